@@ -1,0 +1,30 @@
+# Helpers shared by every folder of the build.
+
+# fw_add_engine(NAME SOURCES ...): an analysis engine as <NAME>.so in the program
+# folder, exporting only its entry point, with the engine common library built in.
+# -fno-gnu-unique keeps glibc able to unload the library, so no static survives a run.
+function(fw_add_engine name)
+  cmake_parse_arguments(E "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} MODULE ${E_SOURCES})
+  set_target_properties(${name} PROPERTIES PREFIX "" OUTPUT_NAME ${name} SUFFIX ".so")
+  target_compile_options(${name} PRIVATE -fno-gnu-unique)
+  target_link_libraries(${name} PRIVATE fw_engcommon ${E_LIBS})
+  target_link_options(${name} PRIVATE -Wl,--no-undefined)
+endfunction()
+
+# fw_add_gtest(TARGET SOURCES ... LIBS ... [NO_LOCALE_RUN]): one GoogleTest binary
+# registered with CTest twice, once in the C locale and once in a comma-decimal
+# locale, so that no number we read or write can follow the locale.
+function(fw_add_gtest target)
+  cmake_parse_arguments(T "NO_LOCALE_RUN" "" "SOURCES;LIBS;ENV" ${ARGN})
+  add_executable(${target} ${T_SOURCES})
+  target_link_libraries(${target} PRIVATE fw_testsupport ${T_LIBS})
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  add_test(NAME ${target} COMMAND ${target})
+  set_tests_properties(${target} PROPERTIES ENVIRONMENT "FW_PROGRAM_DIR=${FW_PROGRAM_DIR};${T_ENV}")
+  if(NOT T_NO_LOCALE_RUN)
+    add_test(NAME ${target}.de_DE COMMAND ${target})
+    set_tests_properties(${target}.de_DE PROPERTIES
+      ENVIRONMENT "LC_ALL=de_DE.UTF-8;FW_PROGRAM_DIR=${FW_PROGRAM_DIR};${T_ENV}")
+  endif()
+endfunction()

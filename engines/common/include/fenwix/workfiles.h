@@ -1,0 +1,68 @@
+// The names of the files that the program and the engines exchange in the
+// working folder. Every side spells a working file through these constants and
+// nowhere else: Linux names are case-sensitive, so one spelling must serve both.
+#pragma once
+
+namespace fw::files {
+
+// Settings and options
+inline constexpr const char* kOptions = "FENWIX5.TMP";
+inline constexpr const char* kOptionsError = "TMPERR.TMP";
+inline constexpr const char* kIni = "FENWIX5.INI";
+inline constexpr const char* kAdvisor = "ADVISOR.TMP";
+inline constexpr const char* kQueries = "QUERIES.TXT";
+inline constexpr const char* kWizardLog = "WIZARD.LOG";
+inline constexpr const char* kPrescription = "PRESCRIB.FIL";
+
+// Matrices handed to and returned by the engines
+inline constexpr const char* kWork = "WORK.WK1";
+inline constexpr const char* kWork2 = "WORK2.WK1";
+inline constexpr const char* kTemp = "TEMP.WK1";
+inline constexpr const char* kTemp2 = "TEMP2.WK1";
+inline constexpr const char* kUntitled = "UNTITLED.WK1";
+inline constexpr const char* kWorkCsv = "WORK.CSV";
+inline constexpr const char* kWork2Csv = "WORK2.CSV";
+inline constexpr const char* kTempCsv = "TEMP.CSV";
+inline constexpr const char* kTemp2Csv = "TEMP2.CSV";
+
+// Results, errors and logs
+inline constexpr const char* kResult = "RESULT.TXT";
+inline constexpr const char* kError = "FENWIX.ERR";
+inline constexpr const char* kReadLog = "READTMP.LOG";
+inline constexpr const char* kChoices = "CHOICES.TMP";
+inline constexpr const char* kGroups = "GROUPS.TMP";
+inline constexpr const char* kGroups2 = "GROUPS2.TMP";
+
+// Graph files
+inline constexpr const char* kGraphRow = "GRAPHROW.GPH";
+inline constexpr const char* kGraphCol = "GRAPHCOL.GPH";
+inline constexpr const char* kConfigTemplate = "CONFIGX.GPH";  // X becomes the number of axes
+inline constexpr const char* kTempStress = "TEMP.STR";
+inline constexpr const char* kStress = "STRESS.STR";
+inline constexpr const char* kNmsLog = "LOGLIST.TXT";
+inline constexpr const char* kShepard = "SHEPARD.TXT";
+inline constexpr const char* kMonteNms = "MONTENMS.TMP";
+inline constexpr const char* kDissim = "DISSIM.TMP";
+inline constexpr const char* kStartConfig = "STCFGNMS.TMP";
+inline constexpr const char* kDendrogram = "DENDPREP.DEN";
+inline constexpr const char* kTwoWay = "DendPrep.twd";
+inline constexpr const char* kSpeciesArea = "SPPAREA.SPA";
+inline constexpr const char* kDistrib = "Distrib.gr";
+inline constexpr const char* kDominance = "DOMIN.WK1";
+inline constexpr const char* kCalibWk1 = "CALIB.WK1";
+inline constexpr const char* kCalibGph = "CALIB.GPH";
+
+// Helpers of the outside second stages and add-ins
+inline constexpr const char* kDecoFil = "DECO.FIL";
+inline constexpr const char* kTempFil = "TEMP.FIL";
+inline constexpr const char* kMigrate = "MIGRATE.TXT";
+inline constexpr const char* kPictTmp = "PICT.TMP";
+
+// Libraries in the program folder
+inline constexpr const char* kGaugeLibrary = "METER.so";
+inline constexpr const char* kLibrarySuffix = ".so";
+
+// The probe that proves the working folder is writable
+inline constexpr const char* kWriteProbe = "xzvcnbmn";
+
+}  // namespace fw::files

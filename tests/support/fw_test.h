@@ -1,0 +1,44 @@
+// Helpers shared by all test binaries: temporary working folders, file access,
+// the program folder of the build, and relative-tolerance comparison.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace fwtest {
+
+// A fresh empty folder, removed with its contents when the object goes away.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Makes a folder the current folder for the lifetime of the object.
+class ChangeDir {
+ public:
+  explicit ChangeDir(const std::filesystem::path& to);
+  ~ChangeDir();
+
+ private:
+  std::filesystem::path old_;
+};
+
+std::string readFile(const std::filesystem::path& p);          // whole file, bytes as they are
+void writeFile(const std::filesystem::path& p, const std::string& bytes);
+std::filesystem::path programDir();                              // where Fenwix5, METER.so and engines live
+std::filesystem::path sourceDir();                               // the checkout
+
+// |a - b| <= rel * max(|a|, |b|, floor)
+::testing::AssertionResult nearRel(double a, double b, double rel, double floor = 1e-30);
+
+}  // namespace fwtest

@@ -1,0 +1,11 @@
+// Test entry point: adopt the locale of the environment (as the Qt program does),
+// so that the comma-decimal runs of every test binary really exercise it.
+#include <clocale>
+
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+  std::setlocale(LC_ALL, "");
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

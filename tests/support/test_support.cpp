@@ -1,0 +1,62 @@
+#include "fw_test.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+namespace fwtest {
+
+TempDir::TempDir() {
+  std::string tmpl = (fs::temp_directory_path() / "fwtest-XXXXXX").string();
+  if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+  path_ = tmpl;
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
+  fs::remove_all(path_, ec);
+}
+
+ChangeDir::ChangeDir(const fs::path& to) : old_(fs::current_path()) { fs::current_path(to); }
+ChangeDir::~ChangeDir() {
+  std::error_code ec;
+  fs::current_path(old_, ec);
+}
+
+std::string readFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + p.string());
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void writeFile(const fs::path& p, const std::string& bytes) {
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  if (!out) throw std::runtime_error("cannot write " + p.string());
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+fs::path programDir() {
+  if (const char* d = std::getenv("FW_PROGRAM_DIR")) return d;
+  return fs::path(FW_SOURCE_DIR) / "build" / "bin";
+}
+
+fs::path sourceDir() { return FW_SOURCE_DIR; }
+
+::testing::AssertionResult nearRel(double a, double b, double rel, double floor) {
+  const double scale = std::max({std::fabs(a), std::fabs(b), floor});
+  if (std::fabs(a - b) <= rel * scale) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << a << " and " << b << " differ by more than " << rel
+                                       << " relative";
+}
+
+}  // namespace fwtest
