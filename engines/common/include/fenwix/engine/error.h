@@ -1,0 +1,29 @@
+// The error quadruple through which every engine routine returns a failure: an
+// error code (0 for none), a context code chosen by the engine's main routine, a
+// row, column or item number (0 for none) and an 8-character name. The error
+// reporter turns it into the error file; `reported` marks routines that already
+// wrote the error file themselves, so the frame never reports twice.
+#pragma once
+
+#include <string>
+
+namespace fw::eng {
+
+struct EngineError {
+  int code = 0;
+  int context = 0;
+  int row = 0;
+  std::string name;       // blank unless a name is to be printed; padded to 8 when written
+  bool reported = false;  // the error file has already been written for this failure
+
+  explicit operator bool() const { return code != 0; }
+  void set(int c, int ctx = 0, int r = 0, std::string n = {}) {
+    code = c;
+    context = ctx;
+    row = r;
+    name = std::move(n);
+  }
+  void clear() { *this = EngineError{}; }
+};
+
+}  // namespace fw::eng
