@@ -1,0 +1,34 @@
+// The engines' matrix storage: counts, entity labels, single-precision values in
+// one contiguous row-major block, names and variable types. The worksheet reader
+// fills it and the writer writes it; engines receive it by reference.
+// Names and labels are 8 characters, left-adjusted and padded with blanks.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace fw::eng {
+
+struct Matrix {
+  int nrows = 0;                      // NROWS
+  int ncols = 0;                      // NCOLS
+  std::string arows = "        ";     // AROWS: row-entity label
+  std::string acols = "        ";     // ACOLS: column-entity label
+  std::vector<float> xmat;            // XMAT: value (i, j) at xmat[i * ncols + j], 0-based
+  std::vector<std::string> rowname;   // ROWNAME: nrows names
+  std::vector<std::string> colname;   // COLNAME: ncols names
+  std::string vartype;                // VARTYPE: max(nrows, ncols) type letters
+
+  float& x(int i, int j) { return xmat[static_cast<std::size_t>(i) * ncols + j]; }
+  float x(int i, int j) const { return xmat[static_cast<std::size_t>(i) * ncols + j]; }
+
+  // Sizes the arrays for n rows and p columns (values 0, names and types blank),
+  // keeping the labels. False, with nothing changed, when n or p is negative or
+  // the arrays cannot be had.
+  bool allocate(int n, int p);
+};
+
+inline const std::string kBlankName = "        ";
+
+}  // namespace fw::eng

@@ -1,0 +1,61 @@
+// The engines' worksheet writer. WRITEWK1 writes a whole matrix (as stored or
+// transposed, with the four header rows or without) to an output the caller has
+// opened, closes it and reports its own failure to the error file (context 0):
+// -9 a write failed or the sheet would not fit the worksheet's coordinates,
+// -7 the close failed, 50 the user cancelled. The cell writers WK1LABEL, WK1NAME
+// and WK1NUM append one record each.
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "fenwix/engine/error.h"
+#include "fenwix/engine/matrix.h"
+#include "fenwix/engine/progress.h"
+#include "fenwix/engine/wkread.h"
+
+namespace fw::eng {
+
+enum WkWriteCode : int {
+  kWkWriteFailed = -9,   // "Error writing spreadsheet file."
+  kWkCloseFailed = -7,   // "Error closing file."
+  kWkWriteCancelled = 50,
+};
+
+// An output worksheet opened for binary writing (an existing file is rewritten),
+// written through a buffer. A failed write is remembered and seen at close.
+class WkOutput {
+ public:
+  WkOutput() = default;
+  ~WkOutput();
+  WkOutput(const WkOutput&) = delete;
+  WkOutput& operator=(const WkOutput&) = delete;
+
+  bool open(const std::filesystem::path& path);  // false: cannot be created
+  bool isOpen() const { return file_ != nullptr; }
+  std::string& buffer() { return buf_; }  // records are appended here
+  bool flushIfFull();                      // writes the buffer out when it is large
+  bool flush();                            // false when a write failed
+  bool close();                            // flushes; false when the write or close failed
+  bool failed() const { return failed_; }
+
+ private:
+  std::FILE* file_ = nullptr;
+  std::string buf_;
+  bool failed_ = false;
+};
+
+// Cell writers; each returns 0 or -9 (also set in `ierr`).
+int WK1LABEL(WkOutput& out, char type, int col, int row, int& ierr);
+// Stores the left-adjusted 8-character form back into `name`.
+int WK1NAME(WkOutput& out, std::string& name, int col, int row, int& ierr);
+int WK1NUM(WkOutput& out, float value, int col, int row, int& ierr);
+
+// Writes the matrix, closes `out` and reports a failure itself (err.reported set).
+// `lastPos` is the run's last gauge position. Names in `m` come back left-adjusted.
+int WRITEWK1(WkOutput& out, Matrix& m, Orientation orientation, bool headerRows,
+             ProgressSink& progress, int& lastPos, EngineError& err);
+
+}  // namespace fw::eng

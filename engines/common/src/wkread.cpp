@@ -1,0 +1,365 @@
+// The engines' worksheet reader: READ1 (definition lines) and READ24 (types,
+// names, values). Records come whole from the shared codec's stream, so a long
+// label or one crossing a block boundary reads like any other; a record whose
+// length is impossible, or that the file cuts short, is a data read error.
+#include "fenwix/engine/wkread.h"
+
+#include <climits>
+#include <cmath>
+#include <string_view>
+
+#include "wk_trace.h"
+
+namespace fw::eng {
+
+using wk1::Cell;
+using wk1::CellKind;
+using wk1::Opcode;
+using wk1::Record;
+using wk1::RecordStream;
+
+WkInput::~WkInput() { close(); }
+
+bool WkInput::open(const std::filesystem::path& path) {
+  close();
+  file_ = std::fopen(path.c_str(), "rb");
+  if (!file_) return false;
+  stream_ = std::make_unique<RecordStream>(file_, 0);
+  return true;
+}
+
+bool WkInput::close() {
+  stream_.reset();
+  if (!file_) return true;
+  const bool ok = std::fclose(file_) == 0;
+  file_ = nullptr;
+  return ok;
+}
+
+bool Matrix::allocate(int n, int p) {
+  if (n < 0 || p < 0) return false;
+  try {
+    std::vector<float> x(static_cast<std::size_t>(n) * static_cast<std::size_t>(p), 0.0f);
+    std::vector<std::string> rn(static_cast<std::size_t>(n), kBlankName);
+    std::vector<std::string> cn(static_cast<std::size_t>(p), kBlankName);
+    std::string vt(static_cast<std::size_t>(n > p ? n : p), ' ');
+    xmat.swap(x);
+    rowname.swap(rn);
+    colname.swap(cn);
+    vartype.swap(vt);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  nrows = n;
+  ncols = p;
+  return true;
+}
+
+namespace {
+
+using detail::num;
+
+int fail(EngineError& err, int code) {
+  err.code = code;
+  return code;
+}
+int fail(EngineError& err, int code, int row) {
+  err.row = row;
+  return fail(err, code);
+}
+
+// A count from A1 or A2: NUMBER rounded to single precision, then truncated.
+int countOf(const Cell& c) {
+  const float f = static_cast<float>(c.value);
+  if (std::isnan(f)) return 0;
+  if (f >= 2147483647.0f) return INT_MAX;
+  if (f <= -2147483648.0f) return INT_MIN;
+  return static_cast<int>(f);  // truncation toward zero
+}
+
+// READ1 takes at most 8 of the label's bytes after the prefix, NULs as blanks.
+std::string firstPassText(std::string_view t) {
+  std::string s(t.substr(0, 8));
+  for (char& ch : s)
+    if (ch == '\0') ch = ' ';
+  return s;
+}
+
+bool isBlank(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
+
+}  // namespace
+
+int READ1(WkInput& in, Matrix& m, EngineError& err) {
+  m.arows = m.acols = kBlankName;
+  err.name.clear();
+  err.row = 0;
+  err.code = 0;
+  detail::TraceLog log;
+  if (!log.open()) return fail(err, kWkLogNotOpened);
+  log.line("OPENED LOG FILE.");
+
+  RecordStream& s = in.stream();
+  int state = 0;
+  int lastRow = 0;  // row of the last cell read
+  Record rec;
+  for (;;) {
+    const auto st = s.next(rec);
+    if (st == RecordStream::Status::IoError) return fail(err, kWkDataReadError);
+    if (st != RecordStream::Status::Ok) {
+      log.line("Reached end of file");
+      return fail(err, kWkEndOfFile, lastRow + 1);
+    }
+    log.line(num(static_cast<long long>(rec.opcode)) + " =OPCODE");
+    const auto op = static_cast<Opcode>(rec.opcode);
+    if (op == Opcode::Bof) {
+      log.line(num(static_cast<long long>(rec.length)) + " =RECLGTH, BEGINNING OF FILE");
+      if (rec.length >= 2)
+        log.line(num(static_cast<long long>(wk1::getU16(rec.body()))) + " =FILEFORM");
+      continue;
+    }
+    if (op == Opcode::Eof) {
+      log.line("Reached end of file");
+      return fail(err, kWkEndOfFile, lastRow + 1);
+    }
+    if (!rec.isCell()) {
+      log.line(num(static_cast<long long>(rec.opcode)) + " =opcode skipped " +
+               num(static_cast<long long>(rec.length)) + " =reclgth");
+      continue;
+    }
+    Cell c;
+    if (!wk1::decodeCell(rec, c)) return fail(err, kWkDataReadError);
+    lastRow = c.row;
+    std::string text;
+    if (c.kind == CellKind::Label) {
+      text = firstPassText(c.text);
+      log.line("Reading string. " + num(static_cast<long long>(c.text.size())) + " =length " +
+               num(static_cast<long long>(rec.length)) + " =reclgth");
+      log.line(text + " =AOP ");
+    } else {
+      log.line(num(c.value) + (c.kind == CellKind::Integer ? " =INUM" : " =DBLENUM"));
+    }
+    if (c.row <= 1 && c.col >= 2) {
+      log.line(num(static_cast<long long>(rec.opcode)) + " =opcode skipped; col>2 in row 1 or 2");
+      continue;
+    }
+    const bool isLabel = c.kind == CellKind::Label;
+    const std::string where = " " + num(static_cast<long long>(c.row)) + " =ROW " +
+                              num(static_cast<long long>(c.col)) + " =COL";
+    switch (state) {
+      case 0:
+        if (isLabel) break;
+        if (c.col != 0 || c.row != 0) return fail(err, kWkDefinitionLines);
+        m.nrows = countOf(c);
+        if (m.nrows < 2) return fail(err, kWkTooSmall, 1);
+        state = 1;
+        break;
+      case 1:
+        if (isLabel) {
+          if (c.col != 1 || c.row != 0) return fail(err, kWkDefinitionLines);
+          m.arows = wk1::engineName(text);
+          log.line(m.arows + " =AROWS" + where);
+        } else {
+          if (c.col != 0 || c.row != 1) return fail(err, kWkDefinitionLines);
+          m.ncols = countOf(c);
+          if (m.ncols < 1) return fail(err, kWkTooSmall, 2);
+          state = 2;
+        }
+        break;
+      default:  // state 2
+        if (!isLabel) break;
+        if (c.col != 1 || c.row != 1) return fail(err, kWkDefinitionLines);
+        m.acols = wk1::engineName(text);
+        log.line(m.acols + " =ACOLS" + where);
+        if (isBlank(m.arows) || isBlank(m.acols)) return fail(err, kWkDefinitionLines);
+        log.line("FINISHED READ1");
+        log.finish(true);
+        return kWkOk;
+    }
+  }
+}
+
+namespace {
+
+// The state of one second pass; the arrays it fills are the caller's.
+class SecondPass {
+ public:
+  SecondPass(Matrix& m, bool straight, ProgressSink* progress, EngineError& err)
+      : m_(m),
+        straight_(straight),
+        sheetCols_(straight ? m.ncols : m.nrows),
+        sheetRows_(straight ? m.nrows : m.ncols),
+        colNames_(straight ? m.colname : m.rowname),
+        rowNames_(straight ? m.rowname : m.colname),
+        progress_(progress),
+        gauge_(lastPos_),
+        err_(err) {}
+
+  int run(RecordStream& s, detail::TraceLog& log);
+
+ private:
+  int cell(const Cell& c, detail::TraceLog& log);
+  int startData(int row);
+  int complete();
+  void store(int index, int col, float v) {
+    if (straight_) m_.x(index - 1, col - 1) = v;
+    else m_.x(col - 1, index - 1) = v;
+  }
+
+  Matrix& m_;
+  bool straight_;
+  int sheetCols_, sheetRows_;
+  std::vector<std::string>& colNames_;  // names row of the sheet
+  std::vector<std::string>& rowNames_;  // names in column A
+  ProgressSink* progress_;
+  int lastPos_ = 0;
+  detail::GaugePosition gauge_;
+  EngineError& err_;
+  int state_ = 2;
+  int lastRow_ = 0;
+  bool started_ = false;
+  long base_ = 0;
+  bool done_ = false;
+};
+
+int SecondPass::run(RecordStream& s, detail::TraceLog& log) {
+  Record rec;
+  while (!done_) {
+    const auto st = s.next(rec);
+    if (st == RecordStream::Status::End) return complete();  // a sheet without EOF
+    if (st != RecordStream::Status::Ok) return fail(err_, kWkDataReadError);
+    switch (static_cast<Opcode>(rec.opcode)) {
+      case Opcode::Eof:
+        return complete();
+      case Opcode::Formula:
+        if (rec.length < wk1::kCellFixed) return fail(err_, kWkDataReadError);
+        return fail(err_, kWkFormula, wk1::getU16(rec.body() + 3) + 1);
+      case Opcode::Integer:
+      case Opcode::Number:
+      case Opcode::Label: {
+        Cell c;
+        // A label needs its prefix and NUL: a shorter one has an impossible length.
+        if (!wk1::decodeCell(rec, c) ||
+            (c.kind == CellKind::Label && rec.length < wk1::kLabelFixedBody))
+          return fail(err_, kWkDataReadError);
+        if (const int code = cell(c, log)) return code;
+        break;
+      }
+      default:
+        break;  // BOF, RANGE and unknown records are skipped by their length
+    }
+  }
+  return kWkOk;
+}
+
+int SecondPass::cell(const Cell& c, detail::TraceLog& log) {
+  if (c.row <= 1 && c.col >= 2) {
+    log.line(num(static_cast<long long>(c.row) + 1) + " =row " +
+             num(static_cast<long long>(c.col) + 1) + " =col " +
+             num(static_cast<long long>(c.kind == CellKind::Integer  ? 13
+                                        : c.kind == CellKind::Number ? 14
+                                                                     : 15)) +
+             " =opcode skipped");
+    return kWkOk;
+  }
+  if (state_ < 5 && c.row > lastRow_) {
+    ++state_;
+    lastRow_ = c.row;
+  }
+  const bool isLabel = c.kind == CellKind::Label;
+  // READ24 takes at most 8 text bytes, leaving out the NUL that ends the body.
+  const std::string_view text = isLabel ? c.text.substr(0, std::min<std::size_t>(c.text.size() - 1, 8))
+                                        : std::string_view{};
+  const int col = c.col;
+  switch (state_) {
+    case 3:  // types row
+      if (!isLabel || col < 1 || col > sheetCols_) return kWkOk;
+      {
+        const char t = text.empty() ? ' ' : text[0];
+        m_.vartype[col - 1] = t;
+        if (std::string_view("qQcCmM").find(t) == std::string_view::npos || t == '\0')
+          return fail(err_, kWkVariableTypes, c.row + 1);
+      }
+      return kWkOk;
+    case 4:  // names row
+      if (col < 1 || col > sheetCols_) return kWkOk;
+      if (!isLabel) return fail(err_, kWkColumnNames, c.row + 1);
+      colNames_[col - 1] = wk1::engineName(text);
+      return kWkOk;
+    case 5:
+      break;
+    default:
+      return kWkOk;
+  }
+  if (!started_) {
+    if (const int code = startData(c.row)) return code;
+  }
+  if (c.row <= base_) return fail(err_, kWkDataReadError, c.row + 1);  // a row out of order
+  const long index = c.row - base_;
+  if (index > sheetRows_) return complete();
+  if (col > sheetCols_) return kWkOk;
+  if (isLabel) {
+    if (col != 0) return fail(err_, kWkLabelForNumber, c.row + 1);
+    if (progress_ && gauge_.move(*progress_, 1, sheetRows_, static_cast<int>(index)))
+      return fail(err_, kWkCancelled);
+    rowNames_[index - 1] = wk1::engineName(text);
+    return kWkOk;
+  }
+  if (col == 0) return fail(err_, kWkNumberForLabel, c.row + 1);
+  store(static_cast<int>(index), col, static_cast<float>(c.value));
+  return kWkOk;
+}
+
+// Checks made when the first data cell arrives: every column has a type and a name.
+int SecondPass::startData(int row) {
+  started_ = true;
+  base_ = static_cast<long>(row) - 1;
+  for (int j = 0; j < sheetCols_; ++j)
+    if (m_.vartype[j] == ' ') return fail(err_, kWkVariableTypes);
+  for (int j = 0; j < sheetCols_; ++j)
+    if (isBlank(colNames_[j])) return fail(err_, kWkColumnNames, row + 1);
+  return kWkOk;
+}
+
+// The data are complete (a cell past the last data row, the EOF record or the end
+// of the file): every announced row must have come with its name.
+int SecondPass::complete() {
+  done_ = true;
+  if (!started_) {
+    if (const int code = startData(-1)) {
+      if (code == kWkColumnNames) err_.row = 0;
+      return code;
+    }
+  }
+  for (int i = 0; i < sheetRows_; ++i) {
+    if (!isBlank(rowNames_[i])) continue;
+    return straight_ ? fail(err_, kWkBlankRowName, i + 1) : fail(err_, kWkColumnNames, 0);
+  }
+  return kWkOk;
+}
+
+}  // namespace
+
+int READ24(WkInput& in, Matrix& m, Orientation orientation, ProgressSink* progress,
+           EngineError& err) {
+  err.code = 0;
+  const std::size_t n = static_cast<std::size_t>(m.nrows), p = static_cast<std::size_t>(m.ncols);
+  if (m.xmat.size() != n * p || m.rowname.size() != n || m.colname.size() != p ||
+      m.vartype.size() < std::max(n, p)) {
+    if (!m.allocate(m.nrows, m.ncols)) return fail(err, 9);
+  } else {
+    std::fill(m.xmat.begin(), m.xmat.end(), 0.0f);
+    std::fill(m.rowname.begin(), m.rowname.end(), kBlankName);
+    std::fill(m.colname.begin(), m.colname.end(), kBlankName);
+    const bool straight = orientation == Orientation::Straight;
+    std::fill_n(m.vartype.begin(), straight ? p : n, ' ');
+  }
+  detail::TraceLog log;
+  if (!log.open()) return fail(err, kWkLogNotOpened);
+  log.line("Now in read24.for");
+  SecondPass pass(m, orientation == Orientation::Straight, progress, err);
+  const int code = pass.run(in.stream(), log);
+  log.finish(code == kWkOk);
+  return code;
+}
+
+}  // namespace fw::eng

@@ -1,0 +1,147 @@
+// The engines' worksheet writer: records built by the shared codec into the
+// output's buffer, written out in large blocks, so that a matrix costs one pass.
+#include "fenwix/engine/wkwrite.h"
+
+#include "wk_trace.h"
+
+namespace fw::eng {
+namespace {
+
+constexpr std::size_t kFlushAt = 1u << 16;  // bytes buffered before a write
+constexpr int kMaxDataRowsWithHeader = wk1::kMaxCoordinate - 3;  // rows 0..3 are the header
+
+int writeFailed(int& ierr) {
+  ierr = kWkWriteFailed;
+  return ierr;
+}
+
+}  // namespace
+
+WkOutput::~WkOutput() {
+  if (file_) std::fclose(file_);
+}
+
+bool WkOutput::open(const std::filesystem::path& path) {
+  if (file_) std::fclose(file_);
+  buf_.clear();
+  failed_ = false;
+  file_ = std::fopen(path.c_str(), "wb");
+  return file_ != nullptr;
+}
+
+bool WkOutput::flush() {
+  if (!file_) return false;
+  if (!buf_.empty() && !failed_) {
+    if (std::fwrite(buf_.data(), 1, buf_.size(), file_) != buf_.size()) failed_ = true;
+  }
+  buf_.clear();
+  return !failed_;
+}
+
+bool WkOutput::flushIfFull() { return buf_.size() < kFlushAt ? !failed_ : flush(); }
+
+bool WkOutput::close() {
+  if (!file_) return false;
+  bool ok = flush();
+  if (std::fflush(file_) != 0) ok = false;
+  if (std::fclose(file_) != 0) ok = false;
+  file_ = nullptr;
+  return ok;
+}
+
+int WK1LABEL(WkOutput& out, char type, int col, int row, int& ierr) {
+  wk1::appendLabel(out.buffer(), col, row, std::string_view(&type, 1));
+  return out.flushIfFull() ? 0 : writeFailed(ierr);
+}
+
+int WK1NAME(WkOutput& out, std::string& name, int col, int row, int& ierr) {
+  name = wk1::padName(name);
+  wk1::appendLabel(out.buffer(), col, row, name);
+  return out.flushIfFull() ? 0 : writeFailed(ierr);
+}
+
+int WK1NUM(WkOutput& out, float value, int col, int row, int& ierr) {
+  wk1::appendNumber(out.buffer(), col, row, static_cast<double>(value));
+  return out.flushIfFull() ? 0 : writeFailed(ierr);
+}
+
+namespace {
+
+// Steps 2 to 8 of the writer; returns 0, -9 or 50.
+int writeSheet(WkOutput& out, Matrix& m, bool straight, bool headerRows, ProgressSink& progress,
+               int& lastPos) {
+  const int r = straight ? m.nrows : m.ncols;  // sheet data rows
+  const int c = straight ? m.ncols : m.nrows;  // sheet columns
+  std::string& firstLabel = straight ? m.arows : m.acols;
+  std::string& secondLabel = straight ? m.acols : m.arows;
+  std::vector<std::string>& colNames = straight ? m.colname : m.rowname;
+  std::vector<std::string>& rowNames = straight ? m.rowname : m.colname;
+  int ierr = 0;
+  std::string& buf = out.buffer();
+
+  wk1::appendBof(buf, wk1::kVersionWk1);
+  wk1::appendRange(buf, 0, 0, c, headerRows ? r + 3 : r);
+  int namesRow = 0;
+  if (headerRows) {
+    wk1::appendInteger(buf, 0, 0, static_cast<std::int16_t>(r));
+    if (WK1NAME(out, firstLabel, 1, 0, ierr)) return ierr;
+    wk1::appendInteger(buf, 0, 1, static_cast<std::int16_t>(c));
+    if (WK1NAME(out, secondLabel, 1, 1, ierr)) return ierr;
+    for (int j = 1; j <= c; ++j) {
+      const char t = static_cast<std::size_t>(j - 1) < m.vartype.size() ? m.vartype[j - 1] : ' ';
+      if (WK1LABEL(out, t, j, 2, ierr)) return ierr;
+    }
+    namesRow = 3;
+  } else {
+    if (WK1NAME(out, firstLabel, 0, 0, ierr)) return ierr;
+  }
+  for (int j = 1; j <= c; ++j)
+    if (WK1NAME(out, colNames[j - 1], j, namesRow, ierr)) return ierr;
+
+  detail::GaugePosition gauge(lastPos);
+  for (int i = 1; i <= r; ++i) {
+    if (gauge.move(progress, 1, r, i)) return kWkWriteCancelled;
+    const int row = namesRow + i;
+    if (WK1NAME(out, rowNames[i - 1], 0, row, ierr)) return ierr;
+    for (int j = 1; j <= c; ++j) {
+      const float v = straight ? m.x(i - 1, j - 1) : m.x(j - 1, i - 1);
+      wk1::appendNumber(buf, j, row, static_cast<double>(v));
+    }
+    if (!out.flushIfFull()) return kWkWriteFailed;
+  }
+  wk1::appendEof(buf);
+  return out.flush() ? 0 : kWkWriteFailed;
+}
+
+}  // namespace
+
+int WRITEWK1(WkOutput& out, Matrix& m, Orientation orientation, bool headerRows,
+             ProgressSink& progress, int& lastPos, EngineError& err) {
+  const bool straight = orientation == Orientation::Straight;
+  const int r = straight ? m.nrows : m.ncols;
+  const int c = straight ? m.ncols : m.nrows;
+  const bool arraysFit = m.xmat.size() == static_cast<std::size_t>(m.nrows) * m.ncols &&
+                         m.rowname.size() == static_cast<std::size_t>(m.nrows) &&
+                         m.colname.size() == static_cast<std::size_t>(m.ncols);
+  int code = 0;
+  // A sheet beyond the 16-bit coordinates cannot be written: refused before any byte.
+  if (r < 0 || c < 0 || c > wk1::kMaxCoordinate ||
+      r > (headerRows ? kMaxDataRowsWithHeader : wk1::kMaxCoordinate) || !arraysFit) {
+    code = kWkWriteFailed;
+  } else if (progress.update("Writing spreadsheet.")) {
+    code = kWkWriteCancelled;
+  } else {
+    code = writeSheet(out, m, straight, headerRows, progress, lastPos);
+  }
+  if (code != 0) out.flush();  // keep what was written before the failure
+  const bool closed = out.close();
+  if (code == 0 && !closed) code = kWkCloseFailed;
+  if (code != 0) {
+    err.set(code, 0, 0);
+    // The writer's own report: the error file holds the message without context.
+    err.reported = false;
+  }
+  return code;
+}
+
+}  // namespace fw::eng

@@ -1,0 +1,320 @@
+// The engines' worksheet reader: write-then-read round trips, the transposed
+// read, the table of damaged inputs with their codes and rows, and the trace log.
+#include "fenwix/engine/wkread.h"
+
+#include <random>
+#include <vector>
+
+#include "fenwix/engine/wkwrite.h"
+#include "fenwix/wk1/codec.h"
+#include "fenwix/workfiles.h"
+#include "fw_test.h"
+
+namespace {
+
+using namespace fw::eng;
+namespace wk1 = fw::wk1;
+namespace fs = std::filesystem;
+
+// A sheet built record by record; the definition lines first unless told otherwise.
+struct Sheet {
+  std::string b;
+  Sheet& bof() { return wk1::appendBof(b, wk1::kVersionWk1), *this; }
+  Sheet& num(int c, int r, double v) { return wk1::appendNumber(b, c, r, v), *this; }
+  Sheet& integer(int c, int r, int v) {
+    return wk1::appendInteger(b, c, r, static_cast<std::int16_t>(v)), *this;
+  }
+  Sheet& label(int c, int r, std::string_view t) { return wk1::appendLabel(b, c, r, t), *this; }
+  Sheet& raw(std::string_view bytes) { return b.append(bytes), *this; }
+  Sheet& eof() { return wk1::appendEof(b), *this; }
+  // A1 n, B1 "Stands", A2 p, B2 "Species".
+  Sheet& head(int n, int p) {
+    return bof().integer(0, 0, n).label(1, 0, "Stands").integer(0, 1, p).label(1, 1, "Species");
+  }
+  // Types and names for p quantitative columns v1..vp.
+  Sheet& typesNames(int p) {
+    for (int j = 1; j <= p; ++j) label(j, 2, "Q");
+    for (int j = 1; j <= p; ++j) label(j, 3, "v" + std::to_string(j));
+    return *this;
+  }
+  Sheet& row(int r, std::string_view name, std::vector<double> values) {
+    label(0, r, name);
+    for (std::size_t j = 0; j < values.size(); ++j) num(static_cast<int>(j) + 1, r, values[j]);
+    return *this;
+  }
+};
+
+struct ReadResult {
+  int pass = 0;  // 1 or 2: the pass that failed, 0 when both succeeded
+  EngineError err;
+  Matrix m;
+  bool logKept = false;
+};
+
+class CancelAt : public ProgressSink {
+ public:
+  explicit CancelAt(int n) : n_(n) {}
+  bool update(std::string_view) override { return false; }
+  bool gauge(int p) override {
+    calls.push_back(p);
+    return static_cast<int>(calls.size()) >= n_;
+  }
+  std::vector<int> calls;
+
+ private:
+  int n_;
+};
+
+// Opens the file, runs both passes as an engine does and reports what happened.
+ReadResult readSheet(const fs::path& file, Orientation o = Orientation::Straight,
+                     ProgressSink* progress = nullptr) {
+  ReadResult res;
+  WkInput in;
+  EXPECT_TRUE(in.open(file));
+  if (READ1(in, res.m, res.err) != 0) {
+    res.pass = 1;
+  } else {
+    const int n = res.m.nrows, p = res.m.ncols;
+    EXPECT_TRUE(o == Orientation::Straight ? res.m.allocate(n, p) : res.m.allocate(p, n));
+    if (READ24(in, res.m, o, progress, res.err) != 0) res.pass = 2;
+  }
+  EXPECT_TRUE(in.close());
+  res.logKept = fs::exists(fw::files::kReadLog);
+  fs::remove(fw::files::kReadLog);
+  return res;
+}
+
+class WkRead : public ::testing::Test {
+ protected:
+  fwtest::TempDir dir;
+  fwtest::ChangeDir cd{dir.path()};
+  ReadResult read(const Sheet& s, Orientation o = Orientation::Straight,
+                  ProgressSink* progress = nullptr) {
+    fwtest::writeFile(dir / "WORK.WK1", s.b);
+    return readSheet(dir / "WORK.WK1", o, progress);
+  }
+};
+
+TEST_F(WkRead, RandomSinglesSurviveWriteAndRead) {
+  const int n = 1000, p = 50;
+  const unsigned seed = 20261212;
+  std::mt19937 gen(seed);
+  std::uniform_real_distribution<float> uni(-1e6f, 1e6f);
+  Matrix m;
+  ASSERT_TRUE(m.allocate(n, p));
+  m.arows = "Stands  ";
+  m.acols = "Species ";
+  for (int i = 0; i < n; ++i) m.rowname[i] = wk1::padName("r" + std::to_string(i + 1));
+  for (int j = 0; j < p; ++j) m.colname[j] = wk1::padName("sp" + std::to_string(j + 1));
+  for (int j = 0; j < p; ++j) m.vartype[j] = "QCM"[j % 3];
+  for (float& v : m.xmat) v = uni(gen) / 7.0f;
+  m.x(0, 0) = 1e-30f;  // subnormal-ish magnitudes and extremes too
+  m.x(0, 1) = -3.4e38f;
+
+  WkOutput out;
+  ASSERT_TRUE(out.open(dir / "WORK.WK1"));
+  NullProgress progress;
+  int lastPos = 0;
+  EngineError werr;
+  ASSERT_EQ(WRITEWK1(out, m, Orientation::Straight, true, progress, lastPos, werr), 0);
+
+  ReadResult r = readSheet(dir / "WORK.WK1");
+  ASSERT_EQ(r.pass, 0) << "seed " << seed << " code " << r.err.code;
+  EXPECT_FALSE(r.logKept);
+  EXPECT_EQ(r.m.nrows, n);
+  EXPECT_EQ(r.m.ncols, p);
+  EXPECT_EQ(r.m.arows, "Stands  ");
+  EXPECT_EQ(r.m.acols, "Species ");
+  EXPECT_EQ(r.m.rowname, m.rowname);
+  EXPECT_EQ(r.m.colname, m.colname);
+  EXPECT_EQ(r.m.vartype.substr(0, p), m.vartype.substr(0, p));
+  EXPECT_TRUE(r.m.xmat == m.xmat) << "seed " << seed;  // bit-exact
+}
+
+TEST_F(WkRead, TransposedReadExchangesRowsAndColumns) {
+  Sheet s;
+  s.head(3, 5);
+  for (int j = 1; j <= 5; ++j) s.label(j, 2, "q");
+  for (int j = 1; j <= 5; ++j) s.label(j, 3, "c" + std::to_string(j));
+  for (int i = 1; i <= 3; ++i) {
+    std::vector<double> v;
+    for (int j = 1; j <= 5; ++j) v.push_back(10 * i + j);
+    s.row(3 + i, "r" + std::to_string(i), v);
+  }
+  s.eof();
+  ReadResult r = read(s, Orientation::Transposed);
+  ASSERT_EQ(r.pass, 0) << r.err.code;
+  ASSERT_EQ(r.m.nrows, 5);
+  ASSERT_EQ(r.m.ncols, 3);
+  for (int i = 1; i <= 5; ++i)
+    for (int j = 1; j <= 3; ++j) EXPECT_EQ(r.m.x(i - 1, j - 1), 10 * j + i) << i << "," << j;
+  EXPECT_EQ(r.m.rowname[4], "c5      ");
+  EXPECT_EQ(r.m.colname[2], "r3      ");
+  EXPECT_EQ(r.m.vartype.substr(0, 5), "qqqqq");
+}
+
+TEST_F(WkRead, TransposedWriteReadsBackTransposed) {
+  Matrix m;
+  m.allocate(2, 3);
+  m.arows = "Stands  ";
+  m.acols = "Species ";
+  m.rowname = {"r1      ", "r2      "};
+  m.colname = {"c1      ", "c2      ", "c3      "};
+  m.vartype = "QCQ";
+  for (int i = 0; i < 2; ++i)
+    for (int j = 0; j < 3; ++j) m.x(i, j) = 0.5f + static_cast<float>(i * 3 + j);
+  WkOutput out;
+  ASSERT_TRUE(out.open(dir / "T.WK1"));
+  NullProgress progress;
+  int lastPos = 0;
+  EngineError werr;
+  ASSERT_EQ(WRITEWK1(out, m, Orientation::Transposed, true, progress, lastPos, werr), 0);
+  // Reading the transposed sheet transposed gives the matrix back as it was.
+  ReadResult r = readSheet(dir / "T.WK1", Orientation::Transposed);
+  ASSERT_EQ(r.pass, 0) << r.err.code;
+  EXPECT_EQ(r.m.xmat, m.xmat);
+  EXPECT_EQ(r.m.rowname, m.rowname);
+  EXPECT_EQ(r.m.colname, m.colname);
+}
+
+// One damaged input, the pass that refuses it, its code and row.
+struct Damage {
+  const char* name;
+  Sheet sheet;
+  int pass, code, row;
+};
+
+Sheet good2x2() {
+  return Sheet().head(2, 2).typesNames(2).row(4, "a", {1, 2}).row(5, "b", {3, 4});
+}
+
+std::vector<Damage> damages() {
+  std::vector<Damage> d;
+  d.push_back({"EmptyFile", Sheet(), 1, 2, 1});
+  d.push_back({"EofInDefinitions", Sheet().bof().integer(0, 0, 3).label(1, 0, "S").eof(), 1, 2, 1});
+  d.push_back({"OneRow", Sheet().head(1, 2).eof(), 1, 5, 1});
+  d.push_back({"NoColumns", Sheet().head(2, 0).eof(), 1, 5, 2});
+  d.push_back({"ColumnByColumn",
+               Sheet().bof().integer(0, 0, 2).integer(0, 1, 2).label(1, 0, "S").label(1, 1, "P"),
+               1, 6, 0});
+  d.push_back({"BlankEntityLabel",
+               Sheet().bof().integer(0, 0, 2).label(1, 0, "  ").integer(0, 1, 2).label(1, 1, "P"),
+               1, 6, 0});
+  d.push_back({"DefinitionCutShort", Sheet().bof().integer(0, 0, 2).raw(std::string("\x0F\x00\x0F\x00\x71", 5)),
+               1, 2, 1});
+  d.push_back({"TypeX", Sheet().head(2, 2).label(1, 2, "Q").label(2, 2, "x").eof(), 2, 8, 3});
+  d.push_back({"TypeMissing",
+               Sheet().head(2, 2).label(1, 2, "Q").label(1, 3, "a").label(2, 3, "b").row(4, "r", {1}).eof(),
+               2, 8, 0});
+  d.push_back({"NumberInNamesRow", Sheet().head(2, 2).label(1, 2, "Q").label(2, 2, "C").label(1, 3, "a").num(2, 3, 1).eof(),
+               2, 7, 4});
+  d.push_back({"ColumnNameMissing",
+               Sheet().head(2, 2).label(1, 2, "Q").label(2, 2, "C").label(1, 3, "a").row(4, "r", {1, 2}).eof(),
+               2, 7, 5});
+  d.push_back({"LabelAmongValues", Sheet().head(2, 2).typesNames(2).row(4, "a", {1}).label(2, 4, "x").eof(), 2, -1, 5});
+  d.push_back({"NumberForRowName", Sheet().head(2, 2).typesNames(2).num(0, 4, 7).eof(), 2, -2, 5});
+  d.push_back({"FormulaAfterB2", Sheet(good2x2()).raw(std::string("\x10\x00\x07\x00\x71\x01\x00\x05\x00\x00\x00", 11)).eof(),
+               2, 19, 6});
+  d.push_back({"RowsMissing", Sheet().head(3, 2).typesNames(2).row(4, "a", {1, 2}).row(5, "b", {3, 4}).eof(),
+               2, -3, 3});
+  d.push_back({"NoDataRowsAtAll", Sheet().head(2, 1).typesNames(1).eof(), 2, -3, 1});
+  d.push_back({"BlankNameBeforeExtraRow",
+               Sheet().head(2, 1).typesNames(1).row(4, "a", {1}).num(1, 5, 2).row(6, "extra", {3}).eof(),
+               2, -3, 2});
+  d.push_back({"LabelShorterThanFixedPart",
+               Sheet().head(2, 1).typesNames(1).raw(std::string("\x0F\x00\x06\x00\x71\x00\x00\x04\x00\x27", 10)).eof(),
+               2, 3, 0});
+  d.push_back({"LengthPastEndOfFile",
+               Sheet().head(2, 1).typesNames(1).raw(std::string("\x0F\x00\x40\x00\x71\x00\x00\x04\x00\x27xy", 12)),
+               2, 3, 0});
+  d.push_back({"NumberShorterThanValue",
+               Sheet().head(2, 1).typesNames(1).raw(std::string("\x0E\x00\x05\x00\x71\x00\x00\x04\x00", 9)).eof(),
+               2, 3, 0});
+  d.push_back({"RowOutOfOrder",
+               Sheet().head(2, 1).typesNames(1).row(4, "a", {1}).row(5, "b", {2}).num(1, 3, 9).eof(), 2, 3, 4});
+  return d;
+}
+
+TEST_F(WkRead, DamagedInputsGiveTheirCodesAndRows) {
+  for (const Damage& d : damages()) {
+    SCOPED_TRACE(d.name);
+    ReadResult r = read(d.sheet);
+    EXPECT_EQ(r.pass, d.pass);
+    EXPECT_EQ(r.err.code, d.code);
+    EXPECT_EQ(r.err.row, d.row);
+    EXPECT_TRUE(r.logKept);  // the trace log survives a failed read
+  }
+}
+
+// Inputs that read without error, with what they must give.
+TEST_F(WkRead, TolerantInputs) {
+  {
+    SCOPED_TRACE("formula and range before B2 are skipped; counts as NUMBER are truncated");
+    Sheet s;
+    s.bof().raw(std::string("\x06\x00\x08\x00\x00\x00\x00\x00\x02\x00\x05\x00", 12));
+    s.num(0, 0, 2.6).raw(std::string("\x10\x00\x07\x00\x71\x03\x00\x00\x00\x00\x00", 11));
+    s.label(1, 0, "  Abies grandis").num(0, 1, 1.0).label(1, 1, "Abies grandis");
+    s.label(2, 1, "ignored").typesNames(1).row(4, "a", {5}).row(5, "b", {6}).eof();
+    ReadResult r = read(s);
+    ASSERT_EQ(r.pass, 0) << r.err.code;
+    EXPECT_EQ(r.m.nrows, 2);
+    EXPECT_EQ(r.m.arows, "Abies   ");
+    EXPECT_EQ(r.m.acols, "Abies gr");
+    EXPECT_FALSE(r.logKept);
+  }
+  {
+    SCOPED_TRACE("a whole word as type; long labels read whole; no EOF record");
+    Sheet s;
+    s.head(2, 2).label(1, 2, "quant").label(2, 2, "Categorical");
+    s.label(1, 3, std::string(300, 'n')).label(2, 3, "b");
+    s.row(4, "a row name from another program, much longer than eight", {1, 2});
+    s.row(5, "b", {3, 4});
+    ReadResult r = read(s);
+    ASSERT_EQ(r.pass, 0) << r.err.code;
+    EXPECT_EQ(r.m.vartype.substr(0, 2), "qC");
+    EXPECT_EQ(r.m.colname[0], "nnnnnnnn");
+    EXPECT_EQ(r.m.rowname[0], "a row na");
+    EXPECT_EQ(r.m.x(1, 1), 4.0f);
+  }
+  {
+    SCOPED_TRACE("an extra row after complete data ends the read; absent cells are 0");
+    Sheet s;
+    s.head(2, 2).typesNames(2).row(4, "a", {1}).row(5, "b", {3, 4}).row(6, "extra", {9, 9});
+    s.raw("garbage that is never read");
+    ReadResult r = read(s);
+    ASSERT_EQ(r.pass, 0) << r.err.code;
+    EXPECT_EQ(r.m.x(0, 1), 0.0f);
+    EXPECT_FALSE(r.logKept);
+  }
+}
+
+TEST_F(WkRead, GaugeAndCancel) {
+  {
+    CancelAt never(1000);
+    ReadResult r = read(Sheet().head(2, 1).typesNames(1).row(4, "a", {1}).row(5, "b", {2}).eof(),
+                        Orientation::Straight, &never);
+    ASSERT_EQ(r.pass, 0);
+    EXPECT_EQ(never.calls, std::vector<int>{1000});  // row 1 is position 0, the start
+  }
+  {
+    CancelAt first(1);
+    Sheet s;
+    s.head(3, 1).typesNames(1).row(4, "a", {1}).row(5, "b", {2}).row(6, "c", {3}).eof();
+    ReadResult r = read(s, Orientation::Straight, &first);
+    EXPECT_EQ(r.pass, 2);
+    EXPECT_EQ(r.err.code, 50);
+  }
+}
+
+TEST_F(WkRead, UnwritableFolderGivesLogError) {
+  fwtest::writeFile(dir / "WORK.WK1", good2x2().eof().b);
+  WkInput in;
+  ASSERT_TRUE(in.open(dir / "WORK.WK1"));
+  fs::create_directory(fw::files::kReadLog);  // the log's name is taken by a folder
+  Matrix m;
+  EngineError err;
+  EXPECT_EQ(READ1(in, m, err), -6);
+  fs::remove(fw::files::kReadLog);
+}
+
+}  // namespace

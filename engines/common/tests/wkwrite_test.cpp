@@ -1,0 +1,204 @@
+// The engines' worksheet writer: exact bytes of the documented 2 x 2 example,
+// the transposed and header-less layouts, cancel, refusal and write failures.
+#include "fenwix/engine/wkwrite.h"
+
+#include <vector>
+
+#include "fw_test.h"
+
+namespace {
+
+using namespace fw::eng;
+
+std::string hex(const std::string& bytes) {
+  static const char* d = "0123456789ABCDEF";
+  std::string s;
+  for (unsigned char c : bytes) {
+    if (!s.empty()) s += ' ';
+    s += d[c >> 4];
+    s += d[c & 15];
+  }
+  return s;
+}
+
+// The 2 x 2 example: rows plot1, plot2; columns sp1 (Q) and ht (C).
+Matrix example() {
+  Matrix m;
+  m.allocate(2, 2);
+  m.arows = "Stands  ";
+  m.acols = "Species ";
+  m.rowname = {"plot1   ", "plot2   "};
+  m.colname = {"sp1     ", "ht      "};
+  m.vartype = "QC";
+  m.x(0, 0) = 1.5f;
+  m.x(0, 1) = 2.0f;
+  m.x(1, 0) = 0.25f;
+  m.x(1, 1) = 3.0f;
+  return m;
+}
+
+class CountingProgress : public ProgressSink {
+ public:
+  bool update(std::string_view c) override {
+    captions.emplace_back(c);
+    return cancelAtUpdate;
+  }
+  bool gauge(int p) override {
+    positions.push_back(p);
+    return false;
+  }
+  bool cancelAtUpdate = false;
+  std::vector<std::string> captions;
+  std::vector<int> positions;
+};
+
+std::string writeToString(Matrix& m, Orientation o, bool headers, int* code = nullptr) {
+  fwtest::TempDir dir;
+  WkOutput out;
+  EXPECT_TRUE(out.open(dir / "OUT.WK1"));
+  NullProgress progress;
+  int lastPos = 0;
+  EngineError err;
+  const int c = WRITEWK1(out, m, o, headers, progress, lastPos, err);
+  if (code) *code = c;
+  else EXPECT_EQ(c, 0);
+  return fwtest::readFile(dir / "OUT.WK1");
+}
+
+TEST(WkWrite, TwoByTwoExampleGivesItsBytesExactly) {
+  Matrix m = example();
+  const std::string expected =
+      "00 00 02 00 06 04 "                                           // BOF 0x0406
+      "06 00 08 00 00 00 00 00 02 00 05 00 "                         // RANGE 0,0,2,5
+      "0D 00 07 00 71 00 00 00 00 02 00 "                            // A1 = 2
+      "0F 00 0F 00 71 01 00 00 00 27 53 74 61 6E 64 73 20 20 00 "    // B1 'Stands
+      "0D 00 07 00 71 00 00 01 00 02 00 "                            // A2 = 2
+      "0F 00 0F 00 71 01 00 01 00 27 53 70 65 63 69 65 73 20 00 "    // B2 'Species
+      "0F 00 08 00 71 01 00 02 00 27 51 00 "                         // B3 'Q
+      "0F 00 08 00 71 02 00 02 00 27 43 00 "                         // C3 'C
+      "0F 00 0F 00 71 01 00 03 00 27 73 70 31 20 20 20 20 20 00 "    // B4 'sp1
+      "0F 00 0F 00 71 02 00 03 00 27 68 74 20 20 20 20 20 20 00 "    // C4 'ht
+      "0F 00 0F 00 71 00 00 04 00 27 70 6C 6F 74 31 20 20 20 00 "    // A5 'plot1
+      "0E 00 0D 00 71 01 00 04 00 00 00 00 00 00 00 F8 3F "          // B5 1.5
+      "0E 00 0D 00 71 02 00 04 00 00 00 00 00 00 00 00 40 "          // C5 2.0
+      "0F 00 0F 00 71 00 00 05 00 27 70 6C 6F 74 32 20 20 20 00 "    // A6 'plot2
+      "0E 00 0D 00 71 01 00 05 00 00 00 00 00 00 00 D0 3F "          // B6 0.25
+      "0E 00 0D 00 71 02 00 05 00 00 00 00 00 00 00 08 40 "          // C6 3.0
+      "01 00 00 00";                                                 // EOF
+  EXPECT_EQ(hex(writeToString(m, Orientation::Straight, true)), expected);
+}
+
+TEST(WkWrite, SingleValueIsWidenedNotRounded) {
+  Matrix m = example();
+  m.x(0, 0) = 0.1f;  // the double nearest the single 0.1 is 0x3FB99999A0000000
+  const std::string bytes = writeToString(m, Orientation::Straight, true);
+  const std::string b5 = hex(bytes.substr(bytes.find(std::string("\x0E\x00\x0D\x00", 4)), 17));
+  EXPECT_EQ(b5, "0E 00 0D 00 71 01 00 04 00 00 00 00 A0 99 99 B9 3F");
+}
+
+TEST(WkWrite, TransposedSwapsCountsLabelsAndNames) {
+  Matrix m;
+  m.allocate(2, 3);
+  m.arows = "Stands  ";
+  m.acols = "Species ";
+  m.rowname = {"r1      ", "r2      "};
+  m.colname = {"c1      ", "c2      ", "c3      "};
+  m.vartype = "QQC";
+  for (int i = 0; i < 2; ++i)
+    for (int j = 0; j < 3; ++j) m.x(i, j) = static_cast<float>(10 * i + j);
+  const std::string h = hex(writeToString(m, Orientation::Transposed, true));
+  // RANGE (0, 0, NROWS, NCOLS + 3); A1 = 3 sheet rows, B1 the column label, A2 = 2.
+  EXPECT_EQ(h.substr(18, 35), "06 00 08 00 00 00 00 00 02 00 06 00");
+  EXPECT_NE(h.find("0D 00 07 00 71 00 00 00 00 03 00 0F 00 0F 00 71 01 00 00 00 27 53 70 65"),
+            std::string::npos);
+  EXPECT_NE(h.find("0D 00 07 00 71 00 00 01 00 02 00 0F 00 0F 00 71 01 00 01 00 27 53 74 61"),
+            std::string::npos);
+  // Row 4 holds the row names; the data row of c3 (sheet row 7) holds 2 and 12.
+  EXPECT_NE(h.find("71 01 00 03 00 27 72 31"), std::string::npos);
+  EXPECT_NE(h.find("71 00 00 06 00 27 63 33 20 20 20 20 20 20 00 "
+                   "0E 00 0D 00 71 01 00 06 00 00 00 00 00 00 00 00 40 "
+                   "0E 00 0D 00 71 02 00 06 00 00 00 00 00 00 00 28 40"),
+            std::string::npos);
+}
+
+TEST(WkWrite, WithoutHeaderRowsStartsWithTheEntityLabel) {
+  Matrix m = example();
+  const std::string h = hex(writeToString(m, Orientation::Straight, false));
+  const std::string afterRange =
+      "06 00 08 00 00 00 00 00 02 00 02 00 "                        // RANGE ends at row r
+      "0F 00 0F 00 71 00 00 00 00 27 53 74 61 6E 64 73 20 20 00 "   // A1 'Stands
+      "0F 00 0F 00 71 01 00 00 00 27 73 70 31";                     // B1 'sp1
+  EXPECT_EQ(h.substr(18, afterRange.size()), afterRange);
+  EXPECT_NE(h.find("71 00 00 01 00 27 70 6C 6F 74 31"), std::string::npos);  // A2 'plot1
+}
+
+TEST(WkWrite, NamesAreWrittenAndStoredLeftAdjusted) {
+  Matrix m = example();
+  m.rowname[1] = "  abc";
+  const std::string h = hex(writeToString(m, Orientation::Straight, true));
+  EXPECT_NE(h.find("27 61 62 63 20 20 20 20 20 00"), std::string::npos);
+  EXPECT_EQ(m.rowname[1], "abc     ");
+}
+
+TEST(WkWrite, CancelAtTheCaptionLeavesAnEmptyFile) {
+  fwtest::TempDir dir;
+  Matrix m = example();
+  WkOutput out;
+  ASSERT_TRUE(out.open(dir / "OUT.WK1"));
+  CountingProgress progress;
+  progress.cancelAtUpdate = true;
+  int lastPos = 0;
+  EngineError err;
+  EXPECT_EQ(WRITEWK1(out, m, Orientation::Straight, true, progress, lastPos, err), 50);
+  EXPECT_EQ(err.code, 50);
+  EXPECT_EQ(err.context, 0);
+  EXPECT_EQ(progress.captions, std::vector<std::string>{"Writing spreadsheet."});
+  EXPECT_EQ(fwtest::readFile(dir / "OUT.WK1"), "");
+}
+
+TEST(WkWrite, GaugeMovesOncePerChangedPosition) {
+  fwtest::TempDir dir;
+  Matrix m;
+  m.allocate(3, 1);
+  m.arows = m.acols = "x       ";
+  m.rowname = {"a       ", "b       ", "c       "};
+  m.colname = {"v       "};
+  m.vartype = "QQQ";
+  WkOutput out;
+  ASSERT_TRUE(out.open(dir / "OUT.WK1"));
+  CountingProgress progress;
+  int lastPos = 0;
+  EngineError err;
+  EXPECT_EQ(WRITEWK1(out, m, Orientation::Straight, true, progress, lastPos, err), 0);
+  EXPECT_EQ(progress.positions, (std::vector<int>{500, 1000}));  // position 0 equals LASTPOS
+  EXPECT_EQ(lastPos, 1000);
+}
+
+TEST(WkWrite, SheetBeyondCoordinatesIsRefusedBeforeAnyByte) {
+  fwtest::TempDir dir;
+  Matrix m;
+  ASSERT_TRUE(m.allocate(32765, 1));  // 32765 data rows + 4 header rows > 32767
+  WkOutput out;
+  ASSERT_TRUE(out.open(dir / "OUT.WK1"));
+  NullProgress progress;
+  int lastPos = 0;
+  EngineError err;
+  EXPECT_EQ(WRITEWK1(out, m, Orientation::Straight, true, progress, lastPos, err), -9);
+  EXPECT_EQ(fwtest::readFile(dir / "OUT.WK1"), "");
+}
+
+TEST(WkWrite, FullDiskIsAWriteError) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  Matrix m;
+  m.allocate(2000, 20);
+  m.vartype.assign(2000, 'Q');
+  WkOutput out;
+  ASSERT_TRUE(out.open("/dev/full"));
+  NullProgress progress;
+  int lastPos = 0;
+  EngineError err;
+  EXPECT_EQ(WRITEWK1(out, m, Orientation::Straight, true, progress, lastPos, err), -9);
+  EXPECT_EQ(err.code, -9);
+}
+
+}  // namespace
