@@ -1,0 +1,99 @@
+// Principal components kernel: column statistics, the four cross-products
+// matrices among the columns, the variance table with broken-stick values,
+// pseudo-F ratios, row scores, eigenvectors as loadings and the biplot
+// inflation factor. Pure computation on spans: data are n rows by p columns of
+// floats stored by columns; sums of products are accumulated in double.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <span>
+#include <vector>
+
+namespace fw::ord {
+
+// The cross-products matrix, as coded in the options file.
+enum class CrossProducts : int {
+  Correlation = 1,
+  VarianceCovariance = 2,  // sums of squares and products of centered data, not divided by n
+  Noncentered = 3,
+  Sorensen = 4,
+};
+bool isCrossProductsCode(int code);
+
+// Axes with eigenvectors, scores and graph files; axes in the variance table
+// and the randomization test.
+inline constexpr std::size_t kScoreAxes = 6;
+inline constexpr std::size_t kTableAxes = 10;
+
+struct ColumnStats {
+  std::vector<float> mean;         // options 1, 2 and 4: sum accumulated in double, stored single
+  std::vector<double> sumSquares;  // option 1: sum of squared deviations from the mean
+  std::vector<float> sd;           // option 1: sqrt(SS / n), divisor n
+  std::size_t zeroVarianceColumn = 0;  // option 1: first column (1-based) with SS <= 0, else 0
+};
+
+// Means (and sums of squares and standard deviations under the correlation
+// option) of every column; for options 1 and 2 the data are then centered in
+// place. Under option 1 a zero-variance column stops the work at that column
+// (zeroVarianceColumn set, data left uncentered from there on).
+ColumnStats prepareColumns(CrossProducts option, std::span<float> x, std::size_t n, std::size_t p);
+
+// The cross-products matrix of the data as prepared above, into the lower
+// triangle (row >= column) of c, p*p doubles by columns. beforeColumn(j),
+// j = 1..p, is asked before each column under options 1 to 3 and may cancel
+// (returns true); it may be empty. Under the Sorensen option an entry whose
+// divisor is 0 is set to 0 and emptyPairs reported.
+struct CrossProductsOutcome {
+  bool cancelled = false;
+  bool emptyPairs = false;
+};
+CrossProductsOutcome crossProducts(CrossProducts option, std::span<const float> x, std::size_t n,
+                                   std::size_t p, const ColumnStats& stats, std::span<double> c,
+                                   const std::function<bool(std::size_t)>& beforeColumn = {});
+
+// Per axis k = 1..q of the variance table, from all p eigenvalues (largest first).
+struct VarianceTable {
+  float total = 0.0f;               // sum of all p eigenvalues, single precision
+  std::vector<float> eigenvalue;    // q values
+  std::vector<float> percent;       // 100 * lambda_k / total
+  std::vector<float> cumulative;    // running sum of percent
+  std::vector<float> brokenStick;   // (total / p) * sum_{j=k..p} 1/j
+};
+VarianceTable varianceTable(std::span<const float> eigenvalues, std::size_t q);
+
+// Broken-stick eigenvalues of axes 1..q for p eigenvalues that sum to total; the
+// harmonic sum is accumulated in single precision from j = p down.
+std::vector<float> brokenStick(float total, std::size_t p, std::size_t q);
+
+// Pseudo-F ratio of axes 1..q: lambda_k over the sum of the eigenvalues of all
+// later axes (the total less lambda_1..lambda_k, in single precision).
+std::vector<float> pseudoF(std::span<const float> eigenvalues, std::size_t q);
+
+// Row scores S (n by q floats, by columns): S(i,k) = sum_j y_ij v_jk with v_k the
+// eigenvector of axis k (column p-k of the ascending eigenvector matrix) and y
+// the standardized (option 1), centered (2) or raw (3, 4) data.
+void rowScores(CrossProducts option, std::span<const float> x, std::size_t n, std::size_t p,
+               std::span<const float> sd, std::span<const double> eigenvectors, std::size_t q,
+               std::span<float> scores);
+
+// Eigenvectors of axes 1..q (p by q floats, by columns), unit length, and
+// scaled to standard deviation (times sqrt(lambda_k)).
+struct Loadings {
+  std::vector<float> unit;
+  std::vector<float> scaled;
+};
+Loadings loadings(std::span<const double> eigenvectors, std::size_t p,
+                  std::span<const float> eigenvalues, std::size_t q);
+
+// The factor that inflates unit eigenvectors to the spread of the row scores
+// for a biplot: the smallest ratio of score range to eigenvector range over
+// the first min(q, 3) axes, each range being max - min of the values.
+struct BiplotInflation {
+  float factor = 0.0f;
+  std::size_t emptyAxis = 0;  // first axis (1-based) whose eigenvector has no range, else 0
+};
+BiplotInflation biplotInflation(std::span<const float> scores, std::size_t n,
+                                std::span<const float> unitVectors, std::size_t p, std::size_t q);
+
+}  // namespace fw::ord
