@@ -1,0 +1,114 @@
+// Distance measures among the items (normally the sample units) of a data matrix:
+// the eight measures, their names, and the kernel that computes every pair once
+// into a packed lower triangle. Sums are accumulated in double precision from the
+// single-precision data and each distance is rounded to single when stored.
+// The kernel reports nothing itself: a failure comes back as an EngineError that
+// the caller's run frame writes to the error file.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fenwix/engine/error.h"
+
+namespace fw::eng {
+
+// Measure codes as the engines receive them (the settings record keeps them 0-based).
+enum class DistanceMeasure : int {
+  Sorensen = 1,
+  RelativeSorensen = 2,
+  Jaccard = 3,
+  Euclidean = 4,
+  RelativeEuclidean = 5,
+  Correlation = 6,
+  ChiSquared = 7,
+  SquaredEuclidean = 8,
+};
+
+// The one conversion from the GUI's 0-based code (settings record, dialogs) to the
+// engines' 1-based code. The result may name no measure; the kernel refuses it.
+constexpr DistanceMeasure distanceFromGuiCode(int guiCode) {
+  return static_cast<DistanceMeasure>(guiCode + 1);
+}
+constexpr int guiCodeOf(DistanceMeasure m) { return static_cast<int>(m) - 1; }
+constexpr bool isKnownMeasure(DistanceMeasure m) {
+  return static_cast<int>(m) >= 1 && static_cast<int>(m) <= 8;
+}
+
+// Two forms of the routine. `Full` is the library's current form (the distance
+// matrix engines, cluster and group tests). `Pairs` is the earlier form that the NMS
+// engines and the Bray-Curtis ordination carry: correlation distance is
+// sqrt((1 - r) / 2), Relative Sorensen has its older name, an empty item is always
+// error 77, there is no similarity mode, and pairs are visited (2,1), (3,1), (3,2), ...
+enum class DistanceForm : int { Full = 1, Pairs = 2 };
+
+inline constexpr int kMeasureNameWidth = 30;
+
+// The measure's name as the result file prints it, padded with blanks to 30
+// characters; blank for a code that names no measure.
+std::string distanceName(DistanceMeasure m, DistanceForm form = DistanceForm::Full);
+
+// Distances among n items, one value per pair in the order (2,1), (3,1), (3,2),
+// (4,1), ...: the pair of 0-based items i > j sits at i(i-1)/2 + j. This is also the
+// order of the NMS engines' pair vector.
+class PackedDistances {
+ public:
+  PackedDistances() = default;
+  explicit PackedDistances(int n, float diagonal = 0.0f);
+
+  int items() const { return n_; }
+  std::size_t pairCount() const { return values_.size(); }
+  // Precondition: 0 <= j < i < items().
+  static std::size_t index(int i, int j) {
+    return static_cast<std::size_t>(i) * static_cast<std::size_t>(i - 1) / 2 +
+           static_cast<std::size_t>(j);
+  }
+  // Any two 0-based items; the diagonal is 0, or 1 for correlation similarities.
+  float operator()(int i, int j) const {
+    if (i == j) return diagonal_;
+    return i > j ? values_[index(i, j)] : values_[index(j, i)];
+  }
+  float diagonal() const { return diagonal_; }
+  std::span<float> values() { return values_; }
+  std::span<const float> values() const { return values_; }
+
+  // The full n-by-n matrix stored column by column (both triangles and the diagonal).
+  std::vector<float> toSquare() const;
+
+ private:
+  int n_ = 0;
+  float diagonal_ = 0.0f;
+  std::vector<float> values_;
+};
+
+struct DistanceOptions {
+  DistanceForm form = DistanceForm::Full;
+  bool square = false;           // store the square of every distance
+  bool similarity = false;       // Full form, correlation only: store r itself, diagonal 1
+  bool itemsAreColumns = false;  // Full form: the items are the user's columns (error 76, not 77)
+};
+
+// Called once per row of the pair loop with (first, last, current) in 1-based row
+// numbers: Full form rows 1..n-1, Pairs form rows 2..n. Returning true cancels
+// (error 50). The engine binds it to the progress gauge position.
+using StepTick = std::function<bool(int first, int last, int current)>;
+
+// Computes every distance among the n items of x (n rows by p columns, stored
+// column by column) into `out`, and the measure's name (blank when no pair was
+// computed) into `name`. `variableNames` (p names, may be empty) serve the message
+// of an empty variable. Returns code 0, or:
+//   9 out of memory; 185 negative data with codes 1-3 and 7; 63 code 7 and a column
+//   of zeros (number and name of the column); 76/77 an empty item (its number, or 0
+//   where the measure cannot say which); 26 correlation of an item without variance;
+//   50 cancelled through `tick`; 60 an unknown code once a pair is reached.
+// On a failure the pairs computed before the failing one keep their values.
+EngineError computeDistances(DistanceMeasure measure, std::span<const float> x, int n, int p,
+                             const DistanceOptions& options, PackedDistances& out,
+                             std::string& name, std::span<const std::string> variableNames = {},
+                             const StepTick& tick = {});
+
+}  // namespace fw::eng

@@ -1,0 +1,43 @@
+// The engines' random numbers: a shuffling generator built from three linear
+// congruential generators (two make each deviate, the third picks which of 97
+// stored deviates is returned), a random permutation and the shuffle of values
+// within the columns of a matrix. Every draw goes through a RandomState that the
+// run owns and passes down; two callers sharing one state share one sequence.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+#include "fenwix/engine/distance.h"  // StepTick
+#include "fenwix/engine/error.h"
+#include "fenwix/engine/progress.h"
+
+namespace fw::eng {
+
+struct RandomState {
+  std::int32_t ix1 = 0;
+  std::int32_t ix2 = 0;
+  std::int32_t ix3 = 0;
+  std::array<float, 97> table{};
+  bool initialized = false;  // a fresh state restarts at its first draw, whatever the seed
+};
+
+// A deviate in [0, 1). A negative seed (or the first draw of a fresh state)
+// restarts the generator from that seed and sets the seed to 1; any other seed
+// draws the next deviate. Start a sequence with the negated seed, then pass 1.
+float urand(std::int32_t& seed, RandomState& state);
+
+// Permutes v in place, drawing one element after another from those not yet drawn;
+// `work` holds at least v.size() integers. Nothing happens for fewer than 2 elements.
+void permute(std::span<std::int32_t> v, std::span<std::int32_t> work, RandomState& state);
+
+// Swaps every value of each column of x (n rows by p columns, column by column) with
+// the value of a randomly chosen other row of the same column, row after row; the
+// columns keep their multisets. Unless `progress` is null (quiet), shows the caption
+// "Shuffling within columns..." there and calls `tick`(1, p, j) before column j.
+// Returns code 50 when the user cancels, else 0. Needs n >= 2 (n < 2: nothing moves).
+EngineError shuffleColumns(std::span<float> x, int n, int p, RandomState& state,
+                           ProgressSink* progress = nullptr, const StepTick& tick = {});
+
+}  // namespace fw::eng

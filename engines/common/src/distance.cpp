@@ -1,0 +1,312 @@
+// The eight distance measures, computed once per pair into a packed triangle.
+// For one item i the sums of all its pairs are built together, column after
+// column: the inner loop runs over the other items j, which are contiguous in the
+// column-major data, and adds one term to each pair's own double accumulator. The
+// loop carries no reduction, so it vectorises without reordering any sum: every
+// pair's sum is still taken over k = 1..p in order, as the formula reads.
+#include "fenwix/engine/distance.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <new>
+
+namespace fw::eng {
+
+namespace {
+
+constexpr std::array<std::string_view, 8> kNames = {
+    "Sorensen (Bray-Curtis)", "Relative Sorensen", "Jaccard",     "Euclidean (Pythagorean)",
+    "Relative Euclidean",     "Correlation",       "Chi-squared", "Squared Euclidean"};
+constexpr std::string_view kOlderRelativeSorensen = "Relative Sorensen (Kulcynski) ";
+
+constexpr int kErrOutOfMemory = 9;
+constexpr int kErrZeroVariance = 26;
+constexpr int kErrCancelled = 50;
+constexpr int kErrUnknownOption = 60;
+constexpr int kErrEmptyVariable = 63;
+constexpr int kErrEmptyColumnItem = 76;
+constexpr int kErrEmptyRowItem = 77;
+constexpr int kErrNegative = 185;
+constexpr int kErrUnexpected = -10;
+
+using M = DistanceMeasure;
+
+// Per-call work: totals, sums of squares, variable totals and, for the measures
+// that rescale items first, the rescaled data (double, column by column).
+struct Prepared {
+  const float* x = nullptr;
+  int n = 0;
+  int p = 0;
+  std::vector<double> a;    // item totals
+  std::vector<double> q;    // item sums of squares (codes 5, 6)
+  std::vector<double> c;    // variable totals (code 7)
+  std::vector<double> v;    // code 6: q_i - a_i^2 / p
+  std::vector<double> rel;  // codes 2, 7: x / a_i; code 5: x / sqrt(q_i)
+};
+
+// Adds the terms of column after column to acc[j] for the pairs (i, j), j in [j0, j1).
+template <M Measure>
+void accumulate(const Prepared& w, int i, int j0, int j1, double* __restrict acc) {
+  std::fill(acc + j0, acc + j1, 0.0);
+  const int n = w.n;
+  for (int k = 0; k < w.p; ++k) {
+    if constexpr (Measure == M::RelativeSorensen || Measure == M::RelativeEuclidean ||
+                  Measure == M::ChiSquared) {
+      const double* __restrict col = w.rel.data() + static_cast<std::size_t>(k) * n;
+      const double ri = col[i];
+      if constexpr (Measure == M::RelativeSorensen) {
+        for (int j = j0; j < j1; ++j) acc[j] += std::fabs(ri - col[j]);
+      } else if constexpr (Measure == M::RelativeEuclidean) {
+        for (int j = j0; j < j1; ++j) {
+          const double d = ri - col[j];
+          acc[j] += d * d;
+        }
+      } else {
+        const double ck = w.c[k];
+        for (int j = j0; j < j1; ++j) {
+          const double d = ri - col[j];
+          acc[j] += d * d / ck;
+        }
+      }
+    } else {
+      const float* __restrict col = w.x + static_cast<std::size_t>(k) * n;
+      const float fi = col[i];
+      const double xi = fi;
+      if constexpr (Measure == M::Sorensen) {
+        for (int j = j0; j < j1; ++j) acc[j] += std::fabs(xi - static_cast<double>(col[j]));
+      } else if constexpr (Measure == M::Jaccard) {
+        for (int j = j0; j < j1; ++j) acc[j] += static_cast<double>(std::min(fi, col[j]));
+      } else if constexpr (Measure == M::Correlation) {
+        for (int j = j0; j < j1; ++j) acc[j] += xi * static_cast<double>(col[j]);
+      } else {  // Euclidean, squared Euclidean
+        for (int j = j0; j < j1; ++j) {
+          const double d = xi - static_cast<double>(col[j]);
+          acc[j] += d * d;
+        }
+      }
+    }
+  }
+}
+
+// Turns the sum of pair (i, j) into its distance; false with `err` set on a failure.
+// i is the row of the pair loop, j the other item (0-based).
+template <M Measure>
+bool finish(double s, int i, int j, const Prepared& w, const DistanceOptions& o, int emptyCode,
+            float& d, EngineError& err) {
+  if constexpr (Measure == M::Sorensen) {
+    const double t = w.a[i] + w.a[j];
+    if (t == 0.0) return err.set(emptyCode), false;
+    d = static_cast<float>(s / t);
+  } else if constexpr (Measure == M::RelativeSorensen) {
+    if (w.a[i] == 0.0) return err.set(emptyCode, 0, i + 1), false;
+    if (w.a[j] == 0.0) return err.set(emptyCode, 0, j + 1), false;
+    d = static_cast<float>(0.5 * s);
+  } else if constexpr (Measure == M::Jaccard) {
+    const double t = w.a[i] + w.a[j];
+    if (t == 0.0 || t - s == 0.0) return err.set(emptyCode), false;
+    const float ratio = static_cast<float>(s / (t - s));
+    d = 1.0f - ratio;
+  } else if constexpr (Measure == M::RelativeEuclidean) {
+    if (w.q[i] == 0.0) return err.set(emptyCode, 0, i + 1), false;
+    if (w.q[j] == 0.0) return err.set(emptyCode, 0, j + 1), false;
+    d = static_cast<float>(std::sqrt(s));
+  } else if constexpr (Measure == M::Correlation) {
+    const double prod = w.v[i] * w.v[j];
+    // Negative, zero or undefined (no variables at all): no correlation exists.
+    if (!(prod > 0.0)) return err.set(kErrZeroVariance), false;
+    const double root = std::sqrt(prod);
+    if (root == 0.0) return err.set(kErrZeroVariance), false;
+    float r = static_cast<float>((s - w.a[i] * w.a[j] / w.p) / root);
+    // Rounding can carry r of identical items just past 1; the distance must stay 0.
+    r = std::clamp(r, -1.0f, 1.0f);
+    if (o.form == DistanceForm::Pairs) {
+      d = std::sqrt((1.0f - r) / 2.0f);
+    } else {
+      d = o.similarity ? r : (1.0f - r) / 2.0f;
+    }
+  } else if constexpr (Measure == M::ChiSquared || Measure == M::Euclidean) {
+    d = static_cast<float>(std::sqrt(s));
+  } else {  // squared Euclidean
+    d = static_cast<float>(s);
+  }
+  return true;
+}
+
+template <M Measure>
+void pairLoop(const Prepared& w, const DistanceOptions& o, int emptyCode, PackedDistances& out,
+              std::string& name, const StepTick& tick, EngineError& err) {
+  const int n = w.n;
+  std::vector<double> acc(static_cast<std::size_t>(n));
+  std::span<float> values = out.values();
+  const bool full = o.form == DistanceForm::Full;
+  const int first = full ? 0 : 1;
+  const int last = full ? n - 2 : n - 1;
+  bool named = false;
+  for (int i = first; i <= last; ++i) {
+    const bool cancel = full ? (tick && tick(1, n - 1, i + 1)) : (tick && tick(2, n, i + 1));
+    if (cancel) return err.set(kErrCancelled);
+    const int j0 = full ? i + 1 : 0;
+    const int j1 = full ? n : i;
+    accumulate<Measure>(w, i, j0, j1, acc.data());
+    for (int j = j0; j < j1; ++j) {
+      float d = 0.0f;
+      if (!finish<Measure>(acc[j], i, j, w, o, emptyCode, d, err)) return;
+      if (!named) {
+        name = distanceName(Measure, o.form);
+        named = true;
+      }
+      if (o.square) d = d * d;
+      values[i > j ? PackedDistances::index(i, j) : PackedDistances::index(j, i)] = d;
+    }
+  }
+}
+
+// Steps of the preparation in the order that decides which error wins.
+void prepare(DistanceMeasure measure, Prepared& w,
+             std::span<const std::string> variableNames, int emptyCode, EngineError& err) {
+  const int n = w.n;
+  const int p = w.p;
+  const auto at = [&](int i, int k) { return w.x[static_cast<std::size_t>(k) * n + i]; };
+  const int code = static_cast<int>(measure);
+
+  w.a.assign(static_cast<std::size_t>(n), 0.0);
+  for (int k = 0; k < p; ++k)
+    for (int i = 0; i < n; ++i) w.a[i] += at(i, k);
+
+  if (measure == M::ChiSquared) {
+    w.c.assign(static_cast<std::size_t>(p), 0.0);
+    for (int k = 0; k < p; ++k) {
+      for (int i = 0; i < n; ++i) {
+        const float value = at(i, k);
+        if (value < 0.0f) return err.set(kErrNegative);
+        w.c[k] += value;
+      }
+    }
+    for (int k = 0; k < p; ++k) {
+      if (w.c[k] == 0.0) {
+        const std::string nm = k < static_cast<int>(variableNames.size()) ? variableNames[k] : "";
+        return err.set(kErrEmptyVariable, 0, k + 1, nm);
+      }
+    }
+    for (int i = 0; i < n; ++i)
+      if (w.a[i] == 0.0) return err.set(emptyCode, 0, i + 1);
+  }
+
+  if (code <= 3) {
+    for (std::size_t e = 0; e < static_cast<std::size_t>(n) * p; ++e)
+      if (w.x[e] < 0.0f) return err.set(kErrNegative);
+  }
+
+  if (measure == M::RelativeEuclidean || measure == M::Correlation) {
+    w.q.assign(static_cast<std::size_t>(n), 0.0);
+    for (int k = 0; k < p; ++k)
+      for (int i = 0; i < n; ++i) {
+        const double value = at(i, k);
+        w.q[i] += value * value;
+      }
+  }
+
+  if (measure == M::Correlation) {
+    w.v.resize(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) w.v[i] = w.q[i] - w.a[i] * w.a[i] / p;
+  }
+
+  if (measure == M::RelativeSorensen || measure == M::RelativeEuclidean ||
+      measure == M::ChiSquared) {
+    std::vector<double> scale(static_cast<std::size_t>(n), 0.0);
+    for (int i = 0; i < n; ++i) {
+      // An empty item is refused at its first pair; until then it rescales to zeros.
+      const double by = measure == M::RelativeEuclidean ? std::sqrt(w.q[i]) : w.a[i];
+      scale[i] = by;
+    }
+    w.rel.resize(static_cast<std::size_t>(n) * p);
+    for (int k = 0; k < p; ++k)
+      for (int i = 0; i < n; ++i) {
+        const std::size_t e = static_cast<std::size_t>(k) * n + i;
+        w.rel[e] = scale[i] != 0.0 ? static_cast<double>(w.x[e]) / scale[i] : 0.0;
+      }
+  }
+}
+
+}  // namespace
+
+std::string distanceName(DistanceMeasure m, DistanceForm form) {
+  std::string name(kMeasureNameWidth, ' ');
+  if (!isKnownMeasure(m)) return name;
+  std::string_view text = kNames[static_cast<std::size_t>(m) - 1];
+  if (m == M::RelativeSorensen && form == DistanceForm::Pairs) text = kOlderRelativeSorensen;
+  name.replace(0, std::min(text.size(), name.size()), text.substr(0, name.size()));
+  return name;
+}
+
+PackedDistances::PackedDistances(int n, float diagonal)
+    : n_(n < 0 ? 0 : n),
+      diagonal_(diagonal),
+      values_(n_ < 2 ? 0 : static_cast<std::size_t>(n_) * static_cast<std::size_t>(n_ - 1) / 2,
+              0.0f) {}
+
+std::vector<float> PackedDistances::toSquare() const {
+  const std::size_t n = static_cast<std::size_t>(n_);
+  std::vector<float> d(n * n);
+  for (int j = 0; j < n_; ++j)
+    for (int i = 0; i < n_; ++i) d[static_cast<std::size_t>(j) * n + i] = (*this)(i, j);
+  return d;
+}
+
+EngineError computeDistances(DistanceMeasure measure, std::span<const float> x, int n, int p,
+                             const DistanceOptions& options, PackedDistances& out,
+                             std::string& name, std::span<const std::string> variableNames,
+                             const StepTick& tick) {
+  EngineError err;
+  name.assign(kMeasureNameWidth, ' ');
+  if (n < 0 || p < 0 || x.size() < static_cast<std::size_t>(n) * static_cast<std::size_t>(p)) {
+    err.set(kErrUnexpected);
+    return err;
+  }
+  const bool full = options.form == DistanceForm::Full;
+  const int emptyCode = full && options.itemsAreColumns ? kErrEmptyColumnItem : kErrEmptyRowItem;
+  const float diagonal =
+      full && measure == M::Correlation && options.similarity ? 1.0f : 0.0f;
+  try {
+    out = PackedDistances(n, diagonal);
+    Prepared w;
+    w.x = x.data();
+    w.n = n;
+    w.p = p;
+    prepare(measure, w, variableNames, emptyCode, err);
+    if (err) return err;
+    switch (measure) {
+      case M::Sorensen: pairLoop<M::Sorensen>(w, options, emptyCode, out, name, tick, err); break;
+      case M::RelativeSorensen:
+        pairLoop<M::RelativeSorensen>(w, options, emptyCode, out, name, tick, err);
+        break;
+      case M::Jaccard: pairLoop<M::Jaccard>(w, options, emptyCode, out, name, tick, err); break;
+      case M::Euclidean: pairLoop<M::Euclidean>(w, options, emptyCode, out, name, tick, err); break;
+      case M::RelativeEuclidean:
+        pairLoop<M::RelativeEuclidean>(w, options, emptyCode, out, name, tick, err);
+        break;
+      case M::Correlation:
+        pairLoop<M::Correlation>(w, options, emptyCode, out, name, tick, err);
+        break;
+      case M::ChiSquared: pairLoop<M::ChiSquared>(w, options, emptyCode, out, name, tick, err); break;
+      case M::SquaredEuclidean:
+        pairLoop<M::SquaredEuclidean>(w, options, emptyCode, out, name, tick, err);
+        break;
+      default: {
+        // An unknown code fails only once a pair is reached (not with fewer than two items).
+        const bool pairs = n >= 2;
+        if (pairs) {
+          const bool cancel = full ? (tick && tick(1, n - 1, 1)) : (tick && tick(2, n, 2));
+          err.set(cancel ? kErrCancelled : kErrUnknownOption);
+        }
+        break;
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    err.set(kErrOutOfMemory);
+  }
+  return err;
+}
+
+}  // namespace fw::eng

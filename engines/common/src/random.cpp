@@ -1,0 +1,106 @@
+// The shuffling generator and the draws built on it. Integer arithmetic is 32-bit
+// with the remainder taking the sign of the dividend (C++ `%`), the deviates single
+// precision, so that a seed gives the same sequence, bit for bit, on every run.
+#include "fenwix/engine/random.h"
+
+#include <algorithm>
+
+namespace fw::eng {
+
+namespace {
+
+constexpr std::int32_t kM1 = 259200, kA1 = 7141, kC1 = 54773;
+constexpr std::int32_t kM2 = 134456, kA2 = 8121, kC2 = 28411;
+constexpr std::int32_t kM3 = 243000, kA3 = 4561, kC3 = 51349;
+constexpr float kRm1 = 1.0f / kM1;
+constexpr float kRm2 = 1.0f / kM2;
+constexpr int kSlots = 97;
+
+constexpr int kErrCancelled = 50;
+constexpr const char* kShuffleCaption = "Shuffling within columns...";
+
+float deviate(const RandomState& s) {
+  return (static_cast<float>(s.ix1) + static_cast<float>(s.ix2) * kRm2) * kRm1;
+}
+
+}  // namespace
+
+float urand(std::int32_t& seed, RandomState& s) {
+  if (seed < 0 || !s.initialized) {
+    s.initialized = true;
+    // In 64 bits, so that a seed near the integer limits cannot overflow; a positive
+    // seed above the increment would leave a negative state and negative deviates,
+    // so the state is brought into [0, M1) (no change for any negative seed).
+    std::int64_t start = (static_cast<std::int64_t>(kC1) - seed) % kM1;
+    if (start < 0) start += kM1;
+    s.ix1 = static_cast<std::int32_t>(start);
+    s.ix1 = (kA1 * s.ix1 + kC1) % kM1;
+    s.ix2 = s.ix1 % kM2;
+    s.ix1 = (kA1 * s.ix1 + kC1) % kM1;
+    s.ix3 = s.ix1 % kM3;
+    for (int j = 0; j < kSlots; ++j) {
+      s.ix1 = (kA1 * s.ix1 + kC1) % kM1;
+      s.ix2 = (kA2 * s.ix2 + kC2) % kM2;
+      s.table[j] = deviate(s);
+    }
+    seed = 1;
+  }
+  s.ix1 = (kA1 * s.ix1 + kC1) % kM1;
+  s.ix2 = (kA2 * s.ix2 + kC2) % kM2;
+  int j = 0;
+  do {
+    s.ix3 = (kA3 * s.ix3 + kC3) % kM3;
+    j = 1 + (kSlots * s.ix3) / kM3;
+  } while (j > kSlots || j < 1);
+  const float value = s.table[j - 1];
+  s.table[j - 1] = deviate(s);
+  return value;
+}
+
+void permute(std::span<std::int32_t> v, std::span<std::int32_t> work, RandomState& state) {
+  const int n = static_cast<int>(v.size());
+  if (n <= 1) return;
+  std::fill(work.begin(), work.begin() + n, 0);
+  for (int g = 1; g <= n; ++g) {
+    const int i = n + 1 - g;  // elements still undrawn, in v(1..i)
+    int k = 0;
+    do {
+      std::int32_t seed = 1;
+      k = 1 + static_cast<int>(static_cast<float>(i) * urand(seed, state));
+    } while (k > i || k < 1);
+    work[g - 1] = v[k - 1];
+    if (k != i) v[k - 1] = v[i - 1];
+  }
+  std::copy(work.begin(), work.begin() + n, v.begin());
+}
+
+EngineError shuffleColumns(std::span<float> x, int n, int p, RandomState& state,
+                           ProgressSink* progress, const StepTick& tick) {
+  EngineError err;
+  if (progress && progress->update(kShuffleCaption)) {
+    err.set(kErrCancelled);
+    return err;
+  }
+  if (n < 2) return err;  // no other row to swap with
+  const float fn = static_cast<float>(n);
+  for (int j = 1; j <= p; ++j) {
+    if (progress && tick && tick(1, p, j)) {
+      err.set(kErrCancelled);
+      return err;
+    }
+    float* col = x.data() + static_cast<std::size_t>(j - 1) * n;
+    for (int i = 1; i <= n; ++i) {
+      const float t = col[i - 1];
+      int k = 0;
+      do {
+        std::int32_t seed = 1;
+        k = 1 + static_cast<int>(urand(seed, state) * fn);
+      } while (k == i || k < 1 || k > n);
+      col[i - 1] = col[k - 1];
+      col[k - 1] = t;
+    }
+  }
+  return err;
+}
+
+}  // namespace fw::eng

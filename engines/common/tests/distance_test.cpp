@@ -1,0 +1,379 @@
+// The eight distance measures against scipy (tests/reference/distances_scipy.py and
+// its committed output), against a naive pair-by-pair evaluation of the formulas,
+// and the failures, names, forms and progress rows of the distance kernel.
+#include "fenwix/engine/distance.h"
+
+#include <cfloat>
+#include <cmath>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "fw_test.h"
+
+namespace fw::eng {
+namespace {
+
+using M = DistanceMeasure;
+
+// Each distance is rounded to single precision once; the reference is exact to
+// double precision, so one single-precision unit covers it (absolute below 1, where
+// Jaccard and correlation round an intermediate ratio before subtracting from 1).
+constexpr double kSingleRounding = FLT_EPSILON;
+
+// The fixture of the reference script, 6 items by 5 variables, column by column.
+const std::vector<float> kRowsOfFixture = {
+    1.0f, 0.0f, 3.5f, 0.3f, 12.0f,  //
+    0.0f, 2.0f, 4.0f, 0.0f, 7.25f,  //
+    5.0f, 5.0f, 0.0f, 1.1f, 0.0f,   //
+    0.5f, 0.0f, 0.0f, 0.0f, 9.0f,   //
+    2.0f, 3.0f, 1.0f, 4.0f, 5.0f,   //
+    1.0f, 0.0f, 3.5f, 0.3f, 12.0f};
+
+std::vector<float> columnMajor(const std::vector<float>& rowMajor, int n, int p) {
+  std::vector<float> x(rowMajor.size());
+  for (int i = 0; i < n; ++i)
+    for (int k = 0; k < p; ++k) x[k * n + i] = rowMajor[i * p + k];
+  return x;
+}
+
+std::map<std::string, std::vector<double>> readReference() {
+  const std::string text =
+      fwtest::readFile(fwtest::sourceDir() / "engines/common/tests/reference/distances_scipy.txt");
+  std::map<std::string, std::vector<double>> table;
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    std::string label;
+    fields >> label;
+    double v;
+    while (fields >> v) table[label].push_back(v);
+  }
+  return table;
+}
+
+struct ReferenceCase {
+  const char* label;
+  M measure;
+  DistanceForm form;
+  bool similarity;
+  const char* name;
+};
+
+class AgainstScipy : public ::testing::TestWithParam<ReferenceCase> {};
+
+TEST_P(AgainstScipy, EveryPairInPairOrder) {
+  const ReferenceCase& c = GetParam();
+  const auto reference = readReference();
+  ASSERT_TRUE(reference.count(c.label)) << c.label;
+  const std::vector<double>& expected = reference.at(c.label);
+  const int n = 6, p = 5;
+  const std::vector<float> x = columnMajor(kRowsOfFixture, n, p);
+  PackedDistances d;
+  std::string name;
+  DistanceOptions options;
+  options.form = c.form;
+  options.similarity = c.similarity;
+  const EngineError err = computeDistances(c.measure, x, n, p, options, d, name);
+  ASSERT_EQ(err.code, 0);
+  ASSERT_EQ(d.pairCount(), expected.size());
+  for (std::size_t k = 0; k < expected.size(); ++k)
+    EXPECT_TRUE(fwtest::nearRel(d.values()[k], expected[k], kSingleRounding, 1.0))
+        << c.label << " pair " << k;
+  EXPECT_EQ(d.values()[PackedDistances::index(5, 0)], c.similarity ? 1.0f : 0.0f)
+      << "identical items: r = 1 exactly after the clamp";
+  std::string padded = c.name;
+  padded.resize(kMeasureNameWidth, ' ');
+  EXPECT_EQ(name, padded);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Measures, AgainstScipy,
+    ::testing::Values(
+        ReferenceCase{"sorensen", M::Sorensen, DistanceForm::Full, false, "Sorensen (Bray-Curtis)"},
+        ReferenceCase{"relsorensen", M::RelativeSorensen, DistanceForm::Full, false,
+                      "Relative Sorensen"},
+        ReferenceCase{"jaccard", M::Jaccard, DistanceForm::Full, false, "Jaccard"},
+        ReferenceCase{"euclidean", M::Euclidean, DistanceForm::Full, false,
+                      "Euclidean (Pythagorean)"},
+        ReferenceCase{"releuclidean", M::RelativeEuclidean, DistanceForm::Full, false,
+                      "Relative Euclidean"},
+        ReferenceCase{"correlation", M::Correlation, DistanceForm::Full, false, "Correlation"},
+        ReferenceCase{"correlation_similarity", M::Correlation, DistanceForm::Full, true,
+                      "Correlation"},
+        ReferenceCase{"chisquared", M::ChiSquared, DistanceForm::Full, false, "Chi-squared"},
+        ReferenceCase{"sqeuclidean", M::SquaredEuclidean, DistanceForm::Full, false,
+                      "Squared Euclidean"},
+        ReferenceCase{"sorensen", M::Sorensen, DistanceForm::Pairs, false,
+                      "Sorensen (Bray-Curtis)"},
+        ReferenceCase{"relsorensen", M::RelativeSorensen, DistanceForm::Pairs, false,
+                      "Relative Sorensen (Kulcynski) "},
+        ReferenceCase{"correlation_pairsform", M::Correlation, DistanceForm::Pairs, false,
+                      "Correlation"},
+        ReferenceCase{"chisquared", M::ChiSquared, DistanceForm::Pairs, false, "Chi-squared"}),
+    [](const auto& info) {
+      return std::string(info.param.label) +
+             (info.param.form == DistanceForm::Pairs ? "_pairs" : "_full");
+    });
+
+// The formulas evaluated pair by pair, each sum over k in order, as the published
+// definitions read; the kernel's column-wise accumulation must give the same bits.
+float naiveDistance(M m, const std::vector<float>& x, int n, int p, int i, int j) {
+  auto at = [&](int r, int k) { return static_cast<double>(x[k * n + r]); };
+  double ai = 0, aj = 0, qi = 0, qj = 0;
+  for (int k = 0; k < p; ++k) {
+    ai += at(i, k);
+    aj += at(j, k);
+    qi += at(i, k) * at(i, k);
+    qj += at(j, k) * at(j, k);
+  }
+  double s = 0;
+  for (int k = 0; k < p; ++k) {
+    const double xi = at(i, k), xj = at(j, k);
+    switch (m) {
+      case M::Sorensen: s += std::fabs(xi - xj); break;
+      case M::RelativeSorensen: s += std::fabs(xi / ai - xj / aj); break;
+      case M::Jaccard: s += std::min(xi, xj); break;
+      case M::Euclidean:
+      case M::SquaredEuclidean: s += (xi - xj) * (xi - xj); break;
+      case M::RelativeEuclidean: {
+        const double t = xi / std::sqrt(qi) - xj / std::sqrt(qj);
+        s += t * t;
+        break;
+      }
+      case M::Correlation: s += xi * xj; break;
+      case M::ChiSquared: {
+        double ck = 0;
+        for (int r = 0; r < n; ++r) ck += at(r, k);
+        const double t = xi / ai - xj / aj;
+        s += t * t / ck;
+        break;
+      }
+    }
+  }
+  switch (m) {
+    case M::Sorensen: return static_cast<float>(s / (ai + aj));
+    case M::RelativeSorensen: return static_cast<float>(s / 2);
+    case M::Jaccard: return 1.0f - static_cast<float>(s / (ai + aj - s));
+    case M::SquaredEuclidean: return static_cast<float>(s);
+    case M::Correlation: {
+      const float r = static_cast<float>((s - ai * aj / p) /
+                                         std::sqrt((qi - ai * ai / p) * (qj - aj * aj / p)));
+      return (1.0f - std::min(r, 1.0f)) / 2.0f;
+    }
+    default: return static_cast<float>(std::sqrt(s));
+  }
+}
+
+TEST(Distances, KernelEqualsPairByPairFormulasBitForBit) {
+  const unsigned seed = 4711;
+  std::mt19937 gen(seed);
+  std::uniform_real_distribution<float> value(0.0f, 10.0f);
+  std::bernoulli_distribution zero(0.3);
+  const int n = 37, p = 23;
+  std::vector<float> x(static_cast<std::size_t>(n) * p);
+  for (float& v : x) v = zero(gen) ? 0.0f : value(gen);
+  for (int k = 0; k < p; ++k) x[k * n] = 1.0f + k;  // no empty item or column, some variance
+  for (M m : {M::Sorensen, M::RelativeSorensen, M::Jaccard, M::Euclidean, M::RelativeEuclidean,
+              M::Correlation, M::ChiSquared, M::SquaredEuclidean}) {
+    for (DistanceForm form : {DistanceForm::Full, DistanceForm::Pairs}) {
+      if (m == M::Correlation && form == DistanceForm::Pairs) continue;
+      PackedDistances d;
+      std::string name;
+      DistanceOptions options;
+      options.form = form;
+      ASSERT_EQ(computeDistances(m, x, n, p, options, d, name).code, 0);
+      for (int i = 1; i < n; ++i)
+        for (int j = 0; j < i; ++j)
+          ASSERT_EQ(d(i, j), naiveDistance(m, x, n, p, i, j))
+              << "measure " << static_cast<int>(m) << " pair " << i << "," << j
+              << " seed " << seed;
+    }
+  }
+}
+
+TEST(Distances, SquareFlagAndSquareMatrix) {
+  const int n = 6, p = 5;
+  const std::vector<float> x = columnMajor(kRowsOfFixture, n, p);
+  PackedDistances euclid, squared;
+  std::string name;
+  DistanceOptions square;
+  square.square = true;
+  ASSERT_EQ(computeDistances(M::Euclidean, x, n, p, square, euclid, name).code, 0);
+  ASSERT_EQ(computeDistances(M::SquaredEuclidean, x, n, p, {}, squared, name).code, 0);
+  for (std::size_t k = 0; k < euclid.pairCount(); ++k)
+    EXPECT_TRUE(fwtest::nearRel(euclid.values()[k], squared.values()[k], 2 * kSingleRounding));
+  const std::vector<float> full = squared.toSquare();
+  ASSERT_EQ(full.size(), 36u);
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) {
+      EXPECT_EQ(full[j * n + i], full[i * n + j]);
+      EXPECT_EQ(full[j * n + i], i == j ? 0.0f : squared(i, j));
+    }
+}
+
+struct SmallCase {
+  const char* name;
+  M measure;
+  std::vector<float> rowsTwoByThree;  // two items of three variables, row by row
+  float expected;
+};
+
+class SmallPairs : public ::testing::TestWithParam<SmallCase> {};
+
+TEST_P(SmallPairs, HandValues) {
+  const SmallCase& c = GetParam();
+  const std::vector<float> x = columnMajor(c.rowsTwoByThree, 2, 3);
+  PackedDistances d;
+  std::string name;
+  ASSERT_EQ(computeDistances(c.measure, x, 2, 3, {}, d, name).code, 0);
+  EXPECT_FLOAT_EQ(d(1, 0), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edges, SmallPairs,
+    ::testing::Values(
+        SmallCase{"sorensenOneEmpty", M::Sorensen, {0, 0, 0, 1, 2, 3}, 1.0f},
+        SmallCase{"jaccardDisjoint", M::Jaccard, {1, 0, 0, 0, 2, 3}, 1.0f},
+        SmallCase{"jaccardIdentical", M::Jaccard, {1, 5, 2, 1, 5, 2}, 0.0f},
+        SmallCase{"relSorensenDisjoint", M::RelativeSorensen, {4, 0, 0, 0, 2, 3}, 1.0f},
+        SmallCase{"correlationIdentical", M::Correlation, {0.1f, 0.7f, 0.3f, 0.1f, 0.7f, 0.3f},
+                  0.0f},
+        SmallCase{"relEuclideanIdentical", M::RelativeEuclidean, {3, 4, 1, 3, 4, 1}, 0.0f},
+        SmallCase{"chiIdentical", M::ChiSquared, {3, 4, 1, 3, 4, 1}, 0.0f},
+        // Hand: |1-4|+|2-0|+|3-3| = 5 over totals 6 + 7 = 13.
+        SmallCase{"sorensenHand", M::Sorensen, {1, 2, 3, 4, 0, 3}, 5.0f / 13.0f},
+        // Hand: W = 1+0+3 = 4; 1 - 4/(13-4).
+        SmallCase{"jaccardHand", M::Jaccard, {1, 2, 3, 4, 0, 3}, 1.0f - 4.0f / 9.0f},
+        // Hand: r of (1,2,3) and (3,2,1) is -1: distance 1.
+        SmallCase{"correlationOpposite", M::Correlation, {1, 2, 3, 3, 2, 1}, 1.0f}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct FailureCase {
+  const char* name;
+  M measure;
+  DistanceOptions options;
+  std::vector<float> rows;  // n items of 3 variables, row by row
+  int code;
+  int number;
+  std::string errName;
+};
+
+class Failures : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(Failures, CodeNumberAndName) {
+  const FailureCase& c = GetParam();
+  const int n = static_cast<int>(c.rows.size() / 3);
+  const std::vector<float> x = columnMajor(c.rows, n, 3);
+  const std::vector<std::string> names = {"ALPHA", "BETA", "GAMMA"};
+  PackedDistances d;
+  std::string name;
+  const EngineError err = computeDistances(c.measure, x, n, 3, c.options, d, name, names);
+  EXPECT_EQ(err.code, c.code);
+  EXPECT_EQ(err.context, 0);
+  EXPECT_EQ(err.row, c.number);
+  EXPECT_EQ(err.name, c.errName);
+  EXPECT_FALSE(err.reported);
+}
+
+DistanceOptions columns() {
+  DistanceOptions o;
+  o.itemsAreColumns = true;
+  return o;
+}
+DistanceOptions pairsForm(bool itemsAreColumns = false) {
+  DistanceOptions o;
+  o.form = DistanceForm::Pairs;
+  o.itemsAreColumns = itemsAreColumns;
+  return o;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kernel, Failures,
+    ::testing::Values(
+        FailureCase{"negativeSorensen", M::Sorensen, {}, {1, 2, 3, 1, -2, 3}, 185, 0, ""},
+        FailureCase{"negativeJaccard", M::Jaccard, {}, {1, 2, 3, 1, -2, 3}, 185, 0, ""},
+        FailureCase{"negativeChi", M::ChiSquared, {}, {1, 2, 3, 1, -2, 3}, 185, 0, ""},
+        FailureCase{"emptyColumnChi", M::ChiSquared, {}, {1, 0, 3, 1, 0, 3}, 63, 2, "BETA"},
+        FailureCase{"emptyItemChi", M::ChiSquared, {}, {1, 2, 3, 0, 0, 0}, 77, 2, ""},
+        FailureCase{"bothEmptySorensen", M::Sorensen, {}, {0, 0, 0, 0, 0, 0, 1, 1, 1}, 77, 0, ""},
+        FailureCase{"bothEmptyColumns", M::Sorensen, columns(), {0, 0, 0, 0, 0, 0}, 76, 0, ""},
+        FailureCase{"pairsFormAlways77", M::Sorensen, pairsForm(true), {0, 0, 0, 0, 0, 0}, 77, 0,
+                    ""},
+        FailureCase{"bothEmptyJaccard", M::Jaccard, {}, {0, 0, 0, 0, 0, 0}, 77, 0, ""},
+        // Full form: pair (1,2) then (1,3): item 3 is the first empty one met.
+        FailureCase{"relSorensenSecond", M::RelativeSorensen, {}, {1, 2, 3, 4, 5, 6, 0, 0, 0}, 77,
+                    3, ""},
+        // Pairs form: pair (2,1) checks item 2 before item 1.
+        FailureCase{"relSorensenPairsOrder", M::RelativeSorensen, pairsForm(),
+                    {0, 0, 0, 0, 0, 0}, 77, 2, ""},
+        FailureCase{"relEuclideanFirst", M::RelativeEuclidean, columns(), {0, 0, 0, 1, 1, 1}, 76,
+                    1, ""},
+        FailureCase{"correlationZeroVariance", M::Correlation, {}, {2, 2, 2, 1, 2, 3}, 26, 0, ""},
+        FailureCase{"unknownZero", static_cast<M>(0), {}, {1, 2, 3, 1, 2, 3}, 60, 0, ""},
+        FailureCase{"unknownNine", static_cast<M>(9), {}, {1, 2, 3, 1, 2, 3}, 60, 0, ""},
+        FailureCase{"unknownOneItem", static_cast<M>(9), {}, {1, 2, 3}, 0, 0, ""},
+        FailureCase{"euclideanTakesNegatives", M::Euclidean, {}, {1, -2, 3, 1, 2, 3}, 0, 0, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Distances, FewerThanTwoItemsGiveADiagonalAndABlankName) {
+  const std::vector<float> x = {1, 2, 3};
+  PackedDistances d;
+  std::string name = "old";
+  DistanceOptions similarity;
+  similarity.similarity = true;
+  ASSERT_EQ(computeDistances(M::Correlation, x, 1, 3, similarity, d, name).code, 0);
+  EXPECT_EQ(d.items(), 1);
+  EXPECT_EQ(d.pairCount(), 0u);
+  EXPECT_EQ(d(0, 0), 1.0f);
+  EXPECT_EQ(name, std::string(kMeasureNameWidth, ' '));
+}
+
+TEST(Distances, ProgressRowsOfEachFormAndCancel) {
+  const int n = 6, p = 5;
+  const std::vector<float> x = columnMajor(kRowsOfFixture, n, p);
+  PackedDistances d;
+  std::string name;
+  std::vector<std::vector<int>> calls;
+  auto record = [&](int f, int l, int c) {
+    calls.push_back({f, l, c});
+    return false;
+  };
+  ASSERT_EQ(computeDistances(M::Sorensen, x, n, p, {}, d, name, {}, record).code, 0);
+  EXPECT_EQ(calls, (std::vector<std::vector<int>>{
+                       {1, 5, 1}, {1, 5, 2}, {1, 5, 3}, {1, 5, 4}, {1, 5, 5}}));
+  calls.clear();
+  ASSERT_EQ(computeDistances(M::Sorensen, x, n, p, pairsForm(), d, name, {}, record).code, 0);
+  EXPECT_EQ(calls, (std::vector<std::vector<int>>{
+                       {2, 6, 2}, {2, 6, 3}, {2, 6, 4}, {2, 6, 5}, {2, 6, 6}}));
+
+  // Cancel at row 3: the pairs of rows 1 and 2 keep their values, later ones stay 0.
+  PackedDistances reference;
+  ASSERT_EQ(computeDistances(M::Euclidean, x, n, p, {}, reference, name).code, 0);
+  const EngineError err = computeDistances(M::Euclidean, x, n, p, {}, d, name, {},
+                                           [](int, int, int row) { return row == 3; });
+  EXPECT_EQ(err.code, 50);
+  EXPECT_EQ(d(0, 4), reference(0, 4));
+  EXPECT_EQ(d(1, 5), reference(1, 5));
+  EXPECT_EQ(d(2, 5), 0.0f);
+}
+
+TEST(DistanceCodes, GuiCodeConversionAndNames) {
+  EXPECT_EQ(distanceFromGuiCode(0), M::Sorensen);
+  EXPECT_EQ(distanceFromGuiCode(7), M::SquaredEuclidean);
+  EXPECT_EQ(guiCodeOf(M::Correlation), 5);
+  EXPECT_FALSE(isKnownMeasure(distanceFromGuiCode(8)));
+  EXPECT_EQ(distanceName(M::ChiSquared), "Chi-squared" + std::string(19, ' '));
+  EXPECT_EQ(distanceName(static_cast<M>(0)), std::string(30, ' '));
+  EXPECT_EQ(distanceName(M::RelativeSorensen, DistanceForm::Pairs),
+            "Relative Sorensen (Kulcynski) ");
+}
+
+}  // namespace
+}  // namespace fw::eng

@@ -1,0 +1,190 @@
+// The generator's sequences bit for bit, and the multisets and draw order of the
+// permutation and the shuffle within columns.
+#include "fenwix/engine/random.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <numeric>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace fw::eng {
+namespace {
+
+std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); }
+
+std::vector<std::uint32_t> firstDraws(std::int32_t seed, int count) {
+  RandomState state;
+  std::vector<std::uint32_t> out;
+  for (int i = 0; i < count; ++i) out.push_back(bits(urand(seed, state)));
+  return out;
+}
+
+TEST(Urand, ReproducesKnownSequences) {
+  const std::vector<std::uint32_t> minusOne = {0x3EC7B3A6, 0x3E2F4187, 0x3F247345, 0x3F5E6D1A,
+                                               0x3E2EA920};
+  EXPECT_EQ(firstDraws(-1, 5), minusOne);
+  RandomState state;
+  std::int32_t seed = -1;
+  EXPECT_FLOAT_EQ(urand(seed, state), 0.390042484f);
+  EXPECT_EQ(seed, 1) << "a restart sets the seed to 1";
+  const std::vector<std::uint32_t> minus5678 = {0x3EDED338, 0x3EC3E8E3, 0x3F7A1CE4};
+  EXPECT_EQ(firstDraws(-5678, 3), minus5678);
+}
+
+TEST(Urand, NegativeSeedRestartsAndFreshStateRestartsWhateverTheSeed) {
+  RandomState state;
+  std::int32_t seed = -1;
+  for (int i = 0; i < 10; ++i) urand(seed, state);
+  seed = -1;
+  EXPECT_EQ(bits(urand(seed, state)), 0x3EC7B3A6u);
+  // A fresh state restarts even for a non-negative seed: seed 1 restarts like
+  // seed -1 does, from 54773 - seed.
+  const std::vector<std::uint32_t> fromOne = firstDraws(1, 3);
+  const std::vector<std::uint32_t> fromZero = firstDraws(0, 3);
+  EXPECT_NE(fromOne, fromZero);
+  RandomState fresh;
+  std::int32_t zero = 0;
+  urand(zero, fresh);
+  EXPECT_TRUE(fresh.initialized);
+  EXPECT_EQ(zero, 1);
+}
+
+TEST(Urand, StaysWithinZeroOneForAnySeed) {
+  for (std::int32_t start : {-1, -5678, -259199, -2147483647 - 1, 0, 54773, 54774, 100000,
+                             2147483647}) {
+    RandomState state;
+    std::int32_t seed = start;
+    for (int i = 0; i < 2000; ++i) {
+      const float u = urand(seed, state);
+      ASSERT_GE(u, 0.0f) << "seed " << start;
+      ASSERT_LT(u, 1.0f) << "seed " << start;
+    }
+  }
+}
+
+// The draw order: element g of the result is v(k) with k = 1 + trunc(i u), i the
+// count still undrawn, and v(i) then fills the hole at k.
+std::vector<std::int32_t> permuteByHand(std::vector<std::int32_t> v, RandomState state) {
+  const int n = static_cast<int>(v.size());
+  std::vector<std::int32_t> w;
+  for (int i = n; i >= 1; --i) {
+    int k;
+    do {
+      std::int32_t one = 1;
+      k = 1 + static_cast<int>(static_cast<float>(i) * urand(one, state));
+    } while (k > i);
+    w.push_back(v[k - 1]);
+    v[k - 1] = v[i - 1];
+  }
+  return w;
+}
+
+TEST(Permute, KeepsTheMultisetAndFollowsTheDrawOrder) {
+  RandomState state;
+  std::int32_t seed = -42;
+  urand(seed, state);
+  for (int n : {2, 3, 10, 101}) {
+    std::vector<std::int32_t> v(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) v[i] = (i * 7) % 5;  // repeated values
+    const std::vector<std::int32_t> expected = permuteByHand(v, state);
+    std::vector<std::int32_t> work(v.size() + 3, -99);
+    std::vector<std::int32_t> sortedBefore = v;
+    permute(v, work, state);
+    EXPECT_EQ(v, expected) << "n=" << n;
+    std::vector<std::int32_t> sortedAfter = v;
+    std::sort(sortedBefore.begin(), sortedBefore.end());
+    std::sort(sortedAfter.begin(), sortedAfter.end());
+    EXPECT_EQ(sortedBefore, sortedAfter);
+  }
+}
+
+TEST(Permute, OneElementIsLeftAloneAndDrawsNothing) {
+  RandomState state;
+  std::int32_t seed = -7;
+  urand(seed, state);
+  const RandomState before = state;
+  std::vector<std::int32_t> v = {5};
+  std::vector<std::int32_t> work(1);
+  permute(v, work, state);
+  EXPECT_EQ(v[0], 5);
+  EXPECT_EQ(state.ix1, before.ix1);
+}
+
+class CountingProgress : public ProgressSink {
+ public:
+  int cancelAtUpdate = 0;
+  int updates = 0;
+  bool update(std::string_view caption) override {
+    last = std::string(caption);
+    return ++updates == cancelAtUpdate;
+  }
+  bool gauge(int) override { return false; }
+  std::string last;
+};
+
+TEST(ShuffleColumns, SwapsWithAnotherRowInDrawOrderAndKeepsColumns) {
+  const int n = 6, p = 3;
+  std::vector<float> x(n * p);
+  for (int i = 0; i < n * p; ++i) x[i] = static_cast<float>(i % 4) + 0.25f * (i / 4);
+  RandomState state;
+  std::int32_t seed = -99;
+  urand(seed, state);
+
+  // Expected by the rule: for each column, row by row, swap with k != i drawn as 1 + trunc(u n).
+  std::vector<float> expected = x;
+  RandomState replay = state;
+  for (int j = 0; j < p; ++j) {
+    for (int i = 1; i <= n; ++i) {
+      int k;
+      do {
+        std::int32_t one = 1;
+        k = 1 + static_cast<int>(urand(one, replay) * static_cast<float>(n));
+      } while (k == i);
+      std::swap(expected[j * n + i - 1], expected[j * n + k - 1]);
+    }
+  }
+  std::vector<int> ticks;
+  CountingProgress progress;
+  const EngineError err = shuffleColumns(x, n, p, state, &progress, [&](int f, int l, int c) {
+    EXPECT_EQ(f, 1);
+    EXPECT_EQ(l, p);
+    ticks.push_back(c);
+    return false;
+  });
+  EXPECT_EQ(err.code, 0);
+  EXPECT_EQ(x, expected);
+  EXPECT_EQ(progress.last, "Shuffling within columns...");
+  EXPECT_EQ(ticks, (std::vector<int>{1, 2, 3}));
+  for (int j = 0; j < p; ++j) {
+    std::vector<float> before(n), after(n);
+    for (int i = 0; i < n; ++i) {
+      before[i] = static_cast<float>((j * n + i) % 4) + 0.25f * ((j * n + i) / 4);
+      after[i] = x[j * n + i];
+    }
+    std::sort(before.begin(), before.end());
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(before, after) << "column " << j;
+  }
+}
+
+TEST(ShuffleColumns, CancelAtTheCaptionMovesNothing) {
+  std::vector<float> x = {1, 2, 3, 4};
+  RandomState state;
+  CountingProgress progress;
+  progress.cancelAtUpdate = 1;
+  EXPECT_EQ(shuffleColumns(x, 2, 2, state, &progress).code, 50);
+  EXPECT_EQ(x, (std::vector<float>{1, 2, 3, 4}));
+  // A cancel from the gauge between columns leaves the later columns untouched.
+  CountingProgress quietCaption;
+  const EngineError err = shuffleColumns(x, 2, 2, state, &quietCaption,
+                                         [](int, int, int current) { return current == 2; });
+  EXPECT_EQ(err.code, 50);
+  EXPECT_EQ(x[2], 3.0f);
+  EXPECT_EQ(x[3], 4.0f);
+}
+
+}  // namespace
+}  // namespace fw::eng
