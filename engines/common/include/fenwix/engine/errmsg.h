@@ -1,0 +1,110 @@
+// The error reporter: turns the error quadruple (code, context, number, name)
+// into the error file FENWIX.ERR in the working folder, which the program shows
+// to the user and takes as the failure of the run. Each call replaces the whole
+// file. Lines: the context line(s), then " Row:" + I6 for the reading and writing
+// contexts of a matrix when the number is not 0, then the message lines of the
+// code (none for 0 or an unknown code); every line ends with CR LF.
+//
+// Each engine carries the table as it stood when that engine was built: pass the
+// engine's ErrorTable (errorTableFor("LINKAGE"), ...) so that absent codes and the
+// older wordings come out as that engine writes them.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "fenwix/engine/error.h"
+
+namespace fw::eng {
+
+// Context codes: which file or operation was being handled.
+enum ErrorContext : int {
+  CTX_NONE = 0,
+  CTX_RDMAIN = 1,
+  CTX_RDSECOND = 2,
+  CTX_RDGRAPH = 3,
+  CTX_RDSPECIES = 4,
+  CTX_RDCOMPACT = 5,
+  CTX_VERSION = 6,
+  CTX_RDTEMP = 7,
+  CTX_RDPROFILE = 8,
+  CTX_RDCALIB = 9,
+  CTX_RDCALSCORE = 10,
+  CTX_WRMAIN = 11,
+  CTX_WRSECOND = 12,
+  CTX_WRGRAPH = 13,
+  CTX_WRDBASE = 14,
+  CTX_WRTEMP = 15,
+  CTX_WRRESULT = 16,
+  CTX_RDMODEL = 17,
+  CTX_RDNEWCASES = 18,
+  CTX_RDCSV = 19,
+  CTX_RDGIS = 20,
+  CTX_WRGIS = 21,
+  CTX_IMPORT = 22,
+  CTX_EXPORT = 23,
+  CTX_RDQUERIES = 24,
+  CTX_RDRESPONSE = 31,
+  CTX_RDPREDICT = 32,
+  CTX_WRSMOOTH = 40,
+  CTX_WRRESPONSE = 41,
+  CTX_WRPREDICT = 42,
+  CTX_WRMODEL = 43,
+  CTX_WRDISTSS = 44,
+  CTX_WREIGSS = 45,
+  CTX_WRLOG = 46,
+  CTX_RDAPPEND = 47,
+};
+
+// Error codes raised by the common library and the run frame (the engines use
+// the other codes of the table by number, with their message in a comment).
+enum ErrorCode : int {
+  ERR_NONE = 0,
+  ERR_UNEXPECTED = -10,        // "Unexpected condition. Routine terminated."
+  ERR_WRITE_SPREADSHEET = -9,  // "Error writing spreadsheet file."
+  ERR_CLOSE = -7,              // "Error closing file."
+  ERR_OPEN_INPUT = 1,          // "Could not find or open input file."
+  ERR_TOO_SMALL = 5,           // "Matrix too small."
+  ERR_MEMORY = 9,              // "Out of memory OR error allocating memory."
+  ERR_OPEN_OUTPUT = 10,        // "Error opening output file."
+  ERR_NO_OPTIONS = 11,         // "Cannot find Fenwix options file"
+  ERR_READ_OPTIONS = 15,       // "Error reading Fenwix options file." + item
+  ERR_CANCELLED = 50,          // "Program interrupted by user."
+  ERR_GAUGE_LOAD = 178,        // "Could not use meter.dll -- incomplete copy."
+  ERR_GAUGE_ADDRESS = 179,     // "Could not get addresses from meter.dll."
+  ERR_GAUGE_FREE = 180,        // "Could not free meter.dll."
+  ERR_OPTION_RANGE = 199,      // "Error reading Fenwix options file"
+};
+
+// The table variants of the engines.
+enum class ErrorTable : int {
+  Full = 0,     // PORTER, BLOCKED, GRPDIFF, DIGEST, NESTEDNESS, ACCUM (and the test engine)
+  Linkage = 1,  // PERMANOVA, LINKAGE, DENSITY: no 254; older 186
+  Modify = 2,   // MODIFY: no 247-251, 253, 254; older 186
+  Scaler = 3,   // SCALER, DIRGRAD, PAIRWISE, MARGINS, MATCORR: no 247-251, 253, 254; older 186, 241, 243
+  Placer = 4,   // PLACER, PRINAX, ROSTER, POLAR, PRODUCT, FIDELITY, RANKABUN, JUMBLE:
+                // no 247-250, 252, 253, 254; older 186, 241, 243
+};
+
+// The variant of an engine by its name ("SCALER"); unknown names get Full.
+ErrorTable errorTableFor(std::string_view engineName);
+
+// The exact bytes of the error file for the quadruple.
+std::string errorFileText(int code, int context, int number, std::string_view name,
+                          ErrorTable table = ErrorTable::Full);
+inline std::string errorFileText(const EngineError& e, ErrorTable table = ErrorTable::Full) {
+  return errorFileText(e.code, e.context, e.row, e.name, table);
+}
+
+// Writes (replaces) `file` with the error file text. False when it could not be
+// written; the report is then dropped, and the process goes on.
+bool writeErrorFile(const std::filesystem::path& file, const EngineError& e,
+                    ErrorTable table = ErrorTable::Full);
+
+// The reporter as the engines call it: FENWIX.ERR in the current (working) folder.
+bool ERRMSG(const EngineError& e, ErrorTable table = ErrorTable::Full);
+bool ERRMSG(int code, int context, int number, std::string_view name,
+            ErrorTable table = ErrorTable::Full);
+
+}  // namespace fw::eng

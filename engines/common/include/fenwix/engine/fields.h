@@ -1,0 +1,101 @@
+// Reading the engines' fixed-column and free-form text input: lines ended by CR LF
+// or LF, fields of a fixed width (Iw, Fw.d with implied decimals, Aw), blanks
+// inside a numeric field ignored, an all-blank field read as zero, short lines
+// padded with blanks (a field beyond the end of the line is blank). Numbers are
+// parsed with std::from_chars: "." is the decimal point whatever the locale, and
+// a real is rounded correctly to the type asked for (float or double).
+//
+// Quick use:
+//   LineReader in(path);  std::string line;
+//   while (in.next(line)) { FieldCursor f(line); f.text(8, name); f.real(12, 5, x); }
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fw::eng {
+
+// ---- one field's characters ----------------------------------------------------
+// An integer field: optional sign and digits; blanks anywhere are ignored; an
+// all-blank field (or a lone sign) is 0. False on any other character or when the
+// value does not fit the type.
+bool parseIntField(std::string_view field, int& out);
+bool parseIntField(std::string_view field, long long& out);
+
+// A real field read with d implied decimals: blanks are ignored; without a decimal
+// point the digits are divided by 10**d; a point in the field overrides d. An
+// exponent may follow as E, D (either case) or a bare sign: "1.5E3", "1.5D+3",
+// "1.5+3", "15E2" (= 1.5E3 with d = 1). An all-blank field is 0. False when the
+// field is not a number or is out of the type's range.
+bool parseRealField(std::string_view field, int d, double& out);
+bool parseRealField(std::string_view field, int d, float& out);
+
+// The w characters of `line` from column `col` (0-based), cut short or empty where
+// the line ends: reading them as a field treats the missing part as blanks.
+std::string_view fieldAt(std::string_view line, std::size_t col, std::size_t w);
+
+// ---- consecutive fields of one line ----------------------------------------------
+// Reads fields left to right like a format "(A8,I6,F10.3,...)". Each call returns
+// false on a malformed field, and the cursor remembers the first failure.
+class FieldCursor {
+ public:
+  explicit FieldCursor(std::string_view line) : line_(line) {}
+  bool integer(std::size_t w, int& out);
+  bool integer(std::size_t w, long long& out);
+  bool real(std::size_t w, int d, float& out);
+  bool real(std::size_t w, int d, double& out);
+  // Aw: the w characters padded with blanks to w (trailing blanks kept).
+  void text(std::size_t w, std::string& out);
+  void skip(std::size_t n) { pos_ += n; }       // nX
+  std::size_t column() const { return pos_; }   // 0-based
+  bool ok() const { return ok_; }
+
+ private:
+  std::string_view take(std::size_t w);
+  std::string_view line_;
+  std::size_t pos_ = 0;
+  bool ok_ = true;
+};
+
+// ---- free-form (list-directed) input ------------------------------------------------
+// The values of a free-form record: items separated by blanks, tabs or commas; a
+// slash ends the record. Texts in quotes are returned without the quotes.
+std::vector<std::string_view> listItems(std::string_view line);
+// A complete list item as a number ("12", "-3.5", "1.5E-3", "2.", ".5").
+bool parseListInt(std::string_view item, int& out);
+bool parseListReal(std::string_view item, double& out);
+bool parseListReal(std::string_view item, float& out);
+
+// ---- lines of a text file --------------------------------------------------------------
+// Reads lines ended by CR LF or LF (the last line may lack its end). With
+// `stopAtCtrlZ`, a line that begins with Ctrl-Z (0x1A) ends the file.
+class LineReader {
+ public:
+  LineReader() = default;
+  explicit LineReader(const std::filesystem::path& path, bool stopAtCtrlZ = false) {
+    open(path, stopAtCtrlZ);
+  }
+  bool open(const std::filesystem::path& path, bool stopAtCtrlZ = false);
+  bool isOpen() const { return file_ != nullptr; }
+  // The next line without its end; false at the end of the file or on a read error.
+  bool next(std::string& line);
+  long lineNumber() const { return lineNo_; }  // of the line last returned, from 1
+  bool failed() const { return failed_; }      // a read error (not the end) stopped it
+
+ private:
+  struct Closer {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+  };
+  std::unique_ptr<std::FILE, Closer> file_;
+  bool stopAtCtrlZ_ = false;
+  bool ended_ = false;
+  bool failed_ = false;
+  long lineNo_ = 0;
+};
+
+}  // namespace fw::eng

@@ -1,0 +1,157 @@
+// The error reporter: context lines, the row line and the message lines of the
+// code, written as the error file in one piece so that a failed write leaves no
+// half report behind the program's back.
+#include "fenwix/engine/errmsg.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "errtable.h"
+#include "fenwix/engine/format.h"
+#include "fenwix/workfiles.h"
+
+namespace fw::eng {
+
+namespace {
+
+struct ContextEntry {
+  int code;
+  const char* text;  // lines separated by '\n'
+  bool rowLine;      // " Row:" follows when the number is not 0
+};
+
+constexpr ContextEntry kContexts[] = {
+    {CTX_RDMAIN, "Error reading main matrix.", true},
+    {CTX_RDSECOND, "Error reading second matrix.", true},
+    {CTX_RDGRAPH, "Error reading graph file.", false},
+    {CTX_RDSPECIES, "Error reading species file for compact format.", false},
+    {CTX_RDCOMPACT, "Error reading compact format data file.", false},
+    {CTX_VERSION, "Check for possible\n mixed or multiple version numbers of Fenwix.", false},
+    {CTX_RDTEMP, "Error reading temporary file.", false},
+    {CTX_RDPROFILE, "Error reading file with data set profile.", false},
+    {CTX_RDCALIB, "Error reading file with calibration data.", false},
+    {CTX_RDCALSCORE, "Error reading graph file with scores from calibration data.", false},
+    {CTX_WRMAIN, "Error writing main matrix.", true},
+    {CTX_WRSECOND, "Error writing second matrix.", true},
+    {CTX_WRGRAPH, "Error writing graph file.", false},
+    {CTX_WRDBASE, "Error writing database format file.", false},
+    {CTX_WRTEMP, "Error writing temporary file.", false},
+    {CTX_WRRESULT, "Error writing result file.", false},
+    {CTX_RDMODEL, "Error reading model specification file.", false},
+    {CTX_RDNEWCASES, "Error reading file with new cases.", false},
+    {CTX_RDCSV, "Error reading CSV file.", false},
+    {CTX_RDGIS, "Error reading GIS file.", false},
+    {CTX_WRGIS, "Error writing GIS file.", false},
+    {CTX_IMPORT, "Error with import file.", false},
+    {CTX_EXPORT, "Error with export file.", false},
+    {CTX_RDQUERIES, "Error reading Queries.txt file.", false},
+    {CTX_RDRESPONSE, "Error reading response matrix.", true},
+    {CTX_RDPREDICT, "Error reading predictor matrix.", true},
+    {CTX_WRSMOOTH, "Error writing smoothing matrix.", true},
+    {CTX_WRRESPONSE, "Error writing response matrix.", true},
+    {CTX_WRPREDICT, "Error writing predictor matrix.", true},
+    {CTX_WRMODEL, "Error writing model specification file.", false},
+    {CTX_WRDISTSS, "Error writing distance matrix spreadsheet.", false},
+    {CTX_WREIGSS, "Error writing eigenvalue spreadsheet.", false},
+    {CTX_WRLOG, "Error writing log file.", false},
+    {CTX_RDAPPEND, "Error reading matrix to append.", false},
+};
+static_assert(std::size(kContexts) == 34, "the context table holds 34 codes");
+
+constexpr std::size_t kNameWidth = 8;
+
+void appendLines(std::string& out, std::string_view text) {
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t nl = text.find('\n', start);
+    out.append(text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start));
+    out += "\r\n";
+    if (nl == std::string_view::npos) break;
+    start = nl + 1;
+  }
+}
+
+// Whether the line of `code` that prints the number is written for `number`.
+bool numberLineWritten(int code, int number) {
+  if (code == 112) return true;
+  if (code == 15) return number != 0;
+  return number > 0;  // 26, 27, 63 ("1 or more"), 76, 77, 240, 253 ("above 0")
+}
+
+}  // namespace
+
+ErrorTable errorTableFor(std::string_view engineName) {
+  struct EngineTable {
+    const char* name;
+    ErrorTable table;
+  };
+  static constexpr EngineTable kEngines[] = {
+      {"PERMANOVA", ErrorTable::Linkage}, {"LINKAGE", ErrorTable::Linkage},   {"DENSITY", ErrorTable::Linkage},
+      {"MODIFY", ErrorTable::Modify},     {"SCALER", ErrorTable::Scaler},     {"DIRGRAD", ErrorTable::Scaler},
+      {"PAIRWISE", ErrorTable::Scaler},   {"MARGINS", ErrorTable::Scaler},    {"MATCORR", ErrorTable::Scaler},
+      {"PLACER", ErrorTable::Placer},     {"PRINAX", ErrorTable::Placer},     {"ROSTER", ErrorTable::Placer},
+      {"POLAR", ErrorTable::Placer},      {"PRODUCT", ErrorTable::Placer},    {"FIDELITY", ErrorTable::Placer},
+      {"RANKABUN", ErrorTable::Placer},   {"JUMBLE", ErrorTable::Placer},
+  };
+  for (const auto& e : kEngines)
+    if (engineName == e.name) return e.table;
+  return ErrorTable::Full;
+}
+
+std::string errorFileText(int code, int context, int number, std::string_view name, ErrorTable table) {
+  std::string out;
+  for (const ContextEntry& c : kContexts) {
+    if (c.code != context) continue;
+    appendLines(out, c.text);
+    if (c.rowLine && number != 0) {
+      out += " Row:";
+      putI(out, number, 6);
+      out += "\r\n";
+    }
+    break;
+  }
+  const char* tmpl = code == 0 ? nullptr : detail::errorTemplate(code, table);
+  if (!tmpl) return out;
+  std::string_view rest(tmpl);
+  while (true) {
+    const std::size_t nl = rest.find('\n');
+    const std::string_view line = rest.substr(0, nl);
+    const bool hasNumber = line.find_first_of("\x01\x02\x03") != std::string_view::npos;
+    if (!hasNumber || numberLineWritten(code, number)) {
+      for (char ch : line) {
+        switch (ch) {
+          case '\x01': putI(out, number, 6); break;
+          case '\x02': putI(out, number, 10); break;
+          case '\x03': putI(out, number, 12); break;
+          case '\x04': putA(out, name, kNameWidth); break;
+          default: out += ch;
+        }
+      }
+      out += "\r\n";
+    }
+    if (nl == std::string_view::npos) break;
+    rest.remove_prefix(nl + 1);
+  }
+  return out;
+}
+
+bool writeErrorFile(const std::filesystem::path& file, const EngineError& e, ErrorTable table) {
+  const std::string text = errorFileText(e, table);
+  struct Closer {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+  };
+  std::unique_ptr<std::FILE, Closer> f(std::fopen(file.c_str(), "wb"));
+  if (!f) return false;
+  const bool wrote = text.empty() || std::fwrite(text.data(), 1, text.size(), f.get()) == text.size();
+  return std::fclose(f.release()) == 0 && wrote;
+}
+
+bool ERRMSG(const EngineError& e, ErrorTable table) { return writeErrorFile(files::kError, e, table); }
+
+bool ERRMSG(int code, int context, int number, std::string_view name, ErrorTable table) {
+  EngineError e;
+  e.set(code, context, number, std::string(name));
+  return ERRMSG(e, table);
+}
+
+}  // namespace fw::eng
