@@ -1,0 +1,83 @@
+// The numeric kernel of every NMS iteration, shared by the scaling and the
+// placing engines: centring and scaling a configuration, the configuration's
+// distances over the pairs in order of dissimilarity, and Kruskal's up-and-down
+// blocks monotone regression with tied dissimilarities sharing one fitted value.
+// Pure computation on caller-owned spans in single precision; nothing allocates.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace fw::nms {
+
+// Error codes the kernel returns; the caller reports them (messages in the error table).
+enum class KernelCode : int {
+  Ok = 0,
+  ZeroVariance = 26,    // all points coincide
+  NegativeRoot = 37,    // a negative sum of squares
+  EmptyConfig = 96,     // no points
+};
+
+// A configuration of n points on k axes, stored column by column: point i on
+// axis a is y[a * ld + i]. Only the first k axes take part.
+struct Config {
+  float* y;
+  int n;   // points
+  int k;   // axes taking part (1..6)
+  int ld;  // leading dimension, at least n
+  float& at(int i, int a) const { return y[static_cast<std::size_t>(a) * ld + i]; }
+};
+
+// The two points of one pair, hi > lo (zero-based). The run builds these once
+// from the ranked pair codes (code = n * hi + lo).
+struct Pair {
+  std::int32_t hi;
+  std::int32_t lo;
+};
+inline std::int64_t pairCode(int n, int hi, int lo) { return std::int64_t{n} * hi + lo; }
+inline Pair decodePair(std::int64_t code, int n) {
+  const auto hi = static_cast<std::int32_t>(code / n);
+  return {hi, static_cast<std::int32_t>(code - std::int64_t{n} * hi)};
+}
+
+// NORMCFG: centres each axis (means summed in double) and scales so that the mean
+// squared distance of the points from their centroid is 1.
+KernelCode normcfg(const Config& x);
+
+// CFGDIST: dist[p] = Euclidean distance over the k axes between the points of
+// pairs[p], the sum of squares accumulated in single precision.
+void cfgdist(const Config& x, std::span<const Pair> pairs, std::span<float> dist);
+
+// One block of the monotone regression while it is being built.
+struct MonotBlock {
+  float sum;          // sum of the fitted distances, added in merge order
+  float mean;         // sum / count, the block's fitted value
+  std::int32_t count;
+};
+
+// MONOT: dhat := monotone regression of dist on the order of diss (ascending) by
+// Kruskal's up-and-down blocks: runs of exactly equal diss start as one block
+// (tied dissimilarities share one fitted value); the current block merges with
+// the next while the next is not strictly higher, then with the previous while
+// the previous is not strictly lower. work holds at least M blocks; dist and diss
+// are not changed.
+void monot(std::span<MonotBlock> work, std::span<const float> dist, std::span<float> dhat,
+           std::span<const float> diss);
+
+// Kruskal's stress formula 1, sqrt(sum (d - dhat)^2 / sum d^2), both sums in single
+// precision in pair order. Raw sums are returned for the gradient.
+struct StressSums {
+  float raw;    // S*, sum of (d - dhat)^2
+  float total;  // T*, sum of d^2
+  float stress; // S
+};
+StressSums stress1(std::span<const float> dist, std::span<const float> dhat);
+
+// The descent direction, minus the derivative of S by each coordinate, into g
+// (n by k, column by column, leading dimension n). A zero distance is first
+// replaced by 0.000001, in dist too, so that the direction stays finite.
+void gradient(const Config& y, std::span<const Pair> pairs, std::span<float> dist,
+              std::span<const float> dhat, const StressSums& sums, float* g);
+
+}  // namespace fw::nms

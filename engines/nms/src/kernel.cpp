@@ -1,0 +1,194 @@
+// The NMS configuration kernel: normalisation, configuration distances, the
+// up-and-down blocks monotone regression and the stress and its gradient. Every
+// loop runs over the pairs in ranked order in single precision.
+#include "fenwix/nms/kernel.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace fw::nms {
+
+KernelCode normcfg(const Config& x) {
+  if (x.n < 1) return KernelCode::EmptyConfig;
+  double ss = 0.0;
+  for (int a = 0; a < x.k; ++a) {
+    float* col = &x.at(0, a);
+    double sum = 0.0;
+    for (int i = 0; i < x.n; ++i) sum += col[i];
+    const float mean = static_cast<float>(sum / x.n);
+    for (int i = 0; i < x.n; ++i) {
+      col[i] -= mean;
+      ss += static_cast<double>(col[i]) * col[i];
+    }
+  }
+  if (ss < 0.0) return KernelCode::NegativeRoot;
+  if (ss == 0.0) return KernelCode::ZeroVariance;
+  const float s = std::sqrt(static_cast<float>(ss / x.n));
+  for (int a = 0; a < x.k; ++a) {
+    float* col = &x.at(0, a);
+    for (int i = 0; i < x.n; ++i) col[i] /= s;
+  }
+  return KernelCode::Ok;
+}
+
+namespace {
+
+// One instantiation per axis count so the axis loop unrolls and the pair loop stays tight.
+template <int K>
+void cfgdistK(const Config& x, std::span<const Pair> pairs, std::span<float> dist) {
+  const float* cols[K];
+  for (int a = 0; a < K; ++a) cols[a] = &x.at(0, a);
+  const std::size_t m = pairs.size();
+  for (std::size_t p = 0; p < m; ++p) {
+    const Pair pr = pairs[p];
+    float sum = 0.0f;
+    for (int a = 0; a < K; ++a) {
+      const float diff = cols[a][pr.hi] - cols[a][pr.lo];
+      sum += diff * diff;
+    }
+    dist[p] = std::sqrt(sum);
+  }
+}
+
+}  // namespace
+
+void cfgdist(const Config& x, std::span<const Pair> pairs, std::span<float> dist) {
+  switch (x.k) {
+    case 1: cfgdistK<1>(x, pairs, dist); break;
+    case 2: cfgdistK<2>(x, pairs, dist); break;
+    case 3: cfgdistK<3>(x, pairs, dist); break;
+    case 4: cfgdistK<4>(x, pairs, dist); break;
+    case 5: cfgdistK<5>(x, pairs, dist); break;
+    default: cfgdistK<6>(x, pairs, dist); break;
+  }
+}
+
+void monot(std::span<MonotBlock> work, std::span<const float> dist, std::span<float> dhat,
+           std::span<const float> diss) {
+  // The blocks left of the current one are finished and sit on a stack (work[0..top]);
+  // the blocks right of it are still the starting blocks (single elements and runs
+  // of ties), so the next block is read straight from dist. The merges and the
+  // order of every float operation are those of the block-table formulation.
+  const std::size_t total = dist.size();
+  if (total == 0) return;
+  std::size_t next = 0;  // first element not yet in a block of the stack
+  // The starting block at `next`: a single element, or a run of equal diss summed in order.
+  auto take = [&]() -> MonotBlock {
+    const float first = dist[next];
+    std::size_t end = next + 1;
+    if (end == total || diss[end] != diss[next]) {
+      next = end;
+      return {first, first, 1};
+    }
+    float s = first;
+    while (end < total && diss[end] == diss[next]) s += dist[end++];
+    const auto count = static_cast<std::int32_t>(end - next);
+    next = end;
+    return {s, s / static_cast<float>(count), count};
+  };
+  std::size_t top = 0;
+  work[0] = take();
+  for (;;) {
+    MonotBlock& cur = work[top];
+    // Up: merge with the next block unless it lies strictly above the current mean.
+    bool merged = false;
+    if (next < total) {
+      const std::size_t save = next;
+      const MonotBlock nb = take();
+      if (cur.mean < nb.mean) {
+        next = save;
+      } else {
+        cur.sum = cur.sum + nb.sum;
+        cur.count += nb.count;
+        cur.mean = cur.sum / static_cast<float>(cur.count);
+        merged = true;
+      }
+    }
+    // Down: merge into the previous block unless it lies strictly below.
+    if (top > 0 && !(work[top - 1].mean < cur.mean)) {
+      MonotBlock& prev = work[top - 1];
+      prev.sum = prev.sum + cur.sum;
+      prev.count += cur.count;
+      prev.mean = prev.sum / static_cast<float>(prev.count);
+      --top;
+      continue;  // the merged block tests upward again first
+    }
+    if (merged) continue;  // up not yet satisfied
+    if (next >= total) break;
+    work[++top] = take();
+  }
+  // Spread each block's mean over its elements.
+  std::size_t p = 0;
+  for (std::size_t b = 0; b <= top; ++b) {
+    const MonotBlock& blk = work[b];
+    if (blk.count == 1) {
+      dhat[p++] = blk.sum;
+    } else {
+      const float mean = blk.mean;
+      for (std::int32_t c = 0; c < blk.count; ++c) dhat[p++] = mean;
+    }
+  }
+}
+
+StressSums stress1(std::span<const float> dist, std::span<const float> dhat) {
+  float raw = 0.0f;
+  float tot = 0.0f;
+  const std::size_t m = dist.size();
+  for (std::size_t q = 0; q < m; ++q) {
+    const float e = dist[q] - dhat[q];
+    raw += e * e;
+    tot += dist[q] * dist[q];
+  }
+  return {raw, tot, std::sqrt(raw / tot)};
+}
+
+namespace {
+
+// A zero configuration distance is replaced by this before the gradient divides by it.
+constexpr float kZeroDistance = 0.000001f;
+
+template <int K>
+void gradientK(const Config& y, std::span<const Pair> pairs, std::span<float> dist,
+               std::span<const float> dhat, float s, float sRaw, float sTot, float* g) {
+  const float* yc[K];
+  float* gc[K];
+  for (int a = 0; a < K; ++a) {
+    yc[a] = &y.at(0, a);
+    gc[a] = g + static_cast<std::size_t>(a) * y.n;
+    std::fill(gc[a], gc[a] + y.n, 0.0f);
+  }
+  const std::size_t m = pairs.size();
+  for (std::size_t q = 0; q < m; ++q) {
+    float d = dist[q];
+    if (d == 0.0f) {
+      d = kZeroDistance;
+      dist[q] = d;
+    }
+    const float w = (d - dhat[q]) * s / sRaw - d * s / sTot;
+    const Pair pr = pairs[q];
+    for (int a = 0; a < K; ++a) {
+      const float step = w * (yc[a][pr.hi] - yc[a][pr.lo]) / d;
+      gc[a][pr.lo] += step;
+      gc[a][pr.hi] -= step;
+    }
+  }
+}
+
+}  // namespace
+
+void gradient(const Config& y, std::span<const Pair> pairs, std::span<float> dist,
+              std::span<const float> dhat, const StressSums& sums, float* g) {
+  const float s = sums.stress;
+  const float sRaw = sums.raw;
+  const float sTot = sums.total;
+  switch (y.k) {
+    case 1: gradientK<1>(y, pairs, dist, dhat, s, sRaw, sTot, g); break;
+    case 2: gradientK<2>(y, pairs, dist, dhat, s, sRaw, sTot, g); break;
+    case 3: gradientK<3>(y, pairs, dist, dhat, s, sRaw, sTot, g); break;
+    case 4: gradientK<4>(y, pairs, dist, dhat, s, sRaw, sTot, g); break;
+    case 5: gradientK<5>(y, pairs, dist, dhat, s, sRaw, sTot, g); break;
+    default: gradientK<6>(y, pairs, dist, dhat, s, sRaw, sTot, g); break;
+  }
+}
+
+}  // namespace fw::nms

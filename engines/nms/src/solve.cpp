@@ -1,0 +1,161 @@
+// One NMS solution by steepest descent. The stress sums and the gradient run
+// in single precision in ranked pair order; only the instability window sums
+// are double. Step-length factors are Kruskal's (angle, relaxation with 1.6,
+// good luck).
+#include "fenwix/nms/solve.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace fw::nms {
+
+namespace {
+
+// The stability rule applies from this iteration on, whatever the window length.
+constexpr int kFirstStableIteration = 10;
+constexpr float kAngleBase = 4.0f;  // angle factor 4^(cos^3)
+constexpr float kRelaxation = 1.6f; // relaxation factor 1.6 / (1 + r5^5)
+constexpr int kRelaxLag = 5;        // five-step ratio
+
+float pow5(float r) {
+  const float r2 = r * r;
+  const float r4 = r2 * r2;
+  return r4 * r;
+}
+
+}  // namespace
+
+void Workspace::reset(int points, int maxAxes, std::size_t pairs) {
+  n = points;
+  dist.assign(pairs, 0.0f);
+  dhat.assign(pairs, 0.0f);
+  blocks.assign(pairs, MonotBlock{});
+  grad.assign(static_cast<std::size_t>(points) * maxAxes, 0.0f);
+  gradPrev.assign(static_cast<std::size_t>(points) * maxAxes, 0.0f);
+  stressHistory.assign(kMaxStressHistory, 0.0f);
+  instabilityHistory.assign(kMaxStressHistory, 0.0f);
+}
+
+bool gaugePosition(eng::ProgressSink& progress, int start, int total, int current, int& lastPos) {
+  if (total == start) return false;
+  const double pos = 1000.0 * (current - start) / (total - start);
+  const int rounded = static_cast<int>(std::round(pos));  // std::round: halves away from zero
+  if (rounded == lastPos) return false;
+  const bool cancel = progress.gauge(rounded);
+  lastPos = rounded;
+  return cancel;
+}
+
+SolveResult solve(const Config& y, std::span<const Pair> pairs, std::span<const float> diss,
+                  const SolveSettings& settings, Workspace& ws, eng::ProgressSink& progress,
+                  int& lastPos, SolveObserver* observer) {
+  SolveResult res;
+  const std::size_t m = pairs.size();
+  const std::span<float> dist(ws.dist.data(), m);
+  const std::span<float> dhat(ws.dhat.data(), m);
+  const std::span<MonotBlock> work(ws.blocks.data(), m);
+  float* g = ws.grad.data();
+  float* gPrev = ws.gradPrev.data();
+  float* hist = ws.stressHistory.data();
+  const std::size_t cells = static_cast<std::size_t>(y.n) * y.k;
+  const int limit = std::min(settings.maxIterations, kMaxStressHistory);
+  const int window = std::max(settings.lastN, 1);
+
+  float step = settings.stepLength;
+  float qPrev = 0.0f;
+  double sumS = 0.0;
+  double sumS2 = 0.0;
+  int count = 0;
+
+  for (int t = 1; t <= limit; ++t) {
+    if (gaugePosition(progress, 1, settings.maxIterations, t, lastPos)) {
+      res.code = kCancelled;
+      return res;
+    }
+    if (const KernelCode c = normcfg(y); c != KernelCode::Ok) {
+      res.code = static_cast<int>(c);
+      return res;
+    }
+    cfgdist(y, pairs, dist);
+    monot(work, dist, dhat, diss);
+    const StressSums sums = stress1(dist, dhat);
+    const float s = sums.stress;
+    hist[t - 1] = s;
+    res.stress = s;
+    res.stress100 = 100.0f * s;
+
+    if (s <= 0.0f) {  // a perfect monotone fit: nothing left to improve
+      res.stop = StopRule::Cutoff;
+      if (observer) observer->cutoff();
+      break;
+    }
+
+    // Instability: standard deviation of the stress over the last `window` iterations.
+    const double sd = s;
+    if (t <= window) {
+      sumS += sd;
+      sumS2 += sd * sd;
+      ++count;
+    } else {
+      const double old = hist[t - 1 - window];
+      sumS = sumS + sd - old;
+      sumS2 = sumS2 + sd * sd - old * old;
+    }
+    double v = sumS2 - sumS * sumS / count;
+    float instab;
+    if (t == 1) {
+      instab = static_cast<float>(v);
+    } else {
+      v /= count;
+      // A constant stress over the window leaves a variance of zero or, by
+      // cancellation, slightly below: the stress is perfectly stable.
+      instab = v <= 0.0 ? 0.0f : static_cast<float>(std::sqrt(v));
+    }
+    res.instability = instab;
+    res.iterations = t;
+    ws.instabilityHistory[t - 1] = instab;
+
+    if (t >= kFirstStableIteration && instab <= settings.stable) {
+      res.stop = StopRule::Stable;
+      if (observer) observer->stableStop(t, res.stress100, instab);
+      break;
+    }
+
+    gradient(y, pairs, dist, dhat, sums, g);
+    float q = 0.0f;
+    for (std::size_t c = 0; c < cells; ++c) q += g[c] * g[c];
+    const float mag = std::sqrt(q / static_cast<float>(y.n));
+
+    if (observer) observer->iteration(t, res.stress100, instab, step, q);
+
+    if (t >= 2) {
+      float dot = 0.0f;
+      for (std::size_t c = 0; c < cells; ++c) dot += g[c] * gPrev[c];
+      const float cosine = dot / std::sqrt(qPrev * q);
+      const float angle = std::pow(kAngleBase, cosine * cosine * cosine);
+      const float r5 = std::min(s / hist[std::max(t - kRelaxLag, 1) - 1], 1.0f);
+      const float relax = kRelaxation / (1.0f + pow5(r5));
+      const float luck = std::min(s / hist[t - 2], 1.0f);
+      step = angle * step * relax * luck;
+    }
+
+    if (mag <= 0.0f) {
+      res.stop = StopRule::ZeroGradient;
+      if (observer) observer->zeroGradient();
+      break;
+    }
+
+    const float factor = step / mag;
+    for (int a = 0; a < y.k; ++a) {
+      float* col = &y.at(0, a);
+      const float* gc = g + static_cast<std::size_t>(a) * y.n;
+      for (int i = 0; i < y.n; ++i) col[i] += factor * gc[i];
+    }
+    qPrev = q;
+    std::swap(g, gPrev);
+  }
+  if (gaugePosition(progress, 1, 2, 1, lastPos)) res.code = kCancelled;
+  return res;
+}
+
+}  // namespace fw::nms

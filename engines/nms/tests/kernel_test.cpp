@@ -1,0 +1,221 @@
+// The configuration kernel against hand-worked cases and against plain
+// double-precision reference computations (pool-adjacent-violators with ties,
+// Kruskal's stress formula 1, finite differences for the gradient).
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "fenwix/nms/kernel.h"
+#include "fw_test.h"
+#include "nms_reference.h"
+
+using namespace fw::nms;
+
+namespace {
+
+std::vector<float> fitted(const std::vector<float>& dist, const std::vector<float>& diss) {
+  std::vector<MonotBlock> work(dist.size());
+  std::vector<float> dhat(dist.size());
+  monot(work, dist, dhat, diss);
+  return dhat;
+}
+
+// All pairs hi > lo of n points in pair order (2,1), (3,1), (3,2), ...
+std::vector<Pair> allPairs(int n) {
+  std::vector<Pair> p;
+  for (int hi = 1; hi < n; ++hi)
+    for (int lo = 0; lo < hi; ++lo) p.push_back({hi, lo});
+  return p;
+}
+
+}  // namespace
+
+TEST(Monot, HandWorkedCases) {
+  struct Case {
+    const char* name;
+    std::vector<float> dist, diss, expected;
+  };
+  const Case cases[] = {
+      {"already monotone", {1, 2, 4, 7}, {1, 2, 3, 4}, {1, 2, 4, 7}},
+      {"strictly decreasing pools to the mean", {4, 3, 2, 1}, {1, 2, 3, 4}, {2.5f, 2.5f, 2.5f, 2.5f}},
+      {"three ties share their mean even where a rise is allowed", {1, 2, 3}, {5, 5, 5}, {2, 2, 2}},
+      {"ties inside a rising sequence", {0, 1, 2, 3, 9}, {1, 2, 2, 2, 3}, {0, 2, 2, 2, 9}},
+      {"a single value above a tie block merges with it", {5, 1, 2, 3}, {1, 2, 2, 2},
+       {2.75f, 2.75f, 2.75f, 2.75f}},
+      {"one pair", {3.5f}, {1}, {3.5f}},
+      {"a violation at the end pools back twice", {1, 2, 3, 0}, {1, 2, 3, 4}, {1, 5.0f / 3, 5.0f / 3, 5.0f / 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<float> got = fitted(c.dist, c.diss);
+    ASSERT_EQ(got.size(), c.expected.size());
+    for (std::size_t p = 0; p < got.size(); ++p) EXPECT_FLOAT_EQ(got[p], c.expected[p]) << "p=" << p;
+  }
+}
+
+TEST(Monot, MatchesPoolAdjacentViolatorsWithTies) {
+  for (unsigned seed = 1; seed <= 200; ++seed) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::mt19937 rng(seed);
+    const int m = 1 + static_cast<int>(rng() % 60);
+    // Few distinct dissimilarities so that ties are common; some seeds none.
+    const int levels = seed % 4 == 0 ? 100000 : 1 + static_cast<int>(rng() % 12);
+    std::vector<float> diss(m), dist(m);
+    for (float& v : diss) v = static_cast<float>(rng() % levels) * 0.125f;
+    std::sort(diss.begin(), diss.end());
+    std::uniform_real_distribution<float> u(0.0f, 4.0f);
+    for (int p = 0; p < m; ++p) dist[p] = u(rng) + 0.05f * static_cast<float>(p);  // a trend plus noise
+    const std::vector<float> got = fitted(dist, diss);
+    const std::vector<double> ref =
+        nmsref::pava(std::vector<double>(dist.begin(), dist.end()), std::vector<double>(diss.begin(), diss.end()));
+    for (int p = 0; p < m; ++p) {
+      EXPECT_TRUE(fwtest::nearRel(got[p], ref[p], 2e-6, 1e-6)) << "p=" << p;
+      if (p > 0) {
+        EXPECT_LE(got[p - 1], got[p]) << "not monotone at p=" << p;
+        if (diss[p] == diss[p - 1]) {
+          EXPECT_EQ(got[p - 1], got[p]) << "tie split at p=" << p;
+        }
+      }
+    }
+  }
+}
+
+TEST(Normcfg, CentresAndScalesToUnitMeanSquare) {
+  std::vector<float> two{3.0f, 7.0f};
+  ASSERT_EQ(normcfg({two.data(), 2, 1, 2}), KernelCode::Ok);
+  EXPECT_FLOAT_EQ(two[0], -1.0f);
+  EXPECT_FLOAT_EQ(two[1], 1.0f);
+
+  // 3 points on 2 axes with a leading dimension of 4: the spare slot is untouched.
+  std::vector<float> y{1, 2, 6, -99, 0, 3, 3, -99};
+  ASSERT_EQ(normcfg({y.data(), 3, 2, 4}), KernelCode::Ok);
+  double ss = 0.0;
+  for (int a = 0; a < 2; ++a) {
+    double mean = 0.0;
+    for (int i = 0; i < 3; ++i) {
+      mean += y[a * 4 + i];
+      ss += double(y[a * 4 + i]) * y[a * 4 + i];
+    }
+    EXPECT_NEAR(mean, 0.0, 1e-6);
+    EXPECT_EQ(y[a * 4 + 3], -99.0f);
+  }
+  EXPECT_NEAR(ss / 3.0, 1.0, 1e-6);
+  // Centred: x (-2,-1,3), y (-2,1,1); SS = 14 + 6 = 20; s = sqrt(20/3).
+  EXPECT_FLOAT_EQ(y[0], static_cast<float>(-2.0 / std::sqrt(20.0 / 3.0)));
+
+  std::vector<float> same{2, 2, 2, 5, 5, 5};
+  EXPECT_EQ(normcfg({same.data(), 3, 2, 3}), KernelCode::ZeroVariance);
+  EXPECT_EQ(normcfg({same.data(), 0, 2, 3}), KernelCode::EmptyConfig);
+}
+
+TEST(Kernel, DistancesAndStressOfAHandWorkedConfiguration) {
+  // Points 0, 1, 3 on one axis; pairs ranked (3,1) < (2,1) < (3,2) by dissimilarity.
+  std::vector<float> y{0, 1, 3};
+  const std::vector<Pair> pairs{{2, 0}, {1, 0}, {2, 1}};
+  const std::vector<float> diss{0.1f, 0.2f, 0.3f};
+  std::vector<float> dist(3), dhat(3);
+  std::vector<MonotBlock> nb(3);
+  cfgdist({y.data(), 3, 1, 3}, pairs, dist);
+  EXPECT_EQ(dist, (std::vector<float>{3, 1, 2}));
+  monot(nb, dist, dhat, diss);
+  // (3, 1) pool to 2, which equals the next value: every disparity is 2.
+  EXPECT_EQ(dhat, (std::vector<float>{2, 2, 2}));
+  const StressSums s = stress1(dist, dhat);
+  EXPECT_FLOAT_EQ(s.raw, 2.0f);
+  EXPECT_FLOAT_EQ(s.total, 14.0f);
+  EXPECT_FLOAT_EQ(100.0f * s.stress, static_cast<float>(100.0 * std::sqrt(2.0 / 14.0)));  // 37.79645
+}
+
+TEST(Kernel, StressMatchesKruskalFormulaOnRandomConfigurations) {
+  for (unsigned seed = 1; seed <= 20; ++seed) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::mt19937 rng(seed);
+    const int n = 4 + static_cast<int>(rng() % 20), k = 1 + static_cast<int>(rng() % 6);
+    std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+    std::vector<float> y(static_cast<std::size_t>(n) * k);
+    for (float& v : y) v = u(rng);
+    std::vector<Pair> pairs = allPairs(n);
+    std::shuffle(pairs.begin(), pairs.end(), rng);  // ranked order
+    std::vector<float> diss(pairs.size());
+    for (std::size_t q = 0; q < diss.size(); ++q) diss[q] = static_cast<float>(q / 3);  // runs of ties
+    std::vector<float> dist(pairs.size()), dhat(pairs.size());
+    std::vector<MonotBlock> nb(pairs.size());
+    cfgdist({y.data(), n, k, n}, pairs, dist);
+    monot(nb, dist, dhat, diss);
+    const float got = stress1(dist, dhat).stress;
+
+    std::vector<std::vector<double>> pts(n, std::vector<double>(k));
+    for (int i = 0; i < n; ++i)
+      for (int a = 0; a < k; ++a) pts[i][a] = y[a * n + i];
+    std::vector<std::pair<int, int>> pp;
+    for (const Pair& p : pairs) pp.emplace_back(p.hi, p.lo);
+    const double ref = nmsref::stress(pts, pp, std::vector<double>(diss.begin(), diss.end()));
+    EXPECT_TRUE(fwtest::nearRel(got, ref, 1e-5));
+  }
+}
+
+TEST(Kernel, GradientIsMinusTheDerivativeOfStress) {
+  for (unsigned seed = 1; seed <= 10; ++seed) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::mt19937 rng(seed);
+    const int n = 7, k = 1 + static_cast<int>(seed % 3);
+    std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+    std::vector<float> y(static_cast<std::size_t>(n) * k);
+    for (float& v : y) v = u(rng);
+    std::vector<Pair> pairs = allPairs(n);
+    std::shuffle(pairs.begin(), pairs.end(), rng);
+    std::vector<float> diss(pairs.size());
+    for (std::size_t q = 0; q < diss.size(); ++q) diss[q] = static_cast<float>(q);
+    std::vector<float> dist(pairs.size()), dhat(pairs.size()), g(y.size());
+    std::vector<MonotBlock> nb(pairs.size());
+    const Config cfg{y.data(), n, k, n};
+    cfgdist(cfg, pairs, dist);
+    monot(nb, dist, dhat, diss);
+    gradient(cfg, pairs, dist, dhat, stress1(dist, dhat), g.data());
+
+    std::vector<std::pair<int, int>> pp;
+    for (const Pair& p : pairs) pp.emplace_back(p.hi, p.lo);
+    const std::vector<double> dissd(diss.begin(), diss.end());
+    auto stressAt = [&](int i, int a, double h) {
+      std::vector<std::vector<double>> pts(n, std::vector<double>(k));
+      for (int r = 0; r < n; ++r)
+        for (int c = 0; c < k; ++c) pts[r][c] = y[c * n + r];
+      pts[i][a] += h;
+      return nmsref::stress(pts, pp, dissd);
+    };
+    constexpr double h = 1e-5;
+    double scale = 0.0;
+    for (float v : g) scale = std::max(scale, double(std::fabs(v)));
+    for (int i = 0; i < n; ++i)
+      for (int a = 0; a < k; ++a) {
+        const double fd = (stressAt(i, a, h) - stressAt(i, a, -h)) / (2 * h);
+        EXPECT_NEAR(g[a * n + i], -fd, 1e-3 * scale) << "point " << i << " axis " << a;
+      }
+  }
+}
+
+TEST(Kernel, CoincidentPointsGetATinyDistanceBeforeTheGradient) {
+  std::vector<float> y{0, 0, 1, 0, 0, 1};  // points 0 and 1 coincide
+  const std::vector<Pair> pairs{{2, 0}, {1, 0}, {2, 1}};  // ranked so that the fit is not perfect
+  const std::vector<float> diss{1, 2, 3};
+  std::vector<float> dist(3), dhat(3), g(6);
+  std::vector<MonotBlock> nb(3);
+  const Config cfg{y.data(), 3, 2, 3};
+  cfgdist(cfg, pairs, dist);
+  ASSERT_EQ(dist[1], 0.0f);
+  monot(nb, dist, dhat, diss);
+  gradient(cfg, pairs, dist, dhat, stress1(dist, dhat), g.data());
+  EXPECT_EQ(dist[1], 0.000001f);
+  for (float v : g) EXPECT_TRUE(std::isfinite(v));
+}
+
+TEST(Kernel, PairCodesRoundTrip) {
+  const int n = 1000;
+  for (int hi = 1; hi < n; hi += 37)
+    for (int lo = 0; lo < hi; lo += 11) {
+      const Pair p = decodePair(pairCode(n, hi, lo), n);
+      EXPECT_EQ(p.hi, hi);
+      EXPECT_EQ(p.lo, lo);
+    }
+}
