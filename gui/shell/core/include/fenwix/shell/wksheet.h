@@ -1,0 +1,109 @@
+// The display-free core of the matrix window: a worksheet paged from its file.
+// SetupIndex scans the file once, keeping a bounded index of row offsets (at most
+// 10240 entries; the stride doubles as needed) and, in a full scan, the counts,
+// labels, names, types and the first bad cell. Cells are then read on demand
+// from the nearest index entry; the values can be loaded for the graphs, and
+// whole rows copied into a worksheet being written.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "fenwix/shell/wkwriter.h"
+
+namespace fw::shell {
+
+// Kinds of bad cell, with the texts of BadCellText.
+enum class BadKind : int {
+  ExpectingLabel = 0,
+  ExpectingNumber = 1,
+  ExpectingType = 2,
+  MissingValue = 4,
+};
+const char* BadCellText(BadKind kind);
+
+struct BadCell {
+  int row = -1;  // -1: none
+  int col = 0;
+  BadKind kind = BadKind::ExpectingLabel;
+  bool present() const { return row >= 0; }
+};
+
+// What a full scan collects from the definition cells and header rows.
+struct SheetParams {
+  int NumRows = 0;
+  int NumCols = 0;
+  std::string RowEntity;
+  std::string ColEntity;
+  std::vector<std::string> RowNames;
+  std::vector<std::string> ColNames;
+  std::string ColTypes;  // one upper-case letter per accepted type cell
+  BadCell Bad;
+};
+
+// Values loaded for the graphs: row i is sheet row i + 4; element j of a row holds
+// sheet column j (element 0 unused). A row with no number stays empty.
+struct MatrixData {
+  int MatrixDataRows = 0;
+  int MatrixDataCols = 0;
+  std::vector<std::vector<float>> rows;
+};
+
+enum class ReadMatrixStatus : int { Ok, NoFile, NotEnoughMemory, OutsideTable };
+
+class WkSheet {
+ public:
+  static constexpr int kIndexCapacity = 10240;
+  static constexpr int kMaxRecordBody = 2064;   // a longer body makes the file unreadable
+  static constexpr int kQuickScanRows = 100;    // the quick scan stops below this row
+  static constexpr std::size_t kMaxLabel = 255; // labels are trimmed and cut to this
+  static constexpr std::size_t kShownLabel = 17;
+
+  explicit WkSheet(std::filesystem::path file = {}) : WkFileName(std::move(file)) {}
+
+  std::filesystem::path WkFileName;
+  std::vector<std::uint64_t> RowIndex;  // entry k: first record of a row >= k * IndexStride
+  int IndexStride = 1;
+  int GridRows = 0;  // largest row number + 1
+  int GridCols = 0;  // largest column number + 1
+  bool Unreadable = false;
+  std::uint64_t HeadBytes = 0;  // bytes before the first cell record (BOF, RANGE, ...)
+  SheetParams Params;
+
+  // Scans the file: `fullScan` validates and collects, otherwise it stops after
+  // row 100. A file that cannot be opened leaves everything empty.
+  void SetupIndex(bool fullScan);
+
+  // The text of cell (col, row) as shown: INTEGER in decimal, NUMBER in general
+  // format with 7 significant digits (15 for editing), a label without its prefix
+  // cut to 17 characters. False only when the file cannot be opened.
+  bool GetCell(int col, int row, std::string& text, bool editMode = false) const;
+
+  // Loads every value as a single. A cell outside the table sized by the scan is
+  // refused (its place in `bad`), and no value stays loaded then.
+  ReadMatrixStatus ReadMatrix(MatrixData& data, BadCell* bad = nullptr) const;
+
+  // Copies every cell record of sheet row `row` unchanged into `out`; false when
+  // the row has no cell or the file cannot be read.
+  bool WriteWkRow(int row, WkOut& out) const;
+
+  // Cell (0, row) and cells firstCol..lastCol of the row, each in 20 characters.
+  std::string GetLine(int row, int firstCol, int lastCol) const;
+
+
+  // The cell records of one row, in file order, each with its column.
+  struct RowRecord {
+    int col;
+    std::string bytes;
+  };
+  bool ReadRowRecords(int row, std::vector<RowRecord>& records) const;
+
+ private:
+  template <class Visit>
+  bool WalkFrom(int row, Visit&& visit) const;
+  void AddIndexEntries(int row, std::uint64_t offset);
+};
+
+}  // namespace fw::shell
