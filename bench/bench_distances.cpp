@@ -33,7 +33,7 @@ void distances(benchmark::State& state) {
   fw::eng::PackedDistances d;
   std::string name;
   for (auto _ : state) {
-    const fw::eng::EngineError err = fw::eng::computeDistances(measure, x, n, p, {}, d, name);
+    const fw::eng::EngineError err = fw::eng::computeDistances(measure, fw::eng::DataView::columnMajor(x, n, p), {}, d, name);
     if (err) state.SkipWithError("distance kernel failed");
     benchmark::DoNotOptimize(d.values().data());
   }

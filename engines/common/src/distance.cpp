@@ -254,13 +254,15 @@ std::vector<float> PackedDistances::toSquare() const {
   return d;
 }
 
-EngineError computeDistances(DistanceMeasure measure, std::span<const float> x, int n, int p,
+EngineError computeDistances(DistanceMeasure measure, const DataView& data,
                              const DistanceOptions& options, PackedDistances& out,
                              std::string& name, std::span<const std::string> variableNames,
                              const StepTick& tick) {
   EngineError err;
   name.assign(kMeasureNameWidth, ' ');
-  if (n < 0 || p < 0 || x.size() < static_cast<std::size_t>(n) * static_cast<std::size_t>(p)) {
+  const int n = data.items;
+  const int p = data.variables;
+  if (!data.fits()) {
     err.set(kErrUnexpected);
     return err;
   }
@@ -271,7 +273,16 @@ EngineError computeDistances(DistanceMeasure measure, std::span<const float> x, 
   try {
     out = PackedDistances(n, diagonal);
     Prepared w;
-    w.x = x.data();
+    std::vector<float> copy;
+    if (data.itemsContiguous()) {
+      w.x = data.data.data();
+    } else {
+      copy.resize(static_cast<std::size_t>(n) * static_cast<std::size_t>(p));
+      for (int k = 0; k < p; ++k)
+        for (int i = 0; i < n; ++i)
+          copy[static_cast<std::size_t>(k) * n + i] = data.at(i, k);
+      w.x = copy.data();
+    }
     w.n = n;
     w.p = p;
     prepare(measure, w, variableNames, emptyCode, err);

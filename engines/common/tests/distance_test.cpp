@@ -3,6 +3,7 @@
 // and the failures, names, forms and progress rows of the distance kernel.
 #include "fenwix/engine/distance.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <map>
@@ -80,7 +81,7 @@ TEST_P(AgainstScipy, EveryPairInPairOrder) {
   DistanceOptions options;
   options.form = c.form;
   options.similarity = c.similarity;
-  const EngineError err = computeDistances(c.measure, x, n, p, options, d, name);
+  const EngineError err = computeDistances(c.measure, DataView::columnMajor(x, n, p), options, d, name);
   ASSERT_EQ(err.code, 0);
   ASSERT_EQ(d.pairCount(), expected.size());
   for (std::size_t k = 0; k < expected.size(); ++k)
@@ -188,7 +189,7 @@ TEST(Distances, KernelEqualsPairByPairFormulasBitForBit) {
       std::string name;
       DistanceOptions options;
       options.form = form;
-      ASSERT_EQ(computeDistances(m, x, n, p, options, d, name).code, 0);
+      ASSERT_EQ(computeDistances(m, DataView::columnMajor(x, n, p), options, d, name).code, 0);
       for (int i = 1; i < n; ++i)
         for (int j = 0; j < i; ++j)
           ASSERT_EQ(d(i, j), naiveDistance(m, x, n, p, i, j))
@@ -198,6 +199,26 @@ TEST(Distances, KernelEqualsPairByPairFormulasBitForBit) {
   }
 }
 
+TEST(Distances, EveryLayoutGivesTheSameBits) {
+  const int n = 6, p = 5;
+  const std::vector<float> x = columnMajor(kRowsOfFixture, n, p);
+  // Stored column by column, the items are also the columns of the transposed matrix
+  // (variables as rows) kept row by row: a transposed run reads them so.
+  std::string name;
+  PackedDistances a, b, c;
+  ASSERT_EQ(computeDistances(M::RelativeEuclidean, DataView::columnMajor(x, n, p), {}, a, name).code, 0);
+  ASSERT_EQ(computeDistances(M::RelativeEuclidean, DataView::rowMajor(kRowsOfFixture, n, p), {}, b,
+                             name).code, 0);
+  ASSERT_EQ(computeDistances(M::RelativeEuclidean,
+                             DataView::columnsOfRowMajor(x, p, n), {}, c, name).code, 0);
+  EXPECT_TRUE(std::equal(a.values().begin(), a.values().end(), b.values().begin()));
+  EXPECT_TRUE(std::equal(a.values().begin(), a.values().end(), c.values().begin()));
+  // A view that reaches past its data is refused, never read.
+  const std::vector<float> shortData(7);
+  EXPECT_EQ(computeDistances(M::Euclidean, DataView::rowMajor(shortData, 3, 3), {}, a, name).code,
+            -10);
+}
+
 TEST(Distances, SquareFlagAndSquareMatrix) {
   const int n = 6, p = 5;
   const std::vector<float> x = columnMajor(kRowsOfFixture, n, p);
@@ -205,8 +226,8 @@ TEST(Distances, SquareFlagAndSquareMatrix) {
   std::string name;
   DistanceOptions square;
   square.square = true;
-  ASSERT_EQ(computeDistances(M::Euclidean, x, n, p, square, euclid, name).code, 0);
-  ASSERT_EQ(computeDistances(M::SquaredEuclidean, x, n, p, {}, squared, name).code, 0);
+  ASSERT_EQ(computeDistances(M::Euclidean, DataView::columnMajor(x, n, p), square, euclid, name).code, 0);
+  ASSERT_EQ(computeDistances(M::SquaredEuclidean, DataView::columnMajor(x, n, p), {}, squared, name).code, 0);
   for (std::size_t k = 0; k < euclid.pairCount(); ++k)
     EXPECT_TRUE(fwtest::nearRel(euclid.values()[k], squared.values()[k], 2 * kSingleRounding));
   const std::vector<float> full = squared.toSquare();
@@ -232,7 +253,7 @@ TEST_P(SmallPairs, HandValues) {
   const std::vector<float> x = columnMajor(c.rowsTwoByThree, 2, 3);
   PackedDistances d;
   std::string name;
-  ASSERT_EQ(computeDistances(c.measure, x, 2, 3, {}, d, name).code, 0);
+  ASSERT_EQ(computeDistances(c.measure, DataView::columnMajor(x, 2, 3), {}, d, name).code, 0);
   EXPECT_FLOAT_EQ(d(1, 0), c.expected);
 }
 
@@ -274,7 +295,7 @@ TEST_P(Failures, CodeNumberAndName) {
   const std::vector<std::string> names = {"ALPHA", "BETA", "GAMMA"};
   PackedDistances d;
   std::string name;
-  const EngineError err = computeDistances(c.measure, x, n, 3, c.options, d, name, names);
+  const EngineError err = computeDistances(c.measure, DataView::columnMajor(x, n, 3), c.options, d, name, names);
   EXPECT_EQ(err.code, c.code);
   EXPECT_EQ(err.context, 0);
   EXPECT_EQ(err.row, c.number);
@@ -328,7 +349,7 @@ TEST(Distances, FewerThanTwoItemsGiveADiagonalAndABlankName) {
   std::string name = "old";
   DistanceOptions similarity;
   similarity.similarity = true;
-  ASSERT_EQ(computeDistances(M::Correlation, x, 1, 3, similarity, d, name).code, 0);
+  ASSERT_EQ(computeDistances(M::Correlation, DataView::columnMajor(x, 1, 3), similarity, d, name).code, 0);
   EXPECT_EQ(d.items(), 1);
   EXPECT_EQ(d.pairCount(), 0u);
   EXPECT_EQ(d(0, 0), 1.0f);
@@ -345,18 +366,18 @@ TEST(Distances, ProgressRowsOfEachFormAndCancel) {
     calls.push_back({f, l, c});
     return false;
   };
-  ASSERT_EQ(computeDistances(M::Sorensen, x, n, p, {}, d, name, {}, record).code, 0);
+  ASSERT_EQ(computeDistances(M::Sorensen, DataView::columnMajor(x, n, p), {}, d, name, {}, record).code, 0);
   EXPECT_EQ(calls, (std::vector<std::vector<int>>{
                        {1, 5, 1}, {1, 5, 2}, {1, 5, 3}, {1, 5, 4}, {1, 5, 5}}));
   calls.clear();
-  ASSERT_EQ(computeDistances(M::Sorensen, x, n, p, pairsForm(), d, name, {}, record).code, 0);
+  ASSERT_EQ(computeDistances(M::Sorensen, DataView::columnMajor(x, n, p), pairsForm(), d, name, {}, record).code, 0);
   EXPECT_EQ(calls, (std::vector<std::vector<int>>{
                        {2, 6, 2}, {2, 6, 3}, {2, 6, 4}, {2, 6, 5}, {2, 6, 6}}));
 
   // Cancel at row 3: the pairs of rows 1 and 2 keep their values, later ones stay 0.
   PackedDistances reference;
-  ASSERT_EQ(computeDistances(M::Euclidean, x, n, p, {}, reference, name).code, 0);
-  const EngineError err = computeDistances(M::Euclidean, x, n, p, {}, d, name, {},
+  ASSERT_EQ(computeDistances(M::Euclidean, DataView::columnMajor(x, n, p), {}, reference, name).code, 0);
+  const EngineError err = computeDistances(M::Euclidean, DataView::columnMajor(x, n, p), {}, d, name, {},
                                            [](int, int, int row) { return row == 3; });
   EXPECT_EQ(err.code, 50);
   EXPECT_EQ(d(0, 4), reference(0, 4));

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fenwix/engine/dataview.h"
 #include "fenwix/engine/error.h"
 
 namespace fw::eng {
@@ -97,8 +98,8 @@ struct DistanceOptions {
 // (error 50). The engine binds it to the progress gauge position.
 using StepTick = std::function<bool(int first, int last, int current)>;
 
-// Computes every distance among the n items of x (n rows by p columns, stored
-// column by column) into `out`, and the measure's name (blank when no pair was
+// Computes every distance among the items of `data` (copied once into columns when
+// its items are not contiguous) into `out`, and the measure's name (blank when no pair was
 // computed) into `name`. `variableNames` (p names, may be empty) serve the message
 // of an empty variable. Returns code 0, or:
 //   9 out of memory; 185 negative data with codes 1-3 and 7; 63 code 7 and a column
@@ -106,7 +107,7 @@ using StepTick = std::function<bool(int first, int last, int current)>;
 //   where the measure cannot say which); 26 correlation of an item without variance;
 //   50 cancelled through `tick`; 60 an unknown code once a pair is reached.
 // On a failure the pairs computed before the failing one keep their values.
-EngineError computeDistances(DistanceMeasure measure, std::span<const float> x, int n, int p,
+EngineError computeDistances(DistanceMeasure measure, const DataView& data,
                              const DistanceOptions& options, PackedDistances& out,
                              std::string& name, std::span<const std::string> variableNames = {},
                              const StepTick& tick = {});
