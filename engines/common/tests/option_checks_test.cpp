@@ -1,0 +1,66 @@
+// Range checks of decoded options: in-range values pass through, the first value out
+// of range sets error 199 with context 0, and the decoder never hands back an index
+// outside the range.
+#include <limits>
+
+#include <gtest/gtest.h>
+
+#include "fenwix/engine/option_checks.h"
+
+namespace {
+
+using fw::eng::EngineError;
+using fw::eng::OptionDecoder;
+
+TEST(OptionDecoder, ChoicesAndFlags) {
+  EngineError err;
+  OptionDecoder d(err);
+  EXPECT_EQ(d.choice(1, 8), 0);
+  EXPECT_EQ(d.choice(8, 8), 7);
+  EXPECT_FALSE(d.flag(1));
+  EXPECT_TRUE(d.flag(2));
+  EXPECT_EQ(d.inRange(6, 1, 6), 6);
+  EXPECT_FLOAT_EQ(d.inRange(0.2f, 0.0f, 1.0f), 0.2f);
+  EXPECT_TRUE(d.ok());
+  EXPECT_EQ(err.code, 0);
+}
+
+TEST(OptionDecoder, OutOfRangeGives199AndASafeValue) {
+  struct Case {
+    const char* name;
+    int (*decode)(OptionDecoder&);
+    int safe;
+  };
+  const Case cases[] = {
+      {"choice 0", [](OptionDecoder& d) { return d.choice(0, 8); }, 0},
+      {"choice beyond", [](OptionDecoder& d) { return d.choice(9, 8); }, 0},
+      {"flag 3", [](OptionDecoder& d) { return static_cast<int>(d.flag(3)); }, 0},
+      {"axes 0", [](OptionDecoder& d) { return d.inRange(0, 1, 6); }, 1},
+      {"huge count", [](OptionDecoder& d) { return d.inRange(std::numeric_limits<std::int32_t>::max(), 1, 9999); }, 1},
+      {"nan real", [](OptionDecoder& d) { return static_cast<int>(d.inRange(std::numeric_limits<float>::quiet_NaN(), 0.0f, 1.0f)); }, 0},
+  };
+  for (const Case& c : cases) {
+    EngineError err;
+    OptionDecoder d(err);
+    EXPECT_EQ(c.decode(d), c.safe) << c.name;
+    EXPECT_FALSE(d.ok()) << c.name;
+    EXPECT_EQ(err.code, 199) << c.name;
+    EXPECT_EQ(err.context, 0) << c.name;
+  }
+}
+
+TEST(OptionDecoder, KeepsTheFirstErrorAndAnEarlierOne) {
+  EngineError err;
+  OptionDecoder d(err);
+  d.choice(0, 3);
+  d.inRange(-4, 1, 2);
+  EXPECT_EQ(err.code, 199);
+
+  EngineError earlier;
+  earlier.set(15, 6, 61);
+  OptionDecoder d2(earlier);
+  d2.choice(0, 3);
+  EXPECT_EQ(earlier.code, 15) << "an error already recorded is not replaced";
+}
+
+}  // namespace
