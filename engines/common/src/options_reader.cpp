@@ -3,16 +3,16 @@
 // options record. Early ends are quiet only where older files ended; any other end,
 // or a value that does not fit its field, writes the note TMPERR.TMP and returns 15.
 #include <array>
-#include <charconv>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <string_view>
 
+#include "fenwix/engine/errmsg.h"
+#include "fenwix/engine/fields.h"
+#include "fenwix/engine/format.h"
 #include "fenwix/engine/options.h"
 #include "fenwix/options/layout.h"
 #include "fenwix/workfiles.h"
-#include "options_fields.h"
 
 namespace fw::eng {
 namespace {
@@ -275,62 +275,61 @@ constexpr bool slotsMatchLayout() {
 }
 static_assert(slotsMatchLayout(), "every item's variable must have the type it is read as");
 
-// Lines of the file, CR LF or LF; a line that starts with Ctrl-Z ends the file.
-class LineCursor {
- public:
-  explicit LineCursor(std::string_view text) : text_(text) {}
-  bool next(std::string_view& line) {
-    if (pos_ >= text_.size() || text_[pos_] == opt::kEndOfFileMark) return false;
-    std::size_t end = text_.find('\n', pos_);
-    if (end == std::string_view::npos) end = text_.size();
-    line = text_.substr(pos_, end - pos_);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    pos_ = end + 1;
-    return true;
-  }
-
- private:
-  std::string_view text_;
-  std::size_t pos_ = 0;
-};
-
 enum class Outcome { Ok, End, Bad };
 
-constexpr int kIntegerWidth = 10;
-constexpr int kRealWidth = 12;
-constexpr int kCutLevelWidth = 10;
+constexpr std::size_t kIntegerWidth = 10;
+constexpr std::size_t kRealWidth = 12;
+constexpr std::size_t kCutLevelWidth = 10;
 constexpr int kImpliedDecimals = 3;
+constexpr int kNoteItemWidth = 3;
 constexpr std::size_t kTitleWidth = 20;
 
-Outcome readValue(LineCursor& cur, const Slot& slot, Read read, Options& opt) {
-  std::string_view line;
-  if (!cur.next(line)) return Outcome::End;
+bool readInteger(std::string_view line, std::int32_t& out) {
+  int v = 0;
+  if (!parseIntField(fieldAt(line, 0, kIntegerWidth), v)) return false;
+  out = v;
+  return true;
+}
+
+bool readReal(std::string_view line, std::size_t width, float& out) {
+  return parseRealField(fieldAt(line, 0, width), kImpliedDecimals, out);
+}
+
+std::string readText(std::string_view line, std::size_t width) {
+  std::string out;
+  FieldCursor(line).text(width, out);
+  return out;
+}
+
+// Reads the value line(s) of one item into its variable.
+Outcome readValue(LineReader& in, const Slot& slot, Read read, Options& opt) {
+  std::string line;
+  if (!in.next(line)) return Outcome::End;
   switch (read) {
     case Read::I10:
-      return fields::readInteger(line, kIntegerWidth, opt.*slot.i) ? Outcome::Ok : Outcome::Bad;
+      return readInteger(line, opt.*slot.i) ? Outcome::Ok : Outcome::Bad;
     case Read::F12_3:
-      return fields::readReal(line, kRealWidth, kImpliedDecimals, opt.*slot.f) ? Outcome::Ok
-                                                                                : Outcome::Bad;
+      return readReal(line, kRealWidth, opt.*slot.f) ? Outcome::Ok : Outcome::Bad;
     case Read::A8:
-      opt.*slot.s = fields::readText(line, 8);
+      opt.*slot.s = readText(line, 8);
       return Outcome::Ok;
     case Read::A80:
-      opt.*slot.s = fields::readText(line, 80);
+      opt.*slot.s = readText(line, 80);
       return Outcome::Ok;
     case Read::Path:
-      opt.*slot.s = std::string(line);
+      opt.*slot.s = line;
       return Outcome::Ok;
     case Read::I10Pair: {
       auto& pair = opt.*slot.pair;
-      if (!fields::readInteger(line, kIntegerWidth, pair[0])) return Outcome::Bad;
-      if (!cur.next(line)) return Outcome::End;
-      return fields::readInteger(line, kIntegerWidth, pair[1]) ? Outcome::Ok : Outcome::Bad;
+      if (!readInteger(line, pair[0])) return Outcome::Bad;
+      if (!in.next(line)) return Outcome::End;
+      return readInteger(line, pair[1]) ? Outcome::Ok : Outcome::Bad;
     }
     case Read::CutLevels: {
       auto& levels = opt.*slot.cut;
       for (std::size_t k = 0; k < levels.size(); ++k) {
-        if (k > 0 && !cur.next(line)) return Outcome::End;
-        if (!fields::readReal(line, kCutLevelWidth, kImpliedDecimals, levels[k])) return Outcome::Bad;
+        if (k > 0 && !in.next(line)) return Outcome::End;
+        if (!readReal(line, kCutLevelWidth, levels[k])) return Outcome::Bad;
       }
       return Outcome::Ok;
     }
@@ -360,7 +359,7 @@ void makeCopies(int item, const ReaderProfile& profile, Options& opt) {
 // file name in the text is the one older engines printed; nothing reads the note.
 void writeErrorNote(const std::filesystem::path& folder, int item) {
   std::string text = "\r\n\r\n Error reading FENWIX4.TMP, item:";
-  text += fields::rightAligned(item, 3);
+  putI(text, item, kNoteItemWidth);
   text += "\r\n";
   std::ofstream out(folder / files::kOptionsError, std::ios::binary | std::ios::trunc);
   out.write(text.data(), static_cast<std::streamsize>(text.size()));
@@ -415,33 +414,43 @@ OptionRef OptionOfRecord(const Options& opt, int record) {
 int READOPT(Options& opt, EngineError& err, const ReaderProfile& profile,
             const std::filesystem::path& folder) {
   const std::filesystem::path dir = folder.empty() ? std::filesystem::path(".") : folder;
-  std::ifstream in(dir / files::kOptions, std::ios::binary);
-  if (!in) {
+  LineReader in(dir / files::kOptions, /*stopAtCtrlZ=*/true);
+  if (!in.isOpen()) {
     err.code = kErrOptionsMissing;
     return err.code;
   }
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  in.close();
   err.code = 0;
   err.context = 0;
   err.row = 0;
 
-  LineCursor cur(bytes);
-  std::string_view title;
-  if (!cur.next(title)) return fail(err, dir, 1);  // the title belongs to item 1
-  opt.OPTTITLE = fields::readText(title, kTitleWidth);
+  std::string title;
+  if (!in.next(title)) return fail(err, dir, 1);  // the title belongs to item 1
+  opt.OPTTITLE = readText(title, kTitleWidth);
 
+  std::string key;
   for (const opt::Record& rec : opt::kLayout) {
     if (rec.item > profile.lastItem) break;
-    std::string_view key;
-    Outcome got = cur.next(key) ? readValue(cur, kSlots[static_cast<std::size_t>(rec.record - 1)],
-                                            rec.read, opt)
-                                : Outcome::End;
+    const Slot& slot = kSlots[static_cast<std::size_t>(rec.record - 1)];
+    const Outcome got = in.next(key) ? readValue(in, slot, rec.read, opt) : Outcome::End;
     if (got == Outcome::End && rec.engineMayEndBefore) return 0;
     if (got != Outcome::Ok) return fail(err, dir, rec.item);
     makeCopies(rec.item, profile, opt);
   }
   return 0;
+}
+
+}  // namespace fw::eng
+
+namespace fw::eng {
+
+int readOptionsAndReport(Options& opt, EngineError& err, const ReaderProfile& profile,
+                         ErrorTable table, const std::filesystem::path& folder) {
+  if (READOPT(opt, err, profile, folder) != 0 && !err.reported) {
+    const std::filesystem::path dir = folder.empty() ? std::filesystem::path(".") : folder;
+    writeErrorFile(dir / files::kError, err, table);
+    err.reported = true;
+  }
+  return err.code;
 }
 
 }  // namespace fw::eng

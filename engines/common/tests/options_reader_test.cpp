@@ -95,6 +95,35 @@ TEST(OptionsReader, LetterInNumericItemWritesNoteAndCode15) {
   EXPECT_EQ(run.opt.StepLength, 0.0f) << "items after the failure are not read";
 }
 
+TEST(OptionsReader, FailuresReachTheErrorFileThroughTheReporter) {
+  {
+    fwtest::TempDir dir;
+    fwtest::writeFile(dir / fw::files::kOptions, buildFile({{{61, {"25O"}}}}));
+    Options opt;
+    EngineError err;
+    EXPECT_EQ(fw::eng::readOptionsAndReport(opt, err, {}, fw::eng::ErrorTable::Scaler, dir.path()), 15);
+    EXPECT_TRUE(err.reported);
+    EXPECT_EQ(fwtest::readFile(dir / fw::files::kError),
+              "Check for possible\r\n mixed or multiple version numbers of Fenwix.\r\n"
+              "Error reading Fenwix options file.\r\nItem:    61\r\n");
+  }
+  {
+    fwtest::TempDir dir;
+    Options opt;
+    EngineError err;
+    EXPECT_EQ(fw::eng::readOptionsAndReport(opt, err, {}, fw::eng::ErrorTable::Full, dir.path()), 11);
+    EXPECT_EQ(fwtest::readFile(dir / fw::files::kError), "Cannot find Fenwix options file\r\n");
+  }
+  {
+    fwtest::TempDir dir;
+    fwtest::writeFile(dir / fw::files::kOptions, buildFile({}));
+    Options opt;
+    EngineError err;
+    EXPECT_EQ(fw::eng::readOptionsAndReport(opt, err, {}, fw::eng::ErrorTable::Full, dir.path()), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir / fw::files::kError));
+  }
+}
+
 TEST(OptionsReader, FailureReportsTheItemNumber) {
   struct Case {
     const char* name;

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "fenwix/engine/errmsg.h"
 #include "fenwix/engine/error.h"
 
 namespace fw::eng {
@@ -297,5 +298,12 @@ OptionRef OptionOfRecord(const Options& opt, int record);
 // Returns err.code (0 after a complete read or a tolerated early end).
 int READOPT(Options& opt, EngineError& err, const ReaderProfile& profile = {},
             const std::filesystem::path& folder = {});
+
+// The frame's step of reading the options: READOPT, and on a failure the error file
+// FENWIX.ERR beside the options file through the error reporter (code 11, or context 6
+// with code 15 and the item); err.reported is then set so the frame does not report
+// again. Returns err.code.
+int readOptionsAndReport(Options& opt, EngineError& err, const ReaderProfile& profile,
+                         ErrorTable table, const std::filesystem::path& folder = {});
 
 }  // namespace fw::eng
