@@ -330,6 +330,10 @@ void IniFile::eraseSection(std::string_view section) {
   std::erase_if(sections_, [&](const Section& s) { return equalsNoCase(s.name, section); });
 }
 
+void IniFile::clearSection(std::string_view section) {
+  if (Section* s = find(section)) s->lines.clear();
+}
+
 std::string IniFile::text() const {
   std::string out = preamble_;
   if (!out.empty() && out.back() != '\n') out += "\r\n";

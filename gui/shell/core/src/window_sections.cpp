@@ -81,8 +81,13 @@ HistoryList readHistory(const IniFile& ini, std::string_view section) {
   return list;
 }
 
+// An empty list leaves no section; a list that had a section keeps its place in the file.
 void writeHistory(IniFile& ini, std::string_view section, const HistoryList& list) {
-  ini.eraseSection(section);
+  if (list.empty()) {
+    ini.eraseSection(section);
+    return;
+  }
+  ini.clearSection(section);
   int index = 0;
   for (const std::string& entry : list) {
     if (entry.empty()) continue;

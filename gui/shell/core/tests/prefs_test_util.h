@@ -31,7 +31,7 @@ class FakeScreen : public ScreenDefaults {
 struct Perturber {
   int n = 0;
   void flag(std::string_view, bool& f) { f = !f; }
-  void text(std::string_view, std::string& f) { f = "text " + decimalText(++n) + " " + f; }
+  void text(std::string_view, std::string& f) { f = f + "text " + decimalText(++n); }
   template <class Int>
   void number(std::string_view, Int& f, const Domain& d) {
     ++n;

@@ -73,6 +73,9 @@ class IniFile {
   // name (history lists, whose keys are file names that may differ only in letter case).
   void appendKey(std::string_view section, std::string_view key, std::string_view value);
   void eraseSection(std::string_view section);
+  // Removes every line of a section but keeps the section where it stands (a missing section
+  // is not created), so that a rewritten list keeps its place in the file.
+  void clearSection(std::string_view section);
 
   // The whole document with CR LF line ends.
   std::string text() const;
