@@ -4,7 +4,15 @@
 
 #include <stdexcept>
 
+#include "fenwix/engine/errmsg.h"
+#include "fenwix/engine/format.h"
+#include "fenwix/engine/graphfile.h"
+
 namespace fw::eng {
+
+namespace {
+constexpr int kErrEmptyVariable = 63;
+}  // namespace
 
 ColumnScores weightedAverageScores(const DataView& x, std::span<const float> rowScores,
                                    int axes) {
@@ -31,6 +39,7 @@ ColumnScores weightedAverageScores(const DataView& x, std::span<const float> row
     for (int j = 0; j < p; ++j) {
       if (total[j] == 0.0f) {
         out.outcome = WaOutcome::EmptyColumn;
+        out.emptyColumn = j;
         return out;
       }
     }
@@ -45,6 +54,36 @@ ColumnScores weightedAverageScores(const DataView& x, std::span<const float> row
     }
   }
   return out;
+}
+
+EngineError writeColumnScores(const DataView& x, std::span<const float> rowScores, int axes,
+                              std::span<const std::string> columnNames, std::string_view title,
+                              TextOut& result, EmptyColumns emptyColumns,
+                              const std::filesystem::path& file) {
+  EngineError err;
+  const ColumnScores c = weightedAverageScores(x, rowScores, axes);
+  if (c.outcome == WaOutcome::NegativeData) {
+    result.line();
+    result.line("Warning: cannot calculated column scores by weighted averaging");
+    result.line("         because main matrix contains negative numbers.");
+    return err;
+  }
+  if (c.outcome == WaOutcome::EmptyColumn) {
+    if (emptyColumns == EmptyColumns::Error63) {
+      const std::string name = c.emptyColumn < static_cast<int>(columnNames.size())
+                                   ? columnNames[c.emptyColumn]
+                                   : std::string();
+      err.set(kErrEmptyVariable, 0, c.emptyColumn + 1, name);
+      ERRMSG(err);
+      err.reported = true;
+      return err;
+    }
+    result.line();
+    result.line("Empty columns found.");
+    result.line("Cannot calculate column scores.");
+    return err;
+  }
+  return writeGraphFile(file, title, axes, c.columns, c.scores, columnNames, GraphKind::Points);
 }
 
 }  // namespace fw::eng

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "fenwix/engine/format.h"
+#include "fenwix/engine/graphfile.h"
 #include "fw_test.h"
 
 namespace fw::eng {
@@ -80,6 +82,51 @@ TEST(WeightedAverages, NegativeDataOrAnEmptyColumnGiveNoScores) {
   const std::vector<float> both = {0, -1, 0, 2, 0, 3};
   EXPECT_EQ(weightedAverageScores(DataView::rowMajor(both, 3, 2), s, 1).outcome,
             WaOutcome::NegativeData);
+}
+
+TEST(ColumnScoreFile, WritesTheColumnFileOrANoteAndTheResultFileGoesOn) {
+  fwtest::TempDir dir;
+  fwtest::ChangeDir cd(dir.path());
+  const std::vector<std::string> names = {"ONE", "TWO"};
+  const std::vector<float> s = {1, 2, 3};
+
+  TextOut result(dir / "RESULT.TXT");
+  const std::vector<float> good = {1, 0, 1, 2, 0, 2};  // 3 rows by 2 columns
+  ASSERT_EQ(writeColumnScores(DataView::rowMajor(good, 3, 2), s, 1, names, "NMS", result).code, 0);
+  const std::vector<float> expected = {1.5f, 2.5f};
+  EXPECT_EQ(fwtest::readFile(dir / "GRAPHCOL.GPH"),
+            graphFileText("NMS", 1, 2, expected, names, GraphKind::Points));
+  std::filesystem::remove(dir / "GRAPHCOL.GPH");
+
+  const std::vector<float> negative = {1, 0, -1, 2, 0, 2};
+  EXPECT_EQ(writeColumnScores(DataView::rowMajor(negative, 3, 2), s, 1, names, "t", result).code, 0);
+  const std::vector<float> empty = {1, 0, 1, 0, 0, 0};
+  EXPECT_EQ(writeColumnScores(DataView::rowMajor(empty, 3, 2), s, 1, names, "t", result).code, 0);
+  result.line("next");
+  ASSERT_TRUE(result.close());
+  EXPECT_FALSE(std::filesystem::exists(dir / "GRAPHCOL.GPH"));
+  EXPECT_EQ(fwtest::readFile(dir / "RESULT.TXT"),
+            "\r\nWarning: cannot calculated column scores by weighted averaging\r\n"
+            "         because main matrix contains negative numbers.\r\n"
+            "\r\nEmpty columns found.\r\nCannot calculate column scores.\r\nnext\r\n");
+}
+
+TEST(ColumnScoreFile, EmptyColumnStopsWithError63InTheOrdinationForm) {
+  fwtest::TempDir dir;
+  fwtest::ChangeDir cd(dir.path());
+  const std::vector<std::string> names = {"ONE", "TWO"};
+  const std::vector<float> s = {1, 2, 3};
+  const std::vector<float> empty = {1, 0, 1, 0, 0, 0};
+  TextOut result(dir / "RESULT.TXT");
+  const EngineError err = writeColumnScores(DataView::rowMajor(empty, 3, 2), s, 1, names, "t",
+                                            result, EmptyColumns::Error63);
+  EXPECT_EQ(err.code, 63);
+  EXPECT_TRUE(err.reported);
+  EXPECT_EQ(fwtest::readFile(dir / "FENWIX.ERR"),
+            "Empty variables; attempt to divide by zero.\r\n"
+            "Variable number     2   Name: TWO     \r\n");
+  result.close();
+  EXPECT_EQ(fwtest::readFile(dir / "RESULT.TXT"), "");
 }
 
 }  // namespace
