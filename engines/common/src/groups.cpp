@@ -2,13 +2,52 @@
 // linear search over the groups found so far, as groups are few.
 #include "fenwix/engine/groups.h"
 
+#include <algorithm>
 #include <cmath>
+
+#include "fenwix/engine/errmsg.h"
+#include "fenwix/engine/fields.h"
+#include "fenwix/engine/format.h"
+#include "fenwix/workfiles.h"
 
 namespace fw::eng {
 
 namespace {
 constexpr int kErrTooManyGroups = 65;
 constexpr int kErrGroupDefinition = 68;
+constexpr int kErrUnexpected = -10;
+constexpr int kErrCancelled = 50;
+constexpr int kErrCannotOpenExclusions = 59;
+constexpr int kErrUnknownOption = 60;
+constexpr int kErrOneGroup = 66;
+constexpr int kErrSingleItemGroup = 67;
+constexpr int kErrNoGroups = 69;
+constexpr int kCodeFieldWidth = 10;
+constexpr int kNameWidth = 8;
+constexpr const char* kCaption = "Allocating data to groups...";
+
+EngineError reported(int code, int context = 0, int number = 0, std::string name = {}) {
+  EngineError e;
+  e.set(code, context, number, std::move(name));
+  ERRMSG(e);
+  e.reported = true;
+  return e;
+}
+
+// A failed read of the exclusion file: the context line alone, code 1 returned.
+EngineError unreadableExclusions() {
+  ERRMSG(0, CTX_RDTEMP, 0, "");
+  EngineError e;
+  e.set(1, CTX_RDTEMP);
+  e.reported = true;
+  return e;
+}
+
+std::string asName(std::string_view s) {
+  std::string out(s.substr(0, std::min<std::size_t>(s.size(), kNameWidth)));
+  out.resize(kNameWidth, ' ');
+  return out;
+}
 // The largest float below 2^31 and the smallest at or above -2^31: truncation of
 // anything beyond them has no integer value.
 constexpr float kIdentifierLimit = 2147483648.0f;
@@ -46,6 +85,90 @@ EngineError assignGroups(std::span<const float> values, int capacity, GroupAlloc
     out.groupOf[i] = k + 1;
   }
   return err;
+}
+
+EngineError findName(std::string_view name, std::span<const std::string> names, bool rowName,
+                     int notFoundCode, TextOut& result, int& index) {
+  if (names.empty()) return reported(kErrUnexpected);
+  const std::string wanted = asName(name);
+  for (std::size_t k = 0; k < names.size(); ++k) {
+    if (asName(names[k]) == wanted) {
+      index = static_cast<int>(k);
+      return {};
+    }
+  }
+  if (rowName) {
+    result.list({"Row not found: ", wanted});
+  } else {
+    std::vector<std::string> padded;
+    padded.reserve(names.size());
+    for (const std::string& n : names) padded.push_back(asName(n));
+    result.list({"Variable not found: ", wanted});
+    result.list({"from array of variable names of length", static_cast<int>(names.size())});
+    result.list({"Names:", std::span<const std::string>(padded)});
+  }
+  return reported(notFoundCode);
+}
+
+EngineError readExcludedGroups(int which, int capacity, std::vector<int>& codes) {
+  codes.clear();
+  if (which != 1 && which != 2) return reported(kErrUnknownOption);
+  LineReader in;
+  if (!in.open(which == 1 ? files::kGroups : files::kGroups2, /*stopAtCtrlZ=*/true))
+    return reported(kErrCannotOpenExclusions);
+  std::string line;
+  for (int header = 0; header < 2; ++header)
+    if (!in.next(line)) return unreadableExclusions();
+  while (static_cast<int>(codes.size()) < capacity && in.next(line)) {
+    int code = 0;
+    if (!parseIntField(fieldAt(line, 0, kCodeFieldWidth), code)) return unreadableExclusions();
+    codes.push_back(code);
+  }
+  if (in.failed()) return unreadableExclusions();
+  return {};
+}
+
+EngineError allocateGroups(std::span<const float> values, const GroupRequest& request,
+                           ProgressSink* progress, TextOut& result, GroupAllocation& out,
+                           std::vector<int>& excluded) {
+  excluded.clear();
+  if (progress && progress->update(kCaption)) return reported(kErrCancelled);
+  EngineError err = assignGroups(values, request.capacity, out);
+  if (err) {
+    ERRMSG(err);
+    err.reported = true;
+    return err;
+  }
+  if (request.exclusionOption > 1) {
+    err = readExcludedGroups(request.which, request.capacity, excluded);
+    if (err) return err;
+  }
+  const int remaining = out.count() - static_cast<int>(excluded.size());
+  if (remaining == 1) return reported(kErrOneGroup);
+  if (remaining <= 0) return reported(kErrNoGroups);
+  if (!request.oneItemCheck) return {};
+
+  const Format single("('Group with identifier =',I10,'  contains only one item.')");
+  bool any = false;
+  for (int k = 0; k < out.count(); ++k) {
+    if (out.size[k] != 1) continue;
+    if (std::find(excluded.begin(), excluded.end(), out.id[k]) != excluded.end()) continue;
+    result.write(single, {out.id[k]});
+    any = true;
+  }
+  if (any) {
+    result.line("Suggestions: You can redefine your groups or choose to exclude this group.");
+    ERRMSG(kErrSingleItemGroup, 0, 0, "");
+    err.set(1);
+    err.reported = true;
+    return err;
+  }
+  if (!excluded.empty()) {
+    std::string open = "\r\n        Code numbers for excluded groups:";
+    for (int code : excluded) putI(open, code, 8);
+    result.raw(open);
+  }
+  return {};
 }
 
 }  // namespace fw::eng

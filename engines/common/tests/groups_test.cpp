@@ -1,4 +1,5 @@
-// Allocation of items to groups by the integer part of the grouping value.
+// Allocation of items to groups by the integer part of the grouping value, the
+// exclusion file, the name search and their result and error file lines.
 #include "fenwix/engine/groups.h"
 
 #include <cmath>
@@ -6,6 +7,9 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "fenwix/engine/format.h"
+#include "fw_test.h"
 
 namespace fw::eng {
 namespace {
@@ -44,6 +48,145 @@ TEST(AssignGroups, CapacityAndValuesWithoutAnIdentifier) {
   const std::vector<float> none;
   EXPECT_EQ(assignGroups(none, 500, g).code, 0);
   EXPECT_EQ(g.count(), 0);
+}
+
+// ---- the routines with files: exclusion file, result lines, error file ----------
+
+class GroupFiles : public ::testing::Test {
+ protected:
+  fwtest::TempDir dir;
+  fwtest::ChangeDir cd{dir.path()};
+  TextOut result{dir / "RESULT.TXT"};
+
+  std::string resultText() {
+    result.close();
+    return fwtest::readFile(dir / "RESULT.TXT");
+  }
+  std::string errorFile() { return fwtest::readFile(dir / "FENWIX.ERR"); }
+  void exclusions(const std::string& codeLines, const char* file = "GROUPS.TMP") {
+    fwtest::writeFile(dir / file, "/data/site.wk1\r\nHABITAT\r\n" + codeLines + "\x1a\r\n");
+  }
+};
+
+TEST_F(GroupFiles, FindNameComparesAllEightCharactersWithCase) {
+  const std::vector<std::string> names = {"ELEV    ", "Habitat ", "SLOPE   "};
+  int index = -1;
+  EXPECT_EQ(findName("Habitat", names, false, 64, result, index).code, 0);
+  EXPECT_EQ(index, 1);
+  const EngineError err = findName("HABITAT ", names, false, 64, result, index);
+  EXPECT_EQ(err.code, 64);
+  EXPECT_TRUE(err.reported);
+  EXPECT_EQ(errorFile(), "Grouping variable does not match names\r\n");
+  EXPECT_EQ(findName("PLOT9", names, true, 64, result, index).code, 64);
+  EXPECT_EQ(resultText(),
+            " Variable not found: HABITAT \r\n"
+            " from array of variable names of length 3\r\n"
+            " Names: ELEV    Habitat SLOPE   \r\n"
+            " Row not found: PLOT9   \r\n");
+  EXPECT_EQ(findName("X", {}, false, 64, result, index).code, -10);
+}
+
+TEST_F(GroupFiles, ReadExcludedGroupsLinesAndFailures) {
+  std::vector<int> codes;
+  EXPECT_EQ(readExcludedGroups(3, 500, codes).code, 60);
+  EXPECT_EQ(readExcludedGroups(1, 500, codes).code, 59);
+  EXPECT_EQ(errorFile(), "Cannot find or open file CHOICES.TMP\r\n");
+
+  exclusions("");
+  ASSERT_EQ(readExcludedGroups(1, 500, codes).code, 0);
+  EXPECT_TRUE(codes.empty());
+
+  exclusions("3\r\n\r\n       -12\r\n  7       \r\n", "GROUPS2.TMP");
+  ASSERT_EQ(readExcludedGroups(2, 500, codes).code, 0);
+  EXPECT_EQ(codes, (std::vector<int>{3, 0, -12, 7}));
+  ASSERT_EQ(readExcludedGroups(2, 2, codes).code, 0);
+  EXPECT_EQ(codes, (std::vector<int>{3, 0})) << "the capacity bounds the codes read";
+
+  exclusions("4\r\nfour\r\n");
+  const EngineError err = readExcludedGroups(1, 500, codes);
+  EXPECT_EQ(err.code, 1);
+  EXPECT_TRUE(err.reported);
+  EXPECT_EQ(errorFile(), "Error reading temporary file.\r\n");
+
+  fwtest::writeFile(dir / "GROUPS.TMP", "only one line\r\n");
+  EXPECT_EQ(readExcludedGroups(1, 500, codes).code, 1);
+}
+
+TEST_F(GroupFiles, ExclusionLeavesTheAllocationAndCountsAgainstTheGroups) {
+  const std::vector<float> values = {1, 1, 2, 2, 3, 3};
+  GroupAllocation g;
+  std::vector<int> excluded;
+  GroupRequest request;
+  request.exclusionOption = 2;
+  exclusions("3\r\n");
+  ASSERT_EQ(allocateGroups(values, request, nullptr, result, g, excluded).code, 0);
+  EXPECT_EQ(g.count(), 3);
+  EXPECT_EQ(g.groupOf, (std::vector<int>{1, 1, 2, 2, 3, 3}));
+  EXPECT_EQ(excluded, (std::vector<int>{3}));
+
+  const std::vector<float> two = {1, 1, 2, 2};
+  EngineError err = allocateGroups(two, request, nullptr, result, g, excluded);
+  EXPECT_EQ(err.code, 66);
+  EXPECT_EQ(errorFile(), "Only one group resulted from the given definition\r\n");
+  exclusions("1\r\n2\r\n");
+  EXPECT_EQ(allocateGroups(two, request, nullptr, result, g, excluded).code, 69);
+
+  // Header lines only, with the option set: no exclusion.
+  exclusions("");
+  EXPECT_EQ(allocateGroups(two, request, nullptr, result, g, excluded).code, 0);
+  EXPECT_TRUE(excluded.empty());
+  std::filesystem::remove(dir / "GROUPS.TMP");
+  EXPECT_EQ(allocateGroups(two, request, nullptr, result, g, excluded).code, 59);
+  EXPECT_EQ(resultText(), "");
+}
+
+TEST_F(GroupFiles, OneItemCheck) {
+  GroupAllocation g;
+  std::vector<int> excluded;
+  GroupRequest request;
+  request.oneItemCheck = true;
+  const std::vector<float> values = {1, 1, 2, 7, 7, 30};
+  const EngineError err = allocateGroups(values, request, nullptr, result, g, excluded);
+  EXPECT_EQ(err.code, 1);
+  EXPECT_TRUE(err.reported);
+  EXPECT_EQ(errorFile(),
+            "One or more groups contains only one item.\r\nSee result file for more information.\r\n");
+
+  // The single-item groups excluded: the check passes and the codes are listed on a
+  // line left open for the caller.
+  request.exclusionOption = 2;
+  exclusions("2\r\n30\r\n");
+  ASSERT_EQ(allocateGroups(values, request, nullptr, result, g, excluded).code, 0);
+  result.raw(" (caller)\r\n");
+  EXPECT_EQ(resultText(),
+            "Group with identifier =         2  contains only one item.\r\n"
+            "Group with identifier =        30  contains only one item.\r\n"
+            "Suggestions: You can redefine your groups or choose to exclude this group.\r\n"
+            "\r\n        Code numbers for excluded groups:       2      30 (caller)\r\n");
+}
+
+class CancelAtCaption : public ProgressSink {
+ public:
+  std::string caption;
+  bool update(std::string_view c) override {
+    caption = std::string(c);
+    return true;
+  }
+  bool gauge(int) override { return false; }
+};
+
+TEST_F(GroupFiles, CancelAtTheCaptionAndTooManyGroups) {
+  GroupAllocation g;
+  std::vector<int> excluded;
+  CancelAtCaption cancel;
+  const std::vector<float> values = {1, 2, 3};
+  EXPECT_EQ(allocateGroups(values, {}, &cancel, result, g, excluded).code, 50);
+  EXPECT_EQ(cancel.caption, "Allocating data to groups...");
+  EXPECT_EQ(errorFile(), "Program interrupted by user.\r\n");
+  GroupRequest small;
+  small.capacity = 2;
+  EXPECT_EQ(allocateGroups(values, small, nullptr, result, g, excluded).code, 65);
+  EXPECT_EQ(errorFile(), "Grouping variable defines too many groups\r\n");
 }
 
 }  // namespace

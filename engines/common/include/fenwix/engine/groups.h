@@ -5,9 +5,12 @@
 #pragma once
 
 #include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "fenwix/engine/error.h"
+#include "fenwix/engine/progress.h"
 
 namespace fw::eng {
 
@@ -26,5 +29,44 @@ bool groupIdentifier(float value, int& id);
 // `capacity`, 68 for a value that cannot be an identifier (not a number, or beyond
 // the integer range); otherwise 0. Reports nothing itself.
 EngineError assignGroups(std::span<const float> values, int capacity, GroupAllocation& out);
+
+class TextOut;
+
+// The routines below report their own failures to the error file and return them
+// marked reported; the caller ends its run without a second report.
+
+// Finds `name` among `names` (all 8 characters compared exactly: case and trailing
+// blanks count) and sets the 0-based `index`. Not found: writes free-form lines to
+// `result` ("Variable not found: " with the name, the length and all names; or, for
+// a row name, "Row not found: ") and returns `notFoundCode`, reported with context
+// 0. An empty list returns -10.
+EngineError findName(std::string_view name, std::span<const std::string> names, bool rowName,
+                     int notFoundCode, TextOut& result, int& index);
+
+// Which group exclusion file: 1 "GROUPS.TMP" (main matrix), 2 "GROUPS2.TMP" (second).
+// Reads the excluded group codes, one integer within columns 1-10 a line after two
+// header lines (a blank line is the code 0), up to `capacity` codes or the end of
+// the file (a line starting with Ctrl-Z ends it). Returns 60 for another `which`,
+// 59 when the file cannot be opened, and 1 for a line that cannot be read (then the
+// error file holds only "Error reading temporary file.").
+EngineError readExcludedGroups(int which, int capacity, std::vector<int>& codes);
+
+struct GroupRequest {
+  int capacity = 500;          // the most groups (and excluded codes) the caller takes
+  bool oneItemCheck = false;   // refuse a group of one item that is not excluded
+  int which = 1;               // exclusion file, as for readExcludedGroups
+  int exclusionOption = 1;     // above 1: groups are excluded through the file
+};
+
+// ALLOCGRP: shows "Allocating data to groups..." (cancel: 50), assigns the groups
+// (65 too many, 68 a value without identifier), reads the exclusions when asked,
+// refuses fewer than two remaining groups (66 one, 69 none) and, with the one-item
+// check, lists each non-excluded group of one item in `result` and returns 1 (error
+// 67 reported). With the check passed and codes excluded, writes a blank line and
+// "        Code numbers for excluded groups:" with each code in 8 columns, leaving
+// that line open (no line end) for the caller's next output.
+EngineError allocateGroups(std::span<const float> values, const GroupRequest& request,
+                           ProgressSink* progress, TextOut& result, GroupAllocation& out,
+                           std::vector<int>& excluded);
 
 }  // namespace fw::eng
