@@ -1,0 +1,72 @@
+// The choice of dimensionality (the cases worked out by hand) and the summary
+// of the stress table with its Monte Carlo p = (c + 1) / (R + 1).
+#include <string>
+#include <vector>
+
+#include "fenwix/nms/dimensionality.h"
+#include "fw_test.h"
+
+using namespace fw::nms;
+
+namespace {
+
+int pick(int kmax, bool test, bool stepDown, std::vector<float> best, std::vector<float> p,
+         std::string* text = nullptr) {
+  fwtest::TempDir dir;
+  fw::eng::TextOut out(dir / "R.TXT");
+  const int k = pickDimensionality(out, kmax, test, stepDown, best, p);
+  out.close();
+  if (text) *text = fwtest::readFile(dir / "R.TXT");
+  return k;
+}
+
+}  // namespace
+
+TEST(PickDim, HandWorkedCases) {
+  const std::vector<float> b{40.0f, 25.0f, 18.0f, 15.5f};
+  EXPECT_EQ(pick(4, true, true, b, {0.02f, 0.02f, 0.02f, 0.02f}), 3);
+  EXPECT_EQ(pick(4, true, true, b, {0.05f, 0.02f, 0.02f, 0.02f}), 3);  // 1-D fails the strict test only
+  EXPECT_EQ(pick(2, true, true, {40.0f, 38.0f}, {0.05f, 0.02f}), 0);
+  EXPECT_EQ(pick(3, true, true, {40.0f, 25.0f, 19.0f}, {0.01f, 0.30f, 0.01f}), 3);  // 2 skipped
+  EXPECT_EQ(pick(3, true, true, {40.0f, 25.0f, 21.0f}, {0.01f, 0.30f, 0.01f}), 1);  // 25 - 21 < 5
+  EXPECT_EQ(pick(3, false, true, {40.0f, 38.0f, 20.0f}, {0.999f, 0.999f, 0.999f}), 0);  // no test: never 1-D
+  EXPECT_EQ(pick(3, false, true, {40.0f, 30.0f, 28.0f}, {0.999f, 0.999f, 0.999f}), 2);
+  EXPECT_EQ(pick(3, true, false, {40.0f, 30.0f, 28.0f}, {0.5f, 0.5f, 0.05f}), 3);
+  EXPECT_EQ(pick(3, true, false, {40.0f, 30.0f, 28.0f}, {0.01f, 0.01f, 0.06f}), 0);
+  EXPECT_EQ(pick(3, false, false, {40.0f, 30.0f, 28.0f}, {0.9f, 0.9f, 0.9f}), 3);
+  std::string text;
+  EXPECT_EQ(pick(1, true, true, {40.0f}, {0.5f}, &text), 1);
+  EXPECT_EQ(text, "");  // chosen silently
+}
+
+TEST(PickDim, ConclusionTexts) {
+  std::string text;
+  ASSERT_EQ(pick(6, false, true, {60, 50, 40, 30, 20, 16}, {1, 1, 1, 1, 1, 1}, &text), 5);
+  EXPECT_EQ(text,
+            "\r\n\r\nConclusion:  a 5-dimensional solution is recommended.\r\n"
+            "Note: Fenwix`s graph module uses only the first 3 axes.\r\n"
+            "      Be aware that since you have more than 3 axes,\r\n"
+            "      the graphed axes may not be the strongest of your axes.\r\n");
+  ASSERT_EQ(pick(2, false, true, {40, 38}, {1, 1}, &text), 0);
+  EXPECT_EQ(text.substr(0, 55), "\r\nConclusion:  a useful NMS ordination was not found.\r\n");
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 10);
+}
+
+TEST(StressSummary, MinMeanMaxAndMonteCarloP) {
+  StressTable s;
+  s.reset(2, 6);  // 3 real and 3 randomized runs
+  const float k1[] = {30, 20, 25, 19, 40, 20};
+  for (int r = 1; r <= 6; ++r) s.at(1, r) = k1[r - 1], s.at(2, r) = 10.0f * r;
+  const StressSummary a = summarize(s, 1, 3, 3, 20.0f);
+  EXPECT_EQ(a.realMin, 20.0f);
+  EXPECT_EQ(a.realMax, 30.0f);
+  EXPECT_FLOAT_EQ(a.realMean, 25.0f);
+  EXPECT_EQ(a.randMin, 19.0f);
+  EXPECT_EQ(a.randMax, 40.0f);
+  EXPECT_FLOAT_EQ(a.randMean, 79.0f / 3.0f);
+  EXPECT_EQ(a.below, 2);  // 19 and 20 are <= 20
+  EXPECT_FLOAT_EQ(a.p, 3.0f / 4.0f);
+  const StressSummary b = summarize(s, 2, 3, 0, 10.0f);
+  EXPECT_FALSE(b.randomized);
+  EXPECT_EQ(b.realMax, 30.0f);
+}
