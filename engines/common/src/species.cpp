@@ -4,11 +4,16 @@
 
 #include <algorithm>
 
+#include "fenwix/engine/errmsg.h"
+#include "fenwix/engine/fields.h"
+#include "fenwix/engine/format.h"
+
 namespace fw::eng {
 
 namespace {
 
 constexpr char kCtrlZ = '\x1a';
+constexpr int kErrSpeciesCoding = 25;
 constexpr int kMaxNumberDigits = 4;
 
 bool isBlankOrTab(char c) { return c == ' ' || c == '\t'; }
@@ -61,6 +66,83 @@ SpeciesLine parseSpeciesLine(std::string_view raw) {
   name = name.substr(0, std::min(name.size(), name.find(kCtrlZ)));
   out.name = padded(name, kSpeciesNameWidth);
   return out;
+}
+
+EngineError readSpeciesFile(LineReader& in, int capacity, bool listing, SpeciesReaderForm form,
+                            TextOut& result, SpeciesList& out) {
+  out = SpeciesList{};
+  const bool checks = form == SpeciesReaderForm::Summary;
+  const Format badLine("(' Error in species file, line',I4,2X,A/1X,A80)");
+  const Format duplicateNumber("(/'Error: found duplicate species code number ',I4)");
+  const Format duplicateCode(
+      "('Error: found duplicate species code name ',A8,' Code Num:',I6,' Seq.Num:',I6)");
+  std::string line;
+  int s = 0;  // species found so far
+  while (in.next(line)) {
+    const int lineNo = static_cast<int>(in.lineNumber());
+    const SpeciesLine parsed = parseSpeciesLine(line);
+    switch (parsed.kind) {
+      case SpeciesLine::Kind::Blank: continue;
+      case SpeciesLine::Kind::NumberNotFirst:
+      case SpeciesLine::Kind::NumberTooLarge: {
+        const char* why = parsed.kind == SpeciesLine::Kind::NumberNotFirst
+                              ? " Species number not first in line"
+                              : " Species number too large";
+        result.write(badLine, {lineNo, why, line});
+        ++out.faults;
+        continue;
+      }
+      case SpeciesLine::Kind::Entry: break;
+    }
+    ++s;
+    const bool store = s <= capacity;
+    if (checks && store) {
+      if (std::find(out.numbers.begin(), out.numbers.end(), parsed.number) != out.numbers.end()) {
+        result.write(duplicateNumber, {parsed.number});
+        ++out.faults;
+      }
+      if (std::find(out.codes.begin(), out.codes.end(), parsed.code) != out.codes.end()) {
+        result.write(duplicateCode, {parsed.code, parsed.number, s});
+        ++out.faults;
+      }
+    }
+    if (store) {
+      out.numbers.push_back(parsed.number);
+      out.codes.push_back(parsed.code);
+      out.names.push_back(parsed.name);
+    }
+  }
+  if (in.failed()) {
+    // The stream is broken: the line is reported once and reading ends there.
+    result.line();
+    result.write("(' Error in species file:',2X,' LINE = ',I4)",
+                 {static_cast<int>(in.lineNumber()) + 1});
+    ++out.faults;
+  }
+  out.count = s;
+
+  if (out.faults > 0) {
+    result.line();
+    result.write(checks ? "(I4,' ERRORS DETECTED IN SPECIES FILE.')"
+                        : "(I4,' Errors detected in species file.')",
+                 {out.faults});
+    EngineError err;
+    err.set(kErrSpeciesCoding, CTX_RDSPECIES);
+    ERRMSG(err);
+    err.reported = true;
+    return err;
+  }
+  if (checks && listing) {
+    result.line();
+    result.line();
+    result.line("------ Listing of species file ------");
+    result.write("(I5,' species read from species file:')", {out.count});
+    const Format entry("(I4,1X,A8,1X,A30)");
+    for (std::size_t k = 0; k < out.numbers.size(); ++k)
+      result.write(entry, {out.numbers[k], out.codes[k], out.names[k]});
+    result.line("----------- End of listing -----------");
+  }
+  return {};
 }
 
 }  // namespace fw::eng

@@ -6,6 +6,9 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "fenwix/engine/error.h"
 
 namespace fw::eng {
 
@@ -28,5 +31,29 @@ struct SpeciesLine {
 // name follows after blanks and tabs: up to 30 characters, within column 80, cut
 // before a Ctrl-Z.
 SpeciesLine parseSpeciesLine(std::string_view line);
+
+class LineReader;
+class TextOut;
+
+// The forms of the reader: the summary and species-list engines check duplicates
+// and can list what they read; the conversion engine does neither and words its
+// closing line differently.
+enum class SpeciesReaderForm : int { Summary = 0, Porter = 1 };
+
+struct SpeciesList {
+  std::vector<int> numbers;        // stored species, in the order of the lines
+  std::vector<std::string> codes;  // 8 characters each
+  std::vector<std::string> names;  // 30 characters each
+  int count = 0;                   // species lines found; more than stored when over capacity
+  int faults = 0;
+};
+
+// READSPEC: reads the species file from `in` (opened by the caller), writes each
+// fault to `result`, and stores at most `capacity` species while `count` goes on
+// counting, so that the caller's size check sees the real number. With `listing`
+// (Summary form only) and no fault, lists the species read. Any fault: error 25
+// with context 4 reported to the error file and returned marked reported.
+EngineError readSpeciesFile(LineReader& in, int capacity, bool listing, SpeciesReaderForm form,
+                            TextOut& result, SpeciesList& out);
 
 }  // namespace fw::eng
