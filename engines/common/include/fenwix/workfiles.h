@@ -62,6 +62,9 @@ inline constexpr const char* kPictTmp = "PICT.TMP";
 inline constexpr const char* kGaugeLibrary = "METER.so";
 inline constexpr const char* kLibrarySuffix = ".so";
 
+// Command file of the engine built only for the tests (engines/testengines)
+inline constexpr const char* kTestEngineCommand = "TESTCMD.TXT";
+
 // The probe that proves the working folder is writable
 inline constexpr const char* kWriteProbe = "xzvcnbmn";
 

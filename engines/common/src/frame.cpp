@@ -1,0 +1,171 @@
+// The run frame: gauge binding from the engine's own folder, the one report of a
+// failure, and the release of the gauge and the files whatever happened.
+#include "fenwix/engine/frame.h"
+
+#include <dlfcn.h>
+
+#include <cstring>
+#include <new>
+
+#include "fenwix/meter.h"
+#include "fenwix/workfiles.h"
+
+namespace fw::eng {
+
+bool MeterProgress::update(std::string_view caption) {
+  char buf[kCaptionBuffer];
+  std::memset(buf, ' ', sizeof buf);
+  const std::size_t n = std::min(caption.size(), kCaptionBuffer - 1);
+  std::memcpy(buf, caption.data(), n);
+  buf[n] = '\0';
+  update_(buf, &icancel_);
+  return cancelled();
+}
+
+bool MeterProgress::gauge(int permille) {
+  const std::int32_t pos = permille;
+  gauge_(&pos, &icancel_);
+  return cancelled();
+}
+
+namespace {
+
+// The folder of the library that holds `self`, as the program loaded it (by
+// absolute path); empty when it cannot be told.
+std::filesystem::path folderOf(const void* self) {
+  Dl_info info{};
+  if (!self || dladdr(self, &info) == 0 || !info.dli_fname || !*info.dli_fname) return {};
+  std::error_code ec;
+  std::filesystem::path p = std::filesystem::absolute(info.dli_fname, ec);
+  if (ec) return {};
+  return p.lexically_normal().parent_path();
+}
+
+}  // namespace
+
+RunContext::RunContext(std::string engine, const void* self)
+    : engine_(std::move(engine)),
+      table_(errorTableFor(engine_)),
+      folder_(folderOf(self)),
+      progress_(std::make_unique<NullProgress>()) {}
+
+RunContext::~RunContext() {
+  progress_ = std::make_unique<NullProgress>();
+  if (gaugeLib_) dlclose(gaugeLib_);
+}
+
+void RunContext::fail(int code, int context, int row, std::string name) {
+  err.set(code, context, row, std::move(name));
+  err.reported = false;
+  failed_ = true;
+}
+
+EngineFailure RunContext::failure(int code, int context, int row, std::string name) {
+  EngineFailure f;
+  f.error.set(code, context, row, std::move(name));
+  return f;
+}
+
+bool RunContext::readOptions(const std::function<void(RunContext&)>& reader) {
+  reader(*this);
+  if (err.code != 0) failed_ = true;
+  return !failed();
+}
+
+bool RunContext::update(std::string_view caption) {
+  if (!progress_->update(caption)) return true;
+  fail(ERR_CANCELLED);
+  return false;
+}
+
+bool RunContext::gauge(std::int64_t start, std::int64_t total, std::int64_t current, int& lastPos) {
+  if (!GAUGEPOS(start, total, current, lastPos, *progress_)) return true;
+  fail(ERR_CANCELLED);
+  return false;
+}
+
+bool RunContext::openResult() {
+  if (result.open(files::kResult)) return true;
+  fail(ERR_OPEN_OUTPUT, CTX_WRRESULT);
+  return false;
+}
+
+void RunContext::banner(int blankLines, int stars, std::string_view title) {
+  for (int i = 0; i < blankLines; ++i) result.line();
+  std::string s(static_cast<std::size_t>(std::max(stars, 0)), '*');
+  result.line(s + std::string(title) + s);
+}
+
+bool RunContext::chksize(std::int64_t n, std::int64_t p, int mode) {
+  if (CHKSIZE(n, p, mode, err, table_) == 0) return true;
+  failed_ = true;
+  return false;
+}
+
+bool RunContext::bindGauge() {
+  if (folder_.empty()) {
+    fail(ERR_GAUGE_LOAD);
+    return false;
+  }
+  // Only the program folder: never the working folder or the library search path.
+  const std::filesystem::path lib = folder_ / files::kGaugeLibrary;
+  gaugeLib_ = dlopen(lib.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!gaugeLib_) {
+    fail(ERR_GAUGE_LOAD);
+    return false;
+  }
+  auto update = reinterpret_cast<FwMeterUpdate>(dlsym(gaugeLib_, FW_METER_UPDATE));
+  auto gauge = reinterpret_cast<FwMeterGauge>(dlsym(gaugeLib_, FW_METER_GAUGE));
+  if (!update || !gauge) {
+    fail(ERR_GAUGE_ADDRESS);
+    return false;
+  }
+  progress_ = std::make_unique<MeterProgress>(update, gauge);
+  return true;
+}
+
+void RunContext::finish() {
+  // A result file that could not be written completely must not pass for a
+  // success: report it unless an earlier failure already explains the run.
+  if (result.isOpen() && !result.close() && !failed()) fail(-4, CTX_WRRESULT);
+  if (failed() && !err.reported) {
+    ERRMSG(err, table_);
+    err.reported = true;
+  }
+  progress_ = std::make_unique<NullProgress>();
+  if (gaugeLib_) {
+    const bool freed = dlclose(gaugeLib_) == 0;
+    gaugeLib_ = nullptr;
+    if (!freed) ERRMSG(ERR_GAUGE_FREE, CTX_NONE, 0, "", table_);
+  }
+  for (const auto& f : scratch_) {
+    std::error_code ec;
+    std::filesystem::remove(f, ec);
+  }
+  scratch_.clear();
+}
+
+void runEngine(const char* engine, const void* self, void (*body)(RunContext&)) noexcept {
+  try {
+    RunContext ctx(engine, self);
+    try {
+      if (ctx.bindGauge()) body(ctx);
+    } catch (const EngineFailure& f) {
+      ctx.fail(f.error.code, f.error.context, f.error.row, f.error.name);
+    } catch (const std::bad_alloc&) {
+      ctx.fail(ERR_MEMORY);
+    } catch (...) {
+      ctx.fail(ERR_UNEXPECTED);
+    }
+    ctx.finish();
+  } catch (...) {
+    // Not even the frame could run (no memory for it): one last plain report.
+    try {
+      ERRMSG(ERR_UNEXPECTED, CTX_NONE, 0, "", errorTableFor(engine));
+    } catch (...) {
+      // nothing left to tell the program with
+    }
+  }
+}
+
+}  // namespace fw::eng

@@ -1,0 +1,202 @@
+// The run frame as the program uses it: TESTENG.so is loaded with dlopen from the
+// program folder, its entry point called in a temporary working folder, and the
+// files it wrote are read back. Expected bytes are written out by hand.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "fenwix/meter.h"
+#include "fenwix/workfiles.h"
+#include "fw_test.h"
+
+namespace fs = std::filesystem;
+using fwtest::readFile;
+using fwtest::writeFile;
+
+namespace {
+
+class Library {
+ public:
+  explicit Library(const fs::path& p) : h_(dlopen(p.c_str(), RTLD_NOW | RTLD_LOCAL)) {}
+  ~Library() {
+    if (h_) dlclose(h_);
+  }
+  Library(const Library&) = delete;
+  Library& operator=(const Library&) = delete;
+  explicit operator bool() const { return h_ != nullptr; }
+  void* sym(const char* name) const { return h_ ? dlsym(h_, name) : nullptr; }
+
+ private:
+  void* h_;
+};
+
+// Loads the engine from `lib`, calls its entry point once and frees it again.
+void runEngine(const fs::path& lib) {
+  Library engine(lib);
+  ASSERT_TRUE(engine) << dlerror();
+  auto entry = reinterpret_cast<void (*)()>(engine.sym("TESTENG"));
+  ASSERT_NE(entry, nullptr);
+  entry();
+}
+
+const char kHeader[] =
+    "\r\n\r\n********** Test engine **********\r\n"
+    "Fenwix, 5.0                 \r\n"
+    " 9 Mar 2026,  9:05\r\n";
+const char kCompleted[] =
+    "\r\nSum of 1 to 2000 =  2001000\r\n"
+    "\r\nCalculations completed  9 Mar 2026,  9:05\r\n";
+
+class Frame : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("FW_TEST_CLOCK", "2026-03-09 09:05:00", 1);
+    ASSERT_TRUE(meter_) << dlerror();
+    cancelAfter_ = reinterpret_cast<FwMeterCancelAfter>(meter_.sym(FW_METER_CANCEL_AFTER));
+    calls_ = reinterpret_cast<FwMeterCalls>(meter_.sym(FW_METER_CALLS));
+    ASSERT_TRUE(cancelAfter_ && calls_);
+    cancelAfter_(-1);
+    writeFile(work_ / fw::files::kOptions, "5.0\r\n");
+  }
+  void TearDown() override { unsetenv("FW_TEST_CLOCK"); }
+
+  fs::path engine() const { return fwtest::programDir() / "TESTENG.so"; }
+  void run() { runEngine(engine()); }
+  std::string error() const { return readFile(work_ / fw::files::kError); }
+  std::string result() const { return readFile(work_ / fw::files::kResult); }
+  bool exists(const char* name) const { return fs::exists(work_ / name); }
+
+  // Holding the gauge library keeps it loaded, so the engine's own load finds
+  // this same instance and its cancel setting.
+  Library meter_{fwtest::programDir() / fw::files::kGaugeLibrary};
+  FwMeterCancelAfter cancelAfter_ = nullptr;
+  FwMeterCalls calls_ = nullptr;
+  fwtest::TempDir work_;
+  fwtest::ChangeDir cd_{work_.path()};
+};
+
+}  // namespace
+
+TEST_F(Frame, SuccessfulRunWritesTheResultAndNoErrorFile) {
+  run();
+  EXPECT_FALSE(exists(fw::files::kError)) << error();
+  EXPECT_EQ(result(), std::string(kHeader) + kCompleted);
+  // Two captions and one gauge call per changed per-mille position (1..1000).
+  EXPECT_EQ(calls_(), 2 + 1000);
+}
+
+TEST_F(Frame, CallingTwiceGivesTheSameFiles) {
+  run();
+  const std::string first = result();
+  run();
+  EXPECT_EQ(result(), first);
+  {
+    Library engine(this->engine());
+    auto entry = reinterpret_cast<void (*)()>(engine.sym("TESTENG"));
+    ASSERT_NE(entry, nullptr);
+    entry();
+    EXPECT_EQ(result(), first);
+    entry();  // twice through one load: nothing may survive in the library
+    EXPECT_EQ(result(), first);
+  }
+  EXPECT_FALSE(exists(fw::files::kError));
+}
+
+TEST_F(Frame, WithoutTheGaugeLibraryNothingElseIsReadOrWritten) {
+  // The engine alone in a program folder, and a gauge library in the working
+  // folder, where it must not be looked for.
+  fwtest::TempDir program;
+  fs::copy_file(engine(), program / "TESTENG.so");
+  fs::copy_file(fwtest::programDir() / fw::files::kGaugeLibrary, work_ / fw::files::kGaugeLibrary);
+  runEngine(program / "TESTENG.so");
+  EXPECT_EQ(error(), "Could not use meter.dll -- incomplete copy.\r\n");
+  EXPECT_FALSE(exists(fw::files::kResult));
+}
+
+TEST_F(Frame, AGaugeLibraryWithoutTheExportsIsRefused) {
+  fwtest::TempDir program;
+  fs::copy_file(engine(), program / "TESTENG.so");
+  fs::copy_file(engine(), program / fw::files::kGaugeLibrary);  // a library, but not the gauge
+  runEngine(program / "TESTENG.so");
+  EXPECT_EQ(error(), "Could not get addresses from meter.dll.\r\n");
+  EXPECT_FALSE(exists(fw::files::kResult));
+}
+
+TEST_F(Frame, CancelFromTheGaugeEndsTheRun) {
+  for (int after : {0, 1, 500}) {
+    SCOPED_TRACE(after);
+    fs::remove(work_ / fw::files::kError);
+    cancelAfter_(after);
+    run();
+    EXPECT_EQ(error(), "Program interrupted by user.\r\n");
+    EXPECT_EQ(result(), kHeader);  // the banner and the header only
+    EXPECT_EQ(calls_(), after + 1);  // stopped at the call that cancelled
+  }
+}
+
+TEST_F(Frame, TheEnvironmentCanCancelAHeadlessGauge) {
+  // A fresh load of the gauge reads the variable (this fixture's explicit
+  // setting would win, so use a private copy of the program folder).
+  fwtest::TempDir program;
+  fs::copy_file(engine(), program / "TESTENG.so");
+  fs::copy_file(fwtest::programDir() / fw::files::kGaugeLibrary, program / fw::files::kGaugeLibrary);
+  setenv(FW_METER_CANCEL_ENV, "3", 1);
+  runEngine(program / "TESTENG.so");
+  unsetenv(FW_METER_CANCEL_ENV);
+  EXPECT_EQ(error(), "Program interrupted by user.\r\n");
+  EXPECT_EQ(result(), kHeader);
+}
+
+TEST_F(Frame, FailuresAreReportedOnceThroughTheErrorFile) {
+  struct {
+    const char* command;
+    const char* error;
+  } cases[] = {
+      {"size 23171 1 2", "Out of memory OR error allocating memory.\r\n"},
+      {"size 40000 40000 1", "Out of memory OR error allocating memory.\r\n"},
+      {"fail 8 1 3 ALT", "Error reading main matrix.\r\n Row:     3\r\nError reading variable types.\r\n"},
+      {"fail 5 1 1", "Error reading main matrix.\r\n Row:     1\r\nMatrix too small.\r\n"},
+      {"fail 0 7 0", "Error reading temporary file.\r\n"},
+      {"throw", "Unexpected condition. Routine terminated.\r\n"},
+      {"oom", "Out of memory OR error allocating memory.\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    fs::remove(work_ / fw::files::kError);
+    writeFile(work_ / fw::files::kTestEngineCommand, std::string(c.command) + "\r\n");
+    run();
+    EXPECT_EQ(error(), c.error);
+    EXPECT_EQ(result(), kHeader);  // what was written before the failure stays
+  }
+  // A run right after a failed one starts clean (the program removed the error file).
+  fs::remove(work_ / fw::files::kError);
+  writeFile(work_ / fw::files::kTestEngineCommand, "size 23170 23170 1\r\n");
+  run();
+  EXPECT_FALSE(exists(fw::files::kError));
+  EXPECT_EQ(result(), std::string(kHeader) + kCompleted);
+}
+
+TEST_F(Frame, MissingOptionsEndTheRunBeforeTheResultFile) {
+  fs::remove(work_ / fw::files::kOptions);
+  run();
+  EXPECT_EQ(error(), "Cannot find Fenwix options file\r\n");
+  EXPECT_FALSE(exists(fw::files::kResult));
+}
+
+TEST_F(Frame, TheTitleComesFromTheOptionsReaderCutOrPaddedTo20) {
+  writeFile(work_ / fw::files::kOptions, "A title longer than twenty\r\n");
+  run();
+  const std::string r = result();
+  EXPECT_NE(r.find("\r\nFenwix, A title longer than \r\n"), std::string::npos) << r;
+}
+
+TEST_F(Frame, OnlyTheEntryPointIsExported) {
+  Library engine(this->engine());
+  ASSERT_TRUE(engine);
+  EXPECT_NE(engine.sym("TESTENG"), nullptr);
+  for (const char* hidden : {"_ZN2fw3eng9runEngineEPKcPKvPFvRNS0_10RunContextEE",
+                             "_ZN2fw3eng6ERRMSGERKNS0_11EngineErrorENS0_10ErrorTableE", "UPDATE", "GAUGE"})
+    EXPECT_EQ(engine.sym(hidden), nullptr) << hidden;
+}
