@@ -2,7 +2,6 @@
 // "Ordination 3D Options", and the graph option files made of the first alone.
 #include "fenwix/shell/graph_options.h"
 
-#include <algorithm>
 #include <charconv>
 #include <utility>
 
@@ -23,11 +22,6 @@ bool isStoredReal(const std::string& text, double hi) {
   return ec == std::errc() && end == last && v >= 0.0 && v <= hi;
 }
 
-std::string replaced(std::string s, char from, char to) {
-  if (from != to) std::replace(s.begin(), s.end(), from, to);
-  return s;
-}
-
 template <std::size_t N>
 void readFonts(const SectionReader& r, const std::array<const char*, N>& keys,
                std::array<TGraphFont, N>& fonts) {
@@ -42,37 +36,37 @@ void writeFonts(const SectionWriter& w, const std::array<const char*, N>& keys,
 
 }  // namespace
 
-GraphOptionsSection readGraphOptions(const IniFile& ini, char sep) {
+GraphOptionsSection ReadGraphOptions(const IniFile& ini, char sep) {
   GraphOptionsSection s;
   const SectionReader r(ini, kGraphOptionsSection);
   r.number("Variance Distance", s.VarianceDistance, domain::kDistanceMeasure);
   visitFields(r, s.GraphOptions);
   std::string& stdDev = s.GraphOptions.EnvelopeStdDev;
   if (!isStoredReal(stdDev, kEnvelopeStdDevMax)) stdDev = DefaultGraphOptions.EnvelopeStdDev;
-  stdDev = replaced(stdDev, '.', sep);
+  stdDev = PointToDecimalSeparator(stdDev, sep);
   r.number("Axis Scaling", s.AxisScaling, domain::kAxisScaling);
   r.text("Variable Cutoff", s.VariableCutoff);
   if (!isStoredReal(s.VariableCutoff, kVariableCutoffMax))
     s.VariableCutoff = GraphOptionsSection{}.VariableCutoff;
-  s.VariableCutoff = replaced(s.VariableCutoff, '.', sep);
+  s.VariableCutoff = PointToDecimalSeparator(s.VariableCutoff, sep);
   r.number("Vector Scale", s.VectorScale, domain::kVectorScale);
   readFonts(r, kGraphFontKeys, s.GraphFonts);
   return s;
 }
 
-void writeGraphOptions(IniFile& ini, const GraphOptionsSection& s, char sep) {
+void WriteGraphOptions(IniFile& ini, const GraphOptionsSection& s, char sep) {
   const SectionWriter w(ini, kGraphOptionsSection);
   w.number("Variance Distance", s.VarianceDistance, domain::kAny);
   TGraphOptions o = s.GraphOptions;
-  o.EnvelopeStdDev = replaced(o.EnvelopeStdDev, sep, '.');
+  o.EnvelopeStdDev = DecimalSeparatorToPoint(o.EnvelopeStdDev, sep);
   visitFields(w, std::as_const(o));
   w.number("Axis Scaling", s.AxisScaling, domain::kAny);
-  w.text("Variable Cutoff", replaced(s.VariableCutoff, sep, '.'));
+  w.text("Variable Cutoff", DecimalSeparatorToPoint(s.VariableCutoff, sep));
   w.number("Vector Scale", s.VectorScale, domain::kAny);
   writeFonts(w, kGraphFontKeys, s.GraphFonts);
 }
 
-Graph3DSection readGraph3DOptions(const IniFile& ini) {
+Graph3DSection ReadGraph3DOptions(const IniFile& ini) {
   Graph3DSection s;
   const SectionReader r(ini, kGraph3DOptionsSection);
   visitFields(r, s.Graph3DOptions);
@@ -80,20 +74,20 @@ Graph3DSection readGraph3DOptions(const IniFile& ini) {
   return s;
 }
 
-void writeGraph3DOptions(IniFile& ini, const Graph3DSection& s) {
+void WriteGraph3DOptions(IniFile& ini, const Graph3DSection& s) {
   const SectionWriter w(ini, kGraph3DOptionsSection);
   visitFields(w, s.Graph3DOptions);
   writeFonts(w, kGraph3DFontKeys, s.Graph3DFonts);
 }
 
-GraphOptionsSection readGraphOptionsFile(const std::filesystem::path& path, char sep) {
-  return readGraphOptions(IniFile::load(path), sep);
+GraphOptionsSection ReadGraphOptionsFile(const std::filesystem::path& path, char sep) {
+  return ReadGraphOptions(IniFile::load(path), sep);
 }
 
-void writeGraphOptionsFile(const std::filesystem::path& path, const GraphOptionsSection& s,
+void WriteGraphOptionsFile(const std::filesystem::path& path, const GraphOptionsSection& s,
                            char sep) {
   IniFile ini = IniFile::loadForUpdate(path);
-  writeGraphOptions(ini, s, sep);
+  WriteGraphOptions(ini, s, sep);
   ini.save(path);
 }
 

@@ -10,10 +10,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
-#include <utility>
 #include <fstream>
 #include <iterator>
 #include <system_error>
+#include <utility>
 
 namespace fw::shell {
 namespace {
@@ -116,9 +116,9 @@ IniWriteError::IniWriteError(const std::filesystem::path& path)
     : std::runtime_error(unableToWrite(path)), path_(path) {}
 
 bool equalsNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(),
-                    [](char x, char y) { return lowerAscii(x) == lowerAscii(y); });
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return lowerAscii(x) == lowerAscii(y);
+         });
 }
 
 std::optional<std::int32_t> parseIniInteger(std::string_view text) {
@@ -296,8 +296,7 @@ void IniFile::insertKeyLine(Section& s, Line line) {
   s.lines.insert(it, std::move(line));
 }
 
-void IniFile::writeString(std::string_view section, std::string_view key,
-                          std::string_view value) {
+void IniFile::writeString(std::string_view section, std::string_view key, std::string_view value) {
   const std::string_view k = trim(oneLine(key));
   const std::string_view v = oneLine(value);
   Section& s = findOrAdd(section);
@@ -358,7 +357,7 @@ void IniFile::save(const std::filesystem::path& path) const {
     target = fs::canonical(path, ec);
     if (ec) throw IniWriteError(path);
   }
-  struct stat st{};
+  struct stat st {};
   const bool exists = ::stat(target.c_str(), &st) == 0;
   // A file the user made read-only stays untouched, although its folder would allow a rename.
   if (exists && ::access(target.c_str(), W_OK) != 0) throw IniWriteError(path);

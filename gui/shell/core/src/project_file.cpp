@@ -15,7 +15,7 @@ IniFile projectIni(const ProjectContents& p, char sep) {
   ini.setPreamble(p.OptionsBlock);
   for (int k = 0; k < kChildCount; ++k)
     ini.writeString(windowSection(k), "File", p.WindowFiles[static_cast<std::size_t>(k)]);
-  writeAllGraphOptions(ini, p.Graph, sep);
+  WriteAllGraphOptions(ini, p.Graph, sep);
   return ini;
 }
 
@@ -24,27 +24,26 @@ ProjectContents fromIni(const IniFile& ini, char sep) {
   p.OptionsBlock = ini.preamble();
   for (int k = 0; k < kChildCount; ++k)
     p.WindowFiles[static_cast<std::size_t>(k)] = ini.readString(windowSection(k), "File", "");
-  p.Graph = readAllGraphOptions(ini, sep);
+  p.Graph = ReadAllGraphOptions(ini, sep);
   return p;
 }
 
 }  // namespace
 
-ProjectContents parseProject(std::string_view text, char sep) {
+ProjectContents ParseProject(std::string_view text, char sep) {
   return fromIni(IniFile::parseAfterCtrlZ(text), sep);
 }
 
-ProjectContents readProjectFile(const std::filesystem::path& path, char sep) {
+ProjectContents ReadProjectFile(const std::filesystem::path& path, char sep) {
   const auto bytes = readFileBytes(path);
-  return parseProject(bytes ? *bytes : std::string(), sep);
+  return ParseProject(bytes ? *bytes : std::string(), sep);
 }
 
-std::string formatProject(const ProjectContents& project, char sep) {
+std::string FormatProject(const ProjectContents& project, char sep) {
   return projectIni(project, sep).text();
 }
 
-void writeProjectFile(const std::filesystem::path& path, const ProjectContents& project,
-                      char sep) {
+void WriteProjectFile(const std::filesystem::path& path, const ProjectContents& project, char sep) {
   projectIni(project, sep).save(path);
 }
 

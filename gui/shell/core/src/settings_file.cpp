@@ -49,11 +49,19 @@ void readChildWindows(const IniFile& ini, const ScreenSize& client,
     const ChildWindowPrefs& row = c[2];
     std::int32_t dw = 0, dh = 0, dt = 0, dl = 0;
     switch (k) {
-      case 0: dw = R / 2, dh = B / 2, dt = 0, dl = 0; break;
-      case 1: dw = main.Width, dh = B - main.Height, dt = main.Height, dl = 0; break;
+      case 0:
+        dw = R / 2, dh = B / 2, dt = 0, dl = 0;
+        break;
+      case 1:
+        dw = main.Width, dh = B - main.Height, dt = main.Height, dl = 0;
+        break;
       case 2:
-      case 3: dw = R - main.Width, dh = main.Height, dt = 0, dl = main.Width; break;
-      default: dw = row.Width, dh = second.Height, dt = second.Top, dl = row.Left; break;
+      case 3:
+        dw = R - main.Width, dh = main.Height, dt = 0, dl = main.Width;
+        break;
+      default:
+        dw = row.Width, dh = second.Height, dt = second.Top, dl = row.Left;
+        break;
     }
     w.FileName = ini.readString(sec, "File", "");
     w.Width = readNumber(ini, sec, "Width", dw, domain::kExtent);
@@ -105,7 +113,7 @@ void writePlacement(IniFile& ini, std::string_view sec, const WindowPlacement& w
 
 }  // namespace
 
-SettingsFile readIniFile(const IniFile& ini, const ScreenDefaults& screen, char sep) {
+SettingsFile ReadIniFile(const IniFile& ini, const ScreenDefaults& screen, char sep) {
   SettingsFile s;
   // 1. Preferences.
   const SectionReader opt(ini, kOptions);
@@ -145,20 +153,20 @@ SettingsFile readIniFile(const IniFile& ini, const ScreenDefaults& screen, char 
   // 7. Fonts: element kind * 2 + target.
   for (std::size_t kind = 0; kind < 2; ++kind)
     for (std::size_t target = 0; target < 2; ++target)
-      SectionReader(ini, kFontSections[kind]).font(kFontTargets[target],
-                                                   s.ChildFonts[kind * 2 + target]);
+      SectionReader(ini, kFontSections[kind])
+          .font(kFontTargets[target], s.ChildFonts[kind * 2 + target]);
 
   // 8.-10.
-  s.ProjectHistory = readHistory(ini, "Project History");
-  s.ModuleList = readHistory(ini, "Module History");
+  s.ProjectHistory = ReadHistory(ini, "Project History");
+  s.ModuleList = ReadHistory(ini, "Module History");
   TAnimatedGifOptions gifDefaults = DefaultAnimatedGifOptions;
   gifDefaults.ViewerBackground = screen.buttonFaceColor();
   s.AnimatedGifOptions = readRecord(ini, kAnimatedGif, gifDefaults);
-  s.Graph = readAllGraphOptions(ini, sep);
+  s.Graph = ReadAllGraphOptions(ini, sep);
   return s;
 }
 
-void writeIniFile(IniFile& ini, const SettingsFile& s, char sep) {
+void WriteIniFile(IniFile& ini, const SettingsFile& s, char sep) {
   // 1. Preferences.
   const SectionWriter opt(ini, kOptions);
   opt.text("Project", s.ProjectFileName);
@@ -206,24 +214,24 @@ void writeIniFile(IniFile& ini, const SettingsFile& s, char sep) {
   // 7. Fonts.
   for (std::size_t kind = 0; kind < 2; ++kind)
     for (std::size_t target = 0; target < 2; ++target)
-      SectionWriter(ini, kFontSections[kind]).font(kFontTargets[target],
-                                                   s.ChildFonts[kind * 2 + target]);
+      SectionWriter(ini, kFontSections[kind])
+          .font(kFontTargets[target], s.ChildFonts[kind * 2 + target]);
 
   // 8.-10.
-  writeHistory(ini, "Project History", s.ProjectHistory);
-  writeHistory(ini, "Module History", s.ModuleList);
+  WriteHistory(ini, "Project History", s.ProjectHistory);
+  WriteHistory(ini, "Module History", s.ModuleList);
   writeRecord(ini, kAnimatedGif, s.AnimatedGifOptions);
-  writeAllGraphOptions(ini, s.Graph, sep);
+  WriteAllGraphOptions(ini, s.Graph, sep);
 }
 
-SettingsFile readIniFile(const std::filesystem::path& path, const ScreenDefaults& screen,
+SettingsFile ReadIniFile(const std::filesystem::path& path, const ScreenDefaults& screen,
                          char sep) {
-  return readIniFile(IniFile::load(path), screen, sep);
+  return ReadIniFile(IniFile::load(path), screen, sep);
 }
 
-void writeIniFile(const std::filesystem::path& path, const SettingsFile& s, char sep) {
+void WriteIniFile(const std::filesystem::path& path, const SettingsFile& s, char sep) {
   IniFile ini = IniFile::loadForUpdate(path);
-  writeIniFile(ini, s, sep);
+  WriteIniFile(ini, s, sep);
   ini.save(path);
 }
 

@@ -61,7 +61,7 @@ std::string_view trimBlanks(std::string_view s) {
 
 }  // namespace
 
-std::string cutText(std::string_view text, std::size_t n) {
+std::string CutText(std::string_view text, std::size_t n) {
   if (text.size() <= n) return std::string(text);
   std::size_t end = n;
   // Step back over UTF-8 continuation bytes so a character is never cut in two.
@@ -69,7 +69,7 @@ std::string cutText(std::string_view text, std::size_t n) {
   return std::string(text.substr(0, end));
 }
 
-HistoryList readHistory(const IniFile& ini, std::string_view section) {
+HistoryList ReadHistory(const IniFile& ini, std::string_view section) {
   HistoryList list;
   for (const std::string& line : ini.sectionLines(section)) {
     // The key is a file name, which may itself hold "=": split at the "=" before the value.
@@ -82,7 +82,7 @@ HistoryList readHistory(const IniFile& ini, std::string_view section) {
 }
 
 // An empty list leaves no section; a list that had a section keeps its place in the file.
-void writeHistory(IniFile& ini, std::string_view section, const HistoryList& list) {
+void WriteHistory(IniFile& ini, std::string_view section, const HistoryList& list) {
   if (list.empty()) {
     ini.eraseSection(section);
     return;
@@ -95,14 +95,14 @@ void writeHistory(IniFile& ini, std::string_view section, const HistoryList& lis
   }
 }
 
-AllGraphOptions readAllGraphOptions(const IniFile& ini, char sep) {
+AllGraphOptions ReadAllGraphOptions(const IniFile& ini, char sep) {
   AllGraphOptions a;
-  a.Graph = readGraphOptions(ini, sep);
-  a.Graph3D = readGraph3DOptions(ini);
+  a.Graph = ReadGraphOptions(ini, sep);
+  a.Graph3D = ReadGraph3DOptions(ini);
 
   const SectionReader filters(ini, "Delete Filters");
   filters.text("Compare Value", a.DeleteCompareValue);
-  a.DeleteCompareValue = cutText(a.DeleteCompareValue, kCompareValueChars);
+  a.DeleteCompareValue = CutText(a.DeleteCompareValue, kCompareValueChars);
   filters.text("Column Name", a.DeleteColumnName);
   filters.number("Logic", a.DeleteLogic, domain::kDeleteLogic);
 
@@ -119,22 +119,22 @@ AllGraphOptions readAllGraphOptions(const IniFile& ini, char sep) {
   readWindowSection(ini, "Stress Options", a.StressOptions, a.StressFonts, kStressFontKeys);
 
   for (int k = 0; k < kChildCount; ++k)
-    a.ChildHistories[static_cast<std::size_t>(k)] = readHistory(ini, childSection(k, " History"));
+    a.ChildHistories[static_cast<std::size_t>(k)] = ReadHistory(ini, childSection(k, " History"));
 
   a.DendrogramFile = readExistingFile(ini, "Dendrogram Window");
-  a.DendrogramHistory = readHistory(ini, "Dendrogram History");
+  a.DendrogramHistory = ReadHistory(ini, "Dendrogram History");
   a.TwoWayFile = readExistingFile(ini, "Dendrogram Two Way Window");
-  a.TwoWayHistory = readHistory(ini, "Dendrogram Two Way History");
+  a.TwoWayHistory = ReadHistory(ini, "Dendrogram Two Way History");
   a.SpeciesAreaFile = readExistingFile(ini, "Species-area Curves Window");
-  a.SpeciesAreaHistory = readHistory(ini, "Species Curves History");
+  a.SpeciesAreaHistory = ReadHistory(ini, "Species Curves History");
   a.StressFile = readExistingFile(ini, "Stress Window");
-  a.StressHistory = readHistory(ini, "Stress History");
+  a.StressHistory = ReadHistory(ini, "Stress History");
 
-  a.CoordinatesHistory = readHistory(ini, "Coordinates History");
-  a.DistributionsHistory = readHistory(ini, "Distributions History");
-  a.ScoresGraphHistory = readHistory(ini, "Scores GraphFile History");
-  a.ScoresTextHistory = readHistory(ini, "Scores TextFile History");
-  a.ScoresSpreadsheetHistory = readHistory(ini, "Scores SpreadsheetFile History");
+  a.CoordinatesHistory = ReadHistory(ini, "Coordinates History");
+  a.DistributionsHistory = ReadHistory(ini, "Distributions History");
+  a.ScoresGraphHistory = ReadHistory(ini, "Scores GraphFile History");
+  a.ScoresTextHistory = ReadHistory(ini, "Scores TextFile History");
+  a.ScoresSpreadsheetHistory = ReadHistory(ini, "Scores SpreadsheetFile History");
 
   const SectionReader vectors(ini, "Vectors");
   vectors.number("Translation", a.VectorsTranslation, domain::kTranslation);
@@ -146,12 +146,12 @@ AllGraphOptions readAllGraphOptions(const IniFile& ini, char sep) {
   return a;
 }
 
-void writeAllGraphOptions(IniFile& ini, const AllGraphOptions& a, char sep) {
-  writeGraphOptions(ini, a.Graph, sep);
-  writeGraph3DOptions(ini, a.Graph3D);
+void WriteAllGraphOptions(IniFile& ini, const AllGraphOptions& a, char sep) {
+  WriteGraphOptions(ini, a.Graph, sep);
+  WriteGraph3DOptions(ini, a.Graph3D);
 
   ini.writeString("Delete Filters", "Compare Value",
-                  cutText(a.DeleteCompareValue, kCompareValueChars));
+                  CutText(a.DeleteCompareValue, kCompareValueChars));
   ini.writeString("Delete Filters", "Column Name", a.DeleteColumnName);
   ini.writeInteger("Delete Filters", "Logic", a.DeleteLogic);
 
@@ -163,27 +163,27 @@ void writeAllGraphOptions(IniFile& ini, const AllGraphOptions& a, char sep) {
                      a.DistributionsFonts, kScatterplotFontKeys);
   writeWindowSection(ini, "Dendrogram Options", a.DendrogramOptions, a.DendrogramFonts,
                      kDendrogramFontKeys, &a.DendrogramPrintingPages);
-  writeWindowSection(ini, "Species Curves Options", a.SpeciesCurvesOptions,
-                     a.SpeciesCurvesFonts, kSpeciesCurvesFontKeys);
+  writeWindowSection(ini, "Species Curves Options", a.SpeciesCurvesOptions, a.SpeciesCurvesFonts,
+                     kSpeciesCurvesFontKeys);
   writeWindowSection(ini, "Stress Options", a.StressOptions, a.StressFonts, kStressFontKeys);
 
   for (int k = 0; k < kChildCount; ++k)
-    writeHistory(ini, childSection(k, " History"), a.ChildHistories[static_cast<std::size_t>(k)]);
+    WriteHistory(ini, childSection(k, " History"), a.ChildHistories[static_cast<std::size_t>(k)]);
 
   ini.writeString("Dendrogram Window", "File", a.DendrogramFile);
   ini.writeString("Dendrogram Two Way Window", "File", a.TwoWayFile);
-  writeHistory(ini, "Dendrogram History", a.DendrogramHistory);
-  writeHistory(ini, "Dendrogram Two Way History", a.TwoWayHistory);
+  WriteHistory(ini, "Dendrogram History", a.DendrogramHistory);
+  WriteHistory(ini, "Dendrogram Two Way History", a.TwoWayHistory);
   ini.writeString("Species-area Curves Window", "File", a.SpeciesAreaFile);
-  writeHistory(ini, "Species Curves History", a.SpeciesAreaHistory);
+  WriteHistory(ini, "Species Curves History", a.SpeciesAreaHistory);
   ini.writeString("Stress Window", "File", a.StressFile);
-  writeHistory(ini, "Stress History", a.StressHistory);
+  WriteHistory(ini, "Stress History", a.StressHistory);
 
-  writeHistory(ini, "Coordinates History", a.CoordinatesHistory);
-  writeHistory(ini, "Distributions History", a.DistributionsHistory);
-  writeHistory(ini, "Scores GraphFile History", a.ScoresGraphHistory);
-  writeHistory(ini, "Scores TextFile History", a.ScoresTextHistory);
-  writeHistory(ini, "Scores SpreadsheetFile History", a.ScoresSpreadsheetHistory);
+  WriteHistory(ini, "Coordinates History", a.CoordinatesHistory);
+  WriteHistory(ini, "Distributions History", a.DistributionsHistory);
+  WriteHistory(ini, "Scores GraphFile History", a.ScoresGraphHistory);
+  WriteHistory(ini, "Scores TextFile History", a.ScoresTextHistory);
+  WriteHistory(ini, "Scores SpreadsheetFile History", a.ScoresSpreadsheetHistory);
 
   ini.writeInteger("Vectors", "Translation", a.VectorsTranslation);
   ini.writeBool("Vectors", "Translate All Axes", a.TranslateAllAxes);

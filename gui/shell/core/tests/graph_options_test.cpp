@@ -15,9 +15,9 @@ GraphOptionsSection changedSection() {
   fwtest::Perturber p;
   p.number("", s.VarianceDistance, domain::kDistanceMeasure);
   p.record(s.GraphOptions);
-  s.GraphOptions.EnvelopeStdDev = "1.75";
+  s.GraphOptions.EnvelopeStdDev = PointToDecimalSeparator("1.75");
   p.number("", s.AxisScaling, domain::kAxisScaling);
-  s.VariableCutoff = "0.5";
+  s.VariableCutoff = PointToDecimalSeparator("0.5");
   p.number("", s.VectorScale, domain::kVectorScale);
   p.fonts(s.GraphFonts);
   return s;
@@ -27,8 +27,8 @@ TEST(GraphOptionFile, Op2AndOp3RoundTrip) {
   fwtest::TempDir dir;
   const GraphOptionsSection s = changedSection();
   for (const char* name : {"Graph5.op2", "Graph5.op3"}) {
-    writeGraphOptionsFile(dir / name, s);
-    EXPECT_EQ(readGraphOptionsFile(dir / name), s) << name;
+    WriteGraphOptionsFile(dir / name, s);
+    EXPECT_EQ(ReadGraphOptionsFile(dir / name), s) << name;
     const IniFile file = IniFile::load(dir / name);
     EXPECT_TRUE(file.sectionExists("Graph Options"));
     EXPECT_FALSE(file.sectionExists("Ordination 3D Options"));
@@ -40,10 +40,12 @@ TEST(GraphOptionFile, Op2AndOp3RoundTrip) {
 TEST(GraphOptionFile, FileWithoutTheSectionGivesDefaults) {
   fwtest::TempDir dir;
   fwtest::writeFile(dir / "other.op2", "[Something]\r\nFlexibility=9\r\n");
-  EXPECT_EQ(readGraphOptionsFile(dir / "other.op2"), GraphOptionsSection{});
-  EXPECT_EQ(readGraphOptionsFile(dir / "missing.op2"), GraphOptionsSection{});
+  const GraphOptionsSection defaults = ReadGraphOptions(IniFile{});
+  EXPECT_EQ(defaults.GraphOptions.EnvelopeStdDev, PointToDecimalSeparator("2.0"));
+  EXPECT_EQ(ReadGraphOptionsFile(dir / "other.op2"), defaults);
+  EXPECT_EQ(ReadGraphOptionsFile(dir / "missing.op2"), defaults);
   // Saving into it keeps what else it holds.
-  writeGraphOptionsFile(dir / "other.op2", changedSection());
+  WriteGraphOptionsFile(dir / "other.op2", changedSection());
   EXPECT_EQ(IniFile::load(dir / "other.op2").readInteger("Something", "Flexibility", 0), 9);
 }
 
@@ -57,10 +59,10 @@ TEST(GraphOptions, SymbolCodeTest) {
                         {"8", 8},       {"-1", 3},   {"0x20", 32}};
   for (const Case& c : cases) {
     const IniFile ini = IniFile::parse(std::string("[Graph Options]\r\nSymbols Row=") + c.stored);
-    EXPECT_EQ(readGraphOptions(ini).GraphOptions.SymbolsRow, c.read) << c.stored;
+    EXPECT_EQ(ReadGraphOptions(ini).GraphOptions.SymbolsRow, c.read) << c.stored;
   }
   const IniFile stress = IniFile::parse("[Stress Options]\r\nRandomized Symbol=9\r\n");
-  EXPECT_EQ(readAllGraphOptions(stress).StressOptions.RandomizedSymbol, 225);
+  EXPECT_EQ(ReadAllGraphOptions(stress).StressOptions.RandomizedSymbol, 225);
 }
 
 TEST(GraphOptions, TypedRealsKeepThePointInTheFile) {
@@ -68,13 +70,13 @@ TEST(GraphOptions, TypedRealsKeepThePointInTheFile) {
   s.GraphOptions.EnvelopeStdDev = "2,5";  // as typed under a comma locale
   s.VariableCutoff = ",300";
   IniFile ini;
-  writeGraphOptions(ini, s, ',');
+  WriteGraphOptions(ini, s, ',');
   EXPECT_EQ(ini.readString("Graph Options", "EnvelopeStdDev", ""), "2.5");
   EXPECT_EQ(ini.readString("Graph Options", "Variable Cutoff", ""), ".300");
-  const GraphOptionsSection back = readGraphOptions(ini, ',');
+  const GraphOptionsSection back = ReadGraphOptions(ini, ',');
   EXPECT_EQ(back.GraphOptions.EnvelopeStdDev, "2,5");
   EXPECT_EQ(back.VariableCutoff, ",300");
-  EXPECT_EQ(readGraphOptions(ini, '.').GraphOptions.EnvelopeStdDev, "2.5");
+  EXPECT_EQ(ReadGraphOptions(ini, '.').GraphOptions.EnvelopeStdDev, "2.5");
 }
 
 TEST(GraphOptions, ValuesOutsideTheirDomainsTakeTheDefault) {
@@ -84,9 +86,9 @@ TEST(GraphOptions, ValuesOutsideTheirDomainsTakeTheDefault) {
       "Weight Frame=10\r\nTick Type=65537\r\nFrame Type=3\r\n"
       "[Ordination 3D Options]\r\nRotation Delay=0\r\nSymbol Col=5\r\nColor Frame=0x1F\r\n"
       "Column Lines Arrow Size=9\r\n");
-  const GraphOptionsSection g = readGraphOptions(ini);
-  EXPECT_EQ(g.GraphOptions.EnvelopeStdDev, "2.0");
-  EXPECT_EQ(g.VariableCutoff, ".200");
+  const GraphOptionsSection g = ReadGraphOptions(ini);
+  EXPECT_EQ(g.GraphOptions.EnvelopeStdDev, PointToDecimalSeparator("2.0"));
+  EXPECT_EQ(g.VariableCutoff, PointToDecimalSeparator(".200"));
   EXPECT_EQ(g.GraphOptions.Flexibility, 3);
   EXPECT_EQ(g.GraphOptions.ColorSymbolsRow, 4);
   EXPECT_EQ(g.GraphOptions.LegendColorOrder[5], 5);
@@ -94,7 +96,7 @@ TEST(GraphOptions, ValuesOutsideTheirDomainsTakeTheDefault) {
   EXPECT_EQ(g.GraphOptions.WeightFrame, 2);
   EXPECT_EQ(g.GraphOptions.TickType, 1);  // a 16-bit field keeps the low 16 bits: 1
   EXPECT_EQ(g.GraphOptions.FrameType, 0);
-  const Graph3DSection d3 = readGraph3DOptions(ini);
+  const Graph3DSection d3 = ReadGraph3DOptions(ini);
   EXPECT_EQ(d3.Graph3DOptions.RotationDelay, 2);
   EXPECT_EQ(d3.Graph3DOptions.SymbolCol, 4);
   EXPECT_EQ(d3.Graph3DOptions.ColorFrame, 31);
@@ -107,10 +109,14 @@ TEST(GraphSections, DialogChoicesAndGraphFiles) {
   fwtest::writeFile(dir / "tree.den", "x");
   const IniFile ini = IniFile::parse(
       "[Delete Filters]\r\nCompare Value=123456789\r\nLogic=5\r\n"
-      "[Dendrogram Window]\r\nFile=" + (dir / "tree.den").string() + "\r\n"
-      "[Stress Window]\r\nFile=" + (dir / "gone.str").string() + "\r\n"
+      "[Dendrogram Window]\r\nFile=" +
+      (dir / "tree.den").string() +
+      "\r\n"
+      "[Stress Window]\r\nFile=" +
+      (dir / "gone.str").string() +
+      "\r\n"
       "[Vectors]\r\nTranslation=1\r\n");
-  const AllGraphOptions a = readAllGraphOptions(ini);
+  const AllGraphOptions a = ReadAllGraphOptions(ini);
   EXPECT_EQ(a.DeleteCompareValue, "12345678");
   EXPECT_EQ(a.DeleteLogic, 5);
   EXPECT_EQ(a.DendrogramFile, (dir / "tree.den").string());
@@ -123,9 +129,9 @@ TEST(GraphSections, DialogChoicesAndGraphFiles) {
 }
 
 TEST(GraphSections, CutTextKeepsWholeCharacters) {
-  EXPECT_EQ(cutText("abc", 8), "abc");
-  EXPECT_EQ(cutText("123456789", 8), "12345678");
-  EXPECT_EQ(cutText("1234567\xC3\xA9", 8), "1234567");  // "é" would be split
+  EXPECT_EQ(CutText("abc", 8), "abc");
+  EXPECT_EQ(CutText("123456789", 8), "12345678");
+  EXPECT_EQ(CutText("1234567\xC3\xA9", 8), "1234567");  // "é" would be split
 }
 
 }  // namespace

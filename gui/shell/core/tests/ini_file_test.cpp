@@ -23,9 +23,9 @@ TEST(IniFile, NamesMatchWithoutCaseAndValuesAreReplacedInPlace) {
   EXPECT_EQ(ini.readString("Main Window", "Missing", "none"), "none");
   EXPECT_EQ(ini.readString("Missing", "File", "none"), "none");
 
-  ini.writeInteger("main window", "width", 400);      // replaced where it stands, old spelling kept
-  ini.writeString("MAIN WINDOW", "Height", "200");    // new key at the end of its section
-  ini.writeString("New Section", "Key", "v");         // new section at the end of the file
+  ini.writeInteger("main window", "width", 400);    // replaced where it stands, old spelling kept
+  ini.writeString("MAIN WINDOW", "Height", "200");  // new key at the end of its section
+  ini.writeString("New Section", "Key", "v");       // new section at the end of the file
   EXPECT_EQ(ini.text(),
             "; settings\r\n[Main Window]\r\nFile = /data/sites.wk1 \r\nWidth=400\r\n"
             "Height=200\r\n\r\n[Other]\r\nA=1\r\n[New Section]\r\nKey=v\r\n");
@@ -37,10 +37,21 @@ TEST(IniFile, IntegerRules) {
     std::optional<std::int32_t> value;
   };
   const Case cases[] = {
-      {"12", 12},        {"0x0C", 12},           {"0X1f", 31},          {"-5", -5},
-      {"+7", 7},         {"0xFFFFFFFF", -1},     {"2147483647", 2147483647},
-      {"abc", {}},       {"0x", {}},             {"12abc", {}},         {"", {}},
-      {"2147483648", {}}, {"0x123456789", {}},   {"1.5", {}},           {"-0x10", {}},
+      {"12", 12},
+      {"0x0C", 12},
+      {"0X1f", 31},
+      {"-5", -5},
+      {"+7", 7},
+      {"0xFFFFFFFF", -1},
+      {"2147483647", 2147483647},
+      {"abc", {}},
+      {"0x", {}},
+      {"12abc", {}},
+      {"", {}},
+      {"2147483648", {}},
+      {"0x123456789", {}},
+      {"1.5", {}},
+      {"-0x10", {}},
   };
   for (const Case& c : cases) EXPECT_EQ(parseIniInteger(c.text), c.value) << '"' << c.text << '"';
 
@@ -95,7 +106,7 @@ TEST(IniFile, SaveReplacesTheFileAndKeepsItsMode) {
   ini.writeInteger("A", "x", 2);
   ini.save(path);
   EXPECT_EQ(fwtest::readFile(path), "[A]\r\nx=2\r\n");
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(::stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
   // No temporary file is left behind.

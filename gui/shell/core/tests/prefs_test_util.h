@@ -96,9 +96,9 @@ inline void perturbGraph(AllGraphOptions& a, const std::filesystem::path& dir) {
   Perturber p;
   p.number("", a.Graph.VarianceDistance, domain::kDistanceMeasure);
   p.record(a.Graph.GraphOptions);
-  a.Graph.GraphOptions.EnvelopeStdDev = "2.5";
+  a.Graph.GraphOptions.EnvelopeStdDev = PointToDecimalSeparator("2.5");
   p.number("", a.Graph.AxisScaling, domain::kAxisScaling);
-  a.Graph.VariableCutoff = ".350";
+  a.Graph.VariableCutoff = PointToDecimalSeparator(".350");
   p.number("", a.Graph.VectorScale, domain::kVectorScale);
   p.fonts(a.Graph.GraphFonts);
   p.record(a.Graph3D.Graph3DOptions);
@@ -132,8 +132,8 @@ inline void perturbGraph(AllGraphOptions& a, const std::filesystem::path& dir) {
   int h = 0;
   for (HistoryList* list :
        {&a.DendrogramHistory, &a.TwoWayHistory, &a.SpeciesAreaHistory, &a.StressHistory,
-        &a.CoordinatesHistory, &a.DistributionsHistory, &a.ScoresGraphHistory,
-        &a.ScoresTextHistory, &a.ScoresSpreadsheetHistory})
+        &a.CoordinatesHistory, &a.DistributionsHistory, &a.ScoresGraphHistory, &a.ScoresTextHistory,
+        &a.ScoresSpreadsheetHistory})
     *list = {d + "/h" + decimalText(++h) + ".txt", d + "/a=b " + decimalText(h) + ".txt"};
   a.VectorsTranslation = 2;
   a.TranslateAllAxes = false;

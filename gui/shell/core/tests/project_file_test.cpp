@@ -28,12 +28,12 @@ TEST(ProjectFile, RoundTripRestoresOptionsWindowsAndHistories) {
   fwtest::TempDir dir;
   const ProjectContents p = sampleProject(dir.path());
   const auto path = dir / "survey.prj";
-  writeProjectFile(path, p);
+  WriteProjectFile(path, p);
   const std::string bytes = fwtest::readFile(path);
   EXPECT_EQ(bytes.substr(0, kBlock.size()), kBlock);
   EXPECT_EQ(bytes.substr(kBlock.size(), 20), "[Main Window]\r\nFile=");  // sections follow
 
-  const ProjectContents back = readProjectFile(path);
+  const ProjectContents back = ReadProjectFile(path);
   EXPECT_EQ(back.OptionsBlock, kBlock);
   EXPECT_EQ(back.WindowFiles, p.WindowFiles);
   EXPECT_EQ(back.Graph.ChildHistories, p.Graph.ChildHistories);
@@ -41,15 +41,14 @@ TEST(ProjectFile, RoundTripRestoresOptionsWindowsAndHistories) {
   EXPECT_EQ(back.Graph.ScoresSpreadsheetHistory, p.Graph.ScoresSpreadsheetHistory);
   EXPECT_EQ(back.Graph, p.Graph);
   EXPECT_EQ(back, p);
-  EXPECT_EQ(formatProject(back), bytes);
+  EXPECT_EQ(FormatProject(back), bytes);
 }
 
 TEST(ProjectFile, WindowSectionsHoldOnlyTheFile) {
   fwtest::TempDir dir;
-  const IniFile ini = IniFile::parseAfterCtrlZ(formatProject(sampleProject(dir.path())));
+  const IniFile ini = IniFile::parseAfterCtrlZ(FormatProject(sampleProject(dir.path())));
   for (const char* name : kChildNames)
-    EXPECT_EQ(ini.readSectionKeys(std::string(name) + " Window"),
-              std::vector<std::string>{"File"});
+    EXPECT_EQ(ini.readSectionKeys(std::string(name) + " Window"), std::vector<std::string>{"File"});
   EXPECT_FALSE(ini.sectionExists("FENWIX Options"));
   EXPECT_FALSE(ini.sectionExists("Project History"));
 }
@@ -57,29 +56,29 @@ TEST(ProjectFile, WindowSectionsHoldOnlyTheFile) {
 TEST(ProjectFile, WithoutSectionsEverythingTakesItsDefault) {
   // Only the options block: the window files are empty, the preferences default, the
   // histories empty (opening such a project empties every Reopen list).
-  const ProjectContents p = parseProject(kBlock);
+  const ProjectContents p = ParseProject(kBlock);
   EXPECT_EQ(p.OptionsBlock, kBlock);
   for (const std::string& f : p.WindowFiles) EXPECT_EQ(f, "");
-  EXPECT_EQ(p.Graph, AllGraphOptions{});
+  EXPECT_EQ(p.Graph, ReadAllGraphOptions(IniFile{}));
 
   // A damaged file without its Ctrl-Z line: no section is looked for in it at all.
   const std::string noEnd = "5.0\r\n[Row Window]\r\nFile=/x.gph\r\n";
-  const ProjectContents q = parseProject(noEnd);
+  const ProjectContents q = ParseProject(noEnd);
   EXPECT_EQ(q.OptionsBlock, noEnd);
   EXPECT_EQ(q.WindowFiles[2], "");
 
   fwtest::TempDir dir;
-  EXPECT_EQ(readProjectFile(dir / "none.prj").OptionsBlock, "");
+  EXPECT_EQ(ReadProjectFile(dir / "none.prj").OptionsBlock, "");
 }
 
 TEST(ProjectFile, FailedSaveLeavesTheOldProject) {
   fwtest::TempDir dir;
   const auto path = dir / "sub" / "survey.prj";
-  EXPECT_THROW(writeProjectFile(path, sampleProject(dir.path())), IniWriteError);
+  EXPECT_THROW(WriteProjectFile(path, sampleProject(dir.path())), IniWriteError);
   std::filesystem::create_directory(dir / "sub");
   fwtest::writeFile(path, kBlock);
   std::filesystem::create_directory(dir / "sub" / "blocker.prj");
-  EXPECT_THROW(writeProjectFile(dir / "sub" / "blocker.prj", sampleProject(dir.path())),
+  EXPECT_THROW(WriteProjectFile(dir / "sub" / "blocker.prj", sampleProject(dir.path())),
                IniWriteError);
   EXPECT_EQ(fwtest::readFile(path), kBlock);
 }

@@ -16,12 +16,12 @@ std::filesystem::path fixture(const char* name) {
   return fwtest::sourceDir() / "gui/shell/core/tests/data" / name;
 }
 
-SettingsFile firstStart() { return readIniFile(IniFile{}, kScreen); }
+SettingsFile firstStart() { return ReadIniFile(IniFile{}, kScreen); }
 
 TEST(SettingsFile, DefaultsWriteTheGoldenFile) {
   fwtest::TempDir dir;
   const auto path = dir / "FENWIX5.INI";
-  writeIniFile(path, readIniFile(path, kScreen));
+  WriteIniFile(path, ReadIniFile(path, kScreen));
   EXPECT_EQ(fwtest::readFile(path), fwtest::readFile(fixture("default_settings.ini")));
 }
 
@@ -38,7 +38,8 @@ TEST(SettingsFile, FirstStartGeometry) {
   EXPECT_EQ(s.GraphWindows[0], (WindowPlacement{0, 650, 576, 224, 315}));
   EXPECT_EQ(s.GraphWindows[1], (WindowPlacement{0, 650, 576, 224, 315}));
   for (int g = 2; g < kGraphWindowCount; ++g)
-    EXPECT_EQ(s.GraphWindows[static_cast<std::size_t>(g)], (WindowPlacement{0, 600, 450, 287, 340}));
+    EXPECT_EQ(s.GraphWindows[static_cast<std::size_t>(g)],
+              (WindowPlacement{0, 600, 450, 287, 340}));
   EXPECT_EQ(s.MoreInfoTop, 362);
   EXPECT_EQ(s.MoreInfoLeft, 440);
   EXPECT_EQ(s.AnimatedGifOptions.ViewerBackground, 0x00F0F0F0);
@@ -46,7 +47,7 @@ TEST(SettingsFile, FirstStartGeometry) {
 
 TEST(SettingsFile, ChildDefaultsFollowTheValuesRead) {
   // Main is stored 1000 x 600: the others fill the rest of the 1275 x 901 client area.
-  const SettingsFile s = readIniFile(
+  const SettingsFile s = ReadIniFile(
       IniFile::parse("[Main Window]\r\nWidth=1000\r\nHeight=600\r\n[Graphing Window]\r\n"
                      "Width=500\r\n[Dendrogram Window]\r\nWidth=300\r\nHeight=-4\r\n"),
       kScreen);
@@ -76,8 +77,13 @@ SettingsFile everythingChanged(const std::filesystem::path& dir) {
   s.MainWindow = {0, 900, 700, 11, 12};
   for (int k = 0; k < kChildCount; ++k) {
     ChildWindowPrefs& c = s.Children[static_cast<std::size_t>(k)];
-    c = {dir.string() + "/file" + decimalText(k), 100 + k, 200 + k, 10 * k, 20 * k,
-         k < 2 ? 90 + k : 83, k < 2 ? 25 + k : 20};
+    c = {dir.string() + "/file" + decimalText(k),
+         100 + k,
+         200 + k,
+         10 * k,
+         20 * k,
+         k < 2 ? 90 + k : 83,
+         k < 2 ? 25 + k : 20};
   }
   for (int g = 0; g < kGraphWindowCount; ++g)
     s.GraphWindows[static_cast<std::size_t>(g)] = {0, 300 + g, 400 + g, -g, 5 * g};
@@ -101,8 +107,8 @@ TEST(SettingsFile, EverySectionRoundTrips) {
   fwtest::TempDir dir;
   const SettingsFile s = everythingChanged(dir.path());
   const auto path = dir / "FENWIX5.INI";
-  writeIniFile(path, s);
-  SettingsFile back = readIniFile(path, kScreen);
+  WriteIniFile(path, s);
+  SettingsFile back = ReadIniFile(path, kScreen);
   EXPECT_EQ(back.PrinterOrientation, 1);
   back.HasPrinter = true;  // the platform's answer, not a stored value
   // Part by part first, so that a failure names the section.
@@ -126,7 +132,7 @@ TEST(SettingsFile, EverySectionRoundTrips) {
 
   // A second write of what was read changes nothing.
   const std::string first = fwtest::readFile(path);
-  writeIniFile(path, back);
+  WriteIniFile(path, back);
   EXPECT_EQ(fwtest::readFile(path), first);
 }
 
@@ -134,11 +140,11 @@ TEST(SettingsFile, MaximizedWindowKeepsItsNormalPlaceAndMinimizedWritesNothing) 
   IniFile ini = IniFile::parse(
       "[FENWIX]\r\nWindowState=0\r\nWidth=800\r\nHeight=600\r\nTop=5\r\nLeft=6\r\n"
       "[Scatterplot]\r\nWindowState=0\r\nWidth=500\r\nHeight=400\r\nTop=1\r\nLeft=2\r\n");
-  SettingsFile s = readIniFile(ini, kScreen);
+  SettingsFile s = ReadIniFile(ini, kScreen);
   s.MainWindow = {2, 1, 1, 1, 1};
   s.GraphWindows[static_cast<std::size_t>(GraphWindow::Scatterplot)] = {1, 9, 9, 9, 9};
-  writeIniFile(ini, s);
-  const SettingsFile back = readIniFile(ini, kScreen);
+  WriteIniFile(ini, s);
+  const SettingsFile back = ReadIniFile(ini, kScreen);
   EXPECT_EQ(back.MainWindow, (WindowPlacement{2, 800, 600, 5, 6}));
   EXPECT_EQ(back.GraphWindows[static_cast<std::size_t>(GraphWindow::Scatterplot)],
             (WindowPlacement{0, 500, 400, 1, 2}));
@@ -148,22 +154,22 @@ TEST(SettingsFile, PreferenceEdgeValues) {
   IniFile ini = IniFile::parse(
       "[fenwix options]\r\nREOPENMAXFILES=0x0C\r\nAnalysisEndBeep=2\r\nAnalysisErrorBeep=x\r\n"
       "Graph File Display=5\r\nPrinter Orientation=1\r\n");
-  SettingsFile s = readIniFile(ini, kScreen);
+  SettingsFile s = ReadIniFile(ini, kScreen);
   EXPECT_EQ(s.MainOptions.ReopenMaxFiles, 12);
   EXPECT_TRUE(s.MainOptions.AnalysisEndBeep);
   EXPECT_TRUE(s.MainOptions.AnalysisErrorBeep);
   EXPECT_EQ(s.GraphFileDisplay, 5);  // checks no radio item
   EXPECT_EQ(s.PrinterOrientation, 1);
-  writeIniFile(ini, s);  // no printer: the orientation stays as the file had it
+  WriteIniFile(ini, s);  // no printer: the orientation stays as the file had it
   EXPECT_EQ(ini.readInteger("FENWIX Options", "Graph File Display", -1), 0);
   EXPECT_EQ(ini.readInteger("FENWIX Options", "Printer Orientation", -1), 1);
   EXPECT_EQ(ini.readString("FENWIX Options", "ReopenMaxFiles", ""), "12");
 
-  EXPECT_EQ(readIniFile(IniFile::parse("[FENWIX Options]\r\nReopenMaxFiles=abc\r\n"), kScreen)
+  EXPECT_EQ(ReadIniFile(IniFile::parse("[FENWIX Options]\r\nReopenMaxFiles=abc\r\n"), kScreen)
                 .MainOptions.ReopenMaxFiles,
             10);
   IniFile fresh;
-  writeIniFile(fresh, firstStart());
+  WriteIniFile(fresh, firstStart());
   EXPECT_FALSE(fresh.value("FENWIX Options", "Printer Orientation"));
 }
 
@@ -171,12 +177,12 @@ TEST(SettingsFile, HistoriesKeepFilesThatDifferOnlyInCaseAndNamesWithEquals) {
   SettingsFile s = firstStart();
   s.ProjectHistory = {"/data/Survey.prj", "/data/survey.prj", "/data/a=b.prj"};
   IniFile ini;
-  writeIniFile(ini, s);
-  EXPECT_EQ(readIniFile(ini, kScreen).ProjectHistory, s.ProjectHistory);
+  WriteIniFile(ini, s);
+  EXPECT_EQ(ReadIniFile(ini, kScreen).ProjectHistory, s.ProjectHistory);
   // The order of a new list replaces the old one.
   s.ProjectHistory = {"/data/a=b.prj"};
-  writeIniFile(ini, s);
-  EXPECT_EQ(readIniFile(ini, kScreen).ProjectHistory, s.ProjectHistory);
+  WriteIniFile(ini, s);
+  EXPECT_EQ(ReadIniFile(ini, kScreen).ProjectHistory, s.ProjectHistory);
 }
 
 // Every number key of every record holds junk or a value outside its domain, some sections
@@ -192,7 +198,8 @@ TEST(SettingsFile, DamagedFileLoadsWithDefaults) {
     for (const char* k : keys) w.font(k, TGraphFont{});
   };
   junk("FENWIX Options", DefaultMainOptions);
-  for (const char* key : {"Print Scale", "Top Margin Scale", "Resolution Scale", "Printer Orientation"})
+  for (const char* key :
+       {"Print Scale", "Top Margin Scale", "Resolution Scale", "Printer Orientation"})
     ini.writeString("FENWIX Options", key, "-3");
   ini.writeString("FENWIX Options", "Left Margin Scale", "101");
   ini.writeString("FENWIX", "Width", "0");
@@ -222,17 +229,18 @@ TEST(SettingsFile, DamagedFileLoadsWithDefaults) {
   ini.writeString("Delete Filters", "Logic", "6");
   ini.writeString("Vectors", "Translation", "3");
   ini.writeString("Stress Window", "File", "/no/such/file.str");
-  const std::string text = ini.text() + "[Envelope Curves\r\nFile Format=0\r\n=\r\n\x01\x02\xff\r\n" +
+  const std::string text = ini.text() +
+                           "[Envelope Curves\r\nFile Format=0\r\n=\r\n\x01\x02\xff\r\n" +
                            "[Wizard]]\r\nnoise without equals\r\n";
 
-  const SettingsFile damaged = readIniFile(IniFile::parse(text), kScreen);
+  const SettingsFile damaged = ReadIniFile(IniFile::parse(text), kScreen);
   EXPECT_EQ(damaged.MainOptions, DefaultMainOptions);
   EXPECT_EQ(damaged.MainWindow, firstStart().MainWindow);
   EXPECT_EQ(damaged.Children, firstStart().Children);
   EXPECT_EQ(damaged.GraphWindows, firstStart().GraphWindows);
   EXPECT_EQ(damaged.AnimatedGifOptions, firstStart().AnimatedGifOptions);
   EXPECT_EQ(damaged.ChildFonts, DefaultChildFonts);
-  EXPECT_EQ(damaged.Graph.Graph, GraphOptionsSection{});
+  EXPECT_EQ(damaged.Graph.Graph, ReadGraphOptions(IniFile{}));
   EXPECT_EQ(damaged.Graph.Graph3D, Graph3DSection{});
   EXPECT_EQ(damaged.Graph.ScatterMatrixOptions, DefaultScatterMatrixOptions);
   EXPECT_EQ(damaged.Graph.ScatterplotOptions, DefaultScatterplotOptions);

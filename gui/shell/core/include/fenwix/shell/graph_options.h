@@ -11,6 +11,7 @@
 #include <string>
 
 #include "fenwix/shell/ini_file.h"
+#include "fenwix/shell/paths.h"
 #include "fenwix/shell/prefs_io.h"
 
 namespace fw::shell {
@@ -108,7 +109,7 @@ inline const TGraphOptions DefaultGraphOptions{};
 
 // Keys in file order; the arrowhead keys interleave flag and size, unlike the fields.
 template <class V, class R>
-  requires RecordOf<R, TGraphOptions>
+requires RecordOf<R, TGraphOptions>
 void visitFields(V& v, R& o) {
   using namespace domain;
   v.number("Flexibility", o.Flexibility, kFlexibility);
@@ -192,9 +193,9 @@ inline const std::array<TGraphFont, 8> DefaultGraphFonts{{{"Arial", 16, 0},
 struct GraphOptionsSection {
   std::int32_t VarianceDistance = 0;  // distance-measure code 0 to 7
   TGraphOptions GraphOptions;
-  std::int16_t AxisScaling = 1;          // 0 raw scores, 1 proportion of max, 2 min to max
-  std::string VariableCutoff = ".200";   // as typed, with the locale's decimal separator
-  std::int32_t VectorScale = 100;        // percent
+  std::int16_t AxisScaling = 1;         // 0 raw scores, 1 proportion of max, 2 min to max
+  std::string VariableCutoff = ".200";  // as typed, with the locale's decimal separator
+  std::int32_t VectorScale = 100;       // percent
   std::array<TGraphFont, 8> GraphFonts = DefaultGraphFonts;
   bool operator==(const GraphOptionsSection&) const = default;
 };
@@ -253,7 +254,7 @@ struct TGraph3DOptions {
 inline const TGraph3DOptions DefaultGraph3DOptions{};
 
 template <class V, class R>
-  requires RecordOf<R, TGraph3DOptions>
+requires RecordOf<R, TGraph3DOptions>
 void visitFields(V& v, R& o) {
   using namespace domain;
   v.flag("Plot Points Row", o.PlotPointsRow);
@@ -305,9 +306,9 @@ void visitFields(V& v, R& o) {
   v.flag("Joint Plot Labels", o.JointPlotLabels);
 }
 
-inline constexpr std::array<const char*, 6> kGraph3DFontKeys{
-    "Graph Title",       "Symbol Labels", "Axis Titles",
-    "Joint Plot Labels", "Tick Labels",   "Legend Labels"};
+inline constexpr std::array<const char*, 6> kGraph3DFontKeys{"Graph Title", "Symbol Labels",
+                                                             "Axis Titles", "Joint Plot Labels",
+                                                             "Tick Labels", "Legend Labels"};
 inline const std::array<TGraphFont, 6> DefaultGraph3DFonts{{{"Arial", 16, 0},
                                                             {"Arial", 10, 0},
                                                             {"Arial", 14, 0},
@@ -322,17 +323,19 @@ struct Graph3DSection {
 };
 
 // The typed reals "EnvelopeStdDev" and "Variable Cutoff" are stored with "." and held with the
-// locale's decimal separator `sep`; a stored text that is no number in the field's range
-// gives the default.
-GraphOptionsSection readGraphOptions(const IniFile& ini, char sep = '.');
-void writeGraphOptions(IniFile& ini, const GraphOptionsSection& s, char sep = '.');
-Graph3DSection readGraph3DOptions(const IniFile& ini);
-void writeGraph3DOptions(IniFile& ini, const Graph3DSection& s);
+// locale's decimal separator `sep` (PointToDecimalSeparator on reading, DecimalSeparatorToPoint
+// on writing); a stored text that is no number in the field's range gives the default.
+GraphOptionsSection ReadGraphOptions(const IniFile& ini, char sep = LocaleDecimalSeparator());
+void WriteGraphOptions(IniFile& ini, const GraphOptionsSection& s,
+                       char sep = LocaleDecimalSeparator());
+Graph3DSection ReadGraph3DOptions(const IniFile& ini);
+void WriteGraph3DOptions(IniFile& ini, const Graph3DSection& s);
 
 // Graph option files (.op2, .op3). Reading a missing file or one without the section gives
 // the defaults; writing keeps whatever else the file holds and raises IniWriteError on failure.
-GraphOptionsSection readGraphOptionsFile(const std::filesystem::path& path, char sep = '.');
-void writeGraphOptionsFile(const std::filesystem::path& path, const GraphOptionsSection& s,
-                           char sep = '.');
+GraphOptionsSection ReadGraphOptionsFile(const std::filesystem::path& path,
+                                         char sep = LocaleDecimalSeparator());
+void WriteGraphOptionsFile(const std::filesystem::path& path, const GraphOptionsSection& s,
+                           char sep = LocaleDecimalSeparator());
 
 }  // namespace fw::shell

@@ -58,8 +58,7 @@ class IniFile {
   std::optional<std::string> value(std::string_view section, std::string_view key) const;
   std::string readString(std::string_view section, std::string_view key,
                          std::string_view def) const;
-  std::int32_t readInteger(std::string_view section, std::string_view key,
-                           std::int32_t def) const;
+  std::int32_t readInteger(std::string_view section, std::string_view key, std::int32_t def) const;
   bool readBool(std::string_view section, std::string_view key, bool def) const;
   // Key names of a section in file order (an empty list when the section is missing).
   std::vector<std::string> readSectionKeys(std::string_view section) const;
@@ -85,8 +84,8 @@ class IniFile {
 
  private:
   struct Line {
-    std::string text;    // as it stands in the file (without the line end)
-    std::string key;     // trimmed key of a key line; empty for blank, comment and other lines
+    std::string text;  // as it stands in the file (without the line end)
+    std::string key;   // trimmed key of a key line; empty for blank, comment and other lines
     bool isKey = false;
   };
   struct Section {

@@ -9,8 +9,8 @@
 #include <concepts>
 #include <cstdint>
 #include <string>
-#include <type_traits>
 #include <string_view>
+#include <type_traits>
 
 #include "fenwix/shell/ini_file.h"
 
@@ -32,8 +32,8 @@ inline constexpr Domain kFrameType{0, 2};
 inline constexpr Domain kTickType{0, 2};
 inline constexpr Domain kLabelsFrom{0, 2};
 inline constexpr Domain kLineStyle{0, 4};
-inline constexpr Domain kSymbolShape{0, 31};      // columns of the symbol picker
-inline constexpr Domain kSymbolSize{0, 8};        // rows of the symbol picker
+inline constexpr Domain kSymbolShape{0, 31};         // columns of the symbol picker
+inline constexpr Domain kSymbolSize{0, 8};           // rows of the symbol picker
 inline constexpr Domain kSymbolCode{0, 1023, true};  // shape * 32 + size
 inline constexpr Domain kBoolean{0, 1};
 // The largest point size a font dialog offers; beyond it a label would not fit on any page.
@@ -72,9 +72,7 @@ class SectionReader {
  public:
   SectionReader(const IniFile& ini, std::string_view section) : ini_(ini), section_(section) {}
   void flag(std::string_view key, bool& f) const { f = ini_.readBool(section_, key, f); }
-  void text(std::string_view key, std::string& f) const {
-    f = ini_.readString(section_, key, f);
-  }
+  void text(std::string_view key, std::string& f) const { f = ini_.readString(section_, key, f); }
   void number(std::string_view key, std::int32_t& f, const Domain& d) const {
     const std::int32_t v = ini_.readInteger(section_, key, f);
     if (inDomain(v, d)) f = v;

@@ -10,13 +10,14 @@
 #include <string>
 #include <string_view>
 
+#include "fenwix/shell/paths.h"
 #include "fenwix/shell/window_sections.h"
 
 namespace fw::shell {
 
 struct ProjectContents {
-  std::string OptionsBlock;                             // up to and including the Ctrl-Z line
-  std::array<std::string, kChildCount> WindowFiles;     // Main, Second, Row, Col, Result
+  std::string OptionsBlock;                          // up to and including the Ctrl-Z line
+  std::array<std::string, kChildCount> WindowFiles;  // Main, Second, Row, Col, Result
   AllGraphOptions Graph;
   bool operator==(const ProjectContents&) const = default;
 };
@@ -24,13 +25,14 @@ struct ProjectContents {
 // Reads a project file. Without a Ctrl-Z line the whole file is taken as the options block and
 // every section takes its default (an empty window file, default preferences, empty histories).
 // A missing or unreadable file gives an empty block and those defaults.
-ProjectContents readProjectFile(const std::filesystem::path& path, char sep = '.');
-ProjectContents parseProject(std::string_view text, char sep = '.');
+ProjectContents ReadProjectFile(const std::filesystem::path& path,
+                                char sep = LocaleDecimalSeparator());
+ProjectContents ParseProject(std::string_view text, char sep = LocaleDecimalSeparator());
 
 // Writes the project file afresh: the options block, then the sections. The file is replaced
 // only once it is complete; a failed write raises IniWriteError and leaves the old file.
-void writeProjectFile(const std::filesystem::path& path, const ProjectContents& project,
-                      char sep = '.');
-std::string formatProject(const ProjectContents& project, char sep = '.');
+void WriteProjectFile(const std::filesystem::path& path, const ProjectContents& project,
+                      char sep = LocaleDecimalSeparator());
+std::string FormatProject(const ProjectContents& project, char sep = LocaleDecimalSeparator());
 
 }  // namespace fw::shell

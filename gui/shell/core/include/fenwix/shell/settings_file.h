@@ -12,6 +12,7 @@
 #include <string>
 
 #include "fenwix/shell/ini_file.h"
+#include "fenwix/shell/paths.h"
 #include "fenwix/shell/prefs_io.h"
 #include "fenwix/shell/window_sections.h"
 
@@ -49,7 +50,7 @@ struct TMainOptions {
 inline const TMainOptions DefaultMainOptions{};
 
 template <class V, class R>
-  requires RecordOf<R, TMainOptions>
+requires RecordOf<R, TMainOptions>
 void visitFields(V& v, R& o) {
   v.flag("SuppressOpeningMsg", o.SuppressOpeningMsg);
   v.flag("SuppressOrdGraphMsg", o.SuppressOrdGraphMsg);
@@ -87,7 +88,7 @@ struct TAnimatedGifOptions {
 inline const TAnimatedGifOptions DefaultAnimatedGifOptions{};
 
 template <class V, class R>
-  requires RecordOf<R, TAnimatedGifOptions>
+requires RecordOf<R, TAnimatedGifOptions>
 void visitFields(V& v, R& o) {
   using namespace domain;
   v.number("Direction", o.Direction, kRotateDirection);
@@ -136,9 +137,15 @@ enum class GraphWindow : int {
 };
 inline constexpr int kGraphWindowCount = 10;
 inline constexpr std::array<const char*, kGraphWindowCount> kGraphWindowSections{
-    "Graphing Window",     "Graphing 3D Window",         "Dendrogram Window",
-    "Dendrogram Two Way Window", "Species-area Curves Window", "Stress Window",
-    "Scatter Matrix",      "Ordered Matrix",             "Scatterplot",
+    "Graphing Window",
+    "Graphing 3D Window",
+    "Dendrogram Window",
+    "Dendrogram Two Way Window",
+    "Species-area Curves Window",
+    "Stress Window",
+    "Scatter Matrix",
+    "Ordered Matrix",
+    "Scatterplot",
     "Distributions"};
 
 // Size of the 2-D and 3-D ordination graphs when no height was stored.
@@ -170,13 +177,15 @@ struct ChildWindowPrefs {
 };
 
 // The Window menu's choice of graph files shown.
-enum class GraphFileDisplay : std::int32_t { GraphRowOnly = 0, GraphColOnly = 1, BothGraphFiles = 2 };
+enum class GraphFileDisplay : std::int32_t {
+  GraphRowOnly = 0,
+  GraphColOnly = 1,
+  BothGraphFiles = 2
+};
 
 // Fonts of the child windows: screen matrix, screen text, printer matrix, printer text.
-inline const std::array<TChildFont, 4> DefaultChildFonts{{{"Courier New", 10, 0},
-                                                          {"Courier New", 10, 0},
-                                                          {"Courier New", 8, 0},
-                                                          {"Courier New", 8, 0}}};
+inline const std::array<TChildFont, 4> DefaultChildFonts{
+    {{"Courier New", 10, 0}, {"Courier New", 10, 0}, {"Courier New", 8, 0}, {"Courier New", 8, 0}}};
 
 // Everything the settings file holds.
 struct SettingsFile {
@@ -184,7 +193,7 @@ struct SettingsFile {
   std::string DefaultPath;
   TMainOptions MainOptions;
   bool HasPrinter = false;  // "Printer Orientation" is written only with a printer installed
-  std::int32_t PrinterOrientation = 0;
+  std::int32_t PrinterOrientation = 0;  // applied by the caller only when a printer is installed
   std::int32_t PrintScale = 60;
   std::int32_t TopMarginScale = 50;
   std::int32_t LeftMarginScale = 50;
@@ -216,13 +225,15 @@ struct SettingsFile {
 };
 
 // Reads the settings file; a missing file, section or key or a bad value gives its default.
-SettingsFile readIniFile(const std::filesystem::path& path, const ScreenDefaults& screen,
-                         char sep = '.');
+SettingsFile ReadIniFile(const std::filesystem::path& path, const ScreenDefaults& screen,
+                         char sep = LocaleDecimalSeparator());
 // Writes the settings file over its old content (other keys and sections stay). A failed write
 // raises IniWriteError and leaves the old file unchanged.
-void writeIniFile(const std::filesystem::path& path, const SettingsFile& s, char sep = '.');
+void WriteIniFile(const std::filesystem::path& path, const SettingsFile& s,
+                  char sep = LocaleDecimalSeparator());
 // The same on a document in memory.
-SettingsFile readIniFile(const IniFile& ini, const ScreenDefaults& screen, char sep = '.');
-void writeIniFile(IniFile& ini, const SettingsFile& s, char sep = '.');
+SettingsFile ReadIniFile(const IniFile& ini, const ScreenDefaults& screen,
+                         char sep = LocaleDecimalSeparator());
+void WriteIniFile(IniFile& ini, const SettingsFile& s, char sep = LocaleDecimalSeparator());
 
 }  // namespace fw::shell

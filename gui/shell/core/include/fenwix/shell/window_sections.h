@@ -1,7 +1,7 @@
 // The other graph windows' preference sections (scatterplot matrix, scatterplot,
 // distributions plot, dendrogram, species-area curves, scree plot), the file histories, the
-// files last drawn by four graph windows and a few dialog choices. readAllGraphOptions and
-// writeAllGraphOptions handle all of them together with the two ordination-graph sections,
+// files last drawn by four graph windows and a few dialog choices. ReadAllGraphOptions and
+// WriteAllGraphOptions handle all of them together with the two ordination-graph sections,
 // in one pass over one INI document: the settings file or the sections of a project file.
 #pragma once
 
@@ -13,6 +13,7 @@
 
 #include "fenwix/shell/graph_options.h"
 #include "fenwix/shell/ini_file.h"
+#include "fenwix/shell/paths.h"
 #include "fenwix/shell/prefs_io.h"
 
 namespace fw::shell {
@@ -20,7 +21,7 @@ namespace fw::shell {
 namespace domain {
 inline constexpr Domain kJittering{1, 20};  // percent
 inline constexpr Domain kLegendOrientation{0, 1};
-inline constexpr Domain kLineSpacing{1, 50};       // pixels between tree lines
+inline constexpr Domain kLineSpacing{1, 50};        // pixels between tree lines
 inline constexpr Domain kDendrogramLength{1, 999};  // pixels
 inline constexpr Domain kMatrixElement{0, 1};
 inline constexpr Domain kMatrixCoding{0, 4};
@@ -54,7 +55,7 @@ struct TScatterMatrixOptions {
 inline const TScatterMatrixOptions DefaultScatterMatrixOptions{};
 
 template <class V, class R>
-  requires RecordOf<R, TScatterMatrixOptions>
+requires RecordOf<R, TScatterMatrixOptions>
 void visitFields(V& v, R& o) {
   using namespace domain;
   v.number("Symbols Scatter Matrix", o.SymbolsScatterMatrix, kSymbolCode);
@@ -111,7 +112,7 @@ struct TScatterplotOptions {
 inline const TScatterplotOptions DefaultScatterplotOptions{};
 
 template <class V, class R>
-  requires RecordOf<R, TScatterplotOptions>
+requires RecordOf<R, TScatterplotOptions>
 void visitFields(V& v, R& o) {
   using namespace domain;
   v.number("Frame Type", o.FrameType, kFrameType);
@@ -189,7 +190,7 @@ struct TDistributionsPlotOptions {
 inline const TDistributionsPlotOptions DefaultDistributionsPlotOptions{};
 
 template <class V, class R>
-  requires RecordOf<R, TDistributionsPlotOptions>
+requires RecordOf<R, TDistributionsPlotOptions>
 void visitFields(V& v, R& o) {
   using namespace domain;
   v.number("Frame Type", o.FrameType, kFrameType);
@@ -261,7 +262,7 @@ inline const TDendrogramOptions DefaultDendrogramOptions{};
 
 // Keys in file order, which differs from the field order around "Row Labels".
 template <class V, class R>
-  requires RecordOf<R, TDendrogramOptions>
+requires RecordOf<R, TDendrogramOptions>
 void visitFields(V& v, R& o) {
   using namespace domain;
   v.flag("Cluster Title", o.ClusterTitle);
@@ -299,11 +300,8 @@ void visitFields(V& v, R& o) {
 
 inline constexpr std::array<const char*, 5> kDendrogramFontKeys{
     "Cluster Title", "Axis Titles", "Row Labels", "Tick Labels", "Legend Labels"};
-inline const std::array<TGraphFont, 5> DefaultDendrogramFonts{{{"Arial", 16, 0},
-                                                               {"Arial", 16, 0},
-                                                               {"Arial", 8, 0},
-                                                               {"Arial", 10, 0},
-                                                               {"Arial", 8, 0}}};
+inline const std::array<TGraphFont, 5> DefaultDendrogramFonts{
+    {{"Arial", 16, 0}, {"Arial", 16, 0}, {"Arial", 8, 0}, {"Arial", 10, 0}, {"Arial", 8, 0}}};
 
 // ---- "Species Curves Options"
 struct TSpeciesCurvesOptions {
@@ -346,7 +344,7 @@ struct TSpeciesCurvesOptions {
 inline const TSpeciesCurvesOptions DefaultSpeciesCurvesOptions{};
 
 template <class V, class R>
-  requires RecordOf<R, TSpeciesCurvesOptions>
+requires RecordOf<R, TSpeciesCurvesOptions>
 void visitFields(V& v, R& o) {
   using namespace domain;
   v.flag("Species Title", o.SpeciesTitle);
@@ -385,8 +383,8 @@ void visitFields(V& v, R& o) {
   v.number("Distance Confidence Color", o.DistanceConfidenceColor, kColourIndex);
 }
 
-inline constexpr std::array<const char*, 4> kSpeciesCurvesFontKeys{
-    "Species Title", "Axis Titles", "Tick Labels", "Legend Labels"};
+inline constexpr std::array<const char*, 4> kSpeciesCurvesFontKeys{"Species Title", "Axis Titles",
+                                                                   "Tick Labels", "Legend Labels"};
 inline const std::array<TGraphFont, 4> DefaultSpeciesCurvesFonts{
     {{"Arial", 16, 0}, {"Arial", 12, 0}, {"Arial", 10, 0}, {"Arial", 8, 0}}};
 
@@ -428,7 +426,7 @@ struct TStressOptions {
 inline const TStressOptions DefaultStressOptions{};
 
 template <class V, class R>
-  requires RecordOf<R, TStressOptions>
+requires RecordOf<R, TStressOptions>
 void visitFields(V& v, R& o) {
   using namespace domain;
   v.flag("Stress Title", o.StressTitle);
@@ -473,9 +471,9 @@ inline const std::array<TGraphFont, 4> DefaultStressFonts{
 struct TEnvelopeCurvesOptions {
   std::string FixFileName;
   std::string CSVFileName;
-  std::int32_t FileFormat = 1;  // 0 fixed width, 1 CSV
-  bool MM = false;              // save for the main matrix
-  bool SM = false;              // save for the second matrix
+  std::int32_t FileFormat = 1;                 // 0 fixed width, 1 CSV
+  bool MM = false;                             // save for the main matrix
+  bool SM = false;                             // save for the second matrix
   bool MA1 = false, MA2 = false, MA3 = false;  // main-matrix axes
   bool SA1 = false, SA2 = false, SA3 = false;  // second-matrix axes
   bool operator==(const TEnvelopeCurvesOptions&) const = default;
@@ -483,7 +481,7 @@ struct TEnvelopeCurvesOptions {
 inline const TEnvelopeCurvesOptions DefaultEnvelopeCurvesOptions{};
 
 template <class V, class R>
-  requires RecordOf<R, TEnvelopeCurvesOptions>
+requires RecordOf<R, TEnvelopeCurvesOptions>
 void visitFields(V& v, R& o) {
   v.text("Fix FileName", o.FixFileName);
   v.text("CSV FileName", o.CSVFileName);
@@ -498,7 +496,7 @@ void visitFields(V& v, R& o) {
   v.flag("SA3", o.SA3);
 }
 
-// Everything readAllGraphOptions reads and writeAllGraphOptions writes.
+// Everything ReadAllGraphOptions reads and WriteAllGraphOptions writes.
 struct AllGraphOptions {
   GraphOptionsSection Graph;  // "Graph Options"
   Graph3DSection Graph3D;     // "Ordination 3D Options"
@@ -550,15 +548,16 @@ struct AllGraphOptions {
 
 // A history section holds one key per entry: key = the entry, value "H" and its index.
 // Entries that differ only in letter case are different files here and both are kept.
-HistoryList readHistory(const IniFile& ini, std::string_view section);
-void writeHistory(IniFile& ini, std::string_view section, const HistoryList& list);
+HistoryList ReadHistory(const IniFile& ini, std::string_view section);
+void WriteHistory(IniFile& ini, std::string_view section, const HistoryList& list);
 
 // Reads every section listed above; missing sections and keys give defaults and empty lists.
 // `sep` is the locale's decimal separator of the typed reals (see graph_options.h).
-AllGraphOptions readAllGraphOptions(const IniFile& ini, char sep = '.');
-void writeAllGraphOptions(IniFile& ini, const AllGraphOptions& a, char sep = '.');
+AllGraphOptions ReadAllGraphOptions(const IniFile& ini, char sep = LocaleDecimalSeparator());
+void WriteAllGraphOptions(IniFile& ini, const AllGraphOptions& a,
+                          char sep = LocaleDecimalSeparator());
 
 // Cuts a text to at most `n` bytes without splitting a UTF-8 character.
-std::string cutText(std::string_view text, std::size_t n);
+std::string CutText(std::string_view text, std::size_t n);
 
 }  // namespace fw::shell
