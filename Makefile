@@ -1,10 +1,12 @@
 # The two commands: `make run` and `make test`. Both install what is missing first.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
+FUZZ_TIME  ?= 60
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
 
-.PHONY: all deps build run test test-main test-asan bench clean
+.PHONY: all deps build run test test-main test-asan test-fuzz bench clean
 
 all: build
 
@@ -20,7 +22,7 @@ build: deps $(BUILD)/build.ninja
 run: build
 	@bash scripts/run.sh $(BUILD)
 
-test: build test-main test-asan
+test: build test-main test-asan test-fuzz
 
 test-main:
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
@@ -33,8 +35,21 @@ test-asan: deps $(ASAN_BUILD)/build.ninja
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	@cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS) --timeout 600 -E '\.de_DE$$'
 
+# The worksheet readers under libFuzzer (clang), from the seed corpus, for a bounded time.
+$(FUZZ_BUILD)/build.ninja:
+	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFW_BUILD_GUI=OFF -DFW_BENCH=OFF -DFW_FUZZ=ON >/dev/null
+
+test-fuzz: deps $(FUZZ_BUILD)/build.ninja
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_wkread
+	@mkdir -p $(FUZZ_BUILD)/corpus/wkread
+	@$(FUZZ_BUILD)/fuzz/fuzz_wkread -max_total_time=$(FUZZ_TIME) -max_len=8192 -rss_limit_mb=2048 \
+	  -timeout=30 -print_final_stats=1 -artifact_prefix=$(CURDIR)/$(FUZZ_BUILD)/ \
+	  $(CURDIR)/$(FUZZ_BUILD)/corpus/wkread $(CURDIR)/fuzz/corpus/wkread 2>$(FUZZ_BUILD)/fuzz.log \
+	  && { tail -n 12 $(FUZZ_BUILD)/fuzz.log; echo "fuzz_wkread: no crash in $(FUZZ_TIME) s"; } \
+	  || { tail -n 80 $(FUZZ_BUILD)/fuzz.log; exit 1; }
+
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done; true
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

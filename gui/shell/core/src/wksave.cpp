@@ -107,14 +107,16 @@ SaveResult SaveEdit(const fs::path& target, const WkSheet* source, const GridTex
     return fail(SaveStatus::SourceFailed);
   }
 
-  std::vector<WkSheet::RowRecord> records;
+  std::unique_ptr<WkRowCursor> cursor;
+  if (source) {
+    cursor = std::make_unique<WkRowCursor>(*source);
+    if (!cursor->opened()) return fail(SaveStatus::SourceFailed);
+  }
   std::map<int, const std::string*> fileCells;
   for (int row = 0; row < grid.RowCount(); ++row) {
     fileCells.clear();
-    if (source) {
-      if (!source->ReadRowRecords(row, records)) return fail(SaveStatus::SourceFailed);
-      for (const auto& r : records) fileCells.emplace(r.col, &r.bytes);  // the first one counts
-    }
+    if (cursor)
+      for (const auto& r : cursor->Row(row)) fileCells.emplace(r.col, &r.bytes);  // the first one counts
     for (int col = 0; col < grid.ColCount(); ++col) {
       const std::string text = grid.Text(col, row);
       if (!TrimText(text).empty()) {

@@ -279,4 +279,44 @@ std::string WkSheet::GetLine(int row, int firstCol, int lastCol) const {
   return line;
 }
 
+WkRowCursor::WkRowCursor(const WkSheet& sheet) {
+  file_ = std::fopen(sheet.WkFileName.c_str(), "rb");
+  if (!file_) return;
+  stream_ = std::make_unique<RecordStream>(file_, 0, kBlock);
+  if (sheet.RowIndex.empty() || !stream_->seek(sheet.HeadBytes)) ended_ = true;
+  else advance();
+}
+
+WkRowCursor::~WkRowCursor() {
+  stream_.reset();
+  if (file_) std::fclose(file_);
+}
+
+bool WkRowCursor::advance() {
+  Record rec;
+  Cell c;
+  for (;;) {
+    const Step step = nextRecord(*stream_, rec, c);
+    if (step == Step::Eof || step == Step::Stop) {
+      ended_ = true;
+      return false;
+    }
+    if (step != Step::Cell) continue;
+    pendingRow_ = c.row;
+    pending_.col = c.col;
+    pending_.bytes.assign(reinterpret_cast<const char*>(rec.bytes), rec.size());
+    return true;
+  }
+}
+
+const std::vector<WkSheet::RowRecord>& WkRowCursor::Row(int row) {
+  row_.clear();
+  while (!ended_ && pendingRow_ < row) advance();
+  while (!ended_ && pendingRow_ == row) {
+    row_.push_back(pending_);
+    advance();
+  }
+  return row_;
+}
+
 }  // namespace fw::shell

@@ -7,11 +7,14 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "fenwix/shell/wkwriter.h"
+#include "fenwix/wk1/codec.h"
 
 namespace fw::shell {
 
@@ -104,6 +107,30 @@ class WkSheet {
   template <class Visit>
   bool WalkFrom(int row, Visit&& visit) const;
   void AddIndexEntries(int row, std::uint64_t offset);
+};
+
+// Reads the cell records of a sheet row after row in one forward pass over the
+// file (records out of row order are passed over), for rewriting a whole sheet.
+class WkRowCursor {
+ public:
+  explicit WkRowCursor(const WkSheet& sheet);
+  ~WkRowCursor();
+  WkRowCursor(const WkRowCursor&) = delete;
+  WkRowCursor& operator=(const WkRowCursor&) = delete;
+
+  bool opened() const { return file_ != nullptr; }
+  // The records of `row`, in file order; rows are asked in increasing order.
+  const std::vector<WkSheet::RowRecord>& Row(int row);
+
+ private:
+  bool advance();  // loads the next cell record into pending_
+
+  std::FILE* file_ = nullptr;
+  std::unique_ptr<wk1::RecordStream> stream_;
+  int pendingRow_ = -1;
+  WkSheet::RowRecord pending_{0, {}};
+  bool ended_ = false;
+  std::vector<WkSheet::RowRecord> row_;
 };
 
 }  // namespace fw::shell
