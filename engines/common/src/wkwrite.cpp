@@ -2,6 +2,7 @@
 // output's buffer, written out in large blocks, so that a matrix costs one pass.
 #include "fenwix/engine/wkwrite.h"
 
+#include "fenwix/engine/errmsg.h"
 #include "wk_trace.h"
 
 namespace fw::eng {
@@ -137,9 +138,11 @@ int WRITEWK1(WkOutput& out, Matrix& m, Orientation orientation, bool headerRows,
   const bool closed = out.close();
   if (code == 0 && !closed) code = kWkCloseFailed;
   if (code != 0) {
+    // The writer's own report, without context: the error file holds the message
+    // alone (-9, -7 and 50 read the same in every engine's table).
     err.set(code, 0, 0);
-    // The writer's own report: the error file holds the message without context.
-    err.reported = false;
+    ERRMSG(err);
+    err.reported = true;
   }
   return code;
 }

@@ -140,8 +140,9 @@ TEST(WkWrite, NamesAreWrittenAndStoredLeftAdjusted) {
   EXPECT_EQ(m.rowname[1], "abc     ");
 }
 
-TEST(WkWrite, CancelAtTheCaptionLeavesAnEmptyFile) {
+TEST(WkWrite, CancelAtTheCaptionLeavesAnEmptyFileAndReportsIt) {
   fwtest::TempDir dir;
+  fwtest::ChangeDir cd(dir.path());
   Matrix m = example();
   WkOutput out;
   ASSERT_TRUE(out.open(dir / "OUT.WK1"));
@@ -154,6 +155,8 @@ TEST(WkWrite, CancelAtTheCaptionLeavesAnEmptyFile) {
   EXPECT_EQ(err.context, 0);
   EXPECT_EQ(progress.captions, std::vector<std::string>{"Writing spreadsheet."});
   EXPECT_EQ(fwtest::readFile(dir / "OUT.WK1"), "");
+  EXPECT_TRUE(err.reported);
+  EXPECT_EQ(fwtest::readFile(dir / "FENWIX.ERR"), "Program interrupted by user.\r\n");
 }
 
 TEST(WkWrite, GaugeMovesOncePerChangedPosition) {
@@ -176,6 +179,7 @@ TEST(WkWrite, GaugeMovesOncePerChangedPosition) {
 
 TEST(WkWrite, SheetBeyondCoordinatesIsRefusedBeforeAnyByte) {
   fwtest::TempDir dir;
+  fwtest::ChangeDir cd(dir.path());
   Matrix m;
   ASSERT_TRUE(m.allocate(32765, 1));  // 32765 data rows + 4 header rows > 32767
   WkOutput out;
@@ -185,10 +189,13 @@ TEST(WkWrite, SheetBeyondCoordinatesIsRefusedBeforeAnyByte) {
   EngineError err;
   EXPECT_EQ(WRITEWK1(out, m, Orientation::Straight, true, progress, lastPos, err), -9);
   EXPECT_EQ(fwtest::readFile(dir / "OUT.WK1"), "");
+  EXPECT_EQ(fwtest::readFile(dir / "FENWIX.ERR"), "Error writing spreadsheet file.\r\n");
 }
 
 TEST(WkWrite, FullDiskIsAWriteError) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  fwtest::TempDir dir;
+  fwtest::ChangeDir cd(dir.path());
   Matrix m;
   m.allocate(2000, 20);
   m.vartype.assign(2000, 'Q');

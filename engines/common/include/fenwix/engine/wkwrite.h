@@ -53,7 +53,8 @@ int WK1LABEL(WkOutput& out, char type, int col, int row, int& ierr);
 int WK1NAME(WkOutput& out, std::string& name, int col, int row, int& ierr);
 int WK1NUM(WkOutput& out, float value, int col, int row, int& ierr);
 
-// Writes the matrix, closes `out` and reports a failure itself (err.reported set).
+// Writes the matrix, closes `out` and reports a failure itself through ERRMSG into
+// the error file of the current folder (err.reported set).
 // `lastPos` is the run's last gauge position. Names in `m` come back left-adjusted.
 int WRITEWK1(WkOutput& out, Matrix& m, Orientation orientation, bool headerRows,
              ProgressSink& progress, int& lastPos, EngineError& err);
