@@ -90,6 +90,13 @@ class TempFile {
   bool committed_ = false;
 };
 
+// The mode a new file gets from open(): 0666 less the process's umask.
+mode_t newFileMode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
 bool writeAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
@@ -368,11 +375,7 @@ void IniFile::save(const std::filesystem::path& path) const {
   if (!tmp.ok()) throw IniWriteError(path);
   const std::string bytes = text();
   if (!writeAll(tmp.fd(), bytes) || ::fsync(tmp.fd()) != 0) throw IniWriteError(path);
-  const mode_t mode = exists ? (st.st_mode & 07777) : static_cast<mode_t>(0666 & ~[] {
-    const mode_t m = ::umask(0);
-    ::umask(m);
-    return m;
-  }());
+  const mode_t mode = exists ? (st.st_mode & 07777) : newFileMode();
   if (::fchmod(tmp.fd(), mode) != 0 || !tmp.close()) throw IniWriteError(path);
   if (::rename(tmp.name().c_str(), target.c_str()) != 0) throw IniWriteError(path);
   tmp.commit();

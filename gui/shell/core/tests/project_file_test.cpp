@@ -2,6 +2,7 @@
 // section and history; sections hidden in the block; a project without sections.
 #include "fenwix/shell/project_file.h"
 
+#include "fenwix/shell/optionsfile.h"
 #include "prefs_test_util.h"
 
 namespace {
@@ -81,6 +82,30 @@ TEST(ProjectFile, FailedSaveLeavesTheOldProject) {
   EXPECT_THROW(WriteProjectFile(dir / "sub" / "blocker.prj", sampleProject(dir.path())),
                IniWriteError);
   EXPECT_EQ(fwtest::readFile(path), kBlock);
+}
+
+// With the options writer and reader of the settings record: the options come back whole,
+// and a description that reads like a section does not turn into one.
+
+TEST(ProjectFile, OptionsBlockFromTheOptionsWriterRoundTrips) {
+  fwtest::TempDir dir;
+  AnalysisOptions options = DefaultAnalysisOptions;
+  options.Description = "[Main Window]";
+  options.SpeciesFile = "/data/species.txt";
+  ProjectContents p;
+  ASSERT_TRUE(FormatOptionsFile(options, p.OptionsBlock));
+  p.WindowFiles[0] = "/data/sites.wk1";
+  WriteProjectFile(dir / "survey.prj", p);
+
+  const ProjectContents back = ReadProjectFile(dir / "survey.prj");
+  EXPECT_EQ(back.WindowFiles, p.WindowFiles);
+  AnalysisOptions restored = DefaultAnalysisOptions;
+  ReadOptionsText(restored, back.OptionsBlock);
+  EXPECT_EQ(restored.Description, "[Main Window]");
+  EXPECT_EQ(restored.SpeciesFile, "/data/species.txt");
+  std::string again;
+  ASSERT_TRUE(FormatOptionsFile(restored, again));
+  EXPECT_EQ(again, p.OptionsBlock);
 }
 
 }  // namespace
