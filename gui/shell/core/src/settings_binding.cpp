@@ -1,5 +1,5 @@
 // Addressing the settings record through the options-file layout: one accessor per
-// record, in record order, checked against the layout's forms when first used.
+// record, in record order (the settings tests check each against the layout's form).
 #include <array>
 
 #include "settings_binding.h"

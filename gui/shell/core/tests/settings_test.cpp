@@ -1,5 +1,8 @@
 // The settings record: its defaults, short texts that keep their capacity, and the
 // addressing by key and by record number that dialogs and the advisor use.
+#include <set>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "fenwix/shell/settings.h"
@@ -102,6 +105,40 @@ TEST(Settings, NewProjectEmptiesTheFourFileOptions) {
   EXPECT_EQ(o.CalibrationDataFile, "");
   EXPECT_EQ(o.CalibrationScoresFile, "");
   EXPECT_EQ(o.ImportName, "/a/import.csv");
+}
+
+}  // namespace
+
+#include "../src/settings_binding.h"
+
+namespace {
+
+// Each record's accessor reaches a variable of the record's form and capacity.
+TEST(Settings, EveryRecordIsBoundToAVariableOfItsForm) {
+  using fw::opt::Form;
+  AnalysisOptions o;
+  std::set<const void*> seen;
+  for (const auto& r : fw::opt::kLayout) {
+    const fw::shell::SettingsSlot s = fw::shell::SlotOf(o, r.record);
+    SCOPED_TRACE("record " + std::to_string(r.record) + " " + std::string(r.key));
+    const void* p = nullptr;
+    switch (r.form) {
+      case Form::Value:
+      case Form::ValuePlus1:
+      case Form::ValuePlus4: p = s.choice; break;
+      case Form::Text:
+      case Form::Real:
+        p = s.shortText;
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(s.shortText->capacity(), static_cast<std::size_t>(r.capacity));
+        break;
+      case Form::LongText: p = s.longText; break;
+      case Form::SeedPair: p = s.seeds ? &s.seeds->Seed : nullptr; break;  // RandomOption shares the record's address
+      case Form::CutLevels: p = s.cutLevels; break;
+    }
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(seen.insert(p).second) << "shares its variable with another record";
+  }
 }
 
 }  // namespace
