@@ -1,0 +1,136 @@
+// State shared by all graph windows, one of which works at a time (they are modal):
+// the cache of one data matrix that overlays, grouping, joint plots and statistics
+// read, the grouping lists, the symbol and colour of each point, the user's abort
+// request and the drawing flags. The matrix windows and the message loop are
+// reached through injected interfaces, so the kit runs and is tested headless.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fenwix/graph/canvas.h"
+#include "fenwix/graph/primitives.h"
+#include "fenwix/graph/statistics.h"
+
+namespace fw::graph {
+
+enum class MatrixWhich : int { Main = 0, Second = 1 };
+
+// What the kit needs to know of an open matrix window.
+struct MatrixHeader {
+  int NumRows = 0;
+  int NumCols = 0;
+  std::vector<std::string> ColNames;
+  std::string ColTypes;  // one of 'Q', 'C', 'M' per column
+};
+
+// The program's matrix windows, as the graph kit sees them.
+class MatrixSource {
+ public:
+  virtual ~MatrixSource() = default;
+  // The header of the matrix when its window is open, else none.
+  virtual std::optional<MatrixHeader> OpenMatrix(MatrixWhich which) const = 0;
+  // Reads every data row of the matrix's worksheet (row i = sample unit i, one value
+  // per data column, cells without a number 0). All rows or a failure with its message.
+  virtual bool ReadMatrix(MatrixWhich which, std::vector<MatrixRow>& rows, std::string& message) = 0;
+};
+
+// The window system around the kit: the message pump polled by long loops and the busy cursor.
+class GraphHost {
+ public:
+  virtual ~GraphHost() = default;
+  virtual void ProcessMessages() {}
+  virtual void WorkingMsg(bool on) { (void)on; }
+};
+
+// The graph options that pick point symbols and colours.
+struct PointStyleOptions {
+  bool ColorCode = true;
+  bool SymbolCode = false;
+  bool ColorCodeVectors = false;
+  int SymbolsRow = 3;        // symbol code: shape * 32 + size
+  int ColorSymbolsRow = 4;   // colour codes 0..31
+  int ColorVectors = 4;
+  int ColorGrids = 4;
+  std::array<int, kPaletteSize> LegendSymbolOrder{};  // shape of group g
+  std::array<int, kPaletteSize> LegendColorOrder{};   // colour code of group g
+  GraphBackground GraphColor = GraphBackground::White;
+  PointStyleOptions();
+};
+
+struct GroupingVariable {
+  std::string Name;
+  int Column = 0;  // 0-based column of the second matrix
+};
+
+class GraphKit {
+ public:
+  // Matrix data cache: row i of the matrix is row point i of the graphs.
+  std::vector<MatrixRow> MatrixData;
+  bool MatrixDataLoaded = false;
+  int MatrixDataRows = 0;
+  MatrixWhich MatrixDataIndex = MatrixWhich::Main;
+  std::string MatrixDataMessage;  // why the last load failed, empty when it did not
+
+  // Grouping.
+  std::optional<std::vector<GroupingVariable>> GroupingVariables;  // categorical columns of the second matrix
+  int GroupVariable = -1;         // index into GroupingVariables coding the rows now
+  int PendingGroupVariable = -1;  // the one last chosen by the user
+  std::optional<std::vector<int>> ColorList;  // group number 0..31 per row point
+  std::array<int, 2> PointCount{};            // points of the graph shown: rows, columns
+
+  // Range of the overlay column (ColumnRange).
+  float OverlayMin = 0;
+  float OverlayMax = 0;
+  float OverlayRange = 0;
+
+  // Shared flags.
+  int AbortFlag = 0;
+  bool RunBusy = false;
+  bool Dragging = false;
+  bool LabelEditing = false;
+  bool ExportingGraph = false;
+  bool PrintingGraph = false;
+
+  PointStyleOptions Styles;
+
+  void SetHost(GraphHost* host) { host_ = host; }
+  void SetMatrixSource(MatrixSource* source) { source_ = source; }
+
+  // Lets the window system run (so an Abort button can be pressed); true when the
+  // user asked to stop. Long loops call it before every 50th item.
+  bool AbortRequested();
+  AbortPoll Poll() { return [this] { return AbortRequested(); }; }
+
+  // Makes the cache hold matrix `which`; false when its window is closed or the
+  // worksheet could not be read whole (then MatrixDataMessage says why).
+  bool LoadMatrixData(MatrixWhich which);
+  void FreeMatrixData();
+  // OverlayMin, OverlayMax and OverlayRange of a cached column; nothing when the cache is empty.
+  void ColumnRange(int column);
+
+  // The categorical columns of the second matrix, when it is open and has PointCount[0] rows.
+  void MakeGroupingVariableList();
+  void FreeColorList() { ColorList.reset(); }
+  void FreeGroupingLists();
+
+  int PointSymbol(int i) const;              // shape of row point i
+  Color PointColor(int i, bool bw) const;    // colour of row point i
+  // Colour of the successional vector or grid segment ending at row i.
+  Color VectorColor(int i, bool bw, bool gridMode) const;
+  Color Foreground() const { return ForegroundColor(Styles.GraphColor); }
+  Color Background() const { return BackgroundColor(Styles.GraphColor); }
+
+ private:
+  std::optional<int> groupOf(int i) const;
+
+  GraphHost* host_ = nullptr;
+  MatrixSource* source_ = nullptr;
+};
+
+// The one instance of the program.
+GraphKit& Kit();
+
+}  // namespace fw::graph

@@ -1,0 +1,58 @@
+// Plot symbols, the 32-colour palette, arrowheads and dashed lines: the drawing
+// primitives every graph window uses, drawn on the canvas interface only.
+// Symbol code = shape * 32 + size (shape 0..31, size 0..8; half extent size + 1);
+// colour code = palette index 0..31, entries 30 and 31 following the background.
+#pragma once
+
+#include <array>
+
+#include "fenwix/graph/canvas.h"
+
+namespace fw::graph {
+
+constexpr int kSymbolShapes = 32;
+constexpr int kPaletteSize = 32;
+
+// The graph colour option ("Graph Color", "Background Color").
+enum class GraphBackground : int { White = 0, Gray = 1, Black = 2, Navy = 3 };
+
+Color BackgroundColor(GraphBackground bg);
+// Frame, ticks, text and the symbols of black-and-white output.
+Color ForegroundColor(GraphBackground bg);
+// The foreground colour when `bw`, else palette entry `index` (30 and 31 by the
+// background). An index outside 0..31 gives the foreground colour.
+Color PaletteColor(int index, bool bw, GraphBackground bg);
+
+// Draws shape 0..31 of half extent size + 1 around `point` with a solid one-pixel
+// pen of `color`; filled shapes use a solid brush of that colour, open ones a clear
+// brush. Another shape draws nothing.
+void DrawSymbol(Canvas& canvas, Point point, int shape, Color color, int size);
+
+// Four pixel points: entry 0 is set by the caller to the start of the line whose end
+// gets the arrowhead; DrawArrowhead leaves the arrowhead's corners in them.
+extern std::array<Point, 4> ArrowPoints;
+
+// A filled arrowhead at `tip` pointing away from ArrowPoints[0], 8f long and 6f wide
+// with f = weight / 3 + 1, in the pen's colour. A zero-length vector points right
+// when `flag` is set, left otherwise.
+void DrawArrowhead(Canvas& canvas, Point tip, unsigned weight, bool flag);
+
+// Where the dash pattern stands; it carries over between the segments of a curve.
+struct DashState {
+  int DashRemaining = 0;  // pixels left in the current dash or gap
+  int DashIndex = 0;      // next dash of the style, 0..2
+  bool DashOn = false;    // the current piece is a dash
+};
+extern DashState Dash;
+// What a caller does when it moves the pen to the start of a new dashed curve.
+inline void ResetDash() { Dash = DashState{}; }
+
+// Line styles of dashed curves: 0 solid, 1 long dashes, 2 short dashes, 3 long-short,
+// 4 long-short-short; another style draws solid.
+constexpr int kDashStyles = 5;
+
+// A dashed line from (x0, y0), where the pen already is, to (x1, y1); gaps are the pen
+// width + 3 pixels long. Continues the pattern left by the previous call.
+void DashedLineTo(Canvas& canvas, int x0, int y0, int x1, int y1, int style);
+
+}  // namespace fw::graph

@@ -1,0 +1,116 @@
+// The graph kit's shared state and services.
+#include "fenwix/graph/graph_state.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace fw::graph {
+
+namespace {
+// Start values of the column range search (the largest single value).
+constexpr float kFloatMax = 3.4e38f;
+}  // namespace
+
+PointStyleOptions::PointStyleOptions() {
+  std::iota(LegendSymbolOrder.begin(), LegendSymbolOrder.end(), 0);
+  std::iota(LegendColorOrder.begin(), LegendColorOrder.end(), 0);
+}
+
+GraphKit& Kit() {
+  static GraphKit kit;
+  return kit;
+}
+
+bool GraphKit::AbortRequested() {
+  if (host_) host_->ProcessMessages();
+  return AbortFlag == 1;
+}
+
+bool GraphKit::LoadMatrixData(MatrixWhich which) {
+  MatrixDataMessage.clear();
+  if (MatrixDataIndex != which) FreeMatrixData();
+  if (!MatrixDataLoaded && source_ && source_->OpenMatrix(which)) {
+    if (host_) host_->WorkingMsg(true);
+    std::vector<MatrixRow> rows;
+    std::string message;
+    if (source_->ReadMatrix(which, rows, message) && !rows.empty()) {
+      MatrixData = std::move(rows);
+      MatrixDataRows = static_cast<int>(MatrixData.size());
+      MatrixDataLoaded = true;
+    } else {
+      // A partial read is no data: no row may be taken from nowhere.
+      FreeMatrixData();
+      MatrixDataMessage = message;
+    }
+    if (host_) host_->WorkingMsg(false);
+  }
+  if (!MatrixDataLoaded) return false;
+  MatrixDataIndex = which;
+  return true;
+}
+
+void GraphKit::FreeMatrixData() {
+  MatrixData.clear();
+  MatrixData.shrink_to_fit();
+  MatrixDataRows = 0;
+  MatrixDataLoaded = false;
+}
+
+void GraphKit::ColumnRange(int column) {
+  if (!MatrixDataLoaded || column < 0) return;
+  float lo = kFloatMax, hi = -kFloatMax;
+  for (const MatrixRow& row : MatrixData) {
+    if (static_cast<std::size_t>(column) >= row.size()) continue;
+    lo = std::min(lo, row[static_cast<std::size_t>(column)]);
+    hi = std::max(hi, row[static_cast<std::size_t>(column)]);
+  }
+  OverlayMin = lo;
+  OverlayMax = hi;
+  OverlayRange = hi - lo;
+}
+
+void GraphKit::MakeGroupingVariableList() {
+  if (!source_) return;
+  const std::optional<MatrixHeader> second = source_->OpenMatrix(MatrixWhich::Second);
+  if (!second || second->NumRows != PointCount[0]) return;
+  if (host_) host_->WorkingMsg(true);
+  if (!GroupingVariables) GroupingVariables.emplace();
+  const std::size_t cols = std::min(second->ColTypes.size(), second->ColNames.size());
+  for (std::size_t c = 0; c < cols; ++c)
+    if (second->ColTypes[c] == 'C') GroupingVariables->push_back({second->ColNames[c], static_cast<int>(c)});
+  if (host_) host_->WorkingMsg(false);
+}
+
+void GraphKit::FreeGroupingLists() {
+  GroupingVariables.reset();
+  FreeColorList();
+}
+
+std::optional<int> GraphKit::groupOf(int i) const {
+  if (!ColorList || i < 0 || static_cast<std::size_t>(i) >= ColorList->size()) return std::nullopt;
+  const int g = (*ColorList)[static_cast<std::size_t>(i)];
+  if (g < 0 || g >= kPaletteSize) return std::nullopt;
+  return g;
+}
+
+int GraphKit::PointSymbol(int i) const {
+  const std::optional<int> g = Styles.SymbolCode ? groupOf(i) : std::nullopt;
+  return g ? Styles.LegendSymbolOrder[static_cast<std::size_t>(*g)] : Styles.SymbolsRow / kSymbolShapes;
+}
+
+Color GraphKit::PointColor(int i, bool bw) const {
+  if (bw) return Foreground();
+  const std::optional<int> g = Styles.ColorCode ? groupOf(i) : std::nullopt;
+  const int code = g ? Styles.LegendColorOrder[static_cast<std::size_t>(*g)] : Styles.ColorSymbolsRow;
+  return PaletteColor(code, false, Styles.GraphColor);
+}
+
+Color GraphKit::VectorColor(int i, bool bw, bool gridMode) const {
+  if (bw) return Foreground();
+  const std::optional<int> g = Styles.ColorCodeVectors ? groupOf(i) : std::nullopt;
+  const int code = g ? Styles.LegendColorOrder[static_cast<std::size_t>(*g)]
+                     : (gridMode ? Styles.ColorGrids : Styles.ColorVectors);
+  return PaletteColor(code, false, Styles.GraphColor);
+}
+
+}  // namespace fw::graph
