@@ -1,15 +1,12 @@
-// Private helpers of the worksheet reader and writer: the reader's trace log
-// READTMP.LOG (appended, kept only after a failure) and the gauge position that
-// moves the bar only when its per-mille value changes.
+// Private helpers of the worksheet reader: the trace log READTMP.LOG (appended,
+// kept only after a failure) and number texts for its lines.
 #pragma once
 
 #include <charconv>
-#include <cmath>
 #include <cstdio>
 #include <string>
 #include <string_view>
 
-#include "fenwix/engine/progress.h"
 #include "fenwix/workfiles.h"
 
 namespace fw::eng::detail {
@@ -55,24 +52,5 @@ inline std::string num(double v) {
   auto r = std::to_chars(buf, buf + sizeof buf, v);
   return std::string(buf, r.ptr);
 }
-
-// Moves the gauge for step `current` of start..total, calling it only when the
-// per-mille position changes; a loop of one step shows nothing. True: cancel.
-class GaugePosition {
- public:
-  explicit GaugePosition(int& last) : last_(last) {}
-  bool move(ProgressSink& sink, int start, int total, int current) {
-    if (total == start) return false;
-    const double f = 1000.0 * (current - start) / static_cast<double>(total - start);
-    const int pos = static_cast<int>(std::round(f));  // halves away from zero
-    if (pos == last_) return false;
-    const bool cancel = sink.gauge(pos);
-    last_ = pos;
-    return cancel;
-  }
-
- private:
-  int& last_;
-};
 
 }  // namespace fw::eng::detail

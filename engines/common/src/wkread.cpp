@@ -8,6 +8,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "fenwix/engine/gaugepos.h"
 #include "wk_trace.h"
 
 namespace fw::eng {
@@ -191,7 +192,6 @@ class SecondPass {
         colNames_(straight ? m.colname : m.rowname),
         rowNames_(straight ? m.rowname : m.colname),
         progress_(progress),
-        gauge_(lastPos_),
         err_(err) {}
 
   int run(RecordStream& s, detail::TraceLog& log);
@@ -212,7 +212,6 @@ class SecondPass {
   std::vector<std::string>& rowNames_;  // names in column A
   ProgressSink* progress_;
   int lastPos_ = 0;
-  detail::GaugePosition gauge_;
   EngineError& err_;
   int state_ = 2;
   int lastRow_ = 0;
@@ -299,7 +298,7 @@ int SecondPass::cell(const Cell& c, detail::TraceLog& log) {
   if (col > sheetCols_) return kWkOk;
   if (isLabel) {
     if (col != 0) return fail(err_, kWkLabelForNumber, c.row + 1);
-    if (progress_ && gauge_.move(*progress_, 1, sheetRows_, static_cast<int>(index)))
+    if (progress_ && GAUGEPOS(1, sheetRows_, index, lastPos_, *progress_))
       return fail(err_, kWkCancelled);
     rowNames_[index - 1] = wk1::engineName(text);
     return kWkOk;

@@ -3,7 +3,7 @@
 #include "fenwix/engine/wkwrite.h"
 
 #include "fenwix/engine/errmsg.h"
-#include "wk_trace.h"
+#include "fenwix/engine/gaugepos.h"
 
 namespace fw::eng {
 namespace {
@@ -99,9 +99,8 @@ int writeSheet(WkOutput& out, Matrix& m, bool straight, bool headerRows, Progres
   for (int j = 1; j <= c; ++j)
     if (WK1NAME(out, colNames[j - 1], j, namesRow, ierr)) return ierr;
 
-  detail::GaugePosition gauge(lastPos);
   for (int i = 1; i <= r; ++i) {
-    if (gauge.move(progress, 1, r, i)) return kWkWriteCancelled;
+    if (GAUGEPOS(1, r, i, lastPos, progress)) return kWkWriteCancelled;
     const int row = namesRow + i;
     if (WK1NAME(out, rowNames[i - 1], 0, row, ierr)) return ierr;
     for (int j = 1; j <= c; ++j) {

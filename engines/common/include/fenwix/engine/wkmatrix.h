@@ -1,0 +1,32 @@
+// Reading and writing an engine's matrices inside the run frame. readMatrix does
+// the frame's steps for one input worksheet: the caption, the open (code 1), the
+// first pass, the size check for each mode the engine needs, the allocation
+// (code 9), the second pass with the gauge and the close (-7); every failure but
+// the size check's (reported by it) is left in ctx.err with the matrix's context.
+// writeMatrix opens an output worksheet (code 10 with the given context) and
+// writes it with WRITEWK1, which reports its own failures.
+#pragma once
+
+#include <filesystem>
+#include <initializer_list>
+#include <string_view>
+
+#include "fenwix/engine/frame.h"
+#include "fenwix/engine/matrix.h"
+#include "fenwix/engine/wkread.h"
+#include "fenwix/engine/wkwrite.h"
+
+namespace fw::eng {
+
+// `caption` ("Reading main matrix...") is shown first when not empty. Transposed,
+// the matrix is allocated with the sheet's counts exchanged, and the size check
+// sees the counts as the engine holds them. False when the run must end.
+bool readMatrix(RunContext& ctx, const std::filesystem::path& file, int context,
+                std::string_view caption, Orientation orientation,
+                std::initializer_list<int> sizeModes, Matrix& m);
+
+// `lastPos` is the writer's gauge position, kept by the engine for the whole run.
+bool writeMatrix(RunContext& ctx, const std::filesystem::path& file, Matrix& m,
+                 Orientation orientation, bool headerRows, int& lastPos, int openContext = 0);
+
+}  // namespace fw::eng

@@ -1,0 +1,54 @@
+// The run frame's handling of input and output worksheets.
+#include "fenwix/engine/wkmatrix.h"
+
+namespace fw::eng {
+
+bool readMatrix(RunContext& ctx, const std::filesystem::path& file, int context,
+                std::string_view caption, Orientation orientation,
+                std::initializer_list<int> sizeModes, Matrix& m) {
+  if (!caption.empty() && !ctx.update(caption)) return false;
+  WkInput in;
+  if (!in.open(file)) {
+    ctx.fail(ERR_OPEN_INPUT, context);
+    return false;
+  }
+  EngineError e;
+  if (READ1(in, m, e) != 0) {
+    ctx.fail(e.code, context, e.row);
+    return false;
+  }
+  const bool straight = orientation == Orientation::Straight;
+  const int n = straight ? m.nrows : m.ncols;
+  const int p = straight ? m.ncols : m.nrows;
+  for (int mode : sizeModes)
+    if (!ctx.chksize(n, p, mode)) return false;
+  if (!m.allocate(n, p)) {
+    ctx.fail(ERR_MEMORY);
+    return false;
+  }
+  if (READ24(in, m, orientation, &ctx.progress(), e) != 0) {
+    ctx.fail(e.code, context, e.row);
+    return false;
+  }
+  if (!in.close()) {
+    ctx.fail(ERR_CLOSE, context);
+    return false;
+  }
+  return true;
+}
+
+bool writeMatrix(RunContext& ctx, const std::filesystem::path& file, Matrix& m,
+                 Orientation orientation, bool headerRows, int& lastPos, int openContext) {
+  WkOutput out;
+  if (!out.open(file)) {
+    ctx.fail(ERR_OPEN_OUTPUT, openContext);
+    return false;
+  }
+  EngineError e;
+  if (WRITEWK1(out, m, orientation, headerRows, ctx.progress(), lastPos, e) == 0) return true;
+  ctx.err = e;  // already in the error file: the frame does not report it again
+  ctx.err.reported = true;
+  return false;
+}
+
+}  // namespace fw::eng
