@@ -33,7 +33,8 @@ class MatrixSource {
   // The header of the matrix when its window is open, else none.
   virtual std::optional<MatrixHeader> OpenMatrix(MatrixWhich which) const = 0;
   // Reads every data row of the matrix's worksheet (row i = sample unit i, one value
-  // per data column, cells without a number 0). All rows or a failure with its message.
+  // per data column, cells without a number 0; a row without any number stays empty
+  // and counts as missing). All rows or a failure with its message.
   virtual bool ReadMatrix(MatrixWhich which, std::vector<MatrixRow>& rows, std::string& message) = 0;
 };
 

@@ -1,0 +1,84 @@
+// The graph kit's matrix data loaded from real worksheets through the matrix
+// windows' scanned sheets.
+#include <gtest/gtest.h>
+
+#include "fenwix/graph/worksheet_source.h"
+#include "fenwix/wk1/codec.h"
+#include "fw_test.h"
+
+namespace fw::graph {
+namespace {
+
+namespace wk1 = fw::wk1;
+
+// Stands x Species: 3 units, 2 species; unit b holds no number at all.
+std::string smallSheet() {
+  std::string b;
+  wk1::appendBof(b, wk1::kVersionWks);
+  wk1::appendInteger(b, 0, 0, 3);
+  wk1::appendLabel(b, 1, 0, "Stands");
+  wk1::appendInteger(b, 0, 1, 2);
+  wk1::appendLabel(b, 1, 1, "Species");
+  wk1::appendLabel(b, 1, 2, "Q");
+  wk1::appendLabel(b, 2, 2, "C");
+  wk1::appendLabel(b, 1, 3, "sp1");
+  wk1::appendLabel(b, 2, 3, "group");
+  wk1::appendLabel(b, 0, 4, "a");
+  wk1::appendNumber(b, 1, 4, 2.5);
+  wk1::appendInteger(b, 2, 4, 1);
+  wk1::appendLabel(b, 0, 5, "b");
+  wk1::appendLabel(b, 0, 6, "c");
+  wk1::appendInteger(b, 2, 6, 2);  // sp1 of unit c is blank: 0
+  wk1::appendEof(b);
+  return b;
+}
+
+struct WorksheetSourceTest : ::testing::Test {
+  fwtest::TempDir dir;
+  shell::WkSheet sheet;
+  bool open = true;
+  WorksheetMatrixSource source{[this](MatrixWhich w) { return (open && w == MatrixWhich::Second) ? &sheet : nullptr; }};
+  GraphKit kit;
+  void SetUp() override {
+    fwtest::writeFile(dir / "ENV.WK1", smallSheet());
+    sheet.WkFileName = dir / "ENV.WK1";
+    sheet.SetupIndex(true);
+    kit.SetMatrixSource(&source);
+  }
+};
+
+TEST_F(WorksheetSourceTest, LoadsDataColumnsAndKeepsNumberlessRowsMissing) {
+  ASSERT_TRUE(kit.LoadMatrixData(MatrixWhich::Second)) << kit.MatrixDataMessage;
+  ASSERT_EQ(kit.MatrixDataRows, 3);
+  EXPECT_EQ(kit.MatrixData[0], (MatrixRow{2.5f, 1.0f}));
+  EXPECT_TRUE(kit.MatrixData[1].empty());
+  EXPECT_EQ(kit.MatrixData[2], (MatrixRow{0.0f, 2.0f}));
+  EXPECT_FALSE(kit.LoadMatrixData(MatrixWhich::Main));  // no main matrix window
+
+  kit.PointCount[0] = 3;
+  kit.MakeGroupingVariableList();
+  ASSERT_TRUE(kit.GroupingVariables.has_value());
+  ASSERT_EQ(kit.GroupingVariables->size(), 1u);
+  EXPECT_EQ((*kit.GroupingVariables)[0].Name, "group");
+  EXPECT_EQ((*kit.GroupingVariables)[0].Column, 1);
+}
+
+TEST_F(WorksheetSourceTest, UnreadableWorksheetFailsWithItsMessage) {
+  std::filesystem::remove(dir / "ENV.WK1");
+  EXPECT_FALSE(kit.LoadMatrixData(MatrixWhich::Second));
+  EXPECT_EQ(kit.MatrixDataMessage, "Could not access " + (dir / "ENV.WK1").string());
+  EXPECT_TRUE(kit.MatrixData.empty());
+
+  // A cell beyond the table the window scanned: nothing of the file is taken.
+  std::string grown = smallSheet();
+  grown.resize(grown.size() - 4);  // drop the end record
+  wk1::appendNumber(grown, 5, 6, 9);
+  wk1::appendEof(grown);
+  fwtest::writeFile(dir / "ENV.WK1", grown);
+  EXPECT_FALSE(kit.LoadMatrixData(MatrixWhich::Second));
+  EXPECT_EQ(kit.MatrixDataMessage, "Missing value.");
+  EXPECT_TRUE(kit.MatrixData.empty());
+}
+
+}  // namespace
+}  // namespace fw::graph
