@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <numeric>
 
+#include "fenwix/shell/graph_options.h"
+
 namespace fw::graph {
 
 namespace {
@@ -14,6 +16,21 @@ constexpr float kFloatMax = 3.4e38f;
 PointStyleOptions::PointStyleOptions() {
   std::iota(LegendSymbolOrder.begin(), LegendSymbolOrder.end(), 0);
   std::iota(LegendColorOrder.begin(), LegendColorOrder.end(), 0);
+}
+
+PointStyleOptions PointStylesOf(const shell::TGraphOptions& o) {
+  PointStyleOptions s;
+  s.ColorCode = o.ColorCode;
+  s.SymbolCode = o.SymbolCode;
+  s.ColorCodeVectors = o.ColorCodeVectors;
+  s.SymbolsRow = o.SymbolsRow;
+  s.ColorSymbolsRow = o.ColorSymbolsRow;
+  s.ColorVectors = o.ColorVectors;
+  s.ColorGrids = o.ColorGrids;
+  std::copy(o.LegendSymbolOrder.begin(), o.LegendSymbolOrder.end(), s.LegendSymbolOrder.begin());
+  std::copy(o.LegendColorOrder.begin(), o.LegendColorOrder.end(), s.LegendColorOrder.begin());
+  s.GraphColor = static_cast<GraphBackground>(o.GraphColor <= 3 ? o.GraphColor : 0);
+  return s;
 }
 
 GraphKit& Kit() {

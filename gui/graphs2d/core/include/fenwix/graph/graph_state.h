@@ -14,6 +14,10 @@
 #include "fenwix/graph/primitives.h"
 #include "fenwix/graph/statistics.h"
 
+namespace fw::shell {
+struct TGraphOptions;
+}
+
 namespace fw::graph {
 
 enum class MatrixWhich : int { Main = 0, Second = 1 };
@@ -60,6 +64,9 @@ struct PointStyleOptions {
   GraphBackground GraphColor = GraphBackground::White;
   PointStyleOptions();
 };
+
+// The point-style fields of the 2-D graph preferences.
+PointStyleOptions PointStylesOf(const shell::TGraphOptions& options);
 
 struct GroupingVariable {
   std::string Name;
