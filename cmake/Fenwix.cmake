@@ -9,7 +9,12 @@ function(fw_add_engine name)
   set_target_properties(${name} PROPERTIES PREFIX "" OUTPUT_NAME ${name} SUFFIX ".so")
   target_compile_options(${name} PRIVATE -fno-gnu-unique)
   target_link_libraries(${name} PRIVATE fw_engcommon ${E_LIBS})
-  target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  # Export the entry point and nothing else (template code from the standard
+  # headers would otherwise leak out with default visibility).
+  set(map ${CMAKE_CURRENT_BINARY_DIR}/${name}.exports)
+  file(WRITE ${map} "{ global: ${name}; local: *; };\n")
+  target_link_options(${name} PRIVATE -Wl,--no-undefined -Wl,--version-script=${map})
+  set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${map})
 endfunction()
 
 # fw_add_gtest(TARGET SOURCES ... LIBS ... [NO_LOCALE_RUN]): one GoogleTest binary

@@ -192,6 +192,14 @@ TEST_F(Frame, TheTitleComesFromTheOptionsReaderCutOrPaddedTo20) {
   EXPECT_NE(r.find("\r\nFenwix, A title longer than \r\n"), std::string::npos) << r;
 }
 
+TEST_F(Frame, TheEngineUnloadsCompletelyAfterItsRun) {
+  run();
+  // Nothing pins the library (no unique symbols): after the free it is gone.
+  void* still = dlopen(engine().c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+  EXPECT_EQ(still, nullptr);
+  if (still) dlclose(still);
+}
+
 TEST_F(Frame, OnlyTheEntryPointIsExported) {
   Library engine(this->engine());
   ASSERT_TRUE(engine);
