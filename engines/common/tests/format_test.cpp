@@ -1,10 +1,14 @@
 // The fixed-column formatter against an independent reference: the expected texts
 // of the table were printed by gfortran from reference/format_reference.f90 (its
 // output is reference/format_reference.out); two marked cases differ on purpose.
+// A second reference, reference/format_sweep.f90, printed 1600 values of many
+// kinds through eight edit descriptors into reference/format_sweep.out.
 // The remaining tests are worked out by hand.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -119,6 +123,32 @@ std::string run(const Case& c) {
 
 TEST(Format, MatchesIndependentReference) {
   for (const Case& c : kReference) EXPECT_EQ(run(c), c.want) << "format " << c.format;
+}
+
+TEST(Format, MatchesTheReferenceSweep) {
+  const std::string text =
+      fwtest::readFile(fwtest::sourceDir() / "engines/common/tests/reference/format_sweep.out");
+  const Format f("(' |',F10.3,'|',F8.0,'|',F6.4,'|',E12.5,'|',E9.2,'|',1PE12.4,'|',0P,G12.5,'|',G10.3,'|')");
+  int lines = 0, wrong = 0;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    std::size_t end = text.find('\n', pos);
+    if (end == std::string::npos) end = text.size();
+    const std::string_view line(text.data() + pos, end - pos);
+    pos = end + 1;
+    if (line.size() < 17) continue;
+    std::uint64_t bits = 0;
+    ASSERT_EQ(std::from_chars(line.data(), line.data() + 16, bits, 16).ec, std::errc{}) << line;
+    const double x = std::bit_cast<double>(bits);
+    const FmtArg args[] = {x, x, x, x, x, x, x, x};
+    std::string got;
+    f.write(got, args);
+    ++lines;
+    if (got != std::string(line.substr(16)) + "\r\n" && ++wrong <= 10)
+      ADD_FAILURE() << "value bits " << line.substr(0, 16) << "\n want" << line.substr(16) << "\n got " << got;
+  }
+  EXPECT_EQ(lines, 1600);
+  EXPECT_EQ(wrong, 0);
 }
 
 TEST(Format, SinglePrecisionValuesPrintFromTheirExactBinaryValue) {
