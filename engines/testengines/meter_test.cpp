@@ -93,3 +93,15 @@ TEST_F(Meter, HeadlessCancelsAfterNCalls) {
   EXPECT_EQ(state, 0);
   EXPECT_EQ(calls(), 100);
 }
+
+TEST_F(Meter, CallsCanBeLoggedForTests) {
+  fwtest::TempDir dir;
+  setenv(FW_METER_LOG_ENV, (dir / "meter.log").c_str(), 1);
+  std::int32_t state = 0;
+  const std::int32_t pos = 250;
+  update("Computing distances", &state);
+  gauge(&pos, &state);
+  unsetenv(FW_METER_LOG_ENV);
+  update("not logged", &state);
+  EXPECT_EQ(fwtest::readFile(dir / "meter.log"), "UPDATE Computing distances\r\nGAUGE 250\r\n");
+}

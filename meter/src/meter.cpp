@@ -32,7 +32,7 @@ void logCall(const char* what, const char* text) {
   const char* path = std::getenv(FW_METER_LOG_ENV);
   if (!path || !*path) return;
   if (std::FILE* f = std::fopen(path, "ab")) {
-    std::fprintf(f, "%s %s\n", what, text);  // texts only: the number arrives as digits
+    std::fprintf(f, "%s %s\r\n", what, text);  // texts only: the number arrives as digits
     std::fclose(f);
   }
 }
