@@ -1,0 +1,272 @@
+// The result-file sections of the principal components engine (see
+// prinax_report.h). Texts are the engine's own wording; numbers go through the
+// common fixed-column formatter.
+#include "prinax_report.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace fw::ord::prinax {
+
+namespace {
+
+std::string dashes(std::size_t n) { return std::string(n, '-'); }
+std::string blanks(std::size_t n) { return std::string(n, ' '); }
+
+constexpr std::size_t kTableRule = 63;
+constexpr std::size_t kVectorRule = 80;
+constexpr std::size_t kScoreRule = 93;
+constexpr std::size_t kRandomRule = 73;
+constexpr std::size_t kStopRule = 99;
+constexpr std::size_t kPerLine = 6;  // values per line of the cross-products matrix
+
+// The published comparison of these stopping rules.
+constexpr const char* kRulesReference = "(Peres-Neto, Jackson & Somers 2005)";
+constexpr const char* kRulesCitation =
+    "Peres-Neto, P.R., D.A. Jackson & K.M. Somers. 2005. Comput. Stat. Data Anal. 49: 974-997.";
+
+// Row j of a p by q matrix stored by columns.
+std::vector<float> rowOf(std::span<const float> m, std::size_t p, std::size_t q, std::size_t j) {
+  std::vector<float> r(q);
+  for (std::size_t k = 0; k < q; ++k) r[k] = m[k * p + j];
+  return r;
+}
+
+}  // namespace
+
+void writeBanner(TextOut& out, std::string_view arows, std::string_view acols) {
+  out.line();
+  out.line("********* PRINCIPAL COMPONENTS ANALYSIS -- " + std::string(arows) + " in " +
+           std::string(acols) + " space **********");
+}
+
+void writeRandomRequest(TextOut& out, int runs) {
+  out.line();
+  if (runs <= 0)
+    out.line("Randomization test not requested.");
+  else
+    out.write("(A,I12,A)", {"Randomization test requested.", runs, " runs."});
+}
+
+void writeSeed(TextOut& out, int seed) {
+  out.write("(I10,A)", {seed, " = Seed for random number generator."});
+}
+
+void writeDescription(TextOut& out, std::string_view description) {
+  out.line();
+  out.line();
+  out.write("(A80)", {description});
+}
+
+void writeOptionLine(TextOut& out, CrossProducts option, std::string_view acols) {
+  out.line();
+  switch (option) {
+    case CrossProducts::Correlation:
+      out.line("Cross-products matrix contains CORRELATION COEFFICIENTS among " + std::string(acols));
+      break;
+    case CrossProducts::VarianceCovariance:
+      out.line("Cross-products matrix is VARIANCE-COVARIANCE centered by " + std::string(acols));
+      break;
+    case CrossProducts::Noncentered:
+      out.line("Cross-products matrix is NONCENTERED");
+      break;
+    case CrossProducts::Sorensen:
+      out.line("Cross-products matrix contains SORENSEN COEFFICIENTS OF ASSOCIATION");
+      break;
+  }
+}
+
+void writeEmptyPairsWarning(TextOut& out) {
+  out.line("Warning: two or more empty rows exist in the data.");
+  out.line("         Distance between empty items set to zero.");
+}
+
+void writeCrossProducts(TextOut& out, std::span<const double> c, std::size_t p,
+                        std::span<const std::string> colnames) {
+  out.line();
+  out.line("CROSS-PRODUCTS MATRIX");
+  out.line(dashes(21));
+  const fw::eng::Format first("(A8,6D12.4)");
+  const fw::eng::Format more("(8X,6D12.4)");
+  std::vector<double> row(p);
+  for (std::size_t j = 0; j < p; ++j) {
+    for (std::size_t k = 0; k <= j; ++k) row[k] = c[k * p + j];
+    for (std::size_t k0 = 0; k0 <= j; k0 += kPerLine) {
+      const std::span<const double> chunk(row.data() + k0, std::min(kPerLine, j + 1 - k0));
+      if (k0 == 0)
+        out.write(first, {colnames[j], chunk});
+      else
+        out.write(more, {chunk});
+    }
+  }
+  out.line(dashes(kVectorRule));
+}
+
+bool writeVarianceTable(TextOut& out, const VarianceTable& t) {
+  const std::size_t q = t.eigenvalue.size();
+  out.line();
+  out.line();
+  out.write("(A,I2,A)", {"VARIANCE EXTRACTED, FIRST ", q, " AXES"});
+  out.line(dashes(kTableRule));
+  out.line(blanks(51) + "Broken-stick");
+  out.line("AXIS    Eigenvalue   % of Variance  Cum.% of Var.  Eigenvalue ");
+  out.line(dashes(kTableRule));
+  const fw::eng::Format fixed("(I3,4F14.3)");
+  const fw::eng::Format general("(I3,4G14.4)");
+  for (std::size_t k = 0; k < q; ++k) {
+    const std::initializer_list<fw::eng::FmtArg> args = {
+        k + 1, t.eigenvalue[k], t.percent[k], t.cumulative[k], t.brokenStick[k]};
+    std::string text = fixed(args);
+    if (text.find('*') != std::string::npos) text = general(args);
+    if (text.find('*') != std::string::npos) {
+      out.line("Error writing eigenvalue table.");
+      return false;
+    }
+    out.raw(text);
+  }
+  out.line(dashes(kTableRule));
+  return true;
+}
+
+void writeEigenvectors(TextOut& out, std::span<const float> vectors, std::size_t p, std::size_t q,
+                       bool scaled, std::string_view acols, std::span<const std::string> colnames) {
+  out.line();
+  out.line();
+  if (scaled) {
+    out.write("(A,I2,A)", {"FIRST", q, " EIGENVECTORS, each scaled to its standard deviation"});
+    out.line("These are sometimes called V vectors, and, when applied to");
+    out.line("PCA of a correlation matrix, are the same as the correlation");
+    out.line("coefficient between scores for rows in the main matrix and the");
+    out.line("column variables.");
+  } else {
+    out.write("(A,I2,A)", {"FIRST", q, " EIGENVECTORS, scaled to unit length."});
+    out.line("These can be used as coordinates in a distance-based biplot,");
+    out.line("where the distances among objects approximate their Euclidean");
+    out.line("distances.");
+  }
+  out.line(dashes(kVectorRule));
+  out.line(blanks(30) + "Eigenvector");
+  std::string head;
+  fw::eng::putA(head, acols, 8);
+  fw::eng::putX(head, 2);
+  for (std::size_t k = 1; k <= q; ++k) {
+    fw::eng::putI(head, static_cast<long long>(k), 10);
+    fw::eng::putX(head, 2);
+  }
+  out.line(head);
+  out.line(dashes(kVectorRule));
+  const fw::eng::Format row("(A8,6F12.4)");
+  for (std::size_t j = 0; j < p; ++j) out.write(row, {colnames[j], rowOf(vectors, p, q, j)});
+  out.line(dashes(kVectorRule));
+}
+
+void writeGraphFileError(TextOut& out) {
+  out.line();
+  out.line("Error writing graph file.  ");
+  out.line("Possibly numbers are too large.  Consider dividing matrix by");
+  out.line("a constant, log transforming matrix, or using correlation");
+  out.line("matrix.");
+}
+
+void writeScores(TextOut& out, std::span<const float> scores, std::size_t n, std::size_t q,
+                 std::string_view arows, std::span<const std::string> rownames) {
+  out.line();
+  out.line();
+  out.line("COORDINATES (SCORES) OF " + std::string(arows));
+  out.line(dashes(kScoreRule));
+  out.line(blanks(33) + "Axis (Component)");
+  std::string head = blanks(6);
+  fw::eng::putA(head, arows, 8);
+  fw::eng::putX(head, 8);
+  for (std::size_t k = 1; k <= q; ++k) {
+    if (k > 1) fw::eng::putX(head, 7);
+    fw::eng::putI(head, static_cast<long long>(k), 6);
+  }
+  out.line(head);
+  out.line(dashes(kScoreRule));
+  const fw::eng::Format row("(I6,1X,A8,6F13.4)");
+  for (std::size_t i = 0; i < n; ++i) out.write(row, {i + 1, rownames[i], rowOf(scores, n, q, i)});
+  out.line(dashes(kScoreRule));
+}
+
+void writeInflation(TextOut& out, float factor) {
+  out.line();
+  out.line();
+  out.write("(F10.2,A)", {factor, " = inflation factor for biplot scores"});
+}
+
+void writeWeightedAverageNote(TextOut& out, std::size_t q, std::size_t p, std::string_view acols) {
+  out.write("(A,I2,A,I6,1X,A8)", {"Writing weighted average scores on", q, " axes for", p, acols});
+  out.line("   into file for graphing.");
+}
+
+void writeBeginRandomizations(TextOut& out) {
+  out.line();
+  out.line();
+  out.line("BEGINNING RANDOMIZATIONS");
+}
+
+void writeRandomizationResults(TextOut& out, std::span<const RandomizationTally::Axis> axes,
+                               std::size_t runs) {
+  out.line();
+  out.line("RANDOMIZATION RESULTS");
+  out.write("(I15,A)", {runs, " = number of randomizations"});
+  out.line(dashes(kRandomRule));
+  out.line("      Eigenvalue         Eigenvalues from randomizations");
+  out.line("        from      ----------------------------------------");
+  out.line("Axis  real data      Minimum       Average       Maximum        p *  ");
+  const fw::eng::Format row("(I4,4G14.5,F10.6)");
+  for (std::size_t k = 0; k < axes.size(); ++k) {
+    const auto& a = axes[k];
+    out.write(row, {k + 1, a.observed, a.minimum, a.average, a.maximum, a.pValue});
+  }
+  out.line(dashes(kRandomRule));
+  out.line("* p-value for an axis is (n+1)/(N+1), where n is the number of randomizations");
+  out.line("with an eigenvalue for that axis that is equal to or larger than the observed");
+  out.line("eigenvalue for that axis.  N is the total number of randomizations.");
+}
+
+void writeStoppingRules(TextOut& out, const StoppingRules& rules) {
+  out.line();
+  out.line();
+  out.line("APPLICATION OF STOPPING RULES");
+  out.line(dashes(kStopRule));
+  out.line("Last useful    Rule");
+  std::string head = "   axis       acronym     Explanation";
+  const std::string ref = kRulesReference;
+  head += blanks(kStopRule - head.size() - ref.size()) + ref;
+  out.line(head);
+  out.line(dashes(kStopRule));
+  const fw::eng::Format row("(I7,7X,A)");
+  auto rule = [&](const StoppingRule& r, const char* failed, const char* none) {
+    out.write(row, {r.lastUseful, r.anyFailed ? failed : none});
+  };
+  const char* lambda = "Rnd-Lambda  Observed eigenvalue as compared to randomizations";
+  rule(rules.rndLambda, lambda, lambda);
+  rule(rules.rndF, "Rnd-F       Observed pseudo-F-ratio compared to randomizations",
+       "Rnd-F       Observed pseudo-F-ratio as compared to randomizations");
+  rule(rules.avgRnd,
+       "Avg-Rnd     Observed eigenvalue as compared to average eigenvalue from randomizations",
+       "Avg-Rnd     Observed eigenvalue as compared to randomizations");
+  const char* bs = "BS          Observed eigenvalue as compared to broken-stick eigenvalue";
+  rule(rules.brokenStick, bs, bs);
+  out.line(dashes(kStopRule));
+  out.line("Notes:  Rnd-Lambda is relatively robust to non-normal data.");
+  out.line("        Rnd-F performs well with uncorrelated variables and multivariate normality.");
+  out.line("        Avg-Rnd performs well with multivariate normal data without uncorrelated variables.");
+  out.line("        BS performs well when variables are highly correlated.");
+  out.line(blanks(8) + "For more information, see " + kRulesCitation);
+}
+
+void writeSheetTooLarge(TextOut& out) {
+  out.line();
+  out.line();
+  out.line("Spreadsheet of randomization results not written -- too large.");
+}
+
+void writeEnd(TextOut& out) {
+  out.line();
+  out.line(std::string(34, '*') + " End of PCA " + std::string(34, '*'));
+}
+
+}  // namespace fw::ord::prinax

@@ -1,0 +1,517 @@
+// PRINAX run the way the program runs it: the options file from the settings
+// writer, the main matrix as a worksheet, the engine runner loading PRINAX.so
+// with the gauge. Printed eigenvalues and graph-file scores are checked against
+// NumPy (tests/reference/pca_reference.py); the randomization worksheet is read
+// back through the record codec; the error cases check the error file.
+#include <cmath>
+#include <cstdlib>
+#include <dlfcn.h>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "fenwix/engine/fields.h"
+#include "fenwix/engine/matrix.h"
+#include "fenwix/engine/wkwrite.h"
+#include "fenwix/meter.h"
+#include "fenwix/shell/optionsfile.h"
+#include "fenwix/shell/runner_core.h"
+#include "fenwix/shell/settings.h"
+#include "fenwix/wk1/codec.h"
+#include "fenwix/workfiles.h"
+#include "fw_test.h"
+
+namespace {
+
+#include "reference/pca_reference.inc"
+
+namespace fs = std::filesystem;
+using fw::shell::AnalysisOptions;
+
+// Values printed with 3 decimals, and scores written with 5.
+constexpr double kPrinted3 = 0.0005 + 1e-6;
+constexpr double kGraph5 = 0.00005 + 2e-5;  // plus single-precision scores
+
+class Host final : public fw::shell::RunnerHost {
+ public:
+  AnalysisOptions options = fw::shell::DefaultAnalysisOptions;
+  int cancelAfter = -1;  // gauge calls that pass before a cancel; -1 never
+  int gaugeCalls = 0;
+  void* gauge = nullptr;
+
+  void showError(const std::string&) override {}
+  bool askYesNo(const std::string&) override { return false; }
+  bool writeOptions(const fs::path& file, std::string& why) override {
+    if (auto ec = fw::shell::WriteOptionsFile(options, file, '.')) {
+      why = ec.message();
+      return false;
+    }
+    return true;
+  }
+  void setImportOptions(const std::string&, const std::string&) override {}
+  void gaugeLoaded(void* handle) override {
+    auto cancel = reinterpret_cast<FwMeterCancelAfter>(dlsym(handle, FW_METER_CANCEL_AFTER));
+    ASSERT_NE(cancel, nullptr);
+    cancel(cancelAfter);
+    gauge = handle;
+  }
+};
+
+struct Data {
+  int n = 0, p = 0;
+  std::vector<double> byColumns;
+  std::vector<std::string> rows, cols;
+};
+
+Data reference() {
+  Data d;
+  d.n = kRefRows;
+  d.p = kRefCols;
+  d.byColumns.assign(std::begin(kRefData), std::end(kRefData));
+  for (int i = 1; i <= d.n; ++i) d.rows.push_back("Plot" + std::to_string(i));
+  for (int j = 1; j <= d.p; ++j) d.cols.push_back("Sp" + std::to_string(j));
+  return d;
+}
+
+void writeMatrix(const fs::path& file, const Data& d) {
+  fw::eng::Matrix m;
+  m.arows = "Stands";
+  m.acols = "Species";
+  ASSERT_TRUE(m.allocate(d.n, d.p));
+  for (int i = 0; i < d.n; ++i)
+    for (int j = 0; j < d.p; ++j) m.x(i, j) = static_cast<float>(d.byColumns[j * d.n + i]);
+  m.rowname = d.rows;
+  m.colname = d.cols;
+  m.vartype = std::string(std::max(d.n, d.p), 'Q');
+  fw::eng::WkOutput out;
+  ASSERT_TRUE(out.open(file));
+  fw::eng::NullProgress quiet;
+  fw::eng::EngineError err;
+  int last = 0;
+  ASSERT_EQ(fw::eng::WRITEWK1(out, m, fw::eng::Orientation::Straight, true, quiet, last, err), 0);
+}
+
+// One run in a fresh working folder.
+struct EngineRun {
+  fwtest::TempDir dir;
+  Host host;
+  fw::shell::RunOutcome outcome;
+
+  explicit EngineRun(const Data& data, const std::function<void(AnalysisOptions&)>& set = {},
+               int cancelAfter = -1, bool withMatrix = true) {
+    host.cancelAfter = cancelAfter;
+    host.options.Description = "PCA test fixture";
+    if (set) set(host.options);
+    fw::shell::RunRequest req;
+    req.name = "PRINAX";
+    req.expectGraphFiles = true;
+    if (withMatrix) {
+      req.mainMatrix = dir / "fixture.wk1";
+      writeMatrix(req.mainMatrix, data);
+    }
+    fw::shell::EngineRunner runner(fwtest::programDir(), dir.path(), host);
+    outcome = runner.run(req);
+  }
+  std::string result() const { return fwtest::readFile(dir / fw::files::kResult); }
+  bool has(const char* file) const { return fs::exists(dir / file); }
+  std::string error() const { return has(fw::files::kError) ? fwtest::readFile(dir / fw::files::kError) : ""; }
+};
+
+void choose(AnalysisOptions& o, int option) { o.PcaOptions.PCAOption = static_cast<std::uint16_t>(option - 1); }
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    out.push_back(line);
+    start = end + 1;
+  }
+  return out;
+}
+
+// The rows of the variance table: axis, eigenvalue, %, cum.%, broken stick.
+std::vector<std::vector<double>> varianceRows(const std::string& result) {
+  const auto ls = lines(result);
+  std::vector<std::vector<double>> rows;
+  for (std::size_t i = 0; i < ls.size(); ++i) {
+    if (ls[i].rfind("AXIS    Eigenvalue", 0) != 0) continue;
+    for (std::size_t k = i + 2; k < ls.size() && ls[k][0] != '-'; ++k) {
+      fw::eng::FieldCursor f(ls[k]);
+      int axis = 0;
+      std::vector<double> row(5);
+      EXPECT_TRUE(f.integer(3, axis));
+      row[0] = axis;
+      for (int c = 1; c <= 4; ++c) EXPECT_TRUE(f.real(14, 3, row[c])) << ls[k];
+      rows.push_back(row);
+    }
+  }
+  return rows;
+}
+
+struct Graph {
+  std::string title, countLine;
+  std::vector<std::string> names;
+  std::vector<std::vector<double>> values;  // per item
+};
+
+Graph readGraph(const fs::path& file) {
+  Graph g;
+  const auto ls = lines(fwtest::readFile(file));
+  EXPECT_GE(ls.size(), 2u);
+  g.title = ls[0];
+  g.countLine = ls[1];
+  for (std::size_t i = 2; i < ls.size(); ++i) {
+    fw::eng::FieldCursor f(ls[i]);
+    std::string name;
+    f.text(8, name);
+    g.names.push_back(name);
+    std::vector<double> v;
+    for (std::size_t c = 8; c + 12 <= ls[i].size(); c += 12) {
+      double x = 0;
+      EXPECT_TRUE(f.real(12, 5, x));
+      v.push_back(x);
+    }
+    g.values.push_back(v);
+  }
+  return g;
+}
+
+double signOf(double v) { return v < 0 ? -1.0 : 1.0; }
+
+// Scores agree with the reference up to the sign of each axis.
+void expectScores(const Graph& g, const double* ref, int n, int axes) {
+  ASSERT_EQ(static_cast<int>(g.values.size()), n);
+  for (int k = 0; k < axes; ++k) {
+    int big = 0;
+    for (int i = 1; i < n; ++i)
+      if (std::fabs(ref[k * n + i]) > std::fabs(ref[k * n + big])) big = i;
+    const double s = signOf(g.values[big][k]) * signOf(ref[k * n + big]);
+    for (int i = 0; i < n; ++i)
+      EXPECT_NEAR(s * g.values[i][k], ref[k * n + i], kGraph5 * (1 + std::fabs(ref[k * n + i])))
+          << "axis " << k + 1 << " row " << i + 1;
+  }
+}
+
+struct OptionCase {
+  int option;
+  const double* eigenvalues;
+  const double* scores;
+  const double* brokenStick;
+};
+
+class PrinaxAgainstNumpy : public ::testing::TestWithParam<OptionCase> {};
+
+TEST_P(PrinaxAgainstNumpy, VarianceTableAndRowScores) {
+  const OptionCase& c = GetParam();
+  EngineRun run(reference(), [&](AnalysisOptions& o) {
+    choose(o, c.option);
+    o.PcaOptions.PCAGraphCol = 0;  // no column scores
+  });
+  ASSERT_EQ(run.outcome.stage, fw::shell::RunStage::Succeeded) << run.error();
+  const auto rows = varianceRows(run.result());
+  ASSERT_EQ(rows.size(), 5u);
+  double total = 0;
+  for (int k = 0; k < 5; ++k) total += c.eigenvalues[k];
+  for (int k = 0; k < 5; ++k) {
+    EXPECT_EQ(rows[k][0], k + 1);
+    EXPECT_NEAR(rows[k][1], c.eigenvalues[k], kPrinted3 * (1 + std::fabs(c.eigenvalues[k]) * 1e-3));
+    EXPECT_NEAR(rows[k][2], 100 * c.eigenvalues[k] / total, kPrinted3 * 2);
+    EXPECT_NEAR(rows[k][4], c.brokenStick[k], kPrinted3 * (1 + std::fabs(c.brokenStick[k]) * 1e-3));
+  }
+  EXPECT_NEAR(rows[4][3], 100.0, 0.0015);
+  const Graph g = readGraph(run.dir / fw::files::kGraphRow);
+  EXPECT_EQ(g.title.substr(0, 16), "PCA test fixture");
+  EXPECT_EQ(g.countLine.substr(0, 13), "     8 points");
+  expectScores(g, c.scores, kRefRows, 5);
+  EXPECT_NE(run.result().find(std::string(34, '*') + " End of PCA "), std::string::npos);
+  EXPECT_FALSE(run.has(fw::files::kGraphCol));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, PrinaxAgainstNumpy,
+    ::testing::Values(OptionCase{1, kRefEigenvalues1, kRefScores1, kRefBrokenStick1},
+                      OptionCase{2, kRefEigenvalues2, kRefScores2, kRefBrokenStick2},
+                      OptionCase{3, kRefEigenvalues3, kRefScores3, kRefBrokenStick3},
+                      OptionCase{4, kRefEigenvalues4, kRefScores4, kRefBrokenStick4}),
+    [](const auto& info) { return "Option" + std::to_string(info.param.option); });
+
+// ---------------------------------------------------------------------------
+struct Sheet {
+  std::uint16_t version = 0;
+  int lastCol = -1, lastRow = -1;
+  std::map<std::pair<int, int>, std::string> labels;  // (col, row)
+  std::map<std::pair<int, int>, double> numbers;
+  int integers = 0;
+};
+
+Sheet readSheet(const fs::path& file) {
+  Sheet s;
+  std::FILE* f = std::fopen(file.c_str(), "rb");
+  EXPECT_NE(f, nullptr);
+  if (f == nullptr) return s;
+  fw::wk1::RecordStream in(f, 0);
+  fw::wk1::Record rec;
+  while (in.next(rec) == fw::wk1::RecordStream::Status::Ok) {
+    const auto op = static_cast<fw::wk1::Opcode>(rec.opcode);
+    if (op == fw::wk1::Opcode::Bof) s.version = fw::wk1::getU16(rec.body());
+    if (op == fw::wk1::Opcode::Range) {
+      s.lastCol = fw::wk1::getU16(rec.body() + 4);
+      s.lastRow = fw::wk1::getU16(rec.body() + 6);
+    }
+    fw::wk1::Cell cell;
+    if (!fw::wk1::decodeCell(rec, cell)) continue;
+    if (cell.kind == fw::wk1::CellKind::Label)
+    {
+      std::string label(cell.text.substr(0, cell.text.find('\0')));
+      while (!label.empty() && label.back() == ' ') label.pop_back();
+      s.labels[{cell.col, cell.row}] = label;
+    }
+    else if (cell.kind == fw::wk1::CellKind::Number)
+      s.numbers[{cell.col, cell.row}] = cell.value;
+    else
+      ++s.integers;
+  }
+  std::fclose(f);
+  return s;
+}
+
+void randomTest(AnalysisOptions& o, int runs, int seed) {
+  o.PcaOptions.PCARandomizationTest = 1;  // checked: written as 2
+  o.PcaOptions.PcaRandomizationRuns = std::to_string(runs);
+  o.PcaRandomOptions.RandomOption = 1;  // the user's seed
+  o.PcaRandomOptions.Seed = std::to_string(seed);
+}
+
+TEST(Prinax, RandomizationWorksheetReadsBackWithEveryRun) {
+  const int runs = 19;
+  EngineRun run(reference(), [&](AnalysisOptions& o) {
+    choose(o, 1);
+    randomTest(o, runs, 1234);
+  });
+  ASSERT_EQ(run.outcome.stage, fw::shell::RunStage::Succeeded) << run.error();
+  const std::string text = run.result();
+  EXPECT_NE(text.find("Randomization test requested.          19 runs."), std::string::npos);
+  EXPECT_NE(text.find("      1234 = Seed for random number generator."), std::string::npos);
+  EXPECT_NE(text.find("BEGINNING RANDOMIZATIONS"), std::string::npos);
+  EXPECT_NE(text.find("             19 = number of randomizations"), std::string::npos);
+  EXPECT_NE(text.find("APPLICATION OF STOPPING RULES"), std::string::npos);
+
+  const Sheet s = readSheet(run.dir / fw::files::kRandEigs);
+  EXPECT_EQ(s.version, 0x0406);
+  EXPECT_EQ(s.lastCol, 5);
+  EXPECT_EQ(s.lastRow, runs + 1);
+  EXPECT_EQ(s.integers, 0);  // no header rows
+  EXPECT_EQ((s.labels.at({0, 0})), "Run");
+  EXPECT_EQ((s.labels.at({1, 0})), "Eigval 1");
+  EXPECT_EQ((s.labels.at({5, 0})), "Eigval 5");
+  EXPECT_EQ((s.labels.at({0, 1})), "Observed");
+  EXPECT_EQ((s.labels.at({0, 2})), "Run    1");
+  EXPECT_EQ((s.labels.at({0, runs + 1})), "Run   19");
+  EXPECT_EQ(s.numbers.size(), static_cast<std::size_t>((runs + 1) * 5));
+  for (int k = 0; k < 5; ++k)
+    EXPECT_TRUE(fwtest::nearRel(s.numbers.at({k + 1, 1}), kRefEigenvalues1[k], 2e-6, 1e-6));
+  // Every randomized run of a correlation matrix keeps the trace p.
+  for (int r = 2; r <= runs + 1; ++r) {
+    double trace = 0;
+    for (int k = 1; k <= 5; ++k) trace += s.numbers.at({k, r});
+    EXPECT_NEAR(trace, 5.0, 1e-5);
+  }
+
+  // The same seed gives the same file.
+  EngineRun again(reference(), [&](AnalysisOptions& o) {
+    choose(o, 1);
+    randomTest(o, runs, 1234);
+  });
+  EXPECT_EQ(fwtest::readFile(again.dir / fw::files::kRandEigs),
+            fwtest::readFile(run.dir / fw::files::kRandEigs));
+}
+
+TEST(Prinax, OneRandomizationGivesPValuesOfAHalfOrOne) {
+  EngineRun run(reference(), [&](AnalysisOptions& o) {
+    choose(o, 2);
+    randomTest(o, 1, 7);
+  });
+  ASSERT_EQ(run.outcome.stage, fw::shell::RunStage::Succeeded) << run.error();
+  const auto ls = lines(run.result());
+  int axes = 0;
+  for (std::size_t i = 0; i < ls.size(); ++i) {
+    if (ls[i].rfind("Axis  real data", 0) != 0) continue;
+    for (std::size_t k = i + 1; k < ls.size() && ls[k][0] != '-'; ++k, ++axes) {
+      const std::string p = ls[k].substr(60, 10);
+      EXPECT_TRUE(p == "  0.500000" || p == "  1.000000") << ls[k];
+    }
+  }
+  EXPECT_EQ(axes, 5);
+}
+
+TEST(Prinax, TooManyRunsForTheWorksheet) {
+  EngineRun run(reference(), [&](AnalysisOptions& o) {
+    choose(o, 3);
+    randomTest(o, 16001, 5);
+  });
+  ASSERT_EQ(run.outcome.stage, fw::shell::RunStage::Succeeded) << run.error();
+  EXPECT_NE(run.result().find("Spreadsheet of randomization results not written -- too large."),
+            std::string::npos);
+  EXPECT_FALSE(run.has(fw::files::kRandEigs));
+}
+
+// ---------------------------------------------------------------------------
+TEST(Prinax, BiplotScoresAreEigenvectorsTimesTheInflationFactor) {
+  EngineRun run(reference(), [&](AnalysisOptions& o) {
+    choose(o, 1);
+    o.PcaOptions.PCAGraphCol = 1;  // biplot
+  });
+  ASSERT_EQ(run.outcome.stage, fw::shell::RunStage::Succeeded) << run.error();
+  const Graph cols = readGraph(run.dir / fw::files::kGraphCol);
+  EXPECT_EQ(cols.countLine, "     5 lines ");
+  const Graph rows = readGraph(run.dir / fw::files::kGraphRow);
+  // The factor: the smallest ratio of score range to eigenvector range, axes 1-3.
+  double factor = 1e30;
+  for (int k = 0; k < 3; ++k) {
+    double slo = 1e30, shi = -1e30, vlo = 1e30, vhi = -1e30;
+    for (const auto& r : rows.values) slo = std::min(slo, r[k]), shi = std::max(shi, r[k]);
+    for (int j = 0; j < 5; ++j) {
+      const double v = kRefEigenvectors1[k * 5 + j];
+      vlo = std::min(vlo, v), vhi = std::max(vhi, v);
+    }
+    factor = std::min(factor, (shi - slo) / (vhi - vlo));
+  }
+  const std::string line = " = inflation factor for biplot scores";
+  const std::string text = run.result();
+  const auto at = text.find(line);
+  ASSERT_NE(at, std::string::npos);
+  double printed = 0;
+  ASSERT_TRUE(fw::eng::parseRealField(text.substr(at - 10, 10), 2, printed));
+  EXPECT_NEAR(printed, factor, 0.006);
+  for (int k = 0; k < 5; ++k) {
+    const double s = signOf(cols.values[0][k]) * signOf(kRefEigenvectors1[k * 5]);
+    for (int j = 0; j < 5; ++j)
+      EXPECT_NEAR(s * cols.values[j][k], factor * kRefEigenvectors1[k * 5 + j], 2e-4) << k << "," << j;
+  }
+}
+
+TEST(Prinax, WeightedAverageColumnScoresUseTheRawData) {
+  EngineRun run(reference(), [&](AnalysisOptions& o) {
+    choose(o, 2);
+    o.PcaOptions.PCAGraphCol = 2;  // weighted averages
+  });
+  ASSERT_EQ(run.outcome.stage, fw::shell::RunStage::Succeeded) << run.error();
+  const Graph rows = readGraph(run.dir / fw::files::kGraphRow);
+  const Graph cols = readGraph(run.dir / fw::files::kGraphCol);
+  EXPECT_EQ(cols.countLine, "     5 points");
+  for (int j = 0; j < 5; ++j)
+    for (int k = 0; k < 5; ++k) {
+      double num = 0, den = 0;
+      for (int i = 0; i < 8; ++i) {
+        num += kRefData[j * 8 + i] * rows.values[i][k];
+        den += kRefData[j * 8 + i];
+      }
+      EXPECT_NEAR(cols.values[j][k], num / den, 1e-4) << j << "," << k;
+    }
+  EXPECT_NE(run.result().find("Writing weighted average scores on 5 axes for     5 Species"),
+            std::string::npos);
+}
+
+TEST(Prinax, NegativeDataGiveAWarningAndNoColumnScores) {
+  Data d = reference();
+  d.byColumns[3] = -1.0;
+  EngineRun run(d, [&](AnalysisOptions& o) {
+    choose(o, 1);
+    o.PcaOptions.PCAGraphCol = 2;
+  });
+  ASSERT_EQ(run.outcome.stage, fw::shell::RunStage::Succeeded) << run.error();
+  const std::string text = run.result();
+  EXPECT_NE(text.find("Warning: cannot calculated column scores by weighted averaging\r\n"
+                      "         because main matrix contains negative numbers."),
+            std::string::npos);
+  EXPECT_FALSE(run.has(fw::files::kGraphCol));
+  EXPECT_NE(text.find(" End of PCA "), std::string::npos);
+}
+
+// ---------------------------------------------------------------------------
+TEST(Prinax, ErrorFiles) {
+  Data constant = reference();
+  for (int i = 0; i < 8; ++i) constant.byColumns[2 * 8 + i] = 4.0;
+  Data two = reference();
+  two.p = 2;
+  two.byColumns.resize(16);
+  two.cols.resize(2);
+  struct Case {
+    const char* name;
+    Data data;
+    std::function<void(AnalysisOptions&)> set;
+    bool withMatrix;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"unknown option", reference(), [](AnalysisOptions& o) { o.PcaOptions.PCAOption = 4; }, true,
+       {"Options from Fenwix options file not recognized"}},
+      {"constant column, correlation", constant, [](AnalysisOptions& o) { choose(o, 1); }, true,
+       {"Zero variance in one or more variables;", "Sp3"}},
+      {"eigenvector without range", two,
+       [](AnalysisOptions& o) {
+         choose(o, 1);
+         o.PcaOptions.PCAGraphCol = 1;
+       },
+       true, {"An axis is empty."}},
+      {"no main matrix", reference(), {}, false,
+       {"Error reading main matrix.", "Could not find or open input file."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EngineRun run(c.data, c.set, -1, c.withMatrix);
+    EXPECT_EQ(run.outcome.stage, fw::shell::RunStage::EngineFailed);
+    const std::string err = run.error();
+    for (const auto& want : c.expected) EXPECT_NE(err.find(want), std::string::npos) << err;
+    if (run.has(fw::files::kResult)) {
+      EXPECT_EQ(run.result().find(" End of PCA "), std::string::npos);
+    }
+  }
+  // The constant column is no error under the variance-covariance option.
+  EngineRun cov(constant, [](AnalysisOptions& o) { choose(o, 2); });
+  EXPECT_EQ(cov.outcome.stage, fw::shell::RunStage::Succeeded) << cov.error();
+}
+
+TEST(Prinax, CancelDuringTheEigenanalysis) {
+  // Count the gauge calls up to the eigenanalysis caption in a run that is not
+  // cancelled, then cancel the call after it.
+  fwtest::TempDir logDir;
+  const fs::path log = logDir / "meter.log";
+  ::setenv(FW_METER_LOG_ENV, log.c_str(), 1);
+  { EngineRun counted(reference(), [](AnalysisOptions& o) { choose(o, 1); }); }
+  ::unsetenv(FW_METER_LOG_ENV);
+  const auto calls = lines(fwtest::readFile(log));
+  int at = -1;
+  for (std::size_t i = 0; i < calls.size(); ++i)
+    if (calls[i] == "UPDATE Performing eigenanalysis...") at = static_cast<int>(i);
+  ASSERT_GE(at, 0);
+  ASSERT_TRUE(calls[at + 1].rfind("GAUGE", 0) == 0);
+  EngineRun run(reference(), [](AnalysisOptions& o) { choose(o, 1); }, at + 1);
+  EXPECT_EQ(run.outcome.stage, fw::shell::RunStage::EngineFailed);
+  EXPECT_EQ(run.error(), "Program interrupted by user.\r\n");
+  EXPECT_EQ(run.result().find("VARIANCE EXTRACTED"), std::string::npos);
+}
+
+TEST(Prinax, CrossProductsMatrixOnRequestAndASecondRunGivesTheSameResult) {
+  auto set = [](AnalysisOptions& o) {
+    choose(o, 4);
+    o.PcaOptions.PCAPrint = 1;
+  };
+  EngineRun first(reference(), set);
+  ASSERT_EQ(first.outcome.stage, fw::shell::RunStage::Succeeded) << first.error();
+  const std::string text = first.result();
+  // Sorensen: the diagonal prints as 0.1000D+01.
+  EXPECT_NE(text.find("CROSS-PRODUCTS MATRIX\r\n---------------------\r\nSp1       0.1000D+01\r\n"),
+            std::string::npos);
+  EngineRun second(reference(), set);
+  EXPECT_EQ(second.result(), text);
+}
+
+}  // namespace
