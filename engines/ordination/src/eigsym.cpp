@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "gauge_steps.h"
+#include "fenwix/engine/gaugepos.h"
 
 namespace fw::ord {
 
@@ -47,9 +47,10 @@ EigResult eigsym(std::size_t n, std::span<double> a, std::span<float> values,
     result.status = EigStatus::Cancelled;
     return result;
   }
-  GaugeSteps gauge(progress, 1, 4 * static_cast<long>(n));
+  const long total = 4 * static_cast<long>(n);
+  int lastPos = 0;
   auto cancelledAt = [&](long position) {
-    if (gauge.at(position)) {
+    if (progress != nullptr && fw::eng::GAUGEPOS(1, total, position, lastPos, *progress)) {
       result.status = EigStatus::Cancelled;
       return true;
     }

@@ -3,6 +3,7 @@
 // with the gauge. Printed eigenvalues and graph-file scores are checked against
 // NumPy (tests/reference/pca_reference.py); the randomization worksheet is read
 // back through the record codec; the error cases check the error file.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <dlfcn.h>
@@ -101,7 +102,9 @@ struct EngineRun {
   fw::shell::RunOutcome outcome;
 
   explicit EngineRun(const Data& data, const std::function<void(AnalysisOptions&)>& set = {},
-               int cancelAfter = -1, bool withMatrix = true) {
+                     int cancelAfter = -1, bool withMatrix = true,
+                     const std::function<void(const fs::path&)>& prepare = {}) {
+    if (prepare) prepare(dir.path());
     host.cancelAfter = cancelAfter;
     host.options.Description = "PCA test fixture";
     if (set) set(host.options);
@@ -433,6 +436,83 @@ TEST(Prinax, NegativeDataGiveAWarningAndNoColumnScores) {
             std::string::npos);
   EXPECT_FALSE(run.has(fw::files::kGraphCol));
   EXPECT_NE(text.find(" End of PCA "), std::string::npos);
+}
+
+// Eight variables: every table shows eight axes, eigenvectors, scores, graph
+// files and the worksheet six.
+TEST(Prinax, MoreThanSixVariables) {
+  Data d;
+  d.n = 12;
+  d.p = 8;
+  for (int j = 0; j < d.p; ++j)
+    for (int i = 0; i < d.n; ++i) d.byColumns.push_back(((i * 7 + j * 13 + i * j) % 11) + j);
+  for (int i = 1; i <= d.n; ++i) d.rows.push_back("R" + std::to_string(i));
+  for (int j = 1; j <= d.p; ++j) d.cols.push_back("V" + std::to_string(j));
+  EngineRun run(d, [&](AnalysisOptions& o) {
+    choose(o, 2);
+    o.PcaOptions.PCAGraphCol = 1;
+    randomTest(o, 9, 11);
+  });
+  ASSERT_EQ(run.outcome.stage, fw::shell::RunStage::Succeeded) << run.error();
+  const std::string text = run.result();
+  EXPECT_EQ(varianceRows(text).size(), 8u);
+  EXPECT_NE(text.find("FIRST 6 EIGENVECTORS, scaled to unit length."), std::string::npos);
+  EXPECT_NE(text.find("Species            1           2           3           4           5           6  \r\n"),
+            std::string::npos);
+  const Graph rows = readGraph(run.dir / fw::files::kGraphRow);
+  EXPECT_EQ(rows.values.size(), 12u);
+  EXPECT_EQ(rows.values[0].size(), 6u);
+  EXPECT_EQ(readGraph(run.dir / fw::files::kGraphCol).values.size(), 8u);
+  EXPECT_NE(text.find("   8 "), std::string::npos);  // axis 8 of the randomization table
+  const Sheet s = readSheet(run.dir / fw::files::kRandEigs);
+  EXPECT_EQ(s.lastCol, 6);
+  EXPECT_EQ(s.numbers.size(), 10u * 6u);
+}
+
+TEST(Prinax, HugeEigenvaluesSwitchTheirTableLineToGeneralFormat) {
+  Data d = reference();
+  for (double& v : d.byColumns) v *= 1e5;
+  EngineRun run(d, [&](AnalysisOptions& o) { choose(o, 3); });
+  ASSERT_EQ(run.outcome.stage, fw::shell::RunStage::Succeeded) << run.error();
+  const auto ls = lines(run.result());
+  const auto head = std::find_if(ls.begin(), ls.end(),
+                                 [](const std::string& l) { return l.rfind("AXIS", 0) == 0; });
+  ASSERT_NE(head, ls.end());
+  const std::string& first = *(head + 2);  // axis 1
+  EXPECT_EQ(first.size(), 3u + 4 * 14);
+  EXPECT_EQ(first.find('*'), std::string::npos) << first;
+  EXPECT_EQ(first.substr(3, 14).substr(10, 2), "E+") << first;
+  double lambda = 0;
+  ASSERT_TRUE(fw::eng::parseRealField(first.substr(3, 14), 4, lambda));
+  EXPECT_TRUE(fwtest::nearRel(lambda, kRefEigenvalues3[0] * 1e10, 5e-4));
+  // The percent column of that line is in general format too: four digits, four blanks.
+  EXPECT_EQ(first.substr(17 + 10, 4), "    ") << first;
+}
+
+TEST(Prinax, OutputFilesThatCannotBeWritten) {
+  // A folder in the way of a file: the graph score file and the eigenvalue worksheet.
+  auto block = [](const char* name) {
+    return [name](const fs::path& dir) {
+      fs::create_directories(dir / name / "keep");
+    };
+  };
+  EngineRun graph(reference(), [](AnalysisOptions& o) { choose(o, 1); }, -1, true,
+                  block(fw::files::kGraphRow));
+  EXPECT_EQ(graph.outcome.stage, fw::shell::RunStage::EngineFailed);
+  EXPECT_NE(graph.result().find("\r\nError writing graph file.  \r\n"
+                                "Possibly numbers are too large.  Consider dividing matrix by\r\n"),
+            std::string::npos);
+  EXPECT_EQ(graph.result().find(" End of PCA "), std::string::npos);
+
+  EngineRun sheet(reference(), [](AnalysisOptions& o) {
+    choose(o, 1);
+    randomTest(o, 3, 1);
+  }, -1, true, block(fw::files::kRandEigs));
+  EXPECT_EQ(sheet.outcome.stage, fw::shell::RunStage::EngineFailed);
+  EXPECT_NE(sheet.error().find("Error writing eigenvalue spreadsheet."), std::string::npos)
+      << sheet.error();
+  EXPECT_NE(sheet.error().find("Error opening output file."), std::string::npos);
+  EXPECT_EQ(sheet.result().find(" End of PCA "), std::string::npos);
 }
 
 // ---------------------------------------------------------------------------
