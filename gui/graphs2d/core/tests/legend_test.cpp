@@ -1,6 +1,7 @@
 // Legend and turned-text drawing, as recorded canvas calls.
 #include <gtest/gtest.h>
 
+#include "fenwix/graph/labels.h"
 #include "fenwix/graph/legend.h"
 #include "fenwix/graph/recording_canvas.h"
 #include "fenwix/shell/graph_options.h"
@@ -108,6 +109,40 @@ TEST(PointStyles, TakenFromTheGraphPreferences) {
   EXPECT_EQ(s.GraphColor, GraphBackground::Navy);
   EXPECT_EQ(s.LegendSymbolOrder[4], 30);
   EXPECT_EQ(s.ColorGrids, 17);
+}
+
+}  // namespace
+}  // namespace fw::graph
+
+namespace fw::graph {
+namespace {
+
+TEST(Labels, OffsetsPerAxisPair) {
+  LabelOffsets o;
+  o.drag(1, 5, -3);
+  EXPECT_EQ(o.slot(1), (Point{5, -3}));
+  EXPECT_EQ(o.slot(2), (Point{0, 0}));  // axes 1 vs 3: the undragged place
+  o.drag(2, 1, 1);
+  o.drag(1, 1, 1);
+  EXPECT_EQ(o.slot(1), (Point{6, -2}));  // back on 1 vs 2: the dragged place
+  EXPECT_EQ(o.slot(7), o.slot(1));       // other windows use slot 1
+  o.zero();
+  EXPECT_EQ(o.slot(1), (Point{0, 0}));
+}
+
+TEST(Labels, AnchoredAboveItsPoint) {
+  const Rect box{40, 30, 440, 330};
+  // Left = DX + Box.Left + x - LabelDX; Top = Box.Top + y + DY + LabelDY - Height.
+  EXPECT_EQ(AnchoredLabelPosition(box, {100, 200}, 4, 2, {3, -5}, 12), (Point{139, 215}));
+}
+
+TEST(Labels, EditorPlacement) {
+  // A horizontal label: 2 pixels up and left, the caption's width + 8.
+  EXPECT_EQ(EditorPlacement({50, 60, 90, 75}, false, 0, 37, 21), (Rect{48, 58, 93, 79}));
+  // A vertical title away from the edge: right-aligned with the label.
+  EXPECT_EQ(EditorPlacement({120, 60, 140, 160}, true, 100, 0, 21), (Rect{40, 58, 148, 79}));
+  // Close to the window's left edge: at the label's left - 2 instead.
+  EXPECT_EQ(EditorPlacement({10, 60, 30, 160}, true, 100, 0, 21), (Rect{8, 58, 116, 79}));
 }
 
 }  // namespace
