@@ -16,6 +16,10 @@
 
 namespace fw::eng {
 
+// After each variable: its record number in the options file (the reader's item number
+// is one higher from record 135 on), the width of a text, and the engines that use it.
+// The two keys that occur twice give CompactSpeciesList / ImportSpeciesList (41, 50)
+// and NmsAxes / BcordAxes (60, 91).
 struct Options {
   std::string OPTTITLE;  // first 20 characters of line 1, padded: the run title
 
