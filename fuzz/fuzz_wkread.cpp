@@ -67,6 +67,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   if (!mkdtemp(tmpl.data())) std::abort();
   g_dir = tmpl;
   fs::current_path(g_dir);  // the readers' trace log is written in the working folder
+  std::atexit([] {
+    std::error_code ec;
+    fs::remove_all(g_dir, ec);
+  });
   return 0;
 }
 
@@ -78,6 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::fclose(f);
   engineRead(file, fw::eng::Orientation::Straight);
   engineRead(file, fw::eng::Orientation::Transposed);
+  fw::shell::CheckWorksheetHead(file);
   programRead(file);
   return 0;
 }

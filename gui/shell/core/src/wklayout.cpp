@@ -5,6 +5,10 @@
 
 namespace fw::shell {
 
+std::string NotWorksheetMessage(const std::string& path) {
+  return path + " file\rnot recognized as a WKS or WK1 file format.\r\rDo you wish to convert?";
+}
+
 std::string BadEntryMessage(const BadCell& bad) {
   return "Bad entry in cell " + CellRef(bad.col, bad.row) + ".\r\r" + BadCellText(bad.kind);
 }

@@ -12,6 +12,7 @@
 
 #include "fenwix/shell/celltext.h"
 #include "fenwix/wk1/codec.h"
+#include "fenwix/workfiles.h"
 
 namespace fw::shell {
 namespace {
@@ -206,8 +207,21 @@ bool WkSheet::WalkFrom(int row, Visit&& visit) const {
   }
 }
 
+WkHead CheckWorksheetHead(const std::filesystem::path& file) {
+  File f = openRead(file);
+  if (!f) return WkHead::CannotOpen;
+  std::uint8_t head[6];
+  if (std::fread(head, 1, sizeof head, f.get()) != sizeof head) return WkHead::NotWorksheet;
+  const std::uint16_t version = wk1::getU16(head + 4);
+  if (wk1::getU16(head) != static_cast<std::uint16_t>(wk1::Opcode::Bof) ||
+      (version != wk1::kVersionWks && version != wk1::kVersionWk1))
+    return WkHead::NotWorksheet;
+  return WkHead::Worksheet;
+}
+
 bool WkSheet::GetCell(int col, int row, std::string& text, bool editMode) const {
   text.clear();
+  if (WkFileName.empty() || WkFileName.filename() == files::kUntitled) return true;
   return WalkFrom(row, [&](const Record& rec, const Cell& c) {
     if (c.row > row) return false;
     if (c.row != row || c.col != col) return true;

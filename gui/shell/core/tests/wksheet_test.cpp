@@ -288,6 +288,20 @@ TEST_F(WkSheetTest, DamagedAndUnusualFiles) {
   }
 }
 
+TEST_F(WkSheetTest, WorksheetHeadAndFilelessSheets) {
+  EXPECT_EQ(CheckWorksheetHead(put("A.WK1", Sheet().bof(0x0404).eof())), WkHead::Worksheet);
+  EXPECT_EQ(CheckWorksheetHead(put("B.WK1", Sheet().bof(0x0406).eof())), WkHead::Worksheet);
+  EXPECT_EQ(CheckWorksheetHead(put("C.WK1", Sheet().bof(0x1020).eof())), WkHead::NotWorksheet);
+  EXPECT_EQ(CheckWorksheetHead(put("D.CSV", Sheet().raw("a,b,c\r\n"))), WkHead::NotWorksheet);
+  EXPECT_EQ(CheckWorksheetHead(put("E.WK1", Sheet().raw("\0\0"))), WkHead::NotWorksheet);
+  EXPECT_EQ(CheckWorksheetHead(dir / "none.wk1"), WkHead::CannotOpen);
+  EXPECT_EQ(NotWorksheetMessage("/d/x.csv"),
+            "/d/x.csv file\rnot recognized as a WKS or WK1 file format.\r\rDo you wish to convert?");
+  std::string t = "x";
+  EXPECT_TRUE(WkSheet(dir / "UNTITLED.WK1").GetCell(0, 0, t));
+  EXPECT_EQ(t, "");
+}
+
 TEST_F(WkSheetTest, WriteWkRowCopiesTheRowsRecords) {
   Sheet s;
   s.head(2, 2).label(0, 4, "r1").integer(1, 4, 7).num(2, 4, 0.5).label(0, 5, "r2").eof();

@@ -11,6 +11,9 @@
 
 namespace fw::shell {
 
+// The question asked when a file opened as a matrix is no worksheet.
+std::string NotWorksheetMessage(const std::string& path);
+
 // "Bad entry in cell <ref>.\r\r<kind text>"
 std::string BadEntryMessage(const BadCell& bad);
 

@@ -56,6 +56,11 @@ struct MatrixData {
 
 enum class ReadMatrixStatus : int { Ok, NoFile, NotEnoughMemory, OutsideTable };
 
+// What the first 6 bytes of a file say: a worksheet starts with a BOF record of
+// version 0x0404 (WKS) or 0x0406 (WK1).
+enum class WkHead : int { Worksheet = 0, CannotOpen = 1, NotWorksheet = 2 };
+WkHead CheckWorksheetHead(const std::filesystem::path& file);
+
 class WkSheet {
  public:
   static constexpr int kIndexCapacity = 10240;
@@ -81,7 +86,8 @@ class WkSheet {
 
   // The text of cell (col, row) as shown: INTEGER in decimal, NUMBER in general
   // format with 7 significant digits (15 for editing), a label without its prefix
-  // cut to 17 characters. False only when the file cannot be opened.
+  // cut to 17 characters. A sheet without a file yet (no name, or "UNTITLED.WK1")
+  // has only empty cells. False only when the file cannot be opened.
   bool GetCell(int col, int row, std::string& text, bool editMode = false) const;
 
   // Loads every value as a single. A cell outside the table sized by the scan is
