@@ -515,10 +515,36 @@ TEST(Prinax, OutputFilesThatCannotBeWritten) {
   EXPECT_EQ(sheet.result().find(" End of PCA "), std::string::npos);
 }
 
+TEST(Prinax, OneVariableAndASeedFromTheClock) {
+  Data d = reference();
+  d.p = 1;
+  d.byColumns.resize(8);
+  d.cols.resize(1);
+  EngineRun run(d, [](AnalysisOptions& o) {
+    choose(o, 2);
+    o.PcaOptions.PCAGraphCol = 0;
+    randomTest(o, 4, 0);
+    o.PcaRandomOptions.RandomOption = 0;  // seed from the clock: 100 x seconds + hundredths
+  });
+  ASSERT_EQ(run.outcome.stage, fw::shell::RunStage::Succeeded) << run.error();
+  const std::string text = run.result();
+  EXPECT_NE(text.find("       700 = Seed for random number generator."), std::string::npos);
+  const auto rows = varianceRows(text);
+  ASSERT_EQ(rows.size(), 1u);
+  double ss = 0, mean = 0;
+  for (int i = 0; i < 8; ++i) mean += kRefData[i] / 8;
+  for (int i = 0; i < 8; ++i) ss += (kRefData[i] - mean) * (kRefData[i] - mean);
+  EXPECT_NEAR(rows[0][1], ss, kPrinted3);
+  EXPECT_EQ(rows[0][2], 100.0);
+  EXPECT_EQ(rows[0][4], rows[0][1]);  // broken stick of one axis is the total
+}
+
 // ---------------------------------------------------------------------------
 TEST(Prinax, ErrorFiles) {
   Data constant = reference();
   for (int i = 0; i < 8; ++i) constant.byColumns[2 * 8 + i] = 4.0;
+  Data empty = reference();
+  for (int i = 0; i < 8; ++i) empty.byColumns[4 * 8 + i] = 0.0;
   Data two = reference();
   two.p = 2;
   two.byColumns.resize(16);
@@ -541,6 +567,12 @@ TEST(Prinax, ErrorFiles) {
          o.PcaOptions.PCAGraphCol = 1;
        },
        true, {"An axis is empty."}},
+      {"empty column, weighted averages", empty,
+       [](AnalysisOptions& o) {
+         choose(o, 2);
+         o.PcaOptions.PCAGraphCol = 2;
+       },
+       true, {"Empty variables; attempt to divide by zero."}},
       {"no main matrix", reference(), {}, false,
        {"Error reading main matrix.", "Could not find or open input file."}},
   };
