@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "fenwix/engine/gaugepos.h"
+
 namespace fw::eng {
 
 namespace {
@@ -75,7 +77,7 @@ void permute(std::span<std::int32_t> v, std::span<std::int32_t> work, RandomStat
 }
 
 EngineError shuffleColumns(std::span<float> x, int n, int p, RandomState& state,
-                           ProgressSink* progress, const StepTick& tick) {
+                           ProgressSink* progress) {
   EngineError err;
   if (progress && progress->update(kShuffleCaption)) {
     err.set(kErrCancelled);
@@ -83,8 +85,9 @@ EngineError shuffleColumns(std::span<float> x, int n, int p, RandomState& state,
   }
   if (n < 2) return err;  // no other row to swap with
   const float fn = static_cast<float>(n);
+  int lastPos = 0;
   for (int j = 1; j <= p; ++j) {
-    if (progress && tick && tick(1, p, j)) {
+    if (progress && GAUGEPOS(1, p, j, lastPos, *progress)) {
       err.set(kErrCancelled);
       return err;
     }

@@ -385,6 +385,27 @@ TEST(Distances, ProgressRowsOfEachFormAndCancel) {
   EXPECT_EQ(d(2, 5), 0.0f);
 }
 
+class RecordingGauge : public ProgressSink {
+ public:
+  std::vector<int> positions;
+  bool update(std::string_view) override { return false; }
+  bool gauge(int permille) override {
+    positions.push_back(permille);
+    return false;
+  }
+};
+
+TEST(Distances, GaugeTickMovesTheBarOncePerChangedPosition) {
+  const int n = 6, p = 5;
+  const std::vector<float> x = columnMajor(kRowsOfFixture, n, p);
+  PackedDistances d;
+  std::string name;
+  RecordingGauge gauge;
+  ASSERT_EQ(computeDistances(M::Jaccard, DataView::columnMajor(x, n, p), {}, d, name, {},
+                             gaugeTick(gauge)).code, 0);
+  EXPECT_EQ(gauge.positions, (std::vector<int>{250, 500, 750, 1000}));
+}
+
 TEST(DistanceCodes, GuiCodeConversionAndNames) {
   EXPECT_EQ(distanceFromGuiCode(0), M::Sorensen);
   EXPECT_EQ(distanceFromGuiCode(7), M::SquaredEuclidean);

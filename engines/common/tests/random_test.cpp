@@ -116,13 +116,18 @@ TEST(Permute, OneElementIsLeftAloneAndDrawsNothing) {
 class CountingProgress : public ProgressSink {
  public:
   int cancelAtUpdate = 0;
+  int cancelAtPosition = -1;
   int updates = 0;
   bool update(std::string_view caption) override {
     last = std::string(caption);
     return ++updates == cancelAtUpdate;
   }
-  bool gauge(int) override { return false; }
+  bool gauge(int permille) override {
+    positions.push_back(permille);
+    return permille == cancelAtPosition;
+  }
   std::string last;
+  std::vector<int> positions;
 };
 
 TEST(ShuffleColumns, SwapsWithAnotherRowInDrawOrderAndKeepsColumns) {
@@ -146,18 +151,12 @@ TEST(ShuffleColumns, SwapsWithAnotherRowInDrawOrderAndKeepsColumns) {
       std::swap(expected[j * n + i - 1], expected[j * n + k - 1]);
     }
   }
-  std::vector<int> ticks;
   CountingProgress progress;
-  const EngineError err = shuffleColumns(x, n, p, state, &progress, [&](int f, int l, int c) {
-    EXPECT_EQ(f, 1);
-    EXPECT_EQ(l, p);
-    ticks.push_back(c);
-    return false;
-  });
+  const EngineError err = shuffleColumns(x, n, p, state, &progress);
   EXPECT_EQ(err.code, 0);
   EXPECT_EQ(x, expected);
   EXPECT_EQ(progress.last, "Shuffling within columns...");
-  EXPECT_EQ(ticks, (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(progress.positions, (std::vector<int>{500, 1000})) << "column 1 is position 0";
   for (int j = 0; j < p; ++j) {
     std::vector<float> before(n), after(n);
     for (int i = 0; i < n; ++i) {
@@ -177,10 +176,10 @@ TEST(ShuffleColumns, CancelAtTheCaptionMovesNothing) {
   progress.cancelAtUpdate = 1;
   EXPECT_EQ(shuffleColumns(x, 2, 2, state, &progress).code, 50);
   EXPECT_EQ(x, (std::vector<float>{1, 2, 3, 4}));
-  // A cancel from the gauge between columns leaves the later columns untouched.
+  // A cancel from the gauge before column 2 leaves that column untouched.
   CountingProgress quietCaption;
-  const EngineError err = shuffleColumns(x, 2, 2, state, &quietCaption,
-                                         [](int, int, int current) { return current == 2; });
+  quietCaption.cancelAtPosition = 1000;
+  const EngineError err = shuffleColumns(x, 2, 2, state, &quietCaption);
   EXPECT_EQ(err.code, 50);
   EXPECT_EQ(x[2], 3.0f);
   EXPECT_EQ(x[3], 4.0f);

@@ -7,7 +7,6 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -15,6 +14,7 @@
 
 #include "fenwix/engine/dataview.h"
 #include "fenwix/engine/error.h"
+#include "fenwix/engine/steptick.h"
 
 namespace fw::eng {
 
@@ -93,11 +93,6 @@ struct DistanceOptions {
   bool itemsAreColumns = false;  // Full form: the items are the user's columns (error 76, not 77)
 };
 
-// Called once per row of the pair loop with (first, last, current) in 1-based row
-// numbers: Full form rows 1..n-1, Pairs form rows 2..n. Returning true cancels
-// (error 50). The engine binds it to the progress gauge position.
-using StepTick = std::function<bool(int first, int last, int current)>;
-
 // Computes every distance among the items of `data` (copied once into columns when
 // its items are not contiguous) into `out`, and the measure's name (blank when no pair was
 // computed) into `name`. `variableNames` (p names, may be empty) serve the message
@@ -106,6 +101,9 @@ using StepTick = std::function<bool(int first, int last, int current)>;
 //   of zeros (number and name of the column); 76/77 an empty item (its number, or 0
 //   where the measure cannot say which); 26 correlation of an item without variance;
 //   50 cancelled through `tick`; 60 an unknown code once a pair is reached.
+// `tick` is called once per row of the pair loop: Full form rows 1..n-1 as
+// (1, n-1, i), Pairs form rows 2..n as (2, n, i); gaugeTick(ctx.progress()) moves
+// the gauge.
 // On a failure the pairs computed before the failing one keep their values.
 EngineError computeDistances(DistanceMeasure measure, const DataView& data,
                              const DistanceOptions& options, PackedDistances& out,

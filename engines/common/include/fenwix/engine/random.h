@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <span>
 
-#include "fenwix/engine/distance.h"  // StepTick
 #include "fenwix/engine/error.h"
 #include "fenwix/engine/progress.h"
 
@@ -35,9 +34,10 @@ void permute(std::span<std::int32_t> v, std::span<std::int32_t> work, RandomStat
 // Swaps every value of each column of x (n rows by p columns, column by column) with
 // the value of a randomly chosen other row of the same column, row after row; the
 // columns keep their multisets. Unless `progress` is null (quiet), shows the caption
-// "Shuffling within columns..." there and calls `tick`(1, p, j) before column j.
-// Returns code 50 when the user cancels, else 0. Needs n >= 2 (n < 2: nothing moves).
+// "Shuffling within columns..." there and moves the gauge through GAUGEPOS (1, p, j)
+// before column j. Returns code 50 when the user cancels, else 0. Needs n >= 2
+// (n < 2: nothing moves).
 EngineError shuffleColumns(std::span<float> x, int n, int p, RandomState& state,
-                           ProgressSink* progress = nullptr, const StepTick& tick = {});
+                           ProgressSink* progress = nullptr);
 
 }  // namespace fw::eng
