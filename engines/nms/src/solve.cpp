@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "fenwix/engine/gaugepos.h"
+
 namespace fw::nms {
 
 namespace {
@@ -36,16 +38,6 @@ void Workspace::reset(int points, int maxAxes, std::size_t pairs) {
   instabilityHistory.assign(kMaxStressHistory, 0.0f);
 }
 
-bool gaugePosition(eng::ProgressSink& progress, int start, int total, int current, int& lastPos) {
-  if (total == start) return false;
-  const double pos = 1000.0 * (current - start) / (total - start);
-  const int rounded = static_cast<int>(std::round(pos));  // std::round: halves away from zero
-  if (rounded == lastPos) return false;
-  const bool cancel = progress.gauge(rounded);
-  lastPos = rounded;
-  return cancel;
-}
-
 SolveResult solve(const Config& y, std::span<const Pair> pairs, std::span<const float> diss,
                   const SolveSettings& settings, Workspace& ws, eng::ProgressSink& progress,
                   int& lastPos, SolveObserver* observer) {
@@ -68,7 +60,7 @@ SolveResult solve(const Config& y, std::span<const Pair> pairs, std::span<const 
   int count = 0;
 
   for (int t = 1; t <= limit; ++t) {
-    if (gaugePosition(progress, 1, settings.maxIterations, t, lastPos)) {
+    if (eng::GAUGEPOS(1, settings.maxIterations, t, lastPos, progress)) {
       res.code = kCancelled;
       return res;
     }
@@ -154,7 +146,7 @@ SolveResult solve(const Config& y, std::span<const Pair> pairs, std::span<const 
     qPrev = q;
     std::swap(g, gPrev);
   }
-  if (gaugePosition(progress, 1, 2, 1, lastPos)) res.code = kCancelled;
+  if (eng::GAUGEPOS(1, 2, 1, lastPos, progress)) res.code = kCancelled;
   return res;
 }
 

@@ -171,19 +171,3 @@ TEST(Solve, CancelAtTheGaugeEndsWithCode50) {
   EXPECT_EQ(res.code, kCancelled);
   EXPECT_EQ(progress.calls, 3);
 }
-
-TEST(GaugePosition, CallsOnlyWhenThePositionChanges) {
-  struct Count : fw::eng::ProgressSink {
-    std::vector<int> seen;
-    bool update(std::string_view) override { return false; }
-    bool gauge(int p) override { seen.push_back(p); return false; }
-  } sink;
-  int last = 0;
-  gaugePosition(sink, 1, 1, 1, last);       // one step: nothing to show
-  gaugePosition(sink, 1, 3, 1, last);       // position 0 equals the last one
-  gaugePosition(sink, 1, 3, 2, last);       // 500
-  gaugePosition(sink, 1, 2001, 2, last);    // 0.5 rounds away from zero: 1
-  gaugePosition(sink, 1, 2001, 2, last);    // unchanged
-  gaugePosition(sink, 1, 2, 1, last);       // back to 0
-  EXPECT_EQ(sink.seen, (std::vector<int>{500, 1, 0}));
-}

@@ -65,11 +65,6 @@ struct Workspace {
   void reset(int points, int maxAxes, std::size_t pairs);
 };
 
-// GAUGEPOS: moves the bar to 1000 (current - start) / (total - start), rounded
-// half away from zero, calling the gauge only when the position changes.
-// True when the user asked to stop.
-bool gaugePosition(eng::ProgressSink& progress, int start, int total, int current, int& lastPos);
-
 // Runs one solution in place on y. pairs and diss are in ranked (ascending) order.
 // lastPos is the caller's last gauge position.
 SolveResult solve(const Config& y, std::span<const Pair> pairs, std::span<const float> diss,

@@ -1,0 +1,278 @@
+// The scaling engine end to end: the files of a run with real and randomized
+// runs and step-down, their repetition with the same seed, the reported stress
+// against an independent recomputation, the Monte Carlo p values against the
+// run log, autopilot on structured and on shuffled data, and error files.
+#include <algorithm>
+#include <map>
+#include <numeric>
+#include <regex>
+
+#include "fenwix/engine/format.h"
+
+#include "fenwix/engine/fields.h"
+#include "nms_reference.h"
+#include "scaler_fixture.h"
+
+using namespace scalertest;
+
+namespace {
+
+// A number of a fixed field, read with "." whatever the locale.
+double num(std::string_view field) {
+  double v = 0;
+  const auto items = fw::eng::listItems(field);
+  EXPECT_TRUE(!items.empty() && fw::eng::parseListReal(items[0], v)) << field;
+  return v;
+}
+
+// Result text without the lines that change from run to run (elapsed time).
+std::string masked(const std::string& text) {
+  return std::regex_replace(text, std::regex(R"([ 0-9.]{12} minutes elapsed time\.)"), "<elapsed>");
+}
+
+// The Sorensen dissimilarities of the matrix in pair order, in double precision.
+std::vector<double> sorensen(const fw::eng::Matrix& m) {
+  std::vector<double> d;
+  for (int i = 1; i < m.nrows; ++i)
+    for (int j = 0; j < i; ++j) {
+      double num = 0, den = 0;
+      for (int c = 0; c < m.ncols; ++c) {
+        num += std::fabs(double(m.x(i, c)) - m.x(j, c));
+        den += double(m.x(i, c)) + m.x(j, c);
+      }
+      d.push_back(num / den);
+    }
+  return d;
+}
+
+struct Gph {
+  std::vector<std::string> names;
+  std::vector<std::vector<double>> scores;
+};
+Gph readGph(const std::string& text) {
+  Gph g;
+  const auto ls = lines(text);
+  for (std::size_t i = 2; i < ls.size(); ++i) {
+    g.names.push_back(ls[i].substr(0, 8));
+    std::vector<double> s;
+    for (std::size_t c = 8; c + 12 <= ls[i].size(); c += 12) s.push_back(num(ls[i].substr(c, 12)));
+    g.scores.push_back(s);
+  }
+  return g;
+}
+
+}  // namespace
+
+TEST_F(ScalerRun, RealAndRandomizedRunsWithStepDownWriteEveryFileAndRepeat) {
+  const fw::eng::Matrix m = twoGradients();
+  writeInputs(nmsOptions(), m);
+  run();
+  ASSERT_FALSE(exists(fw::files::kError)) << file(fw::files::kError);
+  for (const char* f : {fw::files::kResult, fw::files::kTempStress, fw::files::kNmsLog, fw::files::kMigrate,
+                        fw::files::kDissim, fw::files::kStartConfig, fw::files::kGraphRow, fw::files::kGraphCol,
+                        "CONFIG1.GPH", "CONFIG2.GPH", "CONFIG3.GPH"})
+    EXPECT_TRUE(exists(f)) << f;
+  EXPECT_FALSE(exists(fw::files::kMonteNms));
+  EXPECT_EQ(file(fw::files::kMigrate), "");
+
+  std::map<std::string, std::string> first;
+  for (const auto& e : fs::directory_iterator(work_.path())) first[e.path().filename()] = fwtest::readFile(e.path());
+  run();
+  for (const auto& [name, bytes] : first) {
+    if (name == fw::files::kResult)
+      EXPECT_EQ(masked(file(fw::files::kResult)), masked(bytes));
+    else
+      EXPECT_EQ(file(name.c_str()), bytes) << name;
+  }
+}
+
+namespace {
+
+// The numbers that follow `marker` on its last line in `text`.
+float lastValueBefore(const std::string& text, const std::string& marker) {
+  const std::size_t at = text.rfind(marker);
+  EXPECT_NE(at, std::string::npos) << marker;
+  const std::size_t bol = text.rfind('\n', at) + 1;
+  return static_cast<float>(num(text.substr(bol, at - bol)));
+}
+
+}  // namespace
+
+TEST_F(ScalerRun, ReportedFinalStressMatchesKruskalStressOfTheGraphFile) {
+  const fw::eng::Matrix m = twoGradients();
+  writeInputs(nmsOptions(), m);
+  run();
+  ASSERT_FALSE(exists(fw::files::kError)) << file(fw::files::kError);
+  const std::string result = file(fw::files::kResult);
+  const float reported = lastValueBefore(result, " = final stress for 2-dimensional solution");
+  const int iterations = static_cast<int>(lastValueBefore(result, " = number of iterations"));
+  ASSERT_LT(iterations, 200) << "the final run should stop on the stability rule";
+
+  // Independent recomputation: Sorensen distances in double, ranked with ties
+  // kept together, Kruskal's stress formula 1 after pooling.
+  const std::vector<double> d = sorensen(m);
+  std::vector<std::pair<int, int>> pairs;
+  for (int i = 1; i < m.nrows; ++i)
+    for (int j = 0; j < i; ++j) pairs.emplace_back(i, j);
+  std::vector<std::size_t> order(d.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return d[a] < d[b]; });
+  std::vector<std::pair<int, int>> ranked;
+  std::vector<double> diss;
+  for (std::size_t q : order) ranked.push_back(pairs[q]), diss.push_back(d[q]);
+  const Gph g = readGph(file(fw::files::kGraphRow));
+  ASSERT_EQ(g.scores.size(), 36u);
+  ASSERT_EQ(g.scores[0].size(), 2u);
+  const double ref = 100.0 * nmsref::stress(g.scores, ranked, diss);
+  EXPECT_NEAR(reported, ref, 0.0005);
+}
+
+TEST_F(ScalerRun, MonteCarloPEqualsCountFromTheRunLog) {
+  writeInputs(nmsOptions(), twoGradients());
+  run();
+  ASSERT_FALSE(exists(fw::files::kError)) << file(fw::files::kError);
+  std::map<int, float> best;
+  std::map<int, std::vector<float>> randomized;
+  for (const std::string& line : lines(file(fw::files::kNmsLog))) {
+    const int run = static_cast<int>(num(line.substr(0, 7))), dims = static_cast<int>(num(line.substr(11, 2)));
+    const float stress = static_cast<float>(num(line.substr(13, 15)));
+    if (run <= 10)
+      best[dims] = best.count(dims) ? std::min(best[dims], stress) : stress;
+    else
+      randomized[dims].push_back(stress);
+  }
+  const auto table = lines(file(fw::files::kResult));
+  int rows = 0;
+  for (const std::string& line : table) {
+    if (line.size() != 68 || line.substr(0, 4).find_first_not_of(' ') == std::string::npos) continue;
+    int k = 0;
+    if (!fw::eng::parseIntField(line.substr(0, 4), k) || k < 1 || k > 3) continue;
+    int c = 0;
+    for (float v : randomized[k]) c += v <= best[k];
+    const double p = (c + 1.0) / (10 + 1.0);
+    EXPECT_NEAR(num(line.substr(58, 10)), p, 0.00005) << line;
+    ++rows;
+  }
+  EXPECT_EQ(rows, 3);
+  EXPECT_EQ(lines(file(fw::files::kNmsLog)).size(), 60u);  // 20 runs of 3 solutions
+}
+
+TEST_F(ScalerRun, AutopilotRecommendsTwoAxesAndRerunsTheBestTwoAxisStart) {
+  auto o = nmsOptions();
+  o.NmsOptions.NMSAutopilot = 1;
+  o.NmsOptions.NMSSpeed = 0;  // quick: 10 real, 20 randomized runs, 3 axes
+  writeInputs(o, twoGradients());
+  run();
+  ASSERT_FALSE(exists(fw::files::kError)) << file(fw::files::kError);
+  const std::string result = file(fw::files::kResult);
+  EXPECT_NE(result.find("Conclusion:  a 2-dimensional solution is recommended."), std::string::npos);
+  EXPECT_NE(result.find("Now rerunning the best ordination with that dimensionality.\r\n\r\nSelected file "
+                        "CONFIG2.GPH  for the starting configuration for"),
+            std::string::npos);
+  EXPECT_NE(result.find("        12.      QUICK = Speed vs. thoroughness"), std::string::npos);
+  // The final run starts from the saved two-axis start: its start file names it.
+  EXPECT_NE(result.find("File containing starting coordinates:\r\nCONFIG2.GPH"), std::string::npos);
+  EXPECT_EQ(lines(file(fw::files::kGraphRow))[1], "    36 points");
+  EXPECT_EQ(lines(file(fw::files::kGraphRow))[2].size(), 8u + 24u);
+  EXPECT_TRUE(exists(fw::files::kGraphCol));
+}
+
+// The test alone, at the highest dimensionality: 10 real runs against 19 randomized
+// ones without step-down, so that real and randomized solutions start alike (with
+// step-down a real run's lower dimensionality may start from its best solution).
+TEST_F(ScalerRun, MonteCarloTestFindsTwoAxesInStructuredAndNoneInShuffledData) {
+  auto o = nmsOptions();
+  o.NmsOptions.Axes = "2";
+  o.NmsOptions.NMSStepDown = 0;
+  o.NmsOptions.NmsRandomizationRuns = "19";
+  for (const bool shuffled : {false, true}) {
+    SCOPED_TRACE(shuffled ? "shuffled" : "structured");
+    writeInputs(o, shuffled ? shuffledColumns(twoGradients(), 1) : twoGradients());
+    run();
+    ASSERT_FALSE(exists(fw::files::kError)) << file(fw::files::kError);
+    const std::string result = file(fw::files::kResult);
+    const std::size_t table = result.find("STRESS IN RELATION");
+    ASSERT_NE(table, std::string::npos);
+    if (shuffled) {
+      EXPECT_NE(result.find("Conclusion:  a useful NMS ordination was not found."), std::string::npos)
+          << result.substr(table, 1000);
+      EXPECT_EQ(result.find("Selected file"), std::string::npos);
+    } else {
+      EXPECT_NE(result.find("Conclusion:  a 2-dimensional solution is recommended."), std::string::npos)
+          << result.substr(table, 1000);
+      EXPECT_NE(result.find("Selected file CONFIG2.GPH"), std::string::npos);
+    }
+  }
+}
+
+TEST_F(ScalerRun, SingleRunWithStepDownFromAFileWithFewerAxes) {
+  // A start file with two axes for a three-axis run: the third axis is filled at random.
+  const fw::eng::Matrix m = twoGradients();
+  std::string gph = "start" + std::string(75, ' ') + "\r\n    36 points\r\n";
+  for (int i = 0; i < 36; ++i) {
+    std::string name = m.rowname[i];
+    name.resize(8, ' ');
+    gph += name + fw::eng::formatted("(2F12.5)", {float(i % 6), float(i / 6)});
+  }
+  fwtest::writeFile(work_ / "START.GPH", gph);
+  auto o = nmsOptions();
+  o.NmsOptions.Coordinates = 1;
+  o.NMSRandomFile = "START.GPH";
+  o.NmsOptions.NMSRealRuns = "1";
+  o.NmsOptions.NmsRandomizationTest = 0;
+  o.NmsOptions.NMSStress = 1;
+  o.NmsOptions.ListStress = 1;
+  writeInputs(o, m);
+  run();
+  ASSERT_FALSE(exists(fw::files::kError)) << file(fw::files::kError);
+  const std::string result = file(fw::files::kResult);
+  std::size_t warnings = 0;
+  for (std::size_t at = 0; (at = result.find("Warning: more dimensions requested", at)) != std::string::npos; ++at)
+    ++warnings;
+  EXPECT_EQ(warnings, 1u);
+  EXPECT_NE(result.find("      STRESS IN RELATION TO DIMENSIONALITY\r\n"), std::string::npos);
+  EXPECT_NE(result.find("      PLOT OF STRESS V. ITERATION NUMBER"), std::string::npos);
+  EXPECT_NE(result.find("  Step    Stress Instability  StepLength    Mag(G)"), std::string::npos);
+  EXPECT_EQ(result.find("RUN LOG"), std::string::npos);
+  // The stress file: the four header lines only.
+  EXPECT_EQ(lines(file(fw::files::kTempStress)).size(), 4u);
+  EXPECT_FALSE(exists(fw::files::kDissim));
+}
+
+TEST_F(ScalerRun, ErrorFiles) {
+  struct Case {
+    const char* name;
+    std::function<void(fw::shell::AnalysisOptions&)> edit;
+    bool removeWork;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"missing worksheet", [](auto&) {}, true, "Error reading main matrix.\r\nCould not find or open input file.\r\n"},
+      {"seven axes", [](auto& o) { o.NmsOptions.Axes = "7"; }, false, "Error reading Fenwix options file\r\n"},
+      {"no iterations", [](auto& o) { o.NmsOptions.MaxIterations = "0"; }, false,
+       "Error reading Fenwix options file\r\n"},
+      {"start file of other size",
+       [](auto& o) {
+         o.NmsOptions.Coordinates = 1;
+         o.NMSRandomFile = "SMALL.GPH";
+       },
+       false, "File with start configuration does not match data\r\n"},
+      {"missing start file",
+       [](auto& o) {
+         o.NmsOptions.Coordinates = 1;
+         o.NMSRandomFile = "NONE.GPH";
+       },
+       false, "Error reading graph file.\r\nGraph file not found.\r\n"},
+  };
+  fwtest::writeFile(work_ / "SMALL.GPH", std::string(80, ' ') + "\r\n     2 points\r\nA          1.00000\r\nB          2.00000\r\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto o = nmsOptions();
+    c.edit(o);
+    writeInputs(o, twoGradients());
+    if (c.removeWork) fs::remove(work_ / fw::files::kWork);
+    fs::remove(work_ / fw::files::kError);
+    run();
+    EXPECT_EQ(file(fw::files::kError), c.expected);
+  }
+}
