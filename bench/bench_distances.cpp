@@ -1,11 +1,11 @@
 // The eight distance measures on a 3000 x 100 matrix (4.5 million pairs), computed
 // once into packed storage as the engines do. Data: non-negative with a third of
 // zeros, like community data; a fixed seed so every run times the same work.
+#include <benchmark/benchmark.h>
+
 #include <random>
 #include <string>
 #include <vector>
-
-#include <benchmark/benchmark.h>
 
 #include "fenwix/engine/distance.h"
 
@@ -33,7 +33,8 @@ void distances(benchmark::State& state) {
   fw::eng::PackedDistances d;
   std::string name;
   for (auto _ : state) {
-    const fw::eng::EngineError err = fw::eng::computeDistances(measure, fw::eng::DataView::columnMajor(x, n, p), {}, d, name);
+    const fw::eng::EngineError err =
+        fw::eng::computeDistances(measure, fw::eng::DataView::columnMajor(x, n, p), {}, d, name);
     if (err) state.SkipWithError("distance kernel failed");
     benchmark::DoNotOptimize(d.values().data());
   }

@@ -163,8 +163,8 @@ void pairLoop(const Prepared& w, const DistanceOptions& o, int emptyCode, Packed
 }
 
 // Steps of the preparation in the order that decides which error wins.
-void prepare(DistanceMeasure measure, Prepared& w,
-             std::span<const std::string> variableNames, int emptyCode, EngineError& err) {
+void prepare(DistanceMeasure measure, Prepared& w, std::span<const std::string> variableNames,
+             int emptyCode, EngineError& err) {
   const int n = w.n;
   const int p = w.p;
   const auto at = [&](int i, int k) { return w.x[static_cast<std::size_t>(k) * n + i]; };
@@ -268,8 +268,7 @@ EngineError computeDistances(DistanceMeasure measure, const DataView& data,
   }
   const bool full = options.form == DistanceForm::Full;
   const int emptyCode = full && options.itemsAreColumns ? kErrEmptyColumnItem : kErrEmptyRowItem;
-  const float diagonal =
-      full && measure == M::Correlation && options.similarity ? 1.0f : 0.0f;
+  const float diagonal = full && measure == M::Correlation && options.similarity ? 1.0f : 0.0f;
   try {
     out = PackedDistances(n, diagonal);
     Prepared w;
@@ -279,8 +278,7 @@ EngineError computeDistances(DistanceMeasure measure, const DataView& data,
     } else {
       copy.resize(static_cast<std::size_t>(n) * static_cast<std::size_t>(p));
       for (int k = 0; k < p; ++k)
-        for (int i = 0; i < n; ++i)
-          copy[static_cast<std::size_t>(k) * n + i] = data.at(i, k);
+        for (int i = 0; i < n; ++i) copy[static_cast<std::size_t>(k) * n + i] = data.at(i, k);
       w.x = copy.data();
     }
     w.n = n;
@@ -288,19 +286,27 @@ EngineError computeDistances(DistanceMeasure measure, const DataView& data,
     prepare(measure, w, variableNames, emptyCode, err);
     if (err) return err;
     switch (measure) {
-      case M::Sorensen: pairLoop<M::Sorensen>(w, options, emptyCode, out, name, tick, err); break;
+      case M::Sorensen:
+        pairLoop<M::Sorensen>(w, options, emptyCode, out, name, tick, err);
+        break;
       case M::RelativeSorensen:
         pairLoop<M::RelativeSorensen>(w, options, emptyCode, out, name, tick, err);
         break;
-      case M::Jaccard: pairLoop<M::Jaccard>(w, options, emptyCode, out, name, tick, err); break;
-      case M::Euclidean: pairLoop<M::Euclidean>(w, options, emptyCode, out, name, tick, err); break;
+      case M::Jaccard:
+        pairLoop<M::Jaccard>(w, options, emptyCode, out, name, tick, err);
+        break;
+      case M::Euclidean:
+        pairLoop<M::Euclidean>(w, options, emptyCode, out, name, tick, err);
+        break;
       case M::RelativeEuclidean:
         pairLoop<M::RelativeEuclidean>(w, options, emptyCode, out, name, tick, err);
         break;
       case M::Correlation:
         pairLoop<M::Correlation>(w, options, emptyCode, out, name, tick, err);
         break;
-      case M::ChiSquared: pairLoop<M::ChiSquared>(w, options, emptyCode, out, name, tick, err); break;
+      case M::ChiSquared:
+        pairLoop<M::ChiSquared>(w, options, emptyCode, out, name, tick, err);
+        break;
       case M::SquaredEuclidean:
         pairLoop<M::SquaredEuclidean>(w, options, emptyCode, out, name, tick, err);
         break;

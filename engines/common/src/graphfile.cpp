@@ -107,7 +107,8 @@ GraphReadResult readGraphFile(const std::filesystem::path& file, int axes, int c
     if (!in.next(line)) return bad(3 + i);
     if (i == 0) {
       for (int a = 1; a <= kGraphMaxAxes; ++a)
-        if (line.size() >= static_cast<std::size_t>(kGraphNameWidth + 1 + kGraphFieldWidth * (a - 1)))
+        if (line.size() >=
+            static_cast<std::size_t>(kGraphNameWidth + 1 + kGraphFieldWidth * (a - 1)))
           out.axesPresent = a;
     }
     FieldCursor f(line);

@@ -56,8 +56,8 @@ SpeciesLine parseSpeciesLine(std::string_view raw) {
 
   std::size_t nameFrom = afterSeparator;
   if (codeEnd - codeStart <= static_cast<std::size_t>(kSpeciesCodeWidth)) {
-    out.code = padded(std::string_view(line).substr(codeStart, codeEnd - codeStart),
-                      kSpeciesCodeWidth);
+    out.code =
+        padded(std::string_view(line).substr(codeStart, codeEnd - codeStart), kSpeciesCodeWidth);
     nameFrom = std::min(codeEnd + 1, end);
   }
   while (nameFrom < end && isBlankOrTab(line[nameFrom])) ++nameFrom;
@@ -82,7 +82,8 @@ EngineError readSpeciesFile(LineReader& in, int capacity, bool listing, SpeciesR
     const int lineNo = static_cast<int>(in.lineNumber());
     const SpeciesLine parsed = parseSpeciesLine(line);
     switch (parsed.kind) {
-      case SpeciesLine::Kind::Blank: continue;
+      case SpeciesLine::Kind::Blank:
+        continue;
       case SpeciesLine::Kind::NumberNotFirst:
       case SpeciesLine::Kind::NumberTooLarge: {
         const char* why = parsed.kind == SpeciesLine::Kind::NumberNotFirst
@@ -92,7 +93,8 @@ EngineError readSpeciesFile(LineReader& in, int capacity, bool listing, SpeciesR
         ++out.faults;
         continue;
       }
-      case SpeciesLine::Kind::Entry: break;
+      case SpeciesLine::Kind::Entry:
+        break;
     }
     ++s;
     const bool store = s <= capacity;

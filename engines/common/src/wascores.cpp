@@ -14,8 +14,7 @@ namespace {
 constexpr int kErrEmptyVariable = 63;
 }  // namespace
 
-ColumnScores weightedAverageScores(const DataView& x, std::span<const float> rowScores,
-                                   int axes) {
+ColumnScores weightedAverageScores(const DataView& x, std::span<const float> rowScores, int axes) {
   const int n = x.items;
   const int p = x.variables;
   if (!x.fits() || axes < 0 ||

@@ -3,6 +3,8 @@
 // and the failures, names, forms and progress rows of the distance kernel.
 #include "fenwix/engine/distance.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -11,8 +13,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "fw_test.h"
 
@@ -27,13 +27,12 @@ using M = DistanceMeasure;
 constexpr double kSingleRounding = FLT_EPSILON;
 
 // The fixture of the reference script, 6 items by 5 variables, column by column.
-const std::vector<float> kRowsOfFixture = {
-    1.0f, 0.0f, 3.5f, 0.3f, 12.0f,  //
-    0.0f, 2.0f, 4.0f, 0.0f, 7.25f,  //
-    5.0f, 5.0f, 0.0f, 1.1f, 0.0f,   //
-    0.5f, 0.0f, 0.0f, 0.0f, 9.0f,   //
-    2.0f, 3.0f, 1.0f, 4.0f, 5.0f,   //
-    1.0f, 0.0f, 3.5f, 0.3f, 12.0f};
+const std::vector<float> kRowsOfFixture = {1.0f, 0.0f, 3.5f, 0.3f, 12.0f,  //
+                                           0.0f, 2.0f, 4.0f, 0.0f, 7.25f,  //
+                                           5.0f, 5.0f, 0.0f, 1.1f, 0.0f,   //
+                                           0.5f, 0.0f, 0.0f, 0.0f, 9.0f,   //
+                                           2.0f, 3.0f, 1.0f, 4.0f, 5.0f,   //
+                                           1.0f, 0.0f, 3.5f, 0.3f, 12.0f};
 
 std::vector<float> columnMajor(const std::vector<float>& rowMajor, int n, int p) {
   std::vector<float> x(rowMajor.size());
@@ -81,7 +80,8 @@ TEST_P(AgainstScipy, EveryPairInPairOrder) {
   DistanceOptions options;
   options.form = c.form;
   options.similarity = c.similarity;
-  const EngineError err = computeDistances(c.measure, DataView::columnMajor(x, n, p), options, d, name);
+  const EngineError err =
+      computeDistances(c.measure, DataView::columnMajor(x, n, p), options, d, name);
   ASSERT_EQ(err.code, 0);
   ASSERT_EQ(d.pairCount(), expected.size());
   for (std::size_t k = 0; k < expected.size(); ++k)
@@ -138,17 +138,27 @@ float naiveDistance(M m, const std::vector<float>& x, int n, int p, int i, int j
   for (int k = 0; k < p; ++k) {
     const double xi = at(i, k), xj = at(j, k);
     switch (m) {
-      case M::Sorensen: s += std::fabs(xi - xj); break;
-      case M::RelativeSorensen: s += std::fabs(xi / ai - xj / aj); break;
-      case M::Jaccard: s += std::min(xi, xj); break;
+      case M::Sorensen:
+        s += std::fabs(xi - xj);
+        break;
+      case M::RelativeSorensen:
+        s += std::fabs(xi / ai - xj / aj);
+        break;
+      case M::Jaccard:
+        s += std::min(xi, xj);
+        break;
       case M::Euclidean:
-      case M::SquaredEuclidean: s += (xi - xj) * (xi - xj); break;
+      case M::SquaredEuclidean:
+        s += (xi - xj) * (xi - xj);
+        break;
       case M::RelativeEuclidean: {
         const double t = xi / std::sqrt(qi) - xj / std::sqrt(qj);
         s += t * t;
         break;
       }
-      case M::Correlation: s += xi * xj; break;
+      case M::Correlation:
+        s += xi * xj;
+        break;
       case M::ChiSquared: {
         double ck = 0;
         for (int r = 0; r < n; ++r) ck += at(r, k);
@@ -159,16 +169,21 @@ float naiveDistance(M m, const std::vector<float>& x, int n, int p, int i, int j
     }
   }
   switch (m) {
-    case M::Sorensen: return static_cast<float>(s / (ai + aj));
-    case M::RelativeSorensen: return static_cast<float>(s / 2);
-    case M::Jaccard: return 1.0f - static_cast<float>(s / (ai + aj - s));
-    case M::SquaredEuclidean: return static_cast<float>(s);
+    case M::Sorensen:
+      return static_cast<float>(s / (ai + aj));
+    case M::RelativeSorensen:
+      return static_cast<float>(s / 2);
+    case M::Jaccard:
+      return 1.0f - static_cast<float>(s / (ai + aj - s));
+    case M::SquaredEuclidean:
+      return static_cast<float>(s);
     case M::Correlation: {
       const float r = static_cast<float>((s - ai * aj / p) /
                                          std::sqrt((qi - ai * ai / p) * (qj - aj * aj / p)));
       return (1.0f - std::min(r, 1.0f)) / 2.0f;
     }
-    default: return static_cast<float>(std::sqrt(s));
+    default:
+      return static_cast<float>(std::sqrt(s));
   }
 }
 
@@ -193,8 +208,7 @@ TEST(Distances, KernelEqualsPairByPairFormulasBitForBit) {
       for (int i = 1; i < n; ++i)
         for (int j = 0; j < i; ++j)
           ASSERT_EQ(d(i, j), naiveDistance(m, x, n, p, i, j))
-              << "measure " << static_cast<int>(m) << " pair " << i << "," << j
-              << " seed " << seed;
+              << "measure " << static_cast<int>(m) << " pair " << i << "," << j << " seed " << seed;
     }
   }
 }
@@ -206,11 +220,16 @@ TEST(Distances, EveryLayoutGivesTheSameBits) {
   // (variables as rows) kept row by row: a transposed run reads them so.
   std::string name;
   PackedDistances a, b, c;
-  ASSERT_EQ(computeDistances(M::RelativeEuclidean, DataView::columnMajor(x, n, p), {}, a, name).code, 0);
-  ASSERT_EQ(computeDistances(M::RelativeEuclidean, DataView::rowMajor(kRowsOfFixture, n, p), {}, b,
-                             name).code, 0);
-  ASSERT_EQ(computeDistances(M::RelativeEuclidean,
-                             DataView::columnsOfRowMajor(x, p, n), {}, c, name).code, 0);
+  ASSERT_EQ(
+      computeDistances(M::RelativeEuclidean, DataView::columnMajor(x, n, p), {}, a, name).code, 0);
+  ASSERT_EQ(
+      computeDistances(M::RelativeEuclidean, DataView::rowMajor(kRowsOfFixture, n, p), {}, b, name)
+          .code,
+      0);
+  ASSERT_EQ(
+      computeDistances(M::RelativeEuclidean, DataView::columnsOfRowMajor(x, p, n), {}, c, name)
+          .code,
+      0);
   EXPECT_TRUE(std::equal(a.values().begin(), a.values().end(), b.values().begin()));
   EXPECT_TRUE(std::equal(a.values().begin(), a.values().end(), c.values().begin()));
   // A view that reaches past its data is refused, never read.
@@ -226,8 +245,11 @@ TEST(Distances, SquareFlagAndSquareMatrix) {
   std::string name;
   DistanceOptions square;
   square.square = true;
-  ASSERT_EQ(computeDistances(M::Euclidean, DataView::columnMajor(x, n, p), square, euclid, name).code, 0);
-  ASSERT_EQ(computeDistances(M::SquaredEuclidean, DataView::columnMajor(x, n, p), {}, squared, name).code, 0);
+  ASSERT_EQ(
+      computeDistances(M::Euclidean, DataView::columnMajor(x, n, p), square, euclid, name).code, 0);
+  ASSERT_EQ(
+      computeDistances(M::SquaredEuclidean, DataView::columnMajor(x, n, p), {}, squared, name).code,
+      0);
   for (std::size_t k = 0; k < euclid.pairCount(); ++k)
     EXPECT_TRUE(fwtest::nearRel(euclid.values()[k], squared.values()[k], 2 * kSingleRounding));
   const std::vector<float> full = squared.toSquare();
@@ -264,8 +286,8 @@ INSTANTIATE_TEST_SUITE_P(
         SmallCase{"jaccardDisjoint", M::Jaccard, {1, 0, 0, 0, 2, 3}, 1.0f},
         SmallCase{"jaccardIdentical", M::Jaccard, {1, 5, 2, 1, 5, 2}, 0.0f},
         SmallCase{"relSorensenDisjoint", M::RelativeSorensen, {4, 0, 0, 0, 2, 3}, 1.0f},
-        SmallCase{"correlationIdentical", M::Correlation, {0.1f, 0.7f, 0.3f, 0.1f, 0.7f, 0.3f},
-                  0.0f},
+        SmallCase{
+            "correlationIdentical", M::Correlation, {0.1f, 0.7f, 0.3f, 0.1f, 0.7f, 0.3f}, 0.0f},
         SmallCase{"relEuclideanIdentical", M::RelativeEuclidean, {3, 4, 1, 3, 4, 1}, 0.0f},
         SmallCase{"chiIdentical", M::ChiSquared, {3, 4, 1, 3, 4, 1}, 0.0f},
         // Hand: |1-4|+|2-0|+|3-3| = 5 over totals 6 + 7 = 13.
@@ -295,7 +317,8 @@ TEST_P(Failures, CodeNumberAndName) {
   const std::vector<std::string> names = {"ALPHA", "BETA", "GAMMA"};
   PackedDistances d;
   std::string name;
-  const EngineError err = computeDistances(c.measure, DataView::columnMajor(x, n, 3), c.options, d, name, names);
+  const EngineError err =
+      computeDistances(c.measure, DataView::columnMajor(x, n, 3), c.options, d, name, names);
   EXPECT_EQ(err.code, c.code);
   EXPECT_EQ(err.context, 0);
   EXPECT_EQ(err.row, c.number);
@@ -325,17 +348,22 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"emptyItemChi", M::ChiSquared, {}, {1, 2, 3, 0, 0, 0}, 77, 2, ""},
         FailureCase{"bothEmptySorensen", M::Sorensen, {}, {0, 0, 0, 0, 0, 0, 1, 1, 1}, 77, 0, ""},
         FailureCase{"bothEmptyColumns", M::Sorensen, columns(), {0, 0, 0, 0, 0, 0}, 76, 0, ""},
-        FailureCase{"pairsFormAlways77", M::Sorensen, pairsForm(true), {0, 0, 0, 0, 0, 0}, 77, 0,
-                    ""},
+        FailureCase{
+            "pairsFormAlways77", M::Sorensen, pairsForm(true), {0, 0, 0, 0, 0, 0}, 77, 0, ""},
         FailureCase{"bothEmptyJaccard", M::Jaccard, {}, {0, 0, 0, 0, 0, 0}, 77, 0, ""},
         // Full form: pair (1,2) then (1,3): item 3 is the first empty one met.
-        FailureCase{"relSorensenSecond", M::RelativeSorensen, {}, {1, 2, 3, 4, 5, 6, 0, 0, 0}, 77,
-                    3, ""},
+        FailureCase{
+            "relSorensenSecond", M::RelativeSorensen, {}, {1, 2, 3, 4, 5, 6, 0, 0, 0}, 77, 3, ""},
         // Pairs form: pair (2,1) checks item 2 before item 1.
-        FailureCase{"relSorensenPairsOrder", M::RelativeSorensen, pairsForm(),
-                    {0, 0, 0, 0, 0, 0}, 77, 2, ""},
-        FailureCase{"relEuclideanFirst", M::RelativeEuclidean, columns(), {0, 0, 0, 1, 1, 1}, 76,
-                    1, ""},
+        FailureCase{"relSorensenPairsOrder",
+                    M::RelativeSorensen,
+                    pairsForm(),
+                    {0, 0, 0, 0, 0, 0},
+                    77,
+                    2,
+                    ""},
+        FailureCase{
+            "relEuclideanFirst", M::RelativeEuclidean, columns(), {0, 0, 0, 1, 1, 1}, 76, 1, ""},
         FailureCase{"correlationZeroVariance", M::Correlation, {}, {2, 2, 2, 1, 2, 3}, 26, 0, ""},
         FailureCase{"unknownZero", static_cast<M>(0), {}, {1, 2, 3, 1, 2, 3}, 60, 0, ""},
         FailureCase{"unknownNine", static_cast<M>(9), {}, {1, 2, 3, 1, 2, 3}, 60, 0, ""},
@@ -349,7 +377,9 @@ TEST(Distances, FewerThanTwoItemsGiveADiagonalAndABlankName) {
   std::string name = "old";
   DistanceOptions similarity;
   similarity.similarity = true;
-  ASSERT_EQ(computeDistances(M::Correlation, DataView::columnMajor(x, 1, 3), similarity, d, name).code, 0);
+  ASSERT_EQ(
+      computeDistances(M::Correlation, DataView::columnMajor(x, 1, 3), similarity, d, name).code,
+      0);
   EXPECT_EQ(d.items(), 1);
   EXPECT_EQ(d.pairCount(), 0u);
   EXPECT_EQ(d(0, 0), 1.0f);
@@ -366,19 +396,25 @@ TEST(Distances, ProgressRowsOfEachFormAndCancel) {
     calls.push_back({f, l, c});
     return false;
   };
-  ASSERT_EQ(computeDistances(M::Sorensen, DataView::columnMajor(x, n, p), {}, d, name, {}, record).code, 0);
-  EXPECT_EQ(calls, (std::vector<std::vector<int>>{
-                       {1, 5, 1}, {1, 5, 2}, {1, 5, 3}, {1, 5, 4}, {1, 5, 5}}));
+  ASSERT_EQ(
+      computeDistances(M::Sorensen, DataView::columnMajor(x, n, p), {}, d, name, {}, record).code,
+      0);
+  EXPECT_EQ(calls,
+            (std::vector<std::vector<int>>{{1, 5, 1}, {1, 5, 2}, {1, 5, 3}, {1, 5, 4}, {1, 5, 5}}));
   calls.clear();
-  ASSERT_EQ(computeDistances(M::Sorensen, DataView::columnMajor(x, n, p), pairsForm(), d, name, {}, record).code, 0);
-  EXPECT_EQ(calls, (std::vector<std::vector<int>>{
-                       {2, 6, 2}, {2, 6, 3}, {2, 6, 4}, {2, 6, 5}, {2, 6, 6}}));
+  ASSERT_EQ(computeDistances(M::Sorensen, DataView::columnMajor(x, n, p), pairsForm(), d, name, {},
+                             record)
+                .code,
+            0);
+  EXPECT_EQ(calls,
+            (std::vector<std::vector<int>>{{2, 6, 2}, {2, 6, 3}, {2, 6, 4}, {2, 6, 5}, {2, 6, 6}}));
 
   // Cancel at row 3: the pairs of rows 1 and 2 keep their values, later ones stay 0.
   PackedDistances reference;
-  ASSERT_EQ(computeDistances(M::Euclidean, DataView::columnMajor(x, n, p), {}, reference, name).code, 0);
-  const EngineError err = computeDistances(M::Euclidean, DataView::columnMajor(x, n, p), {}, d, name, {},
-                                           [](int, int, int row) { return row == 3; });
+  ASSERT_EQ(
+      computeDistances(M::Euclidean, DataView::columnMajor(x, n, p), {}, reference, name).code, 0);
+  const EngineError err = computeDistances(M::Euclidean, DataView::columnMajor(x, n, p), {}, d,
+                                           name, {}, [](int, int, int row) { return row == 3; });
   EXPECT_EQ(err.code, 50);
   EXPECT_EQ(d(0, 4), reference(0, 4));
   EXPECT_EQ(d(1, 5), reference(1, 5));
@@ -402,7 +438,9 @@ TEST(Distances, GaugeTickMovesTheBarOncePerChangedPosition) {
   std::string name;
   RecordingGauge gauge;
   ASSERT_EQ(computeDistances(M::Jaccard, DataView::columnMajor(x, n, p), {}, d, name, {},
-                             gaugeTick(gauge)).code, 0);
+                             gaugeTick(gauge))
+                .code,
+            0);
   EXPECT_EQ(gauge.positions, (std::vector<int>{250, 500, 750, 1000}));
 }
 

@@ -2,11 +2,11 @@
 // A80; I6, 1X, A6; A8 and F12.5 fields), the writer's failures, and the reader.
 #include "fenwix/engine/graphfile.h"
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "fw_test.h"
 
@@ -27,8 +27,8 @@ TEST(GraphFileText, SevenAxesWriteSixAndKindLines) {
   // Two items, scores stored by axis: item 1 = 0.25, -1.5, 0, 1, 2, 3, (9);
   // item 2 = -0.000004 (rounds to -0.00000), 10, 100, 1000, 10000, and 99999.99999,
   // whose nearest float is 100000 (twelve characters, filling the field), (9).
-  const std::vector<float> s = {0.25f, -0.000004f, -1.5f, 10.0f, 0.0f, 100.0f, 1.0f, 1000.0f,
-                                2.0f,  10000.0f,   3.0f,  99999.99999f, 9.0f, 9.0f};
+  const std::vector<float> s = {0.25f,   -0.000004f, -1.5f,    10.0f, 0.0f,         100.0f, 1.0f,
+                                1000.0f, 2.0f,       10000.0f, 3.0f,  99999.99999f, 9.0f,   9.0f};
   const std::vector<std::string> names = {"QUERCUS", "ACERRUBRUM"};
   const std::string text = graphFileText("PCA", 7, 2, s, names, GraphKind::Lines);
   const std::string expected = title("PCA") + "\r\n" + "     2 lines \r\n" +

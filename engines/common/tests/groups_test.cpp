@@ -2,11 +2,11 @@
 // exclusion file, the name search and their result and error file lines.
 #include "fenwix/engine/groups.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <limits>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "fenwix/engine/format.h"
 #include "fw_test.h"
@@ -149,8 +149,9 @@ TEST_F(GroupFiles, OneItemCheck) {
   const EngineError err = allocateGroups(values, request, nullptr, result, g, excluded);
   EXPECT_EQ(err.code, 1);
   EXPECT_TRUE(err.reported);
-  EXPECT_EQ(errorFile(),
-            "One or more groups contains only one item.\r\nSee result file for more information.\r\n");
+  EXPECT_EQ(
+      errorFile(),
+      "One or more groups contains only one item.\r\nSee result file for more information.\r\n");
 
   // The single-item groups excluded: the check passes and the codes are listed on a
   // line left open for the caller.

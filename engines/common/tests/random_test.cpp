@@ -2,13 +2,13 @@
 // permutation and the shuffle within columns.
 #include "fenwix/engine/random.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <numeric>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 namespace fw::eng {
 namespace {
@@ -53,8 +53,8 @@ TEST(Urand, NegativeSeedRestartsAndFreshStateRestartsWhateverTheSeed) {
 }
 
 TEST(Urand, StaysWithinZeroOneForAnySeed) {
-  for (std::int32_t start : {-1, -5678, -259199, -2147483647 - 1, 0, 54773, 54774, 100000,
-                             2147483647}) {
+  for (std::int32_t start :
+       {-1, -5678, -259199, -2147483647 - 1, 0, 54773, 54774, 100000, 2147483647}) {
     RandomState state;
     std::int32_t seed = start;
     for (int i = 0; i < 2000; ++i) {

@@ -2,12 +2,12 @@
 // fixed order among equal values worked out by hand.
 #include "fenwix/engine/sorting.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <random>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 namespace fw::eng {
 namespace {
@@ -73,16 +73,32 @@ TEST_P(RankIndexCases, GivesTheOrderOfTheProcedure) {
 INSTANTIATE_TEST_SUITE_P(
     Ranking, RankIndexCases,
     ::testing::Values(
-        RankCase{"ascending", {0.3f, 0.1f, 0.2f}, RankOrder::Ascending, {1, 2, 0},
-                 {0.1f, 0.2f, 0.3f}, {0.1f, 0.2f, 0.3f}},
-        RankCase{"descending", {0.3f, 0.1f, 0.2f}, RankOrder::Descending, {0, 2, 1},
-                 {0.3f, 0.2f, 0.1f}, {-0.3f, -0.2f, -0.1f}},
+        RankCase{"ascending",
+                 {0.3f, 0.1f, 0.2f},
+                 RankOrder::Ascending,
+                 {1, 2, 0},
+                 {0.1f, 0.2f, 0.3f},
+                 {0.1f, 0.2f, 0.3f}},
+        RankCase{"descending",
+                 {0.3f, 0.1f, 0.2f},
+                 RankOrder::Descending,
+                 {0, 2, 1},
+                 {0.3f, 0.2f, 0.1f},
+                 {-0.3f, -0.2f, -0.1f}},
         RankCase{"single", {4.0f}, RankOrder::Ascending, {0}, {4.0f}, {4.0f}},
         // Gap 2 moves the second 1 ahead of the first; gap 1 never swaps equal values.
-        RankCase{"tiesAcrossGaps", {2.0f, 1.0f, 1.0f, 0.0f}, RankOrder::Ascending, {3, 2, 1, 0},
-                 {0.0f, 1.0f, 1.0f, 2.0f}, {0.0f, 1.0f, 1.0f, 2.0f}},
-        RankCase{"tiesKeptAtOneGap", {1.0f, 1.0f, 0.0f}, RankOrder::Ascending, {2, 0, 1},
-                 {0.0f, 1.0f, 1.0f}, {0.0f, 1.0f, 1.0f}}),
+        RankCase{"tiesAcrossGaps",
+                 {2.0f, 1.0f, 1.0f, 0.0f},
+                 RankOrder::Ascending,
+                 {3, 2, 1, 0},
+                 {0.0f, 1.0f, 1.0f, 2.0f},
+                 {0.0f, 1.0f, 1.0f, 2.0f}},
+        RankCase{"tiesKeptAtOneGap",
+                 {1.0f, 1.0f, 0.0f},
+                 RankOrder::Ascending,
+                 {2, 0, 1},
+                 {0.0f, 1.0f, 1.0f},
+                 {0.0f, 1.0f, 1.0f}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RankIndex, EmptyInputOnlyNegatesForDescending) {

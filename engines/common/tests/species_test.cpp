@@ -2,9 +2,9 @@
 // files read with their fault messages, listing and capacity.
 #include "fenwix/engine/species.h"
 
-#include <string>
-
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "fenwix/engine/fields.h"
 #include "fenwix/engine/format.h"
@@ -53,13 +53,12 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"leadingZeros", "0012 X y", K::Entry, 12, "X", "y"},
         LineCase{"fiveDigits", "12345 X y", K::NumberTooLarge, 0, "", ""},
         LineCase{"letterFirst", "A12 X y", K::NumberNotFirst, 0, "", ""},
-        LineCase{"blank", " \t  ", K::Blank, 0, "", ""},
-        LineCase{"empty", "", K::Blank, 0, "", ""},
+        LineCase{"blank", " \t  ", K::Blank, 0, "", ""}, LineCase{"empty", "", K::Blank, 0, "", ""},
         LineCase{"numberOnly", "44", K::Entry, 44, "", ""},
         LineCase{"nameCutAt30", "3 C " + std::string(35, 'n'), K::Entry, 3, "C",
                  std::string(30, 'n')},
-        LineCase{"nameCutAtColumn80", "3 C " + std::string(72, ' ') + "abcdefgh", K::Entry, 3,
-                 "C", "abcd"},
+        LineCase{"nameCutAtColumn80", "3 C " + std::string(72, ' ') + "abcdefgh", K::Entry, 3, "C",
+                 "abcd"},
         LineCase{"ctrlZEndsTheName", "3 C Carex\x1a rest", K::Entry, 3, "C", "Carex"},
         LineCase{"eightCharacterCode", "9 ABCDEFGH name", K::Entry, 9, "ABCDEFGH", "name"}),
     [](const auto& info) { return std::string(info.param.label); });
@@ -70,8 +69,8 @@ class SpeciesFiles : public ::testing::Test {
   fwtest::ChangeDir cd{dir.path()};
 
   // Reads `content` as the species file; returns the result file's text.
-  std::string read(const std::string& content, int capacity, bool listing,
-                   SpeciesReaderForm form, SpeciesList& list, EngineError& err) {
+  std::string read(const std::string& content, int capacity, bool listing, SpeciesReaderForm form,
+                   SpeciesList& list, EngineError& err) {
     fwtest::writeFile(dir / "species.txt", content);
     LineReader in(dir / "species.txt");
     TextOut result(dir / "RESULT.TXT");
@@ -89,11 +88,12 @@ TEST_F(SpeciesFiles, ListingOfAGoodFile) {
   EXPECT_EQ(err.code, 0);
   EXPECT_EQ(list.count, 2);
   EXPECT_EQ(list.numbers, (std::vector<int>{12, 3}));
-  EXPECT_EQ(text, "\r\n\r\n------ Listing of species file ------\r\n"
-                  "    2 species read from species file:\r\n"
-                  "  12 ABIEGRA  Abies grandis                 \r\n"
-                  "   3 PSEUMEN  Pseudotsuga                   \r\n"
-                  "----------- End of listing -----------\r\n");
+  EXPECT_EQ(text,
+            "\r\n\r\n------ Listing of species file ------\r\n"
+            "    2 species read from species file:\r\n"
+            "  12 ABIEGRA  Abies grandis                 \r\n"
+            "   3 PSEUMEN  Pseudotsuga                   \r\n"
+            "----------- End of listing -----------\r\n");
   EXPECT_FALSE(std::filesystem::exists(dir / "FENWIX.ERR"));
 }
 
@@ -112,14 +112,14 @@ TEST_F(SpeciesFiles, FaultsAreWrittenCountedAndReported) {
   EXPECT_EQ(list.numbers, (std::vector<int>{5, 5, 7}));
   const std::string echoedLetter = " " + pad("A12 X y", 80);
   const std::string echoedLarge = " " + pad("12345 TOOBIG z", 80);
-  EXPECT_EQ(text,
-            " Error in species file, line   2   Species number not first in line\r\n" +
-                echoedLetter + "\r\n" +
-                " Error in species file, line   4   Species number too large\r\n" + echoedLarge +
-                "\r\n"
-                "\r\nError: found duplicate species code number    5\r\n"
-                "Error: found duplicate species code name CAREX    Code Num:     7 Seq.Num:     3\r\n"
-                "\r\n   4 ERRORS DETECTED IN SPECIES FILE.\r\n");
+  EXPECT_EQ(
+      text,
+      " Error in species file, line   2   Species number not first in line\r\n" + echoedLetter +
+          "\r\n" + " Error in species file, line   4   Species number too large\r\n" + echoedLarge +
+          "\r\n"
+          "\r\nError: found duplicate species code number    5\r\n"
+          "Error: found duplicate species code name CAREX    Code Num:     7 Seq.Num:     3\r\n"
+          "\r\n   4 ERRORS DETECTED IN SPECIES FILE.\r\n");
   EXPECT_EQ(fwtest::readFile(dir / "FENWIX.ERR"),
             "Error reading species file for compact format.\r\n"
             "Species coding errors.  See result file.\r\n");
@@ -128,8 +128,8 @@ TEST_F(SpeciesFiles, FaultsAreWrittenCountedAndReported) {
 TEST_F(SpeciesFiles, ConversionFormMakesNoDuplicateCheckAndNoListing) {
   SpeciesList list;
   EngineError err;
-  std::string text = read("5 CAREX a\r\n5 CAREX b\r\n", 100, true, SpeciesReaderForm::Porter,
-                          list, err);
+  std::string text =
+      read("5 CAREX a\r\n5 CAREX b\r\n", 100, true, SpeciesReaderForm::Porter, list, err);
   EXPECT_EQ(err.code, 0);
   EXPECT_EQ(text, "");
   text = read("x\r\n", 100, false, SpeciesReaderForm::Porter, list, err);

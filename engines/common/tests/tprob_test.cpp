@@ -2,12 +2,12 @@
 // its output committed as tprob_scipy.txt and read here), and the error codes.
 #include "fenwix/engine/tprob.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "fw_test.h"
 

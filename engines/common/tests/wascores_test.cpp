@@ -2,12 +2,12 @@
 // wascores_numpy.py and its committed output), and the cases that give no scores.
 #include "fenwix/engine/wascores.h"
 
+#include <gtest/gtest.h>
+
 #include <cfloat>
 #include <cmath>
 #include <sstream>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "fenwix/engine/format.h"
 #include "fenwix/engine/graphfile.h"
@@ -17,10 +17,10 @@ namespace fw::eng {
 namespace {
 
 // Rows of the reference script: 5 rows by 4 columns, and 5 rows by 3 axes.
-const std::vector<float> kData = {1.0f, 0.0f, 2.5f, 7.0f, 1.0f, 3.0f, 0.0f, 0.5f, 0.0f, 0.0f,
+const std::vector<float> kData = {1.0f, 0.0f,  2.5f, 7.0f, 1.0f, 3.0f, 0.0f, 0.5f, 0.0f, 0.0f,
                                   4.0f, 1.25f, 0.0f, 6.0f, 0.1f, 3.0f, 0.0f, 1.0f, 2.0f, 0.0f};
-const std::vector<float> kScoreRows = {0.25f, -1.5f, 3.0f, 1.75f, 0.5f, -2.0f, -0.8f, 2.2f,
-                                       0.0f,  0.3f,  -0.7f, 1.1f, 2.0f, 1.0f, -1.0f};
+const std::vector<float> kScoreRows = {0.25f, -1.5f, 3.0f,  1.75f, 0.5f, -2.0f, -0.8f, 2.2f,
+                                       0.0f,  0.3f,  -0.7f, 1.1f,  2.0f, 1.0f,  -1.0f};
 
 std::vector<float> scoresByAxis() {
   std::vector<float> s(15);
@@ -58,8 +58,8 @@ TEST(WeightedAverages, MatchNumpyAverage) {
 
 TEST(WeightedAverages, HandCasesOfThePart) {
   // Column 0: 1 in rows 1 and 2 -> mean of their scores; column 1: 4 in row 3 only.
-  const std::vector<float> x = {1, 0, 1, 0, 0, 4, 0, 0};  // 4 rows by 2 columns, by rows
-  const std::vector<float> s = {0.5f, 1.5f, -3.0f, 9.0f,  // axis 1
+  const std::vector<float> x = {1, 0, 1, 0, 0, 4, 0, 0};    // 4 rows by 2 columns, by rows
+  const std::vector<float> s = {0.5f, 1.5f,  -3.0f, 9.0f,   // axis 1
                                 2.0f, -4.0f, 0.25f, 1.0f};  // axis 2
   const ColumnScores c = weightedAverageScores(DataView::rowMajor(x, 4, 2), s, 2);
   ASSERT_EQ(c.outcome, WaOutcome::Scores);
@@ -99,7 +99,8 @@ TEST(ColumnScoreFile, WritesTheColumnFileOrANoteAndTheResultFileGoesOn) {
   std::filesystem::remove(dir / "GRAPHCOL.GPH");
 
   const std::vector<float> negative = {1, 0, -1, 2, 0, 2};
-  EXPECT_EQ(writeColumnScores(DataView::rowMajor(negative, 3, 2), s, 1, names, "t", result).code, 0);
+  EXPECT_EQ(writeColumnScores(DataView::rowMajor(negative, 3, 2), s, 1, names, "t", result).code,
+            0);
   const std::vector<float> empty = {1, 0, 1, 0, 0, 0};
   EXPECT_EQ(writeColumnScores(DataView::rowMajor(empty, 3, 2), s, 1, names, "t", result).code, 0);
   result.line("next");

@@ -41,13 +41,13 @@ EngineError writeGraphFile(const std::filesystem::path& file, std::string_view t
 // ---- reading ------------------------------------------------------------------------
 
 struct GraphFileContent {
-  std::string title;                // columns 1-80 of line 1, padded with blanks to 80
-  int count = 0;                    // N as line 2 states it
+  std::string title;                   // columns 1-80 of line 1, padded with blanks to 80
+  int count = 0;                       // N as line 2 states it
   GraphKind kind = GraphKind::Points;  // "lines" (trimmed) on line 2, else points
-  int axesPresent = 0;              // score fields on the first item line (0..6)
-  std::vector<std::string> names;   // min(count, capacity) names, 8 characters each
-  std::vector<float> scores;        // stored items by `axes`, column by column (ld = names.size())
-  int axes = 0;                     // axes read per item
+  int axesPresent = 0;                 // score fields on the first item line (0..6)
+  std::vector<std::string> names;      // min(count, capacity) names, 8 characters each
+  std::vector<float> scores;  // stored items by `axes`, column by column (ld = names.size())
+  int axes = 0;               // axes read per item
   float score(int item, int axis) const {
     return scores[static_cast<std::size_t>(axis) * names.size() + item];
   }

@@ -52,10 +52,10 @@ EngineError findName(std::string_view name, std::span<const std::string> names, 
 EngineError readExcludedGroups(int which, int capacity, std::vector<int>& codes);
 
 struct GroupRequest {
-  int capacity = 500;          // the most groups (and excluded codes) the caller takes
-  bool oneItemCheck = false;   // refuse a group of one item that is not excluded
-  int which = 1;               // exclusion file, as for readExcludedGroups
-  int exclusionOption = 1;     // above 1: groups are excluded through the file
+  int capacity = 500;         // the most groups (and excluded codes) the caller takes
+  bool oneItemCheck = false;  // refuse a group of one item that is not excluded
+  int which = 1;              // exclusion file, as for readExcludedGroups
+  int exclusionOption = 1;    // above 1: groups are excluded through the file
 };
 
 // ALLOCGRP: shows "Allocating data to groups..." (cancel: 50), assigns the groups

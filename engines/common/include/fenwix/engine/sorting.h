@@ -27,6 +27,8 @@ void rankIndex(std::span<float> a, std::span<std::int32_t> idx, std::span<float>
                RankOrder order);
 
 // a-z become A-Z; every other character stays.
-constexpr char upcase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+constexpr char upcase(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 }  // namespace fw::eng
