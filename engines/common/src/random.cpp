@@ -77,7 +77,7 @@ void permute(std::span<std::int32_t> v, std::span<std::int32_t> work, RandomStat
 }
 
 EngineError shuffleColumns(std::span<float> x, int n, int p, RandomState& state,
-                           ProgressSink* progress) {
+                           ProgressSink* progress, const StepTick& tick) {
   EngineError err;
   if (progress && progress->update(kShuffleCaption)) {
     err.set(kErrCancelled);
@@ -87,7 +87,8 @@ EngineError shuffleColumns(std::span<float> x, int n, int p, RandomState& state,
   const float fn = static_cast<float>(n);
   int lastPos = 0;
   for (int j = 1; j <= p; ++j) {
-    if (progress && GAUGEPOS(1, p, j, lastPos, *progress)) {
+    const bool cancel = progress && (tick ? tick(1, p, j) : GAUGEPOS(1, p, j, lastPos, *progress));
+    if (cancel) {
       err.set(kErrCancelled);
       return err;
     }

@@ -11,6 +11,7 @@
 
 #include "fenwix/engine/error.h"
 #include "fenwix/engine/progress.h"
+#include "fenwix/engine/steptick.h"
 
 namespace fw::eng {
 
@@ -34,10 +35,10 @@ void permute(std::span<std::int32_t> v, std::span<std::int32_t> work, RandomStat
 // Swaps every value of each column of x (n rows by p columns, column by column) with
 // the value of a randomly chosen other row of the same column, row after row; the
 // columns keep their multisets. Unless `progress` is null (quiet), shows the caption
-// "Shuffling within columns..." there and moves the gauge through GAUGEPOS (1, p, j)
-// before column j. Returns code 50 when the user cancels, else 0. Needs n >= 2
-// (n < 2: nothing moves).
+// "Shuffling within columns..." there and moves the gauge before column j: through
+// `tick`(1, p, j) when one is given, else through GAUGEPOS (1, p, j) on `progress`.
+// Returns code 50 when the user cancels, else 0. Needs n >= 2 (n < 2: nothing moves).
 EngineError shuffleColumns(std::span<float> x, int n, int p, RandomState& state,
-                           ProgressSink* progress = nullptr);
+                           ProgressSink* progress = nullptr, const StepTick& tick = {});
 
 }  // namespace fw::eng
