@@ -4,6 +4,7 @@
 #include "fenwix/engine/random.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "fenwix/engine/gaugepos.h"
 
@@ -62,6 +63,7 @@ float urand(std::int32_t& seed, RandomState& s) {
 void permute(std::span<std::int32_t> v, std::span<std::int32_t> work, RandomState& state) {
   const int n = static_cast<int>(v.size());
   if (n <= 1) return;
+  if (work.size() < v.size()) throw std::invalid_argument("permute: work vector too short");
   std::fill(work.begin(), work.begin() + n, 0);
   for (int g = 1; g <= n; ++g) {
     const int i = n + 1 - g;  // elements still undrawn, in v(1..i)
@@ -84,6 +86,8 @@ EngineError shuffleColumns(std::span<float> x, int n, int p, RandomState& state,
     return err;
   }
   if (n < 2) return err;  // no other row to swap with
+  if (p < 0 || x.size() < static_cast<std::size_t>(n) * static_cast<std::size_t>(p))
+    throw std::invalid_argument("shuffleColumns: matrix smaller than stated");
   const float fn = static_cast<float>(n);
   int lastPos = 0;
   for (int j = 1; j <= p; ++j) {

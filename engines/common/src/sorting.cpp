@@ -3,6 +3,7 @@
 // diminishing-increment ranking whose order among ties the NMS pair numbers follow.
 #include "fenwix/engine/sorting.h"
 
+#include <stdexcept>
 #include <type_traits>
 #include <utility>
 
@@ -61,6 +62,7 @@ void heapSort(std::span<std::int32_t> values) {
 
 void indexSort(std::span<const float> keys, std::span<std::int32_t> index) {
   const int n = static_cast<int>(keys.size());
+  if (index.size() < keys.size()) throw std::invalid_argument("indexSort: index too short");
   for (int j = 0; j < n; ++j) index[j] = j;
   heapSortBy(
       n, [&](int k) -> std::int32_t& { return index[k - 1]; },
@@ -74,6 +76,8 @@ void rankIndex(std::span<float> a, std::span<std::int32_t> idx, std::span<float>
   if (descending)
     for (float& value : a) value = -value;
   if (n < 1) return;
+  if (idx.size() < a.size() || b.size() < a.size())
+    throw std::invalid_argument("rankIndex: idx or b shorter than the values");
   for (int k = 0; k < n; ++k) idx[k] = k;
   for (int gap = n / 2; gap > 0; gap /= 2) {
     for (int u = 0; u < n - gap; ++u) {

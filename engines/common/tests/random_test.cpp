@@ -183,6 +183,16 @@ TEST(ShuffleColumns, CancelAtTheCaptionMovesNothing) {
   EXPECT_EQ(err.code, 50);
   EXPECT_EQ(x[2], 3.0f);
   EXPECT_EQ(x[3], 4.0f);
+  // The caller's own loop tick, when given, takes the place of the gauge position.
+  std::vector<int> ticks;
+  EXPECT_EQ(shuffleColumns(x, 2, 2, state, &quietCaption,
+                           [&](int first, int last, int current) {
+                             ticks.insert(ticks.end(), {first, last, current});
+                             return false;
+                           })
+                .code,
+            0);
+  EXPECT_EQ(ticks, (std::vector<int>{1, 2, 1, 1, 2, 2}));
 }
 
 }  // namespace
