@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "fenwix/engine/fields.h"
+#include "fenwix/engine/format.h"
 #include "fenwix/engine/matrix.h"
 #include "fenwix/engine/wkwrite.h"
 #include "fenwix/meter.h"
@@ -451,11 +452,24 @@ TEST(Prinax, MoreThanSixVariables) {
   EngineRun run(d, [&](AnalysisOptions& o) {
     choose(o, 2);
     o.PcaOptions.PCAGraphCol = 1;
+    o.PcaOptions.PCAPrint = 1;
     randomTest(o, 9, 11);
   });
   ASSERT_EQ(run.outcome.stage, fw::shell::RunStage::Succeeded) << run.error();
   const std::string text = run.result();
   EXPECT_EQ(varianceRows(text).size(), 8u);
+  // Column 7 of the cross-products matrix: six values, then one on a line of its own.
+  auto sp = [&](int j, int k) {
+    double mj = 0, mk = 0, s = 0;
+    for (int i = 0; i < d.n; ++i) mj += d.byColumns[j * d.n + i], mk += d.byColumns[k * d.n + i];
+    mj /= d.n, mk /= d.n;
+    for (int i = 0; i < d.n; ++i) s += (d.byColumns[j * d.n + i] - mj) * (d.byColumns[k * d.n + i] - mk);
+    return s;
+  };
+  std::vector<double> row7;
+  for (int k = 0; k < 7; ++k) row7.push_back(sp(6, k));
+  const std::string want = fw::eng::formatted("(A8,6D12.4/8X,D12.4)", {"V7", row7});
+  EXPECT_NE(text.find("\r\n" + want), std::string::npos) << want;
   EXPECT_NE(text.find("FIRST 6 EIGENVECTORS, scaled to unit length."), std::string::npos);
   EXPECT_NE(text.find("Species            1           2           3           4           5           6  \r\n"),
             std::string::npos);
