@@ -349,7 +349,7 @@ class Scaler {
           caption("Preparing data...");
           reloadData();
         }
-        const eng::EngineError se = eng::shuffleColumns(x_, n_, p_, rng_, &ctx_.progress(), tick());
+        const eng::EngineError se = eng::shuffleColumns(x_, n_, p_, rng_, &ctx_.progress());
         if (se) failWith(se);
       } else if (final_) {
         caption("Preparing data...");
