@@ -39,6 +39,7 @@ GraphKit& Kit() {
 }
 
 bool GraphKit::AbortRequested() {
+  if (ExportingGraph) return false;  // drawing onto an output canvas is never interrupted
   if (host_) host_->ProcessMessages();
   return AbortFlag == 1;
 }

@@ -172,6 +172,12 @@ TEST_F(KitFixture, AbortDuringThe120thOf200PointsStopsAtThePollBefore150) {
   for (int i = 0; i < 200; ++i) x[i] = y[i] = float(i);
   const KendallResult r = KendallTau(x, y, kit.Poll());
   EXPECT_TRUE(r.aborted);
+
+  // While exporting, loops are not polled: neither messages nor the flag.
+  kit.ExportingGraph = true;
+  host.pumped = 0;
+  EXPECT_FALSE(kit.AbortRequested());
+  EXPECT_EQ(host.pumped, 0);
 }
 
 }  // namespace

@@ -108,7 +108,8 @@ class GraphKit {
   void SetMatrixSource(MatrixSource* source) { source_ = source; }
 
   // Lets the window system run (so an Abort button can be pressed); true when the
-  // user asked to stop. Long loops call it before every 50th item.
+  // user asked to stop. Long loops call it before every 50th item. While a graph is
+  // exported there is no polling: false at once.
   bool AbortRequested();
   AbortPoll Poll() { return [this] { return AbortRequested(); }; }
 
