@@ -9,58 +9,65 @@
 namespace fw::wk1 {
 namespace {
 
-void putU16(std::string& out, unsigned v) {
-  out.push_back(static_cast<char>(v & 0xFF));
-  out.push_back(static_cast<char>((v >> 8) & 0xFF));
+// Records are built in place: one resize per record, then the bytes stored.
+std::uint8_t* grow(std::string& out, std::size_t n) {
+  const std::size_t at = out.size();
+  out.resize(at + n);
+  return reinterpret_cast<std::uint8_t*>(out.data()) + at;
 }
 
-void putHeader(std::string& out, Opcode op, unsigned length) {
-  putU16(out, static_cast<unsigned>(op));
-  putU16(out, length);
+std::uint8_t* putU16(std::uint8_t* p, unsigned v) {
+  p[0] = static_cast<std::uint8_t>(v & 0xFF);
+  p[1] = static_cast<std::uint8_t>((v >> 8) & 0xFF);
+  return p + 2;
 }
 
-void putCellFixed(std::string& out, int col, int row) {
-  out.push_back(static_cast<char>(kFormatByte));
-  putU16(out, static_cast<unsigned>(col));
-  putU16(out, static_cast<unsigned>(row));
+// Header and, for a cell, the format byte, column and row; returns the value's place.
+std::uint8_t* startRecord(std::string& out, Opcode op, std::size_t body) {
+  std::uint8_t* p = grow(out, kHeaderSize + body);
+  p = putU16(p, static_cast<unsigned>(op));
+  return putU16(p, static_cast<unsigned>(body));
+}
+
+std::uint8_t* startCell(std::string& out, Opcode op, std::size_t body, int col, int row) {
+  std::uint8_t* p = startRecord(out, op, body);
+  *p++ = kFormatByte;
+  p = putU16(p, static_cast<unsigned>(col));
+  return putU16(p, static_cast<unsigned>(row));
 }
 
 }  // namespace
 
 void appendBof(std::string& out, std::uint16_t version) {
-  putHeader(out, Opcode::Bof, 2);
-  putU16(out, version);
+  putU16(startRecord(out, Opcode::Bof, 2), version);
 }
 
-void appendEof(std::string& out) { putHeader(out, Opcode::Eof, 0); }
+void appendEof(std::string& out) { startRecord(out, Opcode::Eof, 0); }
 
 void appendRange(std::string& out, int firstCol, int firstRow, int lastCol, int lastRow) {
-  putHeader(out, Opcode::Range, 8);
-  putU16(out, static_cast<unsigned>(firstCol));
-  putU16(out, static_cast<unsigned>(firstRow));
-  putU16(out, static_cast<unsigned>(lastCol));
-  putU16(out, static_cast<unsigned>(lastRow));
+  std::uint8_t* p = startRecord(out, Opcode::Range, 8);
+  p = putU16(p, static_cast<unsigned>(firstCol));
+  p = putU16(p, static_cast<unsigned>(firstRow));
+  p = putU16(p, static_cast<unsigned>(lastCol));
+  putU16(p, static_cast<unsigned>(lastRow));
 }
 
 void appendInteger(std::string& out, int col, int row, std::int16_t value) {
-  putHeader(out, Opcode::Integer, kIntegerBody);
-  putCellFixed(out, col, row);
-  putU16(out, static_cast<std::uint16_t>(value));
+  putU16(startCell(out, Opcode::Integer, kIntegerBody, col, row), static_cast<std::uint16_t>(value));
 }
 
 void appendNumber(std::string& out, int col, int row, double value) {
-  putHeader(out, Opcode::Number, kNumberBody);
-  putCellFixed(out, col, row);
+  std::uint8_t* p = startCell(out, Opcode::Number, kNumberBody, col, row);
   const auto bits = std::bit_cast<std::uint64_t>(value);
-  for (int i = 0; i < 8; ++i) out.push_back(static_cast<char>((bits >> (8 * i)) & 0xFF));
+  for (int i = 0; i < 8; ++i) p[i] = static_cast<std::uint8_t>((bits >> (8 * i)) & 0xFF);
 }
 
 void appendLabel(std::string& out, int col, int row, std::string_view text) {
-  putHeader(out, Opcode::Label, static_cast<unsigned>(text.size() + kLabelFixedBody));
-  putCellFixed(out, col, row);
-  out.push_back(kLabelPrefix);
-  out.append(text);
-  out.push_back('\0');
+  text = text.substr(0, 0xFFFF - kLabelFixedBody);  // the body length is a 16-bit field
+  std::uint8_t* p = startCell(out, Opcode::Label, text.size() + kLabelFixedBody, col, row);
+  *p++ = static_cast<std::uint8_t>(kLabelPrefix);
+  std::memcpy(p, text.data(), text.size());
+  p[text.size()] = 0;
 }
 
 double getDouble(const std::uint8_t* p) {
