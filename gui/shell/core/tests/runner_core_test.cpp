@@ -44,6 +44,7 @@ class ScriptedHost : public RunnerHost {
 
 class RunnerTest : public ::testing::Test {
  protected:
+  fwtest::ChangeDir keep{std::filesystem::current_path()};  // runs make the start-in folder current
   fwtest::TempDir work, prog, data;
   ScriptedHost host;
   void SetUp() override {
@@ -192,6 +193,24 @@ TEST_F(RunnerTest, CopyKeepsTheSourceDate) {
   fs::last_write_time(data / "main.wk1", when);
   ASSERT_TRUE(copyFileKeepDate(data / "main.wk1", work / "copy.wk1"));
   EXPECT_EQ(fs::last_write_time(work / "copy.wk1"), when);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RunnerTest, ScalerStressFileIsCopiedForTheScreePlot) {
+  fs::create_symlink(testBin() / "RUNOK.so", prog / "SCALER.so");
+  fwtest::writeFile(work / fw::files::kTempStress, "stale");
+  RunRequest req;
+  req.name = "SCALER";
+  RunOutcome out = runner().run(req);
+  ASSERT_EQ(out.stage, RunStage::Succeeded);
+  // The stale stress file was gone before the engine looked.
+  EXPECT_EQ(read("SEEN.TXT").find("TEMP.STR"), std::string::npos);
+  ASSERT_TRUE(out.stressFile.has_value());
+  EXPECT_EQ(*out.stressFile, work / fw::files::kStress);
+  EXPECT_EQ(read(fw::files::kStress), "stress\r\n");
 }
 
 }  // namespace

@@ -22,3 +22,6 @@ extern "C" __attribute__((visibility("default"))) void RUNOK() {
   put(fw::files::kTempStress, "stress\r\n");
   if (fs::exists(fw::files::kWork)) fs::copy_file(fw::files::kWork, fw::files::kTemp);
 }
+
+// The same engine under the name whose stress file the runner copies.
+extern "C" __attribute__((visibility("default"))) void SCALER() { RUNOK(); }

@@ -1,0 +1,192 @@
+// The engine test driver (see runtool.h).
+#include "runtool.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <charconv>
+#include <filesystem>
+#include <map>
+#include <ostream>
+
+#include "fenwix/meter.h"
+#include "fenwix/shell/optionsfile.h"
+#include "fenwix/shell/runner_core.h"
+#include "fenwix/shell/settings.h"
+#include "fenwix/workfiles.h"
+
+namespace fs = std::filesystem;
+
+namespace fw::tools {
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: fenwix-run --start-in DIR [--main FILE.wk1] [--second FILE.wk1] "
+    "[--set Key=Value]... [--cancel-after N] [--program-dir DIR] NAME";
+
+// The folder this executable lives in: the program folder of the build.
+fs::path ownFolder() {
+  std::error_code ec;
+  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? fs::current_path() : self.parent_path();
+}
+
+bool parseInt(const std::string& s, int& v) {
+  const auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  return ec == std::errc() && p == s.data() + s.size();
+}
+
+// Applies one Key=Value to the settings record; false with `why` on failure.
+bool applySetting(shell::AnalysisOptions& options, const std::string& kv, std::string& why) {
+  const auto eq = kv.find('=');
+  if (eq == std::string::npos || eq == 0) {
+    why = "expected Key=Value, got \"" + kv + "\"";
+    return false;
+  }
+  const std::string key = kv.substr(0, eq), value = kv.substr(eq + 1);
+  int record = 0;
+  auto field = parseInt(key, record) ? shell::FieldByRecord(options, record)
+                                     : shell::FieldByKey(options, key);
+  if (!field) {
+    why = "unknown option \"" + key + "\"";
+    return false;
+  }
+  if (field->isChoice()) {
+    int v = 0;
+    if (!parseInt(value, v) || v < 0 || v > 65535) {
+      why = "option \"" + key + "\" takes a whole number from 0 to 65535";
+      return false;
+    }
+    field->setChoice(static_cast<std::uint16_t>(v));
+  } else {
+    field->setText(value);
+  }
+  return true;
+}
+
+class ConsoleHost final : public shell::RunnerHost {
+ public:
+  ConsoleHost(shell::AnalysisOptions& options, int cancelAfter, std::ostream& err)
+      : options_(options), cancelAfter_(cancelAfter), err_(err) {}
+  void showError(const std::string& text) override {
+    std::string t = text;
+    std::replace(t.begin(), t.end(), '\r', '\n');
+    if (!t.empty() && t.back() == '\n') t.pop_back();
+    err_ << t << "\n";
+  }
+  bool askYesNo(const std::string& text) override {
+    showError(text);
+    return false;  // nobody to ask: the problem stays
+  }
+  bool writeOptions(const fs::path& file, std::string& why) override {
+    const std::error_code ec = shell::WriteOptionsFile(options_, file, '.');
+    if (ec) why = ec.message();
+    return !ec;
+  }
+  void setImportOptions(const std::string& csvName, const std::string& workFile) override {
+    options_.ImportExportOption = 1;
+    options_.FileType = 5;
+    options_.ImportName = csvName;
+    options_.SummaryType = 1;
+    options_.ImportExportWorkFile = workFile;
+  }
+  void gaugeLoaded(void* handle) override {
+    if (auto* limit = reinterpret_cast<FwMeterCancelAfter>(dlsym(handle, FW_METER_CANCEL_AFTER)))
+      limit(cancelAfter_);
+  }
+
+ private:
+  shell::AnalysisOptions& options_;
+  int cancelAfter_;
+  std::ostream& err_;
+};
+
+using Stamp = std::map<std::string, fs::file_time_type>;
+
+Stamp snapshot(const fs::path& dir) {
+  Stamp s;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(dir, ec))
+    if (e.is_regular_file(ec)) s[e.path().filename().string()] = e.last_write_time(ec);
+  return s;
+}
+
+}  // namespace
+
+int runTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  fs::path startIn, mainFile, secondFile, programDir = ownFolder();
+  std::vector<std::string> settings;
+  int cancelAfter = -1;
+  std::string name;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    const bool hasValue = i + 1 < args.size();
+    if (a == "--start-in" && hasValue) startIn = args[++i];
+    else if (a == "--main" && hasValue) mainFile = args[++i];
+    else if (a == "--second" && hasValue) secondFile = args[++i];
+    else if (a == "--set" && hasValue) settings.push_back(args[++i]);
+    else if (a == "--program-dir" && hasValue) programDir = args[++i];
+    else if (a == "--cancel-after" && hasValue) {
+      if (!parseInt(args[++i], cancelAfter) || cancelAfter < 0) {
+        err << "--cancel-after takes a whole number of gauge calls\n" << kUsage << "\n";
+        return 2;
+      }
+    } else if (!a.empty() && a[0] != '-' && name.empty()) name = a;
+    else {
+      err << "unexpected argument \"" << a << "\"\n" << kUsage << "\n";
+      return 2;
+    }
+  }
+  if (startIn.empty() || name.empty()) {
+    err << kUsage << "\n";
+    return 2;
+  }
+  std::error_code ec;
+  if (!fs::is_directory(startIn, ec)) {
+    err << "the start-in folder " << startIn.string() << " does not exist\n";
+    return 2;
+  }
+  startIn = fs::absolute(startIn);
+  for (fs::path* p : {&mainFile, &secondFile}) {
+    if (p->empty()) continue;
+    if (!fs::is_regular_file(*p, ec)) {
+      err << "no such matrix file " << p->string() << "\n";
+      return 2;
+    }
+    *p = fs::absolute(*p);
+  }
+
+  shell::AnalysisOptions options;
+  for (const auto& kv : settings) {
+    std::string why;
+    if (!applySetting(options, kv, why)) {
+      err << why << "\n";
+      return 2;
+    }
+  }
+  options.ExecutablePath = fs::absolute(programDir).string() + "/";
+
+  ConsoleHost host(options, cancelAfter, err);
+  shell::EngineRunner runner(fs::absolute(programDir), startIn, host);
+  shell::RunRequest req;
+  req.name = name;
+  req.mainMatrix = mainFile;
+  req.secondMatrix = secondFile;
+  req.expectGraphFiles = true;
+  req.dcara = options.DCARA;
+  req.clusterTwoWay = options.ClusterTwoWay;
+
+  const Stamp before = snapshot(startIn);
+  const shell::RunOutcome outcome = runner.run(req);
+  if (outcome.stage != shell::RunStage::Succeeded) return 1;
+
+  for (const auto& [file, when] : snapshot(startIn)) {
+    const auto old = before.find(file);
+    if (old == before.end() || old->second != when) out << file << "\n";
+  }
+  return 0;
+}
+
+}  // namespace fw::tools

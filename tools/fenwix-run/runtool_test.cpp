@@ -1,0 +1,91 @@
+// The test driver run as a developer runs it: the real gauge library and the
+// frame's test engine from the program folder, in a temporary working folder.
+#include "runtool.h"
+
+#include <cstdlib>
+#include <sstream>
+
+#include "fenwix/workfiles.h"
+#include "fw_test.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ToolRun {
+  int code;
+  std::string out, err;
+};
+
+ToolRun tool(std::vector<std::string> args) {
+  args.insert(args.begin(), {"--program-dir", fwtest::programDir().string()});
+  fwtest::ChangeDir keep(fs::current_path());  // the runner makes the start-in folder current
+  std::ostringstream out, err;
+  const int code = fw::tools::runTool(args, out, err);
+  return {code, out.str(), err.str()};
+}
+
+TEST(FenwixRun, SuccessfulRunListsTheFilesWritten) {
+  fwtest::TempDir work;
+  const ToolRun r = tool({"--start-in", work.path().string(), "TESTENG"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "FENWIX5.TMP\nRESULT.TXT\n");
+  // The options file was written by the program's own writer from the defaults.
+  EXPECT_EQ(fwtest::readFile(work / fw::files::kOptions).substr(0, 5), "5.0\r\n");
+}
+
+TEST(FenwixRun, SettingsReachTheOptionsFile) {
+  fwtest::TempDir work;
+  const ToolRun r = tool({"--start-in", work.path().string(), "--set", "Description=Beetles 2026",
+                      "TESTENG"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(fwtest::readFile(work / fw::files::kOptions).find("\r\nBeetles 2026"), std::string::npos);
+}
+
+TEST(FenwixRun, CancelFromTheGaugeEndsTheRunWithTheErrorFile) {
+  fwtest::TempDir work;
+  const ToolRun r = tool({"--start-in", work.path().string(), "--cancel-after", "0", "TESTENG"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err, "Program interrupted by user.\n");
+  EXPECT_TRUE(fs::exists(work / fw::files::kError));
+}
+
+TEST(FenwixRun, MissingEngineAndBadArguments) {
+  fwtest::TempDir work;
+  ToolRun r = tool({"--start-in", work.path().string(), "NOSUCH"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err, "Could not find " + (fwtest::programDir() / "NOSUCH.so").string() + "\n");
+
+  fwtest::TempDir fresh;
+  struct Case {
+    std::vector<std::string> args;
+    const char* says;
+  };
+  const Case cases[] = {
+      {{"TESTENG"}, "usage:"},
+      {{"--start-in", (fresh / "absent").string(), "TESTENG"}, "does not exist"},
+      {{"--start-in", fresh.path().string(), "--set", "NoSuchKey=1", "TESTENG"}, "unknown option"},
+      {{"--start-in", fresh.path().string(), "--set", "NmsDistance=x", "TESTENG"}, "whole number"},
+      {{"--start-in", fresh.path().string(), "--main", "/no/such.wk1", "TESTENG"}, "no such matrix"},
+      {{"--start-in", fresh.path().string(), "--cancel-after", "-3", "TESTENG"}, "whole number"},
+  };
+  for (const auto& c : cases) {
+    r = tool(c.args);
+    EXPECT_EQ(r.code, 2) << c.says;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(fresh / fw::files::kOptions));
+  }
+}
+
+TEST(FenwixRun, TheExecutableExitsWithTheRunsCode) {
+  fwtest::TempDir work;
+  const std::string exe = (fwtest::programDir() / "fenwix-run").string();
+  const std::string cmd = exe + " --start-in " + work.path().string() + " --cancel-after 0 TESTENG >" +
+                          (work / "out.txt").string() + " 2>&1";
+  const int status = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(fwtest::readFile(work / "out.txt"), "Program interrupted by user.\n");
+}
+
+}  // namespace
