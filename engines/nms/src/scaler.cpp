@@ -20,6 +20,7 @@
 #include "fenwix/engine/random.h"
 #include "fenwix/engine/reshead.h"
 #include "fenwix/engine/sorting.h"
+#include "fenwix/engine/steptick.h"
 #include "fenwix/engine/wascores.h"
 #include "fenwix/engine/wkread.h"
 #include "fenwix/nms/dimensionality.h"
@@ -361,7 +362,7 @@ class Scaler {
       o.form = eng::DistanceForm::Pairs;
       const eng::EngineError de =
           eng::computeDistances(static_cast<eng::DistanceMeasure>(s_.measure), eng::DataView::columnMajor(x_, n_, p_),
-                                o, dist_, name, m_.colname, tick());
+                                o, dist_, name, m_.colname, eng::gaugeTick(ctx_.progress()));
       if (!de) break;
       if (!randomized || de.code == eng::ERR_CANCELLED) failWith(de);
       std::error_code ec;
@@ -370,10 +371,6 @@ class Scaler {
       ++reshuffleCount_;
       reshuffling = true;
     }
-  }
-
-  eng::StepTick tick() {
-    return [this](int first, int last, int current) { return !ctx_.gauge(first, last, current, lastPos_); };
   }
 
   void rankedDissimilarities(int r, bool randomized) {

@@ -276,3 +276,133 @@ TEST_F(ScalerRun, ErrorFiles) {
     EXPECT_EQ(file(fw::files::kError), c.expected);
   }
 }
+
+namespace {
+
+fw::eng::Matrix firstRows(const fw::eng::Matrix& all, int n) {
+  fw::eng::Matrix m;
+  m.arows = all.arows;
+  m.acols = all.acols;
+  m.allocate(n, all.ncols);
+  for (int i = 0; i < n; ++i) {
+    m.rowname[i] = all.rowname[i];
+    for (int j = 0; j < all.ncols; ++j) m.x(i, j) = all.x(i, j);
+  }
+  m.colname = all.colname;
+  m.vartype.assign(std::max(n, all.ncols), 'Q');
+  return m;
+}
+
+fw::shell::AnalysisOptions singleRun() {
+  auto o = nmsOptions();
+  o.NmsOptions.NMSRealRuns = "1";
+  o.NmsOptions.NmsRandomizationTest = 0;
+  o.NmsOptions.Axes = "2";
+  return o;
+}
+
+}  // namespace
+
+TEST_F(ScalerRun, DistanceMatrixAsTriangleUpTo30UnitsThenNameAndRows) {
+  auto o = singleRun();
+  o.NmsOptions.WriteDistance = 1;
+  const fw::eng::Matrix all = twoGradients(7);
+  for (const int n : {30, 31}) {
+    SCOPED_TRACE(n);
+    writeInputs(o, firstRows(all, n));
+    run();
+    ASSERT_FALSE(exists(fw::files::kError)) << file(fw::files::kError);
+    const auto ls = lines(file(fw::files::kResult));
+    const auto at = std::find(ls.begin(), ls.end(), std::string(20, ' ') + "DISTANCE MATRIX");
+    ASSERT_NE(at, ls.end());
+    EXPECT_EQ(*(at - 1), "NMS test run" + std::string(68, ' '));
+    EXPECT_EQ(*(at + 1), "         Not including diagonal and redundant elements.");
+    if (n == 30) {
+      EXPECT_EQ(at[2].size(), 9u + 29u * 12u);
+      EXPECT_EQ(at[2].substr(0, 25), "           S1          S2");  // 9X, then 2X,A8,2X per name
+      EXPECT_EQ(at[3].substr(0, 9), "S2       ");
+      EXPECT_EQ(at[3].size(), 9u + 12u);  // the name and one value
+      EXPECT_EQ(at[31].substr(0, 9), "S30      ");
+      EXPECT_EQ(at[31].size(), 9u + 29u * 12u);
+    } else {
+      EXPECT_EQ(at[2], "S2      ");
+      EXPECT_EQ(at[3].size(), 12u);
+      // Point 12 has 11 values: ten on a line, one on the next.
+      const auto p12 = std::find(at, ls.end(), "S12     ");
+      ASSERT_NE(p12, ls.end());
+      EXPECT_EQ(p12[1].size(), 120u);
+      EXPECT_EQ(p12[2].size(), 12u);
+    }
+  }
+}
+
+TEST_F(ScalerRun, ShepardPlotSkippedFrom1000PairsButTheDataFileWritten) {
+  auto o = singleRun();
+  o.NmsOptions.PlotDistance = 1;
+  writeInputs(o, firstRows(twoGradients(7), 46));
+  run();
+  ASSERT_FALSE(exists(fw::files::kError)) << file(fw::files::kError);
+  EXPECT_NE(file(fw::files::kResult).find("Plot of distance vs. dissimilarity was skipped."), std::string::npos);
+  const auto shepard = lines(file(fw::files::kShepard));
+  ASSERT_EQ(shepard.size(), 1u + 1035u);
+  EXPECT_EQ(shepard[0], "            Pair        Original      Ordination");
+  EXPECT_EQ(shepard[1].substr(0, 16), "               1");
+  EXPECT_EQ(shepard[1035].substr(0, 16), "            1035");
+  // The dissimilarities ascend.
+  EXPECT_LE(num(shepard[1].substr(16, 16)), num(shepard[1035].substr(16, 16)));
+
+  writeInputs(o, firstRows(twoGradients(7), 45));  // 990 pairs: the plot is drawn
+  run();
+  EXPECT_NE(file(fw::files::kResult).find("Plot of distance in ordination space (horizontal axis) vs."),
+            std::string::npos);
+  EXPECT_EQ(lines(file(fw::files::kShepard)).size(), 1u + 990u);
+}
+
+TEST_F(ScalerRun, AutopilotOptionsListAndTheFinalRunsOwnList) {
+  auto o = nmsOptions();
+  o.NmsOptions.NMSAutopilot = 1;
+  o.NmsOptions.NMSSpeed = 0;
+  o.NmsOptions.WriteDistance = 1;  // overridden by the autopilot
+  writeInputs(o, twoGradients());
+  run();
+  ASSERT_FALSE(exists(fw::files::kError)) << file(fw::files::kError);
+  const std::string r = file(fw::files::kResult);
+  const std::string first =
+      "ANALYSIS OPTIONS\r\n"
+      "         1.   SORENSEN = Distance measure\r\n"
+      "         2.          3 = Number of axes (max. = 6)\r\n"
+      "         3.        100 = Maximum number of iterations\r\n"
+      "         4.     RANDOM = Starting coordinates (random or from file)\r\n"
+      "         5.          1 = Reduction in dimensionality at each cycle\r\n"
+      "         6.       0.20 = Step length (rate of movement toward minimum stress)\r\n"
+      "         7.   USE TIME = Random number seeds (use time vs. user-supplied)\r\n"
+      "         8.         10 = Number of runs with real data\r\n"
+      "         9.         20 = Number of runs with randomized data\r\n"
+      "        10.        YES = Autopilot\r\n"
+      "        11.   0.000500 = Stability criterion, standard deviations in stress\r\n"
+      "                         over last  10 iterations.\r\n"
+      "        12.      QUICK = Speed vs. thoroughness\r\n"
+      "OUTPUT OPTIONS\r\n"
+      "        13.         NO = Write distance matrix?\r\n"
+      "        14.         NO = Write starting coordinates?\r\n"
+      "        15.         NO = List stress, etc. for each iteration?\r\n"
+      "        18.         NO = Plot stress vs. iteration?\r\n"
+      "        17.         NO = Plot distance vs. dissimilarity?\r\n"
+      "        16.         NO = Write final configuration?\r\n"
+      "        19.  UNROTATED = Write varimax-rotated or unrotated scores for graph?\r\n"
+      "        20.        YES = Write run log?\r\n"
+      "        21.         NO = Write weighted-average scores for Species ?\r\n" +
+      std::string(78, '-') + "\r\n\r\n      1200 = Seed for random number generator.\r\n";
+  EXPECT_NE(r.find(first), std::string::npos) << r.substr(r.find("ANALYSIS OPTIONS"), 1800);
+  const std::size_t final = r.find("ANALYSIS OPTIONS", r.find("Selected file"));
+  ASSERT_NE(final, std::string::npos);
+  const std::string tail = r.substr(final, 2000);
+  for (const char* line : {"        15.        YES = List stress, etc. for each iteration?",
+                           "        18.        YES = Plot stress vs. iteration?",
+                           "        16.        YES = Write final configuration?",
+                           "        20.         NO = Write run log?",
+                           "        21.        YES = Write weighted-average scores for Species ?",
+                           "         4.  FROM FILE = Starting coordinates (random or from file)",
+                           "         2.          2 = Number of axes (max. = 6)"})
+    EXPECT_NE(tail.find(line), std::string::npos) << line;
+}
