@@ -88,19 +88,23 @@ void monot(std::span<MonotBlock> work, std::span<const float> dist, std::span<fl
   };
   std::size_t top = 0;
   work[0] = take();
+  // The next starting block once read, so that a block that was not merged is not read twice.
+  MonotBlock pending{};
+  bool hasPending = false;
   for (;;) {
     MonotBlock& cur = work[top];
     // Up: merge with the next block unless it lies strictly above the current mean.
     bool merged = false;
-    if (next < total) {
-      const std::size_t save = next;
-      const MonotBlock nb = take();
-      if (cur.mean < nb.mean) {
-        next = save;
-      } else {
-        cur.sum = cur.sum + nb.sum;
-        cur.count += nb.count;
+    if (hasPending || next < total) {
+      if (!hasPending) {
+        pending = take();
+        hasPending = true;
+      }
+      if (!(cur.mean < pending.mean)) {
+        cur.sum = cur.sum + pending.sum;
+        cur.count += pending.count;
         cur.mean = cur.sum / static_cast<float>(cur.count);
+        hasPending = false;
         merged = true;
       }
     }
@@ -114,8 +118,9 @@ void monot(std::span<MonotBlock> work, std::span<const float> dist, std::span<fl
       continue;  // the merged block tests upward again first
     }
     if (merged) continue;  // up not yet satisfied
-    if (next >= total) break;
-    work[++top] = take();
+    if (!hasPending) break;  // no block left
+    work[++top] = pending;
+    hasPending = false;
   }
   // Spread each block's mean over its elements.
   std::size_t p = 0;

@@ -406,3 +406,32 @@ TEST_F(ScalerRun, AutopilotOptionsListAndTheFinalRunsOwnList) {
                            "         2.          2 = Number of axes (max. = 6)"})
     EXPECT_NE(tail.find(line), std::string::npos) << line;
 }
+
+TEST_F(ScalerRun, ShuffledDataWithAnEmptyUnitAreShuffledAgainAndCounted) {
+  // One species per unit: a shuffle of the columns leaves every unit with a species
+  // only when it happens to be a permutation (5!/5^5, about 4 %); otherwise a unit
+  // without species has undefined Sorensen distances.
+  fw::eng::Matrix m;
+  m.arows = "Stands  ";
+  m.acols = "Species ";
+  m.allocate(5, 5);
+  for (int i = 0; i < 5; ++i) {
+    m.rowname[i] = "U" + std::to_string(i + 1);
+    m.colname[i] = "C" + std::to_string(i + 1);
+    m.x(i, i) = 1.0f;
+  }
+  m.vartype.assign(5, 'Q');
+  auto o = nmsOptions();
+  o.NmsOptions.Axes = "2";
+  o.NmsOptions.NMSRealRuns = "2";
+  o.NmsOptions.NmsRandomizationRuns = "5";
+  writeInputs(o, m);
+  run();
+  ASSERT_FALSE(exists(fw::files::kError)) << file(fw::files::kError);
+  const std::string r = file(fw::files::kResult);
+  const std::size_t note = r.find("Randomizing data resulted in undefined distances.\r\n"
+                                  "Data were reshuffled for this reason a total of");
+  ASSERT_NE(note, std::string::npos);
+  EXPECT_GE(num(r.substr(note + 99, 6)), 1.0);
+  EXPECT_EQ(lines(file(fw::files::kNmsLog)).size(), 14u);  // 7 runs of 2 solutions
+}
