@@ -89,8 +89,15 @@ bool copyHead(const WkSheet& source, WkOut& out) {
 
 }  // namespace
 
-SaveResult SaveEdit(const fs::path& target, const WkSheet* source, const GridText& grid) {
+SaveResult SaveEdit(const fs::path& targetPath, const WkSheet* source, const GridText& grid) {
   SaveResult res;
+  // A link is written through: the file it names is replaced, the link stays.
+  std::error_code ec;
+  fs::path target = targetPath;
+  if (fs::is_symlink(targetPath, ec)) {
+    target = fs::weakly_canonical(targetPath, ec);
+    if (ec) target = targetPath;
+  }
   auto fail = [&](SaveStatus s) {
     res.status = s;
     return res;

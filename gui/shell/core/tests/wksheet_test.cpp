@@ -185,6 +185,18 @@ TEST_F(WkSheetTest, NotANumberIsReportedAndTheOldFileStays) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator{}), 1);
 
   EXPECT_EQ(SaveEdit(dir / "nofolder" / "M.WK1", &sheet, grid).status, SaveStatus::CannotCreate);
+
+  fs::create_symlink("M.WK1", dir / "LINK.WK1");  // saving through a link keeps the link
+  grid.cells[{1, 5}] = "7";
+  ASSERT_TRUE(SaveEdit(dir / "LINK.WK1", &sheet, grid).ok());
+  EXPECT_TRUE(fs::is_symlink(dir / "LINK.WK1"));
+  std::string t;
+  WkSheet linked(dir / "LINK.WK1");
+  linked.SetupIndex(true);
+  linked.GetCell(1, 5, t);
+  EXPECT_EQ(t, "7");
+  fwtest::writeFile(file, s.b);
+  fs::remove(dir / "LINK.WK1");
   if (::geteuid() != 0) {  // root writes anywhere
     ::chmod(file.c_str(), 0444);
     grid.cells.clear();
