@@ -232,6 +232,25 @@ bool WkSheet::GetCell(int col, int row, std::string& text, bool editMode) const 
   });
 }
 
+bool WkSheet::GetRowsText(int firstRow, int count,
+                          std::vector<std::vector<std::string>>& rows) const {
+  rows.assign(static_cast<std::size_t>(std::max(count, 0)),
+              std::vector<std::string>(static_cast<std::size_t>(std::max(GridCols, 0))));
+  const int end = firstRow + count;
+  int maxRow = -1;  // a cell after a later row is not seen by GetCell either
+  return WalkFrom(firstRow, [&](const Record& rec, const Cell& c) {
+    if (c.row >= end) return false;
+    if (c.row < maxRow) return true;
+    maxRow = c.row;
+    if (c.row < firstRow || c.col >= GridCols) return true;
+    std::string& text = rows[static_cast<std::size_t>(c.row - firstRow)][c.col];
+    if (c.kind == CellKind::Integer) text = std::to_string(static_cast<int>(c.value));
+    else if (c.kind == CellKind::Number) text = FormatGeneral(c.value, 7);
+    else text = std::string(labelText(rec, c).substr(0, kShownLabel));
+    return true;
+  });
+}
+
 ReadMatrixStatus WkSheet::ReadMatrix(MatrixData& data, BadCell* bad) const {
   data = MatrixData{};
   const int rows = std::max(GridRows - 4, 0);

@@ -90,6 +90,11 @@ class WkSheet {
   // has only empty cells. False only when the file cannot be opened.
   bool GetCell(int col, int row, std::string& text, bool editMode = false) const;
 
+  // The shown texts (as GetCell gives them) of `count` rows from `firstRow` on, in one
+  // pass from the nearest index entry: rows[i][c] is cell (c, firstRow + i), each row
+  // sized to GridCols. False only when the file cannot be opened.
+  bool GetRowsText(int firstRow, int count, std::vector<std::vector<std::string>>& rows) const;
+
   // Loads every value as a single. A cell outside the table sized by the scan is
   // refused (its place in `bad`), and no value stays loaded then.
   ReadMatrixStatus ReadMatrix(MatrixData& data, BadCell* bad = nullptr) const;

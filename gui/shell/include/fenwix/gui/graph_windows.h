@@ -1,0 +1,38 @@
+// The eleven graph and information windows the program creates once, hidden, after the
+// main window, in their fixed order. Until each graph window's own code arrives they are
+// empty placeholders with the right class name (their object name) and caption; the
+// graph commands will show them.
+#pragma once
+
+#include <array>
+#include <memory>
+
+#include <QWidget>
+
+namespace fw::gui {
+
+inline constexpr int kGraphWindowCount = 11;
+
+struct GraphWindowSpec {
+  const char* className;
+  const char* caption;
+};
+inline constexpr std::array<GraphWindowSpec, kGraphWindowCount> kGraphWindowSpecs{{
+    {"TGraphMainForm", "Graph Ordination 2D"},
+    {"TDendrogramGraphForm", "Cluster Analysis Dendrogram"},
+    {"TDendrogramTwoWayGraphForm", "Cluster Analysis Two-way Dendrogram"},
+    {"TSpeciesCurvesGraphForm", "Species-area Curve"},
+    {"TStressGraphForm", "NMS Scree Plot"},
+    {"TMoreInfoForm", "More Information"},
+    {"TScatterMatrixForm", "Scatterplot Matrix"},
+    {"TOrderedMatrixForm", "Ordered Main Matrix"},
+    {"TScatterplotForm", "Scatterplot"},
+    {"TOrdination3DForm", "Graph Ordination 3D"},
+    {"TDistributionsPlotForm", "Distributions Plot"},
+}};
+
+// The windows, created hidden in order; they live until the program ends.
+using GraphWindows = std::array<std::unique_ptr<QWidget>, kGraphWindowCount>;
+GraphWindows CreateGraphWindows();
+
+}  // namespace fw::gui

@@ -1,0 +1,163 @@
+// The main window: an MDI frame with the menu bar, the five child windows (Main and Second
+// matrices, the graph Row and Col files, the Result file) and the bottom bar of status
+// panels. It owns the five child records, the settings read from FENWIX5.INI, the
+// settings record of the analyses (FENWIX5.TMP) and the advisor state, and reaches the
+// user only through its seams. Start-up: construct, show(), FormShow(); false from
+// FormShow means no usable working folder, and the program ends without reading or
+// writing any setting.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <string>
+
+#include <QMainWindow>
+
+#include "fenwix/gui/child_params.h"
+#include "fenwix/gui/seams.h"
+#include "fenwix/shell/advisor.h"
+#include "fenwix/shell/menu_state.h"
+#include "fenwix/shell/paths.h"
+#include "fenwix/shell/settings.h"
+#include "fenwix/shell/settings_file.h"
+
+class QAction;
+class QLabel;
+class QMdiArea;
+class QMenu;
+class QPushButton;
+
+namespace fw::gui {
+
+class TMatrixForm;
+class TTextForm;
+
+struct MainFormOptions {
+  std::string startIn;     // the working folder; empty: the process's current folder
+  std::string programDir;  // where the engines live; empty: the executable's folder
+};
+
+class TMainForm : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  TMainForm(Services services, MainFormOptions options, QWidget* parent = nullptr);
+  ~TMainForm() override;
+
+  // ---- Start-up and close.
+  bool FormShow();
+  void LoadIniFiles();
+  void SetCaption();
+  void CheckPrinters();
+  void UpdateProjectModified();
+
+  // ---- Menu state and panels.
+  shell::MenuInputs CurrentMenuInputs() const;
+  void UpdateMenus();
+  void UpdatePanels();
+  QAction* MenuItem(const QString& objectName) const;
+
+  // ---- Opening matrices and text files; recent-file lists.
+  bool CreateMatrixForm();
+  bool OpenMatrix();
+  void OpenAMatrix(int tag);
+  void OpenAMatrixClick(int tag);
+  bool OpenText();
+  void OpenAText(int tag);
+  void OpenATextClick(int tag);
+  void APanelClick(int tag);
+  void ReOpenClick(int kind, const std::string& path);
+  void AddToHistory(int kind, shell::HistoryList& history, const std::string& path);
+  void BuildReopenSubmenu(int kind, shell::HistoryList& history);
+  void UpdateReopenMenu();
+  void CloseAClick(int tag);
+  bool FileBlocked(const std::string& path);
+  bool OfferCopyOfRunFile(const std::string& file);
+
+  // ---- Unsaved-work guards (the Save, Append and Discard choices come with the save commands).
+  bool ModifiedOK(int index);
+  bool EditedOK(int index);
+
+  // ---- Window arrangement, hint dialogs and help.
+  void ToFront();
+  void Tile1Click();
+  void Cascade1Click();
+  void Arrange1Click();
+  void GraphCheckClick(int display);
+  void SplitClick();
+  void GettingStartedDialog();
+  void OrdGraphMsg();
+  void DendGraphMsg();
+  void SpecGraphMsg();
+  void StressGraphMsg();
+  int NMSScoresMsg();
+  void MatchingNamesMsg(const std::string& text);
+  void OpeningMatchingNamesMsg();
+  void Contents1Click();
+  void FrequentlyAskedQuestions1Click();
+  void HowToUseHelp1Click();
+  void WorkingMsg(bool on);
+  void NotYetAvailable(const QString& caption);
+
+  // ---- State shared with the child windows.
+  Services services;
+  std::array<TChildParams, 5> ChildParams;
+  TChildParams* CurrentChild = nullptr;
+  std::string ExecutablePath;  // with trailing "/"
+  std::string StartInFolder;   // with trailing "/"
+  bool StartInExists = false;
+  bool StartInWritable = false;
+  bool HasPrinter = false;
+  std::string VersionText;
+  std::string ProjectFileName;
+  bool ProjectModified = false;
+  bool Painted = false;
+  bool Closing = false;
+  shell::SettingsFile Settings;        // preferences, placements, fonts, histories
+  shell::AnalysisOptions AnalysisOptions = shell::DefaultAnalysisOptions;
+  shell::AdvisorState Advisor;
+  shell::PathDefaults Paths;
+  std::string DendrogramFile, TwoWayFile, SpeciesAreaFile, StressFile;
+  QMdiArea* MdiArea = nullptr;
+  QWidget* BottomPanel = nullptr;
+  QPushButton* AppendResultsBtn = nullptr;
+
+  int GraphFileDisplay() const { return Settings.GraphFileDisplay; }
+  bool SplitVertically() const { return Settings.SplitVertically; }
+  TMatrixForm* MatrixFormOf(int index) const;
+  TTextForm* TextFormOf(int index) const;
+  int MdiChildCount() const;
+  shell::HistoryList& HistoryOfKind(int kind);
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void FormCreate();
+  void CreateMenus();
+  void CreateBottomBar();
+  void FormResize();
+  bool FormCloseQuery();
+  void FormClose();
+  void ReadSettings();
+  void WriteSettings();
+  bool ShowHint(const char* caption, const char* text, bool& suppressed);
+  QMenu* AddMenu(QWidget* parent, const char* name, const char* caption);
+  QAction* AddItem(QMenu* menu, const char* name, const char* caption,
+                   std::function<void()> onClick, const QKeySequence& key = {});
+  QAction* AddPending(QMenu* menu, const char* name, const char* caption);
+
+  MainFormOptions options_;
+  QMenu* reopenMenu_ = nullptr;
+  QMenu* toolsMenu_ = nullptr;
+  std::array<QAction*, 3> graphDisplay_{};
+  QAction* split_ = nullptr;
+  int busyCursor_ = 0;
+};
+
+// The program's main window while it runs (the windows reach each other through it).
+extern TMainForm* MainForm;
+
+}  // namespace fw::gui

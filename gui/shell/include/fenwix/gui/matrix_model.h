@@ -1,0 +1,43 @@
+// The table model of a matrix window: worksheet coordinates are grid coordinates (row 0
+// holds the row count and label, row 3 the column names, column A the row names). Texts
+// come from the row cache, which reads a page of rows at a time through the sheet's row
+// index; painting never opens the file per cell. The four header rows and column A are
+// the grid's fixed cells, drawn like buttons.
+#pragma once
+
+#include <functional>
+
+#include <QAbstractTableModel>
+
+#include "fenwix/shell/wkrowcache.h"
+
+namespace fw::gui {
+
+class MatrixModel final : public QAbstractTableModel {
+  Q_OBJECT
+
+ public:
+  static constexpr int kFixedRows = 4;
+  static constexpr int kFixedCols = 1;
+
+  explicit MatrixModel(const shell::WkSheet& sheet, QObject* parent = nullptr);
+
+  // New grid size after a scan; drops the cached rows.
+  void Reset(int rows, int cols);
+  // Called once when the file can no longer be read.
+  void SetOnFailure(std::function<void()> f) { onFailure_ = std::move(f); }
+  const shell::WkRowCache& Cache() const { return cache_; }
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+ private:
+  mutable shell::WkRowCache cache_;
+  int rows_ = 0, cols_ = 0;
+  mutable bool failed_ = false;
+  std::function<void()> onFailure_;
+};
+
+}  // namespace fw::gui

@@ -1,0 +1,57 @@
+// The program's entry: the application title, the main window, the eleven hidden graph
+// windows, then the message loop until the main window closes.
+//   Fenwix5 [--start-in FOLDER] [--screenshot FILE.png]
+// --start-in names the working folder (default: the current folder); --screenshot saves
+// the main window as an image once the previous run's files are open, then ends (used by
+// the tests of the real program under a virtual display).
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QScreen>
+#include <QTimer>
+
+#include <clocale>
+#include <cstdio>
+
+#include "fenwix/gui/graph_windows.h"
+#include "fenwix/gui/main_form.h"
+#include "fenwix/gui/qt_services.h"
+#include "fenwix/shell/shell_messages.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QString::fromLatin1(fw::shell::msg::kAppTitle));
+  QApplication::setApplicationDisplayName(QString::fromLatin1(fw::shell::msg::kAppTitle));
+  // Numbers in files never follow the locale (our own formatter); the user's locale is
+  // adopted for the decimal separator typed in dialogs.
+  std::setlocale(LC_ALL, "");
+
+  QCommandLineParser args;
+  args.addHelpOption();
+  args.addOption({QStringLiteral("start-in"), QStringLiteral("Working folder."), QStringLiteral("folder")});
+  args.addOption({QStringLiteral("screenshot"), QStringLiteral("Save the main window as an image and end."),
+                  QStringLiteral("file")});
+  args.process(app);
+
+  fw::gui::DefaultServices defaults;
+  fw::gui::MainFormOptions options;
+  if (args.isSet(QStringLiteral("start-in")))
+    options.startIn = QDir(args.value(QStringLiteral("start-in"))).absolutePath().toStdString();
+  fw::gui::TMainForm mainForm(defaults.services(), options);
+  const fw::gui::GraphWindows graphs = fw::gui::CreateGraphWindows();
+  mainForm.show();
+  if (!mainForm.FormShow()) return 1;
+
+  bool screenshotFailed = false;
+  if (args.isSet(QStringLiteral("screenshot"))) {
+    const QString file = args.value(QStringLiteral("screenshot"));
+    QTimer::singleShot(1500, &mainForm, [&mainForm, &screenshotFailed, file] {
+      screenshotFailed = !mainForm.grab().save(file);
+      std::fprintf(stderr, screenshotFailed ? "could not save %s\n" : "saved %s\n",
+                   file.toLocal8Bit().constData());
+      mainForm.close();  // the ordinary close: the settings are written on the way out
+    });
+  }
+  const int rc = app.exec();
+  return screenshotFailed ? 2 : rc;
+}

@@ -1,0 +1,363 @@
+// The main window's life: creation of the child records and the bottom bar, the start-up
+// checks and reads when it is first shown, the caption, the status panels and their
+// layout, and the close that writes the settings and options files once.
+#include "fenwix/gui/main_form.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "fenwix/gui/matrix_form.h"
+#include "fenwix/gui/startin_form.h"
+#include "fenwix/gui/text_form.h"
+#include "fenwix/shell/optionsfile.h"
+#include "fenwix/shell/shell_messages.h"
+#include "fenwix/shell/window_layout.h"
+#include "fenwix/workfiles.h"
+
+namespace fw::gui {
+
+TMainForm* MainForm = nullptr;
+
+namespace {
+
+constexpr int kBottomBarHeight = 24;
+constexpr int kAppendButtonWidth = 130;
+
+// What only the screen knows, for the settings file's first-start defaults.
+class QtScreenDefaults final : public shell::ScreenDefaults {
+ public:
+  shell::ScreenSize screen() const override {
+    const QScreen* s = QGuiApplication::primaryScreen();
+    const QRect r = s ? s->availableGeometry() : QRect(0, 0, 1024, 768);
+    return {r.width(), r.height()};
+  }
+  shell::ScreenSize clientArea(const shell::WindowPlacement& w) const override {
+    // A maximized main window has the whole screen; the menu bar and the status bar go.
+    const shell::ScreenSize full = screen();
+    const bool maximized = w.State == static_cast<std::int32_t>(shell::WindowState::Maximized);
+    const int width = maximized ? full.Width : w.Width;
+    const int height = maximized ? full.Height : w.Height;
+    return {std::max(width - 8, 100), std::max(height - 60 - kBottomBarHeight, 100)};
+  }
+  shell::ScreenSize designedSize(shell::GraphWindow) const override { return {640, 480}; }
+  std::int32_t buttonFaceColor() const override {
+    const QColor c = QApplication::palette().color(QPalette::Button);
+    return c.red() | (c.green() << 8) | (c.blue() << 16);
+  }
+};
+
+std::string CurrentFolder() {
+  std::error_code ec;
+  return std::filesystem::current_path(ec).string();
+}
+
+std::string ExecutableFolder() {
+  const QString dir = QCoreApplication::applicationDirPath();
+  return shell::WithTrailingSlash(dir.toStdString());
+}
+
+}  // namespace
+
+TMainForm::TMainForm(Services s, MainFormOptions options, QWidget* parent)
+    : QMainWindow(parent), services(s), options_(std::move(options)) {
+  setObjectName(QStringLiteral("MainForm"));
+  MainForm = this;
+  FormCreate();
+}
+
+TMainForm::~TMainForm() {
+  if (MainForm == this) MainForm = nullptr;
+}
+
+void TMainForm::FormCreate() {
+  VersionText = shell::msg::kVersionText;
+  ExecutablePath = options_.programDir.empty() ? ExecutableFolder()
+                                               : shell::WithTrailingSlash(options_.programDir);
+  StartInFolder = shell::WithTrailingSlash(options_.startIn.empty() ? CurrentFolder() : options_.startIn);
+  Paths.StartInFolder = StartInFolder;
+
+  auto* central = new QWidget(this);
+  auto* layout = new QVBoxLayout(central);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  MdiArea = new QMdiArea(central);
+  MdiArea->setObjectName(QStringLiteral("MdiArea"));
+  MdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  MdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  MdiArea->viewport()->installEventFilter(this);
+  layout->addWidget(MdiArea, 1);
+  setCentralWidget(central);
+  CreateBottomBar();
+  layout->addWidget(BottomPanel);
+
+  static constexpr std::array<const char*, 5> kPanels{"MainPanel", "SecondPanel", "GraphPanel",
+                                                      "GraphColPanel", "ResultPanel"};
+  for (int k = 0; k < 5; ++k) {
+    TChildParams& p = ChildParams[static_cast<std::size_t>(k)];
+    p.Index = static_cast<std::uint8_t>(k);
+    p.Name = shell::kChildNames[static_cast<std::size_t>(k)];
+    p.Panel = BottomPanel->findChild<QLabel*>(QString::fromLatin1(kPanels[static_cast<std::size_t>(k)]));
+  }
+  CurrentChild = &ChildParams[0];
+  CreateMenus();
+  SetCaption();
+  UpdatePanels();
+  UpdateMenus();
+}
+
+void TMainForm::CreateBottomBar() {
+  BottomPanel = new QWidget(this);
+  BottomPanel->setObjectName(QStringLiteral("BottomPanel"));
+  BottomPanel->setFixedHeight(kBottomBarHeight);
+  BottomPanel->installEventFilter(this);
+  static constexpr std::array<const char*, 5> kNames{"MainPanel", "SecondPanel", "GraphPanel",
+                                                     "GraphColPanel", "ResultPanel"};
+  for (int k = 0; k < 5; ++k) {
+    auto* panel = new QLabel(BottomPanel);
+    panel->setObjectName(QString::fromLatin1(kNames[static_cast<std::size_t>(k)]));
+    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    panel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    panel->setProperty("Tag", k);
+    panel->setCursor(Qt::PointingHandCursor);
+    panel->installEventFilter(this);
+  }
+  AppendResultsBtn = new QPushButton(QString::fromLatin1(shell::msg::kAppendButton), BottomPanel);
+  AppendResultsBtn->setObjectName(QStringLiteral("AppendResultsBtn"));
+  AppendResultsBtn->setProperty("Tag", 4);
+  AppendResultsBtn->setFixedWidth(kAppendButtonWidth);
+  connect(AppendResultsBtn, &QPushButton::clicked, this,
+          [this] { NotYetAvailable(QString::fromLatin1(shell::msg::kAppendButton)); });
+}
+
+// Lays out the bottom bar: five panels of one width, the last taking the remainder.
+void TMainForm::FormResize() {
+  const int barWidth = BottomPanel->width();
+  const shell::PanelLayout p = shell::LayoutPanels(barWidth, AppendResultsBtn->width());
+  for (std::size_t k = 0; k < 5; ++k) {
+    QLabel* panel = ChildParams[k].Panel;
+    if (panel) panel->setGeometry(p.left[k], 0, p.width[k], BottomPanel->height());
+  }
+  AppendResultsBtn->setGeometry(p.buttonLeft, 0, AppendResultsBtn->width(), BottomPanel->height());
+}
+
+void TMainForm::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  FormResize();
+  if (Painted) QTimer::singleShot(0, this, [this] { Arrange1Click(); });
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == BottomPanel && event->type() == QEvent::Resize) {
+    FormResize();
+  } else if (watched == MdiArea->viewport() && event->type() == QEvent::Paint && !Painted &&
+             StartInWritable) {
+    // The first paint: the Getting Started dialog, once the paint is over.
+    Painted = true;
+    if (!Settings.MainOptions.SuppressOpeningMsg)
+      QTimer::singleShot(0, this, [this] { GettingStartedDialog(); });
+  } else if (event->type() == QEvent::MouseButtonPress) {
+    auto* panel = qobject_cast<QLabel*>(watched);
+    if (panel && panel->parent() == BottomPanel) {
+      APanelClick(panel->property("Tag").toInt());
+      return true;
+    }
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+bool TMainForm::FormShow() {
+  const shell::StartInStatus first = services.probe->Test(StartInFolder);
+  StartInExists = first.StartInExists;
+  StartInWritable = first.StartInWritable;
+  if (!StartInWritable) {
+    TStartInForm dialog(*this);
+    services.dialogs->Run(dialog);
+  }
+  if (!StartInWritable) {
+    // No usable working folder: close without reading or writing any setting.
+    QTimer::singleShot(0, this, &QWidget::close);
+    return false;
+  }
+  Paths.StartInFolder = StartInFolder;
+  ReadSettings();
+  LoadIniFiles();
+  ProjectModified = false;
+  SetCaption();
+  CheckPrinters();
+  return true;
+}
+
+void TMainForm::ReadSettings() {
+  QtScreenDefaults screen;
+  Settings = shell::ReadIniFile(StartInFolder + files::kIni, screen);
+  shell::ReadOptionsFile(AnalysisOptions, StartInFolder + files::kOptions);
+  shell::ReadAdvisorFile(Advisor, StartInFolder + files::kAdvisor);
+  ProjectFileName = Settings.ProjectFileName;
+  Paths.DefaultPath = Settings.DefaultPath;
+  for (std::size_t k = 0; k < 5; ++k) {
+    TChildParams& p = ChildParams[k];
+    const shell::ChildWindowPrefs& w = Settings.Children[k];
+    p.FileName = w.FileName;
+    p.Width = w.Width, p.Height = w.Height, p.Top = w.Top, p.Left = w.Left;
+    if (k < 2) p.ColWidth = w.ColWidth, p.RowHeight = w.RowHeight;
+    p.History = Settings.Graph.ChildHistories[k];
+  }
+  DendrogramFile = Settings.Graph.DendrogramFile;
+  TwoWayFile = Settings.Graph.TwoWayFile;
+  SpeciesAreaFile = Settings.Graph.SpeciesAreaFile;
+  StressFile = Settings.Graph.StressFile;
+  graphDisplay_[0]->setChecked(Settings.GraphFileDisplay == 0);
+  graphDisplay_[1]->setChecked(Settings.GraphFileDisplay == 1);
+  graphDisplay_[2]->setChecked(Settings.GraphFileDisplay == 2);
+
+  const shell::WindowPlacement& m = Settings.MainWindow;
+  if (m.State == static_cast<std::int32_t>(shell::WindowState::Maximized)) {
+    showMaximized();
+  } else {
+    setGeometry(m.Left, m.Top, m.Width, m.Height);
+  }
+}
+
+void TMainForm::WriteSettings() {
+  Settings.ProjectFileName = ProjectFileName;
+  Settings.DefaultPath = Paths.DefaultPath;
+  Settings.HasPrinter = HasPrinter;
+  for (std::size_t k = 0; k < 5; ++k) {
+    const TChildParams& p = ChildParams[k];
+    shell::ChildWindowPrefs& w = Settings.Children[k];
+    w.FileName = p.FileName;
+    w.Width = p.Width, w.Height = p.Height, w.Top = p.Top, w.Left = p.Left;
+    if (k < 2) w.ColWidth = p.ColWidth, w.RowHeight = p.RowHeight;
+    Settings.Graph.ChildHistories[k] = p.History;
+  }
+  Settings.Graph.DendrogramFile = DendrogramFile;
+  Settings.Graph.TwoWayFile = TwoWayFile;
+  Settings.Graph.SpeciesAreaFile = SpeciesAreaFile;
+  Settings.Graph.StressFile = StressFile;
+  shell::WindowPlacement& m = Settings.MainWindow;
+  if (isMaximized()) {
+    m.State = static_cast<std::int32_t>(shell::WindowState::Maximized);
+  } else if (isMinimized()) {
+    m.State = static_cast<std::int32_t>(shell::WindowState::Minimized);
+  } else {
+    m = {static_cast<std::int32_t>(shell::WindowState::Normal), width(), height(), y(), x()};
+  }
+  try {
+    shell::WriteIniFile(StartInFolder + files::kIni, Settings);
+  } catch (const shell::IniWriteError& e) {
+    services.messages->Show(QString::fromStdString(e.what()), MsgIcon::Error, MsgButtons::Ok);
+  }
+  if (const std::error_code ec =
+          shell::WriteOptionsFile(AnalysisOptions, StartInFolder + files::kOptions)) {
+    services.messages->Show(
+        QString::fromStdString(shell::msg::CouldNotOpen(StartInFolder + files::kOptions) + ": " +
+                               ec.message()),
+        MsgIcon::Error, MsgButtons::Ok);
+  }
+}
+
+void TMainForm::LoadIniFiles() {
+  UpdateReopenMenu();
+  shell::HistoryList& coords = Settings.Graph.CoordinatesHistory;
+  std::erase_if(coords, [](const std::string& f) {
+    std::error_code ec;
+    return !std::filesystem::exists(f, ec);
+  });
+  // The main matrix is opened last, so it ends on top.
+  for (int k : {kResult, kRow, kCol}) {
+    if (!ChildParams[static_cast<std::size_t>(k)].FileName.empty()) OpenAText(k);
+  }
+  for (int k : {kSecond, kMain}) {
+    if (!ChildParams[static_cast<std::size_t>(k)].FileName.empty()) OpenAMatrix(k);
+  }
+  UpdateMenus();
+}
+
+void TMainForm::SetCaption() {
+  setWindowTitle(QString::fromStdString(shell::MainCaption(VersionText, ProjectFileName)));
+}
+
+void TMainForm::CheckPrinters() {
+  // Printing comes with the print commands; until then no printer is offered.
+  HasPrinter = false;
+}
+
+void TMainForm::UpdateProjectModified() { ProjectModified = !ProjectFileName.empty(); }
+
+void TMainForm::UpdatePanels() {
+  static constexpr std::array<const char*, 5> kSaveAs{"SaveAsMain", "SaveAsSecond",
+                                                      "SaveAsGraphRow", "SaveAsGraphCol",
+                                                      "SaveAsResult"};
+  static constexpr std::array<const char*, 5> kSaveAsCaptions{"&Main: ", "&Second: ",
+                                                              "&Graph Row: ", "Graph &Col: ",
+                                                              "&Result: "};
+  for (std::size_t k = 0; k < 5; ++k) {
+    const TChildParams& p = ChildParams[k];
+    if (p.Panel) {
+      p.Panel->setText(QString::fromStdString(" " + p.Name + ":" + p.ShortName));
+      p.Panel->setToolTip(QString::fromStdString(p.FileName));
+    }
+    if (QAction* a = MenuItem(QString::fromLatin1(kSaveAs[k])))
+      a->setText(QString::fromLatin1(kSaveAsCaptions[k]) + QString::fromStdString(p.ShortName));
+  }
+}
+
+int TMainForm::MdiChildCount() const { return static_cast<int>(MdiArea->subWindowList().size()); }
+
+TMatrixForm* TMainForm::MatrixFormOf(int index) const {
+  return qobject_cast<TMatrixForm*>(ChildParams[static_cast<std::size_t>(index)].Form);
+}
+
+TTextForm* TMainForm::TextFormOf(int index) const {
+  return qobject_cast<TTextForm*>(ChildParams[static_cast<std::size_t>(index)].Form);
+}
+
+// The child windows' own close queries run first; then the settings are written once.
+bool TMainForm::FormCloseQuery() {
+  for (QMdiSubWindow* w : MdiArea->subWindowList()) {
+    if (auto* m = qobject_cast<TMatrixForm*>(w); m && !m->FormCloseQuery()) return false;
+    if (auto* t = qobject_cast<TTextForm*>(w); t && !t->FormCloseQuery()) return false;
+  }
+  return true;
+}
+
+void TMainForm::FormClose() {
+  if (Closing) return;
+  Closing = true;
+  if (StartInWritable) WriteSettings();
+  services.help->Quit();
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+  if (!Closing && StartInWritable && !FormCloseQuery()) {
+    event->ignore();
+    return;
+  }
+  FormClose();
+  event->accept();
+}
+
+void TMainForm::WorkingMsg(bool on) {
+  if (on) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    ++busyCursor_;
+  } else if (busyCursor_ > 0) {
+    QApplication::restoreOverrideCursor();
+    --busyCursor_;
+  }
+}
+
+}  // namespace fw::gui

@@ -1,0 +1,349 @@
+// The main menu bar: its entries with their object names, captions, keys and handlers,
+// and UpdateMenus, which applies the computed menu state to them. Commands whose work
+// belongs to later parts of the program say so when chosen.
+#include <QAction>
+#include <QActionGroup>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QPushButton>
+
+#include <filesystem>
+
+#include "fenwix/gui/main_form.h"
+#include "fenwix/shell/history.h"
+#include "fenwix/shell/shell_messages.h"
+
+namespace fw::gui {
+
+QMenu* TMainForm::AddMenu(QWidget* parent, const char* name, const char* caption) {
+  QMenu* menu = nullptr;
+  if (auto* bar = qobject_cast<QMenuBar*>(parent)) {
+    menu = bar->addMenu(QString::fromLatin1(caption));
+  } else {
+    menu = static_cast<QMenu*>(parent)->addMenu(QString::fromLatin1(caption));
+  }
+  menu->setObjectName(QString::fromLatin1(name));
+  menu->menuAction()->setObjectName(QString::fromLatin1(name));
+  return menu;
+}
+
+QAction* TMainForm::AddItem(QMenu* menu, const char* name, const char* caption,
+                            std::function<void()> onClick, const QKeySequence& key) {
+  QAction* a = menu->addAction(QString::fromLatin1(caption));
+  a->setObjectName(QString::fromLatin1(name));
+  if (!key.isEmpty()) a->setShortcut(key);
+  connect(a, &QAction::triggered, this, [f = std::move(onClick)] { f(); });
+  return a;
+}
+
+// A command of a later part of the program.
+QAction* TMainForm::AddPending(QMenu* menu, const char* name, const char* caption) {
+  QString shown = QString::fromLatin1(caption);
+  shown.remove(QLatin1Char('&'));
+  return AddItem(menu, name, caption, [this, shown] { NotYetAvailable(shown); });
+}
+
+void TMainForm::NotYetAvailable(const QString& caption) {
+  services.messages->Show(QString::fromStdString(shell::msg::NotAvailableYet(caption.toStdString())),
+                          MsgIcon::Information, MsgButtons::Ok);
+}
+
+QAction* TMainForm::MenuItem(const QString& objectName) const {
+  return findChild<QAction*>(objectName);
+}
+
+void TMainForm::CreateMenus() {
+  QMenuBar* bar = menuBar();
+  auto pending = [this](QMenu* m, std::initializer_list<std::pair<const char*, const char*>> items) {
+    for (const auto& [name, caption] : items) AddPending(m, name, caption);
+  };
+
+  // ---- File
+  QMenu* file = AddMenu(bar, "File", "&File");
+  connect(file, &QMenu::aboutToShow, this, [this] { UpdateMenus(); });
+  QMenu* open = AddMenu(file, "Open1", "&Open");
+  AddItem(open, "OpenMainMatrix", "&Main Matrix", [this] { OpenAMatrixClick(kMain); }, Qt::Key_F7);
+  AddItem(open, "OpenSecondMatrix", "&Second Matrix", [this] { OpenAMatrixClick(kSecond); },
+          Qt::Key_F8);
+  AddItem(open, "OpenGraphRowFile", "&Graph Row File", [this] { OpenATextClick(kRow); }, Qt::Key_F9);
+  AddItem(open, "OpenGraphColFile", "Graph &Col File", [this] { OpenATextClick(kCol); });
+  AddItem(open, "OpenResultFile", "&Result File", [this] { OpenATextClick(kResult); }, Qt::Key_F10);
+  reopenMenu_ = AddMenu(file, "Reopen", "&Reopen");
+  AddMenu(reopenMenu_, "ProjectReopen", "Pr&oject");
+  reopenMenu_->addSeparator();
+  for (int k = 0; k < 10; ++k) {
+    const shell::ReopenSubmenu s = shell::ReopenSubmenuOf(k);
+    AddMenu(reopenMenu_, s.name, s.caption);
+  }
+  QMenu* close = AddMenu(file, "Close1", "&Close...");
+  AddItem(close, "CloseMainMatrix", "&Main Matrix", [this] { CloseAClick(kMain); });
+  AddItem(close, "CloseSecondMatrix", "&Second Matrix", [this] { CloseAClick(kSecond); });
+  AddItem(close, "CloseGraphRowFile", "&Graph Row File", [this] { CloseAClick(kRow); });
+  AddItem(close, "CloseGraphColFile", "Graph &Col File", [this] { CloseAClick(kCol); });
+  AddItem(close, "CloseResultFile", "&Result File", [this] { CloseAClick(kResult); });
+  QMenu* save = AddMenu(file, "Save1", "&Save");
+  pending(save, {{"SaveProject", "Pr&oject"}, {"SaveMainMatrix", "&Main Matrix"},
+                 {"SaveSecondMatrix", "&Second Matrix"}});
+  QMenu* saveAs = AddMenu(file, "SaveAs1", "Sa&ve As...");
+  pending(saveAs, {{"SaveAsMain", "&Main: "}, {"SaveAsSecond", "&Second: "},
+                   {"SaveAsGraphRow", "&Graph Row: "}, {"SaveAsGraphCol", "Graph &Col: "},
+                   {"SaveAsResult", "&Result: "}, {"SaveAsResultTxt", "RESULT.&TXT"}});
+  MenuItem(QStringLiteral("SaveAsGraphRow"))->setShortcut(Qt::Key_F2);
+  MenuItem(QStringLiteral("SaveAsResult"))->setShortcut(Qt::Key_F3);
+  MenuItem(QStringLiteral("SaveAsMain"))->setShortcut(Qt::Key_F5);
+  MenuItem(QStringLiteral("SaveAsSecond"))->setShortcut(Qt::Key_F6);
+  AddPending(file, "AppendResults", "&Append Results")->setShortcut(Qt::Key_F4);
+  file->addSeparator();
+  QMenu* exportM = AddMenu(file, "ExportMatrix", "&Export Matrix...");
+  pending(exportM, {{"ExportMainMatrix", "&Main Matrix"}, {"ExportSecondMatrix", "&Second Matrix"}});
+  QMenu* sw = AddMenu(file, "SwitchMatrix", "S&witch Matrix...");
+  pending(sw, {{"MainToSecond", "&Main To Second"}, {"SecondToMain", "&Second To Main"},
+               {"SwapMainAndSecond", "S&wap Main And Second"}});
+  file->addSeparator();
+  QMenu* print = AddMenu(file, "Print1", "&Print...");
+  pending(print, {{"PrintMain", "&Main"}, {"PrintSecond", "&Second"}, {"PrintGraphRow", "&Graph Row"},
+                  {"PrintGraphCol", "Graph &Col"}, {"PrintResult", "&Result"},
+                  {"PrintResultTxt", "RESULT.&TXT"}});
+  AddPending(file, "PrintSetup", "Pri&nt Setup...");
+  AddPending(file, "Font", "&Font...");
+  AddPending(file, "MemoryRequirements", "&Memory Requirements");
+  AddPending(file, "Delete1", "De&lete File");
+  file->addSeparator();
+  AddItem(file, "Exit1", "E&xit", [this] { QMainWindow::close(); });
+
+  // ---- Edit
+  QMenu* edit = AddMenu(bar, "Edit", "&Edit");
+  pending(edit, {{"Copy1", "&Copy"}, {"SelectAll1", "Select &All"}});
+  MenuItem(QStringLiteral("Copy1"))->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+  MenuItem(QStringLiteral("SelectAll1"))->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+  AddPending(edit, "SearchResults", "&Search Results...")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+  edit->addSeparator();
+  QMenu* em = AddMenu(edit, "EditMatrix", "&Edit Matrix...");
+  pending(em, {{"EditMatrixMain", "&Main Matrix"}, {"EditMatrixSecond", "&Second Matrix"}});
+  QMenu* ee = AddMenu(edit, "EndEditingMatrix", "En&d Editing Matrix...");
+  pending(ee, {{"EndEditingMain", "&Main Matrix"}, {"EndEditingSecond", "&Second Matrix"}});
+  QMenu* mp = AddMenu(edit, "MatrixParameters", "&Matrix Parameters...");
+  pending(mp, {{"MatrixParamsMain", "&Main Matrix"}, {"MatrixParamsSecond", "&Second Matrix"}});
+
+  // ---- Advisor
+  QMenu* advisor = AddMenu(bar, "Advisor", "&Advisor");
+  AddPending(advisor, "AdvisorWizard", "&Wizard");
+
+  // ---- Modify Data
+  QMenu* modify = AddMenu(bar, "ModifyData", "&Modify Data");
+  QMenu* trans = AddMenu(modify, "Transformations", "&Transformations...");
+  QMenu* rel = AddMenu(modify, "Relativizations", "&Relativizations...");
+  for (auto [menu, stem] : {std::pair{trans, "Transformations"}, std::pair{rel, "Relativizations"}}) {
+    for (const char* which : {"Main", "Second"}) {
+      const std::string sub = std::string(stem) + which;
+      QMenu* m = AddMenu(menu, sub.c_str(), which[0] == 'M' ? "&Main Matrix" : "&Second Matrix");
+      if (menu == trans) {
+        AddPending(m, (sub + "Power").c_str(), "&Power Transformation");
+        AddPending(m, (sub + "Log").c_str(), "&Logarithmic Transformation");
+        AddPending(m, (sub + "PresenceAbsence").c_str(), "P&resence-absence");
+        AddPending(m, (sub + "Arcsine").c_str(), "&Arcsine Transformation");
+        AddPending(m, (sub + "ArcsineSqrt").c_str(), "Arcsine S&quareroot");
+      } else {
+        AddPending(m, (sub + "General").c_str(), "&General Relativization");
+      }
+    }
+  }
+  AddPending(modify, "BealsSmoothing", "&Beals Smoothing");
+  AddPending(modify, "MultiplyMatrices", "&Multiply Matrices");
+  AddPending(modify, "AppendMatrix", "&Append Matrix");
+  QMenu* transpose = AddMenu(modify, "TransposeMatrix", "&Transpose Matrix");
+  pending(transpose, {{"TransposeMain", "&Main Matrix"}, {"TransposeSecond", "&Second Matrix"}});
+  QMenu* delRows = AddMenu(modify, "DeleteRows", "Delete Ro&ws...");
+  for (const char* which : {"Main", "Second", "Both"}) {
+    const std::string stem = std::string("DeleteRows") + which;
+    const char* caption = which[0] == 'M' ? "&Main Matrix" : which[0] == 'S' ? "&Second Matrix" : "&Both Matrices";
+    QMenu* m = AddMenu(delRows, stem.c_str(), caption);
+    AddPending(m, (stem + "FewerThanN").c_str(), "&Fewer Than N Non-zero Values");
+    AddPending(m, (stem + "YouSpecify").c_str(), "&You Specify");
+    AddPending(m, (stem + "FilterMain").c_str(), "Filtered By &Main Matrix");
+    AddPending(m, (stem + "FilterSecond").c_str(), "Filtered By &Second Matrix");
+  }
+  QMenu* delCols = AddMenu(modify, "DeleteColumns", "Delete Co&lumns...");
+  for (const char* which : {"Main", "Second"}) {
+    const std::string stem = std::string("DeleteColumns") + which;
+    QMenu* m = AddMenu(delCols, stem.c_str(), which[0] == 'M' ? "&Main Matrix" : "&Second Matrix");
+    AddPending(m, (stem + "FewerThanN").c_str(), "&Fewer Than N Non-zero Values");
+    AddPending(m, (stem + "YouSpecify").c_str(), "&You Specify");
+  }
+  QMenu* constant = AddMenu(modify, "MultiplyOrAddAConstant", "M&ultiply Or Add A Constant");
+  pending(constant, {{"ConstantMain", "&Main Matrix"}, {"ConstantSecond", "&Second Matrix"}});
+  QMenu* sample = AddMenu(modify, "RandomSample", "Random &Sample");
+  pending(sample, {{"RandomSampleMain", "&Main Matrix"}, {"RandomSampleSecond", "&Second Matrix"},
+                   {"RandomSampleBoth", "&Both Matrices"}});
+  QMenu* shuffle = AddMenu(modify, "ShuffleData", "Shu&ffle Data");
+  pending(shuffle, {{"ShuffleMain", "&Main Matrix"}, {"ShuffleSecond", "&Second Matrix"}});
+
+  // ---- Summary
+  QMenu* summary = AddMenu(bar, "Summary", "&Summary");
+  pending(summary, {{"CompactFormat1", "&Compact-Format Data Summary"},
+                    {"RowColumnSummary", "&Row And Column Summary"},
+                    {"OutlierAnalysis", "&Outlier Analysis"},
+                    {"SummarySpeciesArea", "&Species-area Curves"},
+                    {"SpeciesLists", "Species &Lists"},
+                    {"WriteDistanceMatrix", "&Write Distance Matrix"}});
+
+  // ---- Ordination
+  QMenu* ordination = AddMenu(bar, "Ordination", "&Ordination");
+  pending(ordination, {{"Bray", "&Bray-Curtis"}, {"CCA", "&CCA"}, {"DCA", "&DCA (DECORANA)"},
+                       {"NMS", "&NMS"}, {"NMSScores", "NMS &Scores"}, {"PCA", "&PCA"},
+                       {"RA", "&RA"}, {"WeightedAveraging", "&Weighted Averaging"}});
+
+  // ---- Graph
+  QMenu* graph = AddMenu(bar, "Graph", "&Graph");
+  QMenu* ord = AddMenu(graph, "GraphOrdination", "&Graph Ordination");
+  AddPending(ord, "GraphOrdination2D", "&2D");
+  AddPending(ord, "Graph3DOrdination", "&3D");
+  pending(graph, {{"ClusterDendogram", "&Cluster Dendrogram"},
+                  {"TwoWayClusterDendogram", "&Two-way Cluster Dendrogram"},
+                  {"OrderedMainMatrix", "&Ordered Main Matrix"},
+                  {"GraphSpeciesAreaCurves", "&Species-area Curves"},
+                  {"NMSStress", "&NMS Scree Plot"}, {"Scatterplots", "&Scatterplot"},
+                  {"DominanceCurves", "D&ominance Curves"},
+                  {"ScatterplotMatrix", "Scatterplot &Matrix"}});
+  QMenu* distributions = AddMenu(graph, "Distributions", "&Distributions");
+  pending(distributions, {{"DistributionsMain", "&Main Matrix"}, {"DistributionsSecond", "&Second Matrix"}});
+
+  // ---- Groups
+  QMenu* groups = AddMenu(bar, "Groups", "G&roups");
+  pending(groups, {{"ClusterAnalysis", "&Cluster Analysis"},
+                   {"TwoWayClusterAnalysis", "&Two-way Cluster Analysis"}, {"MRPP", "&MRPP"},
+                   {"MRBP", "&Blocked MRPP (MRBP)"}, {"TWINSPAN", "&TWINSPAN"},
+                   {"IndicatorSpeciesAnalysis", "&Indicator Species Analysis"},
+                   {"MantelTest", "M&antel Test"}, {"PerMANOVA", "&PerMANOVA"}});
+
+  // ---- Tools
+  toolsMenu_ = AddMenu(bar, "Tools", "&Tools");
+  pending(toolsMenu_, {{"AddModule", "&Add Module..."}, {"RemoveModule", "&Remove Module"}});
+  toolsMenu_->addSeparator();
+
+  // ---- Window
+  QMenu* window = AddMenu(bar, "Window", "&Window");
+  connect(window, &QMenu::aboutToShow, this, [this] { UpdateMenus(); });
+  AddItem(window, "Tile1", "&Tile", [this] { Tile1Click(); });
+  AddItem(window, "Cascade1", "C&ascade", [this] { Cascade1Click(); });
+  AddItem(window, "Arrange1", "A&rrange", [this] { Arrange1Click(); });
+  window->addSeparator();
+  auto* group = new QActionGroup(this);
+  static constexpr std::array<std::pair<const char*, const char*>, 3> kDisplay{
+      {{"GraphRowOnly", "Graph R&ow File Only"}, {"GraphColOnly", "Graph &Col File Only"},
+       {"BothGraphFiles", "&Both Graph Files"}}};
+  for (int i = 0; i < 3; ++i) {
+    QAction* a = AddItem(window, kDisplay[static_cast<std::size_t>(i)].first,
+                         kDisplay[static_cast<std::size_t>(i)].second, [this, i] { GraphCheckClick(i); });
+    a->setCheckable(true);
+    a->setChecked(i == Settings.GraphFileDisplay);
+    group->addAction(a);
+    graphDisplay_[static_cast<std::size_t>(i)] = a;
+  }
+  split_ = AddItem(window, "Split", "&Split Vertically", [this] { SplitClick(); });
+  window->addSeparator();
+  AddItem(window, "CloseAll", "Cl&ose All", [this] { MdiArea->closeAllSubWindows(); });
+
+  // ---- Options, Help
+  QMenu* options = AddMenu(bar, "Options", "O&ptions");
+  AddPending(options, "Preferences", "&Preferences...");
+  QMenu* help = AddMenu(bar, "Help", "&Help");
+  AddItem(help, "Contents1", "&Contents", [this] { Contents1Click(); }, Qt::Key_F1);
+  AddItem(help, "FrequentlyAskedQuestions1", "&Frequently Asked Questions",
+          [this] { FrequentlyAskedQuestions1Click(); });
+  AddItem(help, "HowToUseHelp1", "&How To Use Help", [this] { HowToUseHelp1Click(); });
+  help->addSeparator();
+  pending(help, {{"TechnicalSupport1", "&Technical Support"},
+                 {"InternetSupport1", "&Internet Support"}, {"About1", "&About"}});
+}
+
+shell::MenuInputs TMainForm::CurrentMenuInputs() const {
+  shell::MenuInputs in;
+  for (std::size_t k = 0; k < 5; ++k) in.open[k] = ChildParams[k].Form != nullptr;
+  in.editing = {ChildParams[0].Editing, ChildParams[1].Editing};
+  in.resultTemporary = ChildParams[kResult].Temporary;
+  in.anyChild = MdiChildCount() > 0;
+  in.projectOpen = !ProjectFileName.empty();
+  in.hasPrinter = HasPrinter;
+  in.reopenCounts[0] = static_cast<int>(Settings.ProjectHistory.size());
+  for (int k = 0; k < 10; ++k) {
+    const QMenu* m = findChild<QMenu*>(QString::fromLatin1(shell::ReopenSubmenuOf(k).name));
+    in.reopenCounts[static_cast<std::size_t>(k + 1)] = m ? static_cast<int>(m->actions().size()) : 0;
+  }
+  if (const QMenu* m = findChild<QMenu*>(QStringLiteral("ProjectReopen")))
+    in.reopenCounts[0] = static_cast<int>(m->actions().size());
+  in.moduleCount = static_cast<int>(Settings.ModuleList.size());
+  in.dendrogramFile = !DendrogramFile.empty();
+  in.twoWayFile = !TwoWayFile.empty();
+  in.speciesAreaFile = !SpeciesAreaFile.empty();
+  in.stressFile = !StressFile.empty();
+  in.numCols = {ChildParams[0].NumCols, ChildParams[1].NumCols};
+  in.splitVertically = Settings.SplitVertically;
+  return in;
+}
+
+void TMainForm::UpdateMenus() {
+  const shell::MenuState st = shell::ComputeMenuState(CurrentMenuInputs());
+  for (int i = 0; i < shell::kMenuItemCount; ++i) {
+    const QString name = QString::fromLatin1(shell::kMenuItemNames[static_cast<std::size_t>(i)]);
+    const bool on = st.enabled[static_cast<std::size_t>(i)];
+    if (name == QLatin1String("AppendResultsBtn")) {
+      AppendResultsBtn->setEnabled(on);
+    } else if (QAction* a = MenuItem(name)) {
+      a->setEnabled(on);
+    }
+  }
+  for (QAction* a : toolsMenu_->actions())
+    if (a->property("Module").isValid()) a->setEnabled(st.modulesEnabled);
+  split_->setText(QString::fromStdString(st.splitCaption));
+}
+
+shell::HistoryList& TMainForm::HistoryOfKind(int kind) {
+  shell::AllGraphOptions& g = Settings.Graph;
+  switch (kind) {
+    case shell::kProjectKind: return Settings.ProjectHistory;
+    case 5: return g.DendrogramHistory;
+    case 6: return g.TwoWayHistory;
+    case 7: return g.SpeciesAreaHistory;
+    case 8: return g.StressHistory;
+    case 9: return g.DistributionsHistory;
+    default: return ChildParams[static_cast<std::size_t>(std::clamp(kind, 0, 4))].History;
+  }
+}
+
+void TMainForm::BuildReopenSubmenu(int kind, shell::HistoryList& history) {
+  QMenu* sub = findChild<QMenu*>(QString::fromLatin1(shell::ReopenSubmenuOf(kind).name));
+  shell::PruneHistory(history, Settings.MainOptions.ReopenMaxFiles, [](const std::string& p) {
+    std::error_code ec;
+    return std::filesystem::exists(p, ec);
+  });
+  if (!sub) return;
+  for (QAction* a : sub->actions()) {
+    sub->removeAction(a);
+    a->deleteLater();
+  }
+  for (std::size_t i = 0; i < history.size(); ++i) {
+    const shell::ReopenEntry e =
+        shell::MakeReopenEntry(static_cast<int>(i), history[i], Settings.MainOptions.ReopenFilePaths);
+    QAction* a = sub->addAction(QString::fromStdString(e.caption));
+    a->setObjectName(QString::fromStdString(e.name));
+    a->setStatusTip(QString::fromStdString(e.hint));
+    a->setToolTip(QString::fromStdString(e.hint));
+    a->setProperty("Tag", kind);
+    const std::string path = e.hint;
+    connect(a, &QAction::triggered, this, [this, kind, path] { ReOpenClick(kind, path); });
+  }
+}
+
+void TMainForm::UpdateReopenMenu() {
+  for (int k = 0; k < 10; ++k) BuildReopenSubmenu(k, HistoryOfKind(k));
+  BuildReopenSubmenu(shell::kProjectKind, Settings.ProjectHistory);
+}
+
+void TMainForm::AddToHistory(int kind, shell::HistoryList& history, const std::string& path) {
+  shell::SetDefaultPath(Paths, path);
+  shell::AddToHistory(history, path, Settings.MainOptions.ReopenMaxFiles);
+  if (kind != shell::kNoSubmenuKind) BuildReopenSubmenu(kind, history);
+}
+
+}  // namespace fw::gui

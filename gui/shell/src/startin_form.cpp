@@ -1,0 +1,124 @@
+// The "Start In Folder" dialog.
+#include "fenwix/gui/startin_form.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileSystemModel>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeView>
+
+#include "fenwix/gui/main_form.h"
+#include "fenwix/shell/shell_messages.h"
+#include "fenwix/shell/startin.h"
+
+namespace fw::gui {
+
+namespace {
+constexpr int kStartInHelpContext = 2012;
+}
+
+TStartInForm::TStartInForm(TMainForm& main) : QDialog(&main), main_(main) {
+  setObjectName(QStringLiteral("StartInForm"));
+  setWindowTitle(QString::fromLatin1(shell::msg::kStartInCaption));
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  setModal(true);
+  auto* grid = new QGridLayout(this);
+  grid->addWidget(new QLabel(QStringLiteral("Start In Folder:"), this), 0, 0);
+  StartInLabel = new QLabel(QString::fromStdString(main.StartInFolder), this);
+  StartInLabel->setObjectName(QStringLiteral("StartInLabel"));
+  StartInLabel->setWordWrap(true);
+  grid->addWidget(StartInLabel, 0, 1);
+  grid->addWidget(new QLabel(QStringLiteral("Drive:"), this), 1, 0);
+  StartInDriveComboBox = new QComboBox(this);
+  StartInDriveComboBox->setObjectName(QStringLiteral("StartInDriveComboBox"));
+  for (const QFileInfo& d : QDir::drives()) StartInDriveComboBox->addItem(d.absoluteFilePath());
+  StartInDriveComboBox->addItem(QDir::homePath());
+  grid->addWidget(StartInDriveComboBox, 1, 1);
+
+  model_ = new QFileSystemModel(this);
+  model_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
+  model_->setRootPath(QDir::rootPath());
+  StartInDirectoryListBox = new QTreeView(this);
+  StartInDirectoryListBox->setObjectName(QStringLiteral("StartInDirectoryListBox"));
+  StartInDirectoryListBox->setModel(model_);
+  for (int c = 1; c < model_->columnCount(); ++c) StartInDirectoryListBox->hideColumn(c);
+  StartInDirectoryListBox->header()->hide();
+  StartInDirectoryListBox->setMinimumSize(360, 240);
+  grid->addWidget(StartInDirectoryListBox, 2, 0, 1, 2);
+  for (const char* line : {"Select a folder that you have write priviledges to.",
+                           "Fenwix needs the folder to write temporary files",
+                           "and you're personal Fenwix preferences."})
+    grid->addWidget(new QLabel(QString::fromLatin1(line), this), grid->rowCount(), 0, 1, 2);
+
+  auto* buttons = new QHBoxLayout();
+  Button1 = new QPushButton(QStringLiteral("OK"), this);
+  Button2 = new QPushButton(QStringLiteral("Cancel"), this);
+  Button3 = new QPushButton(QStringLiteral("&Help"), this);
+  Button1->setObjectName(QStringLiteral("Button1"));
+  Button2->setObjectName(QStringLiteral("Button2"));
+  Button3->setObjectName(QStringLiteral("Button3"));
+  Button1->setAutoDefault(false);
+  for (QPushButton* b : {Button1, Button2, Button3}) buttons->addWidget(b);
+  grid->addLayout(buttons, grid->rowCount(), 0, 1, 2);
+
+  connect(Button1, &QPushButton::clicked, this, [this] { OkClick(); });
+  connect(Button2, &QPushButton::clicked, this, [this] { CancelClick(); });
+  connect(Button3, &QPushButton::clicked, this,
+          [this] { main_.services.help->ShowContext(kStartInHelpContext); });
+  connect(StartInDriveComboBox, &QComboBox::currentTextChanged, this,
+          [this](const QString& root) { SelectFolder(root); });
+  connect(StartInDirectoryListBox->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          [this] { StartInLabel->setText(SelectedFolder()); });
+  SelectFolder(QString::fromStdString(main.StartInFolder));
+}
+
+void TStartInForm::SelectFolder(const QString& folder) {
+  const QModelIndex index = model_->index(QDir::cleanPath(folder));
+  if (!index.isValid()) return;
+  StartInDirectoryListBox->setCurrentIndex(index);
+  StartInDirectoryListBox->scrollTo(index);
+  StartInLabel->setText(SelectedFolder());
+}
+
+QString TStartInForm::SelectedFolder() const {
+  const QModelIndex index = StartInDirectoryListBox->currentIndex();
+  return index.isValid() ? model_->filePath(index) : QString();
+}
+
+void TStartInForm::OkClick() {
+  const std::string folder = shell::WithTrailingSlash(SelectedFolder().toStdString());
+  MessageService& m = *main_.services.messages;
+  const shell::StartInStatus st = main_.services.probe->Test(folder);
+  if (st.ok()) {
+    main_.StartInFolder = folder;
+    main_.StartInExists = true;
+    main_.StartInWritable = true;
+    m.Show(QString::fromStdString(shell::msg::StartInValid(folder)), MsgIcon::Information, MsgButtons::Ok);
+    done(mrOk);
+    return;
+  }
+  const std::string text = st.StartInExists ? shell::msg::StartInNoWriteAccess(folder)
+                                            : shell::msg::StartInNotValid(folder);
+  if (m.Show(QString::fromStdString(text), MsgIcon::Error, MsgButtons::OkCancel) == mrOk) {
+    StartInDirectoryListBox->setFocus();
+    return;
+  }
+  CancelClick();
+}
+
+void TStartInForm::CancelClick() {
+  if (!exiting_) {
+    exiting_ = true;
+    main_.services.messages->Show(QString::fromLatin1(shell::msg::kExiting), MsgIcon::Information,
+                                  MsgButtons::Ok);
+  }
+  done(mrCancel);
+}
+
+void TStartInForm::reject() { CancelClick(); }
+
+}  // namespace fw::gui

@@ -1,0 +1,177 @@
+// The text window.
+#include "fenwix/gui/text_form.h"
+
+#include <QCloseEvent>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QStringDecoder>
+#include <QStyle>
+#include <QTimer>
+
+#include "fenwix/gui/main_form.h"
+#include "fenwix/shell/paths.h"
+#include "fenwix/shell/window_layout.h"
+
+namespace fw::gui {
+
+namespace {
+
+// The panes' container: lays them out whenever it is resized.
+class PaneHost final : public QWidget {
+ public:
+  PaneHost(QWidget* parent, TTextForm& form) : QWidget(parent), form_(form) {}
+
+ protected:
+  void resizeEvent(QResizeEvent*) override { form_.FormResize(); }
+
+ private:
+  TTextForm& form_;
+};
+
+QPlainTextEdit* MakePane(QWidget* parent, const char* name) {
+  auto* pane = new QPlainTextEdit(parent);
+  pane->setObjectName(QString::fromLatin1(name));
+  pane->setReadOnly(true);
+  pane->setLineWrapMode(QPlainTextEdit::NoWrap);
+  pane->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  pane->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  return pane;
+}
+
+// Text files are 8-bit: UTF-8 when they are valid UTF-8, else each byte one character.
+QString DecodeText(const QByteArray& bytes) {
+  QStringDecoder utf8(QStringDecoder::Utf8);
+  QString text = utf8(bytes);
+  if (utf8.hasError()) text = QString::fromLatin1(bytes);
+  return text;
+}
+
+}  // namespace
+
+TTextForm::TTextForm(TMainForm& main) : QMdiSubWindow(nullptr), main_(main) {
+  setObjectName(QStringLiteral("TextForm"));
+  setAttribute(Qt::WA_DeleteOnClose);
+  host_ = new PaneHost(this, *this);
+  RichEdit1 = MakePane(host_, "RichEdit1");
+  RichEdit2 = MakePane(host_, "RichEdit2");
+  RichEdit2->hide();
+  setWidget(host_);
+}
+
+TTextForm::~TTextForm() = default;
+
+void TTextForm::PositionWindow() {
+  TChildParams* p = main_.CurrentChild;
+  Panes[p->Index == kCol ? 1 : 0] = p;
+  setGeometry(p->Left, p->Top, p->Width, p->Height);
+  SetCaption();
+}
+
+void TTextForm::SetCaption() {
+  const bool result = Panes[0] && Panes[0]->Index == kResult;
+  setWindowTitle(QString::fromStdString(shell::TextCaption(result, PaneFiles[0], RichEdit1->isVisibleTo(this),
+                                                           PaneFiles[1], RichEdit2->isVisibleTo(this))));
+}
+
+void TTextForm::SetFont() {
+  const shell::TChildFont& f = main_.Settings.ChildFonts[1];
+  QFont font(QString::fromStdString(f.Name), f.Size);
+  font.setStyleHint(QFont::Monospace);
+  font.setBold(f.Style & 1);
+  font.setItalic(f.Style & 2);
+  for (QPlainTextEdit* pane : {RichEdit1, RichEdit2}) {
+    const bool modified = pane->document()->isModified();
+    pane->setFont(font);
+    pane->document()->setModified(modified);
+  }
+}
+
+bool TTextForm::SetupWindow(int pane) {
+  QPlainTextEdit* edit = pane == 0 ? RichEdit1 : RichEdit2;
+  QFile file(QString::fromStdString(PaneFiles[static_cast<std::size_t>(pane)]));
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  edit->setPlainText(DecodeText(file.readAll()));
+  RichEdit1->document()->setModified(false);
+  FormResize();
+  return true;
+}
+
+void TTextForm::FormResize() {
+  if (!Ready) return;
+  const int w = host_->width(), h = host_->height();
+  const int scroll = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  const bool result = Panes[0] && Panes[0]->Index == kResult;
+  const shell::PaneLayout l =
+      result ? shell::PaneLayout{shell::GraphPanes::RowOnly}
+             : shell::LayoutPanes(!PaneFiles[0].empty(), !PaneFiles[1].empty(),
+                                  main_.GraphFileDisplay(), main_.SplitVertically(), w, h, scroll);
+  switch (l.shown) {
+    case shell::GraphPanes::RowOnly:
+      RichEdit2->hide();
+      RichEdit1->setGeometry(0, 0, w, h);
+      RichEdit1->show();
+      break;
+    case shell::GraphPanes::ColOnly:
+      RichEdit1->hide();
+      RichEdit2->setGeometry(0, 0, w, h);
+      RichEdit2->show();
+      break;
+    case shell::GraphPanes::Both:
+      if (l.sideBySide) {
+        RichEdit1->setGeometry(0, 0, l.first, h);
+        RichEdit2->setGeometry(l.first, 0, l.second, h);
+      } else {
+        RichEdit1->setGeometry(0, 0, w, l.first);
+        RichEdit2->setGeometry(0, l.first, w, l.second);
+      }
+      RichEdit1->show();
+      RichEdit2->show();
+      break;
+    case shell::GraphPanes::Unchanged:
+      break;
+  }
+  SetCaption();
+}
+
+bool TTextForm::ResultModified() const {
+  return Panes[0] && Panes[0]->Index == kResult && RichEdit1->document()->isModified();
+}
+
+bool TTextForm::FormCloseQuery() {
+  for (TChildParams* p : Panes) {
+    if (!p) continue;
+    if (p->Form != this) return true;
+    if (!main_.ModifiedOK(p->Index)) return false;
+    if (!isMinimized() && !isMaximized()) {
+      p->Width = width(), p->Height = height();
+      p->Top = y(), p->Left = x();
+    }
+  }
+  return true;
+}
+
+void TTextForm::FormClose() {
+  if (closed_) return;
+  closed_ = true;
+  for (TChildParams*& p : Panes) {
+    if (!p) continue;
+    p->Form = nullptr;
+    p->FileName = shell::FolderPart(p->FileName);
+    p->ShortName.clear();
+    p = nullptr;
+  }
+  main_.UpdatePanels();
+}
+
+void TTextForm::closeEvent(QCloseEvent* event) {
+  if (!closed_ && !FormCloseQuery()) {
+    event->ignore();
+    return;
+  }
+  FormClose();
+  QMdiSubWindow::closeEvent(event);
+  QTimer::singleShot(0, &main_, [m = &main_] { m->UpdateMenus(); });
+}
+
+}  // namespace fw::gui

@@ -1,0 +1,248 @@
+// The main window driven through its seams on the offscreen platform: start in a working
+// folder, open a worksheet as the main matrix and a graph score file in the Row window,
+// close and start again (both come back), the start-in dialog for an unusable folder
+// (nothing written), the menu state as windows open and close, and the help service.
+#include <QAction>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <filesystem>
+#include <vector>
+
+#include "fenwix/engine/graphfile.h"
+#include "fenwix/gui/graph_windows.h"
+#include "fenwix/gui/main_form.h"
+#include "fenwix/gui/matrix_form.h"
+#include "fenwix/gui/startin_form.h"
+#include "fenwix/gui/text_form.h"
+#include "fenwix/workfiles.h"
+#include "fw_test.h"
+#include "gui_fakes.h"
+
+namespace {
+
+using namespace fw::gui;
+namespace fs = std::filesystem;
+
+std::vector<std::string> FolderContents(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fwgui::App();
+    fs::copy_file(fwtest::sourceDir() / "samples" / "gradients.wk1", work.path() / "gradients.wk1");
+    const std::vector<float> scores{0.5f, -1.25f, 2.0f, 0.75f};  // 2 items by 2 axes
+    const std::vector<std::string> names{"P1-1", "P1-2"};
+    ASSERT_FALSE(static_cast<bool>(fw::eng::writeGraphFile(work / "scores.gph", "Two plots", 2, 2,
+                                                          scores, names, fw::eng::GraphKind::Points)));
+  }
+
+  std::unique_ptr<TMainForm> Start(fwgui::Fakes& f, const fs::path& folder) {
+    auto form = std::make_unique<TMainForm>(f.services(), MainFormOptions{folder.string(), {}});
+    form->show();
+    return form;
+  }
+
+  static void Close(std::unique_ptr<TMainForm>& form) {
+    form->close();
+    QApplication::processEvents();
+    form.reset();
+  }
+
+  fwtest::TempDir work;
+};
+
+TEST_F(MainWindowTest, OpensMatrixAndGraphFileAndReopensThemNextTime) {
+  fwgui::Fakes f;
+  auto form = Start(f, work.path());
+  ASSERT_TRUE(form->FormShow());
+  EXPECT_EQ(form->windowTitle(), QStringLiteral("Fenwix 5.0"));
+
+  f.files.answers.push_back(QString::fromStdString((work / "gradients.wk1").string()));
+  form->OpenAMatrixClick(kMain);
+  const TChildParams& main = form->ChildParams[kMain];
+  ASSERT_NE(main.Form, nullptr);
+  EXPECT_EQ(f.files.asked.back().title, QStringLiteral("Open Main Matrix"));
+  EXPECT_EQ(main.NumRows, 30);
+  EXPECT_EQ(main.NumCols, 12);
+  EXPECT_EQ(main.RowEntity, "Plots");
+  EXPECT_EQ(main.ColNames.front(), "Carexaqu");
+  EXPECT_EQ(main.ColTypes.size(), 12u);
+  TMatrixForm* matrix = form->MatrixFormOf(kMain);
+  EXPECT_EQ(matrix->windowTitle(), QStringLiteral("Main - gradients.wk1"));
+  // Plot P1-1 (dry, low) holds 42 of Boutegra: 45 * exp(-(0.05^2 + 0.1^2) / (2 * 0.3^2)) = 41.98.
+  EXPECT_EQ(matrix->CellText(0, 4), QStringLiteral("P1-1"));
+  EXPECT_EQ(matrix->CellText(9, 3), QStringLiteral("Boutegra"));
+  EXPECT_EQ(matrix->CellText(9, 4), QStringLiteral("42"));
+  // P1-6 (wettest, low) holds the full 60 of Typhalat; Poapratn there: 35 * exp(-0.41 / 0.245).
+  EXPECT_EQ(matrix->CellText(2, 9), QStringLiteral("60"));
+  EXPECT_EQ(matrix->CellText(5, 9), QStringLiteral("6.6"));
+  EXPECT_EQ(main.Panel->text(), QStringLiteral(" Main:gradients.wk1"));
+  EXPECT_EQ(form->AnalysisOptions.ClustrOptions.DendrogramSpacing, 0);  // more than 24 rows
+
+  f.files.answers.push_back(QString::fromStdString((work / "scores.gph").string()));
+  form->OpenATextClick(kRow);
+  TTextForm* text = form->TextFormOf(kRow);
+  ASSERT_NE(text, nullptr);
+  EXPECT_TRUE(text->RichEdit1->toPlainText().contains(QStringLiteral("P1-2")));
+  EXPECT_TRUE(text->RichEdit1->isReadOnly());
+  EXPECT_EQ(text->windowTitle(), QStringLiteral("Graph - scores.gph"));
+  EXPECT_TRUE(form->MenuItem(QStringLiteral("GraphOrdination"))->isEnabled());
+  EXPECT_TRUE(form->MenuItem(QStringLiteral("OrderedMainMatrix"))->isEnabled());
+  EXPECT_FALSE(form->MenuItem(QStringLiteral("CloseSecondMatrix"))->isEnabled());
+  Close(form);
+  EXPECT_TRUE(fs::exists(work / fw::files::kIni));
+  EXPECT_TRUE(fs::exists(work / fw::files::kOptions));
+  EXPECT_FALSE(fs::exists(work / fw::files::kWriteProbe));
+
+  fwgui::Fakes g;
+  auto again = Start(g, work.path());
+  ASSERT_TRUE(again->FormShow());
+  ASSERT_NE(again->ChildParams[kMain].Form, nullptr);
+  ASSERT_NE(again->ChildParams[kRow].Form, nullptr);
+  EXPECT_EQ(again->ChildParams[kMain].FileName, (work / "gradients.wk1").string());
+  EXPECT_EQ(again->MatrixFormOf(kMain)->CellText(9, 4), QStringLiteral("42"));
+  EXPECT_TRUE(again->TextFormOf(kRow)->RichEdit1->toPlainText().contains(QStringLiteral("Two plots")));
+  const QMenu* reopen = again->findChild<QMenu*>(QStringLiteral("MainMatrixReopen"));
+  ASSERT_EQ(reopen->actions().size(), 1);
+  EXPECT_EQ(reopen->actions().front()->text().toStdString(), "&1 " + (work / "gradients.wk1").string());
+  EXPECT_TRUE(again->MenuItem(QStringLiteral("Reopen"))->isEnabled());
+  EXPECT_TRUE(g.dialogs.shown.empty() || g.dialogs.shown.front() == QStringLiteral("GettingStarted"));
+  Close(again);
+}
+
+TEST_F(MainWindowTest, FolderThatIsAFileBringsUpStartInAndWritesNothing) {
+  fwtest::writeFile(work / "plain", "data");
+  fwgui::Fakes f;
+  f.dialogs.script.push_back([](QDialog& d) {
+    static_cast<TStartInForm&>(d).Button2->click();  // Cancel
+    return d.result();
+  });
+  auto form = Start(f, work / "plain");
+  EXPECT_FALSE(form->FormShow());
+  ASSERT_EQ(f.dialogs.shown.size(), 1u);
+  EXPECT_EQ(f.dialogs.shown.front(), QStringLiteral("StartInForm"));
+  EXPECT_TRUE(f.messages.saw(QStringLiteral("Exiting Fenwix")));
+  Close(form);
+  EXPECT_EQ(FolderContents(work.path()), (std::vector<std::string>{"gradients.wk1", "plain", "scores.gph"}));
+  EXPECT_EQ(fwtest::readFile(work / "plain"), "data");
+}
+
+TEST_F(MainWindowTest, ReadOnlyFolderAsksAgainUntilAWritableOneIsChosen) {
+  fwtest::TempDir other;
+  fwgui::Fakes f;
+  f.probe.readOnly.insert(fw::shell::WithTrailingSlash(work.path().string()));
+  f.messages.answers = {mrOk /* write-access error: choose again */, mrOk /* valid-folder note */};
+  f.dialogs.script.push_back([&](QDialog& d) {
+    auto& s = static_cast<TStartInForm&>(d);
+    s.SelectFolder(QString::fromStdString(work.path().string()));
+    s.Button1->click();  // refused: stays open
+    EXPECT_EQ(s.result(), 0);
+    s.SelectFolder(QString::fromStdString(other.path().string()));
+    s.Button1->click();
+    return s.result();
+  });
+  auto form = Start(f, work.path());
+  ASSERT_TRUE(form->FormShow());
+  ASSERT_GE(f.messages.shown.size(), 2u);
+  EXPECT_TRUE(f.messages.shown[0].startsWith(QStringLiteral("You do not have write access to")));
+  EXPECT_TRUE(f.messages.shown[1].contains(QStringLiteral("is a valid folder.")));
+  EXPECT_EQ(form->StartInFolder, fw::shell::WithTrailingSlash(other.path().string()));
+  Close(form);
+  EXPECT_TRUE(fs::exists(other / fw::files::kIni));
+  EXPECT_EQ(FolderContents(work.path()), (std::vector<std::string>{"gradients.wk1", "scores.gph"}));
+}
+
+TEST_F(MainWindowTest, MenuStateFollowsTheWindows) {
+  fwgui::Fakes f;
+  auto form = Start(f, work.path());
+  ASSERT_TRUE(form->FormShow());
+  auto enabled = [&](const char* name) { return form->MenuItem(QString::fromLatin1(name))->isEnabled(); };
+  EXPECT_FALSE(enabled("Edit"));
+  EXPECT_FALSE(enabled("Window"));
+  EXPECT_FALSE(enabled("Ordination"));
+  EXPECT_FALSE(form->AppendResultsBtn->isEnabled());
+
+  form->ChildParams[kMain].FileName = (work / "gradients.wk1").string();
+  form->OpenAMatrix(kMain);
+  form->UpdateMenus();
+  for (const char* on : {"Edit", "Window", "Ordination", "Groups", "ModifyData", "CloseMainMatrix",
+                         "MainToSecond", "ScatterplotMatrix", "EditMatrixMain", "Advisor"})
+    EXPECT_TRUE(enabled(on)) << on;
+  for (const char* off : {"SwapMainAndSecond", "GraphOrdination", "SaveMainMatrix", "CloseResultFile",
+                          "SecondToMain", "DeleteRowsBoth"})
+    EXPECT_FALSE(enabled(off)) << off;
+
+  form->CloseAClick(kMain);
+  QApplication::processEvents();
+  EXPECT_EQ(form->ChildParams[kMain].Form, nullptr);
+  EXPECT_EQ(form->ChildParams[kMain].FileName, (work.path() / "").string());  // its folder
+  EXPECT_FALSE(enabled("Edit"));
+  EXPECT_FALSE(enabled("CloseMainMatrix"));
+  EXPECT_EQ(form->MenuItem(QStringLiteral("Split"))->text(), QStringLiteral("&Split Horizontally"));
+  form->SplitClick();
+  EXPECT_EQ(form->MenuItem(QStringLiteral("Split"))->text(), QStringLiteral("&Split Vertically"));
+  Close(form);
+}
+
+TEST_F(MainWindowTest, WorksheetErrorsAndMissingFiles) {
+  fwtest::writeFile(work / "notes.wk1", "plain text, not a worksheet");
+  fwgui::Fakes f;
+  auto form = Start(f, work.path());
+  ASSERT_TRUE(form->FormShow());
+  f.files.answers.push_back(QString::fromStdString((work / "notes.wk1").string()));
+  f.messages.answers.push_back(mrNo);  // do not convert
+  form->OpenAMatrixClick(kMain);
+  EXPECT_TRUE(f.messages.saw(QStringLiteral("not recognized as a WKS or WK1 file format")));
+  EXPECT_EQ(form->ChildParams[kMain].Form, nullptr);
+  EXPECT_TRUE(form->ChildParams[kMain].FileName.empty());
+
+  // A Reopen entry whose file vanished.
+  form->ReOpenClick(kMain, (work / "gone.wk1").string());
+  EXPECT_TRUE(f.messages.saw(QString::fromStdString((work / "gone.wk1").string() + " not found")));
+  // The working copies of a run are never opened themselves: a copy is offered.
+  fwtest::writeFile(work / fw::files::kWork, "x");
+  f.files.answers.push_back(QString::fromStdString((work / fw::files::kWork).string()));
+  form->OpenAMatrixClick(kMain);
+  EXPECT_TRUE(f.messages.saw(QStringLiteral("WORK.WK1 is a reserved filename")));
+  EXPECT_EQ(form->ChildParams[kMain].Form, nullptr);
+  Close(form);
+}
+
+TEST_F(MainWindowTest, ArrangeHelpAndGraphWindows) {
+  fwgui::Fakes f;
+  auto form = Start(f, work.path());
+  form->resize(1000, 700);
+  ASSERT_TRUE(form->FormShow());
+  form->ChildParams[kMain].FileName = (work / "gradients.wk1").string();
+  form->OpenAMatrix(kMain);
+  form->ChildParams[kResult].FileName = (work / "scores.gph").string();
+  form->OpenAText(kResult);
+  ASSERT_NE(form->ChildParams[kResult].Form, nullptr);
+  EXPECT_EQ(form->TextFormOf(kResult)->windowTitle(), QStringLiteral("Result - scores.gph"));
+  EXPECT_FALSE(form->TextFormOf(kResult)->RichEdit1->isReadOnly());
+  form->Arrange1Click();
+  const QSize area = form->MdiArea->viewport()->size();
+  EXPECT_EQ(form->ChildParams[kMain].Form->geometry(), QRect(0, 0, area.width() / 2, area.height() / 2));
+  EXPECT_EQ(form->ChildParams[kResult].Form->geometry().topLeft(),
+            QPoint(area.width() / 2, area.height() / 2));
+
+  form->MenuItem(QStringLiteral("Contents1"))->trigger();
+  EXPECT_TRUE(f.messages.saw(QStringLiteral("no help page for this topic (help context 1)")));
+
+  const GraphWindows graphs = CreateGraphWindows();
+  EXPECT_EQ(graphs[0]->objectName(), QStringLiteral("TGraphMainForm"));
+  EXPECT_EQ(graphs[10]->windowTitle(), QStringLiteral("Distributions Plot"));
+  for (const auto& w : graphs) EXPECT_FALSE(w->isVisible());
+  Close(form);
+}
+
+}  // namespace
