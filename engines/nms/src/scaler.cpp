@@ -445,7 +445,8 @@ class Scaler {
   }
 
   // READGPH: the names and the first k axes of a graph score file, at most n points.
-  void readGraph(const std::string& file, int k, eng::GraphFileContent& g) {
+  void readGraph(std::string file, int k, eng::GraphFileContent& g) {
+    file.erase(file.find_last_not_of(' ') + 1);  // the option's field is padded with blanks
     const eng::GraphReadResult rr = eng::readGraphFile(file, std::min(k, kMaxAxes), n_, g);
     switch (rr.status) {
       case eng::GraphReadStatus::Ok: return;
