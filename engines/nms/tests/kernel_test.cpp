@@ -6,6 +6,8 @@
 #include <random>
 #include <vector>
 
+#include "fenwix/engine/distance.h"
+#include "fenwix/engine/sorting.h"
 #include "fenwix/nms/kernel.h"
 #include "fw_test.h"
 #include "nms_reference.h"
@@ -218,4 +220,38 @@ TEST(Kernel, PairCodesRoundTrip) {
       EXPECT_EQ(p.hi, hi);
       EXPECT_EQ(p.lo, lo);
     }
+}
+
+TEST(Kernel, StressMatchesScipyReference) {
+  // The matrix and configuration of tests/data/kruskal_reference.py, whose scipy
+  // computation gives 100 * stress = 8.4708946192.
+  const float x[8][5] = {{10, 0, 5, 0, 1}, {8, 2, 5, 0, 0}, {0, 10, 0, 5, 1}, {0, 8, 2, 5, 0},
+                         {5, 5, 5, 5, 5},  {5, 5, 5, 5, 5}, {1, 0, 0, 10, 8}, {0, 1, 0, 8, 10}};
+  const float yp[8][2] = {{-1.2f, 0.3f}, {-0.9f, 0.1f}, {0.8f, 0.9f}, {0.6f, 0.4f},
+                          {0.0f, 0.0f},  {0.1f, -0.1f}, {0.9f, -0.8f}, {1.1f, -0.6f}};
+  constexpr int n = 8, p = 5;
+  std::vector<float> cols(n * p), y(n * 2);
+  for (int i = 0; i < n; ++i) {
+    for (int j = 0; j < p; ++j) cols[j * n + i] = x[i][j];
+    y[i] = yp[i][0];
+    y[n + i] = yp[i][1];
+  }
+  fw::eng::PackedDistances packed;
+  std::string name;
+  fw::eng::DistanceOptions o;
+  o.form = fw::eng::DistanceForm::Pairs;
+  ASSERT_FALSE(fw::eng::computeDistances(fw::eng::DistanceMeasure::Sorensen,
+                                         fw::eng::DataView::columnMajor(cols, n, p), o, packed, name));
+  std::vector<float> diss(packed.values().begin(), packed.values().end());
+  std::vector<std::int32_t> idx(diss.size());
+  std::vector<float> sorted(diss.size());
+  fw::eng::rankIndex(diss, idx, sorted, fw::eng::RankOrder::Ascending);
+  const std::vector<Pair> order = allPairs(n);
+  std::vector<Pair> ranked;
+  for (std::int32_t q : idx) ranked.push_back(order[q]);
+  std::vector<float> dist(diss.size()), dhat(diss.size());
+  std::vector<MonotBlock> work(diss.size());
+  cfgdist({y.data(), n, 2, n}, ranked, dist);
+  monot(work, dist, dhat, diss);
+  EXPECT_TRUE(fwtest::nearRel(100.0f * stress1(dist, dhat).stress, 8.4708946192, 2e-6));
 }
