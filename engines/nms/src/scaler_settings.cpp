@@ -53,7 +53,7 @@ bool decodeScalerOptions(const eng::Options& opt, ScalerSettings& s, eng::Engine
     s.writeDistance = s.writeCoordinates = s.listStress = s.writeConfiguration = false;
     s.plotDistance = s.varimax = s.nmsStress = s.graphCol = false;
     if (s.speed < 1 || s.speed > 3) {
-      err.set(kAutopilotSpeedError, 0);
+      err.set(kAutopilotSpeedError, 0, kSpeedRecord);
       return false;
     }
     const Preset& p = kPresets[s.speed - 1];

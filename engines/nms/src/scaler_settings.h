@@ -14,7 +14,8 @@ namespace fw::nms {
 inline constexpr int kMaxAxes = 6;
 inline constexpr int kMaxIterationLimit = 500;  // the stress history holds 500 values
 inline constexpr int kMaxRuns = 9999;           // run numbers print in four columns
-inline constexpr int kAutopilotSpeedError = 15;
+inline constexpr int kAutopilotSpeedError = 15;  // reported with the speed's record number
+inline constexpr int kSpeedRecord = 156;
 
 struct ScalerSettings {
   std::string description;  // 80 characters

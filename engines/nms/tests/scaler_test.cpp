@@ -75,6 +75,37 @@ TEST_F(ScalerRun, RealAndRandomizedRunsWithStepDownWriteEveryFileAndRepeat) {
   EXPECT_FALSE(exists(fw::files::kMonteNms));
   EXPECT_EQ(file(fw::files::kMigrate), "");
 
+  // Layouts field by field.
+  const auto str = lines(file(fw::files::kTempStress));
+  ASSERT_EQ(str.size(), 7u);
+  EXPECT_EQ(str[0], "Stress");
+  EXPECT_EQ(str[1], "Both");
+  EXPECT_EQ(str[2], "NMS test run" + std::string(68, ' '));
+  EXPECT_EQ(str[3], "   3");
+  for (int k = 1; k <= 3; ++k) EXPECT_TRUE(std::regex_match(str[3 + k], std::regex(R"(( {1,4}\d{1,4}\.\d{3}){6})"))) << str[3 + k];
+  const auto log = lines(file(fw::files::kNmsLog));
+  ASSERT_EQ(log.size(), 60u);
+  for (std::size_t q = 0; q < log.size(); ++q) {
+    const int run = static_cast<int>(q / 3) + 1, dims = 3 - static_cast<int>(q % 3);
+    EXPECT_EQ(log[q].substr(0, 13) + "\r\n", fw::eng::formatted("(I7,2I2,I2)", {run, run > 10 ? 1 : 0, 0, dims}));
+    EXPECT_TRUE(std::regex_match(log[q].substr(13), std::regex(R"( {1,2}0\.\d{8}E[+-]\d\d[ \d]{7}\d +\d\.\d{8})")))
+        << log[q];
+  }
+  for (int k = 1; k <= 3; ++k) {
+    const auto cfg = lines(file(("CONFIG" + std::to_string(k) + ".GPH").c_str()));
+    ASSERT_EQ(cfg.size(), 2u + 36u);
+    EXPECT_EQ(cfg[1], "    36 points");
+    EXPECT_EQ(cfg[2].size(), 8u + 12u * k);
+  }
+  EXPECT_EQ(lines(file(fw::files::kStartConfig))[2].size(), 8u + 36u);
+  const auto col = lines(file(fw::files::kGraphCol));
+  ASSERT_EQ(col.size(), 2u + 16u);
+  EXPECT_EQ(col[1], "    16 points");
+  EXPECT_EQ(col[2].size(), 8u + 24u);
+  const auto dissim = lines(file(fw::files::kDissim));
+  ASSERT_EQ(dissim.size(), 630u);
+  for (std::size_t q = 1; q < dissim.size(); ++q) ASSERT_LE(num(dissim[q - 1]), num(dissim[q]));
+
   std::map<std::string, std::string> first;
   for (const auto& e : fs::directory_iterator(work_.path())) first[e.path().filename()] = fwtest::readFile(e.path());
   run();
@@ -257,6 +288,12 @@ TEST_F(ScalerRun, ErrorFiles) {
          o.NMSRandomFile = "SMALL.GPH";
        },
        false, "File with start configuration does not match data\r\n"},
+      {"autopilot speed 4",
+       [](auto& o) {
+         o.NmsOptions.NMSAutopilot = 1;
+         o.NmsOptions.NMSSpeed = 3;
+       },
+       false, "Error reading Fenwix options file.\r\nItem:   156\r\n"},
       {"missing start file",
        [](auto& o) {
          o.NmsOptions.Coordinates = 1;
@@ -434,4 +471,21 @@ TEST_F(ScalerRun, ShuffledDataWithAnEmptyUnitAreShuffledAgainAndCounted) {
   ASSERT_NE(note, std::string::npos);
   EXPECT_GE(num(r.substr(note + 99, 6)), 1.0);
   EXPECT_EQ(lines(file(fw::files::kNmsLog)).size(), 14u);  // 7 runs of 2 solutions
+}
+
+TEST_F(ScalerRun, CancelAndMissingOptionsFile) {
+  writeInputs(nmsOptions(), twoGradients());
+  auto cancelAfter = reinterpret_cast<FwMeterCancelAfter>(meter_.sym(FW_METER_CANCEL_AFTER));
+  for (const int calls : {0, 200}) {  // at the first caption; in the iterations
+    SCOPED_TRACE(calls);
+    cancelAfter(calls);
+    fs::remove(work_ / fw::files::kError);
+    run();
+    EXPECT_EQ(file(fw::files::kError), "Program interrupted by user.\r\n");
+  }
+  cancelAfter(-1);
+  fs::remove(work_ / fw::files::kOptions);
+  fs::remove(work_ / fw::files::kError);
+  run();
+  EXPECT_EQ(file(fw::files::kError), "Cannot find Fenwix options file\r\n");
 }
