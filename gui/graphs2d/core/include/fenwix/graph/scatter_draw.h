@@ -1,0 +1,39 @@
+// Drawing of the 2-D ordination graph's scatter plot onto any canvas, from a layout
+// of scatter_layout.h: frame, ticks and tick labels, the row and column points with
+// their symbols and labels, and the column lines. The canvas's origin is the plot's
+// paint box, within which the layout places the graph title and the axis titles:
+// they are written as text at their places. One routine serves the screen and
+// every output.
+#pragma once
+
+#include "fenwix/graph/canvas.h"
+#include "fenwix/graph/coordinates.h"
+#include "fenwix/graph/graph_files.h"
+#include "fenwix/graph/graph_state.h"
+#include "fenwix/graph/scatter_layout.h"
+
+namespace fw::graph {
+
+struct ScatterDrawInputs {
+  const shell::TGraphOptions* Options = nullptr;
+  const GraphFonts* Fonts = nullptr;
+  const GraphKit* Kit = nullptr;
+  bool Exporting = false;  // an output canvas: never interrupted
+  bool Printing = false;   // frame and tick weights one pixel heavier
+  bool ShowTitle = true;   // "Graph Title"
+  bool ShowAxisTitles = true;  // "Axis Titles"
+  std::string Title, XTitle, YTitle;
+  AbortPoll Abort;  // polled before every 50th point on the screen
+};
+
+// Pixel of working coordinates (x, y) within the paint box.
+Point PlotPixel(const ScatterLayout& L, float x, float y);
+
+void FrameAndTicks(Canvas& canvas, const ScatterLayout& L, const ScatterDrawInputs& in);
+
+// The whole plot; bw draws symbols and lines in the foreground colour. Nothing is
+// drawn while ScaleX is 0. False when the user aborted the point loop.
+bool PaintAndDraw(Canvas& canvas, const ScatterLayout& L, const OrdinationGraph& g, const GraphFilesState& files,
+                  const ScatterDrawInputs& in, bool bw);
+
+}  // namespace fw::graph

@@ -1,0 +1,199 @@
+// Drawing of the scatter plot: the same routine for the screen and for output
+// canvases, using the layout as it stands.
+#include "fenwix/graph/scatter_draw.h"
+
+#include <cmath>
+
+#include "fenwix/graph/legend.h"
+#include "fenwix/graph/primitives.h"
+
+namespace fw::graph {
+
+namespace {
+
+constexpr int kTickLength = 4;
+// Gap between a tick label and its axis, in pixels.
+constexpr int kLabelGap = 6;
+// Every-other-tick labelling starts at this many intervals.
+constexpr int kEveryOtherMinIntervals = 5;
+
+int rnd(double x) { return static_cast<int>(std::nearbyint(x)); }
+
+// A filled bar in the current pen and brush, whatever the order of its corners.
+void bar(Canvas& c, int x0, int y0, int x1, int y1) {
+  c.rectangle({std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)});
+}
+
+bool labelWritten(int k, int intervals, bool everyOther) {
+  return intervals < kEveryOtherMinIntervals || k % 2 == 0 || !everyOther;
+}
+
+void drawPoints(Canvas& c, const ScatterLayout& L, const OrdinationGraph& g, const GraphFilesState& files,
+                const ScatterDrawInputs& in, bool bw, int f, bool& aborted) {
+  const shell::TGraphOptions& o = *in.Options;
+  const bool rows = f == 0;
+  if (!rows && !g.ColPoints) return;
+  if (rows ? !(o.LabelPointsRow || o.PlotPointsRow) : !(o.LabelPointsCol || o.PlotPointsCol)) return;
+  const std::vector<GraphPoint>& list = rows ? g.RowPoints : *g.ColPoints;
+  const int h = g.ShownAxes[0], v = g.ShownAxes[1];
+  const GraphBackground bg = in.Kit->Styles.GraphColor;
+  const bool labels = FileLabelsOn(o, files, f) && L.PointLabelSizes[f].size() == list.size();
+  const Font labelFont = ToCanvasFont((*in.Fonts)[rows ? kFontRowLabels : kFontColumnLabels], in.Kit->Foreground());
+  const bool colPoints = files.SpeciesDisplay != SpeciesAs::Lines;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (!in.Exporting && i % kAbortPollEvery == 0 && in.Abort && in.Abort()) {
+      aborted = true;
+      return;
+    }
+    const GraphPoint& p = list[i];
+    const Point at = PlotPixel(L, p.Coord[h], p.Coord[v]);
+    int py = at.y;
+    if (!rows && o.PlotPointsCol && colPoints) {
+      const int z = o.SymbolsCol % 32;
+      DrawSymbol(c, at, o.SymbolsCol / 32, PaletteColor(o.ColorSymbolsCol, bw, bg), z);
+      py -= z + 2;
+    } else if (rows && o.PlotPointsRow) {
+      const int z = o.SymbolsRow % 32;
+      DrawSymbol(c, at, in.Kit->PointSymbol(static_cast<int>(i)), in.Kit->PointColor(static_cast<int>(i), bw), z);
+      py -= z + 2;
+    }
+    if (labels) {
+      // Label above its anchor, moved to its quadrant.
+      c.setFont(labelFont);
+      c.setBrush({c.brush().color, BrushStyle::Clear});
+      const int lh = L.PointLabelSizes[f][i].cy;
+      c.textOut({at.x - p.LabelDX, py + p.LabelDY - lh}, p.Name);
+    }
+  }
+}
+
+void drawColumnLines(Canvas& c, const ScatterLayout& L, const OrdinationGraph& g, const GraphFilesState& files,
+                     const ScatterDrawInputs& in, bool bw) {
+  const shell::TGraphOptions& o = *in.Options;
+  if (!g.ColPoints || !o.PlotPointsCol || files.SpeciesDisplay == SpeciesAs::Points) return;
+  const Color color = PaletteColor(o.ColorColumnLines, bw, in.Kit->Styles.GraphColor);
+  const int h = g.ShownAxes[0], v = g.ShownAxes[1];
+  const Point centre{L.CentroidPixelX, L.CentroidPixelY};
+  const std::vector<GraphPoint>& list = *g.ColPoints;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    c.setPen({color, o.WeightColumnLines, PenStyle::Solid});
+    const Point tip = PlotPixel(L, list[i].Coord[h], list[i].Coord[v]);
+    c.moveTo(centre);
+    c.lineTo(tip);
+    if (o.ColumnLinesArrowheads) {
+      c.setBrush({color, BrushStyle::Solid});
+      ArrowPoints[0] = centre;
+      const bool rightward = i == 0 || list[i].Coord[h] >= list[i - 1].Coord[h];
+      DrawArrowhead(c, tip, o.ColumnLinesWeightArrowheads, rightward);
+    }
+  }
+}
+
+}  // namespace
+
+Point PlotPixel(const ScatterLayout& L, float x, float y) {
+  return {rnd(double(L.ScaleX) * x) - L.XOffset, L.Height() + L.YOffset - rnd(double(L.ScaleY) * y)};
+}
+
+void FrameAndTicks(Canvas& c, const ScatterLayout& L, const ScatterDrawInputs& in) {
+  const shell::TGraphOptions& o = *in.Options;
+  const Color fg = in.Kit->Foreground();
+  c.setPen({fg, 0, PenStyle::Solid});
+  c.setBrush({fg, BrushStyle::Solid});
+  const int q = 0;  // shift of the overlay side plot on an output canvas
+  const int H = L.Height(), Width = L.Width();
+  const int heavier = (in.Exporting && in.Printing) ? 1 : 0;
+  const int fw = o.WeightFrame + heavier;
+  const int T = L.TitleHeight;
+  int B = L.XTitleHeight, S = q + L.YTitleWidth;
+  const TickKind tk = static_cast<TickKind>(o.TickType);
+  const int ti = (o.TickMarks && (tk == TickKind::In || tk == TickKind::Crossed)) ? kTickLength : 0;
+  const int to = (o.TickMarks && (tk == TickKind::Out || tk == TickKind::Crossed)) ? kTickLength : 0;
+  const int O = to;
+
+  switch (static_cast<FrameKind>(o.FrameType)) {
+    case FrameKind::Box:
+      bar(c, O + S, T, O + S + fw, H - O - B);
+      bar(c, O + S + fw - 1, T, q + Width, T + fw);
+      bar(c, O + S + fw - 1, H - O - B - fw, q + Width, H - O - B);
+      bar(c, q + Width - fw, T + fw - 1, q + Width, H - O - B - fw + 1);
+      break;
+    case FrameKind::StandardXY:
+      bar(c, O + S, T, O + S + fw, H - O - B);
+      bar(c, O + S + fw - 1, H - O - B - fw, q + Width, H - O - B);
+      break;
+    case FrameKind::CenteredXY: {
+      const int half = fw / 2;
+      const int x0 = q + L.CentroidPixelX - half;
+      bar(c, x0, T, x0 + fw, H - B);
+      bar(c, S + fw, L.CentroidPixelY - half, q + Width, L.CentroidPixelY - half + fw);
+      B = H + half - L.CentroidPixelY - O - fw;
+      S = q + L.CentroidPixelX - half - O;
+      break;
+    }
+  }
+  if (!o.TickMarks) return;
+
+  const int tw = o.WeightTicks + heavier;
+  std::vector<int> xCentres, yCentres;
+  float xr = static_cast<float>(q + L.XMinPixel - tw / 2);
+  for (int k = 0; k <= L.XIntervals; ++k) {
+    const int x = rnd(xr);
+    bar(c, x, H - B, x + tw, H - B - O - fw - ti);
+    xCentres.push_back(x + tw / 2);
+    xr += L.XTickSpacing;
+  }
+  float yr = static_cast<float>(L.YMinPixel + tw / 2 + 1);
+  for (int k = 0; k <= L.YIntervals; ++k) {
+    const int y = rnd(yr);
+    bar(c, S, y, S + O + fw + ti, y - tw);
+    yCentres.push_back(y - tw / 2 - 1);
+    yr -= L.YTickSpacing;
+  }
+  if (!o.TickLabels) return;
+
+  c.setFont(ToCanvasFont((*in.Fonts)[kFontTickLabels], fg));
+  c.setBrush({fg, BrushStyle::Clear});
+  const int xTextTop = H - B + kLabelGap;
+  c.textOut({q + L.XMinPixel - L.XMinTextWidth / 2, xTextTop}, L.XMinText);
+  if (!L.XNiceTicks) c.textOut({xCentres.back() - L.XMaxTextWidth / 2, xTextTop}, L.XMaxText);
+  c.textOut({S - L.YMinTextWidth - kLabelGap, L.YMinPixel - L.YMinTextHeight / 2}, L.YMinText);
+  if (!L.YNiceTicks)
+    c.textOut({S - L.YMaxTextWidth - kLabelGap, yCentres.back() - L.YMaxTextHeight / 2}, L.YMaxText);
+  if (L.XNiceTicks)
+    for (int k = 1; k <= L.XIntervals && k <= int(L.XTickTexts.size()); ++k)
+      if (labelWritten(k, L.XIntervals, o.LabelEveryOtherTick))
+        c.textOut({xCentres[k] - L.XTickWidths[k - 1] / 2, xTextTop}, L.XTickTexts[k - 1]);
+  if (L.YNiceTicks)
+    for (int k = 1; k <= L.YIntervals && k <= int(L.YTickTexts.size()); ++k)
+      if (labelWritten(k, L.YIntervals, o.LabelEveryOtherTick))
+        c.textOut({S - L.YTickWidths[k - 1] - kLabelGap, yCentres[k] - L.YTickHeights[k - 1] / 2}, L.YTickTexts[k - 1]);
+}
+
+bool PaintAndDraw(Canvas& c, const ScatterLayout& L, const OrdinationGraph& g, const GraphFilesState& files,
+                  const ScatterDrawInputs& in, bool bw) {
+  if (L.ScaleX == 0 || L.NothingToPlot) return true;
+  bool aborted = false;
+  drawPoints(c, L, g, files, in, bw, 0, aborted);
+  if (!aborted) drawPoints(c, L, g, files, in, bw, 1, aborted);
+  drawColumnLines(c, L, g, files, in, bw);
+  FrameAndTicks(c, L, in);
+  {
+    const Color fg = in.Kit->Foreground();
+    c.setBrush({fg, BrushStyle::Clear});
+    const auto at = [&](const Rect& r) { return Point{r.left - L.Bounds.left, r.top - L.Bounds.top}; };
+    if (in.ShowTitle) {
+      c.setFont(ToCanvasFont((*in.Fonts)[kFontGraphTitle], fg));
+      c.textOut(at(L.TitleLabel), in.Title);
+    }
+    if (in.ShowAxisTitles) {
+      c.setFont(ToCanvasFont((*in.Fonts)[kFontAxisTitles], fg));
+      c.textOut(at(L.XAxisLabel), in.XTitle);
+      DrawVerticalText(c, {L.YAxisLabel.left - L.Bounds.left, L.YAxisLabel.top + L.YTextLength - L.Bounds.top},
+                       ToCanvasFont((*in.Fonts)[kFontAxisTitles], fg), in.YTitle);
+    }
+  }
+  return !aborted;
+}
+
+}  // namespace fw::graph

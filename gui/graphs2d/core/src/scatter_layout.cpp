@@ -1,0 +1,350 @@
+// The scatter plot layout, step by step as the plot recomputes it on every resize:
+// bounds and label reserves, tick steps, available area, reserves for labels and
+// symbols, ticks, tick-label texts, axis titles, graph title, legend, plot area,
+// scales, offsets and size, legend placement, pixel values, joint-plot extents and
+// the placement of the title labels. Reals are single precision as the plot keeps
+// them; products are formed in double and rounded to the nearest, ties to even.
+#include "fenwix/graph/scatter_layout.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "fenwix/graph/ticks.h"
+
+namespace fw::graph {
+
+namespace {
+
+// Start values of the bounds search (the largest single value).
+constexpr float kFloatMax = 3.4e38f;
+// Margin around the graph in the window and between its parts, in pixels.
+constexpr int kMargin = 6;
+// Tick length inside or outside the frame.
+constexpr int kTickLength = 4;
+// Symbol size of rows sized by a quantitative overlay (its largest).
+constexpr int kOverlaySymbolMax = 8;
+// Smallest symbol size drawn in the legend of a quantitative overlay.
+constexpr int kLegendSymbolMin = 3;
+
+int rnd(double x) { return static_cast<int>(std::nearbyint(x)); }
+
+}  // namespace
+
+Font ToCanvasFont(const shell::TGraphFont& f, Color color) {
+  Font font;
+  font.name = f.Name;
+  font.size = f.Size;
+  font.style = static_cast<unsigned>(f.Style);
+  font.color = color;
+  return font;
+}
+
+bool FileLabelsOn(const shell::TGraphOptions& o, const GraphFilesState& s, int f) {
+  return f == 0 ? (o.LabelPointsRow && s.LabelsCreated[0]) : (o.LabelPointsCol && s.LabelsCreated[1]);
+}
+
+ScatterLayout LayoutScatterPlot(OrdinationGraph& g, const GraphFilesState& files, const ScatterInputs& in) {
+  const shell::TGraphOptions& o = *in.Options;
+  const GraphFonts& fonts = *in.Fonts;
+  const auto measure = [&](int font, const std::string& text) {
+    return in.Measurer->textExtent(ToCanvasFont(fonts[font], {}), in.PixelsPerInch, text);
+  };
+  ScatterLayout L;
+  const int h = g.ShownAxes[0], v = g.ShownAxes[1];
+  const int fw = o.WeightFrame;
+  const bool LR = FileLabelsOn(o, files, 0), LC = FileLabelsOn(o, files, 1);
+  const bool PR = o.PlotPointsRow, PC = o.PlotPointsCol;
+  const bool rowsExist = !g.RowPoints.empty(), colsExist = g.ColPoints.has_value();
+  const bool centered = o.FrameType == int(FrameKind::CenteredXY);
+  const bool ticksAndLabels = o.TickMarks && o.TickLabels;
+  const AxisScalingMode scaling = g.AxisScaling;
+
+  // 1. Bounds and the reserves for point labels.
+  float MinX = kFloatMax, MinY = kFloatMax, MaxX = -kFloatMax, MaxY = -kFloatMax;
+  int HL = 0, WR = 0, WL = 0, HB = 0;
+  bool scanned = false;
+  const auto scan = [&](int f, std::vector<GraphPoint>& list, bool labelsOn) {
+    std::vector<Size>& sizes = L.PointLabelSizes[f];
+    const bool lineMode = f == 1 && LC && files.SpeciesDisplay != SpeciesAs::Points;
+    if (labelsOn || lineMode) {
+      sizes.reserve(list.size());
+      for (const GraphPoint& p : list) sizes.push_back(measure(f == 0 ? kFontRowLabels : kFontColumnLabels, p.Name));
+    }
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      GraphPoint& p = list[i];
+      const float x = p.Coord[h], y = p.Coord[v];
+      const Size lab = sizes.empty() ? Size{} : sizes[i];
+      scanned = true;
+      if (labelsOn) HL = std::max(HL, lab.cy);
+      if (x >= MaxX) {
+        MaxX = x;
+        if (labelsOn) WR = std::max(WR, lab.cx);
+      }
+      p.LabelDX = 0;
+      p.LabelDY = 0;
+      if ((labelsOn && o.QuadrantLabeling) || lineMode) {
+        if (x < g.Centroid[h]) {
+          if (x <= MinX) WL = std::max(WL, lab.cx);
+          p.LabelDX = lab.cx;  // label left of the point
+        }
+        if (lineMode && y < g.Centroid[v]) {
+          p.LabelDY = HL;  // label below the point
+          HB = HL;
+        }
+      }
+      MinX = std::min(MinX, x);
+      MaxY = std::max(MaxY, y);
+      MinY = std::min(MinY, y);
+    }
+  };
+  if (LR || PR) scan(0, g.RowPoints, LR);
+  if ((LC || PC) && !in.QuantitativeOverlay && colsExist) scan(1, *g.ColPoints, LC);
+  if (!scanned) {
+    L.NothingToPlot = true;
+    return L;
+  }
+
+  // 2. Ranges.
+  float RX = MaxX - MinX, RY = MaxY - MinY;
+  L.XIntervals = L.YIntervals = 8;
+  L.XDecimals = L.YDecimals = 0;
+
+  // 3. Tick steps.
+  float PX = 0, PY = 0;
+  if (ticksAndLabels) {
+    if (scaling == AxisScalingMode::ProportionOfMax) {
+      if (RX > RY) {
+        PX = 100;
+        PY = RX == 0 ? 0.0f : static_cast<float>(double(RY) * 100 / RX);
+      } else {
+        PY = 100;
+        PX = RY == 0 ? 0.0f : static_cast<float>(double(RX) * 100 / RY);
+      }
+      float x0 = 0, y0 = 0, px = PX, py = PY, rx = PX, ry = PY;
+      L.XNiceTicks = CalcAxisTicks(x0, px, rx, L.XDecimals, L.XIntervals, L.XStep);
+      L.YNiceTicks = CalcAxisTicks(y0, py, ry, L.YDecimals, L.YIntervals, L.YStep);
+      // Each range is stretched by the ratio by which its percentage axis grew.
+      if (PX != 0) MaxX = static_cast<float>(MinX + double(RX) * px / PX);
+      if (PY != 0) MaxY = static_cast<float>(MinY + double(RY) * py / PY);
+      RX = MaxX - MinX;
+      RY = MaxY - MinY;
+    } else {
+      L.XNiceTicks = CalcAxisTicks(MinX, MaxX, RX, L.XDecimals, L.XIntervals, L.XStep);
+      L.YNiceTicks = CalcAxisTicks(MinY, MaxY, RY, L.YDecimals, L.YIntervals, L.YStep);
+    }
+  }
+
+  // 4. Available area.
+  int AW = in.ClientWidth - 2 * kMargin;
+  int AH = in.ClientHeight - in.ToolbarHeight - 2 * kMargin;
+
+  // 5. Reserves for labels, frame and symbols.
+  int HR = WR + WL + 2 * fw, VR = HL + HB + 2 * fw;
+  const int rowSize = (rowsExist && PR) ? (in.QuantitativeOverlay ? kOverlaySymbolMax : o.SymbolsRow % 32) : 0;
+  const int colSize = (colsExist && PC && !in.QuantitativeOverlay) ? o.SymbolsCol % 32 : 0;
+  const int s = std::max(rowSize, colSize);
+  if (s > 0) {
+    const int before = HR;
+    HR += s + 1;
+    VR += 2 * s + 2;
+    if ((rowsExist && !LR) || (colsExist && !LC)) HR = before + 2 * s + 2;
+  }
+
+  // 6. Ticks.
+  L.OuterTick = L.InnerTick = 0;
+  if (o.TickMarks && !centered) {
+    const TickKind t = static_cast<TickKind>(o.TickType);
+    if (t == TickKind::In || t == TickKind::Crossed) L.InnerTick = kTickLength;
+    if (t == TickKind::Out || t == TickKind::Crossed) L.OuterTick = kTickLength;
+  }
+
+  // 7. Tick label texts and their space.
+  int TL = 0, TU = 0;
+  if (ticksAndLabels) {
+    if (scaling == AxisScalingMode::Raw || scaling == AxisScalingMode::MinToMax) {
+      L.XMinText = FormatTickLabel(L.XNiceTicks, L.XDecimals, MinX);
+      L.XMaxText = FormatTickLabel(L.XNiceTicks, L.XDecimals, MaxX);
+      L.YMinText = FormatTickLabel(L.YNiceTicks, L.YDecimals, MinY);
+      L.YMaxText = FormatTickLabel(L.YNiceTicks, L.YDecimals, MaxY);
+    }
+    if (scaling == AxisScalingMode::ProportionOfMax || scaling == AxisScalingMode::MinToMax) {
+      L.XMinText = L.YMinText = "0";
+      if (RX > RY) {
+        L.XMaxText = "100";
+        L.YMaxText = FormatTickLabel(L.YNiceTicks, L.YDecimals, RX == 0 ? 0.0f : static_cast<float>(double(RY) * 100 / RX));
+      } else {
+        L.YMaxText = "100";
+        L.XMaxText = FormatTickLabel(L.XNiceTicks, L.XDecimals, RY == 0 ? 0.0f : static_cast<float>(double(RX) * 100 / RY));
+      }
+    }
+    const Size xMin = measure(kFontTickLabels, L.XMinText), xMax = measure(kFontTickLabels, L.XMaxText);
+    const Size yMin = measure(kFontTickLabels, L.YMinText), yMax = measure(kFontTickLabels, L.YMaxText);
+    TU = xMin.cy + (centered ? 0 : 12);
+    L.XMinTextWidth = xMin.cx;
+    L.XMaxTextWidth = xMax.cx;
+    L.YMinTextWidth = yMin.cx;
+    L.YMaxTextWidth = yMax.cx;
+    L.YMinTextHeight = yMin.cy;
+    L.YMaxTextHeight = yMax.cy;
+    if (!centered) TL = std::max(L.YMinTextWidth, L.YMaxTextWidth);
+    // Intermediate labels count from the value the minimum label shows.
+    const bool raw = scaling == AxisScalingMode::Raw;
+    if (L.XNiceTicks) {
+      L.XTickTexts = IntermediateTickLabels(raw ? MinX : 0.0f, L.XStep, L.XIntervals, L.XDecimals, false);
+      for (const std::string& t : L.XTickTexts) L.XTickWidths.push_back(measure(kFontTickLabels, t).cx);
+    }
+    if (L.YNiceTicks) {
+      L.YTickTexts = IntermediateTickLabels(raw ? MinY : 0.0f, L.YStep, L.YIntervals, L.YDecimals, false);
+      for (const std::string& t : L.YTickTexts) {
+        const Size e = measure(kFontTickLabels, t);
+        L.YTickWidths.push_back(e.cx);
+        L.YTickHeights.push_back(e.cy);
+        if (!centered) TL = std::max(TL, e.cx);
+      }
+    }
+    if (!centered) TL += 12;
+    // Half of the end labels must fit right of and above the plot.
+    if (s + WR + fw + kMargin < L.XMaxTextWidth / 2) HR += L.XMaxTextWidth / 2 - (s + WR + fw + kMargin);
+    if (s + HL + fw + kMargin < yMax.cy / 2) VR += yMax.cy / 2 - (s + HL + fw + kMargin);
+  }
+
+  // 9. Axis titles.
+  const Size xTitle = measure(kFontAxisTitles, in.XTitle), yTitle = measure(kFontAxisTitles, in.YTitle);
+  L.XTitleHeight = L.YTitleWidth = 0;
+  if (o.AxisTitles && !centered) {
+    L.YTitleWidth = yTitle.cy + kMargin + (TL == 0 ? kMargin : 0);
+    L.XTitleHeight = xTitle.cy + kMargin + (TU == 0 ? kMargin : 0);
+  }
+
+  // 10. Graph title.
+  const Size title = measure(kFontGraphTitle, in.Title);
+  L.TitleHeight = o.ShowGraphTitle ? title.cy + 12 : 0;
+  L.YTitleWidth += TL;
+  L.XTitleHeight += TU;
+
+  // 11. Legend.
+  L.LegendShown = o.ShowLegend && (o.SymbolCode || o.ColorCode || o.ColorCodeVectors) && in.GroupList;
+  int LW = 0, RH = 0;
+  Size legendTitle{};
+  std::vector<Size> entries;
+  if (L.LegendShown) {
+    legendTitle = measure(kFontLegendLabels, in.LegendTitle);
+    L.LegendFrame = o.ShowLegendFrame ? o.WeightLegendFrame : 0;
+    const int lf = L.LegendFrame;
+    L.SymbolSize = in.QuantitativeOverlay ? std::max((legendTitle.cy - 12) / 2, kLegendSymbolMin) : o.SymbolsRow % 32;
+    RH = std::max(legendTitle.cy, 2 * L.SymbolSize + 8);
+    int EW = 0;
+    for (const auto& e : in.LegendEntries) {
+      if (!e) continue;
+      entries.push_back(measure(kFontLegendLabels, *e));
+      EW = std::max(EW, entries.back().cx + 3);
+    }
+    const int TH = legendTitle.cy + kMargin + RH * static_cast<int>(entries.size());
+    const int SW = 2 * L.SymbolSize + 2;
+    LW = lf + (SW + EW + 6 < legendTitle.cx ? legendTitle.cx + 12 : SW + EW + 18);
+    L.Legend = {0, 0, LW, 2 * lf + TH + 12};
+    L.SymbolX = (LW - SW - EW) / 2 + L.SymbolSize + 1;
+    AW -= LW + kMargin;
+    L.LS = LW + kMargin;
+  }
+
+  // 13. Plot area; square under min-to-max scaling.
+  int PW = AW - HR - L.YTitleWidth - L.OuterTick - L.InnerTick - 12;
+  int PH = AH - VR - L.XTitleHeight - L.TitleHeight - L.OuterTick - L.InnerTick - 12;
+  if (scaling == AxisScalingMode::MinToMax && !g.RankMode) PW = PH = std::min(PW, PH);
+
+  // 14. Scales: equal units on both axes unless min-to-max or rank mode.
+  L.ScaleX = RX == 0 ? 0.0f : static_cast<float>(double(PW) / RX);
+  L.ScaleY = RY == 0 ? 0.0f : static_cast<float>(double(PH) / RY);
+  if (scaling != AxisScalingMode::MinToMax && !g.RankMode) L.ScaleX = L.ScaleY = std::min(L.ScaleX, L.ScaleY);
+
+  // 15. Offsets and size.
+  const int ticks = L.OuterTick + L.InnerTick;
+  L.XOffset = rnd(double(MinX) * L.ScaleX) - ticks - L.YTitleWidth - s - fw - WL - kMargin;
+  L.YOffset = rnd(double(MinY) * L.ScaleY) - HB - ticks - L.XTitleHeight - s - fw - kMargin;
+  const int W = rnd(double(RX) * L.ScaleX) + HR + ticks + L.YTitleWidth + 12;
+  const int H = rnd(double(RY) * L.ScaleY) + VR + L.TitleHeight + ticks + L.XTitleHeight + 12;
+  const int T = in.ToolbarHeight + kMargin;
+  L.GraphWidth = L.LS + W;
+  L.GraphHeight = H;
+  const int left = (in.ClientWidth - L.GraphWidth) / 2;
+  L.Bounds = {left, T, left + W, T + H};
+
+  // 16. Legend placement.
+  if (L.LegendShown && in.GraphKind != kNoGraph) {
+    const int lh = L.Legend.height();
+    L.Legend = {left + W + kMargin, T + L.TitleHeight, left + W + kMargin + LW, T + L.TitleHeight + lh};
+    int y = L.Legend.top + L.LegendFrame + kMargin;
+    const int tl = L.Legend.left + (LW - legendTitle.cx) / 2;
+    L.LegendTitleLabel = {tl, y, tl + legendTitle.cx, y + legendTitle.cy};
+    y += legendTitle.cy + kMargin;
+    if (legendTitle.cy < RH) y += (RH - legendTitle.cy) / 2;
+    for (const Size& e : entries) {
+      const int el = L.Legend.left + L.SymbolX + L.SymbolSize + 7;
+      L.LegendLabels.push_back({el, y, el + e.cx, y + e.cy});
+      y += RH;
+    }
+  }
+
+  // 17. Pixel values.
+  L.XTickSpacing = static_cast<float>(double(RX) * L.ScaleX / L.XIntervals);
+  L.XMinPixel = rnd(double(MinX) * L.ScaleX) - L.XOffset;
+  L.YTickSpacing = static_cast<float>(double(RY) * L.ScaleY / L.YIntervals);
+  L.YMinPixel = H + L.YOffset - rnd(double(MinY) * L.ScaleY);
+  L.CentroidPixelX = rnd(double(g.Centroid[h]) * L.ScaleX) - L.XOffset;
+  L.CentroidPixelY = H + L.YOffset - rnd(double(g.Centroid[v]) * L.ScaleY);
+
+  // 18. Joint plot: a unit vector is the larger half extent of the data.
+  if (g.JointPlotList) {
+    L.HalfExtentX = static_cast<float>(rnd(double(RX) * L.ScaleX / 2));
+    L.HalfExtentY = static_cast<float>(rnd(double(RY) * L.ScaleY / 2));
+    L.HalfExtentX = L.HalfExtentY = std::max(L.HalfExtentX, L.HalfExtentY);
+    for (JointPlotItem& item : *g.JointPlotList) {
+      const Size lab = measure(kFontJointPlot, item.Name);
+      const bool right = g.BiplotLines ? item.Coord[h] >= g.Centroid[h] : item.SignedR2X >= 0;
+      const bool above = g.BiplotLines ? item.Coord[v] >= g.Centroid[v] : item.SignedR2Y >= 0;
+      item.LabelDX = right ? 0 : lab.cx;
+      item.LabelDY = above ? 0 : lab.cy;
+    }
+  }
+
+  // 19. Title labels.
+  L.TitleLabel = {L.YTitleWidth + left + L.OuterTick + (W - L.YTitleWidth - title.cx) / 2, T + kMargin, 0, 0};
+  L.TitleLabel.right = L.TitleLabel.left + title.cx;
+  L.TitleLabel.bottom = L.TitleLabel.top + title.cy;
+  // The turned title: as wide as a line is high, as high as its text is long.
+  L.YTextLength = yTitle.cx + 3;
+  Point xAt, yAt;
+  if (centered) {
+    xAt = {left + W - xTitle.cx, L.CentroidPixelY + T - xTitle.cy - fw - kMargin};
+    yAt = {L.CentroidPixelX + left + fw + kMargin, L.TitleHeight + T};
+  } else {
+    xAt = {(W - L.YTitleWidth - xTitle.cx - 4) / 2 + L.YTitleWidth + left + 4, T + H - xTitle.cy - kMargin};
+    yAt = {left + kMargin, (H - L.TitleHeight - L.XTitleHeight - L.YTextLength - 4) / 2 + L.TitleHeight + T};
+  }
+  L.XAxisLabel = {xAt.x, xAt.y, xAt.x + xTitle.cx, xAt.y + xTitle.cy};
+  L.YAxisLabel = {yAt.x, yAt.y, yAt.x + yTitle.cy, yAt.y + L.YTextLength};
+
+  L.MinX = MinX;
+  L.MinY = MinY;
+  L.MaxX = MaxX;
+  L.MaxY = MaxY;
+  L.RX = RX;
+  L.RY = RY;
+  L.HL = HL;
+  L.HB = HB;
+  L.WL = WL;
+  L.WR = WR;
+  L.HR = HR;
+  L.VR = VR;
+  L.SymbolReserve = s;
+  L.TL = TL;
+  L.TU = TU;
+  L.AW = AW;
+  L.AH = AH;
+  L.PW = PW;
+  L.PH = PH;
+  return L;
+}
+
+}  // namespace fw::graph

@@ -1,0 +1,131 @@
+// The 2-D ordination graph window: reads the graph score files the main window holds
+// open, draws the ordination as a scatter plot of rows and columns, and offers the
+// choice of axes, the axis scaling and the reflection of either screen axis. The main
+// window reaches it through GraphWindowHost (file names, preferences, message boxes),
+// so that tests drive it headless. Overlays, joint plots, vectors and grids,
+// rotation, statistics, saving, copying and printing are not yet offered: their
+// buttons and menu items stay disabled.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <QMainWindow>
+
+#include "fenwix/graph/canvas.h"
+#include "fenwix/graph/coordinates.h"
+#include "fenwix/graph/graph_files.h"
+#include "fenwix/graph/scatter_layout.h"
+#include "fenwix/shell/graph_options.h"
+
+class QAction;
+class QMenu;
+class QToolButton;
+class QWidget;
+
+namespace fw::graph {
+
+// What the window needs of the program around it.
+class GraphWindowHost {
+ public:
+  virtual ~GraphWindowHost() = default;
+  virtual std::string GraphRowFile() const = 0;                 // the Graph Row window's file
+  virtual std::optional<std::string> GraphColFile() const = 0;  // the Graph Col window's, when open
+  virtual bool SecondMatrixOpen() const = 0;
+  virtual shell::GraphOptionsSection& GraphOptions() = 0;       // section "Graph Options"
+  virtual void ShowError(const std::string& message) = 0;       // an error box with OK
+  virtual void WorkingMsg(bool on) { (void)on; }                // the busy cursor
+};
+
+class TScatterPlot;
+
+class TGraphMainForm : public QMainWindow {
+ public:
+  explicit TGraphMainForm(GraphWindowHost& host, QWidget* parent = nullptr);
+  ~TGraphMainForm() override;
+
+  // Lifecycle.
+  void FormShow();
+  void FormActivate();
+  void FormResize();
+  bool FormCloseQuery();
+
+  // Commands.
+  void ScatterPlotSpeedButtonClick();
+  void A1vs2SpeedButtonClick();
+  void A1vs3SpeedButtonClick();
+  void A2vs3SpeedButtonClick();
+  void AxisClick(int tag);  // Axes menu: 0-2 the pairs, 3-5 axis 1-3 against rank
+  void ScalingButtonClick(int scaling);
+  void ReflectionSpeedButtonClick(int tag);  // 1 horizontal, 2 vertical
+  void Exit1Click() { close(); }
+
+  // State for the other parts of the window and for tests.
+  OrdinationGraph Graph;
+  GraphFilesState Files;
+  AxisTitleTexts AxisTitles;
+  bool Activated = false;
+  const ScatterLayout& Layout() const { return layout_; }
+  TScatterPlot* ScatterPlot() const { return plot_; }
+  int ToolbarHeight() const;
+  int GraphKind() const;
+  // Draws the plot onto a canvas whose origin is the plot's paint box.
+  void PaintPlot(Canvas& canvas, bool bw);
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void CreateToolbar();
+  void CreateMenus();
+  bool ReadGraphFiles();
+  void FreeGraphFiles();
+  void FreeGraphs();
+  void CreateScatterPlot(int kind);
+  void AllButtonsUp();
+  void AllAxisButtonsUp();
+  void AxisButtonDown(int pair);
+  void UpdateAxisButtons();
+  void UpdateButtons();
+  void UpdateAxis();
+  void UpdateScatterPlot();
+  void SetToolBar();
+  void SetBackgroundColors();
+  void SetAxisPair(int pair);
+  void Axes1Click();
+  void Scaling1Click();
+
+  GraphWindowHost& host_;
+  QWidget* client_ = nullptr;
+  QWidget* panel_ = nullptr;
+  TScatterPlot* plot_ = nullptr;
+  ScatterLayout layout_;
+  std::array<QToolButton*, 6> kindButtons_{};
+  std::array<QToolButton*, 3> axisButtons_{};
+  std::array<QToolButton*, 3> scalingButtons_{};
+  std::array<QToolButton*, 2> reflectButtons_{};
+  std::array<QAction*, 6> axisItems_{};
+  std::array<QAction*, 5> scalingItems_{};
+  std::array<QAction*, 3> speciesItems_{};
+  QAction* cutoffItem_ = nullptr;
+  QAction* simpleItem_ = nullptr;
+};
+
+// The paint box of the scatter plot: draws the graph of its window's layout.
+class TScatterPlot : public QWidget {
+ public:
+  explicit TScatterPlot(TGraphMainForm& owner);
+  int GraphKind = kNoGraph;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  TGraphMainForm& owner_;
+};
+
+}  // namespace fw::graph

@@ -1,0 +1,545 @@
+// The 2-D ordination graph window: toolbar, menus, reading the files on activation,
+// the axis-pair, scaling and reflection commands, and the layout on every resize.
+// Every command returns at once while another one works (RunBusy).
+#include "fenwix/graph/graph_main_form.h"
+
+#include <QCloseEvent>
+#include <QMenuBar>
+#include <QMetaObject>
+#include <QPainter>
+#include <QShowEvent>
+#include <QToolButton>
+
+#include "fenwix/graph/graph_state.h"
+#include "fenwix/graph/qt_canvas.h"
+#include "fenwix/graph/scatter_draw.h"
+
+namespace fw::graph {
+
+namespace {
+
+constexpr int kToolbarHeight = 30;
+constexpr int kButtonSize = 26;
+constexpr int kGroupGap = 8;
+
+}  // namespace
+
+TScatterPlot::TScatterPlot(TGraphMainForm& owner) : QWidget(nullptr), owner_(owner) {
+  setObjectName(QStringLiteral("ScatterPlot"));
+  setAttribute(Qt::WA_TranslucentBackground);  // the window's colour shows through, as a paint box
+}
+
+void TScatterPlot::paintEvent(QPaintEvent*) {
+  if (Kit().Dragging || Kit().RunBusy) return;
+  QPainter painter(this);
+  QtCanvas canvas(painter, logicalDpiY());
+  owner_.PaintPlot(canvas, false);
+}
+
+TGraphMainForm::TGraphMainForm(GraphWindowHost& host, QWidget* parent) : QMainWindow(parent), host_(host) {
+  setObjectName(QStringLiteral("TGraphMainForm"));
+  setWindowTitle(QStringLiteral("Graph Ordination 2D"));
+  client_ = new QWidget(this);
+  client_->setObjectName(QStringLiteral("ClientArea"));
+  client_->setAutoFillBackground(true);
+  setCentralWidget(client_);
+  CreateToolbar();
+  CreateMenus();
+  resize(800, 640);
+}
+
+TGraphMainForm::~TGraphMainForm() = default;
+
+int TGraphMainForm::ToolbarHeight() const { return host_.GraphOptions().GraphOptions.HideToolBar ? 0 : kToolbarHeight; }
+int TGraphMainForm::GraphKind() const { return plot_ ? plot_->GraphKind : kNoGraph; }
+
+// ---- Toolbar and menus ------------------------------------------------------------------
+
+void TGraphMainForm::CreateToolbar() {
+  panel_ = new QWidget(client_);
+  panel_->setObjectName(QStringLiteral("Panel1"));
+  int x = 2;
+  const auto button = [&](const char* name, const char* text, const char* hint, bool checkable) {
+    auto* b = new QToolButton(panel_);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setText(QString::fromLatin1(text));
+    b->setToolTip(QString::fromLatin1(hint));
+    b->setCheckable(checkable);
+    b->setAutoRaise(true);
+    b->setGeometry(x, 2, kButtonSize, kButtonSize);
+    x += kButtonSize;
+    return b;
+  };
+  const auto gap = [&] { x += kGroupGap; };
+  kindButtons_ = {button("ScatterPlotSpeedButton", "S", "Simple scatterplot", true),
+                  button("OverlayMainSpeedButton", "M", "Overlay main matrix", true),
+                  button("OverlaySecondSpeedButton", "2", "Overlay second matrix", true),
+                  button("JointPlotSpeedButton", "J", "Joint plot (biplot)", true),
+                  button("VectorsSpeedButton", "V", "Successional Vectors", true),
+                  button("GridSpeedButton", "G", "Grid", true)};
+  for (std::size_t k = 1; k < kindButtons_.size(); ++k) kindButtons_[k]->setEnabled(false);
+  connect(kindButtons_[0], &QToolButton::clicked, this, [this] { ScatterPlotSpeedButtonClick(); });
+  gap();
+  axisButtons_ = {button("A1vs2SpeedButton", "12", "1 vs 2", true), button("A1vs3SpeedButton", "13", "1 vs 3", true),
+                  button("A2vs3SpeedButton", "23", "2 vs 3", true)};
+  axisButtons_[0]->setChecked(true);
+  connect(axisButtons_[0], &QToolButton::clicked, this, [this] { A1vs2SpeedButtonClick(); });
+  connect(axisButtons_[1], &QToolButton::clicked, this, [this] { A1vs3SpeedButtonClick(); });
+  connect(axisButtons_[2], &QToolButton::clicked, this, [this] { A2vs3SpeedButtonClick(); });
+  gap();
+  scalingButtons_ = {button("RawScoresSpeedButton", "R", "Raw scores", true),
+                     button("ProportionOfMaxSpeedButton", "P", "Proportion of max", true),
+                     button("MinToMaxSpeedButton", "MM", "Min to max", true)};
+  scalingButtons_[1]->setChecked(true);
+  for (int s = 0; s < 3; ++s)
+    connect(scalingButtons_[s], &QToolButton::clicked, this, [this, s] { ScalingButtonClick(s); });
+  gap();
+  reflectButtons_ = {button("HorizontalSpeedButton", "H", "Reflect horizontally", true),
+                     button("VerticalSpeedButton", "V", "Reflect vertically", true)};
+  connect(reflectButtons_[0], &QToolButton::clicked, this, [this] { ReflectionSpeedButtonClick(1); });
+  connect(reflectButtons_[1], &QToolButton::clicked, this, [this] { ReflectionSpeedButtonClick(2); });
+  gap();
+  for (const auto& [name, text, hint] : {std::tuple{"RotateSpeedButton", "Ro", "Rotate"},
+                                         std::tuple{"PreferencesSpeedButton", "Pr", "Preferences"},
+                                         std::tuple{"PrintSpeedButton", "Pt", "Print"}})
+    button(name, text, hint, false)->setEnabled(false);
+  gap();
+  for (const auto& [name, text, hint] :
+       {std::tuple{"CorrelationsMainSpeedButton", "CM", "Correlations with main matrix"},
+        std::tuple{"CorrelationsSecondSpeedButton", "C2", "Correlations with second matrix"},
+        std::tuple{"PercentVarianceSpeedButton", "%", "% of variance in distance matrix"}})
+    button(name, text, hint, true)->setEnabled(false);
+  gap();
+  auto* cutoff = new QToolButton(panel_);
+  cutoff->setObjectName(QStringLiteral("VariableCutoffButton"));
+  cutoff->setToolTip(QStringLiteral("Cutoff r2 value for joint plot"));
+  cutoff->setGeometry(x, 2, 2 * kButtonSize, kButtonSize);
+  cutoff->setEnabled(false);
+  panel_->setGeometry(0, 0, x + 2 * kButtonSize + 4, kToolbarHeight);
+}
+
+void TGraphMainForm::CreateMenus() {
+  QMenuBar* bar = menuBar();
+  const auto menu = [&](const char* name, const char* caption) {
+    QMenu* m = bar->addMenu(QString::fromLatin1(caption));
+    m->setObjectName(QString::fromLatin1(name));
+    return m;
+  };
+  const auto item = [&](QMenu* m, const char* name, const char* caption, bool enabled = false) {
+    QAction* a = m->addAction(QString::fromLatin1(caption));
+    a->setObjectName(QString::fromLatin1(name));
+    a->setEnabled(enabled);
+    return a;
+  };
+
+  QMenu* file = menu("File1", "&File");
+  for (const auto& [name, caption] :
+       {std::pair{"SaveGraph1", "&Save Graph"}, {"SaveGraphAs1", "Save Graph &As..."}, {"Resolution1", "&Resolution"},
+        {"SaveScoresAs1", "Sa&ve Scores As..."}, {"SaveEnvelopeCurves1", "Save &Envelope Curves"},
+        {"OpenPreferences1", "&Open Preferences"}, {"SavePreferencesAs1", "Sa&ve Preferences As..."},
+        {"Print1", "&Print..."}, {"PrintSetup1", "Pri&nt Setup..."}, {"PageSetup1", "Pa&ge Setup..."}})
+    item(file, name, caption);
+  file->addSeparator();
+  connect(item(file, "Exit1", "&Close", true), &QAction::triggered, this, [this] { Exit1Click(); });
+
+  QMenu* edit = menu("Edit1", "&Edit");
+  item(edit, "Copy1", "&Copy")->setShortcut(QKeySequence(QStringLiteral("Ctrl+C")));
+  item(edit, "CopyAsBitmap1", "Copy As &Bitmap")->setShortcut(QKeySequence(QStringLiteral("Ctrl+B")));
+  item(edit, "SelectAll1", "Select &All")->setShortcut(QKeySequence(QStringLiteral("Ctrl+A")));
+
+  QMenu* graph = menu("Graph1", "&Graph");
+  simpleItem_ = item(graph, "SimpleScatterplot1", "Simple S&catterplot", true);
+  connect(simpleItem_, &QAction::triggered, this, [this] { ScatterPlotSpeedButtonClick(); });
+  for (const auto& [name, caption] :
+       {std::pair{"OverlayFromMainMatrix1", "Overlay From &Main Matrix"},
+        {"OverlayFromSecondMatrix1", "Overlay From &Second Matrix"}, {"JointPlotBiplot1", "&Joint Plot (Biplot)"},
+        {"SuccessionalVectors1", "Successional &Vectors"}, {"Grid1", "&Grid"}})
+    item(graph, name, caption);
+  graph->addSeparator();
+  item(graph, "NextOverlay1", "&Next Overlay")->setShortcut(Qt::Key_F2);
+  item(graph, "PreviousOverlay1", "&Previous Overlay")->setShortcut(Qt::Key_F3);
+  cutoffItem_ = item(graph, "CutoffMenuItem", "Joint Plot &Cutoff");
+  graph->addSeparator();
+  speciesItems_ = {item(graph, "SpeciesAsPoints1", "Species As Poin&ts"),
+                   item(graph, "SpeciesAsLines1", "Species As &Lines"),
+                   item(graph, "SpeciesAsBoth1", "Species As &Both")};
+  for (int k = 0; k < 3; ++k) {
+    speciesItems_[k]->setCheckable(true);
+    connect(speciesItems_[k], &QAction::triggered, this, [this, k] {
+      if (Kit().RunBusy) return;
+      Files.SpeciesDisplay = static_cast<SpeciesAs>(k);
+      for (int j = 0; j < 3; ++j) speciesItems_[j]->setChecked(j == k);
+      UpdateScatterPlot();
+    });
+  }
+
+  QMenu* axes = menu("Axes1", "&Axes");
+  const std::array<const char*, 6> axisCaptions{"1 vs 2", "1 vs 3", "2 vs 3", "1 vs Rank", "2 vs Rank", "3 vs Rank"};
+  const std::array<const char*, 6> axisNames{"N1vs21", "N1vs31", "N2vs31", "N1vsRank1", "N2vsRank1", "N3vsRank1"};
+  for (int t = 0; t < 6; ++t) {
+    axisItems_[t] = item(axes, axisNames[t], axisCaptions[t], true);
+    axisItems_[t]->setCheckable(true);
+    connect(axisItems_[t], &QAction::triggered, this, [this, t] { AxisClick(t); });
+  }
+  connect(axes, &QMenu::aboutToShow, this, [this] { Axes1Click(); });
+
+  QMenu* scaling = menu("Scaling1", "&Scaling");
+  const std::array<const char*, 5> scalingCaptions{"&Raw Scores", "&Proportion Of Max", "&Min To Max",
+                                                    "Reflect &Vertically", "Reflect &Horizontally"};
+  const std::array<const char*, 5> scalingNames{"RawScores1", "ProportionOfMax1", "MinToMax1", "ReflectVertically1",
+                                                 "ReflectHorizontally1"};
+  for (int t = 0; t < 5; ++t) {
+    scalingItems_[t] = item(scaling, scalingNames[t], scalingCaptions[t], true);
+    scalingItems_[t]->setCheckable(true);
+    connect(scalingItems_[t], &QAction::triggered, this, [this, t] {
+      if (t <= 2) ScalingButtonClick(t);
+      else ReflectionSpeedButtonClick(t == 3 ? 2 : 1);
+    });
+  }
+  connect(scaling, &QMenu::aboutToShow, this, [this] { Scaling1Click(); });
+
+  QMenu* rotate = menu("Rotate1", "&Rotate");
+  for (const auto& [name, caption] :
+       {std::pair{"ByAngle1", "By &Angle..."}, {"ByAngleContinuous1", "By Angle &Continuous..."},
+        {"ByVariableMainMatrix1", "By Variable &Main Matrix..."},
+        {"ByVariableSecondMatrix1", "By Variable &Second Matrix..."}})
+    item(rotate, name, caption);
+  rotate->setEnabled(false);
+  QMenu* groups = menu("Groups1", "Grou&ps");
+  item(groups, "SelectGroupingVariable1", "&Select Grouping Variable");
+  groups->setEnabled(false);
+  QMenu* stats = menu("Statistics1", "S&tatistics");
+  for (const auto& [name, caption] :
+       {std::pair{"CorrelationsWithMainMatrix1", "Correlations With &Main Matrix"},
+        {"CorrelationsWithSecondMatrix1", "Correlations With &Second Matrix"},
+        {"PercentOfVarianceInDistanceMatrix1", "&Percent Of Variance In Distance Matrix"}})
+    item(stats, name, caption);
+  QMenu* options = menu("Options1", "&Options");
+  item(options, "Preferences1", "&Preferences...");
+  QMenu* help = menu("Help1", "&Help");
+  item(help, "Contents1", "&Contents");
+  item(help, "HowToUseHelp1", "&How To Use Help");
+}
+
+// ---- Lifecycle ----------------------------------------------------------------------------
+
+void TGraphMainForm::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (event->spontaneous()) return;
+  FormShow();
+  FormActivate();
+}
+
+void TGraphMainForm::FormShow() {
+  Activated = false;
+  AllButtonsUp();
+}
+
+void TGraphMainForm::FormActivate() {
+  GraphKit& kit = Kit();
+  if (Activated || kit.RunBusy) return;
+  kit.RunBusy = true;
+  SetBackgroundColors();
+  Graph.AxisScaling = static_cast<AxisScalingMode>(host_.GraphOptions().AxisScaling);
+  if (!ReadGraphFiles()) {
+    kit.RunBusy = false;
+    // The window closes itself once the message has been seen.
+    QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+    return;
+  }
+  cutoffItem_->setText(Graph.BiplotLines ? QStringLiteral("Biplot &Cutoff") : QStringLiteral("Joint Plot &Cutoff"));
+  Graph.Reflect = {};
+  for (QToolButton* b : reflectButtons_) b->setChecked(false);
+  Graph.TotalRotation = {};
+  RecalcCoordinates(Graph);
+  SetToolBar();
+  UpdateButtons();
+  Activated = true;
+  kit.RunBusy = kit.Dragging = kit.LabelEditing = false;
+}
+
+void TGraphMainForm::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  FormResize();
+}
+
+void TGraphMainForm::FormResize() {
+  if (!plot_ || Graph.RowPoints.empty()) return;
+  const shell::GraphOptionsSection& section = host_.GraphOptions();
+  QtTextMeasurer measurer;
+  ScatterInputs in;
+  in.Options = &section.GraphOptions;
+  in.Fonts = &section.GraphFonts;
+  in.Measurer = &measurer;
+  in.PixelsPerInch = plot_->logicalDpiY();
+  in.ClientWidth = client_->width();
+  in.ClientHeight = client_->height();
+  in.ToolbarHeight = ToolbarHeight();
+  in.GraphKind = plot_->GraphKind;
+  in.Title = Files.GraphTitle;
+  in.XTitle = AxisTitles.XCaption(Graph);
+  in.YTitle = AxisTitles.YCaption(Graph);
+  layout_ = LayoutScatterPlot(Graph, Files, in);
+  if (layout_.NothingToPlot) {
+    plot_->hide();
+    host_.ShowError(kNothingToPlotMsg);
+    return;
+  }
+  const Rect& b = layout_.Bounds;
+  plot_->setGeometry(b.left, b.top, b.width(), b.height());
+  plot_->show();
+  plot_->update();
+}
+
+bool TGraphMainForm::FormCloseQuery() {
+  host_.WorkingMsg(true);
+  FreeGraphFiles();
+  FreeGraphs();
+  Kit().FreeGroupingLists();
+  Kit().FreeMatrixData();
+  host_.WorkingMsg(false);
+  return true;
+}
+
+void TGraphMainForm::closeEvent(QCloseEvent* event) {
+  FormCloseQuery();
+  event->accept();
+}
+
+// ---- Files and plots ------------------------------------------------------------------------
+
+bool TGraphMainForm::ReadGraphFiles() {
+  host_.WorkingMsg(true);
+  GraphKit& kit = Kit();
+  kit.AbortFlag = 0;
+  const bool ok = fw::graph::ReadGraphFiles(
+      Graph, Files, host_.GraphRowFile(), host_.GraphColFile(),
+      [this](const std::string& m) {
+        host_.WorkingMsg(false);
+        host_.ShowError(m);
+      },
+      kit.Poll());
+  host_.WorkingMsg(false);
+  if (!ok) return false;
+  kit.PointCount = Files.PointCount;
+  for (int k = 0; k < 3; ++k) {
+    speciesItems_[k]->setEnabled(Graph.ColPoints.has_value());
+    speciesItems_[k]->setChecked(static_cast<int>(Files.SpeciesDisplay) == k);
+  }
+  UpdateAxisButtons();
+  return true;
+}
+
+void TGraphMainForm::FreeGraphFiles() {
+  Graph.RowPoints.clear();
+  Graph.ColPoints.reset();
+}
+
+void TGraphMainForm::FreeGraphs() {
+  host_.WorkingMsg(true);
+  Graph.JointPlotList.reset();
+  if (plot_) {
+    plot_->hide();
+    plot_->GraphKind = kNoGraph;
+  }
+  host_.WorkingMsg(false);
+  client_->update();
+}
+
+void TGraphMainForm::CreateScatterPlot(int kind) {
+  if (!plot_) {
+    plot_ = new TScatterPlot(*this);
+    plot_->setParent(client_);
+    plot_->lower();
+    plot_->hide();
+  }
+  plot_->GraphKind = kind;
+  // Point labels are drawn with the points; they exist for both files from here on.
+  Files.LabelsCreated = {true, Graph.ColPoints.has_value()};
+  Kit().Styles = PointStylesOf(host_.GraphOptions().GraphOptions);
+}
+
+void TGraphMainForm::PaintPlot(Canvas& canvas, bool bw) {
+  const shell::GraphOptionsSection& section = host_.GraphOptions();
+  ScatterDrawInputs in;
+  in.Options = &section.GraphOptions;
+  in.Fonts = &section.GraphFonts;
+  in.Kit = &Kit();
+  in.Exporting = Kit().ExportingGraph;
+  in.Printing = Kit().PrintingGraph;
+  in.ShowTitle = section.GraphOptions.ShowGraphTitle;
+  in.ShowAxisTitles = section.GraphOptions.AxisTitles;
+  in.Title = Files.GraphTitle;
+  in.XTitle = AxisTitles.XCaption(Graph);
+  in.YTitle = AxisTitles.YCaption(Graph);
+  in.Abort = Kit().Poll();
+  PaintAndDraw(canvas, layout_, Graph, Files, in, bw);
+}
+
+void TGraphMainForm::ScatterPlotSpeedButtonClick() {
+  GraphKit& kit = Kit();
+  if (kit.RunBusy) return;
+  kindButtons_[0]->setChecked(true);
+  if (plot_ && plot_->GraphKind == kSimpleScatter) return;
+  kit.RunBusy = true;
+  FreeGraphs();
+  CreateScatterPlot(kSimpleScatter);
+  kit.RunBusy = false;
+  FormResize();
+  UpdateButtons();
+}
+
+// ---- Axes, scaling and reflection -----------------------------------------------------------
+
+void TGraphMainForm::AllButtonsUp() {
+  for (QToolButton* b : kindButtons_) b->setChecked(false);
+}
+
+// Proportion of max has no meaning against rank: the scaling falls back to raw scores.
+void TGraphMainForm::AllAxisButtonsUp() {
+  for (QToolButton* b : axisButtons_) b->setChecked(false);
+  if (scalingButtons_[1]->isChecked()) {
+    host_.GraphOptions().AxisScaling = 0;
+    Graph.AxisScaling = AxisScalingMode::Raw;
+  }
+}
+
+void TGraphMainForm::AxisButtonDown(int pair) {
+  for (int k = 0; k < 3; ++k) axisButtons_[k]->setChecked(k == pair - 1);
+}
+
+void TGraphMainForm::UpdateAxisButtons() {
+  if (Graph.AxisCount == 1) AllAxisButtonsUp();
+  axisButtons_[0]->setEnabled(Files.HasAxis2);
+  axisItems_[0]->setEnabled(Files.HasAxis2);
+  for (int k = 1; k <= 2; ++k) {
+    axisButtons_[k]->setEnabled(Files.HasAxis3);
+    axisItems_[k]->setEnabled(Files.HasAxis3);
+  }
+  const bool noneDown = !axisButtons_[0]->isChecked() && !axisButtons_[1]->isChecked() && !axisButtons_[2]->isChecked();
+  if (Files.HasAxis2 && (!Files.HasAxis3 || noneDown)) {
+    AxisButtonDown(1);
+    Graph.RankMode = false;
+  }
+  if (axisButtons_[1]->isChecked()) {
+    Graph.AxisPair = 2;
+    Graph.ShownAxes = {1, 3};
+  } else if (axisButtons_[2]->isChecked()) {
+    Graph.AxisPair = 3;
+    Graph.ShownAxes = {2, 3};
+  } else {
+    Graph.AxisPair = 1;
+    Graph.ShownAxes = {1, 2};
+  }
+}
+
+void TGraphMainForm::SetAxisPair(int pair) {
+  AxisButtonDown(pair);
+  GraphKit& kit = Kit();
+  if (kit.RunBusy) return;
+  kit.RunBusy = true;
+  static constexpr std::array<std::array<int, 2>, 3> kPairs{{{1, 2}, {1, 3}, {2, 3}}};
+  Graph.AxisPair = pair;
+  Graph.ShownAxes = kPairs[pair - 1];
+  Graph.RankMode = false;
+  UpdateAxis();
+  UpdateButtons();
+}
+
+void TGraphMainForm::A1vs2SpeedButtonClick() { SetAxisPair(1); }
+void TGraphMainForm::A1vs3SpeedButtonClick() { SetAxisPair(2); }
+void TGraphMainForm::A2vs3SpeedButtonClick() { SetAxisPair(3); }
+
+void TGraphMainForm::UpdateAxis() {
+  RecalcCoordinates(Graph);
+  Kit().RunBusy = false;
+  UpdateScatterPlot();
+}
+
+void TGraphMainForm::UpdateScatterPlot() {
+  if (plot_) FormResize();
+}
+
+void TGraphMainForm::Axes1Click() {
+  for (int t = 0; t < 3; ++t) axisItems_[t]->setChecked(axisButtons_[t]->isChecked());
+  const bool rankAllowed = !kindButtons_[3]->isChecked() && !kindButtons_[4]->isChecked() && !kindButtons_[5]->isChecked();
+  axisItems_[3]->setEnabled(rankAllowed);
+  axisItems_[4]->setEnabled(rankAllowed && Files.HasAxis2);
+  axisItems_[5]->setEnabled(rankAllowed && Files.HasAxis3);
+  for (int k = 1; k <= 3; ++k) axisItems_[k + 2]->setChecked(Graph.RankMode && Graph.AxisPair == k);
+}
+
+void TGraphMainForm::AxisClick(int tag) {
+  if (tag <= 2) {
+    SetAxisPair(tag + 1);
+    return;
+  }
+  AllAxisButtonsUp();
+  GraphKit& kit = Kit();
+  if (!kit.RunBusy) {
+    kit.RunBusy = true;
+    const int k = tag - 2;
+    Graph.AxisPair = k;
+    Graph.ShownAxes = {k, k == 3 ? 1 : k + 1};
+    Graph.RankMode = true;
+    UpdateAxis();
+  }
+  UpdateButtons();
+}
+
+void TGraphMainForm::ScalingButtonClick(int scaling) {
+  for (int s = 0; s < 3; ++s) scalingButtons_[s]->setChecked(s == scaling);
+  GraphKit& kit = Kit();
+  if (kit.RunBusy) return;
+  kit.RunBusy = true;
+  host_.GraphOptions().AxisScaling = static_cast<std::int16_t>(scaling);
+  Graph.AxisScaling = static_cast<AxisScalingMode>(scaling);
+  RecalcCoordinates(Graph);
+  kit.RunBusy = false;
+  UpdateScatterPlot();
+}
+
+void TGraphMainForm::Scaling1Click() {
+  for (int s = 0; s < 3; ++s) scalingItems_[s]->setChecked(scalingButtons_[s]->isChecked());
+  scalingItems_[3]->setChecked(reflectButtons_[1]->isChecked());
+  scalingItems_[4]->setChecked(reflectButtons_[0]->isChecked());
+}
+
+void TGraphMainForm::ReflectionSpeedButtonClick(int tag) {
+  Graph.Reflect[tag] = !Graph.Reflect[tag];
+  reflectButtons_[tag - 1]->setChecked(Graph.Reflect[tag]);
+  GraphKit& kit = Kit();
+  if (kit.RunBusy) return;
+  kit.RunBusy = true;
+  UpdateAxis();
+}
+
+// ---- Toolbar state ---------------------------------------------------------------------------
+
+void TGraphMainForm::UpdateButtons() {
+  const bool visible = plot_ && plot_->GraphKind != kNoGraph;
+  QAction* saveAs = findChild<QAction*>(QStringLiteral("SaveGraphAs1"));
+  if (saveAs) saveAs->setEnabled(false);  // saving comes with the output services
+  for (int s = 0; s < 3; ++s) scalingButtons_[s]->setChecked(s == static_cast<int>(Graph.AxisScaling));
+  scalingButtons_[1]->setEnabled(!Graph.RankMode);
+  scalingItems_[1]->setEnabled(!Graph.RankMode);
+  simpleItem_->setEnabled(true);
+  (void)visible;
+}
+
+void TGraphMainForm::SetToolBar() {
+  const int h = ToolbarHeight();
+  panel_->setVisible(h > 0);
+  panel_->resize(panel_->width(), h);
+}
+
+void TGraphMainForm::SetBackgroundColors() {
+  const shell::TGraphOptions& o = host_.GraphOptions().GraphOptions;
+  Kit().Styles = PointStylesOf(o);
+  const Color bg = Kit().Background();
+  QPalette pal = client_->palette();
+  pal.setColor(QPalette::Window, QColor(bg.r, bg.g, bg.b));
+  client_->setPalette(pal);
+}
+
+}  // namespace fw::graph
