@@ -276,13 +276,18 @@ void TMainForm::LoadIniFiles() {
     std::error_code ec;
     return !std::filesystem::exists(f, ec);
   });
-  // The main matrix is opened last, so it ends on top.
-  for (int k : {kResult, kRow, kCol}) {
-    if (!ChildParams[static_cast<std::size_t>(k)].FileName.empty()) OpenAText(k);
-  }
-  for (int k : {kSecond, kMain}) {
-    if (!ChildParams[static_cast<std::size_t>(k)].FileName.empty()) OpenAMatrix(k);
-  }
+  BuildToolsMenu();
+  // The main matrix is opened last, so it ends on top. A record whose window was closed
+  // holds only a folder, which is kept for the next file dialog.
+  auto toReopen = [this](int k) {
+    const std::string& f = ChildParams[static_cast<std::size_t>(k)].FileName;
+    std::error_code ec;
+    return !f.empty() && !std::filesystem::is_directory(f, ec);
+  };
+  for (int k : {kResult, kRow, kCol})
+    if (toReopen(k)) OpenAText(k);
+  for (int k : {kSecond, kMain})
+    if (toReopen(k)) OpenAMatrix(k);
   UpdateMenus();
 }
 

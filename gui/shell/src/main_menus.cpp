@@ -318,6 +318,9 @@ void TMainForm::BuildReopenSubmenu(int kind, shell::HistoryList& history) {
     return std::filesystem::exists(p, ec);
   });
   if (!sub) return;
+  // With names alone in the entries, the folder of the entry under the mouse shows as a hint.
+  const shell::TMainOptions& o = Settings.MainOptions;
+  sub->setToolTipsVisible(!o.ReopenFilePaths && o.ReopenFileHints);
   for (QAction* a : sub->actions()) {
     sub->removeAction(a);
     a->deleteLater();
@@ -328,7 +331,7 @@ void TMainForm::BuildReopenSubmenu(int kind, shell::HistoryList& history) {
     QAction* a = sub->addAction(QString::fromStdString(e.caption));
     a->setObjectName(QString::fromStdString(e.name));
     a->setStatusTip(QString::fromStdString(e.hint));
-    a->setToolTip(QString::fromStdString(e.hint));
+    a->setToolTip(QString::fromStdString(shell::FolderPart(e.hint)));
     a->setProperty("Tag", kind);
     const std::string path = e.hint;
     connect(a, &QAction::triggered, this, [this, kind, path] { ReOpenClick(kind, path); });
@@ -344,6 +347,28 @@ void TMainForm::AddToHistory(int kind, shell::HistoryList& history, const std::s
   shell::SetDefaultPath(Paths, path);
   shell::AddToHistory(history, path, Settings.MainOptions.ReopenMaxFiles);
   if (kind != shell::kNoSubmenuKind) BuildReopenSubmenu(kind, history);
+}
+
+}  // namespace fw::gui
+
+namespace fw::gui {
+
+// The add-in modules as entries of the Tools menu, after its separator.
+void TMainForm::BuildToolsMenu() {
+  for (QAction* a : toolsMenu_->actions()) {
+    if (!a->property("Module").isValid()) continue;
+    toolsMenu_->removeAction(a);
+    a->deleteLater();
+  }
+  for (std::size_t i = 0; i < Settings.ModuleList.size(); ++i) {
+    const std::string& path = Settings.ModuleList[i];
+    QAction* a = toolsMenu_->addAction(QString::fromStdString(shell::FileNamePart(path)));
+    a->setObjectName(QStringLiteral("Module%1").arg(i));
+    a->setProperty("Module", static_cast<int>(i));
+    a->setToolTip(QString::fromStdString(path));
+    connect(a, &QAction::triggered, this, [this, a] { NotYetAvailable(a->text()); });
+  }
+  UpdateMenus();
 }
 
 }  // namespace fw::gui

@@ -4,12 +4,16 @@
 #include <QCloseEvent>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QMdiArea>
 #include <QTableView>
 #include <QTimer>
 
 #include <algorithm>
+#include <array>
 
+#include "fenwix/gui/frozen_panes.h"
 #include "fenwix/gui/main_form.h"
 #include "fenwix/gui/matrix_model.h"
 #include "fenwix/shell/paths.h"
@@ -32,9 +36,81 @@ TMatrixForm::TMatrixForm(TMainForm& main) : QMdiSubWindow(nullptr), main_(main) 
   StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
   StringGrid1->setTextElideMode(Qt::ElideNone);  // a long text is cut, as in the grid it replaces
   StringGrid1->setWordWrap(false);
+  StringGrid1->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+  StringGrid1->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   StringGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-  StringGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  StringGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   setWidget(StringGrid1);
+  Fixed = new FrozenPanes(StringGrid1, MatrixModel::kFixedRows, MatrixModel::kFixedCols);
+
+  // Sizing one column or row by hand sets the default for all of them.
+  QHeaderView* h = StringGrid1->horizontalHeader();
+  QHeaderView* v = StringGrid1->verticalHeader();
+  connect(h, &QHeaderView::sectionResized, this, [this](int c, int, int) { resizedCol_ = c; });
+  connect(v, &QHeaderView::sectionResized, this, [this](int r, int, int) { resizedRow_ = r; });
+  h->viewport()->installEventFilter(this);
+  v->viewport()->installEventFilter(this);
+  StringGrid1->installEventFilter(this);
+
+  CellSizePopupMenu = new QMenu(this);
+  CellSizePopupMenu->setObjectName(QStringLiteral("CellSizePopupMenu"));
+  static constexpr std::array<const char*, 3> kItems{"Default Cell Height", "Default Cell Width",
+                                                     "Default Cell Size"};
+  for (int tag = 0; tag < 3; ++tag)
+    CellSizePopupMenu->addAction(QString::fromLatin1(kItems[static_cast<std::size_t>(tag)]), this,
+                                 [this, tag] { CellSizeClick(tag); });
+  StringGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(StringGrid1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    CellSizePopupMenu->popup(StringGrid1->viewport()->mapToGlobal(at));
+  });
+}
+
+void TMatrixForm::SetDefaultColWidth(int w) {
+  const QFontMetrics fm(StringGrid1->font());
+  w = std::clamp(w, fm.horizontalAdvance(QLatin1Char('X')) + 5, std::max(width() / 3, fm.horizontalAdvance(QLatin1Char('X')) + 5));
+  if (Params) Params->ColWidth = w;
+  SetWidths();
+}
+
+void TMatrixForm::SetDefaultRowHeight(int hgt) {
+  const QFontMetrics fm(StringGrid1->font());
+  hgt = std::clamp(hgt, fm.height() + 4, std::max(height() / 6, fm.height() + 4));
+  if (Params) Params->RowHeight = hgt;
+  SetWidths();
+}
+
+void TMatrixForm::CellSizeClick(int tag) {
+  if (!Params) return;
+  if (tag == 0 || tag == 2) Params->RowHeight = kDefaultRowHeight;
+  if (tag == 1 || tag == 2) Params->ColWidth = kDefaultColWidth;
+  SetWidths();
+}
+
+bool TMatrixForm::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonRelease) {
+    if (watched == StringGrid1->horizontalHeader()->viewport() && resizedCol_ >= 0) {
+      SetDefaultColWidth(StringGrid1->columnWidth(resizedCol_));
+      resizedCol_ = -1;
+    } else if (watched == StringGrid1->verticalHeader()->viewport() && resizedRow_ >= 0) {
+      const int row = resizedRow_;
+      SetDefaultRowHeight(StringGrid1->rowHeight(row));
+      if (Params) StringGrid1->verticalHeader()->resizeSection(row, Params->RowHeight);
+      resizedRow_ = -1;
+    }
+  } else if (watched == StringGrid1 && event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    const QModelIndex at = StringGrid1->currentIndex();
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && at.isValid()) {
+      SelectCell(at.column(), std::min(at.row() + 1, Model->rowCount() - 1), false);
+      return true;
+    }
+    if (key->key() == Qt::Key_Home && (key->modifiers() & Qt::ControlModifier)) {
+      SelectCell(1, MatrixModel::kFixedRows, false);
+      StringGrid1->scrollToTop();
+      return true;
+    }
+  }
+  return QMdiSubWindow::eventFilter(watched, event);
 }
 
 TMatrixForm::~TMatrixForm() = default;
@@ -58,6 +134,7 @@ void TMatrixForm::SetupWindow() {
   const int cols = std::max(Sheet.GridCols, Params ? Params->NumCols + 1 : 0);
   const int rows = std::max(Sheet.GridRows, Params ? Params->NumRows + 4 : 0);
   Model->Reset(rows, cols);
+  Fixed->Refresh();
   if (cols > 1 && rows > 4) StringGrid1->setCurrentIndex(Model->index(4, 1));
 }
 
@@ -73,8 +150,15 @@ void TMatrixForm::SetCaption() {
 
 void TMatrixForm::SetWidths() {
   if (!Params) return;
-  StringGrid1->horizontalHeader()->setDefaultSectionSize(Params->ColWidth);
-  StringGrid1->verticalHeader()->setDefaultSectionSize(Params->RowHeight);
+  QHeaderView* h = StringGrid1->horizontalHeader();
+  QHeaderView* v = StringGrid1->verticalHeader();
+  h->setDefaultSectionSize(Params->ColWidth);
+  v->setMinimumSectionSize(std::min(v->minimumSectionSize(), Params->RowHeight));
+  v->setDefaultSectionSize(Params->RowHeight);
+  // Sections sized by hand keep their size otherwise: every one takes the default again.
+  for (int c = 0; c < Model->columnCount(); ++c) h->resizeSection(c, Params->ColWidth);
+  resizedCol_ = resizedRow_ = -1;
+  Fixed->Refresh();
 }
 
 void TMatrixForm::SetFont() {

@@ -70,6 +70,7 @@ class TMainForm : public QMainWindow {
   void AddToHistory(int kind, shell::HistoryList& history, const std::string& path);
   void BuildReopenSubmenu(int kind, shell::HistoryList& history);
   void UpdateReopenMenu();
+  void BuildToolsMenu();
   void CloseAClick(int tag);
   bool FileBlocked(const std::string& path);
   bool OfferCopyOfRunFile(const std::string& file);

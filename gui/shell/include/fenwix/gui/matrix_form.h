@@ -11,10 +11,12 @@
 #include "fenwix/gui/child_params.h"
 #include "fenwix/shell/wksheet.h"
 
+class QMenu;
 class QTableView;
 
 namespace fw::gui {
 
+class FrozenPanes;
 class MatrixModel;
 class TMainForm;
 
@@ -31,6 +33,8 @@ class TMatrixForm final : public QMdiSubWindow {
   bool Modified = false;
   QTableView* StringGrid1 = nullptr;
   MatrixModel* Model = nullptr;
+  QMenu* CellSizePopupMenu = nullptr;
+  FrozenPanes* Fixed = nullptr;
 
   void SetupIndex();
   void SetupWindow();
@@ -46,14 +50,20 @@ class TMatrixForm final : public QMdiSubWindow {
 
   bool FormCloseQuery();
   void FormClose();
+  // The default cell sizes after the user sized a column or row, or from the popup menu.
+  void SetDefaultColWidth(int width);
+  void SetDefaultRowHeight(int height);
+  void CellSizeClick(int tag);  // 0 default height, 1 default width, 2 both
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void CouldNotAccess();
   TMainForm& main_;
   bool closed_ = false;
+  int resizedCol_ = -1, resizedRow_ = -1;  // a section the user is sizing
 };
 
 }  // namespace fw::gui
