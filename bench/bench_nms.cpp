@@ -1,6 +1,7 @@
 // NMS kernel speed: 50 random starts of a 3-dimensional solution (at most 200
-// iterations, medium stability criterion) on synthetic community data of 200
-// and 1000 sample units by 100 species, dissimilarities ranked once per run.
+// iterations, medium stability criterion), alone and stepping down to 1 dimension,
+// on synthetic community data of 200 and 1000 sample units by 100 species, the
+// dissimilarities ranked once.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -86,8 +87,39 @@ void BM_FiftyRandomStarts(benchmark::State& state) {
                                                       benchmark::Counter::kIsRate);
 }
 
+// As the engine runs them: each start solved in 3, then 2, then 1 dimensions, each
+// lower dimensionality from the first axes of the solution above.
+void BM_FiftyStartsSteppingDown(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  constexpr int kAxes = 3;
+  const Ranked data = makeData(n, 100, 42);
+  fw::nms::Workspace ws;
+  ws.reset(n, kAxes, data.pairs.size());
+  std::vector<float> y(static_cast<std::size_t>(n) * kAxes);
+  fw::nms::SolveSettings st;
+  st.maxIterations = 200;
+  st.stable = 0.00001f;
+  fw::eng::NullProgress progress;
+  long iterations = 0;
+  for (auto _ : state) {
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> u(0.0f, 100.0f);
+    for (int start = 0; start < 50; ++start) {
+      for (float& v : y) v = u(rng);
+      for (int k = kAxes; k >= 1; --k) {
+        int lastPos = 0;
+        const auto res = fw::nms::solve({y.data(), n, k, n}, data.pairs, data.diss, st, ws, progress, lastPos);
+        benchmark::DoNotOptimize(res.stress);
+        iterations += res.iterations;
+      }
+    }
+  }
+  state.counters["iterations"] = benchmark::Counter(static_cast<double>(iterations), benchmark::Counter::kAvgIterations);
+}
+
 }  // namespace
 
 BENCHMARK(BM_FiftyRandomStarts)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_FiftyStartsSteppingDown)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 BENCHMARK_MAIN();
