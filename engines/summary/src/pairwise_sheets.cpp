@@ -1,0 +1,215 @@
+// Spreadsheet files of the distance matrix engine (see pairwise_sheets.h).
+#include "pairwise_sheets.h"
+
+#include <algorithm>
+
+#include "fenwix/engine/errmsg.h"
+#include "fenwix/engine/format.h"
+#include "fenwix/engine/gaugepos.h"
+#include "fenwix/engine/wkwrite.h"
+#include "fenwix/wk1/codec.h"
+
+namespace fw::summary::pairwise {
+
+namespace {
+
+using eng::EngineError;
+
+constexpr int kNumberWidth = 16;
+constexpr int kNumberDecimals = 8;
+constexpr const char* kCaptionCsv = "Writing data in *.csv format...";
+constexpr const char* kCaptionSheet = "Writing spreadsheet.";
+constexpr const char* kValueHeading = "VALUE";
+
+EngineError failure(int code, int context = 0) {
+  EngineError e;
+  e.set(code, context);
+  return e;
+}
+
+std::string_view trimLeft(std::string_view s) {
+  const auto first = s.find_first_not_of(' ');
+  return first == std::string_view::npos ? std::string_view{} : s.substr(first);
+}
+
+// The comma-delimited lines, assembled in one buffer that grows with the items.
+class CsvWriter {
+ public:
+  CsvWriter(const Items& items, eng::TextOut& out) : items_(items), out_(out) {}
+
+  void name(int i) { line_ += nameText(items_.names[i]); }
+  void label() { line_ += nameText(items_.label); }
+  void text(std::string_view s) { line_ += s; }
+  bool number(float v) {
+    if (!numberText(v, num_)) return false;
+    line_ += num_;
+    return true;
+  }
+  // Writes the line assembled so far; false when the file refused it.
+  bool end() {
+    out_.line(line_);
+    line_.clear();
+    return out_.ok();
+  }
+
+ private:
+  const Items& items_;
+  eng::TextOut& out_;
+  std::string line_;
+  std::string num_;
+};
+
+EngineError fullForm(CsvWriter& w, const Items& items, bool headerRows,
+                     eng::ProgressSink& progress, int& lastPos) {
+  const int n = items.d.items();
+  if (headerRows) {
+    for (int copy = 0; copy < 2; ++copy) {
+      w.text(integerText(n));
+      w.text(",");
+      w.label();
+      w.text(std::string(static_cast<std::size_t>(std::max(n - 1, 0)), ','));
+      if (!w.end()) return failure(kErrTextWrite);
+    }
+    for (int j = 0; j < n; ++j) w.text(",Q");
+    if (!w.end()) return failure(kErrTextWrite);
+  } else {
+    w.label();
+  }
+  for (int j = 0; j < n; ++j) {
+    w.text(",");
+    w.name(j);
+  }
+  if (!w.end()) return failure(kErrTextWrite);
+  for (int i = 0; i < n; ++i) {
+    if (eng::GAUGEPOS(1, n, i + 1, lastPos, progress)) return failure(kErrCancelled);
+    w.name(i);
+    w.text(",");
+    for (int j = 0; j < n; ++j) {
+      if (!w.number(items.d(i, j))) return failure(kErrTextWrite);
+      w.text(",");
+    }
+    if (!w.end()) return failure(kErrTextWrite);
+  }
+  return {};
+}
+
+EngineError listForm(CsvWriter& w, const Items& items, PairFormat format,
+                     eng::ProgressSink& progress, int& lastPos) {
+  const int n = items.d.items();
+  const std::int64_t m = pairCount(n);
+  w.label();
+  w.text(",");
+  w.label();
+  w.text(",");
+  w.text(kValueHeading);
+  if (!w.end()) return failure(kErrTextWrite);
+  std::int64_t k = 0;
+  for (int i = 0; i < n; ++i) {
+    for (int j = i + 1; j < n; ++j) {
+      if (eng::GAUGEPOS(1, m, ++k, lastPos, progress)) return failure(kErrCancelled);
+      if (format == PairFormat::ListByNumbers) {
+        w.text(integerText(i + 1));
+        w.text(",");
+        w.text(integerText(j + 1));
+      } else {
+        w.name(i);
+        w.text(",");
+        w.name(j);
+      }
+      w.text(",");
+      if (!w.number(items.d(i, j))) return failure(kErrTextWrite);
+      w.text(",");
+      if (!w.end()) return failure(kErrTextWrite);
+    }
+  }
+  return {};
+}
+
+// Steps 1 to 5 of WK1LIST on an open worksheet; returns 0, 50 or -9.
+int listRecords(eng::WkOutput& out, const Items& items, PairFormat format,
+                eng::ProgressSink& progress, int& lastPos) {
+  const int n = items.d.items();
+  const std::int64_t m = pairCount(n);
+  std::string& buf = out.buffer();
+  int ierr = 0;
+  wk1::appendBof(buf, wk1::kVersionWk1);
+  wk1::appendRange(buf, 0, 0, 2, static_cast<int>(m));
+  std::string label(items.label), heading(kValueHeading);
+  if (eng::WK1NAME(out, label, 0, 0, ierr) || eng::WK1NAME(out, label, 1, 0, ierr) ||
+      eng::WK1NAME(out, heading, 2, 0, ierr))
+    return ierr;
+  std::vector<std::string> names(items.names.begin(), items.names.end());
+  int row = 0;
+  for (int i = 0; i < n; ++i) {
+    for (int j = i + 1; j < n; ++j) {
+      ++row;
+      if (eng::GAUGEPOS(1, m, row, lastPos, progress)) return kErrCancelled;
+      if (format == PairFormat::ListByNumbers) {
+        wk1::appendInteger(buf, 0, row, static_cast<std::int16_t>(i + 1));
+        wk1::appendInteger(buf, 1, row, static_cast<std::int16_t>(j + 1));
+      } else if (eng::WK1NAME(out, names[i], 0, row, ierr) ||
+                 eng::WK1NAME(out, names[j], 1, row, ierr)) {
+        return ierr;
+      }
+      if (eng::WK1NUM(out, items.d(i, j), 2, row, ierr)) return ierr;
+    }
+  }
+  wk1::appendEof(buf);
+  return out.flush() ? 0 : kErrSheetWrite;
+}
+
+}  // namespace
+
+std::string_view nameText(std::string_view name) {
+  const auto last = name.find_last_not_of(' ');
+  return last == std::string_view::npos ? std::string_view{} : name.substr(0, last + 1);
+}
+
+std::string integerText(long long value) {
+  std::string field;
+  eng::putI(field, value, 8);
+  return std::string(trimLeft(field));
+}
+
+bool numberText(float value, std::string& out) {
+  std::string field;
+  eng::putF(field, value, kNumberWidth, kNumberDecimals);
+  if (field.find('*') != std::string::npos) return false;
+  // Zeros at the end of the field after the decimal point go; the point stays.
+  if (field.find('.') != std::string::npos) {
+    const auto keep = field.find_last_not_of('0');
+    field.resize(keep + 1);
+  }
+  out.assign(trimLeft(field));
+  return true;
+}
+
+EngineError writeCommaDelimited(const std::filesystem::path& path, const Items& items,
+                                PairFormat format, bool headerRows, eng::ProgressSink& progress,
+                                int& lastPos) {
+  eng::TextOut out;
+  if (!out.open(path)) return failure(kErrOpenOutput);
+  if (progress.update(kCaptionCsv)) return failure(kErrCancelled);
+  CsvWriter w(items, out);
+  EngineError e = format == PairFormat::Full ? fullForm(w, items, headerRows, progress, lastPos)
+                                             : listForm(w, items, format, progress, lastPos);
+  // What was written stays; a file that could not be completed is a failed write.
+  if (!out.close() && !e) e = failure(kErrTextWrite);
+  return e;
+}
+
+EngineError writeWorksheetList(const std::filesystem::path& path, const Items& items,
+                               PairFormat format, eng::ProgressSink& progress, int& lastPos) {
+  if (pairCount(items.d.items()) > wk1::kMaxCoordinate)
+    return failure(kErrSheetWrite, eng::CTX_WRDISTSS);
+  eng::WkOutput out;
+  if (!out.open(path)) return failure(kErrOpenOutput, eng::CTX_WRDISTSS);
+  int code = progress.update(kCaptionSheet) ? kErrCancelled
+                                            : listRecords(out, items, format, progress, lastPos);
+  if (code != 0) out.flush();  // keep what was written before the failure
+  const bool closed = out.close();
+  if (code == 0 && !closed) code = kErrClose;
+  return code == 0 ? EngineError{} : failure(code);
+}
+
+}  // namespace fw::summary::pairwise

@@ -1,0 +1,48 @@
+// The texts of the comma-delimited distance file: numbers in fixed form 16.8 with
+// the zeros after the point stripped, integers and names without padding.
+#include <gtest/gtest.h>
+
+#include "pairwise_sheets.h"
+
+namespace {
+
+using namespace fw::summary::pairwise;
+
+TEST(PairwiseTexts, NumberTextStripsTrailingZerosAndKeepsThePoint) {
+  struct Case {
+    float value;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0.5f, "0.5"},           {1.0f, "1."},
+      {0.0f, "0."},            {-0.25f, "-0.25"},
+      {0.123456789f, "0.12345679"},  // the single value 0.123456791...
+      {0.1f, "0.1"},           // 0.100000001490116 rounds to 8 decimals first
+      {10.0f, "10."},          {100.5f, "100.5"},
+      {9999999.0f, "9999999."},  // the widest whole value that fits
+      {-999999.0f, "-999999."},  // the widest negative one
+  };
+  for (const Case& c : cases) {
+    std::string text;
+    EXPECT_TRUE(numberText(c.value, text)) << c.text;
+    EXPECT_EQ(text, c.text);
+  }
+}
+
+TEST(PairwiseTexts, NumberTextRefusesValuesWiderThanSixteenColumns) {
+  std::string text;
+  EXPECT_FALSE(numberText(12345678.0f, text));
+  EXPECT_FALSE(numberText(10000000.0f, text));
+  EXPECT_FALSE(numberText(-1000000.0f, text));
+}
+
+TEST(PairwiseTexts, IntegersAndNamesLoseTheirPadding) {
+  EXPECT_EQ(integerText(3), "3");
+  EXPECT_EQ(integerText(23170), "23170");
+  EXPECT_EQ(integerText(-12), "-12");
+  EXPECT_EQ(nameText("Stands  "), "Stands");
+  EXPECT_EQ(nameText("A B     "), "A B");
+  EXPECT_EQ(nameText("        "), "");
+}
+
+}  // namespace
