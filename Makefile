@@ -6,6 +6,11 @@ FUZZ_TIME  ?= 60
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
 
+# Let ccache share its cache between clones of the checkout (CI builds a fresh clone
+# on the same machine): paths relative to the checkout, the build folder not hashed.
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := 1
+
 .PHONY: all deps build run test test-main test-asan test-fuzz bench clean
 
 all: build
