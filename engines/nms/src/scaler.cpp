@@ -375,12 +375,6 @@ class Scaler {
 
   void rankedDissimilarities(int r, bool randomized) {
     const std::size_t m = pairCount();
-    if (pairOrder_.size() != m) {
-      pairOrder_.resize(m);
-      std::size_t q = 0;
-      for (int hi = 1; hi < n_; ++hi)
-        for (int lo = 0; lo < hi; ++lo) pairOrder_[q++] = {hi, lo};
-    }
     if (!randomized && r >= 2) {
       readDissim(m);
       return;
@@ -390,8 +384,15 @@ class Scaler {
     std::vector<std::int32_t> idx(m);
     std::vector<float> sorted(m);
     eng::rankIndex(diss_, idx, sorted, eng::RankOrder::Ascending);
+    // Position i(i-1)/2 + j in pair order is the pair (i, j): find i among the row starts.
+    std::vector<std::size_t> rowStart(static_cast<std::size_t>(n_));
+    for (int hi = 0; hi < n_; ++hi) rowStart[hi] = static_cast<std::size_t>(hi) * (hi - (hi > 0 ? 1 : 0)) / 2;
     pairs_.resize(m);
-    for (std::size_t q = 0; q < m; ++q) pairs_[q] = pairOrder_[static_cast<std::size_t>(idx[q])];
+    for (std::size_t q = 0; q < m; ++q) {
+      const auto pos = static_cast<std::size_t>(idx[q]);
+      const auto hi = static_cast<int>(std::upper_bound(rowStart.begin() + 1, rowStart.end(), pos) - rowStart.begin()) - 1;
+      pairs_[q] = {hi, static_cast<std::int32_t>(pos - rowStart[hi])};
+    }
     if (s_.realRuns >= 2 && r == 1) writeDissim();
   }
 
@@ -522,7 +523,7 @@ class Scaler {
   std::vector<float> x_;  // the data, column by column, while a run needs it
   eng::PackedDistances dist_;
   std::vector<float> diss_;
-  std::vector<Pair> pairOrder_, pairs_;
+  std::vector<Pair> pairs_;  // ranked
   std::vector<float> y_;
   Workspace ws_;
   StressTable table_;
