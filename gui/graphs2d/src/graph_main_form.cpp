@@ -310,16 +310,18 @@ void TGraphMainForm::closeEvent(QCloseEvent* event) {
 
 bool TGraphMainForm::ReadGraphFiles() {
   host_.WorkingMsg(true);
+  bool busy = true;  // the busy cursor goes off before a message box
   GraphKit& kit = Kit();
   kit.AbortFlag = 0;
   const bool ok = fw::graph::ReadGraphFiles(
       Graph, Files, host_.GraphRowFile(), host_.GraphColFile(),
-      [this](const std::string& m) {
-        host_.WorkingMsg(false);
+      [this, &busy](const std::string& m) {
+        if (busy) host_.WorkingMsg(false);
+        busy = false;
         host_.ShowError(m);
       },
       kit.Poll());
-  host_.WorkingMsg(false);
+  if (busy) host_.WorkingMsg(false);
   if (!ok) return false;
   kit.PointCount = Files.PointCount;
   for (int k = 0; k < 3; ++k) {
@@ -372,7 +374,7 @@ void TGraphMainForm::PaintPlot(Canvas& canvas, bool bw) {
   in.Title = Files.GraphTitle;
   in.XTitle = AxisTitles.XCaption(Graph);
   in.YTitle = AxisTitles.YCaption(Graph);
-  in.Abort = Kit().Poll();
+  // No abort polling here: Qt paints inside its event handling, which must not be re-entered.
   PaintAndDraw(canvas, layout_, Graph, Files, in, bw);
 }
 

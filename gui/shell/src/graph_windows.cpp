@@ -1,15 +1,63 @@
-// The hidden graph windows made at start.
+// The hidden graph windows made at start: the 2-D ordination graph, and placeholders
+// for the windows still to come.
 #include "fenwix/gui/graph_windows.h"
+
+#include <QApplication>
+
+#include "fenwix/graph/graph_main_form.h"
+#include "fenwix/graph/graph_state.h"
+#include "fenwix/gui/main_form.h"
 
 namespace fw::gui {
 
+graph::TGraphMainForm* GraphMainForm = nullptr;
+
+namespace {
+
+// The main window as the 2-D graph sees it: the graph Row and Col windows' files, the
+// graph preferences of the settings, the message boxes and the busy cursor.
+class MainFormGraphHost final : public graph::GraphWindowHost, public graph::GraphHost {
+ public:
+  std::string GraphRowFile() const override { return MainForm ? MainForm->ChildParams[kRow].FileName : std::string(); }
+  std::optional<std::string> GraphColFile() const override {
+    if (!MainForm || !MainForm->ChildParams[kCol].Form) return std::nullopt;
+    return MainForm->ChildParams[kCol].FileName;
+  }
+  bool SecondMatrixOpen() const override { return MainForm && MainForm->ChildParams[kSecond].Form; }
+  shell::GraphOptionsSection& GraphOptions() override {
+    static shell::GraphOptionsSection fallback;
+    return MainForm ? MainForm->Settings.Graph.Graph : fallback;
+  }
+  void ShowError(const std::string& message) override {
+    if (!MainForm) return;
+    QString text = QString::fromStdString(message);
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    MainForm->services.messages->Show(text, MsgIcon::Error, MsgButtons::Ok);
+  }
+  void WorkingMsg(bool on) override {
+    if (MainForm) MainForm->WorkingMsg(on);
+  }
+  void ProcessMessages() override { QApplication::processEvents(); }
+};
+
+}  // namespace
+
 GraphWindows CreateGraphWindows() {
+  static MainFormGraphHost host;
+  graph::Kit().SetHost(&host);
   GraphWindows windows;
   for (std::size_t i = 0; i < windows.size(); ++i) {
-    auto w = std::make_unique<QWidget>();
+    std::unique_ptr<QWidget> w;
+    if (i == 0) {
+      auto form = std::make_unique<graph::TGraphMainForm>(host);
+      GraphMainForm = form.get();
+      w = std::move(form);
+    } else {
+      w = std::make_unique<QWidget>();
+      w->resize(640, 480);
+    }
     w->setObjectName(QString::fromLatin1(kGraphWindowSpecs[i].className));
     w->setWindowTitle(QString::fromLatin1(kGraphWindowSpecs[i].caption));
-    w->resize(640, 480);
     w->hide();
     windows[i] = std::move(w);
   }

@@ -1,18 +1,22 @@
 // The program's entry: the application title, the main window, the eleven hidden graph
 // windows, then the message loop until the main window closes.
-//   Fenwix5 [--start-in FOLDER] [--screenshot FILE.png]
+//   Fenwix5 [--start-in FOLDER] [--screenshot FILE.png] [--graph2d-screenshot FILE.png]
 // --start-in names the working folder (default: the current folder); --screenshot saves
-// the main window as an image once the previous run's files are open, then ends (used by
-// the tests of the real program under a virtual display).
+// the main window as an image once the previous run's files are open, then ends;
+// --graph2d-screenshot chooses Graph > Graph Ordination > 2D and the simple scatterplot
+// and saves the graph window instead (both used by the tests of the real program under
+// a virtual display).
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QScreen>
 #include <QTimer>
+#include <QToolButton>
 
 #include <clocale>
 #include <cstdio>
 
+#include "fenwix/graph/graph_main_form.h"
 #include "fenwix/gui/graph_windows.h"
 #include "fenwix/gui/main_form.h"
 #include "fenwix/gui/qt_services.h"
@@ -30,6 +34,9 @@ int main(int argc, char** argv) {
   args.addHelpOption();
   args.addOption({QStringLiteral("start-in"), QStringLiteral("Working folder."), QStringLiteral("folder")});
   args.addOption({QStringLiteral("screenshot"), QStringLiteral("Save the main window as an image and end."),
+                  QStringLiteral("file")});
+  args.addOption({QStringLiteral("graph2d-screenshot"),
+                  QStringLiteral("Show the 2-D ordination graph, save it as an image and end."),
                   QStringLiteral("file")});
   args.process(app);
 
@@ -50,6 +57,25 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, screenshotFailed ? "could not save %s\n" : "saved %s\n",
                    file.toLocal8Bit().constData());
       mainForm.close();  // the ordinary close: the settings are written on the way out
+    });
+  }
+  if (args.isSet(QStringLiteral("graph2d-screenshot"))) {
+    const QString file = args.value(QStringLiteral("graph2d-screenshot"));
+    QTimer::singleShot(1500, &mainForm, [&mainForm, &screenshotFailed, file] {
+      QAction* item = mainForm.MenuItem(QStringLiteral("GraphOrdination2D"));
+      if (!item || !item->isEnabled()) std::fprintf(stderr, "Graph > Graph Ordination > 2D is not enabled\n");
+      else item->trigger();
+      fw::graph::TGraphMainForm* graph = fw::gui::GraphMainForm;
+      if (graph && graph->isVisible()) {
+        if (auto* b = graph->findChild<QToolButton*>(QStringLiteral("ScatterPlotSpeedButton"))) b->click();
+        QApplication::processEvents();
+      } else {
+        std::fprintf(stderr, "the 2-D graph window is not shown\n");
+      }
+      screenshotFailed = !graph || !graph->isVisible() || !graph->grab().save(file);
+      std::fprintf(stderr, screenshotFailed ? "could not save %s\n" : "saved %s\n", file.toLocal8Bit().constData());
+      if (graph) graph->close();
+      mainForm.close();
     });
   }
   const int rc = app.exec();

@@ -196,7 +196,7 @@ void TMainForm::CreateMenus() {
   // ---- Graph
   QMenu* graph = AddMenu(bar, "Graph", "&Graph");
   QMenu* ord = AddMenu(graph, "GraphOrdination", "&Graph Ordination");
-  AddPending(ord, "GraphOrdination2D", "&2D");
+  AddItem(ord, "GraphOrdination2D", "&2D", [this] { GraphOrdinationClick(); });
   AddPending(ord, "Graph3DOrdination", "&3D");
   pending(graph, {{"ClusterDendogram", "&Cluster Dendrogram"},
                   {"TwoWayClusterDendogram", "&Two-way Cluster Dendrogram"},

@@ -1,13 +1,17 @@
 // The eleven graph and information windows the program creates once, hidden, after the
-// main window, in their fixed order. Until each graph window's own code arrives they are
-// empty placeholders with the right class name (their object name) and caption; the
-// graph commands will show them.
+// main window, in their fixed order. The 2-D ordination graph is the first; until each
+// other graph window's own code arrives it is an empty placeholder with the right class
+// name (its object name) and caption; the graph commands show them.
 #pragma once
 
 #include <array>
 #include <memory>
 
 #include <QWidget>
+
+namespace fw::graph {
+class TGraphMainForm;
+}
 
 namespace fw::gui {
 
@@ -34,5 +38,8 @@ inline constexpr std::array<GraphWindowSpec, kGraphWindowCount> kGraphWindowSpec
 // The windows, created hidden in order; they live until the program ends.
 using GraphWindows = std::array<std::unique_ptr<QWidget>, kGraphWindowCount>;
 GraphWindows CreateGraphWindows();
+
+// The 2-D ordination graph window while the program runs.
+extern graph::TGraphMainForm* GraphMainForm;
 
 }  // namespace fw::gui

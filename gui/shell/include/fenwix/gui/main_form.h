@@ -98,6 +98,9 @@ class TMainForm : public QMainWindow {
   void FrequentlyAskedQuestions1Click();
   void HowToUseHelp1Click();
   void WorkingMsg(bool on);
+
+  // ---- Graph commands.
+  void GraphOrdinationClick();
   void NotYetAvailable(const QString& caption);
 
   // ---- State shared with the child windows.

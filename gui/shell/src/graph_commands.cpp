@@ -1,0 +1,39 @@
+// The Graph menu's commands that show a graph window made at start.
+#include <filesystem>
+
+#include "fenwix/graph/graph_main_form.h"
+#include "fenwix/graph/graph_state.h"
+#include "fenwix/gui/graph_windows.h"
+#include "fenwix/gui/main_form.h"
+#include "fenwix/shell/runner_core.h"
+#include "fenwix/workfiles.h"
+
+namespace fw::gui {
+
+namespace fs = std::filesystem;
+
+// Graph > Graph Ordination > 2D: settle matrix edits, give the graph the open matrices as
+// the working worksheets, work in the start-in folder and show the 2-D graph modally.
+void TMainForm::GraphOrdinationClick() {
+  if (graph::Kit().RunBusy || (services.engines && services.engines->Busy())) return;
+  if (!EditedOK(kMain) || !EditedOK(kSecond)) return;
+  const auto copy = [this](int index, const char* name) {
+    const TChildParams& p = ChildParams[static_cast<std::size_t>(index)];
+    if (!p.Form) return true;
+    const fs::path target = fs::path(StartInFolder) / name;
+    if (shell::sameFile(p.FileName, target) || shell::copyFileKeepDate(p.FileName, target)) return true;
+    services.messages->Show(QString::fromStdString("Could not save " + p.FileName + " to " + target.string()),
+                            MsgIcon::Error, MsgButtons::Ok);
+    return false;
+  };
+  if (!copy(kMain, files::kWork) || !copy(kSecond, files::kWork2)) return;
+  std::error_code ec;
+  fs::current_path(StartInFolder, ec);
+  if (!GraphMainForm) return;
+  GraphMainForm->setWindowModality(Qt::ApplicationModal);
+  GraphMainForm->show();
+  GraphMainForm->raise();
+  GraphMainForm->activateWindow();
+}
+
+}  // namespace fw::gui
