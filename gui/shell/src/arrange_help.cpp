@@ -5,7 +5,9 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QTableView>
 
+#include "fenwix/gui/font_form.h"
 #include "fenwix/gui/hint_dialogs.h"
 #include "fenwix/gui/main_form.h"
 #include "fenwix/gui/matrix_form.h"
@@ -130,6 +132,18 @@ void TMainForm::MatchingNamesMsg(const std::string& text) {
 }
 
 void TMainForm::OpeningMatchingNamesMsg() { MatchingNamesMsg(shell::msg::kMatchingNamesExample); }
+
+void TMainForm::FontClick() {
+  TFontForm form(*this);
+  if (services.dialogs->Run(form) != mrOk) return;
+  for (int k : {kMain, kSecond})
+    if (TMatrixForm* m = MatrixFormOf(k)) {
+      m->SetFont();
+      m->StringGrid1->viewport()->update();
+    }
+  for (int k : {kRow, kCol, kResult})
+    if (TTextForm* t = TextFormOf(k)) t->SetFont();
+}
 
 void TMainForm::Contents1Click() { services.help->ShowContext(kMainHelpContext); }
 void TMainForm::FrequentlyAskedQuestions1Click() { services.help->ShowContext(kFaqHelpContext); }

@@ -4,6 +4,8 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
 #include <QMenuBar>
 #include <QPushButton>
 
@@ -105,7 +107,7 @@ void TMainForm::CreateMenus() {
                   {"PrintGraphCol", "Graph &Col"}, {"PrintResult", "&Result"},
                   {"PrintResultTxt", "RESULT.&TXT"}});
   AddPending(file, "PrintSetup", "Pri&nt Setup...");
-  AddPending(file, "Font", "&Font...");
+  AddItem(file, "Font", "&Font...", [this] { FontClick(); });
   AddPending(file, "MemoryRequirements", "&Memory Requirements");
   AddPending(file, "Delete1", "De&lete File");
   file->addSeparator();
@@ -223,7 +225,10 @@ void TMainForm::CreateMenus() {
 
   // ---- Window
   QMenu* window = AddMenu(bar, "Window", "&Window");
-  connect(window, &QMenu::aboutToShow, this, [this] { UpdateMenus(); });
+  connect(window, &QMenu::aboutToShow, this, [this, window] {
+    UpdateMenus();
+    ListChildWindows(window);
+  });
   AddItem(window, "Tile1", "&Tile", [this] { Tile1Click(); });
   AddItem(window, "Cascade1", "C&ascade", [this] { Cascade1Click(); });
   AddItem(window, "Arrange1", "A&rrange", [this] { Arrange1Click(); });
@@ -369,6 +374,35 @@ void TMainForm::BuildToolsMenu() {
     connect(a, &QAction::triggered, this, [this, a] { NotYetAvailable(a->text()); });
   }
   UpdateMenus();
+}
+
+}  // namespace fw::gui
+
+namespace fw::gui {
+
+// The open child windows at the end of the Window menu; choosing one brings it to the front.
+void TMainForm::ListChildWindows(QMenu* window) {
+  for (QAction* a : window->actions()) {
+    if (!a->property("ChildWindow").isValid()) continue;
+    window->removeAction(a);
+    a->deleteLater();
+  }
+  const QList<QMdiSubWindow*> children = MdiArea->subWindowList();
+  if (children.isEmpty()) return;
+  QAction* separator = window->addSeparator();
+  separator->setProperty("ChildWindow", -1);
+  for (int i = 0; i < children.size(); ++i) {
+    QMdiSubWindow* w = children[i];
+    QAction* a = window->addAction(QStringLiteral("&%1 ").arg(i + 1) + w->windowTitle());
+    a->setProperty("ChildWindow", i);
+    a->setCheckable(true);
+    a->setChecked(w == MdiArea->activeSubWindow());
+    connect(a, &QAction::triggered, this, [this, w = QPointer<QMdiSubWindow>(w)] {
+      if (!w) return;
+      w->showNormal();
+      MdiArea->setActiveSubWindow(w);
+    });
+  }
 }
 
 }  // namespace fw::gui

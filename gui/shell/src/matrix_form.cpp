@@ -14,6 +14,7 @@
 #include <array>
 
 #include "fenwix/gui/frozen_panes.h"
+#include "fenwix/gui/font_form.h"
 #include "fenwix/gui/main_form.h"
 #include "fenwix/gui/matrix_model.h"
 #include "fenwix/shell/paths.h"
@@ -162,11 +163,7 @@ void TMatrixForm::SetWidths() {
 }
 
 void TMatrixForm::SetFont() {
-  const shell::TChildFont& f = main_.Settings.ChildFonts[0];
-  QFont font(QString::fromStdString(f.Name), f.Size);
-  font.setStyleHint(QFont::Monospace);
-  font.setBold(f.Style & 1);
-  font.setItalic(f.Style & 2);
+  const QFont font = ToQFont(main_.Settings.ChildFonts[0]);
   StringGrid1->setFont(font);
   const int minHeight = QFontMetrics(font).height() + 4;
   if (Params && Params->RowHeight < minHeight) Params->RowHeight = minHeight;

@@ -9,6 +9,7 @@
 #include <QStyle>
 #include <QTimer>
 
+#include "fenwix/gui/font_form.h"
 #include "fenwix/gui/main_form.h"
 #include "fenwix/shell/paths.h"
 #include "fenwix/shell/window_layout.h"
@@ -75,11 +76,7 @@ void TTextForm::SetCaption() {
 }
 
 void TTextForm::SetFont() {
-  const shell::TChildFont& f = main_.Settings.ChildFonts[1];
-  QFont font(QString::fromStdString(f.Name), f.Size);
-  font.setStyleHint(QFont::Monospace);
-  font.setBold(f.Style & 1);
-  font.setItalic(f.Style & 2);
+  const QFont font = ToQFont(main_.Settings.ChildFonts[1]);
   for (QPlainTextEdit* pane : {RichEdit1, RichEdit2}) {
     const bool modified = pane->document()->isModified();
     pane->setFont(font);

@@ -98,6 +98,7 @@ class TMainForm : public QMainWindow {
   void FrequentlyAskedQuestions1Click();
   void HowToUseHelp1Click();
   void WorkingMsg(bool on);
+  void FontClick();  // File > Font...
 
   // ---- Graph commands.
   void GraphOrdinationClick();
@@ -122,6 +123,7 @@ class TMainForm : public QMainWindow {
   shell::AdvisorState Advisor;
   shell::PathDefaults Paths;
   std::string DendrogramFile, TwoWayFile, SpeciesAreaFile, StressFile;
+  int FontsTabIndex = 0;  // the fonts dialog's page last shown, for this run only
   QMdiArea* MdiArea = nullptr;
   QWidget* BottomPanel = nullptr;
   QPushButton* AppendResultsBtn = nullptr;
@@ -142,6 +144,7 @@ class TMainForm : public QMainWindow {
   void FormCreate();
   void CreateMenus();
   void CreateBottomBar();
+  void ListChildWindows(QMenu* window);
   void FormResize();
   bool FormCloseQuery();
   void FormClose();

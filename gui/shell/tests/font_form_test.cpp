@@ -1,0 +1,77 @@
+// The fonts dialog: Cancel changes nothing but the remembered page; Page Defaults on the
+// Printer page resets only the printer fonts; a font chosen in the nested font dialog
+// reaches the open windows on OK without marking the result text as edited.
+#include <QFontDialog>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+
+#include "fenwix/gui/font_form.h"
+#include "fenwix/gui/main_form.h"
+#include "fenwix/gui/matrix_form.h"
+#include "fenwix/gui/text_form.h"
+#include "fw_test.h"
+#include "gui_fakes.h"
+
+namespace {
+
+using namespace fw::gui;
+
+TEST(FontForm, CancelPageDefaultsAndOk) {
+  fwgui::App();
+  fwtest::TempDir work;
+  std::filesystem::copy_file(fwtest::sourceDir() / "samples" / "gradients.wk1", work / "gradients.wk1");
+  fwtest::writeFile(work / "results.txt", "text\r\n");
+  fwgui::Fakes f;
+  TMainForm form(f.services(), MainFormOptions{work.path().string(), {}});
+  form.show();
+  ASSERT_TRUE(form.FormShow());
+  form.Settings.MainOptions.SuppressOpeningMsg = true;  // the script is for the fonts only
+  form.ChildParams[kMain].FileName = (work / "gradients.wk1").string();
+  form.OpenAMatrix(kMain);
+  form.ChildParams[kResult].FileName = (work / "results.txt").string();
+  form.OpenAText(kResult);
+
+  const auto before = form.Settings.ChildFonts;
+  form.Settings.ChildFonts[2] = {"DejaVu Sans Mono", 14, 1};
+  form.Settings.ChildFonts[0] = {"DejaVu Sans Mono", 12, 0};
+  // Cancel after changing everything: nothing is kept but the page shown.
+  f.dialogs.script.push_back([](QDialog& d) {
+    auto& fonts = static_cast<TFontForm&>(d);
+    fonts.PageControl1->setCurrentIndex(1);
+    fonts.AllDefaultsButtonClick();
+    d.findChild<QPushButton*>(QStringLiteral("Button2"))->click();
+    return d.result();
+  });
+  form.FontClick();
+  EXPECT_EQ(form.Settings.ChildFonts[2].Size, 14);
+  EXPECT_EQ(form.FontsTabIndex, 1);
+
+  // The dialog opens on the Printer page; Page Defaults there, then a new matrix font.
+  f.dialogs.script.push_back([&f](QDialog& d) {
+    auto& fonts = static_cast<TFontForm&>(d);
+    EXPECT_EQ(fonts.PageControl1->currentIndex(), 1);
+    fonts.TabDefaultsButtonClick();
+    EXPECT_EQ(fonts.SizeLabels[2]->text(), QStringLiteral("Size: 8"));
+    f.dialogs.script.push_front([](QDialog& nested) {
+      static_cast<QFontDialog&>(nested).setCurrentFont(QFont(QStringLiteral("DejaVu Sans Mono"), 16));
+      return int(mrOk);
+    });
+    fonts.FontsButtonClick(0);
+    d.findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+    return d.result();
+  });
+  form.FontClick();
+  EXPECT_EQ(form.Settings.ChildFonts[2], before[2]);  // Courier New 8
+  EXPECT_EQ(form.Settings.ChildFonts[3], before[3]);
+  EXPECT_EQ(form.Settings.ChildFonts[0].Size, 16);
+  EXPECT_EQ(form.MatrixFormOf(kMain)->StringGrid1->font().pointSize(), 16);
+  EXPECT_FALSE(form.TextFormOf(kResult)->ResultModified());
+  ASSERT_EQ(f.dialogs.shown.size(), 3u);
+  EXPECT_EQ(f.dialogs.shown[2], QStringLiteral("FontDialog1"));
+  form.close();
+}
+
+}  // namespace

@@ -1,0 +1,112 @@
+// The text windows: the Row and Col files share one window with two panes laid out by the
+// Window menu's display choice and split; the Result window has one editable pane; closing
+// one graph file keeps the other; placements are kept in the records when windows close.
+#include <QAction>
+#include <QLabel>
+#include <QMdiArea>
+#include <QPlainTextEdit>
+
+#include <filesystem>
+
+#include "fenwix/gui/main_form.h"
+#include "fenwix/gui/text_form.h"
+#include "fenwix/workfiles.h"
+#include "fw_test.h"
+#include "gui_fakes.h"
+
+namespace {
+
+using namespace fw::gui;
+namespace fs = std::filesystem;
+
+class TextWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fwgui::App();
+    fwtest::writeFile(work / "rows.gph", "Rows\r\n     2 points\r\nP1-1         0.50000    -1.25000\r\n");
+    fwtest::writeFile(work / "cols.gph", "Cols\r\n     1 points\r\nCarexaqu     2.00000     0.75000\r\n");
+    fwtest::writeFile(work / "results.txt", "Fenwix, an earlier run\r\n");
+    form = std::make_unique<TMainForm>(f.services(), MainFormOptions{work.path().string(), {}});
+    form->resize(1000, 700);
+    form->show();
+    ASSERT_TRUE(form->FormShow());
+  }
+  void TearDown() override {
+    form->close();
+    QApplication::processEvents();
+  }
+  void Open(int kind, const char* name) {
+    form->ChildParams[static_cast<std::size_t>(kind)].FileName = (work / name).string();
+    form->OpenAText(kind);
+  }
+
+  fwtest::TempDir work;
+  fwgui::Fakes f;
+  std::unique_ptr<TMainForm> form;
+};
+
+TEST_F(TextWindowTest, RowAndColShareOneWindow) {
+  Open(kCol, "cols.gph");
+  TTextForm* t = form->TextFormOf(kCol);
+  ASSERT_NE(t, nullptr);
+  EXPECT_FALSE(t->RichEdit1->isVisibleTo(t));
+  EXPECT_TRUE(t->RichEdit2->isVisibleTo(t));
+  EXPECT_EQ(t->windowTitle(), QStringLiteral("Graph - cols.gph"));
+
+  Open(kRow, "rows.gph");
+  EXPECT_EQ(form->TextFormOf(kRow), t);
+  EXPECT_EQ(form->MdiArea->subWindowList().size(), 1);
+  EXPECT_TRUE(t->RichEdit1->isVisibleTo(t));
+  EXPECT_TRUE(t->RichEdit2->isVisibleTo(t));
+  EXPECT_EQ(t->windowTitle(), QStringLiteral("Graph - rows.gph - cols.gph"));
+  // Side by side, the two widths make up the client width.
+  EXPECT_EQ(t->RichEdit1->width() + t->RichEdit2->width(), t->widget()->width());
+
+  form->MenuItem(QStringLiteral("GraphColOnly"))->trigger();
+  EXPECT_FALSE(t->RichEdit1->isVisibleTo(t));
+  EXPECT_EQ(t->windowTitle(), QStringLiteral("Graph - cols.gph"));
+  form->MenuItem(QStringLiteral("BothGraphFiles"))->trigger();
+  form->MenuItem(QStringLiteral("Split"))->trigger();  // one above the other
+  EXPECT_EQ(t->RichEdit1->x(), 0);
+  EXPECT_EQ(t->RichEdit2->x(), 0);
+  EXPECT_EQ(t->RichEdit1->height() + t->RichEdit2->height(), t->widget()->height());
+
+  // Closing the Row file keeps the window for the Col file.
+  form->CloseAClick(kRow);
+  EXPECT_EQ(form->ChildParams[kRow].Form, nullptr);
+  EXPECT_EQ(form->ChildParams[kCol].Form, t);
+  EXPECT_EQ(form->ChildParams[kRow].FileName, (work.path() / "").string());
+  EXPECT_EQ(t->windowTitle(), QStringLiteral("Graph - cols.gph"));
+}
+
+TEST_F(TextWindowTest, ResultPaneIsEditableAndPlacementIsKept) {
+  Open(kResult, "results.txt");
+  TTextForm* t = form->TextFormOf(kResult);
+  ASSERT_NE(t, nullptr);
+  EXPECT_FALSE(t->RichEdit1->isReadOnly());
+  EXPECT_FALSE(t->ResultModified());
+  EXPECT_EQ(form->ChildParams[kResult].ShortName, "results.txt");
+  EXPECT_EQ(form->ChildParams[kResult].Panel->text(), QStringLiteral(" Result:results.txt"));
+  t->SetFont();  // a font change never counts as an edit
+  EXPECT_FALSE(t->ResultModified());
+  t->setGeometry(10, 20, 300, 200);
+  t->close();
+  QApplication::processEvents();
+  const TChildParams& r = form->ChildParams[kResult];
+  EXPECT_EQ(r.Form, nullptr);
+  EXPECT_EQ(r.Left, 10);
+  EXPECT_EQ(r.Top, 20);
+  EXPECT_EQ(r.Width, 300);
+  EXPECT_TRUE(r.ShortName.empty());
+}
+
+TEST_F(TextWindowTest, RunResultKeepsThePanelName) {
+  fwtest::writeFile(work / fw::files::kResult, "Fenwix, a run\r\n");
+  Open(kResult, "results.txt");
+  Open(kResult, fw::files::kResult);
+  EXPECT_EQ(form->ChildParams[kResult].ShortName, "results.txt");
+  EXPECT_TRUE(form->TextFormOf(kResult)->RichEdit1->toPlainText().startsWith(QStringLiteral("Fenwix, a run")));
+  EXPECT_EQ(form->TextFormOf(kResult)->windowTitle(), QStringLiteral("Result - RESULT.TXT"));
+}
+
+}  // namespace
