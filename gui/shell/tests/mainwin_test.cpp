@@ -4,6 +4,7 @@
 // (nothing written), the menu state as windows open and close, and the help service.
 #include <QAction>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QMdiArea>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -242,6 +243,33 @@ TEST_F(MainWindowTest, ArrangeHelpAndGraphWindows) {
   EXPECT_EQ(graphs[0]->objectName(), QStringLiteral("TGraphMainForm"));
   EXPECT_EQ(graphs[10]->windowTitle(), QStringLiteral("Distributions Plot"));
   for (const auto& w : graphs) EXPECT_FALSE(w->isVisible());
+  Close(form);
+}
+
+TEST_F(MainWindowTest, PanelClickOpensAndReopenEntriesShowNamesWithFolderHints) {
+  fwtest::writeFile(work / fw::files::kIni,
+                    "[FENWIX Options]\r\nReopenFilePaths=0\r\nReopenFileHints=1\r\nSuppressOpeningMsg=1\r\n");
+  fwgui::Fakes f;
+  auto form = Start(f, work.path());
+  ASSERT_TRUE(form->FormShow());
+  f.files.answers.push_back(QString::fromStdString((work / "scores.gph").string()));
+  QLabel* panel = form->findChild<QLabel*>(QStringLiteral("GraphColPanel"));
+  ASSERT_NE(panel, nullptr);
+  QMouseEvent click(QEvent::MouseButtonPress, QPointF(3, 3), panel->mapToGlobal(QPointF(3, 3)), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(panel, &click);
+  ASSERT_EQ(f.files.asked.size(), 1u);
+  EXPECT_EQ(f.files.asked[0].title, QStringLiteral("Open Col File"));
+  EXPECT_EQ(f.files.asked[0].defaultExt, QStringLiteral("gph"));
+  ASSERT_NE(form->ChildParams[kCol].Form, nullptr);
+  EXPECT_EQ(panel->text(), QStringLiteral(" Col:scores.gph"));
+  EXPECT_EQ(panel->toolTip().toStdString(), (work / "scores.gph").string());
+
+  const QMenu* reopen = form->findChild<QMenu*>(QStringLiteral("GraphColFileReopen"));
+  ASSERT_EQ(reopen->actions().size(), 1);
+  EXPECT_EQ(reopen->actions()[0]->text(), QStringLiteral("&1 scores.gph"));
+  EXPECT_EQ(reopen->actions()[0]->toolTip().toStdString(), (work.path() / "").string());
+  EXPECT_TRUE(reopen->toolTipsVisible());
   Close(form);
 }
 
