@@ -229,17 +229,20 @@ float range(const float* v, std::size_t count) {
 
 BiplotInflation biplotInflation(std::span<const float> scores, std::size_t n,
                                 std::span<const float> unitVectors, std::size_t p, std::size_t q) {
+  // An eigenvector whose loadings are all equal (every two-variable correlation
+  // PCA has one) says nothing about the scale: it is passed over, and only when
+  // no axis has a range is there nothing to scale by.
   BiplotInflation b;
   const std::size_t checked = std::min<std::size_t>(q, 3);
+  bool any = false;
   for (std::size_t k = 0; k < checked; ++k) {
     const float vectorRange = range(unitVectors.data() + k * p, p);
-    if (!(vectorRange > 0.0f)) {
-      b.emptyAxis = k + 1;
-      return b;
-    }
+    if (!(vectorRange > 0.0f)) continue;
     const float ratio = range(scores.data() + k * n, n) / vectorRange;
-    if (k == 0 || ratio < b.factor) b.factor = ratio;
+    if (!any || ratio < b.factor) b.factor = ratio;
+    any = true;
   }
+  if (!any) b.emptyAxis = 1;
   return b;
 }
 

@@ -219,9 +219,16 @@ TEST(PcaKernel, BiplotFactorUsesTrueRangesWhateverTheSigns) {
   const std::vector<float> scoresFlipped = {1, 4, 2, -2};
   const std::vector<float> vectorsFlipped = {-0.6f, -0.8f, 0.8f, -0.6f};
   EXPECT_EQ(biplotInflation(scoresFlipped, 2, vectorsFlipped, 2, 2).factor, b.factor);
-  // An eigenvector without range on one of the first three axes.
+  // An eigenvector with equal loadings (two-variable correlation PCA) is passed
+  // over whatever its sign; only when every axis is like that is there no factor.
   const std::vector<float> flat = {0.6f, 0.8f, 0.7071f, 0.7071f};
-  EXPECT_EQ(biplotInflation(scores, 2, flat, 2, 2).emptyAxis, 2u);
+  const BiplotInflation withFlat = biplotInflation(scores, 2, flat, 2, 2);
+  EXPECT_EQ(withFlat.emptyAxis, 0u);
+  EXPECT_EQ(withFlat.factor, 3.0f / (0.8f - 0.6f));
+  const std::vector<float> flatNegative = {0.6f, 0.8f, -0.7071f, -0.7071f};
+  EXPECT_EQ(biplotInflation(scores, 2, flatNegative, 2, 2).factor, withFlat.factor);
+  const std::vector<float> allFlat = {0.7071f, 0.7071f, -0.7071f, -0.7071f};
+  EXPECT_EQ(biplotInflation(scores, 2, allFlat, 2, 2).emptyAxis, 1u);
 }
 
 }  // namespace
