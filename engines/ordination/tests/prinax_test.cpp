@@ -553,16 +553,31 @@ TEST(Prinax, OneVariableAndASeedFromTheClock) {
   EXPECT_EQ(rows[0][4], rows[0][1]);  // broken stick of one axis is the total
 }
 
+TEST(Prinax, TwoVariableCorrelationBiplot) {
+  // Both eigenvectors of a 2 x 2 correlation matrix have equal loadings up to
+  // sign; the one with a range sets the inflation factor.
+  Data two = reference();
+  two.p = 2;
+  two.byColumns.resize(16);
+  two.cols.resize(2);
+  EngineRun run(two, [](AnalysisOptions& o) {
+    choose(o, 1);
+    o.PcaOptions.PCAGraphCol = 1;
+  });
+  ASSERT_EQ(run.outcome.stage, fw::shell::RunStage::Succeeded) << run.error();
+  EXPECT_NE(run.result().find(" = inflation factor for biplot scores"), std::string::npos);
+}
+
 // ---------------------------------------------------------------------------
 TEST(Prinax, ErrorFiles) {
   Data constant = reference();
   for (int i = 0; i < 8; ++i) constant.byColumns[2 * 8 + i] = 4.0;
   Data empty = reference();
   for (int i = 0; i < 8; ++i) empty.byColumns[4 * 8 + i] = 0.0;
-  Data two = reference();
-  two.p = 2;
-  two.byColumns.resize(16);
-  two.cols.resize(2);
+  Data one = reference();  // a lone eigenvector of one loading has no range at all
+  one.p = 1;
+  one.byColumns.resize(8);
+  one.cols.resize(1);
   struct Case {
     const char* name;
     Data data;
@@ -575,7 +590,7 @@ TEST(Prinax, ErrorFiles) {
        {"Options from Fenwix options file not recognized"}},
       {"constant column, correlation", constant, [](AnalysisOptions& o) { choose(o, 1); }, true,
        {"Zero variance in one or more variables;", "Sp3"}},
-      {"eigenvector without range", two,
+      {"eigenvector without range", one,
        [](AnalysisOptions& o) {
          choose(o, 1);
          o.PcaOptions.PCAGraphCol = 1;
