@@ -1,0 +1,81 @@
+// Setup dialogs as tables: each row binds one control (by its object name) to one
+// variable of the settings record and says how it is checked. The checks are a function
+// from the fields' texts to the first error; loading and writing back go through the
+// options-file addressing of the settings record, so no dialog touches a field by hand.
+// A numeric text that is written back without its check is written only when it still
+// reads as a number; otherwise the variable keeps its value.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fenwix/shell/paths.h"
+#include "fenwix/shell/settings.h"
+
+namespace fw::dialogs {
+
+enum class FieldKind : std::uint8_t {
+  Choice = 0,       // a radio group's 0-based item index
+  Flag = 1,         // a check box, 0 or 1
+  IntegerText = 2,  // an edit holding a whole number in lo..hi, stored as typed
+  RealText = 3,     // an edit holding a real in lo..hi, stored as typed
+  Text = 4,         // an edit stored as typed, unchecked
+  Name = 5,         // an edit trimmed and refused when blank
+};
+
+// The keys an edit accepts as typed.
+enum class KeyFilter : std::uint8_t { None = 0, Integer = 1, Real = 2 };
+
+struct FieldSpec {
+  FieldKind kind = FieldKind::Flag;
+  const char* control = "";   // object name of the control
+  const char* key = nullptr;  // options-file key; nullptr: addressed by `record`
+  int record = 0;             // record number, for the keys that occur twice
+  KeyFilter filter = KeyFilter::None;
+  int maxLength = 0;          // characters the edit takes; 0: no limit
+  double lo = 0.0;
+  double hi = 0.0;
+  bool allowBlank = false;
+};
+
+struct FieldError {
+  std::size_t field = 0;  // index into the table
+  std::string message;    // shown with the error icon and OK
+};
+
+// The fields' texts: a choice or flag as its decimal number, an edit as typed.
+using FieldValues = std::vector<std::string>;
+
+// Checks the fields in table order; `checked[i]` false skips field i (a disabled control,
+// or a page the dialog does not check). Returns the first failure.
+std::optional<FieldError> ValidateFields(std::span<const FieldSpec> fields, std::span<const std::string> values,
+                                         const std::vector<bool>& checked,
+                                         shell::NumberLocale locale = shell::SystemNumberLocale());
+
+// True when a numeric field's text reads as a number of its kind (any magnitude), and
+// for the other kinds always.
+bool ReadsAsNumber(const FieldSpec& field, std::string_view text,
+                   shell::NumberLocale locale = shell::SystemNumberLocale());
+
+// The variable a field edits; nullopt for a key the settings record does not know.
+std::optional<shell::OptionField> BoundVariable(const FieldSpec& field, shell::AnalysisOptions& options);
+
+// The text a control shows for its variable.
+std::string LoadField(const FieldSpec& field, shell::AnalysisOptions& options);
+
+// Writes one field back. `wasChecked` false: a numeric text is written only when it reads
+// as a number. A name is trimmed; a text is cut to the variable's capacity.
+void StoreField(const FieldSpec& field, std::string_view value, bool wasChecked, shell::AnalysisOptions& options,
+                shell::NumberLocale locale = shell::SystemNumberLocale());
+
+// All fields at once, after ValidateFields passed with the same `checked`.
+void StoreFields(std::span<const FieldSpec> fields, std::span<const std::string> values,
+                 const std::vector<bool>& checked, shell::AnalysisOptions& options,
+                 shell::NumberLocale locale = shell::SystemNumberLocale());
+
+}  // namespace fw::dialogs

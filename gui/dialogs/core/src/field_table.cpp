@@ -1,0 +1,105 @@
+// Field tables of the setup dialogs (see field_table.h).
+#include "fenwix/dialogs/field_table.h"
+
+#include <charconv>
+#include <cstdint>
+#include <limits>
+
+#include "fenwix/shell/inputchecks.h"
+
+namespace fw::dialogs {
+namespace {
+
+using shell::CheckResult;
+
+bool isNumeric(FieldKind k) { return k == FieldKind::IntegerText || k == FieldKind::RealText; }
+
+CheckResult checkField(const FieldSpec& f, std::string_view text, shell::NumberLocale locale) {
+  switch (f.kind) {
+    case FieldKind::IntegerText:
+      return shell::CheckIntegerEdit(text, static_cast<std::int32_t>(f.lo), static_cast<std::int32_t>(f.hi),
+                                     f.allowBlank, locale);
+    case FieldKind::RealText:
+      return shell::CheckRealEdit(text, f.allowBlank, static_cast<float>(f.lo), static_cast<float>(f.hi), locale);
+    case FieldKind::Name: {
+      std::string copy(text);
+      return shell::CheckNameEdit(copy);
+    }
+    default:
+      return {};
+  }
+}
+
+std::string trimmed(std::string_view text) {
+  std::string copy(text);
+  (void)shell::CheckNameEdit(copy);
+  return copy;
+}
+
+}  // namespace
+
+std::optional<FieldError> ValidateFields(std::span<const FieldSpec> fields, std::span<const std::string> values,
+                                         const std::vector<bool>& checked, shell::NumberLocale locale) {
+  for (std::size_t i = 0; i < fields.size() && i < values.size(); ++i) {
+    if (i < checked.size() && !checked[i]) continue;
+    CheckResult r = checkField(fields[i], values[i], locale);
+    if (!r) return FieldError{i, std::move(r.message)};
+  }
+  return std::nullopt;
+}
+
+bool ReadsAsNumber(const FieldSpec& field, std::string_view text, shell::NumberLocale locale) {
+  switch (field.kind) {
+    case FieldKind::IntegerText:
+      return static_cast<bool>(shell::CheckIntegerEdit(text, std::numeric_limits<std::int32_t>::min(),
+                                                       std::numeric_limits<std::int32_t>::max(), false, locale));
+    case FieldKind::RealText:
+      return static_cast<bool>(shell::CheckRealEdit(text, false, -std::numeric_limits<float>::max(),
+                                                    std::numeric_limits<float>::max(), locale));
+    default:
+      return true;
+  }
+}
+
+std::optional<shell::OptionField> BoundVariable(const FieldSpec& field, shell::AnalysisOptions& options) {
+  return field.key ? shell::FieldByKey(options, field.key) : shell::FieldByRecord(options, field.record);
+}
+
+std::string LoadField(const FieldSpec& field, shell::AnalysisOptions& options) {
+  auto v = BoundVariable(field, options);
+  if (!v) return {};
+  if (v->isChoice()) {
+    char buf[8];
+    return std::string(buf, std::to_chars(buf, buf + sizeof buf, v->choice()).ptr);
+  }
+  return v->text();
+}
+
+void StoreField(const FieldSpec& field, std::string_view value, bool wasChecked, shell::AnalysisOptions& options,
+                shell::NumberLocale locale) {
+  auto v = BoundVariable(field, options);
+  if (!v) return;
+  if (v->isChoice()) {
+    int n = -1;
+    auto [ptr, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
+    // A radio group with no item chosen leaves its variable alone.
+    if (ec == std::errc() && ptr == value.data() + value.size() && n >= 0 &&
+        n <= std::numeric_limits<std::uint16_t>::max())
+      v->setChoice(static_cast<std::uint16_t>(n));
+    return;
+  }
+  if (isNumeric(field.kind) && !wasChecked && !ReadsAsNumber(field, value, locale)) return;
+  if (field.kind == FieldKind::Name) {
+    v->setText(trimmed(value));
+    return;
+  }
+  v->setText(value);
+}
+
+void StoreFields(std::span<const FieldSpec> fields, std::span<const std::string> values,
+                 const std::vector<bool>& checked, shell::AnalysisOptions& options, shell::NumberLocale locale) {
+  for (std::size_t i = 0; i < fields.size() && i < values.size(); ++i)
+    StoreField(fields[i], values[i], i >= checked.size() || checked[i], options, locale);
+}
+
+}  // namespace fw::dialogs

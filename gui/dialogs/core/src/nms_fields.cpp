@@ -1,0 +1,79 @@
+// Field tables of the NMS setup and the random-numbers dialog (see nms_fields.h).
+#include "fenwix/dialogs/nms_fields.h"
+
+#include <string>
+
+namespace fw::dialogs {
+namespace {
+
+using K = FieldKind;
+using F = KeyFilter;
+
+constexpr FieldSpec flag(const char* control, const char* key) { return {K::Flag, control, key}; }
+constexpr FieldSpec choice(const char* control, const char* key) { return {K::Choice, control, key}; }
+
+const std::array<NmsFieldSpec, 21> kNmsFields{{
+    {flag("AutopilotCheckBox", "NMSAutopilot"), kAutopilotPage},
+    {choice("SpeedRadioGroup", "NMSSpeed"), kAutopilotPage},
+    {choice("DistanceRadioGroup", "NmsDistance"), kDistancePage},
+    {{K::IntegerText, "AxesEdit", nullptr, kNmsAxesRecord, F::Integer, 2, 1, 6}, kParameterPage},
+    {{K::IntegerText, "MaxIterationsEdit", "MaxIterations", 0, F::None, 3, 1, 500}, kParameterPage},
+    {{K::RealText, "StepLengthEdit", "StepLength", 0, F::Real, 8, 0, 5}, kParameterPage},
+    {{K::IntegerText, "RealRunsEdit", "NMSRealRuns", 0, F::Integer, 4, 1, 9999}, kParameterPage},
+    {{K::RealText, "StableEdit", "NMSStable", 0, F::Real, 9, 0, 99}, kParameterPage},
+    {{K::IntegerText, "LastNEdit", "NMSLastN", 0, F::Integer, 3, 2, 999}, kParameterPage},
+    {flag("StepDownCheckBox", "NMSStepDown"), kParameterPage},
+    {choice("CoordinatesRadioGroup", "Coordinates"), kParameterPage},
+    {flag("WriteDistanceCheckBox", "WriteDistance"), kOutputPage},
+    {flag("WriteCoordinatesCheckBox", "WriteCoordinates"), kOutputPage},
+    {flag("ListStressCheckBox", "ListStress"), kOutputPage},
+    {flag("WriteConfigurationCheckBox", "WriteConfiguration"), kOutputPage},
+    {flag("PlotDistanceCheckBox", "PlotDistance"), kOutputPage},
+    {flag("RandomizationTestCheckBox", "NmsRandomizationTest"), kOutputPage},
+    {flag("VarimaxRotationCheckBox", "VarimaxRotation"), kOutputPage},
+    {flag("LogListCheckBox", "NMSLogList"), kOutputPage},
+    {flag("StressCheckBox", "NMSStress"), kOutputPage},
+    {flag("GraphColCheckBox", "NMSGraphCol"), kOutputPage},
+}};
+
+const std::array<RandomNumberKeys, 6> kRandomKeys{{
+    {"NMS Random Numbers", "NMSRandomOption", "NMSRandomSeeds", "NmsRandomizationRuns"},
+    {"PCA Random Numbers", "PcaRandomOption", "PcaRandomSeeds", "PcaRandomizationRuns"},
+    {"CCA Random Numbers", "CcaRandomOption", "CcaRandomSeeds", "CcaRandomizationRuns"},
+    {"Indicator Random Numbers", "IndicatorRandomOption", "IndicatorRandomSeeds", "IndicatorRandomizationRuns"},
+    {"Mantel Test Random Numbers", "MantelRandomOption", "MantelRandomSeeds", "MantelRandomizationRuns"},
+    {"PerMANOVA Random Numbers", "PerMANOVARandomOption", "PerMANOVARandomSeeds", "PerMANOVARandomizationRuns"},
+}};
+
+}  // namespace
+
+std::span<const NmsFieldSpec> NmsSetupFields() { return kNmsFields; }
+
+const RandomNumberKeys& RandomKeysOf(RandomAnalysis analysis) {
+  return kRandomKeys[static_cast<std::size_t>(analysis)];
+}
+
+RandomNumberValues LoadRandomNumbers(RandomAnalysis analysis, shell::AnalysisOptions& options) {
+  const RandomNumberKeys& k = RandomKeysOf(analysis);
+  RandomNumberValues v;
+  v.source = shell::ChoiceByKey(options, k.optionKey).value_or(0);
+  v.seed = shell::TextByKey(options, k.seedsKey).value_or("");
+  v.runs = shell::TextByKey(options, k.runsKey).value_or("");
+  v.runsEnabled = analysis != RandomAnalysis::Nms || options.NmsOptions.NmsRandomizationTest == 1;
+  return v;
+}
+
+void StoreRandomNumbers(RandomAnalysis analysis, const RandomNumberValues& values, shell::AnalysisOptions& options) {
+  const RandomNumberKeys& k = RandomKeysOf(analysis);
+  FieldSpec source{FieldKind::Choice, "SourceRadioGroup", k.optionKey};
+  FieldSpec seed = kSeedField;
+  seed.key = k.seedsKey;
+  FieldSpec runs = kRunsField;
+  runs.key = k.runsKey;
+  StoreField(source, std::to_string(values.source), true, options);
+  StoreField(seed, values.seed, values.source == 1, options);
+  const bool runsWanted = analysis != RandomAnalysis::Nms || options.NmsOptions.NmsRandomizationTest == 1;
+  if (runsWanted) StoreField(runs, values.runs, values.runsEnabled, options);
+}
+
+}  // namespace fw::dialogs

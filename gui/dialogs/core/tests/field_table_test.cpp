@@ -1,0 +1,182 @@
+// The field tables without windows: the NMS setup's ranges in check order, the write-back
+// of unchecked numeric texts, and the random-number variables of each analysis.
+#include <gtest/gtest.h>
+
+#include "fenwix/dialogs/field_table.h"
+#include "fenwix/dialogs/nms_fields.h"
+
+namespace fw::dialogs {
+namespace {
+
+using shell::AnalysisOptions;
+using shell::DefaultAnalysisOptions;
+
+const shell::NumberLocale kPoint{'.', ','};
+
+FieldValues DefaultsOf(std::span<const NmsFieldSpec> table, AnalysisOptions& o) {
+  FieldValues v;
+  for (const auto& f : table) v.push_back(LoadField(f.field, o));
+  return v;
+}
+
+std::vector<FieldSpec> FieldsOf(std::span<const NmsFieldSpec> table) {
+  std::vector<FieldSpec> out;
+  for (const auto& f : table) out.push_back(f.field);
+  return out;
+}
+
+std::size_t IndexOf(std::span<const NmsFieldSpec> table, std::string_view control) {
+  for (std::size_t i = 0; i < table.size(); ++i)
+    if (control == table[i].field.control) return i;
+  ADD_FAILURE() << "no field " << control;
+  return 0;
+}
+
+TEST(NmsFields, LoadShowsTheDefaultsOfTheSettingsRecord) {
+  AnalysisOptions o;
+  const auto table = NmsSetupFields();
+  const FieldValues v = DefaultsOf(table, o);
+  EXPECT_EQ(v[IndexOf(table, "AxesEdit")], "2");
+  EXPECT_EQ(v[IndexOf(table, "MaxIterationsEdit")], "250");
+  EXPECT_EQ(v[IndexOf(table, "StepLengthEdit")], ".20");
+  EXPECT_EQ(v[IndexOf(table, "RealRunsEdit")], "50");
+  EXPECT_EQ(v[IndexOf(table, "StableEdit")], "0.00001");
+  EXPECT_EQ(v[IndexOf(table, "LastNEdit")], "15");
+  EXPECT_EQ(v[IndexOf(table, "SpeedRadioGroup")], "1");
+  EXPECT_EQ(v[IndexOf(table, "WriteConfigurationCheckBox")], "1");
+}
+
+struct RangeCase {
+  const char* control;
+  const char* accepted;
+  const char* refused;
+  const char* message;
+};
+
+// Each numeric field's last accepted and first refused value, and the message it shows.
+const RangeCase kRanges[] = {
+    {"AxesEdit", "6", "7", "Value not in the range\n\n1 to 6"},
+    {"AxesEdit", "1", "0", "Value not in the range\n\n1 to 6"},
+    {"MaxIterationsEdit", "500", "501", "Value not in the range\n\n1 to 500"},
+    {"StepLengthEdit", "5.", "5.01", "Value not in the range\n\n0 to 5"},
+    {"StepLengthEdit", "0", ".", "Value not in the range\n\n0 to 5"},
+    {"RealRunsEdit", "9999", "0", "Value not in the range\n\n1 to 9999"},
+    {"StableEdit", "99", "-0.1", "Value not in the range\n\n0 to 99"},
+    {"LastNEdit", "2", "1", "Value not in the range\n\n2 to 999"},
+    {"LastNEdit", "999", "", "Value not in the range\n\n2 to 999"},
+};
+
+TEST(NmsFields, EachNumericFieldAcceptsItsRangeAndRefusesBeyond) {
+  AnalysisOptions o;
+  const auto table = NmsSetupFields();
+  const std::vector<FieldSpec> fields = FieldsOf(table);
+  std::vector<bool> checked(fields.size(), true);
+  for (const RangeCase& c : kRanges) {
+    SCOPED_TRACE(c.control);
+    FieldValues v = DefaultsOf(table, o);
+    const std::size_t i = IndexOf(table, c.control);
+    v[i] = c.accepted;
+    EXPECT_FALSE(ValidateFields(fields, v, checked, kPoint));
+    v[i] = c.refused;
+    const auto err = ValidateFields(fields, v, checked, kPoint);
+    ASSERT_TRUE(err);
+    EXPECT_EQ(err->field, i);
+    EXPECT_EQ(err->message, c.message);
+    EXPECT_EQ(table[i].page, kParameterPage);
+  }
+}
+
+TEST(NmsFields, TheFirstFailureInTableOrderIsReported) {
+  AnalysisOptions o;
+  const auto table = NmsSetupFields();
+  const std::vector<FieldSpec> fields = FieldsOf(table);
+  FieldValues v = DefaultsOf(table, o);
+  v[IndexOf(table, "LastNEdit")] = "0";
+  v[IndexOf(table, "StepLengthEdit")] = "9";
+  std::vector<bool> checked(fields.size(), true);
+  const auto err = ValidateFields(fields, v, checked, kPoint);
+  ASSERT_TRUE(err);
+  EXPECT_STREQ(fields[err->field].control, "StepLengthEdit");
+  // An unchecked field is passed over.
+  checked[IndexOf(table, "StepLengthEdit")] = false;
+  const auto next = ValidateFields(fields, v, checked, kPoint);
+  ASSERT_TRUE(next);
+  EXPECT_STREQ(fields[next->field].control, "LastNEdit");
+}
+
+TEST(FieldStore, CheckedTextsAreStoredAsTypedAndCutToTheirCapacity) {
+  AnalysisOptions o;
+  const auto table = NmsSetupFields();
+  StoreField(table[IndexOf(table, "StepLengthEdit")].field, "5.", true, o, kPoint);
+  EXPECT_EQ(o.NmsOptions.StepLength, "5.");
+  StoreField(table[IndexOf(table, "MaxIterationsEdit")].field, "00012", true, o, kPoint);
+  EXPECT_EQ(o.NmsOptions.MaxIterations, "0001");  // the variable holds four characters
+  StoreField(table[IndexOf(table, "AxesEdit")].field, "3", true, o, kPoint);
+  EXPECT_EQ(o.NmsOptions.Axes, "3");
+  EXPECT_EQ(o.BcordOptions.Axes, DefaultAnalysisOptions.BcordOptions.Axes);  // the other "Axes"
+  StoreField(table[IndexOf(table, "SpeedRadioGroup")].field, "2", true, o, kPoint);
+  EXPECT_EQ(o.NmsOptions.NMSSpeed, 2);
+  StoreField(table[IndexOf(table, "SpeedRadioGroup")].field, "-1", true, o, kPoint);
+  EXPECT_EQ(o.NmsOptions.NMSSpeed, 2);  // no item chosen: unchanged
+}
+
+TEST(FieldStore, UncheckedNumericTextsAreStoredOnlyWhenTheyReadAsNumbers) {
+  AnalysisOptions o;
+  const auto table = NmsSetupFields();
+  const FieldSpec& axes = table[IndexOf(table, "AxesEdit")].field;
+  const FieldSpec& stable = table[IndexOf(table, "StableEdit")].field;
+  StoreField(axes, "9", false, o, kPoint);  // out of range, but a number
+  EXPECT_EQ(o.NmsOptions.Axes, "9");
+  StoreField(axes, "", false, o, kPoint);
+  StoreField(axes, "x", false, o, kPoint);
+  EXPECT_EQ(o.NmsOptions.Axes, "9");
+  StoreField(stable, "1E-7", false, o, kPoint);
+  EXPECT_EQ(o.NmsOptions.NMSStable, "1E-7");
+  StoreField(stable, "1E-", false, o, kPoint);
+  StoreField(stable, "--1", false, o, kPoint);
+  EXPECT_EQ(o.NmsOptions.NMSStable, "1E-7");
+}
+
+TEST(RandomNumbers, EachAnalysisHasItsCaptionAndVariables) {
+  AnalysisOptions o;
+  o.PcaRandomOptions.RandomOption = 1;
+  o.PcaRandomOptions.Seed = "77";
+  RandomNumberValues v = LoadRandomNumbers(RandomAnalysis::Pca, o);
+  EXPECT_STREQ(RandomKeysOf(RandomAnalysis::Pca).caption, "PCA Random Numbers");
+  EXPECT_EQ(v.source, 1);
+  EXPECT_EQ(v.seed, "77");
+  EXPECT_EQ(v.runs, "999");
+  EXPECT_TRUE(v.runsEnabled);
+  v.seed = "12345";
+  v.runs = "123456";
+  StoreRandomNumbers(RandomAnalysis::Pca, v, o);
+  EXPECT_EQ(o.PcaRandomOptions.Seed, "1234");
+  EXPECT_EQ(o.PcaOptions.PcaRandomizationRuns, "12345");
+  EXPECT_EQ(o.PerMANOVARandomOptions.Seed, DefaultAnalysisOptions.PerMANOVARandomOptions.Seed);
+  EXPECT_STREQ(RandomKeysOf(RandomAnalysis::PerMANOVA).caption, "PerMANOVA Random Numbers");
+}
+
+TEST(RandomNumbers, NmsRunsOnlyWithTheTestAndSeedsUnderTheClockOnlyAsNumbers) {
+  AnalysisOptions o;
+  RandomNumberValues v = LoadRandomNumbers(RandomAnalysis::Nms, o);
+  EXPECT_FALSE(v.runsEnabled);
+  v.runs = "5";
+  v.seed = "abc";  // typed while the source is the time of day
+  StoreRandomNumbers(RandomAnalysis::Nms, v, o);
+  EXPECT_EQ(o.NmsOptions.NmsRandomizationRuns, DefaultAnalysisOptions.NmsOptions.NmsRandomizationRuns);
+  EXPECT_EQ(o.NmsRandomOptions.Seed, DefaultAnalysisOptions.NmsRandomOptions.Seed);
+  v.seed = "42";
+  StoreRandomNumbers(RandomAnalysis::Nms, v, o);
+  EXPECT_EQ(o.NmsRandomOptions.Seed, "42");
+  o.NmsOptions.NmsRandomizationTest = 1;
+  v = LoadRandomNumbers(RandomAnalysis::Nms, o);
+  EXPECT_TRUE(v.runsEnabled);
+  v.runs = "99";
+  v.source = 1;
+  StoreRandomNumbers(RandomAnalysis::Nms, v, o);
+  EXPECT_EQ(o.NmsOptions.NmsRandomizationRuns, "99");
+  EXPECT_EQ(o.NmsRandomOptions.RandomOption, 1);
+}
+
+}  // namespace
+}  // namespace fw::dialogs

@@ -1,0 +1,127 @@
+// The base of the setup and message dialogs: OK (Button1), Cancel (Button2) and "&Help"
+// (Button3) under a body the dialog fills; Escape and the close box cancel; Enter acts as OK
+// where the dialog says so. OK runs the close query: the field table's checks (the first
+// failure shows its message, switches to the control's page and focuses it, and the
+// dialog stays open with nothing written), the dialog's own checks, then the write-back
+// to the settings record. Cancel never writes. Tab pages can be remembered per dialog
+// for as long as the program runs.
+#pragma once
+
+#include <QDialog>
+#include <QGroupBox>
+#include <QStringList>
+#include <QValidator>
+
+#include <string>
+#include <vector>
+
+#include "fenwix/dialogs/field_table.h"
+#include "fenwix/gui/seams.h"
+
+class QButtonGroup;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QVBoxLayout;
+
+namespace fw::dialogs {
+
+// What a dialog needs of the program.
+struct DialogContext {
+  gui::MessageService* messages = nullptr;
+  gui::HelpService* help = nullptr;
+  shell::AnalysisOptions* options = nullptr;  // null for dialogs the caller fills
+};
+
+// A radio group with a caption and items; the item index follows the classic ItemIndex
+// (-1 none). Setting it in code emits Click when it changes, as a user's click does.
+class TRadioGroup : public QGroupBox {
+  Q_OBJECT
+
+ public:
+  TRadioGroup(const QString& objectName, const QString& caption, const QStringList& items,
+              QWidget* parent = nullptr);
+  int ItemIndex() const;
+  void SetItemIndex(int index);
+  QStringList Items() const;
+  QWidget* Button(int index) const;
+
+ signals:
+  void Click();
+
+ private:
+  QButtonGroup* group_;
+  int index_ = -1;
+};
+
+// The key filters of the edits: a text is accepted only when every character passes.
+class KeyFilterValidator : public QValidator {
+ public:
+  KeyFilterValidator(KeyFilter filter, QObject* parent);
+  State validate(QString& input, int& pos) const override;
+
+ private:
+  KeyFilter filter_;
+};
+
+class TSetupDialog : public QDialog {
+  Q_OBJECT
+
+ public:
+  TSetupDialog(const DialogContext& context, const QString& objectName, const QString& caption, int helpContext,
+               QWidget* parent = nullptr);
+
+  QPushButton* Button1 = nullptr;  // "OK"
+  QPushButton* Button2 = nullptr;  // "Cancel"
+  QPushButton* Button3 = nullptr;  // "&Help"
+
+  int HelpContext() const { return helpContext_; }
+  void Button3Click();
+  // OK runs the close query and closes only when it passes; other results close at once.
+  void done(int result) override;
+  void reject() override;  // Escape and the close box: Cancel
+
+  // The bound fields, their controls' current texts, and whether each is checked now.
+  const std::vector<FieldSpec>& Fields() const { return fields_; }
+  QWidget* ControlOf(const FieldSpec& field) const;
+  FieldValues CurrentValues() const;
+
+ protected:
+  QVBoxLayout* Body() const { return body_; }
+  // Binds the table to controls already made (by object name), gives the edits their
+  // widths and key filters, and loads the controls from the settings record.
+  void BindFields(std::vector<FieldSpec> fields);
+  void LoadFields();
+  // A bound field is checked when its control is enabled (disabled pages and edits are not).
+  virtual std::vector<bool> CheckedFields() const;
+  // The dialog's own checks after the table's; false refuses (after Refuse or a message).
+  virtual bool ExtraChecks() { return true; }
+  // The dialog's own writes after the table's.
+  virtual void StoreExtra() {}
+  // Called on every close, whatever the result (before the checks).
+  virtual void BeforeClose(int /*result*/) {}
+  // Switches to the page holding `control` and focuses it.
+  void Refuse(QWidget* control);
+  void ShowError(const QString& text);
+
+  void keyPressEvent(QKeyEvent* event) override;
+
+  DialogContext context_;
+  bool enterActsAsOk_ = true;
+
+ private:
+  bool FormCloseQuery();
+
+  int helpContext_;
+  QVBoxLayout* body_ = nullptr;
+  std::vector<FieldSpec> fields_;
+};
+
+// Creates a line edit for a field of a table: name, width, key filter.
+QLineEdit* MakeFieldEdit(const FieldSpec& field, QWidget* parent);
+
+// Page remembered for a dialog class until the program ends (0 before the first close).
+int RememberedPage(const char* dialog);
+void RememberPage(const char* dialog, int page);
+
+}  // namespace fw::dialogs

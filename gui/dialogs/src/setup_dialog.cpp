@@ -1,0 +1,257 @@
+// The setup-dialog base, the radio group and the key-filter validator (see setup_dialog.h).
+#include "fenwix/dialogs/setup_dialog.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <map>
+
+#include "fenwix/shell/inputchecks.h"
+
+namespace fw::dialogs {
+
+// ---- Radio group ------------------------------------------------------------------
+
+TRadioGroup::TRadioGroup(const QString& objectName, const QString& caption, const QStringList& items,
+                         QWidget* parent)
+    : QGroupBox(caption, parent), group_(new QButtonGroup(this)) {
+  setObjectName(objectName);
+  auto* layout = new QVBoxLayout(this);
+  for (int i = 0; i < items.size(); ++i) {
+    auto* b = new QRadioButton(items[i], this);
+    b->setObjectName(objectName + QStringLiteral("Item") + QString::number(i));
+    group_->addButton(b, i);
+    layout->addWidget(b);
+  }
+  connect(group_, &QButtonGroup::idClicked, this, [this](int id) {
+    if (id == index_) return;
+    index_ = id;
+    emit Click();
+  });
+}
+
+int TRadioGroup::ItemIndex() const { return index_; }
+
+void TRadioGroup::SetItemIndex(int index) {
+  if (index < -1 || index >= group_->buttons().size()) index = -1;
+  if (index == index_) return;
+  index_ = index;
+  if (index >= 0) {
+    group_->button(index)->setChecked(true);
+  } else if (QAbstractButton* b = group_->checkedButton()) {
+    group_->setExclusive(false);
+    b->setChecked(false);
+    group_->setExclusive(true);
+  }
+  emit Click();
+}
+
+QStringList TRadioGroup::Items() const {
+  QStringList out;
+  for (QAbstractButton* b : group_->buttons()) out << b->text();
+  return out;
+}
+
+QWidget* TRadioGroup::Button(int index) const { return group_->button(index); }
+
+// ---- Key filters ------------------------------------------------------------------
+
+KeyFilterValidator::KeyFilterValidator(KeyFilter filter, QObject* parent) : QValidator(parent), filter_(filter) {}
+
+QValidator::State KeyFilterValidator::validate(QString& input, int& /*pos*/) const {
+  const char decimal = shell::LocaleDecimalSeparator();
+  for (QChar q : input) {
+    const char16_t u = q.unicode();
+    if (u > 0x7F) return Invalid;
+    const char c = static_cast<char>(u);
+    const bool ok = filter_ == KeyFilter::Integer ? shell::IsIntegerKey(c)
+                    : filter_ == KeyFilter::Real  ? shell::IsRealKey(c, decimal)
+                                                  : true;
+    if (!ok) return Invalid;
+  }
+  return Acceptable;
+}
+
+QLineEdit* MakeFieldEdit(const FieldSpec& field, QWidget* parent) {
+  auto* edit = new QLineEdit(parent);
+  edit->setObjectName(QString::fromLatin1(field.control));
+  if (field.maxLength > 0) edit->setMaxLength(field.maxLength);
+  if (field.filter != KeyFilter::None) edit->setValidator(new KeyFilterValidator(field.filter, edit));
+  return edit;
+}
+
+// ---- Remembered pages -------------------------------------------------------------
+
+namespace {
+std::map<std::string, int>& Pages() {
+  static std::map<std::string, int> pages;
+  return pages;
+}
+}  // namespace
+
+int RememberedPage(const char* dialog) {
+  auto it = Pages().find(dialog);
+  return it == Pages().end() ? 0 : it->second;
+}
+
+void RememberPage(const char* dialog, int page) { Pages()[dialog] = page; }
+
+// ---- The dialog -------------------------------------------------------------------
+
+TSetupDialog::TSetupDialog(const DialogContext& context, const QString& objectName, const QString& caption,
+                           int helpContext, QWidget* parent)
+    : QDialog(parent), context_(context), helpContext_(helpContext) {
+  setObjectName(objectName);
+  setWindowTitle(caption);
+  setModal(true);
+  auto* outer = new QVBoxLayout(this);
+  body_ = new QVBoxLayout();
+  outer->addLayout(body_);
+  auto* buttons = new QHBoxLayout();
+  buttons->addStretch();
+  Button1 = new QPushButton(QStringLiteral("OK"), this);
+  Button2 = new QPushButton(QStringLiteral("Cancel"), this);
+  Button3 = new QPushButton(QStringLiteral("&Help"), this);
+  Button1->setObjectName(QStringLiteral("Button1"));
+  Button2->setObjectName(QStringLiteral("Button2"));
+  Button3->setObjectName(QStringLiteral("Button3"));
+  for (QPushButton* b : {Button1, Button2, Button3}) {
+    b->setAutoDefault(false);
+    buttons->addWidget(b);
+  }
+  outer->addLayout(buttons);
+  connect(Button1, &QPushButton::clicked, this, [this] { done(gui::mrOk); });
+  connect(Button2, &QPushButton::clicked, this, [this] { done(gui::mrCancel); });
+  connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
+}
+
+void TSetupDialog::Button3Click() {
+  if (context_.help) context_.help->ShowContext(helpContext_);
+}
+
+void TSetupDialog::reject() { done(gui::mrCancel); }
+
+void TSetupDialog::done(int result) {
+  BeforeClose(result);
+  if (result == gui::mrOk && !FormCloseQuery()) {
+    setResult(gui::mrNone);
+    return;
+  }
+  QDialog::done(result);
+}
+
+void TSetupDialog::keyPressEvent(QKeyEvent* event) {
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (enter && enterActsAsOk_ && event->modifiers() == Qt::NoModifier) {
+    done(gui::mrOk);
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+QWidget* TSetupDialog::ControlOf(const FieldSpec& field) const {
+  return findChild<QWidget*>(QString::fromLatin1(field.control));
+}
+
+void TSetupDialog::BindFields(std::vector<FieldSpec> fields) {
+  fields_ = std::move(fields);
+  for (const FieldSpec& f : fields_) {
+    if (auto* e = qobject_cast<QLineEdit*>(ControlOf(f))) {
+      if (f.maxLength > 0) e->setMaxLength(f.maxLength);
+      if (f.filter != KeyFilter::None && !e->validator()) e->setValidator(new KeyFilterValidator(f.filter, e));
+    }
+  }
+  LoadFields();
+}
+
+void TSetupDialog::LoadFields() {
+  if (!context_.options) return;
+  for (const FieldSpec& f : fields_) {
+    const std::string v = LoadField(f, *context_.options);
+    QWidget* w = ControlOf(f);
+    if (auto* r = qobject_cast<TRadioGroup*>(w)) {
+      r->SetItemIndex(QString::fromStdString(v).toInt());
+    } else if (auto* c = qobject_cast<QCheckBox*>(w)) {
+      c->setChecked(v != "0");
+    } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
+      e->setText(QString::fromStdString(v));
+    }
+  }
+}
+
+FieldValues TSetupDialog::CurrentValues() const {
+  FieldValues out;
+  out.reserve(fields_.size());
+  for (const FieldSpec& f : fields_) {
+    QWidget* w = ControlOf(f);
+    if (auto* r = qobject_cast<TRadioGroup*>(w)) {
+      out.push_back(std::to_string(r->ItemIndex()));
+    } else if (auto* c = qobject_cast<QCheckBox*>(w)) {
+      out.push_back(c->isChecked() ? "1" : "0");
+    } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
+      out.push_back(e->text().toStdString());
+    } else if (auto* b = qobject_cast<QComboBox*>(w)) {
+      out.push_back(b->currentText().toStdString());
+    } else {
+      out.emplace_back();
+    }
+  }
+  return out;
+}
+
+std::vector<bool> TSetupDialog::CheckedFields() const {
+  std::vector<bool> out;
+  out.reserve(fields_.size());
+  for (const FieldSpec& f : fields_) {
+    QWidget* w = ControlOf(f);
+    out.push_back(w && w->isEnabled());
+  }
+  return out;
+}
+
+void TSetupDialog::Refuse(QWidget* control) {
+  if (!control) return;
+  // A page of a tab widget sits in the tab widget's stack: make it current first.
+  for (QWidget* w = control; w && w != this; w = w->parentWidget()) {
+    auto* stack = qobject_cast<QStackedWidget*>(w->parentWidget());
+    if (!stack) continue;
+    if (auto* tabs = qobject_cast<QTabWidget*>(stack->parentWidget())) tabs->setCurrentWidget(w);
+  }
+  control->setFocus(Qt::OtherFocusReason);
+}
+
+void TSetupDialog::ShowError(const QString& text) {
+  if (context_.messages) context_.messages->Show(text, gui::MsgIcon::Error, gui::MsgButtons::Ok);
+}
+
+bool TSetupDialog::FormCloseQuery() {
+  const FieldValues values = CurrentValues();
+  const std::vector<bool> checked = CheckedFields();
+  if (auto err = ValidateFields(fields_, values, checked)) {
+    ShowError(QString::fromStdString(err->message));
+    Refuse(ControlOf(fields_[err->field]));
+    return false;
+  }
+  if (!ExtraChecks()) return false;
+  if (context_.options) {
+    StoreFields(fields_, values, checked, *context_.options);
+    // Names are trimmed on the way back, and the edit shows what was kept.
+    for (const FieldSpec& f : fields_)
+      if (f.kind == FieldKind::Name)
+        if (auto* e = qobject_cast<QLineEdit*>(ControlOf(f)))
+          e->setText(QString::fromStdString(LoadField(f, *context_.options)));
+  }
+  StoreExtra();
+  return true;
+}
+
+}  // namespace fw::dialogs
