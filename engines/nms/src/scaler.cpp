@@ -26,6 +26,7 @@
 #include "fenwix/nms/dimensionality.h"
 #include "fenwix/nms/plots.h"
 #include "fenwix/nms/solve.h"
+#include "fenwix/nms/varimax.h"
 #include "fenwix/workfiles.h"
 #include "scaler_report.h"
 #include "scaler_settings.h"
@@ -311,8 +312,7 @@ class Scaler {
     if (!final_)
       report::logRecord(log_, {r, randomized ? 1 : 0, s_.fromFile ? 1 : 0, k, res.stress100, res.iterations,
                                res.instability});
-    const bool rotationWanted = s_.varimax && varimaxAvailable();
-    if (r == 1 && !rotationWanted && k == kmax) writeGraphRow(k, y_.data());
+    if (r == 1 && !s_.varimax && k == kmax) writeGraphRow(k, y_.data());
     if (r == 1 && s_.plotDistance) {
       const auto m = static_cast<std::size_t>(pairCount());
       if (m >= kShepardPlotLimit) {
@@ -331,15 +331,36 @@ class Scaler {
                    {});
         writeGraphRow(1, y_.data());
       } else {
-        out_.line();
-        out_.line("Varimax rotation is not available in this version.");
-        out_.write("(/,/,'Varimax rotation not applied.' /)", {});
+        rotate(k);
       }
     }
   }
 
-  // Varimax rotation comes with a later version; until then the configuration stays unrotated.
-  static bool varimaxAvailable() { return false; }
+  // The rotated configuration replaces the configuration; when the rotation fails the
+  // unrotated one still goes to the graph file, for the graph and the column scores.
+  void rotate(int k) {
+    caption("Calculating varimax rotation.");
+    const std::size_t size = static_cast<std::size_t>(n_) * k;
+    std::vector<float> a(y_.begin(), y_.begin() + static_cast<std::ptrdiff_t>(size)), b(size);
+    const VarimaxResult vr = varimax(a, b, n_, k, false, kVarimaxIterations, kVarimaxTolerance);
+    varimaxReport(out_, k, vr);
+    if (vr.code != 0) {
+      out_.write("(/,/,'Varimax rotation not applied.' /)", {});
+      writeGraphRow(k, y_.data());
+      return;
+    }
+    if (vr.iterations >= kVarimaxIterations)
+      out_.write("('WARNING: Eigenanalysis for varimax rotation failed to reach' / '         tolerance after',I5,"
+                 "' iterations.')",
+                 {vr.iterations});
+    else
+      out_.write("(/,'Eigenanalysis for varimax rotation reached' / 'tolerance after',I5,' iterations.')",
+                 {vr.iterations});
+    out_.write("(/,'Configuration after varimax rotation is listed below.')", {});
+    std::copy(b.begin(), b.end(), y_.begin());
+    report::configuration(out_, m_.arows, m_.rowname, y_.data(), n_, k);
+    writeGraphRow(k, y_.data());
+  }
 
   // ---- distances and ranking ------------------------------------------------------------------
   void distances(bool randomized) {
