@@ -101,7 +101,7 @@ struct EngineRun {
   int code = -1;
   std::string out, err;
 
-  EngineRun(const Data& data, const Settings& settings) {
+  EngineRun(const Data& data, const Settings& settings, int cancelAfter = -1) {
     writeMatrix(dir / "main.wk1", data);
     std::vector<std::string> args = {"--program-dir", fwtest::programDir().string(), "--start-in",
                                      dir.path().string(), "--main", (dir / "main.wk1").string(),
@@ -109,6 +109,10 @@ struct EngineRun {
     for (const auto& s : settings) {
       args.push_back("--set");
       args.push_back(s);
+    }
+    if (cancelAfter >= 0) {
+      args.push_back("--cancel-after");
+      args.push_back(std::to_string(cancelAfter));
     }
     args.push_back("PAIRWISE");
     fwtest::ChangeDir keep(fs::current_path());  // the runner makes the start-in folder current
@@ -584,6 +588,30 @@ TEST(PairwiseResult, FailuresReportOnce) {
       EXPECT_EQ(r.result().find(" Distance matrix written "), std::string::npos) << c.name;
     }
   }
+}
+
+TEST(PairwiseResult, ACancelAtAnyGaugeCallEndsTheRunWithoutTheClosingBanner) {
+  const Settings both = {"WriteTo=2", "SpreadsheetFileType=1", kPath, "DistanceMatrixFormat=0"};
+  int cancelPoints = 0;
+  for (int after = 0; after < 200; ++after) {
+    EngineRun r(threeItems(), both, after);
+    if (r.code == 0) break;
+    ++cancelPoints;
+    // A cancel inside the worksheet reader is a failure of reading the main matrix.
+    EXPECT_TRUE(r.err == "Program interrupted by user.\n" ||
+                r.err == "Error reading main matrix.\nProgram interrupted by user.\n")
+        << after << ": " << r.err;
+    // The result file is opened only after the matrix has been read.
+    if (after == 0) {
+      EXPECT_FALSE(r.has(fw::files::kResult));
+    }
+    if (r.has(fw::files::kResult)) {
+      EXPECT_EQ(r.result().find(" Distance matrix written "), std::string::npos) << after;
+    }
+  }
+  // Reading, the distances and the file each give the user a chance to stop.
+  EXPECT_GE(cancelPoints, 3);
+  EXPECT_LT(cancelPoints, 200);
 }
 
 }  // namespace
