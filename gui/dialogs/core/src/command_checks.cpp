@@ -1,0 +1,60 @@
+// Shared command preconditions (see command_checks.h).
+#include "fenwix/dialogs/command_checks.h"
+
+#include <fstream>
+
+namespace fw::dialogs {
+namespace {
+
+constexpr std::size_t kWorksheetHeaderRows = 4;  // rows above the first sample unit
+constexpr std::size_t kThirdScoreColumn = 32;    // 0-based start of the third 12-column score
+constexpr std::size_t kScoreWidth = 12;
+
+std::string Trim(std::string_view s) {
+  std::size_t b = 0;
+  std::size_t e = s.size();
+  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
+  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
+  return std::string(s.substr(b, e - b));
+}
+
+}  // namespace
+
+StandsMatchResult CompareRowNames(const std::vector<std::string>& mainNames,
+                                  const std::vector<std::string>& secondNames, const std::string& rowEntity,
+                                  bool labelsFromSecond) {
+  StandsMatchResult r;
+  if (mainNames.empty() || secondNames.empty() || mainNames.size() != secondNames.size()) {
+    r.match = false;
+    r.error = "Main and second matrix " + rowEntity + " do not match.";
+    return r;
+  }
+  if (labelsFromSecond) return r;
+  for (std::size_t i = 0; i < mainNames.size(); ++i) {
+    if (mainNames[i] == secondNames[i]) continue;
+    r.warnings.push_back(rowEntity + " row " + std::to_string(i + 1 + kWorksheetHeaderRows) + " name " +
+                         mainNames[i] + " of main matrix doesn't match " + secondNames[i] +
+                         " of second matrix.\n\nRow names need to match in same order, unless labeling from "
+                         "second matrix.");
+  }
+  return r;
+}
+
+AxesCheck HasThreeAxes(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return AxesCheck::Unreadable;
+  std::string line;
+  for (int i = 0; i < 3; ++i) {
+    if (!std::getline(in, line)) line.clear();
+  }
+  const std::string point = Trim(line);
+  if (point.size() <= kThirdScoreColumn) return AxesCheck::Fewer;
+  return Trim(std::string_view(point).substr(kThirdScoreColumn, kScoreWidth)).empty() ? AxesCheck::Fewer
+                                                                                       : AxesCheck::Three;
+}
+
+std::string ThreeAxesMessage(const std::filesystem::path& file) {
+  return file.filename().string() + " does not have at least 3 axes.\n3 axes are required for 3D ordination graphing.";
+}
+
+}  // namespace fw::dialogs
