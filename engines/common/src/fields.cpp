@@ -216,6 +216,11 @@ bool LineReader::next(std::string& line) {
   while ((c = std::getc(f)) != EOF) {
     any = true;
     if (c == '\n') break;
+    if (c == '\r' && loneCr_) {
+      const int d = std::getc(f);
+      if (d != '\n' && d != EOF) std::ungetc(d, f);
+      break;
+    }
     line += static_cast<char>(c);
   }
   if (c == EOF) {

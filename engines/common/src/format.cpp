@@ -253,24 +253,21 @@ class ArgCursor {
 
 // ---- format parsing -----------------------------------------------------------
 
-struct Format::Node {
-  enum class Kind { Group, I, F, E, D, G, A, X, Slash, Colon, Text, Scale } kind = Kind::Group;
-  int repeat = 1;
-  int w = -1, d = -1, e = 0;  // I: d is the minimum digits m; X: w is the count; Scale: w is k
-  std::string text;
-  std::vector<Node> children;
-};
-
 namespace {
 
-using Node = Format::Node;
+using Node = EditItem;
 using NK = Node::Kind;
+
+// Deeper nesting than this is no format anyone writes; refusing it bounds the
+// parser's recursion on texts read from files.
+constexpr int kMaxNesting = 32;
 
 class Parser {
  public:
   explicit Parser(std::string_view s) : s_(s) {}
 
   std::vector<Node> list(bool nested) {
+    if (nested && ++depth_ > kMaxNesting) fail("groups nested too deeply");
     std::vector<Node> items;
     for (;;) {
       skip();
@@ -286,6 +283,7 @@ class Parser {
       if (c == ')') {
         if (!nested) fail("unbalanced )");
         ++pos_;
+        --depth_;
         return items;
       }
       items.push_back(item());
@@ -414,9 +412,12 @@ class Parser {
 
   std::string_view s_;
   std::size_t pos_ = 0;
+  int depth_ = 0;
 };
 
-bool hasDataField(const std::vector<Node>& list, std::size_t from) {
+}  // namespace
+
+bool hasDataField(const std::vector<EditItem>& list, std::size_t from) {
   for (std::size_t i = from; i < list.size(); ++i) {
     const Node& n = list[i];
     switch (n.kind) {
@@ -431,6 +432,8 @@ bool hasDataField(const std::vector<Node>& list, std::size_t from) {
   }
   return false;
 }
+
+namespace {
 
 struct Run {
   std::string& out;
@@ -504,7 +507,7 @@ struct Run {
 
 }  // namespace
 
-Format::Format(std::string_view spec) : root_(std::make_unique<Node>()) {
+EditFormat parseEditFormat(std::string_view spec) {
   std::size_t b = spec.find_first_not_of(" \t");
   std::size_t e = spec.find_last_not_of(" \t");
   spec = b == std::string_view::npos ? std::string_view{} : spec.substr(b, e - b + 1);
@@ -531,10 +534,14 @@ Format::Format(std::string_view spec) : root_(std::make_unique<Node>()) {
     if (close == spec.size() - 1) spec = spec.substr(1, spec.size() - 2);
   }
   Parser p(spec);
-  root_->children = p.list(false);
-  for (std::size_t i = 0; i < root_->children.size(); ++i)
-    if (root_->children[i].kind == NK::Group) reversion_ = i;
+  EditFormat f;
+  f.items = p.list(false);
+  for (std::size_t i = 0; i < f.items.size(); ++i)
+    if (f.items[i].kind == NK::Group) f.reversion = i;
+  return f;
 }
+
+Format::Format(std::string_view spec) : parsed_(parseEditFormat(spec)) {}
 
 Format::~Format() = default;
 Format::Format(Format&&) noexcept = default;
@@ -542,12 +549,12 @@ Format& Format::operator=(Format&&) noexcept = default;
 
 void Format::write(std::string& out, std::span<const FmtArg> args) const {
   Run run{out, ArgCursor(args), {}, 0};
-  bool go = run.list(root_->children, 0);
+  bool go = run.list(parsed_.items, 0);
   while (go && run.cur.more()) {
-    if (!hasDataField(root_->children, reversion_))
+    if (!hasDataField(parsed_.items, parsed_.reversion))
       throw std::invalid_argument("format: values left but no field to take them");
     run.endRecord();
-    go = run.list(root_->children, reversion_);
+    go = run.list(parsed_.items, parsed_.reversion);
   }
   run.endRecord();
 }

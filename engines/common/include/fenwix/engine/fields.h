@@ -82,6 +82,8 @@ class LineReader {
   }
   bool open(const std::filesystem::path& path, bool stopAtCtrlZ = false);
   bool isOpen() const { return file_ != nullptr; }
+  // A lone CR also ends a line (text files of systems that end lines with CR alone).
+  void endLinesAtLoneCr(bool on) { loneCr_ = on; }
   // The next line without its end; false at the end of the file or on a read error.
   bool next(std::string& line);
   long lineNumber() const { return lineNo_; }  // of the line last returned, from 1
@@ -93,6 +95,7 @@ class LineReader {
   };
   std::unique_ptr<std::FILE, Closer> file_;
   bool stopAtCtrlZ_ = false;
+  bool loneCr_ = false;
   bool ended_ = false;
   bool failed_ = false;
   long lineNo_ = 0;

@@ -40,6 +40,8 @@
 #include <string_view>
 #include <vector>
 
+#include "fenwix/engine/editdesc.h"
+
 namespace fw::eng {
 
 class ArgCursor;
@@ -97,9 +99,8 @@ class FmtArg {
 };
 
 // ---- formats --------------------------------------------------------------------
-// A parsed format such as "(1X,A8,3(F10.3,2X),/,'Total',I6)". Outer parentheses
-// are optional; letters may be in either case; blanks outside quotes are ignored;
-// a quote inside a quoted text is doubled. Parse once, use many times.
+// A parsed format such as "(1X,A8,3(F10.3,2X),/,'Total',I6)" (notation in
+// editdesc.h). Parse once, use many times.
 class Format {
  public:
   explicit Format(std::string_view spec);  // throws std::invalid_argument when malformed
@@ -111,11 +112,8 @@ class Format {
   void write(std::string& out, std::span<const FmtArg> args) const;
   std::string operator()(std::initializer_list<FmtArg> args) const;
 
-  struct Node;
-
  private:
-  std::unique_ptr<Node> root_;
-  std::size_t reversion_ = 0;  // top-level item where the format resumes
+  EditFormat parsed_;
 };
 
 // Parses `spec` and writes `args` with it (see Format).

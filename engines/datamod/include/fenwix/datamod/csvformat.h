@@ -1,0 +1,42 @@
+// The comma-delimited matrix format, also the exchange format of add-in modules:
+// line 1 the row count and row label, line 2 the column count and column label,
+// line 3 an ignored field and one type letter per column, line 4 an ignored field
+// and one name per column, then one line per row: its name and one number per
+// column. No quoting; names and labels are significant to 8 characters.
+// The reader takes each line whole and each field whole, so a value never moves
+// to another column: a missing or empty field is an error of its line.
+#pragma once
+
+#include <string>
+
+#include "fenwix/engine/error.h"
+#include "fenwix/engine/fields.h"
+#include "fenwix/engine/format.h"
+#include "fenwix/engine/matrix.h"
+#include "fenwix/engine/progress.h"
+
+namespace fw::datamod {
+
+// Reads the whole matrix from `in` (opened with lone CRs ending lines) into `m`.
+// The counts are checked (at least 2 rows and 1 column; the size check) before
+// anything is allocated, and the values grow with the rows actually read.
+// Returns 0 or the code, with context and row in `err`:
+//   2 (context 0) the file ends early, 3 (context 0) it cannot be read;
+//   6 a count or label missing or not a number, 5 too few rows or columns,
+//   9 (context 0) too large a matrix, 8 the types, 7 the names,
+//   3 with the row number a row name or value missing, empty or not a number;
+//   50 the user cancelled through the gauge.
+int readCsv(fw::eng::LineReader& in, fw::eng::Matrix& m, fw::eng::ProgressSink& progress, int& lastPos,
+            fw::eng::EngineError& err);
+
+// One value as the writer puts it: 8 decimals in 16 columns, the zeros at the end
+// of the fraction and the leading blanks removed ("1.", "0.25", "-3.125"); a value
+// too large for that field in exponent form with 9 significant digits
+// ("1.23456785E+07"), which reads back to the same single-precision value.
+std::string csvValue(float v);
+
+// Writes the matrix; false when the user cancelled (the caller ends with code 50).
+// Write failures are left in `out` (TextOut::ok).
+bool writeCsv(const fw::eng::Matrix& m, fw::eng::TextOut& out, fw::eng::ProgressSink& progress, int& lastPos);
+
+}  // namespace fw::datamod

@@ -1,0 +1,218 @@
+// Reader and writer of the old matrix format (see oldformat.h).
+#include "fenwix/datamod/oldformat.h"
+
+#include <memory>
+#include <optional>
+#include <span>
+#include <stdexcept>
+
+#include "fenwix/engine/errmsg.h"
+#include "fenwix/engine/fmtread.h"
+#include "fenwix/engine/gaugepos.h"
+
+namespace fw::datamod {
+
+namespace {
+
+using fw::eng::EngineError;
+using fw::eng::Matrix;
+
+constexpr std::size_t kNameLength = 8;
+constexpr std::size_t kTypesPerLine = 80;
+constexpr int kCountWidth = 3;
+constexpr int kValuesPerLine = 10;
+constexpr int kValueWidth = 8;
+constexpr int kValueDecimals = 3;
+
+enum Code : int {
+  kEndOfFile = 2,
+  kReadError = 3,
+  kTooSmall = 5,
+  kDefinition = 6,
+  kNames = 7,
+  kCancelled = 50,
+};
+
+bool blank(const std::string& s) { return s.find_first_not_of(" \t") == std::string::npos; }
+
+// A head line: the count in columns 1-3, the label in 4-11.
+bool headLine(const std::string& line, int& count, std::string& label) {
+  fw::eng::FieldCursor f(line);
+  if (!f.integer(kCountWidth, count)) return false;
+  f.text(kNameLength, label);
+  return true;
+}
+
+std::optional<fw::eng::FormatReader> rowFormat(const std::string& line) {
+  try {
+    return fw::eng::FormatReader(fw::eng::fieldAt(line, 0, kOldFormatColumns));
+  } catch (const std::invalid_argument&) {
+    return std::nullopt;
+  }
+}
+
+int fail(EngineError& err, int code, int context, int row = 0) {
+  err.set(code, context, row);
+  return code;
+}
+
+// Column names, one per line (columns 1-8).
+int readNames(fw::eng::LineReader& in, std::vector<std::string>& names, int context, int endCode,
+              EngineError& err) {
+  std::string line;
+  for (std::string& name : names) {
+    if (!in.next(line)) return fail(err, in.failed() ? kNames : endCode, context);
+    fw::eng::FieldCursor(line).text(kNameLength, name);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int readOldFirst(fw::eng::LineReader& in, Matrix& m, fw::eng::ProgressSink& progress, int& lastPos,
+                 EngineError& err) {
+  using fw::eng::CTX_RDMAIN;
+  err.clear();
+  std::string l1, l2, l3, l4;
+  int n = 0, p = 0;
+  if (!in.next(l1) || !in.next(l2) || !in.next(l3) || !in.next(l4) || !headLine(l1, n, m.arows) ||
+      !headLine(l2, p, m.acols))
+    return fail(err, kDefinition, CTX_RDMAIN);
+  if (n < 2 || p < 1) return fail(err, kTooSmall, CTX_RDMAIN);
+  const auto format = rowFormat(l3);
+  if (!format) return fail(err, kDefinition, CTX_RDMAIN);
+  if (!m.allocate(n, p)) return fail(err, 9, fw::eng::CTX_RDMAIN);
+  if (progress.update("Importing from old Fenwix format...")) return fail(err, kCancelled, fw::eng::CTX_NONE);
+
+  const auto next = [&in](std::string& line) { return in.next(line); };
+  for (int i = 0; i < n; ++i) {
+    if (fw::eng::GAUGEPOS(1, n, i + 1, lastPos, progress)) return fail(err, kCancelled, fw::eng::CTX_NONE);
+    fw::eng::FormatReader::Items items;
+    items.text(m.rowname[static_cast<std::size_t>(i)], kNameLength);
+    items.reals(std::span<float>(m.xmat).subspan(static_cast<std::size_t>(i) * p, static_cast<std::size_t>(p)));
+    if (format->read(next, items) != fw::eng::ReadStatus::Ok) return fail(err, kReadError, CTX_RDMAIN, i + 1);
+  }
+  if (readNames(in, m.colname, CTX_RDMAIN, kNames, err)) return err.code;
+  m.vartype.assign(m.vartype.size(), 'Q');
+  return 0;
+}
+
+bool moreOldData(fw::eng::LineReader& in) {
+  std::string line;
+  while (in.next(line))
+    if (!blank(line)) return true;
+  return false;
+}
+
+SecondBlock readOldSecond(fw::eng::LineReader& in, const Matrix& first, Matrix& second,
+                          fw::eng::ProgressSink& progress, int& lastPos, std::string& why, EngineError& err) {
+  using fw::eng::CTX_RDSECOND;
+  err.clear();
+  std::string l1, l2, l3;
+  do {
+    if (!in.next(l1)) return SecondBlock::None;
+  } while (blank(l1));
+  if (!in.next(l2) || !in.next(l3)) return SecondBlock::None;
+  int n = 0, p = 0;
+  if (!headLine(l1, n, second.arows) || !headLine(l2, p, second.acols)) {
+    fail(err, kDefinition, CTX_RDSECOND);
+    return SecondBlock::None;
+  }
+  const auto format = rowFormat(l3);
+  if (!format) {
+    fail(err, kDefinition, CTX_RDSECOND);
+    return SecondBlock::None;
+  }
+  if (n < 1 || p < 1) {
+    why = "it has no rows or no columns.";
+    return SecondBlock::Unusable;
+  }
+  const std::vector<std::string>* rowNames = n == first.nrows   ? &first.rowname
+                                             : n == first.ncols ? &first.colname
+                                                                : nullptr;
+  if (!rowNames) {
+    why = "its " + std::to_string(n) + " rows match neither the rows nor the columns of the first matrix.";
+    return SecondBlock::Unusable;
+  }
+  if (!second.allocate(n, p)) {
+    fail(err, 9, CTX_RDSECOND);
+    return SecondBlock::None;
+  }
+  if (progress.update("Reading second matrix")) {
+    fail(err, kCancelled, fw::eng::CTX_NONE);
+    return SecondBlock::None;
+  }
+  std::string line;
+  for (std::size_t j = 0; j < static_cast<std::size_t>(p); ++j) {
+    if (j % kTypesPerLine == 0 && !in.next(line)) {
+      fail(err, kDefinition, CTX_RDSECOND);
+      return SecondBlock::None;
+    }
+    const std::size_t col = j % kTypesPerLine;
+    second.vartype[j] = col < line.size() ? line[col] : ' ';
+  }
+  const auto next = [&in](std::string& l) { return in.next(l); };
+  for (int i = 0; i < n; ++i) {
+    if (fw::eng::GAUGEPOS(1, n, i + 1, lastPos, progress)) {
+      fail(err, kCancelled, fw::eng::CTX_NONE);
+      return SecondBlock::None;
+    }
+    fw::eng::FormatReader::Items items;
+    items.reals(std::span<float>(second.xmat).subspan(static_cast<std::size_t>(i) * p, static_cast<std::size_t>(p)));
+    const auto status = format->read(next, items);
+    if (status != fw::eng::ReadStatus::Ok) {
+      fail(err, status == fw::eng::ReadStatus::EndOfFile ? kEndOfFile : kReadError, CTX_RDSECOND, i + 1);
+      return SecondBlock::None;
+    }
+  }
+  if (readNames(in, second.colname, CTX_RDSECOND, kEndOfFile, err)) return SecondBlock::None;
+  second.rowname = *rowNames;
+  return SecondBlock::Read;
+}
+
+std::string oldRowFormat(int lines) {
+  std::string count = std::to_string(lines);
+  if (count.size() < 2) count.insert(0, 2 - count.size(), ' ');
+  std::string s = "(A8," + count + "(/10F8.3))";
+  s.resize(std::max(s.size(), kOldFormatColumns), ' ');
+  return s;
+}
+
+bool writeOld(const Matrix& m, fw::eng::TextOut& out, fw::eng::ProgressSink& progress, int& lastPos,
+              long& overflow) {
+  overflow = 0;
+  std::string line;
+  auto head = [&](int count, const std::string& label) {
+    line.clear();
+    fw::eng::putI(line, count, kCountWidth);
+    fw::eng::putA(line, label, kNameLength);
+    out.line(line);
+  };
+  head(m.nrows, m.arows);
+  head(m.ncols, m.acols);
+  out.line(oldRowFormat((m.ncols + kValuesPerLine - 1) / kValuesPerLine));
+  out.line(oldRowFormat((m.nrows + kValuesPerLine - 1) / kValuesPerLine));
+  for (int i = 0; i < m.nrows; ++i) {
+    if (fw::eng::GAUGEPOS(1, m.nrows, i + 1, lastPos, progress)) return false;
+    line.clear();
+    fw::eng::putA(line, m.rowname[static_cast<std::size_t>(i)], kNameLength);
+    out.line(line);
+    for (int j0 = 0; j0 < m.ncols; j0 += kValuesPerLine) {
+      line.clear();
+      for (int j = j0; j < std::min(m.ncols, j0 + kValuesPerLine); ++j) {
+        const std::size_t before = line.size();
+        fw::eng::putF(line, m.x(i, j), kValueWidth, kValueDecimals);
+        if (line[before] == '*') ++overflow;
+      }
+      out.line(line);
+    }
+  }
+  for (const std::string& name : m.colname) {
+    line.clear();
+    fw::eng::putA(line, name, kNameLength);
+    out.line(line);
+  }
+  return true;
+}
+
+}  // namespace fw::datamod

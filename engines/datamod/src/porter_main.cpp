@@ -1,0 +1,272 @@
+// PORTER: converts a matrix between the worksheet and the side formats. The
+// options choose the direction (import 1, export 2), the format (1 old matrix,
+// 2 compact, 3 condensed, 4 list, 5 comma-delimited, 6 comma-delimited without a
+// report: the add-in exchange), the matrix (main 1, second 2) and the files.
+// Imports write TEMP.WK1 / TEMP2.WK1 (or the named worksheet for format 6);
+// exports read the named worksheet (or WORK.WK1 / WORK2.WK1) and write the
+// export file, with a report in RESULT.TXT unless quiet.
+#include <cstdio>
+#include <string>
+
+#include "fenwix/datamod/csvformat.h"
+#include "fenwix/datamod/oldformat.h"
+#include "fenwix/engine/frame.h"
+#include "fenwix/engine/option_checks.h"
+#include "fenwix/engine/options.h"
+#include "fenwix/engine/wkmatrix.h"
+#include "fenwix/workfiles.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace fw::eng;
+
+enum Direction : int { kImport = 1, kExport = 2 };
+enum FileType : int { kOld = 1, kCompact = 2, kCondensed = 3, kList = 4, kCsv = 5, kCsvQuiet = 6 };
+enum Target : int { kMain = 1, kSecond = 2 };
+
+// Codes raised here (messages in the error reporter's table).
+constexpr int kErrTooLarge = 4;        // "Matrix too large."
+constexpr int kErrTempWk1 = 18;        // "Error opening output file TEMP.WK1"
+constexpr int kErrNotRecognized = 60;  // "Options from Fenwix options file not recognized"
+constexpr int kErrNotWritten = 61;     // "Routine not yet written."
+constexpr int kErrNoFlow = 62;         // "Program flow should never come here."
+constexpr int kErrTempWrite = -6;      // "Error writing temporary file."
+constexpr int kMaxDcara = 3;           // 1 DCA, 2 RA, 3 TWINSPAN
+
+struct Run {
+  RunContext& ctx;
+  Options opt;
+  int target = kMain;  // ModifyOption as read; checked where a default file hangs on it
+  int lastPos = 0;     // the gauge position, kept for the whole run
+
+  bool main() const { return target != kSecond; }
+  int matrixContext() const { return main() ? CTX_RDMAIN : CTX_RDSECOND; }
+
+  // The default file of the matrix, or an empty path after error 199.
+  fs::path byTarget(const char* mainFile, const char* secondFile) {
+    OptionDecoder d(ctx.err);
+    const int t = d.choice(target, 2);
+    if (!d.ok()) {
+      ctx.fail(ctx.err.code, ctx.err.context);
+      return {};
+    }
+    return t == 0 ? mainFile : secondFile;
+  }
+
+  void importFile();
+  void exportFile();
+  bool importOld(LineReader& in, WkOutput& out);
+  bool importCsv(LineReader& in, WkOutput& out);
+  bool exportOld(const Matrix& m, TextOut& out);
+  bool exportCsv(const Matrix& m, TextOut& out);
+  bool writeSheet(WkOutput& out, Matrix& m);
+  void completion(std::string_view what) {
+    ctx.result.line();
+    const std::string stars(30, '*');
+    ctx.result.line(stars + std::string(what) + stars);
+  }
+  void reportHead(const char* title, const std::string& matrixLine, const char* fileLabel,
+                  const std::string& file) {
+    ctx.banner(2, 31, title);
+    ctx.header();
+    ctx.result.line();
+    ctx.result.line(matrixLine);
+    ctx.result.line();
+    std::string line = fileLabel;
+    putA(line, file, 240);
+    ctx.result.line(line);
+  }
+};
+
+const char* formatName(int type) {
+  switch (type) {
+    case kOld: return "     Old Fenwix format";
+    case kCompact: return "     Compact format";
+    case kCondensed: return "     Decorana/Twinspan Condensed format";
+    case kList: return "     Database (list) format";
+    default: return "     Comma-separated values format";
+  }
+}
+
+bool Run::writeSheet(WkOutput& out, Matrix& m) {
+  if (!ctx.update("Writing main matrix...")) return false;
+  EngineError e;
+  if (WRITEWK1(out, m, Orientation::Straight, true, ctx.progress(), lastPos, e) == 0) return true;
+  ctx.err = e;  // the writer has reported it
+  ctx.err.reported = true;
+  return false;
+}
+
+bool Run::importOld(LineReader& in, WkOutput& out) {
+  if (!ctx.openResult()) return false;
+  reportHead(" Importing Data ", main() ? "     Importing into main matrix." : "     Importing into second matrix.",
+             "     Input file: ", opt.ImportName);
+  ctx.result.line(formatName(kOld));
+  if (!ctx.update("Importing from old Fenwix format...")) return false;
+  Matrix first;
+  if (fw::datamod::readOldFirst(in, first, ctx.progress(), lastPos, ctx.err) != 0) {
+    ctx.fail(ctx.err.code, ctx.err.context, ctx.err.row);
+    return false;
+  }
+  if (!writeSheet(out, first)) return false;
+
+  // A second block goes to TEMP2.WK1, unless the first matrix already went there.
+  const std::string warning = "     Warning: the second matrix in the file was not imported:";
+  if (!main()) {
+    if (fw::datamod::moreOldData(in)) {
+      ctx.result.line();
+      ctx.result.line(warning);
+      ctx.result.line("     the first matrix was imported as the second matrix.");
+    }
+  } else {
+    Matrix second;
+    std::string why;
+    const auto got = fw::datamod::readOldSecond(in, first, second, ctx.progress(), lastPos, why, ctx.err);
+    if (ctx.err.code != 0) {
+      ctx.fail(ctx.err.code, ctx.err.context, ctx.err.row);
+      return false;
+    }
+    if (got == fw::datamod::SecondBlock::Unusable) {
+      ctx.result.line();
+      ctx.result.line(warning);
+      ctx.result.line("     " + why);
+    } else if (got == fw::datamod::SecondBlock::Read) {
+      WkOutput out2;
+      if (!out2.open(fw::files::kTemp2)) {
+        ctx.fail(kErrTempWrite, CTX_WRSECOND);
+        return false;
+      }
+      if (!writeSheet(out2, second)) return false;
+      ctx.result.line();
+      ctx.result.line("     The file's second matrix was imported as the new second matrix.");
+    }
+  }
+  completion(" Import completed ");
+  return true;
+}
+
+bool Run::importCsv(LineReader& in, WkOutput& out) {
+  if (!ctx.update("Importing from *.csv format...")) return false;
+  Matrix m;
+  if (fw::datamod::readCsv(in, m, ctx.progress(), lastPos, ctx.err) != 0) {
+    ctx.fail(ctx.err.code, ctx.err.context, ctx.err.row);
+    return false;
+  }
+  return writeSheet(out, m);
+}
+
+void Run::importFile() {
+  const int type = opt.FileType;
+  LineReader in;
+  if (!in.open(opt.ImportName)) return ctx.fail(ERR_OPEN_INPUT, CTX_IMPORT);
+  in.endLinesAtLoneCr(true);
+  fs::path sheet = type == kCsvQuiet ? fs::path(opt.ImportExportWorkFile)
+                                     : byTarget(fw::files::kTemp, fw::files::kTemp2);
+  if (sheet.empty()) return;
+  WkOutput out;
+  if (!out.open(sheet)) return ctx.fail(kErrTempWk1, CTX_WRMAIN);
+  switch (type) {
+    case kOld: importOld(in, out); return;
+    case kCsv:
+    case kCsvQuiet: importCsv(in, out); return;
+    case kCondensed:
+    case kList: return ctx.fail(kErrNotWritten);
+    case kCompact: return ctx.fail(kErrNoFlow);
+    default: return ctx.fail(kErrNotRecognized);
+  }
+}
+
+bool Run::exportOld(const Matrix& m, TextOut& out) {
+  if (!ctx.update("Writing file in old Fenwix format.")) return false;
+  long overflow = 0;
+  if (!fw::datamod::writeOld(m, out, ctx.progress(), lastPos, overflow)) {
+    ctx.fail(ERR_CANCELLED);
+    return false;
+  }
+  if (overflow > 0) {
+    std::string line = "     ";
+    putI(line, overflow, 0);
+    line += overflow == 1 ? " value was too large for its field and was written as asterisks."
+                          : " values were too large for their field and were written as asterisks.";
+    ctx.result.line();
+    ctx.result.line(line);
+  }
+  return true;
+}
+
+bool Run::exportCsv(const Matrix& m, TextOut& out) {
+  if (!ctx.update("Writing data in *.csv format...")) return false;
+  if (!fw::datamod::writeCsv(m, out, ctx.progress(), lastPos)) {
+    ctx.fail(ERR_CANCELLED);
+    return false;
+  }
+  return true;
+}
+
+void Run::exportFile() {
+  const int type = opt.FileType;
+  const bool quiet = type == kCsvQuiet;
+  // The export file is made (or found) here but emptied only when its writer
+  // starts, so that a refused export leaves an existing file as it was.
+  {
+    std::FILE* probe = std::fopen(opt.ExportName.c_str(), "ab");
+    if (!probe) return ctx.fail(ERR_OPEN_OUTPUT, CTX_EXPORT);
+    std::fclose(probe);
+  }
+  OptionDecoder d(ctx.err);
+  const int dcara = d.inRange(opt.DCARA, 0, kMaxDcara);
+  if (!d.ok()) return ctx.fail(ctx.err.code, ctx.err.context);
+  fs::path sheet;
+  if (dcara >= 1)
+    sheet = fw::files::kWork;
+  else if (opt.ImportExportWorkFile.find_first_not_of(' ') != std::string::npos)
+    sheet = opt.ImportExportWorkFile;
+  else if ((sheet = byTarget(fw::files::kWork, fw::files::kWork2)).empty())
+    return;
+  {
+    WkInput probe;
+    if (!probe.open(sheet)) return ctx.fail(ERR_OPEN_INPUT, matrixContext());
+  }
+  if (!quiet) {
+    if (!ctx.openResult()) return;
+    reportHead(" Exporting Data ", main() ? "     Exporting from main matrix." : "     Exporting from second matrix.",
+               "     Output file: ", opt.ExportName);
+    if (type < kOld || type > kCsv) return ctx.fail(kErrNotRecognized);
+    ctx.result.line(formatName(type));
+  }
+  if (type == kCompact || type == kCondensed || type == kList) return ctx.fail(kErrNotWritten);
+
+  Matrix m;
+  if (!readMatrix(ctx, sheet, matrixContext(), main() ? "Reading main matrix..." : "Reading second matrix...",
+                  Orientation::Straight, {SIZE_DATA}, m))
+    return;
+  if (type == kOld && (m.nrows > fw::datamod::kOldMaxCount || m.ncols > fw::datamod::kOldMaxCount))
+    return ctx.fail(kErrTooLarge, CTX_EXPORT);
+
+  TextOut out;
+  if (!out.open(opt.ExportName)) return ctx.fail(ERR_OPEN_OUTPUT, CTX_EXPORT);
+  const bool done = type == kOld ? exportOld(m, out) : exportCsv(m, out);
+  if (!out.close() && done) return ctx.fail(kErrTempWrite);
+  if (done && !quiet) completion(" Export completed ");
+}
+
+void porter(RunContext& ctx) {
+  Run run{ctx, {}};
+  run.opt.ModifyOption = kMain;  // an options file that ends before this item imports into the main matrix
+  if (!ctx.readOptions([&](RunContext& c) {
+        READOPT(run.opt, c.err, readerProfileFor("PORTER"));
+        c.title = run.opt.OPTTITLE;
+      }))
+    return;
+  run.target = run.opt.ModifyOption;
+  switch (run.opt.ImportExportOption) {
+    case kImport: return run.importFile();
+    case kExport: return run.exportFile();
+    default: return ctx.fail(kErrNotRecognized);
+  }
+}
+
+}  // namespace
+
+FW_ENGINE_ENTRY(PORTER, porter)

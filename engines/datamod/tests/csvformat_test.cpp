@@ -1,0 +1,171 @@
+// The comma-delimited reader and writer on hand-written files: the layout the
+// writer must give byte for byte, a file read back to its names, types and
+// values, and the errors of damaged files (each with its code, context and row).
+#include <cmath>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "fenwix/datamod/csvformat.h"
+#include "fw_test.h"
+
+namespace {
+
+using fw::eng::Matrix;
+
+struct Read {
+  int code;
+  fw::eng::EngineError err;
+  Matrix m;
+};
+
+Read readText(const std::string& text) {
+  fwtest::TempDir dir;
+  fwtest::writeFile(dir / "in.csv", text);
+  fw::eng::LineReader in(dir / "in.csv");
+  in.endLinesAtLoneCr(true);
+  Read r;
+  fw::eng::NullProgress quiet;
+  int last = 0;
+  r.code = fw::datamod::readCsv(in, r.m, quiet, last, r.err);
+  return r;
+}
+
+TEST(CsvValue, FixedFormWithoutTrailingZerosElseExponentForm) {
+  struct Case {
+    float v;
+    const char* text;
+  };
+  const Case cases[] = {
+      {1.0f, "1."},          {0.25f, "0.25"},     {100.0f, "100."},     {-3.125f, "-3.125"},
+      {0.0f, "0."},          {-0.0f, "0."},       {9999999.0f, "9999999."},
+      {-999999.0f, "-999999."},
+      {1e-9f, "0."},  // 8 decimals is the precision of the fixed form
+      // 16 columns with 8 decimals hold neither of these: exponent form, 9 digits.
+      {12345678.5f, "1.23456780E+07"},  // the float nearest 12345678.5 is 12345678
+      {-1000000.0f, "-1.00000000E+06"},
+      {1180591620717411303424.0f, "1.18059162E+21"},  // 2**70, exact in single precision
+  };
+  for (const Case& c : cases) EXPECT_EQ(fw::datamod::csvValue(c.v), c.text) << c.v;
+}
+
+TEST(CsvValue, ExponentFormReadsBackToTheSameValue) {
+  for (float v : {12345678.0f, 16777216.0f, -2.5e7f, 3.4e38f, 1.0e10f, -123456792.0f}) {
+    float back = 0;
+    ASSERT_TRUE(fw::eng::parseListReal(fw::datamod::csvValue(v), back)) << v;
+    EXPECT_EQ(back, v);
+  }
+}
+
+TEST(CsvWriter, WritesTheLayoutByteForByte) {
+  Matrix m;
+  m.arows = "Plots   ";
+  m.acols = "Species ";
+  ASSERT_TRUE(m.allocate(2, 3));
+  m.rowname = {"P1      ", "Plot two"};
+  m.colname = {"Acer    ", "Betula  ", "Carex   "};
+  m.vartype = "QCQ";
+  const float v[] = {1.0f, 0.25f, 100.0f, -2.5f, 12345678.0f, 0.0f};
+  m.xmat.assign(std::begin(v), std::end(v));
+  fwtest::TempDir dir;
+  fw::eng::TextOut out(dir / "out.csv");
+  fw::eng::NullProgress quiet;
+  int last = 0;
+  ASSERT_TRUE(fw::datamod::writeCsv(m, out, quiet, last));
+  ASSERT_TRUE(out.close());
+  EXPECT_EQ(fwtest::readFile(dir / "out.csv"),
+            "2,Plots,,\r\n"
+            "3,Species,,\r\n"
+            ",Q,C,Q\r\n"
+            ",Acer,Betula,Carex\r\n"
+            "P1,1.,0.25,100.,\r\n"
+            "Plot two,-2.5,1.23456780E+07,0.,\r\n");
+}
+
+TEST(CsvReader, ReadsNamesTypesLabelsAndValues) {
+  // Long labels and names are cut to 8; a long number field is read whole; lines
+  // may end with CR LF, LF or CR alone; the trailing comma adds nothing.
+  const Read r = readText(
+      "3,Plots and more,,\r\n"
+      "3,Species\n"
+      ",Q,c, X \r"
+      ",Acer rubrum,Betula,\r\n"
+      "North1,1.5,0.000000000000000000000025E+23,-4,\r\n"
+      "North2,  2 ,1.5E-3,7.,\r\n"
+      "South,0,0,0\r\n");
+  ASSERT_EQ(r.code, 0) << r.err.code << " row " << r.err.row;
+  const Matrix& m = r.m;
+  EXPECT_EQ(m.nrows, 3);
+  EXPECT_EQ(m.ncols, 3);
+  EXPECT_EQ(m.arows, "Plots an");
+  EXPECT_EQ(m.acols, "Species ");
+  EXPECT_EQ(m.vartype, "QcX");  // passed on as they stand
+  EXPECT_EQ(m.colname, (std::vector<std::string>{"Acer rub", "Betula  ", "        "}));
+  EXPECT_EQ(m.rowname, (std::vector<std::string>{"North1  ", "North2  ", "South   "}));
+  const std::vector<float> want = {1.5f, 2.5f, -4.0f, 2.0f, 0.0015f, 7.0f, 0, 0, 0};
+  EXPECT_EQ(m.xmat, want);
+}
+
+TEST(CsvReader, LinesLongerThanAnyBufferAreReadToTheirEnd) {
+  const int p = 4000;  // about 72000 characters per data line
+  std::string text = "2,Rows\r\n" + std::to_string(p) + ",Cols\r\n";
+  std::string types, names, row1 = "A,", row2 = "B,";
+  for (int j = 1; j <= p; ++j) {
+    types += ",Q";
+    names += ",S" + std::to_string(j);
+    row1 += std::to_string(j) + ".000000000000,";
+    row2 += "-" + std::to_string(j) + ".5000000000000,";
+  }
+  text += types + "\r\n" + names + "\r\n" + row1 + "\r\n" + row2 + "\r\n";
+  const Read r = readText(text);
+  ASSERT_EQ(r.code, 0) << r.err.code << " row " << r.err.row;
+  EXPECT_EQ(r.m.x(0, p - 1), static_cast<float>(p));
+  EXPECT_EQ(r.m.x(1, p - 1), -(p + 0.5f));
+  EXPECT_EQ(r.m.colname[p - 1], "S4000   ");
+}
+
+TEST(CsvReader, DamagedFilesGiveTheirCodeContextAndRow) {
+  const std::string head = "3,Plots\r\n2,Species\r\n,Q,Q\r\n,A,B\r\n";
+  struct Case {
+    const char* name;
+    std::string text;
+    int code, context, row;
+  };
+  const Case cases[] = {
+      {"empty file", "", 2, 0, 0},
+      {"only three lines", "3,Plots\r\n2,Species\r\n,Q,Q\r\n", 2, 0, 0},
+      {"rows missing", head + "r1,1,2\r\n", 2, 0, 0},
+      {"count not a number", "x3,Plots\r\n2,S\r\n,Q,Q\r\n,A,B\r\n", 6, 1, 0},
+      {"count without its label", "3\r\n2,S\r\n,Q,Q\r\n,A,B\r\n", 6, 1, 0},
+      {"one row", "1,Plots\r\n2,S\r\n,Q,Q\r\n,A,B\r\nr1,1,2\r\n", 5, 1, 0},
+      {"no columns", "3,Plots\r\n0,S\r\n,\r\n,\r\n", 5, 1, 0},
+      {"too large", "100000,Plots\r\n100000,S\r\n", 9, 0, 0},
+      {"a type missing", "3,Plots\r\n2,S\r\n,Q\r\n,A,B\r\n", 8, 1, 0},
+      {"an empty type", "3,Plots\r\n2,S\r\n,,Q\r\n,A,B\r\n", 8, 1, 0},
+      {"a name missing", "3,Plots\r\n2,S\r\n,Q,Q\r\n,A\r\n", 7, 1, 0},
+      // An empty cell never lets the next value slide into its column.
+      {"empty cell in the middle", head + "r1,1,2\r\nr2,,3,\r\nr3,5,6\r\n", 3, 1, 2},
+      {"blank cell", head + "r1,1,2\r\nr2,4,6\r\nr3,  ,6\r\n", 3, 1, 3},
+      {"short row", head + "r1,1\r\nr2,4,6\r\nr3,5,6\r\n", 3, 1, 1},
+      {"two numbers in one cell", head + "r1,1 2,3\r\nr2,4,6\r\nr3,5,6\r\n", 3, 1, 1},
+      {"not a number", head + "r1,1,2\r\nr2,4,six\r\nr3,5,6\r\n", 3, 1, 2},
+      {"beyond single precision", head + "r1,1,2\r\nr2,4,1E39\r\nr3,5,6\r\n", 3, 1, 2},
+  };
+  for (const Case& c : cases) {
+    const Read r = readText(c.text);
+    EXPECT_EQ(r.code, c.code) << c.name;
+    EXPECT_EQ(r.err.code, c.code) << c.name;
+    EXPECT_EQ(r.err.context, c.context) << c.name;
+    EXPECT_EQ(r.err.row, c.row) << c.name;
+  }
+}
+
+TEST(CsvReader, LargeCountsAllocateNothingBeforeTheRowsAreThere) {
+  // 20000 x 20000 passes the size check; the file holds no rows, so the reader
+  // must stop at the end of the file instead of making 1.6 GB of cells first.
+  const Read r = readText("20000,Plots\r\n20000,S\r\n");
+  EXPECT_EQ(r.code, 2);
+  EXPECT_TRUE(r.m.xmat.empty());
+}
+
+}  // namespace

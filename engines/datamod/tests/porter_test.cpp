@@ -1,0 +1,380 @@
+// PORTER run the way the program runs it, through the test driver: the options
+// file from the settings writer, the engine loaded with the gauge. Exports are
+// compared with files written by hand, imports are read back through the
+// worksheet reader, and the option and error matrix of the engine is a table.
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "fenwix/engine/matrix.h"
+#include "fenwix/engine/wkread.h"
+#include "fenwix/engine/wkwrite.h"
+#include "fenwix/workfiles.h"
+#include "fw_test.h"
+#include "runtool.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using fw::eng::Matrix;
+
+const std::string kStars31(31, '*');
+const std::string kStars30(30, '*');
+
+// A 3 x 3 matrix with a categorical column, and its comma-delimited form written by hand.
+Matrix smallMatrix() {
+  Matrix m;
+  m.arows = "Stands  ";
+  m.acols = "Species ";
+  m.allocate(3, 3);
+  m.rowname = {"North1  ", "North2  ", "South   "};
+  m.colname = {"Acer    ", "Betula  ", "Habitat "};
+  m.vartype = "QQC";
+  m.xmat = {1.0f, 0.25f, 1.0f, 100.0f, 0.0f, 2.0f, -3.125f, 12.5f, 1.0f};
+  return m;
+}
+const std::string kSmallCsv =
+    "3,Stands,,\r\n"
+    "3,Species,,\r\n"
+    ",Q,Q,C\r\n"
+    ",Acer,Betula,Habitat\r\n"
+    "North1,1.,0.25,1.,\r\n"
+    "North2,100.,0.,2.,\r\n"
+    "South,-3.125,12.5,1.,\r\n";
+
+void writeSheet(const fs::path& file, Matrix m) {
+  fw::eng::WkOutput out;
+  ASSERT_TRUE(out.open(file));
+  fw::eng::NullProgress quiet;
+  fw::eng::EngineError err;
+  int last = 0;
+  ASSERT_EQ(fw::eng::WRITEWK1(out, m, fw::eng::Orientation::Straight, true, quiet, last, err), 0);
+}
+
+Matrix readSheet(const fs::path& file) {
+  fw::eng::WkInput in;
+  Matrix m;
+  EXPECT_TRUE(in.open(file)) << file;
+  fw::eng::EngineError err;
+  EXPECT_EQ(fw::eng::READ1(in, m, err), 0);
+  EXPECT_TRUE(m.allocate(m.nrows, m.ncols));
+  EXPECT_EQ(fw::eng::READ24(in, m, fw::eng::Orientation::Straight, nullptr, err), 0);
+  return m;
+}
+
+void expectSameMatrix(const Matrix& got, const Matrix& want) {
+  EXPECT_EQ(got.nrows, want.nrows);
+  EXPECT_EQ(got.ncols, want.ncols);
+  EXPECT_EQ(got.arows, want.arows);
+  EXPECT_EQ(got.acols, want.acols);
+  EXPECT_EQ(got.rowname, want.rowname);
+  EXPECT_EQ(got.colname, want.colname);
+  EXPECT_EQ(got.vartype.substr(0, static_cast<std::size_t>(got.ncols)),
+            want.vartype.substr(0, static_cast<std::size_t>(want.ncols)));
+  EXPECT_EQ(got.xmat, want.xmat);
+}
+
+// One run of PORTER in a fresh working folder; "@" in a setting stands for the folder.
+struct Porter {
+  fwtest::TempDir dir;
+  int code = -1;
+  std::string out, err;
+
+  fs::path operator/(const std::string& f) const { return dir / f; }
+  void run(const std::vector<std::string>& settings, const fs::path& mainMatrix = {}) {
+    std::vector<std::string> args = {"--program-dir", fwtest::programDir().string(), "--start-in",
+                                      dir.path().string()};
+    if (!mainMatrix.empty()) args.insert(args.end(), {"--main", mainMatrix.string()});
+    for (std::string s : settings) {
+      for (std::size_t at; (at = s.find('@')) != std::string::npos;) s.replace(at, 1, dir.path().string() + "/");
+      args.insert(args.end(), {"--set", s});
+    }
+    args.push_back("PORTER");
+    fwtest::ChangeDir keep(fs::current_path());
+    std::ostringstream o, e;
+    code = fw::tools::runTool(args, o, e);
+    out = o.str();
+    err = e.str();
+  }
+  bool has(const char* f) const { return fs::exists(dir / f); }
+  std::string read(const std::string& f) const { return fwtest::readFile(dir / f); }
+  std::string error() const { return has(fw::files::kError) ? read(fw::files::kError) : ""; }
+};
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find("\r\n", start);
+    if (end == std::string::npos) end = text.size();
+    out.push_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+  return out;
+}
+
+std::string padded(std::string s, std::size_t w) {
+  s.resize(std::max(s.size(), w), ' ');
+  return s;
+}
+
+TEST(PorterCsv, ExportGivesTheHandWrittenFileAndTheReport) {
+  Porter p;
+  writeSheet(p / "beetles.wk1", smallMatrix());
+  p.run({"ImportExportOption=2", "FileType=4", "ExportName=@beetles.csv", "ImportExportWorkFile=@beetles.wk1"});
+  ASSERT_EQ(p.code, 0) << p.err;
+  EXPECT_EQ(p.read("beetles.csv"), kSmallCsv);
+  const auto r = lines(p.read(fw::files::kResult));
+  ASSERT_EQ(r.size(), 12u);
+  EXPECT_EQ(r[0], "");
+  EXPECT_EQ(r[1], "");
+  EXPECT_EQ(r[2], kStars31 + " Exporting Data " + kStars31);
+  EXPECT_EQ(r[3].substr(0, 11), "Fenwix, 5.0");
+  EXPECT_EQ(r[4], " 9 Mar 2026, 14:05");
+  EXPECT_EQ(r[5], "");
+  EXPECT_EQ(r[6], "     Exporting from main matrix.");
+  EXPECT_EQ(r[7], "");
+  EXPECT_EQ(r[8], "     Output file: " + padded((p / "beetles.csv").string(), 240));
+  EXPECT_EQ(r[9], "     Comma-separated values format");
+  EXPECT_EQ(r[10], "");
+  EXPECT_EQ(r[11], kStars30 + " Export completed " + kStars30);
+}
+
+TEST(PorterCsv, ImportReadsBackToTheSameNamesTypesAndValues) {
+  Porter p;
+  fwtest::writeFile(p / "beetles.csv", kSmallCsv);
+  p.run({"ImportExportOption=1", "FileType=4", "ImportName=@beetles.csv", "ModifyOption=0"});
+  ASSERT_EQ(p.code, 0) << p.err;
+  EXPECT_FALSE(p.has(fw::files::kResult));  // the comma-delimited import writes no report
+  EXPECT_FALSE(p.has(fw::files::kTemp2));
+  expectSameMatrix(readSheet(p / fw::files::kTemp), smallMatrix());
+}
+
+TEST(PorterCsv, AddInExchangeBothWaysWithoutReport) {
+  Porter p;
+  writeSheet(p / "m.wk1", smallMatrix());
+  p.run({"ImportExportOption=2", "FileType=5", "ExportName=@WORK.CSV", "ImportExportWorkFile=@m.wk1"});
+  ASSERT_EQ(p.code, 0) << p.err;
+  EXPECT_EQ(p.read(fw::files::kWorkCsv), kSmallCsv);
+  EXPECT_FALSE(p.has(fw::files::kResult));
+  // Values beyond the fixed field come back whole from their exponent form.
+  Matrix big = smallMatrix();
+  big.x(0, 0) = 123456792.0f;
+  big.x(2, 1) = -98765432.0f;
+  writeSheet(p / "big.wk1", big);
+  p.run({"ImportExportOption=2", "FileType=5", "ExportName=@TEMP.CSV", "ImportExportWorkFile=@big.wk1"});
+  ASSERT_EQ(p.code, 0) << p.err;
+  EXPECT_EQ(p.read(fw::files::kTempCsv).find('*'), std::string::npos);
+  p.run({"ImportExportOption=1", "FileType=5", "ImportName=@TEMP.CSV", "ImportExportWorkFile=@back.wk1",
+         "ModifyOption=2"});
+  ASSERT_EQ(p.code, 0) << p.err;
+  expectSameMatrix(readSheet(p / "back.wk1"), big);
+}
+
+// A 3 x 25 matrix whose values F8.3 holds exactly.
+Matrix wideMatrix() {
+  Matrix m;
+  m.arows = "Plots   ";
+  m.acols = "Species ";
+  m.allocate(3, 25);
+  m.rowname = {"A1      ", "B2      ", "C3      "};
+  for (int j = 0; j < 25; ++j) {
+    m.colname[j] = padded("Sp" + std::to_string(j + 1), 8);
+    for (int i = 0; i < 3; ++i) m.x(i, j) = (i - 1) * 125.5f + j * 0.125f;
+  }
+  m.vartype = std::string(25, 'Q');
+  return m;
+}
+
+TEST(PorterOld, ExportAndImportOfTwentyFiveColumns) {
+  Porter p;
+  Matrix m = wideMatrix();
+  m.vartype[3] = 'C';  // the format carries no types: it comes back as Q
+  writeSheet(p / "wide.wk1", m);
+  p.run({"ImportExportOption=2", "FileType=0", "ExportName=@wide.txt", "ImportExportWorkFile=@wide.wk1"});
+  ASSERT_EQ(p.code, 0) << p.err;
+  const auto f = lines(p.read("wide.txt"));
+  ASSERT_EQ(f.size(), 4u + 3 * 4 + 25);
+  EXPECT_EQ(f[0], "  3Plots   ");
+  EXPECT_EQ(f[1], " 25Species ");
+  EXPECT_EQ(f[2], padded("(A8, 3(/10F8.3))", 68));
+  EXPECT_EQ(f[3], padded("(A8, 1(/10F8.3))", 68));
+  EXPECT_EQ(f[4], "A1      ");
+  EXPECT_EQ(f[5], "-125.500-125.375-125.250-125.125-125.000-124.875-124.750-124.625-124.500-124.375");
+  EXPECT_EQ(f[7], "-123.000-122.875-122.750-122.625-122.500");
+  EXPECT_EQ(f[12], "C3      ");
+  EXPECT_EQ(f[16], "Sp1     ");
+  EXPECT_NE(p.read(fw::files::kResult).find("     Old Fenwix format\r\n"), std::string::npos);
+
+  p.run({"ImportExportOption=1", "FileType=0", "ImportName=@wide.txt", "ModifyOption=0"});
+  ASSERT_EQ(p.code, 0) << p.err;
+  expectSameMatrix(readSheet(p / fw::files::kTemp), wideMatrix());
+  EXPECT_FALSE(p.has(fw::files::kTemp2));
+  const std::string r = p.read(fw::files::kResult);
+  EXPECT_NE(r.find(kStars31 + " Importing Data " + kStars31), std::string::npos);
+  EXPECT_NE(r.find("     Importing into main matrix.\r\n"), std::string::npos);
+  EXPECT_NE(r.find("\r\n" + kStars30 + " Import completed " + kStars30 + "\r\n"), std::string::npos);
+}
+
+TEST(PorterOld, ValuesBeyondTheFieldAreCountedInTheReport) {
+  Porter p;
+  Matrix m = wideMatrix();
+  m.x(0, 0) = 12345.6f;
+  m.x(2, 24) = -1000.0f;
+  writeSheet(p / "wide.wk1", m);
+  p.run({"ImportExportOption=2", "FileType=0", "ExportName=@wide.txt", "ImportExportWorkFile=@wide.wk1"});
+  ASSERT_EQ(p.code, 0) << p.err;
+  EXPECT_EQ(lines(p.read("wide.txt"))[5].substr(0, 8), "********");
+  EXPECT_NE(p.read(fw::files::kResult)
+                .find("\r\n     2 values were too large for their field and were written as asterisks.\r\n"),
+            std::string::npos);
+}
+
+TEST(PorterOld, MoreThan999ColumnsAreRefusedBeforeAnythingIsWritten) {
+  Porter p;
+  Matrix m;
+  m.arows = "Rows";
+  m.acols = "Columns";
+  m.allocate(2, 1000);
+  for (int j = 0; j < 1000; ++j) m.colname[j] = "c" + std::to_string(j);
+  m.rowname = {"r1", "r2"};
+  m.vartype.assign(1000, 'Q');
+  writeSheet(p / "huge.wk1", m);
+  fwtest::writeFile(p / "keep.txt", "an older export\r\n");
+  p.run({"ImportExportOption=2", "FileType=0", "ExportName=@keep.txt", "ImportExportWorkFile=@huge.wk1"});
+  EXPECT_EQ(p.code, 1);
+  EXPECT_EQ(p.error(), "Error with export file.\r\nMatrix too large.\r\n");
+  EXPECT_EQ(p.read("keep.txt"), "an older export\r\n");
+}
+
+const std::string kTwoBlocks =
+    "  2Plots   \r\n"
+    "  3Species \r\n"
+    "(A8,3F6.1)\r\n"
+    "(A8,3F6.1)\r\n"
+    "North    1.0   2.0   3.0\r\n"
+    "South    4.0   5.0   6.0\r\n"
+    "Acer\r\nBetula\r\nCarex\r\n"
+    "  2Plots   \r\n"
+    "  1Soil    \r\n"
+    "(F6.2)\r\n"
+    "C\r\n"
+    "  1.00\r\n"
+    "  2.00\r\n"
+    "pH\r\n";
+
+TEST(PorterOld, SecondBlockBecomesTheSecondMatrixOnlyFromAMainImport) {
+  Porter p;
+  fwtest::writeFile(p / "two.txt", kTwoBlocks);
+  p.run({"ImportExportOption=1", "FileType=0", "ImportName=@two.txt", "ModifyOption=0"});
+  ASSERT_EQ(p.code, 0) << p.err;
+  const Matrix second = readSheet(p / fw::files::kTemp2);
+  EXPECT_EQ(second.rowname, (std::vector<std::string>{"North   ", "South   "}));
+  EXPECT_EQ(second.colname, (std::vector<std::string>{"pH      "}));
+  EXPECT_EQ(second.vartype.substr(0, 1), "C");
+  EXPECT_EQ(second.xmat, (std::vector<float>{1.0f, 2.0f}));
+  EXPECT_EQ(readSheet(p / fw::files::kTemp).xmat, (std::vector<float>{1, 2, 3, 4, 5, 6}));
+
+  // Into the second matrix: the first block is TEMP2.WK1 and stays so.
+  p.run({"ImportExportOption=1", "FileType=0", "ImportName=@two.txt", "ModifyOption=1"});
+  ASSERT_EQ(p.code, 0) << p.err;
+  EXPECT_FALSE(p.has(fw::files::kTemp));
+  EXPECT_EQ(readSheet(p / fw::files::kTemp2).xmat, (std::vector<float>{1, 2, 3, 4, 5, 6}));
+  EXPECT_NE(p.read(fw::files::kResult).find("     Warning: the second matrix in the file was not imported:"),
+            std::string::npos);
+
+  // A block that fits neither count of the first is skipped with the warning.
+  std::string odd = kTwoBlocks;
+  odd.replace(odd.find("  2Plots   \r\n  1Soil"), 3, "  7");
+  fwtest::writeFile(p / "odd.txt", odd);
+  p.run({"ImportExportOption=1", "FileType=0", "ImportName=@odd.txt", "ModifyOption=0"});
+  ASSERT_EQ(p.code, 0) << p.err;
+  EXPECT_TRUE(p.has(fw::files::kTemp));
+  EXPECT_FALSE(p.has(fw::files::kTemp2));
+  EXPECT_NE(p.read(fw::files::kResult).find("its 7 rows match neither the rows nor the columns"), std::string::npos);
+}
+
+// Which files each combination of direction, format and matrix writes, or which
+// error it reports. FileType and ModifyOption are the settings' zero-based values.
+TEST(PorterOptions, DirectionFormatAndMatrixMatrix) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> settings;
+    std::string error;                    // the error file, empty on success
+    std::vector<const char*> present;     // files written
+    std::vector<const char*> absent;
+  };
+  const std::string notRecognized = "Options from Fenwix options file not recognized\r\n";
+  const std::string notYet = "Routine not yet written.\r\n";
+  const std::vector<std::string> imp = {"ImportExportOption=1", "ImportName=@in.csv"};
+  const std::vector<std::string> exp = {"ImportExportOption=2", "ExportName=@out.txt", "ImportExportWorkFile=@m.wk1"};
+  auto with = [](std::vector<std::string> base, std::initializer_list<std::string> more) {
+    base.insert(base.end(), more);
+    return base;
+  };
+  const Case cases[] = {
+      {"direction 0", {"ImportExportOption=0", "FileType=4"}, notRecognized, {}, {fw::files::kTemp, fw::files::kResult}},
+      {"direction 3", {"ImportExportOption=3", "FileType=4"}, notRecognized, {}, {fw::files::kTemp}},
+      {"import csv, main", with(imp, {"FileType=4", "ModifyOption=0", "ImportExportWorkFile=@x.wk1"}), "",
+       {fw::files::kTemp}, {fw::files::kTemp2, "x.wk1", fw::files::kResult}},
+      {"import csv, second", with(imp, {"FileType=4", "ModifyOption=1"}), "", {fw::files::kTemp2}, {fw::files::kTemp}},
+      {"import csv, matrix 3", with(imp, {"FileType=4", "ModifyOption=2"}), "Error reading Fenwix options file\r\n",
+       {}, {fw::files::kTemp, fw::files::kTemp2}},
+      {"import exchange, matrix 3", with(imp, {"FileType=5", "ModifyOption=2", "ImportExportWorkFile=@x.wk1"}), "",
+       {"x.wk1"}, {fw::files::kTemp, fw::files::kTemp2, fw::files::kResult}},
+      {"import missing file", {"ImportExportOption=1", "FileType=4", "ImportName=@none.csv"},
+       "Error with import file.\r\nCould not find or open input file.\r\n", {}, {fw::files::kTemp}},
+      {"import compact", with(imp, {"FileType=1"}), "Program flow should never come here.\r\n", {}, {}},
+      {"import condensed", with(imp, {"FileType=2"}), notYet, {}, {}},
+      {"import list", with(imp, {"FileType=3"}), notYet, {}, {}},
+      {"import format 7", with(imp, {"FileType=6"}), notRecognized, {}, {}},
+      {"import damaged", {"ImportExportOption=1", "FileType=4", "ImportName=@bad.csv"},
+       "Error reading main matrix.\r\n Row:     2\r\nData read error.\r\n", {}, {}},
+      {"export csv", with(exp, {"FileType=4"}), "", {"out.txt", fw::files::kResult}, {fw::files::kTemp}},
+      {"export exchange", with(exp, {"FileType=5"}), "", {"out.txt"}, {fw::files::kResult}},
+      {"export old", with(exp, {"FileType=0"}), "", {"out.txt", fw::files::kResult}, {}},
+      {"export compact", with(exp, {"FileType=1"}), notYet, {fw::files::kResult}, {}},
+      {"export condensed", with(exp, {"FileType=2"}), notYet, {}, {}},
+      {"export list", with(exp, {"FileType=3"}), notYet, {}, {}},
+      {"export format 7", with(exp, {"FileType=6"}), notRecognized, {fw::files::kResult}, {}},
+      {"export missing worksheet", {"ImportExportOption=2", "FileType=4", "ExportName=@out.txt",
+                                    "ImportExportWorkFile=@none.wk1"},
+       "Error reading main matrix.\r\nCould not find or open input file.\r\n", {}, {fw::files::kResult}},
+      {"export second, missing", {"ImportExportOption=2", "FileType=4", "ExportName=@out.txt", "ModifyOption=1"},
+       "Error reading second matrix.\r\nCould not find or open input file.\r\n", {}, {}},
+      {"export default, matrix 3", {"ImportExportOption=2", "FileType=4", "ExportName=@out.txt", "ModifyOption=2"},
+       "Error reading Fenwix options file\r\n", {}, {}},
+      {"export into no folder", {"ImportExportOption=2", "FileType=4", "ExportName=@no/out.txt",
+                                 "ImportExportWorkFile=@m.wk1"},
+       "Error with export file.\r\nError opening output file.\r\n", {}, {fw::files::kResult}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Porter p;
+    fwtest::writeFile(p / "in.csv", kSmallCsv);
+    fwtest::writeFile(p / "bad.csv", "3,S\r\n2,T\r\n,Q,Q\r\n,a,b\r\nr1,1,2\r\nr2,,2\r\nr3,1,2\r\n");
+    writeSheet(p / "m.wk1", smallMatrix());
+    p.run(c.settings);
+    EXPECT_EQ(p.error(), c.error);
+    EXPECT_EQ(p.code, c.error.empty() ? 0 : 1) << p.err;
+    for (const char* f : c.present) EXPECT_TRUE(p.has(f)) << f;
+    for (const char* f : c.absent) EXPECT_FALSE(p.has(f)) << f;
+  }
+}
+
+TEST(PorterOptions, SecondStageExportsReadTheWorkMatrix) {
+  // With DCARA set the export reads WORK.WK1 whatever the matrix and the named
+  // worksheet say (the second stage itself is not part of this engine).
+  Porter p;
+  writeSheet(p / "main.wk1", smallMatrix());
+  writeSheet(p / "other.wk1", wideMatrix());
+  p.run({"ImportExportOption=2", "FileType=4", "DCARA=2", "ModifyOption=1", "ExportName=@out.csv",
+         "ImportExportWorkFile=@other.wk1"},
+        p / "main.wk1");
+  EXPECT_FALSE(p.has(fw::files::kError));
+  EXPECT_EQ(p.read("out.csv"), kSmallCsv);
+}
+
+}  // namespace
