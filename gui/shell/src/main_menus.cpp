@@ -99,8 +99,9 @@ void TMainForm::CreateMenus() {
   QMenu* exportM = AddMenu(file, "ExportMatrix", "&Export Matrix...");
   pending(exportM, {{"ExportMainMatrix", "&Main Matrix"}, {"ExportSecondMatrix", "&Second Matrix"}});
   QMenu* sw = AddMenu(file, "SwitchMatrix", "S&witch Matrix...");
-  pending(sw, {{"MainToSecond", "&Main To Second"}, {"SecondToMain", "&Second To Main"},
-               {"SwapMainAndSecond", "S&wap Main And Second"}});
+  AddItem(sw, "MainToSecond", "&Main To Second", [this] { SwitchAMatrix(0); });
+  AddItem(sw, "SecondToMain", "&Second To Main", [this] { SwitchAMatrix(1); });
+  AddItem(sw, "SwapMainAndSecond", "S&wap Main And Second", [this] { SwitchAMatrix(2); });
   file->addSeparator();
   QMenu* print = AddMenu(file, "Print1", "&Print...");
   pending(print, {{"PrintMain", "&Main"}, {"PrintSecond", "&Second"}, {"PrintGraphRow", "&Graph Row"},
@@ -109,7 +110,7 @@ void TMainForm::CreateMenus() {
   AddPending(file, "PrintSetup", "Pri&nt Setup...");
   AddItem(file, "Font", "&Font...", [this] { FontClick(); });
   AddPending(file, "MemoryRequirements", "&Memory Requirements");
-  AddPending(file, "Delete1", "De&lete File");
+  AddItem(file, "Delete1", "De&lete File", [this] { Delete1Click(); });
   file->addSeparator();
   AddItem(file, "Exit1", "E&xit", [this] { QMainWindow::close(); });
 

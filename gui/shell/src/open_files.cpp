@@ -63,7 +63,7 @@ bool TMainForm::FileBlocked(const std::string& path) {
 // A run file of the working folder is never opened itself (the next run rewrites it): the
 // user may keep a copy under another name. True when the file was such a run file.
 bool TMainForm::OfferCopyOfRunFile(const std::string& file) {
-  if (!shell::IsRunFile(file) || !shell::SameFile(shell::FolderPart(file), StartInFolder)) return false;
+  if (!shell::IsRunFile(file)) return false;
   if (services.messages->Show(Q(shell::RunFileCopyMessage(file)), MsgIcon::Confirmation, MsgButtons::YesNo) != mrYes)
     return true;
   FileDialogSpec spec;
@@ -195,7 +195,7 @@ void TMainForm::OpenAMatrixClick(int tag) {
     if (!chosen) return;
     const std::string file = chosen->toStdString();
     if (OfferCopyOfRunFile(file)) return;
-    if (shell::IsReservedName(file) && shell::SameFile(shell::FolderPart(file), StartInFolder)) {
+    if (shell::IsReservedName(file)) {
       const int answer = services.messages->Show(Q(shell::ReservedNameMessage(file)), MsgIcon::Warning,
                                                  MsgButtons::YesNoCancel, shell::kReservedNameHelpContext);
       if (answer == mrYes) continue;
@@ -284,7 +284,7 @@ void TMainForm::OpenATextClick(int tag) {
     if (!chosen) return;
     const std::string file = chosen->toStdString();
     if (OfferCopyOfRunFile(file)) return;
-    if (shell::IsReservedName(file) && shell::SameFile(shell::FolderPart(file), StartInFolder)) {
+    if (shell::IsReservedName(file)) {
       const int answer = services.messages->Show(Q(shell::ReservedNameMessage(file)), MsgIcon::Warning,
                                                  MsgButtons::YesNoCancel, shell::kReservedNameHelpContext);
       if (answer == mrYes) continue;

@@ -74,6 +74,13 @@ class TMainForm : public QMainWindow {
   void CloseAClick(int tag);
   bool FileBlocked(const std::string& path);
   bool OfferCopyOfRunFile(const std::string& file);
+  bool CopyFile(const std::string& source, const std::string& target);
+
+  // ---- Switching the matrices between the Main and Second windows; deleting a file.
+  void SwitchAMatrix(int tag);  // 0 Main To Second, 1 Second To Main, 2 Swap
+  void RenameWorkCopies();
+  void SwapMatrixRecords();
+  void Delete1Click();
 
   // ---- Unsaved-work guards (the Save, Append and Discard choices come with the save commands).
   bool ModifiedOK(int index);

@@ -1,0 +1,157 @@
+// Moving the matrices between the Main and Second windows (File > Switch Matrix), copying
+// files with the runner's checks, and File > Delete File. A matrix shown from a working
+// copy takes the working copy of the slot it moves to, because every run rewrites
+// WORK.WK1 from the main matrix and WORK2.WK1 from the second.
+#include <QMdiArea>
+
+#include <filesystem>
+#include <vector>
+
+#include "fenwix/gui/main_form.h"
+#include "fenwix/gui/matrix_form.h"
+#include "fenwix/gui/matrix_model.h"
+#include "fenwix/shell/runner_core.h"
+#include "fenwix/workfiles.h"
+
+namespace fw::gui {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kDeleteHelpContext = 1013;
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+class CopyHost final : public shell::RunnerHost {
+ public:
+  explicit CopyHost(MessageService& m) : m_(m) {}
+  void showError(const std::string& text) override { m_.Show(Q(text), MsgIcon::Error, MsgButtons::Ok); }
+  bool askYesNo(const std::string& text) override {
+    return m_.Show(Q(text), MsgIcon::Warning, MsgButtons::YesNo) == mrYes;
+  }
+  bool writeOptions(const fs::path&, std::string&) override { return false; }
+  void setImportOptions(const std::string&, const std::string&) override {}
+
+ private:
+  MessageService& m_;
+};
+
+// The matrix window of a record now reads `file` (a byte-for-byte copy of what it showed).
+void PointWindowAt(TChildParams& r, const std::string& file) {
+  if (auto* m = qobject_cast<TMatrixForm*>(r.Form)) {
+    m->Sheet.WkFileName = file;
+    m->Model->Reset(m->Model->rowCount(), m->Model->columnCount());
+  }
+}
+
+}  // namespace
+
+bool TMainForm::CopyFile(const std::string& source, const std::string& target) {
+  CopyHost host(*services.messages);
+  shell::EngineRunner runner(ExecutablePath, StartInFolder, host);
+  return runner.copyFile(source, target);
+}
+
+void TMainForm::RenameWorkCopies() {
+  TChildParams& m = ChildParams[kMain];
+  TChildParams& s = ChildParams[kSecond];
+  const std::string work = StartInFolder + files::kWork;
+  const std::string work2 = StartInFolder + files::kWork2;
+  if (m.ShortName == files::kWork && CopyFile(work, work2)) {
+    m.ShortName = files::kWork2;
+    m.FileName = work2;
+    PointWindowAt(m, work2);
+  }
+  if (s.ShortName == files::kWork2 && CopyFile(work2, work)) {
+    s.ShortName = files::kWork;
+    s.FileName = work;
+    PointWindowAt(s, work);
+  }
+}
+
+void TMainForm::SwapMatrixRecords() {
+  TChildParams& a = ChildParams[kMain];
+  TChildParams& b = ChildParams[kSecond];
+  TChildParams t = a;
+  auto moveContent = [](TChildParams& to, const TChildParams& from) {
+    to.Form = from.Form;
+    to.FileName = from.FileName;
+    to.ShortName = from.ShortName;
+    to.ColWidth = from.ColWidth;
+    to.RowHeight = from.RowHeight;
+    to.NumCols = from.NumCols;
+    to.NumRows = from.NumRows;
+    to.ColEntity = from.ColEntity;
+    to.RowEntity = from.RowEntity;
+    to.RowNames = from.RowNames;
+    to.ColNames = from.ColNames;
+    to.ColTypes = from.ColTypes;
+    to.Temporary = from.Temporary;
+    to.Editing = from.Editing;
+  };
+  moveContent(a, b);
+  moveContent(b, t);
+}
+
+void TMainForm::SwitchAMatrix(int tag) {
+  TChildParams& m = ChildParams[kMain];
+  TChildParams& s = ChildParams[kSecond];
+  if (tag == 2 && m.ShortName == files::kWork && s.ShortName == files::kWork2) {
+    // Both shown from working copies: the copies exchange their contents and names.
+    const std::string work = StartInFolder + files::kWork;
+    const std::string work2 = StartInFolder + files::kWork2;
+    const std::string temp2 = StartInFolder + files::kTemp2;
+    if (!CopyFile(work, temp2) || !CopyFile(work2, work) || !CopyFile(temp2, work2)) return;
+    m.ShortName = files::kWork2, m.FileName = work2;
+    s.ShortName = files::kWork, s.FileName = work;
+    PointWindowAt(m, work2);
+    PointWindowAt(s, work);
+  } else {
+    RenameWorkCopies();
+  }
+  SwapMatrixRecords();
+  // The moved windows take the place of their new slot and name it in their caption.
+  const std::vector<int> moved = tag == 0 ? std::vector<int>{kSecond}
+                                 : tag == 1 ? std::vector<int>{kMain}
+                                            : std::vector<int>{kSecond, kMain};
+  for (int k : moved) {
+    CurrentChild = &ChildParams[static_cast<std::size_t>(k)];
+    if (auto* form = MatrixFormOf(k)) form->PositionWindow();
+  }
+  UpdatePanels();
+  UpdateMenus();
+}
+
+void TMainForm::Delete1Click() {
+  for (;;) {
+    FileDialogSpec spec;
+    spec.title = QStringLiteral("Delete File");
+    spec.filter = QStringLiteral("All files (*.*)|*.*");
+    spec.folder = Q(shell::GetDefaultPath(Paths));
+    spec.helpContext = kDeleteHelpContext;
+    const std::optional<QString> chosen = services.files->Open(spec);
+    if (!chosen) return;
+    const std::string file = chosen->toStdString();
+    std::vector<std::string> open;
+    for (const TChildParams& p : ChildParams)
+      if (p.Form) open.push_back(p.FileName);
+    std::string refusal;
+    if (shell::IsReservedName(file)) refusal = shell::ReservedNameMessage(file);
+    else if (shell::FileInUse(file, open)) refusal = shell::FileInUseMessage(file);
+    if (!refusal.empty()) {
+      if (services.messages->Show(Q(refusal), MsgIcon::Warning, MsgButtons::YesNoCancel,
+                                  shell::kReservedNameHelpContext) == mrYes)
+        continue;
+      return;
+    }
+    if (services.messages->Show(Q("Delete file\r\r" + file), MsgIcon::Confirmation, MsgButtons::OkCancel) != mrOk)
+      return;
+    std::error_code ec;
+    if (!fs::remove(file, ec))
+      services.messages->Show(Q(shell::FileAccessErrorMsg(file)), MsgIcon::Error, MsgButtons::Ok);
+    return;
+  }
+}
+
+}  // namespace fw::gui

@@ -1,0 +1,97 @@
+// File > Switch Matrix and File > Delete File: the windows move between the Main and
+// Second slots with their files and names, working copies follow the slot, and files in
+// use or of the run are not deleted.
+#include <QAction>
+#include <QLabel>
+
+#include <filesystem>
+
+#include "fenwix/gui/main_form.h"
+#include "fenwix/gui/matrix_form.h"
+#include "fenwix/workfiles.h"
+#include "fw_test.h"
+#include "gui_fakes.h"
+
+namespace {
+
+using namespace fw::gui;
+namespace fs = std::filesystem;
+
+class SwitchTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fwgui::App();
+    fs::copy_file(fwtest::sourceDir() / "samples" / "gradients.wk1", work / "gradients.wk1");
+    fs::copy_file(fwtest::sourceDir() / "samples" / "gradients_env.wk1", work / "env.wk1");
+    form = std::make_unique<TMainForm>(f.services(), MainFormOptions{work.path().string(), {}});
+    form->show();
+    ASSERT_TRUE(form->FormShow());
+    form->Settings.MainOptions.SuppressOpeningMsg = true;
+  }
+  void TearDown() override {
+    form->close();
+    QApplication::processEvents();
+  }
+  void Open(int kind, const fs::path& file) {
+    form->ChildParams[static_cast<std::size_t>(kind)].FileName = file.string();
+    form->OpenAMatrix(kind);
+    form->UpdateMenus();
+  }
+  fwtest::TempDir work;
+  fwgui::Fakes f;
+  std::unique_ptr<TMainForm> form;
+};
+
+TEST_F(SwitchTest, MainToSecondAndSwap) {
+  Open(kMain, work / "gradients.wk1");
+  TMatrixForm* window = form->MatrixFormOf(kMain);
+  form->MenuItem(QStringLiteral("MainToSecond"))->trigger();
+  EXPECT_EQ(form->ChildParams[kMain].Form, nullptr);
+  EXPECT_EQ(form->MatrixFormOf(kSecond), window);
+  EXPECT_EQ(window->Params, &form->ChildParams[kSecond]);
+  EXPECT_EQ(window->windowTitle(), QStringLiteral("Second - gradients.wk1"));
+  EXPECT_EQ(form->ChildParams[kSecond].NumCols, 12);
+  EXPECT_EQ(form->ChildParams[kSecond].Panel->text(), QStringLiteral(" Second:gradients.wk1"));
+  EXPECT_TRUE(form->MenuItem(QStringLiteral("SecondToMain"))->isEnabled());
+
+  Open(kMain, work / "env.wk1");
+  form->SwitchAMatrix(2);
+  EXPECT_EQ(form->ChildParams[kMain].Form, window);
+  EXPECT_EQ(form->ChildParams[kMain].ShortName, "gradients.wk1");
+  EXPECT_EQ(form->ChildParams[kSecond].ShortName, "env.wk1");
+  EXPECT_EQ(form->ChildParams[kSecond].NumCols, 2);
+  EXPECT_EQ(form->MatrixFormOf(kMain)->CellText(9, 4), QStringLiteral("42"));
+}
+
+TEST_F(SwitchTest, WorkingCopyFollowsItsSlot) {
+  // The main matrix shown from WORK.WK1 moves into WORK2.WK1 before it becomes the second.
+  fs::copy_file(work / "gradients.wk1", work / fw::files::kWork);
+  Open(kMain, work / fw::files::kWork);
+  ASSERT_EQ(form->ChildParams[kMain].ShortName, fw::files::kWork);
+  Open(kSecond, work / "env.wk1");
+  form->SwitchAMatrix(2);
+  const TChildParams& second = form->ChildParams[kSecond];
+  EXPECT_EQ(second.ShortName, fw::files::kWork2);
+  EXPECT_EQ(fwtest::readFile(work / fw::files::kWork2), fwtest::readFile(work / "gradients.wk1"));
+  EXPECT_EQ(form->MatrixFormOf(kSecond)->CellText(9, 4), QStringLiteral("42"));
+  EXPECT_EQ(form->ChildParams[kMain].ShortName, "env.wk1");
+}
+
+TEST_F(SwitchTest, DeleteRefusesFilesInUseAndRunFiles) {
+  Open(kMain, work / "gradients.wk1");
+  fwtest::writeFile(work / "old.txt", "x");
+  fwtest::writeFile(work / fw::files::kOptions, "options");
+  f.files.answers = {QString::fromStdString((work / "gradients.wk1").string()),
+                     QString::fromStdString((work / fw::files::kOptions).string()),
+                     QString::fromStdString((work / "old.txt").string())};
+  f.messages.answers = {mrYes, mrYes, mrOk};  // choose again, choose again, confirm
+  form->Delete1Click();
+  EXPECT_TRUE(f.messages.shown[0].contains(QStringLiteral("is currently in use by FENWIX")));
+  EXPECT_TRUE(f.messages.shown[1].contains(QStringLiteral("is a reserved name used by FENWIX")));
+  EXPECT_TRUE(f.messages.shown[2].startsWith(QStringLiteral("Delete file")));
+  EXPECT_TRUE(fs::exists(work / "gradients.wk1"));
+  EXPECT_TRUE(fs::exists(work / fw::files::kOptions));
+  EXPECT_FALSE(fs::exists(work / "old.txt"));
+}
+
+}  // namespace
