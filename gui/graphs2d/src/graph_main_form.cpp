@@ -4,6 +4,10 @@
 #include "fenwix/graph/graph_main_form.h"
 
 #include <QCloseEvent>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QToolTip>
 #include <QMenuBar>
 #include <QMetaObject>
 #include <QPainter>
@@ -21,6 +25,10 @@ namespace {
 constexpr int kToolbarHeight = 30;
 constexpr int kButtonSize = 26;
 constexpr int kGroupGap = 8;
+// Room right of the preferences button when the window is at its narrowest.
+constexpr int kMinWidthMargin = 14;
+// How long a point's hint stays, in milliseconds.
+constexpr int kPointHintMs = 2500;
 
 }  // namespace
 
@@ -34,6 +42,14 @@ void TScatterPlot::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   QtCanvas canvas(painter, logicalDpiY());
   owner_.PaintPlot(canvas, false);
+}
+
+void TScatterPlot::mousePressEvent(QMouseEvent* event) {
+  owner_.PaintBoxMouseDown(event->button(), {int(event->position().x()), int(event->position().y())});
+}
+
+void TScatterPlot::mouseReleaseEvent(QMouseEvent* event) {
+  owner_.PaintBoxMouseUp(event->button(), {int(event->position().x()), int(event->position().y())});
 }
 
 TGraphMainForm::TGraphMainForm(GraphWindowHost& host, QWidget* parent) : QMainWindow(parent), host_(host) {
@@ -101,8 +117,12 @@ void TGraphMainForm::CreateToolbar() {
   gap();
   for (const auto& [name, text, hint] : {std::tuple{"RotateSpeedButton", "Ro", "Rotate"},
                                          std::tuple{"PreferencesSpeedButton", "Pr", "Preferences"},
-                                         std::tuple{"PrintSpeedButton", "Pt", "Print"}})
-    button(name, text, hint, false)->setEnabled(false);
+                                         std::tuple{"PrintSpeedButton", "Pt", "Print"}}) {
+    QToolButton* b = button(name, text, hint, false);
+    b->setEnabled(false);
+    // The window is never narrower than the toolbar up to its preferences button.
+    if (std::string_view(name) == "PreferencesSpeedButton") minToolbarWidth_ = b->geometry().right() + 1 + kMinWidthMargin;
+  }
   gap();
   for (const auto& [name, text, hint] :
        {std::tuple{"CorrelationsMainSpeedButton", "CM", "Correlations with main matrix"},
@@ -111,6 +131,7 @@ void TGraphMainForm::CreateToolbar() {
     button(name, text, hint, true)->setEnabled(false);
   gap();
   auto* cutoff = new QToolButton(panel_);
+  cutoffButton_ = cutoff;
   cutoff->setObjectName(QStringLiteral("VariableCutoffButton"));
   cutoff->setToolTip(QStringLiteral("Cutoff r2 value for joint plot"));
   cutoff->setGeometry(x, 2, 2 * kButtonSize, kButtonSize);
@@ -359,6 +380,7 @@ void TGraphMainForm::CreateScatterPlot(int kind) {
   // Point labels are drawn with the points; they exist for both files from here on.
   Files.LabelsCreated = {true, Graph.ColPoints.has_value()};
   Kit().Styles = PointStylesOf(host_.GraphOptions().GraphOptions);
+  SetHint();
 }
 
 void TGraphMainForm::PaintPlot(Canvas& canvas, bool bw) {
@@ -516,6 +538,74 @@ void TGraphMainForm::ReflectionSpeedButtonClick(int tag) {
   UpdateAxis();
 }
 
+// ---- Mouse labelling of single points ----------------------------------------------------------
+
+void TGraphMainForm::PaintBoxMouseDown(Qt::MouseButton button, Point at) {
+  GraphKit& kit = Kit();
+  if (kit.RunBusy || !plot_ || !plot_->isVisible()) return;
+  kit.RunBusy = true;
+  pointHit_ = false;
+  PaintBoxLabelToggle(button, true, at);
+  kit.RunBusy = false;
+}
+
+void TGraphMainForm::PaintBoxMouseUp(Qt::MouseButton button, Point at) {
+  if (!plot_ || !plot_->isVisible()) return;
+  if (button == Qt::LeftButton) PaintBoxLabelToggle(button, false, at);
+  // A right click on empty space opens the point labelling dialog, which comes with the small graph dialogs.
+}
+
+void TGraphMainForm::PaintBoxLabelToggle(Qt::MouseButton button, bool act, Point at) {
+  const shell::TGraphOptions& o = host_.GraphOptions().GraphOptions;
+  for (int f = 0; f < 2; ++f) {
+    const bool plotted = f == 0 ? o.PlotPointsRow : o.PlotPointsCol;
+    const bool labelled = f == 0 ? o.LabelPointsRow : o.LabelPointsCol;
+    if (!plotted || (button == Qt::RightButton && labelled)) continue;
+    const std::vector<GraphPoint>& list = f == 0 ? Graph.RowPoints : *Graph.ColPoints;
+    for (int i : PointsHit(layout_, Graph, o, f, at)) {
+      pointHit_ = true;
+      if (!act) {
+        SetHint();
+      } else if (button == Qt::RightButton) {
+        std::vector<bool>& shown = Files.LabelShown[f];
+        shown.resize(list.size(), false);
+        shown[i] = !shown[i];
+        Files.LabelsToggled[f] = true;
+        plot_->update();
+      } else if (button == Qt::LeftButton) {
+        const GraphPoint& p = list[i];
+        QString hint = QString::fromStdString(PointHintText(p.Name, p.Coord[Graph.ShownAxes[0]], p.Coord[Graph.ShownAxes[1]]));
+        hint.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        plot_->setToolTip(hint);
+        QToolTip::showText(QCursor::pos(), hint, plot_, {}, kPointHintMs);
+      }
+    }
+  }
+}
+
+void TGraphMainForm::SetHint() {
+  if (!plot_) return;
+  const shell::TGraphOptions& o = host_.GraphOptions().GraphOptions;
+  QString hint = o.ShowHints ? QString::fromLatin1(ScatterHintText(o)) : QString();
+  hint.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  plot_->setToolTip(hint);
+}
+
+bool TGraphMainForm::EntitiesMatchMatrix(int matrix) {
+  if (host_.MatrixRows(matrix) == Files.PointCount[0]) return true;
+  host_.ShowError(EntitiesMismatchMsg(host_.MatrixName(matrix), host_.MatrixRows(matrix), Files.PointCount[0]));
+  return false;
+}
+
+void TGraphMainForm::keyPressEvent(QKeyEvent* event) {
+  if (Kit().LabelEditing) return;
+  if (event->key() == Qt::Key_Escape) {
+    Kit().AbortFlag = 1;  // the Abort button's request
+    return;
+  }
+  QMainWindow::keyPressEvent(event);
+}
+
 // ---- Toolbar state ---------------------------------------------------------------------------
 
 void TGraphMainForm::UpdateButtons() {
@@ -526,6 +616,7 @@ void TGraphMainForm::UpdateButtons() {
   scalingButtons_[1]->setEnabled(!Graph.RankMode);
   scalingItems_[1]->setEnabled(!Graph.RankMode);
   simpleItem_->setEnabled(true);
+  cutoffButton_->setText(QString::fromStdString(host_.GraphOptions().VariableCutoff));
   (void)visible;
 }
 
@@ -533,6 +624,7 @@ void TGraphMainForm::SetToolBar() {
   const int h = ToolbarHeight();
   panel_->setVisible(h > 0);
   panel_->resize(panel_->width(), h);
+  setMinimumWidth(h > 0 ? minToolbarWidth_ : 0);
 }
 
 void TGraphMainForm::SetBackgroundColors() {

@@ -24,6 +24,12 @@ class MainFormGraphHost final : public graph::GraphWindowHost, public graph::Gra
     return MainForm->ChildParams[kCol].FileName;
   }
   bool SecondMatrixOpen() const override { return MainForm && MainForm->ChildParams[kSecond].Form; }
+  std::string MatrixName(int which) const override {
+    return MainForm ? MainForm->ChildParams[which == 0 ? kMain : kSecond].Name : std::string();
+  }
+  int MatrixRows(int which) const override {
+    return MainForm ? MainForm->ChildParams[which == 0 ? kMain : kSecond].NumRows : 0;
+  }
   shell::GraphOptionsSection& GraphOptions() override {
     static shell::GraphOptionsSection fallback;
     return MainForm ? MainForm->Settings.Graph.Graph : fallback;

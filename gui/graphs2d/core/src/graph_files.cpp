@@ -41,6 +41,11 @@ std::string InvalidGraphFileMsg(const std::string& fileName, int line) {
   return fileName + " invalid graph file. \rError in line " + std::to_string(line);
 }
 
+std::string EntitiesMismatchMsg(const std::string& matrixName, int matrixRows, int pointCount) {
+  return matrixName + " matrix rows of \"" + std::to_string(matrixRows) + "\" does not match graph file rows of \"" +
+         std::to_string(pointCount) + "\".";
+}
+
 bool ReadGraph(OrdinationGraph& g, GraphFilesState& s, int index, const std::string& fileName,
                const ErrorSink& error, const AbortPoll& abort) {
   const bool rows = index == 0;
@@ -132,6 +137,8 @@ bool ReadGraphFiles(OrdinationGraph& g, GraphFilesState& s, const std::string& r
                     const std::optional<std::string>& colFile, const ErrorSink& error, const AbortPoll& abort) {
   g.BiplotLines = false;
   s.LabelsCreated = {false, false};
+  s.LabelsToggled = {false, false};
+  s.LabelShown = {};
   s.HasAxis3 = false;
   s.SpeciesDisplay = SpeciesAs::Points;
   g.RowPoints.clear();

@@ -2,6 +2,7 @@
 // canvases, using the layout as it stands.
 #include "fenwix/graph/scatter_draw.h"
 
+#include <charconv>
 #include <cmath>
 
 #include "fenwix/graph/legend.h"
@@ -16,6 +17,8 @@ constexpr int kTickLength = 4;
 constexpr int kLabelGap = 6;
 // Every-other-tick labelling starts at this many intervals.
 constexpr int kEveryOtherMinIntervals = 5;
+// Significant digits of the coordinates in a point's hint.
+constexpr int kHintDigits = 5;
 
 int rnd(double x) { return static_cast<int>(std::nearbyint(x)); }
 
@@ -57,11 +60,12 @@ void drawPoints(Canvas& c, const ScatterLayout& L, const OrdinationGraph& g, con
       DrawSymbol(c, at, in.Kit->PointSymbol(static_cast<int>(i)), in.Kit->PointColor(static_cast<int>(i), bw), z);
       py -= z + 2;
     }
-    if (labels) {
+    const bool toggled = files.LabelsToggled[f] && i < files.LabelShown[f].size() && files.LabelShown[f][i];
+    if (labels || toggled) {
       // Label above its anchor, moved to its quadrant.
       c.setFont(labelFont);
       c.setBrush({c.brush().color, BrushStyle::Clear});
-      const int lh = L.PointLabelSizes[f][i].cy;
+      const int lh = labels ? L.PointLabelSizes[f][i].cy : c.textExtent(p.Name).cy;
       c.textOut({at.x - p.LabelDX, py + p.LabelDY - lh}, p.Name);
     }
   }
@@ -93,6 +97,34 @@ void drawColumnLines(Canvas& c, const ScatterLayout& L, const OrdinationGraph& g
 
 Point PlotPixel(const ScatterLayout& L, float x, float y) {
   return {rnd(double(L.ScaleX) * x) - L.XOffset, L.Height() + L.YOffset - rnd(double(L.ScaleY) * y)};
+}
+
+std::vector<int> PointsHit(const ScatterLayout& L, const OrdinationGraph& g, const shell::TGraphOptions& o, int f,
+                           Point at) {
+  std::vector<int> hit;
+  const std::vector<GraphPoint>* list = f == 0 ? &g.RowPoints : (g.ColPoints ? &*g.ColPoints : nullptr);
+  if (!list || L.ScaleX == 0) return hit;
+  const int d = (f == 0 ? o.SymbolsRow : o.SymbolsCol) % 32 + 1;
+  const int h = g.ShownAxes[0], v = g.ShownAxes[1];
+  for (std::size_t i = 0; i < list->size(); ++i) {
+    const Point p = PlotPixel(L, (*list)[i].Coord[h], (*list)[i].Coord[v]);
+    if (p.x - d <= at.x && at.x <= p.x + d && p.y - d <= at.y && at.y <= p.y + d) hit.push_back(static_cast<int>(i));
+  }
+  return hit;
+}
+
+std::string PointHintText(const std::string& name, float x, float y) {
+  const auto general = [](float v) {
+    char buf[32];
+    const auto end = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, kHintDigits).ptr;
+    return std::string(buf, end);
+  };
+  return name + "\r" + general(x) + ", " + general(y);
+}
+
+const char* ScatterHintText(const shell::TGraphOptions& o) {
+  return ((!o.LabelPointsRow && o.PlotPointsRow) || (!o.LabelPointsCol && o.PlotPointsCol)) ? kLabelingHint
+                                                                                             : kLabelPointsOnHint;
 }
 
 void FrameAndTicks(Canvas& c, const ScatterLayout& L, const ScatterDrawInputs& in) {

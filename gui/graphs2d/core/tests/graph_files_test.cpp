@@ -162,6 +162,10 @@ TEST(GraphFiles, MissingFileIsAFileAccessError) {
   EXPECT_EQ(messages, (std::vector<std::string>{"File access error /nonexistent/GRAPHROW.GPH", "File access error "}));
 }
 
+TEST(GraphFiles, MatrixRowsThatAreNotThePointsNameTheMatrixAndBothCounts) {
+  EXPECT_EQ(EntitiesMismatchMsg("Second", 7, 4), "Second matrix rows of \"7\" does not match graph file rows of \"4\".");
+}
+
 TEST(GraphFiles, AbortStopsReadingWithoutAMessage) {
   Reader r;
   const std::string rows = r.file("GRAPHROW.GPH", kRows3);

@@ -195,6 +195,20 @@ TEST(ScatterLayout, QuadrantLabelsReserveTheirWidths) {
   EXPECT_EQ(g.RowPoints[0].LabelDX, 0);
 }
 
+TEST(ScatterDraw, ClicksHitPointsWithinTheirSymbolBox) {
+  Fixture f;
+  OrdinationGraph g = threeAxisGraph();
+  const ScatterLayout L = LayoutScatterPlot(g, f.files, f.in);
+  // S1 at (330, 50), symbol size 3: hit within 4 pixels either way.
+  EXPECT_EQ(PointsHit(L, g, f.options, 0, {334, 46}), std::vector<int>{0});
+  EXPECT_TRUE(PointsHit(L, g, f.options, 0, {335, 50}).empty());
+  EXPECT_EQ(PointHintText("S1", 1.0f, -0.027104f), "S1\r1, -0.027104");
+  EXPECT_EQ(PointHintText("S2", 123456.7f, 0.5f), "S2\r1.2346e+05, 0.5");
+  EXPECT_STREQ(ScatterHintText(f.options), kLabelingHint);
+  f.options.LabelPointsRow = f.options.LabelPointsCol = true;
+  EXPECT_STREQ(ScatterHintText(f.options), kLabelPointsOnHint);
+}
+
 // The frame of the hand-computed layout: four bars of weight 2 in the foreground colour,
 // the outer tick length 4 left of and below the frame.
 TEST(ScatterDraw, BoxFrameBarsAndTicksOfTheLayout) {

@@ -57,6 +57,8 @@ class FakeHost final : public GraphWindowHost {
   std::string GraphRowFile() const override { return rowFile; }
   std::optional<std::string> GraphColFile() const override { return colFile; }
   bool SecondMatrixOpen() const override { return false; }
+  std::string MatrixName(int which) const override { return which == 0 ? "Main" : "Second"; }
+  int MatrixRows(int which) const override { return which == 0 ? 4 : 7; }
   shell::GraphOptionsSection& GraphOptions() override { return section; }
   void ShowError(const std::string& message) override { errors.push_back(message); }
 };
@@ -220,6 +222,43 @@ TEST(GraphMainForm, DamagedFileShowsItsMessageAndClosesTheWindow) {
   QApplication::processEvents();
   EXPECT_FALSE(w.form->isVisible());
   EXPECT_TRUE(w.form->Graph.RowPoints.empty());
+}
+
+TEST(GraphMainForm, RightClickOnAPointTogglesItsLabel) {
+  Window w(kRows, kCols);
+  w.form->resize(820, 700);
+  w.show();
+  w.child<QToolButton>("ScatterPlotSpeedButton")->click();
+  QApplication::processEvents();
+  const ScatterLayout& L = w.form->Layout();
+  const GraphPoint& s3 = w.form->Graph.RowPoints[2];
+  const Point at = PlotPixel(L, s3.Coord[1], s3.Coord[2]);
+  // The label "S3" sits above the symbol: count foreground pixels in the box above it.
+  const auto inkAbove = [&] {
+    const QImage img = w.client();
+    int ink = 0;
+    for (int y = L.Bounds.top + at.y - 30; y < L.Bounds.top + at.y - 6; ++y)
+      for (int x = L.Bounds.left + at.x; x < L.Bounds.left + at.x + 20; ++x) ink += pixel(img, x, y) == Color{0, 0, 0};
+    return ink;
+  };
+  EXPECT_EQ(inkAbove(), 0);
+  w.form->PaintBoxMouseDown(Qt::RightButton, at);
+  QApplication::processEvents();
+  EXPECT_TRUE(w.form->Files.LabelsToggled[0]);
+  EXPECT_GT(inkAbove(), 0);
+  savePng(w.client(), "graph2d_label_toggled.png");
+  w.form->PaintBoxMouseDown(Qt::RightButton, at);
+  QApplication::processEvents();
+  EXPECT_EQ(inkAbove(), 0);
+}
+
+TEST(GraphMainForm, SecondMatrixWithOtherRowsDoesNotMatchTheGraph) {
+  Window w(kRows, kCols);
+  w.show();
+  EXPECT_TRUE(w.form->EntitiesMatchMatrix(0));
+  EXPECT_FALSE(w.form->EntitiesMatchMatrix(1));
+  EXPECT_EQ(w.host.errors,
+            (std::vector<std::string>{"Second matrix rows of \"7\" does not match graph file rows of \"4\"."}));
 }
 
 TEST(GraphMainForm, UnfinishedCommandsStayDisabled) {

@@ -34,6 +34,9 @@ class GraphWindowHost {
   virtual std::string GraphRowFile() const = 0;                 // the Graph Row window's file
   virtual std::optional<std::string> GraphColFile() const = 0;  // the Graph Col window's, when open
   virtual bool SecondMatrixOpen() const = 0;
+  // Name ("Main", "Second") and row count of matrix 0 (main) or 1 (second).
+  virtual std::string MatrixName(int which) const = 0;
+  virtual int MatrixRows(int which) const = 0;
   virtual shell::GraphOptionsSection& GraphOptions() = 0;       // section "Graph Options"
   virtual void ShowError(const std::string& message) = 0;       // an error box with OK
   virtual void WorkingMsg(bool on) { (void)on; }                // the busy cursor
@@ -61,6 +64,11 @@ class TGraphMainForm : public QMainWindow {
   void ScalingButtonClick(int scaling);
   void ReflectionSpeedButtonClick(int tag);  // 1 horizontal, 2 vertical
   void Exit1Click() { close(); }
+  // Mouse labelling of single points: press (act) and release of the left button.
+  void PaintBoxMouseDown(Qt::MouseButton button, Point at);
+  void PaintBoxMouseUp(Qt::MouseButton button, Point at);
+  // True when the matrix's rows are the graph's points; else the message.
+  bool EntitiesMatchMatrix(int matrix);
 
   // State for the other parts of the window and for tests.
   OrdinationGraph Graph;
@@ -76,6 +84,7 @@ class TGraphMainForm : public QMainWindow {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
@@ -98,6 +107,8 @@ class TGraphMainForm : public QMainWindow {
   void SetAxisPair(int pair);
   void Axes1Click();
   void Scaling1Click();
+  void PaintBoxLabelToggle(Qt::MouseButton button, bool act, Point at);
+  void SetHint();
 
   GraphWindowHost& host_;
   QWidget* client_ = nullptr;
@@ -113,6 +124,9 @@ class TGraphMainForm : public QMainWindow {
   std::array<QAction*, 3> speciesItems_{};
   QAction* cutoffItem_ = nullptr;
   QAction* simpleItem_ = nullptr;
+  QToolButton* cutoffButton_ = nullptr;
+  bool pointHit_ = false;
+  int minToolbarWidth_ = 0;
 };
 
 // The paint box of the scatter plot: draws the graph of its window's layout.
@@ -123,6 +137,8 @@ class TScatterPlot : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
   TGraphMainForm& owner_;

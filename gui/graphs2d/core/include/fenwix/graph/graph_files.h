@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "fenwix/graph/coordinates.h"
 #include "fenwix/graph/statistics.h"
@@ -26,6 +27,9 @@ struct GraphFilesState {
   bool HasAxis3 = false;
   SpeciesAs SpeciesDisplay = SpeciesAs::Points;
   std::array<bool, 2> LabelsCreated{};
+  // Single point labels the user has shown by clicking (rows, columns).
+  std::array<bool, 2> LabelsToggled{};
+  std::array<std::vector<bool>, 2> LabelShown;
 };
 
 using ErrorSink = std::function<void(const std::string& message)>;
@@ -33,6 +37,9 @@ using ErrorSink = std::function<void(const std::string& message)>;
 // "<file> invalid graph file. " CR "Error in line <n>"
 std::string InvalidGraphFileMsg(const std::string& fileName, int line);
 inline constexpr const char* kAxesDifferMsg = "Graph files do not have same number of axes";
+// A matrix whose rows are not the graph's points: "<Name> matrix rows of "<rows>" does
+// not match graph file rows of "<points>"."
+std::string EntitiesMismatchMsg(const std::string& matrixName, int matrixRows, int pointCount);
 
 // Reads one file: index 0 the rows into g.RowPoints, 1 the columns into g.ColPoints
 // (which must exist). True only when the whole file was read; an abort through

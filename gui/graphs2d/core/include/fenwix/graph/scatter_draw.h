@@ -29,6 +29,23 @@ struct ScatterDrawInputs {
 // Pixel of working coordinates (x, y) within the paint box.
 Point PlotPixel(const ScatterLayout& L, float x, float y);
 
+// The points of file f (0 rows, 1 columns) whose symbol box holds the pixel (x, y) of
+// the paint box: |px - x| and |py - y| at most the symbol size + 1.
+std::vector<int> PointsHit(const ScatterLayout& L, const OrdinationGraph& g, const shell::TGraphOptions& o, int f,
+                           Point at);
+
+// The hint of a clicked point: its name, CR, and its two displayed coordinates in the
+// general format with 5 significant digits.
+std::string PointHintText(const std::string& name, float x, float y);
+
+inline constexpr const char* kLabelingHint =
+    "Left click on a point to temporarily show the label\rRight click on a point to toggle label on/off\r"
+    "Right click graph empty space to pop-up labeling dialog";
+inline constexpr const char* kLabelPointsOnHint =
+    "Turn off Label Points in Preferences\rto enable labeling individual points";
+// The plot's hint: how to label single points, or that "Label Points" prevents it.
+const char* ScatterHintText(const shell::TGraphOptions& o);
+
 void FrameAndTicks(Canvas& canvas, const ScatterLayout& L, const ScatterDrawInputs& in);
 
 // The whole plot; bw draws symbols and lines in the foreground colour. Nothing is
