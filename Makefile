@@ -40,18 +40,22 @@ test-asan: deps $(ASAN_BUILD)/build.ninja
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	@cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS) --timeout 600 -E '\.de_DE$$'
 
-# The worksheet readers under libFuzzer (clang), from the seed corpus, for a bounded time.
+# The file readers under libFuzzer (clang), each from its seed corpus, for a bounded time.
+FUZZ_TARGETS := wkread porter
+
 $(FUZZ_BUILD)/build.ninja:
 	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFW_BUILD_GUI=OFF -DFW_BENCH=OFF -DFW_FUZZ=ON >/dev/null
 
 test-fuzz: deps $(FUZZ_BUILD)/build.ninja
-	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_wkread
-	@mkdir -p $(FUZZ_BUILD)/corpus/wkread
-	@$(FUZZ_BUILD)/fuzz/fuzz_wkread -max_total_time=$(FUZZ_TIME) -max_len=8192 -rss_limit_mb=2048 \
-	  -timeout=30 -print_final_stats=1 -artifact_prefix=$(CURDIR)/$(FUZZ_BUILD)/ \
-	  $(CURDIR)/$(FUZZ_BUILD)/corpus/wkread $(CURDIR)/fuzz/corpus/wkread 2>$(FUZZ_BUILD)/fuzz.log \
-	  && { tail -n 12 $(FUZZ_BUILD)/fuzz.log; echo "fuzz_wkread: no crash in $(FUZZ_TIME) s"; } \
-	  || { tail -n 80 $(FUZZ_BUILD)/fuzz.log; exit 1; }
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(foreach t,$(FUZZ_TARGETS),fuzz_$(t))
+	@for t in $(FUZZ_TARGETS); do \
+	  mkdir -p $(FUZZ_BUILD)/corpus/$$t; \
+	  $(FUZZ_BUILD)/fuzz/fuzz_$$t -max_total_time=$(FUZZ_TIME) -max_len=8192 -rss_limit_mb=2048 \
+	    -timeout=30 -print_final_stats=1 -artifact_prefix=$(CURDIR)/$(FUZZ_BUILD)/ \
+	    $(CURDIR)/$(FUZZ_BUILD)/corpus/$$t $(CURDIR)/fuzz/corpus/$$t 2>$(FUZZ_BUILD)/fuzz_$$t.log \
+	    && { tail -n 12 $(FUZZ_BUILD)/fuzz_$$t.log; echo "fuzz_$$t: no crash in $(FUZZ_TIME) s"; } \
+	    || { tail -n 80 $(FUZZ_BUILD)/fuzz_$$t.log; exit 1; }; \
+	done
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done; true

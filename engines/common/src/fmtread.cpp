@@ -12,9 +12,11 @@ namespace {
 
 using NK = EditItem::Kind;
 
-// Edit steps allowed between two values taken: far more than any row layout
-// needs, few enough that a format like 99999(99999X) ends at once.
-constexpr long kMaxIdleSteps = 100000;
+// Edit steps allowed for one read: a base and an allowance per value, far more
+// than any row layout takes (one or two steps a value), few enough that a format
+// like 99999(99999X) ends at once and a file of many rows cannot stall the reader.
+constexpr long kBaseSteps = 10000;
+constexpr long kStepsPerValue = 100;
 
 void checkInput(const std::vector<EditItem>& items) {
   for (const EditItem& n : items) {
@@ -49,7 +51,7 @@ struct Run {
   Cursor cur;
   std::string line;
   std::size_t pos = 0;
-  long idle = 0;
+  long budget = 0;
   ReadStatus status = ReadStatus::Ok;
 
   bool newRecord() {
@@ -60,7 +62,7 @@ struct Run {
   }
 
   bool step() {
-    if (++idle <= kMaxIdleSteps) return true;
+    if (--budget >= 0) return true;
     status = ReadStatus::Runaway;
     return false;
   }
@@ -92,7 +94,6 @@ struct Run {
       pos += static_cast<std::size_t>(n.w);
     }
     cur.advance();
-    idle = 0;
     return true;
   }
 
@@ -142,7 +143,8 @@ std::size_t FormatReader::Items::count() const {
 FormatReader::FormatReader(std::string_view spec) : fmt_(parseEditFormat(spec)) { checkInput(fmt_.items); }
 
 ReadStatus FormatReader::read(const NextLine& next, const Items& items) const {
-  Run run{next, Cursor(items.segments()), {}, 0, 0, ReadStatus::Ok};
+  const long values = static_cast<long>(std::min<std::size_t>(items.count(), 1u << 24));
+  Run run{next, Cursor(items.segments()), {}, 0, kBaseSteps + kStepsPerValue * values, ReadStatus::Ok};
   if (!run.newRecord()) return run.status;
   bool go = run.list(fmt_.items, 0);
   while (go && run.cur.more()) {

@@ -5,7 +5,8 @@
 // reads as blanks, blanks in a number are ignored and an all-blank number is 0,
 // a real field without a point has d implied decimals. Quoted texts and scale
 // factors are refused when the format is made. Bounded on any format and input:
-// a format that keeps turning without taking a value ends the read.
+// a read takes at most a fixed number of edit steps per value, so a format that
+// keeps turning without taking values ends the read (Runaway).
 //
 //   FormatReader row("(A8, 3(/10F8.3))");
 //   FormatReader::Items items;  items.text(name, 8);  items.reals(values);
@@ -26,7 +27,7 @@ enum class ReadStatus {
   Ok = 0,
   EndOfFile,  // a record was needed and there was none
   BadField,   // a field that is not a number, or a field of the wrong kind for its item
-  Runaway,    // the format turns without taking a value (no data field, or too many idle steps)
+  Runaway,    // the format turns without taking values (no data field, or out of steps)
 };
 
 class FormatReader {

@@ -1,0 +1,62 @@
+// Fuzz target: one input is one import file. The comma-delimited reader and the
+// old-format reader (both blocks, its row formats read by the edit-descriptor
+// reader) run over it as the import engine runs them.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "fenwix/datamod/csvformat.h"
+#include "fenwix/datamod/oldformat.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+fs::path g_dir;
+
+void csv(const fs::path& file) {
+  fw::eng::LineReader in(file);
+  in.endLinesAtLoneCr(true);
+  fw::eng::Matrix m;
+  fw::eng::NullProgress quiet;
+  fw::eng::EngineError err;
+  int last = 0;
+  fw::datamod::readCsv(in, m, quiet, last, err);
+}
+
+void old(const fs::path& file) {
+  fw::eng::LineReader in(file);
+  in.endLinesAtLoneCr(true);
+  fw::eng::Matrix first, second;
+  fw::eng::NullProgress quiet;
+  fw::eng::EngineError err;
+  int last = 0;
+  if (fw::datamod::readOldFirst(in, first, quiet, last, err) != 0) return;
+  std::string why;
+  fw::datamod::readOldSecond(in, first, second, quiet, last, why, err);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  std::string tmpl = (fs::temp_directory_path() / "fwfuzz-XXXXXX").string();
+  if (!mkdtemp(tmpl.data())) std::abort();
+  g_dir = tmpl;
+  std::atexit([] {
+    std::error_code ec;
+    fs::remove_all(g_dir, ec);
+  });
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const fs::path file = g_dir / "IMPORT.TXT";
+  std::FILE* f = std::fopen(file.c_str(), "wb");
+  if (!f) std::abort();
+  std::fwrite(data, 1, size, f);
+  std::fclose(f);
+  csv(file);
+  old(file);
+  return 0;
+}
