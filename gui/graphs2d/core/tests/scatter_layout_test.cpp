@@ -209,6 +209,64 @@ TEST(ScatterDraw, ClicksHitPointsWithinTheirSymbolBox) {
   EXPECT_STREQ(ScatterHintText(f.options), kLabelPointsOnHint);
 }
 
+std::vector<std::string> tickTexts(Fixture& f, const ScatterLayout& L) {
+  GraphKit kit;
+  ScatterDrawInputs d;
+  d.Options = &f.options;
+  d.Fonts = &f.fonts;
+  d.Kit = &kit;
+  RecordingCanvas c(f.measurer);
+  FrameAndTicks(c, L, d);
+  std::vector<std::string> texts;
+  for (const RecordedOp& op : c.drawOps())
+    if (op.op == CanvasOp::TextOut) texts.push_back(op.text);
+  return texts;
+}
+
+// The minimum labels, then the written intermediate labels of X and of Y: with 5 or more
+// intervals and "Label Every Other Tick" only the even ones; with fewer, all.
+TEST(ScatterDraw, EveryOtherTickLabelFromFiveIntervals) {
+  Fixture f;
+  OrdinationGraph g = threeAxisGraph();
+  ScatterLayout L = LayoutScatterPlot(g, f.files, f.in);
+  EXPECT_EQ(tickTexts(f, L), (std::vector<std::string>{"0", "0", "20", "40", "60", "40", "80"}));
+  f.options.LabelEveryOtherTick = false;
+  EXPECT_EQ(tickTexts(f, L),
+            (std::vector<std::string>{"0", "0", "10", "20", "30", "40", "50", "60", "20", "40", "60", "80", "100"}));
+  // Raw scores: X -1.0 .. 1.0 in 4 steps of 0.5, all written; Y -1.5 .. 2.0 in 7 steps.
+  f.options.LabelEveryOtherTick = true;
+  g.AxisScaling = AxisScalingMode::Raw;
+  L = LayoutScatterPlot(g, f.files, f.in);
+  EXPECT_EQ(tickTexts(f, L),
+            (std::vector<std::string>{"-1.0", "-1.5", "-0.5", "0.0", "0.5", "1.0", "-0.5", "0.5", "1.5"}));
+}
+
+// "Centered XY": no tick-label or title space on the left, no outer ticks, and the axis
+// bars cross at the centroid pixel.
+TEST(ScatterDraw, CenteredFrameCrossesAtTheCentroid) {
+  Fixture f;
+  f.options.FrameType = int(FrameKind::CenteredXY);
+  OrdinationGraph g = threeAxisGraph();
+  const ScatterLayout L = LayoutScatterPlot(g, f.files, f.in);
+  EXPECT_EQ(L.TL, 0);
+  EXPECT_EQ(L.YTitleWidth, 0);
+  EXPECT_EQ(L.OuterTick + L.InnerTick, 0);
+  GraphKit kit;
+  ScatterDrawInputs d;
+  d.Options = &f.options;
+  d.Fonts = &f.fonts;
+  d.Kit = &kit;
+  RecordingCanvas c(f.measurer);
+  FrameAndTicks(c, L, d);
+  const std::vector<RecordedOp> ops = c.drawOps();
+  ASSERT_GE(ops.size(), 2u);
+  // Weight 2, half 1: the vertical bar covers the centroid column and the one left of it.
+  EXPECT_EQ(ops[0].rect.left, L.CentroidPixelX - 1);
+  EXPECT_EQ(ops[0].rect.right, L.CentroidPixelX + 1);
+  EXPECT_EQ(ops[1].rect.top, L.CentroidPixelY - 1);
+  EXPECT_EQ(ops[1].rect.bottom, L.CentroidPixelY + 1);
+}
+
 // The frame of the hand-computed layout: four bars of weight 2 in the foreground colour,
 // the outer tick length 4 left of and below the frame.
 TEST(ScatterDraw, BoxFrameBarsAndTicksOfTheLayout) {
