@@ -192,20 +192,22 @@ void TMainForm::CreateMenus() {
 
   // ---- Ordination
   QMenu* ordination = AddMenu(bar, "Ordination", "&Ordination");
-  pending(ordination, {{"Bray", "&Bray-Curtis"}, {"CCA", "&CCA"}, {"DCA", "&DCA (DECORANA)"},
-                       {"NMS", "&NMS"}, {"NMSScores", "NMS &Scores"}, {"PCA", "&PCA"},
-                       {"RA", "&RA"}, {"WeightedAveraging", "&Weighted Averaging"}});
+  pending(ordination, {{"Bray", "&Bray-Curtis"}, {"CCA", "&CCA"}, {"DCA", "&DCA (DECORANA)"}});
+  AddItem(ordination, "NMS", "&NMS", [this] { NMSClick(); });
+  pending(ordination, {{"NMSScores", "NMS &Scores"}, {"PCA", "&PCA"}, {"RA", "&RA"},
+                       {"WeightedAveraging", "&Weighted Averaging"}});
 
   // ---- Graph
   QMenu* graph = AddMenu(bar, "Graph", "&Graph");
   QMenu* ord = AddMenu(graph, "GraphOrdination", "&Graph Ordination");
   AddItem(ord, "GraphOrdination2D", "&2D", [this] { GraphOrdinationClick(); });
-  AddPending(ord, "Graph3DOrdination", "&3D");
+  AddItem(ord, "Graph3DOrdination", "&3D", [this] { Graph3DOrdinationClick(); });
   pending(graph, {{"ClusterDendogram", "&Cluster Dendrogram"},
                   {"TwoWayClusterDendogram", "&Two-way Cluster Dendrogram"},
                   {"OrderedMainMatrix", "&Ordered Main Matrix"},
-                  {"GraphSpeciesAreaCurves", "&Species-area Curves"},
-                  {"NMSStress", "&NMS Scree Plot"}, {"Scatterplots", "&Scatterplot"},
+                  {"GraphSpeciesAreaCurves", "&Species-area Curves"}});
+  AddItem(graph, "NMSStress", "&NMS Scree Plot", [this] { NMSStressClick(); });
+  pending(graph, {{"Scatterplots", "&Scatterplot"},
                   {"DominanceCurves", "D&ominance Curves"},
                   {"ScatterplotMatrix", "Scatterplot &Matrix"}});
   QMenu* distributions = AddMenu(graph, "Distributions", "&Distributions");

@@ -109,6 +109,11 @@ class TMainForm : public QMainWindow {
 
   // ---- Graph commands.
   void GraphOrdinationClick();
+  void Graph3DOrdinationClick();
+  void NMSStressClick();
+
+  // ---- Analysis commands.
+  void NMSClick();
   void NotYetAvailable(const QString& caption);
 
   // ---- State shared with the child windows.

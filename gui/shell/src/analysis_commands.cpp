@@ -1,0 +1,125 @@
+// The main window as the host of the analysis and graph commands: the commands themselves
+// (fenwix/dialogs/commands.h) reach the window's records, guards, seams and runner
+// through this adapter, which lives for one command.
+#include <QApplication>
+#include <QMdiSubWindow>
+
+#include <filesystem>
+
+#include "fenwix/dialogs/commands.h"
+#include "fenwix/graph/graph_state.h"
+#include "fenwix/gui/main_form.h"
+#include "fenwix/shell/history.h"
+#include "fenwix/shell/runner_core.h"
+#include "fenwix/workfiles.h"
+
+namespace fw::gui {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kCoordinatesFileHelpContext = 4029;
+constexpr std::uint16_t kLabelsFromSecond = 1;  // "Row Labels From": "Second Matrix"
+
+class MainCommandHost final : public dialogs::CommandHost {
+ public:
+  explicit MainCommandHost(TMainForm& form) : f_(form) {}
+
+  Services& Seams() override { return f_.services; }
+  shell::AnalysisOptions& Options() override { return f_.AnalysisOptions; }
+  const TChildParams& Child(int i) const override { return f_.ChildParams[static_cast<std::size_t>(i)]; }
+  QWidget* DialogParent() override { return &f_; }
+  bool ModifiedOK(int i) override { return f_.ModifiedOK(i); }
+  bool EditedOK(int i) override { return f_.EditedOK(i); }
+  bool RunBusy() const override {
+    return graph::Kit().RunBusy || (f_.services.engines && f_.services.engines->Busy());
+  }
+
+  // Until the program's runner is wired, a command that would run an engine says so.
+  void DoFunction(const shell::RunRequest& request) override {
+    if (!f_.services.engines) {
+      f_.NotYetAvailable(QString::fromStdString(request.name));
+      return;
+    }
+    shell::RunRequest r = request;
+    if (Child(kMain).Form) r.mainMatrix = Child(kMain).FileName;
+    if (Child(kSecond).Form) r.secondMatrix = Child(kSecond).FileName;
+    f_.services.engines->Run(r);
+  }
+
+  shell::HistoryList& CoordinatesHistory() override { return f_.Settings.Graph.CoordinatesHistory; }
+
+  // The open dialog "Starting Coordinates File": the chosen file heads the history and
+  // becomes the NMS starting configuration.
+  bool CoordinatesFileName() override {
+    FileDialogSpec spec;
+    spec.title = QStringLiteral("Starting Coordinates File");
+    spec.filter = QStringLiteral("Graph file (*.gph)|*.gph|All files (*.*)|*.*");
+    spec.defaultExt = QStringLiteral("gph");
+    const std::string& current = f_.AnalysisOptions.NMSRandomFile;
+    spec.fileName = QString::fromStdString(fs::path(current).filename().string());
+    spec.folder = QString::fromStdString(current.empty() ? f_.StartInFolder : fs::path(current).parent_path().string());
+    spec.helpContext = kCoordinatesFileHelpContext;
+    const auto chosen = f_.services.files->Open(spec);
+    if (!chosen) return false;
+    const std::string path = chosen->toStdString();
+    shell::AddToHistory(CoordinatesHistory(), path, f_.Settings.MainOptions.ReopenMaxFiles);
+    f_.AnalysisOptions.NMSRandomFile = path;
+    return true;
+  }
+
+  bool RowLabelsFromSecond() const override {
+    return f_.Settings.Graph.Graph.GraphOptions.LabelsFrom == kLabelsFromSecond;
+  }
+  void SetVarianceDistance(int code) override { f_.Settings.Graph.Graph.VarianceDistance = code; }
+
+  bool CopyWorkMatrices() override {
+    for (const auto& [index, name] : {std::pair{kMain, files::kWork}, std::pair{kSecond, files::kWork2}}) {
+      const TChildParams& p = Child(index);
+      if (!p.Form) continue;
+      const fs::path target = fs::path(f_.StartInFolder) / name;
+      if (shell::sameFile(p.FileName, target) || shell::copyFileKeepDate(p.FileName, target)) continue;
+      f_.services.messages->Show(QString::fromStdString("Could not save " + p.FileName + " to " + target.string()),
+                                 MsgIcon::Error, MsgButtons::Ok);
+      return false;
+    }
+    return true;
+  }
+
+  // The windows made at start, found by their class name; shown modally.
+  void ShowGraphWindow(dialogs::GraphWindowKind kind) override {
+    const QString name = kind == dialogs::GraphWindowKind::Ordination3D ? QStringLiteral("TOrdination3DForm")
+                                                                          : QStringLiteral("TStressGraphForm");
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (w->objectName() != name) continue;
+      w->setWindowModality(Qt::ApplicationModal);
+      w->show();
+      w->raise();
+      w->activateWindow();
+      return;
+    }
+  }
+
+ private:
+  TMainForm& f_;
+};
+
+}  // namespace
+
+void TMainForm::NMSClick() {
+  MainCommandHost host(*this);
+  dialogs::NMSClick(host);
+}
+
+void TMainForm::Graph3DOrdinationClick() {
+  MainCommandHost host(*this);
+  dialogs::Graph3DOrdinationClick(host);
+}
+
+void TMainForm::NMSStressClick() {
+  MainCommandHost host(*this);
+  dialogs::NMSStressClick(host);
+}
+
+}  // namespace fw::gui

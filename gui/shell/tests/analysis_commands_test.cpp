@@ -1,0 +1,100 @@
+// Ordination > NMS and the Graph menu's 3-D and scree-plot items driven through the main
+// window: scripted dialogs answer, and the engine seam receives SCALER with the graph
+// files expected while the options file written for the run holds the typed values.
+#include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <filesystem>
+
+#include "fenwix/dialogs/nms_setup_form.h"
+#include "fenwix/gui/graph_windows.h"
+#include "fenwix/gui/main_form.h"
+#include "fenwix/shell/optionsfile.h"
+#include "fw_test.h"
+#include "gui_fakes.h"
+
+namespace {
+
+using namespace fw::gui;
+namespace fs = std::filesystem;
+
+// Records each run and writes the options file from the settings record, as the runner does.
+struct RecordingEngines final : EngineService {
+  TMainForm* form = nullptr;
+  fs::path folder;
+  std::vector<fw::shell::RunRequest> runs;
+  fw::shell::RunOutcome Run(const fw::shell::RunRequest& r) override {
+    runs.push_back(r);
+    EXPECT_FALSE(fw::shell::WriteOptionsFile(form->AnalysisOptions, folder / "FENWIX5.TMP"));
+    return {};
+  }
+  bool Busy() const override { return false; }
+};
+
+std::string ValueOf(const std::string& file, const std::string& key) {
+  const std::size_t at = file.find("\r\n" + key + "\r\n");
+  if (at == std::string::npos) return "?";
+  const std::size_t start = at + key.size() + 4;
+  return file.substr(start, file.find("\r\n", start) - start);
+}
+
+TEST(AnalysisCommands, OrdinationNmsRunsScalerWithTheTypedValues) {
+  fwgui::App();
+  fwtest::TempDir work;
+  fs::copy_file(fwtest::sourceDir() / "samples" / "gradients.wk1", work / "gradients.wk1");
+  fwgui::Fakes f;
+  RecordingEngines engines;
+  engines.folder = work.path();
+  Services s = f.services();
+  s.engines = &engines;
+  auto form = std::make_unique<TMainForm>(s, MainFormOptions{work.path().string(), {}});
+  engines.form = form.get();
+  form->show();
+  ASSERT_TRUE(form->FormShow());
+  f.files.answers.push_back(QString::fromStdString((work / "gradients.wk1").string()));
+  form->OpenAMatrixClick(kMain);
+  ASSERT_NE(form->ChildParams[kMain].Form, nullptr);
+
+  f.dialogs.script.push_back([](QDialog& d) {
+    auto& setup = static_cast<fw::dialogs::TNMSSetupForm&>(d);
+    EXPECT_EQ(setup.GraphColCheckBox->text(), "Calculate scores for Species by weighted averaging");
+    setup.Edit("AxesEdit")->setText("3");
+    setup.Edit("RealRunsEdit")->setText("10");
+    setup.Edit("StepLengthEdit")->setText(QString::fromStdString(fw::shell::PointToDecimalSeparator("0.3")));
+    setup.DistanceRadioGroup->SetItemIndex(1);
+    setup.Button1->click();
+    return d.result();
+  });
+  f.dialogs.script.push_back([](QDialog& d) {
+    auto& random = static_cast<fw::dialogs::TRandomNumbersForm&>(d);
+    random.SourceRadioGroup->SetItemIndex(1);
+    random.SeedOneEdit->setText("17");
+    random.Button1->click();
+    return d.result();
+  });
+  f.dialogs.script.push_back([](QDialog& d) {
+    d.findChild<QLineEdit*>("DescribeEdit")->setText("Sample NMS");
+    d.accept();
+    return static_cast<int>(mrOk);
+  });
+  QAction* nms = form->MenuItem(QStringLiteral("NMS"));
+  ASSERT_NE(nms, nullptr);
+  nms->trigger();
+
+  ASSERT_EQ(engines.runs.size(), 1u);
+  EXPECT_EQ(engines.runs[0].name, "SCALER");
+  EXPECT_TRUE(engines.runs[0].expectGraphFiles);
+  EXPECT_EQ(engines.runs[0].mainMatrix, fs::path(form->ChildParams[kMain].FileName));
+  EXPECT_EQ(form->Settings.Graph.Graph.VarianceDistance, 1);
+  const std::string options = fwtest::readFile(work / "FENWIX5.TMP");
+  EXPECT_EQ(ValueOf(options, "Axes"), "3");
+  EXPECT_EQ(ValueOf(options, "NMSRealRuns"), "10");
+  EXPECT_EQ(ValueOf(options, "StepLength"), "0.3");
+  EXPECT_EQ(ValueOf(options, "NmsDistance"), "2");
+  EXPECT_EQ(ValueOf(options, "NMSRandomSeeds"), "17");
+  form->close();
+}
+
+}  // namespace
