@@ -33,6 +33,31 @@ constexpr int kErrNotWritten = 61;     // "Routine not yet written."
 constexpr int kErrNoFlow = 62;         // "Program flow should never come here."
 constexpr int kErrTempWrite = -6;      // "Error writing temporary file."
 constexpr int kMaxDcara = 3;           // 1 DCA, 2 RA, 3 TWINSPAN
+constexpr std::size_t kPathColumns = 240;
+
+// Gauge captions and report lines.
+constexpr const char* kCapReadMain = "Reading main matrix...";
+constexpr const char* kCapReadSecond = "Reading second matrix...";
+constexpr const char* kCapWriteSheet = "Writing main matrix...";
+constexpr const char* kCapImportOld = "Importing from old Fenwix format...";
+constexpr const char* kCapImportCsv = "Importing from *.csv format...";
+constexpr const char* kCapExportOld = "Writing file in old Fenwix format.";
+constexpr const char* kCapExportCsv = "Writing data in *.csv format...";
+constexpr const char* kExportTitle = " Exporting Data ";
+constexpr const char* kImportTitle = " Importing Data ";
+constexpr const char* kExportDone = " Export completed ";
+constexpr const char* kImportDone = " Import completed ";
+constexpr const char* kFromMain = "     Exporting from main matrix.";
+constexpr const char* kFromSecond = "     Exporting from second matrix.";
+constexpr const char* kIntoMain = "     Importing into main matrix.";
+constexpr const char* kIntoSecond = "     Importing into second matrix.";
+constexpr const char* kOutputFile = "     Output file: ";
+constexpr const char* kInputFile = "     Input file: ";
+constexpr const char* kSecondSkipped = "     Warning: the second matrix in the file was not imported:";
+constexpr const char* kSecondTaken = "     the first matrix was imported as the second matrix.";
+constexpr const char* kSecondImported = "     The file's second matrix was imported as the new second matrix.";
+constexpr const char* kOverflowOne = " value was too large for its field and was written as asterisks.";
+constexpr const char* kOverflowMany = " values were too large for their field and were written as asterisks.";
 
 struct Run {
   RunContext& ctx;
@@ -74,7 +99,7 @@ struct Run {
     ctx.result.line(matrixLine);
     ctx.result.line();
     std::string line = fileLabel;
-    putA(line, file, 240);
+    putA(line, file, kPathColumns);
     ctx.result.line(line);
   }
 };
@@ -90,7 +115,7 @@ const char* formatName(int type) {
 }
 
 bool Run::writeSheet(WkOutput& out, Matrix& m) {
-  if (!ctx.update("Writing main matrix...")) return false;
+  if (!ctx.update(kCapWriteSheet)) return false;
   EngineError e;
   if (WRITEWK1(out, m, Orientation::Straight, true, ctx.progress(), lastPos, e) == 0) return true;
   ctx.err = e;  // the writer has reported it
@@ -100,10 +125,9 @@ bool Run::writeSheet(WkOutput& out, Matrix& m) {
 
 bool Run::importOld(LineReader& in, WkOutput& out) {
   if (!ctx.openResult()) return false;
-  reportHead(" Importing Data ", main() ? "     Importing into main matrix." : "     Importing into second matrix.",
-             "     Input file: ", opt.ImportName);
+  reportHead(kImportTitle, main() ? kIntoMain : kIntoSecond, kInputFile, opt.ImportName);
   ctx.result.line(formatName(kOld));
-  if (!ctx.update("Importing from old Fenwix format...")) return false;
+  if (!ctx.update(kCapImportOld)) return false;
   Matrix first;
   if (fw::datamod::readOldFirst(in, first, ctx.progress(), lastPos, ctx.err) != 0) {
     ctx.fail(ctx.err.code, ctx.err.context, ctx.err.row);
@@ -112,12 +136,11 @@ bool Run::importOld(LineReader& in, WkOutput& out) {
   if (!writeSheet(out, first)) return false;
 
   // A second block goes to TEMP2.WK1, unless the first matrix already went there.
-  const std::string warning = "     Warning: the second matrix in the file was not imported:";
   if (!main()) {
     if (fw::datamod::moreOldData(in)) {
       ctx.result.line();
-      ctx.result.line(warning);
-      ctx.result.line("     the first matrix was imported as the second matrix.");
+      ctx.result.line(kSecondSkipped);
+      ctx.result.line(kSecondTaken);
     }
   } else {
     Matrix second;
@@ -129,7 +152,7 @@ bool Run::importOld(LineReader& in, WkOutput& out) {
     }
     if (got == fw::datamod::SecondBlock::Unusable) {
       ctx.result.line();
-      ctx.result.line(warning);
+      ctx.result.line(kSecondSkipped);
       ctx.result.line("     " + why);
     } else if (got == fw::datamod::SecondBlock::Read) {
       WkOutput out2;
@@ -139,15 +162,15 @@ bool Run::importOld(LineReader& in, WkOutput& out) {
       }
       if (!writeSheet(out2, second)) return false;
       ctx.result.line();
-      ctx.result.line("     The file's second matrix was imported as the new second matrix.");
+      ctx.result.line(kSecondImported);
     }
   }
-  completion(" Import completed ");
+  completion(kImportDone);
   return true;
 }
 
 bool Run::importCsv(LineReader& in, WkOutput& out) {
-  if (!ctx.update("Importing from *.csv format...")) return false;
+  if (!ctx.update(kCapImportCsv)) return false;
   Matrix m;
   if (fw::datamod::readCsv(in, m, ctx.progress(), lastPos, ctx.err) != 0) {
     ctx.fail(ctx.err.code, ctx.err.context, ctx.err.row);
@@ -178,7 +201,7 @@ void Run::importFile() {
 }
 
 bool Run::exportOld(const Matrix& m, TextOut& out) {
-  if (!ctx.update("Writing file in old Fenwix format.")) return false;
+  if (!ctx.update(kCapExportOld)) return false;
   long overflow = 0;
   if (!fw::datamod::writeOld(m, out, ctx.progress(), lastPos, overflow)) {
     ctx.fail(ERR_CANCELLED);
@@ -187,8 +210,7 @@ bool Run::exportOld(const Matrix& m, TextOut& out) {
   if (overflow > 0) {
     std::string line = "     ";
     putI(line, overflow, 0);
-    line += overflow == 1 ? " value was too large for its field and was written as asterisks."
-                          : " values were too large for their field and were written as asterisks.";
+    line += overflow == 1 ? kOverflowOne : kOverflowMany;
     ctx.result.line();
     ctx.result.line(line);
   }
@@ -196,7 +218,7 @@ bool Run::exportOld(const Matrix& m, TextOut& out) {
 }
 
 bool Run::exportCsv(const Matrix& m, TextOut& out) {
-  if (!ctx.update("Writing data in *.csv format...")) return false;
+  if (!ctx.update(kCapExportCsv)) return false;
   if (!fw::datamod::writeCsv(m, out, ctx.progress(), lastPos)) {
     ctx.fail(ERR_CANCELLED);
     return false;
@@ -230,15 +252,14 @@ void Run::exportFile() {
   }
   if (!quiet) {
     if (!ctx.openResult()) return;
-    reportHead(" Exporting Data ", main() ? "     Exporting from main matrix." : "     Exporting from second matrix.",
-               "     Output file: ", opt.ExportName);
+    reportHead(kExportTitle, main() ? kFromMain : kFromSecond, kOutputFile, opt.ExportName);
     if (type < kOld || type > kCsv) return ctx.fail(kErrNotRecognized);
     ctx.result.line(formatName(type));
   }
   if (type == kCompact || type == kCondensed || type == kList) return ctx.fail(kErrNotWritten);
 
   Matrix m;
-  if (!readMatrix(ctx, sheet, matrixContext(), main() ? "Reading main matrix..." : "Reading second matrix...",
+  if (!readMatrix(ctx, sheet, matrixContext(), main() ? kCapReadMain : kCapReadSecond,
                   Orientation::Straight, {SIZE_DATA}, m))
     return;
   if (type == kOld && (m.nrows > fw::datamod::kOldMaxCount || m.ncols > fw::datamod::kOldMaxCount))
@@ -248,7 +269,7 @@ void Run::exportFile() {
   if (!out.open(opt.ExportName)) return ctx.fail(ERR_OPEN_OUTPUT, CTX_EXPORT);
   const bool done = type == kOld ? exportOld(m, out) : exportCsv(m, out);
   if (!out.close() && done) return ctx.fail(kErrTempWrite);
-  if (done && !quiet) completion(" Export completed ");
+  if (done && !quiet) completion(kExportDone);
 }
 
 void porter(RunContext& ctx) {

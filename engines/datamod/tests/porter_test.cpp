@@ -173,6 +173,36 @@ TEST(PorterCsv, AddInExchangeBothWaysWithoutReport) {
   expectSameMatrix(readSheet(p / "back.wk1"), big);
 }
 
+TEST(PorterCsv, ThirtyByFortyFileComesBackByteForByte) {
+  // The program's import then export of a 30 x 40 file in the writer's own layout.
+  std::string csv = "30,Quadrats" + std::string(39, ',') + "\r\n40,Taxa" + std::string(39, ',') + "\r\n";
+  std::string types, names;
+  for (int j = 1; j <= 40; ++j) {
+    types += j % 7 == 0 ? ",C" : ",Q";
+    names += ",T" + std::to_string(j);
+  }
+  csv += types + "\r\n" + names + "\r\n";
+  for (int i = 1; i <= 30; ++i) {
+    csv += "Q" + std::to_string(i) + ",";
+    for (int j = 1; j <= 40; ++j) {
+      // k eighths, exact in binary and in 8 decimals, written as the writer writes them.
+      const int k = (i * 37 + j * 11) % 97 - 20;
+      const int a = k < 0 ? -k : k;
+      const char* frac[] = {"", "125", "25", "375", "5", "625", "75", "875"};
+      csv += (k < 0 ? "-" : "") + std::to_string(a / 8) + "." + frac[a % 8] + ",";
+    }
+    csv += "\r\n";
+  }
+  Porter p;
+  fwtest::writeFile(p / "field.csv", csv);
+  p.run({"ImportExportOption=1", "FileType=4", "ImportName=@field.csv", "ModifyOption=0"});
+  ASSERT_EQ(p.code, 0) << p.err;
+  fs::copy_file(p / fw::files::kTemp, p / "field.wk1");
+  p.run({"ImportExportOption=2", "FileType=4", "ExportName=@again.csv", "ImportExportWorkFile=@field.wk1"});
+  ASSERT_EQ(p.code, 0) << p.err;
+  EXPECT_EQ(p.read("again.csv"), csv);
+}
+
 // A 3 x 25 matrix whose values F8.3 holds exactly.
 Matrix wideMatrix() {
   Matrix m;
