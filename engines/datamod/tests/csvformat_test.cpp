@@ -124,6 +124,21 @@ TEST(CsvReader, LinesLongerThanAnyBufferAreReadToTheirEnd) {
   EXPECT_EQ(r.m.colname[p - 1], "S4000   ");
 }
 
+TEST(CsvReader, BlanksInsideFieldsNeverEndTheLine) {
+  // Fields padded to a fixed width, as some programs write them.
+  const Read r = readText(
+      "2,Plots           ,\r\n"
+      "2,Species\r\n"
+      ",         Q,         Q\r\n"
+      ",Acer,Betula\r\n"
+      "r1,          1.5,          2.5\r\n"
+      "r2,         -1.0,          0.0\r\n");
+  ASSERT_EQ(r.code, 0) << r.err.code << " row " << r.err.row;
+  EXPECT_EQ(r.m.arows, "Plots   ");
+  EXPECT_EQ(r.m.vartype, "QQ");
+  EXPECT_EQ(r.m.xmat, (std::vector<float>{1.5f, 2.5f, -1.0f, 0.0f}));
+}
+
 TEST(CsvReader, DamagedFilesGiveTheirCodeContextAndRow) {
   const std::string head = "3,Plots\r\n2,Species\r\n,Q,Q\r\n,A,B\r\n";
   struct Case {
