@@ -17,6 +17,7 @@
 #include "fenwix/graph/graph_state.h"
 #include "fenwix/graph/qt_canvas.h"
 #include "fenwix/graph/scatter_draw.h"
+#include "fenwix/shell/paths.h"
 
 namespace fw::graph {
 
@@ -157,9 +158,12 @@ void TGraphMainForm::CreateMenus() {
   for (const auto& [name, caption] :
        {std::pair{"SaveGraph1", "&Save Graph"}, {"SaveGraphAs1", "Save Graph &As..."}, {"Resolution1", "&Resolution"},
         {"SaveScoresAs1", "Sa&ve Scores As..."}, {"SaveEnvelopeCurves1", "Save &Envelope Curves"},
-        {"OpenPreferences1", "&Open Preferences"}, {"SavePreferencesAs1", "Sa&ve Preferences As..."},
         {"Print1", "&Print..."}, {"PrintSetup1", "Pri&nt Setup..."}, {"PageSetup1", "Pa&ge Setup..."}})
     item(file, name, caption);
+  connect(item(file, "OpenPreferences1", "&Open Preferences", true), &QAction::triggered, this,
+          [this] { OpenPreferences1Click(); });
+  connect(item(file, "SavePreferencesAs1", "Sa&ve Preferences As...", true), &QAction::triggered, this,
+          [this] { SavePreferencesAs1Click(); });
   file->addSeparator();
   connect(item(file, "Exit1", "&Close", true), &QAction::triggered, this, [this] { Exit1Click(); });
 
@@ -536,6 +540,66 @@ void TGraphMainForm::ReflectionSpeedButtonClick(int tag) {
   if (kit.RunBusy) return;
   kit.RunBusy = true;
   UpdateAxis();
+}
+
+// ---- Preference files ---------------------------------------------------------------------------
+
+namespace {
+constexpr const char* kOptionFileFilter = "Graph 2D option file (*.op2)|*.op2";
+constexpr const char* kOptionFileExt = "op2";
+constexpr int kOpenPreferencesHelp = 4508;
+constexpr int kSavePreferencesHelp = 4509;
+}  // namespace
+
+void TGraphMainForm::OpenPreferences1Click() {
+  OptionFileRequest r;
+  r.Filter = kOptionFileFilter;
+  r.DefaultExt = kOptionFileExt;
+  r.HelpContext = kOpenPreferencesHelp;
+  const std::optional<std::string> file = host_.OpenFileDialog(r);
+  if (!file) return;
+  host_.SetDefaultPath(*file);
+  host_.GraphOptions() = shell::ReadGraphOptionsFile(*file);
+  Graph.AxisScaling = static_cast<AxisScalingMode>(host_.GraphOptions().AxisScaling);
+  RecalcCoordinates(Graph);
+  UpdateButtons();
+  UpdatePreferences();
+}
+
+void TGraphMainForm::SavePreferencesAs1Click() {
+  OptionFileRequest r;
+  r.Title = "Save Preferences File As";
+  r.Filter = kOptionFileFilter;
+  r.DefaultExt = kOptionFileExt;
+  r.FileName = std::string("Graph5.") + kOptionFileExt;
+  r.HelpContext = kSavePreferencesHelp;
+  for (;;) {
+    const std::optional<std::string> file = host_.SaveFileDialog(r);
+    if (!file) return;
+    if (shell::IsReservedName(*file)) {
+      if (host_.ChooseAnotherForReservedName(*file)) continue;
+      return;
+    }
+    host_.SetDefaultPath(*file);
+    try {
+      shell::WriteGraphOptionsFile(*file, host_.GraphOptions());
+    } catch (const shell::IniWriteError&) {
+      host_.ShowError(shell::FileAccessErrorMsg(*file));
+    }
+    return;
+  }
+}
+
+// The window after new preferences: toolbar, colours, symbols, hint and a new layout.
+void TGraphMainForm::UpdatePreferences() {
+  if (Kit().RunBusy) return;
+  host_.WorkingMsg(true);
+  SetToolBar();
+  SetBackgroundColors();
+  SetHint();
+  host_.WorkingMsg(false);
+  if (plot_) FormResize();
+  client_->update();
 }
 
 // ---- Mouse labelling of single points ----------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "fenwix/graph/graph_main_form.h"
 #include "fenwix/graph/graph_state.h"
 #include "fenwix/gui/main_form.h"
+#include "fenwix/shell/paths.h"
 
 namespace fw::gui {
 
@@ -44,6 +45,36 @@ class MainFormGraphHost final : public graph::GraphWindowHost, public graph::Gra
     if (MainForm) MainForm->WorkingMsg(on);
   }
   void ProcessMessages() override { QApplication::processEvents(); }
+  std::optional<std::string> OpenFileDialog(const graph::OptionFileRequest& r) override {
+    if (!MainForm) return std::nullopt;
+    const std::optional<QString> f = MainForm->services.files->Open(spec(r));
+    return f ? std::optional<std::string>(f->toStdString()) : std::nullopt;
+  }
+  std::optional<std::string> SaveFileDialog(const graph::OptionFileRequest& r) override {
+    if (!MainForm) return std::nullopt;
+    const std::optional<QString> f = MainForm->services.files->Save(spec(r));
+    return f ? std::optional<std::string>(f->toStdString()) : std::nullopt;
+  }
+  void SetDefaultPath(const std::string& file) override {
+    if (MainForm) shell::SetDefaultPath(MainForm->Paths, file);
+  }
+  bool ChooseAnotherForReservedName(const std::string& file) override {
+    return MainForm && MainForm->services.messages->Show(QString::fromStdString(shell::ReservedNameMessage(file)),
+                                                         MsgIcon::Warning, MsgButtons::YesNoCancel,
+                                                         shell::kReservedNameHelpContext) == mrYes;
+  }
+
+ private:
+  static FileDialogSpec spec(const graph::OptionFileRequest& r) {
+    FileDialogSpec s;
+    s.title = QString::fromStdString(r.Title);
+    s.filter = QString::fromStdString(r.Filter);
+    s.defaultExt = QString::fromStdString(r.DefaultExt);
+    s.fileName = QString::fromStdString(r.FileName);
+    s.folder = QString::fromStdString(shell::GetDefaultPath(MainForm->Paths));
+    s.helpContext = r.HelpContext;
+    return s;
+  }
 };
 
 }  // namespace

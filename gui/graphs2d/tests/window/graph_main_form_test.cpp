@@ -61,6 +61,24 @@ class FakeHost final : public GraphWindowHost {
   int MatrixRows(int which) const override { return which == 0 ? 4 : 7; }
   shell::GraphOptionsSection& GraphOptions() override { return section; }
   void ShowError(const std::string& message) override { errors.push_back(message); }
+  // Scripted file dialogs: each call takes the next answer (none = cancelled).
+  std::vector<std::optional<std::string>> answers;
+  std::vector<OptionFileRequest> requests;
+  std::vector<std::string> remembered, reservedAsked;
+  std::optional<std::string> next(const OptionFileRequest& r) {
+    requests.push_back(r);
+    if (answers.empty()) return std::nullopt;
+    auto a = answers.front();
+    answers.erase(answers.begin());
+    return a;
+  }
+  std::optional<std::string> OpenFileDialog(const OptionFileRequest& r) override { return next(r); }
+  std::optional<std::string> SaveFileDialog(const OptionFileRequest& r) override { return next(r); }
+  void SetDefaultPath(const std::string& file) override { remembered.push_back(file); }
+  bool ChooseAnotherForReservedName(const std::string& file) override {
+    reservedAsked.push_back(file);
+    return true;
+  }
 };
 
 struct Window {
@@ -259,6 +277,37 @@ TEST(GraphMainForm, SecondMatrixWithOtherRowsDoesNotMatchTheGraph) {
   EXPECT_FALSE(w.form->EntitiesMatchMatrix(1));
   EXPECT_EQ(w.host.errors,
             (std::vector<std::string>{"Second matrix rows of \"7\" does not match graph file rows of \"4\"."}));
+}
+
+TEST(GraphMainForm, PreferenceFilesAreOpenedAndSaved) {
+  Window w(kRows, kCols);
+  w.form->resize(820, 700);
+  w.show();
+  w.child<QToolButton>("ScatterPlotSpeedButton")->click();
+  QApplication::processEvents();
+
+  // Saving: a reserved name is refused and the dialog comes again; then the file is written.
+  const std::string reserved = (w.dir / "FENWIX5.INI").string(), saved = (w.dir / "mine.op2").string();
+  w.host.answers = {reserved, saved};
+  w.form->SavePreferencesAs1Click();
+  EXPECT_EQ(w.host.reservedAsked, std::vector<std::string>{reserved});
+  ASSERT_EQ(w.host.requests.size(), 2u);
+  EXPECT_EQ(w.host.requests[0].Title, "Save Preferences File As");
+  EXPECT_EQ(w.host.requests[0].FileName, "Graph5.op2");
+  EXPECT_EQ(w.host.requests[0].Filter, "Graph 2D option file (*.op2)|*.op2");
+  EXPECT_EQ(w.host.remembered, std::vector<std::string>{saved});
+  EXPECT_EQ(shell::ReadGraphOptionsFile(saved), w.host.section);
+
+  // Opening a file with a black background recolours the window.
+  shell::GraphOptionsSection black = w.host.section;
+  black.GraphOptions.GraphColor = 2;
+  const std::string other = (w.dir / "black.op2").string();
+  shell::WriteGraphOptionsFile(other, black);
+  w.host.answers = {other};
+  w.form->OpenPreferences1Click();
+  EXPECT_EQ(w.host.section.GraphOptions.GraphColor, 2);
+  QApplication::processEvents();
+  EXPECT_EQ(pixel(w.client(), 2, w.client().height() - 2), BackgroundColor(GraphBackground::Black));
 }
 
 TEST(GraphMainForm, UnfinishedCommandsStayDisabled) {

@@ -27,6 +27,15 @@ class QWidget;
 
 namespace fw::graph {
 
+// An open or save dialog of the main window for a graph option file.
+struct OptionFileRequest {
+  std::string Title;       // empty: the dialog's own
+  std::string Filter;      // "Description (*.ext)|*.ext"
+  std::string DefaultExt;  // without the dot
+  std::string FileName;    // proposed name
+  int HelpContext = 0;
+};
+
 // What the window needs of the program around it.
 class GraphWindowHost {
  public:
@@ -40,6 +49,12 @@ class GraphWindowHost {
   virtual shell::GraphOptionsSection& GraphOptions() = 0;       // section "Graph Options"
   virtual void ShowError(const std::string& message) = 0;       // an error box with OK
   virtual void WorkingMsg(bool on) { (void)on; }                // the busy cursor
+  // The dialogs start in the default folder; none when cancelled.
+  virtual std::optional<std::string> OpenFileDialog(const OptionFileRequest& r) = 0;
+  virtual std::optional<std::string> SaveFileDialog(const OptionFileRequest& r) = 0;
+  virtual void SetDefaultPath(const std::string& file) = 0;  // remember the file's folder
+  // A reserved name's question: true for Yes (choose another file), false for Cancel.
+  virtual bool ChooseAnotherForReservedName(const std::string& file) = 0;
 };
 
 class TScatterPlot;
@@ -64,6 +79,9 @@ class TGraphMainForm : public QMainWindow {
   void ScalingButtonClick(int scaling);
   void ReflectionSpeedButtonClick(int tag);  // 1 horizontal, 2 vertical
   void Exit1Click() { close(); }
+  void OpenPreferences1Click();
+  void SavePreferencesAs1Click();
+  void UpdatePreferences();
   // Mouse labelling of single points: press (act) and release of the left button.
   void PaintBoxMouseDown(Qt::MouseButton button, Point at);
   void PaintBoxMouseUp(Qt::MouseButton button, Point at);
