@@ -83,9 +83,10 @@ struct Porter {
   std::string out, err;
 
   fs::path operator/(const std::string& f) const { return dir / f; }
-  void run(const std::vector<std::string>& settings, const fs::path& mainMatrix = {}) {
+  void run(const std::vector<std::string>& settings, const fs::path& mainMatrix = {}, int cancelAfter = -1) {
     std::vector<std::string> args = {"--program-dir", fwtest::programDir().string(), "--start-in",
                                       dir.path().string()};
+    if (cancelAfter >= 0) args.insert(args.end(), {"--cancel-after", std::to_string(cancelAfter)});
     if (!mainMatrix.empty()) args.insert(args.end(), {"--main", mainMatrix.string()});
     for (std::string s : settings) {
       for (std::size_t at; (at = s.find('@')) != std::string::npos;) s.replace(at, 1, dir.path().string() + "/");
@@ -391,6 +392,33 @@ TEST(PorterOptions, DirectionFormatAndMatrixMatrix) {
     EXPECT_EQ(p.code, c.error.empty() ? 0 : 1) << p.err;
     for (const char* f : c.present) EXPECT_TRUE(p.has(f)) << f;
     for (const char* f : c.absent) EXPECT_FALSE(p.has(f)) << f;
+  }
+}
+
+TEST(PorterOptions, ACancelAtAnyGaugeCallEndsTheRun) {
+  // Every gauge call of an import and of an export in turn answers with a cancel.
+  const std::vector<std::vector<std::string>> runs = {
+      {"ImportExportOption=1", "FileType=4", "ImportName=@in.csv"},
+      {"ImportExportOption=1", "FileType=0", "ImportName=@in.txt"},
+      {"ImportExportOption=2", "FileType=4", "ExportName=@out.csv", "ImportExportWorkFile=@m.wk1"},
+      {"ImportExportOption=2", "FileType=0", "ExportName=@out.txt", "ImportExportWorkFile=@m.wk1"},
+  };
+  for (const auto& settings : runs) {
+    for (int after = 0;; ++after) {
+      SCOPED_TRACE(settings[1] + settings[0] + " cancel after " + std::to_string(after));
+      Porter p;
+      fwtest::writeFile(p / "in.csv", kSmallCsv);
+      fwtest::writeFile(p / "in.txt", kTwoBlocks);
+      writeSheet(p / "m.wk1", smallMatrix());
+      p.run(settings, {}, after);
+      if (p.code == 0) break;  // more calls than the run makes: it completes
+      // Inside the worksheet reader the cancel carries the matrix's context line.
+      const std::string e = p.error();
+      ASSERT_TRUE(e == "Program interrupted by user.\r\n" ||
+                  e == "Error reading main matrix.\r\nProgram interrupted by user.\r\n")
+          << e;
+      ASSERT_LT(after, 100);
+    }
   }
 }
 
