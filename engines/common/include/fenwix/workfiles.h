@@ -51,6 +51,7 @@ inline constexpr const char* kDistrib = "Distrib.gr";
 inline constexpr const char* kDominance = "DOMIN.WK1";
 inline constexpr const char* kCalibWk1 = "CALIB.WK1";
 inline constexpr const char* kCalibGph = "CALIB.GPH";
+inline constexpr const char* kScoreTemp = "SCORETMP.TXT";  // the test values while new units are placed
 inline constexpr const char* kRandEigs = "RANDEIGS.WK1";  // eigenvalues of the PCA randomization runs
 
 // Helpers of the outside second stages and add-ins

@@ -1,0 +1,333 @@
+// PLACER: scores new sample units (the main matrix) into an existing NMS ordination
+// of a calibration data set, given as a worksheet and the graph score file of its
+// NMS scores. The run checks that test data, calibration data and scores belong
+// together, computes the calibration distances once with a test slot, fits each
+// test item (placer_fit.cpp) and writes the report and score files.
+#include <chrono>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "fenwix/engine/distance.h"
+#include "fenwix/engine/fields.h"
+#include "fenwix/engine/option_checks.h"
+#include "fenwix/engine/options.h"
+#include "fenwix/engine/steptick.h"
+#include "fenwix/engine/wkread.h"
+#include "fenwix/workfiles.h"
+#include "placer.h"
+
+namespace fw::nms::placer {
+
+namespace {
+
+using eng::RunContext;
+
+constexpr int kErrTempWrite = -6;       // "Error writing temporary file."
+constexpr int kErrEmptyRows = 32;       // "Error: one or more rows is empty"
+constexpr int kErrFirstAxis = 40;       // "First axis is empty."
+constexpr int kErrBadOption = 60;       // "Options from Fenwix options file not recognized"
+constexpr int kErrCountMismatch = 175;  // "Calibration data does not match calibration scores."
+constexpr int kErrNameMismatch = 176;   // "Names in calibration data do not match those with scores..."
+constexpr int kScoreColumns = 3;        // score fields read from each line of the calibration scores
+constexpr double kSecondsPerMinute = 60.0;
+
+std::string trimmed(std::string s) {
+  s.erase(s.find_last_not_of(' ') + 1);
+  return s;
+}
+
+class Placer {
+ public:
+  explicit Placer(RunContext& ctx) : ctx_(ctx), out_(ctx.result) {}
+
+  void run() {
+    try {
+      readOptions();
+      openFiles();
+      readScoresHeader();
+      readTestData();
+      readCalibration();
+      readScores();
+      numberOfAxes();
+      started_ = std::chrono::steady_clock::now();
+      report::heading(out_, ctx_, r_);
+      if ((r_.s.method != 1 && r_.s.method != 2) || (r_.s.flag != 1 && r_.s.flag != 2)) fail(kErrBadOption);
+      report::options(out_, r_);
+      calibrationTotals();
+      distances();
+      indexPairs();
+      alignColumns();
+      report::calibration(out_, r_, calibRows_, calibCols_);
+      caption("Seeking positions of best fit...");
+      allocateResults();
+      if (!fitAll(r_, ctx_, dist_)) return;
+      finish();
+    } catch (const Stop&) {
+    }
+  }
+
+ private:
+  [[noreturn]] void fail(int code, int context = 0, int row = 0) {
+    ctx_.fail(code, context, row);
+    throw Stop{};
+  }
+  void caption(std::string_view text) {
+    if (!ctx_.update(text)) throw Stop{};
+  }
+
+  // ---- options ---------------------------------------------------------------------------------
+  void readOptions() {
+    eng::Options opt;
+    // The values an older options file that ends early leaves in place.
+    opt.NmsDistance = 1;
+    opt.CalibrationDataFile = files::kCalibWk1;
+    opt.CalibrationScoresFile = files::kCalibGph;
+    opt.Method = 2;
+    opt.Flag = 1;
+    opt.Limit = 0.05f;
+    opt.UserFlag = 100.0f;
+    opt.Intermediate = 1;
+    if (eng::readOptionsAndReport(opt, ctx_.err, eng::readerProfileFor(ctx_.engine()), ctx_.errorTable()) != 0)
+      throw Stop{};
+    ctx_.title = opt.OPTTITLE;
+    Settings& s = r_.s;
+    eng::OptionDecoder d(ctx_.err);
+    s.measure = d.inRange(opt.NmsDistance, 1, 8);
+    if (!d.ok()) throw Stop{};
+    s.calibData = trimmed(opt.CalibrationDataFile);
+    s.calibScores = trimmed(opt.CalibrationScoresFile);
+    s.method = opt.Method;
+    s.flag = opt.Flag;
+    constexpr float kPercent = 100.0f;
+    s.limit = opt.Limit / kPercent;
+    s.userFlag = opt.UserFlag;
+    s.intermediate = opt.Intermediate - 1 == 1;
+    s.textFile = opt.ScoresTextFile - 1 == 1;
+    s.graphFile = opt.ScoresGraphFile - 1 == 1;
+    s.spreadsheet = opt.ScoresSpreadsheet - 1 == 1;
+    s.headerRows = opt.SpreadsheetHeaderRows - 1 == 1;
+    s.textName = trimmed(opt.ScoresTextFileName);
+    s.graphName = trimmed(opt.ScoresGraphFileName);
+    s.sheetName = trimmed(opt.ScoresSpreadsheetFileName);
+    s.description = opt.Description;
+  }
+
+  void openFiles() {
+    if (!out_.open(files::kResult)) fail(eng::ERR_OPEN_OUTPUT);
+    if (!scratch_.open(files::kScoreTemp)) fail(kErrTempWrite);
+    ctx_.scratch(files::kScoreTemp);
+    if (!work_.open(files::kWork)) fail(eng::ERR_OPEN_INPUT, eng::CTX_RDMAIN);
+  }
+
+  // The title and the count of the calibration scores; the word after the count is not read.
+  void readScoresHeader() {
+    if (!scores_.open(r_.s.calibScores)) fail(eng::ERR_OPEN_INPUT, eng::CTX_RDCALSCORE);
+    std::string line;
+    if (!scores_.next(line)) fail(0, eng::CTX_RDCALSCORE);
+    r_.scoresTitle = line.substr(0, std::min<std::size_t>(line.size(), 80));
+    r_.scoresTitle.resize(80, ' ');
+    const auto items = scores_.next(line) ? eng::listItems(line) : std::vector<std::string_view>{};
+    if (items.empty() || !eng::parseListInt(items[0], scoreCount_)) fail(0, eng::CTX_RDCALSCORE);
+  }
+
+  // ---- the test data, moved to the scratch file ------------------------------------------------
+  void readTestData() {
+    caption("Reading main matrix...");
+    eng::Matrix t;
+    eng::EngineError werr;
+    if (eng::READ1(work_, t, werr) != 0) fail(werr.code, eng::CTX_RDMAIN, werr.row);
+    if (!ctx_.chksize(t.nrows, t.ncols, eng::SIZE_DATA)) throw Stop{};
+    if (!t.allocate(t.nrows, t.ncols)) fail(eng::ERR_MEMORY);
+    if (eng::READ24(work_, t, eng::Orientation::Straight, &ctx_.progress(), werr) != 0)
+      fail(werr.code, eng::CTX_RDMAIN, werr.row);
+    if (!work_.close()) fail(eng::ERR_CLOSE, eng::CTX_RDMAIN);
+    r_.m = t.nrows;
+    r_.q = t.ncols;
+    r_.testRows = t.arows;
+    r_.testCols = t.acols;
+    r_.testNames = std::move(t.rowname);
+    r_.testColNames = std::move(t.colname);
+    for (float v : t.xmat) scratch_.list({v});
+    if (!scratch_.close()) fail(kErrTempWrite);
+  }
+
+  // ---- the calibration data with its test slot ----------------------------------------------------
+  void readCalibration() {
+    caption("Reading calibration data matrix...");
+    eng::WkInput in;
+    if (!in.open(r_.s.calibData)) fail(eng::ERR_OPEN_INPUT, eng::CTX_RDCALIB);
+    eng::Matrix& c = r_.calib;
+    eng::EngineError werr;
+    if (eng::READ1(in, c, werr) != 0) fail(werr.code, eng::CTX_RDCALIB, werr.row);
+    r_.n = c.nrows;
+    r_.p = c.ncols;
+    if (r_.n != scoreCount_) fail(kErrCountMismatch, eng::CTX_RDCALIB);
+    if (!ctx_.chksize(r_.n + 1, r_.p, eng::SIZE_DATA) || !ctx_.chksize(r_.n + 1, r_.p, eng::SIZE_ROWHALF))
+      throw Stop{};
+    if (!c.allocate(r_.n, r_.p)) fail(eng::ERR_MEMORY, eng::CTX_RDCALIB);
+    if (eng::READ24(in, c, eng::Orientation::Straight, &ctx_.progress(), werr) != 0)
+      fail(werr.code, eng::CTX_RDCALIB, werr.row);
+    if (!in.close()) fail(eng::ERR_CLOSE, eng::CTX_RDCALIB);
+    calibRows_ = c.arows;
+    calibCols_ = c.acols;
+    c.xmat.resize(static_cast<std::size_t>(r_.n + 1) * r_.p, 0.0f);
+    c.rowname.push_back("TestItem");
+    c.nrows = r_.n + 1;
+  }
+
+  // The point lines (A8,3F12.5): each name must be the calibration row's, exactly.
+  void readScores() {
+    const int n = r_.n;
+    r_.scores.assign(static_cast<std::size_t>(n) * kScoreColumns, 0.0f);
+    std::string line, name;
+    for (int i = 0; i < n; ++i) {
+      if (!scores_.next(line)) fail(0, eng::CTX_RDCALSCORE);
+      eng::FieldCursor f(line);
+      f.text(8, name);
+      for (int a = 0; a < kScoreColumns; ++a) {
+        float v = 0.0f;
+        if (!f.real(12, 5, v)) fail(0, eng::CTX_RDCALSCORE);
+        r_.scores[static_cast<std::size_t>(a) * n + i] = v;
+        absSum_[a] += std::fabs(v);
+      }
+      const std::string& calibName = r_.calib.rowname[static_cast<std::size_t>(i)];
+      if (name != calibName) {
+        out_.write("(A8,' in scores does not match ',A8,' in calibration data.')", {name, calibName});
+        fail(kErrNameMismatch);
+      }
+    }
+  }
+
+  void numberOfAxes() {
+    if (absSum_[0] == 0.0) fail(kErrFirstAxis, eng::CTX_RDCALIB);
+    r_.k = absSum_[1] == 0.0 ? 1 : absSum_[2] == 0.0 ? 2 : 3;
+    r_.passes = r_.s.method == 1 ? 1 : r_.k;
+  }
+
+  // ---- totals, distances, pairs and columns ---------------------------------------------------------
+  void calibrationTotals() {
+    const int n = r_.n, p = r_.p;
+    r_.total.assign(static_cast<std::size_t>(n + 1), 0.0);
+    r_.sumsq.assign(static_cast<std::size_t>(n + 1), 0.0);
+    bool empty = false;
+    for (int i = 0; i < n; ++i) {
+      double t = 0.0, ss = 0.0;
+      for (int j = 0; j < p; ++j) {
+        const double v = r_.calib.x(i, j);
+        t += v;
+        ss += v * v;
+      }
+      r_.total[static_cast<std::size_t>(i)] = t;
+      r_.sumsq[static_cast<std::size_t>(i)] = ss;
+      const std::string& name = r_.calib.rowname[static_cast<std::size_t>(i)];
+      if (ss == 0.0) {
+        out_.line("Empty row in calibration data: ");
+        out_.line(name);
+        empty = true;
+      } else if (t < 0.0) {
+        out_.line("Warning: negative row total in calib. data: ");
+        out_.line(name);
+      }
+    }
+    if (empty) fail(kErrEmptyRows);
+  }
+
+  void distances() {
+    caption("Calculating distance matrix...");
+    // A test slot that is not empty, so that the measures can be computed for it.
+    r_.calib.x(r_.n, 0) = 1.0f;
+    eng::DistanceOptions o;
+    o.form = eng::DistanceForm::Pairs;
+    eng::PackedDistances d;
+    std::string name;
+    const eng::EngineError e =
+        eng::computeDistances(static_cast<eng::DistanceMeasure>(r_.s.measure),
+                              eng::DataView::rowMajor(r_.calib.xmat, r_.n + 1, r_.p), o, d, name,
+                              r_.calib.colname, eng::gaugeTick(ctx_.progress()));
+    if (e) {
+      ctx_.err = e;
+      if (!e.reported) ctx_.fail(e.code, e.context, e.row, e.name);
+      throw Stop{};
+    }
+    dist_.assign(d.values().begin(), d.values().end());
+  }
+
+  void indexPairs() {
+    caption("Indexing distance matrix...");
+    const std::size_t total = dist_.size();
+    int lastPos = 0;
+    // The pair codes themselves are rebuilt by the fitting in this same order.
+    for (std::size_t q = 0; q < total; ++q)
+      if (!ctx_.gauge(0, static_cast<std::int64_t>(total), static_cast<std::int64_t>(q + 1), lastPos)) throw Stop{};
+    for (std::size_t q = total - static_cast<std::size_t>(r_.n); q < total; ++q) dist_[q] = 0.0f;
+  }
+
+  void alignColumns() {
+    caption("Aligning columns of matrices...");
+    const std::int64_t total = static_cast<std::int64_t>(r_.p) * r_.q;
+    std::int64_t done = 0;
+    int lastPos = 0;
+    r_.match.assign(static_cast<std::size_t>(r_.q), -1);
+    for (int j = 0; j < r_.q; ++j) {
+      const std::string& name = r_.testColNames[static_cast<std::size_t>(j)];
+      for (int c = 0; c < r_.p; ++c) {
+        if (!ctx_.gauge(0, total, ++done, lastPos)) throw Stop{};
+        if (r_.calib.colname[static_cast<std::size_t>(c)] == name) {
+          r_.match[static_cast<std::size_t>(j)] = c;
+          break;
+        }
+      }
+      if (r_.match[static_cast<std::size_t>(j)] < 0) r_.unmatched.push_back(j);
+    }
+    // The score ranges of the calibration units, taken in order from the first.
+    for (int a = 0; a < r_.k; ++a) {
+      r_.min[a] = r_.max[a] = r_.score(0, a);
+      for (int i = 1; i < r_.n; ++i) {
+        r_.min[a] = std::min(r_.min[a], r_.score(i, a));
+        r_.max[a] = std::max(r_.max[a], r_.score(i, a));
+      }
+      r_.range[a] = std::fabs(r_.max[a] - r_.min[a]);
+    }
+  }
+
+  void allocateResults() {
+    const auto m = static_cast<std::size_t>(r_.m);
+    r_.bestStress.assign(static_cast<std::size_t>(r_.passes), std::vector<float>(m, kNoStress));
+    r_.flag.assign(static_cast<std::size_t>(r_.passes), std::vector<short>(m, 0));
+    r_.bestScore.assign(static_cast<std::size_t>(r_.k), std::vector<float>(m, 0.0f));
+  }
+
+  void finish() {
+    r_.skipped = r_.skippedCases / r_.passes;
+    r_.fitted = r_.m - r_.skipped;
+    flagsAndStatistics(r_);
+    report::counts(out_, r_);
+    if (r_.fitted == 0) return;
+    report::summary(out_, r_);
+    report::scoreTable(out_, r_);
+    report::scoreFiles(out_, ctx_, r_, calibRows_);
+    const std::chrono::duration<double> secs = std::chrono::steady_clock::now() - started_;
+    report::closing(out_, ctx_, secs.count() / kSecondsPerMinute);
+  }
+
+  RunContext& ctx_;
+  eng::TextOut& out_;
+  eng::TextOut scratch_;
+  eng::WkInput work_;
+  eng::LineReader scores_;
+  Run r_;
+  int scoreCount_ = 0;
+  double absSum_[kScoreColumns] = {0.0, 0.0, 0.0};
+  std::string calibRows_, calibCols_;
+  std::vector<float> dist_;
+  std::chrono::steady_clock::time_point started_;
+};
+
+void placerMain(RunContext& ctx) { Placer(ctx).run(); }
+
+}  // namespace
+
+}  // namespace fw::nms::placer
+
+FW_ENGINE_ENTRY(PLACER, fw::nms::placer::placerMain)

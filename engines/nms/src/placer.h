@@ -1,0 +1,104 @@
+// The placing engine's shared state: its options, the calibration data with the
+// test slot, the calibration scores, the match of test columns to calibration
+// columns and the per-item results; the fitting stage (placer_fit.cpp) and the
+// report (placer_report.cpp) work on these for the run driver (placer.cpp).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fenwix/engine/format.h"
+#include "fenwix/engine/frame.h"
+#include "fenwix/engine/matrix.h"
+
+namespace fw::nms::placer {
+
+inline constexpr float kMargin = 0.2f;     // search margin beyond each end of an axis (fraction of its range)
+inline constexpr int kLevels = 3;          // levels of the grid search
+inline constexpr int kStepDivisor = 5;     // steps shrink by this between levels
+inline constexpr int kLevel1Intervals = 28;  // trunc((1 + 2 * margin) * 100 / 5)
+inline constexpr int kFineIntervals = 2 * kStepDivisor;
+inline constexpr float kNoStress = 1.0e30f;  // best stress before the first trial
+inline constexpr float kSkipped = -1.0f;     // best stress of an item with nothing in common
+inline constexpr int kMaxAxes = 3;           // the calibration scores carry three columns
+inline constexpr int kErrCancelled = 50;
+
+enum class Method : int { Simultaneous = 1, OneAxis = 2 };
+
+// Options after decoding: the five integer switches lowered by one, Limit a fraction.
+struct Settings {
+  int measure = 1;  // NmsDistance, 1..8
+  std::string calibData = "CALIB.WK1";
+  std::string calibScores = "CALIB.GPH";
+  int method = 2;
+  int flag = 1;
+  float limit = 0.05f / 100.0f;
+  float userFlag = 100.0f;
+  bool intermediate = false;
+  bool textFile = false, graphFile = false, spreadsheet = false;
+  bool headerRows = false;  // the worksheet gets its definition rows
+  std::string textName, graphName, sheetName;
+  std::string description;
+};
+
+// Everything the fitting and the report read.
+struct Run {
+  Settings s;
+  // Test data (the main matrix): sizes, labels and names; the values live in the scratch file.
+  int m = 0, q = 0;
+  std::string testRows, testCols;
+  std::vector<std::string> testNames, testColNames;
+  // Calibration data: n rows plus the test slot (row n), p columns.
+  int n = 0, p = 0;
+  eng::Matrix calib;
+  std::vector<double> total, sumsq;  // n + 1 entries
+  // Calibration scores: n points by 3 columns, column by column; k axes in use.
+  std::string scoresTitle;
+  std::vector<float> scores;
+  int k = 0;
+  std::array<float, kMaxAxes> min{}, max{}, range{}, low{}, high{};
+  // Column match: for each test column the calibration column (0-based) or -1.
+  std::vector<int> match;
+  std::vector<int> unmatched;
+  // Results: per pass and item the best stress and flag, per axis and item the best score.
+  int passes = 1;
+  std::vector<std::vector<float>> bestStress;  // [pass][item]
+  std::vector<std::vector<short>> flag;        // [pass][item]
+  std::vector<std::vector<float>> bestScore;   // [axis][item]
+  std::array<float, kMaxAxes> mean{}, sd{}, criterion{};  // per pass
+  int skippedCases = 0;
+  int fitted = 0, skipped = 0;
+
+  float score(int i, int a) const { return scores[static_cast<std::size_t>(a) * n + i]; }
+  bool oneAxis() const { return s.method == static_cast<int>(Method::OneAxis); }
+};
+
+// Ends the run; the failure (if any) is already in the run context.
+struct Stop {};
+
+// Runs every pass over the test items read back from the scratch file, leaving the
+// best stresses and scores in `run`. Returns false when the run ends without an
+// error file (the Chi-squared measure).
+bool fitAll(Run& run, eng::RunContext& ctx, const std::vector<float>& distances);
+
+// Flags and statistics after all passes (needs run.fitted).
+void flagsAndStatistics(Run& run);
+
+// The report: option listing, calibration block and ranges, counts, summary, score
+// table, and the score files.
+namespace report {
+void heading(eng::TextOut& out, eng::RunContext& ctx, const Run& run);
+void options(eng::TextOut& out, const Run& run);
+void calibration(eng::TextOut& out, const Run& run, const std::string& calibRows, const std::string& calibCols);
+void counts(eng::TextOut& out, const Run& run);
+void summary(eng::TextOut& out, const Run& run);
+void scoreTable(eng::TextOut& out, const Run& run);
+// The three score files as chosen; failures end the run through `ctx` (Stop), except
+// a failed worksheet, which is recorded and the run goes on.
+void scoreFiles(eng::TextOut& out, eng::RunContext& ctx, const Run& run, const std::string& calibRows);
+void closing(eng::TextOut& out, eng::RunContext& ctx, double minutes);
+}  // namespace report
+
+}  // namespace fw::nms::placer

@@ -1,0 +1,419 @@
+// Fitting new sample units into an NMS ordination: for each test item its
+// dissimilarities to the calibration units (over matched and unmatched columns),
+// the pairs ranked by dissimilarity, then a grid search refined over three levels
+// for the position at which the calibration scores plus the item have the lowest
+// stress after monotone regression (one axis at a time, or all axes at once).
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "fenwix/engine/fields.h"
+#include "fenwix/engine/gaugepos.h"
+#include "fenwix/engine/sorting.h"
+#include "fenwix/nms/kernel.h"
+#include "fenwix/workfiles.h"
+#include "placer.h"
+
+namespace fw::nms::placer {
+
+namespace {
+
+constexpr int kErrNoVariance = 26;    // "Zero variance in one or more variables; ..."
+constexpr int kErrEmptyItem = 77;     // "Delete empty rows from matrix, then rerun"
+constexpr int kChiSquared = 7;
+constexpr const char* kSeeking = "Seeking positions of best fit...";
+
+class Fitter {
+ public:
+  Fitter(Run& run, eng::RunContext& ctx, const std::vector<float>& distances)
+      : r_(run), ctx_(ctx), out_(ctx.result), n1_(run.n + 1), pairCount_(distances.size()) {
+    savedDiss_ = distances;
+    savedPairs_.resize(pairCount_);
+    std::size_t q = 0;
+    for (int hi = 1; hi < n1_; ++hi)
+      for (int lo = 0; lo < hi; ++lo) savedPairs_[q++] = {hi, lo};
+    diss_.resize(pairCount_);
+    pairs_.resize(pairCount_);
+    idx_.resize(pairCount_);
+    sortWork_.resize(pairCount_);
+    dist_.resize(pairCount_);
+    dhat_.resize(pairCount_);
+    blocks_.resize(pairCount_);
+    y_.resize(static_cast<std::size_t>(n1_) * kMaxAxes);
+    values_.resize(static_cast<std::size_t>(r_.q));
+    caption_ = kSeeking;
+    const auto m = static_cast<std::int64_t>(r_.m);
+    gaugeTotal_ = r_.oneAxis() ? std::int64_t{kLevels} * r_.k * m
+                               : m * (pow(kLevel1Intervals + 1, r_.k) + 2 * pow(kFineIntervals + 1, r_.k));
+  }
+
+  bool run() {
+    for (int pass = 0; pass < r_.passes; ++pass) {
+      eng::LineReader in(files::kScoreTemp);
+      if (!in.isOpen()) fail(0, eng::CTX_RDTEMP);
+      for (int item = 0; item < r_.m; ++item) {
+        update();
+        readItem(in);
+        if (r_.s.intermediate) itemHeading(item);
+        if (!prepare(item)) {
+          skip(pass, item);
+          continue;
+        }
+        if (r_.s.measure == kChiSquared) {
+          out_.write("(/,/,A)", {"Chi-square distance not available."});
+          return false;
+        }
+        if (r_.oneAxis())
+          searchOneAxis(pass, item);
+        else
+          searchSimultaneous(item);
+      }
+    }
+    return true;
+  }
+
+ private:
+  [[noreturn]] void fail(int code, int context = 0, int row = 0) {
+    ctx_.fail(code, context, row);
+    throw Stop{};
+  }
+  void update() {
+    if (!ctx_.update(caption_)) throw Stop{};
+  }
+  void gauge() {
+    if (!ctx_.gauge(0, gaugeTotal_, gaugeCount_, lastPos_)) throw Stop{};
+  }
+  static std::int64_t pow(int b, int e) {
+    std::int64_t v = 1;
+    for (int i = 0; i < e; ++i) v *= b;
+    return v;
+  }
+
+  // The q values of the next item, one free-form record each.
+  void readItem(eng::LineReader& in) {
+    std::string line;
+    for (float& v : values_) {
+      if (!in.next(line)) fail(0, eng::CTX_RDTEMP);
+      const auto items = eng::listItems(line);
+      if (items.empty() || !eng::parseListReal(items[0], v)) fail(0, eng::CTX_RDTEMP);
+    }
+  }
+
+  // ---- preparation of one item ------------------------------------------------------------
+  // Puts the item into the test slot and computes its dissimilarities; false when it
+  // has nothing in common with the calibration data.
+  bool prepare(int item) {
+    const int n = r_.n, p = r_.p;
+    float* slot = &r_.calib.x(n, 0);
+    std::fill(slot, slot + p, 0.0f);
+    double t = 0.0, ssAll = 0.0, absU = 0.0, sqU = 0.0;
+    for (int j = 0; j < r_.q; ++j) {
+      const double v = values_[static_cast<std::size_t>(j)];
+      t += v;
+      ssAll += v * v;
+      const int c = r_.match[static_cast<std::size_t>(j)];
+      if (c >= 0) {
+        slot[c] = values_[static_cast<std::size_t>(j)];
+      } else {
+        absU += std::fabs(v);
+        sqU += v * v;
+      }
+    }
+    double sc = 0.0;
+    for (int c = 0; c < p; ++c) sc += static_cast<double>(slot[c]) * slot[c];
+    r_.total[static_cast<std::size_t>(n)] = t;
+    r_.sumsq[static_cast<std::size_t>(n)] = ssAll;
+    if (sc <= 0.0 || ssAll <= 0.0) return false;
+    if (r_.s.measure == kChiSquared) return true;
+
+    diss_ = savedDiss_;
+    pairs_ = savedPairs_;
+    const std::size_t first = pairCount_ - static_cast<std::size_t>(n);
+    for (int i = 0; i < n; ++i) {
+      update();
+      diss_[first + static_cast<std::size_t>(i)] = distance(item, i, slot, t, sc, absU, sqU);
+    }
+    update();
+    eng::rankIndex(diss_, idx_, sortWork_, eng::RankOrder::Ascending);
+    update();
+    for (std::size_t q = 0; q < pairCount_; ++q) pairs_[q] = savedPairs_[static_cast<std::size_t>(idx_[q])];
+    return true;
+  }
+
+  // The dissimilarity of the test slot to calibration unit i; the unmatched test
+  // columns enter as columns in which every calibration unit has 0.
+  float distance(int item, int i, const float* slot, double t, double sc, double absU, double sqU) {
+    const int p = r_.p;
+    const float* x = &r_.calib.x(i, 0);
+    const double xi = r_.total[static_cast<std::size_t>(i)];
+    const double yi = r_.sumsq[static_cast<std::size_t>(i)];
+    double d = 0.0;
+    switch (r_.s.measure) {
+      case 1: {  // Sorensen
+        double s = absU;
+        for (int c = 0; c < p; ++c) s += std::fabs(static_cast<double>(slot[c]) - x[c]);
+        d = s / (t + xi);
+        break;
+      }
+      case 2: {  // Relative Sorensen
+        if (t == 0.0) {
+          out_.list({"Error in row total, test data set."});
+          fail(kErrEmptyItem, 0, item + 1);
+        }
+        if (xi == 0.0) {
+          out_.list({"Error in row total, calib data"});
+          out_.list({"while calculating for test data."});
+          fail(kErrEmptyItem, 0, i + 1);
+        }
+        double s = absU / t;
+        for (int c = 0; c < p; ++c) s += std::fabs(slot[c] / t - x[c] / xi);
+        d = 0.5 * s;
+        break;
+      }
+      case 3: {  // Jaccard
+        double w = 0.0;
+        for (int c = 0; c < p; ++c) w += std::fmin(static_cast<double>(slot[c]), static_cast<double>(x[c]));
+        d = 1.0 - static_cast<double>(static_cast<float>(w / (t + xi - w)));
+        break;
+      }
+      case 4:  // Euclidean
+      case 8: {  // Squared Euclidean
+        double s = sqU;
+        for (int c = 0; c < p; ++c) {
+          const double e = static_cast<double>(slot[c]) - x[c];
+          s += e * e;
+        }
+        d = r_.s.measure == 4 ? std::sqrt(s) : s;
+        break;
+      }
+      case 5: {  // Relative Euclidean: the unmatched columns are not divided by sqrt(S_c)
+        const double rt = std::sqrt(sc), ri = std::sqrt(yi);
+        double s = sqU;
+        for (int c = 0; c < p; ++c) {
+          const double e = slot[c] / rt - x[c] / ri;
+          s += e * e;
+        }
+        d = std::sqrt(s);
+        break;
+      }
+      case 6: {  // Correlation
+        double prod = 0.0;
+        for (int c = 0; c < p; ++c) prod += static_cast<double>(slot[c]) * x[c];
+        const double pp = p;
+        const double cov = prod - t * xi / pp;
+        const double vt = sc - t * t / pp, vi = yi - xi * xi / pp;
+        const double vv = vt * vi;
+        if (vv < 0.0 || std::sqrt(vv) == 0.0) fail(kErrNoVariance);
+        const auto rr = static_cast<float>(cov / std::sqrt(vv));
+        d = std::sqrt((1.0 - rr) * 0.5);
+        break;
+      }
+      default: break;
+    }
+    if (r_.s.measure <= 3 && d < 0.0) out_.list({" Warning: negative city-block distance."});
+    return static_cast<float>(d);
+  }
+
+  // ---- one trial -------------------------------------------------------------------------------
+  // The stress of the calibration scores on `dims` axes (the axes `axis0`.. in order)
+  // plus the trial point.
+  float trial(int dims, int axis0, const float* point) {
+    const int n = r_.n;
+    for (int a = 0; a < dims; ++a) {
+      float* col = &y_[static_cast<std::size_t>(a) * n1_];
+      const float* src = &r_.scores[static_cast<std::size_t>(axis0 + a) * n];
+      std::copy(src, src + n, col);
+      col[n] = point[a];
+    }
+    const Config cfg{y_.data(), n1_, dims, n1_};
+    if (const KernelCode kc = normcfg(cfg); kc != KernelCode::Ok) fail(static_cast<int>(kc));
+    return stressOf(cfg);
+  }
+  float stressOf(const Config& cfg) {
+    cfgdist(cfg, pairs_, dist_);
+    monot(blocks_, dist_, dhat_, diss_);
+    constexpr float kPercent = 100.0f;
+    return kPercent * stress1(dist_, dhat_).stress;
+  }
+
+  // ---- one axis at a time ----------------------------------------------------------------------
+  void searchOneAxis(int pass, int item) {
+    const int a = pass;
+    float& best = r_.bestStress[static_cast<std::size_t>(pass)][static_cast<std::size_t>(item)];
+    float& bestScore = r_.bestScore[static_cast<std::size_t>(a)][static_cast<std::size_t>(item)];
+    best = kNoStress;
+    float step = 0.0f;
+    for (int level = 1; level <= kLevels; ++level) {
+      ++gaugeCount_;
+      gauge();
+      float start = 0.0f;
+      int count = 0;
+      if (level == 1) {
+        step = (1.0f + 2.0f * kMargin) * r_.range[a] / static_cast<float>(kLevel1Intervals);
+        start = r_.min[a] - kMargin * r_.range[a];
+        count = kLevel1Intervals + 1;
+        setCutoffs(a);
+      } else {
+        step = step / static_cast<float>(kStepDivisor);
+        start = bestScore - static_cast<float>(kStepDivisor + 1) * step;
+        count = kFineIntervals + 1;
+      }
+      float t = start;
+      for (int s = 0; s < count; ++s) {
+        gauge();
+        t = t + step;
+        const float stress = trial(1, a, &t);
+        if (stress < best) {
+          best = stress;
+          bestScore = t;
+        }
+        if (r_.s.intermediate) out_.write(trialLine_, {level, s, t, stress});
+      }
+      if (r_.s.intermediate)
+        out_.write("(/,'Best score at level =',I2,':',F10.3,/,'Minimum stress =',F10.5,/,/)",
+                   {level, bestScore, best});
+    }
+  }
+
+  // ---- all axes at once ------------------------------------------------------------------------
+  void searchSimultaneous(int item) {
+    const int k = r_.k;
+    float& best = r_.bestStress[0][static_cast<std::size_t>(item)];
+    best = kNoStress;
+    float step[kMaxAxes] = {}, start[kMaxAxes] = {}, point[kMaxAxes] = {}, bestPoint[kMaxAxes] = {};
+    long long trials = 0;
+    const std::string& name = r_.testNames[static_cast<std::size_t>(item)];
+    for (int level = 1; level <= kLevels; ++level) {
+      int positions = 0;
+      if (level == 1) {
+        for (int a = 0; a < k; ++a) {
+          step[a] = (1.0f + 2.0f * kMargin) * r_.range[a] / static_cast<float>(kLevel1Intervals);
+          start[a] = r_.min[a] - kMargin * r_.range[a];
+          setCutoffs(a);
+        }
+        positions = kLevel1Intervals + 1;
+      } else {
+        for (int a = 0; a < k; ++a) {
+          step[a] = step[a] / static_cast<float>(kStepDivisor);
+          start[a] = bestPoint[a] - static_cast<float>(kStepDivisor + 1) * step[a];
+        }
+        positions = kFineIntervals + 1;
+      }
+      int c[kMaxAxes] = {0, 0, 0};  // 0-based position on each axis, axis 1 outermost
+      const std::int64_t points = pow(positions, k);
+      for (std::int64_t g = 1; g <= points; ++g) {
+        ++trials;
+        caption_ = eng::formatted("('Fitting:',2X,A8,'= SU,',I11,'=trial number')", {name, trials});
+        caption_.resize(caption_.size() - 2);
+        update();
+        ++gaugeCount_;
+        gauge();
+        for (int a = 0; a < k; ++a) point[a] = start[a] + static_cast<float>(c[a]) * step[a];
+        const float stress = trial(k, 0, point);
+        gauge();
+        if (stress < best) {
+          best = stress;
+          for (int a = 0; a < k; ++a) bestPoint[a] = point[a];
+        }
+        if (r_.s.intermediate)
+          out_.write(gridLine_, {level, static_cast<long long>(g), stress, std::span<const float>(point, k)});
+        for (int a = k - 1; a >= 0; --a) {
+          if (++c[a] < positions) break;
+          c[a] = 0;
+        }
+      }
+      if (r_.s.intermediate) {
+        out_.write("(/,'Best scores at level',I2,':',3F10.3)", {level, std::span<const float>(bestPoint, k)});
+        out_.write("('Minimum stress =',F10.5)", {best});
+        out_.write("('Step lengths divided by',I2,' at each level',/,"
+                   "'Number of steps on each axis at this level =',I3,/,'Step lengths for each axis:',3F10.4)",
+                   {kStepDivisor, positions - 1, std::span<const float>(step, k)});
+        out_.line();
+      }
+    }
+    for (int a = 0; a < k; ++a) r_.bestScore[static_cast<std::size_t>(a)][static_cast<std::size_t>(item)] = bestPoint[a];
+    caption_ = kSeeking;
+  }
+
+  void setCutoffs(int a) {
+    r_.high[a] = r_.max[a] + (kMargin - r_.s.limit) * r_.range[a];
+    r_.low[a] = r_.min[a] - (kMargin - r_.s.limit) * r_.range[a];
+  }
+
+  // ---- trace ---------------------------------------------------------------------------------------
+  void itemHeading(int item) {
+    const std::string& name = r_.testNames[static_cast<std::size_t>(item)];
+    if (r_.oneAxis())
+      out_.write("(/,/,A8,' = sample unit',/,'Focus',/,'Level Step     Score      Stress')", {name});
+    else
+      out_.write("(/,/,A8,' = sample unit',/,'Focus',/,'Level Step       Stress   Trial scores:')", {name});
+  }
+
+  void skip(int pass, int item) {
+    out_.write("(/,/,A8,' has nothing in common with',' calibration data set.')",
+               {r_.testNames[static_cast<std::size_t>(item)]});
+    if (item + 1 < r_.m) out_.write("('      Proceeding with next ',A8)", {r_.testRows});
+    r_.bestStress[static_cast<std::size_t>(pass)][static_cast<std::size_t>(item)] = kSkipped;
+    if (r_.oneAxis()) {
+      r_.bestScore[static_cast<std::size_t>(pass)][static_cast<std::size_t>(item)] = 0.0f;
+    } else {
+      for (int a = 0; a < r_.k; ++a) r_.bestScore[static_cast<std::size_t>(a)][static_cast<std::size_t>(item)] = 0.0f;
+    }
+    ++r_.skippedCases;
+  }
+
+  Run& r_;
+  eng::RunContext& ctx_;
+  eng::TextOut& out_;
+  int n1_;
+  std::size_t pairCount_;
+  std::vector<float> savedDiss_, diss_, sortWork_, dist_, dhat_, y_, values_;
+  std::vector<Pair> savedPairs_, pairs_;
+  std::vector<std::int32_t> idx_;
+  std::vector<MonotBlock> blocks_;
+  std::string caption_;
+  std::int64_t gaugeTotal_ = 0, gaugeCount_ = 0;
+  int lastPos_ = 0;
+  eng::Format trialLine_{"(I5,I6,F10.3,F12.5)"};
+  eng::Format gridLine_{"(I5,I6,F12.5,3F10.3)"};
+};
+
+}  // namespace
+
+bool fitAll(Run& run, eng::RunContext& ctx, const std::vector<float>& distances) {
+  return Fitter(run, ctx, distances).run();
+}
+
+void flagsAndStatistics(Run& run) {
+  const int f = run.fitted;
+  for (int pass = 0; pass < run.passes; ++pass) {
+    auto& stress = run.bestStress[static_cast<std::size_t>(pass)];
+    auto& flag = run.flag[static_cast<std::size_t>(pass)];
+    const auto& score = run.bestScore[static_cast<std::size_t>(pass)];  // axis 1 in the simultaneous method
+    double sum = 0.0, sumSq = 0.0;
+    for (int i = 0; i < run.m; ++i) {
+      if (stress[static_cast<std::size_t>(i)] < 0.0f) continue;
+      const float s = score[static_cast<std::size_t>(i)];
+      flag[static_cast<std::size_t>(i)] = s > run.high[pass] ? 3 : s < run.low[pass] ? 2 : 0;
+      sum += stress[static_cast<std::size_t>(i)];
+      sumSq += static_cast<double>(stress[static_cast<std::size_t>(i)]) * stress[static_cast<std::size_t>(i)];
+    }
+    if (f == 0) return;
+    constexpr float kSingleItemCriterion = 100.0f;  // the largest stress there is: no flag 1
+    if (f >= 2) {
+      run.mean[pass] = static_cast<float>(sum / f);
+      run.sd[pass] = static_cast<float>(std::sqrt(std::fmax(0.0, (sumSq - sum * sum / f) / f)));
+      run.criterion[pass] = run.s.flag == 1 ? run.mean[pass] + 2.0f * run.sd[pass] : run.s.userFlag;
+    } else {
+      run.criterion[pass] = run.s.flag == 1 ? kSingleItemCriterion : run.s.userFlag;
+    }
+  }
+  for (int pass = 0; pass < run.passes; ++pass)
+    for (int i = 0; i < run.m; ++i) {
+      const float s = run.bestStress[static_cast<std::size_t>(pass)][static_cast<std::size_t>(i)];
+      short& fl = run.flag[static_cast<std::size_t>(pass)][static_cast<std::size_t>(i)];
+      if (s >= 0.0f && fl == 0 && s > run.criterion[pass]) fl = 1;
+    }
+}
+
+}  // namespace fw::nms::placer

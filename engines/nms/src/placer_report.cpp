@@ -1,0 +1,225 @@
+// The placing engine's result file outside the search trace (heading, options,
+// calibration block, ranges, counts, summary statistics, score table, closing
+// lines) and its three score files: a text file, a graph score file whose count
+// line carries no kind word, and a worksheet of the best scores.
+#include <string>
+#include <vector>
+
+#include "fenwix/engine/errmsg.h"
+#include "fenwix/engine/reshead.h"
+#include "fenwix/engine/wkwrite.h"
+#include "placer.h"
+
+namespace fw::nms::placer::report {
+
+namespace {
+
+constexpr int kPathWidth = 240;
+constexpr int kErrOpenFile = -8;  // "Error opening file."
+
+const char* measureName(int code) {
+  static constexpr const char* kNames[] = {"  SORENSEN ", "REL.SOREN. ", "   JACCARD ", " EUCLIDEAN ",
+                                           " REL.EUCL. ", "   CORREL. ", "CHI-SQUARE ", "SQR.EUCLID "};
+  return code >= 1 && code <= 8 ? kNames[code - 1] : "           ";
+}
+
+std::string padded(std::string s, std::size_t w) {
+  s.resize(w, ' ');
+  return s;
+}
+
+std::vector<int> axisNumbers(int k) {
+  std::vector<int> v;
+  for (int a = 1; a <= k; ++a) v.push_back(a);
+  return v;
+}
+
+std::vector<float> perAxis(const std::array<float, kMaxAxes>& v, int k) { return {v.begin(), v.begin() + k}; }
+
+// One line per test item: (A8,3F12.5), skipped items with their zero scores.
+std::string itemLines(const Run& run) {
+  const eng::Format f("(A8,3F12.5)");
+  std::string out;
+  std::vector<float> s(static_cast<std::size_t>(run.k));
+  for (int i = 0; i < run.m; ++i) {
+    for (int a = 0; a < run.k; ++a)
+      s[static_cast<std::size_t>(a)] = run.bestScore[static_cast<std::size_t>(a)][static_cast<std::size_t>(i)];
+    const eng::FmtArg args[] = {run.testNames[static_cast<std::size_t>(i)], std::span<const float>(s)};
+    f.write(out, args);
+  }
+  return out;
+}
+
+// A text score file; a failure to open or write it ends the run.
+void textFile(eng::RunContext& ctx, const std::string& path, const std::string& text) {
+  eng::TextOut f;
+  if (!f.open(path)) {
+    ctx.fail(kErrOpenFile, eng::CTX_WRGRAPH);
+    throw Stop{};
+  }
+  f.raw(text);
+  if (!f.close()) {
+    ctx.fail(0, eng::CTX_WRGRAPH);
+    throw Stop{};
+  }
+}
+
+}  // namespace
+
+void heading(eng::TextOut& out, eng::RunContext& ctx, const Run& run) {
+  out.write("(/,/,13('*'),' Predictive Mode Nonmetric Multidimensional Scaling ',13('*'))", {});
+  eng::RUNSTAMP(out, 1, ctx.title, ctx.clock);
+  out.write("(A80)", {run.s.description});
+  out.write("(/,'The following options were selected:')", {});
+  out.write("(5X,'Distance measure   = ',A11)", {measureName(run.s.measure)});
+}
+
+void options(eng::TextOut& out, const Run& run) {
+  const Settings& s = run.s;
+  out.write("(5X,A)", {s.method == 1 ? "Method for fitting = simultaneous axes" : "Method for fitting = one axis at a time"});
+  if (s.flag == 2)
+    out.write("(5X,A,F10.3)", {"Flag for poor fit  = user defined:", s.userFlag});
+  else if (run.m >= 2)
+    out.write("(5X,A)", {"Flag for poor fit  = autoselect (2 st.dev. > mean stress)"});
+  constexpr float kPercent = 100.0f;
+  out.write("(5X,A,F10.3)", {"Extrapolation limit, % of axis length:", s.limit * kPercent});
+  out.write("(5X,A)", {s.intermediate ? "Show intermediate results = Yes" : "Show intermediate results = No"});
+  out.write("(5X,'Width of margin at ends of axes,',' % of axis length =',F6.1)", {kMargin * kPercent});
+}
+
+void calibration(eng::TextOut& out, const Run& run, const std::string& calibRows, const std::string& calibCols) {
+  out.write("(/,'Calibration data set: ',A240,/,'Calibration scores:   ',A240,/,/,'Contents of data matrices:',/,"
+            "I6,' ',A8,' and',I6,' ',A8,' in calibration data set',/,"
+            "I6,' ',A8,' and',I6,' ',A8,' in test data set',/,"
+            "I6,' scores from calibration data set',/,'Title from file with calibration scores: ',A80,/,/,"
+            "I6,' ',A8,' in test data set are not present ','in calibration data')",
+            {run.s.calibData, run.s.calibScores, run.n, calibRows, run.p, calibCols, run.m, run.testRows, run.q,
+             run.testCols, run.n, run.scoresTitle, static_cast<int>(run.unmatched.size()), run.testCols});
+  out.write("(/,/,'Range of Scores in Calibration Data',/,'Axis   Minimum   Maximum     Range')", {});
+  for (int a = 0; a < run.k; ++a) out.write("(I4,3F10.4)", {a + 1, run.min[a], run.max[a], run.range[a]});
+}
+
+void counts(eng::TextOut& out, const Run& run) {
+  out.write("(/,I8,' item(s) were fitted with scores.',/,I8,' empty or non-matching item(s) were skipped.')",
+            {run.fitted, run.skipped});
+}
+
+void summary(eng::TextOut& out, const Run& run) {
+  const int k = run.k;
+  const std::vector<float> lows = perAxis(run.low, k), highs = perAxis(run.high, k), mins = perAxis(run.min, k),
+                           maxs = perAxis(run.max, k), ranges = perAxis(run.range, k);
+  const int stressValues = run.oneAxis() ? k : 1;
+  const std::vector<float> means = perAxis(run.mean, stressValues), sds = perAxis(run.sd, stressValues),
+                           crits = perAxis(run.criterion, stressValues);
+  auto stressLines = [&] {
+    out.write("('Mean stress                                    ',3F10.3)", {means});
+    out.write("('Standard deviation of stress                   ',3F10.3)", {sds});
+    out.write("('Stress used to screen poor fit (flag = 1)      ',3F10.3)", {crits});
+  };
+  auto axisLines = [&] {
+    out.write("('Cutoff score, low end-of-axis warning flag (2) ',3F10.3)", {lows});
+    out.write("('Cutoff score, high end-of-axis warning flag (3)',3F10.3)", {highs});
+    out.write("('Minimum score from calibration data            ',3F10.3)", {mins});
+    out.write("('Maximum score from calibration data            ',3F10.3)", {maxs});
+    out.write("('Range in scores from calibration data          ',3F10.3)", {ranges});
+  };
+  if (run.oneAxis()) {
+    out.write("(/,/,'AXIS SUMMARY STATISTICS',/,80('-'))", {});
+    out.write("('                                         Axis:',3(I10))", {axisNumbers(k)});
+    stressLines();
+    axisLines();
+    out.write("(80('-'))", {});
+  } else {
+    out.write("(/,/,'SUMMARY STATISTICS',/,57('-'))", {});
+    stressLines();
+    out.write("(77('-'),/,42X,'Axis:',3I10)", {axisNumbers(k)});
+    out.write("(77('-'))", {});
+    axisLines();
+    out.write("(77('-'))", {});
+  }
+}
+
+void scoreTable(eng::TextOut& out, const Run& run) {
+  const int k = run.k;
+  if (run.oneAxis()) {
+    out.write("(/,/,'BEST-FIT SCORES ON EACH AXIS',/,81('-'),/,5X,'Axis:',3(I12,9X))", {axisNumbers(k)});
+    out.write("('Item    ',3('   Score    Fit  Flag'),/,81('-'))", {});
+    const eng::Format line("(A8,3(2F8.3,I5))");
+    for (int i = 0; i < run.m; ++i) {
+      if (run.bestStress[0][static_cast<std::size_t>(i)] < 0.0f) continue;
+      std::vector<eng::FmtArg> args{run.testNames[static_cast<std::size_t>(i)]};
+      for (int a = 0; a < k; ++a) {
+        args.emplace_back(run.bestScore[static_cast<std::size_t>(a)][static_cast<std::size_t>(i)]);
+        args.emplace_back(run.bestStress[static_cast<std::size_t>(a)][static_cast<std::size_t>(i)]);
+        args.emplace_back(static_cast<int>(run.flag[static_cast<std::size_t>(a)][static_cast<std::size_t>(i)]));
+      }
+      std::string s;
+      line.write(s, args);
+      out.raw(s);
+    }
+    out.write("(81('-'))", {});
+    out.write("(/,'Flags:',/,'   0 = no problem detected',/,'   1 = stress exceeds criterion for poor fit',/,"
+              "'   2 = score is far off low end of gradient',/,'   3 = score is far off high end of gradient',/)",
+              {});
+  } else {
+    out.write("(/,/,'BEST-FIT SCORES ON EACH AXIS',/,49('-'),/,23X,'Scores on axes',/,'   Item    Fit   Flag',3(I9))",
+              {axisNumbers(k)});
+    out.write("(49('-'))", {});
+    const eng::Format line("(A8,F8.4,I5,3F9.4)");
+    std::vector<float> s(static_cast<std::size_t>(k));
+    for (int i = 0; i < run.m; ++i) {
+      const float stress = run.bestStress[0][static_cast<std::size_t>(i)];
+      if (stress < 0.0f) continue;
+      for (int a = 0; a < k; ++a)
+        s[static_cast<std::size_t>(a)] = run.bestScore[static_cast<std::size_t>(a)][static_cast<std::size_t>(i)];
+      out.write(line, {run.testNames[static_cast<std::size_t>(i)], stress,
+                       static_cast<int>(run.flag[0][static_cast<std::size_t>(i)]), std::span<const float>(s)});
+    }
+    out.write("(49('-'))", {});
+  }
+}
+
+void scoreFiles(eng::TextOut& out, eng::RunContext& ctx, const Run& run, const std::string& calibRows) {
+  const Settings& s = run.s;
+  const std::string lines = itemLines(run);
+  if (s.textFile) {
+    out.write("(/,A,A)", {"Writing scores to ", padded(s.textName, kPathWidth)});
+    textFile(ctx, s.textName, lines);
+  }
+  if (s.graphFile) {
+    out.write("(/,A,A)", {"Writing scores to ", padded(s.graphName, kPathWidth)});
+    textFile(ctx, s.graphName, eng::formatted("(A80,/,I6)", {s.description, run.m}) + lines);
+  }
+  if (s.spreadsheet) {
+    out.write("(/,A,A)", {"Writing scores to ", padded(s.sheetName, kPathWidth)});
+    eng::WkOutput wk;
+    if (!wk.open(s.sheetName)) {
+      ctx.fail(eng::ERR_OPEN_OUTPUT);
+      throw Stop{};
+    }
+    eng::Matrix m;
+    m.arows = calibRows;
+    m.acols = "NMS axes";
+    m.allocate(run.m, run.k);
+    for (int i = 0; i < run.m; ++i) {
+      m.rowname[static_cast<std::size_t>(i)] = run.testNames[static_cast<std::size_t>(i)];
+      for (int a = 0; a < run.k; ++a)
+        m.x(i, a) = run.bestScore[static_cast<std::size_t>(a)][static_cast<std::size_t>(i)];
+    }
+    for (int a = 0; a < run.k; ++a) m.colname[static_cast<std::size_t>(a)] = padded("Axis" + std::to_string(a + 1), 8);
+    m.vartype.assign(m.vartype.size(), 'Q');
+    eng::EngineError werr;
+    int lastPos = 0;
+    // A failed worksheet is reported as one write error and the report still closes.
+    if (eng::WRITEWK1(wk, m, eng::Orientation::Straight, s.headerRows, ctx.progress(), lastPos, werr) != 0)
+      ctx.fail(eng::ERR_WRITE_SPREADSHEET);
+  }
+}
+
+void closing(eng::TextOut& out, eng::RunContext& ctx, double minutes) {
+  eng::RUNSTAMP(out, 2, ctx.title, ctx.clock);
+  out.write("(F12.2,A)", {minutes, " minutes elapsed time."});
+  out.write("(/,28('*'),' Calculations finished ',28('*'))", {});
+}
+
+}  // namespace fw::nms::placer::report

@@ -1,0 +1,462 @@
+// The placing engine end to end, run as the program runs it. A calibration data
+// set is ordinated by SCALER; PLACER then scores a test set holding some of the
+// calibration units (columns in another order, plus two columns the calibration
+// lacks) and one unit whose only values lie in those two columns. Checked: the
+// three score files in their layouts, the skipped unit, each calibration unit
+// scored back near its own position, printed trial stresses against a plain
+// double-precision recomputation, flags, and the error files of bad inputs.
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "fenwix/engine/fields.h"
+#include "fenwix/engine/format.h"
+#include "fenwix/engine/wkread.h"
+#include "nms_reference.h"
+#include "scaler_fixture.h"
+
+using namespace scalertest;
+
+namespace {
+
+constexpr int kSide = 5;                    // calibration units on a 5 by 5 grid of two gradients
+constexpr int kSpecies = 12;
+const std::vector<int> kSubset = {2, 7, 13, 19};  // calibration units in the test set (0-based)
+constexpr const char* kDescription = "Placing test units";
+
+double num(std::string_view field) {
+  double v = 0;
+  fw::eng::FieldCursor f(field);
+  EXPECT_TRUE(f.real(field.size(), 5, v)) << field;
+  return v;
+}
+
+struct Gph {
+  std::vector<std::string> names;
+  std::vector<std::vector<double>> scores;  // [point][axis]
+};
+Gph parseScores(const std::vector<std::string>& ls, std::size_t from, int axes) {
+  Gph g;
+  for (std::size_t i = from; i < ls.size(); ++i) {
+    if (ls[i].empty()) continue;
+    g.names.push_back(ls[i].substr(0, 8));
+    std::vector<double> s;
+    for (int a = 0; a < axes; ++a) s.push_back(num(std::string_view(ls[i]).substr(8 + 12 * a, 12)));
+    g.scores.push_back(s);
+  }
+  return g;
+}
+
+class PlacerRun : public ScalerRun {
+ protected:
+  void SetUp() override {
+    ScalerRun::SetUp();
+    calib_ = twoGradients(kSide, kSpecies);
+  }
+
+  static void writeSheet(const fs::path& path, fw::eng::Matrix m) {
+    fw::eng::WkOutput out;
+    ASSERT_TRUE(out.open(path));
+    fw::eng::NullProgress np;
+    int last = 0;
+    fw::eng::EngineError err;
+    ASSERT_EQ(fw::eng::WRITEWK1(out, m, fw::eng::Orientation::Straight, true, np, last, err), 0);
+  }
+
+  // SCALER on the calibration data: one run in two dimensions; its GRAPHROW.GPH
+  // becomes the calibration scores.
+  void ordinateCalibration(const char* axes = "2") {
+    fw::shell::AnalysisOptions o = nmsOptions();
+    o.NmsOptions.Axes = axes;
+    o.NmsOptions.NMSStepDown = 0;
+    o.NmsOptions.NMSRealRuns = "1";
+    o.NmsOptions.NmsRandomizationTest = 0;
+    o.NmsOptions.MaxIterations = "500";
+    o.NmsOptions.NMSStable = "0.0000001";
+    o.NmsOptions.NMSGraphCol = 0;
+    writeInputs(o, calib_);
+    run();
+    ASSERT_FALSE(exists(fw::files::kError)) << file(fw::files::kError);
+    fs::copy_file(work_ / fw::files::kWork, work_ / fw::files::kCalibWk1);
+    fs::copy_file(work_ / fw::files::kGraphRow, work_ / fw::files::kCalibGph);
+  }
+
+  // The test set: the subset of calibration units with the columns reversed and two
+  // extra columns, then "Alien" with values only in the extra columns.
+  fw::eng::Matrix testData() const {
+    fw::eng::Matrix t;
+    t.arows = "Plots   ";
+    t.acols = "Taxa    ";
+    const int q = kSpecies + 2;
+    t.allocate(static_cast<int>(kSubset.size()) + 1, q);
+    for (std::size_t r = 0; r < kSubset.size(); ++r) {
+      t.rowname[r] = calib_.rowname[static_cast<std::size_t>(kSubset[r])];
+      for (int j = 0; j < kSpecies; ++j) t.x(static_cast<int>(r), j) = calib_.x(kSubset[r], kSpecies - 1 - j);
+    }
+    for (int j = 0; j < kSpecies; ++j) t.colname[static_cast<std::size_t>(j)] = calib_.colname[static_cast<std::size_t>(kSpecies - 1 - j)];
+    t.colname[kSpecies] = "X1";
+    t.colname[kSpecies + 1] = "X2";
+    const int alien = static_cast<int>(kSubset.size());
+    t.rowname[static_cast<std::size_t>(alien)] = "Alien";
+    t.x(alien, kSpecies) = 4.0f;
+    t.x(alien, kSpecies + 1) = 2.5f;
+    t.vartype.assign(t.vartype.size(), 'Q');
+    return t;
+  }
+
+  fw::shell::AnalysisOptions placerOptions(int method) const {
+    fw::shell::AnalysisOptions o;
+    o.Description = kDescription;
+    o.NmsOptions.NmsDistance = 0;  // Sorensen
+    o.CalibrationDataFile = fw::files::kCalibWk1;
+    o.CalibrationScoresFile = fw::files::kCalibGph;
+    auto& s = o.NmsScoresOptions;
+    s.Method = static_cast<std::uint16_t>(method - 1);
+    s.Flag = 0;
+    s.Limit = "5";
+    s.Intermediate = 1;
+    s.ScoresTextFile = 1;
+    s.ScoresGraphFile = 1;
+    s.ScoresSpreadsheet = 1;
+    s.SpreadsheetHeaderRows = 1;
+    s.ScoresTextFileName = "scores.txt";
+    s.ScoresGraphFileName = "scores.gph";
+    s.ScoresSpreadsheetFileName = "scores.wk1";
+    return o;
+  }
+
+  void runPlacer(const fw::shell::AnalysisOptions& o, const fw::eng::Matrix& test) {
+    ASSERT_FALSE(fw::shell::WriteOptionsFile(o, work_ / fw::files::kOptions, '.'));
+    writeSheet(work_ / fw::files::kWork, test);
+    Library engine(fwtest::programDir() / "PLACER.so");
+    ASSERT_TRUE(engine) << dlerror();
+    auto entry = reinterpret_cast<void (*)()>(engine.sym("PLACER"));
+    ASSERT_NE(entry, nullptr);
+    entry();
+  }
+
+  // The calibration scores as the engine reads them.
+  Gph calibScores(int axes = 2) const { return parseScores(lines(file(fw::files::kCalibGph)), 2, axes); }
+
+  // Level-1 step on axis a: 5 % of the axis range.
+  static double coarseStep(const Gph& g, int a) {
+    double lo = 1e30, hi = -1e30;
+    for (const auto& s : g.scores) lo = std::min(lo, s[a]), hi = std::max(hi, s[a]);
+    return 0.05 * (hi - lo);
+  }
+  // The step of the last level: the level-1 step divided by 5 twice.
+  static double fineStep(const Gph& g, int a) { return coarseStep(g, a) / 25.0; }
+
+ public:
+  fw::eng::Matrix calib_;
+};
+
+// Sorensen over the union of columns (an absent column counts as 0), in double.
+double sorensen(const std::vector<double>& a, const std::vector<double>& b) {
+  double num = 0, den = 0;
+  for (std::size_t c = 0; c < a.size(); ++c) num += std::fabs(a[c] - b[c]), den += a[c] + b[c];
+  return num / den;
+}
+
+TEST_F(PlacerRun, OneAxisAtATimeWritesTheScoreFilesAndSkipsTheAlien) {
+  ordinateCalibration();
+  const fw::eng::Matrix test = testData();
+  runPlacer(placerOptions(2), test);
+  ASSERT_FALSE(exists(fw::files::kError)) << file(fw::files::kError);
+  EXPECT_FALSE(exists(fw::files::kScoreTemp));
+
+  // Text file: one (A8,2F12.5) line per test item, the alien with zeros.
+  const auto text = lines(file("scores.txt"));
+  ASSERT_EQ(text.size(), kSubset.size() + 1);
+  for (const auto& l : text) EXPECT_EQ(l.size(), 8u + 2 * 12) << l;
+  EXPECT_EQ(text.back(), "Alien        0.00000     0.00000");
+  const Gph placed = parseScores(text, 0, 2);
+
+  // Graph file: the description in 80 columns, the count alone, the same item lines.
+  const auto gph = lines(file("scores.gph"));
+  ASSERT_EQ(gph.size(), text.size() + 2);
+  EXPECT_EQ(gph[0], std::string(kDescription) + std::string(80 - std::string(kDescription).size(), ' '));
+  EXPECT_EQ(gph[1], "     5");
+  EXPECT_TRUE(std::equal(text.begin(), text.end(), gph.begin() + 2));
+
+  // Worksheet: names row and definition rows, the scores, "Axis1"/"Axis2", "NMS axes".
+  fw::eng::WkInput in;
+  ASSERT_TRUE(in.open(work_ / "scores.wk1"));
+  fw::eng::Matrix w;
+  fw::eng::EngineError err;
+  ASSERT_EQ(fw::eng::READ1(in, w, err), 0);
+  EXPECT_EQ(w.nrows, 5);
+  EXPECT_EQ(w.ncols, 2);
+  EXPECT_EQ(w.arows, calib_.arows);
+  EXPECT_EQ(w.acols, "NMS axes");
+  ASSERT_TRUE(w.allocate(w.nrows, w.ncols));
+  ASSERT_EQ(fw::eng::READ24(in, w, fw::eng::Orientation::Straight, nullptr, err), 0);
+  EXPECT_EQ(w.colname[0], "Axis1   ");
+  EXPECT_EQ(w.colname[1], "Axis2   ");
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(w.rowname[static_cast<std::size_t>(i)], placed.names[static_cast<std::size_t>(i)]);
+    for (int a = 0; a < 2; ++a) EXPECT_NEAR(w.x(i, a), placed.scores[static_cast<std::size_t>(i)][a], 5e-6);
+  }
+
+  // The report: the alien skipped in both passes, the counts, the table without it.
+  const std::string result = file(fw::files::kResult);
+  std::size_t skips = 0;
+  for (std::size_t at = 0; (at = result.find("Alien    has nothing in common with calibration data set.", at)) !=
+                           std::string::npos;
+       ++at)
+    ++skips;
+  EXPECT_EQ(skips, 2u);
+  EXPECT_NE(result.find("       4 item(s) were fitted with scores.\r\n"
+                        "       1 empty or non-matching item(s) were skipped."),
+            std::string::npos);
+  EXPECT_NE(result.find("     2 Taxa     in test data set are not present in calibration data"), std::string::npos);
+  const auto ls = lines(result);
+  const auto table = std::find(ls.begin(), ls.end(), "BEST-FIT SCORES ON EACH AXIS");
+  ASSERT_NE(table, ls.end());
+  EXPECT_EQ(*(table + 3), "Item       Score    Fit  Flag   Score    Fit  Flag   Score    Fit  Flag");
+  for (std::size_t r = 0; r < kSubset.size(); ++r) {
+    const std::string& row = *(table + 5 + static_cast<std::ptrdiff_t>(r));
+    EXPECT_EQ(row.substr(0, 8), placed.names[r]);
+    EXPECT_EQ(row.size(), 8u + 2 * 21);
+    EXPECT_NEAR(num(row.substr(8, 8)), placed.scores[r][0], 0.0005 + 1e-6);
+    EXPECT_NEAR(num(row.substr(29, 8)), placed.scores[r][1], 0.0005 + 1e-6);
+  }
+  EXPECT_EQ(*(table + 5 + static_cast<std::ptrdiff_t>(kSubset.size())), std::string(81, '-'));
+  EXPECT_NE(result.find(" Calculations finished "), std::string::npos);
+}
+
+// Fitting one axis alone places a unit on the one-dimensional configuration of that
+// axis, so a unit comes back near its own position when the ordination has one axis
+// (within a step of the first level: a one-dimensional NMS of two-dimensional data
+// leaves each point less exactly at its own optimum).
+TEST_F(PlacerRun, OneAxisAtATimePlacesKnownUnitsBackOnAOneDimensionalOrdination) {
+  ordinateCalibration("1");
+  fw::shell::AnalysisOptions o = placerOptions(2);
+  o.NmsScoresOptions.Intermediate = 0;
+  runPlacer(o, testData());
+  ASSERT_FALSE(exists(fw::files::kError)) << file(fw::files::kError);
+  const Gph placed = parseScores(lines(file("scores.txt")), 0, 1);
+  const Gph cal = calibScores(1);
+  for (std::size_t r = 0; r < kSubset.size(); ++r) {
+    EXPECT_NEAR(placed.scores[r][0], cal.scores[static_cast<std::size_t>(kSubset[r])][0], coarseStep(cal, 0))
+        << placed.names[r];
+  }
+  const auto ls = lines(file(fw::files::kResult));
+  const auto table = std::find(ls.begin(), ls.end(), "BEST-FIT SCORES ON EACH AXIS");
+  ASSERT_NE(table, ls.end());
+  EXPECT_EQ(table[2].substr(0, 22), "     Axis:           1");
+  EXPECT_EQ((table + 5)->size(), 8u + 21);
+}
+
+TEST_F(PlacerRun, PrintedTrialStressesEqualAnIndependentRecomputation) {
+  ordinateCalibration();
+  const fw::eng::Matrix test = testData();
+  runPlacer(placerOptions(2), test);
+  ASSERT_FALSE(exists(fw::files::kError)) << file(fw::files::kError);
+  const Gph cal = calibScores();
+  const int n = calib_.nrows;
+
+  // Dissimilarities among the calibration units and of the first test item (a copy of
+  // unit kSubset[0] over 14 columns, two of them absent from the calibration data).
+  std::vector<std::vector<double>> rows(static_cast<std::size_t>(n) + 1, std::vector<double>(kSpecies + 2, 0.0));
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < kSpecies; ++j) rows[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = calib_.x(i, j);
+  rows[static_cast<std::size_t>(n)] = rows[static_cast<std::size_t>(kSubset[0])];
+  std::vector<std::pair<int, int>> pairs;
+  std::vector<double> diss;
+  for (int hi = 1; hi <= n; ++hi)
+    for (int lo = 0; lo < hi; ++lo) {
+      pairs.emplace_back(hi, lo);
+      diss.push_back(sorensen(rows[static_cast<std::size_t>(hi)], rows[static_cast<std::size_t>(lo)]));
+    }
+  std::vector<std::size_t> order(diss.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return diss[a] < diss[b]; });
+  std::vector<std::pair<int, int>> rankedPairs;
+  std::vector<double> rankedDiss;
+  for (std::size_t q : order) rankedPairs.push_back(pairs[q]), rankedDiss.push_back(diss[q]);
+
+  // The level-1 trials of axis 1 for the first item: from the minimum minus 15 % of
+  // the range in steps of 5 %, as the search defines them in single precision.
+  const auto ls = lines(file(fw::files::kResult));
+  const auto head = std::find(ls.begin(), ls.end(), cal.names[static_cast<std::size_t>(kSubset[0])] + " = sample unit");
+  ASSERT_NE(head, ls.end());
+  float lo = 1e30f, hi = -1e30f;
+  for (const auto& s : cal.scores) lo = std::min(lo, float(s[0])), hi = std::max(hi, float(s[0]));
+  const float range = std::fabs(hi - lo);
+  const float step = (1.0f + 2.0f * 0.2f) * range / 28.0f;
+  float t = lo - 0.2f * range;
+  for (int s = 0; s < 29; ++s) {
+    t = t + step;
+    const std::string& line = *(head + 3 + s);
+    ASSERT_EQ(line.size(), 33u) << line;
+    EXPECT_EQ(std::stoi(line.substr(0, 5)), 1);
+    EXPECT_EQ(std::stoi(line.substr(5, 6)), s);
+    EXPECT_NEAR(num(line.substr(11, 10)), t, 0.0005 + 1e-6);
+    std::vector<std::vector<double>> y;
+    for (const auto& c : cal.scores) y.push_back({float(c[0])});
+    y.push_back({t});
+    const double stress = 100.0 * nmsref::stress(y, rankedPairs, rankedDiss);
+    EXPECT_NEAR(num(line.substr(21, 12)), stress, 2e-4) << line;
+  }
+}
+
+// All axes at once: each known unit comes back within one step of the finest level.
+TEST_F(PlacerRun, SimultaneousAxesPlaceKnownUnitsBackWithTheirFlags) {
+  ordinateCalibration();
+  fw::shell::AnalysisOptions o = placerOptions(1);
+  o.NmsScoresOptions.Intermediate = 0;
+  o.NmsScoresOptions.ScoresGraphFile = 0;
+  o.NmsScoresOptions.ScoresSpreadsheet = 0;
+  runPlacer(o, testData());
+  ASSERT_FALSE(exists(fw::files::kError)) << file(fw::files::kError);
+  const Gph placed = parseScores(lines(file("scores.txt")), 0, 2);
+  const Gph cal = calibScores();
+  for (std::size_t r = 0; r < kSubset.size(); ++r)
+    for (int a = 0; a < 2; ++a) {
+      EXPECT_NEAR(placed.scores[r][a], cal.scores[static_cast<std::size_t>(kSubset[r])][a], fineStep(cal, a))
+          << placed.names[r] << " axis " << a + 1;
+    }
+  EXPECT_FALSE(exists("scores.gph"));
+  const auto ls = lines(file(fw::files::kResult));
+  const auto table = std::find(ls.begin(), ls.end(), "BEST-FIT SCORES ON EACH AXIS");
+  ASSERT_NE(table, ls.end());
+  EXPECT_EQ(*(table + 3), "   Item    Fit   Flag        1        2");
+  for (std::size_t r = 0; r < kSubset.size(); ++r) {
+    const std::string& row = *(table + 5 + static_cast<std::ptrdiff_t>(r));
+    ASSERT_EQ(row.size(), 8u + 8 + 5 + 2 * 9) << row;
+    EXPECT_EQ(row.substr(0, 8), placed.names[r]);
+    // Known units sit inside the calibration range and fit well: flag 0.
+    EXPECT_EQ(row.substr(16, 5), "    0");
+    EXPECT_NEAR(num(row.substr(21, 9)), placed.scores[r][0], 0.00005 + 1e-6);
+  }
+  EXPECT_NE(std::find(ls.begin(), ls.end(), "SUMMARY STATISTICS"), ls.end());
+}
+
+// ---- bad inputs -----------------------------------------------------------------------------------
+
+// A hand-made calibration: six units on one gradient, their scores on two axes.
+class PlacerErrors : public PlacerRun {
+ public:
+  void SetUp() override {
+    PlacerRun::SetUp();
+    calib_ = twoGradients(3, 6);
+    calib_.allocate(6, 6);
+    calib_.vartype.assign(6, 'Q');
+    for (int j = 0; j < 6; ++j) calib_.colname[static_cast<std::size_t>(j)] = "Sp" + std::to_string(j + 1);
+    scores_.clear();
+    names_.clear();
+    for (int i = 0; i < 6; ++i) {
+      calib_.rowname[static_cast<std::size_t>(i)] = "Plot" + std::to_string(i + 1);
+      for (int j = 0; j < 6; ++j) calib_.x(i, j) = static_cast<float>(std::max(0, 3 - std::abs(i - j)));
+    }
+    for (int i = 0; i < 6; ++i) scores_.push_back({0.5 * i - 1.2, (i % 2) * 0.3, 0.0});
+  }
+  void writeCalibration(int count = -1, int points = 6) {
+    writeSheet(work_ / fw::files::kCalibWk1, calib_);
+    std::string g = fw::eng::formatted("(A80,/,I6,' points')", {"Calibration", count < 0 ? points : count});
+    for (int i = 0; i < points; ++i)
+      g += fw::eng::formatted("(A8,3F12.5)", {names_.empty() ? calib_.rowname[static_cast<std::size_t>(i)]
+                                                             : names_[static_cast<std::size_t>(i)],
+                                              float(scores_[static_cast<std::size_t>(i)][0]),
+                                              float(scores_[static_cast<std::size_t>(i)][1]),
+                                              float(scores_[static_cast<std::size_t>(i)][2])});
+    fwtest::writeFile(work_ / fw::files::kCalibGph, g);
+  }
+  fw::eng::Matrix smallTest() const {
+    fw::eng::Matrix t = calib_;
+    t.allocate(2, 6);
+    t.colname = calib_.colname;
+    t.vartype.assign(6, 'Q');
+    for (int j = 0; j < 6; ++j) t.x(0, j) = calib_.x(1, j), t.x(1, j) = calib_.x(4, j);
+    t.rowname = {"New1    ", "New2    "};
+    return t;
+  }
+  std::vector<std::vector<double>> scores_;
+  std::vector<std::string> names_;
+};
+
+TEST_F(PlacerErrors, BadCalibrationsAndOptionsGiveTheirErrorFiles) {
+  struct Case {
+    const char* name;
+    std::function<void(PlacerErrors&, fw::shell::AnalysisOptions&)> setup;
+    std::string errorFile;
+    const char* resultLine;  // a line the result file must hold, or null
+  };
+  const std::vector<Case> cases = {
+      {"scores for one point fewer than calibration rows",
+       [](PlacerErrors& t, fw::shell::AnalysisOptions&) { t.writeCalibration(5, 5); },
+       "Error reading file with calibration data.\r\nCalibration data does not match calibration scores.\r\n",
+       nullptr},
+      {"a name differing only in case",
+       [](PlacerErrors& t, fw::shell::AnalysisOptions&) {
+         t.names_ = {"Plot1", "Plot2", "plot3", "Plot4", "Plot5", "Plot6"};
+         t.writeCalibration();
+       },
+       "Names in calibration data do not match those with scores.More information in result file.\r\n",
+       "plot3    in scores does not match Plot3    in calibration data."},
+      {"an empty first axis",
+       [](PlacerErrors& t, fw::shell::AnalysisOptions&) {
+         for (auto& s : t.scores_) s[0] = 0.0;
+         t.writeCalibration();
+       },
+       "Error reading file with calibration data.\r\nFirst axis is empty.\r\n", nullptr},
+      {"method 3",
+       [](PlacerErrors& t, fw::shell::AnalysisOptions& o) {
+         o.NmsScoresOptions.Method = 2;
+         t.writeCalibration();
+       },
+       "Options from Fenwix options file not recognized\r\n", "     Distance measure   =   SORENSEN "},
+      {"two empty calibration rows",
+       [](PlacerErrors& t, fw::shell::AnalysisOptions&) {
+         for (int j = 0; j < 6; ++j) t.calib_.x(2, j) = t.calib_.x(5, j) = 0.0f;
+         t.writeCalibration();
+       },
+       "Error: one or more rows is empty\r\n", "Plot6   "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    for (const char* f : {fw::files::kError, fw::files::kResult}) fs::remove(work_ / f);
+    fw::shell::AnalysisOptions o = placerOptions(2);
+    c.setup(*this, o);
+    runPlacer(o, smallTest());
+    ASSERT_TRUE(exists(fw::files::kError));
+    EXPECT_EQ(file(fw::files::kError), c.errorFile);
+    if (c.resultLine) {
+      const auto ls = lines(file(fw::files::kResult));
+      EXPECT_NE(std::find(ls.begin(), ls.end(), c.resultLine), ls.end());
+    }
+    EXPECT_FALSE(exists(fw::files::kScoreTemp));
+    EXPECT_FALSE(exists("scores.txt"));
+  }
+}
+
+TEST_F(PlacerErrors, BothEmptyCalibrationRowsAreNamedBeforeTheRunEnds) {
+  for (int j = 0; j < 6; ++j) calib_.x(2, j) = calib_.x(5, j) = 0.0f;
+  writeCalibration();
+  runPlacer(placerOptions(2), smallTest());
+  const auto ls = lines(file(fw::files::kResult));
+  const auto first = std::find(ls.begin(), ls.end(), "Empty row in calibration data: ");
+  ASSERT_NE(first, ls.end());
+  EXPECT_EQ(*(first + 1), "Plot3   ");
+  EXPECT_EQ(*(first + 2), "Empty row in calibration data: ");
+  EXPECT_EQ(*(first + 3), "Plot6   ");
+}
+
+TEST_F(PlacerErrors, NoColumnInCommonFitsNothingAndEndsAfterTheCounts) {
+  writeCalibration();
+  fw::eng::Matrix t = smallTest();
+  for (int j = 0; j < 6; ++j) t.colname[static_cast<std::size_t>(j)] = "Other" + std::to_string(j);
+  runPlacer(placerOptions(1), t);
+  EXPECT_FALSE(exists(fw::files::kError));
+  const auto ls = lines(file(fw::files::kResult));
+  ASSERT_GE(ls.size(), 2u);
+  EXPECT_EQ(ls[ls.size() - 2], "       0 item(s) were fitted with scores.");
+  EXPECT_EQ(ls.back(), "       2 empty or non-matching item(s) were skipped.");
+  EXPECT_FALSE(exists("scores.txt"));
+}
+
+}  // namespace
