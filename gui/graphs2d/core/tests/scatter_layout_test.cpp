@@ -267,6 +267,30 @@ TEST(ScatterDraw, CenteredFrameCrossesAtTheCentroid) {
   EXPECT_EQ(ops[1].rect.bottom, L.CentroidPixelY + 1);
 }
 
+// Species as lines: a line from the centroid pixel to each column's pixel, no column symbols.
+TEST(ScatterDraw, SpeciesAsLinesDrawsLinesFromTheCentroid) {
+  Fixture f;
+  f.files.SpeciesDisplay = SpeciesAs::Lines;
+  OrdinationGraph g = threeAxisGraph();
+  const ScatterLayout L = LayoutScatterPlot(g, f.files, f.in);
+  GraphKit kit;
+  ScatterDrawInputs d;
+  d.Options = &f.options;
+  d.Fonts = &f.fonts;
+  d.Kit = &kit;
+  RecordingCanvas c(f.measurer);
+  PaintAndDraw(c, L, g, f.files, d, false);
+  std::vector<std::pair<Point, Point>> lines;
+  for (const RecordedOp& op : c.drawOps())
+    if (op.op == CanvasOp::LineTo && op.pen.color == PaletteColor(f.options.ColorColumnLines, false, GraphBackground::White) &&
+        op.points.front() == Point{L.CentroidPixelX, L.CentroidPixelY})
+      lines.emplace_back(op.points.front(), op.points.back());
+  ASSERT_EQ(lines.size(), 2u);
+  // sp1 (0.25, 0): rnd(31.14) + 205 = 236, 299; sp2 (-0.75, 1): rnd(-93.43) + 205 = 112, 299 - 125 = 174.
+  EXPECT_EQ(lines[0].second, (Point{236, 299}));
+  EXPECT_EQ(lines[1].second, (Point{112, 174}));
+}
+
 // The frame of the hand-computed layout: four bars of weight 2 in the foreground colour,
 // the outer tick length 4 left of and below the frame.
 TEST(ScatterDraw, BoxFrameBarsAndTicksOfTheLayout) {

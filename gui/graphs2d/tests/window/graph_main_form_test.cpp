@@ -315,6 +315,17 @@ TEST(GraphMainForm, PreferenceFilesAreOpenedAndSaved) {
   EXPECT_EQ(pixel(w.client(), 2, w.client().height() - 2), BackgroundColor(GraphBackground::Black));
 }
 
+TEST(GraphMainForm, NothingToPlotWhenNeitherPointsNorLabelsAreOn) {
+  Window w(kRows, kCols);
+  shell::TGraphOptions& o = w.host.section.GraphOptions;
+  o.PlotPointsRow = o.PlotPointsCol = false;
+  w.show();
+  w.child<QToolButton>("ScatterPlotSpeedButton")->click();
+  QApplication::processEvents();
+  EXPECT_EQ(w.host.errors, std::vector<std::string>{kNothingToPlotMsg});
+  EXPECT_FALSE(w.form->ScatterPlot()->isVisible());
+}
+
 TEST(GraphMainForm, UnfinishedCommandsStayDisabled) {
   Window w(kRows, kCols);
   w.show();
