@@ -83,6 +83,9 @@ struct Stop {};
 // error file (the Chi-squared measure).
 bool fitAll(Run& run, eng::RunContext& ctx, const std::vector<float>& distances);
 
+// The end-of-axis cutoffs of axis a from the calibration range and the Limit.
+void setCutoffs(Run& run, int a);
+
 // Flags and statistics after all passes (needs run.fitted).
 void flagsAndStatistics(Run& run);
 

@@ -335,10 +335,7 @@ class Fitter {
     caption_ = kSeeking;
   }
 
-  void setCutoffs(int a) {
-    r_.high[a] = r_.max[a] + (kMargin - r_.s.limit) * r_.range[a];
-    r_.low[a] = r_.min[a] - (kMargin - r_.s.limit) * r_.range[a];
-  }
+  void setCutoffs(int a) { placer::setCutoffs(r_, a); }
 
   // ---- trace ---------------------------------------------------------------------------------------
   void itemHeading(int item) {
@@ -382,6 +379,11 @@ class Fitter {
 
 bool fitAll(Run& run, eng::RunContext& ctx, const std::vector<float>& distances) {
   return Fitter(run, ctx, distances).run();
+}
+
+void setCutoffs(Run& run, int a) {
+  run.high[a] = run.max[a] + (kMargin - run.s.limit) * run.range[a];
+  run.low[a] = run.min[a] - (kMargin - run.s.limit) * run.range[a];
 }
 
 void flagsAndStatistics(Run& run) {

@@ -84,8 +84,9 @@ class PlacerRun : public ScalerRun {
   }
 
   // The test set: the subset of calibration units with the columns reversed and two
-  // extra columns, then "Alien" with values only in the extra columns.
-  fw::eng::Matrix testData() const {
+  // extra columns (the first unit given `extra` in the first of them), then "Alien"
+  // with values only in the extra columns.
+  fw::eng::Matrix testData(float extra = 0.0f) const {
     fw::eng::Matrix t;
     t.arows = "Plots   ";
     t.acols = "Taxa    ";
@@ -98,6 +99,7 @@ class PlacerRun : public ScalerRun {
     for (int j = 0; j < kSpecies; ++j) t.colname[static_cast<std::size_t>(j)] = calib_.colname[static_cast<std::size_t>(kSpecies - 1 - j)];
     t.colname[kSpecies] = "X1";
     t.colname[kSpecies + 1] = "X2";
+    t.x(0, kSpecies) = extra;
     const int alien = static_cast<int>(kSubset.size());
     t.rowname[static_cast<std::size_t>(alien)] = "Alien";
     t.x(alien, kSpecies) = 4.0f;
@@ -252,18 +254,19 @@ TEST_F(PlacerRun, OneAxisAtATimePlacesKnownUnitsBackOnAOneDimensionalOrdination)
 
 TEST_F(PlacerRun, PrintedTrialStressesEqualAnIndependentRecomputation) {
   ordinateCalibration();
-  const fw::eng::Matrix test = testData();
-  runPlacer(placerOptions(2), test);
+  constexpr float kExtra = 1.5f;  // in a column the calibration data lacks
+  runPlacer(placerOptions(2), testData(kExtra));
   ASSERT_FALSE(exists(fw::files::kError)) << file(fw::files::kError);
   const Gph cal = calibScores();
   const int n = calib_.nrows;
 
-  // Dissimilarities among the calibration units and of the first test item (a copy of
-  // unit kSubset[0] over 14 columns, two of them absent from the calibration data).
+  // Dissimilarities among the calibration units and of the first test item (unit
+  // kSubset[0] over 14 columns, with 1.5 in one absent from the calibration data).
   std::vector<std::vector<double>> rows(static_cast<std::size_t>(n) + 1, std::vector<double>(kSpecies + 2, 0.0));
   for (int i = 0; i < n; ++i)
     for (int j = 0; j < kSpecies; ++j) rows[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = calib_.x(i, j);
   rows[static_cast<std::size_t>(n)] = rows[static_cast<std::size_t>(kSubset[0])];
+  rows[static_cast<std::size_t>(n)][kSpecies] = kExtra;
   std::vector<std::pair<int, int>> pairs;
   std::vector<double> diss;
   for (int hi = 1; hi <= n; ++hi)
@@ -353,6 +356,7 @@ class PlacerErrors : public PlacerRun {
       for (int j = 0; j < 6; ++j) calib_.x(i, j) = static_cast<float>(std::max(0, 3 - std::abs(i - j)));
     }
     for (int i = 0; i < 6; ++i) scores_.push_back({0.5 * i - 1.2, (i % 2) * 0.3, 0.0});
+    test_ = smallTest();
   }
   void writeCalibration(int count = -1, int points = 6) {
     writeSheet(work_ / fw::files::kCalibWk1, calib_);
@@ -376,6 +380,10 @@ class PlacerErrors : public PlacerRun {
   }
   std::vector<std::vector<double>> scores_;
   std::vector<std::string> names_;
+  fw::eng::Matrix test_;
+  void cancelAfter(int calls) {
+    reinterpret_cast<FwMeterCancelAfter>(meter_.sym(FW_METER_CANCEL_AFTER))(calls);
+  }
 };
 
 TEST_F(PlacerErrors, BadCalibrationsAndOptionsGiveTheirErrorFiles) {
@@ -415,6 +423,36 @@ TEST_F(PlacerErrors, BadCalibrationsAndOptionsGiveTheirErrorFiles) {
          t.writeCalibration();
        },
        "Error: one or more rows is empty\r\n", "Plot6   "},
+      {"a text file that cannot be created",
+       [](PlacerErrors& t, fw::shell::AnalysisOptions& o) {
+         o.NmsScoresOptions.ScoresTextFileName = "no/such/folder/scores.txt";
+         t.writeCalibration();
+       },
+       "Error writing graph file.\r\nError opening file.\r\n",
+       nullptr},
+      {"a worksheet that cannot be created",
+       [](PlacerErrors& t, fw::shell::AnalysisOptions& o) {
+         o.NmsScoresOptions.ScoresTextFile = 0;
+         o.NmsScoresOptions.ScoresGraphFile = 0;
+         o.NmsScoresOptions.ScoresSpreadsheetFileName = "no/such/folder/scores.wk1";
+         t.writeCalibration();
+       },
+       "Error opening output file.\r\n", nullptr},
+      {"a test item summing to zero under Relative Sorensen",
+       [](PlacerErrors& t, fw::shell::AnalysisOptions& o) {
+         o.NmsOptions.NmsDistance = 1;
+         for (int j = 0; j < 6; ++j) t.test_.x(1, j) = 0.0f;
+         t.test_.x(1, 0) = 2.0f;
+         t.test_.x(1, 3) = -2.0f;
+         t.writeCalibration();
+       },
+       "Delete empty rows from matrix, then rerun\r\nRow number     2\r\n", " Error in row total, test data set."},
+      {"a cancel in the search",
+       [](PlacerErrors& t, fw::shell::AnalysisOptions&) {
+         t.cancelAfter(40);
+         t.writeCalibration();
+       },
+       "Program interrupted by user.\r\n", nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -422,7 +460,7 @@ TEST_F(PlacerErrors, BadCalibrationsAndOptionsGiveTheirErrorFiles) {
     for (const char* f : {fw::files::kError, fw::files::kResult}) fs::remove(work_ / f);
     fw::shell::AnalysisOptions o = placerOptions(2);
     c.setup(*this, o);
-    runPlacer(o, smallTest());
+    runPlacer(o, test_);
     ASSERT_TRUE(exists(fw::files::kError));
     EXPECT_EQ(file(fw::files::kError), c.errorFile);
     if (c.resultLine) {
@@ -457,6 +495,51 @@ TEST_F(PlacerErrors, NoColumnInCommonFitsNothingAndEndsAfterTheCounts) {
   EXPECT_EQ(ls[ls.size() - 2], "       0 item(s) were fitted with scores.");
   EXPECT_EQ(ls.back(), "       2 empty or non-matching item(s) were skipped.");
   EXPECT_FALSE(exists("scores.txt"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PlacerErrors, ChiSquaredIsNotAvailableAndEndsWithoutAnErrorFile) {
+  writeCalibration();
+  fw::shell::AnalysisOptions o = placerOptions(2);
+  o.NmsOptions.NmsDistance = 6;  // Chi-squared
+  runPlacer(o, test_);
+  EXPECT_FALSE(exists(fw::files::kError)) << file(fw::files::kError);
+  const auto ls = lines(file(fw::files::kResult));
+  ASSERT_GE(ls.size(), 3u);
+  EXPECT_EQ(ls[ls.size() - 3], "");
+  EXPECT_EQ(ls[ls.size() - 2], "");
+  EXPECT_EQ(ls.back(), "Chi-square distance not available.");
+  EXPECT_FALSE(exists("scores.txt"));
+  EXPECT_FALSE(exists(fw::files::kScoreTemp));
+}
+
+TEST_F(PlacerErrors, OneFittedItemIsScreenedAgainstOneHundred) {
+  writeCalibration();
+  // The second item has values only in columns the calibration lacks: one item is fitted.
+  test_.colname[4] = "Other1";
+  test_.colname[5] = "Other2";
+  for (int j = 0; j < 4; ++j) test_.x(1, j) = 0.0f;
+  test_.x(1, 4) = test_.x(1, 5) = 1.0f;
+  runPlacer(placerOptions(2), test_);
+  ASSERT_FALSE(exists(fw::files::kError)) << file(fw::files::kError);
+  const std::string result = file(fw::files::kResult);
+  EXPECT_NE(result.find("     Method for fitting = one axis at a time\r\n"
+                        "     Flag for poor fit  = autoselect (2 st.dev. > mean stress)\r\n"
+                        "     Extrapolation limit, % of axis length:     5.000\r\n"
+                        "     Show intermediate results = Yes\r\n"
+                        "     Width of margin at ends of axes, % of axis length =  20.0\r\n"),
+            std::string::npos);
+  EXPECT_NE(result.find("       1 item(s) were fitted with scores.\r\n"
+                        "       1 empty or non-matching item(s) were skipped."),
+            std::string::npos);
+  EXPECT_NE(result.find("Mean stress                                         0.000     0.000"), std::string::npos);
+  EXPECT_NE(result.find("Stress used to screen poor fit (flag = 1)         100.000   100.000"), std::string::npos);
+  EXPECT_EQ(result.find("New2     has nothing in common with calibration data set.\r\n      Proceeding"),
+            std::string::npos);  // the last item names no next one
+  EXPECT_NE(result.find("New2     has nothing in common with calibration data set."), std::string::npos);
 }
 
 }  // namespace
