@@ -8,6 +8,7 @@
 #include <QTableView>
 
 #include "fenwix/gui/font_form.h"
+#include "fenwix/dialogs/message_forms.h"
 #include "fenwix/gui/hint_dialogs.h"
 #include "fenwix/gui/main_form.h"
 #include "fenwix/gui/matrix_form.h"
@@ -31,15 +32,10 @@ constexpr const char* kGettingStarted =
     "the species or other variables as columns. An optional second matrix holds "
     "environmental or grouping variables for the same sample units.\n\n"
     "Then choose an analysis from the Modify Data, Summary, Ordination or Groups menus.";
-constexpr const char* kOrdGraph =
-    "The ordination scores are in the graph Row and Col windows. Choose Graph > Graph "
-    "Ordination to draw them.";
 constexpr const char* kDendGraph =
     "The dendrogram of this cluster analysis can be drawn with Graph > Cluster Dendrogram.";
 constexpr const char* kSpecGraph =
     "The species-area curve can be drawn with Graph > Species-area Curves.";
-constexpr const char* kStressGraph =
-    "Stress against dimensionality can be drawn with Graph > NMS Scree Plot.";
 constexpr const char* kNMSScores =
     "NMS Scores places new sample units into an existing NMS ordination: the main matrix "
     "holds the new sample units, and the graph Row file the ordination they are fitted into.";
@@ -102,8 +98,12 @@ bool TMainForm::ShowHint(const char* caption, const char* text, bool& suppressed
 void TMainForm::GettingStartedDialog() {
   ShowHint("Getting Started", kGettingStarted, Settings.MainOptions.SuppressOpeningMsg);
 }
-void TMainForm::OrdGraphMsg() {
-  ShowHint("Ordination Graph Message", kOrdGraph, Settings.MainOptions.SuppressOrdGraphMsg);
+// The hints of an ordination run come with their own texts, which depend on the files
+// the run produced.
+void TMainForm::OrdGraphMsg(bool graphColPresent) {
+  dialogs::THintForm form(dialogs::HintKind::OrdGraph, Settings.MainOptions.SuppressOrdGraphMsg, services.help,
+                          this, graphColPresent);
+  services.dialogs->Run(form);
 }
 void TMainForm::DendGraphMsg() {
   ShowHint("Dendrogram Graph Message", kDendGraph, Settings.MainOptions.SuppressDendGraphMsg);
@@ -112,7 +112,9 @@ void TMainForm::SpecGraphMsg() {
   ShowHint("Species-area Curve Message", kSpecGraph, Settings.MainOptions.SuppressSpecGraphMsg);
 }
 void TMainForm::StressGraphMsg() {
-  ShowHint("NMS Scree Plot Message", kStressGraph, Settings.MainOptions.SuppressStressGraphMsg);
+  dialogs::THintForm form(dialogs::HintKind::StressGraph, Settings.MainOptions.SuppressStressGraphMsg, services.help,
+                          this);
+  services.dialogs->Run(form);
 }
 
 int TMainForm::NMSScoresMsg() {

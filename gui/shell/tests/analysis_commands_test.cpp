@@ -97,4 +97,27 @@ TEST(AnalysisCommands, OrdinationNmsRunsScalerWithTheTypedValues) {
   form->close();
 }
 
+TEST(AnalysisCommands, HintsOfAnNmsRunCarryTheirOwnTextsAndFlags) {
+  fwgui::App();
+  fwtest::TempDir work;
+  fwgui::Fakes f;
+  TMainForm form(f.services(), MainFormOptions{work.path().string(), {}});
+  form.Settings.MainOptions.SuppressStressGraphMsg = true;
+  f.dialogs.script.push_back([](QDialog& d) {
+    auto* box = d.findChild<QCheckBox*>("DontShowCheckBox");
+    EXPECT_TRUE(box->isChecked());
+    box->setChecked(false);  // written back whichever way the window closes
+    d.reject();
+    return static_cast<int>(mrCancel);
+  });
+  form.StressGraphMsg();
+  EXPECT_FALSE(form.Settings.MainOptions.SuppressStressGraphMsg);
+  f.dialogs.script.push_back([](QDialog& d) {
+    EXPECT_EQ(d.windowTitle(), "Ordination Graph Message");
+    return static_cast<int>(mrOk);
+  });
+  form.OrdGraphMsg(true);
+  EXPECT_EQ(f.dialogs.shown, (std::vector<QString>{"TStressGraphMsgForm", "TOrdGraphMsgForm"}));
+}
+
 }  // namespace

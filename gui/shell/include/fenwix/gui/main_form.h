@@ -94,7 +94,7 @@ class TMainForm : public QMainWindow {
   void GraphCheckClick(int display);
   void SplitClick();
   void GettingStartedDialog();
-  void OrdGraphMsg();
+  void OrdGraphMsg(bool graphColPresent = false);  // both graph files: the five-line text
   void DendGraphMsg();
   void SpecGraphMsg();
   void StressGraphMsg();
