@@ -32,8 +32,9 @@ TRadioGroup::TRadioGroup(const QString& objectName, const QString& caption, cons
     group_->addButton(b, i);
     layout->addWidget(b);
   }
-  connect(group_, &QButtonGroup::idClicked, this, [this](int id) {
-    if (id == index_) return;
+  // Clicks and arrow keys check a button; a change made by SetItemIndex is already known.
+  connect(group_, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+    if (!checked || id == index_) return;
     index_ = id;
     emit Click();
   });

@@ -14,11 +14,28 @@ using shell::CheckResult;
 
 bool isNumeric(FieldKind k) { return k == FieldKind::IntegerText || k == FieldKind::RealText; }
 
+// Blanks, an optional sign and decimal digits: the form the engines read. The check
+// routine also takes hexadecimal ("$1F", "0x1F"), which would stop every engine's read of
+// the options file, so an edit without a key filter must hold a decimal number.
+bool isDecimalInteger(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  const std::size_t digits = i;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+  while (i < text.size() && text[i] == ' ') ++i;
+  return i == text.size() && i > digits;
+}
+
 CheckResult checkField(const FieldSpec& f, std::string_view text, shell::NumberLocale locale) {
   switch (f.kind) {
-    case FieldKind::IntegerText:
-      return shell::CheckIntegerEdit(text, static_cast<std::int32_t>(f.lo), static_cast<std::int32_t>(f.hi),
-                                     f.allowBlank, locale);
+    case FieldKind::IntegerText: {
+      CheckResult r = shell::CheckIntegerEdit(text, static_cast<std::int32_t>(f.lo), static_cast<std::int32_t>(f.hi),
+                                              f.allowBlank, locale);
+      if (r && !text.empty() && !isDecimalInteger(text))
+        r = shell::CheckIntegerEdit("", static_cast<std::int32_t>(f.lo), static_cast<std::int32_t>(f.hi), false, locale);
+      return r;
+    }
     case FieldKind::RealText:
       return shell::CheckRealEdit(text, f.allowBlank, static_cast<float>(f.lo), static_cast<float>(f.hi), locale);
     case FieldKind::Name: {
@@ -51,7 +68,8 @@ std::optional<FieldError> ValidateFields(std::span<const FieldSpec> fields, std:
 bool ReadsAsNumber(const FieldSpec& field, std::string_view text, shell::NumberLocale locale) {
   switch (field.kind) {
     case FieldKind::IntegerText:
-      return static_cast<bool>(shell::CheckIntegerEdit(text, std::numeric_limits<std::int32_t>::min(),
+      return isDecimalInteger(text) &&
+             static_cast<bool>(shell::CheckIntegerEdit(text, std::numeric_limits<std::int32_t>::min(),
                                                        std::numeric_limits<std::int32_t>::max(), false, locale));
     case FieldKind::RealText:
       return static_cast<bool>(shell::CheckRealEdit(text, false, -std::numeric_limits<float>::max(),

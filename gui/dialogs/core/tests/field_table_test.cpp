@@ -64,6 +64,9 @@ const RangeCase kRanges[] = {
     {"StableEdit", "99", "-0.1", "Value not in the range\n\n0 to 99"},
     {"LastNEdit", "2", "1", "Value not in the range\n\n2 to 999"},
     {"LastNEdit", "999", "", "Value not in the range\n\n2 to 999"},
+    // Hexadecimal reads as a number to the check routine but not to the engines.
+    {"MaxIterationsEdit", "0100", "x64", "Value not in the range\n\n1 to 500"},
+    {"MaxIterationsEdit", "+99", "$64", "Value not in the range\n\n1 to 500"},
 };
 
 TEST(NmsFields, EachNumericFieldAcceptsItsRangeAndRefusesBeyond) {
@@ -129,6 +132,7 @@ TEST(FieldStore, UncheckedNumericTextsAreStoredOnlyWhenTheyReadAsNumbers) {
   EXPECT_EQ(o.NmsOptions.Axes, "9");
   StoreField(axes, "", false, o, kPoint);
   StoreField(axes, "x", false, o, kPoint);
+  StoreField(axes, "$A", false, o, kPoint);
   EXPECT_EQ(o.NmsOptions.Axes, "9");
   StoreField(stable, "1E-7", false, o, kPoint);
   EXPECT_EQ(o.NmsOptions.NMSStable, "1E-7");
