@@ -672,16 +672,13 @@ void TGraphMainForm::keyPressEvent(QKeyEvent* event) {
 
 // ---- Toolbar state ---------------------------------------------------------------------------
 
+// Saving, printing, rotation, joint plots, vectors and grids stay disabled until they exist.
 void TGraphMainForm::UpdateButtons() {
-  const bool visible = plot_ && plot_->GraphKind != kNoGraph;
-  QAction* saveAs = findChild<QAction*>(QStringLiteral("SaveGraphAs1"));
-  if (saveAs) saveAs->setEnabled(false);  // saving comes with the output services
   for (int s = 0; s < 3; ++s) scalingButtons_[s]->setChecked(s == static_cast<int>(Graph.AxisScaling));
   scalingButtons_[1]->setEnabled(!Graph.RankMode);
   scalingItems_[1]->setEnabled(!Graph.RankMode);
   simpleItem_->setEnabled(true);
   cutoffButton_->setText(QString::fromStdString(host_.GraphOptions().VariableCutoff));
-  (void)visible;
 }
 
 void TGraphMainForm::SetToolBar() {
