@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "fenwix/dialogs/command_checks.h"
+#include "fenwix/dialogs/dialog_messages.h"
 #include "fenwix/dialogs/nms_setup_form.h"
 
 namespace fw::dialogs {
@@ -46,7 +47,7 @@ bool CommandHost::GetDescription(const QString& caption) {
 
 bool OpenSecondMatrix(CommandHost& host, int helpContext) {
   if (host.Child(gui::kSecond).Form) return true;
-  Inform(host, "Second matrix required for this analysis.", gui::MsgIcon::Information,
+  Inform(host, msg::kSecondMatrixRequired, gui::MsgIcon::Information,
          gui::MsgButtons::Ok, helpContext);
   return false;
 }
@@ -68,7 +69,7 @@ bool Graph3Axes(CommandHost& host) {
       case AxesCheck::Three:
         break;
       case AxesCheck::Unreadable:
-        Inform(host, "File access error " + f, gui::MsgIcon::Error);
+        Inform(host, msg::FileAccessError(f), gui::MsgIcon::Error);
         return false;
       case AxesCheck::Fewer:
         Inform(host, ThreeAxesMessage(f), gui::MsgIcon::Information);

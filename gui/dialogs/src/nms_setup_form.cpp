@@ -15,6 +15,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "fenwix/dialogs/dialog_messages.h"
+
 namespace fw::dialogs {
 namespace {
 
@@ -191,7 +193,7 @@ bool TNMSSetupForm::ExtraChecks() {
   if (AutopilotCheckBox->isChecked()) return true;
   if (CoordinatesRadioGroup->ItemIndex() == 1 && GraphFileComboBox->currentIndex() < 0) {
     NMSPageControl->setCurrentWidget(ParameterSetupTabSheet);
-    ShowError(QStringLiteral("Entry is blank"));
+    ShowError(QString::fromLatin1(msg::kEntryIsBlank));
     GraphFileComboBox->setFocus(Qt::OtherFocusReason);
     return false;
   }

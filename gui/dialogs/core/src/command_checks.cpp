@@ -3,6 +3,8 @@
 
 #include <fstream>
 
+#include "fenwix/dialogs/dialog_messages.h"
+
 namespace fw::dialogs {
 namespace {
 
@@ -26,16 +28,13 @@ StandsMatchResult CompareRowNames(const std::vector<std::string>& mainNames,
   StandsMatchResult r;
   if (mainNames.empty() || secondNames.empty() || mainNames.size() != secondNames.size()) {
     r.match = false;
-    r.error = "Main and second matrix " + rowEntity + " do not match.";
+    r.error = msg::StandsDoNotMatch(rowEntity);
     return r;
   }
   if (labelsFromSecond) return r;
   for (std::size_t i = 0; i < mainNames.size(); ++i) {
     if (mainNames[i] == secondNames[i]) continue;
-    r.warnings.push_back(rowEntity + " row " + std::to_string(i + 1 + kWorksheetHeaderRows) + " name " +
-                         mainNames[i] + " of main matrix doesn't match " + secondNames[i] +
-                         " of second matrix.\n\nRow names need to match in same order, unless labeling from "
-                         "second matrix.");
+    r.warnings.push_back(msg::RowNameMismatch(rowEntity, i + 1 + kWorksheetHeaderRows, mainNames[i], secondNames[i]));
   }
   return r;
 }
@@ -54,7 +53,7 @@ AxesCheck HasThreeAxes(const std::filesystem::path& file) {
 }
 
 std::string ThreeAxesMessage(const std::filesystem::path& file) {
-  return file.filename().string() + " does not have at least 3 axes.\n3 axes are required for 3D ordination graphing.";
+  return msg::FewerThanThreeAxes(file.filename().string());
 }
 
 }  // namespace fw::dialogs

@@ -32,6 +32,24 @@ std::size_t IndexOf(std::span<const NmsFieldSpec> table, std::string_view contro
   return 0;
 }
 
+TEST(NmsFields, EveryFieldAndRandomKeyNamesAVariableOfTheSettingsRecord) {
+  AnalysisOptions o;
+  for (const NmsFieldSpec& f : NmsSetupFields()) {
+    SCOPED_TRACE(f.field.control);
+    auto v = BoundVariable(f.field, o);
+    ASSERT_TRUE(v);
+    const bool number = f.field.kind == FieldKind::Choice || f.field.kind == FieldKind::Flag;
+    EXPECT_EQ(v->isChoice(), number);
+  }
+  for (int a = 0; a <= static_cast<int>(RandomAnalysis::PerMANOVA); ++a) {
+    const RandomNumberKeys& k = RandomKeysOf(static_cast<RandomAnalysis>(a));
+    SCOPED_TRACE(k.caption);
+    EXPECT_TRUE(shell::ChoiceByKey(o, k.optionKey));
+    EXPECT_TRUE(shell::TextByKey(o, k.seedsKey));
+    EXPECT_TRUE(shell::TextByKey(o, k.runsKey));
+  }
+}
+
 TEST(NmsFields, LoadShowsTheDefaultsOfTheSettingsRecord) {
   AnalysisOptions o;
   const auto table = NmsSetupFields();

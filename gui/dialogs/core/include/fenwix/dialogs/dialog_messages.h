@@ -1,0 +1,29 @@
+// The messages of the setup dialogs and the analysis commands, in one place and in the
+// system's own wording ("\n" is a line break). The range messages come from the input
+// checks themselves.
+#pragma once
+
+#include <string>
+
+namespace fw::dialogs::msg {
+
+inline constexpr const char* kEntryIsBlank = "Entry is blank";
+inline constexpr const char* kSecondMatrixRequired = "Second matrix required for this analysis.";
+inline constexpr const char* kRowNamesNeedToMatch =
+    "Row names need to match in same order, unless labeling from second matrix.";
+inline constexpr const char* kThreeAxesRequired = "3 axes are required for 3D ordination graphing.";
+
+inline std::string StandsDoNotMatch(const std::string& rowEntity) {
+  return "Main and second matrix " + rowEntity + " do not match.";
+}
+inline std::string RowNameMismatch(const std::string& rowEntity, std::size_t worksheetRow, const std::string& mainName,
+                                   const std::string& secondName) {
+  return rowEntity + " row " + std::to_string(worksheetRow) + " name " + mainName + " of main matrix doesn't match " +
+         secondName + " of second matrix.\n\n" + kRowNamesNeedToMatch;
+}
+inline std::string FewerThanThreeAxes(const std::string& fileName) {
+  return fileName + " does not have at least 3 axes.\n" + kThreeAxesRequired;
+}
+inline std::string FileAccessError(const std::string& file) { return "File access error " + file; }
+
+}  // namespace fw::dialogs::msg
