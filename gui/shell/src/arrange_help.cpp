@@ -2,14 +2,14 @@
 // menu and the unsaved-work guards.
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QTableView>
 
-#include "fenwix/gui/font_form.h"
 #include "fenwix/dialogs/message_forms.h"
-#include "fenwix/gui/hint_dialogs.h"
+#include "fenwix/gui/font_form.h"
 #include "fenwix/gui/main_form.h"
 #include "fenwix/gui/matrix_form.h"
 #include "fenwix/gui/text_form.h"
@@ -23,22 +23,6 @@ namespace {
 constexpr int kArrangePasses = 3;  // each pass may add or remove the area's scroll bars
 constexpr int kMainHelpContext = 1;
 constexpr int kFaqHelpContext = 2010;
-
-// The hints' texts.
-constexpr const char* kGettingStarted =
-    "Welcome to Fenwix.\n\n"
-    "Open a data matrix with File > Open > Main Matrix (F7), or click the Main panel at the "
-    "bottom of the window. A matrix is a worksheet (.wk1) with the sample units as rows and "
-    "the species or other variables as columns. An optional second matrix holds "
-    "environmental or grouping variables for the same sample units.\n\n"
-    "Then choose an analysis from the Modify Data, Summary, Ordination or Groups menus.";
-constexpr const char* kDendGraph =
-    "The dendrogram of this cluster analysis can be drawn with Graph > Cluster Dendrogram.";
-constexpr const char* kSpecGraph =
-    "The species-area curve can be drawn with Graph > Species-area Curves.";
-constexpr const char* kNMSScores =
-    "NMS Scores places new sample units into an existing NMS ordination: the main matrix "
-    "holds the new sample units, and the graph Row file the ordination they are fitted into.";
 
 }  // namespace
 
@@ -87,50 +71,37 @@ void TMainForm::SplitClick() {
   UpdateMenus();
 }
 
-bool TMainForm::ShowHint(const char* caption, const char* text, bool& suppressed) {
-  THintMessageForm form(this, QString::fromLatin1(caption).remove(QLatin1Char(' ')),
-                        QString::fromLatin1(caption), QString::fromLatin1(text));
-  const int result = services.dialogs->Run(form);
-  if (form.DontShowCheckBox->isChecked()) suppressed = true;
-  return result == mrOk;
+// The hint dialogs of the dialogs library; each writes its "Suppress...Msg" flag back.
+int TMainForm::ShowHint(int kind, bool& suppressed, const std::string& text, bool graphColPresent) {
+  dialogs::THintForm form(static_cast<dialogs::HintKind>(kind), suppressed, services.help, this, graphColPresent);
+  if (!text.empty()) form.MessageLabel->setText(QString::fromStdString(text));
+  return services.dialogs->Run(form);
 }
 
 void TMainForm::GettingStartedDialog() {
-  ShowHint("Getting Started", kGettingStarted, Settings.MainOptions.SuppressOpeningMsg);
+  ShowHint(static_cast<int>(dialogs::HintKind::OpenDialog), Settings.MainOptions.SuppressOpeningMsg);
 }
-// The hints of an ordination run come with their own texts, which depend on the files
-// the run produced.
 void TMainForm::OrdGraphMsg(bool graphColPresent) {
-  dialogs::THintForm form(dialogs::HintKind::OrdGraph, Settings.MainOptions.SuppressOrdGraphMsg, services.help,
-                          this, graphColPresent);
-  services.dialogs->Run(form);
+  ShowHint(static_cast<int>(dialogs::HintKind::OrdGraph), Settings.MainOptions.SuppressOrdGraphMsg, {},
+           graphColPresent);
 }
 void TMainForm::DendGraphMsg() {
-  ShowHint("Dendrogram Graph Message", kDendGraph, Settings.MainOptions.SuppressDendGraphMsg);
+  ShowHint(static_cast<int>(dialogs::HintKind::DendGraph), Settings.MainOptions.SuppressDendGraphMsg);
 }
 void TMainForm::SpecGraphMsg() {
-  ShowHint("Species-area Curve Message", kSpecGraph, Settings.MainOptions.SuppressSpecGraphMsg);
+  ShowHint(static_cast<int>(dialogs::HintKind::SpecGraph), Settings.MainOptions.SuppressSpecGraphMsg);
 }
 void TMainForm::StressGraphMsg() {
-  dialogs::THintForm form(dialogs::HintKind::StressGraph, Settings.MainOptions.SuppressStressGraphMsg, services.help,
-                          this);
-  services.dialogs->Run(form);
+  ShowHint(static_cast<int>(dialogs::HintKind::StressGraph), Settings.MainOptions.SuppressStressGraphMsg);
 }
-
 int TMainForm::NMSScoresMsg() {
-  THintMessageForm form(this, QStringLiteral("NMSScoresMsgForm"), QStringLiteral("NMS Scores Message"),
-                        QString::fromLatin1(kNMSScores), true);
-  const int result = services.dialogs->Run(form);
-  if (form.DontShowCheckBox->isChecked()) Settings.MainOptions.SuppressNMSScoresMsg = true;
-  return result;
+  return ShowHint(static_cast<int>(dialogs::HintKind::NMSScores), Settings.MainOptions.SuppressNMSScoresMsg);
 }
-
 void TMainForm::MatchingNamesMsg(const std::string& text) {
-  THintMessageForm form(this, QStringLiteral("MatchingNamesMsgForm"),
-                        QStringLiteral("Matching Row Names Message"),
-                        QString::fromStdString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")));
-  services.dialogs->Run(form);
-  if (form.DontShowCheckBox->isChecked()) Settings.MainOptions.SuppressMatchingNamesMsg = true;
+  QString shown = QString::fromStdString(text);
+  shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  ShowHint(static_cast<int>(dialogs::HintKind::MatchingNames), Settings.MainOptions.SuppressMatchingNamesMsg,
+           shown.toStdString());
 }
 
 void TMainForm::OpeningMatchingNamesMsg() { MatchingNamesMsg(shell::msg::kMatchingNamesExample); }

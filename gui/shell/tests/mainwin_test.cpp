@@ -4,6 +4,7 @@
 // (nothing written), the menu state as windows open and close, and the help service.
 #include <QAction>
 #include <QLabel>
+#include <QCheckBox>
 #include <QMouseEvent>
 #include <QMdiArea>
 #include <QMenu>
@@ -116,7 +117,7 @@ TEST_F(MainWindowTest, OpensMatrixAndGraphFileAndReopensThemNextTime) {
   ASSERT_EQ(reopen->actions().size(), 1);
   EXPECT_EQ(reopen->actions().front()->text().toStdString(), "&1 " + (work / "gradients.wk1").string());
   EXPECT_TRUE(again->MenuItem(QStringLiteral("Reopen"))->isEnabled());
-  EXPECT_TRUE(g.dialogs.shown.empty() || g.dialogs.shown.front() == QStringLiteral("GettingStarted"));
+  EXPECT_TRUE(g.dialogs.shown.empty() || g.dialogs.shown.front() == QStringLiteral("TOpenDialogForm"));
   Close(again);
 }
 
@@ -244,6 +245,23 @@ TEST_F(MainWindowTest, ArrangeHelpAndGraphWindows) {
   EXPECT_EQ(graphs[10]->windowTitle(), QStringLiteral("Distributions Plot"));
   for (const auto& w : graphs) EXPECT_FALSE(w->isVisible());
   Close(form);
+}
+
+TEST_F(MainWindowTest, GettingStartedCanBeSwitchedOffForGood) {
+  fwgui::Fakes f;
+  f.dialogs.script.push_back([](QDialog& d) {
+    d.findChild<QCheckBox*>(QStringLiteral("DontShowCheckBox"))->setChecked(true);
+    d.findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+    return d.result();
+  });
+  auto form = Start(f, work.path());
+  ASSERT_TRUE(form->FormShow());
+  form->GettingStartedDialog();
+  ASSERT_FALSE(f.dialogs.shown.empty());
+  EXPECT_EQ(f.dialogs.shown.back(), QStringLiteral("TOpenDialogForm"));
+  EXPECT_TRUE(form->Settings.MainOptions.SuppressOpeningMsg);
+  Close(form);
+  EXPECT_NE(fwtest::readFile(work / fw::files::kIni).find("SuppressOpeningMsg=1"), std::string::npos);
 }
 
 TEST_F(MainWindowTest, PanelClickOpensAndReopenEntriesShowNamesWithFolderHints) {

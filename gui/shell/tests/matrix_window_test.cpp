@@ -158,7 +158,7 @@ TEST_F(MatrixWindowTest, RowNamesThatDifferAreReported) {
   f.dialogs.shown.clear();
   Open(work / "env.wk1", kSecond);
   ASSERT_FALSE(f.dialogs.shown.empty());
-  EXPECT_EQ(f.dialogs.shown.back(), QStringLiteral("MatchingNamesMsgForm"));
+  EXPECT_EQ(f.dialogs.shown.back(), QStringLiteral("TMatchingNamesMsgForm"));
   form->UpdateMenus();
   EXPECT_TRUE(form->MenuItem(QStringLiteral("SwapMainAndSecond"))->isEnabled());
 }

@@ -162,7 +162,7 @@ class TMainForm : public QMainWindow {
   void FormClose();
   void ReadSettings();
   void WriteSettings();
-  bool ShowHint(const char* caption, const char* text, bool& suppressed);
+  int ShowHint(int kind, bool& suppressed, const std::string& text = {}, bool graphColPresent = false);
   QMenu* AddMenu(QWidget* parent, const char* name, const char* caption);
   QAction* AddItem(QMenu* menu, const char* name, const char* caption,
                    std::function<void()> onClick, const QKeySequence& key = {});

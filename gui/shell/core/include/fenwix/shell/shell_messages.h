@@ -17,7 +17,6 @@ inline constexpr const char* kMatchingNamesExample =
     "This message is displayed as a warning when the row names of the main and second matrix "
     "do not match in order or spelling.  Some analyses will not work properly if they do not "
     "match.";
-inline constexpr const char* kDontShow = "Don't show this message any more";
 
 // Start-in dialog
 std::string StartInValid(std::string_view folder);
