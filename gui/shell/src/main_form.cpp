@@ -112,6 +112,11 @@ void TMainForm::FormCreate() {
     p.Panel = BottomPanel->findChild<QLabel*>(QString::fromLatin1(kPanels[static_cast<std::size_t>(k)]));
   }
   CurrentChild = &ChildParams[0];
+  // The progress window shows only while the program is the active application.
+  connect(qApp, &QGuiApplication::applicationStateChanged, this, [](Qt::ApplicationState state) {
+    if (state == Qt::ApplicationActive) AppActivate();
+    else if (state == Qt::ApplicationInactive) AppDeactivate();
+  });
   CreateMenus();
   SetCaption();
   UpdatePanels();
@@ -353,6 +358,24 @@ void TMainForm::closeEvent(QCloseEvent* event) {
   }
   FormClose();
   event->accept();
+}
+
+namespace {
+// The gauge's progress window: a top-level window named "ProgressDialog", caption "Progress".
+QWidget* ProgressWindow() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == QLatin1String("ProgressDialog") && w->windowTitle() == QLatin1String("Progress"))
+      return w;
+  return nullptr;
+}
+}  // namespace
+
+void TMainForm::AppActivate() {
+  if (QWidget* w = ProgressWindow()) w->show();
+}
+
+void TMainForm::AppDeactivate() {
+  if (QWidget* w = ProgressWindow()) w->hide();
 }
 
 void TMainForm::WorkingMsg(bool on) {

@@ -207,6 +207,14 @@ TEST_F(MainWindowTest, WorksheetErrorsAndMissingFiles) {
   EXPECT_EQ(form->ChildParams[kMain].Form, nullptr);
   EXPECT_TRUE(form->ChildParams[kMain].FileName.empty());
 
+  // A read-only matrix is not opened.
+  fs::copy_file(work / "gradients.wk1", work / "locked.wk1");
+  fs::permissions(work / "locked.wk1", fs::perms::owner_read | fs::perms::group_read);
+  form->ChildParams[kMain].FileName = (work / "locked.wk1").string();
+  form->OpenAMatrix(kMain);
+  EXPECT_TRUE(f.messages.saw(QStringLiteral("is marked as read-only")));
+  EXPECT_EQ(form->ChildParams[kMain].Form, nullptr);
+
   // A Reopen entry whose file vanished.
   form->ReOpenClick(kMain, (work / "gone.wk1").string());
   EXPECT_TRUE(f.messages.saw(QString::fromStdString((work / "gone.wk1").string() + " not found")));
@@ -216,6 +224,20 @@ TEST_F(MainWindowTest, WorksheetErrorsAndMissingFiles) {
   form->OpenAMatrixClick(kMain);
   EXPECT_TRUE(f.messages.saw(QStringLiteral("WORK.WK1 is a reserved filename")));
   EXPECT_EQ(form->ChildParams[kMain].Form, nullptr);
+  Close(form);
+}
+
+TEST_F(MainWindowTest, ProgressWindowFollowsTheApplicationState) {
+  fwgui::Fakes f;
+  auto form = Start(f, work.path());
+  QWidget progress;
+  progress.setObjectName(QStringLiteral("ProgressDialog"));
+  progress.setWindowTitle(QStringLiteral("Progress"));
+  progress.show();
+  TMainForm::AppDeactivate();
+  EXPECT_FALSE(progress.isVisible());
+  TMainForm::AppActivate();
+  EXPECT_TRUE(progress.isVisible());
   Close(form);
 }
 

@@ -50,6 +50,8 @@ class TMainForm : public QMainWindow {
   void SetCaption();
   void CheckPrinters();
   void UpdateProjectModified();
+  static void AppActivate();    // shows the progress window, when there is one
+  static void AppDeactivate();  // hides it while another application is active
 
   // ---- Menu state and panels.
   shell::MenuInputs CurrentMenuInputs() const;
