@@ -3,6 +3,8 @@
 // NMS scores. The run checks that test data, calibration data and scores belong
 // together, computes the calibration distances once with a test slot, fits each
 // test item (placer_fit.cpp) and writes the report and score files.
+#include "placer.h"
+
 #include <chrono>
 #include <cmath>
 #include <string>
@@ -15,7 +17,6 @@
 #include "fenwix/engine/steptick.h"
 #include "fenwix/engine/wkread.h"
 #include "fenwix/workfiles.h"
-#include "placer.h"
 
 namespace fw::nms::placer {
 
@@ -28,8 +29,9 @@ constexpr int kErrEmptyRows = 32;       // "Error: one or more rows is empty"
 constexpr int kErrFirstAxis = 40;       // "First axis is empty."
 constexpr int kErrBadOption = 60;       // "Options from Fenwix options file not recognized"
 constexpr int kErrCountMismatch = 175;  // "Calibration data does not match calibration scores."
-constexpr int kErrNameMismatch = 176;   // "Names in calibration data do not match those with scores..."
-constexpr int kScoreColumns = 3;        // score fields read from each line of the calibration scores
+constexpr int kErrNameMismatch =
+    176;                          // "Names in calibration data do not match those with scores..."
+constexpr int kScoreColumns = 3;  // score fields read from each line of the calibration scores
 constexpr double kSecondsPerMinute = 60.0;
 
 std::string trimmed(std::string s) {
@@ -52,7 +54,8 @@ class Placer {
       numberOfAxes();
       started_ = std::chrono::steady_clock::now();
       report::heading(out_, ctx_, r_);
-      if ((r_.s.method != 1 && r_.s.method != 2) || (r_.s.flag != 1 && r_.s.flag != 2)) fail(kErrBadOption);
+      if ((r_.s.method != 1 && r_.s.method != 2) || (r_.s.flag != 1 && r_.s.flag != 2))
+        fail(kErrBadOption);
       report::options(out_, r_);
       calibrationTotals();
       distances();
@@ -88,7 +91,8 @@ class Placer {
     opt.Limit = 0.05f;
     opt.UserFlag = 100.0f;
     opt.Intermediate = 1;
-    if (eng::readOptionsAndReport(opt, ctx_.err, eng::readerProfileFor(ctx_.engine()), ctx_.errorTable()) != 0)
+    if (eng::readOptionsAndReport(opt, ctx_.err, eng::readerProfileFor(ctx_.engine()),
+                                  ctx_.errorTable()) != 0)
       throw Stop{};
     ctx_.title = opt.OPTTITLE;
     Settings& s = r_.s;
@@ -152,7 +156,8 @@ class Placer {
     if (!scratch_.close()) fail(kErrTempWrite);
   }
 
-  // ---- the calibration data with its test slot ----------------------------------------------------
+  // ---- the calibration data with its test slot
+  // ----------------------------------------------------
   void readCalibration() {
     caption("Reading calibration data matrix...");
     eng::WkInput in;
@@ -163,7 +168,8 @@ class Placer {
     r_.n = c.nrows;
     r_.p = c.ncols;
     if (r_.n != scoreCount_) fail(kErrCountMismatch, eng::CTX_RDCALIB);
-    if (!ctx_.chksize(r_.n + 1, r_.p, eng::SIZE_DATA) || !ctx_.chksize(r_.n + 1, r_.p, eng::SIZE_ROWHALF))
+    if (!ctx_.chksize(r_.n + 1, r_.p, eng::SIZE_DATA) ||
+        !ctx_.chksize(r_.n + 1, r_.p, eng::SIZE_ROWHALF))
       throw Stop{};
     if (!c.allocate(r_.n, r_.p)) fail(eng::ERR_MEMORY, eng::CTX_RDCALIB);
     if (eng::READ24(in, c, eng::Orientation::Straight, &ctx_.progress(), werr) != 0)
@@ -193,7 +199,8 @@ class Placer {
       }
       const std::string& calibName = r_.calib.rowname[static_cast<std::size_t>(i)];
       if (name != calibName) {
-        out_.write("(A8,' in scores does not match ',A8,' in calibration data.')", {name, calibName});
+        out_.write("(A8,' in scores does not match ',A8,' in calibration data.')",
+                   {name, calibName});
         fail(kErrNameMismatch);
       }
     }
@@ -205,7 +212,8 @@ class Placer {
     r_.passes = r_.s.method == 1 ? 1 : r_.k;
   }
 
-  // ---- totals, distances, pairs and columns ---------------------------------------------------------
+  // ---- totals, distances, pairs and columns
+  // ---------------------------------------------------------
   void calibrationTotals() {
     const int n = r_.n, p = r_.p;
     r_.total.assign(static_cast<std::size_t>(n + 1), 0.0);
@@ -259,7 +267,9 @@ class Placer {
     int lastPos = 0;
     // The pair codes themselves are rebuilt by the fitting in this same order.
     for (std::size_t q = 0; q < total; ++q)
-      if (!ctx_.gauge(0, static_cast<std::int64_t>(total), static_cast<std::int64_t>(q + 1), lastPos)) throw Stop{};
+      if (!ctx_.gauge(0, static_cast<std::int64_t>(total), static_cast<std::int64_t>(q + 1),
+                      lastPos))
+        throw Stop{};
     for (std::size_t q = total - static_cast<std::size_t>(r_.n); q < total; ++q) dist_[q] = 0.0f;
   }
 

@@ -15,9 +15,10 @@
 
 namespace fw::nms::placer {
 
-inline constexpr float kMargin = 0.2f;     // search margin beyond each end of an axis (fraction of its range)
-inline constexpr int kLevels = 3;          // levels of the grid search
-inline constexpr int kStepDivisor = 5;     // steps shrink by this between levels
+inline constexpr float kMargin =
+    0.2f;  // search margin beyond each end of an axis (fraction of its range)
+inline constexpr int kLevels = 3;            // levels of the grid search
+inline constexpr int kStepDivisor = 5;       // steps shrink by this between levels
 inline constexpr int kLevel1Intervals = 28;  // trunc((1 + 2 * margin) * 100 / 5)
 inline constexpr int kFineIntervals = 2 * kStepDivisor;
 inline constexpr float kNoStress = 1.0e30f;  // best stress before the first trial
@@ -64,9 +65,9 @@ struct Run {
   std::vector<int> unmatched;
   // Results: per pass and item the best stress and flag, per axis and item the best score.
   int passes = 1;
-  std::vector<std::vector<float>> bestStress;  // [pass][item]
-  std::vector<std::vector<short>> flag;        // [pass][item]
-  std::vector<std::vector<float>> bestScore;   // [axis][item]
+  std::vector<std::vector<float>> bestStress;             // [pass][item]
+  std::vector<std::vector<short>> flag;                   // [pass][item]
+  std::vector<std::vector<float>> bestScore;              // [axis][item]
   std::array<float, kMaxAxes> mean{}, sd{}, criterion{};  // per pass
   int skippedCases = 0;
   int fitted = 0, skipped = 0;
@@ -94,13 +95,15 @@ void flagsAndStatistics(Run& run);
 namespace report {
 void heading(eng::TextOut& out, eng::RunContext& ctx, const Run& run);
 void options(eng::TextOut& out, const Run& run);
-void calibration(eng::TextOut& out, const Run& run, const std::string& calibRows, const std::string& calibCols);
+void calibration(eng::TextOut& out, const Run& run, const std::string& calibRows,
+                 const std::string& calibCols);
 void counts(eng::TextOut& out, const Run& run);
 void summary(eng::TextOut& out, const Run& run);
 void scoreTable(eng::TextOut& out, const Run& run);
 // The three score files as chosen; failures end the run through `ctx` (Stop), except
 // a failed worksheet, which is recorded and the run goes on.
-void scoreFiles(eng::TextOut& out, eng::RunContext& ctx, const Run& run, const std::string& calibRows);
+void scoreFiles(eng::TextOut& out, eng::RunContext& ctx, const Run& run,
+                const std::string& calibRows);
 void closing(eng::TextOut& out, eng::RunContext& ctx, double minutes);
 }  // namespace report
 

@@ -18,8 +18,8 @@ namespace fw::nms::placer {
 
 namespace {
 
-constexpr int kErrNoVariance = 26;    // "Zero variance in one or more variables; ..."
-constexpr int kErrEmptyItem = 77;     // "Delete empty rows from matrix, then rerun"
+constexpr int kErrNoVariance = 26;  // "Zero variance in one or more variables; ..."
+constexpr int kErrEmptyItem = 77;   // "Delete empty rows from matrix, then rerun"
 constexpr int kChiSquared = 7;
 constexpr const char* kSeeking = "Seeking positions of best fit...";
 
@@ -43,8 +43,9 @@ class Fitter {
     values_.resize(static_cast<std::size_t>(r_.q));
     caption_ = kSeeking;
     const auto m = static_cast<std::int64_t>(r_.m);
-    gaugeTotal_ = r_.oneAxis() ? std::int64_t{kLevels} * r_.k * m
-                               : m * (pow(kLevel1Intervals + 1, r_.k) + 2 * pow(kFineIntervals + 1, r_.k));
+    gaugeTotal_ = r_.oneAxis()
+                      ? std::int64_t{kLevels} * r_.k * m
+                      : m * (pow(kLevel1Intervals + 1, r_.k) + 2 * pow(kFineIntervals + 1, r_.k));
   }
 
   bool run() {
@@ -136,7 +137,8 @@ class Fitter {
     update();
     eng::rankIndex(diss_, idx_, sortWork_, eng::RankOrder::Ascending);
     update();
-    for (std::size_t q = 0; q < pairCount_; ++q) pairs_[q] = savedPairs_[static_cast<std::size_t>(idx_[q])];
+    for (std::size_t q = 0; q < pairCount_; ++q)
+      pairs_[q] = savedPairs_[static_cast<std::size_t>(idx_[q])];
     return true;
   }
 
@@ -172,11 +174,12 @@ class Fitter {
       }
       case 3: {  // Jaccard
         double w = 0.0;
-        for (int c = 0; c < p; ++c) w += std::fmin(static_cast<double>(slot[c]), static_cast<double>(x[c]));
+        for (int c = 0; c < p; ++c)
+          w += std::fmin(static_cast<double>(slot[c]), static_cast<double>(x[c]));
         d = 1.0 - static_cast<double>(static_cast<float>(w / (t + xi - w)));
         break;
       }
-      case 4:  // Euclidean
+      case 4:    // Euclidean
       case 8: {  // Squared Euclidean
         double s = sqU;
         for (int c = 0; c < p; ++c) {
@@ -208,7 +211,8 @@ class Fitter {
         d = std::sqrt((1.0 - rr) * 0.5);
         break;
       }
-      default: break;
+      default:
+        break;
     }
     if (r_.s.measure <= 3 && d < 0.0) out_.list({" Warning: negative city-block distance."});
     return static_cast<float>(d);
@@ -316,34 +320,42 @@ class Fitter {
           for (int a = 0; a < k; ++a) bestPoint[a] = point[a];
         }
         if (r_.s.intermediate)
-          out_.write(gridLine_, {level, static_cast<long long>(g), stress, std::span<const float>(point, k)});
+          out_.write(gridLine_,
+                     {level, static_cast<long long>(g), stress, std::span<const float>(point, k)});
         for (int a = k - 1; a >= 0; --a) {
           if (++c[a] < positions) break;
           c[a] = 0;
         }
       }
       if (r_.s.intermediate) {
-        out_.write("(/,'Best scores at level',I2,':',3F10.3)", {level, std::span<const float>(bestPoint, k)});
+        out_.write("(/,'Best scores at level',I2,':',3F10.3)",
+                   {level, std::span<const float>(bestPoint, k)});
         out_.write("('Minimum stress =',F10.5)", {best});
-        out_.write("('Step lengths divided by',I2,' at each level',/,"
-                   "'Number of steps on each axis at this level =',I3,/,'Step lengths for each axis:',3F10.4)",
-                   {kStepDivisor, positions - 1, std::span<const float>(step, k)});
+        out_.write(
+            "('Step lengths divided by',I2,' at each level',/,"
+            "'Number of steps on each axis at this level =',I3,/,'Step lengths for each "
+            "axis:',3F10.4)",
+            {kStepDivisor, positions - 1, std::span<const float>(step, k)});
         out_.line();
       }
     }
-    for (int a = 0; a < k; ++a) r_.bestScore[static_cast<std::size_t>(a)][static_cast<std::size_t>(item)] = bestPoint[a];
+    for (int a = 0; a < k; ++a)
+      r_.bestScore[static_cast<std::size_t>(a)][static_cast<std::size_t>(item)] = bestPoint[a];
     caption_ = kSeeking;
   }
 
   void setCutoffs(int a) { placer::setCutoffs(r_, a); }
 
-  // ---- trace ---------------------------------------------------------------------------------------
+  // ---- trace
+  // ---------------------------------------------------------------------------------------
   void itemHeading(int item) {
     const std::string& name = r_.testNames[static_cast<std::size_t>(item)];
     if (r_.oneAxis())
-      out_.write("(/,/,A8,' = sample unit',/,'Focus',/,'Level Step     Score      Stress')", {name});
+      out_.write("(/,/,A8,' = sample unit',/,'Focus',/,'Level Step     Score      Stress')",
+                 {name});
     else
-      out_.write("(/,/,A8,' = sample unit',/,'Focus',/,'Level Step       Stress   Trial scores:')", {name});
+      out_.write("(/,/,A8,' = sample unit',/,'Focus',/,'Level Step       Stress   Trial scores:')",
+                 {name});
   }
 
   void skip(int pass, int item) {
@@ -354,7 +366,8 @@ class Fitter {
     if (r_.oneAxis()) {
       r_.bestScore[static_cast<std::size_t>(pass)][static_cast<std::size_t>(item)] = 0.0f;
     } else {
-      for (int a = 0; a < r_.k; ++a) r_.bestScore[static_cast<std::size_t>(a)][static_cast<std::size_t>(item)] = 0.0f;
+      for (int a = 0; a < r_.k; ++a)
+        r_.bestScore[static_cast<std::size_t>(a)][static_cast<std::size_t>(item)] = 0.0f;
     }
     ++r_.skippedCases;
   }
@@ -391,14 +404,16 @@ void flagsAndStatistics(Run& run) {
   for (int pass = 0; pass < run.passes; ++pass) {
     auto& stress = run.bestStress[static_cast<std::size_t>(pass)];
     auto& flag = run.flag[static_cast<std::size_t>(pass)];
-    const auto& score = run.bestScore[static_cast<std::size_t>(pass)];  // axis 1 in the simultaneous method
+    const auto& score =
+        run.bestScore[static_cast<std::size_t>(pass)];  // axis 1 in the simultaneous method
     double sum = 0.0, sumSq = 0.0;
     for (int i = 0; i < run.m; ++i) {
       if (stress[static_cast<std::size_t>(i)] < 0.0f) continue;
       const float s = score[static_cast<std::size_t>(i)];
       flag[static_cast<std::size_t>(i)] = s > run.high[pass] ? 3 : s < run.low[pass] ? 2 : 0;
       sum += stress[static_cast<std::size_t>(i)];
-      sumSq += static_cast<double>(stress[static_cast<std::size_t>(i)]) * stress[static_cast<std::size_t>(i)];
+      sumSq += static_cast<double>(stress[static_cast<std::size_t>(i)]) *
+               stress[static_cast<std::size_t>(i)];
     }
     if (f == 0) return;
     constexpr float kSingleItemCriterion = 100.0f;  // the largest stress there is: no flag 1

@@ -18,8 +18,9 @@ constexpr int kPathWidth = 240;
 constexpr int kErrOpenFile = -8;  // "Error opening file."
 
 const char* measureName(int code) {
-  static constexpr const char* kNames[] = {"  SORENSEN ", "REL.SOREN. ", "   JACCARD ", " EUCLIDEAN ",
-                                           " REL.EUCL. ", "   CORREL. ", "CHI-SQUARE ", "SQR.EUCLID "};
+  static constexpr const char* kNames[] = {"  SORENSEN ", "REL.SOREN. ", "   JACCARD ",
+                                           " EUCLIDEAN ", " REL.EUCL. ", "   CORREL. ",
+                                           "CHI-SQUARE ", "SQR.EUCLID "};
   return code >= 1 && code <= 8 ? kNames[code - 1] : "           ";
 }
 
@@ -34,7 +35,9 @@ std::vector<int> axisNumbers(int k) {
   return v;
 }
 
-std::vector<float> perAxis(const std::array<float, kMaxAxes>& v, int k) { return {v.begin(), v.begin() + k}; }
+std::vector<float> perAxis(const std::array<float, kMaxAxes>& v, int k) {
+  return {v.begin(), v.begin() + k};
+}
 
 // One line per test item: (A8,3F12.5), skipped items with their zero scores.
 std::string itemLines(const Run& run) {
@@ -43,8 +46,10 @@ std::string itemLines(const Run& run) {
   std::vector<float> s(static_cast<std::size_t>(run.k));
   for (int i = 0; i < run.m; ++i) {
     for (int a = 0; a < run.k; ++a)
-      s[static_cast<std::size_t>(a)] = run.bestScore[static_cast<std::size_t>(a)][static_cast<std::size_t>(i)];
-    const eng::FmtArg args[] = {run.testNames[static_cast<std::size_t>(i)], std::span<const float>(s)};
+      s[static_cast<std::size_t>(a)] =
+          run.bestScore[static_cast<std::size_t>(a)][static_cast<std::size_t>(i)];
+    const eng::FmtArg args[] = {run.testNames[static_cast<std::size_t>(i)],
+                                std::span<const float>(s)};
     f.write(out, args);
   }
   return out;
@@ -76,40 +81,54 @@ void heading(eng::TextOut& out, eng::RunContext& ctx, const Run& run) {
 
 void options(eng::TextOut& out, const Run& run) {
   const Settings& s = run.s;
-  out.write("(5X,A)", {s.method == 1 ? "Method for fitting = simultaneous axes" : "Method for fitting = one axis at a time"});
+  out.write("(5X,A)", {s.method == 1 ? "Method for fitting = simultaneous axes"
+                                     : "Method for fitting = one axis at a time"});
   if (s.flag == 2)
     out.write("(5X,A,F10.3)", {"Flag for poor fit  = user defined:", s.userFlag});
   else if (run.m >= 2)
     out.write("(5X,A)", {"Flag for poor fit  = autoselect (2 st.dev. > mean stress)"});
   constexpr float kPercent = 100.0f;
   out.write("(5X,A,F10.3)", {"Extrapolation limit, % of axis length:", s.limit * kPercent});
-  out.write("(5X,A)", {s.intermediate ? "Show intermediate results = Yes" : "Show intermediate results = No"});
-  out.write("(5X,'Width of margin at ends of axes,',' % of axis length =',F6.1)", {kMargin * kPercent});
+  out.write("(5X,A)", {s.intermediate ? "Show intermediate results = Yes"
+                                      : "Show intermediate results = No"});
+  out.write("(5X,'Width of margin at ends of axes,',' % of axis length =',F6.1)",
+            {kMargin * kPercent});
 }
 
-void calibration(eng::TextOut& out, const Run& run, const std::string& calibRows, const std::string& calibCols) {
-  out.write("(/,'Calibration data set: ',A240,/,'Calibration scores:   ',A240,/,/,'Contents of data matrices:',/,"
-            "I6,' ',A8,' and',I6,' ',A8,' in calibration data set',/,"
-            "I6,' ',A8,' and',I6,' ',A8,' in test data set',/,"
-            "I6,' scores from calibration data set',/,'Title from file with calibration scores: ',A80,/,/,"
-            "I6,' ',A8,' in test data set are not present ','in calibration data')",
-            {run.s.calibData, run.s.calibScores, run.n, calibRows, run.p, calibCols, run.m, run.testRows, run.q,
-             run.testCols, run.n, run.scoresTitle, static_cast<int>(run.unmatched.size()), run.testCols});
-  out.write("(/,/,'Range of Scores in Calibration Data',/,'Axis   Minimum   Maximum     Range')", {});
-  for (int a = 0; a < run.k; ++a) out.write("(I4,3F10.4)", {a + 1, run.min[a], run.max[a], run.range[a]});
+void calibration(eng::TextOut& out, const Run& run, const std::string& calibRows,
+                 const std::string& calibCols) {
+  out.write(
+      "(/,'Calibration data set: ',A240,/,'Calibration scores:   ',A240,/,/,'Contents of data "
+      "matrices:',/,"
+      "I6,' ',A8,' and',I6,' ',A8,' in calibration data set',/,"
+      "I6,' ',A8,' and',I6,' ',A8,' in test data set',/,"
+      "I6,' scores from calibration data set',/,'Title from file with calibration scores: "
+      "',A80,/,/,"
+      "I6,' ',A8,' in test data set are not present ','in calibration data')",
+      {run.s.calibData, run.s.calibScores, run.n, calibRows, run.p, calibCols, run.m, run.testRows,
+       run.q, run.testCols, run.n, run.scoresTitle, static_cast<int>(run.unmatched.size()),
+       run.testCols});
+  out.write("(/,/,'Range of Scores in Calibration Data',/,'Axis   Minimum   Maximum     Range')",
+            {});
+  for (int a = 0; a < run.k; ++a)
+    out.write("(I4,3F10.4)", {a + 1, run.min[a], run.max[a], run.range[a]});
 }
 
 void counts(eng::TextOut& out, const Run& run) {
-  out.write("(/,I8,' item(s) were fitted with scores.',/,I8,' empty or non-matching item(s) were skipped.')",
-            {run.fitted, run.skipped});
+  out.write(
+      "(/,I8,' item(s) were fitted with scores.',/,I8,' empty or non-matching item(s) were "
+      "skipped.')",
+      {run.fitted, run.skipped});
 }
 
 void summary(eng::TextOut& out, const Run& run) {
   const int k = run.k;
-  const std::vector<float> lows = perAxis(run.low, k), highs = perAxis(run.high, k), mins = perAxis(run.min, k),
-                           maxs = perAxis(run.max, k), ranges = perAxis(run.range, k);
+  const std::vector<float> lows = perAxis(run.low, k), highs = perAxis(run.high, k),
+                           mins = perAxis(run.min, k), maxs = perAxis(run.max, k),
+                           ranges = perAxis(run.range, k);
   const int stressValues = run.oneAxis() ? k : 1;
-  const std::vector<float> means = perAxis(run.mean, stressValues), sds = perAxis(run.sd, stressValues),
+  const std::vector<float> means = perAxis(run.mean, stressValues),
+                           sds = perAxis(run.sd, stressValues),
                            crits = perAxis(run.criterion, stressValues);
   auto stressLines = [&] {
     out.write("('Mean stress                                    ',3F10.3)", {means});
@@ -142,7 +161,8 @@ void summary(eng::TextOut& out, const Run& run) {
 void scoreTable(eng::TextOut& out, const Run& run) {
   const int k = run.k;
   if (run.oneAxis()) {
-    out.write("(/,/,'BEST-FIT SCORES ON EACH AXIS',/,81('-'),/,5X,'Axis:',3(I12,9X))", {axisNumbers(k)});
+    out.write("(/,/,'BEST-FIT SCORES ON EACH AXIS',/,81('-'),/,5X,'Axis:',3(I12,9X))",
+              {axisNumbers(k)});
     out.write("('Item    ',3('   Score    Fit  Flag'),/,81('-'))", {});
     const eng::Format line("(A8,3(2F8.3,I5))");
     for (int i = 0; i < run.m; ++i) {
@@ -151,19 +171,25 @@ void scoreTable(eng::TextOut& out, const Run& run) {
       for (int a = 0; a < k; ++a) {
         args.emplace_back(run.bestScore[static_cast<std::size_t>(a)][static_cast<std::size_t>(i)]);
         args.emplace_back(run.bestStress[static_cast<std::size_t>(a)][static_cast<std::size_t>(i)]);
-        args.emplace_back(static_cast<int>(run.flag[static_cast<std::size_t>(a)][static_cast<std::size_t>(i)]));
+        args.emplace_back(
+            static_cast<int>(run.flag[static_cast<std::size_t>(a)][static_cast<std::size_t>(i)]));
       }
       std::string s;
       line.write(s, args);
       out.raw(s);
     }
     out.write("(81('-'))", {});
-    out.write("(/,'Flags:',/,'   0 = no problem detected',/,'   1 = stress exceeds criterion for poor fit',/,"
-              "'   2 = score is far off low end of gradient',/,'   3 = score is far off high end of gradient',/)",
-              {});
+    out.write(
+        "(/,'Flags:',/,'   0 = no problem detected',/,'   1 = stress exceeds criterion for poor "
+        "fit',/,"
+        "'   2 = score is far off low end of gradient',/,'   3 = score is far off high end of "
+        "gradient',/)",
+        {});
   } else {
-    out.write("(/,/,'BEST-FIT SCORES ON EACH AXIS',/,49('-'),/,23X,'Scores on axes',/,'   Item    Fit   Flag',3(I9))",
-              {axisNumbers(k)});
+    out.write(
+        "(/,/,'BEST-FIT SCORES ON EACH AXIS',/,49('-'),/,23X,'Scores on axes',/,'   Item    Fit   "
+        "Flag',3(I9))",
+        {axisNumbers(k)});
     out.write("(49('-'))", {});
     const eng::Format line("(A8,F8.4,I5,3F9.4)");
     std::vector<float> s(static_cast<std::size_t>(k));
@@ -171,15 +197,18 @@ void scoreTable(eng::TextOut& out, const Run& run) {
       const float stress = run.bestStress[0][static_cast<std::size_t>(i)];
       if (stress < 0.0f) continue;
       for (int a = 0; a < k; ++a)
-        s[static_cast<std::size_t>(a)] = run.bestScore[static_cast<std::size_t>(a)][static_cast<std::size_t>(i)];
+        s[static_cast<std::size_t>(a)] =
+            run.bestScore[static_cast<std::size_t>(a)][static_cast<std::size_t>(i)];
       out.write(line, {run.testNames[static_cast<std::size_t>(i)], stress,
-                       static_cast<int>(run.flag[0][static_cast<std::size_t>(i)]), std::span<const float>(s)});
+                       static_cast<int>(run.flag[0][static_cast<std::size_t>(i)]),
+                       std::span<const float>(s)});
     }
     out.write("(49('-'))", {});
   }
 }
 
-void scoreFiles(eng::TextOut& out, eng::RunContext& ctx, const Run& run, const std::string& calibRows) {
+void scoreFiles(eng::TextOut& out, eng::RunContext& ctx, const Run& run,
+                const std::string& calibRows) {
   const Settings& s = run.s;
   const std::string lines = itemLines(run);
   if (s.textFile) {
@@ -206,12 +235,14 @@ void scoreFiles(eng::TextOut& out, eng::RunContext& ctx, const Run& run, const s
       for (int a = 0; a < run.k; ++a)
         m.x(i, a) = run.bestScore[static_cast<std::size_t>(a)][static_cast<std::size_t>(i)];
     }
-    for (int a = 0; a < run.k; ++a) m.colname[static_cast<std::size_t>(a)] = padded("Axis" + std::to_string(a + 1), 8);
+    for (int a = 0; a < run.k; ++a)
+      m.colname[static_cast<std::size_t>(a)] = padded("Axis" + std::to_string(a + 1), 8);
     m.vartype.assign(m.vartype.size(), 'Q');
     eng::EngineError werr;
     int lastPos = 0;
     // A failed worksheet is reported as one write error and the report still closes.
-    if (eng::WRITEWK1(wk, m, eng::Orientation::Straight, s.headerRows, ctx.progress(), lastPos, werr) != 0)
+    if (eng::WRITEWK1(wk, m, eng::Orientation::Straight, s.headerRows, ctx.progress(), lastPos,
+                      werr) != 0)
       ctx.fail(eng::ERR_WRITE_SPREADSHEET);
   }
 }

@@ -179,11 +179,12 @@ double varimaxEps() {
 }
 
 float varimaxTol2() {
-  return static_cast<float>(static_cast<double>(std::numeric_limits<float>::denorm_min()) / varimaxEps());
+  return static_cast<float>(static_cast<double>(std::numeric_limits<float>::denorm_min()) /
+                            varimaxEps());
 }
 
-VarimaxResult varimax(std::span<float> a, std::span<float> b, int n, int k, bool normalize, int limit,
-                      float tolerance) {
+VarimaxResult varimax(std::span<float> a, std::span<float> b, int n, int k, bool normalize,
+                      int limit, float tolerance) {
   const auto nz = static_cast<std::size_t>(n);
   const auto kz = static_cast<std::size_t>(k);
   auto A = [&](std::size_t i, std::size_t j) -> float& { return a[j * nz + i]; };
@@ -288,9 +289,10 @@ VarimaxResult varimax(std::span<float> a, std::span<float> b, int n, int k, bool
 void varimaxReport(eng::TextOut& out, int k, const VarimaxResult& r) {
   out.write("(/,/,/,'Simultaneous VARIMAX rotation of',I2,'-dimensional solution.')", {k});
   if (r.code == kEigenFailed)
-    out.write("(/,/,' *** WARNING: Varimax rotation failed to stabilize',/,"
-              "' after 30 iterations; subroutine HTDQL terminated.',/)",
-              {});
+    out.write(
+        "(/,/,' *** WARNING: Varimax rotation failed to stabilize',/,"
+        "' after 30 iterations; subroutine HTDQL terminated.',/)",
+        {});
 }
 
 }  // namespace fw::nms

@@ -14,7 +14,8 @@ using State = fw::nms::placer::Run;
 
 // One pass over the items with the given best stresses and axis-1 scores, calibration
 // scores from 0 to 1 on axis 1.
-State oneAxis(std::vector<float> stress, std::vector<float> score, float limitPercent, int flag = 1) {
+State oneAxis(std::vector<float> stress, std::vector<float> score, float limitPercent,
+              int flag = 1) {
   State r;
   r.s.method = 2;
   r.s.flag = flag;

@@ -21,7 +21,7 @@ using namespace scalertest;
 
 namespace {
 
-constexpr int kSide = 5;                    // calibration units on a 5 by 5 grid of two gradients
+constexpr int kSide = 5;  // calibration units on a 5 by 5 grid of two gradients
 constexpr int kSpecies = 12;
 const std::vector<int> kSubset = {2, 7, 13, 19};  // calibration units in the test set (0-based)
 constexpr const char* kDescription = "Placing test units";
@@ -94,9 +94,12 @@ class PlacerRun : public ScalerRun {
     t.allocate(static_cast<int>(kSubset.size()) + 1, q);
     for (std::size_t r = 0; r < kSubset.size(); ++r) {
       t.rowname[r] = calib_.rowname[static_cast<std::size_t>(kSubset[r])];
-      for (int j = 0; j < kSpecies; ++j) t.x(static_cast<int>(r), j) = calib_.x(kSubset[r], kSpecies - 1 - j);
+      for (int j = 0; j < kSpecies; ++j)
+        t.x(static_cast<int>(r), j) = calib_.x(kSubset[r], kSpecies - 1 - j);
     }
-    for (int j = 0; j < kSpecies; ++j) t.colname[static_cast<std::size_t>(j)] = calib_.colname[static_cast<std::size_t>(kSpecies - 1 - j)];
+    for (int j = 0; j < kSpecies; ++j)
+      t.colname[static_cast<std::size_t>(j)] =
+          calib_.colname[static_cast<std::size_t>(kSpecies - 1 - j)];
     t.colname[kSpecies] = "X1";
     t.colname[kSpecies + 1] = "X2";
     t.x(0, kSpecies) = extra;
@@ -140,7 +143,9 @@ class PlacerRun : public ScalerRun {
   }
 
   // The calibration scores as the engine reads them.
-  Gph calibScores(int axes = 2) const { return parseScores(lines(file(fw::files::kCalibGph)), 2, axes); }
+  Gph calibScores(int axes = 2) const {
+    return parseScores(lines(file(fw::files::kCalibGph)), 2, axes);
+  }
 
   // Level-1 step on axis a: 5 % of the axis range.
   static double coarseStep(const Gph& g, int a) {
@@ -179,7 +184,8 @@ TEST_F(PlacerRun, OneAxisAtATimeWritesTheScoreFilesAndSkipsTheAlien) {
   // Graph file: the description in 80 columns, the count alone, the same item lines.
   const auto gph = lines(file("scores.gph"));
   ASSERT_EQ(gph.size(), text.size() + 2);
-  EXPECT_EQ(gph[0], std::string(kDescription) + std::string(80 - std::string(kDescription).size(), ' '));
+  EXPECT_EQ(gph[0],
+            std::string(kDescription) + std::string(80 - std::string(kDescription).size(), ' '));
   EXPECT_EQ(gph[1], "     5");
   EXPECT_TRUE(std::equal(text.begin(), text.end(), gph.begin() + 2));
 
@@ -199,25 +205,29 @@ TEST_F(PlacerRun, OneAxisAtATimeWritesTheScoreFilesAndSkipsTheAlien) {
   EXPECT_EQ(w.colname[1], "Axis2   ");
   for (int i = 0; i < 5; ++i) {
     EXPECT_EQ(w.rowname[static_cast<std::size_t>(i)], placed.names[static_cast<std::size_t>(i)]);
-    for (int a = 0; a < 2; ++a) EXPECT_NEAR(w.x(i, a), placed.scores[static_cast<std::size_t>(i)][a], 5e-6);
+    for (int a = 0; a < 2; ++a)
+      EXPECT_NEAR(w.x(i, a), placed.scores[static_cast<std::size_t>(i)][a], 5e-6);
   }
 
   // The report: the alien skipped in both passes, the counts, the table without it.
   const std::string result = file(fw::files::kResult);
   std::size_t skips = 0;
-  for (std::size_t at = 0; (at = result.find("Alien    has nothing in common with calibration data set.", at)) !=
-                           std::string::npos;
+  for (std::size_t at = 0;
+       (at = result.find("Alien    has nothing in common with calibration data set.", at)) !=
+       std::string::npos;
        ++at)
     ++skips;
   EXPECT_EQ(skips, 2u);
   EXPECT_NE(result.find("       4 item(s) were fitted with scores.\r\n"
                         "       1 empty or non-matching item(s) were skipped."),
             std::string::npos);
-  EXPECT_NE(result.find("     2 Taxa     in test data set are not present in calibration data"), std::string::npos);
+  EXPECT_NE(result.find("     2 Taxa     in test data set are not present in calibration data"),
+            std::string::npos);
   const auto ls = lines(result);
   const auto table = std::find(ls.begin(), ls.end(), "BEST-FIT SCORES ON EACH AXIS");
   ASSERT_NE(table, ls.end());
-  EXPECT_EQ(*(table + 3), "Item       Score    Fit  Flag   Score    Fit  Flag   Score    Fit  Flag");
+  EXPECT_EQ(*(table + 3),
+            "Item       Score    Fit  Flag   Score    Fit  Flag   Score    Fit  Flag");
   for (std::size_t r = 0; r < kSubset.size(); ++r) {
     const std::string& row = *(table + 5 + static_cast<std::ptrdiff_t>(r));
     EXPECT_EQ(row.substr(0, 8), placed.names[r]);
@@ -242,7 +252,8 @@ TEST_F(PlacerRun, OneAxisAtATimePlacesKnownUnitsBackOnAOneDimensionalOrdination)
   const Gph placed = parseScores(lines(file("scores.txt")), 0, 1);
   const Gph cal = calibScores(1);
   for (std::size_t r = 0; r < kSubset.size(); ++r) {
-    EXPECT_NEAR(placed.scores[r][0], cal.scores[static_cast<std::size_t>(kSubset[r])][0], coarseStep(cal, 0))
+    EXPECT_NEAR(placed.scores[r][0], cal.scores[static_cast<std::size_t>(kSubset[r])][0],
+                coarseStep(cal, 0))
         << placed.names[r];
   }
   const auto ls = lines(file(fw::files::kResult));
@@ -262,9 +273,11 @@ TEST_F(PlacerRun, PrintedTrialStressesEqualAnIndependentRecomputation) {
 
   // Dissimilarities among the calibration units and of the first test item (unit
   // kSubset[0] over 14 columns, with 1.5 in one absent from the calibration data).
-  std::vector<std::vector<double>> rows(static_cast<std::size_t>(n) + 1, std::vector<double>(kSpecies + 2, 0.0));
+  std::vector<std::vector<double>> rows(static_cast<std::size_t>(n) + 1,
+                                        std::vector<double>(kSpecies + 2, 0.0));
   for (int i = 0; i < n; ++i)
-    for (int j = 0; j < kSpecies; ++j) rows[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = calib_.x(i, j);
+    for (int j = 0; j < kSpecies; ++j)
+      rows[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = calib_.x(i, j);
   rows[static_cast<std::size_t>(n)] = rows[static_cast<std::size_t>(kSubset[0])];
   rows[static_cast<std::size_t>(n)][kSpecies] = kExtra;
   std::vector<std::pair<int, int>> pairs;
@@ -272,11 +285,13 @@ TEST_F(PlacerRun, PrintedTrialStressesEqualAnIndependentRecomputation) {
   for (int hi = 1; hi <= n; ++hi)
     for (int lo = 0; lo < hi; ++lo) {
       pairs.emplace_back(hi, lo);
-      diss.push_back(sorensen(rows[static_cast<std::size_t>(hi)], rows[static_cast<std::size_t>(lo)]));
+      diss.push_back(
+          sorensen(rows[static_cast<std::size_t>(hi)], rows[static_cast<std::size_t>(lo)]));
     }
   std::vector<std::size_t> order(diss.size());
   std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return diss[a] < diss[b]; });
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return diss[a] < diss[b]; });
   std::vector<std::pair<int, int>> rankedPairs;
   std::vector<double> rankedDiss;
   for (std::size_t q : order) rankedPairs.push_back(pairs[q]), rankedDiss.push_back(diss[q]);
@@ -284,7 +299,8 @@ TEST_F(PlacerRun, PrintedTrialStressesEqualAnIndependentRecomputation) {
   // The level-1 trials of axis 1 for the first item: from the minimum minus 15 % of
   // the range in steps of 5 %, as the search defines them in single precision.
   const auto ls = lines(file(fw::files::kResult));
-  const auto head = std::find(ls.begin(), ls.end(), cal.names[static_cast<std::size_t>(kSubset[0])] + " = sample unit");
+  const auto head = std::find(ls.begin(), ls.end(),
+                              cal.names[static_cast<std::size_t>(kSubset[0])] + " = sample unit");
   ASSERT_NE(head, ls.end());
   float lo = 1e30f, hi = -1e30f;
   for (const auto& s : cal.scores) lo = std::min(lo, float(s[0])), hi = std::max(hi, float(s[0]));
@@ -319,7 +335,8 @@ TEST_F(PlacerRun, SimultaneousAxesPlaceKnownUnitsBackWithTheirFlags) {
   const Gph cal = calibScores();
   for (std::size_t r = 0; r < kSubset.size(); ++r)
     for (int a = 0; a < 2; ++a) {
-      EXPECT_NEAR(placed.scores[r][a], cal.scores[static_cast<std::size_t>(kSubset[r])][a], fineStep(cal, a))
+      EXPECT_NEAR(placed.scores[r][a], cal.scores[static_cast<std::size_t>(kSubset[r])][a],
+                  fineStep(cal, a))
           << placed.names[r] << " axis " << a + 1;
     }
   EXPECT_FALSE(exists("scores.gph"));
@@ -338,7 +355,8 @@ TEST_F(PlacerRun, SimultaneousAxesPlaceKnownUnitsBackWithTheirFlags) {
   EXPECT_NE(std::find(ls.begin(), ls.end(), "SUMMARY STATISTICS"), ls.end());
 }
 
-// ---- bad inputs -----------------------------------------------------------------------------------
+// ---- bad inputs
+// -----------------------------------------------------------------------------------
 
 // A hand-made calibration: six units on one gradient, their scores on two axes.
 class PlacerErrors : public PlacerRun {
@@ -348,25 +366,29 @@ class PlacerErrors : public PlacerRun {
     calib_ = twoGradients(3, 6);
     calib_.allocate(6, 6);
     calib_.vartype.assign(6, 'Q');
-    for (int j = 0; j < 6; ++j) calib_.colname[static_cast<std::size_t>(j)] = "Sp" + std::to_string(j + 1);
+    for (int j = 0; j < 6; ++j)
+      calib_.colname[static_cast<std::size_t>(j)] = "Sp" + std::to_string(j + 1);
     scores_.clear();
     names_.clear();
     for (int i = 0; i < 6; ++i) {
       calib_.rowname[static_cast<std::size_t>(i)] = "Plot" + std::to_string(i + 1);
-      for (int j = 0; j < 6; ++j) calib_.x(i, j) = static_cast<float>(std::max(0, 3 - std::abs(i - j)));
+      for (int j = 0; j < 6; ++j)
+        calib_.x(i, j) = static_cast<float>(std::max(0, 3 - std::abs(i - j)));
     }
     for (int i = 0; i < 6; ++i) scores_.push_back({0.5 * i - 1.2, (i % 2) * 0.3, 0.0});
     test_ = smallTest();
   }
   void writeCalibration(int count = -1, int points = 6) {
     writeSheet(work_ / fw::files::kCalibWk1, calib_);
-    std::string g = fw::eng::formatted("(A80,/,I6,' points')", {"Calibration", count < 0 ? points : count});
+    std::string g =
+        fw::eng::formatted("(A80,/,I6,' points')", {"Calibration", count < 0 ? points : count});
     for (int i = 0; i < points; ++i)
-      g += fw::eng::formatted("(A8,3F12.5)", {names_.empty() ? calib_.rowname[static_cast<std::size_t>(i)]
-                                                             : names_[static_cast<std::size_t>(i)],
-                                              float(scores_[static_cast<std::size_t>(i)][0]),
-                                              float(scores_[static_cast<std::size_t>(i)][1]),
-                                              float(scores_[static_cast<std::size_t>(i)][2])});
+      g += fw::eng::formatted("(A8,3F12.5)",
+                              {names_.empty() ? calib_.rowname[static_cast<std::size_t>(i)]
+                                              : names_[static_cast<std::size_t>(i)],
+                               float(scores_[static_cast<std::size_t>(i)][0]),
+                               float(scores_[static_cast<std::size_t>(i)][1]),
+                               float(scores_[static_cast<std::size_t>(i)][2])});
     fwtest::writeFile(work_ / fw::files::kCalibGph, g);
   }
   fw::eng::Matrix smallTest() const {
@@ -396,14 +418,16 @@ TEST_F(PlacerErrors, BadCalibrationsAndOptionsGiveTheirErrorFiles) {
   const std::vector<Case> cases = {
       {"scores for one point fewer than calibration rows",
        [](PlacerErrors& t, fw::shell::AnalysisOptions&) { t.writeCalibration(5, 5); },
-       "Error reading file with calibration data.\r\nCalibration data does not match calibration scores.\r\n",
+       "Error reading file with calibration data.\r\nCalibration data does not match calibration "
+       "scores.\r\n",
        nullptr},
       {"a name differing only in case",
        [](PlacerErrors& t, fw::shell::AnalysisOptions&) {
          t.names_ = {"Plot1", "Plot2", "plot3", "Plot4", "Plot5", "Plot6"};
          t.writeCalibration();
        },
-       "Names in calibration data do not match those with scores.More information in result file.\r\n",
+       "Names in calibration data do not match those with scores.More information in result "
+       "file.\r\n",
        "plot3    in scores does not match Plot3    in calibration data."},
       {"an empty first axis",
        [](PlacerErrors& t, fw::shell::AnalysisOptions&) {
@@ -416,7 +440,8 @@ TEST_F(PlacerErrors, BadCalibrationsAndOptionsGiveTheirErrorFiles) {
          o.NmsScoresOptions.Method = 2;
          t.writeCalibration();
        },
-       "Options from Fenwix options file not recognized\r\n", "     Distance measure   =   SORENSEN "},
+       "Options from Fenwix options file not recognized\r\n",
+       "     Distance measure   =   SORENSEN "},
       {"two empty calibration rows",
        [](PlacerErrors& t, fw::shell::AnalysisOptions&) {
          for (int j = 0; j < 6; ++j) t.calib_.x(2, j) = t.calib_.x(5, j) = 0.0f;
@@ -428,8 +453,7 @@ TEST_F(PlacerErrors, BadCalibrationsAndOptionsGiveTheirErrorFiles) {
          o.NmsScoresOptions.ScoresTextFileName = "no/such/folder/scores.txt";
          t.writeCalibration();
        },
-       "Error writing graph file.\r\nError opening file.\r\n",
-       nullptr},
+       "Error writing graph file.\r\nError opening file.\r\n", nullptr},
       {"a worksheet that cannot be created",
        [](PlacerErrors& t, fw::shell::AnalysisOptions& o) {
          o.NmsScoresOptions.ScoresTextFile = 0;
@@ -446,7 +470,8 @@ TEST_F(PlacerErrors, BadCalibrationsAndOptionsGiveTheirErrorFiles) {
          t.test_.x(1, 3) = -2.0f;
          t.writeCalibration();
        },
-       "Delete empty rows from matrix, then rerun\r\nRow number     2\r\n", " Error in row total, test data set."},
+       "Delete empty rows from matrix, then rerun\r\nRow number     2\r\n",
+       " Error in row total, test data set."},
       {"a cancel in the search",
        [](PlacerErrors& t, fw::shell::AnalysisOptions&) {
          t.cancelAfter(40);
@@ -535,11 +560,15 @@ TEST_F(PlacerErrors, OneFittedItemIsScreenedAgainstOneHundred) {
   EXPECT_NE(result.find("       1 item(s) were fitted with scores.\r\n"
                         "       1 empty or non-matching item(s) were skipped."),
             std::string::npos);
-  EXPECT_NE(result.find("Mean stress                                         0.000     0.000"), std::string::npos);
-  EXPECT_NE(result.find("Stress used to screen poor fit (flag = 1)         100.000   100.000"), std::string::npos);
-  EXPECT_EQ(result.find("New2     has nothing in common with calibration data set.\r\n      Proceeding"),
-            std::string::npos);  // the last item names no next one
-  EXPECT_NE(result.find("New2     has nothing in common with calibration data set."), std::string::npos);
+  EXPECT_NE(result.find("Mean stress                                         0.000     0.000"),
+            std::string::npos);
+  EXPECT_NE(result.find("Stress used to screen poor fit (flag = 1)         100.000   100.000"),
+            std::string::npos);
+  EXPECT_EQ(
+      result.find("New2     has nothing in common with calibration data set.\r\n      Proceeding"),
+      std::string::npos);  // the last item names no next one
+  EXPECT_NE(result.find("New2     has nothing in common with calibration data set."),
+            std::string::npos);
 }
 
 }  // namespace

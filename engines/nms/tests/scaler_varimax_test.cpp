@@ -14,7 +14,8 @@ using namespace scalertest;
 namespace {
 
 // The n points of the first configuration listing (I6,1X,A8,6F11.4) from line `from` on.
-std::vector<std::vector<double>> listing(const std::vector<std::string>& ls, std::size_t from, int n, int k) {
+std::vector<std::vector<double>> listing(const std::vector<std::string>& ls, std::size_t from,
+                                         int n, int k) {
   std::vector<std::vector<double>> y;
   while (from < ls.size() && ls[from].rfind("Number Name", 0) != 0) ++from;
   for (std::size_t i = from + 1; i < ls.size() && static_cast<int>(y.size()) < n; ++i) {
@@ -36,7 +37,8 @@ double criterion(const std::vector<std::vector<double>>& y, double t) {
   for (int a = 0; a < 2; ++a) {
     double s2 = 0, s4 = 0;
     for (const auto& p : y) {
-      const double b = a == 0 ? std::cos(t) * p[0] - std::sin(t) * p[1] : std::sin(t) * p[0] + std::cos(t) * p[1];
+      const double b = a == 0 ? std::cos(t) * p[0] - std::sin(t) * p[1]
+                              : std::sin(t) * p[0] + std::cos(t) * p[1];
       s2 += b * b;
       s4 += b * b * b * b;
     }
@@ -60,7 +62,8 @@ TEST_F(ScalerRun, VarimaxRotationTurnsTheFinalConfigurationToMaximumSimplicity) 
   std::size_t finalAt = 0, rotatedAt = 0;
   bool heading = false, reached = false;
   for (std::size_t i = 0; i < ls.size(); ++i) {
-    if (ls[i] == "Final configuration (ordination scores) for this run" && finalAt == 0) finalAt = i;
+    if (ls[i] == "Final configuration (ordination scores) for this run" && finalAt == 0)
+      finalAt = i;
     if (ls[i] == "Configuration after varimax rotation is listed below.") rotatedAt = i;
     heading = heading || ls[i] == "Simultaneous VARIMAX rotation of 2-dimensional solution.";
     reached = reached || ls[i] == "Eigenanalysis for varimax rotation reached";

@@ -1,6 +1,8 @@
 // Varimax rotation against R's stats::varimax (normalize = FALSE; the script and
 // its output are in tests/data), the edge cases of the rotation, the eigenanalysis
 // on matrices with known eigenvalues, and the report lines.
+#include "fenwix/nms/varimax.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,7 +14,6 @@
 #include <vector>
 
 #include "fenwix/engine/fields.h"
-#include "fenwix/nms/varimax.h"
 #include "fw_test.h"
 
 namespace {
@@ -24,7 +25,7 @@ constexpr double kAgreement = 1e-4;  // the tolerance the rotation must meet aga
 struct Reference {
   std::string name;
   int n = 0, k = 0;
-  std::vector<float> x;       // column by column
+  std::vector<float> x;         // column by column
   std::vector<double> rotated;  // column by column
 };
 
@@ -62,10 +63,12 @@ std::vector<Reference> readReferences() {
 }
 
 // Largest difference between axis a of ours and axis b of R's, with the sign that fits best.
-double axisDifference(const std::vector<float>& ours, const std::vector<double>& ref, int n, int a, int b) {
+double axisDifference(const std::vector<float>& ours, const std::vector<double>& ref, int n, int a,
+                      int b) {
   double plus = 0, minus = 0;
   for (int i = 0; i < n; ++i) {
-    const double u = ours[static_cast<std::size_t>(a) * n + i], v = ref[static_cast<std::size_t>(b) * n + i];
+    const double u = ours[static_cast<std::size_t>(a) * n + i],
+                 v = ref[static_cast<std::size_t>(b) * n + i];
     plus = std::max(plus, std::fabs(u - v));
     minus = std::max(minus, std::fabs(u + v));
   }
@@ -86,7 +89,8 @@ TEST(Varimax, AgreesWithRUpToSignAndOrderOfAxes) {
     double best = 1e30;
     do {
       double worst = 0;
-      for (int a2 = 0; a2 < r.k; ++a2) worst = std::max(worst, axisDifference(b, r.rotated, r.n, a2, perm[a2]));
+      for (int a2 = 0; a2 < r.k; ++a2)
+        worst = std::max(worst, axisDifference(b, r.rotated, r.n, a2, perm[a2]));
       best = std::min(best, worst);
     } while (std::next_permutation(perm.begin(), perm.end()));
     EXPECT_LE(best, kAgreement);
@@ -96,8 +100,8 @@ TEST(Varimax, AgreesWithRUpToSignAndOrderOfAxes) {
 TEST(Varimax, SimpleStructureComesBackUnchangedAfterFiveIterations) {
   // Each point on one axis.
   const int n = 6, k = 2;
-  std::vector<float> a = {1.0f, -2.0f, 0.5f, 0.0f, 0.0f, 0.0f,  //
-                          0.0f, 0.0f, 0.0f, 1.5f, -1.0f, 0.7f};
+  std::vector<float> a = {1.0f, -2.0f, 0.5f, 0.0f, 0.0f,  0.0f,  //
+                          0.0f, 0.0f,  0.0f, 1.5f, -1.0f, 0.7f};
   const std::vector<float> orig = a;
   std::vector<float> b(a.size());
   const auto res = varimax(a, b, n, k, false);
@@ -155,7 +159,8 @@ TEST(Htdql, EigenpairsOfKnownMatricesInDescendingOrder) {
     const std::vector<float> s = {4, 1, -2, 2, 1, 2, 0, 1, -2, 0, 3, -2, 2, 1, -2, -1};
     std::vector<float> l(n), v(n * n);
     ASSERT_EQ(fw::nms::htdql(n, s, l, v, eps, fw::nms::varimaxTol2()), 0);
-    // Eigenvalues of this matrix from R's eigen(): 6.844621107 2.268531406 1.084364464 -2.197516977.
+    // Eigenvalues of this matrix from R's eigen(): 6.844621107 2.268531406 1.084364464
+    // -2.197516977.
     const double expect[] = {6.844621, 2.268531, 1.084364, -2.197517};
     for (int c = 0; c < n; ++c) {
       EXPECT_NEAR(l[c], expect[c], 1e-4) << c;

@@ -15,7 +15,7 @@ inline constexpr int kVarimaxIterations = 200;       // the scaling engine's ite
 inline constexpr float kVarimaxTolerance = 0.0001f;  // least rise of the criterion that counts
 inline constexpr int kEigenMaxIterations = 30;       // QL iterations allowed per eigenvalue
 inline constexpr int kEigenFailed = 1;               // an eigenvalue needed a 31st iteration
-inline constexpr int kVarimaxSingular = 2;           // G'G has an eigenvalue of 0 or less (an empty axis)
+inline constexpr int kVarimaxSingular = 2;  // G'G has an eigenvalue of 0 or less (an empty axis)
 
 // HTDQL: eigenvalues (descending, among equal values the later one first) and unit
 // eigenvectors of the symmetric n-by-n matrix s (column by column, leading dimension
