@@ -1,0 +1,51 @@
+// The engine-run seam over the runner core.
+#include "fenwix/gui/engine_service.h"
+
+#include <QApplication>
+
+#include "fenwix/gui/main_form.h"
+#include "fenwix/shell/optionsfile.h"
+
+namespace fw::gui {
+
+class RunnerEngineService::Host final : public shell::RunnerHost {
+ public:
+  explicit Host(TMainForm& main) : main_(main) {}
+  void showError(const std::string& text) override {
+    main_.services.messages->Show(QString::fromStdString(text), MsgIcon::Error, MsgButtons::Ok);
+  }
+  bool askYesNo(const std::string& text) override {
+    return main_.services.messages->Show(QString::fromStdString(text), MsgIcon::Warning, MsgButtons::YesNo) ==
+           mrYes;
+  }
+  bool writeOptions(const std::filesystem::path& file, std::string& why) override {
+    const std::error_code ec = shell::WriteOptionsFile(main_.AnalysisOptions, file);
+    if (ec) why = ec.message();
+    return !ec;
+  }
+  // The add-in commands set the import options of their exchange files themselves.
+  void setImportOptions(const std::string&, const std::string&) override {}
+  void processEvents() override { QApplication::processEvents(); }
+  void beep(bool) override { QApplication::beep(); }
+  bool endBeep() const override { return main_.Settings.MainOptions.AnalysisEndBeep; }
+  bool errorBeep() const override { return main_.Settings.MainOptions.AnalysisErrorBeep; }
+
+ private:
+  TMainForm& main_;
+};
+
+RunnerEngineService::RunnerEngineService(TMainForm& main)
+    : main_(main), host_(std::make_unique<Host>(main)) {}
+
+RunnerEngineService::~RunnerEngineService() = default;
+
+shell::RunOutcome RunnerEngineService::Run(const shell::RunRequest& request) {
+  if (busy_) return {};
+  busy_ = true;
+  shell::EngineRunner runner(main_.ExecutablePath, main_.StartInFolder, *host_);
+  shell::RunOutcome outcome = runner.run(request);
+  busy_ = false;
+  return outcome;
+}
+
+}  // namespace fw::gui

@@ -1,0 +1,36 @@
+// The engine-run seam over the runner core: the options file comes from the main window's
+// settings record, a missing engine is reported through the message seam, and a run that
+// could not start leaves the service free for the next one.
+#include <filesystem>
+
+#include "fenwix/gui/engine_service.h"
+#include "fenwix/gui/main_form.h"
+#include "fenwix/workfiles.h"
+#include "fw_test.h"
+#include "gui_fakes.h"
+
+namespace {
+
+using namespace fw::gui;
+namespace fs = std::filesystem;
+
+TEST(EngineService, MissingEngineIsReportedAndOptionsAreWritten) {
+  fwgui::App();
+  fwtest::TempDir work;
+  fwgui::Fakes f;
+  TMainForm form(f.services(), MainFormOptions{work.path().string(), fwtest::programDir().string()});
+  form.show();
+  ASSERT_TRUE(form.FormShow());
+  form.AnalysisOptions.Description = "A described run";
+  RunnerEngineService engines(form);
+  fw::shell::RunRequest request;
+  request.name = "NOSUCHENGINE";
+  const fw::shell::RunOutcome outcome = engines.Run(request);
+  EXPECT_EQ(outcome.stage, fw::shell::RunStage::EngineMissing);
+  EXPECT_TRUE(f.messages.saw(QStringLiteral("Could not find")));
+  EXPECT_FALSE(engines.Busy());
+  EXPECT_NE(fwtest::readFile(work / fw::files::kOptions).find("A described run"), std::string::npos);
+  form.close();
+}
+
+}  // namespace
