@@ -236,7 +236,18 @@ TEST_F(PlacerRun, OneAxisAtATimeWritesTheScoreFilesAndSkipsTheAlien) {
     EXPECT_NEAR(num(row.substr(29, 8)), placed.scores[r][1], 0.0005 + 1e-6);
   }
   EXPECT_EQ(*(table + 5 + static_cast<std::ptrdiff_t>(kSubset.size())), std::string(81, '-'));
-  EXPECT_NE(result.find(" Calculations finished "), std::string::npos);
+  // Each score file is announced with its path in 240 columns, in the order text, graph, worksheet.
+  const auto announced = [&](const std::string& path) {
+    return result.find("\r\n\r\nWriting scores to " + path + std::string(240 - path.size(), ' ') +
+                       "\r\n");
+  };
+  EXPECT_LT(announced("scores.txt"), announced("scores.gph"));
+  EXPECT_LT(announced("scores.gph"), announced("scores.wk1"));
+  EXPECT_NE(announced("scores.wk1"), std::string::npos);
+  EXPECT_NE(
+      result.find(
+          " minutes elapsed time.\r\n\r\n**************************** Calculations finished "),
+      std::string::npos);
 }
 
 // Fitting one axis alone places a unit on the one-dimensional configuration of that
