@@ -253,4 +253,33 @@ TEST(OldWriter, LayoutAndTheCountOfValuesWrittenAsAsterisks) {
   EXPECT_EQ(fwtest::readFile(dir / "old.txt"), want + names25());
 }
 
+TEST(OldWriter, NineHundredNinetyFiveColumnsReadBackThroughTheWiderCount) {
+  Matrix m;
+  m.arows = "Plots   ";
+  m.acols = "Species ";
+  ASSERT_TRUE(m.allocate(2, 995));
+  m.rowname = {"A       ", "B       "};
+  for (int j = 0; j < 995; ++j) {
+    m.colname[j] = "S" + std::to_string(j);
+    m.colname[j].resize(8, ' ');
+    m.x(0, j) = j * 0.5f;
+    m.x(1, j) = -j * 0.25f;
+  }
+  m.vartype.assign(995, 'Q');
+  fwtest::TempDir dir;
+  {
+    fw::eng::TextOut out(dir / "old.txt");
+    fw::eng::NullProgress quiet;
+    int last = 0;
+    long overflow = 0;
+    ASSERT_TRUE(fw::datamod::writeOld(m, out, quiet, last, overflow));
+    ASSERT_TRUE(out.close());
+  }
+  Reading r(fwtest::readFile(dir / "old.txt"));
+  Matrix back;
+  ASSERT_EQ(r.first(back), 0) << r.err.code << " row " << r.err.row;
+  EXPECT_EQ(back.xmat, m.xmat);
+  EXPECT_EQ(back.colname, m.colname);
+}
+
 }  // namespace
