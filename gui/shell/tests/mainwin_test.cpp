@@ -88,6 +88,7 @@ TEST_F(MainWindowTest, OpensMatrixAndGraphFileAndReopensThemNextTime) {
   EXPECT_EQ(matrix->CellText(2, 9), QStringLiteral("60"));
   EXPECT_EQ(matrix->CellText(5, 9), QStringLiteral("6.6"));
   EXPECT_EQ(main.Panel->text(), QStringLiteral(" Main:gradients.wk1"));
+  EXPECT_EQ(form->MenuItem(QStringLiteral("SaveAsMain"))->text(), QStringLiteral("&Main: gradients.wk1"));
   EXPECT_EQ(form->AnalysisOptions.ClustrOptions.DendrogramSpacing, 0);  // more than 24 rows
 
   f.files.answers.push_back(QString::fromStdString((work / "scores.gph").string()));
