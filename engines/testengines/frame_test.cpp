@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "fenwix/meter.h"
+#include "fenwix/platform/library.h"
 #include "fenwix/workfiles.h"
 #include "fw_test.h"
 
@@ -17,26 +18,13 @@ using fwtest::writeFile;
 
 namespace {
 
-class Library {
- public:
-  explicit Library(const fs::path& p) : h_(dlopen(p.c_str(), RTLD_NOW | RTLD_LOCAL)) {}
-  ~Library() {
-    if (h_) dlclose(h_);
-  }
-  Library(const Library&) = delete;
-  Library& operator=(const Library&) = delete;
-  explicit operator bool() const { return h_ != nullptr; }
-  void* sym(const char* name) const { return h_ ? dlsym(h_, name) : nullptr; }
-
- private:
-  void* h_;
-};
+using Library = fw::platform::Library;
 
 // Loads the engine from `lib`, calls its entry point once and frees it again.
 void runEngine(const fs::path& lib) {
   Library engine(lib);
   ASSERT_TRUE(engine) << dlerror();
-  auto entry = reinterpret_cast<void (*)()>(engine.sym("TESTENG"));
+  auto entry = reinterpret_cast<void (*)()>(engine.symbol("TESTENG"));
   ASSERT_NE(entry, nullptr);
   entry();
 }
@@ -54,8 +42,8 @@ class Frame : public ::testing::Test {
   void SetUp() override {
     setenv("FW_TEST_CLOCK", "2026-03-09 09:05:00", 1);
     ASSERT_TRUE(meter_) << dlerror();
-    cancelAfter_ = reinterpret_cast<FwMeterCancelAfter>(meter_.sym(FW_METER_CANCEL_AFTER));
-    calls_ = reinterpret_cast<FwMeterCalls>(meter_.sym(FW_METER_CALLS));
+    cancelAfter_ = reinterpret_cast<FwMeterCancelAfter>(meter_.symbol(FW_METER_CANCEL_AFTER));
+    calls_ = reinterpret_cast<FwMeterCalls>(meter_.symbol(FW_METER_CALLS));
     ASSERT_TRUE(cancelAfter_ && calls_);
     cancelAfter_(-1);
     writeFile(work_ / fw::files::kOptions, "5.0\r\n");
@@ -94,7 +82,7 @@ TEST_F(Frame, CallingTwiceGivesTheSameFiles) {
   EXPECT_EQ(result(), first);
   {
     Library engine(this->engine());
-    auto entry = reinterpret_cast<void (*)()>(engine.sym("TESTENG"));
+    auto entry = reinterpret_cast<void (*)()>(engine.symbol("TESTENG"));
     ASSERT_NE(entry, nullptr);
     entry();
     EXPECT_EQ(result(), first);
@@ -203,8 +191,8 @@ TEST_F(Frame, TheEngineUnloadsCompletelyAfterItsRun) {
 TEST_F(Frame, OnlyTheEntryPointIsExported) {
   Library engine(this->engine());
   ASSERT_TRUE(engine);
-  EXPECT_NE(engine.sym("TESTENG"), nullptr);
+  EXPECT_NE(engine.symbol("TESTENG"), nullptr);
   for (const char* hidden : {"_ZN2fw3eng9runEngineEPKcPKvPFvRNS0_10RunContextEE",
                              "_ZN2fw3eng6ERRMSGERKNS0_11EngineErrorENS0_10ErrorTableE", "UPDATE", "GAUGE"})
-    EXPECT_EQ(engine.sym(hidden), nullptr) << hidden;
+    EXPECT_EQ(engine.symbol(hidden), nullptr) << hidden;
 }

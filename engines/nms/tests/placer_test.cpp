@@ -137,7 +137,7 @@ class PlacerRun : public ScalerRun {
     writeSheet(work_ / fw::files::kWork, test);
     Library engine(fwtest::programDir() / "PLACER.so");
     ASSERT_TRUE(engine) << dlerror();
-    auto entry = reinterpret_cast<void (*)()>(engine.sym("PLACER"));
+    auto entry = reinterpret_cast<void (*)()>(engine.symbol("PLACER"));
     ASSERT_NE(entry, nullptr);
     entry();
   }
@@ -415,7 +415,7 @@ class PlacerErrors : public PlacerRun {
   std::vector<std::string> names_;
   fw::eng::Matrix test_;
   void cancelAfter(int calls) {
-    reinterpret_cast<FwMeterCancelAfter>(meter_.sym(FW_METER_CANCEL_AFTER))(calls);
+    reinterpret_cast<FwMeterCancelAfter>(meter_.symbol(FW_METER_CANCEL_AFTER))(calls);
   }
 };
 

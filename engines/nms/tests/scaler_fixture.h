@@ -20,6 +20,7 @@
 #include "fenwix/meter.h"
 #include "fenwix/shell/optionsfile.h"
 #include "fenwix/shell/settings.h"
+#include "fenwix/platform/library.h"
 #include "fenwix/workfiles.h"
 #include "fw_test.h"
 
@@ -27,20 +28,7 @@ namespace scalertest {
 
 namespace fs = std::filesystem;
 
-class Library {
- public:
-  explicit Library(const fs::path& p) : h_(dlopen(p.c_str(), RTLD_NOW | RTLD_LOCAL)) {}
-  ~Library() {
-    if (h_) dlclose(h_);
-  }
-  Library(const Library&) = delete;
-  Library& operator=(const Library&) = delete;
-  explicit operator bool() const { return h_ != nullptr; }
-  void* sym(const char* name) const { return h_ ? dlsym(h_, name) : nullptr; }
-
- private:
-  void* h_;
-};
+using Library = fw::platform::Library;
 
 // Sample units on two independent gradients (an n by n grid), species with
 // unimodal responses to both: a matrix with two clear dimensions.
@@ -108,7 +96,7 @@ class ScalerRun : public ::testing::Test {
   void SetUp() override {
     setenv("FW_TEST_CLOCK", "2026-03-09 09:05:12", 1);
     ASSERT_TRUE(meter_) << dlerror();
-    auto cancelAfter = reinterpret_cast<FwMeterCancelAfter>(meter_.sym(FW_METER_CANCEL_AFTER));
+    auto cancelAfter = reinterpret_cast<FwMeterCancelAfter>(meter_.symbol(FW_METER_CANCEL_AFTER));
     ASSERT_TRUE(cancelAfter);
     cancelAfter(-1);
   }
@@ -127,7 +115,7 @@ class ScalerRun : public ::testing::Test {
   void run() {
     Library engine(fwtest::programDir() / "SCALER.so");
     ASSERT_TRUE(engine) << dlerror();
-    auto entry = reinterpret_cast<void (*)()>(engine.sym("SCALER"));
+    auto entry = reinterpret_cast<void (*)()>(engine.symbol("SCALER"));
     ASSERT_NE(entry, nullptr);
     entry();
   }

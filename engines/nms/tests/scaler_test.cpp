@@ -475,7 +475,7 @@ TEST_F(ScalerRun, ShuffledDataWithAnEmptyUnitAreShuffledAgainAndCounted) {
 
 TEST_F(ScalerRun, CancelAndMissingOptionsFile) {
   writeInputs(nmsOptions(), twoGradients());
-  auto cancelAfter = reinterpret_cast<FwMeterCancelAfter>(meter_.sym(FW_METER_CANCEL_AFTER));
+  auto cancelAfter = reinterpret_cast<FwMeterCancelAfter>(meter_.symbol(FW_METER_CANCEL_AFTER));
   for (const int calls : {0, 200}) {  // at the first caption; in the iterations
     SCOPED_TRACE(calls);
     cancelAfter(calls);

@@ -3,7 +3,6 @@
 // started with posix_spawn and waited for while the program repaints.
 #include "fenwix/shell/runner_core.h"
 
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -16,6 +15,7 @@
 #include <fstream>
 #include <thread>
 
+#include "fenwix/platform/library.h"
 #include "fenwix/workfiles.h"
 
 extern char** environ;
@@ -24,6 +24,7 @@ namespace fw::shell {
 
 namespace {
 
+using platform::Library;
 using EntryPoint = void (*)();
 
 std::string upper(std::string s) {
@@ -31,24 +32,6 @@ std::string upper(std::string s) {
   return s;
 }
 
-// dlopen handle released on every path out.
-class Library {
- public:
-  explicit Library(const fs::path& p) : h_(dlopen(p.c_str(), RTLD_NOW | RTLD_LOCAL)) {}
-  ~Library() { close(); }
-  Library(const Library&) = delete;
-  Library& operator=(const Library&) = delete;
-  explicit operator bool() const { return h_ != nullptr; }
-  void* handle() const { return h_; }
-  void* symbol(const std::string& name) const { return h_ ? dlsym(h_, name.c_str()) : nullptr; }
-  void close() {
-    if (h_) dlclose(h_);
-    h_ = nullptr;
-  }
-
- private:
-  void* h_;
-};
 
 bool fileExists(const fs::path& p) {
   std::error_code ec;
