@@ -183,30 +183,38 @@ void TMainForm::OpenAMatrixClick(int tag) {
   if (!EditedOK(tag) || !ModifiedOK(tag)) return;
   TChildParams& r = ChildParams[static_cast<std::size_t>(tag)];
   CurrentChild = &r;
-  for (;;) {
-    FileDialogSpec spec;
-    spec.title = Q("Open " + r.Name + " Matrix");
-    spec.filter = QStringLiteral("Lotus 1-2-3 (*.wk1)|*.wk1");
-    spec.defaultExt = QStringLiteral("wk1");
-    spec.fileName = Q(shell::HistoryFileName(r.History));
-    spec.folder = Q(shell::HistoryFolder(Paths, r.History));
-    spec.helpContext = kOpenHelpContext;
-    const std::optional<QString> chosen = services.files->Open(spec);
-    if (!chosen) return;
-    const std::string file = chosen->toStdString();
-    if (OfferCopyOfRunFile(file)) return;
-    if (shell::IsReservedName(file)) {
-      const int answer = services.messages->Show(Q(shell::ReservedNameMessage(file)), MsgIcon::Warning,
-                                                 MsgButtons::YesNoCancel, shell::kReservedNameHelpContext);
-      if (answer == mrYes) continue;
-      return;
-    }
-    AddToHistory(tag, r.History, file);
-    r.FileName = file;
+  FileDialogSpec spec;
+  spec.title = Q("Open " + r.Name + " Matrix");
+  spec.filter = QStringLiteral("Lotus 1-2-3 (*.wk1)|*.wk1");
+  spec.defaultExt = QStringLiteral("wk1");
+  bool retry = true;
+  while (retry) {
+    if (!ChooseFileToOpen(tag, spec, retry)) continue;
     OpenAMatrix(tag);
     UpdateMenus();
     return;
   }
+}
+
+bool TMainForm::ChooseFileToOpen(int tag, FileDialogSpec spec, bool& retry) {
+  TChildParams& r = ChildParams[static_cast<std::size_t>(tag)];
+  retry = false;
+  spec.fileName = Q(shell::HistoryFileName(r.History));
+  spec.folder = Q(shell::HistoryFolder(Paths, r.History));
+  spec.helpContext = kOpenHelpContext;
+  const std::optional<QString> chosen = services.files->Open(spec);
+  if (!chosen) return false;
+  const std::string file = chosen->toStdString();
+  if (OfferCopyOfRunFile(file)) return false;
+  if (shell::IsReservedName(file)) {
+    const int answer = services.messages->Show(Q(shell::ReservedNameMessage(file)), MsgIcon::Warning,
+                                               MsgButtons::YesNoCancel, shell::kReservedNameHelpContext);
+    retry = answer == mrYes;
+    return false;
+  }
+  AddToHistory(tag, r.History, file);
+  r.FileName = file;
+  return true;
 }
 
 // ---- Text files -------------------------------------------------------------------------
@@ -265,33 +273,20 @@ void TMainForm::OpenAText(int tag) {
 
 void TMainForm::OpenATextClick(int tag) {
   TChildParams& r = ChildParams[static_cast<std::size_t>(tag)];
-  for (;;) {
+  FileDialogSpec spec;
+  spec.title = Q("Open " + r.Name + " File");
+  if (tag == kResult) {
+    spec.filter = QStringLiteral("Result file (*.txt)|*.txt|All files (*.*)|*.*");
+    spec.defaultExt = QStringLiteral("txt");
+  } else {
+    spec.filter = QStringLiteral("Graph file (*.gph)|*.gph|All files (*.*)|*.*");
+    spec.defaultExt = QStringLiteral("gph");
+  }
+  bool retry = true;
+  while (retry) {
     if (!ModifiedOK(tag)) return;
     CurrentChild = &r;
-    FileDialogSpec spec;
-    spec.title = Q("Open " + r.Name + " File");
-    if (tag == kResult) {
-      spec.filter = QStringLiteral("Result file (*.txt)|*.txt|All files (*.*)|*.*");
-      spec.defaultExt = QStringLiteral("txt");
-    } else {
-      spec.filter = QStringLiteral("Graph file (*.gph)|*.gph|All files (*.*)|*.*");
-      spec.defaultExt = QStringLiteral("gph");
-    }
-    spec.fileName = Q(shell::HistoryFileName(r.History));
-    spec.folder = Q(shell::HistoryFolder(Paths, r.History));
-    spec.helpContext = kOpenHelpContext;
-    const std::optional<QString> chosen = services.files->Open(spec);
-    if (!chosen) return;
-    const std::string file = chosen->toStdString();
-    if (OfferCopyOfRunFile(file)) return;
-    if (shell::IsReservedName(file)) {
-      const int answer = services.messages->Show(Q(shell::ReservedNameMessage(file)), MsgIcon::Warning,
-                                                 MsgButtons::YesNoCancel, shell::kReservedNameHelpContext);
-      if (answer == mrYes) continue;
-      return;
-    }
-    AddToHistory(tag, r.History, file);
-    r.FileName = file;
+    if (!ChooseFileToOpen(tag, spec, retry)) continue;
     OpenAText(tag);
     UpdateMenus();
     return;

@@ -76,6 +76,10 @@ class TMainForm : public QMainWindow {
   void CloseAClick(int tag);
   bool FileBlocked(const std::string& path);
   bool OfferCopyOfRunFile(const std::string& file);
+  // Asks for the file of record `tag` to open, starting in its history; on a
+  // choice it becomes the record's file and joins the history. False: nothing
+  // chosen; `retry` set when a refused reserved name should be asked again.
+  bool ChooseFileToOpen(int tag, FileDialogSpec spec, bool& retry);
   bool CopyFile(const std::string& source, const std::string& target);
 
   // ---- Switching the matrices between the Main and Second windows; deleting a file.
