@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "fenwix/dialogs/commands.h"
+#include "fenwix/dialogs/import_export.h"
 #include "fenwix/graph/graph_state.h"
 #include "fenwix/gui/main_form.h"
 #include "fenwix/shell/history.h"
@@ -22,7 +23,7 @@ namespace {
 constexpr int kCoordinatesFileHelpContext = 4029;
 constexpr std::uint16_t kLabelsFromSecond = 1;  // "Row Labels From": "Second Matrix"
 
-class MainCommandHost final : public dialogs::CommandHost {
+class MainCommandHost final : public dialogs::FileCommandHost {
  public:
   explicit MainCommandHost(TMainForm& form) : f_(form) {}
 
@@ -47,6 +48,9 @@ class MainCommandHost final : public dialogs::CommandHost {
     if (Child(kSecond).Form) r.secondMatrix = Child(kSecond).FileName;
     f_.services.engines->Run(r);
   }
+
+  shell::PathDefaults& Paths() override { return f_.Paths; }
+  void SetCurrentChild(int i) override { f_.CurrentChild = &f_.ChildParams[static_cast<std::size_t>(i)]; }
 
   shell::HistoryList& CoordinatesHistory() override { return f_.Settings.Graph.CoordinatesHistory; }
 
@@ -115,6 +119,21 @@ void TMainForm::NMSClick() {
 void TMainForm::Graph3DOrdinationClick() {
   MainCommandHost host(*this);
   dialogs::Graph3DOrdinationClick(host);
+}
+
+void TMainForm::ImportMatrixClick(int tag) {
+  MainCommandHost host(*this);
+  dialogs::ImportMatrixClick(host, tag);
+}
+
+void TMainForm::ConvertToMatrix(int tag, const std::string& file) {
+  MainCommandHost host(*this);
+  dialogs::ConvertToMatrix(host, tag, file);
+}
+
+void TMainForm::DoExportClick(int tag) {
+  MainCommandHost host(*this);
+  dialogs::DoExportClick(host, tag);
 }
 
 void TMainForm::NMSStressClick() {

@@ -96,8 +96,12 @@ void TMainForm::CreateMenus() {
   MenuItem(QStringLiteral("SaveAsSecond"))->setShortcut(Qt::Key_F6);
   AddPending(file, "AppendResults", "&Append Results")->setShortcut(Qt::Key_F4);
   file->addSeparator();
+  QMenu* importM = AddMenu(file, "ImportMatrix", "&Import Matrix");
+  AddItem(importM, "ImportMainMatrix", "&Main Matrix", [this] { ImportMatrixClick(kMain); });
+  AddItem(importM, "ImportSecondMatrix", "&Second Matrix", [this] { ImportMatrixClick(kSecond); });
   QMenu* exportM = AddMenu(file, "ExportMatrix", "&Export Matrix...");
-  pending(exportM, {{"ExportMainMatrix", "&Main Matrix"}, {"ExportSecondMatrix", "&Second Matrix"}});
+  AddItem(exportM, "ExportMainMatrix", "&Main Matrix", [this] { DoExportClick(kMain); });
+  AddItem(exportM, "ExportSecondMatrix", "&Second Matrix", [this] { DoExportClick(kSecond); });
   QMenu* sw = AddMenu(file, "SwitchMatrix", "S&witch Matrix...");
   AddItem(sw, "MainToSecond", "&Main To Second", [this] { SwitchAMatrix(0); });
   AddItem(sw, "SecondToMain", "&Second To Main", [this] { SwitchAMatrix(1); });

@@ -118,8 +118,9 @@ bool TMainForm::OpenMatrix() {
   if (got < 6 || opcode != 0 || (version != wk1::kVersionWks && version != 0x0406)) {
     const int answer = services.messages->Show(Q(shell::msg::NotAWorksheet(r.FileName)), MsgIcon::Error,
                                                MsgButtons::YesNoHelp, kNotWorksheetHelpContext);
-    if (answer == mrYes) NotYetAvailable(QStringLiteral("Import"));
-    else r.FileName.clear();
+    const std::string file = r.FileName;
+    r.FileName.clear();
+    if (answer == mrYes) ConvertToMatrix(r.Index, file);
     return false;
   }
   if (!CreateMatrixForm()) return false;

@@ -82,6 +82,11 @@ class TMainForm : public QMainWindow {
   bool ChooseFileToOpen(int tag, FileDialogSpec spec, bool& retry);
   bool CopyFile(const std::string& source, const std::string& target);
 
+  // ---- Import and export of matrices in other file formats.
+  void ImportMatrixClick(int tag);
+  void DoExportClick(int tag);
+  void ConvertToMatrix(int tag, const std::string& file);  // a chosen file that is no worksheet
+
   // ---- Switching the matrices between the Main and Second windows; deleting a file.
   void SwitchAMatrix(int tag);  // 0 Main To Second, 1 Second To Main, 2 Swap
   void RenameWorkCopies();

@@ -11,6 +11,7 @@ inline constexpr const char* kEntryIsBlank = "Entry is blank";
 inline constexpr const char* kSecondMatrixRequired = "Second matrix required for this analysis.";
 inline constexpr const char* kRowNamesNeedToMatch =
     "Row names need to match in same order, unless labeling from second matrix.";
+inline constexpr const char* kTooManyColumnsForExcel = "Can not export matrix with more than 230 columns";
 inline constexpr const char* kThreeAxesRequired = "3 axes are required for 3D ordination graphing.";
 
 inline std::string StandsDoNotMatch(const std::string& rowEntity) {

@@ -1,0 +1,111 @@
+// The file formats and the field tables of the format dialogs (see import_export_fields.h).
+#include "fenwix/dialogs/import_export_fields.h"
+
+namespace fw::dialogs {
+namespace {
+
+using K = FieldKind;
+using F = KeyFilter;
+
+constexpr int kImportSpeciesListRecord = 50;  // the "SpeciesList" record of the compact import
+constexpr int kNameLength = 8;
+
+constexpr std::array<FileFormatInfo, kFileFormatCount> kFormats{{
+    {"Old FENWIX", "Old FENWIX", 10023, 10023, "PORTER", "PORTER"},
+    {"Compact", "Compact Data", 10012, 1031, "DIGEST", "PORTER"},
+    {"DECORANA/TWINSPAN Condensed", "Condensed", 10026, 10026, "PORTER", "PORTER"},
+    {"List (Database)", "Database", 10028, 1032, "PORTER", "PORTER"},
+    {"Comma-Separated-Values (Spreadsheet)", "Comma-delimited", 10029, 10029, "PORTER", "PORTER"},
+    {"Excel Spreadsheet", "Excel Spreadsheet", 10025, 10025, nullptr, nullptr},
+}};
+
+constexpr FieldSpec flag(const char* control, const char* key) { return {K::Flag, control, key}; }
+constexpr FieldSpec choice(const char* control, const char* key) { return {K::Choice, control, key}; }
+constexpr FieldSpec name(const char* control, const char* key) {
+  return {K::Name, control, key, 0, F::None, kNameLength};
+}
+
+constexpr std::array<FieldSpec, 1> kFileTypeFields{{choice("FileFormatRadioGroup", "FileType")}};
+
+constexpr std::array<FieldSpec, 5> kCompactSetupFields{{
+    name("RowNameEdit", "ImportRowName"),
+    name("ColNameEdit", "ImportColName"),
+    choice("DataTypeGroup", "ImportDataType"),
+    flag("AggregateCheckBox", "ImportAggregate"),
+    {K::Flag, "SpeciesListCheckBox", nullptr, kImportSpeciesListRecord},
+}};
+
+constexpr std::array<FieldSpec, 4> kTreeDataFields{{
+    {K::RealText, "QuadratSizeEdit", "QuadratSize", 0, F::Real, kNameLength, 0.000001, 10'000'000},
+    {K::RealText, "TreeCutoffEdit", "TreeCutOff", 0, F::None, kNameLength, 0, 10'000},
+    choice("UnitsRadioGroup", "TreeDataUnits"),
+    flag("ExcludeTreesCheckBox", "ExcludeTrees"),
+}};
+
+constexpr std::array<FieldSpec, 1> kTreeMainFields{{choice("TreeDataRadioGroup", "TreeDataMain")}};
+
+constexpr std::array<FieldSpec, 10> kImportListFields{{
+    name("RowsEdit", "ImpDbsRows"),
+    name("ColsEdit", "ImpDbsCols"),
+    choice("MethodRadioGroup", "ImpDbsMethod"),
+    flag("FirstLineCheckBox", "ImpDbsFirstLine"),
+    flag("TabCheckBox", "ImpDbsTab"),
+    flag("CommaCheckBox", "ImpDbsComma"),
+    flag("SemicolonCheckBox", "ImpDbsSemicolon"),
+    flag("SpaceCheckBox", "ImpDbsSpace"),
+    flag("DoubleQuotesCheckBox", "ImpDbsDoubleQuotes"),
+    flag("SingleQuotesCheckBox", "ImpDbsSingleQuotes"),
+}};
+
+constexpr std::array<FieldSpec, 5> kExportListFields{{
+    choice("NumbersRadioGroup", "ExpDbsNumbers"),
+    choice("DelimiterRadioGroup", "ExpDbsDelimiter"),
+    flag("QuotedStringsCheckBox", "ExpDbsQuotedStrings"),
+    flag("OmitZerosCheckBox", "ExpDbsOmitZeros"),
+    flag("SingleLineCheckBox", "ExpSingleLine"),
+}};
+
+}  // namespace
+
+const FileFormatInfo* FormatInfo(int code) {
+  return code >= 0 && code < kFileFormatCount ? &kFormats[static_cast<std::size_t>(code)] : nullptr;
+}
+
+std::string FormatFilter(int code) {
+  switch (static_cast<FileFormat>(code)) {
+    case FileFormat::CommaDelimited:
+      return "Comma-delimited (*.csv)|*.csv|Text file (*.txt)|*.txt|All files (*.*)|*.*";
+    case FileFormat::Excel:
+      return "Microsoft Excel (*.xls)|*.xls";
+    default:
+      return "Text file (*.txt)|*.txt|All files (*.*)|*.*";
+  }
+}
+
+std::string FormatDefaultExt(int code) {
+  switch (static_cast<FileFormat>(code)) {
+    case FileFormat::CommaDelimited:
+      return "csv";
+    case FileFormat::Excel:
+      return "xls";
+    default:
+      return "txt";
+  }
+}
+
+int PreselectedFormat(int fileType, std::string_view lastFile) {
+  const std::size_t slash = lastFile.find_last_of('/');
+  const std::string_view name = slash == std::string_view::npos ? lastFile : lastFile.substr(slash + 1);
+  const std::size_t dot = name.find_last_of('.');
+  if (dot != std::string_view::npos && name.substr(dot) == ".xls") return static_cast<int>(FileFormat::Excel);
+  return fileType;
+}
+
+std::span<const FieldSpec> FileTypeFields() { return kFileTypeFields; }
+std::span<const FieldSpec> CompactSetupFields() { return kCompactSetupFields; }
+std::span<const FieldSpec> TreeDataFields() { return kTreeDataFields; }
+std::span<const FieldSpec> TreeMainFields() { return kTreeMainFields; }
+std::span<const FieldSpec> ImportListFields() { return kImportListFields; }
+std::span<const FieldSpec> ExportListFields() { return kExportListFields; }
+
+}  // namespace fw::dialogs

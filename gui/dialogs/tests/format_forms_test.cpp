@@ -1,0 +1,160 @@
+// The format dialogs on screen (offscreen): captions and items, the controls that follow
+// each other, the refusals that keep a dialog open with nothing written, and the
+// write-back of hidden controls.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+
+#include "dialog_fakes.h"
+#include "fenwix/dialogs/format_forms.h"
+
+namespace fw::dialogs {
+namespace {
+
+class FormatForms : public ::testing::Test {
+ protected:
+  void SetUp() override { fwdlg::App(); }
+  DialogContext Context() { return {&messages, &help, &options}; }
+  fwdlg::FakeMessages messages;
+  fwdlg::FakeHelp help;
+  shell::AnalysisOptions options;
+};
+
+TEST_F(FormatForms, FileTypeItemsWithTheWorkbookRowDisabled) {
+  options.FileType = 2;
+  TFileTypeForm f(Context(), QStringLiteral("Export Main File Type"), kExportFileTypeHelpContext, "/data/m.XLS");
+  EXPECT_EQ(f.windowTitle(), "Export Main File Type");
+  EXPECT_EQ(f.FileFormatRadioGroup->title(), "File Format");
+  EXPECT_EQ(f.FileFormatRadioGroup->Items(),
+            (QStringList{"Old FENWIX", "Compact", "DECORANA/TWINSPAN Condensed", "List (Database)",
+                         "Comma-Separated-Values (Spreadsheet)", "Excel Spreadsheet"}));
+  EXPECT_EQ(f.FileFormatRadioGroup->ItemIndex(), 2);
+  for (int i = 0; i < 5; ++i) EXPECT_TRUE(f.FileFormatRadioGroup->Button(i)->isEnabled());
+  EXPECT_FALSE(f.FileFormatRadioGroup->Button(5)->isEnabled());
+  f.Button3Click();
+  EXPECT_EQ(help.contexts, std::vector<int>{1011});
+  f.FileFormatRadioGroup->SetItemIndex(4);
+  EXPECT_EQ(fwdlg::PressOk(f), gui::mrOk);
+  EXPECT_EQ(options.FileType, 4);
+}
+
+TEST_F(FormatForms, ListImportContentsFollowMethodAndFirstLine) {
+  options.ImpDbsOptions.ImpDbsMethod = 0;
+  options.ImpDbsOptions.ImpDbsFirstLine = 1;
+  {
+    TImportDatabaseForm f(Context());
+    EXPECT_EQ(f.windowTitle(), "List (Database) Format");
+    EXPECT_TRUE(f.FirstLineCheckBox->isEnabled());
+    EXPECT_FALSE(f.ContentsGroupBox->isEnabled());
+    EXPECT_FALSE(f.RowsLabel->isEnabled());
+    EXPECT_FALSE(f.ColsEdit->isEnabled());
+    f.SemicolonCheckBox->setChecked(false);
+    EXPECT_EQ(fwdlg::PressOk(f), gui::mrOk);  // blank names accepted while greyed
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(options.ImpDbsOptions.ImpDbsSemicolon, 0);
+  }
+  {
+    TImportDatabaseForm f(Context());
+    f.FirstLineCheckBox->setChecked(false);
+    EXPECT_TRUE(f.ContentsGroupBox->isEnabled());
+    f.MethodRadioGroup->SetItemIndex(1);
+    EXPECT_FALSE(f.FirstLineCheckBox->isEnabled());
+    EXPECT_TRUE(f.ContentsGroupBox->isEnabled());
+    f.RowsEdit->setText("plots");
+    EXPECT_EQ(fwdlg::PressOk(f), gui::mrNone);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0], "Entry is blank");
+    EXPECT_EQ(options.ImpDbsOptions.ImpDbsMethod, 0);  // nothing written
+    f.ColsEdit->setText(" species ");
+    EXPECT_EQ(fwdlg::PressOk(f), gui::mrOk);
+    EXPECT_EQ(options.ImpDbsOptions.ImpDbsMethod, 1);
+    EXPECT_EQ(options.ImpDbsOptions.ImpDbsCols.str(), "species");
+    EXPECT_EQ(options.ImpDbsOptions.ImpDbsFirstLine, 0);
+  }
+}
+
+TEST_F(FormatForms, TreeDataQuadratCheckedAndCutoffOnlyWhileExcluding) {
+  TTreeDataForm f(Context());
+  EXPECT_EQ(f.windowTitle(), "Tree Data");
+  f.QuadratSizeEdit->setText("0");
+  f.TreeCutoffEdit->setText("-3");
+  EXPECT_EQ(fwdlg::PressOk(f), gui::mrNone);
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_TRUE(messages.shown[0].startsWith("Value not in the range\n\n0"));  // bounds in the user's locale
+  const std::string quadrat = shell::PointToDecimalSeparator("0.04");
+  f.QuadratSizeEdit->setText(QString::fromStdString(quadrat));
+  EXPECT_EQ(fwdlg::PressOk(f), gui::mrOk);  // cutoff unchecked while not excluding
+  EXPECT_EQ(options.TreeDataOptions.QuadratSize.str(), quadrat);
+  EXPECT_EQ(options.TreeDataOptions.TreeCutOff.str(), "-3");
+
+  TTreeDataForm g(Context());
+  g.ExcludeTreesCheckBox->setChecked(true);
+  g.TreeCutoffEdit->setText("20000");
+  EXPECT_EQ(fwdlg::PressOk(g), gui::mrNone);
+  EXPECT_EQ(messages.shown.size(), 2u);
+  EXPECT_TRUE(messages.shown.back().startsWith("Value not in the range\n\n0 to 10"));
+  g.TreeCutoffEdit->setText("10");
+  EXPECT_EQ(fwdlg::PressOk(g), gui::mrOk);
+  EXPECT_EQ(options.TreeDataOptions.ExcludeTrees, 1);
+  EXPECT_EQ(options.TreeDataOptions.TreeCutOff.str(), "10");
+}
+
+TEST_F(FormatForms, TreeDataKeepsAStoredCutoffWhenTheUncheckedTextIsNoNumber) {
+  TTreeDataForm f(Context());
+  f.QuadratSizeEdit->setText("1");
+  f.TreeCutoffEdit->setText("abc");
+  EXPECT_EQ(fwdlg::PressOk(f), gui::mrOk);
+  EXPECT_EQ(options.TreeDataOptions.TreeCutOff.str(), "0");  // engines read it as a number
+}
+
+TEST_F(FormatForms, ExportShapesAndTheNumbersGroup) {
+  options.ExpDbsOptions.ExpSingleLine = 1;  // stored by an earlier compact export
+  {
+    TExportDatabaseForm f(Context(), ExportListShape::List);
+    EXPECT_EQ(f.windowTitle(), "List (Database) Format");
+    EXPECT_EQ(f.HelpContext(), 10028);
+    EXPECT_FALSE(f.SingleLineCheckBox->isVisibleTo(&f));
+    EXPECT_TRUE(f.DelimiterRadioGroup->isVisibleTo(&f));
+    EXPECT_TRUE(f.NumbersRadioGroup->isEnabled());
+    f.DelimiterRadioGroup->SetItemIndex(1);
+    EXPECT_EQ(fwdlg::PressOk(f), gui::mrOk);
+    EXPECT_EQ(options.ExpDbsOptions.ExpDbsDelimiter, 1);
+    EXPECT_EQ(options.ExpDbsOptions.ExpSingleLine, 1);  // the hidden box written back as it was
+  }
+  {
+    TExportDatabaseForm f(Context(), ExportListShape::Compact);
+    EXPECT_EQ(f.windowTitle(), "Compact Data Format");
+    EXPECT_EQ(f.HelpContext(), 1031);
+    EXPECT_TRUE(f.SingleLineCheckBox->isVisibleTo(&f));
+    EXPECT_FALSE(f.DelimiterRadioGroup->isVisibleTo(&f));
+    EXPECT_FALSE(f.QuotedStringsCheckBox->isVisibleTo(&f));
+    EXPECT_FALSE(f.OmitZerosCheckBox->isVisibleTo(&f));
+    EXPECT_FALSE(f.NumbersRadioGroup->isEnabled());
+    f.SingleLineCheckBox->setChecked(false);
+    EXPECT_TRUE(f.NumbersRadioGroup->isEnabled());
+    f.NumbersRadioGroup->SetItemIndex(2);
+    EXPECT_EQ(fwdlg::PressOk(f), gui::mrOk);
+    EXPECT_EQ(options.ExpDbsOptions.ExpDbsNumbers, 2);
+    EXPECT_EQ(options.ExpDbsOptions.ExpSingleLine, 0);
+  }
+}
+
+TEST_F(FormatForms, CompactSetupAndTreeMainCaptions) {
+  TImportDataTypeForm f(Context());
+  EXPECT_EQ(f.windowTitle(), "Compact Format Setup");
+  EXPECT_EQ(f.HelpContext(), 1012);
+  EXPECT_EQ(f.DataTypeGroup->ItemIndex(), 1);
+  EXPECT_EQ(f.RowNameEdit->maxLength(), 8);
+  EXPECT_EQ(fwdlg::PressOk(f), gui::mrNone);  // blank row name
+  EXPECT_EQ(messages.shown, std::vector<QString>{"Entry is blank"});
+  TTreeMainForm g(Context());
+  EXPECT_EQ(g.windowTitle(), "Main Matrix Tree Data");
+  EXPECT_EQ(g.TreeDataRadioGroup->title(), "Tree Data Main Matix");
+  EXPECT_EQ(g.TreeDataRadioGroup->Items(), (QStringList{"Use basal areas", "Use tree count data"}));
+}
+
+}  // namespace
+}  // namespace fw::dialogs
