@@ -31,13 +31,12 @@ TEST(ImportExportFormats, EnginesNamesAndFiltersByFormatCode) {
     const FileFormatInfo* f = FormatInfo(r.code);
     ASSERT_NE(f, nullptr);
     EXPECT_STREQ(f->titleName, r.title);
-    if (r.importEngine) EXPECT_STREQ(f->importEngine, r.importEngine);
-    else EXPECT_EQ(f->importEngine, nullptr);
+    EXPECT_EQ(std::string(f->importEngine ? f->importEngine : ""), std::string(r.importEngine ? r.importEngine : ""));
     EXPECT_EQ(f->importHelpContext, r.importHelp);
     EXPECT_EQ(f->exportHelpContext, r.exportHelp);
     EXPECT_EQ(FormatFilter(r.code), r.filter);
     EXPECT_EQ(FormatDefaultExt(r.code), r.ext);
-    if (r.code < 5) EXPECT_STREQ(f->exportEngine, "PORTER");
+    EXPECT_EQ(std::string(f->exportEngine ? f->exportEngine : ""), r.code < 5 ? "PORTER" : "");
   }
   EXPECT_EQ(FormatInfo(-1), nullptr);
   EXPECT_EQ(FormatInfo(6), nullptr);

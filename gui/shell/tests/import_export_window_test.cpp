@@ -1,0 +1,113 @@
+// File > Import Matrix and File > Export Matrix in the main window with the real runner
+// and the real conversion engine: a 30 x 40 comma-delimited file becomes a worksheet of
+// that size, and exporting that matrix writes the same file back byte for byte.
+#include <QAction>
+#include <QPushButton>
+
+#include <filesystem>
+
+#include "fenwix/dialogs/format_forms.h"
+#include "fenwix/gui/engine_service.h"
+#include "fenwix/gui/main_form.h"
+#include "fenwix/workfiles.h"
+#include "fw_test.h"
+#include "gui_fakes.h"
+
+namespace {
+
+using namespace fw::gui;
+namespace fs = std::filesystem;
+
+// A 30 x 40 file in the layout the exporter writes (values in eighths, exact in binary).
+std::string FieldCsv() {
+  std::string csv = "30,Quadrats" + std::string(39, ',') + "\r\n40,Taxa" + std::string(39, ',') + "\r\n";
+  std::string types, names;
+  for (int j = 1; j <= 40; ++j) {
+    types += j % 7 == 0 ? ",C" : ",Q";
+    names += ",T" + std::to_string(j);
+  }
+  csv += types + "\r\n" + names + "\r\n";
+  const char* frac[] = {"", "125", "25", "375", "5", "625", "75", "875"};
+  for (int i = 1; i <= 30; ++i) {
+    csv += "Q" + std::to_string(i) + ",";
+    for (int j = 1; j <= 40; ++j) {
+      const int k = (i * 37 + j * 11) % 97 - 20;
+      const int a = k < 0 ? -k : k;
+      csv += (k < 0 ? "-" : "") + std::to_string(a / 8) + "." + frac[a % 8] + ",";
+    }
+    csv += "\r\n";
+  }
+  return csv;
+}
+
+std::function<int(QDialog&)> ChooseFormat(int code) {
+  return [code](QDialog& d) {
+    static_cast<fw::dialogs::TFileTypeForm&>(d).FileFormatRadioGroup->SetItemIndex(code);
+    static_cast<fw::dialogs::TFileTypeForm&>(d).Button1->click();
+    return d.result();
+  };
+}
+
+TEST(ImportExportWindow, CommaDelimitedFileInAndOutThroughPorter) {
+  fwgui::App();
+  fwtest::TempDir work;
+  const std::string csv = FieldCsv();
+  fwtest::writeFile(work / "field.csv", csv);
+  fwgui::Fakes f;
+  auto form = std::make_unique<TMainForm>(f.services(),
+                                          MainFormOptions{work.path().string(), fwtest::programDir().string()});
+  RunnerEngineService engines(*form);
+  form->services.engines = &engines;
+  form->show();
+  ASSERT_TRUE(form->FormShow());
+
+  f.dialogs.script.push_back(ChooseFormat(4));
+  f.files.answers.push_back(QString::fromStdString((work / "field.csv").string()));
+  form->MenuItem(QStringLiteral("ImportMainMatrix"))->trigger();
+  ASSERT_TRUE(fs::exists(work / fw::files::kTemp)) << (f.messages.shown.empty() ? "" : f.messages.shown.back().toStdString());
+  EXPECT_FALSE(fs::exists(work / fw::files::kError));
+
+  // The imported worksheet, opened as the main matrix under a name of its own.
+  fs::copy_file(work / fw::files::kTemp, work / "field.wk1");
+  f.files.answers.push_back(QString::fromStdString((work / "field.wk1").string()));
+  form->OpenAMatrixClick(kMain);
+  ASSERT_NE(form->ChildParams[kMain].Form, nullptr);
+  EXPECT_EQ(form->ChildParams[kMain].NumRows, 30);
+  EXPECT_EQ(form->ChildParams[kMain].NumCols, 40);
+
+  f.dialogs.script.push_back(ChooseFormat(4));
+  f.files.answers.push_back(QString::fromStdString((work / "again.csv").string()));
+  form->MenuItem(QStringLiteral("ExportMainMatrix"))->trigger();
+  EXPECT_FALSE(fs::exists(work / fw::files::kError));
+  EXPECT_EQ(fwtest::readFile(work / "again.csv"), csv);
+  EXPECT_EQ(form->AnalysisOptions.ImportExportWorkFile, (work / "field.wk1").string());
+  form->close();
+}
+
+// Opening a file that is no worksheet offers to convert it: Yes imports it into the
+// matrix being opened.
+TEST(ImportExportWindow, OpeningACommaDelimitedFileConvertsItIntoTheSecondMatrix) {
+  fwgui::App();
+  fwtest::TempDir work;
+  fwtest::writeFile(work / "field.csv", FieldCsv());
+  fwgui::Fakes f;
+  auto form = std::make_unique<TMainForm>(f.services(),
+                                          MainFormOptions{work.path().string(), fwtest::programDir().string()});
+  RunnerEngineService engines(*form);
+  form->services.engines = &engines;
+  form->show();
+  ASSERT_TRUE(form->FormShow());
+  f.files.answers.push_back(QString::fromStdString((work / "field.csv").string()));
+  f.messages.answers.push_back(mrYes);
+  f.dialogs.script.push_back(ChooseFormat(4));
+  form->OpenAMatrixClick(kSecond);
+  EXPECT_TRUE(f.messages.saw(QStringLiteral("Do you wish to convert?")));
+  ASSERT_FALSE(f.dialogs.shown.empty());
+  EXPECT_EQ(f.dialogs.shown.front(), "TFileTypeForm");
+  EXPECT_TRUE(fs::exists(work / fw::files::kTemp2));
+  EXPECT_FALSE(fs::exists(work / fw::files::kTemp));
+  EXPECT_EQ(form->AnalysisOptions.ImportName, (work / "field.csv").string());
+  form->close();
+}
+
+}  // namespace
