@@ -32,7 +32,8 @@ const FieldSpec& FieldOf(std::span<const FieldSpec> table, const char* control) 
 
 QStringList FormatItems() {
   QStringList items;
-  for (int code = 0; code < kFileFormatCount; ++code) items << QString::fromLatin1(FormatInfo(code)->radioItem);
+  for (int code = 0; code < kFileFormatCount; ++code)
+    items << QString::fromLatin1(FormatInfo(code)->radioItem);
   return items;
 }
 
@@ -41,23 +42,25 @@ QStringList FormatItems() {
 TFileTypeForm::TFileTypeForm(const DialogContext& context, const QString& caption, int helpContext,
                              const std::string& lastFile, QWidget* parent)
     : TSetupDialog(context, QStringLiteral("TFileTypeForm"), caption, helpContext, parent) {
-  FileFormatRadioGroup = new TRadioGroup(QStringLiteral("FileFormatRadioGroup"), QStringLiteral("File Format"),
-                                         FormatItems(), this);
+  FileFormatRadioGroup = new TRadioGroup(QStringLiteral("FileFormatRadioGroup"),
+                                         QStringLiteral("File Format"), FormatItems(), this);
   FileFormatRadioGroup->Button(static_cast<int>(FileFormat::Excel))->setEnabled(false);
   Body()->addWidget(FileFormatRadioGroup);
   const auto table = FileTypeFields();
   BindFields({table.begin(), table.end()});
-  if (context.options) FileFormatRadioGroup->SetItemIndex(PreselectedFormat(context.options->FileType, lastFile));
+  if (context.options)
+    FileFormatRadioGroup->SetItemIndex(PreselectedFormat(context.options->FileType, lastFile));
 }
 
 TImportDataTypeForm::TImportDataTypeForm(const DialogContext& context, QWidget* parent)
-    : TSetupDialog(context, QStringLiteral("TImportDataTypeForm"), QStringLiteral("Compact Format Setup"),
-                   kCompactSetupHelpContext, parent) {
+    : TSetupDialog(context, QStringLiteral("TImportDataTypeForm"),
+                   QStringLiteral("Compact Format Setup"), kCompactSetupHelpContext, parent) {
   const auto table = CompactSetupFields();
-  DataTypeGroup = new TRadioGroup(QStringLiteral("DataTypeGroup"), QStringLiteral("Data Type"),
-                                  {QStringLiteral("List of individual trees"),
-                                   QStringLiteral("Quantitative (sample x species)"), QStringLiteral("Presence list")},
-                                  this);
+  DataTypeGroup = new TRadioGroup(
+      QStringLiteral("DataTypeGroup"), QStringLiteral("Data Type"),
+      {QStringLiteral("List of individual trees"),
+       QStringLiteral("Quantitative (sample x species)"), QStringLiteral("Presence list")},
+      this);
   Body()->addWidget(DataTypeGroup);
   AggregateCheckBox = MakeCheckBox("AggregateCheckBox", "Aggregate sample units on entry", this);
   SpeciesListCheckBox = MakeCheckBox("SpeciesListCheckBox", "List species file", this);
@@ -75,14 +78,14 @@ TImportDataTypeForm::TImportDataTypeForm(const DialogContext& context, QWidget* 
 }
 
 TTreeDataForm::TTreeDataForm(const DialogContext& context, QWidget* parent)
-    : TSetupDialog(context, QStringLiteral("TTreeDataForm"), QStringLiteral("Tree Data"), kTreeDataHelpContext,
-                   parent) {
+    : TSetupDialog(context, QStringLiteral("TTreeDataForm"), QStringLiteral("Tree Data"),
+                   kTreeDataHelpContext, parent) {
   const auto table = TreeDataFields();
-  UnitsRadioGroup = new TRadioGroup(QStringLiteral("UnitsRadioGroup"), QStringLiteral("Units For Tree Data"),
-                                    {QStringLiteral("DBH, cm"), QStringLiteral("DBH, in"),
-                                     QStringLiteral("Basal area, sq. cm"), QStringLiteral("Basal area, sq. dm"),
-                                     QStringLiteral("Basal area, sq. in")},
-                                    this);
+  UnitsRadioGroup = new TRadioGroup(
+      QStringLiteral("UnitsRadioGroup"), QStringLiteral("Units For Tree Data"),
+      {QStringLiteral("DBH, cm"), QStringLiteral("DBH, in"), QStringLiteral("Basal area, sq. cm"),
+       QStringLiteral("Basal area, sq. dm"), QStringLiteral("Basal area, sq. in")},
+      this);
   Body()->addWidget(UnitsRadioGroup);
   auto* quadrat = new QHBoxLayout();
   quadrat->addWidget(MakeLabel("QuadratSizeLabel", "Quadrat size in hectares =", this));
@@ -92,7 +95,8 @@ TTreeDataForm::TTreeDataForm(const DialogContext& context, QWidget* parent)
   Panel1 = new QWidget(this);
   Panel1->setObjectName(QStringLiteral("Panel1"));
   auto* panel = new QVBoxLayout(Panel1);
-  ExcludeTreesCheckBox = MakeCheckBox("ExcludeTreesCheckBox", "Exclude trees below certain size", Panel1);
+  ExcludeTreesCheckBox =
+      MakeCheckBox("ExcludeTreesCheckBox", "Exclude trees below certain size", Panel1);
   panel->addWidget(ExcludeTreesCheckBox);
   auto* cutoff = new QHBoxLayout();
   cutoff->addWidget(MakeLabel("TreeCutoffLabel", "Tree size cutoff      <", Panel1));
@@ -106,23 +110,25 @@ TTreeDataForm::TTreeDataForm(const DialogContext& context, QWidget* parent)
 std::vector<bool> TTreeDataForm::CheckedFields() const {
   std::vector<bool> checked = TSetupDialog::CheckedFields();
   for (std::size_t i = 0; i < Fields().size(); ++i)
-    if (std::string_view(Fields()[i].control) == "TreeCutoffEdit") checked[i] = ExcludeTreesCheckBox->isChecked();
+    if (std::string_view(Fields()[i].control) == "TreeCutoffEdit")
+      checked[i] = ExcludeTreesCheckBox->isChecked();
   return checked;
 }
 
 TTreeMainForm::TTreeMainForm(const DialogContext& context, QWidget* parent)
-    : TSetupDialog(context, QStringLiteral("TTreeMainForm"), QStringLiteral("Main Matrix Tree Data"),
-                   kTreeMainHelpContext, parent) {
-  TreeDataRadioGroup = new TRadioGroup(QStringLiteral("TreeDataRadioGroup"), QStringLiteral("Tree Data Main Matix"),
-                                       {QStringLiteral("Use basal areas"), QStringLiteral("Use tree count data")}, this);
+    : TSetupDialog(context, QStringLiteral("TTreeMainForm"),
+                   QStringLiteral("Main Matrix Tree Data"), kTreeMainHelpContext, parent) {
+  TreeDataRadioGroup = new TRadioGroup(
+      QStringLiteral("TreeDataRadioGroup"), QStringLiteral("Tree Data Main Matix"),
+      {QStringLiteral("Use basal areas"), QStringLiteral("Use tree count data")}, this);
   Body()->addWidget(TreeDataRadioGroup);
   const auto table = TreeMainFields();
   BindFields({table.begin(), table.end()});
 }
 
 TImportDatabaseForm::TImportDatabaseForm(const DialogContext& context, QWidget* parent)
-    : TSetupDialog(context, QStringLiteral("TImportDatabaseForm"), QStringLiteral("List (Database) Format"),
-                   kListFormatHelpContext, parent) {
+    : TSetupDialog(context, QStringLiteral("TImportDatabaseForm"),
+                   QStringLiteral("List (Database) Format"), kListFormatHelpContext, parent) {
   const auto table = ImportListFields();
   MethodRadioGroup = new TRadioGroup(QStringLiteral("MethodRadioGroup"), QStringLiteral("Method"),
                                      {QStringLiteral("Create species spreadsheet"),
@@ -152,8 +158,8 @@ TImportDatabaseForm::TImportDatabaseForm(const DialogContext& context, QWidget* 
   SpaceCheckBox = MakeCheckBox("SpaceCheckBox", "Space", delimiters);
   DoubleQuotesCheckBox = MakeCheckBox("DoubleQuotesCheckBox", "Double quotes", delimiters);
   SingleQuotesCheckBox = MakeCheckBox("SingleQuotesCheckBox", "Single quotes", delimiters);
-  for (QCheckBox* b : {TabCheckBox, CommaCheckBox, SemicolonCheckBox, SpaceCheckBox, DoubleQuotesCheckBox,
-                       SingleQuotesCheckBox})
+  for (QCheckBox* b : {TabCheckBox, CommaCheckBox, SemicolonCheckBox, SpaceCheckBox,
+                       DoubleQuotesCheckBox, SingleQuotesCheckBox})
     column->addWidget(b);
   Body()->addWidget(delimiters);
   BindFields({table.begin(), table.end()});
@@ -169,21 +175,26 @@ void TImportDatabaseForm::FirstLineClick() {
   ContentsGroupBox->setEnabled(ContentsEnabled(method, FirstLineCheckBox->isChecked()));
 }
 
-TExportDatabaseForm::TExportDatabaseForm(const DialogContext& context, ExportListShape shape, QWidget* parent)
-    : TSetupDialog(context, QStringLiteral("TExportDatabaseForm"),
-                   shape == ExportListShape::Compact ? QStringLiteral("Compact Data Format")
-                                                     : QStringLiteral("List (Database) Format"),
-                   shape == ExportListShape::Compact ? kCompactExportHelpContext : kListFormatHelpContext, parent) {
-  NumbersRadioGroup = new TRadioGroup(QStringLiteral("NumbersRadioGroup"), QStringLiteral("Write Numbers As"),
-                                      {QStringLiteral("Integers"), QStringLiteral("Real numbers"),
-                                       QStringLiteral("Scientific notation")},
-                                      this);
-  DelimiterRadioGroup = new TRadioGroup(QStringLiteral("DelimiterRadioGroup"), QStringLiteral("Delimiter"),
-                                        {QStringLiteral("Tab"), QStringLiteral("Comma"), QStringLiteral("Space")},
-                                        this);
+TExportDatabaseForm::TExportDatabaseForm(const DialogContext& context, ExportListShape shape,
+                                         QWidget* parent)
+    : TSetupDialog(
+          context, QStringLiteral("TExportDatabaseForm"),
+          shape == ExportListShape::Compact ? QStringLiteral("Compact Data Format")
+                                            : QStringLiteral("List (Database) Format"),
+          shape == ExportListShape::Compact ? kCompactExportHelpContext : kListFormatHelpContext,
+          parent) {
+  NumbersRadioGroup =
+      new TRadioGroup(QStringLiteral("NumbersRadioGroup"), QStringLiteral("Write Numbers As"),
+                      {QStringLiteral("Integers"), QStringLiteral("Real numbers"),
+                       QStringLiteral("Scientific notation")},
+                      this);
+  DelimiterRadioGroup = new TRadioGroup(
+      QStringLiteral("DelimiterRadioGroup"), QStringLiteral("Delimiter"),
+      {QStringLiteral("Tab"), QStringLiteral("Comma"), QStringLiteral("Space")}, this);
   QuotedStringsCheckBox = MakeCheckBox("QuotedStringsCheckBox", "Quoted strings", this);
   OmitZerosCheckBox = MakeCheckBox("OmitZerosCheckBox", "Omit zeros", this);
-  SingleLineCheckBox = MakeCheckBox("SingleLineCheckBox", "Single line per row, comma delimited", this);
+  SingleLineCheckBox =
+      MakeCheckBox("SingleLineCheckBox", "Single line per row, comma delimited", this);
   auto* grid = new QGridLayout();
   grid->addWidget(NumbersRadioGroup, 0, 0);
   grid->addWidget(DelimiterRadioGroup, 0, 1);

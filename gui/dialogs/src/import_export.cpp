@@ -16,8 +16,8 @@ constexpr std::uint16_t kImportNotSummary = 1;  // the compact-data engine impor
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-gui::FileDialogSpec FileSpec(FileCommandHost& host, const std::string& title, const std::string& last, int code,
-                             int helpContext) {
+gui::FileDialogSpec FileSpec(FileCommandHost& host, const std::string& title,
+                             const std::string& last, int code, int helpContext) {
   gui::FileDialogSpec spec;
   spec.title = Q(title);
   spec.filter = Q(FormatFilter(code));
@@ -30,7 +30,8 @@ gui::FileDialogSpec FileSpec(FileCommandHost& host, const std::string& title, co
 
 // The guards' question; true when the user wants to choose again.
 bool ChooseAgain(FileCommandHost& host, const std::string& question) {
-  return host.Seams().messages->Show(Q(question), gui::MsgIcon::Warning, gui::MsgButtons::YesNoCancel,
+  return host.Seams().messages->Show(Q(question), gui::MsgIcon::Warning,
+                                     gui::MsgButtons::YesNoCancel,
                                      shell::kReservedNameHelpContext) == gui::mrYes;
 }
 
@@ -56,8 +57,9 @@ void RunEngine(FileCommandHost& host, const char* engine) {
 
 bool SpeciesFileName(FileCommandHost& host) {
   shell::AnalysisOptions& o = host.Options();
-  gui::FileDialogSpec spec = FileSpec(host, "Compact Species File", o.SpeciesFile,
-                                      static_cast<int>(FileFormat::OldMatrix), kSpeciesFileHelpContext);
+  gui::FileDialogSpec spec =
+      FileSpec(host, "Compact Species File", o.SpeciesFile, static_cast<int>(FileFormat::OldMatrix),
+               kSpeciesFileHelpContext);
   const auto chosen = host.Seams().files->Open(spec);
   if (!chosen) return false;
   o.SpeciesFile = chosen->toStdString();
@@ -68,8 +70,10 @@ bool SpeciesFileName(FileCommandHost& host) {
 bool ImportFile(FileCommandHost& host, int tag, const FileFormatInfo& format, int code) {
   shell::AnalysisOptions& o = host.Options();
   for (;;) {
-    const std::string title = host.Child(tag).Name + " Matrix Import " + format.titleName + " File Format From";
-    const auto chosen = host.Seams().files->Open(FileSpec(host, title, o.ImportName, code, format.importHelpContext));
+    const std::string title =
+        host.Child(tag).Name + " Matrix Import " + format.titleName + " File Format From";
+    const auto chosen = host.Seams().files->Open(
+        FileSpec(host, title, o.ImportName, code, format.importHelpContext));
     if (!chosen) return false;
     const std::string file = chosen->toStdString();
     if (shell::IsReservedName(file)) {
@@ -85,16 +89,20 @@ bool ImportFile(FileCommandHost& host, int tag, const FileFormatInfo& format, in
 bool ExportFile(FileCommandHost& host, int tag, const FileFormatInfo& format, int code) {
   shell::AnalysisOptions& o = host.Options();
   for (;;) {
-    const std::string title = host.Child(tag).Name + " Matrix Export " + format.titleName + " File Format As";
-    const auto chosen = host.Seams().files->Save(FileSpec(host, title, o.ExportName, code, format.exportHelpContext));
+    const std::string title =
+        host.Child(tag).Name + " Matrix Export " + format.titleName + " File Format As";
+    const auto chosen = host.Seams().files->Save(
+        FileSpec(host, title, o.ExportName, code, format.exportHelpContext));
     if (!chosen) return false;
     const std::string file = chosen->toStdString();
     std::vector<std::string> open;
     for (int i = gui::kMain; i <= gui::kResult; ++i)
       if (host.Child(i).Form) open.push_back(host.Child(i).FileName);
     std::string refusal;
-    if (shell::IsReservedName(file)) refusal = shell::ReservedNameMessage(file);
-    else if (shell::FileInUse(file, open)) refusal = shell::FileInUseMessage(file);
+    if (shell::IsReservedName(file))
+      refusal = shell::ReservedNameMessage(file);
+    else if (shell::FileInUse(file, open))
+      refusal = shell::FileInUseMessage(file);
     if (!refusal.empty()) {
       if (ChooseAgain(host, refusal)) continue;
       return false;
@@ -110,7 +118,8 @@ void ImportMatrixClick(FileCommandHost& host, int tag) {
   o.ModifyOption = static_cast<std::uint16_t>(tag);
   host.SetCurrentChild(tag);
   o.ImportExportOption = kImport;
-  if (!RunForm<TFileTypeForm>(host, QStringLiteral("Import File Type"), kImportFileTypeHelpContext, o.ImportName))
+  if (!RunForm<TFileTypeForm>(host, QStringLiteral("Import File Type"), kImportFileTypeHelpContext,
+                              o.ImportName))
     return;
   const FileFormatInfo* format = FormatInfo(o.FileType);
   if (!format) return;
@@ -122,7 +131,9 @@ void ImportMatrixClick(FileCommandHost& host, int tag) {
 // target matrix is the one being opened, so the worksheet lands in its window.
 void ConvertToMatrix(FileCommandHost& host, int tag, const std::string& file) {
   shell::AnalysisOptions& o = host.Options();
-  if (!RunForm<TFileTypeForm>(host, QStringLiteral("Import File Type"), kImportFileTypeHelpContext, file)) return;
+  if (!RunForm<TFileTypeForm>(host, QStringLiteral("Import File Type"), kImportFileTypeHelpContext,
+                              file))
+    return;
   o.ImportName = file;
   o.ImportExportOption = kImport;
   o.SummaryType = kImportNotSummary;
@@ -137,7 +148,8 @@ void DoImport(FileCommandHost& host) {
   switch (static_cast<FileFormat>(o.FileType)) {
     case FileFormat::Compact:
       if (!SpeciesFileName(host) || !RunForm<TImportDataTypeForm>(host)) return;
-      if (o.ImportOptions.ImportDataType == 0 && (!RunForm<TTreeDataForm>(host) || !RunForm<TTreeMainForm>(host)))
+      if (o.ImportOptions.ImportDataType == 0 &&
+          (!RunForm<TTreeDataForm>(host) || !RunForm<TTreeMainForm>(host)))
         return;
       break;
     case FileFormat::List:
@@ -161,7 +173,8 @@ void DoExportClick(FileCommandHost& host, int tag) {
   o.ModifyOption = static_cast<std::uint16_t>(tag);
   host.SetCurrentChild(tag);
   o.ImportExportOption = kExport;
-  if (!RunForm<TFileTypeForm>(host, Q("Export " + r.Name + " File Type"), kExportFileTypeHelpContext, o.ExportName))
+  if (!RunForm<TFileTypeForm>(host, Q("Export " + r.Name + " File Type"),
+                              kExportFileTypeHelpContext, o.ExportName))
     return;
   const int code = o.FileType;
   const FileFormatInfo* format = FormatInfo(code);
@@ -169,7 +182,8 @@ void DoExportClick(FileCommandHost& host, int tag) {
   o.ImportExportWorkFile = r.FileName;
   switch (static_cast<FileFormat>(code)) {
     case FileFormat::Compact:
-      if (!SpeciesFileName(host) || !RunForm<TExportDatabaseForm>(host, ExportListShape::Compact)) return;
+      if (!SpeciesFileName(host) || !RunForm<TExportDatabaseForm>(host, ExportListShape::Compact))
+        return;
       break;
     case FileFormat::Condensed:
       if (!host.GetDescription(QStringLiteral("Decorana Format"))) return;
@@ -179,7 +193,8 @@ void DoExportClick(FileCommandHost& host, int tag) {
       break;
     case FileFormat::Excel:
       if (r.NumCols > kExcelColumnLimit)
-        host.Seams().messages->Show(Q(msg::kTooManyColumnsForExcel), gui::MsgIcon::Error, gui::MsgButtons::Ok);
+        host.Seams().messages->Show(Q(msg::kTooManyColumnsForExcel), gui::MsgIcon::Error,
+                                    gui::MsgButtons::Ok);
       else
         NotYetAvailable(host, format->radioItem);
       return;

@@ -1,6 +1,8 @@
 // The format dialogs on screen (offscreen): captions and items, the controls that follow
 // each other, the refusals that keep a dialog open with nothing written, and the
 // write-back of hidden controls.
+#include "fenwix/dialogs/format_forms.h"
+
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -9,7 +11,6 @@
 #include <QLineEdit>
 
 #include "dialog_fakes.h"
-#include "fenwix/dialogs/format_forms.h"
 
 namespace fw::dialogs {
 namespace {
@@ -25,7 +26,8 @@ class FormatForms : public ::testing::Test {
 
 TEST_F(FormatForms, FileTypeItemsWithTheWorkbookRowDisabled) {
   options.FileType = 2;
-  TFileTypeForm f(Context(), QStringLiteral("Export Main File Type"), kExportFileTypeHelpContext, "/data/m.XLS");
+  TFileTypeForm f(Context(), QStringLiteral("Export Main File Type"), kExportFileTypeHelpContext,
+                  "/data/m.XLS");
   EXPECT_EQ(f.windowTitle(), "Export Main File Type");
   EXPECT_EQ(f.FileFormatRadioGroup->title(), "File Format");
   EXPECT_EQ(f.FileFormatRadioGroup->Items(),
@@ -83,7 +85,8 @@ TEST_F(FormatForms, TreeDataQuadratCheckedAndCutoffOnlyWhileExcluding) {
   f.TreeCutoffEdit->setText("-3");
   EXPECT_EQ(fwdlg::PressOk(f), gui::mrNone);
   ASSERT_EQ(messages.shown.size(), 1u);
-  EXPECT_TRUE(messages.shown[0].startsWith("Value not in the range\n\n0"));  // bounds in the user's locale
+  EXPECT_TRUE(
+      messages.shown[0].startsWith("Value not in the range\n\n0"));  // bounds in the user's locale
   const std::string quadrat = shell::PointToDecimalSeparator("0.04");
   f.QuadratSizeEdit->setText(QString::fromStdString(quadrat));
   EXPECT_EQ(fwdlg::PressOk(f), gui::mrOk);  // cutoff unchecked while not excluding

@@ -1,17 +1,17 @@
 // The import and export commands with a scripted host: the file-type dialog, the file
 // chooser's titles, filters and proposals, the guards that let the user choose again, the
 // format dialogs, and the run handed to the runner with the options file it would write.
+#include "fenwix/dialogs/import_export.h"
+
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QMdiSubWindow>
-
 #include <deque>
 
 #include "dialog_fakes.h"
 #include "fenwix/dialogs/format_forms.h"
-#include "fenwix/dialogs/import_export.h"
 #include "fenwix/shell/optionsfile.h"
 #include "fw_test.h"
 
@@ -32,7 +32,9 @@ struct ScriptedFiles final : gui::FileChooser {
     answers.pop_front();
     return a;
   }
-  std::optional<QString> Open(const gui::FileDialogSpec& spec) override { return next(spec, false); }
+  std::optional<QString> Open(const gui::FileDialogSpec& spec) override {
+    return next(spec, false);
+  }
   std::optional<QString> Save(const gui::FileDialogSpec& spec) override { return next(spec, true); }
 };
 
@@ -69,7 +71,9 @@ struct FileHost final : FileCommandHost {
   }
   gui::Services& Seams() override { return services; }
   shell::AnalysisOptions& Options() override { return options; }
-  const gui::TChildParams& Child(int i) const override { return children[static_cast<std::size_t>(i)]; }
+  const gui::TChildParams& Child(int i) const override {
+    return children[static_cast<std::size_t>(i)];
+  }
   QWidget* DialogParent() override { return nullptr; }
   bool ModifiedOK(int i) override {
     guarded.push_back(i);
@@ -142,7 +146,8 @@ TEST_F(ImportExport, CommaDelimitedImportIntoTheMainMatrixRunsPorter) {
   const gui::FileDialogSpec& spec = host.files.asked[0];
   EXPECT_FALSE(host.files.saved[0]);
   EXPECT_EQ(spec.title, "Main Matrix Import Comma-delimited File Format From");
-  EXPECT_EQ(spec.filter, "Comma-delimited (*.csv)|*.csv|Text file (*.txt)|*.txt|All files (*.*)|*.*");
+  EXPECT_EQ(spec.filter,
+            "Comma-delimited (*.csv)|*.csv|Text file (*.txt)|*.txt|All files (*.*)|*.*");
   EXPECT_EQ(spec.defaultExt, "csv");
   EXPECT_EQ(spec.fileName, "plots");
   EXPECT_EQ(spec.folder, "/data/old/");
@@ -166,7 +171,8 @@ TEST_F(ImportExport, OldFormatImportIntoTheSecondMatrixAfterAReservedName) {
   host.messages.answers = {gui::mrYes};
   ImportMatrixClick(host, gui::kSecond);
   ASSERT_EQ(host.messages.shown.size(), 1u);
-  EXPECT_EQ(host.messages.shown[0], "TEMP.WK1 is a reserved name used by FENWIX.\nDo you wish to select another file?");
+  EXPECT_EQ(host.messages.shown[0],
+            "TEMP.WK1 is a reserved name used by FENWIX.\nDo you wish to select another file?");
   ASSERT_EQ(host.files.asked.size(), 2u);
   EXPECT_EQ(host.files.asked[1].title, "Second Matrix Import Old FENWIX File Format From");
   EXPECT_EQ(host.files.asked[1].filter, "Text file (*.txt)|*.txt|All files (*.*)|*.*");
@@ -186,17 +192,20 @@ TEST_F(ImportExport, CancelsRunNothing) {
   const Case cases[] = {
       {"file type", [] {}},
       {"file chooser", [this] { host.dialogs.script.push_back(ChooseFormat(4)); }},
-      {"reserved name", [this] {
+      {"reserved name",
+       [this] {
          host.dialogs.script.push_back(ChooseFormat(4));
          host.files.answers = {QStringLiteral("/data/FENWIX5.TMP")};
          host.messages.answers = {gui::mrCancel};
        }},
-      {"result window", [this] {
+      {"result window",
+       [this] {
          host.dialogs.script.push_back(ChooseFormat(4));
          host.files.answers = {QStringLiteral("/data/a.csv")};
          host.refuseResult = true;
        }},
-      {"list format", [this] {
+      {"list format",
+       [this] {
          host.dialogs.script.push_back(ChooseFormat(3));
          host.files.answers = {QStringLiteral("/data/a.txt")};
        }},
@@ -252,7 +261,8 @@ TEST_F(ImportExport, CompactImportAsksForTheSpeciesFileAndTreeDialogsOnlyForTree
     host.dialogs.script.push_back([](QDialog& d) { return fwdlg::PressOk(d); });
     ImportMatrixClick(host, gui::kMain);
     const std::vector<QString> expected =
-        dataType == 0 ? std::vector<QString>{"TFileTypeForm", "TImportDataTypeForm", "TTreeDataForm", "TTreeMainForm"}
+        dataType == 0 ? std::vector<QString>{"TFileTypeForm", "TImportDataTypeForm",
+                                             "TTreeDataForm", "TTreeMainForm"}
                       : std::vector<QString>{"TFileTypeForm", "TImportDataTypeForm"};
     EXPECT_EQ(host.dialogs.shown, expected);
     EXPECT_EQ(host.files.asked.back().title, "Compact Species File");
@@ -312,11 +322,11 @@ TEST_F(ImportExport, ExportFormatDialogsByFormat) {
     std::size_t runs;
   };
   const Case cases[] = {
-      {2, {"TFileTypeForm", "TDescribeForm"}, false, 0},      // description cancelled
+      {2, {"TFileTypeForm", "TDescribeForm"}, false, 0},  // description cancelled
       {2, {"TFileTypeForm", "TDescribeForm"}, true, 1},
       {3, {"TFileTypeForm", "TExportDatabaseForm"}, true, 1},
       {1, {"TFileTypeForm", "TExportDatabaseForm"}, true, 1},
-      {5, {"TFileTypeForm"}, true, 0},                         // 231 columns refused
+      {5, {"TFileTypeForm"}, true, 0},  // 231 columns refused
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);

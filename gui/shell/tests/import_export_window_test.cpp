@@ -3,7 +3,6 @@
 // that size, and exporting that matrix writes the same file back byte for byte.
 #include <QAction>
 #include <QPushButton>
-
 #include <filesystem>
 
 #include "fenwix/dialogs/format_forms.h"
@@ -20,7 +19,8 @@ namespace fs = std::filesystem;
 
 // A 30 x 40 file in the layout the exporter writes (values in eighths, exact in binary).
 std::string FieldCsv() {
-  std::string csv = "30,Quadrats" + std::string(39, ',') + "\r\n40,Taxa" + std::string(39, ',') + "\r\n";
+  std::string csv =
+      "30,Quadrats" + std::string(39, ',') + "\r\n40,Taxa" + std::string(39, ',') + "\r\n";
   std::string types, names;
   for (int j = 1; j <= 40; ++j) {
     types += j % 7 == 0 ? ",C" : ",Q";
@@ -54,8 +54,8 @@ TEST(ImportExportWindow, CommaDelimitedFileInAndOutThroughPorter) {
   const std::string csv = FieldCsv();
   fwtest::writeFile(work / "field.csv", csv);
   fwgui::Fakes f;
-  auto form = std::make_unique<TMainForm>(f.services(),
-                                          MainFormOptions{work.path().string(), fwtest::programDir().string()});
+  auto form = std::make_unique<TMainForm>(
+      f.services(), MainFormOptions{work.path().string(), fwtest::programDir().string()});
   RunnerEngineService engines(*form);
   form->services.engines = &engines;
   form->show();
@@ -64,7 +64,8 @@ TEST(ImportExportWindow, CommaDelimitedFileInAndOutThroughPorter) {
   f.dialogs.script.push_back(ChooseFormat(4));
   f.files.answers.push_back(QString::fromStdString((work / "field.csv").string()));
   form->MenuItem(QStringLiteral("ImportMainMatrix"))->trigger();
-  ASSERT_TRUE(fs::exists(work / fw::files::kTemp)) << (f.messages.shown.empty() ? "" : f.messages.shown.back().toStdString());
+  ASSERT_TRUE(fs::exists(work / fw::files::kTemp))
+      << (f.messages.shown.empty() ? "" : f.messages.shown.back().toStdString());
   EXPECT_FALSE(fs::exists(work / fw::files::kError));
 
   // The imported worksheet, opened as the main matrix under a name of its own.
@@ -91,8 +92,8 @@ TEST(ImportExportWindow, OpeningACommaDelimitedFileConvertsItIntoTheSecondMatrix
   fwtest::TempDir work;
   fwtest::writeFile(work / "field.csv", FieldCsv());
   fwgui::Fakes f;
-  auto form = std::make_unique<TMainForm>(f.services(),
-                                          MainFormOptions{work.path().string(), fwtest::programDir().string()});
+  auto form = std::make_unique<TMainForm>(
+      f.services(), MainFormOptions{work.path().string(), fwtest::programDir().string()});
   RunnerEngineService engines(*form);
   form->services.engines = &engines;
   form->show();

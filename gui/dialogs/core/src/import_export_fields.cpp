@@ -20,7 +20,9 @@ constexpr std::array<FileFormatInfo, kFileFormatCount> kFormats{{
 }};
 
 constexpr FieldSpec flag(const char* control, const char* key) { return {K::Flag, control, key}; }
-constexpr FieldSpec choice(const char* control, const char* key) { return {K::Choice, control, key}; }
+constexpr FieldSpec choice(const char* control, const char* key) {
+  return {K::Choice, control, key};
+}
 constexpr FieldSpec name(const char* control, const char* key) {
   return {K::Name, control, key, 0, F::None, kNameLength};
 }
@@ -95,9 +97,11 @@ std::string FormatDefaultExt(int code) {
 
 int PreselectedFormat(int fileType, std::string_view lastFile) {
   const std::size_t slash = lastFile.find_last_of('/');
-  const std::string_view name = slash == std::string_view::npos ? lastFile : lastFile.substr(slash + 1);
+  const std::string_view name =
+      slash == std::string_view::npos ? lastFile : lastFile.substr(slash + 1);
   const std::size_t dot = name.find_last_of('.');
-  if (dot != std::string_view::npos && name.substr(dot) == ".xls") return static_cast<int>(FileFormat::Excel);
+  if (dot != std::string_view::npos && name.substr(dot) == ".xls")
+    return static_cast<int>(FileFormat::Excel);
   return fileType;
 }
 

@@ -1,8 +1,8 @@
 // The file formats of the import and export commands and the checks and enabling rules of
 // their format dialogs, without windows.
-#include <gtest/gtest.h>
-
 #include "fenwix/dialogs/import_export_fields.h"
+
+#include <gtest/gtest.h>
 
 namespace fw::dialogs {
 namespace {
@@ -31,7 +31,8 @@ TEST(ImportExportFormats, EnginesNamesAndFiltersByFormatCode) {
     const FileFormatInfo* f = FormatInfo(r.code);
     ASSERT_NE(f, nullptr);
     EXPECT_STREQ(f->titleName, r.title);
-    EXPECT_EQ(std::string(f->importEngine ? f->importEngine : ""), std::string(r.importEngine ? r.importEngine : ""));
+    EXPECT_EQ(std::string(f->importEngine ? f->importEngine : ""),
+              std::string(r.importEngine ? r.importEngine : ""));
     EXPECT_EQ(f->importHelpContext, r.importHelp);
     EXPECT_EQ(f->exportHelpContext, r.exportHelp);
     EXPECT_EQ(FormatFilter(r.code), r.filter);
@@ -77,21 +78,27 @@ TEST(FormatDialogFields, FirstFailureInDialogOrder) {
   const auto trees = TreeDataFields();
   const auto list = ImportListFields();
   const Case cases[] = {
-      {compact, Values(compact, {{"RowNameEdit", "  "}, {"ColNameEdit", ""}}), "RowNameEdit", "Entry is blank"},
-      {compact, Values(compact, {{"RowNameEdit", "plots"}, {"ColNameEdit", " "}}), "ColNameEdit", "Entry is blank"},
-      {compact, Values(compact, {{"RowNameEdit", "plots"}, {"ColNameEdit", "species"}}), nullptr, ""},
+      {compact, Values(compact, {{"RowNameEdit", "  "}, {"ColNameEdit", ""}}), "RowNameEdit",
+       "Entry is blank"},
+      {compact, Values(compact, {{"RowNameEdit", "plots"}, {"ColNameEdit", " "}}), "ColNameEdit",
+       "Entry is blank"},
+      {compact, Values(compact, {{"RowNameEdit", "plots"}, {"ColNameEdit", "species"}}), nullptr,
+       ""},
       {trees, Values(trees, {{"QuadratSizeEdit", "0"}, {"TreeCutoffEdit", "5"}}), "QuadratSizeEdit",
        "Value not in the range\n\n0.000001 to 10000000"},
       {trees, Values(trees, {{"QuadratSizeEdit", ""}, {"TreeCutoffEdit", "5"}}), "QuadratSizeEdit",
        "Value not in the range\n\n0.000001 to 10000000"},
-      {trees, Values(trees, {{"QuadratSizeEdit", "0.04"}, {"TreeCutoffEdit", "10001"}}), "TreeCutoffEdit",
-       "Value not in the range\n\n0 to 10000"},
-      {trees, Values(trees, {{"QuadratSizeEdit", "10000000"}, {"TreeCutoffEdit", "0"}}), nullptr, ""},
-      {list, Values(list, {{"RowsEdit", ""}, {"ColsEdit", "species"}}), "RowsEdit", "Entry is blank"},
+      {trees, Values(trees, {{"QuadratSizeEdit", "0.04"}, {"TreeCutoffEdit", "10001"}}),
+       "TreeCutoffEdit", "Value not in the range\n\n0 to 10000"},
+      {trees, Values(trees, {{"QuadratSizeEdit", "10000000"}, {"TreeCutoffEdit", "0"}}), nullptr,
+       ""},
+      {list, Values(list, {{"RowsEdit", ""}, {"ColsEdit", "species"}}), "RowsEdit",
+       "Entry is blank"},
       {list, Values(list, {{"RowsEdit", "plots"}, {"ColsEdit", ""}}), "ColsEdit", "Entry is blank"},
   };
   for (const Case& c : cases) {
-    const auto err = ValidateFields(c.table, c.values, std::vector<bool>(c.table.size(), true), dot);
+    const auto err =
+        ValidateFields(c.table, c.values, std::vector<bool>(c.table.size(), true), dot);
     if (!c.failing) {
       EXPECT_FALSE(err) << err->message;
       continue;
@@ -105,8 +112,10 @@ TEST(FormatDialogFields, FirstFailureInDialogOrder) {
 TEST(FormatDialogFields, NamesCutToEightAndTheTwoSpeciesListRecordsKeptApart) {
   shell::AnalysisOptions o;
   const auto table = CompactSetupFields();
-  auto values = Values(table, {{"RowNameEdit", "  stands of trees "}, {"ColNameEdit", "lichens"},
-                               {"DataTypeGroup", "2"}, {"SpeciesListCheckBox", "1"}});
+  auto values = Values(table, {{"RowNameEdit", "  stands of trees "},
+                               {"ColNameEdit", "lichens"},
+                               {"DataTypeGroup", "2"},
+                               {"SpeciesListCheckBox", "1"}});
   StoreFields(table, values, std::vector<bool>(table.size(), true), o);
   EXPECT_EQ(o.ImportOptions.ImportRowName.str(), "stands o");
   EXPECT_EQ(o.ImportOptions.ImportColName.str(), "lichens");

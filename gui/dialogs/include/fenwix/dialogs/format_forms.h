@@ -22,8 +22,8 @@ class TFileTypeForm final : public TSetupDialog {
 
  public:
   // `lastFile`: the file last imported or exported; ".xls" preselects the workbook format.
-  TFileTypeForm(const DialogContext& context, const QString& caption, int helpContext, const std::string& lastFile,
-                QWidget* parent = nullptr);
+  TFileTypeForm(const DialogContext& context, const QString& caption, int helpContext,
+                const std::string& lastFile, QWidget* parent = nullptr);
   TRadioGroup* FileFormatRadioGroup = nullptr;
 };
 
@@ -93,7 +93,8 @@ class TExportDatabaseForm final : public TSetupDialog {
   Q_OBJECT
 
  public:
-  TExportDatabaseForm(const DialogContext& context, ExportListShape shape, QWidget* parent = nullptr);
+  TExportDatabaseForm(const DialogContext& context, ExportListShape shape,
+                      QWidget* parent = nullptr);
   TRadioGroup* NumbersRadioGroup = nullptr;
   TRadioGroup* DelimiterRadioGroup = nullptr;
   QCheckBox* QuotedStringsCheckBox = nullptr;

@@ -16,8 +16,8 @@ namespace fw::dialogs {
 // What the file commands need of the main window beyond the command frame.
 class FileCommandHost : public CommandHost {
  public:
-  virtual shell::PathDefaults& Paths() = 0;      // the file dialogs' default folder
-  virtual void SetCurrentChild(int index) = 0;   // the matrix the command works on
+  virtual shell::PathDefaults& Paths() = 0;     // the file dialogs' default folder
+  virtual void SetCurrentChild(int index) = 0;  // the matrix the command works on
 };
 
 inline constexpr int kExcelColumnLimit = 230;

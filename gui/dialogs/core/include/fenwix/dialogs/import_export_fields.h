@@ -24,8 +24,8 @@ enum class FileFormat : int {
 inline constexpr int kFileFormatCount = 6;
 
 struct FileFormatInfo {
-  const char* radioItem;   // the item of the "File Format" group
-  const char* titleName;   // the name in the file dialogs' titles
+  const char* radioItem;  // the item of the "File Format" group
+  const char* titleName;  // the name in the file dialogs' titles
   int importHelpContext;
   int exportHelpContext;
   const char* importEngine;  // nullptr: done inside the program
@@ -66,7 +66,9 @@ std::span<const FieldSpec> ExportListFields();
 // (method 0); the contents box for "Create list format spreadsheet", and for the species
 // spreadsheet only while the field names are not read from the first line.
 inline bool FirstLineEnabled(int method) { return method == 0; }
-inline bool ContentsEnabled(int method, bool firstLine) { return method == 1 || (method == 0 && !firstLine); }
+inline bool ContentsEnabled(int method, bool firstLine) {
+  return method == 1 || (method == 0 && !firstLine);
+}
 
 // The list and compact export: the numbers group is disabled exactly while the
 // single-line box is shown and checked.
