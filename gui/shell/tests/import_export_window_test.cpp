@@ -68,10 +68,13 @@ TEST(ImportExportWindow, CommaDelimitedFileInAndOutThroughPorter) {
       << (f.messages.shown.empty() ? "" : f.messages.shown.back().toStdString());
   EXPECT_FALSE(fs::exists(work / fw::files::kError));
 
-  // The imported worksheet, opened as the main matrix under a name of its own.
-  fs::copy_file(work / fw::files::kTemp, work / "field.wk1");
-  f.files.answers.push_back(QString::fromStdString((work / "field.wk1").string()));
-  form->OpenAMatrixClick(kMain);
+  // The imported worksheet as the main matrix: offered by the runner, or else opened
+  // under a name of its own.
+  if (!form->ChildParams[kMain].Form) {
+    fs::copy_file(work / fw::files::kTemp, work / "field.wk1");
+    f.files.answers.push_back(QString::fromStdString((work / "field.wk1").string()));
+    form->OpenAMatrixClick(kMain);
+  }
   ASSERT_NE(form->ChildParams[kMain].Form, nullptr);
   EXPECT_EQ(form->ChildParams[kMain].NumRows, 30);
   EXPECT_EQ(form->ChildParams[kMain].NumCols, 40);
@@ -81,8 +84,26 @@ TEST(ImportExportWindow, CommaDelimitedFileInAndOutThroughPorter) {
   form->MenuItem(QStringLiteral("ExportMainMatrix"))->trigger();
   EXPECT_FALSE(fs::exists(work / fw::files::kError));
   EXPECT_EQ(fwtest::readFile(work / "again.csv"), csv);
-  EXPECT_EQ(form->AnalysisOptions.ImportExportWorkFile, (work / "field.wk1").string());
+  EXPECT_EQ(form->AnalysisOptions.ImportExportWorkFile, form->ChildParams[kMain].FileName);
   form->close();
+}
+
+TEST(ImportExportWindow, ImportAlwaysOfferedExportOnlyForAnOpenMatrix) {
+  fwgui::App();
+  fwtest::TempDir work;
+  fwgui::Fakes f;
+  TMainForm form(f.services(), MainFormOptions{work.path().string(), {}});
+  form.show();
+  ASSERT_TRUE(form.FormShow());
+  form.UpdateMenus();
+  EXPECT_EQ(form.MenuItem(QStringLiteral("ImportMatrix"))->text(), "&Import Matrix");
+  for (const char* name : {"ImportMainMatrix", "ImportSecondMatrix"})
+    EXPECT_TRUE(form.MenuItem(QString::fromLatin1(name))->isEnabled()) << name;
+  for (const char* name : {"ExportMainMatrix", "ExportSecondMatrix"})
+    EXPECT_FALSE(form.MenuItem(QString::fromLatin1(name))->isEnabled()) << name;
+  form.DoExportClick(kMain);  // a closed matrix exports nothing, even when asked directly
+  EXPECT_TRUE(f.dialogs.shown.empty() || f.dialogs.shown.back() != QStringLiteral("TFileTypeForm"));
+  form.close();
 }
 
 // Opening a file that is no worksheet offers to convert it: Yes imports it into the
