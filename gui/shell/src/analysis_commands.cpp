@@ -34,20 +34,11 @@ class MainCommandHost final : public dialogs::FileCommandHost {
   bool ModifiedOK(int i) override { return f_.ModifiedOK(i); }
   bool EditedOK(int i) override { return f_.EditedOK(i); }
   bool RunBusy() const override {
-    return graph::Kit().RunBusy || (f_.services.engines && f_.services.engines->Busy());
+    return f_.RunBusy || graph::Kit().RunBusy || (f_.services.engines && f_.services.engines->Busy());
   }
 
-  // Until the program's runner is wired, a command that would run an engine says so.
-  void DoFunction(const shell::RunRequest& request) override {
-    if (!f_.services.engines) {
-      f_.NotYetAvailable(QString::fromStdString(request.name));
-      return;
-    }
-    shell::RunRequest r = request;
-    if (Child(kMain).Form) r.mainMatrix = Child(kMain).FileName;
-    if (Child(kSecond).Form) r.secondMatrix = Child(kSecond).FileName;
-    f_.services.engines->Run(r);
-  }
+  // The main window's runner adds the open matrices and shows what the run left.
+  void DoFunction(const shell::RunRequest& request) override { f_.DoFunction(request); }
 
   shell::PathDefaults& Paths() override { return f_.Paths; }
   void SetCurrentChild(int i) override { f_.CurrentChild = &f_.ChildParams[static_cast<std::size_t>(i)]; }

@@ -4,6 +4,7 @@
 #include <QApplication>
 
 #include "fenwix/gui/main_form.h"
+#include "fenwix/gui/progress_form.h"
 #include "fenwix/shell/optionsfile.h"
 
 namespace fw::gui {
@@ -27,8 +28,15 @@ class RunnerEngineService::Host final : public shell::RunnerHost {
   void setImportOptions(const std::string&, const std::string&) override {}
   void processEvents() override { QApplication::processEvents(); }
   void beep(bool) override { QApplication::beep(); }
+  // The progress window goes to the gauge library each time the runner loads it.
+  void gaugeLoaded(void* handle) override { progress.Bind(handle); }
+  void addInCaption(const std::string& caption) override { progress.Update(caption.c_str()); }
+  // The partial result text stands behind the error box.
+  void engineFailed() override { main_.OpenResultFile(); }
   bool endBeep() const override { return main_.Settings.MainOptions.AnalysisEndBeep; }
   bool errorBeep() const override { return main_.Settings.MainOptions.AnalysisErrorBeep; }
+
+  TProgressForm progress;
 
  private:
   TMainForm& main_;
@@ -37,13 +45,17 @@ class RunnerEngineService::Host final : public shell::RunnerHost {
 RunnerEngineService::RunnerEngineService(TMainForm& main)
     : main_(main), host_(std::make_unique<Host>(main)) {}
 
+TProgressForm& RunnerEngineService::Progress() { return host_->progress; }
+
 RunnerEngineService::~RunnerEngineService() = default;
 
 shell::RunOutcome RunnerEngineService::Run(const shell::RunRequest& request) {
   if (busy_) return {};
   busy_ = true;
+  host_->progress.Start();
   shell::EngineRunner runner(main_.ExecutablePath, main_.StartInFolder, *host_);
   shell::RunOutcome outcome = runner.run(request);
+  host_->progress.Finish();
   busy_ = false;
   return outcome;
 }

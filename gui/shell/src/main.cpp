@@ -17,6 +17,7 @@
 #include <cstdio>
 
 #include "fenwix/graph/graph_main_form.h"
+#include "fenwix/gui/engine_service.h"
 #include "fenwix/gui/graph_windows.h"
 #include "fenwix/gui/main_form.h"
 #include "fenwix/gui/qt_services.h"
@@ -45,6 +46,8 @@ int main(int argc, char** argv) {
   if (args.isSet(QStringLiteral("start-in")))
     options.startIn = QDir(args.value(QStringLiteral("start-in"))).absolutePath().toStdString();
   fw::gui::TMainForm mainForm(defaults.services(), options);
+  fw::gui::RunnerEngineService engines(mainForm);
+  mainForm.services.engines = &engines;
   const fw::gui::GraphWindows graphs = fw::gui::CreateGraphWindows();
   mainForm.show();
   if (!mainForm.FormShow()) return 1;

@@ -352,6 +352,10 @@ void TMainForm::FormClose() {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
+  if (RunBusy) {  // an engine is running on this thread; the program closes after it
+    event->ignore();
+    return;
+  }
   if (!Closing && StartInWritable && !FormCloseQuery()) {
     event->ignore();
     return;

@@ -290,6 +290,7 @@ RunOutcome EngineRunner::run(const RunRequest& req) {
   if (errorPresent()) {
     out.stage = RunStage::EngineFailed;
     out.message = errorBoxText(file(files::kError), &out.errorLines);
+    host_.engineFailed();
     host_.showError(out.message);
     return out;
   }

@@ -13,6 +13,7 @@
 namespace fw::gui {
 
 class TMainForm;
+class TProgressForm;
 
 class RunnerEngineService final : public EngineService {
  public:
@@ -21,6 +22,8 @@ class RunnerEngineService final : public EngineService {
   // Runs in the main window's current program and start-in folders.
   shell::RunOutcome Run(const shell::RunRequest& request) override;
   bool Busy() const override { return busy_; }
+  // The progress window handed to the gauge library during a run.
+  TProgressForm& Progress();
 
  private:
   class Host;

@@ -18,6 +18,7 @@
 #include "fenwix/shell/advisor.h"
 #include "fenwix/shell/menu_state.h"
 #include "fenwix/shell/paths.h"
+#include "fenwix/shell/runner_core.h"
 #include "fenwix/shell/settings.h"
 #include "fenwix/shell/settings_file.h"
 
@@ -122,6 +123,17 @@ class TMainForm : public QMainWindow {
   void GraphOrdinationClick();
   void Graph3DOrdinationClick();
   void NMSStressClick();
+
+  // ---- Engine runs and what they leave (run_results.cpp): the guards, the run through
+  // services.engines, then the result, error, graph-file and new-matrix handling.
+  void DoFunction(const shell::RunRequest& request);
+  void OpenResultFile();
+  void CkTemp(int kind);  // offers TEMP.WK1 (0) or TEMP2.WK1 (1) as the new matrix
+  void EndRun();
+  bool RunBusy = false;
+  bool EngineRan = false;
+  bool GraphColPresent = false;
+  bool ExpectGraphFiles = false;
 
   // ---- Analysis commands.
   void NMSClick();

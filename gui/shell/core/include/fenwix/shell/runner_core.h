@@ -77,6 +77,9 @@ class RunnerHost {
   virtual void gaugeLoaded(void* /*handle*/) {}
   // Called before an add-in library is called, with "Running <ENTRY>".
   virtual void addInCaption(const std::string& /*caption*/) {}
+  // Called when the engine left the error file, just before its lines are shown, so
+  // that the program can show the partial result text behind the error box.
+  virtual void engineFailed() {}
 };
 
 // Same file in the file system's sense: equivalent() when both exist,

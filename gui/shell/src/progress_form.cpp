@@ -1,0 +1,121 @@
+// The progress window bound to the gauge library (see progress_form.h).
+#include "fenwix/gui/progress_form.h"
+
+#include <dlfcn.h>
+
+#include <QApplication>
+
+#include <algorithm>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "fenwix/meter.h"
+
+namespace fw::gui {
+
+namespace {
+
+constexpr int kPumpIntervalMs = 40;  // events are processed at most this often between captions
+constexpr int kPermille = 1000;
+
+int UpdateCallback(void* context, const char* text) {
+  return static_cast<TProgressForm*>(context)->Update(text) ? 1 : 0;
+}
+
+int GaugeCallback(void* context, int permille) {
+  return static_cast<TProgressForm*>(context)->Gauge(permille) ? 1 : 0;
+}
+
+}  // namespace
+
+TProgressForm::TProgressForm(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("ProgressDialog"));
+  setWindowTitle(QStringLiteral("Progress"));
+  setWindowModality(Qt::ApplicationModal);
+  setAttribute(Qt::WA_QuitOnClose, false);  // never keeps the program running
+  auto* layout = new QVBoxLayout(this);
+  MessageLabel = new QLabel(this);
+  MessageLabel->setObjectName(QStringLiteral("MessageLabel"));
+  MessageLabel->setMinimumWidth(320);
+  layout->addWidget(MessageLabel);
+  ProgressBar = new QProgressBar(this);
+  ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
+  ProgressBar->setRange(0, kPermille);
+  ProgressBar->setTextVisible(false);
+  layout->addWidget(ProgressBar);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+  CancelButton->setObjectName(QStringLiteral("CancelButton"));
+  buttons->addWidget(CancelButton);
+  buttons->addStretch();
+  layout->addLayout(buttons);
+  connect(CancelButton, &QPushButton::clicked, this, [this] { cancelled_ = true; });
+}
+
+void TProgressForm::Bind(void* gaugeHandle) {
+  if (!gaugeHandle) return;
+  auto reg = reinterpret_cast<FwMeterRegister>(dlsym(gaugeHandle, FW_METER_REGISTER));
+  if (!reg) return;
+  const FwMeterWindow window{this, &UpdateCallback, &GaugeCallback};
+  reg(&window);
+}
+
+void TProgressForm::Start() {
+  cancelled_ = false;
+  running_ = true;
+  ProgressBar->setValue(0);
+  MessageLabel->clear();
+  sincePump_.invalidate();
+}
+
+void TProgressForm::Finish() {
+  running_ = false;
+  hide();
+}
+
+bool TProgressForm::Update(const char* text) {
+  if (!running_) return false;
+  MessageLabel->setText(QString::fromLatin1(text ? text : ""));
+  if (!isVisible()) {
+    show();
+    raise();
+  }
+  ProcessPending(true);
+  return cancelled_;
+}
+
+bool TProgressForm::Gauge(int permille) {
+  if (!running_) return false;
+  ProgressBar->setValue(std::clamp(permille, 0, kPermille));
+  ProcessPending(false);
+  return cancelled_;
+}
+
+// The engine computes on the program's thread: its gauge calls are the only moments the
+// program can repaint and see the Cancel button.
+void TProgressForm::ProcessPending(bool now) {
+  if (!now && sincePump_.isValid() && sincePump_.elapsed() < kPumpIntervalMs) return;
+  QApplication::processEvents();
+  sincePump_.start();
+}
+
+void TProgressForm::reject() {
+  if (running_) cancelled_ = true;
+  else QDialog::reject();
+}
+
+void TProgressForm::closeEvent(QCloseEvent* event) {
+  if (running_) {
+    cancelled_ = true;
+    event->ignore();
+    return;
+  }
+  QDialog::closeEvent(event);
+}
+
+}  // namespace fw::gui

@@ -1,0 +1,217 @@
+// The main window's engine runs: the guards before a run, the run itself through the
+// engine seam (the runner core with the progress window, in the program), and what the
+// window makes of the outcome: the result text, the error box's aftermath, the graph
+// score files in the Row and Col windows, the graph files of the scree plot, dendrogram
+// and species-area windows with their hints, and a new matrix offered as the Main or
+// Second matrix. Every run that started ends through EndRun.
+#include <QHeaderView>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTableView>
+
+#include <filesystem>
+#include <memory>
+
+#include "fenwix/dialogs/shell_forms.h"
+#include "fenwix/gui/main_form.h"
+#include "fenwix/gui/matrix_form.h"
+#include "fenwix/gui/matrix_model.h"
+#include "fenwix/workfiles.h"
+
+namespace fw::gui {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool Present(const std::string& path) {
+  std::error_code ec;
+  return fs::is_regular_file(path, ec);
+}
+
+// Shows a hint with `window` maximised meanwhile; the window's state comes back after.
+template <class Hint>
+void WithMaximised(QMdiSubWindow* window, Hint&& hint) {
+  if (!window) {
+    hint();
+    return;
+  }
+  const Qt::WindowStates was = window->windowState();
+  window->showMaximized();
+  hint();
+  window->setWindowState(was);
+}
+
+}  // namespace
+
+void TMainForm::DoFunction(const shell::RunRequest& request) {
+  if (RunBusy || (services.engines && services.engines->Busy())) return;
+  if (!EditedOK(kMain) || !EditedOK(kSecond)) return;
+  if (!services.engines) {
+    NotYetAvailable(QString::fromStdString(request.name));
+    return;
+  }
+  RunBusy = true;
+  ExpectGraphFiles = request.expectGraphFiles;
+  shell::RunRequest r = request;
+  r.mainMatrix = ChildParams[kMain].Form ? fs::path(ChildParams[kMain].FileName) : fs::path();
+  r.secondMatrix = ChildParams[kSecond].Form ? fs::path(ChildParams[kSecond].FileName) : fs::path();
+  const shell::RunOutcome out = services.engines->Run(r);
+
+  if (out.stage == shell::RunStage::EngineFailed) {
+    EngineRan = true;
+    // The error box has been shown over the partial result text.
+    if (QMdiSubWindow* result = ChildParams[kResult].Form) {
+      result->raise();
+      MdiArea->setActiveSubWindow(result);
+    }
+    // Only the run's own outputs stop being temporary; a new matrix accepted earlier and
+    // not yet saved stays temporary, so that it is still offered for saving.
+    for (int k : {kRow, kCol, kResult}) ChildParams[static_cast<std::size_t>(k)].Temporary = false;
+    EndRun();
+    return;
+  }
+  if (out.stage != shell::RunStage::Succeeded) {
+    EndRun();
+    return;
+  }
+  EngineRan = true;
+  OpenResultFile();
+  const shell::TMainOptions& o = Settings.MainOptions;
+  auto resultHint = [this](bool suppressed, void (TMainForm::*hint)()) {
+    if (suppressed || !ChildParams[kResult].Form) return;
+    WithMaximised(ChildParams[kResult].Form, [this, hint] { (this->*hint)(); });
+  };
+  if (out.dendrogramFile) {
+    DendrogramFile = out.dendrogramFile->string();
+    resultHint(o.SuppressDendGraphMsg, &TMainForm::DendGraphMsg);
+  }
+  if (out.twoWayFile) {
+    TwoWayFile = out.twoWayFile->string();
+    resultHint(o.SuppressDendGraphMsg, &TMainForm::DendGraphMsg);
+  }
+  if (out.speciesAreaFile) {
+    SpeciesAreaFile = out.speciesAreaFile->string();
+    resultHint(o.SuppressSpecGraphMsg, &TMainForm::SpecGraphMsg);
+  }
+  if (r.name == "SCALER" && !out.stressFile && Present(StartInFolder + files::kTempStress)) {
+    EndRun();  // the stress file could not be copied (the user has been told)
+    return;
+  }
+  if (out.stressFile) {
+    StressFile = out.stressFile->string();
+    resultHint(o.SuppressStressGraphMsg, &TMainForm::StressGraphMsg);
+  }
+  if (ExpectGraphFiles && out.graphRowPresent) {
+    TChildParams& row = ChildParams[kRow];
+    row.FileName = StartInFolder + files::kGraphRow;
+    row.Temporary = true;
+    OpenAText(kRow);
+    GraphColPresent = out.graphColPresent;
+    if (GraphColPresent) {
+      TChildParams& col = ChildParams[kCol];
+      col.FileName = StartInFolder + files::kGraphCol;
+      col.Temporary = true;
+      OpenAText(kCol);
+    }
+    if (!Settings.MainOptions.SuppressOrdGraphMsg) {
+      if (!row.Form) {
+        EndRun();
+        return;
+      }
+      const int display = Settings.GraphFileDisplay;
+      GraphCheckClick(2);
+      WithMaximised(row.Form, [this] { OrdGraphMsg(GraphColPresent); });
+      GraphCheckClick(display);
+    }
+  }
+  CkTemp(kMain);
+  CkTemp(kSecond);
+  EndRun();
+}
+
+// The Result window shows the run's RESULT.TXT while its record keeps the user's results
+// file, which Save, Append and the guards refer to.
+void TMainForm::OpenResultFile() {
+  const std::string path = StartInFolder + files::kResult;
+  if (!Present(path)) return;
+  TChildParams& r = ChildParams[kResult];
+  const std::string kept = r.FileName;
+  r.FileName = path;
+  OpenAText(kResult);
+  if (!r.FileName.empty()) {
+    r.FileName = kept;
+    r.Temporary = true;
+  }
+  UpdatePanels();
+}
+
+void TMainForm::CkTemp(int kind) {
+  const char* name = kind == kMain ? files::kTemp : files::kTemp2;
+  const std::string temp = StartInFolder + name;
+  if (!Present(temp)) return;
+  TChildParams& r = ChildParams[static_cast<std::size_t>(kind)];
+
+  // A preview of the new matrix across the top of the client area, the Result window
+  // below it, while the question is asked.
+  const QSize area = MdiArea->viewport()->size();
+  QMdiSubWindow* result = ChildParams[kResult].Form;
+  const int previewHeight = result ? area.height() / 2 : area.height();
+  auto preview = std::make_unique<TMatrixForm>(*this);
+  preview->setAttribute(Qt::WA_DeleteOnClose, false);
+  MdiArea->addSubWindow(preview.get());
+  preview->Sheet = shell::WkSheet(temp);
+  preview->setWindowTitle(QString::fromStdString(temp));
+  preview->FullScan = false;
+  preview->SetupWindow();
+  preview->StringGrid1->horizontalHeader()->setDefaultSectionSize(ChildParams[kMain].ColWidth);
+  preview->StringGrid1->verticalHeader()->setDefaultSectionSize(ChildParams[kMain].RowHeight);
+  preview->setGeometry(0, 0, area.width(), previewHeight);
+  preview->show();
+  QRect resultPlace;
+  Qt::WindowStates resultState;
+  if (result) {
+    resultPlace = result->geometry();
+    resultState = result->windowState();
+    result->showNormal();
+    result->setGeometry(0, previewHeight, area.width(), area.height() - previewHeight);
+    result->raise();
+  }
+
+  dialogs::TAskUseTempForm ask(services.help, this);
+  ask.Label1->setText(QString::fromStdString(std::string("Do you wish to use ") + name + " as the new " + r.Name +
+                                             " Matrix?"));
+  const int answer = services.dialogs->Run(ask);
+
+  if (result) {
+    result->setGeometry(resultPlace);
+    result->setWindowState(resultState);
+  }
+  MdiArea->removeSubWindow(preview.get());
+  preview.reset();
+
+  if (answer != mrOk || !ModifiedOK(kind)) return;  // Discard leaves the file for the next run to delete
+  const std::string work = StartInFolder + (kind == kMain ? files::kWork : files::kWork2);
+  if (!CopyFile(temp, work)) return;
+  r.FileName = work;
+  OpenAMatrix(kind);
+  if (r.Form) r.Temporary = true;
+  UpdatePanels();
+  UpdateMenus();
+}
+
+void TMainForm::EndRun() {
+  AnalysisOptions.DCARA = 0;
+  if (ExpectGraphFiles) {
+    // A window that showed the previous run's (deleted) graph file goes away.
+    if (!Present(StartInFolder + files::kGraphRow)) CloseAClick(kRow);
+    if (!Present(StartInFolder + files::kGraphCol)) CloseAClick(kCol);
+  }
+  ExpectGraphFiles = false;
+  UpdateMenus();
+  UpdatePanels();
+  RunBusy = false;
+}
+
+}  // namespace fw::gui

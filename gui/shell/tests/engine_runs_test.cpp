@@ -1,0 +1,195 @@
+// Engine runs from the main window with the runner core: the test engines that succeed
+// (RUNOK) and fail (RUNERR) with a stand-in gauge, and the real test engine with the real
+// gauge library and its progress window for a cancel. What the windows show afterwards is
+// checked through the child records and the windows' texts.
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "fenwix/dialogs/shell_forms.h"
+#include "fenwix/gui/engine_service.h"
+#include "fenwix/gui/main_form.h"
+#include "fenwix/gui/progress_form.h"
+#include "fenwix/gui/text_form.h"
+#include "fenwix/workfiles.h"
+#include "fw_test.h"
+#include "gui_fakes.h"
+
+namespace {
+
+using namespace fw::gui;
+namespace fs = std::filesystem;
+
+fs::path TestBin() {
+  const char* dir = std::getenv("FW_TESTBIN_DIR");
+  return dir ? fs::path(dir) : fs::path();
+}
+
+// The main window over a fresh working folder with the sample matrix open as the Main matrix.
+struct RunFixture {
+  fwtest::TempDir work;
+  fwgui::Fakes f;
+  std::unique_ptr<TMainForm> form;
+  std::unique_ptr<RunnerEngineService> engines;
+
+  explicit RunFixture(const fs::path& programDir) {
+    fwgui::App();
+    fs::copy_file(fwtest::sourceDir() / "samples" / "gradients.wk1", work / "gradients.wk1");
+    Services s = f.services();
+    form = std::make_unique<TMainForm>(s, MainFormOptions{work.path().string(), programDir.string()});
+    engines = std::make_unique<RunnerEngineService>(*form);
+    form->services.engines = engines.get();
+    form->resize(1000, 700);
+    form->show();
+    EXPECT_TRUE(form->FormShow());
+    form->Settings.MainOptions.SuppressOpeningMsg = true;
+    form->Settings.MainOptions.SuppressStressGraphMsg = true;
+    form->ChildParams[kMain].FileName = (work / "gradients.wk1").string();
+    form->OpenAMatrix(kMain);
+  }
+  ~RunFixture() {
+    form->close();
+    form.reset();
+  }
+  QString PaneText(int kind) const {
+    TTextForm* t = form->TextFormOf(kind);
+    if (!t) return {};
+    return (kind == kCol ? t->RichEdit2 : t->RichEdit1)->toPlainText();
+  }
+  bool Enabled(const char* item) const { return form->MenuItem(QString::fromLatin1(item))->isEnabled(); }
+};
+
+fw::shell::RunRequest Request(const char* name, bool graphFiles) {
+  fw::shell::RunRequest r;
+  r.name = name;
+  r.expectGraphFiles = graphFiles;
+  return r;
+}
+
+TEST(EngineRuns, SuccessShowsResultGraphFilesAndTheAcceptedNewMatrix) {
+  RunFixture t(TestBin());
+  ASSERT_NE(t.form->ChildParams[kMain].Form, nullptr);
+  QString askedLabel;
+  t.f.dialogs.script.push_back([](QDialog&) { return mrOk; });  // the ordination-graph hint
+  t.f.dialogs.script.push_back([&askedLabel](QDialog& d) {
+    askedLabel = static_cast<fw::dialogs::TAskUseTempForm&>(d).Label1->text();
+    return mrOk;
+  });
+  t.form->DoFunction(Request("RUNOK", true));
+
+  EXPECT_FALSE(t.form->RunBusy);
+  EXPECT_TRUE(t.form->EngineRan);
+  // The run saw the main matrix's working copy and the options file.
+  const std::string seen = fwtest::readFile(t.work / "SEEN.TXT");
+  EXPECT_NE(seen.find(fw::files::kWork), std::string::npos);
+  EXPECT_NE(seen.find(fw::files::kOptions), std::string::npos);
+  // Result window: the run's text, kept as temporary; Append is offered.
+  const TChildParams& result = t.form->ChildParams[kResult];
+  ASSERT_NE(result.Form, nullptr);
+  EXPECT_EQ(t.PaneText(kResult), QStringLiteral("result\n"));
+  EXPECT_TRUE(result.Temporary);
+  EXPECT_TRUE(t.Enabled("AppendResults"));
+  EXPECT_TRUE(t.form->AppendResultsBtn->isEnabled());
+  // Row and Col windows: the graph score files, temporary.
+  EXPECT_EQ(t.PaneText(kRow), QStringLiteral("rows\n"));
+  EXPECT_EQ(t.PaneText(kCol), QStringLiteral("cols\n"));
+  EXPECT_TRUE(t.form->ChildParams[kRow].Temporary);
+  EXPECT_TRUE(t.form->ChildParams[kCol].Temporary);
+  EXPECT_TRUE(t.form->GraphColPresent);
+  // The hint came first, then the new-matrix question naming TEMP.WK1 and the Main matrix.
+  ASSERT_GE(t.f.dialogs.shown.size(), 2u);
+  EXPECT_EQ(t.f.dialogs.shown[0], QStringLiteral("TOrdGraphMsgForm"));
+  EXPECT_EQ(t.f.dialogs.shown[1], QStringLiteral("TAskUseTempForm"));
+  EXPECT_EQ(askedLabel, QStringLiteral("Do you wish to use TEMP.WK1 as the new Main Matrix?"));
+  // The accepted matrix is shown from its working copy, as a temporary main matrix.
+  const TChildParams& main = t.form->ChildParams[kMain];
+  ASSERT_NE(main.Form, nullptr);
+  EXPECT_EQ(fs::path(main.FileName), t.work / fw::files::kWork);
+  EXPECT_EQ(main.ShortName, fw::files::kWork);
+  EXPECT_TRUE(main.Temporary);
+  EXPECT_GT(main.NumRows, 0);
+  // The graph commands have what they need.
+  EXPECT_TRUE(t.Enabled("GraphOrdination"));
+  EXPECT_TRUE(t.Enabled("Graph3DOrdination"));
+}
+
+TEST(EngineRuns, DiscardingTheNewMatrixKeepsTheOpenOne) {
+  RunFixture t(TestBin());
+  t.form->Settings.MainOptions.SuppressOrdGraphMsg = true;
+  t.f.dialogs.script.push_back([](QDialog&) { return mrCancel; });  // "&Discard"
+  t.form->DoFunction(Request("RUNOK", false));
+  const TChildParams& main = t.form->ChildParams[kMain];
+  EXPECT_EQ(fs::path(main.FileName), t.work / "gradients.wk1");
+  EXPECT_FALSE(main.Temporary);
+  EXPECT_TRUE(fs::exists(t.work / fw::files::kTemp));  // deleted before the next run
+  // Without graph files expected, no Row or Col window opens.
+  EXPECT_EQ(t.form->ChildParams[kRow].Form, nullptr);
+}
+
+TEST(EngineRuns, ErrorRunShowsTheErrorLinesAndChangesNothingElse) {
+  RunFixture t(TestBin());
+  TChildParams& main = t.form->ChildParams[kMain];
+  main.Temporary = true;  // as after accepting a new matrix that is not saved yet
+  const std::string mainFile = main.FileName;
+  t.form->DoFunction(Request("RUNERR", true));
+
+  EXPECT_TRUE(t.f.messages.saw(QStringLiteral("Error reading main matrix.\rMatrix too small.\r")));
+  // The partial result shows behind the error box, not offered for appending.
+  EXPECT_EQ(t.PaneText(kResult), QStringLiteral("partial\n"));
+  EXPECT_FALSE(t.form->ChildParams[kResult].Temporary);
+  EXPECT_FALSE(t.Enabled("AppendResults"));
+  // No graph file opened, no new matrix offered; the unsaved main matrix keeps its mark.
+  EXPECT_EQ(t.form->ChildParams[kRow].Form, nullptr);
+  EXPECT_TRUE(t.f.dialogs.shown.empty());
+  EXPECT_EQ(main.FileName, mainFile);
+  EXPECT_TRUE(main.Temporary);
+  EXPECT_FALSE(t.form->RunBusy);
+}
+
+TEST(EngineRuns, MissingEngineEndsTheRunWithItsMessage) {
+  RunFixture t(TestBin());
+  t.form->DoFunction(Request("NOSUCHENGINE", true));
+  EXPECT_TRUE(t.f.messages.saw(QStringLiteral("Could not find")));
+  EXPECT_FALSE(t.form->RunBusy);
+  EXPECT_FALSE(t.form->EngineRan);
+  EXPECT_EQ(t.form->ChildParams[kResult].Form, nullptr);
+}
+
+// The real gauge library drives the progress window; its Cancel stops the engine, and
+// while the engine runs neither a second run nor closing the main window is possible.
+TEST(EngineRuns, CancelFromTheProgressWindowStopsTheEngine) {
+  RunFixture t(fwtest::programDir());
+  bool sawWindow = false, secondRefused = false, stayedOpen = false;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    TProgressForm& p = t.engines->Progress();
+    if (!p.isVisible()) return;  // the engine has not shown its first caption yet
+    poll.stop();
+    sawWindow = p.windowTitle() == QStringLiteral("Progress") && p.objectName() == QStringLiteral("ProgressDialog") &&
+                p.isModal();
+    const std::size_t before = t.f.messages.shown.size();
+    t.form->DoFunction(Request("NOSUCHENGINE", false));
+    secondRefused = t.f.messages.shown.size() == before;
+    t.form->close();
+    stayedOpen = t.form->isVisible();
+    p.CancelButton->click();
+  });
+  poll.start(0);
+  t.form->DoFunction(Request("TESTENG", false));
+
+  EXPECT_TRUE(sawWindow);
+  EXPECT_TRUE(secondRefused);
+  EXPECT_TRUE(stayedOpen);
+  EXPECT_TRUE(t.f.messages.saw(QStringLiteral("Program interrupted by user.")));
+  EXPECT_EQ(fwtest::readFile(t.work / fw::files::kResult).find("Sum of 1 to"), std::string::npos);
+  EXPECT_FALSE(t.engines->Progress().isVisible());
+  EXPECT_FALSE(t.form->RunBusy);
+}
+
+}  // namespace
