@@ -375,6 +375,8 @@ QWidget* ProgressWindow() {
 }  // namespace
 
 void TMainForm::AppActivate() {
+  // Only during a run: between runs the window stays hidden.
+  if (!MainForm || !MainForm->RunBusy) return;
   if (QWidget* w = ProgressWindow()) w->show();
 }
 
