@@ -237,8 +237,12 @@ TEST_F(MainWindowTest, ProgressWindowFollowsTheApplicationState) {
   progress.show();
   TMainForm::AppDeactivate();
   EXPECT_FALSE(progress.isVisible());
+  TMainForm::AppActivate();  // no engine runs: it stays hidden
+  EXPECT_FALSE(progress.isVisible());
+  form->RunBusy = true;
   TMainForm::AppActivate();
   EXPECT_TRUE(progress.isVisible());
+  form->RunBusy = false;
   Close(form);
 }
 
