@@ -65,73 +65,69 @@ void cfgdist(const Config& x, std::span<const Pair> pairs, std::span<float> dist
 
 void monot(std::span<MonotBlock> work, std::span<const float> dist, std::span<float> dhat,
            std::span<const float> diss) {
-  // The blocks left of the current one are finished and sit on a stack (work[0..top]);
+  // The blocks left of the current one are finished and sit on a stack (work[0..top));
   // the blocks right of it are still the starting blocks (single elements and runs
   // of ties), so the next block is read straight from dist. The merges and the
-  // order of every float operation are those of the block-table formulation.
+  // order of every float operation are those of the block-table formulation. The
+  // current block lives in locals, so the merge chain stays in registers.
   const std::size_t total = dist.size();
   if (total == 0) return;
-  std::size_t next = 0;  // first element not yet in a block of the stack
+  const float* const d = dist.data();
+  const float* const ds = diss.data();
+  MonotBlock* const stack = work.data();
+  std::size_t next = 0;  // first element not yet in a block
   // The starting block at `next`: a single element, or a run of equal diss summed in order.
   auto take = [&]() -> MonotBlock {
-    const float first = dist[next];
+    const float first = d[next];
     std::size_t end = next + 1;
-    if (end == total || diss[end] != diss[next]) {
+    if (end == total || ds[end] != ds[next]) {
       next = end;
       return {first, first, 1};
     }
     float s = first;
-    while (end < total && diss[end] == diss[next]) s += dist[end++];
+    while (end < total && ds[end] == ds[next]) s += d[end++];
     const auto count = static_cast<std::int32_t>(end - next);
     next = end;
     return {s, s / static_cast<float>(count), count};
   };
   std::size_t top = 0;
-  work[0] = take();
-  // The next starting block once read, so that a block that was not merged is not read twice.
-  MonotBlock pending{};
-  bool hasPending = false;
-  for (;;) {
-    MonotBlock& cur = work[top];
-    // Up: merge with the next block unless it lies strictly above the current mean.
-    bool merged = false;
-    if (hasPending || next < total) {
-      if (!hasPending) {
-        pending = take();
-        hasPending = true;
-      }
+  MonotBlock cur = take();
+  // Down: merges the current block into the previous one unless that lies strictly below.
+  auto mergeDown = [&]() -> bool {
+    if (top == 0 || stack[top - 1].mean < cur.mean) return false;
+    const MonotBlock& prev = stack[--top];
+    cur.sum = prev.sum + cur.sum;
+    cur.count = prev.count + cur.count;
+    cur.mean = cur.sum / static_cast<float>(cur.count);
+    return true;
+  };
+  while (next < total) {
+    const MonotBlock pending = take();
+    for (;;) {
+      // Up: merge with the next block unless it lies strictly above the current mean;
+      // the merged block then tests downward once and upward again with a new block.
       if (!(cur.mean < pending.mean)) {
         cur.sum = cur.sum + pending.sum;
         cur.count += pending.count;
         cur.mean = cur.sum / static_cast<float>(cur.count);
-        hasPending = false;
-        merged = true;
+        mergeDown();
+        break;
       }
+      // Up satisfied: a downward merge tests upward again against the same block.
+      if (mergeDown()) continue;
+      stack[top++] = cur;
+      cur = pending;
+      break;
     }
-    // Down: merge into the previous block unless it lies strictly below.
-    if (top > 0 && !(work[top - 1].mean < cur.mean)) {
-      MonotBlock& prev = work[top - 1];
-      prev.sum = prev.sum + cur.sum;
-      prev.count += cur.count;
-      prev.mean = prev.sum / static_cast<float>(prev.count);
-      --top;
-      continue;  // the merged block tests upward again first
-    }
-    if (merged) continue;  // up not yet satisfied
-    if (!hasPending) break;  // no block left
-    work[++top] = pending;
-    hasPending = false;
   }
-  // Spread each block's mean over its elements.
-  std::size_t p = 0;
-  for (std::size_t b = 0; b <= top; ++b) {
-    const MonotBlock& blk = work[b];
-    if (blk.count == 1) {
-      dhat[p++] = blk.sum;
-    } else {
-      const float mean = blk.mean;
-      for (std::int32_t c = 0; c < blk.count; ++c) dhat[p++] = mean;
-    }
+  while (mergeDown()) {
+  }
+  stack[top++] = cur;
+  // Spread each block's mean over its elements (a single element's mean is its value).
+  float* out = dhat.data();
+  for (std::size_t b = 0; b < top; ++b) {
+    const MonotBlock& blk = stack[b];
+    out = std::fill_n(out, blk.count, blk.mean);
   }
 }
 
