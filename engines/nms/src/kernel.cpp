@@ -42,6 +42,8 @@ void cfgdistK(const Config& x, std::span<const Pair> pairs, std::span<float> dis
   for (std::size_t p = 0; p < m; ++p) {
     const Pair pr = pairs[p];
     float sum = 0.0f;
+    // Unrolled in full, so the axis columns stay in registers rather than being read per pair.
+    #pragma GCC unroll 6
     for (int a = 0; a < K; ++a) {
       const float diff = cols[a][pr.hi] - cols[a][pr.lo];
       sum += diff * diff;
@@ -167,6 +169,7 @@ void gradientK(const Config& y, std::span<const Pair> pairs, std::span<float> di
     }
     const float w = (d - dhat[q]) * s / sRaw - d * s / sTot;
     const Pair pr = pairs[q];
+    #pragma GCC unroll 6  // as in the distances: no per-pair reads of the column pointers
     for (int a = 0; a < K; ++a) {
       const float step = w * (yc[a][pr.hi] - yc[a][pr.lo]) / d;
       gc[a][pr.lo] += step;
