@@ -2,6 +2,17 @@
 // iterations, medium stability criterion), alone and stepping down to 1 dimension,
 // on synthetic community data of 200 and 1000 sample units by 100 species, the
 // dissimilarities ranked once.
+//
+// Measured on the shared (loaded) build machine, RelWithDebInfo: two runs at 200 (the ranges),
+// one at 1000 (the iteration counts, and every result bit, are the same before and after):
+//   kernel as first written:  RandomStarts/200 2246-2577 ms, SteppingDown/200 3328-3415 ms,
+//                             RandomStarts/1000 78.6 s (6788 iterations, 23 ns per pair)
+//   current build:            RandomStarts/200 1851-1944 ms, SteppingDown/200 2714-2723 ms,
+//                             RandomStarts/1000 63.6 s (19 ns per pair)
+// Gains: the monotone regression keeps its current block in registers (about 22% less time
+// there; it remains about 60% of an iteration, bound by its data-dependent branches), and
+// the axis loops of the distances and the gradient unroll in full (callgrind: 39% and 19%
+// fewer instructions there).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
