@@ -13,22 +13,12 @@ namespace fw::datamod {
 namespace {
 
 using fw::eng::EngineError;
+using namespace fw::eng;  // error codes
 
 constexpr std::size_t kNameLength = 8;
 constexpr int kValueWidth = 16;
 constexpr int kValueDecimals = 8;
 constexpr int kExponentDecimals = 8;  // with one digit before the point: 9 digits, enough for any float
-
-enum Code : int {
-  kEndOfFile = 2,
-  kReadError = 3,
-  kTooSmall = 5,
-  kDefinition = 6,
-  kNames = 7,
-  kTypes = 8,
-  kMemory = 9,
-  kCancelled = 50,
-};
 
 // The fields of one line, split at every comma.
 void split(std::string_view line, std::vector<std::string_view>& fields) {
@@ -69,7 +59,7 @@ class Reader {
       split(text_, fields_);
       return true;
     }
-    err_.set(in_.failed() ? kReadError : kEndOfFile, fw::eng::CTX_NONE);
+    err_.set(in_.failed() ? ERR_DATA_READ : ERR_END_OF_FILE, fw::eng::CTX_NONE);
     return false;
   }
   const std::vector<std::string_view>& fields() const { return fields_; }
@@ -78,7 +68,7 @@ class Reader {
   bool definition(int& count, std::string& label) {
     if (!line()) return false;
     if (fields_.size() < 2 || !fw::eng::parseListInt(trim(fields_[0]), count))
-      return fail(kDefinition, fw::eng::CTX_RDMAIN);
+      return fail(ERR_DEFINITION, fw::eng::CTX_RDMAIN);
     label = name8(fields_[1]);
     return true;
   }
@@ -105,22 +95,22 @@ int readCsv(fw::eng::LineReader& in, fw::eng::Matrix& m, fw::eng::ProgressSink& 
   int n = 0, p = 0;
   std::string arows, acols;
   if (!r.definition(n, arows) || !r.definition(p, acols)) return err.code;
-  if (n < 2 || p < 1) return r.fail(kTooSmall, CTX_RDMAIN), err.code;
-  if (!fw::eng::sizeFits(n, p, fw::eng::SIZE_DATA)) return r.fail(kMemory, fw::eng::CTX_NONE), err.code;
+  if (n < 2 || p < 1) return r.fail(ERR_TOO_SMALL, CTX_RDMAIN), err.code;
+  if (!fw::eng::sizeFits(n, p, fw::eng::SIZE_DATA)) return r.fail(ERR_MEMORY, fw::eng::CTX_NONE), err.code;
   const std::size_t cols = static_cast<std::size_t>(p);
 
   // Types and names: the line must hold every column before its arrays are made.
   if (!r.line()) return err.code;
-  if (r.fields().size() < cols + 1) return r.fail(kTypes, CTX_RDMAIN), err.code;
+  if (r.fields().size() < cols + 1) return r.fail(ERR_VARIABLE_TYPES, CTX_RDMAIN), err.code;
   std::string types;
   types.reserve(cols);
   for (std::size_t j = 1; j <= cols; ++j) {
     const std::string_view t = trim(r.fields()[j]);
-    if (t.empty()) return r.fail(kTypes, CTX_RDMAIN), err.code;
+    if (t.empty()) return r.fail(ERR_VARIABLE_TYPES, CTX_RDMAIN), err.code;
     types += t.front();  // taken as it is: the worksheet's readers judge the letter
   }
   if (!r.line()) return err.code;
-  if (r.fields().size() < cols + 1) return r.fail(kNames, CTX_RDMAIN), err.code;
+  if (r.fields().size() < cols + 1) return r.fail(ERR_COLUMN_NAMES, CTX_RDMAIN), err.code;
   std::vector<std::string> colnames;
   colnames.reserve(cols);
   for (std::size_t j = 1; j <= cols; ++j) colnames.push_back(name8(r.fields()[j]));
@@ -129,14 +119,14 @@ int readCsv(fw::eng::LineReader& in, fw::eng::Matrix& m, fw::eng::ProgressSink& 
   std::vector<float> values;
   std::vector<std::string> rownames;
   for (int i = 1; i <= n; ++i) {
-    if (fw::eng::GAUGEPOS(1, n, i, lastPos, progress)) return r.fail(kCancelled, fw::eng::CTX_NONE), err.code;
+    if (fw::eng::GAUGEPOS(1, n, i, lastPos, progress)) return r.fail(ERR_CANCELLED, fw::eng::CTX_NONE), err.code;
     if (!r.line()) return err.code;
     const auto& f = r.fields();
-    if (f.size() < cols + 1) return r.fail(kReadError, CTX_RDMAIN, i), err.code;
+    if (f.size() < cols + 1) return r.fail(ERR_DATA_READ, CTX_RDMAIN, i), err.code;
     rownames.push_back(name8(f[0]));
     for (std::size_t j = 1; j <= cols; ++j) {
       float v = 0;
-      if (!fw::eng::parseListReal(trim(f[j]), v)) return r.fail(kReadError, CTX_RDMAIN, i), err.code;
+      if (!fw::eng::parseListReal(trim(f[j]), v)) return r.fail(ERR_DATA_READ, CTX_RDMAIN, i), err.code;
       values.push_back(v);
     }
   }

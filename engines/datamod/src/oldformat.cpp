@@ -15,6 +15,7 @@ namespace fw::datamod {
 namespace {
 
 using fw::eng::EngineError;
+using namespace fw::eng;  // error codes
 using fw::eng::Matrix;
 
 constexpr std::size_t kNameLength = 8;
@@ -23,15 +24,6 @@ constexpr int kCountWidth = 3;
 constexpr int kValuesPerLine = 10;
 constexpr int kValueWidth = 8;
 constexpr int kValueDecimals = 3;
-
-enum Code : int {
-  kEndOfFile = 2,
-  kReadError = 3,
-  kTooSmall = 5,
-  kDefinition = 6,
-  kNames = 7,
-  kCancelled = 50,
-};
 
 bool blank(const std::string& s) { return s.find_first_not_of(" \t") == std::string::npos; }
 
@@ -61,7 +53,7 @@ int readNames(fw::eng::LineReader& in, std::vector<std::string>& names, int cont
               EngineError& err) {
   std::string line;
   for (std::string& name : names) {
-    if (!in.next(line)) return fail(err, in.failed() ? kNames : endCode, context);
+    if (!in.next(line)) return fail(err, in.failed() ? ERR_COLUMN_NAMES : endCode, context);
     fw::eng::FieldCursor(line).text(kNameLength, name);
   }
   return 0;
@@ -77,22 +69,22 @@ int readOldFirst(fw::eng::LineReader& in, Matrix& m, fw::eng::ProgressSink& prog
   int n = 0, p = 0;
   if (!in.next(l1) || !in.next(l2) || !in.next(l3) || !in.next(l4) || !headLine(l1, n, m.arows) ||
       !headLine(l2, p, m.acols))
-    return fail(err, kDefinition, CTX_RDMAIN);
-  if (n < 2 || p < 1) return fail(err, kTooSmall, CTX_RDMAIN);
+    return fail(err, ERR_DEFINITION, CTX_RDMAIN);
+  if (n < 2 || p < 1) return fail(err, ERR_TOO_SMALL, CTX_RDMAIN);
   const auto format = rowFormat(l3);
-  if (!format) return fail(err, kDefinition, CTX_RDMAIN);
+  if (!format) return fail(err, ERR_DEFINITION, CTX_RDMAIN);
   if (!m.allocate(n, p)) return fail(err, 9, fw::eng::CTX_RDMAIN);
-  if (progress.update("Importing from old Fenwix format...")) return fail(err, kCancelled, fw::eng::CTX_NONE);
+  if (progress.update("Importing from old Fenwix format...")) return fail(err, ERR_CANCELLED, fw::eng::CTX_NONE);
 
   const auto next = [&in](std::string& line) { return in.next(line); };
   for (int i = 0; i < n; ++i) {
-    if (fw::eng::GAUGEPOS(1, n, i + 1, lastPos, progress)) return fail(err, kCancelled, fw::eng::CTX_NONE);
+    if (fw::eng::GAUGEPOS(1, n, i + 1, lastPos, progress)) return fail(err, ERR_CANCELLED, fw::eng::CTX_NONE);
     fw::eng::FormatReader::Items items;
     items.text(m.rowname[static_cast<std::size_t>(i)], kNameLength);
     items.reals(std::span<float>(m.xmat).subspan(static_cast<std::size_t>(i) * p, static_cast<std::size_t>(p)));
-    if (format->read(next, items) != fw::eng::ReadStatus::Ok) return fail(err, kReadError, CTX_RDMAIN, i + 1);
+    if (format->read(next, items) != fw::eng::ReadStatus::Ok) return fail(err, ERR_DATA_READ, CTX_RDMAIN, i + 1);
   }
-  if (readNames(in, m.colname, CTX_RDMAIN, kNames, err)) return err.code;
+  if (readNames(in, m.colname, CTX_RDMAIN, ERR_COLUMN_NAMES, err)) return err.code;
   m.vartype.assign(m.vartype.size(), 'Q');
   return 0;
 }
@@ -115,12 +107,12 @@ SecondBlock readOldSecond(fw::eng::LineReader& in, const Matrix& first, Matrix& 
   if (!in.next(l2) || !in.next(l3)) return SecondBlock::None;
   int n = 0, p = 0;
   if (!headLine(l1, n, second.arows) || !headLine(l2, p, second.acols)) {
-    fail(err, kDefinition, CTX_RDSECOND);
+    fail(err, ERR_DEFINITION, CTX_RDSECOND);
     return SecondBlock::None;
   }
   const auto format = rowFormat(l3);
   if (!format) {
-    fail(err, kDefinition, CTX_RDSECOND);
+    fail(err, ERR_DEFINITION, CTX_RDSECOND);
     return SecondBlock::None;
   }
   if (n < 1 || p < 1) {
@@ -139,13 +131,13 @@ SecondBlock readOldSecond(fw::eng::LineReader& in, const Matrix& first, Matrix& 
     return SecondBlock::None;
   }
   if (progress.update("Reading second matrix")) {
-    fail(err, kCancelled, fw::eng::CTX_NONE);
+    fail(err, ERR_CANCELLED, fw::eng::CTX_NONE);
     return SecondBlock::None;
   }
   std::string line;
   for (std::size_t j = 0; j < static_cast<std::size_t>(p); ++j) {
     if (j % kTypesPerLine == 0 && !in.next(line)) {
-      fail(err, kDefinition, CTX_RDSECOND);
+      fail(err, ERR_DEFINITION, CTX_RDSECOND);
       return SecondBlock::None;
     }
     const std::size_t col = j % kTypesPerLine;
@@ -154,18 +146,18 @@ SecondBlock readOldSecond(fw::eng::LineReader& in, const Matrix& first, Matrix& 
   const auto next = [&in](std::string& l) { return in.next(l); };
   for (int i = 0; i < n; ++i) {
     if (fw::eng::GAUGEPOS(1, n, i + 1, lastPos, progress)) {
-      fail(err, kCancelled, fw::eng::CTX_NONE);
+      fail(err, ERR_CANCELLED, fw::eng::CTX_NONE);
       return SecondBlock::None;
     }
     fw::eng::FormatReader::Items items;
     items.reals(std::span<float>(second.xmat).subspan(static_cast<std::size_t>(i) * p, static_cast<std::size_t>(p)));
     const auto status = format->read(next, items);
     if (status != fw::eng::ReadStatus::Ok) {
-      fail(err, status == fw::eng::ReadStatus::EndOfFile ? kEndOfFile : kReadError, CTX_RDSECOND, i + 1);
+      fail(err, status == fw::eng::ReadStatus::EndOfFile ? ERR_END_OF_FILE : ERR_DATA_READ, CTX_RDSECOND, i + 1);
       return SecondBlock::None;
     }
   }
-  if (readNames(in, second.colname, CTX_RDSECOND, kEndOfFile, err)) return SecondBlock::None;
+  if (readNames(in, second.colname, CTX_RDSECOND, ERR_END_OF_FILE, err)) return SecondBlock::None;
   second.rowname = *rowNames;
   return SecondBlock::Read;
 }
