@@ -1,5 +1,5 @@
-// Window arrangement, the Window menu's graph-file display, the hint dialogs, the Help
-// menu and the unsaved-work guards.
+// Window arrangement, the Window menu's graph-file display, the hint dialogs and the Help
+// menu.
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
@@ -121,58 +121,5 @@ void TMainForm::FontClick() {
 void TMainForm::Contents1Click() { services.help->ShowContext(kMainHelpContext); }
 void TMainForm::FrequentlyAskedQuestions1Click() { services.help->ShowContext(kFaqHelpContext); }
 void TMainForm::HowToUseHelp1Click() { services.help->HowToUse(); }
-
-// ---- Unsaved-work guards. Nothing opened in this window set is temporary or edited yet;
-// the question names what would be lost, and the Save and Append answers come with the
-// save commands (until then OK discards and Cancel keeps).
-namespace {
-int AskDiscard(TMainForm& f, int index) {
-  const TChildParams& p = f.ChildParams[static_cast<std::size_t>(index)];
-  if (!p.Form) return mrOk;
-  const std::string label = index == kResult && p.Temporary ? std::string("RESULT.TXT") : p.ShortName;
-  const std::string text = p.Editing ? label + " edited.  Changes will be lost."
-                                     : "Current temporary " + label + " file will be lost.";
-  return f.services.messages->Show(QString::fromStdString(text), MsgIcon::Warning, MsgButtons::OkCancel) == mrOk
-             ? mrDiscard
-             : mrCancel;
-}
-}  // namespace
-
-bool TMainForm::ModifiedOK(int index) {
-  TChildParams& p = ChildParams[static_cast<std::size_t>(index)];
-  bool ok = true;
-  if (index == kResult) {
-    if (TTextForm* t = TextFormOf(kResult); t && t->ResultModified()) p.Editing = true;
-  }
-  if (p.Temporary || (index == kResult && p.Editing)) {
-    if (AskDiscard(*this, index) == mrDiscard) {
-      p.Temporary = false;
-      if (index < kResult) {
-        p.FileName = shell::FolderPart(p.FileName);
-        p.ShortName.clear();
-      } else {
-        p.Editing = false;
-      }
-    } else {
-      ok = false;
-    }
-  }
-  UpdatePanels();
-  UpdateMenus();
-  return ok;
-}
-
-bool TMainForm::EditedOK(int index) {
-  TChildParams& p = ChildParams[static_cast<std::size_t>(index)];
-  bool ok = true;
-  TMatrixForm* m = MatrixFormOf(index);
-  if (m && p.Editing && m->Modified) {
-    if (AskDiscard(*this, index) == mrDiscard) p.Editing = false;
-    else ok = false;
-  }
-  UpdatePanels();
-  UpdateMenus();
-  return ok;
-}
 
 }  // namespace fw::gui

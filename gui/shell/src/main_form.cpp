@@ -143,8 +143,7 @@ void TMainForm::CreateBottomBar() {
   AppendResultsBtn->setObjectName(QStringLiteral("AppendResultsBtn"));
   AppendResultsBtn->setProperty("Tag", 4);
   AppendResultsBtn->setFixedWidth(kAppendButtonWidth);
-  connect(AppendResultsBtn, &QPushButton::clicked, this,
-          [this] { NotYetAvailable(QString::fromLatin1(shell::msg::kAppendButton)); });
+  connect(AppendResultsBtn, &QPushButton::clicked, this, [this] { AppendResult(); });
 }
 
 // Lays out the bottom bar: five panels of one width, the last taking the remainder.

@@ -84,17 +84,22 @@ void TMainForm::CreateMenus() {
   AddItem(close, "CloseGraphColFile", "Graph &Col File", [this] { CloseAClick(kCol); });
   AddItem(close, "CloseResultFile", "&Result File", [this] { CloseAClick(kResult); });
   QMenu* save = AddMenu(file, "Save1", "&Save");
-  pending(save, {{"SaveProject", "Pr&oject"}, {"SaveMainMatrix", "&Main Matrix"},
-                 {"SaveSecondMatrix", "&Second Matrix"}});
+  AddPending(save, "SaveProject", "Pr&oject");
+  AddItem(save, "SaveMainMatrix", "&Main Matrix", [this] { SaveClick(kMain); });
+  AddItem(save, "SaveSecondMatrix", "&Second Matrix", [this] { SaveClick(kSecond); });
   QMenu* saveAs = AddMenu(file, "SaveAs1", "Sa&ve As...");
-  pending(saveAs, {{"SaveAsMain", "&Main: "}, {"SaveAsSecond", "&Second: "},
-                   {"SaveAsGraphRow", "&Graph Row: "}, {"SaveAsGraphCol", "Graph &Col: "},
-                   {"SaveAsResult", "&Result: "}, {"SaveAsResultTxt", "RESULT.&TXT"}});
+  static constexpr std::array<std::pair<const char*, const char*>, 6> kSaveAsItems{
+      {{"SaveAsMain", "&Main: "}, {"SaveAsSecond", "&Second: "}, {"SaveAsGraphRow", "&Graph Row: "},
+       {"SaveAsGraphCol", "Graph &Col: "}, {"SaveAsResult", "&Result: "}, {"SaveAsResultTxt", "RESULT.&TXT"}}};
+  for (int tag = 0; tag < 6; ++tag) {
+    const auto& [name, caption] = kSaveAsItems[static_cast<std::size_t>(tag)];
+    AddItem(saveAs, name, caption, [this, tag] { SaveAsClick(tag); });
+  }
   MenuItem(QStringLiteral("SaveAsGraphRow"))->setShortcut(Qt::Key_F2);
   MenuItem(QStringLiteral("SaveAsResult"))->setShortcut(Qt::Key_F3);
   MenuItem(QStringLiteral("SaveAsMain"))->setShortcut(Qt::Key_F5);
   MenuItem(QStringLiteral("SaveAsSecond"))->setShortcut(Qt::Key_F6);
-  AddPending(file, "AppendResults", "&Append Results")->setShortcut(Qt::Key_F4);
+  AddItem(file, "AppendResults", "&Append Results", [this] { AppendResult(); }, Qt::Key_F4);
   file->addSeparator();
   QMenu* importM = AddMenu(file, "ImportMatrix", "&Import Matrix");
   AddItem(importM, "ImportMainMatrix", "&Main Matrix", [this] { ImportMatrixClick(kMain); });
@@ -126,9 +131,11 @@ void TMainForm::CreateMenus() {
   AddPending(edit, "SearchResults", "&Search Results...")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
   edit->addSeparator();
   QMenu* em = AddMenu(edit, "EditMatrix", "&Edit Matrix...");
-  pending(em, {{"EditMatrixMain", "&Main Matrix"}, {"EditMatrixSecond", "&Second Matrix"}});
+  AddItem(em, "EditMatrixMain", "&Main Matrix", [this] { EditMatrixClick(kMain); });
+  AddItem(em, "EditMatrixSecond", "&Second Matrix", [this] { EditMatrixClick(kSecond); });
   QMenu* ee = AddMenu(edit, "EndEditingMatrix", "En&d Editing Matrix...");
-  pending(ee, {{"EndEditingMain", "&Main Matrix"}, {"EndEditingSecond", "&Second Matrix"}});
+  AddItem(ee, "EndEditingMain", "&Main Matrix", [this] { MatrixEndEditClick(kMain); });
+  AddItem(ee, "EndEditingSecond", "&Second Matrix", [this] { MatrixEndEditClick(kSecond); });
   QMenu* mp = AddMenu(edit, "MatrixParameters", "&Matrix Parameters...");
   pending(mp, {{"MatrixParamsMain", "&Main Matrix"}, {"MatrixParamsSecond", "&Second Matrix"}});
 
@@ -254,7 +261,7 @@ void TMainForm::CreateMenus() {
   }
   split_ = AddItem(window, "Split", "&Split Vertically", [this] { SplitClick(); });
   window->addSeparator();
-  AddItem(window, "CloseAll", "Cl&ose All", [this] { MdiArea->closeAllSubWindows(); });
+  AddItem(window, "CloseAll", "Cl&ose All", [this] { CloseAllClick(); });
 
   // ---- Options, Help
   QMenu* options = AddMenu(bar, "Options", "O&ptions");

@@ -20,14 +20,71 @@ void MatrixModel::Reset(int rows, int cols) {
   endResetModel();
 }
 
+namespace {
+constexpr int kColumnBits = 20;
+qint64 Key(int col, int row) { return (static_cast<qint64>(row) << kColumnBits) | col; }
+}  // namespace
+
+void MatrixModel::SetEditing(bool on) {
+  beginResetModel();
+  editing_ = on;
+  endResetModel();
+}
+
+QString MatrixModel::Typed(int col, int row) const {
+  const auto it = typed_.find(Key(col, row));
+  return it == typed_.end() ? QString() : it->second;
+}
+
+void MatrixModel::SetTyped(int col, int row, const QString& text) {
+  if (text.isEmpty()) typed_.erase(Key(col, row));
+  else typed_[Key(col, row)] = text;
+  const QModelIndex at = index(row, col);
+  if (at.isValid()) emit dataChanged(at, at);
+}
+
+void MatrixModel::ClearTyped() {
+  beginResetModel();
+  typed_.clear();
+  cache_.Invalidate();
+  endResetModel();
+}
+
+void MatrixModel::Resize(int rows, int cols) {
+  beginResetModel();
+  rows_ = rows;
+  cols_ = cols;
+  endResetModel();
+}
+
+Qt::ItemFlags MatrixModel::flags(const QModelIndex& index) const {
+  Qt::ItemFlags f = QAbstractTableModel::flags(index);
+  if (editing_ && index.isValid()) f |= Qt::ItemIsEditable;
+  return f;
+}
+
+bool MatrixModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+  if (!editing_ || !index.isValid() || role != Qt::EditRole) return false;
+  const QString text = value.toString();
+  if (text == Typed(index.column(), index.row())) return false;
+  SetTyped(index.column(), index.row(), text);
+  if (onEdit_) onEdit_();
+  return true;
+}
+
 int MatrixModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
 int MatrixModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : cols_; }
 
 QVariant MatrixModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || failed_) return {};
-  const bool fixed = index.row() < kFixedRows || index.column() < kFixedCols;
+  const bool fixed = !editing_ && (index.row() < kFixedRows || index.column() < kFixedCols);
   switch (role) {
-    case Qt::DisplayRole: {
+    case Qt::DisplayRole:
+    case Qt::EditRole: {
+      if (!typed_.empty()) {
+        const auto it = typed_.find(Key(index.column(), index.row()));
+        if (it != typed_.end()) return it->second;
+      }
       bool ok = true;
       const std::string& text = cache_.Text(index.column(), index.row(), &ok);
       if (!ok) {

@@ -94,9 +94,22 @@ class TMainForm : public QMainWindow {
   void SwapMatrixRecords();
   void Delete1Click();
 
-  // ---- Unsaved-work guards (the Save, Append and Discard choices come with the save commands).
+  // ---- Unsaved-work guards, saving, appending and closing (save_close.cpp).
+  int CkModifiedOK(int index);  // the save question's result; 1 when the window is not open
   bool ModifiedOK(int index);
   bool EditedOK(int index);
+  bool SaveAs(int kind);        // 0 to 4
+  bool SaveAsClick(int tag);    // 0 to 4, and 5 for "RESULT.&TXT"
+  void SaveClick(int kind);     // File > Save > Main / Second Matrix
+  bool AppendName();
+  bool AppendResult();
+  void CloseAllClick();
+
+  // ---- Matrix editing (edit_matrix.cpp).
+  void EditMatrixClick(int tag);
+  void EndEditing();            // for CurrentChild, dropping the grid's edits
+  void MatrixEndEditClick(int tag);
+  bool SaveEdit(const std::string& path);  // the edited matrix of CurrentChild
 
   // ---- Window arrangement, hint dialogs and help.
   void ToFront();

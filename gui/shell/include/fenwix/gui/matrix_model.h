@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <unordered_map>
 
 #include <QAbstractTableModel>
 
@@ -28,6 +29,19 @@ class MatrixModel final : public QAbstractTableModel {
   void SetOnFailure(std::function<void()> f) { onFailure_ = std::move(f); }
   const shell::WkRowCache& Cache() const { return cache_; }
 
+  // Edit mode: every cell takes typed text, which overrides the file's cell; an empty
+  // typed text counts as not edited (the file's cell shows again).
+  void SetEditing(bool on);
+  bool Editing() const { return editing_; }
+  void SetOnEdit(std::function<void()> f) { onEdit_ = std::move(f); }
+  QString Typed(int col, int row) const;
+  void SetTyped(int col, int row, const QString& text);  // without reporting an edit
+  void ClearTyped();
+  // A new size that keeps the typed texts.
+  void Resize(int rows, int cols);
+
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+  bool setData(const QModelIndex& index, const QVariant& value, int role) override;
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
@@ -38,6 +52,9 @@ class MatrixModel final : public QAbstractTableModel {
   int rows_ = 0, cols_ = 0;
   mutable bool failed_ = false;
   std::function<void()> onFailure_;
+  std::function<void()> onEdit_;
+  bool editing_ = false;
+  std::unordered_map<qint64, QString> typed_;  // key: row << 20 | col
 };
 
 }  // namespace fw::gui

@@ -1,0 +1,131 @@
+// Editing a matrix in its window: edit mode (every cell editable, typed texts override
+// the file's cells), leaving it, the matrix parameters, a new matrix that lives only in
+// the grid until saved, and writing the edited matrix through the worksheet writer
+// (the grid's typed cells merged with the file's cell records).
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QTableView>
+
+#include <filesystem>
+
+#include "fenwix/gui/frozen_panes.h"
+#include "fenwix/gui/main_form.h"
+#include "fenwix/gui/matrix_form.h"
+#include "fenwix/gui/matrix_model.h"
+#include "fenwix/shell/paths.h"
+#include "fenwix/shell/wksave.h"
+
+namespace fw::gui {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kUntitled = "UNTITLED.WK1";
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// The grid of a matrix window as the worksheet writer reads it.
+class ModelGrid final : public shell::GridText {
+ public:
+  explicit ModelGrid(const MatrixModel& m) : m_(m) {}
+  int RowCount() const override { return m_.rowCount(); }
+  int ColCount() const override { return m_.columnCount(); }
+  std::string Text(int col, int row) const override { return m_.Typed(col, row).toLatin1().toStdString(); }
+
+ private:
+  const MatrixModel& m_;
+};
+
+void ShowFixedPanes(TMatrixForm& m, bool on) {
+  for (QTableView* v : {m.Fixed->Rows(), m.Fixed->Column(), m.Fixed->Corner()}) v->setVisible(on);
+  if (on) m.Fixed->Refresh();
+}
+
+}  // namespace
+
+void TMainForm::EditMatrixClick(int tag) {
+  TChildParams& r = ChildParams[static_cast<std::size_t>(tag)];
+  CurrentChild = &r;
+  TMatrixForm* m = MatrixFormOf(tag);
+  if (!m) return;
+  m->Model->SetEditing(true);
+  ShowFixedPanes(*m, false);
+  QTableView* grid = m->StringGrid1;
+  grid->setEditTriggers(QAbstractItemView::AllEditTriggers);
+  grid->setTabKeyNavigation(true);
+  const int minHeight = QFontMetrics(grid->font()).height() + 2;
+  if (r.RowHeight < minHeight) r.RowHeight = minHeight;
+  m->SetWidths();
+  m->SelectCell(1, 4, false);
+  m->SelectCell(1, 2, false);
+  if (QAction* f2 = MenuItem(QStringLiteral("SaveAsGraphRow"))) f2->setShortcut({});  // F2 edits the cell
+  m->Model->SetOnEdit([m] { m->Modified = true; });
+  r.Editing = true;
+  m->Modified = false;
+  MdiArea->setActiveSubWindow(m);
+  grid->setFocus();
+  UpdateMenus();
+}
+
+void TMainForm::EndEditing() {
+  TChildParams& r = *CurrentChild;
+  TMatrixForm* m = MatrixFormOf(r.Index);
+  if (m) {
+    QTableView* grid = m->StringGrid1;
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setTabKeyNavigation(false);
+    m->Model->SetEditing(false);
+    m->Model->ClearTyped();
+    const int cols = std::max(m->Sheet.GridCols, r.NumCols + 1);
+    const int rows = std::max(m->Sheet.GridRows, r.NumRows + 4);
+    m->Model->Resize(rows, cols);
+    ShowFixedPanes(*m, true);
+    if (rows > 5) m->SelectCell(1, 5, false);
+    m->SelectCell(1, 4, false);
+    m->Modified = false;
+  }
+  if (QAction* f2 = MenuItem(QStringLiteral("SaveAsGraphRow"))) f2->setShortcut(Qt::Key_F2);
+  r.Editing = false;
+  UpdateMenus();
+}
+
+void TMainForm::MatrixEndEditClick(int tag) {
+  CurrentChild = &ChildParams[static_cast<std::size_t>(tag)];
+  if (!EditedOK(tag)) return;
+  CurrentChild = &ChildParams[static_cast<std::size_t>(tag)];
+  if (CurrentChild->Editing) EndEditing();
+  UpdatePanels();
+  UpdateMenus();
+}
+
+bool TMainForm::SaveEdit(const std::string& path) {
+  TChildParams& r = *CurrentChild;
+  TMatrixForm* m = MatrixFormOf(r.Index);
+  if (!m) return false;
+  WorkingMsg(true);
+  const bool isNew = r.FileName == kUntitled;
+  const shell::SaveResult res = shell::SaveEdit(path, isNew ? nullptr : &m->Sheet, ModelGrid(*m->Model));
+  WorkingMsg(false);
+  switch (res.status) {
+    case shell::SaveStatus::Ok:
+      m->Modified = false;
+      return true;
+    case shell::SaveStatus::NotANumber:
+      // Which cell stopped the save; nothing was written over the target.
+      services.messages->Show(Q(res.message), MsgIcon::Error, MsgButtons::Ok);
+      m->SelectCell(res.col, res.row, false);
+      return false;
+    case shell::SaveStatus::SourceFailed:
+      services.messages->Show(Q(shell::FileAccessErrorMsg(m->Sheet.WkFileName.string())), MsgIcon::Error,
+                              MsgButtons::Ok);
+      return false;
+    default:
+      services.messages->Show(Q(shell::FileAccessErrorMsg(path)), MsgIcon::Error, MsgButtons::Ok);
+      return false;
+  }
+}
+
+}  // namespace fw::gui

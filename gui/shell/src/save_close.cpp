@@ -1,0 +1,378 @@
+// The unsaved-work guards (the save question before temporary or edited content is
+// replaced or closed), File > Save and Save As for every window kind, Append Results
+// into the user's results file, and Close All. A save or append that fails inside a
+// guard counts as Cancel: the caller stops and the content stays as it was.
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTextBlock>
+
+#include <filesystem>
+#include <vector>
+
+#include "fenwix/dialogs/shell_forms.h"
+#include "fenwix/gui/main_form.h"
+#include "fenwix/gui/matrix_form.h"
+#include "fenwix/gui/matrix_model.h"
+#include "fenwix/gui/text_form.h"
+#include "fenwix/shell/history.h"
+#include "fenwix/shell/runner_core.h"
+#include "fenwix/workfiles.h"
+
+namespace fw::gui {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kSaveAsHelpContext = 1008;
+constexpr int kMatrixNotSavedHelp[2] = {3030, 3031};
+constexpr int kGraphNotSavedHelp = 3032;
+constexpr int kResultNotSavedHelp = 3029;
+constexpr const char* kUntitled = "UNTITLED.WK1";
+constexpr const char* kResultFilter = "Result file (*.txt)|*.txt|All files (*.*)|*.*";
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+QPlainTextEdit* PaneOf(TTextForm* t, int kind) { return kind == kCol ? t->RichEdit2 : t->RichEdit1; }
+
+// The pane's text as lines ending in CR LF; false when the file cannot be written.
+bool WritePane(QPlainTextEdit* pane, const std::string& path) {
+  QFile out(Q(path));
+  if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+  QByteArray bytes;
+  for (QTextBlock b = pane->document()->begin(); b.isValid(); b = b.next()) {
+    if (!b.next().isValid() && b.text().isEmpty()) break;  // the last line's own end
+    bytes += b.text().toLatin1();
+    bytes += "\r\n";
+  }
+  return out.write(bytes) == bytes.size() && out.flush();
+}
+
+}  // namespace
+
+// ---- Guards ------------------------------------------------------------------------------
+
+int TMainForm::CkModifiedOK(int index) {
+  TChildParams& p = ChildParams[static_cast<std::size_t>(index)];
+  if (!p.Form) return mrOk;
+  QPointer<QMdiSubWindow> window = p.Form;
+  const int display = Settings.GraphFileDisplay;
+  if (index == kRow) GraphCheckClick(0);
+  if (index == kCol) GraphCheckClick(1);
+  const Qt::WindowStates state = window->windowState();
+  window->showMaximized();
+  QApplication::processEvents();
+
+  std::string caption;
+  int help = kResultNotSavedHelp;
+  if (index < kRow) caption = p.Name + " Matrix", help = kMatrixNotSavedHelp[index];
+  else if (index < kResult) caption = "Graph " + p.Name, help = kGraphNotSavedHelp;
+  else caption = "Results";
+  dialogs::TModifiedForm form(services.help, help, this);
+  form.setWindowTitle(Q(caption + " File Not Saved"));
+  std::string label = p.ShortName;
+  if (index == kResult && p.Temporary) {
+    form.AppendButton->show();
+    label = files::kResult;
+  }
+  label = p.Editing ? label + " edited.  Changes will be lost." : "Current temporary " + label + " file will be lost.";
+  form.NotSavedLabel->setText(Q(label));
+  int result = services.dialogs->Run(form);
+  if (result == mrOk && !SaveAs(index)) result = mrCancel;
+  if (result == mrAppend && !AppendResult()) result = mrCancel;
+
+  GraphCheckClick(display);
+  if (window) {
+    window->setWindowState(state);
+    window->lower();
+  }
+  return result;
+}
+
+bool TMainForm::ModifiedOK(int index) {
+  TChildParams& p = ChildParams[static_cast<std::size_t>(index)];
+  bool ok = true;
+  if (index == kResult) {
+    if (TTextForm* t = TextFormOf(kResult); t && t->ResultModified()) p.Editing = true;
+  }
+  if (p.Temporary || (index == kResult && p.Editing)) {
+    switch (CkModifiedOK(index)) {
+      case mrOk:
+      case mrAppend:
+        p.Temporary = false;
+        if (index == kResult) p.Editing = false;
+        break;
+      case mrDiscard:
+        p.Temporary = false;
+        if (index < kResult) {
+          p.FileName = shell::FolderPart(p.FileName);
+          p.ShortName.clear();
+        } else {
+          p.Editing = false;
+        }
+        break;
+      default:
+        ok = false;
+        break;
+    }
+  }
+  UpdatePanels();
+  UpdateMenus();
+  return ok;
+}
+
+bool TMainForm::EditedOK(int index) {
+  TChildParams& p = ChildParams[static_cast<std::size_t>(index)];
+  bool ok = true;
+  TMatrixForm* m = MatrixFormOf(index);
+  if (m && p.Editing && m->Modified) {
+    switch (CkModifiedOK(index)) {
+      case mrOk:
+        break;  // saved; the matrix stays in edit mode
+      case mrAppend:
+        p.Temporary = false;
+        break;
+      case mrDiscard:
+        CurrentChild = &p;
+        if (p.FileName != kUntitled) {
+          EndEditing();
+        } else {
+          p.Editing = false;  // a new matrix that was never saved goes with its window
+          m->Modified = false;
+          m->close();
+        }
+        break;
+      default:
+        ok = false;
+        break;
+    }
+  }
+  UpdatePanels();
+  UpdateMenus();
+  return ok;
+}
+
+// ---- Save As ----------------------------------------------------------------------------
+
+bool TMainForm::SaveAs(int kind) {
+  TChildParams& r = ChildParams[static_cast<std::size_t>(kind)];
+  CurrentChild = &r;
+  TMatrixForm* matrix = kind < kRow ? MatrixFormOf(kind) : nullptr;
+  TTextForm* text = kind >= kRow ? TextFormOf(kind) : nullptr;
+  std::string source = r.FileName;
+  if (matrix) source = matrix->Sheet.WkFileName.string();
+  if (text) source = text->PaneFiles[kind == kCol ? 1 : 0];
+
+  FileDialogSpec spec;
+  spec.title = Q("Save " + shell::FileNamePart(source) + " As");
+  if (kind < kRow) {
+    spec.filter = QStringLiteral("Lotus 1-2-3 (*.wk1)|*.wk1");
+    spec.defaultExt = QStringLiteral("wk1");
+  } else if (kind < kResult) {
+    spec.filter = QStringLiteral("Graph file (*.gph)|*.gph|All files (*.*)|*.*");
+    spec.defaultExt = QStringLiteral("gph");
+  } else {
+    spec.filter = QString::fromLatin1(kResultFilter);
+    spec.defaultExt = QStringLiteral("txt");
+  }
+  spec.folder = Q(shell::HistoryFolder(Paths, r.History));
+  spec.helpContext = kSaveAsHelpContext;
+  std::string target;
+  for (;;) {
+    const std::optional<QString> chosen = services.files->Save(spec);
+    if (!chosen) return false;
+    target = chosen->toStdString();
+    if (shell::IsReservedName(target)) {
+      if (services.messages->Show(Q(shell::ReservedNameMessage(target)), MsgIcon::Warning, MsgButtons::YesNoCancel,
+                                  shell::kReservedNameHelpContext) == mrYes)
+        continue;
+      return false;
+    }
+    const bool ownFile = r.Editing && shell::SameFile(target, r.FileName);
+    if (shell::FileNamePart(source) != files::kResult && !ownFile) {
+      std::vector<std::string> open;
+      for (const TChildParams& p : ChildParams)
+        if (p.Form) open.push_back(p.FileName);
+      if (matrix) open.push_back(source);
+      if (shell::FileInUse(target, open)) {
+        if (services.messages->Show(Q(shell::FileInUseMessage(target)), MsgIcon::Warning, MsgButtons::YesNoCancel,
+                                    shell::kReservedNameHelpContext) == mrYes)
+          continue;
+        return false;
+      }
+    }
+    break;
+  }
+
+  if (matrix && r.Editing) {
+    // The edited matrix is written beside the run files first, then copied to the target.
+    const std::string work = StartInFolder + (kind == kMain ? files::kTemp : files::kTemp2);
+    if (!SaveEdit(work) || !CopyFile(work, target)) return false;
+    AddToHistory(kind, r.History, target);
+    r.FileName = target;
+    r.ShortName = shell::FileNamePart(target);
+    matrix->Sheet = shell::WkSheet(fs::absolute(target));
+    matrix->FullScan = true;
+    matrix->SetupIndex();
+    matrix->Model->ClearTyped();
+    matrix->SetCaption();
+    // The window now shows the user's own file: nothing temporary is left to lose.
+    r.Temporary = false;
+  } else {
+    WorkingMsg(true);
+    bool written = true;
+    if (kind < kRow) {
+      written = CopyFile(source, target);
+    } else if (text) {
+      written = WritePane(PaneOf(text, kind), target);
+      if (!written) services.messages->Show(Q(shell::FileAccessErrorMsg(target)), MsgIcon::Error, MsgButtons::Ok);
+    }
+    WorkingMsg(false);
+    if (!written) return false;
+    AddToHistory(kind, r.History, target);
+    r.FileName = target;
+    if (matrix) {
+      r.ShortName = shell::FileNamePart(target);
+      matrix->Sheet.WkFileName = fs::absolute(target);
+      matrix->Model->Reset(matrix->Model->rowCount(), matrix->Model->columnCount());
+      matrix->SetCaption();
+    } else if (text) {
+      r.ShortName = shell::FileNamePart(target);
+      text->PaneFiles[kind == kCol ? 1 : 0] = fs::absolute(target).string();
+      text->SetCaption();
+      if (kind == kResult) PaneOf(text, kind)->document()->setModified(false);
+    }
+    r.Temporary = false;
+    r.Editing = false;
+  }
+  UpdateMenus();
+  UpdatePanels();
+  return true;
+}
+
+bool TMainForm::SaveAsClick(int tag) {
+  if (tag < kResult) return SaveAs(tag);
+  TTextForm* text = TextFormOf(kResult);
+  std::string kept;
+  if (text) {
+    kept = text->PaneFiles[0];
+    text->PaneFiles[0] = tag == kResult ? ChildParams[kResult].FileName : StartInFolder + files::kResult;
+  }
+  const bool saved = SaveAs(kResult);
+  if (!saved && text) text->PaneFiles[0] = kept;
+  return saved;
+}
+
+void TMainForm::SaveClick(int kind) {
+  TChildParams& r = ChildParams[static_cast<std::size_t>(kind)];
+  CurrentChild = &r;
+  TMatrixForm* matrix = MatrixFormOf(kind);
+  if (!matrix || !r.Editing) return;
+  if (r.FileName == kUntitled) {
+    SaveAsClick(kind);
+    return;
+  }
+  const std::string work = StartInFolder + (kind == kMain ? files::kTemp : files::kTemp2);
+  if (!SaveEdit(work) || !CopyFile(work, r.FileName)) return;
+  matrix->Sheet = shell::WkSheet(fs::absolute(r.FileName));
+  matrix->FullScan = true;
+  matrix->SetupIndex();
+  matrix->Model->ClearTyped();
+  UpdateMenus();
+}
+
+// ---- Append Results --------------------------------------------------------------------
+
+bool TMainForm::AppendName() {
+  TChildParams& r = ChildParams[kResult];
+  for (;;) {
+    FileDialogSpec spec;
+    spec.title = QStringLiteral("Append %1 To").arg(QLatin1String(files::kResult));
+    spec.filter = QString::fromLatin1(kResultFilter);
+    spec.defaultExt = QStringLiteral("txt");
+    spec.folder = Q(shell::HistoryFolder(Paths, r.History));
+    spec.helpContext = kSaveAsHelpContext;
+    const std::optional<QString> chosen = services.files->Save(spec);
+    if (!chosen) return false;
+    const std::string target = chosen->toStdString();
+    std::string refusal;
+    std::vector<std::string> open;
+    for (const TChildParams& p : ChildParams)
+      if (p.Form && p.Index != kResult) open.push_back(p.FileName);
+    if (shell::IsReservedName(target)) refusal = shell::ReservedNameMessage(target);
+    else if (shell::FileInUse(target, open)) refusal = shell::FileInUseMessage(target);
+    if (!refusal.empty()) {
+      if (services.messages->Show(Q(refusal), MsgIcon::Warning, MsgButtons::YesNoCancel,
+                                  shell::kReservedNameHelpContext) == mrYes)
+        continue;
+      return false;
+    }
+    AddToHistory(kResult, r.History, target);
+    r.FileName = target;
+    r.ShortName = shell::FileNamePart(target);
+    UpdatePanels();
+    return true;
+  }
+}
+
+bool TMainForm::AppendResult() {
+  TChildParams& r = ChildParams[kResult];
+  TTextForm* text = TextFormOf(kResult);
+  const int before = text ? text->RichEdit1->document()->blockCount() : 0;
+  bool named = false;  // a results file chosen just now
+  if (!r.ShortName.empty()) {
+    const int answer = services.messages->Show(
+        QStringLiteral("Do you wish to append %1 to\r%2?").arg(QLatin1String(files::kResult), Q(r.FileName)),
+        MsgIcon::Confirmation, MsgButtons::YesNoCancel);
+    if (answer == mrCancel) return false;
+    if (answer != mrYes) {
+      if (!AppendName()) return false;
+      named = true;
+    }
+  } else {
+    if (!AppendName()) return false;
+    named = true;
+  }
+  // A results file named just now starts empty; one chosen earlier and since deleted
+  // is reported rather than made again.
+  std::error_code ec;
+  if (named && !fs::exists(r.FileName, ec)) QFile(Q(r.FileName)).open(QIODevice::WriteOnly);
+  const std::string result = StartInFolder + files::kResult;
+  if (text && text->RichEdit1->document()->isModified() && !WritePane(text->RichEdit1, result)) {
+    services.messages->Show(Q(shell::FileAccessErrorMsg(result)), MsgIcon::Error, MsgButtons::Ok);
+    return false;
+  }
+  if (!shell::AppendFile(result, r.FileName)) {
+    services.messages->Show(Q(shell::CouldNotAppendMsg(result)), MsgIcon::Error, MsgButtons::Ok);
+    return false;
+  }
+  r.Temporary = false;
+  r.Editing = false;
+  OpenAText(kResult);
+  if (TTextForm* shown = TextFormOf(kResult)) {
+    // The start of the appended run comes to the top of the window.
+    QScrollBar* bar = shown->RichEdit1->verticalScrollBar();
+    bar->setValue(std::min(bar->maximum(), before - 1));
+  }
+  UpdateMenus();
+  UpdatePanels();
+  return true;
+}
+
+void TMainForm::CloseAllClick() {
+  for (int k : {kMain, kSecond, kRow, kCol, kResult}) {
+    CloseAClick(k);
+    QApplication::processEvents();
+  }
+  UpdatePanels();
+  UpdateMenus();
+}
+
+}  // namespace fw::gui

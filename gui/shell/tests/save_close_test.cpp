@@ -1,0 +1,213 @@
+// Unsaved work is never lost: an edited matrix is settled before a run and before a
+// close (Cancel leaves everything as it was, Save writes it through the worksheet
+// writer, Discard drops the edits), and the run's result text is appended to the
+// user's results file once per run.
+#include <QAction>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <filesystem>
+
+#include "fenwix/dialogs/shell_forms.h"
+#include "fenwix/gui/engine_service.h"
+#include "fenwix/gui/main_form.h"
+#include "fenwix/gui/matrix_form.h"
+#include "fenwix/gui/matrix_model.h"
+#include "fenwix/gui/text_form.h"
+#include "fenwix/shell/wksheet.h"
+#include "fenwix/workfiles.h"
+#include "fw_test.h"
+#include "gui_fakes.h"
+
+namespace {
+
+using namespace fw::gui;
+namespace fs = std::filesystem;
+
+struct EditFixture {
+  fwtest::TempDir work;
+  fwgui::Fakes f;
+  std::unique_ptr<TMainForm> form;
+  std::unique_ptr<RunnerEngineService> engines;
+
+  EditFixture() {
+    fwgui::App();
+    fs::copy_file(fwtest::sourceDir() / "samples" / "gradients.wk1", work / "gradients.wk1");
+    form = std::make_unique<TMainForm>(f.services(), MainFormOptions{work.path().string(), std::getenv("FW_TESTBIN_DIR")});
+    engines = std::make_unique<RunnerEngineService>(*form);
+    form->services.engines = engines.get();
+    form->resize(1000, 700);
+    form->show();
+    EXPECT_TRUE(form->FormShow());
+    form->Settings.MainOptions.SuppressOpeningMsg = true;
+    form->Settings.MainOptions.SuppressOrdGraphMsg = true;
+    form->ChildParams[kMain].FileName = (work / "gradients.wk1").string();
+    form->OpenAMatrix(kMain);
+  }
+  ~EditFixture() {
+    // Whatever a test left unsaved is dropped without a question.
+    for (TChildParams& p : form->ChildParams) p.Temporary = false;
+    if (TMatrixForm* m = form->MatrixFormOf(kMain)) m->Modified = false;
+    form->close();
+    form.reset();
+  }
+  TMatrixForm& Matrix() { return *form->MatrixFormOf(kMain); }
+  // Edit mode with one data cell typed, as the grid's editor stores it.
+  void TypeCell(int col, int row, const QString& text) {
+    form->EditMatrixClick(kMain);
+    MatrixModel& m = *Matrix().Model;
+    ASSERT_TRUE(m.setData(m.index(row, col), text, Qt::EditRole));
+  }
+  fw::shell::RunRequest Run(const char* name) {
+    fw::shell::RunRequest r;
+    r.name = name;
+    return r;
+  }
+};
+
+std::string CellOf(const fs::path& file, int col, int row) {
+  fw::shell::WkSheet sheet(file);
+  sheet.SetupIndex(true);
+  std::string text;
+  sheet.GetCell(col, row, text);
+  return text;
+}
+
+TEST(UnsavedWork, CancellingTheQuestionBeforeARunLeavesEverythingAsItWas) {
+  EditFixture t;
+  t.TypeCell(1, 4, QStringLiteral("99"));
+  EXPECT_TRUE(t.Matrix().Modified);
+  QString caption, label;
+  bool appendShown = true;
+  t.f.dialogs.script.push_back([&](QDialog& d) {
+    auto& m = static_cast<fw::dialogs::TModifiedForm&>(d);
+    caption = m.windowTitle();
+    label = m.NotSavedLabel->text();
+    appendShown = m.AppendButton->isVisibleTo(&m);
+    return mrCancel;
+  });
+  t.form->DoFunction(t.Run("RUNOK"));
+  EXPECT_EQ(caption, QStringLiteral("Main Matrix File Not Saved"));
+  EXPECT_EQ(label, QStringLiteral("gradients.wk1 edited.  Changes will be lost."));
+  EXPECT_FALSE(appendShown);
+  // No run: nothing written, and the edit is still there, unsaved.
+  EXPECT_FALSE(fs::exists(t.work / "SEEN.TXT"));
+  EXPECT_FALSE(fs::exists(t.work / fw::files::kResult));
+  EXPECT_TRUE(t.form->ChildParams[kMain].Editing);
+  EXPECT_TRUE(t.Matrix().Modified);
+  EXPECT_EQ(t.Matrix().CellText(1, 4), QStringLiteral("99"));
+  EXPECT_FALSE(t.form->RunBusy);
+}
+
+TEST(UnsavedWork, CancellingTheQuestionOnCloseKeepsTheWindowsOpen) {
+  EditFixture t;
+  t.TypeCell(1, 4, QStringLiteral("99"));
+  t.f.dialogs.script.push_back([](QDialog&) { return mrCancel; });
+  t.Matrix().close();
+  ASSERT_NE(t.form->ChildParams[kMain].Form, nullptr);
+  EXPECT_EQ(t.Matrix().CellText(1, 4), QStringLiteral("99"));
+  t.f.dialogs.script.push_back([](QDialog&) { return mrCancel; });
+  t.form->close();
+  EXPECT_TRUE(t.form->isVisible());
+  EXPECT_NE(t.form->ChildParams[kMain].Form, nullptr);
+  EXPECT_EQ(t.f.dialogs.shown, (std::vector<QString>{QStringLiteral("TModifiedForm"), QStringLiteral("TModifiedForm")}));
+  EXPECT_EQ(fwtest::readFile(t.work / "gradients.wk1"),
+            fwtest::readFile(fwtest::sourceDir() / "samples" / "gradients.wk1"));
+}
+
+TEST(UnsavedWork, SavingFromTheQuestionWritesTheEditThenTheRunUsesIt) {
+  EditFixture t;
+  t.TypeCell(1, 4, QStringLiteral("99"));
+  t.f.dialogs.script.push_back([](QDialog&) { return mrOk; });      // "&Save"
+  t.f.files.answers.push_back(QString::fromStdString((t.work / "edited.wk1").string()));
+  t.f.dialogs.script.push_back([](QDialog&) { return mrCancel; });  // the new matrix: "&Discard"
+  t.form->DoFunction(t.Run("RUNOK"));
+  EXPECT_EQ(CellOf(t.work / "edited.wk1", 1, 4), "99");
+  EXPECT_EQ(CellOf(t.work / fw::files::kWork, 1, 4), "99");  // the run had the saved matrix
+  const TChildParams& main = t.form->ChildParams[kMain];
+  EXPECT_EQ(fs::path(main.FileName), t.work / "edited.wk1");
+  EXPECT_EQ(main.ShortName, "edited.wk1");
+  EXPECT_TRUE(main.Editing);  // still in edit mode, nothing left unsaved
+  EXPECT_FALSE(t.Matrix().Modified);
+  EXPECT_TRUE(fs::exists(t.work / "SEEN.TXT"));
+  // The file the edit started from is untouched.
+  EXPECT_EQ(CellOf(t.work / "gradients.wk1", 1, 4), "0");
+}
+
+TEST(UnsavedWork, DiscardDropsTheEditsAndSaveWritesThemInPlace) {
+  EditFixture t;
+  t.TypeCell(1, 4, QStringLiteral("12.5"));
+  t.f.dialogs.script.push_back([](QDialog&) { return mrDiscard; });
+  EXPECT_TRUE(t.form->EditedOK(kMain));
+  EXPECT_FALSE(t.form->ChildParams[kMain].Editing);
+  EXPECT_EQ(t.Matrix().CellText(1, 4), QStringLiteral("0"));
+
+  t.TypeCell(2, 5, QStringLiteral("7"));
+  t.form->SaveClick(kMain);
+  EXPECT_EQ(CellOf(t.work / "gradients.wk1", 2, 5), "7");
+  EXPECT_FALSE(t.Matrix().Modified);
+  // A text in a data cell is refused with the cell named; the file keeps its value.
+  t.TypeCell(2, 6, QStringLiteral("abc"));
+  t.form->SaveClick(kMain);
+  EXPECT_TRUE(t.f.messages.saw(QStringLiteral("Bad entry in cell C7.")));
+  EXPECT_TRUE(t.Matrix().Modified);
+  EXPECT_EQ(CellOf(t.work / "gradients.wk1", 2, 6), "0.7");
+}
+
+TEST(UnsavedWork, AppendResultsCollectsEachRunOnce) {
+  EditFixture t;
+  t.f.dialogs.script.push_back([](QDialog&) { return mrCancel; });
+  t.form->DoFunction(t.Run("RUNOK"));
+  ASSERT_TRUE(t.form->ChildParams[kResult].Temporary);
+  const fs::path results = t.work / "myresults.txt";
+  t.f.files.answers.push_back(QString::fromStdString(results.string()));
+  ASSERT_TRUE(t.form->AppendResult());
+  EXPECT_EQ(fwtest::readFile(results), "result\r\n");
+  const TChildParams& r = t.form->ChildParams[kResult];
+  EXPECT_FALSE(r.Temporary);
+  EXPECT_EQ(r.ShortName, "myresults.txt");
+  EXPECT_FALSE(t.form->MenuItem(QStringLiteral("AppendResults"))->isEnabled());
+  EXPECT_TRUE(t.form->MenuItem(QStringLiteral("SaveAsResult"))->isEnabled());
+
+  // The next run's result is offered again and goes to the same file after a Yes.
+  t.f.dialogs.script.push_back([](QDialog&) { return mrCancel; });
+  t.form->DoFunction(t.Run("RUNOK"));
+  EXPECT_TRUE(t.form->MenuItem(QStringLiteral("AppendResults"))->isEnabled());
+  t.f.messages.answers.push_back(mrYes);
+  ASSERT_TRUE(t.form->AppendResult());
+  EXPECT_EQ(fwtest::readFile(results), "result\r\nresult\r\n");
+  EXPECT_EQ(t.form->TextFormOf(kResult)->RichEdit1->toPlainText(), QStringLiteral("result\nresult\n"));
+
+  // A results file deleted since: "Could not append", and the run stays unappended.
+  t.f.dialogs.script.push_back([](QDialog&) { return mrCancel; });
+  t.form->DoFunction(t.Run("RUNOK"));
+  fs::remove(results);
+  t.f.messages.answers.push_back(mrYes);
+  EXPECT_FALSE(t.form->AppendResult());
+  EXPECT_TRUE(t.f.messages.saw(QStringLiteral("Could not append")));
+  EXPECT_TRUE(t.form->ChildParams[kResult].Temporary);
+}
+
+TEST(UnsavedWork, ATemporaryResultIsOfferedForAppendingBeforeItIsReplaced) {
+  EditFixture t;
+  t.f.dialogs.script.push_back([](QDialog&) { return mrCancel; });
+  t.form->DoFunction(t.Run("RUNOK"));
+  bool appendShown = false;
+  QString label;
+  t.f.dialogs.script.push_back([&](QDialog& d) {
+    auto& m = static_cast<fw::dialogs::TModifiedForm&>(d);
+    appendShown = m.AppendButton->isVisibleTo(&m);
+    label = m.NotSavedLabel->text();
+    return mrAppend;
+  });
+  const fs::path results = t.work / "collected.txt";
+  t.f.files.answers.push_back(QString::fromStdString(results.string()));
+  EXPECT_TRUE(t.form->ModifiedOK(kResult));
+  EXPECT_TRUE(appendShown);
+  EXPECT_EQ(label, QStringLiteral("Current temporary RESULT.TXT file will be lost."));
+  EXPECT_EQ(fwtest::readFile(results), "result\r\n");
+  EXPECT_FALSE(t.form->ChildParams[kResult].Temporary);
+}
+
+}  // namespace
