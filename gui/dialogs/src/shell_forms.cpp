@@ -1,12 +1,18 @@
 // The main window's questions about its windows (see shell_forms.h).
 #include "fenwix/dialogs/shell_forms.h"
 
+#include <QFormLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
+#include <QRegularExpressionValidator>
+#include <QLineEdit>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "fenwix/gui/child_params.h"
 #include "fenwix/gui/seams.h"
+#include "fenwix/shell/inputchecks.h"
 
 namespace fw::dialogs {
 
@@ -67,6 +73,93 @@ TModifiedForm::TModifiedForm(gui::HelpService* help, int helpContext, QWidget* p
   connect(Button3, &QPushButton::clicked, this, [help, helpContext] {
     if (help) help->ShowContext(helpContext);
   });
+}
+
+TMatrixParamsForm::TMatrixParamsForm(gui::TChildParams& record, gui::MessageService* messages,
+                                     gui::HelpService* help, QWidget* parent)
+    : QDialog(parent), record_(record), messages_(messages) {
+  setObjectName(QStringLiteral("TMatrixParamsForm"));
+  setWindowTitle(QString::fromStdString(record.Name) + QStringLiteral(" Matrix Parameters"));
+  auto* layout = new QVBoxLayout(this);
+  auto box = [this, layout](const char* title, const char* countName, const char* countCaption,
+                            const char* nameName, int count, const std::string& name, QLineEdit*& countEdit,
+                            QLineEdit*& nameEdit) {
+    auto* group = new QGroupBox(QString::fromLatin1(title), this);
+    auto* form = new QFormLayout(group);
+    countEdit = new QLineEdit(QString::number(count), group);
+    countEdit->setObjectName(QString::fromLatin1(countName));
+    countEdit->setMaxLength(8);
+    countEdit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), countEdit));
+    nameEdit = new QLineEdit(QString::fromStdString(name), group);
+    nameEdit->setObjectName(QString::fromLatin1(nameName));
+    nameEdit->setMaxLength(8);
+    form->addRow(QString::fromLatin1(countCaption), countEdit);
+    form->addRow(QStringLiteral("Name ="), nameEdit);
+    layout->addWidget(group);
+  };
+  box("Stands", "StandsRowsEdit", "Rows =", "StandsNameEdit", record.NumRows, record.RowEntity, StandsRowsEdit,
+      StandsNameEdit);
+  box("Species", "SpeciesColumnsEdit", "Columns =", "SpeciesNameEdit", record.NumCols, record.ColEntity,
+      SpeciesColumnsEdit, SpeciesNameEdit);
+  auto* row = new QHBoxLayout;
+  Button1 = AddButton(*this, row, "Button1", "OK");
+  Button2 = AddButton(*this, row, "Button2", "Cancel");
+  Button3 = AddButton(*this, row, "Button3", "&Help");
+  layout->addLayout(row);
+  Button1->setDefault(true);
+  connect(Button1, &QPushButton::clicked, this, [this] { done(gui::mrOk); });
+  connect(Button2, &QPushButton::clicked, this, [this] { done(gui::mrCancel); });
+  connect(Button3, &QPushButton::clicked, this, [help] {
+    if (help) help->ShowContext(kMatrixParamsHelpContext);
+  });
+  StandsRowsEdit->setFocus();
+}
+
+void TMatrixParamsForm::done(int result) {
+  if (result == gui::mrOk && !FormCloseQuery()) return;
+  QDialog::done(result == gui::mrOk ? gui::mrOk : gui::mrCancel);
+}
+
+bool TMatrixParamsForm::FormCloseQuery() {
+  auto refuse = [this](QLineEdit* edit, const std::string& message) {
+    if (messages_) messages_->Show(QString::fromStdString(message), gui::MsgIcon::Error, gui::MsgButtons::Ok);
+    edit->setFocus();
+    return false;
+  };
+  auto count = [&](QLineEdit* edit, std::int32_t& value) {
+    const std::string text = edit->text().toStdString();
+    const shell::CheckResult c = shell::CheckIntegerEdit(text, 1, kMaxMatrixSize, false);
+    if (!c) return refuse(edit, c.message);
+    value = edit->text().trimmed().toInt();
+    return true;
+  };
+  auto name = [&](QLineEdit* edit, std::string& value) {
+    value = edit->text().toStdString();
+    const shell::CheckResult c = shell::CheckNameEdit(value);
+    edit->setText(QString::fromStdString(value));
+    return c ? true : refuse(edit, c.message);
+  };
+  std::int32_t rows = 0, cols = 0;
+  std::string rowName, colName;
+  if (!count(StandsRowsEdit, rows) || !name(StandsNameEdit, rowName) || !count(SpeciesColumnsEdit, cols) ||
+      !name(SpeciesNameEdit, colName))
+    return false;
+  auto reduced = [this](QLineEdit* edit, const char* text) {
+    if (messages_ && messages_->Show(QString::fromLatin1(text), gui::MsgIcon::Confirmation,
+                                     gui::MsgButtons::OkCancel) != gui::mrOk) {
+      edit->setFocus();
+      return false;
+    }
+    return true;
+  };
+  if (rows < record_.NumRows && !reduced(StandsRowsEdit, "Rows will be reduced. Data maybe lost")) return false;
+  if (cols < record_.NumCols && !reduced(SpeciesColumnsEdit, "Columns will be reduced. Data maybe lost"))
+    return false;
+  record_.NumRows = rows;
+  record_.NumCols = cols;
+  record_.RowEntity = rowName;
+  record_.ColEntity = colName;
+  return true;
 }
 
 void TAskUseTempForm::reject() { done(gui::mrCancel); }

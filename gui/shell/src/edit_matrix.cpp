@@ -10,12 +10,14 @@
 
 #include <filesystem>
 
+#include "fenwix/dialogs/shell_forms.h"
 #include "fenwix/gui/frozen_panes.h"
 #include "fenwix/gui/main_form.h"
 #include "fenwix/gui/matrix_form.h"
 #include "fenwix/gui/matrix_model.h"
 #include "fenwix/shell/paths.h"
 #include "fenwix/shell/wksave.h"
+#include "fenwix/workfiles.h"
 
 namespace fw::gui {
 
@@ -23,7 +25,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kUntitled = "UNTITLED.WK1";
+constexpr const char* kUntitled = files::kUntitled;
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
@@ -38,6 +40,30 @@ class ModelGrid final : public shell::GridText {
  private:
   const MatrixModel& m_;
 };
+
+// Applies the record's counts and entity names to the grid: the grid takes the new size
+// (cells beyond it dropped), and each definition cell that differs from what the cell
+// shows is typed in. True (and the window modified) when a value was typed.
+bool SetParameters(TMatrixForm& m, const TChildParams& r) {
+  MatrixModel& model = *m.Model;
+  const int rows = r.NumRows + 4, cols = r.NumCols + 1;
+  for (int row = 0; row < model.rowCount(); ++row)
+    for (int col = 0; col < model.columnCount(); ++col)
+      if ((row >= rows || col >= cols) && !model.Typed(col, row).isEmpty()) model.SetTyped(col, row, {});
+  model.Resize(rows, cols);
+  bool changed = false;
+  auto put = [&](int col, int row, const std::string& value) {
+    if (m.CellText(col, row).toStdString() == value) return;
+    model.SetTyped(col, row, Q(value));
+    changed = true;
+  };
+  put(0, 0, std::to_string(r.NumRows));
+  put(0, 1, std::to_string(r.NumCols));
+  put(1, 0, r.RowEntity);
+  put(1, 1, r.ColEntity);
+  if (changed) m.Modified = true;
+  return changed;
+}
 
 void ShowFixedPanes(TMatrixForm& m, bool on) {
   for (QTableView* v : {m.Fixed->Rows(), m.Fixed->Column(), m.Fixed->Corner()}) v->setVisible(on);
@@ -99,6 +125,54 @@ void TMainForm::MatrixEndEditClick(int tag) {
   if (CurrentChild->Editing) EndEditing();
   UpdatePanels();
   UpdateMenus();
+}
+
+void TMainForm::MatrixParametersClick(int tag) {
+  TChildParams& r = ChildParams[static_cast<std::size_t>(tag)];
+  CurrentChild = &r;
+  TMatrixForm* m = MatrixFormOf(tag);
+  if (!m) return;
+  dialogs::TMatrixParamsForm form(r, services.messages, services.help, this);
+  if (services.dialogs->Run(form) != mrOk) return;
+  if (!SetParameters(*m, r)) return;
+  if (!r.Editing) EditMatrixClick(tag);
+  m->Modified = true;
+  UpdateMenus();
+}
+
+void TMainForm::MatrixNewClick(int tag) {
+  TChildParams& r = ChildParams[static_cast<std::size_t>(tag)];
+  const TChildParams kept = r;
+  r.NumRows = 0, r.NumCols = 0;
+  r.RowEntity = "Stands", r.ColEntity = "Species";
+  dialogs::TMatrixParamsForm form(r, services.messages, services.help, this);
+  const bool confirmed = services.dialogs->Run(form) == mrOk;
+  const TChildParams wanted = r;
+  // The guards see the open matrix as it was; the new counts wait for their answer.
+  r.NumRows = kept.NumRows, r.NumCols = kept.NumCols;
+  r.RowEntity = kept.RowEntity, r.ColEntity = kept.ColEntity;
+  if (!confirmed || !EditedOK(tag) || !ModifiedOK(tag)) return;
+  CurrentChild = &r;
+  if (!CreateMatrixForm()) return;
+  TMatrixForm* m = MatrixFormOf(tag);
+  r.NumRows = wanted.NumRows, r.NumCols = wanted.NumCols;
+  r.RowEntity = wanted.RowEntity, r.ColEntity = wanted.ColEntity;
+  r.FileName = kUntitled;
+  r.ShortName = kUntitled;
+  r.Temporary = false;
+  UpdatePanels();
+  m->FullScan = true;
+  m->Sheet = shell::WkSheet(kUntitled);
+  m->Model->ClearTyped();
+  m->Model->Resize(0, 0);
+  m->SetCaption();
+  m->showNormal();
+  MdiArea->setActiveSubWindow(m);
+  SetParameters(*m, r);
+  EditMatrixClick(tag);
+  m->Modified = true;
+  UpdateMenus();
+  UpdateProjectModified();
 }
 
 bool TMainForm::SaveEdit(const std::string& path) {

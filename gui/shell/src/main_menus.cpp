@@ -63,6 +63,9 @@ void TMainForm::CreateMenus() {
   // ---- File
   QMenu* file = AddMenu(bar, "File", "&File");
   connect(file, &QMenu::aboutToShow, this, [this] { UpdateMenus(); });
+  QMenu* newMenu = AddMenu(file, "New1", "&New");
+  AddItem(newMenu, "NewMainMatrix", "&Main Matrix", [this] { MatrixNewClick(kMain); });
+  AddItem(newMenu, "NewSecondMatrix", "&Second Matrix", [this] { MatrixNewClick(kSecond); });
   QMenu* open = AddMenu(file, "Open1", "&Open");
   AddItem(open, "OpenMainMatrix", "&Main Matrix", [this] { OpenAMatrixClick(kMain); }, Qt::Key_F7);
   AddItem(open, "OpenSecondMatrix", "&Second Matrix", [this] { OpenAMatrixClick(kSecond); },
@@ -137,7 +140,8 @@ void TMainForm::CreateMenus() {
   AddItem(ee, "EndEditingMain", "&Main Matrix", [this] { MatrixEndEditClick(kMain); });
   AddItem(ee, "EndEditingSecond", "&Second Matrix", [this] { MatrixEndEditClick(kSecond); });
   QMenu* mp = AddMenu(edit, "MatrixParameters", "&Matrix Parameters...");
-  pending(mp, {{"MatrixParamsMain", "&Main Matrix"}, {"MatrixParamsSecond", "&Second Matrix"}});
+  AddItem(mp, "MatrixParamsMain", "&Main Matrix", [this] { MatrixParametersClick(kMain); });
+  AddItem(mp, "MatrixParamsSecond", "&Second Matrix", [this] { MatrixParametersClick(kSecond); });
 
   // ---- Advisor
   QMenu* advisor = AddMenu(bar, "Advisor", "&Advisor");

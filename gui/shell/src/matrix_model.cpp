@@ -76,15 +76,16 @@ int MatrixModel::rowCount(const QModelIndex& parent) const { return parent.isVal
 int MatrixModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : cols_; }
 
 QVariant MatrixModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || failed_) return {};
+  if (!index.isValid()) return {};
+  if ((role == Qt::DisplayRole || role == Qt::EditRole) && !typed_.empty()) {
+    const auto it = typed_.find(Key(index.column(), index.row()));
+    if (it != typed_.end()) return it->second;
+  }
+  if (failed_) return {};
   const bool fixed = !editing_ && (index.row() < kFixedRows || index.column() < kFixedCols);
   switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole: {
-      if (!typed_.empty()) {
-        const auto it = typed_.find(Key(index.column(), index.row()));
-        if (it != typed_.end()) return it->second;
-      }
       bool ok = true;
       const std::string& text = cache_.Text(index.column(), index.row(), &ok);
       if (!ok) {

@@ -35,7 +35,7 @@ constexpr int kSaveAsHelpContext = 1008;
 constexpr int kMatrixNotSavedHelp[2] = {3030, 3031};
 constexpr int kGraphNotSavedHelp = 3032;
 constexpr int kResultNotSavedHelp = 3029;
-constexpr const char* kUntitled = "UNTITLED.WK1";
+constexpr const char* kUntitled = files::kUntitled;
 constexpr const char* kResultFilter = "Result file (*.txt)|*.txt|All files (*.*)|*.*";
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }

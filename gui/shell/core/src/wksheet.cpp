@@ -236,6 +236,7 @@ bool WkSheet::GetRowsText(int firstRow, int count,
                           std::vector<std::vector<std::string>>& rows) const {
   rows.assign(static_cast<std::size_t>(std::max(count, 0)),
               std::vector<std::string>(static_cast<std::size_t>(std::max(GridCols, 0))));
+  if (WkFileName.empty() || WkFileName.filename() == files::kUntitled) return true;  // no file yet
   const int end = firstRow + count;
   int maxRow = -1;  // a cell after a later row is not seen by GetCell either
   return WalkFrom(firstRow, [&](const Record& rec, const Cell& c) {

@@ -9,8 +9,12 @@
 class QLabel;
 class QPushButton;
 
+class QLineEdit;
+
 namespace fw::gui {
 class HelpService;
+class MessageService;
+struct TChildParams;
 }
 
 namespace fw::dialogs {
@@ -45,6 +49,34 @@ class TModifiedForm final : public QDialog {
   QPushButton* CancelButton = nullptr;
   QPushButton* Button3 = nullptr;  // "&Help"
   void reject() override;          // Escape and the close box: Cancel
+};
+
+inline constexpr int kMatrixParamsHelpContext = 10504;
+inline constexpr int kMaxMatrixSize = 16000;
+
+// "<Name> Matrix Parameters": the row and column counts and entity names of a matrix
+// window's record. OK checks the four fields in order (counts 1 to 16000, names not
+// blank, trimmed), asks before a count is reduced, then writes the record; Cancel
+// writes nothing.
+class TMatrixParamsForm final : public QDialog {
+  Q_OBJECT
+
+ public:
+  TMatrixParamsForm(gui::TChildParams& record, gui::MessageService* messages, gui::HelpService* help,
+                    QWidget* parent = nullptr);
+  QLineEdit* StandsRowsEdit = nullptr;
+  QLineEdit* StandsNameEdit = nullptr;
+  QLineEdit* SpeciesColumnsEdit = nullptr;
+  QLineEdit* SpeciesNameEdit = nullptr;
+  QPushButton* Button1 = nullptr;  // "OK"
+  QPushButton* Button2 = nullptr;  // "Cancel"
+  QPushButton* Button3 = nullptr;  // "&Help"
+  void done(int result) override;
+
+ private:
+  bool FormCloseQuery();
+  gui::TChildParams& record_;
+  gui::MessageService* messages_;
 };
 
 }  // namespace fw::dialogs

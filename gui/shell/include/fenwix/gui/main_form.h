@@ -109,6 +109,8 @@ class TMainForm : public QMainWindow {
   void EditMatrixClick(int tag);
   void EndEditing();            // for CurrentChild, dropping the grid's edits
   void MatrixEndEditClick(int tag);
+  void MatrixParametersClick(int tag);
+  void MatrixNewClick(int tag);  // File > New > Main / Second Matrix
   bool SaveEdit(const std::string& path);  // the edited matrix of CurrentChild
 
   // ---- Window arrangement, hint dialogs and help.

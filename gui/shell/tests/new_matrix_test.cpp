@@ -1,0 +1,102 @@
+// A new matrix lives only in the grid until it is saved under the user's name; the
+// matrix parameters resize the grid and type the definition cells, asking before a
+// count is reduced.
+#include <QLineEdit>
+
+#include <filesystem>
+
+#include "fenwix/dialogs/shell_forms.h"
+#include "fenwix/gui/main_form.h"
+#include "fenwix/gui/matrix_form.h"
+#include "fenwix/gui/matrix_model.h"
+#include "fenwix/shell/wksheet.h"
+#include "fw_test.h"
+#include "gui_fakes.h"
+
+namespace {
+
+using namespace fw::gui;
+namespace fs = std::filesystem;
+
+std::function<int(QDialog&)> Params(const char* rows, const char* rowName, const char* cols, const char* colName) {
+  return [=](QDialog& d) {
+    auto& p = static_cast<fw::dialogs::TMatrixParamsForm&>(d);
+    p.StandsRowsEdit->setText(QString::fromLatin1(rows));
+    p.StandsNameEdit->setText(QString::fromLatin1(rowName));
+    p.SpeciesColumnsEdit->setText(QString::fromLatin1(cols));
+    p.SpeciesNameEdit->setText(QString::fromLatin1(colName));
+    p.done(mrOk);
+    return p.result();
+  };
+}
+
+TEST(NewMatrix, TypedInTheGridAndSavedUnderTheUsersName) {
+  fwgui::App();
+  fwtest::TempDir work;
+  fwgui::Fakes f;
+  auto form = std::make_unique<TMainForm>(f.services(), MainFormOptions{work.path().string(), {}});
+  form->show();
+  ASSERT_TRUE(form->FormShow());
+  form->Settings.MainOptions.SuppressOpeningMsg = true;
+
+  // A row count of 16001 is refused and the dialog stays; then 2 rows of 2 columns.
+  f.dialogs.script.push_back([](QDialog& d) {
+    Params("16001", "Plots", "2", "Taxa")(d);
+    EXPECT_EQ(d.result(), 0);
+    return Params("2", "  Plots ", "2", "Taxa")(d);
+  });
+  form->MatrixNewClick(kMain);
+  const TChildParams& r = form->ChildParams[kMain];
+  ASSERT_NE(r.Form, nullptr);
+  EXPECT_EQ(r.FileName, "UNTITLED.WK1");
+  EXPECT_TRUE(r.Editing);
+  EXPECT_EQ(r.RowEntity, "Plots");
+  TMatrixForm& m = *form->MatrixFormOf(kMain);
+  EXPECT_TRUE(m.Modified);
+  EXPECT_EQ(m.Model->rowCount(), 6);
+  EXPECT_EQ(m.Model->columnCount(), 3);
+  EXPECT_EQ(m.CellText(0, 0), QStringLiteral("2"));
+  EXPECT_EQ(m.CellText(1, 1), QStringLiteral("Taxa"));
+  const std::vector<std::pair<std::pair<int, int>, const char*>> cells{
+      {{1, 2}, "Q"}, {{2, 2}, "Q"}, {{1, 3}, "SpA"}, {{2, 3}, "SpB"}, {{0, 4}, "R1"},
+      {{1, 4}, "1"}, {{2, 4}, "2.5"}, {{0, 5}, "R2"}, {{1, 5}, "32768"}, {{2, 5}, "0"}};
+  for (const auto& [at, text] : cells)
+    m.Model->setData(m.Model->index(at.second, at.first), QString::fromLatin1(text), Qt::EditRole);
+
+  // Closing asks first; Cancel keeps the typed matrix.
+  f.dialogs.script.push_back([](QDialog&) { return mrCancel; });
+  form->CloseAClick(kMain);
+  ASSERT_NE(form->ChildParams[kMain].Form, nullptr);
+
+  // File > Save on a new matrix is Save As.
+  const fs::path target = work / "mine.wk1";
+  f.files.answers.push_back(QString::fromStdString(target.string()));
+  form->SaveClick(kMain);
+  ASSERT_TRUE(fs::exists(target));
+  fw::shell::WkSheet sheet(target);
+  sheet.SetupIndex(true);
+  EXPECT_FALSE(sheet.Params.Bad.present());
+  EXPECT_EQ(sheet.Params.NumRows, 2);
+  EXPECT_EQ(sheet.Params.NumCols, 2);
+  EXPECT_EQ(sheet.Params.RowEntity, "Plots");
+  EXPECT_EQ(sheet.Params.ColNames, (std::vector<std::string>{"SpA", "SpB"}));
+  std::string text;
+  sheet.GetCell(1, 5, text);
+  EXPECT_EQ(text, "32768");
+  EXPECT_EQ(r.ShortName, "mine.wk1");
+  EXPECT_FALSE(m.Modified);
+
+  // Fewer columns ask first; Cancel keeps the dialog open with the record untouched.
+  f.dialogs.script.push_back([&f](QDialog& d) {
+    f.messages.answers.push_back(mrCancel);
+    Params("2", "Plots", "1", "Taxa")(d);
+    EXPECT_EQ(d.result(), 0);
+    return mrCancel;
+  });
+  form->MatrixParametersClick(kMain);
+  EXPECT_TRUE(f.messages.saw(QStringLiteral("Columns will be reduced. Data maybe lost")));
+  EXPECT_EQ(r.NumCols, 2);
+  form->close();
+}
+
+}  // namespace
