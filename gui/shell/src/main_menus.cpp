@@ -86,6 +86,8 @@ void TMainForm::CreateMenus() {
   AddItem(close, "CloseGraphRowFile", "&Graph Row File", [this] { CloseAClick(kRow); });
   AddItem(close, "CloseGraphColFile", "Graph &Col File", [this] { CloseAClick(kCol); });
   AddItem(close, "CloseResultFile", "&Result File", [this] { CloseAClick(kResult); });
+  close->addSeparator();
+  AddItem(close, "CloseAll1", "Cl&ose All", [this] { CloseAllClick(); });
   QMenu* save = AddMenu(file, "Save1", "&Save");
   AddPending(save, "SaveProject", "Pr&oject");
   AddItem(save, "SaveMainMatrix", "&Main Matrix", [this] { SaveClick(kMain); });
