@@ -6,7 +6,10 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QRegularExpressionValidator>
+#include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTimer>
 
 #include <filesystem>
 
@@ -65,6 +68,35 @@ bool SetParameters(TMatrixForm& m, const TChildParams& r) {
   return changed;
 }
 
+bool IsDataCell(const QModelIndex& at) { return at.column() > 0 && at.row() >= MatrixModel::kFixedRows; }
+bool IsDefinitionCell(const QModelIndex& at) { return at.isValid() && at.column() <= 1 && at.row() <= 1; }
+
+// The grid's editor: a data cell takes only the keys of a real number (digits, sign,
+// exponent and the decimal separator of the locale or "."), and what is typed there is
+// stored with "." so that it saves as a number in any locale.
+class CellEditDelegate final : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& at) const override {
+    QWidget* w = QStyledItemDelegate::createEditor(parent, option, at);
+    if (auto* edit = qobject_cast<QLineEdit*>(w); edit && IsDataCell(at)) {
+      const QString keys = QStringLiteral("[0-9+\\-eE.%1]*").arg(QRegularExpression::escape(Separator()));
+      edit->setValidator(new QRegularExpressionValidator(QRegularExpression(keys), edit));
+    }
+    return w;
+  }
+  void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& at) const override {
+    auto* edit = qobject_cast<QLineEdit*>(editor);
+    if (!edit || !IsDataCell(at)) return QStyledItemDelegate::setModelData(editor, model, at);
+    QString text = edit->text();
+    text.replace(Separator(), QStringLiteral("."));
+    model->setData(at, text, Qt::EditRole);
+  }
+
+ private:
+  static QString Separator() { return QString(QLatin1Char(shell::LocaleDecimalSeparator())); }
+};
+
 void ShowFixedPanes(TMatrixForm& m, bool on) {
   for (QTableView* v : {m.Fixed->Rows(), m.Fixed->Column(), m.Fixed->Corner()}) v->setVisible(on);
   if (on) m.Fixed->Refresh();
@@ -80,6 +112,18 @@ void TMainForm::EditMatrixClick(int tag) {
   m->Model->SetEditing(true);
   ShowFixedPanes(*m, false);
   QTableView* grid = m->StringGrid1;
+  if (!dynamic_cast<CellEditDelegate*>(grid->itemDelegate())) {
+    grid->setItemDelegate(new CellEditDelegate(grid));
+    // The definition cells are changed through the matrix parameters, never typed.
+    connect(grid->selectionModel(), &QItemSelectionModel::currentChanged, m,
+            [this, m, tag](const QModelIndex& now, const QModelIndex& before) {
+              if (!m->Model->Editing() || !IsDefinitionCell(now)) return;
+              QTimer::singleShot(0, m, [this, m, tag, before] {
+                if (before.isValid()) m->StringGrid1->setCurrentIndex(before);
+                MatrixParametersClick(m->Params ? m->Params->Index : tag);
+              });
+            });
+  }
   grid->setEditTriggers(QAbstractItemView::AllEditTriggers);
   grid->setTabKeyNavigation(true);
   const int minHeight = QFontMetrics(grid->font()).height() + 2;

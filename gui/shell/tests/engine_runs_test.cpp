@@ -152,6 +152,21 @@ TEST(EngineRuns, ErrorRunShowsTheErrorLinesAndChangesNothingElse) {
   EXPECT_FALSE(t.form->RunBusy);
 }
 
+TEST(EngineRuns, AGraphWindowWhoseFileIsGoneClosesAfterTheRun) {
+  RunFixture t(TestBin());
+  t.form->Settings.MainOptions.SuppressOrdGraphMsg = true;
+  t.f.dialogs.script.push_back([](QDialog&) { return mrCancel; });  // the new matrix: "&Discard"
+  t.form->DoFunction(Request("RUNOK", true));
+  ASSERT_NE(t.form->ChildParams[kCol].Form, nullptr);
+  // The next ordination fails after writing only the row file: the Col window, whose
+  // file was deleted before the run, goes; the Row window stays.
+  t.form->DoFunction(Request("RUNERR", true));
+  EXPECT_EQ(t.form->ChildParams[kCol].Form, nullptr);
+  EXPECT_NE(t.form->ChildParams[kRow].Form, nullptr);
+  EXPECT_FALSE(t.form->ChildParams[kRow].Temporary);
+  EXPECT_FALSE(t.form->MenuItem(QStringLiteral("CloseGraphColFile"))->isEnabled());
+}
+
 TEST(EngineRuns, MissingEngineEndsTheRunWithItsMessage) {
   RunFixture t(TestBin());
   t.form->DoFunction(Request("NOSUCHENGINE", true));

@@ -2,7 +2,12 @@
 // close (Cancel leaves everything as it was, Save writes it through the worksheet
 // writer, Discard drops the edits), and the run's result text is appended to the
 // user's results file once per run.
+#include <QAbstractItemDelegate>
 #include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QTableView>
+#include <QValidator>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -15,6 +20,7 @@
 #include "fenwix/gui/matrix_form.h"
 #include "fenwix/gui/matrix_model.h"
 #include "fenwix/gui/text_form.h"
+#include "fenwix/shell/paths.h"
 #include "fenwix/shell/wksheet.h"
 #include "fenwix/workfiles.h"
 #include "fw_test.h"
@@ -153,6 +159,34 @@ TEST(UnsavedWork, DiscardDropsTheEditsAndSaveWritesThemInPlace) {
   EXPECT_TRUE(t.f.messages.saw(QStringLiteral("Bad entry in cell C7.")));
   EXPECT_TRUE(t.Matrix().Modified);
   EXPECT_EQ(CellOf(t.work / "gradients.wk1", 2, 6), "0.7");
+}
+
+TEST(UnsavedWork, DataCellsTakeNumbersAndDefinitionCellsGoThroughTheParameters) {
+  EditFixture t;
+  t.form->EditMatrixClick(kMain);
+  QTableView* grid = t.Matrix().StringGrid1;
+  MatrixModel& model = *t.Matrix().Model;
+  const QModelIndex cell = model.index(6, 2);
+  QAbstractItemDelegate* delegate = grid->itemDelegate();
+  std::unique_ptr<QWidget> editor(delegate->createEditor(grid->viewport(), QStyleOptionViewItem(), cell));
+  auto* edit = qobject_cast<QLineEdit*>(editor.get());
+  ASSERT_NE(edit, nullptr);
+  ASSERT_NE(edit->validator(), nullptr);
+  QString letters = QStringLiteral("1a");
+  int pos = 0;
+  EXPECT_EQ(edit->validator()->validate(letters, pos), QValidator::Invalid);
+  // Typed with the locale's separator, stored with "." so that it saves as a number.
+  edit->setText(QStringLiteral("1") + QLatin1Char(fw::shell::LocaleDecimalSeparator()) + QStringLiteral("5"));
+  delegate->setModelData(edit, &model, cell);
+  EXPECT_EQ(model.Typed(2, 6), QStringLiteral("1.5"));
+  EXPECT_TRUE(t.Matrix().Modified);
+
+  t.f.dialogs.script.push_back([](QDialog&) { return mrCancel; });
+  grid->setCurrentIndex(model.index(0, 1));  // B1, the row label
+  QApplication::processEvents();
+  ASSERT_FALSE(t.f.dialogs.shown.empty());
+  EXPECT_EQ(t.f.dialogs.shown.back(), QStringLiteral("TMatrixParamsForm"));
+  EXPECT_FALSE(grid->currentIndex() == model.index(0, 1));
 }
 
 TEST(UnsavedWork, AppendResultsCollectsEachRunOnce) {
