@@ -189,6 +189,48 @@ TEST(UnsavedWork, DataCellsTakeNumbersAndDefinitionCellsGoThroughTheParameters) 
   EXPECT_FALSE(grid->currentIndex() == model.index(0, 1));
 }
 
+TEST(UnsavedWork, AnAcceptedNewMatrixIsOfferedForSavingWhenItIsClosed) {
+  EditFixture t;
+  t.f.dialogs.script.push_back([](QDialog&) { return mrOk; });  // use TEMP.WK1
+  t.form->DoFunction(t.Run("RUNOK"));
+  ASSERT_TRUE(t.form->ChildParams[kMain].Temporary);
+  QString label;
+  t.f.dialogs.script.push_back([&label](QDialog& d) {
+    label = static_cast<fw::dialogs::TModifiedForm&>(d).NotSavedLabel->text();
+    return mrCancel;
+  });
+  t.form->CloseAClick(kMain);
+  EXPECT_EQ(label, QStringLiteral("Current temporary WORK.WK1 file will be lost."));
+  ASSERT_NE(t.form->ChildParams[kMain].Form, nullptr);
+  EXPECT_TRUE(t.form->ChildParams[kMain].Temporary);
+
+  const fs::path kept = t.work / "kept.wk1";
+  t.f.dialogs.script.push_back([](QDialog&) { return mrOk; });  // "&Save"
+  t.f.files.answers.push_back(QString::fromStdString(kept.string()));
+  t.form->CloseAClick(kMain);
+  QApplication::processEvents();
+  EXPECT_EQ(t.form->ChildParams[kMain].Form, nullptr);
+  EXPECT_EQ(fwtest::readFile(kept), fwtest::readFile(t.work / "gradients.wk1"));
+  EXPECT_EQ(t.form->ChildParams[kMain].History.front(), kept.string());
+}
+
+TEST(UnsavedWork, DiscardingANewMatrixNeverSavedClosesItsWindow) {
+  EditFixture t;
+  t.f.dialogs.script.push_back([](QDialog& d) {
+    auto& p = static_cast<fw::dialogs::TMatrixParamsForm&>(d);
+    p.StandsRowsEdit->setText(QStringLiteral("3"));
+    p.SpeciesColumnsEdit->setText(QStringLiteral("2"));
+    return mrOk;
+  });
+  t.form->MatrixNewClick(kSecond);
+  ASSERT_NE(t.form->ChildParams[kSecond].Form, nullptr);
+  t.f.dialogs.script.push_back([](QDialog&) { return mrDiscard; });
+  EXPECT_TRUE(t.form->EditedOK(kSecond));
+  QApplication::processEvents();
+  EXPECT_EQ(t.form->ChildParams[kSecond].Form, nullptr);
+  EXPECT_FALSE(t.form->ChildParams[kSecond].Editing);
+}
+
 TEST(UnsavedWork, AppendResultsCollectsEachRunOnce) {
   EditFixture t;
   t.f.dialogs.script.push_back([](QDialog&) { return mrCancel; });
