@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "fenwix/dialogs/shell_forms.h"
+#include "fenwix/gui/gauge_session.h"
 #include "fenwix/gui/main_form.h"
 #include "fenwix/gui/matrix_form.h"
 #include "fenwix/gui/matrix_model.h"
@@ -200,6 +201,8 @@ void TMainForm::CkTemp(int kind) {
   UpdatePanels();
   UpdateMenus();
 }
+
+std::unique_ptr<GaugeSession> TMainForm::LoadGauge() const { return GaugeSession::Load(ExecutablePath); }
 
 void TMainForm::EndRun() {
   AnalysisOptions.DCARA = 0;

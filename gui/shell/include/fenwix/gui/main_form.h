@@ -9,6 +9,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include <QMainWindow>
@@ -30,6 +31,7 @@ class QPushButton;
 
 namespace fw::gui {
 
+class GaugeSession;
 class TMatrixForm;
 class TTextForm;
 
@@ -145,6 +147,8 @@ class TMainForm : public QMainWindow {
   void OpenResultFile();
   void CkTemp(int kind);  // offers TEMP.WK1 (0) or TEMP2.WK1 (1) as the new matrix
   void EndRun();
+  // The gauge library for the program's own long operations; null when it is missing.
+  std::unique_ptr<GaugeSession> LoadGauge() const;
   bool RunBusy = false;
   bool EngineRan = false;
   bool GraphColPresent = false;

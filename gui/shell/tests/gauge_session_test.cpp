@@ -1,0 +1,34 @@
+// The program's own gauge session over the real METER.so: captions and bar positions
+// reach the progress window, its Cancel comes back as the stop request, and a folder
+// without the library gives no session.
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include "fenwix/gui/gauge_session.h"
+#include "fenwix/gui/progress_form.h"
+#include "fw_test.h"
+#include "gui_fakes.h"
+
+namespace {
+
+using fw::gui::GaugeSession;
+
+TEST(GaugeSession, CaptionsBarAndCancelThroughTheLibrary) {
+  fwgui::App();
+  auto gauge = GaugeSession::Load(fwtest::programDir().string());
+  ASSERT_NE(gauge, nullptr);
+  EXPECT_FALSE(gauge->Update("Printing..."));
+  EXPECT_TRUE(gauge->Window().isVisible());
+  EXPECT_EQ(gauge->Window().MessageLabel->text(), QStringLiteral("Printing..."));
+  EXPECT_FALSE(gauge->Gauge(500));
+  EXPECT_EQ(gauge->Window().ProgressBar->value(), 500);
+  gauge->Window().CancelButton->click();
+  EXPECT_TRUE(gauge->Gauge(600));
+  gauge.reset();
+
+  fwtest::TempDir empty;
+  EXPECT_EQ(GaugeSession::Load(empty.path().string()), nullptr);
+}
+
+}  // namespace
