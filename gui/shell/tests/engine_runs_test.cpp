@@ -167,6 +167,32 @@ TEST(EngineRuns, AGraphWindowWhoseFileIsGoneClosesAfterTheRun) {
   EXPECT_FALSE(t.form->MenuItem(QStringLiteral("CloseGraphColFile"))->isEnabled());
 }
 
+// Ordination > NMS end to end with the real SCALER and gauge library of the program folder.
+TEST(EngineRuns, OrdinationNmsRunsScalerAndShowsWhatItWrote) {
+  RunFixture t(fwtest::programDir());
+  t.form->Settings.MainOptions.SuppressOrdGraphMsg = true;
+  fw::shell::TNmsOptions& nms = t.form->AnalysisOptions.NmsOptions;
+  nms.NMSRealRuns = "3";
+  nms.NMSGraphCol = 1;
+  t.form->AnalysisOptions.Description = "NMS of gradients";
+  for (int i = 0; i < 3; ++i) t.f.dialogs.script.push_back([](QDialog&) { return mrOk; });  // setup, seeds, description
+  t.form->NMSClick();
+
+  ASSERT_EQ(t.f.dialogs.shown.size(), 3u);
+  EXPECT_FALSE(t.f.messages.saw(QStringLiteral("Error")));
+  EXPECT_NE(t.PaneText(kResult).indexOf(QStringLiteral("Nonmetric Multidimensional Scaling")), -1);
+  EXPECT_NE(t.PaneText(kResult).indexOf(QStringLiteral("NMS of gradients")), -1);
+  EXPECT_TRUE(t.PaneText(kRow).startsWith(QStringLiteral("NMS of gradients")));
+  EXPECT_NE(t.PaneText(kRow).indexOf(QStringLiteral("30 points")), -1);
+  EXPECT_NE(t.PaneText(kCol).indexOf(QStringLiteral("12 points")), -1);
+  EXPECT_EQ(fs::path(t.form->StressFile), t.work / fw::files::kStress);
+  EXPECT_EQ(fwtest::readFile(t.work / fw::files::kStress), fwtest::readFile(t.work / fw::files::kTempStress));
+  EXPECT_TRUE(t.Enabled("NMSStress"));
+  EXPECT_TRUE(t.Enabled("GraphOrdination"));
+  EXPECT_TRUE(t.Enabled("AppendResults"));
+  EXPECT_FALSE(t.engines->Progress().isVisible());
+}
+
 TEST(EngineRuns, MissingEngineEndsTheRunWithItsMessage) {
   RunFixture t(TestBin());
   t.form->DoFunction(Request("NOSUCHENGINE", true));
