@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "fenwix/dialogs/dialog_messages.h"
 #include "fenwix/gui/child_params.h"
 #include "fenwix/gui/seams.h"
 #include "fenwix/shell/inputchecks.h"
@@ -152,8 +153,8 @@ bool TMatrixParamsForm::FormCloseQuery() {
     }
     return true;
   };
-  if (rows < record_.NumRows && !reduced(StandsRowsEdit, "Rows will be reduced. Data maybe lost")) return false;
-  if (cols < record_.NumCols && !reduced(SpeciesColumnsEdit, "Columns will be reduced. Data maybe lost"))
+  if (rows < record_.NumRows && !reduced(StandsRowsEdit, msg::kRowsReduced)) return false;
+  if (cols < record_.NumCols && !reduced(SpeciesColumnsEdit, msg::kColumnsReduced))
     return false;
   record_.NumRows = rows;
   record_.NumCols = cols;

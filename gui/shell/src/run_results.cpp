@@ -18,6 +18,7 @@
 #include "fenwix/gui/main_form.h"
 #include "fenwix/gui/matrix_form.h"
 #include "fenwix/gui/matrix_model.h"
+#include "fenwix/shell/shell_messages.h"
 #include "fenwix/workfiles.h"
 
 namespace fw::gui {
@@ -181,8 +182,7 @@ void TMainForm::CkTemp(int kind) {
   }
 
   dialogs::TAskUseTempForm ask(services.help, this);
-  ask.Label1->setText(QString::fromStdString(std::string("Do you wish to use ") + name + " as the new " + r.Name +
-                                             " Matrix?"));
+  ask.Label1->setText(QString::fromStdString(shell::msg::UseNewMatrix(name, r.Name)));
   const int answer = services.dialogs->Run(ask);
 
   if (result) {

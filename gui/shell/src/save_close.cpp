@@ -23,6 +23,7 @@
 #include "fenwix/gui/text_form.h"
 #include "fenwix/shell/history.h"
 #include "fenwix/shell/runner_core.h"
+#include "fenwix/shell/shell_messages.h"
 #include "fenwix/workfiles.h"
 
 namespace fw::gui {
@@ -76,13 +77,13 @@ int TMainForm::CkModifiedOK(int index) {
   else if (index < kResult) caption = "Graph " + p.Name, help = kGraphNotSavedHelp;
   else caption = "Results";
   dialogs::TModifiedForm form(services.help, help, this);
-  form.setWindowTitle(Q(caption + " File Not Saved"));
+  form.setWindowTitle(Q(caption + shell::msg::kNotSavedSuffix));
   std::string label = p.ShortName;
   if (index == kResult && p.Temporary) {
     form.AppendButton->show();
     label = files::kResult;
   }
-  label = p.Editing ? label + " edited.  Changes will be lost." : "Current temporary " + label + " file will be lost.";
+  label = p.Editing ? shell::msg::EditedWillBeLost(label) : shell::msg::TemporaryWillBeLost(label);
   form.NotSavedLabel->setText(Q(label));
   int result = services.dialogs->Run(form);
   if (result == mrOk && !SaveAs(index)) result = mrCancel;
@@ -171,7 +172,7 @@ bool TMainForm::SaveAs(int kind) {
   if (text) source = text->PaneFiles[kind == kCol ? 1 : 0];
 
   FileDialogSpec spec;
-  spec.title = Q("Save " + shell::FileNamePart(source) + " As");
+  spec.title = Q(shell::msg::SaveAsTitle(shell::FileNamePart(source)));
   if (kind < kRow) {
     spec.filter = QStringLiteral("Lotus 1-2-3 (*.wk1)|*.wk1");
     spec.defaultExt = QStringLiteral("wk1");
@@ -294,7 +295,7 @@ bool TMainForm::AppendName() {
   TChildParams& r = ChildParams[kResult];
   for (;;) {
     FileDialogSpec spec;
-    spec.title = QStringLiteral("Append %1 To").arg(QLatin1String(files::kResult));
+    spec.title = QString::fromLatin1(shell::msg::kAppendTitle);
     spec.filter = QString::fromLatin1(kResultFilter);
     spec.defaultExt = QStringLiteral("txt");
     spec.folder = Q(shell::HistoryFolder(Paths, r.History));
@@ -329,7 +330,7 @@ bool TMainForm::AppendResult() {
   bool named = false;  // a results file chosen just now
   if (!r.ShortName.empty()) {
     const int answer = services.messages->Show(
-        QStringLiteral("Do you wish to append %1 to\r%2?").arg(QLatin1String(files::kResult), Q(r.FileName)),
+        Q(shell::msg::AppendQuestion(r.FileName)),
         MsgIcon::Confirmation, MsgButtons::YesNoCancel);
     if (answer == mrCancel) return false;
     if (answer != mrYes) {

@@ -12,6 +12,8 @@ inline constexpr const char* kSecondMatrixRequired = "Second matrix required for
 inline constexpr const char* kRowNamesNeedToMatch =
     "Row names need to match in same order, unless labeling from second matrix.";
 inline constexpr const char* kTooManyColumnsForExcel = "Can not export matrix with more than 230 columns";
+inline constexpr const char* kRowsReduced = "Rows will be reduced. Data maybe lost";
+inline constexpr const char* kColumnsReduced = "Columns will be reduced. Data maybe lost";
 inline constexpr const char* kThreeAxesRequired = "3 axes are required for 3D ordination graphing.";
 
 inline std::string StandsDoNotMatch(const std::string& rowEntity) {

@@ -31,6 +31,41 @@ std::string NotAWorksheet(std::string_view path);
 inline constexpr const char* kTypeCountMismatch =
     "There isn't a variable type in row 3 for each column attribute.";
 
+// Runs, new matrices, the save question, Save As and Append Results
+inline std::string UseNewMatrix(std::string_view temp, std::string_view slotName) {
+  std::string out("Do you wish to use ");
+  out += temp;
+  out += " as the new ";
+  out += slotName;
+  out += " Matrix?";
+  return out;
+}
+inline constexpr const char* kNotSavedSuffix = " File Not Saved";
+inline std::string EditedWillBeLost(std::string_view label) {
+  std::string out(label);
+  out += " edited.  Changes will be lost.";
+  return out;
+}
+inline std::string TemporaryWillBeLost(std::string_view label) {
+  std::string out("Current temporary ");
+  out += label;
+  out += " file will be lost.";
+  return out;
+}
+inline std::string SaveAsTitle(std::string_view file) {
+  std::string out("Save ");
+  out += file;
+  out += " As";
+  return out;
+}
+inline constexpr const char* kAppendTitle = "Append RESULT.TXT To";
+inline std::string AppendQuestion(std::string_view resultsFile) {
+  std::string out("Do you wish to append RESULT.TXT to\r");
+  out += resultsFile;
+  out += "?";
+  return out;
+}
+
 // The help service while the program has no help pages.
 std::string NoHelpPage(int context);
 inline constexpr const char* kNoHelpInstructions =
