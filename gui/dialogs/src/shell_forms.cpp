@@ -27,6 +27,23 @@ QPushButton* AddButton(QDialog& d, QHBoxLayout* row, const char* name, const cha
   return b;
 }
 
+// The row "OK", `second`, "Help" that ends a form: OK closes with mrOk, the second
+// button with mrCancel, Help shows the form's help page.
+void AddOkButtonRow(QDialog& d, QVBoxLayout* layout, const char* second, gui::HelpService* help,
+                    int helpContext, QPushButton*& ok, QPushButton*& other, QPushButton*& helpButton) {
+  auto* row = new QHBoxLayout;
+  ok = AddButton(d, row, "Button1", "OK");
+  other = AddButton(d, row, "Button2", second);
+  helpButton = AddButton(d, row, "Button3", "&Help");
+  layout->addLayout(row);
+  ok->setDefault(true);
+  QObject::connect(ok, &QPushButton::clicked, &d, [&d] { d.done(gui::mrOk); });
+  QObject::connect(other, &QPushButton::clicked, &d, [&d] { d.done(gui::mrCancel); });
+  QObject::connect(helpButton, &QPushButton::clicked, &d, [help, helpContext] {
+    if (help) help->ShowContext(helpContext);
+  });
+}
+
 }  // namespace
 
 TAskUseTempForm::TAskUseTempForm(gui::HelpService* help, QWidget* parent) : QDialog(parent) {
@@ -36,17 +53,7 @@ TAskUseTempForm::TAskUseTempForm(gui::HelpService* help, QWidget* parent) : QDia
   Label1 = new QLabel(this);
   Label1->setObjectName(QStringLiteral("Label1"));
   layout->addWidget(Label1);
-  auto* row = new QHBoxLayout;
-  Button1 = AddButton(*this, row, "Button1", "OK");
-  Button2 = AddButton(*this, row, "Button2", "&Discard");
-  Button3 = AddButton(*this, row, "Button3", "&Help");
-  layout->addLayout(row);
-  Button1->setDefault(true);
-  connect(Button1, &QPushButton::clicked, this, [this] { done(gui::mrOk); });
-  connect(Button2, &QPushButton::clicked, this, [this] { done(gui::mrCancel); });
-  connect(Button3, &QPushButton::clicked, this, [help] {
-    if (help) help->ShowContext(kAskUseTempHelpContext);
-  });
+  AddOkButtonRow(*this, layout, "&Discard", help, kAskUseTempHelpContext, Button1, Button2, Button3);
 }
 
 TModifiedForm::TModifiedForm(gui::HelpService* help, int helpContext, QWidget* parent) : QDialog(parent) {
@@ -102,17 +109,7 @@ TMatrixParamsForm::TMatrixParamsForm(gui::TChildParams& record, gui::MessageServ
       StandsNameEdit);
   box("Species", "SpeciesColumnsEdit", "Columns =", "SpeciesNameEdit", record.NumCols, record.ColEntity,
       SpeciesColumnsEdit, SpeciesNameEdit);
-  auto* row = new QHBoxLayout;
-  Button1 = AddButton(*this, row, "Button1", "OK");
-  Button2 = AddButton(*this, row, "Button2", "Cancel");
-  Button3 = AddButton(*this, row, "Button3", "&Help");
-  layout->addLayout(row);
-  Button1->setDefault(true);
-  connect(Button1, &QPushButton::clicked, this, [this] { done(gui::mrOk); });
-  connect(Button2, &QPushButton::clicked, this, [this] { done(gui::mrCancel); });
-  connect(Button3, &QPushButton::clicked, this, [help] {
-    if (help) help->ShowContext(kMatrixParamsHelpContext);
-  });
+  AddOkButtonRow(*this, layout, "Cancel", help, kMatrixParamsHelpContext, Button1, Button2, Button3);
   StandsRowsEdit->setFocus();
 }
 
