@@ -1,6 +1,11 @@
 // Qt implementations of the seams.
 #include "fenwix/gui/qt_services.h"
 
+#include <QDesktopServices>
+#include <QDir>
+#include <QMimeDatabase>
+#include <QProcess>
+#include <QUrl>
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
@@ -92,6 +97,25 @@ shell::StartInStatus RealFolderProbe::Test(const std::string& folder) {
   return shell::TestStartInFolder(folder);
 }
 
+bool QtDesktopService::Open(const QString& target) {
+  return QDesktopServices::openUrl(QUrl::fromUserInput(target, QDir::currentPath(),
+                                                       QUrl::AssumeLocalFile));
+}
+
+bool QtDesktopService::Start(const QString& program, const QStringList& arguments,
+                             const QString& folder) {
+  return QProcess::startDetached(program, arguments, folder);
+}
+
+QString QtDesktopService::AssociatedProgram(const QString& extension) {
+  const QMimeType type = QMimeDatabase().mimeTypeForFile(QStringLiteral("x.") + extension,
+                                                        QMimeDatabase::MatchExtension);
+  QProcess query;
+  query.start(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"), type.name()});
+  if (!query.waitForFinished(5000) || query.exitCode() != 0) return {};
+  return QString::fromLocal8Bit(query.readAllStandardOutput()).trimmed();
+}
+
 DefaultServices::DefaultServices() = default;
 
 Services DefaultServices::services() {
@@ -101,6 +125,7 @@ Services DefaultServices::services() {
   s.dialogs = &dialogs_;
   s.help = &help_;
   s.probe = &probe_;
+  s.desktop = &desktop_;
   return s;
 }
 

@@ -65,7 +65,18 @@ fw::gui::Services Fakes::services() {
   s.dialogs = &dialogs;
   s.help = &help;
   s.probe = &probe;
+  s.desktop = &desktop;
   return s;
+}
+
+bool FakeDesktop::Open(const QString& target) {
+  opened.push_back(target);
+  return works;
+}
+
+bool FakeDesktop::Start(const QString& program, const QStringList& arguments, const QString& folder) {
+  started.push_back(program + QLatin1Char('|') + arguments.join(QLatin1Char(',')) + QLatin1Char('|') + folder);
+  return works;
 }
 
 }  // namespace fwgui

@@ -47,12 +47,23 @@ struct FakeProbe final : fw::gui::FolderProbe {
   fw::shell::StartInStatus Test(const std::string& folder) override;
 };
 
+// Records what would have been handed to the desktop; answers from `works`.
+struct FakeDesktop final : fw::gui::DesktopService {
+  bool works = true;
+  std::vector<QString> opened, started;
+  QString association;
+  bool Open(const QString& target) override;
+  bool Start(const QString& program, const QStringList& arguments, const QString& folder) override;
+  QString AssociatedProgram(const QString&) override { return association; }
+};
+
 struct Fakes {
   FakeMessages messages;
   FakeFiles files;
   FakeDialogs dialogs;
   fw::gui::PlainHelpService help{messages};
   FakeProbe probe;
+  FakeDesktop desktop;
   fw::gui::Services services();
 };
 

@@ -41,6 +41,14 @@ class RealFolderProbe final : public FolderProbe {
   shell::StartInStatus Test(const std::string& folder) override;
 };
 
+// The desktop through Qt: QDesktopServices, detached processes and xdg-mime.
+class QtDesktopService final : public DesktopService {
+ public:
+  bool Open(const QString& target) override;
+  bool Start(const QString& program, const QStringList& arguments, const QString& folder) override;
+  QString AssociatedProgram(const QString& extension) override;
+};
+
 // All of the above, owned together; `services()` hands out the pointers.
 class DefaultServices {
  public:
@@ -53,6 +61,7 @@ class DefaultServices {
   ExecDialogFactory dialogs_;
   PlainHelpService help_{messages_};
   RealFolderProbe probe_;
+  QtDesktopService desktop_;
 };
 
 // The message text with the Parts' "\r" line breaks as "\n".

@@ -8,11 +8,13 @@
 #include <string>
 
 #include <QString>
+#include <QStringList>
 
 #include "fenwix/shell/runner_core.h"
 #include "fenwix/shell/startin.h"
 
 class QDialog;
+
 
 namespace fw::gui {
 
@@ -77,6 +79,19 @@ class FolderProbe {
   virtual shell::StartInStatus Test(const std::string& folder) = 0;
 };
 
+// Documents, programs and addresses handed to the desktop, in place of the system
+// shell's "open" verb and its file associations.
+class DesktopService {
+ public:
+  virtual ~DesktopService() = default;
+  // Opens a document, folder or address with the program the desktop chooses.
+  virtual bool Open(const QString& target) = 0;
+  // Starts a program with its parameters in a folder, not waiting for it.
+  virtual bool Start(const QString& program, const QStringList& arguments, const QString& folder) = 0;
+  // The desktop's program for files of the extension (without the point); empty for none.
+  virtual QString AssociatedProgram(const QString& extension) = 0;
+};
+
 struct Services {
   MessageService* messages = nullptr;
   FileChooser* files = nullptr;
@@ -84,6 +99,7 @@ struct Services {
   HelpService* help = nullptr;
   EngineService* engines = nullptr;  // may stay empty until runs are wired
   FolderProbe* probe = nullptr;
+  DesktopService* desktop = nullptr;
 };
 
 }  // namespace fw::gui
