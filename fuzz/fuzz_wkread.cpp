@@ -9,8 +9,8 @@
 #include <string>
 
 #include "fenwix/engine/wkread.h"
-#include "fenwix/shell/wksave.h"
-#include "fenwix/shell/wksheet.h"
+#include "fenwix/model/wksave.h"
+#include "fenwix/model/wksheet.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 constexpr long long kMaxElements = 1 << 16;  // larger ones only cost time here
 constexpr long long kMaxGridCells = 1 << 14;  // a sparse huge grid only costs time
 
-class EmptyGrid : public fw::shell::GridText {
+class EmptyGrid : public fw::model::GridText {
  public:
   EmptyGrid(int r, int c) : r_(r), c_(c) {}
   int RowCount() const override { return r_; }
@@ -43,7 +43,7 @@ void engineRead(const fs::path& file, fw::eng::Orientation o) {
 }
 
 void programRead(const fs::path& file) {
-  fw::shell::WkSheet sheet(file);
+  fw::model::WkSheet sheet(file);
   sheet.SetupIndex(false);
   sheet.SetupIndex(true);
   if (sheet.Unreadable) return;
@@ -52,10 +52,10 @@ void programRead(const fs::path& file) {
     for (int c = 0; c < 3; ++c) sheet.GetCell(c, r, text, (r + c) % 2 == 0);
   sheet.GetLine(4, 1, 2);
   if (static_cast<long long>(sheet.GridRows) * sheet.GridCols > kMaxGridCells) return;
-  fw::shell::MatrixData data;
+  fw::model::MatrixData data;
   sheet.ReadMatrix(data);
   EmptyGrid grid(sheet.GridRows, sheet.GridCols);
-  fw::shell::SaveEdit(file.parent_path() / "SAVED.WK1", &sheet, grid);
+  fw::model::SaveEdit(file.parent_path() / "SAVED.WK1", &sheet, grid);
 }
 
 fs::path g_dir;
@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::fclose(f);
   engineRead(file, fw::eng::Orientation::Straight);
   engineRead(file, fw::eng::Orientation::Transposed);
-  fw::shell::CheckWorksheetHead(file);
+  fw::model::CheckWorksheetHead(file);
   programRead(file);
   return 0;
 }

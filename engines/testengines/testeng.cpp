@@ -8,7 +8,7 @@
 #include <new>
 #include <stdexcept>
 
-#include "fenwix/engine/fields.h"
+#include "fenwix/formats/fields.h"
 #include "fenwix/engine/frame.h"
 #include "fenwix/workfiles.h"
 

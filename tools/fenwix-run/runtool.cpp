@@ -11,9 +11,9 @@
 #include <ostream>
 
 #include "fenwix/meter.h"
-#include "fenwix/shell/optionsfile.h"
-#include "fenwix/shell/runner_core.h"
-#include "fenwix/shell/settings.h"
+#include "fenwix/model/optionsfile.h"
+#include "fenwix/model/runner_core.h"
+#include "fenwix/model/settings.h"
 #include "fenwix/workfiles.h"
 
 namespace fs = std::filesystem;
@@ -39,7 +39,7 @@ bool parseInt(const std::string& s, int& v) {
 }
 
 // Applies one Key=Value to the settings record; false with `why` on failure.
-bool applySetting(shell::AnalysisOptions& options, const std::string& kv, std::string& why) {
+bool applySetting(model::AnalysisOptions& options, const std::string& kv, std::string& why) {
   const auto eq = kv.find('=');
   if (eq == std::string::npos || eq == 0) {
     why = "expected Key=Value, got \"" + kv + "\"";
@@ -47,8 +47,8 @@ bool applySetting(shell::AnalysisOptions& options, const std::string& kv, std::s
   }
   const std::string key = kv.substr(0, eq), value = kv.substr(eq + 1);
   int record = 0;
-  auto field = parseInt(key, record) ? shell::FieldByRecord(options, record)
-                                     : shell::FieldByKey(options, key);
+  auto field = parseInt(key, record) ? model::FieldByRecord(options, record)
+                                     : model::FieldByKey(options, key);
   if (!field) {
     why = "unknown option \"" + key + "\"";
     return false;
@@ -66,9 +66,9 @@ bool applySetting(shell::AnalysisOptions& options, const std::string& kv, std::s
   return true;
 }
 
-class ConsoleHost final : public shell::RunnerHost {
+class ConsoleHost final : public model::RunnerHost {
  public:
-  ConsoleHost(shell::AnalysisOptions& options, int cancelAfter, std::ostream& err)
+  ConsoleHost(model::AnalysisOptions& options, int cancelAfter, std::ostream& err)
       : options_(options), cancelAfter_(cancelAfter), err_(err) {}
   void showError(const std::string& text) override {
     std::string t = text;
@@ -81,7 +81,7 @@ class ConsoleHost final : public shell::RunnerHost {
     return false;  // nobody to ask: the problem stays
   }
   bool writeOptions(const fs::path& file, std::string& why) override {
-    const std::error_code ec = shell::WriteOptionsFile(options_, file, '.');
+    const std::error_code ec = model::WriteOptionsFile(options_, file, '.');
     if (ec) why = ec.message();
     return !ec;
   }
@@ -98,7 +98,7 @@ class ConsoleHost final : public shell::RunnerHost {
   }
 
  private:
-  shell::AnalysisOptions& options_;
+  model::AnalysisOptions& options_;
   int cancelAfter_;
   std::ostream& err_;
 };
@@ -158,7 +158,7 @@ int runTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     *p = fs::absolute(*p);
   }
 
-  shell::AnalysisOptions options;
+  model::AnalysisOptions options;
   for (const auto& kv : settings) {
     std::string why;
     if (!applySetting(options, kv, why)) {
@@ -169,8 +169,8 @@ int runTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   options.ExecutablePath = fs::absolute(programDir).string() + "/";
 
   ConsoleHost host(options, cancelAfter, err);
-  shell::EngineRunner runner(fs::absolute(programDir), startIn, host);
-  shell::RunRequest req;
+  model::EngineRunner runner(fs::absolute(programDir), startIn, host);
+  model::RunRequest req;
   req.name = name;
   req.mainMatrix = mainFile;
   req.secondMatrix = secondFile;
@@ -179,8 +179,8 @@ int runTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   req.clusterTwoWay = options.ClusterTwoWay;
 
   const Stamp before = snapshot(startIn);
-  const shell::RunOutcome outcome = runner.run(req);
-  if (outcome.stage != shell::RunStage::Succeeded) return 1;
+  const model::RunOutcome outcome = runner.run(req);
+  if (outcome.stage != model::RunStage::Succeeded) return 1;
 
   for (const auto& [file, when] : snapshot(startIn)) {
     const auto old = before.find(file);

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "errtable.h"
-#include "fenwix/engine/format.h"
+#include "fenwix/formats/format.h"
 #include "fenwix/workfiles.h"
 
 namespace fw::eng {

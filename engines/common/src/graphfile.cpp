@@ -7,8 +7,8 @@
 #include <stdexcept>
 
 #include "fenwix/engine/errmsg.h"
-#include "fenwix/engine/fields.h"
-#include "fenwix/engine/format.h"
+#include "fenwix/formats/fields.h"
+#include "fenwix/formats/format.h"
 
 namespace fw::eng {
 

@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "fenwix/engine/errmsg.h"
-#include "fenwix/engine/fields.h"
-#include "fenwix/engine/format.h"
+#include "fenwix/formats/fields.h"
+#include "fenwix/formats/format.h"
 #include "fenwix/workfiles.h"
 
 namespace fw::eng {

@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "fenwix/engine/errmsg.h"
-#include "fenwix/engine/fields.h"
-#include "fenwix/engine/format.h"
+#include "fenwix/formats/fields.h"
+#include "fenwix/formats/format.h"
 #include "fenwix/engine/options.h"
 #include "fenwix/options/layout.h"
 #include "fenwix/workfiles.h"

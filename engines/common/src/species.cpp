@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "fenwix/engine/errmsg.h"
-#include "fenwix/engine/fields.h"
-#include "fenwix/engine/format.h"
+#include "fenwix/formats/fields.h"
+#include "fenwix/formats/format.h"
 
 namespace fw::eng {
 

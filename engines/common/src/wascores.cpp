@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "fenwix/engine/errmsg.h"
-#include "fenwix/engine/format.h"
+#include "fenwix/formats/format.h"
 #include "fenwix/engine/graphfile.h"
 
 namespace fw::eng {

@@ -8,7 +8,7 @@
 #include <limits>
 #include <vector>
 
-#include "fenwix/engine/format.h"
+#include "fenwix/formats/format.h"
 #include "fw_test.h"
 
 namespace fw::eng {

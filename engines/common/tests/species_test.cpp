@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "fenwix/engine/fields.h"
-#include "fenwix/engine/format.h"
+#include "fenwix/formats/fields.h"
+#include "fenwix/formats/format.h"
 #include "fw_test.h"
 
 namespace fw::eng {

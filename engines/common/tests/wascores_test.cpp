@@ -9,7 +9,7 @@
 #include <sstream>
 #include <vector>
 
-#include "fenwix/engine/format.h"
+#include "fenwix/formats/format.h"
 #include "fenwix/engine/graphfile.h"
 #include "fw_test.h"
 

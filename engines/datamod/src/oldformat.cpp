@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "fenwix/engine/errmsg.h"
-#include "fenwix/engine/fmtread.h"
+#include "fenwix/formats/fmtread.h"
 #include "fenwix/engine/gaugepos.h"
 
 namespace fw::datamod {

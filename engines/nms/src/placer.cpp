@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "fenwix/engine/distance.h"
-#include "fenwix/engine/fields.h"
+#include "fenwix/formats/fields.h"
 #include "fenwix/engine/option_checks.h"
 #include "fenwix/engine/options.h"
 #include "fenwix/engine/steptick.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "fenwix/engine/format.h"
+#include "fenwix/formats/format.h"
 #include "fenwix/engine/frame.h"
 #include "fenwix/engine/matrix.h"
 

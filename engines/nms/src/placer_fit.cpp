@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "fenwix/engine/fields.h"
+#include "fenwix/formats/fields.h"
 #include "fenwix/engine/gaugepos.h"
 #include "fenwix/engine/sorting.h"
 #include "fenwix/nms/kernel.h"

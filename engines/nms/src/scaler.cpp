@@ -12,8 +12,8 @@
 
 #include "fenwix/engine/chksize.h"
 #include "fenwix/engine/distance.h"
-#include "fenwix/engine/fields.h"
-#include "fenwix/engine/format.h"
+#include "fenwix/formats/fields.h"
+#include "fenwix/formats/format.h"
 #include "fenwix/engine/frame.h"
 #include "fenwix/engine/graphfile.h"
 #include "fenwix/engine/options.h"

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "fenwix/engine/fields.h"
+#include "fenwix/formats/fields.h"
 #include "fenwix/workfiles.h"
 
 namespace fw::nms::report {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "fenwix/engine/format.h"
+#include "fenwix/formats/format.h"
 #include "fenwix/nms/dimensionality.h"
 #include "fenwix/nms/solve.h"
 #include "scaler_settings.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "fenwix/engine/fields.h"
-#include "fenwix/engine/format.h"
+#include "fenwix/formats/fields.h"
+#include "fenwix/formats/format.h"
 #include "fenwix/engine/wkread.h"
 #include "nms_reference.h"
 #include "scaler_fixture.h"
@@ -68,7 +68,7 @@ class PlacerRun : public ScalerRun {
   // SCALER on the calibration data: one run in two dimensions; its GRAPHROW.GPH
   // becomes the calibration scores.
   void ordinateCalibration(const char* axes = "2") {
-    fw::shell::AnalysisOptions o = nmsOptions();
+    fw::model::AnalysisOptions o = nmsOptions();
     o.NmsOptions.Axes = axes;
     o.NmsOptions.NMSStepDown = 0;
     o.NmsOptions.NMSRealRuns = "1";
@@ -111,8 +111,8 @@ class PlacerRun : public ScalerRun {
     return t;
   }
 
-  fw::shell::AnalysisOptions placerOptions(int method) const {
-    fw::shell::AnalysisOptions o;
+  fw::model::AnalysisOptions placerOptions(int method) const {
+    fw::model::AnalysisOptions o;
     o.Description = kDescription;
     o.NmsOptions.NmsDistance = 0;  // Sorensen
     o.CalibrationDataFile = fw::files::kCalibWk1;
@@ -132,8 +132,8 @@ class PlacerRun : public ScalerRun {
     return o;
   }
 
-  void runPlacer(const fw::shell::AnalysisOptions& o, const fw::eng::Matrix& test) {
-    ASSERT_FALSE(fw::shell::WriteOptionsFile(o, work_ / fw::files::kOptions, '.'));
+  void runPlacer(const fw::model::AnalysisOptions& o, const fw::eng::Matrix& test) {
+    ASSERT_FALSE(fw::model::WriteOptionsFile(o, work_ / fw::files::kOptions, '.'));
     writeSheet(work_ / fw::files::kWork, test);
     Library engine(fwtest::programDir() / "PLACER.so");
     ASSERT_TRUE(engine) << dlerror();
@@ -256,7 +256,7 @@ TEST_F(PlacerRun, OneAxisAtATimeWritesTheScoreFilesAndSkipsTheAlien) {
 // leaves each point less exactly at its own optimum).
 TEST_F(PlacerRun, OneAxisAtATimePlacesKnownUnitsBackOnAOneDimensionalOrdination) {
   ordinateCalibration("1");
-  fw::shell::AnalysisOptions o = placerOptions(2);
+  fw::model::AnalysisOptions o = placerOptions(2);
   o.NmsScoresOptions.Intermediate = 0;
   runPlacer(o, testData());
   ASSERT_FALSE(exists(fw::files::kError)) << file(fw::files::kError);
@@ -336,7 +336,7 @@ TEST_F(PlacerRun, PrintedTrialStressesEqualAnIndependentRecomputation) {
 // All axes at once: each known unit comes back within one step of the finest level.
 TEST_F(PlacerRun, SimultaneousAxesPlaceKnownUnitsBackWithTheirFlags) {
   ordinateCalibration();
-  fw::shell::AnalysisOptions o = placerOptions(1);
+  fw::model::AnalysisOptions o = placerOptions(1);
   o.NmsScoresOptions.Intermediate = 0;
   o.NmsScoresOptions.ScoresGraphFile = 0;
   o.NmsScoresOptions.ScoresSpreadsheet = 0;
@@ -422,18 +422,18 @@ class PlacerErrors : public PlacerRun {
 TEST_F(PlacerErrors, BadCalibrationsAndOptionsGiveTheirErrorFiles) {
   struct Case {
     const char* name;
-    std::function<void(PlacerErrors&, fw::shell::AnalysisOptions&)> setup;
+    std::function<void(PlacerErrors&, fw::model::AnalysisOptions&)> setup;
     std::string errorFile;
     const char* resultLine;  // a line the result file must hold, or null
   };
   const std::vector<Case> cases = {
       {"scores for one point fewer than calibration rows",
-       [](PlacerErrors& t, fw::shell::AnalysisOptions&) { t.writeCalibration(5, 5); },
+       [](PlacerErrors& t, fw::model::AnalysisOptions&) { t.writeCalibration(5, 5); },
        "Error reading file with calibration data.\r\nCalibration data does not match calibration "
        "scores.\r\n",
        nullptr},
       {"a name differing only in case",
-       [](PlacerErrors& t, fw::shell::AnalysisOptions&) {
+       [](PlacerErrors& t, fw::model::AnalysisOptions&) {
          t.names_ = {"Plot1", "Plot2", "plot3", "Plot4", "Plot5", "Plot6"};
          t.writeCalibration();
        },
@@ -441,32 +441,32 @@ TEST_F(PlacerErrors, BadCalibrationsAndOptionsGiveTheirErrorFiles) {
        "file.\r\n",
        "plot3    in scores does not match Plot3    in calibration data."},
       {"an empty first axis",
-       [](PlacerErrors& t, fw::shell::AnalysisOptions&) {
+       [](PlacerErrors& t, fw::model::AnalysisOptions&) {
          for (auto& s : t.scores_) s[0] = 0.0;
          t.writeCalibration();
        },
        "Error reading file with calibration data.\r\nFirst axis is empty.\r\n", nullptr},
       {"method 3",
-       [](PlacerErrors& t, fw::shell::AnalysisOptions& o) {
+       [](PlacerErrors& t, fw::model::AnalysisOptions& o) {
          o.NmsScoresOptions.Method = 2;
          t.writeCalibration();
        },
        "Options from Fenwix options file not recognized\r\n",
        "     Distance measure   =   SORENSEN "},
       {"two empty calibration rows",
-       [](PlacerErrors& t, fw::shell::AnalysisOptions&) {
+       [](PlacerErrors& t, fw::model::AnalysisOptions&) {
          for (int j = 0; j < 6; ++j) t.calib_.x(2, j) = t.calib_.x(5, j) = 0.0f;
          t.writeCalibration();
        },
        "Error: one or more rows is empty\r\n", "Plot6   "},
       {"a text file that cannot be created",
-       [](PlacerErrors& t, fw::shell::AnalysisOptions& o) {
+       [](PlacerErrors& t, fw::model::AnalysisOptions& o) {
          o.NmsScoresOptions.ScoresTextFileName = "no/such/folder/scores.txt";
          t.writeCalibration();
        },
        "Error writing graph file.\r\nError opening file.\r\n", nullptr},
       {"a worksheet that cannot be created",
-       [](PlacerErrors& t, fw::shell::AnalysisOptions& o) {
+       [](PlacerErrors& t, fw::model::AnalysisOptions& o) {
          o.NmsScoresOptions.ScoresTextFile = 0;
          o.NmsScoresOptions.ScoresGraphFile = 0;
          o.NmsScoresOptions.ScoresSpreadsheetFileName = "no/such/folder/scores.wk1";
@@ -474,7 +474,7 @@ TEST_F(PlacerErrors, BadCalibrationsAndOptionsGiveTheirErrorFiles) {
        },
        "Error opening output file.\r\n", nullptr},
       {"a test item summing to zero under Relative Sorensen",
-       [](PlacerErrors& t, fw::shell::AnalysisOptions& o) {
+       [](PlacerErrors& t, fw::model::AnalysisOptions& o) {
          o.NmsOptions.NmsDistance = 1;
          for (int j = 0; j < 6; ++j) t.test_.x(1, j) = 0.0f;
          t.test_.x(1, 0) = 2.0f;
@@ -484,7 +484,7 @@ TEST_F(PlacerErrors, BadCalibrationsAndOptionsGiveTheirErrorFiles) {
        "Delete empty rows from matrix, then rerun\r\nRow number     2\r\n",
        " Error in row total, test data set."},
       {"a cancel in the search",
-       [](PlacerErrors& t, fw::shell::AnalysisOptions&) {
+       [](PlacerErrors& t, fw::model::AnalysisOptions&) {
          t.cancelAfter(40);
          t.writeCalibration();
        },
@@ -494,7 +494,7 @@ TEST_F(PlacerErrors, BadCalibrationsAndOptionsGiveTheirErrorFiles) {
     SCOPED_TRACE(c.name);
     SetUp();
     for (const char* f : {fw::files::kError, fw::files::kResult}) fs::remove(work_ / f);
-    fw::shell::AnalysisOptions o = placerOptions(2);
+    fw::model::AnalysisOptions o = placerOptions(2);
     c.setup(*this, o);
     runPlacer(o, test_);
     ASSERT_TRUE(exists(fw::files::kError));
@@ -539,7 +539,7 @@ namespace {
 
 TEST_F(PlacerErrors, ChiSquaredIsNotAvailableAndEndsWithoutAnErrorFile) {
   writeCalibration();
-  fw::shell::AnalysisOptions o = placerOptions(2);
+  fw::model::AnalysisOptions o = placerOptions(2);
   o.NmsOptions.NmsDistance = 6;  // Chi-squared
   runPlacer(o, test_);
   EXPECT_FALSE(exists(fw::files::kError)) << file(fw::files::kError);

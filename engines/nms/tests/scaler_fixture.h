@@ -18,8 +18,8 @@
 #include "fenwix/engine/matrix.h"
 #include "fenwix/engine/wkwrite.h"
 #include "fenwix/meter.h"
-#include "fenwix/shell/optionsfile.h"
-#include "fenwix/shell/settings.h"
+#include "fenwix/model/optionsfile.h"
+#include "fenwix/model/settings.h"
 #include "fenwix/platform/library.h"
 #include "fenwix/workfiles.h"
 #include "fw_test.h"
@@ -66,8 +66,8 @@ inline fw::eng::Matrix shuffledColumns(fw::eng::Matrix m, unsigned seed) {
 }
 
 // NMS options as the setup dialogs leave them (zero-based choices, texts as typed).
-inline fw::shell::AnalysisOptions nmsOptions() {
-  fw::shell::AnalysisOptions o;
+inline fw::model::AnalysisOptions nmsOptions() {
+  fw::model::AnalysisOptions o;
   o.Description = "NMS test run";
   auto& n = o.NmsOptions;
   n.NmsDistance = 0;  // Sorensen
@@ -102,8 +102,8 @@ class ScalerRun : public ::testing::Test {
   }
   void TearDown() override { unsetenv("FW_TEST_CLOCK"); }
 
-  void writeInputs(const fw::shell::AnalysisOptions& o, fw::eng::Matrix m) {
-    ASSERT_FALSE(fw::shell::WriteOptionsFile(o, work_ / fw::files::kOptions, '.'));
+  void writeInputs(const fw::model::AnalysisOptions& o, fw::eng::Matrix m) {
+    ASSERT_FALSE(fw::model::WriteOptionsFile(o, work_ / fw::files::kOptions, '.'));
     fw::eng::WkOutput out;
     ASSERT_TRUE(out.open(work_ / fw::files::kWork));
     fw::eng::NullProgress np;

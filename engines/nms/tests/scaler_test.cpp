@@ -7,9 +7,9 @@
 #include <numeric>
 #include <regex>
 
-#include "fenwix/engine/format.h"
+#include "fenwix/formats/format.h"
 
-#include "fenwix/engine/fields.h"
+#include "fenwix/formats/fields.h"
 #include "nms_reference.h"
 #include "scaler_fixture.h"
 
@@ -273,7 +273,7 @@ TEST_F(ScalerRun, SingleRunWithStepDownFromAFileWithFewerAxes) {
 TEST_F(ScalerRun, ErrorFiles) {
   struct Case {
     const char* name;
-    std::function<void(fw::shell::AnalysisOptions&)> edit;
+    std::function<void(fw::model::AnalysisOptions&)> edit;
     bool removeWork;
     std::string expected;
   };
@@ -330,7 +330,7 @@ fw::eng::Matrix firstRows(const fw::eng::Matrix& all, int n) {
   return m;
 }
 
-fw::shell::AnalysisOptions singleRun() {
+fw::model::AnalysisOptions singleRun() {
   auto o = nmsOptions();
   o.NmsOptions.NMSRealRuns = "1";
   o.NmsOptions.NmsRandomizationTest = 0;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "fenwix/engine/fields.h"
+#include "fenwix/formats/fields.h"
 #include "scaler_fixture.h"
 
 using namespace scalertest;
@@ -48,7 +48,7 @@ double criterion(const std::vector<std::vector<double>>& y, double t) {
 }
 
 TEST_F(ScalerRun, VarimaxRotationTurnsTheFinalConfigurationToMaximumSimplicity) {
-  fw::shell::AnalysisOptions o = nmsOptions();
+  fw::model::AnalysisOptions o = nmsOptions();
   o.NmsOptions.Axes = "2";
   o.NmsOptions.NMSStepDown = 0;
   o.NmsOptions.NMSRealRuns = "1";

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "fenwix/engine/fields.h"
+#include "fenwix/formats/fields.h"
 #include "fw_test.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "fenwix/engine/format.h"
+#include "fenwix/formats/format.h"
 #include "fenwix/ordination/pca.h"
 #include "fenwix/ordination/pca_random.h"
 

@@ -11,7 +11,7 @@
 
 #include "fenwix/engine/chksize.h"
 #include "fenwix/engine/errmsg.h"
-#include "fenwix/engine/format.h"
+#include "fenwix/formats/format.h"
 #include "fenwix/engine/gaugepos.h"
 #include "fenwix/engine/dataview.h"
 #include "fenwix/engine/graphfile.h"

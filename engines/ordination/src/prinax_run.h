@@ -10,7 +10,7 @@
 #include <string>
 
 #include "fenwix/engine/error.h"
-#include "fenwix/engine/format.h"
+#include "fenwix/formats/format.h"
 #include "fenwix/engine/progress.h"
 #include "fenwix/engine/reshead.h"
 

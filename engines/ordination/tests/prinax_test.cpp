@@ -14,14 +14,14 @@
 
 #include <gtest/gtest.h>
 
-#include "fenwix/engine/fields.h"
-#include "fenwix/engine/format.h"
+#include "fenwix/formats/fields.h"
+#include "fenwix/formats/format.h"
 #include "fenwix/engine/matrix.h"
 #include "fenwix/engine/wkwrite.h"
 #include "fenwix/meter.h"
-#include "fenwix/shell/optionsfile.h"
-#include "fenwix/shell/runner_core.h"
-#include "fenwix/shell/settings.h"
+#include "fenwix/model/optionsfile.h"
+#include "fenwix/model/runner_core.h"
+#include "fenwix/model/settings.h"
 #include "fenwix/wk1/codec.h"
 #include "fenwix/workfiles.h"
 #include "fw_test.h"
@@ -31,15 +31,15 @@ namespace {
 #include "reference/pca_reference.inc"
 
 namespace fs = std::filesystem;
-using fw::shell::AnalysisOptions;
+using fw::model::AnalysisOptions;
 
 // Values printed with 3 decimals, and scores written with 5.
 constexpr double kPrinted3 = 0.0005 + 1e-6;
 constexpr double kGraph5 = 0.00005 + 2e-5;  // plus single-precision scores
 
-class Host final : public fw::shell::RunnerHost {
+class Host final : public fw::model::RunnerHost {
  public:
-  AnalysisOptions options = fw::shell::DefaultAnalysisOptions;
+  AnalysisOptions options = fw::model::DefaultAnalysisOptions;
   int cancelAfter = -1;  // gauge calls that pass before a cancel; -1 never
   int gaugeCalls = 0;
   void* gauge = nullptr;
@@ -47,7 +47,7 @@ class Host final : public fw::shell::RunnerHost {
   void showError(const std::string&) override {}
   bool askYesNo(const std::string&) override { return false; }
   bool writeOptions(const fs::path& file, std::string& why) override {
-    if (auto ec = fw::shell::WriteOptionsFile(options, file, '.')) {
+    if (auto ec = fw::model::WriteOptionsFile(options, file, '.')) {
       why = ec.message();
       return false;
     }
@@ -100,7 +100,7 @@ void writeMatrix(const fs::path& file, const Data& d) {
 struct EngineRun {
   fwtest::TempDir dir;
   Host host;
-  fw::shell::RunOutcome outcome;
+  fw::model::RunOutcome outcome;
 
   explicit EngineRun(const Data& data, const std::function<void(AnalysisOptions&)>& set = {},
                      int cancelAfter = -1, bool withMatrix = true,
@@ -109,14 +109,14 @@ struct EngineRun {
     host.cancelAfter = cancelAfter;
     host.options.Description = "PCA test fixture";
     if (set) set(host.options);
-    fw::shell::RunRequest req;
+    fw::model::RunRequest req;
     req.name = "PRINAX";
     req.expectGraphFiles = true;
     if (withMatrix) {
       req.mainMatrix = dir / "fixture.wk1";
       writeMatrix(req.mainMatrix, data);
     }
-    fw::shell::EngineRunner runner(fwtest::programDir(), dir.path(), host);
+    fw::model::EngineRunner runner(fwtest::programDir(), dir.path(), host);
     outcome = runner.run(req);
   }
   std::string result() const { return fwtest::readFile(dir / fw::files::kResult); }
@@ -218,7 +218,7 @@ TEST_P(PrinaxAgainstNumpy, VarianceTableAndRowScores) {
     choose(o, c.option);
     o.PcaOptions.PCAGraphCol = 0;  // no column scores
   });
-  ASSERT_EQ(run.outcome.stage, fw::shell::RunStage::Succeeded) << run.error();
+  ASSERT_EQ(run.outcome.stage, fw::model::RunStage::Succeeded) << run.error();
   const auto rows = varianceRows(run.result());
   ASSERT_EQ(rows.size(), 5u);
   double total = 0;
@@ -299,7 +299,7 @@ TEST(Prinax, RandomizationWorksheetReadsBackWithEveryRun) {
     choose(o, 1);
     randomTest(o, runs, 1234);
   });
-  ASSERT_EQ(run.outcome.stage, fw::shell::RunStage::Succeeded) << run.error();
+  ASSERT_EQ(run.outcome.stage, fw::model::RunStage::Succeeded) << run.error();
   const std::string text = run.result();
   EXPECT_NE(text.find("Randomization test requested.          19 runs."), std::string::npos);
   EXPECT_NE(text.find("      1234 = Seed for random number generator."), std::string::npos);
@@ -342,7 +342,7 @@ TEST(Prinax, OneRandomizationGivesPValuesOfAHalfOrOne) {
     choose(o, 2);
     randomTest(o, 1, 7);
   });
-  ASSERT_EQ(run.outcome.stage, fw::shell::RunStage::Succeeded) << run.error();
+  ASSERT_EQ(run.outcome.stage, fw::model::RunStage::Succeeded) << run.error();
   const auto ls = lines(run.result());
   int axes = 0;
   for (std::size_t i = 0; i < ls.size(); ++i) {
@@ -360,7 +360,7 @@ TEST(Prinax, TooManyRunsForTheWorksheet) {
     choose(o, 3);
     randomTest(o, 16001, 5);
   });
-  ASSERT_EQ(run.outcome.stage, fw::shell::RunStage::Succeeded) << run.error();
+  ASSERT_EQ(run.outcome.stage, fw::model::RunStage::Succeeded) << run.error();
   EXPECT_NE(run.result().find("Spreadsheet of randomization results not written -- too large."),
             std::string::npos);
   EXPECT_FALSE(run.has(fw::files::kRandEigs));
@@ -372,7 +372,7 @@ TEST(Prinax, BiplotScoresAreEigenvectorsTimesTheInflationFactor) {
     choose(o, 1);
     o.PcaOptions.PCAGraphCol = 1;  // biplot
   });
-  ASSERT_EQ(run.outcome.stage, fw::shell::RunStage::Succeeded) << run.error();
+  ASSERT_EQ(run.outcome.stage, fw::model::RunStage::Succeeded) << run.error();
   const Graph cols = readGraph(run.dir / fw::files::kGraphCol);
   EXPECT_EQ(cols.countLine, "     5 lines ");
   const Graph rows = readGraph(run.dir / fw::files::kGraphRow);
@@ -406,7 +406,7 @@ TEST(Prinax, WeightedAverageColumnScoresUseTheRawData) {
     choose(o, 2);
     o.PcaOptions.PCAGraphCol = 2;  // weighted averages
   });
-  ASSERT_EQ(run.outcome.stage, fw::shell::RunStage::Succeeded) << run.error();
+  ASSERT_EQ(run.outcome.stage, fw::model::RunStage::Succeeded) << run.error();
   const Graph rows = readGraph(run.dir / fw::files::kGraphRow);
   const Graph cols = readGraph(run.dir / fw::files::kGraphCol);
   EXPECT_EQ(cols.countLine, "     5 points");
@@ -430,7 +430,7 @@ TEST(Prinax, NegativeDataGiveAWarningAndNoColumnScores) {
     choose(o, 1);
     o.PcaOptions.PCAGraphCol = 2;
   });
-  ASSERT_EQ(run.outcome.stage, fw::shell::RunStage::Succeeded) << run.error();
+  ASSERT_EQ(run.outcome.stage, fw::model::RunStage::Succeeded) << run.error();
   const std::string text = run.result();
   EXPECT_NE(text.find("Warning: cannot calculated column scores by weighted averaging\r\n"
                       "         because main matrix contains negative numbers."),
@@ -455,7 +455,7 @@ TEST(Prinax, MoreThanSixVariables) {
     o.PcaOptions.PCAPrint = 1;
     randomTest(o, 9, 11);
   });
-  ASSERT_EQ(run.outcome.stage, fw::shell::RunStage::Succeeded) << run.error();
+  ASSERT_EQ(run.outcome.stage, fw::model::RunStage::Succeeded) << run.error();
   const std::string text = run.result();
   EXPECT_EQ(varianceRows(text).size(), 8u);
   // Column 7 of the cross-products matrix: six values, then one on a line of its own.
@@ -487,7 +487,7 @@ TEST(Prinax, HugeEigenvaluesSwitchTheirTableLineToGeneralFormat) {
   Data d = reference();
   for (double& v : d.byColumns) v *= 1e5;
   EngineRun run(d, [&](AnalysisOptions& o) { choose(o, 3); });
-  ASSERT_EQ(run.outcome.stage, fw::shell::RunStage::Succeeded) << run.error();
+  ASSERT_EQ(run.outcome.stage, fw::model::RunStage::Succeeded) << run.error();
   const auto ls = lines(run.result());
   const auto head = std::find_if(ls.begin(), ls.end(),
                                  [](const std::string& l) { return l.rfind("AXIS", 0) == 0; });
@@ -512,7 +512,7 @@ TEST(Prinax, OutputFilesThatCannotBeWritten) {
   };
   EngineRun graph(reference(), [](AnalysisOptions& o) { choose(o, 1); }, -1, true,
                   block(fw::files::kGraphRow));
-  EXPECT_EQ(graph.outcome.stage, fw::shell::RunStage::EngineFailed);
+  EXPECT_EQ(graph.outcome.stage, fw::model::RunStage::EngineFailed);
   EXPECT_NE(graph.result().find("\r\nError writing graph file.  \r\n"
                                 "Possibly numbers are too large.  Consider dividing matrix by\r\n"),
             std::string::npos);
@@ -522,7 +522,7 @@ TEST(Prinax, OutputFilesThatCannotBeWritten) {
     choose(o, 1);
     randomTest(o, 3, 1);
   }, -1, true, block(fw::files::kRandEigs));
-  EXPECT_EQ(sheet.outcome.stage, fw::shell::RunStage::EngineFailed);
+  EXPECT_EQ(sheet.outcome.stage, fw::model::RunStage::EngineFailed);
   EXPECT_NE(sheet.error().find("Error writing eigenvalue spreadsheet."), std::string::npos)
       << sheet.error();
   EXPECT_NE(sheet.error().find("Error opening output file."), std::string::npos);
@@ -540,7 +540,7 @@ TEST(Prinax, OneVariableAndASeedFromTheClock) {
     randomTest(o, 4, 0);
     o.PcaRandomOptions.RandomOption = 0;  // seed from the clock: 100 x seconds + hundredths
   });
-  ASSERT_EQ(run.outcome.stage, fw::shell::RunStage::Succeeded) << run.error();
+  ASSERT_EQ(run.outcome.stage, fw::model::RunStage::Succeeded) << run.error();
   const std::string text = run.result();
   EXPECT_NE(text.find("       700 = Seed for random number generator."), std::string::npos);
   const auto rows = varianceRows(text);
@@ -564,7 +564,7 @@ TEST(Prinax, TwoVariableCorrelationBiplot) {
     choose(o, 1);
     o.PcaOptions.PCAGraphCol = 1;
   });
-  ASSERT_EQ(run.outcome.stage, fw::shell::RunStage::Succeeded) << run.error();
+  ASSERT_EQ(run.outcome.stage, fw::model::RunStage::Succeeded) << run.error();
   EXPECT_NE(run.result().find(" = inflation factor for biplot scores"), std::string::npos);
 }
 
@@ -608,7 +608,7 @@ TEST(Prinax, ErrorFiles) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EngineRun run(c.data, c.set, -1, c.withMatrix);
-    EXPECT_EQ(run.outcome.stage, fw::shell::RunStage::EngineFailed);
+    EXPECT_EQ(run.outcome.stage, fw::model::RunStage::EngineFailed);
     const std::string err = run.error();
     for (const auto& want : c.expected) EXPECT_NE(err.find(want), std::string::npos) << err;
     if (run.has(fw::files::kResult)) {
@@ -617,7 +617,7 @@ TEST(Prinax, ErrorFiles) {
   }
   // The constant column is no error under the variance-covariance option.
   EngineRun cov(constant, [](AnalysisOptions& o) { choose(o, 2); });
-  EXPECT_EQ(cov.outcome.stage, fw::shell::RunStage::Succeeded) << cov.error();
+  EXPECT_EQ(cov.outcome.stage, fw::model::RunStage::Succeeded) << cov.error();
 }
 
 TEST(Prinax, CancelDuringTheEigenanalysis) {
@@ -635,7 +635,7 @@ TEST(Prinax, CancelDuringTheEigenanalysis) {
   ASSERT_GE(at, 0);
   ASSERT_TRUE(calls[at + 1].rfind("GAUGE", 0) == 0);
   EngineRun run(reference(), [](AnalysisOptions& o) { choose(o, 1); }, at + 1);
-  EXPECT_EQ(run.outcome.stage, fw::shell::RunStage::EngineFailed);
+  EXPECT_EQ(run.outcome.stage, fw::model::RunStage::EngineFailed);
   EXPECT_EQ(run.error(), "Program interrupted by user.\r\n");
   EXPECT_EQ(run.result().find("VARIANCE EXTRACTED"), std::string::npos);
 }
@@ -646,7 +646,7 @@ TEST(Prinax, CrossProductsMatrixOnRequestAndASecondRunGivesTheSameResult) {
     o.PcaOptions.PCAPrint = 1;
   };
   EngineRun first(reference(), set);
-  ASSERT_EQ(first.outcome.stage, fw::shell::RunStage::Succeeded) << first.error();
+  ASSERT_EQ(first.outcome.stage, fw::model::RunStage::Succeeded) << first.error();
   const std::string text = first.result();
   // Sorensen: the diagonal prints as 0.1000D+01.
   EXPECT_NE(text.find("CROSS-PRODUCTS MATRIX\r\n---------------------\r\nSp1       0.1000D+01\r\n"),

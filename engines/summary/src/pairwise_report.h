@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "fenwix/engine/distance.h"
-#include "fenwix/engine/format.h"
+#include "fenwix/formats/format.h"
 #include "pairwise.h"
 
 namespace fw::summary::pairwise {

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "fenwix/engine/errmsg.h"
-#include "fenwix/engine/format.h"
+#include "fenwix/formats/format.h"
 #include "fenwix/engine/gaugepos.h"
 #include "fenwix/engine/wkwrite.h"
 #include "fenwix/wk1/codec.h"

@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include "fenwix/engine/fields.h"
+#include "fenwix/formats/fields.h"
 #include "fenwix/engine/matrix.h"
 #include "fenwix/engine/wkwrite.h"
 #include "fenwix/wk1/codec.h"

@@ -10,7 +10,7 @@
 
 #include <array>
 
-#include "fenwix/gui/seams.h"
+#include "fenwix/kit/seams.h"
 
 namespace fw::dialogs {
 namespace {

@@ -15,7 +15,7 @@
 
 #include <map>
 
-#include "fenwix/shell/inputchecks.h"
+#include "fenwix/model/inputchecks.h"
 
 namespace fw::dialogs {
 
@@ -69,13 +69,13 @@ QWidget* TRadioGroup::Button(int index) const { return group_->button(index); }
 KeyFilterValidator::KeyFilterValidator(KeyFilter filter, QObject* parent) : QValidator(parent), filter_(filter) {}
 
 QValidator::State KeyFilterValidator::validate(QString& input, int& /*pos*/) const {
-  const char decimal = shell::LocaleDecimalSeparator();
+  const char decimal = model::LocaleDecimalSeparator();
   for (QChar q : input) {
     const char16_t u = q.unicode();
     if (u > 0x7F) return Invalid;
     const char c = static_cast<char>(u);
-    const bool ok = filter_ == KeyFilter::Integer ? shell::IsIntegerKey(c)
-                    : filter_ == KeyFilter::Real  ? shell::IsRealKey(c, decimal)
+    const bool ok = filter_ == KeyFilter::Integer ? model::IsIntegerKey(c)
+                    : filter_ == KeyFilter::Real  ? model::IsRealKey(c, decimal)
                                                   : true;
     if (!ok) return Invalid;
   }

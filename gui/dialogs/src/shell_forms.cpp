@@ -11,9 +11,9 @@
 #include <QVBoxLayout>
 
 #include "fenwix/dialogs/dialog_messages.h"
-#include "fenwix/gui/child_params.h"
-#include "fenwix/gui/seams.h"
-#include "fenwix/shell/inputchecks.h"
+#include "fenwix/kit/child_params.h"
+#include "fenwix/kit/seams.h"
+#include "fenwix/model/inputchecks.h"
 
 namespace fw::dialogs {
 
@@ -126,14 +126,14 @@ bool TMatrixParamsForm::FormCloseQuery() {
   };
   auto count = [&](QLineEdit* edit, std::int32_t& value) {
     const std::string text = edit->text().toStdString();
-    const shell::CheckResult c = shell::CheckIntegerEdit(text, 1, kMaxMatrixSize, false);
+    const model::CheckResult c = model::CheckIntegerEdit(text, 1, kMaxMatrixSize, false);
     if (!c) return refuse(edit, c.message);
     value = edit->text().trimmed().toInt();
     return true;
   };
   auto name = [&](QLineEdit* edit, std::string& value) {
     value = edit->text().toStdString();
-    const shell::CheckResult c = shell::CheckNameEdit(value);
+    const model::CheckResult c = model::CheckNameEdit(value);
     edit->setText(QString::fromStdString(value));
     return c ? true : refuse(edit, c.message);
   };

@@ -21,7 +21,7 @@ class FormatForms : public ::testing::Test {
   DialogContext Context() { return {&messages, &help, &options}; }
   fwdlg::FakeMessages messages;
   fwdlg::FakeHelp help;
-  shell::AnalysisOptions options;
+  model::AnalysisOptions options;
 };
 
 TEST_F(FormatForms, FileTypeItemsWithTheWorkbookRowDisabled) {
@@ -87,7 +87,7 @@ TEST_F(FormatForms, TreeDataQuadratCheckedAndCutoffOnlyWhileExcluding) {
   ASSERT_EQ(messages.shown.size(), 1u);
   EXPECT_TRUE(
       messages.shown[0].startsWith("Value not in the range\n\n0"));  // bounds in the user's locale
-  const std::string quadrat = shell::PointToDecimalSeparator("0.04");
+  const std::string quadrat = model::PointToDecimalSeparator("0.04");
   f.QuadratSizeEdit->setText(QString::fromStdString(quadrat));
   EXPECT_EQ(fwdlg::PressOk(f), gui::mrOk);  // cutoff unchecked while not excluding
   EXPECT_EQ(options.TreeDataOptions.QuadratSize.str(), quadrat);

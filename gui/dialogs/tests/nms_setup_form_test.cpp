@@ -13,18 +13,18 @@
 
 #include "dialog_fakes.h"
 #include "fenwix/dialogs/nms_setup_form.h"
-#include "fenwix/shell/inputchecks.h"
-#include "fenwix/shell/optionsfile.h"
+#include "fenwix/model/inputchecks.h"
+#include "fenwix/model/optionsfile.h"
 
 namespace fw::dialogs {
 namespace {
 
-using shell::AnalysisOptions;
+using model::AnalysisOptions;
 
 // Two settings records are the same when they write the same options file.
 std::string OptionsText(const AnalysisOptions& o) {
   std::string out;
-  EXPECT_TRUE(shell::FormatOptionsFile(o, out, '.'));
+  EXPECT_TRUE(model::FormatOptionsFile(o, out, '.'));
   return out;
 }
 
@@ -37,7 +37,7 @@ void Type(QLineEdit* edit, const QString& text) {
 
 // The locale's decimal separator in place of ".".
 QString Local(const char* text) {
-  return QString::fromStdString(shell::PointToDecimalSeparator(text));
+  return QString::fromStdString(model::PointToDecimalSeparator(text));
 }
 
 class NmsSetup : public ::testing::Test {
@@ -53,7 +53,7 @@ class NmsSetup : public ::testing::Test {
   fwdlg::FakeMessages messages;
   fwdlg::FakeHelp help;
   AnalysisOptions options;
-  shell::HistoryList history;
+  model::HistoryList history;
 };
 
 TEST_F(NmsSetup, ControlsCaptionsAndDefaults) {
@@ -333,7 +333,7 @@ TEST_F(NmsSetup, TypedValuesReachTheOptionsFileInTheNmsRecords) {
   form.DistanceRadioGroup->SetItemIndex(3);
   ASSERT_EQ(fwdlg::PressOk(form), gui::mrOk);
   std::string text;
-  ASSERT_TRUE(shell::FormatOptionsFile(options, text));
+  ASSERT_TRUE(model::FormatOptionsFile(options, text));
   EXPECT_NE(text.find("NmsDistance\r\n4\r\n"), std::string::npos);  // one-based for the engines
   EXPECT_NE(text.find("StepLength\r\n0.5\r\n"), std::string::npos);
   EXPECT_NE(text.find("NMSRealRuns\r\n20\r\n"), std::string::npos);

@@ -15,9 +15,9 @@
 #include <QToolButton>
 
 #include "fenwix/graph/graph_state.h"
-#include "fenwix/graph/qt_canvas.h"
+#include "fenwix/kit/qt_canvas.h"
 #include "fenwix/graph/scatter_draw.h"
-#include "fenwix/shell/paths.h"
+#include "fenwix/model/paths.h"
 
 namespace fw::graph {
 
@@ -290,7 +290,7 @@ void TGraphMainForm::resizeEvent(QResizeEvent* event) {
 
 void TGraphMainForm::FormResize() {
   if (!plot_ || Graph.RowPoints.empty()) return;
-  const shell::GraphOptionsSection& section = host_.GraphOptions();
+  const model::GraphOptionsSection& section = host_.GraphOptions();
   QtTextMeasurer measurer;
   ScatterInputs in;
   in.Options = &section.GraphOptions;
@@ -388,7 +388,7 @@ void TGraphMainForm::CreateScatterPlot(int kind) {
 }
 
 void TGraphMainForm::PaintPlot(Canvas& canvas, bool bw) {
-  const shell::GraphOptionsSection& section = host_.GraphOptions();
+  const model::GraphOptionsSection& section = host_.GraphOptions();
   ScatterDrawInputs in;
   in.Options = &section.GraphOptions;
   in.Fonts = &section.GraphFonts;
@@ -559,7 +559,7 @@ void TGraphMainForm::OpenPreferences1Click() {
   const std::optional<std::string> file = host_.OpenFileDialog(r);
   if (!file) return;
   host_.SetDefaultPath(*file);
-  host_.GraphOptions() = shell::ReadGraphOptionsFile(*file);
+  host_.GraphOptions() = model::ReadGraphOptionsFile(*file);
   Graph.AxisScaling = static_cast<AxisScalingMode>(host_.GraphOptions().AxisScaling);
   RecalcCoordinates(Graph);
   UpdateButtons();
@@ -576,15 +576,15 @@ void TGraphMainForm::SavePreferencesAs1Click() {
   for (;;) {
     const std::optional<std::string> file = host_.SaveFileDialog(r);
     if (!file) return;
-    if (shell::IsReservedName(*file)) {
+    if (model::IsReservedName(*file)) {
       if (host_.ChooseAnotherForReservedName(*file)) continue;
       return;
     }
     host_.SetDefaultPath(*file);
     try {
-      shell::WriteGraphOptionsFile(*file, host_.GraphOptions());
-    } catch (const shell::IniWriteError&) {
-      host_.ShowError(shell::FileAccessErrorMsg(*file));
+      model::WriteGraphOptionsFile(*file, host_.GraphOptions());
+    } catch (const model::IniWriteError&) {
+      host_.ShowError(model::FileAccessErrorMsg(*file));
     }
     return;
   }
@@ -620,7 +620,7 @@ void TGraphMainForm::PaintBoxMouseUp(Qt::MouseButton button, Point at) {
 }
 
 void TGraphMainForm::PaintBoxLabelToggle(Qt::MouseButton button, bool act, Point at) {
-  const shell::TGraphOptions& o = host_.GraphOptions().GraphOptions;
+  const model::TGraphOptions& o = host_.GraphOptions().GraphOptions;
   for (int f = 0; f < 2; ++f) {
     const bool plotted = f == 0 ? o.PlotPointsRow : o.PlotPointsCol;
     const bool labelled = f == 0 ? o.LabelPointsRow : o.LabelPointsCol;
@@ -649,7 +649,7 @@ void TGraphMainForm::PaintBoxLabelToggle(Qt::MouseButton button, bool act, Point
 
 void TGraphMainForm::SetHint() {
   if (!plot_) return;
-  const shell::TGraphOptions& o = host_.GraphOptions().GraphOptions;
+  const model::TGraphOptions& o = host_.GraphOptions().GraphOptions;
   QString hint = o.ShowHints ? QString::fromLatin1(ScatterHintText(o)) : QString();
   hint.replace(QLatin1Char('\r'), QLatin1Char('\n'));
   plot_->setToolTip(hint);
@@ -689,7 +689,7 @@ void TGraphMainForm::SetToolBar() {
 }
 
 void TGraphMainForm::SetBackgroundColors() {
-  const shell::TGraphOptions& o = host_.GraphOptions().GraphOptions;
+  const model::TGraphOptions& o = host_.GraphOptions().GraphOptions;
   Kit().Styles = PointStylesOf(o);
   const Color bg = Kit().Background();
   QPalette pal = client_->palette();

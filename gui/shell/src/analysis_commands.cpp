@@ -1,17 +1,17 @@
 // The main window as the host of the analysis and graph commands: the commands themselves
-// (fenwix/dialogs/commands.h) reach the window's records, guards, seams and runner
+// (fenwix/commands/commands.h) reach the window's records, guards, seams and runner
 // through this adapter, which lives for one command.
 #include <QApplication>
 #include <QMdiSubWindow>
 
 #include <filesystem>
 
-#include "fenwix/dialogs/commands.h"
-#include "fenwix/dialogs/import_export.h"
+#include "fenwix/commands/commands.h"
+#include "fenwix/commands/import_export.h"
 #include "fenwix/graph/graph_state.h"
-#include "fenwix/gui/main_form.h"
-#include "fenwix/shell/history.h"
-#include "fenwix/shell/runner_core.h"
+#include "fenwix/shell/main_form.h"
+#include "fenwix/model/history.h"
+#include "fenwix/model/runner_core.h"
 #include "fenwix/workfiles.h"
 
 namespace fw::gui {
@@ -28,7 +28,7 @@ class MainCommandHost final : public dialogs::FileCommandHost {
   explicit MainCommandHost(TMainForm& form) : f_(form) {}
 
   Services& Seams() override { return f_.services; }
-  shell::AnalysisOptions& Options() override { return f_.AnalysisOptions; }
+  model::AnalysisOptions& Options() override { return f_.AnalysisOptions; }
   const TChildParams& Child(int i) const override { return f_.ChildParams[static_cast<std::size_t>(i)]; }
   QWidget* DialogParent() override { return &f_; }
   bool ModifiedOK(int i) override { return f_.ModifiedOK(i); }
@@ -38,12 +38,12 @@ class MainCommandHost final : public dialogs::FileCommandHost {
   }
 
   // The main window's runner adds the open matrices and shows what the run left.
-  void DoFunction(const shell::RunRequest& request) override { f_.DoFunction(request); }
+  void DoFunction(const model::RunRequest& request) override { f_.DoFunction(request); }
 
-  shell::PathDefaults& Paths() override { return f_.Paths; }
+  model::PathDefaults& Paths() override { return f_.Paths; }
   void SetCurrentChild(int i) override { f_.CurrentChild = &f_.ChildParams[static_cast<std::size_t>(i)]; }
 
-  shell::HistoryList& CoordinatesHistory() override { return f_.Settings.Graph.CoordinatesHistory; }
+  model::HistoryList& CoordinatesHistory() override { return f_.Settings.Graph.CoordinatesHistory; }
 
   // The open dialog "Starting Coordinates File": the chosen file heads the history and
   // becomes the NMS starting configuration.
@@ -59,7 +59,7 @@ class MainCommandHost final : public dialogs::FileCommandHost {
     const auto chosen = f_.services.files->Open(spec);
     if (!chosen) return false;
     const std::string path = chosen->toStdString();
-    shell::AddToHistory(CoordinatesHistory(), path, f_.Settings.MainOptions.ReopenMaxFiles);
+    model::AddToHistory(CoordinatesHistory(), path, f_.Settings.MainOptions.ReopenMaxFiles);
     f_.AnalysisOptions.NMSRandomFile = path;
     return true;
   }
@@ -74,7 +74,7 @@ class MainCommandHost final : public dialogs::FileCommandHost {
       const TChildParams& p = Child(index);
       if (!p.Form) continue;
       const fs::path target = fs::path(f_.StartInFolder) / name;
-      if (shell::sameFile(p.FileName, target) || shell::copyFileKeepDate(p.FileName, target)) continue;
+      if (model::sameFile(p.FileName, target) || model::copyFileKeepDate(p.FileName, target)) continue;
       f_.services.messages->Show(QString::fromStdString("Could not save " + p.FileName + " to " + target.string()),
                                  MsgIcon::Error, MsgButtons::Ok);
       return false;

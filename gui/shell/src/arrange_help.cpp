@@ -9,12 +9,12 @@
 #include <QTableView>
 
 #include "fenwix/dialogs/message_forms.h"
-#include "fenwix/gui/font_form.h"
-#include "fenwix/gui/main_form.h"
-#include "fenwix/gui/matrix_form.h"
-#include "fenwix/gui/text_form.h"
-#include "fenwix/shell/shell_messages.h"
-#include "fenwix/shell/window_layout.h"
+#include "fenwix/shell/font_form.h"
+#include "fenwix/shell/main_form.h"
+#include "fenwix/shell/matrix_form.h"
+#include "fenwix/shell/text_form.h"
+#include "fenwix/model/shell_messages.h"
+#include "fenwix/model/window_layout.h"
 
 namespace fw::gui {
 
@@ -44,10 +44,10 @@ void TMainForm::Cascade1Click() {
 void TMainForm::Arrange1Click() {
   for (int pass = 0; pass < kArrangePasses; ++pass) {
     const QSize area = MdiArea->viewport()->size();
-    const auto places = shell::ArrangePlaces(area.width(), area.height());
+    const auto places = model::ArrangePlaces(area.width(), area.height());
     for (std::size_t k = 0; k < 5; ++k) {
       TChildParams& p = ChildParams[k];
-      const shell::Rect& r = places[k];
+      const model::Rect& r = places[k];
       p.Left = r.left, p.Top = r.top, p.Width = r.width, p.Height = r.height;
       if (!p.Form) continue;
       p.Form->showNormal();
@@ -104,7 +104,7 @@ void TMainForm::MatchingNamesMsg(const std::string& text) {
            shown.toStdString());
 }
 
-void TMainForm::OpeningMatchingNamesMsg() { MatchingNamesMsg(shell::msg::kMatchingNamesExample); }
+void TMainForm::OpeningMatchingNamesMsg() { MatchingNamesMsg(model::msg::kMatchingNamesExample); }
 
 void TMainForm::FontClick() {
   TFontForm form(*this);

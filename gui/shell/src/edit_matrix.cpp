@@ -14,12 +14,12 @@
 #include <filesystem>
 
 #include "fenwix/dialogs/shell_forms.h"
-#include "fenwix/gui/frozen_panes.h"
-#include "fenwix/gui/main_form.h"
-#include "fenwix/gui/matrix_form.h"
-#include "fenwix/gui/matrix_model.h"
-#include "fenwix/shell/paths.h"
-#include "fenwix/shell/wksave.h"
+#include "fenwix/shell/frozen_panes.h"
+#include "fenwix/shell/main_form.h"
+#include "fenwix/shell/matrix_form.h"
+#include "fenwix/shell/matrix_model.h"
+#include "fenwix/model/paths.h"
+#include "fenwix/model/wksave.h"
 #include "fenwix/workfiles.h"
 
 namespace fw::gui {
@@ -33,7 +33,7 @@ constexpr const char* kUntitled = files::kUntitled;
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 // The grid of a matrix window as the worksheet writer reads it.
-class ModelGrid final : public shell::GridText {
+class ModelGrid final : public model::GridText {
  public:
   explicit ModelGrid(const MatrixModel& m) : m_(m) {}
   int RowCount() const override { return m_.rowCount(); }
@@ -94,7 +94,7 @@ class CellEditDelegate final : public QStyledItemDelegate {
   }
 
  private:
-  static QString Separator() { return QString(QLatin1Char(shell::LocaleDecimalSeparator())); }
+  static QString Separator() { return QString(QLatin1Char(model::LocaleDecimalSeparator())); }
 };
 
 void ShowFixedPanes(TMatrixForm& m, bool on) {
@@ -206,7 +206,7 @@ void TMainForm::MatrixNewClick(int tag) {
   r.Temporary = false;
   UpdatePanels();
   m->FullScan = true;
-  m->Sheet = shell::WkSheet(kUntitled);
+  m->Sheet = model::WkSheet(kUntitled);
   m->Model->ClearTyped();
   m->Model->Resize(0, 0);
   m->SetCaption();
@@ -225,23 +225,23 @@ bool TMainForm::SaveEdit(const std::string& path) {
   if (!m) return false;
   WorkingMsg(true);
   const bool isNew = r.FileName == kUntitled;
-  const shell::SaveResult res = shell::SaveEdit(path, isNew ? nullptr : &m->Sheet, ModelGrid(*m->Model));
+  const model::SaveResult res = model::SaveEdit(path, isNew ? nullptr : &m->Sheet, ModelGrid(*m->Model));
   WorkingMsg(false);
   switch (res.status) {
-    case shell::SaveStatus::Ok:
+    case model::SaveStatus::Ok:
       m->Modified = false;
       return true;
-    case shell::SaveStatus::NotANumber:
+    case model::SaveStatus::NotANumber:
       // Which cell stopped the save; nothing was written over the target.
       services.messages->Show(Q(res.message), MsgIcon::Error, MsgButtons::Ok);
       m->SelectCell(res.col, res.row, false);
       return false;
-    case shell::SaveStatus::SourceFailed:
-      services.messages->Show(Q(shell::FileAccessErrorMsg(m->Sheet.WkFileName.string())), MsgIcon::Error,
+    case model::SaveStatus::SourceFailed:
+      services.messages->Show(Q(model::FileAccessErrorMsg(m->Sheet.WkFileName.string())), MsgIcon::Error,
                               MsgButtons::Ok);
       return false;
     default:
-      services.messages->Show(Q(shell::FileAccessErrorMsg(path)), MsgIcon::Error, MsgButtons::Ok);
+      services.messages->Show(Q(model::FileAccessErrorMsg(path)), MsgIcon::Error, MsgButtons::Ok);
       return false;
   }
 }

@@ -1,15 +1,15 @@
 // The engine-run seam over the runner core.
-#include "fenwix/gui/engine_service.h"
+#include "fenwix/shell/engine_service.h"
 
 #include <QApplication>
 
-#include "fenwix/gui/main_form.h"
-#include "fenwix/gui/progress_form.h"
-#include "fenwix/shell/optionsfile.h"
+#include "fenwix/shell/main_form.h"
+#include "fenwix/shell/progress_form.h"
+#include "fenwix/model/optionsfile.h"
 
 namespace fw::gui {
 
-class RunnerEngineService::Host final : public shell::RunnerHost {
+class RunnerEngineService::Host final : public model::RunnerHost {
  public:
   explicit Host(TMainForm& main) : main_(main) {}
   void showError(const std::string& text) override {
@@ -20,7 +20,7 @@ class RunnerEngineService::Host final : public shell::RunnerHost {
            mrYes;
   }
   bool writeOptions(const std::filesystem::path& file, std::string& why) override {
-    const std::error_code ec = shell::WriteOptionsFile(main_.AnalysisOptions, file);
+    const std::error_code ec = model::WriteOptionsFile(main_.AnalysisOptions, file);
     if (ec) why = ec.message();
     return !ec;
   }
@@ -49,12 +49,12 @@ TProgressForm& RunnerEngineService::Progress() { return host_->progress; }
 
 RunnerEngineService::~RunnerEngineService() = default;
 
-shell::RunOutcome RunnerEngineService::Run(const shell::RunRequest& request) {
+model::RunOutcome RunnerEngineService::Run(const model::RunRequest& request) {
   if (busy_) return {};
   busy_ = true;
   host_->progress.Start();
-  shell::EngineRunner runner(main_.ExecutablePath, main_.StartInFolder, *host_);
-  shell::RunOutcome outcome = runner.run(request);
+  model::EngineRunner runner(main_.ExecutablePath, main_.StartInFolder, *host_);
+  model::RunOutcome outcome = runner.run(request);
   host_->progress.Finish();
   busy_ = false;
   return outcome;

@@ -1,5 +1,5 @@
 // The fonts dialog of the matrix and text windows.
-#include "fenwix/gui/font_form.h"
+#include "fenwix/shell/font_form.h"
 
 #include <QFontDialog>
 #include <QGridLayout>
@@ -10,8 +10,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "fenwix/gui/main_form.h"
-#include "fenwix/shell/settings_file.h"
+#include "fenwix/shell/main_form.h"
+#include "fenwix/model/settings_file.h"
 
 namespace fw::gui {
 
@@ -23,7 +23,7 @@ constexpr std::array<const char*, 4> kSizeLabels{"MatricesSizeLabel1", "TextSize
                                                  "MatricesSizeLabel2", "TextSizeLabel2"};
 }  // namespace
 
-QFont ToQFont(const shell::TChildFont& f) {
+QFont ToQFont(const model::TChildFont& f) {
   QFont font(QString::fromStdString(f.Name), f.Size);
   font.setStyleHint(QFont::Monospace);
   font.setBold(f.Style & 1);
@@ -33,7 +33,7 @@ QFont ToQFont(const shell::TChildFont& f) {
   return font;
 }
 
-shell::TChildFont FromQFont(const QFont& f) {
+model::TChildFont FromQFont(const QFont& f) {
   const int style = (f.bold() ? 1 : 0) | (f.italic() ? 2 : 0) | (f.underline() ? 4 : 0) | (f.strikeOut() ? 8 : 0);
   return {f.family().toStdString(), f.pointSize() > 0 ? f.pointSize() : 10, style};
 }
@@ -106,7 +106,7 @@ void TFontForm::FontsButtonClick(int element) {
 }
 
 void TFontForm::FontDefault(int page, int item) {
-  WorkingFonts[static_cast<std::size_t>(page * 2 + item)] = shell::DefaultChildFonts[static_cast<std::size_t>(page * 2 + item)];
+  WorkingFonts[static_cast<std::size_t>(page * 2 + item)] = model::DefaultChildFonts[static_cast<std::size_t>(page * 2 + item)];
 }
 
 void TFontForm::TabDefaultsButtonClick() {

@@ -1,5 +1,5 @@
 // Overlay views for the fixed rows and column of the matrix grid.
-#include "fenwix/gui/frozen_panes.h"
+#include "fenwix/shell/frozen_panes.h"
 
 #include <QEvent>
 #include <QHeaderView>

@@ -1,11 +1,11 @@
 // The program's own use of the gauge library (see gauge_session.h).
-#include "fenwix/gui/gauge_session.h"
+#include "fenwix/shell/gauge_session.h"
 
 #include <dlfcn.h>
 
 #include <filesystem>
 
-#include "fenwix/gui/progress_form.h"
+#include "fenwix/shell/progress_form.h"
 #include "fenwix/meter.h"
 #include "fenwix/workfiles.h"
 

@@ -3,9 +3,9 @@
 
 #include "fenwix/graph/graph_main_form.h"
 #include "fenwix/graph/graph_state.h"
-#include "fenwix/gui/graph_windows.h"
-#include "fenwix/gui/main_form.h"
-#include "fenwix/shell/runner_core.h"
+#include "fenwix/shell/graph_windows.h"
+#include "fenwix/shell/main_form.h"
+#include "fenwix/model/runner_core.h"
 #include "fenwix/workfiles.h"
 
 namespace fw::gui {
@@ -21,7 +21,7 @@ void TMainForm::GraphOrdinationClick() {
     const TChildParams& p = ChildParams[static_cast<std::size_t>(index)];
     if (!p.Form) return true;
     const fs::path target = fs::path(StartInFolder) / name;
-    if (shell::sameFile(p.FileName, target) || shell::copyFileKeepDate(p.FileName, target)) return true;
+    if (model::sameFile(p.FileName, target) || model::copyFileKeepDate(p.FileName, target)) return true;
     services.messages->Show(QString::fromStdString("Could not save " + p.FileName + " to " + target.string()),
                             MsgIcon::Error, MsgButtons::Ok);
     return false;

@@ -1,13 +1,13 @@
 // The hidden graph windows made at start: the 2-D ordination graph, and placeholders
 // for the windows still to come.
-#include "fenwix/gui/graph_windows.h"
+#include "fenwix/shell/graph_windows.h"
 
 #include <QApplication>
 
 #include "fenwix/graph/graph_main_form.h"
 #include "fenwix/graph/graph_state.h"
-#include "fenwix/gui/main_form.h"
-#include "fenwix/shell/paths.h"
+#include "fenwix/shell/main_form.h"
+#include "fenwix/model/paths.h"
 
 namespace fw::gui {
 
@@ -31,8 +31,8 @@ class MainFormGraphHost final : public graph::GraphWindowHost, public graph::Gra
   int MatrixRows(int which) const override {
     return MainForm ? MainForm->ChildParams[which == 0 ? kMain : kSecond].NumRows : 0;
   }
-  shell::GraphOptionsSection& GraphOptions() override {
-    static shell::GraphOptionsSection fallback;
+  model::GraphOptionsSection& GraphOptions() override {
+    static model::GraphOptionsSection fallback;
     return MainForm ? MainForm->Settings.Graph.Graph : fallback;
   }
   void ShowError(const std::string& message) override {
@@ -56,12 +56,12 @@ class MainFormGraphHost final : public graph::GraphWindowHost, public graph::Gra
     return f ? std::optional<std::string>(f->toStdString()) : std::nullopt;
   }
   void SetDefaultPath(const std::string& file) override {
-    if (MainForm) shell::SetDefaultPath(MainForm->Paths, file);
+    if (MainForm) model::SetDefaultPath(MainForm->Paths, file);
   }
   bool ChooseAnotherForReservedName(const std::string& file) override {
-    return MainForm && MainForm->services.messages->Show(QString::fromStdString(shell::ReservedNameMessage(file)),
+    return MainForm && MainForm->services.messages->Show(QString::fromStdString(model::ReservedNameMessage(file)),
                                                          MsgIcon::Warning, MsgButtons::YesNoCancel,
-                                                         shell::kReservedNameHelpContext) == mrYes;
+                                                         model::kReservedNameHelpContext) == mrYes;
   }
 
  private:
@@ -71,7 +71,7 @@ class MainFormGraphHost final : public graph::GraphWindowHost, public graph::Gra
     s.filter = QString::fromStdString(r.Filter);
     s.defaultExt = QString::fromStdString(r.DefaultExt);
     s.fileName = QString::fromStdString(r.FileName);
-    s.folder = QString::fromStdString(shell::GetDefaultPath(MainForm->Paths));
+    s.folder = QString::fromStdString(model::GetDefaultPath(MainForm->Paths));
     s.helpContext = r.HelpContext;
     return s;
   }

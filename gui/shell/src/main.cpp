@@ -17,16 +17,16 @@
 #include <cstdio>
 
 #include "fenwix/graph/graph_main_form.h"
-#include "fenwix/gui/engine_service.h"
-#include "fenwix/gui/graph_windows.h"
-#include "fenwix/gui/main_form.h"
-#include "fenwix/gui/qt_services.h"
-#include "fenwix/shell/shell_messages.h"
+#include "fenwix/shell/engine_service.h"
+#include "fenwix/shell/graph_windows.h"
+#include "fenwix/shell/main_form.h"
+#include "fenwix/kit/qt_services.h"
+#include "fenwix/model/shell_messages.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  QApplication::setApplicationName(QString::fromLatin1(fw::shell::msg::kAppTitle));
-  QApplication::setApplicationDisplayName(QString::fromLatin1(fw::shell::msg::kAppTitle));
+  QApplication::setApplicationName(QString::fromLatin1(fw::model::msg::kAppTitle));
+  QApplication::setApplicationDisplayName(QString::fromLatin1(fw::model::msg::kAppTitle));
   // Numbers in files never follow the locale (our own formatter); the user's locale is
   // adopted for the decimal separator typed in dialogs.
   std::setlocale(LC_ALL, "");

@@ -1,7 +1,7 @@
 // The main window's life: creation of the child records and the bottom bar, the start-up
 // checks and reads when it is first shown, the caption, the status panels and their
 // layout, and the close that writes the settings and options files once.
-#include "fenwix/gui/main_form.h"
+#include "fenwix/shell/main_form.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -19,12 +19,12 @@
 
 #include <filesystem>
 
-#include "fenwix/gui/matrix_form.h"
-#include "fenwix/gui/startin_form.h"
-#include "fenwix/gui/text_form.h"
-#include "fenwix/shell/optionsfile.h"
-#include "fenwix/shell/shell_messages.h"
-#include "fenwix/shell/window_layout.h"
+#include "fenwix/shell/matrix_form.h"
+#include "fenwix/shell/startin_form.h"
+#include "fenwix/shell/text_form.h"
+#include "fenwix/model/optionsfile.h"
+#include "fenwix/model/shell_messages.h"
+#include "fenwix/model/window_layout.h"
 #include "fenwix/workfiles.h"
 
 namespace fw::gui {
@@ -37,22 +37,22 @@ constexpr int kBottomBarHeight = 24;
 constexpr int kAppendButtonWidth = 130;
 
 // What only the screen knows, for the settings file's first-start defaults.
-class QtScreenDefaults final : public shell::ScreenDefaults {
+class QtScreenDefaults final : public model::ScreenDefaults {
  public:
-  shell::ScreenSize screen() const override {
+  model::ScreenSize screen() const override {
     const QScreen* s = QGuiApplication::primaryScreen();
     const QRect r = s ? s->availableGeometry() : QRect(0, 0, 1024, 768);
     return {r.width(), r.height()};
   }
-  shell::ScreenSize clientArea(const shell::WindowPlacement& w) const override {
+  model::ScreenSize clientArea(const model::WindowPlacement& w) const override {
     // A maximized main window has the whole screen; the menu bar and the status bar go.
-    const shell::ScreenSize full = screen();
-    const bool maximized = w.State == static_cast<std::int32_t>(shell::WindowState::Maximized);
+    const model::ScreenSize full = screen();
+    const bool maximized = w.State == static_cast<std::int32_t>(model::WindowState::Maximized);
     const int width = maximized ? full.Width : w.Width;
     const int height = maximized ? full.Height : w.Height;
     return {std::max(width - 8, 100), std::max(height - 60 - kBottomBarHeight, 100)};
   }
-  shell::ScreenSize designedSize(shell::GraphWindow) const override { return {640, 480}; }
+  model::ScreenSize designedSize(model::GraphWindow) const override { return {640, 480}; }
   std::int32_t buttonFaceColor() const override {
     const QColor c = QApplication::palette().color(QPalette::Button);
     return c.red() | (c.green() << 8) | (c.blue() << 16);
@@ -66,7 +66,7 @@ std::string CurrentFolder() {
 
 std::string ExecutableFolder() {
   const QString dir = QCoreApplication::applicationDirPath();
-  return shell::WithTrailingSlash(dir.toStdString());
+  return model::WithTrailingSlash(dir.toStdString());
 }
 
 }  // namespace
@@ -83,10 +83,10 @@ TMainForm::~TMainForm() {
 }
 
 void TMainForm::FormCreate() {
-  VersionText = shell::msg::kVersionText;
+  VersionText = model::msg::kVersionText;
   ExecutablePath = options_.programDir.empty() ? ExecutableFolder()
-                                               : shell::WithTrailingSlash(options_.programDir);
-  StartInFolder = shell::WithTrailingSlash(options_.startIn.empty() ? CurrentFolder() : options_.startIn);
+                                               : model::WithTrailingSlash(options_.programDir);
+  StartInFolder = model::WithTrailingSlash(options_.startIn.empty() ? CurrentFolder() : options_.startIn);
   Paths.StartInFolder = StartInFolder;
 
   auto* central = new QWidget(this);
@@ -108,7 +108,7 @@ void TMainForm::FormCreate() {
   for (int k = 0; k < 5; ++k) {
     TChildParams& p = ChildParams[static_cast<std::size_t>(k)];
     p.Index = static_cast<std::uint8_t>(k);
-    p.Name = shell::kChildNames[static_cast<std::size_t>(k)];
+    p.Name = model::kChildNames[static_cast<std::size_t>(k)];
     p.Panel = BottomPanel->findChild<QLabel*>(QString::fromLatin1(kPanels[static_cast<std::size_t>(k)]));
   }
   CurrentChild = &ChildParams[0];
@@ -139,7 +139,7 @@ void TMainForm::CreateBottomBar() {
     panel->setCursor(Qt::PointingHandCursor);
     panel->installEventFilter(this);
   }
-  AppendResultsBtn = new QPushButton(QString::fromLatin1(shell::msg::kAppendButton), BottomPanel);
+  AppendResultsBtn = new QPushButton(QString::fromLatin1(model::msg::kAppendButton), BottomPanel);
   AppendResultsBtn->setObjectName(QStringLiteral("AppendResultsBtn"));
   AppendResultsBtn->setProperty("Tag", 4);
   AppendResultsBtn->setFixedWidth(kAppendButtonWidth);
@@ -149,7 +149,7 @@ void TMainForm::CreateBottomBar() {
 // Lays out the bottom bar: five panels of one width, the last taking the remainder.
 void TMainForm::FormResize() {
   const int barWidth = BottomPanel->width();
-  const shell::PanelLayout p = shell::LayoutPanels(barWidth, AppendResultsBtn->width());
+  const model::PanelLayout p = model::LayoutPanels(barWidth, AppendResultsBtn->width());
   for (std::size_t k = 0; k < 5; ++k) {
     QLabel* panel = ChildParams[k].Panel;
     if (panel) panel->setGeometry(p.left[k], 0, p.width[k], BottomPanel->height());
@@ -183,7 +183,7 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool TMainForm::FormShow() {
-  const shell::StartInStatus first = services.probe->Test(StartInFolder);
+  const model::StartInStatus first = services.probe->Test(StartInFolder);
   StartInExists = first.StartInExists;
   StartInWritable = first.StartInWritable;
   if (!StartInWritable) {
@@ -206,14 +206,14 @@ bool TMainForm::FormShow() {
 
 void TMainForm::ReadSettings() {
   QtScreenDefaults screen;
-  Settings = shell::ReadIniFile(StartInFolder + files::kIni, screen);
-  shell::ReadOptionsFile(AnalysisOptions, StartInFolder + files::kOptions);
-  shell::ReadAdvisorFile(Advisor, StartInFolder + files::kAdvisor);
+  Settings = model::ReadIniFile(StartInFolder + files::kIni, screen);
+  model::ReadOptionsFile(AnalysisOptions, StartInFolder + files::kOptions);
+  model::ReadAdvisorFile(Advisor, StartInFolder + files::kAdvisor);
   ProjectFileName = Settings.ProjectFileName;
   Paths.DefaultPath = Settings.DefaultPath;
   for (std::size_t k = 0; k < 5; ++k) {
     TChildParams& p = ChildParams[k];
-    const shell::ChildWindowPrefs& w = Settings.Children[k];
+    const model::ChildWindowPrefs& w = Settings.Children[k];
     p.FileName = w.FileName;
     p.Width = w.Width, p.Height = w.Height, p.Top = w.Top, p.Left = w.Left;
     if (k < 2) p.ColWidth = w.ColWidth, p.RowHeight = w.RowHeight;
@@ -227,8 +227,8 @@ void TMainForm::ReadSettings() {
   graphDisplay_[1]->setChecked(Settings.GraphFileDisplay == 1);
   graphDisplay_[2]->setChecked(Settings.GraphFileDisplay == 2);
 
-  const shell::WindowPlacement& m = Settings.MainWindow;
-  if (m.State == static_cast<std::int32_t>(shell::WindowState::Maximized)) {
+  const model::WindowPlacement& m = Settings.MainWindow;
+  if (m.State == static_cast<std::int32_t>(model::WindowState::Maximized)) {
     showMaximized();
   } else {
     setGeometry(m.Left, m.Top, m.Width, m.Height);
@@ -241,7 +241,7 @@ void TMainForm::WriteSettings() {
   Settings.HasPrinter = HasPrinter;
   for (std::size_t k = 0; k < 5; ++k) {
     const TChildParams& p = ChildParams[k];
-    shell::ChildWindowPrefs& w = Settings.Children[k];
+    model::ChildWindowPrefs& w = Settings.Children[k];
     w.FileName = p.FileName;
     w.Width = p.Width, w.Height = p.Height, w.Top = p.Top, w.Left = p.Left;
     if (k < 2) w.ColWidth = p.ColWidth, w.RowHeight = p.RowHeight;
@@ -251,23 +251,23 @@ void TMainForm::WriteSettings() {
   Settings.Graph.TwoWayFile = TwoWayFile;
   Settings.Graph.SpeciesAreaFile = SpeciesAreaFile;
   Settings.Graph.StressFile = StressFile;
-  shell::WindowPlacement& m = Settings.MainWindow;
+  model::WindowPlacement& m = Settings.MainWindow;
   if (isMaximized()) {
-    m.State = static_cast<std::int32_t>(shell::WindowState::Maximized);
+    m.State = static_cast<std::int32_t>(model::WindowState::Maximized);
   } else if (isMinimized()) {
-    m.State = static_cast<std::int32_t>(shell::WindowState::Minimized);
+    m.State = static_cast<std::int32_t>(model::WindowState::Minimized);
   } else {
-    m = {static_cast<std::int32_t>(shell::WindowState::Normal), width(), height(), y(), x()};
+    m = {static_cast<std::int32_t>(model::WindowState::Normal), width(), height(), y(), x()};
   }
   try {
-    shell::WriteIniFile(StartInFolder + files::kIni, Settings);
-  } catch (const shell::IniWriteError& e) {
+    model::WriteIniFile(StartInFolder + files::kIni, Settings);
+  } catch (const model::IniWriteError& e) {
     services.messages->Show(QString::fromStdString(e.what()), MsgIcon::Error, MsgButtons::Ok);
   }
   if (const std::error_code ec =
-          shell::WriteOptionsFile(AnalysisOptions, StartInFolder + files::kOptions)) {
+          model::WriteOptionsFile(AnalysisOptions, StartInFolder + files::kOptions)) {
     services.messages->Show(
-        QString::fromStdString(shell::msg::CouldNotOpen(StartInFolder + files::kOptions) + ": " +
+        QString::fromStdString(model::msg::CouldNotOpen(StartInFolder + files::kOptions) + ": " +
                                ec.message()),
         MsgIcon::Error, MsgButtons::Ok);
   }
@@ -275,7 +275,7 @@ void TMainForm::WriteSettings() {
 
 void TMainForm::LoadIniFiles() {
   UpdateReopenMenu();
-  shell::HistoryList& coords = Settings.Graph.CoordinatesHistory;
+  model::HistoryList& coords = Settings.Graph.CoordinatesHistory;
   std::erase_if(coords, [](const std::string& f) {
     std::error_code ec;
     return !std::filesystem::exists(f, ec);
@@ -296,7 +296,7 @@ void TMainForm::LoadIniFiles() {
 }
 
 void TMainForm::SetCaption() {
-  setWindowTitle(QString::fromStdString(shell::MainCaption(VersionText, ProjectFileName)));
+  setWindowTitle(QString::fromStdString(model::MainCaption(VersionText, ProjectFileName)));
 }
 
 void TMainForm::CheckPrinters() {

@@ -11,9 +11,9 @@
 
 #include <filesystem>
 
-#include "fenwix/gui/main_form.h"
-#include "fenwix/shell/history.h"
-#include "fenwix/shell/shell_messages.h"
+#include "fenwix/shell/main_form.h"
+#include "fenwix/model/history.h"
+#include "fenwix/model/shell_messages.h"
 
 namespace fw::gui {
 
@@ -46,7 +46,7 @@ QAction* TMainForm::AddPending(QMenu* menu, const char* name, const char* captio
 }
 
 void TMainForm::NotYetAvailable(const QString& caption) {
-  services.messages->Show(QString::fromStdString(shell::msg::NotAvailableYet(caption.toStdString())),
+  services.messages->Show(QString::fromStdString(model::msg::NotAvailableYet(caption.toStdString())),
                           MsgIcon::Information, MsgButtons::Ok);
 }
 
@@ -77,7 +77,7 @@ void TMainForm::CreateMenus() {
   AddMenu(reopenMenu_, "ProjectReopen", "Pr&oject");
   reopenMenu_->addSeparator();
   for (int k = 0; k < 10; ++k) {
-    const shell::ReopenSubmenu s = shell::ReopenSubmenuOf(k);
+    const model::ReopenSubmenu s = model::ReopenSubmenuOf(k);
     AddMenu(reopenMenu_, s.name, s.caption);
   }
   QMenu* close = AddMenu(file, "Close1", "&Close...");
@@ -282,8 +282,8 @@ void TMainForm::CreateMenus() {
                  {"InternetSupport1", "&Internet Support"}, {"About1", "&About"}});
 }
 
-shell::MenuInputs TMainForm::CurrentMenuInputs() const {
-  shell::MenuInputs in;
+model::MenuInputs TMainForm::CurrentMenuInputs() const {
+  model::MenuInputs in;
   for (std::size_t k = 0; k < 5; ++k) in.open[k] = ChildParams[k].Form != nullptr;
   in.editing = {ChildParams[0].Editing, ChildParams[1].Editing};
   in.resultTemporary = ChildParams[kResult].Temporary;
@@ -292,7 +292,7 @@ shell::MenuInputs TMainForm::CurrentMenuInputs() const {
   in.hasPrinter = HasPrinter;
   in.reopenCounts[0] = static_cast<int>(Settings.ProjectHistory.size());
   for (int k = 0; k < 10; ++k) {
-    const QMenu* m = findChild<QMenu*>(QString::fromLatin1(shell::ReopenSubmenuOf(k).name));
+    const QMenu* m = findChild<QMenu*>(QString::fromLatin1(model::ReopenSubmenuOf(k).name));
     in.reopenCounts[static_cast<std::size_t>(k + 1)] = m ? static_cast<int>(m->actions().size()) : 0;
   }
   if (const QMenu* m = findChild<QMenu*>(QStringLiteral("ProjectReopen")))
@@ -308,9 +308,9 @@ shell::MenuInputs TMainForm::CurrentMenuInputs() const {
 }
 
 void TMainForm::UpdateMenus() {
-  const shell::MenuState st = shell::ComputeMenuState(CurrentMenuInputs());
-  for (int i = 0; i < shell::kMenuItemCount; ++i) {
-    const QString name = QString::fromLatin1(shell::kMenuItemNames[static_cast<std::size_t>(i)]);
+  const model::MenuState st = model::ComputeMenuState(CurrentMenuInputs());
+  for (int i = 0; i < model::kMenuItemCount; ++i) {
+    const QString name = QString::fromLatin1(model::kMenuItemNames[static_cast<std::size_t>(i)]);
     const bool on = st.enabled[static_cast<std::size_t>(i)];
     if (name == QLatin1String("AppendResultsBtn")) {
       AppendResultsBtn->setEnabled(on);
@@ -323,10 +323,10 @@ void TMainForm::UpdateMenus() {
   split_->setText(QString::fromStdString(st.splitCaption));
 }
 
-shell::HistoryList& TMainForm::HistoryOfKind(int kind) {
-  shell::AllGraphOptions& g = Settings.Graph;
+model::HistoryList& TMainForm::HistoryOfKind(int kind) {
+  model::AllGraphOptions& g = Settings.Graph;
   switch (kind) {
-    case shell::kProjectKind: return Settings.ProjectHistory;
+    case model::kProjectKind: return Settings.ProjectHistory;
     case 5: return g.DendrogramHistory;
     case 6: return g.TwoWayHistory;
     case 7: return g.SpeciesAreaHistory;
@@ -336,27 +336,27 @@ shell::HistoryList& TMainForm::HistoryOfKind(int kind) {
   }
 }
 
-void TMainForm::BuildReopenSubmenu(int kind, shell::HistoryList& history) {
-  QMenu* sub = findChild<QMenu*>(QString::fromLatin1(shell::ReopenSubmenuOf(kind).name));
-  shell::PruneHistory(history, Settings.MainOptions.ReopenMaxFiles, [](const std::string& p) {
+void TMainForm::BuildReopenSubmenu(int kind, model::HistoryList& history) {
+  QMenu* sub = findChild<QMenu*>(QString::fromLatin1(model::ReopenSubmenuOf(kind).name));
+  model::PruneHistory(history, Settings.MainOptions.ReopenMaxFiles, [](const std::string& p) {
     std::error_code ec;
     return std::filesystem::exists(p, ec);
   });
   if (!sub) return;
   // With names alone in the entries, the folder of the entry under the mouse shows as a hint.
-  const shell::TMainOptions& o = Settings.MainOptions;
+  const model::TMainOptions& o = Settings.MainOptions;
   sub->setToolTipsVisible(!o.ReopenFilePaths && o.ReopenFileHints);
   for (QAction* a : sub->actions()) {
     sub->removeAction(a);
     a->deleteLater();
   }
   for (std::size_t i = 0; i < history.size(); ++i) {
-    const shell::ReopenEntry e =
-        shell::MakeReopenEntry(static_cast<int>(i), history[i], Settings.MainOptions.ReopenFilePaths);
+    const model::ReopenEntry e =
+        model::MakeReopenEntry(static_cast<int>(i), history[i], Settings.MainOptions.ReopenFilePaths);
     QAction* a = sub->addAction(QString::fromStdString(e.caption));
     a->setObjectName(QString::fromStdString(e.name));
     a->setStatusTip(QString::fromStdString(e.hint));
-    a->setToolTip(QString::fromStdString(shell::FolderPart(e.hint)));
+    a->setToolTip(QString::fromStdString(model::FolderPart(e.hint)));
     a->setProperty("Tag", kind);
     const std::string path = e.hint;
     connect(a, &QAction::triggered, this, [this, kind, path] { ReOpenClick(kind, path); });
@@ -365,13 +365,13 @@ void TMainForm::BuildReopenSubmenu(int kind, shell::HistoryList& history) {
 
 void TMainForm::UpdateReopenMenu() {
   for (int k = 0; k < 10; ++k) BuildReopenSubmenu(k, HistoryOfKind(k));
-  BuildReopenSubmenu(shell::kProjectKind, Settings.ProjectHistory);
+  BuildReopenSubmenu(model::kProjectKind, Settings.ProjectHistory);
 }
 
-void TMainForm::AddToHistory(int kind, shell::HistoryList& history, const std::string& path) {
-  shell::SetDefaultPath(Paths, path);
-  shell::AddToHistory(history, path, Settings.MainOptions.ReopenMaxFiles);
-  if (kind != shell::kNoSubmenuKind) BuildReopenSubmenu(kind, history);
+void TMainForm::AddToHistory(int kind, model::HistoryList& history, const std::string& path) {
+  model::SetDefaultPath(Paths, path);
+  model::AddToHistory(history, path, Settings.MainOptions.ReopenMaxFiles);
+  if (kind != model::kNoSubmenuKind) BuildReopenSubmenu(kind, history);
 }
 
 }  // namespace fw::gui
@@ -387,7 +387,7 @@ void TMainForm::BuildToolsMenu() {
   }
   for (std::size_t i = 0; i < Settings.ModuleList.size(); ++i) {
     const std::string& path = Settings.ModuleList[i];
-    QAction* a = toolsMenu_->addAction(QString::fromStdString(shell::FileNamePart(path)));
+    QAction* a = toolsMenu_->addAction(QString::fromStdString(model::FileNamePart(path)));
     a->setObjectName(QStringLiteral("Module%1").arg(i));
     a->setProperty("Module", static_cast<int>(i));
     a->setToolTip(QString::fromStdString(path));

@@ -1,5 +1,5 @@
 // The matrix window.
-#include "fenwix/gui/matrix_form.h"
+#include "fenwix/shell/matrix_form.h"
 
 #include <QCloseEvent>
 #include <QFontMetrics>
@@ -13,13 +13,13 @@
 #include <algorithm>
 #include <array>
 
-#include "fenwix/gui/frozen_panes.h"
-#include "fenwix/gui/font_form.h"
-#include "fenwix/gui/main_form.h"
-#include "fenwix/gui/matrix_model.h"
-#include "fenwix/shell/paths.h"
-#include "fenwix/shell/shell_messages.h"
-#include "fenwix/shell/window_layout.h"
+#include "fenwix/shell/frozen_panes.h"
+#include "fenwix/shell/font_form.h"
+#include "fenwix/shell/main_form.h"
+#include "fenwix/shell/matrix_model.h"
+#include "fenwix/model/paths.h"
+#include "fenwix/model/shell_messages.h"
+#include "fenwix/model/window_layout.h"
 
 namespace fw::gui {
 
@@ -119,7 +119,7 @@ TMatrixForm::~TMatrixForm() = default;
 void TMatrixForm::SetupIndex() {
   Sheet.SetupIndex(FullScan);
   if (!FullScan || !Params) return;
-  const shell::SheetParams& p = Sheet.Params;
+  const model::SheetParams& p = Sheet.Params;
   Params->NumRows = p.NumRows;
   Params->NumCols = p.NumCols;
   Params->RowEntity = p.RowEntity;
@@ -146,7 +146,7 @@ void TMatrixForm::PositionWindow() {
 }
 
 void TMatrixForm::SetCaption() {
-  if (Params) setWindowTitle(QString::fromStdString(shell::MatrixCaption(Params->Name, Params->FileName)));
+  if (Params) setWindowTitle(QString::fromStdString(model::MatrixCaption(Params->Name, Params->FileName)));
 }
 
 void TMatrixForm::SetWidths() {
@@ -188,7 +188,7 @@ void TMatrixForm::SelectCell(int col, int row, bool toTop) {
 void TMatrixForm::CouldNotAccess() {
   if (closed_) return;
   Sheet.Unreadable = true;
-  main_.services.messages->Show(QString::fromStdString(shell::msg::CouldNotAccess(Sheet.WkFileName.string())),
+  main_.services.messages->Show(QString::fromStdString(model::msg::CouldNotAccess(Sheet.WkFileName.string())),
                                 MsgIcon::Error, MsgButtons::Ok);
   close();
 }
@@ -212,7 +212,7 @@ void TMatrixForm::FormClose() {
   Params->ColNames.clear();
   Params->ColTypes.clear();
   Params->Form = nullptr;
-  Params->FileName = shell::FolderPart(Params->FileName);
+  Params->FileName = model::FolderPart(Params->FileName);
   Params->ShortName.clear();
   main_.UpdatePanels();
 }

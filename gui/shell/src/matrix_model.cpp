@@ -1,15 +1,15 @@
 // The matrix window's table model over the row cache.
-#include "fenwix/gui/matrix_model.h"
+#include "fenwix/shell/matrix_model.h"
 
 #include <QApplication>
 #include <QPalette>
 #include <QTimer>
 
-#include "fenwix/shell/cellref.h"
+#include "fenwix/model/cellref.h"
 
 namespace fw::gui {
 
-MatrixModel::MatrixModel(const shell::WkSheet& sheet, QObject* parent)
+MatrixModel::MatrixModel(const model::WkSheet& sheet, QObject* parent)
     : QAbstractTableModel(parent), cache_(sheet) {}
 
 void MatrixModel::Reset(int rows, int cols) {
@@ -108,7 +108,7 @@ QVariant MatrixModel::data(const QModelIndex& index, int role) const {
 
 QVariant MatrixModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (role != Qt::DisplayRole) return {};
-  if (orientation == Qt::Horizontal) return QString::fromStdString(shell::ColumnLetters(section));
+  if (orientation == Qt::Horizontal) return QString::fromStdString(model::ColumnLetters(section));
   return section + 1;
 }
 

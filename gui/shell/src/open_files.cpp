@@ -7,14 +7,14 @@
 #include <filesystem>
 #include <fstream>
 
-#include "fenwix/gui/main_form.h"
-#include "fenwix/gui/matrix_form.h"
-#include "fenwix/gui/matrix_model.h"
-#include "fenwix/gui/text_form.h"
-#include "fenwix/shell/history.h"
-#include "fenwix/shell/runner_core.h"
-#include "fenwix/shell/shell_messages.h"
-#include "fenwix/shell/wklayout.h"
+#include "fenwix/shell/main_form.h"
+#include "fenwix/shell/matrix_form.h"
+#include "fenwix/shell/matrix_model.h"
+#include "fenwix/shell/text_form.h"
+#include "fenwix/model/history.h"
+#include "fenwix/model/runner_core.h"
+#include "fenwix/model/shell_messages.h"
+#include "fenwix/model/wklayout.h"
 #include "fenwix/wk1/codec.h"
 #include "fenwix/workfiles.h"
 
@@ -34,7 +34,7 @@ bool IsFile(const std::string& path) {
 }
 
 // The runner's questions about a blocked file, asked through the message seam.
-class MessageHost final : public shell::RunnerHost {
+class MessageHost final : public model::RunnerHost {
  public:
   explicit MessageHost(MessageService& m) : m_(m) {}
   void showError(const std::string& text) override {
@@ -56,25 +56,25 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 bool TMainForm::FileBlocked(const std::string& path) {
   MessageHost host(*services.messages);
-  shell::EngineRunner runner(ExecutablePath, StartInFolder, host);
+  model::EngineRunner runner(ExecutablePath, StartInFolder, host);
   return runner.fileBlocked(path);
 }
 
 // A run file of the working folder is never opened itself (the next run rewrites it): the
 // user may keep a copy under another name. True when the file was such a run file.
 bool TMainForm::OfferCopyOfRunFile(const std::string& file) {
-  if (!shell::IsRunFile(file)) return false;
-  if (services.messages->Show(Q(shell::RunFileCopyMessage(file)), MsgIcon::Confirmation, MsgButtons::YesNo) != mrYes)
+  if (!model::IsRunFile(file)) return false;
+  if (services.messages->Show(Q(model::RunFileCopyMessage(file)), MsgIcon::Confirmation, MsgButtons::YesNo) != mrYes)
     return true;
   FileDialogSpec spec;
-  spec.title = Q("Copy " + shell::FileNamePart(file));
+  spec.title = Q("Copy " + model::FileNamePart(file));
   spec.filter = QStringLiteral("All files (*.*)|*.*");
-  spec.folder = Q(shell::GetDefaultPath(Paths));
+  spec.folder = Q(model::GetDefaultPath(Paths));
   const std::optional<QString> target = services.files->Save(spec);
   if (!target) return true;
   const std::string to = target->toStdString();
-  if (shell::IsReservedName(to) || shell::SameFile(to, file) || !shell::copyFileKeepDate(file, to))
-    services.messages->Show(Q(shell::FileAccessErrorMsg(to)), MsgIcon::Error, MsgButtons::Ok);
+  if (model::IsReservedName(to) || model::SameFile(to, file) || !model::copyFileKeepDate(file, to))
+    services.messages->Show(Q(model::FileAccessErrorMsg(to)), MsgIcon::Error, MsgButtons::Ok);
   return true;
 }
 
@@ -106,7 +106,7 @@ bool TMainForm::OpenMatrix() {
   }
   std::ifstream in(r.FileName, std::ios::binary);
   if (!in) {
-    services.messages->Show(Q(shell::msg::CouldNotOpen(r.FileName)), MsgIcon::Error, MsgButtons::Ok);
+    services.messages->Show(Q(model::msg::CouldNotOpen(r.FileName)), MsgIcon::Error, MsgButtons::Ok);
     return false;
   }
   unsigned char head[6] = {};
@@ -116,7 +116,7 @@ bool TMainForm::OpenMatrix() {
   const unsigned opcode = head[0] | (head[1] << 8);
   const unsigned version = head[4] | (head[5] << 8);
   if (got < 6 || opcode != 0 || (version != wk1::kVersionWks && version != 0x0406)) {
-    const int answer = services.messages->Show(Q(shell::msg::NotAWorksheet(r.FileName)), MsgIcon::Error,
+    const int answer = services.messages->Show(Q(model::msg::NotAWorksheet(r.FileName)), MsgIcon::Error,
                                                MsgButtons::YesNoHelp, kNotWorksheetHelpContext);
     const std::string file = r.FileName;
     r.FileName.clear();
@@ -128,7 +128,7 @@ bool TMainForm::OpenMatrix() {
   WorkingMsg(true);
   r.NumRows = 0, r.NumCols = 0;
   r.RowEntity.clear(), r.ColEntity.clear();
-  form->Sheet = shell::WkSheet(fs::absolute(r.FileName));
+  form->Sheet = model::WkSheet(fs::absolute(r.FileName));
   form->SetCaption();
   form->FullScan = false;
   form->SetupWindow();
@@ -138,8 +138,8 @@ bool TMainForm::OpenMatrix() {
   WorkingMsg(false);
 
   // The layout report; the matrix opens whatever it says, with the counts corrected.
-  shell::SheetParams p = form->Sheet.Params;
-  const std::vector<std::string> messages = shell::CheckLayout(p);
+  model::SheetParams p = form->Sheet.Params;
+  const std::vector<std::string> messages = model::CheckLayout(p);
   for (std::size_t i = 0; i < messages.size(); ++i) {
     services.messages->Show(Q(messages[i]), MsgIcon::Error, MsgButtons::Ok);
     if (i == 0 && p.Bad.present() && p.Bad.col > 0 && p.Bad.row > 3) form->SelectCell(p.Bad.col, p.Bad.row, true);
@@ -149,7 +149,7 @@ bool TMainForm::OpenMatrix() {
   const TChildParams& m = ChildParams[kMain];
   const TChildParams& s = ChildParams[kSecond];
   if (!Settings.MainOptions.SuppressMatchingNamesMsg && m.Form && s.Form && m.NumRows == s.NumRows) {
-    const std::string warning = shell::RowNamesMismatch(m.RowNames, s.RowNames);
+    const std::string warning = model::RowNamesMismatch(m.RowNames, s.RowNames);
     if (!warning.empty()) MatchingNamesMsg(warning);
   }
   return true;
@@ -162,7 +162,7 @@ void TMainForm::OpenAMatrix(int tag) {
     return;
   }
   TChildParams& r = *CurrentChild;
-  r.ShortName = shell::FileNamePart(r.FileName);
+  r.ShortName = model::FileNamePart(r.FileName);
   UpdatePanels();
   if (r.Form) {
     r.Form->showNormal();
@@ -200,16 +200,16 @@ void TMainForm::OpenAMatrixClick(int tag) {
 bool TMainForm::ChooseFileToOpen(int tag, FileDialogSpec spec, bool& retry) {
   TChildParams& r = ChildParams[static_cast<std::size_t>(tag)];
   retry = false;
-  spec.fileName = Q(shell::HistoryFileName(r.History));
-  spec.folder = Q(shell::HistoryFolder(Paths, r.History));
+  spec.fileName = Q(model::HistoryFileName(r.History));
+  spec.folder = Q(model::HistoryFolder(Paths, r.History));
   spec.helpContext = kOpenHelpContext;
   const std::optional<QString> chosen = services.files->Open(spec);
   if (!chosen) return false;
   const std::string file = chosen->toStdString();
   if (OfferCopyOfRunFile(file)) return false;
-  if (shell::IsReservedName(file)) {
-    const int answer = services.messages->Show(Q(shell::ReservedNameMessage(file)), MsgIcon::Warning,
-                                               MsgButtons::YesNoCancel, shell::kReservedNameHelpContext);
+  if (model::IsReservedName(file)) {
+    const int answer = services.messages->Show(Q(model::ReservedNameMessage(file)), MsgIcon::Warning,
+                                               MsgButtons::YesNoCancel, model::kReservedNameHelpContext);
     retry = answer == mrYes;
     return false;
   }
@@ -246,7 +246,7 @@ bool TMainForm::OpenText() {
   const bool loaded = form->SetupWindow(pane);
   WorkingMsg(false);
   if (!loaded)
-    services.messages->Show(Q(shell::FileAccessErrorMsg(r.FileName)), MsgIcon::Error, MsgButtons::Ok);
+    services.messages->Show(Q(model::FileAccessErrorMsg(r.FileName)), MsgIcon::Error, MsgButtons::Ok);
   return loaded;
 }
 
@@ -256,13 +256,13 @@ void TMainForm::OpenAText(int tag) {
   std::error_code ec;
   const auto size = IsFile(r.FileName) ? fs::file_size(r.FileName, ec) : 0;
   bool accepted = true;
-  if (!ec && shell::IsLargeFile(size)) {
-    accepted = services.messages->Show(Q(shell::LargeFileMessage(r.FileName, size)), MsgIcon::Confirmation,
+  if (!ec && model::IsLargeFile(size)) {
+    accepted = services.messages->Show(Q(model::LargeFileMessage(r.FileName, size)), MsgIcon::Confirmation,
                                        MsgButtons::YesNo) == mrYes;
     if (!accepted) r.FileName.clear(), r.ShortName.clear();
   }
   if (accepted && OpenText()) {
-    if (shell::FileNamePart(r.FileName) != files::kResult) r.ShortName = shell::FileNamePart(r.FileName);
+    if (model::FileNamePart(r.FileName) != files::kResult) r.ShortName = model::FileNamePart(r.FileName);
     UpdatePanels();
     r.Form->showNormal();
     MdiArea->setActiveSubWindow(r.Form);
@@ -302,10 +302,10 @@ void TMainForm::APanelClick(int tag) {
 void TMainForm::ReOpenClick(int kind, const std::string& path) {
   std::error_code ec;
   if (!fs::exists(path, ec)) {
-    services.messages->Show(Q(shell::msg::NotFound(path)), MsgIcon::Error, MsgButtons::Ok);
+    services.messages->Show(Q(model::msg::NotFound(path)), MsgIcon::Error, MsgButtons::Ok);
     return;
   }
-  if (kind == shell::kProjectKind || kind > kResult) {
+  if (kind == model::kProjectKind || kind > kResult) {
     NotYetAvailable(QStringLiteral("Opening this file"));
     return;
   }
@@ -339,7 +339,7 @@ void TMainForm::CloseAClick(int tag) {
       text->PaneFiles[pane].clear();
       (pane == 0 ? text->RichEdit1 : text->RichEdit2)->clear();
       r.Form = nullptr;
-      r.FileName = shell::FolderPart(r.FileName);
+      r.FileName = model::FolderPart(r.FileName);
       r.ShortName.clear();
       text->FormResize();
       UpdatePanels();

@@ -1,5 +1,5 @@
 // The progress window bound to the gauge library (see progress_form.h).
-#include "fenwix/gui/progress_form.h"
+#include "fenwix/shell/progress_form.h"
 
 #include <dlfcn.h>
 

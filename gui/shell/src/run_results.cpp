@@ -14,11 +14,11 @@
 #include <memory>
 
 #include "fenwix/dialogs/shell_forms.h"
-#include "fenwix/gui/gauge_session.h"
-#include "fenwix/gui/main_form.h"
-#include "fenwix/gui/matrix_form.h"
-#include "fenwix/gui/matrix_model.h"
-#include "fenwix/shell/shell_messages.h"
+#include "fenwix/shell/gauge_session.h"
+#include "fenwix/shell/main_form.h"
+#include "fenwix/shell/matrix_form.h"
+#include "fenwix/shell/matrix_model.h"
+#include "fenwix/model/shell_messages.h"
 #include "fenwix/workfiles.h"
 
 namespace fw::gui {
@@ -47,7 +47,7 @@ void WithMaximised(QMdiSubWindow* window, Hint&& hint) {
 
 }  // namespace
 
-void TMainForm::DoFunction(const shell::RunRequest& request) {
+void TMainForm::DoFunction(const model::RunRequest& request) {
   if (RunBusy || (services.engines && services.engines->Busy())) return;
   if (!EditedOK(kMain) || !EditedOK(kSecond)) return;
   if (!services.engines) {
@@ -56,12 +56,12 @@ void TMainForm::DoFunction(const shell::RunRequest& request) {
   }
   RunBusy = true;
   ExpectGraphFiles = request.expectGraphFiles;
-  shell::RunRequest r = request;
+  model::RunRequest r = request;
   r.mainMatrix = ChildParams[kMain].Form ? fs::path(ChildParams[kMain].FileName) : fs::path();
   r.secondMatrix = ChildParams[kSecond].Form ? fs::path(ChildParams[kSecond].FileName) : fs::path();
-  const shell::RunOutcome out = services.engines->Run(r);
+  const model::RunOutcome out = services.engines->Run(r);
 
-  if (out.stage == shell::RunStage::EngineFailed) {
+  if (out.stage == model::RunStage::EngineFailed) {
     EngineRan = true;
     // The error box has been shown over the partial result text.
     if (QMdiSubWindow* result = ChildParams[kResult].Form) {
@@ -74,13 +74,13 @@ void TMainForm::DoFunction(const shell::RunRequest& request) {
     EndRun();
     return;
   }
-  if (out.stage != shell::RunStage::Succeeded) {
+  if (out.stage != model::RunStage::Succeeded) {
     EndRun();
     return;
   }
   EngineRan = true;
   OpenResultFile();
-  const shell::TMainOptions& o = Settings.MainOptions;
+  const model::TMainOptions& o = Settings.MainOptions;
   auto resultHint = [this](bool suppressed, void (TMainForm::*hint)()) {
     if (suppressed || !ChildParams[kResult].Form) return;
     WithMaximised(ChildParams[kResult].Form, [this, hint] { (this->*hint)(); });
@@ -163,7 +163,7 @@ void TMainForm::CkTemp(int kind) {
   auto preview = std::make_unique<TMatrixForm>(*this);
   preview->setAttribute(Qt::WA_DeleteOnClose, false);
   MdiArea->addSubWindow(preview.get());
-  preview->Sheet = shell::WkSheet(temp);
+  preview->Sheet = model::WkSheet(temp);
   preview->setWindowTitle(QString::fromStdString(temp));
   preview->FullScan = false;
   preview->SetupWindow();
@@ -182,7 +182,7 @@ void TMainForm::CkTemp(int kind) {
   }
 
   dialogs::TAskUseTempForm ask(services.help, this);
-  ask.Label1->setText(QString::fromStdString(shell::msg::UseNewMatrix(name, r.Name)));
+  ask.Label1->setText(QString::fromStdString(model::msg::UseNewMatrix(name, r.Name)));
   const int answer = services.dialogs->Run(ask);
 
   if (result) {

@@ -17,13 +17,13 @@
 #include <vector>
 
 #include "fenwix/dialogs/shell_forms.h"
-#include "fenwix/gui/main_form.h"
-#include "fenwix/gui/matrix_form.h"
-#include "fenwix/gui/matrix_model.h"
-#include "fenwix/gui/text_form.h"
-#include "fenwix/shell/history.h"
-#include "fenwix/shell/runner_core.h"
-#include "fenwix/shell/shell_messages.h"
+#include "fenwix/shell/main_form.h"
+#include "fenwix/shell/matrix_form.h"
+#include "fenwix/shell/matrix_model.h"
+#include "fenwix/shell/text_form.h"
+#include "fenwix/model/history.h"
+#include "fenwix/model/runner_core.h"
+#include "fenwix/model/shell_messages.h"
 #include "fenwix/workfiles.h"
 
 namespace fw::gui {
@@ -77,13 +77,13 @@ int TMainForm::CkModifiedOK(int index) {
   else if (index < kResult) caption = "Graph " + p.Name, help = kGraphNotSavedHelp;
   else caption = "Results";
   dialogs::TModifiedForm form(services.help, help, this);
-  form.setWindowTitle(Q(caption + shell::msg::kNotSavedSuffix));
+  form.setWindowTitle(Q(caption + model::msg::kNotSavedSuffix));
   std::string label = p.ShortName;
   if (index == kResult && p.Temporary) {
     form.AppendButton->show();
     label = files::kResult;
   }
-  label = p.Editing ? shell::msg::EditedWillBeLost(label) : shell::msg::TemporaryWillBeLost(label);
+  label = p.Editing ? model::msg::EditedWillBeLost(label) : model::msg::TemporaryWillBeLost(label);
   form.NotSavedLabel->setText(Q(label));
   int result = services.dialogs->Run(form);
   if (result == mrOk && !SaveAs(index)) result = mrCancel;
@@ -113,7 +113,7 @@ bool TMainForm::ModifiedOK(int index) {
       case mrDiscard:
         p.Temporary = false;
         if (index < kResult) {
-          p.FileName = shell::FolderPart(p.FileName);
+          p.FileName = model::FolderPart(p.FileName);
           p.ShortName.clear();
         } else {
           p.Editing = false;
@@ -172,7 +172,7 @@ bool TMainForm::SaveAs(int kind) {
   if (text) source = text->PaneFiles[kind == kCol ? 1 : 0];
 
   FileDialogSpec spec;
-  spec.title = Q(shell::msg::SaveAsTitle(shell::FileNamePart(source)));
+  spec.title = Q(model::msg::SaveAsTitle(model::FileNamePart(source)));
   if (kind < kRow) {
     spec.filter = QStringLiteral("Lotus 1-2-3 (*.wk1)|*.wk1");
     spec.defaultExt = QStringLiteral("wk1");
@@ -183,28 +183,28 @@ bool TMainForm::SaveAs(int kind) {
     spec.filter = QString::fromLatin1(kResultFilter);
     spec.defaultExt = QStringLiteral("txt");
   }
-  spec.folder = Q(shell::HistoryFolder(Paths, r.History));
+  spec.folder = Q(model::HistoryFolder(Paths, r.History));
   spec.helpContext = kSaveAsHelpContext;
   std::string target;
   for (;;) {
     const std::optional<QString> chosen = services.files->Save(spec);
     if (!chosen) return false;
     target = chosen->toStdString();
-    if (shell::IsReservedName(target)) {
-      if (services.messages->Show(Q(shell::ReservedNameMessage(target)), MsgIcon::Warning, MsgButtons::YesNoCancel,
-                                  shell::kReservedNameHelpContext) == mrYes)
+    if (model::IsReservedName(target)) {
+      if (services.messages->Show(Q(model::ReservedNameMessage(target)), MsgIcon::Warning, MsgButtons::YesNoCancel,
+                                  model::kReservedNameHelpContext) == mrYes)
         continue;
       return false;
     }
-    const bool ownFile = r.Editing && shell::SameFile(target, r.FileName);
-    if (shell::FileNamePart(source) != files::kResult && !ownFile) {
+    const bool ownFile = r.Editing && model::SameFile(target, r.FileName);
+    if (model::FileNamePart(source) != files::kResult && !ownFile) {
       std::vector<std::string> open;
       for (const TChildParams& p : ChildParams)
         if (p.Form) open.push_back(p.FileName);
       if (matrix) open.push_back(source);
-      if (shell::FileInUse(target, open)) {
-        if (services.messages->Show(Q(shell::FileInUseMessage(target)), MsgIcon::Warning, MsgButtons::YesNoCancel,
-                                    shell::kReservedNameHelpContext) == mrYes)
+      if (model::FileInUse(target, open)) {
+        if (services.messages->Show(Q(model::FileInUseMessage(target)), MsgIcon::Warning, MsgButtons::YesNoCancel,
+                                    model::kReservedNameHelpContext) == mrYes)
           continue;
         return false;
       }
@@ -218,8 +218,8 @@ bool TMainForm::SaveAs(int kind) {
     if (!SaveEdit(work) || !CopyFile(work, target)) return false;
     AddToHistory(kind, r.History, target);
     r.FileName = target;
-    r.ShortName = shell::FileNamePart(target);
-    matrix->Sheet = shell::WkSheet(fs::absolute(target));
+    r.ShortName = model::FileNamePart(target);
+    matrix->Sheet = model::WkSheet(fs::absolute(target));
     matrix->FullScan = true;
     matrix->SetupIndex();
     matrix->Model->ClearTyped();
@@ -233,19 +233,19 @@ bool TMainForm::SaveAs(int kind) {
       written = CopyFile(source, target);
     } else if (text) {
       written = WritePane(PaneOf(text, kind), target);
-      if (!written) services.messages->Show(Q(shell::FileAccessErrorMsg(target)), MsgIcon::Error, MsgButtons::Ok);
+      if (!written) services.messages->Show(Q(model::FileAccessErrorMsg(target)), MsgIcon::Error, MsgButtons::Ok);
     }
     WorkingMsg(false);
     if (!written) return false;
     AddToHistory(kind, r.History, target);
     r.FileName = target;
     if (matrix) {
-      r.ShortName = shell::FileNamePart(target);
+      r.ShortName = model::FileNamePart(target);
       matrix->Sheet.WkFileName = fs::absolute(target);
       matrix->Model->Reset(matrix->Model->rowCount(), matrix->Model->columnCount());
       matrix->SetCaption();
     } else if (text) {
-      r.ShortName = shell::FileNamePart(target);
+      r.ShortName = model::FileNamePart(target);
       text->PaneFiles[kind == kCol ? 1 : 0] = fs::absolute(target).string();
       text->SetCaption();
       if (kind == kResult) PaneOf(text, kind)->document()->setModified(false);
@@ -282,7 +282,7 @@ void TMainForm::SaveClick(int kind) {
   }
   const std::string work = StartInFolder + (kind == kMain ? files::kTemp : files::kTemp2);
   if (!SaveEdit(work) || !CopyFile(work, r.FileName)) return;
-  matrix->Sheet = shell::WkSheet(fs::absolute(r.FileName));
+  matrix->Sheet = model::WkSheet(fs::absolute(r.FileName));
   matrix->FullScan = true;
   matrix->SetupIndex();
   matrix->Model->ClearTyped();
@@ -295,10 +295,10 @@ bool TMainForm::AppendName() {
   TChildParams& r = ChildParams[kResult];
   for (;;) {
     FileDialogSpec spec;
-    spec.title = QString::fromLatin1(shell::msg::kAppendTitle);
+    spec.title = QString::fromLatin1(model::msg::kAppendTitle);
     spec.filter = QString::fromLatin1(kResultFilter);
     spec.defaultExt = QStringLiteral("txt");
-    spec.folder = Q(shell::HistoryFolder(Paths, r.History));
+    spec.folder = Q(model::HistoryFolder(Paths, r.History));
     spec.helpContext = kSaveAsHelpContext;
     const std::optional<QString> chosen = services.files->Save(spec);
     if (!chosen) return false;
@@ -307,17 +307,17 @@ bool TMainForm::AppendName() {
     std::vector<std::string> open;
     for (const TChildParams& p : ChildParams)
       if (p.Form && p.Index != kResult) open.push_back(p.FileName);
-    if (shell::IsReservedName(target)) refusal = shell::ReservedNameMessage(target);
-    else if (shell::FileInUse(target, open)) refusal = shell::FileInUseMessage(target);
+    if (model::IsReservedName(target)) refusal = model::ReservedNameMessage(target);
+    else if (model::FileInUse(target, open)) refusal = model::FileInUseMessage(target);
     if (!refusal.empty()) {
       if (services.messages->Show(Q(refusal), MsgIcon::Warning, MsgButtons::YesNoCancel,
-                                  shell::kReservedNameHelpContext) == mrYes)
+                                  model::kReservedNameHelpContext) == mrYes)
         continue;
       return false;
     }
     AddToHistory(kResult, r.History, target);
     r.FileName = target;
-    r.ShortName = shell::FileNamePart(target);
+    r.ShortName = model::FileNamePart(target);
     UpdatePanels();
     return true;
   }
@@ -330,7 +330,7 @@ bool TMainForm::AppendResult() {
   bool named = false;  // a results file chosen just now
   if (!r.ShortName.empty()) {
     const int answer = services.messages->Show(
-        Q(shell::msg::AppendQuestion(r.FileName)),
+        Q(model::msg::AppendQuestion(r.FileName)),
         MsgIcon::Confirmation, MsgButtons::YesNoCancel);
     if (answer == mrCancel) return false;
     if (answer != mrYes) {
@@ -347,11 +347,11 @@ bool TMainForm::AppendResult() {
   if (named && !fs::exists(r.FileName, ec)) QFile(Q(r.FileName)).open(QIODevice::WriteOnly);
   const std::string result = StartInFolder + files::kResult;
   if (text && text->RichEdit1->document()->isModified() && !WritePane(text->RichEdit1, result)) {
-    services.messages->Show(Q(shell::FileAccessErrorMsg(result)), MsgIcon::Error, MsgButtons::Ok);
+    services.messages->Show(Q(model::FileAccessErrorMsg(result)), MsgIcon::Error, MsgButtons::Ok);
     return false;
   }
-  if (!shell::AppendFile(result, r.FileName)) {
-    services.messages->Show(Q(shell::CouldNotAppendMsg(result)), MsgIcon::Error, MsgButtons::Ok);
+  if (!model::AppendFile(result, r.FileName)) {
+    services.messages->Show(Q(model::CouldNotAppendMsg(result)), MsgIcon::Error, MsgButtons::Ok);
     return false;
   }
   r.Temporary = false;

@@ -1,5 +1,5 @@
 // The "Start In Folder" dialog.
-#include "fenwix/gui/startin_form.h"
+#include "fenwix/shell/startin_form.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -11,9 +11,9 @@
 #include <QPushButton>
 #include <QTreeView>
 
-#include "fenwix/gui/main_form.h"
-#include "fenwix/shell/shell_messages.h"
-#include "fenwix/shell/startin.h"
+#include "fenwix/shell/main_form.h"
+#include "fenwix/model/shell_messages.h"
+#include "fenwix/model/startin.h"
 
 namespace fw::gui {
 
@@ -23,7 +23,7 @@ constexpr int kStartInHelpContext = 2012;
 
 TStartInForm::TStartInForm(TMainForm& main) : QDialog(&main), main_(main) {
   setObjectName(QStringLiteral("StartInForm"));
-  setWindowTitle(QString::fromLatin1(shell::msg::kStartInCaption));
+  setWindowTitle(QString::fromLatin1(model::msg::kStartInCaption));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   setModal(true);
   auto* grid = new QGridLayout(this);
@@ -90,19 +90,19 @@ QString TStartInForm::SelectedFolder() const {
 }
 
 void TStartInForm::OkClick() {
-  const std::string folder = shell::WithTrailingSlash(SelectedFolder().toStdString());
+  const std::string folder = model::WithTrailingSlash(SelectedFolder().toStdString());
   MessageService& m = *main_.services.messages;
-  const shell::StartInStatus st = main_.services.probe->Test(folder);
+  const model::StartInStatus st = main_.services.probe->Test(folder);
   if (st.ok()) {
     main_.StartInFolder = folder;
     main_.StartInExists = true;
     main_.StartInWritable = true;
-    m.Show(QString::fromStdString(shell::msg::StartInValid(folder)), MsgIcon::Information, MsgButtons::Ok);
+    m.Show(QString::fromStdString(model::msg::StartInValid(folder)), MsgIcon::Information, MsgButtons::Ok);
     done(mrOk);
     return;
   }
-  const std::string text = st.StartInExists ? shell::msg::StartInNoWriteAccess(folder)
-                                            : shell::msg::StartInNotValid(folder);
+  const std::string text = st.StartInExists ? model::msg::StartInNoWriteAccess(folder)
+                                            : model::msg::StartInNotValid(folder);
   if (m.Show(QString::fromStdString(text), MsgIcon::Error, MsgButtons::OkCancel) == mrOk) {
     StartInDirectoryListBox->setFocus();
     return;
@@ -113,7 +113,7 @@ void TStartInForm::OkClick() {
 void TStartInForm::CancelClick() {
   if (!exiting_) {
     exiting_ = true;
-    main_.services.messages->Show(QString::fromLatin1(shell::msg::kExiting), MsgIcon::Information,
+    main_.services.messages->Show(QString::fromLatin1(model::msg::kExiting), MsgIcon::Information,
                                   MsgButtons::Ok);
   }
   done(mrCancel);

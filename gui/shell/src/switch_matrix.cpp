@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <vector>
 
-#include "fenwix/gui/main_form.h"
-#include "fenwix/gui/matrix_form.h"
-#include "fenwix/gui/matrix_model.h"
-#include "fenwix/shell/runner_core.h"
+#include "fenwix/shell/main_form.h"
+#include "fenwix/shell/matrix_form.h"
+#include "fenwix/shell/matrix_model.h"
+#include "fenwix/model/runner_core.h"
 #include "fenwix/workfiles.h"
 
 namespace fw::gui {
@@ -23,7 +23,7 @@ constexpr int kDeleteHelpContext = 1013;
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-class CopyHost final : public shell::RunnerHost {
+class CopyHost final : public model::RunnerHost {
  public:
   explicit CopyHost(MessageService& m) : m_(m) {}
   void showError(const std::string& text) override { m_.Show(Q(text), MsgIcon::Error, MsgButtons::Ok); }
@@ -49,7 +49,7 @@ void PointWindowAt(TChildParams& r, const std::string& file) {
 
 bool TMainForm::CopyFile(const std::string& source, const std::string& target) {
   CopyHost host(*services.messages);
-  shell::EngineRunner runner(ExecutablePath, StartInFolder, host);
+  model::EngineRunner runner(ExecutablePath, StartInFolder, host);
   return runner.copyFile(source, target);
 }
 
@@ -128,7 +128,7 @@ void TMainForm::Delete1Click() {
     FileDialogSpec spec;
     spec.title = QStringLiteral("Delete File");
     spec.filter = QStringLiteral("All files (*.*)|*.*");
-    spec.folder = Q(shell::GetDefaultPath(Paths));
+    spec.folder = Q(model::GetDefaultPath(Paths));
     spec.helpContext = kDeleteHelpContext;
     const std::optional<QString> chosen = services.files->Open(spec);
     if (!chosen) return;
@@ -137,11 +137,11 @@ void TMainForm::Delete1Click() {
     for (const TChildParams& p : ChildParams)
       if (p.Form) open.push_back(p.FileName);
     std::string refusal;
-    if (shell::IsReservedName(file)) refusal = shell::ReservedNameMessage(file);
-    else if (shell::FileInUse(file, open)) refusal = shell::FileInUseMessage(file);
+    if (model::IsReservedName(file)) refusal = model::ReservedNameMessage(file);
+    else if (model::FileInUse(file, open)) refusal = model::FileInUseMessage(file);
     if (!refusal.empty()) {
       if (services.messages->Show(Q(refusal), MsgIcon::Warning, MsgButtons::YesNoCancel,
-                                  shell::kReservedNameHelpContext) == mrYes)
+                                  model::kReservedNameHelpContext) == mrYes)
         continue;
       return;
     }
@@ -149,7 +149,7 @@ void TMainForm::Delete1Click() {
       return;
     std::error_code ec;
     if (!fs::remove(file, ec))
-      services.messages->Show(Q(shell::FileAccessErrorMsg(file)), MsgIcon::Error, MsgButtons::Ok);
+      services.messages->Show(Q(model::FileAccessErrorMsg(file)), MsgIcon::Error, MsgButtons::Ok);
     return;
   }
 }

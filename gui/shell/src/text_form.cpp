@@ -1,5 +1,5 @@
 // The text window.
-#include "fenwix/gui/text_form.h"
+#include "fenwix/shell/text_form.h"
 
 #include <QCloseEvent>
 #include <QFile>
@@ -9,10 +9,10 @@
 #include <QStyle>
 #include <QTimer>
 
-#include "fenwix/gui/font_form.h"
-#include "fenwix/gui/main_form.h"
-#include "fenwix/shell/paths.h"
-#include "fenwix/shell/window_layout.h"
+#include "fenwix/shell/font_form.h"
+#include "fenwix/shell/main_form.h"
+#include "fenwix/model/paths.h"
+#include "fenwix/model/window_layout.h"
 
 namespace fw::gui {
 
@@ -71,7 +71,7 @@ void TTextForm::PositionWindow() {
 
 void TTextForm::SetCaption() {
   const bool result = Panes[0] && Panes[0]->Index == kResult;
-  setWindowTitle(QString::fromStdString(shell::TextCaption(result, PaneFiles[0], RichEdit1->isVisibleTo(this),
+  setWindowTitle(QString::fromStdString(model::TextCaption(result, PaneFiles[0], RichEdit1->isVisibleTo(this),
                                                            PaneFiles[1], RichEdit2->isVisibleTo(this))));
 }
 
@@ -99,22 +99,22 @@ void TTextForm::FormResize() {
   const int w = host_->width(), h = host_->height();
   const int scroll = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
   const bool result = Panes[0] && Panes[0]->Index == kResult;
-  const shell::PaneLayout l =
-      result ? shell::PaneLayout{shell::GraphPanes::RowOnly}
-             : shell::LayoutPanes(!PaneFiles[0].empty(), !PaneFiles[1].empty(),
+  const model::PaneLayout l =
+      result ? model::PaneLayout{model::GraphPanes::RowOnly}
+             : model::LayoutPanes(!PaneFiles[0].empty(), !PaneFiles[1].empty(),
                                   main_.GraphFileDisplay(), main_.SplitVertically(), w, h, scroll);
   switch (l.shown) {
-    case shell::GraphPanes::RowOnly:
+    case model::GraphPanes::RowOnly:
       RichEdit2->hide();
       RichEdit1->setGeometry(0, 0, w, h);
       RichEdit1->show();
       break;
-    case shell::GraphPanes::ColOnly:
+    case model::GraphPanes::ColOnly:
       RichEdit1->hide();
       RichEdit2->setGeometry(0, 0, w, h);
       RichEdit2->show();
       break;
-    case shell::GraphPanes::Both:
+    case model::GraphPanes::Both:
       if (l.sideBySide) {
         RichEdit1->setGeometry(0, 0, l.first, h);
         RichEdit2->setGeometry(l.first, 0, l.second, h);
@@ -125,7 +125,7 @@ void TTextForm::FormResize() {
       RichEdit1->show();
       RichEdit2->show();
       break;
-    case shell::GraphPanes::Unchanged:
+    case model::GraphPanes::Unchanged:
       break;
   }
   SetCaption();
@@ -154,7 +154,7 @@ void TTextForm::FormClose() {
   for (TChildParams*& p : Panes) {
     if (!p) continue;
     p->Form = nullptr;
-    p->FileName = shell::FolderPart(p->FileName);
+    p->FileName = model::FolderPart(p->FileName);
     p->ShortName.clear();
     p = nullptr;
   }

@@ -9,9 +9,9 @@
 #include <filesystem>
 
 #include "fenwix/dialogs/nms_setup_form.h"
-#include "fenwix/gui/graph_windows.h"
-#include "fenwix/gui/main_form.h"
-#include "fenwix/shell/optionsfile.h"
+#include "fenwix/shell/graph_windows.h"
+#include "fenwix/shell/main_form.h"
+#include "fenwix/model/optionsfile.h"
 #include "fw_test.h"
 #include "gui_fakes.h"
 
@@ -24,10 +24,10 @@ namespace fs = std::filesystem;
 struct RecordingEngines final : EngineService {
   TMainForm* form = nullptr;
   fs::path folder;
-  std::vector<fw::shell::RunRequest> runs;
-  fw::shell::RunOutcome Run(const fw::shell::RunRequest& r) override {
+  std::vector<fw::model::RunRequest> runs;
+  fw::model::RunOutcome Run(const fw::model::RunRequest& r) override {
     runs.push_back(r);
-    EXPECT_FALSE(fw::shell::WriteOptionsFile(form->AnalysisOptions, folder / "FENWIX5.TMP"));
+    EXPECT_FALSE(fw::model::WriteOptionsFile(form->AnalysisOptions, folder / "FENWIX5.TMP"));
     return {};
   }
   bool Busy() const override { return false; }
@@ -62,7 +62,7 @@ TEST(AnalysisCommands, OrdinationNmsRunsScalerWithTheTypedValues) {
     EXPECT_EQ(setup.GraphColCheckBox->text(), "Calculate scores for Species by weighted averaging");
     setup.Edit("AxesEdit")->setText("3");
     setup.Edit("RealRunsEdit")->setText("10");
-    setup.Edit("StepLengthEdit")->setText(QString::fromStdString(fw::shell::PointToDecimalSeparator("0.3")));
+    setup.Edit("StepLengthEdit")->setText(QString::fromStdString(fw::model::PointToDecimalSeparator("0.3")));
     setup.DistanceRadioGroup->SetItemIndex(1);
     setup.Button1->click();
     return d.result();

@@ -13,10 +13,10 @@
 #include <filesystem>
 
 #include "fenwix/dialogs/shell_forms.h"
-#include "fenwix/gui/engine_service.h"
-#include "fenwix/gui/main_form.h"
-#include "fenwix/gui/progress_form.h"
-#include "fenwix/gui/text_form.h"
+#include "fenwix/shell/engine_service.h"
+#include "fenwix/shell/main_form.h"
+#include "fenwix/shell/progress_form.h"
+#include "fenwix/shell/text_form.h"
 #include "fenwix/workfiles.h"
 #include "fw_test.h"
 #include "gui_fakes.h"
@@ -65,8 +65,8 @@ struct RunFixture {
   bool Enabled(const char* item) const { return form->MenuItem(QString::fromLatin1(item))->isEnabled(); }
 };
 
-fw::shell::RunRequest Request(const char* name, bool graphFiles) {
-  fw::shell::RunRequest r;
+fw::model::RunRequest Request(const char* name, bool graphFiles) {
+  fw::model::RunRequest r;
   r.name = name;
   r.expectGraphFiles = graphFiles;
   return r;
@@ -171,7 +171,7 @@ TEST(EngineRuns, AGraphWindowWhoseFileIsGoneClosesAfterTheRun) {
 TEST(EngineRuns, OrdinationNmsRunsScalerAndShowsWhatItWrote) {
   RunFixture t(fwtest::programDir());
   t.form->Settings.MainOptions.SuppressOrdGraphMsg = true;
-  fw::shell::TNmsOptions& nms = t.form->AnalysisOptions.NmsOptions;
+  fw::model::TNmsOptions& nms = t.form->AnalysisOptions.NmsOptions;
   nms.NMSRealRuns = "3";
   nms.NMSGraphCol = 1;
   t.form->AnalysisOptions.Description = "NMS of gradients";

@@ -3,8 +3,8 @@
 // could not start leaves the service free for the next one.
 #include <filesystem>
 
-#include "fenwix/gui/engine_service.h"
-#include "fenwix/gui/main_form.h"
+#include "fenwix/shell/engine_service.h"
+#include "fenwix/shell/main_form.h"
 #include "fenwix/workfiles.h"
 #include "fw_test.h"
 #include "gui_fakes.h"
@@ -23,10 +23,10 @@ TEST(EngineService, MissingEngineIsReportedAndOptionsAreWritten) {
   ASSERT_TRUE(form.FormShow());
   form.AnalysisOptions.Description = "A described run";
   RunnerEngineService engines(form);
-  fw::shell::RunRequest request;
+  fw::model::RunRequest request;
   request.name = "NOSUCHENGINE";
-  const fw::shell::RunOutcome outcome = engines.Run(request);
-  EXPECT_EQ(outcome.stage, fw::shell::RunStage::EngineMissing);
+  const fw::model::RunOutcome outcome = engines.Run(request);
+  EXPECT_EQ(outcome.stage, fw::model::RunStage::EngineMissing);
   EXPECT_TRUE(f.messages.saw(QStringLiteral("Could not find")));
   EXPECT_FALSE(engines.Busy());
   EXPECT_NE(fwtest::readFile(work / fw::files::kOptions).find("A described run"), std::string::npos);

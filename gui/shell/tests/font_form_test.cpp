@@ -8,10 +8,10 @@
 #include <QTabWidget>
 #include <QTableView>
 
-#include "fenwix/gui/font_form.h"
-#include "fenwix/gui/main_form.h"
-#include "fenwix/gui/matrix_form.h"
-#include "fenwix/gui/text_form.h"
+#include "fenwix/shell/font_form.h"
+#include "fenwix/shell/main_form.h"
+#include "fenwix/shell/matrix_form.h"
+#include "fenwix/shell/text_form.h"
 #include "fw_test.h"
 #include "gui_fakes.h"
 

@@ -5,8 +5,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 
-#include "fenwix/gui/gauge_session.h"
-#include "fenwix/gui/progress_form.h"
+#include "fenwix/shell/gauge_session.h"
+#include "fenwix/shell/progress_form.h"
 #include "fw_test.h"
 #include "gui_fakes.h"
 

@@ -6,8 +6,8 @@
 #include <filesystem>
 
 #include "fenwix/dialogs/format_forms.h"
-#include "fenwix/gui/engine_service.h"
-#include "fenwix/gui/main_form.h"
+#include "fenwix/shell/engine_service.h"
+#include "fenwix/shell/main_form.h"
 #include "fenwix/workfiles.h"
 #include "fw_test.h"
 #include "gui_fakes.h"

@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "fenwix/engine/graphfile.h"
-#include "fenwix/gui/graph_windows.h"
-#include "fenwix/gui/main_form.h"
-#include "fenwix/gui/matrix_form.h"
-#include "fenwix/gui/startin_form.h"
-#include "fenwix/gui/text_form.h"
+#include "fenwix/shell/graph_windows.h"
+#include "fenwix/shell/main_form.h"
+#include "fenwix/shell/matrix_form.h"
+#include "fenwix/shell/startin_form.h"
+#include "fenwix/shell/text_form.h"
 #include "fenwix/workfiles.h"
 #include "fw_test.h"
 #include "gui_fakes.h"
@@ -142,7 +142,7 @@ TEST_F(MainWindowTest, FolderThatIsAFileBringsUpStartInAndWritesNothing) {
 TEST_F(MainWindowTest, ReadOnlyFolderAsksAgainUntilAWritableOneIsChosen) {
   fwtest::TempDir other;
   fwgui::Fakes f;
-  f.probe.readOnly.insert(fw::shell::WithTrailingSlash(work.path().string()));
+  f.probe.readOnly.insert(fw::model::WithTrailingSlash(work.path().string()));
   f.messages.answers = {mrOk /* write-access error: choose again */, mrOk /* valid-folder note */};
   f.dialogs.script.push_back([&](QDialog& d) {
     auto& s = static_cast<TStartInForm&>(d);
@@ -158,7 +158,7 @@ TEST_F(MainWindowTest, ReadOnlyFolderAsksAgainUntilAWritableOneIsChosen) {
   ASSERT_GE(f.messages.shown.size(), 2u);
   EXPECT_TRUE(f.messages.shown[0].startsWith(QStringLiteral("You do not have write access to")));
   EXPECT_TRUE(f.messages.shown[1].contains(QStringLiteral("is a valid folder.")));
-  EXPECT_EQ(form->StartInFolder, fw::shell::WithTrailingSlash(other.path().string()));
+  EXPECT_EQ(form->StartInFolder, fw::model::WithTrailingSlash(other.path().string()));
   Close(form);
   EXPECT_TRUE(fs::exists(other / fw::files::kIni));
   EXPECT_EQ(FolderContents(work.path()), (std::vector<std::string>{"gradients.wk1", "scores.gph"}));

@@ -11,10 +11,10 @@
 
 #include <filesystem>
 
-#include "fenwix/gui/frozen_panes.h"
-#include "fenwix/gui/main_form.h"
-#include "fenwix/gui/matrix_form.h"
-#include "fenwix/gui/matrix_model.h"
+#include "fenwix/shell/frozen_panes.h"
+#include "fenwix/shell/main_form.h"
+#include "fenwix/shell/matrix_form.h"
+#include "fenwix/shell/matrix_model.h"
 #include "fenwix/wk1/codec.h"
 #include "fw_test.h"
 #include "gui_fakes.h"

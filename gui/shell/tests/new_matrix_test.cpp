@@ -6,10 +6,10 @@
 #include <filesystem>
 
 #include "fenwix/dialogs/shell_forms.h"
-#include "fenwix/gui/main_form.h"
-#include "fenwix/gui/matrix_form.h"
-#include "fenwix/gui/matrix_model.h"
-#include "fenwix/shell/wksheet.h"
+#include "fenwix/shell/main_form.h"
+#include "fenwix/shell/matrix_form.h"
+#include "fenwix/shell/matrix_model.h"
+#include "fenwix/model/wksheet.h"
 #include "fw_test.h"
 #include "gui_fakes.h"
 
@@ -73,7 +73,7 @@ TEST(NewMatrix, TypedInTheGridAndSavedUnderTheUsersName) {
   f.files.answers.push_back(QString::fromStdString(target.string()));
   form->SaveClick(kMain);
   ASSERT_TRUE(fs::exists(target));
-  fw::shell::WkSheet sheet(target);
+  fw::model::WkSheet sheet(target);
   sheet.SetupIndex(true);
   EXPECT_FALSE(sheet.Params.Bad.present());
   EXPECT_EQ(sheet.Params.NumRows, 2);

@@ -15,13 +15,13 @@
 #include <filesystem>
 
 #include "fenwix/dialogs/shell_forms.h"
-#include "fenwix/gui/engine_service.h"
-#include "fenwix/gui/main_form.h"
-#include "fenwix/gui/matrix_form.h"
-#include "fenwix/gui/matrix_model.h"
-#include "fenwix/gui/text_form.h"
-#include "fenwix/shell/paths.h"
-#include "fenwix/shell/wksheet.h"
+#include "fenwix/shell/engine_service.h"
+#include "fenwix/shell/main_form.h"
+#include "fenwix/shell/matrix_form.h"
+#include "fenwix/shell/matrix_model.h"
+#include "fenwix/shell/text_form.h"
+#include "fenwix/model/paths.h"
+#include "fenwix/model/wksheet.h"
 #include "fenwix/workfiles.h"
 #include "fw_test.h"
 #include "gui_fakes.h"
@@ -65,15 +65,15 @@ struct EditFixture {
     MatrixModel& m = *Matrix().Model;
     ASSERT_TRUE(m.setData(m.index(row, col), text, Qt::EditRole));
   }
-  fw::shell::RunRequest Run(const char* name) {
-    fw::shell::RunRequest r;
+  fw::model::RunRequest Run(const char* name) {
+    fw::model::RunRequest r;
     r.name = name;
     return r;
   }
 };
 
 std::string CellOf(const fs::path& file, int col, int row) {
-  fw::shell::WkSheet sheet(file);
+  fw::model::WkSheet sheet(file);
   sheet.SetupIndex(true);
   std::string text;
   sheet.GetCell(col, row, text);
@@ -176,7 +176,7 @@ TEST(UnsavedWork, DataCellsTakeNumbersAndDefinitionCellsGoThroughTheParameters) 
   int pos = 0;
   EXPECT_EQ(edit->validator()->validate(letters, pos), QValidator::Invalid);
   // Typed with the locale's separator, stored with "." so that it saves as a number.
-  edit->setText(QStringLiteral("1") + QLatin1Char(fw::shell::LocaleDecimalSeparator()) + QStringLiteral("5"));
+  edit->setText(QStringLiteral("1") + QLatin1Char(fw::model::LocaleDecimalSeparator()) + QStringLiteral("5"));
   delegate->setModelData(edit, &model, cell);
   EXPECT_EQ(model.Typed(2, 6), QStringLiteral("1.5"));
   EXPECT_TRUE(t.Matrix().Modified);

@@ -6,8 +6,8 @@
 
 #include <filesystem>
 
-#include "fenwix/gui/main_form.h"
-#include "fenwix/gui/matrix_form.h"
+#include "fenwix/shell/main_form.h"
+#include "fenwix/shell/matrix_form.h"
 #include "fenwix/workfiles.h"
 #include "fw_test.h"
 #include "gui_fakes.h"

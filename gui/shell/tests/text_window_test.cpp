@@ -8,8 +8,8 @@
 
 #include <filesystem>
 
-#include "fenwix/gui/main_form.h"
-#include "fenwix/gui/text_form.h"
+#include "fenwix/shell/main_form.h"
+#include "fenwix/shell/text_form.h"
 #include "fenwix/workfiles.h"
 #include "fw_test.h"
 #include "gui_fakes.h"

@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <limits>
 
-#include "fenwix/shell/inputchecks.h"
+#include "fenwix/model/inputchecks.h"
 
 namespace fw::dialogs {
 namespace {
 
-using shell::CheckResult;
+using model::CheckResult;
 
 bool isNumeric(FieldKind k) { return k == FieldKind::IntegerText || k == FieldKind::RealText; }
 
@@ -27,20 +27,20 @@ bool isDecimalInteger(std::string_view text) {
   return i == text.size() && i > digits;
 }
 
-CheckResult checkField(const FieldSpec& f, std::string_view text, shell::NumberLocale locale) {
+CheckResult checkField(const FieldSpec& f, std::string_view text, model::NumberLocale locale) {
   switch (f.kind) {
     case FieldKind::IntegerText: {
-      CheckResult r = shell::CheckIntegerEdit(text, static_cast<std::int32_t>(f.lo), static_cast<std::int32_t>(f.hi),
+      CheckResult r = model::CheckIntegerEdit(text, static_cast<std::int32_t>(f.lo), static_cast<std::int32_t>(f.hi),
                                               f.allowBlank, locale);
       if (r && !text.empty() && !isDecimalInteger(text))
-        r = shell::CheckIntegerEdit("", static_cast<std::int32_t>(f.lo), static_cast<std::int32_t>(f.hi), false, locale);
+        r = model::CheckIntegerEdit("", static_cast<std::int32_t>(f.lo), static_cast<std::int32_t>(f.hi), false, locale);
       return r;
     }
     case FieldKind::RealText:
-      return shell::CheckRealEdit(text, f.allowBlank, static_cast<float>(f.lo), static_cast<float>(f.hi), locale);
+      return model::CheckRealEdit(text, f.allowBlank, static_cast<float>(f.lo), static_cast<float>(f.hi), locale);
     case FieldKind::Name: {
       std::string copy(text);
-      return shell::CheckNameEdit(copy);
+      return model::CheckNameEdit(copy);
     }
     default:
       return {};
@@ -49,14 +49,14 @@ CheckResult checkField(const FieldSpec& f, std::string_view text, shell::NumberL
 
 std::string trimmed(std::string_view text) {
   std::string copy(text);
-  (void)shell::CheckNameEdit(copy);
+  (void)model::CheckNameEdit(copy);
   return copy;
 }
 
 }  // namespace
 
 std::optional<FieldError> ValidateFields(std::span<const FieldSpec> fields, std::span<const std::string> values,
-                                         const std::vector<bool>& checked, shell::NumberLocale locale) {
+                                         const std::vector<bool>& checked, model::NumberLocale locale) {
   for (std::size_t i = 0; i < fields.size() && i < values.size(); ++i) {
     if (i < checked.size() && !checked[i]) continue;
     CheckResult r = checkField(fields[i], values[i], locale);
@@ -65,25 +65,25 @@ std::optional<FieldError> ValidateFields(std::span<const FieldSpec> fields, std:
   return std::nullopt;
 }
 
-bool ReadsAsNumber(const FieldSpec& field, std::string_view text, shell::NumberLocale locale) {
+bool ReadsAsNumber(const FieldSpec& field, std::string_view text, model::NumberLocale locale) {
   switch (field.kind) {
     case FieldKind::IntegerText:
       return isDecimalInteger(text) &&
-             static_cast<bool>(shell::CheckIntegerEdit(text, std::numeric_limits<std::int32_t>::min(),
+             static_cast<bool>(model::CheckIntegerEdit(text, std::numeric_limits<std::int32_t>::min(),
                                                        std::numeric_limits<std::int32_t>::max(), false, locale));
     case FieldKind::RealText:
-      return static_cast<bool>(shell::CheckRealEdit(text, false, -std::numeric_limits<float>::max(),
+      return static_cast<bool>(model::CheckRealEdit(text, false, -std::numeric_limits<float>::max(),
                                                     std::numeric_limits<float>::max(), locale));
     default:
       return true;
   }
 }
 
-std::optional<shell::OptionField> BoundVariable(const FieldSpec& field, shell::AnalysisOptions& options) {
-  return field.key ? shell::FieldByKey(options, field.key) : shell::FieldByRecord(options, field.record);
+std::optional<model::OptionField> BoundVariable(const FieldSpec& field, model::AnalysisOptions& options) {
+  return field.key ? model::FieldByKey(options, field.key) : model::FieldByRecord(options, field.record);
 }
 
-std::string LoadField(const FieldSpec& field, shell::AnalysisOptions& options) {
+std::string LoadField(const FieldSpec& field, model::AnalysisOptions& options) {
   auto v = BoundVariable(field, options);
   if (!v) return {};
   if (v->isChoice()) {
@@ -93,8 +93,8 @@ std::string LoadField(const FieldSpec& field, shell::AnalysisOptions& options) {
   return v->text();
 }
 
-void StoreField(const FieldSpec& field, std::string_view value, bool wasChecked, shell::AnalysisOptions& options,
-                shell::NumberLocale locale) {
+void StoreField(const FieldSpec& field, std::string_view value, bool wasChecked, model::AnalysisOptions& options,
+                model::NumberLocale locale) {
   auto v = BoundVariable(field, options);
   if (!v) return;
   if (v->isChoice()) {
@@ -115,7 +115,7 @@ void StoreField(const FieldSpec& field, std::string_view value, bool wasChecked,
 }
 
 void StoreFields(std::span<const FieldSpec> fields, std::span<const std::string> values,
-                 const std::vector<bool>& checked, shell::AnalysisOptions& options, shell::NumberLocale locale) {
+                 const std::vector<bool>& checked, model::AnalysisOptions& options, model::NumberLocale locale) {
   for (std::size_t i = 0; i < fields.size() && i < values.size(); ++i)
     StoreField(fields[i], values[i], i >= checked.size() || checked[i], options, locale);
 }

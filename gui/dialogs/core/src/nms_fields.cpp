@@ -53,17 +53,17 @@ const RandomNumberKeys& RandomKeysOf(RandomAnalysis analysis) {
   return kRandomKeys[static_cast<std::size_t>(analysis)];
 }
 
-RandomNumberValues LoadRandomNumbers(RandomAnalysis analysis, shell::AnalysisOptions& options) {
+RandomNumberValues LoadRandomNumbers(RandomAnalysis analysis, model::AnalysisOptions& options) {
   const RandomNumberKeys& k = RandomKeysOf(analysis);
   RandomNumberValues v;
-  v.source = shell::ChoiceByKey(options, k.optionKey).value_or(0);
-  v.seed = shell::TextByKey(options, k.seedsKey).value_or("");
-  v.runs = shell::TextByKey(options, k.runsKey).value_or("");
+  v.source = model::ChoiceByKey(options, k.optionKey).value_or(0);
+  v.seed = model::TextByKey(options, k.seedsKey).value_or("");
+  v.runs = model::TextByKey(options, k.runsKey).value_or("");
   v.runsEnabled = analysis != RandomAnalysis::Nms || options.NmsOptions.NmsRandomizationTest == 1;
   return v;
 }
 
-void StoreRandomNumbers(RandomAnalysis analysis, const RandomNumberValues& values, shell::AnalysisOptions& options) {
+void StoreRandomNumbers(RandomAnalysis analysis, const RandomNumberValues& values, model::AnalysisOptions& options) {
   const RandomNumberKeys& k = RandomKeysOf(analysis);
   FieldSpec source{FieldKind::Choice, "SourceRadioGroup", k.optionKey};
   FieldSpec seed = kSeedField;

@@ -8,10 +8,10 @@
 namespace fw::dialogs {
 namespace {
 
-using shell::AnalysisOptions;
-using shell::DefaultAnalysisOptions;
+using model::AnalysisOptions;
+using model::DefaultAnalysisOptions;
 
-const shell::NumberLocale kPoint{'.', ','};
+const model::NumberLocale kPoint{'.', ','};
 
 FieldValues DefaultsOf(std::span<const NmsFieldSpec> table, AnalysisOptions& o) {
   FieldValues v;
@@ -44,9 +44,9 @@ TEST(NmsFields, EveryFieldAndRandomKeyNamesAVariableOfTheSettingsRecord) {
   for (int a = 0; a <= static_cast<int>(RandomAnalysis::PerMANOVA); ++a) {
     const RandomNumberKeys& k = RandomKeysOf(static_cast<RandomAnalysis>(a));
     SCOPED_TRACE(k.caption);
-    EXPECT_TRUE(shell::ChoiceByKey(o, k.optionKey));
-    EXPECT_TRUE(shell::TextByKey(o, k.seedsKey));
-    EXPECT_TRUE(shell::TextByKey(o, k.runsKey));
+    EXPECT_TRUE(model::ChoiceByKey(o, k.optionKey));
+    EXPECT_TRUE(model::TextByKey(o, k.seedsKey));
+    EXPECT_TRUE(model::TextByKey(o, k.runsKey));
   }
 }
 

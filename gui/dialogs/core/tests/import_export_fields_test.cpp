@@ -67,7 +67,7 @@ std::size_t IndexOf(std::span<const FieldSpec> table, const char* control) {
 }
 
 TEST(FormatDialogFields, FirstFailureInDialogOrder) {
-  const shell::NumberLocale dot{'.', 0};
+  const model::NumberLocale dot{'.', 0};
   struct Case {
     std::span<const FieldSpec> table;
     std::vector<std::string> values;
@@ -110,7 +110,7 @@ TEST(FormatDialogFields, FirstFailureInDialogOrder) {
 }
 
 TEST(FormatDialogFields, NamesCutToEightAndTheTwoSpeciesListRecordsKeptApart) {
-  shell::AnalysisOptions o;
+  model::AnalysisOptions o;
   const auto table = CompactSetupFields();
   auto values = Values(table, {{"RowNameEdit", "  stands of trees "},
                                {"ColNameEdit", "lichens"},

@@ -6,8 +6,8 @@
 
 #include <algorithm>
 
-#include "fenwix/engine/fields.h"
-#include "fenwix/shell/paths.h"
+#include "fenwix/formats/fields.h"
+#include "fenwix/model/paths.h"
 
 namespace fw::graph {
 
@@ -56,7 +56,7 @@ bool ReadGraph(OrdinationGraph& g, GraphFilesState& s, int index, const std::str
   };
 
   eng::LineReader in;
-  if (fileName.empty() || !in.open(fileName)) return fail(shell::FileAccessErrorMsg(fileName));
+  if (fileName.empty() || !in.open(fileName)) return fail(model::FileAccessErrorMsg(fileName));
 
   s.PointCount[index] = 0;
   for (int a = 1; a <= 3; ++a) {

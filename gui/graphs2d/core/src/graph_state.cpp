@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <numeric>
 
-#include "fenwix/shell/graph_options.h"
+#include "fenwix/model/graph_options.h"
 
 namespace fw::graph {
 
@@ -18,7 +18,7 @@ PointStyleOptions::PointStyleOptions() {
   std::iota(LegendColorOrder.begin(), LegendColorOrder.end(), 0);
 }
 
-PointStyleOptions PointStylesOf(const shell::TGraphOptions& o) {
+PointStyleOptions PointStylesOf(const model::TGraphOptions& o) {
   PointStyleOptions s;
   s.ColorCode = o.ColorCode;
   s.SymbolCode = o.SymbolCode;

@@ -33,7 +33,7 @@ bool labelWritten(int k, int intervals, bool everyOther) {
 
 void drawPoints(Canvas& c, const ScatterLayout& L, const OrdinationGraph& g, const GraphFilesState& files,
                 const ScatterDrawInputs& in, bool bw, int f, bool& aborted) {
-  const shell::TGraphOptions& o = *in.Options;
+  const model::TGraphOptions& o = *in.Options;
   const bool rows = f == 0;
   if (!rows && !g.ColPoints) return;
   if (rows ? !(o.LabelPointsRow || o.PlotPointsRow) : !(o.LabelPointsCol || o.PlotPointsCol)) return;
@@ -73,7 +73,7 @@ void drawPoints(Canvas& c, const ScatterLayout& L, const OrdinationGraph& g, con
 
 void drawColumnLines(Canvas& c, const ScatterLayout& L, const OrdinationGraph& g, const GraphFilesState& files,
                      const ScatterDrawInputs& in, bool bw) {
-  const shell::TGraphOptions& o = *in.Options;
+  const model::TGraphOptions& o = *in.Options;
   if (!g.ColPoints || !o.PlotPointsCol || files.SpeciesDisplay == SpeciesAs::Points) return;
   const Color color = PaletteColor(o.ColorColumnLines, bw, in.Kit->Styles.GraphColor);
   const int h = g.ShownAxes[0], v = g.ShownAxes[1];
@@ -99,7 +99,7 @@ Point PlotPixel(const ScatterLayout& L, float x, float y) {
   return {rnd(double(L.ScaleX) * x) - L.XOffset, L.Height() + L.YOffset - rnd(double(L.ScaleY) * y)};
 }
 
-std::vector<int> PointsHit(const ScatterLayout& L, const OrdinationGraph& g, const shell::TGraphOptions& o, int f,
+std::vector<int> PointsHit(const ScatterLayout& L, const OrdinationGraph& g, const model::TGraphOptions& o, int f,
                            Point at) {
   std::vector<int> hit;
   const std::vector<GraphPoint>* list = f == 0 ? &g.RowPoints : (g.ColPoints ? &*g.ColPoints : nullptr);
@@ -122,13 +122,13 @@ std::string PointHintText(const std::string& name, float x, float y) {
   return name + "\r" + general(x) + ", " + general(y);
 }
 
-const char* ScatterHintText(const shell::TGraphOptions& o) {
+const char* ScatterHintText(const model::TGraphOptions& o) {
   return ((!o.LabelPointsRow && o.PlotPointsRow) || (!o.LabelPointsCol && o.PlotPointsCol)) ? kLabelingHint
                                                                                              : kLabelPointsOnHint;
 }
 
 void FrameAndTicks(Canvas& c, const ScatterLayout& L, const ScatterDrawInputs& in) {
-  const shell::TGraphOptions& o = *in.Options;
+  const model::TGraphOptions& o = *in.Options;
   const Color fg = in.Kit->Foreground();
   c.setPen({fg, 0, PenStyle::Solid});
   c.setBrush({fg, BrushStyle::Solid});

@@ -30,7 +30,7 @@ int rnd(double x) { return static_cast<int>(std::nearbyint(x)); }
 
 }  // namespace
 
-Font ToCanvasFont(const shell::TGraphFont& f, Color color) {
+Font ToCanvasFont(const model::TGraphFont& f, Color color) {
   Font font;
   font.name = f.Name;
   font.size = f.Size;
@@ -39,12 +39,12 @@ Font ToCanvasFont(const shell::TGraphFont& f, Color color) {
   return font;
 }
 
-bool FileLabelsOn(const shell::TGraphOptions& o, const GraphFilesState& s, int f) {
+bool FileLabelsOn(const model::TGraphOptions& o, const GraphFilesState& s, int f) {
   return f == 0 ? (o.LabelPointsRow && s.LabelsCreated[0]) : (o.LabelPointsCol && s.LabelsCreated[1]);
 }
 
 ScatterLayout LayoutScatterPlot(OrdinationGraph& g, const GraphFilesState& files, const ScatterInputs& in) {
-  const shell::TGraphOptions& o = *in.Options;
+  const model::TGraphOptions& o = *in.Options;
   const GraphFonts& fonts = *in.Fonts;
   const auto measure = [&](int font, const std::string& text) {
     return in.Measurer->textExtent(ToCanvasFont(fonts[font], {}), in.PixelsPerInch, text);

@@ -4,7 +4,7 @@
 namespace fw::graph {
 
 std::optional<MatrixHeader> WorksheetMatrixSource::OpenMatrix(MatrixWhich which) const {
-  const shell::WkSheet* sheet = lookup_ ? lookup_(which) : nullptr;
+  const model::WkSheet* sheet = lookup_ ? lookup_(which) : nullptr;
   if (!sheet) return std::nullopt;
   MatrixHeader h;
   h.NumRows = sheet->Params.NumRows;
@@ -16,15 +16,15 @@ std::optional<MatrixHeader> WorksheetMatrixSource::OpenMatrix(MatrixWhich which)
 
 bool WorksheetMatrixSource::ReadMatrix(MatrixWhich which, std::vector<MatrixRow>& rows, std::string& message) {
   rows.clear();
-  const shell::WkSheet* sheet = lookup_ ? lookup_(which) : nullptr;
+  const model::WkSheet* sheet = lookup_ ? lookup_(which) : nullptr;
   if (!sheet) return false;
-  shell::MatrixData data;
-  shell::BadCell bad;
+  model::MatrixData data;
+  model::BadCell bad;
   switch (sheet->ReadMatrix(data, &bad)) {
-    case shell::ReadMatrixStatus::Ok: break;
-    case shell::ReadMatrixStatus::NoFile: message = "Could not access " + sheet->WkFileName.string(); return false;
-    case shell::ReadMatrixStatus::NotEnoughMemory: message = "Not enough memory"; return false;
-    case shell::ReadMatrixStatus::OutsideTable: message = shell::BadCellText(bad.kind); return false;
+    case model::ReadMatrixStatus::Ok: break;
+    case model::ReadMatrixStatus::NoFile: message = "Could not access " + sheet->WkFileName.string(); return false;
+    case model::ReadMatrixStatus::NotEnoughMemory: message = "Not enough memory"; return false;
+    case model::ReadMatrixStatus::OutsideTable: message = model::BadCellText(bad.kind); return false;
   }
   // The sheet keeps the name column's place as element 0 of every loaded row.
   rows.resize(data.rows.size());

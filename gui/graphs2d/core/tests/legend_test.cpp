@@ -4,7 +4,7 @@
 #include "fenwix/graph/labels.h"
 #include "fenwix/graph/legend.h"
 #include "fenwix/graph/recording_canvas.h"
-#include "fenwix/shell/graph_options.h"
+#include "fenwix/model/graph_options.h"
 
 namespace fw::graph {
 namespace {
@@ -95,7 +95,7 @@ TEST(VerticalText, TurnsTheFontAndRestoresTheCanvas) {
 }
 
 TEST(PointStyles, TakenFromTheGraphPreferences) {
-  shell::TGraphOptions o;
+  model::TGraphOptions o;
   const PointStyleOptions d = PointStylesOf(o);
   const PointStyleOptions defaults;
   EXPECT_EQ(d.SymbolsRow, defaults.SymbolsRow);

@@ -29,8 +29,8 @@ OrdinationGraph threeAxisGraph() {
 }
 
 struct Fixture {
-  shell::TGraphOptions options;
-  GraphFonts fonts = shell::DefaultGraphFonts;
+  model::TGraphOptions options;
+  GraphFonts fonts = model::DefaultGraphFonts;
   FixedPitchMeasurer measurer;
   GraphFilesState files;
   ScatterInputs in;

@@ -35,7 +35,7 @@ std::string smallSheet() {
 
 struct WorksheetSourceTest : ::testing::Test {
   fwtest::TempDir dir;
-  shell::WkSheet sheet;
+  model::WkSheet sheet;
   bool open = true;
   WorksheetMatrixSource source{[this](MatrixWhich w) { return (open && w == MatrixWhich::Second) ? &sheet : nullptr; }};
   GraphKit kit;

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "fenwix/engine/format.h"
+#include "fenwix/formats/format.h"
 
 namespace fw::eng {
 

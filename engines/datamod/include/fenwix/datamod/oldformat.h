@@ -10,8 +10,8 @@
 #include <string>
 
 #include "fenwix/engine/error.h"
-#include "fenwix/engine/fields.h"
-#include "fenwix/engine/format.h"
+#include "fenwix/formats/fields.h"
+#include "fenwix/formats/format.h"
 #include "fenwix/engine/matrix.h"
 #include "fenwix/engine/progress.h"
 

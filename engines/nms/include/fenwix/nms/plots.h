@@ -7,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-#include "fenwix/engine/format.h"
+#include "fenwix/formats/format.h"
 
 namespace fw::nms {
 

@@ -10,7 +10,7 @@
 
 #include "fenwix/dialogs/nms_fields.h"
 #include "fenwix/dialogs/setup_dialog.h"
-#include "fenwix/shell/window_sections.h"
+#include "fenwix/model/window_sections.h"
 
 class QCheckBox;
 class QComboBox;
@@ -25,7 +25,7 @@ inline constexpr int kRandomNumbersHelpContext = 4035;
 
 struct NmsSetupContext {
   DialogContext dialog;
-  shell::HistoryList* coordinatesHistory = nullptr;  // "Coordinates History"
+  model::HistoryList* coordinatesHistory = nullptr;  // "Coordinates History"
   std::string colEntity;                              // the main matrix's column entity
   // The open dialog "Starting Coordinates File": adds the file to the history and stores
   // it in NMSRandomFile; false when cancelled.

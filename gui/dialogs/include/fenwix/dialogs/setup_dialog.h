@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "fenwix/dialogs/field_table.h"
-#include "fenwix/gui/seams.h"
+#include "fenwix/kit/seams.h"
 
 class QButtonGroup;
 class QLineEdit;
@@ -30,7 +30,7 @@ namespace fw::dialogs {
 struct DialogContext {
   gui::MessageService* messages = nullptr;
   gui::HelpService* help = nullptr;
-  shell::AnalysisOptions* options = nullptr;  // null for dialogs the caller fills
+  model::AnalysisOptions* options = nullptr;  // null for dialogs the caller fills
 };
 
 // A radio group with a caption and items; the item index follows the classic ItemIndex

@@ -18,7 +18,7 @@
 #include "fenwix/graph/coordinates.h"
 #include "fenwix/graph/graph_files.h"
 #include "fenwix/graph/scatter_layout.h"
-#include "fenwix/shell/graph_options.h"
+#include "fenwix/model/graph_options.h"
 
 class QAction;
 class QMenu;
@@ -46,7 +46,7 @@ class GraphWindowHost {
   // Name ("Main", "Second") and row count of matrix 0 (main) or 1 (second).
   virtual std::string MatrixName(int which) const = 0;
   virtual int MatrixRows(int which) const = 0;
-  virtual shell::GraphOptionsSection& GraphOptions() = 0;       // section "Graph Options"
+  virtual model::GraphOptionsSection& GraphOptions() = 0;       // section "Graph Options"
   virtual void ShowError(const std::string& message) = 0;       // an error box with OK
   virtual void WorkingMsg(bool on) { (void)on; }                // the busy cursor
   // The dialogs start in the default folder; none when cancelled.

@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "fenwix/shell/paths.h"
-#include "fenwix/shell/settings.h"
+#include "fenwix/model/paths.h"
+#include "fenwix/model/settings.h"
 
 namespace fw::dialogs {
 
@@ -55,27 +55,27 @@ using FieldValues = std::vector<std::string>;
 // or a page the dialog does not check). Returns the first failure.
 std::optional<FieldError> ValidateFields(std::span<const FieldSpec> fields, std::span<const std::string> values,
                                          const std::vector<bool>& checked,
-                                         shell::NumberLocale locale = shell::SystemNumberLocale());
+                                         model::NumberLocale locale = model::SystemNumberLocale());
 
 // True when a numeric field's text reads as a number of its kind (any magnitude), and
 // for the other kinds always.
 bool ReadsAsNumber(const FieldSpec& field, std::string_view text,
-                   shell::NumberLocale locale = shell::SystemNumberLocale());
+                   model::NumberLocale locale = model::SystemNumberLocale());
 
 // The variable a field edits; nullopt for a key the settings record does not know.
-std::optional<shell::OptionField> BoundVariable(const FieldSpec& field, shell::AnalysisOptions& options);
+std::optional<model::OptionField> BoundVariable(const FieldSpec& field, model::AnalysisOptions& options);
 
 // The text a control shows for its variable.
-std::string LoadField(const FieldSpec& field, shell::AnalysisOptions& options);
+std::string LoadField(const FieldSpec& field, model::AnalysisOptions& options);
 
 // Writes one field back. `wasChecked` false: a numeric text is written only when it reads
 // as a number. A name is trimmed; a text is cut to the variable's capacity.
-void StoreField(const FieldSpec& field, std::string_view value, bool wasChecked, shell::AnalysisOptions& options,
-                shell::NumberLocale locale = shell::SystemNumberLocale());
+void StoreField(const FieldSpec& field, std::string_view value, bool wasChecked, model::AnalysisOptions& options,
+                model::NumberLocale locale = model::SystemNumberLocale());
 
 // All fields at once, after ValidateFields passed with the same `checked`.
 void StoreFields(std::span<const FieldSpec> fields, std::span<const std::string> values,
-                 const std::vector<bool>& checked, shell::AnalysisOptions& options,
-                 shell::NumberLocale locale = shell::SystemNumberLocale());
+                 const std::vector<bool>& checked, model::AnalysisOptions& options,
+                 model::NumberLocale locale = model::SystemNumberLocale());
 
 }  // namespace fw::dialogs

@@ -48,11 +48,11 @@ struct RandomNumberValues {
 
 // The dialog's controls filled from an analysis's variables; for NMS the runs edit is
 // enabled only while the randomization test is on.
-RandomNumberValues LoadRandomNumbers(RandomAnalysis analysis, shell::AnalysisOptions& options);
+RandomNumberValues LoadRandomNumbers(RandomAnalysis analysis, model::AnalysisOptions& options);
 
 // Copies the dialog's answer back after OK: the source; the seed (checked while the
 // source is the user's seed, otherwise kept only when it reads as a whole number); the
 // runs while their edit is enabled (NMS: only with the randomization test on).
-void StoreRandomNumbers(RandomAnalysis analysis, const RandomNumberValues& values, shell::AnalysisOptions& options);
+void StoreRandomNumbers(RandomAnalysis analysis, const RandomNumberValues& values, model::AnalysisOptions& options);
 
 }  // namespace fw::dialogs

@@ -14,7 +14,7 @@
 #include "fenwix/graph/primitives.h"
 #include "fenwix/graph/statistics.h"
 
-namespace fw::shell {
+namespace fw::model {
 struct TGraphOptions;
 }
 
@@ -66,7 +66,7 @@ struct PointStyleOptions {
 };
 
 // The point-style fields of the 2-D graph preferences.
-PointStyleOptions PointStylesOf(const shell::TGraphOptions& options);
+PointStyleOptions PointStylesOf(const model::TGraphOptions& options);
 
 struct GroupingVariable {
   std::string Name;

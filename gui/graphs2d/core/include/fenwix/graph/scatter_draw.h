@@ -15,7 +15,7 @@
 namespace fw::graph {
 
 struct ScatterDrawInputs {
-  const shell::TGraphOptions* Options = nullptr;
+  const model::TGraphOptions* Options = nullptr;
   const GraphFonts* Fonts = nullptr;
   const GraphKit* Kit = nullptr;
   bool Exporting = false;  // an output canvas: never interrupted
@@ -31,7 +31,7 @@ Point PlotPixel(const ScatterLayout& L, float x, float y);
 
 // The points of file f (0 rows, 1 columns) whose symbol box holds the pixel (x, y) of
 // the paint box: |px - x| and |py - y| at most the symbol size + 1.
-std::vector<int> PointsHit(const ScatterLayout& L, const OrdinationGraph& g, const shell::TGraphOptions& o, int f,
+std::vector<int> PointsHit(const ScatterLayout& L, const OrdinationGraph& g, const model::TGraphOptions& o, int f,
                            Point at);
 
 // The hint of a clicked point: its name, CR, and its two displayed coordinates in the
@@ -44,7 +44,7 @@ inline constexpr const char* kLabelingHint =
 inline constexpr const char* kLabelPointsOnHint =
     "Turn off Label Points in Preferences\rto enable labeling individual points";
 // The plot's hint: how to label single points, or that "Label Points" prevents it.
-const char* ScatterHintText(const shell::TGraphOptions& o);
+const char* ScatterHintText(const model::TGraphOptions& o);
 
 void FrameAndTicks(Canvas& canvas, const ScatterLayout& L, const ScatterDrawInputs& in);
 

@@ -15,7 +15,7 @@
 #include "fenwix/graph/canvas.h"
 #include "fenwix/graph/coordinates.h"
 #include "fenwix/graph/graph_files.h"
-#include "fenwix/shell/graph_options.h"
+#include "fenwix/model/graph_options.h"
 
 namespace fw::graph {
 
@@ -30,7 +30,7 @@ enum GraphFontIndex : int {
   kFontCorrelationsLabels = 6,
   kFontLegendLabels = 7,
 };
-using GraphFonts = std::array<shell::TGraphFont, 8>;
+using GraphFonts = std::array<model::TGraphFont, 8>;
 
 enum class FrameKind : int { Box = 0, StandardXY = 1, CenteredXY = 2 };
 enum class TickKind : int { In = 0, Out = 1, Crossed = 2 };
@@ -46,7 +46,7 @@ enum GraphKindCode : int {
   kGrid = 5,
 };
 
-Font ToCanvasFont(const shell::TGraphFont& f, Color color);
+Font ToCanvasFont(const model::TGraphFont& f, Color color);
 
 // The texts of the axis titles: AxisNames[1..3] and the vertical title in rank mode.
 struct AxisTitleTexts {
@@ -59,7 +59,7 @@ struct AxisTitleTexts {
 };
 
 struct ScatterInputs {
-  const shell::TGraphOptions* Options = nullptr;
+  const model::TGraphOptions* Options = nullptr;
   const GraphFonts* Fonts = nullptr;
   const TextMeasurer* Measurer = nullptr;
   int PixelsPerInch = 96;
@@ -125,7 +125,7 @@ struct ScatterLayout {
 inline constexpr const char* kNothingToPlotMsg = "Nothing to plot. Check Graph Options Plot Points and/or Label Points";
 
 // Whether the labels of file f (0 rows, 1 columns) are on: "Label Points" and created.
-bool FileLabelsOn(const shell::TGraphOptions& o, const GraphFilesState& s, int f);
+bool FileLabelsOn(const model::TGraphOptions& o, const GraphFilesState& s, int f);
 
 // The layout. Writes LabelDX and LabelDY of every scanned point of g.
 ScatterLayout LayoutScatterPlot(OrdinationGraph& g, const GraphFilesState& files, const ScatterInputs& in);

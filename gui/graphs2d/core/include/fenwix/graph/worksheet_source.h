@@ -7,14 +7,14 @@
 #include <functional>
 
 #include "fenwix/graph/graph_state.h"
-#include "fenwix/shell/wksheet.h"
+#include "fenwix/model/wksheet.h"
 
 namespace fw::graph {
 
 class WorksheetMatrixSource final : public MatrixSource {
  public:
   // The scanned sheet of the open matrix window, or nullptr when it is closed.
-  using SheetLookup = std::function<const shell::WkSheet*(MatrixWhich)>;
+  using SheetLookup = std::function<const model::WkSheet*(MatrixWhich)>;
 
   explicit WorksheetMatrixSource(SheetLookup lookup) : lookup_(std::move(lookup)) {}
 

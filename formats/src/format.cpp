@@ -1,0 +1,676 @@
+// Fixed-column and list-directed text output (see format.h for the rules).
+// Digits come from std::to_chars, which rounds correctly from the exact binary
+// value with exact ties to even, and never looks at the locale.
+#include "fenwix/formats/format.h"
+
+#include <charconv>
+#include <cmath>
+#include <stdexcept>
+
+namespace fw::eng {
+
+namespace {
+
+// Large enough for any double in fixed notation with up to kMaxDecimals decimals.
+constexpr int kMaxDecimals = 250;
+constexpr std::size_t kDigitBuf = 330 + kMaxDecimals;
+// List-directed records wrap before this column, as the engines' run time did.
+constexpr std::size_t kListLineWidth = 80;
+
+void stars(std::string& out, int w) { out.append(static_cast<std::size_t>(std::max(w, 0)), '*'); }
+
+// Appends `s` right-justified in w columns (w == 0: at its own width), or
+// asterisks when it does not fit.
+void justify(std::string& out, std::string_view s, int w) {
+  if (w == 0) {
+    out += s;
+  } else if (static_cast<int>(s.size()) > w) {
+    stars(out, w);
+  } else {
+    out.append(static_cast<std::size_t>(w) - s.size(), ' ');
+    out += s;
+  }
+}
+
+// NaN and infinities as the run time printed them, shortened to fit.
+void putSpecial(std::string& out, double v, int w) {
+  if (std::isnan(v)) return justify(out, w == 0 || w >= 3 ? "NaN" : "***", w);
+  const bool neg = v < 0;
+  const int room = w == 0 ? 9 : w;
+  if (room >= 8 + neg) return justify(out, neg ? "-Infinity" : "Infinity", w);
+  if (room >= 3 + neg) return justify(out, neg ? "-Inf" : "Inf", w);
+  stars(out, w);
+}
+
+// a (a >= 0, finite) rounded to `sig` significant digits: the digits and the
+// decimal exponent of the first one (value = 0.d1d2... * 10^(x+1)).
+void sigDigits(double a, int sig, std::string& digits, int& x) {
+  digits.clear();
+  if (a == 0) {
+    digits.assign(static_cast<std::size_t>(sig), '0');
+    x = -1;
+    return;
+  }
+  char buf[kDigitBuf];
+  auto r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific, sig - 1);
+  const char* p = buf;
+  for (; p < r.ptr && *p != 'e'; ++p)
+    if (*p != '.') digits += *p;
+  x = 0;
+  std::from_chars(p + 1 + (p[1] == '+'), r.ptr, x);
+}
+
+void appendExponent(std::string& s, int ex, int expDigits, char letter, bool& fits) {
+  const int mag = std::abs(ex);
+  char buf[16];
+  auto r = std::to_chars(buf, buf + sizeof buf, mag);
+  const int nd = static_cast<int>(r.ptr - buf);
+  int width;
+  if (expDigits > 0) {
+    if (nd > expDigits) fits = false;
+    s += letter;
+    width = expDigits;
+  } else if (mag <= 99) {
+    s += letter;
+    width = 2;
+  } else if (mag <= 999) {
+    width = 3;  // the letter gives way to the third digit
+  } else {
+    fits = false;
+    width = nd;
+  }
+  s += ex < 0 ? '-' : '+';
+  if (nd < width) s.append(static_cast<std::size_t>(width - nd), '0');
+  s.append(buf, r.ptr);
+}
+
+}  // namespace
+
+// ---- single fields ------------------------------------------------------------
+
+void putI(std::string& out, long long v, int w, int m) {
+  const unsigned long long mag = v < 0 ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+  char buf[32];
+  auto r = std::to_chars(buf, buf + sizeof buf, mag);
+  std::string s;
+  if (v < 0) s += '-';
+  const int nd = static_cast<int>(r.ptr - buf);
+  if (m == 0 && v == 0) {
+    // Iw.0 writes a zero as blanks only
+  } else {
+    if (m > nd) s.append(static_cast<std::size_t>(m - nd), '0');
+    s.append(buf, r.ptr);
+  }
+  justify(out, s, w);
+}
+
+void putF(std::string& out, double v, int w, int d) {
+  if (d < 0 || d > kMaxDecimals) return stars(out, w);
+  if (!std::isfinite(v)) return putSpecial(out, v, w);
+  const bool neg = v < 0;  // negative zero prints as zero
+  const double a = std::fabs(v);
+  // Cheap early refusal of values that cannot fit (also bounds the buffer use).
+  if (w > 0 && a >= 1e300) return stars(out, w);
+  char buf[kDigitBuf + 2];
+  buf[0] = '-';
+  char* first = buf + 1;
+  auto r = std::to_chars(first, buf + sizeof buf - 1, a, std::chars_format::fixed, d);
+  char* end = r.ptr;
+  if (d == 0) *end++ = '.';
+  std::string_view digits(first, static_cast<std::size_t>(end - first));
+  const int len = static_cast<int>(digits.size()) + (neg ? 1 : 0);
+  if (w > 0 && len > w && d > 0 && digits[0] == '0') digits.remove_prefix(1);  // optional zero
+  std::string s;
+  if (neg) s += '-';
+  s += digits;
+  justify(out, s, w);
+}
+
+void putE(std::string& out, double v, int w, int d, int scale, int expDigits, char letter) {
+  if (!std::isfinite(v)) return putSpecial(out, v, w);
+  // Significant digits per the scale factor: k <= 0 gives d + k, 0 < k < d + 2 gives d + 1.
+  const int sig = scale <= 0 ? d + scale : d + 1;
+  if (d < 0 || d > kMaxDecimals || sig <= 0 || scale >= d + 2) return stars(out, w);
+  const bool neg = v < 0;
+  const double a = std::fabs(v);
+  std::string digits;
+  int x = 0;
+  sigDigits(a, sig, digits, x);
+  std::string s;
+  bool optionalZero = false;
+  if (scale <= 0) {
+    optionalZero = true;
+    s += "0.";
+    s.append(static_cast<std::size_t>(-scale), '0');
+    s += digits;
+  } else {
+    s.append(digits, 0, static_cast<std::size_t>(scale));
+    s += '.';
+    s.append(digits, static_cast<std::size_t>(scale));
+  }
+  const int ex = a == 0 ? 0 : x + 1 - scale;
+  bool fits = true;
+  appendExponent(s, ex, expDigits, letter, fits);
+  if (!fits) return stars(out, w);
+  const int len = static_cast<int>(s.size()) + (neg ? 1 : 0);
+  if (w > 0 && len > w && optionalZero) s.erase(0, 1);
+  if (neg) s.insert(s.begin(), '-');
+  justify(out, s, w);
+}
+
+void putG(std::string& out, double v, int w, int d, int scale, int expDigits) {
+  if (!std::isfinite(v)) return putSpecial(out, v, w);
+  if (d <= 0) return putE(out, v, w, d, scale, expDigits, 'E');
+  const int n = expDigits > 0 ? expDigits + 2 : 4;  // blanks that stand for the exponent
+  const double a = std::fabs(v);
+  int k;  // decimal exponent of the value rounded to d digits, form 0.ddd * 10^k
+  if (a == 0) {
+    k = 1;
+  } else {
+    std::string digits;
+    int x = 0;
+    sigDigits(a, d, digits, x);
+    k = x + 1;
+  }
+  if (k < 0 || k > d) return putE(out, v, w, d, scale, expDigits, 'E');
+  std::string s;
+  putF(s, v, w > 0 ? w - n : 0, d - k);
+  if (s.find('*') != std::string::npos) return stars(out, w);
+  out += s;
+  out.append(static_cast<std::size_t>(n), ' ');
+}
+
+void putA(std::string& out, std::string_view s, int w) {
+  if (w < 0) {
+    out += s;
+  } else if (static_cast<int>(s.size()) >= w) {
+    out += s.substr(0, static_cast<std::size_t>(w));
+  } else {
+    out += s;
+    out.append(static_cast<std::size_t>(w) - s.size(), ' ');
+  }
+}
+
+void putX(std::string& out, int n) { out.append(static_cast<std::size_t>(std::max(n, 0)), ' '); }
+
+// ---- values ---------------------------------------------------------------------
+
+std::size_t FmtArg::count() const {
+  switch (kind_) {
+    case Kind::Int:
+    case Kind::Float:
+    case Kind::Double:
+    case Kind::Text:
+      return 1;
+    default:
+      return n_;
+  }
+}
+
+struct FmtItem {
+  enum class Kind { Int, Float, Double, Text } kind;
+  long long i = 0;
+  double d = 0;
+  std::string_view s;
+};
+
+class ArgCursor {
+ public:
+  explicit ArgCursor(std::span<const FmtArg> args) : args_(args) {}
+  bool more() {
+    while (ai_ < args_.size() && ei_ >= args_[ai_].count()) {
+      ++ai_;
+      ei_ = 0;
+    }
+    return ai_ < args_.size();
+  }
+  std::size_t consumed() const { return taken_; }
+  FmtItem next() {
+    more();
+    const FmtArg& a = args_[ai_];
+    const std::size_t e = ei_++;
+    ++taken_;
+    using K = FmtArg::Kind;
+    using I = FmtItem::Kind;
+    switch (a.kind_) {
+      case K::Int: return {I::Int, a.i_, 0, {}};
+      case K::Float: return {I::Float, 0, a.d_, {}};
+      case K::Double: return {I::Double, 0, a.d_, {}};
+      case K::Text: return {I::Text, 0, 0, a.s_};
+      case K::Ints: return {I::Int, static_cast<const int*>(a.p_)[e], 0, {}};
+      case K::Shorts: return {I::Int, static_cast<const short*>(a.p_)[e], 0, {}};
+      case K::Floats: return {I::Float, 0, static_cast<const float*>(a.p_)[e], {}};
+      case K::Doubles: return {I::Double, 0, static_cast<const double*>(a.p_)[e], {}};
+      case K::Texts: return {I::Text, 0, 0, static_cast<const std::string*>(a.p_)[e]};
+    }
+    return {};
+  }
+
+ private:
+  std::span<const FmtArg> args_;
+  std::size_t ai_ = 0, ei_ = 0, taken_ = 0;
+};
+
+// ---- format parsing -----------------------------------------------------------
+
+namespace {
+
+using Node = EditItem;
+using NK = Node::Kind;
+
+// Deeper nesting than this is no format anyone writes; refusing it bounds the
+// parser's recursion on texts read from files.
+constexpr int kMaxNesting = 32;
+
+class Parser {
+ public:
+  explicit Parser(std::string_view s) : s_(s) {}
+
+  std::vector<Node> list(bool nested) {
+    if (nested && ++depth_ > kMaxNesting) fail("groups nested too deeply");
+    std::vector<Node> items;
+    for (;;) {
+      skip();
+      if (pos_ >= s_.size()) {
+        if (nested) fail("missing )");
+        return items;
+      }
+      char c = s_[pos_];
+      if (c == ',') {
+        ++pos_;
+        continue;
+      }
+      if (c == ')') {
+        if (!nested) fail("unbalanced )");
+        ++pos_;
+        --depth_;
+        return items;
+      }
+      items.push_back(item());
+    }
+  }
+
+ private:
+  [[noreturn]] void fail(const char* why) const {
+    throw std::invalid_argument(std::string("bad format \"") + std::string(s_) + "\": " + why);
+  }
+  void skip() {
+    while (pos_ < s_.size() && (s_[pos_] == ' ' || s_[pos_] == '\t')) ++pos_;
+  }
+  char peekUpper() {
+    skip();
+    if (pos_ >= s_.size()) return '\0';
+    char c = s_[pos_];
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+  }
+  bool number(int& v) {
+    skip();
+    std::size_t start = pos_;
+    v = 0;
+    while (pos_ < s_.size() && s_[pos_] >= '0' && s_[pos_] <= '9') {
+      v = v * 10 + (s_[pos_] - '0');
+      if (v > 100000) fail("number too large");
+      ++pos_;
+    }
+    return pos_ > start;
+  }
+  int required(const char* what) {
+    int v;
+    if (!number(v)) fail(what);
+    return v;
+  }
+  bool dot() {
+    if (peekUpper() == '.') {
+      ++pos_;
+      return true;
+    }
+    return false;
+  }
+
+  Node item() {
+    Node n;
+    int sign = 1;
+    if (peekUpper() == '-' || peekUpper() == '+') {
+      sign = s_[pos_] == '-' ? -1 : 1;
+      ++pos_;
+    }
+    int count = 0;
+    const bool hasCount = number(count);
+    const char c = peekUpper();
+    if (c == 'P') {
+      if (!hasCount) fail("P needs a scale");
+      ++pos_;
+      n.kind = NK::Scale;
+      n.w = sign * count;
+      return n;
+    }
+    if (sign < 0) fail("misplaced sign");
+    if (hasCount && count == 0 && c != 'X') fail("zero repeat");
+    if (hasCount && c != 'X') n.repeat = count;
+    ++pos_;
+    switch (c) {
+      case '(':
+        n.kind = NK::Group;
+        n.children = list(true);
+        return n;
+      case '\'':
+      case '"': {
+        n.kind = NK::Text;
+        for (;;) {
+          if (pos_ >= s_.size()) fail("unterminated text");
+          if (s_[pos_] == c) {
+            if (pos_ + 1 < s_.size() && s_[pos_ + 1] == c) {
+              n.text += c;
+              pos_ += 2;
+              continue;
+            }
+            ++pos_;
+            return n;
+          }
+          n.text += s_[pos_++];
+        }
+      }
+      case 'X':
+        n.kind = NK::X;
+        n.w = hasCount ? count : 1;
+        return n;
+      case '/':
+        n.kind = NK::Slash;
+        return n;
+      case ':':
+        n.kind = NK::Colon;
+        return n;
+      case 'I':
+        n.kind = NK::I;
+        n.w = required("I needs a width");
+        if (dot()) n.d = required("I.m needs m");
+        return n;
+      case 'F':
+      case 'E':
+      case 'D':
+      case 'G':
+        n.kind = c == 'F' ? NK::F : c == 'E' ? NK::E : c == 'D' ? NK::D : NK::G;
+        n.w = required("real field needs a width");
+        if (!dot()) fail("real field needs .d");
+        n.d = required("real field needs d");
+        if (c != 'F' && peekUpper() == 'E') {
+          ++pos_;
+          n.e = required("exponent width");
+          if (n.e == 0) fail("exponent width 0");
+        }
+        return n;
+      case 'A': {
+        n.kind = NK::A;
+        int w;
+        n.w = number(w) ? w : -1;
+        return n;
+      }
+      default:
+        fail("unknown edit descriptor");
+    }
+  }
+
+  std::string_view s_;
+  std::size_t pos_ = 0;
+  int depth_ = 0;
+};
+
+}  // namespace
+
+bool hasDataField(const std::vector<EditItem>& list, std::size_t from) {
+  for (std::size_t i = from; i < list.size(); ++i) {
+    const Node& n = list[i];
+    switch (n.kind) {
+      case NK::I: case NK::F: case NK::E: case NK::D: case NK::G: case NK::A:
+        return true;
+      case NK::Group:
+        if (hasDataField(n.children, 0)) return true;
+        break;
+      default:
+        break;
+    }
+  }
+  return false;
+}
+
+namespace {
+
+struct Run {
+  std::string& out;
+  ArgCursor cur;
+  std::string rec;
+  int scale = 0;
+
+  void endRecord() {
+    out += rec;
+    out += "\r\n";
+    rec.clear();
+  }
+
+  [[noreturn]] static void mismatch(char field) {
+    throw std::invalid_argument(std::string("format: value does not suit the ") + field + " field");
+  }
+
+  void field(const Node& n) {
+    const FmtItem it = cur.next();
+    const bool isText = it.kind == FmtItem::Kind::Text;
+    const bool isInt = it.kind == FmtItem::Kind::Int;
+    const double v = isInt ? static_cast<double>(it.i) : it.d;
+    switch (n.kind) {
+      case NK::I:
+        if (!isInt) mismatch('I');
+        return putI(rec, it.i, n.w, n.d);
+      case NK::F:
+        if (isText) mismatch('F');
+        return putF(rec, v, n.w, n.d);
+      case NK::E:
+      case NK::D:
+        if (isText) mismatch('E');
+        return putE(rec, v, n.w, n.d, scale, n.e, n.kind == NK::E ? 'E' : 'D');
+      case NK::G:
+        if (isText) mismatch('G');
+        if (isInt) return putI(rec, it.i, n.w);
+        return putG(rec, v, n.w, n.d, scale, n.e);
+      case NK::A:
+        if (!isText) mismatch('A');
+        return putA(rec, it.s, n.w);
+      default:
+        return;
+    }
+  }
+
+  // False when writing stops: a data field (or a colon) met with no value left.
+  bool list(const std::vector<Node>& items, std::size_t from) {
+    for (std::size_t i = from; i < items.size(); ++i) {
+      const Node& n = items[i];
+      for (int r = 0; r < n.repeat; ++r) {
+        switch (n.kind) {
+          case NK::Group:
+            if (!list(n.children, 0)) return false;
+            break;
+          case NK::Text: rec += n.text; break;
+          case NK::X: putX(rec, n.w); break;
+          case NK::Slash: endRecord(); break;
+          case NK::Scale: scale = n.w; break;
+          case NK::Colon:
+            if (!cur.more()) return false;
+            break;
+          default:
+            if (!cur.more()) return false;
+            field(n);
+        }
+      }
+    }
+    return true;
+  }
+};
+
+}  // namespace
+
+EditFormat parseEditFormat(std::string_view spec) {
+  std::size_t b = spec.find_first_not_of(" \t");
+  std::size_t e = spec.find_last_not_of(" \t");
+  spec = b == std::string_view::npos ? std::string_view{} : spec.substr(b, e - b + 1);
+  // Drop the outer parentheses when they enclose the whole format.
+  if (spec.size() >= 2 && spec.front() == '(' && spec.back() == ')') {
+    int depth = 0;
+    bool quoted = false;
+    char q = 0;
+    std::size_t close = 0;
+    for (std::size_t i = 0; i < spec.size(); ++i) {
+      char c = spec[i];
+      if (quoted) {
+        if (c == q) quoted = false;
+      } else if (c == '\'' || c == '"') {
+        quoted = true;
+        q = c;
+      } else if (c == '(') {
+        ++depth;
+      } else if (c == ')' && --depth == 0) {
+        close = i;
+        break;
+      }
+    }
+    if (close == spec.size() - 1) spec = spec.substr(1, spec.size() - 2);
+  }
+  Parser p(spec);
+  EditFormat f;
+  f.items = p.list(false);
+  for (std::size_t i = 0; i < f.items.size(); ++i)
+    if (f.items[i].kind == NK::Group) f.reversion = i;
+  return f;
+}
+
+Format::Format(std::string_view spec) : parsed_(parseEditFormat(spec)) {}
+
+Format::~Format() = default;
+Format::Format(Format&&) noexcept = default;
+Format& Format::operator=(Format&&) noexcept = default;
+
+void Format::write(std::string& out, std::span<const FmtArg> args) const {
+  Run run{out, ArgCursor(args), {}, 0};
+  bool go = run.list(parsed_.items, 0);
+  while (go && run.cur.more()) {
+    if (!hasDataField(parsed_.items, parsed_.reversion))
+      throw std::invalid_argument("format: values left but no field to take them");
+    run.endRecord();
+    go = run.list(parsed_.items, parsed_.reversion);
+  }
+  run.endRecord();
+}
+
+std::string Format::operator()(std::initializer_list<FmtArg> args) const {
+  std::string out;
+  write(out, std::span<const FmtArg>(args.begin(), args.size()));
+  return out;
+}
+
+std::string formatted(std::string_view spec, std::initializer_list<FmtArg> args) {
+  return Format(spec)(args);
+}
+
+// ---- list-directed ---------------------------------------------------------------
+
+namespace {
+
+template <class T>
+std::string shortestReal(T v) {
+  if (!std::isfinite(v)) {
+    std::string s;
+    putSpecial(s, v, 0);
+    return s;
+  }
+  if (v == 0) return "0.0";  // also negative zero
+  char buf[64];
+  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  std::string s(buf, r.ptr);
+  bool marked = false;
+  for (char& c : s) {
+    if (c == 'e') c = 'E';
+    if (c == 'E' || c == '.') marked = true;
+  }
+  if (!marked) s += ".0";
+  return s;
+}
+
+}  // namespace
+
+std::string listLine(std::span<const FmtArg> args) {
+  ArgCursor cur(args);
+  std::string out, line;
+  if (!cur.more()) return "\r\n";
+  line = " ";
+  bool first = true;
+  bool prevText = false, prevEndsBlank = false;
+  while (cur.more()) {
+    const FmtItem it = cur.next();
+    std::string tok;
+    switch (it.kind) {
+      case FmtItem::Kind::Int: putI(tok, it.i, 0); break;
+      case FmtItem::Kind::Float: tok = shortestReal(static_cast<float>(it.d)); break;
+      case FmtItem::Kind::Double: tok = shortestReal(it.d); break;
+      case FmtItem::Kind::Text: tok = it.s; break;
+    }
+    const bool isText = it.kind == FmtItem::Kind::Text;
+    bool sep = !first && !(prevText && prevEndsBlank) && !(isText && !tok.empty() && tok.front() == ' ');
+    if (!first && line.size() + (sep ? 1 : 0) + tok.size() > kListLineWidth) {
+      out += line;
+      out += "\r\n";
+      line = " ";
+      sep = false;
+    }
+    if (sep) line += ' ';
+    line += tok;
+    first = false;
+    prevText = isText;
+    prevEndsBlank = !tok.empty() && tok.back() == ' ';
+  }
+  out += line;
+  out += "\r\n";
+  return out;
+}
+
+std::string listLine(std::initializer_list<FmtArg> args) {
+  return listLine(std::span<const FmtArg>(args.begin(), args.size()));
+}
+
+// ---- text files --------------------------------------------------------------------
+
+bool TextOut::open(const std::filesystem::path& path, bool append) {
+  close();
+  ok_ = true;
+  file_.reset(std::fopen(path.c_str(), append ? "ab" : "wb"));
+  return file_ != nullptr;
+}
+
+void TextOut::raw(std::string_view bytes) {
+  if (!file_) {
+    ok_ = false;
+    return;
+  }
+  if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file_.get()) != bytes.size()) ok_ = false;
+}
+
+void TextOut::write(const Format& f, std::initializer_list<FmtArg> args) {
+  buf_.clear();
+  f.write(buf_, std::span<const FmtArg>(args.begin(), args.size()));
+  raw(buf_);
+}
+
+void TextOut::write(std::string_view spec, std::initializer_list<FmtArg> args) { write(Format(spec), args); }
+
+void TextOut::list(std::initializer_list<FmtArg> args) { raw(listLine(args)); }
+
+void TextOut::line(std::string_view text) {
+  raw(text);
+  raw("\r\n");
+}
+
+bool TextOut::close() {
+  if (!file_) return ok_;
+  std::FILE* f = file_.release();
+  if (std::fclose(f) != 0) ok_ = false;
+  return ok_;
+}
+
+}  // namespace fw::eng

@@ -1,0 +1,249 @@
+// The fixed-column formatter against an independent reference: the expected texts
+// of the table were printed by gfortran from reference/format_reference.f90 (its
+// output is reference/format_reference.out); two marked cases differ on purpose.
+// A second reference, reference/format_sweep.f90, printed 1600 values of many
+// kinds through eight edit descriptors into reference/format_sweep.out.
+// The remaining tests are worked out by hand.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <charconv>
+#include <cstdint>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "fenwix/formats/format.h"
+#include "fw_test.h"
+
+using fw::eng::FmtArg;
+using fw::eng::Format;
+using fw::eng::formatted;
+using fw::eng::listLine;
+
+namespace {
+
+struct Case {
+  const char* format;
+  std::vector<FmtArg> args;
+  const char* want;
+};
+
+// clang-format off
+const Case kReference[] = {
+    {R"(("F1 |",F8.3,"|"))", {1.2345}, "F1 |   1.234|\r\n"},
+    {R"(("F2 |",F6.2,"|"))", {0.125}, "F2 |  0.12|\r\n"},
+    {R"(("F3 |",F6.2,"|"))", {0.375}, "F3 |  0.38|\r\n"},
+    {R"(("F4 |",F4.0,"|"))", {2.5}, "F4 |  2.|\r\n"},
+    {R"(("F5 |",F4.0,"|"))", {3.5}, "F5 |  4.|\r\n"},
+    {R"(("F6 |",F6.2,"|"))", {-0.125}, "F6 | -0.12|\r\n"},
+    {R"(("F7 |",F5.3,"|"))", {0.5}, "F7 |0.500|\r\n"},
+    {R"(("F8 |",F4.3,"|"))", {0.5}, "F8 |.500|\r\n"},
+    {R"(("F9 |",F5.3,"|"))", {-0.5}, "F9 |-.500|\r\n"},
+    {R"(("F10 |",F4.3,"|"))", {-0.5}, "F10 |****|\r\n"},
+    {R"(("F11 |",F6.3,"|"))", {-0.0001}, "F11 |-0.000|\r\n"},
+    // Deliberately unlike the reference: negative zero prints as zero (see format.h).
+    {R"(("F12 |",F6.3,"|"))", {-0.0}, "F12 | 0.000|\r\n"},
+    {R"(("F13 |",F12.5,"|"))", {1234567.0}, "F13 |************|\r\n"},
+    {R"(("F14 |",F12.5,"|"))", {-1234.5}, "F14 | -1234.50000|\r\n"},
+    {R"(("F15 |",F9.4,"|"))", {-1234.5}, "F15 |*********|\r\n"},
+    {R"(("F16 |",F12.5,"|"))", {0.25}, "F16 |     0.25000|\r\n"},
+    {R"(("F17 |",F14.0,"|"))", {123456.0}, "F17 |       123456.|\r\n"},
+    {R"(("F18 |",F10.3,"|"))", {1.0e10}, "F18 |**********|\r\n"},
+    {R"(("F19 |",F5.0,"|"))", {0.4}, "F19 |   0.|\r\n"},
+    {R"(("F20 |",F2.0,"|"))", {0.0}, "F20 |0.|\r\n"},
+    {R"(("F21 |",F10.3,"|"))", {0.0}, "F21 |     0.000|\r\n"},
+    {R"(("F22 |",F12.5,"|"))", {999999.99999}, "F22 |999999.99999|\r\n"},
+    {R"(("F23 |",F8.3,"|"))", {0.1}, "F23 |   0.100|\r\n"},
+    {R"(("F24 |",F10.4,"|"))", {0.1f}, "F24 |    0.1000|\r\n"},
+    {R"(("F25 |",F4.1,"|"))", {0.05}, "F25 | 0.1|\r\n"},
+    {R"(("F26 |",F4.1,"|"))", {0.25}, "F26 | 0.2|\r\n"},
+    {R"(("E1 |",E12.4,"|"))", {123.456}, "E1 |  0.1235E+03|\r\n"},
+    {R"(("E2 |",E11.6,"|"))", {0.1234567}, "E2 |.123457E+00|\r\n"},
+    {R"(("E3 |",E12.6,"|"))", {0.1234567}, "E3 |0.123457E+00|\r\n"},
+    {R"(("E4 |",E11.6,"|"))", {-0.1234567}, "E4 |***********|\r\n"},
+    {R"(("E5 |",E12.4,"|"))", {1.0e100}, "E5 |  0.1000+101|\r\n"},
+    {R"(("E6 |",E12.4,"|"))", {0.0}, "E6 |  0.0000E+00|\r\n"},
+    {R"(("E7 |",E9.2,"|"))", {0.125}, "E7 | 0.12E+00|\r\n"},
+    {R"(("E8 |",E9.2,"|"))", {0.375}, "E8 | 0.38E+00|\r\n"},
+    {R"(("E9 |",1PE12.4,"|"))", {123.456}, "E9 |  1.2346E+02|\r\n"},
+    {R"(("E10 |",1PE10.3,"|"))", {-0.000123456}, "E10 |-1.235E-04|\r\n"},
+    {R"(("E11 |",1PE9.3,"|"))", {-0.000123456}, "E11 |*********|\r\n"},
+    {R"(("E12 |",E12.4,"|"))", {9.99996}, "E12 |  0.1000E+02|\r\n"},
+    {R"(("E13 |",D12.4,"|"))", {123.456}, "E13 |  0.1235D+03|\r\n"},
+    {R"(("E14 |",E12.4E3,"|"))", {123.456}, "E14 | 0.1235E+003|\r\n"},
+    {R"(("E15 |",E12.4,"|"))", {1.0e-100}, "E15 |  0.1000E-99|\r\n"},
+    {R"(("E16 |",1PE12.4,"|"))", {0.0}, "E16 |  0.0000E+00|\r\n"},
+    {R"(("E17 |",E10.4,"|"))", {-1.5}, "E17 |-.1500E+01|\r\n"},
+    {R"(("E18 |",E12.4,"|"))", {-1.5e-5}, "E18 | -0.1500E-04|\r\n"},
+    {R"(("E19 |",1PE12.5,"|"))", {2.5}, "E19 | 2.50000E+00|\r\n"},
+    {R"(("G1 |",G12.5,"|"))", {0.1}, "G1 | 0.10000    |\r\n"},
+    {R"(("G2 |",G12.5,"|"))", {0.099999}, "G2 | 0.99999E-01|\r\n"},
+    {R"(("G3 |",G12.5,"|"))", {0.0999999}, "G3 | 0.10000    |\r\n"},
+    {R"(("G4 |",G12.5,"|"))", {12345.4}, "G4 |  12345.    |\r\n"},
+    {R"(("G5 |",G12.5,"|"))", {99999.5}, "G5 | 0.10000E+06|\r\n"},
+    {R"(("G6 |",G12.5,"|"))", {123456.0}, "G6 | 0.12346E+06|\r\n"},
+    {R"(("G7 |",G12.5,"|"))", {0.0}, "G7 |  0.0000    |\r\n"},
+    {R"(("G8 |",G11.4,"|"))", {3.14159}, "G8 |  3.142    |\r\n"},
+    {R"(("G9 |",G10.3,"|"))", {-0.05}, "G9 |-0.500E-01|\r\n"},
+    {R"(("G10 |",1PG12.4,"|"))", {123456.0}, "G10 |  1.2346E+05|\r\n"},
+    {R"(("G11 |",G11.4,"|"))", {9999.4}, "G11 |  9999.    |\r\n"},
+    {R"(("G12 |",G11.4,"|"))", {-9999.6}, "G12 |-0.1000E+05|\r\n"},
+    {R"(("G13 |",G10.3,"|"))", {1.0}, "G13 |  1.00    |\r\n"},
+    {R"(("I1 |",I5,"|"))", {42}, "I1 |   42|\r\n"},
+    {R"(("I2 |",I5.3,"|"))", {7}, "I2 |  007|\r\n"},
+    {R"(("I3 |",I3,"|"))", {1234}, "I3 |***|\r\n"},
+    {R"(("I4 |",I5,"|"))", {-42}, "I4 |  -42|\r\n"},
+    {R"(("I5 |",I2.2,"|"))", {5}, "I5 |05|\r\n"},
+    {R"(("I6 |",I4.0,"|"))", {0}, "I6 |    |\r\n"},
+    {R"(("I7 |",I6,"|"))", {-12345}, "I7 |-12345|\r\n"},
+    {R"(("I8 |",I5,"|"))", {-12345}, "I8 |*****|\r\n"},
+    {R"(("I9 |",I6.4,"|"))", {-7}, "I9 | -0007|\r\n"},
+    {R"(("R1 |",2(I3,1X),"|"))", {1, 2}, "R1 |  1   2 |\r\n"},
+    {R"((I4,2F6.1))", {1, 2.0, 3.0, 4, 5.0, 6.0}, "   1   2.0   3.0\r\n   4   5.0   6.0\r\n"},
+    {R"(("R3 ",3(F6.2)))", {1.0,2.0,3.0,4.0,5.0,6.0,7.0}, "R3   1.00  2.00  3.00\r\n  4.00  5.00  6.00\r\n  7.00\r\n"},
+    {R"((/,"R4",I3))", {5}, "\r\nR4  5\r\n"},
+    {R"(("R5",I3," a ",I3," b"))", {1}, "R5  1 a \r\n"},
+    {R"(("R6",I3/))", {1}, "R6  1\r\n\r\n"},
+    {R"(("R7",5("-"),I2))", {3}, "R7----- 3\r\n"},
+    {R"(("R8",2X,I2,:," tail",I2))", {3}, "R8   3\r\n"},
+    // Deliberately unlike the reference: the scale factor never applies to F fields.
+    {R"(("R9",1PE10.3,E10.3,F6.1))", {1.5, 1.5, 1.5}, "R9 1.500E+00 1.500E+00   1.5\r\n"},
+    {R"(("R10",2(1X,I2),2X,"|",3(1X,F4.1)))", {1,2,1.0,2.0,3.0,4.0,5.0,6.0}, "R10  1  2  |  1.0  2.0  3.0\r\n  4.0  5.0  6.0\r\n"},
+};
+// clang-format on
+
+std::string run(const Case& c) {
+  std::string out;
+  Format(c.format).write(out, c.args);
+  return out;
+}
+
+}  // namespace
+
+TEST(Format, MatchesIndependentReference) {
+  for (const Case& c : kReference) EXPECT_EQ(run(c), c.want) << "format " << c.format;
+}
+
+TEST(Format, MatchesTheReferenceSweep) {
+  const std::string text =
+      fwtest::readFile(fwtest::sourceDir() / "formats/tests/reference/format_sweep.out");
+  const Format f("(' |',F10.3,'|',F8.0,'|',F6.4,'|',E12.5,'|',E9.2,'|',1PE12.4,'|',0P,G12.5,'|',G10.3,'|')");
+  int lines = 0, wrong = 0;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    std::size_t end = text.find('\n', pos);
+    if (end == std::string::npos) end = text.size();
+    const std::string_view line(text.data() + pos, end - pos);
+    pos = end + 1;
+    if (line.size() < 17) continue;
+    std::uint64_t bits = 0;
+    ASSERT_EQ(std::from_chars(line.data(), line.data() + 16, bits, 16).ec, std::errc{}) << line;
+    const double x = std::bit_cast<double>(bits);
+    const FmtArg args[] = {x, x, x, x, x, x, x, x};
+    std::string got;
+    f.write(got, args);
+    ++lines;
+    if (got != std::string(line.substr(16)) + "\r\n" && ++wrong <= 10)
+      ADD_FAILURE() << "value bits " << line.substr(0, 16) << "\n want" << line.substr(16) << "\n got " << got;
+  }
+  EXPECT_EQ(lines, 1600);
+  EXPECT_EQ(wrong, 0);
+}
+
+TEST(Format, SinglePrecisionValuesPrintFromTheirExactBinaryValue) {
+  // 0.1f is 0.100000001490116...; 2.675f is 2.67499995...: F5.2 gives 2.67, not 2.68.
+  EXPECT_EQ(formatted("(F12.9)", {0.1f}), " 0.100000001\r\n");
+  EXPECT_EQ(formatted("(F5.2)", {2.675f}), " 2.67\r\n");
+  // An exact tie in single precision (0.375f) goes to the even digit.
+  EXPECT_EQ(formatted("(F4.2)", {0.375f}), "0.38\r\n");
+  EXPECT_EQ(formatted("(F4.2)", {0.625f}), "0.62\r\n");
+}
+
+TEST(Format, TextFieldsAreLeftJustifiedAndCut) {
+  EXPECT_EQ(formatted("(A8,'|')", {"ALT"}), "ALT     |\r\n");
+  EXPECT_EQ(formatted("(A3,'|')", {"ABCDEF"}), "ABC|\r\n");
+  EXPECT_EQ(formatted("(A,'|',A)", {"as is  ", ""}), "as is  |\r\n");
+  EXPECT_EQ(formatted("(1X,A8,2X,A8)", {"SITE1", "SITE2   "}), " SITE1     SITE2   \r\n");
+}
+
+TEST(Format, SpansExpandAndTheFormatRestartsAtItsLastGroup) {
+  const std::vector<float> scores{0.25f, -1.5f, 1234567.0f, 0.0f};
+  const std::vector<std::string> names{"AB", "CD"};
+  EXPECT_EQ(formatted("(A8,2F12.5)", {names[0], std::span<const float>(scores.data(), 2)}),
+            "AB           0.25000    -1.50000\r\n");
+  EXPECT_EQ(formatted("('Scores',/,(1X,3F12.5))", {scores}),
+            "Scores\r\n"
+            "      0.25000    -1.50000************\r\n"
+            "      0.00000\r\n");
+  EXPECT_EQ(formatted("(2(1X,A2,I3))", {names[0], 1, names[1], 2}), " AB  1 CD  2\r\n");
+  const std::vector<int> counts{1, 22, 333};
+  EXPECT_EQ(formatted("(3I4)", {counts}), "   1  22 333\r\n");
+}
+
+TEST(Format, LinesBreaksAndLiterals) {
+  EXPECT_EQ(formatted("(//,10('*'),' Title ',10('*'))", {}), "\r\n\r\n********** Title **********\r\n");
+  EXPECT_EQ(formatted("('It''s',3X,'|')", {}), "It's   |\r\n");
+  EXPECT_EQ(formatted("('a',2/,'b')", {}), "a\r\n\r\nb\r\n");
+  EXPECT_EQ(formatted(" ( i3 , f6.2 ) ", {7, 1.5}), "  7  1.50\r\n");
+  EXPECT_EQ(formatted("I3,' x'", {7}), "  7 x\r\n");
+  EXPECT_EQ(formatted("(I3)", {}), "\r\n");
+}
+
+TEST(Format, SpecialValuesAndMinimalWidths) {
+  const double inf = std::numeric_limits<double>::infinity();
+  EXPECT_EQ(formatted("(F10.3,F4.1,F2.1)", {inf, -inf, std::nan("")}), "  Infinity-Inf**\r\n");
+  EXPECT_EQ(formatted("(F5.1)", {std::nan("")}), "  NaN\r\n");
+  EXPECT_EQ(formatted("(I0,'|',F0.2,'|')", {-42, 3.14159}), "-42|3.14|\r\n");
+}
+
+TEST(Format, MalformedFormatsAndMismatchedValuesThrow) {
+  for (const char* bad : {"(F8)", "(I)", "(Q5)", "((I3)", "(I3))", "('open)", "(0I3)", "(E12.4E0)"})
+    EXPECT_THROW(Format{bad}, std::invalid_argument) << bad;
+  EXPECT_THROW(formatted("(I5)", {1.5}), std::invalid_argument);
+  EXPECT_THROW(formatted("(A5)", {1}), std::invalid_argument);
+  EXPECT_THROW(formatted("(F5.1)", {"x"}), std::invalid_argument);
+  EXPECT_THROW(formatted("('no fields')", {1}), std::invalid_argument);
+}
+
+TEST(ListDirected, BeginsWithABlankAndSeparatesNumbers) {
+  EXPECT_EQ(listLine({5, " = number of exclusions"}), " 5 = number of exclusions\r\n");
+  EXPECT_EQ(listLine({"Variable not found: ", "ALT     "}), " Variable not found: ALT     \r\n");
+  EXPECT_EQ(listLine({3, "=i", 4, "=ksam(i)"}), " 3 =i 4 =ksam(i)\r\n");
+  EXPECT_EQ(listLine({0.1f, 2.5, 3.0f, -0.0, 1e20f, -7}), " 0.1 2.5 3.0 0.0 1E+20 -7\r\n");
+  EXPECT_EQ(listLine({}), "\r\n");
+}
+
+TEST(ListDirected, LongLinesContinueOnANewLine) {
+  std::vector<std::string> names(12, "SPECIES1");
+  const std::string s = listLine({"Names:", names});
+  // " Names:" + 8 names of " SPECIES1" = 79 columns; the rest continue.
+  EXPECT_EQ(s, " Names: SPECIES1 SPECIES1 SPECIES1 SPECIES1 SPECIES1 SPECIES1 SPECIES1 SPECIES1\r\n"
+               " SPECIES1 SPECIES1 SPECIES1 SPECIES1\r\n");
+}
+
+TEST(ListDirected, RealsReadBackToTheSameValue) {
+  for (float v : {0.1f, 1.0f / 3.0f, 123456.79f, 1e-30f, -2.5e-7f}) {
+    std::string s = listLine({v});
+    float back = 0;
+    const std::size_t end = s.find('\r');
+    ASSERT_EQ(std::from_chars(s.data() + 1, s.data() + end, back).ec, std::errc{}) << s;
+    EXPECT_EQ(back, v) << s;
+  }
+}
+
+TEST(TextOut, WritesCrLfRecordsAndReportsFailure) {
+  fwtest::TempDir dir;
+  fw::eng::TextOut out(dir / "R.TXT");
+  ASSERT_TRUE(out.isOpen());
+  out.line("head");
+  out.write("(I3,F6.2)", {1, 2.5});
+  out.list({"x", 1});
+  EXPECT_TRUE(out.close());
+  EXPECT_EQ(fwtest::readFile(dir / "R.TXT"), "head\r\n  1  2.50\r\n x 1\r\n");
+
+  fw::eng::TextOut bad(dir / "missing" / "R.TXT");
+  EXPECT_FALSE(bad.isOpen());
+  bad.line("lost");
+  EXPECT_FALSE(bad.ok());
+}

@@ -1,0 +1,43 @@
+// File > Import Matrix and File > Export Matrix: the file-type dialog, the file chooser,
+// the format's own dialogs, then the conversion engine through the host's runner, which
+// offers the imported worksheet as the new matrix. Every choice is kept in the settings
+// record, so the next import or export proposes the same format, folder and file; a
+// cancel anywhere runs nothing and keeps what earlier dialogs stored.
+#pragma once
+
+#include <string>
+
+#include "fenwix/commands/commands.h"
+#include "fenwix/dialogs/import_export_fields.h"
+#include "fenwix/model/paths.h"
+
+namespace fw::dialogs {
+
+// What the file commands need of the main window beyond the command frame.
+class FileCommandHost : public CommandHost {
+ public:
+  virtual model::PathDefaults& Paths() = 0;     // the file dialogs' default folder
+  virtual void SetCurrentChild(int index) = 0;  // the matrix the command works on
+};
+
+inline constexpr int kExcelColumnLimit = 230;
+
+// File > Import Matrix > Main Matrix (0) / Second Matrix (1).
+void ImportMatrixClick(FileCommandHost& host, int tag);
+// The format's dialogs and the engine run, for the format in "FileType" and the file in
+// "ImportName"; also the matrix open command's way to convert a file that is no worksheet.
+void DoImport(FileCommandHost& host);
+// The matrix open command's "Do you wish to convert?": the file-type dialog for `file`,
+// then DoImport into matrix `tag`.
+void ConvertToMatrix(FileCommandHost& host, int tag, const std::string& file);
+// File > Export Matrix > Main Matrix (0) / Second Matrix (1); nothing while it is closed.
+void DoExportClick(FileCommandHost& host, int tag);
+
+// The open and save dialogs of the commands; false when cancelled. A reserved working-file
+// name (and, for an export, a file open in a window) is refused with the choice to pick again.
+bool ImportFile(FileCommandHost& host, int tag, const FileFormatInfo& format, int code);
+bool ExportFile(FileCommandHost& host, int tag, const FileFormatInfo& format, int code);
+// The open dialog "Compact Species File"; stores the file in "SpeciesFile".
+bool SpeciesFileName(FileCommandHost& host);
+
+}  // namespace fw::dialogs

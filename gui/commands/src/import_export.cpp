@@ -1,0 +1,207 @@
+// The import and export commands (see import_export.h).
+#include "fenwix/commands/import_export.h"
+
+#include <vector>
+
+#include "fenwix/dialogs/dialog_messages.h"
+#include "fenwix/dialogs/format_forms.h"
+#include "fenwix/model/shell_messages.h"
+
+namespace fw::dialogs {
+namespace {
+
+constexpr std::uint16_t kImport = 1;
+constexpr std::uint16_t kExport = 2;
+constexpr std::uint16_t kImportNotSummary = 1;  // the compact-data engine imports, not summarizes
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+gui::FileDialogSpec FileSpec(FileCommandHost& host, const std::string& title,
+                             const std::string& last, int code, int helpContext) {
+  gui::FileDialogSpec spec;
+  spec.title = Q(title);
+  spec.filter = Q(FormatFilter(code));
+  spec.defaultExt = Q(FormatDefaultExt(code));
+  spec.fileName = Q(model::NameWithoutExt(last));
+  spec.folder = Q(model::FolderOfFile(host.Paths(), last));
+  spec.helpContext = helpContext;
+  return spec;
+}
+
+// The guards' question; true when the user wants to choose again.
+bool ChooseAgain(FileCommandHost& host, const std::string& question) {
+  return host.Seams().messages->Show(Q(question), gui::MsgIcon::Warning,
+                                     gui::MsgButtons::YesNoCancel,
+                                     model::kReservedNameHelpContext) == gui::mrYes;
+}
+
+void NotYetAvailable(FileCommandHost& host, const char* what) {
+  host.Seams().messages->Show(Q(model::msg::NotAvailableYet(what)), gui::MsgIcon::Information,
+                              gui::MsgButtons::Ok);
+}
+
+template <class Form, class... Args>
+bool RunForm(FileCommandHost& host, Args&&... args) {
+  Form form(host.Dialogs(), std::forward<Args>(args)..., host.DialogParent());
+  return host.Seams().dialogs->Run(form) == gui::mrOk;
+}
+
+void RunEngine(FileCommandHost& host, const char* engine) {
+  if (!host.ModifiedOK(gui::kResult)) return;  // the run replaces RESULT.TXT
+  model::RunRequest request;
+  request.name = engine;
+  host.DoFunction(request);
+}
+
+}  // namespace
+
+bool SpeciesFileName(FileCommandHost& host) {
+  model::AnalysisOptions& o = host.Options();
+  gui::FileDialogSpec spec =
+      FileSpec(host, "Compact Species File", o.SpeciesFile, static_cast<int>(FileFormat::OldMatrix),
+               kSpeciesFileHelpContext);
+  const auto chosen = host.Seams().files->Open(spec);
+  if (!chosen) return false;
+  o.SpeciesFile = chosen->toStdString();
+  model::SetDefaultPath(host.Paths(), o.SpeciesFile);
+  return true;
+}
+
+bool ImportFile(FileCommandHost& host, int tag, const FileFormatInfo& format, int code) {
+  model::AnalysisOptions& o = host.Options();
+  for (;;) {
+    const std::string title =
+        host.Child(tag).Name + " Matrix Import " + format.titleName + " File Format From";
+    const auto chosen = host.Seams().files->Open(
+        FileSpec(host, title, o.ImportName, code, format.importHelpContext));
+    if (!chosen) return false;
+    const std::string file = chosen->toStdString();
+    if (model::IsReservedName(file)) {
+      if (ChooseAgain(host, model::ReservedNameMessage(file))) continue;
+      return false;
+    }
+    model::SetDefaultPath(host.Paths(), file);
+    o.ImportName = file;
+    return true;
+  }
+}
+
+bool ExportFile(FileCommandHost& host, int tag, const FileFormatInfo& format, int code) {
+  model::AnalysisOptions& o = host.Options();
+  for (;;) {
+    const std::string title =
+        host.Child(tag).Name + " Matrix Export " + format.titleName + " File Format As";
+    const auto chosen = host.Seams().files->Save(
+        FileSpec(host, title, o.ExportName, code, format.exportHelpContext));
+    if (!chosen) return false;
+    const std::string file = chosen->toStdString();
+    std::vector<std::string> open;
+    for (int i = gui::kMain; i <= gui::kResult; ++i)
+      if (host.Child(i).Form) open.push_back(host.Child(i).FileName);
+    std::string refusal;
+    if (model::IsReservedName(file))
+      refusal = model::ReservedNameMessage(file);
+    else if (model::FileInUse(file, open))
+      refusal = model::FileInUseMessage(file);
+    if (!refusal.empty()) {
+      if (ChooseAgain(host, refusal)) continue;
+      return false;
+    }
+    o.ExportName = file;
+    model::SetDefaultPath(host.Paths(), file);
+    return true;
+  }
+}
+
+void ImportMatrixClick(FileCommandHost& host, int tag) {
+  model::AnalysisOptions& o = host.Options();
+  o.ModifyOption = static_cast<std::uint16_t>(tag);
+  host.SetCurrentChild(tag);
+  o.ImportExportOption = kImport;
+  if (!RunForm<TFileTypeForm>(host, QStringLiteral("Import File Type"), kImportFileTypeHelpContext,
+                              o.ImportName))
+    return;
+  const FileFormatInfo* format = FormatInfo(o.FileType);
+  if (!format) return;
+  o.SummaryType = kImportNotSummary;
+  if (ImportFile(host, tag, *format, o.FileType)) DoImport(host);
+}
+
+// The file came from the open dialog, which has passed it through the guards already; the
+// target matrix is the one being opened, so the worksheet lands in its window.
+void ConvertToMatrix(FileCommandHost& host, int tag, const std::string& file) {
+  model::AnalysisOptions& o = host.Options();
+  if (!RunForm<TFileTypeForm>(host, QStringLiteral("Import File Type"), kImportFileTypeHelpContext,
+                              file))
+    return;
+  o.ImportName = file;
+  o.ImportExportOption = kImport;
+  o.SummaryType = kImportNotSummary;
+  o.ModifyOption = static_cast<std::uint16_t>(tag);
+  DoImport(host);
+}
+
+void DoImport(FileCommandHost& host) {
+  model::AnalysisOptions& o = host.Options();
+  const FileFormatInfo* format = FormatInfo(o.FileType);
+  if (!format) return;
+  switch (static_cast<FileFormat>(o.FileType)) {
+    case FileFormat::Compact:
+      if (!SpeciesFileName(host) || !RunForm<TImportDataTypeForm>(host)) return;
+      if (o.ImportOptions.ImportDataType == 0 &&
+          (!RunForm<TTreeDataForm>(host) || !RunForm<TTreeMainForm>(host)))
+        return;
+      break;
+    case FileFormat::List:
+      if (!RunForm<TImportDatabaseForm>(host)) return;
+      break;
+    case FileFormat::Excel:
+      NotYetAvailable(host, format->radioItem);
+      return;
+    default:
+      break;
+  }
+  RunEngine(host, format->importEngine);
+}
+
+void DoExportClick(FileCommandHost& host, int tag) {
+  const gui::TChildParams& r = host.Child(tag);
+  if (!r.Form) return;
+  // Edits not yet in the matrix's file would be missing from the exported file.
+  if (!host.EditedOK(tag)) return;
+  model::AnalysisOptions& o = host.Options();
+  o.ModifyOption = static_cast<std::uint16_t>(tag);
+  host.SetCurrentChild(tag);
+  o.ImportExportOption = kExport;
+  if (!RunForm<TFileTypeForm>(host, Q("Export " + r.Name + " File Type"),
+                              kExportFileTypeHelpContext, o.ExportName))
+    return;
+  const int code = o.FileType;
+  const FileFormatInfo* format = FormatInfo(code);
+  if (!format || !ExportFile(host, tag, *format, code)) return;
+  o.ImportExportWorkFile = r.FileName;
+  switch (static_cast<FileFormat>(code)) {
+    case FileFormat::Compact:
+      if (!SpeciesFileName(host) || !RunForm<TExportDatabaseForm>(host, ExportListShape::Compact))
+        return;
+      break;
+    case FileFormat::Condensed:
+      if (!host.GetDescription(QStringLiteral("Decorana Format"))) return;
+      break;
+    case FileFormat::List:
+      if (!RunForm<TExportDatabaseForm>(host, ExportListShape::List)) return;
+      break;
+    case FileFormat::Excel:
+      if (r.NumCols > kExcelColumnLimit)
+        host.Seams().messages->Show(Q(msg::kTooManyColumnsForExcel), gui::MsgIcon::Error,
+                                    gui::MsgButtons::Ok);
+      else
+        NotYetAvailable(host, format->radioItem);
+      return;
+    default:
+      break;
+  }
+  RunEngine(host, format->exportEngine);
+}
+
+}  // namespace fw::dialogs

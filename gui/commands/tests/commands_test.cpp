@@ -1,0 +1,182 @@
+// The NMS command and the graph commands with a scripted host: the dialog chain, the
+// random-number step only for random starts outside autopilot, the description, the
+// window guards, and the run handed to the runner with the options file it would write.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+
+#include "dialog_fakes.h"
+#include "fenwix/commands/commands.h"
+#include "fenwix/dialogs/nms_setup_form.h"
+#include "fenwix/model/optionsfile.h"
+#include "fw_test.h"
+
+namespace fw::dialogs {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ScriptedHost final : CommandHost {
+  fwdlg::FakeMessages messages;
+  fwdlg::FakeHelp help;
+  fwdlg::FakeDialogs dialogs;
+  gui::Services services{&messages, nullptr, &dialogs, &help, nullptr, nullptr};
+  model::AnalysisOptions options;
+  std::array<gui::TChildParams, 5> children;
+  model::HistoryList history;
+  fs::path folder;
+  std::vector<model::RunRequest> runs;
+  std::vector<int> guarded;
+  std::vector<GraphWindowKind> windows;
+  bool refuseGuard = false;
+  int variance = -1;
+
+  gui::Services& Seams() override { return services; }
+  model::AnalysisOptions& Options() override { return options; }
+  const gui::TChildParams& Child(int i) const override { return children[static_cast<std::size_t>(i)]; }
+  QWidget* DialogParent() override { return nullptr; }
+  bool ModifiedOK(int i) override {
+    guarded.push_back(i);
+    return !refuseGuard;
+  }
+  bool EditedOK(int) override { return true; }
+  // The runner writes the options file from the settings record before the engine runs.
+  void DoFunction(const model::RunRequest& r) override {
+    runs.push_back(r);
+    EXPECT_FALSE(model::WriteOptionsFile(options, folder / "FENWIX5.TMP", '.'));
+  }
+  bool RunBusy() const override { return false; }
+  model::HistoryList& CoordinatesHistory() override { return history; }
+  bool CoordinatesFileName() override { return false; }
+  bool RowLabelsFromSecond() const override { return false; }
+  void SetVarianceDistance(int code) override { variance = code; }
+  bool CopyWorkMatrices() override { return true; }
+  void ShowGraphWindow(GraphWindowKind kind) override { windows.push_back(kind); }
+};
+
+class Commands : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fwdlg::App();
+    host.folder = dir.path();
+    host.children[gui::kMain].ColEntity = "Species";
+  }
+  fwtest::TempDir dir;
+  ScriptedHost host;
+};
+
+// The options file's value line after a key line (the first record of that key).
+std::string ValueOf(const std::string& file, const std::string& key) {
+  const std::size_t at = file.find("\r\n" + key + "\r\n");
+  if (at == std::string::npos) return "?";
+  const std::size_t start = at + key.size() + 4;
+  return file.substr(start, file.find("\r\n", start) - start);
+}
+
+TEST_F(Commands, NmsRunsScalerWithTheTypedValuesInTheOptionsFile) {
+  host.dialogs.script.push_back([](QDialog& d) {
+    auto& f = static_cast<TNMSSetupForm&>(d);
+    f.Edit("AxesEdit")->setText("3");
+    f.Edit("MaxIterationsEdit")->setText("400");
+    f.Edit("RealRunsEdit")->setText("20");
+    f.DistanceRadioGroup->SetItemIndex(3);
+    return fwdlg::PressOk(f);
+  });
+  host.dialogs.script.push_back([](QDialog& d) {
+    auto& f = static_cast<TRandomNumbersForm&>(d);
+    f.SourceRadioGroup->SetItemIndex(1);
+    f.SeedOneEdit->setText("4321");
+    return fwdlg::PressOk(f);
+  });
+  host.dialogs.script.push_back([](QDialog& d) {
+    d.findChild<QLineEdit*>("DescribeEdit")->setText("Grazing gradient");
+    return fwdlg::PressOk(d);
+  });
+  NMSClick(host);
+  EXPECT_EQ(host.dialogs.shown, (std::vector<QString>{"TNMSSetupForm", "TRandomNumbersForm", "TDescribeForm"}));
+  EXPECT_EQ(host.dialogs.titles[2], "NMS");
+  EXPECT_EQ(host.guarded, (std::vector<int>{gui::kResult, gui::kRow, gui::kCol}));
+  EXPECT_EQ(host.variance, 3);
+  ASSERT_EQ(host.runs.size(), 1u);
+  EXPECT_EQ(host.runs[0].name, "SCALER");
+  EXPECT_TRUE(host.runs[0].expectGraphFiles);
+  const std::string file = fwtest::readFile(dir / "FENWIX5.TMP");
+  EXPECT_EQ(ValueOf(file, "Axes"), "3");
+  EXPECT_EQ(ValueOf(file, "MaxIterations"), "400");
+  EXPECT_EQ(ValueOf(file, "NMSRealRuns"), "20");
+  EXPECT_EQ(ValueOf(file, "NmsDistance"), "4");      // one-based for the engines
+  EXPECT_EQ(ValueOf(file, "NMSRandomOption"), "2");  // likewise
+  EXPECT_EQ(ValueOf(file, "NMSRandomSeeds"), "4321");
+  EXPECT_EQ(ValueOf(file, "Description"), "Grazing gradient");
+}
+
+TEST_F(Commands, AutopilotOrAFileStartShowsNoRandomNumbers) {
+  for (int variant = 0; variant < 2; ++variant) {
+    SCOPED_TRACE(variant);
+    host.options = model::AnalysisOptions{};
+    host.history = {"/data/start.gph"};
+    host.dialogs.shown.clear();
+    host.dialogs.script.push_back([variant](QDialog& d) {
+      auto& f = static_cast<TNMSSetupForm&>(d);
+      if (variant == 0) f.AutopilotCheckBox->setChecked(true);
+      if (variant == 1) {
+        f.CoordinatesRadioGroup->SetItemIndex(1);
+        f.GraphFileComboBox->setCurrentIndex(0);
+      }
+      return fwdlg::PressOk(f);
+    });
+    host.dialogs.script.push_back([](QDialog& d) { return fwdlg::PressOk(d); });
+    NMSClick(host);
+    EXPECT_EQ(host.dialogs.shown, (std::vector<QString>{"TNMSSetupForm", "TDescribeForm"}));
+  }
+  EXPECT_EQ(host.options.NMSRandomFile, "/data/start.gph");
+  EXPECT_EQ(host.runs.size(), 2u);
+}
+
+TEST_F(Commands, ACancelAnywhereEndsTheCommandWithoutARun) {
+  // Cancel in the setup, the random numbers, the description, a window guard.
+  for (int cancelAt = 0; cancelAt < 4; ++cancelAt) {
+    SCOPED_TRACE(cancelAt);
+    host.dialogs.script.clear();
+    host.refuseGuard = cancelAt == 3;
+    for (int step = 0; step < 3; ++step)
+      host.dialogs.script.push_back([=](QDialog& d) {
+        if (step == cancelAt) return static_cast<int>(gui::mrCancel);
+        if (step == 0) static_cast<TNMSSetupForm&>(d).Edit("AxesEdit")->setText("4");
+        return fwdlg::PressOk(d);
+      });
+    NMSClick(host);
+    EXPECT_TRUE(host.runs.empty());
+  }
+  // The setup's values stored on OK stay after a later cancel.
+  EXPECT_EQ(host.options.NmsOptions.Axes, "4");
+}
+
+TEST_F(Commands, GraphCommandsCheckThreeAxesAndShowTheirWindows) {
+  fwtest::writeFile(dir / "row.gph", "T\r\n     1 points\r\nP1        0.100000    0.200000\r\n");
+  host.children[gui::kRow].FileName = (dir / "row.gph").string();
+  Graph3DOrdinationClick(host);
+  EXPECT_TRUE(host.windows.empty());
+  ASSERT_EQ(host.messages.shown.size(), 1u);
+  EXPECT_EQ(host.messages.shown[0],
+            "row.gph does not have at least 3 axes.\n3 axes are required for 3D ordination graphing.");
+  fwtest::writeFile(dir / "row.gph", "T\r\n     1 points\r\nP1        0.100000    0.200000    0.300000\r\n");
+  Graph3DOrdinationClick(host);
+  NMSStressClick(host);
+  EXPECT_EQ(host.windows, (std::vector<GraphWindowKind>{GraphWindowKind::Ordination3D, GraphWindowKind::Stress}));
+}
+
+TEST_F(Commands, SecondMatrixAndRowCorrespondence) {
+  EXPECT_FALSE(OpenSecondMatrix(host, 4016));
+  EXPECT_EQ(host.messages.shown.back(), "Second matrix required for this analysis.");
+  host.children[gui::kMain].RowNames = {"A", "B"};
+  host.children[gui::kMain].RowEntity = "Stands";
+  host.children[gui::kSecond].RowNames = {"A"};
+  EXPECT_FALSE(StandsMatch(host));
+  EXPECT_EQ(host.messages.shown.back(), "Main and second matrix Stands do not match.");
+}
+
+}  // namespace
+}  // namespace fw::dialogs

@@ -1,0 +1,356 @@
+// The import and export commands with a scripted host: the file-type dialog, the file
+// chooser's titles, filters and proposals, the guards that let the user choose again, the
+// format dialogs, and the run handed to the runner with the options file it would write.
+#include "fenwix/commands/import_export.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <deque>
+
+#include "dialog_fakes.h"
+#include "fenwix/dialogs/format_forms.h"
+#include "fenwix/model/optionsfile.h"
+#include "fw_test.h"
+
+namespace fw::dialogs {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ScriptedFiles final : gui::FileChooser {
+  std::deque<std::optional<QString>> answers;  // nullopt: cancelled
+  std::vector<gui::FileDialogSpec> asked;
+  std::vector<bool> saved;
+  std::optional<QString> next(const gui::FileDialogSpec& spec, bool save) {
+    asked.push_back(spec);
+    saved.push_back(save);
+    if (answers.empty()) return std::nullopt;
+    auto a = answers.front();
+    answers.pop_front();
+    return a;
+  }
+  std::optional<QString> Open(const gui::FileDialogSpec& spec) override {
+    return next(spec, false);
+  }
+  std::optional<QString> Save(const gui::FileDialogSpec& spec) override { return next(spec, true); }
+};
+
+struct ScriptedMessages final : gui::MessageService {
+  std::vector<QString> shown;
+  std::deque<int> answers;  // else OK
+  int Show(const QString& text, gui::MsgIcon, gui::MsgButtons, int) override {
+    shown.push_back(text);
+    if (answers.empty()) return gui::mrOk;
+    const int a = answers.front();
+    answers.pop_front();
+    return a;
+  }
+};
+
+struct FileHost final : FileCommandHost {
+  ScriptedMessages messages;
+  ScriptedFiles files;
+  fwdlg::FakeHelp help;
+  fwdlg::FakeDialogs dialogs;
+  gui::Services services{&messages, &files, &dialogs, &help, nullptr, nullptr};
+  model::AnalysisOptions options;
+  model::PathDefaults paths;
+  std::array<gui::TChildParams, 5> children;
+  fs::path folder;
+  std::vector<model::RunRequest> runs;
+  std::vector<int> guarded;
+  int current = -1;
+  bool refuseResult = false;
+
+  FileHost() {
+    const char* names[] = {"Main", "Second", "Row", "Col", "Result"};
+    for (std::size_t i = 0; i < children.size(); ++i) children[i].Name = names[i];
+  }
+  gui::Services& Seams() override { return services; }
+  model::AnalysisOptions& Options() override { return options; }
+  const gui::TChildParams& Child(int i) const override {
+    return children[static_cast<std::size_t>(i)];
+  }
+  QWidget* DialogParent() override { return nullptr; }
+  bool ModifiedOK(int i) override {
+    guarded.push_back(i);
+    return !refuseResult;
+  }
+  bool EditedOK(int) override { return true; }
+  void DoFunction(const model::RunRequest& r) override {
+    runs.push_back(r);
+    EXPECT_FALSE(model::WriteOptionsFile(options, folder / "FENWIX5.TMP", '.'));
+  }
+  bool RunBusy() const override { return false; }
+  model::HistoryList& CoordinatesHistory() override { return history; }
+  bool CoordinatesFileName() override { return false; }
+  bool RowLabelsFromSecond() const override { return false; }
+  void SetVarianceDistance(int) override {}
+  bool CopyWorkMatrices() override { return true; }
+  void ShowGraphWindow(GraphWindowKind) override {}
+  model::PathDefaults& Paths() override { return paths; }
+  void SetCurrentChild(int i) override { current = i; }
+
+  model::HistoryList history;
+};
+
+// The options file's value line after a key line (the first record of that key).
+std::string ValueOf(const std::string& file, const std::string& key) {
+  const std::size_t at = file.find("\r\n" + key + "\r\n");
+  if (at == std::string::npos) return "?";
+  const std::size_t start = at + key.size() + 4;
+  return file.substr(start, file.find("\r\n", start) - start);
+}
+
+// The file-type dialog answers with a format.
+std::function<int(QDialog&)> ChooseFormat(int code) {
+  return [code](QDialog& d) {
+    static_cast<TFileTypeForm&>(d).FileFormatRadioGroup->SetItemIndex(code);
+    return fwdlg::PressOk(d);
+  };
+}
+
+class ImportExport : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fwdlg::App();
+    host.folder = dir.path();
+    host.paths.StartInFolder = dir.path().string() + "/";
+  }
+  // An open matrix window of kind `index` showing `file`.
+  void Open(int index, const std::string& file, int numCols = 5) {
+    windows.push_back(std::make_unique<QMdiSubWindow>());
+    host.children[static_cast<std::size_t>(index)].Form = windows.back().get();
+    host.children[static_cast<std::size_t>(index)].FileName = file;
+    host.children[static_cast<std::size_t>(index)].NumCols = numCols;
+  }
+  std::string OptionsFile() const { return fwtest::readFile(dir / "FENWIX5.TMP"); }
+
+  fwtest::TempDir dir;
+  FileHost host;
+  std::vector<std::unique_ptr<QMdiSubWindow>> windows;
+};
+
+TEST_F(ImportExport, CommaDelimitedImportIntoTheMainMatrixRunsPorter) {
+  host.options.ImportName = "/data/old/plots.txt";
+  host.dialogs.script.push_back(ChooseFormat(4));
+  host.files.answers.push_back(QStringLiteral("/data/new/sites.csv"));
+  ImportMatrixClick(host, gui::kMain);
+
+  EXPECT_EQ(host.dialogs.shown, (std::vector<QString>{"TFileTypeForm"}));
+  EXPECT_EQ(host.dialogs.titles[0], "Import File Type");
+  ASSERT_EQ(host.files.asked.size(), 1u);
+  const gui::FileDialogSpec& spec = host.files.asked[0];
+  EXPECT_FALSE(host.files.saved[0]);
+  EXPECT_EQ(spec.title, "Main Matrix Import Comma-delimited File Format From");
+  EXPECT_EQ(spec.filter,
+            "Comma-delimited (*.csv)|*.csv|Text file (*.txt)|*.txt|All files (*.*)|*.*");
+  EXPECT_EQ(spec.defaultExt, "csv");
+  EXPECT_EQ(spec.fileName, "plots");
+  EXPECT_EQ(spec.folder, "/data/old/");
+  EXPECT_EQ(spec.helpContext, 10029);
+  EXPECT_EQ(host.current, gui::kMain);
+  EXPECT_EQ(host.paths.DefaultPath, "/data/new/");
+  EXPECT_EQ(host.guarded, (std::vector<int>{gui::kResult}));
+  ASSERT_EQ(host.runs.size(), 1u);
+  EXPECT_EQ(host.runs[0].name, "PORTER");
+  const std::string file = OptionsFile();
+  EXPECT_EQ(ValueOf(file, "ImportExportOption"), "1");
+  EXPECT_EQ(ValueOf(file, "FileType"), "5");  // the format code plus one
+  EXPECT_EQ(ValueOf(file, "ModifyOption"), "1");
+  EXPECT_EQ(ValueOf(file, "ImportName"), "/data/new/sites.csv");
+  EXPECT_EQ(ValueOf(file, "SummaryType"), "1");
+}
+
+TEST_F(ImportExport, OldFormatImportIntoTheSecondMatrixAfterAReservedName) {
+  host.dialogs.script.push_back(ChooseFormat(0));
+  host.files.answers = {QStringLiteral("/data/TEMP.WK1"), QStringLiteral("/data/old.txt")};
+  host.messages.answers = {gui::mrYes};
+  ImportMatrixClick(host, gui::kSecond);
+  ASSERT_EQ(host.messages.shown.size(), 1u);
+  EXPECT_EQ(host.messages.shown[0],
+            "TEMP.WK1 is a reserved name used by FENWIX.\nDo you wish to select another file?");
+  ASSERT_EQ(host.files.asked.size(), 2u);
+  EXPECT_EQ(host.files.asked[1].title, "Second Matrix Import Old FENWIX File Format From");
+  EXPECT_EQ(host.files.asked[1].filter, "Text file (*.txt)|*.txt|All files (*.*)|*.*");
+  EXPECT_EQ(host.files.asked[1].helpContext, 10023);
+  ASSERT_EQ(host.runs.size(), 1u);
+  const std::string file = OptionsFile();
+  EXPECT_EQ(ValueOf(file, "FileType"), "1");
+  EXPECT_EQ(ValueOf(file, "ModifyOption"), "2");
+  EXPECT_EQ(ValueOf(file, "ImportName"), "/data/old.txt");
+}
+
+TEST_F(ImportExport, CancelsRunNothing) {
+  struct Case {
+    const char* what;
+    std::function<void()> script;
+  };
+  const Case cases[] = {
+      {"file type", [] {}},
+      {"file chooser", [this] { host.dialogs.script.push_back(ChooseFormat(4)); }},
+      {"reserved name",
+       [this] {
+         host.dialogs.script.push_back(ChooseFormat(4));
+         host.files.answers = {QStringLiteral("/data/FENWIX5.TMP")};
+         host.messages.answers = {gui::mrCancel};
+       }},
+      {"result window",
+       [this] {
+         host.dialogs.script.push_back(ChooseFormat(4));
+         host.files.answers = {QStringLiteral("/data/a.csv")};
+         host.refuseResult = true;
+       }},
+      {"list format",
+       [this] {
+         host.dialogs.script.push_back(ChooseFormat(3));
+         host.files.answers = {QStringLiteral("/data/a.txt")};
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    host.refuseResult = false;
+    c.script();
+    ImportMatrixClick(host, gui::kMain);
+    EXPECT_TRUE(host.runs.empty());
+    host.dialogs.script.clear();
+    host.files.answers.clear();
+  }
+}
+
+TEST_F(ImportExport, WorkbookFormatIsPreselectedAndNotYetAvailable) {
+  host.options.FileType = 4;
+  host.options.ImportName = "/data/book.xls";
+  host.dialogs.script.push_back([](QDialog& d) {
+    auto& f = static_cast<TFileTypeForm&>(d);
+    EXPECT_EQ(f.FileFormatRadioGroup->ItemIndex(), 5);
+    EXPECT_FALSE(f.FileFormatRadioGroup->Button(5)->isEnabled());
+    EXPECT_TRUE(f.FileFormatRadioGroup->Button(5)->isVisibleTo(&f));
+    return fwdlg::PressOk(d);
+  });
+  host.files.answers = {QStringLiteral("/data/book2.xls")};
+  ImportMatrixClick(host, gui::kMain);
+  ASSERT_EQ(host.files.asked.size(), 1u);
+  EXPECT_EQ(host.files.asked[0].filter, "Microsoft Excel (*.xls)|*.xls");
+  EXPECT_TRUE(host.runs.empty());
+  ASSERT_EQ(host.messages.shown.size(), 1u);
+  EXPECT_TRUE(host.messages.shown[0].contains("Excel Spreadsheet"));
+}
+
+TEST_F(ImportExport, CompactImportAsksForTheSpeciesFileAndTreeDialogsOnlyForTrees) {
+  for (int dataType : {0, 1}) {
+    SCOPED_TRACE(dataType);
+    host.dialogs.shown.clear();
+    host.runs.clear();
+    host.dialogs.script.push_back(ChooseFormat(1));
+    host.files.answers = {QStringLiteral("/data/trees.txt"), QStringLiteral("/data/species.txt")};
+    host.dialogs.script.push_back([dataType](QDialog& d) {
+      auto& f = static_cast<TImportDataTypeForm&>(d);
+      f.DataTypeGroup->SetItemIndex(dataType);
+      f.RowNameEdit->setText("plots");
+      f.ColNameEdit->setText("trees");
+      return fwdlg::PressOk(d);
+    });
+    host.dialogs.script.push_back([](QDialog& d) {
+      static_cast<TTreeDataForm&>(d).QuadratSizeEdit->setText("1");
+      return fwdlg::PressOk(d);
+    });
+    host.dialogs.script.push_back([](QDialog& d) { return fwdlg::PressOk(d); });
+    ImportMatrixClick(host, gui::kMain);
+    const std::vector<QString> expected =
+        dataType == 0 ? std::vector<QString>{"TFileTypeForm", "TImportDataTypeForm",
+                                             "TTreeDataForm", "TTreeMainForm"}
+                      : std::vector<QString>{"TFileTypeForm", "TImportDataTypeForm"};
+    EXPECT_EQ(host.dialogs.shown, expected);
+    EXPECT_EQ(host.files.asked.back().title, "Compact Species File");
+    EXPECT_EQ(host.options.SpeciesFile, "/data/species.txt");
+    ASSERT_EQ(host.runs.size(), 1u);
+    EXPECT_EQ(host.runs[0].name, "DIGEST");
+    host.dialogs.script.clear();
+  }
+}
+
+TEST_F(ImportExport, SecondMatrixExportReadsItsOwnFile) {
+  Open(gui::kMain, "/data/main.wk1");
+  Open(gui::kSecond, "/data/env.wk1");
+  host.options.ExportName = "/out/last.csv";
+  host.dialogs.script.push_back(ChooseFormat(4));
+  host.files.answers = {QStringLiteral("/out/env.csv")};
+  DoExportClick(host, gui::kSecond);
+  EXPECT_EQ(host.dialogs.titles[0], "Export Second File Type");
+  ASSERT_EQ(host.files.asked.size(), 1u);
+  EXPECT_TRUE(host.files.saved[0]);
+  EXPECT_EQ(host.files.asked[0].title, "Second Matrix Export Comma-delimited File Format As");
+  EXPECT_EQ(host.files.asked[0].fileName, "last");
+  EXPECT_EQ(host.files.asked[0].folder, "/out/");
+  EXPECT_EQ(host.files.asked[0].helpContext, 10029);
+  ASSERT_EQ(host.runs.size(), 1u);
+  EXPECT_EQ(host.runs[0].name, "PORTER");
+  const std::string file = OptionsFile();
+  EXPECT_EQ(ValueOf(file, "ImportExportOption"), "2");
+  EXPECT_EQ(ValueOf(file, "FileType"), "5");
+  EXPECT_EQ(ValueOf(file, "ModifyOption"), "2");
+  EXPECT_EQ(ValueOf(file, "ExportName"), "/out/env.csv");
+  EXPECT_EQ(ValueOf(file, "ImportExportWorkFile"), "/data/env.wk1");
+}
+
+TEST_F(ImportExport, ExportRefusesAnOpenFileAndAClosedMatrix) {
+  DoExportClick(host, gui::kMain);  // no main matrix: nothing at all
+  EXPECT_TRUE(host.dialogs.shown.empty());
+  Open(gui::kMain, "/data/main.wk1");
+  Open(gui::kSecond, "/data/env.wk1");
+  host.dialogs.script.push_back(ChooseFormat(0));
+  host.files.answers = {QStringLiteral("/data/env.wk1"), QStringLiteral("/out/main.txt")};
+  host.messages.answers = {gui::mrYes};
+  DoExportClick(host, gui::kMain);
+  ASSERT_EQ(host.messages.shown.size(), 1u);
+  EXPECT_TRUE(host.messages.shown[0].contains("is currently in use by FENWIX."));
+  ASSERT_EQ(host.runs.size(), 1u);
+  EXPECT_EQ(host.options.ExportName, "/out/main.txt");
+  EXPECT_EQ(ValueOf(OptionsFile(), "FileType"), "1");
+}
+
+TEST_F(ImportExport, ExportFormatDialogsByFormat) {
+  Open(gui::kMain, "/data/main.wk1", 231);
+  struct Case {
+    int code;
+    std::vector<QString> dialogs;
+    bool okAll;
+    std::size_t runs;
+  };
+  const Case cases[] = {
+      {2, {"TFileTypeForm", "TDescribeForm"}, false, 0},  // description cancelled
+      {2, {"TFileTypeForm", "TDescribeForm"}, true, 1},
+      {3, {"TFileTypeForm", "TExportDatabaseForm"}, true, 1},
+      {1, {"TFileTypeForm", "TExportDatabaseForm"}, true, 1},
+      {5, {"TFileTypeForm"}, true, 0},  // 231 columns refused
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    host.dialogs.shown.clear();
+    host.dialogs.titles.clear();
+    host.runs.clear();
+    host.messages.shown.clear();
+    host.dialogs.script.push_back(ChooseFormat(c.code));
+    if (c.okAll) host.dialogs.script.push_back([](QDialog& d) { return fwdlg::PressOk(d); });
+    host.files.answers = {QStringLiteral("/out/x.txt"), QStringLiteral("/data/species.txt")};
+    DoExportClick(host, gui::kMain);
+    EXPECT_EQ(host.dialogs.shown, c.dialogs);
+    EXPECT_EQ(host.runs.size(), c.runs);
+    const char* titles[] = {"", "Compact Data Format", "Decorana Format", "List (Database) Format"};
+    if (c.code >= 1 && c.code <= 3) {
+      EXPECT_EQ(host.dialogs.titles[1], titles[c.code]);
+    }
+    if (c.code == 5) {
+      ASSERT_EQ(host.messages.shown.size(), 1u);
+      EXPECT_EQ(host.messages.shown[0], "Can not export matrix with more than 230 columns");
+    }
+    host.dialogs.script.clear();
+  }
+}
+
+}  // namespace
+}  // namespace fw::dialogs

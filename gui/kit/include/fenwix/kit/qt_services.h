@@ -1,0 +1,70 @@
+// The seams' implementations for the running program: Qt message boxes and file dialogs,
+// dialogs run with exec(), the help service that says plainly that no page exists yet,
+// and the real working-folder probe. (Engine runs get theirs with the run commands.)
+#pragma once
+
+#include <memory>
+
+#include "fenwix/kit/seams.h"
+
+namespace fw::gui {
+
+class QtMessageService final : public MessageService {
+ public:
+  int Show(const QString& text, MsgIcon icon, MsgButtons buttons, int helpContext) override;
+};
+
+class QtFileChooser final : public FileChooser {
+ public:
+  std::optional<QString> Open(const FileDialogSpec& spec) override;
+  std::optional<QString> Save(const FileDialogSpec& spec) override;
+};
+
+class ExecDialogFactory final : public DialogFactory {
+ public:
+  int Run(QDialog& dialog) override;
+};
+
+// No help pages exist yet: every request says so in a message box.
+class PlainHelpService final : public HelpService {
+ public:
+  explicit PlainHelpService(MessageService& messages) : messages_(messages) {}
+  void ShowContext(int context) override;
+  void HowToUse() override;
+
+ private:
+  MessageService& messages_;
+};
+
+class RealFolderProbe final : public FolderProbe {
+ public:
+  model::StartInStatus Test(const std::string& folder) override;
+};
+
+// The desktop through Qt: QDesktopServices, detached processes and xdg-mime.
+class QtDesktopService final : public DesktopService {
+ public:
+  bool Open(const QString& target) override;
+  bool Start(const QString& program, const QStringList& arguments, const QString& folder) override;
+  QString AssociatedProgram(const QString& extension) override;
+};
+
+// All of the above, owned together; `services()` hands out the pointers.
+class DefaultServices {
+ public:
+  DefaultServices();
+  Services services();
+
+ private:
+  QtMessageService messages_;
+  QtFileChooser files_;
+  ExecDialogFactory dialogs_;
+  PlainHelpService help_{messages_};
+  RealFolderProbe probe_;
+  QtDesktopService desktop_;
+};
+
+// The message text with the Parts' "\r" line breaks as "\n".
+QString DisplayText(const QString& text);
+
+}  // namespace fw::gui

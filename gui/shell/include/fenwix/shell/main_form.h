@@ -1,0 +1,224 @@
+// The main window: an MDI frame with the menu bar, the five child windows (Main and Second
+// matrices, the graph Row and Col files, the Result file) and the bottom bar of status
+// panels. It owns the five child records, the settings read from FENWIX5.INI, the
+// settings record of the analyses (FENWIX5.TMP) and the advisor state, and reaches the
+// user only through its seams. Start-up: construct, show(), FormShow(); false from
+// FormShow means no usable working folder, and the program ends without reading or
+// writing any setting.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <QMainWindow>
+
+#include "fenwix/kit/child_params.h"
+#include "fenwix/kit/seams.h"
+#include "fenwix/model/advisor.h"
+#include "fenwix/model/menu_state.h"
+#include "fenwix/model/paths.h"
+#include "fenwix/model/runner_core.h"
+#include "fenwix/model/settings.h"
+#include "fenwix/model/settings_file.h"
+
+class QAction;
+class QLabel;
+class QMdiArea;
+class QMenu;
+class QPushButton;
+
+namespace fw::gui {
+
+class GaugeSession;
+class TMatrixForm;
+class TTextForm;
+
+struct MainFormOptions {
+  std::string startIn;     // the working folder; empty: the process's current folder
+  std::string programDir;  // where the engines live; empty: the executable's folder
+};
+
+class TMainForm : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  TMainForm(Services services, MainFormOptions options, QWidget* parent = nullptr);
+  ~TMainForm() override;
+
+  // ---- Start-up and close.
+  bool FormShow();
+  void LoadIniFiles();
+  void SetCaption();
+  void CheckPrinters();
+  void UpdateProjectModified();
+  static void AppActivate();    // shows the progress window, when there is one
+  static void AppDeactivate();  // hides it while another application is active
+
+  // ---- Menu state and panels.
+  model::MenuInputs CurrentMenuInputs() const;
+  void UpdateMenus();
+  void UpdatePanels();
+  QAction* MenuItem(const QString& objectName) const;
+
+  // ---- Opening matrices and text files; recent-file lists.
+  bool CreateMatrixForm();
+  bool OpenMatrix();
+  void OpenAMatrix(int tag);
+  void OpenAMatrixClick(int tag);
+  bool OpenText();
+  void OpenAText(int tag);
+  void OpenATextClick(int tag);
+  void APanelClick(int tag);
+  void ReOpenClick(int kind, const std::string& path);
+  void AddToHistory(int kind, model::HistoryList& history, const std::string& path);
+  void BuildReopenSubmenu(int kind, model::HistoryList& history);
+  void UpdateReopenMenu();
+  void BuildToolsMenu();
+  void CloseAClick(int tag);
+  bool FileBlocked(const std::string& path);
+  bool OfferCopyOfRunFile(const std::string& file);
+  // Asks for the file of record `tag` to open, starting in its history; on a
+  // choice it becomes the record's file and joins the history. False: nothing
+  // chosen; `retry` set when a refused reserved name should be asked again.
+  bool ChooseFileToOpen(int tag, FileDialogSpec spec, bool& retry);
+  bool CopyFile(const std::string& source, const std::string& target);
+
+  // ---- Import and export of matrices in other file formats.
+  void ImportMatrixClick(int tag);
+  void DoExportClick(int tag);
+  void ConvertToMatrix(int tag, const std::string& file);  // a chosen file that is no worksheet
+
+  // ---- Switching the matrices between the Main and Second windows; deleting a file.
+  void SwitchAMatrix(int tag);  // 0 Main To Second, 1 Second To Main, 2 Swap
+  void RenameWorkCopies();
+  void SwapMatrixRecords();
+  void Delete1Click();
+
+  // ---- Unsaved-work guards, saving, appending and closing (save_close.cpp).
+  int CkModifiedOK(int index);  // the save question's result; 1 when the window is not open
+  bool ModifiedOK(int index);
+  bool EditedOK(int index);
+  bool SaveAs(int kind);        // 0 to 4
+  bool SaveAsClick(int tag);    // 0 to 4, and 5 for "RESULT.&TXT"
+  void SaveClick(int kind);     // File > Save > Main / Second Matrix
+  bool AppendName();
+  bool AppendResult();
+  void CloseAllClick();
+
+  // ---- Matrix editing (edit_matrix.cpp).
+  void EditMatrixClick(int tag);
+  void EndEditing();            // for CurrentChild, dropping the grid's edits
+  void MatrixEndEditClick(int tag);
+  void MatrixParametersClick(int tag);
+  void MatrixNewClick(int tag);  // File > New > Main / Second Matrix
+  bool SaveEdit(const std::string& path);  // the edited matrix of CurrentChild
+
+  // ---- Window arrangement, hint dialogs and help.
+  void ToFront();
+  void Tile1Click();
+  void Cascade1Click();
+  void Arrange1Click();
+  void GraphCheckClick(int display);
+  void SplitClick();
+  void GettingStartedDialog();
+  void OrdGraphMsg(bool graphColPresent = false);  // both graph files: the five-line text
+  void DendGraphMsg();
+  void SpecGraphMsg();
+  void StressGraphMsg();
+  int NMSScoresMsg();
+  void MatchingNamesMsg(const std::string& text);
+  void OpeningMatchingNamesMsg();
+  void Contents1Click();
+  void FrequentlyAskedQuestions1Click();
+  void HowToUseHelp1Click();
+  void WorkingMsg(bool on);
+  void FontClick();  // File > Font...
+
+  // ---- Graph commands.
+  void GraphOrdinationClick();
+  void Graph3DOrdinationClick();
+  void NMSStressClick();
+
+  // ---- Engine runs and what they leave (run_results.cpp): the guards, the run through
+  // services.engines, then the result, error, graph-file and new-matrix handling.
+  void DoFunction(const model::RunRequest& request);
+  void OpenResultFile();
+  void CkTemp(int kind);  // offers TEMP.WK1 (0) or TEMP2.WK1 (1) as the new matrix
+  void EndRun();
+  // The gauge library for the program's own long operations; null when it is missing.
+  std::unique_ptr<GaugeSession> LoadGauge() const;
+  bool RunBusy = false;
+  bool EngineRan = false;
+  bool GraphColPresent = false;
+  bool ExpectGraphFiles = false;
+
+  // ---- Analysis commands.
+  void NMSClick();
+  void NotYetAvailable(const QString& caption);
+
+  // ---- State shared with the child windows.
+  Services services;
+  std::array<TChildParams, 5> ChildParams;
+  TChildParams* CurrentChild = nullptr;
+  std::string ExecutablePath;  // with trailing "/"
+  std::string StartInFolder;   // with trailing "/"
+  bool StartInExists = false;
+  bool StartInWritable = false;
+  bool HasPrinter = false;
+  std::string VersionText;
+  std::string ProjectFileName;
+  bool ProjectModified = false;
+  bool Painted = false;
+  bool Closing = false;
+  model::SettingsFile Settings;        // preferences, placements, fonts, histories
+  model::AnalysisOptions AnalysisOptions = model::DefaultAnalysisOptions;
+  model::AdvisorState Advisor;
+  model::PathDefaults Paths;
+  std::string DendrogramFile, TwoWayFile, SpeciesAreaFile, StressFile;
+  int FontsTabIndex = 0;  // the fonts dialog's page last shown, for this run only
+  QMdiArea* MdiArea = nullptr;
+  QWidget* BottomPanel = nullptr;
+  QPushButton* AppendResultsBtn = nullptr;
+
+  int GraphFileDisplay() const { return Settings.GraphFileDisplay; }
+  bool SplitVertically() const { return Settings.SplitVertically; }
+  TMatrixForm* MatrixFormOf(int index) const;
+  TTextForm* TextFormOf(int index) const;
+  int MdiChildCount() const;
+  model::HistoryList& HistoryOfKind(int kind);
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void FormCreate();
+  void CreateMenus();
+  void CreateBottomBar();
+  void ListChildWindows(QMenu* window);
+  void FormResize();
+  bool FormCloseQuery();
+  void FormClose();
+  void ReadSettings();
+  void WriteSettings();
+  int ShowHint(int kind, bool& suppressed, const std::string& text = {}, bool graphColPresent = false);
+  QMenu* AddMenu(QWidget* parent, const char* name, const char* caption);
+  QAction* AddItem(QMenu* menu, const char* name, const char* caption,
+                   std::function<void()> onClick, const QKeySequence& key = {});
+  QAction* AddPending(QMenu* menu, const char* name, const char* caption);
+
+  MainFormOptions options_;
+  QMenu* reopenMenu_ = nullptr;
+  QMenu* toolsMenu_ = nullptr;
+  std::array<QAction*, 3> graphDisplay_{};
+  QAction* split_ = nullptr;
+  int busyCursor_ = 0;
+};
+
+// The program's main window while it runs (the windows reach each other through it).
+extern TMainForm* MainForm;
+
+}  // namespace fw::gui

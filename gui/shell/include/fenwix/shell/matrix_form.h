@@ -1,0 +1,69 @@
+// The matrix window: an MDI child showing the Main or Second matrix worksheet, paged from
+// its file through the display-free core. The scan fills the window's child record
+// (counts, labels, names, types); the grid shows the sheet's cells at their worksheet
+// coordinates. Editing and saving come with the editing commands.
+#pragma once
+
+#include <string>
+
+#include <QMdiSubWindow>
+
+#include "fenwix/kit/child_params.h"
+#include "fenwix/model/wksheet.h"
+
+class QMenu;
+class QTableView;
+
+namespace fw::gui {
+
+class FrozenPanes;
+class MatrixModel;
+class TMainForm;
+
+class TMatrixForm final : public QMdiSubWindow {
+  Q_OBJECT
+
+ public:
+  explicit TMatrixForm(TMainForm& main);
+  ~TMatrixForm() override;
+
+  TChildParams* Params = nullptr;
+  model::WkSheet Sheet;  // its WkFileName is the file shown
+  bool FullScan = false;
+  bool Modified = false;
+  QTableView* StringGrid1 = nullptr;
+  MatrixModel* Model = nullptr;
+  QMenu* CellSizePopupMenu = nullptr;
+  FrozenPanes* Fixed = nullptr;
+
+  void SetupIndex();
+  void SetupWindow();
+  void PositionWindow();
+  void SetCaption();
+  void SetWidths();
+  void SetFont();
+  // The shown text of a cell; false only when the file cannot be opened.
+  bool GetCell(int col, int row, std::string& text) const;
+  QString CellText(int col, int row) const;  // as the grid shows it
+  void SelectCell(int col, int row, bool toTop);
+  bool Unreadable() const { return Sheet.Unreadable; }
+
+  bool FormCloseQuery();
+  void FormClose();
+  // The default cell sizes after the user sized a column or row, or from the popup menu.
+  void SetDefaultColWidth(int width);
+  void SetDefaultRowHeight(int height);
+  void CellSizeClick(int tag);  // 0 default height, 1 default width, 2 both
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void CouldNotAccess();
+  TMainForm& main_;
+  bool closed_ = false;
+  int resizedCol_ = -1, resizedRow_ = -1;  // a section the user is sizing
+};
+
+}  // namespace fw::gui

@@ -1,0 +1,38 @@
+// Cell texts of the matrix grid: which record a typed text becomes (INTEGER for a
+// whole number in 16 bits, NUMBER for any other number, LABEL by position), and
+// how a NUMBER is shown (general format, "." whatever the locale).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace fw::model {
+
+enum class CellType : int { Integer = 13, Number = 14, Label = 15, Invalid = -1 };
+
+struct TypedCell {
+  CellType type = CellType::Invalid;
+  std::int16_t integer = 0;  // for Integer
+  double number = 0.0;       // for Integer and Number
+};
+
+// The text's number type: a whole number that fits in 16 bits signed is Integer,
+// any other whole or real number Number, anything else Invalid.
+TypedCell TypeNumberText(std::string_view text);
+
+// Whether grid cell (col, row) is written as a label: the definition labels,
+// types, names and row names; A1, A2 and the data cells are numbers.
+inline bool IsLabelCell(int col, int row) {
+  return (row <= 3 || col == 0) && !(row <= 1 && col == 0);
+}
+
+// Leading and trailing characters up to blank (control characters too) removed.
+std::string_view TrimText(std::string_view text);
+
+// General number format with `precision` significant digits: fixed notation when
+// the value has at most `precision` digits before the point and is at least 1e-5
+// in size, else scientific ("1.234568E7", "1E-6"); trailing zeros dropped.
+std::string FormatGeneral(double value, int precision);
+
+}  // namespace fw::model

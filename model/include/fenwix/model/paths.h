@@ -1,0 +1,84 @@
+// File and path helpers of the program's file commands: default folders and
+// proposals, the reserved working-file names, the run files that may be copied, the
+// large-file limit, appending one file to another, a file's date stamp, the decimal
+// separator conversions, and the fixed message texts. No dialogs: callers show the
+// questions and messages these functions word.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fw::model {
+
+// ---- Decimal separator ------------------------------------------------------------
+// The locale's separators, read at every call (the program adopts the user's locale).
+struct NumberLocale {
+  char decimal = '.';
+  char thousands = 0;  // 0: no grouping
+};
+NumberLocale SystemNumberLocale();
+inline char LocaleDecimalSeparator() { return SystemNumberLocale().decimal; }
+
+std::string PointToDecimalSeparator(std::string_view text, char decimal = LocaleDecimalSeparator());
+std::string DecimalSeparatorToPoint(std::string_view text, char decimal = LocaleDecimalSeparator());
+
+// ---- Default folder and proposals -------------------------------------------------
+// Folders end with "/". DefaultPath is empty until a file is chosen.
+struct PathDefaults {
+  std::string DefaultPath;
+  std::string StartInFolder;
+};
+std::string FileNamePart(std::string_view path);
+std::string FolderPart(std::string_view path);  // with its "/", empty for a bare name
+void SetDefaultPath(PathDefaults& d, std::string_view file);
+std::string GetDefaultPath(const PathDefaults& d);
+// history: newest entry first
+std::string HistoryFolder(const PathDefaults& d, std::span<const std::string> history);
+std::string HistoryFileName(std::span<const std::string> history);
+std::string FolderOfFile(const PathDefaults& d, std::string_view path);
+// The file-name part without its extension (the last "." and what follows).
+std::string NameWithoutExt(std::string_view path);
+
+// ---- Guards -----------------------------------------------------------------------
+inline constexpr std::size_t kReservedNameCount = 30;
+std::span<const std::string_view> ReservedNames();
+// True when the file-name part is a working file of a run, in any letter case.
+bool IsReservedName(std::string_view path);
+std::string ReservedNameMessage(std::string_view path);  // NAME upper-cased
+inline constexpr int kReservedNameHelpContext = 1021;
+
+// True when the file-name part is one of the five run files that may be copied,
+// letter case counting ("result.txt" is not).
+bool IsRunFile(std::string_view path);
+std::string RunFileCopyMessage(std::string_view path);
+
+// Same file: the files' identity when both exist, normalised absolute paths otherwise.
+bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b);
+// True when `path` names one of the open files (empty entries are ignored).
+bool FileInUse(const std::filesystem::path& path, std::span<const std::string> openFiles);
+std::string FileInUseMessage(std::string_view path);
+
+inline constexpr std::uint64_t kLargeFileLimit = 51'200'000;  // bytes; larger asks first
+inline constexpr std::uint64_t kLargeFileUnit = 1'024'000;    // the "MB" of the question
+bool IsLargeFile(std::uint64_t size);
+std::string LargeFileMessage(std::string_view path, std::uint64_t size);
+
+// ---- Files and values -------------------------------------------------------------
+inline constexpr std::size_t kAppendBlock = 2049;
+// Appends the source's bytes to the end of the target, which must exist.
+bool AppendFile(const std::filesystem::path& source, const std::filesystem::path& target);
+// The last-write time as the decimal text of a Windows-style file time (100-ns
+// intervals since 1601 UTC); "0" when the file is not found.
+std::string FileDateStamp(const std::filesystem::path& path);
+
+// ---- Messages ---------------------------------------------------------------------
+inline constexpr int kMaxCategories = 32;
+std::string FileAccessErrorMsg(std::string_view file);
+std::string CouldNotAppendMsg(std::string_view file);
+std::string CategoryLimitMsg(std::string_view columnName);
+
+}  // namespace fw::model

@@ -1,0 +1,132 @@
+// The engine runner without windows: prepares the working folder for one run
+// (selection list, stale outputs, options file, work copies of the open
+// matrices, the result-file check), loads <program folder>/<NAME>.so with the
+// gauge library bound, calls its entry point, runs a second stage where the
+// command needs one, and returns a structured outcome that the program turns
+// into windows and that tests inspect. Everything that asks or tells the user
+// goes through RunnerHost.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace fw::model {
+
+namespace fs = std::filesystem;
+
+// What a command asks of one run; lives for that run only.
+struct RunRequest {
+  std::string name;                          // engine name, or an add-in's full path
+  bool addInRun = false;                     // `name` is an add-in module
+  bool expectGraphFiles = false;             // the engine writes the graph score files
+  bool runDivisive = false;                  // second stage DIVISIVE after the engine
+  int dcara = 0;                             // 1 DCA, 2 RA: second stage DETREND; 3 TWINSPAN
+  int clusterTwoWay = 0;                     // LINKAGE: 0 dendrogram file, 1 two-way file
+  std::optional<std::vector<std::string>> selection;  // marked items for the selection list
+  fs::path mainMatrix;                       // empty when no main matrix is open
+  fs::path secondMatrix;                     // empty when no second matrix is open
+};
+
+// Where a run ended.
+enum class RunStage {
+  NotStarted,    // busy, or the folder could not be made current
+  Prepared,      // ended while preparing (copy, options, blocked result file)
+  EngineMissing, // library, entry point or gauge could not be used
+  EngineFailed,  // the engine (or the add-in's conversion) wrote the error file
+  SecondStage,   // the second-stage engine could not be run
+  Succeeded,
+};
+
+struct RunOutcome {
+  RunStage stage = RunStage::NotStarted;
+  std::string message;                       // the error-box text shown (lines joined by "\r")
+  std::vector<std::string> errorLines;       // lines of the error file, when the engine failed
+  bool resultPresent = false;                // RESULT.TXT exists after the run
+  bool graphRowPresent = false;              // with expectGraphFiles
+  bool graphColPresent = false;              // `GraphColPresent`
+  std::optional<fs::path> dendrogramFile;    // LINKAGE
+  std::optional<fs::path> twoWayFile;        // LINKAGE, two-way
+  std::optional<fs::path> speciesAreaFile;   // ACCUM
+  std::optional<fs::path> stressFile;        // SCALER: TEMP.STR copied to STRESS.STR
+  bool dominancePresent = false;             // RANKABUN
+  std::optional<fs::path> distribFile;       // DENSITY
+  bool newMatrix[2] = {false, false};        // TEMP.WK1, TEMP2.WK1 offered
+  bool engineRan = false;                    // an engine returned (`EngineRan`)
+};
+
+// The seam between the runner and the user, the settings and the progress window.
+class RunnerHost {
+ public:
+  virtual ~RunnerHost() = default;
+  virtual void showError(const std::string& text) = 0;          // error box, OK only
+  virtual bool askYesNo(const std::string& text) = 0;           // warning, Yes/No
+  // Writes the options file from the settings record into `file`; false with
+  // `why` set when it could not be written completely.
+  virtual bool writeOptions(const fs::path& file, std::string& why) = 0;
+  // Sets the options the runner changes itself before converting an add-in's
+  // exchange file (import of `csvName` into `workFile`), or resets DCARA (-1 csv).
+  virtual void setImportOptions(const std::string& csvName, const std::string& workFile) = 0;
+  virtual void processEvents() {}
+  virtual void beep(bool /*error*/) {}
+  virtual bool endBeep() const { return false; }                // "AnalysisEndBeep"
+  virtual bool errorBeep() const { return false; }              // "AnalysisErrorBeep"
+  // Called with the gauge library's handle right after it is loaded, so the
+  // program can hand it its progress window (or tests a headless cancel).
+  virtual void gaugeLoaded(void* /*handle*/) {}
+  // Called before an add-in library is called, with "Running <ENTRY>".
+  virtual void addInCaption(const std::string& /*caption*/) {}
+  // Called when the engine left the error file, just before its lines are shown, so
+  // that the program can show the partial result text behind the error box.
+  virtual void engineFailed() {}
+};
+
+// Same file in the file system's sense: equivalent() when both exist,
+// otherwise the normalised absolute paths compared exactly (names are case-sensitive).
+bool sameFile(const fs::path& a, const fs::path& b);
+
+// Copies bytes, then gives the target the source's modification time and permissions.
+bool copyFileKeepDate(const fs::path& source, const fs::path& target);
+
+// Why a file cannot be used for writing by a run.
+enum class BlockState { Free, ReadOnly, Locked };
+BlockState fileBlockState(const fs::path& path);
+
+// The selection list: each item + CR LF, then one 0x1A byte.
+bool writeChoicesFile(const fs::path& file, const std::vector<std::string>& items);
+
+// Lines of the error file, as the error box joins them ("\r" after each line);
+// "Operation failed" when the file is empty or unreadable.
+std::string errorBoxText(const fs::path& errorFile, std::vector<std::string>* lines = nullptr);
+
+class EngineRunner {
+ public:
+  EngineRunner(fs::path programDir, fs::path startIn, RunnerHost& host);
+
+  // Steps 2 to 13 of a run (the program has settled unsaved edits first).
+  RunOutcome run(const RunRequest& request);
+
+  // One library or add-in program: true when it was called (or ran to its end).
+  bool runDll(const std::string& name, bool addIn, RunOutcome& out);
+
+  // Copy with the user told of a failure; false when blocked or failed.
+  bool copyFile(const fs::path& source, const fs::path& target);
+  // True when an existing file is read-only or locked and the user did not clear it.
+  bool fileBlocked(const fs::path& path);
+
+  bool busy() const { return busy_; }
+  const fs::path& programDir() const { return programDir_; }
+  const fs::path& startIn() const { return startIn_; }
+
+ private:
+  fs::path file(const char* name) const { return startIn_ / name; }
+  void deleteIfPresent(const char* name) const;
+
+  fs::path programDir_;
+  fs::path startIn_;
+  RunnerHost& host_;
+  bool busy_ = false;
+};
+
+}  // namespace fw::model

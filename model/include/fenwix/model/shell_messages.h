@@ -1,0 +1,76 @@
+// Fixed texts of the main window, the matrix and text windows, the start-in dialog and the
+// help service, in one table. Texts built around a file name or number are functions.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace fw::model::msg {
+
+inline constexpr const char* kAppTitle = "Fenwix";
+inline constexpr const char* kVersionText = "5.0";
+inline constexpr const char* kHelpFile = "FENWIX5.HLP";
+inline constexpr const char* kStartInCaption = "Start In Folder";
+inline constexpr const char* kExiting = "Exiting Fenwix";
+inline constexpr const char* kAppendButton = "F4 Append Results";
+inline constexpr const char* kMatchingNamesExample =
+    "This message is displayed as a warning when the row names of the main and second matrix "
+    "do not match in order or spelling.  Some analyses will not work properly if they do not "
+    "match.";
+
+// Start-in dialog
+std::string StartInValid(std::string_view folder);
+std::string StartInNoWriteAccess(std::string_view folder);
+std::string StartInNotValid(std::string_view folder);
+
+// Matrix and text windows
+inline std::string CouldNotAccess(std::string_view path) { return "Could not access " + std::string(path); }
+inline std::string CouldNotOpen(std::string_view path) { return "Could not open " + std::string(path); }
+inline std::string NotFound(std::string_view path) { return std::string(path) + " not found"; }
+std::string NotAWorksheet(std::string_view path);
+inline constexpr const char* kTypeCountMismatch =
+    "There isn't a variable type in row 3 for each column attribute.";
+
+// Runs, new matrices, the save question, Save As and Append Results
+inline std::string UseNewMatrix(std::string_view temp, std::string_view slotName) {
+  std::string out("Do you wish to use ");
+  out += temp;
+  out += " as the new ";
+  out += slotName;
+  out += " Matrix?";
+  return out;
+}
+inline constexpr const char* kNotSavedSuffix = " File Not Saved";
+inline std::string EditedWillBeLost(std::string_view label) {
+  std::string out(label);
+  out += " edited.  Changes will be lost.";
+  return out;
+}
+inline std::string TemporaryWillBeLost(std::string_view label) {
+  std::string out("Current temporary ");
+  out += label;
+  out += " file will be lost.";
+  return out;
+}
+inline std::string SaveAsTitle(std::string_view file) {
+  std::string out("Save ");
+  out += file;
+  out += " As";
+  return out;
+}
+inline constexpr const char* kAppendTitle = "Append RESULT.TXT To";
+inline std::string AppendQuestion(std::string_view resultsFile) {
+  std::string out("Do you wish to append RESULT.TXT to\r");
+  out += resultsFile;
+  out += "?";
+  return out;
+}
+
+// The help service while the program has no help pages.
+std::string NoHelpPage(int context);
+inline constexpr const char* kNoHelpInstructions =
+    "Fenwix has no help pages yet, so there are no instructions for using them.";
+// A menu command whose work comes with a later version of the program.
+std::string NotAvailableYet(std::string_view command);
+
+}  // namespace fw::model::msg

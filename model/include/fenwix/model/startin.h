@@ -1,0 +1,25 @@
+// The working-folder check made when the main window is first shown: the folder must
+// exist and a probe file ("xzvcnbmn") must be creatable in it; the probe is deleted at
+// once. Nothing else is written. Folders are kept with a trailing "/".
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace fw::model {
+
+struct StartInStatus {
+  bool StartInExists = false;
+  bool StartInWritable = false;
+  bool ok() const { return StartInWritable; }
+};
+
+// Tests `folder` (with or without its trailing "/"). A path that names a file, or
+// nothing, does not exist; an existing folder in which the probe cannot be created is
+// not writable. Never throws.
+StartInStatus TestStartInFolder(std::string_view folder);
+
+// The folder with exactly one trailing "/" (the root stays "/").
+std::string WithTrailingSlash(std::string_view folder);
+
+}  // namespace fw::model

@@ -1,0 +1,88 @@
+// Typing and showing cell texts, on std::from_chars / std::to_chars so that the
+// locale never changes a number.
+#include "fenwix/model/celltext.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace fw::model {
+
+std::string_view TrimText(std::string_view t) {
+  while (!t.empty() && static_cast<unsigned char>(t.front()) <= ' ') t.remove_prefix(1);
+  while (!t.empty() && static_cast<unsigned char>(t.back()) <= ' ') t.remove_suffix(1);
+  return t;
+}
+
+TypedCell TypeNumberText(std::string_view text) {
+  TypedCell out;
+  std::string_view t = text;
+  if (t.empty()) return out;
+  std::string_view unsignedPart = (t[0] == '+' || t[0] == '-') ? t.substr(1) : t;
+  if (unsignedPart.empty() || unsignedPart[0] == '+' || unsignedPart[0] == '-') return out;
+  // from_chars takes no leading '+'.
+  const std::string_view parseText = t[0] == '+' ? unsignedPart : t;
+  const char* first = parseText.data();
+  const char* last = first + parseText.size();
+
+  long long whole = 0;
+  auto ri = std::from_chars(first, last, whole);
+  if (ri.ec == std::errc() && ri.ptr == last) {
+    out.number = static_cast<double>(whole);
+    if (whole >= -32768 && whole <= 32767) {
+      out.type = CellType::Integer;
+      out.integer = static_cast<std::int16_t>(whole);
+    } else {
+      out.type = CellType::Number;
+    }
+    return out;
+  }
+  double v = 0.0;
+  auto rd = std::from_chars(first, last, v);
+  if (rd.ec == std::errc() && rd.ptr == last && std::isfinite(v)) {
+    out.type = CellType::Number;
+    out.number = v;
+  }
+  return out;
+}
+
+std::string FormatGeneral(double value, int precision) {
+  if (std::isnan(value)) return "NAN";
+  if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
+  if (value == 0.0) return "0";
+  char buf[64];
+  const auto r =
+      std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, precision - 1);
+  std::string_view s(buf, static_cast<std::size_t>(r.ptr - buf));  // [-]d.ddde[+-]xx
+  const bool negative = s.front() == '-';
+  if (negative) s.remove_prefix(1);
+  const auto epos = s.find('e');
+  std::string_view e = s.substr(epos + 1);
+  const bool negExp = e.front() == '-';
+  if (e.front() == '+' || e.front() == '-') e.remove_prefix(1);
+  int exponent = 0;
+  std::from_chars(e.data(), e.data() + e.size(), exponent);
+  if (negExp) exponent = -exponent;
+  std::string digits;
+  for (char c : s.substr(0, epos))
+    if (c != '.') digits += c;
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+
+  std::string out = negative ? "-" : "";
+  if (exponent >= precision || exponent < -5) {
+    out += digits[0];
+    if (digits.size() > 1) out += "." + digits.substr(1);
+    out += "E" + std::to_string(exponent);
+  } else if (exponent < 0) {
+    out += "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+  } else {
+    const auto intDigits = static_cast<std::size_t>(exponent) + 1;
+    if (digits.size() <= intDigits) {
+      out += digits + std::string(intDigits - digits.size(), '0');
+    } else {
+      out += digits.substr(0, intDigits) + "." + digits.substr(intDigits);
+    }
+  }
+  return out;
+}
+
+}  // namespace fw::model

@@ -1,0 +1,192 @@
+// File and path helpers (see paths.h).
+#include "fenwix/model/paths.h"
+
+#include <array>
+#include <charconv>
+#include <clocale>
+#include <fstream>
+
+#include "fenwix/platform/files.h"
+#include "fenwix/workfiles.h"
+
+namespace fw::model {
+namespace {
+
+char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+
+std::string upperCased(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = upper(c);
+  return out;
+}
+
+std::string replaced(std::string_view text, char from, char to) {
+  std::string out(text);
+  if (from == to || from == 0) return out;
+  for (char& c : out)
+    if (c == from) c = to;
+  return out;
+}
+
+// The working files of a run that the user may not pick for files of his own.
+constexpr std::array<std::string_view, kReservedNameCount> kReserved = {
+    files::kWork,      files::kWork2,    files::kTemp,      files::kTemp2,
+    files::kWorkCsv,   files::kWork2Csv, files::kTempCsv,   files::kTemp2Csv,
+    files::kGraphRow,  files::kGraphCol, files::kResult,    files::kDecoFil,
+    files::kError,     files::kChoices,  files::kPictTmp,   files::kTempFil,
+    files::kIni,       files::kOptions,  files::kAdvisor,   files::kUntitled,
+    files::kDendrogram, files::kTwoWay,  files::kSpeciesArea, files::kDominance,
+    files::kStress,    files::kTempStress, files::kGroups,  files::kGroups2,
+    files::kPrescription, files::kDistrib,
+};
+
+constexpr std::array<std::string_view, 5> kRunFiles = {files::kWork, files::kWork2, files::kResult,
+                                                       files::kGraphRow, files::kGraphCol};
+
+std::string decimal(std::uint64_t v) {
+  char buf[24];
+  return std::string(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
+}
+
+}  // namespace
+
+NumberLocale SystemNumberLocale() {
+  const std::lconv* lc = std::localeconv();
+  NumberLocale n;
+  if (lc && lc->decimal_point && lc->decimal_point[0] && !lc->decimal_point[1]) n.decimal = lc->decimal_point[0];
+  if (lc && lc->thousands_sep && lc->thousands_sep[0] && !lc->thousands_sep[1]) n.thousands = lc->thousands_sep[0];
+  return n;
+}
+
+std::string PointToDecimalSeparator(std::string_view text, char decimal) {
+  return replaced(text, '.', decimal);
+}
+std::string DecimalSeparatorToPoint(std::string_view text, char decimal) {
+  return replaced(text, decimal, '.');
+}
+
+std::string FileNamePart(std::string_view path) {
+  const std::size_t slash = path.find_last_of('/');
+  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+std::string FolderPart(std::string_view path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
+}
+
+void SetDefaultPath(PathDefaults& d, std::string_view file) { d.DefaultPath = FolderPart(file); }
+
+std::string GetDefaultPath(const PathDefaults& d) {
+  return d.DefaultPath.empty() ? d.StartInFolder : d.DefaultPath;
+}
+
+std::string HistoryFolder(const PathDefaults& d, std::span<const std::string> history) {
+  return history.empty() ? GetDefaultPath(d) : FolderPart(history.front());
+}
+
+std::string HistoryFileName(std::span<const std::string> history) {
+  return history.empty() ? std::string() : FileNamePart(history.front());
+}
+
+std::string FolderOfFile(const PathDefaults& d, std::string_view path) {
+  return path.empty() ? GetDefaultPath(d) : FolderPart(path);
+}
+
+std::string NameWithoutExt(std::string_view path) {
+  std::string name = FileNamePart(path);
+  const std::size_t dot = name.find_last_of('.');
+  if (dot != std::string::npos) name.resize(dot);
+  return name;
+}
+
+std::span<const std::string_view> ReservedNames() { return kReserved; }
+
+bool IsReservedName(std::string_view path) {
+  const std::string name = upperCased(FileNamePart(path));
+  for (std::string_view r : kReserved)
+    if (upperCased(r) == name) return true;
+  return false;
+}
+
+std::string ReservedNameMessage(std::string_view path) {
+  return upperCased(FileNamePart(path)) + " is a reserved name used by FENWIX.\n" +
+         "Do you wish to select another file?";
+}
+
+bool IsRunFile(std::string_view path) {
+  const std::string name = FileNamePart(path);
+  for (std::string_view r : kRunFiles)
+    if (r == name) return true;
+  return false;
+}
+
+std::string RunFileCopyMessage(std::string_view path) {
+  const std::string name = FileNamePart(path);
+  return name + " is a reserved filename used by FENWIX.\nDo you wish to copy " + name +
+         " to another file?";
+}
+
+bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+  std::error_code ec;
+  if (std::filesystem::exists(a, ec) && std::filesystem::exists(b, ec)) {
+    const bool same = std::filesystem::equivalent(a, b, ec);
+    if (!ec) return same;
+  }
+  const auto na = std::filesystem::absolute(a, ec).lexically_normal();
+  const auto nb = std::filesystem::absolute(b, ec).lexically_normal();
+  return na == nb;
+}
+
+bool FileInUse(const std::filesystem::path& path, std::span<const std::string> openFiles) {
+  for (const std::string& f : openFiles)
+    if (!f.empty() && SameFile(path, f)) return true;
+  return false;
+}
+
+std::string FileInUseMessage(std::string_view path) {
+  return std::string(path) + "\nis currently in use by FENWIX.\nDo you wish to select another file?";
+}
+
+bool IsLargeFile(std::uint64_t size) { return size > kLargeFileLimit; }
+
+std::string LargeFileMessage(std::string_view path, std::uint64_t size) {
+  return std::string(path) + "\nis " + decimal(size / kLargeFileUnit) +
+         " MB in size and will load slowly.\nDo you want to continue to open the file?";
+}
+
+bool AppendFile(const std::filesystem::path& source, const std::filesystem::path& target) {
+  std::ifstream in(source, std::ios::binary);
+  if (!in) return false;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(target, ec)) return false;  // the target must exist
+  std::ofstream out(target, std::ios::binary | std::ios::app);
+  if (!out) return false;
+  std::array<char, kAppendBlock> block{};
+  while (true) {
+    in.read(block.data(), static_cast<std::streamsize>(block.size()));
+    const std::streamsize got = in.gcount();
+    if (got <= 0) break;
+    if (!out.write(block.data(), got)) return false;
+    if (got < static_cast<std::streamsize>(block.size())) break;
+  }
+  if (in.bad()) return false;
+  out.flush();
+  return static_cast<bool>(out);
+}
+
+std::string FileDateStamp(const std::filesystem::path& path) {
+  const auto t = platform::FileTime(path);
+  return t ? decimal(*t) : std::string("0");
+}
+
+std::string FileAccessErrorMsg(std::string_view file) { return "File access error " + std::string(file); }
+
+std::string CouldNotAppendMsg(std::string_view file) { return "Could not append\n\n" + std::string(file); }
+
+std::string CategoryLimitMsg(std::string_view columnName) {
+  return "Maximum displayable categories is " + decimal(kMaxCategories) + ".\nThe '" +
+         std::string(columnName) + "' category exceeds that.";
+}
+
+}  // namespace fw::model

@@ -1,0 +1,323 @@
+// The engine runner without windows (see runner_core.h). Libraries are bound
+// with dlopen by absolute path from the program folder; add-in programs are
+// started with posix_spawn and waited for while the program repaints.
+#include "fenwix/model/runner_core.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "fenwix/platform/library.h"
+#include "fenwix/workfiles.h"
+
+extern char** environ;
+
+namespace fw::model {
+
+namespace {
+
+using platform::Library;
+using EntryPoint = void (*)();
+
+std::string upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+
+bool fileExists(const fs::path& p) {
+  std::error_code ec;
+  return fs::exists(p, ec);
+}
+
+}  // namespace
+
+bool sameFile(const fs::path& a, const fs::path& b) {
+  std::error_code ec;
+  if (fileExists(a) && fileExists(b)) {
+    const bool eq = fs::equivalent(a, b, ec);
+    if (!ec) return eq;
+  }
+  return fs::absolute(a, ec).lexically_normal() == fs::absolute(b, ec).lexically_normal();
+}
+
+bool copyFileKeepDate(const fs::path& source, const fs::path& target) {
+  std::ifstream in(source, std::ios::binary);
+  if (!in) return false;
+  std::ofstream out(target, std::ios::binary | std::ios::trunc);
+  if (!out) return false;
+  out << in.rdbuf();
+  out.flush();
+  if (!out || in.bad()) return false;
+  out.close();
+  if (!out) return false;
+  std::error_code ec;
+  const auto when = fs::last_write_time(source, ec);
+  if (!ec) fs::last_write_time(target, when, ec);
+  const auto perms = fs::status(source, ec).permissions();
+  if (!ec) fs::permissions(target, perms, fs::perm_options::replace, ec);
+  return true;
+}
+
+BlockState fileBlockState(const fs::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return BlockState::Free;
+  // The permission bits, not access(): a run as root would otherwise never see it.
+  if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return BlockState::ReadOnly;
+  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return BlockState::Locked;
+  struct flock lk {};
+  lk.l_type = F_WRLCK;
+  lk.l_whence = SEEK_SET;
+  const bool locked = ::fcntl(fd, F_GETLK, &lk) == 0 && lk.l_type != F_UNLCK;
+  ::close(fd);
+  return locked ? BlockState::Locked : BlockState::Free;
+}
+
+bool writeChoicesFile(const fs::path& file, const std::vector<std::string>& items) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  if (!out) return false;
+  for (const auto& item : items) out << item << "\r\n";
+  out << '\x1a';
+  out.close();
+  return static_cast<bool>(out);
+}
+
+std::string errorBoxText(const fs::path& errorFile, std::vector<std::string>* lines) {
+  std::ifstream in(errorFile, std::ios::binary);
+  std::string text, line;
+  while (in && std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (lines) lines->push_back(line);
+    text += line;
+    text += '\r';
+  }
+  if (text.empty()) return "Operation failed";
+  return text;
+}
+
+EngineRunner::EngineRunner(fs::path programDir, fs::path startIn, RunnerHost& host)
+    : programDir_(std::move(programDir)), startIn_(std::move(startIn)), host_(host) {}
+
+void EngineRunner::deleteIfPresent(const char* name) const {
+  std::error_code ec;
+  fs::remove(file(name), ec);
+}
+
+bool EngineRunner::fileBlocked(const fs::path& path) {
+  for (;;) {
+    const fs::path full = fs::absolute(path);
+    const std::string shortName = full.filename().string();
+    switch (fileBlockState(full)) {
+      case BlockState::Free:
+        return false;
+      case BlockState::ReadOnly:
+        host_.showError(full.string() + "\ris marked as read-only.\rYou must unmark " + shortName +
+                        " as read-only before continuing.");
+        return true;
+      case BlockState::Locked:
+        if (!host_.askYesNo(full.string() + "\ropened and locked by another program.\r" +
+                            "You must close " + shortName + " in other program\r" +
+                            "before continuing.\rDo you wish to continue now?"))
+          return true;
+        break;  // Yes: test again
+    }
+  }
+}
+
+bool EngineRunner::copyFile(const fs::path& source, const fs::path& target) {
+  if (sameFile(source, target)) return true;
+  if (fileBlocked(target)) return false;
+  if (copyFileKeepDate(source, target)) return true;
+  std::error_code ec;
+  fs::remove(target, ec);
+  host_.showError("Could not save " + source.string() + " to " + target.string());
+  return false;
+}
+
+bool EngineRunner::runDll(const std::string& name, bool addIn, RunOutcome& out) {
+  fs::path path;
+  bool program = false;
+  if (addIn) {
+    path = name;
+    program = upper(path.extension().string()) != upper(files::kLibrarySuffix);
+  } else {
+    path = programDir_ / (name + files::kLibrarySuffix);
+  }
+  if (!fileExists(path)) {
+    host_.showError("Could not find " + path.string());
+    return false;
+  }
+
+  if (program) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const std::string prog = path.string();
+    char* argv[] = {const_cast<char*>(prog.c_str()), nullptr};
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, prog.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+      host_.showError("Could not start " + prog);
+      return false;
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+      host_.processEvents();
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    out.engineRan = true;
+    return true;
+  }
+
+  // The gauge first: without it no engine runs, and the user is told nothing.
+  Library gauge(programDir_ / files::kGaugeLibrary);
+  if (!gauge || !gauge.symbol("UPDATE") || !gauge.symbol("GAUGE")) return false;
+  host_.processEvents();
+  host_.gaugeLoaded(gauge.handle());
+
+  Library engine(path);
+  if (!engine) {
+    host_.showError("Could not load " + path.string());
+    return false;
+  }
+  std::string entry = name;
+  if (addIn) entry = upper(path.stem().string());
+  auto* proc = reinterpret_cast<EntryPoint>(engine.symbol(entry));
+  if (!proc) {
+    host_.showError("Could not find " + entry + " procedure");
+    return false;
+  }
+  if (addIn) host_.addInCaption("Running " + entry);
+  proc();
+  out.engineRan = true;
+  return true;
+}
+
+RunOutcome EngineRunner::run(const RunRequest& req) {
+  RunOutcome out;
+  if (busy_) return out;
+  busy_ = true;
+  struct BusyReset {
+    bool& b;
+    ~BusyReset() { b = false; }
+  } reset{busy_};
+
+  host_.processEvents();
+  std::error_code ec;
+  fs::current_path(startIn_, ec);
+  if (ec) {
+    host_.showError("Cannot use the start-in folder " + startIn_.string() + ": " + ec.message());
+    return out;
+  }
+  out.stage = RunStage::Prepared;
+
+  if (req.selection && !writeChoicesFile(file(files::kChoices), *req.selection)) {
+    host_.showError("Could not write " + file(files::kChoices).string() +
+                    ". The analysis was not run.");
+    return out;
+  }
+
+  if (req.name == "SCALER") deleteIfPresent(files::kTempStress);
+  if (req.name == "RANKABUN") deleteIfPresent(files::kDominance);
+  if (req.name == "DENSITY") deleteIfPresent(files::kDistrib);
+  deleteIfPresent(files::kError);
+  deleteIfPresent(files::kTemp);
+  deleteIfPresent(files::kTemp2);
+  const bool secondOpen = !req.secondMatrix.empty();
+  if (!secondOpen) deleteIfPresent(files::kWork2);
+  if (req.expectGraphFiles) {
+    deleteIfPresent(files::kGraphRow);
+    deleteIfPresent(files::kGraphCol);
+  }
+  if (req.addInRun) {
+    if (!secondOpen) deleteIfPresent(files::kWork2Csv);
+    deleteIfPresent(files::kTempCsv);
+    deleteIfPresent(files::kTemp2Csv);
+  }
+
+  std::string why;
+  if (!host_.writeOptions(file(files::kOptions), why)) {
+    host_.showError("Could not write the options file " + file(files::kOptions).string() +
+                    (why.empty() ? std::string() : ": " + why) + ". The analysis was not run.");
+    return out;
+  }
+
+  if (!req.mainMatrix.empty() && !copyFile(req.mainMatrix, file(files::kWork))) return out;
+  if (secondOpen && !copyFile(req.secondMatrix, file(files::kWork2))) return out;
+  if (fileBlocked(file(files::kResult))) return out;
+
+  out.stage = RunStage::EngineMissing;
+  if (!runDll(req.name, req.addInRun, out)) return out;
+
+  const auto errorPresent = [&] { return fileExists(file(files::kError)); };
+
+  // An add-in's new matrices come back as comma-delimited files.
+  if (req.addInRun && !errorPresent()) {
+    const std::pair<const char*, const char*> pairs[] = {{files::kTempCsv, files::kTemp},
+                                                         {files::kTemp2Csv, files::kTemp2}};
+    for (const auto& [csv, wk1] : pairs) {
+      if (!fileExists(file(csv))) continue;
+      host_.setImportOptions(csv, wk1);
+      if (!host_.writeOptions(file(files::kOptions), why)) {
+        host_.showError("Could not write the options file " + file(files::kOptions).string());
+        return out;
+      }
+      if (!runDll("PORTER", false, out)) return out;
+    }
+  }
+
+  if (!errorPresent()) {
+    const char* second = req.runDivisive ? "DIVISIVE" : (req.dcara > 0 ? "DETREND" : nullptr);
+    if (second && !runDll(second, false, out)) {
+      out.stage = RunStage::SecondStage;
+      if (host_.errorBeep()) host_.beep(true);
+      return out;
+    }
+  }
+
+  if (host_.endBeep()) host_.beep(false);
+  out.resultPresent = fileExists(file(files::kResult));
+
+  if (errorPresent()) {
+    out.stage = RunStage::EngineFailed;
+    out.message = errorBoxText(file(files::kError), &out.errorLines);
+    host_.engineFailed();
+    host_.showError(out.message);
+    return out;
+  }
+
+  out.stage = RunStage::Succeeded;
+  const auto present = [&](const char* n) -> std::optional<fs::path> {
+    if (fileExists(file(n))) return file(n);
+    return std::nullopt;
+  };
+  if (req.name == "LINKAGE") {
+    if (req.clusterTwoWay == 0) out.dendrogramFile = present(files::kDendrogram);
+    else out.twoWayFile = present(files::kTwoWay);
+  }
+  if (req.name == "ACCUM") out.speciesAreaFile = present(files::kSpeciesArea);
+  if (req.name == "SCALER" && fileExists(file(files::kTempStress))) {
+    if (!copyFile(file(files::kTempStress), file(files::kStress))) return out;
+    out.stressFile = file(files::kStress);
+  }
+  if (req.name == "RANKABUN") out.dominancePresent = fileExists(file(files::kDominance));
+  if (req.name == "DENSITY") out.distribFile = present(files::kDistrib);
+  if (req.expectGraphFiles) {
+    out.graphRowPresent = fileExists(file(files::kGraphRow));
+    out.graphColPresent = out.graphRowPresent && fileExists(file(files::kGraphCol));
+  }
+  out.newMatrix[0] = fileExists(file(files::kTemp));
+  out.newMatrix[1] = fileExists(file(files::kTemp2));
+  return out;
+}
+
+}  // namespace fw::model

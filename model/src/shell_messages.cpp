@@ -1,0 +1,34 @@
+// Texts of the shell's messages.
+#include "fenwix/model/shell_messages.h"
+
+namespace fw::model::msg {
+
+std::string StartInValid(std::string_view folder) {
+  const std::string f(folder);
+  return f + "\nis a valid folder.\nTo avoid this dialog next time you start Fenwix, change\n"
+             "the Fenwix desktop icon Start In folder property to\n\n" + f;
+}
+
+std::string StartInNoWriteAccess(std::string_view folder) {
+  return "You do not have write access to \n" + std::string(folder) + "\nPlease select another folder";
+}
+
+std::string StartInNotValid(std::string_view folder) {
+  return std::string(folder) + "\nis not a valid folder.  Please select another folder";
+}
+
+std::string NotAWorksheet(std::string_view path) {
+  return std::string(path) +
+         " file\nnot recognized as a WKS or WK1 file format.\n\nDo you wish to convert?";
+}
+
+std::string NoHelpPage(int context) {
+  return "Fenwix has no help pages yet: there is no help page for this topic (help context " +
+         std::to_string(context) + ").";
+}
+
+std::string NotAvailableYet(std::string_view command) {
+  return std::string(command) + " is not available in this version of Fenwix yet.";
+}
+
+}  // namespace fw::model::msg

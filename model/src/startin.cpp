@@ -1,0 +1,40 @@
+// The working-folder probe.
+#include "fenwix/model/startin.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <system_error>
+
+#include "fenwix/workfiles.h"
+
+namespace fw::model {
+
+std::string WithTrailingSlash(std::string_view folder) {
+  std::string f(folder);
+  if (f.empty() || f.back() != '/') f += '/';
+  return f;
+}
+
+StartInStatus TestStartInFolder(std::string_view folder) {
+  StartInStatus st;
+  namespace fs = std::filesystem;
+  const std::string dir = WithTrailingSlash(folder);
+  std::error_code ec;
+  if (!fs::is_directory(fs::path(dir), ec)) return st;
+  st.StartInExists = true;
+  const std::string probe = dir + files::kWriteProbe;
+  // O_EXCL: the probe never opens through a link or someone else's file.
+  auto create = [&] { return ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600); };
+  int fd = create();
+  // A probe left behind by a run that ended abruptly is replaced once.
+  if (fd < 0 && errno == EEXIST && ::unlink(probe.c_str()) == 0) fd = create();
+  if (fd < 0) return st;
+  ::close(fd);
+  st.StartInWritable = ::unlink(probe.c_str()) == 0;
+  return st;
+}
+
+}  // namespace fw::model

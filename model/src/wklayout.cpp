@@ -1,0 +1,55 @@
+// Layout checks of an opened matrix, worded as the program shows them.
+#include "fenwix/model/wklayout.h"
+
+#include "fenwix/model/cellref.h"
+
+namespace fw::model {
+
+std::string NotWorksheetMessage(const std::string& path) {
+  return path + " file\rnot recognized as a WKS or WK1 file format.\r\rDo you wish to convert?";
+}
+
+std::string BadEntryMessage(const BadCell& bad) {
+  return "Bad entry in cell " + CellRef(bad.col, bad.row) + ".\r\r" + BadCellText(bad.kind);
+}
+
+std::vector<std::string> CheckLayout(SheetParams& p) {
+  // The header checks, the first that fails replacing the scan's bad cell.
+  if (p.NumRows == 0) p.Bad = {0, 0, BadKind::ExpectingNumber};
+  else if (p.NumCols == 0) p.Bad = {1, 0, BadKind::ExpectingNumber};
+  else if (p.RowEntity.empty()) p.Bad = {0, 1, BadKind::ExpectingLabel};
+  else if (p.ColEntity.empty()) p.Bad = {1, 1, BadKind::ExpectingLabel};
+  else if (p.ColTypes.empty()) p.Bad = {2, 1, BadKind::ExpectingType};
+  else if (p.ColNames.empty()) p.Bad = {3, 1, BadKind::ExpectingLabel};
+
+  std::vector<std::string> messages;
+  if (p.Bad.present()) messages.push_back(BadEntryMessage(p.Bad));
+  const int rows = static_cast<int>(p.RowNames.size());
+  if (rows != p.NumRows) {
+    messages.push_back("\"" + std::to_string(p.NumRows) + "\" rows of \"" + p.RowEntity +
+                       "\" doesn't match\ractual number of rows = " + std::to_string(rows) + ".");
+    p.NumRows = rows;
+  }
+  const int cols = static_cast<int>(p.ColNames.size());
+  if (cols != p.NumCols) {
+    messages.push_back("\"" + std::to_string(p.NumCols) + "\" columns of \"" + p.ColEntity +
+                       "\" doesn't match\ractual number of columns = " + std::to_string(cols) + ".");
+    p.NumCols = cols;
+  }
+  if (p.ColTypes.size() != p.ColNames.size())
+    messages.push_back("There isn't a variable type in row 3 for each column attribute.");
+  return messages;
+}
+
+std::string RowNamesMismatch(const std::vector<std::string>& mainNames,
+                             const std::vector<std::string>& secondNames) {
+  for (std::size_t i = 0; i < mainNames.size() && i < secondNames.size(); ++i) {
+    if (mainNames[i] == secondNames[i]) continue;
+    return "Warning: row names do not match in order or spelling.\r\nRow " +
+           std::to_string(i + 1 + 4) + ":\r\n   " + mainNames[i] + " in Main matrix\r\n   " +
+           secondNames[i] + " in Second matrix";
+  }
+  return {};
+}
+
+}  // namespace fw::model

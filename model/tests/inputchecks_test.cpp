@@ -1,0 +1,115 @@
+// Input checks of dialog fields: the key filters, the real and whole-number checks
+// under a point and a comma locale with the words of their message, the name check
+// and the padding helpers.
+#include <cfloat>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "fenwix/model/inputchecks.h"
+
+namespace {
+
+using fw::model::CheckIntegerEdit;
+using fw::model::CheckRealEdit;
+using fw::model::NumberLocale;
+
+constexpr NumberLocale kPoint{'.', ','};
+constexpr NumberLocale kComma{',', '.'};
+
+TEST(InputChecks, KeyFilters) {
+  for (char k : std::string("0123456789+-Ee.\b")) EXPECT_TRUE(fw::model::IsRealKey(k, '.')) << k;
+  EXPECT_TRUE(fw::model::IsRealKey(',', ','));
+  EXPECT_FALSE(fw::model::IsRealKey('.', ','));
+  EXPECT_FALSE(fw::model::IsRealKey(',', '.'));
+  EXPECT_FALSE(fw::model::IsRealKey('x', '.'));
+  EXPECT_FALSE(fw::model::IsRealKey(' ', '.'));
+  for (char k : std::string("0123456789\b")) EXPECT_TRUE(fw::model::IsIntegerKey(k)) << k;
+  for (char k : std::string("-+$.eE ")) EXPECT_FALSE(fw::model::IsIntegerKey(k)) << k;
+}
+
+TEST(InputChecks, CheckRealEditCases) {
+  struct Case {
+    const char* text;
+    NumberLocale loc;
+    bool blank;
+    float lo, hi;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"5.", kPoint, false, 0, 10, true},       {".5", kPoint, false, 0, 10, true},
+      {".", kPoint, false, -1, 1, false},       {"1,5", kPoint, false, 0, 10, false},
+      {"1,5", kComma, false, 0, 10, true},      {"1.5", kComma, false, 0, 10, true},
+      {",", kComma, false, -1, 1, false},       {"5,", kComma, false, 0, 10, true},
+      {"3", kPoint, false, 0, 3, true},         {"3.0000001", kPoint, false, 0, 3, true},
+      {"3.001", kPoint, false, 0, 3, false},    {"-0.5", kPoint, false, -1, 0, true},
+      {"1e39", kPoint, false, -FLT_MAX, FLT_MAX, false},
+      {"1e-50", kPoint, false, 0, 1, true},     {"2.5E2", kPoint, false, 0, 300, true},
+      {"e5", kPoint, false, 0, 1, true},        {"E", kPoint, false, 0, 1, false},
+      {"", kPoint, true, 1, 2, true},           {"", kPoint, false, 0, 10, false},
+      {" 5", kPoint, false, 0, 10, true},       {"5 ", kPoint, false, 0, 10, false},
+      {"-", kPoint, false, -1, 1, false},       {"+", kPoint, false, -1, 1, false},
+      {"1.2.3", kPoint, false, 0, 10, false},   {"abc", kPoint, false, 0, 10, false},
+  };
+  for (const Case& c : cases) {
+    const auto r = CheckRealEdit(c.text, c.blank, c.lo, c.hi, c.loc);
+    EXPECT_EQ(r.ok, c.ok) << '"' << c.text << "\" with " << c.loc.decimal;
+    EXPECT_EQ(r.message.empty(), c.ok) << c.text;
+  }
+}
+
+TEST(InputChecks, RangeMessages) {
+  EXPECT_EQ(CheckRealEdit("9", false, 0, 3, kPoint).message, "Value not in the range\n\n0 to 3");
+  EXPECT_EQ(CheckRealEdit("", false, 1.5f, 1000000, kPoint).message,
+            "Value not in the range\n\n1.5 to 1,000,000");
+  EXPECT_EQ(CheckRealEdit("", false, 1.5f, 1000000, kComma).message,
+            "Value not in the range\n\n1,5 to 1.000.000");
+  EXPECT_EQ(CheckRealEdit("", false, -0.25f, 0.1f, NumberLocale{'.', 0}).message,
+            "Value not in the range\n\n-0.25 to 0.1");
+  EXPECT_EQ(CheckIntegerEdit("0", 1, 1000000, false, kPoint).message,
+            "Value not in the range\n\n1 to 1000000");
+}
+
+TEST(InputChecks, CheckIntegerEditCases) {
+  struct Case {
+    const char* text;
+    std::int32_t lo, hi;
+    bool blank;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"7", 1, 10, false, true},        {" 7", 1, 10, false, true},      {"2.0", 0, 10, false, false},
+      {"1e2", 0, 1000, false, false},   {"-1", 0, 10, false, false},     {"-5", -10, 10, false, true},
+      {"$10", 0, 20, false, true},      {"$10", 0, 15, false, false},    {"0x1F", 0, 31, false, true},
+      {"x10", 16, 16, false, true},     {"", 0, 10, true, true},         {"", 0, 10, false, false},
+      {"2147483647", 0, 2147483647, false, true},                        {"2147483648", 0, 2147483647, false, false},
+      {"7 ", 0, 10, false, false},      {"$", 0, 10, false, false},      {"-$A", -10, 0, false, true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CheckIntegerEdit(c.text, c.lo, c.hi, c.blank, kPoint).ok, c.ok) << c.text;
+}
+
+TEST(InputChecks, NameAndPadding) {
+  std::string name = "  ALT  ";
+  EXPECT_TRUE(fw::model::CheckNameEdit(name).ok);
+  EXPECT_EQ(name, "ALT");
+  name = "\tX\r\n";
+  EXPECT_TRUE(fw::model::CheckNameEdit(name).ok);
+  EXPECT_EQ(name, "X");
+  name = "    ";
+  const auto r = fw::model::CheckNameEdit(name);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.message, "Entry is blank");
+
+  EXPECT_EQ(fw::model::PadLeft("12", 5), "   12");
+  EXPECT_EQ(fw::model::PadLeft("123456", 5), "123456");
+  EXPECT_EQ(fw::model::PadRight("ab", 4), "ab  ");
+  EXPECT_EQ(fw::model::PadRight("abcde", 4), "abcde");
+}
+
+TEST(InputChecks, RealOfEditAndMemory) {
+  EXPECT_FLOAT_EQ(fw::model::RealOfEdit("2,5", ','), 2.5f);
+  EXPECT_FLOAT_EQ(fw::model::RealOfEdit("5.", '.'), 5.0f);
+  EXPECT_GT(fw::model::AvailableMemory(), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,150 @@
+// The menu-state table: for each program state, exactly which derived entries are
+// enabled (every entry not listed must be disabled).
+#include "fenwix/model/menu_state.h"
+
+#include <set>
+#include <string>
+
+#include "fw_test.h"
+
+namespace {
+
+using namespace fw::model;
+using Names = std::set<std::string>;
+
+Names EnabledNames(const MenuState& st) {
+  Names out;
+  for (int i = 0; i < kMenuItemCount; ++i)
+    if (st.enabled[static_cast<std::size_t>(i)]) out.insert(kMenuItemNames[static_cast<std::size_t>(i)]);
+  return out;
+}
+
+MenuInputs With(std::initializer_list<int> openWindows) {
+  MenuInputs in;
+  for (int k : openWindows) in.open[static_cast<std::size_t>(k)] = true;
+  in.anyChild = openWindows.size() > 0;
+  return in;
+}
+
+const Names kMainOnly{
+    "CloseMainMatrix", "Close1", "CloseAll", "SaveAsMain", "SaveAs1", "ExportMainMatrix",
+    "ExportMatrix", "MainToSecond", "SwitchMatrix", "PrintMain", "Advisor", "AdvisorWizard",
+    "Edit", "Window", "EditMatrixMain", "MatrixParamsMain", "EditMatrix", "MatrixParameters",
+    "ModifyData", "TransformationsMain", "RelativizationsMain", "TransposeMain",
+    "DeleteRowsMain", "DeleteColumnsMain", "ConstantMain", "RandomSampleMain", "ShuffleMain",
+    "DeleteRowsMainFilterMain", "DeleteRowsSecondFilterMain", "DeleteRowsBothFilterMain",
+    "BealsSmoothing", "AppendMatrix", "WeightedAveraging", "TwoWayClusterAnalysis",
+    "MantelTest", "DominanceCurves", "RowColumnSummary", "OutlierAnalysis",
+    "SummarySpeciesArea", "SpeciesLists", "Ordination", "Groups", "Scatterplots",
+    "Distributions", "DistributionsMain", "Graph"};
+
+Names Plus(Names base, std::initializer_list<const char*> more, std::initializer_list<const char*> less = {}) {
+  for (const char* m : more) base.insert(m);
+  for (const char* l : less) base.erase(l);
+  return base;
+}
+
+struct Case {
+  const char* name;
+  MenuInputs in;
+  Names expected;
+};
+
+TEST(MenuState, TableOfStates) {
+  MenuInputs resultTemp = With({4});
+  resultTemp.resultTemporary = true;
+  MenuInputs resultTempPrinter = resultTemp;
+  resultTempPrinter.hasPrinter = true;
+  MenuInputs mainWide = With({0});
+  mainWide.numCols = {3, 0};
+  MenuInputs mainEditing = With({0});
+  mainEditing.editing = {true, false};
+  MenuInputs mainRow = With({0, 2});
+  MenuInputs mainCol = With({0, 3});
+  MenuInputs both = With({0, 1});
+  both.numCols = {1, 1};
+  MenuInputs histories;
+  histories.reopenCounts[1] = 2;  // Main Matrix list
+  histories.reopenCounts[0] = 1;  // projects
+  MenuInputs graphs;
+  graphs.dendrogramFile = graphs.twoWayFile = graphs.stressFile = true;
+  graphs.moduleCount = 1;
+  graphs.projectOpen = true;
+  MenuInputs secondOnly = With({1});
+  secondOnly.numCols = {9, 3};  // Main's columns do not count while it is closed
+
+  const Case cases[] = {
+      {"nothing_open", MenuInputs{}, {}},
+      {"result_temporary", resultTemp,
+       {"CloseResultFile", "Close1", "CloseAll", "SaveAsResultTxt", "SaveAs1", "AppendResults",
+        "AppendResultsBtn", "PrintResultTxt", "Edit", "Window", "SearchResults"}},
+      {"result_temporary_with_printer", resultTempPrinter,
+       {"CloseResultFile", "Close1", "CloseAll", "SaveAsResultTxt", "SaveAs1", "AppendResults",
+        "AppendResultsBtn", "PrintResultTxt", "Print1", "PrintSetup", "Edit", "Window",
+        "SearchResults"}},
+      {"result_saved", With({4}),
+       {"CloseResultFile", "Close1", "CloseAll", "SaveAsResult", "SaveAs1", "PrintResult",
+        "Edit", "Window", "SearchResults"}},
+      {"main_only", With({0}), kMainOnly},
+      {"main_three_columns", mainWide, Plus(kMainOnly, {"ScatterplotMatrix"})},
+      {"main_editing", mainEditing,
+       Plus(kMainOnly, {"SaveMainMatrix", "Save1", "EndEditingMain", "EndEditingMatrix"},
+            {"EditMatrixMain", "EditMatrix"})},
+      {"main_and_row", mainRow,
+       Plus(kMainOnly, {"CloseGraphRowFile", "SaveAsGraphRow", "PrintGraphRow",
+                        "GraphOrdination", "Graph3DOrdination", "OrderedMainMatrix"})},
+      {"main_and_col", mainCol,
+       Plus(kMainOnly, {"CloseGraphColFile", "SaveAsGraphCol", "PrintGraphCol",
+                        "OrderedMainMatrix"})},
+      {"main_and_second", both,
+       Plus(kMainOnly,
+            {"CloseSecondMatrix", "SaveAsSecond", "ExportSecondMatrix", "SwapMainAndSecond",
+             "PrintSecond", "EditMatrixSecond", "MatrixParamsSecond", "TransformationsSecond",
+             "RelativizationsSecond", "TransposeSecond", "DeleteRowsSecond",
+             "DeleteColumnsSecond", "ConstantSecond", "RandomSampleSecond", "ShuffleSecond",
+             "DeleteRowsMainFilterSecond", "DeleteRowsSecondFilterSecond",
+             "DeleteRowsBothFilterSecond", "DeleteRowsBoth", "RandomSampleBoth",
+             "MultiplyMatrices", "DistributionsSecond"},
+            {"MainToSecond"})},
+      {"second_only", secondOnly,
+       {"CloseSecondMatrix", "Close1", "CloseAll", "SaveAsSecond", "SaveAs1",
+        "ExportSecondMatrix", "ExportMatrix", "SecondToMain", "SwitchMatrix", "PrintSecond",
+        "Edit", "Window", "EditMatrixSecond", "MatrixParamsSecond", "EditMatrix",
+        "MatrixParameters", "ModifyData", "TransformationsSecond", "RelativizationsSecond",
+        "TransposeSecond", "DeleteRowsSecond", "DeleteColumnsSecond", "ConstantSecond",
+        "RandomSampleSecond", "ShuffleSecond", "DeleteRowsMainFilterSecond",
+        "DeleteRowsSecondFilterSecond", "DeleteRowsBothFilterSecond", "RowColumnSummary",
+        "OutlierAnalysis", "SummarySpeciesArea", "SpeciesLists", "Scatterplots",
+        "Distributions", "DistributionsSecond", "ScatterplotMatrix", "Graph"}},
+      {"histories_only", histories, {"ProjectReopen", "MainMatrixReopen", "Reopen"}},
+      // The two-way dendrogram also needs the main matrix; the modules need it too.
+      {"graph_files_without_matrix", graphs,
+       {"ClusterDendogram", "NMSStress", "Graph", "RemoveModule", "SaveProject", "Save1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(EnabledNames(ComputeMenuState(c.in)), c.expected);
+  }
+}
+
+TEST(MenuState, ModulesAndSplitCaption) {
+  MenuInputs in = With({0});
+  in.moduleCount = 2;
+  in.splitVertically = true;
+  MenuState st = ComputeMenuState(in);
+  EXPECT_TRUE(st.modulesEnabled);
+  EXPECT_TRUE(st[MenuItem::RemoveModule]);
+  EXPECT_EQ(st.splitCaption, "&Split Horizontally");
+  in.open[0] = false;
+  in.splitVertically = false;
+  st = ComputeMenuState(in);
+  EXPECT_FALSE(st.modulesEnabled);
+  EXPECT_EQ(st.splitCaption, "&Split Vertically");
+}
+
+TEST(MenuState, NamesAreUnique) {
+  std::set<std::string> seen(kMenuItemNames.begin(), kMenuItemNames.end());
+  EXPECT_EQ(seen.size(), kMenuItemNames.size());
+}
+
+}  // namespace

@@ -1,0 +1,111 @@
+// File and path helpers: reserved and run-file names, folders and proposals, the
+// large-file limit, appending, date stamps, same-file checks and the separators.
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "fenwix/model/paths.h"
+#include "fw_test.h"
+
+namespace {
+
+using namespace fw::model;
+
+TEST(Paths, ReservedNamesInAnyLetterCase) {
+  EXPECT_EQ(ReservedNames().size(), 30u);
+  for (const char* p : {"work.wk1", "/data/WORK.WK1", "/x/Distrib.gr", "DISTRIB.GR", "distrib.gr",
+                        "fenwix5.tmp", "/w/DendPrep.twd", "DENDPREP.TWD", "advisor.TMP", "prescrib.fil"})
+    EXPECT_TRUE(IsReservedName(p)) << p;
+  for (const char* p : {"mydata.wk1", "/work.wk1/dune.wk1", "WORK.WK", "", "/data/"})
+    EXPECT_FALSE(IsReservedName(p)) << p;
+  EXPECT_EQ(ReservedNameMessage("/d/work.wk1"),
+            "WORK.WK1 is a reserved name used by FENWIX.\nDo you wish to select another file?");
+}
+
+TEST(Paths, RunFilesCountLetterCase) {
+  EXPECT_TRUE(IsRunFile("/w/RESULT.TXT"));
+  EXPECT_TRUE(IsRunFile("GRAPHCOL.GPH"));
+  EXPECT_FALSE(IsRunFile("/w/result.txt"));
+  EXPECT_FALSE(IsRunFile("/w/TEMP.WK1"));
+}
+
+TEST(Paths, FoldersAndProposals) {
+  PathDefaults d{"", "/home/u/start/"};
+  EXPECT_EQ(GetDefaultPath(d), "/home/u/start/");
+  EXPECT_EQ(HistoryFolder(d, {}), "/home/u/start/");
+  EXPECT_EQ(HistoryFileName({}), "");
+  const std::vector<std::string> history = {"/data/new/dune.wk1", "/data/old/x.wk1"};
+  EXPECT_EQ(HistoryFolder(d, history), "/data/new/");
+  EXPECT_EQ(HistoryFileName(history), "dune.wk1");
+  SetDefaultPath(d, "/data/plots/site.wk1");
+  EXPECT_EQ(GetDefaultPath(d), "/data/plots/");
+  EXPECT_EQ(FolderOfFile(d, ""), "/data/plots/");
+  EXPECT_EQ(FolderOfFile(d, "bare.txt"), "");
+  EXPECT_EQ(NameWithoutExt("/a/b/MY.FILE.WK1"), "MY.FILE");
+  EXPECT_EQ(NameWithoutExt("/a/b/NAME"), "NAME");
+  EXPECT_EQ(NameWithoutExt(""), "");
+}
+
+TEST(Paths, LargeFiles) {
+  EXPECT_FALSE(IsLargeFile(51'200'000));
+  EXPECT_TRUE(IsLargeFile(51'200'001));
+  EXPECT_EQ(LargeFileMessage("/d/big.wk1", 60'000'000),
+            "/d/big.wk1\nis 58 MB in size and will load slowly.\nDo you want to continue to open the file?");
+}
+
+TEST(Paths, AppendFile) {
+  fwtest::TempDir dir;
+  const std::string source(5000, 's');  // more than two blocks
+  fwtest::writeFile(dir / "src.txt", source);
+  fwtest::writeFile(dir / "dst.txt", "head\r\n");
+  EXPECT_TRUE(AppendFile(dir / "src.txt", dir / "dst.txt"));
+  EXPECT_EQ(fwtest::readFile(dir / "dst.txt"), "head\r\n" + source);
+  EXPECT_FALSE(AppendFile(dir / "src.txt", dir / "missing.txt"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "missing.txt"));
+  EXPECT_FALSE(AppendFile(dir / "nosource.txt", dir / "dst.txt"));
+  EXPECT_EQ(CouldNotAppendMsg("/d/src.txt"), "Could not append\n\n/d/src.txt");
+}
+
+TEST(Paths, FileDateStampIsAWindowsFileTime) {
+  fwtest::TempDir dir;
+  const auto file = dir / "m.wk1";
+  fwtest::writeFile(file, "x");
+  // 1 January 2000 00:00:00 UTC plus 1.5 s: 946684800 s after 1970, and 1970 lies
+  // 11644473600 s after 1601, in 100-ns ticks.
+  const timespec times[2] = {{946684801, 500000000}, {946684801, 500000000}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+  EXPECT_EQ(FileDateStamp(file), "125911584015000000");
+  EXPECT_EQ(FileDateStamp(dir / "none.wk1"), "0");
+}
+
+TEST(Paths, SameFileByIdentity) {
+  fwtest::TempDir dir;
+  fwtest::writeFile(dir / "a.wk1", "a");
+  fwtest::writeFile(dir / "b.wk1", "b");
+  std::filesystem::create_symlink(dir / "a.wk1", dir / "link.wk1");
+  fwtest::ChangeDir cd(dir.path());
+  EXPECT_TRUE(SameFile("a.wk1", dir / "a.wk1"));
+  EXPECT_TRUE(SameFile(dir / "link.wk1", dir / "a.wk1"));
+  EXPECT_TRUE(SameFile(dir / "sub/../a.wk1", dir / "a.wk1"));
+  EXPECT_FALSE(SameFile(dir / "a.wk1", dir / "b.wk1"));
+  EXPECT_FALSE(SameFile(dir / "A.WK1", dir / "a.wk1"));
+  EXPECT_TRUE(SameFile(dir / "new.wk1", "new.wk1"));
+  const std::vector<std::string> open = {"", (dir / "b.wk1").string()};
+  EXPECT_TRUE(FileInUse("b.wk1", open));
+  EXPECT_FALSE(FileInUse("a.wk1", open));
+}
+
+TEST(Paths, SeparatorsAndMessages) {
+  EXPECT_EQ(PointToDecimalSeparator("1.5 and .25", ','), "1,5 and ,25");
+  EXPECT_EQ(DecimalSeparatorToPoint("1,5", ','), "1.5");
+  EXPECT_EQ(DecimalSeparatorToPoint("1,5", '.'), "1,5");
+  EXPECT_EQ(FileAccessErrorMsg("/d/x"), "File access error /d/x");
+  EXPECT_EQ(CategoryLimitMsg("Habitat"),
+            "Maximum displayable categories is 32.\nThe 'Habitat' category exceeds that.");
+}
+
+}  // namespace

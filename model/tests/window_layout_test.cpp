@@ -1,0 +1,88 @@
+// Layout arithmetic, captions and the working-folder probe.
+#include "fenwix/model/window_layout.h"
+
+#include "fenwix/model/startin.h"
+#include "fenwix/workfiles.h"
+#include "fw_test.h"
+
+namespace {
+
+using namespace fw::model;
+namespace fs = std::filesystem;
+
+TEST(WindowLayout, PanelsFillTheBarBesideTheButton) {
+  const PanelLayout p = LayoutPanels(1003, 120);
+  const int w = (1003 - 120 - 4) / 5;
+  EXPECT_EQ(p.width[0], w);
+  EXPECT_EQ(p.left[1], w + 1);
+  EXPECT_EQ(p.left[4], 4 * (w + 1));
+  EXPECT_EQ(p.width[4], 1003 - 4 * w - 120 - 4);
+  EXPECT_EQ(p.buttonLeft, 883);
+}
+
+TEST(WindowLayout, ArrangeQuarters) {
+  const auto r = ArrangePlaces(801, 601);
+  EXPECT_EQ(r[0], (Rect{0, 0, 400, 300}));
+  EXPECT_EQ(r[1], (Rect{0, 300, 400, 301}));
+  EXPECT_EQ(r[2], (Rect{400, 0, 401, 300}));
+  EXPECT_EQ(r[3], r[2]);
+  EXPECT_EQ(r[4], (Rect{400, 300, 401, 301}));
+}
+
+TEST(WindowLayout, GraphPanes) {
+  // Only the Col file: pane 2 fills the window whatever the display choice.
+  for (int d = 0; d < 3; ++d)
+    EXPECT_EQ(LayoutPanes(false, true, d, true, 500, 300, 17).shown, GraphPanes::ColOnly);
+  EXPECT_EQ(LayoutPanes(true, true, 1, true, 500, 300, 17).shown, GraphPanes::ColOnly);
+  EXPECT_EQ(LayoutPanes(true, true, 0, true, 500, 300, 17).shown, GraphPanes::RowOnly);
+  // Side by side with an odd width: the two widths add up to the client width.
+  const PaneLayout side = LayoutPanes(true, true, 2, true, 501, 300, 17);
+  EXPECT_TRUE(side.sideBySide);
+  EXPECT_EQ(side.first, (501 + 17) / 2);
+  EXPECT_EQ(side.first + side.second, 501);
+  const PaneLayout stacked = LayoutPanes(true, true, 2, false, 501, 301, 17);
+  EXPECT_EQ(stacked.first, 150);
+  EXPECT_EQ(stacked.second, 151);
+  EXPECT_EQ(LayoutPanes(false, false, 2, true, 1, 1, 0).shown, GraphPanes::Unchanged);
+}
+
+TEST(WindowLayout, Captions) {
+  EXPECT_EQ(MainCaption("5.0", ""), "Fenwix 5.0");
+  EXPECT_EQ(MainCaption("5.0", "/p/SITES.prj"), "Fenwix 5.0 - Project: SITES");
+  EXPECT_EQ(MainCaption("5.0", "/p/SITES"), "Fenwix 5.0 - Project: SITES");
+  EXPECT_EQ(MatrixCaption("Main", "/d/SITES.WK1"), "Main - SITES.WK1");
+  EXPECT_EQ(TextCaption(true, "/w/RESULT.TXT", true, "", false), "Result - RESULT.TXT");
+  EXPECT_EQ(TextCaption(false, "", false, "/w/GRAPHCOL.GPH", true), "Graph - GRAPHCOL.GPH");
+  EXPECT_EQ(TextCaption(false, "/w/R.GPH", false, "/w/C.GPH", true), "Graph - C.GPH");
+  EXPECT_EQ(TextCaption(false, "/w/R.GPH", true, "/w/C.GPH", true), "Graph - R.GPH - C.GPH");
+}
+
+TEST(StartIn, ProbeLeavesNothingBehind) {
+  fwtest::TempDir dir;
+  const StartInStatus st = TestStartInFolder(dir.path().string());
+  EXPECT_TRUE(st.StartInExists);
+  EXPECT_TRUE(st.StartInWritable);
+  EXPECT_TRUE(fs::is_empty(dir.path()));
+  EXPECT_EQ(WithTrailingSlash(dir.path().string()).back(), '/');
+  EXPECT_EQ(WithTrailingSlash("/"), "/");
+}
+
+TEST(StartIn, MissingFolderOrFileIsNoFolder) {
+  fwtest::TempDir dir;
+  fwtest::writeFile(dir / "plain", "data");
+  for (const fs::path& p : {dir / "missing", dir / "plain", dir / "plain" / "below"}) {
+    const StartInStatus st = TestStartInFolder(p.string());
+    EXPECT_FALSE(st.StartInExists) << p;
+    EXPECT_FALSE(st.StartInWritable) << p;
+  }
+  EXPECT_EQ(fwtest::readFile(dir / "plain"), "data");
+}
+
+TEST(StartIn, LeftoverProbeIsReplacedAndRemoved) {
+  fwtest::TempDir dir;
+  fwtest::writeFile(dir / fw::files::kWriteProbe, "old");
+  EXPECT_TRUE(TestStartInFolder(dir.path().string()).StartInWritable);
+  EXPECT_FALSE(fs::exists(dir / fw::files::kWriteProbe));
+}
+
+}  // namespace

@@ -1,0 +1,333 @@
+// The paged worksheet: index and stride on a large sheet, cell texts, layout
+// checks, loading for the graphs, and saving edits merged with the file.
+#include "fenwix/model/wksheet.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <map>
+
+#include "fenwix/engine/wkwrite.h"
+#include "fenwix/model/cellref.h"
+#include "fenwix/model/wklayout.h"
+#include "fenwix/model/wksave.h"
+#include "fenwix/wk1/codec.h"
+#include "fw_test.h"
+
+namespace {
+
+using namespace fw::model;
+namespace wk1 = fw::wk1;
+namespace fs = std::filesystem;
+
+// Builds sheets record by record.
+struct Sheet {
+  std::string b;
+  Sheet& bof(std::uint16_t v = wk1::kVersionWks) { return wk1::appendBof(b, v), *this; }
+  Sheet& num(int c, int r, double v) { return wk1::appendNumber(b, c, r, v), *this; }
+  Sheet& integer(int c, int r, int v) {
+    return wk1::appendInteger(b, c, r, static_cast<std::int16_t>(v)), *this;
+  }
+  Sheet& label(int c, int r, std::string_view t) { return wk1::appendLabel(b, c, r, t), *this; }
+  Sheet& raw(std::string_view bytes) { return b.append(bytes), *this; }
+  Sheet& eof() { return wk1::appendEof(b), *this; }
+  Sheet& head(int n, int p) {
+    return bof().integer(0, 0, n).label(1, 0, "Stands").integer(0, 1, p).label(1, 1, "Species");
+  }
+};
+
+// A grid with a few typed cells over a given size.
+class Grid : public GridText {
+ public:
+  Grid(int rows, int cols) : rows_(rows), cols_(cols) {}
+  int RowCount() const override { return rows_; }
+  int ColCount() const override { return cols_; }
+  std::string Text(int c, int r) const override {
+    auto it = cells.find({c, r});
+    return it == cells.end() ? std::string() : it->second;
+  }
+  std::map<std::pair<int, int>, std::string> cells;
+
+ private:
+  int rows_, cols_;
+};
+
+// The expected text of each cell of the generated large sheet.
+std::string bigCell(int col, int row, int n) {
+  if (row == 0) return col == 0 ? std::to_string(n) : col == 1 ? "Stands" : "";
+  if (row == 1) return col == 0 ? "3" : col == 1 ? "Species" : "";
+  if (row == 2) return col == 0 ? "" : std::string(1, "QCM"[col - 1]);
+  if (row == 3) return col == 0 ? "" : "sp" + std::to_string(col);
+  const int i = row - 3;
+  switch (col) {
+    case 0: return "u" + std::to_string(i);
+    case 1: return std::to_string(i % 20000 - 10000);
+    case 2: return std::to_string(i) + ".5";
+    default: return i % 7 == 0 ? "" : "0.25";  // some cells absent
+  }
+}
+
+class WkSheetTest : public ::testing::Test {
+ protected:
+  fwtest::TempDir dir;
+  fs::path put(const std::string& name, const Sheet& s) {
+    fwtest::writeFile(dir / name, s.b);
+    return dir / name;
+  }
+};
+
+TEST_F(WkSheetTest, LargeSheetIsPagedWithADoubledStrideAndReadsBack) {
+  const int n = 20477;  // 20481 sheet rows with the four header rows
+  Sheet s;
+  s.head(n, 3).label(1, 2, "Q").label(2, 2, "C").label(3, 2, "M");
+  for (int j = 1; j <= 3; ++j) s.label(j, 3, "sp" + std::to_string(j));
+  for (int r = 4; r < n + 4; ++r) {
+    const int i = r - 3;
+    s.label(0, r, "u" + std::to_string(i)).integer(1, r, i % 20000 - 10000).num(2, r, i + 0.5);
+    if (i % 7 != 0) s.num(3, r, 0.25);
+  }
+  s.eof();
+  const fs::path file = put("BIG.WK1", s);
+
+  WkSheet sheet(file);
+  sheet.SetupIndex(true);
+  EXPECT_EQ(sheet.GridRows, 20481);
+  EXPECT_EQ(sheet.GridCols, 4);
+  EXPECT_EQ(sheet.IndexStride, 4);  // doubled twice
+  EXPECT_LE(sheet.RowIndex.size(), static_cast<std::size_t>(WkSheet::kIndexCapacity));
+  EXPECT_FALSE(sheet.Params.Bad.present());
+  EXPECT_EQ(sheet.Params.NumRows, n);
+  EXPECT_EQ(sheet.Params.RowNames.size(), static_cast<std::size_t>(n));
+  EXPECT_EQ(sheet.Params.ColTypes, "QCM");
+
+  std::string text;
+  int wrong = 0;
+  for (int r = 0; r < sheet.GridRows; ++r)
+    for (int c = 0; c < 4; ++c) {
+      ASSERT_TRUE(sheet.GetCell(c, r, text));
+      if (text != bigCell(c, r, n) && ++wrong < 5) ADD_FAILURE() << "cell " << CellRef(c, r) << ": " << text;
+    }
+  EXPECT_EQ(wrong, 0);
+
+  MatrixData data;
+  ASSERT_EQ(sheet.ReadMatrix(data), ReadMatrixStatus::Ok);
+  ASSERT_EQ(data.MatrixDataRows, n);
+  EXPECT_EQ(data.MatrixDataCols, 3);
+  EXPECT_EQ(data.rows[n - 1][2], static_cast<float>(n + 0.5));
+  EXPECT_EQ(data.rows[6][3], 0.0f);  // absent cell of unit 7
+
+  // Saving with no edits gives back the input's bytes.
+  Grid grid(sheet.GridRows, sheet.GridCols);
+  const SaveResult res = SaveEdit(dir / "COPY.WK1", &sheet, grid);
+  ASSERT_TRUE(res.ok()) << static_cast<int>(res.status);
+  EXPECT_TRUE(fwtest::readFile(dir / "COPY.WK1") == s.b);
+}
+
+TEST_F(WkSheetTest, EngineWrittenFileKeepsHeadAndRecordsWhenSavedUnedited) {
+  fw::eng::Matrix m;
+  m.allocate(3, 2);
+  m.arows = "Stands  ";
+  m.acols = "Species ";
+  m.rowname = {"a       ", "b       ", "c       "};
+  m.colname = {"x       ", "y       "};
+  m.vartype = "QCQ";
+  for (std::size_t k = 0; k < m.xmat.size(); ++k) m.xmat[k] = 0.1f * static_cast<float>(k);
+  fw::eng::WkOutput out;
+  ASSERT_TRUE(out.open(dir / "E.WK1"));
+  fw::eng::NullProgress progress;
+  int lastPos = 0;
+  fw::eng::EngineError err;
+  ASSERT_EQ(WRITEWK1(out, m, fw::eng::Orientation::Straight, true, progress, lastPos, err), 0);
+
+  WkSheet sheet(dir / "E.WK1");
+  sheet.SetupIndex(true);
+  EXPECT_EQ(sheet.HeadBytes, 18u);  // BOF and RANGE
+  Grid grid(std::max(sheet.GridRows, sheet.Params.NumRows + 4),
+            std::max(sheet.GridCols, sheet.Params.NumCols + 1));
+  const std::string before = fwtest::readFile(dir / "E.WK1");
+  ASSERT_TRUE(SaveEdit(dir / "E.WK1", &sheet, grid).ok());  // over the file itself
+  EXPECT_TRUE(fwtest::readFile(dir / "E.WK1") == before);
+
+  // Edited: a name (trimmed, no trailing blanks), an INTEGER and a NUMBER.
+  WkSheet again(dir / "E.WK1");
+  again.SetupIndex(true);
+  grid.cells[{0, 4}] = "  new ";
+  grid.cells[{1, 5}] = "32767";
+  grid.cells[{2, 5}] = "32768";
+  ASSERT_TRUE(SaveEdit(dir / "F.WK1", &again, grid).ok());
+  const std::string f = fwtest::readFile(dir / "F.WK1");
+  EXPECT_EQ(f.substr(0, 18), fwtest::readFile(dir / "E.WK1").substr(0, 18));
+  EXPECT_NE(f.find(std::string("\x0F\x00\x0A\x00\x71\x00\x00\x04\x00\x27new\x00", 14)), std::string::npos);
+  EXPECT_NE(f.find(std::string("\x0D\x00\x07\x00\x71\x01\x00\x05\x00\xFF\x7F", 11)), std::string::npos);
+  WkSheet edited(dir / "F.WK1");
+  edited.SetupIndex(true);
+  std::string t;
+  edited.GetCell(2, 5, t);
+  EXPECT_EQ(t, "32768");
+  edited.GetCell(2, 6, t);
+  EXPECT_EQ(t, "0.5");  // untouched cell: the engine's single 0.5 widened
+  edited.GetCell(1, 6, t);
+  EXPECT_EQ(t, "0.4");
+}
+
+TEST_F(WkSheetTest, NotANumberIsReportedAndTheOldFileStays) {
+  const Sheet s = Sheet().head(2, 1).label(1, 2, "Q").label(1, 3, "v").label(0, 4, "a").num(1, 4, 1)
+                      .label(0, 5, "b").num(1, 5, 2).eof();
+  const fs::path file = put("M.WK1", s);
+  WkSheet sheet(file);
+  sheet.SetupIndex(true);
+  Grid grid(6, 2);
+  grid.cells[{1, 5}] = "1,5";
+  const SaveResult res = SaveEdit(file, &sheet, grid);
+  EXPECT_EQ(res.status, SaveStatus::NotANumber);
+  EXPECT_EQ(res.message, "Bad entry in cell B6.\r\rExpecting number.");
+  EXPECT_EQ(fwtest::readFile(file), s.b);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator{}), 1);
+
+  EXPECT_EQ(SaveEdit(dir / "nofolder" / "M.WK1", &sheet, grid).status, SaveStatus::CannotCreate);
+
+  fs::create_symlink("M.WK1", dir / "LINK.WK1");  // saving through a link keeps the link
+  grid.cells[{1, 5}] = "7";
+  ASSERT_TRUE(SaveEdit(dir / "LINK.WK1", &sheet, grid).ok());
+  EXPECT_TRUE(fs::is_symlink(dir / "LINK.WK1"));
+  std::string t;
+  WkSheet linked(dir / "LINK.WK1");
+  linked.SetupIndex(true);
+  linked.GetCell(1, 5, t);
+  EXPECT_EQ(t, "7");
+  fwtest::writeFile(file, s.b);
+  fs::remove(dir / "LINK.WK1");
+  if (::geteuid() != 0) {  // root writes anywhere
+    ::chmod(file.c_str(), 0444);
+    grid.cells.clear();
+    EXPECT_EQ(SaveEdit(file, &sheet, grid).status, SaveStatus::CannotCreate);
+  }
+}
+
+TEST_F(WkSheetTest, NewMatrixWithOnlyParameters) {
+  Grid grid(4, 2);
+  grid.cells[{0, 0}] = "12";
+  grid.cells[{1, 0}] = "Stands";
+  grid.cells[{0, 1}] = "40000";
+  grid.cells[{1, 1}] = "Species";
+  ASSERT_TRUE(SaveEdit(dir / "N.WK1", nullptr, grid).ok());
+  Sheet expect;
+  expect.bof(0x0404).integer(0, 0, 12).label(1, 0, "Stands").num(0, 1, 40000).label(1, 1, "Species").eof();
+  EXPECT_TRUE(fwtest::readFile(dir / "N.WK1") == expect.b);
+}
+
+TEST_F(WkSheetTest, LayoutChecks) {
+  // "quant" is Q and "m" is M; "MIXED" is refused. Row 7 has a value in D but none in C.
+  Sheet s;
+  s.head(3, 3).label(1, 2, "quant").label(2, 2, "MIXED").label(3, 2, "m");
+  s.label(1, 3, "a").label(2, 3, "b").label(3, 3, "c");
+  s.label(0, 4, "r1").num(1, 4, 1).num(2, 4, 2).num(3, 4, 3);
+  s.label(0, 7, "r2").num(1, 7, 1).num(3, 7, 3).eof();
+  WkSheet sheet(put("L.WK1", s));
+  sheet.SetupIndex(true);
+  EXPECT_EQ(sheet.Params.ColTypes, "QM");
+  EXPECT_EQ(BadEntryMessage(sheet.Params.Bad),
+            "Bad entry in cell C3.\r\rExpecting categorial variable 'Q', 'C', or 'M'.");
+  SheetParams p = sheet.Params;
+  const auto messages = CheckLayout(p);
+  ASSERT_EQ(messages.size(), 3u);
+  EXPECT_EQ(messages[1], "\"3\" rows of \"Stands\" doesn't match\ractual number of rows = 2.");
+  EXPECT_EQ(messages[2], "There isn't a variable type in row 3 for each column attribute.");
+  EXPECT_EQ(p.NumRows, 2);
+
+  Sheet t;
+  t.head(1, 1).label(1, 2, "Q").label(1, 3, "a").label(0, 4, "r1").num(2, 6, 1).eof();
+  WkSheet missing(put("N.WK1", t));
+  missing.SetupIndex(true);
+  EXPECT_EQ(BadEntryMessage(missing.Params.Bad), "Bad entry in cell B7.\r\rMissing value.");
+
+  Sheet z;  // A1 = 0 is reported whatever else the scan found
+  z.head(0, 1).label(1, 2, "x").label(1, 3, "a").eof();
+  WkSheet zero(put("Z.WK1", z));
+  zero.SetupIndex(true);
+  SheetParams zp = zero.Params;
+  EXPECT_EQ(CheckLayout(zp).front(), "Bad entry in cell A1.\r\rExpecting number.");
+
+  EXPECT_EQ(RowNamesMismatch({"a", "b", "c"}, {"a", "x", "c"}),
+            "Warning: row names do not match in order or spelling.\r\nRow 6:\r\n   b in Main matrix"
+            "\r\n   x in Second matrix");
+  EXPECT_EQ(RowNamesMismatch({"a"}, {"a"}), "");
+}
+
+TEST_F(WkSheetTest, DamagedAndUnusualFiles) {
+  {
+    SCOPED_TRACE("a record length beyond 2064 makes the file unreadable");
+    Sheet s;
+    s.head(2, 1).raw(std::string("\x0F\x00\x20\x0B", 4)).raw(std::string(0x0B20, 'x')).eof();
+    WkSheet sheet(put("U.WK1", s));
+    sheet.SetupIndex(true);
+    EXPECT_TRUE(sheet.Unreadable);
+  }
+  {
+    SCOPED_TRACE("no EOF record: read to the end, counts as with it; stores stay in the table");
+    Sheet s;
+    s.head(2, 2).label(1, 2, "Q").label(2, 2, "Q").label(1, 3, "a").label(2, 3, "b");
+    s.label(0, 4, "r1").num(1, 4, 1).num(2, 4, 2).label(0, 5, "r2").num(1, 5, 3).num(2, 5, 4);
+    WkSheet sheet(put("NOEOF.WK1", s));
+    sheet.SetupIndex(true);
+    EXPECT_EQ(sheet.GridRows, 6);
+    EXPECT_EQ(sheet.GridCols, 3);
+    MatrixData d;
+    ASSERT_EQ(sheet.ReadMatrix(d), ReadMatrixStatus::Ok);
+    EXPECT_EQ(d.rows[1][2], 4.0f);
+    // The file grows after the scan: a cell outside the table is refused.
+    s.num(5, 5, 9).eof();
+    fwtest::writeFile(sheet.WkFileName, s.b);
+    BadCell bad;
+    EXPECT_EQ(sheet.ReadMatrix(d, &bad), ReadMatrixStatus::OutsideTable);
+    EXPECT_EQ(bad.col, 5);
+    EXPECT_TRUE(d.rows.empty());
+  }
+  {
+    SCOPED_TRACE("labels are shown cut to 17 characters; a missing file reads nothing");
+    Sheet s;
+    s.head(2, 1).label(1, 3, "a name much longer than seventeen").eof();
+    WkSheet sheet(put("LONG.WK1", s));
+    sheet.SetupIndex(false);
+    std::string t;
+    ASSERT_TRUE(sheet.GetCell(1, 3, t));
+    EXPECT_EQ(t, "a name much longe");
+    EXPECT_EQ(sheet.GetLine(3, 1, 1), std::string(20, ' ') + "a name much longe   ");
+    WkSheet gone(dir / "GONE.WK1");
+    gone.SetupIndex(true);
+    EXPECT_EQ(gone.GridRows, 0);
+    EXPECT_FALSE(gone.GetCell(0, 0, t));
+  }
+}
+
+TEST_F(WkSheetTest, WorksheetHeadAndFilelessSheets) {
+  EXPECT_EQ(CheckWorksheetHead(put("A.WK1", Sheet().bof(0x0404).eof())), WkHead::Worksheet);
+  EXPECT_EQ(CheckWorksheetHead(put("B.WK1", Sheet().bof(0x0406).eof())), WkHead::Worksheet);
+  EXPECT_EQ(CheckWorksheetHead(put("C.WK1", Sheet().bof(0x1020).eof())), WkHead::NotWorksheet);
+  EXPECT_EQ(CheckWorksheetHead(put("D.CSV", Sheet().raw("a,b,c\r\n"))), WkHead::NotWorksheet);
+  EXPECT_EQ(CheckWorksheetHead(put("E.WK1", Sheet().raw("\0\0"))), WkHead::NotWorksheet);
+  EXPECT_EQ(CheckWorksheetHead(dir / "none.wk1"), WkHead::CannotOpen);
+  EXPECT_EQ(NotWorksheetMessage("/d/x.csv"),
+            "/d/x.csv file\rnot recognized as a WKS or WK1 file format.\r\rDo you wish to convert?");
+  std::string t = "x";
+  EXPECT_TRUE(WkSheet(dir / "UNTITLED.WK1").GetCell(0, 0, t));
+  EXPECT_EQ(t, "");
+}
+
+TEST_F(WkSheetTest, WriteWkRowCopiesTheRowsRecords) {
+  Sheet s;
+  s.head(2, 2).label(0, 4, "r1").integer(1, 4, 7).num(2, 4, 0.5).label(0, 5, "r2").eof();
+  WkSheet sheet(put("R.WK1", s));
+  sheet.SetupIndex(true);
+  std::FILE* f = std::fopen((dir / "OUT.WK1").c_str(), "wb");
+  WkOut out(f);
+  ASSERT_TRUE(sheet.WriteWkRow(4, out));
+  EXPECT_FALSE(sheet.WriteWkRow(9, out));
+  ASSERT_TRUE(out.FlushAll());
+  std::fclose(f);
+  Sheet expect;
+  expect.label(0, 4, "r1").integer(1, 4, 7).num(2, 4, 0.5);
+  EXPECT_TRUE(fwtest::readFile(dir / "OUT.WK1") == expect.b);
+}
+
+}  // namespace

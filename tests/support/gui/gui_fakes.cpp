@@ -1,0 +1,82 @@
+// Scripted seams for the window tests.
+#include "gui_fakes.h"
+
+#include "fenwix/model/startin.h"
+
+namespace fwgui {
+
+QApplication& App() {
+  static int argc = 1;
+  static char name[] = "gui_tests";
+  static char* argv[] = {name, nullptr};
+  static QApplication* app = QApplication::instance()
+                                 ? static_cast<QApplication*>(QApplication::instance())
+                                 : new QApplication(argc, argv);
+  return *app;
+}
+
+int FakeMessages::Show(const QString& text, fw::gui::MsgIcon, fw::gui::MsgButtons buttons, int) {
+  shown.push_back(text);
+  if (!answers.empty()) {
+    const int a = answers.front();
+    answers.pop_front();
+    return a;
+  }
+  using fw::gui::MsgButtons;
+  return buttons == MsgButtons::Ok || buttons == MsgButtons::OkCancel ? fw::gui::mrOk : fw::gui::mrNo;
+}
+
+bool FakeMessages::saw(const QString& part) const {
+  for (const QString& s : shown)
+    if (s.contains(part)) return true;
+  return false;
+}
+
+std::optional<QString> FakeFiles::Open(const fw::gui::FileDialogSpec& spec) {
+  asked.push_back(spec);
+  std::optional<QString> a;
+  if (!answers.empty()) {
+    a = std::move(answers.front());
+    answers.pop_front();
+  }
+  return a;
+}
+
+std::optional<QString> FakeFiles::Save(const fw::gui::FileDialogSpec& spec) { return Open(spec); }
+
+int FakeDialogs::Run(QDialog& dialog) {
+  shown.push_back(dialog.objectName());
+  if (script.empty()) return fw::gui::mrCancel;
+  auto step = std::move(script.front());
+  script.pop_front();
+  return step(dialog);
+}
+
+fw::model::StartInStatus FakeProbe::Test(const std::string& folder) {
+  fw::model::StartInStatus st = fw::model::TestStartInFolder(folder);
+  if (readOnly.count(fw::model::WithTrailingSlash(folder))) st.StartInWritable = false;
+  return st;
+}
+
+fw::gui::Services Fakes::services() {
+  fw::gui::Services s;
+  s.messages = &messages;
+  s.files = &files;
+  s.dialogs = &dialogs;
+  s.help = &help;
+  s.probe = &probe;
+  s.desktop = &desktop;
+  return s;
+}
+
+bool FakeDesktop::Open(const QString& target) {
+  opened.push_back(target);
+  return works;
+}
+
+bool FakeDesktop::Start(const QString& program, const QStringList& arguments, const QString& folder) {
+  started.push_back(program + QLatin1Char('|') + arguments.join(QLatin1Char(',')) + QLatin1Char('|') + folder);
+  return works;
+}
+
+}  // namespace fwgui

@@ -1,0 +1,70 @@
+// Scripted stand-ins for the program's seams, and the one QApplication of a test binary.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QDialog>
+
+#include "fenwix/kit/qt_services.h"
+#include "fenwix/kit/seams.h"
+
+namespace fwgui {
+
+QApplication& App();
+
+// Records every message; answers from the script, else OK, or No to a question.
+struct FakeMessages final : fw::gui::MessageService {
+  std::vector<QString> shown;
+  std::deque<int> answers;
+  int Show(const QString& text, fw::gui::MsgIcon, fw::gui::MsgButtons buttons, int) override;
+  bool saw(const QString& part) const;
+};
+
+struct FakeFiles final : fw::gui::FileChooser {
+  std::deque<std::optional<QString>> answers;  // nullopt: cancelled
+  std::vector<fw::gui::FileDialogSpec> asked;
+  std::optional<QString> Open(const fw::gui::FileDialogSpec& spec) override;
+  std::optional<QString> Save(const fw::gui::FileDialogSpec& spec) override;
+};
+
+// Runs each dialog through the next scripted step; with no step left it answers Cancel.
+struct FakeDialogs final : fw::gui::DialogFactory {
+  std::deque<std::function<int(QDialog&)>> script;
+  std::vector<QString> shown;  // object names, in order
+  int Run(QDialog& dialog) override;
+};
+
+// The real probe, except for folders listed as unusable (tests run as root, who may write
+// anywhere, so a read-only folder is made by the seam).
+struct FakeProbe final : fw::gui::FolderProbe {
+  std::set<std::string> readOnly;
+  fw::model::StartInStatus Test(const std::string& folder) override;
+};
+
+// Records what would have been handed to the desktop; answers from `works`.
+struct FakeDesktop final : fw::gui::DesktopService {
+  bool works = true;
+  std::vector<QString> opened, started;
+  QString association;
+  bool Open(const QString& target) override;
+  bool Start(const QString& program, const QStringList& arguments, const QString& folder) override;
+  QString AssociatedProgram(const QString&) override { return association; }
+};
+
+struct Fakes {
+  FakeMessages messages;
+  FakeFiles files;
+  FakeDialogs dialogs;
+  fw::gui::PlainHelpService help{messages};
+  FakeProbe probe;
+  FakeDesktop desktop;
+  fw::gui::Services services();
+};
+
+}  // namespace fwgui
