@@ -3,6 +3,9 @@
 
 #include "settings_binding.h"
 
+#include <charconv>
+#include <string>
+
 namespace fw::model {
 
 bool OptionField::isChoice() const {
@@ -58,6 +61,36 @@ std::optional<OptionField> FieldByKey(AnalysisOptions& options, std::string_view
   const opt::Record* r = opt::recordByKey(key);
   if (!r) return std::nullopt;
   return FieldByRecord(options, r->record);
+}
+
+bool ApplySetting(AnalysisOptions& options, std::string_view keyValue, std::string& why) {
+  const auto eq = keyValue.find('=');
+  if (eq == std::string_view::npos || eq == 0) {
+    why = "expected Key=Value, got \"" + std::string(keyValue) + "\"";
+    return false;
+  }
+  const std::string_view key = keyValue.substr(0, eq), value = keyValue.substr(eq + 1);
+  const auto whole = [](std::string_view s, int& v) {
+    const auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    return ec == std::errc() && p == s.data() + s.size();
+  };
+  int record = 0;
+  auto field = whole(key, record) ? FieldByRecord(options, record) : FieldByKey(options, key);
+  if (!field) {
+    why = "unknown option \"" + std::string(key) + "\"";
+    return false;
+  }
+  if (field->isChoice()) {
+    int v = 0;
+    if (!whole(value, v) || v < 0 || v > 65535) {
+      why = "option \"" + std::string(key) + "\" takes a whole number from 0 to 65535";
+      return false;
+    }
+    field->setChoice(static_cast<std::uint16_t>(v));
+  } else {
+    field->setText(value);
+  }
+  return true;
 }
 
 std::optional<std::uint16_t> ChoiceByKey(const AnalysisOptions& options, std::string_view key) {

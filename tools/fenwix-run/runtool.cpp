@@ -38,34 +38,6 @@ bool parseInt(const std::string& s, int& v) {
   return ec == std::errc() && p == s.data() + s.size();
 }
 
-// Applies one Key=Value to the settings record; false with `why` on failure.
-bool applySetting(model::AnalysisOptions& options, const std::string& kv, std::string& why) {
-  const auto eq = kv.find('=');
-  if (eq == std::string::npos || eq == 0) {
-    why = "expected Key=Value, got \"" + kv + "\"";
-    return false;
-  }
-  const std::string key = kv.substr(0, eq), value = kv.substr(eq + 1);
-  int record = 0;
-  auto field = parseInt(key, record) ? model::FieldByRecord(options, record)
-                                     : model::FieldByKey(options, key);
-  if (!field) {
-    why = "unknown option \"" + key + "\"";
-    return false;
-  }
-  if (field->isChoice()) {
-    int v = 0;
-    if (!parseInt(value, v) || v < 0 || v > 65535) {
-      why = "option \"" + key + "\" takes a whole number from 0 to 65535";
-      return false;
-    }
-    field->setChoice(static_cast<std::uint16_t>(v));
-  } else {
-    field->setText(value);
-  }
-  return true;
-}
-
 class ConsoleHost final : public model::RunnerHost {
  public:
   ConsoleHost(model::AnalysisOptions& options, int cancelAfter, std::ostream& err)
@@ -161,7 +133,7 @@ int runTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   model::AnalysisOptions options;
   for (const auto& kv : settings) {
     std::string why;
-    if (!applySetting(options, kv, why)) {
+    if (!model::ApplySetting(options, kv, why)) {
       err << why << "\n";
       return 2;
     }

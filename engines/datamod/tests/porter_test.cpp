@@ -12,13 +12,14 @@
 #include "fenwix/engine/wkread.h"
 #include "fenwix/engine/wkwrite.h"
 #include "fenwix/workfiles.h"
+#include "engine_run.h"
 #include "fw_test.h"
-#include "runtool.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using fw::eng::Matrix;
+using fwtest::lines;
 
 const std::string kStars31(31, '*');
 const std::string kStars30(30, '*');
@@ -44,15 +45,6 @@ const std::string kSmallCsv =
     "North2,100.,0.,2.,\r\n"
     "South,-3.125,12.5,1.,\r\n";
 
-void writeSheet(const fs::path& file, Matrix m) {
-  fw::eng::WkOutput out;
-  ASSERT_TRUE(out.open(file));
-  fw::eng::NullProgress quiet;
-  fw::eng::EngineError err;
-  int last = 0;
-  ASSERT_EQ(fw::eng::WRITEWK1(out, m, fw::eng::Orientation::Straight, true, quiet, last, err), 0);
-}
-
 Matrix readSheet(const fs::path& file) {
   fw::eng::WkInput in;
   Matrix m;
@@ -76,45 +68,23 @@ void expectSameMatrix(const Matrix& got, const Matrix& want) {
   EXPECT_EQ(got.xmat, want.xmat);
 }
 
-// One run of PORTER in a fresh working folder; "@" in a setting stands for the folder.
-struct Porter {
-  fwtest::TempDir dir;
+// Runs of PORTER in one fresh working folder, each with its own settings; "@" in a
+// setting stands for the folder. `code` 0 for success, 1 for a failure, `err` what
+// the user was told.
+struct Porter : fwtest::EngineRun {
   int code = -1;
-  std::string out, err;
+  std::string err;
 
-  fs::path operator/(const std::string& f) const { return dir / f; }
-  void run(const std::vector<std::string>& settings, const fs::path& mainMatrix = {}, int cancelAfter = -1) {
-    std::vector<std::string> args = {"--program-dir", fwtest::programDir().string(), "--start-in",
-                                      dir.path().string()};
-    if (cancelAfter >= 0) args.insert(args.end(), {"--cancel-after", std::to_string(cancelAfter)});
-    if (!mainMatrix.empty()) args.insert(args.end(), {"--main", mainMatrix.string()});
-    for (std::string s : settings) {
-      for (std::size_t at; (at = s.find('@')) != std::string::npos;) s.replace(at, 1, dir.path().string() + "/");
-      args.insert(args.end(), {"--set", s});
-    }
-    args.push_back("PORTER");
-    fwtest::ChangeDir keep(fs::current_path());
-    std::ostringstream o, e;
-    code = fw::tools::runTool(args, o, e);
-    out = o.str();
-    err = e.str();
+  Porter() : EngineRun("PORTER") {}
+  void run(const std::vector<std::string>& settings, const fs::path& mainMatrix = {}, int cancel = -1) {
+    clearSettings();
+    set(settings);
+    request.mainMatrix = mainMatrix;
+    cancelAfter = cancel;
+    code = EngineRun::run() ? 0 : 1;
+    err = told();
   }
-  bool has(const char* f) const { return fs::exists(dir / f); }
-  std::string read(const std::string& f) const { return fwtest::readFile(dir / f); }
-  std::string error() const { return has(fw::files::kError) ? read(fw::files::kError) : ""; }
 };
-
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find("\r\n", start);
-    if (end == std::string::npos) end = text.size();
-    out.push_back(text.substr(start, end - start));
-    start = end + 2;
-  }
-  return out;
-}
 
 std::string padded(std::string s, std::size_t w) {
   s.resize(std::max(s.size(), w), ' ');
@@ -123,7 +93,7 @@ std::string padded(std::string s, std::size_t w) {
 
 TEST(PorterCsv, ExportGivesTheHandWrittenFileAndTheReport) {
   Porter p;
-  writeSheet(p / "beetles.wk1", smallMatrix());
+  fwtest::writeMatrix(p / "beetles.wk1", smallMatrix());
   p.run({"ImportExportOption=2", "FileType=4", "ExportName=@beetles.csv", "ImportExportWorkFile=@beetles.wk1"});
   ASSERT_EQ(p.code, 0) << p.err;
   EXPECT_EQ(p.read("beetles.csv"), kSmallCsv);
@@ -155,7 +125,7 @@ TEST(PorterCsv, ImportReadsBackToTheSameNamesTypesAndValues) {
 
 TEST(PorterCsv, AddInExchangeBothWaysWithoutReport) {
   Porter p;
-  writeSheet(p / "m.wk1", smallMatrix());
+  fwtest::writeMatrix(p / "m.wk1", smallMatrix());
   p.run({"ImportExportOption=2", "FileType=5", "ExportName=@WORK.CSV", "ImportExportWorkFile=@m.wk1"});
   ASSERT_EQ(p.code, 0) << p.err;
   EXPECT_EQ(p.read(fw::files::kWorkCsv), kSmallCsv);
@@ -164,7 +134,7 @@ TEST(PorterCsv, AddInExchangeBothWaysWithoutReport) {
   Matrix big = smallMatrix();
   big.x(0, 0) = 123456792.0f;
   big.x(2, 1) = -98765432.0f;
-  writeSheet(p / "big.wk1", big);
+  fwtest::writeMatrix(p / "big.wk1", big);
   p.run({"ImportExportOption=2", "FileType=5", "ExportName=@TEMP.CSV", "ImportExportWorkFile=@big.wk1"});
   ASSERT_EQ(p.code, 0) << p.err;
   EXPECT_EQ(p.read(fw::files::kTempCsv).find('*'), std::string::npos);
@@ -223,7 +193,7 @@ TEST(PorterOld, ExportAndImportOfTwentyFiveColumns) {
   Porter p;
   Matrix m = wideMatrix();
   m.vartype[3] = 'C';  // the format carries no types: it comes back as Q
-  writeSheet(p / "wide.wk1", m);
+  fwtest::writeMatrix(p / "wide.wk1", m);
   p.run({"ImportExportOption=2", "FileType=0", "ExportName=@wide.txt", "ImportExportWorkFile=@wide.wk1"});
   ASSERT_EQ(p.code, 0) << p.err;
   const auto f = lines(p.read("wide.txt"));
@@ -254,7 +224,7 @@ TEST(PorterOld, ValuesBeyondTheFieldAreCountedInTheReport) {
   Matrix m = wideMatrix();
   m.x(0, 0) = 12345.6f;
   m.x(2, 24) = -1000.0f;
-  writeSheet(p / "wide.wk1", m);
+  fwtest::writeMatrix(p / "wide.wk1", m);
   p.run({"ImportExportOption=2", "FileType=0", "ExportName=@wide.txt", "ImportExportWorkFile=@wide.wk1"});
   ASSERT_EQ(p.code, 0) << p.err;
   EXPECT_EQ(lines(p.read("wide.txt"))[5].substr(0, 8), "********");
@@ -272,7 +242,7 @@ TEST(PorterOld, MoreThan999ColumnsAreRefusedBeforeAnythingIsWritten) {
   for (int j = 0; j < 1000; ++j) m.colname[j] = "c" + std::to_string(j);
   m.rowname = {"r1", "r2"};
   m.vartype.assign(1000, 'Q');
-  writeSheet(p / "huge.wk1", m);
+  fwtest::writeMatrix(p / "huge.wk1", m);
   fwtest::writeFile(p / "keep.txt", "an older export\r\n");
   p.run({"ImportExportOption=2", "FileType=0", "ExportName=@keep.txt", "ImportExportWorkFile=@huge.wk1"});
   EXPECT_EQ(p.code, 1);
@@ -386,7 +356,7 @@ TEST(PorterOptions, DirectionFormatAndMatrixMatrix) {
     Porter p;
     fwtest::writeFile(p / "in.csv", kSmallCsv);
     fwtest::writeFile(p / "bad.csv", "3,S\r\n2,T\r\n,Q,Q\r\n,a,b\r\nr1,1,2\r\nr2,,2\r\nr3,1,2\r\n");
-    writeSheet(p / "m.wk1", smallMatrix());
+    fwtest::writeMatrix(p / "m.wk1", smallMatrix());
     p.run(c.settings);
     EXPECT_EQ(p.error(), c.error);
     EXPECT_EQ(p.code, c.error.empty() ? 0 : 1) << p.err;
@@ -409,7 +379,7 @@ TEST(PorterOptions, ACancelAtAnyGaugeCallEndsTheRun) {
       Porter p;
       fwtest::writeFile(p / "in.csv", kSmallCsv);
       fwtest::writeFile(p / "in.txt", kTwoBlocks);
-      writeSheet(p / "m.wk1", smallMatrix());
+      fwtest::writeMatrix(p / "m.wk1", smallMatrix());
       p.run(settings, {}, after);
       if (p.code == 0) break;  // more calls than the run makes: it completes
       // Inside the worksheet reader the cancel carries the matrix's context line.
@@ -426,8 +396,8 @@ TEST(PorterOptions, SecondStageExportsReadTheWorkMatrix) {
   // With DCARA set the export reads WORK.WK1 whatever the matrix and the named
   // worksheet say (the second stage itself is not part of this engine).
   Porter p;
-  writeSheet(p / "main.wk1", smallMatrix());
-  writeSheet(p / "other.wk1", wideMatrix());
+  fwtest::writeMatrix(p / "main.wk1", smallMatrix());
+  fwtest::writeMatrix(p / "other.wk1", wideMatrix());
   p.run({"ImportExportOption=2", "FileType=4", "DCARA=2", "ModifyOption=1", "ExportName=@out.csv",
          "ImportExportWorkFile=@other.wk1"},
         p / "main.wk1");

@@ -56,15 +56,6 @@ class PlacerRun : public ScalerRun {
     calib_ = twoGradients(kSide, kSpecies);
   }
 
-  static void writeSheet(const fs::path& path, fw::eng::Matrix m) {
-    fw::eng::WkOutput out;
-    ASSERT_TRUE(out.open(path));
-    fw::eng::NullProgress np;
-    int last = 0;
-    fw::eng::EngineError err;
-    ASSERT_EQ(fw::eng::WRITEWK1(out, m, fw::eng::Orientation::Straight, true, np, last, err), 0);
-  }
-
   // SCALER on the calibration data: one run in two dimensions; its GRAPHROW.GPH
   // becomes the calibration scores.
   void ordinateCalibration(const char* axes = "2") {
@@ -133,13 +124,8 @@ class PlacerRun : public ScalerRun {
   }
 
   void runPlacer(const fw::model::AnalysisOptions& o, const fw::eng::Matrix& test) {
-    ASSERT_FALSE(fw::model::WriteOptionsFile(o, work_ / fw::files::kOptions, '.'));
-    writeSheet(work_ / fw::files::kWork, test);
-    Library engine(fwtest::programDir() / "PLACER.so");
-    ASSERT_TRUE(engine) << dlerror();
-    auto entry = reinterpret_cast<void (*)()>(engine.symbol("PLACER"));
-    ASSERT_NE(entry, nullptr);
-    entry();
+    writeInputs(o, test);
+    run("PLACER");
   }
 
   // The calibration scores as the engine reads them.
@@ -390,7 +376,7 @@ class PlacerErrors : public PlacerRun {
     test_ = smallTest();
   }
   void writeCalibration(int count = -1, int points = 6) {
-    writeSheet(work_ / fw::files::kCalibWk1, calib_);
+    fwtest::writeMatrix(work_ / fw::files::kCalibWk1, calib_);
     std::string g =
         fw::eng::formatted("(A80,/,I6,' points')", {"Calibration", count < 0 ? points : count});
     for (int i = 0; i < points; ++i)
@@ -414,9 +400,6 @@ class PlacerErrors : public PlacerRun {
   std::vector<std::vector<double>> scores_;
   std::vector<std::string> names_;
   fw::eng::Matrix test_;
-  void cancelAfter(int calls) {
-    reinterpret_cast<FwMeterCancelAfter>(meter_.symbol(FW_METER_CANCEL_AFTER))(calls);
-  }
 };
 
 TEST_F(PlacerErrors, BadCalibrationsAndOptionsGiveTheirErrorFiles) {

@@ -1,11 +1,9 @@
-// Runs SCALER.so the way the program does: a temporary working folder with the
-// options file written by the program's own writer and WORK.WK1 by the engines'
-// worksheet writer, the library loaded from the program folder, its entry point
-// called, the files read back. The clock is fixed so that seeds from the clock
-// and the date lines repeat.
+// Runs SCALER.so (and PLACER.so) the way the program does, through the shared
+// engine-test support: a temporary working folder with the options file written by
+// the program's own writer and WORK.WK1 by the engines' worksheet writer, the
+// library loaded from the program folder, its entry point called, the files read
+// back. The clock is fixed so that seeds from the clock and the date lines repeat.
 #pragma once
-
-#include <dlfcn.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -16,19 +14,16 @@
 #include <vector>
 
 #include "fenwix/engine/matrix.h"
-#include "fenwix/engine/wkwrite.h"
-#include "fenwix/meter.h"
-#include "fenwix/model/optionsfile.h"
 #include "fenwix/model/settings.h"
-#include "fenwix/platform/library.h"
 #include "fenwix/workfiles.h"
+#include "engine_run.h"
 #include "fw_test.h"
 
 namespace scalertest {
 
 namespace fs = std::filesystem;
 
-using Library = fw::platform::Library;
+using fwtest::lines;
 
 // Sample units on two independent gradients (an n by n grid), species with
 // unimodal responses to both: a matrix with two clear dimensions.
@@ -93,52 +88,32 @@ inline fw::model::AnalysisOptions nmsOptions() {
 
 class ScalerRun : public ::testing::Test {
  protected:
-  void SetUp() override {
-    setenv("FW_TEST_CLOCK", "2026-03-09 09:05:12", 1);
-    ASSERT_TRUE(meter_) << dlerror();
-    auto cancelAfter = reinterpret_cast<FwMeterCancelAfter>(meter_.symbol(FW_METER_CANCEL_AFTER));
-    ASSERT_TRUE(cancelAfter);
-    cancelAfter(-1);
-  }
+  void SetUp() override { setenv("FW_TEST_CLOCK", "2026-03-09 09:05:12", 1); }
   void TearDown() override { unsetenv("FW_TEST_CLOCK"); }
 
-  void writeInputs(const fw::model::AnalysisOptions& o, fw::eng::Matrix m) {
-    ASSERT_FALSE(fw::model::WriteOptionsFile(o, work_ / fw::files::kOptions, '.'));
-    fw::eng::WkOutput out;
-    ASSERT_TRUE(out.open(work_ / fw::files::kWork));
-    fw::eng::NullProgress np;
-    int last = 0;
-    fw::eng::EngineError err;
-    ASSERT_EQ(fw::eng::WRITEWK1(out, m, fw::eng::Orientation::Straight, true, np, last, err), 0);
+  void writeInputs(const fw::model::AnalysisOptions& o, const fw::eng::Matrix& m) {
+    engine_.options = o;
+    engine_.writeOptions();
+    fwtest::writeMatrix(work_ / fw::files::kWork, m);
   }
 
-  void run() {
-    Library engine(fwtest::programDir() / "SCALER.so");
-    ASSERT_TRUE(engine) << dlerror();
-    auto entry = reinterpret_cast<void (*)()>(engine.symbol("SCALER"));
-    ASSERT_NE(entry, nullptr);
-    entry();
+  // The engine called on the files as they are (a missing one stays missing).
+  void run(const char* engine = "SCALER") {
+    engine_.request.name = engine;
+    engine_.call();
   }
-
   std::string file(const char* name) const { return fwtest::readFile(work_ / name); }
   bool exists(const std::string& name) const { return fs::exists(work_ / name); }
 
-  Library meter_{fwtest::programDir() / fw::files::kGaugeLibrary};
-  fwtest::TempDir work_;
-  fwtest::ChangeDir cd_{work_.path()};
-};
+  fwtest::EngineRun engine_{"SCALER"};
 
-// Lines of a CR LF text.
-inline std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    std::size_t e = text.find("\r\n", pos);
-    if (e == std::string::npos) e = text.size();
-    out.push_back(text.substr(pos, e - pos));
-    pos = e + 2;
-  }
-  return out;
-}
+ public:
+  // Gauge calls that pass in the next runs before a cancel; -1 never.
+  void cancelAfter(int calls) { engine_.cancelAfter = calls; }
+
+ protected:
+  const fs::path work_ = engine_.path();
+  fwtest::ChangeDir cd_{work_};
+};
 
 }  // namespace scalertest

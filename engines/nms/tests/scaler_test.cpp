@@ -107,7 +107,7 @@ TEST_F(ScalerRun, RealAndRandomizedRunsWithStepDownWriteEveryFileAndRepeat) {
   for (std::size_t q = 1; q < dissim.size(); ++q) ASSERT_LE(num(dissim[q - 1]), num(dissim[q]));
 
   std::map<std::string, std::string> first;
-  for (const auto& e : fs::directory_iterator(work_.path())) first[e.path().filename()] = fwtest::readFile(e.path());
+  for (const auto& e : fs::directory_iterator(work_)) first[e.path().filename()] = fwtest::readFile(e.path());
   run();
   for (const auto& [name, bytes] : first) {
     if (name == fw::files::kResult)
@@ -475,7 +475,6 @@ TEST_F(ScalerRun, ShuffledDataWithAnEmptyUnitAreShuffledAgainAndCounted) {
 
 TEST_F(ScalerRun, CancelAndMissingOptionsFile) {
   writeInputs(nmsOptions(), twoGradients());
-  auto cancelAfter = reinterpret_cast<FwMeterCancelAfter>(meter_.symbol(FW_METER_CANCEL_AFTER));
   for (const int calls : {0, 200}) {  // at the first caption; in the iterations
     SCOPED_TRACE(calls);
     cancelAfter(calls);

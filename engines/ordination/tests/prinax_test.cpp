@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <dlfcn.h>
 #include <functional>
 #include <map>
 #include <string>
@@ -17,13 +16,12 @@
 #include "fenwix/formats/fields.h"
 #include "fenwix/formats/format.h"
 #include "fenwix/engine/matrix.h"
-#include "fenwix/engine/wkwrite.h"
 #include "fenwix/meter.h"
-#include "fenwix/model/optionsfile.h"
 #include "fenwix/model/runner_core.h"
 #include "fenwix/model/settings.h"
 #include "fenwix/wk1/codec.h"
 #include "fenwix/workfiles.h"
+#include "engine_run.h"
 #include "fw_test.h"
 
 namespace {
@@ -32,35 +30,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using fw::model::AnalysisOptions;
+using fwtest::lines;
 
 // Values printed with 3 decimals, and scores written with 5.
 constexpr double kPrinted3 = 0.0005 + 1e-6;
 constexpr double kGraph5 = 0.00005 + 2e-5;  // plus single-precision scores
-
-class Host final : public fw::model::RunnerHost {
- public:
-  AnalysisOptions options = fw::model::DefaultAnalysisOptions;
-  int cancelAfter = -1;  // gauge calls that pass before a cancel; -1 never
-  int gaugeCalls = 0;
-  void* gauge = nullptr;
-
-  void showError(const std::string&) override {}
-  bool askYesNo(const std::string&) override { return false; }
-  bool writeOptions(const fs::path& file, std::string& why) override {
-    if (auto ec = fw::model::WriteOptionsFile(options, file, '.')) {
-      why = ec.message();
-      return false;
-    }
-    return true;
-  }
-  void setImportOptions(const std::string&, const std::string&) override {}
-  void gaugeLoaded(void* handle) override {
-    auto cancel = reinterpret_cast<FwMeterCancelAfter>(dlsym(handle, FW_METER_CANCEL_AFTER));
-    ASSERT_NE(cancel, nullptr);
-    cancel(cancelAfter);
-    gauge = handle;
-  }
-};
 
 struct Data {
   int n = 0, p = 0;
@@ -78,67 +52,29 @@ Data reference() {
   return d;
 }
 
-void writeMatrix(const fs::path& file, const Data& d) {
-  fw::eng::Matrix m;
-  m.arows = "Stands";
-  m.acols = "Species";
-  ASSERT_TRUE(m.allocate(d.n, d.p));
+fw::eng::Matrix toMatrix(const Data& d) {
+  std::vector<double> byRows;
   for (int i = 0; i < d.n; ++i)
-    for (int j = 0; j < d.p; ++j) m.x(i, j) = static_cast<float>(d.byColumns[j * d.n + i]);
-  m.rowname = d.rows;
-  m.colname = d.cols;
-  m.vartype = std::string(std::max(d.n, d.p), 'Q');
-  fw::eng::WkOutput out;
-  ASSERT_TRUE(out.open(file));
-  fw::eng::NullProgress quiet;
-  fw::eng::EngineError err;
-  int last = 0;
-  ASSERT_EQ(fw::eng::WRITEWK1(out, m, fw::eng::Orientation::Straight, true, quiet, last, err), 0);
+    for (int j = 0; j < d.p; ++j) byRows.push_back(d.byColumns[j * d.n + i]);
+  return fwtest::matrixByRows(d.n, d.p, byRows, d.rows, d.cols);
 }
 
-// One run in a fresh working folder.
-struct EngineRun {
-  fwtest::TempDir dir;
-  Host host;
-  fw::model::RunOutcome outcome;
-
-  explicit EngineRun(const Data& data, const std::function<void(AnalysisOptions&)>& set = {},
-                     int cancelAfter = -1, bool withMatrix = true,
-                     const std::function<void(const fs::path&)>& prepare = {}) {
-    if (prepare) prepare(dir.path());
-    host.cancelAfter = cancelAfter;
-    host.options.Description = "PCA test fixture";
-    if (set) set(host.options);
-    fw::model::RunRequest req;
-    req.name = "PRINAX";
-    req.expectGraphFiles = true;
-    if (withMatrix) {
-      req.mainMatrix = dir / "fixture.wk1";
-      writeMatrix(req.mainMatrix, data);
-    }
-    fw::model::EngineRunner runner(fwtest::programDir(), dir.path(), host);
-    outcome = runner.run(req);
+// One PRINAX run in a fresh working folder.
+struct PrinaxRun : fwtest::EngineRun {
+  explicit PrinaxRun(const Data& data, const std::function<void(AnalysisOptions&)>& setOptions = {},
+                     int cancel = -1, bool withMatrix = true,
+                     const std::function<void(const fs::path&)>& prepare = {})
+      : EngineRun("PRINAX") {
+    if (prepare) prepare(path());
+    cancelAfter = cancel;
+    options.Description = "PCA test fixture";
+    if (setOptions) setOptions(options);
+    if (withMatrix) main(toMatrix(data), "fixture.wk1");
+    run();
   }
-  std::string result() const { return fwtest::readFile(dir / fw::files::kResult); }
-  bool has(const char* file) const { return fs::exists(dir / file); }
-  std::string error() const { return has(fw::files::kError) ? fwtest::readFile(dir / fw::files::kError) : ""; }
 };
 
 void choose(AnalysisOptions& o, int option) { o.PcaOptions.PCAOption = static_cast<std::uint16_t>(option - 1); }
-
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    out.push_back(line);
-    start = end + 1;
-  }
-  return out;
-}
 
 // The rows of the variance table: axis, eigenvalue, %, cum.%, broken stick.
 std::vector<std::vector<double>> varianceRows(const std::string& result) {
@@ -214,11 +150,11 @@ class PrinaxAgainstNumpy : public ::testing::TestWithParam<OptionCase> {};
 
 TEST_P(PrinaxAgainstNumpy, VarianceTableAndRowScores) {
   const OptionCase& c = GetParam();
-  EngineRun run(reference(), [&](AnalysisOptions& o) {
+  PrinaxRun run(reference(), [&](AnalysisOptions& o) {
     choose(o, c.option);
     o.PcaOptions.PCAGraphCol = 0;  // no column scores
   });
-  ASSERT_EQ(run.outcome.stage, fw::model::RunStage::Succeeded) << run.error();
+  ASSERT_EQ(run.outcome().stage, fw::model::RunStage::Succeeded) << run.error();
   const auto rows = varianceRows(run.result());
   ASSERT_EQ(rows.size(), 5u);
   double total = 0;
@@ -230,7 +166,7 @@ TEST_P(PrinaxAgainstNumpy, VarianceTableAndRowScores) {
     EXPECT_NEAR(rows[k][4], c.brokenStick[k], kPrinted3 * (1 + std::fabs(c.brokenStick[k]) * 1e-3));
   }
   EXPECT_NEAR(rows[4][3], 100.0, 0.0015);
-  const Graph g = readGraph(run.dir / fw::files::kGraphRow);
+  const Graph g = readGraph(run / fw::files::kGraphRow);
   EXPECT_EQ(g.title.substr(0, 16), "PCA test fixture");
   EXPECT_EQ(g.countLine.substr(0, 13), "     8 points");
   expectScores(g, c.scores, kRefRows, 5);
@@ -295,11 +231,11 @@ void randomTest(AnalysisOptions& o, int runs, int seed) {
 
 TEST(Prinax, RandomizationWorksheetReadsBackWithEveryRun) {
   const int runs = 19;
-  EngineRun run(reference(), [&](AnalysisOptions& o) {
+  PrinaxRun run(reference(), [&](AnalysisOptions& o) {
     choose(o, 1);
     randomTest(o, runs, 1234);
   });
-  ASSERT_EQ(run.outcome.stage, fw::model::RunStage::Succeeded) << run.error();
+  ASSERT_EQ(run.outcome().stage, fw::model::RunStage::Succeeded) << run.error();
   const std::string text = run.result();
   EXPECT_NE(text.find("Randomization test requested.          19 runs."), std::string::npos);
   EXPECT_NE(text.find("      1234 = Seed for random number generator."), std::string::npos);
@@ -307,7 +243,7 @@ TEST(Prinax, RandomizationWorksheetReadsBackWithEveryRun) {
   EXPECT_NE(text.find("             19 = number of randomizations"), std::string::npos);
   EXPECT_NE(text.find("APPLICATION OF STOPPING RULES"), std::string::npos);
 
-  const Sheet s = readSheet(run.dir / fw::files::kRandEigs);
+  const Sheet s = readSheet(run / fw::files::kRandEigs);
   EXPECT_EQ(s.version, 0x0406);
   EXPECT_EQ(s.lastCol, 5);
   EXPECT_EQ(s.lastRow, runs + 1);
@@ -329,20 +265,20 @@ TEST(Prinax, RandomizationWorksheetReadsBackWithEveryRun) {
   }
 
   // The same seed gives the same file.
-  EngineRun again(reference(), [&](AnalysisOptions& o) {
+  PrinaxRun again(reference(), [&](AnalysisOptions& o) {
     choose(o, 1);
     randomTest(o, runs, 1234);
   });
-  EXPECT_EQ(fwtest::readFile(again.dir / fw::files::kRandEigs),
-            fwtest::readFile(run.dir / fw::files::kRandEigs));
+  EXPECT_EQ(fwtest::readFile(again / fw::files::kRandEigs),
+            fwtest::readFile(run / fw::files::kRandEigs));
 }
 
 TEST(Prinax, OneRandomizationGivesPValuesOfAHalfOrOne) {
-  EngineRun run(reference(), [&](AnalysisOptions& o) {
+  PrinaxRun run(reference(), [&](AnalysisOptions& o) {
     choose(o, 2);
     randomTest(o, 1, 7);
   });
-  ASSERT_EQ(run.outcome.stage, fw::model::RunStage::Succeeded) << run.error();
+  ASSERT_EQ(run.outcome().stage, fw::model::RunStage::Succeeded) << run.error();
   const auto ls = lines(run.result());
   int axes = 0;
   for (std::size_t i = 0; i < ls.size(); ++i) {
@@ -356,11 +292,11 @@ TEST(Prinax, OneRandomizationGivesPValuesOfAHalfOrOne) {
 }
 
 TEST(Prinax, TooManyRunsForTheWorksheet) {
-  EngineRun run(reference(), [&](AnalysisOptions& o) {
+  PrinaxRun run(reference(), [&](AnalysisOptions& o) {
     choose(o, 3);
     randomTest(o, 16001, 5);
   });
-  ASSERT_EQ(run.outcome.stage, fw::model::RunStage::Succeeded) << run.error();
+  ASSERT_EQ(run.outcome().stage, fw::model::RunStage::Succeeded) << run.error();
   EXPECT_NE(run.result().find("Spreadsheet of randomization results not written -- too large."),
             std::string::npos);
   EXPECT_FALSE(run.has(fw::files::kRandEigs));
@@ -368,14 +304,14 @@ TEST(Prinax, TooManyRunsForTheWorksheet) {
 
 // ---------------------------------------------------------------------------
 TEST(Prinax, BiplotScoresAreEigenvectorsTimesTheInflationFactor) {
-  EngineRun run(reference(), [&](AnalysisOptions& o) {
+  PrinaxRun run(reference(), [&](AnalysisOptions& o) {
     choose(o, 1);
     o.PcaOptions.PCAGraphCol = 1;  // biplot
   });
-  ASSERT_EQ(run.outcome.stage, fw::model::RunStage::Succeeded) << run.error();
-  const Graph cols = readGraph(run.dir / fw::files::kGraphCol);
+  ASSERT_EQ(run.outcome().stage, fw::model::RunStage::Succeeded) << run.error();
+  const Graph cols = readGraph(run / fw::files::kGraphCol);
   EXPECT_EQ(cols.countLine, "     5 lines ");
-  const Graph rows = readGraph(run.dir / fw::files::kGraphRow);
+  const Graph rows = readGraph(run / fw::files::kGraphRow);
   // The factor: the smallest ratio of score range to eigenvector range, axes 1-3.
   double factor = 1e30;
   for (int k = 0; k < 3; ++k) {
@@ -402,13 +338,13 @@ TEST(Prinax, BiplotScoresAreEigenvectorsTimesTheInflationFactor) {
 }
 
 TEST(Prinax, WeightedAverageColumnScoresUseTheRawData) {
-  EngineRun run(reference(), [&](AnalysisOptions& o) {
+  PrinaxRun run(reference(), [&](AnalysisOptions& o) {
     choose(o, 2);
     o.PcaOptions.PCAGraphCol = 2;  // weighted averages
   });
-  ASSERT_EQ(run.outcome.stage, fw::model::RunStage::Succeeded) << run.error();
-  const Graph rows = readGraph(run.dir / fw::files::kGraphRow);
-  const Graph cols = readGraph(run.dir / fw::files::kGraphCol);
+  ASSERT_EQ(run.outcome().stage, fw::model::RunStage::Succeeded) << run.error();
+  const Graph rows = readGraph(run / fw::files::kGraphRow);
+  const Graph cols = readGraph(run / fw::files::kGraphCol);
   EXPECT_EQ(cols.countLine, "     5 points");
   for (int j = 0; j < 5; ++j)
     for (int k = 0; k < 5; ++k) {
@@ -426,11 +362,11 @@ TEST(Prinax, WeightedAverageColumnScoresUseTheRawData) {
 TEST(Prinax, NegativeDataGiveAWarningAndNoColumnScores) {
   Data d = reference();
   d.byColumns[3] = -1.0;
-  EngineRun run(d, [&](AnalysisOptions& o) {
+  PrinaxRun run(d, [&](AnalysisOptions& o) {
     choose(o, 1);
     o.PcaOptions.PCAGraphCol = 2;
   });
-  ASSERT_EQ(run.outcome.stage, fw::model::RunStage::Succeeded) << run.error();
+  ASSERT_EQ(run.outcome().stage, fw::model::RunStage::Succeeded) << run.error();
   const std::string text = run.result();
   EXPECT_NE(text.find("Warning: cannot calculated column scores by weighted averaging\r\n"
                       "         because main matrix contains negative numbers."),
@@ -449,13 +385,13 @@ TEST(Prinax, MoreThanSixVariables) {
     for (int i = 0; i < d.n; ++i) d.byColumns.push_back(((i * 7 + j * 13 + i * j) % 11) + j);
   for (int i = 1; i <= d.n; ++i) d.rows.push_back("R" + std::to_string(i));
   for (int j = 1; j <= d.p; ++j) d.cols.push_back("V" + std::to_string(j));
-  EngineRun run(d, [&](AnalysisOptions& o) {
+  PrinaxRun run(d, [&](AnalysisOptions& o) {
     choose(o, 2);
     o.PcaOptions.PCAGraphCol = 1;
     o.PcaOptions.PCAPrint = 1;
     randomTest(o, 9, 11);
   });
-  ASSERT_EQ(run.outcome.stage, fw::model::RunStage::Succeeded) << run.error();
+  ASSERT_EQ(run.outcome().stage, fw::model::RunStage::Succeeded) << run.error();
   const std::string text = run.result();
   EXPECT_EQ(varianceRows(text).size(), 8u);
   // Column 7 of the cross-products matrix: six values, then one on a line of its own.
@@ -473,12 +409,12 @@ TEST(Prinax, MoreThanSixVariables) {
   EXPECT_NE(text.find("FIRST 6 EIGENVECTORS, scaled to unit length."), std::string::npos);
   EXPECT_NE(text.find("Species            1           2           3           4           5           6  \r\n"),
             std::string::npos);
-  const Graph rows = readGraph(run.dir / fw::files::kGraphRow);
+  const Graph rows = readGraph(run / fw::files::kGraphRow);
   EXPECT_EQ(rows.values.size(), 12u);
   EXPECT_EQ(rows.values[0].size(), 6u);
-  EXPECT_EQ(readGraph(run.dir / fw::files::kGraphCol).values.size(), 8u);
+  EXPECT_EQ(readGraph(run / fw::files::kGraphCol).values.size(), 8u);
   EXPECT_NE(text.find("   8 "), std::string::npos);  // axis 8 of the randomization table
-  const Sheet s = readSheet(run.dir / fw::files::kRandEigs);
+  const Sheet s = readSheet(run / fw::files::kRandEigs);
   EXPECT_EQ(s.lastCol, 6);
   EXPECT_EQ(s.numbers.size(), 10u * 6u);
 }
@@ -486,8 +422,8 @@ TEST(Prinax, MoreThanSixVariables) {
 TEST(Prinax, HugeEigenvaluesSwitchTheirTableLineToGeneralFormat) {
   Data d = reference();
   for (double& v : d.byColumns) v *= 1e5;
-  EngineRun run(d, [&](AnalysisOptions& o) { choose(o, 3); });
-  ASSERT_EQ(run.outcome.stage, fw::model::RunStage::Succeeded) << run.error();
+  PrinaxRun run(d, [&](AnalysisOptions& o) { choose(o, 3); });
+  ASSERT_EQ(run.outcome().stage, fw::model::RunStage::Succeeded) << run.error();
   const auto ls = lines(run.result());
   const auto head = std::find_if(ls.begin(), ls.end(),
                                  [](const std::string& l) { return l.rfind("AXIS", 0) == 0; });
@@ -510,19 +446,19 @@ TEST(Prinax, OutputFilesThatCannotBeWritten) {
       fs::create_directories(dir / name / "keep");
     };
   };
-  EngineRun graph(reference(), [](AnalysisOptions& o) { choose(o, 1); }, -1, true,
+  PrinaxRun graph(reference(), [](AnalysisOptions& o) { choose(o, 1); }, -1, true,
                   block(fw::files::kGraphRow));
-  EXPECT_EQ(graph.outcome.stage, fw::model::RunStage::EngineFailed);
+  EXPECT_EQ(graph.outcome().stage, fw::model::RunStage::EngineFailed);
   EXPECT_NE(graph.result().find("\r\nError writing graph file.  \r\n"
                                 "Possibly numbers are too large.  Consider dividing matrix by\r\n"),
             std::string::npos);
   EXPECT_EQ(graph.result().find(" End of PCA "), std::string::npos);
 
-  EngineRun sheet(reference(), [](AnalysisOptions& o) {
+  PrinaxRun sheet(reference(), [](AnalysisOptions& o) {
     choose(o, 1);
     randomTest(o, 3, 1);
   }, -1, true, block(fw::files::kRandEigs));
-  EXPECT_EQ(sheet.outcome.stage, fw::model::RunStage::EngineFailed);
+  EXPECT_EQ(sheet.outcome().stage, fw::model::RunStage::EngineFailed);
   EXPECT_NE(sheet.error().find("Error writing eigenvalue spreadsheet."), std::string::npos)
       << sheet.error();
   EXPECT_NE(sheet.error().find("Error opening output file."), std::string::npos);
@@ -534,13 +470,13 @@ TEST(Prinax, OneVariableAndASeedFromTheClock) {
   d.p = 1;
   d.byColumns.resize(8);
   d.cols.resize(1);
-  EngineRun run(d, [](AnalysisOptions& o) {
+  PrinaxRun run(d, [](AnalysisOptions& o) {
     choose(o, 2);
     o.PcaOptions.PCAGraphCol = 0;
     randomTest(o, 4, 0);
     o.PcaRandomOptions.RandomOption = 0;  // seed from the clock: 100 x seconds + hundredths
   });
-  ASSERT_EQ(run.outcome.stage, fw::model::RunStage::Succeeded) << run.error();
+  ASSERT_EQ(run.outcome().stage, fw::model::RunStage::Succeeded) << run.error();
   const std::string text = run.result();
   EXPECT_NE(text.find("       700 = Seed for random number generator."), std::string::npos);
   const auto rows = varianceRows(text);
@@ -560,11 +496,11 @@ TEST(Prinax, TwoVariableCorrelationBiplot) {
   two.p = 2;
   two.byColumns.resize(16);
   two.cols.resize(2);
-  EngineRun run(two, [](AnalysisOptions& o) {
+  PrinaxRun run(two, [](AnalysisOptions& o) {
     choose(o, 1);
     o.PcaOptions.PCAGraphCol = 1;
   });
-  ASSERT_EQ(run.outcome.stage, fw::model::RunStage::Succeeded) << run.error();
+  ASSERT_EQ(run.outcome().stage, fw::model::RunStage::Succeeded) << run.error();
   EXPECT_NE(run.result().find(" = inflation factor for biplot scores"), std::string::npos);
 }
 
@@ -607,8 +543,8 @@ TEST(Prinax, ErrorFiles) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EngineRun run(c.data, c.set, -1, c.withMatrix);
-    EXPECT_EQ(run.outcome.stage, fw::model::RunStage::EngineFailed);
+    PrinaxRun run(c.data, c.set, -1, c.withMatrix);
+    EXPECT_EQ(run.outcome().stage, fw::model::RunStage::EngineFailed);
     const std::string err = run.error();
     for (const auto& want : c.expected) EXPECT_NE(err.find(want), std::string::npos) << err;
     if (run.has(fw::files::kResult)) {
@@ -616,8 +552,8 @@ TEST(Prinax, ErrorFiles) {
     }
   }
   // The constant column is no error under the variance-covariance option.
-  EngineRun cov(constant, [](AnalysisOptions& o) { choose(o, 2); });
-  EXPECT_EQ(cov.outcome.stage, fw::model::RunStage::Succeeded) << cov.error();
+  PrinaxRun cov(constant, [](AnalysisOptions& o) { choose(o, 2); });
+  EXPECT_EQ(cov.outcome().stage, fw::model::RunStage::Succeeded) << cov.error();
 }
 
 TEST(Prinax, CancelDuringTheEigenanalysis) {
@@ -626,7 +562,7 @@ TEST(Prinax, CancelDuringTheEigenanalysis) {
   fwtest::TempDir logDir;
   const fs::path log = logDir / "meter.log";
   ::setenv(FW_METER_LOG_ENV, log.c_str(), 1);
-  { EngineRun counted(reference(), [](AnalysisOptions& o) { choose(o, 1); }); }
+  { PrinaxRun counted(reference(), [](AnalysisOptions& o) { choose(o, 1); }); }
   ::unsetenv(FW_METER_LOG_ENV);
   const auto calls = lines(fwtest::readFile(log));
   int at = -1;
@@ -634,8 +570,8 @@ TEST(Prinax, CancelDuringTheEigenanalysis) {
     if (calls[i] == "UPDATE Performing eigenanalysis...") at = static_cast<int>(i);
   ASSERT_GE(at, 0);
   ASSERT_TRUE(calls[at + 1].rfind("GAUGE", 0) == 0);
-  EngineRun run(reference(), [](AnalysisOptions& o) { choose(o, 1); }, at + 1);
-  EXPECT_EQ(run.outcome.stage, fw::model::RunStage::EngineFailed);
+  PrinaxRun run(reference(), [](AnalysisOptions& o) { choose(o, 1); }, at + 1);
+  EXPECT_EQ(run.outcome().stage, fw::model::RunStage::EngineFailed);
   EXPECT_EQ(run.error(), "Program interrupted by user.\r\n");
   EXPECT_EQ(run.result().find("VARIANCE EXTRACTED"), std::string::npos);
 }
@@ -645,13 +581,13 @@ TEST(Prinax, CrossProductsMatrixOnRequestAndASecondRunGivesTheSameResult) {
     choose(o, 4);
     o.PcaOptions.PCAPrint = 1;
   };
-  EngineRun first(reference(), set);
-  ASSERT_EQ(first.outcome.stage, fw::model::RunStage::Succeeded) << first.error();
+  PrinaxRun first(reference(), set);
+  ASSERT_EQ(first.outcome().stage, fw::model::RunStage::Succeeded) << first.error();
   const std::string text = first.result();
   // Sorensen: the diagonal prints as 0.1000D+01.
   EXPECT_NE(text.find("CROSS-PRODUCTS MATRIX\r\n---------------------\r\nSp1       0.1000D+01\r\n"),
             std::string::npos);
-  EngineRun second(reference(), set);
+  PrinaxRun second(reference(), set);
   EXPECT_EQ(second.result(), text);
 }
 

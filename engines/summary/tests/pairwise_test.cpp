@@ -19,14 +19,15 @@
 #include "fenwix/engine/wkwrite.h"
 #include "fenwix/wk1/codec.h"
 #include "fenwix/workfiles.h"
+#include "engine_run.h"
 #include "fw_test.h"
-#include "runtool.h"
 
 namespace {
 
 #include "reference/distance_reference.inc"
 
 namespace fs = std::filesystem;
+using fwtest::lines;
 
 // Stored distances are the double sums rounded once to single precision; the
 // reference is exact to double. Two single ulps cover that rounding and, for the
@@ -75,68 +76,25 @@ Data line(int n) {
   return fromRows(n, 1, v);
 }
 
-void writeMatrix(const fs::path& file, const Data& d) {
-  fw::eng::Matrix m;
-  m.arows = "Stands";
-  m.acols = "Species";
-  ASSERT_TRUE(m.allocate(d.n, d.p));
-  m.xmat = d.rows;
-  m.rowname = d.names;
-  for (int j = 1; j <= d.p; ++j) m.colname.at(j - 1) = "Sp" + std::to_string(j);
-  m.vartype = std::string(std::max(d.n, d.p), 'Q');
-  fw::eng::WkOutput out;
-  ASSERT_TRUE(out.open(file));
-  fw::eng::NullProgress quiet;
-  fw::eng::EngineError err;
-  int last = 0;
-  ASSERT_EQ(fw::eng::WRITEWK1(out, m, fw::eng::Orientation::Straight, true, quiet, last, err), 0);
-}
-
 // Settings as the settings record holds them (choices zero-based).
 using Settings = std::vector<std::string>;
 
-// One run of PAIRWISE in a fresh working folder.
-struct EngineRun {
-  fwtest::TempDir dir;
+// One run of PAIRWISE in a fresh working folder: `code` 0 for success, 1 for a
+// failure, `err` what the user was told.
+struct PairwiseRun : fwtest::EngineRun {
   int code = -1;
-  std::string out, err;
+  std::string err;
 
-  EngineRun(const Data& data, const Settings& settings, int cancelAfter = -1) {
-    writeMatrix(dir / "main.wk1", data);
-    std::vector<std::string> args = {"--program-dir", fwtest::programDir().string(), "--start-in",
-                                     dir.path().string(), "--main", (dir / "main.wk1").string(),
-                                     "--set", "Description=Distance test fixture"};
-    for (const auto& s : settings) {
-      args.push_back("--set");
-      args.push_back(s);
-    }
-    if (cancelAfter >= 0) {
-      args.push_back("--cancel-after");
-      args.push_back(std::to_string(cancelAfter));
-    }
-    args.push_back("PAIRWISE");
-    fwtest::ChangeDir keep(fs::current_path());  // the runner makes the start-in folder current
-    std::ostringstream o, e;
-    code = fw::tools::runTool(args, o, e);
-    out = o.str();
-    err = e.str();
+  PairwiseRun(const Data& data, const Settings& settings, int cancel = -1) : EngineRun("PAIRWISE") {
+    main(fwtest::matrixByRows(data.n, data.p, std::vector<double>(data.rows.begin(), data.rows.end()),
+                              data.names));
+    set("Description=Distance test fixture");
+    set(settings);
+    cancelAfter = cancel;
+    code = run() ? 0 : 1;
+    err = told();
   }
-  bool has(const std::string& file) const { return fs::exists(dir / file); }
-  std::string file(const std::string& name) const { return fwtest::readFile(dir / name); }
-  std::string result() const { return file(fw::files::kResult); }
 };
-
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find("\r\n", start);
-    if (end == std::string::npos) end = text.size();
-    out.push_back(text.substr(start, end - start));
-    start = end + 2;
-  }
-  return out;
-}
 
 std::size_t indexOf(const std::vector<std::string>& ls, const std::string& what) {
   const auto it = std::find(ls.begin(), ls.end(), what);
@@ -287,9 +245,9 @@ TEST(PairwiseCsv, ThreeItemsInEveryFormByteForByte) {
   for (const Case& c : cases) {
     Settings s = c.settings;
     s.insert(s.end(), {"WriteTo=1", "SpreadsheetFileType=1", kPath});
-    EngineRun r(threeItems(), s);
+    PairwiseRun r(threeItems(), s);
     ASSERT_EQ(r.code, 0) << c.name << ": " << r.err;
-    EXPECT_EQ(r.file(kSheet), c.bytes) << c.name;
+    EXPECT_EQ(r.read(kSheet), c.bytes) << c.name;
     EXPECT_NE(r.result().find("\r\n\r\nWriting distance matrix to dist.out\r\n\r\n"), std::string::npos);
   }
 }
@@ -297,15 +255,15 @@ TEST(PairwiseCsv, ThreeItemsInEveryFormByteForByte) {
 TEST(PairwiseCsv, AValueTooWideForSixteenColumnsEndsTheRun) {
   // Euclidean distance 12 345 678 between the two items.
   const Data d = fromRows(2, 1, {0, 12345678});
-  EngineRun csv(d, {"Distance=3", "WriteTo=2", "SpreadsheetFileType=1", kPath});
+  PairwiseRun csv(d, {"Distance=3", "WriteTo=2", "SpreadsheetFileType=1", kPath});
   EXPECT_EQ(csv.code, 1);
   EXPECT_EQ(csv.err, "Error writing temporary file.\n");
   EXPECT_EQ(csv.result().find("M A T R I X"), std::string::npos);
   EXPECT_EQ(csv.result().find(" Distance matrix written "), std::string::npos);
 
-  EngineRun sheet(d, {"Distance=3", "WriteTo=2", "SpreadsheetFileType=0", kPath});
+  PairwiseRun sheet(d, {"Distance=3", "WriteTo=2", "SpreadsheetFileType=0", kPath});
   ASSERT_EQ(sheet.code, 0) << sheet.err;
-  EXPECT_EQ(readSheet(sheet.dir / kSheet).value(4, 2), 12345678.0);
+  EXPECT_EQ(readSheet(sheet / kSheet).value(4, 2), 12345678.0);
   EXPECT_NE(sheet.result().find("0.1235E+08"), std::string::npos);
 }
 
@@ -315,10 +273,10 @@ TEST(PairwiseWorksheet, ListFormReadsBackWithoutHeaderRows) {
   using fw::wk1::CellKind;
   using fw::wk1::Opcode;
   for (const bool byNumbers : {true, false}) {
-    EngineRun r(threeItems(), {"WriteTo=1", "SpreadsheetFileType=0", kPath,
+    PairwiseRun r(threeItems(), {"WriteTo=1", "SpreadsheetFileType=0", kPath,
                          byNumbers ? "DistanceMatrixFormat=1" : "DistanceMatrixFormat=2"});
     ASSERT_EQ(r.code, 0) << r.err;
-    const Sheet s = readSheet(r.dir / kSheet);
+    const Sheet s = readSheet(r / kSheet);
     ASSERT_EQ(s.opcodes.size(), 15u);  // BOF, RANGE, 12 cells, EOF
     EXPECT_EQ(s.opcodes.front(), static_cast<std::uint16_t>(Opcode::Bof));
     EXPECT_EQ(s.opcodes[1], static_cast<std::uint16_t>(Opcode::Range));
@@ -347,10 +305,10 @@ TEST(PairwiseWorksheet, ListFormReadsBackWithoutHeaderRows) {
 }
 
 TEST(PairwiseWorksheet, FullFormIsAMatrixWorksheetWithOrWithoutHeaderRows) {
-  EngineRun with(threeItems(), {"WriteTo=1", "SpreadsheetFileType=0", kPath, "DistanceMatrixFormat=0",
+  PairwiseRun with(threeItems(), {"WriteTo=1", "SpreadsheetFileType=0", kPath, "DistanceMatrixFormat=0",
                           "IncludeFENWIXHeader=1"});
   ASSERT_EQ(with.code, 0) << with.err;
-  const Sheet s = readSheet(with.dir / kSheet);
+  const Sheet s = readSheet(with / kSheet);
   EXPECT_EQ(s.value(0, 0), 3);
   EXPECT_EQ(s.label(0, 1), "Stands  ");
   EXPECT_EQ(s.value(1, 0), 3);
@@ -360,10 +318,10 @@ TEST(PairwiseWorksheet, FullFormIsAMatrixWorksheetWithOrWithoutHeaderRows) {
   EXPECT_EQ(s.value(4, 3), 1.0);
   EXPECT_EQ(s.value(6, 2), 0.25);
 
-  EngineRun without(threeItems(), {"WriteTo=1", "SpreadsheetFileType=0", kPath,
+  PairwiseRun without(threeItems(), {"WriteTo=1", "SpreadsheetFileType=0", kPath,
                              "DistanceMatrixFormat=0", "IncludeFENWIXHeader=0"});
   ASSERT_EQ(without.code, 0) << without.err;
-  const Sheet t = readSheet(without.dir / kSheet);
+  const Sheet t = readSheet(without / kSheet);
   EXPECT_EQ(t.rangeRows, 3);
   EXPECT_EQ(t.label(0, 0), "Stands  ");
   EXPECT_EQ(t.label(0, 3), "C       ");
@@ -373,10 +331,10 @@ TEST(PairwiseWorksheet, FullFormIsAMatrixWorksheetWithOrWithoutHeaderRows) {
 
 TEST(PairwiseWorksheet, ListBeyondTheSixteenBitRowsIsRefusedAndLeavesTheFile) {
   // 256 items give 32 640 pairs, the most below 32 767; 257 give 32 896.
-  EngineRun fits(line(256), {"Distance=3", "WriteTo=1", "SpreadsheetFileType=0", kPath,
+  PairwiseRun fits(line(256), {"Distance=3", "WriteTo=1", "SpreadsheetFileType=0", kPath,
                        "DistanceMatrixFormat=1"});
   ASSERT_EQ(fits.code, 0) << fits.err;
-  const Sheet s = readSheet(fits.dir / kSheet);
+  const Sheet s = readSheet(fits / kSheet);
   EXPECT_EQ(s.rangeRows, 32640);
   EXPECT_EQ(s.value(32640, 0), 255);
   EXPECT_EQ(s.value(32640, 1), 256);
@@ -385,7 +343,7 @@ TEST(PairwiseWorksheet, ListBeyondTheSixteenBitRowsIsRefusedAndLeavesTheFile) {
   fwtest::TempDir keep;
   const fs::path existing = keep / "kept.wk1";
   fwtest::writeFile(existing, "the user's file");
-  EngineRun refused(line(257), {"Distance=3", "WriteTo=1", "SpreadsheetFileType=0",
+  PairwiseRun refused(line(257), {"Distance=3", "WriteTo=1", "SpreadsheetFileType=0",
                           "WriteSpreadsheetFile=" + existing.string(), "DistanceMatrixFormat=1"});
   EXPECT_EQ(refused.code, 1);
   EXPECT_EQ(refused.err, "Error writing distance matrix spreadsheet.\nError writing spreadsheet file.\n");
@@ -405,7 +363,7 @@ TEST(PairwiseMeasures, AllEightAgreeWithTheReferenceInEveryOutput) {
     const std::string measure = "Distance=" + std::to_string(code - 1);
 
     // Square matrix in the result file and in the comma-delimited file.
-    EngineRun square(reference(), {measure, "WriteTo=2", "SpreadsheetFileType=1", kPath,
+    PairwiseRun square(reference(), {measure, "WriteTo=2", "SpreadsheetFileType=1", kPath,
                              "DistanceMatrixFormat=0", "IncludeFENWIXHeader=0"});
     ASSERT_EQ(square.code, 0) << square.err;
     std::string expectName(names[code - 1]);
@@ -413,7 +371,7 @@ TEST(PairwiseMeasures, AllEightAgreeWithTheReferenceInEveryOutput) {
     EXPECT_NE(square.result().find("\r\n     Distance measure = " + expectName + "\r\n"),
               std::string::npos);
     const auto printed = printedSquare(square.result(), n);
-    const auto csv = lines(square.file(kSheet));
+    const auto csv = lines(square.read(kSheet));
     ASSERT_EQ(csv.size(), static_cast<std::size_t>(n) + 1);
     for (int i = 0; i < n; ++i) {
       const auto f = fields(csv[i + 1]);
@@ -426,12 +384,12 @@ TEST(PairwiseMeasures, AllEightAgreeWithTheReferenceInEveryOutput) {
     }
 
     // Pairs in the result file and in the worksheet.
-    EngineRun list(reference(), {measure, "WriteTo=2", "SpreadsheetFileType=0", kPath,
+    PairwiseRun list(reference(), {measure, "WriteTo=2", "SpreadsheetFileType=0", kPath,
                            "DistanceMatrixFormat=2"});
     ASSERT_EQ(list.code, 0) << list.err;
     const auto values = printedList(list.result());
     ASSERT_EQ(values.size(), 15u);
-    const Sheet s = readSheet(list.dir / kSheet);
+    const Sheet s = readSheet(list / kSheet);
     for (int k = 0; k < 15; ++k) {
       EXPECT_NEAR(values[k], ref[k], printedTolerance(ref[k], 6)) << k;
       EXPECT_NEAR(s.value(k + 1, 2), ref[k], singleTolerance(ref[k])) << k;
@@ -440,7 +398,7 @@ TEST(PairwiseMeasures, AllEightAgreeWithTheReferenceInEveryOutput) {
 }
 
 TEST(PairwiseMeasures, CorrelationCoefficientsWhateverTheMeasure) {
-  EngineRun r(reference(), {"Distance=0", "DistanceCorrelation=1", "WriteTo=2", "SpreadsheetFileType=0",
+  PairwiseRun r(reference(), {"Distance=0", "DistanceCorrelation=1", "WriteTo=2", "SpreadsheetFileType=0",
                       kPath, "DistanceMatrixFormat=0", "IncludeFENWIXHeader=0"});
   ASSERT_EQ(r.code, 0) << r.err;
   const std::string result = r.result();
@@ -452,7 +410,7 @@ TEST(PairwiseMeasures, CorrelationCoefficientsWhateverTheMeasure) {
   EXPECT_NE(result.find("\r\n" + name8("R1") + g11("1.000")), std::string::npos);
   const int n = kRefItems;
   const auto printed = printedSquare(result, n);
-  const Sheet s = readSheet(r.dir / kSheet);
+  const Sheet s = readSheet(r / kSheet);
   for (int i = 0; i < n; ++i)
     for (int j = 0; j < n; ++j) {
       const double want = i == j ? 1.0 : refPair(kRefCorrelation, i, j);
@@ -465,7 +423,7 @@ TEST(PairwiseMeasures, CorrelationCoefficientsWhateverTheMeasure) {
 
 TEST(PairwiseResult, TwentyNineItemsOnOneLineEachThirtyInLinesOfTen) {
   {
-    EngineRun r(line(29), {"Distance=3", "WriteTo=0", "DistanceMatrixFormat=0"});
+    PairwiseRun r(line(29), {"Distance=3", "WriteTo=0", "DistanceMatrixFormat=0"});
     ASSERT_EQ(r.code, 0) << r.err;
     const auto ls = lines(r.result());
     const std::size_t at = indexOf(ls, std::string(23, ' ') + " D I S T A N C E    M A T R I X");
@@ -478,7 +436,7 @@ TEST(PairwiseResult, TwentyNineItemsOnOneLineEachThirtyInLinesOfTen) {
     EXPECT_EQ(ls[at + 31], "");
   }
   {
-    EngineRun r(line(30), {"Distance=3", "WriteTo=0", "DistanceMatrixFormat=0"});
+    PairwiseRun r(line(30), {"Distance=3", "WriteTo=0", "DistanceMatrixFormat=0"});
     ASSERT_EQ(r.code, 0) << r.err;
     const auto ls = lines(r.result());
     const std::size_t at = indexOf(ls, std::string(23, ' ') + " D I S T A N C E    M A T R I X");
@@ -499,7 +457,7 @@ TEST(PairwiseResult, TwentyNineItemsOnOneLineEachThirtyInLinesOfTen) {
 }
 
 TEST(PairwiseResult, HeadingDataBlockAndOptionsSummary) {
-  EngineRun r(threeItems(), {"WriteTo=2", "SpreadsheetFileType=0", kPath, "DistanceMatrixFormat=0",
+  PairwiseRun r(threeItems(), {"WriteTo=2", "SpreadsheetFileType=0", kPath, "DistanceMatrixFormat=0",
                        "IncludeFENWIXHeader=1"});
   ASSERT_EQ(r.code, 0) << r.err;
   const std::string stars19(19, '*'), stars29(29, '*');
@@ -530,14 +488,14 @@ TEST(PairwiseResult, HeadingDataBlockAndOptionsSummary) {
 
 TEST(PairwiseResult, WhatEachWriteToChoiceLeaves) {
   // Spreadsheet only: the result file holds no matrix, but the closing banner.
-  EngineRun sheetOnly(threeItems(), {"WriteTo=1", "SpreadsheetFileType=1", kPath, "DistanceMatrixFormat=1"});
+  PairwiseRun sheetOnly(threeItems(), {"WriteTo=1", "SpreadsheetFileType=1", kPath, "DistanceMatrixFormat=1"});
   ASSERT_EQ(sheetOnly.code, 0) << sheetOnly.err;
   EXPECT_EQ(sheetOnly.result().find("Write matrix to result file."), std::string::npos);
   EXPECT_EQ(sheetOnly.result().find("LIST FORMAT"), std::string::npos);
   EXPECT_NE(sheetOnly.result().find(" Distance matrix written "), std::string::npos);
 
   // Result file only: no spreadsheet, a list by numbers in pair order.
-  EngineRun resultOnly(threeItems(), {"WriteTo=0", "SpreadsheetFileType=1", kPath, "DistanceMatrixFormat=1"});
+  PairwiseRun resultOnly(threeItems(), {"WriteTo=0", "SpreadsheetFileType=1", kPath, "DistanceMatrixFormat=1"});
   ASSERT_EQ(resultOnly.code, 0) << resultOnly.err;
   EXPECT_FALSE(resultOnly.has(kSheet));
   EXPECT_EQ(resultOnly.result().find("Write matrix to spreadsheet."), std::string::npos);
@@ -550,7 +508,7 @@ TEST(PairwiseResult, WhatEachWriteToChoiceLeaves) {
   EXPECT_EQ(ls[at + 4], "       2        3" + g15("0.250000"));
 
   // A file type that names no file writes none, and says *.csv.
-  EngineRun noType(threeItems(), {"WriteTo=2", "SpreadsheetFileType=65535", kPath});
+  PairwiseRun noType(threeItems(), {"WriteTo=2", "SpreadsheetFileType=65535", kPath});
   ASSERT_EQ(noType.code, 0) << noType.err;
   EXPECT_FALSE(noType.has(kSheet));
   EXPECT_NE(noType.result().find("     File type = *.csv (comma-separated values)\r\n"), std::string::npos);
@@ -580,7 +538,7 @@ TEST(PairwiseResult, FailuresReportOnce) {
        "Error writing distance matrix spreadsheet.\nError opening output file.\n", true},
   };
   for (const Case& c : cases) {
-    EngineRun r(c.data, c.settings);
+    PairwiseRun r(c.data, c.settings);
     EXPECT_EQ(r.code, 1) << c.name;
     EXPECT_EQ(r.err, c.err) << c.name;
     EXPECT_EQ(r.has(fw::files::kResult), c.resultWritten) << c.name;
@@ -594,7 +552,7 @@ TEST(PairwiseResult, ACancelAtAnyGaugeCallEndsTheRunWithoutTheClosingBanner) {
   const Settings both = {"WriteTo=2", "SpreadsheetFileType=1", kPath, "DistanceMatrixFormat=0"};
   int cancelPoints = 0;
   for (int after = 0; after < 200; ++after) {
-    EngineRun r(threeItems(), both, after);
+    PairwiseRun r(threeItems(), both, after);
     if (r.code == 0) break;
     ++cancelPoints;
     // A cancel inside the worksheet reader is a failure of reading the main matrix.

@@ -1,0 +1,183 @@
+#include "engine_run.h"
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "fenwix/engine/wkwrite.h"
+#include "fenwix/meter.h"
+#include "fenwix/model/optionsfile.h"
+#include "fenwix/platform/library.h"
+#include "fenwix/workfiles.h"
+
+namespace fs = std::filesystem;
+
+namespace fwtest {
+
+fw::eng::Matrix matrixByRows(int rows, int cols, const std::vector<double>& values,
+                             std::vector<std::string> rowNames, std::vector<std::string> colNames) {
+  if (values.size() != static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols))
+    throw std::invalid_argument("matrixByRows: " + std::to_string(values.size()) + " values for " +
+                                std::to_string(rows) + " x " + std::to_string(cols));
+  fw::eng::Matrix m;
+  m.arows = "Stands";
+  m.acols = "Species";
+  if (!m.allocate(rows, cols)) throw std::runtime_error("matrixByRows: cannot allocate");
+  m.xmat.assign(values.begin(), values.end());
+  for (int i = static_cast<int>(rowNames.size()); i < rows; ++i) rowNames.push_back("R" + std::to_string(i + 1));
+  for (int j = static_cast<int>(colNames.size()); j < cols; ++j) colNames.push_back("Sp" + std::to_string(j + 1));
+  m.rowname = std::move(rowNames);
+  m.colname = std::move(colNames);
+  m.vartype = std::string(static_cast<std::size_t>(std::max(rows, cols)), 'Q');
+  return m;
+}
+
+void writeMatrix(const fs::path& file, const fw::eng::Matrix& m) {
+  fw::eng::Matrix copy = m;  // the writer may touch the names it pads
+  fw::eng::WkOutput out;
+  if (!out.open(file)) throw std::runtime_error("cannot write " + file.string());
+  fw::eng::NullProgress quiet;
+  fw::eng::EngineError err;
+  int last = 0;
+  if (fw::eng::WRITEWK1(out, copy, fw::eng::Orientation::Straight, true, quiet, last, err) != 0)
+    throw std::runtime_error("writing " + file.string() + " failed with code " + std::to_string(err.code));
+}
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    out.push_back(std::move(line));
+    start = end + 1;
+  }
+  return out;
+}
+
+// Headless: nobody answers, questions get No; the gauge gets the cancel limit.
+class EngineRun::Host final : public fw::model::RunnerHost {
+ public:
+  explicit Host(EngineRun& run) : run_(run) {}
+  void showError(const std::string& text) override { run_.shown_.push_back(text); }
+  bool askYesNo(const std::string& text) override {
+    run_.shown_.push_back(text);
+    return false;
+  }
+  bool writeOptions(const fs::path& file, std::string& why) override {
+    if (auto ec = fw::model::WriteOptionsFile(run_.options, file, '.')) {
+      why = ec.message();
+      return false;
+    }
+    return true;
+  }
+  void setImportOptions(const std::string& csvName, const std::string& workFile) override {
+    run_.options.ImportExportOption = 1;
+    run_.options.FileType = 5;
+    run_.options.ImportName = csvName;
+    run_.options.SummaryType = 1;
+    run_.options.ImportExportWorkFile = workFile;
+  }
+  void gaugeLoaded(void* handle) override {
+    auto limit = reinterpret_cast<FwMeterCancelAfter>(dlsym(handle, FW_METER_CANCEL_AFTER));
+    ASSERT_NE(limit, nullptr) << "the gauge library cannot be told to cancel";
+    limit(run_.cancelAfter);
+  }
+
+ private:
+  EngineRun& run_;
+};
+
+EngineRun::EngineRun(std::string engine) : engine_(std::move(engine)) {
+  request.name = engine_;
+  request.expectGraphFiles = true;
+  clearSettings();
+}
+
+EngineRun::~EngineRun() = default;
+
+void EngineRun::clearSettings() {
+  options = fw::model::AnalysisOptions{};
+  options.ExecutablePath = programDir().string() + "/";
+}
+
+EngineRun& EngineRun::set(const std::string& keyValue) {
+  std::string kv = keyValue;
+  const std::string folder = dir_.path().string() + "/";
+  for (std::size_t at = 0; (at = kv.find('@', at)) != std::string::npos; at += folder.size())
+    kv.replace(at, 1, folder);
+  std::string why;
+  EXPECT_TRUE(fw::model::ApplySetting(options, kv, why)) << why;
+  return *this;
+}
+
+EngineRun& EngineRun::set(std::initializer_list<std::string> keyValues) {
+  for (const auto& kv : keyValues) set(kv);
+  return *this;
+}
+
+EngineRun& EngineRun::set(const std::vector<std::string>& keyValues) {
+  for (const auto& kv : keyValues) set(kv);
+  return *this;
+}
+
+EngineRun& EngineRun::main(const fw::eng::Matrix& m, const std::string& name) {
+  writeMatrix(dir_ / name, m);
+  request.mainMatrix = dir_ / name;
+  return *this;
+}
+
+EngineRun& EngineRun::second(const fw::eng::Matrix& m, const std::string& name) {
+  writeMatrix(dir_ / name, m);
+  request.secondMatrix = dir_ / name;
+  return *this;
+}
+
+bool EngineRun::run() {
+  ChangeDir keep(fs::current_path());  // the runner makes the working folder current
+  Host host(*this);
+  shown_.clear();
+  request.dcara = options.DCARA;
+  request.clusterTwoWay = options.ClusterTwoWay;
+  fw::model::EngineRunner runner(programDir(), dir_.path(), host);
+  outcome_ = runner.run(request);
+  return outcome_.stage == fw::model::RunStage::Succeeded;
+}
+
+void EngineRun::call() {
+  fw::platform::Library gauge(programDir() / fw::files::kGaugeLibrary);
+  ASSERT_TRUE(gauge) << gauge.error();
+  auto limit = reinterpret_cast<FwMeterCancelAfter>(gauge.symbol(FW_METER_CANCEL_AFTER));
+  ASSERT_NE(limit, nullptr) << "the gauge library cannot be told to cancel";
+  limit(cancelAfter);
+  fw::platform::Library engine(programDir() / (request.name + fw::files::kLibrarySuffix));
+  ASSERT_TRUE(engine) << engine.error();
+  auto entry = reinterpret_cast<void (*)()>(engine.symbol(request.name));
+  ASSERT_NE(entry, nullptr) << "no entry point " << request.name;
+  ChangeDir here(dir_.path());
+  entry();
+}
+
+void EngineRun::writeOptions() const {
+  ASSERT_FALSE(fw::model::WriteOptionsFile(options, dir_ / fw::files::kOptions, '.'));
+}
+
+std::string EngineRun::told() const {
+  std::string all;
+  for (std::string t : shown_) {
+    std::replace(t.begin(), t.end(), '\r', '\n');
+    if (t.empty() || t.back() != '\n') t += '\n';
+    all += t;
+  }
+  return all;
+}
+
+bool EngineRun::has(const std::string& name) const { return fs::exists(dir_ / name); }
+std::string EngineRun::read(const std::string& name) const { return readFile(dir_ / name); }
+std::string EngineRun::result() const { return read(fw::files::kResult); }
+std::string EngineRun::error() const { return has(fw::files::kError) ? read(fw::files::kError) : ""; }
+
+}  // namespace fwtest

@@ -1,0 +1,99 @@
+// Engines run the way the program runs them, for the engine tests: a fresh temporary
+// working folder, the options file from the settings writer, test matrices written
+// by the engines' worksheet writer, the engine runner loading <NAME>.so from the
+// program folder with the headless gauge, and the files it left read back.
+//
+//   fwtest::EngineRun run("PRINAX");
+//   run.set({"PCAOption=0", "ExportName=@scores.csv"});   // "@" is the folder, with "/"
+//   run.options.Description = "test";                      // or the record directly
+//   run.main(fwtest::matrixByRows(3, 2, {...}));
+//   ASSERT_TRUE(run.run()) << run.error();
+//   run.result(); run.read("GRAPHROW.GPH"); run.has(fw::files::kError);
+#pragma once
+
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "fenwix/engine/matrix.h"
+#include "fenwix/model/runner_core.h"
+#include "fenwix/model/settings.h"
+#include "fw_test.h"
+
+namespace fwtest {
+
+// A matrix of quantitative variables, `values` row by row; row names default to
+// R1, R2, ..., column names to Sp1, Sp2, ...; the row and column labels are
+// "Stands" and "Species".
+fw::eng::Matrix matrixByRows(int rows, int cols, const std::vector<double>& values,
+                             std::vector<std::string> rowNames = {}, std::vector<std::string> colNames = {});
+
+// Writes `m` as a worksheet file (straight, with names) through the engines' writer;
+// throws when the file cannot be written.
+void writeMatrix(const std::filesystem::path& file, const fw::eng::Matrix& m);
+
+// Lines of a text, without their CR LF (or LF) ends.
+std::vector<std::string> lines(const std::string& text);
+
+class EngineRun {
+ public:
+  // `engine`: the entry point's name (the library <engine>.so in the program folder).
+  explicit EngineRun(std::string engine);
+  ~EngineRun();
+  EngineRun(const EngineRun&) = delete;
+  EngineRun& operator=(const EngineRun&) = delete;
+
+  // The settings record the options file is written from (the program folder set as
+  // the program sets it), and the request the runner gets (graph files expected, as
+  // the analysis commands ask; the second stage as the options choose it).
+  fw::model::AnalysisOptions options;
+  fw::model::RunRequest request;
+  // Gauge calls that pass before the gauge reports a cancel; -1 never.
+  int cancelAfter = -1;
+
+  // Back to the default settings (the program folder kept), as a fresh run starts.
+  void clearSettings();
+  // "Key=Value" or "record=Value" settings; "@" in a value stands for the working
+  // folder followed by "/". An unknown key or a bad value fails the test.
+  EngineRun& set(const std::string& keyValue);
+  EngineRun& set(std::initializer_list<std::string> keyValues);
+  EngineRun& set(const std::vector<std::string>& keyValues);
+  // Writes `m` into the working folder as `name` and opens it as the main or the
+  // second matrix of the run.
+  EngineRun& main(const fw::eng::Matrix& m, const std::string& name = "main.wk1");
+  EngineRun& second(const fw::eng::Matrix& m, const std::string& name = "second.wk1");
+
+  // Runs the engine (again, in the same folder, when called again); true when the
+  // run succeeded. The current folder is the same afterwards as before.
+  bool run();
+  // The engine on its own, for tests that prepare the working folder themselves
+  // (a missing or stale file on purpose): the library request.name.so is loaded from
+  // the program folder and its entry point called with the folder current and the
+  // gauge's cancel limit set; nothing is written, deleted or copied.
+  void call();
+  // Writes the options file from `options` into the working folder.
+  void writeOptions() const;
+
+  const fw::model::RunOutcome& outcome() const { return outcome_; }
+  // What the runner told the user (error boxes and questions), one text each, and
+  // all of it as fenwix-run prints it: "\r" line ends as "\n", each text ending in one.
+  const std::vector<std::string>& shown() const { return shown_; }
+  std::string told() const;
+
+  const std::filesystem::path& path() const { return dir_.path(); }
+  std::filesystem::path operator/(const std::string& name) const { return dir_ / name; }
+  bool has(const std::string& name) const;
+  std::string read(const std::string& name) const;
+  std::string result() const;  // RESULT.TXT
+  std::string error() const;   // the error file, or "" when there is none
+
+ private:
+  class Host;
+  std::string engine_;
+  TempDir dir_;
+  fw::model::RunOutcome outcome_;
+  std::vector<std::string> shown_;
+};
+
+}  // namespace fwtest
