@@ -46,15 +46,15 @@ bool CommandHost::GetDescription(const QString& caption) {
 }
 
 bool OpenSecondMatrix(CommandHost& host, int helpContext) {
-  if (host.Child(gui::kSecond).Form) return true;
+  if (host.IsOpen(gui::ChildKind::Second)) return true;
   Inform(host, msg::kSecondMatrixRequired, gui::MsgIcon::Information,
          gui::MsgButtons::Ok, helpContext);
   return false;
 }
 
 bool StandsMatch(CommandHost& host) {
-  const gui::TChildParams& main = host.Child(gui::kMain);
-  const gui::TChildParams& second = host.Child(gui::kSecond);
+  const gui::TChildParams& main = host.Child(gui::ChildKind::Main);
+  const gui::TChildParams& second = host.Child(gui::ChildKind::Second);
   const StandsMatchResult r = CompareRowNames(main.RowNames, second.RowNames, main.RowEntity, host.RowLabelsFromSecond());
   if (r.error) Inform(host, *r.error, gui::MsgIcon::Error);
   for (const std::string& w : r.warnings) Inform(host, w, gui::MsgIcon::Warning);
@@ -62,8 +62,8 @@ bool StandsMatch(CommandHost& host) {
 }
 
 bool Graph3Axes(CommandHost& host) {
-  std::vector<std::string> files{host.Child(gui::kRow).FileName};
-  if (host.Child(gui::kCol).Form) files.push_back(host.Child(gui::kCol).FileName);
+  std::vector<std::string> files{host.Child(gui::ChildKind::Row).FileName};
+  if (host.IsOpen(gui::ChildKind::Col)) files.push_back(host.Child(gui::ChildKind::Col).FileName);
   for (const std::string& f : files) {
     switch (HasThreeAxes(f)) {
       case AxesCheck::Three:
@@ -86,7 +86,7 @@ void NMSClick(CommandHost& host) {
     NmsSetupContext c;
     c.dialog = host.Dialogs();
     c.coordinatesHistory = &host.CoordinatesHistory();
-    c.colEntity = host.Child(gui::kMain).ColEntity;
+    c.colEntity = host.Child(gui::ChildKind::Main).ColEntity;
     c.chooseCoordinatesFile = [&host] { return host.CoordinatesFileName(); };
     TNMSSetupForm setup(c, host.DialogParent());
     if (dialogs.Run(setup) != gui::mrOk) return;
@@ -95,7 +95,7 @@ void NMSClick(CommandHost& host) {
       !RunRandomNumberStep(RandomAnalysis::Nms, host.Dialogs(), dialogs, host.DialogParent()))
     return;
   if (!host.GetDescription(QStringLiteral("NMS"))) return;
-  for (int window : {gui::kResult, gui::kRow, gui::kCol})
+  for (gui::ChildKind window : {gui::ChildKind::Result, gui::ChildKind::Row, gui::ChildKind::Col})
     if (!host.ModifiedOK(window)) return;
   host.SetVarianceDistance(o.NmsOptions.NmsDistance);
   model::RunRequest request;
@@ -106,7 +106,7 @@ void NMSClick(CommandHost& host) {
 
 void Graph3DOrdinationClick(CommandHost& host) {
   if (host.RunBusy()) return;
-  if (!host.EditedOK(gui::kMain) || !host.EditedOK(gui::kSecond)) return;
+  if (!host.EditedOK(gui::ChildKind::Main) || !host.EditedOK(gui::ChildKind::Second)) return;
   if (!Graph3Axes(host)) return;
   if (!host.CopyWorkMatrices()) return;
   host.ShowGraphWindow(GraphWindowKind::Ordination3D);

@@ -47,7 +47,7 @@ bool RunForm(FileCommandHost& host, Args&&... args) {
 }
 
 void RunEngine(FileCommandHost& host, const char* engine) {
-  if (!host.ModifiedOK(gui::kResult)) return;  // the run replaces RESULT.TXT
+  if (!host.ModifiedOK(gui::ChildKind::Result)) return;  // the run replaces RESULT.TXT
   model::RunRequest request;
   request.name = engine;
   host.DoFunction(request);
@@ -67,11 +67,12 @@ bool SpeciesFileName(FileCommandHost& host) {
   return true;
 }
 
-bool ImportFile(FileCommandHost& host, int tag, const FileFormatInfo& format, int code) {
+bool ImportFile(FileCommandHost& host, gui::ChildKind kind, const FileFormatInfo& format,
+                int code) {
   model::AnalysisOptions& o = host.Options();
   for (;;) {
     const std::string title =
-        host.Child(tag).Name + " Matrix Import " + format.titleName + " File Format From";
+        host.Child(kind).Name + " Matrix Import " + format.titleName + " File Format From";
     const auto chosen = host.Seams().files->Open(
         FileSpec(host, title, o.ImportName, code, format.importHelpContext));
     if (!chosen) return false;
@@ -86,18 +87,19 @@ bool ImportFile(FileCommandHost& host, int tag, const FileFormatInfo& format, in
   }
 }
 
-bool ExportFile(FileCommandHost& host, int tag, const FileFormatInfo& format, int code) {
+bool ExportFile(FileCommandHost& host, gui::ChildKind kind, const FileFormatInfo& format,
+                int code) {
   model::AnalysisOptions& o = host.Options();
   for (;;) {
     const std::string title =
-        host.Child(tag).Name + " Matrix Export " + format.titleName + " File Format As";
+        host.Child(kind).Name + " Matrix Export " + format.titleName + " File Format As";
     const auto chosen = host.Seams().files->Save(
         FileSpec(host, title, o.ExportName, code, format.exportHelpContext));
     if (!chosen) return false;
     const std::string file = chosen->toStdString();
     std::vector<std::string> open;
-    for (int i = gui::kMain; i <= gui::kResult; ++i)
-      if (host.Child(i).Form) open.push_back(host.Child(i).FileName);
+    for (gui::ChildKind k : gui::kAllChildKinds)
+      if (host.IsOpen(k)) open.push_back(host.Child(k).FileName);
     std::string refusal;
     if (model::IsReservedName(file))
       refusal = model::ReservedNameMessage(file);
@@ -113,10 +115,10 @@ bool ExportFile(FileCommandHost& host, int tag, const FileFormatInfo& format, in
   }
 }
 
-void ImportMatrixClick(FileCommandHost& host, int tag) {
+void ImportMatrixClick(FileCommandHost& host, gui::ChildKind kind) {
   model::AnalysisOptions& o = host.Options();
-  o.ModifyOption = static_cast<std::uint16_t>(tag);
-  host.SetCurrentChild(tag);
+  o.ModifyOption = static_cast<std::uint16_t>(gui::ToInt(kind));
+  host.SetCurrentChild(kind);
   o.ImportExportOption = kImport;
   if (!RunForm<TFileTypeForm>(host, QStringLiteral("Import File Type"), kImportFileTypeHelpContext,
                               o.ImportName))
@@ -124,12 +126,12 @@ void ImportMatrixClick(FileCommandHost& host, int tag) {
   const FileFormatInfo* format = FormatInfo(o.FileType);
   if (!format) return;
   o.SummaryType = kImportNotSummary;
-  if (ImportFile(host, tag, *format, o.FileType)) DoImport(host);
+  if (ImportFile(host, kind, *format, o.FileType)) DoImport(host);
 }
 
 // The file came from the open dialog, which has passed it through the guards already; the
 // target matrix is the one being opened, so the worksheet lands in its window.
-void ConvertToMatrix(FileCommandHost& host, int tag, const std::string& file) {
+void ConvertToMatrix(FileCommandHost& host, gui::ChildKind kind, const std::string& file) {
   model::AnalysisOptions& o = host.Options();
   if (!RunForm<TFileTypeForm>(host, QStringLiteral("Import File Type"), kImportFileTypeHelpContext,
                               file))
@@ -137,7 +139,7 @@ void ConvertToMatrix(FileCommandHost& host, int tag, const std::string& file) {
   o.ImportName = file;
   o.ImportExportOption = kImport;
   o.SummaryType = kImportNotSummary;
-  o.ModifyOption = static_cast<std::uint16_t>(tag);
+  o.ModifyOption = static_cast<std::uint16_t>(gui::ToInt(kind));
   DoImport(host);
 }
 
@@ -164,21 +166,21 @@ void DoImport(FileCommandHost& host) {
   RunEngine(host, format->importEngine);
 }
 
-void DoExportClick(FileCommandHost& host, int tag) {
-  const gui::TChildParams& r = host.Child(tag);
-  if (!r.Form) return;
+void DoExportClick(FileCommandHost& host, gui::ChildKind kind) {
+  const gui::TChildParams& r = host.Child(kind);
+  if (!host.IsOpen(kind)) return;
   // Edits not yet in the matrix's file would be missing from the exported file.
-  if (!host.EditedOK(tag)) return;
+  if (!host.EditedOK(kind)) return;
   model::AnalysisOptions& o = host.Options();
-  o.ModifyOption = static_cast<std::uint16_t>(tag);
-  host.SetCurrentChild(tag);
+  o.ModifyOption = static_cast<std::uint16_t>(gui::ToInt(kind));
+  host.SetCurrentChild(kind);
   o.ImportExportOption = kExport;
   if (!RunForm<TFileTypeForm>(host, Q("Export " + r.Name + " File Type"),
                               kExportFileTypeHelpContext, o.ExportName))
     return;
   const int code = o.FileType;
   const FileFormatInfo* format = FormatInfo(code);
-  if (!format || !ExportFile(host, tag, *format, code)) return;
+  if (!format || !ExportFile(host, kind, *format, code)) return;
   o.ImportExportWorkFile = r.FileName;
   switch (static_cast<FileFormat>(code)) {
     case FileFormat::Compact:

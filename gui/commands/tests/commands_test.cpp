@@ -24,24 +24,26 @@ struct ScriptedHost final : CommandHost {
   fwdlg::FakeDialogs dialogs;
   gui::Services services{&messages, nullptr, &dialogs, &help, nullptr, nullptr};
   model::AnalysisOptions options;
-  std::array<gui::TChildParams, 5> children;
+  gui::PerChild<gui::TChildParams> children;
+  gui::PerChild<bool> open;
   model::HistoryList history;
   fs::path folder;
   std::vector<model::RunRequest> runs;
-  std::vector<int> guarded;
+  std::vector<gui::ChildKind> guarded;
   std::vector<GraphWindowKind> windows;
   bool refuseGuard = false;
   int variance = -1;
 
   gui::Services& Seams() override { return services; }
   model::AnalysisOptions& Options() override { return options; }
-  const gui::TChildParams& Child(int i) const override { return children[static_cast<std::size_t>(i)]; }
+  const gui::TChildParams& Child(gui::ChildKind k) const override { return children[k]; }
+  bool IsOpen(gui::ChildKind k) const override { return open[k]; }
   QWidget* DialogParent() override { return nullptr; }
-  bool ModifiedOK(int i) override {
+  bool ModifiedOK(gui::ChildKind i) override {
     guarded.push_back(i);
     return !refuseGuard;
   }
-  bool EditedOK(int) override { return true; }
+  bool EditedOK(gui::ChildKind) override { return true; }
   // The runner writes the options file from the settings record before the engine runs.
   void DoFunction(const model::RunRequest& r) override {
     runs.push_back(r);
@@ -61,7 +63,7 @@ class Commands : public ::testing::Test {
   void SetUp() override {
     fwdlg::App();
     host.folder = dir.path();
-    host.children[gui::kMain].ColEntity = "Species";
+    host.children[gui::ChildKind::Main].ColEntity = "Species";
   }
   fwtest::TempDir dir;
   ScriptedHost host;
@@ -97,7 +99,8 @@ TEST_F(Commands, NmsRunsScalerWithTheTypedValuesInTheOptionsFile) {
   NMSClick(host);
   EXPECT_EQ(host.dialogs.shown, (std::vector<QString>{"TNMSSetupForm", "TRandomNumbersForm", "TDescribeForm"}));
   EXPECT_EQ(host.dialogs.titles[2], "NMS");
-  EXPECT_EQ(host.guarded, (std::vector<int>{gui::kResult, gui::kRow, gui::kCol}));
+  EXPECT_EQ(host.guarded, (std::vector<gui::ChildKind>{gui::ChildKind::Result, gui::ChildKind::Row,
+                                                       gui::ChildKind::Col}));
   EXPECT_EQ(host.variance, 3);
   ASSERT_EQ(host.runs.size(), 1u);
   EXPECT_EQ(host.runs[0].name, "SCALER");
@@ -156,7 +159,7 @@ TEST_F(Commands, ACancelAnywhereEndsTheCommandWithoutARun) {
 
 TEST_F(Commands, GraphCommandsCheckThreeAxesAndShowTheirWindows) {
   fwtest::writeFile(dir / "row.gph", "T\r\n     1 points\r\nP1        0.100000    0.200000\r\n");
-  host.children[gui::kRow].FileName = (dir / "row.gph").string();
+  host.children[gui::ChildKind::Row].FileName = (dir / "row.gph").string();
   Graph3DOrdinationClick(host);
   EXPECT_TRUE(host.windows.empty());
   ASSERT_EQ(host.messages.shown.size(), 1u);
@@ -171,9 +174,9 @@ TEST_F(Commands, GraphCommandsCheckThreeAxesAndShowTheirWindows) {
 TEST_F(Commands, SecondMatrixAndRowCorrespondence) {
   EXPECT_FALSE(OpenSecondMatrix(host, 4016));
   EXPECT_EQ(host.messages.shown.back(), "Second matrix required for this analysis.");
-  host.children[gui::kMain].RowNames = {"A", "B"};
-  host.children[gui::kMain].RowEntity = "Stands";
-  host.children[gui::kSecond].RowNames = {"A"};
+  host.children[gui::ChildKind::Main].RowNames = {"A", "B"};
+  host.children[gui::ChildKind::Main].RowEntity = "Stands";
+  host.children[gui::ChildKind::Second].RowNames = {"A"};
   EXPECT_FALSE(StandsMatch(host));
   EXPECT_EQ(host.messages.shown.back(), "Main and second matrix Stands do not match.");
 }

@@ -58,28 +58,28 @@ struct FileHost final : FileCommandHost {
   gui::Services services{&messages, &files, &dialogs, &help, nullptr, nullptr};
   model::AnalysisOptions options;
   model::PathDefaults paths;
-  std::array<gui::TChildParams, 5> children;
+  gui::PerChild<gui::TChildParams> children;
+  gui::PerChild<bool> open;
   fs::path folder;
   std::vector<model::RunRequest> runs;
-  std::vector<int> guarded;
-  int current = -1;
+  std::vector<gui::ChildKind> guarded;
+  std::optional<gui::ChildKind> current;
   bool refuseResult = false;
 
   FileHost() {
-    const char* names[] = {"Main", "Second", "Row", "Col", "Result"};
-    for (std::size_t i = 0; i < children.size(); ++i) children[i].Name = names[i];
+    for (gui::ChildKind k : gui::kAllChildKinds)
+      children[k].Name = model::kChildNames[gui::ToIndex(k)];
   }
   gui::Services& Seams() override { return services; }
   model::AnalysisOptions& Options() override { return options; }
-  const gui::TChildParams& Child(int i) const override {
-    return children[static_cast<std::size_t>(i)];
-  }
+  const gui::TChildParams& Child(gui::ChildKind k) const override { return children[k]; }
+  bool IsOpen(gui::ChildKind k) const override { return open[k]; }
   QWidget* DialogParent() override { return nullptr; }
-  bool ModifiedOK(int i) override {
+  bool ModifiedOK(gui::ChildKind i) override {
     guarded.push_back(i);
     return !refuseResult;
   }
-  bool EditedOK(int) override { return true; }
+  bool EditedOK(gui::ChildKind) override { return true; }
   void DoFunction(const model::RunRequest& r) override {
     runs.push_back(r);
     EXPECT_FALSE(model::WriteOptionsFile(options, folder / "FENWIX5.TMP", '.'));
@@ -92,7 +92,7 @@ struct FileHost final : FileCommandHost {
   bool CopyWorkMatrices() override { return true; }
   void ShowGraphWindow(GraphWindowKind) override {}
   model::PathDefaults& Paths() override { return paths; }
-  void SetCurrentChild(int i) override { current = i; }
+  void SetCurrentChild(gui::ChildKind k) override { current = k; }
 
   model::HistoryList history;
 };
@@ -121,24 +121,22 @@ class ImportExport : public ::testing::Test {
     host.paths.StartInFolder = dir.path().string() + "/";
   }
   // An open matrix window of kind `index` showing `file`.
-  void Open(int index, const std::string& file, int numCols = 5) {
-    windows.push_back(std::make_unique<QMdiSubWindow>());
-    host.children[static_cast<std::size_t>(index)].Form = windows.back().get();
-    host.children[static_cast<std::size_t>(index)].FileName = file;
-    host.children[static_cast<std::size_t>(index)].NumCols = numCols;
+  void Open(gui::ChildKind kind, const std::string& file, int numCols = 5) {
+    host.open[kind] = true;
+    host.children[kind].FileName = file;
+    host.children[kind].NumCols = numCols;
   }
   std::string OptionsFile() const { return fwtest::readFile(dir / "FENWIX5.TMP"); }
 
   fwtest::TempDir dir;
   FileHost host;
-  std::vector<std::unique_ptr<QMdiSubWindow>> windows;
 };
 
 TEST_F(ImportExport, CommaDelimitedImportIntoTheMainMatrixRunsPorter) {
   host.options.ImportName = "/data/old/plots.txt";
   host.dialogs.script.push_back(ChooseFormat(4));
   host.files.answers.push_back(QStringLiteral("/data/new/sites.csv"));
-  ImportMatrixClick(host, gui::kMain);
+  ImportMatrixClick(host, gui::ChildKind::Main);
 
   EXPECT_EQ(host.dialogs.shown, (std::vector<QString>{"TFileTypeForm"}));
   EXPECT_EQ(host.dialogs.titles[0], "Import File Type");
@@ -152,9 +150,9 @@ TEST_F(ImportExport, CommaDelimitedImportIntoTheMainMatrixRunsPorter) {
   EXPECT_EQ(spec.fileName, "plots");
   EXPECT_EQ(spec.folder, "/data/old/");
   EXPECT_EQ(spec.helpContext, 10029);
-  EXPECT_EQ(host.current, gui::kMain);
+  EXPECT_EQ(host.current, gui::ChildKind::Main);
   EXPECT_EQ(host.paths.DefaultPath, "/data/new/");
-  EXPECT_EQ(host.guarded, (std::vector<int>{gui::kResult}));
+  EXPECT_EQ(host.guarded, (std::vector<gui::ChildKind>{gui::ChildKind::Result}));
   ASSERT_EQ(host.runs.size(), 1u);
   EXPECT_EQ(host.runs[0].name, "PORTER");
   const std::string file = OptionsFile();
@@ -169,7 +167,7 @@ TEST_F(ImportExport, OldFormatImportIntoTheSecondMatrixAfterAReservedName) {
   host.dialogs.script.push_back(ChooseFormat(0));
   host.files.answers = {QStringLiteral("/data/TEMP.WK1"), QStringLiteral("/data/old.txt")};
   host.messages.answers = {gui::mrYes};
-  ImportMatrixClick(host, gui::kSecond);
+  ImportMatrixClick(host, gui::ChildKind::Second);
   ASSERT_EQ(host.messages.shown.size(), 1u);
   EXPECT_EQ(host.messages.shown[0],
             "TEMP.WK1 is a reserved name used by FENWIX.\nDo you wish to select another file?");
@@ -214,7 +212,7 @@ TEST_F(ImportExport, CancelsRunNothing) {
     SCOPED_TRACE(c.what);
     host.refuseResult = false;
     c.script();
-    ImportMatrixClick(host, gui::kMain);
+    ImportMatrixClick(host, gui::ChildKind::Main);
     EXPECT_TRUE(host.runs.empty());
     host.dialogs.script.clear();
     host.files.answers.clear();
@@ -232,7 +230,7 @@ TEST_F(ImportExport, WorkbookFormatIsPreselectedAndNotYetAvailable) {
     return fwdlg::PressOk(d);
   });
   host.files.answers = {QStringLiteral("/data/book2.xls")};
-  ImportMatrixClick(host, gui::kMain);
+  ImportMatrixClick(host, gui::ChildKind::Main);
   ASSERT_EQ(host.files.asked.size(), 1u);
   EXPECT_EQ(host.files.asked[0].filter, "Microsoft Excel (*.xls)|*.xls");
   EXPECT_TRUE(host.runs.empty());
@@ -259,7 +257,7 @@ TEST_F(ImportExport, CompactImportAsksForTheSpeciesFileAndTreeDialogsOnlyForTree
       return fwdlg::PressOk(d);
     });
     host.dialogs.script.push_back([](QDialog& d) { return fwdlg::PressOk(d); });
-    ImportMatrixClick(host, gui::kMain);
+    ImportMatrixClick(host, gui::ChildKind::Main);
     const std::vector<QString> expected =
         dataType == 0 ? std::vector<QString>{"TFileTypeForm", "TImportDataTypeForm",
                                              "TTreeDataForm", "TTreeMainForm"}
@@ -274,12 +272,12 @@ TEST_F(ImportExport, CompactImportAsksForTheSpeciesFileAndTreeDialogsOnlyForTree
 }
 
 TEST_F(ImportExport, SecondMatrixExportReadsItsOwnFile) {
-  Open(gui::kMain, "/data/main.wk1");
-  Open(gui::kSecond, "/data/env.wk1");
+  Open(gui::ChildKind::Main, "/data/main.wk1");
+  Open(gui::ChildKind::Second, "/data/env.wk1");
   host.options.ExportName = "/out/last.csv";
   host.dialogs.script.push_back(ChooseFormat(4));
   host.files.answers = {QStringLiteral("/out/env.csv")};
-  DoExportClick(host, gui::kSecond);
+  DoExportClick(host, gui::ChildKind::Second);
   EXPECT_EQ(host.dialogs.titles[0], "Export Second File Type");
   ASSERT_EQ(host.files.asked.size(), 1u);
   EXPECT_TRUE(host.files.saved[0]);
@@ -298,14 +296,14 @@ TEST_F(ImportExport, SecondMatrixExportReadsItsOwnFile) {
 }
 
 TEST_F(ImportExport, ExportRefusesAnOpenFileAndAClosedMatrix) {
-  DoExportClick(host, gui::kMain);  // no main matrix: nothing at all
+  DoExportClick(host, gui::ChildKind::Main);  // no main matrix: nothing at all
   EXPECT_TRUE(host.dialogs.shown.empty());
-  Open(gui::kMain, "/data/main.wk1");
-  Open(gui::kSecond, "/data/env.wk1");
+  Open(gui::ChildKind::Main, "/data/main.wk1");
+  Open(gui::ChildKind::Second, "/data/env.wk1");
   host.dialogs.script.push_back(ChooseFormat(0));
   host.files.answers = {QStringLiteral("/data/env.wk1"), QStringLiteral("/out/main.txt")};
   host.messages.answers = {gui::mrYes};
-  DoExportClick(host, gui::kMain);
+  DoExportClick(host, gui::ChildKind::Main);
   ASSERT_EQ(host.messages.shown.size(), 1u);
   EXPECT_TRUE(host.messages.shown[0].contains("is currently in use by FENWIX."));
   ASSERT_EQ(host.runs.size(), 1u);
@@ -314,7 +312,7 @@ TEST_F(ImportExport, ExportRefusesAnOpenFileAndAClosedMatrix) {
 }
 
 TEST_F(ImportExport, ExportFormatDialogsByFormat) {
-  Open(gui::kMain, "/data/main.wk1", 231);
+  Open(gui::ChildKind::Main, "/data/main.wk1", 231);
   struct Case {
     int code;
     std::vector<QString> dialogs;
@@ -337,7 +335,7 @@ TEST_F(ImportExport, ExportFormatDialogsByFormat) {
     host.dialogs.script.push_back(ChooseFormat(c.code));
     if (c.okAll) host.dialogs.script.push_back([](QDialog& d) { return fwdlg::PressOk(d); });
     host.files.answers = {QStringLiteral("/out/x.txt"), QStringLiteral("/data/species.txt")};
-    DoExportClick(host, gui::kMain);
+    DoExportClick(host, gui::ChildKind::Main);
     EXPECT_EQ(host.dialogs.shown, c.dialogs);
     EXPECT_EQ(host.runs.size(), c.runs);
     const char* titles[] = {"", "Compact Data Format", "Decorana Format", "List (Database) Format"};

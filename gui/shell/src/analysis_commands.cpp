@@ -29,10 +29,11 @@ class MainCommandHost final : public dialogs::FileCommandHost {
 
   Services& Seams() override { return f_.services; }
   model::AnalysisOptions& Options() override { return f_.AnalysisOptions; }
-  const TChildParams& Child(int i) const override { return f_.ChildParams[static_cast<std::size_t>(i)]; }
+  const TChildParams& Child(ChildKind k) const override { return f_.ChildParams[k]; }
+  bool IsOpen(ChildKind k) const override { return f_.Window(k) != nullptr; }
   QWidget* DialogParent() override { return &f_; }
-  bool ModifiedOK(int i) override { return f_.ModifiedOK(i); }
-  bool EditedOK(int i) override { return f_.EditedOK(i); }
+  bool ModifiedOK(ChildKind k) override { return f_.ModifiedOK(k); }
+  bool EditedOK(ChildKind k) override { return f_.EditedOK(k); }
   bool RunBusy() const override {
     return f_.RunBusy || graph::Kit().RunBusy || (f_.services.engines && f_.services.engines->Busy());
   }
@@ -41,7 +42,7 @@ class MainCommandHost final : public dialogs::FileCommandHost {
   void DoFunction(const model::RunRequest& request) override { f_.DoFunction(request); }
 
   model::PathDefaults& Paths() override { return f_.Paths; }
-  void SetCurrentChild(int i) override { f_.CurrentChild = &f_.ChildParams[static_cast<std::size_t>(i)]; }
+  void SetCurrentChild(ChildKind k) override { f_.CurrentChild = &f_.ChildParams[k]; }
 
   model::HistoryList& CoordinatesHistory() override { return f_.Settings.Graph.CoordinatesHistory; }
 
@@ -70,9 +71,10 @@ class MainCommandHost final : public dialogs::FileCommandHost {
   void SetVarianceDistance(int code) override { f_.Settings.Graph.Graph.VarianceDistance = code; }
 
   bool CopyWorkMatrices() override {
-    for (const auto& [index, name] : {std::pair{kMain, files::kWork}, std::pair{kSecond, files::kWork2}}) {
+    for (const auto& [index, name] :
+         {std::pair{ChildKind::Main, files::kWork}, std::pair{ChildKind::Second, files::kWork2}}) {
       const TChildParams& p = Child(index);
-      if (!p.Form) continue;
+      if (!f_.Window(index)) continue;
       const fs::path target = fs::path(f_.StartInFolder) / name;
       if (model::sameFile(p.FileName, target) || model::copyFileKeepDate(p.FileName, target)) continue;
       f_.services.messages->Show(QString::fromStdString("Could not save " + p.FileName + " to " + target.string()),
@@ -112,19 +114,19 @@ void TMainForm::Graph3DOrdinationClick() {
   dialogs::Graph3DOrdinationClick(host);
 }
 
-void TMainForm::ImportMatrixClick(int tag) {
+void TMainForm::ImportMatrixClick(ChildKind kind) {
   MainCommandHost host(*this);
-  dialogs::ImportMatrixClick(host, tag);
+  dialogs::ImportMatrixClick(host, kind);
 }
 
-void TMainForm::ConvertToMatrix(int tag, const std::string& file) {
+void TMainForm::ConvertToMatrix(ChildKind kind, const std::string& file) {
   MainCommandHost host(*this);
-  dialogs::ConvertToMatrix(host, tag, file);
+  dialogs::ConvertToMatrix(host, kind, file);
 }
 
-void TMainForm::DoExportClick(int tag) {
+void TMainForm::DoExportClick(ChildKind kind) {
   MainCommandHost host(*this);
-  dialogs::DoExportClick(host, tag);
+  dialogs::DoExportClick(host, kind);
 }
 
 void TMainForm::NMSStressClick() {

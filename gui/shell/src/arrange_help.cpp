@@ -27,8 +27,9 @@ constexpr int kFaqHelpContext = 2010;
 }  // namespace
 
 void TMainForm::ToFront() {
-  for (int k : {kResult, kCol, kRow, kSecond, kMain})
-    if (QMdiSubWindow* w = ChildParams[static_cast<std::size_t>(k)].Form) w->raise();
+  for (ChildKind k :
+       {ChildKind::Result, ChildKind::Col, ChildKind::Row, ChildKind::Second, ChildKind::Main})
+    if (QMdiSubWindow* w = windows_[k]) w->raise();
 }
 
 void TMainForm::Tile1Click() {
@@ -45,15 +46,15 @@ void TMainForm::Arrange1Click() {
   for (int pass = 0; pass < kArrangePasses; ++pass) {
     const QSize area = MdiArea->viewport()->size();
     const auto places = model::ArrangePlaces(area.width(), area.height());
-    for (std::size_t k = 0; k < 5; ++k) {
+    for (ChildKind k : kAllChildKinds) {
       TChildParams& p = ChildParams[k];
-      const model::Rect& r = places[k];
+      const model::Rect& r = places[ToIndex(k)];
       p.Left = r.left, p.Top = r.top, p.Width = r.width, p.Height = r.height;
-      if (!p.Form) continue;
-      p.Form->showNormal();
+      if (!windows_[k]) continue;
+      windows_[k]->showNormal();
       CurrentChild = &p;
-      if (auto* m = qobject_cast<TMatrixForm*>(p.Form)) m->PositionWindow();
-      if (auto* t = qobject_cast<TTextForm*>(p.Form)) t->PositionWindow();
+      if (TMatrixForm* m = MatrixFormOf(k)) m->PositionWindow();
+      if (TTextForm* t = TextFormOf(k)) t->PositionWindow();
     }
     QApplication::processEvents();
   }
@@ -62,12 +63,12 @@ void TMainForm::Arrange1Click() {
 void TMainForm::GraphCheckClick(int display) {
   Settings.GraphFileDisplay = display;
   for (std::size_t i = 0; i < 3; ++i) graphDisplay_[i]->setChecked(static_cast<int>(i) == display);
-  if (TTextForm* t = TextFormOf(kRow)) t->FormResize();
+  if (TTextForm* t = TextFormOf(ChildKind::Row)) t->FormResize();
 }
 
 void TMainForm::SplitClick() {
   Settings.SplitVertically = !Settings.SplitVertically;
-  if (TTextForm* t = TextFormOf(kRow)) t->FormResize();
+  if (TTextForm* t = TextFormOf(ChildKind::Row)) t->FormResize();
   UpdateMenus();
 }
 
@@ -109,12 +110,12 @@ void TMainForm::OpeningMatchingNamesMsg() { MatchingNamesMsg(model::msg::kMatchi
 void TMainForm::FontClick() {
   TFontForm form(*this);
   if (services.dialogs->Run(form) != mrOk) return;
-  for (int k : {kMain, kSecond})
+  for (ChildKind k : {ChildKind::Main, ChildKind::Second})
     if (TMatrixForm* m = MatrixFormOf(k)) {
       m->SetFont();
       m->StringGrid1->viewport()->update();
     }
-  for (int k : {kRow, kCol, kResult})
+  for (ChildKind k : {ChildKind::Row, ChildKind::Col, ChildKind::Result})
     if (TTextForm* t = TextFormOf(k)) t->SetFont();
 }
 

@@ -104,10 +104,10 @@ void ShowFixedPanes(TMatrixForm& m, bool on) {
 
 }  // namespace
 
-void TMainForm::EditMatrixClick(int tag) {
-  TChildParams& r = ChildParams[static_cast<std::size_t>(tag)];
+void TMainForm::EditMatrixClick(ChildKind kind) {
+  TChildParams& r = ChildParams[kind];
   CurrentChild = &r;
-  TMatrixForm* m = MatrixFormOf(tag);
+  TMatrixForm* m = MatrixFormOf(kind);
   if (!m) return;
   m->Model->SetEditing(true);
   ShowFixedPanes(*m, false);
@@ -116,11 +116,11 @@ void TMainForm::EditMatrixClick(int tag) {
     grid->setItemDelegate(new CellEditDelegate(grid));
     // The definition cells are changed through the matrix parameters, never typed.
     connect(grid->selectionModel(), &QItemSelectionModel::currentChanged, m,
-            [this, m, tag](const QModelIndex& now, const QModelIndex& before) {
+            [this, m, kind](const QModelIndex& now, const QModelIndex& before) {
               if (!m->Model->Editing() || !IsDefinitionCell(now)) return;
-              QTimer::singleShot(0, m, [this, m, tag, before] {
+              QTimer::singleShot(0, m, [this, m, kind, before] {
                 if (before.isValid()) m->StringGrid1->setCurrentIndex(before);
-                MatrixParametersClick(m->Params ? m->Params->Index : tag);
+                MatrixParametersClick(m->Params ? m->Params->Kind : kind);
               });
             });
   }
@@ -142,7 +142,7 @@ void TMainForm::EditMatrixClick(int tag) {
 
 void TMainForm::EndEditing() {
   TChildParams& r = *CurrentChild;
-  TMatrixForm* m = MatrixFormOf(r.Index);
+  TMatrixForm* m = MatrixFormOf(r.Kind);
   if (m) {
     QTableView* grid = m->StringGrid1;
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -162,30 +162,30 @@ void TMainForm::EndEditing() {
   UpdateMenus();
 }
 
-void TMainForm::MatrixEndEditClick(int tag) {
-  CurrentChild = &ChildParams[static_cast<std::size_t>(tag)];
-  if (!EditedOK(tag)) return;
-  CurrentChild = &ChildParams[static_cast<std::size_t>(tag)];
+void TMainForm::MatrixEndEditClick(ChildKind kind) {
+  CurrentChild = &ChildParams[kind];
+  if (!EditedOK(kind)) return;
+  CurrentChild = &ChildParams[kind];
   if (CurrentChild->Editing) EndEditing();
   UpdatePanels();
   UpdateMenus();
 }
 
-void TMainForm::MatrixParametersClick(int tag) {
-  TChildParams& r = ChildParams[static_cast<std::size_t>(tag)];
+void TMainForm::MatrixParametersClick(ChildKind kind) {
+  TChildParams& r = ChildParams[kind];
   CurrentChild = &r;
-  TMatrixForm* m = MatrixFormOf(tag);
+  TMatrixForm* m = MatrixFormOf(kind);
   if (!m) return;
   dialogs::TMatrixParamsForm form(r, services.messages, services.help, this);
   if (services.dialogs->Run(form) != mrOk) return;
   if (!SetParameters(*m, r)) return;
-  if (!r.Editing) EditMatrixClick(tag);
+  if (!r.Editing) EditMatrixClick(kind);
   m->Modified = true;
   UpdateMenus();
 }
 
-void TMainForm::MatrixNewClick(int tag) {
-  TChildParams& r = ChildParams[static_cast<std::size_t>(tag)];
+void TMainForm::MatrixNewClick(ChildKind kind) {
+  TChildParams& r = ChildParams[kind];
   const TChildParams kept = r;
   r.NumRows = 0, r.NumCols = 0;
   r.RowEntity = "Stands", r.ColEntity = "Species";
@@ -195,10 +195,10 @@ void TMainForm::MatrixNewClick(int tag) {
   // The guards see the open matrix as it was; the new counts wait for their answer.
   r.NumRows = kept.NumRows, r.NumCols = kept.NumCols;
   r.RowEntity = kept.RowEntity, r.ColEntity = kept.ColEntity;
-  if (!confirmed || !EditedOK(tag) || !ModifiedOK(tag)) return;
+  if (!confirmed || !EditedOK(kind) || !ModifiedOK(kind)) return;
   CurrentChild = &r;
   if (!CreateMatrixForm()) return;
-  TMatrixForm* m = MatrixFormOf(tag);
+  TMatrixForm* m = MatrixFormOf(kind);
   r.NumRows = wanted.NumRows, r.NumCols = wanted.NumCols;
   r.RowEntity = wanted.RowEntity, r.ColEntity = wanted.ColEntity;
   r.FileName = kUntitled;
@@ -213,7 +213,7 @@ void TMainForm::MatrixNewClick(int tag) {
   m->showNormal();
   MdiArea->setActiveSubWindow(m);
   SetParameters(*m, r);
-  EditMatrixClick(tag);
+  EditMatrixClick(kind);
   m->Modified = true;
   UpdateMenus();
   UpdateProjectModified();
@@ -221,7 +221,7 @@ void TMainForm::MatrixNewClick(int tag) {
 
 bool TMainForm::SaveEdit(const std::string& path) {
   TChildParams& r = *CurrentChild;
-  TMatrixForm* m = MatrixFormOf(r.Index);
+  TMatrixForm* m = MatrixFormOf(r.Kind);
   if (!m) return false;
   WorkingMsg(true);
   const bool isNew = r.FileName == kUntitled;

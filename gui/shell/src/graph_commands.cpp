@@ -16,17 +16,18 @@ namespace fs = std::filesystem;
 // the working worksheets, work in the start-in folder and show the 2-D graph modally.
 void TMainForm::GraphOrdinationClick() {
   if (graph::Kit().RunBusy || (services.engines && services.engines->Busy())) return;
-  if (!EditedOK(kMain) || !EditedOK(kSecond)) return;
-  const auto copy = [this](int index, const char* name) {
-    const TChildParams& p = ChildParams[static_cast<std::size_t>(index)];
-    if (!p.Form) return true;
+  if (!EditedOK(ChildKind::Main) || !EditedOK(ChildKind::Second)) return;
+  const auto copy = [this](ChildKind kind, const char* name) {
+    const TChildParams& p = ChildParams[kind];
+    if (!Window(kind)) return true;
     const fs::path target = fs::path(StartInFolder) / name;
-    if (model::sameFile(p.FileName, target) || model::copyFileKeepDate(p.FileName, target)) return true;
+    if (model::sameFile(p.FileName, target) || model::copyFileKeepDate(p.FileName, target))
+      return true;
     services.messages->Show(QString::fromStdString("Could not save " + p.FileName + " to " + target.string()),
                             MsgIcon::Error, MsgButtons::Ok);
     return false;
   };
-  if (!copy(kMain, files::kWork) || !copy(kSecond, files::kWork2)) return;
+  if (!copy(ChildKind::Main, files::kWork) || !copy(ChildKind::Second, files::kWork2)) return;
   std::error_code ec;
   fs::current_path(StartInFolder, ec);
   if (!GraphMainForm) return;

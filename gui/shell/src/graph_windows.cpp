@@ -19,17 +19,22 @@ namespace {
 // graph preferences of the settings, the message boxes and the busy cursor.
 class MainFormGraphHost final : public graph::GraphWindowHost, public graph::GraphHost {
  public:
-  std::string GraphRowFile() const override { return MainForm ? MainForm->ChildParams[kRow].FileName : std::string(); }
-  std::optional<std::string> GraphColFile() const override {
-    if (!MainForm || !MainForm->ChildParams[kCol].Form) return std::nullopt;
-    return MainForm->ChildParams[kCol].FileName;
+  std::string GraphRowFile() const override {
+    return MainForm ? MainForm->ChildParams[ChildKind::Row].FileName : std::string();
   }
-  bool SecondMatrixOpen() const override { return MainForm && MainForm->ChildParams[kSecond].Form; }
+  std::optional<std::string> GraphColFile() const override {
+    if (!MainForm || !MainForm->Window(ChildKind::Col)) return std::nullopt;
+    return MainForm->ChildParams[ChildKind::Col].FileName;
+  }
+  bool SecondMatrixOpen() const override { return MainForm && MainForm->Window(ChildKind::Second); }
   std::string MatrixName(int which) const override {
-    return MainForm ? MainForm->ChildParams[which == 0 ? kMain : kSecond].Name : std::string();
+    return MainForm ? MainForm->ChildParams[which == 0 ? ChildKind::Main : ChildKind::Second].Name
+                    : std::string();
   }
   int MatrixRows(int which) const override {
-    return MainForm ? MainForm->ChildParams[which == 0 ? kMain : kSecond].NumRows : 0;
+    return MainForm
+               ? MainForm->ChildParams[which == 0 ? ChildKind::Main : ChildKind::Second].NumRows
+               : 0;
   }
   model::GraphOptionsSection& GraphOptions() override {
     static model::GraphOptionsSection fallback;

@@ -105,13 +105,13 @@ void TMainForm::FormCreate() {
 
   static constexpr std::array<const char*, 5> kPanels{"MainPanel", "SecondPanel", "GraphPanel",
                                                       "GraphColPanel", "ResultPanel"};
-  for (int k = 0; k < 5; ++k) {
-    TChildParams& p = ChildParams[static_cast<std::size_t>(k)];
-    p.Index = static_cast<std::uint8_t>(k);
-    p.Name = model::kChildNames[static_cast<std::size_t>(k)];
-    p.Panel = BottomPanel->findChild<QLabel*>(QString::fromLatin1(kPanels[static_cast<std::size_t>(k)]));
+  for (ChildKind k : kAllChildKinds) {
+    TChildParams& p = ChildParams[k];
+    p.Kind = k;
+    p.Name = model::kChildNames[ToIndex(k)];
+    panels_[k] = BottomPanel->findChild<QLabel*>(QString::fromLatin1(kPanels[ToIndex(k)]));
   }
-  CurrentChild = &ChildParams[0];
+  CurrentChild = &ChildParams[ChildKind::Main];
   // The progress window shows only while the program is the active application.
   connect(qApp, &QGuiApplication::applicationStateChanged, this, [](Qt::ApplicationState state) {
     if (state == Qt::ApplicationActive) AppActivate();
@@ -150,10 +150,9 @@ void TMainForm::CreateBottomBar() {
 void TMainForm::FormResize() {
   const int barWidth = BottomPanel->width();
   const model::PanelLayout p = model::LayoutPanels(barWidth, AppendResultsBtn->width());
-  for (std::size_t k = 0; k < 5; ++k) {
-    QLabel* panel = ChildParams[k].Panel;
-    if (panel) panel->setGeometry(p.left[k], 0, p.width[k], BottomPanel->height());
-  }
+  for (ChildKind k : kAllChildKinds)
+    if (QLabel* panel = panels_[k])
+      panel->setGeometry(p.left[ToIndex(k)], 0, p.width[ToIndex(k)], BottomPanel->height());
   AppendResultsBtn->setGeometry(p.buttonLeft, 0, AppendResultsBtn->width(), BottomPanel->height());
 }
 
@@ -211,13 +210,13 @@ void TMainForm::ReadSettings() {
   model::ReadAdvisorFile(Advisor, StartInFolder + files::kAdvisor);
   ProjectFileName = Settings.ProjectFileName;
   Paths.DefaultPath = Settings.DefaultPath;
-  for (std::size_t k = 0; k < 5; ++k) {
+  for (ChildKind k : kAllChildKinds) {
     TChildParams& p = ChildParams[k];
-    const model::ChildWindowPrefs& w = Settings.Children[k];
+    const model::ChildWindowPrefs& w = Settings.Children[ToIndex(k)];
     p.FileName = w.FileName;
     p.Width = w.Width, p.Height = w.Height, p.Top = w.Top, p.Left = w.Left;
-    if (k < 2) p.ColWidth = w.ColWidth, p.RowHeight = w.RowHeight;
-    p.History = Settings.Graph.ChildHistories[k];
+    if (IsMatrix(k)) p.ColWidth = w.ColWidth, p.RowHeight = w.RowHeight;
+    p.History = Settings.Graph.ChildHistories[ToIndex(k)];
   }
   DendrogramFile = Settings.Graph.DendrogramFile;
   TwoWayFile = Settings.Graph.TwoWayFile;
@@ -239,13 +238,13 @@ void TMainForm::WriteSettings() {
   Settings.ProjectFileName = ProjectFileName;
   Settings.DefaultPath = Paths.DefaultPath;
   Settings.HasPrinter = HasPrinter;
-  for (std::size_t k = 0; k < 5; ++k) {
+  for (ChildKind k : kAllChildKinds) {
     const TChildParams& p = ChildParams[k];
-    model::ChildWindowPrefs& w = Settings.Children[k];
+    model::ChildWindowPrefs& w = Settings.Children[ToIndex(k)];
     w.FileName = p.FileName;
     w.Width = p.Width, w.Height = p.Height, w.Top = p.Top, w.Left = p.Left;
-    if (k < 2) w.ColWidth = p.ColWidth, w.RowHeight = p.RowHeight;
-    Settings.Graph.ChildHistories[k] = p.History;
+    if (IsMatrix(k)) w.ColWidth = p.ColWidth, w.RowHeight = p.RowHeight;
+    Settings.Graph.ChildHistories[ToIndex(k)] = p.History;
   }
   Settings.Graph.DendrogramFile = DendrogramFile;
   Settings.Graph.TwoWayFile = TwoWayFile;
@@ -283,14 +282,14 @@ void TMainForm::LoadIniFiles() {
   BuildToolsMenu();
   // The main matrix is opened last, so it ends on top. A record whose window was closed
   // holds only a folder, which is kept for the next file dialog.
-  auto toReopen = [this](int k) {
-    const std::string& f = ChildParams[static_cast<std::size_t>(k)].FileName;
+  auto toReopen = [this](ChildKind k) {
+    const std::string& f = ChildParams[k].FileName;
     std::error_code ec;
     return !f.empty() && !std::filesystem::is_directory(f, ec);
   };
-  for (int k : {kResult, kRow, kCol})
+  for (ChildKind k : {ChildKind::Result, ChildKind::Row, ChildKind::Col})
     if (toReopen(k)) OpenAText(k);
-  for (int k : {kSecond, kMain})
+  for (ChildKind k : {ChildKind::Second, ChildKind::Main})
     if (toReopen(k)) OpenAMatrix(k);
   UpdateMenus();
 }
@@ -313,25 +312,33 @@ void TMainForm::UpdatePanels() {
   static constexpr std::array<const char*, 5> kSaveAsCaptions{"&Main: ", "&Second: ",
                                                               "&Graph Row: ", "Graph &Col: ",
                                                               "&Result: "};
-  for (std::size_t k = 0; k < 5; ++k) {
+  for (ChildKind k : kAllChildKinds) {
     const TChildParams& p = ChildParams[k];
-    if (p.Panel) {
-      p.Panel->setText(QString::fromStdString(" " + p.Name + ":" + p.ShortName));
-      p.Panel->setToolTip(QString::fromStdString(p.FileName));
+    if (QLabel* panel = panels_[k]) {
+      panel->setText(QString::fromStdString(" " + p.Name + ":" + p.ShortName));
+      panel->setToolTip(QString::fromStdString(p.FileName));
     }
-    if (QAction* a = MenuItem(QString::fromLatin1(kSaveAs[k])))
-      a->setText(QString::fromLatin1(kSaveAsCaptions[k]) + QString::fromStdString(p.ShortName));
+    if (QAction* a = MenuItem(QString::fromLatin1(kSaveAs[ToIndex(k)])))
+      a->setText(QString::fromLatin1(kSaveAsCaptions[ToIndex(k)]) +
+                 QString::fromStdString(p.ShortName));
   }
 }
 
 int TMainForm::MdiChildCount() const { return static_cast<int>(MdiArea->subWindowList().size()); }
 
-TMatrixForm* TMainForm::MatrixFormOf(int index) const {
-  return qobject_cast<TMatrixForm*>(ChildParams[static_cast<std::size_t>(index)].Form);
+TMatrixForm* TMainForm::MatrixFormOf(ChildKind kind) const {
+  return qobject_cast<TMatrixForm*>(windows_[kind]);
 }
 
-TTextForm* TMainForm::TextFormOf(int index) const {
-  return qobject_cast<TTextForm*>(ChildParams[static_cast<std::size_t>(index)].Form);
+TTextForm* TMainForm::TextFormOf(ChildKind kind) const {
+  return qobject_cast<TTextForm*>(windows_[kind]);
+}
+
+void TMainForm::WindowClosed(ChildKind kind) {
+  TChildParams& p = ChildParams[kind];
+  windows_[kind] = nullptr;
+  p.FileName = model::FolderPart(p.FileName);
+  p.ShortName.clear();
 }
 
 // The child windows' own close queries run first; then the settings are written once.

@@ -64,15 +64,23 @@ void TMainForm::CreateMenus() {
   QMenu* file = AddMenu(bar, "File", "&File");
   connect(file, &QMenu::aboutToShow, this, [this] { UpdateMenus(); });
   QMenu* newMenu = AddMenu(file, "New1", "&New");
-  AddItem(newMenu, "NewMainMatrix", "&Main Matrix", [this] { MatrixNewClick(kMain); });
-  AddItem(newMenu, "NewSecondMatrix", "&Second Matrix", [this] { MatrixNewClick(kSecond); });
+  AddItem(newMenu, "NewMainMatrix", "&Main Matrix", [this] { MatrixNewClick(ChildKind::Main); });
+  AddItem(newMenu, "NewSecondMatrix", "&Second Matrix",
+          [this] { MatrixNewClick(ChildKind::Second); });
   QMenu* open = AddMenu(file, "Open1", "&Open");
-  AddItem(open, "OpenMainMatrix", "&Main Matrix", [this] { OpenAMatrixClick(kMain); }, Qt::Key_F7);
-  AddItem(open, "OpenSecondMatrix", "&Second Matrix", [this] { OpenAMatrixClick(kSecond); },
-          Qt::Key_F8);
-  AddItem(open, "OpenGraphRowFile", "&Graph Row File", [this] { OpenATextClick(kRow); }, Qt::Key_F9);
-  AddItem(open, "OpenGraphColFile", "Graph &Col File", [this] { OpenATextClick(kCol); });
-  AddItem(open, "OpenResultFile", "&Result File", [this] { OpenATextClick(kResult); }, Qt::Key_F10);
+  AddItem(
+      open, "OpenMainMatrix", "&Main Matrix", [this] { OpenAMatrixClick(ChildKind::Main); },
+      Qt::Key_F7);
+  AddItem(
+      open, "OpenSecondMatrix", "&Second Matrix", [this] { OpenAMatrixClick(ChildKind::Second); },
+      Qt::Key_F8);
+  AddItem(
+      open, "OpenGraphRowFile", "&Graph Row File", [this] { OpenATextClick(ChildKind::Row); },
+      Qt::Key_F9);
+  AddItem(open, "OpenGraphColFile", "Graph &Col File", [this] { OpenATextClick(ChildKind::Col); });
+  AddItem(
+      open, "OpenResultFile", "&Result File", [this] { OpenATextClick(ChildKind::Result); },
+      Qt::Key_F10);
   reopenMenu_ = AddMenu(file, "Reopen", "&Reopen");
   AddMenu(reopenMenu_, "ProjectReopen", "Pr&oject");
   reopenMenu_->addSeparator();
@@ -81,17 +89,17 @@ void TMainForm::CreateMenus() {
     AddMenu(reopenMenu_, s.name, s.caption);
   }
   QMenu* close = AddMenu(file, "Close1", "&Close...");
-  AddItem(close, "CloseMainMatrix", "&Main Matrix", [this] { CloseAClick(kMain); });
-  AddItem(close, "CloseSecondMatrix", "&Second Matrix", [this] { CloseAClick(kSecond); });
-  AddItem(close, "CloseGraphRowFile", "&Graph Row File", [this] { CloseAClick(kRow); });
-  AddItem(close, "CloseGraphColFile", "Graph &Col File", [this] { CloseAClick(kCol); });
-  AddItem(close, "CloseResultFile", "&Result File", [this] { CloseAClick(kResult); });
+  AddItem(close, "CloseMainMatrix", "&Main Matrix", [this] { CloseAClick(ChildKind::Main); });
+  AddItem(close, "CloseSecondMatrix", "&Second Matrix", [this] { CloseAClick(ChildKind::Second); });
+  AddItem(close, "CloseGraphRowFile", "&Graph Row File", [this] { CloseAClick(ChildKind::Row); });
+  AddItem(close, "CloseGraphColFile", "Graph &Col File", [this] { CloseAClick(ChildKind::Col); });
+  AddItem(close, "CloseResultFile", "&Result File", [this] { CloseAClick(ChildKind::Result); });
   close->addSeparator();
   AddItem(close, "CloseAll1", "Cl&ose All", [this] { CloseAllClick(); });
   QMenu* save = AddMenu(file, "Save1", "&Save");
   AddPending(save, "SaveProject", "Pr&oject");
-  AddItem(save, "SaveMainMatrix", "&Main Matrix", [this] { SaveClick(kMain); });
-  AddItem(save, "SaveSecondMatrix", "&Second Matrix", [this] { SaveClick(kSecond); });
+  AddItem(save, "SaveMainMatrix", "&Main Matrix", [this] { SaveClick(ChildKind::Main); });
+  AddItem(save, "SaveSecondMatrix", "&Second Matrix", [this] { SaveClick(ChildKind::Second); });
   QMenu* saveAs = AddMenu(file, "SaveAs1", "Sa&ve As...");
   static constexpr std::array<std::pair<const char*, const char*>, 6> kSaveAsItems{
       {{"SaveAsMain", "&Main: "}, {"SaveAsSecond", "&Second: "}, {"SaveAsGraphRow", "&Graph Row: "},
@@ -107,11 +115,14 @@ void TMainForm::CreateMenus() {
   AddItem(file, "AppendResults", "&Append Results", [this] { AppendResult(); }, Qt::Key_F4);
   file->addSeparator();
   QMenu* importM = AddMenu(file, "ImportMatrix", "&Import Matrix");
-  AddItem(importM, "ImportMainMatrix", "&Main Matrix", [this] { ImportMatrixClick(kMain); });
-  AddItem(importM, "ImportSecondMatrix", "&Second Matrix", [this] { ImportMatrixClick(kSecond); });
+  AddItem(importM, "ImportMainMatrix", "&Main Matrix",
+          [this] { ImportMatrixClick(ChildKind::Main); });
+  AddItem(importM, "ImportSecondMatrix", "&Second Matrix",
+          [this] { ImportMatrixClick(ChildKind::Second); });
   QMenu* exportM = AddMenu(file, "ExportMatrix", "&Export Matrix...");
-  AddItem(exportM, "ExportMainMatrix", "&Main Matrix", [this] { DoExportClick(kMain); });
-  AddItem(exportM, "ExportSecondMatrix", "&Second Matrix", [this] { DoExportClick(kSecond); });
+  AddItem(exportM, "ExportMainMatrix", "&Main Matrix", [this] { DoExportClick(ChildKind::Main); });
+  AddItem(exportM, "ExportSecondMatrix", "&Second Matrix",
+          [this] { DoExportClick(ChildKind::Second); });
   QMenu* sw = AddMenu(file, "SwitchMatrix", "S&witch Matrix...");
   AddItem(sw, "MainToSecond", "&Main To Second", [this] { SwitchAMatrix(0); });
   AddItem(sw, "SecondToMain", "&Second To Main", [this] { SwitchAMatrix(1); });
@@ -136,14 +147,17 @@ void TMainForm::CreateMenus() {
   AddPending(edit, "SearchResults", "&Search Results...")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
   edit->addSeparator();
   QMenu* em = AddMenu(edit, "EditMatrix", "&Edit Matrix...");
-  AddItem(em, "EditMatrixMain", "&Main Matrix", [this] { EditMatrixClick(kMain); });
-  AddItem(em, "EditMatrixSecond", "&Second Matrix", [this] { EditMatrixClick(kSecond); });
+  AddItem(em, "EditMatrixMain", "&Main Matrix", [this] { EditMatrixClick(ChildKind::Main); });
+  AddItem(em, "EditMatrixSecond", "&Second Matrix", [this] { EditMatrixClick(ChildKind::Second); });
   QMenu* ee = AddMenu(edit, "EndEditingMatrix", "En&d Editing Matrix...");
-  AddItem(ee, "EndEditingMain", "&Main Matrix", [this] { MatrixEndEditClick(kMain); });
-  AddItem(ee, "EndEditingSecond", "&Second Matrix", [this] { MatrixEndEditClick(kSecond); });
+  AddItem(ee, "EndEditingMain", "&Main Matrix", [this] { MatrixEndEditClick(ChildKind::Main); });
+  AddItem(ee, "EndEditingSecond", "&Second Matrix",
+          [this] { MatrixEndEditClick(ChildKind::Second); });
   QMenu* mp = AddMenu(edit, "MatrixParameters", "&Matrix Parameters...");
-  AddItem(mp, "MatrixParamsMain", "&Main Matrix", [this] { MatrixParametersClick(kMain); });
-  AddItem(mp, "MatrixParamsSecond", "&Second Matrix", [this] { MatrixParametersClick(kSecond); });
+  AddItem(mp, "MatrixParamsMain", "&Main Matrix",
+          [this] { MatrixParametersClick(ChildKind::Main); });
+  AddItem(mp, "MatrixParamsSecond", "&Second Matrix",
+          [this] { MatrixParametersClick(ChildKind::Second); });
 
   // ---- Advisor
   QMenu* advisor = AddMenu(bar, "Advisor", "&Advisor");
@@ -284,9 +298,9 @@ void TMainForm::CreateMenus() {
 
 model::MenuInputs TMainForm::CurrentMenuInputs() const {
   model::MenuInputs in;
-  for (std::size_t k = 0; k < 5; ++k) in.open[k] = ChildParams[k].Form != nullptr;
-  in.editing = {ChildParams[0].Editing, ChildParams[1].Editing};
-  in.resultTemporary = ChildParams[kResult].Temporary;
+  for (ChildKind k : kAllChildKinds) in.open[ToIndex(k)] = windows_[k] != nullptr;
+  in.editing = {ChildParams[ChildKind::Main].Editing, ChildParams[ChildKind::Second].Editing};
+  in.resultTemporary = ChildParams[ChildKind::Result].Temporary;
   in.anyChild = MdiChildCount() > 0;
   in.projectOpen = !ProjectFileName.empty();
   in.hasPrinter = HasPrinter;
@@ -302,7 +316,7 @@ model::MenuInputs TMainForm::CurrentMenuInputs() const {
   in.twoWayFile = !TwoWayFile.empty();
   in.speciesAreaFile = !SpeciesAreaFile.empty();
   in.stressFile = !StressFile.empty();
-  in.numCols = {ChildParams[0].NumCols, ChildParams[1].NumCols};
+  in.numCols = {ChildParams[ChildKind::Main].NumCols, ChildParams[ChildKind::Second].NumCols};
   in.splitVertically = Settings.SplitVertically;
   return in;
 }
@@ -332,7 +346,8 @@ model::HistoryList& TMainForm::HistoryOfKind(int kind) {
     case 7: return g.SpeciesAreaHistory;
     case 8: return g.StressHistory;
     case 9: return g.DistributionsHistory;
-    default: return ChildParams[static_cast<std::size_t>(std::clamp(kind, 0, 4))].History;
+    default:
+      return ChildParams[ChildKindOf(kind)].History;
   }
 }
 

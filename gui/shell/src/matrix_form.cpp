@@ -5,25 +5,24 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QMenu>
 #include <QMdiArea>
+#include <QMenu>
 #include <QTableView>
 #include <QTimer>
-
 #include <algorithm>
 #include <array>
 
-#include "fenwix/shell/frozen_panes.h"
-#include "fenwix/shell/font_form.h"
-#include "fenwix/shell/main_form.h"
-#include "fenwix/shell/matrix_model.h"
 #include "fenwix/model/paths.h"
 #include "fenwix/model/shell_messages.h"
 #include "fenwix/model/window_layout.h"
+#include "fenwix/shell/child_window_host.h"
+#include "fenwix/shell/font_form.h"
+#include "fenwix/shell/frozen_panes.h"
+#include "fenwix/shell/matrix_model.h"
 
 namespace fw::gui {
 
-TMatrixForm::TMatrixForm(TMainForm& main) : QMdiSubWindow(nullptr), main_(main) {
+TMatrixForm::TMatrixForm(ChildWindowHost& main) : QMdiSubWindow(nullptr), main_(main) {
   setObjectName(QStringLiteral("MatrixForm"));
   setWindowTitle(QStringLiteral("Matrix"));
   setAttribute(Qt::WA_DeleteOnClose);
@@ -140,7 +139,7 @@ void TMatrixForm::SetupWindow() {
 }
 
 void TMatrixForm::PositionWindow() {
-  Params = main_.CurrentChild;
+  Params = &main_.CurrentRecord();
   setGeometry(Params->Left, Params->Top, Params->Width, Params->Height);
   SetCaption();
 }
@@ -163,7 +162,7 @@ void TMatrixForm::SetWidths() {
 }
 
 void TMatrixForm::SetFont() {
-  const QFont font = ToQFont(main_.Settings.ChildFonts[0]);
+  const QFont font = ToQFont(main_.Preferences().ChildFonts[0]);
   StringGrid1->setFont(font);
   const int minHeight = QFontMetrics(font).height() + 4;
   if (Params && Params->RowHeight < minHeight) Params->RowHeight = minHeight;
@@ -188,15 +187,16 @@ void TMatrixForm::SelectCell(int col, int row, bool toTop) {
 void TMatrixForm::CouldNotAccess() {
   if (closed_) return;
   Sheet.Unreadable = true;
-  main_.services.messages->Show(QString::fromStdString(model::msg::CouldNotAccess(Sheet.WkFileName.string())),
-                                MsgIcon::Error, MsgButtons::Ok);
+  main_.Seams().messages->Show(
+      QString::fromStdString(model::msg::CouldNotAccess(Sheet.WkFileName.string())), MsgIcon::Error,
+      MsgButtons::Ok);
   close();
 }
 
 bool TMatrixForm::FormCloseQuery() {
   if (!Params) return true;
-  if (Params->Editing && !main_.EditedOK(Params->Index)) return false;
-  if (!main_.ModifiedOK(Params->Index)) return false;
+  if (Params->Editing && !main_.EditedOK(Params->Kind)) return false;
+  if (!main_.ModifiedOK(Params->Kind)) return false;
   if (!isMinimized() && !isMaximized()) {
     Params->Width = width(), Params->Height = height();
     Params->Top = y(), Params->Left = x();
@@ -211,9 +211,7 @@ void TMatrixForm::FormClose() {
   Params->RowNames.clear();
   Params->ColNames.clear();
   Params->ColTypes.clear();
-  Params->Form = nullptr;
-  Params->FileName = model::FolderPart(Params->FileName);
-  Params->ShortName.clear();
+  main_.WindowClosed(Params->Kind);
   main_.UpdatePanels();
 }
 
@@ -225,7 +223,7 @@ void TMatrixForm::closeEvent(QCloseEvent* event) {
   FormClose();
   QMdiSubWindow::closeEvent(event);
   // The menus see the window gone once it has left the MDI area.
-  QTimer::singleShot(0, &main_, [m = &main_] { m->UpdateMenus(); });
+  QTimer::singleShot(0, main_.HostWidget(), [m = &main_] { m->UpdateMenus(); });
 }
 
 }  // namespace fw::gui

@@ -82,11 +82,11 @@ bool TMainForm::OfferCopyOfRunFile(const std::string& file) {
 
 bool TMainForm::CreateMatrixForm() {
   TChildParams& r = *CurrentChild;
-  auto* form = qobject_cast<TMatrixForm*>(r.Form);
+  auto* form = MatrixFormOf(r.Kind);
   if (!form) {
     form = new TMatrixForm(*this);
     MdiArea->addSubWindow(form);
-    r.Form = form;
+    windows_[r.Kind] = form;
     form->PositionWindow();
     form->SetFont();
     form->show();
@@ -120,11 +120,11 @@ bool TMainForm::OpenMatrix() {
                                                MsgButtons::YesNoHelp, kNotWorksheetHelpContext);
     const std::string file = r.FileName;
     r.FileName.clear();
-    if (answer == mrYes) ConvertToMatrix(r.Index, file);
+    if (answer == mrYes) ConvertToMatrix(r.Kind, file);
     return false;
   }
   if (!CreateMatrixForm()) return false;
-  TMatrixForm* form = MatrixFormOf(r.Index);
+  TMatrixForm* form = MatrixFormOf(r.Kind);
   WorkingMsg(true);
   r.NumRows = 0, r.NumCols = 0;
   r.RowEntity.clear(), r.ColEntity.clear();
@@ -146,30 +146,31 @@ bool TMainForm::OpenMatrix() {
   }
   r.NumRows = p.NumRows;
   r.NumCols = p.NumCols;
-  const TChildParams& m = ChildParams[kMain];
-  const TChildParams& s = ChildParams[kSecond];
-  if (!Settings.MainOptions.SuppressMatchingNamesMsg && m.Form && s.Form && m.NumRows == s.NumRows) {
+  const TChildParams& m = ChildParams[ChildKind::Main];
+  const TChildParams& s = ChildParams[ChildKind::Second];
+  if (!Settings.MainOptions.SuppressMatchingNamesMsg && Window(ChildKind::Main) &&
+      Window(ChildKind::Second) && m.NumRows == s.NumRows) {
     const std::string warning = model::RowNamesMismatch(m.RowNames, s.RowNames);
     if (!warning.empty()) MatchingNamesMsg(warning);
   }
   return true;
 }
 
-void TMainForm::OpenAMatrix(int tag) {
-  CurrentChild = &ChildParams[static_cast<std::size_t>(tag)];
+void TMainForm::OpenAMatrix(ChildKind kind) {
+  CurrentChild = &ChildParams[kind];
   if (!OpenMatrix()) {
-    CloseAClick(tag);
+    CloseAClick(kind);
     return;
   }
   TChildParams& r = *CurrentChild;
   r.ShortName = model::FileNamePart(r.FileName);
   UpdatePanels();
-  if (r.Form) {
-    r.Form->showNormal();
-    MdiArea->setActiveSubWindow(r.Form);
-    r.Form->raise();
+  if (QMdiSubWindow* w = windows_[kind]) {
+    w->showNormal();
+    MdiArea->setActiveSubWindow(w);
+    w->raise();
   }
-  if (tag == kMain) {
+  if (kind == ChildKind::Main) {
     if (r.NumRows > kDendrogramRowLimit) {
       AnalysisOptions.ClustrOptions.DendrogramSpacing = 0;
     } else {
@@ -180,9 +181,9 @@ void TMainForm::OpenAMatrix(int tag) {
   UpdateProjectModified();
 }
 
-void TMainForm::OpenAMatrixClick(int tag) {
-  if (!EditedOK(tag) || !ModifiedOK(tag)) return;
-  TChildParams& r = ChildParams[static_cast<std::size_t>(tag)];
+void TMainForm::OpenAMatrixClick(ChildKind kind) {
+  if (!EditedOK(kind) || !ModifiedOK(kind)) return;
+  TChildParams& r = ChildParams[kind];
   CurrentChild = &r;
   FileDialogSpec spec;
   spec.title = Q("Open " + r.Name + " Matrix");
@@ -190,15 +191,15 @@ void TMainForm::OpenAMatrixClick(int tag) {
   spec.defaultExt = QStringLiteral("wk1");
   bool retry = true;
   while (retry) {
-    if (!ChooseFileToOpen(tag, spec, retry)) continue;
-    OpenAMatrix(tag);
+    if (!ChooseFileToOpen(kind, spec, retry)) continue;
+    OpenAMatrix(kind);
     UpdateMenus();
     return;
   }
 }
 
-bool TMainForm::ChooseFileToOpen(int tag, FileDialogSpec spec, bool& retry) {
-  TChildParams& r = ChildParams[static_cast<std::size_t>(tag)];
+bool TMainForm::ChooseFileToOpen(ChildKind kind, FileDialogSpec spec, bool& retry) {
+  TChildParams& r = ChildParams[kind];
   retry = false;
   spec.fileName = Q(model::HistoryFileName(r.History));
   spec.folder = Q(model::HistoryFolder(Paths, r.History));
@@ -213,7 +214,7 @@ bool TMainForm::ChooseFileToOpen(int tag, FileDialogSpec spec, bool& retry) {
     retry = answer == mrYes;
     return false;
   }
-  AddToHistory(tag, r.History, file);
+  AddToHistory(ToInt(kind), r.History, file);
   r.FileName = file;
   return true;
 }
@@ -226,19 +227,19 @@ bool TMainForm::OpenText() {
     r.FileName.clear();
     return false;
   }
-  auto* form = qobject_cast<TTextForm*>(r.Form);
-  if (!form && r.Index == kRow) form = TextFormOf(kCol);
-  if (!form && r.Index == kCol) form = TextFormOf(kRow);
+  auto* form = TextFormOf(r.Kind);
+  if (!form && r.Kind == ChildKind::Row) form = TextFormOf(ChildKind::Col);
+  if (!form && r.Kind == ChildKind::Col) form = TextFormOf(ChildKind::Row);
   if (!form) {
     form = new TTextForm(*this);
     MdiArea->addSubWindow(form);
     form->PositionWindow();
     form->show();
   }
-  r.Form = form;
+  windows_[r.Kind] = form;
   WorkingMsg(true);
-  if (r.Index == kResult) form->RichEdit1->setReadOnly(false);
-  const int pane = r.Index == kCol ? 1 : 0;
+  if (r.Kind == ChildKind::Result) form->RichEdit1->setReadOnly(false);
+  const int pane = r.Kind == ChildKind::Col ? 1 : 0;
   form->PaneFiles[static_cast<std::size_t>(pane)] = fs::absolute(r.FileName).string();
   form->Ready = true;
   form->PositionWindow();
@@ -250,8 +251,8 @@ bool TMainForm::OpenText() {
   return loaded;
 }
 
-void TMainForm::OpenAText(int tag) {
-  TChildParams& r = ChildParams[static_cast<std::size_t>(tag)];
+void TMainForm::OpenAText(ChildKind kind) {
+  TChildParams& r = ChildParams[kind];
   CurrentChild = &r;
   std::error_code ec;
   const auto size = IsFile(r.FileName) ? fs::file_size(r.FileName, ec) : 0;
@@ -264,19 +265,19 @@ void TMainForm::OpenAText(int tag) {
   if (accepted && OpenText()) {
     if (model::FileNamePart(r.FileName) != files::kResult) r.ShortName = model::FileNamePart(r.FileName);
     UpdatePanels();
-    r.Form->showNormal();
-    MdiArea->setActiveSubWindow(r.Form);
+    windows_[kind]->showNormal();
+    MdiArea->setActiveSubWindow(windows_[kind]);
     UpdateProjectModified();
     return;
   }
-  CloseAClick(tag);
+  CloseAClick(kind);
 }
 
-void TMainForm::OpenATextClick(int tag) {
-  TChildParams& r = ChildParams[static_cast<std::size_t>(tag)];
+void TMainForm::OpenATextClick(ChildKind kind) {
+  TChildParams& r = ChildParams[kind];
   FileDialogSpec spec;
   spec.title = Q("Open " + r.Name + " File");
-  if (tag == kResult) {
+  if (kind == ChildKind::Result) {
     spec.filter = QStringLiteral("Result file (*.txt)|*.txt|All files (*.*)|*.*");
     spec.defaultExt = QStringLiteral("txt");
   } else {
@@ -285,18 +286,21 @@ void TMainForm::OpenATextClick(int tag) {
   }
   bool retry = true;
   while (retry) {
-    if (!ModifiedOK(tag)) return;
+    if (!ModifiedOK(kind)) return;
     CurrentChild = &r;
-    if (!ChooseFileToOpen(tag, spec, retry)) continue;
-    OpenAText(tag);
+    if (!ChooseFileToOpen(kind, spec, retry)) continue;
+    OpenAText(kind);
     UpdateMenus();
     return;
   }
 }
 
 void TMainForm::APanelClick(int tag) {
-  if (tag < kRow) OpenAMatrixClick(tag);
-  else OpenATextClick(tag);
+  const ChildKind kind = ChildKindOf(tag);
+  if (IsMatrix(kind))
+    OpenAMatrixClick(kind);
+  else
+    OpenATextClick(kind);
 }
 
 void TMainForm::ReOpenClick(int kind, const std::string& path) {
@@ -305,49 +309,47 @@ void TMainForm::ReOpenClick(int kind, const std::string& path) {
     services.messages->Show(Q(model::msg::NotFound(path)), MsgIcon::Error, MsgButtons::Ok);
     return;
   }
-  if (kind == model::kProjectKind || kind > kResult) {
+  if (kind == model::kProjectKind || kind > ToInt(ChildKind::Result)) {
     NotYetAvailable(QStringLiteral("Opening this file"));
     return;
   }
-  if (kind < kRow) {
-    if (!EditedOK(kind) || !ModifiedOK(kind)) return;
-    ChildParams[static_cast<std::size_t>(kind)].FileName = path;
-    OpenAMatrix(kind);
+  const ChildKind child = ChildKindOf(kind);
+  if (IsMatrix(child)) {
+    if (!EditedOK(child) || !ModifiedOK(child)) return;
+    ChildParams[child].FileName = path;
+    OpenAMatrix(child);
   } else {
-    if (!ModifiedOK(kind)) return;
-    ChildParams[static_cast<std::size_t>(kind)].FileName = path;
-    OpenAText(kind);
+    if (!ModifiedOK(child)) return;
+    ChildParams[child].FileName = path;
+    OpenAText(child);
   }
-  AddToHistory(kind, ChildParams[static_cast<std::size_t>(kind)].History, path);
+  AddToHistory(kind, ChildParams[child].History, path);
   UpdateMenus();
 }
 
 // Closes the kind's window (a graph file leaves the other pane of its window open).
-void TMainForm::CloseAClick(int tag) {
-  TChildParams& r = ChildParams[static_cast<std::size_t>(tag)];
-  if (!r.Form) {
+void TMainForm::CloseAClick(ChildKind kind) {
+  if (!windows_[kind]) {
     UpdatePanels();
     UpdateMenus();
     return;
   }
-  if (auto* text = qobject_cast<TTextForm*>(r.Form); text && (tag == kRow || tag == kCol)) {
-    const int other = tag == kRow ? kCol : kRow;
-    if (ChildParams[static_cast<std::size_t>(other)].Form == text) {
-      if (!ModifiedOK(tag)) return;
-      const std::size_t pane = tag == kCol ? 1 : 0;
+  if (TTextForm* text = TextFormOf(kind); text && IsGraph(kind)) {
+    const ChildKind other = kind == ChildKind::Row ? ChildKind::Col : ChildKind::Row;
+    if (windows_[other] == text) {
+      if (!ModifiedOK(kind)) return;
+      const std::size_t pane = kind == ChildKind::Col ? 1 : 0;
       text->Panes[pane] = nullptr;
       text->PaneFiles[pane].clear();
       (pane == 0 ? text->RichEdit1 : text->RichEdit2)->clear();
-      r.Form = nullptr;
-      r.FileName = model::FolderPart(r.FileName);
-      r.ShortName.clear();
+      WindowClosed(kind);
       text->FormResize();
       UpdatePanels();
       UpdateMenus();
       return;
     }
   }
-  r.Form->close();
+  windows_[kind]->close();
 }
 
 }  // namespace fw::gui

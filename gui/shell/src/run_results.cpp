@@ -49,7 +49,7 @@ void WithMaximised(QMdiSubWindow* window, Hint&& hint) {
 
 void TMainForm::DoFunction(const model::RunRequest& request) {
   if (RunBusy || (services.engines && services.engines->Busy())) return;
-  if (!EditedOK(kMain) || !EditedOK(kSecond)) return;
+  if (!EditedOK(ChildKind::Main) || !EditedOK(ChildKind::Second)) return;
   if (!services.engines) {
     NotYetAvailable(QString::fromStdString(request.name));
     return;
@@ -57,20 +57,23 @@ void TMainForm::DoFunction(const model::RunRequest& request) {
   RunBusy = true;
   ExpectGraphFiles = request.expectGraphFiles;
   model::RunRequest r = request;
-  r.mainMatrix = ChildParams[kMain].Form ? fs::path(ChildParams[kMain].FileName) : fs::path();
-  r.secondMatrix = ChildParams[kSecond].Form ? fs::path(ChildParams[kSecond].FileName) : fs::path();
+  r.mainMatrix =
+      Window(ChildKind::Main) ? fs::path(ChildParams[ChildKind::Main].FileName) : fs::path();
+  r.secondMatrix =
+      Window(ChildKind::Second) ? fs::path(ChildParams[ChildKind::Second].FileName) : fs::path();
   const model::RunOutcome out = services.engines->Run(r);
 
   if (out.stage == model::RunStage::EngineFailed) {
     EngineRan = true;
     // The error box has been shown over the partial result text.
-    if (QMdiSubWindow* result = ChildParams[kResult].Form) {
+    if (QMdiSubWindow* result = Window(ChildKind::Result)) {
       result->raise();
       MdiArea->setActiveSubWindow(result);
     }
     // Only the run's own outputs stop being temporary; a new matrix accepted earlier and
     // not yet saved stays temporary, so that it is still offered for saving.
-    for (int k : {kRow, kCol, kResult}) ChildParams[static_cast<std::size_t>(k)].Temporary = false;
+    for (ChildKind k : {ChildKind::Row, ChildKind::Col, ChildKind::Result})
+      ChildParams[k].Temporary = false;
     EndRun();
     return;
   }
@@ -82,8 +85,8 @@ void TMainForm::DoFunction(const model::RunRequest& request) {
   OpenResultFile();
   const model::TMainOptions& o = Settings.MainOptions;
   auto resultHint = [this](bool suppressed, void (TMainForm::*hint)()) {
-    if (suppressed || !ChildParams[kResult].Form) return;
-    WithMaximised(ChildParams[kResult].Form, [this, hint] { (this->*hint)(); });
+    if (suppressed || !Window(ChildKind::Result)) return;
+    WithMaximised(Window(ChildKind::Result), [this, hint] { (this->*hint)(); });
   };
   if (out.dendrogramFile) {
     DendrogramFile = out.dendrogramFile->string();
@@ -106,30 +109,30 @@ void TMainForm::DoFunction(const model::RunRequest& request) {
     resultHint(o.SuppressStressGraphMsg, &TMainForm::StressGraphMsg);
   }
   if (ExpectGraphFiles && out.graphRowPresent) {
-    TChildParams& row = ChildParams[kRow];
+    TChildParams& row = ChildParams[ChildKind::Row];
     row.FileName = StartInFolder + files::kGraphRow;
     row.Temporary = true;
-    OpenAText(kRow);
+    OpenAText(ChildKind::Row);
     GraphColPresent = out.graphColPresent;
     if (GraphColPresent) {
-      TChildParams& col = ChildParams[kCol];
+      TChildParams& col = ChildParams[ChildKind::Col];
       col.FileName = StartInFolder + files::kGraphCol;
       col.Temporary = true;
-      OpenAText(kCol);
+      OpenAText(ChildKind::Col);
     }
     if (!Settings.MainOptions.SuppressOrdGraphMsg) {
-      if (!row.Form) {
+      if (!Window(ChildKind::Row)) {
         EndRun();
         return;
       }
       const int display = Settings.GraphFileDisplay;
       GraphCheckClick(2);
-      WithMaximised(row.Form, [this] { OrdGraphMsg(GraphColPresent); });
+      WithMaximised(Window(ChildKind::Row), [this] { OrdGraphMsg(GraphColPresent); });
       GraphCheckClick(display);
     }
   }
-  CkTemp(kMain);
-  CkTemp(kSecond);
+  CkTemp(ChildKind::Main);
+  CkTemp(ChildKind::Second);
   EndRun();
 }
 
@@ -138,10 +141,10 @@ void TMainForm::DoFunction(const model::RunRequest& request) {
 void TMainForm::OpenResultFile() {
   const std::string path = StartInFolder + files::kResult;
   if (!Present(path)) return;
-  TChildParams& r = ChildParams[kResult];
+  TChildParams& r = ChildParams[ChildKind::Result];
   const std::string kept = r.FileName;
   r.FileName = path;
-  OpenAText(kResult);
+  OpenAText(ChildKind::Result);
   if (!r.FileName.empty()) {
     r.FileName = kept;
     r.Temporary = true;
@@ -149,26 +152,28 @@ void TMainForm::OpenResultFile() {
   UpdatePanels();
 }
 
-void TMainForm::CkTemp(int kind) {
-  const char* name = kind == kMain ? files::kTemp : files::kTemp2;
+void TMainForm::CkTemp(ChildKind kind) {
+  const char* name = kind == ChildKind::Main ? files::kTemp : files::kTemp2;
   const std::string temp = StartInFolder + name;
   if (!Present(temp)) return;
-  TChildParams& r = ChildParams[static_cast<std::size_t>(kind)];
+  TChildParams& r = ChildParams[kind];
 
   // A preview of the new matrix across the top of the client area, the Result window
   // below it, while the question is asked.
   const QSize area = MdiArea->viewport()->size();
-  QMdiSubWindow* result = ChildParams[kResult].Form;
+  QMdiSubWindow* result = Window(ChildKind::Result);
   const int previewHeight = result ? area.height() / 2 : area.height();
-  auto preview = std::make_unique<TMatrixForm>(*this);
+  auto preview = std::make_unique<TMatrixForm>(static_cast<ChildWindowHost&>(*this));
   preview->setAttribute(Qt::WA_DeleteOnClose, false);
   MdiArea->addSubWindow(preview.get());
   preview->Sheet = model::WkSheet(temp);
   preview->setWindowTitle(QString::fromStdString(temp));
   preview->FullScan = false;
   preview->SetupWindow();
-  preview->StringGrid1->horizontalHeader()->setDefaultSectionSize(ChildParams[kMain].ColWidth);
-  preview->StringGrid1->verticalHeader()->setDefaultSectionSize(ChildParams[kMain].RowHeight);
+  preview->StringGrid1->horizontalHeader()->setDefaultSectionSize(
+      ChildParams[ChildKind::Main].ColWidth);
+  preview->StringGrid1->verticalHeader()->setDefaultSectionSize(
+      ChildParams[ChildKind::Main].RowHeight);
   preview->setGeometry(0, 0, area.width(), previewHeight);
   preview->show();
   QRect resultPlace;
@@ -193,11 +198,11 @@ void TMainForm::CkTemp(int kind) {
   preview.reset();
 
   if (answer != mrOk || !ModifiedOK(kind)) return;  // Discard leaves the file for the next run to delete
-  const std::string work = StartInFolder + (kind == kMain ? files::kWork : files::kWork2);
+  const std::string work = StartInFolder + (kind == ChildKind::Main ? files::kWork : files::kWork2);
   if (!CopyFile(temp, work)) return;
   r.FileName = work;
   OpenAMatrix(kind);
-  if (r.Form) r.Temporary = true;
+  if (Window(kind)) r.Temporary = true;
   UpdatePanels();
   UpdateMenus();
 }
@@ -208,8 +213,8 @@ void TMainForm::EndRun() {
   AnalysisOptions.DCARA = 0;
   if (ExpectGraphFiles) {
     // A window that showed the previous run's (deleted) graph file goes away.
-    if (!Present(StartInFolder + files::kGraphRow)) CloseAClick(kRow);
-    if (!Present(StartInFolder + files::kGraphCol)) CloseAClick(kCol);
+    if (!Present(StartInFolder + files::kGraphRow)) CloseAClick(ChildKind::Row);
+    if (!Present(StartInFolder + files::kGraphCol)) CloseAClick(ChildKind::Col);
   }
   ExpectGraphFiles = false;
   UpdateMenus();

@@ -41,7 +41,9 @@ constexpr const char* kResultFilter = "Result file (*.txt)|*.txt|All files (*.*)
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-QPlainTextEdit* PaneOf(TTextForm* t, int kind) { return kind == kCol ? t->RichEdit2 : t->RichEdit1; }
+QPlainTextEdit* PaneOf(TTextForm* t, ChildKind kind) {
+  return kind == ChildKind::Col ? t->RichEdit2 : t->RichEdit1;
+}
 
 // The pane's text as lines ending in CR LF; false when the file cannot be written.
 bool WritePane(QPlainTextEdit* pane, const std::string& path) {
@@ -60,33 +62,35 @@ bool WritePane(QPlainTextEdit* pane, const std::string& path) {
 
 // ---- Guards ------------------------------------------------------------------------------
 
-int TMainForm::CkModifiedOK(int index) {
-  TChildParams& p = ChildParams[static_cast<std::size_t>(index)];
-  if (!p.Form) return mrOk;
-  QPointer<QMdiSubWindow> window = p.Form;
+int TMainForm::CkModifiedOK(ChildKind kind) {
+  TChildParams& p = ChildParams[kind];
+  if (!windows_[kind]) return mrOk;
+  QPointer<QMdiSubWindow> window = windows_[kind];
   const int display = Settings.GraphFileDisplay;
-  if (index == kRow) GraphCheckClick(0);
-  if (index == kCol) GraphCheckClick(1);
+  if (kind == ChildKind::Row) GraphCheckClick(0);
+  if (kind == ChildKind::Col) GraphCheckClick(1);
   const Qt::WindowStates state = window->windowState();
   window->showMaximized();
   QApplication::processEvents();
 
   std::string caption;
   int help = kResultNotSavedHelp;
-  if (index < kRow) caption = p.Name + " Matrix", help = kMatrixNotSavedHelp[index];
-  else if (index < kResult) caption = "Graph " + p.Name, help = kGraphNotSavedHelp;
+  if (IsMatrix(kind))
+    caption = p.Name + " Matrix", help = kMatrixNotSavedHelp[ToIndex(kind)];
+  else if (IsGraph(kind))
+    caption = "Graph " + p.Name, help = kGraphNotSavedHelp;
   else caption = "Results";
   dialogs::TModifiedForm form(services.help, help, this);
   form.setWindowTitle(Q(caption + model::msg::kNotSavedSuffix));
   std::string label = p.ShortName;
-  if (index == kResult && p.Temporary) {
+  if (kind == ChildKind::Result && p.Temporary) {
     form.AppendButton->show();
     label = files::kResult;
   }
   label = p.Editing ? model::msg::EditedWillBeLost(label) : model::msg::TemporaryWillBeLost(label);
   form.NotSavedLabel->setText(Q(label));
   int result = services.dialogs->Run(form);
-  if (result == mrOk && !SaveAs(index)) result = mrCancel;
+  if (result == mrOk && !SaveAs(kind)) result = mrCancel;
   if (result == mrAppend && !AppendResult()) result = mrCancel;
 
   GraphCheckClick(display);
@@ -97,22 +101,22 @@ int TMainForm::CkModifiedOK(int index) {
   return result;
 }
 
-bool TMainForm::ModifiedOK(int index) {
-  TChildParams& p = ChildParams[static_cast<std::size_t>(index)];
+bool TMainForm::ModifiedOK(ChildKind kind) {
+  TChildParams& p = ChildParams[kind];
   bool ok = true;
-  if (index == kResult) {
-    if (TTextForm* t = TextFormOf(kResult); t && t->ResultModified()) p.Editing = true;
+  if (kind == ChildKind::Result) {
+    if (TTextForm* t = TextFormOf(ChildKind::Result); t && t->ResultModified()) p.Editing = true;
   }
-  if (p.Temporary || (index == kResult && p.Editing)) {
-    switch (CkModifiedOK(index)) {
+  if (p.Temporary || (kind == ChildKind::Result && p.Editing)) {
+    switch (CkModifiedOK(kind)) {
       case mrOk:
       case mrAppend:
         p.Temporary = false;
-        if (index == kResult) p.Editing = false;
+        if (kind == ChildKind::Result) p.Editing = false;
         break;
       case mrDiscard:
         p.Temporary = false;
-        if (index < kResult) {
+        if (kind != ChildKind::Result) {
           p.FileName = model::FolderPart(p.FileName);
           p.ShortName.clear();
         } else {
@@ -129,12 +133,12 @@ bool TMainForm::ModifiedOK(int index) {
   return ok;
 }
 
-bool TMainForm::EditedOK(int index) {
-  TChildParams& p = ChildParams[static_cast<std::size_t>(index)];
+bool TMainForm::EditedOK(ChildKind kind) {
+  TChildParams& p = ChildParams[kind];
   bool ok = true;
-  TMatrixForm* m = MatrixFormOf(index);
+  TMatrixForm* m = MatrixFormOf(kind);
   if (m && p.Editing && m->Modified) {
-    switch (CkModifiedOK(index)) {
+    switch (CkModifiedOK(kind)) {
       case mrOk:
         break;  // saved; the matrix stays in edit mode
       case mrAppend:
@@ -162,21 +166,21 @@ bool TMainForm::EditedOK(int index) {
 
 // ---- Save As ----------------------------------------------------------------------------
 
-bool TMainForm::SaveAs(int kind) {
-  TChildParams& r = ChildParams[static_cast<std::size_t>(kind)];
+bool TMainForm::SaveAs(ChildKind kind) {
+  TChildParams& r = ChildParams[kind];
   CurrentChild = &r;
-  TMatrixForm* matrix = kind < kRow ? MatrixFormOf(kind) : nullptr;
-  TTextForm* text = kind >= kRow ? TextFormOf(kind) : nullptr;
+  TMatrixForm* matrix = IsMatrix(kind) ? MatrixFormOf(kind) : nullptr;
+  TTextForm* text = IsMatrix(kind) ? nullptr : TextFormOf(kind);
   std::string source = r.FileName;
   if (matrix) source = matrix->Sheet.WkFileName.string();
-  if (text) source = text->PaneFiles[kind == kCol ? 1 : 0];
+  if (text) source = text->PaneFiles[kind == ChildKind::Col ? 1 : 0];
 
   FileDialogSpec spec;
   spec.title = Q(model::msg::SaveAsTitle(model::FileNamePart(source)));
-  if (kind < kRow) {
+  if (IsMatrix(kind)) {
     spec.filter = QStringLiteral("Lotus 1-2-3 (*.wk1)|*.wk1");
     spec.defaultExt = QStringLiteral("wk1");
-  } else if (kind < kResult) {
+  } else if (IsGraph(kind)) {
     spec.filter = QStringLiteral("Graph file (*.gph)|*.gph|All files (*.*)|*.*");
     spec.defaultExt = QStringLiteral("gph");
   } else {
@@ -200,7 +204,7 @@ bool TMainForm::SaveAs(int kind) {
     if (model::FileNamePart(source) != files::kResult && !ownFile) {
       std::vector<std::string> open;
       for (const TChildParams& p : ChildParams)
-        if (p.Form) open.push_back(p.FileName);
+        if (windows_[p.Kind]) open.push_back(p.FileName);
       if (matrix) open.push_back(source);
       if (model::FileInUse(target, open)) {
         if (services.messages->Show(Q(model::FileInUseMessage(target)), MsgIcon::Warning, MsgButtons::YesNoCancel,
@@ -214,9 +218,10 @@ bool TMainForm::SaveAs(int kind) {
 
   if (matrix && r.Editing) {
     // The edited matrix is written beside the run files first, then copied to the target.
-    const std::string work = StartInFolder + (kind == kMain ? files::kTemp : files::kTemp2);
+    const std::string work =
+        StartInFolder + (kind == ChildKind::Main ? files::kTemp : files::kTemp2);
     if (!SaveEdit(work) || !CopyFile(work, target)) return false;
-    AddToHistory(kind, r.History, target);
+    AddToHistory(ToInt(kind), r.History, target);
     r.FileName = target;
     r.ShortName = model::FileNamePart(target);
     matrix->Sheet = model::WkSheet(fs::absolute(target));
@@ -229,7 +234,7 @@ bool TMainForm::SaveAs(int kind) {
   } else {
     WorkingMsg(true);
     bool written = true;
-    if (kind < kRow) {
+    if (IsMatrix(kind)) {
       written = CopyFile(source, target);
     } else if (text) {
       written = WritePane(PaneOf(text, kind), target);
@@ -237,7 +242,7 @@ bool TMainForm::SaveAs(int kind) {
     }
     WorkingMsg(false);
     if (!written) return false;
-    AddToHistory(kind, r.History, target);
+    AddToHistory(ToInt(kind), r.History, target);
     r.FileName = target;
     if (matrix) {
       r.ShortName = model::FileNamePart(target);
@@ -246,9 +251,9 @@ bool TMainForm::SaveAs(int kind) {
       matrix->SetCaption();
     } else if (text) {
       r.ShortName = model::FileNamePart(target);
-      text->PaneFiles[kind == kCol ? 1 : 0] = fs::absolute(target).string();
+      text->PaneFiles[kind == ChildKind::Col ? 1 : 0] = fs::absolute(target).string();
       text->SetCaption();
-      if (kind == kResult) PaneOf(text, kind)->document()->setModified(false);
+      if (kind == ChildKind::Result) PaneOf(text, kind)->document()->setModified(false);
     }
     r.Temporary = false;
     r.Editing = false;
@@ -259,28 +264,29 @@ bool TMainForm::SaveAs(int kind) {
 }
 
 bool TMainForm::SaveAsClick(int tag) {
-  if (tag < kResult) return SaveAs(tag);
-  TTextForm* text = TextFormOf(kResult);
+  if (tag < ToInt(ChildKind::Result)) return SaveAs(ChildKindOf(tag));
+  TTextForm* text = TextFormOf(ChildKind::Result);
   std::string kept;
   if (text) {
     kept = text->PaneFiles[0];
-    text->PaneFiles[0] = tag == kResult ? ChildParams[kResult].FileName : StartInFolder + files::kResult;
+    text->PaneFiles[0] = tag == ToInt(ChildKind::Result) ? ChildParams[ChildKind::Result].FileName
+                                                         : StartInFolder + files::kResult;
   }
-  const bool saved = SaveAs(kResult);
+  const bool saved = SaveAs(ChildKind::Result);
   if (!saved && text) text->PaneFiles[0] = kept;
   return saved;
 }
 
-void TMainForm::SaveClick(int kind) {
-  TChildParams& r = ChildParams[static_cast<std::size_t>(kind)];
+void TMainForm::SaveClick(ChildKind kind) {
+  TChildParams& r = ChildParams[kind];
   CurrentChild = &r;
   TMatrixForm* matrix = MatrixFormOf(kind);
   if (!matrix || !r.Editing) return;
   if (r.FileName == kUntitled) {
-    SaveAsClick(kind);
+    SaveAsClick(ToInt(kind));
     return;
   }
-  const std::string work = StartInFolder + (kind == kMain ? files::kTemp : files::kTemp2);
+  const std::string work = StartInFolder + (kind == ChildKind::Main ? files::kTemp : files::kTemp2);
   if (!SaveEdit(work) || !CopyFile(work, r.FileName)) return;
   matrix->Sheet = model::WkSheet(fs::absolute(r.FileName));
   matrix->FullScan = true;
@@ -292,7 +298,7 @@ void TMainForm::SaveClick(int kind) {
 // ---- Append Results --------------------------------------------------------------------
 
 bool TMainForm::AppendName() {
-  TChildParams& r = ChildParams[kResult];
+  TChildParams& r = ChildParams[ChildKind::Result];
   for (;;) {
     FileDialogSpec spec;
     spec.title = QString::fromLatin1(model::msg::kAppendTitle);
@@ -306,7 +312,7 @@ bool TMainForm::AppendName() {
     std::string refusal;
     std::vector<std::string> open;
     for (const TChildParams& p : ChildParams)
-      if (p.Form && p.Index != kResult) open.push_back(p.FileName);
+      if (windows_[p.Kind] && p.Kind != ChildKind::Result) open.push_back(p.FileName);
     if (model::IsReservedName(target)) refusal = model::ReservedNameMessage(target);
     else if (model::FileInUse(target, open)) refusal = model::FileInUseMessage(target);
     if (!refusal.empty()) {
@@ -315,7 +321,7 @@ bool TMainForm::AppendName() {
         continue;
       return false;
     }
-    AddToHistory(kResult, r.History, target);
+    AddToHistory(ToInt(ChildKind::Result), r.History, target);
     r.FileName = target;
     r.ShortName = model::FileNamePart(target);
     UpdatePanels();
@@ -324,8 +330,8 @@ bool TMainForm::AppendName() {
 }
 
 bool TMainForm::AppendResult() {
-  TChildParams& r = ChildParams[kResult];
-  TTextForm* text = TextFormOf(kResult);
+  TChildParams& r = ChildParams[ChildKind::Result];
+  TTextForm* text = TextFormOf(ChildKind::Result);
   const int before = text ? text->RichEdit1->document()->blockCount() : 0;
   bool named = false;  // a results file chosen just now
   if (!r.ShortName.empty()) {
@@ -356,8 +362,8 @@ bool TMainForm::AppendResult() {
   }
   r.Temporary = false;
   r.Editing = false;
-  OpenAText(kResult);
-  if (TTextForm* shown = TextFormOf(kResult)) {
+  OpenAText(ChildKind::Result);
+  if (TTextForm* shown = TextFormOf(ChildKind::Result)) {
     // The start of the appended run comes to the top of the window.
     QScrollBar* bar = shown->RichEdit1->verticalScrollBar();
     bar->setValue(std::min(bar->maximum(), before - 1));
@@ -368,7 +374,8 @@ bool TMainForm::AppendResult() {
 }
 
 void TMainForm::CloseAllClick() {
-  for (int k : {kMain, kSecond, kRow, kCol, kResult}) {
+  for (ChildKind k :
+       {ChildKind::Main, ChildKind::Second, ChildKind::Row, ChildKind::Col, ChildKind::Result}) {
     CloseAClick(k);
     QApplication::processEvents();
   }

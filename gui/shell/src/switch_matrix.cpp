@@ -38,8 +38,8 @@ class CopyHost final : public model::RunnerHost {
 };
 
 // The matrix window of a record now reads `file` (a byte-for-byte copy of what it showed).
-void PointWindowAt(TChildParams& r, const std::string& file) {
-  if (auto* m = qobject_cast<TMatrixForm*>(r.Form)) {
+void PointWindowAt(TMatrixForm* m, const std::string& file) {
+  if (m) {
     m->Sheet.WkFileName = file;
     m->Model->Reset(m->Model->rowCount(), m->Model->columnCount());
   }
@@ -54,28 +54,28 @@ bool TMainForm::CopyFile(const std::string& source, const std::string& target) {
 }
 
 void TMainForm::RenameWorkCopies() {
-  TChildParams& m = ChildParams[kMain];
-  TChildParams& s = ChildParams[kSecond];
+  TChildParams& m = ChildParams[ChildKind::Main];
+  TChildParams& s = ChildParams[ChildKind::Second];
   const std::string work = StartInFolder + files::kWork;
   const std::string work2 = StartInFolder + files::kWork2;
   if (m.ShortName == files::kWork && CopyFile(work, work2)) {
     m.ShortName = files::kWork2;
     m.FileName = work2;
-    PointWindowAt(m, work2);
+    PointWindowAt(MatrixFormOf(ChildKind::Main), work2);
   }
   if (s.ShortName == files::kWork2 && CopyFile(work2, work)) {
     s.ShortName = files::kWork;
     s.FileName = work;
-    PointWindowAt(s, work);
+    PointWindowAt(MatrixFormOf(ChildKind::Second), work);
   }
 }
 
 void TMainForm::SwapMatrixRecords() {
-  TChildParams& a = ChildParams[kMain];
-  TChildParams& b = ChildParams[kSecond];
+  TChildParams& a = ChildParams[ChildKind::Main];
+  TChildParams& b = ChildParams[ChildKind::Second];
   TChildParams t = a;
+  std::swap(windows_[ChildKind::Main], windows_[ChildKind::Second]);
   auto moveContent = [](TChildParams& to, const TChildParams& from) {
-    to.Form = from.Form;
     to.FileName = from.FileName;
     to.ShortName = from.ShortName;
     to.ColWidth = from.ColWidth;
@@ -95,8 +95,8 @@ void TMainForm::SwapMatrixRecords() {
 }
 
 void TMainForm::SwitchAMatrix(int tag) {
-  TChildParams& m = ChildParams[kMain];
-  TChildParams& s = ChildParams[kSecond];
+  TChildParams& m = ChildParams[ChildKind::Main];
+  TChildParams& s = ChildParams[ChildKind::Second];
   if (tag == 2 && m.ShortName == files::kWork && s.ShortName == files::kWork2) {
     // Both shown from working copies: the copies exchange their contents and names.
     const std::string work = StartInFolder + files::kWork;
@@ -105,18 +105,19 @@ void TMainForm::SwitchAMatrix(int tag) {
     if (!CopyFile(work, temp2) || !CopyFile(work2, work) || !CopyFile(temp2, work2)) return;
     m.ShortName = files::kWork2, m.FileName = work2;
     s.ShortName = files::kWork, s.FileName = work;
-    PointWindowAt(m, work2);
-    PointWindowAt(s, work);
+    PointWindowAt(MatrixFormOf(ChildKind::Main), work2);
+    PointWindowAt(MatrixFormOf(ChildKind::Second), work);
   } else {
     RenameWorkCopies();
   }
   SwapMatrixRecords();
   // The moved windows take the place of their new slot and name it in their caption.
-  const std::vector<int> moved = tag == 0 ? std::vector<int>{kSecond}
-                                 : tag == 1 ? std::vector<int>{kMain}
-                                            : std::vector<int>{kSecond, kMain};
-  for (int k : moved) {
-    CurrentChild = &ChildParams[static_cast<std::size_t>(k)];
+  const std::vector<ChildKind> moved =
+      tag == 0   ? std::vector<ChildKind>{ChildKind::Second}
+      : tag == 1 ? std::vector<ChildKind>{ChildKind::Main}
+                 : std::vector<ChildKind>{ChildKind::Second, ChildKind::Main};
+  for (ChildKind k : moved) {
+    CurrentChild = &ChildParams[k];
     if (auto* form = MatrixFormOf(k)) form->PositionWindow();
   }
   UpdatePanels();
@@ -135,7 +136,7 @@ void TMainForm::Delete1Click() {
     const std::string file = chosen->toStdString();
     std::vector<std::string> open;
     for (const TChildParams& p : ChildParams)
-      if (p.Form) open.push_back(p.FileName);
+      if (windows_[p.Kind]) open.push_back(p.FileName);
     std::string refusal;
     if (model::IsReservedName(file)) refusal = model::ReservedNameMessage(file);
     else if (model::FileInUse(file, open)) refusal = model::FileInUseMessage(file);

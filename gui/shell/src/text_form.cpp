@@ -9,10 +9,10 @@
 #include <QStyle>
 #include <QTimer>
 
-#include "fenwix/shell/font_form.h"
-#include "fenwix/shell/main_form.h"
 #include "fenwix/model/paths.h"
 #include "fenwix/model/window_layout.h"
+#include "fenwix/shell/child_window_host.h"
+#include "fenwix/shell/font_form.h"
 
 namespace fw::gui {
 
@@ -50,7 +50,7 @@ QString DecodeText(const QByteArray& bytes) {
 
 }  // namespace
 
-TTextForm::TTextForm(TMainForm& main) : QMdiSubWindow(nullptr), main_(main) {
+TTextForm::TTextForm(ChildWindowHost& main) : QMdiSubWindow(nullptr), main_(main) {
   setObjectName(QStringLiteral("TextForm"));
   setAttribute(Qt::WA_DeleteOnClose);
   host_ = new PaneHost(this, *this);
@@ -63,20 +63,20 @@ TTextForm::TTextForm(TMainForm& main) : QMdiSubWindow(nullptr), main_(main) {
 TTextForm::~TTextForm() = default;
 
 void TTextForm::PositionWindow() {
-  TChildParams* p = main_.CurrentChild;
-  Panes[p->Index == kCol ? 1 : 0] = p;
+  TChildParams* p = &main_.CurrentRecord();
+  Panes[p->Kind == ChildKind::Col ? 1 : 0] = p;
   setGeometry(p->Left, p->Top, p->Width, p->Height);
   SetCaption();
 }
 
 void TTextForm::SetCaption() {
-  const bool result = Panes[0] && Panes[0]->Index == kResult;
+  const bool result = Panes[0] && Panes[0]->Kind == ChildKind::Result;
   setWindowTitle(QString::fromStdString(model::TextCaption(result, PaneFiles[0], RichEdit1->isVisibleTo(this),
                                                            PaneFiles[1], RichEdit2->isVisibleTo(this))));
 }
 
 void TTextForm::SetFont() {
-  const QFont font = ToQFont(main_.Settings.ChildFonts[1]);
+  const QFont font = ToQFont(main_.Preferences().ChildFonts[1]);
   for (QPlainTextEdit* pane : {RichEdit1, RichEdit2}) {
     const bool modified = pane->document()->isModified();
     pane->setFont(font);
@@ -98,11 +98,12 @@ void TTextForm::FormResize() {
   if (!Ready) return;
   const int w = host_->width(), h = host_->height();
   const int scroll = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-  const bool result = Panes[0] && Panes[0]->Index == kResult;
+  const bool result = Panes[0] && Panes[0]->Kind == ChildKind::Result;
   const model::PaneLayout l =
       result ? model::PaneLayout{model::GraphPanes::RowOnly}
              : model::LayoutPanes(!PaneFiles[0].empty(), !PaneFiles[1].empty(),
-                                  main_.GraphFileDisplay(), main_.SplitVertically(), w, h, scroll);
+                                  main_.Preferences().GraphFileDisplay,
+                                  main_.Preferences().SplitVertically, w, h, scroll);
   switch (l.shown) {
     case model::GraphPanes::RowOnly:
       RichEdit2->hide();
@@ -132,14 +133,14 @@ void TTextForm::FormResize() {
 }
 
 bool TTextForm::ResultModified() const {
-  return Panes[0] && Panes[0]->Index == kResult && RichEdit1->document()->isModified();
+  return Panes[0] && Panes[0]->Kind == ChildKind::Result && RichEdit1->document()->isModified();
 }
 
 bool TTextForm::FormCloseQuery() {
   for (TChildParams* p : Panes) {
     if (!p) continue;
-    if (p->Form != this) return true;
-    if (!main_.ModifiedOK(p->Index)) return false;
+    if (main_.Window(p->Kind) != this) return true;
+    if (!main_.ModifiedOK(p->Kind)) return false;
     if (!isMinimized() && !isMaximized()) {
       p->Width = width(), p->Height = height();
       p->Top = y(), p->Left = x();
@@ -153,9 +154,7 @@ void TTextForm::FormClose() {
   closed_ = true;
   for (TChildParams*& p : Panes) {
     if (!p) continue;
-    p->Form = nullptr;
-    p->FileName = model::FolderPart(p->FileName);
-    p->ShortName.clear();
+    main_.WindowClosed(p->Kind);
     p = nullptr;
   }
   main_.UpdatePanels();
@@ -168,7 +167,7 @@ void TTextForm::closeEvent(QCloseEvent* event) {
   }
   FormClose();
   QMdiSubWindow::closeEvent(event);
-  QTimer::singleShot(0, &main_, [m = &main_] { m->UpdateMenus(); });
+  QTimer::singleShot(0, main_.HostWidget(), [m = &main_] { m->UpdateMenus(); });
 }
 
 }  // namespace fw::gui

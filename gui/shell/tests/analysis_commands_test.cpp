@@ -54,8 +54,8 @@ TEST(AnalysisCommands, OrdinationNmsRunsScalerWithTheTypedValues) {
   form->show();
   ASSERT_TRUE(form->FormShow());
   f.files.answers.push_back(QString::fromStdString((work / "gradients.wk1").string()));
-  form->OpenAMatrixClick(kMain);
-  ASSERT_NE(form->ChildParams[kMain].Form, nullptr);
+  form->OpenAMatrixClick(ChildKind::Main);
+  ASSERT_NE(form->Window(ChildKind::Main), nullptr);
 
   f.dialogs.script.push_back([](QDialog& d) {
     auto& setup = static_cast<fw::dialogs::TNMSSetupForm&>(d);
@@ -86,7 +86,7 @@ TEST(AnalysisCommands, OrdinationNmsRunsScalerWithTheTypedValues) {
   ASSERT_EQ(engines.runs.size(), 1u);
   EXPECT_EQ(engines.runs[0].name, "SCALER");
   EXPECT_TRUE(engines.runs[0].expectGraphFiles);
-  EXPECT_EQ(engines.runs[0].mainMatrix, fs::path(form->ChildParams[kMain].FileName));
+  EXPECT_EQ(engines.runs[0].mainMatrix, fs::path(form->ChildParams[ChildKind::Main].FileName));
   EXPECT_EQ(form->Settings.Graph.Graph.VarianceDistance, 1);
   const std::string options = fwtest::readFile(work / "FENWIX5.TMP");
   EXPECT_EQ(ValueOf(options, "Axes"), "3");

@@ -50,17 +50,17 @@ struct RunFixture {
     EXPECT_TRUE(form->FormShow());
     form->Settings.MainOptions.SuppressOpeningMsg = true;
     form->Settings.MainOptions.SuppressStressGraphMsg = true;
-    form->ChildParams[kMain].FileName = (work / "gradients.wk1").string();
-    form->OpenAMatrix(kMain);
+    form->ChildParams[ChildKind::Main].FileName = (work / "gradients.wk1").string();
+    form->OpenAMatrix(ChildKind::Main);
   }
   ~RunFixture() {
     form->close();
     form.reset();
   }
-  QString PaneText(int kind) const {
+  QString PaneText(ChildKind kind) const {
     TTextForm* t = form->TextFormOf(kind);
     if (!t) return {};
-    return (kind == kCol ? t->RichEdit2 : t->RichEdit1)->toPlainText();
+    return (kind == ChildKind::Col ? t->RichEdit2 : t->RichEdit1)->toPlainText();
   }
   bool Enabled(const char* item) const { return form->MenuItem(QString::fromLatin1(item))->isEnabled(); }
 };
@@ -74,7 +74,7 @@ fw::model::RunRequest Request(const char* name, bool graphFiles) {
 
 TEST(EngineRuns, SuccessShowsResultGraphFilesAndTheAcceptedNewMatrix) {
   RunFixture t(TestBin());
-  ASSERT_NE(t.form->ChildParams[kMain].Form, nullptr);
+  ASSERT_NE(t.form->Window(ChildKind::Main), nullptr);
   QString askedLabel;
   t.f.dialogs.script.push_back([](QDialog&) { return mrOk; });  // the ordination-graph hint
   t.f.dialogs.script.push_back([&askedLabel](QDialog& d) {
@@ -90,17 +90,17 @@ TEST(EngineRuns, SuccessShowsResultGraphFilesAndTheAcceptedNewMatrix) {
   EXPECT_NE(seen.find(fw::files::kWork), std::string::npos);
   EXPECT_NE(seen.find(fw::files::kOptions), std::string::npos);
   // Result window: the run's text, kept as temporary; Append is offered.
-  const TChildParams& result = t.form->ChildParams[kResult];
-  ASSERT_NE(result.Form, nullptr);
-  EXPECT_EQ(t.PaneText(kResult), QStringLiteral("result\n"));
+  const TChildParams& result = t.form->ChildParams[ChildKind::Result];
+  ASSERT_NE(t.form->Window(ChildKind::Result), nullptr);
+  EXPECT_EQ(t.PaneText(ChildKind::Result), QStringLiteral("result\n"));
   EXPECT_TRUE(result.Temporary);
   EXPECT_TRUE(t.Enabled("AppendResults"));
   EXPECT_TRUE(t.form->AppendResultsBtn->isEnabled());
   // Row and Col windows: the graph score files, temporary.
-  EXPECT_EQ(t.PaneText(kRow), QStringLiteral("rows\n"));
-  EXPECT_EQ(t.PaneText(kCol), QStringLiteral("cols\n"));
-  EXPECT_TRUE(t.form->ChildParams[kRow].Temporary);
-  EXPECT_TRUE(t.form->ChildParams[kCol].Temporary);
+  EXPECT_EQ(t.PaneText(ChildKind::Row), QStringLiteral("rows\n"));
+  EXPECT_EQ(t.PaneText(ChildKind::Col), QStringLiteral("cols\n"));
+  EXPECT_TRUE(t.form->ChildParams[ChildKind::Row].Temporary);
+  EXPECT_TRUE(t.form->ChildParams[ChildKind::Col].Temporary);
   EXPECT_TRUE(t.form->GraphColPresent);
   // The hint came first, then the new-matrix question naming TEMP.WK1 and the Main matrix.
   ASSERT_GE(t.f.dialogs.shown.size(), 2u);
@@ -108,8 +108,8 @@ TEST(EngineRuns, SuccessShowsResultGraphFilesAndTheAcceptedNewMatrix) {
   EXPECT_EQ(t.f.dialogs.shown[1], QStringLiteral("TAskUseTempForm"));
   EXPECT_EQ(askedLabel, QStringLiteral("Do you wish to use TEMP.WK1 as the new Main Matrix?"));
   // The accepted matrix is shown from its working copy, as a temporary main matrix.
-  const TChildParams& main = t.form->ChildParams[kMain];
-  ASSERT_NE(main.Form, nullptr);
+  const TChildParams& main = t.form->ChildParams[ChildKind::Main];
+  ASSERT_NE(t.form->Window(ChildKind::Main), nullptr);
   EXPECT_EQ(fs::path(main.FileName), t.work / fw::files::kWork);
   EXPECT_EQ(main.ShortName, fw::files::kWork);
   EXPECT_TRUE(main.Temporary);
@@ -124,28 +124,28 @@ TEST(EngineRuns, DiscardingTheNewMatrixKeepsTheOpenOne) {
   t.form->Settings.MainOptions.SuppressOrdGraphMsg = true;
   t.f.dialogs.script.push_back([](QDialog&) { return mrCancel; });  // "&Discard"
   t.form->DoFunction(Request("RUNOK", false));
-  const TChildParams& main = t.form->ChildParams[kMain];
+  const TChildParams& main = t.form->ChildParams[ChildKind::Main];
   EXPECT_EQ(fs::path(main.FileName), t.work / "gradients.wk1");
   EXPECT_FALSE(main.Temporary);
   EXPECT_TRUE(fs::exists(t.work / fw::files::kTemp));  // deleted before the next run
   // Without graph files expected, no Row or Col window opens.
-  EXPECT_EQ(t.form->ChildParams[kRow].Form, nullptr);
+  EXPECT_EQ(t.form->Window(ChildKind::Row), nullptr);
 }
 
 TEST(EngineRuns, ErrorRunShowsTheErrorLinesAndChangesNothingElse) {
   RunFixture t(TestBin());
-  TChildParams& main = t.form->ChildParams[kMain];
+  TChildParams& main = t.form->ChildParams[ChildKind::Main];
   main.Temporary = true;  // as after accepting a new matrix that is not saved yet
   const std::string mainFile = main.FileName;
   t.form->DoFunction(Request("RUNERR", true));
 
   EXPECT_TRUE(t.f.messages.saw(QStringLiteral("Error reading main matrix.\rMatrix too small.\r")));
   // The partial result shows behind the error box, not offered for appending.
-  EXPECT_EQ(t.PaneText(kResult), QStringLiteral("partial\n"));
-  EXPECT_FALSE(t.form->ChildParams[kResult].Temporary);
+  EXPECT_EQ(t.PaneText(ChildKind::Result), QStringLiteral("partial\n"));
+  EXPECT_FALSE(t.form->ChildParams[ChildKind::Result].Temporary);
   EXPECT_FALSE(t.Enabled("AppendResults"));
   // No graph file opened, no new matrix offered; the unsaved main matrix keeps its mark.
-  EXPECT_EQ(t.form->ChildParams[kRow].Form, nullptr);
+  EXPECT_EQ(t.form->Window(ChildKind::Row), nullptr);
   EXPECT_TRUE(t.f.dialogs.shown.empty());
   EXPECT_EQ(main.FileName, mainFile);
   EXPECT_TRUE(main.Temporary);
@@ -157,13 +157,13 @@ TEST(EngineRuns, AGraphWindowWhoseFileIsGoneClosesAfterTheRun) {
   t.form->Settings.MainOptions.SuppressOrdGraphMsg = true;
   t.f.dialogs.script.push_back([](QDialog&) { return mrCancel; });  // the new matrix: "&Discard"
   t.form->DoFunction(Request("RUNOK", true));
-  ASSERT_NE(t.form->ChildParams[kCol].Form, nullptr);
+  ASSERT_NE(t.form->Window(ChildKind::Col), nullptr);
   // The next ordination fails after writing only the row file: the Col window, whose
   // file was deleted before the run, goes; the Row window stays.
   t.form->DoFunction(Request("RUNERR", true));
-  EXPECT_EQ(t.form->ChildParams[kCol].Form, nullptr);
-  EXPECT_NE(t.form->ChildParams[kRow].Form, nullptr);
-  EXPECT_FALSE(t.form->ChildParams[kRow].Temporary);
+  EXPECT_EQ(t.form->Window(ChildKind::Col), nullptr);
+  EXPECT_NE(t.form->Window(ChildKind::Row), nullptr);
+  EXPECT_FALSE(t.form->ChildParams[ChildKind::Row].Temporary);
   EXPECT_FALSE(t.form->MenuItem(QStringLiteral("CloseGraphColFile"))->isEnabled());
 }
 
@@ -180,11 +180,13 @@ TEST(EngineRuns, OrdinationNmsRunsScalerAndShowsWhatItWrote) {
 
   ASSERT_EQ(t.f.dialogs.shown.size(), 3u);
   EXPECT_FALSE(t.f.messages.saw(QStringLiteral("Error")));
-  EXPECT_NE(t.PaneText(kResult).indexOf(QStringLiteral("Nonmetric Multidimensional Scaling")), -1);
-  EXPECT_NE(t.PaneText(kResult).indexOf(QStringLiteral("NMS of gradients")), -1);
-  EXPECT_TRUE(t.PaneText(kRow).startsWith(QStringLiteral("NMS of gradients")));
-  EXPECT_NE(t.PaneText(kRow).indexOf(QStringLiteral("30 points")), -1);
-  EXPECT_NE(t.PaneText(kCol).indexOf(QStringLiteral("12 points")), -1);
+  EXPECT_NE(
+      t.PaneText(ChildKind::Result).indexOf(QStringLiteral("Nonmetric Multidimensional Scaling")),
+      -1);
+  EXPECT_NE(t.PaneText(ChildKind::Result).indexOf(QStringLiteral("NMS of gradients")), -1);
+  EXPECT_TRUE(t.PaneText(ChildKind::Row).startsWith(QStringLiteral("NMS of gradients")));
+  EXPECT_NE(t.PaneText(ChildKind::Row).indexOf(QStringLiteral("30 points")), -1);
+  EXPECT_NE(t.PaneText(ChildKind::Col).indexOf(QStringLiteral("12 points")), -1);
   EXPECT_EQ(fs::path(t.form->StressFile), t.work / fw::files::kStress);
   EXPECT_EQ(fwtest::readFile(t.work / fw::files::kStress), fwtest::readFile(t.work / fw::files::kTempStress));
   EXPECT_TRUE(t.Enabled("NMSStress"));
@@ -199,7 +201,7 @@ TEST(EngineRuns, MissingEngineEndsTheRunWithItsMessage) {
   EXPECT_TRUE(t.f.messages.saw(QStringLiteral("Could not find")));
   EXPECT_FALSE(t.form->RunBusy);
   EXPECT_FALSE(t.form->EngineRan);
-  EXPECT_EQ(t.form->ChildParams[kResult].Form, nullptr);
+  EXPECT_EQ(t.form->Window(ChildKind::Result), nullptr);
 }
 
 // The real gauge library drives the progress window; its Cancel stops the engine, and

@@ -29,10 +29,10 @@ TEST(FontForm, CancelPageDefaultsAndOk) {
   form.show();
   ASSERT_TRUE(form.FormShow());
   form.Settings.MainOptions.SuppressOpeningMsg = true;  // the script is for the fonts only
-  form.ChildParams[kMain].FileName = (work / "gradients.wk1").string();
-  form.OpenAMatrix(kMain);
-  form.ChildParams[kResult].FileName = (work / "results.txt").string();
-  form.OpenAText(kResult);
+  form.ChildParams[ChildKind::Main].FileName = (work / "gradients.wk1").string();
+  form.OpenAMatrix(ChildKind::Main);
+  form.ChildParams[ChildKind::Result].FileName = (work / "results.txt").string();
+  form.OpenAText(ChildKind::Result);
 
   const auto before = form.Settings.ChildFonts;
   form.Settings.ChildFonts[2] = {"DejaVu Sans Mono", 14, 1};
@@ -67,8 +67,8 @@ TEST(FontForm, CancelPageDefaultsAndOk) {
   EXPECT_EQ(form.Settings.ChildFonts[2], before[2]);  // Courier New 8
   EXPECT_EQ(form.Settings.ChildFonts[3], before[3]);
   EXPECT_EQ(form.Settings.ChildFonts[0].Size, 16);
-  EXPECT_EQ(form.MatrixFormOf(kMain)->StringGrid1->font().pointSize(), 16);
-  EXPECT_FALSE(form.TextFormOf(kResult)->ResultModified());
+  EXPECT_EQ(form.MatrixFormOf(ChildKind::Main)->StringGrid1->font().pointSize(), 16);
+  EXPECT_FALSE(form.TextFormOf(ChildKind::Result)->ResultModified());
   ASSERT_EQ(f.dialogs.shown.size(), 3u);
   EXPECT_EQ(f.dialogs.shown[2], QStringLiteral("FontDialog1"));
   form.close();

@@ -70,21 +70,22 @@ TEST(ImportExportWindow, CommaDelimitedFileInAndOutThroughPorter) {
 
   // The imported worksheet as the main matrix: offered by the runner, or else opened
   // under a name of its own.
-  if (!form->ChildParams[kMain].Form) {
+  if (!form->Window(ChildKind::Main)) {
     fs::copy_file(work / fw::files::kTemp, work / "field.wk1");
     f.files.answers.push_back(QString::fromStdString((work / "field.wk1").string()));
-    form->OpenAMatrixClick(kMain);
+    form->OpenAMatrixClick(ChildKind::Main);
   }
-  ASSERT_NE(form->ChildParams[kMain].Form, nullptr);
-  EXPECT_EQ(form->ChildParams[kMain].NumRows, 30);
-  EXPECT_EQ(form->ChildParams[kMain].NumCols, 40);
+  ASSERT_NE(form->Window(ChildKind::Main), nullptr);
+  EXPECT_EQ(form->ChildParams[ChildKind::Main].NumRows, 30);
+  EXPECT_EQ(form->ChildParams[ChildKind::Main].NumCols, 40);
 
   f.dialogs.script.push_back(ChooseFormat(4));
   f.files.answers.push_back(QString::fromStdString((work / "again.csv").string()));
   form->MenuItem(QStringLiteral("ExportMainMatrix"))->trigger();
   EXPECT_FALSE(fs::exists(work / fw::files::kError));
   EXPECT_EQ(fwtest::readFile(work / "again.csv"), csv);
-  EXPECT_EQ(form->AnalysisOptions.ImportExportWorkFile, form->ChildParams[kMain].FileName);
+  EXPECT_EQ(form->AnalysisOptions.ImportExportWorkFile,
+            form->ChildParams[ChildKind::Main].FileName);
   form->close();
 }
 
@@ -101,7 +102,7 @@ TEST(ImportExportWindow, ImportAlwaysOfferedExportOnlyForAnOpenMatrix) {
     EXPECT_TRUE(form.MenuItem(QString::fromLatin1(name))->isEnabled()) << name;
   for (const char* name : {"ExportMainMatrix", "ExportSecondMatrix"})
     EXPECT_FALSE(form.MenuItem(QString::fromLatin1(name))->isEnabled()) << name;
-  form.DoExportClick(kMain);  // a closed matrix exports nothing, even when asked directly
+  form.DoExportClick(ChildKind::Main);  // a closed matrix exports nothing, even when asked directly
   EXPECT_TRUE(f.dialogs.shown.empty() || f.dialogs.shown.back() != QStringLiteral("TFileTypeForm"));
   form.close();
 }
@@ -122,7 +123,7 @@ TEST(ImportExportWindow, OpeningACommaDelimitedFileConvertsItIntoTheSecondMatrix
   f.files.answers.push_back(QString::fromStdString((work / "field.csv").string()));
   f.messages.answers.push_back(mrYes);
   f.dialogs.script.push_back(ChooseFormat(4));
-  form->OpenAMatrixClick(kSecond);
+  form->OpenAMatrixClick(ChildKind::Second);
   EXPECT_TRUE(f.messages.saw(QStringLiteral("Do you wish to convert?")));
   ASSERT_FALSE(f.dialogs.shown.empty());
   EXPECT_EQ(f.dialogs.shown.front(), "TFileTypeForm");

@@ -69,16 +69,16 @@ TEST_F(MainWindowTest, OpensMatrixAndGraphFileAndReopensThemNextTime) {
   EXPECT_EQ(form->windowTitle(), QStringLiteral("Fenwix 5.0"));
 
   f.files.answers.push_back(QString::fromStdString((work / "gradients.wk1").string()));
-  form->OpenAMatrixClick(kMain);
-  const TChildParams& main = form->ChildParams[kMain];
-  ASSERT_NE(main.Form, nullptr);
+  form->OpenAMatrixClick(ChildKind::Main);
+  const TChildParams& main = form->ChildParams[ChildKind::Main];
+  ASSERT_NE(form->Window(ChildKind::Main), nullptr);
   EXPECT_EQ(f.files.asked.back().title, QStringLiteral("Open Main Matrix"));
   EXPECT_EQ(main.NumRows, 30);
   EXPECT_EQ(main.NumCols, 12);
   EXPECT_EQ(main.RowEntity, "Plots");
   EXPECT_EQ(main.ColNames.front(), "Carexaqu");
   EXPECT_EQ(main.ColTypes.size(), 12u);
-  TMatrixForm* matrix = form->MatrixFormOf(kMain);
+  TMatrixForm* matrix = form->MatrixFormOf(ChildKind::Main);
   EXPECT_EQ(matrix->windowTitle(), QStringLiteral("Main - gradients.wk1"));
   // Plot P1-1 (dry, low) holds 42 of Boutegra: 45 * exp(-(0.05^2 + 0.1^2) / (2 * 0.3^2)) = 41.98.
   EXPECT_EQ(matrix->CellText(0, 4), QStringLiteral("P1-1"));
@@ -87,13 +87,14 @@ TEST_F(MainWindowTest, OpensMatrixAndGraphFileAndReopensThemNextTime) {
   // P1-6 (wettest, low) holds the full 60 of Typhalat; Poapratn there: 35 * exp(-0.41 / 0.245).
   EXPECT_EQ(matrix->CellText(2, 9), QStringLiteral("60"));
   EXPECT_EQ(matrix->CellText(5, 9), QStringLiteral("6.6"));
-  EXPECT_EQ(main.Panel->text(), QStringLiteral(" Main:gradients.wk1"));
+  EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("MainPanel"))->text(),
+            QStringLiteral(" Main:gradients.wk1"));
   EXPECT_EQ(form->MenuItem(QStringLiteral("SaveAsMain"))->text(), QStringLiteral("&Main: gradients.wk1"));
   EXPECT_EQ(form->AnalysisOptions.ClustrOptions.DendrogramSpacing, 0);  // more than 24 rows
 
   f.files.answers.push_back(QString::fromStdString((work / "scores.gph").string()));
-  form->OpenATextClick(kRow);
-  TTextForm* text = form->TextFormOf(kRow);
+  form->OpenATextClick(ChildKind::Row);
+  TTextForm* text = form->TextFormOf(ChildKind::Row);
   ASSERT_NE(text, nullptr);
   EXPECT_TRUE(text->RichEdit1->toPlainText().contains(QStringLiteral("P1-2")));
   EXPECT_TRUE(text->RichEdit1->isReadOnly());
@@ -109,11 +110,13 @@ TEST_F(MainWindowTest, OpensMatrixAndGraphFileAndReopensThemNextTime) {
   fwgui::Fakes g;
   auto again = Start(g, work.path());
   ASSERT_TRUE(again->FormShow());
-  ASSERT_NE(again->ChildParams[kMain].Form, nullptr);
-  ASSERT_NE(again->ChildParams[kRow].Form, nullptr);
-  EXPECT_EQ(again->ChildParams[kMain].FileName, (work / "gradients.wk1").string());
-  EXPECT_EQ(again->MatrixFormOf(kMain)->CellText(9, 4), QStringLiteral("42"));
-  EXPECT_TRUE(again->TextFormOf(kRow)->RichEdit1->toPlainText().contains(QStringLiteral("Two plots")));
+  ASSERT_NE(again->Window(ChildKind::Main), nullptr);
+  ASSERT_NE(again->Window(ChildKind::Row), nullptr);
+  EXPECT_EQ(again->ChildParams[ChildKind::Main].FileName, (work / "gradients.wk1").string());
+  EXPECT_EQ(again->MatrixFormOf(ChildKind::Main)->CellText(9, 4), QStringLiteral("42"));
+  EXPECT_TRUE(again->TextFormOf(ChildKind::Row)
+                  ->RichEdit1->toPlainText()
+                  .contains(QStringLiteral("Two plots")));
   const QMenu* reopen = again->findChild<QMenu*>(QStringLiteral("MainMatrixReopen"));
   ASSERT_EQ(reopen->actions().size(), 1);
   EXPECT_EQ(reopen->actions().front()->text().toStdString(), "&1 " + (work / "gradients.wk1").string());
@@ -174,8 +177,8 @@ TEST_F(MainWindowTest, MenuStateFollowsTheWindows) {
   EXPECT_FALSE(enabled("Ordination"));
   EXPECT_FALSE(form->AppendResultsBtn->isEnabled());
 
-  form->ChildParams[kMain].FileName = (work / "gradients.wk1").string();
-  form->OpenAMatrix(kMain);
+  form->ChildParams[ChildKind::Main].FileName = (work / "gradients.wk1").string();
+  form->OpenAMatrix(ChildKind::Main);
   form->UpdateMenus();
   for (const char* on : {"Edit", "Window", "Ordination", "Groups", "ModifyData", "CloseMainMatrix",
                          "MainToSecond", "ScatterplotMatrix", "EditMatrixMain", "Advisor"})
@@ -184,10 +187,11 @@ TEST_F(MainWindowTest, MenuStateFollowsTheWindows) {
                           "SecondToMain", "DeleteRowsBoth"})
     EXPECT_FALSE(enabled(off)) << off;
 
-  form->CloseAClick(kMain);
+  form->CloseAClick(ChildKind::Main);
   QApplication::processEvents();
-  EXPECT_EQ(form->ChildParams[kMain].Form, nullptr);
-  EXPECT_EQ(form->ChildParams[kMain].FileName, (work.path() / "").string());  // its folder
+  EXPECT_EQ(form->Window(ChildKind::Main), nullptr);
+  EXPECT_EQ(form->ChildParams[ChildKind::Main].FileName,
+            (work.path() / "").string());  // its folder
   EXPECT_FALSE(enabled("Edit"));
   EXPECT_FALSE(enabled("CloseMainMatrix"));
   EXPECT_EQ(form->MenuItem(QStringLiteral("Split"))->text(), QStringLiteral("&Split Horizontally"));
@@ -203,28 +207,28 @@ TEST_F(MainWindowTest, WorksheetErrorsAndMissingFiles) {
   ASSERT_TRUE(form->FormShow());
   f.files.answers.push_back(QString::fromStdString((work / "notes.wk1").string()));
   f.messages.answers.push_back(mrNo);  // do not convert
-  form->OpenAMatrixClick(kMain);
+  form->OpenAMatrixClick(ChildKind::Main);
   EXPECT_TRUE(f.messages.saw(QStringLiteral("not recognized as a WKS or WK1 file format")));
-  EXPECT_EQ(form->ChildParams[kMain].Form, nullptr);
-  EXPECT_TRUE(form->ChildParams[kMain].FileName.empty());
+  EXPECT_EQ(form->Window(ChildKind::Main), nullptr);
+  EXPECT_TRUE(form->ChildParams[ChildKind::Main].FileName.empty());
 
   // A read-only matrix is not opened.
   fs::copy_file(work / "gradients.wk1", work / "locked.wk1");
   fs::permissions(work / "locked.wk1", fs::perms::owner_read | fs::perms::group_read);
-  form->ChildParams[kMain].FileName = (work / "locked.wk1").string();
-  form->OpenAMatrix(kMain);
+  form->ChildParams[ChildKind::Main].FileName = (work / "locked.wk1").string();
+  form->OpenAMatrix(ChildKind::Main);
   EXPECT_TRUE(f.messages.saw(QStringLiteral("is marked as read-only")));
-  EXPECT_EQ(form->ChildParams[kMain].Form, nullptr);
+  EXPECT_EQ(form->Window(ChildKind::Main), nullptr);
 
   // A Reopen entry whose file vanished.
-  form->ReOpenClick(kMain, (work / "gone.wk1").string());
+  form->ReOpenClick(ToInt(ChildKind::Main), (work / "gone.wk1").string());
   EXPECT_TRUE(f.messages.saw(QString::fromStdString((work / "gone.wk1").string() + " not found")));
   // The working copies of a run are never opened themselves: a copy is offered.
   fwtest::writeFile(work / fw::files::kWork, "x");
   f.files.answers.push_back(QString::fromStdString((work / fw::files::kWork).string()));
-  form->OpenAMatrixClick(kMain);
+  form->OpenAMatrixClick(ChildKind::Main);
   EXPECT_TRUE(f.messages.saw(QStringLiteral("WORK.WK1 is a reserved filename")));
-  EXPECT_EQ(form->ChildParams[kMain].Form, nullptr);
+  EXPECT_EQ(form->Window(ChildKind::Main), nullptr);
   Close(form);
 }
 
@@ -251,17 +255,19 @@ TEST_F(MainWindowTest, ArrangeHelpAndGraphWindows) {
   auto form = Start(f, work.path());
   form->resize(1000, 700);
   ASSERT_TRUE(form->FormShow());
-  form->ChildParams[kMain].FileName = (work / "gradients.wk1").string();
-  form->OpenAMatrix(kMain);
-  form->ChildParams[kResult].FileName = (work / "scores.gph").string();
-  form->OpenAText(kResult);
-  ASSERT_NE(form->ChildParams[kResult].Form, nullptr);
-  EXPECT_EQ(form->TextFormOf(kResult)->windowTitle(), QStringLiteral("Result - scores.gph"));
-  EXPECT_FALSE(form->TextFormOf(kResult)->RichEdit1->isReadOnly());
+  form->ChildParams[ChildKind::Main].FileName = (work / "gradients.wk1").string();
+  form->OpenAMatrix(ChildKind::Main);
+  form->ChildParams[ChildKind::Result].FileName = (work / "scores.gph").string();
+  form->OpenAText(ChildKind::Result);
+  ASSERT_NE(form->Window(ChildKind::Result), nullptr);
+  EXPECT_EQ(form->TextFormOf(ChildKind::Result)->windowTitle(),
+            QStringLiteral("Result - scores.gph"));
+  EXPECT_FALSE(form->TextFormOf(ChildKind::Result)->RichEdit1->isReadOnly());
   form->Arrange1Click();
   const QSize area = form->MdiArea->viewport()->size();
-  EXPECT_EQ(form->ChildParams[kMain].Form->geometry(), QRect(0, 0, area.width() / 2, area.height() / 2));
-  EXPECT_EQ(form->ChildParams[kResult].Form->geometry().topLeft(),
+  EXPECT_EQ(form->Window(ChildKind::Main)->geometry(),
+            QRect(0, 0, area.width() / 2, area.height() / 2));
+  EXPECT_EQ(form->Window(ChildKind::Result)->geometry().topLeft(),
             QPoint(area.width() / 2, area.height() / 2));
 
   form->MenuItem(QStringLiteral("Contents1"))->trigger();
@@ -306,7 +312,7 @@ TEST_F(MainWindowTest, PanelClickOpensAndReopenEntriesShowNamesWithFolderHints) 
   ASSERT_EQ(f.files.asked.size(), 1u);
   EXPECT_EQ(f.files.asked[0].title, QStringLiteral("Open Col File"));
   EXPECT_EQ(f.files.asked[0].defaultExt, QStringLiteral("gph"));
-  ASSERT_NE(form->ChildParams[kCol].Form, nullptr);
+  ASSERT_NE(form->Window(ChildKind::Col), nullptr);
   EXPECT_EQ(panel->text(), QStringLiteral(" Col:scores.gph"));
   EXPECT_EQ(panel->toolTip().toStdString(), (work / "scores.gph").string());
 

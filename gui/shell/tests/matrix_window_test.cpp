@@ -39,8 +39,8 @@ class MatrixWindowTest : public ::testing::Test {
     form->close();
     QApplication::processEvents();
   }
-  TMatrixForm* Open(const fs::path& file, int kind = kMain) {
-    form->ChildParams[static_cast<std::size_t>(kind)].FileName = file.string();
+  TMatrixForm* Open(const fs::path& file, ChildKind kind = ChildKind::Main) {
+    form->ChildParams[kind].FileName = file.string();
     form->OpenAMatrix(kind);
     return form->MatrixFormOf(kind);
   }
@@ -77,7 +77,7 @@ TEST_F(MatrixWindowTest, HeaderRowsAndNamesStayWhileDataScroll) {
 
 TEST_F(MatrixWindowTest, CellSizesAndKeys) {
   TMatrixForm* m = Open(work / "gradients.wk1");
-  TChildParams& p = form->ChildParams[kMain];
+  TChildParams& p = form->ChildParams[ChildKind::Main];
   m->SetDefaultColWidth(120);
   EXPECT_EQ(p.ColWidth, 120);
   EXPECT_EQ(m->StringGrid1->columnWidth(7), 120);
@@ -121,14 +121,14 @@ TEST_F(MatrixWindowTest, LayoutErrorsAreReportedAndTheMatrixStillOpens) {
   EXPECT_TRUE(f.messages.saw(QStringLiteral("Bad entry in cell C3.")));
   EXPECT_TRUE(f.messages.saw(QStringLiteral("actual number of rows = 2.")));
   EXPECT_TRUE(f.messages.saw(QStringLiteral("There isn't a variable type in row 3")));
-  EXPECT_EQ(form->ChildParams[kMain].NumRows, 2);
-  EXPECT_EQ(form->ChildParams[kMain].ColTypes, (std::vector<std::string>{"Q"}));
+  EXPECT_EQ(form->ChildParams[ChildKind::Main].NumRows, 2);
+  EXPECT_EQ(form->ChildParams[ChildKind::Main].ColTypes, (std::vector<std::string>{"Q"}));
   EXPECT_EQ(m->CellText(1, 4), QStringLiteral("1.5"));
 }
 
 TEST_F(MatrixWindowTest, VanishedFileClosesTheWindow) {
   fs::copy_file(work / "gradients.wk1", work / "copy.wk1");
-  TMatrixForm* m = Open(work / "copy.wk1", kSecond);
+  TMatrixForm* m = Open(work / "copy.wk1", ChildKind::Second);
   ASSERT_NE(m, nullptr);
   fs::remove(work / "copy.wk1");
   m->Model->Reset(m->Model->rowCount(), m->Model->columnCount());  // drops the cached pages
@@ -136,7 +136,7 @@ TEST_F(MatrixWindowTest, VanishedFileClosesTheWindow) {
   QApplication::processEvents();
   QApplication::processEvents();
   EXPECT_TRUE(f.messages.saw(QStringLiteral("Could not access ")));
-  EXPECT_EQ(form->ChildParams[kSecond].Form, nullptr);
+  EXPECT_EQ(form->Window(ChildKind::Second), nullptr);
 }
 
 TEST_F(MatrixWindowTest, RowNamesThatDifferAreReported) {
@@ -154,9 +154,9 @@ TEST_F(MatrixWindowTest, RowNamesThatDifferAreReported) {
   }
   wk1::appendEof(b);
   fwtest::writeFile(work / "env.wk1", b);
-  Open(work / "gradients.wk1", kMain);
+  Open(work / "gradients.wk1", ChildKind::Main);
   f.dialogs.shown.clear();
-  Open(work / "env.wk1", kSecond);
+  Open(work / "env.wk1", ChildKind::Second);
   ASSERT_FALSE(f.dialogs.shown.empty());
   EXPECT_EQ(f.dialogs.shown.back(), QStringLiteral("TMatchingNamesMsgForm"));
   form->UpdateMenus();

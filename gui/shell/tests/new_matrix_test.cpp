@@ -45,13 +45,13 @@ TEST(NewMatrix, TypedInTheGridAndSavedUnderTheUsersName) {
     EXPECT_EQ(d.result(), 0);
     return Params("2", "  Plots ", "2", "Taxa")(d);
   });
-  form->MatrixNewClick(kMain);
-  const TChildParams& r = form->ChildParams[kMain];
-  ASSERT_NE(r.Form, nullptr);
+  form->MatrixNewClick(ChildKind::Main);
+  const TChildParams& r = form->ChildParams[ChildKind::Main];
+  ASSERT_NE(form->Window(ChildKind::Main), nullptr);
   EXPECT_EQ(r.FileName, "UNTITLED.WK1");
   EXPECT_TRUE(r.Editing);
   EXPECT_EQ(r.RowEntity, "Plots");
-  TMatrixForm& m = *form->MatrixFormOf(kMain);
+  TMatrixForm& m = *form->MatrixFormOf(ChildKind::Main);
   EXPECT_TRUE(m.Modified);
   EXPECT_EQ(m.Model->rowCount(), 6);
   EXPECT_EQ(m.Model->columnCount(), 3);
@@ -65,13 +65,13 @@ TEST(NewMatrix, TypedInTheGridAndSavedUnderTheUsersName) {
 
   // Closing asks first; Cancel keeps the typed matrix.
   f.dialogs.script.push_back([](QDialog&) { return mrCancel; });
-  form->CloseAClick(kMain);
-  ASSERT_NE(form->ChildParams[kMain].Form, nullptr);
+  form->CloseAClick(ChildKind::Main);
+  ASSERT_NE(form->Window(ChildKind::Main), nullptr);
 
   // File > Save on a new matrix is Save As.
   const fs::path target = work / "mine.wk1";
   f.files.answers.push_back(QString::fromStdString(target.string()));
-  form->SaveClick(kMain);
+  form->SaveClick(ChildKind::Main);
   ASSERT_TRUE(fs::exists(target));
   fw::model::WkSheet sheet(target);
   sheet.SetupIndex(true);
@@ -93,7 +93,7 @@ TEST(NewMatrix, TypedInTheGridAndSavedUnderTheUsersName) {
     EXPECT_EQ(d.result(), 0);
     return mrCancel;
   });
-  form->MatrixParametersClick(kMain);
+  form->MatrixParametersClick(ChildKind::Main);
   EXPECT_TRUE(f.messages.saw(QStringLiteral("Columns will be reduced. Data maybe lost")));
   EXPECT_EQ(r.NumCols, 2);
   form->close();

@@ -48,20 +48,20 @@ struct EditFixture {
     EXPECT_TRUE(form->FormShow());
     form->Settings.MainOptions.SuppressOpeningMsg = true;
     form->Settings.MainOptions.SuppressOrdGraphMsg = true;
-    form->ChildParams[kMain].FileName = (work / "gradients.wk1").string();
-    form->OpenAMatrix(kMain);
+    form->ChildParams[ChildKind::Main].FileName = (work / "gradients.wk1").string();
+    form->OpenAMatrix(ChildKind::Main);
   }
   ~EditFixture() {
     // Whatever a test left unsaved is dropped without a question.
     for (TChildParams& p : form->ChildParams) p.Temporary = false;
-    if (TMatrixForm* m = form->MatrixFormOf(kMain)) m->Modified = false;
+    if (TMatrixForm* m = form->MatrixFormOf(ChildKind::Main)) m->Modified = false;
     form->close();
     form.reset();
   }
-  TMatrixForm& Matrix() { return *form->MatrixFormOf(kMain); }
+  TMatrixForm& Matrix() { return *form->MatrixFormOf(ChildKind::Main); }
   // Edit mode with one data cell typed, as the grid's editor stores it.
   void TypeCell(int col, int row, const QString& text) {
-    form->EditMatrixClick(kMain);
+    form->EditMatrixClick(ChildKind::Main);
     MatrixModel& m = *Matrix().Model;
     ASSERT_TRUE(m.setData(m.index(row, col), text, Qt::EditRole));
   }
@@ -100,7 +100,7 @@ TEST(UnsavedWork, CancellingTheQuestionBeforeARunLeavesEverythingAsItWas) {
   // No run: nothing written, and the edit is still there, unsaved.
   EXPECT_FALSE(fs::exists(t.work / "SEEN.TXT"));
   EXPECT_FALSE(fs::exists(t.work / fw::files::kResult));
-  EXPECT_TRUE(t.form->ChildParams[kMain].Editing);
+  EXPECT_TRUE(t.form->ChildParams[ChildKind::Main].Editing);
   EXPECT_TRUE(t.Matrix().Modified);
   EXPECT_EQ(t.Matrix().CellText(1, 4), QStringLiteral("99"));
   EXPECT_FALSE(t.form->RunBusy);
@@ -111,12 +111,12 @@ TEST(UnsavedWork, CancellingTheQuestionOnCloseKeepsTheWindowsOpen) {
   t.TypeCell(1, 4, QStringLiteral("99"));
   t.f.dialogs.script.push_back([](QDialog&) { return mrCancel; });
   t.Matrix().close();
-  ASSERT_NE(t.form->ChildParams[kMain].Form, nullptr);
+  ASSERT_NE(t.form->Window(ChildKind::Main), nullptr);
   EXPECT_EQ(t.Matrix().CellText(1, 4), QStringLiteral("99"));
   t.f.dialogs.script.push_back([](QDialog&) { return mrCancel; });
   t.form->close();
   EXPECT_TRUE(t.form->isVisible());
-  EXPECT_NE(t.form->ChildParams[kMain].Form, nullptr);
+  EXPECT_NE(t.form->Window(ChildKind::Main), nullptr);
   EXPECT_EQ(t.f.dialogs.shown, (std::vector<QString>{QStringLiteral("TModifiedForm"), QStringLiteral("TModifiedForm")}));
   EXPECT_EQ(fwtest::readFile(t.work / "gradients.wk1"),
             fwtest::readFile(fwtest::sourceDir() / "samples" / "gradients.wk1"));
@@ -131,7 +131,7 @@ TEST(UnsavedWork, SavingFromTheQuestionWritesTheEditThenTheRunUsesIt) {
   t.form->DoFunction(t.Run("RUNOK"));
   EXPECT_EQ(CellOf(t.work / "edited.wk1", 1, 4), "99");
   EXPECT_EQ(CellOf(t.work / fw::files::kWork, 1, 4), "99");  // the run had the saved matrix
-  const TChildParams& main = t.form->ChildParams[kMain];
+  const TChildParams& main = t.form->ChildParams[ChildKind::Main];
   EXPECT_EQ(fs::path(main.FileName), t.work / "edited.wk1");
   EXPECT_EQ(main.ShortName, "edited.wk1");
   EXPECT_TRUE(main.Editing);  // still in edit mode, nothing left unsaved
@@ -145,17 +145,17 @@ TEST(UnsavedWork, DiscardDropsTheEditsAndSaveWritesThemInPlace) {
   EditFixture t;
   t.TypeCell(1, 4, QStringLiteral("12.5"));
   t.f.dialogs.script.push_back([](QDialog&) { return mrDiscard; });
-  EXPECT_TRUE(t.form->EditedOK(kMain));
-  EXPECT_FALSE(t.form->ChildParams[kMain].Editing);
+  EXPECT_TRUE(t.form->EditedOK(ChildKind::Main));
+  EXPECT_FALSE(t.form->ChildParams[ChildKind::Main].Editing);
   EXPECT_EQ(t.Matrix().CellText(1, 4), QStringLiteral("0"));
 
   t.TypeCell(2, 5, QStringLiteral("7"));
-  t.form->SaveClick(kMain);
+  t.form->SaveClick(ChildKind::Main);
   EXPECT_EQ(CellOf(t.work / "gradients.wk1", 2, 5), "7");
   EXPECT_FALSE(t.Matrix().Modified);
   // A text in a data cell is refused with the cell named; the file keeps its value.
   t.TypeCell(2, 6, QStringLiteral("abc"));
-  t.form->SaveClick(kMain);
+  t.form->SaveClick(ChildKind::Main);
   EXPECT_TRUE(t.f.messages.saw(QStringLiteral("Bad entry in cell C7.")));
   EXPECT_TRUE(t.Matrix().Modified);
   EXPECT_EQ(CellOf(t.work / "gradients.wk1", 2, 6), "0.7");
@@ -163,7 +163,7 @@ TEST(UnsavedWork, DiscardDropsTheEditsAndSaveWritesThemInPlace) {
 
 TEST(UnsavedWork, DataCellsTakeNumbersAndDefinitionCellsGoThroughTheParameters) {
   EditFixture t;
-  t.form->EditMatrixClick(kMain);
+  t.form->EditMatrixClick(ChildKind::Main);
   QTableView* grid = t.Matrix().StringGrid1;
   MatrixModel& model = *t.Matrix().Model;
   const QModelIndex cell = model.index(6, 2);
@@ -193,25 +193,25 @@ TEST(UnsavedWork, AnAcceptedNewMatrixIsOfferedForSavingWhenItIsClosed) {
   EditFixture t;
   t.f.dialogs.script.push_back([](QDialog&) { return mrOk; });  // use TEMP.WK1
   t.form->DoFunction(t.Run("RUNOK"));
-  ASSERT_TRUE(t.form->ChildParams[kMain].Temporary);
+  ASSERT_TRUE(t.form->ChildParams[ChildKind::Main].Temporary);
   QString label;
   t.f.dialogs.script.push_back([&label](QDialog& d) {
     label = static_cast<fw::dialogs::TModifiedForm&>(d).NotSavedLabel->text();
     return mrCancel;
   });
-  t.form->CloseAClick(kMain);
+  t.form->CloseAClick(ChildKind::Main);
   EXPECT_EQ(label, QStringLiteral("Current temporary WORK.WK1 file will be lost."));
-  ASSERT_NE(t.form->ChildParams[kMain].Form, nullptr);
-  EXPECT_TRUE(t.form->ChildParams[kMain].Temporary);
+  ASSERT_NE(t.form->Window(ChildKind::Main), nullptr);
+  EXPECT_TRUE(t.form->ChildParams[ChildKind::Main].Temporary);
 
   const fs::path kept = t.work / "kept.wk1";
   t.f.dialogs.script.push_back([](QDialog&) { return mrOk; });  // "&Save"
   t.f.files.answers.push_back(QString::fromStdString(kept.string()));
-  t.form->CloseAClick(kMain);
+  t.form->CloseAClick(ChildKind::Main);
   QApplication::processEvents();
-  EXPECT_EQ(t.form->ChildParams[kMain].Form, nullptr);
+  EXPECT_EQ(t.form->Window(ChildKind::Main), nullptr);
   EXPECT_EQ(fwtest::readFile(kept), fwtest::readFile(t.work / "gradients.wk1"));
-  EXPECT_EQ(t.form->ChildParams[kMain].History.front(), kept.string());
+  EXPECT_EQ(t.form->ChildParams[ChildKind::Main].History.front(), kept.string());
 }
 
 TEST(UnsavedWork, DiscardingANewMatrixNeverSavedClosesItsWindow) {
@@ -222,25 +222,25 @@ TEST(UnsavedWork, DiscardingANewMatrixNeverSavedClosesItsWindow) {
     p.SpeciesColumnsEdit->setText(QStringLiteral("2"));
     return mrOk;
   });
-  t.form->MatrixNewClick(kSecond);
-  ASSERT_NE(t.form->ChildParams[kSecond].Form, nullptr);
+  t.form->MatrixNewClick(ChildKind::Second);
+  ASSERT_NE(t.form->Window(ChildKind::Second), nullptr);
   t.f.dialogs.script.push_back([](QDialog&) { return mrDiscard; });
-  EXPECT_TRUE(t.form->EditedOK(kSecond));
+  EXPECT_TRUE(t.form->EditedOK(ChildKind::Second));
   QApplication::processEvents();
-  EXPECT_EQ(t.form->ChildParams[kSecond].Form, nullptr);
-  EXPECT_FALSE(t.form->ChildParams[kSecond].Editing);
+  EXPECT_EQ(t.form->Window(ChildKind::Second), nullptr);
+  EXPECT_FALSE(t.form->ChildParams[ChildKind::Second].Editing);
 }
 
 TEST(UnsavedWork, AppendResultsCollectsEachRunOnce) {
   EditFixture t;
   t.f.dialogs.script.push_back([](QDialog&) { return mrCancel; });
   t.form->DoFunction(t.Run("RUNOK"));
-  ASSERT_TRUE(t.form->ChildParams[kResult].Temporary);
+  ASSERT_TRUE(t.form->ChildParams[ChildKind::Result].Temporary);
   const fs::path results = t.work / "myresults.txt";
   t.f.files.answers.push_back(QString::fromStdString(results.string()));
   ASSERT_TRUE(t.form->AppendResult());
   EXPECT_EQ(fwtest::readFile(results), "result\r\n");
-  const TChildParams& r = t.form->ChildParams[kResult];
+  const TChildParams& r = t.form->ChildParams[ChildKind::Result];
   EXPECT_FALSE(r.Temporary);
   EXPECT_EQ(r.ShortName, "myresults.txt");
   EXPECT_FALSE(t.form->MenuItem(QStringLiteral("AppendResults"))->isEnabled());
@@ -253,7 +253,8 @@ TEST(UnsavedWork, AppendResultsCollectsEachRunOnce) {
   t.f.messages.answers.push_back(mrYes);
   ASSERT_TRUE(t.form->AppendResult());
   EXPECT_EQ(fwtest::readFile(results), "result\r\nresult\r\n");
-  EXPECT_EQ(t.form->TextFormOf(kResult)->RichEdit1->toPlainText(), QStringLiteral("result\nresult\n"));
+  EXPECT_EQ(t.form->TextFormOf(ChildKind::Result)->RichEdit1->toPlainText(),
+            QStringLiteral("result\nresult\n"));
 
   // A results file deleted since: "Could not append", and the run stays unappended.
   t.f.dialogs.script.push_back([](QDialog&) { return mrCancel; });
@@ -262,7 +263,7 @@ TEST(UnsavedWork, AppendResultsCollectsEachRunOnce) {
   t.f.messages.answers.push_back(mrYes);
   EXPECT_FALSE(t.form->AppendResult());
   EXPECT_TRUE(t.f.messages.saw(QStringLiteral("Could not append")));
-  EXPECT_TRUE(t.form->ChildParams[kResult].Temporary);
+  EXPECT_TRUE(t.form->ChildParams[ChildKind::Result].Temporary);
 }
 
 TEST(UnsavedWork, ATemporaryResultIsOfferedForAppendingBeforeItIsReplaced) {
@@ -279,11 +280,11 @@ TEST(UnsavedWork, ATemporaryResultIsOfferedForAppendingBeforeItIsReplaced) {
   });
   const fs::path results = t.work / "collected.txt";
   t.f.files.answers.push_back(QString::fromStdString(results.string()));
-  EXPECT_TRUE(t.form->ModifiedOK(kResult));
+  EXPECT_TRUE(t.form->ModifiedOK(ChildKind::Result));
   EXPECT_TRUE(appendShown);
   EXPECT_EQ(label, QStringLiteral("Current temporary RESULT.TXT file will be lost."));
   EXPECT_EQ(fwtest::readFile(results), "result\r\n");
-  EXPECT_FALSE(t.form->ChildParams[kResult].Temporary);
+  EXPECT_FALSE(t.form->ChildParams[ChildKind::Result].Temporary);
 }
 
 }  // namespace

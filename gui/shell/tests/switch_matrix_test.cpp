@@ -32,8 +32,8 @@ class SwitchTest : public ::testing::Test {
     form->close();
     QApplication::processEvents();
   }
-  void Open(int kind, const fs::path& file) {
-    form->ChildParams[static_cast<std::size_t>(kind)].FileName = file.string();
+  void Open(ChildKind kind, const fs::path& file) {
+    form->ChildParams[kind].FileName = file.string();
     form->OpenAMatrix(kind);
     form->UpdateMenus();
   }
@@ -43,42 +43,43 @@ class SwitchTest : public ::testing::Test {
 };
 
 TEST_F(SwitchTest, MainToSecondAndSwap) {
-  Open(kMain, work / "gradients.wk1");
-  TMatrixForm* window = form->MatrixFormOf(kMain);
+  Open(ChildKind::Main, work / "gradients.wk1");
+  TMatrixForm* window = form->MatrixFormOf(ChildKind::Main);
   form->MenuItem(QStringLiteral("MainToSecond"))->trigger();
-  EXPECT_EQ(form->ChildParams[kMain].Form, nullptr);
-  EXPECT_EQ(form->MatrixFormOf(kSecond), window);
-  EXPECT_EQ(window->Params, &form->ChildParams[kSecond]);
+  EXPECT_EQ(form->Window(ChildKind::Main), nullptr);
+  EXPECT_EQ(form->MatrixFormOf(ChildKind::Second), window);
+  EXPECT_EQ(window->Params, &form->ChildParams[ChildKind::Second]);
   EXPECT_EQ(window->windowTitle(), QStringLiteral("Second - gradients.wk1"));
-  EXPECT_EQ(form->ChildParams[kSecond].NumCols, 12);
-  EXPECT_EQ(form->ChildParams[kSecond].Panel->text(), QStringLiteral(" Second:gradients.wk1"));
+  EXPECT_EQ(form->ChildParams[ChildKind::Second].NumCols, 12);
+  EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("SecondPanel"))->text(),
+            QStringLiteral(" Second:gradients.wk1"));
   EXPECT_TRUE(form->MenuItem(QStringLiteral("SecondToMain"))->isEnabled());
 
-  Open(kMain, work / "env.wk1");
+  Open(ChildKind::Main, work / "env.wk1");
   form->SwitchAMatrix(2);
-  EXPECT_EQ(form->ChildParams[kMain].Form, window);
-  EXPECT_EQ(form->ChildParams[kMain].ShortName, "gradients.wk1");
-  EXPECT_EQ(form->ChildParams[kSecond].ShortName, "env.wk1");
-  EXPECT_EQ(form->ChildParams[kSecond].NumCols, 2);
-  EXPECT_EQ(form->MatrixFormOf(kMain)->CellText(9, 4), QStringLiteral("42"));
+  EXPECT_EQ(form->Window(ChildKind::Main), window);
+  EXPECT_EQ(form->ChildParams[ChildKind::Main].ShortName, "gradients.wk1");
+  EXPECT_EQ(form->ChildParams[ChildKind::Second].ShortName, "env.wk1");
+  EXPECT_EQ(form->ChildParams[ChildKind::Second].NumCols, 2);
+  EXPECT_EQ(form->MatrixFormOf(ChildKind::Main)->CellText(9, 4), QStringLiteral("42"));
 }
 
 TEST_F(SwitchTest, WorkingCopyFollowsItsSlot) {
   // The main matrix shown from WORK.WK1 moves into WORK2.WK1 before it becomes the second.
   fs::copy_file(work / "gradients.wk1", work / fw::files::kWork);
-  Open(kMain, work / fw::files::kWork);
-  ASSERT_EQ(form->ChildParams[kMain].ShortName, fw::files::kWork);
-  Open(kSecond, work / "env.wk1");
+  Open(ChildKind::Main, work / fw::files::kWork);
+  ASSERT_EQ(form->ChildParams[ChildKind::Main].ShortName, fw::files::kWork);
+  Open(ChildKind::Second, work / "env.wk1");
   form->SwitchAMatrix(2);
-  const TChildParams& second = form->ChildParams[kSecond];
+  const TChildParams& second = form->ChildParams[ChildKind::Second];
   EXPECT_EQ(second.ShortName, fw::files::kWork2);
   EXPECT_EQ(fwtest::readFile(work / fw::files::kWork2), fwtest::readFile(work / "gradients.wk1"));
-  EXPECT_EQ(form->MatrixFormOf(kSecond)->CellText(9, 4), QStringLiteral("42"));
-  EXPECT_EQ(form->ChildParams[kMain].ShortName, "env.wk1");
+  EXPECT_EQ(form->MatrixFormOf(ChildKind::Second)->CellText(9, 4), QStringLiteral("42"));
+  EXPECT_EQ(form->ChildParams[ChildKind::Main].ShortName, "env.wk1");
 }
 
 TEST_F(SwitchTest, DeleteRefusesFilesInUseAndRunFiles) {
-  Open(kMain, work / "gradients.wk1");
+  Open(ChildKind::Main, work / "gradients.wk1");
   fwtest::writeFile(work / "old.txt", "x");
   fwtest::writeFile(work / fw::files::kOptions, "options");
   f.files.answers = {QString::fromStdString((work / "gradients.wk1").string()),

@@ -35,8 +35,8 @@ class TextWindowTest : public ::testing::Test {
     form->close();
     QApplication::processEvents();
   }
-  void Open(int kind, const char* name) {
-    form->ChildParams[static_cast<std::size_t>(kind)].FileName = (work / name).string();
+  void Open(ChildKind kind, const char* name) {
+    form->ChildParams[kind].FileName = (work / name).string();
     form->OpenAText(kind);
   }
 
@@ -46,15 +46,15 @@ class TextWindowTest : public ::testing::Test {
 };
 
 TEST_F(TextWindowTest, RowAndColShareOneWindow) {
-  Open(kCol, "cols.gph");
-  TTextForm* t = form->TextFormOf(kCol);
+  Open(ChildKind::Col, "cols.gph");
+  TTextForm* t = form->TextFormOf(ChildKind::Col);
   ASSERT_NE(t, nullptr);
   EXPECT_FALSE(t->RichEdit1->isVisibleTo(t));
   EXPECT_TRUE(t->RichEdit2->isVisibleTo(t));
   EXPECT_EQ(t->windowTitle(), QStringLiteral("Graph - cols.gph"));
 
-  Open(kRow, "rows.gph");
-  EXPECT_EQ(form->TextFormOf(kRow), t);
+  Open(ChildKind::Row, "rows.gph");
+  EXPECT_EQ(form->TextFormOf(ChildKind::Row), t);
   EXPECT_EQ(form->MdiArea->subWindowList().size(), 1);
   EXPECT_TRUE(t->RichEdit1->isVisibleTo(t));
   EXPECT_TRUE(t->RichEdit2->isVisibleTo(t));
@@ -72,28 +72,29 @@ TEST_F(TextWindowTest, RowAndColShareOneWindow) {
   EXPECT_EQ(t->RichEdit1->height() + t->RichEdit2->height(), t->widget()->height());
 
   // Closing the Row file keeps the window for the Col file.
-  form->CloseAClick(kRow);
-  EXPECT_EQ(form->ChildParams[kRow].Form, nullptr);
-  EXPECT_EQ(form->ChildParams[kCol].Form, t);
-  EXPECT_EQ(form->ChildParams[kRow].FileName, (work.path() / "").string());
+  form->CloseAClick(ChildKind::Row);
+  EXPECT_EQ(form->Window(ChildKind::Row), nullptr);
+  EXPECT_EQ(form->Window(ChildKind::Col), t);
+  EXPECT_EQ(form->ChildParams[ChildKind::Row].FileName, (work.path() / "").string());
   EXPECT_EQ(t->windowTitle(), QStringLiteral("Graph - cols.gph"));
 }
 
 TEST_F(TextWindowTest, ResultPaneIsEditableAndPlacementIsKept) {
-  Open(kResult, "results.txt");
-  TTextForm* t = form->TextFormOf(kResult);
+  Open(ChildKind::Result, "results.txt");
+  TTextForm* t = form->TextFormOf(ChildKind::Result);
   ASSERT_NE(t, nullptr);
   EXPECT_FALSE(t->RichEdit1->isReadOnly());
   EXPECT_FALSE(t->ResultModified());
-  EXPECT_EQ(form->ChildParams[kResult].ShortName, "results.txt");
-  EXPECT_EQ(form->ChildParams[kResult].Panel->text(), QStringLiteral(" Result:results.txt"));
+  EXPECT_EQ(form->ChildParams[ChildKind::Result].ShortName, "results.txt");
+  EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("ResultPanel"))->text(),
+            QStringLiteral(" Result:results.txt"));
   t->SetFont();  // a font change never counts as an edit
   EXPECT_FALSE(t->ResultModified());
   t->setGeometry(10, 20, 300, 200);
   t->close();
   QApplication::processEvents();
-  const TChildParams& r = form->ChildParams[kResult];
-  EXPECT_EQ(r.Form, nullptr);
+  const TChildParams& r = form->ChildParams[ChildKind::Result];
+  EXPECT_EQ(form->Window(ChildKind::Result), nullptr);
   EXPECT_EQ(r.Left, 10);
   EXPECT_EQ(r.Top, 20);
   EXPECT_EQ(r.Width, 300);
@@ -102,11 +103,14 @@ TEST_F(TextWindowTest, ResultPaneIsEditableAndPlacementIsKept) {
 
 TEST_F(TextWindowTest, RunResultKeepsThePanelName) {
   fwtest::writeFile(work / fw::files::kResult, "Fenwix, a run\r\n");
-  Open(kResult, "results.txt");
-  Open(kResult, fw::files::kResult);
-  EXPECT_EQ(form->ChildParams[kResult].ShortName, "results.txt");
-  EXPECT_TRUE(form->TextFormOf(kResult)->RichEdit1->toPlainText().startsWith(QStringLiteral("Fenwix, a run")));
-  EXPECT_EQ(form->TextFormOf(kResult)->windowTitle(), QStringLiteral("Result - RESULT.TXT"));
+  Open(ChildKind::Result, "results.txt");
+  Open(ChildKind::Result, fw::files::kResult);
+  EXPECT_EQ(form->ChildParams[ChildKind::Result].ShortName, "results.txt");
+  EXPECT_TRUE(form->TextFormOf(ChildKind::Result)
+                  ->RichEdit1->toPlainText()
+                  .startsWith(QStringLiteral("Fenwix, a run")));
+  EXPECT_EQ(form->TextFormOf(ChildKind::Result)->windowTitle(),
+            QStringLiteral("Result - RESULT.TXT"));
 }
 
 }  // namespace

@@ -32,11 +32,13 @@ class CommandHost {
   virtual ~CommandHost() = default;
   virtual gui::Services& Seams() = 0;
   virtual model::AnalysisOptions& Options() = 0;
-  virtual const gui::TChildParams& Child(int index) const = 0;
+  virtual const gui::TChildParams& Child(gui::ChildKind kind) const = 0;
+  // The kind's window is open.
+  virtual bool IsOpen(gui::ChildKind kind) const = 0;
   virtual QWidget* DialogParent() = 0;
   // Unsaved-work guards of the main window.
-  virtual bool ModifiedOK(int index) = 0;
-  virtual bool EditedOK(int index) = 0;
+  virtual bool ModifiedOK(gui::ChildKind kind) = 0;
+  virtual bool EditedOK(gui::ChildKind kind) = 0;
   // The engine runner: the host adds the open matrices to the request and runs it.
   virtual void DoFunction(const model::RunRequest& request) = 0;
   virtual bool RunBusy() const = 0;

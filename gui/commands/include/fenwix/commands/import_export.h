@@ -17,26 +17,26 @@ namespace fw::dialogs {
 class FileCommandHost : public CommandHost {
  public:
   virtual model::PathDefaults& Paths() = 0;     // the file dialogs' default folder
-  virtual void SetCurrentChild(int index) = 0;  // the matrix the command works on
+  virtual void SetCurrentChild(gui::ChildKind kind) = 0;  // the matrix the command works on
 };
 
 inline constexpr int kExcelColumnLimit = 230;
 
-// File > Import Matrix > Main Matrix (0) / Second Matrix (1).
-void ImportMatrixClick(FileCommandHost& host, int tag);
+// File > Import Matrix > Main Matrix / Second Matrix.
+void ImportMatrixClick(FileCommandHost& host, gui::ChildKind kind);
 // The format's dialogs and the engine run, for the format in "FileType" and the file in
 // "ImportName"; also the matrix open command's way to convert a file that is no worksheet.
 void DoImport(FileCommandHost& host);
 // The matrix open command's "Do you wish to convert?": the file-type dialog for `file`,
-// then DoImport into matrix `tag`.
-void ConvertToMatrix(FileCommandHost& host, int tag, const std::string& file);
-// File > Export Matrix > Main Matrix (0) / Second Matrix (1); nothing while it is closed.
-void DoExportClick(FileCommandHost& host, int tag);
+// then DoImport into matrix `kind`.
+void ConvertToMatrix(FileCommandHost& host, gui::ChildKind kind, const std::string& file);
+// File > Export Matrix > Main Matrix / Second Matrix; nothing while it is closed.
+void DoExportClick(FileCommandHost& host, gui::ChildKind kind);
 
 // The open and save dialogs of the commands; false when cancelled. A reserved working-file
 // name (and, for an export, a file open in a window) is refused with the choice to pick again.
-bool ImportFile(FileCommandHost& host, int tag, const FileFormatInfo& format, int code);
-bool ExportFile(FileCommandHost& host, int tag, const FileFormatInfo& format, int code);
+bool ImportFile(FileCommandHost& host, gui::ChildKind kind, const FileFormatInfo& format, int code);
+bool ExportFile(FileCommandHost& host, gui::ChildKind kind, const FileFormatInfo& format, int code);
 // The open dialog "Compact Species File"; stores the file in "SpeciesFile".
 bool SpeciesFileName(FileCommandHost& host);
 

@@ -1,27 +1,56 @@
-// The record of one child-window kind (0 Main matrix, 1 Second matrix, 2 graph Row file,
-// 3 graph Col file, 4 Result file). Every kind has one record for the whole run, whether
-// or not its window is open; a kind is open exactly when `Form` is set. Closing a window
-// keeps the record's file (cut to its folder), history and placement.
+// The five child-window kinds and the record of each: Main and Second matrices, the graph
+// Row and Col files and the Result file. Every kind has one record for the whole run,
+// whether or not its window is open; closing a window keeps the record's file (cut to its
+// folder), history and placement. The record holds no window: the main window keeps its
+// windows and status panels to itself, so commands and dialogs see plain values only.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "fenwix/model/window_sections.h"
 
-class QMdiSubWindow;
-class QLabel;
-
 namespace fw::gui {
 
-enum ChildKind : int { kMain = 0, kSecond = 1, kRow = 2, kCol = 3, kResult = 4 };
+enum class ChildKind : int { Main = 0, Second = 1, Row = 2, Col = 3, Result = 4 };
+inline constexpr std::size_t kChildKindCount = 5;
+inline constexpr std::array<ChildKind, kChildKindCount> kAllChildKinds{
+    ChildKind::Main, ChildKind::Second, ChildKind::Row, ChildKind::Col, ChildKind::Result};
+
+// The number of a kind where a number is what is stored: menu tags, the INI sections of
+// the child windows, the options file's matrix choice.
+constexpr int ToInt(ChildKind kind) { return static_cast<int>(kind); }
+constexpr std::size_t ToIndex(ChildKind kind) { return static_cast<std::size_t>(kind); }
+// The kind of a stored number; numbers outside 0..4 are taken as the nearest kind.
+constexpr ChildKind ChildKindOf(int n) { return static_cast<ChildKind>(n < 0 ? 0 : n > 4 ? 4 : n); }
+constexpr bool IsMatrix(ChildKind kind) {
+  return kind == ChildKind::Main || kind == ChildKind::Second;
+}
+constexpr bool IsGraph(ChildKind kind) { return kind == ChildKind::Row || kind == ChildKind::Col; }
+
+// One value per child-window kind, indexed by the kind.
+template <class T>
+class PerChild {
+ public:
+  T& operator[](ChildKind k) { return items_[ToIndex(k)]; }
+  const T& operator[](ChildKind k) const { return items_[ToIndex(k)]; }
+  auto begin() { return items_.begin(); }
+  auto end() { return items_.end(); }
+  auto begin() const { return items_.begin(); }
+  auto end() const { return items_.end(); }
+
+ private:
+  std::array<T, kChildKindCount> items_{};
+};
+
 inline constexpr int kDefaultColWidth = 83;
 inline constexpr int kDefaultRowHeight = 20;
 
 struct TChildParams {
-  QMdiSubWindow* Form = nullptr;  // TMatrixForm for 0 and 1, TTextForm for 2 to 4
-  std::uint8_t Index = 0;
+  ChildKind Kind = ChildKind::Main;
   std::string Name;               // "Main", "Second", "Row", "Col", "Result"
   std::string FileName;           // file shown, or to reopen, or the folder to start in
   std::string ShortName;          // shown in the status panel and File > Save As
@@ -36,9 +65,8 @@ struct TChildParams {
   std::vector<std::string> ColNames;
   std::vector<std::string> ColTypes;  // "Q", "C" or "M" per column
   model::HistoryList History;         // newest first
-  QLabel* Panel = nullptr;
   bool Temporary = false;  // an engine output or changed file not yet saved or appended
-  bool Editing = false;    // 0, 1: edit mode; 4: the result text was edited
+  bool Editing = false;    // Main, Second: edit mode; Result: the result text was edited
 };
 
 }  // namespace fw::gui

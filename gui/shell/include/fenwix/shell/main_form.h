@@ -7,12 +7,11 @@
 // writing any setting.
 #pragma once
 
+#include <QMainWindow>
 #include <array>
 #include <functional>
 #include <memory>
 #include <string>
-
-#include <QMainWindow>
 
 #include "fenwix/kit/child_params.h"
 #include "fenwix/kit/seams.h"
@@ -22,10 +21,12 @@
 #include "fenwix/model/runner_core.h"
 #include "fenwix/model/settings.h"
 #include "fenwix/model/settings_file.h"
+#include "fenwix/shell/child_window_host.h"
 
 class QAction;
 class QLabel;
 class QMdiArea;
+class QMdiSubWindow;
 class QMenu;
 class QPushButton;
 
@@ -40,7 +41,7 @@ struct MainFormOptions {
   std::string programDir;  // where the engines live; empty: the executable's folder
 };
 
-class TMainForm : public QMainWindow {
+class TMainForm : public QMainWindow, private ChildWindowHost {
   Q_OBJECT
 
  public:
@@ -58,37 +59,38 @@ class TMainForm : public QMainWindow {
 
   // ---- Menu state and panels.
   model::MenuInputs CurrentMenuInputs() const;
-  void UpdateMenus();
-  void UpdatePanels();
+  void UpdateMenus() override;
+  void UpdatePanels() override;
   QAction* MenuItem(const QString& objectName) const;
 
   // ---- Opening matrices and text files; recent-file lists.
   bool CreateMatrixForm();
   bool OpenMatrix();
-  void OpenAMatrix(int tag);
-  void OpenAMatrixClick(int tag);
+  void OpenAMatrix(ChildKind kind);
+  void OpenAMatrixClick(ChildKind kind);
   bool OpenText();
-  void OpenAText(int tag);
-  void OpenATextClick(int tag);
-  void APanelClick(int tag);
+  void OpenAText(ChildKind kind);
+  void OpenATextClick(ChildKind kind);
+  void APanelClick(int tag);  // the status panel's Tag: the kind's number
   void ReOpenClick(int kind, const std::string& path);
   void AddToHistory(int kind, model::HistoryList& history, const std::string& path);
   void BuildReopenSubmenu(int kind, model::HistoryList& history);
   void UpdateReopenMenu();
   void BuildToolsMenu();
-  void CloseAClick(int tag);
+  void CloseAClick(ChildKind kind);
   bool FileBlocked(const std::string& path);
   bool OfferCopyOfRunFile(const std::string& file);
-  // Asks for the file of record `tag` to open, starting in its history; on a
+  // Asks for the file of record `kind` to open, starting in its history; on a
   // choice it becomes the record's file and joins the history. False: nothing
   // chosen; `retry` set when a refused reserved name should be asked again.
-  bool ChooseFileToOpen(int tag, FileDialogSpec spec, bool& retry);
+  bool ChooseFileToOpen(ChildKind kind, FileDialogSpec spec, bool& retry);
   bool CopyFile(const std::string& source, const std::string& target);
 
   // ---- Import and export of matrices in other file formats.
-  void ImportMatrixClick(int tag);
-  void DoExportClick(int tag);
-  void ConvertToMatrix(int tag, const std::string& file);  // a chosen file that is no worksheet
+  void ImportMatrixClick(ChildKind kind);
+  void DoExportClick(ChildKind kind);
+  void ConvertToMatrix(ChildKind kind,
+                       const std::string& file);  // a chosen file that is no worksheet
 
   // ---- Switching the matrices between the Main and Second windows; deleting a file.
   void SwitchAMatrix(int tag);  // 0 Main To Second, 1 Second To Main, 2 Swap
@@ -97,22 +99,22 @@ class TMainForm : public QMainWindow {
   void Delete1Click();
 
   // ---- Unsaved-work guards, saving, appending and closing (save_close.cpp).
-  int CkModifiedOK(int index);  // the save question's result; 1 when the window is not open
-  bool ModifiedOK(int index);
-  bool EditedOK(int index);
-  bool SaveAs(int kind);        // 0 to 4
-  bool SaveAsClick(int tag);    // 0 to 4, and 5 for "RESULT.&TXT"
-  void SaveClick(int kind);     // File > Save > Main / Second Matrix
+  int CkModifiedOK(ChildKind kind);  // the save question's result; 1 when the window is not open
+  bool ModifiedOK(ChildKind kind) override;
+  bool EditedOK(ChildKind kind) override;
+  bool SaveAs(ChildKind kind);
+  bool SaveAsClick(int tag);       // the kind's number, and 5 for "RESULT.&TXT"
+  void SaveClick(ChildKind kind);  // File > Save > Main / Second Matrix
   bool AppendName();
   bool AppendResult();
   void CloseAllClick();
 
   // ---- Matrix editing (edit_matrix.cpp).
-  void EditMatrixClick(int tag);
+  void EditMatrixClick(ChildKind kind);
   void EndEditing();            // for CurrentChild, dropping the grid's edits
-  void MatrixEndEditClick(int tag);
-  void MatrixParametersClick(int tag);
-  void MatrixNewClick(int tag);  // File > New > Main / Second Matrix
+  void MatrixEndEditClick(ChildKind kind);
+  void MatrixParametersClick(ChildKind kind);
+  void MatrixNewClick(ChildKind kind);     // File > New > Main / Second Matrix
   bool SaveEdit(const std::string& path);  // the edited matrix of CurrentChild
 
   // ---- Window arrangement, hint dialogs and help.
@@ -145,7 +147,7 @@ class TMainForm : public QMainWindow {
   // services.engines, then the result, error, graph-file and new-matrix handling.
   void DoFunction(const model::RunRequest& request);
   void OpenResultFile();
-  void CkTemp(int kind);  // offers TEMP.WK1 (0) or TEMP2.WK1 (1) as the new matrix
+  void CkTemp(ChildKind kind);  // offers TEMP.WK1 (0) or TEMP2.WK1 (1) as the new matrix
   void EndRun();
   // The gauge library for the program's own long operations; null when it is missing.
   std::unique_ptr<GaugeSession> LoadGauge() const;
@@ -160,7 +162,7 @@ class TMainForm : public QMainWindow {
 
   // ---- State shared with the child windows.
   Services services;
-  std::array<TChildParams, 5> ChildParams;
+  PerChild<TChildParams> ChildParams;
   TChildParams* CurrentChild = nullptr;
   std::string ExecutablePath;  // with trailing "/"
   std::string StartInFolder;   // with trailing "/"
@@ -184,8 +186,10 @@ class TMainForm : public QMainWindow {
 
   int GraphFileDisplay() const { return Settings.GraphFileDisplay; }
   bool SplitVertically() const { return Settings.SplitVertically; }
-  TMatrixForm* MatrixFormOf(int index) const;
-  TTextForm* TextFormOf(int index) const;
+  // The kind's window; null while it is closed.
+  QMdiSubWindow* Window(ChildKind kind) const override { return windows_[kind]; }
+  TMatrixForm* MatrixFormOf(ChildKind kind) const;
+  TTextForm* TextFormOf(ChildKind kind) const;
   int MdiChildCount() const;
   model::HistoryList& HistoryOfKind(int kind);
 
@@ -210,7 +214,17 @@ class TMainForm : public QMainWindow {
                    std::function<void()> onClick, const QKeySequence& key = {});
   QAction* AddPending(QMenu* menu, const char* name, const char* caption);
 
+  // The child windows' side of the main window.
+  Services& Seams() override { return services; }
+  TChildParams& Record(ChildKind kind) override { return ChildParams[kind]; }
+  TChildParams& CurrentRecord() override { return *CurrentChild; }
+  void WindowClosed(ChildKind kind) override;
+  const model::SettingsFile& Preferences() const override { return Settings; }
+  QWidget* HostWidget() override { return this; }
+
   MainFormOptions options_;
+  PerChild<QMdiSubWindow*> windows_;  // the window showing each kind; null while closed
+  PerChild<QLabel*> panels_;          // the status panel of each kind
   QMenu* reopenMenu_ = nullptr;
   QMenu* toolsMenu_ = nullptr;
   std::array<QAction*, 3> graphDisplay_{};

@@ -18,13 +18,13 @@ namespace fw::gui {
 
 class FrozenPanes;
 class MatrixModel;
-class TMainForm;
+class ChildWindowHost;
 
 class TMatrixForm final : public QMdiSubWindow {
   Q_OBJECT
 
  public:
-  explicit TMatrixForm(TMainForm& main);
+  explicit TMatrixForm(ChildWindowHost& main);
   ~TMatrixForm() override;
 
   TChildParams* Params = nullptr;
@@ -61,7 +61,7 @@ class TMatrixForm final : public QMdiSubWindow {
 
  private:
   void CouldNotAccess();
-  TMainForm& main_;
+  ChildWindowHost& main_;
   bool closed_ = false;
   int resizedCol_ = -1, resizedRow_ = -1;  // a section the user is sizing
 };

@@ -14,13 +14,13 @@ class QPlainTextEdit;
 
 namespace fw::gui {
 
-class TMainForm;
+class ChildWindowHost;
 
 class TTextForm final : public QMdiSubWindow {
   Q_OBJECT
 
  public:
-  explicit TTextForm(TMainForm& main);
+  explicit TTextForm(ChildWindowHost& main);
   ~TTextForm() override;
 
   std::array<TChildParams*, 2> Panes{};
@@ -44,7 +44,7 @@ class TTextForm final : public QMdiSubWindow {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  TMainForm& main_;
+  ChildWindowHost& main_;
   QWidget* host_ = nullptr;
   bool closed_ = false;
 };
