@@ -44,7 +44,7 @@ ReopenEntry MakeReopenEntry(int position, const std::string& path, bool fullPath
 ReopenSubmenu ReopenSubmenuOf(int kind) {
   static constexpr std::array<ReopenSubmenu, 10> kKinds{{
       {"MainMatrixReopen", "&Main Matrix"},
-      {"SecondMatrixReopen", "&Second Matirx"},
+      {"SecondMatrixReopen", "&Second Matrix"},
       {"GraphRowFileReopen", "&Graph Row File"},
       {"GraphColFileReopen", "Graph &Col File"},
       {"ResultFileReopen", "&Result File"},

@@ -52,7 +52,7 @@ TEST(History, ReopenEntries) {
   EXPECT_EQ(e.name, "Reopen9");
   EXPECT_EQ(e.hint, "/data/sites.wk1");
   EXPECT_EQ(MakeReopenEntry(0, "/data/sites.wk1", true).caption, "&1 /data/sites.wk1");
-  EXPECT_STREQ(ReopenSubmenuOf(1).caption, "&Second Matirx");
+  EXPECT_STREQ(ReopenSubmenuOf(1).caption, "&Second Matrix");
   EXPECT_STREQ(ReopenSubmenuOf(kProjectKind).name, "ProjectReopen");
   EXPECT_STREQ(ReopenSubmenuOf(9).name, "DistrbutionsReopen");
 }

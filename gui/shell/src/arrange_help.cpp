@@ -95,17 +95,12 @@ void TMainForm::SpecGraphMsg() {
 void TMainForm::StressGraphMsg() {
   ShowHint(static_cast<int>(dialogs::HintKind::StressGraph), Settings.MainOptions.SuppressStressGraphMsg);
 }
-int TMainForm::NMSScoresMsg() {
-  return ShowHint(static_cast<int>(dialogs::HintKind::NMSScores), Settings.MainOptions.SuppressNMSScoresMsg);
-}
 void TMainForm::MatchingNamesMsg(const std::string& text) {
   QString shown = QString::fromStdString(text);
   shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
   ShowHint(static_cast<int>(dialogs::HintKind::MatchingNames), Settings.MainOptions.SuppressMatchingNamesMsg,
            shown.toStdString());
 }
-
-void TMainForm::OpeningMatchingNamesMsg() { MatchingNamesMsg(model::msg::kMatchingNamesExample); }
 
 void TMainForm::FontClick() {
   TFontForm form(*this);

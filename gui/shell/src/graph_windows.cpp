@@ -1,5 +1,5 @@
-// The hidden graph windows made at start: the 2-D ordination graph, and placeholders
-// for the windows still to come.
+// The hidden graph windows made at start: the 2-D ordination graph, and empty windows
+// with their class names and captions for the others.
 #include "fenwix/shell/graph_windows.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 // The main menu bar: its entries with their object names, captions, keys and handlers,
-// and UpdateMenus, which applies the computed menu state to them. Commands whose work
-// belongs to later parts of the program say so when chosen.
+// and UpdateMenus, which applies the computed menu state to them. Commands the program
+// does not offer show a message saying so when chosen.
 #include <QAction>
 #include <QActionGroup>
 #include <QMdiArea>
@@ -38,7 +38,7 @@ QAction* TMainForm::AddItem(QMenu* menu, const char* name, const char* caption,
   return a;
 }
 
-// A command of a later part of the program.
+// A command the program does not offer: choosing it shows a message naming it.
 QAction* TMainForm::AddPending(QMenu* menu, const char* name, const char* caption) {
   QString shown = QString::fromLatin1(caption);
   shown.remove(QLatin1Char('&'));

@@ -13,10 +13,6 @@ inline constexpr const char* kHelpFile = "FENWIX5.HLP";
 inline constexpr const char* kStartInCaption = "Start In Folder";
 inline constexpr const char* kExiting = "Exiting Fenwix";
 inline constexpr const char* kAppendButton = "F4 Append Results";
-inline constexpr const char* kMatchingNamesExample =
-    "This message is displayed as a warning when the row names of the main and second matrix "
-    "do not match in order or spelling.  Some analyses will not work properly if they do not "
-    "match.";
 
 // Start-in dialog
 std::string StartInValid(std::string_view folder);
@@ -70,7 +66,7 @@ inline std::string AppendQuestion(std::string_view resultsFile) {
 std::string NoHelpPage(int context);
 inline constexpr const char* kNoHelpInstructions =
     "Fenwix has no help pages yet, so there are no instructions for using them.";
-// A menu command whose work comes with a later version of the program.
+// The message for a menu command the program does not offer.
 std::string NotAvailableYet(std::string_view command);
 
 }  // namespace fw::model::msg

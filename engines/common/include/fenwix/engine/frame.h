@@ -117,8 +117,6 @@ class RunContext {
   void scratch(std::filesystem::path file) { scratch_.push_back(std::move(file)); }
 
   // ---- frame steps used by the entry point ----
-  // Where the engine library lives (the program folder).
-  const std::filesystem::path& libraryFolder() const { return folder_; }
   // Step 1: loads METER.so from the library's folder and binds UPDATE and GAUGE
   // (178 when it cannot be loaded, 179 when an export is missing).
   bool bindGauge();

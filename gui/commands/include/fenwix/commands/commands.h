@@ -1,4 +1,4 @@
-// The frame of the analysis commands and the commands built on it so far: the run
+// The frame of the analysis commands and the commands built on it: the run
 // description, the second-matrix and row-correspondence preconditions, the three-axes
 // check, Ordination > NMS, and the Graph menu's 3-D ordination and NMS scree plot. A
 // command reaches the program only through CommandHost (the main window in the program,

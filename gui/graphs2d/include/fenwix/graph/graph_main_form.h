@@ -3,8 +3,8 @@
 // choice of axes, the axis scaling and the reflection of either screen axis. The main
 // window reaches it through GraphWindowHost (file names, preferences, message boxes),
 // so that tests drive it headless. Overlays, joint plots, vectors and grids,
-// rotation, statistics, saving, copying and printing are not yet offered: their
-// buttons and menu items stay disabled.
+// rotation, statistics, saving, copying and printing are not offered: their buttons
+// and menu items stay disabled.
 #pragma once
 
 #include <array>

@@ -1,6 +1,7 @@
 // The seams' implementations for the running program: Qt message boxes and file dialogs,
-// dialogs run with exec(), the help service that says plainly that no page exists yet,
-// and the real working-folder probe. (Engine runs get theirs with the run commands.)
+// dialogs run with exec(), the help service that says plainly that the program has no
+// help pages, and the real working-folder probe. (The engine-run service is the main
+// window's, in gui/shell.)
 #pragma once
 
 #include <memory>
@@ -25,7 +26,7 @@ class ExecDialogFactory final : public DialogFactory {
   int Run(QDialog& dialog) override;
 };
 
-// No help pages exist yet: every request says so in a message box.
+// The program has no help pages: every request says so in a message box.
 class PlainHelpService final : public HelpService {
  public:
   explicit PlainHelpService(MessageService& messages) : messages_(messages) {}
@@ -64,7 +65,7 @@ class DefaultServices {
   QtDesktopService desktop_;
 };
 
-// The message text with the Parts' "\r" line breaks as "\n".
+// The message text for display: each "\r\n" and each lone "\r" becomes "\n".
 QString DisplayText(const QString& text);
 
 }  // namespace fw::gui

@@ -64,7 +64,8 @@ class HelpService {
   virtual void Quit() {}
 };
 
-// Engine runs (the runner core with the program's host); issue of the run commands.
+// Engine runs (the runner core with the program's host), through which the run
+// commands start the engines.
 class EngineService {
  public:
   virtual ~EngineService() = default;

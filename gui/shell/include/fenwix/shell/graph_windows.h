@@ -1,7 +1,7 @@
 // The eleven graph and information windows the program creates once, hidden, after the
-// main window, in their fixed order. The 2-D ordination graph is the first; until each
-// other graph window's own code arrives it is an empty placeholder with the right class
-// name (its object name) and caption; the graph commands show them.
+// main window, in their fixed order. The 2-D ordination graph is the first; each of the
+// others is an empty window with its class name (its object name) and caption, which
+// the graph commands show.
 #pragma once
 
 #include <array>

@@ -129,9 +129,7 @@ class TMainForm : public QMainWindow, private ChildWindowHost {
   void DendGraphMsg();
   void SpecGraphMsg();
   void StressGraphMsg();
-  int NMSScoresMsg();
   void MatchingNamesMsg(const std::string& text);
-  void OpeningMatchingNamesMsg();
   void Contents1Click();
   void FrequentlyAskedQuestions1Click();
   void HowToUseHelp1Click();

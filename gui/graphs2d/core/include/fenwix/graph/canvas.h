@@ -49,7 +49,6 @@ struct Color {
   static constexpr Color fromColorRef(std::uint32_t v) {
     return {std::uint8_t(v), std::uint8_t(v >> 8), std::uint8_t(v >> 16)};
   }
-  constexpr std::uint32_t toRgb() const { return (std::uint32_t(r) << 16) | (std::uint32_t(g) << 8) | b; }
   constexpr std::uint32_t toColorRef() const { return (std::uint32_t(b) << 16) | (std::uint32_t(g) << 8) | r; }
   friend bool operator==(const Color&, const Color&) = default;
 };
