@@ -8,15 +8,19 @@
 #include <QLineEdit>
 
 #include "dialog_fakes.h"
-#include "fenwix/commands/commands.h"
+#include "fenwix/commands/command_frame.h"
+#include "fenwix/commands/graph_commands.h"
+#include "fenwix/commands/ordination_commands.h"
+#include "fenwix/dialogs/describe_form.h"
 #include "fenwix/dialogs/nms_setup_form.h"
 #include "fenwix/model/optionsfile.h"
 #include "fw_test.h"
 
-namespace fw::dialogs {
+namespace fw::commands {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace fw::dialogs;  // the dialogs the commands show
 
 struct ScriptedHost final : CommandHost {
   fwdlg::FakeMessages messages;
@@ -182,4 +186,4 @@ TEST_F(Commands, SecondMatrixAndRowCorrespondence) {
 }
 
 }  // namespace
-}  // namespace fw::dialogs
+}  // namespace fw::commands

@@ -1,17 +1,19 @@
-// The main window as the host of the analysis and graph commands: the commands themselves
-// (fenwix/commands/commands.h) reach the window's records, guards, seams and runner
-// through this adapter, which lives for one command.
+// The main window as the host of the menu commands: the commands themselves
+// (fenwix/commands/) reach the window's records, guards, seams and runner through this
+// adapter, which lives for one command.
 #include <QApplication>
 #include <QMdiSubWindow>
-
 #include <filesystem>
 
-#include "fenwix/commands/commands.h"
-#include "fenwix/commands/import_export.h"
+#include "fenwix/commands/file_commands.h"
+#include "fenwix/commands/graph_commands.h"
+#include "fenwix/commands/ordination_commands.h"
+#include "fenwix/graph/graph_main_form.h"
 #include "fenwix/graph/graph_state.h"
-#include "fenwix/shell/main_form.h"
 #include "fenwix/model/history.h"
 #include "fenwix/model/runner_core.h"
+#include "fenwix/shell/graph_windows.h"
+#include "fenwix/shell/main_form.h"
 #include "fenwix/workfiles.h"
 
 namespace fw::gui {
@@ -23,7 +25,7 @@ namespace {
 constexpr int kCoordinatesFileHelpContext = 4029;
 constexpr std::uint16_t kLabelsFromSecond = 1;  // "Row Labels From": "Second Matrix"
 
-class MainCommandHost final : public dialogs::FileCommandHost {
+class MainCommandHost final : public commands::FileCommandHost {
  public:
   explicit MainCommandHost(TMainForm& form) : f_(form) {}
 
@@ -84,18 +86,27 @@ class MainCommandHost final : public dialogs::FileCommandHost {
     return true;
   }
 
-  // The windows made at start, found by their class name; shown modally.
-  void ShowGraphWindow(dialogs::GraphWindowKind kind) override {
-    const QString name = kind == dialogs::GraphWindowKind::Ordination3D ? QStringLiteral("TOrdination3DForm")
-                                                                          : QStringLiteral("TStressGraphForm");
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-      if (w->objectName() != name) continue;
-      w->setWindowModality(Qt::ApplicationModal);
-      w->show();
-      w->raise();
-      w->activateWindow();
-      return;
+  // The windows made at start (the 3-D and scree windows found by their class name),
+  // shown modally; the 2-D graph works in the start-in folder.
+  void ShowGraphWindow(commands::GraphWindowKind kind) override {
+    QWidget* window = GraphMainForm;
+    if (kind != commands::GraphWindowKind::Ordination2D) {
+      const QString name = kind == commands::GraphWindowKind::Ordination3D
+                               ? QStringLiteral("TOrdination3DForm")
+                               : QStringLiteral("TStressGraphForm");
+      window = nullptr;
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == name) window = w;
     }
+    if (kind == commands::GraphWindowKind::Ordination2D) {
+      std::error_code ec;
+      fs::current_path(f_.StartInFolder, ec);
+    }
+    if (!window) return;
+    window->setWindowModality(Qt::ApplicationModal);
+    window->show();
+    window->raise();
+    window->activateWindow();
   }
 
  private:
@@ -106,32 +117,37 @@ class MainCommandHost final : public dialogs::FileCommandHost {
 
 void TMainForm::NMSClick() {
   MainCommandHost host(*this);
-  dialogs::NMSClick(host);
+  commands::NMSClick(host);
 }
 
 void TMainForm::Graph3DOrdinationClick() {
   MainCommandHost host(*this);
-  dialogs::Graph3DOrdinationClick(host);
+  commands::Graph3DOrdinationClick(host);
 }
 
 void TMainForm::ImportMatrixClick(ChildKind kind) {
   MainCommandHost host(*this);
-  dialogs::ImportMatrixClick(host, kind);
+  commands::ImportMatrixClick(host, kind);
 }
 
 void TMainForm::ConvertToMatrix(ChildKind kind, const std::string& file) {
   MainCommandHost host(*this);
-  dialogs::ConvertToMatrix(host, kind, file);
+  commands::ConvertToMatrix(host, kind, file);
 }
 
 void TMainForm::DoExportClick(ChildKind kind) {
   MainCommandHost host(*this);
-  dialogs::DoExportClick(host, kind);
+  commands::DoExportClick(host, kind);
+}
+
+void TMainForm::GraphOrdinationClick() {
+  MainCommandHost host(*this);
+  commands::GraphOrdinationClick(host);
 }
 
 void TMainForm::NMSStressClick() {
   MainCommandHost host(*this);
-  dialogs::NMSStressClick(host);
+  commands::NMSStressClick(host);
 }
 
 }  // namespace fw::gui

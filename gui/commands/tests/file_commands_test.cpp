@@ -1,7 +1,7 @@
 // The import and export commands with a scripted host: the file-type dialog, the file
 // chooser's titles, filters and proposals, the guards that let the user choose again, the
 // format dialogs, and the run handed to the runner with the options file it would write.
-#include "fenwix/commands/import_export.h"
+#include "fenwix/commands/file_commands.h"
 
 #include <gtest/gtest.h>
 
@@ -15,10 +15,11 @@
 #include "fenwix/model/optionsfile.h"
 #include "fw_test.h"
 
-namespace fw::dialogs {
+namespace fw::commands {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace fw::dialogs;  // the dialogs the commands show
 
 struct ScriptedFiles final : gui::FileChooser {
   std::deque<std::optional<QString>> answers;  // nullopt: cancelled
@@ -351,4 +352,4 @@ TEST_F(ImportExport, ExportFormatDialogsByFormat) {
 }
 
 }  // namespace
-}  // namespace fw::dialogs
+}  // namespace fw::commands

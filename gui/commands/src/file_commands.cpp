@@ -1,13 +1,27 @@
-// The import and export commands (see import_export.h).
-#include "fenwix/commands/import_export.h"
+// The File menu's import and export commands (see file_commands.h).
+#include "fenwix/commands/file_commands.h"
 
 #include <vector>
 
+#include "fenwix/commands/command_frame.h"
 #include "fenwix/dialogs/dialog_messages.h"
 #include "fenwix/dialogs/format_forms.h"
 #include "fenwix/model/shell_messages.h"
 
-namespace fw::dialogs {
+namespace fw::commands {
+
+using dialogs::ExportListShape;
+using dialogs::FileFormat;
+using dialogs::FileFormatInfo;
+using dialogs::FormatDefaultExt;
+using dialogs::FormatFilter;
+using dialogs::FormatInfo;
+using dialogs::TExportDatabaseForm;
+using dialogs::TFileTypeForm;
+using dialogs::TImportDatabaseForm;
+using dialogs::TImportDataTypeForm;
+using dialogs::TTreeDataForm;
+using dialogs::TTreeMainForm;
 namespace {
 
 constexpr std::uint16_t kImport = 1;
@@ -36,8 +50,7 @@ bool ChooseAgain(FileCommandHost& host, const std::string& question) {
 }
 
 void NotYetAvailable(FileCommandHost& host, const char* what) {
-  host.Seams().messages->Show(Q(model::msg::NotAvailableYet(what)), gui::MsgIcon::Information,
-                              gui::MsgButtons::Ok);
+  Inform(host, model::msg::NotAvailableYet(what), gui::MsgIcon::Information);
 }
 
 template <class Form, class... Args>
@@ -59,7 +72,7 @@ bool SpeciesFileName(FileCommandHost& host) {
   model::AnalysisOptions& o = host.Options();
   gui::FileDialogSpec spec =
       FileSpec(host, "Compact Species File", o.SpeciesFile, static_cast<int>(FileFormat::OldMatrix),
-               kSpeciesFileHelpContext);
+               dialogs::kSpeciesFileHelpContext);
   const auto chosen = host.Seams().files->Open(spec);
   if (!chosen) return false;
   o.SpeciesFile = chosen->toStdString();
@@ -120,8 +133,8 @@ void ImportMatrixClick(FileCommandHost& host, gui::ChildKind kind) {
   o.ModifyOption = static_cast<std::uint16_t>(gui::ToInt(kind));
   host.SetCurrentChild(kind);
   o.ImportExportOption = kImport;
-  if (!RunForm<TFileTypeForm>(host, QStringLiteral("Import File Type"), kImportFileTypeHelpContext,
-                              o.ImportName))
+  if (!RunForm<TFileTypeForm>(host, QStringLiteral("Import File Type"),
+                              dialogs::kImportFileTypeHelpContext, o.ImportName))
     return;
   const FileFormatInfo* format = FormatInfo(o.FileType);
   if (!format) return;
@@ -133,8 +146,8 @@ void ImportMatrixClick(FileCommandHost& host, gui::ChildKind kind) {
 // target matrix is the one being opened, so the worksheet lands in its window.
 void ConvertToMatrix(FileCommandHost& host, gui::ChildKind kind, const std::string& file) {
   model::AnalysisOptions& o = host.Options();
-  if (!RunForm<TFileTypeForm>(host, QStringLiteral("Import File Type"), kImportFileTypeHelpContext,
-                              file))
+  if (!RunForm<TFileTypeForm>(host, QStringLiteral("Import File Type"),
+                              dialogs::kImportFileTypeHelpContext, file))
     return;
   o.ImportName = file;
   o.ImportExportOption = kImport;
@@ -176,7 +189,7 @@ void DoExportClick(FileCommandHost& host, gui::ChildKind kind) {
   host.SetCurrentChild(kind);
   o.ImportExportOption = kExport;
   if (!RunForm<TFileTypeForm>(host, Q("Export " + r.Name + " File Type"),
-                              kExportFileTypeHelpContext, o.ExportName))
+                              dialogs::kExportFileTypeHelpContext, o.ExportName))
     return;
   const int code = o.FileType;
   const FileFormatInfo* format = FormatInfo(code);
@@ -195,8 +208,7 @@ void DoExportClick(FileCommandHost& host, gui::ChildKind kind) {
       break;
     case FileFormat::Excel:
       if (r.NumCols > kExcelColumnLimit)
-        host.Seams().messages->Show(Q(msg::kTooManyColumnsForExcel), gui::MsgIcon::Error,
-                                    gui::MsgButtons::Ok);
+        Inform(host, dialogs::msg::kTooManyColumnsForExcel, gui::MsgIcon::Error);
       else
         NotYetAvailable(host, format->radioItem);
       return;
@@ -206,4 +218,4 @@ void DoExportClick(FileCommandHost& host, gui::ChildKind kind) {
   RunEngine(host, format->exportEngine);
 }
 
-}  // namespace fw::dialogs
+}  // namespace fw::commands

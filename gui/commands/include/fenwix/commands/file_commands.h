@@ -7,18 +7,10 @@
 
 #include <string>
 
-#include "fenwix/commands/commands.h"
+#include "fenwix/commands/command_host.h"
 #include "fenwix/dialogs/import_export_fields.h"
-#include "fenwix/model/paths.h"
 
-namespace fw::dialogs {
-
-// What the file commands need of the main window beyond the command frame.
-class FileCommandHost : public CommandHost {
- public:
-  virtual model::PathDefaults& Paths() = 0;     // the file dialogs' default folder
-  virtual void SetCurrentChild(gui::ChildKind kind) = 0;  // the matrix the command works on
-};
+namespace fw::commands {
 
 inline constexpr int kExcelColumnLimit = 230;
 
@@ -35,9 +27,11 @@ void DoExportClick(FileCommandHost& host, gui::ChildKind kind);
 
 // The open and save dialogs of the commands; false when cancelled. A reserved working-file
 // name (and, for an export, a file open in a window) is refused with the choice to pick again.
-bool ImportFile(FileCommandHost& host, gui::ChildKind kind, const FileFormatInfo& format, int code);
-bool ExportFile(FileCommandHost& host, gui::ChildKind kind, const FileFormatInfo& format, int code);
+bool ImportFile(FileCommandHost& host, gui::ChildKind kind, const dialogs::FileFormatInfo& format,
+                int code);
+bool ExportFile(FileCommandHost& host, gui::ChildKind kind, const dialogs::FileFormatInfo& format,
+                int code);
 // The open dialog "Compact Species File"; stores the file in "SpeciesFile".
 bool SpeciesFileName(FileCommandHost& host);
 
-}  // namespace fw::dialogs
+}  // namespace fw::commands

@@ -1,0 +1,25 @@
+// The frame every analysis command shares: the run description, the messages, and the
+// preconditions (the second matrix open, the rows of the two matrices corresponding, the
+// graph files holding three axes). A cancelled dialog ends a command silently; values
+// that dialogs earlier in the chain stored on OK stay stored.
+#pragma once
+
+#include <string>
+
+#include "fenwix/commands/command_host.h"
+
+namespace fw::commands {
+
+// A message box through the host's message seam.
+void Inform(CommandHost& host, const std::string& text, gui::MsgIcon icon,
+            gui::MsgButtons buttons = gui::MsgButtons::Ok, int helpContext = 0);
+
+// True when the second matrix is open; otherwise "Second matrix required for this
+// analysis." (information, OK and Help with the command's help context).
+bool OpenSecondMatrix(CommandHost& host, int helpContext);
+// The rows of the two matrices correspond (warnings per differing row do not end it).
+bool StandsMatch(CommandHost& host);
+// The graph Row file, and the Col file when its window is open, hold three axes.
+bool Graph3Axes(CommandHost& host);
+
+}  // namespace fw::commands

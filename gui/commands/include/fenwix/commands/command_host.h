@@ -1,0 +1,62 @@
+// What a menu command may reach of the program: the seams, the settings record of the
+// analyses, the child records, the unsaved-work guards and the engine runner. The main
+// window implements it for one command at a time; tests script it.
+#pragma once
+
+#include <QString>
+
+#include "fenwix/dialogs/setup_dialog.h"
+#include "fenwix/kit/child_params.h"
+#include "fenwix/kit/seams.h"
+#include "fenwix/model/paths.h"
+#include "fenwix/model/runner_core.h"
+#include "fenwix/model/window_sections.h"
+
+class QWidget;
+
+namespace fw::commands {
+
+// The graph windows the commands show (made once at start).
+enum class GraphWindowKind : int { Ordination2D, Ordination3D, Stress };
+
+class CommandHost {
+ public:
+  virtual ~CommandHost() = default;
+  virtual gui::Services& Seams() = 0;
+  virtual model::AnalysisOptions& Options() = 0;
+  virtual const gui::TChildParams& Child(gui::ChildKind kind) const = 0;
+  // The kind's window is open.
+  virtual bool IsOpen(gui::ChildKind kind) const = 0;
+  virtual QWidget* DialogParent() = 0;
+  // Unsaved-work guards of the main window.
+  virtual bool ModifiedOK(gui::ChildKind kind) = 0;
+  virtual bool EditedOK(gui::ChildKind kind) = 0;
+  // The engine runner: the host adds the open matrices to the request and runs it.
+  virtual void DoFunction(const model::RunRequest& request) = 0;
+  virtual bool RunBusy() const = 0;
+  // The run description; the host may replace the description dialog.
+  virtual bool GetDescription(const QString& caption);
+  // "Coordinates History" and the open dialog "Starting Coordinates File" of the main window.
+  virtual model::HistoryList& CoordinatesHistory() = 0;
+  virtual bool CoordinatesFileName() = 0;
+  // The 2-D graph preference "Row Labels From" is the second matrix.
+  virtual bool RowLabelsFromSecond() const = 0;
+  // The distance under which the 2-D graph reports the variance of its axes.
+  virtual void SetVarianceDistance(int code) = 0;
+  // Copies the open matrices to WORK.WK1 and WORK2.WK1 in the start-in folder (telling
+  // the user of a failure); false when a copy failed.
+  virtual bool CopyWorkMatrices() = 0;
+  // Shows the graph window modally.
+  virtual void ShowGraphWindow(GraphWindowKind kind) = 0;
+
+  dialogs::DialogContext Dialogs() { return {Seams().messages, Seams().help, &Options()}; }
+};
+
+// What the File menu's commands need beyond the command frame.
+class FileCommandHost : public CommandHost {
+ public:
+  virtual model::PathDefaults& Paths() = 0;               // the file dialogs' default folder
+  virtual void SetCurrentChild(gui::ChildKind kind) = 0;  // the matrix the command works on
+};
+
+}  // namespace fw::commands

@@ -1,0 +1,16 @@
+// The Graph menu's commands that show a graph window made at start.
+#pragma once
+
+#include "fenwix/commands/command_host.h"
+
+namespace fw::commands {
+
+// Graph > Graph Ordination > 2D: settles matrix edits, gives the graph the open matrices
+// as the working worksheets and shows the 2-D graph.
+void GraphOrdinationClick(CommandHost& host);
+// Graph > Graph Ordination > 3D: as 2D, once the graph files hold three axes.
+void Graph3DOrdinationClick(CommandHost& host);
+// Graph > NMS Scree Plot.
+void NMSStressClick(CommandHost& host);
+
+}  // namespace fw::commands

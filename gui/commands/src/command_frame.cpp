@@ -1,0 +1,56 @@
+// The command frame (see command_frame.h).
+#include "fenwix/commands/command_frame.h"
+
+#include <vector>
+
+#include "fenwix/dialogs/command_checks.h"
+#include "fenwix/dialogs/describe_form.h"
+#include "fenwix/dialogs/dialog_messages.h"
+
+namespace fw::commands {
+
+void Inform(CommandHost& host, const std::string& text, gui::MsgIcon icon, gui::MsgButtons buttons,
+            int helpContext) {
+  host.Seams().messages->Show(QString::fromStdString(text), icon, buttons, helpContext);
+}
+
+bool CommandHost::GetDescription(const QString& caption) {
+  return dialogs::GetDescription(Dialogs(), *Seams().dialogs, caption, DialogParent());
+}
+
+bool OpenSecondMatrix(CommandHost& host, int helpContext) {
+  if (host.IsOpen(gui::ChildKind::Second)) return true;
+  Inform(host, dialogs::msg::kSecondMatrixRequired, gui::MsgIcon::Information, gui::MsgButtons::Ok,
+         helpContext);
+  return false;
+}
+
+bool StandsMatch(CommandHost& host) {
+  const gui::TChildParams& main = host.Child(gui::ChildKind::Main);
+  const gui::TChildParams& second = host.Child(gui::ChildKind::Second);
+  const dialogs::StandsMatchResult r = dialogs::CompareRowNames(
+      main.RowNames, second.RowNames, main.RowEntity, host.RowLabelsFromSecond());
+  if (r.error) Inform(host, *r.error, gui::MsgIcon::Error);
+  for (const std::string& w : r.warnings) Inform(host, w, gui::MsgIcon::Warning);
+  return r.match;
+}
+
+bool Graph3Axes(CommandHost& host) {
+  std::vector<std::string> files{host.Child(gui::ChildKind::Row).FileName};
+  if (host.IsOpen(gui::ChildKind::Col)) files.push_back(host.Child(gui::ChildKind::Col).FileName);
+  for (const std::string& f : files) {
+    switch (dialogs::HasThreeAxes(f)) {
+      case dialogs::AxesCheck::Three:
+        break;
+      case dialogs::AxesCheck::Unreadable:
+        Inform(host, dialogs::msg::FileAccessError(f), gui::MsgIcon::Error);
+        return false;
+      case dialogs::AxesCheck::Fewer:
+        Inform(host, dialogs::ThreeAxesMessage(f), gui::MsgIcon::Information);
+        return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace fw::commands
