@@ -1,13 +1,12 @@
-// The run frame as the program uses it: TESTENG.so is loaded with dlopen from the
+// The run frame as the program uses it: TESTENG.so is loaded by absolute path from the
 // program folder, its entry point called in a temporary working folder, and the
 // files it wrote are read back. Expected bytes are written out by hand.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 
-#include "fenwix/meter.h"
+#include "fenwix/meter_binding.h"
 #include "fenwix/platform/library.h"
 #include "fenwix/workfiles.h"
 #include "fw_test.h"
@@ -23,7 +22,7 @@ using Library = fw::platform::Library;
 // Loads the engine from `lib`, calls its entry point once and frees it again.
 void runEngine(const fs::path& lib) {
   Library engine(lib);
-  ASSERT_TRUE(engine) << dlerror();
+  ASSERT_TRUE(engine) << engine.error();
   auto entry = reinterpret_cast<void (*)()>(engine.symbol("TESTENG"));
   ASSERT_NE(entry, nullptr);
   entry();
@@ -41,11 +40,8 @@ class Frame : public ::testing::Test {
  protected:
   void SetUp() override {
     setenv("FW_TEST_CLOCK", "2026-03-09 09:05:00", 1);
-    ASSERT_TRUE(meter_) << dlerror();
-    cancelAfter_ = reinterpret_cast<FwMeterCancelAfter>(meter_.symbol(FW_METER_CANCEL_AFTER));
-    calls_ = reinterpret_cast<FwMeterCalls>(meter_.symbol(FW_METER_CALLS));
-    ASSERT_TRUE(cancelAfter_ && calls_);
-    cancelAfter_(-1);
+    ASSERT_TRUE(meter_.bound()) << meter_.error();
+    ASSERT_TRUE(meter_.cancelAfter(-1));
     writeFile(work_ / fw::files::kOptions, "5.0\r\n");
   }
   void TearDown() override { unsetenv("FW_TEST_CLOCK"); }
@@ -58,9 +54,7 @@ class Frame : public ::testing::Test {
 
   // Holding the gauge library keeps it loaded, so the engine's own load finds
   // this same instance and its cancel setting.
-  Library meter_{fwtest::programDir() / fw::files::kGaugeLibrary};
-  FwMeterCancelAfter cancelAfter_ = nullptr;
-  FwMeterCalls calls_ = nullptr;
+  fw::meter::GaugeLibrary meter_{fwtest::programDir() / fw::files::kGaugeLibrary};
   fwtest::TempDir work_;
   fwtest::ChangeDir cd_{work_.path()};
 };
@@ -72,7 +66,7 @@ TEST_F(Frame, SuccessfulRunWritesTheResultAndNoErrorFile) {
   EXPECT_FALSE(exists(fw::files::kError)) << error();
   EXPECT_EQ(result(), std::string(kHeader) + kCompleted);
   // Two captions and one gauge call per changed per-mille position (1..1000).
-  EXPECT_EQ(calls_(), 2 + 1000);
+  EXPECT_EQ(meter_.calls(), 2 + 1000);
 }
 
 TEST_F(Frame, CallingTwiceGivesTheSameFiles) {
@@ -116,11 +110,11 @@ TEST_F(Frame, CancelFromTheGaugeEndsTheRun) {
   for (int after : {0, 1, 500}) {
     SCOPED_TRACE(after);
     fs::remove(work_ / fw::files::kError);
-    cancelAfter_(after);
+    meter_.cancelAfter(after);
     run();
     EXPECT_EQ(error(), "Program interrupted by user.\r\n");
     EXPECT_EQ(result(), kHeader);  // the banner and the header only
-    EXPECT_EQ(calls_(), after + 1);  // stopped at the call that cancelled
+    EXPECT_EQ(meter_.calls(), after + 1);  // stopped at the call that cancelled
   }
 }
 
@@ -183,9 +177,7 @@ TEST_F(Frame, TheTitleComesFromTheOptionsReaderCutOrPaddedTo20) {
 TEST_F(Frame, TheEngineUnloadsCompletelyAfterItsRun) {
   run();
   // Nothing pins the library (no unique symbols): after the free it is gone.
-  void* still = dlopen(engine().c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
-  EXPECT_EQ(still, nullptr);
-  if (still) dlclose(still);
+  EXPECT_FALSE(Library::resident(engine()));
 }
 
 TEST_F(Frame, OnlyTheEntryPointIsExported) {

@@ -1,13 +1,12 @@
 // The gauge library on its own: the window the program registers receives the
 // captions and positions and carries the cancel back; headless it counts calls
 // and cancels from the call after the limit.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "fenwix/meter.h"
+#include "fenwix/meter_binding.h"
 #include "fenwix/workfiles.h"
 #include "fw_test.h"
 
@@ -33,26 +32,20 @@ int onGauge(void* c, int permille) {
 class Meter : public ::testing::Test {
  protected:
   void SetUp() override {
-    h_ = dlopen((fwtest::programDir() / fw::files::kGaugeLibrary).c_str(), RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(h_, nullptr) << dlerror();
-    update = reinterpret_cast<FwMeterUpdate>(dlsym(h_, FW_METER_UPDATE));
-    gauge = reinterpret_cast<FwMeterGauge>(dlsym(h_, FW_METER_GAUGE));
-    reg = reinterpret_cast<FwMeterRegister>(dlsym(h_, FW_METER_REGISTER));
-    cancelAfter = reinterpret_cast<FwMeterCancelAfter>(dlsym(h_, FW_METER_CANCEL_AFTER));
-    calls = reinterpret_cast<FwMeterCalls>(dlsym(h_, FW_METER_CALLS));
-    ASSERT_TRUE(update && gauge && reg && cancelAfter && calls);
-    cancelAfter(-1);
+    ASSERT_TRUE(lib_.bound()) << lib_.error();
+    update = lib_.updateFunction();
+    gauge = lib_.gaugeFunction();
+    ASSERT_TRUE(lib_.cancelAfter(-1));
+    ASSERT_GE(lib_.calls(), 0);
   }
-  void TearDown() override {
-    if (reg) reg(nullptr);
-    if (h_) dlclose(h_);
-  }
-  void* h_ = nullptr;
+  void TearDown() override { lib_.attach(nullptr); }
+  void reg(const FwMeterWindow* window) { ASSERT_TRUE(lib_.attach(window)); }
+  void cancelAfter(std::int32_t n) { ASSERT_TRUE(lib_.cancelAfter(n)); }
+  std::int32_t calls() const { return lib_.calls(); }
+
+  fw::meter::GaugeLibrary lib_{fwtest::programDir() / fw::files::kGaugeLibrary};
   FwMeterUpdate update = nullptr;
   FwMeterGauge gauge = nullptr;
-  FwMeterRegister reg = nullptr;
-  FwMeterCancelAfter cancelAfter = nullptr;
-  FwMeterCalls calls = nullptr;
 };
 
 }  // namespace
@@ -104,4 +97,29 @@ TEST_F(Meter, CallsCanBeLoggedForTests) {
   unsetenv(FW_METER_LOG_ENV);
   update("not logged", &state);
   EXPECT_EQ(fwtest::readFile(dir / "meter.log"), "UPDATE Computing distances\r\nGAUGE 250\r\n");
+}
+
+// The binding itself: a relative path is taken from the current folder (never the
+// library search path), a missing file is no library, and a library without the
+// gauge's exports is loaded but not bound.
+TEST(GaugeBinding, RelativePathMissingFileAndForeignLibrary) {
+  {
+    fwtest::ChangeDir cd(fwtest::programDir());
+    const fw::meter::GaugeLibrary relative(fw::files::kGaugeLibrary);
+    EXPECT_TRUE(relative.bound()) << relative.error();
+  }
+  fwtest::TempDir empty;
+  const fw::meter::GaugeLibrary missing(empty / fw::files::kGaugeLibrary);
+  EXPECT_FALSE(missing.loaded());
+  EXPECT_FALSE(missing.error().empty());
+  EXPECT_FALSE(missing.update("x"));
+  EXPECT_FALSE(missing.cancelAfter(1));
+
+  fw::meter::GaugeLibrary foreign(fwtest::programDir() / "TESTENG.so");
+  EXPECT_TRUE(foreign.loaded()) << foreign.error();
+  EXPECT_FALSE(foreign.bound());
+  EXPECT_FALSE(foreign.attach(nullptr));
+  EXPECT_EQ(foreign.calls(), -1);
+  EXPECT_TRUE(foreign.close());
+  EXPECT_FALSE(foreign.loaded());
 }

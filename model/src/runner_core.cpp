@@ -1,5 +1,5 @@
 // The engine runner without windows (see runner_core.h). Libraries are bound
-// with dlopen by absolute path from the program folder; add-in programs are
+// by absolute path from the program folder through the platform's binding; add-in programs are
 // started with posix_spawn and waited for while the program repaints.
 #include "fenwix/model/runner_core.h"
 
@@ -15,6 +15,7 @@
 #include <fstream>
 #include <thread>
 
+#include "fenwix/meter_binding.h"
 #include "fenwix/platform/library.h"
 #include "fenwix/workfiles.h"
 
@@ -179,10 +180,10 @@ bool EngineRunner::runDll(const std::string& name, bool addIn, RunOutcome& out) 
   }
 
   // The gauge first: without it no engine runs, and the user is told nothing.
-  Library gauge(programDir_ / files::kGaugeLibrary);
-  if (!gauge || !gauge.symbol("UPDATE") || !gauge.symbol("GAUGE")) return false;
+  meter::GaugeLibrary gauge(programDir_ / files::kGaugeLibrary);
+  if (!gauge.bound()) return false;
   host_.processEvents();
-  host_.gaugeLoaded(gauge.handle());
+  host_.gaugeLoaded(gauge);
 
   Library engine(path);
   if (!engine) {

@@ -32,9 +32,17 @@ void* Library::symbol(const std::string& name) const {
   return handle_ ? dlsym(handle_, name.c_str()) : nullptr;
 }
 
-void Library::close() {
-  if (handle_) dlclose(handle_);
+bool Library::resident(const std::filesystem::path& path) {
+  void* h = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+  if (!h) return false;
+  dlclose(h);  // only the reference just taken
+  return true;
+}
+
+bool Library::close() {
+  const bool freed = handle_ == nullptr || dlclose(handle_) == 0;
   handle_ = nullptr;
+  return freed;
 }
 
 }  // namespace fw::platform

@@ -1,12 +1,10 @@
 #include "engine_run.h"
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <stdexcept>
 
 #include "fenwix/engine/wkwrite.h"
-#include "fenwix/meter.h"
+#include "fenwix/meter_binding.h"
 #include "fenwix/model/optionsfile.h"
 #include "fenwix/platform/library.h"
 #include "fenwix/workfiles.h"
@@ -81,10 +79,8 @@ class EngineRun::Host final : public fw::model::RunnerHost {
     run_.options.SummaryType = 1;
     run_.options.ImportExportWorkFile = workFile;
   }
-  void gaugeLoaded(void* handle) override {
-    auto limit = reinterpret_cast<FwMeterCancelAfter>(dlsym(handle, FW_METER_CANCEL_AFTER));
-    ASSERT_NE(limit, nullptr) << "the gauge library cannot be told to cancel";
-    limit(run_.cancelAfter);
+  void gaugeLoaded(const fw::meter::GaugeLibrary& gauge) override {
+    EXPECT_TRUE(gauge.cancelAfter(run_.cancelAfter)) << "the gauge library cannot be told to cancel";
   }
 
  private:
@@ -148,11 +144,9 @@ bool EngineRun::run() {
 }
 
 void EngineRun::call() {
-  fw::platform::Library gauge(programDir() / fw::files::kGaugeLibrary);
-  ASSERT_TRUE(gauge) << gauge.error();
-  auto limit = reinterpret_cast<FwMeterCancelAfter>(gauge.symbol(FW_METER_CANCEL_AFTER));
-  ASSERT_NE(limit, nullptr) << "the gauge library cannot be told to cancel";
-  limit(cancelAfter);
+  const fw::meter::GaugeLibrary gauge(programDir() / fw::files::kGaugeLibrary);
+  ASSERT_TRUE(gauge.loaded()) << gauge.error();
+  ASSERT_TRUE(gauge.cancelAfter(cancelAfter)) << "the gauge library cannot be told to cancel";
   fw::platform::Library engine(programDir() / (request.name + fw::files::kLibrarySuffix));
   ASSERT_TRUE(engine) << engine.error();
   auto entry = reinterpret_cast<void (*)()>(engine.symbol(request.name));

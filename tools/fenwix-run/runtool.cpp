@@ -1,7 +1,6 @@
 // The engine test driver (see runtool.h).
 #include "runtool.h"
 
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,7 +9,7 @@
 #include <map>
 #include <ostream>
 
-#include "fenwix/meter.h"
+#include "fenwix/meter_binding.h"
 #include "fenwix/model/optionsfile.h"
 #include "fenwix/model/runner_core.h"
 #include "fenwix/model/settings.h"
@@ -64,10 +63,7 @@ class ConsoleHost final : public model::RunnerHost {
     options_.SummaryType = 1;
     options_.ImportExportWorkFile = workFile;
   }
-  void gaugeLoaded(void* handle) override {
-    if (auto* limit = reinterpret_cast<FwMeterCancelAfter>(dlsym(handle, FW_METER_CANCEL_AFTER)))
-      limit(cancelAfter_);
-  }
+  void gaugeLoaded(const meter::GaugeLibrary& gauge) override { gauge.cancelAfter(cancelAfter_); }
 
  private:
   model::AnalysisOptions& options_;

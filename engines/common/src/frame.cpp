@@ -2,12 +2,12 @@
 // failure, and the release of the gauge and the files whatever happened.
 #include "fenwix/engine/frame.h"
 
-#include <dlfcn.h>
+#include <dlfcn.h>  // dladdr: where the engine library itself lies
 
 #include <cstring>
 #include <new>
 
-#include "fenwix/meter.h"
+#include "fenwix/meter_binding.h"
 #include "fenwix/workfiles.h"
 
 namespace fw::eng {
@@ -51,7 +51,6 @@ RunContext::RunContext(std::string engine, const void* self)
 
 RunContext::~RunContext() {
   progress_ = std::make_unique<NullProgress>();
-  if (gaugeLib_) dlclose(gaugeLib_);
 }
 
 void RunContext::fail(int code, int context, int row, std::string name) {
@@ -109,18 +108,16 @@ bool RunContext::bindGauge() {
   }
   // Only the program folder: never the working folder or the library search path.
   const std::filesystem::path lib = folder_ / files::kGaugeLibrary;
-  gaugeLib_ = dlopen(lib.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!gaugeLib_) {
+  gaugeLib_ = std::make_unique<meter::GaugeLibrary>(lib);
+  if (!gaugeLib_->loaded()) {
     fail(ERR_GAUGE_LOAD);
     return false;
   }
-  auto update = reinterpret_cast<FwMeterUpdate>(dlsym(gaugeLib_, FW_METER_UPDATE));
-  auto gauge = reinterpret_cast<FwMeterGauge>(dlsym(gaugeLib_, FW_METER_GAUGE));
-  if (!update || !gauge) {
+  if (!gaugeLib_->bound()) {
     fail(ERR_GAUGE_ADDRESS);
     return false;
   }
-  progress_ = std::make_unique<MeterProgress>(update, gauge);
+  progress_ = std::make_unique<MeterProgress>(gaugeLib_->updateFunction(), gaugeLib_->gaugeFunction());
   return true;
 }
 
@@ -134,8 +131,8 @@ void RunContext::finish() {
   }
   progress_ = std::make_unique<NullProgress>();
   if (gaugeLib_) {
-    const bool freed = dlclose(gaugeLib_) == 0;
-    gaugeLib_ = nullptr;
+    const bool freed = gaugeLib_->close();
+    gaugeLib_.reset();
     if (!freed) ERRMSG(ERR_GAUGE_FREE, CTX_NONE, 0, "", table_);
   }
   for (const auto& f : scratch_) {

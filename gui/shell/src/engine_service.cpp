@@ -29,7 +29,7 @@ class RunnerEngineService::Host final : public model::RunnerHost {
   void processEvents() override { QApplication::processEvents(); }
   void beep(bool) override { QApplication::beep(); }
   // The progress window goes to the gauge library each time the runner loads it.
-  void gaugeLoaded(void* handle) override { progress.Bind(handle); }
+  void gaugeLoaded(const meter::GaugeLibrary& gauge) override { progress.Bind(gauge); }
   void addInCaption(const std::string& caption) override { progress.Update(caption.c_str()); }
   // The partial result text stands behind the error box.
   void engineFailed() override { main_.OpenResultFile(); }

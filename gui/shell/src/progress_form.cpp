@@ -1,8 +1,6 @@
 // The progress window bound to the gauge library (see progress_form.h).
 #include "fenwix/shell/progress_form.h"
 
-#include <dlfcn.h>
-
 #include <QApplication>
 
 #include <algorithm>
@@ -13,7 +11,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "fenwix/meter.h"
+#include "fenwix/meter_binding.h"
 
 namespace fw::gui {
 
@@ -57,12 +55,9 @@ TProgressForm::TProgressForm(QWidget* parent) : QDialog(parent) {
   connect(CancelButton, &QPushButton::clicked, this, [this] { cancelled_ = true; });
 }
 
-void TProgressForm::Bind(void* gaugeHandle) {
-  if (!gaugeHandle) return;
-  auto reg = reinterpret_cast<FwMeterRegister>(dlsym(gaugeHandle, FW_METER_REGISTER));
-  if (!reg) return;
+void TProgressForm::Bind(const meter::GaugeLibrary& gauge) {
   const FwMeterWindow window{this, &UpdateCallback, &GaugeCallback};
-  reg(&window);
+  gauge.attach(&window);
 }
 
 void TProgressForm::Start() {

@@ -12,6 +12,10 @@
 #include <string>
 #include <vector>
 
+namespace fw::meter {
+class GaugeLibrary;
+}
+
 namespace fw::model {
 
 namespace fs = std::filesystem;
@@ -72,9 +76,9 @@ class RunnerHost {
   virtual void beep(bool /*error*/) {}
   virtual bool endBeep() const { return false; }                // "AnalysisEndBeep"
   virtual bool errorBeep() const { return false; }              // "AnalysisErrorBeep"
-  // Called with the gauge library's handle right after it is loaded, so the
-  // program can hand it its progress window (or tests a headless cancel).
-  virtual void gaugeLoaded(void* /*handle*/) {}
+  // Called with the gauge library right after it is loaded, so the program can
+  // hand it its progress window (or tests a headless cancel).
+  virtual void gaugeLoaded(const meter::GaugeLibrary& /*gauge*/) {}
   // Called before an add-in library is called, with "Running <ENTRY>".
   virtual void addInCaption(const std::string& /*caption*/) {}
   // Called when the engine left the error file, just before its lines are shown, so

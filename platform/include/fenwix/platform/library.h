@@ -23,7 +23,10 @@ class Library {
   void* symbol(const std::string& name) const;
   // What the loader said when the library could not be loaded.
   const std::string& error() const { return error_; }
-  void close();
+  // True while the library at `path` is loaded in this process (by anyone).
+  static bool resident(const std::filesystem::path& path);
+  // Unloads the library; false when the loader reported a failure.
+  bool close();
 
  private:
   void* handle_ = nullptr;

@@ -35,6 +35,10 @@
 #include "fenwix/engine/progress.h"
 #include "fenwix/engine/reshead.h"
 
+namespace fw::meter {
+class GaugeLibrary;
+}
+
 namespace fw::eng {
 
 class RunContext;
@@ -129,7 +133,7 @@ class RunContext {
   ErrorTable table_;
   std::filesystem::path folder_;
   bool failed_ = false;
-  void* gaugeLib_ = nullptr;
+  std::unique_ptr<meter::GaugeLibrary> gaugeLib_;
   std::unique_ptr<ProgressSink> progress_;
   std::vector<std::filesystem::path> scratch_;
 };

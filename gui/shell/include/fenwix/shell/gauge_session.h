@@ -8,6 +8,10 @@
 #include <memory>
 #include <string>
 
+namespace fw::meter {
+class GaugeLibrary;
+}
+
 namespace fw::gui {
 
 class TProgressForm;
@@ -26,9 +30,7 @@ class GaugeSession {
 
  private:
   GaugeSession() = default;
-  void* handle_ = nullptr;
-  void* update_ = nullptr;
-  void* gauge_ = nullptr;
+  std::unique_ptr<meter::GaugeLibrary> gauge_;
   std::unique_ptr<TProgressForm> window_;
 };
 

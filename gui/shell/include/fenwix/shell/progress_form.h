@@ -14,6 +14,10 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 
+namespace fw::meter {
+class GaugeLibrary;
+}
+
 namespace fw::gui {
 
 class TProgressForm final : public QDialog {
@@ -26,9 +30,9 @@ class TProgressForm final : public QDialog {
   QProgressBar* ProgressBar = nullptr;
   QPushButton* CancelButton = nullptr;
 
-  // Registers this window with the gauge library behind `gaugeHandle` (a dlopen handle);
-  // a library without "METER_REGISTER" stays headless.
-  void Bind(void* gaugeHandle);
+  // Registers this window with the gauge library; a library without "METER_REGISTER"
+  // stays headless.
+  void Bind(const meter::GaugeLibrary& gauge);
   // A new run: the bar at 0, no cancel asked.
   void Start();
   // The run is over: the window goes away.
