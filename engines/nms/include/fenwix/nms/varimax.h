@@ -13,7 +13,6 @@ namespace fw::nms {
 
 inline constexpr int kVarimaxIterations = 200;       // the scaling engine's iteration limit
 inline constexpr float kVarimaxTolerance = 0.0001f;  // least rise of the criterion that counts
-inline constexpr int kEigenMaxIterations = 30;       // QL iterations allowed per eigenvalue
 inline constexpr int kEigenFailed = 1;               // an eigenvalue needed a 31st iteration
 inline constexpr int kVarimaxSingular = 2;  // G'G has an eigenvalue of 0 or less (an empty axis)
 
@@ -21,7 +20,7 @@ inline constexpr int kVarimaxSingular = 2;  // G'G has an eigenvalue of 0 or les
 // eigenvectors of the symmetric n-by-n matrix s (column by column, leading dimension
 // n; the lower triangle is read). vectors: n*n, column i the vector of values[i].
 // eps is the split tolerance of the QL iterations, tol2 the scale below which a
-// Householder step is skipped. Returns 0 or kEigenFailed.
+// Householder step is skipped. Returns 0, or kEigenFailed (also for n < 1).
 int htdql(int n, std::span<const float> s, std::span<float> values, std::span<float> vectors,
           float eps, float tol2);
 
