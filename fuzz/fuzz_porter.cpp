@@ -1,6 +1,7 @@
-// Fuzz target: one input is one import file. The comma-delimited reader and the
-// old-format reader (both blocks, its row formats read by the edit-descriptor
-// reader) run over it as the import engine runs them.
+// Fuzz target: one input is one import file. The comma-delimited reader (and the
+// writer on what it accepts) and the old-format reader (both blocks, its row
+// formats read by the edit-descriptor reader) run over it as the import engine
+// runs them.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -15,14 +16,30 @@ namespace {
 namespace fs = std::filesystem;
 fs::path g_dir;
 
-void csv(const fs::path& file) {
+int readCsvFile(const fs::path& file, fw::eng::Matrix& m) {
   fw::eng::LineReader in(file);
   in.endLinesAtLoneCr(true);
-  fw::eng::Matrix m;
   fw::eng::NullProgress quiet;
   fw::eng::EngineError err;
   int last = 0;
-  fw::datamod::readCsv(in, m, quiet, last, err);
+  return fw::datamod::readCsv(in, m, quiet, last, err);
+}
+
+// A matrix the reader accepts is written and read back: its shape, labels, names
+// and types come back unchanged (the values only to the writer's decimals).
+void csv(const fs::path& file) {
+  fw::eng::Matrix m;
+  if (readCsvFile(file, m) != 0) return;
+  const fs::path again = g_dir / "AGAIN.CSV";
+  fw::eng::TextOut out(again);
+  fw::eng::NullProgress quiet;
+  int last = 0;
+  if (!fw::datamod::writeCsv(m, out, quiet, last) || !out.close()) std::abort();
+  fw::eng::Matrix back;
+  if (readCsvFile(again, back) != 0) std::abort();
+  if (back.nrows != m.nrows || back.ncols != m.ncols || back.arows != m.arows || back.acols != m.acols ||
+      back.rowname != m.rowname || back.colname != m.colname || back.vartype != m.vartype)
+    std::abort();
 }
 
 void old(const fs::path& file) {

@@ -20,19 +20,86 @@ constexpr int kValueWidth = 16;
 constexpr int kValueDecimals = 8;
 constexpr int kExponentDecimals = 8;  // with one digit before the point: 9 digits, enough for any float
 
-// The fields of one line, split at every comma.
-void split(std::string_view line, std::vector<std::string_view>& fields) {
+// The fields of one line. A field whose first character other than a blank is a
+// quote runs to its closing quote, commas included, a doubled quote inside
+// standing for one quote; only blanks may follow the closing quote before the
+// next comma. Any other field runs to the next comma as it stands. False when a
+// quote is left open or text follows a closing quote.
+bool split(std::string_view line, std::vector<std::string>& fields) {
+  constexpr auto npos = std::string_view::npos;
   fields.clear();
-  std::size_t start = 0;
+  std::size_t i = 0;
   for (;;) {
-    const std::size_t comma = line.find(',', start);
-    if (comma == std::string_view::npos) {
-      fields.push_back(line.substr(start));
-      return;
+    std::string& f = fields.emplace_back();
+    const std::size_t b = line.find_first_not_of(" \t", i);
+    if (b == npos || line[b] != '"') {
+      const std::size_t comma = line.find(',', i);
+      if (comma == npos) {
+        f.assign(line.substr(i));
+        return true;
+      }
+      f.assign(line.substr(i, comma - i));
+      i = comma + 1;
+      continue;
     }
-    fields.push_back(line.substr(start, comma - start));
-    start = comma + 1;
+    for (std::size_t k = b + 1;;) {
+      const std::size_t q = line.find('"', k);
+      if (q == npos) return false;
+      f.append(line.substr(k, q - k));
+      if (q + 1 < line.size() && line[q + 1] == '"') {
+        f += '"';
+        k = q + 2;
+        continue;
+      }
+      i = q + 1;
+      break;
+    }
+    i = line.find_first_not_of(" \t", i);
+    if (i == npos) return true;
+    if (line[i] != ',') return false;
+    ++i;
   }
+}
+
+// A name, label or type as the writer puts it: quoted when it holds a comma or a
+// quote, each quote inside doubled.
+std::string csvField(std::string_view s) {
+  if (s.find_first_of(",\"") == std::string_view::npos) return std::string(s);
+  std::string q = "\"";
+  for (char c : s) {
+    if (c == '"') q += '"';
+    q += c;
+  }
+  q += '"';
+  return q;
+}
+
+std::size_t digitsAt(std::string_view s, std::size_t& i) {
+  const std::size_t start = i;
+  while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+  return i - start;
+}
+
+// Whether `s` is a number in plain form: an optional sign, then digits (for an
+// integer) or digits with at most one decimal point, at least one digit in all,
+// and an optional exponent of E or D, an optional sign and digits. A lone sign or
+// "1-5" is no number.
+bool plainNumber(std::string_view s, bool integer) {
+  std::size_t i = 0;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+  std::size_t digits = digitsAt(s, i);
+  if (integer) return digits > 0 && i == s.size();
+  if (i < s.size() && s[i] == '.') {
+    ++i;
+    digits += digitsAt(s, i);
+  }
+  if (digits == 0) return false;
+  if (i < s.size() && (s[i] == 'E' || s[i] == 'e' || s[i] == 'D' || s[i] == 'd')) {
+    ++i;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    if (digitsAt(s, i) == 0) return false;
+  }
+  return i == s.size();
 }
 
 std::string_view trim(std::string_view f) {
@@ -49,25 +116,51 @@ std::string name8(std::string_view f) {
   return s;
 }
 
+// Whether a line after the last row carries nothing: only blanks and commas, as
+// spreadsheets leave below a table.
+bool emptyLine(std::string_view line) {
+  return line.find_first_not_of(" \t,") == std::string_view::npos;
+}
+
 class Reader {
  public:
   Reader(fw::eng::LineReader& in, EngineError& err) : in_(in), err_(err) {}
 
-  // The next line split into fields; false (code 2 or 3, context 0) at its end.
-  bool line() {
+  // The next line; false (code 2 or 3, context 0) at its end. A UTF-8 byte-order
+  // mark before the first line is passed over.
+  bool text() {
     if (in_.next(text_)) {
-      split(text_, fields_);
+      if (first_ && text_.starts_with(kByteOrderMark)) text_.erase(0, kByteOrderMark.size());
+      first_ = false;
       return true;
     }
     err_.set(in_.failed() ? ERR_DATA_READ : ERR_END_OF_FILE, fw::eng::CTX_NONE);
     return false;
   }
-  const std::vector<std::string_view>& fields() const { return fields_; }
+  // The next line split into fields; false with `code` (context 1, `row`) when
+  // its quotes are broken.
+  bool line(int code, int row = 0) {
+    if (!text()) return false;
+    if (!split(text_, fields_)) return fail(code, fw::eng::CTX_RDMAIN, row);
+    return true;
+  }
+  // The next line of a column count `cols`: a first field and one per column,
+  // and at most one empty field more (the writer ends data lines with a comma).
+  bool columnLine(std::size_t cols, int code, int row = 0) {
+    if (!line(code, row)) return false;
+    const bool fits =
+        fields_.size() == cols + 1 || (fields_.size() == cols + 2 && trim(fields_.back()).empty());
+    return fits || fail(code, fw::eng::CTX_RDMAIN, row);
+  }
+  const std::string& raw() const { return text_; }
+  const std::vector<std::string>& fields() const { return fields_; }
 
-  // A definition line: its count and its label.
+  // A definition line: its count and its label; further fields are passed over.
   bool definition(int& count, std::string& label) {
-    if (!line()) return false;
-    if (fields_.size() < 2 || !fw::eng::parseListInt(trim(fields_[0]), count))
+    if (!line(ERR_DEFINITION)) return false;
+    if (fields_.size() < 2) return fail(ERR_DEFINITION, fw::eng::CTX_RDMAIN);
+    const std::string_view c = trim(fields_[0]);
+    if (!plainNumber(c, true) || !fw::eng::parseListInt(c, count))
       return fail(ERR_DEFINITION, fw::eng::CTX_RDMAIN);
     label = name8(fields_[1]);
     return true;
@@ -79,10 +172,12 @@ class Reader {
   }
 
  private:
+  static constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
   fw::eng::LineReader& in_;
   EngineError& err_;
   std::string text_;
-  std::vector<std::string_view> fields_;
+  std::vector<std::string> fields_;
+  bool first_ = true;
 };
 
 }  // namespace
@@ -100,8 +195,7 @@ int readCsv(fw::eng::LineReader& in, fw::eng::Matrix& m, fw::eng::ProgressSink& 
   const std::size_t cols = static_cast<std::size_t>(p);
 
   // Types and names: the line must hold every column before its arrays are made.
-  if (!r.line()) return err.code;
-  if (r.fields().size() < cols + 1) return r.fail(ERR_VARIABLE_TYPES, CTX_RDMAIN), err.code;
+  if (!r.columnLine(cols, ERR_VARIABLE_TYPES)) return err.code;
   std::string types;
   types.reserve(cols);
   for (std::size_t j = 1; j <= cols; ++j) {
@@ -109,8 +203,7 @@ int readCsv(fw::eng::LineReader& in, fw::eng::Matrix& m, fw::eng::ProgressSink& 
     if (t.empty()) return r.fail(ERR_VARIABLE_TYPES, CTX_RDMAIN), err.code;
     types += t.front();  // taken as it is: the worksheet's readers judge the letter
   }
-  if (!r.line()) return err.code;
-  if (r.fields().size() < cols + 1) return r.fail(ERR_COLUMN_NAMES, CTX_RDMAIN), err.code;
+  if (!r.columnLine(cols, ERR_COLUMN_NAMES)) return err.code;
   std::vector<std::string> colnames;
   colnames.reserve(cols);
   for (std::size_t j = 1; j <= cols; ++j) colnames.push_back(name8(r.fields()[j]));
@@ -120,16 +213,28 @@ int readCsv(fw::eng::LineReader& in, fw::eng::Matrix& m, fw::eng::ProgressSink& 
   std::vector<std::string> rownames;
   for (int i = 1; i <= n; ++i) {
     if (fw::eng::GAUGEPOS(1, n, i, lastPos, progress)) return r.fail(ERR_CANCELLED, fw::eng::CTX_NONE), err.code;
-    if (!r.line()) return err.code;
+    if (!r.columnLine(cols, ERR_DATA_READ, i)) return err.code;
     const auto& f = r.fields();
-    if (f.size() < cols + 1) return r.fail(ERR_DATA_READ, CTX_RDMAIN, i), err.code;
     rownames.push_back(name8(f[0]));
     for (std::size_t j = 1; j <= cols; ++j) {
+      const std::string_view t = trim(f[j]);
       float v = 0;
-      if (!fw::eng::parseListReal(trim(f[j]), v)) return r.fail(ERR_DATA_READ, CTX_RDMAIN, i), err.code;
+      if (!plainNumber(t, false) || !fw::eng::parseListReal(t, v))
+        return r.fail(ERR_DATA_READ, CTX_RDMAIN, i), err.code;
       values.push_back(v);
     }
   }
+  // A row beyond the count is refused with its row number rather than dropped;
+  // empty lines and an end-of-file character after the rows are passed over.
+  for (int i = n + 1;; ++i) {
+    if (!r.text()) {
+      if (err.code == ERR_END_OF_FILE) break;
+      return err.code;
+    }
+    if (r.raw().starts_with('\x1a')) break;
+    if (!emptyLine(r.raw())) return r.fail(ERR_DATA_READ, CTX_RDMAIN, i), err.code;
+  }
+  err.clear();
 
   m.nrows = n;
   m.ncols = p;
@@ -164,23 +269,24 @@ bool writeCsv(const fw::eng::Matrix& m, fw::eng::TextOut& out, fw::eng::Progress
   const std::size_t cols = static_cast<std::size_t>(m.ncols);
   const std::string commas(cols > 0 ? cols - 1 : 0, ',');
   std::string line;
-  out.line(std::to_string(m.nrows) + "," + trimmed(m.arows) + commas);
-  out.line(std::to_string(m.ncols) + "," + trimmed(m.acols) + commas);
+  out.line(std::to_string(m.nrows) + "," + csvField(trimmed(m.arows)) + commas);
+  out.line(std::to_string(m.ncols) + "," + csvField(trimmed(m.acols)) + commas);
   line.clear();
   for (std::size_t j = 0; j < cols; ++j) {
     line += ',';
-    line += j < m.vartype.size() ? m.vartype[j] : ' ';
+    const char t = j < m.vartype.size() ? m.vartype[j] : ' ';
+    line += csvField(std::string_view(&t, 1));
   }
   out.line(line);
   line.clear();
   for (std::size_t j = 0; j < cols; ++j) {
     line += ',';
-    line += trimmed(m.colname[j]);
+    line += csvField(trimmed(m.colname[j]));
   }
   out.line(line);
   for (int i = 0; i < m.nrows; ++i) {
     if (fw::eng::GAUGEPOS(1, m.nrows, i + 1, lastPos, progress)) return false;
-    line = trimmed(m.rowname[static_cast<std::size_t>(i)]);
+    line = csvField(trimmed(m.rowname[static_cast<std::size_t>(i)]));
     line += ',';
     for (std::size_t j = 0; j < cols; ++j) {
       line += csvValue(m.x(i, static_cast<int>(j)));

@@ -165,6 +165,27 @@ TEST(CsvReader, DamagedFilesGiveTheirCodeContextAndRow) {
       {"two numbers in one cell", head + "r1,1 2,3\r\nr2,4,6\r\nr3,5,6\r\n", 3, 1, 1},
       {"not a number", head + "r1,1,2\r\nr2,4,six\r\nr3,5,6\r\n", 3, 1, 2},
       {"beyond single precision", head + "r1,1,2\r\nr2,4,1E39\r\nr3,5,6\r\n", 3, 1, 2},
+      // A field beyond the columns is refused, never dropped: one empty field
+      // more is the writer's trailing comma, anything else is an error.
+      {"row one field too many", head + "r1,1,2,3\r\nr2,4,6\r\nr3,5,6\r\n", 3, 1, 1},
+      {"row two empty fields more", head + "r1,1,2\r\nr2,4,6,,\r\nr3,5,6\r\n", 3, 1, 2},
+      {"types one too many", "3,Plots\r\n2,S\r\n,Q,Q,Q\r\n,A,B\r\n", 8, 1, 0},
+      {"names one too many", "3,Plots\r\n2,S\r\n,Q,Q\r\n,A,B,C\r\n", 7, 1, 0},
+      // Numbers in plain form only.
+      {"lone minus", head + "r1,-,2\r\nr2,4,6\r\nr3,5,6\r\n", 3, 1, 1},
+      {"lone plus", head + "r1,1,2\r\nr2,4,+\r\nr3,5,6\r\n", 3, 1, 2},
+      {"sign for exponent letter", head + "r1,1,2\r\nr2,4,6\r\nr3,1-5,6\r\n", 3, 1, 3},
+      {"exponent without digits", head + "r1,1,2E\r\nr2,4,6\r\nr3,5,6\r\n", 3, 1, 1},
+      {"count a lone sign", "-,Plots\r\n2,S\r\n,Q,Q\r\n,A,B\r\n", 6, 1, 0},
+      {"count with exponent", "3,Plots\r\n2E0,S\r\n,Q,Q\r\n,A,B\r\n", 6, 1, 0},
+      // Rows beyond the count name the row they would be.
+      {"one row too many", head + "r1,1,2\r\nr2,4,6\r\nr3,5,6\r\nr4,7,8\r\n", 3, 1, 4},
+      {"a row after an empty line", head + "r1,1,2\r\nr2,4,6\r\nr3,5,6\r\n\r\nr5,7,8\r\n", 3, 1, 5},
+      // Broken quotes are an error of their line.
+      {"label quote left open", "3,\"Plots\r\n2,S\r\n,Q,Q\r\n,A,B\r\n", 6, 1, 0},
+      {"type quote left open", "3,Plots\r\n2,S\r\n,Q,\"Q\r\n,A,B\r\n", 8, 1, 0},
+      {"text after a closing quote", "3,Plots\r\n2,S\r\n,Q,Q\r\n,\"A\"x,B\r\n", 7, 1, 0},
+      {"row name quote left open", head + "r1,1,2\r\n\"r2,4,6\r\nr3,5,6\r\n", 3, 1, 2},
   };
   for (const Case& c : cases) {
     const Read r = readText(c.text);
@@ -173,6 +194,81 @@ TEST(CsvReader, DamagedFilesGiveTheirCodeContextAndRow) {
     EXPECT_EQ(r.err.context, c.context) << c.name;
     EXPECT_EQ(r.err.row, c.row) << c.name;
   }
+}
+
+TEST(CsvReader, QuotedFieldsAreTakenWhole) {
+  // A quoted field keeps its commas and its doubled quotes as one quote; blanks
+  // may stand around the quotes; a quote inside an unquoted field is a character.
+  const Read r = readText(
+      "\"2\",\"Plots, N\",,\r\n"
+      "3,Species\r\n"
+      ",Q,\",\",\"\"\"\"\r\n"
+      ",\"Acer, red\", \"say \"\"x\"\"\" ,5\" pot\r\n"
+      "\"a,b\",\"1.5\",2,3,\r\n"
+      "\"\"\"q\",4,5,6\r\n");
+  ASSERT_EQ(r.code, 0) << r.err.code << " row " << r.err.row;
+  EXPECT_EQ(r.m.arows, "Plots, N");
+  EXPECT_EQ(r.m.vartype, "Q,\"");
+  EXPECT_EQ(r.m.colname, (std::vector<std::string>{"Acer, re", "say \"x\" ", "5\" pot  "}));
+  EXPECT_EQ(r.m.rowname, (std::vector<std::string>{"a,b     ", "\"q      "}));
+  EXPECT_EQ(r.m.xmat, (std::vector<float>{1.5f, 2, 3, 4, 5, 6}));
+}
+
+TEST(CsvReader, ByteOrderMarkAndEmptyLinesAfterTheRowsAreIgnored) {
+  const std::string text =
+      "2,Plots\r\n"
+      "2,Species\r\n"
+      ",Q,C\r\n"
+      ",Acer,Betula\r\n"
+      "r1,1.5,2,\r\n"
+      "r2,-3,4E1,\r\n";
+  const Read plain = readText(text);
+  ASSERT_EQ(plain.code, 0);
+  EXPECT_EQ(plain.m.xmat, (std::vector<float>{1.5f, 2, -3, 40}));
+  // A spreadsheet's empty lines and an end-of-file character below the table.
+  const std::string variants[] = {"\xEF\xBB\xBF" + text, text + "\r\n , ,,\r\n,,\r\n", text + "\x1a"};
+  for (const std::string& variant : variants) {
+    const Read r = readText(variant);
+    ASSERT_EQ(r.code, 0) << variant << r.err.code << " row " << r.err.row;
+    EXPECT_EQ(r.m.nrows, 2);
+    EXPECT_EQ(r.m.arows, "Plots   ");
+    EXPECT_EQ(r.m.vartype, "QC");
+    EXPECT_EQ(r.m.colname, plain.m.colname);
+    EXPECT_EQ(r.m.rowname, plain.m.rowname);
+    EXPECT_EQ(r.m.xmat, plain.m.xmat);
+  }
+}
+
+TEST(CsvWriter, QuotesNamesHoldingACommaOrAQuoteAndReadsThemBack) {
+  Matrix m;
+  m.arows = "Plots, N";
+  m.acols = "Taxa    ";
+  ASSERT_TRUE(m.allocate(2, 2));
+  m.rowname = {"a,b     ", "\"q\"     "};
+  m.colname = {"say \"x\" ", "Plain   "};
+  m.vartype = "Q,";
+  m.xmat = {1.0f, 2.0f, 3.0f, 4.0f};
+  fwtest::TempDir dir;
+  fw::eng::TextOut out(dir / "out.csv");
+  fw::eng::NullProgress quiet;
+  int last = 0;
+  ASSERT_TRUE(fw::datamod::writeCsv(m, out, quiet, last));
+  ASSERT_TRUE(out.close());
+  const std::string text = fwtest::readFile(dir / "out.csv");
+  EXPECT_EQ(text,
+            "2,\"Plots, N\",\r\n"
+            "2,Taxa,\r\n"
+            ",Q,\",\"\r\n"
+            ",\"say \"\"x\"\"\",Plain\r\n"
+            "\"a,b\",1.,2.,\r\n"
+            "\"\"\"q\"\"\",3.,4.,\r\n");
+  const Read r = readText(text);
+  ASSERT_EQ(r.code, 0) << r.err.code << " row " << r.err.row;
+  EXPECT_EQ(r.m.arows, m.arows);
+  EXPECT_EQ(r.m.vartype.substr(0, 2), m.vartype);
+  EXPECT_EQ(r.m.colname, m.colname);
+  EXPECT_EQ(r.m.rowname, m.rowname);
+  EXPECT_EQ(r.m.xmat, m.xmat);
 }
 
 TEST(CsvReader, LargeCountsAllocateNothingBeforeTheRowsAreThere) {

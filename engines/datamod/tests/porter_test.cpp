@@ -144,6 +144,32 @@ TEST(PorterCsv, AddInExchangeBothWaysWithoutReport) {
   expectSameMatrix(readSheet(p / "back.wk1"), big);
 }
 
+TEST(PorterCsv, NamesHoldingACommaOrAQuoteComeBackInTheirColumns) {
+  // Unquoted, "Acer, re" would split into two names and every name after it
+  // would stand over the wrong column.
+  Porter p;
+  Matrix m = smallMatrix();
+  m.arows = "Stands,N";
+  m.rowname[1] = "N2 \"wet\"";
+  m.colname[0] = "Acer, re";
+  m.colname[1] = "B\"ula,  ";
+  writeSheet(p / "m.wk1", m);
+  p.run({"ImportExportOption=2", "FileType=4", "ExportName=@out.csv", "ImportExportWorkFile=@m.wk1"});
+  ASSERT_EQ(p.code, 0) << p.err;
+  EXPECT_EQ(lines(p.read("out.csv"))[3], ",\"Acer, re\",\"B\"\"ula,\",Habitat");
+  p.run({"ImportExportOption=1", "FileType=4", "ImportName=@out.csv", "ModifyOption=0"});
+  ASSERT_EQ(p.code, 0) << p.err;
+  expectSameMatrix(readSheet(p / fw::files::kTemp), m);
+}
+
+TEST(PorterCsv, ARowBeyondTheCountIsReportedWithItsRow) {
+  Porter p;
+  fwtest::writeFile(p / "in.csv", "\xEF\xBB\xBF" + kSmallCsv + "East,1,2,3,\r\n");
+  p.run({"ImportExportOption=1", "FileType=4", "ImportName=@in.csv", "ModifyOption=0"});
+  EXPECT_EQ(p.error(), "Error reading main matrix.\r\n Row:     4\r\nData read error.\r\n");
+  EXPECT_EQ(p.code, 1);
+}
+
 TEST(PorterCsv, ThirtyByFortyFileComesBackByteForByte) {
   // The program's import then export of a 30 x 40 file in the writer's own layout.
   std::string csv = "30,Quadrats" + std::string(39, ',') + "\r\n40,Taxa" + std::string(39, ',') + "\r\n";

@@ -2,9 +2,14 @@
 // line 1 the row count and row label, line 2 the column count and column label,
 // line 3 an ignored field and one type letter per column, line 4 an ignored field
 // and one name per column, then one line per row: its name and one number per
-// column. No quoting; names and labels are significant to 8 characters.
+// column. Names and labels are significant to 8 characters. A field may be quoted
+// ("a,b" or "say ""x"""): the writer quotes a name, label or type holding a comma
+// or a quote, and the reader takes a quoted field whole.
 // The reader takes each line whole and each field whole, so a value never moves
-// to another column: a missing or empty field is an error of its line.
+// to another column: a line of types, names or values holds exactly one field per
+// column after its first (and at most one empty field more, as the writer ends
+// data lines with a comma); a missing, empty or malformed field is an error of its
+// line, and so is a row beyond the count.
 #pragma once
 
 #include <string>
@@ -17,14 +22,19 @@
 
 namespace fw::datamod {
 
-// Reads the whole matrix from `in` (opened with lone CRs ending lines) into `m`.
+// Reads the whole matrix from `in` (opened with lone CRs ending lines) into `m`;
+// a UTF-8 byte-order mark before the first line is passed over.
 // The counts are checked (at least 2 rows and 1 column; the size check) before
 // anything is allocated, and the values grow with the rows actually read.
 // Returns 0 or the code, with context and row in `err`:
 //   2 (context 0) the file ends early, 3 (context 0) it cannot be read;
-//   6 a count or label missing or not a number, 5 too few rows or columns,
-//   9 (context 0) too large a matrix, 8 the types, 7 the names,
-//   3 with the row number a row name or value missing, empty or not a number;
+//   6 a count missing or not a whole number or a label missing (or broken
+//     quotes), 5 too few rows or columns,
+//   9 (context 0) too large a matrix, 8 the types, 7 the names (a field
+//     missing, one too many, or broken quotes),
+//   3 with the row number a row of too few or too many fields, a value empty or
+//     not a number in plain form (a lone sign or "1-5" is none), broken quotes,
+//     or a row beyond the count (empty lines after the rows are passed over);
 //   50 the user cancelled through the gauge.
 int readCsv(fw::eng::LineReader& in, fw::eng::Matrix& m, fw::eng::ProgressSink& progress, int& lastPos,
             fw::eng::EngineError& err);
