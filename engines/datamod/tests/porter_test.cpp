@@ -153,7 +153,7 @@ TEST(PorterCsv, NamesHoldingACommaOrAQuoteComeBackInTheirColumns) {
   m.rowname[1] = "N2 \"wet\"";
   m.colname[0] = "Acer, re";
   m.colname[1] = "B\"ula,  ";
-  writeSheet(p / "m.wk1", m);
+  fwtest::writeMatrix(p / "m.wk1", m);
   p.run({"ImportExportOption=2", "FileType=4", "ExportName=@out.csv", "ImportExportWorkFile=@m.wk1"});
   ASSERT_EQ(p.code, 0) << p.err;
   EXPECT_EQ(lines(p.read("out.csv"))[3], ",\"Acer, re\",\"B\"\"ula,\",Habitat");
