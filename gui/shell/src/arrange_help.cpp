@@ -8,13 +8,13 @@
 #include <QPlainTextEdit>
 #include <QTableView>
 
+#include "fenwix/dialogs/font_form.h"
 #include "fenwix/dialogs/message_forms.h"
-#include "fenwix/shell/font_form.h"
+#include "fenwix/model/shell_messages.h"
+#include "fenwix/model/window_layout.h"
 #include "fenwix/shell/main_form.h"
 #include "fenwix/shell/matrix_form.h"
 #include "fenwix/shell/text_form.h"
-#include "fenwix/model/shell_messages.h"
-#include "fenwix/model/window_layout.h"
 
 namespace fw::gui {
 
@@ -103,8 +103,12 @@ void TMainForm::MatchingNamesMsg(const std::string& text) {
 }
 
 void TMainForm::FontClick() {
-  TFontForm form(*this);
-  if (services.dialogs->Run(form) != mrOk) return;
+  dialogs::TFontForm form(Settings.ChildFonts, FontsTabIndex, services.dialogs, services.help,
+                          this);
+  const int answer = services.dialogs->Run(form);
+  FontsTabIndex = form.TabIndex();
+  if (answer != mrOk) return;
+  Settings.ChildFonts = form.WorkingFonts;
   for (ChildKind k : {ChildKind::Main, ChildKind::Second})
     if (TMatrixForm* m = MatrixFormOf(k)) {
       m->SetFont();

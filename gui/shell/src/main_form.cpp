@@ -3,6 +3,8 @@
 // layout, and the close that writes the settings and options files once.
 #include "fenwix/shell/main_form.h"
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -14,17 +16,14 @@
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
-
-#include <unistd.h>
-
 #include <filesystem>
 
-#include "fenwix/shell/matrix_form.h"
-#include "fenwix/shell/startin_form.h"
-#include "fenwix/shell/text_form.h"
+#include "fenwix/dialogs/startin_form.h"
 #include "fenwix/model/optionsfile.h"
 #include "fenwix/model/shell_messages.h"
 #include "fenwix/model/window_layout.h"
+#include "fenwix/shell/matrix_form.h"
+#include "fenwix/shell/text_form.h"
 #include "fenwix/workfiles.h"
 
 namespace fw::gui {
@@ -186,8 +185,12 @@ bool TMainForm::FormShow() {
   StartInExists = first.StartInExists;
   StartInWritable = first.StartInWritable;
   if (!StartInWritable) {
-    TStartInForm dialog(*this);
+    dialogs::TStartInForm dialog(StartInFolder, services, this);
     services.dialogs->Run(dialog);
+    if (!dialog.ChosenFolder().empty()) {
+      StartInFolder = dialog.ChosenFolder();
+      StartInExists = StartInWritable = true;
+    }
   }
   if (!StartInWritable) {
     // No usable working folder: close without reading or writing any setting.

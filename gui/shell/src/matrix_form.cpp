@@ -12,11 +12,11 @@
 #include <algorithm>
 #include <array>
 
+#include "fenwix/dialogs/font_form.h"
 #include "fenwix/model/paths.h"
 #include "fenwix/model/shell_messages.h"
 #include "fenwix/model/window_layout.h"
 #include "fenwix/shell/child_window_host.h"
-#include "fenwix/shell/font_form.h"
 #include "fenwix/shell/frozen_panes.h"
 #include "fenwix/shell/matrix_model.h"
 
@@ -162,7 +162,7 @@ void TMatrixForm::SetWidths() {
 }
 
 void TMatrixForm::SetFont() {
-  const QFont font = ToQFont(main_.Preferences().ChildFonts[0]);
+  const QFont font = dialogs::ToQFont(main_.Preferences().ChildFonts[0]);
   StringGrid1->setFont(font);
   const int minHeight = QFontMetrics(font).height() + 4;
   if (Params && Params->RowHeight < minHeight) Params->RowHeight = minHeight;

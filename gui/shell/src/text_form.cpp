@@ -9,10 +9,10 @@
 #include <QStyle>
 #include <QTimer>
 
+#include "fenwix/dialogs/font_form.h"
 #include "fenwix/model/paths.h"
 #include "fenwix/model/window_layout.h"
 #include "fenwix/shell/child_window_host.h"
-#include "fenwix/shell/font_form.h"
 
 namespace fw::gui {
 
@@ -76,7 +76,7 @@ void TTextForm::SetCaption() {
 }
 
 void TTextForm::SetFont() {
-  const QFont font = ToQFont(main_.Preferences().ChildFonts[1]);
+  const QFont font = dialogs::ToQFont(main_.Preferences().ChildFonts[1]);
   for (QPlainTextEdit* pane : {RichEdit1, RichEdit2}) {
     const bool modified = pane->document()->isModified();
     pane->setFont(font);

@@ -1,6 +1,8 @@
 // The fonts dialog: Cancel changes nothing but the remembered page; Page Defaults on the
 // Printer page resets only the printer fonts; a font chosen in the nested font dialog
 // reaches the open windows on OK without marking the result text as edited.
+#include "fenwix/dialogs/font_form.h"
+
 #include <QFontDialog>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -8,7 +10,6 @@
 #include <QTabWidget>
 #include <QTableView>
 
-#include "fenwix/shell/font_form.h"
 #include "fenwix/shell/main_form.h"
 #include "fenwix/shell/matrix_form.h"
 #include "fenwix/shell/text_form.h"
@@ -39,7 +40,7 @@ TEST(FontForm, CancelPageDefaultsAndOk) {
   form.Settings.ChildFonts[0] = {"DejaVu Sans Mono", 12, 0};
   // Cancel after changing everything: nothing is kept but the page shown.
   f.dialogs.script.push_back([](QDialog& d) {
-    auto& fonts = static_cast<TFontForm&>(d);
+    auto& fonts = static_cast<fw::dialogs::TFontForm&>(d);
     fonts.PageControl1->setCurrentIndex(1);
     fonts.AllDefaultsButtonClick();
     d.findChild<QPushButton*>(QStringLiteral("Button2"))->click();
@@ -51,7 +52,7 @@ TEST(FontForm, CancelPageDefaultsAndOk) {
 
   // The dialog opens on the Printer page; Page Defaults there, then a new matrix font.
   f.dialogs.script.push_back([&f](QDialog& d) {
-    auto& fonts = static_cast<TFontForm&>(d);
+    auto& fonts = static_cast<fw::dialogs::TFontForm&>(d);
     EXPECT_EQ(fonts.PageControl1->currentIndex(), 1);
     fonts.TabDefaultsButtonClick();
     EXPECT_EQ(fonts.SizeLabels[2]->text(), QStringLiteral("Size: 8"));

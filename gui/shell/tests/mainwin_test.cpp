@@ -3,22 +3,21 @@
 // close and start again (both come back), the start-in dialog for an unusable folder
 // (nothing written), the menu state as windows open and close, and the help service.
 #include <QAction>
-#include <QLabel>
 #include <QCheckBox>
-#include <QMouseEvent>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
-
 #include <filesystem>
 #include <vector>
 
+#include "fenwix/dialogs/startin_form.h"
 #include "fenwix/engine/graphfile.h"
 #include "fenwix/shell/graph_windows.h"
 #include "fenwix/shell/main_form.h"
 #include "fenwix/shell/matrix_form.h"
-#include "fenwix/shell/startin_form.h"
 #include "fenwix/shell/text_form.h"
 #include "fenwix/workfiles.h"
 #include "fw_test.h"
@@ -129,7 +128,7 @@ TEST_F(MainWindowTest, FolderThatIsAFileBringsUpStartInAndWritesNothing) {
   fwtest::writeFile(work / "plain", "data");
   fwgui::Fakes f;
   f.dialogs.script.push_back([](QDialog& d) {
-    static_cast<TStartInForm&>(d).Button2->click();  // Cancel
+    static_cast<fw::dialogs::TStartInForm&>(d).Button2->click();  // Cancel
     return d.result();
   });
   auto form = Start(f, work / "plain");
@@ -148,7 +147,7 @@ TEST_F(MainWindowTest, ReadOnlyFolderAsksAgainUntilAWritableOneIsChosen) {
   f.probe.readOnly.insert(fw::model::WithTrailingSlash(work.path().string()));
   f.messages.answers = {mrOk /* write-access error: choose again */, mrOk /* valid-folder note */};
   f.dialogs.script.push_back([&](QDialog& d) {
-    auto& s = static_cast<TStartInForm&>(d);
+    auto& s = static_cast<fw::dialogs::TStartInForm&>(d);
     s.SelectFolder(QString::fromStdString(work.path().string()));
     s.Button1->click();  // refused: stays open
     EXPECT_EQ(s.result(), 0);

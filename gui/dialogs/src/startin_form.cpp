@@ -1,5 +1,5 @@
 // The "Start In Folder" dialog.
-#include "fenwix/shell/startin_form.h"
+#include "fenwix/dialogs/startin_form.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -11,24 +11,25 @@
 #include <QPushButton>
 #include <QTreeView>
 
-#include "fenwix/shell/main_form.h"
 #include "fenwix/model/shell_messages.h"
 #include "fenwix/model/startin.h"
 
-namespace fw::gui {
+namespace fw::dialogs {
 
 namespace {
 constexpr int kStartInHelpContext = 2012;
 }
 
-TStartInForm::TStartInForm(TMainForm& main) : QDialog(&main), main_(main) {
+TStartInForm::TStartInForm(const std::string& folder, const gui::Services& services,
+                           QWidget* parent)
+    : QDialog(parent), services_(services) {
   setObjectName(QStringLiteral("StartInForm"));
   setWindowTitle(QString::fromLatin1(model::msg::kStartInCaption));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   setModal(true);
   auto* grid = new QGridLayout(this);
   grid->addWidget(new QLabel(QStringLiteral("Start In Folder:"), this), 0, 0);
-  StartInLabel = new QLabel(QString::fromStdString(main.StartInFolder), this);
+  StartInLabel = new QLabel(QString::fromStdString(folder), this);
   StartInLabel->setObjectName(QStringLiteral("StartInLabel"));
   StartInLabel->setWordWrap(true);
   grid->addWidget(StartInLabel, 0, 1);
@@ -68,12 +69,12 @@ TStartInForm::TStartInForm(TMainForm& main) : QDialog(&main), main_(main) {
   connect(Button1, &QPushButton::clicked, this, [this] { OkClick(); });
   connect(Button2, &QPushButton::clicked, this, [this] { CancelClick(); });
   connect(Button3, &QPushButton::clicked, this,
-          [this] { main_.services.help->ShowContext(kStartInHelpContext); });
+          [this] { services_.help->ShowContext(kStartInHelpContext); });
   connect(StartInDriveComboBox, &QComboBox::currentTextChanged, this,
           [this](const QString& root) { SelectFolder(root); });
   connect(StartInDirectoryListBox->selectionModel(), &QItemSelectionModel::currentChanged, this,
           [this] { StartInLabel->setText(SelectedFolder()); });
-  SelectFolder(QString::fromStdString(main.StartInFolder));
+  SelectFolder(QString::fromStdString(folder));
 }
 
 void TStartInForm::SelectFolder(const QString& folder) {
@@ -91,19 +92,19 @@ QString TStartInForm::SelectedFolder() const {
 
 void TStartInForm::OkClick() {
   const std::string folder = model::WithTrailingSlash(SelectedFolder().toStdString());
-  MessageService& m = *main_.services.messages;
-  const model::StartInStatus st = main_.services.probe->Test(folder);
+  gui::MessageService& m = *services_.messages;
+  const model::StartInStatus st = services_.probe->Test(folder);
   if (st.ok()) {
-    main_.StartInFolder = folder;
-    main_.StartInExists = true;
-    main_.StartInWritable = true;
-    m.Show(QString::fromStdString(model::msg::StartInValid(folder)), MsgIcon::Information, MsgButtons::Ok);
-    done(mrOk);
+    chosen_ = folder;
+    m.Show(QString::fromStdString(model::msg::StartInValid(folder)), gui::MsgIcon::Information,
+           gui::MsgButtons::Ok);
+    done(gui::mrOk);
     return;
   }
   const std::string text = st.StartInExists ? model::msg::StartInNoWriteAccess(folder)
                                             : model::msg::StartInNotValid(folder);
-  if (m.Show(QString::fromStdString(text), MsgIcon::Error, MsgButtons::OkCancel) == mrOk) {
+  if (m.Show(QString::fromStdString(text), gui::MsgIcon::Error, gui::MsgButtons::OkCancel) ==
+      gui::mrOk) {
     StartInDirectoryListBox->setFocus();
     return;
   }
@@ -113,12 +114,12 @@ void TStartInForm::OkClick() {
 void TStartInForm::CancelClick() {
   if (!exiting_) {
     exiting_ = true;
-    main_.services.messages->Show(QString::fromLatin1(model::msg::kExiting), MsgIcon::Information,
-                                  MsgButtons::Ok);
+    services_.messages->Show(QString::fromLatin1(model::msg::kExiting), gui::MsgIcon::Information,
+                             gui::MsgButtons::Ok);
   }
-  done(mrCancel);
+  done(gui::mrCancel);
 }
 
 void TStartInForm::reject() { CancelClick(); }
 
-}  // namespace fw::gui
+}  // namespace fw::dialogs

@@ -1,22 +1,20 @@
 // The "Fonts" dialog: the screen and printer fonts of the matrix and text windows. It edits
-// a working copy and gives it back only on OK; the page last shown is remembered by the
-// main window for the next opening (not from one run to the next).
+// a working copy of the fonts it is given; the caller keeps WorkingFonts on OK, and the
+// page last shown (TabIndex) for the next opening in this run.
 #pragma once
-
-#include <array>
 
 #include <QDialog>
 #include <QFont>
+#include <array>
 
+#include "fenwix/kit/seams.h"
 #include "fenwix/model/prefs_io.h"
 
 class QLabel;
 class QPushButton;
 class QTabWidget;
 
-namespace fw::gui {
-
-class TMainForm;
+namespace fw::dialogs {
 
 QFont ToQFont(const model::TChildFont& f);
 model::TChildFont FromQFont(const QFont& f);
@@ -25,7 +23,8 @@ class TFontForm final : public QDialog {
   Q_OBJECT
 
  public:
-  explicit TFontForm(TMainForm& main);
+  TFontForm(const std::array<model::TChildFont, 4>& fonts, int tabIndex,
+            gui::DialogFactory* dialogs, gui::HelpService* help, QWidget* parent = nullptr);
 
   std::array<model::TChildFont, 4> WorkingFonts;
   QTabWidget* PageControl1 = nullptr;
@@ -38,12 +37,11 @@ class TFontForm final : public QDialog {
   void FontDefault(int page, int item);
   void TabDefaultsButtonClick();
   void AllDefaultsButtonClick();
-
- protected:
-  void done(int result) override;  // the close query: page remembered, fonts kept on OK
+  int TabIndex() const;  // the page shown
 
  private:
-  TMainForm& main_;
+  gui::DialogFactory* dialogs_;
+  gui::HelpService* help_;
 };
 
-}  // namespace fw::gui
+}  // namespace fw::dialogs

@@ -1,5 +1,5 @@
 // The fonts dialog of the matrix and text windows.
-#include "fenwix/shell/font_form.h"
+#include "fenwix/dialogs/font_form.h"
 
 #include <QFontDialog>
 #include <QGridLayout>
@@ -10,10 +10,9 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "fenwix/shell/main_form.h"
 #include "fenwix/model/settings_file.h"
 
-namespace fw::gui {
+namespace fw::dialogs {
 
 namespace {
 constexpr int kFontsHelpContext = 1018;
@@ -34,11 +33,14 @@ QFont ToQFont(const model::TChildFont& f) {
 }
 
 model::TChildFont FromQFont(const QFont& f) {
-  const int style = (f.bold() ? 1 : 0) | (f.italic() ? 2 : 0) | (f.underline() ? 4 : 0) | (f.strikeOut() ? 8 : 0);
+  const int style =
+      (f.bold() ? 1 : 0) | (f.italic() ? 2 : 0) | (f.underline() ? 4 : 0) | (f.strikeOut() ? 8 : 0);
   return {f.family().toStdString(), f.pointSize() > 0 ? f.pointSize() : 10, style};
 }
 
-TFontForm::TFontForm(TMainForm& main) : QDialog(&main), main_(main) {
+TFontForm::TFontForm(const std::array<model::TChildFont, 4>& fonts, int tabIndex,
+                     gui::DialogFactory* dialogs, gui::HelpService* help, QWidget* parent)
+    : QDialog(parent), WorkingFonts(fonts), dialogs_(dialogs), help_(help) {
   setObjectName(QStringLiteral("FontForm"));
   setWindowTitle(QStringLiteral("Fonts"));
   auto* layout = new QVBoxLayout(this);
@@ -49,12 +51,15 @@ TFontForm::TFontForm(TMainForm& main) : QDialog(&main), main_(main) {
     auto* col = new QVBoxLayout(sheet);
     for (int item = 0; item < 2; ++item) {
       const int e = page * 2 + item;
-      auto* box = new QGroupBox(item == 0 ? QStringLiteral("Matrices Font") : QStringLiteral("Text Font"), sheet);
+      auto* box = new QGroupBox(
+          item == 0 ? QStringLiteral("Matrices Font") : QStringLiteral("Text Font"), sheet);
       auto* g = new QGridLayout(box);
       NameLabels[static_cast<std::size_t>(e)] = new QLabel(box);
       SizeLabels[static_cast<std::size_t>(e)] = new QLabel(box);
-      NameLabels[static_cast<std::size_t>(e)]->setObjectName(QString::fromLatin1(kNameLabels[static_cast<std::size_t>(e)]));
-      SizeLabels[static_cast<std::size_t>(e)]->setObjectName(QString::fromLatin1(kSizeLabels[static_cast<std::size_t>(e)]));
+      NameLabels[static_cast<std::size_t>(e)]->setObjectName(
+          QString::fromLatin1(kNameLabels[static_cast<std::size_t>(e)]));
+      SizeLabels[static_cast<std::size_t>(e)]->setObjectName(
+          QString::fromLatin1(kSizeLabels[static_cast<std::size_t>(e)]));
       auto* button = new QPushButton(QStringLiteral("Font..."), box);
       button->setProperty("Tag", item);
       FontButtons[static_cast<std::size_t>(e)] = button;
@@ -74,18 +79,18 @@ TFontForm::TFontForm(TMainForm& main) : QDialog(&main), main_(main) {
     buttons->addWidget(b);
     return b;
   };
-  connect(add("Button1", "OK"), &QPushButton::clicked, this, [this] { done(mrOk); });
-  connect(add("Button2", "Cancel"), &QPushButton::clicked, this, [this] { done(mrCancel); });
+  connect(add("Button1", "OK"), &QPushButton::clicked, this, [this] { done(gui::mrOk); });
+  connect(add("Button2", "Cancel"), &QPushButton::clicked, this, [this] { done(gui::mrCancel); });
   connect(add("TabDefaultsButton", "&Page Defaults"), &QPushButton::clicked, this,
           [this] { TabDefaultsButtonClick(); });
   connect(add("AllDefaultsButton", "&All Defaults"), &QPushButton::clicked, this,
           [this] { AllDefaultsButtonClick(); });
-  connect(add("Button3", "&Help"), &QPushButton::clicked, this,
-          [this] { main_.services.help->ShowContext(kFontsHelpContext); });
+  connect(add("Button3", "&Help"), &QPushButton::clicked, this, [this] {
+    if (help_) help_->ShowContext(kFontsHelpContext);
+  });
   layout->addLayout(buttons);
 
-  PageControl1->setCurrentIndex(main_.FontsTabIndex);
-  WorkingFonts = main_.Settings.ChildFonts;
+  PageControl1->setCurrentIndex(tabIndex);
   UpdateFonts();
 }
 
@@ -100,13 +105,14 @@ void TFontForm::UpdateFonts() {
 void TFontForm::FontsButtonClick(int element) {
   QFontDialog dialog(ToQFont(WorkingFonts[static_cast<std::size_t>(element)]), this);
   dialog.setObjectName(QStringLiteral("FontDialog1"));
-  if (main_.services.dialogs->Run(dialog) != mrOk) return;
+  if (!dialogs_ || dialogs_->Run(dialog) != gui::mrOk) return;
   WorkingFonts[static_cast<std::size_t>(element)] = FromQFont(dialog.currentFont());
   UpdateFonts();
 }
 
 void TFontForm::FontDefault(int page, int item) {
-  WorkingFonts[static_cast<std::size_t>(page * 2 + item)] = model::DefaultChildFonts[static_cast<std::size_t>(page * 2 + item)];
+  WorkingFonts[static_cast<std::size_t>(page * 2 + item)] =
+      model::DefaultChildFonts[static_cast<std::size_t>(page * 2 + item)];
 }
 
 void TFontForm::TabDefaultsButtonClick() {
@@ -121,10 +127,6 @@ void TFontForm::AllDefaultsButtonClick() {
   UpdateFonts();
 }
 
-void TFontForm::done(int result) {
-  main_.FontsTabIndex = PageControl1->currentIndex();
-  if (result == mrOk) main_.Settings.ChildFonts = WorkingFonts;
-  QDialog::done(result);
-}
+int TFontForm::TabIndex() const { return PageControl1->currentIndex(); }
 
-}  // namespace fw::gui
+}  // namespace fw::dialogs

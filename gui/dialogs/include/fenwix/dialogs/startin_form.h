@@ -1,10 +1,13 @@
 // The "Start In Folder" dialog: shown when the working folder does not exist or cannot be
 // written. OK takes the chosen folder only when it passes the probe (the main window's
-// StartInFolder and flags change then); any other end says "Exiting Fenwix" and leaves the
-// modal result Cancel, on which the program ends.
+// ChosenFolder() then names it); any other end says "Exiting Fenwix" and leaves the modal
+// result Cancel, on which the program ends.
 #pragma once
 
 #include <QDialog>
+#include <string>
+
+#include "fenwix/kit/seams.h"
 
 class QComboBox;
 class QFileSystemModel;
@@ -12,15 +15,14 @@ class QLabel;
 class QPushButton;
 class QTreeView;
 
-namespace fw::gui {
-
-class TMainForm;
+namespace fw::dialogs {
 
 class TStartInForm final : public QDialog {
   Q_OBJECT
 
  public:
-  explicit TStartInForm(TMainForm& main);
+  // `folder`: the folder that failed; the seams used are the messages, help and probe.
+  TStartInForm(const std::string& folder, const gui::Services& services, QWidget* parent = nullptr);
 
   QComboBox* StartInDriveComboBox = nullptr;
   QTreeView* StartInDirectoryListBox = nullptr;
@@ -33,14 +35,17 @@ class TStartInForm final : public QDialog {
   QString SelectedFolder() const;
   void OkClick();
   void CancelClick();
+  // The usable folder chosen with OK (with a trailing "/"); empty until then.
+  const std::string& ChosenFolder() const { return chosen_; }
 
  protected:
   void reject() override;  // Escape and the close box
 
  private:
-  TMainForm& main_;
+  gui::Services services_;
+  std::string chosen_;
   QFileSystemModel* model_ = nullptr;
   bool exiting_ = false;
 };
 
-}  // namespace fw::gui
+}  // namespace fw::dialogs
