@@ -23,6 +23,7 @@ constexpr std::string_view kOlderRelativeSorensen = "Relative Sorensen (Kulcynsk
 constexpr int kErrOutOfMemory = 9;
 constexpr int kErrZeroVariance = 26;
 constexpr int kErrCancelled = 50;
+constexpr int kErrDistance = 51;  // "Error calculating distance matrix."
 constexpr int kErrUnknownOption = 60;
 constexpr int kErrEmptyVariable = 63;
 constexpr int kErrEmptyColumnItem = 76;
@@ -157,6 +158,8 @@ void pairLoop(const Prepared& w, const DistanceOptions& o, int emptyCode, Packed
         named = true;
       }
       if (o.square) d = d * d;
+      // A sum beyond single precision (values from about 1e19 up) has no distance to store.
+      if (!std::isfinite(d)) return err.set(kErrDistance);
       values[i > j ? PackedDistances::index(i, j) : PackedDistances::index(j, i)] = d;
     }
   }

@@ -57,7 +57,8 @@ EngineError writeGraphFile(const std::filesystem::path& file, std::string_view t
   const std::string text = graphFileText(title, axes, items, scores, names, kind);
   TextOut out;
   if (!out.open(file)) {
-    err.set(kErrOpenTemp);
+    // The context line says which kind of file could not be written.
+    err.set(kErrOpenTemp, CTX_WRGRAPH);
     ERRMSG(err);
     err.reported = true;
     return err;

@@ -4,8 +4,11 @@
 // length is impossible, or that the file cuts short, is a data read error.
 #include "fenwix/engine/wkread.h"
 
+#include <sys/stat.h>
+
 #include <climits>
 #include <cmath>
+#include <limits>
 #include <string_view>
 
 #include "fenwix/engine/gaugepos.h"
@@ -25,6 +28,8 @@ bool WkInput::open(const std::filesystem::path& path) {
   close();
   file_ = std::fopen(path.c_str(), "rb");
   if (!file_) return false;
+  struct stat st{};
+  size_ = fstat(fileno(file_), &st) == 0 && st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
   stream_ = std::make_unique<RecordStream>(file_, 0);
   return true;
 }
@@ -87,6 +92,29 @@ std::string firstPassText(std::string_view t) {
 }
 
 bool isBlank(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
+
+// The smallest record that can carry a type, a column name or a row name: a label
+// with its fixed part only. Every announced column needs two of them (type and
+// name) and every announced row one (its name), so a file shorter than that
+// cannot hold the matrix its definition lines announce.
+constexpr std::uint64_t kMinNameRecord = wk1::kHeaderSize + wk1::kLabelFixedBody;
+
+// Refuses counts that the rest of the file cannot hold, before the caller sizes its
+// arrays by them: too many columns is error 7 (their names are missing), too many
+// rows error -3 with the first data row that cannot be in the file.
+int checkCountsFit(const Matrix& m, std::uint64_t bytesLeft, EngineError& err) {
+  const std::uint64_t columnBytes = 2 * kMinNameRecord * static_cast<std::uint64_t>(m.ncols);
+  if (columnBytes > bytesLeft) return fail(err, kWkColumnNames, 0);
+  const std::uint64_t rowsHeld = (bytesLeft - columnBytes) / kMinNameRecord;
+  if (static_cast<std::uint64_t>(m.nrows) > rowsHeld)
+    return fail(err, kWkBlankRowName, static_cast<int>(rowsHeld + 1));
+  return kWkOk;
+}
+
+// A value the engines can compute with: finite and within single precision.
+bool isSingleValue(double v) {
+  return std::isfinite(v) && std::fabs(v) <= static_cast<double>(std::numeric_limits<float>::max());
+}
 
 }  // namespace
 
@@ -172,6 +200,15 @@ int READ1(WkInput& in, Matrix& m, EngineError& err) {
         m.acols = wk1::engineName(text);
         log.line(m.acols + " =ACOLS" + where);
         if (isBlank(m.arows) || isBlank(m.acols)) return fail(err, kWkDefinitionLines);
+        {
+          const std::uint64_t at = s.position();
+          const std::uint64_t left = in.size() > at ? in.size() - at : 0;
+          if (const int code = checkCountsFit(m, left, err)) {
+            log.line(num(static_cast<long long>(m.nrows)) + " =NROWS " + num(static_cast<long long>(m.ncols)) +
+                     " =NCOLS announced; more than the file can hold");
+            return code;
+          }
+        }
         log.line("FINISHED READ1");
         log.finish(true);
         return kWkOk;
@@ -304,6 +341,13 @@ int SecondPass::cell(const Cell& c, detail::TraceLog& log) {
     return kWkOk;
   }
   if (col == 0) return fail(err_, kWkNumberForLabel, c.row + 1);
+  if (!isSingleValue(c.value)) {
+    // Not a number, an infinity or beyond single precision: nothing can be computed
+    // from it. The error file names the row; the trace log also names the column.
+    log.line(num(c.value) + " =DBLENUM " + num(static_cast<long long>(c.row) + 1) + " =ROW " +
+             num(static_cast<long long>(col) + 1) + " =COL not a finite single-precision value");
+    return fail(err_, kWkDataReadError, c.row + 1);
+  }
   store(static_cast<int>(index), col, static_cast<float>(c.value));
   return kWkOk;
 }
@@ -331,7 +375,8 @@ int SecondPass::complete() {
   }
   for (int i = 0; i < sheetRows_; ++i) {
     if (!isBlank(rowNames_[i])) continue;
-    return straight_ ? fail(err_, kWkBlankRowName, i + 1) : fail(err_, kWkColumnNames, 0);
+    // The data row that is missing or unnamed, whichever way the sheet is read.
+    return fail(err_, kWkBlankRowName, i + 1);
   }
   return kWkOk;
 }

@@ -117,7 +117,7 @@ TEST(GraphFile, ReaderEdgeCases) {
   EXPECT_EQ(g.kind, GraphKind::Lines) << "the kind word is compared trimmed";
 }
 
-TEST(GraphFile, OpenFailureIsReportedAsMinusSix) {
+TEST(GraphFile, OpenFailureIsReportedAsMinusSixInTheGraphContext) {
   fwtest::TempDir dir;
   fwtest::ChangeDir cd(dir.path());
   const std::vector<std::string> names = {"A"};
@@ -126,7 +126,7 @@ TEST(GraphFile, OpenFailureIsReportedAsMinusSix) {
       writeGraphFile(dir / "no-such-folder" / "X.GPH", "t", 1, 1, s, names, GraphKind::Points);
   EXPECT_EQ(err.code, -6);
   EXPECT_TRUE(err.reported);
-  EXPECT_EQ(fwtest::readFile(dir / "FENWIX.ERR"), "Error writing temporary file.\r\n");
+  EXPECT_EQ(fwtest::readFile(dir / "FENWIX.ERR"), "Error writing graph file.\r\nError writing temporary file.\r\n");
 }
 
 TEST(GraphFile, WriteFailureIsReportedAsTheGraphContextAlone) {

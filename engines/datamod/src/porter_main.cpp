@@ -236,9 +236,9 @@ void Run::exportFile() {
     if (!probe) return ctx.fail(ERR_OPEN_OUTPUT, CTX_EXPORT);
     std::fclose(probe);
   }
-  OptionDecoder d(ctx.err);
+  OptionDecoder d(ctx.err, opt);
   const int dcara = d.inRange(opt.DCARA, 0, kMaxDcara);
-  if (!d.ok()) return ctx.fail(ctx.err.code, ctx.err.context);
+  if (!d.ok()) return ctx.fail(ctx.err.code, ctx.err.context, ctx.err.row);
   fs::path sheet;
   if (dcara >= 1)
     sheet = fw::files::kWork;

@@ -96,7 +96,7 @@ class Placer {
       throw Stop{};
     ctx_.title = opt.OPTTITLE;
     Settings& s = r_.s;
-    eng::OptionDecoder d(ctx_.err);
+    eng::OptionDecoder d(ctx_.err, opt);
     s.measure = d.inRange(opt.NmsDistance, 1, 8);
     if (!d.ok()) throw Stop{};
     s.calibData = trimmed(opt.CalibrationDataFile);

@@ -7,6 +7,8 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -42,6 +44,7 @@ constexpr int kErrTempWrite = -6;      // "Error writing temporary file."
 constexpr int kErrStartCount = 49;     // the start file has another number of points
 constexpr int kErrGraphMissing = 42;   // "Graph file not found."
 constexpr int kErrReshuffles = 186;    // too many reshuffles
+constexpr int kErrSolveNms = 174;      // "Error solving NMS.  See result file."
 constexpr int kMaxReshuffles = 10000;
 constexpr int kShepardPlotLimit = 1000;  // pairs from which the Shepard plot is skipped
 constexpr float kNoStress = 999.0f;    // best stress before any run
@@ -384,7 +387,10 @@ class Scaler {
       const eng::EngineError de =
           eng::computeDistances(static_cast<eng::DistanceMeasure>(s_.measure), eng::DataView::columnMajor(x_, n_, p_),
                                 o, dist_, name, m_.colname, eng::gaugeTick(ctx_.progress()));
-      if (!de) break;
+      if (!de) {
+        if (!randomized) refuseEqualDistances();
+        break;
+      }
       if (!randomized || de.code == eng::ERR_CANCELLED) failWith(de);
       std::error_code ec;
       fs::remove(files::kError, ec);
@@ -392,6 +398,15 @@ class Scaler {
       ++reshuffleCount_;
       reshuffling = true;
     }
+  }
+
+  // Distances that are all the same (rows all zero or all identical) rank in no
+  // order, and any configuration would fit them: no solution is reported.
+  void refuseEqualDistances() {
+    const std::span<const float> d = dist_.values();
+    if (d.size() < 2 || std::adjacent_find(d.begin(), d.end(), std::not_equal_to<>()) != d.end()) return;
+    report::equalDistances(out_, d.front());
+    fail(kErrSolveNms);
   }
 
   void rankedDissimilarities(int r, bool randomized) {

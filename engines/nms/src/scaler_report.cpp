@@ -110,6 +110,15 @@ void distanceMatrix(eng::TextOut& out, std::string_view title, std::span<const s
   }
 }
 
+void equalDistances(eng::TextOut& out, float distance) {
+  out.write(
+      "(/,'Every distance between two rows equals',G14.6,'.' /"
+      " 'Equal distances have no rank order to preserve, so there is' /"
+      " 'no configuration to find.  Check for rows that are all zero' /"
+      " 'or identical.' /)",
+      {distance});
+}
+
 void zeroAxisWarning(eng::TextOut& out) {
   out.write(
       "(/,'Warning: more dimensions requested than are present in' /"

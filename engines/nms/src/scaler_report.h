@@ -35,6 +35,8 @@ void finalStress(eng::TextOut& out, const SolveResult& r, int k);
 void configuration(eng::TextOut& out, std::string_view rowLabel,
                    std::span<const std::string> names, const float* y, int n, int k);
 void shepardSkipped(eng::TextOut& out);
+// Why the run stops when every distance among the rows is the same.
+void equalDistances(eng::TextOut& out, float distance);
 
 // One record of the run log file and its reading back.
 struct LogRecord {

@@ -21,12 +21,11 @@ constexpr Preset kPresets[3] = {
 }  // namespace
 
 bool decodeScalerOptions(const eng::Options& opt, ScalerSettings& s, eng::EngineError& err) {
-  eng::OptionDecoder d(err);
+  eng::OptionDecoder d(err, opt);
   s.description = opt.Description;
   s.description.resize(80, ' ');
   s.measure = d.inRange(opt.NmsDistance, 1, 8);
   s.fromFile = d.choice(opt.Coordinates, 2) == 1;
-  s.stepLength = opt.StepLength;
   s.randomOption = d.inRange(opt.NMSRandomOption, 1, 2);
   s.seed = opt.NMSRandomSeeds[0];
   s.startFile = opt.NMSRandomFile;
@@ -65,7 +64,9 @@ bool decodeScalerOptions(const eng::Options& opt, ScalerSettings& s, eng::Engine
     s.lastN = p.lastN;
     return true;
   }
-  // Sizes of arrays and loops: out of range is error 199.
+  // Sizes of arrays and loops, and the step length that every move is scaled by:
+  // out of range is error 15 with the item.
+  s.stepLength = d.positive(opt.StepLength, ScalerSettings{}.stepLength);
   s.axes = d.inRange(opt.NmsAxes, 1, kMaxAxes);
   s.maxIterations = d.inRange(opt.MaxIterations, 1, kMaxIterationLimit);
   s.lastN = d.inRange(opt.NMSLastN, 1, kMaxIterationLimit);

@@ -42,8 +42,9 @@ struct ScalerSettings {
   int runs() const { return realRuns + randRuns; }
 };
 
-// Decodes the options (Part of the run's start): returns false with `err` set to
-// 199 for a value out of range, or 15 for an autopilot speed other than 1-3.
+// Decodes the options at the start of the run: returns false with `err` set to 15
+// and the item for a value out of range (a size, a count, or a step length that is
+// not a positive finite number) or an autopilot speed other than 1-3.
 bool decodeScalerOptions(const eng::Options& opt, ScalerSettings& s, eng::EngineError& err);
 
 }  // namespace fw::nms

@@ -133,6 +133,12 @@ CrossProductsOutcome crossProducts(CrossProducts option, std::span<const float> 
   return out;
 }
 
+double totalVariance(std::span<const double> c, std::size_t p) {
+  double t = 0.0;
+  for (std::size_t j = 0; j < p; ++j) t += c[j * p + j];
+  return t;
+}
+
 std::vector<float> brokenStick(float total, std::size_t p, std::size_t q) {
   std::vector<float> bs(q, 0.0f);
   const float share = total / static_cast<float>(p);
@@ -200,9 +206,15 @@ Loadings loadings(std::span<const double> eigenvectors, std::size_t p,
   Loadings l;
   l.unit.resize(p * q);
   l.scaled.resize(p * q);
+  // The cross-products matrices are positive semidefinite: an eigenvalue a few
+  // rounding units below zero (the last axes of a matrix with fewer rows than
+  // columns) is a zero, and its root is 0, not undefined.
+  const float largest = eigenvalues.empty() ? 0.0f : std::fabs(eigenvalues[0]);
+  const float roundingFloor = -kZeroEigenvalueTolerance * largest;
   for (std::size_t k = 0; k < q; ++k) {
     const double* v = eigenvectors.data() + (p - 1 - k) * p;
-    const float root = std::sqrt(eigenvalues[k]);
+    const float lambda = eigenvalues[k] < 0.0f && eigenvalues[k] >= roundingFloor ? 0.0f : eigenvalues[k];
+    const float root = std::sqrt(lambda);
     for (std::size_t j = 0; j < p; ++j) {
       const float u = static_cast<float>(v[j]);
       l.unit[k * p + j] = u;

@@ -6,6 +6,7 @@
 #include "prinax_run.h"
 
 #include <algorithm>
+#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -53,6 +54,7 @@ constexpr int kRandomRequested = 2;   // PCARandomizationTest from which the tes
 constexpr int kClockSeed = 1;         // PcaRandomOption that seeds from the clock
 constexpr int kGraphColBiplot = 1;    // PCAGraphCol less one
 constexpr int kGraphColAverages = 2;
+constexpr double kMaxSingle = std::numeric_limits<float>::max();
 // Beyond this many randomized runs the eigenvalue worksheet is not written.
 constexpr int kMaxSheetRuns = 16000;
 
@@ -179,6 +181,11 @@ std::optional<EngineError> Analysis::run() {
     return fw::eng::GAUGEPOS(1, gaugeTotal, static_cast<long>(j), lastPos_, progress_);
   });
   if (cp.cancelled) return failure(fw::eng::ERR_CANCELLED);
+  // No variance at all leaves nothing to share out among the axes; a total beyond
+  // single precision leaves eigenvalues that cannot be stored.
+  const double total = totalVariance(c, p);
+  if (!(total > 0.0)) return failure(kErrZeroVariance);
+  if (!(total <= kMaxSingle)) return failure(kErrEigen);
   if (cp.emptyPairs) writeEmptyPairsWarning(out_);
   if (s_.print == kPrintMatrix) {
     if (cancelled(kCaptionPrintMatrix)) return failure(fw::eng::ERR_CANCELLED);

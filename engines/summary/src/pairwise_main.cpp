@@ -48,7 +48,7 @@ SheetType sheetTypeOf(int code) {
 
 // The options reader with the engine's presets for items an older file may lack,
 // then the decoding. The radio groups keep their "any other value" meaning; the
-// two check boxes must be 1 or 2 (code 199 otherwise).
+// two check boxes must be 1 or 2 (code 15 with the item otherwise).
 void readSettings(RunContext& ctx, Settings& s) {
   Options o;
   o.Distance = 1;
@@ -64,7 +64,7 @@ void readSettings(RunContext& ctx, Settings& s) {
   s.sheetType = sheetTypeOf(o.SpreadsheetFileType);
   s.sheetPath = trimmed(o.WriteSpreadsheetFile);
   s.format = formatOf(o.DistanceMatrixFormat);
-  OptionDecoder dec(ctx.err);
+  OptionDecoder dec(ctx.err, o);
   s.correlation = dec.flag(o.DistanceCorrelation);
   if (s.sheetOutput && s.format == PairFormat::Full) s.headerRows = dec.flag(o.IncludeFENWIXHeader);
   s.measure = s.correlation ? kCorrelationMeasure : o.Distance;

@@ -100,7 +100,8 @@ const RangeCase kRanges[] = {
     {"MaxIterationsEdit", "500", "501", "Value not in the range\n\n1 to 500"},
     {"MaxIterationsEdit", "1", "", "Value not in the range\n\n1 to 500"},
     {"StepLengthEdit", "5.", "5.01", "Value not in the range\n\n0 to 5"},
-    {"StepLengthEdit", "0", ".", "Value not in the range\n\n0 to 5"},
+    {"StepLengthEdit", ".0000001", ".", "Value not in the range\n\n0 to 5"},
+    {"StepLengthEdit", ".001", "0", "Value not in the range\n\n0 to 5"},  // no move at all
     {"RealRunsEdit", "9999", "0", "Value not in the range\n\n1 to 9999"},
     {"StableEdit", "99", "99.5", "Value not in the range\n\n0 to 99"},
     {"StableEdit", "0", "-1E-5", "Value not in the range\n\n0 to 99"},

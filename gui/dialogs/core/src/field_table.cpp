@@ -36,8 +36,13 @@ CheckResult checkField(const FieldSpec& f, std::string_view text, model::NumberL
         r = model::CheckIntegerEdit("", static_cast<std::int32_t>(f.lo), static_cast<std::int32_t>(f.hi), false, locale);
       return r;
     }
-    case FieldKind::RealText:
-      return model::CheckRealEdit(text, f.allowBlank, static_cast<float>(f.lo), static_cast<float>(f.hi), locale);
+    case FieldKind::RealText: {
+      const auto lo = static_cast<float>(f.lo), hi = static_cast<float>(f.hi);
+      CheckResult r = model::CheckRealEdit(text, f.allowBlank, lo, hi, locale);
+      if (r && f.aboveLo && !text.empty() && !(model::RealOfEdit(text, locale.decimal) > lo))
+        r = model::CheckRealEdit("", false, lo, hi, locale);  // the range message
+      return r;
+    }
     case FieldKind::Name: {
       std::string copy(text);
       return model::CheckNameEdit(copy);

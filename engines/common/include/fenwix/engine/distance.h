@@ -100,7 +100,8 @@ struct DistanceOptions {
 //   9 out of memory; 185 negative data with codes 1-3 and 7; 63 code 7 and a column
 //   of zeros (number and name of the column); 76/77 an empty item (its number, or 0
 //   where the measure cannot say which); 26 correlation of an item without variance;
-//   50 cancelled through `tick`; 60 an unknown code once a pair is reached.
+//   50 cancelled through `tick`; 60 an unknown code once a pair is reached; 51 a
+//   distance beyond single precision.
 // `tick` is called once per row of the pair loop: Full form rows 1..n-1 as
 // (1, n-1, i), Pairs form rows 2..n as (2, n, i); gaugeTick(ctx.progress()) moves
 // the gauge.

@@ -31,9 +31,9 @@ std::string graphFileText(std::string_view title, int axes, int items,
                           GraphKind kind);
 
 // Writes (replaces) `file` with graphFileText. Reports its own failure to the error
-// file and returns it marked reported: -6 when the file cannot be opened (message
-// "Error writing temporary file."), 13 when it cannot be written (the context line
-// "Error writing graph file." alone); what was written stays.
+// file and returns it marked reported: -6 with the graph-file context when the file
+// cannot be opened ("Error writing graph file." / "Error writing temporary file."),
+// 13 when it cannot be written (the context line alone); what was written stays.
 EngineError writeGraphFile(const std::filesystem::path& file, std::string_view title, int axes,
                            int items, std::span<const float> scores,
                            std::span<const std::string> names, GraphKind kind);

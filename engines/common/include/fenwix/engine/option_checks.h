@@ -1,13 +1,16 @@
 // Range checks that an engine applies when it decodes the options it uses (and only
-// those, so one analysis's odd value never stops another's run). A value out of range
-// records error 199 ("Error reading Fenwix options file", context 0) once, and the
-// decoder still hands back an in-range value, so nothing can index past an array
-// before the engine sees the error and stops.
+// those, so one analysis's odd value never stops another's run). The first value out
+// of range is recorded once: as error 15 ("Error reading Fenwix options file." with
+// the item) when the decoder knows the options record the value lies in, and as
+// error 199 ("Error reading Fenwix options file", context 0) for a value from
+// elsewhere. The decoder still hands back an in-range value, so nothing can index
+// past an array before the engine sees the error and stops.
 #pragma once
 
 #include <cstdint>
 
 #include "fenwix/engine/error.h"
+#include "fenwix/engine/options.h"
 
 namespace fw::eng {
 
@@ -16,23 +19,32 @@ inline constexpr int kErrOptionRange = 199;
 class OptionDecoder {
  public:
   explicit OptionDecoder(EngineError& err) : err_(err) {}
+  // Values read from `opt` itself are reported with their item number.
+  OptionDecoder(EngineError& err, const Options& opt) : err_(err), opt_(&opt) {}
 
   // A choice as the program writes it (one-based, 1..count) lowered to the engine's
   // zero-based code 0..count-1.
-  int choice(std::int32_t oneBased, int count);
+  int choice(const std::int32_t& oneBased, int count);
   // A flag written as 1 (off) or 2 (on).
-  bool flag(std::int32_t oneBased);
+  bool flag(const std::int32_t& oneBased);
   // A size, index or count that must lie in lo..hi.
-  int inRange(std::int32_t value, std::int32_t lo, std::int32_t hi);
+  int inRange(const std::int32_t& value, std::int32_t lo, std::int32_t hi);
   // A real that must be finite and lie in lo..hi.
-  float inRange(float value, float lo, float hi);
+  float inRange(const float& value, float lo, float hi);
+  // A real that must be finite and above 0 (a step or a scale); `fallback` otherwise.
+  float positive(const float& value, float fallback);
 
   bool ok() const { return !failed_; }
 
  private:
-  void refuse();
+  void refuse(const void* field);
   EngineError& err_;
+  const Options* opt_ = nullptr;
   bool failed_ = false;
 };
+
+// The item number of the options variable at `field` inside `opt`, 0 when `field` is
+// not one of the variables read from the options file.
+int optionItemAt(const Options& opt, const void* field);
 
 }  // namespace fw::eng

@@ -6,6 +6,7 @@
 // engine's main routine adds the matrix's context and reports once.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -22,13 +23,15 @@ enum WkReadCode : int {
   kWkOk = 0,
   kWkLabelForNumber = -1,   // a label among the values of a data row
   kWkNumberForLabel = -2,   // a number where a row name is expected
-  kWkBlankRowName = -3,     // a blank row name, or rows announced but missing
+  kWkBlankRowName = -3,     // a blank row name, or rows announced but missing (either reading)
   kWkLogNotOpened = -6,     // the trace log cannot be opened
   kWkEndOfFile = 2,         // end of file before the definition lines are complete
-  kWkDataReadError = 3,     // a record with an impossible length, or one cut short
+  kWkDataReadError = 3,     // a record with an impossible length, one cut short, or a value
+                            // that is not finite or lies beyond single precision
   kWkTooSmall = 5,          // fewer than 2 rows or 1 column announced
   kWkDefinitionLines = 6,   // a definition cell out of place or of the wrong kind
-  kWkColumnNames = 7,       // a number in the names row or a missing column name
+  kWkColumnNames = 7,       // a number in the names row, a missing column name, or more
+                            // columns announced than the file can name
   kWkVariableTypes = 8,     // a type that is not Q, C or M, or a missing one
   kWkFormula = 19,          // a calculated cell
   kWkCancelled = 50,        // the user asked to stop
@@ -48,13 +51,18 @@ class WkInput {
   bool close();                                   // false: the close failed
   bool isOpen() const { return file_ != nullptr; }
   wk1::RecordStream& stream() { return *stream_; }
+  std::uint64_t size() const { return size_; }  // bytes of the file when it was opened
 
  private:
   std::FILE* file_ = nullptr;
+  std::uint64_t size_ = 0;
   std::unique_ptr<wk1::RecordStream> stream_;
 };
 
-// First pass: fills m.nrows, m.ncols (the sheet's counts), m.arows, m.acols.
+// First pass: fills m.nrows, m.ncols (the sheet's counts), m.arows, m.acols, and
+// refuses counts that the rest of the file is too short to hold (7 for columns,
+// -3 with the first data row that cannot be there), so that a damaged count never
+// sizes the caller's arrays.
 // err.row is set to 0 first; err.name to blank. Returns err.code.
 int READ1(WkInput& in, Matrix& m, EngineError& err);
 
@@ -62,8 +70,9 @@ int READ1(WkInput& in, Matrix& m, EngineError& err);
 // by m.ncols columns as on the sheet. Transposed: the caller has allocated
 // m.nrows = the sheet's column count and m.ncols = its data-row count; the names
 // row fills rowname, the names in column A fill colname. With a progress sink the
-// gauge moves while data rows are read. Returns err.code; err.row is left as it
-// was by errors that carry no row.
+// gauge moves while data rows are read. A value that is not finite or lies beyond
+// single precision is error 3 with its sheet row (its column in the trace log).
+// Returns err.code; err.row is left as it was by errors that carry no row.
 int READ24(WkInput& in, Matrix& m, Orientation orientation, ProgressSink* progress,
            EngineError& err);
 

@@ -52,6 +52,10 @@ CrossProductsOutcome crossProducts(CrossProducts option, std::span<const float> 
                                    std::size_t p, const ColumnStats& stats, std::span<double> c,
                                    const std::function<bool(std::size_t)>& beforeColumn = {});
 
+// The trace of the p by p cross-products matrix (its lower triangle by columns, as
+// crossProducts leaves it): the total variance, which every eigenvalue shares.
+double totalVariance(std::span<const double> c, std::size_t p);
+
 // Per axis k = 1..q of the variance table, from all p eigenvalues (largest first).
 struct VarianceTable {
   float total = 0.0f;               // sum of all p eigenvalues, single precision
@@ -78,7 +82,9 @@ void rowScores(CrossProducts option, std::span<const float> x, std::size_t n, st
                std::span<float> scores);
 
 // Eigenvectors of axes 1..q (p by q floats, by columns), unit length, and
-// scaled to standard deviation (times sqrt(lambda_k)).
+// scaled to standard deviation (times sqrt(lambda_k)). An eigenvalue below zero by
+// no more than rounding (kZeroEigenvalueTolerance of the largest) scales as 0.
+inline constexpr float kZeroEigenvalueTolerance = 1e-6f;
 struct Loadings {
   std::vector<float> unit;
   std::vector<float> scaled;

@@ -23,7 +23,7 @@ enum class FieldKind : std::uint8_t {
   Choice = 0,       // a radio group's 0-based item index
   Flag = 1,         // a check box, 0 or 1
   IntegerText = 2,  // an edit holding a whole number in lo..hi, stored as typed
-  RealText = 3,     // an edit holding a real in lo..hi, stored as typed
+  RealText = 3,     // an edit holding a real in lo..hi (above lo with aboveLo), stored as typed
   Text = 4,         // an edit stored as typed, unchecked
   Name = 5,         // an edit trimmed and refused when blank
 };
@@ -41,6 +41,7 @@ struct FieldSpec {
   double lo = 0.0;
   double hi = 0.0;
   bool allowBlank = false;
+  bool aboveLo = false;       // RealText: lo itself is refused (the value must exceed it)
 };
 
 struct FieldError {
