@@ -7,6 +7,7 @@
 #include "fenwix/meter_binding.h"
 #include "fenwix/model/optionsfile.h"
 #include "fenwix/platform/library.h"
+#include "fenwix/wk1/codec.h"
 #include "fenwix/workfiles.h"
 
 namespace fs = std::filesystem;
@@ -40,6 +41,26 @@ void writeMatrix(const fs::path& file, const fw::eng::Matrix& m) {
   int last = 0;
   if (fw::eng::WRITEWK1(out, copy, fw::eng::Orientation::Straight, true, quiet, last, err) != 0)
     throw std::runtime_error("writing " + file.string() + " failed with code " + std::to_string(err.code));
+}
+
+void setSheetCell(const fs::path& file, int col, int row, double value) {
+  namespace wk1 = fw::wk1;
+  const std::string in = readFile(file);
+  std::string out;
+  bool found = false;
+  for (std::size_t at = 0; at + wk1::kHeaderSize <= in.size();) {
+    const auto* p = reinterpret_cast<const std::uint8_t*>(in.data() + at);
+    const std::size_t size = wk1::kHeaderSize + wk1::getU16(p + 2);
+    const auto op = static_cast<wk1::Opcode>(wk1::getU16(p));
+    const bool cell = (op == wk1::Opcode::Number || op == wk1::Opcode::Integer) && wk1::getU16(p + 5) == col &&
+                      wk1::getU16(p + 7) == row;
+    if (cell) wk1::appendNumber(out, col, row, value);
+    else out.append(in, at, size);
+    found = found || cell;
+    at += size;
+  }
+  if (!found) throw std::runtime_error("setSheetCell: no number at " + std::to_string(col) + "," + std::to_string(row));
+  writeFile(file, out);
 }
 
 std::vector<std::string> lines(const std::string& text) {

@@ -33,6 +33,13 @@ fw::eng::Matrix matrixByRows(int rows, int cols, const std::vector<double>& valu
 // throws when the file cannot be written.
 void writeMatrix(const std::filesystem::path& file, const fw::eng::Matrix& m);
 
+// Rewrites one number of a worksheet file as a NUMBER cell holding `value`, which
+// need not be a single-precision number (NaN, an infinity, 1e39: cells that only other
+// programs write). `col`, `row` are the sheet's 0-based coordinates: A1 (the row
+// count) is 0, 0; value (i, j) of a matrix that writeMatrix wrote is j + 1, i + 4.
+// Throws when the file holds no number there.
+void setSheetCell(const std::filesystem::path& file, int col, int row, double value);
+
 // Lines of a text, without their CR LF (or LF) ends.
 std::vector<std::string> lines(const std::string& text);
 

@@ -1,6 +1,6 @@
 // Range checks of decoded options: in-range values pass through, the first value out
-// of range sets error 199 with context 0, and the decoder never hands back an index
-// outside the range.
+// of range sets error 15 with its item (199 for a value from outside the options
+// record), and the decoder never hands back an index outside the range.
 #include <limits>
 
 #include <gtest/gtest.h>
@@ -61,6 +61,62 @@ TEST(OptionDecoder, KeepsTheFirstErrorAndAnEarlierOne) {
   OptionDecoder d2(earlier);
   d2.choice(0, 3);
   EXPECT_EQ(earlier.code, 15) << "an error already recorded is not replaced";
+}
+
+}  // namespace
+
+namespace {
+
+using fw::eng::Options;
+
+TEST(OptionDecoder, ValuesOfTheOptionsRecordNameTheirItem) {
+  // Item numbers as the options file numbers its records, skipping 135.
+  struct Case {
+    const char* name;
+    void (*decode)(OptionDecoder&, const Options&);
+    int item;
+  };
+  const Case cases[] = {
+      {"axes 7", [](OptionDecoder& d, const Options& o) { d.inRange(o.NmsAxes, 1, 6); }, 60},
+      {"step length 0", [](OptionDecoder& d, const Options& o) { d.positive(o.StepLength, 0.2f); }, 63},
+      {"second seed", [](OptionDecoder& d, const Options& o) { d.inRange(o.NMSRandomSeeds[1], 1, 9); }, 71},
+      {"correlation switch 5", [](OptionDecoder& d, const Options& o) { d.flag(o.DistanceCorrelation); }, 185},
+  };
+  for (const Case& c : cases) {
+    Options o;
+    o.NmsAxes = 7;
+    o.StepLength = 0.0f;
+    o.NMSRandomSeeds = {5, 0};
+    o.DistanceCorrelation = 5;
+    EngineError err;
+    OptionDecoder d(err, o);
+    c.decode(d, o);
+    EXPECT_FALSE(d.ok()) << c.name;
+    EXPECT_EQ(err.code, 15) << c.name;
+    EXPECT_EQ(err.context, 0) << c.name;
+    EXPECT_EQ(err.row, c.item) << c.name;
+  }
+  // A value computed from the options is no item of the file.
+  Options o;
+  EngineError err;
+  OptionDecoder d(err, o);
+  const std::int32_t copy = o.NmsAxes + 10;
+  d.inRange(copy, 1, 6);
+  EXPECT_EQ(err.code, 199);
+}
+
+TEST(OptionDecoder, PositiveRealsRefuseZeroNegativeAndNonFinite) {
+  for (float v : {0.0f, -0.0f, -0.2f, std::numeric_limits<float>::quiet_NaN(),
+                  std::numeric_limits<float>::infinity()}) {
+    EngineError err;
+    OptionDecoder d(err);
+    EXPECT_EQ(d.positive(v, 0.2f), 0.2f) << v;
+    EXPECT_FALSE(d.ok()) << v;
+  }
+  EngineError err;
+  OptionDecoder d(err);
+  EXPECT_EQ(d.positive(1e-7f, 0.2f), 1e-7f);
+  EXPECT_TRUE(d.ok());
 }
 
 }  // namespace

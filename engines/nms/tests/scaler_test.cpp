@@ -3,6 +3,7 @@
 // against an independent recomputation, the Monte Carlo p values against the
 // run log, autopilot on structured and on shuffled data, and error files.
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <numeric>
 #include <regex>
@@ -279,9 +280,18 @@ TEST_F(ScalerRun, ErrorFiles) {
   };
   const std::vector<Case> cases = {
       {"missing worksheet", [](auto&) {}, true, "Error reading main matrix.\r\nCould not find or open input file.\r\n"},
-      {"seven axes", [](auto& o) { o.NmsOptions.Axes = "7"; }, false, "Error reading Fenwix options file\r\n"},
+      {"seven axes", [](auto& o) { o.NmsOptions.Axes = "7"; }, false,
+       "Error reading Fenwix options file.\r\nItem:    60\r\n"},
       {"no iterations", [](auto& o) { o.NmsOptions.MaxIterations = "0"; }, false,
-       "Error reading Fenwix options file\r\n"},
+       "Error reading Fenwix options file.\r\nItem:    61\r\n"},
+      {"step length 0", [](auto& o) { o.NmsOptions.StepLength = "0"; }, false,
+       "Error reading Fenwix options file.\r\nItem:    63\r\n"},
+      {"negative step length", [](auto& o) { o.NmsOptions.StepLength = "-.2"; }, false,
+       "Error reading Fenwix options file.\r\nItem:    63\r\n"},
+      // A value that does not read as a single fails in the options reader, which adds its context.
+      {"step length beyond single precision", [](auto& o) { o.NmsOptions.StepLength = "1e39"; }, false,
+       "Check for possible\r\n mixed or multiple version numbers of Fenwix.\r\n"
+       "Error reading Fenwix options file.\r\nItem:    63\r\n"},
       {"start file of other size",
        [](auto& o) {
          o.NmsOptions.Coordinates = 1;
@@ -445,9 +455,8 @@ TEST_F(ScalerRun, AutopilotOptionsListAndTheFinalRunsOwnList) {
 }
 
 TEST_F(ScalerRun, ShuffledDataWithAnEmptyUnitAreShuffledAgainAndCounted) {
-  // One species per unit: a shuffle of the columns leaves every unit with a species
-  // only when it happens to be a permutation (5!/5^5, about 4 %); otherwise a unit
-  // without species has undefined Sorensen distances.
+  // One species per unit (and a second for U1): a shuffle of the columns leaves a
+  // unit without species in most runs, and its Sorensen distances are undefined.
   fw::eng::Matrix m;
   m.arows = "Stands  ";
   m.acols = "Species ";
@@ -457,6 +466,7 @@ TEST_F(ScalerRun, ShuffledDataWithAnEmptyUnitAreShuffledAgainAndCounted) {
     m.colname[i] = "C" + std::to_string(i + 1);
     m.x(i, i) = 1.0f;
   }
+  m.x(0, 1) = 1.0f;  // U1 shares C2 with U2: the real distances are not all equal
   m.vartype.assign(5, 'Q');
   auto o = nmsOptions();
   o.NmsOptions.Axes = "2";
@@ -487,4 +497,59 @@ TEST_F(ScalerRun, CancelAndMissingOptionsFile) {
   fs::remove(work_ / fw::files::kError);
   run();
   EXPECT_EQ(file(fw::files::kError), "Cannot find Fenwix options file\r\n");
+}
+
+// Inputs that leave nothing to scale stop the run with the error that says why,
+// never with a normal-looking configuration.
+TEST_F(ScalerRun, NothingToScaleStops) {
+  struct Case {
+    const char* name;
+    fw::eng::Matrix data;
+    int measure;  // 0-based, as the dialog keeps it
+  };
+  const Case cases[] = {
+      {"identical rows, Sorensen", fwtest::matrixByRows(4, 3, {1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3}), 0},
+      {"rows all zero, Euclidean", fwtest::matrixByRows(3, 2, {0, 0, 0, 0, 0, 0}), 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto o = nmsOptions();
+    o.NmsOptions.NmsDistance = static_cast<std::uint16_t>(c.measure);
+    writeInputs(o, c.data);
+    fs::remove(work_ / fw::files::kError);
+    run();
+    EXPECT_EQ(file(fw::files::kError), "Error solving NMS.  See result file.\r\n");
+    const std::string r = file(fw::files::kResult);
+    EXPECT_NE(r.find("Every distance between two rows equals"), std::string::npos);
+    EXPECT_EQ(r.find("Final stress"), std::string::npos);
+  }
+}
+
+TEST_F(ScalerRun, DamagedInputNamesWhatFailed) {
+  {
+    SCOPED_TRACE("a value that is not a number; value (2, 5) is sheet row 7");
+    writeInputs(nmsOptions(), twoGradients());
+    fwtest::setSheetCell(work_ / fw::files::kWork, 5, 6, std::numeric_limits<double>::quiet_NaN());
+    fs::remove(work_ / fw::files::kError);
+    run();
+    EXPECT_EQ(file(fw::files::kError), "Error reading main matrix.\r\n Row:     7\r\nData read error.\r\n");
+  }
+  {
+    SCOPED_TRACE("squared distances beyond single precision");
+    auto o = nmsOptions();
+    o.NmsOptions.NmsDistance = 7;  // squared Euclidean
+    writeInputs(o, fwtest::matrixByRows(3, 2, {0, 0, 1e20, 0, 0, 3e20}));
+    fs::remove(work_ / fw::files::kError);
+    run();
+    EXPECT_EQ(file(fw::files::kError), "Error calculating distance matrix.\r\n");
+  }
+  {
+    SCOPED_TRACE("a best configuration that cannot be written");
+    writeInputs(nmsOptions(), twoGradients());
+    fs::create_directories(work_ / "CONFIG1.GPH" / "keep");
+    fs::remove(work_ / fw::files::kError);
+    run();
+    EXPECT_EQ(file(fw::files::kError), "Error writing graph file.\r\nError writing temporary file.\r\n");
+    fs::remove_all(work_ / "CONFIG1.GPH");
+  }
 }

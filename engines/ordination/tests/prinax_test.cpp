@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -63,13 +64,15 @@ fw::eng::Matrix toMatrix(const Data& d) {
 struct PrinaxRun : fwtest::EngineRun {
   explicit PrinaxRun(const Data& data, const std::function<void(AnalysisOptions&)>& setOptions = {},
                      int cancel = -1, bool withMatrix = true,
-                     const std::function<void(const fs::path&)>& prepare = {})
+                     const std::function<void(const fs::path&)>& prepare = {},
+                     const std::function<void(EngineRun&)>& afterMatrix = {})
       : EngineRun("PRINAX") {
     if (prepare) prepare(path());
     cancelAfter = cancel;
     options.Description = "PCA test fixture";
     if (setOptions) setOptions(options);
     if (withMatrix) main(toMatrix(data), "fixture.wk1");
+    if (afterMatrix) afterMatrix(*this);
     run();
   }
 };
@@ -554,6 +557,115 @@ TEST(Prinax, ErrorFiles) {
   // The constant column is no error under the variance-covariance option.
   PrinaxRun cov(constant, [](AnalysisOptions& o) { choose(o, 2); });
   EXPECT_EQ(cov.outcome().stage, fw::model::RunStage::Succeeded) << cov.error();
+}
+
+// Inputs whose results would be undefined: each stops with the error that says why,
+// naming the row where there is one, and never prints Inf or NaN.
+TEST(Prinax, UndefinedResultsStopWithTheirError) {
+  Data allConstant = reference();
+  for (int j = 0; j < allConstant.p; ++j)
+    for (int i = 0; i < 8; ++i) allConstant.byColumns[j * 8 + i] = 3.0 + j;
+  Data huge = reference();  // squares from 1e40 up: beyond single precision
+  for (double& v : huge.byColumns) v *= 1e20;
+  // The worksheet as written, then one cell as another program might have left it.
+  auto cell = [](int col, int row, double value) {
+    return [=](fwtest::EngineRun& r) { fwtest::setSheetCell(r / "fixture.wk1", col, row, value); };
+  };
+  struct Case {
+    const char* name;
+    Data data;
+    int option;
+    std::function<void(fwtest::EngineRun&)> damage;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"no variance at all", allConstant, 2, {},
+       "Zero variance in one or more variables;\r\nattempt to divide by zero.\r\n"},
+      {"no values at all, noncentered", [] {
+         Data z = reference();
+         std::fill(z.byColumns.begin(), z.byColumns.end(), 0.0);
+         return z;
+       }(), 3, {}, "Zero variance in one or more variables;\r\nattempt to divide by zero.\r\n"},
+      {"variance beyond single precision", huge, 2, {}, "Eigenanalysis failed -- program terminated.\r\n"},
+      {"cross-products beyond single precision", huge, 3, {}, "Eigenanalysis failed -- program terminated.\r\n"},
+      // Row 3, column 2 of the data is sheet row 7 (1-based); the worksheet is read by columns.
+      {"not a number", reference(), 1, cell(2, 6, std::numeric_limits<double>::quiet_NaN()),
+       "Error reading main matrix.\r\n Row:     7\r\nData read error.\r\n"},
+      {"infinity", reference(), 2, cell(5, 4, -std::numeric_limits<double>::infinity()),
+       "Error reading main matrix.\r\n Row:     5\r\nData read error.\r\n"},
+      {"beyond single precision", reference(), 2, cell(1, 11, 1e39),
+       "Error reading main matrix.\r\n Row:    12\r\nData read error.\r\n"},
+      // 8 rows written, 10 announced: row 9 is missing.
+      {"row missing", reference(), 1, cell(0, 0, 10),
+       "Error reading main matrix.\r\n Row:     9\r\nError reading row names.\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PrinaxRun run(c.data, [&](AnalysisOptions& o) { choose(o, c.option); }, -1, true,
+                  {}, c.damage);
+    EXPECT_EQ(run.outcome().stage, fw::model::RunStage::EngineFailed);
+    EXPECT_EQ(run.error(), c.expected);
+    if (run.has(fw::files::kResult)) {
+      const std::string r = run.result();
+      EXPECT_EQ(r.find("NaN"), std::string::npos);
+      EXPECT_EQ(r.find("Inf"), std::string::npos);
+    }
+  }
+  // A row count far beyond what the file holds names a missing row, not the memory.
+  PrinaxRun beyond(reference(), [](AnalysisOptions& o) { choose(o, 1); }, -1, true, {}, cell(0, 0, 20000));
+  EXPECT_EQ(beyond.outcome().stage, fw::model::RunStage::EngineFailed);
+  EXPECT_NE(beyond.error().find("Error reading row names."), std::string::npos) << beyond.error();
+  // The correlation matrix does not depend on the scale: the huge data give the
+  // eigenvalues of the reference.
+  PrinaxRun scaled(huge, [](AnalysisOptions& o) { choose(o, 1); });
+  ASSERT_EQ(scaled.outcome().stage, fw::model::RunStage::Succeeded) << scaled.error();
+  const auto rows = varianceRows(scaled.result());
+  ASSERT_EQ(rows.size(), 5u);
+  for (int k = 0; k < 5; ++k) EXPECT_NEAR(rows[k][1], kRefEigenvalues1[k], kPrinted3) << "axis " << k + 1;
+}
+
+// The scaled eigenvectors (FIRST q EIGENVECTORS, each scaled ...) row by row.
+std::vector<std::vector<double>> scaledVectors(const std::string& result, int p) {
+  const auto ls = lines(result);
+  const auto head = std::find_if(ls.begin(), ls.end(), [](const std::string& l) {
+    return l.find("EIGENVECTORS, each scaled to its standard deviation") != std::string::npos;
+  });
+  std::vector<std::vector<double>> rows;
+  if (head == ls.end()) return rows;
+  for (auto it = head + 9; it != ls.end() && static_cast<int>(rows.size()) < p; ++it) {
+    fw::eng::FieldCursor f(*it);
+    std::string name;
+    f.text(8, name);
+    std::vector<double> v(6);
+    for (double& x : v) EXPECT_TRUE(f.real(12, 4, x)) << *it;
+    rows.push_back(v);
+  }
+  return rows;
+}
+
+TEST(Prinax, ZeroEigenvaluesOfFewRowsScaleToZero) {
+  // 4 rows by 6 columns (thirds): centred, the rows span at most 3 axes, so axes 4
+  // to 6 have eigenvalue 0, which rounding leaves a hair below it with these values.
+  Data d;
+  d.n = 4;
+  d.p = 6;
+  const double byColumns[] = {5, 19, 4, 0, 7, 18, 8, 5, 4, 9, 3, 16, 8, 15, 17, 3, 16, 13, 13, 1, 10, 7, 9, 17};
+  for (double v : byColumns) d.byColumns.push_back(v / 3.0);
+  for (int i = 1; i <= 4; ++i) d.rows.push_back("Plot" + std::to_string(i));
+  for (int j = 1; j <= 6; ++j) d.cols.push_back("Sp" + std::to_string(j));
+  for (int option : {1, 2, 3}) {
+    SCOPED_TRACE(option);
+    PrinaxRun run(d, [&](AnalysisOptions& o) { choose(o, option); });
+    ASSERT_EQ(run.outcome().stage, fw::model::RunStage::Succeeded) << run.error();
+    const std::string r = run.result();
+    EXPECT_EQ(r.find("NaN"), std::string::npos);
+    const auto rows = scaledVectors(r, 6);
+    ASSERT_EQ(rows.size(), 6u);
+    // Noncentered data span 4 axes; centred data 3.
+    const std::size_t zeroFrom = option == 3 ? 4 : 3;
+    for (const auto& row : rows)
+      for (std::size_t k = zeroFrom; k < 6; ++k) EXPECT_EQ(std::fabs(row[k]), 0.0) << "axis " << k + 1;
+  }
 }
 
 TEST(Prinax, CancelDuringTheEigenanalysis) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <map>
 #include <sstream>
 #include <string>
@@ -525,7 +526,10 @@ TEST(PairwiseResult, FailuresReportOnce) {
   };
   const Case cases[] = {
       {"correlation switch out of range", threeItems(), {"DistanceCorrelation=5"},
-       "Error reading Fenwix options file\n", false},
+       "Error reading Fenwix options file.\nItem:   185\n", false},
+      // 1e20 squared is beyond single precision; the Euclidean distance itself is not.
+      {"squared Euclidean beyond single precision", fromRows(3, 1, {0, 1e20, 3e20}), {"Distance=7"},
+       "Error calculating distance matrix.\n", true},
       {"unknown measure", threeItems(), {"Distance=8"},
        "Options from Fenwix options file not recognized\n", true},
       {"zero variance with correlation", fromRows(3, 2, {1, 1, 2, 5, 3, 1}), {"DistanceCorrelation=1"},
@@ -545,6 +549,43 @@ TEST(PairwiseResult, FailuresReportOnce) {
     if (c.resultWritten) {
       EXPECT_EQ(r.result().find(" Distance matrix written "), std::string::npos) << c.name;
     }
+  }
+}
+
+TEST(PairwiseResult, LargeValuesWithinSinglePrecisionGiveTheirDistances) {
+  // Euclidean distances of 0, 1e20 and 3e20 on one axis: 1e20, 3e20 and 2e20.
+  PairwiseRun r(fromRows(3, 1, {0, 1e20, 3e20}), {"Distance=3", "WriteTo=0", "DistanceMatrixFormat=0"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const std::vector<double> d = printedSquare(r.result(), 3);
+  const double expected[] = {0, 1e20, 3e20, 1e20, 0, 2e20, 3e20, 2e20, 0};
+  for (int k = 0; k < 9; ++k) EXPECT_NEAR(d[k], expected[k], printedTolerance(expected[k], 4)) << k;
+}
+
+// Cells nothing can be computed from stop the read of the matrix at their sheet row.
+TEST(PairwiseResult, ValuesThatAreNotSinglesStopTheRead) {
+  struct Case {
+    const char* name;
+    int col, row;  // in the sheet: value (i, j) is at j + 1, i + 4
+    double value;
+    const char* err;
+  };
+  const Case cases[] = {
+      {"not a number", 2, 5, std::numeric_limits<double>::quiet_NaN(),
+       "Error reading main matrix.\n Row:     6\nData read error.\n"},
+      {"infinity", 1, 4, std::numeric_limits<double>::infinity(),
+       "Error reading main matrix.\n Row:     5\nData read error.\n"},
+      {"beyond single precision", 1, 6, -1e39, "Error reading main matrix.\n Row:     7\nData read error.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fwtest::EngineRun r("PAIRWISE");
+    const Data d = threeItems();
+    r.main(fwtest::matrixByRows(d.n, d.p, std::vector<double>(d.rows.begin(), d.rows.end()), d.names));
+    fwtest::setSheetCell(r / "main.wk1", c.col, c.row, c.value);
+    r.set("Description=Distance test fixture");
+    EXPECT_FALSE(r.run());
+    EXPECT_EQ(r.told(), c.err);
+    EXPECT_FALSE(r.has(fw::files::kResult)) << "the result file is opened after the matrix is read";
   }
 }
 

@@ -82,8 +82,9 @@ void rowScores(CrossProducts option, std::span<const float> x, std::size_t n, st
                std::span<float> scores);
 
 // Eigenvectors of axes 1..q (p by q floats, by columns), unit length, and
-// scaled to standard deviation (times sqrt(lambda_k)). An eigenvalue below zero by
-// no more than rounding (kZeroEigenvalueTolerance of the largest) scales as 0.
+// scaled to standard deviation (times sqrt(lambda_k)); an eigenvalue below zero by
+// no more than kZeroEigenvalueTolerance of the largest scales as 0.
+// Why: below a millionth of the largest, single precision cannot tell an eigenvalue from 0.
 inline constexpr float kZeroEigenvalueTolerance = 1e-6f;
 struct Loadings {
   std::vector<float> unit;
