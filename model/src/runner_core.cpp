@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "fenwix/meter_binding.h"
+#include "fenwix/model/shell_messages.h"
 #include "fenwix/platform/library.h"
 #include "fenwix/workfiles.h"
 
@@ -219,6 +220,18 @@ RunOutcome EngineRunner::run(const RunRequest& req) {
     host_.showError("Cannot use the start-in folder " + startIn_.string() + ": " + ec.message());
     return out;
   }
+
+  // Nothing in the folder is touched before this lock is held.
+  auto lock = std::make_shared<platform::FileLock>(file(files::kRunLock));
+  if (!*lock) {
+    out.stage = RunStage::Refused;
+    out.message = lock->state() == platform::FileLock::State::Busy
+                      ? msg::RunInProgress(startIn_.string())
+                      : msg::CannotLockFolder(startIn_.string(), lock->error());
+    host_.showError(out.message);
+    return out;
+  }
+  out.folderLock = std::move(lock);
   out.stage = RunStage::Prepared;
 
   if (req.selection && !writeChoicesFile(file(files::kChoices), *req.selection)) {

@@ -22,6 +22,16 @@ std::string NotAWorksheet(std::string_view path) {
          " file\nnot recognized as a WKS or WK1 file format.\n\nDo you wish to convert?";
 }
 
+std::string RunInProgress(std::string_view folder) {
+  return "Another run is in progress in the working folder\r" + std::string(folder) +
+         "\rWait until it has finished, then start this one again.";
+}
+
+std::string CannotLockFolder(std::string_view folder, std::string_view why) {
+  return "Could not lock the working folder\r" + std::string(folder) + "\r" + std::string(why) +
+         "\rThe analysis was not run.";
+}
+
 std::string NoHelpPage(int context) {
   return "Fenwix has no help pages yet: there is no help page for this topic (help context " +
          std::to_string(context) + ").";

@@ -5,7 +5,11 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <functional>
+#include <set>
 
+#include "fenwix/model/shell_messages.h"
+#include "fenwix/platform/file_lock.h"
 #include "fenwix/workfiles.h"
 #include "fw_test.h"
 
@@ -25,6 +29,10 @@ class ScriptedHost : public RunnerHost {
   bool answerYes = false;
   bool optionsOk = true;
   int optionWrites = 0;
+  std::function<void()> duringRun;  // called once the gauge is bound, before the engine
+  void gaugeLoaded(const fw::meter::GaugeLibrary&) override {
+    if (duringRun) duringRun();
+  }
   void showError(const std::string& t) override { errors.push_back(t); }
   bool askYesNo(const std::string& t) override {
     questions.push_back(t);
@@ -81,6 +89,108 @@ TEST_F(RunnerTest, SuccessfulRunPreparesFolderAndReportsOutputs) {
   EXPECT_FALSE(out.stressFile.has_value());  // only SCALER's stress file is copied
   EXPECT_TRUE(out.engineRan);
   EXPECT_FALSE(r.busy());
+}
+
+TEST_F(RunnerTest, ASecondRunInTheFolderWhileOneRunsIsRefused) {
+  fwtest::writeFile(data / "other.wk1", "other-bytes");
+  ScriptedHost otherHost;
+  RunOutcome second;
+  host.duringRun = [&] {
+    // What a second window would start: its own matrix, selection and a failing engine.
+    RunRequest req;
+    req.name = "RUNERR";
+    req.mainMatrix = data / "other.wk1";
+    req.selection = std::vector<std::string>{"Sp2"};
+    req.expectGraphFiles = true;
+    second = EngineRunner(prog.path(), work.path(), otherHost).run(req);
+  };
+  RunRequest req;
+  req.name = "RUNOK";
+  req.mainMatrix = data / "main.wk1";
+  req.expectGraphFiles = true;
+  RunOutcome first = runner().run(req);
+
+  EXPECT_EQ(second.stage, RunStage::Refused);
+  EXPECT_EQ(otherHost.errors, std::vector<std::string>{msg::RunInProgress(work.path().string())});
+  EXPECT_EQ(second.message, otherHost.errors.at(0));
+  EXPECT_EQ(otherHost.optionWrites, 0);
+  EXPECT_FALSE(second.folderLock);
+  // The first run went on with its own files only.
+  ASSERT_EQ(first.stage, RunStage::Succeeded);
+  EXPECT_TRUE(host.errors.empty());
+  EXPECT_EQ(read("SEEN.TXT"), "FENWIX5.TMP\nWORK.WK1\n");
+  EXPECT_EQ(read(fw::files::kWork), "main-bytes");
+  EXPECT_EQ(read(fw::files::kResult), "result\r\n");
+  EXPECT_FALSE(fs::exists(work / fw::files::kChoices));
+  EXPECT_FALSE(fs::exists(work / fw::files::kError));
+}
+
+TEST_F(RunnerTest, AHeldFolderIsLeftAsItWasWhileAnotherFolderRuns) {
+  const char* previous[] = {fw::files::kResult, fw::files::kError,    fw::files::kOptions,
+                            fw::files::kWork,   fw::files::kWork2,    fw::files::kTemp,
+                            fw::files::kTemp2,  fw::files::kGraphRow, fw::files::kGraphCol,
+                            fw::files::kChoices};
+  for (const char* f : previous) fwtest::writeFile(work / f, std::string("kept ") + f);
+  const auto listing = [](const fs::path& dir) {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+    return names;
+  };
+  fw::platform::FileLock held(work / fw::files::kRunLock);  // another program's run
+  ASSERT_TRUE(held);
+  const std::set<std::string> before = listing(work.path());
+
+  RunRequest req;
+  req.name = "RUNOK";
+  req.mainMatrix = data / "main.wk1";
+  req.selection = std::vector<std::string>{"Sp1"};
+  req.expectGraphFiles = true;
+  RunOutcome out = runner().run(req);
+  EXPECT_EQ(out.stage, RunStage::Refused);
+  EXPECT_EQ(host.errors, std::vector<std::string>{msg::RunInProgress(work.path().string())});
+  EXPECT_EQ(listing(work.path()), before);
+  for (const char* f : previous) EXPECT_EQ(read(f), std::string("kept ") + f);
+
+  fwtest::TempDir other;
+  RunOutcome elsewhere = EngineRunner(prog.path(), other.path(), host).run(req);
+  EXPECT_EQ(elsewhere.stage, RunStage::Succeeded);
+  EXPECT_EQ(fwtest::readFile(other / fw::files::kResult), "result\r\n");
+}
+
+TEST_F(RunnerTest, TheLockLastsAsLongAsTheOutcomeWhateverTheEnd) {
+  struct Case {
+    const char* name;
+    int dcara;
+    bool optionsOk;
+    RunStage stage;
+  };
+  const Case cases[] = {
+      {"RUNOK", 0, true, RunStage::Succeeded},      {"RUNERR", 0, true, RunStage::EngineFailed},
+      {"ABSENT", 0, true, RunStage::EngineMissing}, {"RUNOK", 1, true, RunStage::SecondStage},
+      {"RUNOK", 0, false, RunStage::Prepared},
+  };
+  const fs::path lockFile = work / fw::files::kRunLock;
+  for (const auto& c : cases) {
+    host.optionsOk = c.optionsOk;
+    RunRequest req;
+    req.name = c.name;
+    req.dcara = c.dcara;
+    {
+      RunOutcome out = runner().run(req);
+      EXPECT_EQ(out.stage, c.stage) << c.name;
+      EXPECT_EQ(fw::platform::FileLock(lockFile).state(), fw::platform::FileLock::State::Busy)
+          << c.name;
+    }
+    EXPECT_TRUE(fw::platform::FileLock(lockFile)) << c.name;
+  }
+  // A missing gauge ends the run before any engine.
+  host.optionsOk = true;
+  fs::remove(prog / "METER.so");
+  RunRequest req;
+  req.name = "RUNOK";
+  EXPECT_EQ(runner().run(req).stage, RunStage::EngineMissing);
+  EXPECT_TRUE(fw::platform::FileLock(lockFile));
+  EXPECT_EQ(fs::file_size(lockFile), 0u);
 }
 
 TEST_F(RunnerTest, EmptySelectionWritesOnlyTheEndByte) {

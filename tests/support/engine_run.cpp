@@ -160,6 +160,7 @@ bool EngineRun::run() {
   request.dcara = options.DCARA;
   request.clusterTwoWay = options.ClusterTwoWay;
   fw::model::EngineRunner runner(programDir(), dir_.path(), host);
+  outcome_ = {};  // the previous outcome holds the folder's run lock: let it go first
   outcome_ = runner.run(request);
   return outcome_.stage == fw::model::RunStage::Succeeded;
 }

@@ -151,6 +151,7 @@ int runTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   if (outcome.stage != model::RunStage::Succeeded) return 1;
 
   for (const auto& [file, when] : snapshot(startIn)) {
+    if (file == files::kRunLock) continue;  // the run's lock, never written
     const auto old = before.find(file);
     if (old == before.end() || old->second != when) out << file << "\n";
   }

@@ -2,9 +2,12 @@
 // frame's test engine from the program folder, in a temporary working folder.
 #include "runtool.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 
+#include "fenwix/model/shell_messages.h"
+#include "fenwix/platform/file_lock.h"
 #include "fenwix/workfiles.h"
 #include "fw_test.h"
 
@@ -74,6 +77,54 @@ TEST(FenwixRun, MissingEngineAndBadArguments) {
     EXPECT_EQ(r.code, 2) << c.says;
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(fresh / fw::files::kOptions));
+  }
+}
+
+// The fenwix-run executable as another process: exit code and everything it printed.
+ToolRun executable(const fs::path& startIn, const fs::path& outFile) {
+  const std::string exe = (fwtest::programDir() / "fenwix-run").string();
+  const std::string cmd =
+      exe + " --start-in " + startIn.string() + " TESTENG >" + outFile.string() + " 2>&1";
+  const int status = std::system(cmd.c_str());
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, fwtest::readFile(outFile), ""};
+}
+
+TEST(FenwixRun, ARunInAFolderThatAnotherRunHoldsIsRefused) {
+  fwtest::TempDir work, other, logs;
+  fwtest::writeFile(work / fw::files::kResult, "the other run's result");
+  fwtest::writeFile(work / fw::files::kOptions, "the other run's options");
+  fw::platform::FileLock held(work / fw::files::kRunLock);  // the program's run in `work`
+  ASSERT_TRUE(held);
+  std::string says = fw::model::msg::RunInProgress(work.path().string());
+  std::replace(says.begin(), says.end(), '\r', '\n');
+  says += '\n';
+
+  const ToolRun separate = executable(work.path(), logs / "refused.txt");
+  EXPECT_EQ(separate.code, 1);
+  EXPECT_EQ(separate.out, says);
+  const ToolRun inProcess = tool({"--start-in", work.path().string(), "TESTENG"});
+  EXPECT_EQ(inProcess.code, 1);
+  EXPECT_EQ(inProcess.err, says);
+  EXPECT_EQ(fwtest::readFile(work / fw::files::kResult), "the other run's result");
+  EXPECT_EQ(fwtest::readFile(work / fw::files::kOptions), "the other run's options");
+  EXPECT_FALSE(fs::exists(work / fw::files::kError));
+
+  // Another folder runs meanwhile.
+  const ToolRun elsewhere = executable(other.path(), logs / "other.txt");
+  EXPECT_EQ(elsewhere.code, 0) << elsewhere.out;
+  EXPECT_EQ(elsewhere.out, "FENWIX5.TMP\nRESULT.TXT\n");
+}
+
+TEST(FenwixRun, TheFolderIsFreeAfterSuccessCancelAndAMissingEngine) {
+  fwtest::TempDir work;
+  const std::vector<std::string> runs[] = {
+      {"TESTENG"}, {"--cancel-after", "0", "TESTENG"}, {"NOSUCH"}};
+  const int codes[] = {0, 1, 1};
+  for (std::size_t i = 0; i < std::size(runs); ++i) {
+    std::vector<std::string> args{"--start-in", work.path().string()};
+    args.insert(args.end(), runs[i].begin(), runs[i].end());
+    EXPECT_EQ(tool(args).code, codes[i]) << i;
+    EXPECT_TRUE(fw::platform::FileLock(work / fw::files::kRunLock)) << i;
   }
 }
 

@@ -70,4 +70,9 @@ inline constexpr const char* kTestEngineCommand = "TESTCMD.TXT";
 // The probe that proves the working folder is writable
 inline constexpr const char* kWriteProbe = "xzvcnbmn";
 
+// Locked by a run from its first file to its end, so that a second run in the same
+// folder is refused. A hidden name no matrix or result file takes; it stays empty,
+// and one left behind is harmless.
+inline constexpr const char* kRunLock = ".fenwix5-run.lock";
+
 }  // namespace fw::files

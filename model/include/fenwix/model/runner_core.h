@@ -4,13 +4,18 @@
 // gauge library bound, calls its entry point, runs a second stage where the
 // command needs one, and returns a structured outcome that the program turns
 // into windows and that tests inspect. Everything that asks or tells the user
-// goes through RunnerHost.
+// goes through RunnerHost. A run locks the working folder (files::kRunLock)
+// before it touches any file there and keeps it locked until its outcome goes
+// away, so that two runs in one folder never mix their files.
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "fenwix/platform/file_lock.h"
 
 namespace fw::meter {
 class GaugeLibrary;
@@ -36,6 +41,7 @@ struct RunRequest {
 // Where a run ended.
 enum class RunStage {
   NotStarted,    // busy, or the folder could not be made current
+  Refused,       // another run holds the working folder, or it could not be locked
   Prepared,      // ended while preparing (copy, options, blocked result file)
   EngineMissing, // library, entry point or gauge could not be used
   EngineFailed,  // the engine (or the add-in's conversion) wrote the error file
@@ -58,6 +64,11 @@ struct RunOutcome {
   std::optional<fs::path> distribFile;       // DENSITY
   bool newMatrix[2] = {false, false};        // TEMP.WK1, TEMP2.WK1 offered
   bool engineRan = false;                    // an engine returned (`EngineRan`)
+  // The working folder's run lock, taken before the run's first file. It is held
+  // as long as the outcome (or a copy) lives: the program's after-run handling
+  // reads the run's files and copies the new matrices, and drops it at its end.
+  // A caller that keeps an outcome drops it before the next run in that folder.
+  std::shared_ptr<platform::FileLock> folderLock;
 };
 
 // The seam between the runner and the user, the settings and the progress window.

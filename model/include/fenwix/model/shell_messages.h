@@ -54,6 +54,10 @@ inline std::string SaveAsTitle(std::string_view file) {
   out += " As";
   return out;
 }
+// A run refused because another run (another window of the program, or fenwix-run)
+// holds the working folder; or one whose folder could not be locked.
+std::string RunInProgress(std::string_view folder);
+std::string CannotLockFolder(std::string_view folder, std::string_view why);
 inline constexpr const char* kAppendTitle = "Append RESULT.TXT To";
 inline std::string AppendQuestion(std::string_view resultsFile) {
   std::string out("Do you wish to append RESULT.TXT to\r");

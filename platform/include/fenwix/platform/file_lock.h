@@ -1,0 +1,52 @@
+// An exclusive advisory lock on one file, held while the object lives. The file is
+// created when missing and is never written, truncated or deleted, so a lock file
+// left behind is harmless and an existing file keeps its bytes.
+//
+// The lock is an open-file-description lock (fcntl F_OFD_SETLK): unlike a classic
+// fcntl lock it belongs to the open file rather than to the process, so a second
+// lock taken in the same process is refused like one taken by another process, and
+// closing some other descriptor of the file does not drop it. An in-process
+// registry of the files held refuses a second holder in this process as well, also
+// where the kernel only offers classic per-process locks.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace fw::platform {
+
+class FileLock {
+ public:
+  enum class State {
+    Free,    // nothing taken (default-constructed or released)
+    Held,    // this object holds the lock
+    Busy,    // another holder (this process or another) has it
+    Failed,  // the file could not be opened or created (see error())
+  };
+
+  FileLock() = default;
+  // Takes the lock without waiting.
+  explicit FileLock(const std::filesystem::path& file);
+  ~FileLock();
+  FileLock(FileLock&& other) noexcept;
+  FileLock& operator=(FileLock&& other) noexcept;
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+
+  State state() const { return state_; }
+  explicit operator bool() const { return state_ == State::Held; }
+  // False when the file system keeps no locks: then only this process is kept out.
+  bool acrossProcesses() const { return acrossProcesses_; }
+  // Why the file could not be opened (Failed).
+  const std::string& error() const { return error_; }
+  void release();
+
+ private:
+  int fd_ = -1;
+  unsigned long long dev_ = 0, ino_ = 0;
+  State state_ = State::Free;
+  bool acrossProcesses_ = false;
+  std::string error_;
+};
+
+}  // namespace fw::platform

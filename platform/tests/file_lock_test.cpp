@@ -1,0 +1,77 @@
+// The advisory file lock: one holder at a time, in this process and across
+// processes; the file keeps its bytes and stays after release.
+#include "fenwix/platform/file_lock.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "fw_test.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using fw::platform::FileLock;
+
+// Asks from a child process, with a plain fcntl write lock as any other program
+// would take it, whether the file can be locked: true when it can.
+bool lockableFromAnotherProcess(const fs::path& file) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int fd = ::open(file.c_str(), O_RDWR);
+    struct flock lk {};
+    lk.l_type = F_WRLCK;
+    lk.l_whence = SEEK_SET;
+    ::_exit(fd >= 0 && ::fcntl(fd, F_SETLK, &lk) == 0 ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST(FileLock, OneHolderAtATimeInThisProcessAndAcrossProcesses) {
+  fwtest::TempDir dir;
+  const fs::path file = dir / "run.lock";
+  fwtest::writeFile(file, "kept bytes");
+  {
+    FileLock first(file);
+    ASSERT_EQ(first.state(), FileLock::State::Held) << first.error();
+    EXPECT_TRUE(first.acrossProcesses());
+    EXPECT_EQ(FileLock(file).state(), FileLock::State::Busy);
+    // Another name of the same file is the same lock.
+    fs::create_hard_link(file, dir / "alias.lock");
+    EXPECT_EQ(FileLock(dir / "alias.lock").state(), FileLock::State::Busy);
+    EXPECT_FALSE(lockableFromAnotherProcess(file));
+    // Held while moved to a new owner.
+    FileLock moved = std::move(first);
+    EXPECT_EQ(first.state(), FileLock::State::Free);
+    EXPECT_TRUE(moved);
+    EXPECT_EQ(FileLock(file).state(), FileLock::State::Busy);
+  }
+  EXPECT_TRUE(lockableFromAnotherProcess(file));
+  FileLock again(file);
+  EXPECT_TRUE(again);
+  again.release();
+  EXPECT_EQ(again.state(), FileLock::State::Free);
+  EXPECT_TRUE(FileLock(file));
+  EXPECT_EQ(fwtest::readFile(file), "kept bytes");
+}
+
+TEST(FileLock, DifferentFilesAreHeldSideBySide) {
+  fwtest::TempDir a, b;
+  FileLock first(a / "run.lock"), second(b / "run.lock");
+  EXPECT_TRUE(first);
+  EXPECT_TRUE(second);
+  EXPECT_TRUE(fs::is_regular_file(a / "run.lock"));
+}
+
+TEST(FileLock, AFileThatCannotBeCreatedIsReported) {
+  fwtest::TempDir dir;
+  FileLock lock(dir / "absent" / "run.lock");
+  EXPECT_EQ(lock.state(), FileLock::State::Failed);
+  EXPECT_FALSE(lock.error().empty());
+  EXPECT_FALSE(lock);
+}
+
+}  // namespace
