@@ -7,7 +7,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 
-#include "dialog_fakes.h"
 #include "fenwix/commands/command_frame.h"
 #include "fenwix/commands/graph_commands.h"
 #include "fenwix/commands/ordination_commands.h"
@@ -15,6 +14,7 @@
 #include "fenwix/dialogs/nms_setup_form.h"
 #include "fenwix/model/optionsfile.h"
 #include "fw_test.h"
+#include "scripted_host.h"
 
 namespace fw::commands {
 namespace {
@@ -22,50 +22,10 @@ namespace {
 namespace fs = std::filesystem;
 using namespace fw::dialogs;  // the dialogs the commands show
 
-struct ScriptedHost final : CommandHost {
-  fwdlg::FakeMessages messages;
-  fwdlg::FakeHelp help;
-  fwdlg::FakeDialogs dialogs;
-  gui::Services services{&messages, nullptr, &dialogs, &help, nullptr, nullptr};
-  model::AnalysisOptions options;
-  gui::PerChild<gui::TChildParams> children;
-  gui::PerChild<bool> open;
-  model::HistoryList history;
-  fs::path folder;
-  std::vector<model::RunRequest> runs;
-  std::vector<gui::ChildKind> guarded;
-  std::vector<GraphWindowKind> windows;
-  bool refuseGuard = false;
-  int variance = -1;
-
-  gui::Services& Seams() override { return services; }
-  model::AnalysisOptions& Options() override { return options; }
-  const gui::TChildParams& Child(gui::ChildKind k) const override { return children[k]; }
-  bool IsOpen(gui::ChildKind k) const override { return open[k]; }
-  QWidget* DialogParent() override { return nullptr; }
-  bool ModifiedOK(gui::ChildKind i) override {
-    guarded.push_back(i);
-    return !refuseGuard;
-  }
-  bool EditedOK(gui::ChildKind) override { return true; }
-  // The runner writes the options file from the settings record before the engine runs.
-  void DoFunction(const model::RunRequest& r) override {
-    runs.push_back(r);
-    EXPECT_FALSE(model::WriteOptionsFile(options, folder / "FENWIX5.TMP", '.'));
-  }
-  bool RunBusy() const override { return false; }
-  model::HistoryList& CoordinatesHistory() override { return history; }
-  bool CoordinatesFileName() override { return false; }
-  bool RowLabelsFromSecond() const override { return false; }
-  void SetVarianceDistance(int code) override { variance = code; }
-  bool CopyWorkMatrices() override { return true; }
-  void ShowGraphWindow(GraphWindowKind kind) override { windows.push_back(kind); }
-};
-
 class Commands : public ::testing::Test {
  protected:
   void SetUp() override {
-    fwdlg::App();
+    fwgui::App();
     host.folder = dir.path();
     host.children[gui::ChildKind::Main].ColEntity = "Species";
   }
@@ -88,17 +48,17 @@ TEST_F(Commands, NmsRunsScalerWithTheTypedValuesInTheOptionsFile) {
     f.Edit("MaxIterationsEdit")->setText("400");
     f.Edit("RealRunsEdit")->setText("20");
     f.DistanceRadioGroup->SetItemIndex(3);
-    return fwdlg::PressOk(f);
+    return fwgui::PressOk(f);
   });
   host.dialogs.script.push_back([](QDialog& d) {
     auto& f = static_cast<TRandomNumbersForm&>(d);
     f.SourceRadioGroup->SetItemIndex(1);
     f.SeedOneEdit->setText("4321");
-    return fwdlg::PressOk(f);
+    return fwgui::PressOk(f);
   });
   host.dialogs.script.push_back([](QDialog& d) {
     d.findChild<QLineEdit*>("DescribeEdit")->setText("Grazing gradient");
-    return fwdlg::PressOk(d);
+    return fwgui::PressOk(d);
   });
   NMSClick(host);
   EXPECT_EQ(host.dialogs.shown, (std::vector<QString>{"TNMSSetupForm", "TRandomNumbersForm", "TDescribeForm"}));
@@ -132,9 +92,9 @@ TEST_F(Commands, AutopilotOrAFileStartShowsNoRandomNumbers) {
         f.CoordinatesRadioGroup->SetItemIndex(1);
         f.GraphFileComboBox->setCurrentIndex(0);
       }
-      return fwdlg::PressOk(f);
+      return fwgui::PressOk(f);
     });
-    host.dialogs.script.push_back([](QDialog& d) { return fwdlg::PressOk(d); });
+    host.dialogs.script.push_back([](QDialog& d) { return fwgui::PressOk(d); });
     NMSClick(host);
     EXPECT_EQ(host.dialogs.shown, (std::vector<QString>{"TNMSSetupForm", "TDescribeForm"}));
   }
@@ -152,7 +112,7 @@ TEST_F(Commands, ACancelAnywhereEndsTheCommandWithoutARun) {
       host.dialogs.script.push_back([=](QDialog& d) {
         if (step == cancelAt) return static_cast<int>(gui::mrCancel);
         if (step == 0) static_cast<TNMSSetupForm&>(d).Edit("AxesEdit")->setText("4");
-        return fwdlg::PressOk(d);
+        return fwgui::PressOk(d);
       });
     NMSClick(host);
     EXPECT_TRUE(host.runs.empty());

@@ -10,93 +10,16 @@
 #include <QMdiSubWindow>
 #include <deque>
 
-#include "dialog_fakes.h"
 #include "fenwix/dialogs/format_forms.h"
 #include "fenwix/model/optionsfile.h"
 #include "fw_test.h"
+#include "scripted_host.h"
 
 namespace fw::commands {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace fw::dialogs;  // the dialogs the commands show
-
-struct ScriptedFiles final : gui::FileChooser {
-  std::deque<std::optional<QString>> answers;  // nullopt: cancelled
-  std::vector<gui::FileDialogSpec> asked;
-  std::vector<bool> saved;
-  std::optional<QString> next(const gui::FileDialogSpec& spec, bool save) {
-    asked.push_back(spec);
-    saved.push_back(save);
-    if (answers.empty()) return std::nullopt;
-    auto a = answers.front();
-    answers.pop_front();
-    return a;
-  }
-  std::optional<QString> Open(const gui::FileDialogSpec& spec) override {
-    return next(spec, false);
-  }
-  std::optional<QString> Save(const gui::FileDialogSpec& spec) override { return next(spec, true); }
-};
-
-struct ScriptedMessages final : gui::MessageService {
-  std::vector<QString> shown;
-  std::deque<int> answers;  // else OK
-  int Show(const QString& text, gui::MsgIcon, gui::MsgButtons, int) override {
-    shown.push_back(text);
-    if (answers.empty()) return gui::mrOk;
-    const int a = answers.front();
-    answers.pop_front();
-    return a;
-  }
-};
-
-struct FileHost final : FileCommandHost {
-  ScriptedMessages messages;
-  ScriptedFiles files;
-  fwdlg::FakeHelp help;
-  fwdlg::FakeDialogs dialogs;
-  gui::Services services{&messages, &files, &dialogs, &help, nullptr, nullptr};
-  model::AnalysisOptions options;
-  model::PathDefaults paths;
-  gui::PerChild<gui::TChildParams> children;
-  gui::PerChild<bool> open;
-  fs::path folder;
-  std::vector<model::RunRequest> runs;
-  std::vector<gui::ChildKind> guarded;
-  std::optional<gui::ChildKind> current;
-  bool refuseResult = false;
-
-  FileHost() {
-    for (gui::ChildKind k : gui::kAllChildKinds)
-      children[k].Name = model::kChildNames[gui::ToIndex(k)];
-  }
-  gui::Services& Seams() override { return services; }
-  model::AnalysisOptions& Options() override { return options; }
-  const gui::TChildParams& Child(gui::ChildKind k) const override { return children[k]; }
-  bool IsOpen(gui::ChildKind k) const override { return open[k]; }
-  QWidget* DialogParent() override { return nullptr; }
-  bool ModifiedOK(gui::ChildKind i) override {
-    guarded.push_back(i);
-    return !refuseResult;
-  }
-  bool EditedOK(gui::ChildKind) override { return true; }
-  void DoFunction(const model::RunRequest& r) override {
-    runs.push_back(r);
-    EXPECT_FALSE(model::WriteOptionsFile(options, folder / "FENWIX5.TMP", '.'));
-  }
-  bool RunBusy() const override { return false; }
-  model::HistoryList& CoordinatesHistory() override { return history; }
-  bool CoordinatesFileName() override { return false; }
-  bool RowLabelsFromSecond() const override { return false; }
-  void SetVarianceDistance(int) override {}
-  bool CopyWorkMatrices() override { return true; }
-  void ShowGraphWindow(GraphWindowKind) override {}
-  model::PathDefaults& Paths() override { return paths; }
-  void SetCurrentChild(gui::ChildKind k) override { current = k; }
-
-  model::HistoryList history;
-};
 
 // The options file's value line after a key line (the first record of that key).
 std::string ValueOf(const std::string& file, const std::string& key) {
@@ -110,14 +33,14 @@ std::string ValueOf(const std::string& file, const std::string& key) {
 std::function<int(QDialog&)> ChooseFormat(int code) {
   return [code](QDialog& d) {
     static_cast<TFileTypeForm&>(d).FileFormatRadioGroup->SetItemIndex(code);
-    return fwdlg::PressOk(d);
+    return fwgui::PressOk(d);
   };
 }
 
 class ImportExport : public ::testing::Test {
  protected:
   void SetUp() override {
-    fwdlg::App();
+    fwgui::App();
     host.folder = dir.path();
     host.paths.StartInFolder = dir.path().string() + "/";
   }
@@ -130,7 +53,7 @@ class ImportExport : public ::testing::Test {
   std::string OptionsFile() const { return fwtest::readFile(dir / "FENWIX5.TMP"); }
 
   fwtest::TempDir dir;
-  FileHost host;
+  ScriptedHost host;
 };
 
 TEST_F(ImportExport, CommaDelimitedImportIntoTheMainMatrixRunsPorter) {
@@ -201,7 +124,7 @@ TEST_F(ImportExport, CancelsRunNothing) {
        [this] {
          host.dialogs.script.push_back(ChooseFormat(4));
          host.files.answers = {QStringLiteral("/data/a.csv")};
-         host.refuseResult = true;
+         host.refuseGuard = true;
        }},
       {"list format",
        [this] {
@@ -211,7 +134,7 @@ TEST_F(ImportExport, CancelsRunNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    host.refuseResult = false;
+    host.refuseGuard = false;
     c.script();
     ImportMatrixClick(host, gui::ChildKind::Main);
     EXPECT_TRUE(host.runs.empty());
@@ -228,7 +151,7 @@ TEST_F(ImportExport, WorkbookFormatIsPreselectedAndNotYetAvailable) {
     EXPECT_EQ(f.FileFormatRadioGroup->ItemIndex(), 5);
     EXPECT_FALSE(f.FileFormatRadioGroup->Button(5)->isEnabled());
     EXPECT_TRUE(f.FileFormatRadioGroup->Button(5)->isVisibleTo(&f));
-    return fwdlg::PressOk(d);
+    return fwgui::PressOk(d);
   });
   host.files.answers = {QStringLiteral("/data/book2.xls")};
   ImportMatrixClick(host, gui::ChildKind::Main);
@@ -251,13 +174,13 @@ TEST_F(ImportExport, CompactImportAsksForTheSpeciesFileAndTreeDialogsOnlyForTree
       f.DataTypeGroup->SetItemIndex(dataType);
       f.RowNameEdit->setText("plots");
       f.ColNameEdit->setText("trees");
-      return fwdlg::PressOk(d);
+      return fwgui::PressOk(d);
     });
     host.dialogs.script.push_back([](QDialog& d) {
       static_cast<TTreeDataForm&>(d).QuadratSizeEdit->setText("1");
-      return fwdlg::PressOk(d);
+      return fwgui::PressOk(d);
     });
-    host.dialogs.script.push_back([](QDialog& d) { return fwdlg::PressOk(d); });
+    host.dialogs.script.push_back([](QDialog& d) { return fwgui::PressOk(d); });
     ImportMatrixClick(host, gui::ChildKind::Main);
     const std::vector<QString> expected =
         dataType == 0 ? std::vector<QString>{"TFileTypeForm", "TImportDataTypeForm",
@@ -334,7 +257,7 @@ TEST_F(ImportExport, ExportFormatDialogsByFormat) {
     host.runs.clear();
     host.messages.shown.clear();
     host.dialogs.script.push_back(ChooseFormat(c.code));
-    if (c.okAll) host.dialogs.script.push_back([](QDialog& d) { return fwdlg::PressOk(d); });
+    if (c.okAll) host.dialogs.script.push_back([](QDialog& d) { return fwgui::PressOk(d); });
     host.files.answers = {QStringLiteral("/out/x.txt"), QStringLiteral("/data/species.txt")};
     DoExportClick(host, gui::ChildKind::Main);
     EXPECT_EQ(host.dialogs.shown, c.dialogs);

@@ -10,17 +10,17 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "dialog_fakes.h"
+#include "gui_fakes.h"
 
 namespace fw::dialogs {
 namespace {
 
 class FormatForms : public ::testing::Test {
  protected:
-  void SetUp() override { fwdlg::App(); }
+  void SetUp() override { fwgui::App(); }
   DialogContext Context() { return {&messages, &help, &options}; }
-  fwdlg::FakeMessages messages;
-  fwdlg::FakeHelp help;
+  fwgui::FakeMessages messages;
+  fwgui::FakeHelp help;
   model::AnalysisOptions options;
 };
 
@@ -39,7 +39,7 @@ TEST_F(FormatForms, FileTypeItemsWithTheWorkbookRowDisabled) {
   f.Button3Click();
   EXPECT_EQ(help.contexts, std::vector<int>{1011});
   f.FileFormatRadioGroup->SetItemIndex(4);
-  EXPECT_EQ(fwdlg::PressOk(f), gui::mrOk);
+  EXPECT_EQ(fwgui::PressOk(f), gui::mrOk);
   EXPECT_EQ(options.FileType, 4);
 }
 
@@ -54,7 +54,7 @@ TEST_F(FormatForms, ListImportContentsFollowMethodAndFirstLine) {
     EXPECT_FALSE(f.RowsLabel->isEnabled());
     EXPECT_FALSE(f.ColsEdit->isEnabled());
     f.SemicolonCheckBox->setChecked(false);
-    EXPECT_EQ(fwdlg::PressOk(f), gui::mrOk);  // blank names accepted while greyed
+    EXPECT_EQ(fwgui::PressOk(f), gui::mrOk);  // blank names accepted while greyed
     EXPECT_TRUE(messages.shown.empty());
     EXPECT_EQ(options.ImpDbsOptions.ImpDbsSemicolon, 0);
   }
@@ -66,12 +66,12 @@ TEST_F(FormatForms, ListImportContentsFollowMethodAndFirstLine) {
     EXPECT_FALSE(f.FirstLineCheckBox->isEnabled());
     EXPECT_TRUE(f.ContentsGroupBox->isEnabled());
     f.RowsEdit->setText("plots");
-    EXPECT_EQ(fwdlg::PressOk(f), gui::mrNone);
+    EXPECT_EQ(fwgui::PressOk(f), gui::mrNone);
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0], "Entry is blank");
     EXPECT_EQ(options.ImpDbsOptions.ImpDbsMethod, 0);  // nothing written
     f.ColsEdit->setText(" species ");
-    EXPECT_EQ(fwdlg::PressOk(f), gui::mrOk);
+    EXPECT_EQ(fwgui::PressOk(f), gui::mrOk);
     EXPECT_EQ(options.ImpDbsOptions.ImpDbsMethod, 1);
     EXPECT_EQ(options.ImpDbsOptions.ImpDbsCols.str(), "species");
     EXPECT_EQ(options.ImpDbsOptions.ImpDbsFirstLine, 0);
@@ -83,24 +83,24 @@ TEST_F(FormatForms, TreeDataQuadratCheckedAndCutoffOnlyWhileExcluding) {
   EXPECT_EQ(f.windowTitle(), "Tree Data");
   f.QuadratSizeEdit->setText("0");
   f.TreeCutoffEdit->setText("-3");
-  EXPECT_EQ(fwdlg::PressOk(f), gui::mrNone);
+  EXPECT_EQ(fwgui::PressOk(f), gui::mrNone);
   ASSERT_EQ(messages.shown.size(), 1u);
   EXPECT_TRUE(
       messages.shown[0].startsWith("Value not in the range\n\n0"));  // bounds in the user's locale
   const std::string quadrat = model::PointToDecimalSeparator("0.04");
   f.QuadratSizeEdit->setText(QString::fromStdString(quadrat));
-  EXPECT_EQ(fwdlg::PressOk(f), gui::mrOk);  // cutoff unchecked while not excluding
+  EXPECT_EQ(fwgui::PressOk(f), gui::mrOk);  // cutoff unchecked while not excluding
   EXPECT_EQ(options.TreeDataOptions.QuadratSize.str(), quadrat);
   EXPECT_EQ(options.TreeDataOptions.TreeCutOff.str(), "-3");
 
   TTreeDataForm g(Context());
   g.ExcludeTreesCheckBox->setChecked(true);
   g.TreeCutoffEdit->setText("20000");
-  EXPECT_EQ(fwdlg::PressOk(g), gui::mrNone);
+  EXPECT_EQ(fwgui::PressOk(g), gui::mrNone);
   EXPECT_EQ(messages.shown.size(), 2u);
   EXPECT_TRUE(messages.shown.back().startsWith("Value not in the range\n\n0 to 10"));
   g.TreeCutoffEdit->setText("10");
-  EXPECT_EQ(fwdlg::PressOk(g), gui::mrOk);
+  EXPECT_EQ(fwgui::PressOk(g), gui::mrOk);
   EXPECT_EQ(options.TreeDataOptions.ExcludeTrees, 1);
   EXPECT_EQ(options.TreeDataOptions.TreeCutOff.str(), "10");
 }
@@ -109,7 +109,7 @@ TEST_F(FormatForms, TreeDataKeepsAStoredCutoffWhenTheUncheckedTextIsNoNumber) {
   TTreeDataForm f(Context());
   f.QuadratSizeEdit->setText("1");
   f.TreeCutoffEdit->setText("abc");
-  EXPECT_EQ(fwdlg::PressOk(f), gui::mrOk);
+  EXPECT_EQ(fwgui::PressOk(f), gui::mrOk);
   EXPECT_EQ(options.TreeDataOptions.TreeCutOff.str(), "0");  // engines read it as a number
 }
 
@@ -123,7 +123,7 @@ TEST_F(FormatForms, ExportShapesAndTheNumbersGroup) {
     EXPECT_TRUE(f.DelimiterRadioGroup->isVisibleTo(&f));
     EXPECT_TRUE(f.NumbersRadioGroup->isEnabled());
     f.DelimiterRadioGroup->SetItemIndex(1);
-    EXPECT_EQ(fwdlg::PressOk(f), gui::mrOk);
+    EXPECT_EQ(fwgui::PressOk(f), gui::mrOk);
     EXPECT_EQ(options.ExpDbsOptions.ExpDbsDelimiter, 1);
     EXPECT_EQ(options.ExpDbsOptions.ExpSingleLine, 1);  // the hidden box written back as it was
   }
@@ -139,7 +139,7 @@ TEST_F(FormatForms, ExportShapesAndTheNumbersGroup) {
     f.SingleLineCheckBox->setChecked(false);
     EXPECT_TRUE(f.NumbersRadioGroup->isEnabled());
     f.NumbersRadioGroup->SetItemIndex(2);
-    EXPECT_EQ(fwdlg::PressOk(f), gui::mrOk);
+    EXPECT_EQ(fwgui::PressOk(f), gui::mrOk);
     EXPECT_EQ(options.ExpDbsOptions.ExpDbsNumbers, 2);
     EXPECT_EQ(options.ExpDbsOptions.ExpSingleLine, 0);
   }
@@ -151,7 +151,7 @@ TEST_F(FormatForms, CompactSetupAndTreeMainCaptions) {
   EXPECT_EQ(f.HelpContext(), 1012);
   EXPECT_EQ(f.DataTypeGroup->ItemIndex(), 1);
   EXPECT_EQ(f.RowNameEdit->maxLength(), 8);
-  EXPECT_EQ(fwdlg::PressOk(f), gui::mrNone);  // blank row name
+  EXPECT_EQ(fwgui::PressOk(f), gui::mrNone);  // blank row name
   EXPECT_EQ(messages.shown, std::vector<QString>{"Entry is blank"});
   TTreeMainForm g(Context());
   EXPECT_EQ(g.windowTitle(), "Main Matrix Tree Data");

@@ -1,4 +1,6 @@
 // The hint messages: texts, the suppress flag written back on every close, Enter and Escape.
+#include "fenwix/dialogs/message_forms.h"
+
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -6,8 +8,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "dialog_fakes.h"
-#include "fenwix/dialogs/message_forms.h"
+#include "gui_fakes.h"
 
 namespace fw::dialogs {
 namespace {
@@ -24,8 +25,8 @@ TEST(HintForms, OrdinationMessageForOneAndForBothGraphFiles) {
 }
 
 TEST(HintForms, TheFlagIsWrittenBackWhicheverWayTheWindowCloses) {
-  fwdlg::App();
-  fwdlg::FakeHelp help;
+  fwgui::App();
+  fwgui::FakeHelp help;
   bool suppressed = false;
   {
     THintForm form(HintKind::NMSScores, suppressed, &help);

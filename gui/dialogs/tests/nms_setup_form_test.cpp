@@ -1,6 +1,8 @@
 // The NMS setup and random-numbers dialogs on the offscreen platform: the range table
 // with its messages, focused controls and pages; autopilot; OK without changes; Cancel,
 // Escape and the close box; Enter as OK; the remembered page; the coordinates file.
+#include "fenwix/dialogs/nms_setup_form.h"
+
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -11,10 +13,9 @@
 #include <QTabWidget>
 #include <QTest>
 
-#include "dialog_fakes.h"
-#include "fenwix/dialogs/nms_setup_form.h"
 #include "fenwix/model/inputchecks.h"
 #include "fenwix/model/optionsfile.h"
+#include "gui_fakes.h"
 
 namespace fw::dialogs {
 namespace {
@@ -42,7 +43,10 @@ QString Local(const char* text) {
 
 class NmsSetup : public ::testing::Test {
  protected:
-  void SetUp() override { fwdlg::App(); RememberPage("TNMSSetupForm", 0); }
+  void SetUp() override {
+    fwgui::App();
+    RememberPage("TNMSSetupForm", 0);
+  }
   NmsSetupContext Context() {
     NmsSetupContext c;
     c.dialog = {&messages, &help, &options};
@@ -50,8 +54,8 @@ class NmsSetup : public ::testing::Test {
     c.colEntity = "Species";
     return c;
   }
-  fwdlg::FakeMessages messages;
-  fwdlg::FakeHelp help;
+  fwgui::FakeMessages messages;
+  fwgui::FakeHelp help;
   AnalysisOptions options;
   model::HistoryList history;
 };
@@ -121,7 +125,7 @@ TEST_F(NmsSetup, RangeTable) {
       form.NMSPageControl->setCurrentIndex(kOutputPage);
       QLineEdit* edit = form.Edit(c.control);
       edit->setText(Local(c.refused));
-      EXPECT_EQ(fwdlg::PressOk(form), gui::mrNone);
+      EXPECT_EQ(fwgui::PressOk(form), gui::mrNone);
       EXPECT_TRUE(form.isVisible());
       ASSERT_EQ(messages.shown.size(), 1u);
       EXPECT_EQ(messages.shown[0].toStdString(), c.message);
@@ -131,7 +135,7 @@ TEST_F(NmsSetup, RangeTable) {
       EXPECT_EQ(OptionsText(options), OptionsText(before));  // nothing written
 
       edit->setText(Local(c.accepted));
-      EXPECT_EQ(fwdlg::PressOk(form), gui::mrOk);
+      EXPECT_EQ(fwgui::PressOk(form), gui::mrOk);
       EXPECT_FALSE(form.isVisible());
     }
     for (const NmsFieldSpec& f : NmsSetupFields()) {
@@ -150,7 +154,7 @@ TEST_F(NmsSetup, OkWithoutChangesLeavesTheSettingsUnchanged) {
   options.NMSRandomFile = "/data/old.gph";  // not in the history: the combo shows nothing
   const std::string before = OptionsText(options);
   TNMSSetupForm form(Context());
-  EXPECT_EQ(fwdlg::PressOk(form), gui::mrOk);
+  EXPECT_EQ(fwgui::PressOk(form), gui::mrOk);
   // Random starting coordinates with no file selected empty the file variable (see the
   // next test); everything else stays as it was.
   EXPECT_EQ(options.NMSRandomFile, "");
@@ -161,7 +165,7 @@ TEST_F(NmsSetup, OkWithoutChangesLeavesTheSettingsUnchanged) {
 TEST_F(NmsSetup, RandomSourceWithoutAFileEmptiesTheFileVariable) {
   options.NMSRandomFile = "/data/old.gph";
   TNMSSetupForm form(Context());
-  EXPECT_EQ(fwdlg::PressOk(form), gui::mrOk);
+  EXPECT_EQ(fwgui::PressOk(form), gui::mrOk);
   EXPECT_EQ(options.NMSRandomFile, "");
 }
 
@@ -213,7 +217,7 @@ TEST_F(NmsSetup, AutopilotDisablesTwoPagesAndStoresTheirTextsUncheckedButOnlyAsN
   form.Edit("MaxIterationsEdit")->setText("abc");    // not a number: the old value stays
   form.Edit("StableEdit")->setText("");              // blank: the old value stays
   form.CoordinatesRadioGroup->SetItemIndex(1);       // no file selected, not checked either
-  EXPECT_EQ(fwdlg::PressOk(form), gui::mrOk);
+  EXPECT_EQ(fwgui::PressOk(form), gui::mrOk);
   EXPECT_TRUE(messages.shown.empty());
   EXPECT_EQ(options.NmsOptions.NMSAutopilot, 1);
   EXPECT_EQ(options.NmsOptions.NMSSpeed, 0);
@@ -233,7 +237,7 @@ TEST_F(NmsSetup, FileSourceNeedsASelectedFile) {
   EXPECT_EQ(form.GraphFileComboBox->currentIndex(), -1);
   form.CoordinatesRadioGroup->SetItemIndex(1);
   EXPECT_TRUE(form.GraphFileComboBox->isEnabled());
-  EXPECT_EQ(fwdlg::PressOk(form), gui::mrNone);
+  EXPECT_EQ(fwgui::PressOk(form), gui::mrNone);
   ASSERT_EQ(messages.shown.size(), 1u);
   EXPECT_EQ(messages.shown[0], "Entry is blank");
   EXPECT_EQ(form.NMSPageControl->currentWidget(), form.ParameterSetupTabSheet);
@@ -254,7 +258,7 @@ TEST_F(NmsSetup, ChooseAddsTheFileAndSelectsIt) {
   form.ChooseButton->click();
   ASSERT_EQ(form.GraphFileComboBox->count(), 2);
   EXPECT_EQ(form.GraphFileComboBox->currentText(), "new.gph");
-  EXPECT_EQ(fwdlg::PressOk(form), gui::mrOk);
+  EXPECT_EQ(fwgui::PressOk(form), gui::mrOk);
   EXPECT_EQ(options.NMSRandomFile, "/data/new.gph");
   EXPECT_EQ(options.NmsOptions.Coordinates, 1);
 }
@@ -273,11 +277,11 @@ TEST_F(NmsSetup, TheLastActivePageIsShownAgainAlsoAfterCancel) {
 
 class RandomNumbers : public ::testing::Test {
  protected:
-  void SetUp() override { fwdlg::App(); }
+  void SetUp() override { fwgui::App(); }
   DialogContext Context() { return {&messages, &help, &options}; }
-  fwdlg::FakeMessages messages;
-  fwdlg::FakeHelp help;
-  fwdlg::FakeDialogs dialogs;
+  fwgui::FakeMessages messages;
+  fwgui::FakeHelp help;
+  fwgui::FakeDialogs dialogs;
   AnalysisOptions options;
 };
 
@@ -292,14 +296,14 @@ TEST_F(RandomNumbers, SeedAndRunsAreCheckedOnlyWhileEnabled) {
     f.SourceRadioGroup->SetItemIndex(1);
     EXPECT_TRUE(f.SeedOneEdit->isEnabled());
     f.SeedOneEdit->setText("0");
-    EXPECT_EQ(fwdlg::PressOk(f), gui::mrNone);
+    EXPECT_EQ(fwgui::PressOk(f), gui::mrNone);
     EXPECT_EQ(f.focusWidget(), f.SeedOneEdit);
     f.SeedOneEdit->setText("9999");
     f.RandomizationRunsEdit->setText("16000");
-    EXPECT_EQ(fwdlg::PressOk(f), gui::mrNone);
+    EXPECT_EQ(fwgui::PressOk(f), gui::mrNone);
     EXPECT_EQ(f.focusWidget(), f.RandomizationRunsEdit);
     f.RandomizationRunsEdit->setText("15999");
-    return fwdlg::PressOk(f);
+    return fwgui::PressOk(f);
   });
   EXPECT_TRUE(RunRandomNumberStep(RandomAnalysis::Nms, Context(), dialogs));
   EXPECT_EQ(messages.shown.size(), 2u);
@@ -332,7 +336,7 @@ TEST_F(NmsSetup, TypedValuesReachTheOptionsFileInTheNmsRecords) {
   form.Edit("StepLengthEdit")->setText(Local("0.5"));
   form.Edit("RealRunsEdit")->setText("20");
   form.DistanceRadioGroup->SetItemIndex(3);
-  ASSERT_EQ(fwdlg::PressOk(form), gui::mrOk);
+  ASSERT_EQ(fwgui::PressOk(form), gui::mrOk);
   std::string text;
   ASSERT_TRUE(model::FormatOptionsFile(options, text));
   EXPECT_NE(text.find("NmsDistance\r\n4\r\n"), std::string::npos);  // one-based for the engines

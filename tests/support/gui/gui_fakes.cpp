@@ -1,5 +1,7 @@
-// Scripted seams for the window tests.
+// Scripted seams for the window, dialog and command tests.
 #include "gui_fakes.h"
+
+#include <QPushButton>
 
 #include "fenwix/model/startin.h"
 
@@ -15,8 +17,10 @@ QApplication& App() {
   return *app;
 }
 
-int FakeMessages::Show(const QString& text, fw::gui::MsgIcon, fw::gui::MsgButtons buttons, int) {
+int FakeMessages::Show(const QString& text, fw::gui::MsgIcon icon, fw::gui::MsgButtons buttons,
+                       int) {
   shown.push_back(text);
+  icons.push_back(icon);
   if (!answers.empty()) {
     const int a = answers.front();
     answers.pop_front();
@@ -32,8 +36,9 @@ bool FakeMessages::saw(const QString& part) const {
   return false;
 }
 
-std::optional<QString> FakeFiles::Open(const fw::gui::FileDialogSpec& spec) {
+std::optional<QString> FakeFiles::Next(const fw::gui::FileDialogSpec& spec, bool save) {
   asked.push_back(spec);
+  saved.push_back(save);
   std::optional<QString> a;
   if (!answers.empty()) {
     a = std::move(answers.front());
@@ -42,14 +47,26 @@ std::optional<QString> FakeFiles::Open(const fw::gui::FileDialogSpec& spec) {
   return a;
 }
 
-std::optional<QString> FakeFiles::Save(const fw::gui::FileDialogSpec& spec) { return Open(spec); }
+std::optional<QString> FakeFiles::Open(const fw::gui::FileDialogSpec& spec) {
+  return Next(spec, false);
+}
+std::optional<QString> FakeFiles::Save(const fw::gui::FileDialogSpec& spec) {
+  return Next(spec, true);
+}
 
 int FakeDialogs::Run(QDialog& dialog) {
   shown.push_back(dialog.objectName());
+  titles.push_back(dialog.windowTitle());
   if (script.empty()) return fw::gui::mrCancel;
   auto step = std::move(script.front());
   script.pop_front();
   return step(dialog);
+}
+
+int PressOk(QDialog& dialog) {
+  dialog.setResult(fw::gui::mrNone);
+  if (auto* ok = dialog.findChild<QPushButton*>(QStringLiteral("Button1"))) ok->click();
+  return dialog.result();
 }
 
 fw::model::StartInStatus FakeProbe::Test(const std::string& folder) {

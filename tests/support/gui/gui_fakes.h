@@ -18,26 +18,43 @@ namespace fwgui {
 
 QApplication& App();
 
-// Records every message; answers from the script, else OK, or No to a question.
+// Records every message and its icon; answers from the script, else OK, or No to a question.
 struct FakeMessages final : fw::gui::MessageService {
   std::vector<QString> shown;
+  std::vector<fw::gui::MsgIcon> icons;
   std::deque<int> answers;
-  int Show(const QString& text, fw::gui::MsgIcon, fw::gui::MsgButtons buttons, int) override;
+  int Show(const QString& text, fw::gui::MsgIcon icon, fw::gui::MsgButtons buttons, int) override;
   bool saw(const QString& part) const;
 };
 
+// Records every file dialog (and whether it was a save dialog); answers from the script.
 struct FakeFiles final : fw::gui::FileChooser {
   std::deque<std::optional<QString>> answers;  // nullopt: cancelled
   std::vector<fw::gui::FileDialogSpec> asked;
+  std::vector<bool> saved;
   std::optional<QString> Open(const fw::gui::FileDialogSpec& spec) override;
   std::optional<QString> Save(const fw::gui::FileDialogSpec& spec) override;
+
+ private:
+  std::optional<QString> Next(const fw::gui::FileDialogSpec& spec, bool save);
 };
 
 // Runs each dialog through the next scripted step; with no step left it answers Cancel.
 struct FakeDialogs final : fw::gui::DialogFactory {
   std::deque<std::function<int(QDialog&)>> script;
   std::vector<QString> shown;  // object names, in order
+  std::vector<QString> titles;
   int Run(QDialog& dialog) override;
+};
+
+// Presses OK (as a click) and returns what the dialog's modal result became.
+int PressOk(QDialog& dialog);
+
+// Records the help contexts asked for.
+struct FakeHelp final : fw::gui::HelpService {
+  std::vector<int> contexts;
+  void ShowContext(int context) override { contexts.push_back(context); }
+  void HowToUse() override {}
 };
 
 // The real probe, except for folders listed as unusable (tests run as root, who may write
@@ -57,6 +74,8 @@ struct FakeDesktop final : fw::gui::DesktopService {
   QString AssociatedProgram(const QString&) override { return association; }
 };
 
+// Every seam but the engines: the fakes, with the program's own help service over the
+// fake message boxes.
 struct Fakes {
   FakeMessages messages;
   FakeFiles files;

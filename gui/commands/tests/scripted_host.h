@@ -1,0 +1,67 @@
+// The command host of the command tests: scripted seams, the child records and their
+// open flags set by the test, and a record of what the commands asked of the program
+// (guards, runs, the current matrix, graph windows). The runner writes the options file
+// into `folder`, as the program's runner does before an engine runs.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+#include "fenwix/commands/command_host.h"
+#include "fenwix/model/optionsfile.h"
+#include "gui_fakes.h"
+
+namespace fw::commands {
+
+struct ScriptedHost final : FileCommandHost {
+  fwgui::FakeMessages messages;
+  fwgui::FakeFiles files;
+  fwgui::FakeHelp help;
+  fwgui::FakeDialogs dialogs;
+  gui::Services services{&messages, &files, &dialogs, &help, nullptr, nullptr};
+  model::AnalysisOptions options;
+  model::PathDefaults paths;
+  gui::PerChild<gui::TChildParams> children;
+  gui::PerChild<bool> open;
+  model::HistoryList history;
+  std::filesystem::path folder;
+  std::vector<model::RunRequest> runs;
+  std::vector<gui::ChildKind> guarded;
+  std::optional<gui::ChildKind> current;
+  std::vector<GraphWindowKind> windows;
+  bool refuseGuard = false;  // ModifiedOK answers Cancel
+  int variance = -1;
+
+  ScriptedHost() {
+    for (gui::ChildKind k : gui::kAllChildKinds)
+      children[k].Name = model::kChildNames[gui::ToIndex(k)];
+  }
+  gui::Services& Seams() override { return services; }
+  model::AnalysisOptions& Options() override { return options; }
+  const gui::TChildParams& Child(gui::ChildKind k) const override { return children[k]; }
+  bool IsOpen(gui::ChildKind k) const override { return open[k]; }
+  QWidget* DialogParent() override { return nullptr; }
+  bool ModifiedOK(gui::ChildKind k) override {
+    guarded.push_back(k);
+    return !refuseGuard;
+  }
+  bool EditedOK(gui::ChildKind) override { return true; }
+  void DoFunction(const model::RunRequest& r) override {
+    runs.push_back(r);
+    EXPECT_FALSE(model::WriteOptionsFile(options, folder / "FENWIX5.TMP", '.'));
+  }
+  bool RunBusy() const override { return false; }
+  model::HistoryList& CoordinatesHistory() override { return history; }
+  bool CoordinatesFileName() override { return false; }
+  bool RowLabelsFromSecond() const override { return false; }
+  void SetVarianceDistance(int code) override { variance = code; }
+  bool CopyWorkMatrices() override { return true; }
+  void ShowGraphWindow(GraphWindowKind kind) override { windows.push_back(kind); }
+  model::PathDefaults& Paths() override { return paths; }
+  void SetCurrentChild(gui::ChildKind k) override { current = k; }
+};
+
+}  // namespace fw::commands
