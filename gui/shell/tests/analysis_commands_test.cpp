@@ -5,15 +5,14 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
-
 #include <filesystem>
 
 #include "fenwix/dialogs/nms_setup_form.h"
+#include "fenwix/model/optionsfile.h"
 #include "fenwix/shell/graph_windows.h"
 #include "fenwix/shell/main_form.h"
-#include "fenwix/model/optionsfile.h"
 #include "fw_test.h"
-#include "gui_fakes.h"
+#include "main_window.h"
 
 namespace {
 
@@ -41,18 +40,14 @@ std::string ValueOf(const std::string& file, const std::string& key) {
 }
 
 TEST(AnalysisCommands, OrdinationNmsRunsScalerWithTheTypedValues) {
-  fwgui::App();
-  fwtest::TempDir work;
-  fs::copy_file(fwtest::sourceDir() / "samples" / "gradients.wk1", work / "gradients.wk1");
-  fwgui::Fakes f;
   RecordingEngines engines;
+  fwgui::MainWindow w({.engineService = &engines});
+  fwtest::TempDir& work = w.work;
+  fwgui::Fakes& f = w.f;
+  std::unique_ptr<TMainForm>& form = w.form;
   engines.folder = work.path();
-  Services s = f.services();
-  s.engines = &engines;
-  auto form = std::make_unique<TMainForm>(s, MainFormOptions{work.path().string(), {}});
   engines.form = form.get();
-  form->show();
-  ASSERT_TRUE(form->FormShow());
+  ASSERT_TRUE(w.Start());
   f.files.answers.push_back(QString::fromStdString((work / "gradients.wk1").string()));
   form->OpenAMatrixClick(ChildKind::Main);
   ASSERT_NE(form->Window(ChildKind::Main), nullptr);
@@ -94,14 +89,12 @@ TEST(AnalysisCommands, OrdinationNmsRunsScalerWithTheTypedValues) {
   EXPECT_EQ(ValueOf(options, "StepLength"), "0.3");
   EXPECT_EQ(ValueOf(options, "NmsDistance"), "2");
   EXPECT_EQ(ValueOf(options, "NMSRandomSeeds"), "17");
-  form->close();
 }
 
 TEST(AnalysisCommands, HintsOfAnNmsRunCarryTheirOwnTextsAndFlags) {
-  fwgui::App();
-  fwtest::TempDir work;
-  fwgui::Fakes f;
-  TMainForm form(f.services(), MainFormOptions{work.path().string(), {}});
+  fwgui::MainWindow w;
+  fwgui::Fakes& f = w.f;
+  TMainForm& form = *w.form;
   form.Settings.MainOptions.SuppressStressGraphMsg = true;
   f.dialogs.script.push_back([](QDialog& d) {
     auto* box = d.findChild<QCheckBox*>("DontShowCheckBox");

@@ -8,7 +8,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
-
 #include <cstdlib>
 #include <filesystem>
 
@@ -19,43 +18,21 @@
 #include "fenwix/shell/text_form.h"
 #include "fenwix/workfiles.h"
 #include "fw_test.h"
-#include "gui_fakes.h"
+#include "main_window.h"
 
 namespace {
 
 using namespace fw::gui;
 namespace fs = std::filesystem;
 
-fs::path TestBin() {
-  const char* dir = std::getenv("FW_TESTBIN_DIR");
-  return dir ? fs::path(dir) : fs::path();
-}
-
 // The main window over a fresh working folder with the sample matrix open as the Main matrix.
-struct RunFixture {
-  fwtest::TempDir work;
-  fwgui::Fakes f;
-  std::unique_ptr<TMainForm> form;
-  std::unique_ptr<RunnerEngineService> engines;
-
-  explicit RunFixture(const fs::path& programDir) {
-    fwgui::App();
-    fs::copy_file(fwtest::sourceDir() / "samples" / "gradients.wk1", work / "gradients.wk1");
-    Services s = f.services();
-    form = std::make_unique<TMainForm>(s, MainFormOptions{work.path().string(), programDir.string()});
-    engines = std::make_unique<RunnerEngineService>(*form);
-    form->services.engines = engines.get();
-    form->resize(1000, 700);
-    form->show();
-    EXPECT_TRUE(form->FormShow());
+struct RunFixture : fwgui::MainWindow {
+  explicit RunFixture(const fs::path& programDir)
+      : MainWindow({.programDir = programDir, .engines = true, .size = {1000, 700}}) {
+    EXPECT_TRUE(Start());
     form->Settings.MainOptions.SuppressOpeningMsg = true;
     form->Settings.MainOptions.SuppressStressGraphMsg = true;
-    form->ChildParams[ChildKind::Main].FileName = (work / "gradients.wk1").string();
-    form->OpenAMatrix(ChildKind::Main);
-  }
-  ~RunFixture() {
-    form->close();
-    form.reset();
+    Open(ChildKind::Main, "gradients.wk1");
   }
   QString PaneText(ChildKind kind) const {
     TTextForm* t = form->TextFormOf(kind);
@@ -73,7 +50,7 @@ fw::model::RunRequest Request(const char* name, bool graphFiles) {
 }
 
 TEST(EngineRuns, SuccessShowsResultGraphFilesAndTheAcceptedNewMatrix) {
-  RunFixture t(TestBin());
+  RunFixture t(fwgui::TestEngineDir());
   ASSERT_NE(t.form->Window(ChildKind::Main), nullptr);
   QString askedLabel;
   t.f.dialogs.script.push_back([](QDialog&) { return mrOk; });  // the ordination-graph hint
@@ -120,7 +97,7 @@ TEST(EngineRuns, SuccessShowsResultGraphFilesAndTheAcceptedNewMatrix) {
 }
 
 TEST(EngineRuns, DiscardingTheNewMatrixKeepsTheOpenOne) {
-  RunFixture t(TestBin());
+  RunFixture t(fwgui::TestEngineDir());
   t.form->Settings.MainOptions.SuppressOrdGraphMsg = true;
   t.f.dialogs.script.push_back([](QDialog&) { return mrCancel; });  // "&Discard"
   t.form->DoFunction(Request("RUNOK", false));
@@ -133,7 +110,7 @@ TEST(EngineRuns, DiscardingTheNewMatrixKeepsTheOpenOne) {
 }
 
 TEST(EngineRuns, ErrorRunShowsTheErrorLinesAndChangesNothingElse) {
-  RunFixture t(TestBin());
+  RunFixture t(fwgui::TestEngineDir());
   TChildParams& main = t.form->ChildParams[ChildKind::Main];
   main.Temporary = true;  // as after accepting a new matrix that is not saved yet
   const std::string mainFile = main.FileName;
@@ -153,7 +130,7 @@ TEST(EngineRuns, ErrorRunShowsTheErrorLinesAndChangesNothingElse) {
 }
 
 TEST(EngineRuns, AGraphWindowWhoseFileIsGoneClosesAfterTheRun) {
-  RunFixture t(TestBin());
+  RunFixture t(fwgui::TestEngineDir());
   t.form->Settings.MainOptions.SuppressOrdGraphMsg = true;
   t.f.dialogs.script.push_back([](QDialog&) { return mrCancel; });  // the new matrix: "&Discard"
   t.form->DoFunction(Request("RUNOK", true));
@@ -196,7 +173,7 @@ TEST(EngineRuns, OrdinationNmsRunsScalerAndShowsWhatItWrote) {
 }
 
 TEST(EngineRuns, MissingEngineEndsTheRunWithItsMessage) {
-  RunFixture t(TestBin());
+  RunFixture t(fwgui::TestEngineDir());
   t.form->DoFunction(Request("NOSUCHENGINE", true));
   EXPECT_TRUE(t.f.messages.saw(QStringLiteral("Could not find")));
   EXPECT_FALSE(t.form->RunBusy);

@@ -10,7 +10,7 @@
 #include "fenwix/shell/main_form.h"
 #include "fenwix/workfiles.h"
 #include "fw_test.h"
-#include "gui_fakes.h"
+#include "main_window.h"
 
 namespace {
 
@@ -18,12 +18,10 @@ using namespace fw::gui;
 namespace fs = std::filesystem;
 
 TEST(EngineService, MissingEngineIsReportedAndOptionsAreWritten) {
-  fwgui::App();
-  fwtest::TempDir work;
-  fwgui::Fakes f;
-  TMainForm form(f.services(), MainFormOptions{work.path().string(), fwtest::programDir().string()});
-  form.show();
-  ASSERT_TRUE(form.FormShow());
+  fwgui::MainWindow w({.programDir = fwtest::programDir()});
+  fwgui::Fakes& f = w.f;
+  TMainForm& form = *w.form;
+  ASSERT_TRUE(w.Start());
   form.AnalysisOptions.Description = "A described run";
   RunnerEngineService engines(form);
   fw::model::RunRequest request;
@@ -32,17 +30,16 @@ TEST(EngineService, MissingEngineIsReportedAndOptionsAreWritten) {
   EXPECT_EQ(outcome.stage, fw::model::RunStage::EngineMissing);
   EXPECT_TRUE(f.messages.saw(QStringLiteral("Could not find")));
   EXPECT_FALSE(engines.Busy());
-  EXPECT_NE(fwtest::readFile(work / fw::files::kOptions).find("A described run"), std::string::npos);
-  form.close();
+  EXPECT_NE(fwtest::readFile(w.work / fw::files::kOptions).find("A described run"),
+            std::string::npos);
 }
 
 TEST(EngineService, ARunInAFolderThatAnotherRunHoldsIsRefusedInTheErrorBox) {
-  fwgui::App();
-  fwtest::TempDir work;
-  fwgui::Fakes f;
-  TMainForm form(f.services(), MainFormOptions{work.path().string(), fwtest::programDir().string()});
-  form.show();
-  ASSERT_TRUE(form.FormShow());
+  fwgui::MainWindow w({.programDir = fwtest::programDir()});
+  fwtest::TempDir& work = w.work;
+  fwgui::Fakes& f = w.f;
+  TMainForm& form = *w.form;
+  ASSERT_TRUE(w.Start());
   fw::platform::FileLock held(work / fw::files::kRunLock);  // another window's or fenwix-run's run
   ASSERT_TRUE(held);
   RunnerEngineService engines(form);
@@ -55,7 +52,6 @@ TEST(EngineService, ARunInAFolderThatAnotherRunHoldsIsRefusedInTheErrorBox) {
   EXPECT_TRUE(f.messages.saw(QStringLiteral("Another run is in progress in the working folder")));
   EXPECT_FALSE(engines.Busy());
   EXPECT_FALSE(fs::exists(work / fw::files::kOptions));
-  form.close();
 }
 
 }  // namespace

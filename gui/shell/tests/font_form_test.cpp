@@ -14,26 +14,21 @@
 #include "fenwix/shell/matrix_form.h"
 #include "fenwix/shell/text_form.h"
 #include "fw_test.h"
-#include "gui_fakes.h"
+#include "main_window.h"
 
 namespace {
 
 using namespace fw::gui;
 
 TEST(FontForm, CancelPageDefaultsAndOk) {
-  fwgui::App();
-  fwtest::TempDir work;
-  std::filesystem::copy_file(fwtest::sourceDir() / "samples" / "gradients.wk1", work / "gradients.wk1");
-  fwtest::writeFile(work / "results.txt", "text\r\n");
-  fwgui::Fakes f;
-  TMainForm form(f.services(), MainFormOptions{work.path().string(), {}});
-  form.show();
-  ASSERT_TRUE(form.FormShow());
+  fwgui::MainWindow w;
+  fwtest::writeFile(w.work / "results.txt", "text\r\n");
+  fwgui::Fakes& f = w.f;
+  TMainForm& form = *w.form;
+  ASSERT_TRUE(w.Start());
   form.Settings.MainOptions.SuppressOpeningMsg = true;  // the script is for the fonts only
-  form.ChildParams[ChildKind::Main].FileName = (work / "gradients.wk1").string();
-  form.OpenAMatrix(ChildKind::Main);
-  form.ChildParams[ChildKind::Result].FileName = (work / "results.txt").string();
-  form.OpenAText(ChildKind::Result);
+  w.Open(ChildKind::Main, "gradients.wk1");
+  w.Open(ChildKind::Result, "results.txt");
 
   const auto before = form.Settings.ChildFonts;
   form.Settings.ChildFonts[2] = {"DejaVu Sans Mono", 14, 1};
@@ -72,7 +67,6 @@ TEST(FontForm, CancelPageDefaultsAndOk) {
   EXPECT_FALSE(form.TextFormOf(ChildKind::Result)->ResultModified());
   ASSERT_EQ(f.dialogs.shown.size(), 3u);
   EXPECT_EQ(f.dialogs.shown[2], QStringLiteral("FontDialog1"));
-  form.close();
 }
 
 }  // namespace

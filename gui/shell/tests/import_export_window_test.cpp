@@ -10,7 +10,7 @@
 #include "fenwix/shell/main_form.h"
 #include "fenwix/workfiles.h"
 #include "fw_test.h"
-#include "gui_fakes.h"
+#include "main_window.h"
 
 namespace {
 
@@ -49,17 +49,13 @@ std::function<int(QDialog&)> ChooseFormat(int code) {
 }
 
 TEST(ImportExportWindow, CommaDelimitedFileInAndOutThroughPorter) {
-  fwgui::App();
-  fwtest::TempDir work;
+  fwgui::MainWindow w({.programDir = fwtest::programDir(), .engines = true});
+  fwtest::TempDir& work = w.work;
   const std::string csv = FieldCsv();
   fwtest::writeFile(work / "field.csv", csv);
-  fwgui::Fakes f;
-  auto form = std::make_unique<TMainForm>(
-      f.services(), MainFormOptions{work.path().string(), fwtest::programDir().string()});
-  RunnerEngineService engines(*form);
-  form->services.engines = &engines;
-  form->show();
-  ASSERT_TRUE(form->FormShow());
+  fwgui::Fakes& f = w.f;
+  std::unique_ptr<TMainForm>& form = w.form;
+  ASSERT_TRUE(w.Start());
 
   f.dialogs.script.push_back(ChooseFormat(4));
   f.files.answers.push_back(QString::fromStdString((work / "field.csv").string()));
@@ -86,16 +82,13 @@ TEST(ImportExportWindow, CommaDelimitedFileInAndOutThroughPorter) {
   EXPECT_EQ(fwtest::readFile(work / "again.csv"), csv);
   EXPECT_EQ(form->AnalysisOptions.ImportExportWorkFile,
             form->ChildParams[ChildKind::Main].FileName);
-  form->close();
 }
 
 TEST(ImportExportWindow, ImportAlwaysOfferedExportOnlyForAnOpenMatrix) {
-  fwgui::App();
-  fwtest::TempDir work;
-  fwgui::Fakes f;
-  TMainForm form(f.services(), MainFormOptions{work.path().string(), {}});
-  form.show();
-  ASSERT_TRUE(form.FormShow());
+  fwgui::MainWindow w;
+  fwgui::Fakes& f = w.f;
+  TMainForm& form = *w.form;
+  ASSERT_TRUE(w.Start());
   form.UpdateMenus();
   EXPECT_EQ(form.MenuItem(QStringLiteral("ImportMatrix"))->text(), "&Import Matrix");
   for (const char* name : {"ImportMainMatrix", "ImportSecondMatrix"})
@@ -104,22 +97,17 @@ TEST(ImportExportWindow, ImportAlwaysOfferedExportOnlyForAnOpenMatrix) {
     EXPECT_FALSE(form.MenuItem(QString::fromLatin1(name))->isEnabled()) << name;
   form.DoExportClick(ChildKind::Main);  // a closed matrix exports nothing, even when asked directly
   EXPECT_TRUE(f.dialogs.shown.empty() || f.dialogs.shown.back() != QStringLiteral("TFileTypeForm"));
-  form.close();
 }
 
 // Opening a file that is no worksheet offers to convert it: Yes imports it into the
 // matrix being opened.
 TEST(ImportExportWindow, OpeningACommaDelimitedFileConvertsItIntoTheSecondMatrix) {
-  fwgui::App();
-  fwtest::TempDir work;
+  fwgui::MainWindow w({.programDir = fwtest::programDir(), .engines = true});
+  fwtest::TempDir& work = w.work;
   fwtest::writeFile(work / "field.csv", FieldCsv());
-  fwgui::Fakes f;
-  auto form = std::make_unique<TMainForm>(
-      f.services(), MainFormOptions{work.path().string(), fwtest::programDir().string()});
-  RunnerEngineService engines(*form);
-  form->services.engines = &engines;
-  form->show();
-  ASSERT_TRUE(form->FormShow());
+  fwgui::Fakes& f = w.f;
+  std::unique_ptr<TMainForm>& form = w.form;
+  ASSERT_TRUE(w.Start());
   f.files.answers.push_back(QString::fromStdString((work / "field.csv").string()));
   f.messages.answers.push_back(mrYes);
   f.dialogs.script.push_back(ChooseFormat(4));
@@ -130,7 +118,6 @@ TEST(ImportExportWindow, OpeningACommaDelimitedFileConvertsItIntoTheSecondMatrix
   EXPECT_TRUE(fs::exists(work / fw::files::kTemp2));
   EXPECT_FALSE(fs::exists(work / fw::files::kTemp));
   EXPECT_EQ(form->AnalysisOptions.ImportName, (work / "field.csv").string());
-  form->close();
 }
 
 }  // namespace

@@ -4,11 +4,10 @@
 #include <QAction>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QMenu>
 #include <QMdiArea>
+#include <QMenu>
 #include <QScrollBar>
 #include <QTableView>
-
 #include <filesystem>
 
 #include "fenwix/shell/frozen_panes.h"
@@ -17,7 +16,7 @@
 #include "fenwix/shell/matrix_model.h"
 #include "fenwix/wk1/codec.h"
 #include "fw_test.h"
-#include "gui_fakes.h"
+#include "main_window.h"
 
 namespace {
 
@@ -27,27 +26,16 @@ namespace wk1 = fw::wk1;
 
 class MatrixWindowTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    fwgui::App();
-    fs::copy_file(fwtest::sourceDir() / "samples" / "gradients.wk1", work.path() / "gradients.wk1");
-    form = std::make_unique<TMainForm>(f.services(), MainFormOptions{work.path().string(), {}});
-    form->resize(1000, 700);
-    form->show();
-    ASSERT_TRUE(form->FormShow());
-  }
-  void TearDown() override {
-    form->close();
-    QApplication::processEvents();
-  }
+  void SetUp() override { ASSERT_TRUE(w.Start()); }
   TMatrixForm* Open(const fs::path& file, ChildKind kind = ChildKind::Main) {
-    form->ChildParams[kind].FileName = file.string();
-    form->OpenAMatrix(kind);
+    w.Open(kind, file);
     return form->MatrixFormOf(kind);
   }
 
-  fwtest::TempDir work;
-  fwgui::Fakes f;
-  std::unique_ptr<TMainForm> form;
+  fwgui::MainWindow w{{.size = {1000, 700}}};
+  fwtest::TempDir& work = w.work;
+  fwgui::Fakes& f = w.f;
+  std::unique_ptr<TMainForm>& form = w.form;
 };
 
 TEST_F(MatrixWindowTest, HeaderRowsAndNamesStayWhileDataScroll) {

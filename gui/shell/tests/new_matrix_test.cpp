@@ -2,16 +2,15 @@
 // matrix parameters resize the grid and type the definition cells, asking before a
 // count is reduced.
 #include <QLineEdit>
-
 #include <filesystem>
 
 #include "fenwix/dialogs/shell_forms.h"
+#include "fenwix/model/wksheet.h"
 #include "fenwix/shell/main_form.h"
 #include "fenwix/shell/matrix_form.h"
 #include "fenwix/shell/matrix_model.h"
-#include "fenwix/model/wksheet.h"
 #include "fw_test.h"
-#include "gui_fakes.h"
+#include "main_window.h"
 
 namespace {
 
@@ -31,12 +30,11 @@ std::function<int(QDialog&)> Params(const char* rows, const char* rowName, const
 }
 
 TEST(NewMatrix, TypedInTheGridAndSavedUnderTheUsersName) {
-  fwgui::App();
-  fwtest::TempDir work;
-  fwgui::Fakes f;
-  auto form = std::make_unique<TMainForm>(f.services(), MainFormOptions{work.path().string(), {}});
-  form->show();
-  ASSERT_TRUE(form->FormShow());
+  fwgui::MainWindow w;
+  fwtest::TempDir& work = w.work;
+  fwgui::Fakes& f = w.f;
+  std::unique_ptr<TMainForm>& form = w.form;
+  ASSERT_TRUE(w.Start());
   form->Settings.MainOptions.SuppressOpeningMsg = true;
 
   // A row count of 16001 is refused and the dialog stays; then 2 rows of 2 columns.
@@ -96,7 +94,6 @@ TEST(NewMatrix, TypedInTheGridAndSavedUnderTheUsersName) {
   form->MatrixParametersClick(ChildKind::Main);
   EXPECT_TRUE(f.messages.saw(QStringLiteral("Columns will be reduced. Data maybe lost")));
   EXPECT_EQ(r.NumCols, 2);
-  form->close();
 }
 
 }  // namespace

@@ -5,58 +5,43 @@
 #include <QAbstractItemDelegate>
 #include <QAction>
 #include <QApplication>
-#include <QLineEdit>
-#include <QTableView>
-#include <QValidator>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-
+#include <QTableView>
+#include <QValidator>
 #include <filesystem>
 
 #include "fenwix/dialogs/shell_forms.h"
+#include "fenwix/model/paths.h"
+#include "fenwix/model/wksheet.h"
 #include "fenwix/shell/engine_service.h"
 #include "fenwix/shell/main_form.h"
 #include "fenwix/shell/matrix_form.h"
 #include "fenwix/shell/matrix_model.h"
 #include "fenwix/shell/text_form.h"
-#include "fenwix/model/paths.h"
-#include "fenwix/model/wksheet.h"
 #include "fenwix/workfiles.h"
 #include "fw_test.h"
-#include "gui_fakes.h"
+#include "main_window.h"
 
 namespace {
 
 using namespace fw::gui;
 namespace fs = std::filesystem;
 
-struct EditFixture {
-  fwtest::TempDir work;
-  fwgui::Fakes f;
-  std::unique_ptr<TMainForm> form;
-  std::unique_ptr<RunnerEngineService> engines;
-
-  EditFixture() {
-    fwgui::App();
-    fs::copy_file(fwtest::sourceDir() / "samples" / "gradients.wk1", work / "gradients.wk1");
-    form = std::make_unique<TMainForm>(f.services(), MainFormOptions{work.path().string(), std::getenv("FW_TESTBIN_DIR")});
-    engines = std::make_unique<RunnerEngineService>(*form);
-    form->services.engines = engines.get();
-    form->resize(1000, 700);
-    form->show();
-    EXPECT_TRUE(form->FormShow());
+struct EditFixture : fwgui::MainWindow {
+  EditFixture()
+      : MainWindow({.programDir = fwgui::TestEngineDir(), .engines = true, .size = {1000, 700}}) {
+    EXPECT_TRUE(Start());
     form->Settings.MainOptions.SuppressOpeningMsg = true;
     form->Settings.MainOptions.SuppressOrdGraphMsg = true;
-    form->ChildParams[ChildKind::Main].FileName = (work / "gradients.wk1").string();
-    form->OpenAMatrix(ChildKind::Main);
+    Open(ChildKind::Main, "gradients.wk1");
   }
   ~EditFixture() {
     // Whatever a test left unsaved is dropped without a question.
     for (TChildParams& p : form->ChildParams) p.Temporary = false;
     if (TMatrixForm* m = form->MatrixFormOf(ChildKind::Main)) m->Modified = false;
-    form->close();
-    form.reset();
   }
   TMatrixForm& Matrix() { return *form->MatrixFormOf(ChildKind::Main); }
   // Edit mode with one data cell typed, as the grid's editor stores it.

@@ -3,14 +3,13 @@
 // use or of the run are not deleted.
 #include <QAction>
 #include <QLabel>
-
 #include <filesystem>
 
 #include "fenwix/shell/main_form.h"
 #include "fenwix/shell/matrix_form.h"
 #include "fenwix/workfiles.h"
 #include "fw_test.h"
-#include "gui_fakes.h"
+#include "main_window.h"
 
 namespace {
 
@@ -20,26 +19,18 @@ namespace fs = std::filesystem;
 class SwitchTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    fwgui::App();
-    fs::copy_file(fwtest::sourceDir() / "samples" / "gradients.wk1", work / "gradients.wk1");
     fs::copy_file(fwtest::sourceDir() / "samples" / "gradients_env.wk1", work / "env.wk1");
-    form = std::make_unique<TMainForm>(f.services(), MainFormOptions{work.path().string(), {}});
-    form->show();
-    ASSERT_TRUE(form->FormShow());
+    ASSERT_TRUE(w.Start());
     form->Settings.MainOptions.SuppressOpeningMsg = true;
   }
-  void TearDown() override {
-    form->close();
-    QApplication::processEvents();
-  }
   void Open(ChildKind kind, const fs::path& file) {
-    form->ChildParams[kind].FileName = file.string();
-    form->OpenAMatrix(kind);
+    w.Open(kind, file);
     form->UpdateMenus();
   }
-  fwtest::TempDir work;
-  fwgui::Fakes f;
-  std::unique_ptr<TMainForm> form;
+  fwgui::MainWindow w;
+  fwtest::TempDir& work = w.work;
+  fwgui::Fakes& f = w.f;
+  std::unique_ptr<TMainForm>& form = w.form;
 };
 
 TEST_F(SwitchTest, MainToSecondAndSwap) {

@@ -5,14 +5,13 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QPlainTextEdit>
-
 #include <filesystem>
 
 #include "fenwix/shell/main_form.h"
 #include "fenwix/shell/text_form.h"
 #include "fenwix/workfiles.h"
 #include "fw_test.h"
-#include "gui_fakes.h"
+#include "main_window.h"
 
 namespace {
 
@@ -22,27 +21,17 @@ namespace fs = std::filesystem;
 class TextWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    fwgui::App();
     fwtest::writeFile(work / "rows.gph", "Rows\r\n     2 points\r\nP1-1         0.50000    -1.25000\r\n");
     fwtest::writeFile(work / "cols.gph", "Cols\r\n     1 points\r\nCarexaqu     2.00000     0.75000\r\n");
     fwtest::writeFile(work / "results.txt", "Fenwix, an earlier run\r\n");
-    form = std::make_unique<TMainForm>(f.services(), MainFormOptions{work.path().string(), {}});
-    form->resize(1000, 700);
-    form->show();
-    ASSERT_TRUE(form->FormShow());
+    ASSERT_TRUE(w.Start());
   }
-  void TearDown() override {
-    form->close();
-    QApplication::processEvents();
-  }
-  void Open(ChildKind kind, const char* name) {
-    form->ChildParams[kind].FileName = (work / name).string();
-    form->OpenAText(kind);
-  }
+  void Open(ChildKind kind, const char* name) { w.Open(kind, name); }
 
-  fwtest::TempDir work;
-  fwgui::Fakes f;
-  std::unique_ptr<TMainForm> form;
+  fwgui::MainWindow w{{.size = {1000, 700}}};
+  fwtest::TempDir& work = w.work;
+  fwgui::Fakes& f = w.f;
+  std::unique_ptr<TMainForm>& form = w.form;
 };
 
 TEST_F(TextWindowTest, RowAndColShareOneWindow) {

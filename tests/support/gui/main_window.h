@@ -1,0 +1,49 @@
+// The main window of the window tests: one TMainForm over a fresh working folder holding
+// a copy of the sample matrix gradients.wk1, driven through the scripted seams, and
+// closed when the fixture goes.
+#pragma once
+
+#include <QSize>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "fenwix/shell/main_form.h"
+#include "fw_test.h"
+#include "gui_fakes.h"
+
+namespace fw::gui {
+class RunnerEngineService;
+}
+
+namespace fwgui {
+
+struct MainWindowSetup {
+  std::filesystem::path programDir{};  // where the engines live; empty: the program's folder
+  bool engines = false;                // engine runs through the runner core (the program's own)
+  fw::gui::EngineService* engineService{};  // else this test's own engine seam, if any
+  QSize size{};                             // empty: the window keeps its own size
+};
+
+class MainWindow {
+ public:
+  explicit MainWindow(MainWindowSetup setup = {});
+  ~MainWindow();
+  // Shows the window and runs its start-up; false when it found no usable working folder.
+  bool Start();
+  // `file` (a name in the working folder, or a path) becomes the kind's file and opens in
+  // its window, as a Reopen entry does without the history.
+  void Open(fw::gui::ChildKind kind, const std::filesystem::path& file);
+  // Closes the window (its close queries run) and lets the closing events through.
+  void Close();
+
+  fwtest::TempDir work;
+  Fakes f;
+  std::unique_ptr<fw::gui::TMainForm> form;
+  std::unique_ptr<fw::gui::RunnerEngineService> engines;  // with MainWindowSetup::engines
+};
+
+// The test engines' folder (FW_TESTBIN_DIR).
+std::filesystem::path TestEngineDir();
+
+}  // namespace fwgui
