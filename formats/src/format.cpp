@@ -643,7 +643,17 @@ bool TextOut::open(const std::filesystem::path& path, bool append) {
   return file_ != nullptr;
 }
 
+bool TextOut::openReplacing(const std::filesystem::path& path) {
+  close();
+  ok_ = replace_.open(path);
+  return ok_;
+}
+
 void TextOut::raw(std::string_view bytes) {
+  if (replace_.isOpen()) {
+    if (!replace_.write(bytes)) ok_ = false;
+    return;
+  }
   if (!file_) {
     ok_ = false;
     return;
@@ -667,10 +677,24 @@ void TextOut::line(std::string_view text) {
 }
 
 bool TextOut::close() {
+  if (replace_.isOpen()) {
+    if (!ok_) replace_.discard();
+    else if (replace_.commit()) ok_ = false;
+    return ok_;
+  }
   if (!file_) return ok_;
   std::FILE* f = file_.release();
   if (std::fclose(f) != 0) ok_ = false;
   return ok_;
+}
+
+void TextOut::discard() {
+  if (replace_.isOpen()) {
+    replace_.discard();
+    ok_ = false;
+    return;
+  }
+  close();
 }
 
 }  // namespace fw::eng

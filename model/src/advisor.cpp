@@ -135,7 +135,7 @@ std::string FormatAdvisorFile(const AdvisorState& state, std::string_view mainSh
 
 std::error_code WriteAdvisorFile(const std::filesystem::path& file, const AdvisorState& state,
                                  std::string_view mainShortName, std::string_view secondShortName) {
-  return platform::ReplaceFileContents(file, FormatAdvisorFile(state, mainShortName, secondShortName));
+  return platform::ReplaceFileContents(file, FormatAdvisorFile(state, mainShortName, secondShortName)).code;
 }
 
 void ReadAdvisorText(AdvisorState& state, std::string_view text) {

@@ -1,19 +1,16 @@
 // The INI reader and writer. The document is held as sections of raw lines so that comments,
 // blank lines and the order of an existing file survive a rewrite; only the lines written
-// change. Saving is atomic: a temporary file beside the target, flushed, then renamed.
+// change. Saving is the platform's replacement of the whole file (platform/files.h).
 #include "fenwix/model/ini_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <fstream>
 #include <iterator>
 #include <system_error>
 #include <utility>
+
+#include "fenwix/platform/files.h"
 
 namespace fw::model {
 namespace {
@@ -62,53 +59,6 @@ std::optional<std::string_view> sectionName(std::string_view line) {
   return trim(t.substr(1, close - 1));
 }
 
-// Closes a descriptor and removes the temporary file unless the rename has taken it over.
-class TempFile {
- public:
-  explicit TempFile(std::string pattern) : name_(std::move(pattern)) {
-    fd_ = ::mkstemp(name_.data());
-  }
-  ~TempFile() {
-    if (fd_ >= 0) ::close(fd_);
-    if (!committed_) ::unlink(name_.c_str());
-  }
-  TempFile(const TempFile&) = delete;
-  TempFile& operator=(const TempFile&) = delete;
-  bool ok() const { return fd_ >= 0; }
-  int fd() const { return fd_; }
-  const std::string& name() const { return name_; }
-  bool close() {
-    const int r = ::close(fd_);
-    fd_ = -1;
-    return r == 0;
-  }
-  void commit() { committed_ = true; }
-
- private:
-  std::string name_;
-  int fd_ = -1;
-  bool committed_ = false;
-};
-
-// The mode a new file gets from open(): 0666 less the process's umask.
-mode_t newFileMode() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
-}
-
-bool writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
 }  // namespace
 
 std::optional<std::string> readFileBytes(const std::filesystem::path& path) {
@@ -119,8 +69,8 @@ std::optional<std::string> readFileBytes(const std::filesystem::path& path) {
   return bytes;
 }
 
-IniWriteError::IniWriteError(const std::filesystem::path& path)
-    : std::runtime_error(unableToWrite(path)), path_(path) {}
+IniWriteError::IniWriteError(const std::filesystem::path& path, std::string_view reason)
+    : std::runtime_error(unableToWrite(path) + (reason.empty() ? "" : ": ") + std::string(reason)), path_(path) {}
 
 bool equalsNoCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -356,29 +306,8 @@ std::string IniFile::text() const {
 }
 
 void IniFile::save(const std::filesystem::path& path) const {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  fs::path target = path;
-  // Write through a symbolic link to the file it names rather than replacing the link.
-  if (fs::is_symlink(path, ec)) {
-    target = fs::canonical(path, ec);
-    if (ec) throw IniWriteError(path);
-  }
-  struct stat st {};
-  const bool exists = ::stat(target.c_str(), &st) == 0;
-  // A file the user made read-only stays untouched, although its folder would allow a rename.
-  if (exists && ::access(target.c_str(), W_OK) != 0) throw IniWriteError(path);
-
-  fs::path dir = target.parent_path();
-  if (dir.empty()) dir = ".";
-  TempFile tmp((dir / ("." + target.filename().string() + ".XXXXXX")).string());
-  if (!tmp.ok()) throw IniWriteError(path);
-  const std::string bytes = text();
-  if (!writeAll(tmp.fd(), bytes) || ::fsync(tmp.fd()) != 0) throw IniWriteError(path);
-  const mode_t mode = exists ? (st.st_mode & 07777) : newFileMode();
-  if (::fchmod(tmp.fd(), mode) != 0 || !tmp.close()) throw IniWriteError(path);
-  if (::rename(tmp.name().c_str(), target.c_str()) != 0) throw IniWriteError(path);
-  tmp.commit();
+  if (const platform::WriteFailure f = platform::ReplaceFileContents(path, text()))
+    throw IniWriteError(path, f.reason());
 }
 
 }  // namespace fw::model

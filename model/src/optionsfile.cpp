@@ -178,7 +178,7 @@ std::error_code WriteOptionsFile(const AnalysisOptions& options, const std::file
                                  char decimal) {
   std::string text;
   if (!FormatOptionsFile(options, text, decimal)) return std::make_error_code(std::errc::invalid_argument);
-  return platform::ReplaceFileContents(file, text);
+  return platform::ReplaceFileContents(file, text).code;
 }
 
 std::size_t ReadOptionsText(AnalysisOptions& options, std::string_view text, char decimal) {

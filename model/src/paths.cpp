@@ -5,6 +5,7 @@
 #include <charconv>
 #include <clocale>
 #include <fstream>
+#include <iterator>
 
 #include "fenwix/platform/files.h"
 #include "fenwix/workfiles.h"
@@ -156,23 +157,13 @@ std::string LargeFileMessage(std::string_view path, std::uint64_t size) {
 }
 
 bool AppendFile(const std::filesystem::path& source, const std::filesystem::path& target) {
-  std::ifstream in(source, std::ios::binary);
-  if (!in) return false;
   std::error_code ec;
   if (!std::filesystem::is_regular_file(target, ec)) return false;  // the target must exist
-  std::ofstream out(target, std::ios::binary | std::ios::app);
-  if (!out) return false;
-  std::array<char, kAppendBlock> block{};
-  while (true) {
-    in.read(block.data(), static_cast<std::streamsize>(block.size()));
-    const std::streamsize got = in.gcount();
-    if (got <= 0) break;
-    if (!out.write(block.data(), got)) return false;
-    if (got < static_cast<std::streamsize>(block.size())) break;
-  }
+  std::ifstream in(source, std::ios::binary);
+  if (!in) return false;
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) return false;
-  out.flush();
-  return static_cast<bool>(out);
+  return !platform::AppendReplacing(target, bytes);
 }
 
 std::string FileDateStamp(const std::filesystem::path& path) {

@@ -17,6 +17,7 @@
 
 #include "fenwix/meter_binding.h"
 #include "fenwix/model/shell_messages.h"
+#include "fenwix/platform/files.h"
 #include "fenwix/platform/library.h"
 #include "fenwix/workfiles.h"
 
@@ -51,22 +52,10 @@ bool sameFile(const fs::path& a, const fs::path& b) {
   return fs::absolute(a, ec).lexically_normal() == fs::absolute(b, ec).lexically_normal();
 }
 
-bool copyFileKeepDate(const fs::path& source, const fs::path& target) {
-  std::ifstream in(source, std::ios::binary);
-  if (!in) return false;
-  std::ofstream out(target, std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  out << in.rdbuf();
-  out.flush();
-  if (!out || in.bad()) return false;
-  out.close();
-  if (!out) return false;
-  std::error_code ec;
-  const auto when = fs::last_write_time(source, ec);
-  if (!ec) fs::last_write_time(target, when, ec);
-  const auto perms = fs::status(source, ec).permissions();
-  if (!ec) fs::permissions(target, perms, fs::perm_options::replace, ec);
-  return true;
+bool copyFileKeepDate(const fs::path& source, const fs::path& target, platform::WriteFailure* why) {
+  const platform::WriteFailure failure = platform::CopyFileReplacing(source, target);
+  if (why) *why = failure;
+  return !failure;
 }
 
 BlockState fileBlockState(const fs::path& path) {
@@ -85,12 +74,10 @@ BlockState fileBlockState(const fs::path& path) {
 }
 
 bool writeChoicesFile(const fs::path& file, const std::vector<std::string>& items) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  for (const auto& item : items) out << item << "\r\n";
-  out << '\x1a';
-  out.close();
-  return static_cast<bool>(out);
+  std::string text;
+  for (const auto& item : items) text += item + "\r\n";
+  text += '\x1a';
+  return !platform::ReplaceFileContents(file, text);
 }
 
 std::string errorBoxText(const fs::path& errorFile, std::vector<std::string>* lines) {
@@ -138,10 +125,11 @@ bool EngineRunner::fileBlocked(const fs::path& path) {
 bool EngineRunner::copyFile(const fs::path& source, const fs::path& target) {
   if (sameFile(source, target)) return true;
   if (fileBlocked(target)) return false;
-  if (copyFileKeepDate(source, target)) return true;
-  std::error_code ec;
-  fs::remove(target, ec);
-  host_.showError("Could not save " + source.string() + " to " + target.string());
+  // A failed copy leaves the target as it was (the copy is a replacement), so nothing
+  // is deleted; the message says what failed.
+  platform::WriteFailure why;
+  if (copyFileKeepDate(source, target, &why)) return true;
+  host_.showError("Could not save " + source.string() + " to " + target.string() + "\r" + why.message());
   return false;
 }
 

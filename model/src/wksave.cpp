@@ -1,10 +1,6 @@
-// Merging a matrix window's edits into a new worksheet, written beside the target
-// and renamed over it once complete.
+// Merging a matrix window's edits into a new worksheet, written as a replacement of
+// the target (platform/files.h) and put in place once complete.
 #include "fenwix/model/wksave.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <map>
@@ -31,48 +27,6 @@ namespace {
 
 using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
 
-// A temporary file in the target's folder, removed unless it was renamed.
-class TempTarget {
- public:
-  explicit TempTarget(const fs::path& target) : target_(target) {}
-  ~TempTarget() {
-    if (file_) std::fclose(file_);
-    if (!path_.empty()) ::unlink(path_.c_str());
-  }
-  bool create() {
-    std::string tmpl = (target_.parent_path() / ("." + target_.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkstemp(tmpl.data());
-    if (fd < 0) return false;
-    path_ = tmpl;
-    // The new file gets the old one's permissions, or the usual ones for a new file.
-    struct stat st {};
-    mode_t mode;
-    if (::stat(target_.c_str(), &st) == 0) {
-      mode = st.st_mode & 07777;
-    } else {
-      const mode_t mask = ::umask(0);
-      ::umask(mask);
-      mode = 0666 & ~mask;
-    }
-    ::fchmod(fd, mode);
-    file_ = ::fdopen(fd, "wb");
-    if (!file_) ::close(fd);
-    return file_ != nullptr;
-  }
-  std::FILE* file() const { return file_; }
-  bool commit() {
-    const bool closed = std::fclose(file_) == 0;
-    file_ = nullptr;
-    if (!closed || std::rename(path_.c_str(), target_.c_str()) != 0) return false;
-    path_.clear();
-    return true;
-  }
-
- private:
-  fs::path target_, path_;
-  std::FILE* file_ = nullptr;
-};
-
 bool copyHead(const WkSheet& source, WkOut& out) {
   File in(std::fopen(source.WkFileName.c_str(), "rb"), &std::fclose);
   if (!in) return false;
@@ -81,7 +35,7 @@ bool copyHead(const WkSheet& source, WkOut& out) {
   while (left > 0) {
     const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, chunk.size()));
     if (std::fread(chunk.data(), 1, want, in.get()) != want) return false;
-    if (!out.FlushAll() || std::fwrite(chunk.data(), 1, want, out.WkOutFile) != want) return false;
+    if (!out.WriteWkRecord(std::string_view(chunk.data(), want))) return false;
     left -= want;
   }
   return true;
@@ -89,29 +43,22 @@ bool copyHead(const WkSheet& source, WkOut& out) {
 
 }  // namespace
 
-SaveResult SaveEdit(const fs::path& targetPath, const WkSheet* source, const GridText& grid) {
+SaveResult SaveEdit(const fs::path& target, const WkSheet* source, const GridText& grid) {
   SaveResult res;
-  // A link is written through: the file it names is replaced, the link stays.
-  std::error_code ec;
-  fs::path target = targetPath;
-  if (fs::is_symlink(targetPath, ec)) {
-    target = fs::weakly_canonical(targetPath, ec);
-    if (ec) target = targetPath;
-  }
+  // Written as a replacement of the target (a link is written through to its file).
+  platform::ReplaceFile temp(target);
+  WkOut out(temp);
   auto fail = [&](SaveStatus s) {
     res.status = s;
+    if (temp.failure()) res.message = temp.failure().message();
     return res;
   };
-  if (::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0)
-    return fail(SaveStatus::CannotCreate);
-  TempTarget temp(target);
-  if (!temp.create()) return fail(SaveStatus::CannotCreate);
-  WkOut out(temp.file());
+  if (!temp.isOpen()) return fail(SaveStatus::CannotCreate);
 
   if (!source) {
     if (!out.WriteWkBof()) return fail(SaveStatus::WriteFailed);
   } else if (!copyHead(*source, out)) {
-    return fail(SaveStatus::SourceFailed);
+    return fail(temp.failure() ? SaveStatus::WriteFailed : SaveStatus::SourceFailed);
   }
 
   std::unique_ptr<WkRowCursor> cursor;
@@ -140,8 +87,7 @@ SaveResult SaveEdit(const fs::path& targetPath, const WkSheet* source, const Gri
         return fail(SaveStatus::WriteFailed);
     }
   }
-  if (!out.WriteWkEof() || !out.FlushAll()) return fail(SaveStatus::WriteFailed);
-  if (!temp.commit()) return fail(SaveStatus::WriteFailed);
+  if (!out.WriteWkEof() || !out.FlushAll() || temp.commit()) return fail(SaveStatus::WriteFailed);
   return res;
 }
 

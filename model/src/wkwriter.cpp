@@ -9,11 +9,16 @@ WkOut::WkOut(std::FILE* file, int size) : WkOutFile(file), WkOutSize(size) {
   WkOutBuffer.reserve(static_cast<std::size_t>(size));
 }
 
+WkOut::WkOut(platform::ReplaceFile& target, int size) : WkOut(nullptr, size) { target_ = &target; }
+
 bool WkOut::FlushAll() {
   if (!WkOutBuffer.empty() && !failed_) {
-    if (!WkOutFile ||
-        std::fwrite(WkOutBuffer.data(), 1, WkOutBuffer.size(), WkOutFile) != WkOutBuffer.size())
+    if (target_) {
+      failed_ = !target_->write(WkOutBuffer) || !target_->flush();
+    } else if (!WkOutFile ||
+               std::fwrite(WkOutBuffer.data(), 1, WkOutBuffer.size(), WkOutFile) != WkOutBuffer.size()) {
       failed_ = true;
+    }
   }
   WkOutBuffer.clear();
   return !failed_;

@@ -298,6 +298,33 @@ TEST_F(RunnerTest, CopyOntoItselfTouchesNothing) {
   EXPECT_FALSE(sameFile(data / "main.wk1", data / "MAIN.wk1"));
 }
 
+TEST_F(RunnerTest, AFullDiskFailsTheWorkCopyAndKeepsTheOldOne) {
+  fwtest::writeFile(work / fw::files::kWork, "previous work copy");
+  RunRequest req;
+  req.name = "RUNOK";
+  req.mainMatrix = data / "main.wk1";
+  RunOutcome out;
+  {
+    fwtest::WriteLimit full(4, fw::files::kWork);
+    out = runner().run(req);
+  }
+  EXPECT_EQ(out.stage, RunStage::Prepared);
+  ASSERT_EQ(host.errors.size(), 1u);
+  const std::string target = (work / fw::files::kWork).string();
+  EXPECT_EQ(host.errors[0], "Could not save " + (data / "main.wk1").string() + " to " + target + "\rCould not write " +
+                                target + ": not enough space on the disk");
+  EXPECT_EQ(read(fw::files::kWork), "previous work copy");
+  EXPECT_FALSE(fs::exists(work / "SEEN.TXT"));
+}
+
+TEST_F(RunnerTest, AnEmptyFileCopiesToAnEmptyFile) {
+  fwtest::writeFile(work / fw::files::kTempStress, "");
+  fwtest::writeFile(work / fw::files::kStress, "old stress");
+  EXPECT_TRUE(runner().copyFile(work / fw::files::kTempStress, work / fw::files::kStress));
+  EXPECT_TRUE(host.errors.empty());
+  EXPECT_EQ(read(fw::files::kStress), "");
+}
+
 TEST_F(RunnerTest, CopyKeepsTheSourceDate) {
   const auto when = fs::file_time_type::clock::now() - std::chrono::hours(48);
   fs::last_write_time(data / "main.wk1", when);

@@ -7,40 +7,85 @@
 
 #include <cerrno>
 #include <charconv>
-#include <string>
+#include <cstdlib>
+#include <utility>
 
 namespace fw::platform {
 namespace {
 
+namespace fs = std::filesystem;
+using Step = WriteFailure::Step;
+
 constexpr std::uint64_t kTicksPerSecond = 10'000'000;
 constexpr std::uint64_t kNanosecondsPerTick = 100;
-constexpr int kTemporaryNameAttempts = 100;
+constexpr std::size_t kBufferSize = 1u << 16;   // bytes gathered before a write
+constexpr int kMaxLinks = 40;                   // as the kernel's own limit on link chains
+constexpr std::size_t kMaxTemporaryStem = 200;  // leaves room for the suffix under NAME_MAX
 
-std::error_code lastError() { return {errno, std::generic_category()}; }
+// The file a path finally names: symbolic links followed, also when the last one dangles
+// (the file it names is then made).
+fs::path resolveLinks(fs::path path) {
+  for (int i = 0; i < kMaxLinks; ++i) {
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(path, ec))) return path;
+    const fs::path to = fs::read_symlink(path, ec);
+    if (ec) return path;
+    path = to.is_absolute() ? to : path.parent_path() / to;
+  }
+  return path;
+}
 
-// Writes all bytes, retrying short writes and interruptions.
-std::error_code writeAll(int fd, std::string_view bytes) {
+// The mode a new file gets from open(): 0666 less the process's umask.
+mode_t newFileMode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+// The injected full disk for `file`: "<bytes>" for every file, "<bytes>:<name>" for files
+// of that name only.
+std::optional<std::uint64_t> writeLimit(const fs::path& file) {
+  const char* text = std::getenv(kWriteLimitVariable);
+  if (!text || !*text) return std::nullopt;
+  const std::string_view all(text);
+  const std::string_view number = all.substr(0, all.find(':'));
+  if (number.size() < all.size() && all.substr(number.size() + 1) != file.filename().string())
+    return std::nullopt;
+  std::uint64_t v = 0;
+  const auto [ptr, ec] = std::from_chars(number.data(), number.data() + number.size(), v);
+  if (ec != std::errc() || ptr != number.data() + number.size()) return std::nullopt;
+  return v;
+}
+
+// Writes all bytes, retrying short writes and interruptions; errno on failure.
+int writeAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      return lastError();
+      return errno;
     }
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
-  return {};
+  return 0;
 }
 
-std::string temporaryName(const std::filesystem::path& target, int attempt) {
-  char buf[48];
-  std::string name = target.string() + ".";
-  auto end = std::to_chars(buf, buf + sizeof buf, static_cast<long>(::getpid())).ptr;
-  name.append(buf, end);
-  name += "-";
-  end = std::to_chars(buf, buf + sizeof buf, attempt).ptr;
-  name.append(buf, end);
-  name += ".new";
-  return name;
+// Every byte of an open file into the replacement; errno of a failed read, or 0.
+int copyBytes(int fd, ReplaceFile& out) {
+  std::string chunk(kBufferSize, '\0');
+  for (;;) {
+    const ssize_t n = ::read(fd, chunk.data(), chunk.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (n == 0) return 0;
+    if (!out.write(std::string_view(chunk.data(), static_cast<std::size_t>(n)))) return 0;
+  }
+}
+
+WriteFailure readFailure(const fs::path& file, int error) {
+  return {Step::Read, {error, std::generic_category()}, file};
 }
 
 }  // namespace
@@ -55,24 +100,185 @@ std::optional<std::uint64_t> FileTime(const std::filesystem::path& file) {
   return ticks < 0 ? 0 : static_cast<std::uint64_t>(ticks);
 }
 
-std::error_code ReplaceFileContents(const std::filesystem::path& target, std::string_view bytes) {
-  if (::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0) return lastError();
+// ---- WriteFailure
 
-  int fd = -1;
-  std::string temp;
-  for (int attempt = 0; attempt < kTemporaryNameAttempts && fd < 0; ++attempt) {
-    temp = temporaryName(target, attempt);
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) return lastError();
+bool WriteFailure::noSpace() const {
+  return code.category() == std::generic_category() && (code.value() == ENOSPC || code.value() == EDQUOT);
+}
+
+std::string WriteFailure::reason() const {
+  if (code.category() == std::generic_category() && code.value() == ENOSPC) return "not enough space on the disk";
+  if (code.category() == std::generic_category() && code.value() == EDQUOT)
+    return "not enough space on the disk (disk quota exceeded)";
+  return code.message();
+}
+
+std::string WriteFailure::message() const {
+  std::string what;
+  switch (step) {
+    case Step::None: return {};
+    case Step::Read: what = "Could not read "; break;
+    case Step::Create: what = "Could not create a new file beside "; break;
+    case Step::Write: what = "Could not write "; break;
+    case Step::Close: what = "Could not close "; break;
+    case Step::Rename: what = "Could not replace "; break;
   }
-  if (fd < 0) return std::make_error_code(std::errc::file_exists);
+  return what + file.string() + ": " + reason();
+}
 
-  std::error_code ec = writeAll(fd, bytes);
-  if (!ec && ::fsync(fd) != 0) ec = lastError();
-  if (::close(fd) != 0 && !ec) ec = lastError();
-  if (!ec && ::rename(temp.c_str(), target.c_str()) != 0) ec = lastError();
-  if (ec) ::unlink(temp.c_str());
-  return ec;
+// ---- ReplaceFile
+
+ReplaceFile::ReplaceFile(ReplaceFile&& other) noexcept { *this = std::move(other); }
+
+ReplaceFile& ReplaceFile::operator=(ReplaceFile&& other) noexcept {
+  if (this == &other) return *this;
+  discard();
+  target_ = std::move(other.target_);
+  temp_ = std::move(other.temp_);
+  fd_ = std::exchange(other.fd_, -1);
+  exists_ = other.exists_;
+  mode_ = other.mode_;
+  uid_ = other.uid_;
+  gid_ = other.gid_;
+  buffer_ = std::move(other.buffer_);
+  written_ = other.written_;
+  limit_ = other.limit_;
+  modified_ = other.modified_;
+  failure_ = std::move(other.failure_);
+  other.temp_.clear();
+  return *this;
+}
+
+bool ReplaceFile::fail(Step step, int error) {
+  if (!failure_) failure_ = {step, {error, std::generic_category()}, target_};
+  return false;
+}
+
+bool ReplaceFile::open(const std::filesystem::path& target) {
+  discard();
+  failure_ = {};
+  buffer_.clear();
+  written_ = 0;
+  modified_.reset();
+  target_ = resolveLinks(target);
+  limit_ = writeLimit(target_);
+
+  struct stat st {};
+  exists_ = ::stat(target_.c_str(), &st) == 0;
+  // A file the user made read-only stays untouched, although its folder would allow a rename.
+  if (exists_ && ::access(target_.c_str(), W_OK) != 0) return fail(Step::Write, errno);
+  mode_ = exists_ ? (st.st_mode & 07777) : newFileMode();
+  uid_ = exists_ ? st.st_uid : 0;
+  gid_ = exists_ ? st.st_gid : 0;
+
+  fs::path dir = target_.parent_path();
+  if (dir.empty()) dir = ".";
+  std::string stem = "." + target_.filename().string();
+  if (stem.size() > kMaxTemporaryStem) stem.resize(kMaxTemporaryStem);
+  temp_ = (dir / (stem + ".XXXXXX")).string();
+  fd_ = ::mkostemp(temp_.data(), O_CLOEXEC);
+  if (fd_ < 0) {
+    const int error = errno;
+    temp_.clear();
+    return fail(Step::Create, error);
+  }
+  return true;
+}
+
+bool ReplaceFile::flush() {
+  if (buffer_.empty()) return !failure_;
+  std::string_view bytes = buffer_;
+  int error = 0;
+  if (limit_ && written_ + bytes.size() > *limit_) {
+    // The injected full disk: what fits is written, the rest is refused.
+    bytes = bytes.substr(0, static_cast<std::size_t>(*limit_ - std::min(*limit_, written_)));
+    error = writeAll(fd_, bytes);
+    if (error == 0) error = ENOSPC;
+  } else {
+    error = writeAll(fd_, bytes);
+  }
+  written_ += bytes.size();
+  buffer_.clear();
+  return error == 0 || fail(Step::Write, error);
+}
+
+bool ReplaceFile::write(std::string_view bytes) {
+  if (failure_) return false;
+  if (fd_ < 0) return fail(Step::Write, EBADF);
+  buffer_.append(bytes);
+  return buffer_.size() < kBufferSize || flush();
+}
+
+void ReplaceFile::setModifiedTime(const std::timespec& when) { modified_ = when; }
+
+WriteFailure ReplaceFile::commit() {
+  if (fd_ < 0 && !failure_) fail(Step::Write, EBADF);
+  if (!failure_ && flush()) {
+    if (modified_) {
+      const timespec times[2] = {{0, UTIME_NOW}, *modified_};
+      if (::futimens(fd_, times) != 0) fail(Step::Write, errno);
+    }
+    // The owner and group of the old file where we may give them (root may), then its mode.
+    if (exists_) {
+      struct stat st {};
+      if (::fstat(fd_, &st) == 0 && (st.st_uid != uid_ || st.st_gid != gid_)) {
+        const int given = ::fchown(fd_, uid_, gid_);  // refused unless we may: the mode still holds
+        static_cast<void>(given);
+      }
+    }
+    if (!failure_ && ::fchmod(fd_, static_cast<mode_t>(mode_)) != 0) fail(Step::Write, errno);
+    if (!failure_ && ::fsync(fd_) != 0) fail(Step::Write, errno);
+  }
+  if (fd_ >= 0) {
+    const int closed = ::close(std::exchange(fd_, -1));
+    if (closed != 0) fail(Step::Close, errno);
+  }
+  if (!failure_ && ::rename(temp_.c_str(), target_.c_str()) != 0) fail(Step::Rename, errno);
+  if (!failure_) temp_.clear();
+  WriteFailure result = failure_;
+  discard();
+  failure_ = result;
+  return result;
+}
+
+void ReplaceFile::discard() {
+  if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+  if (!temp_.empty()) ::unlink(temp_.c_str());
+  temp_.clear();
+  buffer_.clear();
+}
+
+// ---- whole files
+
+WriteFailure ReplaceFileContents(const std::filesystem::path& target, std::string_view bytes) {
+  ReplaceFile out(target);
+  out.write(bytes);
+  return out.commit();
+}
+
+WriteFailure CopyFileReplacing(const std::filesystem::path& source, const std::filesystem::path& target) {
+  const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return readFailure(source, errno);
+  struct stat st {};
+  ReplaceFile out;
+  int error = ::fstat(in, &st) != 0 ? errno : 0;
+  if (error == 0 && out.open(target)) error = copyBytes(in, out);
+  ::close(in);
+  if (error != 0) return readFailure(source, error);
+  out.setModifiedTime(st.st_mtim);
+  return out.commit();
+}
+
+WriteFailure AppendReplacing(const std::filesystem::path& target, std::string_view tail) {
+  const fs::path file = resolveLinks(target);
+  const int in = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return readFailure(target, errno);
+  ReplaceFile out;
+  const int error = out.open(file) ? copyBytes(in, out) : 0;
+  ::close(in);
+  if (error != 0) return readFailure(target, error);
+  out.write(tail);
+  return out.commit();
 }
 
 }  // namespace fw::platform

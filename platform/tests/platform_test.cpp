@@ -1,7 +1,9 @@
-// Platform replacements: Windows-style file times, whole-file replacement without
-// leftovers, and the available-memory figure beyond 4 GiB.
+// Platform replacements: Windows-style file times, the file replacement (mode, links,
+// a full disk, no leftovers), copies and appends, and the available-memory figure
+// beyond 4 GiB.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -24,16 +26,139 @@ TEST(Platform, FileTimeCountsFrom1601) {
   EXPECT_FALSE(fw::platform::FileTime(dir / "none"));
 }
 
+std::size_t entries(const std::filesystem::path& dir) {
+  std::size_t n = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir)) ++n;
+  return n;
+}
+
 TEST(Platform, ReplaceFileContents) {
   fwtest::TempDir dir;
   const auto file = dir / "opts";
   ASSERT_FALSE(fw::platform::ReplaceFileContents(file, "first"));
   ASSERT_FALSE(fw::platform::ReplaceFileContents(file, "second"));
   EXPECT_EQ(fwtest::readFile(file), "second");
-  std::size_t entries = 0;
-  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++entries;
-  EXPECT_EQ(entries, 1u);
-  EXPECT_TRUE(fw::platform::ReplaceFileContents(dir / "no folder" / "opts", "x"));
+  EXPECT_EQ(entries(dir.path()), 1u);
+  const auto missing = fw::platform::ReplaceFileContents(dir / "no folder" / "opts", "x");
+  EXPECT_EQ(missing.step, fw::platform::WriteFailure::Step::Create);
+  EXPECT_EQ(missing.message(), "Could not create a new file beside " + (dir / "no folder" / "opts").string() +
+                                   ": " + std::make_error_code(std::errc::no_such_file_or_directory).message());
+}
+
+TEST(Platform, AFullDiskFailsTheWriteAndKeepsTheOldFile) {
+  fwtest::TempDir dir;
+  const auto file = dir / "data.csv";
+  fwtest::writeFile(file, "old content");
+  {
+    fwtest::WriteLimit full(4);
+    const auto f = fw::platform::ReplaceFileContents(file, "new content");
+    EXPECT_EQ(f.step, fw::platform::WriteFailure::Step::Write);
+    EXPECT_TRUE(f.noSpace());
+    EXPECT_EQ(f.message(), "Could not write " + file.string() + ": not enough space on the disk");
+    // Up to the limit everything goes through.
+    EXPECT_FALSE(fw::platform::ReplaceFileContents(dir / "four", "1234"));
+  }
+  EXPECT_EQ(fwtest::readFile(file), "old content");
+  EXPECT_EQ(fwtest::readFile(dir / "four"), "1234");
+  EXPECT_EQ(entries(dir.path()), 2u);  // no temporary file left
+  // Buffered writes beyond the buffer see the limit as well.
+  fwtest::WriteLimit full(100000);
+  fw::platform::ReplaceFile out(file);
+  const std::string block(70000, 'x');
+  EXPECT_TRUE(out.write(block));
+  EXPECT_FALSE(out.write(block));
+  EXPECT_TRUE(out.commit().noSpace());
+  EXPECT_EQ(fwtest::readFile(file), "old content");
+  EXPECT_EQ(entries(dir.path()), 2u);
+}
+
+TEST(Platform, DiscardAndFailedRenameLeaveTheTargetAlone) {
+  fwtest::TempDir dir;
+  const auto file = dir / "keep";
+  fwtest::writeFile(file, "old");
+  {
+    fw::platform::ReplaceFile out(file);
+    ASSERT_TRUE(out.write("partial"));
+    out.discard();
+    EXPECT_EQ(fwtest::readFile(file), "old");
+    fw::platform::ReplaceFile dropped(file);  // the destructor discards as well
+    dropped.write("partial");
+  }
+  EXPECT_EQ(fwtest::readFile(file), "old");
+  // A folder in the file's place: the rename fails and nothing is left behind.
+  std::filesystem::create_directory(dir / "folder");
+  const auto f = fw::platform::ReplaceFileContents(dir / "folder", "x");
+  EXPECT_EQ(f.step, fw::platform::WriteFailure::Step::Rename);
+  EXPECT_EQ(entries(dir.path()), 2u);
+  if (::geteuid() != 0) {
+    ::chmod(file.c_str(), 0444);
+    EXPECT_EQ(fw::platform::ReplaceFileContents(file, "new").code, std::errc::permission_denied);
+    EXPECT_EQ(fwtest::readFile(file), "old");
+  }
+}
+
+TEST(Platform, ModeLinksAndNewFiles) {
+  fwtest::TempDir dir;
+  const auto real = dir / "real";
+  fwtest::writeFile(real, "old");
+  ASSERT_EQ(::chmod(real.c_str(), 0640), 0);
+  std::filesystem::create_symlink("real", dir / "link");  // relative, as users make them
+  std::filesystem::create_symlink(dir / "link", dir / "chain");
+  ASSERT_FALSE(fw::platform::ReplaceFileContents(dir / "chain", "new"));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "chain"));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "link"));
+  EXPECT_EQ(fwtest::readFile(real), "new");
+  struct stat st {};
+  ASSERT_EQ(::stat(real.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  // A link to a file not yet there makes the file.
+  std::filesystem::create_symlink("made", dir / "dangling");
+  ASSERT_FALSE(fw::platform::ReplaceFileContents(dir / "dangling", "m"));
+  EXPECT_EQ(fwtest::readFile(dir / "made"), "m");
+  // A new file gets 0666 less the umask.
+  const mode_t old = ::umask(027);
+  ASSERT_FALSE(fw::platform::ReplaceFileContents(dir / "fresh", "f"));
+  ::umask(old);
+  ASSERT_EQ(::stat((dir / "fresh").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST(Platform, CopiesAndAppends) {
+  fwtest::TempDir dir;
+  const auto source = dir / "source", target = dir / "target";
+  fwtest::writeFile(source, "");
+  fwtest::writeFile(target, "previous");
+  ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
+  const timespec when[2] = {{1000, 5}, {1'600'000'000, 123456789}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, source.c_str(), when, 0), 0);
+  // An empty source copies to an empty file with the source's date and the target's mode.
+  ASSERT_FALSE(fw::platform::CopyFileReplacing(source, target));
+  EXPECT_EQ(fwtest::readFile(target), "");
+  EXPECT_EQ(fw::platform::FileTime(target), fw::platform::FileTime(source));
+  struct stat st {};
+  ASSERT_EQ(::stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  // Larger than the copy buffer, byte for byte.
+  std::string big(200000, '\0');
+  for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7 % 251);
+  fwtest::writeFile(source, big);
+  ASSERT_FALSE(fw::platform::CopyFileReplacing(source, target));
+  EXPECT_EQ(fwtest::readFile(target), big);
+  const auto noSource = fw::platform::CopyFileReplacing(dir / "none", target);
+  EXPECT_EQ(noSource.step, fw::platform::WriteFailure::Step::Read);
+  EXPECT_EQ(noSource.file, dir / "none");
+  EXPECT_EQ(fwtest::readFile(target), big);
+
+  fwtest::writeFile(target, "head ");
+  ASSERT_FALSE(fw::platform::AppendReplacing(target, "tail"));
+  EXPECT_EQ(fwtest::readFile(target), "head tail");
+  {
+    fwtest::WriteLimit full(7);
+    EXPECT_TRUE(fw::platform::AppendReplacing(target, "more").noSpace());
+  }
+  EXPECT_EQ(fwtest::readFile(target), "head tail");
+  EXPECT_EQ(fw::platform::AppendReplacing(dir / "none", "x").step, fw::platform::WriteFailure::Step::Read);
+  EXPECT_EQ(entries(dir.path()), 2u);
 }
 
 TEST(Platform, AvailableMemoryBeyond4GiB) {

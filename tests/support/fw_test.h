@@ -33,6 +33,17 @@ class ChangeDir {
   std::filesystem::path old_;
 };
 
+// A full disk for the file replacements of the platform layer (and so for the engines
+// loaded in this process): beyond `bytes` a replacement's write fails with ENOSPC; with a
+// file name, only replacements of files of that name.
+class WriteLimit {
+ public:
+  explicit WriteLimit(unsigned long long bytes, const std::string& fileName = {});
+  ~WriteLimit();
+  WriteLimit(const WriteLimit&) = delete;
+  WriteLimit& operator=(const WriteLimit&) = delete;
+};
+
 std::string readFile(const std::filesystem::path& p);          // whole file, bytes as they are
 void writeFile(const std::filesystem::path& p, const std::string& bytes);
 std::filesystem::path programDir();                              // where Fenwix5, METER.so and engines live

@@ -9,6 +9,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "fenwix/platform/files.h"
+
 namespace fs = std::filesystem;
 
 namespace fwtest {
@@ -30,6 +32,12 @@ ChangeDir::~ChangeDir() {
   std::error_code ec;
   fs::current_path(old_, ec);
 }
+
+WriteLimit::WriteLimit(unsigned long long bytes, const std::string& fileName) {
+  const std::string value = std::to_string(bytes) + (fileName.empty() ? "" : ":" + fileName);
+  ::setenv(fw::platform::kWriteLimitVariable, value.c_str(), 1);
+}
+WriteLimit::~WriteLimit() { ::unsetenv(fw::platform::kWriteLimitVariable); }
 
 std::string readFile(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);

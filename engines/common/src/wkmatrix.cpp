@@ -40,7 +40,7 @@ bool readMatrix(RunContext& ctx, const std::filesystem::path& file, int context,
 bool writeMatrix(RunContext& ctx, const std::filesystem::path& file, Matrix& m,
                  Orientation orientation, bool headerRows, int& lastPos, int openContext) {
   WkOutput out;
-  if (!out.open(file)) {
+  if (!out.openReplacing(file)) {
     ctx.fail(ERR_OPEN_OUTPUT, openContext);
     return false;
   }

@@ -23,17 +23,26 @@ WkOutput::~WkOutput() {
 }
 
 bool WkOutput::open(const std::filesystem::path& path) {
-  if (file_) std::fclose(file_);
-  buf_.clear();
+  discard();
   failed_ = false;
   file_ = std::fopen(path.c_str(), "wb");
   return file_ != nullptr;
 }
 
+bool WkOutput::openReplacing(const std::filesystem::path& path) {
+  discard();
+  failed_ = false;
+  return replace_.open(path);
+}
+
 bool WkOutput::flush() {
-  if (!file_) return false;
+  if (!isOpen()) return false;
   if (!buf_.empty() && !failed_) {
-    if (std::fwrite(buf_.data(), 1, buf_.size(), file_) != buf_.size()) failed_ = true;
+    if (replace_.isOpen()) {
+      if (!replace_.write(buf_) || !replace_.flush()) failed_ = true;
+    } else if (std::fwrite(buf_.data(), 1, buf_.size(), file_) != buf_.size()) {
+      failed_ = true;
+    }
   }
   buf_.clear();
   return !failed_;
@@ -42,12 +51,30 @@ bool WkOutput::flush() {
 bool WkOutput::flushIfFull() { return buf_.size() < kFlushAt ? !failed_ : flush(); }
 
 bool WkOutput::close() {
-  if (!file_) return false;
+  if (!isOpen()) return false;
   bool ok = flush();
+  if (replace_.isOpen()) {
+    if (!ok) replace_.discard();
+    return ok && !replace_.commit();
+  }
   if (std::fflush(file_) != 0) ok = false;
   if (std::fclose(file_) != 0) ok = false;
   file_ = nullptr;
   return ok;
+}
+
+void WkOutput::discard() {
+  if (replace_.isOpen()) {
+    replace_.discard();
+    buf_.clear();
+    return;
+  }
+  if (file_) {
+    flush();
+    std::fclose(file_);
+    file_ = nullptr;
+  }
+  buf_.clear();
 }
 
 int WK1LABEL(WkOutput& out, char type, int col, int row, int& ierr) {
@@ -133,9 +160,11 @@ int WRITEWK1(WkOutput& out, Matrix& m, Orientation orientation, bool headerRows,
   } else {
     code = writeSheet(out, m, straight, headerRows, progress, lastPos);
   }
-  if (code != 0) out.flush();  // keep what was written before the failure
-  const bool closed = out.close();
-  if (code == 0 && !closed) code = kWkCloseFailed;
+  if (code != 0) {
+    out.discard();
+  } else if (!out.close()) {
+    code = kWkCloseFailed;
+  }
   if (code != 0) {
     // The writer's own report, without context: the error file holds the message
     // alone (-9, -7 and 50 read the same in every engine's table).

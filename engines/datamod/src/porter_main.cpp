@@ -5,7 +5,6 @@
 // Imports write TEMP.WK1 / TEMP2.WK1 (or the named worksheet for format 6);
 // exports read the named worksheet (or WORK.WK1 / WORK2.WK1) and write the
 // export file, with a report in RESULT.TXT unless quiet.
-#include <cstdio>
 #include <string>
 
 #include "fenwix/datamod/csvformat.h"
@@ -229,13 +228,10 @@ bool Run::exportCsv(const Matrix& m, TextOut& out) {
 void Run::exportFile() {
   const int type = opt.FileType;
   const bool quiet = type == kCsvQuiet;
-  // The export file is made (or found) here but emptied only when its writer
-  // starts, so that a refused export leaves an existing file as it was.
-  {
-    std::FILE* probe = std::fopen(opt.ExportName.c_str(), "ab");
-    if (!probe) return ctx.fail(ERR_OPEN_OUTPUT, CTX_EXPORT);
-    std::fclose(probe);
-  }
+  // The export file is written as a replacement, put in place only once complete:
+  // a refused, failed or cancelled export leaves an existing file as it was.
+  TextOut out;
+  if (!out.openReplacing(opt.ExportName)) return ctx.fail(ERR_OPEN_OUTPUT, CTX_EXPORT);
   OptionDecoder d(ctx.err, opt);
   const int dcara = d.inRange(opt.DCARA, 0, kMaxDcara);
   if (!d.ok()) return ctx.fail(ctx.err.code, ctx.err.context, ctx.err.row);
@@ -265,11 +261,10 @@ void Run::exportFile() {
   if (type == kOld && (m.nrows > fw::datamod::kOldMaxCount || m.ncols > fw::datamod::kOldMaxCount))
     return ctx.fail(kErrTooLarge, CTX_EXPORT);
 
-  TextOut out;
-  if (!out.open(opt.ExportName)) return ctx.fail(ERR_OPEN_OUTPUT, CTX_EXPORT);
   const bool done = type == kOld ? exportOld(m, out) : exportCsv(m, out);
-  if (!out.close() && done) return ctx.fail(kErrTempWrite);
-  if (done && !quiet) completion(kExportDone);
+  if (!done) return out.discard();
+  if (!out.close()) return ctx.fail(kErrTempWrite, CTX_EXPORT);
+  if (!quiet) completion(kExportDone);
 }
 
 void porter(RunContext& ctx) {

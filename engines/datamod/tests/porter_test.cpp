@@ -399,22 +399,52 @@ TEST(PorterOptions, ACancelAtAnyGaugeCallEndsTheRun) {
       {"ImportExportOption=2", "FileType=4", "ExportName=@out.csv", "ImportExportWorkFile=@m.wk1"},
       {"ImportExportOption=2", "FileType=0", "ExportName=@out.txt", "ImportExportWorkFile=@m.wk1"},
   };
+  // An existing export file stays as it was whenever the export is cancelled.
+  const std::string previous = "the user's previous export\r\n";
   for (const auto& settings : runs) {
     for (int after = 0;; ++after) {
       SCOPED_TRACE(settings[1] + settings[0] + " cancel after " + std::to_string(after));
       Porter p;
       fwtest::writeFile(p / "in.csv", kSmallCsv);
       fwtest::writeFile(p / "in.txt", kTwoBlocks);
+      fwtest::writeFile(p / "out.csv", previous);
+      fwtest::writeFile(p / "out.txt", previous);
       fwtest::writeMatrix(p / "m.wk1", smallMatrix());
       p.run(settings, {}, after);
-      if (p.code == 0) break;  // more calls than the run makes: it completes
+      if (p.code == 0) {  // more calls than the run makes: it completes
+        if (settings[0] == "ImportExportOption=2") {
+          EXPECT_NE(p.read("out.csv") + p.read("out.txt"), previous + previous);
+        }
+        break;
+      }
       // Inside the worksheet reader the cancel carries the matrix's context line.
       const std::string e = p.error();
       ASSERT_TRUE(e == "Program interrupted by user.\r\n" ||
                   e == "Error reading main matrix.\r\nProgram interrupted by user.\r\n")
           << e;
+      EXPECT_EQ(p.read("out.csv"), previous);
+      EXPECT_EQ(p.read("out.txt"), previous);
       ASSERT_LT(after, 100);
     }
+  }
+}
+
+TEST(PorterOptions, AFullDiskFailsTheExportAndLeavesThePreviousFile) {
+  const std::string previous = "the user's previous export\r\n";
+  for (const char* type : {"FileType=4", "FileType=0", "FileType=5"}) {
+    SCOPED_TRACE(type);
+    Porter p;
+    fwtest::writeMatrix(p / "m.wk1", smallMatrix());
+    fwtest::writeFile(p / "out.txt", previous);
+    {
+      fwtest::WriteLimit full(40, "out.txt");
+      p.run({"ImportExportOption=2", type, "ExportName=@out.txt", "ImportExportWorkFile=@m.wk1"});
+    }
+    EXPECT_EQ(p.code, 1);
+    EXPECT_EQ(p.error(), "Error with export file.\r\nError writing temporary file.\r\n");
+    EXPECT_EQ(p.read("out.txt"), previous);
+    for (const auto& e : fs::directory_iterator(p.path()))
+      EXPECT_EQ(e.path().filename().string().find("out.txt."), std::string::npos) << e.path();
   }
 }
 

@@ -55,10 +55,11 @@ std::string itemLines(const Run& run) {
   return out;
 }
 
-// A text score file; a failure to open or write it ends the run.
+// A text score file, put in place whole; a failure to open or write it ends the run
+// and leaves an existing file as it was.
 void textFile(eng::RunContext& ctx, const std::string& path, const std::string& text) {
   eng::TextOut f;
-  if (!f.open(path)) {
+  if (!f.openReplacing(path)) {
     ctx.fail(kErrOpenFile, eng::CTX_WRGRAPH);
     throw Stop{};
   }
@@ -222,7 +223,7 @@ void scoreFiles(eng::TextOut& out, eng::RunContext& ctx, const Run& run,
   if (s.spreadsheet) {
     out.write("(/,A,A)", {"Writing scores to ", padded(s.sheetName, kPathWidth)});
     eng::WkOutput wk;
-    if (!wk.open(s.sheetName)) {
+    if (!wk.openReplacing(s.sheetName)) {
       ctx.fail(eng::ERR_OPEN_OUTPUT);
       throw Stop{};
     }

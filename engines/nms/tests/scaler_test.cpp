@@ -553,3 +553,15 @@ TEST_F(ScalerRun, DamagedInputNamesWhatFailed) {
     fs::remove_all(work_ / "CONFIG1.GPH");
   }
 }
+
+// One real run without step-down leaves an empty stress file: the runner's copy of it to
+// STRESS.STR (for the scree plot) succeeds and gives an empty file, and the run succeeds.
+TEST(ScalerThroughTheRunner, OneRealRunWithoutStepDownCopiesTheEmptyStressFile) {
+  fwtest::EngineRun run("SCALER");
+  run.set({"NMSRealRuns=1", "NMSStepDown=0"});
+  run.main(twoGradients(4, 9));
+  ASSERT_TRUE(run.run()) << run.told();
+  EXPECT_EQ(run.told(), "");
+  EXPECT_EQ(run.read(fw::files::kTempStress), "");
+  EXPECT_EQ(run.read(fw::files::kStress), "");
+}

@@ -187,14 +187,18 @@ bool numberText(float value, std::string& out) {
 EngineError writeCommaDelimited(const std::filesystem::path& path, const Items& items,
                                 PairFormat format, bool headerRows, eng::ProgressSink& progress,
                                 int& lastPos) {
+  // Written as a replacement: a failed or cancelled write leaves an existing file as it was.
   eng::TextOut out;
-  if (!out.open(path)) return failure(kErrOpenOutput);
+  if (!out.openReplacing(path)) return failure(kErrOpenOutput);
   if (progress.update(kCaptionCsv)) return failure(kErrCancelled);
   CsvWriter w(items, out);
   EngineError e = format == PairFormat::Full ? fullForm(w, items, headerRows, progress, lastPos)
                                              : listForm(w, items, format, progress, lastPos);
-  // What was written stays; a file that could not be completed is a failed write.
-  if (!out.close() && !e) e = failure(kErrTextWrite);
+  if (e) {
+    out.discard();
+  } else if (!out.close()) {
+    e = failure(kErrTextWrite);
+  }
   return e;
 }
 
@@ -203,12 +207,14 @@ EngineError writeWorksheetList(const std::filesystem::path& path, const Items& i
   if (pairCount(items.d.items()) > wk1::kMaxCoordinate)
     return failure(kErrSheetWrite, eng::CTX_WRDISTSS);
   eng::WkOutput out;
-  if (!out.open(path)) return failure(kErrOpenOutput, eng::CTX_WRDISTSS);
+  if (!out.openReplacing(path)) return failure(kErrOpenOutput, eng::CTX_WRDISTSS);
   int code = progress.update(kCaptionSheet) ? kErrCancelled
                                             : listRecords(out, items, format, progress, lastPos);
-  if (code != 0) out.flush();  // keep what was written before the failure
-  const bool closed = out.close();
-  if (code == 0 && !closed) code = kErrClose;
+  if (code != 0) {
+    out.discard();
+  } else if (!out.close()) {
+    code = kErrClose;
+  }
   return code == 0 ? EngineError{} : failure(code);
 }
 

@@ -589,28 +589,67 @@ TEST(PairwiseResult, ValuesThatAreNotSinglesStopTheRead) {
   }
 }
 
+// The four spreadsheet forms: comma-delimited and worksheet, full matrix and list.
+const Settings kSheetForms[] = {
+    {"SpreadsheetFileType=1", "DistanceMatrixFormat=0"},
+    {"SpreadsheetFileType=1", "DistanceMatrixFormat=1"},
+    {"SpreadsheetFileType=0", "DistanceMatrixFormat=0"},
+    {"SpreadsheetFileType=0", "DistanceMatrixFormat=2"},
+};
+const std::string kPrevious = "the user's previous spreadsheet\r\n";
+
 TEST(PairwiseResult, ACancelAtAnyGaugeCallEndsTheRunWithoutTheClosingBanner) {
-  const Settings both = {"WriteTo=2", "SpreadsheetFileType=1", kPath, "DistanceMatrixFormat=0"};
-  int cancelPoints = 0;
-  for (int after = 0; after < 200; ++after) {
-    PairwiseRun r(threeItems(), both, after);
-    if (r.code == 0) break;
-    ++cancelPoints;
-    // A cancel inside the worksheet reader is a failure of reading the main matrix.
-    EXPECT_TRUE(r.err == "Program interrupted by user.\n" ||
-                r.err == "Error reading main matrix.\nProgram interrupted by user.\n")
-        << after << ": " << r.err;
-    // The result file is opened only after the matrix has been read.
-    if (after == 0) {
-      EXPECT_FALSE(r.has(fw::files::kResult));
+  // An existing spreadsheet file stays as it was whenever the run is cancelled.
+  fwtest::TempDir keep;
+  const fs::path existing = keep / "kept.out";
+  for (const Settings& form : kSheetForms) {
+    SCOPED_TRACE(form[0] + " " + form[1]);
+    Settings both = form;
+    both.insert(both.end(), {"WriteTo=2", "WriteSpreadsheetFile=" + existing.string()});
+    int cancelPoints = 0;
+    for (int after = 0; after < 200; ++after) {
+      fwtest::writeFile(existing, kPrevious);
+      PairwiseRun r(threeItems(), both, after);
+      if (r.code == 0) {
+        EXPECT_NE(fwtest::readFile(existing), kPrevious);
+        break;
+      }
+      ++cancelPoints;
+      // A cancel inside the worksheet reader is a failure of reading the main matrix.
+      EXPECT_TRUE(r.err == "Program interrupted by user.\n" ||
+                  r.err == "Error reading main matrix.\nProgram interrupted by user.\n")
+          << after << ": " << r.err;
+      EXPECT_EQ(fwtest::readFile(existing), kPrevious) << after;
+      // The result file is opened only after the matrix has been read.
+      if (after == 0) {
+        EXPECT_FALSE(r.has(fw::files::kResult));
+      }
+      if (r.has(fw::files::kResult)) {
+        EXPECT_EQ(r.result().find(" Distance matrix written "), std::string::npos) << after;
+      }
     }
-    if (r.has(fw::files::kResult)) {
-      EXPECT_EQ(r.result().find(" Distance matrix written "), std::string::npos) << after;
-    }
+    // Reading, the distances and the file each give the user a chance to stop.
+    EXPECT_GE(cancelPoints, 3);
+    EXPECT_LT(cancelPoints, 200);
   }
-  // Reading, the distances and the file each give the user a chance to stop.
-  EXPECT_GE(cancelPoints, 3);
-  EXPECT_LT(cancelPoints, 200);
+}
+
+TEST(PairwiseResult, AFullDiskFailsTheSpreadsheetAndLeavesThePreviousFile) {
+  fwtest::TempDir keep;
+  const fs::path existing = keep / "kept.out";
+  for (const Settings& form : kSheetForms) {
+    SCOPED_TRACE(form[0] + " " + form[1]);
+    Settings s = form;
+    s.insert(s.end(), {"WriteTo=1", "WriteSpreadsheetFile=" + existing.string()});
+    fwtest::writeFile(existing, kPrevious);
+    fwtest::WriteLimit full(20, "kept.out");
+    PairwiseRun r(threeItems(), s);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("Error writing"), std::string::npos) << r.err;
+    EXPECT_EQ(r.result().find(" Distance matrix written "), std::string::npos);
+    EXPECT_EQ(fwtest::readFile(existing), kPrevious);
+    EXPECT_EQ(std::distance(fs::directory_iterator(keep.path()), fs::directory_iterator()), 1);
+  }
 }
 
 }  // namespace

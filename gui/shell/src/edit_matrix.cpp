@@ -240,8 +240,9 @@ bool TMainForm::SaveEdit(const std::string& path) {
       services.messages->Show(Q(model::FileAccessErrorMsg(m->Sheet.WkFileName.string())), MsgIcon::Error,
                               MsgButtons::Ok);
       return false;
-    default:
-      services.messages->Show(Q(model::FileAccessErrorMsg(path)), MsgIcon::Error, MsgButtons::Ok);
+    default:  // what failed follows the message (a full disk says so)
+      services.messages->Show(Q(model::FileAccessErrorMsg(path) + (res.message.empty() ? "" : "\r" + res.message)),
+                              MsgIcon::Error, MsgButtons::Ok);
       return false;
   }
 }

@@ -24,6 +24,7 @@
 #include "fenwix/model/history.h"
 #include "fenwix/model/runner_core.h"
 #include "fenwix/model/shell_messages.h"
+#include "fenwix/platform/files.h"
 #include "fenwix/workfiles.h"
 
 namespace fw::gui {
@@ -45,17 +46,16 @@ QPlainTextEdit* PaneOf(TTextForm* t, ChildKind kind) {
   return kind == ChildKind::Col ? t->RichEdit2 : t->RichEdit1;
 }
 
-// The pane's text as lines ending in CR LF; false when the file cannot be written.
+// The pane's text as lines ending in CR LF, replacing the file whole (a failure leaves
+// it as it was); false when the file cannot be written.
 bool WritePane(QPlainTextEdit* pane, const std::string& path) {
-  QFile out(Q(path));
-  if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
   QByteArray bytes;
   for (QTextBlock b = pane->document()->begin(); b.isValid(); b = b.next()) {
     if (!b.next().isValid() && b.text().isEmpty()) break;  // the last line's own end
     bytes += b.text().toLatin1();
     bytes += "\r\n";
   }
-  return out.write(bytes) == bytes.size() && out.flush();
+  return !platform::ReplaceFileContents(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
 }  // namespace

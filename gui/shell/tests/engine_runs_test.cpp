@@ -172,6 +172,24 @@ TEST(EngineRuns, OrdinationNmsRunsScalerAndShowsWhatItWrote) {
   EXPECT_FALSE(t.engines->Progress().isVisible());
 }
 
+// One real run without step-down leaves an empty stress file: it is copied all the same,
+// and the graph windows open.
+TEST(EngineRuns, OrdinationNmsWithOneRunAndNoStepDownOpensTheGraphWindows) {
+  RunFixture t(fwtest::programDir());
+  t.form->Settings.MainOptions.SuppressOrdGraphMsg = true;
+  fw::model::TNmsOptions& nms = t.form->AnalysisOptions.NmsOptions;
+  nms.NMSRealRuns = "1";
+  nms.NMSStepDown = 0;
+  nms.NMSGraphCol = 1;
+  for (int i = 0; i < 3; ++i) t.f.dialogs.script.push_back([](QDialog&) { return mrOk; });  // setup, seeds, description
+  t.form->NMSClick();
+
+  EXPECT_FALSE(t.f.messages.saw(QStringLiteral("Could not save")));
+  EXPECT_EQ(fwtest::readFile(t.work / fw::files::kStress), "");
+  EXPECT_NE(t.form->Window(ChildKind::Row), nullptr);
+  EXPECT_NE(t.form->Window(ChildKind::Col), nullptr);
+}
+
 TEST(EngineRuns, MissingEngineEndsTheRunWithItsMessage) {
   RunFixture t(fwgui::TestEngineDir());
   t.form->DoFunction(Request("NOSUCHENGINE", true));

@@ -41,6 +41,7 @@
 #include <vector>
 
 #include "fenwix/formats/editdesc.h"
+#include "fenwix/platform/files.h"
 
 namespace fw::eng {
 
@@ -129,13 +130,17 @@ std::string listLine(std::span<const FmtArg> args);
 
 // A text file of CR LF records. Remembers whether any write failed, so that the
 // caller can report "Error writing result file." at the end instead of per line.
+// A file opened with openReplacing() (a user's file) is written as a replacement:
+// close() puts it in place only when every write succeeded, and discard() or a
+// failure leaves the old file as it was.
 class TextOut {
  public:
   TextOut() = default;
   explicit TextOut(const std::filesystem::path& path, bool append = false) { open(path, append); }
   bool open(const std::filesystem::path& path, bool append = false);  // created or rewritten
-  bool isOpen() const { return file_ != nullptr; }
-  bool ok() const { return file_ != nullptr && ok_; }  // open and no failed write
+  bool openReplacing(const std::filesystem::path& path);
+  bool isOpen() const { return file_ != nullptr || replace_.isOpen(); }
+  bool ok() const { return isOpen() && ok_; }  // open and no failed write
 
   void write(const Format& f, std::initializer_list<FmtArg> args);
   void write(std::string_view spec, std::initializer_list<FmtArg> args);
@@ -143,12 +148,14 @@ class TextOut {
   void line(std::string_view text = {});            // one record as it stands
   void raw(std::string_view bytes);                 // bytes as they are
   bool close();                                     // false when any write or the close failed
+  void discard();  // a replacement is dropped; a plain file keeps what was written
 
  private:
   struct Closer {
     void operator()(std::FILE* f) const { std::fclose(f); }
   };
   std::unique_ptr<std::FILE, Closer> file_;
+  platform::ReplaceFile replace_;
   bool ok_ = true;
   std::string buf_;
 };

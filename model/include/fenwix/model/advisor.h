@@ -77,7 +77,7 @@ inline constexpr int kAdvisorRecordCount = 51;
 // and second matrix windows, empty when a window is closed (written, never read back).
 std::string FormatAdvisorFile(const AdvisorState& state, std::string_view mainShortName,
                               std::string_view secondShortName);
-// Writes the file whole (temporary file renamed into place); the old file stays on failure.
+// Writes the file whole, as a replacement (platform/files.h); the old file stays on failure.
 std::error_code WriteAdvisorFile(const std::filesystem::path& file, const AdvisorState& state,
                                  std::string_view mainShortName, std::string_view secondShortName);
 // Reads by position; a shorter file stops at its end, the rest keeping its values.

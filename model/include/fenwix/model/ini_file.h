@@ -21,7 +21,8 @@ inline constexpr const char* kUnableToWriteMsg = "Unable to write to %s";
 
 class IniWriteError : public std::runtime_error {
  public:
-  explicit IniWriteError(const std::filesystem::path& path);
+  // The message is kUnableToWriteMsg for `path`, then ": " and the reason when one is known.
+  explicit IniWriteError(const std::filesystem::path& path, std::string_view reason = {});
   const std::filesystem::path& path() const { return path_; }
 
  private:
@@ -78,8 +79,8 @@ class IniFile {
 
   // The whole document with CR LF line ends.
   std::string text() const;
-  // Writes text() through a temporary file in the same folder and renames it over `path`.
-  // Raises IniWriteError (nothing changed on disk) when the file or its folder is not writable.
+  // Writes text() as a replacement of `path` (platform/files.h): the mode and a symbolic
+  // link are kept. Raises IniWriteError (nothing changed on disk) when it cannot be written.
   void save(const std::filesystem::path& path) const;
 
  private:

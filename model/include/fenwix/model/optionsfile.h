@@ -26,9 +26,9 @@ std::string WriteRealOption(std::string_view text, char decimal = LocaleDecimalS
 bool FormatOptionsFile(const AnalysisOptions& options, std::string& out,
                        char decimal = LocaleDecimalSeparator());
 
-// Writes the options file whole: to a temporary file beside it, renamed into place, so
-// an engine never meets a partial file. The error tells why it failed; the old file
-// then stays as it was.
+// Writes the options file whole, as a replacement (platform/files.h), so an engine never
+// meets a partial file. The error tells why it failed (ENOSPC: the disk is full); the old
+// file then stays as it was.
 std::error_code WriteOptionsFile(const AnalysisOptions& options, const std::filesystem::path& file,
                                  char decimal = LocaleDecimalSeparator());
 

@@ -68,8 +68,8 @@ bool IsLargeFile(std::uint64_t size);
 std::string LargeFileMessage(std::string_view path, std::uint64_t size);
 
 // ---- Files and values -------------------------------------------------------------
-inline constexpr std::size_t kAppendBlock = 2049;
-// Appends the source's bytes to the end of the target, which must exist.
+// Appends the source's bytes to the end of the target, which must exist. The target is
+// written as a replacement (platform/files.h): a failure leaves it as it was.
 bool AppendFile(const std::filesystem::path& source, const std::filesystem::path& target);
 // The last-write time as the decimal text of a Windows-style file time (100-ns
 // intervals since 1601 UTC); "0" when the file is not found.

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "fenwix/platform/file_lock.h"
+#include "fenwix/platform/files.h"
 
 namespace fw::meter {
 class GaugeLibrary;
@@ -101,8 +102,10 @@ class RunnerHost {
 // otherwise the normalised absolute paths compared exactly (names are case-sensitive).
 bool sameFile(const fs::path& a, const fs::path& b);
 
-// Copies bytes, then gives the target the source's modification time and permissions.
-bool copyFileKeepDate(const fs::path& source, const fs::path& target);
+// Copies every byte as a replacement of the target (platform/files.h): the target gets
+// the source's modification time and keeps its own mode and links; an empty source gives
+// an empty file. False (with `why` filled when given) leaves the target as it was.
+bool copyFileKeepDate(const fs::path& source, const fs::path& target, platform::WriteFailure* why = nullptr);
 
 // Why a file cannot be used for writing by a run.
 enum class BlockState { Free, ReadOnly, Locked };

@@ -1,7 +1,7 @@
 // Saving an edited matrix: the grid's typed cells merged, row by row, with the
 // cell records of the file being edited (untouched cells are copied record for
-// record, the file's head too). The new worksheet is written to a temporary file
-// beside the target and renamed over it only when complete, so a failed save
+// record, the file's head too). The new worksheet is written as a replacement of
+// the target (platform/files.h), put in place only when complete, so a failed save
 // never damages the old file; a cell that is not a number is named in the result.
 #pragma once
 
@@ -39,7 +39,9 @@ enum class SaveStatus : int {
 struct SaveResult {
   SaveStatus status = SaveStatus::Ok;
   int col = -1, row = -1;  // the cell that is not a number
-  std::string message;     // for NotANumber: "Bad entry in cell <ref>.\r\rExpecting number."
+  // NotANumber: "Bad entry in cell <ref>.\r\rExpecting number."; CannotCreate and
+  // WriteFailed: what failed and why (a full disk is named as such).
+  std::string message;
   bool ok() const { return status == SaveStatus::Ok; }
 };
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "fenwix/platform/files.h"
+
 namespace fw::model {
 
 class WkOut {
@@ -17,6 +19,8 @@ class WkOut {
   static constexpr int kReserve = 269;        // room kept for the next record
 
   explicit WkOut(std::FILE* file = nullptr, int size = kDefaultSize);
+  // Writes into a replacement of a file that the caller commits.
+  explicit WkOut(platform::ReplaceFile& target, int size = kDefaultSize);
 
   std::FILE* WkOutFile;     // opened for writing by the caller
   std::string WkOutBuffer;  // bytes waiting to be written
@@ -39,6 +43,7 @@ class WkOut {
 
  private:
   bool failed_ = false;
+  platform::ReplaceFile* target_ = nullptr;
 };
 
 }  // namespace fw::model

@@ -1,11 +1,21 @@
 // File services the program expects from its platform: a file's last-write time as a
-// Windows-style file time, and replacing a file whole without ever leaving a partial
-// one behind (written beside it under a temporary name, then renamed into place).
+// Windows-style file time, and the one way the program and the engines write over a file:
+// a temporary file beside the target, every write checked, synced, closed and renamed into
+// place. The target keeps its mode (a new file gets the usual mode under the umask); a
+// symbolic link is written through to the file it names and stays a link. Until the rename
+// nothing of the old file changes, so a failure or a cancel leaves it byte for byte as it was.
+//
+// For tests, the environment variable FW_TEST_WRITE_LIMIT=<bytes> makes every replacement
+// refuse to grow beyond that many bytes, failing the write with ENOSPC as a full disk
+// would; "<bytes>:<name>" limits only files of that name. Engines loaded as libraries
+// see it as well.
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <system_error>
 
@@ -18,10 +28,75 @@ inline constexpr std::uint64_t kFileTimeUnixEpoch = 116444736000000000ULL;
 // cannot be found.
 std::optional<std::uint64_t> FileTime(const std::filesystem::path& file);
 
-// Writes `bytes` to a temporary file in the target's folder and renames it over the
-// target. A target that exists but that we may not write (read-only) is left alone and
-// reported, as a direct rewrite would fail. On any failure the target keeps its old
-// content and no temporary file remains.
-std::error_code ReplaceFileContents(const std::filesystem::path& target, std::string_view bytes);
+inline constexpr const char* kWriteLimitVariable = "FW_TEST_WRITE_LIMIT";
+
+// What a write over a file did not manage, and why; empty (false) on success.
+struct WriteFailure {
+  enum class Step : std::uint8_t { None, Read, Create, Write, Close, Rename };
+  Step step = Step::None;
+  std::error_code code;
+  std::filesystem::path file;  // the file read (Read) or the target
+
+  explicit operator bool() const { return step != Step::None; }
+  bool noSpace() const;        // the disk or the user's quota is full
+  std::string reason() const;  // "not enough space on the disk", or the system's text
+  std::string message() const; // "Could not write <file>: <reason>" and the like
+};
+
+// A replacement of one file being written. Bytes are buffered and written to a temporary
+// file in the target's folder; commit() makes them the target, discard() (or the
+// destructor) drops them and leaves the target alone.
+class ReplaceFile {
+ public:
+  ReplaceFile() = default;
+  explicit ReplaceFile(const std::filesystem::path& target) { open(target); }
+  ~ReplaceFile() { discard(); }
+  ReplaceFile(ReplaceFile&& other) noexcept;
+  ReplaceFile& operator=(ReplaceFile&& other) noexcept;
+  ReplaceFile(const ReplaceFile&) = delete;
+  ReplaceFile& operator=(const ReplaceFile&) = delete;
+
+  // Starts a replacement; false (failure() says why) when the target exists but may not be
+  // written, or no temporary file can be made beside it.
+  bool open(const std::filesystem::path& target);
+  bool isOpen() const { return fd_ >= 0; }
+  // False once any write has failed; the first failure is kept.
+  bool write(std::string_view bytes);
+  // Writes out what is buffered now; false once any write has failed.
+  bool flush();
+  // The modification time the new file gets (a copy keeps its source's).
+  void setModifiedTime(const std::timespec& when);
+  // Writes what is buffered, syncs, closes and renames over the target. On failure the
+  // temporary file is removed and the target is as it was.
+  WriteFailure commit();
+  void discard();
+  const WriteFailure& failure() const { return failure_; }
+
+ private:
+  bool fail(WriteFailure::Step step, int error);
+
+  std::filesystem::path target_;  // links resolved: the file that is replaced
+  std::string temp_;
+  int fd_ = -1;
+  bool exists_ = false;
+  unsigned mode_ = 0;
+  unsigned uid_ = 0, gid_ = 0;
+  std::string buffer_;
+  std::uint64_t written_ = 0;
+  std::optional<std::uint64_t> limit_;
+  std::optional<std::timespec> modified_;
+  WriteFailure failure_;
+};
+
+// The whole of `bytes` as the new content of `target`.
+WriteFailure ReplaceFileContents(const std::filesystem::path& target, std::string_view bytes);
+
+// Copies `source` over `target` (every byte checked; an empty source gives an empty file);
+// the target gets the source's modification time and keeps its own mode.
+WriteFailure CopyFileReplacing(const std::filesystem::path& source, const std::filesystem::path& target);
+
+// The existing `target` with `tail` added at its end, written as a replacement: a failure
+// leaves no part of `tail` behind.
+WriteFailure AppendReplacing(const std::filesystem::path& target, std::string_view tail);
 
 }  // namespace fw::platform

@@ -4,7 +4,8 @@
 // (code 9), the second pass with the gauge and the close (-7); every failure but
 // the size check's (reported by it) is left in ctx.err with the matrix's context.
 // writeMatrix opens an output worksheet (code 10 with the given context) and
-// writes it with WRITEWK1, which reports its own failures.
+// writes it with WRITEWK1, which reports its own failures; the worksheet is a
+// replacement, so a failed or cancelled write leaves an existing file as it was.
 #pragma once
 
 #include <filesystem>

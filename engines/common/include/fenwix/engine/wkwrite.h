@@ -15,6 +15,7 @@
 #include "fenwix/engine/matrix.h"
 #include "fenwix/engine/progress.h"
 #include "fenwix/engine/wkread.h"
+#include "fenwix/platform/files.h"
 
 namespace fw::eng {
 
@@ -26,6 +27,9 @@ enum WkWriteCode : int {
 
 // An output worksheet opened for binary writing (an existing file is rewritten),
 // written through a buffer. A failed write is remembered and seen at close.
+// A worksheet opened with openReplacing() (a user's file) is written as a
+// replacement: close() puts it in place only when every write succeeded, and
+// discard() or a failure leaves the old file as it was.
 class WkOutput {
  public:
   WkOutput() = default;
@@ -34,15 +38,20 @@ class WkOutput {
   WkOutput& operator=(const WkOutput&) = delete;
 
   bool open(const std::filesystem::path& path);  // false: cannot be created
-  bool isOpen() const { return file_ != nullptr; }
+  bool openReplacing(const std::filesystem::path& path);
+  bool isOpen() const { return file_ != nullptr || replace_.isOpen(); }
   std::string& buffer() { return buf_; }  // records are appended here
   bool flushIfFull();                      // writes the buffer out when it is large
   bool flush();                            // false when a write failed
   bool close();                            // flushes; false when the write or close failed
+  // After a failure or a cancel: a replacement is dropped, a plain file keeps what
+  // was written before.
+  void discard();
   bool failed() const { return failed_; }
 
  private:
   std::FILE* file_ = nullptr;
+  platform::ReplaceFile replace_;
   std::string buf_;
   bool failed_ = false;
 };
@@ -53,7 +62,7 @@ int WK1LABEL(WkOutput& out, char type, int col, int row, int& ierr);
 int WK1NAME(WkOutput& out, std::string& name, int col, int row, int& ierr);
 int WK1NUM(WkOutput& out, float value, int col, int row, int& ierr);
 
-// Writes the matrix, closes `out` and reports a failure itself through ERRMSG into
+// Writes the matrix, closes `out` (discards it after a failure) and reports a failure itself through ERRMSG into
 // the error file of the current folder (err.reported set).
 // `lastPos` is the run's last gauge position. Names in `m` come back left-adjusted.
 int WRITEWK1(WkOutput& out, Matrix& m, Orientation orientation, bool headerRows,
