@@ -598,14 +598,20 @@ const Settings kSheetForms[] = {
 };
 const std::string kPrevious = "the user's previous spreadsheet\r\n";
 
+// A spreadsheet form written to `file`; writeTo 1: the spreadsheet only, 2: with the result.
+Settings sheetTo(const Settings& form, const char* writeTo, const fs::path& file) {
+  Settings s = form;
+  s.insert(s.end(), {std::string("WriteTo=") + writeTo, "WriteSpreadsheetFile=" + file.string()});
+  return s;
+}
+
 TEST(PairwiseResult, ACancelAtAnyGaugeCallEndsTheRunWithoutTheClosingBanner) {
   // An existing spreadsheet file stays as it was whenever the run is cancelled.
   fwtest::TempDir keep;
   const fs::path existing = keep / "kept.out";
   for (const Settings& form : kSheetForms) {
     SCOPED_TRACE(form[0] + " " + form[1]);
-    Settings both = form;
-    both.insert(both.end(), {"WriteTo=2", "WriteSpreadsheetFile=" + existing.string()});
+    const Settings both = sheetTo(form, "2", existing);
     int cancelPoints = 0;
     for (int after = 0; after < 200; ++after) {
       fwtest::writeFile(existing, kPrevious);
@@ -639,11 +645,9 @@ TEST(PairwiseResult, AFullDiskFailsTheSpreadsheetAndLeavesThePreviousFile) {
   const fs::path existing = keep / "kept.out";
   for (const Settings& form : kSheetForms) {
     SCOPED_TRACE(form[0] + " " + form[1]);
-    Settings s = form;
-    s.insert(s.end(), {"WriteTo=1", "WriteSpreadsheetFile=" + existing.string()});
     fwtest::writeFile(existing, kPrevious);
     fwtest::WriteLimit full(20, "kept.out");
-    PairwiseRun r(threeItems(), s);
+    PairwiseRun r(threeItems(), sheetTo(form, "1", existing));
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find("Error writing"), std::string::npos) << r.err;
     EXPECT_EQ(r.result().find(" Distance matrix written "), std::string::npos);

@@ -144,16 +144,22 @@ TEST(EngineRuns, AGraphWindowWhoseFileIsGoneClosesAfterTheRun) {
   EXPECT_FALSE(t.form->MenuItem(QStringLiteral("CloseGraphColFile"))->isEnabled());
 }
 
-// Ordination > NMS end to end with the real SCALER and gauge library of the program folder.
-TEST(EngineRuns, OrdinationNmsRunsScalerAndShowsWhatItWrote) {
-  RunFixture t(fwtest::programDir());
+// Ordination > NMS with the real SCALER and gauge library of the program folder, the
+// setup, seeds and description dialogs answered with OK.
+void RunNms(RunFixture& t, const char* realRuns, std::uint16_t stepDown) {
   t.form->Settings.MainOptions.SuppressOrdGraphMsg = true;
   fw::model::TNmsOptions& nms = t.form->AnalysisOptions.NmsOptions;
-  nms.NMSRealRuns = "3";
+  nms.NMSRealRuns = realRuns;
+  nms.NMSStepDown = stepDown;
   nms.NMSGraphCol = 1;
   t.form->AnalysisOptions.Description = "NMS of gradients";
-  for (int i = 0; i < 3; ++i) t.f.dialogs.script.push_back([](QDialog&) { return mrOk; });  // setup, seeds, description
+  for (int i = 0; i < 3; ++i) t.f.dialogs.script.push_back([](QDialog&) { return mrOk; });
   t.form->NMSClick();
+}
+
+TEST(EngineRuns, OrdinationNmsRunsScalerAndShowsWhatItWrote) {
+  RunFixture t(fwtest::programDir());
+  RunNms(t, "3", 1);
 
   ASSERT_EQ(t.f.dialogs.shown.size(), 3u);
   EXPECT_FALSE(t.f.messages.saw(QStringLiteral("Error")));
@@ -176,13 +182,7 @@ TEST(EngineRuns, OrdinationNmsRunsScalerAndShowsWhatItWrote) {
 // and the graph windows open.
 TEST(EngineRuns, OrdinationNmsWithOneRunAndNoStepDownOpensTheGraphWindows) {
   RunFixture t(fwtest::programDir());
-  t.form->Settings.MainOptions.SuppressOrdGraphMsg = true;
-  fw::model::TNmsOptions& nms = t.form->AnalysisOptions.NmsOptions;
-  nms.NMSRealRuns = "1";
-  nms.NMSStepDown = 0;
-  nms.NMSGraphCol = 1;
-  for (int i = 0; i < 3; ++i) t.f.dialogs.script.push_back([](QDialog&) { return mrOk; });  // setup, seeds, description
-  t.form->NMSClick();
+  RunNms(t, "1", 0);
 
   EXPECT_FALSE(t.f.messages.saw(QStringLiteral("Could not save")));
   EXPECT_EQ(fwtest::readFile(t.work / fw::files::kStress), "");
