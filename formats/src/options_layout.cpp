@@ -38,6 +38,15 @@ static_assert(countIf([](const Record& r) { return r.guiMayEndAfter; }) == 7);
 static_assert(countIf([](const Record& r) { return !r.guiReadsBack; }) == 7);
 static_assert(countIf([](const Record& r) { return r.form == Form::SeedPair; }) == 5);
 
+// Each record holds its own settings variable.
+constexpr bool fieldsDiffer() {
+  for (std::size_t a = 0; a < kLayout.size(); ++a)
+    for (std::size_t b = a + 1; b < kLayout.size(); ++b)
+      if (kLayout[a].field == kLayout[b].field) return false;
+  return true;
+}
+static_assert(fieldsDiffer(), "two records name the same settings variable");
+
 }  // namespace
 
 const Record* recordByNumber(int record) {

@@ -1,254 +1,305 @@
-// Addressing the settings record through the options-file layout: one accessor per
-// record, in record order (the settings tests check each against the layout's form).
+// Addressing the settings record through the options-file layout: one binding per
+// record, in record order, each naming the variable it reaches. The compiler checks the
+// table against the layout: record order, the variable's path (the layout's field),
+// the kind of variable each form needs, and the capacity of every short text.
 #include <array>
+#include <string_view>
 
 #include "settings_binding.h"
 
 namespace fw::model {
 namespace {
 
-SettingsSlot at(std::uint16_t& v) { return SettingsSlot{&v, nullptr, nullptr, nullptr, nullptr}; }
-SettingsSlot at(ShortText& v) { return SettingsSlot{nullptr, &v, nullptr, nullptr, nullptr}; }
-SettingsSlot at(std::string& v) { return SettingsSlot{nullptr, nullptr, &v, nullptr, nullptr}; }
-SettingsSlot at(TRandomNumberOptions& v) { return SettingsSlot{nullptr, nullptr, nullptr, &v, nullptr}; }
-SettingsSlot at(CutLevelArray& v) { return SettingsSlot{nullptr, nullptr, nullptr, nullptr, &v}; }
+constexpr SettingsSlot at(std::uint16_t& v) { return {&v, nullptr, nullptr, nullptr, nullptr}; }
+constexpr SettingsSlot at(ShortText& v) { return {nullptr, &v, nullptr, nullptr, nullptr}; }
+constexpr SettingsSlot at(std::string& v) { return {nullptr, nullptr, &v, nullptr, nullptr}; }
+constexpr SettingsSlot at(TRandomNumberOptions& v) {
+  return {nullptr, nullptr, nullptr, &v, nullptr};
+}
+constexpr SettingsSlot at(CutLevelArray& v) { return {nullptr, nullptr, nullptr, nullptr, &v}; }
 
-using Accessor = SettingsSlot (*)(AnalysisOptions&);
+struct Binding {
+  int record;
+  std::string_view path;  // as written in the table: the layout's field
+  SettingsSlot (*get)(AnalysisOptions&);
+};
 
-constexpr std::array<Accessor, opt::kRecordCount> kAccessors{{
-    [](AnalysisOptions& o) { return at(o.Description); },  // 1 Description
-    [](AnalysisOptions& o) { return at(o.TransOption); },  // 2 TransOption
-    [](AnalysisOptions& o) { return at(o.PowerPValue); },  // 3 PowerPValue
-    [](AnalysisOptions& o) { return at(o.RelOptions.RelPValue); },  // 4 RelPValue
-    [](AnalysisOptions& o) { return at(o.RelOptions.RowCol); },  // 5 RowCol
-    [](AnalysisOptions& o) { return at(o.NValue); },  // 6 NValue
-    [](AnalysisOptions& o) { return at(o.ConstantOptions.Operator); },  // 7 Operator
-    [](AnalysisOptions& o) { return at(o.ConstantOptions.Constant); },  // 8 Constant
-    [](AnalysisOptions& o) { return at(o.CombineOptions.Combine); },  // 9 Combine
-    [](AnalysisOptions& o) { return at(o.CombineOptions.Entity); },  // 10 Entity
-    [](AnalysisOptions& o) { return at(o.RowColOutliersOption); },  // 11 RowColOutliersOption
-    [](AnalysisOptions& o) { return at(o.RowColOption); },  // 12 RowColOption
-    [](AnalysisOptions& o) { return at(o.OutlierOptions.OutliersOption); },  // 13 OutliersOption
-    [](AnalysisOptions& o) { return at(o.OutlierOptions.Outlier); },  // 14 Outlier
-    [](AnalysisOptions& o) { return at(o.OutlierOptions.OutlierDistance); },  // 15 OutlierDistance
-    [](AnalysisOptions& o) { return at(o.OutlierOptions.Cutoff); },  // 16 Cutoff
-    [](AnalysisOptions& o) { return at(o.PcaOptions.PCAOption); },  // 17 PCAOption
-    [](AnalysisOptions& o) { return at(o.PcaOptions.PCAPrint); },  // 18 PCAPrint
-    [](AnalysisOptions& o) { return at(o.ClustrOptions.ClustrDistance); },  // 19 ClustrDistance
-    [](AnalysisOptions& o) { return at(o.ClustrOptions.ClustrMethod); },  // 20 ClustrMethod
-    [](AnalysisOptions& o) { return at(o.ClustrOptions.DendrogramWidth); },  // 21 DendrogramWidth
-    [](AnalysisOptions& o) { return at(o.ClustrOptions.DendrogramSpacing); },  // 22 DendrogramSpacing
-    [](AnalysisOptions& o) { return at(o.ClustrOptions.ClustrInfo); },  // 23 ClustrInfo
-    [](AnalysisOptions& o) { return at(o.ClustrOptions.DendrogramLog); },  // 24 DendrogramLog
-    [](AnalysisOptions& o) { return at(o.ClustrOptions.PrintDistanceMatrix); },  // 25 PrintDistanceMatrix
-    [](AnalysisOptions& o) { return at(o.ClustrOptions.AddGroup); },  // 26 AddGroup
-    [](AnalysisOptions& o) { return at(o.ClustrGroupOptions.GroupLevel); },  // 27 GroupLevel
-    [](AnalysisOptions& o) { return at(o.ClustrGroupOptions.GroupName); },  // 28 GroupName
-    [](AnalysisOptions& o) { return at(o.ClustrGroupOptions.LevelCheck); },  // 29 LevelCheck
-    [](AnalysisOptions& o) { return at(o.ClustrBetaValue); },  // 30 ClustrBetaValue
-    [](AnalysisOptions& o) { return at(o.ImportExportOption); },  // 31 ImportExportOption
-    [](AnalysisOptions& o) { return at(o.ImportName); },  // 32 ImportName
-    [](AnalysisOptions& o) { return at(o.ExportName); },  // 33 ExportName
-    [](AnalysisOptions& o) { return at(o.ImportExportWorkFile); },  // 34 ImportExportWorkFile
-    [](AnalysisOptions& o) { return at(o.FileType); },  // 35 FileType
-    [](AnalysisOptions& o) { return at(o.DCARA); },  // 36 DCARA
-    [](AnalysisOptions& o) { return at(o.SpeciesFile); },  // 37 SpeciesFile
-    [](AnalysisOptions& o) { return at(o.SummaryType); },  // 38 SummaryType
-    [](AnalysisOptions& o) { return at(o.CompactOptions.CompactDataType); },  // 39 CompactDataType
-    [](AnalysisOptions& o) { return at(o.CompactOptions.CompactAggregate); },  // 40 CompactAggregate
-    [](AnalysisOptions& o) { return at(o.CompactOptions.SpeciesList); },  // 41 SpeciesList
-    [](AnalysisOptions& o) { return at(o.CompactOptions.CompactRowName); },  // 42 CompactRowName
-    [](AnalysisOptions& o) { return at(o.CompactOptions.CompactColName); },  // 43 CompactColName
-    [](AnalysisOptions& o) { return at(o.CompactOptions.Statistical); },  // 44 Statistical
-    [](AnalysisOptions& o) { return at(o.CompactOptions.Verification); },  // 45 Verification
-    [](AnalysisOptions& o) { return at(o.CompactOptions.TreeList); },  // 46 TreeList
-    [](AnalysisOptions& o) { return at(o.CompactOptions.Breakpoints); },  // 47 Breakpoints
-    [](AnalysisOptions& o) { return at(o.ImportOptions.ImportDataType); },  // 48 ImportDataType
-    [](AnalysisOptions& o) { return at(o.ImportOptions.ImportAggregate); },  // 49 ImportAggregate
-    [](AnalysisOptions& o) { return at(o.ImportOptions.SpeciesList); },  // 50 SpeciesList
-    [](AnalysisOptions& o) { return at(o.ImportOptions.ImportRowName); },  // 51 ImportRowName
-    [](AnalysisOptions& o) { return at(o.ImportOptions.ImportColName); },  // 52 ImportColName
-    [](AnalysisOptions& o) { return at(o.TreeDataOptions.TreeDataUnits); },  // 53 TreeDataUnits
-    [](AnalysisOptions& o) { return at(o.TreeDataOptions.QuadratSize); },  // 54 QuadratSize
-    [](AnalysisOptions& o) { return at(o.TreeDataOptions.ExcludeTrees); },  // 55 ExcludeTrees
-    [](AnalysisOptions& o) { return at(o.TreeDataOptions.TreeCutOff); },  // 56 TreeCutOff
-    [](AnalysisOptions& o) { return at(o.TreeDataMain); },  // 57 TreeDataMain
-    [](AnalysisOptions& o) { return at(o.NmsOptions.NmsDistance); },  // 58 NmsDistance
-    [](AnalysisOptions& o) { return at(o.NmsOptions.Coordinates); },  // 59 Coordinates
-    [](AnalysisOptions& o) { return at(o.NmsOptions.Axes); },  // 60 Axes
-    [](AnalysisOptions& o) { return at(o.NmsOptions.MaxIterations); },  // 61 MaxIterations
-    [](AnalysisOptions& o) { return at(o.NmsOptions.Reduction); },  // 62 Reduction
-    [](AnalysisOptions& o) { return at(o.NmsOptions.StepLength); },  // 63 StepLength
-    [](AnalysisOptions& o) { return at(o.NmsOptions.WriteDistance); },  // 64 WriteDistance
-    [](AnalysisOptions& o) { return at(o.NmsOptions.WriteCoordinates); },  // 65 WriteCoordinates
-    [](AnalysisOptions& o) { return at(o.NmsOptions.ListStress); },  // 66 ListStress
-    [](AnalysisOptions& o) { return at(o.NmsOptions.WriteConfiguration); },  // 67 WriteConfiguration
-    [](AnalysisOptions& o) { return at(o.NmsOptions.PlotDistance); },  // 68 PlotDistance
-    [](AnalysisOptions& o) { return at(o.NmsOptions.VarimaxRotation); },  // 69 VarimaxRotation
-    [](AnalysisOptions& o) { return at(o.NmsRandomOptions.RandomOption); },  // 70 NMSRandomOption
-    [](AnalysisOptions& o) { return at(o.NmsRandomOptions); },  // 71 NMSRandomSeeds
-    [](AnalysisOptions& o) { return at(o.NMSRandomFile); },  // 72 NMSRandomFile
-    [](AnalysisOptions& o) { return at(o.NmsOptions.NmsRandomizationTest); },  // 73 NmsRandomizationTest
-    [](AnalysisOptions& o) { return at(o.NmsOptions.NmsRandomizationRuns); },  // 74 NmsRandomizationRuns
-    [](AnalysisOptions& o) { return at(o.MRPPGroupingMatrix); },  // 75 MRPPGroupingMatrix
-    [](AnalysisOptions& o) { return at(o.MRPPVarName); },  // 76 MRPPVarName
-    [](AnalysisOptions& o) { return at(o.MRPPOptions.MRPPDistance); },  // 77 MRPPDistance
-    [](AnalysisOptions& o) { return at(o.MRPPOptions.MRPPWeight); },  // 78 MRPPWeight
-    [](AnalysisOptions& o) { return at(o.MRPPOptions.MRPPExclude); },  // 79 MRPPExclude
-    [](AnalysisOptions& o) { return at(o.MRPPOptions.MRPPTransform); },  // 80 MRPPTransform
-    [](AnalysisOptions& o) { return at(o.TwinSpanOptions.TwinSpanCutLevel); },  // 81 TwinSpanCutLevel
-    [](AnalysisOptions& o) { return at(o.TwinSpanOptions.CutLevels); },  // 82 NineUserCutLevels
-    [](AnalysisOptions& o) { return at(o.TwinSpanOptions.GroupSize); },  // 83 GroupSize
-    [](AnalysisOptions& o) { return at(o.TwinSpanOptions.Indicators); },  // 84 Indicators
-    [](AnalysisOptions& o) { return at(o.TwinSpanOptions.Species); },  // 85 Species
-    [](AnalysisOptions& o) { return at(o.TwinSpanOptions.Divisions); },  // 86 Divisions
-    [](AnalysisOptions& o) { return at(o.BcordOptions.BcordDistance); },  // 87 BcordDistance
-    [](AnalysisOptions& o) { return at(o.BcordOptions.BcordEndPoint); },  // 88 BcordEndPoint
-    [](AnalysisOptions& o) { return at(o.BcordOptions.AxisProjection); },  // 89 AxisProjection
-    [](AnalysisOptions& o) { return at(o.BcordOptions.ResidualDistances); },  // 90 ResidualDistances
-    [](AnalysisOptions& o) { return at(o.BcordOptions.Axes); },  // 91 Axes
-    [](AnalysisOptions& o) { return at(o.BcordOptions.ListResidual); },  // 92 ListResidual
-    [](AnalysisOptions& o) { return at(o.BcordOptions.ListDistance); },  // 93 ListDistance
-    [](AnalysisOptions& o) { return at(o.BcordMinimizing); },  // 94 BcordMinimizing
-    [](AnalysisOptions& o) { return at(o.BcordNSEPA); },  // 95 BcordNSEPA
-    [](AnalysisOptions& o) { return at(o.BcordNonSubjective); },  // 96 BcordNonSubjective
-    [](AnalysisOptions& o) { return at(o.DcaOptions.DcaDownWeight); },  // 97 DcaDownWeight
-    [](AnalysisOptions& o) { return at(o.DcaOptions.DcaRescale); },  // 98 DcaRescale
-    [](AnalysisOptions& o) { return at(o.DcaOptions.DcaThreshold); },  // 99 DcaThreshold
-    [](AnalysisOptions& o) { return at(o.DcaOptions.DcaSegments); },  // 100 DcaSegments
-    [](AnalysisOptions& o) { return at(o.RaDownWeight); },  // 101 RaDownWeight
-    [](AnalysisOptions& o) { return at(o.MultiplyOptions.MultiplyType); },  // 102 MultiplyType
-    [](AnalysisOptions& o) { return at(o.MultiplyOptions.Normalize); },  // 103 Normalize
-    [](AnalysisOptions& o) { return at(o.MultiplyOptions.Divide); },  // 104 Divide
-    [](AnalysisOptions& o) { return at(o.CcaOptions.CcaScaledBy); },  // 105 CcaScaledBy
-    [](AnalysisOptions& o) { return at(o.CcaOptions.CcaScalingScores); },  // 106 CcaScalingScores
-    [](AnalysisOptions& o) { return at(o.CcaOptions.CcaScoreGraph); },  // 107 CcaScoreGraph
-    [](AnalysisOptions& o) { return at(o.CcaOptions.CcaCorr); },  // 108 CcaCorr
-    [](AnalysisOptions& o) { return at(o.CcaOptions.CcaHypothesis); },  // 109 CcaHypothesis
-    [](AnalysisOptions& o) { return at(o.CcaRandomOptions.RandomOption); },  // 110 CcaRandomOption
-    [](AnalysisOptions& o) { return at(o.CcaRandomOptions); },  // 111 CcaRandomSeeds
-    [](AnalysisOptions& o) { return at(o.CcaOptions.CcaRandomizationTest); },  // 112 CcaRandomizationTest
-    [](AnalysisOptions& o) { return at(o.CcaOptions.CcaRandomizationRuns); },  // 113 CcaRandomizationRuns
-    [](AnalysisOptions& o) { return at(o.SpeciesListOptions.SpeciesListsAggregate); },  // 114 SpeciesListsAggregate
-    [](AnalysisOptions& o) { return at(o.SpeciesListOptions.SpeciesNumbers); },  // 115 SpeciesNumbers
-    [](AnalysisOptions& o) { return at(o.SpeciesListOptions.SpeciesNames); },  // 116 SpeciesNames
-    [](AnalysisOptions& o) { return at(o.SpeciesListOptions.SpeciesFullNames); },  // 117 SpeciesFullNames
-    [](AnalysisOptions& o) { return at(o.SpeciesListOptions.SpeciesAbundanceValues); },  // 118 SpeciesAbundanceValues
-    [](AnalysisOptions& o) { return at(o.SpeciesListOptions.SpeciesAggregateAverages); },  // 119 SpeciesAggregateAverages
-    [](AnalysisOptions& o) { return at(o.SpeciesListOptions.SpeciesAggregateCounts); },  // 120 SpeciesAggregateCounts
-    [](AnalysisOptions& o) { return at(o.SpeciesListOptions.SpeciesAggregatePercentages); },  // 121 SpeciesAggregatePercentages
-    [](AnalysisOptions& o) { return at(o.SpeciesListOptions.SpeciesBreakDown); },  // 122 SpeciesBreakDown
-    [](AnalysisOptions& o) { return at(o.IndicatorRandomOptions.RandomOption); },  // 123 IndicatorRandomOption
-    [](AnalysisOptions& o) { return at(o.IndicatorRandomOptions); },  // 124 IndicatorRandomSeeds
-    [](AnalysisOptions& o) { return at(o.IndicatorOptions.IndicatorRandomizationTest); },  // 125 IndicatorRandomizationTest
-    [](AnalysisOptions& o) { return at(o.IndicatorOptions.IndicatorRandomizationRuns); },  // 126 IndicatorRandomizationRuns
-    [](AnalysisOptions& o) { return at(o.MantelOptions.MainMantelDistance); },  // 127 MainMantelDistance
-    [](AnalysisOptions& o) { return at(o.MantelOptions.MantelMainMatrix); },  // 128 MantelMainMatrix
-    [](AnalysisOptions& o) { return at(o.MantelOptions.MantelSecondMatrix); },  // 129 MantelSecondMatrix
-    [](AnalysisOptions& o) { return at(o.MantelOptions.MantelListFirst); },  // 130 MantelListFirst
-    [](AnalysisOptions& o) { return at(o.MantelOptions.MantelListSecond); },  // 131 MantelListSecond
-    [](AnalysisOptions& o) { return at(o.MantelOptions.MantelRandomizationTest); },  // 132 MantelRandomizationTest
-    [](AnalysisOptions& o) { return at(o.MantelOptions.MantelRandomizationRuns); },  // 133 MantelRandomizationRuns
-    [](AnalysisOptions& o) { return at(o.MantelRandomOptions.RandomOption); },  // 134 MantelRandomOption
-    [](AnalysisOptions& o) { return at(o.MantelRandomOptions); },  // 135 MantelRandomSeeds
-    [](AnalysisOptions& o) { return at(o.CalibrationDataFile); },  // 136 CalibrationDataFile
-    [](AnalysisOptions& o) { return at(o.CalibrationScoresFile); },  // 137 CalibrationScoresFile
-    [](AnalysisOptions& o) { return at(o.NmsScoresOptions.Method); },  // 138 Method
-    [](AnalysisOptions& o) { return at(o.NmsScoresOptions.Flag); },  // 139 Flag
-    [](AnalysisOptions& o) { return at(o.NmsScoresOptions.Limit); },  // 140 Limit
-    [](AnalysisOptions& o) { return at(o.NmsScoresOptions.UserFlag); },  // 141 UserFlag
-    [](AnalysisOptions& o) { return at(o.NmsScoresOptions.Intermediate); },  // 142 Intermediate
-    [](AnalysisOptions& o) { return at(o.BMRPPOptions.BMRPPDistance); },  // 143 BMRPPDistance
-    [](AnalysisOptions& o) { return at(o.BMRPPOptions.BMRPPAverage); },  // 144 BMRPPAverage
-    [](AnalysisOptions& o) { return at(o.BMRPPOptions.BMRPPMedian); },  // 145 BMRPPMedian
-    [](AnalysisOptions& o) { return at(o.BMRPPVarName); },  // 146 BMRPPVarName
-    [](AnalysisOptions& o) { return at(o.BcordOptions.BcordGraphCol); },  // 147 BcordGraphCol
-    [](AnalysisOptions& o) { return at(o.NmsOptions.NMSGraphCol); },  // 148 NMSGraphCol
-    [](AnalysisOptions& o) { return at(o.PcaOptions.PCAGraphCol); },  // 149 PCAGraphCol
-    [](AnalysisOptions& o) { return at(o.NmsOptions.NMSRealRuns); },  // 150 NMSRealRuns
-    [](AnalysisOptions& o) { return at(o.NmsOptions.NMSStable); },  // 151 NMSStable
-    [](AnalysisOptions& o) { return at(o.NmsOptions.NMSLastN); },  // 152 NMSLastN
-    [](AnalysisOptions& o) { return at(o.NmsOptions.NMSStepDown); },  // 153 NMSStepDown
-    [](AnalysisOptions& o) { return at(o.NmsOptions.NMSLogList); },  // 154 NMSLogList
-    [](AnalysisOptions& o) { return at(o.NmsOptions.NMSStress); },  // 155 NMSStress
-    [](AnalysisOptions& o) { return at(o.NmsOptions.NMSSpeed); },  // 156 NMSSpeed
-    [](AnalysisOptions& o) { return at(o.NmsOptions.NMSAutopilot); },  // 157 NMSAutopilot
-    [](AnalysisOptions& o) { return at(o.MantelOptions.SecondMantelDistance); },  // 158 SecondMantelDistance
-    [](AnalysisOptions& o) { return at(o.MantelOptions.WriteMantelList); },  // 159 WriteMantelList
-    [](AnalysisOptions& o) { return at(o.ImpDbsOptions.ImpDbsMethod); },  // 160 ImpDbsMethod
-    [](AnalysisOptions& o) { return at(o.ImpDbsOptions.ImpDbsFirstLine); },  // 161 ImpDbsFirstLine
-    [](AnalysisOptions& o) { return at(o.ImpDbsOptions.ImpDbsRows); },  // 162 ImpDbsRows
-    [](AnalysisOptions& o) { return at(o.ImpDbsOptions.ImpDbsCols); },  // 163 ImpDbsCols
-    [](AnalysisOptions& o) { return at(o.ImpDbsOptions.ImpDbsTab); },  // 164 ImpDbsTab
-    [](AnalysisOptions& o) { return at(o.ImpDbsOptions.ImpDbsComma); },  // 165 ImpDbsComma
-    [](AnalysisOptions& o) { return at(o.ImpDbsOptions.ImpDbsSpace); },  // 166 ImpDbsSpace
-    [](AnalysisOptions& o) { return at(o.ImpDbsOptions.ImpDbsSemicolon); },  // 167 ImpDbsSemicolon
-    [](AnalysisOptions& o) { return at(o.ImpDbsOptions.ImpDbsDoubleQuotes); },  // 168 ImpDbsDoubleQuotes
-    [](AnalysisOptions& o) { return at(o.ImpDbsOptions.ImpDbsSingleQuotes); },  // 169 ImpDbsSingleQuotes
-    [](AnalysisOptions& o) { return at(o.ExpDbsOptions.ExpDbsNumbers); },  // 170 ExpDbsNumbers
-    [](AnalysisOptions& o) { return at(o.ExpDbsOptions.ExpDbsDelimiter); },  // 171 ExpDbsDelimiter
-    [](AnalysisOptions& o) { return at(o.ExpDbsOptions.ExpDbsQuotedStrings); },  // 172 ExpDbsQuotedStrings
-    [](AnalysisOptions& o) { return at(o.ExpDbsOptions.ExpDbsOmitZeros); },  // 173 ExpDbsOmitZeros
-    [](AnalysisOptions& o) { return at(o.SpeciesAreaDistance); },  // 174 SpeciesAreaDistance
-    [](AnalysisOptions& o) { return at(o.ModifyOption); },  // 175 ModifyOption
-    [](AnalysisOptions& o) { return at(o.ClusterTwoWay); },  // 176 ClusterTwoWay
-    [](AnalysisOptions& o) { return at(o.ClustrOptions.CrudeDen); },  // 177 CrudeDen
-    [](AnalysisOptions& o) { return at(o.ClustrOptions.ColumnRel); },  // 178 ColumnRel
-    [](AnalysisOptions& o) { return at(o.DistanceMatrixOptions.WriteTo); },  // 179 WriteTo
-    [](AnalysisOptions& o) { return at(o.DistanceMatrixOptions.IncludeFENWIXHeader); },  // 180 IncludeFENWIXHeader
-    [](AnalysisOptions& o) { return at(o.DistanceMatrixOptions.SpreadsheetFileType); },  // 181 SpreadsheetFileType
-    [](AnalysisOptions& o) { return at(o.WriteSpreadsheetFile); },  // 182 WriteSpreadsheetFile
-    [](AnalysisOptions& o) { return at(o.DistanceMatrixOptions.DistanceMatrixFormat); },  // 183 DistanceMatrixFormat
-    [](AnalysisOptions& o) { return at(o.DistanceMatrixOptions.DistanceCorrelation); },  // 184 DistanceCorrelation
-    [](AnalysisOptions& o) { return at(o.DistanceMatrixOptions.Distance); },  // 185 Distance
-    [](AnalysisOptions& o) { return at(o.TwoWayMainFileAge); },  // 186 TwoWayMainFileAge
-    [](AnalysisOptions& o) { return at(o.PcaOptions.PCARandomizationTest); },  // 187 PCARandomizationTest
-    [](AnalysisOptions& o) { return at(o.PcaRandomOptions.RandomOption); },  // 188 PcaRandomOption
-    [](AnalysisOptions& o) { return at(o.PcaRandomOptions); },  // 189 PcaRandomSeeds
-    [](AnalysisOptions& o) { return at(o.PcaOptions.PcaRandomizationRuns); },  // 190 PcaRandomizationRuns
-    [](AnalysisOptions& o) { return at(o.DistributionsOptions.DistributionVariable); },  // 191 DistributionVariable
-    [](AnalysisOptions& o) { return at(o.DistributionsOptions.DistributionType); },  // 192 DistributionType
-    [](AnalysisOptions& o) { return at(o.DistributionsOptions.LognormalMethod); },  // 193 LognormalMethod
-    [](AnalysisOptions& o) { return at(o.DistributionsOptions.LognormalConstant); },  // 194 LognormalConstant
-    [](AnalysisOptions& o) { return at(o.DistributionsOptions.CurveSteps); },  // 195 CurveSteps
-    [](AnalysisOptions& o) { return at(o.RandomSampleOptions.SimpleOrStratified); },  // 196 SimpleOrStratified
-    [](AnalysisOptions& o) { return at(o.RandomSampleOptions.RowsSimple); },  // 197 RowsSimple
-    [](AnalysisOptions& o) { return at(o.RandomSampleOptions.RowsStatified); },  // 198 RowsStatified
-    [](AnalysisOptions& o) { return at(o.RandomSampleOptions.StratificationVariable); },  // 199 StratificationVariable
-    [](AnalysisOptions& o) { return at(o.PerMANOVAOptions.PerMANOVADesign); },  // 200 PerMANOVADesign
-    [](AnalysisOptions& o) { return at(o.PerMANOVAOptions.PerMANOVADistance); },  // 201 PerMANOVADistance
-    [](AnalysisOptions& o) { return at(o.PerMANOVAOptions.PerMANOVAPairwise); },  // 202 PerMANOVAPairwise
-    [](AnalysisOptions& o) { return at(o.PerMANOVAOptions.PerMANOVAFactor1); },  // 203 PerMANOVAFactor1
-    [](AnalysisOptions& o) { return at(o.PerMANOVAOptions.PerMANOVAFactor2); },  // 204 PerMANOVAFactor2
-    [](AnalysisOptions& o) { return at(o.PerMANOVAOptions.PerMANOVAFactor3); },  // 205 PerMANOVAFactor3
-    [](AnalysisOptions& o) { return at(o.PerMANOVARandomOptions.RandomOption); },  // 206 PerMANOVARandomOption
-    [](AnalysisOptions& o) { return at(o.PerMANOVARandomOptions.Seed); },  // 207 PerMANOVARandomSeeds
-    [](AnalysisOptions& o) { return at(o.PerMANOVAOptions.PerMANOVARandomizationTest); },  // 208 PerMANOVARandomizationTest
-    [](AnalysisOptions& o) { return at(o.PerMANOVAOptions.PerMANOVARandomizationRuns); },  // 209 PerMANOVARandomizationRuns
-    [](AnalysisOptions& o) { return at(o.PerMANOVAOptions.PerMANOVAWriteFStatistics); },  // 210 PerMANOVAWriteFStatistics
-    [](AnalysisOptions& o) { return at(o.PerMANOVAOptions.PerMANOVACountUniqueValues); },  // 211 PerMANOVACountUniqueValues
-    [](AnalysisOptions& o) { return at(o.NmsScoresOptions.ScoresResultsFile); },  // 212 ScoresResultsFile
-    [](AnalysisOptions& o) { return at(o.NmsScoresOptions.ScoresGraphFile); },  // 213 ScoresGraphFile
-    [](AnalysisOptions& o) { return at(o.NmsScoresOptions.ScoresTextFile); },  // 214 ScoresTextFile
-    [](AnalysisOptions& o) { return at(o.NmsScoresOptions.ScoresSpreadsheet); },  // 215 ScoresSpreadsheet
-    [](AnalysisOptions& o) { return at(o.NmsScoresOptions.SpreadsheetHeaderRows); },  // 216 SpreadsheetHeaderRows
-    [](AnalysisOptions& o) { return at(o.NmsScoresOptions.ScoresGraphFileName); },  // 217 ScoresGraphFileName
-    [](AnalysisOptions& o) { return at(o.NmsScoresOptions.ScoresTextFileName); },  // 218 ScoresTextFileName
-    [](AnalysisOptions& o) { return at(o.NmsScoresOptions.ScoresSpreadsheetFileName); },  // 219 ScoresSpreadsheetFileName
-    [](AnalysisOptions& o) { return at(o.ClustrOptions.MainDistanceMatrix); },  // 220 MainDistanceMatrix
-    [](AnalysisOptions& o) { return at(o.ClustrOptions.MainDistancesSquared); },  // 221 MainDistancesSquared
-    [](AnalysisOptions& o) { return at(o.AppendMatrixFile); },  // 222 AppendMatrixFile
-    [](AnalysisOptions& o) { return at(o.ExecutablePath); },  // 223 ExecutablePath
-    [](AnalysisOptions& o) { return at(o.SummaryBreakDown); },  // 224 SummaryBreakDown
-    [](AnalysisOptions& o) { return at(o.DistributionsOptions.FixedPercent); },  // 225 FixedPercent
-    [](AnalysisOptions& o) { return at(o.MRPPOptions.MRPPPairwise); },  // 226 MRPPPairwise
-    [](AnalysisOptions& o) { return at(o.ExpDbsOptions.ExpSingleLine); },  // 227 ExpSingleLine
+// FW_FIELD takes the path from the expression that reaches the variable.
+#define FW_FIELD(record, path) Binding{record, #path, [](AnalysisOptions& o) { return at(o.path); }}
+constexpr std::array<Binding, opt::kRecordCount> kBindings{{
+    FW_FIELD(1, Description),
+    FW_FIELD(2, TransOption),
+    FW_FIELD(3, PowerPValue),
+    FW_FIELD(4, RelOptions.RelPValue),
+    FW_FIELD(5, RelOptions.RowCol),
+    FW_FIELD(6, NValue),
+    FW_FIELD(7, ConstantOptions.Operator),
+    FW_FIELD(8, ConstantOptions.Constant),
+    FW_FIELD(9, CombineOptions.Combine),
+    FW_FIELD(10, CombineOptions.Entity),
+    FW_FIELD(11, RowColOutliersOption),
+    FW_FIELD(12, RowColOption),
+    FW_FIELD(13, OutlierOptions.OutliersOption),
+    FW_FIELD(14, OutlierOptions.Outlier),
+    FW_FIELD(15, OutlierOptions.OutlierDistance),
+    FW_FIELD(16, OutlierOptions.Cutoff),
+    FW_FIELD(17, PcaOptions.PCAOption),
+    FW_FIELD(18, PcaOptions.PCAPrint),
+    FW_FIELD(19, ClustrOptions.ClustrDistance),
+    FW_FIELD(20, ClustrOptions.ClustrMethod),
+    FW_FIELD(21, ClustrOptions.DendrogramWidth),
+    FW_FIELD(22, ClustrOptions.DendrogramSpacing),
+    FW_FIELD(23, ClustrOptions.ClustrInfo),
+    FW_FIELD(24, ClustrOptions.DendrogramLog),
+    FW_FIELD(25, ClustrOptions.PrintDistanceMatrix),
+    FW_FIELD(26, ClustrOptions.AddGroup),
+    FW_FIELD(27, ClustrGroupOptions.GroupLevel),
+    FW_FIELD(28, ClustrGroupOptions.GroupName),
+    FW_FIELD(29, ClustrGroupOptions.LevelCheck),
+    FW_FIELD(30, ClustrBetaValue),
+    FW_FIELD(31, ImportExportOption),
+    FW_FIELD(32, ImportName),
+    FW_FIELD(33, ExportName),
+    FW_FIELD(34, ImportExportWorkFile),
+    FW_FIELD(35, FileType),
+    FW_FIELD(36, DCARA),
+    FW_FIELD(37, SpeciesFile),
+    FW_FIELD(38, SummaryType),
+    FW_FIELD(39, CompactOptions.CompactDataType),
+    FW_FIELD(40, CompactOptions.CompactAggregate),
+    FW_FIELD(41, CompactOptions.SpeciesList),
+    FW_FIELD(42, CompactOptions.CompactRowName),
+    FW_FIELD(43, CompactOptions.CompactColName),
+    FW_FIELD(44, CompactOptions.Statistical),
+    FW_FIELD(45, CompactOptions.Verification),
+    FW_FIELD(46, CompactOptions.TreeList),
+    FW_FIELD(47, CompactOptions.Breakpoints),
+    FW_FIELD(48, ImportOptions.ImportDataType),
+    FW_FIELD(49, ImportOptions.ImportAggregate),
+    FW_FIELD(50, ImportOptions.SpeciesList),
+    FW_FIELD(51, ImportOptions.ImportRowName),
+    FW_FIELD(52, ImportOptions.ImportColName),
+    FW_FIELD(53, TreeDataOptions.TreeDataUnits),
+    FW_FIELD(54, TreeDataOptions.QuadratSize),
+    FW_FIELD(55, TreeDataOptions.ExcludeTrees),
+    FW_FIELD(56, TreeDataOptions.TreeCutOff),
+    FW_FIELD(57, TreeDataMain),
+    FW_FIELD(58, NmsOptions.NmsDistance),
+    FW_FIELD(59, NmsOptions.Coordinates),
+    FW_FIELD(60, NmsOptions.Axes),
+    FW_FIELD(61, NmsOptions.MaxIterations),
+    FW_FIELD(62, NmsOptions.Reduction),
+    FW_FIELD(63, NmsOptions.StepLength),
+    FW_FIELD(64, NmsOptions.WriteDistance),
+    FW_FIELD(65, NmsOptions.WriteCoordinates),
+    FW_FIELD(66, NmsOptions.ListStress),
+    FW_FIELD(67, NmsOptions.WriteConfiguration),
+    FW_FIELD(68, NmsOptions.PlotDistance),
+    FW_FIELD(69, NmsOptions.VarimaxRotation),
+    FW_FIELD(70, NmsRandomOptions.RandomOption),
+    FW_FIELD(71, NmsRandomOptions),
+    FW_FIELD(72, NMSRandomFile),
+    FW_FIELD(73, NmsOptions.NmsRandomizationTest),
+    FW_FIELD(74, NmsOptions.NmsRandomizationRuns),
+    FW_FIELD(75, MRPPGroupingMatrix),
+    FW_FIELD(76, MRPPVarName),
+    FW_FIELD(77, MRPPOptions.MRPPDistance),
+    FW_FIELD(78, MRPPOptions.MRPPWeight),
+    FW_FIELD(79, MRPPOptions.MRPPExclude),
+    FW_FIELD(80, MRPPOptions.MRPPTransform),
+    FW_FIELD(81, TwinSpanOptions.TwinSpanCutLevel),
+    FW_FIELD(82, TwinSpanOptions.CutLevels),
+    FW_FIELD(83, TwinSpanOptions.GroupSize),
+    FW_FIELD(84, TwinSpanOptions.Indicators),
+    FW_FIELD(85, TwinSpanOptions.Species),
+    FW_FIELD(86, TwinSpanOptions.Divisions),
+    FW_FIELD(87, BcordOptions.BcordDistance),
+    FW_FIELD(88, BcordOptions.BcordEndPoint),
+    FW_FIELD(89, BcordOptions.AxisProjection),
+    FW_FIELD(90, BcordOptions.ResidualDistances),
+    FW_FIELD(91, BcordOptions.Axes),
+    FW_FIELD(92, BcordOptions.ListResidual),
+    FW_FIELD(93, BcordOptions.ListDistance),
+    FW_FIELD(94, BcordMinimizing),
+    FW_FIELD(95, BcordNSEPA),
+    FW_FIELD(96, BcordNonSubjective),
+    FW_FIELD(97, DcaOptions.DcaDownWeight),
+    FW_FIELD(98, DcaOptions.DcaRescale),
+    FW_FIELD(99, DcaOptions.DcaThreshold),
+    FW_FIELD(100, DcaOptions.DcaSegments),
+    FW_FIELD(101, RaDownWeight),
+    FW_FIELD(102, MultiplyOptions.MultiplyType),
+    FW_FIELD(103, MultiplyOptions.Normalize),
+    FW_FIELD(104, MultiplyOptions.Divide),
+    FW_FIELD(105, CcaOptions.CcaScaledBy),
+    FW_FIELD(106, CcaOptions.CcaScalingScores),
+    FW_FIELD(107, CcaOptions.CcaScoreGraph),
+    FW_FIELD(108, CcaOptions.CcaCorr),
+    FW_FIELD(109, CcaOptions.CcaHypothesis),
+    FW_FIELD(110, CcaRandomOptions.RandomOption),
+    FW_FIELD(111, CcaRandomOptions),
+    FW_FIELD(112, CcaOptions.CcaRandomizationTest),
+    FW_FIELD(113, CcaOptions.CcaRandomizationRuns),
+    FW_FIELD(114, SpeciesListOptions.SpeciesListsAggregate),
+    FW_FIELD(115, SpeciesListOptions.SpeciesNumbers),
+    FW_FIELD(116, SpeciesListOptions.SpeciesNames),
+    FW_FIELD(117, SpeciesListOptions.SpeciesFullNames),
+    FW_FIELD(118, SpeciesListOptions.SpeciesAbundanceValues),
+    FW_FIELD(119, SpeciesListOptions.SpeciesAggregateAverages),
+    FW_FIELD(120, SpeciesListOptions.SpeciesAggregateCounts),
+    FW_FIELD(121, SpeciesListOptions.SpeciesAggregatePercentages),
+    FW_FIELD(122, SpeciesListOptions.SpeciesBreakDown),
+    FW_FIELD(123, IndicatorRandomOptions.RandomOption),
+    FW_FIELD(124, IndicatorRandomOptions),
+    FW_FIELD(125, IndicatorOptions.IndicatorRandomizationTest),
+    FW_FIELD(126, IndicatorOptions.IndicatorRandomizationRuns),
+    FW_FIELD(127, MantelOptions.MainMantelDistance),
+    FW_FIELD(128, MantelOptions.MantelMainMatrix),
+    FW_FIELD(129, MantelOptions.MantelSecondMatrix),
+    FW_FIELD(130, MantelOptions.MantelListFirst),
+    FW_FIELD(131, MantelOptions.MantelListSecond),
+    FW_FIELD(132, MantelOptions.MantelRandomizationTest),
+    FW_FIELD(133, MantelOptions.MantelRandomizationRuns),
+    FW_FIELD(134, MantelRandomOptions.RandomOption),
+    FW_FIELD(135, MantelRandomOptions),
+    FW_FIELD(136, CalibrationDataFile),
+    FW_FIELD(137, CalibrationScoresFile),
+    FW_FIELD(138, NmsScoresOptions.Method),
+    FW_FIELD(139, NmsScoresOptions.Flag),
+    FW_FIELD(140, NmsScoresOptions.Limit),
+    FW_FIELD(141, NmsScoresOptions.UserFlag),
+    FW_FIELD(142, NmsScoresOptions.Intermediate),
+    FW_FIELD(143, BMRPPOptions.BMRPPDistance),
+    FW_FIELD(144, BMRPPOptions.BMRPPAverage),
+    FW_FIELD(145, BMRPPOptions.BMRPPMedian),
+    FW_FIELD(146, BMRPPVarName),
+    FW_FIELD(147, BcordOptions.BcordGraphCol),
+    FW_FIELD(148, NmsOptions.NMSGraphCol),
+    FW_FIELD(149, PcaOptions.PCAGraphCol),
+    FW_FIELD(150, NmsOptions.NMSRealRuns),
+    FW_FIELD(151, NmsOptions.NMSStable),
+    FW_FIELD(152, NmsOptions.NMSLastN),
+    FW_FIELD(153, NmsOptions.NMSStepDown),
+    FW_FIELD(154, NmsOptions.NMSLogList),
+    FW_FIELD(155, NmsOptions.NMSStress),
+    FW_FIELD(156, NmsOptions.NMSSpeed),
+    FW_FIELD(157, NmsOptions.NMSAutopilot),
+    FW_FIELD(158, MantelOptions.SecondMantelDistance),
+    FW_FIELD(159, MantelOptions.WriteMantelList),
+    FW_FIELD(160, ImpDbsOptions.ImpDbsMethod),
+    FW_FIELD(161, ImpDbsOptions.ImpDbsFirstLine),
+    FW_FIELD(162, ImpDbsOptions.ImpDbsRows),
+    FW_FIELD(163, ImpDbsOptions.ImpDbsCols),
+    FW_FIELD(164, ImpDbsOptions.ImpDbsTab),
+    FW_FIELD(165, ImpDbsOptions.ImpDbsComma),
+    FW_FIELD(166, ImpDbsOptions.ImpDbsSpace),
+    FW_FIELD(167, ImpDbsOptions.ImpDbsSemicolon),
+    FW_FIELD(168, ImpDbsOptions.ImpDbsDoubleQuotes),
+    FW_FIELD(169, ImpDbsOptions.ImpDbsSingleQuotes),
+    FW_FIELD(170, ExpDbsOptions.ExpDbsNumbers),
+    FW_FIELD(171, ExpDbsOptions.ExpDbsDelimiter),
+    FW_FIELD(172, ExpDbsOptions.ExpDbsQuotedStrings),
+    FW_FIELD(173, ExpDbsOptions.ExpDbsOmitZeros),
+    FW_FIELD(174, SpeciesAreaDistance),
+    FW_FIELD(175, ModifyOption),
+    FW_FIELD(176, ClusterTwoWay),
+    FW_FIELD(177, ClustrOptions.CrudeDen),
+    FW_FIELD(178, ClustrOptions.ColumnRel),
+    FW_FIELD(179, DistanceMatrixOptions.WriteTo),
+    FW_FIELD(180, DistanceMatrixOptions.IncludeFENWIXHeader),
+    FW_FIELD(181, DistanceMatrixOptions.SpreadsheetFileType),
+    FW_FIELD(182, WriteSpreadsheetFile),
+    FW_FIELD(183, DistanceMatrixOptions.DistanceMatrixFormat),
+    FW_FIELD(184, DistanceMatrixOptions.DistanceCorrelation),
+    FW_FIELD(185, DistanceMatrixOptions.Distance),
+    FW_FIELD(186, TwoWayMainFileAge),
+    FW_FIELD(187, PcaOptions.PCARandomizationTest),
+    FW_FIELD(188, PcaRandomOptions.RandomOption),
+    FW_FIELD(189, PcaRandomOptions),
+    FW_FIELD(190, PcaOptions.PcaRandomizationRuns),
+    FW_FIELD(191, DistributionsOptions.DistributionVariable),
+    FW_FIELD(192, DistributionsOptions.DistributionType),
+    FW_FIELD(193, DistributionsOptions.LognormalMethod),
+    FW_FIELD(194, DistributionsOptions.LognormalConstant),
+    FW_FIELD(195, DistributionsOptions.CurveSteps),
+    FW_FIELD(196, RandomSampleOptions.SimpleOrStratified),
+    FW_FIELD(197, RandomSampleOptions.RowsSimple),
+    FW_FIELD(198, RandomSampleOptions.RowsStatified),
+    FW_FIELD(199, RandomSampleOptions.StratificationVariable),
+    FW_FIELD(200, PerMANOVAOptions.PerMANOVADesign),
+    FW_FIELD(201, PerMANOVAOptions.PerMANOVADistance),
+    FW_FIELD(202, PerMANOVAOptions.PerMANOVAPairwise),
+    FW_FIELD(203, PerMANOVAOptions.PerMANOVAFactor1),
+    FW_FIELD(204, PerMANOVAOptions.PerMANOVAFactor2),
+    FW_FIELD(205, PerMANOVAOptions.PerMANOVAFactor3),
+    FW_FIELD(206, PerMANOVARandomOptions.RandomOption),
+    FW_FIELD(207, PerMANOVARandomOptions.Seed),
+    FW_FIELD(208, PerMANOVAOptions.PerMANOVARandomizationTest),
+    FW_FIELD(209, PerMANOVAOptions.PerMANOVARandomizationRuns),
+    FW_FIELD(210, PerMANOVAOptions.PerMANOVAWriteFStatistics),
+    FW_FIELD(211, PerMANOVAOptions.PerMANOVACountUniqueValues),
+    FW_FIELD(212, NmsScoresOptions.ScoresResultsFile),
+    FW_FIELD(213, NmsScoresOptions.ScoresGraphFile),
+    FW_FIELD(214, NmsScoresOptions.ScoresTextFile),
+    FW_FIELD(215, NmsScoresOptions.ScoresSpreadsheet),
+    FW_FIELD(216, NmsScoresOptions.SpreadsheetHeaderRows),
+    FW_FIELD(217, NmsScoresOptions.ScoresGraphFileName),
+    FW_FIELD(218, NmsScoresOptions.ScoresTextFileName),
+    FW_FIELD(219, NmsScoresOptions.ScoresSpreadsheetFileName),
+    FW_FIELD(220, ClustrOptions.MainDistanceMatrix),
+    FW_FIELD(221, ClustrOptions.MainDistancesSquared),
+    FW_FIELD(222, AppendMatrixFile),
+    FW_FIELD(223, ExecutablePath),
+    FW_FIELD(224, SummaryBreakDown),
+    FW_FIELD(225, DistributionsOptions.FixedPercent),
+    FW_FIELD(226, MRPPOptions.MRPPPairwise),
+    FW_FIELD(227, ExpDbsOptions.ExpSingleLine),
 }};
+#undef FW_FIELD
+
+constexpr bool fits(const ShortText& t, int capacity) {
+  return t.capacity() == static_cast<std::size_t>(capacity);
+}
+
+// Whether a slot holds the kind of variable the record's form is written from, with
+// the record's capacity.
+constexpr bool holdsForm(const SettingsSlot& s, const opt::Record& r) {
+  switch (r.form) {
+    case opt::Form::Value:
+    case opt::Form::ValuePlus1:
+    case opt::Form::ValuePlus4: return s.choice != nullptr;
+    case opt::Form::Text:
+    case opt::Form::Real: return s.shortText && fits(*s.shortText, r.capacity);
+    case opt::Form::LongText: return s.longText != nullptr;
+    case opt::Form::SeedPair:
+      return s.seeds && fits(s.seeds->Seed, r.capacity) && fits(s.seeds->SeedTwo, r.capacity);
+    case opt::Form::CutLevels:
+      if (!s.cutLevels) return false;
+      for (const ShortText& level : *s.cutLevels)
+        if (!fits(level, r.capacity)) return false;
+      return true;
+  }
+  return false;
+}
+
+// The first record whose binding disagrees with the layout; 0 when all agree. As the
+// paths are the layout's fields, which all differ, no two records share a variable.
+constexpr int firstBindingOffLayout() {
+  AnalysisOptions defaults;
+  for (std::size_t n = 0; n < kBindings.size(); ++n) {
+    const opt::Record& want = opt::kLayout[n];
+    const Binding& have = kBindings[n];
+    if (have.record != want.record || have.path != want.field) return want.record;
+    if (!holdsForm(have.get(defaults), want)) return want.record;
+  }
+  return 0;
+}
+static_assert(opt::agreesWithLayout<firstBindingOffLayout()>());
 
 }  // namespace
 
 SettingsSlot SlotOf(AnalysisOptions& options, int record) {
-  return kAccessors[static_cast<std::size_t>(record - 1)](options);
+  return kBindings[static_cast<std::size_t>(record - 1)].get(options);
 }
 
 }  // namespace fw::model

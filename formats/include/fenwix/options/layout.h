@@ -1,8 +1,10 @@
-// The layout of the options file FENWIX5.TMP: one row per record in file order,
-// shared by the program's writer and reader and by the engines' reader, so the three
-// can never disagree on a position. A row gives the record number, the key line, how
-// the program writes the value, the settings variable it holds, the engine's item
-// number (which skips 135) and how engines read it, and where a file may end early.
+// The layout of the options file FENWIX5.TMP: one row per record in file order, the
+// one description of the file. The program's writer and reader and the engines' reader
+// all work from it, and the two records that hold the values (the program's settings
+// record and the engines' options record) bind their variables to it in tables that
+// the compiler checks against it. A row gives the record number, the key line, how the
+// program writes the value, the settings variable it holds, the engine's item number
+// (which skips 135) and how engines read it, and where a file may end early.
 #pragma once
 
 #include <array>
@@ -48,7 +50,7 @@ struct Record {
   std::string_view key;     // the key line
   Form form;
   int capacity;             // characters of a short text or real; 0 where none applies
-  std::string_view field;   // the settings variable (record.field) this record holds
+  std::string_view field;   // the settings variable it holds, as its path in the settings record
   int item;                 // the engine reader's item number (reported on a read failure)
   Read read;
   bool engineMayEndBefore;  // an engine stops quietly when the file ends before this item
@@ -263,7 +265,7 @@ inline constexpr std::array<Record, kRecordCount> kLayout{{
     {204, "PerMANOVAFactor2", Form::LongText, 0, "PerMANOVAOptions.PerMANOVAFactor2", 205, Read::A8, true, true, false},
     {205, "PerMANOVAFactor3", Form::LongText, 0, "PerMANOVAOptions.PerMANOVAFactor3", 206, Read::A8, true, true, false},
     {206, "PerMANOVARandomOption", Form::ValuePlus1, 0, "PerMANOVARandomOptions.RandomOption", 207, Read::I10, true, true, false},
-    {207, "PerMANOVARandomSeeds", Form::Text, 4, "PerMANOVARandomOptions", 208, Read::I10, true, true, false},
+    {207, "PerMANOVARandomSeeds", Form::Text, 4, "PerMANOVARandomOptions.Seed", 208, Read::I10, true, true, false},
     {208, "PerMANOVARandomizationTest", Form::ValuePlus1, 0, "PerMANOVAOptions.PerMANOVARandomizationTest", 209, Read::I10, true, true, false},
     {209, "PerMANOVARandomizationRuns", Form::Text, 5, "PerMANOVAOptions.PerMANOVARandomizationRuns", 210, Read::I10, true, true, false},
     {210, "PerMANOVAWriteFStatistics", Form::ValuePlus1, 0, "PerMANOVAOptions.PerMANOVAWriteFStatistics", 211, Read::I10, true, true, false},
@@ -285,6 +287,16 @@ inline constexpr std::array<Record, kRecordCount> kLayout{{
     {226, "MRPPPairwise", Form::ValuePlus1, 0, "MRPPOptions.MRPPPairwise", 227, Read::I10, true, true, true},
     {227, "ExpSingleLine", Form::ValuePlus1, 0, "ExpDbsOptions.ExpSingleLine", 228, Read::I10, true, true, false},
 }};
+
+// For the compile-time checks of the records bound to the layout: instantiated with the
+// first record that disagrees (0 for none), so the compiler's message names the record.
+template <int FirstRecordOff>
+constexpr bool agreesWithLayout() {
+  static_assert(FirstRecordOff == 0,
+                "a bound record disagrees with the options-file layout (its number stands in "
+                "the comparison below)");
+  return true;
+}
 
 // The row of a record number (1..227); nullptr outside.
 const Record* recordByNumber(int record);

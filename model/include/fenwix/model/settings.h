@@ -3,6 +3,9 @@
 // the defaults the program starts from. Dialogs use the fields directly or address
 // them by key (FieldByKey); the two keys that occur twice ("SpeciesList", "Axes")
 // are addressed by record number (FieldByRecord). Short texts keep their capacity.
+// Each record of the options-file layout (fenwix/options/layout.h) is bound to its
+// variable in settings_binding.cpp, where the compiler checks the variable's path,
+// kind and capacity against the layout.
 #pragma once
 
 #include <array>
@@ -19,7 +22,7 @@ namespace fw::model {
 // the capacity, so no field ever carries more than the options file allows.
 class ShortText {
  public:
-  explicit ShortText(std::size_t capacity, std::string_view init = {})
+  constexpr explicit ShortText(std::size_t capacity, std::string_view init = {})
       : capacity_(capacity), value_(init.substr(0, capacity)) {}
   ShortText(const ShortText&) = default;
   ShortText& operator=(const ShortText& other) { return *this = std::string_view(other.value_); }
@@ -32,7 +35,7 @@ class ShortText {
 
   const std::string& str() const { return value_; }
   operator std::string_view() const { return value_; }
-  std::size_t capacity() const { return capacity_; }
+  constexpr std::size_t capacity() const { return capacity_; }
   bool empty() const { return value_.empty(); }
   friend bool operator==(const ShortText& a, std::string_view b) { return a.value_ == b; }
   friend bool operator==(const ShortText& a, const ShortText& b) { return a.value_ == b.value_; }
@@ -50,11 +53,7 @@ struct TRandomNumberOptions {
   ShortText SeedTwo{4, "0"};
 };
 
-using CutLevelArray = std::array<ShortText, 9>;  // TWINSPAN cut levels 1..9
-inline CutLevelArray MakeCutLevels() {
-  return {ShortText{8}, ShortText{8}, ShortText{8}, ShortText{8}, ShortText{8},
-          ShortText{8}, ShortText{8}, ShortText{8}, ShortText{8}};
-}
+using CutLevelArray = std::array<ShortText, opt::kCutLevelCount>;  // TWINSPAN cut levels 1..9
 
 // The comment after a variable is its record number in the options file.
 struct TCcaOptions {
@@ -93,7 +92,8 @@ struct TBcordOptions {
 
 struct TTwinSpanOptions {
   std::uint16_t TwinSpanCutLevel = 0;  // 81
-  CutLevelArray CutLevels = MakeCutLevels();  // 82
+  CutLevelArray CutLevels{ShortText{8}, ShortText{8}, ShortText{8}, ShortText{8}, ShortText{8},
+                          ShortText{8}, ShortText{8}, ShortText{8}, ShortText{8}};  // 82
   ShortText Indicators{2, "5"};  // 84
   ShortText Divisions{2, "6"};  // 86
   ShortText GroupSize{3, "5"};  // 83

@@ -13,13 +13,16 @@
 
 #include "fenwix/engine/errmsg.h"
 #include "fenwix/engine/error.h"
+#include "fenwix/options/layout.h"
 
 namespace fw::eng {
 
 // After each variable: its record number in the options file (the reader's item number
 // is one higher from record 135 on), the width of a text, and the engines that use it.
 // The two keys that occur twice give CompactSpeciesList / ImportSpeciesList (41, 50)
-// and NmsAxes / BcordAxes (60, 91).
+// and NmsAxes / BcordAxes (60, 91). The reader binds each record to its variable in a
+// table that the compiler checks against the layout (fenwix/options/layout.h): record
+// order, the variable's name and its type must agree with the record's key and read.
 struct Options {
   std::string OPTTITLE;  // first 20 characters of line 1, padded: the run title
 
@@ -104,7 +107,7 @@ struct Options {
   std::int32_t MRPPExclude = 0;  // 79 FIDELITY, GRPDIFF
   std::int32_t MRPPTransform = 0;  // 80 GRPDIFF
   std::int32_t TwinSpanCutLevel = 0;  // 81 none
-  std::array<float, 9> NineUserCutLevels{};  // 82 none
+  std::array<float, opt::kCutLevelCount> NineUserCutLevels{};  // 82 none
   std::int32_t GroupSize = 0;  // 83 none
   std::int32_t Indicators = 0;  // 84 none
   std::int32_t Species = 0;  // 85 none
@@ -290,7 +293,7 @@ struct OptionRef {
   const float* real = nullptr;
   const std::string* text = nullptr;
   const std::array<std::int32_t, 2>* seeds = nullptr;
-  const std::array<float, 9>* cutLevels = nullptr;
+  const std::array<float, opt::kCutLevelCount>* cutLevels = nullptr;
 };
 OptionRef OptionOfRecord(const Options& opt, int record);
 
