@@ -1,12 +1,19 @@
 # Helpers shared by every folder of the build.
 
-# fw_add_engine(NAME SOURCES ...): an analysis engine as <NAME>.so in the program
-# folder, exporting only its entry point, with the engine common library built in.
-# -fno-gnu-unique keeps glibc able to unload the library, so no static survives a run.
+# fw_add_engine(NAME [TEST_ONLY] SOURCES ...): an analysis engine as <NAME>.so in the
+# program folder (listed in the global property FW_PROGRAM_TARGETS), or with TEST_ONLY
+# in the test folder FW_TESTBIN_DIR, never the program folder; exporting only its entry
+# point, with the engine common library built in. -fno-gnu-unique keeps glibc able to
+# unload the library, so no static survives a run.
 function(fw_add_engine name)
-  cmake_parse_arguments(E "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(E "TEST_ONLY" "" "SOURCES;LIBS" ${ARGN})
   add_library(${name} MODULE ${E_SOURCES})
   set_target_properties(${name} PROPERTIES PREFIX "" OUTPUT_NAME ${name} SUFFIX ".so")
+  if(E_TEST_ONLY)
+    set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${FW_TESTBIN_DIR})
+  else()
+    set_property(GLOBAL APPEND PROPERTY FW_PROGRAM_TARGETS ${name})
+  endif()
   target_compile_options(${name} PRIVATE -fno-gnu-unique)
   target_link_libraries(${name} PRIVATE fw_engcommon ${E_LIBS})
   # Export the entry point and nothing else (template code from the standard

@@ -1,6 +1,7 @@
-// The run frame as the program uses it: TESTENG.so is loaded by absolute path from the
-// program folder, its entry point called in a temporary working folder, and the
-// files it wrote are read back. Expected bytes are written out by hand.
+// The run frame as the program uses it: TESTENG.so is loaded by absolute path from a
+// program folder made for the test (the engine beside the build's gauge library), its
+// entry point called in a temporary working folder, and the files it wrote are read
+// back. Expected bytes are written out by hand.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -46,15 +47,16 @@ class Frame : public ::testing::Test {
   }
   void TearDown() override { unsetenv("FW_TEST_CLOCK"); }
 
-  fs::path engine() const { return fwtest::programDir() / "TESTENG.so"; }
+  fs::path engine() const { return program_ / "TESTENG.so"; }
   void run() { runEngine(engine()); }
   std::string error() const { return readFile(work_ / fw::files::kError); }
   std::string result() const { return readFile(work_ / fw::files::kResult); }
   bool exists(const char* name) const { return fs::exists(work_ / name); }
 
+  fwtest::TestProgramDir program_;
   // Holding the gauge library keeps it loaded, so the engine's own load finds
   // this same instance and its cancel setting.
-  fw::meter::GaugeLibrary meter_{fwtest::programDir() / fw::files::kGaugeLibrary};
+  fw::meter::GaugeLibrary meter_{program_ / fw::files::kGaugeLibrary};
   fwtest::TempDir work_;
   fwtest::ChangeDir cd_{work_.path()};
 };

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -44,9 +45,24 @@ class WriteLimit {
   WriteLimit& operator=(const WriteLimit&) = delete;
 };
 
+// A program folder made for one test in a temporary folder: links to the build's gauge
+// library and to the named test-only libraries (by default the frame's test engine),
+// so that test engines run as the program runs its own without ever being put into
+// the program folder.
+class TestProgramDir {
+ public:
+  explicit TestProgramDir(std::initializer_list<const char*> testLibraries = {"TESTENG.so"});
+  const std::filesystem::path& path() const { return dir_.path(); }
+  std::filesystem::path operator/(const std::string& name) const { return dir_ / name; }
+
+ private:
+  TempDir dir_;
+};
+
 std::string readFile(const std::filesystem::path& p);          // whole file, bytes as they are
 void writeFile(const std::filesystem::path& p, const std::string& bytes);
 std::filesystem::path programDir();                              // where Fenwix5, METER.so and engines live
+std::filesystem::path testbinDir();  // the test-only libraries: TESTENG, RUNOK, RUNERR, a stand-in METER
 std::filesystem::path sourceDir();                               // the checkout
 
 // |a - b| <= rel * max(|a|, |b|, floor)

@@ -58,6 +58,16 @@ fs::path programDir() {
   return fs::path(FW_SOURCE_DIR) / "build" / "bin";
 }
 
+fs::path testbinDir() {
+  if (const char* d = std::getenv("FW_TESTBIN_DIR")) return d;
+  return programDir().parent_path() / "testbin";
+}
+
+TestProgramDir::TestProgramDir(std::initializer_list<const char*> testLibraries) {
+  fs::create_symlink(programDir() / "METER.so", dir_ / "METER.so");
+  for (const char* name : testLibraries) fs::create_symlink(testbinDir() / name, dir_ / name);
+}
+
 fs::path sourceDir() { return FW_SOURCE_DIR; }
 
 ::testing::AssertionResult nearRel(double a, double b, double rel, double floor) {

@@ -1,5 +1,5 @@
-// The test driver run as a developer runs it: the real gauge library and the
-// frame's test engine from the program folder, in a temporary working folder.
+// The test driver run as a developer runs it: the real gauge library and the frame's
+// test engine from a program folder made for the tests, in a temporary working folder.
 #include "runtool.h"
 
 #include <algorithm>
@@ -20,8 +20,13 @@ struct ToolRun {
   std::string out, err;
 };
 
+const fs::path& programFolder() {
+  static const fwtest::TestProgramDir dir;
+  return dir.path();
+}
+
 ToolRun tool(std::vector<std::string> args) {
-  args.insert(args.begin(), {"--program-dir", fwtest::programDir().string()});
+  args.insert(args.begin(), {"--program-dir", programFolder().string()});
   fwtest::ChangeDir keep(fs::current_path());  // the runner makes the start-in folder current
   std::ostringstream out, err;
   const int code = fw::tools::runTool(args, out, err);
@@ -57,7 +62,7 @@ TEST(FenwixRun, MissingEngineAndBadArguments) {
   fwtest::TempDir work;
   ToolRun r = tool({"--start-in", work.path().string(), "NOSUCH"});
   EXPECT_EQ(r.code, 1);
-  EXPECT_EQ(r.err, "Could not find " + (fwtest::programDir() / "NOSUCH.so").string() + "\n");
+  EXPECT_EQ(r.err, "Could not find " + (programFolder() / "NOSUCH.so").string() + "\n");
 
   fwtest::TempDir fresh;
   struct Case {
@@ -131,7 +136,8 @@ TEST(FenwixRun, TheFolderIsFreeAfterSuccessCancelAndAMissingEngine) {
 TEST(FenwixRun, TheExecutableExitsWithTheRunsCode) {
   fwtest::TempDir work;
   const std::string exe = (fwtest::programDir() / "fenwix-run").string();
-  const std::string cmd = exe + " --start-in " + work.path().string() + " --cancel-after 0 TESTENG >" +
+  const std::string cmd = exe + " --program-dir " + programFolder().string() + " --start-in " +
+                          work.path().string() + " --cancel-after 0 TESTENG >" +
                           (work / "out.txt").string() + " 2>&1";
   const int status = std::system(cmd.c_str());
   ASSERT_TRUE(WIFEXITED(status));

@@ -202,7 +202,8 @@ TEST(EngineRuns, MissingEngineEndsTheRunWithItsMessage) {
 // The real gauge library drives the progress window; its Cancel stops the engine, and
 // while the engine runs neither a second run nor closing the main window is possible.
 TEST(EngineRuns, CancelFromTheProgressWindowStopsTheEngine) {
-  RunFixture t(fwtest::programDir());
+  const fwtest::TestProgramDir program;  // the test engine beside the real gauge library
+  RunFixture t(program.path());
   bool sawWindow = false, secondRefused = false, stayedOpen = false;
   QTimer poll;
   QObject::connect(&poll, &QTimer::timeout, [&] {
