@@ -115,7 +115,7 @@ TEST(GaugeBinding, RelativePathMissingFileAndForeignLibrary) {
   EXPECT_FALSE(missing.update("x"));
   EXPECT_FALSE(missing.cancelAfter(1));
 
-  fw::meter::GaugeLibrary foreign(fwtest::programDir() / "TESTENG.so");
+  fw::meter::GaugeLibrary foreign(fwtest::testbinDir() / "TESTENG.so");
   EXPECT_TRUE(foreign.loaded()) << foreign.error();
   EXPECT_FALSE(foreign.bound());
   EXPECT_FALSE(foreign.attach(nullptr));
