@@ -88,8 +88,8 @@ TEST(FenwixRun, MissingEngineAndBadArguments) {
 // The fenwix-run executable as another process: exit code and everything it printed.
 ToolRun executable(const fs::path& startIn, const fs::path& outFile) {
   const std::string exe = (fwtest::programDir() / "fenwix-run").string();
-  const std::string cmd =
-      exe + " --start-in " + startIn.string() + " TESTENG >" + outFile.string() + " 2>&1";
+  const std::string cmd = exe + " --program-dir " + programFolder().string() + " --start-in " +
+                          startIn.string() + " TESTENG >" + outFile.string() + " 2>&1";
   const int status = std::system(cmd.c_str());
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, fwtest::readFile(outFile), ""};
 }
