@@ -25,6 +25,8 @@ namespace {
 constexpr int kCoordinatesFileHelpContext = 4029;
 constexpr std::uint16_t kLabelsFromSecond = 1;  // "Row Labels From": "Second Matrix"
 
+}  // namespace
+
 class MainCommandHost final : public commands::FileCommandHost {
  public:
   explicit MainCommandHost(TMainForm& form) : f_(form) {}
@@ -112,8 +114,6 @@ class MainCommandHost final : public commands::FileCommandHost {
  private:
   TMainForm& f_;
 };
-
-}  // namespace
 
 void TMainForm::NMSClick() {
   MainCommandHost host(*this);

@@ -13,8 +13,6 @@ namespace fw::gui {
 
 graph::TGraphMainForm* GraphMainForm = nullptr;
 
-namespace {
-
 // The main window as the 2-D graph sees it: the graph Row and Col windows' files, the
 // graph preferences of the settings, the message boxes and the busy cursor.
 class MainFormGraphHost final : public graph::GraphWindowHost, public graph::GraphHost {
@@ -81,8 +79,6 @@ class MainFormGraphHost final : public graph::GraphWindowHost, public graph::Gra
     return s;
   }
 };
-
-}  // namespace
 
 GraphWindows CreateGraphWindows() {
   static MainFormGraphHost host;

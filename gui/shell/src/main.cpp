@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
     options.startIn = QDir(args.value(QStringLiteral("start-in"))).absolutePath().toStdString();
   fw::gui::TMainForm mainForm(defaults.services(), options);
   fw::gui::RunnerEngineService engines(mainForm);
-  mainForm.services.engines = &engines;
+  mainForm.SetEngineService(&engines);
   const fw::gui::GraphWindows graphs = fw::gui::CreateGraphWindows();
   mainForm.show();
   if (!mainForm.FormShow()) return 1;

@@ -26,7 +26,7 @@ struct RecordingEngines final : EngineService {
   std::vector<fw::model::RunRequest> runs;
   fw::model::RunOutcome Run(const fw::model::RunRequest& r) override {
     runs.push_back(r);
-    EXPECT_FALSE(fw::model::WriteOptionsFile(form->AnalysisOptions, folder / "FENWIX5.TMP"));
+    EXPECT_FALSE(fw::model::WriteOptionsFile(form->Options(), folder / "FENWIX5.TMP"));
     return {};
   }
   bool Busy() const override { return false; }
@@ -81,8 +81,8 @@ TEST(AnalysisCommands, OrdinationNmsRunsScalerWithTheTypedValues) {
   ASSERT_EQ(engines.runs.size(), 1u);
   EXPECT_EQ(engines.runs[0].name, "SCALER");
   EXPECT_TRUE(engines.runs[0].expectGraphFiles);
-  EXPECT_EQ(engines.runs[0].mainMatrix, fs::path(form->ChildParams[ChildKind::Main].FileName));
-  EXPECT_EQ(form->Settings.Graph.Graph.VarianceDistance, 1);
+  EXPECT_EQ(engines.runs[0].mainMatrix, fs::path(form->Child(ChildKind::Main).FileName));
+  EXPECT_EQ(form->Preferences().Graph.Graph.VarianceDistance, 1);
   const std::string options = fwtest::readFile(work / "FENWIX5.TMP");
   EXPECT_EQ(ValueOf(options, "Axes"), "3");
   EXPECT_EQ(ValueOf(options, "NMSRealRuns"), "10");
@@ -95,7 +95,7 @@ TEST(AnalysisCommands, HintsOfAnNmsRunCarryTheirOwnTextsAndFlags) {
   fwgui::MainWindow w;
   fwgui::Fakes& f = w.f;
   TMainForm& form = *w.form;
-  form.Settings.MainOptions.SuppressStressGraphMsg = true;
+  fwgui::TMainFormTestAccess::Settings(form).MainOptions.SuppressStressGraphMsg = true;
   f.dialogs.script.push_back([](QDialog& d) {
     auto* box = d.findChild<QCheckBox*>("DontShowCheckBox");
     EXPECT_TRUE(box->isChecked());
@@ -104,7 +104,7 @@ TEST(AnalysisCommands, HintsOfAnNmsRunCarryTheirOwnTextsAndFlags) {
     return static_cast<int>(mrCancel);
   });
   form.StressGraphMsg();
-  EXPECT_FALSE(form.Settings.MainOptions.SuppressStressGraphMsg);
+  EXPECT_FALSE(form.Preferences().MainOptions.SuppressStressGraphMsg);
   f.dialogs.script.push_back([](QDialog& d) {
     EXPECT_EQ(d.windowTitle(), "Ordination Graph Message");
     return static_cast<int>(mrOk);

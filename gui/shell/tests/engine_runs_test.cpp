@@ -30,8 +30,8 @@ struct RunFixture : fwgui::MainWindow {
   explicit RunFixture(const fs::path& programDir)
       : MainWindow({.programDir = programDir, .engines = true, .size = {1000, 700}}) {
     EXPECT_TRUE(Start());
-    form->Settings.MainOptions.SuppressOpeningMsg = true;
-    form->Settings.MainOptions.SuppressStressGraphMsg = true;
+    fwgui::TMainFormTestAccess::Settings(*form).MainOptions.SuppressOpeningMsg = true;
+    fwgui::TMainFormTestAccess::Settings(*form).MainOptions.SuppressStressGraphMsg = true;
     Open(ChildKind::Main, "gradients.wk1");
   }
   QString PaneText(ChildKind kind) const {
@@ -60,32 +60,32 @@ TEST(EngineRuns, SuccessShowsResultGraphFilesAndTheAcceptedNewMatrix) {
   });
   t.form->DoFunction(Request("RUNOK", true));
 
-  EXPECT_FALSE(t.form->RunBusy);
-  EXPECT_TRUE(t.form->EngineRan);
+  EXPECT_FALSE(t.form->IsRunBusy());
+  EXPECT_TRUE(t.form->HasEngineRun());
   // The run saw the main matrix's working copy and the options file.
   const std::string seen = fwtest::readFile(t.work / "SEEN.TXT");
   EXPECT_NE(seen.find(fw::files::kWork), std::string::npos);
   EXPECT_NE(seen.find(fw::files::kOptions), std::string::npos);
   // Result window: the run's text, kept as temporary; Append is offered.
-  const TChildParams& result = t.form->ChildParams[ChildKind::Result];
+  const TChildParams& result = t.form->Child(ChildKind::Result);
   ASSERT_NE(t.form->Window(ChildKind::Result), nullptr);
   EXPECT_EQ(t.PaneText(ChildKind::Result), QStringLiteral("result\n"));
   EXPECT_TRUE(result.Temporary);
   EXPECT_TRUE(t.Enabled("AppendResults"));
-  EXPECT_TRUE(t.form->AppendResultsBtn->isEnabled());
+  EXPECT_TRUE(t.form->findChild<QPushButton*>(QStringLiteral("AppendResultsBtn"))->isEnabled());
   // Row and Col windows: the graph score files, temporary.
   EXPECT_EQ(t.PaneText(ChildKind::Row), QStringLiteral("rows\n"));
   EXPECT_EQ(t.PaneText(ChildKind::Col), QStringLiteral("cols\n"));
-  EXPECT_TRUE(t.form->ChildParams[ChildKind::Row].Temporary);
-  EXPECT_TRUE(t.form->ChildParams[ChildKind::Col].Temporary);
-  EXPECT_TRUE(t.form->GraphColPresent);
+  EXPECT_TRUE(t.form->Child(ChildKind::Row).Temporary);
+  EXPECT_TRUE(t.form->Child(ChildKind::Col).Temporary);
+  EXPECT_TRUE(t.form->HasGraphCol());
   // The hint came first, then the new-matrix question naming TEMP.WK1 and the Main matrix.
   ASSERT_GE(t.f.dialogs.shown.size(), 2u);
   EXPECT_EQ(t.f.dialogs.shown[0], QStringLiteral("TOrdGraphMsgForm"));
   EXPECT_EQ(t.f.dialogs.shown[1], QStringLiteral("TAskUseTempForm"));
   EXPECT_EQ(askedLabel, QStringLiteral("Do you wish to use TEMP.WK1 as the new Main Matrix?"));
   // The accepted matrix is shown from its working copy, as a temporary main matrix.
-  const TChildParams& main = t.form->ChildParams[ChildKind::Main];
+  const TChildParams& main = t.form->Child(ChildKind::Main);
   ASSERT_NE(t.form->Window(ChildKind::Main), nullptr);
   EXPECT_EQ(fs::path(main.FileName), t.work / fw::files::kWork);
   EXPECT_EQ(main.ShortName, fw::files::kWork);
@@ -98,10 +98,10 @@ TEST(EngineRuns, SuccessShowsResultGraphFilesAndTheAcceptedNewMatrix) {
 
 TEST(EngineRuns, DiscardingTheNewMatrixKeepsTheOpenOne) {
   RunFixture t(fwgui::TestEngineDir());
-  t.form->Settings.MainOptions.SuppressOrdGraphMsg = true;
+  fwgui::TMainFormTestAccess::Settings(*t.form).MainOptions.SuppressOrdGraphMsg = true;
   t.f.dialogs.script.push_back([](QDialog&) { return mrCancel; });  // "&Discard"
   t.form->DoFunction(Request("RUNOK", false));
-  const TChildParams& main = t.form->ChildParams[ChildKind::Main];
+  const TChildParams& main = t.form->Child(ChildKind::Main);
   EXPECT_EQ(fs::path(main.FileName), t.work / "gradients.wk1");
   EXPECT_FALSE(main.Temporary);
   EXPECT_TRUE(fs::exists(t.work / fw::files::kTemp));  // deleted before the next run
@@ -111,7 +111,7 @@ TEST(EngineRuns, DiscardingTheNewMatrixKeepsTheOpenOne) {
 
 TEST(EngineRuns, ErrorRunShowsTheErrorLinesAndChangesNothingElse) {
   RunFixture t(fwgui::TestEngineDir());
-  TChildParams& main = t.form->ChildParams[ChildKind::Main];
+  TChildParams& main = fwgui::TMainFormTestAccess::Record(*t.form, ChildKind::Main);
   main.Temporary = true;  // as after accepting a new matrix that is not saved yet
   const std::string mainFile = main.FileName;
   t.form->DoFunction(Request("RUNERR", true));
@@ -119,19 +119,19 @@ TEST(EngineRuns, ErrorRunShowsTheErrorLinesAndChangesNothingElse) {
   EXPECT_TRUE(t.f.messages.saw(QStringLiteral("Error reading main matrix.\rMatrix too small.\r")));
   // The partial result shows behind the error box, not offered for appending.
   EXPECT_EQ(t.PaneText(ChildKind::Result), QStringLiteral("partial\n"));
-  EXPECT_FALSE(t.form->ChildParams[ChildKind::Result].Temporary);
+  EXPECT_FALSE(t.form->Child(ChildKind::Result).Temporary);
   EXPECT_FALSE(t.Enabled("AppendResults"));
   // No graph file opened, no new matrix offered; the unsaved main matrix keeps its mark.
   EXPECT_EQ(t.form->Window(ChildKind::Row), nullptr);
   EXPECT_TRUE(t.f.dialogs.shown.empty());
   EXPECT_EQ(main.FileName, mainFile);
   EXPECT_TRUE(main.Temporary);
-  EXPECT_FALSE(t.form->RunBusy);
+  EXPECT_FALSE(t.form->IsRunBusy());
 }
 
 TEST(EngineRuns, AGraphWindowWhoseFileIsGoneClosesAfterTheRun) {
   RunFixture t(fwgui::TestEngineDir());
-  t.form->Settings.MainOptions.SuppressOrdGraphMsg = true;
+  fwgui::TMainFormTestAccess::Settings(*t.form).MainOptions.SuppressOrdGraphMsg = true;
   t.f.dialogs.script.push_back([](QDialog&) { return mrCancel; });  // the new matrix: "&Discard"
   t.form->DoFunction(Request("RUNOK", true));
   ASSERT_NE(t.form->Window(ChildKind::Col), nullptr);
@@ -140,19 +140,19 @@ TEST(EngineRuns, AGraphWindowWhoseFileIsGoneClosesAfterTheRun) {
   t.form->DoFunction(Request("RUNERR", true));
   EXPECT_EQ(t.form->Window(ChildKind::Col), nullptr);
   EXPECT_NE(t.form->Window(ChildKind::Row), nullptr);
-  EXPECT_FALSE(t.form->ChildParams[ChildKind::Row].Temporary);
+  EXPECT_FALSE(t.form->Child(ChildKind::Row).Temporary);
   EXPECT_FALSE(t.form->MenuItem(QStringLiteral("CloseGraphColFile"))->isEnabled());
 }
 
 // Ordination > NMS with the real SCALER and gauge library of the program folder, the
 // setup, seeds and description dialogs answered with OK.
 void RunNms(RunFixture& t, const char* realRuns, std::uint16_t stepDown) {
-  t.form->Settings.MainOptions.SuppressOrdGraphMsg = true;
-  fw::model::TNmsOptions& nms = t.form->AnalysisOptions.NmsOptions;
+  fwgui::TMainFormTestAccess::Settings(*t.form).MainOptions.SuppressOrdGraphMsg = true;
+  fw::model::TNmsOptions& nms = fwgui::TMainFormTestAccess::Options(*t.form).NmsOptions;
   nms.NMSRealRuns = realRuns;
   nms.NMSStepDown = stepDown;
   nms.NMSGraphCol = 1;
-  t.form->AnalysisOptions.Description = "NMS of gradients";
+  fwgui::TMainFormTestAccess::Options(*t.form).Description = "NMS of gradients";
   for (int i = 0; i < 3; ++i) t.f.dialogs.script.push_back([](QDialog&) { return mrOk; });
   t.form->NMSClick();
 }
@@ -170,7 +170,7 @@ TEST(EngineRuns, OrdinationNmsRunsScalerAndShowsWhatItWrote) {
   EXPECT_TRUE(t.PaneText(ChildKind::Row).startsWith(QStringLiteral("NMS of gradients")));
   EXPECT_NE(t.PaneText(ChildKind::Row).indexOf(QStringLiteral("30 points")), -1);
   EXPECT_NE(t.PaneText(ChildKind::Col).indexOf(QStringLiteral("12 points")), -1);
-  EXPECT_EQ(fs::path(t.form->StressFile), t.work / fw::files::kStress);
+  EXPECT_EQ(fs::path(t.form->StressFileName()), t.work / fw::files::kStress);
   EXPECT_EQ(fwtest::readFile(t.work / fw::files::kStress), fwtest::readFile(t.work / fw::files::kTempStress));
   EXPECT_TRUE(t.Enabled("NMSStress"));
   EXPECT_TRUE(t.Enabled("GraphOrdination"));
@@ -194,8 +194,8 @@ TEST(EngineRuns, MissingEngineEndsTheRunWithItsMessage) {
   RunFixture t(fwgui::TestEngineDir());
   t.form->DoFunction(Request("NOSUCHENGINE", true));
   EXPECT_TRUE(t.f.messages.saw(QStringLiteral("Could not find")));
-  EXPECT_FALSE(t.form->RunBusy);
-  EXPECT_FALSE(t.form->EngineRan);
+  EXPECT_FALSE(t.form->IsRunBusy());
+  EXPECT_FALSE(t.form->HasEngineRun());
   EXPECT_EQ(t.form->Window(ChildKind::Result), nullptr);
 }
 
@@ -228,7 +228,7 @@ TEST(EngineRuns, CancelFromTheProgressWindowStopsTheEngine) {
   EXPECT_TRUE(t.f.messages.saw(QStringLiteral("Program interrupted by user.")));
   EXPECT_EQ(fwtest::readFile(t.work / fw::files::kResult).find("Sum of 1 to"), std::string::npos);
   EXPECT_FALSE(t.engines->Progress().isVisible());
-  EXPECT_FALSE(t.form->RunBusy);
+  EXPECT_FALSE(t.form->IsRunBusy());
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ TEST(EngineService, MissingEngineIsReportedAndOptionsAreWritten) {
   fwgui::Fakes& f = w.f;
   TMainForm& form = *w.form;
   ASSERT_TRUE(w.Start());
-  form.AnalysisOptions.Description = "A described run";
+  fwgui::TMainFormTestAccess::Options(form).Description = "A described run";
   RunnerEngineService engines(form);
   fw::model::RunRequest request;
   request.name = "NOSUCHENGINE";

@@ -26,13 +26,14 @@ TEST(FontForm, CancelPageDefaultsAndOk) {
   fwgui::Fakes& f = w.f;
   TMainForm& form = *w.form;
   ASSERT_TRUE(w.Start());
-  form.Settings.MainOptions.SuppressOpeningMsg = true;  // the script is for the fonts only
+  // The script is for the fonts only.
+  fwgui::TMainFormTestAccess::Settings(form).MainOptions.SuppressOpeningMsg = true;
   w.Open(ChildKind::Main, "gradients.wk1");
   w.Open(ChildKind::Result, "results.txt");
 
-  const auto before = form.Settings.ChildFonts;
-  form.Settings.ChildFonts[2] = {"DejaVu Sans Mono", 14, 1};
-  form.Settings.ChildFonts[0] = {"DejaVu Sans Mono", 12, 0};
+  const auto before = form.Preferences().ChildFonts;
+  fwgui::TMainFormTestAccess::Settings(form).ChildFonts[2] = {"DejaVu Sans Mono", 14, 1};
+  fwgui::TMainFormTestAccess::Settings(form).ChildFonts[0] = {"DejaVu Sans Mono", 12, 0};
   // Cancel after changing everything: nothing is kept but the page shown.
   f.dialogs.script.push_back([](QDialog& d) {
     auto& fonts = static_cast<fw::dialogs::TFontForm&>(d);
@@ -42,8 +43,8 @@ TEST(FontForm, CancelPageDefaultsAndOk) {
     return d.result();
   });
   form.FontClick();
-  EXPECT_EQ(form.Settings.ChildFonts[2].Size, 14);
-  EXPECT_EQ(form.FontsTabIndex, 1);
+  EXPECT_EQ(form.Preferences().ChildFonts[2].Size, 14);
+  EXPECT_EQ(form.FontsPage(), 1);
 
   // The dialog opens on the Printer page; Page Defaults there, then a new matrix font.
   f.dialogs.script.push_back([&f](QDialog& d) {
@@ -60,9 +61,9 @@ TEST(FontForm, CancelPageDefaultsAndOk) {
     return d.result();
   });
   form.FontClick();
-  EXPECT_EQ(form.Settings.ChildFonts[2], before[2]);  // Courier New 8
-  EXPECT_EQ(form.Settings.ChildFonts[3], before[3]);
-  EXPECT_EQ(form.Settings.ChildFonts[0].Size, 16);
+  EXPECT_EQ(form.Preferences().ChildFonts[2], before[2]);  // Courier New 8
+  EXPECT_EQ(form.Preferences().ChildFonts[3], before[3]);
+  EXPECT_EQ(form.Preferences().ChildFonts[0].Size, 16);
   EXPECT_EQ(form.MatrixFormOf(ChildKind::Main)->StringGrid1->font().pointSize(), 16);
   EXPECT_FALSE(form.TextFormOf(ChildKind::Result)->ResultModified());
   ASSERT_EQ(f.dialogs.shown.size(), 3u);

@@ -72,16 +72,15 @@ TEST(ImportExportWindow, CommaDelimitedFileInAndOutThroughPorter) {
     form->OpenAMatrixClick(ChildKind::Main);
   }
   ASSERT_NE(form->Window(ChildKind::Main), nullptr);
-  EXPECT_EQ(form->ChildParams[ChildKind::Main].NumRows, 30);
-  EXPECT_EQ(form->ChildParams[ChildKind::Main].NumCols, 40);
+  EXPECT_EQ(form->Child(ChildKind::Main).NumRows, 30);
+  EXPECT_EQ(form->Child(ChildKind::Main).NumCols, 40);
 
   f.dialogs.script.push_back(ChooseFormat(4));
   f.files.answers.push_back(QString::fromStdString((work / "again.csv").string()));
   form->MenuItem(QStringLiteral("ExportMainMatrix"))->trigger();
   EXPECT_FALSE(fs::exists(work / fw::files::kError));
   EXPECT_EQ(fwtest::readFile(work / "again.csv"), csv);
-  EXPECT_EQ(form->AnalysisOptions.ImportExportWorkFile,
-            form->ChildParams[ChildKind::Main].FileName);
+  EXPECT_EQ(form->Options().ImportExportWorkFile, form->Child(ChildKind::Main).FileName);
 }
 
 TEST(ImportExportWindow, ImportAlwaysOfferedExportOnlyForAnOpenMatrix) {
@@ -117,7 +116,7 @@ TEST(ImportExportWindow, OpeningACommaDelimitedFileConvertsItIntoTheSecondMatrix
   EXPECT_EQ(f.dialogs.shown.front(), "TFileTypeForm");
   EXPECT_TRUE(fs::exists(work / fw::files::kTemp2));
   EXPECT_FALSE(fs::exists(work / fw::files::kTemp));
-  EXPECT_EQ(form->AnalysisOptions.ImportName, (work / "field.csv").string());
+  EXPECT_EQ(form->Options().ImportName, (work / "field.csv").string());
 }
 
 }  // namespace

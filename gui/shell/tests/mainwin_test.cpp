@@ -22,6 +22,7 @@
 #include "fenwix/workfiles.h"
 #include "fw_test.h"
 #include "gui_fakes.h"
+#include "main_window.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ TEST_F(MainWindowTest, OpensMatrixAndGraphFileAndReopensThemNextTime) {
 
   f.files.answers.push_back(QString::fromStdString((work / "gradients.wk1").string()));
   form->OpenAMatrixClick(ChildKind::Main);
-  const TChildParams& main = form->ChildParams[ChildKind::Main];
+  const TChildParams& main = form->Child(ChildKind::Main);
   ASSERT_NE(form->Window(ChildKind::Main), nullptr);
   EXPECT_EQ(f.files.asked.back().title, QStringLiteral("Open Main Matrix"));
   EXPECT_EQ(main.NumRows, 30);
@@ -89,7 +90,7 @@ TEST_F(MainWindowTest, OpensMatrixAndGraphFileAndReopensThemNextTime) {
   EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("MainPanel"))->text(),
             QStringLiteral(" Main:gradients.wk1"));
   EXPECT_EQ(form->MenuItem(QStringLiteral("SaveAsMain"))->text(), QStringLiteral("&Main: gradients.wk1"));
-  EXPECT_EQ(form->AnalysisOptions.ClustrOptions.DendrogramSpacing, 0);  // more than 24 rows
+  EXPECT_EQ(form->Options().ClustrOptions.DendrogramSpacing, 0);  // more than 24 rows
 
   f.files.answers.push_back(QString::fromStdString((work / "scores.gph").string()));
   form->OpenATextClick(ChildKind::Row);
@@ -111,7 +112,7 @@ TEST_F(MainWindowTest, OpensMatrixAndGraphFileAndReopensThemNextTime) {
   ASSERT_TRUE(again->FormShow());
   ASSERT_NE(again->Window(ChildKind::Main), nullptr);
   ASSERT_NE(again->Window(ChildKind::Row), nullptr);
-  EXPECT_EQ(again->ChildParams[ChildKind::Main].FileName, (work / "gradients.wk1").string());
+  EXPECT_EQ(again->Child(ChildKind::Main).FileName, (work / "gradients.wk1").string());
   EXPECT_EQ(again->MatrixFormOf(ChildKind::Main)->CellText(9, 4), QStringLiteral("42"));
   EXPECT_TRUE(again->TextFormOf(ChildKind::Row)
                   ->RichEdit1->toPlainText()
@@ -160,7 +161,7 @@ TEST_F(MainWindowTest, ReadOnlyFolderAsksAgainUntilAWritableOneIsChosen) {
   ASSERT_GE(f.messages.shown.size(), 2u);
   EXPECT_TRUE(f.messages.shown[0].startsWith(QStringLiteral("You do not have write access to")));
   EXPECT_TRUE(f.messages.shown[1].contains(QStringLiteral("is a valid folder.")));
-  EXPECT_EQ(form->StartInFolder, fw::model::WithTrailingSlash(other.path().string()));
+  EXPECT_EQ(form->StartIn(), fw::model::WithTrailingSlash(other.path().string()));
   Close(form);
   EXPECT_TRUE(fs::exists(other / fw::files::kIni));
   EXPECT_EQ(FolderContents(work.path()), (std::vector<std::string>{"gradients.wk1", "scores.gph"}));
@@ -174,9 +175,10 @@ TEST_F(MainWindowTest, MenuStateFollowsTheWindows) {
   EXPECT_FALSE(enabled("Edit"));
   EXPECT_FALSE(enabled("Window"));
   EXPECT_FALSE(enabled("Ordination"));
-  EXPECT_FALSE(form->AppendResultsBtn->isEnabled());
+  EXPECT_FALSE(form->findChild<QPushButton*>(QStringLiteral("AppendResultsBtn"))->isEnabled());
 
-  form->ChildParams[ChildKind::Main].FileName = (work / "gradients.wk1").string();
+  fwgui::TMainFormTestAccess::Record(*form, ChildKind::Main).FileName =
+      (work / "gradients.wk1").string();
   form->OpenAMatrix(ChildKind::Main);
   form->UpdateMenus();
   for (const char* on : {"Edit", "Window", "Ordination", "Groups", "ModifyData", "CloseMainMatrix",
@@ -189,7 +191,7 @@ TEST_F(MainWindowTest, MenuStateFollowsTheWindows) {
   form->CloseAClick(ChildKind::Main);
   QApplication::processEvents();
   EXPECT_EQ(form->Window(ChildKind::Main), nullptr);
-  EXPECT_EQ(form->ChildParams[ChildKind::Main].FileName,
+  EXPECT_EQ(form->Child(ChildKind::Main).FileName,
             (work.path() / "").string());  // its folder
   EXPECT_FALSE(enabled("Edit"));
   EXPECT_FALSE(enabled("CloseMainMatrix"));
@@ -209,12 +211,13 @@ TEST_F(MainWindowTest, WorksheetErrorsAndMissingFiles) {
   form->OpenAMatrixClick(ChildKind::Main);
   EXPECT_TRUE(f.messages.saw(QStringLiteral("not recognized as a WKS or WK1 file format")));
   EXPECT_EQ(form->Window(ChildKind::Main), nullptr);
-  EXPECT_TRUE(form->ChildParams[ChildKind::Main].FileName.empty());
+  EXPECT_TRUE(form->Child(ChildKind::Main).FileName.empty());
 
   // A read-only matrix is not opened.
   fs::copy_file(work / "gradients.wk1", work / "locked.wk1");
   fs::permissions(work / "locked.wk1", fs::perms::owner_read | fs::perms::group_read);
-  form->ChildParams[ChildKind::Main].FileName = (work / "locked.wk1").string();
+  fwgui::TMainFormTestAccess::Record(*form, ChildKind::Main).FileName =
+      (work / "locked.wk1").string();
   form->OpenAMatrix(ChildKind::Main);
   EXPECT_TRUE(f.messages.saw(QStringLiteral("is marked as read-only")));
   EXPECT_EQ(form->Window(ChildKind::Main), nullptr);
@@ -242,10 +245,10 @@ TEST_F(MainWindowTest, ProgressWindowFollowsTheApplicationState) {
   EXPECT_FALSE(progress.isVisible());
   TMainForm::AppActivate();  // no engine runs: it stays hidden
   EXPECT_FALSE(progress.isVisible());
-  form->RunBusy = true;
+  fwgui::TMainFormTestAccess::SetRunBusy(*form, true);
   TMainForm::AppActivate();
   EXPECT_TRUE(progress.isVisible());
-  form->RunBusy = false;
+  fwgui::TMainFormTestAccess::SetRunBusy(*form, false);
   Close(form);
 }
 
@@ -254,16 +257,18 @@ TEST_F(MainWindowTest, ArrangeHelpAndGraphWindows) {
   auto form = Start(f, work.path());
   form->resize(1000, 700);
   ASSERT_TRUE(form->FormShow());
-  form->ChildParams[ChildKind::Main].FileName = (work / "gradients.wk1").string();
+  fwgui::TMainFormTestAccess::Record(*form, ChildKind::Main).FileName =
+      (work / "gradients.wk1").string();
   form->OpenAMatrix(ChildKind::Main);
-  form->ChildParams[ChildKind::Result].FileName = (work / "scores.gph").string();
+  fwgui::TMainFormTestAccess::Record(*form, ChildKind::Result).FileName =
+      (work / "scores.gph").string();
   form->OpenAText(ChildKind::Result);
   ASSERT_NE(form->Window(ChildKind::Result), nullptr);
   EXPECT_EQ(form->TextFormOf(ChildKind::Result)->windowTitle(),
             QStringLiteral("Result - scores.gph"));
   EXPECT_FALSE(form->TextFormOf(ChildKind::Result)->RichEdit1->isReadOnly());
   form->Arrange1Click();
-  const QSize area = form->MdiArea->viewport()->size();
+  const QSize area = form->findChild<QMdiArea*>()->viewport()->size();
   EXPECT_EQ(form->Window(ChildKind::Main)->geometry(),
             QRect(0, 0, area.width() / 2, area.height() / 2));
   EXPECT_EQ(form->Window(ChildKind::Result)->geometry().topLeft(),
@@ -291,7 +296,7 @@ TEST_F(MainWindowTest, GettingStartedCanBeSwitchedOffForGood) {
   form->GettingStartedDialog();
   ASSERT_FALSE(f.dialogs.shown.empty());
   EXPECT_EQ(f.dialogs.shown.back(), QStringLiteral("TOpenDialogForm"));
-  EXPECT_TRUE(form->Settings.MainOptions.SuppressOpeningMsg);
+  EXPECT_TRUE(form->Preferences().MainOptions.SuppressOpeningMsg);
   Close(form);
   EXPECT_NE(fwtest::readFile(work / fw::files::kIni).find("SuppressOpeningMsg=1"), std::string::npos);
 }

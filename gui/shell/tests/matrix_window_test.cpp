@@ -65,7 +65,7 @@ TEST_F(MatrixWindowTest, HeaderRowsAndNamesStayWhileDataScroll) {
 
 TEST_F(MatrixWindowTest, CellSizesAndKeys) {
   TMatrixForm* m = Open(work / "gradients.wk1");
-  TChildParams& p = form->ChildParams[ChildKind::Main];
+  TChildParams& p = fwgui::TMainFormTestAccess::Record(*form, ChildKind::Main);
   m->SetDefaultColWidth(120);
   EXPECT_EQ(p.ColWidth, 120);
   EXPECT_EQ(m->StringGrid1->columnWidth(7), 120);
@@ -109,8 +109,8 @@ TEST_F(MatrixWindowTest, LayoutErrorsAreReportedAndTheMatrixStillOpens) {
   EXPECT_TRUE(f.messages.saw(QStringLiteral("Bad entry in cell C3.")));
   EXPECT_TRUE(f.messages.saw(QStringLiteral("actual number of rows = 2.")));
   EXPECT_TRUE(f.messages.saw(QStringLiteral("There isn't a variable type in row 3")));
-  EXPECT_EQ(form->ChildParams[ChildKind::Main].NumRows, 2);
-  EXPECT_EQ(form->ChildParams[ChildKind::Main].ColTypes, (std::vector<std::string>{"Q"}));
+  EXPECT_EQ(form->Child(ChildKind::Main).NumRows, 2);
+  EXPECT_EQ(form->Child(ChildKind::Main).ColTypes, (std::vector<std::string>{"Q"}));
   EXPECT_EQ(m->CellText(1, 4), QStringLiteral("1.5"));
 }
 

@@ -35,7 +35,7 @@ TEST(NewMatrix, TypedInTheGridAndSavedUnderTheUsersName) {
   fwgui::Fakes& f = w.f;
   std::unique_ptr<TMainForm>& form = w.form;
   ASSERT_TRUE(w.Start());
-  form->Settings.MainOptions.SuppressOpeningMsg = true;
+  fwgui::TMainFormTestAccess::Settings(*form).MainOptions.SuppressOpeningMsg = true;
 
   // A row count of 16001 is refused and the dialog stays; then 2 rows of 2 columns.
   f.dialogs.script.push_back([](QDialog& d) {
@@ -44,7 +44,7 @@ TEST(NewMatrix, TypedInTheGridAndSavedUnderTheUsersName) {
     return Params("2", "  Plots ", "2", "Taxa")(d);
   });
   form->MatrixNewClick(ChildKind::Main);
-  const TChildParams& r = form->ChildParams[ChildKind::Main];
+  const TChildParams& r = form->Child(ChildKind::Main);
   ASSERT_NE(form->Window(ChildKind::Main), nullptr);
   EXPECT_EQ(r.FileName, "UNTITLED.WK1");
   EXPECT_TRUE(r.Editing);

@@ -34,13 +34,14 @@ struct EditFixture : fwgui::MainWindow {
   EditFixture()
       : MainWindow({.programDir = fwgui::TestEngineDir(), .engines = true, .size = {1000, 700}}) {
     EXPECT_TRUE(Start());
-    form->Settings.MainOptions.SuppressOpeningMsg = true;
-    form->Settings.MainOptions.SuppressOrdGraphMsg = true;
+    fwgui::TMainFormTestAccess::Settings(*form).MainOptions.SuppressOpeningMsg = true;
+    fwgui::TMainFormTestAccess::Settings(*form).MainOptions.SuppressOrdGraphMsg = true;
     Open(ChildKind::Main, "gradients.wk1");
   }
   ~EditFixture() {
     // Whatever a test left unsaved is dropped without a question.
-    for (TChildParams& p : form->ChildParams) p.Temporary = false;
+    for (ChildKind k : kAllChildKinds)
+      fwgui::TMainFormTestAccess::Record(*form, k).Temporary = false;
     if (TMatrixForm* m = form->MatrixFormOf(ChildKind::Main)) m->Modified = false;
   }
   TMatrixForm& Matrix() { return *form->MatrixFormOf(ChildKind::Main); }
@@ -85,10 +86,10 @@ TEST(UnsavedWork, CancellingTheQuestionBeforeARunLeavesEverythingAsItWas) {
   // No run: nothing written, and the edit is still there, unsaved.
   EXPECT_FALSE(fs::exists(t.work / "SEEN.TXT"));
   EXPECT_FALSE(fs::exists(t.work / fw::files::kResult));
-  EXPECT_TRUE(t.form->ChildParams[ChildKind::Main].Editing);
+  EXPECT_TRUE(t.form->Child(ChildKind::Main).Editing);
   EXPECT_TRUE(t.Matrix().Modified);
   EXPECT_EQ(t.Matrix().CellText(1, 4), QStringLiteral("99"));
-  EXPECT_FALSE(t.form->RunBusy);
+  EXPECT_FALSE(t.form->IsRunBusy());
 }
 
 TEST(UnsavedWork, CancellingTheQuestionOnCloseKeepsTheWindowsOpen) {
@@ -116,7 +117,7 @@ TEST(UnsavedWork, SavingFromTheQuestionWritesTheEditThenTheRunUsesIt) {
   t.form->DoFunction(t.Run("RUNOK"));
   EXPECT_EQ(CellOf(t.work / "edited.wk1", 1, 4), "99");
   EXPECT_EQ(CellOf(t.work / fw::files::kWork, 1, 4), "99");  // the run had the saved matrix
-  const TChildParams& main = t.form->ChildParams[ChildKind::Main];
+  const TChildParams& main = t.form->Child(ChildKind::Main);
   EXPECT_EQ(fs::path(main.FileName), t.work / "edited.wk1");
   EXPECT_EQ(main.ShortName, "edited.wk1");
   EXPECT_TRUE(main.Editing);  // still in edit mode, nothing left unsaved
@@ -131,7 +132,7 @@ TEST(UnsavedWork, DiscardDropsTheEditsAndSaveWritesThemInPlace) {
   t.TypeCell(1, 4, QStringLiteral("12.5"));
   t.f.dialogs.script.push_back([](QDialog&) { return mrDiscard; });
   EXPECT_TRUE(t.form->EditedOK(ChildKind::Main));
-  EXPECT_FALSE(t.form->ChildParams[ChildKind::Main].Editing);
+  EXPECT_FALSE(t.form->Child(ChildKind::Main).Editing);
   EXPECT_EQ(t.Matrix().CellText(1, 4), QStringLiteral("0"));
 
   t.TypeCell(2, 5, QStringLiteral("7"));
@@ -178,7 +179,7 @@ TEST(UnsavedWork, AnAcceptedNewMatrixIsOfferedForSavingWhenItIsClosed) {
   EditFixture t;
   t.f.dialogs.script.push_back([](QDialog&) { return mrOk; });  // use TEMP.WK1
   t.form->DoFunction(t.Run("RUNOK"));
-  ASSERT_TRUE(t.form->ChildParams[ChildKind::Main].Temporary);
+  ASSERT_TRUE(t.form->Child(ChildKind::Main).Temporary);
   QString label;
   t.f.dialogs.script.push_back([&label](QDialog& d) {
     label = static_cast<fw::dialogs::TModifiedForm&>(d).NotSavedLabel->text();
@@ -187,7 +188,7 @@ TEST(UnsavedWork, AnAcceptedNewMatrixIsOfferedForSavingWhenItIsClosed) {
   t.form->CloseAClick(ChildKind::Main);
   EXPECT_EQ(label, QStringLiteral("Current temporary WORK.WK1 file will be lost."));
   ASSERT_NE(t.form->Window(ChildKind::Main), nullptr);
-  EXPECT_TRUE(t.form->ChildParams[ChildKind::Main].Temporary);
+  EXPECT_TRUE(t.form->Child(ChildKind::Main).Temporary);
 
   const fs::path kept = t.work / "kept.wk1";
   t.f.dialogs.script.push_back([](QDialog&) { return mrOk; });  // "&Save"
@@ -196,7 +197,7 @@ TEST(UnsavedWork, AnAcceptedNewMatrixIsOfferedForSavingWhenItIsClosed) {
   QApplication::processEvents();
   EXPECT_EQ(t.form->Window(ChildKind::Main), nullptr);
   EXPECT_EQ(fwtest::readFile(kept), fwtest::readFile(t.work / "gradients.wk1"));
-  EXPECT_EQ(t.form->ChildParams[ChildKind::Main].History.front(), kept.string());
+  EXPECT_EQ(t.form->Child(ChildKind::Main).History.front(), kept.string());
 }
 
 TEST(UnsavedWork, DiscardingANewMatrixNeverSavedClosesItsWindow) {
@@ -213,19 +214,19 @@ TEST(UnsavedWork, DiscardingANewMatrixNeverSavedClosesItsWindow) {
   EXPECT_TRUE(t.form->EditedOK(ChildKind::Second));
   QApplication::processEvents();
   EXPECT_EQ(t.form->Window(ChildKind::Second), nullptr);
-  EXPECT_FALSE(t.form->ChildParams[ChildKind::Second].Editing);
+  EXPECT_FALSE(t.form->Child(ChildKind::Second).Editing);
 }
 
 TEST(UnsavedWork, AppendResultsCollectsEachRunOnce) {
   EditFixture t;
   t.f.dialogs.script.push_back([](QDialog&) { return mrCancel; });
   t.form->DoFunction(t.Run("RUNOK"));
-  ASSERT_TRUE(t.form->ChildParams[ChildKind::Result].Temporary);
+  ASSERT_TRUE(t.form->Child(ChildKind::Result).Temporary);
   const fs::path results = t.work / "myresults.txt";
   t.f.files.answers.push_back(QString::fromStdString(results.string()));
   ASSERT_TRUE(t.form->AppendResult());
   EXPECT_EQ(fwtest::readFile(results), "result\r\n");
-  const TChildParams& r = t.form->ChildParams[ChildKind::Result];
+  const TChildParams& r = t.form->Child(ChildKind::Result);
   EXPECT_FALSE(r.Temporary);
   EXPECT_EQ(r.ShortName, "myresults.txt");
   EXPECT_FALSE(t.form->MenuItem(QStringLiteral("AppendResults"))->isEnabled());
@@ -248,7 +249,7 @@ TEST(UnsavedWork, AppendResultsCollectsEachRunOnce) {
   t.f.messages.answers.push_back(mrYes);
   EXPECT_FALSE(t.form->AppendResult());
   EXPECT_TRUE(t.f.messages.saw(QStringLiteral("Could not append")));
-  EXPECT_TRUE(t.form->ChildParams[ChildKind::Result].Temporary);
+  EXPECT_TRUE(t.form->Child(ChildKind::Result).Temporary);
 }
 
 TEST(UnsavedWork, ATemporaryResultIsOfferedForAppendingBeforeItIsReplaced) {
@@ -269,7 +270,7 @@ TEST(UnsavedWork, ATemporaryResultIsOfferedForAppendingBeforeItIsReplaced) {
   EXPECT_TRUE(appendShown);
   EXPECT_EQ(label, QStringLiteral("Current temporary RESULT.TXT file will be lost."));
   EXPECT_EQ(fwtest::readFile(results), "result\r\n");
-  EXPECT_FALSE(t.form->ChildParams[ChildKind::Result].Temporary);
+  EXPECT_FALSE(t.form->Child(ChildKind::Result).Temporary);
 }
 
 }  // namespace

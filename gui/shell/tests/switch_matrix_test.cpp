@@ -21,7 +21,7 @@ class SwitchTest : public ::testing::Test {
   void SetUp() override {
     fs::copy_file(fwtest::sourceDir() / "samples" / "gradients_env.wk1", work / "env.wk1");
     ASSERT_TRUE(w.Start());
-    form->Settings.MainOptions.SuppressOpeningMsg = true;
+    fwgui::TMainFormTestAccess::Settings(*form).MainOptions.SuppressOpeningMsg = true;
   }
   void Open(ChildKind kind, const fs::path& file) {
     w.Open(kind, file);
@@ -39,9 +39,9 @@ TEST_F(SwitchTest, MainToSecondAndSwap) {
   form->MenuItem(QStringLiteral("MainToSecond"))->trigger();
   EXPECT_EQ(form->Window(ChildKind::Main), nullptr);
   EXPECT_EQ(form->MatrixFormOf(ChildKind::Second), window);
-  EXPECT_EQ(window->Params, &form->ChildParams[ChildKind::Second]);
+  EXPECT_EQ(window->Params, &form->Child(ChildKind::Second));
   EXPECT_EQ(window->windowTitle(), QStringLiteral("Second - gradients.wk1"));
-  EXPECT_EQ(form->ChildParams[ChildKind::Second].NumCols, 12);
+  EXPECT_EQ(form->Child(ChildKind::Second).NumCols, 12);
   EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("SecondPanel"))->text(),
             QStringLiteral(" Second:gradients.wk1"));
   EXPECT_TRUE(form->MenuItem(QStringLiteral("SecondToMain"))->isEnabled());
@@ -49,9 +49,9 @@ TEST_F(SwitchTest, MainToSecondAndSwap) {
   Open(ChildKind::Main, work / "env.wk1");
   form->SwitchAMatrix(2);
   EXPECT_EQ(form->Window(ChildKind::Main), window);
-  EXPECT_EQ(form->ChildParams[ChildKind::Main].ShortName, "gradients.wk1");
-  EXPECT_EQ(form->ChildParams[ChildKind::Second].ShortName, "env.wk1");
-  EXPECT_EQ(form->ChildParams[ChildKind::Second].NumCols, 2);
+  EXPECT_EQ(form->Child(ChildKind::Main).ShortName, "gradients.wk1");
+  EXPECT_EQ(form->Child(ChildKind::Second).ShortName, "env.wk1");
+  EXPECT_EQ(form->Child(ChildKind::Second).NumCols, 2);
   EXPECT_EQ(form->MatrixFormOf(ChildKind::Main)->CellText(9, 4), QStringLiteral("42"));
 }
 
@@ -59,14 +59,14 @@ TEST_F(SwitchTest, WorkingCopyFollowsItsSlot) {
   // The main matrix shown from WORK.WK1 moves into WORK2.WK1 before it becomes the second.
   fs::copy_file(work / "gradients.wk1", work / fw::files::kWork);
   Open(ChildKind::Main, work / fw::files::kWork);
-  ASSERT_EQ(form->ChildParams[ChildKind::Main].ShortName, fw::files::kWork);
+  ASSERT_EQ(form->Child(ChildKind::Main).ShortName, fw::files::kWork);
   Open(ChildKind::Second, work / "env.wk1");
   form->SwitchAMatrix(2);
-  const TChildParams& second = form->ChildParams[ChildKind::Second];
+  const TChildParams& second = form->Child(ChildKind::Second);
   EXPECT_EQ(second.ShortName, fw::files::kWork2);
   EXPECT_EQ(fwtest::readFile(work / fw::files::kWork2), fwtest::readFile(work / "gradients.wk1"));
   EXPECT_EQ(form->MatrixFormOf(ChildKind::Second)->CellText(9, 4), QStringLiteral("42"));
-  EXPECT_EQ(form->ChildParams[ChildKind::Main].ShortName, "env.wk1");
+  EXPECT_EQ(form->Child(ChildKind::Main).ShortName, "env.wk1");
 }
 
 TEST_F(SwitchTest, DeleteRefusesFilesInUseAndRunFiles) {

@@ -44,7 +44,7 @@ TEST_F(TextWindowTest, RowAndColShareOneWindow) {
 
   Open(ChildKind::Row, "rows.gph");
   EXPECT_EQ(form->TextFormOf(ChildKind::Row), t);
-  EXPECT_EQ(form->MdiArea->subWindowList().size(), 1);
+  EXPECT_EQ(form->findChild<QMdiArea*>()->subWindowList().size(), 1);
   EXPECT_TRUE(t->RichEdit1->isVisibleTo(t));
   EXPECT_TRUE(t->RichEdit2->isVisibleTo(t));
   EXPECT_EQ(t->windowTitle(), QStringLiteral("Graph - rows.gph - cols.gph"));
@@ -64,7 +64,7 @@ TEST_F(TextWindowTest, RowAndColShareOneWindow) {
   form->CloseAClick(ChildKind::Row);
   EXPECT_EQ(form->Window(ChildKind::Row), nullptr);
   EXPECT_EQ(form->Window(ChildKind::Col), t);
-  EXPECT_EQ(form->ChildParams[ChildKind::Row].FileName, (work.path() / "").string());
+  EXPECT_EQ(form->Child(ChildKind::Row).FileName, (work.path() / "").string());
   EXPECT_EQ(t->windowTitle(), QStringLiteral("Graph - cols.gph"));
 }
 
@@ -74,7 +74,7 @@ TEST_F(TextWindowTest, ResultPaneIsEditableAndPlacementIsKept) {
   ASSERT_NE(t, nullptr);
   EXPECT_FALSE(t->RichEdit1->isReadOnly());
   EXPECT_FALSE(t->ResultModified());
-  EXPECT_EQ(form->ChildParams[ChildKind::Result].ShortName, "results.txt");
+  EXPECT_EQ(form->Child(ChildKind::Result).ShortName, "results.txt");
   EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("ResultPanel"))->text(),
             QStringLiteral(" Result:results.txt"));
   t->SetFont();  // a font change never counts as an edit
@@ -82,7 +82,7 @@ TEST_F(TextWindowTest, ResultPaneIsEditableAndPlacementIsKept) {
   t->setGeometry(10, 20, 300, 200);
   t->close();
   QApplication::processEvents();
-  const TChildParams& r = form->ChildParams[ChildKind::Result];
+  const TChildParams& r = form->Child(ChildKind::Result);
   EXPECT_EQ(form->Window(ChildKind::Result), nullptr);
   EXPECT_EQ(r.Left, 10);
   EXPECT_EQ(r.Top, 20);
@@ -94,7 +94,7 @@ TEST_F(TextWindowTest, RunResultKeepsThePanelName) {
   fwtest::writeFile(work / fw::files::kResult, "Fenwix, a run\r\n");
   Open(ChildKind::Result, "results.txt");
   Open(ChildKind::Result, fw::files::kResult);
-  EXPECT_EQ(form->ChildParams[ChildKind::Result].ShortName, "results.txt");
+  EXPECT_EQ(form->Child(ChildKind::Result).ShortName, "results.txt");
   EXPECT_TRUE(form->TextFormOf(ChildKind::Result)
                   ->RichEdit1->toPlainText()
                   .startsWith(QStringLiteral("Fenwix, a run")));

@@ -24,7 +24,7 @@ MainWindow::MainWindow(MainWindowSetup setup) {
       services, fw::gui::MainFormOptions{work.path().string(), setup.programDir.string()});
   if (setup.engines) {
     engines = std::make_unique<fw::gui::RunnerEngineService>(*form);
-    form->services.engines = engines.get();
+    form->SetEngineService(engines.get());
   }
   if (!setup.size.isEmpty()) form->resize(setup.size);
 }
@@ -37,7 +37,8 @@ bool MainWindow::Start() {
 }
 
 void MainWindow::Open(ChildKind kind, const fs::path& file) {
-  form->ChildParams[kind].FileName = (file.is_absolute() ? file : work / file).string();
+  TMainFormTestAccess::Record(*form, kind).FileName =
+      (file.is_absolute() ? file : work / file).string();
   if (fw::gui::IsMatrix(kind))
     form->OpenAMatrix(kind);
   else

@@ -43,6 +43,21 @@ class MainWindow {
   std::unique_ptr<fw::gui::RunnerEngineService> engines;  // with MainWindowSetup::engines
 };
 
+// What a window test sets inside the main window before it acts: the settings (hint
+// suppression, fonts), the analyses' settings record, the busy flag of a run, and a
+// child record (its file name, its Temporary flag).
+class TMainFormTestAccess {
+ public:
+  static fw::model::SettingsFile& Settings(fw::gui::TMainForm& form) { return form.Settings; }
+  static fw::model::AnalysisOptions& Options(fw::gui::TMainForm& form) {
+    return form.AnalysisOptions;
+  }
+  static void SetRunBusy(fw::gui::TMainForm& form, bool busy) { form.RunBusy = busy; }
+  static fw::gui::TChildParams& Record(fw::gui::TMainForm& form, fw::gui::ChildKind kind) {
+    return form.ChildParams[kind];
+  }
+};
+
 // The test engines' folder (FW_TESTBIN_DIR).
 std::filesystem::path TestEngineDir();
 

@@ -30,6 +30,10 @@ class QMdiSubWindow;
 class QMenu;
 class QPushButton;
 
+namespace fwgui {
+class TMainFormTestAccess;
+}
+
 namespace fw::gui {
 
 class GaugeSession;
@@ -48,77 +52,51 @@ class TMainForm : public QMainWindow, private ChildWindowHost {
   TMainForm(Services services, MainFormOptions options, QWidget* parent = nullptr);
   ~TMainForm() override;
 
-  // ---- Start-up and close.
+  // ---- Start-up, the engine seam installed by the program, and the application's focus.
   bool FormShow();
-  void LoadIniFiles();
-  void SetCaption();
-  void CheckPrinters();
-  void UpdateProjectModified();
+  void SetEngineService(EngineService* engines) { services.engines = engines; }
   static void AppActivate();    // shows the progress window, when there is one
   static void AppDeactivate();  // hides it while another application is active
 
-  // ---- Menu state and panels.
-  model::MenuInputs CurrentMenuInputs() const;
+  // ---- What the menus, the other windows and the program read.
   void UpdateMenus() override;
-  void UpdatePanels() override;
   QAction* MenuItem(const QString& objectName) const;
+  // The kind's window; null while it is closed.
+  QMdiSubWindow* Window(ChildKind kind) const override { return windows_[kind]; }
+  TMatrixForm* MatrixFormOf(ChildKind kind) const;
+  TTextForm* TextFormOf(ChildKind kind) const;
+  const TChildParams& Child(ChildKind kind) const { return ChildParams[kind]; }
+  const model::SettingsFile& Preferences() const override { return Settings; }
+  const model::AnalysisOptions& Options() const { return AnalysisOptions; }
+  const std::string& StartIn() const { return StartInFolder; }  // with trailing "/"
+  const std::string& StressFileName() const { return StressFile; }
+  bool IsRunBusy() const { return RunBusy; }
+  bool HasEngineRun() const { return EngineRan; }
+  bool HasGraphCol() const { return GraphColPresent; }
+  int FontsPage() const { return FontsTabIndex; }  // the fonts dialog's page last shown
+  void WorkingMsg(bool on);                        // the busy cursor, for the graph windows too
 
-  // ---- Opening matrices and text files; recent-file lists.
-  bool CreateMatrixForm();
-  bool OpenMatrix();
+  // ---- The commands of the menus, the status panels and the buttons.
   void OpenAMatrix(ChildKind kind);
   void OpenAMatrixClick(ChildKind kind);
-  bool OpenText();
   void OpenAText(ChildKind kind);
   void OpenATextClick(ChildKind kind);
-  void APanelClick(int tag);  // the status panel's Tag: the kind's number
   void ReOpenClick(int kind, const std::string& path);
-  void AddToHistory(int kind, model::HistoryList& history, const std::string& path);
-  void BuildReopenSubmenu(int kind, model::HistoryList& history);
-  void UpdateReopenMenu();
-  void BuildToolsMenu();
   void CloseAClick(ChildKind kind);
-  bool FileBlocked(const std::string& path);
-  bool OfferCopyOfRunFile(const std::string& file);
-  // Asks for the file of record `kind` to open, starting in its history; on a
-  // choice it becomes the record's file and joins the history. False: nothing
-  // chosen; `retry` set when a refused reserved name should be asked again.
-  bool ChooseFileToOpen(ChildKind kind, FileDialogSpec spec, bool& retry);
-  bool CopyFile(const std::string& source, const std::string& target);
-
-  // ---- Import and export of matrices in other file formats.
   void ImportMatrixClick(ChildKind kind);
   void DoExportClick(ChildKind kind);
-  void ConvertToMatrix(ChildKind kind,
-                       const std::string& file);  // a chosen file that is no worksheet
-
-  // ---- Switching the matrices between the Main and Second windows; deleting a file.
   void SwitchAMatrix(int tag);  // 0 Main To Second, 1 Second To Main, 2 Swap
-  void RenameWorkCopies();
-  void SwapMatrixRecords();
   void Delete1Click();
-
-  // ---- Unsaved-work guards, saving, appending and closing (save_close.cpp).
-  int CkModifiedOK(ChildKind kind);  // the save question's result; 1 when the window is not open
   bool ModifiedOK(ChildKind kind) override;
   bool EditedOK(ChildKind kind) override;
-  bool SaveAs(ChildKind kind);
   bool SaveAsClick(int tag);       // the kind's number, and 5 for "RESULT.&TXT"
   void SaveClick(ChildKind kind);  // File > Save > Main / Second Matrix
-  bool AppendName();
   bool AppendResult();
   void CloseAllClick();
-
-  // ---- Matrix editing (edit_matrix.cpp).
   void EditMatrixClick(ChildKind kind);
-  void EndEditing();            // for CurrentChild, dropping the grid's edits
   void MatrixEndEditClick(ChildKind kind);
   void MatrixParametersClick(ChildKind kind);
-  void MatrixNewClick(ChildKind kind);     // File > New > Main / Second Matrix
-  bool SaveEdit(const std::string& path);  // the edited matrix of CurrentChild
-
-  // ---- Window arrangement, hint dialogs and help.
-  void ToFront();
+  void MatrixNewClick(ChildKind kind);  // File > New > Main / Second Matrix
   void Tile1Click();
   void Cascade1Click();
   void Arrange1Click();
@@ -129,34 +107,117 @@ class TMainForm : public QMainWindow, private ChildWindowHost {
   void DendGraphMsg();
   void SpecGraphMsg();
   void StressGraphMsg();
-  void MatchingNamesMsg(const std::string& text);
   void Contents1Click();
   void FrequentlyAskedQuestions1Click();
   void HowToUseHelp1Click();
-  void WorkingMsg(bool on);
   void FontClick();  // File > Font...
-
-  // ---- Graph commands.
   void GraphOrdinationClick();
   void Graph3DOrdinationClick();
   void NMSStressClick();
-
-  // ---- Engine runs and what they leave (run_results.cpp): the guards, the run through
+  void NMSClick();
+  // Engine runs and what they leave (run_results.cpp): the guards, the run through
   // services.engines, then the result, error, graph-file and new-matrix handling.
   void DoFunction(const model::RunRequest& request);
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  // The shell's own parts that work on the window's records: the command adapter, the
+  // engine service, the graph windows' host, and the tests' access to the settings.
+  friend class MainCommandHost;
+  friend class RunnerEngineService;
+  friend class MainFormGraphHost;
+  friend class ::fwgui::TMainFormTestAccess;
+
+  // ---- Start-up and close.
+  void FormCreate();
+  void CreateMenus();
+  void CreateBottomBar();
+  void ListChildWindows(QMenu* window);
+  void FormResize();
+  bool FormCloseQuery();
+  void FormClose();
+  void ReadSettings();
+  void WriteSettings();
+  void LoadIniFiles();
+  void SetCaption();
+  void CheckPrinters();
+  void UpdateProjectModified();
+
+  // ---- Menu state and panels.
+  model::MenuInputs CurrentMenuInputs() const;
+  void UpdatePanels() override;
+  QMenu* AddMenu(QWidget* parent, const char* name, const char* caption);
+  QAction* AddItem(QMenu* menu, const char* name, const char* caption,
+                   std::function<void()> onClick, const QKeySequence& key = {});
+  QAction* AddPending(QMenu* menu, const char* name, const char* caption);
+  void NotYetAvailable(const QString& caption);
+
+  // ---- Opening matrices and text files; recent-file lists.
+  bool CreateMatrixForm();
+  bool OpenMatrix();
+  bool OpenText();
+  void APanelClick(int tag);  // the status panel's Tag: the kind's number
+  void AddToHistory(int kind, model::HistoryList& history, const std::string& path);
+  void BuildReopenSubmenu(int kind, model::HistoryList& history);
+  void UpdateReopenMenu();
+  void BuildToolsMenu();
+  bool FileBlocked(const std::string& path);
+  bool OfferCopyOfRunFile(const std::string& file);
+  // Asks for the file of record `kind` to open, starting in its history; on a
+  // choice it becomes the record's file and joins the history. False: nothing
+  // chosen; `retry` set when a refused reserved name should be asked again.
+  bool ChooseFileToOpen(ChildKind kind, FileDialogSpec spec, bool& retry);
+  bool CopyFile(const std::string& source, const std::string& target);
+  void ConvertToMatrix(ChildKind kind,
+                       const std::string& file);  // a chosen file that is no worksheet
+
+  // ---- Switching the matrices between the Main and Second windows.
+  void RenameWorkCopies();
+  void SwapMatrixRecords();
+
+  // ---- Unsaved-work guards, saving, appending and closing (save_close.cpp).
+  int CkModifiedOK(ChildKind kind);  // the save question's result; 1 when the window is not open
+  bool SaveAs(ChildKind kind);
+  bool AppendName();
+
+  // ---- Matrix editing (edit_matrix.cpp).
+  void EndEditing();                       // for CurrentChild, dropping the grid's edits
+  bool SaveEdit(const std::string& path);  // the edited matrix of CurrentChild
+
+  // ---- Window arrangement and hint dialogs.
+  void ToFront();
+  void MatchingNamesMsg(const std::string& text);
+  int ShowHint(int kind, bool& suppressed, const std::string& text = {},
+               bool graphColPresent = false);
+
+  // ---- What an engine run leaves.
   void OpenResultFile();
   void CkTemp(ChildKind kind);  // offers TEMP.WK1 (0) or TEMP2.WK1 (1) as the new matrix
   void EndRun();
   // The gauge library for the program's own long operations; null when it is missing.
   std::unique_ptr<GaugeSession> LoadGauge() const;
+
+  int GraphFileDisplay() const { return Settings.GraphFileDisplay; }
+  bool SplitVertically() const { return Settings.SplitVertically; }
+  int MdiChildCount() const;
+  model::HistoryList& HistoryOfKind(int kind);
+
+  // The child windows' side of the main window.
+  Services& Seams() override { return services; }
+  TChildParams& Record(ChildKind kind) override { return ChildParams[kind]; }
+  TChildParams& CurrentRecord() override { return *CurrentChild; }
+  void WindowClosed(ChildKind kind) override;
+  QWidget* HostWidget() override { return this; }
+
+  // ---- Run state.
   bool RunBusy = false;
   bool EngineRan = false;
   bool GraphColPresent = false;
   bool ExpectGraphFiles = false;
-
-  // ---- Analysis commands.
-  void NMSClick();
-  void NotYetAvailable(const QString& caption);
 
   // ---- State shared with the child windows.
   Services services;
@@ -172,7 +233,7 @@ class TMainForm : public QMainWindow, private ChildWindowHost {
   bool ProjectModified = false;
   bool Painted = false;
   bool Closing = false;
-  model::SettingsFile Settings;        // preferences, placements, fonts, histories
+  model::SettingsFile Settings;  // preferences, placements, fonts, histories
   model::AnalysisOptions AnalysisOptions = model::DefaultAnalysisOptions;
   model::AdvisorState Advisor;
   model::PathDefaults Paths;
@@ -181,44 +242,6 @@ class TMainForm : public QMainWindow, private ChildWindowHost {
   QMdiArea* MdiArea = nullptr;
   QWidget* BottomPanel = nullptr;
   QPushButton* AppendResultsBtn = nullptr;
-
-  int GraphFileDisplay() const { return Settings.GraphFileDisplay; }
-  bool SplitVertically() const { return Settings.SplitVertically; }
-  // The kind's window; null while it is closed.
-  QMdiSubWindow* Window(ChildKind kind) const override { return windows_[kind]; }
-  TMatrixForm* MatrixFormOf(ChildKind kind) const;
-  TTextForm* TextFormOf(ChildKind kind) const;
-  int MdiChildCount() const;
-  model::HistoryList& HistoryOfKind(int kind);
-
- protected:
-  void closeEvent(QCloseEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
- private:
-  void FormCreate();
-  void CreateMenus();
-  void CreateBottomBar();
-  void ListChildWindows(QMenu* window);
-  void FormResize();
-  bool FormCloseQuery();
-  void FormClose();
-  void ReadSettings();
-  void WriteSettings();
-  int ShowHint(int kind, bool& suppressed, const std::string& text = {}, bool graphColPresent = false);
-  QMenu* AddMenu(QWidget* parent, const char* name, const char* caption);
-  QAction* AddItem(QMenu* menu, const char* name, const char* caption,
-                   std::function<void()> onClick, const QKeySequence& key = {});
-  QAction* AddPending(QMenu* menu, const char* name, const char* caption);
-
-  // The child windows' side of the main window.
-  Services& Seams() override { return services; }
-  TChildParams& Record(ChildKind kind) override { return ChildParams[kind]; }
-  TChildParams& CurrentRecord() override { return *CurrentChild; }
-  void WindowClosed(ChildKind kind) override;
-  const model::SettingsFile& Preferences() const override { return Settings; }
-  QWidget* HostWidget() override { return this; }
 
   MainFormOptions options_;
   PerChild<QMdiSubWindow*> windows_;  // the window showing each kind; null while closed
