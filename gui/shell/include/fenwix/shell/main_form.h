@@ -76,44 +76,30 @@ class TMainForm : public QMainWindow, private ChildWindowHost {
   int FontsPage() const { return FontsTabIndex; }  // the fonts dialog's page last shown
   void WorkingMsg(bool on);                        // the busy cursor, for the graph windows too
 
-  // ---- The commands of the menus, the status panels and the buttons.
+  // ---- Commands of the menus and buttons that are also given from outside the window,
+  // and the unsaved-work guards the child windows ask.
   void OpenAMatrix(ChildKind kind);
   void OpenAMatrixClick(ChildKind kind);
   void OpenAText(ChildKind kind);
   void OpenATextClick(ChildKind kind);
   void ReOpenClick(int kind, const std::string& path);
   void CloseAClick(ChildKind kind);
-  void ImportMatrixClick(ChildKind kind);
   void DoExportClick(ChildKind kind);
   void SwitchAMatrix(int tag);  // 0 Main To Second, 1 Second To Main, 2 Swap
   void Delete1Click();
   bool ModifiedOK(ChildKind kind) override;
   bool EditedOK(ChildKind kind) override;
-  bool SaveAsClick(int tag);       // the kind's number, and 5 for "RESULT.&TXT"
   void SaveClick(ChildKind kind);  // File > Save > Main / Second Matrix
   bool AppendResult();
-  void CloseAllClick();
   void EditMatrixClick(ChildKind kind);
-  void MatrixEndEditClick(ChildKind kind);
   void MatrixParametersClick(ChildKind kind);
   void MatrixNewClick(ChildKind kind);  // File > New > Main / Second Matrix
-  void Tile1Click();
-  void Cascade1Click();
   void Arrange1Click();
-  void GraphCheckClick(int display);
   void SplitClick();
   void GettingStartedDialog();
   void OrdGraphMsg(bool graphColPresent = false);  // both graph files: the five-line text
-  void DendGraphMsg();
-  void SpecGraphMsg();
   void StressGraphMsg();
-  void Contents1Click();
-  void FrequentlyAskedQuestions1Click();
-  void HowToUseHelp1Click();
   void FontClick();  // File > Font...
-  void GraphOrdinationClick();
-  void Graph3DOrdinationClick();
-  void NMSStressClick();
   void NMSClick();
   // Engine runs and what they leave (run_results.cpp): the guards, the run through
   // services.engines, then the result, error, graph-file and new-matrix handling.
@@ -155,6 +141,23 @@ class TMainForm : public QMainWindow, private ChildWindowHost {
                    std::function<void()> onClick, const QKeySequence& key = {});
   QAction* AddPending(QMenu* menu, const char* name, const char* caption);
   void NotYetAvailable(const QString& caption);
+
+  // ---- Commands reached only through the window's own menus.
+  void ImportMatrixClick(ChildKind kind);
+  bool SaveAsClick(int tag);  // the kind's number, and 5 for "RESULT.&TXT"
+  void CloseAllClick();
+  void MatrixEndEditClick(ChildKind kind);
+  void Tile1Click();
+  void Cascade1Click();
+  void GraphCheckClick(int display);
+  void DendGraphMsg();
+  void SpecGraphMsg();
+  void Contents1Click();
+  void FrequentlyAskedQuestions1Click();
+  void HowToUseHelp1Click();
+  void GraphOrdinationClick();
+  void Graph3DOrdinationClick();
+  void NMSStressClick();
 
   // ---- Opening matrices and text files; recent-file lists.
   bool CreateMatrixForm();
