@@ -12,6 +12,7 @@
 #include "fenwix/model/wklayout.h"
 #include "fenwix/model/wksave.h"
 #include "fenwix/wk1/codec.h"
+#include "fw_sheets.h"
 #include "fw_test.h"
 
 namespace {
@@ -20,21 +21,7 @@ using namespace fw::model;
 namespace wk1 = fw::wk1;
 namespace fs = std::filesystem;
 
-// Builds sheets record by record.
-struct Sheet {
-  std::string b;
-  Sheet& bof(std::uint16_t v = wk1::kVersionWks) { return wk1::appendBof(b, v), *this; }
-  Sheet& num(int c, int r, double v) { return wk1::appendNumber(b, c, r, v), *this; }
-  Sheet& integer(int c, int r, int v) {
-    return wk1::appendInteger(b, c, r, static_cast<std::int16_t>(v)), *this;
-  }
-  Sheet& label(int c, int r, std::string_view t) { return wk1::appendLabel(b, c, r, t), *this; }
-  Sheet& raw(std::string_view bytes) { return b.append(bytes), *this; }
-  Sheet& eof() { return wk1::appendEof(b), *this; }
-  Sheet& head(int n, int p) {
-    return bof().integer(0, 0, n).label(1, 0, "Stands").integer(0, 1, p).label(1, 1, "Species");
-  }
-};
+using fwtest::Sheet;
 
 // A grid with a few typed cells over a given size.
 class Grid : public GridText {
@@ -79,7 +66,7 @@ class WkSheetTest : public ::testing::Test {
 TEST_F(WkSheetTest, LargeSheetIsPagedWithADoubledStrideAndReadsBack) {
   const int n = 20477;  // 20481 sheet rows with the four header rows
   Sheet s;
-  s.head(n, 3).label(1, 2, "Q").label(2, 2, "C").label(3, 2, "M");
+  s.head(n, 3, wk1::kVersionWks).label(1, 2, "Q").label(2, 2, "C").label(3, 2, "M");
   for (int j = 1; j <= 3; ++j) s.label(j, 3, "sp" + std::to_string(j));
   for (int r = 4; r < n + 4; ++r) {
     const int i = r - 3;
@@ -171,7 +158,7 @@ TEST_F(WkSheetTest, EngineWrittenFileKeepsHeadAndRecordsWhenSavedUnedited) {
 }
 
 TEST_F(WkSheetTest, NotANumberIsReportedAndTheOldFileStays) {
-  const Sheet s = Sheet().head(2, 1).label(1, 2, "Q").label(1, 3, "v").label(0, 4, "a").num(1, 4, 1)
+  const Sheet s = Sheet().head(2, 1, wk1::kVersionWks).label(1, 2, "Q").label(1, 3, "v").label(0, 4, "a").num(1, 4, 1)
                       .label(0, 5, "b").num(1, 5, 2).eof();
   const fs::path file = put("M.WK1", s);
   WkSheet sheet(file);
@@ -219,7 +206,7 @@ TEST_F(WkSheetTest, NewMatrixWithOnlyParameters) {
 TEST_F(WkSheetTest, LayoutChecks) {
   // "quant" is Q and "m" is M; "MIXED" is refused. Row 7 has a value in D but none in C.
   Sheet s;
-  s.head(3, 3).label(1, 2, "quant").label(2, 2, "MIXED").label(3, 2, "m");
+  s.head(3, 3, wk1::kVersionWks).label(1, 2, "quant").label(2, 2, "MIXED").label(3, 2, "m");
   s.label(1, 3, "a").label(2, 3, "b").label(3, 3, "c");
   s.label(0, 4, "r1").num(1, 4, 1).num(2, 4, 2).num(3, 4, 3);
   s.label(0, 7, "r2").num(1, 7, 1).num(3, 7, 3).eof();
@@ -236,13 +223,13 @@ TEST_F(WkSheetTest, LayoutChecks) {
   EXPECT_EQ(p.NumRows, 2);
 
   Sheet t;
-  t.head(1, 1).label(1, 2, "Q").label(1, 3, "a").label(0, 4, "r1").num(2, 6, 1).eof();
+  t.head(1, 1, wk1::kVersionWks).label(1, 2, "Q").label(1, 3, "a").label(0, 4, "r1").num(2, 6, 1).eof();
   WkSheet missing(put("N.WK1", t));
   missing.SetupIndex(true);
   EXPECT_EQ(BadEntryMessage(missing.Params.Bad), "Bad entry in cell B7.\r\rMissing value.");
 
   Sheet z;  // A1 = 0 is reported whatever else the scan found
-  z.head(0, 1).label(1, 2, "x").label(1, 3, "a").eof();
+  z.head(0, 1, wk1::kVersionWks).label(1, 2, "x").label(1, 3, "a").eof();
   WkSheet zero(put("Z.WK1", z));
   zero.SetupIndex(true);
   SheetParams zp = zero.Params;
@@ -258,7 +245,7 @@ TEST_F(WkSheetTest, DamagedAndUnusualFiles) {
   {
     SCOPED_TRACE("a record length beyond 2064 makes the file unreadable");
     Sheet s;
-    s.head(2, 1).raw(std::string("\x0F\x00\x20\x0B", 4)).raw(std::string(0x0B20, 'x')).eof();
+    s.head(2, 1, wk1::kVersionWks).raw(std::string("\x0F\x00\x20\x0B", 4)).raw(std::string(0x0B20, 'x')).eof();
     WkSheet sheet(put("U.WK1", s));
     sheet.SetupIndex(true);
     EXPECT_TRUE(sheet.Unreadable);
@@ -266,7 +253,7 @@ TEST_F(WkSheetTest, DamagedAndUnusualFiles) {
   {
     SCOPED_TRACE("no EOF record: read to the end, counts as with it; stores stay in the table");
     Sheet s;
-    s.head(2, 2).label(1, 2, "Q").label(2, 2, "Q").label(1, 3, "a").label(2, 3, "b");
+    s.head(2, 2, wk1::kVersionWks).label(1, 2, "Q").label(2, 2, "Q").label(1, 3, "a").label(2, 3, "b");
     s.label(0, 4, "r1").num(1, 4, 1).num(2, 4, 2).label(0, 5, "r2").num(1, 5, 3).num(2, 5, 4);
     WkSheet sheet(put("NOEOF.WK1", s));
     sheet.SetupIndex(true);
@@ -286,7 +273,7 @@ TEST_F(WkSheetTest, DamagedAndUnusualFiles) {
   {
     SCOPED_TRACE("labels are shown cut to 17 characters; a missing file reads nothing");
     Sheet s;
-    s.head(2, 1).label(1, 3, "a name much longer than seventeen").eof();
+    s.head(2, 1, wk1::kVersionWks).label(1, 3, "a name much longer than seventeen").eof();
     WkSheet sheet(put("LONG.WK1", s));
     sheet.SetupIndex(false);
     std::string t;
@@ -316,7 +303,7 @@ TEST_F(WkSheetTest, WorksheetHeadAndFilelessSheets) {
 
 TEST_F(WkSheetTest, WriteWkRowCopiesTheRowsRecords) {
   Sheet s;
-  s.head(2, 2).label(0, 4, "r1").integer(1, 4, 7).num(2, 4, 0.5).label(0, 5, "r2").eof();
+  s.head(2, 2, wk1::kVersionWks).label(0, 4, "r1").integer(1, 4, 7).num(2, 4, 0.5).label(0, 5, "r2").eof();
   WkSheet sheet(put("R.WK1", s));
   sheet.SetupIndex(true);
   std::FILE* f = std::fopen((dir / "OUT.WK1").c_str(), "wb");

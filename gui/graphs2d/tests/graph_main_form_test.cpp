@@ -16,6 +16,7 @@
 #include "fenwix/graph/graph_state.h"
 #include "fenwix/graph/primitives.h"
 #include "fenwix/graph/scatter_draw.h"
+#include "fw_sheets.h"
 #include "fw_test.h"
 
 namespace fw::graph {
@@ -30,16 +31,7 @@ QApplication& app() {
   return *a;
 }
 
-std::string pointLine(const std::string& name, std::initializer_list<double> scores) {
-  std::string s = name;
-  s.resize(8, ' ');
-  for (double v : scores) {
-    char buf[32];
-    const auto end = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 5).ptr;
-    s += std::string(12 - (end - buf), ' ') + std::string(buf, end);
-  }
-  return s + "\r\n";
-}
+using fwtest::pointLine;
 
 std::string header(const std::string& title, int count) {
   std::string t = title;

@@ -5,22 +5,13 @@
 #include <gtest/gtest.h>
 
 #include "fenwix/graph/graph_files.h"
+#include "fw_sheets.h"
 #include "fw_test.h"
 
 namespace fw::graph {
 namespace {
 
-// A point line: 8-character name and F12.5 scores.
-std::string pointLine(const std::string& name, std::initializer_list<double> scores) {
-  std::string s = name;
-  s.resize(8, ' ');
-  for (double v : scores) {
-    char buf[32];
-    const auto end = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 5).ptr;
-    s += std::string(12 - (end - buf), ' ') + std::string(buf, end);
-  }
-  return s + "\r\n";
-}
+using fwtest::pointLine;
 
 std::string header(const std::string& title, const std::string& count) {
   std::string t = title;
