@@ -89,10 +89,10 @@ bool RunContext::openResult() {
   return false;
 }
 
-void RunContext::banner(int blankLines, int stars, std::string_view title) {
+void RunContext::banner(int blankLines, int stars, std::string_view heading) {
   for (int i = 0; i < blankLines; ++i) result.line();
   std::string s(static_cast<std::size_t>(std::max(stars, 0)), '*');
-  result.line(s + std::string(title) + s);
+  result.line(s + std::string(heading) + s);
 }
 
 bool RunContext::chksize(std::int64_t n, std::int64_t p, int mode) {

@@ -118,9 +118,9 @@ INSTANTIATE_TEST_SUITE_P(
         ReferenceCase{"correlation_pairsform", M::Correlation, DistanceForm::Pairs, false,
                       "Correlation"},
         ReferenceCase{"chisquared", M::ChiSquared, DistanceForm::Pairs, false, "Chi-squared"}),
-    [](const auto& info) {
-      return std::string(info.param.label) +
-             (info.param.form == DistanceForm::Pairs ? "_pairs" : "_full");
+    [](const auto& param) {
+      return std::string(param.param.label) +
+             (param.param.form == DistanceForm::Pairs ? "_pairs" : "_full");
     });
 
 // The formulas evaluated pair by pair, each sum over k in order, as the published
@@ -296,7 +296,7 @@ INSTANTIATE_TEST_SUITE_P(
         SmallCase{"jaccardHand", M::Jaccard, {1, 2, 3, 4, 0, 3}, 1.0f - 4.0f / 9.0f},
         // Hand: r of (1,2,3) and (3,2,1) is -1: distance 1.
         SmallCase{"correlationOpposite", M::Correlation, {1, 2, 3, 3, 2, 1}, 1.0f}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param) { return std::string(param.param.name); });
 
 struct FailureCase {
   const char* name;
@@ -369,7 +369,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"unknownNine", static_cast<M>(9), {}, {1, 2, 3, 1, 2, 3}, 60, 0, ""},
         FailureCase{"unknownOneItem", static_cast<M>(9), {}, {1, 2, 3}, 0, 0, ""},
         FailureCase{"euclideanTakesNegatives", M::Euclidean, {}, {1, -2, 3, 1, 2, 3}, 0, 0, ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param) { return std::string(param.param.name); });
 
 TEST(Distances, FewerThanTwoItemsGiveADiagonalAndABlankName) {
   const std::vector<float> x = {1, 2, 3};

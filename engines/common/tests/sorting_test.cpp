@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {2, 0, 1},
                  {0.0f, 1.0f, 1.0f},
                  {0.0f, 1.0f, 1.0f}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param) { return std::string(param.param.name); });
 
 TEST(RankIndex, EmptyInputOnlyNegatesForDescending) {
   std::vector<float> a;

@@ -61,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "abcd"},
         LineCase{"ctrlZEndsTheName", "3 C Carex\x1a rest", K::Entry, 3, "C", "Carex"},
         LineCase{"eightCharacterCode", "9 ABCDEFGH name", K::Entry, 9, "ABCDEFGH", "name"}),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& param) { return std::string(param.param.label); });
 
 class SpeciesFiles : public ::testing::Test {
  protected:

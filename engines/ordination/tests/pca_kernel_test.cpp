@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
         Reference{CrossProducts::VarianceCovariance, kRefEigenvalues2, kRefEigenvectors2, kRefScores2, kRefBrokenStick2},
         Reference{CrossProducts::Noncentered, kRefEigenvalues3, kRefEigenvectors3, kRefScores3, kRefBrokenStick3},
         Reference{CrossProducts::Sorensen, kRefEigenvalues4, kRefEigenvectors4, kRefScores4, kRefBrokenStick4}),
-    [](const auto& info) { return std::to_string(static_cast<int>(info.param.option)); });
+    [](const auto& param) { return std::to_string(static_cast<int>(param.param.option)); });
 
 TEST(PcaKernel, CorrelationMatrixHasAUnitDiagonalAndTraceP) {
   Analysis r = analyse(CrossProducts::Correlation, fixture(), kRefRows, kRefCols);

@@ -183,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
                       OptionCase{2, kRefEigenvalues2, kRefScores2, kRefBrokenStick2},
                       OptionCase{3, kRefEigenvalues3, kRefScores3, kRefBrokenStick3},
                       OptionCase{4, kRefEigenvalues4, kRefScores4, kRefBrokenStick4}),
-    [](const auto& info) { return "Option" + std::to_string(info.param.option); });
+    [](const auto& param) { return "Option" + std::to_string(param.param.option); });
 
 // ---------------------------------------------------------------------------
 struct Sheet {

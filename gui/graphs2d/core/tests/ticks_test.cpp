@@ -95,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TickCase{"ZeroRange", 5, 5, 0, false, 0, 0, 0, 0, 0},
                       TickCase{"BeyondTable", 0, 9e6f, 9e6f, false, 0, 0, 0, 0, 0},
                       TickCase{"NotANumber", 0, 1, NAN, false, 0, 0, 0, 0, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param) { return std::string(param.param.name); });
 
 TEST(CalcAxisTicks, DecimalsGrowFromTheCallersValue) {
   float mn = 0, mx = 0.75f, range = 0.75f, step = 0;

@@ -55,7 +55,7 @@ class MeterProgress final : public ProgressSink {
  public:
   using UpdateFn = void (*)(const char*, std::int32_t*);
   using GaugeFn = void (*)(const std::int32_t*, std::int32_t*);
-  MeterProgress(UpdateFn update, GaugeFn gauge) : update_(update), gauge_(gauge) {}
+  MeterProgress(UpdateFn updateFn, GaugeFn gaugeFn) : update_(updateFn), gauge_(gaugeFn) {}
   bool update(std::string_view caption) override;
   bool gauge(int permille) override;
   bool cancelled() const { return icancel_ == 1; }
@@ -108,9 +108,9 @@ class RunContext {
   Clock clock = localTime;
   // Creates or rewrites RESULT.TXT; on failure sets code 10 with context 16.
   bool openResult();
-  // `blankLines` empty lines, then `stars` asterisks, the title as given (with its
+  // `blankLines` empty lines, then `stars` asterisks, `heading` as given (with its
   // own blanks, " Cluster analysis completed "), `stars` asterisks.
-  void banner(int blankLines, int stars, std::string_view title);
+  void banner(int blankLines, int stars, std::string_view heading);
   void header() { RESHEAD(result, title, clock); }  // RESHEAD
 
   // ---- size check ----
