@@ -257,6 +257,9 @@ constexpr std::array<Binding, opt::kRecordCount> kBindings{{
 }};
 #undef FW_FIELD
 
+// Evaluating the default record needs a constexpr std::string, which clang 14 with
+// libstdc++ 12 does not provide; the GCC builds (every build but the fuzz targets) check it.
+#if !defined(__clang__)
 constexpr bool fits(const ShortText& t, int capacity) {
   return t.capacity() == static_cast<std::size_t>(capacity);
 }
@@ -295,6 +298,7 @@ constexpr int firstBindingOffLayout() {
   return 0;
 }
 static_assert(opt::agreesWithLayout<firstBindingOffLayout()>());
+#endif
 
 }  // namespace
 
