@@ -111,7 +111,7 @@ TEST(SettingsFile, EverySectionRoundTrips) {
   SettingsFile back = ReadIniFile(path, kScreen);
   EXPECT_EQ(back.PrinterOrientation, 1);
   back.HasPrinter = true;  // the platform's answer, not a stored value
-  // Part by part first, so that a failure names the section.
+  // Section by section first, so that a failure names the section.
   EXPECT_EQ(back.MainOptions, s.MainOptions);
   EXPECT_EQ(back.Children, s.Children);
   EXPECT_EQ(back.GraphWindows, s.GraphWindows);
