@@ -2,7 +2,7 @@
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
-FUZZ_TIME  ?= 60
+FUZZ_BUDGET ?= 120
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
 
@@ -40,8 +40,11 @@ test-asan: deps $(ASAN_BUILD)/build.ninja
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	@cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS) --timeout 600 -E '\.de_DE$$'
 
-# The file readers under libFuzzer (clang), each from its seed corpus, for a bounded time.
-FUZZ_TARGETS := wkread porter
+# The file readers under libFuzzer (clang), each from its seed corpus. Every target
+# fuzz/fuzz_<name>.cpp gets an equal share of one fixed budget (FUZZ_BUDGET seconds,
+# at least 10 s a target), so the run's length stays put as targets are added.
+FUZZ_TARGETS := $(sort $(patsubst fuzz/fuzz_%.cpp,%,$(wildcard fuzz/fuzz_*.cpp)))
+FUZZ_TIME    := $(shell n=$(words $(FUZZ_TARGETS)); t=$$(( $(FUZZ_BUDGET) / (n > 0 ? n : 1) )); echo $$(( t < 10 ? 10 : t )))
 
 $(FUZZ_BUILD)/build.ninja:
 	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFW_BUILD_GUI=OFF -DFW_BENCH=OFF -DFW_FUZZ=ON >/dev/null
