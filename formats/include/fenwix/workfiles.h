@@ -53,6 +53,7 @@ inline constexpr const char* kCalibWk1 = "CALIB.WK1";
 inline constexpr const char* kCalibGph = "CALIB.GPH";
 inline constexpr const char* kScoreTemp = "SCORETMP.TXT";  // the test values while new units are placed
 inline constexpr const char* kRandEigs = "RANDEIGS.WK1";  // eigenvalues of the PCA randomization runs
+inline constexpr const char* kCcaLog = "CCA.LOG";  // the CCA engine's log while it runs
 
 // Helpers of the outside second stages and add-ins
 inline constexpr const char* kDecoFil = "DECO.FIL";

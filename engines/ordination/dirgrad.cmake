@@ -1,0 +1,24 @@
+# DIRGRAD: canonical correspondence analysis. Paths are relative to this folder.
+add_library(fw_cca_kernels STATIC src/cca.cpp)
+target_include_directories(fw_cca_kernels PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)
+target_link_libraries(fw_cca_kernels PUBLIC fw_engcommon)
+
+fw_add_engine(DIRGRAD
+  SOURCES src/dirgrad_main.cpp src/dirgrad_report.cpp
+  LIBS fw_cca_kernels)
+
+# The kernels against values computed independently (R's vegan, hand calculations).
+fw_add_gtest(cca_kernel_tests
+  SOURCES tests/cca_kernel_test.cpp
+  LIBS fw_cca_kernels)
+
+# The engine run as the program runs it; the clock is fixed so that two runs give
+# the same result file.
+fw_add_gtest(dirgrad_tests
+  SOURCES tests/dirgrad_test.cpp
+  LIBS fw_enginetest
+  ENV "FW_TEST_CLOCK=2026-03-09 14:05:07")
+add_dependencies(dirgrad_tests DIRGRAD)
+if(TARGET METER)
+  add_dependencies(dirgrad_tests METER)
+endif()

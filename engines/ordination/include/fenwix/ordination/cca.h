@@ -1,0 +1,148 @@
+// Canonical correspondence analysis kernels: total inertia, weighted
+// standardization, weighted least squares through an LU inverse, weighted and
+// rank correlations, the reciprocal-averaging iteration with canonical
+// regression for three axes, the scaling factors of the scores, and the two
+// shuffles of the Monte Carlo test. Plain computation on spans: no files, no
+// gauge (the iteration reports through hooks). Matrices are single precision;
+// sums are accumulated in double and stored in single precision.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "fenwix/engine/random.h"
+
+namespace fw::ord::cca {
+
+inline constexpr int kAxes = 3;
+inline constexpr int kIterationLimit = 999;
+// Squared weighted change of the unit-variance site scores between two
+// iterations below which an axis has converged.
+inline constexpr float kTolerance = 1.0e-13f;
+// Eigenvalues at or below this leave the transition formulas undefined.
+inline constexpr float kMinEigenvalue = 1.0e-8f;
+// Replacement for a zero pivot: a near-singular matrix is solved, not refused.
+inline constexpr double kTinyPivot = 1.0e-20;
+
+// Error codes of the kernels (messages in the error reporter's table).
+inline constexpr int kErrZeroVariance = 26;
+inline constexpr int kErrCancelled = 50;
+inline constexpr int kErrSingular = 102;
+
+// ---- statistics ------------------------------------------------------------------
+
+// Row and column totals of x (n rows by p columns, row by row), the grand total and
+// the relative row weights R_i / G.
+struct Totals {
+  std::vector<float> row, col, w;
+  float grand = 0;
+};
+Totals totals(std::span<const float> x, std::size_t n, std::size_t p);
+
+// T = (1/G) sum_ij (X_ij - E_ij)^2 / E_ij with E_ij = R_i C_j / G (no empty row or column).
+float totalInertia(std::span<const float> x, std::size_t n, std::size_t p, const Totals& t);
+
+// Standardizes x in place to weighted mean 0 and weighted standard deviation 1
+// (weights summing to 1) and returns the standard deviation in `sd`. 26 when it is 0
+// (x unchanged), else 0.
+int wstand(std::span<float> x, std::span<const float> w, float& sd);
+
+// LU decomposition with implicit partial pivoting of the k by k matrix a (row by row),
+// in place; `index` receives the pivot rows. 102 when a row is all zeros.
+int ludecomp(std::span<double> a, std::size_t k, std::span<std::size_t> index, int& parity);
+// Solves a z = v in place with the decomposition of ludecomp.
+void lusolve(std::span<const double> a, std::size_t k, std::span<const std::size_t> index,
+             std::span<double> v);
+// Replaces a (k by k, row by row) by its inverse; 102 when singular.
+int matinv(std::span<double> a, std::size_t k);
+
+// b = (Z'WZ)^-1 Z'Wy with W = diag(wt); z holds k columns of n values one after the
+// other. 102 when Z'WZ is singular.
+int wlsreg(std::span<const float> y, std::span<const float> z, std::size_t n, std::size_t k,
+           std::span<const float> wt, std::span<float> b);
+
+// Pearson correlation, weighted by w (summing to 1) or not. Fewer than 2 values: r = 0
+// and the sample-size note is appended to `notes`. 26 when a vector is constant (r
+// left as it was), else 0.
+int wpearson(std::span<const float> x, std::span<const float> y, std::span<const float> w,
+             bool weighted, float& r, std::string& notes);
+
+// Kendall rank correlation with tie corrections, on copies of x and y. A zero or
+// negative divisor gives 0 with its note appended to `notes`.
+float kendtau(std::span<const float> x, std::span<const float> y, std::string& notes);
+
+// ---- the axes of one run ---------------------------------------------------------
+
+// What a report line of the convergence check says.
+enum class IterLine { None, Residual, Reached, NotReached };
+
+// The convergence check of iteration t: whether to go on, and which report line the
+// real-data run writes (`counter` spaces the residual lines: 1..10, then every tenth).
+struct IterCheck {
+  bool more = false;
+  IterLine line = IterLine::None;
+};
+IterCheck iterchk(float diff, int t, int& counter);
+
+struct Problem {
+  std::span<const float> x;  // n by p, row by row
+  std::size_t n = 0, p = 0;
+  std::span<const float> z;  // standardized environmental variables: q columns of n values
+  std::size_t q = 0;
+  const Totals* totals = nullptr;
+};
+
+// Called by the iteration of the real-data run; every hook may be empty.
+struct AxisHooks {
+  std::function<bool(int axis)> axisStart;          // true: cancel
+  std::function<bool(int t)> iteration;             // before iteration t; true: cancel
+  std::function<void(float estimate)> estimate;     // after the standardization
+  std::function<void(float diff, int t, IterLine)> report;
+  std::function<void(int snapshot)> restart;        // the snapshot the next axis starts from
+};
+
+// The three axes: eigenvalues, species-environment correlations (0 for an axis that
+// is not canonical) and, when kept, the unscaled scores and coefficients (each axis
+// one column: n, n, p and q values).
+struct Solution {
+  std::array<float, kAxes> eigen{}, pearson{}, kendall{};
+  std::array<int, kAxes> iterations{};
+  bool keep = false;
+  std::vector<float> lc, wa, species, coef;
+};
+
+// Solves the three axes. Returns 0, 26 (constant scores), 102 (singular regression)
+// or 50 (cancelled through a hook). Kendall's notes are appended to `notes`.
+int solve(const Problem& pb, const AxisHooks& hooks, Solution& s, std::string& notes);
+
+// ---- scaling ------------------------------------------------------------------------
+
+// Scaling exponent alpha from the scores option (1 columns, 2 rows, 3 compromise).
+float scalingExponent(int scalingScores);
+
+struct AxisScaling {
+  double coef = 1;     // printed standardized coefficient = coef * b / lambda
+  double lc = 1;       // LC scores
+  double wa = 1;       // WA scores
+  double species = 1;  // species scores
+  double biplot = 1;   // biplot scores = intraset correlation * biplot
+};
+// The factors of one axis; hill selects Hill's scaling (which needs lambda < 1).
+AxisScaling axisScaling(float lambda, float alpha, bool hill);
+
+// ---- Monte Carlo shuffles ---------------------------------------------------------
+
+// Swaps each row i of z (q columns of n values) with a random other row, in order.
+// `tick`(i) is called before row i; true cancels (returns 50).
+int rowShuffle(std::span<float> z, std::size_t n, std::size_t q, fw::eng::RandomState& rs,
+               const std::function<bool(std::size_t)>& tick = {});
+// Replaces every column j of x (n by p, row by row) by a uniform random permutation of
+// its values, drawn without replacement by rejection. `tick`(j) as above.
+int columnShuffle(std::span<float> x, std::size_t n, std::size_t p, fw::eng::RandomState& rs,
+                  const std::function<bool(std::size_t)>& tick = {});
+
+}  // namespace fw::ord::cca

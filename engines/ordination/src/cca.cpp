@@ -1,0 +1,461 @@
+// Canonical correspondence analysis kernels (see cca.h). The axes follow the
+// reciprocal-averaging algorithm with a weighted multiple regression of the site
+// scores on the environmental variables in every iteration, as published for
+// canonical correspondence analysis (Ecology 67: 1167-1179, 1986).
+#include "fenwix/ordination/cca.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+#include "fenwix/formats/format.h"
+
+namespace fw::ord::cca {
+
+Totals totals(std::span<const float> x, std::size_t n, std::size_t p) {
+  Totals t;
+  t.row.assign(n, 0.0f);
+  t.col.assign(p, 0.0f);
+  t.w.assign(n, 0.0f);
+  std::vector<double> col(p, 0.0);
+  double grand = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    double r = 0;
+    for (std::size_t j = 0; j < p; ++j) {
+      r += x[i * p + j];
+      col[j] += x[i * p + j];
+    }
+    t.row[i] = static_cast<float>(r);
+    grand += t.row[i];
+  }
+  for (std::size_t j = 0; j < p; ++j) t.col[j] = static_cast<float>(col[j]);
+  t.grand = static_cast<float>(grand);
+  if (t.grand != 0.0f)
+    for (std::size_t i = 0; i < n; ++i) t.w[i] = t.row[i] / t.grand;
+  return t;
+}
+
+float totalInertia(std::span<const float> x, std::size_t n, std::size_t p, const Totals& t) {
+  const double g = t.grand;
+  double sum = 0;
+  for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t j = 0; j < p; ++j) {
+      const double e = static_cast<double>(t.row[i]) * t.col[j] / g;
+      const double d = x[i * p + j] - e;
+      sum += d * d / e;
+    }
+  return static_cast<float>(sum / g);
+}
+
+namespace {
+
+// A vector whose values are all equal has no variance, whatever the rounding of the
+// weighted mean would leave.
+bool constant(std::span<const float> x) {
+  return std::all_of(x.begin(), x.end(), [&](float v) { return v == x.front(); });
+}
+
+}  // namespace
+
+int wstand(std::span<float> x, std::span<const float> w, float& sd) {
+  if (constant(x)) return kErrZeroVariance;
+  double a = 0;
+  for (std::size_t i = 0; i < x.size(); ++i) a += static_cast<double>(w[i]) * x[i];
+  double ss = 0;
+  for (std::size_t i = 0; i < x.size(); ++i) ss += w[i] * (x[i] - a) * (x[i] - a);
+  const float s = static_cast<float>(std::sqrt(ss));
+  if (s == 0.0f) return kErrZeroVariance;
+  sd = s;
+  for (float& v : x) v = static_cast<float>((v - a) / s);
+  return 0;
+}
+
+int ludecomp(std::span<double> a, std::size_t k, std::span<std::size_t> index, int& parity) {
+  auto A = [&](std::size_t i, std::size_t j) -> double& { return a[i * k + j]; };
+  std::vector<double> scale(k);
+  for (std::size_t i = 0; i < k; ++i) {
+    double big = 0;
+    for (std::size_t j = 0; j < k; ++j) big = std::max(big, std::fabs(A(i, j)));
+    if (big == 0) return kErrSingular;
+    scale[i] = 1.0 / big;
+  }
+  parity = 1;
+  for (std::size_t j = 0; j < k; ++j) {
+    for (std::size_t i = 0; i < j; ++i) {
+      double sum = A(i, j);
+      for (std::size_t l = 0; l < i; ++l) sum -= A(i, l) * A(l, j);
+      A(i, j) = sum;
+    }
+    double big = 0;
+    std::size_t pivot = j;
+    for (std::size_t i = j; i < k; ++i) {
+      double sum = A(i, j);
+      for (std::size_t l = 0; l < j; ++l) sum -= A(i, l) * A(l, j);
+      A(i, j) = sum;
+      const double merit = scale[i] * std::fabs(sum);
+      if (merit >= big) {  // the last row on ties
+        big = merit;
+        pivot = i;
+      }
+    }
+    if (pivot != j) {
+      for (std::size_t l = 0; l < k; ++l) std::swap(A(pivot, l), A(j, l));
+      parity = -parity;
+      scale[pivot] = scale[j];
+    }
+    index[j] = pivot;
+    if (A(j, j) == 0) A(j, j) = kTinyPivot;
+    if (j + 1 < k)
+      for (std::size_t i = j + 1; i < k; ++i) A(i, j) /= A(j, j);
+  }
+  return 0;
+}
+
+void lusolve(std::span<const double> a, std::size_t k, std::span<const std::size_t> index,
+             std::span<double> v) {
+  auto A = [&](std::size_t i, std::size_t j) { return a[i * k + j]; };
+  bool started = false;
+  std::size_t first = 0;
+  for (std::size_t i = 0; i < k; ++i) {
+    const std::size_t ip = index[i];
+    double sum = v[ip];
+    v[ip] = v[i];
+    if (started) {
+      for (std::size_t j = first; j < i; ++j) sum -= A(i, j) * v[j];
+    } else if (sum != 0) {
+      started = true;
+      first = i;
+    }
+    v[i] = sum;
+  }
+  for (std::size_t i = k; i-- > 0;) {
+    double sum = v[i];
+    for (std::size_t j = i + 1; j < k; ++j) sum -= A(i, j) * v[j];
+    v[i] = sum / A(i, i);
+  }
+}
+
+int matinv(std::span<double> a, std::size_t k) {
+  std::vector<std::size_t> index(k);
+  int parity = 1;
+  if (int e = ludecomp(a, k, index, parity)) return e;
+  std::vector<double> inv(k * k), col(k);
+  for (std::size_t j = 0; j < k; ++j) {
+    std::fill(col.begin(), col.end(), 0.0);
+    col[j] = 1.0;
+    lusolve(a, k, index, col);
+    for (std::size_t i = 0; i < k; ++i) inv[i * k + j] = col[i];
+  }
+  std::copy(inv.begin(), inv.end(), a.begin());
+  return 0;
+}
+
+int wlsreg(std::span<const float> y, std::span<const float> z, std::size_t n, std::size_t k,
+           std::span<const float> wt, std::span<float> b) {
+  std::vector<double> c(k * k, 0.0);
+  for (std::size_t a = 0; a < k; ++a)
+    for (std::size_t bb = 0; bb < k; ++bb) {
+      double s = 0;
+      for (std::size_t i = 0; i < n; ++i)
+        s += static_cast<double>(wt[i]) * z[a * n + i] * z[bb * n + i];
+      c[a * k + bb] = s;
+    }
+  if (int e = matinv(c, k)) return e;
+  std::vector<double> v(n);
+  for (std::size_t a = 0; a < k; ++a) {
+    for (std::size_t i = 0; i < n; ++i) {
+      double s = 0;
+      for (std::size_t l = 0; l < k; ++l) s += z[l * n + i] * c[l * k + a];
+      v[i] = wt[i] * s;
+    }
+    double s = 0;
+    for (std::size_t i = 0; i < n; ++i) s += y[i] * v[i];
+    b[a] = static_cast<float>(s);
+  }
+  return 0;
+}
+
+int wpearson(std::span<const float> x, std::span<const float> y, std::span<const float> w,
+             bool weighted, float& r, std::string& notes) {
+  const std::size_t n = x.size();
+  if (n < 2) {
+    notes += fw::eng::formatted("(' Sample size = ',I3,' in correlation subroutine',/,"
+                                "'    coefficient set to zero')",
+                                {static_cast<int>(n)});
+    r = 0;
+    return 0;
+  }
+  if (constant(x) || constant(y)) return kErrZeroVariance;
+  auto wt = [&](std::size_t i) { return weighted ? static_cast<double>(w[i]) : 1.0; };
+  double a = 0, b = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    a += wt(i) * x[i];
+    b += wt(i) * y[i];
+  }
+  if (!weighted) {
+    a /= static_cast<double>(n);
+    b /= static_cast<double>(n);
+  }
+  double sxy = 0, sxx = 0, syy = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double dx = x[i] - a, dy = y[i] - b;
+    sxy += wt(i) * dx * dy;
+    sxx += wt(i) * dx * dx;
+    syy += wt(i) * dy * dy;
+  }
+  if (!(sxx * syy > 0)) return kErrZeroVariance;
+  r = static_cast<float>(sxy / std::sqrt(sxx * syy));
+  return 0;
+}
+
+namespace {
+
+// Sum of t(t - 1) over the groups of t equal values.
+double tiePairs(std::vector<float> v) {
+  std::sort(v.begin(), v.end());
+  double sum = 0;
+  for (std::size_t i = 0; i < v.size();) {
+    std::size_t j = i + 1;
+    while (j < v.size() && v[j] == v[i]) ++j;
+    const double t = static_cast<double>(j - i);
+    sum += t * (t - 1);
+    i = j;
+  }
+  return sum;
+}
+
+}  // namespace
+
+float kendtau(std::span<const float> xs, std::span<const float> ys, std::string& notes) {
+  const std::size_t n = xs.size();
+  std::vector<float> x(xs.begin(), xs.end()), y(ys.begin(), ys.end());
+  double tx = tiePairs(x), ty = tiePairs(y);
+  if (ty < tx) {
+    std::swap(x, y);
+    std::swap(tx, ty);
+  }
+  // Descending order of x. Without ties every sort gives the same order; with ties
+  // the n - 1 passes of neighbour swaps (equal neighbours swapped too) fix which of
+  // the tied values comes first, and so the pair count.
+  std::vector<std::size_t> index(n);
+  std::iota(index.begin(), index.end(), std::size_t{0});
+  if (tx == 0) {
+    std::sort(index.begin(), index.end(), [&](std::size_t a, std::size_t b) { return x[a] > x[b]; });
+  } else {
+    std::vector<float> xv = x;
+    for (std::size_t pass = 0; pass + 1 < n; ++pass)
+      for (std::size_t j = 0; j + 1 < n; ++j)
+        if (xv[j] <= xv[j + 1]) {
+          std::swap(xv[j], xv[j + 1]);
+          std::swap(index[j], index[j + 1]);
+        }
+  }
+  long long twiceS = 0;
+  for (std::size_t i = 0; i + 1 < n; ++i) {
+    const float yi = y[index[i]];
+    for (std::size_t j = i + 1; j < n; ++j) {
+      const float yj = y[index[j]];
+      if (yj < yi)
+        twiceS += 2;
+      else if (yj == yi)
+        twiceS += 1;
+    }
+  }
+  const double n0 = static_cast<double>(n) * static_cast<double>(n - (n > 0 ? 1 : 0));
+  const double d = (n0 - tx) * (n0 - ty);
+  if (d == 0) {
+    notes += fw::eng::formatted(
+        "(' Attempt to divide by zero in Kendall correlation.','      Coefficient set to zero.')", {});
+    return 0;
+  }
+  if (d < 0) {
+    notes += fw::eng::formatted("(' Attempt to take square root of negative number.',/,"
+                                "'      Kendall correlation coefficient set to zero.')",
+                                {});
+    return 0;
+  }
+  return static_cast<float>((2.0 * static_cast<double>(twiceS) - n0) / std::sqrt(d));
+}
+
+IterCheck iterchk(float diff, int t, int& counter) {
+  IterCheck c;
+  if (diff <= kTolerance) {
+    c.line = IterLine::Reached;
+  } else if (t < kIterationLimit) {
+    c.more = true;
+    if (t <= 10) {
+      c.line = IterLine::Residual;
+    } else if (++counter >= 10) {
+      c.line = IterLine::Residual;
+      counter = 0;
+    }
+  } else {
+    c.line = IterLine::NotReached;
+  }
+  return c;
+}
+
+int solve(const Problem& pb, const AxisHooks& hooks, Solution& s, std::string& notes) {
+  const std::size_t n = pb.n, p = pb.p, q = pb.q;
+  const Totals& tot = *pb.totals;
+  const std::size_t m = std::min<std::size_t>(q, kAxes);
+  if (s.keep) {
+    s.lc.assign(n * kAxes, 0.0f);
+    s.wa.assign(n * kAxes, 0.0f);
+    s.species.assign(p * kAxes, 0.0f);
+    s.coef.assign(q * kAxes, 0.0f);
+  }
+  std::vector<float> x(n), xo(n), y(n), u(p), b(q), c(2), prev(n * 2);
+  for (std::size_t i = 0; i < n; ++i) x[i] = (i % 2 == 0) ? 100.0f : 0.0f;
+  xo = x;
+  std::vector<double> acc(p);
+  std::vector<float> snaps(4 * n);
+
+  for (std::size_t k = 0; k < kAxes; ++k) {
+    if (hooks.axisStart && hooks.axisStart(static_cast<int>(k + 1))) return kErrCancelled;
+    const bool canonical = k < m;
+    std::fill(b.begin(), b.end(), 0.0f);
+    int t = 0, counter = 0, snapshots = 0, nextSnap = 1;
+    float lambda = 0;
+    for (bool more = true; more;) {
+      ++t;
+      if (hooks.iteration && hooks.iteration(t)) return kErrCancelled;
+      // Species scores: weighted averages of the site scores.
+      std::fill(acc.begin(), acc.end(), 0.0);
+      for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t j = 0; j < p; ++j) acc[j] += static_cast<double>(pb.x[i * p + j]) * x[i];
+      for (std::size_t j = 0; j < p; ++j) u[j] = static_cast<float>(acc[j] / tot.col[j]);
+      // Site scores: weighted averages of the species scores.
+      for (std::size_t i = 0; i < n; ++i) {
+        double sum = 0;
+        for (std::size_t j = 0; j < p; ++j) sum += static_cast<double>(pb.x[i * p + j]) * u[j];
+        y[i] = static_cast<float>(sum / tot.row[i]);
+      }
+      x = y;
+      if (canonical) {
+        if (int e = wlsreg(y, pb.z, n, q, tot.row, b)) return e;
+        for (std::size_t i = 0; i < n; ++i) {
+          double sum = 0;
+          for (std::size_t l = 0; l < q; ++l) sum += static_cast<double>(b[l]) * pb.z[l * n + i];
+          x[i] = static_cast<float>(sum);
+        }
+      }
+      if (k > 0) {
+        if (int e = wlsreg(x, prev, n, k, tot.row, c)) return e;
+        for (std::size_t i = 0; i < n; ++i) {
+          double sum = x[i];
+          for (std::size_t l = 0; l < k; ++l) sum -= static_cast<double>(c[l]) * prev[l * n + i];
+          x[i] = static_cast<float>(sum);
+        }
+      }
+      if (int e = wstand(x, tot.w, lambda)) return e;
+      if (hooks.estimate) hooks.estimate(lambda);
+      if (t < 9 && t == nextSnap) {
+        std::copy(x.begin(), x.end(), snaps.begin() + static_cast<std::ptrdiff_t>(snapshots * n));
+        ++snapshots;
+        nextSnap *= 2;
+      }
+      double diff = 0;
+      for (std::size_t i = 0; i < n; ++i) {
+        const double d = static_cast<double>(xo[i]) - x[i];
+        diff += tot.w[i] * d * d;
+      }
+      xo = x;
+      const IterCheck chk = iterchk(static_cast<float>(diff), t, counter);
+      if (hooks.report && chk.line != IterLine::None) hooks.report(static_cast<float>(diff), t, chk.line);
+      more = chk.more;
+    }
+    s.eigen[k] = lambda;
+    s.iterations[k] = t;
+    if (k < 2) std::copy(x.begin(), x.end(), prev.begin() + static_cast<std::ptrdiff_t>(k * n));
+    if (s.keep) {
+      std::copy(x.begin(), x.end(), s.lc.begin() + static_cast<std::ptrdiff_t>(k * n));
+      std::copy(y.begin(), y.end(), s.wa.begin() + static_cast<std::ptrdiff_t>(k * n));
+      std::copy(u.begin(), u.end(), s.species.begin() + static_cast<std::ptrdiff_t>(k * p));
+      if (canonical) std::copy(b.begin(), b.end(), s.coef.begin() + static_cast<std::ptrdiff_t>(k * q));
+    }
+    if (canonical) {
+      float r = 0;
+      if (int e = wpearson(x, y, tot.w, true, r, notes)) return e;
+      s.pearson[k] = r;
+      s.kendall[k] = kendtau(x, y, notes);
+    } else {
+      s.pearson[k] = s.kendall[k] = 0;
+    }
+    if (k + 1 < kAxes) {
+      const std::size_t from = static_cast<std::size_t>(snapshots - 1) * n;
+      std::copy(snaps.begin() + static_cast<std::ptrdiff_t>(from),
+                snaps.begin() + static_cast<std::ptrdiff_t>(from + n), x.begin());
+      if (hooks.restart) hooks.restart(snapshots);
+    }
+  }
+  return 0;
+}
+
+float scalingExponent(int scalingScores) {
+  switch (scalingScores) {
+    case 1: return 0.0f;
+    case 2: return 1.0f;
+    default: return 0.5f;
+  }
+}
+
+AxisScaling axisScaling(float lambda, float alpha, bool hill) {
+  const double l = lambda;
+  const double la = std::pow(l, static_cast<double>(alpha));
+  AxisScaling f;
+  const double a = std::sqrt(la);
+  const double h = hill ? std::sqrt(1.0 / (1.0 - l)) : 1.0;
+  f.coef = hill ? std::sqrt(la / (1.0 - l)) : a;
+  f.lc = a * h;
+  f.wa = a * h / l;
+  f.species = h / a;
+  f.biplot = hill ? std::sqrt(la * (1.0 - l)) : a;
+  return f;
+}
+
+namespace {
+
+// k = floor(n u) + 1 in single precision, as a 1-based row; may be n + 1 when the
+// product rounds up, which the callers refuse.
+std::size_t draw(std::size_t n, fw::eng::RandomState& rs) {
+  std::int32_t next = 1;
+  const float u = fw::eng::urand(next, rs);
+  return static_cast<std::size_t>(static_cast<float>(n) * u) + 1;
+}
+
+}  // namespace
+
+int rowShuffle(std::span<float> z, std::size_t n, std::size_t q, fw::eng::RandomState& rs,
+               const std::function<bool(std::size_t)>& tick) {
+  if (n < 2) return 0;
+  for (std::size_t i = 1; i <= n; ++i) {
+    if (tick && tick(i)) return kErrCancelled;
+    std::size_t k = 0;
+    do k = draw(n, rs);
+    while (k == i || k < 1 || k > n);
+    for (std::size_t l = 0; l < q; ++l) std::swap(z[l * n + i - 1], z[l * n + k - 1]);
+  }
+  return 0;
+}
+
+int columnShuffle(std::span<float> x, std::size_t n, std::size_t p, fw::eng::RandomState& rs,
+                  const std::function<bool(std::size_t)>& tick) {
+  std::vector<float> buffer(n);
+  std::vector<char> used(n);
+  for (std::size_t j = 1; j <= p; ++j) {
+    if (tick && tick(j)) return kErrCancelled;
+    std::fill(used.begin(), used.end(), 0);
+    for (std::size_t i = 0; i < n; ++i) {
+      std::size_t k = 0;
+      do k = draw(n, rs);
+      while (k > n || used[k - 1]);
+      used[k - 1] = 1;
+      buffer[i] = x[(k - 1) * p + j - 1];
+    }
+    for (std::size_t i = 0; i < n; ++i) x[i * p + j - 1] = buffer[i];
+  }
+  return 0;
+}
+
+}  // namespace fw::ord::cca

@@ -1,0 +1,501 @@
+// DIRGRAD: canonical correspondence analysis of the main matrix (WORK.WK1)
+// constrained by the quantitative variables of the second matrix (WORK2.WK1).
+// Writes RESULT.TXT, GRAPHROW.GPH and GRAPHCOL.GPH (with the biplot lines after
+// the species), and runs the optional Monte Carlo test: every shuffle is drawn on
+// the calling thread in run order, the randomized runs are solved on all cores
+// and gathered in run order, so a seeded run gives the same files on any number
+// of threads. CCA.LOG lives only while the engine runs.
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "dirgrad_report.h"
+#include "fenwix/engine/frame.h"
+#include "fenwix/engine/graphfile.h"
+#include "fenwix/engine/matrix.h"
+#include "fenwix/engine/options.h"
+#include "fenwix/engine/parallel.h"
+#include "fenwix/engine/random.h"
+#include "fenwix/engine/wkread.h"
+#include "fenwix/ordination/cca.h"
+#include "fenwix/workfiles.h"
+
+namespace fw::ord::dirgrad {
+
+namespace {
+
+using fw::eng::RunContext;
+using fw::eng::TextOut;
+
+// Error codes of this engine (messages in the error reporter's table).
+constexpr int kErrOption = 60;
+constexpr int kErrNegative = 74;
+constexpr int kErrEmptyColumn = 76;
+constexpr int kErrEmptyRow = 77;
+constexpr int kErrSecondMissing = 97;
+constexpr int kErrTooManyVariables = 98;
+constexpr int kErrRowsDiffer = 99;
+constexpr int kErrEigenvalue = 101;
+constexpr int kErrAllCategorical = 115;
+constexpr int kErrHill = 187;
+constexpr int kCtxMain = fw::eng::CTX_RDMAIN;
+constexpr int kCtxSecond = fw::eng::CTX_RDSECOND;
+
+constexpr int kNoTest = 1;
+constexpr int kTest = 2;
+constexpr int kClockSeed = 1;
+constexpr int kListCorrelations = 2;
+constexpr int kHill = 2;
+constexpr int kGraphLc = 1;
+constexpr int kNoRelationship = 1;  // shuffle the rows of the second matrix
+constexpr int kNoStructure = 2;     // shuffle within the columns of the main matrix
+constexpr std::size_t kAxes = cca::kAxes;
+
+struct Settings {
+  std::string description;
+  int scaledBy = 0, scalingScores = 0, scoreGraph = 0, corr = 0;
+  int hypothesis = 0, randomOption = 0, randomTest = 0, runs = 0;
+  std::int32_t seed = 0;
+};
+
+// One randomized run solved away from the calling thread.
+struct RunResult {
+  cca::Solution solution;
+  std::string notes;  // lines for the result file, in the order written
+  int code = 0, context = 0, row = 0;
+};
+
+std::vector<float> columnOf(std::span<const float> byAxes, std::size_t items, std::size_t k) {
+  return {byAxes.begin() + static_cast<std::ptrdiff_t>(k * items),
+          byAxes.begin() + static_cast<std::ptrdiff_t>((k + 1) * items)};
+}
+
+void scaleAxis(std::vector<float>& byAxes, std::size_t items, std::size_t k, double factor) {
+  for (std::size_t i = 0; i < items; ++i) {
+    float& v = byAxes[k * items + i];
+    v = static_cast<float>(v * factor);
+  }
+}
+
+// Row and column totals of a main matrix: 74 (with the row) at the first negative
+// value; otherwise the empty rows and columns are listed in `notes`, then 77 or 76;
+// 0 with the total inertia when there are none.
+int checkTotals(std::span<const float> x, const fw::eng::Matrix& names, cca::Totals& t, float& inertia,
+                std::string& notes, int& row) {
+  const std::size_t n = static_cast<std::size_t>(names.nrows), p = static_cast<std::size_t>(names.ncols);
+  for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t j = 0; j < p; ++j)
+      if (x[i * p + j] < 0.0f) {
+        row = static_cast<int>(i + 1);
+        return kErrNegative;
+      }
+  t = cca::totals(x, n, p);
+  int firstRow = 0, firstCol = 0;
+  for (std::size_t i = 0; i < n; ++i)
+    if (t.row[i] == 0.0f) {
+      notes += fw::eng::formatted("(/,'Empty row not allowed in main matrix: ',A8)", {names.rowname[i]});
+      if (firstRow == 0) firstRow = static_cast<int>(i + 1);
+    }
+  for (std::size_t j = 0; j < p; ++j)
+    if (t.col[j] == 0.0f) {
+      notes += fw::eng::formatted("(/,'Empty column not allowed in main matrix: ',A8)", {names.colname[j]});
+      if (firstCol == 0) firstCol = static_cast<int>(j + 1);
+    }
+  if (firstRow != 0) {
+    notes += fw::eng::formatted("(/,'Suggestion: select Modify | Delete Rows, then rerun.')", {});
+    row = firstRow;
+    return kErrEmptyRow;
+  }
+  if (firstCol != 0) {
+    notes += fw::eng::formatted("(/,'Suggestion: select Modify | Delete Columns, then rerun.')", {});
+    row = firstCol;
+    return kErrEmptyColumn;
+  }
+  inertia = cca::totalInertia(x, n, p, t);
+  return 0;
+}
+
+class Analysis {
+ public:
+  explicit Analysis(RunContext& ctx) : ctx_(ctx), out_(ctx.result) {}
+  void run();
+
+ private:
+  bool fail(int code, int context = 0, int row = 0, std::string name = {}) {
+    ctx_.fail(code, context, row, std::move(name));
+    return false;
+  }
+  bool readOptions();
+  bool setUpTest();
+  bool readSheet(const char* file, int context, int missingCode, fw::eng::Matrix& m, bool values);
+  bool readData();
+  bool prepareEnvironment();
+  bool realRun();
+  bool report(const cca::Solution& s);
+  bool monteCarlo();
+  void flushNotes(std::string& notes) {
+    out_.raw(notes);
+    notes.clear();
+  }
+
+  RunContext& ctx_;
+  TextOut& out_;
+  TextOut log_;
+  Settings s_;
+  Labels labels_;
+  fw::eng::Matrix main_, second_;
+  std::size_t n_ = 0, p_ = 0, q_ = 0, m_ = 0;
+  std::vector<float> z_;  // the standardized environmental variables, column after column
+  std::vector<std::string> env_;
+  std::vector<float> sd_;
+  cca::Totals totals_;
+  float inertia_ = 0;
+  int runs_ = 1;
+  int lastPos_ = 0;
+  fw::eng::RandomState random_;
+  std::vector<std::array<float, 6>> table_;
+};
+
+bool Analysis::setUpTest() {
+  if (s_.randomTest == kNoTest) return true;
+  if (s_.randomTest != kTest) return fail(kErrOption);
+  runs_ = std::max(s_.runs, 1);
+  if (s_.randomOption == kClockSeed) {
+    const fw::eng::RunTime t = ctx_.clock();
+    s_.seed = 100 * t.second + t.hundredths;
+  }
+  std::int32_t restart = -s_.seed;
+  fw::eng::urand(restart, random_);
+  return true;
+}
+
+// Opens `file`, reads its definition lines (and with `values` its data), closes it.
+bool Analysis::readSheet(const char* file, int context, int missingCode, fw::eng::Matrix& m, bool values) {
+  fw::eng::WkInput in;
+  if (!in.open(file)) return fail(missingCode, context);
+  fw::eng::EngineError e;
+  if (fw::eng::READ1(in, m, e) != 0) return fail(e.code, context, e.row, e.name);
+  if (values) {
+    if (!m.allocate(m.nrows, m.ncols)) return fail(fw::eng::ERR_MEMORY, kCtxMain);
+    if (fw::eng::READ24(in, m, fw::eng::Orientation::Straight, &ctx_.progress(), e) != 0)
+      return fail(e.code, context, e.row, e.name);
+  }
+  if (!in.close()) return fail(fw::eng::ERR_CLOSE, context);
+  return true;
+}
+
+bool Analysis::readData() {
+  // Sizes first, so that nothing is written for matrices that cannot be analysed.
+  if (!readSheet(fw::files::kWork, kCtxMain, fw::eng::ERR_OPEN_INPUT, main_, false)) return false;
+  if (!ctx_.chksize(main_.nrows, main_.ncols, fw::eng::SIZE_DATA)) return false;
+  fw::eng::Matrix probe;
+  if (!readSheet(fw::files::kWork2, kCtxSecond, kErrSecondMissing, probe, false)) return false;
+  if (probe.nrows != main_.nrows) return fail(kErrRowsDiffer);
+  if (!ctx_.chksize(probe.nrows, probe.ncols, fw::eng::SIZE_DATA)) return false;
+
+  ctx_.banner(2, 22, " Canonical Correspondence Analysis ");
+  ctx_.header();
+  out_.write("(A80)", {s_.description});
+
+  if (!ctx_.update("Reading main matrix...")) return false;
+  if (!readSheet(fw::files::kWork, kCtxMain, fw::eng::ERR_OPEN_INPUT, main_, true)) return false;
+  n_ = static_cast<std::size_t>(main_.nrows);
+  p_ = static_cast<std::size_t>(main_.ncols);
+  labels_.arows = main_.arows;
+  labels_.acols = main_.acols;
+  writeMainBlock(out_, main_.nrows, main_.ncols, labels_);
+
+  if (!ctx_.update("Reading second matrix...")) return false;
+  fw::eng::WkInput in;
+  if (!in.open(fw::files::kWork2)) return fail(kErrSecondMissing, kCtxSecond);
+  fw::eng::EngineError e;
+  if (fw::eng::READ1(in, second_, e) != 0) return fail(e.code, kCtxSecond, e.row, e.name);
+  labels_.arows2 = second_.arows;
+  labels_.acols2 = second_.acols;
+  writeSecondBlock(out_, second_.nrows, second_.ncols, labels_);
+  // Fewer variables than sample units, counted before any exclusion.
+  if (second_.ncols >= second_.nrows) return fail(kErrTooManyVariables);
+  if (!second_.allocate(second_.nrows, second_.ncols)) return fail(fw::eng::ERR_MEMORY, kCtxMain);
+  if (fw::eng::READ24(in, second_, fw::eng::Orientation::Straight, &ctx_.progress(), e) != 0)
+    return fail(e.code, kCtxSecond, e.row, e.name);
+  if (!in.close()) return fail(fw::eng::ERR_CLOSE, kCtxSecond);
+  if (second_.nrows != main_.nrows) return fail(kErrRowsDiffer);
+
+  writeFinishedReading(out_);
+  log_.write("(/,5X,'Finished reading data.')", {});
+  return ctx_.update("Doing preliminaries...");
+}
+
+// Drops the categorical variables, lists the correlation matrices, standardizes.
+bool Analysis::prepareEnvironment() {
+  const std::size_t q = static_cast<std::size_t>(second_.ncols);
+  std::vector<std::string> excluded;
+  std::vector<std::size_t> kept;
+  for (std::size_t j = 0; j < q; ++j) {
+    const char type = j < second_.vartype.size() ? second_.vartype[j] : 'Q';
+    if (type == 'C' || type == 'c')
+      excluded.push_back(second_.colname[j]);
+    else
+      kept.push_back(j);
+  }
+  if (kept.empty()) return fail(kErrAllCategorical);
+  if (!excluded.empty()) writeExcluded(out_, excluded);
+  q_ = kept.size();
+  m_ = std::min(q_, kAxes);
+  z_.assign(q_ * n_, 0.0f);
+  for (std::size_t l = 0; l < q_; ++l) {
+    env_.push_back(second_.colname[kept[l]]);
+    for (std::size_t i = 0; i < n_; ++i) z_[l * n_ + i] = second_.x(static_cast<int>(i), static_cast<int>(kept[l]));
+  }
+  const bool list = q_ > 1 && s_.corr == kListCorrelations;
+  auto correlations = [&](bool weighted) {
+    std::vector<float> c(q_ * q_);
+    std::string notes;
+    for (std::size_t a = 0; a < q_; ++a)
+      for (std::size_t b = 0; b < q_; ++b) {
+        float r = 0;
+        const std::span<const float> za(z_.data() + a * n_, n_), zb(z_.data() + b * n_, n_);
+        if (cca::wpearson(za, zb, totals_.w, weighted, r, notes) != 0) return fail(cca::kErrZeroVariance);
+        c[a * q_ + b] = r;
+      }
+    flushNotes(notes);
+    writeCorrelations(out_, weighted, env_, c);
+    return true;
+  };
+  if (list && !correlations(false)) return false;
+  log_.write("(/,/,'Standardizing and centering environmental data....')", {});
+  sd_.assign(q_, 0.0f);
+  for (std::size_t l = 0; l < q_; ++l)
+    if (cca::wstand(std::span<float>(z_.data() + l * n_, n_), totals_.w, sd_[l]) != 0)
+      return fail(cca::kErrZeroVariance);
+  if (list && !correlations(true)) return false;
+  return true;
+}
+
+bool Analysis::realRun() {
+  std::string notes;
+  int row = 0;
+  if (int code = checkTotals(main_.xmat, main_, totals_, inertia_, notes, row)) {
+    flushNotes(notes);
+    return fail(code, code == kErrNegative ? kCtxMain : 0, row);
+  }
+  if (!prepareEnvironment()) return false;
+  writeIterationHeading(out_);
+
+  cca::AxisHooks hooks;
+  bool cancelled = false;
+  hooks.axisStart = [&](int axis) {
+    flushNotes(notes);
+    writeAxisCaption(out_, axis);
+    writeAxisCaption(log_, axis);
+    cancelled = !ctx_.update(axisCaption(axis));
+    return cancelled;
+  };
+  hooks.iteration = [&](int t) {
+    cancelled = !ctx_.gauge(1, t <= 100 ? 100 : cca::kIterationLimit, t, lastPos_);
+    return cancelled;
+  };
+  hooks.estimate = [&](float estimate) {
+    log_.write("(/,A)", {"Standardizing site scores..."});
+    log_.list({estimate, " = eigenvalue estimate"});
+  };
+  hooks.report = [&](float diff, int t, cca::IterLine line) {
+    writeIterationLine(out_, diff, t, line);
+    if (line == cca::IterLine::Reached)
+      log_.write("('Solution reached tolerance of ',E12.6,' after',I4,' iterations.')", {cca::kTolerance, t});
+  };
+  hooks.restart = [&](int snapshot) {
+    log_.write("(/,'Using previous iteration',I4,1X,'as starting point')", {snapshot});
+  };
+  cca::Problem pb{main_.xmat, n_, p_, z_, q_, &totals_};
+  cca::Solution s;
+  s.keep = true;
+  const int code = cca::solve(pb, hooks, s, notes);
+  flushNotes(notes);
+  if (cancelled) return false;
+  if (code != 0) return fail(code);
+  table_[0] = {s.eigen[0], s.eigen[1], s.eigen[2], s.pearson[0], s.pearson[1], s.pearson[2]};
+  writeIterationEnd(out_);
+  return report(s);
+}
+
+bool Analysis::report(const cca::Solution& sol) {
+  cca::Solution s = sol;
+  const int m = static_cast<int>(m_);
+  writeSummary(out_, m, inertia_, s);
+
+  // Canonical coefficients.
+  writeCoefficientHeading(out_, labels_);
+  const float alpha = cca::scalingExponent(s_.scalingScores);
+  const bool hill = s_.scaledBy == kHill;
+  std::vector<float> coef(q_ * kAxes, 0.0f);
+  for (std::size_t k = 0; k < kAxes; ++k) {
+    if (hill && s.eigen[k] >= 1.0f) return fail(kErrHill);
+    const double g = cca::axisScaling(s.eigen[k], alpha, hill).coef;
+    for (std::size_t j = 0; j < q_; ++j)
+      coef[k * q_ + j] = static_cast<float>(g * s.coef[k * q_ + j] / s.eigen[k]);
+  }
+  writeCoefficients(out_, env_, coef, sd_, m);
+
+  // Scores.
+  std::array<double, kAxes> biplot{};
+  for (std::size_t k = 0; k < kAxes; ++k) {
+    if (s.eigen[k] <= cca::kMinEigenvalue) return fail(kErrEigenvalue);
+    if (hill && s.eigen[k] >= 1.0f) return fail(kErrHill);
+    const cca::AxisScaling f = cca::axisScaling(s.eigen[k], alpha, hill);
+    scaleAxis(s.lc, n_, k, f.lc);
+    scaleAxis(s.wa, n_, k, f.wa);
+    scaleAxis(s.species, p_, k, f.species);
+    biplot[k] = f.biplot;
+  }
+  writeScoreTitle(out_, true, labels_);
+  writeScores(out_, s.wa, totals_.row, main_.rowname, labels_.arows);
+  writeScoreTitle(out_, false, labels_);
+  writeScores(out_, s.lc, totals_.row, main_.rowname, labels_.arows);
+  writeScores(out_, s.species, totals_.col, main_.colname, labels_.acols);
+
+  const std::vector<float>& rows = s_.scoreGraph == kGraphLc ? s.lc : s.wa;
+  if (fw::eng::EngineError e = fw::eng::writeGraphFile(fw::files::kGraphRow, s_.description, 3, main_.nrows,
+                                                        rows, main_.rowname, fw::eng::GraphKind::Points)) {
+    ctx_.err = e;
+    return false;
+  }
+  if (fw::eng::EngineError e = fw::eng::writeGraphFile(fw::files::kGraphCol, s_.description, 3, main_.ncols,
+                                                        s.species, main_.colname, fw::eng::GraphKind::Points)) {
+    ctx_.err = e;
+    return false;
+  }
+
+  // Intraset and interset correlations; the biplot lines follow the species.
+  std::vector<float> intra(q_ * kAxes, 0.0f), inter(q_ * kAxes, 0.0f), bp(q_ * kAxes, 0.0f);
+  std::string notes;
+  for (std::size_t k = 0; k < m_; ++k) {
+    const std::vector<float> lc = columnOf(s.lc, n_, k), wa = columnOf(s.wa, n_, k);
+    for (std::size_t j = 0; j < q_; ++j) {
+      const std::span<const float> zj(z_.data() + j * n_, n_);
+      if (cca::wpearson(lc, zj, totals_.w, true, intra[k * q_ + j], notes) != 0 ||
+          cca::wpearson(wa, zj, totals_.w, true, inter[k * q_ + j], notes) != 0)
+        return fail(cca::kErrZeroVariance);
+      bp[k * q_ + j] = static_cast<float>(intra[k * q_ + j] * biplot[k]);
+    }
+  }
+  TextOut graph;
+  if (!graph.open(fw::files::kGraphCol, true)) return fail(fw::eng::ERR_OPEN_OUTPUT);
+  flushNotes(notes);
+  writeBiplot(out_, graph, env_, intra, bp, m, labels_.acols2);
+  if (!graph.close()) return fail(fw::eng::ERR_OPEN_OUTPUT);
+  writeInterset(out_, env_, inter, m, labels_.acols2);
+  return true;
+}
+
+bool Analysis::monteCarlo() {
+  const bool rowsOfSecond = s_.hypothesis == kNoRelationship;
+  std::vector<float> current = rowsOfSecond ? z_ : main_.xmat;
+  const std::size_t batch = static_cast<std::size_t>(std::max(1, fw::eng::workerCount())) * 2;
+  for (std::size_t first = 2; first <= static_cast<std::size_t>(runs_); first += batch) {
+    const std::size_t count = std::min(batch, static_cast<std::size_t>(runs_) + 1 - first);
+    // Every random number of the batch on this thread, in run order.
+    std::vector<std::vector<float>> drawn(count);
+    for (std::size_t b = 0; b < count; ++b) {
+      int code = 0;
+      if (rowsOfSecond) {
+        if (!ctx_.update("Shuffling rows...")) return false;
+        code = cca::rowShuffle(current, n_, q_, random_, [&](std::size_t i) {
+          return !ctx_.gauge(1, static_cast<std::int64_t>(n_), static_cast<std::int64_t>(i), lastPos_);
+        });
+      } else {
+        if (!ctx_.update("Shuffling within columns...")) return false;
+        code = cca::columnShuffle(current, n_, p_, random_, [&](std::size_t j) {
+          return !ctx_.gauge(1, static_cast<std::int64_t>(p_), static_cast<std::int64_t>(j), lastPos_);
+        });
+      }
+      if (code != 0) return false;  // cancelled, already set
+      drawn[b] = current;
+    }
+    std::vector<RunResult> results(count);
+    fw::eng::parallelFor(0, static_cast<int>(count), [&](int b) {
+      RunResult& r = results[static_cast<std::size_t>(b)];
+      cca::Totals local;
+      const cca::Totals* totals = &totals_;
+      std::span<const float> x = main_.xmat, z = z_;
+      if (rowsOfSecond) {
+        z = drawn[static_cast<std::size_t>(b)];
+      } else {
+        x = drawn[static_cast<std::size_t>(b)];
+        float inertia = 0;
+        r.code = checkTotals(x, main_, local, inertia, r.notes, r.row);
+        if (r.code != 0) return;
+        totals = &local;
+      }
+      cca::Problem pb{x, n_, p_, z, q_, totals};
+      r.code = cca::solve(pb, {}, r.solution, r.notes);
+    });
+    for (std::size_t b = 0; b < count; ++b) {
+      const int run = static_cast<int>(first + b);
+      for (int axis = 1; axis <= static_cast<int>(kAxes); ++axis)
+        if (!ctx_.update(runCaption(axis, run, runs_))) return false;
+      RunResult& r = results[b];
+      flushNotes(r.notes);
+      if (r.code != 0) return fail(r.code, 0, r.row);
+      const cca::Solution& s = r.solution;
+      table_[static_cast<std::size_t>(run - 1)] = {s.eigen[0],   s.eigen[1],   s.eigen[2],
+                                                   s.pearson[0], s.pearson[1], s.pearson[2]};
+    }
+  }
+  writeMonteCarloLog(log_, table_);
+  writeMonteCarlo(out_, table_);
+  return true;
+}
+
+void Analysis::run() {
+  ctx_.scratch(fw::files::kCcaLog);
+  log_.open(fw::files::kCcaLog);
+  if (!ctx_.openResult()) return;
+  if (!readOptions()) return;
+  if (!setUpTest()) return;
+  if (!readData()) return;
+  const bool test = s_.randomTest == kTest;
+  if (!writeOptions(out_, s_.scaledBy, s_.scalingScores, s_.scoreGraph, test, s_.hypothesis, s_.seed, labels_) ||
+      s_.hypothesis < 0 || s_.hypothesis > 2) {
+    fail(kErrOption);
+    return;
+  }
+  table_.assign(static_cast<std::size_t>(runs_), std::array<float, 6>{});
+  if (!realRun()) return;
+  if (runs_ > 1 && !monteCarlo()) return;
+  writeCompleted(out_);
+  log_.close();
+}
+
+bool Analysis::readOptions() {
+  fw::eng::Options o;
+  const bool read = ctx_.readOptions([&](RunContext& c) {
+    fw::eng::readOptionsAndReport(o, c.err, fw::eng::readerProfileFor("DIRGRAD"), c.errorTable());
+    c.title = o.OPTTITLE;
+  });
+  if (!read) return false;
+  s_.description = o.Description;
+  s_.scaledBy = o.CcaScaledBy;
+  s_.scalingScores = o.CcaScalingScores;
+  s_.scoreGraph = o.CcaScoreGraph;
+  s_.corr = o.CcaCorr;
+  s_.hypothesis = o.CcaHypothesis;
+  s_.randomOption = o.CcaRandomOption;
+  s_.seed = o.CcaRandomSeeds[0];
+  s_.randomTest = o.CcaRandomizationTest;
+  s_.runs = o.CcaRandomizationRuns;
+  return true;
+}
+
+void dirgrad(RunContext& ctx) {
+  Analysis a(ctx);
+  a.run();
+}
+
+}  // namespace
+
+}  // namespace fw::ord::dirgrad
+
+FW_ENGINE_ENTRY(DIRGRAD, fw::ord::dirgrad::dirgrad)

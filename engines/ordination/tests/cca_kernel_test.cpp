@@ -1,0 +1,331 @@
+// Canonical correspondence kernels: the statistics against hand calculations and
+// the published formulas, the three axes with every scaling against R's vegan
+// (tests/reference/cca_reference.R, values committed beside it), and the shuffles.
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "fenwix/ordination/cca.h"
+
+namespace {
+
+#include "reference/cca_reference.inc"
+
+using namespace fw::ord::cca;
+
+constexpr double kRef = 1e-5;  // agreement with the double-precision reference
+
+TEST(CcaStatistics, WeightedStandardizationAndItsZeroVariance) {
+  std::vector<float> x{1, 2, 3};
+  const std::vector<float> w{0.5f, 0.25f, 0.25f};
+  float sd = -1;
+  ASSERT_EQ(wstand(x, w, sd), 0);
+  // mean 1.75, variance 0.5*0.5625 + 0.25*0.0625 + 0.25*1.5625 = 0.6875
+  EXPECT_NEAR(sd, std::sqrt(0.6875), 1e-6);
+  EXPECT_NEAR(x[0], -0.75 / std::sqrt(0.6875), 1e-6);
+  EXPECT_NEAR(x[2], 1.25 / std::sqrt(0.6875), 1e-6);
+  std::vector<float> flat{4, 4, 4};
+  EXPECT_EQ(wstand(flat, w, sd), kErrZeroVariance);
+  EXPECT_EQ(flat, (std::vector<float>{4, 4, 4}));
+}
+
+TEST(CcaStatistics, InverseWithPivotingAndSingularRows) {
+  std::vector<double> a{0, 1, 2, 1, 0, 3, 4, -3, 8};  // a zero first pivot
+  ASSERT_EQ(matinv(a, 3), 0);
+  const std::vector<double> inv{-4.5, 7, -1.5, -2, 4, -1, 1.5, -2, 0.5};
+  for (std::size_t i = 0; i < 9; ++i) EXPECT_NEAR(a[i], inv[i], 1e-12) << i;
+  std::vector<double> singular{1, 2, 0, 0};
+  EXPECT_EQ(matinv(singular, 2), kErrSingular);
+}
+
+TEST(CcaStatistics, WeightedRegressionRecoversExactCoefficients) {
+  const std::size_t n = 5;
+  const std::vector<float> z{1, -2, 0.5f, 3, -1, 0, 1, -1, 2, 4};  // two columns
+  std::vector<float> y(n);
+  for (std::size_t i = 0; i < n; ++i) y[i] = 2 * z[i] - 3 * z[n + i];
+  const std::vector<float> wt{1, 5, 2, 7, 3};
+  std::vector<float> b(2);
+  ASSERT_EQ(wlsreg(y, z, n, 2, wt, b), 0);
+  EXPECT_NEAR(b[0], 2, 1e-5);
+  EXPECT_NEAR(b[1], -3, 1e-5);
+}
+
+TEST(CcaStatistics, PearsonWeightedUnweightedAndDegenerate) {
+  const std::vector<float> x{1, 2, 3, 4}, y{2, 4, 5, 9}, w{0.1f, 0.2f, 0.3f, 0.4f};
+  std::string notes;
+  float r = 0;
+  ASSERT_EQ(wpearson(x, y, w, false, r, notes), 0);
+  EXPECT_NEAR(r, 0.9647638212377321, 1e-6);  // numpy.corrcoef
+  ASSERT_EQ(wpearson(x, y, w, true, r, notes), 0);
+  EXPECT_NEAR(r, 0.95694266739468, 1e-6);  // the weighted formula by hand in numpy
+  EXPECT_TRUE(notes.empty());
+  r = 7;
+  const std::vector<float> flat{3, 3, 3, 3};
+  EXPECT_EQ(wpearson(x, flat, w, true, r, notes), kErrZeroVariance);
+  EXPECT_EQ(r, 7);
+  const std::vector<float> one{1};
+  EXPECT_EQ(wpearson(one, one, w, true, r, notes), 0);
+  EXPECT_EQ(r, 0);
+  EXPECT_EQ(notes, " Sample size =   1 in correlation subroutine\r\n    coefficient set to zero\r\n");
+}
+
+TEST(CcaStatistics, KendallAgreesWithTauBAndHandlesTies) {
+  struct Case {
+    const char* name;
+    std::vector<float> x, y;
+    double tau;
+  };
+  const Case cases[] = {
+      {"no ties (scipy tau-b)", {1, 2, 3, 4, 5}, {3, 1, 2, 5, 4}, 0.4},
+      {"ties in y (scipy tau-b)", {1, 2, 3, 4, 5, 6}, {3, 1, 1, 5, 4, 4}, 0.35805743701971643},
+      {"ties in x only: the variables are exchanged", {3, 1, 1, 5, 4, 4}, {1, 2, 3, 4, 5, 6}, 0.35805743701971643},
+      {"identical vectors with ties", {1, 1, 2, 3}, {1, 1, 2, 3}, 1.0},
+      {"reversed", {1, 2, 3, 4}, {4, 3, 2, 1}, -1.0},
+  };
+  for (const Case& c : cases) {
+    std::string notes;
+    EXPECT_NEAR(kendtau(c.x, c.y, notes), c.tau, 1e-6) << c.name;
+    EXPECT_TRUE(notes.empty()) << c.name;
+  }
+  std::string notes;
+  const std::vector<float> flat{2, 2, 2}, y{1, 2, 3};
+  EXPECT_EQ(kendtau(flat, y, notes), 0.0f);
+  EXPECT_EQ(notes,
+            " Attempt to divide by zero in Kendall correlation.      Coefficient set to zero.\r\n");
+}
+
+TEST(CcaStatistics, InertiaOfPerfectAssociationIsOne) {
+  // Two sites, two species, each species in one site only: chi-square 2, over G = 2.
+  const std::vector<float> x{1, 0, 0, 1};
+  const Totals t = totals(x, 2, 2);
+  EXPECT_FLOAT_EQ(totalInertia(x, 2, 2, t), 1.0f);
+  EXPECT_FLOAT_EQ(t.w[0], 0.5f);
+}
+
+TEST(CcaIteration, ResidualLinesAndStops) {
+  int counter = 0;
+  std::vector<int> residuals;
+  for (int t = 1; t < 45; ++t)
+    if (iterchk(1.0f, t, counter).line == IterLine::Residual) residuals.push_back(t);
+  EXPECT_EQ(residuals, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 20, 30, 40}));
+  counter = 0;
+  const IterCheck reached = iterchk(1e-14f, 3, counter);
+  EXPECT_FALSE(reached.more);
+  EXPECT_EQ(reached.line, IterLine::Reached);
+  const IterCheck limit = iterchk(1.0f, kIterationLimit, counter);
+  EXPECT_FALSE(limit.more);
+  EXPECT_EQ(limit.line, IterLine::NotReached);
+}
+
+TEST(CcaScaling, FactorsFollowThePublishedTransitionFormulas) {
+  const float l = 0.36f;
+  const double ld = l;
+  const AxisScaling rows = axisScaling(l, 1.0f, false);
+  EXPECT_NEAR(rows.lc, std::sqrt(ld), 1e-12);
+  EXPECT_NEAR(rows.wa, 1 / std::sqrt(ld), 1e-12);
+  EXPECT_NEAR(rows.species, 1 / std::sqrt(ld), 1e-12);
+  EXPECT_NEAR(rows.biplot, std::sqrt(ld), 1e-12);
+  const AxisScaling cols = axisScaling(l, 0.0f, false);
+  EXPECT_EQ(cols.lc, 1.0);
+  EXPECT_EQ(cols.species, 1.0);
+  EXPECT_NEAR(cols.wa, 1 / ld, 1e-12);
+  const AxisScaling hill = axisScaling(l, 0.5f, true);
+  const double h = 1 / std::sqrt(1 - ld), a = std::pow(ld, 0.25);
+  EXPECT_NEAR(hill.lc, a * h, 1e-12);
+  EXPECT_NEAR(hill.species, h / a, 1e-12);
+  EXPECT_NEAR(hill.coef, std::sqrt(std::sqrt(ld) / (1 - ld)), 1e-12);
+  EXPECT_NEAR(hill.biplot, std::sqrt(std::sqrt(ld) * (1 - ld)), 1e-12);
+}
+
+// ---- the three axes against vegan ------------------------------------------------
+
+struct Fixture {
+  std::size_t n = kRefRows, p = kRefCols, q = kRefEnv;
+  std::vector<float> x, z;
+  std::vector<float> sd;
+  Totals t;
+  Solution s;
+
+  explicit Fixture(std::size_t vars = kRefEnv) : q(vars) {
+    x.assign(std::begin(kRefX), std::end(kRefX));
+    t = totals(x, n, p);
+    z.resize(q * n);
+    sd.resize(q);
+    for (std::size_t l = 0; l < q; ++l) {
+      for (std::size_t i = 0; i < n; ++i) z[l * n + i] = static_cast<float>(kRefZ[i * kRefEnv + l]);
+      EXPECT_EQ(wstand(std::span<float>(z.data() + l * n, n), t.w, sd[l]), 0);
+    }
+    s.keep = true;
+    std::string notes;
+    EXPECT_EQ(solve(Problem{x, n, p, z, q, &t}, {}, s, notes), 0);
+  }
+};
+
+double signOf(double v) { return v < 0 ? -1.0 : 1.0; }
+
+// Column k of `ours` (items by axes) against the reference, up to the axis's sign.
+void expectAxis(const std::vector<float>& ours, const double* ref, std::size_t items, std::size_t k,
+                double factor, const char* what) {
+  std::size_t big = 0;
+  for (std::size_t i = 0; i < items; ++i)
+    if (std::fabs(ref[k * items + i]) > std::fabs(ref[k * items + big])) big = i;
+  const double s = signOf(ours[k * items + big] * factor) * signOf(ref[k * items + big]);
+  for (std::size_t i = 0; i < items; ++i)
+    EXPECT_NEAR(s * ours[k * items + i] * factor, ref[k * items + i], kRef) << what << " axis " << k + 1
+                                                                           << " item " << i + 1;
+}
+
+TEST(CcaAxes, EigenvaluesInertiaAndSpeciesEnvironmentCorrelations) {
+  Fixture f;
+  EXPECT_NEAR(totalInertia(f.x, f.n, f.p, f.t), kRefInertia[0], kRef);
+  for (std::size_t k = 0; k < 3; ++k) {
+    EXPECT_NEAR(f.s.eigen[k], kRefEig[k], kRef) << k;
+    EXPECT_NEAR(f.s.pearson[k], kRefSpenv[k], kRef) << k;
+    EXPECT_NEAR(f.s.kendall[k], kRefKendall[k], kRef) << k;
+    EXPECT_LT(f.s.iterations[k], kIterationLimit);
+  }
+}
+
+TEST(CcaAxes, CoefficientsInStandardAndOriginalUnits) {
+  Fixture f;
+  for (std::size_t k = 0; k < 3; ++k) {
+    std::vector<float> original(f.q);
+    for (std::size_t j = 0; j < f.q; ++j) {
+      EXPECT_NEAR(f.sd[j], kRefEnvSd[j], kRef * kRefEnvSd[j]);
+      original[j] = f.s.coef[k * f.q + j] / f.s.eigen[k] / f.sd[j];
+    }
+    // The sign of an axis is that of its LC scores.
+    const double s = signOf(f.s.lc[k * f.n]) * signOf(kRefLcS2[k * f.n]);
+    for (std::size_t j = 0; j < f.q; ++j)
+      EXPECT_NEAR(s * original[j], kRefCoef[k * f.q + j], kRef * (1 + std::fabs(kRefCoef[k * f.q + j])))
+          << "axis " << k + 1 << " variable " << j + 1;
+  }
+}
+
+TEST(CcaAxes, EveryScalingAgreesWithVegan) {
+  Fixture f;
+  struct Case {
+    int option;  // CcaScalingScores
+    bool hill;
+    const double *wa, *lc, *sp, *bp;
+  };
+  // Optimizing columns is vegan's scaling 2, rows its scaling 1, the compromise 3.
+  const Case cases[] = {
+      {1, false, kRefWaS2, kRefLcS2, kRefSpS2, kRefBpS2},
+      {2, false, kRefWaS1, kRefLcS1, kRefSpS1, kRefBpS1},
+      {3, false, kRefWaS3, kRefLcS3, kRefSpS3, kRefBpS3},
+      {1, true, kRefWaS2Hill, kRefLcS2Hill, kRefSpS2Hill, kRefBpS2Hill},
+      {2, true, kRefWaS1Hill, kRefLcS1Hill, kRefSpS1Hill, kRefBpS1Hill},
+      {3, true, kRefWaS3Hill, kRefLcS3Hill, kRefSpS3Hill, kRefBpS3Hill},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "option " << c.option << (c.hill ? " Hill" : ""));
+    for (std::size_t k = 0; k < 3; ++k) {
+      const AxisScaling a = axisScaling(f.s.eigen[k], scalingExponent(c.option), c.hill);
+      expectAxis(f.s.lc, c.lc, f.n, k, a.lc, "LC");
+      expectAxis(f.s.wa, c.wa, f.n, k, a.wa, "WA");
+      expectAxis(f.s.species, c.sp, f.p, k, a.species, "species");
+    }
+  }
+}
+
+TEST(CcaAxes, IntrasetAndIntersetCorrelations) {
+  Fixture f;
+  std::string notes;
+  for (std::size_t k = 0; k < 3; ++k) {
+    std::vector<float> intra(f.q), inter(f.q);
+    const std::span<const float> lc(f.s.lc.data() + k * f.n, f.n), wa(f.s.wa.data() + k * f.n, f.n);
+    for (std::size_t j = 0; j < f.q; ++j) {
+      const std::span<const float> zj(f.z.data() + j * f.n, f.n);
+      ASSERT_EQ(wpearson(lc, zj, f.t.w, true, intra[j], notes), 0);
+      ASSERT_EQ(wpearson(wa, zj, f.t.w, true, inter[j], notes), 0);
+    }
+    const double s = signOf(f.s.lc[k * f.n]) * signOf(kRefLcS2[k * f.n]);
+    for (std::size_t j = 0; j < f.q; ++j) {
+      EXPECT_NEAR(s * intra[j], kRefIntraset[k * f.q + j], kRef) << k << j;
+      EXPECT_NEAR(s * inter[j], kRefInterset[k * f.q + j], kRef) << k << j;
+    }
+    // Biplot scores: vegan's for the plain scalings; under Hill's scaling the
+    // intraset correlations times sqrt(lambda^alpha (1 - lambda)).
+    const struct {
+      int option;
+      const double* bp;
+    } plain[] = {{1, kRefBpS2}, {2, kRefBpS1}, {3, kRefBpS3}};
+    for (const auto& c : plain) {
+      const double factor = axisScaling(f.s.eigen[k], scalingExponent(c.option), false).biplot;
+      for (std::size_t j = 0; j < f.q; ++j)
+        EXPECT_NEAR(s * intra[j] * factor, c.bp[k * f.q + j], kRef) << c.option << k << j;
+      const double alpha = scalingExponent(c.option), l = kRefEig[k];
+      const double hill = axisScaling(f.s.eigen[k], scalingExponent(c.option), true).biplot;
+      for (std::size_t j = 0; j < f.q; ++j)
+        EXPECT_NEAR(s * intra[j] * hill, kRefIntraset[k * f.q + j] * std::sqrt(std::pow(l, alpha) * (1 - l)), kRef)
+            << c.option << k << j;
+    }
+  }
+}
+
+TEST(CcaAxes, OneVariableLeavesTwoUnconstrainedAxes) {
+  Fixture f(1);  // elevation only
+  for (std::size_t k = 0; k < 3; ++k) EXPECT_NEAR(f.s.eigen[k], kRefEigOneVar[k], kRef) << k;
+  EXPECT_EQ(f.s.pearson[1], 0.0f);
+  EXPECT_EQ(f.s.kendall[2], 0.0f);
+  EXPECT_EQ(f.s.coef[1], 0.0f);
+  EXPECT_EQ(f.s.coef[2], 0.0f);
+}
+
+TEST(CcaAxes, NextAxisStartsFromTheLatestSnapshot) {
+  Fixture base;
+  std::vector<int> snapshots;
+  AxisHooks hooks;
+  hooks.restart = [&](int s) { snapshots.push_back(s); };
+  Solution s;
+  std::string notes;
+  ASSERT_EQ(solve(Problem{base.x, base.n, base.p, base.z, base.q, &base.t}, hooks, s, notes), 0);
+  ASSERT_EQ(snapshots.size(), 2u);
+  for (std::size_t k = 0; k < 2; ++k) {
+    const int t = s.iterations[k];
+    EXPECT_EQ(snapshots[k], t >= 8 ? 4 : t >= 4 ? 3 : t >= 2 ? 2 : 1) << k;
+  }
+}
+
+// ---- shuffles -------------------------------------------------------------------------
+
+TEST(CcaShuffles, RowsMoveWholeAndColumnsKeepTheirValues) {
+  const std::size_t n = 7, q = 2, p = 3;
+  std::vector<float> z(n * q);
+  for (std::size_t i = 0; i < n; ++i) {
+    z[i] = static_cast<float>(i);
+    z[n + i] = static_cast<float>(10 * i);
+  }
+  fw::eng::RandomState rs;
+  std::int32_t seed = -42;
+  fw::eng::urand(seed, rs);
+  std::vector<float> shuffled = z;
+  ASSERT_EQ(rowShuffle(shuffled, n, q, rs), 0);
+  EXPECT_NE(shuffled, z);
+  for (std::size_t i = 0; i < n; ++i) EXPECT_EQ(shuffled[n + i], 10 * shuffled[i]) << i;
+  std::vector<float> first(shuffled.begin(), shuffled.begin() + n);
+  std::sort(first.begin(), first.end());
+  EXPECT_EQ(first, std::vector<float>(z.begin(), z.begin() + n));
+
+  std::vector<float> x(n * p);
+  for (std::size_t i = 0; i < n * p; ++i) x[i] = static_cast<float>(i);
+  std::vector<float> y = x;
+  ASSERT_EQ(columnShuffle(y, n, p, rs), 0);
+  EXPECT_NE(y, x);
+  for (std::size_t j = 0; j < p; ++j) {
+    std::vector<float> a, b;
+    for (std::size_t i = 0; i < n; ++i) {
+      a.push_back(x[i * p + j]);
+      b.push_back(y[i * p + j]);
+    }
+    std::sort(b.begin(), b.end());
+    EXPECT_EQ(a, b) << j;
+  }
+  EXPECT_EQ(columnShuffle(y, n, p, rs, [](std::size_t) { return true; }), kErrCancelled);
+}
+
+}  // namespace
