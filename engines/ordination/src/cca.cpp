@@ -179,9 +179,10 @@ int wpearson(std::span<const float> x, std::span<const float> y, std::span<const
              bool weighted, float& r, std::string& notes) {
   const std::size_t n = x.size();
   if (n < 2) {
-    notes += fw::eng::formatted("(' Sample size = ',I3,' in correlation subroutine',/,"
-                                "'    coefficient set to zero')",
-                                {static_cast<int>(n)});
+    notes += fw::eng::formatted(
+        "(' Sample size = ',I3,' in correlation subroutine',/,"
+        "'    coefficient set to zero')",
+        {static_cast<int>(n)});
     r = 0;
     return 0;
   }
@@ -240,7 +241,8 @@ float kendtau(std::span<const float> xs, std::span<const float> ys, std::string&
   std::vector<std::size_t> index(n);
   std::iota(index.begin(), index.end(), std::size_t{0});
   if (tx == 0) {
-    std::sort(index.begin(), index.end(), [&](std::size_t a, std::size_t b) { return x[a] > x[b]; });
+    std::sort(index.begin(), index.end(),
+              [&](std::size_t a, std::size_t b) { return x[a] > x[b]; });
   } else {
     std::vector<float> xv = x;
     for (std::size_t pass = 0; pass + 1 < n; ++pass)
@@ -265,13 +267,15 @@ float kendtau(std::span<const float> xs, std::span<const float> ys, std::string&
   const double d = (n0 - tx) * (n0 - ty);
   if (d == 0) {
     notes += fw::eng::formatted(
-        "(' Attempt to divide by zero in Kendall correlation.','      Coefficient set to zero.')", {});
+        "(' Attempt to divide by zero in Kendall correlation.','      Coefficient set to zero.')",
+        {});
     return 0;
   }
   if (d < 0) {
-    notes += fw::eng::formatted("(' Attempt to take square root of negative number.',/,"
-                                "'      Kendall correlation coefficient set to zero.')",
-                                {});
+    notes += fw::eng::formatted(
+        "(' Attempt to take square root of negative number.',/,"
+        "'      Kendall correlation coefficient set to zero.')",
+        {});
     return 0;
   }
   return static_cast<float>((2.0 * static_cast<double>(twiceS) - n0) / std::sqrt(d));
@@ -362,7 +366,8 @@ int solve(const Problem& pb, const AxisHooks& hooks, Solution& s, std::string& n
       }
       xo = x;
       const IterCheck chk = iterchk(static_cast<float>(diff), t, counter);
-      if (hooks.report && chk.line != IterLine::None) hooks.report(static_cast<float>(diff), t, chk.line);
+      if (hooks.report && chk.line != IterLine::None)
+        hooks.report(static_cast<float>(diff), t, chk.line);
       more = chk.more;
     }
     s.eigen[k] = lambda;
@@ -372,7 +377,8 @@ int solve(const Problem& pb, const AxisHooks& hooks, Solution& s, std::string& n
       std::copy(x.begin(), x.end(), s.lc.begin() + static_cast<std::ptrdiff_t>(k * n));
       std::copy(y.begin(), y.end(), s.wa.begin() + static_cast<std::ptrdiff_t>(k * n));
       std::copy(u.begin(), u.end(), s.species.begin() + static_cast<std::ptrdiff_t>(k * p));
-      if (canonical) std::copy(b.begin(), b.end(), s.coef.begin() + static_cast<std::ptrdiff_t>(k * q));
+      if (canonical)
+        std::copy(b.begin(), b.end(), s.coef.begin() + static_cast<std::ptrdiff_t>(k * q));
     }
     if (canonical) {
       float r = 0;
@@ -394,9 +400,12 @@ int solve(const Problem& pb, const AxisHooks& hooks, Solution& s, std::string& n
 
 float scalingExponent(int scalingScores) {
   switch (scalingScores) {
-    case 1: return 0.0f;
-    case 2: return 1.0f;
-    default: return 0.5f;
+    case 1:
+      return 0.0f;
+    case 2:
+      return 1.0f;
+    default:
+      return 0.5f;
   }
 }
 

@@ -82,9 +82,10 @@ void scaleAxis(std::vector<float>& byAxes, std::size_t items, std::size_t k, dou
 // Row and column totals of a main matrix: 74 (with the row) at the first negative
 // value; otherwise the empty rows and columns are listed in `notes`, then 77 or 76;
 // 0 with the total inertia when there are none.
-int checkTotals(std::span<const float> x, const fw::eng::Matrix& names, cca::Totals& t, float& inertia,
-                std::string& notes, int& row) {
-  const std::size_t n = static_cast<std::size_t>(names.nrows), p = static_cast<std::size_t>(names.ncols);
+int checkTotals(std::span<const float> x, const fw::eng::Matrix& names, cca::Totals& t,
+                float& inertia, std::string& notes, int& row) {
+  const std::size_t n = static_cast<std::size_t>(names.nrows),
+                    p = static_cast<std::size_t>(names.ncols);
   for (std::size_t i = 0; i < n; ++i)
     for (std::size_t j = 0; j < p; ++j)
       if (x[i * p + j] < 0.0f) {
@@ -95,12 +96,14 @@ int checkTotals(std::span<const float> x, const fw::eng::Matrix& names, cca::Tot
   int firstRow = 0, firstCol = 0;
   for (std::size_t i = 0; i < n; ++i)
     if (t.row[i] == 0.0f) {
-      notes += fw::eng::formatted("(/,'Empty row not allowed in main matrix: ',A8)", {names.rowname[i]});
+      notes +=
+          fw::eng::formatted("(/,'Empty row not allowed in main matrix: ',A8)", {names.rowname[i]});
       if (firstRow == 0) firstRow = static_cast<int>(i + 1);
     }
   for (std::size_t j = 0; j < p; ++j)
     if (t.col[j] == 0.0f) {
-      notes += fw::eng::formatted("(/,'Empty column not allowed in main matrix: ',A8)", {names.colname[j]});
+      notes += fw::eng::formatted("(/,'Empty column not allowed in main matrix: ',A8)",
+                                  {names.colname[j]});
       if (firstCol == 0) firstCol = static_cast<int>(j + 1);
     }
   if (firstRow != 0) {
@@ -109,7 +112,8 @@ int checkTotals(std::span<const float> x, const fw::eng::Matrix& names, cca::Tot
     return kErrEmptyRow;
   }
   if (firstCol != 0) {
-    notes += fw::eng::formatted("(/,'Suggestion: select Modify | Delete Columns, then rerun.')", {});
+    notes +=
+        fw::eng::formatted("(/,'Suggestion: select Modify | Delete Columns, then rerun.')", {});
     row = firstCol;
     return kErrEmptyColumn;
   }
@@ -172,7 +176,8 @@ bool Analysis::setUpTest() {
 }
 
 // Opens `file`, reads its definition lines (and with `values` its data), closes it.
-bool Analysis::readSheet(const char* file, int context, int missingCode, fw::eng::Matrix& m, bool values) {
+bool Analysis::readSheet(const char* file, int context, int missingCode, fw::eng::Matrix& m,
+                         bool values) {
   fw::eng::WkInput in;
   if (!in.open(file)) return fail(missingCode, context);
   fw::eng::EngineError e;
@@ -247,7 +252,8 @@ bool Analysis::prepareEnvironment() {
   z_.assign(q_ * n_, 0.0f);
   for (std::size_t l = 0; l < q_; ++l) {
     env_.push_back(second_.colname[kept[l]]);
-    for (std::size_t i = 0; i < n_; ++i) z_[l * n_ + i] = second_.x(static_cast<int>(i), static_cast<int>(kept[l]));
+    for (std::size_t i = 0; i < n_; ++i)
+      z_[l * n_ + i] = second_.x(static_cast<int>(i), static_cast<int>(kept[l]));
   }
   const bool list = q_ > 1 && s_.corr == kListCorrelations;
   auto correlations = [&](bool weighted) {
@@ -257,7 +263,8 @@ bool Analysis::prepareEnvironment() {
       for (std::size_t b = 0; b < q_; ++b) {
         float r = 0;
         const std::span<const float> za(z_.data() + a * n_, n_), zb(z_.data() + b * n_, n_);
-        if (cca::wpearson(za, zb, totals_.w, weighted, r, notes) != 0) return fail(cca::kErrZeroVariance);
+        if (cca::wpearson(za, zb, totals_.w, weighted, r, notes) != 0)
+          return fail(cca::kErrZeroVariance);
         c[a * q_ + b] = r;
       }
     flushNotes(notes);
@@ -304,7 +311,8 @@ bool Analysis::realRun() {
   hooks.report = [&](float diff, int t, cca::IterLine line) {
     writeIterationLine(out_, diff, t, line);
     if (line == cca::IterLine::Reached)
-      log_.write("('Solution reached tolerance of ',E12.6,' after',I4,' iterations.')", {cca::kTolerance, t});
+      log_.write("('Solution reached tolerance of ',E12.6,' after',I4,' iterations.')",
+                 {cca::kTolerance, t});
   };
   hooks.restart = [&](int snapshot) {
     log_.write("(/,'Using previous iteration',I4,1X,'as starting point')", {snapshot});
@@ -357,13 +365,15 @@ bool Analysis::report(const cca::Solution& sol) {
   writeScores(out_, s.species, totals_.col, main_.colname, labels_.acols);
 
   const std::vector<float>& rows = s_.scoreGraph == kGraphLc ? s.lc : s.wa;
-  if (fw::eng::EngineError e = fw::eng::writeGraphFile(fw::files::kGraphRow, s_.description, 3, main_.nrows,
-                                                        rows, main_.rowname, fw::eng::GraphKind::Points)) {
+  if (fw::eng::EngineError e =
+          fw::eng::writeGraphFile(fw::files::kGraphRow, s_.description, 3, main_.nrows, rows,
+                                  main_.rowname, fw::eng::GraphKind::Points)) {
     ctx_.err = e;
     return false;
   }
-  if (fw::eng::EngineError e = fw::eng::writeGraphFile(fw::files::kGraphCol, s_.description, 3, main_.ncols,
-                                                        s.species, main_.colname, fw::eng::GraphKind::Points)) {
+  if (fw::eng::EngineError e =
+          fw::eng::writeGraphFile(fw::files::kGraphCol, s_.description, 3, main_.ncols, s.species,
+                                  main_.colname, fw::eng::GraphKind::Points)) {
     ctx_.err = e;
     return false;
   }
@@ -403,12 +413,14 @@ bool Analysis::monteCarlo() {
       if (rowsOfSecond) {
         if (!ctx_.update("Shuffling rows...")) return false;
         code = cca::rowShuffle(current, n_, q_, random_, [&](std::size_t i) {
-          return !ctx_.gauge(1, static_cast<std::int64_t>(n_), static_cast<std::int64_t>(i), lastPos_);
+          return !ctx_.gauge(1, static_cast<std::int64_t>(n_), static_cast<std::int64_t>(i),
+                             lastPos_);
         });
       } else {
         if (!ctx_.update("Shuffling within columns...")) return false;
         code = cca::columnShuffle(current, n_, p_, random_, [&](std::size_t j) {
-          return !ctx_.gauge(1, static_cast<std::int64_t>(p_), static_cast<std::int64_t>(j), lastPos_);
+          return !ctx_.gauge(1, static_cast<std::int64_t>(p_), static_cast<std::int64_t>(j),
+                             lastPos_);
         });
       }
       if (code != 0) return false;  // cancelled, already set
@@ -457,7 +469,8 @@ void Analysis::run() {
   if (!setUpTest()) return;
   if (!readData()) return;
   const bool test = s_.randomTest == kTest;
-  if (!writeOptions(out_, s_.scaledBy, s_.scalingScores, s_.scoreGraph, test, s_.hypothesis, s_.seed, labels_) ||
+  if (!writeOptions(out_, s_.scaledBy, s_.scalingScores, s_.scoreGraph, test, s_.hypothesis,
+                    s_.seed, labels_) ||
       s_.hypothesis < 0 || s_.hypothesis > 2) {
     fail(kErrOption);
     return;

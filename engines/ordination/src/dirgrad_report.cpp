@@ -41,9 +41,10 @@ std::string squeeze(std::string_view s) {
 }
 
 void writeMainBlock(TextOut& out, int n, int p, const Labels& l) {
-  out.write("(/,/,'DATA MATRICES',/,A,/,5X,'Main matrix: ',/,10X,I5,1X,A8,' (rows)',/,"
-            "10X,I5,1X,A8,' (columns)')",
-            {dashes(39), n, l.arows, p, l.acols});
+  out.write(
+      "(/,/,'DATA MATRICES',/,A,/,5X,'Main matrix: ',/,10X,I5,1X,A8,' (rows)',/,"
+      "10X,I5,1X,A8,' (columns)')",
+      {dashes(39), n, l.arows, p, l.acols});
 }
 
 void writeSecondBlock(TextOut& out, int n, int q, const Labels& l) {
@@ -67,14 +68,16 @@ bool writeOptions(TextOut& out, int scaledBy, int scalingScores, int scoreGraph,
     return false;
   switch (scalingScores) {
     case 1:
-      out.write("(5X,'Axes scaled to optimize representation of columns: ',A8,/,"
-                "10X,'(Scores for ',A8,' are weighted mean scores for ',A8,')')",
-                {l.acols, l.acols, l.arows});
+      out.write(
+          "(5X,'Axes scaled to optimize representation of columns: ',A8,/,"
+          "10X,'(Scores for ',A8,' are weighted mean scores for ',A8,')')",
+          {l.acols, l.acols, l.arows});
       break;
     case 2:
-      out.write("(5X,'Axes scaled to optimize representation of rows: ',A8,/,"
-                "10X,'(Scores for ',A8,' are weighted mean scores for ',A8,')')",
-                {l.arows, l.arows, l.acols});
+      out.write(
+          "(5X,'Axes scaled to optimize representation of rows: ',A8,/,"
+          "10X,'(Scores for ',A8,' are weighted mean scores for ',A8,')')",
+          {l.arows, l.arows, l.acols});
       break;
     case 3:
       out.write("(5X,'Axes scaled to compromise representation of ',A8,' and ',A8)",
@@ -84,7 +87,8 @@ bool writeOptions(TextOut& out, int scaledBy, int scalingScores, int scoreGraph,
       return false;
   }
   if (scoreGraph == 1)
-    out.write("(5X,'Scores for graphing ',A8,' are linear combinations of ',A8)", {l.arows, l.acols2});
+    out.write("(5X,'Scores for graphing ',A8,' are linear combinations of ',A8)",
+              {l.arows, l.acols2});
   else if (scoreGraph == 2)
     out.write("(5X,'Scores for graphing ',A8,' are derived from ',A8)", {l.arows, l.acols});
   else
@@ -92,14 +96,16 @@ bool writeOptions(TextOut& out, int scaledBy, int scalingScores, int scoreGraph,
   if (!test) {
     out.write("(5X,'No Monte Carlo tests')", {});
   } else if (hypothesis == 1) {
-    out.write("(5X,'Monte Carlo test: null hypothesis is no relationship',' between matrices',/,"
-              "5X,'Random number seed:',I12,/)",
-              {seed});
+    out.write(
+        "(5X,'Monte Carlo test: null hypothesis is no relationship',' between matrices',/,"
+        "5X,'Random number seed:',I12,/)",
+        {seed});
   } else if (hypothesis == 2) {
-    out.write("(5X,'Monte Carlo test: null hypothesis is no structure in',/,"
-              "5X,'     main matrix and therefore no relationship between',/,"
-              "5X,'     matrices',/,5X,'Random number seed:',I12,/)",
-              {seed});
+    out.write(
+        "(5X,'Monte Carlo test: null hypothesis is no structure in',/,"
+        "5X,'     main matrix and therefore no relationship between',/,"
+        "5X,'     matrices',/,5X,'Random number seed:',I12,/)",
+        {seed});
   } else {
     return false;
   }
@@ -107,24 +113,27 @@ bool writeOptions(TextOut& out, int scaledBy, int scalingScores, int scoreGraph,
 }
 
 void writeExcluded(TextOut& out, std::span<const std::string> names) {
-  out.write("(/,'The following CATEGORICAL VARIABLES ARE EXCLUDED',' from the analysis:',/,"
-            "'----------')",
-            {});
+  out.write(
+      "(/,'The following CATEGORICAL VARIABLES ARE EXCLUDED',' from the analysis:',/,"
+      "'----------')",
+      {});
   for (const std::string& name : names) out.write("(2X,A8)", {name});
   out.line("----------");
-  out.write("('Consider recoding the variables into binary variables',/,"
-            "'(0/1 dummy variables), then treating them as Q=Quantitative.',/,"
-            "'Note that a categorical variable with n categories should be',/,"
-            "'represented by n-1 dummy variables.')",
-            {});
+  out.write(
+      "('Consider recoding the variables into binary variables',/,"
+      "'(0/1 dummy variables), then treating them as Q=Quantitative.',/,"
+      "'Note that a categorical variable with n categories should be',/,"
+      "'represented by n-1 dummy variables.')",
+      {});
 }
 
 void writeCorrelations(TextOut& out, bool weighted, std::span<const std::string> names,
                        std::span<const float> c) {
   if (weighted)
-    out.write("(/,/,'WEIGHTED CORRELATIONS AMONG VARIABLES IN SECOND MATRIX',/,"
-              "'(weighted by row totals in main matrix)',/)",
-              {});
+    out.write(
+        "(/,/,'WEIGHTED CORRELATIONS AMONG VARIABLES IN SECOND MATRIX',/,"
+        "'(weighted by row totals in main matrix)',/)",
+        {});
   else
     out.write("(/,/,'RAW CORRELATIONS AMONG VARIABLES IN SECOND MATRIX',/)", {});
   const std::size_t q = names.size();
@@ -186,9 +195,10 @@ void writeIterationLine(TextOut& out, float diff, int t, cca::IterLine line) {
                 {cca::kTolerance, t});
       break;
     case cca::IterLine::NotReached:
-      out.write("('Solution did not reach tolerance after',I4,' iterations.',/,"
-                "E14.6,' = tolerance',/,E14.6,' = difference from previous iteration')",
-                {cca::kIterationLimit, cca::kTolerance, diff});
+      out.write(
+          "('Solution did not reach tolerance after',I4,' iterations.',/,"
+          "E14.6,' = tolerance',/,E14.6,' = difference from previous iteration')",
+          {cca::kIterationLimit, cca::kTolerance, diff});
       break;
   }
 }
@@ -204,10 +214,11 @@ void writeSummary(TextOut& out, int m, float inertia, const cca::Solution& s) {
     cum[k] = static_cast<float>(100.0 * sum / inertia);
   }
   const std::span<const float> eig(s.eigen), r(s.pearson), tau(s.kendall);
-  out.write("(/,/,'AXIS SUMMARY STATISTICS',/,'Number of canonical axes:',I2,/,"
-            "'Total variance (\"inertia\") in the species data:',F9.4,/,A,/,"
-            "32X,'   Axis 1   Axis 2   Axis 3',/,A)",
-            {m, inertia, dashes(59), dashes(59)});
+  out.write(
+      "(/,/,'AXIS SUMMARY STATISTICS',/,'Number of canonical axes:',I2,/,"
+      "'Total variance (\"inertia\") in the species data:',F9.4,/,A,/,"
+      "32X,'   Axis 1   Axis 2   Axis 3',/,A)",
+      {m, inertia, dashes(59), dashes(59)});
   out.write("('Eigenvalue                      ',3F9.3)", {eig});
   out.line("Variance in species data        ");
   out.write("('     % of variance explained    ',3F9.1)", {std::span<const float>(pct)});
@@ -215,10 +226,11 @@ void writeSummary(TextOut& out, int m, float inertia, const cca::Solution& s) {
   out.write("('Pearson Correlation, Spp-Envt*  ',3F9.3)", {r});
   out.write("('Kendall (Rank) Corr., Spp-Envt  ',3F9.3)", {tau});
   out.line(dashes(59));
-  out.write("('* Correlation between sample scores for an axis derived from',' the species',/,"
-            "'     data and the sample scores that are',' linear combinations of the',/,"
-            "'     environmental variables.',' Set to 0.000 if axis is not canonical.')",
-            {});
+  out.write(
+      "('* Correlation between sample scores for an axis derived from',' the species',/,"
+      "'     data and the sample scores that are',' linear combinations of the',/,"
+      "'     environmental variables.',' Set to 0.000 if axis is not canonical.')",
+      {});
 }
 
 void writeCoefficientHeading(TextOut& out, const Labels& l) {
@@ -229,10 +241,11 @@ void writeCoefficientHeading(TextOut& out, const Labels& l) {
   title.replace(26, 8, std::string(l.acols).append(8, ' ').substr(0, 8));
   title.replace(35, 8, "space on");
   title.replace(46, 8, std::string(l.acols2).append(8, ' ').substr(0, 8));
-  out.write("(/,/,'MULTIPLE REGRESSION RESULTS:',/,A58,/,A,/,30X,'Canonical Coefficients',/,"
-            "15X,A,/,21X,'Standardized',16X,'Original Units',/,15X,A,2X,A,/,"
-            "'    Variable    Axis 1  Axis 2  Axis 3','     Axis 1     Axis 2     Axis 3    S.Dev',/,A)",
-            {squeeze(title), dashes(82), dashes(56), dashes(24), dashes(30), dashes(82)});
+  out.write(
+      "(/,/,'MULTIPLE REGRESSION RESULTS:',/,A58,/,A,/,30X,'Canonical Coefficients',/,"
+      "15X,A,/,21X,'Standardized',16X,'Original Units',/,15X,A,2X,A,/,"
+      "'    Variable    Axis 1  Axis 2  Axis 3','     Axis 1     Axis 2     Axis 3    S.Dev',/,A)",
+      {squeeze(title), dashes(82), dashes(56), dashes(24), dashes(30), dashes(82)});
 }
 
 void writeCoefficients(TextOut& out, std::span<const std::string> names, std::span<const float> std,
@@ -246,7 +259,8 @@ void writeCoefficients(TextOut& out, std::span<const std::string> names, std::sp
       u[k] = s[k] / sd[j];
     }
     out.write("(I4,1X,A8,3F8.3,1X,3F11.3,E11.3)",
-              {static_cast<int>(j + 1), names[j], std::span<const float>(s), std::span<const float>(u), sd[j]});
+              {static_cast<int>(j + 1), names[j], std::span<const float>(s),
+               std::span<const float>(u), sd[j]});
   }
   out.line(dashes(80));
   if (m < 3) out.write("('NOTE:  Only the first',I2,' axes have canonical coefficients.')", {m});
@@ -281,17 +295,18 @@ void writeBiplot(TextOut& out, TextOut& graph, std::span<const std::string> name
                  std::span<const float> corr, std::span<const float> biplot, int m,
                  std::string_view acols2) {
   const std::size_t q = names.size();
-  out.write("('CORRELATIONS AND BIPLOT SCORES for',I4,1X,A8,/,A,/,23X,'Correlations*',15X,"
-            "'Biplot Scores',/,4X,'Variable ',2(5X,'Axis 1',2X,'Axis 2',2X,'Axis 3'),/,A)",
-            {static_cast<int>(q), acols2, dashes(68), dashes(68)});
+  out.write(
+      "('CORRELATIONS AND BIPLOT SCORES for',I4,1X,A8,/,A,/,23X,'Correlations*',15X,"
+      "'Biplot Scores',/,4X,'Variable ',2(5X,'Axis 1',2X,'Axis 2',2X,'Axis 3'),/,A)",
+      {static_cast<int>(q), acols2, dashes(68), dashes(68)});
   for (std::size_t j = 0; j < q; ++j) {
     std::array<float, 3> c{}, d{};
     for (std::size_t k = 0; k < 3; ++k) {
       c[k] = at(corr, q, j, k);
       d[k] = at(biplot, q, j, k);
     }
-    out.write("(I4,1X,A8,2(3X,3F8.3))", {static_cast<int>(j + 1), names[j], std::span<const float>(c),
-                                          std::span<const float>(d)});
+    out.write("(I4,1X,A8,2(3X,3F8.3))", {static_cast<int>(j + 1), names[j],
+                                         std::span<const float>(c), std::span<const float>(d)});
     graph.write("(A8,3F12.5)", {names[j], std::span<const float>(d)});
   }
   out.line(dashes(66));
@@ -302,19 +317,22 @@ void writeBiplot(TextOut& out, TextOut& graph, std::span<const std::string> name
 void writeInterset(TextOut& out, std::span<const std::string> names, std::span<const float> corr,
                    int m, std::string_view acols2) {
   const std::size_t q = names.size();
-  out.write("(/,/,'INTER-SET CORRELATIONS for',I4,1X,A8,/,A,/,23X,'Correlations',/,"
-            "4X,'Variable',6X,'Axis 1',2X,'Axis 2',2X,'Axis 3',/,A)",
-            {static_cast<int>(q), acols2, dashes(41), dashes(41)});
+  out.write(
+      "(/,/,'INTER-SET CORRELATIONS for',I4,1X,A8,/,A,/,23X,'Correlations',/,"
+      "4X,'Variable',6X,'Axis 1',2X,'Axis 2',2X,'Axis 3',/,A)",
+      {static_cast<int>(q), acols2, dashes(41), dashes(41)});
   for (std::size_t j = 0; j < q; ++j) {
     std::array<float, 3> c{};
     for (std::size_t k = 0; k < 3; ++k) c[k] = at(corr, q, j, k);
-    out.write("(I4,1X,A8,3X,3F8.3)", {static_cast<int>(j + 1), names[j], std::span<const float>(c)});
+    out.write("(I4,1X,A8,3X,3F8.3)",
+              {static_cast<int>(j + 1), names[j], std::span<const float>(c)});
   }
   out.line(dashes(41));
   if (m < 3) out.line("  Set to 0.000 if axis is not canonical.");
-  out.write("(/,'Note: Obtain joint plots or biplots by selecting GRAPH, then',/,"
-            "'      requesting \"Joint plots\" from the GRAPH menu.')",
-            {});
+  out.write(
+      "(/,'Note: Obtain joint plots or biplots by selecting GRAPH, then',/,"
+      "'      requesting \"Joint plots\" from the GRAPH menu.')",
+      {});
 }
 
 namespace {
@@ -349,9 +367,10 @@ void monteCarloRows(TextOut& out, std::span<const std::array<float, 6>> table, s
 }
 
 void monteCarloHead(TextOut& out, std::size_t runs) {
-  out.write("(A,/,30X,'Randomized data',/,12X,'Real data',4X,'Monte Carlo test,',I5,' runs',/,"
-            "11X,A,2X,A)",
-            {dashes(60), static_cast<int>(runs - 1), dashes(12), dashes(27)});
+  out.write(
+      "(A,/,30X,'Randomized data',/,12X,'Real data',4X,'Monte Carlo test,',I5,' runs',/,"
+      "11X,A,2X,A)",
+      {dashes(60), static_cast<int>(runs - 1), dashes(12), dashes(27)});
 }
 
 }  // namespace
@@ -362,23 +381,25 @@ void writeMonteCarlo(TextOut& out, std::span<const std::array<float, 6>> table) 
   monteCarloHead(out, runs);
   out.write("('  Axis     Eigenvalue    Mean','    Minimum   Maximum       p',/,A)", {dashes(60)});
   monteCarloRows(out, table, 0, 4);
-  out.write("(A,/,'p = proportion of randomized runs with eigenvalue greater',/,"
-            "'    than or equal to the observed eigenvalue; i.e.,',/,"
-            "'p = (1 + no. permutations >= observed)/(1 + no. permutations)',/,"
-            "'p is not reported for axes 2 and 3 because using a simple',/,"
-            "'    randomization test for these axes may bias the p values.')",
-            {dashes(60)});
+  out.write(
+      "(A,/,'p = proportion of randomized runs with eigenvalue greater',/,"
+      "'    than or equal to the observed eigenvalue; i.e.,',/,"
+      "'p = (1 + no. permutations >= observed)/(1 + no. permutations)',/,"
+      "'p is not reported for axes 2 and 3 because using a simple',/,"
+      "'    randomization test for these axes may bias the p values.')",
+      {dashes(60)});
   out.write("(/,/,'MONTE CARLO TEST RESULTS -- ','SPECIES-ENVIRONMENT CORRELATIONS')", {});
   monteCarloHead(out, runs);
   out.write("('  Axis   Spp-Envt Corr.  Mean','    Minimum   Maximum      p',/,A)", {dashes(60)});
   monteCarloRows(out, table, 3, 3);
-  out.write("(A,/,'p = proportion of randomized runs with species-environment ',/,"
-            "'    correlation greater than or equal to the observed ',/,"
-            "'    species-environment correlation; i.e.,',/,"
-            "'p = (1 + no. permutations >= observed)/(1 + no. permutations)',/,"
-            "'p is not reported for axes 2 and 3 because using a simple',/,"
-            "'    randomization test for these axes may bias the p values.')",
-            {dashes(60)});
+  out.write(
+      "(A,/,'p = proportion of randomized runs with species-environment ',/,"
+      "'    correlation greater than or equal to the observed ',/,"
+      "'    species-environment correlation; i.e.,',/,"
+      "'p = (1 + no. permutations >= observed)/(1 + no. permutations)',/,"
+      "'p is not reported for axes 2 and 3 because using a simple',/,"
+      "'    randomization test for these axes may bias the p values.')",
+      {dashes(60)});
 }
 
 void writeMonteCarloLog(TextOut& log, std::span<const std::array<float, 6>> table) {

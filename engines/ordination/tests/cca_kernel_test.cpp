@@ -1,12 +1,12 @@
 // Canonical correspondence kernels: the statistics against hand calculations and
 // the published formulas, the three axes with every scaling against R's vegan
 // (tests/reference/cca_reference.R, values committed beside it), and the shuffles.
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "fenwix/ordination/cca.h"
 
@@ -69,7 +69,8 @@ TEST(CcaStatistics, PearsonWeightedUnweightedAndDegenerate) {
   const std::vector<float> one{1};
   EXPECT_EQ(wpearson(one, one, w, true, r, notes), 0);
   EXPECT_EQ(r, 0);
-  EXPECT_EQ(notes, " Sample size =   1 in correlation subroutine\r\n    coefficient set to zero\r\n");
+  EXPECT_EQ(notes,
+            " Sample size =   1 in correlation subroutine\r\n    coefficient set to zero\r\n");
 }
 
 TEST(CcaStatistics, KendallAgreesWithTauBAndHandlesTies) {
@@ -81,7 +82,10 @@ TEST(CcaStatistics, KendallAgreesWithTauBAndHandlesTies) {
   const Case cases[] = {
       {"no ties (scipy tau-b)", {1, 2, 3, 4, 5}, {3, 1, 2, 5, 4}, 0.4},
       {"ties in y (scipy tau-b)", {1, 2, 3, 4, 5, 6}, {3, 1, 1, 5, 4, 4}, 0.35805743701971643},
-      {"ties in x only: the variables are exchanged", {3, 1, 1, 5, 4, 4}, {1, 2, 3, 4, 5, 6}, 0.35805743701971643},
+      {"ties in x only: the variables are exchanged",
+       {3, 1, 1, 5, 4, 4},
+       {1, 2, 3, 4, 5, 6},
+       0.35805743701971643},
       {"identical vectors with ties", {1, 1, 2, 3}, {1, 1, 2, 3}, 1.0},
       {"reversed", {1, 2, 3, 4}, {4, 3, 2, 1}, -1.0},
   };
@@ -174,8 +178,8 @@ void expectAxis(const std::vector<float>& ours, const double* ref, std::size_t i
     if (std::fabs(ref[k * items + i]) > std::fabs(ref[k * items + big])) big = i;
   const double s = signOf(ours[k * items + big] * factor) * signOf(ref[k * items + big]);
   for (std::size_t i = 0; i < items; ++i)
-    EXPECT_NEAR(s * ours[k * items + i] * factor, ref[k * items + i], kRef) << what << " axis " << k + 1
-                                                                           << " item " << i + 1;
+    EXPECT_NEAR(s * ours[k * items + i] * factor, ref[k * items + i], kRef)
+        << what << " axis " << k + 1 << " item " << i + 1;
 }
 
 TEST(CcaAxes, EigenvaluesInertiaAndSpeciesEnvironmentCorrelations) {
@@ -200,7 +204,8 @@ TEST(CcaAxes, CoefficientsInStandardAndOriginalUnits) {
     // The sign of an axis is that of its LC scores.
     const double s = signOf(f.s.lc[k * f.n]) * signOf(kRefLcS2[k * f.n]);
     for (std::size_t j = 0; j < f.q; ++j)
-      EXPECT_NEAR(s * original[j], kRefCoef[k * f.q + j], kRef * (1 + std::fabs(kRefCoef[k * f.q + j])))
+      EXPECT_NEAR(s * original[j], kRefCoef[k * f.q + j],
+                  kRef * (1 + std::fabs(kRefCoef[k * f.q + j])))
           << "axis " << k + 1 << " variable " << j + 1;
   }
 }
@@ -261,7 +266,8 @@ TEST(CcaAxes, IntrasetAndIntersetCorrelations) {
       const double alpha = scalingExponent(c.option), l = kRefEig[k];
       const double hill = axisScaling(f.s.eigen[k], scalingExponent(c.option), true).biplot;
       for (std::size_t j = 0; j < f.q; ++j)
-        EXPECT_NEAR(s * intra[j] * hill, kRefIntraset[k * f.q + j] * std::sqrt(std::pow(l, alpha) * (1 - l)), kRef)
+        EXPECT_NEAR(s * intra[j] * hill,
+                    kRefIntraset[k * f.q + j] * std::sqrt(std::pow(l, alpha) * (1 - l)), kRef)
             << c.option << k << j;
     }
   }

@@ -1,2 +1,442 @@
+// DIRGRAD run the way the program runs it: the options file from the settings
+// writer, both matrices as worksheets, the engine runner loading DIRGRAD.so with
+// the gauge. Printed scores and the graph files are checked against R's vegan
+// (tests/reference/cca_reference.R) for every scaling; the error cases check the
+// error file and what the result file holds; the Monte Carlo test is run on one
+// and on four threads.
 #include <gtest/gtest.h>
-TEST(Dirgrad, Placeholder) {}
+
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine_run.h"
+#include "fenwix/engine/matrix.h"
+#include "fenwix/formats/fields.h"
+#include "fenwix/model/runner_core.h"
+#include "fenwix/model/settings.h"
+#include "fenwix/workfiles.h"
+#include "fw_test.h"
+
+namespace {
+
+#include "reference/cca_reference.inc"
+
+namespace fs = std::filesystem;
+using fw::model::AnalysisOptions;
+using fwtest::lines;
+
+// Scores printed with 6 decimals (F13.6) and 5 (F12.5), against double precision.
+constexpr double kPrinted6 = 1e-5 + 5e-7;
+constexpr double kGraph5 = 1e-5 + 5e-6;
+
+fw::eng::Matrix mainMatrix() {
+  std::vector<double> v(std::begin(kRefX), std::end(kRefX));
+  std::vector<std::string> rows;
+  for (int i = 1; i <= kRefRows; ++i) rows.push_back("Plot" + std::to_string(i));
+  return fwtest::matrixByRows(kRefRows, kRefCols, v, rows);
+}
+
+fw::eng::Matrix secondMatrix(const std::vector<std::string>& types = {}) {
+  std::vector<double> v(std::begin(kRefZ), std::end(kRefZ));
+  std::vector<std::string> rows;
+  for (int i = 1; i <= kRefRows; ++i) rows.push_back("Plot" + std::to_string(i));
+  fw::eng::Matrix m = fwtest::matrixByRows(kRefRows, kRefEnv, v, rows, {"elev", "moist", "ph"});
+  m.acols = "Env     ";
+  for (std::size_t j = 0; j < types.size(); ++j) m.vartype[j] = types[j][0];
+  return m;
+}
+
+// One DIRGRAD run in a fresh working folder.
+struct CcaRun : fwtest::EngineRun {
+  CcaRun() : EngineRun("DIRGRAD") {
+    options.Description = "CCA test fixture";
+    request.expectGraphFiles = true;
+  }
+  CcaRun& go(const fw::eng::Matrix& x = mainMatrix(), const fw::eng::Matrix& z = secondMatrix()) {
+    main(x);
+    second(z);
+    run();
+    return *this;
+  }
+  // The engine called on files written here, with the hypothesis written as 0 when
+  // asked (a value the dialogs never store).
+  bool hypothesisZero = false;
+  void direct(const fw::eng::Matrix& x, const fw::eng::Matrix& z) {
+    writeOptions();
+    if (hypothesisZero) {
+      std::string text = fwtest::readFile(*this / fw::files::kOptions);
+      const std::string key = "CcaHypothesis\r\n";
+      const std::size_t at = text.find(key) + key.size();
+      text.replace(at, text.find('\r', at) - at, "0");
+      fwtest::writeFile(*this / fw::files::kOptions, text);
+    }
+    fwtest::writeMatrix(*this / fw::files::kWork, x);
+    fwtest::writeMatrix(*this / fw::files::kWork2, z);
+    call();
+  }
+  // Options as the dialogs store them (0-based choices).
+  CcaRun& choose(int scaledBy, int scalingScores, int scoreGraph) {
+    options.CcaOptions.CcaScaledBy = static_cast<std::uint16_t>(scaledBy - 1);
+    options.CcaOptions.CcaScalingScores = static_cast<std::uint16_t>(scalingScores - 1);
+    options.CcaOptions.CcaScoreGraph = static_cast<std::uint16_t>(scoreGraph - 1);
+    return *this;
+  }
+  CcaRun& test(int hypothesis, int runs, int seed) {
+    options.CcaOptions.CcaRandomizationTest = 1;
+    options.CcaOptions.CcaHypothesis = static_cast<std::uint16_t>(hypothesis - 1);
+    options.CcaOptions.CcaRandomizationRuns = std::to_string(runs);
+    options.CcaRandomOptions.RandomOption = 1;
+    options.CcaRandomOptions.Seed = std::to_string(seed);
+    return *this;
+  }
+};
+
+std::size_t find(const std::vector<std::string>& ls, const std::string& start,
+                 std::size_t from = 0) {
+  for (std::size_t i = from; i < ls.size(); ++i)
+    if (ls[i].rfind(start, 0) == 0) return i;
+  return ls.size();
+}
+
+bool contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// The rows of a score table that begins after the line starting with `title`.
+std::vector<std::vector<double>> scoreTable(const std::vector<std::string>& ls,
+                                            const std::string& title, std::size_t from = 0) {
+  std::vector<std::vector<double>> rows;
+  std::size_t i = find(ls, title, from);
+  i = find(ls, "FINAL SCORES", i) + 5;
+  for (; i < ls.size() && ls[i][0] != '-'; ++i) {
+    fw::eng::FieldCursor f(ls[i]);
+    int index = 0;
+    std::string name;
+    std::vector<double> row(3);
+    EXPECT_TRUE(f.integer(4, index));
+    f.skip(1);
+    f.text(8, name);
+    for (double& v : row) EXPECT_TRUE(f.real(13, 6, v)) << ls[i];
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+struct GraphLines {
+  std::string countLine;
+  std::vector<std::string> names;
+  std::vector<std::vector<double>> values;
+};
+
+GraphLines readGraph(const fs::path& file) {
+  GraphLines g;
+  const auto ls = lines(fwtest::readFile(file));
+  g.countLine = ls.at(1);
+  for (std::size_t i = 2; i < ls.size(); ++i) {
+    fw::eng::FieldCursor f(ls[i]);
+    std::string name;
+    f.text(8, name);
+    g.names.push_back(name);
+    std::vector<double> v(3);
+    for (double& x : v) EXPECT_TRUE(f.real(12, 5, x)) << ls[i];
+    g.values.push_back(v);
+  }
+  return g;
+}
+
+double signOf(double v) { return v < 0 ? -1.0 : 1.0; }
+
+// Table rows (items by 3) against the reference (axis after axis), up to each axis's sign.
+void expectScores(const std::vector<std::vector<double>>& rows, const double* ref,
+                  std::size_t first, std::size_t items, double tol, const char* what) {
+  ASSERT_GE(rows.size(), first + items) << what;
+  for (std::size_t k = 0; k < 3; ++k) {
+    std::size_t big = 0;
+    for (std::size_t i = 0; i < items; ++i)
+      if (std::fabs(ref[k * items + i]) > std::fabs(ref[k * items + big])) big = i;
+    const double s = signOf(rows[first + big][k]) * signOf(ref[k * items + big]);
+    for (std::size_t i = 0; i < items; ++i)
+      EXPECT_NEAR(s * rows[first + i][k], ref[k * items + i], tol)
+          << what << " axis " << k + 1 << " item " << i + 1;
+  }
+}
+
+struct ScalingCase {
+  const char* name;
+  int scaledBy, scalingScores;
+  const double *wa, *lc, *sp, *bp;
+};
+
+class DirgradAgainstVegan : public ::testing::TestWithParam<ScalingCase> {};
+
+TEST_P(DirgradAgainstVegan, PrintedScoresGraphFilesAndBiplotLines) {
+  const ScalingCase& c = GetParam();
+  CcaRun run;
+  run.choose(c.scaledBy, c.scalingScores, 1).go();
+  ASSERT_EQ(run.outcome().stage, fw::model::RunStage::Succeeded) << run.error();
+  const auto ls = lines(run.result());
+  expectScores(scoreTable(ls, "Scores that are derived"), c.wa, 0, kRefRows, kPrinted6, "WA");
+  const std::size_t lc = find(ls, "Scores that are linear combinations");
+  expectScores(scoreTable(ls, "Scores that are linear combinations"), c.lc, 0, kRefRows, kPrinted6,
+               "LC");
+  expectScores(scoreTable(ls, "FINAL SCORES", find(ls, "FINAL SCORES", lc) + 1), c.sp, 0, kRefCols,
+               kPrinted6, "species");
+
+  const GraphLines rows = readGraph(run / fw::files::kGraphRow);
+  expectScores(rows.values, c.lc, 0, kRefRows, kGraph5, "GRAPHROW");
+  // GRAPHCOL: the species, then one biplot line per variable after the counted items.
+  const GraphLines cols = readGraph(run / fw::files::kGraphCol);
+  EXPECT_EQ(cols.countLine, "     8 points");
+  ASSERT_EQ(cols.values.size(), static_cast<std::size_t>(kRefCols + kRefEnv));
+  expectScores(cols.values, c.sp, 0, kRefCols, kGraph5, "GRAPHCOL");
+  EXPECT_EQ(cols.names[kRefCols], "elev    ");
+  // Biplot axes take the signs of the LC scores.
+  for (std::size_t k = 0; k < 3; ++k) {
+    const double s = signOf(rows.values[0][k]) * signOf(c.lc[k * kRefRows]);
+    for (std::size_t j = 0; j < static_cast<std::size_t>(kRefEnv); ++j)
+      EXPECT_NEAR(s * cols.values[kRefCols + j][k], c.bp[k * kRefEnv + j], kGraph5) << k << j;
+  }
+  EXPECT_FALSE(run.has(fw::files::kCcaLog));
+}
+
+// Hill's biplot scores: the intraset correlations times sqrt(lambda^alpha (1 - lambda)),
+// from vegan's correlations and eigenvalues (vegan leaves biplot scores out of Hill's rescaling).
+std::vector<double> hillBiplot(double alpha) {
+  std::vector<double> bp(kRefEnv * 3);
+  for (int k = 0; k < 3; ++k)
+    for (int j = 0; j < kRefEnv; ++j)
+      bp[k * kRefEnv + j] =
+          kRefIntraset[k * kRefEnv + j] * std::sqrt(std::pow(kRefEig[k], alpha) * (1 - kRefEig[k]));
+  return bp;
+}
+const std::vector<double> kHillBp0 = hillBiplot(0), kHillBp1 = hillBiplot(1),
+                          kHillBp05 = hillBiplot(0.5);
+
+INSTANTIATE_TEST_SUITE_P(
+    Scalings, DirgradAgainstVegan,
+    ::testing::Values(
+        ScalingCase{"Columns", 1, 1, kRefWaS2, kRefLcS2, kRefSpS2, kRefBpS2},
+        ScalingCase{"Rows", 1, 2, kRefWaS1, kRefLcS1, kRefSpS1, kRefBpS1},
+        ScalingCase{"Compromise", 1, 3, kRefWaS3, kRefLcS3, kRefSpS3, kRefBpS3},
+        ScalingCase{"HillColumns", 2, 1, kRefWaS2Hill, kRefLcS2Hill, kRefSpS2Hill, kHillBp0.data()},
+        ScalingCase{"HillRows", 2, 2, kRefWaS1Hill, kRefLcS1Hill, kRefSpS1Hill, kHillBp1.data()},
+        ScalingCase{"HillCompromise", 2, 3, kRefWaS3Hill, kRefLcS3Hill, kRefSpS3Hill,
+                    kHillBp05.data()}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST(Dirgrad, ResultSectionsWithACategoricalVariable) {
+  // A fourth, categorical variable is listed and left out; the data block still counts it.
+  fw::eng::Matrix z = secondMatrix();
+  fw::eng::Matrix z4 = fwtest::matrixByRows(kRefRows, 4, std::vector<double>(kRefRows * 4),
+                                            z.rowname, {"elev", "soil", "moist", "ph"});
+  z4.acols = z.acols;
+  for (int i = 0; i < kRefRows; ++i) {
+    z4.x(i, 0) = z.x(i, 0);
+    z4.x(i, 1) = static_cast<float>(i % 3 + 1);
+    z4.x(i, 2) = z.x(i, 1);
+    z4.x(i, 3) = z.x(i, 2);
+  }
+  z4.vartype[1] = 'C';
+  CcaRun run;
+  run.choose(1, 2, 2).go(mainMatrix(), z4);
+  ASSERT_EQ(run.outcome().stage, fw::model::RunStage::Succeeded) << run.error();
+  const std::string r = run.result();
+  const auto ls = lines(r);
+  for (const std::string& part : std::vector<std::string>{
+           "********************** Canonical Correspondence Analysis **********************",
+           "            4 Env      (columns)",
+           "The following CATEGORICAL VARIABLES ARE EXCLUDED from the analysis:\r\n----------\r\n"
+           "  soil    \r\n----------\r\n",
+           "RAW CORRELATIONS AMONG VARIABLES IN SECOND MATRIX\r\n\r\n           elev     moist    "
+           "ph      \r\n",
+           "     Scores for graphing Stands   are derived from Species ",
+           "\r\n\r\nITERATION REPORT\r\n-----", "Calculating axis 1\r\nResidual = ",
+           "Number of canonical axes: 3", "Regression of Stands in Species space on Env",
+           "CORRELATIONS AND BIPLOT SCORES for   3 Env",
+           "\r\n" + std::string(29, '*') + " Operation completed " + std::string(29, '*') + "\r\n"})
+    EXPECT_TRUE(contains(r, part)) << part;
+  EXPECT_FALSE(contains(r, "NOTE:  Only the first"));
+  // The coefficient rows in original units are the standardized ones over the deviation.
+  const std::size_t c = find(ls, "    Variable    Axis 1") + 2;
+  EXPECT_EQ(ls[c].substr(0, 13), "   1 elev    ");
+  EXPECT_EQ(ls[c + 2].substr(0, 13), "   3 ph      ");
+  // Eigenvalues as vegan has them, to the printed digits.
+  fw::eng::FieldCursor eig(ls[find(ls, "Eigenvalue ")]);
+  eig.skip(32);
+  for (int k = 0; k < 3; ++k) {
+    double v = 0;
+    EXPECT_TRUE(eig.real(9, 3, v));
+    EXPECT_NEAR(v, kRefEig[k], 5e-4);
+  }
+  // The WA scores go to the graph file with this choice.
+  const GraphLines rows = readGraph(run / fw::files::kGraphRow);
+  expectScores(rows.values, kRefWaS1, 0, kRefRows, kGraph5, "GRAPHROW");
+  EXPECT_FALSE(run.has(fw::files::kCcaLog));
+}
+
+TEST(Dirgrad, OneVariableLeavesAxesTwoAndThreeUnconstrained) {
+  fw::eng::Matrix z = fwtest::matrixByRows(kRefRows, 1, std::vector<double>(kRefRows),
+                                           secondMatrix().rowname, {"elev"});
+  for (int i = 0; i < kRefRows; ++i) z.x(i, 0) = static_cast<float>(kRefZ[i * kRefEnv]);
+  CcaRun run;
+  run.go(mainMatrix(), z);
+  ASSERT_EQ(run.outcome().stage, fw::model::RunStage::Succeeded) << run.error();
+  const std::string r = run.result();
+  EXPECT_TRUE(contains(r, "NOTE:  Only the first 1 axes have canonical coefficients."));
+  EXPECT_TRUE(contains(r, "  Set to 0.000 if axis is not canonical."));
+  EXPECT_FALSE(contains(r, "CORRELATIONS AMONG VARIABLES"));  // one variable: no matrices
+  const auto ls = lines(r);
+  fw::eng::FieldCursor eig(ls[find(ls, "Eigenvalue ")]);
+  eig.skip(32);
+  for (int k = 0; k < 3; ++k) {
+    double v = 0;
+    EXPECT_TRUE(eig.real(9, 3, v));
+    EXPECT_NEAR(v, kRefEigOneVar[k], 5e-4);
+  }
+  EXPECT_EQ(ls[find(ls, "Pearson Correlation")].substr(41), "    0.000    0.000");
+}
+
+struct ErrorCase {
+  const char* name;
+  std::function<void(CcaRun&, fw::eng::Matrix&, fw::eng::Matrix&)> prepare;
+  const char* message;       // a line of the error file
+  const char* lastInResult;  // the result file ends with this text ("" : the file is empty)
+};
+
+TEST(Dirgrad, FailuresReportTheirCodeAndStopWhereTheyArise) {
+  const ErrorCase cases[] = {
+      {"rows differ",
+       [](CcaRun&, fw::eng::Matrix&, fw::eng::Matrix& z) {
+         z = fwtest::matrixByRows(5, 1, {1, 2, 3, 4, 5});
+       },
+       "CCA requires the same number of rows in both matrices.", ""},
+      {"as many variables as rows",
+       [](CcaRun&, fw::eng::Matrix& x, fw::eng::Matrix& z) {
+         x = fwtest::matrixByRows(3, 2, {1, 2, 3, 4, 5, 6});
+         z = fwtest::matrixByRows(3, 3, {1, 2, 3, 4, 5, 6, 7, 8, 0});
+       },
+       "the number of rows in the main matrix for CCA.", "            3 Species  (columns)\r\n"},
+      {"negative value", [](CcaRun&, fw::eng::Matrix& x, fw::eng::Matrix&) { x.x(0, 1) = -1; },
+       "Negative number found in data file", "OPTIONS SELECTED"},
+      {"empty rows and column",
+       [](CcaRun&, fw::eng::Matrix& x, fw::eng::Matrix&) {
+         for (int j = 0; j < kRefCols; ++j) x.x(2, j) = x.x(5, j) = 0;
+         for (int i = 0; i < kRefRows; ++i) x.x(i, 7) = 0;
+       },
+       "Delete empty rows from matrix, then rerun",
+       "Empty row not allowed in main matrix: Plot3   \r\n\r\nEmpty row not allowed in main "
+       "matrix: Plot6   "
+       "\r\n\r\nEmpty column not allowed in main matrix: Sp8     \r\n\r\n"
+       "Suggestion: select Modify | Delete Rows, then rerun.\r\n"},
+      {"all categorical", [](CcaRun&, fw::eng::Matrix&, fw::eng::Matrix& z) { z.vartype = "CCC"; },
+       "2nd matrix is empty after excluding categorical variables. ", "OPTIONS SELECTED"},
+      {"constant variable",
+       [](CcaRun&, fw::eng::Matrix&, fw::eng::Matrix& z) {
+         for (int i = 0; i < kRefRows; ++i) z.x(i, 1) = 4;
+       },
+       "Zero variance in one or more variables;", "No Monte Carlo tests\r\n"},
+      {"test with hypothesis 0",
+       [](CcaRun& run, fw::eng::Matrix&, fw::eng::Matrix&) {
+         run.test(1, 10, 5);
+         run.hypothesisZero = true;
+       },
+       "Options from Fenwix options file not recognized",
+       "Scores for graphing Stands   are linear combinations of Env     \r\n"},
+      {"unknown standardization",
+       [](CcaRun& run, fw::eng::Matrix&, fw::eng::Matrix&) {
+         run.options.CcaOptions.CcaScaledBy = 2;
+       },
+       "Options from Fenwix options file not recognized", "OPTIONS SELECTED\r\n"},
+  };
+  for (const ErrorCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    CcaRun run;
+    fw::eng::Matrix x = mainMatrix(), z = secondMatrix();
+    c.prepare(run, x, z);
+    run.direct(x, z);
+    EXPECT_TRUE(contains(run.error(), c.message)) << run.error();
+    const std::string r = run.has(fw::files::kResult) ? run.result() : "";
+    if (*c.lastInResult == '\0') {
+      EXPECT_EQ(r, "");
+    } else {
+      const std::size_t at = r.rfind(c.lastInResult);
+      ASSERT_NE(at, std::string::npos) << r;
+      EXPECT_LT(r.size() - at, std::string(c.lastInResult).size() + 400) << r.substr(at);
+    }
+    EXPECT_FALSE(contains(r, "Operation completed"));
+    EXPECT_FALSE(run.has(fw::files::kCcaLog));
+  }
+}
+
+TEST(Dirgrad, AResultFileThatCannotBeOpenedIsReported) {
+  CcaRun run;
+  run.writeOptions();
+  fwtest::writeMatrix(run / fw::files::kWork, mainMatrix());
+  fwtest::writeMatrix(run / fw::files::kWork2, secondMatrix());
+  fs::create_directory(run / fw::files::kResult);
+  run.call();
+  EXPECT_TRUE(contains(run.error(), "Error opening output file.")) << run.error();
+  EXPECT_FALSE(run.has(fw::files::kCcaLog));
+}
+
+// ---- Monte Carlo -------------------------------------------------------------------
+
+struct Files {
+  std::string result, rows, cols;
+};
+
+Files monteCarlo(int hypothesis, const char* threads) {
+  ::setenv("FW_THREADS", threads, 1);
+  CcaRun run;
+  run.test(hypothesis, 25, 1234).go();
+  ::unsetenv("FW_THREADS");
+  EXPECT_EQ(run.outcome().stage, fw::model::RunStage::Succeeded) << run.error();
+  EXPECT_FALSE(run.has(fw::files::kCcaLog));
+  return {run.result(), run.read(fw::files::kGraphRow), run.read(fw::files::kGraphCol)};
+}
+
+TEST(Dirgrad, MonteCarloFilesAreTheSameOnOneAndFourThreads) {
+  for (int hypothesis : {1, 2}) {
+    SCOPED_TRACE(hypothesis);
+    const Files one = monteCarlo(hypothesis, "1"), four = monteCarlo(hypothesis, "4");
+    EXPECT_EQ(one.result, four.result);
+    EXPECT_EQ(one.rows, four.rows);
+    EXPECT_EQ(one.cols, four.cols);
+    const auto ls = lines(one.result);
+    EXPECT_NE(find(ls, "            MONTE CARLO TEST RESULTS -- EIGENVALUES"), ls.size());
+    EXPECT_NE(find(ls, "            Real data    Monte Carlo test,   24 runs"), ls.size());
+    // The first axis: real eigenvalue as vegan has it, a p value of (1 + c) / 25.
+    const std::string row = ls[find(ls, "  Axis     Eigenvalue") + 2];
+    fw::eng::FieldCursor f(row);
+    int axis = 0;
+    double real = 0, mean = 0, lo = 0, hi = 0, p = 0;
+    ASSERT_TRUE(f.integer(6, axis));
+    ASSERT_TRUE(f.real(14, 3, real) && f.real(10, 3, mean) && f.real(10, 3, lo) &&
+                f.real(10, 3, hi) && f.real(10, 4, p))
+        << row;
+    EXPECT_EQ(axis, 1);
+    EXPECT_NEAR(real, kRefEig[0], 5e-4);
+    EXPECT_LE(lo, mean);
+    EXPECT_LE(mean, hi);
+    const double c = p * 25 - 1;
+    EXPECT_NEAR(c, std::round(c), 1e-3);
+    EXPECT_TRUE(contains(one.result, "Random number seed:        1234"));
+  }
+}
+
+TEST(Dirgrad, OneRunPrintsTheClockSeedButNoTables) {
+  CcaRun run;
+  run.test(2, 1, 99);
+  run.options.CcaRandomOptions.RandomOption = 0;  // seed from the clock: 14:05:07.00
+  run.go();
+  ASSERT_EQ(run.outcome().stage, fw::model::RunStage::Succeeded) << run.error();
+  EXPECT_TRUE(
+      contains(run.result(), "     Monte Carlo test: null hypothesis is no structure in\r\n"));
+  EXPECT_TRUE(contains(run.result(), "     Random number seed:         700\r\n"));
+  EXPECT_FALSE(contains(run.result(), "MONTE CARLO TEST RESULTS"));
+}
+
+}  // namespace

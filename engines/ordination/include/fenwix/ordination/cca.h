@@ -98,11 +98,11 @@ struct Problem {
 
 // Called by the iteration of the real-data run; every hook may be empty.
 struct AxisHooks {
-  std::function<bool(int axis)> axisStart;          // true: cancel
-  std::function<bool(int t)> iteration;             // before iteration t; true: cancel
-  std::function<void(float estimate)> estimate;     // after the standardization
+  std::function<bool(int axis)> axisStart;       // true: cancel
+  std::function<bool(int t)> iteration;          // before iteration t; true: cancel
+  std::function<void(float estimate)> estimate;  // after the standardization
   std::function<void(float diff, int t, IterLine)> report;
-  std::function<void(int snapshot)> restart;        // the snapshot the next axis starts from
+  std::function<void(int snapshot)> restart;  // the snapshot the next axis starts from
 };
 
 // The three axes: eigenvalues, species-environment correlations (0 for an axis that
