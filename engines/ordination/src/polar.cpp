@@ -1,0 +1,182 @@
+// Bray-Curtis ordination kernels (see polar.h). Statistics that decide a choice
+// are summed in double and rounded to single before they are compared, so that
+// items whose statistics agree in single precision tie, and the scan order
+// settles the tie.
+#include "fenwix/ordination/polar.h"
+
+#include <cmath>
+
+namespace fw::ord::polar {
+
+namespace {
+
+double sq(double v) { return v * v; }
+
+}  // namespace
+
+EndpointStatus originalEndpoints(const SquareDistances& d, Endpoints& e) {
+  const int n = d.items();
+  float largest = 0.0f;
+  bool found = false;
+  for (int i = 0; i < n; ++i) {
+    double sum = 0.0;
+    for (float v : d.row(i)) sum += v;
+    const float s = static_cast<float>(sum);
+    if (s > largest) {
+      largest = s;
+      e.a = i;
+      found = true;
+    }
+  }
+  if (!found) return EndpointStatus::NoEndpoints;
+  float farthest = 0.0f;
+  const auto fromA = d.row(e.a);
+  for (int j = 0; j < n; ++j) {
+    if (fromA[j] >= farthest) {
+      farthest = fromA[j];
+      e.b = j;
+    }
+  }
+  return EndpointStatus::Found;
+}
+
+EndpointStatus varianceRegressionEndpoints(const SquareDistances& d, Endpoints& e,
+                                           const fw::eng::StepTick& tick) {
+  const int n = d.items();
+  // First endpoint: the largest spread of the distances that are not near zero.
+  float largest = 0.0f;
+  for (int i = 0; i < n; ++i) {
+    int m = 0;
+    double s = 0.0, q = 0.0;
+    for (float v : d.row(i)) {
+      if (v > kSpreadThreshold) {
+        ++m;
+        s += v;
+        q += sq(v);
+      }
+    }
+    if (m == 0) continue;
+    const float spread = static_cast<float>(q - s * s / m);
+    if (spread >= largest) {
+      largest = spread;
+      e.a = i;
+    }
+  }
+  if (largest == 0.0f) return EndpointStatus::NoEndpoints;
+  e.varianceA = largest;
+
+  // Second endpoint: the most negative regression of its distances on A's.
+  const auto x = d.row(e.a);
+  double sx = 0.0, sxx = 0.0;
+  for (float v : x) {
+    sx += v;
+    sxx += sq(v);
+  }
+  const double varx = (sxx - sx * sx / n) / n;
+  if (varx == 0.0) return EndpointStatus::NoEndpoints;
+  bool first = true;
+  float smallest = 0.0f;
+  for (int b = 0; b < n; ++b) {
+    if (b == e.a) continue;
+    if (tick && tick(1, n, b + 1)) return EndpointStatus::Cancelled;
+    const auto y = d.row(b);
+    double sy = 0.0, sxy = 0.0;
+    for (int j = 0; j < n; ++j) {
+      sy += y[j];
+      sxy += static_cast<double>(x[j]) * y[j];
+    }
+    const float c = static_cast<float>((sxy - sx * sy / n) / varx);
+    if (first || c <= smallest) {
+      smallest = c;
+      e.b = b;
+      first = false;
+    }
+  }
+  e.coefficientB = smallest;
+  return EndpointStatus::Found;
+}
+
+EndpointStatus minimumDeviationEndpoints(const SquareDistances& d, Geometry minimizing,
+                                         Endpoints& e) {
+  const int n = d.items();
+  bool found = false;
+  float smallest = 0.0f;
+  for (int a = 0; a < n - 1; ++a) {
+    const auto da = d.row(a);
+    for (int b = a + 1; b < n; ++b) {
+      const double l = da[b];
+      if (l == 0.0) continue;
+      const auto db = d.row(b);
+      double sum = 0.0;
+      if (minimizing == Geometry::CityBlock) {
+        for (int i = 0; i < n; ++i) {
+          const double x = (l + da[i] - db[i]) / 2.0;
+          sum += std::fabs(da[i] - x);
+        }
+      } else {
+        for (int i = 0; i < n; ++i) {
+          const double x = (l * l + sq(da[i]) - sq(db[i])) / (2.0 * l);
+          sum += std::sqrt(std::fabs(sq(da[i]) - x * x));
+        }
+      }
+      const float s = static_cast<float>(sum);
+      if (!found || s <= smallest) {
+        smallest = s;
+        e.a = a;
+        e.b = b;
+        found = true;
+      }
+    }
+  }
+  if (!found) return EndpointStatus::NoEndpoints;
+  e.minDeviation = smallest;
+  return EndpointStatus::Found;
+}
+
+void project(const SquareDistances& d, int a, int b, Geometry projection, std::span<float> x) {
+  const int n = d.items();
+  const double l = d(a, b);
+  const auto da = d.row(a);
+  const auto db = d.row(b);
+  for (int i = 0; i < n; ++i) {
+    if (projection == Geometry::CityBlock)
+      x[i] = static_cast<float>((l + da[i] - db[i]) / 2.0);
+    else
+      x[i] = static_cast<float>((l * l + sq(da[i]) - sq(db[i])) / (2.0 * l));
+  }
+  x[a] = 0.0f;
+  if (projection == Geometry::Euclidean) x[b] = static_cast<float>(l);
+}
+
+float residualize(SquareDistances& d, std::span<const float> x, Geometry residuals) {
+  const int n = d.items();
+  double ssr = 0.0;
+  for (int i = 0; i < n - 1; ++i) {
+    for (int j = i + 1; j < n; ++j) {
+      const double along = static_cast<double>(x[i]) - x[j];
+      double r;
+      if (residuals == Geometry::Euclidean) {
+        r = sq(d(i, j)) - along * along;
+        if (r < kResidualFloor) r = 0.0;
+        r = std::sqrt(r);
+      } else {
+        r = std::fabs(d(i, j) - std::fabs(along));
+      }
+      float stored = static_cast<float>(r);
+      if (stored < kResidualFloor) stored = 0.0f;
+      d.set(i, j, stored);
+      ssr += sq(stored);
+    }
+  }
+  return static_cast<float>(ssr);
+}
+
+float sumOfSquares(const SquareDistances& d) {
+  const int n = d.items();
+  double sum = 0.0;
+  for (int i = 0; i < n - 1; ++i)
+    for (int j = i + 1; j < n; ++j) sum += sq(d(i, j));
+  return static_cast<float>(sum);
+}
+
+}  // namespace fw::ord::polar

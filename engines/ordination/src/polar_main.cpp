@@ -1,0 +1,251 @@
+// POLAR: Bray-Curtis (polar) ordination of the rows of the main matrix. Reads
+// WORK.WK1 (and CHOICES.TMP for endpoints the user chose), computes the distances
+// among the rows, then extracts one axis after another from the distances left
+// over by the axes before it. Writes RESULT.TXT, GRAPHROW.GPH and, on request,
+// weighted-average column scores in GRAPHCOL.GPH. The run frame reports the one
+// failure.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "fenwix/engine/choices.h"
+#include "fenwix/engine/distance.h"
+#include "fenwix/engine/frame.h"
+#include "fenwix/engine/graphfile.h"
+#include "fenwix/engine/options.h"
+#include "fenwix/engine/steptick.h"
+#include "fenwix/engine/wascores.h"
+#include "fenwix/engine/wkmatrix.h"
+#include "fenwix/engine/wkread.h"
+#include "fenwix/ordination/polar.h"
+#include "fenwix/workfiles.h"
+#include "polar_report.h"
+
+namespace {
+
+using namespace fw::eng;
+using namespace fw::ord::polar;
+
+constexpr const char* kCaptionReading = "Reading main matrix...";
+constexpr const char* kCaptionDistances = "Calculating distance matrix...";
+constexpr const char* kCaptionAxis = "Calculating axis ";
+
+constexpr int kErrChoicesShort = 57;  // " Out of data reading CHOICES.TMP"
+constexpr int kErrChoicesName = 58;   // " Variable name in CHOICES.TMP doesn`t match data."
+constexpr int kErrChoicesOpen = 59;   // "Cannot find or open file CHOICES.TMP"
+constexpr int kErrMethod = 60;        // "Options from Fenwix options file not recognized"
+constexpr int kGraphColAveragesLess1 = kGraphColAverages - 1;
+
+// The options reader over the engine's defaults for the items a short file lacks.
+void readSettings(RunContext& ctx, PolarSettings& s) {
+  Options o;
+  o.BcordDistance = s.measure;
+  o.BcordEndPoint = s.endpoint;
+  o.BcordAxes = s.axes;
+  o.BcordNSEPA = s.nsepa;
+  o.AxisProjection = s.projection;
+  o.BcordMinimizing = s.minimizing;
+  o.ResidualDistances = s.residuals;
+  o.ListDistance = s.listDistance;
+  o.ListResidual = s.listResidual;
+  o.BcordNonSubjective = s.nonSubjective;
+  o.BcordGraphCol = s.graphCol;
+  if (READOPT(o, ctx.err, readerProfileFor(ctx.engine())) != 0) return;
+  ctx.title = o.OPTTITLE;
+  s.title = o.OPTTITLE;
+  s.description = o.Description;
+  s.measure = o.BcordDistance;
+  s.endpoint = o.BcordEndPoint;
+  s.axes = o.BcordAxes;
+  s.nsepa = o.BcordNSEPA;
+  s.projection = o.AxisProjection;
+  s.minimizing = o.BcordMinimizing;
+  s.residuals = o.ResidualDistances;
+  s.listDistance = o.ListDistance;
+  s.listResidual = o.ListResidual;
+  s.nonSubjective = o.BcordNonSubjective;
+  s.graphCol = o.BcordGraphCol;
+}
+
+bool isMethod(int code, int last) { return code >= 1 && code <= last; }
+
+// Whether the options name a method for every axis: the endpoint method itself,
+// and with subjective endpoints for fewer axes than requested a computed method
+// for the rest. Refused before any work, so no run stops halfway for it.
+bool methodsUsable(const PolarSettings& s) {
+  const int subjective = static_cast<int>(EndpointMethod::Subjective);
+  const int computed = static_cast<int>(EndpointMethod::MinimumDeviation);
+  if (!isMethod(s.endpoint, subjective)) return false;
+  if (s.endpoint == subjective && s.nsepa < s.axes) return isMethod(s.nonSubjective, computed);
+  return true;
+}
+
+// The 2 x BcordNSEPA endpoint names, first 8 characters of each line.
+bool readSubjectiveEnds(RunContext& ctx, int pairs, std::vector<std::string>& ends) {
+  std::vector<std::string> items;
+  if (!readChoices(fw::files::kChoices, items)) {
+    ctx.fail(kErrChoicesOpen);
+    return false;
+  }
+  const std::size_t wanted = pairs > 0 ? 2 * static_cast<std::size_t>(pairs) : 0;
+  if (items.size() < wanted) {
+    ctx.fail(kErrChoicesShort);
+    return false;
+  }
+  for (std::size_t k = 0; k < wanted; ++k) ends.push_back(choiceName(items[k]));
+  return true;
+}
+
+// FINDROW: the first row whose name equals `name` in all 8 characters.
+int findRow(std::span<const std::string> names, const std::string& name) {
+  for (std::size_t i = 0; i < names.size(); ++i)
+    if (names[i] == name) return static_cast<int>(i);
+  return -1;
+}
+
+void polar(RunContext& ctx) {
+  if (!ctx.result.open(fw::files::kResult)) return ctx.fail(ERR_OPEN_OUTPUT);
+  WkInput in;
+  if (!in.open(fw::files::kWork)) return ctx.fail(ERR_OPEN_INPUT, CTX_RDMAIN);
+
+  PolarSettings s;
+  if (!ctx.readOptions([&s](RunContext& c) { readSettings(c, s); })) return;
+  s.graphCol -= 1;
+  const int subjective = static_cast<int>(EndpointMethod::Subjective);
+  if (!(s.endpoint == subjective && s.nsepa < s.axes)) s.nonSubjective = 0;
+  if (!methodsUsable(s)) return ctx.fail(kErrMethod);
+
+  // The main matrix, rows as the items.
+  if (!ctx.update(kCaptionReading)) return;
+  Matrix x;
+  EngineError e;
+  if (READ1(in, x, e) != 0) return ctx.fail(e.code, CTX_RDMAIN, e.row);
+  const int n = x.nrows, p = x.ncols;
+  if (!ctx.chksize(n, p, SIZE_DATA) || !ctx.chksize(n, p, SIZE_ROWHALF)) return;
+  if (!x.allocate(n, p)) return ctx.fail(ERR_MEMORY);
+  if (READ24(in, x, Orientation::Straight, &ctx.progress(), e) != 0)
+    return ctx.fail(e.code, CTX_RDMAIN, e.row);
+  if (!in.close()) return ctx.fail(ERR_CLOSE, CTX_RDMAIN);
+
+  std::vector<std::string> ends;
+  if (s.endpoint == subjective && !readSubjectiveEnds(ctx, s.nsepa, ends)) return;
+
+  TextOut& out = ctx.result;
+  ctx.banner(3, 27, " Bray-Curtis Ordination ");
+  ctx.header();
+  out.line();
+  out.write("(A80)", {s.description});
+  writeOrdinationLine(out, x.arows, x.acols, n, p);
+  writeOptionsListing(out, s);
+  writeOutputOptions(out, s);
+
+  if (!ctx.update(kCaptionDistances)) return;
+  DistanceOptions dopt;
+  dopt.form = DistanceForm::Pairs;
+  PackedDistances packed;
+  std::string measure;
+  e = computeDistances(static_cast<DistanceMeasure>(s.measure), DataView::rowMajor(x.xmat, n, p),
+                       dopt, packed, measure, x.colname);
+  if (e) return ctx.fail(e.code, CTX_NONE, e.row, e.name);
+
+  // From here on only the distances and the row names are needed.
+  std::vector<std::string> names = std::move(x.rowname);
+  const std::string acols = x.acols;
+  x = Matrix{};
+  if (!ctx.chksize(n, n, SIZE_DATA)) return;
+  SquareDistances dm(n);
+  for (int i = 1; i < n; ++i)
+    for (int j = 0; j < i; ++j) dm.set(i, j, packed(i, j));
+  packed = PackedDistances{};
+  const float ssq0 = sumOfSquares(dm);
+  if (s.listDistance == kListDistance) writeDistanceMatrix(out, s.description, dm, names);
+
+  // One axis after another from the residual distances of the axes before.
+  Endpoints axisEnds;
+  std::vector<float> position(static_cast<std::size_t>(n));
+  std::vector<float> scores;
+  int method = s.endpoint;
+  float cumulative = 0.0f;
+  int extracted = 0;
+  for (int k = 1; k <= s.axes; ++k) {
+    std::string caption = kCaptionAxis;
+    putI(caption, k, 1);
+    if (!ctx.update(caption)) return;
+    if (method == subjective && k > s.nsepa) method = s.nonSubjective;
+    EndpointStatus found = EndpointStatus::Found;
+    switch (static_cast<EndpointMethod>(method)) {
+      case EndpointMethod::Original:
+        found = originalEndpoints(dm, axisEnds);
+        break;
+      case EndpointMethod::VarianceRegression:
+        found = varianceRegressionEndpoints(dm, axisEnds, gaugeTick(ctx.progress()));
+        if (found == EndpointStatus::Cancelled) return ctx.fail(ERR_CANCELLED);
+        break;
+      case EndpointMethod::MinimumDeviation:
+        found = minimumDeviationEndpoints(dm, minimizingOf(s.minimizing), axisEnds);
+        break;
+      case EndpointMethod::Subjective: {
+        const std::size_t first = 2 * static_cast<std::size_t>(k - 1);
+        const int a = findRow(names, ends[first]);
+        const int b = a < 0 ? -1 : findRow(names, ends[first + 1]);
+        if (a < 0 || b < 0) return ctx.fail(kErrChoicesName);
+        axisEnds.a = a;
+        axisEnds.b = b;
+        break;
+      }
+      default:
+        return ctx.fail(kErrMethod);
+    }
+    if (found == EndpointStatus::NoEndpoints || !(dm(axisEnds.a, axisEnds.b) > 0.0f)) {
+      writeInformationExhausted(out);
+      break;
+    }
+    project(dm, axisEnds.a, axisEnds.b, projectionOf(s.projection), position);
+    const float ssr = residualize(dm, position, residualsOf(s.residuals));
+    const float cum = ssq0 > 0.0f ? 100.0f * (1.0f - ssr / ssq0) : 0.0f;
+    AxisReport r;
+    r.axis = k;
+    r.method = static_cast<EndpointMethod>(method);
+    r.ends = &axisEnds;
+    r.ssq0 = ssq0;
+    r.percent = cum - cumulative;
+    r.cumulative = cum;
+    r.residualSsq = ssr;
+    r.x = position;
+    r.listResiduals = s.listResidual == k;
+    writeAxisReport(out, s.description, r, dm, names);
+    cumulative = cum;
+    scores.insert(scores.end(), position.begin(), position.end());
+    extracted = k;
+  }
+
+  e = writeGraphFile(fw::files::kGraphRow, s.description, extracted, n, scores, names,
+                     GraphKind::Points);
+  if (e) {
+    ctx.err = e;
+    return;
+  }
+
+  if (s.graphCol == kGraphColAveragesLess1) {
+    // The data were released for the distances: read them again.
+    dm = SquareDistances{};
+    names.clear();
+    Matrix raw;
+    if (!readMatrix(ctx, fw::files::kWork, CTX_RDMAIN, kCaptionReading, Orientation::Straight,
+                    {SIZE_DATA, SIZE_ROWHALF}, raw))
+      return;
+    if (raw.nrows != n) return ctx.fail(ERR_UNEXPECTED, CTX_RDMAIN);
+    writeWeightedAverageNote(out, extracted, raw.ncols, acols);
+    e = writeColumnScores(DataView::rowMajor(raw.xmat, n, raw.ncols), scores, extracted,
+                          raw.colname, s.description, out, EmptyColumns::Error63);
+    if (e) {
+      ctx.err = e;
+      return;
+    }
+  }
+  writeCompleted(out, extracted);
+}
+
+}  // namespace
+
+FW_ENGINE_ENTRY(POLAR, polar)
