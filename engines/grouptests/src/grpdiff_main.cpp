@@ -1,0 +1,284 @@
+// GRPDIFF: the multi-response permutation procedure (MRPP). Tests whether sample
+// units of a priori groups are more alike within groups than expected by chance,
+// from the exact permutation moments of the weighted mean within-group distance
+// and a Pearson type III p-value, for all groups together and optionally for
+// every pair of groups.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "fenwix/engine/distance.h"
+#include "fenwix/engine/frame.h"
+#include "fenwix/engine/groups.h"
+#include "fenwix/engine/options.h"
+#include "fenwix/engine/steptick.h"
+#include "fenwix/engine/wkmatrix.h"
+#include "fenwix/workfiles.h"
+#include "mrpp_common.h"
+#include "mrpp_stat.h"
+
+namespace {
+
+using namespace fw::eng;
+using namespace fw::grouptests;
+
+constexpr int kErrRowsDiffer = 52;
+constexpr int kErrGroupsTooSmall = 173;  // "At least one group must have more than 2 items"
+
+struct Settings {
+  std::string description;
+  int groupingMatrix = 1;
+  std::string varName;
+  int measure = 1;
+  Weighting weighting = Weighting::Size;
+  int exclude = 1;
+  bool rank = false;
+  bool pairwise = false;
+};
+
+struct Run {
+  RunContext& ctx;
+  Settings s;
+  Matrix x;
+  GroupAllocation groups;
+  std::vector<int> excluded;
+};
+
+const char* weightLabel(Weighting w) {
+  switch (w) {
+    case Weighting::SizeLessOne:
+      return "C(I) = (n(I)-1)/sum(n(I)-1)";
+    case Weighting::Equal:
+      return "C(I) = 1/no.groups";
+    case Weighting::Pairs:
+      return "C(I) = (n(I)*(n(I)-1))/sum(n(I)*(n(I)-1))";
+    case Weighting::Size:
+      break;
+  }
+  return "C(I) = n(I)/sum(n(I))";
+}
+
+void readSettings(RunContext& ctx, Settings& s) {
+  Options o;
+  o.MRPPGroupingMatrix = 1;
+  o.MRPPDistance = 1;
+  o.MRPPWeight = 1;
+  o.MRPPExclude = 1;
+  o.MRPPTransform = 1;
+  o.MRPPPairwise = 1;
+  if (READOPT(o, ctx.err, readerProfileFor(ctx.engine())) != 0) return;
+  ctx.title = o.OPTTITLE;
+  s.description = o.Description;
+  s.groupingMatrix = o.MRPPGroupingMatrix == 2 ? 2 : 1;
+  s.varName = o.MRPPVarName;
+  s.measure = o.MRPPDistance;
+  s.weighting = weightingOf(o.MRPPWeight);
+  s.exclude = o.MRPPExclude;
+  s.rank = o.MRPPTransform == 2;
+  s.pairwise = o.MRPPPairwise == 2;
+}
+
+// Distances among the items in record order as a full double matrix. Each is
+// the distance of the two items alone: the chi-squared distance, which uses
+// variable totals, is formed pair by pair from the two items' own totals.
+bool distances(Run& r, const GroupItems& items, std::vector<double>& d, std::string& name) {
+  const int n = items.n, p = items.ncols;
+  std::vector<float> data(items.values.begin(), items.values.end());
+  d.assign(static_cast<std::size_t>(n) * n, 0.0);
+  const auto measure = static_cast<DistanceMeasure>(r.s.measure);
+  const StepTick tick = gaugeTick(r.ctx.progress());
+  if (measure != DistanceMeasure::ChiSquared) {
+    PackedDistances packed;
+    const EngineError e = computeDistances(measure, DataView::rowMajor(data, n, p), {}, packed,
+                                           name, r.x.colname, tick);
+    if (e) return r.ctx.fail(e.code, e.context, e.row, e.name), false;
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j < i; ++j)
+        d[static_cast<std::size_t>(i) * n + j] = d[static_cast<std::size_t>(j) * n + i] =
+            packed(i, j);
+    return true;
+  }
+  std::vector<float> two(static_cast<std::size_t>(2) * p);
+  for (int i = 0; i + 1 < n; ++i) {
+    if (tick(1, n - 1, i + 1)) return r.ctx.fail(50), false;
+    for (int j = i + 1; j < n; ++j) {
+      std::copy_n(data.begin() + static_cast<std::ptrdiff_t>(i) * p, p, two.begin());
+      std::copy_n(data.begin() + static_cast<std::ptrdiff_t>(j) * p, p, two.begin() + p);
+      PackedDistances pair;
+      const EngineError e =
+          computeDistances(measure, DataView::rowMajor(two, 2, p), {}, pair, name, r.x.colname);
+      if (e) return r.ctx.fail(e.code, e.context, e.row, e.name), false;
+      d[static_cast<std::size_t>(i) * n + j] = d[static_cast<std::size_t>(j) * n + i] = pair(1, 0);
+    }
+  }
+  return true;
+}
+
+void writeOverallBlock(Run& r, const GroupItems& items, const std::string& measureName,
+                       const MrppResult& res) {
+  TextOut& out = r.ctx.result;
+  const std::string pad(7, ' ');
+  out.line();
+  out.write("(7X,' Groups were defined by values of: ',A8)", {r.s.varName});
+  out.write("(7X,' Input data has: ',I7,1X,A8,' by',I7,1X,A8)",
+            {items.n, r.x.arows, items.ncols, r.x.acols});
+  out.line(pad + " Weighting option: " + weightLabel(r.s.weighting));
+  out.write("(7X,' Distance measure: ',A30)", {measureName});
+  if (r.s.rank) out.line(pad + " Distance matrix was rank transformed.");
+  for (int g = 0; g < r.groups.count(); ++g) {
+    out.line();
+    std::string line = "GROUP:";
+    putI(line, g + 1, 5);
+    line += "  Code:";
+    putI(line, r.groups.id[g], 6);
+    line += "  Size:";
+    putI(line, r.groups.size[g], 6);
+    putGOrUndefined(line, true, res.xi[g], 20, 8);
+    line += "= Average distance";
+    out.line(line);
+    out.line("Members:");
+    std::vector<std::string> members;
+    for (int i = 0; i < items.n; ++i)
+      if (items.ordinal[i] == g) members.push_back(items.names[i]);
+    if (!members.empty()) out.write("(8(1X,A8))", {members});
+  }
+  out.line(" ");
+  const auto value = [&](const char* label, bool defined, double v) {
+    std::string line = pad + label;
+    putGOrUndefined(line, defined, v, 20, 8);
+    out.line(line);
+  };
+  value(" Test statistic: T =", res.hasT, res.t);
+  value("    Observed delta =", true, res.delta);
+  value("    Expected delta =", true, res.mean);
+  value(" Variance of delta =", r.groups.count() > 0 && items.n >= kMinItemsVariance, res.variance);
+  value(" Skewness of delta =", res.hasSkewness, res.skewness);
+  out.line();
+  std::string a = pad + " Chance-corrected within-group agreement, A =";
+  putF(a, res.a, 14, 8);
+  out.line(a);
+  writeAgreementNotes(out);
+  out.line();
+  std::string p = pad + " Probability of a smaller or equal delta, p =";
+  putFOrUndefined(p, res.hasP, res.p, 14, 8);
+  out.line(p);
+}
+
+// One test on the groups not excluded: group file, distances, statistic, block.
+bool test(Run& r, bool pairwise) {
+  GroupItems items;
+  EngineError e = groupFile(r.x, r.groups, r.excluded, nullptr, r.ctx.result, items);
+  if (e) return r.ctx.fail(e.code, e.context, e.row, e.name), false;
+  if (!r.ctx.update("Calculating distance matrix...")) return false;
+  std::vector<double> d;
+  std::string measureName;
+  if (!distances(r, items, d, measureName)) return false;
+  if (r.s.rank) {
+    if (!r.ctx.update("Ranking distance matrix...")) return false;
+    rankDistances(d, items.n);
+  }
+  if (!r.ctx.update("Calculating within-group distance statistics...")) return false;
+  MrppInput in;
+  in.n = items.n;
+  in.d = d;
+  in.groupOf = items.ordinal;
+  in.sizes = r.groups.size;
+  in.weighting = r.s.weighting;
+  MrppResult res;
+  e = mrppStatistic(in, res, gaugeTick(r.ctx.progress()));
+  if (e) return r.ctx.fail(e.code), false;
+  if (!r.ctx.update("Calculating MRPP statistic.")) return false;
+  if (pairwise) {
+    r.ctx.result.line(
+        pairwiseLine(r.groups.id[0], r.groups.id[1], res.t, res.a, res.p, res.hasT, res.hasP));
+  } else {
+    writeOverallBlock(r, items, measureName, res);
+  }
+  return true;
+}
+
+void grpdiff(RunContext& ctx) {
+  Run r{ctx, {}, {}, {}, {}};
+  if (!ctx.readOptions([&r](RunContext& c) { readSettings(c, r.s); })) return;
+  if (!ctx.openResult()) return;
+  ctx.scratch(fw::files::kTempFil);
+
+  std::vector<float> grouping;
+  int secondRows = 0;
+  if (r.s.groupingMatrix == 2) {
+    Matrix second;
+    if (!readMatrix(ctx, fw::files::kWork2, CTX_RDSECOND, "Reading second matrix...",
+                    Orientation::Straight, {SIZE_DATA}, second))
+      return;
+    const int col = findColumn(r.s.varName, second.colname);
+    if (col < 0) return ctx.fail(kErrGroupNotFound);
+    grouping = columnOf(second, col);
+    secondRows = second.nrows;
+  }
+  if (!readMatrix(ctx, fw::files::kWork, CTX_RDMAIN, "Reading main matrix...",
+                  Orientation::Straight, {SIZE_ROWSQUARE}, r.x))
+    return;
+  int groupCol = -1;
+  if (r.s.groupingMatrix == 2) {
+    if (r.x.nrows != secondRows) return ctx.fail(kErrRowsDiffer);
+  } else {
+    groupCol = findColumn(r.s.varName, r.x.colname);
+    if (groupCol < 0) return ctx.fail(kErrGroupNotFound);
+    grouping = columnOf(r.x, groupCol);
+  }
+
+  ctx.banner(1, 17, " Multi-Response Permutation Procedures (MRPP) ");
+  ctx.header();
+  ctx.result.line();
+  ctx.result.line();
+  ctx.result.write("(A80)", {r.s.description});
+
+  if (!ctx.update("Allocating data to groups...")) return;
+  EngineError e = assignGroups(grouping, kMaxGroups, r.groups);
+  if (e) return ctx.fail(e.code, e.context, e.row);
+  if (r.s.exclude > 1) {
+    e = readExcludedGroups(r.s.groupingMatrix, kMaxGroups, r.excluded);
+    if (e) {
+      ctx.err = e;
+      return;
+    }
+  }
+  const int remaining = r.groups.count() - static_cast<int>(r.excluded.size());
+  if (remaining == 1) return ctx.fail(kErrOneGroup);
+  if (remaining <= 0) return ctx.fail(kErrNoGroups);
+  if (listSingleItemGroups(r.groups, r.excluded, ctx.result)) return ctx.fail(kErrSingleItem);
+  int largest = 0;
+  for (int g = 0; g < r.groups.count(); ++g)
+    if (!isExcluded(r.groups.id[g], r.excluded)) largest = std::max(largest, r.groups.size[g]);
+  if (largest <= 2) return ctx.fail(kErrGroupsTooSmall);
+  if (!r.excluded.empty()) listExcludedCodes(r.excluded, ctx.result);
+  if (groupCol >= 0) removeColumn(r.x, groupCol);
+
+  const GroupAllocation saved = r.groups;
+  const std::vector<int> userExcluded = r.excluded;
+  if (!test(r, false)) return;
+
+  if (r.s.pairwise && r.groups.count() > 2) {
+    writePairwiseHeader(ctx.result);
+    const int ngrp = saved.count();
+    for (int a = 0; a + 1 < ngrp; ++a) {
+      if (isExcluded(saved.id[a], userExcluded)) continue;
+      for (int b = a + 1; b < ngrp; ++b) {
+        if (isExcluded(saved.id[b], userExcluded)) continue;
+        r.groups = saved;
+        r.excluded = userExcluded;
+        for (int k = 0; k < ngrp; ++k)
+          if (k != a && k != b && !isExcluded(saved.id[k], userExcluded))
+            r.excluded.push_back(saved.id[k]);
+        if (!test(r, true)) return;
+      }
+    }
+    writePairwiseRule(ctx.result);
+  }
+  ctx.result.line();
+  ctx.result.line(std::string(30, '*') + " MRPP finished " + std::string(30, '*'));
+}
+
+}  // namespace
+
+FW_ENGINE_ENTRY(GRPDIFF, grpdiff)

@@ -1,0 +1,250 @@
+// The MRPP engines' shared driver pieces; see mrpp_common.h.
+#include "mrpp_common.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "fenwix/workfiles.h"
+
+namespace fw::grouptests {
+
+namespace {
+
+constexpr int kErrOpenScratch = 10;   // "Error opening output file."
+constexpr int kErrWriteScratch = -6;  // "Error writing temporary file."
+constexpr int kErrReadScratch = 3;    // "Data read error." (context 7)
+constexpr int kErrCloseScratch = -7;  // "Error closing file."
+constexpr int kErrTwoInBlock = 163;
+constexpr int kErrBlockDefinition = 168;
+constexpr int kCtxReadTemp = 7;
+
+std::string asName(std::string_view s) {
+  std::string out(s.substr(0, std::min<std::size_t>(s.size(), 8)));
+  out.resize(8, ' ');
+  return out;
+}
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+fw::eng::EngineError failure(int code, int context = 0) {
+  fw::eng::EngineError e;
+  e.set(code, context);
+  return e;
+}
+
+}  // namespace
+
+int findColumn(std::string_view name, std::span<const std::string> names) {
+  const std::string wanted = asName(name);
+  for (std::size_t k = 0; k < names.size(); ++k)
+    if (asName(names[k]) == wanted) return static_cast<int>(k);
+  return -1;
+}
+
+std::vector<float> columnOf(const fw::eng::Matrix& m, int col) {
+  std::vector<float> v(static_cast<std::size_t>(m.nrows));
+  for (int i = 0; i < m.nrows; ++i) v[i] = m.x(i, col);
+  return v;
+}
+
+void removeColumn(fw::eng::Matrix& m, int col) {
+  const int p = m.ncols;
+  std::vector<float> x;
+  x.reserve(static_cast<std::size_t>(m.nrows) * (p - 1));
+  for (int i = 0; i < m.nrows; ++i)
+    for (int k = 0; k < p; ++k)
+      if (k != col) x.push_back(m.x(i, k));
+  m.xmat = std::move(x);
+  m.colname.erase(m.colname.begin() + col);
+  m.ncols = p - 1;
+}
+
+bool isExcluded(int code, std::span<const int> excluded) {
+  return std::find(excluded.begin(), excluded.end(), code) != excluded.end();
+}
+
+fw::eng::EngineError groupFile(const fw::eng::Matrix& m, fw::eng::GroupAllocation& groups,
+                               std::span<const int> excluded, const BlockSpec* blocks,
+                               fw::eng::TextOut& result, GroupItems& items) {
+  const int ncols = m.ncols;
+  const bool blocked = blocks != nullptr;
+  const std::size_t recordLength = blocked ? 8u * (ncols + 1) : 4u * (ncols + 1);
+  File file(std::fopen(files::kTempFil, "w+b"));
+  if (!file) return failure(kErrOpenScratch);
+
+  // Records group after group (and block after block within a group in the
+  // blocked form), each item's rows in row order.
+  std::vector<unsigned char> record(recordLength, 0);
+  std::vector<std::string> names;
+  std::vector<int> keep;
+  int records = 0;
+  bool twoInBlock = false, emptyCell = false;
+  for (int g = 0; g < groups.count(); ++g) {
+    if (isExcluded(groups.id[g], excluded)) continue;
+    keep.push_back(g);
+    const std::int32_t ordinal = static_cast<std::int32_t>(keep.size());
+    const int passes = blocked ? blocks->count : 1;
+    for (int b = 1; b <= passes; ++b) {
+      int inCell = 0;
+      for (int i = 0; i < m.nrows; ++i) {
+        if (groups.groupOf[i] != g + 1) continue;
+        if (blocked && blocks->blockOf[i] != b) continue;
+        ++inCell;
+        std::memcpy(record.data(), &ordinal, 4);
+        for (int k = 0; k < ncols; ++k) {
+          if (blocked) {
+            const double v = m.x(i, k);
+            std::memcpy(record.data() + 4 + 8 * k, &v, 8);
+          } else {
+            const float v = m.x(i, k);
+            std::memcpy(record.data() + 4 + 4 * k, &v, 4);
+          }
+        }
+        if (std::fwrite(record.data(), recordLength, 1, file.get()) != 1)
+          return failure(kErrWriteScratch);
+        ++records;
+        names.push_back(m.rowname[i]);
+      }
+      if (blocked && inCell > 1) twoInBlock = true;
+      if (blocked && inCell == 0) emptyCell = true;
+    }
+  }
+  const int kept = static_cast<int>(keep.size());
+  if (blocked && (twoInBlock || blocks->count * kept < records)) return failure(kErrTwoInBlock);
+  if (blocked && emptyCell) return failure(kErrBlockDefinition);
+  const int nexcl = static_cast<int>(excluded.size());
+  if (nexcl <= 0 && records != m.nrows) {
+    if (!blocked) {
+      result.list({nexcl, " = number of exclusions"});
+      result.list({records, " = number of items"});
+    }
+    return failure(kErrGroupDefinition);
+  }
+  if (nexcl > 0 && kept + nexcl != groups.count()) {
+    result.list({groups.count(), " = number of groups"});
+    result.list({nexcl, " = number of exclusions"});
+    result.list({kept, " = number of saved groups"});
+    return failure(kErrGroupDefinition);
+  }
+  fw::eng::GroupAllocation compact;
+  for (int g : keep) {
+    compact.id.push_back(groups.id[g]);
+    compact.size.push_back(groups.size[g]);
+  }
+  compact.groupOf = std::move(groups.groupOf);
+  groups = std::move(compact);
+
+  // The statistic reads the records back once, then the file goes.
+  items = GroupItems{};
+  items.n = records;
+  items.ncols = ncols;
+  items.names = std::move(names);
+  items.ordinal.resize(records);
+  items.values.resize(static_cast<std::size_t>(records) * ncols);
+  std::rewind(file.get());
+  for (int r = 0; r < records; ++r) {
+    if (std::fread(record.data(), recordLength, 1, file.get()) != 1)
+      return failure(kErrReadScratch, kCtxReadTemp);
+    std::int32_t ordinal = 0;
+    std::memcpy(&ordinal, record.data(), 4);
+    items.ordinal[r] = ordinal - 1;
+    for (int k = 0; k < ncols; ++k) {
+      double v = 0;
+      if (blocked) {
+        std::memcpy(&v, record.data() + 4 + 8 * k, 8);
+      } else {
+        float f = 0;
+        std::memcpy(&f, record.data() + 4 + 4 * k, 4);
+        v = f;
+      }
+      items.values[static_cast<std::size_t>(r) * ncols + k] = v;
+    }
+  }
+  if (std::fclose(file.release()) != 0 || std::remove(files::kTempFil) != 0)
+    return failure(kErrCloseScratch);
+  return {};
+}
+
+bool listSingleItemGroups(const fw::eng::GroupAllocation& groups, std::span<const int> excluded,
+                          fw::eng::TextOut& result) {
+  const fw::eng::Format line("('Group with identifier =',I5,'  contains only one item.')");
+  bool any = false;
+  for (int g = 0; g < groups.count(); ++g) {
+    if (groups.size[g] != 1 || isExcluded(groups.id[g], excluded)) continue;
+    result.write(line, {groups.id[g]});
+    any = true;
+  }
+  if (any)
+    result.line("Suggestions: You can redefine your groups or choose to exclude this group.");
+  return any;
+}
+
+void listExcludedCodes(std::span<const int> excluded, fw::eng::TextOut& result) {
+  result.line();
+  result.line("        Code numbers for excluded groups:");
+  const fw::eng::Format code("(10X,I8)");
+  for (int c : excluded) result.write(code, {c});
+}
+
+void writePairwiseHeader(fw::eng::TextOut& result) {
+  result.line();
+  result.line();
+  result.line(std::string(66, '-'));
+  result.line("PAIRWISE COMPARISONS");
+  result.line("Note: p values not corrected for multiple comparisons.");
+  result.line();
+  result.line("      Group Codes");
+  result.line("       Compared             T             A             p");
+}
+
+void writePairwiseRule(fw::eng::TextOut& result) { result.line(std::string(66, '-')); }
+
+void putGOrUndefined(std::string& out, bool defined, double v, int w, int d) {
+  if (defined && std::isfinite(v)) return fw::eng::putG(out, v, w, d);
+  const std::string word = "undefined";
+  out += std::string(static_cast<std::size_t>(w - 4) - word.size(), ' ') + word + "    ";
+}
+
+void putFOrUndefined(std::string& out, bool defined, double v, int w, int d) {
+  if (defined && std::isfinite(v)) return fw::eng::putF(out, v, w, d);
+  const std::string word = "undefined";
+  out += std::string(static_cast<std::size_t>(w) - word.size(), ' ') + word;
+}
+
+std::string pairwiseLine(int code1, int code2, double t, double a, double p, bool hasT, bool hasP) {
+  std::string line;
+  fw::eng::putI(line, code1, 8);
+  line += "  vs. ";
+  fw::eng::putI(line, code2, 6);
+  line += "  ";
+  putFOrUndefined(line, hasT, t, 14, 8);
+  putFOrUndefined(line, true, a, 14, 8);
+  putFOrUndefined(line, hasP, p, 14, 8);
+  if (line.find('*') == std::string::npos) return line;
+  line.clear();
+  fw::eng::putI(line, code1, 10);
+  line += " vs.";
+  fw::eng::putI(line, code2, 10);
+  line += " ";
+  putGOrUndefined(line, hasT, t, 15, 8);
+  putGOrUndefined(line, true, a, 15, 8);
+  putGOrUndefined(line, hasP, p, 15, 8);
+  return line;
+}
+
+void writeAgreementNotes(fw::eng::TextOut& result) {
+  const std::string pad(10, ' ');
+  result.line(pad + "A = 1 - (observed delta/expected delta)");
+  result.line(pad + "Amax = 1 when all items are identical within groups (delta=0)");
+  result.line(pad + "A = 0 when heterogeneity within groups equals expectation by chance");
+  result.line(pad + "A < 0 with more heterogeneity within groups than expected by chance");
+}
+
+}  // namespace fw::grouptests

@@ -1,0 +1,88 @@
+// Pieces shared by the two MRPP engines (GRPDIFF and BLOCKED): the grouping
+// variable's lookup, the scratch group file TEMP.FIL that holds the items of the
+// groups kept for one test (group after group), the group checks' lines, the
+// listing of excluded codes, the pairwise header and rule, and the fields that
+// print a value or "undefined".
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fenwix/engine/error.h"
+#include "fenwix/engine/groups.h"
+#include "fenwix/engine/matrix.h"
+#include "fenwix/formats/format.h"
+
+namespace fw::grouptests {
+
+inline constexpr int kMaxGroups = 100;  // groups and excluded codes
+inline constexpr int kErrGroupNotFound = 64;
+inline constexpr int kErrTooManyGroups = 65;
+inline constexpr int kErrOneGroup = 66;
+inline constexpr int kErrSingleItem = 67;
+inline constexpr int kErrGroupDefinition = 68;
+inline constexpr int kErrNoGroups = 69;
+
+// The column whose name equals `name` (all 8 characters, first match), or -1.
+int findColumn(std::string_view name, std::span<const std::string> names);
+
+// Column `col` of `m`, and `m` without it (later columns move left).
+std::vector<float> columnOf(const fw::eng::Matrix& m, int col);
+void removeColumn(fw::eng::Matrix& m, int col);
+
+// True when `code` is among `excluded`.
+bool isExcluded(int code, std::span<const int> excluded);
+
+// Blocks of the blocked form: count and each row's 1-based block number.
+struct BlockSpec {
+  int count = 0;
+  std::span<const int> blockOf;
+};
+
+// The items of one test, as the group file held them: record r's group ordinal
+// (0-based), its values widened to double (`ncols` per record), and its name.
+struct GroupItems {
+  int n = 0;
+  int ncols = 0;
+  std::vector<int> ordinal;
+  std::vector<double> values;
+  std::vector<std::string> names;
+};
+
+// Writes TEMP.FIL for the groups of `groups` whose codes are not in `excluded`
+// (records of 4(ncols+1) bytes: ordinal and single values; with `blocks`,
+// 8(ncols+1) bytes: ordinal and double values, the items of a group block by
+// block) and compacts `groups` (id, size) to the kept groups. The blocked form
+// also refuses a design other than one item of every kept group in every block:
+// 163 for two items of a group in one block, 168 for a group absent from a block.
+// Free-format diagnostic lines go to `result` as the checks fail. On success the
+// file is read back into `items`, closed and deleted.
+fw::eng::EngineError groupFile(const fw::eng::Matrix& m, fw::eng::GroupAllocation& groups,
+                               std::span<const int> excluded, const BlockSpec* blocks,
+                               fw::eng::TextOut& result, GroupItems& items);
+
+// "Group with identifier =" lines of the non-excluded groups of one item, the
+// suggestion line after them; true when there was one (error 67 to follow).
+bool listSingleItemGroups(const fw::eng::GroupAllocation& groups, std::span<const int> excluded,
+                          fw::eng::TextOut& result);
+
+// A blank line, "        Code numbers for excluded groups:" and each code (10X,I8).
+void listExcludedCodes(std::span<const int> excluded, fw::eng::TextOut& result);
+
+void writePairwiseHeader(fw::eng::TextOut& result);
+void writePairwiseRule(fw::eng::TextOut& result);
+
+// Gw.d / Fw.d of a value, or "undefined" right-aligned in the field's width.
+void putGOrUndefined(std::string& out, bool defined, double v, int w, int d);
+void putFOrUndefined(std::string& out, bool defined, double v, int w, int d);
+
+// The pairwise line: I8,"  vs. ",I6,2X,3F14.8; when a value does not fit its
+// field, I10," vs.",I10,1X,3G15.8 instead.
+std::string pairwiseLine(int code1, int code2, double t, double a, double p, bool hasT, bool hasP);
+
+// The four explanation lines of A.
+void writeAgreementNotes(fw::eng::TextOut& result);
+
+}  // namespace fw::grouptests

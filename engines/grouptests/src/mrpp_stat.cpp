@@ -1,0 +1,215 @@
+// MRPP moments from the sums of the distance matrix (Mielke and Berry's
+// permutation moments, written as averages of distance products over distinct
+// items). All sums are O(n^2) except the triangle sum S8, an O(n^3) sweep of row
+// dot products spread over the cores.
+#include "mrpp_stat.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+#include "fenwix/engine/parallel.h"
+#include "pearson3.h"
+
+namespace fw::grouptests {
+
+namespace {
+constexpr int kErrCancelled = 50;
+constexpr int kTriangleChunk = 64;  // rows of the triangle sum between two gauge moves
+}  // namespace
+
+Weighting weightingOf(int option) {
+  switch (option) {
+    case 2:
+      return Weighting::SizeLessOne;
+    case 3:
+      return Weighting::Equal;
+    case 4:
+      return Weighting::Pairs;
+    default:
+      return Weighting::Size;
+  }
+}
+
+fw::eng::EngineError mrppStatistic(const MrppInput& in, MrppResult& out,
+                                   const fw::eng::StepTick& tick) {
+  fw::eng::EngineError err;
+  const int n = in.n;
+  const int groups = static_cast<int>(in.sizes.size());
+  const auto D = [&](int i, int j) { return in.d[static_cast<std::size_t>(i) * n + j]; };
+
+  // Step 3: sums over pairs, within-group sums.
+  double s1 = 0, s2 = 0, s3 = 0;
+  std::vector<double> within(groups, 0.0);
+  std::vector<double> r1(n, 0.0), r2(n, 0.0);
+  for (int i = 0; i < n; ++i) {
+    for (int j = i + 1; j < n; ++j) {
+      const double x = D(i, j);
+      s1 += x;
+      s2 += x * x;
+      s3 += x * x * x;
+      if (in.groupOf[i] == in.groupOf[j]) within[in.groupOf[i]] += x;
+    }
+  }
+  s1 *= 2;
+  s2 *= 2;
+  s3 *= 2;
+  for (double& w : within) w *= 2;
+  for (int i = 0; i < n; ++i) {
+    double a = 0, b = 0;
+    for (int j = 0; j < n; ++j) {
+      const double x = D(i, j);
+      a += x;
+      b += x * x;
+    }
+    r1[i] = a;
+    r2[i] = b;
+  }
+
+  // Step 8: weights; step 9: group means and delta.
+  long long sumPairs = 0;
+  for (int s : in.sizes) sumPairs += static_cast<long long>(s) * (s - 1);
+  out.weight.assign(groups, 0.0);
+  out.xi.assign(groups, 0.0);
+  out.delta = 0;
+  for (int g = 0; g < groups; ++g) {
+    const double ng = in.sizes[g];
+    double c = 0;
+    switch (in.weighting) {
+      case Weighting::Size:
+        c = ng / n;
+        break;
+      case Weighting::SizeLessOne:
+        c = (ng - 1) / (n - groups);
+        break;
+      case Weighting::Equal:
+        c = 1.0 / groups;
+        break;
+      case Weighting::Pairs:
+        c = static_cast<double>(static_cast<long long>(in.sizes[g]) * (in.sizes[g] - 1)) /
+            static_cast<double>(sumPairs);
+        break;
+    }
+    out.weight[g] = c;
+    out.xi[g] = within[g] / (ng * (ng - 1));
+    out.delta += c * out.xi[g];
+  }
+
+  // Step 10: triangle sum, one slot per first item, gathered in item order; the
+  // rows go out in chunks so that the gauge moves and a cancel is seen between them.
+  std::vector<double> tri(std::max(n, 0), 0.0);
+  const auto triangles = [&](int i) {
+    const double* ri = in.d.data() + static_cast<std::size_t>(i) * n;
+    double sum = 0;
+    for (int j = i + 1; j < n; ++j) {
+      const double* rj = in.d.data() + static_cast<std::size_t>(j) * n;
+      double dot = 0;
+      for (int k = j + 1; k < n; ++k) dot += ri[k] * rj[k];
+      sum += ri[j] * dot;
+    }
+    tri[i] = sum;
+  };
+  for (int first = 0; first < n - 2; first += kTriangleChunk) {
+    if (tick && tick(1, n - 2, first + 1)) return err.set(kErrCancelled), err;
+    fw::eng::parallelFor(first, std::min(first + kTriangleChunk, n - 2), triangles);
+  }
+  const double s8 = std::accumulate(tri.begin(), tri.end(), 0.0);
+
+  // Step 11.
+  double s4 = 0, s5 = 0, s6 = 0, s7 = 0;
+  for (int i = 0; i < n; ++i) {
+    s4 += r1[i] * r1[i];
+    s5 += r1[i] * r2[i];
+    s6 += r1[i] * r1[i] * r1[i];
+    double row = 0;
+    for (int j = i + 1; j < n; ++j) row += r1[j] * D(i, j);
+    s7 += r1[i] * row;
+  }
+
+  // Averages of distance products over distinct items.
+  const double N = n;
+  const double p2 = N * (N - 1), p3 = p2 * (N - 2), p4 = p3 * (N - 3), p5 = p4 * (N - 4),
+               p6 = p5 * (N - 5);
+  const double mu = s1 / p2;
+  out.mean = mu;
+  out.a = mu == 0.0 ? 0.0 : 1.0 - out.delta / mu;
+  out.hasT = out.hasSkewness = out.hasP = false;
+  out.variance = out.skewness = out.t = out.p = 0;
+  if (n < kMinItemsVariance) return err;
+
+  const double d2 = s2 / p2, d3 = s3 / p2;
+  const double d2p = (s4 - s2) / p3, d3p = (s5 - s3) / p3;
+  const double d2pp = (s1 * s1 - 4 * p3 * d2p - 2 * s2) / p4;
+  const double d3pp = (s1 * s2 - 4 * p3 * d3p - 2 * s3) / p4;
+  const double d3t = 6 * s8 / p3;
+  const double d3path = (2 * s7 - 2 * p3 * d3p - p3 * d3t - s3) / p4;
+  const double d3star = (s6 - 3 * p3 * d3p - s3) / p4;
+
+  // Per-group sums of the weights.
+  double u1 = 0, u2 = 0, u3 = 0, u4 = 0, u5 = 0, u6 = 0, u7 = 0, u8 = 0;
+  for (int g = 0; g < groups; ++g) {
+    const double m = in.sizes[g], c = out.weight[g], a = m * (m - 1);
+    u1 += c * c / a;
+    u2 += c * c / m;
+    u3 += 4 * c * c * c / (a * a);
+    u4 += 8 * c * c * c * (m - 2) / (a * a);
+    u5 += 8 * c * c * c * (m - 2) * (m - 3) / (a * a);
+    u6 += 6 * c * c * (c * (m - 2) * (m - 3) / a + 1 - c) / a;
+    u7 += 12 * c * c * (c * (m - 2) * (m - 3) * (m - 4) + a * (1 - c) * (m - 2)) / (a * a);
+    u8 += c * (c * c * (m - 2) * (m - 3) * (m - 4) * (m - 5) / (a * a) +
+               3 * c * (1 - c) * (m - 2) * (m - 3) / a + (1 - c) * (1 - 2 * c));
+  }
+
+  const double var = 2 * (d2 - 2 * d2p + d2pp) * (u1 - 1 / p2) + 4 * (d2p - d2pp) * (u2 - 1 / N);
+  out.variance = var;
+  if (!(var > 0.0) || !std::isfinite(var)) return err;
+  const double sigma = std::sqrt(var);
+  out.t = (out.delta - mu) / sigma;
+  out.hasT = true;
+  if (n < kMinItemsSkewness) return err;
+
+  const double d3five =
+      (d2p * s1 * p3 - 4 * p4 * d3path - 2 * p4 * d3star - 4 * p3 * d3p - 2 * p3 * d3t) / p5;
+  const double d3six = (d2pp * s1 * p4 - 8 * p5 * d3five - 4 * p4 * d3pp - 8 * p4 * d3path) / p6;
+  const double e3 = d3 * u3 + (3 * d3p + d3t) * u4 + (3 * d3path + d3star) * u5 + d3pp * u6 +
+                    d3five * u7 + d3six * u8;
+  out.skewness = (e3 - 3 * var * mu - mu * mu * mu) / (sigma * var);
+  if (!std::isfinite(out.skewness)) return err;
+  out.hasSkewness = true;
+  out.p = pearson3Lower(out.t, out.skewness);
+  out.hasP = true;
+  return err;
+}
+
+void rankDistances(std::span<double> d, int n) {
+  const std::size_t m = static_cast<std::size_t>(n) * (n + 1) / 2;
+  std::vector<float> values;
+  values.reserve(m);
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j <= i; ++j)
+      values.push_back(static_cast<float>(d[static_cast<std::size_t>(i) * n + j]));
+  std::vector<std::size_t> order(m);
+  std::iota(order.begin(), order.end(), 0);
+  std::sort(order.begin(), order.end(),
+            [&](std::size_t a, std::size_t b) { return values[a] < values[b]; });
+  const float count = static_cast<float>(m);
+  std::size_t p = 0;
+  while (p < m) {
+    std::size_t q = p + 1;
+    while (q < m && values[order[q]] == values[order[p]]) ++q;
+    const float ties = static_cast<float>(q - p - 1);
+    const float rank = (static_cast<float>(p + 1) + ties / 2.0f) / count;
+    for (std::size_t k = p; k < q; ++k) values[order[k]] = rank;
+    p = q;
+  }
+  std::size_t k = 0;
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j <= i; ++j, ++k) {
+      d[static_cast<std::size_t>(i) * n + j] = values[k];
+      d[static_cast<std::size_t>(j) * n + i] = values[k];
+    }
+  const double r0 = d[0];
+  for (double& x : d) x = std::max(0.0, x - r0);
+}
+
+}  // namespace fw::grouptests

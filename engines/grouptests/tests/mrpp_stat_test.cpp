@@ -1,0 +1,128 @@
+// The MRPP kernel against a full enumeration of the 560 assignments of an 8-item,
+// 3-group fixture (reference/mrpp_enumeration.py), a hand computation of delta,
+// and the rank transform's worked example.
+#include "mrpp_stat.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "fw_test.h"
+
+namespace {
+
+#include "reference/mrpp_enumeration.inc"
+
+using namespace fw::grouptests;
+
+// Sums of many double products; the enumeration and the formulas agree to
+// rounding of the sums, far below this.
+constexpr double kRel = 1e-10;
+
+struct Fixture {
+  std::vector<double> d;
+  std::vector<int> groupOf{std::begin(kEnumGroups), std::end(kEnumGroups)};
+  std::vector<int> sizes{3, 3, 2};
+  Fixture() {
+    const int n = kEnumItems;
+    d.resize(n * n);
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j < n; ++j)
+        d[i * n + j] =
+            std::hypot(kEnumData[i][0] - kEnumData[j][0], kEnumData[i][1] - kEnumData[j][1]);
+  }
+  MrppResult run(Weighting w) const {
+    MrppInput in{kEnumItems, d, groupOf, sizes, w};
+    MrppResult r;
+    EXPECT_FALSE(mrppStatistic(in, r));
+    return r;
+  }
+};
+
+TEST(MrppStatistic, MomentsEqualFullEnumerationForEveryWeighting) {
+  const Fixture f;
+  for (int option = 1; option <= 4; ++option) {
+    SCOPED_TRACE(option);
+    const MrppResult r = f.run(weightingOf(option));
+    const double* ref = kEnumMrpp[option - 1];
+    EXPECT_TRUE(fwtest::nearRel(r.delta, ref[0], kRel));
+    EXPECT_TRUE(fwtest::nearRel(r.mean, ref[1], kRel));
+    EXPECT_TRUE(fwtest::nearRel(r.variance, ref[2], kRel));
+    EXPECT_TRUE(fwtest::nearRel(r.skewness, ref[3], kRel));
+    EXPECT_TRUE(fwtest::nearRel(r.t, (ref[0] - ref[1]) / std::sqrt(ref[2]), kRel));
+    EXPECT_TRUE(fwtest::nearRel(r.a, 1 - ref[0] / ref[1], kRel));
+    ASSERT_TRUE(r.hasP);
+  }
+}
+
+// Two groups of 3 and 4 items on a line x = 0, 1, 2 | 10, 11, 12, 13: group means
+// 4/3 and 10/6, delta with weighting 1 = (3/7)(4/3) + (4/7)(10/6).
+TEST(MrppStatistic, DeltaByHandAndEqualWeightsOnEqualGroups) {
+  const std::vector<double> x{0, 1, 2, 10, 11, 12, 13};
+  const int n = 7;
+  std::vector<double> d(n * n);
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) d[i * n + j] = std::fabs(x[i] - x[j]);
+  const std::vector<int> groupOf{0, 0, 0, 1, 1, 1, 1}, sizes{3, 4};
+  MrppResult r;
+  ASSERT_FALSE(mrppStatistic({n, d, groupOf, sizes, Weighting::Size}, r));
+  EXPECT_DOUBLE_EQ(r.xi[0], 4.0 / 3);
+  EXPECT_DOUBLE_EQ(r.xi[1], 10.0 / 6);
+  EXPECT_DOUBLE_EQ(r.delta, 3.0 / 7 * 4 / 3 + 4.0 / 7 * 10 / 6);
+  double all = 0;
+  for (int i = 0; i < n; ++i)
+    for (int j = i + 1; j < n; ++j) all += d[i * n + j];
+  EXPECT_DOUBLE_EQ(r.mean, all / 21);
+
+  // Equal sizes: weighting by size and equal weights give the same delta.
+  const std::vector<int> even{0, 0, 0, 1, 1, 1}, evenSizes{3, 3};
+  MrppResult bySize, equal;
+  ASSERT_FALSE(mrppStatistic(
+      {6, std::vector<double>(d.begin(), d.begin() + 36), even, evenSizes, Weighting::Size},
+      bySize));
+  ASSERT_FALSE(mrppStatistic(
+      {6, std::vector<double>(d.begin(), d.begin() + 36), even, evenSizes, Weighting::Equal},
+      equal));
+  EXPECT_DOUBLE_EQ(bySize.delta, equal.delta);
+}
+
+TEST(MrppStatistic, DegenerateDataLeaveTheStatisticsUndefined) {
+  // All distances zero: A = 0, no variance, no T, no p.
+  const std::vector<double> zero(36, 0.0);
+  const std::vector<int> groupOf{0, 0, 0, 1, 1, 1}, sizes{3, 3};
+  MrppResult r;
+  ASSERT_FALSE(mrppStatistic({6, zero, groupOf, sizes, Weighting::Size}, r));
+  EXPECT_EQ(r.a, 0.0);
+  EXPECT_FALSE(r.hasT);
+  EXPECT_FALSE(r.hasP);
+  // Four items: a variance, but no skewness and so no p-value.
+  const std::vector<double> four{0, 1, 5, 6, 1, 0, 4, 5, 5, 4, 0, 1, 6, 5, 1, 0};
+  const std::vector<int> g4{0, 0, 1, 1}, s4{2, 2};
+  ASSERT_FALSE(mrppStatistic({4, four, g4, s4, Weighting::Size}, r));
+  EXPECT_TRUE(r.hasT);
+  EXPECT_FALSE(r.hasSkewness);
+  EXPECT_FALSE(r.hasP);
+}
+
+TEST(RankDistances, TiesShareTheirMeanRankAndTheDiagonalReturnsToZero) {
+  // Distances 1, 2, 2: ranks of 0,0,0,1,2,2 are 2/6,2/6,2/6,4/6,5.5/6,5.5/6.
+  std::vector<double> d{0, 1, 2, 1, 0, 2, 2, 2, 0};
+  rankDistances(d, 3);
+  const std::vector<double> want{0, 2.0 / 6, 3.5 / 6, 2.0 / 6, 0, 3.5 / 6, 3.5 / 6, 3.5 / 6, 0};
+  for (int k = 0; k < 9; ++k) EXPECT_NEAR(d[k], want[k], 1e-7) << k;
+  // A zero distance between distinct items ties with the diagonal; values equal in
+  // single precision tie; any increasing function gives the same ranks.
+  std::vector<double> e{0, 0, 1 + 1e-12, 0, 0, 1, 1 + 1e-12, 1, 0};
+  rankDistances(e, 3);
+  EXPECT_EQ(e[1], 0.0);
+  EXPECT_EQ(e[2], e[5]);
+  std::vector<double> f{0, 3, 7, 3, 0, 5, 7, 5, 0}, g = f;
+  for (double& v : g) v = std::exp(v);
+  for (int k = 0; k < 9; k += 4) g[k] = 0;
+  rankDistances(f, 3);
+  rankDistances(g, 3);
+  EXPECT_EQ(f, g);
+}
+
+}  // namespace
