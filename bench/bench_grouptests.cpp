@@ -1,0 +1,106 @@
+// The group-test kernels at n = 1,000 sample units, side by side with R where
+// Rscript and the packages are installed (the R runs are timed inside R with
+// system.time and reported as the counter "R_seconds"; they are skipped
+// otherwise). MRPP: 4 groups, 20 variables, Euclidean distances, the exact
+// moments here against vegan::mrpp with 999 permutations.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "fenwix/engine/distance.h"
+#include "mrpp_stat.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kItems = 1000;
+constexpr int kVariables = 20;
+constexpr int kGroups = 4;
+
+const std::vector<float>& data() {
+  static const std::vector<float> x = [] {
+    std::mt19937 gen(2468);
+    std::uniform_real_distribution<float> value(0.0f, 10.0f);
+    std::vector<float> v(static_cast<std::size_t>(kItems) * kVariables);
+    for (int i = 0; i < kItems; ++i)
+      for (int k = 0; k < kVariables; ++k)
+        v[static_cast<std::size_t>(i) * kVariables + k] = value(gen) + (i % kGroups == k % kGroups);
+    return v;
+  }();
+  return x;
+}
+
+// Runs an R script on the data written as CSV; the script prints the seconds of
+// the timed call. Negative when R or its package is missing.
+double rSeconds(const std::string& body) {
+  if (std::system("command -v Rscript > /dev/null 2>&1") != 0) return -1;
+  const fs::path dir = fs::temp_directory_path() / "fw_bench_grouptests";
+  fs::create_directories(dir);
+  {
+    std::ofstream csv(dir / "x.csv");
+    const std::vector<float>& x = data();
+    for (int i = 0; i < kItems; ++i) {
+      for (int k = 0; k < kVariables; ++k)
+        csv << (k ? "," : "") << x[static_cast<std::size_t>(i) * kVariables + k];
+      csv << "\n";
+    }
+  }
+  {
+    std::ofstream r(dir / "bench.R");
+    r << "x <- as.matrix(read.csv('" << (dir / "x.csv").string() << "', header = FALSE))\n"
+      << "grp <- (seq_len(nrow(x)) - 1) %% " << kGroups << " + 1\n"
+      << body << "\n";
+  }
+  const std::string cmd = "Rscript " + (dir / "bench.R").string() + " 2>/dev/null";
+  std::FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return -1;
+  char buf[128] = {};
+  double seconds = -1;
+  if (std::fgets(buf, sizeof buf, p)) seconds = std::atof(buf);
+  pclose(p);
+  return seconds;
+}
+
+void mrppExactMoments(benchmark::State& state) {
+  const std::vector<float>& x = data();
+  std::vector<int> groupOf(kItems), sizes(kGroups, 0);
+  for (int i = 0; i < kItems; ++i) ++sizes[groupOf[i] = i % kGroups];
+  for (auto _ : state) {
+    fw::eng::PackedDistances packed;
+    std::string name;
+    fw::eng::computeDistances(fw::eng::DistanceMeasure::Euclidean,
+                              fw::eng::DataView::rowMajor(x, kItems, kVariables), {}, packed, name);
+    std::vector<double> d(static_cast<std::size_t>(kItems) * kItems, 0.0);
+    for (int i = 0; i < kItems; ++i)
+      for (int j = 0; j < i; ++j)
+        d[static_cast<std::size_t>(i) * kItems + j] = d[static_cast<std::size_t>(j) * kItems + i] =
+            packed(i, j);
+    fw::grouptests::MrppResult r;
+    fw::grouptests::mrppStatistic({kItems, d, groupOf, sizes, fw::grouptests::Weighting::Size}, r);
+    benchmark::DoNotOptimize(r.p);
+  }
+}
+BENCHMARK(mrppExactMoments)->Unit(benchmark::kMillisecond);
+
+void mrppVegan999(benchmark::State& state) {
+  double seconds = -1;
+  for (auto _ : state) {
+    seconds = rSeconds(
+        "suppressMessages(library(vegan))\n"
+        "cat(system.time(mrpp(x, grp, permutations = 999, distance = 'euclidean'))[['elapsed']])");
+  }
+  if (seconds < 0) return state.SkipWithError("Rscript with vegan not installed");
+  state.counters["R_seconds"] = seconds;
+}
+BENCHMARK(mrppVegan999)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
