@@ -1,0 +1,183 @@
+// MODIFY's kernels. Sums and quotients are single precision, accumulated in the
+// order of the values; the power, logarithm and arcsine are taken by the float
+// library functions.
+#include "modify_kernels.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace fw::datamod::modify {
+
+float powerOf(float x, float p) { return x == 0.0f ? x : std::pow(std::fabs(x), p); }
+float log10Of(float x) { return std::log10(x); }
+float arcsineOf(float x) { return kTwoOverPi * std::asin(x); }
+float arcsineSqrtOf(float x) { return kTwoOverPi * std::asin(std::sqrt(x)); }
+
+void rankLine(std::span<const float> x, std::span<float> ranks) {
+  const std::size_t n = x.size();
+  std::vector<std::size_t> order(n);
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  // Ascending, equal values in their original order.
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return x[a] < x[b]; });
+  std::size_t q = 0;
+  while (q < n) {
+    std::size_t end = q + 1;
+    while (end < n && x[order[end]] == x[order[q]]) ++end;
+    // Positions q+1 .. end (1-based) share their mean, q + 1 + t/2.
+    const float rank = static_cast<float>(q + 1) + static_cast<float>(end - q - 1) / 2.0f;
+    for (std::size_t r = q; r < end; ++r) ranks[order[r]] = rank;
+    q = end;
+  }
+}
+
+namespace {
+
+float meanOf(std::span<const float> x) {
+  float sum = 0.0f;
+  for (float v : x) sum += v;
+  return sum / static_cast<float>(x.size());
+}
+
+float positiveShare(std::span<const float> x, std::int64_t positives) {
+  std::int64_t count = 0;
+  for (float v : x)
+    if (v > 0.0f) ++count;
+  return static_cast<float>(count) / static_cast<float>(positives);
+}
+
+}  // namespace
+
+LineResult relativizeLine(int op, std::span<float> x, float p, std::int64_t positives) {
+  LineResult r;
+  const std::size_t n = x.size();
+  switch (op) {
+    case kGeneralRel: {
+      float s = 0.0f;
+      for (float v : x)
+        if (v != 0.0f) s += std::pow(v, p);
+      const float d = std::pow(s, 1.0f / p);
+      if (d == 0.0f) return LineResult{27};
+      for (float& v : x) v /= d;
+      break;
+    }
+    case kMaximumRel: {
+      float m = 0.0f;
+      for (float v : x) m = std::max(m, v);
+      if (m == 0.0f) return LineResult{63};
+      for (float& v : x) v /= m;
+      break;
+    }
+    case kMeanRel:
+    case kBinaryMeanRel: {
+      const float mean = meanOf(x);
+      for (float& v : x) {
+        v -= mean;
+        if (op == kBinaryMeanRel) v = v > 0.0f ? 1.0f : 0.0f;
+      }
+      break;
+    }
+    case kDeviateRel: {
+      const float mean = meanOf(x);
+      // A single value has no spread: refused like a constant line.
+      if (n < 2) return LineResult{26};
+      float ss = 0.0f;
+      for (float v : x) ss += (v - mean) * (v - mean);
+      const float sd = std::sqrt(ss / static_cast<float>(n - 1));
+      if (sd <= 0.0f) return LineResult{mean == 0.0f ? 63 : 26};
+      for (float& v : x) v = (v - mean) / sd;
+      break;
+    }
+    case kRankRel:
+    case kBinaryMedianRel: {
+      std::vector<float> ranks(n);
+      rankLine(x, ranks);
+      const float half = static_cast<float>(n) * 0.5f;
+      for (std::size_t j = 0; j < n; ++j)
+        x[j] = op == kRankRel ? ranks[j] : (ranks[j] > half ? 1.0f : 0.0f);
+      break;
+    }
+    case kUbiquityRel: {
+      const float u = positiveShare(x, positives);
+      for (float& v : x) v *= u;
+      break;
+    }
+    case kInformationRel: {
+      const float u = positiveShare(x, positives);
+      float info = 0.0f;
+      if (u == 0.0f)
+        r.emptyWarning = true;
+      else if (u < 1.0f)  // at U = 1 the function takes its limit 0
+        info = -u * std::log(u) - (1.0f - u) * std::log(1.0f - u);
+      for (float& v : x) v = info * v;
+      break;
+    }
+    default:
+      break;
+  }
+  return r;
+}
+
+BealsSmoother::BealsSmoother(std::span<const float> x, int rows, int cols, bool unitsAreRows)
+    : x_(x),
+      cols_(cols),
+      unitsAreRows_(unitsAreRows),
+      units_(unitsAreRows ? rows : cols),
+      species_(unitsAreRows ? cols : rows) {
+  const auto s = static_cast<std::size_t>(species_);
+  n_.assign(s, 0.0f);
+  m_.assign(s * s, 0.0f);
+  std::vector<int> present;
+  present.reserve(s);
+  for (int h = 0; h < units_; ++h) {
+    present.clear();
+    for (int k = 0; k < species_; ++k) {
+      const float v = value(h, k);
+      if (v > 0.0f) n_[static_cast<std::size_t>(k)] += 1.0f;
+      if (v != 0.0f) present.push_back(k);
+    }
+    // M_jk counts the units where the product of the two values is above zero; the
+    // upper triangle here, mirrored below.
+    for (std::size_t a = 0; a < present.size(); ++a) {
+      const float va = value(h, present[a]);
+      float* row = &m_[static_cast<std::size_t>(present[a]) * s];
+      for (std::size_t b = a; b < present.size(); ++b)
+        if (va * value(h, present[b]) > 0.0f) row[present[b]] += 1.0f;
+    }
+  }
+  for (std::size_t j = 0; j < s; ++j)
+    for (std::size_t k = 0; k < j; ++k) m_[j * s + k] = m_[k * s + j];
+}
+
+float BealsSmoother::value(int unit, int sp) const {
+  const std::size_t i = unitsAreRows_ ? static_cast<std::size_t>(unit) * cols_ + sp
+                                      : static_cast<std::size_t>(sp) * cols_ + unit;
+  return x_[i];
+}
+
+int BealsSmoother::richness(int u) const {
+  int count = 0;
+  for (int k = 0; k < species_; ++k)
+    if (value(u, k) > 0.0f) ++count;
+  return count;
+}
+
+bool BealsSmoother::smoothUnit(int u, std::span<float> b) const {
+  std::vector<int> present;
+  for (int k = 0; k < species_; ++k)
+    if (value(u, k) > 0.0f) present.push_back(k);
+  if (present.empty()) return false;
+  const float su = static_cast<float>(present.size());
+  const auto s = static_cast<std::size_t>(species_);
+  for (std::size_t j = 0; j < s; ++j) {
+    const float* row = &m_[j * s];
+    float sum = 0.0f;
+    for (int k : present)
+      if (n_[static_cast<std::size_t>(k)] > 0.0f) sum += row[k] / n_[static_cast<std::size_t>(k)];
+    b[j] = sum / su;
+  }
+  return true;
+}
+
+}  // namespace fw::datamod::modify

@@ -1,0 +1,292 @@
+// MODIFY: the data modification engine. One run changes the main matrix, the
+// second matrix, or (deleting or sampling rows) both: it reads the worksheet in the
+// layout the operation needs, changes it, and leaves it as TEMP.WK1 / TEMP2.WK1
+// with a report in RESULT.TXT. The new matrices are written only after every pass
+// has succeeded, so a failed run never leaves one matrix of a pair changed.
+#include <algorithm>
+#include <fstream>
+#include <utility>
+
+#include "fenwix/engine/frame.h"
+#include "fenwix/engine/option_checks.h"
+#include "fenwix/engine/options.h"
+#include "fenwix/engine/wkmatrix.h"
+#include "fenwix/engine/wkread.h"
+#include "fenwix/workfiles.h"
+#include "modify_kernels.h"
+#include "modify_run.h"
+
+namespace fw::datamod::modify {
+
+using namespace fw::eng;
+
+namespace {
+
+constexpr int kErrChoicesMissing = 59;
+constexpr int kErrNotRecognized = 60;
+constexpr int kErrIncompatible = 52;
+constexpr std::size_t kNameWidth = 8;
+constexpr char kCtrlZ = '\x1a';
+
+std::string trimmed(const std::string& s) {
+  const auto first = s.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return s.substr(first, s.find_last_not_of(' ') - first + 1);
+}
+
+void readSettings(RunContext& ctx, Settings& s) {
+  Options o;
+  o.SimpleOrStratified = 2;
+  o.StratificationVariable = kBlankName;
+  o.RowsSimple = 0;
+  o.RowsStatified = 0;
+  if (READOPT(o, ctx.err, readerProfileFor(ctx.engine())) != 0) return;
+  ctx.title = o.OPTTITLE;
+  s.op = o.TransOption;
+  s.rowCol = o.RowCol;
+  s.powerP = o.PowerPValue;
+  s.relP = o.RelPValue;
+  s.nValue = o.NValue;
+  s.oper = o.Operator;
+  s.constant = o.Constant;
+  s.stratified = o.SimpleOrStratified - 1;
+  s.rowsSimple = o.RowsSimple;
+  s.rowsStrata = o.RowsStatified;
+  s.strataVar = o.StratificationVariable;
+  s.strataVar.resize(kNameWidth, ' ');
+  s.appendPath = trimmed(o.AppendMatrixFile);
+  s.rowsSimpleItem = optionItemAt(o, &o.RowsSimple);
+  s.rowsStrataItem = optionItemAt(o, &o.RowsStatified);
+  s.which = o.ModifyOption - 1;
+  if (s.which < 0 || s.which > 2) ctx.fail(ERR_OPTION_RANGE);
+}
+
+// READCHOI: up to `capacity` names of CHOICES.TMP, each its line's first 8
+// characters padded with blanks; the end of the file or a Ctrl-Z ends the list.
+bool readChoices(RunContext& ctx, int capacity, std::vector<std::string>& names) {
+  names.clear();
+  std::ifstream in(fw::files::kChoices, std::ios::binary);
+  if (!in) {
+    ctx.fail(kErrChoicesMissing);
+    return false;
+  }
+  std::string line;
+  while (static_cast<int>(names.size()) < capacity && std::getline(in, line)) {
+    const auto z = line.find(kCtrlZ);
+    if (z == 0) break;
+    if (z != std::string::npos) line.resize(z);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    line.resize(kNameWidth, ' ');
+    names.push_back(line);
+    if (z != std::string::npos) break;
+  }
+  if (in.bad()) {
+    ctx.fail(0, CTX_RDTEMP);
+    return false;
+  }
+  return true;
+}
+
+// The sheet's counts and labels (READ1 alone), for the sizes of the lists.
+bool readSizes(RunContext& ctx, const std::string& file, int context, Matrix& m) {
+  WkInput in;
+  if (!in.open(file)) {
+    ctx.fail(ERR_OPEN_INPUT, context);
+    return false;
+  }
+  EngineError e;
+  if (READ1(in, m, e) != 0) {
+    ctx.fail(e.code, context, e.row);
+    return false;
+  }
+  if (!in.close()) {
+    ctx.fail(ERR_CLOSE, context);
+    return false;
+  }
+  return true;
+}
+
+bool usesChoices(int op) {
+  return (op >= kPower && op <= kArcsineSqrt) || (op >= kDeleteNamed && op <= kReserved);
+}
+
+// Codes that work on rows of both matrices in two passes.
+bool rowsOfBoth(const Settings& s) {
+  return s.which == 2 && s.rowCol == 1 &&
+         (s.op == kSample || s.op == kDeleteSparse || s.op == kDeleteNamed);
+}
+
+bool transposedLayout(Settings& s) {
+  const int op = s.op;
+  if (op == kTranspose) return true;
+  if (op >= kGeneralRel && op <= kInformationRel) return s.rowCol == 2;
+  if (op == kSample) {
+    s.rowCol = 1;
+    return true;
+  }
+  if (op >= kDeleteSparse && op <= kConstant) return s.rowCol == 1;
+  return false;
+}
+
+bool dispatch(Pass& ps) {
+  switch (ps.s.op) {
+    case kPower:
+    case kLog:
+    case kArcsine:
+    case kArcsineSqrt:
+      return transform(ps);
+    case kBeals:
+      return smooth(ps);
+    case kGeneralRel:
+    case kMaximumRel:
+    case kMeanRel:
+    case kDeviateRel:
+    case kBinaryMeanRel:
+    case kRankRel:
+    case kBinaryMedianRel:
+    case kUbiquityRel:
+    case kInformationRel:
+      return relativize(ps);
+    case kTranspose:
+      return transpose(ps);
+    case kSample:
+      return sampleRows(ps);
+    case kDeleteSparse:
+    case kDeleteNamed:
+      return deleteItems(ps);
+    case kConstant:
+      return addConstant(ps);
+    case kReserved:
+      return ps.fail(0);  // an error file without lines
+    case kAppend:
+      return appendMatrix(ps);
+    default:
+      return ps.fail(kErrNotRecognized);
+  }
+}
+
+// The second matrix must have the main matrix's rows before either is changed.
+bool secondMatches(Pass& ps, int mainRows) {
+  Matrix m2;
+  if (!readSizes(ps.ctx, fw::files::kWork2, CTX_RDSECOND, m2)) return false;
+  if (m2.nrows == mainRows) return true;
+  auto& out = ps.out();
+  out.line();
+  out.line("The two matrices must match.");
+  out.write("(I10,' = rows in main')", {mainRows});
+  out.write("(I10,' = rows in second')", {m2.nrows});
+  return ps.fail(kErrIncompatible);
+}
+
+struct Output {
+  std::string file;
+  int context;
+  Matrix m;
+  Orientation orientation;
+};
+
+// One pass: steps 3 to 10 of the run on the matrix named by ps.s.which.
+bool runPass(Pass& ps, std::vector<Output>& outputs) {
+  RunContext& ctx = ps.ctx;
+  Settings& s = ps.s;
+  ps.secondMatrix = s.which == 1;
+  const std::string work = ps.secondMatrix ? fw::files::kWork2 : fw::files::kWork;
+  const int context = ps.secondMatrix ? CTX_RDSECOND : CTX_RDMAIN;
+
+  if (!ctx.update(ps.secondMatrix ? "Reading second matrix..." : "Reading main matrix..."))
+    return false;
+  Matrix sizes;
+  if (!readSizes(ctx, work, context, sizes)) return false;
+  const int capacity = std::max(sizes.nrows, sizes.ncols);
+  if (usesChoices(s.op) && !readChoices(ctx, capacity, ps.choices)) return false;
+
+  ps.transposed = transposedLayout(s);
+  if (!readSheet(ctx, work, context, ps.transposed, ps.w)) return false;
+
+  if (ps.firstPass) {
+    ctx.banner(2, 30, " Data Modification ");
+    ctx.header();
+    if (rowsOfBoth(s) && !secondMatches(ps, sizes.nrows)) return false;
+  }
+  if (!dispatch(ps)) return false;
+
+  Output o;
+  o.file = ps.secondMatrix ? fw::files::kTemp2 : fw::files::kTemp;
+  o.context = ps.secondMatrix ? CTX_WRSECOND : CTX_WRMAIN;
+  o.orientation = ps.transposed && s.op != kTranspose && s.op != kAppend ? Orientation::Transposed
+                                                                         : Orientation::Straight;
+  o.m = std::move(ps.w);
+  outputs.push_back(std::move(o));
+  return true;
+}
+
+void runModify(RunContext& ctx) {
+  Settings s;
+  if (!ctx.openResult()) return;
+  if (!ctx.readOptions([&s](RunContext& c) { readSettings(c, s); })) return;
+
+  Pass ps(ctx, s);
+  std::vector<Output> outputs;
+  if (!runPass(ps, outputs)) return;
+  if (rowsOfBoth(s)) {
+    s.which = 1;
+    Pass second(ctx, s);
+    second.firstPass = false;
+    second.marks = std::move(ps.marks);
+    second.retention = ps.retention;
+    if (!runPass(second, outputs)) return;
+  }
+
+  int lastPos = 0;
+  for (std::size_t k = 0; k < outputs.size(); ++k) {
+    Output& o = outputs[k];
+    const bool written = ctx.update("Writing new main matrix.") &&
+                         writeMatrix(ctx, o.file, o.m, o.orientation, true, lastPos, o.context);
+    if (!written) {
+      // The pair is written whole or not at all.
+      for (std::size_t b = 0; b < k; ++b) {
+        std::error_code ec;
+        std::filesystem::remove(outputs[b].file, ec);
+      }
+      return;
+    }
+  }
+  ctx.banner(1, 29, " Operation completed ");
+}
+
+}  // namespace
+
+bool readSheet(RunContext& ctx, const std::string& file, int context, bool transposed, Matrix& m) {
+  WkInput in;
+  if (!in.open(file)) {
+    ctx.fail(ERR_OPEN_INPUT, context);
+    return false;
+  }
+  EngineError e;
+  if (READ1(in, m, e) != 0) {
+    ctx.fail(e.code, context, e.row);
+    return false;
+  }
+  const int n = transposed ? m.ncols : m.nrows;
+  const int p = transposed ? m.nrows : m.ncols;
+  if (!ctx.chksize(n, p, 1)) return false;
+  if (!m.allocate(n, p)) {
+    ctx.fail(ERR_MEMORY);
+    return false;
+  }
+  if (READ24(in, m, transposed ? Orientation::Transposed : Orientation::Straight, &ctx.progress(),
+             e) != 0) {
+    ctx.fail(e.code, 0, e.row);
+    return false;
+  }
+  if (transposed) std::swap(m.arows, m.acols);
+  if (!in.close()) {
+    ctx.fail(ERR_CLOSE, context);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace fw::datamod::modify
+
+FW_ENGINE_ENTRY(MODIFY, fw::datamod::modify::runModify)

@@ -1,0 +1,342 @@
+// MODIFY's random sampling of rows (simple or stratified, kept or deleted by
+// position in both matrices) and the appending of another matrix below the rows.
+#include <algorithm>
+#include <cstdint>
+
+#include "fenwix/engine/groups.h"
+#include "fenwix/engine/random.h"
+#include "fenwix/engine/wkread.h"
+#include "fenwix/formats/format.h"
+#include "fenwix/workfiles.h"
+#include "modify_run.h"
+
+namespace fw::datamod::modify {
+
+using fw::eng::EngineError;
+using fw::eng::Matrix;
+
+namespace {
+
+constexpr int kErrOptionsRead = 15, kErrIncompatible = 52, kErrNoGroupVariable = 64;
+constexpr int kMaxStrata = 500;
+constexpr int kMaxPasses = 100;
+
+struct Stratum {
+  int id = 0;
+  int size = 0;
+  float p = 0.0f;  // selection probability; negative: removal probability
+  int count = 0;   // rows drawn
+  bool done = false;
+};
+
+// GRPREPORT: the group table; `counts` replaces the sizes after the drawing.
+void groupReport(fw::eng::TextOut& out, const std::string& name, const std::vector<Stratum>& g,
+                 bool counts) {
+  out.line();
+  out.line("Groups defined by " + name);
+  out.line("Group   Identifier    N of items  Sampling p");
+  std::int64_t total = 0;
+  for (std::size_t k = 0; k < g.size(); ++k) {
+    const int n = counts ? g[k].count : g[k].size;
+    total += n;
+    out.write("(I5,I10,I14,4X,G14.6)", {static_cast<int>(k + 1), g[k].id, n, g[k].p});
+  }
+  out.write("('Total',10X,I14)", {total});
+}
+
+bool outOfBounds(Pass& ps, int number, int item) {
+  ps.out().list({"Error: Number to keep is out of bounds:", number});
+  return ps.fail(kErrOptionsRead, 0, item);
+}
+
+// The grouping value of each of the n rows being sampled, from the second matrix
+// (main matrix sampled) or from the sampled matrix itself.
+bool strataValues(Pass& ps, int n, std::vector<float>& values) {
+  Matrix src;
+  const Matrix* from = &ps.w;
+  bool srcTransposed = ps.transposed;
+  if (!ps.secondMatrix) {
+    if (!readSheet(ps.ctx, fw::files::kWork2, fw::eng::CTX_RDSECOND, false, src)) return false;
+    if (src.nrows != n) {
+      auto& out = ps.out();
+      out.line();
+      out.line("The two matrices must match.");
+      out.write("(I10,' = rows in main')", {n});
+      out.write("(I10,' = rows in second')", {src.nrows});
+      return ps.fail(kErrIncompatible);
+    }
+    from = &src;
+    srcTransposed = false;
+  }
+  const std::vector<std::string>& names = srcTransposed ? from->rowname : from->colname;
+  int index = 0;
+  const EngineError e =
+      fw::eng::findName(ps.s.strataVar, names, false, kErrNoGroupVariable, ps.out(), index);
+  if (e) {
+    ps.ctx.err = e;
+    ps.ctx.fail(e.code, e.context, e.row, e.name);
+    ps.ctx.err.reported = e.reported;
+    return false;
+  }
+  values.resize(static_cast<std::size_t>(n));
+  for (int r = 0; r < n; ++r)
+    values[static_cast<std::size_t>(r)] = srcTransposed ? from->x(index, r) : from->x(r, index);
+  return true;
+}
+
+// Simple drawing: D distinct rows, each by repeated draws until one is free.
+bool drawSimple(Pass& ps, int n, int keep, std::int32_t& seed, fw::eng::RandomState& rs) {
+  ps.retention = keep <= n - keep;
+  const int d = std::min(keep, n - keep);
+  int lastPos = 0;
+  for (int k = 1; k <= d; ++k) {
+    if (!ps.ctx.gauge(0, d, k, lastPos)) return false;
+    int r = 0;
+    for (;;) {
+      const float u = fw::eng::urand(seed, rs);
+      if (!ps.ctx.update("Selecting rows...")) return false;
+      r = static_cast<int>(static_cast<float>(n) * u) + 1;
+      if (r >= 1 && r <= n && !ps.marks[static_cast<std::size_t>(r - 1)]) break;
+    }
+    ps.marks[static_cast<std::size_t>(r - 1)] = 1;
+  }
+  ps.out().line();
+  ps.out().write(
+      ps.retention ? "(I10,' rows chosen for retention.')" : "(I10,' rows chosen for deletion')",
+      {d});
+  return true;
+}
+
+// Stratified drawing: passes over the rows, adjusting each stratum's probability
+// until it holds its target.
+bool drawStrata(Pass& ps, int n, int target, std::vector<Stratum>& g,
+                const std::vector<int>& groupOf, std::int32_t& seed, fw::eng::RandomState& rs) {
+  ps.retention = true;
+  auto& out = ps.out();
+  for (int pass = 1; pass <= kMaxPasses; ++pass) {
+    int lastPos = 0;
+    for (int r = 0; r < n; ++r) {
+      if (!ps.ctx.gauge(0, n, r + 1, lastPos)) return false;
+      Stratum& s = g[static_cast<std::size_t>(groupOf[static_cast<std::size_t>(r)] - 1)];
+      if (s.done) continue;
+      const float u = fw::eng::urand(seed, rs);
+      char& mark = ps.marks[static_cast<std::size_t>(r)];
+      if (s.p > 0.0f) {
+        if (!mark && u <= s.p) {
+          mark = 1;
+          ++s.count;
+        }
+      } else if (mark && u <= -s.p) {
+        mark = 0;
+        --s.count;
+      }
+    }
+    bool all = true;
+    for (Stratum& s : g) {
+      if (s.done) continue;
+      if (s.p >= 1.0f || s.count == target) {
+        s.done = true;
+        continue;
+      }
+      all = false;
+      if (s.count > target)
+        s.p = static_cast<float>(target - s.count) / static_cast<float>(s.count);
+      else
+        s.p = static_cast<float>(target - s.count) / static_cast<float>(s.size - s.count);
+    }
+    if (all) {
+      out.line();
+      out.line();
+      out.line("Final Group Sizes");
+      for (Stratum& s : g) s.p = static_cast<float>(s.count) / static_cast<float>(s.size);
+      groupReport(out, ps.s.strataVar, g, true);
+      return true;
+    }
+  }
+  std::vector<int> numbers, ids, done;
+  for (std::size_t k = 0; k < g.size(); ++k) {
+    numbers.push_back(static_cast<int>(k + 1));
+    ids.push_back(g[k].id);
+    done.push_back(g[k].done ? 1 : 0);
+  }
+  out.list({"Stratified sampling quit at 100 iterations."});
+  out.list({"Group:   ", numbers});
+  out.list({"Group ID:", ids});
+  out.list({"Finished:", done});
+  return true;
+}
+
+// The first pass's choice of rows: marks and mode; false when the run ends
+// (a failure, or the request to keep every row).
+bool chooseRows(Pass& ps, int n) {
+  Settings& s = ps.s;
+  auto& out = ps.out();
+  const fw::eng::RunTime now = ps.ctx.clock();
+  std::int32_t seed = -(now.second * 100 + now.hundredths);
+  fw::eng::RandomState rs;
+  fw::eng::urand(seed, rs);  // restarts the generator; the value is not used
+
+  int keep = 0;
+  std::vector<Stratum> strata;
+  fw::eng::GroupAllocation groups;
+  if (s.stratified == 0) {
+    keep = s.rowsSimple == 0 ? static_cast<int>(0.25f * static_cast<float>(n)) : s.rowsSimple;
+    if (keep < 1 || keep > n) return outOfBounds(ps, keep, s.rowsSimpleItem);
+    if (keep == n) {
+      out.line();
+      out.line();
+      out.write("('The number of rows requested to keep',I10)", {keep});
+      out.write("('is greater than or equal to the total number of rows:',I10)", {n});
+      out.line("so matrix NOT sampled.");
+      ps.endQuietly = true;
+      return false;
+    }
+    out.line();
+    out.line();
+    out.line("Sampling rows.");
+    out.write("(I10,' = sample size from')", {keep});
+    out.write("(I10,' rows of ',A8)", {n, ps.w.arows});
+  } else {
+    if (!ps.ctx.update("Setting up strata...")) return false;
+    // A negative target cannot be met by any number of passes.
+    if (s.rowsStrata < 0) return outOfBounds(ps, s.rowsStrata, s.rowsStrataItem);
+    out.line();
+    out.line();
+    out.line("Stratified sampling of rows.");
+    out.write("(I10,' = sample size from each group defined by ',A)", {s.rowsStrata, s.strataVar});
+    out.write("(I10,' = number of rows in original matrix.')", {n});
+    std::vector<float> values;
+    if (!strataValues(ps, n, values)) return false;
+    fw::eng::GroupRequest req;
+    req.capacity = kMaxStrata;
+    std::vector<int> excluded;
+    const EngineError e =
+        fw::eng::allocateGroups(values, req, &ps.ctx.progress(), out, groups, excluded);
+    if (e) {
+      ps.ctx.fail(e.code, e.context, e.row, e.name);
+      ps.ctx.err.reported = e.reported;
+      return false;
+    }
+    const int ng = groups.count();
+    keep = s.rowsStrata != 0 ? s.rowsStrata
+                             : static_cast<int>(std::max(
+                                   1.0f, 0.25f * static_cast<float>(n) / static_cast<float>(ng)));
+    strata.resize(static_cast<std::size_t>(ng));
+    for (int k = 0; k < ng; ++k) {
+      Stratum& st = strata[static_cast<std::size_t>(k)];
+      st.id = groups.id[static_cast<std::size_t>(k)];
+      st.size = groups.size[static_cast<std::size_t>(k)];
+      st.p = std::min(1.0f, static_cast<float>(keep) / static_cast<float>(st.size));
+    }
+    groupReport(out, s.strataVar, strata, false);
+  }
+
+  if (!ps.ctx.update("Selecting rows...")) return false;
+  ps.marks.assign(static_cast<std::size_t>(n), 0);
+  const bool drawn = s.stratified == 0 ? drawSimple(ps, n, keep, seed, rs)
+                                       : drawStrata(ps, n, keep, strata, groups.groupOf, seed, rs);
+  if (!drawn) return false;
+
+  std::vector<std::string> names;
+  for (int r = 0; r < n; ++r)
+    if (ps.marks[static_cast<std::size_t>(r)])
+      names.push_back(ps.w.colname[static_cast<std::size_t>(r)]);
+  out.line();
+  out.line(ps.retention ? "List of retained items:" : "List of deleted items:");
+  writeNames(out, names, 10);
+  return true;
+}
+
+}  // namespace
+
+bool sampleRows(Pass& ps) {
+  // The rows are the items (the matrix is held transposed).
+  const int n = ps.w.ncols;
+  if (ps.firstPass) {
+    if (!ps.ctx.update("Sampling rows...")) return false;
+    if (!chooseRows(ps, n)) return false;
+  }
+  std::vector<char> keep(static_cast<std::size_t>(n), 0);
+  for (int r = 0; r < n; ++r) {
+    const bool drawn =
+        r < static_cast<int>(ps.marks.size()) && ps.marks[static_cast<std::size_t>(r)];
+    keep[static_cast<std::size_t>(r)] = ps.retention ? drawn : !drawn;
+  }
+  keepItems(ps.w, keep, false);
+  auto& out = ps.out();
+  out.line();
+  out.write(ps.secondMatrix ? "('Saving:',I6,' items in second matrix.')"
+                            : "('Saving:',I6,' items in main matrix.')",
+            {ps.w.ncols});
+  return true;
+}
+
+// ---- appending a matrix (code 24) -----------------------------------------------
+
+bool appendMatrix(Pass& ps) {
+  Matrix& w = ps.w;
+  auto& out = ps.out();
+  const std::string& path = ps.s.appendPath;
+  {
+    fw::eng::WkInput probe;
+    if (path.empty() || !probe.open(path)) {
+      out.line();
+      out.write("('Could not find or open matrix to append: ',A240)", {path});
+      return ps.fail(fw::eng::ERR_OPEN_INPUT, fw::eng::CTX_RDAPPEND);
+    }
+  }
+  if (!ps.ctx.update("Reading matrix to append...")) return false;
+  Matrix a;
+  if (!readSheet(ps.ctx, path, fw::eng::CTX_RDAPPEND, false, a)) return false;
+
+  const int rowsA = w.nrows, colsB = w.ncols, r2 = a.nrows, c2 = a.ncols;
+  std::vector<int> into(static_cast<std::size_t>(c2), -1);  // target column of each appended one
+  int cNew = 0;
+  for (int k = 0; k < c2; ++k) {
+    for (int j = 0; j < colsB; ++j)
+      if (a.colname[static_cast<std::size_t>(k)] == w.colname[static_cast<std::size_t>(j)]) {
+        into[static_cast<std::size_t>(k)] = j;
+        break;
+      }
+    if (into[static_cast<std::size_t>(k)] < 0) into[static_cast<std::size_t>(k)] = colsB + cNew++;
+  }
+  const int rows = rowsA + r2, cols = colsB + cNew;
+  if (!ps.ctx.chksize(rows, cols, 1)) return false;
+  Matrix c;
+  c.arows = w.arows;
+  c.acols = w.acols;
+  if (!c.allocate(rows, cols)) return ps.fail(fw::eng::ERR_MEMORY);
+
+  out.line();
+  out.write("('Appending matrix with ',I5,1X,A8,' and ',I5,1X,A8)", {r2, a.arows, c2, a.acols});
+  out.write("('  to main matrix with ',I5,1X,A8,' and ',I5,1X,A8)",
+            {rowsA, w.arows, colsB, w.acols});
+  out.write("('  forming matrix with ',I5,1X,A8,' and ',I5,1X,A8)", {rows, w.arows, cols, w.acols});
+  out.line();
+  out.write("('Appended matrix had   ',I5,1X,A8,' that were not in the main matrix.')",
+            {cNew, a.acols});
+
+  // Cells that neither matrix supplies stay 0.
+  for (int i = 0; i < rowsA; ++i) {
+    c.rowname[static_cast<std::size_t>(i)] = w.rowname[static_cast<std::size_t>(i)];
+    for (int j = 0; j < colsB; ++j) c.x(i, j) = w.x(i, j);
+  }
+  for (int j = 0; j < colsB; ++j) {
+    c.colname[static_cast<std::size_t>(j)] = w.colname[static_cast<std::size_t>(j)];
+    c.vartype[static_cast<std::size_t>(j)] = w.vartype[static_cast<std::size_t>(j)];
+  }
+  for (int k = 0; k < c2; ++k) {
+    const int j = into[static_cast<std::size_t>(k)];
+    if (j >= colsB) {
+      c.colname[static_cast<std::size_t>(j)] = a.colname[static_cast<std::size_t>(k)];
+      c.vartype[static_cast<std::size_t>(j)] = a.vartype[static_cast<std::size_t>(k)];
+    }
+    for (int i = 0; i < r2; ++i) c.x(rowsA + i, j) = a.x(i, k);
+  }
+  for (int i = 0; i < r2; ++i)
+    c.rowname[static_cast<std::size_t>(rowsA + i)] = a.rowname[static_cast<std::size_t>(i)];
+  w = std::move(c);
+  return true;
+}
+
+}  // namespace fw::datamod::modify

@@ -1,0 +1,73 @@
+// JUMBLE: the data shuffler. Every value of each column of the main or the second
+// matrix changes place with the value of a randomly chosen other row, so that each
+// column keeps its values but loses their pairing with the sample units; names,
+// types and labels stay. The generator is seeded from the clock (the run frame's
+// clock, which tests fix).
+#include <utility>
+
+#include "fenwix/engine/frame.h"
+#include "fenwix/engine/options.h"
+#include "fenwix/engine/random.h"
+#include "fenwix/engine/wkmatrix.h"
+#include "fenwix/workfiles.h"
+
+namespace {
+
+using namespace fw::eng;
+
+constexpr int kErrNotRecognized = 60;
+
+void jumble(RunContext& ctx) {
+  int which = 0;
+  if (!ctx.readOptions([&which](RunContext& c) {
+        Options o;
+        if (READOPT(o, c.err, readerProfileFor(c.engine())) != 0) return;
+        c.title = o.OPTTITLE;
+        which = o.ModifyOption;
+        if (which < 1 || which > 3) c.fail(ERR_OPTION_RANGE);
+      }))
+    return;
+  const bool second = which == 2;
+
+  if (!ctx.openResult()) return;
+  ctx.banner(2, 32, " Data Shuffler ");
+  ctx.header();
+  if (which == 3) {
+    ctx.result.line();
+    ctx.result.line("Cannot shuffle both main and second matrices.");
+    return ctx.fail(kErrNotRecognized, CTX_RDTEMP);
+  }
+
+  // Held transposed, each column of the sheet lies in one run of memory, as the
+  // shuffle takes it.
+  Matrix m;
+  if (!readMatrix(ctx, second ? fw::files::kWork2 : fw::files::kWork,
+                  second ? CTX_RDSECOND : CTX_RDMAIN,
+                  second ? "Reading second matrix..." : "Reading main matrix...",
+                  Orientation::Transposed, {1}, m))
+    return;
+  std::swap(m.arows, m.acols);  // the labels as the layout holds them
+  const int rows = m.ncols, cols = m.nrows;
+  // One row has no other row to change places with.
+  if (rows < 2) return ctx.fail(ERR_TOO_SMALL, second ? CTX_RDSECOND : CTX_RDMAIN);
+
+  const RunTime now = ctx.clock();
+  std::int32_t seed = -(now.second * 100 + now.hundredths);
+  RandomState rs;
+  urand(seed, rs);  // restarts the generator; the value is not used
+  ctx.result.line();
+  ctx.result.line("Randomly reassigning data within columns.");
+  const EngineError e = shuffleColumns(m.xmat, rows, cols, rs, &ctx.progress());
+  if (e) return ctx.fail(e.code, e.context, e.row, e.name);
+
+  if (!ctx.update("Writing new temporary work file.")) return;
+  int lastPos = 0;
+  if (!writeMatrix(ctx, second ? fw::files::kTemp2 : fw::files::kTemp, m, Orientation::Transposed,
+                   true, lastPos, CTX_WRSECOND))
+    return;
+  ctx.banner(1, 29, " Operation completed ");
+}
+
+}  // namespace
+
+FW_ENGINE_ENTRY(JUMBLE, jumble)

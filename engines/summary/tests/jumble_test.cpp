@@ -1,0 +1,135 @@
+// JUMBLE run the way the program runs it: each column keeps its multiset of values,
+// names, types and labels stay, a fixed clock gives a fixed shuffle, and the
+// refusals leave no new matrix.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "engine_run.h"
+#include "fenwix/engine/matrix.h"
+#include "fenwix/engine/wkread.h"
+#include "fenwix/workfiles.h"
+#include "fw_test.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using fw::eng::Matrix;
+using fwtest::lines;
+using fwtest::matrixByRows;
+
+Matrix readSheet(const fs::path& file) {
+  fw::eng::WkInput in;
+  Matrix m;
+  EXPECT_TRUE(in.open(file)) << file;
+  fw::eng::EngineError err;
+  EXPECT_EQ(fw::eng::READ1(in, m, err), 0);
+  EXPECT_TRUE(m.allocate(m.nrows, m.ncols));
+  EXPECT_EQ(fw::eng::READ24(in, m, fw::eng::Orientation::Straight, nullptr, err), 0);
+  return m;
+}
+
+std::vector<float> sortedColumn(const Matrix& m, int j) {
+  std::vector<float> v;
+  for (int i = 0; i < m.nrows; ++i) v.push_back(m.x(i, j));
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+Matrix sample() {
+  std::vector<double> v;
+  for (int k = 0; k < 8 * 3; ++k) v.push_back(k % 3 == 2 ? k % 2 : k * 1.5);
+  Matrix m = matrixByRows(8, 3, v, {}, {"Acer", "Betula", "Habitat"});
+  m.arows = "Plots   ";
+  m.acols = "Taxa    ";
+  m.vartype = "QQC     ";
+  return m;
+}
+
+struct Jumble : fwtest::EngineRun {
+  Jumble() : EngineRun("JUMBLE") {}
+  bool go(int which, int cancel = -1) {
+    clearSettings();
+    set("ModifyOption=" + std::to_string(which - 1));  // written plus one
+    cancelAfter = cancel;
+    return run();
+  }
+};
+
+TEST(Jumble, ColumnsKeepTheirValuesAndEverythingElseStays) {
+  Jumble r;
+  const Matrix in = sample();
+  r.main(in);
+  ASSERT_TRUE(r.go(1)) << r.told();
+  const Matrix out = readSheet(r / fw::files::kTemp);
+  EXPECT_EQ(out.nrows, in.nrows);
+  EXPECT_EQ(out.ncols, in.ncols);
+  EXPECT_EQ(out.arows, in.arows);
+  EXPECT_EQ(out.acols, in.acols);
+  EXPECT_EQ(out.rowname,
+            std::vector<std::string>({"R1      ", "R2      ", "R3      ", "R4      ", "R5      ",
+                                      "R6      ", "R7      ", "R8      "}));
+  EXPECT_EQ(out.colname, std::vector<std::string>({"Acer    ", "Betula  ", "Habitat "}));
+  EXPECT_EQ(out.vartype.substr(0, 3), "QQC");
+  for (int j = 0; j < 3; ++j) EXPECT_EQ(sortedColumn(out, j), sortedColumn(in, j)) << j;
+  EXPECT_NE(out.xmat, in.xmat);
+
+  const auto res = lines(r.result());
+  ASSERT_EQ(res.size(), 9u);
+  EXPECT_EQ(res[2], std::string(32, '*') + " Data Shuffler " + std::string(32, '*'));
+  EXPECT_EQ(res[6], "Randomly reassigning data within columns.");
+  EXPECT_EQ(res[8], std::string(29, '*') + " Operation completed " + std::string(29, '*'));
+
+  // The same clock gives the same shuffle; another second another one.
+  const std::string first = r.read(fw::files::kTemp);
+  ASSERT_TRUE(r.go(1));
+  EXPECT_EQ(r.read(fw::files::kTemp), first);
+  setenv("FW_TEST_CLOCK", "2026-03-09 14:05:31", 1);
+  ASSERT_TRUE(r.go(1));
+  unsetenv("FW_TEST_CLOCK");
+  setenv("FW_TEST_CLOCK", "2026-03-09 14:05:07", 1);
+  EXPECT_NE(r.read(fw::files::kTemp), first);
+}
+
+TEST(Jumble, TwoRowsSwapTwiceAndComeBackUnchanged) {
+  Jumble r;
+  r.second(matrixByRows(2, 3, {1, 2, 3, 4, 5, 6}));
+  ASSERT_TRUE(r.go(2)) << r.told();
+  EXPECT_FALSE(r.has(fw::files::kTemp));
+  EXPECT_EQ(readSheet(r / fw::files::kTemp2).xmat, (std::vector<float>{1, 2, 3, 4, 5, 6}));
+}
+
+TEST(Jumble, RefusalsLeaveNoMatrix) {
+  Jumble r;
+  r.main(sample());
+  EXPECT_FALSE(r.go(3));
+  EXPECT_EQ(r.error(),
+            "Error reading temporary file.\r\nOptions from Fenwix options file not recognized\r\n");
+  const auto res = lines(r.result());
+  EXPECT_EQ(res.back(), "Cannot shuffle both main and second matrices.");
+  EXPECT_FALSE(r.has(fw::files::kTemp));
+
+  EXPECT_FALSE(r.go(4));
+  EXPECT_EQ(r.error(), "Error reading Fenwix options file\r\n");
+
+  // One row cannot be shuffled.
+  r.main(matrixByRows(1, 3, {1, 2, 3}));
+  EXPECT_FALSE(r.go(1));
+  EXPECT_EQ(lines(r.error()).back(), "Matrix too small.");
+  EXPECT_FALSE(r.has(fw::files::kTemp));
+
+  // A cancel at each gauge call in turn.
+  r.main(sample());
+  int calls = 0;
+  for (; calls < 100 && !r.go(1, calls); ++calls) {
+    EXPECT_EQ(lines(r.error()).back(), "Program interrupted by user.") << calls;
+    EXPECT_FALSE(r.has(fw::files::kTemp)) << calls;
+  }
+  EXPECT_GT(calls, 3);
+  EXPECT_LT(calls, 100);
+}
+
+}  // namespace
