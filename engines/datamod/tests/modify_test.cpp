@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <optional>
 #include <string>
@@ -278,6 +279,22 @@ TEST(ModifyLayout, ColumnsAreRelativizedInTheirOwnLayout) {
   ASSERT_TRUE(r.go({"TransOption=13", "RowCol=1"})) << r.told();
   EXPECT_EQ(r.temp().xmat[0], 2.0f);  // row R1: 1, 0, 3, 5 ranks 2, 1, 3, 4
   EXPECT_EQ(r.report()[1], "     Variates ranked by     ROW ");
+}
+
+TEST(ModifyLayout, InformationOfAnEmptyRowWarnsAndGoesOn) {
+  Modify r;
+  r.main(matrixByRows(3, 2, {1, 0, 0, 0, 2, 3}));
+  ASSERT_TRUE(r.go({"TransOption=16", "RowCol=1"})) << r.told();
+  EXPECT_EQ(r.report(), (std::vector<std::string>{
+                            "", "     WARNING. Attempt to take log of neg.no.",
+                            "    (At least one row or column is empty)", "    Values set to zero.",
+                            "", "     Information function of ubiquity per     ROW ", "",
+                            kStars29 + " Operation completed " + kStars29}));
+  // Row 3 holds two of the three positive values: U = 2/3.
+  const float u = 2.0f / 3.0f, info = -u * std::log(u) - (1 - u) * std::log(1 - u);
+  const Matrix t = r.temp();
+  EXPECT_EQ(t.x(1, 0), 0.0f);
+  EXPECT_NEAR(t.x(2, 1), 3 * info, 1e-6);
 }
 
 TEST(ModifyLayout, BealsWithSpeciesAsRowsIsTheTransposedResult) {
