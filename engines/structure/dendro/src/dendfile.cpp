@@ -1,0 +1,329 @@
+// Dendrogram and two-way dendrogram files (see dendfile.h). The readers split the
+// whole text into lines first, so that every count is checked against the lines
+// that are there before anything is sized by it.
+#include "fenwix/dendro/dendfile.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+#include "fenwix/formats/fields.h"
+#include "fenwix/formats/format.h"
+
+namespace fw::dendro {
+
+namespace {
+
+constexpr std::size_t kField = 12;
+constexpr int kAbortEvery = 50;
+constexpr int kBoxLines = 6;
+
+std::vector<std::string_view> splitLines(std::string_view text) {
+  std::vector<std::string_view> out;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    const std::size_t stop = end == std::string_view::npos ? text.size() : end;
+    std::string_view line = text.substr(start, stop - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    out.push_back(line);
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
+  return out;
+}
+
+std::string trimmed(std::string_view s) {
+  const auto first = s.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  return std::string(s.substr(first, s.find_last_not_of(" \t") - first + 1));
+}
+
+bool readFile(const std::filesystem::path& file, std::string& text) {
+  struct Closer {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+  };
+  std::unique_ptr<std::FILE, Closer> f(std::fopen(file.c_str(), "rb"));
+  if (!f) return false;
+  char buf[65536];
+  std::size_t got = 0;
+  while ((got = std::fread(buf, 1, sizeof buf, f.get())) > 0) text.append(buf, got);
+  return !std::ferror(f.get());
+}
+
+// Reads tree sections from the lines, failing with the line that stopped it.
+class SectionReader {
+ public:
+  SectionReader(const std::vector<std::string_view>& lines, const AbortPoll& abort, ReadOutcome& r)
+      : lines_(lines), abort_(abort), r_(r) {}
+
+  std::size_t at = 0;  // the next line to read (0-based)
+
+  bool fail(ReadStatus s = ReadStatus::Invalid, long line = 0) {
+    r_.status = s;
+    r_.line = line;
+    return false;
+  }
+
+  // One tree. `following`: the lines that must come after it (the "Columns" line).
+  // `fromFirst`: the leaf order starts at item 1 (the one-way file).
+  bool tree(Tree& t, std::size_t following, bool fromFirst, bool chainToEnd) {
+    long long n = 0;
+    if (at >= lines_.size() || !fw::eng::parseIntField(fw::eng::fieldAt(lines_[at], 0, kField), n) ||
+        n < 1)
+      return fail(ReadStatus::Invalid, static_cast<long>(at + 1));
+    ++at;
+    // Names, fusions and chain before anything is sized by the count.
+    const std::size_t left = lines_.size() - at;
+    if (n > static_cast<long long>(left)) return fail();
+    const auto need = static_cast<unsigned long long>(3 * n - 1);
+    if (need + following > left || (chainToEnd && need != left)) return fail();
+    const int items = static_cast<int>(n);
+    t.names.clear();
+    t.fusions.clear();
+    t.names.reserve(static_cast<std::size_t>(items));
+    for (int i = 0; i < items; ++i) t.names.push_back(trimmed(lines_[at++]));
+
+    std::vector<char> absorbed(static_cast<std::size_t>(items), 0);
+    for (int k = 0; k < items - 1; ++k) {
+      if (k % kAbortEvery == 0 && abort_ && abort_()) return fail(ReadStatus::Aborted);
+      const std::size_t lineNo = at + 1;
+      const std::string_view line = lines_[at++];
+      r_.fusionRead = true;
+      if (line.empty()) continue;
+      long long p = 0, q = 0;
+      float level = 0.0f;
+      if (!fw::eng::parseIntField(fw::eng::fieldAt(line, 0, kField), p) ||
+          !fw::eng::parseIntField(fw::eng::fieldAt(line, kField, kField), q) ||
+          !fw::eng::parseRealField(fw::eng::fieldAt(line, 2 * kField, kField), 0, level) ||
+          !std::isfinite(level))
+        return fail(ReadStatus::Invalid, static_cast<long>(lineNo));
+      // Two clusters still standing, each named by one of its items.
+      if (p < 1 || p > n || q < 1 || q > n || p == q || absorbed[p - 1] || absorbed[q - 1])
+        return fail(ReadStatus::Invalid, static_cast<long>(lineNo));
+      absorbed[q - 1] = 1;
+      t.fusions.push_back({static_cast<int>(p - 1), static_cast<int>(q - 1), level});
+      t.minLevel = std::min(t.minLevel, level);
+      t.maxLevel = std::max(t.maxLevel, level);
+    }
+
+    std::vector<long long> chain(static_cast<std::size_t>(items));
+    const std::size_t chainStart = at;
+    for (int i = 0; i < items; ++i) {
+      if (!fw::eng::parseIntField(fw::eng::fieldAt(lines_[at], 0, kField), chain[i]))
+        return fail(ReadStatus::Invalid, static_cast<long>(at + 1));
+      ++at;
+    }
+    if (!order(chain, fromFirst, t.order)) return fail(ReadStatus::Invalid, static_cast<long>(chainStart + 1));
+    return true;
+  }
+
+ private:
+  // The chain as one path through all items: entries 1..n, none repeated or naming
+  // its own item, exactly one negative entry (the last leaf).
+  static bool order(const std::vector<long long>& chain, bool fromFirst, std::vector<int>& out) {
+    const auto n = static_cast<long long>(chain.size());
+    std::vector<char> named(chain.size(), 0);
+    int lasts = 0;
+    for (long long i = 0; i < n; ++i) {
+      const long long e = chain[i];
+      if (e < 0) {
+        ++lasts;
+        continue;
+      }
+      if (e < 1 || e > n || e - 1 == i || named[e - 1]) return false;
+      named[e - 1] = 1;
+    }
+    if (lasts != 1) return false;
+    long long head = 0;
+    if (!fromFirst) {
+      while (head < n && named[head]) ++head;
+      if (head == n) return false;
+    }
+    out.clear();
+    out.reserve(chain.size());
+    for (long long item = head; out.size() < chain.size();) {
+      out.push_back(static_cast<int>(item));
+      if (chain[item] < 0) break;
+      item = chain[item] - 1;
+    }
+    return out.size() == chain.size() && chain[out.back()] < 0;
+  }
+
+  const std::vector<std::string_view>& lines_;
+  const AbortPoll& abort_;
+  ReadOutcome& r_;
+};
+
+bool wholeNumber(std::string_view s, int& v) {
+  const std::string t = trimmed(s);
+  if (t.empty()) return false;
+  const char* b = t.data();
+  const char* e = b + t.size();
+  if (*b == '+') ++b;
+  const auto [ptr, ec] = std::from_chars(b, e, v);
+  return ec == std::errc() && ptr == e;
+}
+
+}  // namespace
+
+ReadOutcome parseDendrogram(std::string_view text, Dendrogram& out, const AbortPoll& abort) {
+  ReadOutcome r;
+  const auto lines = splitLines(text);
+  SectionReader s(lines, abort, r);
+  if (lines.empty() || lines[0] != kDendrogramMagic) {
+    s.fail();
+    return r;
+  }
+  out = Dendrogram{};
+  if (lines.size() > 1) out.title = trimmed(lines[1]);
+  s.at = 2;
+  if (!s.tree(out.tree, 0, true, true)) out = Dendrogram{};
+  return r;
+}
+
+ReadOutcome parseTwoWay(std::string_view text, TwoWayDendrogram& out, const AbortPoll& abort) {
+  ReadOutcome r;
+  const auto lines = splitLines(text);
+  SectionReader s(lines, abort, r);
+  out = TwoWayDendrogram{};
+  if (lines.empty() || lines[0] != kTwoWayMagic) {
+    s.fail();
+    return r;
+  }
+  if (lines.size() > 1) out.dateStamp = trimmed(lines[1]);
+  if (lines.size() > 2) out.title = trimmed(lines[2]);
+  s.at = 3;
+  const bool ok = [&] {
+    if (!s.tree(out.rows, 1, false, false)) return false;
+    if (lines[s.at] != kColumnsLine) return s.fail(ReadStatus::Invalid, static_cast<long>(s.at + 1));
+    ++s.at;
+    if (!s.tree(out.columns, 0, false, false)) return false;
+    while (s.at < lines.size()) {
+      int v[kBoxLines] = {};
+      for (int k = 0; k < kBoxLines; ++k) {
+        const std::string_view line = s.at < lines.size() ? lines[s.at] : std::string_view{};
+        if (!wholeNumber(line, v[k])) {
+          r.text = std::string(line);
+          return s.fail(ReadStatus::BadBox, static_cast<long>(s.at + 1));
+        }
+        ++s.at;
+      }
+      out.boxes.push_back({v[0], v[1], v[2], v[3], v[4], v[5]});
+    }
+    return true;
+  }();
+  if (!ok) {
+    const std::string keep = r.text;
+    out = TwoWayDendrogram{};
+    r.text = keep;
+  }
+  return r;
+}
+
+ReadOutcome readDendrogram(const std::filesystem::path& file, Dendrogram& out, const AbortPoll& abort) {
+  std::string text;
+  if (!readFile(file, text)) {
+    ReadOutcome r;
+    r.status = ReadStatus::CannotOpen;
+    return r;
+  }
+  return parseDendrogram(text, out, abort);
+}
+
+ReadOutcome readTwoWay(const std::filesystem::path& file, TwoWayDendrogram& out, const AbortPoll& abort) {
+  std::string text;
+  if (!readFile(file, text)) {
+    ReadOutcome r;
+    r.status = ReadStatus::CannotOpen;
+    return r;
+  }
+  return parseTwoWay(text, out, abort);
+}
+
+std::string dendrogramMessage(const std::string& path, const ReadOutcome& r) {
+  switch (r.status) {
+    case ReadStatus::CannotOpen:
+      return "Could not access " + path;
+    case ReadStatus::Invalid:
+    case ReadStatus::BadBox: {
+      std::string m = path + " invalid dendrogram file.";
+      if (r.fusionRead && r.line > 0) m += " Error in line " + std::to_string(r.line);
+      return m;
+    }
+    default:
+      return {};
+  }
+}
+
+std::string twoWayMessage(const std::string& path, const ReadOutcome& r) {
+  switch (r.status) {
+    case ReadStatus::CannotOpen:
+      return "Could not access " + path;
+    case ReadStatus::Invalid:
+      return path + " invalid two-way dendrogram file.";
+    case ReadStatus::BadBox:
+      return "'" + r.text + "' is not a valid integer value";
+    default:
+      return {};
+  }
+}
+
+std::string textRecord(std::string_view text, int width) {
+  std::string s;
+  fw::eng::putA(s, text, width);
+  return s;
+}
+
+std::string countRecord(int n) {
+  std::string s;
+  fw::eng::putI(s, n, static_cast<int>(kField));
+  return s;
+}
+
+std::string nameRecord(std::string_view name) { return textRecord(name, 8); }
+
+std::string fusionRecord(int p, int q, float level) {
+  std::string s;
+  fw::eng::putI(s, p, static_cast<int>(kField));
+  fw::eng::putI(s, q, static_cast<int>(kField));
+  fw::eng::putE(s, level, static_cast<int>(kField), 5);
+  return s;
+}
+
+std::string chainRecord(int entry) { return countRecord(entry); }
+
+bool writeTwoWay(const std::filesystem::path& file, const TwoWayDendrogram& d) {
+  fw::eng::TextOut out;
+  if (!out.openReplacing(file)) return false;
+  out.line(kTwoWayMagic);
+  out.line(d.dateStamp);
+  out.line(d.title);
+  const auto tree = [&](const Tree& t) {
+    const int n = t.items();
+    out.line(countRecord(n));
+    for (const std::string& name : t.names) out.line(name);
+    for (const Fusion& f : t.fusions) {
+      std::string s;
+      fw::eng::putI(s, f.first + 1, static_cast<int>(kField));
+      fw::eng::putI(s, f.second + 1, static_cast<int>(kField));
+      fw::eng::putE(s, f.level, static_cast<int>(kField), 4, 1);
+      out.line(s);
+    }
+    std::vector<int> follows(static_cast<std::size_t>(n), -1);
+    for (std::size_t k = 0; k + 1 < t.order.size(); ++k)
+      if (t.order[k] >= 0 && t.order[k] < n) follows[t.order[k]] = t.order[k + 1] + 1;
+    for (int v : follows) out.line(chainRecord(v));
+  };
+  tree(d.rows);
+  out.line(kColumnsLine);
+  tree(d.columns);
+  for (const Box& b : d.boxes)
+    for (int v : {b.startColumn, b.startRow, b.endColumn, b.endRow, b.colour, b.weight})
+      out.line(std::to_string(v));
+  return out.close();
+}
+
+}  // namespace fw::dendro

@@ -1,0 +1,119 @@
+// Group membership output (see linkage_groups.h).
+#include "linkage_groups.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "fenwix/engine/wkmatrix.h"
+#include "fenwix/workfiles.h"
+
+namespace fw::linkage {
+
+namespace {
+constexpr int kErrNotCompatible = 52;  // "Second matrix is not compatible with main matrix"
+constexpr int kErrGroups = 68;         // "Error in group definitions or exclusions"
+constexpr const char* kCaptionSecond = "Reading second matrix...";
+}  // namespace
+
+std::string groupColumnName(const std::string& name, bool allLevels, int k) {
+  std::string s = name;
+  s.resize(8, ' ');
+  if (!allLevels) return s;
+  const std::string digits = std::to_string(k);
+  const auto d = static_cast<int>(digits.size());
+  const auto end = s.find_last_not_of(' ');
+  const int t = end == std::string::npos ? 0 : static_cast<int>(end) + 1;
+  const int at = std::max(0, std::min(t + 1, 9 - d) - 1);
+  s.replace(static_cast<std::size_t>(at), digits.size(), digits);
+  s.resize(8, ' ');
+  return s;
+}
+
+bool GroupMembership::setUp(fw::eng::RunContext& ctx, int n) {
+  using namespace fw::eng;
+  const int k = req_.allLevels ? req_.level - 1 : 1;
+  Matrix second;
+  int e = 0;
+  WkInput in;
+  const bool hasSecond = std::filesystem::exists(fw::files::kWork2) && in.open(fw::files::kWork2);
+  if (hasSecond) {
+    EngineError err;
+    if (READ1(in, second, err) != 0) {
+      ctx.fail(err.code, CTX_RDSECOND, err.row);
+      return false;
+    }
+    if (second.nrows != n) {
+      ctx.fail(kErrNotCompatible);
+      return false;
+    }
+    e = second.ncols;
+    out_.arows = second.arows;
+    out_.acols = second.acols;
+  } else {
+    out_.arows = mainLabel_;
+    out_.acols = "Groups  ";
+  }
+  columns_ = e + k;
+  if (!out_.allocate(n, columns_)) {
+    ctx.fail(ERR_MEMORY, CTX_RDSECOND);
+    return false;
+  }
+  if (hasSecond) {
+    if (!ctx.update(kCaptionSecond)) return false;
+    if (!second.allocate(n, e)) {
+      ctx.fail(ERR_MEMORY, CTX_RDSECOND);
+      return false;
+    }
+    EngineError err;
+    if (READ24(in, second, Orientation::Straight, &ctx.progress(), err) != 0 || !in.close()) {
+      ctx.fail(err.code != 0 ? err.code : ERR_CLOSE, CTX_RDSECOND, err.row);
+      return false;
+    }
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j < e; ++j) out_.x(i, j) = second.x(i, j);
+    for (int j = 0; j < e; ++j) {
+      out_.colname[j] = second.colname[j];
+      out_.vartype[j] = second.vartype[j];
+    }
+    out_.rowname = second.rowname;
+  } else {
+    out_.rowname = mainNames_;
+  }
+  next_ = e;
+  return true;
+}
+
+bool GroupMembership::fill(fw::eng::RunContext& ctx, const Agglomeration& a, int k) {
+  if (next_ < 1 || next_ > columns_) {
+    ctx.fail(kErrGroups);
+    return false;
+  }
+  const int col = next_ - 1;
+  for (int i = 0; i < a.items(); ++i) {
+    if (!a.active(i)) continue;
+    a.forEachMember(i, [&](int m) { out_.x(m, col) = static_cast<float>(i + 1); });
+  }
+  out_.vartype[static_cast<std::size_t>(col)] = 'C';
+  out_.colname[static_cast<std::size_t>(col)] = groupColumnName(req_.name, req_.allLevels, k);
+  return true;
+}
+
+bool GroupMembership::afterCycle(fw::eng::RunContext& ctx, const Agglomeration& a, int k) {
+  if (done_) return true;
+  if (!started_ && k == req_.level) {
+    if (!setUp(ctx, a.items())) return false;
+    started_ = true;
+  }
+  if (started_) ++next_;
+  const bool wanted = req_.allLevels ? k <= req_.level : k == req_.level;
+  if (!wanted) return true;
+  if (!fill(ctx, a, k)) return false;
+  if (req_.allLevels && k != 2) return true;
+  done_ = true;
+  const bool ok = fw::eng::writeMatrix(ctx, fw::files::kTemp2, out_, fw::eng::Orientation::Straight, true,
+                                       lastPos_, fw::eng::CTX_WRSECOND);
+  out_ = fw::eng::Matrix{};
+  return ok;
+}
+
+}  // namespace fw::linkage

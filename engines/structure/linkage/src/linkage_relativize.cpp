@@ -1,0 +1,107 @@
+// Column relativization of the two-way columns pass (see linkage_relativize.h).
+#include "linkage_relativize.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace fw::linkage {
+
+namespace {
+constexpr int kErrZeroVariance = 26;  // "Zero variance in one or more variables;"
+constexpr int kErrZeroSum = 27;       // "Sum for relativizing is zero; cannot divide by zero"
+constexpr int kErrNegative = 47;      // "Negative numbers not allowed for this transform"
+constexpr int kErrOption = 60;        // "Options from Fenwix options file not recognized"
+constexpr int kErrZeroMax = 253;      // "Cannot relativize by max=0"
+
+const char* lineOf(int option) {
+  switch (static_cast<ColumnRel>(option)) {
+    case ColumnRel::Maximum:
+      return "Relativizing matrix by column maximum.";
+    case ColumnRel::Total:
+      return "Relativizing matrix by column total.";
+    case ColumnRel::SumOfSquares:
+      return "Relativizing matrix by column sum of squares";
+    case ColumnRel::StandardDeviates:
+      return "Relativizing matrix by column standard deviates.";
+    case ColumnRel::None:
+      return "No relativation applied to columns.";
+  }
+  return nullptr;
+}
+}  // namespace
+
+fw::eng::EngineError relativizeItems(fw::eng::TextOut& out, int option, fw::eng::Matrix& m) {
+  fw::eng::EngineError e;
+  const int n = m.nrows, values = m.ncols;
+  const char* line = lineOf(option);
+  if (line == nullptr) {
+    out.line();
+    out.list({"Option for column relativization not recognized:", option});
+    e.set(kErrOption);
+    return e;
+  }
+  for (int i = 0; i < n; ++i) {
+    float* v = m.xmat.data() + static_cast<std::size_t>(i) * values;
+    switch (static_cast<ColumnRel>(option)) {
+      case ColumnRel::Maximum: {
+        float most = v[0];
+        for (int j = 1; j < values; ++j) most = std::max(most, v[j]);
+        if (most == 0.0f) {
+          e.set(kErrZeroMax, 0, i + 1);
+          return e;
+        }
+        for (int j = 0; j < values; ++j) {
+          if (v[j] < 0.0f) {
+            e.set(kErrNegative);
+            return e;
+          }
+          v[j] /= most;
+        }
+        break;
+      }
+      case ColumnRel::Total: {
+        double t = 0.0;
+        for (int j = 0; j < values; ++j) t += v[j];
+        if (t == 0.0) {
+          e.set(kErrZeroSum);
+          return e;
+        }
+        for (int j = 0; j < values; ++j) v[j] = static_cast<float>(v[j] / t);
+        break;
+      }
+      case ColumnRel::SumOfSquares: {
+        double s = 0.0;
+        for (int j = 0; j < values; ++j) s += static_cast<double>(v[j]) * v[j];
+        if (!(s > 0.0)) {
+          e.set(kErrZeroSum);
+          return e;
+        }
+        const double root = std::sqrt(s);
+        for (int j = 0; j < values; ++j) v[j] = static_cast<float>(v[j] / root);
+        break;
+      }
+      case ColumnRel::StandardDeviates: {
+        double sum = 0.0;
+        for (int j = 0; j < values; ++j) sum += v[j];
+        const double mean = sum / values;
+        double s = 0.0;
+        for (int j = 0; j < values; ++j) s += (v[j] - mean) * (v[j] - mean);
+        // One sample unit leaves no variance to divide by.
+        const double sd = values > 1 ? std::sqrt(s / (values - 1)) : 0.0;
+        if (!(sd > 0.0)) {
+          e.set(kErrZeroVariance, 0, i + 1, m.rowname[i]);
+          return e;
+        }
+        for (int j = 0; j < values; ++j) v[j] = static_cast<float>((v[j] - mean) / sd);
+        break;
+      }
+      case ColumnRel::None:
+        break;
+    }
+  }
+  out.line();
+  out.line(line);
+  return e;
+}
+
+}  // namespace fw::linkage
