@@ -97,11 +97,6 @@ class CellEditDelegate final : public QStyledItemDelegate {
   static QString Separator() { return QString(QLatin1Char(model::LocaleDecimalSeparator())); }
 };
 
-void ShowFixedPanes(TMatrixForm& m, bool on) {
-  for (QTableView* v : {m.Fixed->Rows(), m.Fixed->Column(), m.Fixed->Corner()}) v->setVisible(on);
-  if (on) m.Fixed->Refresh();
-}
-
 }  // namespace
 
 void TMainForm::EditMatrixClick(ChildKind kind) {
@@ -110,7 +105,7 @@ void TMainForm::EditMatrixClick(ChildKind kind) {
   TMatrixForm* m = MatrixFormOf(kind);
   if (!m) return;
   m->Model->SetEditing(true);
-  ShowFixedPanes(*m, false);
+  m->Fixed->SetShown(false);
   QTableView* grid = m->StringGrid1;
   if (!dynamic_cast<CellEditDelegate*>(grid->itemDelegate())) {
     grid->setItemDelegate(new CellEditDelegate(grid));
@@ -152,7 +147,7 @@ void TMainForm::EndEditing() {
     const int cols = std::max(m->Sheet.GridCols, r.NumCols + 1);
     const int rows = std::max(m->Sheet.GridRows, r.NumRows + 4);
     m->Model->Resize(rows, cols);
-    ShowFixedPanes(*m, true);
+    m->Fixed->SetShown(true);
     if (rows > 5) m->SelectCell(1, 5, false);
     m->SelectCell(1, 4, false);
     m->Modified = false;

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTimer>
 #include <algorithm>
@@ -26,7 +27,8 @@ TMatrixForm::TMatrixForm(ChildWindowHost& main) : QMdiSubWindow(nullptr), main_(
   setObjectName(QStringLiteral("MatrixForm"));
   setWindowTitle(QStringLiteral("Matrix"));
   setAttribute(Qt::WA_DeleteOnClose);
-  StringGrid1 = new QTableView(this);
+  auto* grid = new FrozenGrid(this);
+  StringGrid1 = grid;
   StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
   Model = new MatrixModel(Sheet, this);
   Model->SetOnFailure([this] { CouldNotAccess(); });
@@ -36,12 +38,13 @@ TMatrixForm::TMatrixForm(ChildWindowHost& main) : QMdiSubWindow(nullptr), main_(
   StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
   StringGrid1->setTextElideMode(Qt::ElideNone);  // a long text is cut, as in the grid it replaces
   StringGrid1->setWordWrap(false);
-  StringGrid1->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-  StringGrid1->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  // Whole rows and columns, as the fixed cells cover them.
+  StringGrid1->setHorizontalScrollMode(QAbstractItemView::ScrollPerItem);
+  StringGrid1->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
   StringGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   StringGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   setWidget(StringGrid1);
-  Fixed = new FrozenPanes(StringGrid1, MatrixModel::kFixedRows, MatrixModel::kFixedCols);
+  Fixed = new FrozenPanes(grid, MatrixModel::kFixedRows, MatrixModel::kFixedCols);
 
   // Sizing one column or row by hand sets the default for all of them.
   QHeaderView* h = StringGrid1->horizontalHeader();
@@ -50,6 +53,7 @@ TMatrixForm::TMatrixForm(ChildWindowHost& main) : QMdiSubWindow(nullptr), main_(
   connect(v, &QHeaderView::sectionResized, this, [this](int r, int, int) { resizedRow_ = r; });
   h->viewport()->installEventFilter(this);
   v->viewport()->installEventFilter(this);
+  for (QHeaderView* fixed : Fixed->Headers()) fixed->viewport()->installEventFilter(this);
   StringGrid1->installEventFilter(this);
 
   CellSizePopupMenu = new QMenu(this);
@@ -88,10 +92,12 @@ void TMatrixForm::CellSizeClick(int tag) {
 
 bool TMatrixForm::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::MouseButtonRelease) {
-    if (watched == StringGrid1->horizontalHeader()->viewport() && resizedCol_ >= 0) {
+    // The fixed cells' headers size the grid's sections as the grid's own headers do.
+    auto header = qobject_cast<QHeaderView*>(watched->parent());
+    if (header && header->orientation() == Qt::Horizontal && resizedCol_ >= 0) {
       SetDefaultColWidth(StringGrid1->columnWidth(resizedCol_));
       resizedCol_ = -1;
-    } else if (watched == StringGrid1->verticalHeader()->viewport() && resizedRow_ >= 0) {
+    } else if (header && header->orientation() == Qt::Vertical && resizedRow_ >= 0) {
       const int row = resizedRow_;
       SetDefaultRowHeight(StringGrid1->rowHeight(row));
       if (Params) StringGrid1->verticalHeader()->resizeSection(row, Params->RowHeight);
@@ -106,7 +112,8 @@ bool TMatrixForm::eventFilter(QObject* watched, QEvent* event) {
     }
     if (key->key() == Qt::Key_Home && (key->modifiers() & Qt::ControlModifier)) {
       SelectCell(1, MatrixModel::kFixedRows, false);
-      StringGrid1->scrollToTop();
+      StringGrid1->horizontalScrollBar()->setValue(0);
+      StringGrid1->verticalScrollBar()->setValue(0);
       return true;
     }
   }

@@ -8,13 +8,16 @@
 #include <QMenu>
 #include <QScrollBar>
 #include <QTableView>
+#include <QWheelEvent>
 #include <filesystem>
 
+#include "fenwix/model/cellref.h"
 #include "fenwix/shell/frozen_panes.h"
 #include "fenwix/shell/main_form.h"
 #include "fenwix/shell/matrix_form.h"
 #include "fenwix/shell/matrix_model.h"
 #include "fenwix/wk1/codec.h"
+#include "fw_sheets.h"
 #include "fw_test.h"
 #include "main_window.h"
 
@@ -38,29 +41,110 @@ class MatrixWindowTest : public ::testing::Test {
   std::unique_ptr<TMainForm>& form = w.form;
 };
 
-TEST_F(MatrixWindowTest, HeaderRowsAndNamesStayWhileDataScroll) {
-  TMatrixForm* m = Open(work / "gradients.wk1");
+// What the user sees at a point of the grid (grid coordinates): the label of the header
+// there, or the text of the cell, from whichever view lies on top.
+std::string SeenAt(QTableView* grid, QPoint at) {
+  for (QWidget* w = grid->childAt(at); w && w != grid->parentWidget(); w = w->parentWidget()) {
+    if (auto* h = qobject_cast<QHeaderView*>(w)) {
+      const QPoint local = h->viewport()->mapFrom(grid, at);
+      const int section = h->logicalIndexAt(h->orientation() == Qt::Horizontal ? local.x() : local.y());
+      return h->model()->headerData(section, h->orientation(), Qt::DisplayRole).toString().toStdString();
+    }
+    if (auto* v = qobject_cast<QTableView*>(w))
+      return v->indexAt(v->viewport()->mapFrom(grid, at)).data().toString().toStdString();
+  }
+  return {};
+}
+
+void Press(QWidget* target, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, int times = 1) {
+  for (int i = 0; i < times; ++i) {
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(target, &press);
+  }
+  QApplication::processEvents();
+}
+
+TEST_F(MatrixWindowTest, FixedRowsAndColumnKeepTheirLabelsAndTheDataBesideThemWhole) {
+  // 60 plots by 40 species; the cell of plot p and species s holds p * 100 + s.
+  fwtest::Sheet sheet;
+  sheet.head(60, 40);
+  for (int s = 1; s <= 40; ++s) sheet.label(s, 2, "Q").label(s, 3, "Sp" + std::to_string(s));
+  for (int p = 1; p <= 60; ++p) {
+    sheet.label(0, p + 3, "Plot" + std::to_string(p));
+    for (int s = 1; s <= 40; ++s) sheet.integer(s, p + 3, p * 100 + s);
+  }
+  fwtest::writeFile(work / "wide.wk1", sheet.eof().b);
+  TMatrixForm* m = Open(work / "wide.wk1");
   ASSERT_NE(m, nullptr);
-  m->resize(500, 300);
+  m->resize(600, 400);
   QApplication::processEvents();
   QTableView* grid = m->StringGrid1;
-  grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
-  grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
+  const QRect vp = grid->viewport()->geometry();
+  const int rh = grid->rowHeight(0), cw = grid->columnWidth(0);
+  // Points (grid coordinates) of the four header rows' numbers, column A's letter, the
+  // first data cell's header labels, and the cells around the corner of the fixed cells.
+  const QPoint row1(vp.left() - 3, vp.top() + rh / 2), row4(vp.left() - 3, vp.top() + 3 * rh + rh / 2);
+  const QPoint colA(vp.left() + cw / 2, vp.top() - 3);
+  const QPoint firstRowLabel(vp.left() - 3, vp.top() + 4 * rh + 2);
+  const QPoint firstColLabel(vp.left() + cw + 2, vp.top() - 3);
+  const QPoint firstCell(vp.left() + cw + 2, vp.top() + 4 * rh + 2);
+  const QPoint nameOfFirstRow(vp.left() + 2, vp.top() + 4 * rh + 2);
+  const QPoint speciesOfFirstCol(vp.left() + cw + 2, vp.top() + 3 * rh + 2);
+
+  struct Seen {
+    std::string row1, row4, colA, rowLabel, colLabel, cell, name, species;
+  };
+  auto seen = [&] {
+    return Seen{SeenAt(grid, row1),          SeenAt(grid, row4),         SeenAt(grid, colA),
+                SeenAt(grid, firstRowLabel), SeenAt(grid, firstColLabel), SeenAt(grid, firstCell),
+                SeenAt(grid, nameOfFirstRow), SeenAt(grid, speciesOfFirstCol)};
+  };
+  // With plot p and species s beside the fixed cells: their labels, names and value.
+  auto expectBeside = [&](int p, int s, const char* when) {
+    SCOPED_TRACE(when);
+    const Seen now = seen();
+    EXPECT_EQ(now.row1, "1");
+    EXPECT_EQ(now.row4, "4");
+    EXPECT_EQ(now.colA, "A");
+    EXPECT_EQ(now.rowLabel, std::to_string(p + 4));
+    EXPECT_EQ(now.colLabel, fw::model::ColumnLetters(s));
+    EXPECT_EQ(now.cell, std::to_string(p * 100 + s));
+    EXPECT_EQ(now.name, "Plot" + std::to_string(p));
+    EXPECT_EQ(now.species, "Sp" + std::to_string(s));
+    // No part row or column: the cell starts where the fixed cells end.
+    EXPECT_EQ(grid->visualRect(m->Model->index(p + 3, s)).topLeft(), QPoint(cw, 4 * rh));
+  };
+  expectBeside(1, 1, "opened");
+
+  Press(grid, Qt::Key_Right, Qt::NoModifier, 15);
+  Press(grid, Qt::Key_PageDown, Qt::NoModifier, 2);
+  const int h = grid->horizontalScrollBar()->value(), v = grid->verticalScrollBar()->value();
+  ASSERT_GT(h, 0);
+  ASSERT_GT(v, 0);
+  expectBeside(v + 1, h + 1, "after Right and Page Down");
+  // The current cell is in view beside the fixed cells, not beneath them.
+  const QRect current = grid->visualRect(grid->currentIndex());
+  EXPECT_EQ(grid->currentIndex().column(), 16);
+  EXPECT_GE(current.left(), cw);
+  EXPECT_GE(current.top(), 4 * rh);
+  EXPECT_LE(current.bottom(), grid->viewport()->height());
+
+  QWheelEvent wheel(QPointF(firstCell - vp.topLeft()), grid->viewport()->mapToGlobal(QPointF(firstCell - vp.topLeft())),
+                    QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(grid->viewport(), &wheel);
   QApplication::processEvents();
-  QTableView* rows = m->Fixed->Rows();
-  QTableView* col = m->Fixed->Column();
-  ASSERT_TRUE(rows->isVisible());
-  ASSERT_TRUE(col->isVisible());
-  EXPECT_EQ(rows->height(), 4 * grid->rowHeight(0));
-  EXPECT_EQ(col->width(), grid->columnWidth(0));
-  // The column of names scrolls with the data rows; the header rows with the data columns.
-  EXPECT_EQ(col->verticalScrollBar()->value(), grid->verticalScrollBar()->value());
-  EXPECT_EQ(rows->horizontalScrollBar()->value(), grid->horizontalScrollBar()->value());
-  EXPECT_EQ(rows->indexAt(QPoint(2, 2)).row(), 0);
-  const QModelIndex lastName = col->indexAt(QPoint(2, col->height() - 3));
-  EXPECT_EQ(m->Model->data(lastName, Qt::DisplayRole).toString(), QStringLiteral("P5-6"));
+  ASSERT_GT(grid->verticalScrollBar()->value(), v);
+  expectBeside(grid->verticalScrollBar()->value() + 1, h + 1, "after the wheel");
+
+  Press(grid, Qt::Key_Home, Qt::ControlModifier);
+  EXPECT_EQ(grid->currentIndex(), m->Model->index(4, 1));
+  expectBeside(1, 1, "after Ctrl+Home");
+  // The cursor keeps off the fixed cells.
+  Press(grid, Qt::Key_Up);
+  Press(grid, Qt::Key_Left);
+  EXPECT_EQ(grid->currentIndex(), m->Model->index(4, 1));
   // The row cache read the sheet in pages, not per cell.
-  EXPECT_LE(m->Model->Cache().PageReads(), 4);
+  EXPECT_LE(m->Model->Cache().PageReads(), 6);
 }
 
 TEST_F(MatrixWindowTest, CellSizesAndKeys) {
