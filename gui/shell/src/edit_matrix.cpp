@@ -112,7 +112,8 @@ void TMainForm::EditMatrixClick(ChildKind kind) {
     // The definition cells are changed through the matrix parameters, never typed.
     connect(grid->selectionModel(), &QItemSelectionModel::currentChanged, m,
             [this, m, kind](const QModelIndex& now, const QModelIndex& before) {
-              if (!m->Model->Editing() || !IsDefinitionCell(now)) return;
+              // Only the user's move onto one: a grid given new content has no cell before.
+              if (!m->Model->Editing() || !IsDefinitionCell(now) || !before.isValid()) return;
               QTimer::singleShot(0, m, [this, m, kind, before] {
                 if (before.isValid()) m->StringGrid1->setCurrentIndex(before);
                 MatrixParametersClick(m->Params ? m->Params->Kind : kind);

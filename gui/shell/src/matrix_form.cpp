@@ -33,6 +33,20 @@ TMatrixForm::TMatrixForm(ChildWindowHost& main) : QMdiSubWindow(nullptr), main_(
   Model = new MatrixModel(Sheet, this);
   Model->SetOnFailure([this] { CouldNotAccess(); });
   StringGrid1->setModel(Model);
+  // A grid left without a current cell takes the first cell, a definition cell, when it
+  // next gets the focus: every new grid content keeps the cell the user was on.
+  connect(Model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+    const QModelIndex at = StringGrid1->currentIndex();
+    keptCell_ = at.isValid() ? QPoint(at.column(), at.row()) : QPoint(1, MatrixModel::kFixedRows);
+  });
+  connect(Model, &QAbstractItemModel::modelReset, this, [this] {
+    const int rows = Model->rowCount(), cols = Model->columnCount();
+    int row = std::min(keptCell_.y(), rows - 1);
+    const int col = std::min(keptCell_.x(), cols - 1);
+    if (row <= 1 && col <= 1) row = std::min(2, rows - 1);
+    if (row < 0 || col < 0 || (row <= 1 && col <= 1)) return;
+    StringGrid1->selectionModel()->setCurrentIndex(Model->index(row, col), QItemSelectionModel::ClearAndSelect);
+  });
   StringGrid1->setFrameShape(QFrame::NoFrame);
   StringGrid1->setSelectionMode(QAbstractItemView::ContiguousSelection);
   StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -65,8 +65,9 @@ Qt::ItemFlags MatrixModel::flags(const QModelIndex& index) const {
 
 bool MatrixModel::setData(const QModelIndex& index, const QVariant& value, int role) {
   if (!editing_ || !index.isValid() || role != Qt::EditRole) return false;
+  // An editor closed on the text the cell already shows changes nothing.
   const QString text = value.toString();
-  if (text == Typed(index.column(), index.row())) return false;
+  if (text == data(index, Qt::EditRole).toString()) return false;
   SetTyped(index.column(), index.row(), text);
   if (onEdit_) onEdit_();
   return true;

@@ -90,7 +90,9 @@ int TMainForm::CkModifiedOK(ChildKind kind) {
   label = p.Editing ? model::msg::EditedWillBeLost(label) : model::msg::TemporaryWillBeLost(label);
   form.NotSavedLabel->setText(Q(label));
   int result = services.dialogs->Run(form);
-  if (result == mrOk && !SaveAs(kind)) result = mrCancel;
+  // An edited matrix with a file of its own is saved there; anything else is named anew.
+  if (result == mrOk && !(IsMatrix(kind) && p.Editing && !p.Temporary ? SaveMatrix(kind) : SaveAs(kind)))
+    result = mrCancel;
   if (result == mrAppend && !AppendResult()) result = mrCancel;
 
   GraphCheckClick(display);
@@ -278,21 +280,23 @@ bool TMainForm::SaveAsClick(int tag) {
 }
 
 void TMainForm::SaveClick(ChildKind kind) {
+  if (MatrixFormOf(kind) && ChildParams[kind].Editing) SaveMatrix(kind);
+}
+
+bool TMainForm::SaveMatrix(ChildKind kind) {
   TChildParams& r = ChildParams[kind];
   CurrentChild = &r;
   TMatrixForm* matrix = MatrixFormOf(kind);
-  if (!matrix || !r.Editing) return;
-  if (r.FileName == kUntitled) {
-    SaveAsClick(ToInt(kind));
-    return;
-  }
+  if (!matrix || !r.Editing) return false;
+  if (r.FileName == kUntitled) return SaveAsClick(ToInt(kind));
   const std::string work = StartInFolder + (kind == ChildKind::Main ? files::kTemp : files::kTemp2);
-  if (!SaveEdit(work) || !CopyFile(work, r.FileName)) return;
+  if (!SaveEdit(work) || !CopyFile(work, r.FileName)) return false;
   matrix->Sheet = model::WkSheet(fs::absolute(r.FileName));
   matrix->FullScan = true;
   matrix->SetupIndex();
   matrix->Model->ClearTyped();
   UpdateMenus();
+  return true;
 }
 
 // ---- Append Results --------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <QAbstractItemDelegate>
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -112,19 +113,17 @@ TEST(UnsavedWork, SavingFromTheQuestionWritesTheEditThenTheRunUsesIt) {
   EditFixture t;
   t.TypeCell(1, 4, QStringLiteral("99"));
   t.f.dialogs.script.push_back([](QDialog&) { return mrOk; });      // "&Save"
-  t.f.files.answers.push_back(QString::fromStdString((t.work / "edited.wk1").string()));
   t.f.dialogs.script.push_back([](QDialog&) { return mrCancel; });  // the new matrix: "&Discard"
   t.form->DoFunction(t.Run("RUNOK"));
-  EXPECT_EQ(CellOf(t.work / "edited.wk1", 1, 4), "99");
+  // Saved to the matrix's own file, without a file dialog.
+  EXPECT_TRUE(t.f.files.asked.empty());
+  EXPECT_EQ(CellOf(t.work / "gradients.wk1", 1, 4), "99");
   EXPECT_EQ(CellOf(t.work / fw::files::kWork, 1, 4), "99");  // the run had the saved matrix
   const TChildParams& main = t.form->Child(ChildKind::Main);
-  EXPECT_EQ(fs::path(main.FileName), t.work / "edited.wk1");
-  EXPECT_EQ(main.ShortName, "edited.wk1");
+  EXPECT_EQ(fs::path(main.FileName), t.work / "gradients.wk1");
   EXPECT_TRUE(main.Editing);  // still in edit mode, nothing left unsaved
   EXPECT_FALSE(t.Matrix().Modified);
   EXPECT_TRUE(fs::exists(t.work / "SEEN.TXT"));
-  // The file the edit started from is untouched.
-  EXPECT_EQ(CellOf(t.work / "gradients.wk1", 1, 4), "0");
 }
 
 TEST(UnsavedWork, DiscardDropsTheEditsAndSaveWritesThemInPlace) {
@@ -145,6 +144,82 @@ TEST(UnsavedWork, DiscardDropsTheEditsAndSaveWritesThemInPlace) {
   EXPECT_TRUE(t.f.messages.saw(QStringLiteral("Bad entry in cell C7.")));
   EXPECT_TRUE(t.Matrix().Modified);
   EXPECT_EQ(CellOf(t.work / "gradients.wk1", 2, 6), "0.7");
+}
+
+// Focus leaves the grid and comes back, as it does around a menu or a file dialog.
+void Refocus(TMatrixForm& m) {
+  QApplication::setActiveWindow(m.window());
+  m.StringGrid1->clearFocus();
+  QApplication::processEvents();
+  m.StringGrid1->setFocus(Qt::OtherFocusReason);
+  QApplication::processEvents();
+  QApplication::processEvents();
+}
+
+TEST(UnsavedWork, SaveAndSaveAsEndTheEditedStateAndAskForNothingMore) {
+  EditFixture t;
+  t.TypeCell(1, 4, QStringLiteral("5"));
+  t.f.dialogs.script.push_back([](QDialog&) { return mrCancel; });  // End Editing: "Cancel"
+  t.form->MenuItem(QStringLiteral("EndEditingMain"))->trigger();
+  ASSERT_TRUE(t.form->Child(ChildKind::Main).Editing);
+
+  t.form->MenuItem(QStringLiteral("SaveMainMatrix"))->trigger();
+  Refocus(t.Matrix());
+  EXPECT_EQ(CellOf(t.work / "gradients.wk1", 1, 4), "5");
+  EXPECT_FALSE(t.Matrix().Modified);
+
+  const fs::path copy = t.work / "copy.wk1";
+  t.f.files.answers.push_back(QString::fromStdString(copy.string()));
+  t.form->MenuItem(QStringLiteral("SaveAsMain"))->trigger();
+  Refocus(t.Matrix());
+  EXPECT_EQ(CellOf(copy, 1, 4), "5");
+  EXPECT_EQ(fs::path(t.form->Child(ChildKind::Main).FileName), copy);
+  EXPECT_FALSE(t.Matrix().Modified);
+  // The only dialog was the question answered Cancel; the grid keeps off the definition
+  // cells, and moving through cells without typing changes nothing.
+  EXPECT_EQ(t.f.dialogs.shown, (std::vector<QString>{QStringLiteral("TModifiedForm")}));
+  QTableView* grid = t.Matrix().StringGrid1;
+  EXPECT_FALSE(grid->currentIndex().row() <= 1 && grid->currentIndex().column() <= 1);
+  for (int key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Right, Qt::Key_Up}) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(grid, &press);
+  }
+  QApplication::processEvents();
+  EXPECT_FALSE(t.Matrix().Modified);
+
+  // Nothing is left unsaved: End Editing and closing ask nothing.
+  t.form->MenuItem(QStringLiteral("EndEditingMain"))->trigger();
+  EXPECT_FALSE(t.form->Child(ChildKind::Main).Editing);
+  t.form->close();
+  EXPECT_EQ(t.f.dialogs.shown.size(), 1u);
+  EXPECT_EQ(t.f.files.asked.size(), 1u);
+}
+
+TEST(UnsavedWork, TheQuestionsSaveWritesAnEditedMatrixToItsOwnFile) {
+  EditFixture t;
+  t.TypeCell(2, 5, QStringLiteral("7"));
+  t.f.dialogs.script.push_back([](QDialog&) { return mrOk; });  // "&Save"
+  t.form->MenuItem(QStringLiteral("EndEditingMain"))->trigger();
+  EXPECT_TRUE(t.f.files.asked.empty());
+  EXPECT_EQ(CellOf(t.work / "gradients.wk1", 2, 5), "7");
+  EXPECT_FALSE(t.form->Child(ChildKind::Main).Editing);
+  EXPECT_EQ(t.Matrix().CellText(2, 5), QStringLiteral("7"));
+
+  // A new matrix has no file of its own yet: its Save asks for one.
+  t.f.dialogs.script.push_back([](QDialog& d) {
+    auto& p = static_cast<fw::dialogs::TMatrixParamsForm&>(d);
+    p.StandsRowsEdit->setText(QStringLiteral("2"));
+    p.SpeciesColumnsEdit->setText(QStringLiteral("1"));
+    return mrOk;
+  });
+  t.form->MatrixNewClick(ChildKind::Second);
+  t.f.dialogs.script.push_back([](QDialog&) { return mrOk; });  // "&Save"
+  t.f.files.answers.push_back(std::nullopt);                    // the file dialog cancelled
+  EXPECT_FALSE(t.form->EditedOK(ChildKind::Second));
+  ASSERT_EQ(t.f.files.asked.size(), 1u);
+  EXPECT_TRUE(t.f.files.saved.back());
+  EXPECT_TRUE(t.form->Child(ChildKind::Second).Editing);
+  t.form->MatrixFormOf(ChildKind::Second)->Modified = false;
 }
 
 TEST(UnsavedWork, DataCellsTakeNumbersAndDefinitionCellsGoThroughTheParameters) {

@@ -185,6 +185,8 @@ class TMainForm : public QMainWindow, private ChildWindowHost {
   // ---- Unsaved-work guards, saving, appending and closing (save_close.cpp).
   int CkModifiedOK(ChildKind kind);  // the save question's result; 1 when the window is not open
   bool SaveAs(ChildKind kind);
+  // The edited matrix to its own file (Save As for a new one); false when nothing was written.
+  bool SaveMatrix(ChildKind kind);
   bool AppendName();
 
   // ---- Matrix editing (edit_matrix.cpp).

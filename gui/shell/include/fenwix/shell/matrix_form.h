@@ -7,6 +7,7 @@
 #include <string>
 
 #include <QMdiSubWindow>
+#include <QPoint>
 
 #include "fenwix/kit/child_params.h"
 #include "fenwix/model/wksheet.h"
@@ -64,6 +65,7 @@ class TMatrixForm final : public QMdiSubWindow {
   ChildWindowHost& main_;
   bool closed_ = false;
   int resizedCol_ = -1, resizedRow_ = -1;  // a section the user is sizing
+  QPoint keptCell_;                         // the current cell (column, row) over a model reset
 };
 
 }  // namespace fw::gui
