@@ -345,6 +345,9 @@ TEST(Dirgrad, FailuresReportTheirCodeAndStopWhereTheyArise) {
        },
        "Options from Fenwix options file not recognized",
        "Scores for graphing Stands   are linear combinations of Env     \r\n"},
+      {"cancelled while the axes iterate",
+       [](CcaRun& run, fw::eng::Matrix&, fw::eng::Matrix&) { run.cancelAfter = 35; },
+       "Program interrupted by user.", nullptr},
       {"unknown standardization",
        [](CcaRun& run, fw::eng::Matrix&, fw::eng::Matrix&) {
          run.options.CcaOptions.CcaScaledBy = 2;
@@ -359,7 +362,9 @@ TEST(Dirgrad, FailuresReportTheirCodeAndStopWhereTheyArise) {
     run.direct(x, z);
     EXPECT_TRUE(contains(run.error(), c.message)) << run.error();
     const std::string r = run.has(fw::files::kResult) ? run.result() : "";
-    if (*c.lastInResult == '\0') {
+    if (c.lastInResult == nullptr) {
+      EXPECT_TRUE(contains(r, "ITERATION REPORT"));
+    } else if (*c.lastInResult == '\0') {
       EXPECT_EQ(r, "");
     } else {
       const std::size_t at = r.rfind(c.lastInResult);
