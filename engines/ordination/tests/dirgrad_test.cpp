@@ -432,6 +432,27 @@ TEST(Dirgrad, MonteCarloFilesAreTheSameOnOneAndFourThreads) {
   }
 }
 
+TEST(Dirgrad, AShuffleThatEmptiesARowStopsAfterTheRealDataResults) {
+  // Two species per sample unit: shuffling within columns soon leaves a row empty.
+  std::vector<double> v(kRefRows * kRefCols, 0.0);
+  for (int i = 0; i < kRefRows; ++i) {
+    v[i * kRefCols + i % kRefCols] = 1 + i;
+    v[i * kRefCols + (i + 3) % kRefCols] = 2;
+  }
+  CcaRun run;
+  run.test(2, 50, 77);
+  run.go(fwtest::matrixByRows(kRefRows, kRefCols, v, mainMatrix().rowname), secondMatrix());
+  EXPECT_TRUE(contains(run.error(), "Delete empty rows from matrix, then rerun")) << run.error();
+  const std::string r = run.result();
+  const std::size_t interset = r.find("INTER-SET CORRELATIONS"), empty = r.find("Empty row not allowed");
+  ASSERT_NE(interset, std::string::npos);
+  ASSERT_NE(empty, std::string::npos);
+  EXPECT_LT(interset, empty);
+  EXPECT_TRUE(contains(r.substr(empty), "Suggestion: select Modify | Delete Rows, then rerun."));
+  EXPECT_FALSE(contains(r, "MONTE CARLO TEST RESULTS"));
+  EXPECT_FALSE(run.has(fw::files::kCcaLog));
+}
+
 TEST(Dirgrad, OneRunPrintsTheClockSeedButNoTables) {
   CcaRun run;
   run.test(2, 1, 99);
