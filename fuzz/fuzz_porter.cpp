@@ -1,14 +1,16 @@
 // Fuzz target: one input is one import file. The comma-delimited reader (and the
-// writer on what it accepts) and the old-format reader (both blocks, its row
-// formats read by the edit-descriptor reader) run over it as the import engine
-// runs them.
+// writer on what it accepts), the old-format reader (both blocks, its row formats
+// read by the edit-descriptor reader), the condensed reader (its own format text)
+// and the list reader (both methods) run over it as the import engine runs them.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "fenwix/datamod/condensed.h"
 #include "fenwix/datamod/csvformat.h"
+#include "fenwix/datamod/listformat.h"
 #include "fenwix/datamod/oldformat.h"
 
 namespace {
@@ -54,6 +56,40 @@ void old(const fs::path& file) {
   fw::datamod::readOldSecond(in, first, second, quiet, last, why, err);
 }
 
+// A condensed file names every row and column, ten to a line, so its matrix can
+// have no more cells than its lines allow; that bound keeps the matrix within the
+// fuzzer's memory limit whatever the numbers in the file say.
+void condensed(const fs::path& file, std::size_t lines) {
+  const std::size_t names = (lines + 1) * 10;
+  if (names * names / 4 > 64u * 1024 * 1024) return;
+  fw::eng::LineReader in(file);
+  in.endLinesAtLoneCr(true);
+  fw::eng::Matrix m;
+  fw::eng::NullProgress quiet;
+  fw::eng::EngineError err;
+  int last = 0;
+  if (fw::datamod::readCondensed(in, m, quiet, last, err) == 0 &&
+      (m.nrows < 1 || m.ncols < 1 || m.xmat.size() != static_cast<std::size_t>(m.nrows) * m.ncols))
+    std::abort();
+}
+
+void list(const fs::path& file, int method, const std::string& delimiters) {
+  fw::eng::LineReader in(file);
+  in.endLinesAtLoneCr(true);
+  fw::datamod::ListImport opt;
+  opt.method = method;
+  opt.firstLineNames = method == 1;
+  opt.delimiters = delimiters;
+  fw::eng::TextOut report(g_dir / "REPORT.TXT");
+  fw::eng::Matrix m;
+  fw::eng::NullProgress quiet;
+  fw::eng::EngineError err;
+  int last = 0;
+  if (fw::datamod::readList(in, opt, report, nullptr, m, quiet, last, err) == 0 &&
+      (m.rowname.size() != static_cast<std::size_t>(m.nrows) || m.colname.size() != static_cast<std::size_t>(m.ncols)))
+    std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -75,5 +111,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::fclose(f);
   csv(file);
   old(file);
+  std::size_t lines = 0;
+  for (std::size_t k = 0; k < size; ++k) lines += data[k] == '\n' || data[k] == '\r';
+  condensed(file, lines);
+  list(file, 1, ",\t\"");
+  list(file, 2, "; ");
   return 0;
 }

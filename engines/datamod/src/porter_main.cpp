@@ -7,7 +7,10 @@
 // export file, with a report in RESULT.TXT unless quiet.
 #include <string>
 
+#include "fenwix/datamod/compact.h"
+#include "fenwix/datamod/condensed.h"
 #include "fenwix/datamod/csvformat.h"
+#include "fenwix/datamod/listformat.h"
 #include "fenwix/datamod/oldformat.h"
 #include "fenwix/engine/frame.h"
 #include "fenwix/engine/option_checks.h"
@@ -28,7 +31,6 @@ enum Target : int { kMain = 1, kSecond = 2 };
 constexpr int kErrTooLarge = 4;        // "Matrix too large."
 constexpr int kErrTempWk1 = 18;        // "Error opening output file TEMP.WK1"
 constexpr int kErrNotRecognized = 60;  // "Options from Fenwix options file not recognized"
-constexpr int kErrNotWritten = 61;     // "Routine not yet written."
 constexpr int kErrNoFlow = 62;         // "Program flow should never come here."
 constexpr int kErrTempWrite = -6;      // "Error writing temporary file."
 constexpr int kMaxDcara = 3;           // 1 DCA, 2 RA, 3 TWINSPAN
@@ -44,6 +46,8 @@ constexpr const char* kCapExportOld = "Writing file in old Fenwix format.";
 constexpr const char* kCapExportCsv = "Writing data in *.csv format...";
 constexpr const char* kExportTitle = " Exporting Data ";
 constexpr const char* kImportTitle = " Importing Data ";
+constexpr const char* kListTitle = " Importing Database Format File ";
+constexpr const char* kImportFile = "     Import file: ";
 constexpr const char* kExportDone = " Export completed ";
 constexpr const char* kImportDone = " Import completed ";
 constexpr const char* kFromMain = "     Exporting from main matrix.";
@@ -82,6 +86,11 @@ struct Run {
   void exportFile();
   bool importOld(LineReader& in, WkOutput& out);
   bool importCsv(LineReader& in, WkOutput& out);
+  bool importCondensed(LineReader& in, WkOutput& out);
+  bool importList(LineReader& in, WkOutput& out);
+  bool exportCondensed(const Matrix& m, TextOut& out, int dcara);
+  bool exportList(const Matrix& m, TextOut& out);
+  bool exportCompact(const Matrix& m, TextOut& out);
   bool exportOld(const Matrix& m, TextOut& out);
   bool exportCsv(const Matrix& m, TextOut& out);
   bool writeSheet(WkOutput& out, Matrix& m);
@@ -178,6 +187,62 @@ bool Run::importCsv(LineReader& in, WkOutput& out) {
   return writeSheet(out, m);
 }
 
+bool Run::importCondensed(LineReader& in, WkOutput& out) {
+  Matrix m;
+  if (fw::datamod::readCondensed(in, m, ctx.progress(), lastPos, ctx.err) != 0) {
+    ctx.fail(ctx.err.code, ctx.err.context, ctx.err.row);
+    return false;
+  }
+  if (!writeSheet(out, m)) return false;
+  // The run's report: the import's own completion banner in a new result file.
+  if (!ctx.openResult()) return false;
+  completion(kImportDone);
+  return true;
+}
+
+bool Run::importList(LineReader& in, WkOutput& out) {
+  if (!ctx.update("Reading data in database format...")) return false;
+  if (!ctx.openResult()) return false;
+  ctx.banner(2, 23, kListTitle);
+  ctx.header();
+  ctx.result.line();
+  std::string line = kImportFile;
+  putA(line, opt.ImportName, kPathColumns);
+  ctx.result.line(line);
+  ctx.result.line();
+
+  fw::datamod::ListImport list;
+  list.method = opt.ImpDbsMethod;
+  list.firstLineNames = opt.ImpDbsFirstLine == 2;
+  list.rowsLabel = opt.ImpDbsRows;
+  list.colsLabel = opt.ImpDbsCols;
+  const std::pair<int, char> choices[] = {{opt.ImpDbsTab, '\t'},         {opt.ImpDbsComma, ','},
+                                          {opt.ImpDbsSemicolon, ';'},     {opt.ImpDbsSpace, ' '},
+                                          {opt.ImpDbsDoubleQuotes, '"'}, {opt.ImpDbsSingleQuotes, '\''}};
+  for (const auto& [box, c] : choices)
+    if (box == 2) list.delimiters += c;
+
+  // The accepted values also go to a scratch file, kept after a successful import.
+  TextOut scratchFile;
+  if (!list.delimiters.empty() && !scratchFile.open(fw::files::kTempDat)) {
+    ctx.fail(-8, CTX_WRTEMP);
+    return false;
+  }
+  Matrix m;
+  const int code = fw::datamod::readList(in, list, ctx.result, scratchFile.isOpen() ? &scratchFile : nullptr, m,
+                                         ctx.progress(), lastPos, ctx.err);
+  const bool scratchOk = scratchFile.close();
+  if (code != 0 || !scratchOk) {
+    std::error_code ignored;
+    fs::remove(fw::files::kTempDat, ignored);
+    if (code != 0) ctx.fail(ctx.err.code, ctx.err.context, ctx.err.row);
+    else ctx.fail(kErrTempWrite, CTX_WRTEMP);
+    return false;
+  }
+  if (!ctx.chksize(m.nrows, m.ncols, SIZE_DATA)) return false;
+  return writeSheet(out, m);
+}
+
 void Run::importFile() {
   const int type = opt.FileType;
   LineReader in;
@@ -192,8 +257,8 @@ void Run::importFile() {
     case kOld: importOld(in, out); return;
     case kCsv:
     case kCsvQuiet: importCsv(in, out); return;
-    case kCondensed:
-    case kList: return ctx.fail(kErrNotWritten);
+    case kCondensed: importCondensed(in, out); return;
+    case kList: importList(in, out); return;
     case kCompact: return ctx.fail(kErrNoFlow);
     default: return ctx.fail(kErrNotRecognized);
   }
@@ -225,6 +290,40 @@ bool Run::exportCsv(const Matrix& m, TextOut& out) {
   return true;
 }
 
+bool Run::exportCondensed(const Matrix& m, TextOut& out, int dcara) {
+  fw::datamod::CondensedHead head{dcara >= 1, opt.Description};
+  if (fw::datamod::writeCondensed(m, head, out, ctx.progress(), lastPos, ctx.err) != 0) {
+    ctx.fail(ctx.err.code, ctx.err.context, ctx.err.row);
+    return false;
+  }
+  return true;
+}
+
+bool Run::exportList(const Matrix& m, TextOut& out) {
+  fw::datamod::ListExport list;
+  list.delimiter = opt.ExpDbsDelimiter == 2 ? ',' : opt.ExpDbsDelimiter == 3 ? ' ' : '\t';
+  list.quoted = opt.ExpDbsQuotedStrings == 2;
+  list.omitZeros = opt.ExpDbsOmitZeros == 2;
+  list.numbers = fw::datamod::numberForm(opt.ExpDbsNumbers);
+  if (!fw::datamod::writeList(m, list, out, ctx.progress(), lastPos)) {
+    ctx.fail(ERR_CANCELLED);
+    return false;
+  }
+  return true;
+}
+
+bool Run::exportCompact(const Matrix& m, TextOut& out) {
+  fw::datamod::CompactExport compact;
+  compact.speciesFile = opt.SpeciesFile;
+  compact.singleLine = opt.ExpSingleLine == 2;
+  compact.numbers = fw::datamod::numberForm(opt.ExpDbsNumbers);
+  if (fw::datamod::writeCompact(m, compact, out, ctx.result, ctx.progress(), lastPos, ctx.err) == 0) return true;
+  const bool reported = ctx.err.reported;  // the species file reader reports its own faults
+  ctx.fail(ctx.err.code, ctx.err.context, ctx.err.row);
+  ctx.err.reported = reported;
+  return false;
+}
+
 void Run::exportFile() {
   const int type = opt.FileType;
   const bool quiet = type == kCsvQuiet;
@@ -252,8 +351,6 @@ void Run::exportFile() {
     if (type < kOld || type > kCsv) return ctx.fail(kErrNotRecognized);
     ctx.result.line(formatName(type));
   }
-  if (type == kCompact || type == kCondensed || type == kList) return ctx.fail(kErrNotWritten);
-
   Matrix m;
   if (!readMatrix(ctx, sheet, matrixContext(), main() ? kCapReadMain : kCapReadSecond,
                   Orientation::Straight, {SIZE_DATA}, m))
@@ -261,9 +358,20 @@ void Run::exportFile() {
   if (type == kOld && (m.nrows > fw::datamod::kOldMaxCount || m.ncols > fw::datamod::kOldMaxCount))
     return ctx.fail(kErrTooLarge, CTX_EXPORT);
 
-  const bool done = type == kOld ? exportOld(m, out) : exportCsv(m, out);
+  bool done = false;
+  switch (type) {
+    case kOld: done = exportOld(m, out); break;
+    case kCompact: done = exportCompact(m, out); break;
+    case kCondensed: done = exportCondensed(m, out, dcara); break;
+    case kList: done = exportList(m, out); break;
+    default: done = exportCsv(m, out); break;
+  }
   if (!done) return out.discard();
-  if (!out.close()) return ctx.fail(kErrTempWrite, CTX_EXPORT);
+  if (!out.close()) {
+    // Each format names its own write failure.
+    if (type == kList || type == kCompact) return ctx.fail(-4, type == kList ? CTX_WRDBASE : CTX_RDSPECIES);
+    return ctx.fail(kErrTempWrite, type == kCondensed ? CTX_NONE : CTX_EXPORT);
+  }
   if (!quiet) completion(kExportDone);
 }
 

@@ -14,82 +14,11 @@
 #include "fenwix/workfiles.h"
 #include "engine_run.h"
 #include "fw_test.h"
+#include "porter_fixture.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using fw::eng::Matrix;
-using fwtest::lines;
-
-const std::string kStars31(31, '*');
-const std::string kStars30(30, '*');
-
-// A 3 x 3 matrix with a categorical column, and its comma-delimited form written by hand.
-Matrix smallMatrix() {
-  Matrix m;
-  m.arows = "Stands  ";
-  m.acols = "Species ";
-  m.allocate(3, 3);
-  m.rowname = {"North1  ", "North2  ", "South   "};
-  m.colname = {"Acer    ", "Betula  ", "Habitat "};
-  m.vartype = "QQC";
-  m.xmat = {1.0f, 0.25f, 1.0f, 100.0f, 0.0f, 2.0f, -3.125f, 12.5f, 1.0f};
-  return m;
-}
-const std::string kSmallCsv =
-    "3,Stands,,\r\n"
-    "3,Species,,\r\n"
-    ",Q,Q,C\r\n"
-    ",Acer,Betula,Habitat\r\n"
-    "North1,1.,0.25,1.,\r\n"
-    "North2,100.,0.,2.,\r\n"
-    "South,-3.125,12.5,1.,\r\n";
-
-Matrix readSheet(const fs::path& file) {
-  fw::eng::WkInput in;
-  Matrix m;
-  EXPECT_TRUE(in.open(file)) << file;
-  fw::eng::EngineError err;
-  EXPECT_EQ(fw::eng::READ1(in, m, err), 0);
-  EXPECT_TRUE(m.allocate(m.nrows, m.ncols));
-  EXPECT_EQ(fw::eng::READ24(in, m, fw::eng::Orientation::Straight, nullptr, err), 0);
-  return m;
-}
-
-void expectSameMatrix(const Matrix& got, const Matrix& want) {
-  EXPECT_EQ(got.nrows, want.nrows);
-  EXPECT_EQ(got.ncols, want.ncols);
-  EXPECT_EQ(got.arows, want.arows);
-  EXPECT_EQ(got.acols, want.acols);
-  EXPECT_EQ(got.rowname, want.rowname);
-  EXPECT_EQ(got.colname, want.colname);
-  EXPECT_EQ(got.vartype.substr(0, static_cast<std::size_t>(got.ncols)),
-            want.vartype.substr(0, static_cast<std::size_t>(want.ncols)));
-  EXPECT_EQ(got.xmat, want.xmat);
-}
-
-// Runs of PORTER in one fresh working folder, each with its own settings; "@" in a
-// setting stands for the folder. `code` 0 for success, 1 for a failure, `err` what
-// the user was told.
-struct Porter : fwtest::EngineRun {
-  int code = -1;
-  std::string err;
-
-  Porter() : EngineRun("PORTER") {}
-  void run(const std::vector<std::string>& settings, const fs::path& mainMatrix = {}, int cancel = -1) {
-    clearSettings();
-    set(settings);
-    request.mainMatrix = mainMatrix;
-    cancelAfter = cancel;
-    code = EngineRun::run() ? 0 : 1;
-    err = told();
-  }
-};
-
-std::string padded(std::string s, std::size_t w) {
-  s.resize(std::max(s.size(), w), ' ');
-  return s;
-}
+using namespace portertest;
 
 TEST(PorterCsv, ExportGivesTheHandWrittenFileAndTheReport) {
   Porter p;
@@ -334,7 +263,6 @@ TEST(PorterOptions, DirectionFormatAndMatrixMatrix) {
     std::vector<const char*> absent;
   };
   const std::string notRecognized = "Options from Fenwix options file not recognized\r\n";
-  const std::string notYet = "Routine not yet written.\r\n";
   const std::vector<std::string> imp = {"ImportExportOption=1", "ImportName=@in.csv"};
   const std::vector<std::string> exp = {"ImportExportOption=2", "ExportName=@out.txt", "ImportExportWorkFile=@m.wk1"};
   auto with = [](std::vector<std::string> base, std::initializer_list<std::string> more) {
@@ -354,17 +282,23 @@ TEST(PorterOptions, DirectionFormatAndMatrixMatrix) {
       {"import missing file", {"ImportExportOption=1", "FileType=4", "ImportName=@none.csv"},
        "Error with import file.\r\nCould not find or open input file.\r\n", {}, {fw::files::kTemp}},
       {"import compact", with(imp, {"FileType=1"}), "Program flow should never come here.\r\n", {}, {}},
-      {"import condensed", with(imp, {"FileType=2"}), notYet, {}, {}},
-      {"import list", with(imp, {"FileType=3"}), notYet, {}, {}},
+      {"import condensed", with(imp, {"FileType=2"}),
+       "Error reading decorana condensed format.\r\nCheck contents of data file.\r\n", {}, {}},
+      {"import list, no delimiter", with(imp, {"FileType=3", "ImpDbsTab=0", "ImpDbsComma=0", "ImpDbsSpace=0",
+                                               "ImpDbsSemicolon=0", "ImpDbsDoubleQuotes=0"}),
+       "Database file must have delimiters\r\n", {fw::files::kResult},
+       {fw::files::kTempDat}},
       {"import format 7", with(imp, {"FileType=6"}), notRecognized, {}, {}},
       {"import damaged", {"ImportExportOption=1", "FileType=4", "ImportName=@bad.csv"},
        "Error reading main matrix.\r\n Row:     2\r\nData read error.\r\n", {}, {}},
       {"export csv", with(exp, {"FileType=4"}), "", {"out.txt", fw::files::kResult}, {fw::files::kTemp}},
       {"export exchange", with(exp, {"FileType=5"}), "", {"out.txt"}, {fw::files::kResult}},
       {"export old", with(exp, {"FileType=0"}), "", {"out.txt", fw::files::kResult}, {}},
-      {"export compact", with(exp, {"FileType=1"}), notYet, {fw::files::kResult}, {}},
-      {"export condensed", with(exp, {"FileType=2"}), notYet, {}, {}},
-      {"export list", with(exp, {"FileType=3"}), notYet, {}, {}},
+      {"export compact, no species file", with(exp, {"FileType=1"}),
+       "Error reading species file for compact format.\r\nCould not find or open input file.\r\n",
+       {fw::files::kResult}, {"out.txt"}},
+      {"export condensed", with(exp, {"FileType=2"}), "", {"out.txt", fw::files::kResult}, {}},
+      {"export list", with(exp, {"FileType=3"}), "", {"out.txt", fw::files::kResult}, {}},
       {"export format 7", with(exp, {"FileType=6"}), notRecognized, {fw::files::kResult}, {}},
       {"export missing worksheet", {"ImportExportOption=2", "FileType=4", "ExportName=@out.txt",
                                     "ImportExportWorkFile=@none.wk1"},
@@ -396,6 +330,10 @@ TEST(PorterOptions, ACancelAtAnyGaugeCallEndsTheRun) {
   const std::vector<std::vector<std::string>> runs = {
       {"ImportExportOption=1", "FileType=4", "ImportName=@in.csv"},
       {"ImportExportOption=1", "FileType=0", "ImportName=@in.txt"},
+      {"ImportExportOption=1", "FileType=2", "ImportName=@in.con"},
+      {"ImportExportOption=1", "FileType=3", "ImportName=@in.lst", "ImpDbsMethod=1"},
+      {"ImportExportOption=2", "FileType=2", "ExportName=@out.txt", "ImportExportWorkFile=@m.wk1"},
+      {"ImportExportOption=2", "FileType=3", "ExportName=@out.txt", "ImportExportWorkFile=@m.wk1"},
       {"ImportExportOption=2", "FileType=4", "ExportName=@out.csv", "ImportExportWorkFile=@m.wk1"},
       {"ImportExportOption=2", "FileType=0", "ExportName=@out.txt", "ImportExportWorkFile=@m.wk1"},
   };
@@ -407,6 +345,10 @@ TEST(PorterOptions, ACancelAtAnyGaugeCallEndsTheRun) {
       Porter p;
       fwtest::writeFile(p / "in.csv", kSmallCsv);
       fwtest::writeFile(p / "in.txt", kTwoBlocks);
+      fwtest::writeFile(p / "in.lst", "Plot,a,b\r\nP1,1,2\r\nP2,3,4\r\n");
+      fwtest::writeFile(p / "in.con", "x\r\n(I5,4(I5,F11.5))" + std::string(53, ' ') + "4\r\n"
+                                      "    1    1    1.00000\r\n    2    2    2.00000\r\n00000\r\n"
+                                      "a       b\r\nr1      r2\r\n");
       fwtest::writeFile(p / "out.csv", previous);
       fwtest::writeFile(p / "out.txt", previous);
       fwtest::writeMatrix(p / "m.wk1", smallMatrix());

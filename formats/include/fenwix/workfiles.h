@@ -60,6 +60,7 @@ inline constexpr const char* kDecoFil = "DECO.FIL";
 inline constexpr const char* kTempFil = "TEMP.FIL";
 inline constexpr const char* kMigrate = "MIGRATE.TXT";
 inline constexpr const char* kPictTmp = "PICT.TMP";
+inline constexpr const char* kTempDat = "TEMPDAT.TMP";  // the values a list import accepted
 
 // Libraries in the program folder
 inline constexpr const char* kGaugeLibrary = "METER.so";

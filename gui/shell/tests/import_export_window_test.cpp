@@ -1,14 +1,20 @@
 // File > Import Matrix and File > Export Matrix in the main window with the real runner
 // and the real conversion engine: a 30 x 40 comma-delimited file becomes a worksheet of
-// that size, and exporting that matrix writes the same file back byte for byte.
+// that size, and exporting that matrix writes the same file back byte for byte; the
+// condensed and list formats take the matrix out and bring the same values back.
 #include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <filesystem>
 
 #include "fenwix/dialogs/format_forms.h"
+#include "fenwix/dialogs/shell_forms.h"
 #include "fenwix/shell/engine_service.h"
 #include "fenwix/shell/main_form.h"
 #include "fenwix/workfiles.h"
+#include "fenwix/engine/matrix.h"
+#include "fenwix/engine/wkread.h"
 #include "fw_test.h"
 #include "main_window.h"
 
@@ -81,6 +87,85 @@ TEST(ImportExportWindow, CommaDelimitedFileInAndOutThroughPorter) {
   EXPECT_FALSE(fs::exists(work / fw::files::kError));
   EXPECT_EQ(fwtest::readFile(work / "again.csv"), csv);
   EXPECT_EQ(form->Options().ImportExportWorkFile, form->Child(ChildKind::Main).FileName);
+}
+
+fw::eng::Matrix ReadSheet(const fs::path& file) {
+  fw::eng::WkInput in;
+  fw::eng::Matrix m;
+  fw::eng::EngineError err;
+  EXPECT_TRUE(in.open(file));
+  EXPECT_EQ(fw::eng::READ1(in, m, err), 0);
+  EXPECT_TRUE(m.allocate(m.nrows, m.ncols));
+  EXPECT_EQ(fw::eng::READ24(in, m, fw::eng::Orientation::Straight, nullptr, err), 0);
+  return m;
+}
+
+// The main matrix exported in a format and imported back from that file: the same
+// values under the same names (types and labels are not carried by these formats).
+TEST(ImportExportWindow, CondensedAndListFilesTakeTheMatrixOutAndBack) {
+  struct Case {
+    const char* name;
+    int format;
+    std::function<int(QDialog&)> exportSetup, importSetup;
+  };
+  const Case cases[] = {
+      {"condensed", 2,
+       [](QDialog& d) {
+         d.findChild<QLineEdit*>("DescribeEdit")->setText("Quadrats");
+         return fwgui::PressOk(d);
+       },
+       nullptr},
+      {"list", 3,
+       [](QDialog& d) {
+         auto& form = static_cast<fw::dialogs::TExportDatabaseForm&>(d);
+         form.OmitZerosCheckBox->setChecked(false);  // every cell, so the columns keep their order
+         return fwgui::PressOk(form);
+       },
+       [](QDialog& d) { return fwgui::PressOk(d); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fwgui::MainWindow w({.programDir = fwtest::programDir(), .engines = true});
+    fwtest::TempDir& work = w.work;
+    fwtest::writeFile(work / "field.csv", FieldCsv());
+    fwgui::Fakes& f = w.f;
+    std::unique_ptr<TMainForm>& form = w.form;
+    ASSERT_TRUE(w.Start());
+    f.dialogs.script.push_back(ChooseFormat(4));
+    f.files.answers.push_back(QString::fromStdString((work / "field.csv").string()));
+    form->MenuItem(QStringLiteral("ImportMainMatrix"))->trigger();
+    fs::copy_file(work / fw::files::kTemp, work / "field.wk1");
+    if (!form->Window(ChildKind::Main)) {
+      f.files.answers.push_back(QString::fromStdString((work / "field.wk1").string()));
+      form->OpenAMatrixClick(ChildKind::Main);
+    }
+    ASSERT_NE(form->Window(ChildKind::Main), nullptr);
+
+    const fs::path file = work / (std::string(c.name) + ".txt");
+    f.dialogs.script.push_back(ChooseFormat(c.format));
+    f.files.answers.push_back(QString::fromStdString(file.string()));
+    f.dialogs.script.push_back(c.exportSetup);
+    form->MenuItem(QStringLiteral("ExportMainMatrix"))->trigger();
+    ASSERT_TRUE(fs::exists(file)) << (f.messages.shown.empty() ? "" : f.messages.shown.back().toStdString());
+    EXPECT_FALSE(fs::exists(work / fw::files::kError));
+
+    fs::remove(work / fw::files::kTemp2);
+    f.dialogs.script.push_back(ChooseFormat(c.format));
+    f.files.answers.push_back(QString::fromStdString(file.string()));
+    if (c.importSetup) f.dialogs.script.push_back(c.importSetup);
+    f.dialogs.script.push_back([](QDialog& d) {  // the export's report is not kept
+      static_cast<fw::dialogs::TModifiedForm&>(d).DiscardButton->click();
+      return d.result();
+    });
+    form->MenuItem(QStringLiteral("ImportSecondMatrix"))->trigger();
+    ASSERT_TRUE(fs::exists(work / fw::files::kTemp2))
+        << (f.messages.shown.empty() ? "" : f.messages.shown.back().toStdString());
+    const fw::eng::Matrix want = ReadSheet(work / "field.wk1");
+    const fw::eng::Matrix got = ReadSheet(work / fw::files::kTemp2);
+    EXPECT_EQ(got.xmat, want.xmat);
+    EXPECT_EQ(got.rowname, want.rowname);
+    EXPECT_EQ(got.colname, want.colname);
+  }
 }
 
 TEST(ImportExportWindow, ImportAlwaysOfferedExportOnlyForAnOpenMatrix) {

@@ -1,0 +1,67 @@
+// The list (database) format: delimited text, one record a line.
+// Import, method 1: each record is a row name, a column name and a value (with an
+// optional first line of field names giving the two labels). Method 2: the first
+// line holds labels (one for the row names, then one a column), each further record
+// a row name followed by one value a column. Names are significant to 8 characters.
+// Lines and numbers are read whole ("1.5E-3", "-2", "0.123456E+01"); the import is
+// all or nothing: any faulty record is written to the report and no matrix results.
+// Export: a head line, then one line a cell: row name, column name and value.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "fenwix/engine/error.h"
+#include "fenwix/engine/matrix.h"
+#include "fenwix/engine/progress.h"
+#include "fenwix/formats/fields.h"
+#include "fenwix/formats/format.h"
+
+namespace fw::datamod {
+
+struct ListImport {
+  int method = 1;              // 1 name, name, value; 2 labels then rows
+  bool firstLineNames = false;  // method 1: line 1 holds the field names
+  std::string rowsLabel = "        ";
+  std::string colsLabel = "        ";
+  std::string delimiters;  // the chosen characters (tab, comma, semicolon, blank, quotes)
+};
+
+// The names the report gives the delimiters, in the order of the options.
+std::string delimiterNames(const std::string& delimiters);
+
+// One accepted value: row and column (from 1) and the value.
+struct ListValue {
+  int row, col;
+  float value;
+};
+
+// Reads the records of `in` and writes the report lines (from "Delimiters:" on) to
+// `report`; with `scratch` open, each accepted value is written there too as a line
+// "row column value". Returns 0 with `m` filled, or the code in `err` (context 0):
+//   183 no delimiter; 60 an unknown method; 184 a faulty record (after the report
+//   names each one; 50 faults stop the reading); 9 too large a matrix; 50 cancelled.
+int readList(fw::eng::LineReader& in, const ListImport& opt, fw::eng::TextOut& report, fw::eng::TextOut* scratch,
+             fw::eng::Matrix& m, fw::eng::ProgressSink& progress, int& lastPos, fw::eng::EngineError& err);
+
+// How the list and compact exports write a value.
+enum class NumberForm : int { Integer = 1, Real = 2, Exponent = 3 };
+NumberForm numberForm(int option);  // 1, 2, anything else exponent
+
+// Appends `v` in `width` columns: Integer truncated toward zero, Real with 4
+// decimals, Exponent as 0.dddddd E+dd (asterisks when it does not fit).
+void putNumber(std::string& out, float v, NumberForm form, int width);
+
+struct ListExport {
+  char delimiter = '\t';  // tab, comma or blank
+  bool quoted = false;    // names in double quotes
+  bool omitZeros = false;
+  NumberForm numbers = NumberForm::Real;
+};
+
+// Writes the head line and one line a cell; false when the user cancelled. Write
+// failures are left in `out` (TextOut::ok).
+bool writeList(const fw::eng::Matrix& m, const ListExport& opt, fw::eng::TextOut& out,
+               fw::eng::ProgressSink& progress, int& lastPos);
+
+}  // namespace fw::datamod

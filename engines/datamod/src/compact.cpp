@@ -1,0 +1,133 @@
+// The compact-format export (see compact.h).
+#include "fenwix/datamod/compact.h"
+
+#include <charconv>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "fenwix/engine/errmsg.h"
+#include "fenwix/engine/gaugepos.h"
+#include "fenwix/engine/species.h"
+#include "fenwix/formats/fields.h"
+
+namespace fw::datamod {
+
+namespace {
+
+using fw::eng::EngineError;
+using fw::eng::Matrix;
+
+constexpr int kErrCancelled = 50;
+constexpr int kErrCoding = 25;
+constexpr int kErrInternalWrite = 189;
+constexpr int kMaxUnmatched = 100;
+
+int fail(EngineError& err, int code) {
+  err.set(code, fw::eng::CTX_RDSPECIES, 0);
+  return code;
+}
+
+std::string rightI(long long v, int w) {
+  std::string s;
+  fw::eng::putI(s, v, w);
+  return s;
+}
+
+// The shortest text that reads back to the same single-precision value.
+void appendShortest(std::string& out, float v) {
+  char buf[32];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+  out.append(buf, ec == std::errc() ? end : buf);
+}
+
+}  // namespace
+
+int writeCompact(const Matrix& m, const CompactExport& opt, fw::eng::TextOut& out, fw::eng::TextOut& result,
+                 fw::eng::ProgressSink& progress, int& lastPos, EngineError& err) {
+  err.clear();
+  if (progress.update("Writing file in Fenwix compact format.")) return fail(err, kErrCancelled);
+
+  // The species file: its lines counted first, so the list has room for every species.
+  int lines = 0;
+  {
+    fw::eng::LineReader count;
+    if (!count.open(opt.speciesFile)) return fail(err, fw::eng::ERR_OPEN_INPUT);
+    for (std::string line; count.next(line);) ++lines;
+  }
+  fw::eng::LineReader in;
+  if (!in.open(opt.speciesFile)) return fail(err, fw::eng::ERR_OPEN_INPUT);
+  fw::eng::SpeciesList species;
+  const EngineError read =
+      fw::eng::readSpeciesFile(in, lines, false, fw::eng::SpeciesReaderForm::Porter, result, species);
+  if (read.code != 0) {
+    err = read;
+    return err.code;
+  }
+
+  // Each column's species number: the first code equal in all 8 characters.
+  std::vector<int> number(static_cast<std::size_t>(m.ncols), 0);
+  int unmatched = 0;
+  for (int j = 0; j < m.ncols; ++j) {
+    const std::string& name = m.colname[static_cast<std::size_t>(j)];
+    std::size_t s = 0;
+    while (s < species.codes.size() && species.codes[s] != name) ++s;
+    if (s < species.codes.size()) {
+      number[static_cast<std::size_t>(j)] = species.numbers[s];
+      continue;
+    }
+    if (++unmatched > kMaxUnmatched) {
+      result.line();
+      result.line(" Over 100 matching errors with species file.  Procedure terminated.");
+      return fail(err, kErrCoding);
+    }
+    result.line("Match not found between species name in work file and species code names");
+    result.line("    in species code file.   Species" + rightI(j + 1, 4) + ":  " + name);
+  }
+  if (unmatched > 0) {
+    result.line("Procedure terminated." + rightI(unmatched, 5) + " species coding errors.");
+    return fail(err, kErrCoding);
+  }
+
+  std::string line;
+  for (int i = 0; i < m.nrows; ++i) {
+    if (fw::eng::GAUGEPOS(1, m.nrows, i + 1, lastPos, progress)) return fail(err, kErrCancelled);
+    const std::string& name = m.rowname[static_cast<std::size_t>(i)];
+    line.clear();
+    if (opt.singleLine) {
+      for (char c : name)
+        if (c != ' ') line += c;
+      for (int j = 0; j < m.ncols; ++j) {
+        const float v = m.x(i, j);
+        if (v == 0.0f) continue;
+        line += ',';
+        line += std::to_string(number[static_cast<std::size_t>(j)]);
+        line += ',';
+        appendShortest(line, v);
+      }
+      line += '/';
+      if (line.size() > kCompactLineLimit) {
+        result.line(" Error on internal write/");
+        return fail(err, kErrInternalWrite);
+      }
+      out.line(line);
+      continue;
+    }
+    fw::eng::putA(line, name, 8);
+    out.line(line);
+    for (int j = 0; j < m.ncols; ++j) {
+      const float v = m.x(i, j);
+      if (v == 0.0f) continue;
+      if (opt.numbers == NumberForm::Integer && std::trunc(v) == 0.0f) continue;
+      line.clear();
+      fw::eng::putI(line, number[static_cast<std::size_t>(j)], 4);
+      line += ' ';
+      putNumber(line, v, opt.numbers, opt.numbers == NumberForm::Integer ? 8 : 12);
+      out.line(line);
+    }
+    out.line("/");
+  }
+  return 0;
+}
+
+}  // namespace fw::datamod

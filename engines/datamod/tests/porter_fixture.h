@@ -1,0 +1,94 @@
+// What the PORTER tests share: the engine run the way the program runs it, a small
+// matrix with its comma-delimited form written by hand, and the worksheet read back.
+#pragma once
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "fenwix/engine/matrix.h"
+#include "fenwix/engine/wkread.h"
+#include "fenwix/engine/wkwrite.h"
+#include "fenwix/workfiles.h"
+#include "engine_run.h"
+#include "fw_test.h"
+
+namespace portertest {
+
+namespace fs = std::filesystem;
+using fw::eng::Matrix;
+using fwtest::lines;
+
+inline const std::string kStars31(31, '*');
+inline const std::string kStars30(30, '*');
+
+// A 3 x 3 matrix with a categorical column, and its comma-delimited form written by hand.
+inline Matrix smallMatrix() {
+  Matrix m;
+  m.arows = "Stands  ";
+  m.acols = "Species ";
+  m.allocate(3, 3);
+  m.rowname = {"North1  ", "North2  ", "South   "};
+  m.colname = {"Acer    ", "Betula  ", "Habitat "};
+  m.vartype = "QQC";
+  m.xmat = {1.0f, 0.25f, 1.0f, 100.0f, 0.0f, 2.0f, -3.125f, 12.5f, 1.0f};
+  return m;
+}
+inline const std::string kSmallCsv =
+    "3,Stands,,\r\n"
+    "3,Species,,\r\n"
+    ",Q,Q,C\r\n"
+    ",Acer,Betula,Habitat\r\n"
+    "North1,1.,0.25,1.,\r\n"
+    "North2,100.,0.,2.,\r\n"
+    "South,-3.125,12.5,1.,\r\n";
+
+inline Matrix readSheet(const fs::path& file) {
+  fw::eng::WkInput in;
+  Matrix m;
+  EXPECT_TRUE(in.open(file)) << file;
+  fw::eng::EngineError err;
+  EXPECT_EQ(fw::eng::READ1(in, m, err), 0);
+  EXPECT_TRUE(m.allocate(m.nrows, m.ncols));
+  EXPECT_EQ(fw::eng::READ24(in, m, fw::eng::Orientation::Straight, nullptr, err), 0);
+  return m;
+}
+
+inline void expectSameMatrix(const Matrix& got, const Matrix& want) {
+  EXPECT_EQ(got.nrows, want.nrows);
+  EXPECT_EQ(got.ncols, want.ncols);
+  EXPECT_EQ(got.arows, want.arows);
+  EXPECT_EQ(got.acols, want.acols);
+  EXPECT_EQ(got.rowname, want.rowname);
+  EXPECT_EQ(got.colname, want.colname);
+  EXPECT_EQ(got.vartype.substr(0, static_cast<std::size_t>(got.ncols)),
+            want.vartype.substr(0, static_cast<std::size_t>(want.ncols)));
+  EXPECT_EQ(got.xmat, want.xmat);
+}
+
+// Runs of PORTER in one fresh working folder, each with its own settings; "@" in a
+// setting stands for the folder. `code` 0 for success, 1 for a failure, `err` what
+// the user was told.
+struct Porter : fwtest::EngineRun {
+  int code = -1;
+  std::string err;
+
+  Porter() : EngineRun("PORTER") {}
+  void run(const std::vector<std::string>& settings, const fs::path& mainMatrix = {}, int cancel = -1) {
+    clearSettings();
+    set(settings);
+    request.mainMatrix = mainMatrix;
+    cancelAfter = cancel;
+    code = EngineRun::run() ? 0 : 1;
+    err = told();
+  }
+};
+
+inline std::string padded(std::string s, std::size_t w) {
+  s.resize(std::max(s.size(), w), ' ');
+  return s;
+}
+
+}  // namespace portertest

@@ -1,0 +1,516 @@
+// PORTER's condensed, list (database) and compact formats, run the way the program
+// runs them. Exports are compared with files written by hand from the formats'
+// layouts, imports with matrices worked out from the file by hand, and each format
+// is exported and imported back.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "fenwix/engine/matrix.h"
+#include "fenwix/formats/fields.h"
+#include "fenwix/workfiles.h"
+#include "engine_run.h"
+#include "fw_test.h"
+#include "porter_fixture.h"
+
+namespace {
+
+using namespace portertest;
+
+// Settings of the runs (FileType is the program's zero-based index: 1 compact,
+// 2 condensed, 3 list).
+const std::vector<std::string> kExport = {"ImportExportOption=2", "ExportName=@out.txt",
+                                          "ImportExportWorkFile=@m.wk1"};
+const std::vector<std::string> kImport = {"ImportExportOption=1", "ImportName=@in.txt", "ModifyOption=0"};
+// A list import with no delimiter and no line of field names; the cases add theirs.
+const std::vector<std::string> kListImport = {
+    "ImportExportOption=1", "ImportName=@in.txt", "ModifyOption=0", "FileType=3",  "ImpDbsFirstLine=0",
+    "ImpDbsTab=0",          "ImpDbsComma=0",      "ImpDbsSpace=0",  "ImpDbsSemicolon=0", "ImpDbsDoubleQuotes=0",
+    "ImpDbsSingleQuotes=0"};
+const std::vector<std::string> kListExport = {"ImportExportOption=2", "ExportName=@out.txt",
+                                              "ImportExportWorkFile=@m.wk1", "FileType=3",
+                                              "ExpDbsQuotedStrings=0", "ExpDbsOmitZeros=0"};
+
+std::vector<std::string> with(std::vector<std::string> base, const std::vector<std::string>& more) {
+  base.insert(base.end(), more.begin(), more.end());
+  return base;
+}
+
+std::string crlf(std::initializer_list<std::string> ls) {
+  std::string out;
+  for (const auto& l : ls) out += l + "\r\n";
+  return out;
+}
+
+// ---- condensed ---------------------------------------------------------------
+
+// Plot1 holds nine species (three lines of pairs), Plot2 two of them.
+Matrix nineSpecies() {
+  return fwtest::matrixByRows(2, 9, {1, 2, 3, 4, 5, 6, 7, 8, 9, 0.5, 0, 0, 0, 0, 0, 0, 0, 2.25},
+                              {"Plot1   ", "Plot2   "},
+                              {"Sp1     ", "Sp2     ", "Sp3     ", "Sp4     ", "Sp5     ", "Sp6     ", "Sp7     ",
+                               "Sp8     ", "Sp9     "});
+}
+
+TEST(PorterCondensed, ExportGivesTheHandWrittenFile) {
+  Porter p;
+  fwtest::writeMatrix(p / "m.wk1", nineSpecies());
+  p.run(with(kExport, {"FileType=2", "Description=Beetles of the north"}));
+  ASSERT_EQ(p.code, 0) << p.err;
+  EXPECT_EQ(p.read("out.txt"),
+            crlf({"    9    2" + padded("Beetles of the north", 60) + "TC    ** S",
+                  padded("(I5,4(I5,F11.5))", 69) + "4",
+                  "    1    1    1.00000    2    2.00000    3    3.00000    4    4.00000",
+                  "    1    5    5.00000    6    6.00000    7    7.00000    8    8.00000",
+                  "    1    9    9.00000",
+                  "    2    1    0.50000    9    2.25000",
+                  "00000",
+                  "Sp1     Sp2     Sp3     Sp4     Sp5     Sp6     Sp7     Sp8     Sp9     ",
+                  "Plot1   Plot2   "}));
+  EXPECT_NE(p.result().find("     Decorana/Twinspan Condensed format"), std::string::npos);
+}
+
+TEST(PorterCondensed, OneTinyOrLargeValueSwitchesTheFileToExponentForm) {
+  struct Case {
+    float value;
+    bool exponent;
+    const char* field;  // how the value is written
+  };
+  const Case cases[] = {{0.001f, false, "    0.00100"},   {500.0f, false, "  500.00000"},
+                        {0.000005f, true, "0.5000000E-05"}, {20000.0f, true, "0.2000000E+05"},
+                        {-20000.0f, true, "-.2000000E+05"}, {-0.000005f, true, "-.5000000E-05"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    Porter p;
+    fwtest::writeMatrix(p / "m.wk1", fwtest::matrixByRows(2, 2, {1, c.value, 2, 3}));
+    p.run(with(kExport, {"FileType=2"}));
+    ASSERT_EQ(p.code, 0) << p.err;
+    const auto l = lines(p.read("out.txt"));
+    EXPECT_EQ(l[1].substr(0, 16), c.exponent ? "(I5,4(I5,E13.7))" : "(I5,4(I5,F11.5))");
+    EXPECT_NE(l[2].find(c.field), std::string::npos) << l[2];
+    // Imported back, every value is the one exported.
+    fs::copy_file(p / "out.txt", p / "in.txt");
+    p.run(with(kImport, {"FileType=2"}));
+    ASSERT_EQ(p.code, 0) << p.err;
+    EXPECT_EQ(readSheet(p / fw::files::kTemp).xmat, (std::vector<float>{1, c.value, 2, 3}));
+  }
+}
+
+TEST(PorterCondensed, ExportAndImportGiveTheSameMatrix) {
+  Porter p;
+  Matrix m = nineSpecies();
+  fwtest::writeMatrix(p / "m.wk1", m);
+  p.run(with(kExport, {"FileType=2", "ExportName=@in.txt"}));
+  ASSERT_EQ(p.code, 0) << p.err;
+  p.run(with(kImport, {"FileType=2"}));
+  ASSERT_EQ(p.code, 0) << p.err;
+  m.arows = "Samples ";  // the format carries no labels
+  m.acols = "Species ";
+  expectSameMatrix(readSheet(p / fw::files::kTemp), m);
+}
+
+TEST(PorterCondensed, SkippedUnitsAreEmptyRowsAndTheCountMayStandOnItsOwnLine) {
+  Porter p;
+  fwtest::writeFile(p / "in.txt", crlf({"    3    5", "(I5,4(I5,F11.5))", " 4",
+                                        "    1    1    1.00000", "    2    2    2.00000",
+                                        "    2    3    3.00000    1    0.50000", "    5    1    4.00000",
+                                        "00000", "Acer    Betula  Carex", "S1      S2      S3      S4      S5"}));
+  p.run(with(kImport, {"FileType=2"}));
+  ASSERT_EQ(p.code, 0) << p.err;
+  const Matrix got = readSheet(p / fw::files::kTemp);
+  EXPECT_EQ(got.nrows, 5);
+  EXPECT_EQ(got.ncols, 3);
+  EXPECT_EQ(got.xmat, (std::vector<float>{1, 0, 0, 0.5f, 2, 3, 0, 0, 0, 0, 0, 0, 4, 0, 0}));
+  EXPECT_EQ(got.colname, (std::vector<std::string>{"Acer    ", "Betula  ", "Carex   "}));
+  EXPECT_EQ(got.rowname[3], "S4      ");
+  EXPECT_EQ(got.vartype.substr(0, 3), "QQQ");
+}
+
+TEST(PorterCondensed, DamagedFilesGiveTheirErrors) {
+  const std::string read113 = "Error reading decorana condensed format.\r\nCheck contents of data file.\r\n";
+  const std::string names = "Sp1     Sp2\r\nS1      S2      S3\r\n";
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"units going back", crlf({"x", padded("(I5,4(I5,F11.5))", 69) + "4", "    3    1    1.00000",
+                                 "    2    1    1.00000", "00000"}) + names,
+       "Non-sequential sample in DECO.FIL\r\n"},
+      {"250 pairs a line", crlf({"x", "(I5,4(I5,F11.5))", "250"}), "Too many items on one line.\r\n"},
+      {"no pairs a line", crlf({"x", "(I5,4(I5,F11.5))", "0"}),
+       "Are data in decorana condensed format?\r\nNumber of items per data line is incorrect.\r\n"
+       "         0 read as number of items/line.\r\n"},
+      {"a species number below 0", crlf({"x", padded("(I5,4(I5,F11.5))", 69) + "4", "    1   -2    1.00000",
+                                         "00000"}) + names,
+       read113},
+      {"a species number with a fraction", crlf({"x", padded("(I5,4(F5.1,F11.5))", 69) + "4",
+                                                 "    1  2.5    1.00000", "00000"}) + names,
+       read113},
+      {"no unit before the end line", crlf({"x", padded("(I5,4(I5,F11.5))", 69) + "4", "    0    2    0.50000"}),
+       "Matrix too small.\r\n"},
+      {"no end line", crlf({"x", padded("(I5,4(I5,F11.5))", 69) + "4", "    1    1    1.00000"}), read113},
+      {"a value that is no number", crlf({"x", padded("(I5,4(I5,F11.5))", 69) + "4", "    1    1    1.0x000",
+                                          "00000"}) + names,
+       read113},
+      {"names missing", crlf({"x", padded("(I5,4(I5,F11.5))", 69) + "4", "    1    1    1.00000", "00000"}),
+       read113},
+      {"a format that is none", crlf({"x", padded("(I5,4(I5,F11.5)", 69) + "4", "    1    1    1.00000"}), read113},
+      // The three-line head of the second stages' file takes the place of the format line.
+      {"second-stage head", crlf({"    2", "    3", "Beetles", padded("(I5,4(I5,F11.5))", 69) + "4"}), read113},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Porter p;
+    fwtest::writeFile(p / "in.txt", c.file);
+    p.run(with(kImport, {"FileType=2"}));
+    EXPECT_EQ(p.code, 1);
+    EXPECT_EQ(p.error(), c.error);
+    EXPECT_FALSE(p.has(fw::files::kTemp) && fs::file_size(p / fw::files::kTemp) > 0);
+  }
+}
+
+TEST(PorterCondensed, EmptyColumnsAndRowsStopTheExportBeforeAnyLine) {
+  const std::string previous = "previous\r\n";
+  struct Case {
+    std::vector<double> values;
+    std::string error;
+  };
+  const Case cases[] = {{{1, 0, 2, 0}, "Delete empty columns from matrix, then rerun\r\n"},
+                        {{1, 2, 0, 0}, "Delete empty rows from matrix, then rerun\r\n"}};
+  for (const Case& c : cases) {
+    Porter p;
+    fwtest::writeMatrix(p / "m.wk1", fwtest::matrixByRows(2, 2, c.values));
+    fwtest::writeFile(p / "out.txt", previous);
+    p.run(with(kExport, {"FileType=2"}));
+    EXPECT_EQ(p.code, 1);
+    EXPECT_EQ(p.error(), c.error);
+    EXPECT_EQ(p.read("out.txt"), previous);
+  }
+}
+
+TEST(PorterCondensed, TheSecondStagesFileHasTheThreeLineHead) {
+  Porter p;
+  fwtest::writeMatrix(p / fw::files::kWork, nineSpecies());
+  // The second stage itself is another engine's; the export is PORTER's.
+  p.run({"ImportExportOption=2", "FileType=2", "DCARA=1", "ExportName=@DECO.FIL", "Description=Beetles"});
+  ASSERT_FALSE(p.has(fw::files::kError)) << p.error();
+  const auto l = lines(p.read(fw::files::kDecoFil));
+  EXPECT_EQ(l[0], "    2");
+  EXPECT_EQ(l[1], "    9");
+  EXPECT_EQ(l[2], padded("Beetles", 80));
+  EXPECT_EQ(l[3], padded("(I5,4(I5,F11.5))", 69) + "4");
+}
+
+// ---- list (database) --------------------------------------------------------------
+
+struct ListCase {
+  const char* name;
+  std::vector<std::string> settings;
+  std::string file;
+  int rows, cols;
+  std::vector<float> values;
+  std::vector<std::string> rowNames, colNames;
+  std::string rowLabel = "Rows    ", colLabel = "Cols    ";
+};
+
+TEST(PorterList, ImportsOfBothMethods) {
+  const std::vector<std::string> comma = {"ImpDbsComma=1", "ImpDbsRows=Rows", "ImpDbsCols=Cols"};
+  const std::string longLine = [] {
+    std::string s = "P1";
+    for (int j = 0; j < 30; ++j) s += ",1.25";
+    return s;
+  }();
+  const std::string longHead = [] {
+    std::string s = "Plot";
+    for (int j = 1; j <= 30; ++j) s += ",S" + std::to_string(j);
+    return s;
+  }();
+  const ListCase cases[] = {
+      {"method 1", with(comma, {"ImpDbsMethod=0"}), "plot1,sp1,3\r\nplot1,sp2,5\r\nplot2,sp1,1\r\n", 2, 2,
+       {3, 5, 1, 0}, {"plot1   ", "plot2   "}, {"sp1     ", "sp2     "}},
+      {"a record twice keeps the later value", with(comma, {"ImpDbsMethod=0"}),
+       "plot1,sp1,3\r\nplot1,sp2,5\r\nplot1,sp1,7\r\nplot2,sp2,1\r\n", 2, 2, {7, 5, 0, 1},
+       {"plot1   ", "plot2   "}, {"sp1     ", "sp2     "}},
+      {"field names on line 1", with(comma, {"ImpDbsMethod=0", "ImpDbsFirstLine=1"}),
+       "Plot,Species,Cover\r\nA,x,1\r\nB,y,2\r\n", 2, 2, {1, 0, 0, 2}, {"A       ", "B       "},
+       {"x       ", "y       "}, "Plot    ", "Species "},
+      {"method 2", with(comma, {"ImpDbsMethod=1"}), "Plot,SpA,SpB\r\nP1,1,2\r\nP2,3\r\n", 2, 2, {1, 2, 3, 0},
+       {"P1      ", "P2      "}, {"SpA     ", "SpB     "}},
+      {"numbers read whole", with(comma, {"ImpDbsMethod=1"}),
+       "Plot,a,b,c,d\r\nP1,1.5E-3,0.123456E+01,-2,+4\r\nP2,1e2,.5,2.,-0.25\r\n", 2, 4,
+       {0.0015f, 1.23456f, -2, 4, 100, 0.5f, 2, -0.25f}, {"P1      ", "P2      "},
+       {"a       ", "b       ", "c       ", "d       "}},
+      {"names cut to 8", with(comma, {"ImpDbsMethod=0"}),
+       "Quadrat001,Acer saccharum,1\r\nQuadrat002,Acer sacc,2\r\nPlot,Acer,3\r\n", 2, 2, {2, 0, 0, 3},
+       {"Quadrat0", "Plot    "}, {"Acer sac", "Acer    "}},
+      {"quotes and semicolons", {"ImpDbsMethod=0", "ImpDbsSemicolon=1", "ImpDbsDoubleQuotes=1",
+                                 "ImpDbsRows=Rows", "ImpDbsCols=Cols"},
+       "\"N 1\";\"Acer\";2.5\r\n\"N 2\";\"Acer\";;3\r\n", 2, 1, {2.5f, 3}, {"N 1     ", "N 2     "}, {"Acer    "}},
+      {"lines longer than 128 characters", with(comma, {"ImpDbsMethod=1"}),
+       longHead + "\r\n" + longLine + "\r\n" + longLine + "\r\n", 2, 30, std::vector<float>(60, 1.25f),
+       {"P1      ", "P1      "}, {}},
+  };
+  for (const ListCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Porter p;
+    fwtest::writeFile(p / "in.txt", c.file);
+    p.run(with(kListImport, c.settings));
+    ASSERT_EQ(p.code, 0) << p.err;
+    const Matrix got = readSheet(p / fw::files::kTemp);
+    EXPECT_EQ(got.nrows, c.rows);
+    EXPECT_EQ(got.ncols, c.cols);
+    EXPECT_EQ(got.xmat, c.values);
+    EXPECT_EQ(got.rowname, c.rowNames);
+    if (!c.colNames.empty()) {
+      EXPECT_EQ(got.colname, c.colNames);
+    }
+    EXPECT_EQ(got.arows, c.rowLabel);
+    EXPECT_EQ(got.acols, c.colLabel);
+    EXPECT_TRUE(p.has(fw::files::kTempDat));
+  }
+}
+
+TEST(PorterList, TheReportOfAnImport) {
+  Porter p;
+  fwtest::writeFile(p / "in.txt", "Plot,SpA,SpB\r\nP1,1,2\r\nP2,3,4\r\n");
+  p.run(with(kListImport, {"ImpDbsMethod=1", "ImpDbsComma=1", "ImpDbsTab=1"}));
+  ASSERT_EQ(p.code, 0) << p.err;
+  const auto r = lines(p.result());
+  ASSERT_EQ(r.size(), 18u);
+  EXPECT_EQ(r[2], std::string(23, '*') + " Importing Database Format File " + std::string(23, '*'));
+  EXPECT_EQ(r[6], "     Import file: " + padded((p / "in.txt").string(), 240));
+  EXPECT_EQ(r[9], "Delimiters: TAB COMMA");
+  EXPECT_EQ(r[11], "              3 records found in input file.");
+  EXPECT_EQ(r[13], "              3 labels were read from the first line.  This number of");
+  EXPECT_EQ(r[14], "                fields will be read from each remaining record of the file");
+  EXPECT_EQ(r[15], "                (one label field plus    2 variables).");
+  EXPECT_EQ(r[17], "              4 data points inserted into main matrix.");
+}
+
+TEST(PorterList, FaultyRecordsLeaveNoMatrix) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> settings;
+    std::string file;
+    std::string error;
+    std::vector<std::string> inReport;
+  };
+  const std::string e184 = "Error reading database file; see result file\r\n";
+  std::string fiftyFive = "Plot,a\r\n";
+  for (int k = 0; k < 55; ++k) fiftyFive += "P,1.2.3\r\n";
+  const Case cases[] = {
+      {"no delimiter", {"ImpDbsMethod=0"}, "a,b,1\r\n", "Database file must have delimiters\r\n", {}},
+      {"a number with two points", {"ImpDbsMethod=0", "ImpDbsComma=1"}, "a,b,1\r\na,c,1.2.3\r\n", e184,
+       {"Error reading number, database format.", "         2=line: a,c,1.2.3",
+        "          Number missing or not recognized."}},
+      {"a number missing", {"ImpDbsMethod=0", "ImpDbsComma=1"}, "a,b,1\r\na,c\r\n", e184,
+       {"Error reading number, database format."}},
+      {"a second name missing", {"ImpDbsMethod=0", "ImpDbsComma=1"}, "a,b,1\r\nc\r\n", e184,
+       {"Error reading second name, database format.         2=line:"}},
+      {"line 1 without a name", {"ImpDbsMethod=0", "ImpDbsComma=1"}, ",,,\r\na,b,1\r\n", e184,
+       {"Error reading first name, database format.         1=line", "Your data: ,,,"}},
+      {"no column labels", {"ImpDbsMethod=1", "ImpDbsComma=1"}, "Plot\r\nP1,1\r\n", e184,
+       {"Error reading labels in first line, database format:"}},
+      {"fifty faults stop the reading", {"ImpDbsMethod=1", "ImpDbsComma=1"}, fiftyFive, e184,
+       {"  50 errors.  Processing stopped.", "        51=line: P,1.2.3"}},
+      {"an unknown method", {"ImpDbsMethod=2", "ImpDbsComma=1"}, "a,b,1\r\n",
+       "Options from Fenwix options file not recognized\r\n", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Porter p;
+    fwtest::writeFile(p / "in.txt", c.file);
+    p.run(with(kListImport, c.settings));
+    EXPECT_EQ(p.code, 1);
+    EXPECT_EQ(p.error(), c.error);
+    EXPECT_FALSE(p.has(fw::files::kTempDat));
+    EXPECT_FALSE(p.has(fw::files::kTemp) && fs::file_size(p / fw::files::kTemp) > 0);
+    const std::string report = p.result();
+    for (const auto& text : c.inReport) EXPECT_NE(report.find(text), std::string::npos) << text;
+  }
+  // The fifty-first fault is never reached.
+  Porter p;
+  fwtest::writeFile(p / "in.txt", fiftyFive);
+  p.run(with(kListImport, {"ImpDbsMethod=1", "ImpDbsComma=1"}));
+  EXPECT_EQ(p.result().find("        52=line"), std::string::npos);
+}
+
+TEST(PorterList, ExportsWrittenByHand) {
+  Matrix m = fwtest::matrixByRows(2, 2, {2.75, 0, -1.5, 1234.5}, {"North1  ", "South   "}, {"Acer    ", "Betula  "});
+  struct Case {
+    const char* name;
+    std::vector<std::string> settings;
+    std::string file;
+  };
+  const Case cases[] = {
+      {"integers, tab", {"ExpDbsNumbers=0", "ExpDbsDelimiter=0"},
+       crlf({" Stands   \t Species  \t Value    ", " North1   \t Acer     \t           2",
+             " North1   \t Betula   \t           0", " South    \t Acer     \t          -1",
+             " South    \t Betula   \t        1234"})},
+      {"reals, quoted, comma, zeros left out",
+       {"ExpDbsNumbers=1", "ExpDbsDelimiter=1", "ExpDbsQuotedStrings=1", "ExpDbsOmitZeros=1"},
+       crlf({"\"Stands  \",\"Species \",\"Value   \"", "\"North1  \",\"Acer    \",      2.7500",
+             "\"South   \",\"Acer    \",     -1.5000", "\"South   \",\"Betula  \",   1234.5000"})},
+      {"exponent form, blank", {"ExpDbsNumbers=2", "ExpDbsDelimiter=2", "ExpDbsOmitZeros=1"},
+       crlf({" Stands     Species    Value    ", " North1     Acer      0.275000E+01",
+             " South      Acer      -.150000E+01", " South      Betula    0.123450E+04"})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Porter p;
+    fwtest::writeMatrix(p / "m.wk1", m);
+    p.run(with(kListExport, c.settings));
+    ASSERT_EQ(p.code, 0) << p.err;
+    EXPECT_EQ(p.read("out.txt"), c.file);
+  }
+}
+
+TEST(PorterList, ExportAndImportGiveTheSameMatrix) {
+  Porter p;
+  Matrix m = fwtest::matrixByRows(3, 2, {2.75, 0.015625, -1.5, 1234.5, 0, 7},
+                                  {"North 1 ", "North2  ", "S       "}, {"Acer    ", "Betula  "});
+  m.arows = "Stands  ";
+  m.acols = "Species ";
+  fwtest::writeMatrix(p / "m.wk1", m);
+  p.run(with(kListExport, {"ExportName=@in.txt", "ExpDbsNumbers=2", "ExpDbsDelimiter=1", "ExpDbsQuotedStrings=1"}));
+  ASSERT_EQ(p.code, 0) << p.err;
+  p.run(with(kListImport, {"ImpDbsMethod=0", "ImpDbsFirstLine=1", "ImpDbsComma=1", "ImpDbsDoubleQuotes=1"}));
+  ASSERT_EQ(p.code, 0) << p.err;
+  expectSameMatrix(readSheet(p / fw::files::kTemp), m);
+}
+
+// ---- compact -------------------------------------------------------------------------
+
+const std::string kSpecies = crlf({"   1 Acer     Acer saccharum", "   2 Betula   Betula papyrifera",
+                                   "  12 Carex    Carex species", "  13 Acer     Acer again"});
+
+// The compact-data reader as the format defines it, for the test: a name (columns
+// 1-8 of its own line, or the first item of a one-line record), then species
+// numbers and values as free-form items up to a slash.
+struct CompactRecord {
+  std::string name;
+  std::vector<std::pair<int, float>> pairs;
+};
+std::vector<CompactRecord> readCompact(const std::string& text, bool oneLine) {
+  std::vector<CompactRecord> out;
+  const auto ls = lines(text);
+  std::size_t k = 0;
+  while (k < ls.size()) {
+    CompactRecord r;
+    std::vector<std::string> items;
+    bool first = true;
+    bool ended = false;
+    if (!oneLine) {
+      r.name = padded(ls[k].substr(0, std::min<std::size_t>(8, ls[k].size())), 8);
+      ++k;
+      first = false;
+    }
+    while (!ended && k < ls.size()) {
+      std::string_view line = ls[k++];
+      const auto slash = line.find('/');
+      if (slash != std::string_view::npos) {
+        line = line.substr(0, slash);
+        ended = true;
+      }
+      for (auto item : fw::eng::listItems(line)) {
+        if (first) {
+          r.name = padded(std::string(item.substr(0, 8)), 8);
+          first = false;
+        } else {
+          items.emplace_back(item);
+        }
+      }
+    }
+    for (std::size_t i = 0; i + 1 < items.size(); i += 2) {
+      int sp = 0;
+      float v = 0;
+      EXPECT_TRUE(fw::eng::parseListInt(items[i], sp)) << items[i];
+      EXPECT_TRUE(fw::eng::parseListReal(items[i + 1], v)) << items[i + 1];
+      r.pairs.emplace_back(sp, v);
+    }
+    out.push_back(r);
+  }
+  return out;
+}
+
+Matrix compactMatrix() {
+  return fwtest::matrixByRows(3, 3, {2.75, 0, 0.6, 0, 0, 0, 1, 2, 3}, {"North1  ", "Two word", "S       "},
+                              {"Acer    ", "Betula  ", "Carex   "});
+}
+
+TEST(PorterCompact, BothLayoutsWrittenByHandAndReadBack) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> settings;
+    std::string file;
+  };
+  const Case cases[] = {
+      {"real numbers", {"ExpDbsNumbers=1"},
+       crlf({"North1  ", "   1       2.7500", "  12       0.6000", "/", "Two word", "/", "S       ",
+             "   1       1.0000", "   2       2.0000", "  12       3.0000", "/"})},
+      {"integers", {"ExpDbsNumbers=0"},
+       crlf({"North1  ", "   1        2", "/", "Two word", "/", "S       ", "   1        1", "   2        2",
+             "  12        3", "/"})},
+      {"exponent form", {"ExpDbsNumbers=2"},
+       crlf({"North1  ", "   1 0.275000E+01", "  12 0.600000E+00", "/", "Two word", "/", "S       ",
+             "   1 0.100000E+01", "   2 0.200000E+01", "  12 0.300000E+01", "/"})},
+      {"one line a unit", {"ExpSingleLine=1"}, crlf({"North1,1,2.75,12,0.6/", "Twoword/", "S,1,1,2,2,12,3/"})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Porter p;
+    fwtest::writeMatrix(p / "m.wk1", compactMatrix());
+    fwtest::writeFile(p / "species.txt", kSpecies);
+    p.run(with(kExport, with({"FileType=1", "SpeciesFile=@species.txt"}, c.settings)));
+    ASSERT_EQ(p.code, 0) << p.err;
+    EXPECT_EQ(p.read("out.txt"), c.file);
+    EXPECT_NE(p.result().find("     Compact format"), std::string::npos);
+  }
+  // Read back by the format's own rules: the same units, species and values.
+  for (bool oneLine : {false, true}) {
+    Porter p;
+    fwtest::writeMatrix(p / "m.wk1", compactMatrix());
+    fwtest::writeFile(p / "species.txt", kSpecies);
+    p.run(with(kExport, {"FileType=1", "SpeciesFile=@species.txt", "ExpDbsNumbers=1",
+                         oneLine ? "ExpSingleLine=1" : "ExpSingleLine=0"}));
+    ASSERT_EQ(p.code, 0) << p.err;
+    const auto recs = readCompact(p.read("out.txt"), oneLine);
+    ASSERT_EQ(recs.size(), 3u);
+    EXPECT_EQ(recs[0].name, "North1  ");
+    EXPECT_EQ(recs[0].pairs, (std::vector<std::pair<int, float>>{{1, 2.75f}, {12, 0.6f}}));
+    EXPECT_TRUE(recs[1].pairs.empty());
+    EXPECT_EQ(recs[2].pairs, (std::vector<std::pair<int, float>>{{1, 1}, {2, 2}, {12, 3}}));
+  }
+}
+
+TEST(PorterCompact, NamesMissingFromTheSpeciesFileStopTheExport) {
+  const std::string previous = "previous\r\n";
+  for (int unmatched : {1, 100, 101}) {
+    SCOPED_TRACE(unmatched);
+    std::vector<double> values(static_cast<std::size_t>(unmatched + 1) * 2, 1.0);
+    std::vector<std::string> cols = {"Acer    "};
+    for (int j = 0; j < unmatched; ++j) cols.push_back(padded("X" + std::to_string(j), 8));
+    Porter p;
+    fwtest::writeMatrix(p / "m.wk1", fwtest::matrixByRows(2, unmatched + 1, values, {}, cols));
+    fwtest::writeFile(p / "species.txt", kSpecies);
+    fwtest::writeFile(p / "out.txt", previous);
+    p.run(with(kExport, {"FileType=1", "SpeciesFile=@species.txt"}));
+    EXPECT_EQ(p.code, 1);
+    EXPECT_EQ(p.error(), "Error reading species file for compact format.\r\nSpecies coding errors.  See result file.\r\n");
+    EXPECT_EQ(p.read("out.txt"), previous);
+    const std::string r = p.result();
+    EXPECT_NE(r.find("Match not found between species name in work file and species code names\r\n"
+                     "    in species code file.   Species   2:  X0      \r\n"),
+              std::string::npos);
+    const bool over = unmatched > 100;
+    EXPECT_EQ(r.find(" Over 100 matching errors with species file.  Procedure terminated.") != std::string::npos, over);
+    EXPECT_EQ(r.find("Procedure terminated." + std::string(unmatched < 10 ? "    " : "  ") + std::to_string(unmatched) +
+                     " species coding errors.") != std::string::npos,
+              !over);
+  }
+}
+
+}  // namespace
