@@ -1,0 +1,102 @@
+// Species-area curve kernels: the three-generator random numbers that choose the
+// subsets, the rule that decides between enumerating every subset of a size and
+// drawing random ones, the subsets themselves, a subset's composite and species
+// count, the statistics of one subset size and the jackknife estimates of the
+// total number of species. Rows are 0-based here.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "fenwix/engine/dataview.h"
+
+namespace fw::structure::accum {
+
+// Uniform numbers in [0, 1) from three multiplicative congruential generators
+// combined (Wichmann & Hill 1982, Appl. Stat. 31: 188-190), started from fixed
+// states so that every run on the same data draws the same subsets. The states
+// kept for the next draw are the new values plus 1, 3 and 7.
+class WhRand {
+ public:
+  float next();
+  std::int32_t x() const { return x_; }
+  std::int32_t y() const { return y_; }
+  std::int32_t z() const { return z_; }
+
+ private:
+  std::int32_t x_ = 1, y_ = 10000, z_ = 3000;
+};
+
+// Sizes whose number of subsets reaches this are sampled instead of enumerated.
+inline constexpr double kEnumerationLimit = 2000.0;
+inline constexpr int kRandomSubsets = 500;
+
+// The number of subsets of size m among n, C(n, m), kept while it stays below the
+// limit: once it reaches the limit it is no longer updated, and every later size
+// is sampled too (the subsets of the middle sizes would be too many).
+class SubsetCount {
+ public:
+  // Moves to size m (called for m = 1, 2, ... in turn); true when every subset of
+  // size m is to be enumerated.
+  bool enumerate(int m, int n);
+  double value() const { return k_; }
+
+ private:
+  double k_ = 1.0;
+};
+
+// The first subset of size m in lexicographic order: 0, 1, ..., m-1.
+void firstSubset(std::span<int> rows);
+// The next subset of size rows.size() among n rows in lexicographic order; false
+// after the last.
+bool nextSubset(std::span<int> rows, int n);
+// A random subset of m rows among n: t = m rows drawn (or, when 2m > n, t = n - m
+// rows drawn and the subset is the rest, in ascending order). A row is drawn as
+// floor(n u) + 1, u drawn again while the row is taken or beyond n. `marks` is
+// work space of n entries; `rows` receives the m rows.
+void drawSubset(WhRand& g, int n, int m, std::vector<char>& marks, std::vector<int>& rows);
+
+// The composite of the listed rows of x (items = rows of the matrix): each
+// column's sum of positive values over the rows (in list order, single precision)
+// divided by the number of rows. Returns the number of columns with a positive
+// value (the subset's species count).
+int composite(const fw::eng::DataView& x, std::span<const int> rows, std::span<float> out);
+
+// Sums over the subsets of one size.
+class SizeSums {
+ public:
+  void add(int species, float distance);
+  int count() const { return count_; }
+
+  struct Stats {
+    float avgSpecies = 0, sdSpecies = 0, avgDistance = 0, sdDistance = 0;
+  };
+  // Means and sample standard deviations (0 for fewer than 2 subsets). A variance
+  // below 0 but above -kVarianceTolerance is rounding and counts as 0; empty when
+  // one is more negative than that.
+  std::optional<Stats> stats() const;
+
+ private:
+  float speciesSum_ = 0.0f;
+  int count_ = 0;
+  double speciesSquares_ = 0.0, distanceSum_ = 0.0, distanceSquares_ = 0.0;
+};
+
+// Rounding in (sum of squares - sum^2/n) leaves at most this much below zero.
+inline constexpr double kVarianceTolerance = 0.000001;
+
+// First- and second-order jackknife estimates of the total number of species
+// from the numbers of species in exactly one (Q1) and two (Q2) rows (Burnham &
+// Overton 1979, Ecology 60: 927-936; Palmer 1990, Ecology 71: 1195-1198).
+struct Jackknife {
+  float observed = 0;  // columns with a positive value in some row
+  int emptyColumns = 0;
+  float q1 = 0, q2 = 0;
+  float first = 0;
+  std::optional<float> second;  // none with a single row: n(n - 1) = 0
+};
+Jackknife jackknife(const fw::eng::DataView& x);
+
+}  // namespace fw::structure::accum

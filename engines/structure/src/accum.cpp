@@ -1,0 +1,145 @@
+// Species-area curve kernels (see accum.h).
+#include "fenwix/structure/accum.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace fw::structure::accum {
+
+float WhRand::next() {
+  x_ = 171 * (x_ % 177) - 2 * (x_ / 177);
+  if (x_ < 0) x_ += 30269;
+  y_ = 172 * (y_ % 176) - 35 * (y_ / 176);
+  if (y_ < 0) y_ += 30307;
+  z_ = 170 * (z_ % 178) - 63 * (z_ / 178);
+  if (z_ < 0) z_ += 30323;
+  const float s = static_cast<float>(x_ / 30269.0 + y_ / 30307.0 + z_ / 30323.0);
+  const float u = s - std::trunc(s);
+  x_ += 1;
+  y_ += 3;
+  z_ += 7;
+  return u;
+}
+
+bool SubsetCount::enumerate(int m, int n) {
+  if (k_ < kEnumerationLimit) k_ = (k_ / m) * (n - m + 1);
+  return k_ < kEnumerationLimit;
+}
+
+void firstSubset(std::span<int> rows) {
+  for (std::size_t k = 0; k < rows.size(); ++k) rows[k] = static_cast<int>(k);
+}
+
+bool nextSubset(std::span<int> rows, int n) {
+  const int m = static_cast<int>(rows.size());
+  // The limit of position k (0-based) is k + n - m.
+  int k = m - 1;
+  while (k >= 0 && rows[k] >= k + n - m) --k;
+  if (k < 0) return false;
+  ++rows[k];
+  for (int q = k + 1; q < m; ++q) rows[q] = rows[q - 1] + 1;
+  return true;
+}
+
+void drawSubset(WhRand& g, int n, int m, std::vector<char>& marks, std::vector<int>& rows) {
+  const bool complement = 2 * m > n;
+  const int t = complement ? n - m : m;
+  marks.assign(static_cast<std::size_t>(n), 0);
+  rows.clear();
+  for (int drawn = 0; drawn < t; ++drawn) {
+    int r = 0;
+    do {
+      r = static_cast<int>(static_cast<float>(n) * g.next()) + 1;
+    } while (r > n || marks[r - 1]);
+    marks[r - 1] = 1;
+    if (!complement) rows.push_back(r - 1);
+  }
+  if (complement)
+    for (int i = 0; i < n; ++i)
+      if (!marks[i]) rows.push_back(i);
+}
+
+int composite(const fw::eng::DataView& x, std::span<const int> rows, std::span<float> out) {
+  std::fill(out.begin(), out.end(), 0.0f);
+  int species = 0;
+  const float m = static_cast<float>(rows.size());
+  for (int k = 0; k < x.variables; ++k) {
+    float sum = 0.0f;
+    bool present = false;
+    for (int i : rows) {
+      const float v = x.at(i, k);
+      if (v > 0.0f) {
+        sum += v;
+        present = true;
+      }
+    }
+    out[k] = sum / m;
+    if (present) ++species;
+  }
+  return species;
+}
+
+void SizeSums::add(int species, float distance) {
+  speciesSum_ += static_cast<float>(species);
+  ++count_;
+  speciesSquares_ += static_cast<double>(species) * species;
+  distanceSum_ += distance;
+  distanceSquares_ += static_cast<double>(distance) * distance;
+}
+
+namespace {
+
+// The sample standard deviation from the sums, or none when the variance is
+// negative beyond rounding.
+std::optional<float> deviation(double sum, double squares, int n) {
+  if (n <= 1) return 0.0f;
+  double var = (squares - sum * sum / n) / (n - 1);
+  if (var < 0.0) {
+    if (var > -kVarianceTolerance)
+      var = 0.0;
+    else
+      return std::nullopt;
+  }
+  return static_cast<float>(std::sqrt(var));
+}
+
+}  // namespace
+
+std::optional<SizeSums::Stats> SizeSums::stats() const {
+  Stats s;
+  if (count_ == 0) return s;
+  s.avgSpecies = speciesSum_ / static_cast<float>(count_);
+  s.avgDistance = static_cast<float>(distanceSum_ / count_);
+  const auto sdS = deviation(speciesSum_, speciesSquares_, count_);
+  const auto sdD = deviation(distanceSum_, distanceSquares_, count_);
+  if (!sdS || !sdD) return std::nullopt;
+  s.sdSpecies = *sdS;
+  s.sdDistance = *sdD;
+  return s;
+}
+
+Jackknife jackknife(const fw::eng::DataView& x) {
+  Jackknife j;
+  j.observed = static_cast<float>(x.variables);
+  for (int k = 0; k < x.variables; ++k) {
+    int q = 0;
+    for (int i = 0; i < x.items; ++i)
+      if (x.at(i, k) > 0.0f) ++q;
+    if (q == 0) {
+      j.observed -= 1.0f;
+      ++j.emptyColumns;
+    } else if (q == 1) {
+      j.q1 += 1.0f;
+    } else if (q == 2) {
+      j.q2 += 1.0f;
+    }
+  }
+  const float n = static_cast<float>(x.items);
+  j.first = j.observed + j.q1 * (n - 1.0f) / n;
+  if (x.items > 1)
+    j.second = j.observed + j.q1 * (2.0f * n - 3.0f) / n -
+               j.q2 * (n - 2.0f) * (n - 2.0f) / (n * (n - 1.0f));
+  return j;
+}
+
+}  // namespace fw::structure::accum

@@ -1,0 +1,189 @@
+// ACCUM: species-area curves of the main matrix. For every number of sample
+// units m = 1..N it takes the subsets of m rows (all of them while there are
+// fewer than 2000, otherwise 500 drawn at random), counts the species present in
+// each and measures the distance of the subset's average composition from that
+// of the whole data set. Writes the curves as a table (and, for distances read
+// on a scale from 0 to 1, a character plot) into RESULT.TXT and into
+// SPPAREA.SPA for the curves window, then the jackknife estimates of the total
+// number of species. The run frame reports the one failure.
+#include <array>
+#include <string>
+#include <vector>
+
+#include "fenwix/engine/distance.h"
+#include "fenwix/engine/frame.h"
+#include "fenwix/engine/gaugepos.h"
+#include "fenwix/engine/options.h"
+#include "fenwix/engine/wkread.h"
+#include "fenwix/structure/accum.h"
+#include "fenwix/structure/accum_report.h"
+#include "fenwix/structure/spafile.h"
+#include "fenwix/workfiles.h"
+
+namespace {
+
+using namespace fw::eng;
+using namespace fw::structure;
+using namespace fw::structure::accum;
+
+constexpr const char* kCaptionReading = "Reading main matrix...";
+constexpr const char* kCaptionCurve = "Constructing species-area curve...";
+constexpr int kErrOpenFile = -8;      // "Error opening file."
+constexpr int kErrNegativeRoot = 37;  // "Cannot take root of a negative number."
+
+struct Settings {
+  std::string description;
+  int measure = 1;  // SpeciesAreaDistance, one-based
+};
+
+void readSettings(RunContext& ctx, Settings& s) {
+  Options o;
+  o.SpeciesAreaDistance = s.measure;
+  if (READOPT(o, ctx.err, readerProfileFor(ctx.engine())) != 0) return;
+  ctx.title = o.OPTTITLE;
+  s.description = o.Description;
+  s.measure = o.SpeciesAreaDistance;
+}
+
+// Distances of these measures lie between 0 and 1, so the character plot can
+// show them on its fixed scale.
+bool plotted(int measure) {
+  using M = DistanceMeasure;
+  const auto m = static_cast<M>(measure);
+  return m == M::Sorensen || m == M::RelativeSorensen || m == M::Jaccard || m == M::Correlation;
+}
+
+// The distance between the two rows (whole data set, subset) of a 2 x p matrix
+// stored with the two items of each column together.
+EngineError twoRowDistance(int measure, const std::vector<float>& c, int p,
+                           std::span<const std::string> colnames, float& d,
+                           std::string* name = nullptr) {
+  PackedDistances out;
+  std::string measureName;
+  const EngineError e =
+      computeDistances(static_cast<DistanceMeasure>(measure), DataView::columnMajor(c, 2, p),
+                       DistanceOptions{}, out, measureName, colnames);
+  if (!e) {
+    d = out(1, 0);
+    if (name != nullptr) *name = measureName;
+  }
+  return e;
+}
+
+void accumRun(RunContext& ctx) {
+  if (!ctx.result.open(fw::files::kResult)) return ctx.fail(kErrOpenFile, CTX_WRRESULT);
+  TextOut spa;
+  if (!spa.open(fw::files::kSpeciesArea)) return ctx.fail(kErrOpenFile, CTX_WRTEMP);
+  WkInput in;
+  if (!in.open(fw::files::kWork)) return ctx.fail(ERR_OPEN_INPUT, CTX_RDMAIN);
+  Settings s;
+  if (!ctx.readOptions([&s](RunContext& c) { readSettings(c, s); })) return;
+  const bool plot = plotted(s.measure);
+
+  if (!ctx.update(kCaptionReading)) return;
+  Matrix x;
+  EngineError e;
+  if (READ1(in, x, e) != 0) return ctx.fail(e.code, CTX_RDMAIN, e.row);
+  const int n = x.nrows, p = x.ncols;
+  if (!ctx.chksize(n, p, SIZE_DATA)) return;
+  if (!x.allocate(n, p)) return ctx.fail(ERR_MEMORY);
+  if (READ24(in, x, Orientation::Straight, &ctx.progress(), e) != 0)
+    return ctx.fail(e.code, CTX_RDMAIN, e.row);
+  if (!in.close()) return ctx.fail(ERR_CLOSE, CTX_RDMAIN);
+  const DataView data = DataView::rowMajor(x.xmat, n, p);
+
+  if (!ctx.update(kCaptionCurve)) return;
+  SubsetCount count;
+  WhRand random;
+  TextOut& out = ctx.result;
+  ctx.banner(3, 29, " Species-area Analysis ");
+  ctx.header();
+
+  // The measure's name, from the distance of a small fixed matrix.
+  std::string measureName;
+  {
+    const std::vector<float> placeholder = {1, 3, 2, 4};  // rows (1, 2) and (3, 4)
+    const std::array<std::string, 2> names = {"        ", "        "};
+    float unused = 0;
+    if (EngineError pe = twoRowDistance(s.measure, placeholder, 2, names, unused, &measureName))
+      return ctx.fail(pe.code, pe.context, pe.row, pe.name);
+  }
+
+  out.write("(A80)", {s.description});
+  out.line();
+  out.write("(13X,A,I5,1X,A8,A,I5,1X,A8)",
+            {"Species-area curve for", p, x.acols, " in", n, x.arows});
+  out.line();
+  out.write("(13X,A,A30)", {"Distance measure: ", measureName});
+  out.line();
+  if (plot) {
+    writePlotHead(out);
+  } else {
+    out.line();
+    out.line("Please use Graph | Species area to view curves.");
+    out.line();
+  }
+
+  // c: the whole data set's composite and the current subset's, column by column.
+  std::vector<float> c(2 * static_cast<std::size_t>(p));
+  std::vector<float> comp(static_cast<std::size_t>(p));
+  std::vector<int> rows(static_cast<std::size_t>(n));
+  firstSubset(rows);
+  composite(data, rows, comp);
+  for (int k = 0; k < p; ++k) c[2 * static_cast<std::size_t>(k)] = comp[k];
+
+  std::vector<SizeSums::Stats> curve;
+  std::vector<char> marks;
+  for (int m = 1; m <= n; ++m) {
+    int lastPos = 0;  // the gauge moves at every size
+    if (GAUGEPOS(1, n, m, lastPos, ctx.progress())) return ctx.fail(ERR_CANCELLED);
+    const bool all = count.enumerate(m, n);
+    SizeSums sums;
+    EngineError de;
+    const auto process = [&](std::span<const int> subset) {
+      const int species = composite(data, subset, comp);
+      for (int k = 0; k < p; ++k) c[2 * static_cast<std::size_t>(k) + 1] = comp[k];
+      float d = 0;
+      de = twoRowDistance(s.measure, c, p, x.colname, d);
+      sums.add(species, d);
+      return !de;
+    };
+    if (all) {
+      rows.resize(static_cast<std::size_t>(m));
+      firstSubset(rows);
+      do {
+        if (!process(rows)) return ctx.fail(de.code, de.context, de.row, de.name);
+      } while (nextSubset(rows, n));
+    } else {
+      for (int r = 0; r < kRandomSubsets; ++r) {
+        drawSubset(random, n, m, marks, rows);
+        if (!process(rows)) return ctx.fail(de.code, de.context, de.row, de.name);
+      }
+    }
+    const auto st = sums.stats();
+    if (!st) return ctx.fail(kErrNegativeRoot);
+    curve.push_back(*st);
+    if (plot) writePlotLine(out, m, st->avgSpecies, st->avgDistance);
+  }
+  if (plot) writePlotFoot(out);
+
+  writeTableHead(out);
+  spa.raw(spaHead(s.description, n));
+  const fw::eng::Format row("(I9,F9.2,F9.4,F9.4,F9.5)");
+  for (int m = 1; m < n; ++m) {
+    const auto& st = curve[m - 1];
+    spa.raw(spaCurveLine(st.avgSpecies, st.sdSpecies, st.avgDistance, st.sdDistance));
+    out.write(row, {m, st.avgSpecies, st.sdSpecies, st.avgDistance, st.sdDistance});
+  }
+  spa.raw(spaLastLine(curve.back().avgSpecies, curve.back().avgDistance));
+  out.write("(I9,F9.2,9X,F9.4)", {n, curve.back().avgSpecies, curve.back().avgDistance});
+  writeTableFoot(out);
+  if (!spa.close()) return ctx.fail(0, CTX_WRTEMP);
+
+  writeEstimates(out, jackknife(data), p);
+  ctx.banner(1, 23, " Completed species-area analysis ");
+}
+
+}  // namespace
+
+FW_ENGINE_ENTRY(ACCUM, accumRun)

@@ -1,0 +1,114 @@
+// RANKABUN: dominance curves. Summarizes every column (species) of the main
+// matrix: total, frequency, mean, spread, log of the total, and the ranks by
+// total and by frequency; prints them and writes them as the worksheet
+// DOMIN.WK1, one row per species, for the rank-abundance and rank-frequency
+// curves of the scatterplot. The run frame reports the one failure.
+#include <string>
+#include <vector>
+
+#include "fenwix/engine/frame.h"
+#include "fenwix/engine/options.h"
+#include "fenwix/engine/wkmatrix.h"
+#include "fenwix/engine/wkread.h"
+#include "fenwix/structure/rankabun.h"
+#include "fenwix/workfiles.h"
+
+namespace {
+
+using namespace fw::eng;
+using namespace fw::structure::rankabun;
+
+constexpr const char* kCaptionReading = "Reading main matrix...";
+constexpr const char* kCaptionSummarizing = "Summarizing columns...";
+constexpr const char* kCaptionRanks = "Calculating ranks...";
+constexpr const char* kCaptionWriting = "Writing results...";
+constexpr int kErrOpenFile = -8;  // "Error opening file."
+constexpr int kErrFewColumns =
+    251;  // "Dominance curves require 3 or more columns in the main matrix."
+constexpr int kMinColumns = 3;
+
+void readSettings(RunContext& ctx) {
+  Options o;
+  if (READOPT(o, ctx.err, readerProfileFor(ctx.engine())) != 0) return;
+  ctx.title = o.OPTTITLE;
+}
+
+void writeTable(TextOut& out, const Matrix& x, const std::vector<float>& table) {
+  out.line();
+  out.line();
+  out.write("(A8,1X,A,A)", {x.acols, "RankAbun   Log(SumAbund)       Sum     RankFreq   Freq",
+                            "      Mean         S.Dev.           CV%         V/M"});
+  const Format row("(A8,1X,I8,2G15.6,I9,I7,2G15.6,2F12.4)");
+  for (int j = 0; j < x.ncols; ++j) {
+    const float* s = table.data() + static_cast<std::size_t>(j) * kStatCount;
+    // The ranks and the frequency are whole-numbered reals, printed truncated.
+    out.write(row, {x.colname[j], static_cast<int>(s[RankAbun]), s[LogSum], s[Sum],
+                    static_cast<int>(s[RankFreq]), static_cast<int>(s[Freq]), s[Mean], s[SDev],
+                    s[CV], s[VM]});
+  }
+  out.line(std::string(119, '-'));
+  out.line();
+  out.line();
+  out.line("Writing spreadsheet containing species abundances to DOMIN.WK1.");
+  out.line("If you wish to use this spreadsheet for purposes other than");
+  out.line("Fenwix`s dominance curves, rename the file before running dominance");
+  out.line("curves again.");
+}
+
+void rankabun(RunContext& ctx) {
+  if (!ctx.result.open(fw::files::kResult)) return ctx.fail(kErrOpenFile, CTX_WRRESULT);
+  if (!ctx.readOptions(readSettings)) return;
+  ctx.banner(2, 37, " Dominance Curves ");
+  ctx.header();
+
+  if (!ctx.update(kCaptionReading)) return;
+  WkInput in;
+  if (!in.open(fw::files::kWork)) return ctx.fail(ERR_OPEN_INPUT, CTX_RDMAIN);
+  Matrix x;
+  EngineError e;
+  if (READ1(in, x, e) != 0) return ctx.fail(e.code, CTX_RDMAIN, e.row);
+  const int n = x.nrows, p = x.ncols;
+  if (p < kMinColumns) return ctx.fail(kErrFewColumns);
+  if (!ctx.chksize(n, p, SIZE_DATA)) return;
+  if (!x.allocate(n, p)) return ctx.fail(ERR_MEMORY);
+  if (READ24(in, x, Orientation::Straight, &ctx.progress(), e) != 0)
+    return ctx.fail(e.code, CTX_RDMAIN, e.row);
+  if (!in.close()) return ctx.fail(ERR_CLOSE, CTX_RDMAIN);
+
+  if (!ctx.update(kCaptionSummarizing)) return;
+  const DataView data = DataView::rowMajor(x.xmat, n, p);
+  std::vector<float> table(static_cast<std::size_t>(p) * kStatCount);
+  int lastPos = 0;
+  for (int j = 0; j < p; ++j) {
+    if (!ctx.gauge(1, p, j + 1, lastPos)) return;
+    if (const int code = columnStats(data, j, table)) return ctx.fail(code);
+  }
+
+  if (!ctx.update(kCaptionRanks)) return;
+  rankColumns(table, p, Sum, RankAbun);
+  if (!ctx.update(kCaptionRanks)) return;
+  rankColumns(table, p, Freq, RankFreq);
+  if (!ctx.update(kCaptionRanks)) return;
+
+  if (!ctx.update(kCaptionWriting)) return;
+  writeTable(ctx.result, x, table);
+
+  // One row per species: the statistics under their names.
+  Matrix sheet;
+  sheet.arows = x.acols;
+  sheet.acols = "Params";
+  if (!sheet.allocate(p, kStatCount)) return ctx.fail(ERR_MEMORY);
+  sheet.xmat = std::move(table);
+  sheet.rowname = x.colname;
+  for (int k = 0; k < kStatCount; ++k) sheet.colname[k] = std::string(kStatNames[k]);
+  sheet.vartype.assign(sheet.vartype.size(), 'Q');
+  int sheetPos = 0;
+  if (!writeMatrix(ctx, fw::files::kDominance, sheet, Orientation::Straight, true, sheetPos,
+                   CTX_WRDISTSS))
+    return;
+  ctx.banner(1, 35, " Calculations finished ");
+}
+
+}  // namespace
+
+FW_ENGINE_ENTRY(RANKABUN, rankabun)
