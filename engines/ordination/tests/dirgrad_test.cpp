@@ -345,6 +345,15 @@ TEST(Dirgrad, FailuresReportTheirCodeAndStopWhereTheyArise) {
        },
        "Options from Fenwix options file not recognized",
        "Scores for graphing Stands   are linear combinations of Env     \r\n"},
+      {"Hill's scaling with an eigenvalue of 1",
+       [](CcaRun& run, fw::eng::Matrix& x, fw::eng::Matrix& z) {
+         // Two blocks of sample units sharing no species, told apart by the first variable.
+         x = fwtest::matrixByRows(
+             6, 4, {3, 1, 0, 0, 1, 2, 0, 0, 2, 2, 0, 0, 0, 0, 1, 4, 0, 0, 2, 1, 0, 0, 3, 3});
+         z = fwtest::matrixByRows(6, 2, {0, 1, 0, 2, 0, 3, 1, 1, 1, 3, 1, 2});
+         run.choose(2, 2, 1);
+       },
+       "Eigenvalue greater than or equal to 1", "    Variable    Axis 1  Axis 2  Axis 3"},
       {"cancelled while the axes iterate",
        [](CcaRun& run, fw::eng::Matrix&, fw::eng::Matrix&) { run.cancelAfter = 35; },
        "Program interrupted by user.", nullptr},
@@ -444,7 +453,8 @@ TEST(Dirgrad, AShuffleThatEmptiesARowStopsAfterTheRealDataResults) {
   run.go(fwtest::matrixByRows(kRefRows, kRefCols, v, mainMatrix().rowname), secondMatrix());
   EXPECT_TRUE(contains(run.error(), "Delete empty rows from matrix, then rerun")) << run.error();
   const std::string r = run.result();
-  const std::size_t interset = r.find("INTER-SET CORRELATIONS"), empty = r.find("Empty row not allowed");
+  const std::size_t interset = r.find("INTER-SET CORRELATIONS"),
+                    empty = r.find("Empty row not allowed");
   ASSERT_NE(interset, std::string::npos);
   ASSERT_NE(empty, std::string::npos);
   EXPECT_LT(interset, empty);
