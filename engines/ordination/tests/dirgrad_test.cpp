@@ -299,6 +299,32 @@ TEST(Dirgrad, OneVariableLeavesAxesTwoAndThreeUnconstrained) {
   EXPECT_EQ(ls[find(ls, "Pearson Correlation")].substr(41), "    0.000    0.000");
 }
 
+TEST(Dirgrad, TenVariablesLeaveAnEmptyLineAfterEachLineOfTheCorrelationMatrices) {
+  std::vector<double> v;
+  std::vector<std::string> names;
+  for (int j = 0; j < 10; ++j) names.push_back("V" + std::to_string(j + 1));
+  for (int i = 0; i < kRefRows; ++i)
+    for (int j = 0; j < 10; ++j) v.push_back(std::sin(1.7 * (i + 1) * (j + 1)) + 0.1 * i);
+  fw::eng::Matrix z = fwtest::matrixByRows(kRefRows, 10, v, mainMatrix().rowname, names);
+  CcaRun run;
+  run.go(mainMatrix(), z);
+  ASSERT_EQ(run.outcome().stage, fw::model::RunStage::Succeeded) << run.error();
+  const auto ls = lines(run.result());
+  for (const char* heading : {"RAW CORRELATIONS", "WEIGHTED CORRELATIONS"}) {
+    SCOPED_TRACE(heading);
+    std::size_t i = find(ls, heading) + (heading[0] == 'R' ? 2 : 3);
+    const std::string indent(heading[0] == 'R' ? 10 : 7, ' ');
+    EXPECT_EQ(ls[i], indent +
+                         " V1       V2       V3       V4       V5       V6       V7       V8       "
+                         "V9       V10     ");
+    EXPECT_EQ(ls[i + 1], "");
+    for (int row = 0; row < 10; ++row) {
+      EXPECT_EQ(ls[i + 2 + 2 * row].size(), 8u + 10 * 9) << row;
+      EXPECT_EQ(ls[i + 3 + 2 * row], "") << row;
+    }
+  }
+}
+
 struct ErrorCase {
   const char* name;
   std::function<void(CcaRun&, fw::eng::Matrix&, fw::eng::Matrix&)> prepare;
