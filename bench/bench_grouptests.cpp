@@ -2,9 +2,14 @@
 // Rscript and the packages are installed (the R runs are timed inside R with
 // system.time and reported as the counter "R_seconds"; they are skipped
 // otherwise). MRPP: 4 groups, 20 variables, Euclidean distances, the exact
-// moments here against vegan::mrpp with 999 permutations.
+// moments here against vegan::mrpp with 999 permutations. Mantel test: Euclidean
+// distances of the first and the last 10 variables, 999 relabellings, against
+// vegan::mantel. Indicator species: the 20 variables as species in the 4 groups,
+// 999 permutations, against labdsv::indval.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +19,9 @@
 #include <vector>
 
 #include "fenwix/engine/distance.h"
+#include "fenwix/engine/random.h"
+#include "indicator.h"
+#include "mantel.h"
 #include "mrpp_stat.h"
 
 namespace {
@@ -100,6 +108,107 @@ void mrppVegan999(benchmark::State& state) {
   state.counters["R_seconds"] = seconds;
 }
 BENCHMARK(mrppVegan999)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+constexpr int kRuns = 999;
+constexpr int kBatch = 64;
+
+// Draws the relabellings in run order, evaluates each batch on all cores.
+void mantel999(benchmark::State& state) {
+  const std::vector<float>& x = data();
+  std::vector<float> half(static_cast<std::size_t>(kItems) * 10);
+  std::vector<float> d[2];
+  for (int h = 0; h < 2; ++h) {
+    for (int i = 0; i < kItems; ++i)
+      for (int k = 0; k < 10; ++k)
+        half[static_cast<std::size_t>(i) * 10 + k] =
+            x[static_cast<std::size_t>(i) * kVariables + 10 * h + k];
+    fw::eng::PackedDistances packed;
+    std::string name;
+    fw::eng::computeDistances(fw::eng::DistanceMeasure::Euclidean,
+                              fw::eng::DataView::rowMajor(half, kItems, 10), {}, packed, name);
+    d[h] = packed.toSquare();
+  }
+  for (auto _ : state) {
+    fw::eng::RandomState random;
+    std::int32_t seed = -1234;
+    fw::eng::urand(seed, random);
+    std::vector<std::int32_t> perm(kItems), work(kItems), batch;
+    for (int i = 0; i < kItems; ++i) perm[i] = i;
+    std::vector<double> z;
+    double sum = 0;
+    for (int first = 0; first < kRuns; first += kBatch) {
+      const int count = std::min(kBatch, kRuns - first);
+      batch.resize(static_cast<std::size_t>(count) * kItems);
+      for (int k = 0; k < count; ++k) {
+        fw::eng::permute(perm, work, random);
+        std::copy(perm.begin(), perm.end(),
+                  batch.begin() + static_cast<std::ptrdiff_t>(k) * kItems);
+      }
+      z.assign(count, 0.0);
+      fw::grouptests::crossProducts(d[0], d[1], kItems, batch, count, z);
+      for (double v : z) sum += v;
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+}
+BENCHMARK(mantel999)->Unit(benchmark::kMillisecond);
+
+void mantelVegan999(benchmark::State& state) {
+  double seconds = -1;
+  for (auto _ : state) {
+    seconds = rSeconds(
+        "suppressMessages(library(vegan))\n"
+        "d1 <- dist(x[, 1:10]); d2 <- dist(x[, 11:20])\n"
+        "cat(system.time(mantel(d1, d2, permutations = 999))[['elapsed']])");
+  }
+  if (seconds < 0) return state.SkipWithError("Rscript with vegan not installed");
+  state.counters["R_seconds"] = seconds;
+}
+BENCHMARK(mantelVegan999)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void indicator999(benchmark::State& state) {
+  const std::vector<float>& x = data();
+  std::vector<int> labels(kItems), sizes(kGroups, 0);
+  for (int i = 0; i < kItems; ++i) ++sizes[labels[i] = i % kGroups];
+  const fw::grouptests::SpeciesColumns cols =
+      fw::grouptests::SpeciesColumns::from(x, kItems, kVariables);
+  const std::vector<bool> empty(kVariables, false);
+  for (auto _ : state) {
+    fw::eng::RandomState random;
+    std::int32_t seed = -1234;
+    fw::eng::urand(seed, random);
+    std::vector<std::int32_t> work(kItems);
+    std::vector<int> batch;
+    std::vector<float> maxima;
+    double sum = 0;
+    for (int first = 0; first < kRuns; first += kBatch) {
+      const int count = std::min(kBatch, kRuns - first);
+      batch.resize(static_cast<std::size_t>(count) * kItems);
+      for (int k = 0; k < count; ++k) {
+        fw::eng::permute(labels, work, random);
+        std::copy(labels.begin(), labels.end(),
+                  batch.begin() + static_cast<std::ptrdiff_t>(k) * kItems);
+      }
+      maxima.assign(static_cast<std::size_t>(count) * kVariables, 0.0f);
+      fw::grouptests::arrangementMaxima(cols, empty, batch, count, sizes, maxima);
+      for (float m : maxima) sum += m;
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+}
+BENCHMARK(indicator999)->Unit(benchmark::kMillisecond);
+
+void indvalLabdsv999(benchmark::State& state) {
+  double seconds = -1;
+  for (auto _ : state) {
+    seconds = rSeconds(
+        "suppressMessages(library(labdsv))\n"
+        "cat(system.time(indval(x, grp, numitr = 1000))[['elapsed']])");
+  }
+  if (seconds < 0) return state.SkipWithError("Rscript with labdsv not installed");
+  state.counters["R_seconds"] = seconds;
+}
+BENCHMARK(indvalLabdsv999)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,4 +1,5 @@
-// The lower-tail probability of a standardized Pearson type III variable (mean 0,
+// Tail probabilities of the group tests in double precision. The lower-tail
+// probability of a standardized Pearson type III variable (mean 0,
 // variance 1, skewness gamma), which turns the standardized statistic T of an MRPP
 // test into its p-value. The distribution is a shifted and scaled gamma
 // distribution of shape B = 4 / gamma^2, so the probability is the regularized
@@ -15,6 +16,13 @@ inline constexpr double kNormalSkewness = 0.01;
 // x <= 0 gives P = 0, Q = 1; an infinite x gives P = 1, Q = 0.
 double gammaP(double a, double x);
 double gammaQ(double a, double x);
+
+// I_x(a, b), the regularized incomplete beta function (a, b > 0, 0 <= x <= 1).
+double betaI(double a, double b, double x);
+
+// Two-sided P(|T| >= |t|) for Student's T with df degrees of freedom,
+// I_{df/(df+t^2)}(df/2, 1/2), in double precision.
+double studentTwoSided(double t, double df);
 
 // P(X <= t) for the standardized Pearson type III variable X of skewness `skew`:
 // gammaP(B, B + t sqrt(B)) for skew > 0, gammaQ(B, B - t sqrt(B)) for skew < 0,

@@ -30,6 +30,16 @@ inline double valueAfter(const std::string& text, const std::string& label) {
   return number(rest);
 }
 
+// The number that begins the line holding `suffix` (a value printed before its
+// label); NaN when the suffix is absent.
+inline double valueBefore(const std::string& text, const std::string& suffix) {
+  const auto at = text.find(suffix);
+  if (at == std::string::npos) return std::numeric_limits<double>::quiet_NaN();
+  const auto nl = text.rfind('\n', at);
+  const auto start = nl == std::string::npos ? 0 : nl + 1;
+  return number(text.substr(start, at - start));
+}
+
 // The average distance of each group in the order printed.
 inline std::vector<double> groupAverages(const std::string& text) {
   std::vector<double> out;

@@ -1,0 +1,4 @@
+# MATCORR: the Mantel test; tests in mrpp.cmake.
+fw_add_engine(MATCORR
+  SOURCES src/matcorr_main.cpp
+  LIBS fw_mrpp)

@@ -1,0 +1,45 @@
+// Indicator values of species in groups of sample units (relative abundance
+// times relative frequency, as a percentage of perfect indication), in single
+// precision, for one arrangement of the group labels. The same routine serves the
+// observed arrangement and every randomized one, so equal arrangements give
+// bit-identical maxima.
+#pragma once
+
+#include <span>
+#include <vector>
+
+namespace fw::grouptests {
+
+// The positive values of each column in row order, gathered once: a randomized
+// run visits only those.
+struct SpeciesColumns {
+  int n = 0, p = 0;
+  std::vector<std::vector<int>> rows;      // per column: rows with a value > 0
+  std::vector<std::vector<float>> values;  // and those values
+
+  // x is n rows by p columns, row major.
+  static SpeciesColumns from(std::span<const float> x, int n, int p);
+};
+
+// Per column j and group g (0-based), at j * groups + g.
+struct IndicatorTables {
+  std::vector<float> abundance, frequency, indicator;  // percent
+};
+
+// Relative abundance, relative frequency and indicator value of column j for the
+// group numbers `groupOf` (0-based, one per row) and group sizes `sizes`.
+// Writes G values into each of ra, rf, iv (any may be null) and returns the
+// largest indicator value (a later group replaces it only when strictly larger)
+// with its 0-based group in `maxGroup`.
+float columnIndicator(const SpeciesColumns& s, int j, std::span<const int> groupOf,
+                      std::span<const int> sizes, float* ra, float* rf, float* iv, int& maxGroup,
+                      std::vector<float>& sums, std::vector<int>& counts);
+
+// The largest indicator value of every column not marked empty for `count`
+// arrangements of the labels (arrangement k at labels[k * n ..]) into
+// maxima[k * p + j]; evaluated on all cores, each arrangement into its own slots.
+void arrangementMaxima(const SpeciesColumns& s, const std::vector<bool>& empty,
+                       std::span<const int> labels, int count, std::span<const int> sizes,
+                       std::span<float> maxima);
+
+}  // namespace fw::grouptests

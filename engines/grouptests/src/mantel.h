@@ -1,0 +1,49 @@
+// The Mantel test's kernels: the cross-product statistic Z of two N x N distance
+// matrices (both triangles and the diagonal), Z under a relabelling of the second
+// matrix's items, the standardized statistic r over the off-diagonal cells, and
+// Mantel's exact mean and variance of Z over all relabellings (asymptotic test).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+#include "fenwix/engine/error.h"
+
+namespace fw::grouptests {
+
+// A1..A11 of one matrix M (index 1..11; index 0 unused), with r_i the row sums
+// and c_j the column sums: A1 = sum M, A2 = sum M^2, A3 = sum M(i,j) M(j,i),
+// A4 = sum r^2, A5 = sum c^2, A6 = sum r_i c_i, A7 = A1^2, A8 = A4 - A2,
+// A9 = A5 - A2, A10 = A6 - A3, A11 = A7 + A2 + A3 - A4 - A5 - 2 A6.
+using MantelSums = std::array<double, 12>;
+MantelSums mantelSums(std::span<const float> m, int n);
+
+// Z = sum over i, j of D1(i, j) D2(perm(i), perm(j)) in double precision; an
+// empty `perm` is the identity.
+double crossProduct(std::span<const float> d1, std::span<const float> d2, int n,
+                    std::span<const std::int32_t> perm = {});
+
+// Z of `count` relabellings, relabelling k at perms[k * n ..], into z[k];
+// evaluated on all cores, each into its own slot.
+void crossProducts(std::span<const float> d1, std::span<const float> d2, int n,
+                   std::span<const std::int32_t> perms, int count, std::span<double> z);
+
+// r = Pearson correlation of the off-diagonal cells (means stored in single
+// precision as the result prints them). Errors: 63 for n <= 1, 26 for a matrix
+// without variance, 37 for a negative product of the sums of squares.
+fw::eng::EngineError mantelR(std::span<const float> d1, std::span<const float> d2, int n, float& r);
+
+struct MantelMoments {
+  double mean = 0;      // E(Z)
+  double variance = 0;  // Var(Z)
+  double se = 0;
+  double t = 0;
+  double p = 0;          // two-sided, Student's t with 1000 degrees of freedom
+  bool defined = false;  // n >= 4 and a variance above zero
+};
+
+// The exact mean and variance of Z over the n! relabellings, and t and p.
+MantelMoments mantelMoments(const MantelSums& a, const MantelSums& b, double z, int n);
+
+}  // namespace fw::grouptests

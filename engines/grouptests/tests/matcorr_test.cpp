@@ -1,0 +1,169 @@
+// MATCORR run the way the program runs it: r against vegan::mantel, the
+// asymptotic p-value against 2 pt(-|t|, 1000) with the exact moments of
+// mantel_enumeration.py, relabellings that reach permutations of both parities,
+// identical matrices, seeded runs equal whatever the thread count, and refusals.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "engine_run.h"
+#include "fenwix/workfiles.h"
+#include "fw_test.h"
+#include "mrpp_result.h"
+
+namespace {
+
+#include "reference/mantel_enumeration.inc"
+#include "reference/matcorr_fidelity_reference.inc"
+
+using mrpptest::valueAfter;
+using mrpptest::valueBefore;
+
+fw::eng::Matrix square(const float (&m)[6][6]) {
+  std::vector<double> v;
+  for (const auto& row : m)
+    for (float x : row) v.push_back(x);
+  return fwtest::matrixByRows(6, 6, v);
+}
+
+// Main and second matrix kinds: 0 data, 1 distances (settings codes).
+void setMantel(fwtest::EngineRun& run, int mainKind, int secondKind, int test, int runs) {
+  run.set({"Description=Mantel test", "MantelMainMatrix=" + std::to_string(mainKind),
+           "MantelSecondMatrix=" + std::to_string(secondKind), "MainMantelDistance=3",
+           "SecondMantelDistance=3", "MantelListFirst=0", "MantelListSecond=0", "WriteMantelList=0",
+           "MantelRandomizationTest=" + std::to_string(test),
+           "MantelRandomizationRuns=" + std::to_string(runs), "MantelRandomOption=1",
+           "MantelRandomSeeds=1234"});
+}
+
+TEST(Matcorr, CorrelationEqualsVeganForDataMatrices) {
+  std::vector<double> x1, x2;
+  for (const auto& r : kMantelX1) x1.insert(x1.end(), std::begin(r), std::end(r));
+  for (const auto& r : kMantelX2) x2.insert(x2.end(), std::begin(r), std::end(r));
+  fwtest::EngineRun run("MATCORR");
+  setMantel(run, 0, 0, 0, 0);
+  run.main(fwtest::matrixByRows(10, 3, x1));
+  run.second(fwtest::matrixByRows(10, 2, x2));
+  ASSERT_TRUE(run.run()) << run.error();
+  const std::string text = run.result();
+  EXPECT_NEAR(valueAfter(text, "STANDARDIZED MANTEL STATISTIC:"), kMantelDataR, 1e-6);
+  EXPECT_NE(text.find("Distance measure for first matrix = Euclidean"), std::string::npos);
+  EXPECT_NE(text.find("Mantel test completed"), std::string::npos);
+}
+
+TEST(Matcorr, AsymptoticPValueFromTheExactMoments) {
+  const float(*pairs[2][2])[6][6] = {{&kSymA, &kSymB}, {&kAsymA, &kAsymB}};
+  for (int k = 0; k < 2; ++k) {
+    SCOPED_TRACE(k);
+    fwtest::EngineRun run("MATCORR");
+    setMantel(run, 1, 1, 0, 0);
+    run.main(square(*pairs[k][0]));
+    run.second(square(*pairs[k][1]));
+    ASSERT_TRUE(run.run()) << run.error();
+    const std::string text = run.result();
+    EXPECT_NEAR(valueAfter(text, "                   p ="), kMantelAsymptoticP[k], 1e-8);
+    EXPECT_NEAR(valueAfter(text, "EXPECTED Z ="), kMantelEnum[k][1], 0.05);
+    EXPECT_NE(text.find(" Main matrix contains distances."), std::string::npos);
+    if (k == 0) {
+      EXPECT_NEAR(valueAfter(text, "STANDARDIZED MANTEL STATISTIC:"), kMantelSymR, 1e-6);
+    }
+  }
+}
+
+// 4 x 4 matrices whose smallest (329) and largest (418) cross-product over the 24
+// relabellings are reached only by odd permutations (found by enumeration).
+const std::vector<double> kOddA{0, 4, 9, 3, 6, 0, 8, 2, 1, 8, 0, 5, 9, 4, 4, 0};
+const std::vector<double> kOddB{0, 8, 9, 9, 8, 0, 7, 3, 4, 3, 0, 9, 7, 1, 2, 0};
+
+TEST(Matcorr, RelabellingsReachPermutationsOfBothParities) {
+  fwtest::EngineRun run("MATCORR");
+  setMantel(run, 1, 1, 1, 2400);
+  run.main(fwtest::matrixByRows(4, 4, kOddA));
+  run.second(fwtest::matrixByRows(4, 4, kOddB));
+  ASSERT_TRUE(run.run()) << run.error();
+  const std::string text = run.result();
+  // Each of the 24 relabellings is missed by 2400 uniform draws with chance e^-100.
+  EXPECT_NE(text.find("   0.329000E+03 = Minimum Z from randomized runs"), std::string::npos)
+      << text;
+  EXPECT_NE(text.find("   0.418000E+03 = Maximum Z from randomized runs"), std::string::npos);
+  EXPECT_NE(text.find("Warning: Your sample size is very small"), std::string::npos);
+}
+
+TEST(Matcorr, IdenticalMatricesHaveNoGreaterZ) {
+  fwtest::EngineRun run("MATCORR");
+  setMantel(run, 1, 1, 1, 99);
+  run.main(square(kSymA));
+  run.second(square(kSymA));
+  ASSERT_TRUE(run.run()) << run.error();
+  const std::string text = run.result();
+  EXPECT_NEAR(valueBefore(text, " = r = Standardized Mantel statistic"), 1.0, 1e-6);
+  EXPECT_EQ(valueBefore(text, " = Number of runs with Z > observed Z"), 0.0);
+  const double equal = valueBefore(text, " = Number of runs with Z = observed Z");
+  EXPECT_GE(equal, 0.0);
+  EXPECT_NEAR(valueBefore(text, " = p (type I error)"), (1 + equal) / 100.0, 1e-6);
+}
+
+TEST(Matcorr, SeededRunsAreEqualWhateverTheThreadCount) {
+  std::vector<double> x1, x2;
+  for (const auto& r : kMantelX1) x1.insert(x1.end(), std::begin(r), std::end(r));
+  for (const auto& r : kMantelX2) x2.insert(x2.end(), std::begin(r), std::end(r));
+  std::string results[2];
+  const char* threads[2] = {"1", "4"};
+  for (int k = 0; k < 2; ++k) {
+    setenv("FW_THREADS", threads[k], 1);
+    fwtest::EngineRun run("MATCORR");
+    setMantel(run, 0, 0, 1, 500);
+    run.main(fwtest::matrixByRows(10, 3, x1));
+    run.second(fwtest::matrixByRows(10, 2, x2));
+    ASSERT_TRUE(run.run()) << run.error();
+    results[k] = run.result();
+  }
+  unsetenv("FW_THREADS");
+  EXPECT_EQ(results[0], results[1]);
+  EXPECT_NE(results[0].find("            500 = Number of randomized runs"), std::string::npos);
+}
+
+TEST(Matcorr, RandomizationWithoutRunsGivesTheAsymptoticTest) {
+  fwtest::EngineRun run("MATCORR");
+  setMantel(run, 1, 1, 1, 0);
+  run.main(square(kSymA));
+  run.second(square(kSymB));
+  ASSERT_TRUE(run.run()) << run.error();
+  const std::string text = run.result();
+  EXPECT_NE(text.find("Method chosen is a randomization (Monte Carlo) test."), std::string::npos);
+  EXPECT_NEAR(valueAfter(text, "                   p ="), kMantelAsymptoticP[0], 1e-8);
+}
+
+TEST(Matcorr, RefusedMatrices) {
+  {
+    fwtest::EngineRun run("MATCORR");
+    setMantel(run, 1, 1, 0, 0);
+    std::vector<double> v(30, 1.0);
+    run.main(fwtest::matrixByRows(5, 6, v));
+    run.second(fwtest::matrixByRows(5, 5, std::vector<double>(25, 1.0)));
+    EXPECT_FALSE(run.run());
+    EXPECT_NE(run.error().find("Number of rows must equal number of columns in"),
+              std::string::npos);
+    EXPECT_FALSE(run.has(fw::files::kResult));
+  }
+  {
+    fwtest::EngineRun run("MATCORR");
+    setMantel(run, 0, 0, 0, 0);
+    run.main(fwtest::matrixByRows(3, 2, {1, 2, 3, 4, 5, 7}));
+    run.second(fwtest::matrixByRows(3, 1, {1, 2, 4}));
+    EXPECT_FALSE(run.run());
+    EXPECT_NE(run.error().find("Matrix too small."), std::string::npos);
+  }
+  {
+    fwtest::EngineRun run("MATCORR");
+    setMantel(run, 0, 0, 0, 0);
+    run.main(fwtest::matrixByRows(4, 1, {1, 2, 3, 4}));
+    run.second(fwtest::matrixByRows(5, 1, {1, 2, 4, 5, 6}));
+    EXPECT_FALSE(run.run());
+    EXPECT_NE(run.error().find("Matrices are incompatible."), std::string::npos);
+  }
+}
+
+}  // namespace
