@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "batches.h"
 #include "fenwix/engine/distance.h"
 #include "fenwix/engine/random.h"
 #include "indicator.h"
@@ -110,7 +111,6 @@ void mrppVegan999(benchmark::State& state) {
 BENCHMARK(mrppVegan999)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 constexpr int kRuns = 999;
-constexpr int kBatch = 64;
 
 // Draws the relabellings in run order, evaluates each batch on all cores.
 void mantel999(benchmark::State& state) {
@@ -136,8 +136,10 @@ void mantel999(benchmark::State& state) {
     for (int i = 0; i < kItems; ++i) perm[i] = i;
     std::vector<double> z;
     double sum = 0;
-    for (int first = 0; first < kRuns; first += kBatch) {
-      const int count = std::min(kBatch, kRuns - first);
+    const int perBatch =
+        fw::grouptests::runsPerBatch(kItems, static_cast<std::int64_t>(kItems) * kItems);
+    for (int first = 0; first < kRuns; first += perBatch) {
+      const int count = std::min(perBatch, kRuns - first);
       batch.resize(static_cast<std::size_t>(count) * kItems);
       for (int k = 0; k < count; ++k) {
         fw::eng::permute(perm, work, random);
@@ -181,8 +183,9 @@ void indicator999(benchmark::State& state) {
     std::vector<int> batch;
     std::vector<float> maxima;
     double sum = 0;
-    for (int first = 0; first < kRuns; first += kBatch) {
-      const int count = std::min(kBatch, kRuns - first);
+    const int perBatch = fw::grouptests::runsPerBatch(kItems, kItems * (kVariables + kGroups));
+    for (int first = 0; first < kRuns; first += perBatch) {
+      const int count = std::min(perBatch, kRuns - first);
       batch.resize(static_cast<std::size_t>(count) * kItems);
       for (int k = 0; k < count; ++k) {
         fw::eng::permute(labels, work, random);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "batches.h"
 #include "fenwix/engine/frame.h"
 #include "fenwix/engine/groups.h"
 #include "fenwix/engine/options.h"
@@ -25,7 +26,6 @@ using namespace fw::grouptests;
 
 constexpr int kErrNegative = 74;
 constexpr int kErrOption = 60;  // "Options from Fenwix options file not recognized"
-constexpr int kRunBatch = 64;   // randomized runs drawn before each parallel evaluation
 
 struct Settings {
   std::string description;
@@ -300,8 +300,11 @@ void fidelity(RunContext& ctx) {
   std::vector<std::int32_t> labels(groupOf.begin(), groupOf.end()), work(n);
   std::vector<int> batch;
   std::vector<float> maxima;
-  for (int firstRun = 2; firstRun <= R; firstRun += kRunBatch) {
-    const int count = std::min(kRunBatch, R - firstRun + 1);
+  std::int64_t present = 0;
+  for (const auto& c : cols.rows) present += static_cast<std::int64_t>(c.size());
+  const int perBatch = runsPerBatch(n, present + static_cast<std::int64_t>(p) * G);
+  for (int firstRun = 2; firstRun <= R; firstRun += perBatch) {
+    const int count = std::min(perBatch, R - firstRun + 1);
     batch.resize(static_cast<std::size_t>(count) * n);
     for (int k = 0; k < count; ++k) {
       if (!ctx.gauge(1, R, firstRun + k, lastPos)) return;

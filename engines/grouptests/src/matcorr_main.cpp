@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "batches.h"
 #include "fenwix/engine/distance.h"
 #include "fenwix/engine/frame.h"
 #include "fenwix/engine/options.h"
@@ -27,7 +28,6 @@ constexpr int kErrOption = 60;
 constexpr int kErrIncompatible = 99;
 constexpr int kErrNotSquare = 120;
 constexpr int kErrWriteResult = -4;
-constexpr int kRunBatch = 64;  // randomized runs drawn before each parallel evaluation
 constexpr int kSmallSample = 7;
 constexpr std::size_t kCitationWidth = 59;  // the citation and its year
 constexpr std::size_t kSourceWidth = 37;    // "Original source:", author and year
@@ -268,8 +268,9 @@ void matcorr(RunContext& ctx) {
     long long greater = 0, equal = 0, less = 0;
     double sum = 0, sumSq = 0, zMin = 1e307, zMax = -1e307;
     int lastPos = 0;
-    for (int firstRun = 1; firstRun <= runs; firstRun += kRunBatch) {
-      const int count = std::min(kRunBatch, runs - firstRun + 1);
+    const int perBatch = runsPerBatch(n, static_cast<std::int64_t>(n) * n);
+    for (int firstRun = 1; firstRun <= runs; firstRun += perBatch) {
+      const int count = std::min(perBatch, runs - firstRun + 1);
       batch.resize(static_cast<std::size_t>(count) * n);
       for (int k = 0; k < count; ++k) {
         const int run = firstRun + k;
