@@ -48,7 +48,6 @@ struct Pass {
   // Carried from the first pass to the second.
   std::vector<char> marks;  // per item: deleted (code 20) or drawn (code 19)
   bool retention = true;    // code 19: drawn items are kept
-  bool endQuietly = false;  // the run ends with no output and no error (sample of all rows)
 
   fw::eng::TextOut& out() { return ctx.result; }
   // A failure reported once by the frame; always false, for `return fail(...)`.

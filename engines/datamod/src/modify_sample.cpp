@@ -188,8 +188,7 @@ bool chooseRows(Pass& ps, int n) {
       out.write("('The number of rows requested to keep',I10)", {keep});
       out.write("('is greater than or equal to the total number of rows:',I10)", {n});
       out.line("so matrix NOT sampled.");
-      ps.endQuietly = true;
-      return false;
+      return false;  // the run ends without a new matrix and without an error
     }
     out.line();
     out.line();
