@@ -1,0 +1,75 @@
+// Matrix multiplication and weighted averaging (see product.h).
+#include "product.h"
+
+#include <cctype>
+#include <cmath>
+
+namespace fw::summary::product {
+
+bool normalizeColumn(std::span<const float> x, float& mean, float& sd) {
+  mean = 0.0f;
+  sd = 0.0f;
+  if (x.empty()) return false;
+  float sum = 0.0f;
+  for (const float v : x) sum += v;
+  const float m = sum / static_cast<float>(x.size());
+  double ss = 0.0;
+  for (const float v : x) {
+    const double d = static_cast<double>(v) - m;
+    ss += d * d;
+  }
+  if (ss <= 0.0) return false;
+  mean = m;
+  sd = static_cast<float>(std::sqrt(ss));
+  return true;
+}
+
+bool normalizeColumns(eng::Matrix& m) {
+  std::vector<float> column(static_cast<std::size_t>(m.nrows));
+  for (int j = 0; j < m.ncols; ++j) {
+    for (int i = 0; i < m.nrows; ++i) column[i] = m.x(i, j);
+    float mean = 0.0f, sd = 0.0f;
+    if (!normalizeColumn(column, mean, sd)) return false;
+    for (int i = 0; i < m.nrows; ++i) m.x(i, j) = (column[i] - mean) / sd;
+  }
+  return true;
+}
+
+char combinedType(std::string_view types) {
+  if (types.empty()) return ' ';
+  const char first = static_cast<char>(std::toupper(static_cast<unsigned char>(types[0])));
+  for (std::size_t k = 1; k < types.size(); ++k)
+    if (std::toupper(static_cast<unsigned char>(types[k])) != first) return 'M';
+  return first;
+}
+
+bool multiply(const eng::Matrix& a, const eng::Matrix& e, Product type, Divisor divisor,
+              const eng::StepTick& tick, std::vector<float>& p) {
+  const bool columns = isColumnProduct(type);
+  const int rows = columns ? a.ncols : a.nrows;  // product rows
+  const int terms = columns ? a.nrows : a.ncols;
+  const int cols = e.ncols;
+  // A's value of product row i and term k.
+  auto av = [&](int i, int k) { return columns ? a.x(k, i) : a.x(i, k); };
+  p.assign(static_cast<std::size_t>(rows) * cols, 0.0f);
+  const long long cells = static_cast<long long>(rows) * cols;
+  long long begun = 0;
+  for (int i = 0; i < rows; ++i) {
+    float total = 1.0f;
+    if (divisor == Divisor::Totals) {
+      total = 0.0f;
+      for (int k = 0; k < terms; ++k) total += av(i, k);
+    }
+    for (int j = 0; j < cols; ++j) {
+      if (tick && tick(1, static_cast<int>(cells), static_cast<int>(++begun))) return false;
+      float s = 0.0f;
+      for (int k = 0; k < terms; ++k) s += av(i, k) * e.x(k, j);
+      if (divisor == Divisor::Terms) s /= static_cast<float>(terms);
+      if (divisor == Divisor::Totals) s = total == 0.0f ? 0.0f : s / total;
+      p[static_cast<std::size_t>(i) * cols + j] = s;
+    }
+  }
+  return true;
+}
+
+}  // namespace fw::summary::product

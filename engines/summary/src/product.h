@@ -1,0 +1,50 @@
+// The matrix multiplication and weighted averaging kernel: A'E (the columns of A by
+// the columns of E, over their common rows) or AE (the rows of A by the columns of
+// E), each cell optionally divided by the number of terms or by the total of its
+// column (A'E) or row (AE) of A, with the columns of both matrices optionally
+// centred and scaled to unit length first. All sums run in index order in single
+// precision, the sums of squares of the scaling in double.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fenwix/engine/matrix.h"
+#include "fenwix/engine/steptick.h"
+
+namespace fw::summary::product {
+
+// MultiplyType as the options file holds it.
+enum class Product : int {
+  ReplaceSecond = 1,  // A'E as the new second matrix
+  WithTranspose = 2,  // A'E as the new main matrix, A' as the new second
+  Transposed = 3,     // (A'E)' as the new main matrix, E' as the new second
+  RowsReplace = 4,    // AE as the new second matrix
+  RowsAsGraph = 5,    // AE and E as the two graph score files
+};
+// Divide as the options file holds it.
+enum class Divisor : int { None = 1, Terms = 2, Totals = 3 };
+
+constexpr bool isColumnProduct(Product t) { return static_cast<int>(t) <= 3; }
+
+// NORMCOL: the mean and the root of the sum of squared deviations of `x`; false
+// (mean and sd 0) when `x` is empty or has no spread.
+bool normalizeColumn(std::span<const float> x, float& mean, float& sd);
+
+// Centres every column of `m` and divides it by its length. False at the first
+// column without spread (the columns before it are already changed).
+bool normalizeColumns(eng::Matrix& m);
+
+// COMBTYPE: the upper-cased first type letter, or "M" once a later letter differs.
+char combinedType(std::string_view types);
+
+// The product as an nrows-by-ncols matrix, row-major: A'E (A.ncols by E.ncols) for
+// the column products, AE (A.nrows by E.ncols) otherwise. A cell whose divisor
+// total is 0 is 0. `tick` is called once per cell (1, cells, k); true back stops
+// with false (the run is cancelled). Preconditions: the matrices fit the type.
+bool multiply(const eng::Matrix& a, const eng::Matrix& e, Product type, Divisor divisor,
+              const eng::StepTick& tick, std::vector<float>& p);
+
+}  // namespace fw::summary::product

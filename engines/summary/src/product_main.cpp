@@ -1,0 +1,316 @@
+// PRODUCT: the matrix multiplication and weighted averaging engine. Multiplies the
+// main matrix A with the second matrix E as A'E or AE, optionally normalizing the
+// columns first and dividing the product afterwards, and leaves the product as new
+// matrices (TEMP.WK1, TEMP2.WK1) or, for weighted averaging, as the two graph
+// score files. The run frame reports the one failure.
+#include <string>
+#include <vector>
+
+#include "fenwix/engine/frame.h"
+#include "fenwix/engine/graphfile.h"
+#include "fenwix/engine/options.h"
+#include "fenwix/engine/steptick.h"
+#include "fenwix/engine/wkmatrix.h"
+#include "fenwix/workfiles.h"
+#include "product.h"
+
+namespace {
+
+using namespace fw::eng;
+using namespace fw::summary::product;
+
+constexpr int kNormalizeOn = 2;
+constexpr int kNameWidth = 8;
+constexpr int kErrOpenResult = -8;     // "Error opening file."
+constexpr int kErrOptions = 60;        // "Options from Fenwix options file not recognized"
+constexpr int kErrIncompatible = 95;   // "Matrices are incompatible."
+constexpr int kErrNormalize = 96;      // "Cannot normalize empty variables."
+constexpr int kErrSecondMissing = 97;  // "Secondary matrix not found."
+
+struct Settings {
+  Product type = Product::ReplaceSecond;
+  bool normalize = false;
+  Divisor divisor = Divisor::None;
+  bool weightedAveraging = false;  // MultiplyType 5, Normalize 1, Divide 3
+  std::string description;         // 80 characters
+};
+
+bool readSettings(RunContext& ctx, Settings& s) {
+  Options o;
+  if (READOPT(o, ctx.err, readerProfileFor(ctx.engine())) != 0) return false;
+  ctx.title = o.OPTTITLE;
+  if (o.MultiplyType < 1 || o.MultiplyType > 5) {
+    ctx.fail(kErrOptions);
+    return false;
+  }
+  s.type = static_cast<Product>(o.MultiplyType);
+  s.normalize = o.Normalize == kNormalizeOn;
+  // Any other value than 2 or 3 divides by nothing.
+  s.divisor = o.Divide == 2 ? Divisor::Terms : o.Divide == 3 ? Divisor::Totals : Divisor::None;
+  s.weightedAveraging = o.MultiplyType == 5 && o.Normalize == 1 && o.Divide == 3;
+  s.description = o.Description;
+  return true;
+}
+
+// The counts and labels of a worksheet (its first pass).
+bool readSize(RunContext& ctx, const char* file, int context, Matrix& m) {
+  WkInput in;
+  if (!in.open(file)) {
+    ctx.fail(ERR_OPEN_INPUT, context);
+    return false;
+  }
+  EngineError e;
+  if (READ1(in, m, e) != 0) {
+    ctx.fail(e.code, context, e.row);
+    return false;
+  }
+  if (!in.close()) {
+    ctx.fail(ERR_CLOSE, context);
+    return false;
+  }
+  return true;
+}
+
+std::string countLine(int indent, int count, int width, const std::string& label,
+                      const char* what) {
+  std::string l;
+  putX(l, indent);
+  putI(l, count, width);
+  putX(l, 1);
+  putA(l, label, kNameWidth);
+  return l + what;
+}
+
+void matrixBlock(TextOut& out, const char* title, int rows, int cols, const std::string& rowLabel,
+                 const std::string& colLabel) {
+  out.line();
+  out.line(std::string(5, ' ') + title);
+  out.line(countLine(10, rows, 5, rowLabel, " (rows)"));
+  out.line(countLine(10, cols, 5, colLabel, " (columns)"));
+}
+
+// The whole worksheet, `onRead` writing its block between the two passes.
+template <typename Block>
+bool readWhole(RunContext& ctx, const char* file, int context, int openCode, const char* caption,
+               Matrix& m, Block onRead) {
+  if (!ctx.update(caption)) return false;
+  WkInput in;
+  if (!in.open(file)) {
+    ctx.fail(openCode, context);
+    return false;
+  }
+  EngineError e;
+  if (READ1(in, m, e) != 0) {
+    ctx.fail(e.code, context, e.row);
+    return false;
+  }
+  onRead(m);
+  if (!ctx.chksize(m.nrows, m.ncols, SIZE_DATA)) return false;
+  if (!m.allocate(m.nrows, m.ncols)) {
+    ctx.fail(ERR_MEMORY, context);
+    return false;
+  }
+  if (READ24(in, m, Orientation::Straight, &ctx.progress(), e) != 0) {
+    ctx.fail(e.code, context, e.row);
+    return false;
+  }
+  if (!in.close()) {
+    ctx.fail(ERR_CLOSE, context);
+    return false;
+  }
+  return true;
+}
+
+// The product in the layout of its worksheet: A'E with A's column names as row
+// names, AE with A's row names, (A'E)' with E's column names; types from E, or
+// from A for the transposed product.
+Matrix resultMatrix(const Matrix& a, const Matrix& e, Product type, const std::vector<float>& p) {
+  const bool columns = isColumnProduct(type);
+  const int rows = columns ? a.ncols : a.nrows;
+  Matrix r;
+  if (type == Product::Transposed) {
+    r.allocate(e.ncols, a.ncols);
+    for (int i = 0; i < rows; ++i)
+      for (int j = 0; j < e.ncols; ++j) r.x(j, i) = p[static_cast<std::size_t>(i) * e.ncols + j];
+    r.rowname = e.colname;
+    r.colname = a.colname;
+    r.arows = e.acols;
+    r.acols = a.acols;
+    r.vartype.replace(0, static_cast<std::size_t>(a.ncols), a.vartype, 0,
+                      static_cast<std::size_t>(a.ncols));
+    return r;
+  }
+  r.allocate(rows, e.ncols);
+  r.xmat = p;
+  r.rowname = columns ? a.colname : a.rowname;
+  r.arows = columns ? a.acols : a.arows;
+  r.colname = e.colname;
+  r.acols = e.acols;
+  r.vartype.replace(0, static_cast<std::size_t>(e.ncols), e.vartype, 0,
+                    static_cast<std::size_t>(e.ncols));
+  return r;
+}
+
+// The transpose of m with every column of type `type`.
+Matrix transposed(const Matrix& m, char type) {
+  Matrix t;
+  t.allocate(m.ncols, m.nrows);
+  for (int i = 0; i < m.nrows; ++i)
+    for (int j = 0; j < m.ncols; ++j) t.x(j, i) = m.x(i, j);
+  t.rowname = m.colname;
+  t.colname = m.rowname;
+  t.arows = m.acols;
+  t.acols = m.arows;
+  t.vartype.assign(t.vartype.size(), ' ');
+  t.vartype.replace(0, static_cast<std::size_t>(t.ncols), static_cast<std::size_t>(t.ncols), type);
+  return t;
+}
+
+std::vector<float> byColumns(const std::vector<float>& rowMajor, int rows, int cols) {
+  std::vector<float> v(rowMajor.size());
+  for (int i = 0; i < rows; ++i)
+    for (int j = 0; j < cols; ++j)
+      v[static_cast<std::size_t>(j) * rows + i] = rowMajor[static_cast<std::size_t>(i) * cols + j];
+  return v;
+}
+
+bool graphFiles(RunContext& ctx, const Settings& s, const Matrix& a, const Matrix& e,
+                const std::vector<float>& p) {
+  const int axes = e.ncols;
+  EngineError err = writeGraphFile(fw::files::kGraphRow, s.description, axes, a.nrows,
+                                   byColumns(p, a.nrows, axes), a.rowname, GraphKind::Points);
+  if (!err)
+    err = writeGraphFile(fw::files::kGraphCol, s.description, axes, e.nrows,
+                         byColumns(e.xmat, e.nrows, axes), e.rowname, GraphKind::Points);
+  if (!err) return true;
+  ctx.err = err;
+  ctx.err.reported = true;
+  return false;
+}
+
+void product(RunContext& ctx) {
+  Settings s;
+  if (!ctx.readOptions([&s](RunContext& c) { readSettings(c, s); })) return;
+
+  Matrix a, e;
+  if (!readSize(ctx, fw::files::kWork, CTX_RDMAIN, a) ||
+      !readSize(ctx, fw::files::kWork2, CTX_RDSECOND, e))
+    return;
+  const bool columns = isColumnProduct(s.type);
+  if (e.nrows != (columns ? a.nrows : a.ncols)) return ctx.fail(kErrIncompatible);
+  if (!ctx.chksize(a.nrows, a.ncols, SIZE_DATA) || !ctx.chksize(e.nrows, e.ncols, SIZE_DATA) ||
+      !ctx.chksize(columns ? a.ncols : a.nrows, e.ncols, SIZE_DATA))
+    return;
+
+  if (!ctx.result.open(fw::files::kResult)) return ctx.fail(kErrOpenResult, CTX_WRRESULT);
+  TextOut& out = ctx.result;
+  if (s.weightedAveraging)
+    ctx.banner(2, 27, " Weighted Averaging ");
+  else
+    ctx.banner(2, 28, " Matrix Multiplication ");
+  ctx.header();
+  if (s.weightedAveraging) {
+    out.line();
+    out.line();
+    out.line(s.description);
+  }
+
+  auto block = [&out](const char* title) {
+    return [&out, title](const Matrix& m) {
+      matrixBlock(out, title, m.nrows, m.ncols, m.arows, m.acols);
+    };
+  };
+  if (!readWhole(ctx, fw::files::kWork, CTX_RDMAIN, ERR_OPEN_INPUT, "Reading main matrix...", a,
+                 block("Main matrix: ")))
+    return;
+  if (!readWhole(ctx, fw::files::kWork2, CTX_RDSECOND, kErrSecondMissing,
+                 "Reading second matrix...", e, block("Second matrix: ")))
+    return;
+  if (e.nrows != (columns ? a.nrows : a.ncols)) return ctx.fail(kErrIncompatible);
+
+  if (s.normalize) {
+    if (!ctx.update("Normalizing main matrix...")) return;
+    out.line();
+    out.line(std::string("Matrices normalized by columns before") + " multiplication.");
+    if (!normalizeColumns(a)) return ctx.fail(kErrNormalize);
+    if (!ctx.update("Normalizing secondary matrix...")) return;
+    if (!normalizeColumns(e)) return ctx.fail(kErrNormalize);
+  }
+  if (!ctx.update("Multiplying matrices...")) return;
+
+  const auto columnTypes = [](const Matrix& m) {
+    return std::string_view(m.vartype).substr(0, static_cast<std::size_t>(m.ncols));
+  };
+  if (combinedType(columnTypes(a)) != 'Q' || combinedType(columnTypes(e)) != 'Q') {
+    out.line();
+    out.line("WARNING: categorical or mixed variable types may render");
+    out.line("         this operation meaningless.");
+    e.vartype.replace(0, static_cast<std::size_t>(e.ncols), static_cast<std::size_t>(e.ncols), 'M');
+    // A' keeps A's own types: it is written with their combined type.
+    if (s.type != Product::WithTranspose)
+      a.vartype.replace(0, static_cast<std::size_t>(a.ncols), static_cast<std::size_t>(a.ncols),
+                        'M');
+  }
+  // The notes name the divisor used: A's rows (A'E) or columns (AE).
+  if (s.divisor == Divisor::Terms) {
+    out.line();
+    std::string l = "Matrix will be divided by N =";
+    putI(l, columns ? a.nrows : a.ncols, 5);
+    putX(l, 1);
+    putA(l, columns ? a.arows : a.acols, kNameWidth);
+    out.line(l + " after multiplication.");
+  } else if (s.divisor == Divisor::Totals) {
+    out.line();
+    std::string l = "Matrix will be divided by totals of ";
+    putA(l, columns ? a.acols : a.arows, kNameWidth);
+    out.line(l + " after multiplication.");
+  }
+
+  std::vector<float> p;
+  if (!multiply(a, e, s.type, s.divisor, gaugeTick(ctx.progress()), p))
+    return ctx.fail(ERR_CANCELLED);
+  if (!ctx.update("Writing product of matrices...")) return;
+
+  int lastPos = 0;
+  if (s.type == Product::RowsAsGraph) {
+    if (!graphFiles(ctx, s, a, e, p)) return;
+    out.line();
+    out.line(std::string(5, ' ') + "Resulting scores: ");
+    out.line(countLine(0, a.nrows, 15, a.arows, " (rows)"));
+    out.line(countLine(0, e.ncols, 15, e.acols, " (columns)"));
+    out.line(std::string(5, ' ') + "written into graph file.");
+    std::string l = std::string(5, ' ') + "Weights for ";
+    putA(l, e.arows, kNameWidth);
+    out.line(l + " written into graphcol.gph");
+    out.line(std::string(5, ' ') + "Select Graph | Ordination to view.");
+  } else {
+    Matrix r = resultMatrix(a, e, s.type, p);
+    p.clear();
+    const bool main = s.type == Product::WithTranspose || s.type == Product::Transposed;
+    out.line();
+    out.line(std::string(5, ' ') + "Result matrix: ");
+    out.line(countLine(10, r.nrows, 5, r.arows, " (rows)"));
+    out.line(countLine(10, r.ncols, 5, r.acols, " (columns)"));
+    if (!writeMatrix(ctx, main ? fw::files::kTemp : fw::files::kTemp2, r, Orientation::Straight,
+                     true, lastPos, CTX_WRSECOND))
+      return;
+    if (s.type == Product::WithTranspose) {
+      if (!ctx.update("Writing transpose of main as second matrix...")) return;
+      Matrix t = transposed(a, combinedType(columnTypes(a)));
+      if (!writeMatrix(ctx, fw::files::kTemp2, t, Orientation::Straight, true, lastPos,
+                       CTX_WRSECOND))
+        return;
+    } else if (s.type == Product::Transposed) {
+      if (!ctx.update("Writing transpose of second matrix...")) return;
+      Matrix t = transposed(e, combinedType(columnTypes(e)));
+      if (!writeMatrix(ctx, fw::files::kTemp2, t, Orientation::Straight, true, lastPos,
+                       CTX_WRSECOND))
+        return;
+    }
+  }
+  ctx.banner(1, 29, " Operation completed ");
+}
+
+}  // namespace
+
+FW_ENGINE_ENTRY(PRODUCT, product)

@@ -1,0 +1,311 @@
+// PRODUCT run the way the program runs it: the options file from the settings
+// writer, both matrices as worksheets, the engine loaded from the program folder,
+// and the worksheets and graph score files it wrote read back. Products are
+// compared with R (reference/product_reference.R): A'E, AE, their divided forms,
+// the correlation matrix for normalized columns and vegan::wascores.
+#include "product.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine_run.h"
+#include "fenwix/engine/graphfile.h"
+#include "fenwix/engine/wkread.h"
+#include "fenwix/workfiles.h"
+#include "fw_test.h"
+
+namespace {
+
+#include "reference/product_reference.inc"
+
+using fwtest::lines;
+using Settings = std::vector<std::string>;
+
+// Sums of a few single-precision products of small numbers.
+constexpr double kSumRel = 2e-6;
+
+fw::eng::Matrix matrixOf(int rows, int cols, const double* v, const char* rowPrefix,
+                         const char* colPrefix, const char* rowLabel, const char* colLabel) {
+  std::vector<std::string> rn, cn;
+  for (int i = 0; i < rows; ++i) rn.push_back(rowPrefix + std::to_string(i + 1));
+  for (int j = 0; j < cols; ++j) cn.push_back(colPrefix + std::to_string(j + 1));
+  auto m = fwtest::matrixByRows(rows, cols, std::vector<double>(v, v + rows * cols), rn, cn);
+  m.arows = rowLabel;
+  m.acols = colLabel;
+  return m;
+}
+
+// A: 5 plots by 4 species; E: the same plots by 3 variables; W: the 4 species by 3 axes.
+fw::eng::Matrix mainA() { return matrixOf(5, 4, kA, "P", "Sp", "Plots", "Species"); }
+fw::eng::Matrix secondE() { return matrixOf(5, 3, kE, "P", "V", "Plots", "Vars"); }
+fw::eng::Matrix secondW() { return matrixOf(4, 3, kW, "Sp", "Ax", "Species", "Axes"); }
+
+fw::eng::Matrix readSheet(const std::filesystem::path& file) {
+  fw::eng::Matrix m;
+  fw::eng::WkInput in;
+  EXPECT_TRUE(in.open(file)) << file;
+  if (!in.isOpen()) return m;
+  fw::eng::EngineError e;
+  EXPECT_EQ(fw::eng::READ1(in, m, e), 0) << file;
+  m.allocate(m.nrows, m.ncols);
+  EXPECT_EQ(fw::eng::READ24(in, m, fw::eng::Orientation::Straight, nullptr, e), 0) << file;
+  return m;
+}
+
+struct ProductRun : fwtest::EngineRun {
+  bool ok = false;
+  ProductRun(const fw::eng::Matrix& a, const fw::eng::Matrix& e, const Settings& settings)
+      : EngineRun("PRODUCT") {
+    main(a);
+    second(e);
+    set("Description=Product fixture");
+    set(settings);
+    ok = run();
+  }
+};
+
+void expectValues(const fw::eng::Matrix& m, int rows, int cols, const double* want,
+                  const char* what) {
+  ASSERT_EQ(m.nrows, rows) << what;
+  ASSERT_EQ(m.ncols, cols) << what;
+  for (int i = 0; i < rows; ++i)
+    for (int j = 0; j < cols; ++j) {
+      const double w = want[i * cols + j];
+      EXPECT_NEAR(m.x(i, j), w, kSumRel * std::max(1.0, std::fabs(w)))
+          << what << " " << i << "," << j;
+    }
+}
+
+std::vector<double> transposeOf(const double* v, int rows, int cols) {
+  std::vector<double> t(static_cast<std::size_t>(rows) * cols);
+  for (int i = 0; i < rows; ++i)
+    for (int j = 0; j < cols; ++j) t[j * rows + i] = v[i * cols + j];
+  return t;
+}
+
+std::string name8(std::string s) {
+  s.resize(8, ' ');
+  return s;
+}
+
+TEST(ProductMatrices, EveryTypeAndDivisorAgreesWithR) {
+  struct Case {
+    const char* name;
+    Settings settings;  // settings record values: MultiplyType, Normalize, Divide zero-based
+    bool rows;          // AE with W as the second matrix
+    const double* want;
+  };
+  const Case cases[] = {
+      {"A'E", {"MultiplyType=0", "Normalize=0", "Divide=0"}, false, kAtE},
+      {"A'E / N", {"MultiplyType=0", "Normalize=0", "Divide=1"}, false, kAtEbyN},
+      {"A'E / totals", {"MultiplyType=0", "Normalize=0", "Divide=2"}, false, kAtEbyTotals},
+      {"correlations", {"MultiplyType=0", "Normalize=1", "Divide=0"}, false, kCorAE},
+      {"AE", {"MultiplyType=3", "Normalize=0", "Divide=0"}, true, kAW},
+      {"AE / N", {"MultiplyType=3", "Normalize=0", "Divide=1"}, true, kAWbyN},
+      {"AE / totals", {"MultiplyType=3", "Normalize=0", "Divide=2"}, true, kAWbyTotals},
+  };
+  for (const Case& c : cases) {
+    ProductRun r(mainA(), c.rows ? secondW() : secondE(), c.settings);
+    ASSERT_TRUE(r.ok) << c.name << ": " << r.error();
+    EXPECT_FALSE(r.has(fw::files::kTemp)) << c.name;
+    const auto p = readSheet(r / fw::files::kTemp2);
+    expectValues(p, c.rows ? 5 : 4, 3, c.want, c.name);
+    // A'E: A's species by E's variables; AE: A's plots by W's axes.
+    EXPECT_EQ(p.arows, name8(c.rows ? "Plots" : "Species")) << c.name;
+    EXPECT_EQ(p.acols, name8(c.rows ? "Axes" : "Vars")) << c.name;
+    EXPECT_EQ(p.rowname[1], name8(c.rows ? "P2" : "Sp2")) << c.name;
+    EXPECT_EQ(p.colname[2], name8(c.rows ? "Ax3" : "V3")) << c.name;
+  }
+}
+
+TEST(ProductMatrices, TransposesAsNewMainAndSecondMatrix) {
+  ProductRun two(mainA(), secondE(), {"MultiplyType=1", "Normalize=0", "Divide=0"});
+  ASSERT_TRUE(two.ok) << two.error();
+  expectValues(readSheet(two / fw::files::kTemp), 4, 3, kAtE, "A'E");
+  const auto at = readSheet(two / fw::files::kTemp2);
+  expectValues(at, 4, 5, transposeOf(kA, 5, 4).data(), "A'");
+  EXPECT_EQ(at.arows, name8("Species"));
+  EXPECT_EQ(at.acols, name8("Plots"));
+  EXPECT_EQ(at.colname[4], name8("P5"));
+  EXPECT_EQ(at.vartype.substr(0, 5), "QQQQQ");
+
+  ProductRun three(mainA(), secondE(), {"MultiplyType=2", "Normalize=0", "Divide=0"});
+  ASSERT_TRUE(three.ok) << three.error();
+  const auto pt = readSheet(three / fw::files::kTemp);
+  expectValues(pt, 3, 4, transposeOf(kAtE, 4, 3).data(), "(A'E)'");
+  EXPECT_EQ(pt.arows, name8("Vars"));
+  EXPECT_EQ(pt.acols, name8("Species"));
+  EXPECT_EQ(pt.rowname[0], name8("V1"));
+  expectValues(readSheet(three / fw::files::kTemp2), 3, 5, transposeOf(kE, 5, 3).data(), "E'");
+}
+
+TEST(ProductWeightedAveraging, GraphFilesAgreeWithVeganWascores) {
+  ProductRun r(mainA(), secondW(), {"MultiplyType=4", "Normalize=0", "Divide=2"});
+  ASSERT_TRUE(r.ok) << r.error();
+  fw::eng::GraphFileContent row, col;
+  ASSERT_EQ(fw::eng::readGraphFile(r / fw::files::kGraphRow, 3, 100, row).status,
+            fw::eng::GraphReadStatus::Ok);
+  ASSERT_EQ(fw::eng::readGraphFile(r / fw::files::kGraphCol, 3, 100, col).status,
+            fw::eng::GraphReadStatus::Ok);
+  ASSERT_EQ(row.names.size(), 5u);
+  ASSERT_EQ(col.names.size(), 4u);
+  EXPECT_EQ(row.title.substr(0, 16), "Product fixture ");
+  EXPECT_EQ(row.names[4], name8("P5"));
+  EXPECT_EQ(col.names[3], name8("Sp4"));
+  for (int i = 0; i < 5; ++i)
+    for (int k = 0; k < 3; ++k)
+      EXPECT_NEAR(row.score(i, k), kWascores[i * 3 + k], 5.1e-6) << i << "," << k;
+  for (int i = 0; i < 4; ++i)
+    for (int k = 0; k < 3; ++k)
+      EXPECT_NEAR(col.score(i, k), kW[i * 3 + k], 5.1e-6) << i << "," << k;
+  EXPECT_FALSE(r.has(fw::files::kTemp2));
+
+  const auto ls = lines(r.result());
+  const std::vector<std::string> expect = {
+      "",
+      "",
+      std::string(27, '*') + " Weighted Averaging " + std::string(27, '*'),
+      "Fenwix, 5.0                 ",
+      " 9 Mar 2026, 14:05",
+      "",
+      "",
+      "Product fixture" + std::string(65, ' '),
+      "",
+      "     Main matrix: ",
+      "              5 Plots    (rows)",
+      "              4 Species  (columns)",
+      "",
+      "     Second matrix: ",
+      "              4 Species  (rows)",
+      "              3 Axes     (columns)",
+      "",
+      "Matrix will be divided by totals of Plots    after multiplication.",
+      "",
+      "     Resulting scores: ",
+      "              5 Plots    (rows)",
+      "              3 Axes     (columns)",
+      "     written into graph file.",
+      "     Weights for Species  written into graphcol.gph",
+      "     Select Graph | Ordination to view.",
+      "",
+      std::string(29, '*') + " Operation completed " + std::string(29, '*'),
+  };
+  EXPECT_EQ(ls, expect);
+}
+
+TEST(ProductNotes, DivisorNotesNameTheCountOrTotalsUsed) {
+  struct Case {
+    const char* name;
+    Settings settings;
+    bool rows;
+    const char* note;
+  };
+  const Case cases[] = {
+      {"A'E by N",
+       {"MultiplyType=0", "Divide=1"},
+       false,
+       "Matrix will be divided by N =    5 Plots    after multiplication."},
+      {"AE by N",
+       {"MultiplyType=3", "Divide=1"},
+       true,
+       "Matrix will be divided by N =    4 Species  after multiplication."},
+      {"A'E by totals",
+       {"MultiplyType=0", "Divide=2"},
+       false,
+       "Matrix will be divided by totals of Species  after multiplication."},
+  };
+  for (const Case& c : cases) {
+    ProductRun r(mainA(), c.rows ? secondW() : secondE(), c.settings);
+    ASSERT_TRUE(r.ok) << c.name << ": " << r.error();
+    const auto ls = lines(r.result());
+    EXPECT_NE(std::find(ls.begin(), ls.end(), c.note), ls.end()) << c.name;
+    EXPECT_NE(std::find(ls.begin(), ls.end(),
+                        std::string(28, '*') + " Matrix Multiplication " + std::string(28, '*')),
+              ls.end())
+        << c.name;
+  }
+}
+
+TEST(ProductTypes, MixedTypesWarnAndMakeEveryColumnM) {
+  auto a = mainA();
+  a.vartype = "qQCQQ";  // one categorical column
+  ProductRun mixed(a, secondE(), {"MultiplyType=1"});
+  ASSERT_TRUE(mixed.ok) << mixed.error();
+  const auto ls = lines(mixed.result());
+  EXPECT_NE(
+      std::find(ls.begin(), ls.end(), "WARNING: categorical or mixed variable types may render"),
+      ls.end());
+  EXPECT_EQ(readSheet(mixed / fw::files::kTemp).vartype.substr(0, 3), "MMM");
+  EXPECT_EQ(readSheet(mixed / fw::files::kTemp2).vartype.substr(0, 5), "MMMMM");
+
+  a.vartype = "qQqQQ";  // letters compare upper-cased
+  ProductRun same(a, secondE(), {"MultiplyType=1"});
+  ASSERT_TRUE(same.ok) << same.error();
+  EXPECT_EQ(same.result().find("WARNING"), std::string::npos);
+  EXPECT_EQ(readSheet(same / fw::files::kTemp).vartype.substr(0, 3), "QQQ");
+  EXPECT_EQ(readSheet(same / fw::files::kTemp2).vartype.substr(0, 5), "QQQQQ");
+}
+
+TEST(ProductErrors, EachEndsTheRunWithoutACompletionLine) {
+  auto constant = secondE();
+  for (int i = 0; i < 5; ++i) constant.x(i, 1) = 2.5f;
+  struct Case {
+    const char* name;
+    fw::eng::Matrix second;
+    Settings settings;
+    const char* told;
+    bool resultFile;
+  };
+  const Case cases[] = {
+      {"A'E with other rows", secondW(), {"MultiplyType=0"}, "Matrices are incompatible.", false},
+      {"AE with other rows", secondE(), {"MultiplyType=4"}, "Matrices are incompatible.", false},
+      {"a constant column",
+       constant,
+       {"MultiplyType=0", "Normalize=1"},
+       "Cannot normalize empty variables.",
+       true},
+      {"no such type",
+       secondE(),
+       {"MultiplyType=5"},
+       "Options from Fenwix options file not recognized",
+       false},
+  };
+  for (const Case& c : cases) {
+    ProductRun r(mainA(), c.second, c.settings);
+    EXPECT_FALSE(r.ok) << c.name;
+    EXPECT_EQ(r.error(), std::string(c.told) + "\r\n") << c.name;
+    EXPECT_EQ(r.has(fw::files::kResult), c.resultFile) << c.name;
+    if (c.resultFile) {
+      EXPECT_EQ(r.result().find("Operation completed"), std::string::npos) << c.name;
+    }
+    EXPECT_FALSE(r.has(fw::files::kTemp) || r.has(fw::files::kTemp2)) << c.name;
+  }
+}
+
+TEST(ProductKernel, ZeroTotalGivesZeroAndOneByOne) {
+  // A row of A without weight: its weighted averages are 0, the others divide as usual.
+  auto a = fwtest::matrixByRows(2, 2, {0, 0, 1, 3});
+  auto e = fwtest::matrixByRows(2, 1, {4, 8});
+  std::vector<float> p;
+  using fw::summary::product::Divisor;
+  using fw::summary::product::Product;
+  ASSERT_TRUE(fw::summary::product::multiply(a, e, Product::RowsAsGraph, Divisor::Totals, {}, p));
+  EXPECT_EQ(p, (std::vector<float>{0.0f, 7.0f}));
+  // A'E of one row and one column.
+  auto one = fwtest::matrixByRows(1, 1, {3});
+  auto two = fwtest::matrixByRows(1, 1, {5});
+  int ticks = 0;
+  ASSERT_TRUE(fw::summary::product::multiply(
+      one, two, Product::ReplaceSecond, Divisor::Terms,
+      [&](int, int, int) { return ++ticks, false; }, p));
+  EXPECT_EQ(p, (std::vector<float>{15.0f}));
+  EXPECT_EQ(ticks, 1);
+  EXPECT_EQ(fw::summary::product::combinedType("qQq"), 'Q');
+  EXPECT_EQ(fw::summary::product::combinedType("QQC"), 'M');
+}
+
+}  // namespace
