@@ -16,6 +16,7 @@
 #include "fenwix/workfiles.h"
 #include "margins_outliers.h"
 #include "margins_stats.h"
+#include "sheet_size.h"
 
 namespace {
 
@@ -147,6 +148,13 @@ bool buildGroups(RunContext& ctx, const Settings& s, GroupAllocation& groups) {
   std::vector<float> values(static_cast<std::size_t>(g.nrows));
   for (int i = 0; i < g.nrows; ++i) values[i] = g.x(i, column);
   g = Matrix{};
+  // A grouping must name every row of the main matrix, and only those.
+  Matrix mainSize;
+  if (!fw::summary::readSheetSize(ctx, fw::files::kWork, CTX_RDMAIN, mainSize)) return false;
+  if (mainSize.nrows != static_cast<int>(values.size())) {
+    ctx.fail(kErrNotCompatible);
+    return false;
+  }
   if (!ctx.update(kCaptionGroups)) return false;
   const EngineError e = assignGroups(values, kMaxGroups, groups);
   if (e) {

@@ -13,6 +13,7 @@
 #include "fenwix/engine/wkmatrix.h"
 #include "fenwix/workfiles.h"
 #include "product.h"
+#include "sheet_size.h"
 
 namespace {
 
@@ -49,25 +50,6 @@ bool readSettings(RunContext& ctx, Settings& s) {
   s.divisor = o.Divide == 2 ? Divisor::Terms : o.Divide == 3 ? Divisor::Totals : Divisor::None;
   s.weightedAveraging = o.MultiplyType == 5 && o.Normalize == 1 && o.Divide == 3;
   s.description = o.Description;
-  return true;
-}
-
-// The counts and labels of a worksheet (its first pass).
-bool readSize(RunContext& ctx, const char* file, int context, Matrix& m) {
-  WkInput in;
-  if (!in.open(file)) {
-    ctx.fail(ERR_OPEN_INPUT, context);
-    return false;
-  }
-  EngineError e;
-  if (READ1(in, m, e) != 0) {
-    ctx.fail(e.code, context, e.row);
-    return false;
-  }
-  if (!in.close()) {
-    ctx.fail(ERR_CLOSE, context);
-    return false;
-  }
   return true;
 }
 
@@ -193,8 +175,8 @@ void product(RunContext& ctx) {
   if (!ctx.readOptions([&s](RunContext& c) { readSettings(c, s); })) return;
 
   Matrix a, e;
-  if (!readSize(ctx, fw::files::kWork, CTX_RDMAIN, a) ||
-      !readSize(ctx, fw::files::kWork2, CTX_RDSECOND, e))
+  if (!fw::summary::readSheetSize(ctx, fw::files::kWork, CTX_RDMAIN, a) ||
+      !fw::summary::readSheetSize(ctx, fw::files::kWork2, CTX_RDSECOND, e))
     return;
   const bool columns = isColumnProduct(s.type);
   if (e.nrows != (columns ? a.nrows : a.ncols)) return ctx.fail(kErrIncompatible);
