@@ -2,7 +2,6 @@
 #include "permanova_kernel.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace fw::grp::permanova {
 
@@ -214,19 +213,25 @@ void shuffleCells(std::span<std::int32_t> x, std::span<std::int32_t> y, int gx, 
     if (w.first[c] > 0) w.list[found++] = w.first[c];
   // (2) The list in random order.
   fw::eng::permute(std::span<std::int32_t>(w.list.data(), found), w.work, random);
-  // (3) The c-th cell found takes the x label of the row the list holds in place c.
+  // (3) The c-th cell found takes the x label of the row the list holds in place c;
+  // `order` keeps each row's cell.
   found = 0;
   for (std::size_t c = 0; c < cells; ++c)
     if (w.first[c] > 0) w.label[c] = x[static_cast<std::size_t>(w.list[found++] - 1)];
-  for (std::size_t r = 0; r < n; ++r) w.out[r] = w.label[cellOf(x[r], y[r])];
+  for (std::size_t r = 0; r < n; ++r) {
+    const std::size_t c = cellOf(x[r], y[r]);
+    w.order[r] = static_cast<std::int32_t>(c);
+    w.out[r] = w.label[c];
+  }
   // (4) The new x labels.
   std::copy_n(w.out.begin(), n, x.begin());
-  // (5) y renumbered within each new level of x, m rows to a label, in row order.
-  const double m = static_cast<double>(n) / static_cast<double>(cells);
+  // (5) y renumbered within each new level of x: its cells 1, 2, ... by first row.
   std::fill_n(w.offsets.begin(), static_cast<std::size_t>(gx) + 1, 0);
   for (std::size_t r = 0; r < n; ++r) {
-    const std::int32_t k = ++w.offsets[static_cast<std::size_t>(x[r])];
-    y[r] = static_cast<std::int32_t>(std::floor(static_cast<double>(k - 1) / m)) + 1;
+    const std::size_t c = static_cast<std::size_t>(w.order[r]);
+    if (w.first[c] == static_cast<std::int32_t>(r + 1))
+      w.first[c] = -(++w.offsets[static_cast<std::size_t>(x[r])]);
+    y[r] = -w.first[c];
   }
 }
 

@@ -102,8 +102,10 @@ void shuffleWithin(std::span<std::int32_t> x, std::span<const std::int32_t> y, i
 // Whole cells of the nested designs: the cells (i, j), i = 1..gx of x, j = 1..gy of y,
 // are listed by their first row; the list is permuted, and every row of the c-th cell
 // takes the x label of the cell whose first row the list now holds in place c. Then y
-// is renumbered within each new level of x: its k-th row in row order gets
-// 1 + floor((k - 1) / m), m = rows / (gx gy).
+// is renumbered within each new level of x: the cells that now form the level are
+// numbered 1, 2, ... in the order of their first rows, and every row takes its cell's
+// number. Each cell thus stays whole whether or not its rows lie together; when they
+// do, this is the k-th row of the level getting 1 + floor((k - 1) / m), m rows a cell.
 void shuffleCells(std::span<std::int32_t> x, std::span<std::int32_t> y, int gx, int gy,
                   ShuffleWork& w, fw::eng::RandomState& random);
 

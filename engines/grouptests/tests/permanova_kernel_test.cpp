@@ -205,6 +205,41 @@ TEST(PermanovaKernel, WholeCellShuffleKeepsCellsTogetherAndRenumbersB) {
   EXPECT_TRUE(moved);
 }
 
+// The same with each cell's rows spread out: A 1..2, B 1..3 coded 1, 2, 3, 1, 2, 3 within
+// each level of A. Cells stay whole, and within each new level of A the cells are
+// numbered 1, 2, 3 in the order of their first rows.
+TEST(PermanovaKernel, WholeCellShuffleKeepsSpreadOutCellsWhole) {
+  Labels a = {1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2};
+  Labels b = {1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3};
+  const std::vector<double> x = {0, 10, 20, 1, 12, 23, 5, 30, 60, 7, 33, 62};
+  const PackedDistances d = squaredLine(x);
+  const double ssr = evaluateAll(Design::MixedNested, d, a, b, 2, 3).ssr;
+  RandomState r;
+  std::int32_t seed = -31;
+  fw::eng::urand(seed, r);
+  ShuffleWork w(12, 6);
+  bool moved = false;
+  for (int run = 0; run < 20; ++run) {
+    const Labels before = a;
+    shuffleCells(a, b, 2, 3, w, r);
+    moved = moved || a != before;
+    for (int row = 0; row < 12; ++row) {
+      const int mate = row % 6 < 3 ? row + 3 : row - 3;  // the other row of its cell
+      EXPECT_EQ(a[row], a[mate]) << "row " << row;
+      EXPECT_EQ(b[row], b[mate]) << "row " << row;
+    }
+    for (int level = 1; level <= 2; ++level) {
+      Labels firstSeen;
+      for (int i = 0; i < 12; ++i)
+        if (a[i] == level && std::find(firstSeen.begin(), firstSeen.end(), b[i]) == firstSeen.end())
+          firstSeen.push_back(b[i]);
+      EXPECT_EQ(firstSeen, (Labels{1, 2, 3})) << "level " << level;
+    }
+    EXPECT_EQ(evaluateAll(Design::MixedNested, d, a, b, 2, 3).ssr, ssr);
+  }
+  EXPECT_TRUE(moved);
+}
+
 // A file for the diagnostic lines, read back.
 struct Sink {
   fwtest::TempDir dir;

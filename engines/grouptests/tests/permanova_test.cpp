@@ -361,6 +361,20 @@ TEST(Permanova, SeededRunsAreIdenticalWhateverTheThreadCount) {
   }
 }
 
+// A cancel at the gauge inside the randomizations ends the run there.
+TEST(Permanova, CancelDuringRandomizationsStops) {
+  fwtest::EngineRun r("PERMANOVA");
+  r.request.expectGraphFiles = false;
+  r.main(community());
+  r.second(factors());
+  r.set(design(1, "F3") + randomized(999));
+  r.cancelAfter = 200;  // the randomizations make about 1,000 gauge calls
+  EXPECT_FALSE(r.run());
+  EXPECT_NE(r.error().find("Program interrupted by user."), std::string::npos) << r.error();
+  EXPECT_NE(r.result().find("Distance measure"), std::string::npos);
+  EXPECT_EQ(r.result().find("PerMANOVA finished"), std::string::npos);
+}
+
 // Pair lines "    I vs.   J" with t = sqrt(F) of the pair's own analysis.
 std::vector<double> pairTs(const PermanovaRun& r, std::size_t from, int pairs) {
   std::vector<double> t;
