@@ -87,6 +87,29 @@ TEST(Blocked, MomentsEqualEnumerationOfAllRelabellings) {
   }
 }
 
+TEST(Blocked, MedianAlignmentByHandAndNoCommensurationOfOneVariable) {
+  // Block medians 3, 5 and 2.5 of the enumeration fixture; aligned, the groups read
+  // (-2, -1, 0), (0, 2, -0.5), (5, 0, 3.5), whose distances across blocks sum to
+  // 4 + 5 + 10 over K = 9 pairs.
+  std::vector<double> y, g, b;
+  for (int s = 0; s < 3; ++s)
+    for (int i = 0; i < 3; ++i) {
+      y.push_back(kEnumBlocks[i][s]);
+      g.push_back(i + 1);
+      b.push_back(s + 1);
+    }
+  fwtest::EngineRun run("BLOCKED");
+  setBlocked(run, 3);
+  run.set({"BMRPPMedian=1", "BMRPPAverage=1"});
+  design(run, 1, y, g, b);
+  ASSERT_TRUE(run.run()) << run.error();
+  const std::string text = run.result();
+  EXPECT_TRUE(nearRel(valueAfter(text, "Observed delta ="), 19.0 / 9, kPrinted)) << text;
+  EXPECT_NE(text.find("       Median alignment performed.\r\n"
+                      "       No average distance function commensuration.\r\n"),
+            std::string::npos);
+}
+
 TEST(Blocked, PairwiseInFirstAppearanceOrderAndBlockCodesTruncated) {
   fwtest::EngineRun run("BLOCKED");
   setBlocked(run, 3);
