@@ -6,7 +6,11 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QStyle>
 #include <QTableView>
+
+#include <algorithm>
+#include <vector>
 
 #include "fenwix/dialogs/font_form.h"
 #include "fenwix/dialogs/message_forms.h"
@@ -37,9 +41,33 @@ void TMainForm::Tile1Click() {
   MdiArea->tileSubWindows();
 }
 
+// The standard MDI cascade: each window one title bar lower and further right than the one
+// behind it, starting again at the top left after as many steps as fit in a third of the
+// area's height; all of one size, the area less those steps, and never below the window's
+// minimum size.
 void TMainForm::Cascade1Click() {
   ToFront();
-  MdiArea->cascadeSubWindows();
+  std::vector<QMdiSubWindow*> stack;  // back to front, as ToFront left them
+  for (ChildKind k : {ChildKind::Result, ChildKind::Col, ChildKind::Row, ChildKind::Second, ChildKind::Main})
+    if (QMdiSubWindow* w = windows_[k]; w && !w->isMinimized()) stack.push_back(w);
+  if (stack.empty()) return;
+  for (QMdiSubWindow* w : stack)
+    if (w->isMaximized()) w->showNormal();
+  QMdiSubWindow* first = stack.front();
+  int step = first->widget() ? first->widget()->y() : 0;  // the title bar and the frame above it
+  if (step <= 0) step = first->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, first);
+  step = std::max(step, 1);
+  const QSize area = MdiArea->viewport()->size();
+  const int stagger = std::max(1, area.height() / (3 * step));
+  const QSize size(area.width() - stagger * step, area.height() - stagger * step);
+  for (std::size_t i = 0; i < stack.size(); ++i) {
+    QMdiSubWindow* w = stack[i];
+    const int at = step * static_cast<int>(i % static_cast<std::size_t>(stagger + 1));
+    const QSize s = size.expandedTo(w->minimumSizeHint()).expandedTo(w->minimumSize());
+    w->setGeometry(at, at, s.width(), s.height());
+    w->raise();
+  }
+  MdiArea->setActiveSubWindow(stack.back());
 }
 
 void TMainForm::Arrange1Click() {

@@ -24,6 +24,7 @@
 #include "fenwix/model/window_layout.h"
 #include "fenwix/shell/matrix_form.h"
 #include "fenwix/shell/text_form.h"
+#include "fenwix/shell/window_places.h"
 #include "fenwix/workfiles.h"
 
 namespace fw::gui {
@@ -57,6 +58,20 @@ class QtScreenDefaults final : public model::ScreenDefaults {
     return c.red() | (c.green() << 8) | (c.blue() << 16);
   }
 };
+
+// The graph and information windows with a place in the settings file, by the class name
+// the program gives them (their object name), in the order of the file's sections.
+constexpr std::array<const char*, model::kGraphWindowCount> kGraphWindowClasses{
+    "TGraphMainForm",          "TOrdination3DForm",  "TDendrogramGraphForm", "TDendrogramTwoWayGraphForm",
+    "TSpeciesCurvesGraphForm", "TStressGraphForm",   "TScatterMatrixForm",   "TOrderedMatrixForm",
+    "TScatterplotForm",        "TDistributionsPlotForm"};
+constexpr const char* kMoreInfoClass = "TMoreInfoForm";
+
+QWidget* TopLevelWindow(const char* className) {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == QLatin1String(className)) return w;
+  return nullptr;
+}
 
 std::string CurrentFolder() {
   std::error_code ec;
@@ -229,12 +244,11 @@ void TMainForm::ReadSettings() {
   graphDisplay_[1]->setChecked(Settings.GraphFileDisplay == 1);
   graphDisplay_[2]->setChecked(Settings.GraphFileDisplay == 2);
 
-  const model::WindowPlacement& m = Settings.MainWindow;
-  if (m.State == static_cast<std::int32_t>(model::WindowState::Maximized)) {
-    showMaximized();
-  } else {
-    setGeometry(m.Left, m.Top, m.Width, m.Height);
-  }
+  RestorePlacement(this, Settings.MainWindow);
+  for (std::size_t g = 0; g < kGraphWindowClasses.size(); ++g)
+    if (QWidget* w = TopLevelWindow(kGraphWindowClasses[g])) RestorePlacement(w, Settings.GraphWindows[g]);
+  if (QWidget* info = TopLevelWindow(kMoreInfoClass))
+    RestorePlacement(info, {0, info->width(), info->height(), Settings.MoreInfoTop, Settings.MoreInfoLeft});
 }
 
 void TMainForm::WriteSettings() {
@@ -253,13 +267,13 @@ void TMainForm::WriteSettings() {
   Settings.Graph.TwoWayFile = TwoWayFile;
   Settings.Graph.SpeciesAreaFile = SpeciesAreaFile;
   Settings.Graph.StressFile = StressFile;
-  model::WindowPlacement& m = Settings.MainWindow;
-  if (isMaximized()) {
-    m.State = static_cast<std::int32_t>(model::WindowState::Maximized);
-  } else if (isMinimized()) {
-    m.State = static_cast<std::int32_t>(model::WindowState::Minimized);
-  } else {
-    m = {static_cast<std::int32_t>(model::WindowState::Normal), width(), height(), y(), x()};
+  Settings.MainWindow = PlacementOf(this, Settings.MainWindow);
+  for (std::size_t g = 0; g < kGraphWindowClasses.size(); ++g)
+    if (const QWidget* w = TopLevelWindow(kGraphWindowClasses[g]))
+      Settings.GraphWindows[g] = PlacementOf(w, Settings.GraphWindows[g]);
+  if (const QWidget* info = TopLevelWindow(kMoreInfoClass)) {
+    Settings.MoreInfoTop = info->geometry().top();
+    Settings.MoreInfoLeft = info->geometry().left();
   }
   try {
     model::WriteIniFile(StartInFolder + files::kIni, Settings);
