@@ -201,6 +201,27 @@ TEST_F(MainWindowTest, MenuStateFollowsTheWindows) {
   Close(form);
 }
 
+TEST_F(MainWindowTest, ACommandNotOfferedIsNamedWithItsSubmenus) {
+  fwgui::Fakes f;
+  auto form = Start(f, work.path());
+  ASSERT_TRUE(form->FormShow());
+  fwgui::TMainFormTestAccess::Record(*form, ChildKind::Main).FileName = (work / "gradients.wk1").string();
+  form->OpenAMatrix(ChildKind::Main);
+  form->UpdateMenus();
+  const std::pair<const char*, const char*> cases[] = {
+      {"DistributionsMain", "Distributions > Main Matrix"},
+      {"TechnicalSupport1", "Technical Support"},
+      {"Preferences", "Preferences"},
+  };
+  for (const auto& [item, named] : cases) {
+    form->MenuItem(QString::fromLatin1(item))->trigger();
+    ASSERT_FALSE(f.messages.shown.empty());
+    EXPECT_EQ(f.messages.shown.back().toStdString(),
+              std::string(named) + " is not available in this version of Fenwix yet.");
+  }
+  Close(form);
+}
+
 TEST_F(MainWindowTest, WorksheetErrorsAndMissingFiles) {
   fwtest::writeFile(work / "notes.wk1", "plain text, not a worksheet");
   fwgui::Fakes f;
