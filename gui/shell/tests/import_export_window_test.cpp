@@ -168,6 +168,61 @@ TEST(ImportExportWindow, CondensedAndListFilesTakeTheMatrixOutAndBack) {
   }
 }
 
+// Compact data: the export writes the main matrix with a species file's numbers, and
+// the import (the compact data engine) builds the same matrix from that file.
+TEST(ImportExportWindow, CompactDataTakeTheMatrixOutAndBack) {
+  fwgui::MainWindow w({.programDir = fwtest::programDir(), .engines = true});
+  fwtest::TempDir& work = w.work;
+  fwtest::writeFile(work / "field.csv", FieldCsv());
+  std::string species;
+  for (int j = 1; j <= 40; ++j) species += std::to_string(100 + j) + " T" + std::to_string(j) + "  Taxon\r\n";
+  fwtest::writeFile(work / "species.txt", species);
+  fwgui::Fakes& f = w.f;
+  std::unique_ptr<TMainForm>& form = w.form;
+  ASSERT_TRUE(w.Start());
+  f.dialogs.script.push_back(ChooseFormat(4));
+  f.files.answers.push_back(QString::fromStdString((work / "field.csv").string()));
+  form->MenuItem(QStringLiteral("ImportMainMatrix"))->trigger();
+  fs::copy_file(work / fw::files::kTemp, work / "field.wk1");
+  if (!form->Window(ChildKind::Main)) {
+    f.files.answers.push_back(QString::fromStdString((work / "field.wk1").string()));
+    form->OpenAMatrixClick(ChildKind::Main);
+  }
+  ASSERT_NE(form->Window(ChildKind::Main), nullptr);
+
+  const QString speciesFile = QString::fromStdString((work / "species.txt").string());
+  f.dialogs.script.push_back(ChooseFormat(1));
+  f.files.answers.push_back(QString::fromStdString((work / "field.cmp").string()));
+  f.files.answers.push_back(speciesFile);
+  f.dialogs.script.push_back([](QDialog& d) { return fwgui::PressOk(d); });  // real numbers, several lines
+  form->MenuItem(QStringLiteral("ExportMainMatrix"))->trigger();
+  ASSERT_TRUE(fs::exists(work / "field.cmp"));
+  EXPECT_FALSE(fs::exists(work / fw::files::kError));
+
+  fs::remove(work / fw::files::kTemp2);
+  f.dialogs.script.push_back(ChooseFormat(1));
+  f.files.answers.push_back(QString::fromStdString((work / "field.cmp").string()));
+  f.files.answers.push_back(speciesFile);
+  f.dialogs.script.push_back([](QDialog& d) {  // quantitative data
+    auto& form = static_cast<fw::dialogs::TImportDataTypeForm&>(d);
+    form.DataTypeGroup->SetItemIndex(1);
+    form.RowNameEdit->setText(QStringLiteral("Quadrats"));
+    form.ColNameEdit->setText(QStringLiteral("Taxa"));
+    return fwgui::PressOk(d);
+  });
+  f.dialogs.script.push_back([](QDialog& d) {  // the export's report is not kept
+    static_cast<fw::dialogs::TModifiedForm&>(d).DiscardButton->click();
+    return d.result();
+  });
+  form->MenuItem(QStringLiteral("ImportSecondMatrix"))->trigger();
+  ASSERT_TRUE(fs::exists(work / fw::files::kTemp2)) << fwtest::readFile(work / fw::files::kResult);
+  const fw::eng::Matrix want = ReadSheet(work / "field.wk1");
+  const fw::eng::Matrix got = ReadSheet(work / fw::files::kTemp2);
+  EXPECT_EQ(got.xmat, want.xmat);
+  EXPECT_EQ(got.rowname, want.rowname);
+  EXPECT_EQ(got.colname, want.colname);
+}
+
 TEST(ImportExportWindow, ImportAlwaysOfferedExportOnlyForAnOpenMatrix) {
   fwgui::MainWindow w;
   fwgui::Fakes& f = w.f;

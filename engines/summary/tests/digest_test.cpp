@@ -1,0 +1,259 @@
+// DIGEST run the way the program runs it: compact files imported into worksheets
+// and summarized. Expected worksheets and report lines are worked out by hand from
+// the data (and, for the round trip, the matrix PORTER exported).
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "fenwix/engine/matrix.h"
+#include "fenwix/engine/wkread.h"
+#include "fenwix/workfiles.h"
+#include "engine_run.h"
+#include "fw_test.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using fw::eng::Matrix;
+
+const std::string kSpecies =
+    "   1 Acer     Acer saccharum\r\n"
+    "   3 Betula   Betula papyrifera\r\n"
+    "  12 Carex    Carex species\r\n";
+
+std::string pad(std::string s, std::size_t w) {
+  s.resize(std::max(s.size(), w), ' ');
+  return s;
+}
+
+Matrix readSheet(const fs::path& file) {
+  fw::eng::WkInput in;
+  Matrix m;
+  EXPECT_TRUE(in.open(file)) << file;
+  fw::eng::EngineError err;
+  EXPECT_EQ(fw::eng::READ1(in, m, err), 0);
+  EXPECT_TRUE(m.allocate(m.nrows, m.ncols));
+  EXPECT_EQ(fw::eng::READ24(in, m, fw::eng::Orientation::Straight, nullptr, err), 0);
+  return m;
+}
+
+bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// Runs of DIGEST in one working folder holding "data.txt" and "species.txt".
+struct Digest : fwtest::EngineRun {
+  Digest(const std::string& data, const std::string& species = kSpecies) : EngineRun("DIGEST") {
+    fwtest::writeFile(*this / "data.txt", data);
+    fwtest::writeFile(*this / "species.txt", species);
+  }
+  bool go(const std::vector<std::string>& settings) {
+    clearSettings();
+    set({"ImportName=@data.txt", "SpeciesFile=@species.txt"});
+    set(settings);
+    return run();
+  }
+};
+
+// Import settings (data types: 0 trees, 1 quantitative, 2 presence).
+const std::vector<std::string> kImport = {"SummaryType=1", "ImportDataType=1", "ImportAggregate=0",
+                                          "ImportRowName=Plots", "ImportColName=Species", "ModifyOption=0"};
+const std::vector<std::string> kSummary = {"SummaryType=2", "CompactDataType=1", "CompactAggregate=0",
+                                           "CompactRowName=Plots", "CompactColName=Species", "Statistical=0",
+                                           "Verification=0", "TreeList=0", "Breakpoints=0"};
+
+std::vector<std::string> with(std::vector<std::string> base, const std::vector<std::string>& more) {
+  base.insert(base.end(), more.begin(), more.end());
+  return base;
+}
+
+TEST(DigestImport, TwoLineAndOneLineFilesGiveTheSameWorksheet) {
+  const std::string twoLine = "P1\r\n3 2.5 1 1.0/\r\n\r\nP2\r\n12 4/\r\n";
+  const std::string oneLine = "P1,3,2.5,1,1.0/\r\nP2,12,4/\r\n";
+  for (const bool one : {false, true}) {
+    Digest d(one ? oneLine : twoLine);
+    ASSERT_TRUE(d.go(kImport)) << d.error();
+    const Matrix m = readSheet(d / fw::files::kTemp);
+    // Columns in species-file order, whatever order the data use.
+    EXPECT_EQ(m.colname, (std::vector<std::string>{"Acer    ", "Betula  ", "Carex   "}));
+    EXPECT_EQ(m.rowname, (std::vector<std::string>{"P1      ", "P2      "}));
+    EXPECT_EQ(m.xmat, (std::vector<float>{1, 2.5f, 0, 0, 0, 4}));
+    EXPECT_EQ(m.arows, "Plots   ");
+    EXPECT_EQ(m.acols, "Species ");
+    EXPECT_EQ(m.vartype.substr(0, 3), "QQQ");
+    const std::string r = d.result();
+    EXPECT_EQ(has(r, "Detected one-line compact format."), one);
+    EXPECT_TRUE(has(r, "Matrix size:     2 Plots    (rows)\r\n" + std::string(12, ' ') + "     3 Species  (columns)"))
+        << r;
+    EXPECT_TRUE(has(r, "Importing to spreadsheet...  Done."));
+    EXPECT_TRUE(has(r, std::string(25, '*') + " End of Data Summarization " + std::string(25, '*')));
+  }
+}
+
+TEST(DigestImport, WhatPortersCompactExportWroteComesBack) {
+  Matrix m = fwtest::matrixByRows(3, 3, {2.75, 0, 0.625, 0, 1, 0, 1, 2, 3}, {"North1  ", "North2  ", "S       "},
+                                  {"Acer    ", "Betula  ", "Carex   "});
+  for (const char* single : {"ExpSingleLine=0", "ExpSingleLine=1"}) {
+    SCOPED_TRACE(single);
+    fwtest::EngineRun porter("PORTER");
+    fwtest::writeMatrix(porter / "m.wk1", m);
+    fwtest::writeFile(porter / "species.txt", kSpecies);
+    porter.set({"ImportExportOption=2", "FileType=1", "ExportName=@out.txt", "ImportExportWorkFile=@m.wk1",
+                "SpeciesFile=@species.txt", "ExpDbsNumbers=1", single});
+    ASSERT_TRUE(porter.run()) << porter.error();
+    Digest d(porter.read("out.txt"));
+    ASSERT_TRUE(d.go(kImport)) << d.error() << d.result();
+    const Matrix back = readSheet(d / fw::files::kTemp);
+    EXPECT_EQ(back.rowname, m.rowname);
+    EXPECT_EQ(back.colname, m.colname);
+    EXPECT_EQ(back.xmat, m.xmat);
+  }
+}
+
+TEST(DigestImport, AggregatingAveragesEachBreakGroup) {
+  // Group A: three records, species 3 at 2.0 and 4.0 and absent once: (2 + 4 + 0) / 3;
+  // the group between two break records holds no unit and gets no row.
+  const std::string data = "BREAK\r\nA\r\nP0\r\n1 1/\r\nP1\r\n3 2.0/\r\nP2\r\n3 4.0 1 3/\r\n"
+                           "BREAK\r\nEMPTY\r\nBREAK\r\nB\r\nP3\r\n12 5/\r\n";
+  Digest d(data);
+  ASSERT_TRUE(d.go(with(kImport, {"ImportAggregate=1"}))) << d.error();
+  const Matrix m = readSheet(d / fw::files::kTemp);
+  EXPECT_EQ(m.rowname, (std::vector<std::string>{"A       ", "B       "}));
+  ASSERT_EQ(m.xmat.size(), 6u);
+  EXPECT_FLOAT_EQ(m.x(0, 0), (1.0f + 0 + 3.0f) / 3.0f);
+  EXPECT_FLOAT_EQ(m.x(0, 1), 2.0f);
+  EXPECT_FLOAT_EQ(m.x(1, 2), 5.0f);
+  // Units before the first break record join the first group.
+  Digest before("P0\r\n1 3/\r\nBREAK\r\nA\r\nP1\r\n1 1/\r\nBREAK\r\nB\r\nP3\r\n12 5/\r\n");
+  ASSERT_TRUE(before.go(with(kSummary, {"CompactAggregate=1", "Statistical=1"}))) << before.error();
+  EXPECT_TRUE(has(before.result(), "Summary of    2 groups of Plots")) << before.result();
+}
+
+TEST(DigestImport, TreeDataAsBasalAreasOrCounts) {
+  const std::string data = "Q1\r\n1 20 1 30 3 10/\r\nQ2\r\n3 20/\r\n";
+  const float pi = std::acos(-1.0f);
+  const std::vector<std::string> trees = {"ImportDataType=0", "TreeDataUnits=0", "ExcludeTrees=0"};
+  Digest d(data);
+  ASSERT_TRUE(d.go(with(kImport, with(trees, {"TreeDataMain=0"})))) << d.error();
+  Matrix m = readSheet(d / fw::files::kTemp);
+  ASSERT_EQ(m.xmat.size(), 4u);
+  EXPECT_FLOAT_EQ(m.x(0, 0), pi * 100 / 100 + pi * 225 / 100);
+  EXPECT_FLOAT_EQ(m.x(1, 1), pi * 100 / 100);
+  ASSERT_TRUE(d.go(with(kImport, with(trees, {"TreeDataMain=1"})))) << d.error();
+  m = readSheet(d / fw::files::kTemp);
+  EXPECT_EQ(m.xmat, (std::vector<float>{2, 1, 0, 1}));
+}
+
+TEST(DigestErrors, RunsThatStop) {
+  struct Case {
+    const char* name;
+    std::string data;
+    std::vector<std::string> settings;
+    std::string error;                    // the error file; empty: none (the data errors are in the report)
+    std::vector<std::string> inReport;
+    bool report = true;
+  };
+  const Case cases[] = {
+      {"summary type 3", "P\r\n1 1/\r\n", {"SummaryType=3"}, "Options from Fenwix options file not recognized\r\n",
+       {}, false},
+      {"species missing from the file", "P1\r\n1 1 99 2/\r\nP2\r\n99 1/\r\n", kImport, "",
+       {" Species code number not found:     99    Sample unit: P1      ",
+        " Species code number not found:     99    Sample unit: P2      ",
+        "      2 errors occurred while reading data."}},
+      {"a species twice in a unit", "P1\r\n1 1 1 2/\r\nP2\r\n3 1/\r\n", kImport, "",
+       {" Error: more than one occurrence of a species in a sample unit not allowed\r\n"
+        "   for this datatype.    Sample unit: P1      \r\n    Species code:    1"}},
+      {"aggregation without break records", "P1\r\n1 1/\r\n", with(kImport, {"ImportAggregate=1"}),
+       "No break groups, so cannot aggregate samples\r\n", {}},
+      {"no unit at all", "\r\n", kImport, "Matrix too small.\r\n", {"Matrix size:     0"}},
+      {"no data file", "", {"SummaryType=1", "ImportName=@none.txt"},
+       "Error reading compact format data file.\r\nCould not find or open input file.\r\n", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Digest d(c.data);
+    d.go(c.settings);
+    EXPECT_EQ(d.error(), c.error);
+    EXPECT_FALSE(d.has(fw::files::kTemp));
+    EXPECT_EQ(d.has(fw::files::kResult), c.report);
+    const std::string r = c.report ? d.result() : "";
+    for (const auto& text : c.inReport) EXPECT_TRUE(has(r, text)) << text << "\n" << r;
+  }
+  // A missing species file is reported after the banner and the file names.
+  Digest d("P\r\n1 1/\r\n");
+  fs::remove(d / "species.txt");
+  d.go(kImport);
+  EXPECT_EQ(d.error(), "Error reading species file for compact format.\r\nCould not find or open input file.\r\n");
+  EXPECT_TRUE(has(d.result(), "Species file:    \r\n" + pad((d / "species.txt").string(), 240)));
+}
+
+TEST(DigestSummary, TheRowStatisticsOfAWorkedRow) {
+  // Row P1: 2, 2 and zeros over C = 3 species... with four species in the file.
+  const std::string species = kSpecies + "  20 Dryas    Dryas octopetala\r\n";
+  Digest d("P1\r\n1 2 3 2/\r\nP2\r\n1 1 12 3 20 4/\r\n", species);
+  ASSERT_TRUE(d.go(with(kSummary, {"Statistical=1"}))) << d.error();
+  const std::string r = d.result();
+  // sum 4, mean 1, SD sqrt(4/3) = 1.155, S 2, H = ln 2 = 0.693, E = 1.
+  const std::string row1 = "    1 P1      " + std::string("  1.000    ") + "  1.155    " + "     4.000    " +
+                           "   0.00    " + "   2.00    " + "     2" + "  1.000" + "  0.693";
+  EXPECT_TRUE(has(r, row1 + "\r\n")) << r;
+  EXPECT_TRUE(has(r, std::string(20, ' ') + "Summary of    2 Plots        N=    4 Species "));
+  EXPECT_TRUE(has(r, "Number of cells in main matrix =         8"));
+  // 3 of 8 cells are empty.
+  EXPECT_TRUE(has(r, "Percent of cells empty =   37.500"));
+  // Matrix total 12, mean 1.5 (scaled exponent form).
+  EXPECT_TRUE(has(r, "Matrix total =   1.2000E+01"));
+  EXPECT_TRUE(has(r, "Matrix mean  =   1.5000E+00"));
+}
+
+TEST(DigestSummary, StandTablesOfTheWorkedExample) {
+  // Two quadrats of 0.04 ha; species 1 with trees of DBH 20 and 30 cm in the first.
+  const std::vector<std::string> trees = {"CompactDataType=0", "TreeDataUnits=0", "QuadratSize=0.04", "ExcludeTrees=0",
+                                          "Description=Stand"};
+  Digest d("Q1\r\n1 20 1 30/\r\nQ2\r\n/\r\n");
+  ASSERT_TRUE(d.go(with(kSummary, trees))) << d.error();
+  const std::string r = d.result();
+  const std::string name = pad("Acer saccharum", 30);
+  EXPECT_TRUE(has(r, " " + name + "  1     2    10.21   50.00     25.00     127.63\r\n")) << r;
+  EXPECT_TRUE(has(r, " " + name + "100.00 100.00 100.00 100.00         2.0000   2.00\r\n")) << r;
+  EXPECT_TRUE(has(r, "          Empty quadrats     =      1\r\n"));
+  EXPECT_TRUE(has(r, "          BA/hectare         =      1.276 sq. m/hectare\r\n"));
+  EXPECT_TRUE(has(r, "          Trees/hectare      =     25.000\r\n"));
+  // One quadrat: the variances divide by zero and print as asterisks, not as NaN.
+  Digest one("Q1\r\n1 20 1 30/\r\n");
+  ASSERT_TRUE(one.go(with(kSummary, trees))) << one.error();
+  EXPECT_TRUE(has(one.result(), "100.00 100.00 100.00 100.00 **************")) << one.result();
+  EXPECT_FALSE(has(one.result(), "nan"));
+  EXPECT_FALSE(has(one.result(), "inf"));
+}
+
+TEST(DigestSummary, VerificationListAndListFormatOfATree) {
+  // A tree of DBH 20 cm has a basal area of pi square decimetres.
+  Digest d("BREAK\r\nG1\r\nQ1\r\n1 20/\r\nBREAK\r\nG2\r\nQ2\r\n/\r\n");
+  ASSERT_TRUE(d.go(with(kSummary, {"CompactDataType=0", "TreeDataUnits=0", "QuadratSize=0.04", "Verification=1",
+                                   "TreeList=1"})))
+      << d.error();
+  const std::string r = d.result();
+  EXPECT_TRUE(has(r, "        3.1       20.0       1     " + pad("Acer saccharum", 30) + " Acer    \r\n")) << r;
+  EXPECT_TRUE(has(r, std::string(48, ' ') + "Group: G1      \r\n"));
+  EXPECT_TRUE(has(r, std::string(20, ' ') + "No Species  encountered in this sample unit."));
+  EXPECT_TRUE(has(r, " Total number of species occurrences in data =       1"));
+  EXPECT_TRUE(has(r, " Group  Sample     Seq    Sp     DBH\r\nG1       Q1           1     1       20.00\r\n")) << r;
+  EXPECT_TRUE(has(r, "----- End of Data in List Format -----"));
+}
+
+TEST(DigestSummary, ACancelAtAnyGaugeCallEndsTheRunWithTheClosingBanner) {
+  for (int after = 0;; ++after) {
+    SCOPED_TRACE(after);
+    Digest d("Q1\r\n1 20 1 30/\r\nQ2\r\n3 10/\r\n");
+    d.cancelAfter = after;
+    const bool ok = d.go(with(kSummary, {"CompactDataType=0", "TreeDataUnits=0", "QuadratSize=0.04", "Statistical=1",
+                                         "Verification=1", "TreeList=1"}));
+    if (ok) break;
+    EXPECT_EQ(d.error(), "Program interrupted by user.\r\n");
+    EXPECT_TRUE(has(d.result(), " End of Data Summarization "));
+    ASSERT_LT(after, 200);
+  }
+}
+
+}  // namespace

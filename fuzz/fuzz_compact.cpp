@@ -1,0 +1,53 @@
+// Fuzz target: one input is one compact data file. The form detection and the record
+// reader run over it for each data type and both forms, as the compact data engine's
+// passes read it; every record must stay within the reader's entry limits.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "digest_reader.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+fs::path g_dir;
+
+void readAll(const fs::path& file, fw::digest::DataType type, bool oneLine) {
+  fw::eng::TextOut result(g_dir / "RESULT.TXT");
+  int errors = 0;
+  fw::digest::RecordReader rec(type, fw::digest::TreeUnits{1, true, 5.0f}, oneLine, result, errors);
+  if (!rec.open(file)) std::abort();
+  while (rec.next()) {
+    if (rec.count() < 0 || rec.count() > fw::digest::kReadEntries || rec.sample().size() != 8 ||
+        rec.group().size() != 8)
+      std::abort();
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  std::string tmpl = (fs::temp_directory_path() / "fwfuzz-XXXXXX").string();
+  if (!mkdtemp(tmpl.data())) std::abort();
+  g_dir = tmpl;
+  std::atexit([] {
+    std::error_code ec;
+    fs::remove_all(g_dir, ec);
+  });
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const fs::path file = g_dir / "COMPACT.TXT";
+  std::FILE* f = std::fopen(file.c_str(), "wb");
+  if (!f) std::abort();
+  std::fwrite(data, 1, size, f);
+  std::fclose(f);
+  const bool oneLine = fw::digest::detectOneLine(file);
+  for (auto type : {fw::digest::DataType::Trees, fw::digest::DataType::Quantitative, fw::digest::DataType::Presence})
+    readAll(file, type, oneLine);
+  readAll(file, fw::digest::DataType::Quantitative, !oneLine);
+  return 0;
+}
