@@ -67,7 +67,8 @@ void timeR() {
   const char* script =
       "set.seed(12345); for (n in c(1000, 3000)) { x <- matrix(runif(n * 20), n); d <- dist(x)^2; "
       "for (m in c('single','complete','median','average','centroid','ward.D','mcquitty')) { "
-      "r <- if (n > 1000) 3 else 10; t <- system.time(for (k in 1:r) hclust(d, m))[['elapsed']] / r; "
+      "r <- if (n > 1000) 3 else 10; t <- system.time(for (k in 1:r) hclust(d, m))[['elapsed']] / "
+      "r; "
       "cat(sprintf('hclust/n:%d/%-10s %10.1f ms\\n', n, m, 1000 * t)) } }";
   const std::string cmd = std::string("Rscript -e \"") + script + "\"";
   std::printf("R's hclust from a ready distance matrix:\n");

@@ -18,20 +18,24 @@ fs::path g_dir;
 
 void check(const fw::dendro::Tree& t) {
   const int n = t.items();
-  if (n < 1 || static_cast<int>(t.order.size()) != n || static_cast<int>(t.fusions.size()) > n - 1) std::abort();
+  if (n < 1 || static_cast<int>(t.order.size()) != n || static_cast<int>(t.fusions.size()) > n - 1)
+    std::abort();
   std::vector<char> seen(static_cast<std::size_t>(n), 0);
   for (int i : t.order) {
     if (i < 0 || i >= n || seen[i]) std::abort();
     seen[i] = 1;
   }
   for (const auto& f : t.fusions)
-    if (f.first < 0 || f.first >= n || f.second < 0 || f.second >= n || f.first == f.second) std::abort();
+    if (f.first < 0 || f.first >= n || f.second < 0 || f.second >= n || f.first == f.second)
+      std::abort();
 }
 
 void same(const fw::dendro::Tree& a, const fw::dendro::Tree& b) {
-  if (a.names != b.names || a.order != b.order || a.fusions.size() != b.fusions.size()) std::abort();
+  if (a.names != b.names || a.order != b.order || a.fusions.size() != b.fusions.size())
+    std::abort();
   for (std::size_t k = 0; k < a.fusions.size(); ++k)
-    if (a.fusions[k].first != b.fusions[k].first || a.fusions[k].second != b.fusions[k].second) std::abort();
+    if (a.fusions[k].first != b.fusions[k].first || a.fusions[k].second != b.fusions[k].second)
+      std::abort();
 }
 
 }  // namespace

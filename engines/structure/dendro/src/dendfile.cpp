@@ -71,8 +71,8 @@ class SectionReader {
   // `fromFirst`: the leaf order starts at item 1 (the one-way file).
   bool tree(Tree& t, std::size_t following, bool fromFirst, bool chainToEnd) {
     long long n = 0;
-    if (at >= lines_.size() || !fw::eng::parseIntField(fw::eng::fieldAt(lines_[at], 0, kField), n) ||
-        n < 1)
+    if (at >= lines_.size() ||
+        !fw::eng::parseIntField(fw::eng::fieldAt(lines_[at], 0, kField), n) || n < 1)
       return fail(ReadStatus::Invalid, static_cast<long>(at + 1));
     ++at;
     // Names, fusions and chain before anything is sized by the count.
@@ -116,7 +116,8 @@ class SectionReader {
         return fail(ReadStatus::Invalid, static_cast<long>(at + 1));
       ++at;
     }
-    if (!order(chain, fromFirst, t.order)) return fail(ReadStatus::Invalid, static_cast<long>(chainStart + 1));
+    if (!order(chain, fromFirst, t.order))
+      return fail(ReadStatus::Invalid, static_cast<long>(chainStart + 1));
     return true;
   }
 
@@ -198,7 +199,8 @@ ReadOutcome parseTwoWay(std::string_view text, TwoWayDendrogram& out, const Abor
   s.at = 3;
   const bool ok = [&] {
     if (!s.tree(out.rows, 1, false, false)) return false;
-    if (lines[s.at] != kColumnsLine) return s.fail(ReadStatus::Invalid, static_cast<long>(s.at + 1));
+    if (lines[s.at] != kColumnsLine)
+      return s.fail(ReadStatus::Invalid, static_cast<long>(s.at + 1));
     ++s.at;
     if (!s.tree(out.columns, 0, false, false)) return false;
     while (s.at < lines.size()) {
@@ -223,7 +225,8 @@ ReadOutcome parseTwoWay(std::string_view text, TwoWayDendrogram& out, const Abor
   return r;
 }
 
-ReadOutcome readDendrogram(const std::filesystem::path& file, Dendrogram& out, const AbortPoll& abort) {
+ReadOutcome readDendrogram(const std::filesystem::path& file, Dendrogram& out,
+                           const AbortPoll& abort) {
   std::string text;
   if (!readFile(file, text)) {
     ReadOutcome r;
@@ -233,7 +236,8 @@ ReadOutcome readDendrogram(const std::filesystem::path& file, Dendrogram& out, c
   return parseDendrogram(text, out, abort);
 }
 
-ReadOutcome readTwoWay(const std::filesystem::path& file, TwoWayDendrogram& out, const AbortPoll& abort) {
+ReadOutcome readTwoWay(const std::filesystem::path& file, TwoWayDendrogram& out,
+                       const AbortPoll& abort) {
   std::string text;
   if (!readFile(file, text)) {
     ReadOutcome r;

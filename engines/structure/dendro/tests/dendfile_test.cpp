@@ -2,12 +2,13 @@
 // the expected trees and leaf orders, the two-way window's writer round-trips, and
 // damaged files (counts beyond the file, broken chains, impossible fusions) are
 // refused with the window's message.
-#include <string>
-#include <vector>
+#include "fenwix/dendro/dendfile.h"
 
 #include <gtest/gtest.h>
 
-#include "fenwix/dendro/dendfile.h"
+#include <string>
+#include <vector>
+
 #include "fw_test.h"
 
 namespace {
@@ -172,11 +173,13 @@ TEST(DendrogramFile, RefusesDamagedFiles) {
       {"chain entry repeated", denWith(13, chainRecord(2))},
       {"chain naming its own item", denWith(13, chainRecord(1))},
       {"two last leaves", denWith(14, chainRecord(-5))},
-      {"chain of two loops", crlf({"Dendprep", "", countRecord(4), "a", "b", "c", "d", fusionRecord(1, 2, 1),
-                                   fusionRecord(3, 4, 2), fusionRecord(1, 3, 3), chainRecord(2),
-                                   chainRecord(1), chainRecord(4), chainRecord(-4)})},
-      {"order not starting at item 1", crlf({"Dendprep", "", countRecord(2), "a", "b", fusionRecord(1, 2, 1),
-                                             chainRecord(-1), chainRecord(1)})},
+      {"chain of two loops",
+       crlf({"Dendprep", "", countRecord(4), "a", "b", "c", "d", fusionRecord(1, 2, 1),
+             fusionRecord(3, 4, 2), fusionRecord(1, 3, 3), chainRecord(2), chainRecord(1),
+             chainRecord(4), chainRecord(-4)})},
+      {"order not starting at item 1",
+       crlf({"Dendprep", "", countRecord(2), "a", "b", fusionRecord(1, 2, 1), chainRecord(-1),
+             chainRecord(1)})},
   };
   for (const Case& c : cases) {
     Dendrogram d;
@@ -189,11 +192,13 @@ TEST(DendrogramFile, MessagesNameTheFileAndTheLine) {
   Dendrogram d;
   const auto r = parseDendrogram(denWith(10, "           1           3 abc"), d);
   EXPECT_EQ(dendrogramMessage("/w/x.den", r), "/w/x.den invalid dendrogram file. Error in line 10");
-  EXPECT_EQ(dendrogramMessage("/w/x.den", parseDendrogram("Dendrogram", d)), "/w/x.den invalid dendrogram file.");
+  EXPECT_EQ(dendrogramMessage("/w/x.den", parseDendrogram("Dendrogram", d)),
+            "/w/x.den invalid dendrogram file.");
   EXPECT_EQ(dendrogramMessage("/w/none.den", readDendrogram("/nonexistent/none.den", d)),
             "Could not access /w/none.den");
   TwoWayDendrogram t;
-  EXPECT_EQ(twoWayMessage("/w/x.twd", parseTwoWay(engineDen(), t)), "/w/x.twd invalid two-way dendrogram file.");
+  EXPECT_EQ(twoWayMessage("/w/x.twd", parseTwoWay(engineDen(), t)),
+            "/w/x.twd invalid two-way dendrogram file.");
 }
 
 TEST(DendrogramFile, TwoWayNeedsTheColumnsLineAndWholeBoxes) {

@@ -12,7 +12,8 @@
 
 namespace fw::linkage {
 
-UpperTriangle::UpperTriangle(int n) : n_(n), v_(n > 1 ? static_cast<std::size_t>(n) * (n - 1) / 2 : 0) {}
+UpperTriangle::UpperTriangle(int n)
+    : n_(n), v_(n > 1 ? static_cast<std::size_t>(n) * (n - 1) / 2 : 0) {}
 
 Coefficients coefficients(Method m, float beta, int np, int nq, int nk) {
   Coefficients c;
@@ -175,9 +176,9 @@ void Agglomeration::update(int p, int q, int np, int nq) {
     if (method_ == Method::Ward) c = coefficients(method_, beta_, np, nq, size_[k]);
     const long double dkp = d_.at(k, p), dkq = d_.at(k, q);
     // Extended precision, rounded once to single when stored.
-    const long double r = static_cast<long double>(c.ap) * dkp + static_cast<long double>(c.aq) * dkq +
-                          static_cast<long double>(c.b) * dpq +
-                          static_cast<long double>(c.g) * std::fabs(dkp - dkq);
+    const long double r =
+        static_cast<long double>(c.ap) * dkp + static_cast<long double>(c.aq) * dkq +
+        static_cast<long double>(c.b) * dpq + static_cast<long double>(c.g) * std::fabs(dkp - dkq);
     const float v = static_cast<float>(r);
     if (!std::isfinite(v)) nonFinite_ = true;
     d_.at(k, p) = v;

@@ -110,8 +110,8 @@ bool GroupMembership::afterCycle(fw::eng::RunContext& ctx, const Agglomeration& 
   if (!fill(ctx, a, k)) return false;
   if (req_.allLevels && k != 2) return true;
   done_ = true;
-  const bool ok = fw::eng::writeMatrix(ctx, fw::files::kTemp2, out_, fw::eng::Orientation::Straight, true,
-                                       lastPos_, fw::eng::CTX_WRSECOND);
+  const bool ok = fw::eng::writeMatrix(ctx, fw::files::kTemp2, out_, fw::eng::Orientation::Straight,
+                                       true, lastPos_, fw::eng::CTX_WRSECOND);
   out_ = fw::eng::Matrix{};
   return ok;
 }

@@ -15,8 +15,8 @@
 namespace fw::linkage {
 
 struct GroupRequest {
-  int level = 0;       // GroupLevel
-  std::string name;    // GroupName, 8 characters
+  int level = 0;           // GroupLevel
+  std::string name;        // GroupName, 8 characters
   bool allLevels = false;  // LevelCheck
 };
 
@@ -26,7 +26,8 @@ std::string groupColumnName(const std::string& name, bool allLevels, int k);
 
 class GroupMembership {
  public:
-  GroupMembership(const GroupRequest& r, const std::vector<std::string>& rowNames, std::string rowLabel)
+  GroupMembership(const GroupRequest& r, const std::vector<std::string>& rowNames,
+                  std::string rowLabel)
       : req_(r), mainNames_(rowNames), mainLabel_(std::move(rowLabel)) {}
 
   // After a cycle that left k groups (k >= 2). False when the run must stop

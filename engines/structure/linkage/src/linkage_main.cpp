@@ -35,20 +35,21 @@ constexpr const char* kCaptionDistances = "Calculating distance matrix...";
 constexpr const char* kCaptionClustering = "Clustering...";
 constexpr const char* kCaptionWriting = "Writing dendrogram...";
 
-constexpr int kErrOpenFile = -8;         // "Error opening file."
-constexpr int kErrWriteOutput = -4;      // "Error writing to output file."
-constexpr int kErrEmptyRow = 32;         // "Error: one or more rows is empty"
-constexpr int kErrNoGroups = 33;         // "Cluster error: impossible condition, no groups."
-constexpr int kErrChaining = 34;         // "Error calculating index of chaining."
-constexpr int kErrDistance = 51;         // "Error calculating distance matrix."
-constexpr int kErrNotCompatible = 52;    // "Second matrix is not compatible with main matrix"
-constexpr int kErrOption = 60;           // "Options from Fenwix options file not recognized"
-constexpr int kErrEmptyColumn = 76;      // "Delete empty columns from matrix, then rerun"
-constexpr int kErrNotSymmetric = 249;    // "Main matrix must be symmetrical to be a distance matrix."
-constexpr int kErrNotSquare = 250;       // "Main matrix must be square, rows=cols, to be a distance matrix."
-constexpr int kOn = 2;                   // a check box as the options file holds it
-constexpr int kWideCode = 2;             // DendrogramWidth
-constexpr int kDoubleCode = 2;           // DendrogramSpacing
+constexpr int kErrOpenFile = -8;       // "Error opening file."
+constexpr int kErrWriteOutput = -4;    // "Error writing to output file."
+constexpr int kErrEmptyRow = 32;       // "Error: one or more rows is empty"
+constexpr int kErrNoGroups = 33;       // "Cluster error: impossible condition, no groups."
+constexpr int kErrChaining = 34;       // "Error calculating index of chaining."
+constexpr int kErrDistance = 51;       // "Error calculating distance matrix."
+constexpr int kErrNotCompatible = 52;  // "Second matrix is not compatible with main matrix"
+constexpr int kErrOption = 60;         // "Options from Fenwix options file not recognized"
+constexpr int kErrEmptyColumn = 76;    // "Delete empty columns from matrix, then rerun"
+constexpr int kErrNotSymmetric = 249;  // "Main matrix must be symmetrical to be a distance matrix."
+constexpr int kErrNotSquare =
+    250;                        // "Main matrix must be square, rows=cols, to be a distance matrix."
+constexpr int kOn = 2;          // a check box as the options file holds it
+constexpr int kWideCode = 2;    // DendrogramWidth
+constexpr int kDoubleCode = 2;  // DendrogramSpacing
 // A given distance matrix counts as symmetric when its first row and first column
 // totals differ by at most this share of the row total.
 constexpr double kSymmetryShare = 1.0 / 1000.0;
@@ -219,8 +220,8 @@ bool Linkage::distances(const Matrix& m, UpperTriangle& d) {
   PackedDistances packed;
   std::string measureName;
   const EngineError e = computeDistances(static_cast<DistanceMeasure>(s_.measure),
-                                         DataView::rowMajor(m.xmat, n_, m.ncols), opt, packed, measureName,
-                                         m.colname, gaugeTick(ctx_.progress()));
+                                         DataView::rowMajor(m.xmat, n_, m.ncols), opt, packed,
+                                         measureName, m.colname, gaugeTick(ctx_.progress()));
   if (e) return fail(e.code, e.context, e.row, e.name);
   for (int i = 0; i < n_; ++i)
     for (int j = i + 1; j < n_; ++j) d.at(i, j) = packed(j, i);
@@ -269,7 +270,8 @@ bool Linkage::cluster(UpperTriangle d, Matrix& m, const std::vector<double>& tot
   if (chaining) writeChaining(out, *chaining);
 
   if (!ctx_.update(kCaptionWriting)) return false;
-  for (int i = 0; i < n_; ++i) den_.line(dendro::chainRecord(a.next()[i] >= 0 ? a.next()[i] + 1 : -(i + 1)));
+  for (int i = 0; i < n_; ++i)
+    den_.line(dendro::chainRecord(a.next()[i] >= 0 ? a.next()[i] + 1 : -(i + 1)));
   if (s_.textDendrogram) {
     std::vector<int> order;
     a.forEachMember(0, [&](int i) { order.push_back(i); });
@@ -320,7 +322,8 @@ bool Linkage::pass(int number) {
       ss += static_cast<double>(m.x(i, j)) * m.x(i, j);
     }
     totals[i] = t;
-    if (!(std::sqrt(ss) > 0.0)) return pass_ == 1 ? fail(kErrEmptyRow) : fail(kErrEmptyColumn, 0, i + 1);
+    if (!(std::sqrt(ss) > 0.0))
+      return pass_ == 1 ? fail(kErrEmptyRow) : fail(kErrEmptyColumn, 0, i + 1);
   }
 
   UpperTriangle d;
@@ -334,7 +337,8 @@ void linkage(RunContext& ctx) {
   if (!ctx.readOptions([&s](RunContext& c) { readSettings(c, s); })) return;
   if (!isKnownMethod(s.method)) return ctx.fail(kErrOption);
   TextOut den;
-  if (!den.open(s.twoWay ? files::kTwoWay : files::kDendrogram)) return ctx.fail(kErrOpenFile, CTX_WRTEMP);
+  if (!den.open(s.twoWay ? files::kTwoWay : files::kDendrogram))
+    return ctx.fail(kErrOpenFile, CTX_WRTEMP);
 
   Linkage run(ctx, s, den);
   if (!run.pass(1)) return;

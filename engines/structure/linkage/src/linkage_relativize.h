@@ -10,7 +10,13 @@
 namespace fw::linkage {
 
 // ColumnRel as the options file holds it.
-enum class ColumnRel : int { Maximum = 1, Total = 2, SumOfSquares = 3, StandardDeviates = 4, None = 5 };
+enum class ColumnRel : int {
+  Maximum = 1,
+  Total = 2,
+  SumOfSquares = 3,
+  StandardDeviates = 4,
+  None = 5
+};
 
 // Relativizes every row of `m` (an item over its values) and writes the option's
 // line after a blank line. A failure comes back with its code and item:

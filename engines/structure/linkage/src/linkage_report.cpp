@@ -20,9 +20,10 @@ std::string blanks(int n) { return std::string(static_cast<std::size_t>(n), ' ')
 }  // namespace
 
 std::string_view methodName(Method m) {
-  static constexpr std::string_view kNames[] = {
-      "  NEAREST NEIGHBOR  ", "  FARTHEST NEIGHBOR ", "  MEDIAN            ", "  GROUP AVERAGE     ",
-      "  CENTROID          ", "  WARD`S METHOD     ", "  FLEXIBLE BETA     ", "  MCQUITTY`S METHOD "};
+  static constexpr std::string_view kNames[] = {"  NEAREST NEIGHBOR  ", "  FARTHEST NEIGHBOR ",
+                                                "  MEDIAN            ", "  GROUP AVERAGE     ",
+                                                "  CENTROID          ", "  WARD`S METHOD     ",
+                                                "  FLEXIBLE BETA     ", "  MCQUITTY`S METHOD "};
   const int code = static_cast<int>(m);
   return isKnownMethod(code) ? kNames[code - 1] : std::string_view("                    ");
 }
@@ -74,7 +75,8 @@ void writeBeta(TextOut& out, float beta) {
   out.line();
 }
 
-void writeDistanceMatrix(TextOut& out, const UpperTriangle& d, const std::vector<std::string>& names) {
+void writeDistanceMatrix(TextOut& out, const UpperTriangle& d,
+                         const std::vector<std::string>& names) {
   out.line();
   out.line();
   out.line();
@@ -159,8 +161,9 @@ std::vector<int> fusionColumns(const std::vector<float>& levels, float lo, float
     int col = width;
     if (range != 0.0f) {
       const float v = static_cast<float>(width) * (levels[c] - lo) / range;
-      col = std::isfinite(v) ? static_cast<int>(std::clamp(std::trunc(v), 0.0f, static_cast<float>(width)))
-                             : width;
+      col = std::isfinite(v)
+                ? static_cast<int>(std::clamp(std::trunc(v), 0.0f, static_cast<float>(width)))
+                : width;
     }
     x[c] = std::clamp(col, 1, width);
   }

@@ -27,7 +27,8 @@ void writeNotSymmetric(TextOut& out);
 void writeCentroidWarning(TextOut& out);
 void writeBeta(TextOut& out, float beta);
 // Every row of the symmetric matrix (the diagonal 0), seven entries a line.
-void writeDistanceMatrix(TextOut& out, const UpperTriangle& d, const std::vector<std::string>& names);
+void writeDistanceMatrix(TextOut& out, const UpperTriangle& d,
+                         const std::vector<std::string>& names);
 // The cycle's heading, the fusion and the new cluster with its members' names.
 void writeCycle(TextOut& out, int cycle, const Fusion& f, int newSize, std::string_view label,
                 const std::vector<std::string>& memberNames);

@@ -3,13 +3,14 @@
 // the combinatorial formula from its published coefficient table; on data full of
 // ties the neighbour-list search must pick the very same pairs. Small cases are
 // checked against hand calculations.
-#include <cmath>
-#include <random>
-#include <vector>
+#include "fenwix/linkage/agglomerate.h"
 
 #include <gtest/gtest.h>
 
-#include "fenwix/linkage/agglomerate.h"
+#include <cmath>
+#include <memory>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -46,18 +47,35 @@ std::vector<Fusion> naive(std::vector<float> d, int n, Method m, float beta) {
       const float nk = static_cast<float>(size[k]);
       float ap = 0.5f, aq = 0.5f, b = 0.0f, g = 0.0f;
       switch (m) {
-        case Method::NearestNeighbor: g = -0.5f; break;
-        case Method::FarthestNeighbor: g = 0.5f; break;
-        case Method::Median: b = -0.25f; break;
-        case Method::GroupAverage: ap = np / (np + nq); aq = nq / (np + nq); break;
-        case Method::Centroid: ap = np / (np + nq); aq = nq / (np + nq); b = -(ap * aq); break;
+        case Method::NearestNeighbor:
+          g = -0.5f;
+          break;
+        case Method::FarthestNeighbor:
+          g = 0.5f;
+          break;
+        case Method::Median:
+          b = -0.25f;
+          break;
+        case Method::GroupAverage:
+          ap = np / (np + nq);
+          aq = nq / (np + nq);
+          break;
+        case Method::Centroid:
+          ap = np / (np + nq);
+          aq = nq / (np + nq);
+          b = -(ap * aq);
+          break;
         case Method::Ward:
           ap = (nk + np) / (nk + np + nq);
           aq = (nk + nq) / (nk + np + nq);
           b = -nk / (nk + np + nq);
           break;
-        case Method::FlexibleBeta: ap = aq = (1.0f - beta) / 2.0f; b = beta; break;
-        case Method::McQuitty: break;
+        case Method::FlexibleBeta:
+          ap = aq = (1.0f - beta) / 2.0f;
+          b = beta;
+          break;
+        case Method::McQuitty:
+          break;
       }
       const long double kp = at(k, p), kq = at(k, q);
       const long double v = static_cast<long double>(ap) * kp + static_cast<long double>(aq) * kq +
@@ -72,16 +90,17 @@ std::vector<Fusion> naive(std::vector<float> d, int n, Method m, float beta) {
   return out;
 }
 
-std::vector<Fusion> fast(const std::vector<float>& d, int n, Method m, float beta, Agglomeration** keep = nullptr) {
+// The kernel run to the end on the upper triangle of `d`; `keep` receives it.
+std::vector<Fusion> fast(const std::vector<float>& d, int n, Method m, float beta,
+                         std::unique_ptr<Agglomeration>* keep = nullptr) {
   UpperTriangle t(n);
   for (int i = 0; i < n; ++i)
     for (int j = i + 1; j < n; ++j) t.at(i, j) = d[static_cast<std::size_t>(i) * n + j];
-  auto* a = new Agglomeration(std::move(t), m, beta);
+  auto a = std::make_unique<Agglomeration>(std::move(t), m, beta);
   std::vector<Fusion> out;
   Fusion f;
   while (a->step(f)) out.push_back(f);
-  if (keep) *keep = a;
-  else delete a;
+  if (keep) *keep = std::move(a);
   return out;
 }
 
@@ -106,7 +125,8 @@ std::vector<float> randomDistances(int n, unsigned seed) {
   std::uniform_real_distribution<float> u(0.1f, 50.0f);
   std::vector<float> d(static_cast<std::size_t>(n) * n, 0.0f);
   for (int i = 0; i < n; ++i)
-    for (int j = i + 1; j < n; ++j) d[static_cast<std::size_t>(i) * n + j] = d[static_cast<std::size_t>(j) * n + i] = u(gen);
+    for (int j = i + 1; j < n; ++j)
+      d[static_cast<std::size_t>(i) * n + j] = d[static_cast<std::size_t>(j) * n + i] = u(gen);
   return d;
 }
 
@@ -192,9 +212,8 @@ TEST(Agglomeration, ChainListsTheAbsorbedClusterAfterTheSurvivorAndCountsDepths)
   std::vector<float> d(16);
   for (int i = 0; i < 4; ++i)
     for (int j = 0; j < 4; ++j) d[i * 4 + j] = (x[i] - x[j]) * (x[i] - x[j]);
-  Agglomeration* a = nullptr;
+  std::unique_ptr<Agglomeration> a;
   const auto got = fast(d, 4, Method::NearestNeighbor, 0, &a);
-  std::unique_ptr<Agglomeration> keep(a);
   std::vector<int> order;
   a->forEachMember(0, [&](int i) { order.push_back(i); });
   EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3}));

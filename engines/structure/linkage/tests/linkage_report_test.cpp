@@ -1,15 +1,16 @@
 // The cluster engine's report pieces on small hand-worked cases: percent chaining
 // against the formula's bounds, the names of the group columns, the columns of
 // the fusions and the text dendrogram of three items drawn by hand.
+#include "linkage_report.h"
+
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "fw_test.h"
 #include "linkage_groups.h"
-#include "linkage_report.h"
 
 namespace {
 
@@ -61,14 +62,17 @@ TEST(GroupColumnName, LevelDigitsFollowTheNameWithinEightCharacters) {
     int k;
     const char* want;
   } cases[] = {
-      {"Clust", false, 3, "Clust   "}, {"Clust", true, 4, "Clust4  "},  {"Clust", true, 12, "Clust12 "},
-      {"ABCDEFGH", true, 12, "ABCDEF12"}, {"ABCDEFGH", true, 5, "ABCDEFG5"}, {"", true, 7, "7       "},
+      {"Clust", false, 3, "Clust   "},   {"Clust", true, 4, "Clust4  "},
+      {"Clust", true, 12, "Clust12 "},   {"ABCDEFGH", true, 12, "ABCDEF12"},
+      {"ABCDEFGH", true, 5, "ABCDEFG5"}, {"", true, 7, "7       "},
   };
-  for (const Case& c : cases) EXPECT_EQ(fw::linkage::groupColumnName(c.name, c.all, c.k), c.want) << c.name;
+  for (const Case& c : cases)
+    EXPECT_EQ(fw::linkage::groupColumnName(c.name, c.all, c.k), c.want) << c.name;
 }
 
 TEST(FusionColumns, FirstInColumnOneLastInTheLastColumn) {
-  EXPECT_EQ(fw::linkage::fusionColumns({1.0f, 2.0f, 5.0f}, 1.0f, 5.0f, 64), (std::vector<int>{1, 16, 64}));
+  EXPECT_EQ(fw::linkage::fusionColumns({1.0f, 2.0f, 5.0f}, 1.0f, 5.0f, 64),
+            (std::vector<int>{1, 16, 64}));
   // All levels equal: every fusion in the last column.
   EXPECT_EQ(fw::linkage::fusionColumns({3.0f}, 3.0f, 3.0f, 64), (std::vector<int>{64}));
 }
@@ -86,7 +90,8 @@ TEST(TextDendrogram, NarrowSingleSpacedThreeItems) {
   {
     fw::eng::TextOut out(file);
     const Three t;
-    ASSERT_TRUE(fw::linkage::writeTextDendrogram(out, dir / "PICT.TMP", t.fusions, t.order, t.names, {}));
+    ASSERT_TRUE(
+        fw::linkage::writeTextDendrogram(out, dir / "PICT.TMP", t.fusions, t.order, t.names, {}));
     out.close();
   }
   const std::string text = fwtest::readFile(file);
@@ -95,7 +100,8 @@ TEST(TextDendrogram, NarrowSingleSpacedThreeItems) {
   // title and values, the scale, then one line per leaf.
   ASSERT_EQ(ls.size(), 4u + 6u + 3u);
   EXPECT_EQ(ls[4], std::string(25, ' ') + "Distance (Objective Function)");
-  EXPECT_EQ(ls[5], "         1.000           1.500           2.000           2.500           3.000");
+  EXPECT_EQ(ls[5],
+            "         1.000           1.500           2.000           2.500           3.000");
   const std::string scale = "-------+-------+-------+-------+-------+-------+-------+-------+";
   EXPECT_EQ(ls[6], std::string(10, ' ') + "|" + scale);
   EXPECT_EQ(ls[8], "     100.000          75.000          50.000          25.000           0.000");
@@ -117,13 +123,15 @@ TEST(TextDendrogram, WideDoubleSpacedPutsTheRightHalfAfterTheBody) {
     fw::linkage::TextDendrogramStyle s;
     s.wide = true;
     s.doubleSpaced = true;
-    ASSERT_TRUE(fw::linkage::writeTextDendrogram(out, dir / "PICT.TMP", t.fusions, t.order, t.names, s));
+    ASSERT_TRUE(
+        fw::linkage::writeTextDendrogram(out, dir / "PICT.TMP", t.fusions, t.order, t.names, s));
     out.close();
   }
   const auto ls = lines(fwtest::readFile(file));
   ASSERT_EQ(ls.size(), 10u + 5u + 8u + 6u + 5u);
   // The left half's axis: lo and the first four eighths.
-  EXPECT_EQ(ls[5], "         1.000           1.250           1.500           1.750           2.000");
+  EXPECT_EQ(ls[5],
+            "         1.000           1.250           1.500           1.750           2.000");
   EXPECT_EQ(ls[8], "     100.000          87.500          75.000          62.500          50.000");
   // Leaves on lines 1, 3, 5; the even lines carry no name; fusion 2 (column 128)
   // meets the middle of lines 3-5 on line 4.
@@ -135,7 +143,8 @@ TEST(TextDendrogram, WideDoubleSpacedPutsTheRightHalfAfterTheBody) {
   // Eight empty lines, then the right half's axis and body.
   EXPECT_EQ(ls[23], std::string(25, ' ') + "Distance (Objective Function)");
   EXPECT_EQ(ls[24], "       2.000           2.250           2.500           2.750           3.000");
-  const std::string rightScale = "+---------------+---------------+---------------+---------------+";
+  const std::string rightScale =
+      "+---------------+---------------+---------------+---------------+";
   EXPECT_EQ(ls[25], std::string(8, ' ') + rightScale);
   EXPECT_EQ(ls[27], "      50.000          37.500          25.000          12.500           0.000");
   EXPECT_EQ(ls[28], std::string(8, ' ') + rightScale);

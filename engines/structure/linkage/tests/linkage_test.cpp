@@ -4,13 +4,13 @@
 // beta), read back from DENDPREP.DEN with the dendrogram file reader. The rest
 // covers the given distance matrix, group membership, the two-way file and the
 // failures that stop a run.
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "engine_run.h"
 #include "fenwix/dendro/dendfile.h"
@@ -61,7 +61,8 @@ TEST(Linkage, FusionsOfEveryMethodMatchR) {
       EXPECT_EQ(d.tree.fusions[c].first + 1, ref.p[c]) << "cycle " << c + 1;
       EXPECT_EQ(d.tree.fusions[c].second + 1, ref.q[c]) << "cycle " << c + 1;
       // The file holds five significant digits.
-      EXPECT_NEAR(d.tree.fusions[c].level, ref.level[c], ref.level[c] * (5e-5 + kLevelRel)) << "cycle " << c + 1;
+      EXPECT_NEAR(d.tree.fusions[c].level, ref.level[c], ref.level[c] * (5e-5 + kLevelRel))
+          << "cycle " << c + 1;
     }
     std::vector<int> order;
     for (int i : d.tree.order) order.push_back(i + 1);
@@ -85,7 +86,10 @@ TEST(Linkage, CycleReportsCarryTheFullLevel) {
   EXPECT_EQ(at[3], "  leaving the following groups:");
   EXPECT_EQ(at[5], " Group  Group   Stands   in group");
   EXPECT_EQ(at[7], "     1     12");
-  EXPECT_EQ(at[8], std::string(16, ' ') + " R1       R3       R7       R11      R5       R8       R10      R2       R12     ");
+  EXPECT_EQ(
+      at[8],
+      std::string(16, ' ') +
+          " R1       R3       R7       R11      R5       R8       R10      R2       R12     ");
   EXPECT_EQ(at[9], " R9       R4       R6      ");
 }
 
@@ -95,17 +99,25 @@ TEST(Linkage, ResultFileSectionsOfAOneWayRun) {
   ASSERT_TRUE(run.run()) << run.told();
   const auto ls = lines(run.result());
   EXPECT_EQ(ls[3], std::string(23, '*') + " Hierarchical Cluster Analysis " + std::string(23, '*'));
-  const auto has = [&](const std::string& l) { return std::find(ls.begin(), ls.end(), l) != ls.end(); };
+  const auto has = [&](const std::string& l) {
+    return std::find(ls.begin(), ls.end(), l) != ls.end();
+  };
   EXPECT_TRUE(has("Linkage method:    FLEXIBLE BETA     "));
-  EXPECT_TRUE(std::any_of(ls.begin(), ls.end(), [](const std::string& l) { return l.rfind("Distance measure:  Euclidean", 0) == 0; }));
+  EXPECT_TRUE(std::any_of(ls.begin(), ls.end(), [](const std::string& l) {
+    return l.rfind("Distance measure:  Euclidean", 0) == 0;
+  }));
   EXPECT_TRUE(has("Flexible beta value selected is -0.250"));
   EXPECT_TRUE(has(std::string(23, ' ') + "D I S T A N C E   S Q U A R E D"));
   // Row 1 of the squared distances: 0, then |x1 - x2|^2 = 5.8^2 + 9.7^2 + 5.1^2 + 6.5^2 = 195.99.
-  const auto row1 = std::find_if(ls.begin(), ls.end(), [](const std::string& l) { return l.rfind("    1 R1", 0) == 0; });
+  const auto row1 = std::find_if(ls.begin(), ls.end(),
+                                 [](const std::string& l) { return l.rfind("    1 R1", 0) == 0; });
   ASSERT_NE(row1, ls.end());
   EXPECT_EQ(row1->substr(0, 34), "    1 R1      " + std::string(" 0.000E+00") + " 1.960E+02");
-  EXPECT_EQ(ls[ls.size() - 2], std::string(25, '*') + " Cluster analysis completed " + std::string(25, '*'));
-  EXPECT_TRUE(std::any_of(ls.begin(), ls.end(), [](const std::string& l) { return l.rfind("Percent chaining =", 0) == 0; }));
+  EXPECT_EQ(ls[ls.size() - 2],
+            std::string(25, '*') + " Cluster analysis completed " + std::string(25, '*'));
+  EXPECT_TRUE(std::any_of(ls.begin(), ls.end(), [](const std::string& l) {
+    return l.rfind("Percent chaining =", 0) == 0;
+  }));
   EXPECT_FALSE(run.has(fw::files::kPictTmp));
 }
 
@@ -114,7 +126,8 @@ TEST(Linkage, NearestNeighbourOnALineChainsFully) {
   std::vector<double> x;
   for (int i = 1; i <= 8; ++i) x.push_back(i);
   LinkageRun run(fwtest::matrixByRows(8, 1, x));
-  run.set({"ClustrMethod=0", "CrudeDen=1", "DendrogramWidth=1", "DendrogramSpacing=1", "DendrogramLog=1"});
+  run.set({"ClustrMethod=0", "CrudeDen=1", "DendrogramWidth=1", "DendrogramSpacing=1",
+           "DendrogramLog=1"});
   // A stale scratch file from elsewhere must not survive the run either.
   std::FILE* stale = std::fopen((run / fw::files::kPictTmp).c_str(), "wb");
   ASSERT_NE(stale, nullptr);
@@ -123,7 +136,8 @@ TEST(Linkage, NearestNeighbourOnALineChainsFully) {
   const auto ls = lines(run.result());
   EXPECT_NE(std::find(ls.begin(), ls.end(), "Percent chaining = 100.00"), ls.end());
   // The first fusion sits at level 0.5, so the log scale is possible.
-  EXPECT_NE(std::find(ls.begin(), ls.end(), std::string(15, ' ') + "Log of Distance (ln of objective function)"),
+  EXPECT_NE(std::find(ls.begin(), ls.end(),
+                      std::string(15, ' ') + "Log of Distance (ln of objective function)"),
             ls.end());
   EXPECT_FALSE(run.has(fw::files::kPictTmp));
   const auto d = run.den();
@@ -139,7 +153,9 @@ TEST(Linkage, LogScaleFallsBackWhenTheFirstLevelIsZero) {
   run.set({"ClustrMethod=0", "CrudeDen=1", "DendrogramLog=1"});
   ASSERT_TRUE(run.run()) << run.told();
   const auto ls = lines(run.result());
-  EXPECT_NE(std::find(ls.begin(), ls.end(), "Cannot log transform distance less than or equal to zero."), ls.end());
+  EXPECT_NE(
+      std::find(ls.begin(), ls.end(), "Cannot log transform distance less than or equal to zero."),
+      ls.end());
   EXPECT_NE(std::find(ls.begin(), ls.end(), "Dendrogram scaled normally."), ls.end());
 }
 
@@ -166,10 +182,12 @@ TEST(Linkage, GivenDistanceMatrixSquaredOrNotGivesRsFusions) {
     m.x(5, 2) += 1.0f;
     m.x(7, 2) -= 1.0f;
     LinkageRun run(m);
-    run.set({"ClustrMethod=3", "MainDistanceMatrix=1", squared ? "MainDistancesSquared=1" : "MainDistancesSquared=0"});
+    run.set({"ClustrMethod=3", "MainDistanceMatrix=1",
+             squared ? "MainDistancesSquared=1" : "MainDistancesSquared=0"});
     ASSERT_TRUE(run.run()) << run.told();
     const auto ls = lines(run.result());
-    EXPECT_NE(std::find(ls.begin(), ls.end(), "Distance measure: User provided distance matrix."), ls.end());
+    EXPECT_NE(std::find(ls.begin(), ls.end(), "Distance measure: User provided distance matrix."),
+              ls.end());
     const auto d = run.den();
     const RefFusions& ref = kRefFusions[3];
     for (int c = 0; c < kRefItems - 1; ++c) {
@@ -183,8 +201,8 @@ TEST(Linkage, GivenDistanceMatrixSquaredOrNotGivesRsFusions) {
 TEST(Linkage, SymmetryTestLooksAtTheFirstRowAndColumnOnly) {
   // First row total 1000: a first column of 1001 passes, 1001.5 does not.
   const auto matrix = [](double corner) {
-    std::vector<double> v = {0, 400, 600,  //
-                             400, 0, 300,  //
+    std::vector<double> v = {0,      400, 600,  //
+                             400,    0,   300,  //
                              corner, 300, 0};
     return fwtest::matrixByRows(3, 3, v);
   };
@@ -194,7 +212,8 @@ TEST(Linkage, SymmetryTestLooksAtTheFirstRowAndColumnOnly) {
   LinkageRun bad(matrix(601.5));
   bad.set({"MainDistanceMatrix=1"});
   EXPECT_FALSE(bad.run());
-  EXPECT_NE(bad.error().find("Main matrix must be symmetrical to be a distance matrix."), std::string::npos);
+  EXPECT_NE(bad.error().find("Main matrix must be symmetrical to be a distance matrix."),
+            std::string::npos);
   EXPECT_NE(bad.result().find("   is not."), std::string::npos);
 }
 
@@ -205,12 +224,22 @@ TEST(Linkage, RunsStoppedByTheirData) {
     std::vector<std::string> settings;
     const char* message;
   } cases[] = {
-      {"not square", fwtest::matrixByRows(3, 2, {0, 1, 1, 0, 2, 2}), {"MainDistanceMatrix=1"},
+      {"not square",
+       fwtest::matrixByRows(3, 2, {0, 1, 1, 0, 2, 2}),
+       {"MainDistanceMatrix=1"},
        "Main matrix must be square, rows=cols, to be a distance matrix."},
-      {"empty row", fwtest::matrixByRows(3, 2, {1, 2, 0, 0, 3, 1}), {}, "Error: one or more rows is empty"},
-      {"empty row of a distance matrix", fwtest::matrixByRows(3, 3, {0, 0, 0, 0, 0, 0, 0, 0, 0}),
-       {"MainDistanceMatrix=1"}, "Error: one or more rows is empty"},
-      {"unknown method", fixture(), {"ClustrMethod=9"}, "Options from Fenwix options file not recognized"},
+      {"empty row",
+       fwtest::matrixByRows(3, 2, {1, 2, 0, 0, 3, 1}),
+       {},
+       "Error: one or more rows is empty"},
+      {"empty row of a distance matrix",
+       fwtest::matrixByRows(3, 3, {0, 0, 0, 0, 0, 0, 0, 0, 0}),
+       {"MainDistanceMatrix=1"},
+       "Error: one or more rows is empty"},
+      {"unknown method",
+       fixture(),
+       {"ClustrMethod=9"},
+       "Options from Fenwix options file not recognized"},
   };
   for (Case& c : cases) {
     LinkageRun run(c.m);
@@ -219,6 +248,16 @@ TEST(Linkage, RunsStoppedByTheirData) {
     EXPECT_NE(run.error().find(c.message), std::string::npos) << c.what << ": " << run.error();
     EXPECT_EQ(run.result().find("Cluster analysis completed"), std::string::npos) << c.what;
   }
+}
+
+TEST(Linkage, ASecondRunInTheSameProcessWritesTheSameFiles) {
+  LinkageRun run(fixture());
+  run.set({"ClustrMethod=5", "ClustrInfo=1", "CrudeDen=1", "DendrogramWidth=1"});
+  ASSERT_TRUE(run.run()) << run.told();
+  const std::string result = run.result(), den = run.read(fw::files::kDendrogram);
+  ASSERT_TRUE(run.run()) << run.told();
+  EXPECT_EQ(run.result(), result);
+  EXPECT_EQ(run.read(fw::files::kDendrogram), den);
 }
 
 TEST(Linkage, CancelAtTheFirstCaptionLeavesEmptyFiles) {
@@ -263,7 +302,8 @@ TEST(Linkage, GroupMembershipAtEveryLevelFromFourGroups) {
       if (g == ref.q[c]) g = ref.p[c];
     const int k = kRefItems - (c + 1);
     if (k < 2 || k > 4) continue;
-    for (int i = 0; i < kRefItems; ++i) EXPECT_EQ(m.x(i, 4 - k), group[i]) << "level " << k << " item " << i + 1;
+    for (int i = 0; i < kRefItems; ++i)
+      EXPECT_EQ(m.x(i, 4 - k), group[i]) << "level " << k << " item " << i + 1;
   }
 }
 
@@ -311,7 +351,8 @@ TEST(Linkage, GroupMembershipEdges) {
     run.second(fwtest::matrixByRows(3, 1, {1, 2, 3}));
     run.set({"AddGroup=1", "GroupLevel=3"});
     EXPECT_FALSE(run.run());
-    EXPECT_NE(run.error().find("Second matrix is not compatible with main matrix"), std::string::npos);
+    EXPECT_NE(run.error().find("Second matrix is not compatible with main matrix"),
+              std::string::npos);
     EXPECT_EQ(run.result().find("Clustering"), std::string::npos);
   }
 }
@@ -319,7 +360,8 @@ TEST(Linkage, GroupMembershipEdges) {
 TEST(Linkage, TwoWayFileHoldsTheRowsAndTheColumnsOfTheTransposedRun) {
   // With no relativization the columns pass is the one-way run of the transposed matrix.
   LinkageRun two(fixture());
-  two.set({"ClustrMethod=3", "ClusterTwoWay=1", "ColumnRel=4", "TwoWayMainFileAge=133849152000000000"});
+  two.set(
+      {"ClustrMethod=3", "ClusterTwoWay=1", "ColumnRel=4", "TwoWayMainFileAge=133849152000000000"});
   ASSERT_TRUE(two.run()) << two.told();
   EXPECT_FALSE(two.has(fw::files::kDendrogram));
   fw::dendro::TwoWayDendrogram t;
@@ -328,7 +370,8 @@ TEST(Linkage, TwoWayFileHoldsTheRowsAndTheColumnsOfTheTransposedRun) {
   EXPECT_EQ(t.title, "Linkage fixture");
   std::vector<int> rows;
   for (int i : t.rows.order) rows.push_back(i + 1);
-  EXPECT_EQ(rows, std::vector<int>(std::begin(kRefFusions[3].order), std::end(kRefFusions[3].order)));
+  EXPECT_EQ(rows,
+            std::vector<int>(std::begin(kRefFusions[3].order), std::end(kRefFusions[3].order)));
 
   fw::eng::Matrix m = fixture();
   std::vector<double> tv;
@@ -341,10 +384,12 @@ TEST(Linkage, TwoWayFileHoldsTheRowsAndTheColumnsOfTheTransposedRun) {
   EXPECT_EQ(t.columns.names, d.tree.names);
   EXPECT_EQ(t.columns.order, d.tree.order);
   ASSERT_EQ(t.columns.fusions.size(), d.tree.fusions.size());
-  for (std::size_t c = 0; c < d.tree.fusions.size(); ++c) EXPECT_EQ(t.columns.fusions[c].level, d.tree.fusions[c].level);
+  for (std::size_t c = 0; c < d.tree.fusions.size(); ++c)
+    EXPECT_EQ(t.columns.fusions[c].level, d.tree.fusions[c].level);
 
   const std::string r = two.result();
-  EXPECT_NE(r.find(std::string(19, '*') + " Two-way Hierarchical Cluster Analysis "), std::string::npos);
+  EXPECT_NE(r.find(std::string(19, '*') + " Two-way Hierarchical Cluster Analysis "),
+            std::string::npos);
   EXPECT_NE(r.find(" Part 2.  Cluster Analysis of Columns "), std::string::npos);
   EXPECT_NE(r.find("No relativation applied to columns."), std::string::npos);
   EXPECT_NE(r.find(" Two-way clustering analysis completed "), std::string::npos);

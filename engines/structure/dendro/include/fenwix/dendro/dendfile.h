@@ -103,7 +103,7 @@ std::string countRecord(int n);                            // I12
 std::string nameRecord(std::string_view name);             // A8
 // p, q as I12 and the level as E12.5 (" 0.12345E+01"); 1-based item numbers.
 std::string fusionRecord(int p, int q, float level);
-std::string chainRecord(int entry);                        // I12
+std::string chainRecord(int entry);  // I12
 
 // The two-way window's writer: rewrites `file` as a replacement (an existing file
 // is kept when the write fails). Names unpadded in item order, counts, item numbers

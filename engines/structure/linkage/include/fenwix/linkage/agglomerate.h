@@ -41,7 +41,8 @@ class UpperTriangle {
   // Precondition: 0 <= i < j < items().
   std::size_t index(int i, int j) const {
     const auto ui = static_cast<std::size_t>(i);
-    return ui * (2 * static_cast<std::size_t>(n_) - ui - 1) / 2 + static_cast<std::size_t>(j - i - 1);
+    return ui * (2 * static_cast<std::size_t>(n_) - ui - 1) / 2 +
+           static_cast<std::size_t>(j - i - 1);
   }
   float& at(int i, int j) { return v_[i < j ? index(i, j) : index(j, i)]; }
   float at(int i, int j) const { return v_[i < j ? index(i, j) : index(j, i)]; }
@@ -134,7 +135,7 @@ class Agglomeration {
   std::vector<int> nn_;           // row's nearest partner to its right
   std::vector<float> mind_;       // its distance: exact, or a lower bound when dirty
   std::vector<std::uint8_t> dirty_;
-  std::vector<int> heap_, pos_;   // pos_ -1 when not in the heap
+  std::vector<int> heap_, pos_;  // pos_ -1 when not in the heap
 };
 
 }  // namespace fw::linkage
