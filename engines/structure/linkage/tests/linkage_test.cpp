@@ -198,6 +198,19 @@ TEST(Linkage, GivenDistanceMatrixSquaredOrNotGivesRsFusions) {
   }
 }
 
+TEST(Linkage, CentroidWithJaccardOnAGivenMatrixWarnsAndGoesOn) {
+  LinkageRun run(givenDistances(false));
+  run.set({"MainDistanceMatrix=1", "ClustrDistance=2", "ClustrMethod=4"});
+  ASSERT_TRUE(run.run()) << run.told();
+  const auto ls = lines(run.result());
+  const auto at =
+      std::find(ls.begin(), ls.end(), "With centroid linkage and this distance measure");
+  ASSERT_NE(at, ls.end());
+  EXPECT_EQ(at[-1], "");
+  EXPECT_EQ(at[3], "measure.");
+  EXPECT_EQ(run.den().tree.fusions.size(), static_cast<std::size_t>(kRefItems - 1));
+}
+
 TEST(Linkage, SymmetryTestLooksAtTheFirstRowAndColumnOnly) {
   // First row total 1000: a first column of 1001 passes, 1001.5 does not.
   const auto matrix = [](double corner) {
