@@ -159,6 +159,20 @@ void TSetupDialog::keyPressEvent(QKeyEvent* event) {
   QDialog::keyPressEvent(event);
 }
 
+// The tab widgets are made by the dialogs after the base: they are set before the first
+// show sizes the dialog.
+bool TSetupDialog::event(QEvent* event) {
+  if (event->type() == QEvent::Polish) ShowWholeTabs(this);
+  return QDialog::event(event);
+}
+
+void ShowWholeTabs(QWidget* dialog) {
+  for (QTabWidget* tabs : dialog->findChildren<QTabWidget*>()) {
+    tabs->setUsesScrollButtons(false);
+    tabs->setElideMode(Qt::ElideNone);
+  }
+}
+
 QWidget* TSetupDialog::ControlOf(const FieldSpec& field) const {
   return findChild<QWidget*>(QString::fromLatin1(field.control));
 }

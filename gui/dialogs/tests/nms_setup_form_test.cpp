@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 
@@ -79,6 +80,23 @@ TEST_F(NmsSetup, ControlsCaptionsAndDefaults) {
   EXPECT_EQ(form.findChild<QPushButton*>("Button3")->text(), "&Help");
   form.findChild<QPushButton*>("Button3")->click();
   EXPECT_EQ(help.contexts, std::vector<int>{4029});
+}
+
+TEST_F(NmsSetup, OpensWideEnoughForItsTabCaptions) {
+  TNMSSetupForm form(Context());
+  form.show();
+  QApplication::processEvents();
+  const QTabBar* bar = form.NMSPageControl->tabBar();
+  const QFontMetrics metrics(bar->font());
+  for (int i = 0; i < bar->count(); ++i) {
+    SCOPED_TRACE(bar->tabText(i).toStdString());
+    EXPECT_LE(bar->tabRect(i).right(), bar->width() - 1);  // wholly inside the shown bar
+    EXPECT_GT(bar->tabRect(i).width(), metrics.horizontalAdvance(bar->tabText(i)));  // not cut
+  }
+  // Nor can the dialog be made narrower than its tabs.
+  form.resize(50, form.height());
+  QApplication::processEvents();
+  EXPECT_LE(bar->tabRect(bar->count() - 1).right(), bar->width() - 1);
 }
 
 TEST_F(NmsSetup, KeyFiltersDiscardKeysOutsideTheirSet) {

@@ -105,6 +105,7 @@ class TSetupDialog : public QDialog {
   void ShowError(const QString& text);
 
   void keyPressEvent(QKeyEvent* event) override;
+  bool event(QEvent* event) override;
 
   DialogContext context_;
   bool enterActsAsOk_ = true;
@@ -116,6 +117,10 @@ class TSetupDialog : public QDialog {
   QVBoxLayout* body_ = nullptr;
   std::vector<FieldSpec> fields_;
 };
+
+// Every tab bar in the dialog shows all its captions whole: the dialog's natural and least
+// width take in the whole row of tabs (no scroll arrows, no cut captions).
+void ShowWholeTabs(QWidget* dialog);
 
 // Creates a line edit for a field of a table: name, width, key filter.
 QLineEdit* MakeFieldEdit(const FieldSpec& field, QWidget* parent);
