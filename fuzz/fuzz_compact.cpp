@@ -9,13 +9,14 @@
 
 #include "digest_reader.h"
 
+#include "fuzz_support.h"
+
 namespace {
 
 namespace fs = std::filesystem;
-fs::path g_dir;
 
 void readAll(const fs::path& file, fw::digest::DataType type, bool oneLine) {
-  fw::eng::TextOut result(g_dir / "RESULT.TXT");
+  fw::eng::TextOut result(fwfuzz::scratchDir() / "RESULT.TXT");
   int errors = 0;
   fw::digest::RecordReader rec(type, fw::digest::TreeUnits{1, true, 5.0f}, oneLine, result, errors);
   if (!rec.open(file)) std::abort();
@@ -29,22 +30,12 @@ void readAll(const fs::path& file, fw::digest::DataType type, bool oneLine) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  std::string tmpl = (fs::temp_directory_path() / "fwfuzz-XXXXXX").string();
-  if (!mkdtemp(tmpl.data())) std::abort();
-  g_dir = tmpl;
-  std::atexit([] {
-    std::error_code ec;
-    fs::remove_all(g_dir, ec);
-  });
+  fwfuzz::scratchDir();
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const fs::path file = g_dir / "COMPACT.TXT";
-  std::FILE* f = std::fopen(file.c_str(), "wb");
-  if (!f) std::abort();
-  std::fwrite(data, 1, size, f);
-  std::fclose(f);
+  const fs::path file = fwfuzz::inputFile("COMPACT.TXT", data, size);
   const bool oneLine = fw::digest::detectOneLine(file);
   for (auto type : {fw::digest::DataType::Trees, fw::digest::DataType::Quantitative, fw::digest::DataType::Presence})
     readAll(file, type, oneLine);

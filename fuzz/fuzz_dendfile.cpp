@@ -11,10 +11,11 @@
 
 #include "fenwix/dendro/dendfile.h"
 
+#include "fuzz_support.h"
+
 namespace {
 
 namespace fs = std::filesystem;
-fs::path g_dir;
 
 void check(const fw::dendro::Tree& t) {
   const int n = t.items();
@@ -41,13 +42,7 @@ void same(const fw::dendro::Tree& a, const fw::dendro::Tree& b) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  std::string tmpl = (fs::temp_directory_path() / "fwfuzz-XXXXXX").string();
-  if (!mkdtemp(tmpl.data())) std::abort();
-  g_dir = tmpl;
-  std::atexit([] {
-    std::error_code ec;
-    fs::remove_all(g_dir, ec);
-  });
+  fwfuzz::scratchDir();
   return 0;
 }
 
@@ -62,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(twd.columns);
   // Names are written unpadded and read trimmed, so only names without surrounding
   // blanks or line breaks can come back unchanged; the readers trim them all.
-  const fs::path file = g_dir / "SAVED.TWD";
+  const fs::path file = fwfuzz::scratchDir() / "SAVED.TWD";
   if (!fw::dendro::writeTwoWay(file, twd)) std::abort();
   fw::dendro::TwoWayDendrogram back;
   if (!fw::dendro::readTwoWay(file, back)) std::abort();

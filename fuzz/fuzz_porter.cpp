@@ -13,10 +13,11 @@
 #include "fenwix/datamod/listformat.h"
 #include "fenwix/datamod/oldformat.h"
 
+#include "fuzz_support.h"
+
 namespace {
 
 namespace fs = std::filesystem;
-fs::path g_dir;
 
 int readCsvFile(const fs::path& file, fw::eng::Matrix& m) {
   fw::eng::LineReader in(file);
@@ -32,7 +33,7 @@ int readCsvFile(const fs::path& file, fw::eng::Matrix& m) {
 void csv(const fs::path& file) {
   fw::eng::Matrix m;
   if (readCsvFile(file, m) != 0) return;
-  const fs::path again = g_dir / "AGAIN.CSV";
+  const fs::path again = fwfuzz::scratchDir() / "AGAIN.CSV";
   fw::eng::TextOut out(again);
   fw::eng::NullProgress quiet;
   int last = 0;
@@ -80,7 +81,7 @@ void list(const fs::path& file, int method, const std::string& delimiters) {
   opt.method = method;
   opt.firstLineNames = method == 1;
   opt.delimiters = delimiters;
-  fw::eng::TextOut report(g_dir / "REPORT.TXT");
+  fw::eng::TextOut report(fwfuzz::scratchDir() / "REPORT.TXT");
   fw::eng::Matrix m;
   fw::eng::NullProgress quiet;
   fw::eng::EngineError err;
@@ -93,22 +94,12 @@ void list(const fs::path& file, int method, const std::string& delimiters) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  std::string tmpl = (fs::temp_directory_path() / "fwfuzz-XXXXXX").string();
-  if (!mkdtemp(tmpl.data())) std::abort();
-  g_dir = tmpl;
-  std::atexit([] {
-    std::error_code ec;
-    fs::remove_all(g_dir, ec);
-  });
+  fwfuzz::scratchDir();
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const fs::path file = g_dir / "IMPORT.TXT";
-  std::FILE* f = std::fopen(file.c_str(), "wb");
-  if (!f) std::abort();
-  std::fwrite(data, 1, size, f);
-  std::fclose(f);
+  const fs::path file = fwfuzz::inputFile("IMPORT.TXT", data, size);
   csv(file);
   old(file);
   std::size_t lines = 0;

@@ -12,6 +12,8 @@
 #include "fenwix/model/wksave.h"
 #include "fenwix/model/wksheet.h"
 
+#include "fuzz_support.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -58,28 +60,16 @@ void programRead(const fs::path& file) {
   fw::model::SaveEdit(file.parent_path() / "SAVED.WK1", &sheet, grid);
 }
 
-fs::path g_dir;
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  std::string tmpl = (fs::temp_directory_path() / "fwfuzz-XXXXXX").string();
-  if (!mkdtemp(tmpl.data())) std::abort();
-  g_dir = tmpl;
-  fs::current_path(g_dir);  // the readers' trace log is written in the working folder
-  std::atexit([] {
-    std::error_code ec;
-    fs::remove_all(g_dir, ec);
-  });
+  fwfuzz::scratchDir(true);
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const fs::path file = g_dir / "WORK.WK1";
-  std::FILE* f = std::fopen(file.c_str(), "wb");
-  if (!f) std::abort();
-  std::fwrite(data, 1, size, f);
-  std::fclose(f);
+  const fs::path file = fwfuzz::inputFile("WORK.WK1", data, size);
   engineRead(file, fw::eng::Orientation::Straight);
   engineRead(file, fw::eng::Orientation::Transposed);
   fw::model::CheckWorksheetHead(file);

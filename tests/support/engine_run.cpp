@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "fenwix/engine/wkread.h"
 #include "fenwix/engine/wkwrite.h"
 #include "fenwix/meter_binding.h"
 #include "fenwix/model/optionsfile.h"
@@ -41,6 +42,17 @@ void writeMatrix(const fs::path& file, const fw::eng::Matrix& m) {
   int last = 0;
   if (fw::eng::WRITEWK1(out, copy, fw::eng::Orientation::Straight, true, quiet, last, err) != 0)
     throw std::runtime_error("writing " + file.string() + " failed with code " + std::to_string(err.code));
+}
+
+fw::eng::Matrix readMatrix(const fs::path& file) {
+  fw::eng::WkInput in;
+  if (!in.open(file)) throw std::runtime_error("cannot open " + file.string());
+  fw::eng::Matrix m;
+  fw::eng::EngineError err;
+  if (fw::eng::READ1(in, m, err) != 0 || !m.allocate(m.nrows, m.ncols) ||
+      fw::eng::READ24(in, m, fw::eng::Orientation::Straight, nullptr, err) != 0)
+    throw std::runtime_error("reading " + file.string() + " failed with code " + std::to_string(err.code));
+  return m;
 }
 
 void setSheetCell(const fs::path& file, int col, int row, double value) {

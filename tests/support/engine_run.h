@@ -33,6 +33,10 @@ fw::eng::Matrix matrixByRows(int rows, int cols, const std::vector<double>& valu
 // throws when the file cannot be written.
 void writeMatrix(const std::filesystem::path& file, const fw::eng::Matrix& m);
 
+// Reads a worksheet file (straight, with names) through the engines' reader; throws
+// when the file cannot be opened or read, naming the reader's code.
+fw::eng::Matrix readMatrix(const std::filesystem::path& file);
+
 // Rewrites one number of a worksheet file as a NUMBER cell holding `value`, which
 // need not be a single-precision number (NaN, an infinity, 1e39: cells that only other
 // programs write). `col`, `row` are the sheet's 0-based coordinates: A1 (the row

@@ -40,16 +40,7 @@ std::vector<std::string> padded(std::vector<std::string> names) {
   return names;
 }
 
-Matrix readSheet(const fs::path& file) {
-  fw::eng::WkInput in;
-  Matrix m;
-  EXPECT_TRUE(in.open(file)) << file;
-  fw::eng::EngineError err;
-  EXPECT_EQ(fw::eng::READ1(in, m, err), 0);
-  EXPECT_TRUE(m.allocate(m.nrows, m.ncols));
-  EXPECT_EQ(fw::eng::READ24(in, m, fw::eng::Orientation::Straight, nullptr, err), 0);
-  return m;
-}
+using fwtest::readMatrix;
 
 std::vector<float> col(const Matrix& m, int j) {
   std::vector<float> v;
@@ -80,8 +71,8 @@ struct Modify : fwtest::EngineRun {
     cancelAfter = cancel;
     return run();
   }
-  Matrix temp() const { return readSheet(*this / fw::files::kTemp); }
-  Matrix temp2() const { return readSheet(*this / fw::files::kTemp2); }
+  Matrix temp() const { return readMatrix(*this / fw::files::kTemp); }
+  Matrix temp2() const { return readMatrix(*this / fw::files::kTemp2); }
   // The report between the header and the closing banner.
   std::vector<std::string> report() const {
     const auto r = lines(result());

@@ -45,16 +45,7 @@ inline const std::string kSmallCsv =
     "North2,100.,0.,2.,\r\n"
     "South,-3.125,12.5,1.,\r\n";
 
-inline Matrix readSheet(const fs::path& file) {
-  fw::eng::WkInput in;
-  Matrix m;
-  EXPECT_TRUE(in.open(file)) << file;
-  fw::eng::EngineError err;
-  EXPECT_EQ(fw::eng::READ1(in, m, err), 0);
-  EXPECT_TRUE(m.allocate(m.nrows, m.ncols));
-  EXPECT_EQ(fw::eng::READ24(in, m, fw::eng::Orientation::Straight, nullptr, err), 0);
-  return m;
-}
+using fwtest::readMatrix;
 
 inline void expectSameMatrix(const Matrix& got, const Matrix& want) {
   EXPECT_EQ(got.nrows, want.nrows);

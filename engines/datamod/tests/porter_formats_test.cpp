@@ -93,7 +93,7 @@ TEST(PorterCondensed, OneTinyOrLargeValueSwitchesTheFileToExponentForm) {
     fs::copy_file(p / "out.txt", p / "in.txt");
     p.run(with(kImport, {"FileType=2"}));
     ASSERT_EQ(p.code, 0) << p.err;
-    EXPECT_EQ(readSheet(p / fw::files::kTemp).xmat, (std::vector<float>{1, c.value, 2, 3}));
+    EXPECT_EQ(readMatrix(p / fw::files::kTemp).xmat, (std::vector<float>{1, c.value, 2, 3}));
   }
 }
 
@@ -107,7 +107,7 @@ TEST(PorterCondensed, ExportAndImportGiveTheSameMatrix) {
   ASSERT_EQ(p.code, 0) << p.err;
   m.arows = "Samples ";  // the format carries no labels
   m.acols = "Species ";
-  expectSameMatrix(readSheet(p / fw::files::kTemp), m);
+  expectSameMatrix(readMatrix(p / fw::files::kTemp), m);
 }
 
 TEST(PorterCondensed, SkippedUnitsAreEmptyRowsAndTheCountMayStandOnItsOwnLine) {
@@ -118,7 +118,7 @@ TEST(PorterCondensed, SkippedUnitsAreEmptyRowsAndTheCountMayStandOnItsOwnLine) {
                                         "00000", "Acer    Betula  Carex", "S1      S2      S3      S4      S5"}));
   p.run(with(kImport, {"FileType=2"}));
   ASSERT_EQ(p.code, 0) << p.err;
-  const Matrix got = readSheet(p / fw::files::kTemp);
+  const Matrix got = readMatrix(p / fw::files::kTemp);
   EXPECT_EQ(got.nrows, 5);
   EXPECT_EQ(got.ncols, 3);
   EXPECT_EQ(got.xmat, (std::vector<float>{1, 0, 0, 0.5f, 2, 3, 0, 0, 0, 0, 0, 0, 4, 0, 0}));
@@ -259,7 +259,7 @@ TEST(PorterList, ImportsOfBothMethods) {
     fwtest::writeFile(p / "in.txt", c.file);
     p.run(with(kListImport, c.settings));
     ASSERT_EQ(p.code, 0) << p.err;
-    const Matrix got = readSheet(p / fw::files::kTemp);
+    const Matrix got = readMatrix(p / fw::files::kTemp);
     EXPECT_EQ(got.nrows, c.rows);
     EXPECT_EQ(got.ncols, c.cols);
     EXPECT_EQ(got.xmat, c.values);
@@ -379,7 +379,7 @@ TEST(PorterList, ExportAndImportGiveTheSameMatrix) {
   ASSERT_EQ(p.code, 0) << p.err;
   p.run(with(kListImport, {"ImpDbsMethod=0", "ImpDbsFirstLine=1", "ImpDbsComma=1", "ImpDbsDoubleQuotes=1"}));
   ASSERT_EQ(p.code, 0) << p.err;
-  expectSameMatrix(readSheet(p / fw::files::kTemp), m);
+  expectSameMatrix(readMatrix(p / fw::files::kTemp), m);
 }
 
 // ---- compact -------------------------------------------------------------------------

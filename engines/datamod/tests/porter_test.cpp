@@ -49,7 +49,7 @@ TEST(PorterCsv, ImportReadsBackToTheSameNamesTypesAndValues) {
   ASSERT_EQ(p.code, 0) << p.err;
   EXPECT_FALSE(p.has(fw::files::kResult));  // the comma-delimited import writes no report
   EXPECT_FALSE(p.has(fw::files::kTemp2));
-  expectSameMatrix(readSheet(p / fw::files::kTemp), smallMatrix());
+  expectSameMatrix(readMatrix(p / fw::files::kTemp), smallMatrix());
 }
 
 TEST(PorterCsv, AddInExchangeBothWaysWithoutReport) {
@@ -70,7 +70,7 @@ TEST(PorterCsv, AddInExchangeBothWaysWithoutReport) {
   p.run({"ImportExportOption=1", "FileType=5", "ImportName=@TEMP.CSV", "ImportExportWorkFile=@back.wk1",
          "ModifyOption=2"});
   ASSERT_EQ(p.code, 0) << p.err;
-  expectSameMatrix(readSheet(p / "back.wk1"), big);
+  expectSameMatrix(readMatrix(p / "back.wk1"), big);
 }
 
 TEST(PorterCsv, NamesHoldingACommaOrAQuoteComeBackInTheirColumns) {
@@ -88,7 +88,7 @@ TEST(PorterCsv, NamesHoldingACommaOrAQuoteComeBackInTheirColumns) {
   EXPECT_EQ(lines(p.read("out.csv"))[3], ",\"Acer, re\",\"B\"\"ula,\",Habitat");
   p.run({"ImportExportOption=1", "FileType=4", "ImportName=@out.csv", "ModifyOption=0"});
   ASSERT_EQ(p.code, 0) << p.err;
-  expectSameMatrix(readSheet(p / fw::files::kTemp), m);
+  expectSameMatrix(readMatrix(p / fw::files::kTemp), m);
 }
 
 TEST(PorterCsv, ARowBeyondTheCountIsReportedWithItsRow) {
@@ -166,7 +166,7 @@ TEST(PorterOld, ExportAndImportOfTwentyFiveColumns) {
 
   p.run({"ImportExportOption=1", "FileType=0", "ImportName=@wide.txt", "ModifyOption=0"});
   ASSERT_EQ(p.code, 0) << p.err;
-  expectSameMatrix(readSheet(p / fw::files::kTemp), wideMatrix());
+  expectSameMatrix(readMatrix(p / fw::files::kTemp), wideMatrix());
   EXPECT_FALSE(p.has(fw::files::kTemp2));
   const std::string r = p.read(fw::files::kResult);
   EXPECT_NE(r.find(kStars31 + " Importing Data " + kStars31), std::string::npos);
@@ -226,18 +226,18 @@ TEST(PorterOld, SecondBlockBecomesTheSecondMatrixOnlyFromAMainImport) {
   fwtest::writeFile(p / "two.txt", kTwoBlocks);
   p.run({"ImportExportOption=1", "FileType=0", "ImportName=@two.txt", "ModifyOption=0"});
   ASSERT_EQ(p.code, 0) << p.err;
-  const Matrix second = readSheet(p / fw::files::kTemp2);
+  const Matrix second = readMatrix(p / fw::files::kTemp2);
   EXPECT_EQ(second.rowname, (std::vector<std::string>{"North   ", "South   "}));
   EXPECT_EQ(second.colname, (std::vector<std::string>{"pH      "}));
   EXPECT_EQ(second.vartype.substr(0, 1), "C");
   EXPECT_EQ(second.xmat, (std::vector<float>{1.0f, 2.0f}));
-  EXPECT_EQ(readSheet(p / fw::files::kTemp).xmat, (std::vector<float>{1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(readMatrix(p / fw::files::kTemp).xmat, (std::vector<float>{1, 2, 3, 4, 5, 6}));
 
   // Into the second matrix: the first block is TEMP2.WK1 and stays so.
   p.run({"ImportExportOption=1", "FileType=0", "ImportName=@two.txt", "ModifyOption=1"});
   ASSERT_EQ(p.code, 0) << p.err;
   EXPECT_FALSE(p.has(fw::files::kTemp));
-  EXPECT_EQ(readSheet(p / fw::files::kTemp2).xmat, (std::vector<float>{1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(readMatrix(p / fw::files::kTemp2).xmat, (std::vector<float>{1, 2, 3, 4, 5, 6}));
   EXPECT_NE(p.read(fw::files::kResult).find("     Warning: the second matrix in the file was not imported:"),
             std::string::npos);
 

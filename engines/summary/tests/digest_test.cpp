@@ -28,16 +28,7 @@ std::string pad(std::string s, std::size_t w) {
   return s;
 }
 
-Matrix readSheet(const fs::path& file) {
-  fw::eng::WkInput in;
-  Matrix m;
-  EXPECT_TRUE(in.open(file)) << file;
-  fw::eng::EngineError err;
-  EXPECT_EQ(fw::eng::READ1(in, m, err), 0);
-  EXPECT_TRUE(m.allocate(m.nrows, m.ncols));
-  EXPECT_EQ(fw::eng::READ24(in, m, fw::eng::Orientation::Straight, nullptr, err), 0);
-  return m;
-}
+using fwtest::readMatrix;
 
 bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
@@ -73,7 +64,7 @@ TEST(DigestImport, TwoLineAndOneLineFilesGiveTheSameWorksheet) {
   for (const bool one : {false, true}) {
     Digest d(one ? oneLine : twoLine);
     ASSERT_TRUE(d.go(kImport)) << d.error();
-    const Matrix m = readSheet(d / fw::files::kTemp);
+    const Matrix m = readMatrix(d / fw::files::kTemp);
     // Columns in species-file order, whatever order the data use.
     EXPECT_EQ(m.colname, (std::vector<std::string>{"Acer    ", "Betula  ", "Carex   "}));
     EXPECT_EQ(m.rowname, (std::vector<std::string>{"P1      ", "P2      "}));
@@ -103,7 +94,7 @@ TEST(DigestImport, WhatPortersCompactExportWroteComesBack) {
     ASSERT_TRUE(porter.run()) << porter.error();
     Digest d(porter.read("out.txt"));
     ASSERT_TRUE(d.go(kImport)) << d.error() << d.result();
-    const Matrix back = readSheet(d / fw::files::kTemp);
+    const Matrix back = readMatrix(d / fw::files::kTemp);
     EXPECT_EQ(back.rowname, m.rowname);
     EXPECT_EQ(back.colname, m.colname);
     EXPECT_EQ(back.xmat, m.xmat);
@@ -117,7 +108,7 @@ TEST(DigestImport, AggregatingAveragesEachBreakGroup) {
                            "BREAK\r\nEMPTY\r\nBREAK\r\nB\r\nP3\r\n12 5/\r\n";
   Digest d(data);
   ASSERT_TRUE(d.go(with(kImport, {"ImportAggregate=1"}))) << d.error();
-  const Matrix m = readSheet(d / fw::files::kTemp);
+  const Matrix m = readMatrix(d / fw::files::kTemp);
   EXPECT_EQ(m.rowname, (std::vector<std::string>{"A       ", "B       "}));
   ASSERT_EQ(m.xmat.size(), 6u);
   EXPECT_FLOAT_EQ(m.x(0, 0), (1.0f + 0 + 3.0f) / 3.0f);
@@ -135,12 +126,12 @@ TEST(DigestImport, TreeDataAsBasalAreasOrCounts) {
   const std::vector<std::string> trees = {"ImportDataType=0", "TreeDataUnits=0", "ExcludeTrees=0"};
   Digest d(data);
   ASSERT_TRUE(d.go(with(kImport, with(trees, {"TreeDataMain=0"})))) << d.error();
-  Matrix m = readSheet(d / fw::files::kTemp);
+  Matrix m = readMatrix(d / fw::files::kTemp);
   ASSERT_EQ(m.xmat.size(), 4u);
   EXPECT_FLOAT_EQ(m.x(0, 0), pi * 100 / 100 + pi * 225 / 100);
   EXPECT_FLOAT_EQ(m.x(1, 1), pi * 100 / 100);
   ASSERT_TRUE(d.go(with(kImport, with(trees, {"TreeDataMain=1"})))) << d.error();
-  m = readSheet(d / fw::files::kTemp);
+  m = readMatrix(d / fw::files::kTemp);
   EXPECT_EQ(m.xmat, (std::vector<float>{2, 1, 0, 1}));
 }
 

@@ -21,16 +21,7 @@ using fw::eng::Matrix;
 using fwtest::lines;
 using fwtest::matrixByRows;
 
-Matrix readSheet(const fs::path& file) {
-  fw::eng::WkInput in;
-  Matrix m;
-  EXPECT_TRUE(in.open(file)) << file;
-  fw::eng::EngineError err;
-  EXPECT_EQ(fw::eng::READ1(in, m, err), 0);
-  EXPECT_TRUE(m.allocate(m.nrows, m.ncols));
-  EXPECT_EQ(fw::eng::READ24(in, m, fw::eng::Orientation::Straight, nullptr, err), 0);
-  return m;
-}
+using fwtest::readMatrix;
 
 std::vector<float> sortedColumn(const Matrix& m, int j) {
   std::vector<float> v;
@@ -64,7 +55,7 @@ TEST(Jumble, ColumnsKeepTheirValuesAndEverythingElseStays) {
   const Matrix in = sample();
   r.main(in);
   ASSERT_TRUE(r.go(1)) << r.told();
-  const Matrix out = readSheet(r / fw::files::kTemp);
+  const Matrix out = readMatrix(r / fw::files::kTemp);
   EXPECT_EQ(out.nrows, in.nrows);
   EXPECT_EQ(out.ncols, in.ncols);
   EXPECT_EQ(out.arows, in.arows);
@@ -99,7 +90,7 @@ TEST(Jumble, TwoRowsSwapTwiceAndComeBackUnchanged) {
   r.second(matrixByRows(2, 3, {1, 2, 3, 4, 5, 6}));
   ASSERT_TRUE(r.go(2)) << r.told();
   EXPECT_FALSE(r.has(fw::files::kTemp));
-  EXPECT_EQ(readSheet(r / fw::files::kTemp2).xmat, (std::vector<float>{1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(readMatrix(r / fw::files::kTemp2).xmat, (std::vector<float>{1, 2, 3, 4, 5, 6}));
 }
 
 TEST(Jumble, RefusalsLeaveNoMatrix) {

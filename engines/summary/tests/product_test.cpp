@@ -44,17 +44,7 @@ fw::eng::Matrix mainA() { return matrixOf(5, 4, kA, "P", "Sp", "Plots", "Species
 fw::eng::Matrix secondE() { return matrixOf(5, 3, kE, "P", "V", "Plots", "Vars"); }
 fw::eng::Matrix secondW() { return matrixOf(4, 3, kW, "Sp", "Ax", "Species", "Axes"); }
 
-fw::eng::Matrix readSheet(const std::filesystem::path& file) {
-  fw::eng::Matrix m;
-  fw::eng::WkInput in;
-  EXPECT_TRUE(in.open(file)) << file;
-  if (!in.isOpen()) return m;
-  fw::eng::EngineError e;
-  EXPECT_EQ(fw::eng::READ1(in, m, e), 0) << file;
-  m.allocate(m.nrows, m.ncols);
-  EXPECT_EQ(fw::eng::READ24(in, m, fw::eng::Orientation::Straight, nullptr, e), 0) << file;
-  return m;
-}
+using fwtest::readMatrix;
 
 struct ProductRun : fwtest::EngineRun {
   bool ok = false;
@@ -112,7 +102,7 @@ TEST(ProductMatrices, EveryTypeAndDivisorAgreesWithR) {
     ProductRun r(mainA(), c.rows ? secondW() : secondE(), c.settings);
     ASSERT_TRUE(r.ok) << c.name << ": " << r.error();
     EXPECT_FALSE(r.has(fw::files::kTemp)) << c.name;
-    const auto p = readSheet(r / fw::files::kTemp2);
+    const auto p = readMatrix(r / fw::files::kTemp2);
     expectValues(p, c.rows ? 5 : 4, 3, c.want, c.name);
     // A'E: A's species by E's variables; AE: A's plots by W's axes.
     EXPECT_EQ(p.arows, name8(c.rows ? "Plots" : "Species")) << c.name;
@@ -125,8 +115,8 @@ TEST(ProductMatrices, EveryTypeAndDivisorAgreesWithR) {
 TEST(ProductMatrices, TransposesAsNewMainAndSecondMatrix) {
   ProductRun two(mainA(), secondE(), {"MultiplyType=1", "Normalize=0", "Divide=0"});
   ASSERT_TRUE(two.ok) << two.error();
-  expectValues(readSheet(two / fw::files::kTemp), 4, 3, kAtE, "A'E");
-  const auto at = readSheet(two / fw::files::kTemp2);
+  expectValues(readMatrix(two / fw::files::kTemp), 4, 3, kAtE, "A'E");
+  const auto at = readMatrix(two / fw::files::kTemp2);
   expectValues(at, 4, 5, transposeOf(kA, 5, 4).data(), "A'");
   EXPECT_EQ(at.arows, name8("Species"));
   EXPECT_EQ(at.acols, name8("Plots"));
@@ -135,12 +125,12 @@ TEST(ProductMatrices, TransposesAsNewMainAndSecondMatrix) {
 
   ProductRun three(mainA(), secondE(), {"MultiplyType=2", "Normalize=0", "Divide=0"});
   ASSERT_TRUE(three.ok) << three.error();
-  const auto pt = readSheet(three / fw::files::kTemp);
+  const auto pt = readMatrix(three / fw::files::kTemp);
   expectValues(pt, 3, 4, transposeOf(kAtE, 4, 3).data(), "(A'E)'");
   EXPECT_EQ(pt.arows, name8("Vars"));
   EXPECT_EQ(pt.acols, name8("Species"));
   EXPECT_EQ(pt.rowname[0], name8("V1"));
-  expectValues(readSheet(three / fw::files::kTemp2), 3, 5, transposeOf(kE, 5, 3).data(), "E'");
+  expectValues(readMatrix(three / fw::files::kTemp2), 3, 5, transposeOf(kE, 5, 3).data(), "E'");
 }
 
 TEST(ProductWeightedAveraging, GraphFilesAgreeWithVeganWascores) {
@@ -239,15 +229,15 @@ TEST(ProductTypes, MixedTypesWarnAndMakeEveryColumnM) {
   EXPECT_NE(
       std::find(ls.begin(), ls.end(), "WARNING: categorical or mixed variable types may render"),
       ls.end());
-  EXPECT_EQ(readSheet(mixed / fw::files::kTemp).vartype.substr(0, 3), "MMM");
-  EXPECT_EQ(readSheet(mixed / fw::files::kTemp2).vartype.substr(0, 5), "MMMMM");
+  EXPECT_EQ(readMatrix(mixed / fw::files::kTemp).vartype.substr(0, 3), "MMM");
+  EXPECT_EQ(readMatrix(mixed / fw::files::kTemp2).vartype.substr(0, 5), "MMMMM");
 
   a.vartype = "qQqQQ";  // letters compare upper-cased
   ProductRun same(a, secondE(), {"MultiplyType=1"});
   ASSERT_TRUE(same.ok) << same.error();
   EXPECT_EQ(same.result().find("WARNING"), std::string::npos);
-  EXPECT_EQ(readSheet(same / fw::files::kTemp).vartype.substr(0, 3), "QQQ");
-  EXPECT_EQ(readSheet(same / fw::files::kTemp2).vartype.substr(0, 5), "QQQQQ");
+  EXPECT_EQ(readMatrix(same / fw::files::kTemp).vartype.substr(0, 3), "QQQ");
+  EXPECT_EQ(readMatrix(same / fw::files::kTemp2).vartype.substr(0, 5), "QQQQQ");
 }
 
 TEST(ProductErrors, EachEndsTheRunWithoutACompletionLine) {

@@ -14,7 +14,7 @@
 #include "fenwix/shell/main_form.h"
 #include "fenwix/workfiles.h"
 #include "fenwix/engine/matrix.h"
-#include "fenwix/engine/wkread.h"
+#include "engine_run.h"
 #include "fw_test.h"
 #include "main_window.h"
 
@@ -54,6 +54,36 @@ std::function<int(QDialog&)> ChooseFormat(int code) {
   };
 }
 
+// Answers the save question about the previous run's report: not kept.
+int DiscardResult(QDialog& d) {
+  static_cast<fw::dialogs::TModifiedForm&>(d).DiscardButton->click();
+  return d.result();
+}
+
+// Imports the 30 x 40 comma-delimited file and opens it as the main matrix, also
+// kept as "field.wk1" to compare with.
+void OpenFieldMatrix(fwgui::MainWindow& w) {
+  fwtest::writeFile(w.work / "field.csv", FieldCsv());
+  w.f.dialogs.script.push_back(ChooseFormat(4));
+  w.f.files.answers.push_back(QString::fromStdString((w.work / "field.csv").string()));
+  w.form->MenuItem(QStringLiteral("ImportMainMatrix"))->trigger();
+  fs::copy_file(w.work / fw::files::kTemp, w.work / "field.wk1");
+  if (!w.form->Window(ChildKind::Main)) {
+    w.f.files.answers.push_back(QString::fromStdString((w.work / "field.wk1").string()));
+    w.form->OpenAMatrixClick(ChildKind::Main);
+  }
+}
+
+// TEMP2.WK1 (the second matrix imported) holds the values and names of field.wk1.
+void ExpectFieldMatrixImported(const fwtest::TempDir& work) {
+  ASSERT_TRUE(fs::exists(work / fw::files::kTemp2)) << fwtest::readFile(work / fw::files::kResult);
+  const fw::eng::Matrix want = fwtest::readMatrix(work / "field.wk1");
+  const fw::eng::Matrix got = fwtest::readMatrix(work / fw::files::kTemp2);
+  EXPECT_EQ(got.xmat, want.xmat);
+  EXPECT_EQ(got.rowname, want.rowname);
+  EXPECT_EQ(got.colname, want.colname);
+}
+
 TEST(ImportExportWindow, CommaDelimitedFileInAndOutThroughPorter) {
   fwgui::MainWindow w({.programDir = fwtest::programDir(), .engines = true});
   fwtest::TempDir& work = w.work;
@@ -89,16 +119,6 @@ TEST(ImportExportWindow, CommaDelimitedFileInAndOutThroughPorter) {
   EXPECT_EQ(form->Options().ImportExportWorkFile, form->Child(ChildKind::Main).FileName);
 }
 
-fw::eng::Matrix ReadSheet(const fs::path& file) {
-  fw::eng::WkInput in;
-  fw::eng::Matrix m;
-  fw::eng::EngineError err;
-  EXPECT_TRUE(in.open(file));
-  EXPECT_EQ(fw::eng::READ1(in, m, err), 0);
-  EXPECT_TRUE(m.allocate(m.nrows, m.ncols));
-  EXPECT_EQ(fw::eng::READ24(in, m, fw::eng::Orientation::Straight, nullptr, err), 0);
-  return m;
-}
 
 // The main matrix exported in a format and imported back from that file: the same
 // values under the same names (types and labels are not carried by these formats).
@@ -126,45 +146,24 @@ TEST(ImportExportWindow, CondensedAndListFilesTakeTheMatrixOutAndBack) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fwgui::MainWindow w({.programDir = fwtest::programDir(), .engines = true});
-    fwtest::TempDir& work = w.work;
-    fwtest::writeFile(work / "field.csv", FieldCsv());
-    fwgui::Fakes& f = w.f;
-    std::unique_ptr<TMainForm>& form = w.form;
     ASSERT_TRUE(w.Start());
-    f.dialogs.script.push_back(ChooseFormat(4));
-    f.files.answers.push_back(QString::fromStdString((work / "field.csv").string()));
-    form->MenuItem(QStringLiteral("ImportMainMatrix"))->trigger();
-    fs::copy_file(work / fw::files::kTemp, work / "field.wk1");
-    if (!form->Window(ChildKind::Main)) {
-      f.files.answers.push_back(QString::fromStdString((work / "field.wk1").string()));
-      form->OpenAMatrixClick(ChildKind::Main);
-    }
-    ASSERT_NE(form->Window(ChildKind::Main), nullptr);
+    OpenFieldMatrix(w);
+    ASSERT_NE(w.form->Window(ChildKind::Main), nullptr);
 
-    const fs::path file = work / (std::string(c.name) + ".txt");
-    f.dialogs.script.push_back(ChooseFormat(c.format));
-    f.files.answers.push_back(QString::fromStdString(file.string()));
-    f.dialogs.script.push_back(c.exportSetup);
-    form->MenuItem(QStringLiteral("ExportMainMatrix"))->trigger();
-    ASSERT_TRUE(fs::exists(file)) << (f.messages.shown.empty() ? "" : f.messages.shown.back().toStdString());
-    EXPECT_FALSE(fs::exists(work / fw::files::kError));
+    const fs::path file = w.work / (std::string(c.name) + ".txt");
+    w.f.dialogs.script.push_back(ChooseFormat(c.format));
+    w.f.files.answers.push_back(QString::fromStdString(file.string()));
+    w.f.dialogs.script.push_back(c.exportSetup);
+    w.form->MenuItem(QStringLiteral("ExportMainMatrix"))->trigger();
+    ASSERT_TRUE(fs::exists(file)) << (w.f.messages.shown.empty() ? "" : w.f.messages.shown.back().toStdString());
+    EXPECT_FALSE(fs::exists(w.work / fw::files::kError));
 
-    fs::remove(work / fw::files::kTemp2);
-    f.dialogs.script.push_back(ChooseFormat(c.format));
-    f.files.answers.push_back(QString::fromStdString(file.string()));
-    if (c.importSetup) f.dialogs.script.push_back(c.importSetup);
-    f.dialogs.script.push_back([](QDialog& d) {  // the export's report is not kept
-      static_cast<fw::dialogs::TModifiedForm&>(d).DiscardButton->click();
-      return d.result();
-    });
-    form->MenuItem(QStringLiteral("ImportSecondMatrix"))->trigger();
-    ASSERT_TRUE(fs::exists(work / fw::files::kTemp2))
-        << (f.messages.shown.empty() ? "" : f.messages.shown.back().toStdString());
-    const fw::eng::Matrix want = ReadSheet(work / "field.wk1");
-    const fw::eng::Matrix got = ReadSheet(work / fw::files::kTemp2);
-    EXPECT_EQ(got.xmat, want.xmat);
-    EXPECT_EQ(got.rowname, want.rowname);
-    EXPECT_EQ(got.colname, want.colname);
+    w.f.dialogs.script.push_back(ChooseFormat(c.format));
+    w.f.files.answers.push_back(QString::fromStdString(file.string()));
+    if (c.importSetup) w.f.dialogs.script.push_back(c.importSetup);
+    w.f.dialogs.script.push_back(DiscardResult);
+    w.form->MenuItem(QStringLiteral("ImportSecondMatrix"))->trigger();
+    ExpectFieldMatrixImported(w.work);
   }
 }
 
@@ -172,55 +171,36 @@ TEST(ImportExportWindow, CondensedAndListFilesTakeTheMatrixOutAndBack) {
 // the import (the compact data engine) builds the same matrix from that file.
 TEST(ImportExportWindow, CompactDataTakeTheMatrixOutAndBack) {
   fwgui::MainWindow w({.programDir = fwtest::programDir(), .engines = true});
-  fwtest::TempDir& work = w.work;
-  fwtest::writeFile(work / "field.csv", FieldCsv());
   std::string species;
   for (int j = 1; j <= 40; ++j) species += std::to_string(100 + j) + " T" + std::to_string(j) + "  Taxon\r\n";
-  fwtest::writeFile(work / "species.txt", species);
-  fwgui::Fakes& f = w.f;
-  std::unique_ptr<TMainForm>& form = w.form;
+  fwtest::writeFile(w.work / "species.txt", species);
   ASSERT_TRUE(w.Start());
-  f.dialogs.script.push_back(ChooseFormat(4));
-  f.files.answers.push_back(QString::fromStdString((work / "field.csv").string()));
-  form->MenuItem(QStringLiteral("ImportMainMatrix"))->trigger();
-  fs::copy_file(work / fw::files::kTemp, work / "field.wk1");
-  if (!form->Window(ChildKind::Main)) {
-    f.files.answers.push_back(QString::fromStdString((work / "field.wk1").string()));
-    form->OpenAMatrixClick(ChildKind::Main);
-  }
-  ASSERT_NE(form->Window(ChildKind::Main), nullptr);
+  OpenFieldMatrix(w);
+  ASSERT_NE(w.form->Window(ChildKind::Main), nullptr);
 
-  const QString speciesFile = QString::fromStdString((work / "species.txt").string());
-  f.dialogs.script.push_back(ChooseFormat(1));
-  f.files.answers.push_back(QString::fromStdString((work / "field.cmp").string()));
-  f.files.answers.push_back(speciesFile);
-  f.dialogs.script.push_back([](QDialog& d) { return fwgui::PressOk(d); });  // real numbers, several lines
-  form->MenuItem(QStringLiteral("ExportMainMatrix"))->trigger();
-  ASSERT_TRUE(fs::exists(work / "field.cmp"));
-  EXPECT_FALSE(fs::exists(work / fw::files::kError));
+  const QString speciesFile = QString::fromStdString((w.work / "species.txt").string());
+  const QString file = QString::fromStdString((w.work / "field.cmp").string());
+  w.f.dialogs.script.push_back(ChooseFormat(1));
+  w.f.files.answers.push_back(file);
+  w.f.files.answers.push_back(speciesFile);
+  w.f.dialogs.script.push_back([](QDialog& d) { return fwgui::PressOk(d); });  // real numbers, several lines
+  w.form->MenuItem(QStringLiteral("ExportMainMatrix"))->trigger();
+  ASSERT_TRUE(fs::exists(w.work / "field.cmp"));
+  EXPECT_FALSE(fs::exists(w.work / fw::files::kError));
 
-  fs::remove(work / fw::files::kTemp2);
-  f.dialogs.script.push_back(ChooseFormat(1));
-  f.files.answers.push_back(QString::fromStdString((work / "field.cmp").string()));
-  f.files.answers.push_back(speciesFile);
-  f.dialogs.script.push_back([](QDialog& d) {  // quantitative data
+  w.f.dialogs.script.push_back(ChooseFormat(1));
+  w.f.files.answers.push_back(file);
+  w.f.files.answers.push_back(speciesFile);
+  w.f.dialogs.script.push_back([](QDialog& d) {  // quantitative data
     auto& form = static_cast<fw::dialogs::TImportDataTypeForm&>(d);
     form.DataTypeGroup->SetItemIndex(1);
     form.RowNameEdit->setText(QStringLiteral("Quadrats"));
     form.ColNameEdit->setText(QStringLiteral("Taxa"));
     return fwgui::PressOk(d);
   });
-  f.dialogs.script.push_back([](QDialog& d) {  // the export's report is not kept
-    static_cast<fw::dialogs::TModifiedForm&>(d).DiscardButton->click();
-    return d.result();
-  });
-  form->MenuItem(QStringLiteral("ImportSecondMatrix"))->trigger();
-  ASSERT_TRUE(fs::exists(work / fw::files::kTemp2)) << fwtest::readFile(work / fw::files::kResult);
-  const fw::eng::Matrix want = ReadSheet(work / "field.wk1");
-  const fw::eng::Matrix got = ReadSheet(work / fw::files::kTemp2);
-  EXPECT_EQ(got.xmat, want.xmat);
-  EXPECT_EQ(got.rowname, want.rowname);
-  EXPECT_EQ(got.colname, want.colname);
+  w.f.dialogs.script.push_back(DiscardResult);
+  w.form->MenuItem(QStringLiteral("ImportSecondMatrix"))->trigger();
+  ExpectFieldMatrixImported(w.work);
 }
 
 TEST(ImportExportWindow, ImportAlwaysOfferedExportOnlyForAnOpenMatrix) {

@@ -1,0 +1,41 @@
+// What the fuzz targets share: a private scratch folder made once per process and
+// removed at its exit, and the input written there as a file for the readers that
+// take a path.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+namespace fwfuzz {
+
+// The scratch folder; made by the first call. With `enter`, it also becomes the
+// current folder (for readers that write their trace in the working folder).
+inline const std::filesystem::path& scratchDir(bool enter = false) {
+  static const std::filesystem::path dir = [] {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "fwfuzz-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) std::abort();
+    std::atexit([] {
+      std::error_code ec;
+      std::filesystem::remove_all(scratchDir(), ec);
+    });
+    return std::filesystem::path(tmpl);
+  }();
+  if (enter) std::filesystem::current_path(dir);
+  return dir;
+}
+
+// Writes the input as `name` in the scratch folder and returns its path.
+inline std::filesystem::path inputFile(const char* name, const std::uint8_t* data, std::size_t size) {
+  const std::filesystem::path file = scratchDir() / name;
+  std::FILE* f = std::fopen(file.c_str(), "wb");
+  if (!f) std::abort();
+  if (size > 0 && std::fwrite(data, 1, size, f) != size) std::abort();
+  std::fclose(f);
+  return file;
+}
+
+}  // namespace fwfuzz
