@@ -4,12 +4,16 @@
 // the Monte Carlo test and the choice of dimensionality; a final run from the best
 // start of the chosen dimensionality; the weighted-average column scores.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fenwix/engine/chksize.h"
@@ -19,14 +23,15 @@
 #include "fenwix/engine/frame.h"
 #include "fenwix/engine/graphfile.h"
 #include "fenwix/engine/options.h"
+#include "fenwix/engine/parallel.h"
 #include "fenwix/engine/random.h"
 #include "fenwix/engine/reshead.h"
-#include "fenwix/engine/sorting.h"
 #include "fenwix/engine/steptick.h"
 #include "fenwix/engine/wascores.h"
 #include "fenwix/engine/wkread.h"
 #include "fenwix/nms/dimensionality.h"
 #include "fenwix/nms/plots.h"
+#include "fenwix/nms/rank.h"
 #include "fenwix/nms/solve.h"
 #include "fenwix/nms/varimax.h"
 #include "fenwix/workfiles.h"
@@ -149,9 +154,10 @@ class Scaler {
     n_ = m_.nrows;
     p_ = m_.ncols;
     saveData();
-    x_.resize(static_cast<std::size_t>(n_) * p_);
+    data_.resize(static_cast<std::size_t>(n_) * p_);
     for (int i = 0; i < n_; ++i)
-      for (int j = 0; j < p_; ++j) x_[static_cast<std::size_t>(j) * n_ + i] = m_.x(i, j);
+      for (int j = 0; j < p_; ++j) data_[static_cast<std::size_t>(j) * n_ + i] = m_.x(i, j);
+    x_ = data_;
 
     if (s_.randomOption == 1) {
       const eng::RunTime now = ctx_.clock();
@@ -170,19 +176,8 @@ class Scaler {
     if (!f.close()) fail(kErrTempWrite);
   }
 
-  // RELOADX: the data back into x (column by column).
-  void reloadData() {
-    eng::LineReader in(files::kMonteNms);
-    x_.assign(static_cast<std::size_t>(n_) * p_, 0.0f);
-    std::string line;
-    for (int i = 0; i < n_; ++i)
-      for (int j = 0; j < p_; ++j) {
-        float v = 0.0f;
-        const auto items = in.next(line) ? eng::listItems(line) : std::vector<std::string_view>{};
-        if (items.empty() || !eng::parseListReal(items[0], v)) fail(0, eng::CTX_RDTEMP);
-        x_[static_cast<std::size_t>(j) * n_ + i] = v;
-      }
-  }
+  // RELOADX: the data back into x (column by column), from the copy kept in memory.
+  void reloadData() { x_ = data_; }
 
   // ---- one analysis pass ---------------------------------------------------------------
   int analysisPass(bool finalRun) {
@@ -198,10 +193,9 @@ class Scaler {
     bestRun_.assign(kmax, 0);
     pval_.assign(kmax, kNoP);
     table_.reset(kmax, runs);
-    ws_.reset(n_, kmax, pairCount());
     y_.assign(static_cast<std::size_t>(n_) * kmax, 0.0f);
 
-    for (int r = 1; r <= runs; ++r) oneRun(r, kmax, runs);
+    allRuns(kmax, runs);
 
     if (runs >= 2 && s_.logList && !final_) printRunLog();
     if (s_.stepDown && !final_) report::stressFileHeader(stress_, s_.randRuns >= 1, s_.description, kmax);
@@ -253,61 +247,303 @@ class Scaler {
 
   std::size_t pairCount() const { return static_cast<std::size_t>(n_) * (n_ - 1) / 2; }
 
-  // ---- one run -----------------------------------------------------------------------------
-  void oneRun(int r, int kmax, int runs) {
-    const bool randomized = r > s_.realRuns;
-    const bool single = runs < 2;
-    if (r == 1 || randomized) distances(randomized);
-    if (s_.writeDistance && r == 1) report::distanceMatrix(out_, s_.description, m_.rowname, dist_.values());
-    startingConfiguration(r, kmax);
-    if (!final_) {
-      writeConfig(files::kStartConfig, kmax, y_.data());
-      s_.startFile = files::kStartConfig;
-    }
-    if (s_.writeCoordinates && r == 1) report::startingCoordinates(out_, m_.arows, m_.rowname, y_.data(), n_, kmax);
-    rankedDissimilarities(r, randomized);
+  // ---- the runs ------------------------------------------------------------------------------
+  // Each run's random numbers (the shuffle of a randomized run, the starting
+  // configuration) are drawn here on this thread, run after run in the order of a
+  // one-thread run; the solutions of the runs of a batch are then found on all
+  // threads, and everything a run writes is written afterwards in run order. A
+  // dimensionality below the highest starts from the run's own solution above it
+  // when that was a new best and from the starting configuration otherwise, so the
+  // runs of a batch are solved one dimensionality at a time.
+  struct Event {
+    enum Kind : std::uint8_t { Iteration, StableStop, Cutoff, ZeroGradient } kind;
+    int t;
+    float stress100, instability, step, q;
+  };
 
-    for (int k = kmax; k >= 1;) {
-      if (single) {
-        caption("Calculating " + std::to_string(k) + "-dimensional configuration...");
-      } else {
-        std::string c;
-        c = "Finding " + std::to_string(k) + "-d configuration.";
-        c += eng::formatted("(' Run ',I4,' of ',I4,A)",
-                            {randomized ? r - s_.realRuns : r, randomized ? s_.randRuns : s_.realRuns,
-                             randomized ? ", randomized" : ", real data"});
-        c.resize(c.size() - 2);  // the record end
-        caption(c);
+  // Remembers what a solution told, for the report written in run order.
+  class Recorder final : public SolveObserver {
+   public:
+    explicit Recorder(std::vector<Event>& events) : e_(events) {}
+    void iteration(int t, float s, float in, float step, float q) override {
+      e_.push_back({Event::Iteration, t, s, in, step, q});
+    }
+    void stableStop(int t, float s, float in) override {
+      e_.push_back({Event::StableStop, t, s, in, 0, 0});
+    }
+    void cutoff() override { e_.push_back({Event::Cutoff, 0, 0, 0, 0, 0}); }
+    void zeroGradient() override { e_.push_back({Event::ZeroGradient, 0, 0, 0, 0, 0}); }
+
+   private:
+    std::vector<Event>& e_;
+  };
+
+  // The gauge of a solution found on a worker thread: only the calling thread moves
+  // the bar; a cancel seen there stops every solution at its next iteration.
+  class JobProgress final : public eng::ProgressSink {
+   public:
+    JobProgress(eng::ProgressSink& sink, std::thread::id caller, std::atomic<bool>& stop)
+        : sink_(sink), caller_(caller), stop_(stop) {}
+    bool update(std::string_view) override { return stop_.load(); }
+    bool gauge(int permille) override {
+      if (std::this_thread::get_id() == caller_ && sink_.gauge(permille)) stop_.store(true);
+      return stop_.load();
+    }
+
+   private:
+    eng::ProgressSink& sink_;
+    std::thread::id caller_;
+    std::atomic<bool>& stop_;
+  };
+
+  struct Level {
+    int k = 0;
+    bool solved = false;
+    bool newBest = false;
+    SolveResult res;
+    std::vector<float> y;        // the solution, n by k
+    std::vector<float> next;     // the start of the next dimensionality when this was a new best
+    std::vector<float> dist;     // the last distances (first run, for the Shepard plot)
+    std::vector<float> history;  // the stress of every iteration (first run)
+    std::vector<Event> events;
+  };
+
+  struct Slot {
+    int r = 0;
+    bool randomized = false;
+    std::vector<float> start;    // as drawn (or read), n by kmax
+    std::vector<float> rounded;  // as read back from the starting-configuration file
+    eng::PackedDistances dist;   // a randomized run's own distances, until ranked
+    RankedPairs own;             // a randomized run's own ranking
+    const RankedPairs* ranked = nullptr;
+    std::vector<Level> levels;
+  };
+
+  void allRuns(int kmax, int runs) {
+    const int threads = eng::workerCount();
+    // A randomized run holds its distances and its ranking until written: as many
+    // runs in a batch as fit in the memory budget, and at least one per thread.
+    constexpr double kBatchBytes = 768.0 * 1024 * 1024;
+    const double perRun = static_cast<double>(pairCount()) * 16.0 + 1.0;
+    const int randBatch =
+        std::max(threads, static_cast<int>(std::min<double>(runs, kBatchBytes / perRun)));
+    int r = 1;
+    while (r <= runs) {
+      const int last = r <= s_.realRuns ? s_.realRuns : std::min(runs, r + randBatch - 1);
+      std::vector<Slot> batch;
+      bool stopAfter = false;
+      for (int q = r; q <= last; ++q) {
+        batch.emplace_back();
+        try {
+          prepare(batch.back(), q, kmax);
+        } catch (const Stop&) {
+          // A later run failed before anything of it was written: the runs before it
+          // are written first, as a one-thread run would have, then the run stops.
+          if (q == r) throw;
+          batch.pop_back();
+          stopAfter = true;
+          break;
+        }
       }
+      solveBatch(batch, kmax, threads);
+      for (Slot& slot : batch) writeRun(slot, kmax);
+      if (stopAfter) throw Stop{};
+      r += static_cast<int>(batch.size());
+    }
+  }
+
+  // Everything of run r that comes before its solutions, in the one-thread order.
+  void prepare(Slot& slot, int r, int kmax) {
+    slot.r = r;
+    slot.randomized = r > s_.realRuns;
+    if (slot.randomized) {
+      distances(true);
+    } else if (r == 1) {
+      realDistances();
+    }
+    if (s_.writeDistance && r == 1)
+      report::distanceMatrix(out_, s_.description, m_.rowname,
+                             slot.randomized ? dist_.values() : realDist_.values());
+    startingConfiguration(r, kmax);
+    slot.start.assign(y_.begin(), y_.begin() + static_cast<std::ptrdiff_t>(n_) * kmax);
+    slot.rounded = slot.start;
+    for (float& v : slot.rounded)
+      if (!throughGraphField(v)) fail(0, eng::CTX_RDGRAPH);
+    if (!final_) s_.startFile = files::kStartConfig;
+    if (s_.writeCoordinates && r == 1)
+      report::startingCoordinates(out_, m_.arows, m_.rowname, y_.data(), n_, kmax);
+    if (slot.randomized) {
+      caption("Ranking distances...");
+      slot.dist = std::move(dist_);
+      dist_ = eng::PackedDistances();
+    } else {
+      slot.ranked = &realRank_;
+      if (s_.realRuns >= 2 && r == 1) writeDissim();
+    }
+    for (int k = kmax; k >= 1; k -= s_.reduction) {
+      slot.levels.emplace_back();
+      slot.levels.back().k = k;
+    }
+  }
+
+  // A value as the graph file keeps it (F12.5) and reads it back.
+  static bool throughGraphField(float& v) {
+    std::string text = eng::formatted("(F12.5)", {v});
+    eng::FieldCursor f(text);
+    return f.real(12, 5, v);
+  }
+
+  Workspace& acquireWorkspace() {
+    std::lock_guard<std::mutex> hold(poolLock_);
+    for (auto& w : pool_)
+      if (!w.busy) {
+        w.busy = true;
+        return w.ws;
+      }
+    pool_.emplace_back();
+    pool_.back().busy = true;
+    return pool_.back().ws;
+  }
+  void releaseWorkspace(Workspace& ws) {
+    std::lock_guard<std::mutex> hold(poolLock_);
+    for (auto& w : pool_)
+      if (&w.ws == &ws) w.busy = false;
+  }
+
+  void solveBatch(std::vector<Slot>& batch, int kmax, int threads) {
+    if (batch.empty()) return;
+    const int count = static_cast<int>(batch.size());
+    std::atomic<bool> stop{false};
+    const std::thread::id caller = std::this_thread::get_id();
+    // The randomized runs' rankings, each on its own distances.
+    eng::parallelFor(
+        0, count,
+        [&](int i) {
+          Slot& slot = batch[i];
+          if (!slot.randomized) return;
+          rankPairs(slot.dist.values(), n_, slot.own);
+          slot.dist = eng::PackedDistances();
+          slot.ranked = &slot.own;
+        },
+        threads);
+    const bool rotation = s_.varimax && s_.realRuns == 1 && !rotated_;
+    std::vector<float> best(best_.begin(), best_.end());
+    const std::size_t levels = batch.front().levels.size();
+    for (std::size_t l = 0; l < levels; ++l) {
+      const int k = batch.front().levels[l].k;
+      caption(findingCaption(batch.front().r, k));
+      eng::parallelFor(
+          0, count,
+          [&](int i) {
+            Slot& slot = batch[i];
+            Level& lv = slot.levels[l];
+            if (l > 0 && !slot.levels[l - 1].solved) return;
+            if (l > 0 && slot.levels[l - 1].res.code != 0) return;
+            lv.y.resize(static_cast<std::size_t>(n_) * k);
+            const std::vector<float>& from = l == 0                       ? slot.start
+                                             : slot.levels[l - 1].newBest ? slot.levels[l - 1].next
+                                                                          : slot.rounded;
+            std::copy_n(from.begin(), lv.y.size(), lv.y.begin());
+            lv.solved = true;
+            if (stop.load()) {
+              lv.res.code = kCancelled;
+              return;
+            }
+            Workspace& ws = acquireWorkspace();
+            if (ws.n != n_ || ws.dist.size() != pairCount() || ws.grad.size() < lv.y.size())
+              ws.reset(n_, kmax, pairCount());
+            JobProgress progress(ctx_.progress(), caller, stop);
+            Recorder recorder(lv.events);
+            int lastPos = 0;
+            const SolveSettings st{s_.maxIterations, s_.stepLength, s_.stable, s_.lastN};
+            lv.res = solve({lv.y.data(), n_, k, n_}, slot.ranked->pairs, slot.ranked->diss, st, ws,
+                           progress, lastPos, &recorder);
+            if (slot.r == 1 && s_.plotDistance)
+              lv.dist.assign(ws.dist.begin(),
+                             ws.dist.begin() + static_cast<std::ptrdiff_t>(pairCount()));
+            if (slot.r == 1 && s_.nmsStress)
+              lv.history.assign(ws.stressHistory.begin(),
+                                ws.stressHistory.begin() + std::max(lv.res.iterations, 0));
+            releaseWorkspace(ws);
+          },
+          threads);
+      // Which solutions are new bests, in run order as they will be written; the next
+      // dimensionality of such a run starts from its solution (rotated when this is
+      // the solution the rotation applies to).
+      for (int i = 0; i < count; ++i) {
+        Slot& slot = batch[i];
+        Level& lv = slot.levels[l];
+        if (!lv.solved || lv.res.code != 0) continue;
+        if (!final_ && !slot.randomized && lv.res.stress100 < best[k - 1]) {
+          best[k - 1] = lv.res.stress100;
+          lv.newBest = true;
+          lv.next = lv.y;
+          if (rotation && i == 0 && l == 0 && k > 1) {
+            std::vector<float> a = lv.y, b(lv.y.size());
+            if (varimax(a, b, n_, k, false, kVarimaxIterations, kVarimaxTolerance).code == 0)
+              lv.next = b;
+          }
+        }
+      }
+    }
+  }
+
+  std::string findingCaption(int r, int k) const {
+    const bool randomized = r > s_.realRuns;
+    if (s_.runs() < 2) return "Calculating " + std::to_string(k) + "-dimensional configuration...";
+    std::string c = "Finding " + std::to_string(k) + "-d configuration.";
+    c += eng::formatted("(' Run ',I4,' of ',I4,A)",
+                        {randomized ? r - s_.realRuns : r, randomized ? s_.randRuns : s_.realRuns,
+                         randomized ? ", randomized" : ", real data"});
+    c.resize(c.size() - 2);  // the record end
+    return c;
+  }
+
+  // Everything run r writes, from its solutions, in the one-thread order.
+  void writeRun(Slot& slot, int kmax) {
+    const int r = slot.r;
+    const bool randomized = slot.randomized;
+    if (!final_) writeConfig(files::kStartConfig, kmax, slot.start.data());
+    for (Level& lv : slot.levels) {
+      const int k = lv.k;
       if (!s_.autopilot && !randomized) report::solutionHeading(out_, k);
       if (r == 1 && s_.listStress) report::iterationListHeader(out_);
-      SolveSettings st{s_.maxIterations, s_.stepLength, s_.stable, s_.lastN};
       Listing listing(out_, r == 1, s_.listStress);
-      const Config cfg{y_.data(), n_, k, n_};
-      const SolveResult res = solve(cfg, pairs_, diss_, st, ws_, ctx_.progress(), lastPos_, &listing);
-      if (res.code == kCancelled) fail(eng::ERR_CANCELLED);
+      for (const Event& e : lv.events) {
+        switch (e.kind) {
+          case Event::Iteration:
+            listing.iteration(e.t, e.stress100, e.instability, e.step, e.q);
+            break;
+          case Event::StableStop:
+            listing.stableStop(e.t, e.stress100, e.instability);
+            break;
+          case Event::Cutoff:
+            listing.cutoff();
+            break;
+          case Event::ZeroGradient:
+            listing.zeroGradient();
+            break;
+        }
+      }
+      const SolveResult& res = lv.res;
+      if (!lv.solved || res.code == kCancelled) fail(eng::ERR_CANCELLED);
       if (res.code != 0) fail(res.code);
       caption("Writing results.");
       table_.at(k, r) = res.stress100;
-      solutionOutputs(r, k, kmax, randomized, res);
+      std::copy(lv.y.begin(), lv.y.end(), y_.begin());
+      solutionOutputs(r, k, kmax, randomized, res, *slot.ranked, lv);
 
-      bool newBest = false;
       if (!final_ && !randomized && res.stress100 < best_[k - 1]) {
         caption("Saving configuration.");
         best_[k - 1] = res.stress100;
         bestRun_[k - 1] = r;
-        std::vector<float> scratch(static_cast<std::size_t>(n_) * k);
-        readConfig(files::kStartConfig, k, scratch.data());
-        writeConfig(report::configFileName(k), k, scratch.data());
-        newBest = true;
+        writeConfig(report::configFileName(k), k, slot.rounded.data());
       }
-      k -= s_.reduction;
-      if (k < 1) break;
-      if (!newBest) readConfig(files::kStartConfig, k, y_.data());
     }
   }
 
-  void solutionOutputs(int r, int k, int kmax, bool randomized, const SolveResult& res) {
+  void solutionOutputs(int r, int k, int kmax, bool randomized, const SolveResult& res,
+                       const RankedPairs& ranked, Level& lv) {
     if (final_ || (!s_.autopilot && !randomized)) {
       report::finalStress(out_, res, k);
       if (s_.writeConfiguration) report::configuration(out_, m_.arows, m_.rowname, y_.data(), n_, k);
@@ -320,13 +556,15 @@ class Scaler {
       const auto m = static_cast<std::size_t>(pairCount());
       if (m >= kShepardPlotLimit) {
         report::shepardSkipped(out_);
-      } else if (const int code = shepardPlot(out_, s_.description, diss_, {ws_.dist.data(), m}); code != 0) {
+      } else if (const int code = shepardPlot(out_, s_.description, ranked.diss, lv.dist);
+                 code != 0) {
         fail(code);
       }
-      writeShepard();
+      writeShepard(ranked.diss, lv.dist);
     }
     if (r == 1 && s_.nmsStress && res.iterations >= 2)
-      stressPlot(out_, std::span<float>(ws_.stressHistory.data(), static_cast<std::size_t>(res.iterations)));
+      stressPlot(out_,
+                 std::span<float>(lv.history.data(), static_cast<std::size_t>(res.iterations)));
     if (s_.varimax && s_.realRuns == 1 && !rotated_) {
       rotated_ = true;
       if (k == 1) {
@@ -376,9 +614,6 @@ class Scaler {
         }
         const eng::EngineError se = eng::shuffleColumns(x_, n_, p_, rng_, &ctx_.progress());
         if (se) failWith(se);
-      } else if (final_) {
-        caption("Preparing data...");
-        reloadData();
       }
       caption("Calculating distance matrix...");
       std::string name;
@@ -409,44 +644,23 @@ class Scaler {
     fail(kErrSolveNms);
   }
 
-  void rankedDissimilarities(int r, bool randomized) {
-    const std::size_t m = pairCount();
-    if (!randomized && r >= 2) {
-      readDissim(m);
-      return;
-    }
+  // The real data's distances and their ranking, found once per job: the final run
+  // reuses them.
+  void realDistances() {
+    if (realRanked_) return;
+    distances(false);
     caption("Ranking distances...");
-    diss_.assign(dist_.values().begin(), dist_.values().end());
-    std::vector<std::int32_t> idx(m);
-    std::vector<float> sorted(m);
-    eng::rankIndex(diss_, idx, sorted, eng::RankOrder::Ascending);
-    // Position i(i-1)/2 + j in pair order is the pair (i, j): find i among the row starts.
-    std::vector<std::size_t> rowStart(static_cast<std::size_t>(n_));
-    for (int hi = 0; hi < n_; ++hi) rowStart[hi] = static_cast<std::size_t>(hi) * (hi - (hi > 0 ? 1 : 0)) / 2;
-    pairs_.resize(m);
-    for (std::size_t q = 0; q < m; ++q) {
-      const auto pos = static_cast<std::size_t>(idx[q]);
-      const auto hi = static_cast<int>(std::upper_bound(rowStart.begin() + 1, rowStart.end(), pos) - rowStart.begin()) - 1;
-      pairs_[q] = {hi, static_cast<std::int32_t>(pos - rowStart[hi])};
-    }
-    if (s_.realRuns >= 2 && r == 1) writeDissim();
+    realDist_ = std::move(dist_);
+    dist_ = eng::PackedDistances();
+    rankPairs(realDist_.values(), n_, realRank_);
+    realRanked_ = true;
   }
 
   void writeDissim() {
     eng::TextOut f(files::kDissim);
     if (!f.isOpen()) fail(kErrTempWrite);
-    for (float v : diss_) f.list({v});
+    for (float v : realRank_.diss) f.list({v});
     if (!f.close()) fail(kErrTempWrite);
-  }
-
-  void readDissim(std::size_t m) {
-    eng::LineReader in(files::kDissim);
-    if (!in.isOpen()) fail(kErrTempWrite);
-    std::string line;
-    for (std::size_t q = 0; q < m; ++q) {
-      const auto items = in.next(line) ? eng::listItems(line) : std::vector<std::string_view>{};
-      if (items.empty() || !eng::parseListReal(items[0], diss_[q])) fail(0, eng::CTX_RDTEMP);
-    }
   }
 
   // ---- configurations -----------------------------------------------------------------------------
@@ -515,12 +729,12 @@ class Scaler {
     graphRowAxes_ = axes;
   }
 
-  void writeShepard() {
+  void writeShepard(std::span<const float> diss, std::span<const float> dist) {
     eng::TextOut f(files::kShepard);
     f.write("(12X,'Pair',8X,'Original',6X,'Ordination')", {});
     const eng::Format line("(I16,2F16.8)");
-    for (std::size_t q = 0; q < diss_.size(); ++q)
-      f.write(line, {static_cast<long long>(q + 1), diss_[q], ws_.dist[q]});
+    for (std::size_t q = 0; q < diss.size(); ++q)
+      f.write(line, {static_cast<long long>(q + 1), diss[q], dist[q]});
     f.close();
   }
 
@@ -556,12 +770,19 @@ class Scaler {
   ScalerSettings s_;
   eng::Matrix m_;
   int n_ = 0, p_ = 0;
-  std::vector<float> x_;  // the data, column by column, while a run needs it
+  std::vector<float> data_;  // the data, column by column
+  std::vector<float> x_;     // the data as a run uses them (shuffled in a randomized run)
   eng::PackedDistances dist_;
-  std::vector<float> diss_;
-  std::vector<Pair> pairs_;  // ranked
+  eng::PackedDistances realDist_;  // the real data's distances and their ranking
+  RankedPairs realRank_;
+  bool realRanked_ = false;
   std::vector<float> y_;
-  Workspace ws_;
+  struct PooledWorkspace {
+    Workspace ws;
+    bool busy = false;
+  };
+  std::deque<PooledWorkspace> pool_;  // one per concurrent solution, kept between batches
+  std::mutex poolLock_;
   StressTable table_;
   std::vector<float> best_, pval_;
   std::vector<int> bestRun_;
@@ -572,7 +793,6 @@ class Scaler {
   bool rotated_ = false;
   int reshuffleCount_ = 0;
   int graphRowAxes_ = 0;
-  int lastPos_ = 0;
   std::chrono::steady_clock::time_point started_;
 };
 

@@ -3,6 +3,7 @@
 // against an independent recomputation, the Monte Carlo p values against the
 // run log, autopilot on structured and on shuffled data, and error files.
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <map>
 #include <numeric>
@@ -115,6 +116,65 @@ TEST_F(ScalerRun, RealAndRandomizedRunsWithStepDownWriteEveryFileAndRepeat) {
       EXPECT_EQ(masked(file(fw::files::kResult)), masked(bytes));
     else
       EXPECT_EQ(file(name.c_str()), bytes) << name;
+  }
+}
+
+// The runs of a job are solved on several threads: every file is the same, byte
+// for byte, as with one thread (the result file apart from its elapsed time), for
+// runs that draw their starts and shuffles, start a lower dimensionality from a
+// new best, rotate, list the iterations and plot, and rerun the best start.
+TEST_F(ScalerRun, OneThreadAndEightThreadsWriteTheSameFiles) {
+  struct Case {
+    const char* name;
+    std::function<void(fw::model::AnalysisOptions&)> set;
+  };
+  const Case cases[] = {
+      {"real and randomized runs, step-down", [](auto&) {}},
+      {"autopilot with its final run",
+       [](auto& o) {
+         o.NmsOptions.NMSAutopilot = 1;
+         o.NmsOptions.NMSSpeed = 0;
+       }},
+      {"one real run rotated, listed and plotted",
+       [](auto& o) {
+         o.NmsOptions.NMSRealRuns = "1";
+         o.NmsOptions.NmsRandomizationRuns = "6";
+         o.NmsOptions.VarimaxRotation = 1;
+         o.NmsOptions.ListStress = 1;
+         o.NmsOptions.PlotDistance = 1;
+         o.NmsOptions.NMSStress = 1;
+         o.NmsOptions.WriteDistance = 1;
+         o.NmsOptions.WriteCoordinates = 1;
+       }},
+      {"four axes, no step-down, more runs than threads",
+       [](auto& o) {
+         o.NmsOptions.Axes = "4";
+         o.NmsOptions.NMSStepDown = 0;
+         o.NmsOptions.NMSRealRuns = "11";
+         o.NmsOptions.NmsRandomizationRuns = "13";
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto o = nmsOptions();
+    c.set(o);
+    std::map<std::string, std::string> files[2];
+    for (const int threads : {1, 8}) {
+      for (const auto& e : fs::directory_iterator(work_)) fs::remove_all(e.path());
+      writeInputs(o, twoGradients());
+      setenv("FW_THREADS", std::to_string(threads).c_str(), 1);
+      run();
+      unsetenv("FW_THREADS");
+      ASSERT_FALSE(exists(fw::files::kError)) << file(fw::files::kError);
+      auto& got = files[threads == 1 ? 0 : 1];
+      for (const auto& e : fs::directory_iterator(work_)) {
+        const std::string name = e.path().filename();
+        got[name] = name == fw::files::kResult ? masked(file(name.c_str())) : file(name.c_str());
+      }
+    }
+    ASSERT_GE(files[0].size(), 10u);
+    ASSERT_EQ(files[0].size(), files[1].size());
+    for (const auto& [name, bytes] : files[0]) EXPECT_TRUE(files[1][name] == bytes) << name;
   }
 }
 

@@ -1,0 +1,22 @@
+// The ranking of the dissimilarities that every NMS run starts from: the packed
+// lower triangle (pair (hi, lo) at position hi(hi-1)/2 + lo) sorted ascending by
+// the diminishing-gap insertion sort of the common ranking routine, so that tied
+// values end in the same order, here on contiguous (value, position) records.
+#pragma once
+
+#include <span>
+#include <vector>
+
+#include "fenwix/nms/kernel.h"
+
+namespace fw::nms {
+
+struct RankedPairs {
+  std::vector<Pair> pairs;  // the two points of each pair, in ranked order
+  std::vector<float> diss;  // their dissimilarities, ascending
+};
+
+// Ranks the packed dissimilarities of n points (values.size() == n(n-1)/2).
+void rankPairs(std::span<const float> values, int n, RankedPairs& out);
+
+}  // namespace fw::nms

@@ -1,0 +1,59 @@
+// The ranking of the packed dissimilarities: pairs decoded from their positions,
+// ascending values, and ties left in the order of the common indexed sort.
+#include "fenwix/nms/rank.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "fenwix/engine/sorting.h"
+
+namespace {
+
+using fw::nms::Pair;
+using fw::nms::RankedPairs;
+
+TEST(RankPairs, SmallTriangleByHand) {
+  // Four points: positions 0..5 are the pairs (1,0) (2,0) (2,1) (3,0) (3,1) (3,2).
+  const std::vector<float> d = {0.5f, 0.1f, 0.9f, 0.3f, 0.7f, 0.2f};
+  RankedPairs r;
+  fw::nms::rankPairs(d, 4, r);
+  const std::vector<float> diss = {0.1f, 0.2f, 0.3f, 0.5f, 0.7f, 0.9f};
+  const std::vector<std::pair<int, int>> pairs = {{2, 0}, {3, 2}, {3, 0}, {1, 0}, {3, 1}, {2, 1}};
+  ASSERT_EQ(r.diss, diss);
+  ASSERT_EQ(r.pairs.size(), pairs.size());
+  for (std::size_t q = 0; q < pairs.size(); ++q) {
+    EXPECT_EQ(r.pairs[q].hi, pairs[q].first) << q;
+    EXPECT_EQ(r.pairs[q].lo, pairs[q].second) << q;
+  }
+}
+
+// Ties decide the order in which the monotone regression sums a tied run, so the
+// permutation must be the one the indexed sort gives, for many ties and few.
+TEST(RankPairs, SamePermutationAsTheIndexedSort) {
+  std::mt19937 rng(5);
+  for (const int n : {1, 2, 3, 17, 64, 301}) {
+    for (const int levels : {2, 7, 1000000}) {
+      SCOPED_TRACE(testing::Message() << "n " << n << ", levels " << levels);
+      const std::size_t m = static_cast<std::size_t>(n) * (n - 1) / 2;
+      std::vector<float> d(m);
+      for (float& v : d) v = static_cast<float>(rng() % levels) / static_cast<float>(levels);
+      RankedPairs r;
+      fw::nms::rankPairs(d, n, r);
+      std::vector<float> a = d, sorted(m);
+      std::vector<std::int32_t> idx(m);
+      fw::eng::rankIndex(a, idx, sorted, fw::eng::RankOrder::Ascending);
+      ASSERT_EQ(r.diss, sorted);
+      for (std::size_t q = 0; q < m; ++q) {
+        const Pair p = r.pairs[q];
+        ASSERT_EQ(static_cast<std::size_t>(p.hi) * (p.hi - 1) / 2 + p.lo,
+                  static_cast<std::size_t>(idx[q]))
+            << q;
+        ASSERT_LT(p.lo, p.hi);
+      }
+    }
+  }
+}
+
+}  // namespace
