@@ -4,9 +4,39 @@
 #include "fenwix/nms/kernel.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define FW_NMS_WIDE 1
+#endif
+
 namespace fw::nms {
+
+namespace {
+
+bool detectWide() {
+#ifdef FW_NMS_WIDE
+  return __builtin_cpu_supports("avx2");
+#else
+  return false;
+#endif
+}
+
+const bool kWideAvailable = detectWide();
+std::atomic<int> gPath{static_cast<int>(kWideAvailable ? KernelPath::Wide : KernelPath::Baseline)};
+
+bool wide() { return gPath.load(std::memory_order_relaxed) == static_cast<int>(KernelPath::Wide); }
+
+}  // namespace
+
+bool wideKernelAvailable() { return kWideAvailable; }
+KernelPath kernelPath() { return static_cast<KernelPath>(gPath.load()); }
+void setKernelPath(KernelPath path) {
+  gPath.store(static_cast<int>(path == KernelPath::Wide && kWideAvailable ? KernelPath::Wide
+                                                                          : KernelPath::Baseline));
+}
 
 KernelCode normcfg(const Config& x) {
   if (x.n < 1) return KernelCode::EmptyConfig;
@@ -52,9 +82,78 @@ void cfgdistK(const Config& x, std::span<const Pair> pairs, std::span<float> dis
   }
 }
 
+#ifdef FW_NMS_WIDE
+// Eight pairs at a time. The two point numbers of pairs p..p+7 (stored hi, lo, hi,
+// lo, ...) split into a vector of hi and a vector of lo.
+__attribute__((target("avx2"))) inline void loadPairs8(const Pair* pairs, __m256i& hi,
+                                                       __m256i& lo) {
+  const __m256i split = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+  const __m256i a = _mm256_permutevar8x32_epi32(
+      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pairs)), split);
+  const __m256i b = _mm256_permutevar8x32_epi32(
+      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pairs + 4)), split);
+  hi = _mm256_permute2x128_si256(a, b, 0x20);
+  lo = _mm256_permute2x128_si256(a, b, 0x31);
+}
+
+template <int K>
+__attribute__((target("avx2"))) void cfgdistWide(const Config& x, std::span<const Pair> pairs,
+                                                 std::span<float> dist) {
+  const float* cols[K];
+  for (int a = 0; a < K; ++a) cols[a] = &x.at(0, a);
+  const std::size_t m = pairs.size();
+  const std::size_t m8 = m - m % 8;
+  const Pair* pp = pairs.data();
+  float* out = dist.data();
+  for (std::size_t p = 0; p < m8; p += 8) {
+    __m256i hi, lo;
+    loadPairs8(pp + p, hi, lo);
+    __m256 sum = _mm256_setzero_ps();
+    for (int a = 0; a < K; ++a) {
+      const __m256 diff =
+          _mm256_sub_ps(_mm256_i32gather_ps(cols[a], hi, 4), _mm256_i32gather_ps(cols[a], lo, 4));
+      sum = _mm256_add_ps(sum, _mm256_mul_ps(diff, diff));
+    }
+    _mm256_storeu_ps(out + p, _mm256_sqrt_ps(sum));
+  }
+  for (std::size_t p = m8; p < m; ++p) {
+    const Pair pr = pp[p];
+    float sum = 0.0f;
+    for (int a = 0; a < K; ++a) {
+      const float diff = cols[a][pr.hi] - cols[a][pr.lo];
+      sum += diff * diff;
+    }
+    out[p] = std::sqrt(sum);
+  }
+}
+#endif
 }  // namespace
 
 void cfgdist(const Config& x, std::span<const Pair> pairs, std::span<float> dist) {
+#ifdef FW_NMS_WIDE
+  if (wide()) {
+    switch (x.k) {
+      case 1:
+        cfgdistWide<1>(x, pairs, dist);
+        return;
+      case 2:
+        cfgdistWide<2>(x, pairs, dist);
+        return;
+      case 3:
+        cfgdistWide<3>(x, pairs, dist);
+        return;
+      case 4:
+        cfgdistWide<4>(x, pairs, dist);
+        return;
+      case 5:
+        cfgdistWide<5>(x, pairs, dist);
+        return;
+      default:
+        cfgdistWide<6>(x, pairs, dist);
+        return;
+    }
+  }
+#endif
   switch (x.k) {
     case 1: cfgdistK<1>(x, pairs, dist); break;
     case 2: cfgdistK<2>(x, pairs, dist); break;
@@ -178,6 +277,70 @@ void gradientK(const Config& y, std::span<const Pair> pairs, std::span<float> di
   }
 }
 
+#ifdef FW_NMS_WIDE
+// The gradient in blocks of pairs: the weights and the steps of eight pairs at a
+// time into a small buffer, then the steps added into g in pair order.
+template <int K>
+__attribute__((target("avx2"))) void gradientWide(const Config& y, std::span<const Pair> pairs,
+                                                  std::span<float> dist,
+                                                  std::span<const float> dhat, float s, float sRaw,
+                                                  float sTot, float* g) {
+  constexpr std::size_t kBlock = 512;
+  alignas(32) float steps[K][kBlock];
+  const float* yc[K];
+  float* gc[K];
+  for (int a = 0; a < K; ++a) {
+    yc[a] = &y.at(0, a);
+    gc[a] = g + static_cast<std::size_t>(a) * y.n;
+    std::fill(gc[a], gc[a] + y.n, 0.0f);
+  }
+  const __m256 vs = _mm256_set1_ps(s), vRaw = _mm256_set1_ps(sRaw), vTot = _mm256_set1_ps(sTot);
+  const __m256 vZero = _mm256_setzero_ps(), vTiny = _mm256_set1_ps(kZeroDistance);
+  const std::size_t m = pairs.size();
+  const Pair* pp = pairs.data();
+  float* dd = dist.data();
+  const float* dh = dhat.data();
+  for (std::size_t b0 = 0; b0 < m; b0 += kBlock) {
+    const std::size_t len = std::min(kBlock, m - b0);
+    const std::size_t len8 = len - len % 8;
+    for (std::size_t j = 0; j < len8; j += 8) {
+      const std::size_t q = b0 + j;
+      __m256 d = _mm256_loadu_ps(dd + q);
+      d = _mm256_blendv_ps(d, vTiny, _mm256_cmp_ps(d, vZero, _CMP_EQ_OQ));
+      _mm256_storeu_ps(dd + q, d);
+      const __m256 w = _mm256_sub_ps(
+          _mm256_div_ps(_mm256_mul_ps(_mm256_sub_ps(d, _mm256_loadu_ps(dh + q)), vs), vRaw),
+          _mm256_div_ps(_mm256_mul_ps(d, vs), vTot));
+      __m256i hi, lo;
+      loadPairs8(pp + q, hi, lo);
+      for (int a = 0; a < K; ++a) {
+        const __m256 diff =
+            _mm256_sub_ps(_mm256_i32gather_ps(yc[a], hi, 4), _mm256_i32gather_ps(yc[a], lo, 4));
+        _mm256_store_ps(&steps[a][j], _mm256_div_ps(_mm256_mul_ps(w, diff), d));
+      }
+    }
+    for (std::size_t j = len8; j < len; ++j) {
+      const std::size_t q = b0 + j;
+      float d = dd[q];
+      if (d == 0.0f) {
+        d = kZeroDistance;
+        dd[q] = d;
+      }
+      const float w = (d - dh[q]) * s / sRaw - d * s / sTot;
+      const Pair pr = pp[q];
+      for (int a = 0; a < K; ++a) steps[a][j] = w * (yc[a][pr.hi] - yc[a][pr.lo]) / d;
+    }
+    for (std::size_t j = 0; j < len; ++j) {
+      const Pair pr = pp[b0 + j];
+#pragma GCC unroll 6
+      for (int a = 0; a < K; ++a) {
+        gc[a][pr.lo] += steps[a][j];
+        gc[a][pr.hi] -= steps[a][j];
+      }
+    }
+  }
+}
+#endif
 }  // namespace
 
 void gradient(const Config& y, std::span<const Pair> pairs, std::span<float> dist,
@@ -185,6 +348,30 @@ void gradient(const Config& y, std::span<const Pair> pairs, std::span<float> dis
   const float s = sums.stress;
   const float sRaw = sums.raw;
   const float sTot = sums.total;
+#ifdef FW_NMS_WIDE
+  if (wide()) {
+    switch (y.k) {
+      case 1:
+        gradientWide<1>(y, pairs, dist, dhat, s, sRaw, sTot, g);
+        return;
+      case 2:
+        gradientWide<2>(y, pairs, dist, dhat, s, sRaw, sTot, g);
+        return;
+      case 3:
+        gradientWide<3>(y, pairs, dist, dhat, s, sRaw, sTot, g);
+        return;
+      case 4:
+        gradientWide<4>(y, pairs, dist, dhat, s, sRaw, sTot, g);
+        return;
+      case 5:
+        gradientWide<5>(y, pairs, dist, dhat, s, sRaw, sTot, g);
+        return;
+      default:
+        gradientWide<6>(y, pairs, dist, dhat, s, sRaw, sTot, g);
+        return;
+    }
+  }
+#endif
   switch (y.k) {
     case 1: gradientK<1>(y, pairs, dist, dhat, s, sRaw, sTot, g); break;
     case 2: gradientK<2>(y, pairs, dist, dhat, s, sRaw, sTot, g); break;

@@ -9,6 +9,7 @@
 #include "fenwix/engine/distance.h"
 #include "fenwix/engine/sorting.h"
 #include "fenwix/nms/kernel.h"
+#include "fenwix/nms/solve.h"
 #include "fw_test.h"
 #include "nms_reference.h"
 
@@ -210,6 +211,65 @@ TEST(Kernel, CoincidentPointsGetATinyDistanceBeforeTheGradient) {
   gradient(cfg, pairs, dist, dhat, stress1(dist, dhat), g.data());
   EXPECT_EQ(dist[1], 0.000001f);
   for (float v : g) EXPECT_TRUE(std::isfinite(v));
+}
+
+// The eight-pair path and the one-pair path give the same bits: distances (with
+// coincident points), the gradient and the zero distances it replaces, and whole
+// solutions, for every axis count and pair counts that leave a remainder.
+TEST(Kernel, WideAndBaselinePathsGiveTheSameBits) {
+  if (!wideKernelAvailable()) GTEST_SKIP() << "no wider instructions on this machine";
+  struct Restore {
+    KernelPath was = kernelPath();
+    ~Restore() { setKernelPath(was); }
+  } restore;
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> u(-3.0f, 3.0f);
+  for (const int n : {3, 5, 40, 61}) {  // 3, 10, 780 and 1830 pairs
+    const std::vector<Pair> pairs = allPairs(n);
+    const std::size_t m = pairs.size();
+    for (int k = 1; k <= 6; ++k) {
+      SCOPED_TRACE(testing::Message() << "n " << n << ", k " << k);
+      std::vector<float> y(static_cast<std::size_t>(n) * k);
+      for (float& v : y) v = u(rng);
+      for (int a = 0; a < k; ++a) y[a * n + n - 1] = y[a * n];  // the last point on the first
+      const Config cfg{y.data(), n, k, n};
+      std::vector<float> diss(m);
+      for (float& v : diss) v = std::floor(u(rng) * 4.0f);  // many ties
+      std::sort(diss.begin(), diss.end());
+      std::vector<float> dist[2], g[2];
+      for (const KernelPath path : {KernelPath::Baseline, KernelPath::Wide}) {
+        setKernelPath(path);
+        const int i = static_cast<int>(path);
+        dist[i].assign(m, 0.0f);
+        g[i].assign(y.size(), 0.0f);
+        cfgdist(cfg, pairs, dist[i]);
+        std::vector<float> dhat(m);
+        std::vector<MonotBlock> work(m);
+        monot(work, dist[i], dhat, diss);
+        gradient(cfg, pairs, dist[i], dhat, stress1(dist[i], dhat), g[i].data());
+      }
+      EXPECT_EQ(dist[0], dist[1]);
+      EXPECT_EQ(g[0], g[1]);
+      EXPECT_NE(std::find(dist[1].begin(), dist[1].end(), 0.000001f), dist[1].end());
+
+      std::vector<float> hist[2], cfgOut[2];
+      for (const KernelPath path : {KernelPath::Baseline, KernelPath::Wide}) {
+        setKernelPath(path);
+        const int i = static_cast<int>(path);
+        std::vector<float> start = y;
+        Workspace ws;
+        ws.reset(n, k, m);
+        fw::eng::NullProgress progress;
+        int lastPos = 0;
+        const SolveResult r =
+            solve({start.data(), n, k, n}, pairs, diss, SolveSettings{}, ws, progress, lastPos);
+        hist[i].assign(ws.stressHistory.begin(), ws.stressHistory.begin() + r.iterations);
+        cfgOut[i] = start;
+      }
+      EXPECT_EQ(hist[0], hist[1]);
+      EXPECT_EQ(cfgOut[0], cfgOut[1]);
+    }
+  }
 }
 
 TEST(Kernel, PairCodesRoundTrip) {

@@ -41,6 +41,16 @@ inline Pair decodePair(std::int64_t code, int n) {
   return {hi, static_cast<std::int32_t>(code - std::int64_t{n} * hi)};
 }
 
+// The instructions the distances and the gradient run on: eight pairs at a time
+// where the machine has the wider instructions (the default then), else one pair at
+// a time. Both give the same bits: every pair goes through the same operations in
+// the same order, and the sums over pairs stay in pair order.
+enum class KernelPath : int { Baseline = 0, Wide = 1 };
+bool wideKernelAvailable();
+KernelPath kernelPath();
+// Selects a path for the whole process (Wide only where available); for tests and benchmarks.
+void setKernelPath(KernelPath path);
+
 // NORMCFG: centres each axis (means summed in double) and scales so that the mean
 // squared distance of the points from their centroid is 1.
 KernelCode normcfg(const Config& x);
