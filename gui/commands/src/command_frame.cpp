@@ -18,6 +18,11 @@ bool CommandHost::GetDescription(const QString& caption) {
   return dialogs::GetDescription(Dialogs(), *Seams().dialogs, caption, DialogParent());
 }
 
+bool GuardWindows(CommandHost& host, bool graphFiles) {
+  if (!host.ModifiedOK(gui::ChildKind::Result)) return false;
+  return !graphFiles || (host.ModifiedOK(gui::ChildKind::Row) && host.ModifiedOK(gui::ChildKind::Col));
+}
+
 bool OpenSecondMatrix(CommandHost& host, int helpContext) {
   if (host.IsOpen(gui::ChildKind::Second)) return true;
   Inform(host, dialogs::msg::kSecondMatrixRequired, gui::MsgIcon::Information, gui::MsgButtons::Ok,

@@ -62,6 +62,9 @@ struct ScriptedHost final : FileCommandHost {
   void ShowGraphWindow(GraphWindowKind kind) override { windows.push_back(kind); }
   model::PathDefaults& Paths() override { return paths; }
   void SetCurrentChild(gui::ChildKind k) override { current = k; }
+  std::string StartInFolder() const override { return folder.string() + "/"; }
+  std::vector<std::string>& PickList() override { return pickList; }
+  std::vector<std::string> pickList;
 };
 
 }  // namespace fw::commands

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -144,6 +145,11 @@ void TSetupDialog::reject() { done(gui::mrCancel); }
 void TSetupDialog::done(int result) {
   BeforeClose(result);
   if (result == gui::mrOk && !FormCloseQuery()) {
+    if (cancelAfterRefusal_) {
+      cancelAfterRefusal_ = false;
+      QDialog::done(gui::mrCancel);
+      return;
+    }
     setResult(gui::mrNone);
     return;
   }
@@ -248,7 +254,62 @@ void TSetupDialog::ShowError(const QString& text) {
   if (context_.messages) context_.messages->Show(text, gui::MsgIcon::Error, gui::MsgButtons::Ok);
 }
 
+bool TSetupDialog::RefuseOrCancel(const QString& text, QWidget* control) {
+  const int answer =
+      context_.messages ? context_.messages->Show(text, gui::MsgIcon::Error, gui::MsgButtons::OkCancel) : gui::mrOk;
+  if (answer == gui::mrCancel)
+    cancelAfterRefusal_ = true;
+  else
+    Refuse(control);
+  return false;
+}
+
+QVBoxLayout* TSetupDialog::NewColumn() {
+  if (!columns_) {
+    columns_ = new QHBoxLayout();
+    body_->addLayout(columns_);
+  }
+  column_ = new QVBoxLayout();
+  columns_->addLayout(column_);
+  return column_;
+}
+
+TRadioGroup* TSetupDialog::AddRadio(const char* name, const QString& caption, const QStringList& items) {
+  auto* r = new TRadioGroup(QString::fromLatin1(name), caption, items, this);
+  Column()->addWidget(r);
+  return r;
+}
+
+QCheckBox* TSetupDialog::AddCheck(const char* name, const QString& caption) {
+  auto* c = new QCheckBox(caption, this);
+  c->setObjectName(QString::fromLatin1(name));
+  Column()->addWidget(c);
+  return c;
+}
+
+QLineEdit* TSetupDialog::AddEdit(const FieldSpec& field, const QString& label) {
+  auto* row = new QHBoxLayout();
+  auto* l = new QLabel(label, this);
+  QLineEdit* e = MakeFieldEdit(field, this);
+  if (field.maxLength > 0) e->setMaximumWidth(e->fontMetrics().horizontalAdvance(QLatin1Char('0')) *
+                                              (field.maxLength + 2) + 12);
+  l->setBuddy(e);
+  row->addWidget(l);
+  row->addWidget(e);
+  row->addStretch();
+  Column()->addLayout(row);
+  return e;
+}
+
+QLabel* TSetupDialog::AddLabel(const char* name, const QString& text) {
+  auto* l = new QLabel(text, this);
+  l->setObjectName(QString::fromLatin1(name));
+  Column()->addWidget(l);
+  return l;
+}
+
 bool TSetupDialog::FormCloseQuery() {
+  if (!EarlyChecks()) return false;
   const FieldValues values = CurrentValues();
   const std::vector<bool> checked = CheckedFields();
   if (auto err = ValidateFields(fields_, values, checked)) {

@@ -69,6 +69,9 @@ class MainCommandHost final : public commands::FileCommandHost {
     return true;
   }
 
+  std::string StartInFolder() const override { return f_.StartInFolder; }
+  std::vector<std::string>& PickList() override { return f_.PickList; }
+
   bool RowLabelsFromSecond() const override {
     return f_.Settings.Graph.Graph.GraphOptions.LabelsFrom == kLabelsFromSecond;
   }
@@ -118,6 +121,11 @@ class MainCommandHost final : public commands::FileCommandHost {
 void TMainForm::NMSClick() {
   MainCommandHost host(*this);
   commands::NMSClick(host);
+}
+
+void TMainForm::RunCommand(void (*command)(commands::CommandHost&)) {
+  MainCommandHost host(*this);
+  command(host);
 }
 
 void TMainForm::Graph3DOrdinationClick() {

@@ -11,6 +11,9 @@
 
 #include <filesystem>
 
+#include "fenwix/commands/cluster_commands.h"
+#include "fenwix/commands/group_commands.h"
+#include "fenwix/commands/ordination_commands.h"
 #include "fenwix/shell/main_form.h"
 #include "fenwix/model/history.h"
 #include "fenwix/model/shell_messages.h"
@@ -236,10 +239,17 @@ void TMainForm::CreateMenus() {
 
   // ---- Ordination
   QMenu* ordination = AddMenu(bar, "Ordination", "&Ordination");
-  pending(ordination, {{"Bray", "&Bray-Curtis"}, {"CCA", "&CCA"}, {"DCA", "&DCA (DECORANA)"}});
+  auto command = [this](QMenu* m, const char* name, const char* caption, void (*run)(commands::CommandHost&)) {
+    AddItem(m, name, caption, [this, run] { RunCommand(run); });
+  };
+  command(ordination, "Bray", "&Bray-Curtis", &commands::BrayClick);
+  command(ordination, "CCA", "&CCA", &commands::CCAClick);
+  command(ordination, "DCA", "&DCA (DECORANA)", &commands::DCAClick);
   AddItem(ordination, "NMS", "&NMS", [this] { NMSClick(); });
-  pending(ordination, {{"NMSScores", "NMS &Scores"}, {"PCA", "&PCA"}, {"RA", "&RA"},
-                       {"WeightedAveraging", "&Weighted Averaging"}});
+  AddPending(ordination, "NMSScores", "NMS &Scores");
+  command(ordination, "PCA", "&PCA", &commands::PCAClick);
+  command(ordination, "RA", "&RA", &commands::RAClick);
+  AddPending(ordination, "WeightedAveraging", "&Weighted Averaging");
 
   // ---- Graph
   QMenu* graph = AddMenu(bar, "Graph", "&Graph");
@@ -259,11 +269,15 @@ void TMainForm::CreateMenus() {
 
   // ---- Groups
   QMenu* groups = AddMenu(bar, "Groups", "G&roups");
-  pending(groups, {{"ClusterAnalysis", "&Cluster Analysis"},
-                   {"TwoWayClusterAnalysis", "&Two-way Cluster Analysis"}, {"MRPP", "&MRPP"},
-                   {"MRBP", "&Blocked MRPP (MRBP)"}, {"TWINSPAN", "&TWINSPAN"},
-                   {"IndicatorSpeciesAnalysis", "&Indicator Species Analysis"},
-                   {"MantelTest", "M&antel Test"}, {"PerMANOVA", "&PerMANOVA"}});
+  command(groups, "ClusterAnalysis", "&Cluster Analysis", &commands::ClusterAnalysisClick);
+  command(groups, "TwoWayClusterAnalysis", "&Two-way Cluster Analysis", &commands::TwoWayClusterAnalysisClick);
+  command(groups, "MRPP", "&MRPP", &commands::MRPPClick);
+  command(groups, "MRBP", "&Blocked MRPP (MRBP)", &commands::MRBPClick);
+  command(groups, "TWINSPAN", "&TWINSPAN", &commands::TWINSPANClick);
+  command(groups, "IndicatorSpeciesAnalysis", "&Indicator Species Analysis",
+          &commands::IndicatorSpeciesAnalysisClick);
+  command(groups, "MantelTest", "M&antel Test", &commands::MantelTestClick);
+  command(groups, "PerMANOVA", "&PerMANOVA", &commands::PerMANOVAClick);
 
   // ---- Tools
   toolsMenu_ = AddMenu(bar, "Tools", "&Tools");

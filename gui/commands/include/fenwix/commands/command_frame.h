@@ -14,6 +14,19 @@ namespace fw::commands {
 void Inform(CommandHost& host, const std::string& text, gui::MsgIcon icon,
             gui::MsgButtons buttons = gui::MsgButtons::Ok, int helpContext = 0);
 
+// Makes a dialog of the chain, gives it `caption` when that is not empty, runs it through
+// the dialog seam; true on OK.
+template <class Form, class... Args>
+bool ShowForm(CommandHost& host, const QString& caption, Args&&... args) {
+  Form form(host.Dialogs(), std::forward<Args>(args)..., host.DialogParent());
+  if (!caption.isEmpty()) form.setWindowTitle(caption);
+  return host.Seams().dialogs->Run(form) == gui::mrOk;
+}
+
+// The window guards of a run: the Result window, and the graph Row and Col windows when
+// the run writes graph score files. False when the user cancelled.
+bool GuardWindows(CommandHost& host, bool graphFiles);
+
 // True when the second matrix is open; otherwise "Second matrix required for this
 // analysis." (information, OK and Help with the command's help context).
 bool OpenSecondMatrix(CommandHost& host, int helpContext);

@@ -5,6 +5,9 @@
 
 #include <QString>
 
+#include <string>
+#include <vector>
+
 #include "fenwix/dialogs/setup_dialog.h"
 #include "fenwix/kit/child_params.h"
 #include "fenwix/kit/seams.h"
@@ -48,6 +51,11 @@ class CommandHost {
   virtual bool CopyWorkMatrices() = 0;
   // Shows the graph window modally.
   virtual void ShowGraphWindow(GraphWindowKind kind) = 0;
+  // The working folder, with its trailing "/".
+  virtual std::string StartInFolder() const = 0;
+  // The main window's pick list: the endpoint rows of the Bray-Curtis subjective axes,
+  // kept from one command to the next and handed to the runner as the selection list.
+  virtual std::vector<std::string>& PickList() = 0;
 
   dialogs::DialogContext Dialogs() { return {Seams().messages, Seams().help, &Options()}; }
 };

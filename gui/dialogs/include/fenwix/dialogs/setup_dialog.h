@@ -19,6 +19,9 @@
 #include "fenwix/kit/seams.h"
 
 class QButtonGroup;
+class QCheckBox;
+class QHBoxLayout;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
@@ -94,7 +97,9 @@ class TSetupDialog : public QDialog {
   void LoadFields();
   // A bound field is checked when its control is enabled (disabled pages and edits are not).
   virtual std::vector<bool> CheckedFields() const;
-  // The dialog's own checks after the table's; false refuses (after Refuse or a message).
+  // The dialog's own checks before and after the table's; false refuses (after Refuse,
+  // RefuseOrCancel or a message).
+  virtual bool EarlyChecks() { return true; }
   virtual bool ExtraChecks() { return true; }
   // The dialog's own writes after the table's.
   virtual void StoreExtra() {}
@@ -103,6 +108,18 @@ class TSetupDialog : public QDialog {
   // Switches to the page holding `control` and focuses it.
   void Refuse(QWidget* control);
   void ShowError(const QString& text);
+  // A refuse-or-cancel message (error icon, OK and Cancel): OK refocuses `control` and the
+  // dialog stays open; Cancel closes it with mrCancel and nothing written. Returns false.
+  bool RefuseOrCancel(const QString& text, QWidget* control);
+
+  // Building the body: a new column to the right of the last, and controls added to the
+  // current column (the body itself until a column is made).
+  QVBoxLayout* NewColumn();
+  TRadioGroup* AddRadio(const char* name, const QString& caption, const QStringList& items);
+  QCheckBox* AddCheck(const char* name, const QString& caption);
+  QLineEdit* AddEdit(const FieldSpec& field, const QString& label);
+  QLabel* AddLabel(const char* name, const QString& text);
+  QVBoxLayout* Column() const { return column_ ? column_ : body_; }
 
   void keyPressEvent(QKeyEvent* event) override;
   bool event(QEvent* event) override;
@@ -115,6 +132,9 @@ class TSetupDialog : public QDialog {
 
   int helpContext_;
   QVBoxLayout* body_ = nullptr;
+  QHBoxLayout* columns_ = nullptr;
+  QVBoxLayout* column_ = nullptr;
+  bool cancelAfterRefusal_ = false;
   std::vector<FieldSpec> fields_;
 };
 

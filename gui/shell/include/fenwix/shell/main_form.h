@@ -34,6 +34,10 @@ namespace fwgui {
 class TMainFormTestAccess;
 }
 
+namespace fw::commands {
+class CommandHost;
+}
+
 namespace fw::gui {
 
 class GaugeSession;
@@ -101,6 +105,8 @@ class TMainForm : public QMainWindow, private ChildWindowHost {
   void StressGraphMsg();
   void FontClick();  // File > Font...
   void NMSClick();
+  // A command of the Ordination and Groups menus, run with the window as its host.
+  void RunCommand(void (*command)(commands::CommandHost&));
   // Engine runs and what they leave (run_results.cpp): the guards, the run through
   // services.engines, then the result, error, graph-file and new-matrix handling.
   void DoFunction(const model::RunRequest& request);
@@ -243,6 +249,7 @@ class TMainForm : public QMainWindow, private ChildWindowHost {
   model::AdvisorState Advisor;
   model::PathDefaults Paths;
   std::string DendrogramFile, TwoWayFile, SpeciesAreaFile, StressFile;
+  std::vector<std::string> PickList;  // Bray-Curtis subjective endpoints, kept between commands
   int FontsTabIndex = 0;  // the fonts dialog's page last shown, for this run only
   QMdiArea* MdiArea = nullptr;
   QWidget* BottomPanel = nullptr;

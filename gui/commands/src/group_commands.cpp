@@ -1,0 +1,165 @@
+// The group tests and TWINSPAN (see group_commands.h).
+#include "fenwix/commands/group_commands.h"
+
+#include "fenwix/commands/command_frame.h"
+#include "fenwix/dialogs/group_forms.h"
+#include "fenwix/dialogs/nms_setup_form.h"
+#include "fenwix/dialogs/ordination_forms.h"
+#include "fenwix/workfiles.h"
+
+namespace fw::commands {
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// The captions of a group analysis's chain: the analysis's name, then (blocked MRPP) one
+// more blank, then the dialog's own caption.
+struct Chain {
+  QString prefix;
+  QString sep;
+  QString Caption(const char* own) const { return prefix + sep + QString::fromLatin1(own); }
+};
+
+gui::ChildKind GroupingMatrix(CommandHost& host) {
+  return host.Options().MRPPGroupingMatrix == 1 ? gui::ChildKind::Second : gui::ChildKind::Main;
+}
+
+dialogs::GroupingMatrixInfo GroupingInfo(CommandHost& host) {
+  const gui::TChildParams& m = host.Child(GroupingMatrix(host));
+  return {m.Name, m.ColEntity, m.ColNames, m.ColTypes};
+}
+
+// The grouping variable (with the warning for one that is not categorical).
+bool GroupingVariableStep(CommandHost& host, const Chain& chain, dialogs::GroupingChoice& choice) {
+  host.PickList().clear();
+  const dialogs::GroupingMatrixInfo info = GroupingInfo(host);
+  if (!ShowForm<dialogs::TMRPPGroupVariableForm>(host, Q(info.name) + QStringLiteral(" Matrix ") +
+                                                           chain.Caption("Grouping Variable"),
+                                                 info, choice))
+    return false;
+  return choice.type == "C" || ShowForm<dialogs::TGroupCWarningForm>(host, chain.Caption("Incompatibility Warning"));
+}
+
+// The grouping matrix: asked while the second matrix is open, else the main matrix.
+bool GroupingMatrixStep(CommandHost& host, const Chain& chain) {
+  if (!host.IsOpen(gui::ChildKind::Second)) {
+    host.Options().MRPPGroupingMatrix = 0;
+    return true;
+  }
+  return ShowForm<dialogs::TMRPPGroupingMatrixForm>(host, chain.Caption("Grouping Matrix"));
+}
+
+bool ExcludeGroupsStep(CommandHost& host, const Chain& chain, const dialogs::GroupingChoice& choice) {
+  if (host.Options().MRPPOptions.MRPPExclude != 1) return true;
+  dialogs::ExcludeGroupsSetup setup;
+  setup.matrixFile = host.Child(GroupingMatrix(host)).FileName;
+  setup.variable = host.Options().MRPPVarName.str();
+  setup.column = choice.column;
+  setup.groupsFile =
+      host.StartInFolder() + (GroupingMatrix(host) == gui::ChildKind::Main ? files::kGroups : files::kGroups2);
+  dialogs::TMRPPGroupNumbersForm form(host.Dialogs(), setup, host.DialogParent());
+  if (!form.GroupsLoaded) return false;  // the reading error has been shown
+  form.setWindowTitle(chain.Caption("Exclude Groups"));
+  return host.Seams().dialogs->Run(form) == gui::mrOk;
+}
+
+bool RandomStep(CommandHost& host, dialogs::RandomAnalysis analysis, bool testOn) {
+  return !testOn ||
+         dialogs::RunRandomNumberStep(analysis, host.Dialogs(), *host.Seams().dialogs, host.DialogParent());
+}
+
+// Description, the Result window's guard, and the run; the group tests that take a
+// grouping variable hand the pick list to the runner as the selection list.
+void RunGroupTest(CommandHost& host, const QString& caption, const char* engine, bool withPickList) {
+  if (!host.GetDescription(caption)) return;
+  if (!GuardWindows(host, false)) return;
+  model::RunRequest request;
+  request.name = engine;
+  if (withPickList) request.selection = host.PickList();
+  host.DoFunction(request);
+}
+
+bool SecondMatrixMatching(CommandHost& host, int helpContext) {
+  return OpenSecondMatrix(host, helpContext) && StandsMatch(host);
+}
+
+}  // namespace
+
+void MRPPClick(CommandHost& host) {
+  const Chain chain{QStringLiteral("MRPP "), {}};
+  dialogs::GroupingChoice choice;
+  if (!GroupingMatrixStep(host, chain) || !GroupingVariableStep(host, chain, choice)) return;
+  if (!ShowForm<dialogs::TMRPPGroupWeightForm>(host, {})) return;
+  if (!ExcludeGroupsStep(host, chain, choice)) return;
+  RunGroupTest(host, QStringLiteral("MRPP"), "GRPDIFF", true);
+}
+
+void MRBPClick(CommandHost& host) {
+  if (!SecondMatrixMatching(host, kMrbpHelpContext)) return;
+  const Chain chain{QStringLiteral("Blocked MRPP (MRBP) "), QStringLiteral(" ")};
+  host.Options().MRPPGroupingMatrix = 1;
+  dialogs::GroupingChoice choice;
+  if (!ShowForm<dialogs::TMRPPGroupingMatrixForm>(host, chain.Caption("Grouping Matrix"))) return;
+  if (!GroupingVariableStep(host, chain, choice)) return;
+  dialogs::GroupingChoice blocks;
+  const dialogs::GroupingMatrixInfo info = GroupingInfo(host);
+  if (!ShowForm<dialogs::TBMRPPGroupVariableForm>(host, chain.Caption("Blocking Variable"), info, blocks)) return;
+  if (blocks.type != "C") {
+    dialogs::TGroupCWarningForm warning(host.Dialogs(), host.DialogParent());
+    warning.setWindowTitle(chain.Caption("Incompatibility Warning"));
+    warning.SpeakOfBlocks();
+    if (host.Seams().dialogs->Run(warning) != gui::mrOk) return;
+  }
+  if (!ShowForm<dialogs::TBMRPPGroupWeightForm>(host, chain.prefix + QStringLiteral(" Setup"))) return;
+  if (!ExcludeGroupsStep(host, chain, choice)) return;
+  RunGroupTest(host, chain.prefix, "BLOCKED", true);
+}
+
+void IndicatorSpeciesAnalysisClick(CommandHost& host) {
+  const Chain chain{QStringLiteral("Indicator Species Analysis "), {}};
+  dialogs::GroupingChoice choice;
+  if (!GroupingMatrixStep(host, chain) || !GroupingVariableStep(host, chain, choice)) return;
+  if (!ShowForm<dialogs::TIndicatorSetupForm>(host, {})) return;
+  if (!ExcludeGroupsStep(host, chain, choice)) return;
+  if (!RandomStep(host, dialogs::RandomAnalysis::Indicator,
+                  host.Options().IndicatorOptions.IndicatorRandomizationTest == 1))
+    return;
+  RunGroupTest(host, QStringLiteral("Indicator Species Analysis"), "FIDELITY", true);
+}
+
+void MantelTestClick(CommandHost& host) {
+  if (!SecondMatrixMatching(host, kMantelHelpContext)) return;
+  if (!ShowForm<dialogs::TMantelTestForm>(host, {})) return;
+  if (!RandomStep(host, dialogs::RandomAnalysis::Mantel, host.Options().MantelOptions.MantelRandomizationTest == 1))
+    return;
+  RunGroupTest(host, QStringLiteral("Mantel Test"), "MATCORR", false);
+}
+
+void PerMANOVAClick(CommandHost& host) {
+  if (!SecondMatrixMatching(host, kPerMANOVAHelpContext)) return;
+  if (!ShowForm<dialogs::TPerMANOVAForm>(host, {}, host.Child(gui::ChildKind::Second).ColNames)) return;
+  if (!RandomStep(host, dialogs::RandomAnalysis::PerMANOVA,
+                  host.Options().PerMANOVAOptions.PerMANOVARandomizationTest == 1))
+    return;
+  RunGroupTest(host, QStringLiteral("PerMANOVA"), "PERMANOVA", false);
+}
+
+void TWINSPANClick(CommandHost& host) {
+  constexpr std::uint16_t kExport = 2, kCondensedFormat = 2, kTwinspan = 3;
+  if (!ShowForm<dialogs::TTwinSpanForm>(host, {})) return;
+  if (!host.GetDescription(QStringLiteral("TWINSPAN"))) return;
+  if (!GuardWindows(host, false)) return;
+  model::AnalysisOptions& o = host.Options();
+  o.ImportExportOption = kExport;
+  o.FileType = kCondensedFormat;
+  o.ExportName = files::kDecoFil;
+  o.DCARA = kTwinspan;
+  model::RunRequest request;
+  request.name = "PORTER";
+  request.runDivisive = true;
+  request.dcara = kTwinspan;
+  host.DoFunction(request);
+}
+
+}  // namespace fw::commands

@@ -1,0 +1,281 @@
+// Field tables and window-free rules of the ordination, cluster and group-test dialogs
+// (see analysis_fields.h).
+#include "fenwix/dialogs/analysis_fields.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+
+#include "fenwix/model/inputchecks.h"
+
+namespace fw::dialogs {
+namespace {
+
+using K = FieldKind;
+using F = KeyFilter;
+
+constexpr FieldSpec flag(const char* control, const char* key) { return {K::Flag, control, key}; }
+constexpr FieldSpec choice(const char* control, const char* key) { return {K::Choice, control, key}; }
+constexpr FieldSpec integer(const char* control, const char* key, int length, double lo, double hi,
+                            F filter = F::Integer) {
+  return {K::IntegerText, control, key, 0, filter, length, lo, hi};
+}
+
+const std::array kPca{
+    choice("CrossProductsRadioGroup", "PCAOption"),
+    choice("CalculateScoresForRadioGroup", "PCAGraphCol"),
+    flag("ListCrossProductsCheckBox", "PCAPrint"),
+    flag("RandomizationTestCheckBox", "PCARandomizationTest"),
+};
+
+const std::array kCca{
+    choice("StandardizedByRadioGroup", "CcaScaledBy"),
+    choice("ScalingScoresRadioGroup", "CcaScalingScores"),
+    choice("ScoreGraphRadioGroup", "CcaScoreGraph"),
+    flag("CorrelationCheckBox", "CcaCorr"),
+    flag("RandomizationTestCheckBox", "CcaRandomizationTest"),
+    choice("NullHypothesisRadioGroup", "CcaHypothesis"),
+};
+
+const std::array kRa{flag("RaOptionCheckBox", "RaDownWeight")};
+
+const std::array kDca{
+    flag("DownWeightCheckBox", "DcaDownWeight"),
+    flag("RescaleCheckBox", "DcaRescale"),
+    FieldSpec{K::RealText, "ThresholdEdit", "DcaThreshold", 0, F::Real, 8, 0, 1},
+    integer("SegmentsEdit", "DcaSegments", 2, 14, 50),
+};
+
+const std::array kTwinSpan{
+    choice("CutLevelsRadioGroup", "TwinSpanCutLevel"),
+    integer("IndicatorsEdit", "Indicators", 2, 1, 15),
+    integer("DivisionsEdit", "Divisions", 2, 1, 14),
+    integer("GroupSizeEdit", "GroupSize", 3, 2, 100),
+    integer("SpeciesEdit", "Species", 4, 1, 9999),
+};
+
+const std::array kBcord{
+    choice("DistanceRadioGroup", "BcordDistance"),
+    choice("EndPointRadioGroup", "BcordEndPoint"),
+    choice("AxisProjectionRadioGroup", "AxisProjection"),
+    choice("ResidualDistancesRadioGroup", "ResidualDistances"),
+    FieldSpec{K::IntegerText, "AxesEdit", nullptr, kBcordAxesRecord, F::Integer, 2, 1, 9},
+    integer("ListAxesEdit", "ListResidual", 2, 0, 9),
+    flag("ListDistanceCheckBox", "ListDistance"),
+    flag("GraphColCheckBox", "BcordGraphCol"),
+};
+
+const std::array kBcordDeviation{choice("BcordResidualRadioGroup", "BcordMinimizing")};
+const std::array kBcordEndpointMethod{choice("BcordNonSubjectiveRadioGroup", "BcordNonSubjective")};
+
+const std::array kClustr{
+    choice("DistanceRadioGroup", "ClustrDistance"),
+    choice("MethodRadioGroup", "ClustrMethod"),
+    choice("WidthRadioGroup", "DendrogramWidth"),
+    choice("SpacingRadioGroup", "DendrogramSpacing"),
+    flag("ClusterCheckBox", "ClustrInfo"),
+    flag("LogCheckBox", "DendrogramLog"),
+    flag("PrintCheckBox", "PrintDistanceMatrix"),
+    flag("GroupCheckBox", "AddGroup"),
+    flag("CrudeDendrogramCheckBox", "CrudeDen"),
+    flag("MainDistanceMatrixCheckBox", "MainDistanceMatrix"),
+    flag("MainDistancesSquaredCheckBox", "MainDistancesSquared"),
+};
+
+const std::array kClustrTwoWay{
+    choice("DistanceRadioGroup", "ClustrDistance"),
+    choice("MethodRadioGroup", "ClustrMethod"),
+    flag("ClusterCheckBox", "ClustrInfo"),
+    flag("PrintCheckBox", "PrintDistanceMatrix"),
+    choice("ClusteringColumnsRadioGroup", "ColumnRel"),
+};
+
+const std::array kClustrBeta{
+    FieldSpec{K::RealText, "ClustrBetaValueEdit", "ClustrBetaValue", 0, F::Real, 8, -1, 0.999999}};
+
+const std::array kGroupingMatrix{choice("GroupingIndexRadioGroup", "MRPPGroupingMatrix")};
+
+const std::array kMrpp{
+    choice("DistanceRadioGroup", "MRPPDistance"),
+    choice("OptionRadioGroup", "MRPPWeight"),
+    flag("ExcludeCheckBox", "MRPPExclude"),
+    flag("PairwiseCheckBox", "MRPPPairwise"),
+    flag("TransformCheckBox", "MRPPTransform"),
+};
+
+const std::array kBmrpp{
+    flag("AverageCheckBox", "BMRPPAverage"),
+    flag("MedianCheckBox", "BMRPPMedian"),
+    flag("ExcludeCheckBox", "MRPPExclude"),
+    flag("PairwiseCheckBox", "MRPPPairwise"),
+};
+
+const std::array kIndicator{
+    flag("ExcludeCheckBox", "MRPPExclude"),
+    flag("RandomizationTestCheckBox", "IndicatorRandomizationTest"),
+};
+
+const std::array kMantel{
+    choice("MainDistanceRadioGroup", "MainMantelDistance"),
+    choice("SecondDistanceRadioGroup", "SecondMantelDistance"),
+    flag("MainMatrixCheckBox", "MantelMainMatrix"),
+    flag("SecondMatrixCheckBox", "MantelSecondMatrix"),
+    flag("ListFirstCheckBox", "MantelListFirst"),
+    flag("ListSecondCheckBox", "MantelListSecond"),
+    flag("WriteListCheckBox", "WriteMantelList"),
+    choice("RandomizationTestRadioGroup", "MantelRandomizationTest"),
+};
+
+const std::array kPerMANOVA{
+    choice("DistanceRadioGroup", "PerMANOVADistance"),
+    choice("DesignRadioGroup", "PerMANOVADesign"),
+    flag("RandomizationTestCheckBox", "PerMANOVARandomizationTest"),
+    flag("PairwiseCheckBox", "PerMANOVAPairwise"),
+    flag("WriteFStatisticsCheckBox", "PerMANOVAWriteFStatistics"),
+    flag("CountUniqueValuesCheckBox", "PerMANOVACountUniqueValues"),
+};
+
+}  // namespace
+
+std::span<const FieldSpec> PcaSetupFields() { return kPca; }
+std::span<const FieldSpec> CcaSetupFields() { return kCca; }
+std::span<const FieldSpec> RaSetupFields() { return kRa; }
+std::span<const FieldSpec> DcaSetupFields() { return kDca; }
+std::span<const FieldSpec> TwinSpanLimitFields() { return kTwinSpan; }
+std::span<const FieldSpec> BcordSetupFields() { return kBcord; }
+std::span<const FieldSpec> BcordDeviationFields() { return kBcordDeviation; }
+std::span<const FieldSpec> BcordEndpointMethodFields() { return kBcordEndpointMethod; }
+std::span<const FieldSpec> ClustrSetupFields() { return kClustr; }
+std::span<const FieldSpec> ClustrTwoWayFields() { return kClustrTwoWay; }
+std::span<const FieldSpec> ClustrBetaFields() { return kClustrBeta; }
+std::span<const FieldSpec> GroupingMatrixFields() { return kGroupingMatrix; }
+std::span<const FieldSpec> MrppSetupFields() { return kMrpp; }
+std::span<const FieldSpec> BmrppSetupFields() { return kBmrpp; }
+std::span<const FieldSpec> IndicatorSetupFields() { return kIndicator; }
+std::span<const FieldSpec> MantelSetupFields() { return kMantel; }
+std::span<const FieldSpec> PerMANOVASetupFields() { return kPerMANOVA; }
+
+FieldSpec BcordSubjectiveField(int axes) {
+  return integer("BcordNSEPAEdit", "BcordNSEPA", 2, 0, std::max(axes, 0));
+}
+
+// The edit takes no more characters than the variable keeps, so the level checked is the
+// level stored.
+FieldSpec ClustrGroupLevelField(int mainRows) {
+  return integer("GroupLevelEdit", "GroupLevel", 8, 1, mainRows - 1);
+}
+
+int TextAsInt(std::string_view text, int fallback) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  int v = 0;
+  auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  return ec == std::errc() && ptr == text.data() + text.size() && !text.empty() ? v : fallback;
+}
+
+CutLevelWalk WalkCutLevels(const std::vector<std::string>& edits) {
+  CutLevelWalk walk;
+  const std::array<FieldSpec, 1> field{kCutLevelEdit};
+  double previous = -1;
+  std::string previousText;
+  for (std::size_t i = 0; i < edits.size(); ++i) {
+    const std::string& text = edits[i];
+    const std::array<std::string, 1> value{text};
+    if (auto err = ValidateFields(field, value, {true})) {
+      walk.failed = i;
+      walk.message = err->message;
+      return walk;
+    }
+    if (text.empty()) continue;
+    const double v = model::RealOfEdit(text);
+    if (!(previous < v)) {
+      walk.failed = i;
+      walk.refuseOrCancel = true;
+      walk.message = "User defined cutoff levels must be in ascending order. The values " + previousText + " and " +
+                     text + " are in descending order.";
+      return walk;
+    }
+    walk.stored.push_back(text);
+    previous = v;
+    previousText = text;
+  }
+  if (walk.stored.empty()) {
+    walk.failed = 0;
+    walk.refuseOrCancel = true;
+    walk.message = "User defined cutoff levels is selected, but cutoff is blank.";
+  }
+  return walk;
+}
+
+std::string PerMANOVADesignSentence(int design, const std::string& f1, const std::string& f2) {
+  switch (design) {
+    case 0: return "Replicates within " + f1 + " as grouping variable.";
+    case 1: return "Replicates within " + f1 + " and " + f2 + " as grouping variables.";
+    case 2: return "Replicates within " + f1 + " nested within " + f2 + " as grouping variable.";
+    case 3: return "Replicates nested within " + f1 + ", nested within " + f2 + ".";
+    case 4: return "Blocks are " + f1 + ", fixed factor " + f2 + " is grouping variable.";
+    default: return {};
+  }
+}
+
+std::string ClusterWarningText(int method) {
+  const char* name = method == 2 ? "Median" : method == 5 ? "Ward's" : method == 7 ? "McQuitty's" : "";
+  return std::string(name) + " linkage method is incompatible\nwith Sorensen and Jaccard distances.";
+}
+
+std::vector<std::string> ColumnRelItems(const std::string& c) {
+  return {"Relativize by " + c + " maximum (recommended)", "Relativize by " + c + " totals",
+          "Relativize by " + c + " sum of squares", "Relativize by " + c + " standard deviates",
+          "Do not relativize"};
+}
+
+GroupValues DistinctGroups(const std::vector<std::optional<double>>& cells) {
+  GroupValues g;
+  for (const std::optional<double>& cell : cells) {
+    if (!cell) continue;
+    const double v = std::trunc(*cell) + 0.0;  // -0.4 falls in group 0, written "0"
+    if (std::find(g.values.begin(), g.values.end(), v) != g.values.end()) continue;
+    if (g.values.size() == kMaxGroups) {
+      g.truncated = true;
+      break;
+    }
+    g.values.push_back(v);
+  }
+  std::sort(g.values.begin(), g.values.end());
+  return g;
+}
+
+std::string GroupText(double value) {
+  char buf[40];
+  const auto r = std::to_chars(buf, buf + sizeof buf, value + 0.0, std::chars_format::general, 15);
+  return std::string(buf, r.ptr);
+}
+
+std::string GroupsFileText(const std::string& matrixPath, const std::string& variable,
+                           const std::vector<std::string>& groups) {
+  std::string text = matrixPath + "\r\n" + variable + "\r\n";
+  for (const std::string& g : groups) text += g + "\r\n";
+  text += '\x1a';
+  return text;
+}
+
+std::vector<std::string> GroupsFileMarks(const std::string& fileText, const std::string& matrixPath,
+                                         const std::string& variable) {
+  const std::string text = fileText.substr(0, fileText.find('\x1a'));
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(at, end - at);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(std::move(line));
+    at = end + 1;
+  }
+  if (lines.size() < 2 || lines[0] != matrixPath || lines[1] != variable) return {};
+  return {lines.begin() + 2, lines.end()};
+}
+
+}  // namespace fw::dialogs

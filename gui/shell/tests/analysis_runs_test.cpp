@@ -1,0 +1,161 @@
+// The Ordination and Groups menus in the real program: each command's dialogs answered
+// with OK over the sample matrices, its engine run from the program folder through the
+// runner, and what the run left shown. Ordination > PCA is followed into the 2-D graph,
+// whose points carry the scores PRINAX wrote.
+#include <QAction>
+#include <QApplication>
+#include <QPlainTextEdit>
+
+#include <charconv>
+#include <filesystem>
+#include <sstream>
+
+#include "fenwix/graph/graph_main_form.h"
+#include "fenwix/shell/graph_windows.h"
+#include "fenwix/shell/main_form.h"
+#include "fenwix/shell/text_form.h"
+#include "fenwix/workfiles.h"
+#include "fw_test.h"
+#include "main_window.h"
+
+namespace {
+
+using namespace fw::gui;
+namespace fs = std::filesystem;
+
+struct ProgramWindow : fwgui::MainWindow {
+  ProgramWindow() : MainWindow({.programDir = fwtest::programDir(), .engines = true, .size = {1000, 700}}) {
+    EXPECT_TRUE(Start());
+    auto& o = fwgui::TMainFormTestAccess::Settings(*form).MainOptions;
+    o.SuppressOpeningMsg = o.SuppressOrdGraphMsg = o.SuppressDendGraphMsg = true;
+    Open(ChildKind::Main, "gradients.wk1");
+    fwgui::TMainFormTestAccess::Options(*form).Description = "Sample run";
+  }
+  void OpenEnvironment() {
+    fs::copy_file(fwtest::sourceDir() / "samples" / "gradients_env.wk1", work / "gradients_env.wk1");
+    Open(ChildKind::Second, "gradients_env.wk1");
+  }
+  // Chooses the menu item with every dialog answered OK.
+  void Choose(const char* item) {
+    for (int i = 0; i < 10; ++i) f.dialogs.script.push_back([](QDialog& d) { return fwgui::PressOk(d); });
+    QAction* a = form->MenuItem(QString::fromLatin1(item));
+    ASSERT_NE(a, nullptr) << item;
+    a->trigger();
+    f.dialogs.script.clear();
+  }
+  QString Pane(ChildKind kind) const {
+    TTextForm* t = form->TextFormOf(kind);
+    if (!t) return {};
+    return (kind == ChildKind::Col ? t->RichEdit2 : t->RichEdit1)->toPlainText();
+  }
+  std::vector<QString> Errors() const {
+    std::vector<QString> out;
+    for (std::size_t i = 0; i < f.messages.shown.size(); ++i)
+      if (f.messages.icons[i] == MsgIcon::Error) out.push_back(f.messages.shown[i]);
+    return out;
+  }
+};
+
+// The first `axes` scores of each point line of a graph score file.
+std::vector<std::vector<float>> FileScores(const fs::path& file, int axes) {
+  std::istringstream in(fwtest::readFile(file));
+  std::string line;
+  std::vector<std::vector<float>> out;
+  for (int n = 0; std::getline(in, line); ++n) {
+    if (n < 2 || line.size() < 8) continue;
+    std::vector<float> s;
+    for (int a = 0; a < axes; ++a) {
+      std::string field = line.substr(8 + 12 * static_cast<std::size_t>(a), 12);
+      field.erase(0, field.find_first_not_of(' '));
+      float v = 0;
+      std::from_chars(field.data(), field.data() + field.size(), v);
+      s.push_back(v);
+    }
+    out.push_back(s);
+  }
+  return out;
+}
+
+TEST(AnalysisRuns, PcaRunsPrinaxAndTheTwoDimensionalGraphShowsItsScores) {
+  ProgramWindow t;
+  t.Choose("PCA");
+  EXPECT_EQ(t.f.dialogs.shown, (std::vector<QString>{"TPRINAXSetupForm", "TDescribeForm"}));
+  EXPECT_TRUE(t.Errors().empty());
+  EXPECT_NE(t.Pane(ChildKind::Result).indexOf(QStringLiteral("Sample run")), -1);
+  EXPECT_NE(t.Pane(ChildKind::Row).indexOf(QStringLiteral("30 points")), -1);
+  EXPECT_EQ(t.form->Preferences().Graph.Graph.VarianceDistance, 3);
+
+  const GraphWindows graphs = CreateGraphWindows();
+  t.form->MenuItem(QStringLiteral("GraphOrdination2D"))->trigger();
+  QApplication::processEvents();
+  ASSERT_TRUE(GraphMainForm->isVisible());
+  const auto scores = FileScores(t.work / fw::files::kGraphRow, 2);
+  const auto& points = GraphMainForm->Graph.RowPoints;
+  ASSERT_EQ(points.size(), 30u);
+  ASSERT_EQ(scores.size(), 30u);
+  EXPECT_EQ(points[0].Name, "P1-1");
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    EXPECT_FLOAT_EQ(points[i].Score[1], scores[i][0]) << i;
+    EXPECT_FLOAT_EQ(points[i].Score[2], scores[i][1]) << i;
+  }
+  ASSERT_TRUE(GraphMainForm->Graph.ColPoints.has_value());
+  EXPECT_EQ(GraphMainForm->Graph.ColPoints->size(), 12u);
+  GraphMainForm->close();
+  QApplication::processEvents();
+}
+
+// The other landed engines of the two menus, run from their commands. The groups come
+// from the environmental matrix's elevations (five groups of six plots), the blocks from
+// its moisture classes.
+TEST(AnalysisRuns, EachLandedEngineRunsFromItsCommand) {
+  struct Case {
+    const char* item;
+    const char* engine;
+    bool second;
+    const char* resultText;
+  };
+  const Case cases[] = {
+      {"Bray", "POLAR", false, "Sample run"},
+      {"CCA", "DIRGRAD", true, "Sample run"},
+      {"ClusterAnalysis", "LINKAGE", false, "Sample run"},
+      {"MRPP", "GRPDIFF", true, "Sample run"},
+      {"MRBP", "BLOCKED", true, "Sample run"},
+      {"PerMANOVA", "PERMANOVA", true, "Sample run"},
+      {"MantelTest", "MATCORR", true, "Sample run"},
+      {"IndicatorSpeciesAnalysis", "FIDELITY", true, "Sample run"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    if (!fs::exists(fwtest::programDir() / (std::string(c.engine) + fw::files::kLibrarySuffix))) continue;
+    ProgramWindow t;
+    if (c.second) t.OpenEnvironment();
+    auto& o = fwgui::TMainFormTestAccess::Options(*t.form);
+    o.MRPPGroupingMatrix = 1;
+    o.MRPPVarName = "Elev";
+    o.BMRPPVarName = "Moisture";
+    o.PerMANOVAOptions.PerMANOVAFactor1 = "Elev";
+    o.PerMANOVAOptions.PerMANOVARandomizationRuns = "99";
+    o.IndicatorOptions.IndicatorRandomizationRuns = "99";
+    t.Choose(c.item);
+    EXPECT_TRUE(t.Errors().empty()) << (t.Errors().empty() ? "" : t.Errors()[0].toStdString());
+    EXPECT_NE(t.Pane(ChildKind::Result).indexOf(QString::fromLatin1(c.resultText)), -1);
+  }
+}
+
+// DCA and TWINSPAN: PORTER writes the condensed file, then the runner looks for the
+// second stage.
+TEST(AnalysisRuns, DcaAndTwinspanWriteTheCondensedFileThenSeekTheirSecondStage) {
+  for (const auto& [item, second] : {std::pair{"DCA", "DETREND"}, std::pair{"TWINSPAN", "DIVISIVE"}}) {
+    SCOPED_TRACE(item);
+    ProgramWindow t;
+    t.Choose(item);
+    EXPECT_TRUE(fs::exists(t.work / fw::files::kDecoFil));
+    ASSERT_FALSE(t.Errors().empty());
+    EXPECT_EQ(t.Errors().back(), QString::fromStdString("Could not find " +
+                                                        (fwtest::programDir() / second).string() +
+                                                        fw::files::kLibrarySuffix));
+    EXPECT_EQ(fwgui::TMainFormTestAccess::Options(*t.form).DCARA, 0);  // cleared after the run
+  }
+}
+
+}  // namespace
