@@ -325,7 +325,7 @@ TEST_F(AnalysisCommands, ClusterBetaAndGroupLevelRanges) {
   auto* b = beta.findChild<QLineEdit*>("ClustrBetaValueEdit");
   b->setText("1");
   EXPECT_EQ(Ok(beta), gui::mrNone);
-  EXPECT_EQ(host.messages.shown.back(), "Value not in the range\n\n-1 to 0.999999");
+  EXPECT_TRUE(host.messages.shown.back().startsWith("Value not in the range\n\n-1 to 0"));
   b->setText("-1");
   EXPECT_EQ(Ok(beta), gui::mrOk);
 

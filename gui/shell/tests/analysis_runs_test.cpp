@@ -40,6 +40,8 @@ struct ProgramWindow : fwgui::MainWindow {
     for (int i = 0; i < 10; ++i) f.dialogs.script.push_back([](QDialog& d) { return fwgui::PressOk(d); });
     QAction* a = form->MenuItem(QString::fromLatin1(item));
     ASSERT_NE(a, nullptr) << item;
+    form->UpdateMenus();  // as opening a matrix from the File menu does
+    ASSERT_TRUE(a->isEnabled()) << item;
     a->trigger();
     f.dialogs.script.clear();
   }
@@ -138,7 +140,8 @@ TEST(AnalysisRuns, EachLandedEngineRunsFromItsCommand) {
     o.IndicatorOptions.IndicatorRandomizationRuns = "99";
     t.Choose(c.item);
     EXPECT_TRUE(t.Errors().empty()) << (t.Errors().empty() ? "" : t.Errors()[0].toStdString());
-    EXPECT_NE(t.Pane(ChildKind::Result).indexOf(QString::fromLatin1(c.resultText)), -1);
+    EXPECT_NE(t.Pane(ChildKind::Result).indexOf(QString::fromLatin1(c.resultText)), -1)
+        << t.Pane(ChildKind::Result).left(600).toStdString() << " shown: " << t.f.dialogs.shown.size();
   }
 }
 
