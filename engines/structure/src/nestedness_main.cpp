@@ -1,0 +1,222 @@
+// NESTEDNESS: nestedness of the main matrix read as presences (values above 0)
+// of species (columns) in sample units (rows). Orders rows and columns by their
+// numbers of presences, counts the discrepancy of the ordered matrix, and
+// compares it with the discrepancies of 9999 null matrices drawn with the
+// observed column frequencies: the standardized nestedness with a one-tailed p
+// from Student's t and a randomization p. Writes RESULT.TXT, the null
+// discrepancies (DISCREPANCIES.TXT), the ordered matrix (SortedMatrix.WK1) and
+// the sorted positions of the rows and columns (NestRows.GPH, NestCols.GPH).
+// Called as an add-in library; the run frame reports the one failure.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "fenwix/engine/frame.h"
+#include "fenwix/engine/graphfile.h"
+#include "fenwix/engine/options.h"
+#include "fenwix/engine/random.h"
+#include "fenwix/engine/tprob.h"
+#include "fenwix/engine/wkmatrix.h"
+#include "fenwix/engine/wkread.h"
+#include "fenwix/structure/nestedness.h"
+#include "fenwix/workfiles.h"
+
+namespace {
+
+using namespace fw::eng;
+using namespace fw::structure::nested;
+
+constexpr int kRuns = 9999;
+constexpr float kDegreesOfFreedom = 9998.0f;
+constexpr int kErrNegative = 236;  // "Negative numbers in data not allowed for this operation."
+
+constexpr const char* kDiscrepancySource = "Brualdi & Sanderson 1999";
+constexpr const char* kNullSource = "Jonsson 2001";
+
+void readSettings(RunContext& ctx, std::string& description) {
+  Options o;
+  if (READOPT(o, ctx.err, readerProfileFor(ctx.engine())) != 0) return;
+  ctx.title = o.OPTTITLE;
+  description = o.Description;
+}
+
+void writeObservedLines(TextOut& out, float dA, float ed, float sd) {
+  out.write("(G14.5,A)", {dA, " = Discrepancy observed = d(A)"});
+  out.write("(G14.5,A)", {ed, " = Discrepancy expected under null hypothesis, E(d)"});
+  out.write("(G14.5,A)", {sd, " = Standard deviation of discrepancy under null hypothesis, s(d)"});
+  out.line();
+}
+
+void writeReferences(TextOut& out) {
+  out.line();
+  out.line();
+  out.write("(30X,A)", {" REFERENCES "});
+  out.line("Brualdi, R.A. & J.G. Sanderson. 1999. Nested species subsets, gaps, and");
+  out.line("    discrepancy. Oecologia 119:256-264.");
+  out.line("Jonsson, B.G. 2001. A null model for randomization tests of nestedness in");
+  out.line("    species assemblages. Oecologia 127:309-313.");
+}
+
+void nestedness(RunContext& ctx) {
+  if (!ctx.result.open(fw::files::kResult)) return ctx.fail(ERR_OPEN_OUTPUT);
+  TextOut disc;
+  if (!disc.open(fw::files::kDiscrepancies)) return ctx.fail(ERR_OPEN_OUTPUT);
+  WkInput in;
+  if (!in.open(fw::files::kWork)) return ctx.fail(ERR_OPEN_INPUT, CTX_RDMAIN);
+  std::string description;
+  if (!ctx.readOptions([&](RunContext& c) { readSettings(c, description); })) return;
+
+  if (!ctx.update("Reading main matrix...")) return;
+  Matrix x;
+  EngineError e;
+  if (READ1(in, x, e) != 0) return ctx.fail(e.code, CTX_RDMAIN, e.row);
+  const int n = x.nrows, p = x.ncols;
+  if (!ctx.chksize(n, p, SIZE_DATA)) return;
+  if (!x.allocate(n, p)) return ctx.fail(ERR_MEMORY);
+  Sorted obs;
+  obs.resize(n, p);
+  if (READ24(in, x, Orientation::Straight, &ctx.progress(), e) != 0)
+    return ctx.fail(e.code, CTX_RDMAIN, e.row);
+  if (!in.close()) return ctx.fail(ERR_CLOSE, CTX_RDMAIN);
+
+  if (!ctx.update("Calculating nestedness...")) return;
+  // The generator restarts from the clock; every later draw continues its stream.
+  RandomState rs;
+  const RunTime now = ctx.clock();
+  std::int32_t seed = -(100 * now.second + now.hundredths);
+  urand(seed, rs);
+
+  TextOut& out = ctx.result;
+  ctx.banner(3, 29, " Nestedness Analysis ");
+  ctx.header();
+  out.write("(A80)", {description});
+  out.line();
+  out.write("(13X,A,I5,1X,A8,A,I5,1X,A8)",
+            {"Nestedness statistics for", p, x.acols, " in", n, x.arows});
+  out.line();
+
+  for (float v : x.xmat)
+    if (v < 0) return ctx.fail(kErrNegative);
+  if (nestSort(x.xmat, n, p, obs) != 0) return ctx.fail(ERR_TOO_SMALL);
+  const float dA = obs.discrepancy;
+  const std::vector<std::int32_t> nullTotals = obs.colSorted;
+
+  // The sorted matrix with its names and types.
+  Matrix sorted;
+  sorted.arows = x.arows;
+  sorted.acols = x.acols;
+  if (!sorted.allocate(n, p)) return ctx.fail(ERR_MEMORY);
+  sorted.xmat = obs.s;
+  for (int i = 0; i < n; ++i) sorted.rowname[i] = x.rowname[obs.rowOrder[i]];
+  for (int c = 0; c < p; ++c) {
+    sorted.colname[c] = x.colname[obs.colOrder[c]];
+    sorted.vartype[c] = x.vartype[obs.colOrder[c]];
+  }
+  if (!ctx.update("Writing sorted matrix...")) return;
+  int sheetPos = 0;
+  if (!writeMatrix(ctx, fw::files::kSortedMatrix, sorted, Orientation::Straight, true, sheetPos,
+                   CTX_WRMAIN))
+    return;
+
+  // Sorted positions (1 = most presences) of the rows and of the columns, in input order.
+  std::vector<float> rowScore(static_cast<std::size_t>(n)), colScore(static_cast<std::size_t>(p));
+  for (int i = 0; i < n; ++i) rowScore[obs.rowOrder[i]] = static_cast<float>(i + 1);
+  for (int c = 0; c < p; ++c) colScore[obs.colOrder[c]] = static_cast<float>(c + 1);
+  if (EngineError ge = writeGraphFile(fw::files::kNestRows, description, 1, n, rowScore,
+                                      x.rowname, GraphKind::Points)) {
+    out.line();
+    out.line("Error writing graph row file indexed to reordered matrix.  ");
+    ctx.err = ge;
+    return;
+  }
+  if (EngineError ge = writeGraphFile(fw::files::kNestCols, description, 1, p, colScore,
+                                      x.colname, GraphKind::Points)) {
+    out.line();
+    out.line("Error writing graph column file indexed to reordered matrix.  ");
+    ctx.err = ge;
+    return;
+  }
+
+  if (!ctx.update("Performing randomization test...")) return;
+  // The null matrices take the data matrix's storage.
+  std::vector<float> d(kRuns);
+  double sum = 0;
+  std::int32_t count = 0;
+  int lastPos = 0;
+  const Format discLine("(I10,F14.0)");
+  for (int k = 1; k <= kRuns; ++k) {
+    if (!ctx.gauge(1, kRuns, k, lastPos)) return;
+    do {
+      nullMatrix(x.xmat, n, p, nullTotals, rs);
+    } while (nestSort(x.xmat, n, p, obs) != 0);
+    const float dk = obs.discrepancy;
+    if (dk <= dA) ++count;
+    sum += dk;
+    d[k - 1] = dk;
+    disc.write(discLine, {k, dk});
+  }
+  if (!disc.close()) return ctx.fail(0, CTX_WRTEMP);
+
+  const auto ed = static_cast<float>(sum / kRuns);
+  float ss = 0;
+  for (float dk : d) ss += (dk - ed) * (dk - ed);
+  const float sd = std::sqrt(ss / static_cast<float>(kRuns - 1));
+
+  writeObservedLines(out, dA, ed, sd);
+  if (sd <= 0) {
+    out.line("     undefined = Nestedness, N_a = [d(A)-E(d)]/s(d)");
+    out.line();
+    out.write("(14X,A)", {"   Note: standard deviation is zero, so nestedness cannot be"});
+    out.write("(14X,A)", {"         calculated. Your main matrix is probably completely"});
+    out.write("(14X,A)", {"         full or completely empty or too small."});
+    ctx.banner(1, 23, " Completed nestedness calculations ");
+    return;
+  }
+  const float na = (dA - ed) / sd;
+  out.write("(G14.5,A)", {na, " = Nestedness, N_a = [d(A)-E(d)]/s(d)"});
+  out.line();
+  out.write("(14X,A)", {"   Note: discrepancy and nestedness calculated with method of"});
+  out.write("(9X,A,A)", {kDiscrepancySource, ".  Null matrices formed with"});
+  out.write("(9X,A,A,A)", {"method of ", kNullSource, "."});
+
+  float p2 = 0;
+  const int tErr = tProbability(std::fabs(na), kDegreesOfFreedom, p2);
+  if (tErr != 0) out.list({"Error calculating p from Students t distribution."});
+  const float pt = na <= 0 ? p2 / 2 : 1 - p2 / 2;
+
+  out.line();
+  out.line("Probabilities of type I error for null hypothesis that observed");
+  out.line("nestedness is no greater than expected by chance, based on");
+  out.line(std::string("null matrices created by method of ") + kNullSource + ".  The p-values");
+  out.line("are calculated by two methods, as indicated below.");
+  out.line();
+  if (tErr != 0)
+    out.write("(A12,A,I6,A)", {"   undefined", " = p, from t-distribution with", 9998,
+                               " degrees of freedom,"});
+  else
+    out.write("(F12.8,A,I6,A)", {pt, " = p, from t-distribution with", 9998,
+                                 " degrees of freedom,"});
+  out.write("(12X,A)", {"   one-tailed test of Ho: no difference between d(A) and E(d)"});
+  out.write("(12X,A)", {"                      Ha: d(A) < E(d)"});
+  out.line();
+  if (tErr != 0) {
+    out.line();
+    out.line("Error calculating p value from t-distribution");
+    out.line();
+    return;
+  }
+
+  const float pr = static_cast<float>(count + 1) / 10000.0f;
+  out.write("(F9.5,A)", {pr, " = p, as proportion of randomizations with discrepancy equal to "});
+  out.write("(9X,A)", {"      or less than the observed discrepancy, 1-tailed test "});
+  out.line();
+  out.write("(I9,A)", {count, " = number of runs with discrepancy <= d(A)"});
+  out.write("(I9,A)", {kRuns, " = total number of randomization runs"});
+  out.line();
+  writeReferences(out);
+  ctx.banner(1, 23, " Completed nestedness calculations ");
+}
+
+}  // namespace
+
+FW_ENGINE_ENTRY(NESTEDNESS, nestedness)
