@@ -5,6 +5,7 @@
 // the undefined case and the refusals.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -112,10 +113,18 @@ TEST(NullMatrix, FullAndEmptyColumnsStaySo) {
   EXPECT_LT(ones, 140);
 }
 
+// A number in a fixed field, read with "." whatever the locale.
+double num(const std::string& field) {
+  const auto first = field.find_first_not_of(' ');
+  double v = NAN;
+  if (first != std::string::npos) std::from_chars(field.data() + first, field.data() + field.size(), v);
+  return v;
+}
+
 // The value of a "G14.5 = label" line of the result file.
 double valueBefore(const std::string& result, const std::string& label) {
   for (const auto& l : fwtest::lines(result))
-    if (l.size() > 14 && l.substr(14) == label) return std::stod(l.substr(0, 14));
+    if (l.size() > 14 && l.substr(14) == label) return num(l.substr(0, 14));
   ADD_FAILURE() << "no line " << label;
   return NAN;
 }
@@ -142,8 +151,8 @@ TEST(Nestedness, StatisticsAgreeWithTheNullDiscrepancies) {
   int atMost = 0;
   for (std::size_t k = 0; k < disc.size(); ++k) {
     ASSERT_EQ(disc[k].size(), 24u);
-    EXPECT_EQ(std::stoi(disc[k].substr(0, 10)), static_cast<int>(k + 1));
-    const double d = std::stod(disc[k].substr(10));
+    EXPECT_EQ(static_cast<int>(num(disc[k].substr(0, 10))), static_cast<int>(k + 1));
+    const double d = num(disc[k].substr(10));
     EXPECT_EQ(disc[k].back(), '.');
     EXPECT_GE(d, 0);
     sum += d;
@@ -168,10 +177,10 @@ TEST(Nestedness, StatisticsAgreeWithTheNullDiscrepancies) {
     if (l.find(" = number of runs with discrepancy <= d(A)") == 9) countLine = l;
   }
   ASSERT_FALSE(pLine.empty()) << result;
-  EXPECT_NEAR(std::stod(pLine.substr(0, 12)), 0.5 * std::erfc(-na / std::sqrt(2.0)), 5e-3);
+  EXPECT_NEAR(num(pLine.substr(0, 12)), 0.5 * std::erfc(-na / std::sqrt(2.0)), 5e-3);
   ASSERT_FALSE(countLine.empty());
-  EXPECT_EQ(std::stoi(countLine.substr(0, 9)), atMost);
-  EXPECT_NEAR(std::stod(rLine.substr(0, 9)), (atMost + 1) / 10000.0, 5e-6);
+  EXPECT_EQ(static_cast<int>(num(countLine.substr(0, 9))), atMost);
+  EXPECT_NEAR(num(rLine.substr(0, 9)), (atMost + 1) / 10000.0, 5e-6);
   EXPECT_EQ(ls.back(),
             std::string(23, '*') + " Completed nestedness calculations " + std::string(23, '*'));
 }
