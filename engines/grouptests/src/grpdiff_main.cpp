@@ -258,23 +258,13 @@ void grpdiff(RunContext& ctx) {
   const std::vector<int> userExcluded = r.excluded;
   if (!test(r, false)) return;
 
-  if (r.s.pairwise && r.groups.count() > 2) {
-    writePairwiseHeader(ctx.result);
-    const int ngrp = saved.count();
-    for (int a = 0; a + 1 < ngrp; ++a) {
-      if (isExcluded(saved.id[a], userExcluded)) continue;
-      for (int b = a + 1; b < ngrp; ++b) {
-        if (isExcluded(saved.id[b], userExcluded)) continue;
+  if (r.s.pairwise && r.groups.count() > 2 &&
+      !pairwiseTests(saved, userExcluded, ctx.result, [&](std::vector<int> excluded) {
         r.groups = saved;
-        r.excluded = userExcluded;
-        for (int k = 0; k < ngrp; ++k)
-          if (k != a && k != b && !isExcluded(saved.id[k], userExcluded))
-            r.excluded.push_back(saved.id[k]);
-        if (!test(r, true)) return;
-      }
-    }
-    writePairwiseRule(ctx.result);
-  }
+        r.excluded = std::move(excluded);
+        return test(r, true);
+      }))
+    return;
   ctx.result.line();
   ctx.result.line(std::string(30, '*') + " MRPP finished " + std::string(30, '*'));
 }

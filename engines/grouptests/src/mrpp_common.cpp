@@ -206,6 +206,24 @@ void writePairwiseHeader(fw::eng::TextOut& result) {
 
 void writePairwiseRule(fw::eng::TextOut& result) { result.line(std::string(66, '-')); }
 
+bool pairwiseTests(const fw::eng::GroupAllocation& groups, std::span<const int> userExcluded,
+                   fw::eng::TextOut& result, const std::function<bool(std::vector<int> excluded)>& test) {
+  writePairwiseHeader(result);
+  const int ngrp = groups.count();
+  for (int a = 0; a + 1 < ngrp; ++a) {
+    if (isExcluded(groups.id[a], userExcluded)) continue;
+    for (int b = a + 1; b < ngrp; ++b) {
+      if (isExcluded(groups.id[b], userExcluded)) continue;
+      std::vector<int> excluded(userExcluded.begin(), userExcluded.end());
+      for (int k = 0; k < ngrp; ++k)
+        if (k != a && k != b && !isExcluded(groups.id[k], userExcluded)) excluded.push_back(groups.id[k]);
+      if (!test(std::move(excluded))) return false;
+    }
+  }
+  writePairwiseRule(result);
+  return true;
+}
+
 void putGOrUndefined(std::string& out, bool defined, double v, int w, int d) {
   if (defined && std::isfinite(v)) return fw::eng::putG(out, v, w, d);
   const std::string word = "undefined";

@@ -5,6 +5,9 @@
 // print a value or "undefined".
 #pragma once
 
+#include <functional>
+#include <vector>
+
 #include <span>
 #include <string>
 #include <string_view>
@@ -73,6 +76,12 @@ void listExcludedCodes(std::span<const int> excluded, fw::eng::TextOut& result);
 
 void writePairwiseHeader(fw::eng::TextOut& result);
 void writePairwiseRule(fw::eng::TextOut& result);
+
+// The pairwise tests after the overall one: the header, then for each pair of groups
+// the user did not exclude, in order, `test` with every other group excluded as
+// well, then the rule. False as soon as a test ends the run.
+bool pairwiseTests(const fw::eng::GroupAllocation& groups, std::span<const int> userExcluded,
+                   fw::eng::TextOut& result, const std::function<bool(std::vector<int> excluded)>& test);
 
 // Gw.d / Fw.d of a value, or "undefined" right-aligned in the field's width.
 void putGOrUndefined(std::string& out, bool defined, double v, int w, int d);

@@ -16,6 +16,7 @@
 #include "fenwix/workfiles.h"
 #include "margins_outliers.h"
 #include "margins_stats.h"
+#include "breakdown.h"
 #include "sheet_size.h"
 
 namespace {
@@ -34,12 +35,9 @@ constexpr int kNameWidth = 8;
 constexpr int kErrTooSmall = 5;        // "Matrix too small."
 constexpr int kErrNotCompatible = 52;  // "Second matrix is not compatible with main matrix"
 constexpr int kErrOptions = 60;        // "Options from Fenwix options file not recognized"
-constexpr int kErrGroupName = 64;      // "Grouping variable does not match names"
 constexpr int kErrOneGroup = 66;       // "Only one group resulted from the given definition"
 constexpr int kErrNoGroups = 69;       // "No groups resulted from the given definition"
 
-constexpr const char* kCaptionSecond = "Reading second matrix...";
-constexpr const char* kCaptionGroups = "Allocating data to groups...";
 constexpr const char* kCaptionMain = "Reading main matrix...";
 constexpr const char* kCaptionRows = "Summarizing rows...";
 constexpr const char* kCaptionColumns = "Summarizing columns...";
@@ -59,11 +57,6 @@ struct Settings {
   float cutoff = 0.0f;
 };
 
-std::string name8(std::string s) {
-  s.resize(kNameWidth, ' ');
-  return s;
-}
-
 void readSettings(RunContext& ctx, Settings& s) {
   Options o;
   o.SummaryBreakDown = 1;  // absent from an older options file: no break-down
@@ -72,7 +65,7 @@ void readSettings(RunContext& ctx, Settings& s) {
   s.kind = o.RowColOutliersOption;
   s.request = s.kind == kOutlierAnalysis ? o.OutliersOption : o.RowColOption;
   s.breakDown = s.kind == kSummary && o.SummaryBreakDown - 1 == 1;
-  s.breakDownName = name8(o.SummaryBreakDownName);
+  s.breakDownName = fw::summary::name8(o.SummaryBreakDownName);
   s.description = o.Description;
   s.output = o.Outlier;
   s.measure = o.OutlierDistance;
@@ -134,33 +127,7 @@ bool outliers(RunContext& ctx, const Settings& s, const Matrix& x, bool columns,
 
 // The groups of the rows by the break-down variable of the second matrix.
 bool buildGroups(RunContext& ctx, const Settings& s, GroupAllocation& groups) {
-  Matrix g;
-  if (!readMatrix(ctx, fw::files::kWork2, CTX_RDSECOND, kCaptionSecond, Orientation::Straight,
-                  {SIZE_DATA}, g))
-    return false;
-  int column = -1;
-  for (int j = 0; j < g.ncols && column < 0; ++j)
-    if (name8(g.colname[j]) == s.breakDownName) column = j;
-  if (column < 0) {
-    ctx.fail(kErrGroupName);
-    return false;
-  }
-  std::vector<float> values(static_cast<std::size_t>(g.nrows));
-  for (int i = 0; i < g.nrows; ++i) values[i] = g.x(i, column);
-  g = Matrix{};
-  // A grouping must name every row of the main matrix, and only those.
-  Matrix mainSize;
-  if (!fw::summary::readSheetSize(ctx, fw::files::kWork, CTX_RDMAIN, mainSize)) return false;
-  if (mainSize.nrows != static_cast<int>(values.size())) {
-    ctx.fail(kErrNotCompatible);
-    return false;
-  }
-  if (!ctx.update(kCaptionGroups)) return false;
-  const EngineError e = assignGroups(values, kMaxGroups, groups);
-  if (e) {
-    ctx.fail(e.code);
-    return false;
-  }
+  if (!fw::summary::breakDownGroups(ctx, s.breakDownName, kMaxGroups, groups)) return false;
   if (groups.count() == 1 || groups.count() == 0) {
     ctx.fail(groups.count() == 1 ? kErrOneGroup : kErrNoGroups);
     return false;

@@ -16,6 +16,7 @@
 #include "fenwix/formats/fields.h"
 #include "fenwix/workfiles.h"
 #include "roster_lists.h"
+#include "breakdown.h"
 #include "sheet_size.h"
 
 namespace {
@@ -28,7 +29,6 @@ constexpr int kNameWidth = 8;
 constexpr int kPathShown = 128;
 constexpr int kErrSpeciesCoding = 25;  // "Species coding errors.  See result file."
 constexpr int kErrNotCompatible = 52;  // "Second matrix is not compatible with main matrix"
-constexpr int kErrGroupName = 64;      // "Grouping variable does not match names"
 constexpr int kErrOneGroup = 66;       // "Only one group resulted from the given definition"
 
 struct Settings {
@@ -39,11 +39,6 @@ struct Settings {
   std::string breakDownName;  // 8 characters
   std::string description;    // 80 characters
 };
-
-std::string name8(std::string s) {
-  s.resize(kNameWidth, ' ');
-  return s;
-}
 
 std::string upper(std::string s) {
   for (char& c : s)
@@ -72,39 +67,14 @@ void readSettings(RunContext& ctx, Settings& s) {
   s.flags.percent = dec.flag(o.SpeciesAggregatePercentages);
   s.breakDown = dec.flag(o.SpeciesBreakDown);
   s.speciesFile = o.SpeciesFile;
-  s.breakDownName = name8(o.SpeciesBreakDownName);
+  s.breakDownName = fw::summary::name8(o.SpeciesBreakDownName);
   s.description = o.Description;
 }
 
 // The groups of the rows by the break-down variable of the second matrix, refused
 // when the second matrix does not have the main matrix's rows.
 bool buildGroups(RunContext& ctx, const Settings& s, GroupAllocation& groups) {
-  Matrix g;
-  if (!readMatrix(ctx, fw::files::kWork2, CTX_RDSECOND, "Reading second matrix...",
-                  Orientation::Straight, {SIZE_DATA}, g))
-    return false;
-  int column = -1;
-  for (int j = 0; j < g.ncols && column < 0; ++j)
-    if (name8(g.colname[j]) == s.breakDownName) column = j;
-  if (column < 0) {
-    ctx.fail(kErrGroupName);
-    return false;
-  }
-  std::vector<float> values(static_cast<std::size_t>(g.nrows));
-  for (int i = 0; i < g.nrows; ++i) values[i] = g.x(i, column);
-  g = Matrix{};
-  Matrix mainSize;
-  if (!fw::summary::readSheetSize(ctx, fw::files::kWork, CTX_RDMAIN, mainSize)) return false;
-  if (mainSize.nrows != static_cast<int>(values.size())) {
-    ctx.fail(kErrNotCompatible);
-    return false;
-  }
-  if (!ctx.update("Allocating data to groups...")) return false;
-  const EngineError e = assignGroups(values, kMaxGroups, groups);
-  if (e) {
-    ctx.fail(e.code);
-    return false;
-  }
+  if (!fw::summary::breakDownGroups(ctx, s.breakDownName, kMaxGroups, groups)) return false;
   if (groups.count() == 1) {
     ctx.fail(kErrOneGroup);
     return false;
@@ -116,7 +86,7 @@ bool buildGroups(RunContext& ctx, const Settings& s, GroupAllocation& groups) {
 // that ends the label or is followed by a P ("Species"); any other S label
 // ("Stands") and any other label make the columns the species.
 bool rowsAreSpecies(const std::string& label, TextOut& out) {
-  const std::string l = name8(label);
+  const std::string l = fw::summary::name8(label);
   const auto first = l.find_first_not_of(' ');
   if (first != std::string::npos && (l[first] == 'S' || l[first] == 's')) {
     if (first + 1 == l.size() || l[first + 1] == 'P' || l[first + 1] == 'p') {
@@ -158,15 +128,15 @@ bool match(RunContext& ctx, const SpeciesList& file, Lists& l) {
   TextOut& out = ctx.result;
   const int ns = l.species();
   std::vector<std::string> codes;
-  for (const auto& c : file.codes) codes.push_back(upper(name8(c)));
+  for (const auto& c : file.codes) codes.push_back(upper(fw::summary::name8(c)));
   l.entry.assign(static_cast<std::size_t>(ns), -1);
   int missing = 0;
   for (int s = 0; s < ns; ++s) {
-    const std::string name = upper(name8(l.speciesName(s)));
+    const std::string name = upper(fw::summary::name8(l.speciesName(s)));
     for (std::size_t e = 0; e < codes.size() && l.entry[s] < 0; ++e)
       if (codes[e] == name) l.entry[s] = static_cast<int>(e);
     if (l.entry[s] < 0) {
-      out.line(" Species code name not found: " + name8(l.speciesName(s)));
+      out.line(" Species code name not found: " + fw::summary::name8(l.speciesName(s)));
       ++missing;
     }
   }
@@ -177,8 +147,8 @@ bool match(RunContext& ctx, const SpeciesList& file, Lists& l) {
   if (!l.rowsAreSpecies) {
     for (int i = 0; i < ns; ++i)
       for (int j = i + 1; j < ns; ++j) {
-        const std::string a = upper(name8(l.speciesName(i)));
-        if (a != upper(name8(l.speciesName(j)))) continue;
+        const std::string a = upper(fw::summary::name8(l.speciesName(i)));
+        if (a != upper(fw::summary::name8(l.speciesName(j)))) continue;
         out.line();
         out.line();
         out.line("Error: duplicate column name in spreadsheet.");

@@ -282,17 +282,6 @@ TEST(Linkage, CancelAtTheFirstCaptionLeavesEmptyFiles) {
   EXPECT_EQ(run.read(fw::files::kDendrogram), "");
 }
 
-// The worksheet TEMP2.WK1 read back with the engines' reader.
-fw::eng::Matrix readSheet(const fs::path& file) {
-  fw::eng::WkInput in;
-  fw::eng::Matrix m;
-  fw::eng::EngineError e;
-  EXPECT_TRUE(in.open(file));
-  EXPECT_EQ(fw::eng::READ1(in, m, e), 0);
-  m.allocate(m.nrows, m.ncols);
-  EXPECT_EQ(fw::eng::READ24(in, m, fw::eng::Orientation::Straight, nullptr, e), 0);
-  return m;
-}
 
 TEST(Linkage, GroupMembershipAtEveryLevelFromFourGroups) {
   // Group average of the fixture; the expected groups come from replaying R's merges.
@@ -300,7 +289,7 @@ TEST(Linkage, GroupMembershipAtEveryLevelFromFourGroups) {
   run.set({"ClustrMethod=3", "AddGroup=1", "GroupLevel=4", "GroupName=Clust", "LevelCheck=1"});
   ASSERT_TRUE(run.run()) << run.told();
   ASSERT_TRUE(run.has(fw::files::kTemp2));
-  const auto m = readSheet(run / fw::files::kTemp2);
+  const auto m = fwtest::readMatrix(run / fw::files::kTemp2);
   ASSERT_EQ(m.ncols, 3);
   EXPECT_EQ(m.colname, (std::vector<std::string>{"Clust4  ", "Clust3  ", "Clust2  "}));
   EXPECT_EQ(m.vartype.substr(0, 3), "CCC");
@@ -329,7 +318,7 @@ TEST(Linkage, GroupMembershipAppendsToTheSecondMatrix) {
   run.second(second);
   run.set({"ClustrMethod=3", "AddGroup=1", "GroupLevel=2", "GroupName=Two", "LevelCheck=0"});
   ASSERT_TRUE(run.run()) << run.told();
-  const auto m = readSheet(run / fw::files::kTemp2);
+  const auto m = fwtest::readMatrix(run / fw::files::kTemp2);
   ASSERT_EQ(m.ncols, 2);
   EXPECT_EQ(m.colname[0], "Elev    ");
   EXPECT_EQ(m.colname[1], "Two     ");
