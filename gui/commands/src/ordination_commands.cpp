@@ -3,10 +3,18 @@
 
 #include <QLabel>
 
+#include <filesystem>
+#include <fstream>
+
 #include "fenwix/commands/command_frame.h"
 #include "fenwix/dialogs/analysis_fields.h"
 #include "fenwix/dialogs/nms_setup_form.h"
+#include "fenwix/dialogs/dialog_messages.h"
+#include "fenwix/dialogs/nms_scores_forms.h"
 #include "fenwix/dialogs/ordination_forms.h"
+#include "fenwix/model/history.h"
+#include "fenwix/model/paths.h"
+#include "fenwix/model/wksheet.h"
 #include "fenwix/workfiles.h"
 
 namespace fw::commands {
@@ -128,6 +136,129 @@ void DCAClick(CommandHost& host) {
 void RAClick(CommandHost& host) {
   if (!ShowForm<dialogs::TRaSetupForm>(host, {})) return;
   RunCondensedExport(host, "RA", kRa);
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+constexpr int kCalibrationDataHelpContext = 4047;
+constexpr int kCalibrationScoresHelpContext = 4048;
+
+gui::FileDialogSpec Spec(const char* title, const char* filter, const char* ext, const std::string& last,
+                         int helpContext) {
+  gui::FileDialogSpec spec;
+  spec.title = QString::fromLatin1(title);
+  spec.filter = QString::fromLatin1(filter);
+  spec.defaultExt = QString::fromLatin1(ext);
+  spec.fileName = QString::fromStdString(fs::path(last).filename().string());
+  spec.folder = QString::fromStdString(fs::path(last).parent_path().string());
+  spec.helpContext = helpContext;
+  return spec;
+}
+
+// The count of a graph score file's second line; 0 when it has none.
+int GraphFileCount(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::string line;
+  if (!std::getline(in, line) || !std::getline(in, line)) return 0;
+  const std::size_t start = line.find_first_not_of(' ');
+  if (start == std::string::npos) return 0;
+  const std::size_t end = line.find_first_not_of("0123456789", start);
+  return dialogs::TextAsInt(line.substr(start, end - start), 0);
+}
+
+enum class Choice { Done, Again, Cancelled };
+
+// Steps 1 to 9: the message and the two calibration files.
+Choice ChooseCalibration(CommandHost& host) {
+  model::AnalysisOptions& o = host.Options();
+  gui::FileChooser& files = *host.Seams().files;
+  gui::MessageService& messages = *host.Seams().messages;
+  if (!host.NMSScoresMessage()) return Choice::Cancelled;
+  const auto data = files.Open(Spec("Calibration Data Set", "Lotus 1-2-3 (*.wk1)|*.wk1", "wk1",
+                                    o.CalibrationDataFile, kCalibrationDataHelpContext));
+  if (!data) return Choice::Cancelled;
+  const std::string dataFile = data->toStdString();
+  if (model::IsReservedName(dataFile))
+    return messages.Show(QString::fromStdString(model::ReservedNameMessage(dataFile)), gui::MsgIcon::Warning,
+                         gui::MsgButtons::YesNoCancel, model::kReservedNameHelpContext) == gui::mrYes
+               ? Choice::Again
+               : Choice::Cancelled;
+  if (fs::path(dataFile).filename().string() == host.Child(gui::ChildKind::Main).ShortName)
+    return messages.Show(QStringLiteral("Calibration data file and main matrix can't be the same file.\n"
+                                        "Do you wish to select another file?"),
+                         gui::MsgIcon::Warning, gui::MsgButtons::YesNo) == gui::mrYes
+               ? Choice::Again
+               : Choice::Cancelled;
+  host.AddToHistory(gui::ChildKind::Main, dataFile);
+  o.CalibrationDataFile = dataFile;
+  const gui::TChildParams& row = host.Child(gui::ChildKind::Row);
+  const std::string lastScores = row.History.empty() ? std::string() : row.History.front();
+  const auto scores = files.Open(Spec("Calibration Scores", "Graph file (*.gph)|*.gph|All files (*.*)|*.*", "gph",
+                                      lastScores, kCalibrationScoresHelpContext));
+  if (!scores) return Choice::Cancelled;
+  const std::string scoresFile = scores->toStdString();
+  host.AddToHistory(gui::ChildKind::Row, scoresFile);
+  o.CalibrationScoresFile = scoresFile;
+
+  model::WkSheet sheet(dataFile);
+  sheet.SetupIndex(true);
+  const int rows = sheet.Params.NumRows;
+  if (rows == 0) {
+    Inform(host, dialogs::msg::FileAccessError(dataFile), gui::MsgIcon::Error);
+    return Choice::Cancelled;
+  }
+  const int count = GraphFileCount(scoresFile);
+  if (count == 0) {
+    Inform(host, dialogs::msg::FileAccessError(scoresFile), gui::MsgIcon::Error);
+    return Choice::Cancelled;
+  }
+  if (rows != count) {
+    Inform(host,
+           dataFile + "\n" + std::to_string(rows) + " rows\ndoes not match\n" + scoresFile + "\n" +
+               std::to_string(count) + " rows",
+           gui::MsgIcon::Error);
+    return Choice::Cancelled;
+  }
+  return Choice::Done;
+}
+
+}  // namespace
+
+void NMSScoresClick(CommandHost& host) {
+  Choice c = Choice::Again;
+  while (c == Choice::Again) c = ChooseCalibration(host);
+  if (c != Choice::Done) return;
+  dialogs::NmsScoreContext context;
+  context.dialog = host.Dialogs();
+  for (int k = 0; k < dialogs::kScoresKinds; ++k) context.histories[static_cast<std::size_t>(k)] = &host.ScoresHistory(k);
+  auto fileOf = [&host](gui::ChildKind k) { return host.IsOpen(k) ? host.Child(k).FileName : std::string(); };
+  context.inUse = {{{fileOf(gui::ChildKind::Row), fileOf(gui::ChildKind::Col)},
+                    {fileOf(gui::ChildKind::Result)},
+                    {fileOf(gui::ChildKind::Main), fileOf(gui::ChildKind::Second)}}};
+  context.chooseFile = [&host](int kind) -> std::optional<std::string> {
+    static const char* const words[] = {"Graph", "Text", "Spreadsheet"};
+    static const char* const filters[] = {"Graph file (*.gph)|*.gph|All files (*.*)|*.*",
+                                          "Text file (*.txt)|*.txt|All files (*.*)|*.*",
+                                          "Lotus 1-2-3 (*.wk1)|*.wk1|All files (*.*)|*.*"};
+    static const char* const exts[] = {"gph", "txt", "wk1"};
+    model::HistoryList& history = host.ScoresHistory(kind);
+    const std::string title = std::string("Scores ") + words[kind] + " File";
+    const auto chosen = host.Seams().files->Save(Spec(title.c_str(), filters[kind], exts[kind],
+                                                      history.empty() ? std::string() : history.front(),
+                                                      dialogs::kScoresFileHelpContext));
+    if (!chosen) return std::nullopt;
+    model::AddToHistory(history, chosen->toStdString(), 10);
+    return chosen->toStdString();
+  };
+  {
+    dialogs::TNMSScoreForm setup(context, host.DialogParent());
+    if (host.Seams().dialogs->Run(setup) != gui::mrOk) return;
+  }
+  if (host.Options().NmsScoresOptions.Flag == 1 && !ShowForm<dialogs::TNMSUserFlagForm>(host, {})) return;
+  if (!host.GetDescription(QStringLiteral("NMS Scores"))) return;
+  if (!GuardWindows(host, false)) return;
+  host.DoFunction(Engine("PLACER"));
 }
 
 }  // namespace fw::commands

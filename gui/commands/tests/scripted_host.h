@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <optional>
 #include <vector>
@@ -65,6 +66,12 @@ struct ScriptedHost final : FileCommandHost {
   std::string StartInFolder() const override { return folder.string() + "/"; }
   std::vector<std::string>& PickList() override { return pickList; }
   std::vector<std::string> pickList;
+  bool scoresMessageOk = true;
+  std::vector<std::pair<gui::ChildKind, std::string>> historyAdds;
+  std::array<model::HistoryList, 3> scoresHistories;
+  bool NMSScoresMessage() override { return scoresMessageOk; }
+  void AddToHistory(gui::ChildKind k, const std::string& path) override { historyAdds.emplace_back(k, path); }
+  model::HistoryList& ScoresHistory(int kind) override { return scoresHistories[static_cast<std::size_t>(kind)]; }
 };
 
 }  // namespace fw::commands

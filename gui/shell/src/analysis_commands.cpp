@@ -8,6 +8,7 @@
 #include "fenwix/commands/file_commands.h"
 #include "fenwix/commands/graph_commands.h"
 #include "fenwix/commands/ordination_commands.h"
+#include "fenwix/dialogs/message_forms.h"
 #include "fenwix/graph/graph_main_form.h"
 #include "fenwix/graph/graph_state.h"
 #include "fenwix/model/history.h"
@@ -71,6 +72,16 @@ class MainCommandHost final : public commands::FileCommandHost {
 
   std::string StartInFolder() const override { return f_.StartInFolder; }
   std::vector<std::string>& PickList() override { return f_.PickList; }
+  bool NMSScoresMessage() override {
+    bool& suppressed = f_.Settings.MainOptions.SuppressNMSScoresMsg;
+    return suppressed || f_.ShowHint(static_cast<int>(dialogs::HintKind::NMSScores), suppressed) == mrOk;
+  }
+  void AddToHistory(ChildKind k, const std::string& path) override {
+    f_.AddToHistory(static_cast<int>(ToIndex(k)), f_.ChildParams[k].History, path);
+  }
+  model::HistoryList& ScoresHistory(int kind) override {
+    return f_.ScoresHistories[static_cast<std::size_t>(kind)];
+  }
 
   bool RowLabelsFromSecond() const override {
     return f_.Settings.Graph.Graph.GraphOptions.LabelsFrom == kLabelsFromSecond;

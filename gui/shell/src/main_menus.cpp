@@ -246,7 +246,7 @@ void TMainForm::CreateMenus() {
   command(ordination, "CCA", "&CCA", &commands::CCAClick);
   command(ordination, "DCA", "&DCA (DECORANA)", &commands::DCAClick);
   AddItem(ordination, "NMS", "&NMS", [this] { NMSClick(); });
-  AddPending(ordination, "NMSScores", "NMS &Scores");
+  command(ordination, "NMSScores", "NMS &Scores", &commands::NMSScoresClick);
   command(ordination, "PCA", "&PCA", &commands::PCAClick);
   command(ordination, "RA", "&RA", &commands::RAClick);
   AddPending(ordination, "WeightedAveraging", "&Weighted Averaging");

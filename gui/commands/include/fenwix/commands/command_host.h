@@ -56,6 +56,12 @@ class CommandHost {
   // The main window's pick list: the endpoint rows of the Bray-Curtis subjective axes,
   // kept from one command to the next and handed to the runner as the selection list.
   virtual std::vector<std::string>& PickList() = 0;
+  // The NMS scores message unless it is switched off; true to go on (OK or switched off).
+  virtual bool NMSScoresMessage() = 0;
+  // Puts a file at the top of a child record's file history.
+  virtual void AddToHistory(gui::ChildKind kind, const std::string& path) = 0;
+  // The NMS scores output files of kind 0 graph, 1 text, 2 spreadsheet.
+  virtual model::HistoryList& ScoresHistory(int kind) = 0;
 
   dialogs::DialogContext Dialogs() { return {Seams().messages, Seams().help, &Options()}; }
 };

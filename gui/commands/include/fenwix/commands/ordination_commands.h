@@ -25,5 +25,8 @@ void PCAClick(CommandHost& host);
 // condensed format to DECO.FIL and the runner goes on to the second stage.
 void DCAClick(CommandHost& host);
 void RAClick(CommandHost& host);
+// Ordination > NMS Scores: the message, the calibration data set and its scores (their
+// row counts must agree), the setup and (user-defined flag) its cutoff, then PLACER.
+void NMSScoresClick(CommandHost& host);
 
 }  // namespace fw::commands

@@ -250,6 +250,7 @@ class TMainForm : public QMainWindow, private ChildWindowHost {
   model::PathDefaults Paths;
   std::string DendrogramFile, TwoWayFile, SpeciesAreaFile, StressFile;
   std::vector<std::string> PickList;  // Bray-Curtis subjective endpoints, kept between commands
+  std::array<model::HistoryList, 3> ScoresHistories;  // NMS scores graph, text and spreadsheet files
   int FontsTabIndex = 0;  // the fonts dialog's page last shown, for this run only
   QMdiArea* MdiArea = nullptr;
   QWidget* BottomPanel = nullptr;
