@@ -4,11 +4,14 @@
 // for the position at which the calibration scores plus the item have the lowest
 // stress after monotone regression (one axis at a time, or all axes at once).
 #include <cmath>
+#include <deque>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "fenwix/formats/fields.h"
 #include "fenwix/engine/gaugepos.h"
+#include "fenwix/engine/parallel.h"
 #include "fenwix/engine/sorting.h"
 #include "fenwix/nms/kernel.h"
 #include "fenwix/workfiles.h"
@@ -22,6 +25,7 @@ constexpr int kErrNoVariance = 26;  // "Zero variance in one or more variables; 
 constexpr int kErrEmptyItem = 77;   // "Delete empty rows from matrix, then rerun"
 constexpr int kChiSquared = 7;
 constexpr const char* kSeeking = "Seeking positions of best fit...";
+constexpr int kTrialBlock = 512;  // trials evaluated together between gauge and cancel checks
 
 class Fitter {
  public:
@@ -36,10 +40,6 @@ class Fitter {
     pairs_.resize(pairCount_);
     idx_.resize(pairCount_);
     sortWork_.resize(pairCount_);
-    dist_.resize(pairCount_);
-    dhat_.resize(pairCount_);
-    blocks_.resize(pairCount_);
-    y_.resize(static_cast<std::size_t>(n1_) * kMaxAxes);
     values_.resize(static_cast<std::size_t>(r_.q));
     caption_ = kSeeking;
     const auto m = static_cast<std::int64_t>(r_.m);
@@ -219,25 +219,72 @@ class Fitter {
   }
 
   // ---- one trial -------------------------------------------------------------------------------
+  // The trials of a grid level are independent: each is evaluated on the thread that
+  // takes it, with work arrays of its own, and the results are then taken in trial order.
+  struct TrialWork {
+    std::vector<float> y, dist, dhat;
+    std::vector<MonotBlock> blocks;
+    bool busy = false;
+  };
+  struct TrialResult {
+    float stress = 0.0f;
+    int code = 0;  // a KernelCode value when the configuration could not be normalised
+  };
+
+  TrialWork& acquire() {
+    std::lock_guard<std::mutex> hold(poolLock_);
+    for (TrialWork& w : pool_)
+      if (!w.busy) {
+        w.busy = true;
+        return w;
+      }
+    TrialWork& w = pool_.emplace_back();
+    w.y.resize(static_cast<std::size_t>(n1_) * kMaxAxes);
+    w.dist.resize(pairCount_);
+    w.dhat.resize(pairCount_);
+    w.blocks.resize(pairCount_);
+    w.busy = true;
+    return w;
+  }
+  void release(TrialWork& w) {
+    std::lock_guard<std::mutex> hold(poolLock_);
+    w.busy = false;
+  }
+
   // The stress of the calibration scores on `dims` axes (the axes `axis0`.. in order)
   // plus the trial point.
-  float trial(int dims, int axis0, const float* point) {
+  TrialResult trial(int dims, int axis0, const float* point) {
+    TrialWork& w = acquire();
     const int n = r_.n;
     for (int a = 0; a < dims; ++a) {
-      float* col = &y_[static_cast<std::size_t>(a) * n1_];
+      float* col = &w.y[static_cast<std::size_t>(a) * n1_];
       const float* src = &r_.scores[static_cast<std::size_t>(axis0 + a) * n];
       std::copy(src, src + n, col);
       col[n] = point[a];
     }
-    const Config cfg{y_.data(), n1_, dims, n1_};
-    if (const KernelCode kc = normcfg(cfg); kc != KernelCode::Ok) fail(static_cast<int>(kc));
-    return stressOf(cfg);
+    const Config cfg{w.y.data(), n1_, dims, n1_};
+    TrialResult res;
+    if (const KernelCode kc = normcfg(cfg); kc != KernelCode::Ok) {
+      res.code = static_cast<int>(kc);
+    } else {
+      cfgdist(cfg, pairs_, w.dist);
+      monot(w.blocks, w.dist, w.dhat, diss_);
+      constexpr float kPercent = 100.0f;
+      res.stress = kPercent * stress1(w.dist, w.dhat).stress;
+    }
+    release(w);
+    return res;
   }
-  float stressOf(const Config& cfg) {
-    cfgdist(cfg, pairs_, dist_);
-    monot(blocks_, dist_, dhat_, diss_);
-    constexpr float kPercent = 100.0f;
-    return kPercent * stress1(dist_, dhat_).stress;
+
+  // Trials first..first+count-1 of a level, point(g, out) giving the point of trial g.
+  template <class PointOf>
+  void evaluateTrials(std::int64_t first, int count, int dims, int axis0, PointOf point) {
+    results_.resize(static_cast<std::size_t>(count));
+    eng::parallelFor(0, count, [&](int i) {
+      float at[kMaxAxes] = {};
+      point(first + i, at);
+      results_[static_cast<std::size_t>(i)] = trial(dims, axis0, at);
+    });
   }
 
   // ---- one axis at a time ----------------------------------------------------------------------
@@ -262,11 +309,16 @@ class Fitter {
         start = bestScore - static_cast<float>(kStepDivisor + 1) * step;
         count = kFineIntervals + 1;
       }
+      std::vector<float> ts(static_cast<std::size_t>(count));
       float t = start;
+      for (float& v : ts) v = t = t + step;
+      evaluateTrials(0, count, 1, a, [&](std::int64_t g, float* at) { at[0] = ts[static_cast<std::size_t>(g)]; });
       for (int s = 0; s < count; ++s) {
         gauge();
-        t = t + step;
-        const float stress = trial(1, a, &t);
+        t = ts[static_cast<std::size_t>(s)];
+        const TrialResult& tr = results_[static_cast<std::size_t>(s)];
+        if (tr.code != 0) fail(tr.code);
+        const float stress = tr.stress;
         if (stress < best) {
           best = stress;
           bestScore = t;
@@ -305,7 +357,20 @@ class Fitter {
       }
       int c[kMaxAxes] = {0, 0, 0};  // 0-based position on each axis, axis 1 outermost
       const std::int64_t points = pow(positions, k);
+      // Trial g (1-based) sits at position (g - 1) written in base `positions`, axis 1 the
+      // highest digit: the order in which the positions below are counted up.
+      const auto pointOf = [&](std::int64_t g, float* at) {
+        std::int64_t rest = g - 1;
+        for (int a = k - 1; a >= 0; --a) {
+          at[a] = start[a] + static_cast<float>(rest % positions) * step[a];
+          rest /= positions;
+        }
+      };
       for (std::int64_t g = 1; g <= points; ++g) {
+        const std::int64_t inBlock = (g - 1) % kTrialBlock;
+        if (inBlock == 0)
+          evaluateTrials(g, static_cast<int>(std::min<std::int64_t>(kTrialBlock, points - g + 1)), k, 0, pointOf);
+        const TrialResult& tr = results_[static_cast<std::size_t>(inBlock)];
         ++trials;
         caption_ = eng::formatted("('Fitting:',2X,A8,'= SU,',I11,'=trial number')", {name, trials});
         caption_.resize(caption_.size() - 2);
@@ -313,7 +378,8 @@ class Fitter {
         ++gaugeCount_;
         gauge();
         for (int a = 0; a < k; ++a) point[a] = start[a] + static_cast<float>(c[a]) * step[a];
-        const float stress = trial(k, 0, point);
+        if (tr.code != 0) fail(tr.code);
+        const float stress = tr.stress;
         gauge();
         if (stress < best) {
           best = stress;
@@ -377,10 +443,12 @@ class Fitter {
   eng::TextOut& out_;
   int n1_;
   std::size_t pairCount_;
-  std::vector<float> savedDiss_, diss_, sortWork_, dist_, dhat_, y_, values_;
+  std::vector<float> savedDiss_, diss_, sortWork_, values_;
   std::vector<Pair> savedPairs_, pairs_;
   std::vector<std::int32_t> idx_;
-  std::vector<MonotBlock> blocks_;
+  std::deque<TrialWork> pool_;  // one per concurrent trial, kept for the whole run
+  std::mutex poolLock_;
+  std::vector<TrialResult> results_;  // the trials of the current block, in trial order
   std::string caption_;
   std::int64_t gaugeTotal_ = 0, gaugeCount_ = 0;
   int lastPos_ = 0;

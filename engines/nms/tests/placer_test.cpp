@@ -7,6 +7,7 @@
 // double-precision recomputation, flags, and the error files of bad inputs.
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -350,6 +351,29 @@ TEST_F(PlacerRun, SimultaneousAxesPlaceKnownUnitsBackWithTheirFlags) {
     EXPECT_NEAR(num(row.substr(21, 9)), placed.scores[r][0], 0.00005 + 1e-6);
   }
   EXPECT_NE(std::find(ls.begin(), ls.end(), "SUMMARY STATISTICS"), ls.end());
+}
+
+// The trials of a level are evaluated on several threads: every file, with every
+// trial listed, is the same byte for byte as with one thread, for both methods.
+TEST_F(PlacerRun, OneThreadAndEightThreadsWriteTheSameFiles) {
+  ordinateCalibration();
+  for (const int method : {1, 2}) {
+    SCOPED_TRACE(method);
+    std::map<std::string, std::string> files[2];
+    for (const int threads : {1, 8}) {
+      setenv("FW_THREADS", std::to_string(threads).c_str(), 1);
+      runPlacer(placerOptions(method), testData());
+      unsetenv("FW_THREADS");
+      ASSERT_FALSE(exists(fw::files::kError)) << file(fw::files::kError);
+      for (const auto& e : fs::directory_iterator(work_)) {
+        const std::string name = e.path().filename();
+        files[threads == 1 ? 0 : 1][name] = file(name.c_str());
+      }
+    }
+    ASSERT_GE(files[0].size(), 5u);
+    ASSERT_EQ(files[0].size(), files[1].size());
+    for (const auto& [name, bytes] : files[0]) EXPECT_TRUE(files[1][name] == bytes) << name;
+  }
 }
 
 // ---- bad inputs
