@@ -1,39 +1,51 @@
-// NMS kernel speed: 50 random starts of a 3-dimensional solution (at most 200
-// iterations, medium stability criterion), alone and stepping down to 1 dimension,
+// NMS speed. The kernel alone: 50 random starts of a 3-dimensional solution (at most
+// 200 iterations, medium stability criterion), alone and stepping down to 1 dimension,
 // on synthetic community data of 200 and 1000 sample units by 100 species, the
-// dissimilarities ranked once.
+// dissimilarities ranked once; and the cost of one 2-dimensional iteration at 1000
+// units on the one-pair and on the eight-pair path. Then, side by side in one run
+// where /usr/bin/Rscript and vegan are installed: SCALER's whole job (20 random
+// starts, 2-D, Sorensen, no randomization, no step-down, at most 500 iterations) on
+// one thread and on all, against vegdist + 20 monoMDS(k = 2, weakties = FALSE,
+// maxit = 500) random starts on the same matrices at 200 and 1000 units, with both
+// best stresses.
 //
-// Measured on the shared (loaded) build machine, RelWithDebInfo: two runs at 200 (the ranges),
-// one at 1000 (the iteration counts, and every result bit, are the same before and after):
+// Measured on the shared (loaded) build machine, RelWithDebInfo, kernel only (one run
+// at 1000, the iteration counts and every result bit the same before and after):
 //   kernel as first written:  RandomStarts/200 2246-2577 ms, SteppingDown/200 3328-3415 ms,
 //                             RandomStarts/1000 78.6 s (6788 iterations, 23 ns per pair)
-//   current build:            RandomStarts/200 1851-1944 ms, SteppingDown/200 2714-2723 ms,
+//   registers and unrolling:  RandomStarts/200 1851-1944 ms, SteppingDown/200 2714-2723 ms,
 //                             RandomStarts/1000 63.6 s (19 ns per pair)
-// Gains: the monotone regression keeps its current block in registers (about 22% less time
-// there; it remains about 60% of an iteration, bound by its data-dependent branches), and
-// the axis loops of the distances and the gradient unroll in full (callgrind: 39% and 19%
-// fewer instructions there).
+// The monotone regression keeps its current block in registers, and the axis loops of
+// the distances and the gradient unroll in full.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <charconv>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <numeric>
 #include <random>
+#include <sstream>
+#include <string>
 #include <vector>
 
+#include "fenwix/engine/matrix.h"
+#include "fenwix/engine/parallel.h"
+#include "fenwix/engine/wkwrite.h"
 #include "fenwix/nms/solve.h"
 
 namespace {
 
-struct Ranked {
-  int n = 0;
-  std::vector<fw::nms::Pair> pairs;
-  std::vector<float> diss;
-};
+namespace fs = std::filesystem;
 
-// Units along two latent gradients, species with unimodal responses plus noise;
-// Sorensen dissimilarities (ties occur where units share no species).
-Ranked makeData(int n, int p, unsigned seed) {
+// Units along two latent gradients, species with unimodal responses plus noise.
+std::vector<double> makeMatrix(int n, int p, unsigned seed) {
   std::mt19937 rng(seed);
   std::uniform_real_distribution<double> u(0.0, 1.0);
   std::vector<double> x(static_cast<std::size_t>(n) * p);
@@ -46,6 +58,18 @@ Ranked makeData(int n, int p, unsigned seed) {
       x[static_cast<std::size_t>(i) * p + s] = std::max(0.0, 10.0 * std::exp(-r2 / 0.05) + u(rng) - 0.5);
     }
   }
+  return x;
+}
+
+struct Ranked {
+  int n = 0;
+  std::vector<fw::nms::Pair> pairs;
+  std::vector<float> diss;
+};
+
+// Sorensen dissimilarities, ranked (ties occur where units share no species).
+Ranked makeData(int n, int p, unsigned seed) {
+  const std::vector<double> x = makeMatrix(n, p, seed);
   Ranked r;
   r.n = n;
   std::vector<float> d;
@@ -128,9 +152,190 @@ void BM_FiftyStartsSteppingDown(benchmark::State& state) {
   state.counters["iterations"] = benchmark::Counter(static_cast<double>(iterations), benchmark::Counter::kAvgIterations);
 }
 
+// One 2-dimensional iteration at 1000 units (499,500 pairs): 100 iterations from one
+// start, the stability rule off. Argument: 0 the one-pair path, 1 the eight-pair path.
+void BM_OneIteration2D(benchmark::State& state) {
+  constexpr int n = 1000;
+  const auto path = static_cast<fw::nms::KernelPath>(state.range(0));
+  if (path == fw::nms::KernelPath::Wide && !fw::nms::wideKernelAvailable()) {
+    state.SkipWithError("no wider instructions on this machine");
+    return;
+  }
+  static const Ranked data = makeData(n, 100, 42);
+  const fw::nms::KernelPath was = fw::nms::kernelPath();
+  fw::nms::setKernelPath(path);
+  fw::nms::Workspace ws;
+  ws.reset(n, 2, data.pairs.size());
+  fw::nms::SolveSettings st;
+  st.maxIterations = 100;
+  st.stable = -1.0f;
+  fw::eng::NullProgress progress;
+  long iterations = 0;
+  for (auto _ : state) {
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> u(0.0f, 100.0f);
+    std::vector<float> y(static_cast<std::size_t>(n) * 2);
+    for (float& v : y) v = u(rng);
+    int lastPos = 0;
+    const auto res = fw::nms::solve({y.data(), n, 2, n}, data.pairs, data.diss, st, ws, progress, lastPos);
+    benchmark::DoNotOptimize(res.stress);
+    iterations += res.iterations;
+  }
+  fw::nms::setKernelPath(was);
+  state.counters["time_per_iteration"] = benchmark::Counter(
+      static_cast<double>(iterations), benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
+      benchmark::Counter::kIs1000);
+  state.counters["time_per_pair"] = benchmark::Counter(static_cast<double>(iterations) * data.pairs.size(),
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
+                                                     benchmark::Counter::kIs1000);
+}
+
+// ---- the whole job side by side with vegan -----------------------------------------------
+
+constexpr int kSpecies = 100;
+constexpr int kStarts = 20;
+
+std::string number(double v) {
+  char buf[32];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, r.ptr);
+}
+
+std::string runCommand(const std::string& cmd) {
+  std::string reply;
+  if (std::FILE* pipe = popen(cmd.c_str(), "r")) {
+    char buf[256];
+    while (std::fgets(buf, sizeof buf, pipe)) reply += buf;
+    pclose(pipe);
+  }
+  return reply;
+}
+
+// The matrix as a worksheet for SCALER and as a CSV file for R, the values rounded
+// to single precision for both.
+void writeInputs(const fs::path& dir, int n) {
+  const std::vector<double> x = makeMatrix(n, kSpecies, 42);
+  fw::eng::Matrix m;
+  m.arows = "Units   ";
+  m.acols = "Species ";
+  m.allocate(n, kSpecies);
+  std::ofstream csv(dir / "data.csv");
+  for (int i = 0; i < n; ++i) {
+    m.rowname[i] = "U" + std::to_string(i + 1);
+    for (int s = 0; s < kSpecies; ++s) {
+      m.x(i, s) = static_cast<float>(x[static_cast<std::size_t>(i) * kSpecies + s]);
+      csv << (s ? "," : "") << number(m.x(i, s));
+    }
+    csv << '\n';
+  }
+  for (int s = 0; s < kSpecies; ++s) m.colname[s] = "Sp" + std::to_string(s + 1);
+  m.vartype.assign(std::max(n, kSpecies), 'Q');
+  fw::eng::WkOutput out;
+  fw::eng::NullProgress quiet;
+  fw::eng::EngineError err;
+  int last = 0;
+  if (!out.open(dir / "main.wk1") ||
+      fw::eng::WRITEWK1(out, m, fw::eng::Orientation::Straight, true, quiet, last, err) != 0)
+    std::printf("cannot write %s\n", (dir / "main.wk1").c_str());
+}
+
+struct JobTime {
+  double seconds = -1;
+  double best = 0;  // the least stress of the runs (x 100)
+};
+
+// SCALER's job through the engine driver next to this benchmark, with `threads` threads.
+JobTime scalerJob(const fs::path& driver, const fs::path& dir, int threads) {
+  const fs::path work = dir / ("scaler" + std::to_string(threads));
+  fs::remove_all(work);
+  fs::create_directories(work);
+  const std::string cmd = "FW_THREADS=" + std::to_string(threads) + " " + driver.string() + " --start-in " +
+                          work.string() + " --main " + (dir / "main.wk1").string() +
+                          " --set 58=0 --set 60=2 --set 61=500 --set 150=" + std::to_string(kStarts) +
+                          " --set 73=0 --set 153=0 --set 154=1 --set NMSAutopilot=0 --set 70=1 --set 71=1234"
+                          " SCALER >/dev/null 2>&1";
+  const auto start = std::chrono::steady_clock::now();
+  const int rc = std::system(cmd.c_str());
+  JobTime t;
+  if (rc != 0) return t;
+  t.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::ifstream log(work / "LOGLIST.TXT");
+  std::string line;
+  t.best = 1e9;
+  while (std::getline(log, line)) {
+    std::istringstream in(line);
+    int run = 0, rand = 0, file = 0, k = 0;
+    double stress = 0;
+    if (in >> run >> rand >> file >> k >> stress) t.best = std::min(t.best, stress);
+  }
+  return t;
+}
+
+// vegdist + 20 monoMDS random starts, timed inside R: "elapsed best-stress".
+std::string veganJob(const fs::path& dir) {
+  std::ofstream r(dir / "monomds.R");
+  r << "suppressPackageStartupMessages(library(vegan))\n"
+       "m <- as.matrix(read.csv('"
+    << (dir / "data.csv").string()
+    << "', header = FALSE))\n"
+       "set.seed(1)\n"
+       "t <- system.time({\n"
+       "  d <- vegdist(m, method = 'bray')\n"
+       "  s <- sapply(1:"
+    << kStarts
+    << ", function(i) monoMDS(d, y = matrix(runif(2 * nrow(m)), ncol = 2), k = 2,\n"
+       "                                  weakties = FALSE, maxit = 500)$stress)\n"
+       "})\n"
+       "cat(sprintf('%.3f %.6f\\n', t[['elapsed']], 100 * min(s)))\n";
+  r.close();
+  return runCommand("/usr/bin/Rscript --vanilla " + (dir / "monomds.R").string() + " 2>&1");
+}
+
+void compareWithMonoMDS() {
+  const fs::path driver = fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin" / "fenwix-run";
+  if (!fs::exists(driver)) {
+    std::printf("%s not found: no whole-job comparison.\n", driver.c_str());
+    return;
+  }
+  const bool haveR = fs::exists("/usr/bin/Rscript");
+  const fs::path dir = fs::temp_directory_path() / ("fenwix_bench_nms_" + std::to_string(getpid()));
+  const int threads = fw::eng::workerCount();
+  std::printf("\nNMS whole job: %d random starts, 2-D, Sorensen, no randomization, no step-down, "
+              "%d species; stress x 100\n", kStarts, kSpecies);
+  for (const int n : {200, 1000}) {
+    fs::create_directories(dir);
+    writeInputs(dir, n);
+    const JobTime one = scalerJob(driver, dir, 1);
+    const JobTime all = scalerJob(driver, dir, threads);
+    std::printf("  n = %4d  SCALER 1 thread: %8.2f s, %d threads: %8.2f s (%.1fx), best stress %.4f\n", n,
+                one.seconds, threads, all.seconds, one.seconds / all.seconds, all.best);
+    if (haveR) {
+      const std::string reply = veganJob(dir);
+      double theirs = 0, best = 0;
+      std::istringstream in(reply);
+      if (in >> theirs >> best)
+        std::printf("            vegan vegdist + monoMDS: %8.2f s, best stress %.4f; SCALER %.1fx faster on "
+                    "%d threads, %.1fx on one\n",
+                    theirs, best, theirs / all.seconds, threads, theirs / one.seconds);
+      else
+        std::printf("            vegan did not run: %s\n", reply.c_str());
+    }
+    fs::remove_all(dir);
+  }
+  if (!haveR) std::printf("  /usr/bin/Rscript not found: no side-by-side run with monoMDS.\n");
+}
+
 }  // namespace
 
 BENCHMARK(BM_FiftyRandomStarts)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_FiftyStartsSteppingDown)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_OneIteration2D)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  compareWithMonoMDS();
+  return 0;
+}
