@@ -7,7 +7,7 @@
 // starts, 2-D, Sorensen, no randomization, no step-down, at most 500 iterations) on
 // one thread and on all, against vegdist + 20 monoMDS(k = 2, weakties = FALSE,
 // maxit = 500) random starts on the same matrices at 200 and 1000 units, with both
-// best stresses.
+// best stresses (skipped when FW_BENCH_KERNEL_ONLY is set).
 //
 // Measured on the shared (loaded) build machine, RelWithDebInfo, kernel only (one run
 // at 1000, the iteration counts and every result bit the same before and after):
@@ -190,6 +190,40 @@ void BM_OneIteration2D(benchmark::State& state) {
                                                      benchmark::Counter::kIs1000);
 }
 
+// The distances and the gradient alone (no monotone regression), 2-D at 1000 units:
+// the parts that run eight pairs at a time. Argument: 0 one-pair path, 1 eight-pair path.
+void BM_DistancesAndGradient2D(benchmark::State& state) {
+  constexpr int n = 1000;
+  const auto path = static_cast<fw::nms::KernelPath>(state.range(0));
+  if (path == fw::nms::KernelPath::Wide && !fw::nms::wideKernelAvailable()) {
+    state.SkipWithError("no wider instructions on this machine");
+    return;
+  }
+  static const Ranked data = makeData(n, 100, 42);
+  const fw::nms::KernelPath was = fw::nms::kernelPath();
+  fw::nms::setKernelPath(path);
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> u(0.0f, 1.0f);
+  std::vector<float> y(static_cast<std::size_t>(n) * 2), g(y.size());
+  for (float& v : y) v = u(rng);
+  const std::size_t m = data.pairs.size();
+  std::vector<float> dist(m), dhat(m);
+  std::vector<fw::nms::MonotBlock> work(m);
+  const fw::nms::Config cfg{y.data(), n, 2, n};
+  fw::nms::cfgdist(cfg, data.pairs, dist);
+  fw::nms::monot(work, dist, dhat, data.diss);
+  const fw::nms::StressSums sums = fw::nms::stress1(dist, dhat);
+  for (auto _ : state) {
+    fw::nms::cfgdist(cfg, data.pairs, dist);
+    fw::nms::gradient(cfg, data.pairs, dist, dhat, sums, g.data());
+    benchmark::DoNotOptimize(g.data());
+  }
+  fw::nms::setKernelPath(was);
+  state.counters["time_per_pair"] = benchmark::Counter(static_cast<double>(state.iterations()) * m,
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
+                                                       benchmark::Counter::kIs1000);
+}
+
 // ---- the whole job side by side with vegan -----------------------------------------------
 
 constexpr int kSpecies = 100;
@@ -330,12 +364,13 @@ void compareWithMonoMDS() {
 BENCHMARK(BM_FiftyRandomStarts)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_FiftyStartsSteppingDown)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_OneIteration2D)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DistancesAndGradient2D)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  compareWithMonoMDS();
+  if (std::getenv("FW_BENCH_KERNEL_ONLY") == nullptr) compareWithMonoMDS();
   return 0;
 }

@@ -83,47 +83,33 @@ void cfgdistK(const Config& x, std::span<const Pair> pairs, std::span<float> dis
 }
 
 #ifdef FW_NMS_WIDE
-// Eight pairs at a time. The two point numbers of pairs p..p+7 (stored hi, lo, hi,
-// lo, ...) split into a vector of hi and a vector of lo.
-__attribute__((target("avx2"))) inline void loadPairs8(const Pair* pairs, __m256i& hi,
-                                                       __m256i& lo) {
-  const __m256i split = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
-  const __m256i a = _mm256_permutevar8x32_epi32(
-      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pairs)), split);
-  const __m256i b = _mm256_permutevar8x32_epi32(
-      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pairs + 4)), split);
-  hi = _mm256_permute2x128_si256(a, b, 0x20);
-  lo = _mm256_permute2x128_si256(a, b, 0x31);
-}
+// Pairs in blocks that stay in the first-level cache: the sums of squares pair by
+// pair, then their square roots eight at a time.
+constexpr std::size_t kBlock = 512;
 
 template <int K>
 __attribute__((target("avx2"))) void cfgdistWide(const Config& x, std::span<const Pair> pairs,
-                                                 std::span<float> dist) {
+                                                   std::span<float> dist) {
   const float* cols[K];
   for (int a = 0; a < K; ++a) cols[a] = &x.at(0, a);
   const std::size_t m = pairs.size();
-  const std::size_t m8 = m - m % 8;
   const Pair* pp = pairs.data();
   float* out = dist.data();
-  for (std::size_t p = 0; p < m8; p += 8) {
-    __m256i hi, lo;
-    loadPairs8(pp + p, hi, lo);
-    __m256 sum = _mm256_setzero_ps();
-    for (int a = 0; a < K; ++a) {
-      const __m256 diff =
-          _mm256_sub_ps(_mm256_i32gather_ps(cols[a], hi, 4), _mm256_i32gather_ps(cols[a], lo, 4));
-      sum = _mm256_add_ps(sum, _mm256_mul_ps(diff, diff));
+  for (std::size_t b0 = 0; b0 < m; b0 += kBlock) {
+    const std::size_t end = std::min(m, b0 + kBlock);
+    for (std::size_t p = b0; p < end; ++p) {
+      const Pair pr = pp[p];
+      float sum = 0.0f;
+      #pragma GCC unroll 6
+      for (int a = 0; a < K; ++a) {
+        const float diff = cols[a][pr.hi] - cols[a][pr.lo];
+        sum += diff * diff;
+      }
+      out[p] = sum;
     }
-    _mm256_storeu_ps(out + p, _mm256_sqrt_ps(sum));
-  }
-  for (std::size_t p = m8; p < m; ++p) {
-    const Pair pr = pp[p];
-    float sum = 0.0f;
-    for (int a = 0; a < K; ++a) {
-      const float diff = cols[a][pr.hi] - cols[a][pr.lo];
-      sum += diff * diff;
-    }
-    out[p] = std::sqrt(sum);
+    std::size_t p = b0;
+    for (; p + 8 <= end; p += 8) _mm256_storeu_ps(out + p, _mm256_sqrt_ps(_mm256_loadu_ps(out + p)));
+    for (; p < end; ++p) out[p] = std::sqrt(out[p]);
   }
 }
 #endif
@@ -278,14 +264,12 @@ void gradientK(const Config& y, std::span<const Pair> pairs, std::span<float> di
 }
 
 #ifdef FW_NMS_WIDE
-// The gradient in blocks of pairs: the weights and the steps of eight pairs at a
-// time into a small buffer, then the steps added into g in pair order.
+// The gradient in blocks of pairs: the coordinate differences pair by pair, the
+// weights and the steps eight pairs at a time, then the steps added into g in pair order.
 template <int K>
 __attribute__((target("avx2"))) void gradientWide(const Config& y, std::span<const Pair> pairs,
-                                                  std::span<float> dist,
-                                                  std::span<const float> dhat, float s, float sRaw,
-                                                  float sTot, float* g) {
-  constexpr std::size_t kBlock = 512;
+                                                    std::span<float> dist, std::span<const float> dhat, float s,
+                                                    float sRaw, float sTot, float* g) {
   alignas(32) float steps[K][kBlock];
   const float* yc[K];
   float* gc[K];
@@ -303,21 +287,20 @@ __attribute__((target("avx2"))) void gradientWide(const Config& y, std::span<con
   for (std::size_t b0 = 0; b0 < m; b0 += kBlock) {
     const std::size_t len = std::min(kBlock, m - b0);
     const std::size_t len8 = len - len % 8;
+    for (std::size_t j = 0; j < len; ++j) {
+      const Pair pr = pp[b0 + j];
+      #pragma GCC unroll 6
+      for (int a = 0; a < K; ++a) steps[a][j] = yc[a][pr.hi] - yc[a][pr.lo];
+    }
     for (std::size_t j = 0; j < len8; j += 8) {
       const std::size_t q = b0 + j;
       __m256 d = _mm256_loadu_ps(dd + q);
       d = _mm256_blendv_ps(d, vTiny, _mm256_cmp_ps(d, vZero, _CMP_EQ_OQ));
       _mm256_storeu_ps(dd + q, d);
-      const __m256 w = _mm256_sub_ps(
-          _mm256_div_ps(_mm256_mul_ps(_mm256_sub_ps(d, _mm256_loadu_ps(dh + q)), vs), vRaw),
-          _mm256_div_ps(_mm256_mul_ps(d, vs), vTot));
-      __m256i hi, lo;
-      loadPairs8(pp + q, hi, lo);
-      for (int a = 0; a < K; ++a) {
-        const __m256 diff =
-            _mm256_sub_ps(_mm256_i32gather_ps(yc[a], hi, 4), _mm256_i32gather_ps(yc[a], lo, 4));
-        _mm256_store_ps(&steps[a][j], _mm256_div_ps(_mm256_mul_ps(w, diff), d));
-      }
+      const __m256 w = _mm256_sub_ps(_mm256_div_ps(_mm256_mul_ps(_mm256_sub_ps(d, _mm256_loadu_ps(dh + q)), vs), vRaw),
+                                     _mm256_div_ps(_mm256_mul_ps(d, vs), vTot));
+      for (int a = 0; a < K; ++a)
+        _mm256_store_ps(&steps[a][j], _mm256_div_ps(_mm256_mul_ps(w, _mm256_load_ps(&steps[a][j])), d));
     }
     for (std::size_t j = len8; j < len; ++j) {
       const std::size_t q = b0 + j;
@@ -327,12 +310,11 @@ __attribute__((target("avx2"))) void gradientWide(const Config& y, std::span<con
         dd[q] = d;
       }
       const float w = (d - dh[q]) * s / sRaw - d * s / sTot;
-      const Pair pr = pp[q];
-      for (int a = 0; a < K; ++a) steps[a][j] = w * (yc[a][pr.hi] - yc[a][pr.lo]) / d;
+      for (int a = 0; a < K; ++a) steps[a][j] = w * steps[a][j] / d;
     }
     for (std::size_t j = 0; j < len; ++j) {
       const Pair pr = pp[b0 + j];
-#pragma GCC unroll 6
+      #pragma GCC unroll 6
       for (int a = 0; a < K; ++a) {
         gc[a][pr.lo] += steps[a][j];
         gc[a][pr.hi] -= steps[a][j];
