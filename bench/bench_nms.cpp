@@ -17,6 +17,19 @@
 //                             RandomStarts/1000 63.6 s (19 ns per pair)
 // The monotone regression keeps its current block in registers, and the axis loops of
 // the distances and the gradient unroll in full.
+//
+// The parallel runs and the eight-pair path, same machine (8 cores, load average 13-21
+// from other builds, so the threads got a fraction of the cores):
+//   OneIteration2D (1000 units): one-pair path 8.3-8.5 ms, eight-pair path 8.0-8.3 ms
+//     (about 16.6 ns per pair; the monotone regression is two thirds of it: a chain of
+//     dependent divisions and comparisons that no wider instruction shortens)
+//   DistancesAndGradient2D: one-pair 4.5-4.8 ns per pair, eight-pair 3.6-4.0 ns per pair
+//     (with gathers of the coordinates the eight-pair path was slower, 5.0-5.1 ns)
+//   Whole job, 20 starts, load 13.6:  n = 200: 1 thread 0.72 s, 8 threads 0.56 s; vegan 1.23 s
+//                                     n = 1000: 1 thread 16.5 s, 8 threads 9.8 s; vegan 27.1 s
+//   the same, load 21:                n = 200: 1 thread 1.99 s, 8 threads 0.84 s; vegan 2.03 s
+//                                     n = 1000: 1 thread 34.4 s, 8 threads 13.8 s; vegan 31.5 s
+//   Best stress x 100: 11.2206 / 10.8749 here, 11.2207 / 10.8757 with monoMDS.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
