@@ -9,6 +9,7 @@
 #include <cmath>
 #include <map>
 #include <numeric>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -354,7 +355,8 @@ TEST_F(PlacerRun, SimultaneousAxesPlaceKnownUnitsBackWithTheirFlags) {
 }
 
 // The trials of a level are evaluated on several threads: every file, with every
-// trial listed, is the same byte for byte as with one thread, for both methods.
+// trial listed, is the same byte for byte as with one thread (the result file apart
+// from its elapsed time), for both methods.
 TEST_F(PlacerRun, OneThreadAndEightThreadsWriteTheSameFiles) {
   ordinateCalibration();
   for (const int method : {1, 2}) {
@@ -367,7 +369,10 @@ TEST_F(PlacerRun, OneThreadAndEightThreadsWriteTheSameFiles) {
       ASSERT_FALSE(exists(fw::files::kError)) << file(fw::files::kError);
       for (const auto& e : fs::directory_iterator(work_)) {
         const std::string name = e.path().filename();
-        files[threads == 1 ? 0 : 1][name] = file(name.c_str());
+        std::string bytes = file(name.c_str());
+        if (name == fw::files::kResult)
+          bytes = std::regex_replace(bytes, std::regex(R"([ 0-9.]{12} minutes elapsed time\.)"), "<elapsed>");
+        files[threads == 1 ? 0 : 1][name] = bytes;
       }
     }
     ASSERT_GE(files[0].size(), 5u);
