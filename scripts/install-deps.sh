@@ -11,6 +11,7 @@ PACKAGES=(
   libjpeg62-turbo-dev libzip-dev libfreexl-dev libxlsxwriter-dev
   clang libclang-rt-14-dev
   xvfb xauth fonts-liberation fonts-dejavu-core locales
+  emf2svg libwmf-bin poppler-utils  # converters that tests check the graph files with
 )
 
 missing=()
