@@ -121,6 +121,10 @@ void TGraphMainForm::CreateToolbar() {
                                          std::tuple{"PrintSpeedButton", "Pt", "Print"}}) {
     QToolButton* b = button(name, text, hint, false);
     b->setEnabled(false);
+    if (std::string_view(name) == "PrintSpeedButton") {
+      printButton_ = b;
+      connect(b, &QToolButton::clicked, this, [this] { PrintClick(); });
+    }
     // The window is never narrower than the toolbar up to its preferences button.
     if (std::string_view(name) == "PreferencesSpeedButton") minToolbarWidth_ = b->geometry().right() + 1 + kMinWidthMargin;
   }
@@ -155,10 +159,18 @@ void TGraphMainForm::CreateMenus() {
   };
 
   QMenu* file = menu("File1", "&File");
+  connect(file, &QMenu::aboutToShow, this, [this] { FileClick(); });
+  saveItem_ = item(file, "SaveGraph1", "&Save Graph");
+  connect(saveItem_, &QAction::triggered, this, [this] { SaveGraphClick(); });
+  saveAsItem_ = item(file, "SaveGraphAs1", "Save Graph &As...");
+  connect(saveAsItem_, &QAction::triggered, this, [this] { SaveGraphAsClick(); });
+  resolutionItem_ = item(file, "Resolution1", "&Resolution");
   for (const auto& [name, caption] :
-       {std::pair{"SaveGraph1", "&Save Graph"}, {"SaveGraphAs1", "Save Graph &As..."}, {"Resolution1", "&Resolution"},
-        {"SaveScoresAs1", "Sa&ve Scores As..."}, {"SaveEnvelopeCurves1", "Save &Envelope Curves"},
-        {"Print1", "&Print..."}, {"PrintSetup1", "Pri&nt Setup..."}, {"PageSetup1", "Pa&ge Setup..."}})
+       {std::pair{"SaveScoresAs1", "Sa&ve Scores As..."}, {"SaveEnvelopeCurves1", "Save &Envelope Curves"}})
+    item(file, name, caption);
+  printItem_ = item(file, "Print1", "&Print...");
+  connect(printItem_, &QAction::triggered, this, [this] { PrintClick(); });
+  for (const auto& [name, caption] : {std::pair{"PrintSetup1", "Pri&nt Setup..."}, {"PageSetup1", "Pa&ge Setup..."}})
     item(file, name, caption);
   connect(item(file, "OpenPreferences1", "&Open Preferences", true), &QAction::triggered, this,
           [this] { OpenPreferences1Click(); });
@@ -168,8 +180,13 @@ void TGraphMainForm::CreateMenus() {
   connect(item(file, "Exit1", "&Close", true), &QAction::triggered, this, [this] { Exit1Click(); });
 
   QMenu* edit = menu("Edit1", "&Edit");
-  item(edit, "Copy1", "&Copy")->setShortcut(QKeySequence(QStringLiteral("Ctrl+C")));
-  item(edit, "CopyAsBitmap1", "Copy As &Bitmap")->setShortcut(QKeySequence(QStringLiteral("Ctrl+B")));
+  connect(edit, &QMenu::aboutToShow, this, [this] { EditClick(); });
+  copyItem_ = item(edit, "Copy1", "&Copy");
+  copyItem_->setShortcut(QKeySequence(QStringLiteral("Ctrl+C")));
+  connect(copyItem_, &QAction::triggered, this, [this] { Copy2ClipboardClick(0); });
+  copyBitmapItem_ = item(edit, "CopyAsBitmap1", "Copy As &Bitmap");
+  copyBitmapItem_->setShortcut(QKeySequence(QStringLiteral("Ctrl+B")));
+  connect(copyBitmapItem_, &QAction::triggered, this, [this] { Copy2ClipboardClick(1); });
   item(edit, "SelectAll1", "Select &All")->setShortcut(QKeySequence(QStringLiteral("Ctrl+A")));
 
   QMenu* graph = menu("Graph1", "&Graph");
@@ -381,6 +398,7 @@ void TGraphMainForm::CreateScatterPlot(int kind) {
     plot_->hide();
   }
   plot_->GraphKind = kind;
+  Kit().GraphSaveFileName.clear();  // a new plot asks for its file name on its first save
   // Point labels are drawn with the points; they exist for both files from here on.
   Files.LabelsCreated = {true, Graph.ColPoints.has_value()};
   Kit().Styles = PointStylesOf(host_.GraphOptions().GraphOptions);
@@ -672,8 +690,16 @@ void TGraphMainForm::keyPressEvent(QKeyEvent* event) {
 
 // ---- Toolbar state ---------------------------------------------------------------------------
 
-// Saving, printing, rotation, joint plots, vectors and grids stay disabled until they exist.
+// Rotation, joint plots, vectors and grids stay disabled; saving, copying and printing
+// follow the plot.
 void TGraphMainForm::UpdateButtons() {
+  const bool shown = plot_ && plot_->GraphKind != kNoGraph;
+  saveAsItem_->setEnabled(shown);
+  saveItem_->setEnabled(shown && !Kit().GraphSaveFileName.empty());
+  copyItem_->setEnabled(shown);
+  copyBitmapItem_->setEnabled(shown);
+  printItem_->setEnabled(shown && host_.PrinterPresent());
+  printButton_->setEnabled(shown && host_.PrinterPresent());
   for (int s = 0; s < 3; ++s) scalingButtons_[s]->setChecked(s == static_cast<int>(Graph.AxisScaling));
   scalingButtons_[1]->setEnabled(!Graph.RankMode);
   scalingItems_[1]->setEnabled(!Graph.RankMode);

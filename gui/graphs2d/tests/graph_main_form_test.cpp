@@ -4,7 +4,10 @@
 // the points where the coordinate engine puts them, and damaged files closing the
 // window after their message.
 #include <QApplication>
+#include <QClipboard>
 #include <QImage>
+#include <QMimeData>
+#include <QPrinter>
 #include <QToolButton>
 
 #include <charconv>
@@ -70,6 +73,23 @@ class FakeHost final : public GraphWindowHost {
   bool ChooseAnotherForReservedName(const std::string& file) override {
     reservedAsked.push_back(file);
     return true;
+  }
+  // Output: settings, description, and a print dialog that prints to a PDF file when one is named.
+  GraphOutputSettings output;
+  std::string description = "Dune transects";
+  bool printer = false;
+  std::filesystem::path pdf;
+  std::vector<std::pair<bool, int>> printDialogs;  // selection offered, help context
+  GraphOutputSettings OutputSettings() const override { return output; }
+  std::string RunDescription() const override { return description; }
+  bool PrinterPresent() const override { return printer; }
+  PrintRange PrintDialog(QPrinter& p, bool offerSelection, int helpContext) override {
+    printDialogs.emplace_back(offerSelection, helpContext);
+    if (pdf.empty()) return PrintRange::Cancelled;
+    p.setOutputFormat(QPrinter::PdfFormat);
+    p.setFullPage(true);  // the printable area is the whole page, as rasterized
+    p.setOutputFileName(QString::fromStdString(pdf.string()));
+    return PrintRange::All;
   }
 };
 
@@ -327,6 +347,231 @@ TEST(GraphMainForm, UnfinishedCommandsStayDisabled) {
   for (const char* name : {"SaveGraphAs1", "Print1", "Copy1", "JointPlotBiplot1", "Preferences1"})
     EXPECT_FALSE(w.child<QAction>(name)->isEnabled()) << name;
   EXPECT_TRUE(w.child<QAction>("SimpleScatterplot1")->isEnabled());
+}
+
+}  // namespace
+}  // namespace fw::graph
+
+namespace fw::graph {
+namespace {
+
+// The box holding every pixel of colour c: left, top, right, bottom (inclusive); empty when none.
+std::optional<Rect> colourBox(const QImage& img, Color c) {
+  std::optional<Rect> box;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) {
+      if (pixel(img, x, y) != c) continue;
+      if (!box) box = Rect{x, y, x, y};
+      box->left = std::min(box->left, x), box->top = std::min(box->top, y);
+      box->right = std::max(box->right, x), box->bottom = std::max(box->bottom, y);
+    }
+  return box;
+}
+
+std::unique_ptr<Window> scatterWindow() {
+  auto w = std::make_unique<Window>(kRows, kCols);
+  w->form->resize(820, 700);
+  w->show();
+  w->child<QToolButton>("ScatterPlotSpeedButton")->click();
+  QApplication::processEvents();
+  return w;
+}
+
+const Color kRowBlue = PaletteColor(4, false, GraphBackground::Gray);
+
+TEST(GraphOutput, BitmapAtTwiceTheResolutionIsTwiceTheSizeWithTheMarginDoubled) {
+  auto w = scatterWindow();
+  TGraphMainForm& f = *w->form;
+  const int gw = f.GetGraphWidth(), gh = f.Layout().GraphHeight;
+  EXPECT_EQ(gw, f.Layout().GraphWidth);  // no legend
+  w->host.output.ResolutionScale = 200;
+  w->host.answers = {(w->dir / "ordination.bmp").string()};
+  f.SaveGraphAsClick();
+  EXPECT_EQ(Kit().GraphSaveFormat, 3);
+  EXPECT_EQ(Kit().GraphSaveFileName, (w->dir / "ordination.bmp").string());
+  ASSERT_EQ(w->host.requests.size(), 1u);
+  EXPECT_EQ(w->host.requests[0].Title, "Save Graph As");
+  EXPECT_EQ(w->host.requests[0].HelpContext, 4506);
+  const QImage big(QString::fromStdString((w->dir / "ordination.bmp").string()));
+  ASSERT_FALSE(big.isNull());
+  // (width + 12) x 2 by (height + 12) x 2: a 500 x 400 graph gives 1024 x 824.
+  EXPECT_EQ(big.size(), QSize((gw + 12) * 2, (gh + 12) * 2));
+  EXPECT_EQ(big.depth(), 32);  // Qt reads 24-bit files into 32-bit images
+  EXPECT_EQ(fwtest::readFile(w->dir / "ordination.bmp")[28], 24);
+  savePng(big, "graph2d_save_200.png");
+
+  // The same graph on the screen: the row symbols' box at twice the size, moved by the
+  // doubled 6-pixel margin. Screen pixel X of the paint box is output pixel 2 X + 12.
+  const QImage screen = w->client();
+  const std::optional<Rect> small = colourBox(screen, kRowBlue), large = colourBox(big, kRowBlue);
+  ASSERT_TRUE(small && large);
+  const Rect& b = f.Layout().Bounds;
+  EXPECT_NEAR(large->left, 2 * (small->left - b.left) + 12, 2);
+  EXPECT_NEAR(large->top, 2 * (small->top - b.top) + 12, 2);
+  EXPECT_NEAR(large->right, 2 * (small->right - b.left) + 12, 3);
+  EXPECT_NEAR(large->bottom, 2 * (small->bottom - b.top) + 12, 3);
+  EXPECT_EQ(pixel(big, 1, 1), BackgroundColor(GraphBackground::Gray));
+
+  // "Save Graph" writes the same file again in the same format, without a dialog.
+  std::filesystem::remove(w->dir / "ordination.bmp");
+  f.SaveGraphClick();
+  EXPECT_EQ(w->host.requests.size(), 1u);
+  EXPECT_TRUE(std::filesystem::exists(w->dir / "ordination.bmp"));
+  EXPECT_FALSE(Kit().ExportingGraph);
+}
+
+TEST(GraphOutput, JpegCarriesTheResolutionAsItsDensity) {
+  auto w = scatterWindow();
+  w->host.output.ResolutionScale = 200;
+  w->host.answers = {(w->dir / "g.jpg").string()};
+  w->form->SaveGraphAsClick();
+  EXPECT_EQ(Kit().GraphSaveFormat, 4);
+  const std::string b = fwtest::readFile(w->dir / "g.jpg");
+  const std::size_t j = b.find(std::string("JFIF\0", 5));
+  ASSERT_LT(j, 50u);
+  const int dpi = 2 * w->form->ScatterPlot()->logicalDpiY();
+  EXPECT_EQ(b[j + 7], 1);
+  EXPECT_EQ(((unsigned char)b[j + 8] << 8) | (unsigned char)b[j + 9], dpi);
+  EXPECT_EQ(((unsigned char)b[j + 10] << 8) | (unsigned char)b[j + 11], dpi);
+  const QImage img(QString::fromStdString((w->dir / "g.jpg").string()));
+  EXPECT_EQ(img.width(), (w->form->GetGraphWidth() + 12) * 2);
+}
+
+std::string runText(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buf[4096];
+    for (std::size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    pclose(p);
+  }
+  return out;
+}
+bool haveTool(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
+
+TEST(GraphOutput, MetafilesCarryTheDescriptionAndConvertWithTheAxisTitles) {
+  auto w = scatterWindow();
+  w->host.answers = {(w->dir / "g.emf").string(), (w->dir / "g.wmf").string()};
+  w->form->SaveGraphAsClick();
+  EXPECT_EQ(Kit().GraphSaveFormat, 1);
+  w->form->SaveGraphAsClick();
+  EXPECT_EQ(Kit().GraphSaveFormat, 2);
+  const std::string emf = fwtest::readFile(w->dir / "g.emf");
+  ASSERT_GT(emf.size(), 108u);
+  EXPECT_EQ(emf.substr(40, 4), " EMF");
+  // "Fenwix", a null, the run description, two nulls, in UTF-16.
+  std::u16string desc;
+  for (const char c : std::string("Fenwix") + '\0' + "Dune transects" + '\0' + '\0') desc.push_back(char16_t(c));
+  EXPECT_NE(emf.find(std::string(reinterpret_cast<const char*>(desc.data()), desc.size() * 2)), std::string::npos);
+  EXPECT_EQ(fwtest::readFile(w->dir / "g.wmf").substr(0, 4), "\xD7\xCD\xC6\x9A");
+  const std::filesystem::path artifacts = fwtest::programDir().parent_path() / "artifacts";
+  std::filesystem::create_directories(artifacts);
+  for (const char* name : {"g.emf", "g.wmf"})
+    std::filesystem::copy_file(w->dir / name, artifacts / (std::string("graph2d_save.") + (name + 2)),
+                               std::filesystem::copy_options::overwrite_existing);
+
+  if (haveTool("emf2svg-conv")) {
+    const std::string svgFile = (w->dir / "e.svg").string();
+    runText("emf2svg-conv -i " + (w->dir / "g.emf").string() + " -o " + svgFile);
+    const std::string svg = fwtest::readFile(svgFile);
+    EXPECT_NE(svg.find("Axis 1"), std::string::npos);
+    EXPECT_NE(svg.find("NMS of gradients"), std::string::npos);
+  }
+  if (haveTool("wmf2svg")) {
+    const std::string svg = runText("wmf2svg " + (w->dir / "g.wmf").string());
+    EXPECT_NE(svg.find("Axis 2"), std::string::npos);
+  }
+}
+
+TEST(GraphOutput, ReservedNamesAskAgainAndANewPlotAsksForItsName) {
+  {
+    auto w = scatterWindow();
+    w->host.answers = {(w->dir / "RESULT.TXT").string(), std::nullopt};
+    w->form->SaveGraphAsClick();
+    EXPECT_EQ(w->host.reservedAsked.size(), 1u);
+    EXPECT_EQ(w->host.requests.size(), 2u);
+    EXPECT_FALSE(std::filesystem::exists(w->dir / "RESULT.TXT"));
+    w->host.answers = {(w->dir / "first.emf").string()};
+    w->form->SaveGraphAsClick();
+    w->form->FileClick();
+    EXPECT_TRUE(w->child<QAction>("SaveGraph1")->isEnabled());
+  }
+  // A new plot: "Save Graph" is off and asks for the name again.
+  auto w = scatterWindow();
+  EXPECT_TRUE(Kit().GraphSaveFileName.empty());
+  w->form->FileClick();
+  EXPECT_FALSE(w->child<QAction>("SaveGraph1")->isEnabled());
+  w->host.answers = {(w->dir / "second.bmp").string()};
+  w->form->SaveGraphClick();
+  EXPECT_EQ(w->host.requests.size(), 1u);
+  EXPECT_TRUE(std::filesystem::exists(w->dir / "second.bmp"));
+}
+
+TEST(GraphOutput, UnwritableFileShowsTheErrorAndResetsTheFlags) {
+  auto w = scatterWindow();
+  w->host.answers = {(w->dir / "no-folder" / "g.bmp").string()};
+  w->form->SaveGraphAsClick();
+  ASSERT_EQ(w->host.errors.size(), 1u);
+  EXPECT_NE(w->host.errors[0].find("g.bmp"), std::string::npos);
+  EXPECT_FALSE(Kit().ExportingGraph);
+  EXPECT_TRUE(w->form->updatesEnabled());
+}
+
+TEST(GraphOutput, CopyPutsAMetafileAtFullSizeAndABitmapAtTheResolution) {
+  auto w = scatterWindow();
+  w->host.output.ResolutionScale = 300;
+  const int gw = w->form->GetGraphWidth() + 12, gh = w->form->Layout().GraphHeight + 12;
+  w->form->EditClick();
+  EXPECT_EQ(w->child<QAction>("Copy1")->text(), QStringLiteral("Copy As &Metafile: 300%"));
+  EXPECT_EQ(w->child<QAction>("CopyAsBitmap1")->text(), QStringLiteral("Copy as &Bitmap:   300%"));
+  w->form->Copy2ClipboardClick(0);
+  const QMimeData* m = QGuiApplication::clipboard()->mimeData();
+  ASSERT_NE(m, nullptr);
+  ASSERT_TRUE(m->hasFormat(QStringLiteral("image/x-emf")));
+  const QByteArray emf = m->data(QStringLiteral("image/x-emf"));
+  ASSERT_GT(emf.size(), 108);
+  // The metafile's bounds: w x h device pixels, whatever the resolution.
+  const auto* b = reinterpret_cast<const unsigned char*>(emf.constData());
+  EXPECT_EQ(b[16] | (b[17] << 8), gw - 1);
+  EXPECT_EQ(b[20] | (b[21] << 8), gh - 1);
+  EXPECT_EQ(qvariant_cast<QImage>(m->imageData()).size(), QSize(gw, gh));
+  w->form->Copy2ClipboardClick(1);
+  const QImage bitmap = QGuiApplication::clipboard()->image();
+  EXPECT_EQ(bitmap.size(), QSize(gw * 3, gh * 3));
+  EXPECT_TRUE(colourBox(bitmap, kRowBlue).has_value());
+}
+
+TEST(GraphOutput, PrintToPdfCentresTheGraphOnSixtyPercentOfThePage) {
+  if (!haveTool("pdftoppm")) GTEST_SKIP() << "pdftoppm is not installed";
+  auto w = scatterWindow();
+  EXPECT_FALSE(w->child<QToolButton>("PrintSpeedButton")->isEnabled());  // no printer
+  w->host.printer = true;
+  w->form->ScatterPlotSpeedButtonClick();
+  w->form->A1vs2SpeedButtonClick();
+  EXPECT_TRUE(w->child<QToolButton>("PrintSpeedButton")->isEnabled());
+  w->host.pdf = w->dir / "graph.pdf";
+  w->form->PrintClick();
+  ASSERT_EQ(w->host.printDialogs.size(), 1u);
+  EXPECT_EQ(w->host.printDialogs[0], std::pair(false, 4510));
+  ASSERT_TRUE(std::filesystem::exists(w->host.pdf));
+  EXPECT_FALSE(Kit().PrintingGraph);
+  const std::string png = (w->dir / "page").string();
+  ASSERT_EQ(std::system(("pdftoppm -r 60 -png -singlefile " + w->host.pdf.string() + " " + png).c_str()), 0);
+  const QImage page(QString::fromStdString(png + ".png"));
+  ASSERT_FALSE(page.isNull());
+  savePng(page, "graph2d_print.png");
+  // The gray background covers 60 % of the page's width and height, centred.
+  const std::optional<Rect> bg = colourBox(page, BackgroundColor(GraphBackground::Gray));
+  ASSERT_TRUE(bg);
+  const double W = page.width(), H = page.height();
+  EXPECT_NEAR((bg->right - bg->left + 1) / W, 0.6, 0.01);
+  EXPECT_NEAR((bg->bottom - bg->top + 1) / H, 0.6, 0.01);
+  EXPECT_NEAR(bg->left / W, 0.2, 0.01);
+  EXPECT_NEAR(bg->top / H, 0.2, 0.01);
+  // The row points in their colour, inside the graph.
+  const std::optional<Rect> rows = colourBox(page, kRowBlue);
+  ASSERT_TRUE(rows);
+  EXPECT_GT(rows->left, bg->left);
+  EXPECT_LT(rows->bottom, bg->bottom);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include "fenwix/shell/graph_windows.h"
 
 #include <QApplication>
+#include <QPrintDialog>
+#include <QPrinter>
 
 #include "fenwix/graph/graph_main_form.h"
 #include "fenwix/graph/graph_state.h"
@@ -66,6 +68,21 @@ class MainFormGraphHost final : public graph::GraphWindowHost, public graph::Gra
                                                          MsgIcon::Warning, MsgButtons::YesNoCancel,
                                                          model::kReservedNameHelpContext) == mrYes;
   }
+  graph::GraphOutputSettings OutputSettings() const override {
+    if (!MainForm) return {};
+    const model::SettingsFile& s = MainForm->Settings;
+    return {s.ResolutionScale, s.PrintScale, s.TopMarginScale, s.LeftMarginScale};
+  }
+  std::string RunDescription() const override { return MainForm ? MainForm->Options().Description.str() : ""; }
+  // Qt's print dialog always offers printing to a PDF file.
+  bool PrinterPresent() const override { return true; }
+  graph::PrintRange PrintDialog(QPrinter& printer, bool offerSelection, int) override {
+    QPrintDialog dialog(&printer, MainForm);
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, offerSelection);
+    if (dialog.exec() != QDialog::Accepted) return graph::PrintRange::Cancelled;
+    return dialog.printRange() == QAbstractPrintDialog::Selection ? graph::PrintRange::Selection
+                                                                  : graph::PrintRange::All;
+  }
 
  private:
   static FileDialogSpec spec(const graph::OptionFileRequest& r) {
@@ -74,7 +91,7 @@ class MainFormGraphHost final : public graph::GraphWindowHost, public graph::Gra
     s.filter = QString::fromStdString(r.Filter);
     s.defaultExt = QString::fromStdString(r.DefaultExt);
     s.fileName = QString::fromStdString(r.FileName);
-    s.folder = QString::fromStdString(model::GetDefaultPath(MainForm->Paths));
+    s.folder = QString::fromStdString(r.Folder.empty() ? model::GetDefaultPath(MainForm->Paths) : r.Folder);
     s.helpContext = r.HelpContext;
     return s;
   }

@@ -1,14 +1,14 @@
 // 24-bit BMP and DIB blocks, JPEG through libjpeg, and the JFIF density stamp.
 #include "fenwix/graphout/image_files.h"
 
+#include <jpeglib.h>
+
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <stdexcept>
 #include <string>
-
-#include <jpeglib.h>
 
 namespace fw::graph {
 
@@ -74,7 +74,8 @@ std::vector<std::uint8_t> BmpBytes(const RgbImage& image, int pixelsPerInch) {
 void WriteBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   if (!out) throw std::runtime_error("Cannot create file " + fileText(path));
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   out.close();
   if (!out) throw std::runtime_error("Cannot write file " + fileText(path));
 }
@@ -99,8 +100,8 @@ void jpegErrorExit(j_common_ptr cinfo) {
 }
 
 // Compresses into a buffer that libjpeg allocates; false with the message on an error.
-bool compress(const RgbImage& image, int quality, const std::vector<JSAMPLE>& rgb, unsigned char** buffer,
-              unsigned long* size, JpegError& err) {
+bool compress(const RgbImage& image, int quality, const std::vector<JSAMPLE>& rgb,
+              unsigned char** buffer, unsigned long* size, JpegError& err) {
   jpeg_compress_struct cinfo;
   cinfo.err = jpeg_std_error(&err.mgr);
   err.mgr.error_exit = jpegErrorExit;
@@ -130,7 +131,8 @@ bool compress(const RgbImage& image, int quality, const std::vector<JSAMPLE>& rg
 }  // namespace
 
 std::vector<std::uint8_t> JpegBytes(const RgbImage& image, int quality) {
-  if (image.width <= 0 || image.height <= 0) throw std::runtime_error("An empty image cannot be written as JPEG");
+  if (image.width <= 0 || image.height <= 0)
+    throw std::runtime_error("An empty image cannot be written as JPEG");
   std::vector<JSAMPLE> rgb;
   rgb.reserve(image.pixels.size() * 3);
   for (const std::uint32_t p : image.pixels) {
@@ -149,7 +151,8 @@ std::vector<std::uint8_t> JpegBytes(const RgbImage& image, int quality) {
   return out;
 }
 
-bool SetJpegDensity(const std::filesystem::path& path, std::uint16_t xDensity, std::uint16_t yDensity) {
+bool SetJpegDensity(const std::filesystem::path& path, std::uint16_t xDensity,
+                    std::uint16_t yDensity) {
   std::FILE* f = std::fopen(path.c_str(), "r+b");
   if (!f) throw std::runtime_error("Cannot open file " + fileText(path));
   unsigned char head[50];
@@ -160,9 +163,11 @@ bool SetJpegDensity(const std::filesystem::path& path, std::uint16_t xDensity, s
     if (std::memcmp(head + i, kJfif, 5) != 0) continue;
     found = true;
     const unsigned char stamp[5] = {1, std::uint8_t(xDensity >> 8), std::uint8_t(xDensity),
-                                     std::uint8_t(yDensity >> 8), std::uint8_t(yDensity)};
-    const bool written = std::fseek(f, static_cast<long>(i + 7), SEEK_SET) == 0 && std::fwrite(stamp, 1, 5, f) == 5;
-    if (std::fclose(f) != 0 || !written) throw std::runtime_error("Cannot write file " + fileText(path));
+                                    std::uint8_t(yDensity >> 8), std::uint8_t(yDensity)};
+    const bool written =
+        std::fseek(f, static_cast<long>(i + 7), SEEK_SET) == 0 && std::fwrite(stamp, 1, 5, f) == 5;
+    if (std::fclose(f) != 0 || !written)
+      throw std::runtime_error("Cannot write file " + fileText(path));
     return true;
   }
   std::fclose(f);

@@ -102,7 +102,8 @@ std::u16string utf16(std::string_view s) {
         len = 1;
       } else {
         cp = c & (0x7F >> len);
-        for (int k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + std::size_t(k)]) & 0x3F);
+        for (int k = 1; k < len; ++k)
+          cp = (cp << 6) | (static_cast<unsigned char>(s[i + std::size_t(k)]) & 0x3F);
       }
     }
     i += std::size_t(len);
@@ -126,8 +127,9 @@ std::string latin1(std::string_view s) {
 
 }  // namespace
 
-MetafileCanvas::MetafileCanvas(MetafileKind kind, int width, int height, const TextMeasurer& measurer,
-                               int pixelsPerInch, const std::string& creator, const std::string& description)
+MetafileCanvas::MetafileCanvas(MetafileKind kind, int width, int height,
+                               const TextMeasurer& measurer, int pixelsPerInch,
+                               const std::string& creator, const std::string& description)
     : kind_(kind),
       width_(std::max(1, width)),
       height_(std::max(1, height)),
@@ -193,12 +195,14 @@ Point MetafileCanvas::dev(Point p) const {
 
 int MetafileCanvas::devWidth(int w) const {
   if (emf() || mapping_.windowExt.cx == 0) return w;
-  return static_cast<int>(std::llround(std::fabs(double(w) * mapping_.viewportExt.cx / mapping_.windowExt.cx)));
+  return static_cast<int>(
+      std::llround(std::fabs(double(w) * mapping_.viewportExt.cx / mapping_.windowExt.cx)));
 }
 
 int MetafileCanvas::devHeight(int h) const {
   if (emf() || mapping_.windowExt.cy == 0) return h;
-  return static_cast<int>(std::llround(std::fabs(double(h) * mapping_.viewportExt.cy / mapping_.windowExt.cy)));
+  return static_cast<int>(
+      std::llround(std::fabs(double(h) * mapping_.viewportExt.cy / mapping_.windowExt.cy)));
 }
 
 void MetafileCanvas::point(Point p) {
@@ -230,7 +234,6 @@ void MetafileCanvas::bounds(std::span<const Point> pts) {
 }
 
 // ---- Objects ------------------------------------------------------------------------------
-
 
 void MetafileCanvas::selectObject(std::uint32_t index) {
   const std::size_t r = beginRecord(emf() ? EMR_SELECTOBJECT : META_SELECTOBJECT);
@@ -358,8 +361,8 @@ void MetafileCanvas::setBrush(const Brush& brush) {
 
 void MetafileCanvas::setFont(const Font& font) {
   if (font == font_) return;
-  const bool sameObject = font.name == font_.name && font.size == font_.size && font.style == font_.style &&
-                          font.escapement == font_.escapement;
+  const bool sameObject = font.name == font_.name && font.size == font_.size &&
+                          font.style == font_.style && font.escapement == font_.escapement;
   font_ = font;
   if (!sameObject) createSelectFont();  // the colour is the DC's text colour
 }
@@ -508,7 +511,11 @@ void MetafileCanvas::textOut(Point p, std::string_view utf8) {
     }
     // The UTF-8 length of this character.
     const unsigned char lead = static_cast<unsigned char>(utf8[byte]);
-    byte += lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 1;
+    byte += lead < 0x80             ? 1
+            : (lead & 0xE0) == 0xC0 ? 2
+            : (lead & 0xF0) == 0xE0 ? 3
+            : (lead & 0xF8) == 0xF0 ? 4
+                                    : 1;
     byte = std::min(byte, utf8.size());
     const int now = measurer_.textExtent(font_, ppi_, utf8.substr(0, byte)).cx;
     dx.push_back(now - before);
@@ -518,21 +525,23 @@ void MetafileCanvas::textOut(Point p, std::string_view utf8) {
   const std::size_t textBytes = (text.size() * 2 + 3) / 4 * 4;
   const std::size_t r = beginRecord(EMR_EXTTEXTOUTW);
   rec_.i32(p.x), rec_.i32(p.y), rec_.i32(p.x + ext.cx), rec_.i32(p.y + ext.cy);  // bounds
-  rec_.u32(1);                                       // GM_COMPATIBLE
-  rec_.u32(0), rec_.u32(0);                          // scales (unused in that mode)
-  rec_.i32(p.x), rec_.i32(p.y);                      // reference point
-  rec_.u32(std::uint32_t(text.size()));              // characters
-  rec_.u32(76);                                      // offset of the string
-  rec_.u32(0);                                       // options
+  rec_.u32(1);                                                                   // GM_COMPATIBLE
+  rec_.u32(0), rec_.u32(0);                              // scales (unused in that mode)
+  rec_.i32(p.x), rec_.i32(p.y);                          // reference point
+  rec_.u32(std::uint32_t(text.size()));                  // characters
+  rec_.u32(76);                                          // offset of the string
+  rec_.u32(0);                                           // options
   rec_.i32(0), rec_.i32(0), rec_.i32(-1), rec_.i32(-1);  // no clipping rectangle
-  rec_.u32(std::uint32_t(76 + textBytes));          // offset of the advances
+  rec_.u32(std::uint32_t(76 + textBytes));               // offset of the advances
   for (const char16_t c : text) rec_.u16(c);
   while ((rec_.b.size() - r) % 4) rec_.u8(0);
   for (const int d : dx) rec_.i32(d);
   endRecord(r);
 }
 
-Size MetafileCanvas::textExtent(std::string_view utf8) const { return measurer_.textExtent(font_, ppi_, utf8); }
+Size MetafileCanvas::textExtent(std::string_view utf8) const {
+  return measurer_.textExtent(font_, ppi_, utf8);
+}
 
 // ---- Mapping, clipping and images ---------------------------------------------------------
 
@@ -553,7 +562,8 @@ void MetafileCanvas::setMapping(const Mapping& m) {
   rec_.u32(kAnisotropic);
   endRecord(r);
   xy(EMR_SETWINDOWORGEX, m.windowOrg.x, m.windowOrg.y);
-  xy(EMR_SETWINDOWEXTEX, m.windowExt.cx, m.windowExt.cy);  // the window extent before the viewport's
+  xy(EMR_SETWINDOWEXTEX, m.windowExt.cx,
+     m.windowExt.cy);  // the window extent before the viewport's
   xy(EMR_SETVIEWPORTORGEX, m.viewportOrg.x, m.viewportOrg.y);
   xy(EMR_SETVIEWPORTEXTEX, m.viewportExt.cx, m.viewportExt.cy);
 }
@@ -599,7 +609,8 @@ void MetafileCanvas::drawImage(const Rect& dest, const RgbImage& image) {
   const std::size_t bits = DibBytes(image, ppi_).size() - 40;
   if (emf()) {
     const std::size_t r = beginRecord(EMR_STRETCHDIBITS);
-    rec_.i32(dest.left), rec_.i32(dest.top), rec_.i32(dest.right - 1), rec_.i32(dest.bottom - 1);  // bounds
+    rec_.i32(dest.left), rec_.i32(dest.top), rec_.i32(dest.right - 1),
+        rec_.i32(dest.bottom - 1);  // bounds
     rec_.i32(dest.left), rec_.i32(dest.top);
     rec_.i32(0), rec_.i32(0), rec_.i32(image.width), rec_.i32(image.height);  // source
     rec_.u32(80), rec_.u32(40);                                               // header offset, size
@@ -640,7 +651,7 @@ std::vector<std::uint8_t> MetafileCanvas::bytes() const {
     out.u32(EMR_HEADER);
     out.u32(std::uint32_t(headerSize));
     out.i32(0), out.i32(0), out.i32(width_ - 1), out.i32(height_ - 1);  // bounds, device pixels
-    out.i32(0), out.i32(0);                                               // frame, 0.01 mm
+    out.i32(0), out.i32(0);                                             // frame, 0.01 mm
     out.i32(static_cast<int>((width_ * 2540LL + ppi_ / 2) / ppi_) - 1);
     out.i32(static_cast<int>((height_ * 2540LL + ppi_ / 2) / ppi_) - 1);
     out.u32(kEmfSignature);

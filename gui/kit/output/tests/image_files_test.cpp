@@ -1,12 +1,12 @@
 // BMP layout worked out by hand on a 3 x 2 image, the JPEG at quality 100 read back
 // through libjpeg, and the JFIF density stamp.
-#include <cstdio>
-
-#include <jpeglib.h>
+#include "fenwix/graphout/image_files.h"
 
 #include <gtest/gtest.h>
+#include <jpeglib.h>
 
-#include "fenwix/graphout/image_files.h"
+#include <cstdio>
+
 #include "fw_test.h"
 
 namespace fw::graph {
@@ -33,7 +33,7 @@ TEST(BmpFile, TwentyFourBitBottomUpPaddedRows) {
   EXPECT_EQ(u32(b, 38), 3780u);  // 96 per inch = 3779.5 per metre
   // First the bottom row (0x010203 ...) as blue, green, red, then the top row.
   const std::vector<std::uint8_t> rows(b.begin() + 54, b.end());
-  EXPECT_EQ(rows, (std::vector<std::uint8_t>{3, 2, 1, 6, 5, 4, 9, 8, 7, 0, 0, 0,  //
+  EXPECT_EQ(rows, (std::vector<std::uint8_t>{3, 2, 1,   6, 5,   4, 9,   8, 7, 0, 0, 0,  //
                                              0, 0, 255, 0, 255, 0, 255, 0, 0, 0, 0, 0}));
 }
 
@@ -88,7 +88,8 @@ TEST(JpegFile, DensityOfTheResolutionAndQualityHundred) {
 
 TEST(JpegFile, DensityStampLeavesOtherFilesAloneAndReportsMissingOnes) {
   fwtest::TempDir dir;
-  const std::string other = "GIF89a not a JPEG at all, long enough to fill fifty bytes of header....";
+  const std::string other =
+      "GIF89a not a JPEG at all, long enough to fill fifty bytes of header....";
   fwtest::writeFile(dir / "x.jpg", other);
   EXPECT_FALSE(SetJpegDensity(dir / "x.jpg", 300, 300));
   EXPECT_EQ(fwtest::readFile(dir / "x.jpg"), other);

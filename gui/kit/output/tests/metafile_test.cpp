@@ -1,13 +1,14 @@
 // The EMF and placeable-WMF writers read back record by record (sizes, counts,
 // description, handles, end record last, coordinates as drawn), and the files
 // handed to independent converters, whose pictures must hold the colours drawn.
+#include "fenwix/graphout/metafile.h"
+
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 
-#include <gtest/gtest.h>
-
-#include "fenwix/graphout/metafile.h"
 #include "fw_test.h"
 
 namespace fw::graph {
@@ -16,9 +17,13 @@ namespace {
 std::uint32_t u32(const std::vector<std::uint8_t>& b, std::size_t at) {
   return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (std::uint32_t(b[at + 3]) << 24);
 }
-unsigned u16(const std::vector<std::uint8_t>& b, std::size_t at) { return b[at] | (b[at + 1] << 8); }
+unsigned u16(const std::vector<std::uint8_t>& b, std::size_t at) {
+  return b[at] | (b[at + 1] << 8);
+}
 int i32(const std::vector<std::uint8_t>& b, std::size_t at) { return static_cast<int>(u32(b, at)); }
-int i16(const std::vector<std::uint8_t>& b, std::size_t at) { return static_cast<std::int16_t>(u16(b, at)); }
+int i16(const std::vector<std::uint8_t>& b, std::size_t at) {
+  return static_cast<std::int16_t>(u16(b, at));
+}
 
 struct Record {
   unsigned type;
@@ -85,11 +90,12 @@ TEST(EmfWriter, HeaderRecordsAndEndParseBack) {
   drawSample(c);
   const std::vector<std::uint8_t> b = c.bytes();
   ASSERT_GT(b.size(), 108u);
-  EXPECT_EQ(u32(b, 0), 1u);                    // EMR_HEADER
-  EXPECT_EQ(u32(b, 40), 0x464D4520u);          // " EMF"
-  EXPECT_EQ(u32(b, 48), b.size());             // nBytes
+  EXPECT_EQ(u32(b, 0), 1u);            // EMR_HEADER
+  EXPECT_EQ(u32(b, 40), 0x464D4520u);  // " EMF"
+  EXPECT_EQ(u32(b, 48), b.size());     // nBytes
   // Bounds in device pixels, frame in 0.01 mm: 200 pixels at 96 per inch are 52.92 mm.
-  EXPECT_EQ(std::vector<int>({i32(b, 8), i32(b, 12), i32(b, 16), i32(b, 20)}), std::vector<int>({0, 0, 199, 99}));
+  EXPECT_EQ(std::vector<int>({i32(b, 8), i32(b, 12), i32(b, 16), i32(b, 20)}),
+            std::vector<int>({0, 0, 199, 99}));
   EXPECT_EQ(i32(b, 32), 5292 - 1);
   EXPECT_EQ(i32(b, 36), 2646 - 1);
   const std::vector<Record> recs = emfRecords(b);
@@ -121,7 +127,8 @@ TEST(EmfWriter, HeaderRecordsAndEndParseBack) {
       if (r.type == 40) live[u32(b, r.at + 8)] = false;
     }
   }
-  for (const unsigned type : {54u, 3u, 4u, 43u, 42u, 15u, 84u, 81u, 17u, 11u, 30u, 75u}) EXPECT_GE(count[type], 1) << type;
+  for (const unsigned type : {54u, 3u, 4u, 43u, 42u, 15u, 84u, 81u, 17u, 11u, 30u, 75u})
+    EXPECT_GE(count[type], 1) << type;
 
   // Mapping and shapes are written in logical units, as drawn.
   for (const Record& r : recs) {
@@ -129,7 +136,8 @@ TEST(EmfWriter, HeaderRecordsAndEndParseBack) {
       EXPECT_EQ(std::pair(i32(b, r.at + 8), i32(b, r.at + 12)), std::pair(400, 200));
     }
     if (r.type == 43 && r.at < recs[recs.size() / 2].at) {
-      EXPECT_EQ(std::vector<int>({i32(b, r.at + 8), i32(b, r.at + 20)}), std::vector<int>({0, 101}));  // the fill
+      EXPECT_EQ(std::vector<int>({i32(b, r.at + 8), i32(b, r.at + 20)}),
+                std::vector<int>({0, 101}));  // the fill
     }
     if (r.type == 84) {  // text: 6 UTF-16 units at the reference point, the last one the é
       EXPECT_EQ(std::pair(i32(b, r.at + 36), i32(b, r.at + 40)), std::pair(5, 35));
@@ -140,7 +148,8 @@ TEST(EmfWriter, HeaderRecordsAndEndParseBack) {
     }
     if (r.type == 81) {  // the 2 x 2 bitmap, bottom row first: blue, white
       const std::size_t bits = r.at + u32(b, r.at + 56);
-      EXPECT_EQ(std::vector<int>({b[bits], b[bits + 1], b[bits + 2], b[bits + 3]}), std::vector<int>({255, 0, 0, 255}));
+      EXPECT_EQ(std::vector<int>({b[bits], b[bits + 1], b[bits + 2], b[bits + 3]}),
+                std::vector<int>({255, 0, 0, 255}));
     }
   }
 }
@@ -151,7 +160,8 @@ TEST(WmfWriter, PlaceableHeaderChecksumAndDeviceCoordinates) {
   drawSample(c);
   const std::vector<std::uint8_t> b = c.bytes();
   EXPECT_EQ(u32(b, 0), 0x9AC6CDD7u);
-  EXPECT_EQ(std::vector<int>({i16(b, 6), i16(b, 8), i16(b, 10), i16(b, 12)}), std::vector<int>({0, 0, 200, 100}));
+  EXPECT_EQ(std::vector<int>({i16(b, 6), i16(b, 8), i16(b, 10), i16(b, 12)}),
+            std::vector<int>({0, 0, 200, 100}));
   EXPECT_EQ(u16(b, 14), 96u);
   unsigned sum = 0;
   for (std::size_t i = 0; i < 20; i += 2) sum ^= u16(b, i);
@@ -159,7 +169,8 @@ TEST(WmfWriter, PlaceableHeaderChecksumAndDeviceCoordinates) {
   EXPECT_EQ(u16(b, 22), 1u);
   EXPECT_EQ(u16(b, 24), 9u);
   EXPECT_EQ(u16(b, 26), 0x0300u);
-  EXPECT_EQ(std::size_t(u32(b, 28)) * 2, b.size() - 22);  // size in words after the placeable header
+  EXPECT_EQ(std::size_t(u32(b, 28)) * 2,
+            b.size() - 22);  // size in words after the placeable header
   const std::vector<Record> recs = wmfRecords(b);
   EXPECT_EQ(int(recs.size()), c.recordCount());
   ASSERT_FALSE(recs.empty());
@@ -186,7 +197,8 @@ TEST(WmfWriter, PlaceableHeaderChecksumAndDeviceCoordinates) {
     }
     // Device coordinates: logical (40, 10)-(60, 30) at twice the size from (12, 12).
     if (r.type == 0x041B && i16(b, r.at + 6) != 101) {
-      EXPECT_EQ(std::vector<int>({i16(b, r.at + 6), i16(b, r.at + 8), i16(b, r.at + 10), i16(b, r.at + 12)}),
+      EXPECT_EQ(std::vector<int>(
+                    {i16(b, r.at + 6), i16(b, r.at + 8), i16(b, r.at + 10), i16(b, r.at + 12)}),
                 std::vector<int>({72, 132, 32, 92}));
     }
     if (r.type == 0x0521) {  // Latin-1 text at (5, 35) mapped to (22, 82)
@@ -200,7 +212,8 @@ TEST(WmfWriter, PlaceableHeaderChecksumAndDeviceCoordinates) {
 }
 
 // Runs a converter when it is installed; its output file's text, or nothing.
-std::optional<std::string> convert(const std::string& tool, const std::string& args, const std::filesystem::path& out) {
+std::optional<std::string> convert(const std::string& tool, const std::string& args,
+                                   const std::filesystem::path& out) {
   if (std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) != 0) return std::nullopt;
   const int rc = std::system((tool + " " + args + " >/dev/null 2>&1").c_str());
   EXPECT_EQ(rc, 0) << tool << " " << args;
@@ -224,13 +237,16 @@ TEST(MetafileWriters, IndependentConvertersReadThem) {
   drawSample(wmf);
   wmf.save(dir / "g.wmf");
   bool ran = false;
-  if (auto svg = convert("emf2svg-conv", "-i " + (dir / "g.emf").string() + " -o " + (dir / "e.svg").string(),
+  if (auto svg = convert("emf2svg-conv",
+                         "-i " + (dir / "g.emf").string() + " -o " + (dir / "e.svg").string(),
                          dir / "e.svg")) {
     ran = true;
     EXPECT_TRUE(hasColour(*svg, "#ff0000")) << "the red triangle";
     EXPECT_TRUE(hasColour(*svg, "#0000ff")) << "the blue ellipse";
   }
-  if (auto svg = convert("wmf2svg", "-o " + (dir / "w.svg").string() + " " + (dir / "g.wmf").string(), dir / "w.svg")) {
+  if (auto svg =
+          convert("wmf2svg", "-o " + (dir / "w.svg").string() + " " + (dir / "g.wmf").string(),
+                  dir / "w.svg")) {
     ran = true;
     // This converter names the colours.
     EXPECT_TRUE(hasColour(*svg, "fill:red")) << "the red triangle";

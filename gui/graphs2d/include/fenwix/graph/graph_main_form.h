@@ -2,15 +2,17 @@
 // open, draws the ordination as a scatter plot of rows and columns, and offers the
 // choice of axes, the axis scaling and the reflection of either screen axis. The main
 // window reaches it through GraphWindowHost (file names, preferences, message boxes),
-// so that tests drive it headless. Overlays, joint plots, vectors and grids,
-// rotation, statistics, saving, copying and printing are not offered: their buttons
-// and menu items stay disabled.
+// so that tests drive it headless. The graph is saved as EMF, WMF, BMP or JPEG,
+// copied to the clipboard and printed. Overlays, joint plots, vectors and grids,
+// rotation and statistics are not offered: their buttons and menu items stay disabled.
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <QMainWindow>
 
@@ -21,7 +23,9 @@
 #include "fenwix/model/graph_options.h"
 
 class QAction;
+class QImage;
 class QMenu;
+class QPrinter;
 class QToolButton;
 class QWidget;
 
@@ -33,8 +37,19 @@ struct OptionFileRequest {
   std::string Filter;      // "Description (*.ext)|*.ext"
   std::string DefaultExt;  // without the dot
   std::string FileName;    // proposed name
+  std::string Folder;      // starting folder; empty: the default folder
   int HelpContext = 0;
 };
+
+// The output settings of the graph windows (percentages).
+struct GraphOutputSettings {
+  int ResolutionScale = 100;  // saved and copied bitmaps and saved metafiles, of the screen size
+  int PrintScale = 60;        // of the page
+  int TopMarginScale = 50;    // of the free vertical space, above the graph
+  int LeftMarginScale = 50;   // of the free horizontal space, left of the graph
+};
+
+enum class PrintRange { Cancelled, All, Selection };
 
 // What the window needs of the program around it.
 class GraphWindowHost {
@@ -55,6 +70,15 @@ class GraphWindowHost {
   virtual void SetDefaultPath(const std::string& file) = 0;  // remember the file's folder
   // A reserved name's question: true for Yes (choose another file), false for Cancel.
   virtual bool ChooseAnotherForReservedName(const std::string& file) = 0;
+  // Graph output: the settings, the run description, and the printer.
+  virtual GraphOutputSettings OutputSettings() const { return {}; }
+  virtual std::string RunDescription() const { return {}; }
+  virtual bool PrinterPresent() const { return false; }
+  // The print dialog for `printer` ("Selection" offered or not); which range was chosen.
+  virtual PrintRange PrintDialog(QPrinter& printer, bool offerSelection, int helpContext) {
+    (void)printer, (void)offerSelection, (void)helpContext;
+    return PrintRange::Cancelled;
+  }
 };
 
 class TScatterPlot;
@@ -80,6 +104,22 @@ class TGraphMainForm : public QMainWindow {
   void ReflectionSpeedButtonClick(int tag);  // 1 horizontal, 2 vertical
   void Exit1Click() { close(); }
   void OpenPreferences1Click();
+  // Saving, copying and printing the graph.
+  void SaveGraphClick();
+  void SaveGraphAsClick();
+  void PrintClick();
+  void Copy2ClipboardClick(int tag);  // 0 metafile, 1 bitmap
+  void FileClick();                   // the File menu opens
+  void EditClick();                   // the Edit menu opens
+  // Width of the graph for output: the layout's, less a legend right of it.
+  int GetGraphWidth() const;
+  // The graph on a bitmap of (w x R / 100) x (h x R / 100) pixels at R percent; bw
+  // selects the black-and-white background and drawing.
+  QImage RenderGraphImage(int resolutionScale, bool bw);
+  // The graph as an EMF or WMF file's bytes at R percent.
+  std::vector<std::uint8_t> RenderGraphMetafile(bool enhanced, int resolutionScale, bool bw);
+  // Prints the graph on `printer` (set up by the caller) with the page settings.
+  void PrintGraph(QPrinter& printer);
   void SavePreferencesAs1Click();
   void UpdatePreferences();
   // Mouse labelling of single points: press (act) and release of the left button.
@@ -126,6 +166,9 @@ class TGraphMainForm : public QMainWindow {
   void Axes1Click();
   void Scaling1Click();
   void PaintBoxLabelToggle(Qt::MouseButton button, bool act, Point at);
+  void RenderForOutput(Canvas& canvas, int width, int height, int resolutionScale, bool bw);
+  Color OutputBackground(bool bw) const;
+  bool PlotShown() const;
   void SetHint();
 
   GraphWindowHost& host_;
@@ -141,6 +184,13 @@ class TGraphMainForm : public QMainWindow {
   std::array<QAction*, 5> scalingItems_{};
   std::array<QAction*, 3> speciesItems_{};
   QAction* cutoffItem_ = nullptr;
+  QAction* saveItem_ = nullptr;
+  QAction* saveAsItem_ = nullptr;
+  QAction* resolutionItem_ = nullptr;
+  QAction* printItem_ = nullptr;
+  QAction* copyItem_ = nullptr;
+  QAction* copyBitmapItem_ = nullptr;
+  QToolButton* printButton_ = nullptr;
   QAction* simpleItem_ = nullptr;
   QToolButton* cutoffButton_ = nullptr;
   bool pointHit_ = false;

@@ -102,6 +102,11 @@ class GraphKit {
   bool ExportingGraph = false;
   bool PrintingGraph = false;
 
+  // Saving of the graph windows: the file last saved to (cleared for every new plot,
+  // so that its first save asks for a name) and its format, 1 EMF, 2 WMF, 3 BMP, 4 JPEG.
+  std::string GraphSaveFileName;
+  int GraphSaveFormat = 1;
+
   PointStyleOptions Styles;
 
   void SetHost(GraphHost* host) { host_ = host; }

@@ -29,7 +29,8 @@ std::vector<std::uint8_t> JpegBytes(const RgbImage& image, int quality = 100);
 // inch) and both densities as 16-bit big-endian numbers. False (the file left as it
 // is) when there is no such identifier; throws std::runtime_error when the file
 // cannot be opened for reading and writing.
-bool SetJpegDensity(const std::filesystem::path& path, std::uint16_t xDensity, std::uint16_t yDensity);
+bool SetJpegDensity(const std::filesystem::path& path, std::uint16_t xDensity,
+                    std::uint16_t yDensity);
 
 // The graph's JPEG: quality 100, then the density (resolutionScale div 100) x the
 // screen's pixels per inch in both directions.

@@ -21,8 +21,9 @@ class MetafileCanvas final : public Canvas {
   // A picture of width x height device pixels at pixelsPerInch. The EMF header's
   // description holds `creator` and `description`, each ended by a null character,
   // and a second null after them.
-  MetafileCanvas(MetafileKind kind, int width, int height, const TextMeasurer& measurer, int pixelsPerInch = 96,
-                 const std::string& creator = "Fenwix", const std::string& description = {});
+  MetafileCanvas(MetafileKind kind, int width, int height, const TextMeasurer& measurer,
+                 int pixelsPerInch = 96, const std::string& creator = "Fenwix",
+                 const std::string& description = {});
 
   void setPen(const Pen& pen) override;
   const Pen& pen() const override { return pen_; }
@@ -68,13 +69,14 @@ class MetafileCanvas final : public Canvas {
     void i32(int v) { u32(static_cast<std::uint32_t>(v)); }
   };
   bool emf() const { return kind_ == MetafileKind::Emf; }
-  // Starts an EMF record (type, size filled by endRecord) or a WMF record (size in words, function).
+  // Starts an EMF record (type, size filled by endRecord) or a WMF record (size in words,
+  // function).
   std::size_t beginRecord(unsigned type);
   void endRecord(std::size_t start);
   Point dev(Point p) const;  // coordinates as written: logical (EMF) or device (WMF)
   int devWidth(int w) const;
   int devHeight(int h) const;
-  void point(Point p);       // EMF: x, y as 32 bits; WMF: x, y as 16 bits
+  void point(Point p);  // EMF: x, y as 32 bits; WMF: x, y as 16 bits
   void boxParams(const Rect& r);
   void bounds(std::span<const Point> pts);
   void createSelectPen();
@@ -95,8 +97,8 @@ class MetafileCanvas final : public Canvas {
   Font font_{};
   Mapping mapping_{};
   Point pos_{};
-  Out rec_;           // the records after the header
-  int records_ = 0;   // records written into rec_
+  Out rec_;                    // the records after the header
+  int records_ = 0;            // records written into rec_
   std::size_t maxRecord_ = 0;  // WMF: largest record in words
   // Object table: the handle of the pen, brush and font selected now (-1 none).
   int penHandle_ = -1, brushHandle_ = -1, fontHandle_ = -1;

@@ -1,0 +1,264 @@
+// Saving, copying and printing the 2-D ordination graph: the graph is painted by the
+// same routine as on the screen, onto a metafile, a bitmap or the printer, under a
+// mapping that adds a 6-pixel margin and scales by the output resolution.
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QPrinter>
+#include <QToolButton>
+#include <stdexcept>
+
+#include "fenwix/graph/graph_main_form.h"
+#include "fenwix/graph/graph_state.h"
+#include "fenwix/graphout/image_files.h"
+#include "fenwix/graphout/metafile.h"
+#include "fenwix/kit/qt_canvas.h"
+#include "fenwix/model/paths.h"
+
+namespace fw::graph {
+
+namespace {
+
+constexpr const char* kSaveFilter =
+    "Enhanced Windows Metafile (*.emf)|*.emf|Windows Metafile (*.wmf)|*.wmf|Bitmap "
+    "(*.bmp)|*.bmp|JPEG (*.jpg)|*.jpg";
+constexpr const char* kSaveExtensions[] = {"emf", "wmf", "bmp", "jpg"};
+constexpr int kSaveGraphHelp = 4506;
+constexpr int kPrintHelp = 4510;
+constexpr int kMargin = 6;
+// The clipboard format of an enhanced metafile.
+constexpr const char* kEmfMime = "image/x-emf";
+
+// Formats by file extension (1 EMF, 2 WMF, 3 BMP, 4 JPEG); 0 for any other.
+int FormatOfFile(const std::string& file) {
+  std::string ext = std::filesystem::path(file).extension().string();
+  for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
+  if (ext == ".emf") return 1;
+  if (ext == ".wmf") return 2;
+  if (ext == ".bmp") return 3;
+  if (ext == ".jpg" || ext == ".jpeg") return 4;
+  return 0;
+}
+
+// " " + the resolution + "%", as the menus show it.
+QString ResolutionText(int resolutionScale) { return QStringLiteral(" %1%").arg(resolutionScale); }
+
+// The busy cursor and the output flag for the span of one output; both reset on every exit.
+class OutputScope {
+ public:
+  OutputScope(GraphWindowHost& host, bool printing) : host_(host) {
+    host_.WorkingMsg(true);
+    Kit().ExportingGraph = true;
+    Kit().PrintingGraph = printing;
+  }
+  ~OutputScope() {
+    Kit().ExportingGraph = false;
+    Kit().PrintingGraph = false;
+    host_.WorkingMsg(false);
+  }
+  OutputScope(const OutputScope&) = delete;
+  OutputScope& operator=(const OutputScope&) = delete;
+
+ private:
+  GraphWindowHost& host_;
+};
+
+}  // namespace
+
+bool TGraphMainForm::PlotShown() const {
+  return plot_ && plot_->GraphKind != kNoGraph && !layout_.NothingToPlot && layout_.ScaleX != 0;
+}
+
+int TGraphMainForm::GetGraphWidth() const {
+  int width = layout_.GraphWidth;
+  if (layout_.LegendShown)
+    width -= std::min(layout_.Legend.width() + kMargin,
+                      layout_.GraphWidth - layout_.Legend.right + layout_.Bounds.left);
+  return width;
+}
+
+// Background colours by "Graph Color" in black and white: white, black, black, white.
+Color TGraphMainForm::OutputBackground(bool bw) const {
+  const GraphBackground bg = Kit().Styles.GraphColor;
+  if (!bw) return BackgroundColor(bg);
+  const bool dark = bg == GraphBackground::Gray || bg == GraphBackground::Black;
+  return dark ? Color{0, 0, 0} : Color{255, 255, 255};
+}
+
+// Fills the whole output, then maps the screen's pixels onto it at R percent with the
+// margin in front, and paints.
+void TGraphMainForm::RenderForOutput(Canvas& canvas, int width, int height, int resolutionScale,
+                                     bool bw) {
+  canvas.fillRect({0, 0, width, height}, OutputBackground(bw));
+  const int R = resolutionScale;
+  canvas.setMapping({{0, 0},
+                     {width, height},
+                     {kMargin * R / 100, kMargin * R / 100},
+                     {width * R / 100, height * R / 100}});
+  PaintPlot(canvas, bw);
+}
+
+QImage TGraphMainForm::RenderGraphImage(int resolutionScale, bool bw) {
+  const int W = (GetGraphWidth() + 2 * kMargin) * resolutionScale / 100;
+  const int H = (layout_.GraphHeight + 2 * kMargin) * resolutionScale / 100;
+  QImage image(std::max(1, W), std::max(1, H), QImage::Format_RGB32);
+  QPainter painter(&image);
+  QtCanvas canvas(painter, plot_ ? plot_->logicalDpiY() : 96);
+  RenderForOutput(canvas, W, H, resolutionScale, bw);
+  return image;
+}
+
+std::vector<std::uint8_t> TGraphMainForm::RenderGraphMetafile(bool enhanced, int resolutionScale,
+                                                              bool bw) {
+  const int W = (GetGraphWidth() + 2 * kMargin) * resolutionScale / 100;
+  const int H = (layout_.GraphHeight + 2 * kMargin) * resolutionScale / 100;
+  QtTextMeasurer measurer;
+  MetafileCanvas canvas(enhanced ? MetafileKind::Emf : MetafileKind::Wmf, W, H, measurer,
+                        plot_ ? plot_->logicalDpiY() : 96, "Fenwix", host_.RunDescription());
+  RenderForOutput(canvas, W, H, resolutionScale, bw);
+  return canvas.bytes();
+}
+
+void TGraphMainForm::SaveGraphClick() {
+  GraphKit& kit = Kit();
+  if (kit.RunBusy || !PlotShown()) return;
+  if (kit.GraphSaveFileName.empty()) {
+    SaveGraphAsClick();
+    return;
+  }
+  const int R = host_.OutputSettings().ResolutionScale;
+  const bool bw = host_.GraphOptions().GraphOptions.SaveBW;
+  const std::string file = kit.GraphSaveFileName;
+  OutputScope scope(host_, false);
+  setUpdatesEnabled(false);
+  try {
+    switch (kit.GraphSaveFormat) {
+      case 1:
+      case 2:
+        WriteBytes(file, RenderGraphMetafile(kit.GraphSaveFormat == 1, R, bw));
+        break;
+      case 3:
+      case 4: {
+        const RgbImage image = fromQImage(RenderGraphImage(R, bw));
+        const int ppi = plot_->logicalDpiY();
+        if (kit.GraphSaveFormat == 3)
+          SaveBmp(image, file, R / 100 * ppi);
+        else
+          SaveGraphAsJpeg(image, file, R, ppi);
+        break;
+      }
+      default:
+        break;
+    }
+  } catch (const std::exception& e) {
+    setUpdatesEnabled(true);
+    host_.ShowError(e.what());
+    return;
+  }
+  setUpdatesEnabled(true);
+}
+
+void TGraphMainForm::SaveGraphAsClick() {
+  GraphKit& kit = Kit();
+  if (kit.RunBusy || !PlotShown()) return;
+  const int offered =
+      kit.GraphSaveFormat >= 1 && kit.GraphSaveFormat <= 4 ? kit.GraphSaveFormat : 1;
+  OptionFileRequest r;
+  r.Title = "Save Graph As";
+  r.Filter = kSaveFilter;
+  // A name typed without extension gets that of the format offered.
+  r.DefaultExt = kSaveExtensions[offered - 1];
+  const std::filesystem::path last(kit.GraphSaveFileName);
+  r.FileName = last.stem().string();
+  r.Folder = last.parent_path().string();
+  r.HelpContext = kSaveGraphHelp;
+  for (;;) {
+    const std::optional<std::string> file = host_.SaveFileDialog(r);
+    if (!file) return;
+    if (model::IsReservedName(*file)) {
+      if (host_.ChooseAnotherForReservedName(*file)) continue;
+      return;
+    }
+    const int format = FormatOfFile(*file);
+    kit.GraphSaveFormat = format ? format : offered;
+    kit.GraphSaveFileName = *file;
+    host_.SetDefaultPath(*file);
+    UpdateButtons();
+    SaveGraphClick();
+    return;
+  }
+}
+
+void TGraphMainForm::Copy2ClipboardClick(int tag) {
+  if (Kit().RunBusy || !PlotShown()) return;
+  const bool bw = host_.GraphOptions().GraphOptions.CopyBW;
+  OutputScope scope(host_, false);
+  auto* mime = new QMimeData;
+  if (tag == 0) {
+    // The metafile is always at 100 percent; an image of it goes along for programs
+    // that take no metafiles.
+    const std::vector<std::uint8_t> emf = RenderGraphMetafile(true, 100, bw);
+    mime->setData(
+        QString::fromLatin1(kEmfMime),
+        QByteArray(reinterpret_cast<const char*>(emf.data()), static_cast<qsizetype>(emf.size())));
+    mime->setImageData(RenderGraphImage(100, bw));
+  } else {
+    setUpdatesEnabled(false);
+    mime->setImageData(RenderGraphImage(host_.OutputSettings().ResolutionScale, bw));
+    setUpdatesEnabled(true);
+  }
+  QGuiApplication::clipboard()->setMimeData(mime);
+}
+
+void TGraphMainForm::PrintClick() {
+  if (!host_.PrinterPresent() || Kit().RunBusy || !PlotShown()) return;
+  QPrinter printer(QPrinter::HighResolution);
+  if (host_.PrintDialog(printer, false, kPrintHelp) == PrintRange::Cancelled) return;
+  PrintGraph(printer);
+}
+
+// The graph's pixels (with the margin) fill PrintScale percent of the page's width and
+// height; the free space is shared by the margin settings.
+void TGraphMainForm::PrintGraph(QPrinter& printer) {
+  const GraphOutputSettings out = host_.OutputSettings();
+  const bool bw = host_.GraphOptions().GraphOptions.PrintBW;
+  const int w = GetGraphWidth() + 2 * kMargin, h = layout_.GraphHeight + 2 * kMargin;
+  printer.setDocName(QStringLiteral("Fenwix"));
+  OutputScope scope(host_, true);
+  QPainter painter;
+  if (!painter.begin(&printer)) {
+    host_.ShowError("The printer could not be started");
+    return;
+  }
+  const int horz = painter.device()->width(), vert = painter.device()->height();
+  const int vw = horz * out.PrintScale / 100, vh = vert * out.PrintScale / 100;
+  const Point origin{(horz - vw) * out.LeftMarginScale / 100,
+                     (vert - vh) * out.TopMarginScale / 100};
+  QtCanvas canvas(painter, plot_ ? plot_->logicalDpiY() : 96);
+  // The graph's pixel (x, y) lands at origin + (x + 6, y + 6) scaled by (vw / w, vh / h).
+  canvas.setMapping({{-kMargin, -kMargin}, {w, h}, origin, {vw, vh}});
+  canvas.fillRect({-kMargin, -kMargin, w - kMargin, h - kMargin}, OutputBackground(bw));
+  PaintPlot(canvas, bw);
+  painter.end();
+  update();
+}
+
+void TGraphMainForm::FileClick() {
+  const int R = host_.OutputSettings().ResolutionScale;
+  saveItem_->setEnabled(PlotShown() && !Kit().GraphSaveFileName.empty());
+  resolutionItem_->setText(QStringLiteral("&Resolution:") + ResolutionText(R));
+}
+
+void TGraphMainForm::EditClick() {
+  const QString res = ResolutionText(host_.OutputSettings().ResolutionScale);
+  copyBitmapItem_->setText(QStringLiteral("Copy as &Bitmap:  ") + res);
+  const bool shown = PlotShown();
+  copyItem_->setText(shown ? QStringLiteral("Copy As &Metafile:") + res : QStringLiteral("&Copy"));
+  copyItem_->setEnabled(shown);
+  copyBitmapItem_->setEnabled(shown);
+}
+
+}  // namespace fw::graph
