@@ -1,0 +1,31 @@
+// Conversions between a workbook's first sheet and the program's matrix worksheet
+// files. The sheet has the worksheet's layout cell for cell (A1 the number of rows, B1
+// the row label, row 3 the column types, ...), so a conversion copies cells: on import
+// each non-empty cell, trimmed, becomes an INTEGER when it is a whole number in 16 bits,
+// a NUMBER when it is any other number, else a LABEL of at most 255 characters; on
+// export every cell is written whole, numbers as numbers and labels as strings.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "fenwix/sheets/workbook.h"
+
+namespace fw::sheets {
+
+// Writes `sheet` as the worksheet `target` (replaced only when complete); false with
+// `error` set when it cannot be written.
+bool SheetToWorksheet(const Sheet& sheet, const std::filesystem::path& target, std::string& error);
+
+// Reads every cell of the worksheet `source`; false with `error` set when it cannot be read.
+bool WorksheetToSheet(const std::filesystem::path& source, Sheet& sheet, std::string& error);
+
+// Reads the workbook's first sheet into the worksheet `target`.
+bool ImportWorkbook(const std::filesystem::path& workbook, const std::filesystem::path& target,
+                    std::string& error, const Limits& limits = {});
+// Writes the worksheet `source` as the workbook `workbook`, its sheet named after the
+// workbook's file name.
+bool ExportWorkbook(const std::filesystem::path& source, const std::filesystem::path& workbook,
+                    std::string& error);
+
+}  // namespace fw::sheets

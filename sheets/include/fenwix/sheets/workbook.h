@@ -1,0 +1,68 @@
+// Spreadsheet workbooks read and written without a spreadsheet program. A reader takes
+// the first worksheet of an .xlsx workbook (a zip archive of XML parts) or of an .xls
+// workbook; the file's first bytes choose the reader, whatever its name says. The cells
+// come back as texts: numbers in their shortest exact decimal form, booleans as "TRUE"
+// or "FALSE", error values as written ("#DIV/0!"), strings as they are. A workbook is
+// untrusted input: its unpacked size and its number of cells are capped, a document
+// with a DTD is refused (so no entity is ever expanded or fetched), and every failure
+// comes back as a message, never as a partial sheet.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fw::sheets {
+
+struct SheetCell {
+  int row = 0;  // zero-based
+  int col = 0;
+  std::string text;     // the cell as text (numbers included)
+  bool number = false;  // the cell holds a number, `value`
+  double value = 0.0;
+};
+
+struct Sheet {
+  std::string name;
+  std::vector<SheetCell> cells;  // non-empty cells, in row order then column order
+};
+
+struct Limits {
+  std::uint64_t maxUnpackedBytes = 512ull << 20;  // all parts read, unpacked
+  std::size_t maxCells = 8u << 20;                // non-empty cells of the sheet
+  // The program's worksheets address rows and columns in 16 bits.
+  int maxRows = 65536;
+  int maxCols = 65536;
+};
+
+enum class WorkbookKind { Xlsx, Xls, Unknown };
+
+// The kind by the first bytes: a zip archive is .xlsx, a compound document .xls.
+WorkbookKind SniffWorkbook(const std::filesystem::path& file);
+WorkbookKind SniffWorkbook(const void* data, std::size_t size);
+
+// The first worksheet of the workbook; false with `error` set when the file cannot be
+// read, is no workbook, has no worksheet or exceeds the limits.
+bool ReadFirstSheet(const std::filesystem::path& file, Sheet& sheet, std::string& error,
+                    const Limits& limits = {});
+// The .xlsx reader on bytes in memory.
+bool ReadXlsx(const void* data, std::size_t size, Sheet& sheet, std::string& error,
+              const Limits& limits = {});
+
+// Writes the cells into a new workbook with one worksheet named `sheetName` (cut and
+// cleaned to what a sheet name may hold). The workbook is made beside `file` and renamed
+// over it only when complete: on failure `file` is as it was.
+bool WriteXlsx(const std::filesystem::path& file, const std::string& sheetName, const Sheet& sheet,
+               std::string& error);
+
+// The column letters and the row number of a zero-based cell ("A1", "AA10").
+std::string CellName(int row, int col);
+// A cell reference ("B3", "$B$3") to zero-based row and column; false when malformed.
+bool ParseCellName(std::string_view ref, int& row, int& col);
+
+// A number's shortest text that reads back to the same value ("3", "0.1", "1e+20").
+std::string NumberText(double value);
+
+}  // namespace fw::sheets

@@ -1,0 +1,62 @@
+#!/usr/bin/python3
+# Writes the workbooks that the spreadsheet reader tests import: made_elsewhere.xlsx by
+# openpyxl (Debian's python3-openpyxl) and made_elsewhere.xls by xlwt (python3-xlwt).
+# Run once from this folder; the workbooks are committed beside this script.
+#
+# The first sheet holds a 3 x 2 matrix in the worksheet layout (A1 rows, B1 row label,
+# A2 columns, B2 column label, row 3 types, row 4 names, then one row per sample unit),
+# and, right of it, cells that show the typing rules. A second sheet must be ignored.
+import openpyxl
+import xlwt
+
+ROWS = [
+    [3, "plots"],
+    [2, "species"],
+    [None, "Q", "Q"],
+    [None, "ACRU", "PIST"],
+    ["plot1", 1, 0.5],
+    ["plot2", 32767, 32768],
+    ["plot3", -32768, 1.25e-7],
+]
+# Right of the matrix, column E: texts and values that test the typing.
+EXTRA = {
+    (0, 4): "1,5",
+    (1, 4): "x" * 300,
+    (2, 4): "  padded  ",
+    (3, 4): "2.5",
+}
+
+
+def xlsx(path):
+    book = openpyxl.Workbook()
+    ws = book.active
+    ws.title = "matrix"
+    for r, row in enumerate(ROWS):
+        for c, v in enumerate(row):
+            if v is not None:
+                ws.cell(row=r + 1, column=c + 1, value=v)
+    for (r, c), v in EXTRA.items():
+        ws.cell(row=r + 1, column=c + 1, value=v)
+    ws.cell(row=5, column=5, value=True)
+    ws.cell(row=6, column=5, value="#DIV/0!")  # openpyxl stores this as an error value
+    other = book.create_sheet("other")
+    other["A1"] = "not imported"
+    book.save(path)
+
+
+def xls(path):
+    book = xlwt.Workbook()
+    ws = book.add_sheet("matrix")
+    for r, row in enumerate(ROWS):
+        for c, v in enumerate(row):
+            if v is not None:
+                ws.write(r, c, v)
+    for (r, c), v in EXTRA.items():
+        ws.write(r, c, v)
+    book.add_sheet("other").write(0, 0, "not imported")
+    book.save(path)
+
+
+if __name__ == "__main__":
+    xlsx("made_elsewhere.xlsx")
+    xls("made_elsewhere.xls")

@@ -1,0 +1,288 @@
+// The spreadsheet readers and writer: workbooks written by other programs, the export
+// read back cell for cell, the typing of imported cells, and damaged or hostile workbooks.
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <cstdio>
+#include <map>
+
+#include "fenwix/model/wkwriter.h"
+#include "fenwix/sheets/matrix_sheet.h"
+#include "fenwix/sheets/workbook.h"
+#include "fenwix/wk1/codec.h"
+#include "fw_test.h"
+
+namespace fs = std::filesystem;
+using namespace fw::sheets;
+
+namespace {
+
+fs::path Data(const char* name) { return fwtest::sourceDir() / "sheets/tests/data" / name; }
+
+// One worksheet cell as read back: kind, value or text.
+struct WkCell {
+  char kind;  // 'I', 'N', 'L'
+  double value;
+  std::string text;
+  bool operator==(const WkCell&) const = default;
+};
+using WkCells = std::map<std::pair<int, int>, WkCell>;  // (row, col)
+
+WkCells ReadWk(const fs::path& file) {
+  const std::string bytes = fwtest::readFile(file);
+  WkCells out;
+  std::size_t pos = 0;
+  while (pos + 4 <= bytes.size()) {
+    fw::wk1::Record rec;
+    rec.bytes = reinterpret_cast<const std::uint8_t*>(bytes.data()) + pos;
+    rec.opcode = fw::wk1::getU16(rec.bytes);
+    rec.length = fw::wk1::getU16(rec.bytes + 2);
+    pos += rec.size();
+    fw::wk1::Cell c;
+    if (!rec.isCell() || !fw::wk1::decodeCell(rec, c)) continue;
+    WkCell w{'I', c.value, {}};
+    if (c.kind == fw::wk1::CellKind::Number) w.kind = 'N';
+    if (c.kind == fw::wk1::CellKind::Label) {
+      w = {'L', 0.0, std::string(c.text.substr(0, c.text.find('\0')))};
+    }
+    out[{c.row, c.col}] = w;
+  }
+  return out;
+}
+
+// A zip archive of the given parts, as bytes.
+std::string Zip(const std::map<std::string, std::string>& parts) {
+  fwtest::TempDir dir;
+  const fs::path file = dir / "book.zip";
+  int err = 0;
+  zip_t* z = zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+  for (const auto& [name, content] : parts) {
+    zip_source_t* s = zip_source_buffer(z, content.data(), content.size(), 0);
+    zip_file_add(z, name.c_str(), s, ZIP_FL_ENC_UTF_8);
+  }
+  zip_close(z);
+  return fwtest::readFile(file);
+}
+
+const char* const kRootRels =
+    R"(<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+    R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/></Relationships>)";
+const char* const kWorkbook =
+    R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)"
+    R"(<sheets><sheet name="Chart" sheetId="2" r:id="rId9"/><sheet name="Data" sheetId="1" r:id="rId1"/></sheets></workbook>)";
+const char* const kBookRels =
+    R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+    R"(<Relationship Id="rId9" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/chartsheet" Target="chartsheets/sheet1.xml"/>)"
+    R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="/xl/worksheets/../worksheets/data.xml"/>)"
+    R"(<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings" Target="strings.xml"/></Relationships>)";
+const char* const kStrings =
+    R"(<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><si><t>plain</t></si>)"
+    R"(<si><r><t>ri</t></r><r><t>ch</t></r><rPh><t>PHONETIC</t></rPh></si></sst>)";
+
+std::string Book(const std::string& sheetData, const std::string& strings = kStrings) {
+  return Zip({{"_rels/.rels", kRootRels},
+              {"xl/workbook.xml", kWorkbook},
+              {"xl/_rels/workbook.xml.rels", kBookRels},
+              {"xl/strings.xml", strings},
+              {"xl/worksheets/data.xml",
+               R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)" +
+                   sheetData + "</sheetData></worksheet>"}});
+}
+
+std::map<std::string, std::string> Texts(const Sheet& s) {
+  std::map<std::string, std::string> out;
+  for (const auto& c : s.cells) out[CellName(c.row, c.col)] = c.text;
+  return out;
+}
+
+}  // namespace
+
+TEST(CellNames, ToAndFromLetters) {
+  const struct {
+    int row, col;
+    const char* name;
+  } cases[] = {{0, 0, "A1"}, {2, 25, "Z3"}, {0, 26, "AA1"}, {0, 51, "AZ1"}, {0, 52, "BA1"},
+               {9, 230, "HW10"}, {0, 701, "ZZ1"}, {0, 702, "AAA1"}, {1048575, 16383, "XFD1048576"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(CellName(c.row, c.col), c.name);
+    int r = -1, col = -1;
+    ASSERT_TRUE(ParseCellName(c.name, r, col)) << c.name;
+    EXPECT_EQ(std::make_pair(r, col), std::make_pair(c.row, c.col)) << c.name;
+  }
+  int r = 0, c = 0;
+  EXPECT_TRUE(ParseCellName("$B$3", r, c));
+  EXPECT_EQ(std::make_pair(r, c), std::make_pair(2, 1));
+  for (const char* bad : {"", "A", "1", "A0", "a1", "A1B", "A-1", "AAAAAAAAAA1"})
+    EXPECT_FALSE(ParseCellName(bad, r, c)) << bad;
+}
+
+// The xlsx written by another program: the first sheet only, inline strings, booleans,
+// errors; the matrix layout becomes a worksheet with the cells typed by their text.
+TEST(ImportWorkbook, XlsxFromAnotherProgram) {
+  for (const char* name : {"made_elsewhere.xlsx", "made_elsewhere.xls"}) {
+    SCOPED_TRACE(name);
+    fwtest::TempDir dir;
+    std::string error;
+    ASSERT_TRUE(ImportWorkbook(Data(name), dir / "TEMP.WK1", error)) << error;
+    const WkCells cells = ReadWk(dir / "TEMP.WK1");
+    const std::string bytes = fwtest::readFile(dir / "TEMP.WK1");
+    EXPECT_EQ(bytes.substr(0, 6), std::string("\0\0\2\0\4\4", 6));  // BOF 0x0404
+    EXPECT_EQ(bytes.substr(bytes.size() - 4), std::string("\1\0\0\0", 4));
+    const WkCells expected = {
+        {{0, 0}, {'I', 3, {}}},       {{0, 1}, {'L', 0, "plots"}},  {{0, 4}, {'L', 0, "1,5"}},
+        {{1, 0}, {'I', 2, {}}},       {{1, 1}, {'L', 0, "species"}}, {{1, 4}, {'L', 0, std::string(255, 'x')}},
+        {{2, 1}, {'L', 0, "Q"}},      {{2, 2}, {'L', 0, "Q"}},       {{2, 4}, {'L', 0, "padded"}},
+        {{3, 1}, {'L', 0, "ACRU"}},   {{3, 2}, {'L', 0, "PIST"}},    {{3, 4}, {'N', 2.5, {}}},
+        {{4, 0}, {'L', 0, "plot1"}},  {{4, 1}, {'I', 1, {}}},        {{4, 2}, {'N', 0.5, {}}},
+        {{5, 0}, {'L', 0, "plot2"}},  {{5, 1}, {'I', 32767, {}}},    {{5, 2}, {'N', 32768, {}}},
+        {{6, 0}, {'L', 0, "plot3"}},  {{6, 1}, {'I', -32768, {}}},   {{6, 2}, {'N', 1.25e-7, {}}},
+    };
+    WkCells got = cells;
+    if (std::string(name).ends_with(".xlsx")) {
+      EXPECT_EQ(got[std::make_pair(4, 4)], (WkCell{'L', 0, "TRUE"}));
+      EXPECT_EQ(got[std::make_pair(5, 4)], (WkCell{'L', 0, "#DIV/0!"}));
+      got.erase({4, 4});
+      got.erase({5, 4});
+    }
+    EXPECT_EQ(got, expected);
+  }
+}
+
+// The export of a worksheet reads back cell for cell: integers, reals at full precision,
+// labels longer than the window shows, a label that reads as a number only as a label
+// would, and an empty cell left out. The test runs under a comma-decimal locale too.
+TEST(ExportWorkbook, ReadsBackCellForCell) {
+  fwtest::TempDir dir;
+  {
+    std::FILE* f = std::fopen((dir / "m.wk1").c_str(), "wb");
+    fw::model::WkOut out(f);
+    out.WriteWkBof();
+    out.WriteWkInteger(0, 0, 2);
+    out.WriteWkLabel(0, 1, "plots with a rather long row label");
+    out.WriteWkInteger(1, 0, 1);
+    out.WriteWkLabel(1, 1, "species");
+    out.WriteWkLabel(2, 1, "Q");
+    out.WriteWkLabel(3, 1, "Acer rubrum var. trilobum");
+    out.WriteWkLabel(4, 0, "stand 1");
+    out.WriteWkNumber(4, 1, 0.1);
+    out.WriteWkLabel(5, 0, "stand 2");
+    out.WriteWkNumber(5, 1, -1234567.891011);
+    out.WriteWkInteger(6, 300, -7);
+    out.WriteWkEof();
+    out.FlushAll();
+    std::fclose(f);
+  }
+  std::string error;
+  ASSERT_TRUE(ExportWorkbook(dir / "m.wk1", dir / "out.xlsx", error)) << error;
+  EXPECT_EQ(SniffWorkbook(dir / "out.xlsx"), WorkbookKind::Xlsx);
+  Sheet sheet;
+  ASSERT_TRUE(ReadFirstSheet(dir / "out.xlsx", sheet, error)) << error;
+  EXPECT_EQ(sheet.name, "out.xlsx");
+  ASSERT_TRUE(ImportWorkbook(dir / "out.xlsx", dir / "back.wk1", error)) << error;
+  EXPECT_EQ(ReadWk(dir / "back.wk1"), ReadWk(dir / "m.wk1"));
+}
+
+TEST(ExportWorkbook, FailureLeavesTheTargetAlone) {
+  fwtest::TempDir dir;
+  fwtest::writeFile(dir / "old.xlsx", "previous");
+  std::string error;
+  EXPECT_FALSE(ExportWorkbook(dir / "missing.wk1", dir / "old.xlsx", error));
+  EXPECT_FALSE(error.empty());
+  // A cell beyond the last column of a workbook.
+  Sheet wide;
+  wide.cells.push_back({0, 20000, "x", false, 0.0});
+  EXPECT_FALSE(WriteXlsx(dir / "old.xlsx", "s", wide, error));
+  EXPECT_NE(error.find("cell " + CellName(0, 20000)), std::string::npos) << error;
+  EXPECT_EQ(fwtest::readFile(dir / "old.xlsx"), "previous");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
+// Shared strings with rich runs and phonetic runs, inline strings, booleans, errors,
+// formula results, cells without references, a chart sheet before the first worksheet,
+// and a target resolved through "..".
+TEST(ReadXlsx, CellKinds) {
+  const std::string book = Book(
+      R"(<row r="1"><c r="A1" t="s"><v>0</v></c><c r="C1" t="s"><v>1</v></c></row>)"
+      R"(<row r="2"><c t="b"><v>0</v></c><c t="e"><v>#N/A</v></c><c><f>1+1</f><v>2</v></c><c t="str"><f>A1</f><v>plain</v></c></row>)"
+      R"(<row r="4"><c r="B4" t="inlineStr"><is><t>in</t><r><t>line</t></r></is></c><c r="C4"><v>1.50E+2</v></c><c r="D4"/></row>)");
+  Sheet s;
+  std::string error;
+  ASSERT_TRUE(ReadXlsx(book.data(), book.size(), s, error)) << error;
+  EXPECT_EQ(s.name, "Data");
+  const std::map<std::string, std::string> expected = {
+      {"A1", "plain"}, {"C1", "rich"}, {"A2", "FALSE"}, {"B2", "#N/A"}, {"C2", "2"},
+      {"D2", "plain"}, {"B4", "inline"}, {"C4", "150"}};
+  EXPECT_EQ(Texts(s), expected);
+}
+
+TEST(ReadXlsx, RefusesDamagedAndHostileWorkbooks) {
+  const std::string entity =
+      R"(<?xml version="1.0"?><!DOCTYPE sst [<!ENTITY e SYSTEM "file:///etc/passwd">]>)"
+      R"(<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><si><t>&e;</t></si></sst>)";
+  const std::string bomb = R"(<!DOCTYPE sst [<!ENTITY a "aaaaaaaaaa"><!ENTITY b "&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;">]>)"
+                           R"(<sst><si><t>&b;</t></si></sst>)";
+  const struct {
+    const char* what;
+    std::string bytes;
+    const char* message;
+  } cases[] = {
+      {"no zip", "PK\3\4 not really a zip", "not a readable"},
+      {"no workbook", Zip({{"a.txt", "x"}}), "has no part xl/workbook.xml"},
+      {"no worksheet", Zip({{"xl/workbook.xml", "<workbook><sheets/></workbook>"}}), "no worksheet"},
+      {"external entity", Book(R"(<row><c t="s"><v>0</v></c></row>)", entity), "DTD"},
+      {"entity expansion", Book("", bomb), "DTD"},
+      {"bad xml", Book("<row><c><v>1</v></row>"), "well-formed"},
+      {"string index", Book(R"(<row><c t="s"><v>7</v></c></row>)"), "shared string"},
+      {"reference", Book(R"(<row><c r="1A"><v>1</v></c></row>)"), "\"1A\""},
+      {"far row", Book(R"(<row><c r="A70000"><v>1</v></c></row>)"), "A70000"},
+  };
+  for (const auto& c : cases) {
+    Sheet s;
+    std::string error;
+    EXPECT_FALSE(ReadXlsx(c.bytes.data(), c.bytes.size(), s, error)) << c.what;
+    EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": " << error;
+    EXPECT_TRUE(s.cells.empty()) << c.what;
+  }
+}
+
+TEST(ReadXlsx, CapsUnpackedSizeAndCells) {
+  std::string rows;
+  for (int i = 0; i < 50; ++i) rows += "<row><c><v>1</v></c><c><v>2</v></c></row>";
+  const std::string book = Book(rows);
+  Sheet s;
+  std::string error;
+  Limits cells;
+  cells.maxCells = 99;
+  EXPECT_FALSE(ReadXlsx(book.data(), book.size(), s, error, cells));
+  EXPECT_NE(error.find("more than 99 cells"), std::string::npos) << error;
+  cells.maxCells = 100;
+  EXPECT_TRUE(ReadXlsx(book.data(), book.size(), s, error, cells)) << error;
+  EXPECT_EQ(s.cells.size(), 100u);
+
+  // A part that unpacks far beyond what its archive holds.
+  const std::string big = Book("<row>" + std::string(1 << 20, ' ') + "</row>");
+  Limits bytes;
+  bytes.maxUnpackedBytes = 64 << 10;
+  EXPECT_FALSE(ReadXlsx(big.data(), big.size(), s, error, bytes));
+  EXPECT_NE(error.find("unpacks to more"), std::string::npos) << error;
+}
+
+TEST(ReadFirstSheet, ChoosesTheReaderByTheFirstBytes) {
+  fwtest::TempDir dir;
+  // An .xls workbook under an .xlsx name and the other way round are both read.
+  fs::copy_file(Data("made_elsewhere.xls"), dir / "really_xls.xlsx");
+  fs::copy_file(Data("made_elsewhere.xlsx"), dir / "really_xlsx.xls");
+  for (const char* name : {"really_xls.xlsx", "really_xlsx.xls"}) {
+    Sheet s;
+    std::string error;
+    EXPECT_TRUE(ReadFirstSheet(dir / name, s, error)) << name << ": " << error;
+    EXPECT_EQ(s.name, "matrix") << name;
+  }
+  fwtest::writeFile(dir / "text.xlsx", "1,2,3\n");
+  Sheet s;
+  std::string error;
+  EXPECT_FALSE(ReadFirstSheet(dir / "text.xlsx", s, error));
+  EXPECT_EQ(error, "The file is not an Excel workbook (.xlsx or .xls)");
+  EXPECT_FALSE(ReadFirstSheet(dir / "none.xlsx", s, error));
+  EXPECT_NE(error.find("Cannot open"), std::string::npos);
+}
