@@ -1,12 +1,17 @@
 // The File menu's import and export commands (see file_commands.h).
 #include "fenwix/commands/file_commands.h"
 
+#include <filesystem>
 #include <vector>
 
 #include "fenwix/commands/command_frame.h"
 #include "fenwix/dialogs/dialog_messages.h"
 #include "fenwix/dialogs/format_forms.h"
+#include "fenwix/model/paths.h"
 #include "fenwix/model/shell_messages.h"
+#include "fenwix/platform/file_lock.h"
+#include "fenwix/sheets/matrix_sheet.h"
+#include "fenwix/workfiles.h"
 
 namespace fw::commands {
 
@@ -49,10 +54,6 @@ bool ChooseAgain(FileCommandHost& host, const std::string& question) {
                                      model::kReservedNameHelpContext) == gui::mrYes;
 }
 
-void NotYetAvailable(FileCommandHost& host, const char* what) {
-  Inform(host, model::msg::NotAvailableYet(what), gui::MsgIcon::Information);
-}
-
 template <class Form, class... Args>
 bool RunForm(FileCommandHost& host, Args&&... args) {
   Form form(host.Dialogs(), std::forward<Args>(args)..., host.DialogParent());
@@ -64,6 +65,46 @@ void RunEngine(FileCommandHost& host, const char* engine) {
   model::RunRequest request;
   request.name = engine;
   host.DoFunction(request);
+}
+
+// The workbook in "ImportName" into TEMP.WK1 (main) or TEMP2.WK1 (second) of the start-in
+// folder, offered as the new matrix. The folder's run lock is held while the file is
+// written, so that a run in the same folder never sees half of it.
+void ExcelImport(FileCommandHost& host) {
+  model::AnalysisOptions& o = host.Options();
+  const gui::ChildKind kind = o.ModifyOption == 1 ? gui::ChildKind::Second : gui::ChildKind::Main;
+  if (host.RunBusy() || !host.EditedOK(kind)) return;
+  const std::filesystem::path folder = host.StartInFolder();
+  const char* name = kind == gui::ChildKind::Main ? files::kTemp : files::kTemp2;
+  {
+    platform::FileLock lock(folder / files::kRunLock);
+    if (!lock) {
+      Inform(host, model::msg::RunInProgress(folder.string()), gui::MsgIcon::Error);
+      return;
+    }
+    std::error_code ec;
+    std::filesystem::remove(folder / name, ec);
+    std::string error;
+    if (!sheets::ImportWorkbook(o.ImportName, folder / name, error)) {
+      Inform(host, model::FileAccessErrorMsg(model::FileNamePart(o.ImportName)) + "\r" + error,
+             gui::MsgIcon::Error);
+      return;
+    }
+  }
+  host.OfferNewMatrix(kind);
+}
+
+// The matrix of `kind`, as its file holds it (the guard has saved any edits), into the
+// workbook "ExportName". The matrix window is not touched, so its edit mode stays as it was.
+void ExcelExport(FileCommandHost& host, gui::ChildKind kind) {
+  const std::string& target = host.Options().ExportName;
+  if (model::fileBlockState(target) != model::BlockState::Free) {
+    Inform(host, model::FileAccessErrorMsg(target), gui::MsgIcon::Error);
+    return;
+  }
+  std::string error;
+  if (!sheets::ExportWorkbook(host.Child(kind).FileName, target, error))
+    Inform(host, error, gui::MsgIcon::Error);
 }
 
 }  // namespace
@@ -171,7 +212,7 @@ void DoImport(FileCommandHost& host) {
       if (!RunForm<TImportDatabaseForm>(host)) return;
       break;
     case FileFormat::Excel:
-      NotYetAvailable(host, format->radioItem);
+      ExcelImport(host);
       return;
     default:
       break;
@@ -210,7 +251,7 @@ void DoExportClick(FileCommandHost& host, gui::ChildKind kind) {
       if (r.NumCols > kExcelColumnLimit)
         Inform(host, dialogs::msg::kTooManyColumnsForExcel, gui::MsgIcon::Error);
       else
-        NotYetAvailable(host, format->radioItem);
+        ExcelExport(host, kind);
       return;
     default:
       break;

@@ -143,23 +143,62 @@ TEST_F(ImportExport, CancelsRunNothing) {
   }
 }
 
-TEST_F(ImportExport, WorkbookFormatIsPreselectedAndNotYetAvailable) {
+// A workbook is converted in the program: the second matrix's import writes TEMP2.WK1 in
+// the start-in folder and offers it; the export of that worksheet reads back the same cells.
+TEST_F(ImportExport, WorkbookImportAndExportWithoutAnEngine) {
   host.options.FileType = 4;
   host.options.ImportName = "/data/book.xls";
   host.dialogs.script.push_back([](QDialog& d) {
     auto& f = static_cast<TFileTypeForm&>(d);
     EXPECT_EQ(f.FileFormatRadioGroup->ItemIndex(), 5);
-    EXPECT_FALSE(f.FileFormatRadioGroup->Button(5)->isEnabled());
-    EXPECT_TRUE(f.FileFormatRadioGroup->Button(5)->isVisibleTo(&f));
+    EXPECT_TRUE(f.FileFormatRadioGroup->Button(5)->isEnabled());
     return fwgui::PressOk(d);
   });
-  host.files.answers = {QStringLiteral("/data/book2.xls")};
-  ImportMatrixClick(host, gui::ChildKind::Main);
+  const fs::path book = fwtest::sourceDir() / "sheets/tests/data/made_elsewhere.xlsx";
+  host.files.answers = {QString::fromStdString(book.string())};
+  ImportMatrixClick(host, gui::ChildKind::Second);
   ASSERT_EQ(host.files.asked.size(), 1u);
-  EXPECT_EQ(host.files.asked[0].filter, "Microsoft Excel (*.xls)|*.xls");
+  EXPECT_EQ(host.files.asked[0].filter,
+            "Excel workbook (*.xlsx)|*.xlsx|Excel 97-2003 workbook (*.xls)|*.xls|All files (*.*)|*.*");
   EXPECT_TRUE(host.runs.empty());
+  EXPECT_TRUE(host.messages.shown.empty());
+  EXPECT_EQ(host.offered, std::vector<gui::ChildKind>{gui::ChildKind::Second});
+  const std::string imported = fwtest::readFile(dir / "TEMP2.WK1");
+  EXPECT_NE(imported.find("ACRU"), std::string::npos);
+
+  Open(gui::ChildKind::Main, (dir / "TEMP2.WK1").string());
+  host.dialogs.script.push_back(ChooseFormat(5));
+  host.files.answers = {QString::fromStdString((dir / "out.xlsx").string())};
+  DoExportClick(host, gui::ChildKind::Main);
+  EXPECT_TRUE(host.messages.shown.empty());
+  host.options.ImportName = (dir / "out.xlsx").string();
+  host.options.ModifyOption = 0;
+  host.dialogs.script.push_back(ChooseFormat(5));
+  host.files.answers = {QString::fromStdString((dir / "out.xlsx").string())};
+  ImportMatrixClick(host, gui::ChildKind::Main);
+  EXPECT_EQ(fwtest::readFile(dir / "TEMP.WK1"), imported);
+}
+
+TEST_F(ImportExport, WorkbookFailuresAreShownAndOfferNothing) {
+  fwtest::writeFile(dir / "notes.xlsx", "just text");
+  host.dialogs.script.push_back(ChooseFormat(5));
+  host.files.answers = {QString::fromStdString((dir / "notes.xlsx").string())};
+  ImportMatrixClick(host, gui::ChildKind::Main);
   ASSERT_EQ(host.messages.shown.size(), 1u);
-  EXPECT_TRUE(host.messages.shown[0].contains("Excel Spreadsheet"));
+  EXPECT_EQ(host.messages.shown[0],
+            "File access error notes.xlsx\rThe file is not an Excel workbook (.xlsx or .xls)");
+  EXPECT_TRUE(host.offered.empty());
+  EXPECT_FALSE(fs::exists(dir / "TEMP.WK1"));
+
+  // An export that cannot be read from its matrix file leaves the old workbook alone.
+  fwtest::writeFile(dir / "old.xlsx", "previous");
+  Open(gui::ChildKind::Main, (dir / "gone.wk1").string());
+  host.dialogs.script.push_back(ChooseFormat(5));
+  host.files.answers = {QString::fromStdString((dir / "old.xlsx").string())};
+  DoExportClick(host, gui::ChildKind::Main);
+  ASSERT_EQ(host.messages.shown.size(), 2u);
+  EXPECT_TRUE(host.messages.shown[1].contains("gone.wk1"));
+  EXPECT_EQ(fwtest::readFile(dir / "old.xlsx"), "previous");
 }
 
 TEST_F(ImportExport, CompactImportAsksForTheSpeciesFileAndTreeDialogsOnlyForTrees) {

@@ -33,6 +33,7 @@ struct ScriptedHost final : FileCommandHost {
   std::vector<gui::ChildKind> guarded;
   std::optional<gui::ChildKind> current;
   std::vector<GraphWindowKind> windows;
+  std::vector<gui::ChildKind> offered;  // new matrices offered
   bool refuseGuard = false;  // ModifiedOK answers Cancel
   int variance = -1;
 
@@ -72,6 +73,7 @@ struct ScriptedHost final : FileCommandHost {
   bool NMSScoresMessage() override { return scoresMessageOk; }
   void AddToHistory(gui::ChildKind k, const std::string& path) override { historyAdds.emplace_back(k, path); }
   model::HistoryList& ScoresHistory(int kind) override { return scoresHistories[static_cast<std::size_t>(kind)]; }
+  void OfferNewMatrix(gui::ChildKind k) override { offered.push_back(k); }
 };
 
 }  // namespace fw::commands

@@ -44,7 +44,6 @@ TFileTypeForm::TFileTypeForm(const DialogContext& context, const QString& captio
     : TSetupDialog(context, QStringLiteral("TFileTypeForm"), caption, helpContext, parent) {
   FileFormatRadioGroup = new TRadioGroup(QStringLiteral("FileFormatRadioGroup"),
                                          QStringLiteral("File Format"), FormatItems(), this);
-  FileFormatRadioGroup->Button(static_cast<int>(FileFormat::Excel))->setEnabled(false);
   Body()->addWidget(FileFormatRadioGroup);
   const auto table = FileTypeFields();
   BindFields({table.begin(), table.end()});

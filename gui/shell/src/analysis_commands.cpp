@@ -48,6 +48,7 @@ class MainCommandHost final : public commands::FileCommandHost {
 
   model::PathDefaults& Paths() override { return f_.Paths; }
   void SetCurrentChild(ChildKind k) override { f_.CurrentChild = &f_.ChildParams[k]; }
+  void OfferNewMatrix(ChildKind k) override { f_.CkTemp(k); }
 
   model::HistoryList& CoordinatesHistory() override { return f_.Settings.Graph.CoordinatesHistory; }
 

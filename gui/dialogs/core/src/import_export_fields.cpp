@@ -78,7 +78,7 @@ std::string FormatFilter(int code) {
     case FileFormat::CommaDelimited:
       return "Comma-delimited (*.csv)|*.csv|Text file (*.txt)|*.txt|All files (*.*)|*.*";
     case FileFormat::Excel:
-      return "Microsoft Excel (*.xls)|*.xls";
+      return "Excel workbook (*.xlsx)|*.xlsx|Excel 97-2003 workbook (*.xls)|*.xls|All files (*.*)|*.*";
     default:
       return "Text file (*.txt)|*.txt|All files (*.*)|*.*";
   }
@@ -89,7 +89,7 @@ std::string FormatDefaultExt(int code) {
     case FileFormat::CommaDelimited:
       return "csv";
     case FileFormat::Excel:
-      return "xls";
+      return "xlsx";
     default:
       return "txt";
   }
@@ -100,7 +100,7 @@ int PreselectedFormat(int fileType, std::string_view lastFile) {
   const std::string_view name =
       slash == std::string_view::npos ? lastFile : lastFile.substr(slash + 1);
   const std::size_t dot = name.find_last_of('.');
-  if (dot != std::string_view::npos && name.substr(dot) == ".xls")
+  if (dot != std::string_view::npos && (name.substr(dot) == ".xls" || name.substr(dot) == ".xlsx"))
     return static_cast<int>(FileFormat::Excel);
   return fileType;
 }

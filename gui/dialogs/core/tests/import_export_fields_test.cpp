@@ -24,7 +24,7 @@ TEST(ImportExportFormats, EnginesNamesAndFiltersByFormatCode) {
       {3, "Database", "PORTER", 10028, 1032, text, "txt"},
       {4, "Comma-delimited", "PORTER", 10029, 10029,
        "Comma-delimited (*.csv)|*.csv|Text file (*.txt)|*.txt|All files (*.*)|*.*", "csv"},
-      {5, "Excel Spreadsheet", nullptr, 10025, 10025, "Microsoft Excel (*.xls)|*.xls", "xls"},
+      {5, "Excel Spreadsheet", nullptr, 10025, 10025, "Excel workbook (*.xlsx)|*.xlsx|Excel 97-2003 workbook (*.xls)|*.xls|All files (*.*)|*.*", "xlsx"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.code);
@@ -45,6 +45,7 @@ TEST(ImportExportFormats, EnginesNamesAndFiltersByFormatCode) {
 
 TEST(ImportExportFormats, WorkbookPreselectedOnlyForTheLowerCaseExtension) {
   EXPECT_EQ(PreselectedFormat(4, "/data/plots.xls"), 5);
+  EXPECT_EQ(PreselectedFormat(4, "/data/plots.xlsx"), 5);
   EXPECT_EQ(PreselectedFormat(4, "/data/plots.XLS"), 4);
   EXPECT_EQ(PreselectedFormat(0, "/data/plots.xls.txt"), 0);
   EXPECT_EQ(PreselectedFormat(2, "/data/old.xls/plots"), 2);

@@ -71,6 +71,8 @@ class FileCommandHost : public CommandHost {
  public:
   virtual model::PathDefaults& Paths() = 0;               // the file dialogs' default folder
   virtual void SetCurrentChild(gui::ChildKind kind) = 0;  // the matrix the command works on
+  // Offers TEMP.WK1 (main) or TEMP2.WK1 (second) of the start-in folder as the new matrix.
+  virtual void OfferNewMatrix(gui::ChildKind /*kind*/) {}
 };
 
 }  // namespace fw::commands
