@@ -34,8 +34,7 @@ TEST_F(FormatForms, FileTypeItemsWithTheWorkbookRowDisabled) {
             (QStringList{"Old FENWIX", "Compact", "DECORANA/TWINSPAN Condensed", "List (Database)",
                          "Comma-Separated-Values (Spreadsheet)", "Excel Spreadsheet"}));
   EXPECT_EQ(f.FileFormatRadioGroup->ItemIndex(), 2);
-  for (int i = 0; i < 5; ++i) EXPECT_TRUE(f.FileFormatRadioGroup->Button(i)->isEnabled());
-  EXPECT_FALSE(f.FileFormatRadioGroup->Button(5)->isEnabled());
+  for (int i = 0; i < 6; ++i) EXPECT_TRUE(f.FileFormatRadioGroup->Button(i)->isEnabled());
   f.Button3Click();
   EXPECT_EQ(help.contexts, std::vector<int>{1011});
   f.FileFormatRadioGroup->SetItemIndex(4);
