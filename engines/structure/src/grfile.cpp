@@ -64,8 +64,8 @@ std::string headStart() {
   return s;
 }
 
-std::string headRest(std::string_view description, std::int32_t records,
-                     std::int32_t variables, float missing, std::string_view yLabel) {
+std::string headRest(std::string_view description, std::int32_t records, std::int32_t variables,
+                     float missing, std::string_view yLabel) {
   std::string s;
   putText(s, description, 80);
   s.push_back('\0');

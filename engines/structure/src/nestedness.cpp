@@ -60,7 +60,8 @@ int nestSort(std::span<const float> m, int n, int p, Sorted& out) {
     for (int c = 0; c < p; ++c) out.s[static_cast<std::size_t>(i) * P + c] = at(r, out.colOrder[c]);
     out.rowSorted[i] = static_cast<std::int32_t>(out.rowTotal[r]);
   }
-  for (int c = 0; c < p; ++c) out.colSorted[c] = static_cast<std::int32_t>(out.colKey[out.colOrder[c]]);
+  for (int c = 0; c < p; ++c)
+    out.colSorted[c] = static_cast<std::int32_t>(out.colKey[out.colOrder[c]]);
 
   // Absences among the first r(i) columns of each sorted row.
   float d = 0;

@@ -122,15 +122,15 @@ void nestedness(RunContext& ctx) {
   std::vector<float> rowScore(static_cast<std::size_t>(n)), colScore(static_cast<std::size_t>(p));
   for (int i = 0; i < n; ++i) rowScore[obs.rowOrder[i]] = static_cast<float>(i + 1);
   for (int c = 0; c < p; ++c) colScore[obs.colOrder[c]] = static_cast<float>(c + 1);
-  if (EngineError ge = writeGraphFile(fw::files::kNestRows, description, 1, n, rowScore,
-                                      x.rowname, GraphKind::Points)) {
+  if (EngineError ge = writeGraphFile(fw::files::kNestRows, description, 1, n, rowScore, x.rowname,
+                                      GraphKind::Points)) {
     out.line();
     out.line("Error writing graph row file indexed to reordered matrix.  ");
     ctx.err = ge;
     return;
   }
-  if (EngineError ge = writeGraphFile(fw::files::kNestCols, description, 1, p, colScore,
-                                      x.colname, GraphKind::Points)) {
+  if (EngineError ge = writeGraphFile(fw::files::kNestCols, description, 1, p, colScore, x.colname,
+                                      GraphKind::Points)) {
     out.line();
     out.line("Error writing graph column file indexed to reordered matrix.  ");
     ctx.err = ge;
@@ -191,11 +191,11 @@ void nestedness(RunContext& ctx) {
   out.line("are calculated by two methods, as indicated below.");
   out.line();
   if (tErr != 0)
-    out.write("(A12,A,I6,A)", {"   undefined", " = p, from t-distribution with", 9998,
-                               " degrees of freedom,"});
+    out.write("(A12,A,I6,A)",
+              {"   undefined", " = p, from t-distribution with", 9998, " degrees of freedom,"});
   else
-    out.write("(F12.8,A,I6,A)", {pt, " = p, from t-distribution with", 9998,
-                                 " degrees of freedom,"});
+    out.write("(F12.8,A,I6,A)",
+              {pt, " = p, from t-distribution with", 9998, " degrees of freedom,"});
   out.write("(12X,A)", {"   one-tailed test of Ho: no difference between d(A) and E(d)"});
   out.write("(12X,A)", {"                      Ha: d(A) < E(d)"});
   out.line();

@@ -51,7 +51,8 @@ TEST(GrWriter, BytesAtTheirOffsets) {
   EXPECT_EQ(f.substr(131, 9), std::string("Freq.   ") + '\0');
   EXPECT_EQ(f[140], 0);
   EXPECT_EQ(f.substr(141, 50), std::string(50, ' '));
-  EXPECT_EQ(f.substr(191, 27), std::string("Width   ") + '\0' + "Observed" + '\0' + "MISSING " + '\0');
+  EXPECT_EQ(f.substr(191, 27),
+            std::string("Width   ") + '\0' + "Observed" + '\0' + "MISSING " + '\0');
   EXPECT_EQ(f.substr(218, 3), "QQQ");
   const std::size_t rec2 = 191 + 30 + 21;
   EXPECT_EQ(f.substr(rec2, 9), std::string("       2") + '\0');
@@ -135,10 +136,14 @@ TEST(GrSaveAs, SetsTheModeAndTheCurveShownAndNothingElse) {
   const std::string after = fwtest::readFile(dir / "copy.gr");
   ASSERT_EQ(after.size(), before.size());
   for (std::size_t i = 0; i < before.size(); ++i) {
-    if (i == 140) EXPECT_EQ(after[i], 1);
-    else if (i == 169) EXPECT_EQ(after[i], 1);
-    else if (i == 170) EXPECT_EQ(after[i], 0);
-    else EXPECT_EQ(after[i], before[i]) << "byte " << i;
+    if (i == 140)
+      EXPECT_EQ(after[i], 1);
+    else if (i == 169)
+      EXPECT_EQ(after[i], 1);
+    else if (i == 170)
+      EXPECT_EQ(after[i], 0);
+    else
+      EXPECT_EQ(after[i], before[i]) << "byte " << i;
   }
   Content c;
   ASSERT_EQ(readFile(dir / "copy.gr", c), ReadStatus::Ok);

@@ -3,6 +3,8 @@
 // matrices' fixed columns, then NESTEDNESS run as the program runs it: its
 // statistics checked against the null discrepancies it wrote, its output files,
 // the undefined case and the refusals.
+#include "fenwix/structure/nestedness.h"
+
 #include <gtest/gtest.h>
 
 #include <charconv>
@@ -14,7 +16,6 @@
 #include "fenwix/engine/graphfile.h"
 #include "fenwix/engine/wkread.h"
 #include "fenwix/model/runner_core.h"
-#include "fenwix/structure/nestedness.h"
 #include "fenwix/workfiles.h"
 #include "fw_test.h"
 
@@ -117,7 +118,8 @@ TEST(NullMatrix, FullAndEmptyColumnsStaySo) {
 double num(const std::string& field) {
   const auto first = field.find_first_not_of(' ');
   double v = NAN;
-  if (first != std::string::npos) std::from_chars(field.data() + first, field.data() + field.size(), v);
+  if (first != std::string::npos)
+    std::from_chars(field.data() + first, field.data() + field.size(), v);
   return v;
 }
 

@@ -45,8 +45,8 @@ constexpr std::uint64_t fileSize(std::uint64_t records, std::uint64_t variables)
 std::string headStart();
 // Offsets 38..190: the description (80 characters), R, V, the missing-value code,
 // the y label (8 characters), the display mode 0 and 50 blanks.
-std::string headRest(std::string_view description, std::int32_t records,
-                     std::int32_t variables, float missing, std::string_view yLabel);
+std::string headRest(std::string_view description, std::int32_t records, std::int32_t variables,
+                     float missing, std::string_view yLabel);
 // The name block (each name cut or padded to 8 characters and a zero byte) and
 // one "Q" per name.
 std::string nameBlock(std::span<const std::string> names);
@@ -55,15 +55,15 @@ std::string record(std::int32_t number, std::span<const float> values);
 
 // ---- reading ------------------------------------------------------------------
 struct Content {
-  std::string title;       // up to its zero byte, without leading and trailing blanks
+  std::string title;  // up to its zero byte, without leading and trailing blanks
   std::int32_t records = 0;
   std::int32_t variables = 0;
   float missing = kMissing;
-  std::string yLabel;      // as stored, trimmed ("Freq." for counts)
-  std::uint8_t displayMode = 0;   // 0: all curves at first; otherwise one curve
-  std::int16_t startIndex = 0;    // the curve shown first, among the listed curves
-  std::vector<std::string> names;  // V names, up to their zero byte, trimmed, at most 8
-  std::string types;               // V type bytes
+  std::string yLabel;                   // as stored, trimmed ("Freq." for counts)
+  std::uint8_t displayMode = 0;         // 0: all curves at first; otherwise one curve
+  std::int16_t startIndex = 0;          // the curve shown first, among the listed curves
+  std::vector<std::string> names;       // V names, up to their zero byte, trimmed, at most 8
+  std::string types;                    // V type bytes
   std::vector<std::string> pointNames;  // R record names, trimmed
   std::vector<float> values;            // R x V, record by record; slot 0 is x
   float value(int rec, int var) const {

@@ -17,13 +17,13 @@ inline constexpr int kStatusTooSmall = 5;  // "Matrix too small."
 
 // Work arrays of one sort, sized once for n rows and p columns and reused.
 struct Sorted {
-  std::vector<float> rowTotal, colKey;      // per input row / column
-  std::vector<std::int32_t> rowOrder;       // input row (0-based) at each sorted position
-  std::vector<std::int32_t> colOrder;       // input column at each sorted position
-  std::vector<std::int32_t> rowPos;         // sorted position (0-based) of each input row
-  std::vector<std::int32_t> rowSorted;      // r(i): total of the row at position i
-  std::vector<std::int32_t> colSorted;      // T(c): total of the column at position c
-  std::vector<float> s;                     // the sorted matrix, row by row
+  std::vector<float> rowTotal, colKey;  // per input row / column
+  std::vector<std::int32_t> rowOrder;   // input row (0-based) at each sorted position
+  std::vector<std::int32_t> colOrder;   // input column at each sorted position
+  std::vector<std::int32_t> rowPos;     // sorted position (0-based) of each input row
+  std::vector<std::int32_t> rowSorted;  // r(i): total of the row at position i
+  std::vector<std::int32_t> colSorted;  // T(c): total of the column at position c
+  std::vector<float> s;                 // the sorted matrix, row by row
   float discrepancy = 0;
   void resize(int n, int p);
 };
