@@ -1,0 +1,136 @@
+// Distributions of one variable: descriptive statistics, Gaussian kernel density
+// estimates with four bandwidths, and the discrete fits (Poisson, binomial,
+// negative binomial) to counts in bins of width 1. Single precision as the engine
+// keeps its values, with the sums the engine takes in double precision.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace fw::structure::density {
+
+inline constexpr float kMissing = -99.9999f;
+inline constexpr double kWeightFloor = 1e-18;  // every kernel weight below it counts as it
+inline constexpr float kRootTwoPi = 2.5066283f;
+inline constexpr double kRootTwoPiDouble = 2.50662827463;
+
+// ---- descriptive statistics -----------------------------------------------------
+struct Describe {
+  float mean = 0, sd = 0, skewness = 0, median = 0;
+  float minimum = 0, minPositive = 0, maximum = 0;
+  float variance() const { return sd * sd; }
+  float range() const { return maximum - minimum; }
+};
+
+enum class DescStatus : int {
+  Ok = 0,
+  TooFew = 1,  // fewer than two values: only the minimum and the maximum are set
+  Empty = 2,   // every value is 0: only the minimum and the maximum are set
+};
+
+// Statistics of v, which is sorted ascending in place (unless it is empty or all 0).
+// Mean from a double sum; sums of squares and cubes of the deviations in double;
+// variance with divisor n - 1; skewness n / ((n - 2)(n - 1)) * sum of cubes / s^3,
+// 0 when n <= 2 or the variance is 0; median of the sorted values.
+DescStatus describe(std::span<float> v, Describe& out);
+
+// The median of sorted values (the mean of the two middle ones for an even count).
+float medianOfSorted(std::span<const float> sorted);
+
+// ---- kernel density --------------------------------------------------------------
+// exp(-0.5 ((a - b)/h)^2) / (h * sqrt(2 pi)) in single precision; 0 when h * sqrt(2 pi) is 0.
+float kernelW(float a, float b, float h);
+// The same in double precision, for h > 0.
+double getWeight(float a, float b, float h);
+// The kernel density estimate at `point`: the mean over the data of the weights,
+// each at least kWeightFloor and rounded to single before it is added; `missing`
+// when h is not positive.
+float kernDens(std::span<const float> data, float point, float h, float missing = kMissing);
+
+// The score of bandwidth h over the values taking part: T - S / (n - 1)^2 with
+// T = kernelW(0, 0, h * sqrt 2) and S the sum of kernelW(x_a - x_b, 0, h) over the
+// ordered pairs a != b.
+float crossValidationScore(std::span<const float> x, float h);
+// Of the bandwidths j * range / 100 (j = 1..100), the one with the smallest score,
+// the smaller bandwidth on ties. `step` is called before each j and returns false to stop.
+template <class Step>
+bool searchBandwidth(std::span<const float> x, float range, float& best, Step&& step) {
+  float bestScore = 9.9e30f;
+  best = 0;
+  for (int j = 1; j <= 100; ++j) {
+    if (!step(j)) return false;
+    const float h = static_cast<float>(j) * range / 100.0f;
+    const float score = crossValidationScore(x, h);
+    if (score < bestScore) {
+      bestScore = score;
+      best = h;
+    }
+  }
+  return true;
+}
+// Normal optimal bandwidth s (4 / 3n)^(1/5).
+float normalBandwidth(float sd, int n);
+// Median absolute deviation from the median of the sorted values, divided by 0.6745.
+float madBandwidth(std::span<const float> sorted, float median);
+
+// ---- discrete fits ------------------------------------------------------------------
+// Nearest whole number, halves away from zero.
+inline double nint(double v) {
+  return v < 0 ? -static_cast<double>(static_cast<std::int64_t>(0.5 - v))
+               : static_cast<double>(static_cast<std::int64_t>(v + 0.5));
+}
+
+// ln(n!) by the six-term Lanczos series, computed in double and returned in single;
+// values for n < 100 are kept.
+class LnFact {
+ public:
+  float operator()(std::int64_t n);
+
+ private:
+  std::array<float, 100> cache_ = [] {
+    std::array<float, 100> c{};
+    c.fill(-1.0f);
+    return c;
+  }();
+};
+
+inline constexpr int kErrFactorialNegative = 242;  // "Attempt to take factorial of negative number"
+inline constexpr int kErrFactorialLarge = 243;     // "Cannot calculate factorial with these data."
+// Stirling's formula for ln(y!): 0 for y = 0; 242 for y < 0 and 243 for y > 170
+// (result 0); otherwise (y + 1/2) ln y - y + ln sqrt(2 pi).
+int stirling(float y, float& result);
+
+// Bins of width 1 from the minimum of sorted values: bin j holds the values v with
+// nint(v - minimum) = j and stands for the value nint(minimum + j).
+struct Bins {
+  std::vector<float> value;         // xv_j
+  std::vector<std::int32_t> count;  // c_j
+  std::vector<std::int32_t> above;  // A_j: values in the bins above j
+  int size() const { return static_cast<int>(count.size()); }
+};
+// The caller has made sure that nint(maximum - minimum) + 1 bins are few.
+Bins makeBins(std::span<const float> sorted);
+
+// The maximum-likelihood equation of the negative binomial shape k, as the values
+// 0, 1, 2, ... from zero: S(k) = sum over v >= 0 of (number of values above v) /
+// (k + v), T(k) = N ln(1 + m / k). The bins below the minimum hold no value, so
+// every value lies above them.
+double nbLikelihoodS(const Bins& b, int n, double k);
+double nbLikelihoodT(int n, float mean, double k);
+
+struct NbSearch {
+  double k = 0;
+  bool succeeded = false;  // converged within 9999 passes and k <= 10000
+};
+// From k0, k grows by the factor up (first 1.1) while T - S < 0 and shrinks by the
+// factor down (first 0.5) otherwise; each change of direction brings the factor
+// of the direction left ten times closer to 1; at most 10000 passes, until
+// |T - S| < 1e-5.
+NbSearch nbMaxLikelihood(const Bins& b, int n, float mean, double k0);
+
+// Digamma function, for the sums over the bins below the minimum.
+double digamma(double x);
+
+}  // namespace fw::structure::density

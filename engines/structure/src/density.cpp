@@ -1,0 +1,186 @@
+// Distributions kernels (see density.h).
+#include "fenwix/structure/density.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "fenwix/engine/sorting.h"
+
+namespace fw::structure::density {
+
+float medianOfSorted(std::span<const float> v) {
+  const std::size_t n = v.size();
+  if (n == 0) return 0;
+  if (n % 2 == 1) return v[(n + 1) / 2 - 1];
+  return (v[n / 2 - 1] + v[n / 2]) / 2.0f;
+}
+
+DescStatus describe(std::span<float> v, Describe& out) {
+  out = Describe{};
+  const std::size_t n = v.size();
+  if (n == 0) return DescStatus::TooFew;
+  out.minimum = out.maximum = v[0];
+  if (n < 2) return DescStatus::TooFew;
+  double sum = 0;
+  for (float x : v) {
+    out.minimum = std::min(out.minimum, x);
+    out.maximum = std::max(out.maximum, x);
+    sum += x;
+  }
+  if (sum == 0 && out.minimum == 0) return DescStatus::Empty;
+  out.mean = static_cast<float>(sum / static_cast<double>(n));
+  double sq = 0, cube = 0;
+  for (float x : v) {
+    const double d = static_cast<double>(x) - out.mean;
+    sq += d * d;
+    cube += d * d * d;
+  }
+  const auto var = static_cast<float>(sq / static_cast<double>(n - 1));
+  out.sd = std::sqrt(var);
+  if (var != 0 && n > 2) {
+    const double dn = static_cast<double>(n);
+    const double s3 = static_cast<double>(out.sd) * out.sd * out.sd;
+    out.skewness = static_cast<float>(dn / ((dn - 2) * (dn - 1)) * cube / s3);
+  }
+  fw::eng::heapSort(v);
+  out.median = medianOfSorted(v);
+  if (out.maximum > 0)
+    out.minPositive = *std::find_if(v.begin(), v.end(), [](float x) { return x > 0; });
+  return DescStatus::Ok;
+}
+
+float kernelW(float a, float b, float h) {
+  const float den = h * kRootTwoPi;
+  if (den == 0) return 0;
+  const float z = (a - b) / h;
+  return std::exp(-0.5f * z * z) / den;
+}
+
+double getWeight(float a, float b, float h) {
+  const double z = std::fabs(static_cast<double>(a) - b) / h;
+  return std::exp(-0.5 * z * z) / (h * kRootTwoPiDouble);
+}
+
+float kernDens(std::span<const float> data, float point, float h, float missing) {
+  if (!(h > 0)) return missing;
+  float sum = 0;
+  for (float v : data) sum += static_cast<float>(std::max(getWeight(point, v, h), kWeightFloor));
+  return sum / static_cast<float>(data.size());
+}
+
+float crossValidationScore(std::span<const float> x, float h) {
+  const float root2 = std::sqrt(2.0f);
+  const float t = kernelW(0, 0, h * root2);
+  // The kernel is even, so each unordered pair counts twice.
+  double s = 0;
+  const std::size_t n = x.size();
+  for (std::size_t a = 0; a < n; ++a)
+    for (std::size_t b = a + 1; b < n; ++b) s += kernelW(x[a] - x[b], 0, h);
+  s *= 2;
+  const double m1 = static_cast<double>(n) - 1;
+  return static_cast<float>(t - s / (m1 * m1));
+}
+
+float normalBandwidth(float sd, int n) {
+  return sd * std::pow(4.0f / (3.0f * static_cast<float>(n)), 0.2f);
+}
+
+float madBandwidth(std::span<const float> sorted, float median) {
+  std::vector<float> dev(sorted.size());
+  for (std::size_t i = 0; i < sorted.size(); ++i) dev[i] = std::fabs(sorted[i] - median);
+  fw::eng::heapSort(dev);
+  return medianOfSorted(dev) / 0.6745f;
+}
+
+float LnFact::operator()(std::int64_t n) {
+  if (n >= 0 && n < 100 && cache_[static_cast<std::size_t>(n)] >= 0)
+    return cache_[static_cast<std::size_t>(n)];
+  const double y = static_cast<double>(n);
+  double t = y + 5.5;
+  t = (y + 0.5) * std::log(t) - t;
+  const double s = 1 + 76.18009173 / (y + 1) - 86.50532033 / (y + 2) + 24.01409822 / (y + 3) -
+                   1.231739516 / (y + 4) + 0.00120858003 / (y + 5) - 5.36382e-06 / (y + 6);
+  const auto r = static_cast<float>(t + std::log(2.50662827465 * s));
+  if (n >= 0 && n < 100) cache_[static_cast<std::size_t>(n)] = r;
+  return r;
+}
+
+int stirling(float y, float& result) {
+  result = 0;
+  if (y < 0) return kErrFactorialNegative;
+  if (y == 0) return 0;
+  if (y > 170) return kErrFactorialLarge;
+  const double d = y;
+  result = static_cast<float>((d + 0.5) * std::log(d) - d + 0.9189385332046728);
+  return 0;
+}
+
+Bins makeBins(std::span<const float> sorted) {
+  Bins b;
+  const std::size_t n = sorted.size();
+  const float lo = sorted[0];
+  const auto count = static_cast<std::size_t>(nint(sorted[n - 1] - lo)) + 1;
+  b.value.resize(count);
+  b.count.assign(count, 0);
+  b.above.assign(count, 0);
+  b.count[0] = 1;
+  for (std::size_t i = 1; i < n; ++i) {
+    const auto j = static_cast<std::size_t>(nint(sorted[i] - lo));
+    ++b.count[std::min(j, count - 1)];
+  }
+  std::int32_t above = 0;
+  for (std::size_t j = count; j-- > 0;) {
+    b.above[j] = above;
+    above += b.count[j];
+    b.value[j] = static_cast<float>(nint(static_cast<double>(lo) + static_cast<double>(j)));
+  }
+  return b;
+}
+
+double digamma(double x) {
+  double r = 0;
+  while (x < 6) {
+    r -= 1 / x;
+    x += 1;
+  }
+  const double f = 1 / (x * x);
+  return r + std::log(x) - 0.5 / x -
+         f * (1.0 / 12 - f * (1.0 / 120 - f * (1.0 / 252 - f * (1.0 / 240 - f / 132))));
+}
+
+double nbLikelihoodS(const Bins& b, int n, double k) {
+  double s = 0;
+  for (int j = 0; j < b.size(); ++j) s += b.above[j] / (k + b.value[j]);
+  // The values 0 .. minimum - 1: all n values lie above each of them.
+  const double lo = b.value[0];
+  if (lo > 0) s += n * (digamma(k + lo) - digamma(k));
+  return s;
+}
+
+double nbLikelihoodT(int n, float mean, double k) { return n * std::log(1 + mean / k); }
+
+NbSearch nbMaxLikelihood(const Bins& b, int n, float mean, double k0) {
+  double k = k0, up = 1.1, down = 0.5;
+  int last = 0;  // +1 up, -1 down
+  bool converged = false;
+  int pass = 1;
+  for (; pass <= 10000; ++pass) {
+    const double diff = nbLikelihoodT(n, mean, k) - nbLikelihoodS(b, n, k);
+    if (std::fabs(diff) < 1e-5) {
+      converged = true;
+      break;
+    }
+    if (diff < 0) {
+      if (last == -1) down = 1 - (1 - down) / 10;
+      k *= up;
+      last = 1;
+    } else {
+      if (last == 1) up = 1 + (up - 1) / 10;
+      k *= down;
+      last = -1;
+    }
+  }
+  return {k, converged && pass <= 9999 && k <= 10000};
+}
+
+}  // namespace fw::structure::density

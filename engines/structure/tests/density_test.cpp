@@ -1,0 +1,284 @@
+// Distributions: the kernels on hand-worked cases, then DENSITY run as the
+// program runs it, its curves in Distrib.gr compared with values computed
+// independently by numpy and scipy (tests/reference/density_reference.py): the
+// Poisson and binomial fits as N times the probability mass, the negative
+// binomial with its maximum-likelihood shape, the kernel curves as a direct sum,
+// the normal and lognormal densities; the file's lengths and layout; the
+// variables that cannot be described and the refusals.
+#include "fenwix/structure/density.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine_run.h"
+#include "fenwix/model/runner_core.h"
+#include "fenwix/structure/grfile.h"
+#include "fenwix/workfiles.h"
+#include "fw_test.h"
+
+namespace {
+
+#include "reference/density_reference.inc"
+
+using namespace fw::structure::density;
+namespace gr = fw::structure::gr;
+
+template <std::size_t N>
+std::vector<double> vec(const double (&a)[N]) {
+  return std::vector<double>(a, a + N);
+}
+
+// ---- kernels ----------------------------------------------------------------------
+
+TEST(Describe, StatisticsOfTheContinuousFixture) {
+  std::vector<float> x(std::begin(kCData), std::end(kCData));
+  Describe d;
+  ASSERT_EQ(describe(x, d), DescStatus::Ok);
+  EXPECT_TRUE(fwtest::nearRel(d.mean, kCMean, 1e-6));
+  EXPECT_TRUE(fwtest::nearRel(d.variance(), kCVariance, 1e-6));
+  EXPECT_TRUE(fwtest::nearRel(d.skewness, kCSkewness, 1e-5));
+  EXPECT_TRUE(fwtest::nearRel(d.median, kCMedian, 1e-7));
+  EXPECT_EQ(d.minimum, 0.0f);
+  EXPECT_EQ(d.minPositive, 0.4f);
+  EXPECT_EQ(d.maximum, 7.5f);
+  EXPECT_TRUE(std::is_sorted(x.begin(), x.end()));
+}
+
+TEST(Describe, SmallAndEmptyVariables) {
+  // Two values: skewness 0; even count: the median is the mean of the middle two.
+  std::vector<float> two = {3, 1};
+  Describe d;
+  ASSERT_EQ(describe(two, d), DescStatus::Ok);
+  EXPECT_EQ(d.skewness, 0.0f);
+  EXPECT_EQ(d.median, 2.0f);
+  EXPECT_FLOAT_EQ(d.variance(), 2.0f);
+  std::vector<float> one = {4};
+  EXPECT_EQ(describe(one, d), DescStatus::TooFew);
+  EXPECT_EQ(d.minimum, 4.0f);
+  std::vector<float> zeros = {0, 0, 0};
+  EXPECT_EQ(describe(zeros, d), DescStatus::Empty);
+}
+
+TEST(Kernels, WeightFloorAndMissingBandwidth) {
+  const std::vector<float> data = {0, 1};
+  // One value at distance 0 from the point, one at distance 1, h = 1.
+  EXPECT_TRUE(
+      fwtest::nearRel(kernDens(data, 0, 1), (1 + std::exp(-0.5)) / 2 / std::sqrt(2 * M_PI), 1e-6));
+  // Far from all data every weight counts as the floor.
+  EXPECT_EQ(kernDens(data, 1e6f, 1), static_cast<float>(1e-18));
+  EXPECT_EQ(kernDens(data, 0, 0), kMissing);
+  EXPECT_EQ(kernelW(1, 0, 0), 0.0f);
+}
+
+TEST(Factorials, LanczosAndStirling) {
+  LnFact lf;
+  for (int n : {0, 1, 5, 20, 99, 150})
+    EXPECT_NEAR(lf(n), std::lgamma(n + 1.0), 1e-6 * std::max(1.0, std::lgamma(n + 1.0))) << n;
+  float r = 5;
+  EXPECT_EQ(stirling(0, r), 0);
+  EXPECT_EQ(r, 0.0f);
+  EXPECT_EQ(stirling(-0.5f, r), kErrFactorialNegative);
+  EXPECT_EQ(stirling(170.5f, r), kErrFactorialLarge);
+  ASSERT_EQ(stirling(10, r), 0);
+  EXPECT_TRUE(fwtest::nearRel(r, 10.5 * std::log(10.0) - 10 + 0.5 * std::log(2 * M_PI), 1e-6));
+}
+
+TEST(NegativeBinomial, MaximumLikelihoodCountsTheBinsBelowTheMinimum) {
+  std::vector<float> x(std::begin(kNbData), std::end(kNbData));
+  Describe d;
+  ASSERT_EQ(describe(x, d), DescStatus::Ok);
+  const Bins b = makeBins(x);
+  ASSERT_EQ(b.size(), 14);
+  EXPECT_EQ(b.value.front(), 2.0f);
+  const NbSearch s =
+      nbMaxLikelihood(b, static_cast<int>(x.size()), d.mean,
+                      static_cast<double>(d.mean) * d.mean / (d.variance() - d.mean));
+  EXPECT_TRUE(s.succeeded);
+  EXPECT_TRUE(fwtest::nearRel(s.k, kNbMaxLikelihoodK, 1e-3));
+  // The sum over the empty bins 0 and 1 by the digamma difference.
+  EXPECT_NEAR(digamma(3.5 + 2) - digamma(3.5), 1 / 3.5 + 1 / 4.5, 1e-12);
+}
+
+// ---- the engine ---------------------------------------------------------------------
+
+struct DensityRun : fwtest::EngineRun {
+  DensityRun(const std::vector<double>& values, bool discrete, int steps = 100)
+      : EngineRun("DENSITY") {
+    options.Description = "Distribution fixture";
+    set({"DistributionVariable=Sp1", discrete ? "DistributionType=1" : "DistributionType=0",
+         "CurveSteps=" + std::to_string(steps)});
+    main(fwtest::matrixByRows(static_cast<int>(values.size()), 1, values));
+  }
+  gr::Content curves() {
+    gr::Content c;
+    EXPECT_EQ(gr::readFile(*this / fw::files::kDistrib, c), gr::ReadStatus::Ok);
+    return c;
+  }
+};
+
+void expectColumn(const gr::Content& c, int var, const std::vector<double>& expected, double rel,
+                  const char* what) {
+  ASSERT_EQ(c.records, static_cast<int>(expected.size())) << what;
+  for (int r = 0; r < c.records; ++r)
+    EXPECT_TRUE(fwtest::nearRel(c.value(r, var), expected[r], rel)) << what << " point " << r;
+}
+
+TEST(Density, PoissonAndBinomialAreNTimesTheMass) {
+  DensityRun run(vec(kPbData), true);
+  ASSERT_TRUE(run.run()) << run.error();
+  const gr::Content c = run.curves();
+  EXPECT_EQ(fwtest::readFile(run / fw::files::kDistrib).size(), 191u + 50u + 4u * 29u);
+  EXPECT_EQ(c.variables, 5);
+  EXPECT_EQ(c.yLabel, "Freq.");
+  EXPECT_EQ(c.title, "Distribution fixture");
+  EXPECT_EQ(c.names,
+            (std::vector<std::string>{"Sp1", "Observed", "Poisson", "Binomial", "MISSING"}));
+  EXPECT_EQ(c.types, "QQQQQ");
+  expectColumn(c, 0, vec(kPbX), 0, "x");
+  expectColumn(c, 1, vec(kPbObserved), 0, "observed");
+  expectColumn(c, 2, vec(kPbPoisson), 2e-6, "Poisson");
+  expectColumn(c, 3, vec(kPbBinomial), 1e-5, "binomial");
+  for (int r = 0; r < c.records; ++r) EXPECT_EQ(c.value(r, 4), gr::kMissing);
+  const std::string result = run.result();
+  EXPECT_NE(result.find("Step   Sp1         Observed    Poisson     Binomial    MISSING "),
+            std::string::npos);
+  EXPECT_NE(result.find("   19.60     = k = estimate of maximum possible number"),
+            std::string::npos)
+      << result;
+  EXPECT_EQ(fwtest::lines(result).back(),
+            std::string(29, '*') + " Operation completed " + std::string(29, '*'));
+}
+
+TEST(Density, BinomialKRaisedToTheLargestValue) {
+  DensityRun run(vec(kBrData), true);
+  ASSERT_TRUE(run.run()) << run.error();
+  const gr::Content c = run.curves();
+  expectColumn(c, 3, vec(kBrBinomial), 1e-5, "binomial");
+  EXPECT_NE(run.result().find("   8.000     = k = estimate"), std::string::npos);
+}
+
+TEST(Density, NegativeBinomialWithItsMaximumLikelihoodShape) {
+  DensityRun run(vec(kNbData), true);
+  ASSERT_TRUE(run.run()) << run.error();
+  const gr::Content c = run.curves();
+  EXPECT_EQ(c.names[3], "MISSING");  // variance above the mean: no binomial
+  expectColumn(c, 0, vec(kNbX), 0, "x");
+  expectColumn(c, 4, vec(kNbExpected), 2e-4, "negative binomial");
+  EXPECT_NE(run.result().find("Maximum likelihood estimate of k succeeded."), std::string::npos);
+}
+
+TEST(Density, ContinuousCurvesAreDirectSums) {
+  DensityRun run(vec(kCData), false, kCSteps);
+  ASSERT_TRUE(run.run()) << run.error();
+  const gr::Content c = run.curves();
+  EXPECT_EQ(fwtest::readFile(run / fw::files::kDistrib).size(), 191u + 70u + 21u * 37u);
+  EXPECT_EQ(c.yLabel, "Density");
+  EXPECT_EQ(c.names, (std::vector<std::string>{"Sp1", "Kernel 1", "Kernel 2", "Kernel 3",
+                                               "Kernel 4", "Normal", "Lognorm"}));
+  EXPECT_EQ(c.pointNames.front(), "1");
+  EXPECT_EQ(c.pointNames.back(), "21");
+  expectColumn(c, 0, vec(kCPoints), 0, "x");
+  expectColumn(c, 1, vec(kCKernel1), 1e-5, "kernel 1");
+  expectColumn(c, 2, vec(kCKernel2), 1e-5, "kernel 2");
+  expectColumn(c, 3, vec(kCKernel3), 1e-5, "kernel 3");
+  expectColumn(c, 4, vec(kCKernel4), 1e-5, "kernel 4");
+  expectColumn(c, 5, vec(kCNormal), 1e-5, "normal");
+  expectColumn(c, 6, vec(kCLognormal), 1e-5, "lognormal");
+  const std::string result = run.result();
+  EXPECT_NE(result.find("   5.025     = H, from cross validation method"), std::string::npos);
+  EXPECT_NE(result.find("   1.125     = H, fixed width,  15.0,% of range"), std::string::npos);
+  EXPECT_NE(result.find("Parameters for lognormal distribution, ln(X +  0.2000    )"),
+            std::string::npos)
+      << result;
+}
+
+TEST(Density, LargeVariablesSearchTheBandwidthOnASample) {
+  std::vector<double> values(1000);
+  for (std::size_t i = 0; i < values.size(); ++i) values[i] = static_cast<double>((i * 37) % 101);
+  DensityRun run(values, false, 2);
+  ASSERT_TRUE(run.run()) << run.error();
+  const auto ls = fwtest::lines(run.result());
+  const auto at =
+      std::find(ls.begin(), ls.end(), "Estimating smoothing parameter based on random sample.");
+  ASSERT_NE(at, ls.end());
+  // About half of the values are kept, so the size line follows.
+  ASSERT_NE(at + 1, ls.end());
+  const std::string size = at[1];
+  EXPECT_NE(size.find(" = size of random sample"), std::string::npos) << size;
+  EXPECT_EQ(run.curves().records, 3);
+}
+
+TEST(Density, NegativeValuesLeaveTheLognormalMissing) {
+  DensityRun run({-1, 0, 2, 3, 5}, false, 4);
+  ASSERT_TRUE(run.run()) << run.error();
+  const gr::Content c = run.curves();
+  EXPECT_EQ(c.names[6], "MISSING");
+  for (int r = 0; r < c.records; ++r) EXPECT_EQ(c.value(r, 6), gr::kMissing);
+  const std::string result = run.result();
+  EXPECT_NE(result.find("because of negative values."), std::string::npos);
+  EXPECT_NE(result.find("    Normal      Lognorm \r\n"), std::string::npos);
+}
+
+TEST(Density, RunsThatStopWithAReason) {
+  struct Case {
+    const char* name;
+    std::vector<double> values;
+    bool discrete;
+    int steps;
+    const char* message;
+    const char* resultLine;  // in RESULT.TXT, or "" for none
+  };
+  const std::vector<Case> cases = {
+      {"one value (refused by the worksheet reader)", {3}, false, 100, "Matrix too small.", ""},
+      {"all zero", {0, 0, 0}, false, 100, "Empty variables", "Variable is empty"},
+      {"all equal", {2, 2, 2}, true, 100, "Zero variance", "All values are equal"},
+      {"variance equals mean",
+       {0, 1, 2},
+       true,
+       100,
+       "See list of errors in result file",
+       "Variance equals the mean"},
+      {"too many bins",
+       {0, 999},
+       true,
+       100,
+       "Too many bins",
+       " Too many bins for a discrete distribution."},
+      {"factorial beyond 170", {0, 1, 200, 3, 150}, true, 100, "Cannot calculate factorial", ""},
+      {"one curve step", {1, 2, 3}, false, 1, "Data read error.", ""},
+  };
+  for (const auto& c : cases) {
+    DensityRun run(c.values, c.discrete, c.steps);
+    EXPECT_FALSE(run.run()) << c.name;
+    EXPECT_NE(run.error().find(c.message), std::string::npos) << c.name << ": " << run.error();
+    if (*c.resultLine != 0) {
+      EXPECT_NE(run.result().find(c.resultLine), std::string::npos) << c.name;
+    }
+    EXPECT_EQ(run.result().find("Operation completed"), std::string::npos) << c.name;
+  }
+}
+
+TEST(Density, VariableOfTheSecondMatrix) {
+  DensityRun run({9, 9, 9}, true);  // all equal in the main matrix: would stop
+  run.second(fwtest::matrixByRows(5, 1, vec(kPbData)));
+  run.set("ModifyOption=1");
+  ASSERT_TRUE(run.run()) << run.error();
+  EXPECT_NE(run.result().find("         2 = matrix"), std::string::npos);
+  expectColumn(run.curves(), 2, vec(kPbPoisson), 2e-6, "Poisson");
+}
+
+TEST(Density, VariableNamesCompareExactly) {
+  DensityRun run({1, 2, 3}, false);
+  run.set("DistributionVariable=sp1");
+  EXPECT_FALSE(run.run());
+  EXPECT_NE(run.error().find("Selected response variable sp1      not found in response matrix."),
+            std::string::npos)
+      << run.error();
+  EXPECT_NE(run.result().find("Error: selected response variable sp1"), std::string::npos);
+}
+
+}  // namespace
