@@ -261,4 +261,27 @@ void NMSScoresClick(CommandHost& host) {
   host.DoFunction(Engine("PLACER"));
 }
 
+void WeightedAveragingClick(CommandHost& host) {
+  if (!OpenSecondMatrix(host, kWeightedAveragingHelpContext)) return;
+  if (host.Child(gui::ChildKind::Main).NumCols != host.Child(gui::ChildKind::Second).NumRows) {
+    dialogs::TMatrixWarningForm warning(host.Dialogs(), host.DialogParent());
+    warning.RowsLabel1->hide();
+    warning.RowsLabel2->hide();
+    warning.TypeLabel1->setText(warning.TypeLabel1->text() + QStringLiteral("weighted averaging."));
+    warning.TypeLabel2->setText(QStringLiteral("Weighted averaging") + warning.TypeLabel2->text());
+    warning.SetHelpContext(kWeightedAveragingHelpContext);
+    host.Seams().dialogs->Run(warning);
+    return;
+  }
+  if (!host.GetDescription(QStringLiteral("Weighted Averaging"))) return;
+  if (!GuardWindows(host, true)) return;
+  model::TMultiplyOptions& m = host.Options().MultiplyOptions;
+  m.MultiplyType = 4;
+  m.Normalize = 0;
+  m.Divide = 2;
+  model::RunRequest request = Engine("PRODUCT");
+  request.expectGraphFiles = true;
+  host.DoFunction(request);
+}
+
 }  // namespace fw::commands

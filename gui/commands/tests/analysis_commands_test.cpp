@@ -181,6 +181,37 @@ TEST_F(AnalysisCommands, PcaRunsPrinaxWithTheEuclideanVarianceDistance) {
   EXPECT_EQ(host.variance, 3);
 }
 
+TEST_F(AnalysisCommands, WeightedAveragingNeedsMainColumnsAsSecondRows) {
+  host.children[ChildKind::Main].NumCols = 12;
+  OpenSecond({"A", "B", "C"}, {"Q", "Q", "Q"});
+  host.children[ChildKind::Second].NumRows = 40;
+  QString typeLabel;
+  int help = 0;
+  Script({[&](QDialog& d) {
+    auto& w = static_cast<TMatrixWarningForm&>(d);
+    EXPECT_FALSE(w.RowsLabel1->isVisibleTo(&w));
+    typeLabel = w.TypeLabel1->text() + "|" + w.TypeLabel2->text();
+    help = w.HelpContext();
+    return static_cast<int>(gui::mrOk);
+  }});
+  WeightedAveragingClick(host);
+  EXPECT_EQ(typeLabel, "be the same for weighted averaging.|Weighted averaging is not possible.");
+  EXPECT_EQ(help, 4055);
+  EXPECT_TRUE(host.runs.empty());
+
+  host.children[ChildKind::Second].NumRows = 12;
+  host.variance = -1;
+  OkTimes(1);
+  WeightedAveragingClick(host);
+  ASSERT_EQ(host.runs.size(), 1u);
+  EXPECT_EQ(host.runs[0].name, "PRODUCT");
+  EXPECT_TRUE(host.runs[0].expectGraphFiles);
+  EXPECT_EQ(host.guarded.size(), 3u);
+  EXPECT_EQ(host.variance, -1);  // unchanged
+  const model::TMultiplyOptions& m = host.options.MultiplyOptions;
+  EXPECT_EQ(std::vector<int>({m.MultiplyType, m.Normalize, m.Divide}), std::vector<int>({4, 0, 2}));
+}
+
 // DCA, RA and TWINSPAN export the main matrix to DECO.FIL through PORTER; the runner's
 // second stage follows from the flags.
 TEST_F(AnalysisCommands, CondensedExportsHandTheSecondStageToTheRunner) {

@@ -249,7 +249,7 @@ void TMainForm::CreateMenus() {
   command(ordination, "NMSScores", "NMS &Scores", &commands::NMSScoresClick);
   command(ordination, "PCA", "&PCA", &commands::PCAClick);
   command(ordination, "RA", "&RA", &commands::RAClick);
-  AddPending(ordination, "WeightedAveraging", "&Weighted Averaging");
+  command(ordination, "WeightedAveraging", "&Weighted Averaging", &commands::WeightedAveragingClick);
 
   // ---- Graph
   QMenu* graph = AddMenu(bar, "Graph", "&Graph");

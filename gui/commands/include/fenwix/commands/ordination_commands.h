@@ -28,5 +28,9 @@ void RAClick(CommandHost& host);
 // Ordination > NMS Scores: the message, the calibration data set and its scores (their
 // row counts must agree), the setup and (user-defined flag) its cutoff, then PLACER.
 void NMSScoresClick(CommandHost& host);
+// Ordination > Weighted Averaging: the main matrix's columns must be the second matrix's
+// rows; PRODUCT writes the weighted averages as a graph score file.
+void WeightedAveragingClick(CommandHost& host);
+inline constexpr int kWeightedAveragingHelpContext = 4055;
 
 }  // namespace fw::commands

@@ -79,6 +79,7 @@ class TSetupDialog : public QDialog {
   QPushButton* Button3 = nullptr;  // "&Help"
 
   int HelpContext() const { return helpContext_; }
+  void SetHelpContext(int context) { helpContext_ = context; }  // a command's own context
   void Button3Click();
   // OK runs the close query and closes only when it passes; other results close at once.
   void done(int result) override;
