@@ -8,7 +8,6 @@
 #include <QPlainTextEdit>
 #include <QStyle>
 #include <QTableView>
-
 #include <algorithm>
 #include <vector>
 
@@ -48,7 +47,8 @@ void TMainForm::Tile1Click() {
 void TMainForm::Cascade1Click() {
   ToFront();
   std::vector<QMdiSubWindow*> stack;  // back to front, as ToFront left them
-  for (ChildKind k : {ChildKind::Result, ChildKind::Col, ChildKind::Row, ChildKind::Second, ChildKind::Main})
+  for (ChildKind k :
+       {ChildKind::Result, ChildKind::Col, ChildKind::Row, ChildKind::Second, ChildKind::Main})
     if (QMdiSubWindow* w = windows_[k]; w && !w->isMinimized()) stack.push_back(w);
   if (stack.empty()) return;
   for (QMdiSubWindow* w : stack)

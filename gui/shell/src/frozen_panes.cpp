@@ -4,7 +4,6 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QScrollBar>
-
 #include <algorithm>
 
 namespace fw::gui {
@@ -23,10 +22,14 @@ void FrozenGrid::scrollTo(const QModelIndex& index, ScrollHint hint) {
   const int h0 = h->value(), v0 = v->value();
   QTableView::scrollTo(index, hint);
   const int rows = panes_->FixedRows(), cols = panes_->FixedCols();
-  if (index.row() < rows) v->setValue(v0);  // a fixed row is always in view
-  else if (index.row() < v->value() + rows) v->setValue(index.row() - rows);
-  if (index.column() < cols) h->setValue(h0);
-  else if (index.column() < h->value() + cols) h->setValue(index.column() - cols);
+  if (index.row() < rows)
+    v->setValue(v0);  // a fixed row is always in view
+  else if (index.row() < v->value() + rows)
+    v->setValue(index.row() - rows);
+  if (index.column() < cols)
+    h->setValue(h0);
+  else if (index.column() < h->value() + cols)
+    h->setValue(index.column() - cols);
 }
 
 QModelIndex FrozenGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
@@ -68,12 +71,14 @@ FrozenPanes::FrozenPanes(FrozenGrid* grid, int fixedRows, int fixedCols)
     v->setWordWrap(false);
     v->setStyleSheet(QStringLiteral("QTableView { border: none; }"));
     // Sizing a section on an overlay's header sizes the grid's, which sizes all views.
-    connect(v->horizontalHeader(), &QHeaderView::sectionResized, grid, [grid](int section, int, int size) {
-      if (grid->columnWidth(section) != size) grid->setColumnWidth(section, size);
-    });
-    connect(v->verticalHeader(), &QHeaderView::sectionResized, grid, [grid](int section, int, int size) {
-      if (grid->rowHeight(section) != size) grid->setRowHeight(section, size);
-    });
+    connect(v->horizontalHeader(), &QHeaderView::sectionResized, grid,
+            [grid](int section, int, int size) {
+              if (grid->columnWidth(section) != size) grid->setColumnWidth(section, size);
+            });
+    connect(v->verticalHeader(), &QHeaderView::sectionResized, grid,
+            [grid](int section, int, int size) {
+              if (grid->rowHeight(section) != size) grid->setRowHeight(section, size);
+            });
     views_[i] = v;
   }
   // The rows follow the grid sideways, the column up and down.
@@ -104,7 +109,8 @@ std::array<QHeaderView*, 4> FrozenPanes::Headers() const {
 
 void FrozenPanes::SetShown(bool on) {
   shown_ = on;
-  if (on) Refresh();
+  if (on)
+    Refresh();
   else
     for (QTableView* v : views_) v->hide();
 }
@@ -138,8 +144,10 @@ void FrozenPanes::UpdateGeometry() {
   height = std::min(height, vp.height());
   width = std::min(width, vp.width());
   // The overlays' headers take the place and size of the grid's beside them.
-  const int rowHeader = grid_->verticalHeader()->isHidden() ? 0 : vp.left() - grid_->verticalHeader()->x();
-  const int colHeader = grid_->horizontalHeader()->isHidden() ? 0 : vp.top() - grid_->horizontalHeader()->y();
+  const int rowHeader =
+      grid_->verticalHeader()->isHidden() ? 0 : vp.left() - grid_->verticalHeader()->x();
+  const int colHeader =
+      grid_->horizontalHeader()->isHidden() ? 0 : vp.top() - grid_->horizontalHeader()->y();
   for (QTableView* v : views_) {
     v->verticalHeader()->setFixedWidth(rowHeader);
     v->horizontalHeader()->setFixedHeight(colHeader);
@@ -148,7 +156,8 @@ void FrozenPanes::UpdateGeometry() {
   const bool showCol = shown_ && cols > fixedCols_ && width > 0;
   views_[0]->setGeometry(vp.left() - rowHeader, vp.top(), rowHeader + vp.width(), height);
   views_[1]->setGeometry(vp.left(), vp.top() - colHeader, width, colHeader + vp.height());
-  views_[2]->setGeometry(vp.left() - rowHeader, vp.top() - colHeader, rowHeader + width, colHeader + height);
+  views_[2]->setGeometry(vp.left() - rowHeader, vp.top() - colHeader, rowHeader + width,
+                         colHeader + height);
   views_[0]->setVisible(showRows);
   views_[1]->setVisible(showCol);
   views_[2]->setVisible(showRows && showCol);
@@ -158,7 +167,8 @@ void FrozenPanes::UpdateGeometry() {
 }
 
 bool FrozenPanes::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == grid_->viewport() && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+  if (watched == grid_->viewport() &&
+      (event->type() == QEvent::Resize || event->type() == QEvent::Move))
     UpdateGeometry();
   return QObject::eventFilter(watched, event);
 }

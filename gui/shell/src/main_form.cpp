@@ -62,8 +62,10 @@ class QtScreenDefaults final : public model::ScreenDefaults {
 // The graph and information windows with a place in the settings file, by the class name
 // the program gives them (their object name), in the order of the file's sections.
 constexpr std::array<const char*, model::kGraphWindowCount> kGraphWindowClasses{
-    "TGraphMainForm",          "TOrdination3DForm",  "TDendrogramGraphForm", "TDendrogramTwoWayGraphForm",
-    "TSpeciesCurvesGraphForm", "TStressGraphForm",   "TScatterMatrixForm",   "TOrderedMatrixForm",
+    "TGraphMainForm",          "TOrdination3DForm",
+    "TDendrogramGraphForm",    "TDendrogramTwoWayGraphForm",
+    "TSpeciesCurvesGraphForm", "TStressGraphForm",
+    "TScatterMatrixForm",      "TOrderedMatrixForm",
     "TScatterplotForm",        "TDistributionsPlotForm"};
 constexpr const char* kMoreInfoClass = "TMoreInfoForm";
 
@@ -246,9 +248,11 @@ void TMainForm::ReadSettings() {
 
   RestorePlacement(this, Settings.MainWindow);
   for (std::size_t g = 0; g < kGraphWindowClasses.size(); ++g)
-    if (QWidget* w = TopLevelWindow(kGraphWindowClasses[g])) RestorePlacement(w, Settings.GraphWindows[g]);
+    if (QWidget* w = TopLevelWindow(kGraphWindowClasses[g]))
+      RestorePlacement(w, Settings.GraphWindows[g]);
   if (QWidget* info = TopLevelWindow(kMoreInfoClass))
-    RestorePlacement(info, {0, info->width(), info->height(), Settings.MoreInfoTop, Settings.MoreInfoLeft});
+    RestorePlacement(
+        info, {0, info->width(), info->height(), Settings.MoreInfoTop, Settings.MoreInfoLeft});
 }
 
 void TMainForm::WriteSettings() {

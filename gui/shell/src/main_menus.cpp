@@ -57,7 +57,8 @@ QString Plain(QString caption) {
 QAction* TMainForm::AddPending(QMenu* menu, const char* name, const char* caption) {
   QString shown = Plain(QString::fromLatin1(caption));
   for (QMenu* m = menu; m; m = qobject_cast<QMenu*>(m->parentWidget()))
-    if (qobject_cast<QMenu*>(m->parentWidget())) shown = Plain(m->title()) + QStringLiteral(" > ") + shown;
+    if (qobject_cast<QMenu*>(m->parentWidget()))
+      shown = Plain(m->title()) + QStringLiteral(" > ") + shown;
   return AddItem(menu, name, caption, [this, shown] { NotYetAvailable(shown); });
 }
 

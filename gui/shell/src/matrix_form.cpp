@@ -45,7 +45,8 @@ TMatrixForm::TMatrixForm(ChildWindowHost& main) : QMdiSubWindow(nullptr), main_(
     const int col = std::min(keptCell_.x(), cols - 1);
     if (row <= 1 && col <= 1) row = std::min(2, rows - 1);
     if (row < 0 || col < 0 || (row <= 1 && col <= 1)) return;
-    StringGrid1->selectionModel()->setCurrentIndex(Model->index(row, col), QItemSelectionModel::ClearAndSelect);
+    StringGrid1->selectionModel()->setCurrentIndex(Model->index(row, col),
+                                                   QItemSelectionModel::ClearAndSelect);
   });
   StringGrid1->setFrameShape(QFrame::NoFrame);
   StringGrid1->setSelectionMode(QAbstractItemView::ContiguousSelection);

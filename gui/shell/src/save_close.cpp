@@ -91,7 +91,8 @@ int TMainForm::CkModifiedOK(ChildKind kind) {
   form.NotSavedLabel->setText(Q(label));
   int result = services.dialogs->Run(form);
   // An edited matrix with a file of its own is saved there; anything else is named anew.
-  if (result == mrOk && !(IsMatrix(kind) && p.Editing && !p.Temporary ? SaveMatrix(kind) : SaveAs(kind)))
+  if (result == mrOk &&
+      !(IsMatrix(kind) && p.Editing && !p.Temporary ? SaveMatrix(kind) : SaveAs(kind)))
     result = mrCancel;
   if (result == mrAppend && !AppendResult()) result = mrCancel;
 

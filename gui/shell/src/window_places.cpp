@@ -6,7 +6,6 @@
 #include <QStyle>
 #include <QStyleOption>
 #include <QWidget>
-
 #include <algorithm>
 
 namespace fw::gui {
@@ -21,7 +20,8 @@ long long Overlap(const QRect& a, const QRect& b) {
 
 QList<QRect> AvailableAreas() {
   QList<QRect> areas;
-  if (const QScreen* primary = QGuiApplication::primaryScreen()) areas.push_back(primary->availableGeometry());
+  if (const QScreen* primary = QGuiApplication::primaryScreen())
+    areas.push_back(primary->availableGeometry());
   for (const QScreen* s : QGuiApplication::screens())
     if (s != QGuiApplication::primaryScreen()) areas.push_back(s->availableGeometry());
   return areas;
@@ -45,11 +45,12 @@ QRect FitOnScreen(const QRect& frame, const QList<QRect>& available) {
 QMargins FrameMargins(const QWidget* window) {
   const QRect frame = window->frameGeometry(), client = window->geometry();
   if (frame != client)
-    return {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
-            frame.bottom() - client.bottom()};
+    return {client.left() - frame.left(), client.top() - frame.top(),
+            frame.right() - client.right(), frame.bottom() - client.bottom()};
   // Window managers draw borders of a few pixels and a title bar about as high as a
   // title bar of the style.
-  const int border = std::max(window->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, window), 5);
+  const int border =
+      std::max(window->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, window), 5);
   QStyleOptionTitleBar option;
   option.initFrom(window);
   option.titleBarFlags = Qt::Window;
@@ -59,9 +60,11 @@ QMargins FrameMargins(const QWidget* window) {
 
 void RestorePlacement(QWidget* window, const model::WindowPlacement& place) {
   const QMargins m = FrameMargins(window);
-  const QRect wanted = QRect(place.Left, place.Top, std::max(place.Width, 1), std::max(place.Height, 1)) + m;
+  const QRect wanted =
+      QRect(place.Left, place.Top, std::max(place.Width, 1), std::max(place.Height, 1)) + m;
   const QRect client = FitOnScreen(wanted, AvailableAreas()) - m;
-  window->setGeometry(client.left(), client.top(), std::max(client.width(), 1), std::max(client.height(), 1));
+  window->setGeometry(client.left(), client.top(), std::max(client.width(), 1),
+                      std::max(client.height(), 1));
   if (place.State == static_cast<std::int32_t>(model::WindowState::Maximized))
     window->setWindowState(window->windowState() | Qt::WindowMaximized);
 }
@@ -74,8 +77,8 @@ model::WindowPlacement PlacementOf(const QWidget* window, const model::WindowPla
     p.State = static_cast<std::int32_t>(model::WindowState::Minimized);
   } else {
     const QRect client = window->geometry();
-    p = {static_cast<std::int32_t>(model::WindowState::Normal), client.width(), client.height(), client.top(),
-         client.left()};
+    p = {static_cast<std::int32_t>(model::WindowState::Normal), client.width(), client.height(),
+         client.top(), client.left()};
   }
   return p;
 }

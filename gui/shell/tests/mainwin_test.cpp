@@ -205,7 +205,8 @@ TEST_F(MainWindowTest, ACommandNotOfferedIsNamedWithItsSubmenus) {
   fwgui::Fakes f;
   auto form = Start(f, work.path());
   ASSERT_TRUE(form->FormShow());
-  fwgui::TMainFormTestAccess::Record(*form, ChildKind::Main).FileName = (work / "gradients.wk1").string();
+  fwgui::TMainFormTestAccess::Record(*form, ChildKind::Main).FileName =
+      (work / "gradients.wk1").string();
   form->OpenAMatrix(ChildKind::Main);
   form->UpdateMenus();
   const std::pair<const char*, const char*> cases[] = {

@@ -47,8 +47,12 @@ std::string SeenAt(QTableView* grid, QPoint at) {
   for (QWidget* w = grid->childAt(at); w && w != grid->parentWidget(); w = w->parentWidget()) {
     if (auto* h = qobject_cast<QHeaderView*>(w)) {
       const QPoint local = h->viewport()->mapFrom(grid, at);
-      const int section = h->logicalIndexAt(h->orientation() == Qt::Horizontal ? local.x() : local.y());
-      return h->model()->headerData(section, h->orientation(), Qt::DisplayRole).toString().toStdString();
+      const int section =
+          h->logicalIndexAt(h->orientation() == Qt::Horizontal ? local.x() : local.y());
+      return h->model()
+          ->headerData(section, h->orientation(), Qt::DisplayRole)
+          .toString()
+          .toStdString();
     }
     if (auto* v = qobject_cast<QTableView*>(w))
       return v->indexAt(v->viewport()->mapFrom(grid, at)).data().toString().toStdString();
@@ -56,7 +60,8 @@ std::string SeenAt(QTableView* grid, QPoint at) {
   return {};
 }
 
-void Press(QWidget* target, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, int times = 1) {
+void Press(QWidget* target, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+           int times = 1) {
   for (int i = 0; i < times; ++i) {
     QKeyEvent press(QEvent::KeyPress, key, modifiers);
     QApplication::sendEvent(target, &press);
@@ -83,7 +88,8 @@ TEST_F(MatrixWindowTest, FixedRowsAndColumnKeepTheirLabelsAndTheDataBesideThemWh
   const int rh = grid->rowHeight(0), cw = grid->columnWidth(0);
   // Points (grid coordinates) of the four header rows' numbers, column A's letter, the
   // first data cell's header labels, and the cells around the corner of the fixed cells.
-  const QPoint row1(vp.left() - 3, vp.top() + rh / 2), row4(vp.left() - 3, vp.top() + 3 * rh + rh / 2);
+  const QPoint row1(vp.left() - 3, vp.top() + rh / 2),
+      row4(vp.left() - 3, vp.top() + 3 * rh + rh / 2);
   const QPoint colA(vp.left() + cw / 2, vp.top() - 3);
   const QPoint firstRowLabel(vp.left() - 3, vp.top() + 4 * rh + 2);
   const QPoint firstColLabel(vp.left() + cw + 2, vp.top() - 3);
@@ -95,8 +101,9 @@ TEST_F(MatrixWindowTest, FixedRowsAndColumnKeepTheirLabelsAndTheDataBesideThemWh
     std::string row1, row4, colA, rowLabel, colLabel, cell, name, species;
   };
   auto seen = [&] {
-    return Seen{SeenAt(grid, row1),          SeenAt(grid, row4),         SeenAt(grid, colA),
-                SeenAt(grid, firstRowLabel), SeenAt(grid, firstColLabel), SeenAt(grid, firstCell),
+    return Seen{SeenAt(grid, row1),           SeenAt(grid, row4),
+                SeenAt(grid, colA),           SeenAt(grid, firstRowLabel),
+                SeenAt(grid, firstColLabel),  SeenAt(grid, firstCell),
                 SeenAt(grid, nameOfFirstRow), SeenAt(grid, speciesOfFirstCol)};
   };
   // With plot p and species s beside the fixed cells: their labels, names and value.
@@ -129,8 +136,9 @@ TEST_F(MatrixWindowTest, FixedRowsAndColumnKeepTheirLabelsAndTheDataBesideThemWh
   EXPECT_GE(current.top(), 4 * rh);
   EXPECT_LE(current.bottom(), grid->viewport()->height());
 
-  QWheelEvent wheel(QPointF(firstCell - vp.topLeft()), grid->viewport()->mapToGlobal(QPointF(firstCell - vp.topLeft())),
-                    QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QWheelEvent wheel(QPointF(firstCell - vp.topLeft()),
+                    grid->viewport()->mapToGlobal(QPointF(firstCell - vp.topLeft())), QPoint(),
+                    QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
   QApplication::sendEvent(grid->viewport(), &wheel);
   QApplication::processEvents();
   ASSERT_GT(grid->verticalScrollBar()->value(), v);

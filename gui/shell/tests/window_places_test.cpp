@@ -1,5 +1,7 @@
 // Where the windows go: Window > Cascade inside the main window, and the top-level windows'
 // places kept in the settings file from one start to the next and put back on the screen.
+#include "fenwix/shell/window_places.h"
+
 #include <QAction>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -9,7 +11,6 @@
 #include "fenwix/model/ini_file.h"
 #include "fenwix/shell/graph_windows.h"
 #include "fenwix/shell/main_form.h"
-#include "fenwix/shell/window_places.h"
 #include "fenwix/workfiles.h"
 #include "fw_test.h"
 #include "gui_fakes.h"
@@ -35,12 +36,14 @@ TEST(Cascade, StacksTheWindowsAtAUsableSizeWithEveryTitleBarShowing) {
   auto* area = w.form->findChild<QMdiArea*>();
   const QRect client(QPoint(0, 0), area->viewport()->size());
   // Back to front: Result, Second, Main.
-  const std::vector<QMdiSubWindow*> stack{w.form->Window(ChildKind::Result), w.form->Window(ChildKind::Second),
+  const std::vector<QMdiSubWindow*> stack{w.form->Window(ChildKind::Result),
+                                          w.form->Window(ChildKind::Second),
                                           w.form->Window(ChildKind::Main)};
   for (std::size_t i = 0; i < stack.size(); ++i) {
     SCOPED_TRACE(stack[i]->windowTitle().toStdString());
     const QRect g = stack[i]->geometry();
-    EXPECT_TRUE(client.contains(g)) << g.x() << "," << g.y() << " " << g.width() << "x" << g.height();
+    EXPECT_TRUE(client.contains(g))
+        << g.x() << "," << g.y() << " " << g.width() << "x" << g.height();
     EXPECT_GE(g.width(), stack[i]->minimumSizeHint().width());
     EXPECT_GE(g.height(), stack[i]->minimumSizeHint().height());
     EXPECT_GE(g.width(), client.width() / 2);
@@ -67,8 +70,9 @@ void StartAndExit(const fs::path& folder) {
 }
 
 std::string IniWith(const std::string& section, int left, int top, int width, int height) {
-  return "[FENWIX Options]\r\nSuppressOpeningMsg=1\r\n[" + section + "]\r\nWindowState=0\r\nWidth=" +
-         std::to_string(width) + "\r\nHeight=" + std::to_string(height) + "\r\nTop=" + std::to_string(top) +
+  return "[FENWIX Options]\r\nSuppressOpeningMsg=1\r\n[" + section +
+         "]\r\nWindowState=0\r\nWidth=" + std::to_string(width) +
+         "\r\nHeight=" + std::to_string(height) + "\r\nTop=" + std::to_string(top) +
          "\r\nLeft=" + std::to_string(left) + "\r\n";
 }
 
@@ -103,8 +107,9 @@ TEST(WindowPlaces, AWindowStoredOffTheScreenComesBackWhollyOnIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fwtest::TempDir work;
-    fwtest::writeFile(work / fw::files::kIni, IniWith("FENWIX", c.left, c.top, c.width, c.height) +
-                                                  IniWith("Graphing Window", c.left, c.top, c.width, c.height));
+    fwtest::writeFile(work / fw::files::kIni,
+                      IniWith("FENWIX", c.left, c.top, c.width, c.height) +
+                          IniWith("Graphing Window", c.left, c.top, c.width, c.height));
     const GraphWindows graphs = CreateGraphWindows();
     fwgui::Fakes f;
     TMainForm form(f.services(), MainFormOptions{work.path().string(), {}});
@@ -112,14 +117,14 @@ TEST(WindowPlaces, AWindowStoredOffTheScreenComesBackWhollyOnIt) {
     ASSERT_TRUE(form.FormShow());
     QApplication::processEvents();
     EXPECT_TRUE(screen.contains(form.frameGeometry()))
-        << form.frameGeometry().x() << "," << form.frameGeometry().y() << " " << form.frameGeometry().width()
-        << "x" << form.frameGeometry().height();
+        << form.frameGeometry().x() << "," << form.frameGeometry().y() << " "
+        << form.frameGeometry().width() << "x" << form.frameGeometry().height();
     QWidget* graph = graphs[0].get();
     graph->show();
     QApplication::processEvents();
     EXPECT_TRUE(screen.contains(graph->frameGeometry()))
-        << graph->frameGeometry().x() << "," << graph->frameGeometry().y() << " " << graph->frameGeometry().width()
-        << "x" << graph->frameGeometry().height();
+        << graph->frameGeometry().x() << "," << graph->frameGeometry().y() << " "
+        << graph->frameGeometry().width() << "x" << graph->frameGeometry().height();
     graph->hide();
     form.close();
     QApplication::processEvents();
@@ -132,14 +137,15 @@ TEST(WindowPlaces, FitOnScreenTakesTheScreenMostOfTheWindowIsOn) {
     QRect frame, fitted;
   };
   const Case cases[] = {
-      {QRect(100, 100, 800, 600), QRect(100, 100, 800, 600)},      // already on the first
-      {QRect(1200, 500, 800, 600), QRect(800, 400, 800, 600)},     // mostly on the first
-      {QRect(1500, 100, 800, 600), QRect(1600, 100, 800, 600)},    // mostly on the second
-      {QRect(1700, 300, 800, 600), QRect(1700, 200, 800, 600)},    // below the second's bottom
-      {QRect(5000, 5000, 300, 200), QRect(1300, 800, 300, 200)},   // on neither: the first
-      {QRect(1650, -50, 2000, 900), QRect(1600, 0, 1280, 800)},    // larger than its screen
+      {QRect(100, 100, 800, 600), QRect(100, 100, 800, 600)},     // already on the first
+      {QRect(1200, 500, 800, 600), QRect(800, 400, 800, 600)},    // mostly on the first
+      {QRect(1500, 100, 800, 600), QRect(1600, 100, 800, 600)},   // mostly on the second
+      {QRect(1700, 300, 800, 600), QRect(1700, 200, 800, 600)},   // below the second's bottom
+      {QRect(5000, 5000, 300, 200), QRect(1300, 800, 300, 200)},  // on neither: the first
+      {QRect(1650, -50, 2000, 900), QRect(1600, 0, 1280, 800)},   // larger than its screen
   };
-  for (const Case& c : cases) EXPECT_EQ(FitOnScreen(c.frame, screens), c.fitted) << c.frame.x() << "," << c.frame.y();
+  for (const Case& c : cases)
+    EXPECT_EQ(FitOnScreen(c.frame, screens), c.fitted) << c.frame.x() << "," << c.frame.y();
 }
 
 }  // namespace

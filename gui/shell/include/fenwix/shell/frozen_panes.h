@@ -6,10 +6,9 @@
 // columns, so the first data row and column shown beside the fixed cells are never cut.
 #pragma once
 
-#include <array>
-
 #include <QObject>
 #include <QTableView>
+#include <array>
 
 class QHeaderView;
 

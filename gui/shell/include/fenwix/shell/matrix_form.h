@@ -4,10 +4,9 @@
 // coordinates. Editing and saving come with the editing commands.
 #pragma once
 
-#include <string>
-
 #include <QMdiSubWindow>
 #include <QPoint>
+#include <string>
 
 #include "fenwix/kit/child_params.h"
 #include "fenwix/model/wksheet.h"
@@ -65,7 +64,7 @@ class TMatrixForm final : public QMdiSubWindow {
   ChildWindowHost& main_;
   bool closed_ = false;
   int resizedCol_ = -1, resizedRow_ = -1;  // a section the user is sizing
-  QPoint keptCell_;                         // the current cell (column, row) over a model reset
+  QPoint keptCell_;                        // the current cell (column, row) over a model reset
 };
 
 }  // namespace fw::gui
