@@ -32,4 +32,17 @@ void NMSStressClick(CommandHost& host) {
   host.ShowGraphWindow(GraphWindowKind::Stress);
 }
 
+void ShowResultWindowClick(CommandHost& host, GraphWindowKind kind) {
+  if (host.RunBusy()) return;
+  host.ShowGraphWindow(kind);
+}
+
+void DominanceCurvesClick(CommandHost& host) {
+  if (!host.GetDescription(QStringLiteral("Dominance Curves"))) return;
+  if (!host.ModifiedOK(gui::ChildKind::Result)) return;
+  model::RunRequest request;
+  request.name = "RANKABUN";
+  host.DoFunction(request);
+}
+
 }  // namespace fw::commands

@@ -8,6 +8,7 @@
 #include "fenwix/commands/file_commands.h"
 #include "fenwix/commands/graph_commands.h"
 #include "fenwix/commands/ordination_commands.h"
+#include "fenwix/commands/summary_commands.h"
 #include "fenwix/dialogs/message_forms.h"
 #include "fenwix/graph/graph_main_form.h"
 #include "fenwix/graph/graph_state.h"
@@ -106,11 +107,12 @@ class MainCommandHost final : public commands::FileCommandHost {
   // The windows made at start (the 3-D and scree windows found by their class name),
   // shown modally; the 2-D graph works in the start-in folder.
   void ShowGraphWindow(commands::GraphWindowKind kind) override {
+    static constexpr const char* kClassNames[] = {
+        "TGraphMainForm",         "TOrdination3DForm",  "TStressGraphForm",       "TDendrogramGraphForm",
+        "TDendrogramTwoWayGraphForm", "TOrderedMatrixForm", "TSpeciesCurvesGraphForm"};
     QWidget* window = GraphMainForm;
     if (kind != commands::GraphWindowKind::Ordination2D) {
-      const QString name = kind == commands::GraphWindowKind::Ordination3D
-                               ? QStringLiteral("TOrdination3DForm")
-                               : QStringLiteral("TStressGraphForm");
+      const QString name = QString::fromLatin1(kClassNames[static_cast<int>(kind)]);
       window = nullptr;
       for (QWidget* w : QApplication::topLevelWidgets())
         if (w->objectName() == name) window = w;
@@ -168,6 +170,49 @@ void TMainForm::GraphOrdinationClick() {
 void TMainForm::NMSStressClick() {
   MainCommandHost host(*this);
   commands::NMSStressClick(host);
+}
+
+void TMainForm::CompactFormat1Click() {
+  MainCommandHost host(*this);
+  commands::CompactFormat1Click(host);
+}
+
+void TMainForm::RowColumnSummaryClick() {
+  MainCommandHost host(*this);
+  commands::RowColumnSummaryClick(host);
+}
+
+void TMainForm::OutlierAnalysisClick() {
+  MainCommandHost host(*this);
+  commands::OutlierAnalysisClick(host);
+}
+
+void TMainForm::Species1Click() {
+  MainCommandHost host(*this);
+  commands::Species1Click(host);
+}
+
+void TMainForm::SpeciesLists1Click() {
+  MainCommandHost host(*this);
+  commands::SpeciesLists1Click(host);
+}
+
+void TMainForm::WriteDistanceMatrixClick() {
+  MainCommandHost host(*this);
+  commands::WriteDistanceMatrixClick(host);
+}
+
+void TMainForm::DominanceCurvesClick() {
+  MainCommandHost host(*this);
+  commands::DominanceCurvesClick(host);
+}
+
+// After the dendrogram windows the menus follow what they opened or closed.
+void TMainForm::ResultWindowClick(int kind) {
+  MainCommandHost host(*this);
+  const auto k = static_cast<commands::GraphWindowKind>(kind);
+  commands::ShowResultWindowClick(host, k);
+  if (k == commands::GraphWindowKind::Dendrogram || k == commands::GraphWindowKind::TwoWayDendrogram) UpdateMenus();
 }
 
 }  // namespace fw::gui

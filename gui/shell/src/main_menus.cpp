@@ -10,8 +10,10 @@
 #include <QPushButton>
 
 #include <filesystem>
+#include <tuple>
 
 #include "fenwix/commands/cluster_commands.h"
+#include "fenwix/commands/command_host.h"
 #include "fenwix/commands/group_commands.h"
 #include "fenwix/commands/ordination_commands.h"
 #include "fenwix/shell/main_form.h"
@@ -231,12 +233,12 @@ void TMainForm::CreateMenus() {
 
   // ---- Summary
   QMenu* summary = AddMenu(bar, "Summary", "&Summary");
-  pending(summary, {{"CompactFormat1", "&Compact-Format Data Summary"},
-                    {"RowColumnSummary", "&Row And Column Summary"},
-                    {"OutlierAnalysis", "&Outlier Analysis"},
-                    {"SummarySpeciesArea", "&Species-area Curves"},
-                    {"SpeciesLists", "Species &Lists"},
-                    {"WriteDistanceMatrix", "&Write Distance Matrix"}});
+  AddItem(summary, "CompactFormat1", "&Compact-Format Data Summary", [this] { CompactFormat1Click(); });
+  AddItem(summary, "RowColumnSummary", "&Row And Column Summary", [this] { RowColumnSummaryClick(); });
+  AddItem(summary, "OutlierAnalysis", "&Outlier Analysis", [this] { OutlierAnalysisClick(); });
+  AddItem(summary, "SummarySpeciesArea", "&Species-area Curves", [this] { Species1Click(); });
+  AddItem(summary, "SpeciesLists", "Species &Lists", [this] { SpeciesLists1Click(); });
+  AddItem(summary, "WriteDistanceMatrix", "&Write Distance Matrix", [this] { WriteDistanceMatrixClick(); });
 
   // ---- Ordination
   QMenu* ordination = AddMenu(bar, "Ordination", "&Ordination");
@@ -257,14 +259,17 @@ void TMainForm::CreateMenus() {
   QMenu* ord = AddMenu(graph, "GraphOrdination", "&Graph Ordination");
   AddItem(ord, "GraphOrdination2D", "&2D", [this] { GraphOrdinationClick(); });
   AddItem(ord, "Graph3DOrdination", "&3D", [this] { Graph3DOrdinationClick(); });
-  pending(graph, {{"ClusterDendogram", "&Cluster Dendrogram"},
-                  {"TwoWayClusterDendogram", "&Two-way Cluster Dendrogram"},
-                  {"OrderedMainMatrix", "&Ordered Main Matrix"},
-                  {"GraphSpeciesAreaCurves", "&Species-area Curves"}});
+  using W = commands::GraphWindowKind;
+  for (const auto& [name, caption, kind] :
+       {std::tuple{"ClusterDendogram", "&Cluster Dendrogram", W::Dendrogram},
+        std::tuple{"TwoWayClusterDendogram", "&Two-way Cluster Dendrogram", W::TwoWayDendrogram},
+        std::tuple{"OrderedMainMatrix", "&Ordered Main Matrix", W::OrderedMatrix},
+        std::tuple{"GraphSpeciesAreaCurves", "&Species-area Curves", W::SpeciesCurves}})
+    AddItem(graph, name, caption, [this, k = static_cast<int>(kind)] { ResultWindowClick(k); });
   AddItem(graph, "NMSStress", "&NMS Scree Plot", [this] { NMSStressClick(); });
-  pending(graph, {{"Scatterplots", "&Scatterplot"},
-                  {"DominanceCurves", "D&ominance Curves"},
-                  {"ScatterplotMatrix", "Scatterplot &Matrix"}});
+  AddPending(graph, "Scatterplots", "&Scatterplot");
+  AddItem(graph, "DominanceCurves", "D&ominance Curves", [this] { DominanceCurvesClick(); });
+  AddPending(graph, "ScatterplotMatrix", "Scatterplot &Matrix");
   QMenu* distributions = AddMenu(graph, "Distributions", "&Distributions");
   pending(distributions, {{"DistributionsMain", "&Main Matrix"}, {"DistributionsSecond", "&Second Matrix"}});
 

@@ -20,7 +20,15 @@ class QWidget;
 namespace fw::commands {
 
 // The graph windows the commands show (made once at start).
-enum class GraphWindowKind : int { Ordination2D, Ordination3D, Stress };
+enum class GraphWindowKind : int {
+  Ordination2D,
+  Ordination3D,
+  Stress,
+  Dendrogram,
+  TwoWayDendrogram,
+  OrderedMatrix,
+  SpeciesCurves,
+};
 
 class CommandHost {
  public:

@@ -12,5 +12,10 @@ void GraphOrdinationClick(CommandHost& host);
 void Graph3DOrdinationClick(CommandHost& host);
 // Graph > NMS Scree Plot.
 void NMSStressClick(CommandHost& host);
+// Graph > Cluster Dendrogram, Two-way Cluster Dendrogram, Ordered Main Matrix,
+// Species-area Curves: the window made at start for that result.
+void ShowResultWindowClick(CommandHost& host, GraphWindowKind kind);
+// Graph > Dominance Curves: RANKABUN, whose matrix the runner shows as a scatterplot.
+void DominanceCurvesClick(CommandHost& host);
 
 }  // namespace fw::commands

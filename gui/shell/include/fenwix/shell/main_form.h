@@ -107,6 +107,15 @@ class TMainForm : public QMainWindow, private ChildWindowHost {
   void NMSClick();
   // A command of the Ordination and Groups menus, run with the window as its host.
   void RunCommand(void (*command)(commands::CommandHost&));
+  // The Summary menu, and the Graph menu's result windows and dominance curves.
+  void CompactFormat1Click();
+  void RowColumnSummaryClick();
+  void OutlierAnalysisClick();
+  void Species1Click();
+  void SpeciesLists1Click();
+  void WriteDistanceMatrixClick();
+  void DominanceCurvesClick();
+  void ResultWindowClick(int kind);  // a commands::GraphWindowKind
   // Engine runs and what they leave (run_results.cpp): the guards, the run through
   // services.engines, then the result, error, graph-file and new-matrix handling.
   void DoFunction(const model::RunRequest& request);

@@ -1,0 +1,174 @@
+// The Summary menu's commands (see summary_commands.h).
+#include "fenwix/commands/summary_commands.h"
+
+#include <vector>
+
+#include "fenwix/commands/command_frame.h"
+#include "fenwix/commands/file_commands.h"
+#include "fenwix/dialogs/format_forms.h"
+#include "fenwix/dialogs/summary_forms.h"
+#include "fenwix/model/shell_messages.h"
+
+namespace fw::commands {
+
+namespace {
+
+constexpr std::uint16_t kCompactFormat = 1;
+constexpr std::uint16_t kImport = 1;
+constexpr std::uint16_t kCompactSummary = 2;
+constexpr std::uint16_t kRowColumnSummary = 1;
+constexpr std::uint16_t kOutlierAnalysis = 2;
+constexpr std::uint16_t kGroupingFromSecond = 1;
+constexpr int kCompactDataHelpContext = 10012;
+constexpr int kWriteSpreadsheetHelpContext = 3521;
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+template <class Form, class... Args>
+bool RunForm(CommandHost& host, Args&&... args) {
+  Form form(host.Dialogs(), std::forward<Args>(args)..., host.DialogParent());
+  return host.Seams().dialogs->Run(form) == gui::mrOk;
+}
+
+dialogs::MatrixContext Matrices(CommandHost& host) {
+  const gui::TChildParams& main = host.Child(gui::ChildKind::Main);
+  return {main.RowEntity, main.ColEntity, host.IsOpen(gui::ChildKind::Second)};
+}
+
+// The description, the Result window's guard, then the engine.
+void DescribeAndRun(CommandHost& host, const char* description, const char* engine) {
+  if (!host.GetDescription(QString::fromLatin1(description))) return;
+  if (!host.ModifiedOK(gui::ChildKind::Result)) return;
+  model::RunRequest request;
+  request.name = engine;
+  host.DoFunction(request);
+}
+
+// The break-down by a grouping variable of the second matrix: the two matrices must have
+// the same rows; the variable is then chosen from the second matrix. The choice of the
+// variable is made in the group analyses' grouping-variable dialog, which this program
+// does not offer with the summaries: the user is told and nothing runs, since the engine
+// would otherwise group by whatever variable an earlier analysis chose.
+bool BreakDownStep(CommandHost& host, const char* command) {
+  const gui::TChildParams& main = host.Child(gui::ChildKind::Main);
+  const gui::TChildParams& second = host.Child(gui::ChildKind::Second);
+  if (main.NumRows != second.NumRows) {
+    Inform(host, RowCountMismatchMessage(main, second), gui::MsgIcon::Error);
+    return false;
+  }
+  host.Options().MRPPGroupingMatrix = kGroupingFromSecond;
+  Inform(host, model::msg::NotAvailableYet(std::string(command) + " > Break down by grouping variable"),
+         gui::MsgIcon::Information);
+  return false;
+}
+
+// A refusal of the chosen file with the choice to pick again; true to choose again.
+bool ChooseAgain(CommandHost& host, const std::string& question) {
+  return host.Seams().messages->Show(Q(question), gui::MsgIcon::Warning, gui::MsgButtons::YesNoCancel,
+                                     model::kReservedNameHelpContext) == gui::mrYes;
+}
+
+}  // namespace
+
+std::string RowCountMismatchMessage(const gui::TChildParams& main, const gui::TChildParams& second) {
+  return main.Name + " matrix rows of \"" + std::to_string(main.NumRows) + "\"\ndoes not match\n" + second.Name +
+         " matrix rows of \"" + std::to_string(second.NumRows) + "\".";
+}
+
+bool WriteSpreadsheetFileName(FileCommandHost& host) {
+  model::AnalysisOptions& o = host.Options();
+  const bool csv = o.DistanceMatrixOptions.SpreadsheetFileType == 1;
+  for (;;) {
+    gui::FileDialogSpec spec;
+    spec.title = QStringLiteral("Save Distance Matrix Spreadsheet As");
+    spec.filter = csv ? QStringLiteral("Comma-delimited (*.csv)|*.csv") : QStringLiteral("Lotus 1-2-3 (*.wk1)|*.wk1");
+    spec.defaultExt = csv ? QStringLiteral("csv") : QStringLiteral("wk1");
+    spec.fileName = Q(model::NameWithoutExt(o.WriteSpreadsheetFile));
+    spec.folder = Q(model::FolderOfFile(host.Paths(), o.WriteSpreadsheetFile));
+    spec.helpContext = kWriteSpreadsheetHelpContext;
+    const auto chosen = host.Seams().files->Save(spec);
+    if (!chosen) return false;
+    const std::string file = chosen->toStdString();
+    // The engine writes the file whole: a working file or an open matrix would be lost.
+    std::vector<std::string> open;
+    for (gui::ChildKind k : gui::kAllChildKinds)
+      if (host.IsOpen(k)) open.push_back(host.Child(k).FileName);
+    std::string refusal;
+    if (model::IsReservedName(file))
+      refusal = model::ReservedNameMessage(file);
+    else if (model::FileInUse(file, open))
+      refusal = model::FileInUseMessage(file);
+    if (!refusal.empty()) {
+      if (ChooseAgain(host, refusal)) continue;
+      return false;
+    }
+    model::SetDefaultPath(host.Paths(), file);
+    o.WriteSpreadsheetFile = file;
+    return true;
+  }
+}
+
+void CompactFormat1Click(FileCommandHost& host) {
+  model::AnalysisOptions& o = host.Options();
+  host.SetCurrentChild(gui::ChildKind::Main);
+  o.FileType = kCompactFormat;
+  o.ImportExportOption = kImport;
+  o.SummaryType = kCompactSummary;
+  // The open dialog reads "Main Matrix Import Compact File Format From".
+  dialogs::FileFormatInfo format = *dialogs::FormatInfo(kCompactFormat);
+  format.titleName = "Compact";
+  format.importHelpContext = kCompactDataHelpContext;
+  if (!ImportFile(host, gui::ChildKind::Main, format, kCompactFormat)) return;
+  if (!SpeciesFileName(host)) return;
+  if (!RunForm<dialogs::TCompactDataTypeForm>(host)) return;
+  if (o.CompactOptions.CompactDataType == 0 && !RunForm<dialogs::TTreeDataForm>(host)) return;
+  DescribeAndRun(host, "Compact Summary", "DIGEST");
+}
+
+void RowColumnSummaryClick(CommandHost& host) {
+  model::AnalysisOptions& o = host.Options();
+  if (!RunForm<dialogs::TRowColsForm>(host, Matrices(host))) return;
+  if (o.SummaryBreakDown == 1 && host.IsOpen(gui::ChildKind::Second) &&
+      !BreakDownStep(host, "Row And Column Summary"))
+    return;
+  if (!host.GetDescription(QStringLiteral("Row/Column Summary"))) return;
+  if (!host.ModifiedOK(gui::ChildKind::Result)) return;
+  o.RowColOutliersOption = kRowColumnSummary;
+  model::RunRequest request;
+  request.name = "MARGINS";
+  host.DoFunction(request);
+}
+
+void OutlierAnalysisClick(CommandHost& host) {
+  if (!RunForm<dialogs::TOutliersForm>(host, Matrices(host))) return;
+  if (!host.GetDescription(QStringLiteral("Outlier Analysis"))) return;
+  if (!host.ModifiedOK(gui::ChildKind::Result)) return;
+  host.Options().RowColOutliersOption = kOutlierAnalysis;
+  model::RunRequest request;
+  request.name = "MARGINS";
+  host.DoFunction(request);
+}
+
+void Species1Click(CommandHost& host) {
+  if (!RunForm<dialogs::TDistanceMeasureForm>(host)) return;
+  DescribeAndRun(host, "Species-Area Curves", "ACCUM");
+}
+
+void SpeciesLists1Click(FileCommandHost& host) {
+  model::AnalysisOptions& o = host.Options();
+  if (!SpeciesFileName(host)) return;
+  if (!RunForm<dialogs::TSpeciesListSetupForm>(host, Matrices(host))) return;
+  if (o.SpeciesListOptions.SpeciesListsAggregate == 1 && !RunForm<dialogs::TAggregateStatisticsForm>(host)) return;
+  if (o.SpeciesListOptions.SpeciesBreakDown == 1 && host.IsOpen(gui::ChildKind::Second) &&
+      !BreakDownStep(host, "Species Lists"))
+    return;
+  DescribeAndRun(host, "Species Lists", "ROSTER");
+}
+
+void WriteDistanceMatrixClick(FileCommandHost& host) {
+  if (!RunForm<dialogs::TWriteDistanceMatrixSetupForm>(host)) return;
+  if (host.Options().DistanceMatrixOptions.WriteTo != 0 && !WriteSpreadsheetFileName(host)) return;
+  DescribeAndRun(host, "Write Distance Matrix", "PAIRWISE");
+}
+
+}  // namespace fw::commands

@@ -1,0 +1,49 @@
+// The setup dialogs of the summary commands as field tables: the compact-data summary,
+// the row and column summary, the outlier analysis, the species lists and their aggregate
+// statistics, the distance measure of the species-area curves and the writing of a
+// distance matrix. Also the rules that enable their controls and the captions built from
+// the matrix's entity names.
+#pragma once
+
+#include <span>
+#include <string>
+
+#include "fenwix/dialogs/field_table.h"
+
+namespace fw::dialogs {
+
+inline constexpr int kCompactSummaryHelpContext = 3504;
+inline constexpr int kRowColsHelpContext = 3507;
+inline constexpr int kOutliersHelpContext = 3509;
+inline constexpr int kSpeciesListSetupHelpContext = 3516;
+inline constexpr int kAggregateStatisticsHelpContext = 3517;
+inline constexpr int kSpeciesAreaDistanceHelpContext = 8501;
+inline constexpr int kWriteDistanceMatrixHelpContext = 3521;
+
+inline constexpr int kCompactSpeciesListRecord = 41;  // the "SpeciesList" after "CompactAggregate"
+
+// Field tables, in the order their dialogs check them.
+std::span<const FieldSpec> CompactSummaryFields();
+std::span<const FieldSpec> RowColsFields();
+std::span<const FieldSpec> OutliersFields();
+std::span<const FieldSpec> SpeciesListSetupFields();
+std::span<const FieldSpec> AggregateStatisticsFields();
+std::span<const FieldSpec> SpeciesAreaDistanceFields();
+std::span<const FieldSpec> WriteDistanceMatrixFields();
+
+// The distance list of the setup dialogs; the item index is the distance code.
+inline constexpr const char* kDistanceItems[] = {
+    "Sorensen (Bray-Curtis)", "Relative Sorensen", "Jaccard", "Euclidean (Pythagorean)",
+    "Relative Euclidean",     "Correlation",       "Chi-squared", "Squared Euclidean"};
+
+// The items of the row/column choice and of the outlier choice, from the main matrix's
+// row and column entity names.
+std::string RowColItem(int index, const std::string& rowEntity, const std::string& colEntity);
+std::string OutlierItem(int index, const std::string& rowEntity, const std::string& colEntity);
+
+// Write Distance Matrix: the spreadsheet box is enabled unless the result file alone is
+// chosen; the distance list only for a distance (not a correlation) matrix.
+inline bool SpreadsheetEnabled(int writeTo) { return writeTo != 0; }
+inline bool DistanceListEnabled(int distanceCorrelation) { return distanceCorrelation == 0; }
+
+}  // namespace fw::dialogs

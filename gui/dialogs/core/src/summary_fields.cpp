@@ -1,0 +1,95 @@
+// Field tables of the summary dialogs (see summary_fields.h).
+#include "fenwix/dialogs/summary_fields.h"
+
+#include <array>
+
+namespace fw::dialogs {
+namespace {
+
+using K = FieldKind;
+using F = KeyFilter;
+
+constexpr int kNameLength = 8;
+
+constexpr FieldSpec flag(const char* control, const char* key) { return {K::Flag, control, key}; }
+constexpr FieldSpec choice(const char* control, const char* key) { return {K::Choice, control, key}; }
+constexpr FieldSpec name(const char* control, const char* key) {
+  return {K::Name, control, key, 0, F::None, kNameLength};
+}
+
+constexpr std::array<FieldSpec, 9> kCompactSummaryFields{{
+    name("RowNameEdit", "CompactRowName"),
+    name("ColNameEdit", "CompactColName"),
+    choice("DataTypeRadioGroup", "CompactDataType"),
+    flag("AggregateCheckBox", "CompactAggregate"),
+    {K::Flag, "SpeciesListCheckBox", nullptr, kCompactSpeciesListRecord},
+    flag("StatisticalCheckBox", "Statistical"),
+    flag("BreakpointsCheckBox", "Breakpoints"),
+    flag("VerificationCheckBox", "Verification"),
+    flag("TreeListCheckBox", "TreeList"),
+}};
+
+constexpr std::array<FieldSpec, 2> kRowColsFields{{
+    choice("RowColOptionRadioGroup", "RowColOption"),
+    flag("BreakDownCheckbox", "SummaryBreakDown"),
+}};
+
+// The cutoff first: nothing is written while it fails.
+constexpr std::array<FieldSpec, 4> kOutliersFields{{
+    {K::RealText, "CutoffEdit", "Cutoff", 0, F::None, kNameLength, 0.001, 100},
+    choice("OptionRadioGroup", "OutliersOption"),
+    choice("DistanceRadioGroup", "OutlierDistance"),
+    choice("OutlierRadioGroup", "Outlier"),
+}};
+
+constexpr std::array<FieldSpec, 6> kSpeciesListSetupFields{{
+    flag("AggregateUnitsCheckBox", "SpeciesListsAggregate"),
+    flag("SpeciesNumbersCheckBox", "SpeciesNumbers"),
+    flag("SpeciesNamesCheckBox", "SpeciesNames"),
+    flag("FullNamesCheckBox", "SpeciesFullNames"),
+    flag("AbundanceValuesCheckBox", "SpeciesAbundanceValues"),
+    flag("BreakDownCheckBox", "SpeciesBreakDown"),
+}};
+
+constexpr std::array<FieldSpec, 3> kAggregateStatisticsFields{{
+    flag("AggregateAveragesCheckBox", "SpeciesAggregateAverages"),
+    flag("AggregateCountsCheckBox", "SpeciesAggregateCounts"),
+    flag("AggregatePercentagesCheckBox", "SpeciesAggregatePercentages"),
+}};
+
+constexpr std::array<FieldSpec, 1> kSpeciesAreaDistanceFields{{
+    choice("DistanceRadioGroup", "SpeciesAreaDistance"),
+}};
+
+constexpr std::array<FieldSpec, 6> kWriteDistanceMatrixFields{{
+    choice("WriteToRadioGroup", "WriteTo"),
+    flag("IncludeFENWIXHeaderRowsCheckBox", "IncludeFENWIXHeader"),
+    choice("SpreadsheetFileTypeRadioGroup", "SpreadsheetFileType"),
+    choice("DistanceRadioGroup", "Distance"),
+    choice("DistanceMatrixFormatRadioGroup", "DistanceMatrixFormat"),
+    choice("DistanceCorrelationRadioGroup", "DistanceCorrelation"),
+}};
+
+}  // namespace
+
+std::span<const FieldSpec> CompactSummaryFields() { return kCompactSummaryFields; }
+std::span<const FieldSpec> RowColsFields() { return kRowColsFields; }
+std::span<const FieldSpec> OutliersFields() { return kOutliersFields; }
+std::span<const FieldSpec> SpeciesListSetupFields() { return kSpeciesListSetupFields; }
+std::span<const FieldSpec> AggregateStatisticsFields() { return kAggregateStatisticsFields; }
+std::span<const FieldSpec> SpeciesAreaDistanceFields() { return kSpeciesAreaDistanceFields; }
+std::span<const FieldSpec> WriteDistanceMatrixFields() { return kWriteDistanceMatrixFields; }
+
+std::string RowColItem(int index, const std::string& rowEntity, const std::string& colEntity) {
+  switch (index) {
+    case 0: return "Only Rows:         " + rowEntity;
+    case 1: return "Only Columns:    " + colEntity;
+    default: return "Both Rows/Cols: " + rowEntity + "/" + colEntity;
+  }
+}
+
+std::string OutlierItem(int index, const std::string& rowEntity, const std::string& colEntity) {
+  return index == 0 ? "Rows:      " + rowEntity : "Columns: " + colEntity;
+}
+
+}  // namespace fw::dialogs

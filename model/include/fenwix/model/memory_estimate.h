@@ -1,0 +1,55 @@
+// The memory-requirements estimate of File > Memory Requirements: for the sizes of the
+// main and the second matrix, the bytes each of 28 operations needs (its engine library's
+// file size plus 51200, and the data it holds), compared with the physical memory
+// available now. No display: the dialog shows what this computes.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "fenwix/model/settings.h"
+
+namespace fw::model {
+
+inline constexpr int kMemoryEngineCount = 24;
+inline constexpr int kMemoryOperationCount = 28;
+
+// The engines whose library sizes count, in this order.
+extern const std::array<const char*, kMemoryEngineCount> kMemoryEngines;
+// The operations' labels, in the dialog's order.
+extern const std::array<const char*, kMemoryOperationCount> kMemoryOperations;
+
+// Library size: the file <folder>/<NAME>.so plus 51200 bytes, or 0 when there is none.
+using LibrarySizes = std::array<double, kMemoryEngineCount>;
+LibrarySizes ReadLibrarySizes(const std::filesystem::path& programFolder);
+
+struct MatrixSizes {
+  double mainRows = 0, mainCols = 0, secondRows = 0, secondCols = 0;
+};
+
+// The randomization runs of NMS, PCA, CCA and PerMANOVA when each test is on and its
+// runs text is not empty; 0 otherwise (the term then counts nothing).
+struct RandomizationRuns {
+  bool nms = false, pca = false, cca = false, permanova = false;
+  double nmsRuns = 0, pcaRuns = 0, ccaRuns = 0, permanovaRuns = 0;
+  double curveSteps = 0;  // the distributions' curve steps
+};
+RandomizationRuns RunsFromOptions(const AnalysisOptions& options);
+
+// Megabytes (bytes / 1048576) each operation needs, in kMemoryOperations order.
+std::array<double, kMemoryOperationCount> RequiredMegabytes(const MatrixSizes& m, const LibrarySizes& d,
+                                                            const RandomizationRuns& x);
+
+// Whole megabytes of physical memory available: the byte count / 2^20, truncated.
+std::uint64_t AvailableMegabytes(std::uint64_t availableBytes);
+
+// "< 0.05 mb" below 0.05; otherwise seven significant digits shown with one decimal and
+// thousands separators, then " mb".
+std::string FormatMegabytes(double mb, char thousands = ',', char decimal = '.');
+
+// "Yes", "Maybe" or "No" for available and required megabytes (a margin of 50 KB).
+const char* WillItRun(double availableMb, double requiredMb);
+
+}  // namespace fw::model
