@@ -164,14 +164,15 @@ void TGraphMainForm::CreateMenus() {
   connect(saveItem_, &QAction::triggered, this, [this] { SaveGraphClick(); });
   saveAsItem_ = item(file, "SaveGraphAs1", "Save Graph &As...");
   connect(saveAsItem_, &QAction::triggered, this, [this] { SaveGraphAsClick(); });
-  resolutionItem_ = item(file, "Resolution1", "&Resolution");
+  resolutionItem_ = item(file, "Resolution1", "&Resolution", true);
+  connect(resolutionItem_, &QAction::triggered, this, [this] { ResolutionClick(); });
   for (const auto& [name, caption] :
        {std::pair{"SaveScoresAs1", "Sa&ve Scores As..."}, {"SaveEnvelopeCurves1", "Save &Envelope Curves"}})
     item(file, name, caption);
   printItem_ = item(file, "Print1", "&Print...");
   connect(printItem_, &QAction::triggered, this, [this] { PrintClick(); });
-  for (const auto& [name, caption] : {std::pair{"PrintSetup1", "Pri&nt Setup..."}, {"PageSetup1", "Pa&ge Setup..."}})
-    item(file, name, caption);
+  item(file, "PrintSetup1", "Pri&nt Setup...");
+  connect(item(file, "PageSetup1", "Pa&ge Setup...", true), &QAction::triggered, this, [this] { PageSetupClick(); });
   connect(item(file, "OpenPreferences1", "&Open Preferences", true), &QAction::triggered, this,
           [this] { OpenPreferences1Click(); });
   connect(item(file, "SavePreferencesAs1", "Sa&ve Preferences As...", true), &QAction::triggered, this,

@@ -13,6 +13,7 @@
 
 #include "fenwix/graph/graph_main_form.h"
 #include "fenwix/graph/graph_state.h"
+#include "fenwix/graph/output_dialogs.h"
 #include "fenwix/graphout/image_files.h"
 #include "fenwix/graphout/metafile.h"
 #include "fenwix/kit/qt_canvas.h"
@@ -244,6 +245,23 @@ void TGraphMainForm::PrintGraph(QPrinter& printer) {
   PaintPlot(canvas, bw);
   painter.end();
   update();
+}
+
+int GraphWindowHost::RunDialog(QDialog& dialog) { return dialog.exec(); }
+
+void TGraphMainForm::ResolutionClick() {
+  GraphOutputSettings s = host_.OutputSettings();
+  TResolutionForm form(s.ResolutionScale, plot_ ? plot_->logicalDpiY() : logicalDpiY(), this);
+  if (host_.RunDialog(form) != QDialog::Accepted) return;
+  s.ResolutionScale = form.ResolutionScale();
+  host_.SetOutputSettings(s);
+}
+
+void TGraphMainForm::PageSetupClick() {
+  const GraphOutputSettings s = host_.OutputSettings();
+  TPageSetupForm form(s, this);
+  if (host_.RunDialog(form) != QDialog::Accepted) return;
+  host_.SetOutputSettings(form.Settings(s));
 }
 
 void TGraphMainForm::FileClick() {

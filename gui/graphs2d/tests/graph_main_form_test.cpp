@@ -6,17 +6,21 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QMimeData>
 #include <QPrinter>
 #include <QToolButton>
 
 #include <charconv>
+#include <functional>
 #include <filesystem>
 
 #include <gtest/gtest.h>
 
 #include "fenwix/graph/graph_main_form.h"
 #include "fenwix/graph/graph_state.h"
+#include "fenwix/graph/output_dialogs.h"
 #include "fenwix/graph/primitives.h"
 #include "fenwix/graph/scatter_draw.h"
 #include "fw_sheets.h"
@@ -81,6 +85,9 @@ class FakeHost final : public GraphWindowHost {
   std::filesystem::path pdf;
   std::vector<std::pair<bool, int>> printDialogs;  // selection offered, help context
   GraphOutputSettings OutputSettings() const override { return output; }
+  void SetOutputSettings(const GraphOutputSettings& o) override { output = o; }
+  std::function<int(QDialog&)> dialogScript;  // sets the controls and returns the modal result
+  int RunDialog(QDialog& d) override { return dialogScript ? dialogScript(d) : QDialog::Rejected; }
   std::string RunDescription() const override { return description; }
   bool PrinterPresent() const override { return printer; }
   PrintRange PrintDialog(QPrinter& p, bool offerSelection, int helpContext) override {
@@ -572,6 +579,52 @@ TEST(GraphOutput, PrintToPdfCentresTheGraphOnSixtyPercentOfThePage) {
   ASSERT_TRUE(rows);
   EXPECT_GT(rows->left, bg->left);
   EXPECT_LT(rows->bottom, bg->bottom);
+}
+
+TEST(GraphOutput, ResolutionBoxesFollowEachOtherAndPageSetupStoresOnOk) {
+  auto w = scatterWindow();
+  const int ppi = w->form->ScatterPlot()->logicalDpiY();
+  w->host.dialogScript = [&](QDialog& d) {
+    auto& f = dynamic_cast<TResolutionForm&>(d);
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("Resolution For Save And Copy"));
+    EXPECT_EQ(f.DPISpinEdit->minimum(), ppi);
+    EXPECT_EQ(f.DPISpinEdit->maximum(), 4 * ppi);
+    EXPECT_FALSE(f.OneToOneButton->isEnabled());  // at 100 %
+    f.DPISpinEdit->setValue(3 * ppi);
+    EXPECT_EQ(f.PercentSpinEdit->value(), 300);
+    EXPECT_TRUE(f.OneToOneButton->isEnabled());
+    f.PercentSpinEdit->setValue(150);  // 150 div 100 = 1: the screen's resolution
+    EXPECT_EQ(f.DPISpinEdit->value(), ppi);
+    f.OneToOneButton->click();
+    EXPECT_EQ(f.PercentSpinEdit->value(), 100);
+    f.PercentSpinEdit->setValue(200);
+    return int(QDialog::Accepted);
+  };
+  w->form->ResolutionClick();
+  EXPECT_EQ(w->host.output.ResolutionScale, 200);
+  w->form->FileClick();
+  EXPECT_EQ(w->child<QAction>("Resolution1")->text(), QStringLiteral("&Resolution: 200%"));
+  w->host.dialogScript = [](QDialog& d) {
+    dynamic_cast<TResolutionForm&>(d).PercentSpinEdit->setValue(400);
+    return int(QDialog::Rejected);
+  };
+  w->form->ResolutionClick();
+  EXPECT_EQ(w->host.output.ResolutionScale, 200);  // Cancel keeps it
+
+  w->host.dialogScript = [](QDialog& d) {
+    auto& f = dynamic_cast<TPageSetupForm&>(d);
+    EXPECT_EQ(f.PrintScaleSpinEdit->value(), 60);
+    EXPECT_EQ(f.PrintScaleSpinEdit->maximum(), 1000);
+    f.PrintScaleSpinEdit->setValue(85);
+    f.TopMarginScaleSpinEdit->setValue(0);
+    f.LeftMarginScaleSpinEdit->setValue(100);
+    return int(QDialog::Accepted);
+  };
+  w->form->PageSetupClick();
+  EXPECT_EQ(w->host.output.PrintScale, 85);
+  EXPECT_EQ(w->host.output.TopMarginScale, 0);
+  EXPECT_EQ(w->host.output.LeftMarginScale, 100);
+  EXPECT_EQ(w->host.output.ResolutionScale, 200);
 }
 
 }  // namespace

@@ -73,6 +73,15 @@ class MainFormGraphHost final : public graph::GraphWindowHost, public graph::Gra
     const model::SettingsFile& s = MainForm->Settings;
     return {s.ResolutionScale, s.PrintScale, s.TopMarginScale, s.LeftMarginScale};
   }
+  void SetOutputSettings(const graph::GraphOutputSettings& o) override {
+    if (!MainForm) return;
+    model::SettingsFile& s = MainForm->Settings;
+    s.ResolutionScale = o.ResolutionScale;
+    s.PrintScale = o.PrintScale;
+    s.TopMarginScale = o.TopMarginScale;
+    s.LeftMarginScale = o.LeftMarginScale;
+  }
+  int RunDialog(QDialog& dialog) override { return MainForm ? MainForm->services.dialogs->Run(dialog) : 0; }
   std::string RunDescription() const override { return MainForm ? MainForm->Options().Description.str() : ""; }
   // Qt's print dialog always offers printing to a PDF file.
   bool PrinterPresent() const override { return true; }

@@ -23,6 +23,7 @@
 #include "fenwix/model/graph_options.h"
 
 class QAction;
+class QDialog;
 class QImage;
 class QMenu;
 class QPrinter;
@@ -72,6 +73,9 @@ class GraphWindowHost {
   virtual bool ChooseAnotherForReservedName(const std::string& file) = 0;
   // Graph output: the settings, the run description, and the printer.
   virtual GraphOutputSettings OutputSettings() const { return {}; }
+  virtual void SetOutputSettings(const GraphOutputSettings& settings) { (void)settings; }
+  // Shows a dialog modally; its modal result (1 for OK).
+  virtual int RunDialog(QDialog& dialog);
   virtual std::string RunDescription() const { return {}; }
   virtual bool PrinterPresent() const { return false; }
   // The print dialog for `printer` ("Selection" offered or not); which range was chosen.
@@ -109,6 +113,8 @@ class TGraphMainForm : public QMainWindow {
   void SaveGraphAsClick();
   void PrintClick();
   void Copy2ClipboardClick(int tag);  // 0 metafile, 1 bitmap
+  void ResolutionClick();
+  void PageSetupClick();
   void FileClick();                   // the File menu opens
   void EditClick();                   // the Edit menu opens
   // Width of the graph for output: the layout's, less a legend right of it.
