@@ -86,6 +86,7 @@ TMRPPGroupVariableForm::TMRPPGroupVariableForm(const DialogContext& context, con
   MrppListBox = AddList(this, Column(), "MrppListBox", matrix.colNames);
   if (context.options)
     SelectName(MrppListBox, blocking ? context.options->BMRPPVarName.str() : context.options->MRPPVarName.str());
+  MrppListBox->setFocus();  // the arrow keys choose a variable at once
 }
 
 void TMRPPGroupVariableForm::WriteChoice() {
