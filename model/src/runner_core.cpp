@@ -161,7 +161,7 @@ bool EngineRunner::runDll(const std::string& name, bool addIn, RunOutcome& out) 
     }
     int status = 0;
     while (::waitpid(pid, &status, WNOHANG) == 0) {
-      host_.processEvents();
+      host_.processEventsWithoutInput();
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     out.engineRan = true;

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -51,9 +52,11 @@ struct ScriptedHost final : FileCommandHost {
     return !refuseGuard;
   }
   bool EditedOK(gui::ChildKind) override { return true; }
+  std::function<void(const model::RunRequest&)> onRun;  // what the scripted run leaves behind
   void DoFunction(const model::RunRequest& r) override {
     runs.push_back(r);
     EXPECT_FALSE(model::WriteOptionsFile(options, folder / "FENWIX5.TMP", '.'));
+    if (onRun) onRun(r);
   }
   bool RunBusy() const override { return false; }
   model::HistoryList& CoordinatesHistory() override { return history; }

@@ -5,6 +5,7 @@
 #include <QMdiSubWindow>
 #include <filesystem>
 
+#include "fenwix/commands/addin_commands.h"
 #include "fenwix/commands/file_commands.h"
 #include "fenwix/commands/graph_commands.h"
 #include "fenwix/commands/ordination_commands.h"
@@ -150,6 +151,12 @@ void TMainForm::Graph3DOrdinationClick() {
 void TMainForm::ImportMatrixClick(ChildKind kind) {
   MainCommandHost host(*this);
   commands::ImportMatrixClick(host, kind);
+}
+
+void TMainForm::AddInClick(int index) {
+  if (index < 0 || static_cast<std::size_t>(index) >= Settings.ModuleList.size()) return;
+  MainCommandHost host(*this);
+  commands::AddInClick(host, Settings.ModuleList[static_cast<std::size_t>(index)]);
 }
 
 void TMainForm::ConvertToMatrix(ChildKind kind, const std::string& file) {

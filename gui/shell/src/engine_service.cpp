@@ -24,9 +24,17 @@ class RunnerEngineService::Host final : public model::RunnerHost {
     if (ec) why = ec.message();
     return !ec;
   }
-  // The add-in commands set the import options of their exchange files themselves.
-  void setImportOptions(const std::string&, const std::string&) override {}
+  // An add-in's TEMP.CSV or TEMP2.CSV is converted by PORTER into the worksheet.
+  void setImportOptions(const std::string& csvName, const std::string& workFile) override {
+    model::AnalysisOptions& o = main_.AnalysisOptions;
+    o.ImportExportOption = 1;
+    o.FileType = 5;
+    o.ImportName = csvName;
+    o.SummaryType = 1;
+    o.ImportExportWorkFile = workFile;
+  }
   void processEvents() override { QApplication::processEvents(); }
+  void processEventsWithoutInput() override { QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
   void beep(bool) override { QApplication::beep(); }
   // The progress window goes to the gauge library each time the runner loads it.
   void gaugeLoaded(const meter::GaugeLibrary& gauge) override { progress.Bind(gauge); }

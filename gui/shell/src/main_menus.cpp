@@ -439,7 +439,7 @@ void TMainForm::BuildToolsMenu() {
     a->setObjectName(QStringLiteral("Module%1").arg(i));
     a->setProperty("Module", static_cast<int>(i));
     a->setToolTip(QString::fromStdString(path));
-    connect(a, &QAction::triggered, this, [this, a] { NotYetAvailable(a->text()); });
+    connect(a, &QAction::triggered, this, [this, i] { AddInClick(static_cast<int>(i)); });
   }
   UpdateMenus();
 }

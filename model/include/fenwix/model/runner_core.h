@@ -85,6 +85,8 @@ class RunnerHost {
   // exchange file (import of `csvName` into `workFile`), or resets DCARA (-1 csv).
   virtual void setImportOptions(const std::string& csvName, const std::string& workFile) = 0;
   virtual void processEvents() {}
+  // Pending events other than the user's input, while an add-in program runs.
+  virtual void processEventsWithoutInput() { processEvents(); }
   virtual void beep(bool /*error*/) {}
   virtual bool endBeep() const { return false; }                // "AnalysisEndBeep"
   virtual bool errorBeep() const { return false; }              // "AnalysisErrorBeep"

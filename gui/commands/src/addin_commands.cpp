@@ -1,0 +1,58 @@
+// Tools > add-in module (see addin_commands.h).
+#include "fenwix/commands/addin_commands.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "fenwix/model/paths.h"
+#include "fenwix/workfiles.h"
+
+namespace fw::commands {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::uint16_t kExport = 2;
+constexpr std::uint16_t kQuietCsv = 5;  // comma-separated values without a report
+
+}  // namespace
+
+void AddInClick(CommandHost& host, const std::string& module) {
+  if (host.RunBusy()) return;
+  if (!host.GetDescription(QString::fromStdString("Run Add-In " + model::FileNamePart(module)))) return;
+  for (gui::ChildKind k : {gui::ChildKind::Result, gui::ChildKind::Row, gui::ChildKind::Col})
+    if (!host.ModifiedOK(k)) return;
+  for (gui::ChildKind k : {gui::ChildKind::Main, gui::ChildKind::Second})
+    if (!host.EditedOK(k)) return;
+
+  // Exchange files of an earlier run must never reach the module as if they were this
+  // run's: they go before the export, and a failed export stops the run.
+  const fs::path folder = host.StartInFolder();
+  for (const char* name : {files::kWorkCsv, files::kWork2Csv, files::kError}) {
+    std::error_code ec;
+    fs::remove(folder / name, ec);
+  }
+  model::AnalysisOptions& o = host.Options();
+  o.ImportExportOption = kExport;
+  o.FileType = kQuietCsv;
+  for (const auto& [kind, csv] : {std::pair{gui::ChildKind::Main, files::kWorkCsv},
+                                  std::pair{gui::ChildKind::Second, files::kWork2Csv}}) {
+    if (!host.IsOpen(kind)) continue;
+    o.ExportName = csv;
+    o.ImportExportWorkFile = host.Child(kind).FileName;
+    o.ModifyOption = static_cast<std::uint16_t>(gui::ToInt(kind));
+    model::RunRequest exportRun;
+    exportRun.name = "PORTER";
+    host.DoFunction(exportRun);  // the runner shows PORTER's error when it fails
+    if (fs::exists(folder / files::kError) || !fs::exists(folder / csv)) return;
+  }
+
+  model::RunRequest run;
+  run.name = module;
+  run.addInRun = true;
+  run.expectGraphFiles = true;
+  host.DoFunction(run);
+}
+
+}  // namespace fw::commands
