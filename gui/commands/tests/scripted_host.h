@@ -13,12 +13,13 @@
 #include <vector>
 
 #include "fenwix/commands/command_host.h"
+#include "fenwix/commands/modify_commands.h"
 #include "fenwix/model/optionsfile.h"
 #include "gui_fakes.h"
 
 namespace fw::commands {
 
-struct ScriptedHost final : FileCommandHost {
+struct ScriptedHost final : ModifyCommandHost {
   fwgui::FakeMessages messages;
   fwgui::FakeFiles files;
   fwgui::FakeHelp help;
@@ -35,6 +36,9 @@ struct ScriptedHost final : FileCommandHost {
   std::optional<gui::ChildKind> current;
   std::vector<GraphWindowKind> windows;
   std::vector<gui::ChildKind> offered;  // new matrices offered
+  SelectionMarks marks;
+  std::string filterColumn, filterValue = "0";
+  std::int32_t filterLogic = 0;
   bool refuseGuard = false;  // ModifiedOK answers Cancel
   int variance = -1;
 
@@ -77,6 +81,8 @@ struct ScriptedHost final : FileCommandHost {
   void AddToHistory(gui::ChildKind k, const std::string& path) override { historyAdds.emplace_back(k, path); }
   model::HistoryList& ScoresHistory(int kind) override { return scoresHistories[static_cast<std::size_t>(kind)]; }
   void OfferNewMatrix(gui::ChildKind k) override { offered.push_back(k); }
+  SelectionMarks& Marks() override { return marks; }
+  dialogs::RowFilterMemory FilterMemory() override { return {filterColumn, filterValue, filterLogic}; }
 };
 
 }  // namespace fw::commands

@@ -8,6 +8,7 @@
 #include "fenwix/commands/addin_commands.h"
 #include "fenwix/commands/file_commands.h"
 #include "fenwix/commands/graph_commands.h"
+#include "fenwix/commands/modify_commands.h"
 #include "fenwix/commands/ordination_commands.h"
 #include "fenwix/commands/summary_commands.h"
 #include "fenwix/dialogs/message_forms.h"
@@ -30,7 +31,7 @@ constexpr std::uint16_t kLabelsFromSecond = 1;  // "Row Labels From": "Second Ma
 
 }  // namespace
 
-class MainCommandHost final : public commands::FileCommandHost {
+class MainCommandHost final : public commands::ModifyCommandHost {
  public:
   explicit MainCommandHost(TMainForm& form) : f_(form) {}
 
@@ -51,6 +52,15 @@ class MainCommandHost final : public commands::FileCommandHost {
   model::PathDefaults& Paths() override { return f_.Paths; }
   void SetCurrentChild(ChildKind k) override { f_.CurrentChild = &f_.ChildParams[k]; }
   void OfferNewMatrix(ChildKind k) override { f_.CkTemp(k); }
+
+  commands::SelectionMarks& Marks() override {
+    if (!f_.SelectionMarks) f_.SelectionMarks = std::make_shared<commands::SelectionMarks>();
+    return *f_.SelectionMarks;
+  }
+  dialogs::RowFilterMemory FilterMemory() override {
+    model::AllGraphOptions& g = f_.Settings.Graph;
+    return {g.DeleteColumnName, g.DeleteCompareValue, g.DeleteLogic};
+  }
 
   model::HistoryList& CoordinatesHistory() override { return f_.Settings.Graph.CoordinatesHistory; }
 
@@ -132,6 +142,11 @@ class MainCommandHost final : public commands::FileCommandHost {
  private:
   TMainForm& f_;
 };
+
+void TMainForm::ModifyCommand(const std::function<void(commands::ModifyCommandHost&)>& command) {
+  MainCommandHost host(*this);
+  command(host);
+}
 
 void TMainForm::NMSClick() {
   MainCommandHost host(*this);

@@ -182,54 +182,8 @@ void TMainForm::CreateMenus() {
   QMenu* advisor = AddMenu(bar, "Advisor", "&Advisor");
   AddPending(advisor, "AdvisorWizard", "&Wizard");
 
-  // ---- Modify Data
-  QMenu* modify = AddMenu(bar, "ModifyData", "&Modify Data");
-  QMenu* trans = AddMenu(modify, "Transformations", "&Transformations...");
-  QMenu* rel = AddMenu(modify, "Relativizations", "&Relativizations...");
-  for (auto [menu, stem] : {std::pair{trans, "Transformations"}, std::pair{rel, "Relativizations"}}) {
-    for (const char* which : {"Main", "Second"}) {
-      const std::string sub = std::string(stem) + which;
-      QMenu* m = AddMenu(menu, sub.c_str(), which[0] == 'M' ? "&Main Matrix" : "&Second Matrix");
-      if (menu == trans) {
-        AddPending(m, (sub + "Power").c_str(), "&Power Transformation");
-        AddPending(m, (sub + "Log").c_str(), "&Logarithmic Transformation");
-        AddPending(m, (sub + "PresenceAbsence").c_str(), "P&resence-absence");
-        AddPending(m, (sub + "Arcsine").c_str(), "&Arcsine Transformation");
-        AddPending(m, (sub + "ArcsineSqrt").c_str(), "Arcsine S&quareroot");
-      } else {
-        AddPending(m, (sub + "General").c_str(), "&General Relativization");
-      }
-    }
-  }
-  AddPending(modify, "BealsSmoothing", "&Beals Smoothing");
-  AddPending(modify, "MultiplyMatrices", "&Multiply Matrices");
-  AddPending(modify, "AppendMatrix", "&Append Matrix");
-  QMenu* transpose = AddMenu(modify, "TransposeMatrix", "&Transpose Matrix");
-  pending(transpose, {{"TransposeMain", "&Main Matrix"}, {"TransposeSecond", "&Second Matrix"}});
-  QMenu* delRows = AddMenu(modify, "DeleteRows", "Delete Ro&ws...");
-  for (const char* which : {"Main", "Second", "Both"}) {
-    const std::string stem = std::string("DeleteRows") + which;
-    const char* caption = which[0] == 'M' ? "&Main Matrix" : which[0] == 'S' ? "&Second Matrix" : "&Both Matrices";
-    QMenu* m = AddMenu(delRows, stem.c_str(), caption);
-    AddPending(m, (stem + "FewerThanN").c_str(), "&Fewer Than N Non-zero Values");
-    AddPending(m, (stem + "YouSpecify").c_str(), "&You Specify");
-    AddPending(m, (stem + "FilterMain").c_str(), "Filtered By &Main Matrix");
-    AddPending(m, (stem + "FilterSecond").c_str(), "Filtered By &Second Matrix");
-  }
-  QMenu* delCols = AddMenu(modify, "DeleteColumns", "Delete Co&lumns...");
-  for (const char* which : {"Main", "Second"}) {
-    const std::string stem = std::string("DeleteColumns") + which;
-    QMenu* m = AddMenu(delCols, stem.c_str(), which[0] == 'M' ? "&Main Matrix" : "&Second Matrix");
-    AddPending(m, (stem + "FewerThanN").c_str(), "&Fewer Than N Non-zero Values");
-    AddPending(m, (stem + "YouSpecify").c_str(), "&You Specify");
-  }
-  QMenu* constant = AddMenu(modify, "MultiplyOrAddAConstant", "M&ultiply Or Add A Constant");
-  pending(constant, {{"ConstantMain", "&Main Matrix"}, {"ConstantSecond", "&Second Matrix"}});
-  QMenu* sample = AddMenu(modify, "RandomSample", "Random &Sample");
-  pending(sample, {{"RandomSampleMain", "&Main Matrix"}, {"RandomSampleSecond", "&Second Matrix"},
-                   {"RandomSampleBoth", "&Both Matrices"}});
-  QMenu* shuffle = AddMenu(modify, "ShuffleData", "Shu&ffle Data");
-  pending(shuffle, {{"ShuffleMain", "&Main Matrix"}, {"ShuffleSecond", "&Second Matrix"}});
+  // ---- Modify Data (modify_menu.cpp)
+  CreateModifyMenu(bar);
 
   // ---- Summary
   QMenu* summary = AddMenu(bar, "Summary", "&Summary");

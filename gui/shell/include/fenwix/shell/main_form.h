@@ -28,7 +28,13 @@ class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
+class QMenuBar;
 class QPushButton;
+
+namespace fw::commands {
+class ModifyCommandHost;
+class SelectionMarks;
+}  // namespace fw::commands
 
 namespace fwgui {
 class TMainFormTestAccess;
@@ -174,6 +180,9 @@ class TMainForm : public QMainWindow, private ChildWindowHost {
   void GraphOrdinationClick();
   void Graph3DOrdinationClick();
   void NMSStressClick();
+  // The Modify Data menu (modify_menu.cpp) and its commands, run with the window as host.
+  void CreateModifyMenu(QMenuBar* bar);
+  void ModifyCommand(const std::function<void(commands::ModifyCommandHost&)>& command);
 
   // ---- Opening matrices and text files; recent-file lists.
   bool CreateMatrixForm();
@@ -261,6 +270,7 @@ class TMainForm : public QMainWindow, private ChildWindowHost {
   std::string DendrogramFile, TwoWayFile, SpeciesAreaFile, StressFile;
   std::vector<std::string> PickList;  // Bray-Curtis subjective endpoints, kept between commands
   std::array<model::HistoryList, 3> ScoresHistories;  // NMS scores graph, text and spreadsheet files
+  std::shared_ptr<commands::SelectionMarks> SelectionMarks;  // the marks of the name lists
   int FontsTabIndex = 0;  // the fonts dialog's page last shown, for this run only
   QMdiArea* MdiArea = nullptr;
   QWidget* BottomPanel = nullptr;

@@ -1,0 +1,89 @@
+// The Modify Data menu's commands: transformations, relativizations, Beals smoothing,
+// matrix multiplication, appending, transposing, deleting rows or columns, constants,
+// random samples and shuffling. Each sets the matrix it works on ("ModifyOption"), shows
+// its dialogs, guards the Result window (and for a graph-file product the Row window),
+// and hands MODIFY, PRODUCT or JUMBLE to the runner with the operation code in
+// "TransOption"; the runner offers the changed matrix. The names marked in a selection
+// list go to the runner as the run's selection (CHOICES.TMP).
+#pragma once
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "fenwix/commands/command_host.h"
+#include "fenwix/dialogs/modify_forms.h"
+
+namespace fw::commands {
+
+// "TransOption" codes of MODIFY.
+namespace trans {
+inline constexpr std::uint16_t kPower = 1;
+inline constexpr std::uint16_t kLog = 2;
+inline constexpr std::uint16_t kArcsine = 3;
+inline constexpr std::uint16_t kArcsineSqrt = 4;
+inline constexpr std::uint16_t kPresenceAbsence = 5;  // a menu tag: runs as kPower with p = 0
+inline constexpr std::uint16_t kBeals = 6;
+inline constexpr std::uint16_t kGeneralRelativization = 7;
+inline constexpr std::uint16_t kTranspose = 18;
+inline constexpr std::uint16_t kRandomSample = 19;
+inline constexpr std::uint16_t kDeleteFewerThanN = 20;
+inline constexpr std::uint16_t kDeleteMarked = 21;
+inline constexpr std::uint16_t kConstant = 22;
+inline constexpr std::uint16_t kAppend = 24;
+}  // namespace trans
+
+// Where the Modify Data commands work: a matrix (main or second) or, where the menu
+// offers it, both.
+enum class ModifyTarget : int { Main = 0, Second = 1, Both = 2 };
+
+// The marks of the matrices' row and column name lists. Marks stay with a list, and
+// preselect the next dialog on it, for as long as the list holds the same names.
+class SelectionMarks {
+ public:
+  // The marks of the list, one per name; all clear when the names changed since.
+  std::vector<bool>& Of(gui::ChildKind matrix, bool columns, const std::vector<std::string>& names);
+  // The names whose mark is set.
+  static std::vector<std::string> Marked(const std::vector<std::string>& names, const std::vector<bool>& marks);
+
+ private:
+  struct List {
+    std::vector<std::string> names;
+    std::vector<bool> marks;
+  };
+  std::map<std::pair<int, bool>, List> lists_;
+};
+
+// What the Modify Data commands need beyond the file commands.
+class ModifyCommandHost : public FileCommandHost {
+ public:
+  virtual SelectionMarks& Marks() = 0;
+  // The row filter's remembered criterion.
+  virtual dialogs::RowFilterMemory FilterMemory() = 0;
+};
+
+// Transformations of the main or second matrix.
+void PowerTransformationClick(ModifyCommandHost& host, gui::ChildKind matrix);
+void LogTransformationClick(ModifyCommandHost& host, gui::ChildKind matrix);
+void PresenceAbsenceClick(ModifyCommandHost& host, gui::ChildKind matrix);
+// `tag`: trans::kArcsine or trans::kArcsineSqrt.
+void TransArcClick(ModifyCommandHost& host, gui::ChildKind matrix, int tag);
+// Relativizations: the general one, and the named ones by their tag (8, 10 to 16).
+void GeneralRelativeClick(ModifyCommandHost& host, gui::ChildKind matrix);
+void RelOptionsClick(ModifyCommandHost& host, gui::ChildKind matrix, int tag);
+// Beals smoothing of the matrix last chosen in "ModifyOption".
+void BealsSmoothingClick(ModifyCommandHost& host);
+void MultiplyMatrixClick(ModifyCommandHost& host);
+void AppendMatrixClick(ModifyCommandHost& host);
+void TransposeMatrixClick(ModifyCommandHost& host, gui::ChildKind matrix);
+// Delete Rows (`columns` false; main, second or both) and Delete Columns (main or second).
+void DeleteNClick(ModifyCommandHost& host, ModifyTarget target, bool columns);
+void DeleteSClick(ModifyCommandHost& host, ModifyTarget target, bool columns);
+// Delete Rows filtered by the main or second matrix.
+void DeleteFClick(ModifyCommandHost& host, ModifyTarget target, gui::ChildKind filter);
+void MultiplyOrAddAConstantClick(ModifyCommandHost& host, gui::ChildKind matrix);
+void RandomSampleClick(ModifyCommandHost& host, ModifyTarget target);
+void ShuffleDataClick(ModifyCommandHost& host, gui::ChildKind matrix);
+
+}  // namespace fw::commands

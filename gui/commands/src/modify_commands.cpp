@@ -1,0 +1,380 @@
+// The Modify Data menu's commands (see modify_commands.h).
+#include "fenwix/commands/modify_commands.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QPushButton>
+
+#include <algorithm>
+#include <cctype>
+
+#include "fenwix/commands/command_frame.h"
+#include "fenwix/model/wksheet.h"
+
+namespace fw::commands {
+
+using dialogs::MatrixShape;
+using gui::ChildKind;
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+const gui::TChildParams& Record(ModifyCommandHost& host, ChildKind kind) { return host.Child(kind); }
+
+// The matrix a command with a target works on: the main matrix for both.
+ChildKind RecordKind(ModifyTarget target) { return target == ModifyTarget::Second ? ChildKind::Second : ChildKind::Main; }
+
+void SetModifyOption(ModifyCommandHost& host, int option) {
+  host.Options().ModifyOption = static_cast<std::uint16_t>(option);
+}
+
+// The matrices the target needs are open (the second one asked for with its message).
+bool TargetOpen(ModifyCommandHost& host, ModifyTarget target, int helpContext) {
+  if (target == ModifyTarget::Second) return host.IsOpen(ChildKind::Second);
+  if (!host.IsOpen(ChildKind::Main)) return false;
+  return target == ModifyTarget::Main || OpenSecondMatrix(host, helpContext);
+}
+
+// "<Name> Matrix " or "Both Matrices ".
+std::string Prefix(ModifyCommandHost& host, ModifyTarget target) {
+  if (target == ModifyTarget::Both) return "Both Matrices ";
+  return Record(host, RecordKind(target)).Name + " Matrix ";
+}
+
+template <class Form>
+bool Run(ModifyCommandHost& host, Form& form) {
+  return host.Seams().dialogs->Run(form) == gui::mrOk;
+}
+
+void RunEngine(ModifyCommandHost& host, const char* engine,
+               std::optional<std::vector<std::string>> selection = std::nullopt, bool graphFiles = false) {
+  model::RunRequest request;
+  request.name = engine;
+  request.selection = std::move(selection);
+  request.expectGraphFiles = graphFiles;
+  host.DoFunction(request);
+}
+
+// The common end of the MODIFY commands: the operation, the Result window's guard, the run.
+void RunModify(ModifyCommandHost& host, std::uint16_t code,
+               std::optional<std::vector<std::string>> selection = std::nullopt) {
+  host.Options().TransOption = code;
+  if (!host.ModifiedOK(ChildKind::Result)) return;
+  RunEngine(host, "MODIFY", std::move(selection));
+}
+
+MatrixShape ShapeOf(const gui::TChildParams& r) { return {r.NumRows, r.NumCols, r.RowEntity, r.ColEntity}; }
+
+// The common end of the transformations: the columns to transform, then MODIFY.
+void Trans(ModifyCommandHost& host, ChildKind matrix, int tag) {
+  const gui::TChildParams& r = Record(host, matrix);
+  const dialogs::TransformationInfo* info = dialogs::TransformationOf(tag);
+  if (!info) return;
+  std::vector<bool>& marks = host.Marks().Of(matrix, true, r.ColNames);
+  std::vector<bool> chosen = marks;
+  dialogs::TSelectionListForm form(host.Dialogs(), dialogs::SelectionListKind::Transform, r.ColNames, chosen,
+                                   info->helpContext, host.DialogParent());
+  form.setWindowTitle(Q(r.Name + " Matrix " + info->name + " Transformation"));
+  form.RowColLabel->setText(Q(r.ColEntity));
+  if (!Run(host, form)) return;
+  marks = chosen;
+  const int code = tag == trans::kPresenceAbsence ? trans::kPower : tag;
+  RunModify(host, static_cast<std::uint16_t>(code), SelectionMarks::Marked(r.ColNames, marks));
+}
+
+bool MatrixOpen(ModifyCommandHost& host, ChildKind matrix) {
+  SetModifyOption(host, gui::ToInt(matrix));
+  return host.IsOpen(matrix);
+}
+
+// Reads the data rows of a matrix's worksheet whole; tells the user when it cannot.
+std::optional<std::vector<std::vector<float>>> ReadDataRows(ModifyCommandHost& host, ChildKind kind) {
+  const gui::TChildParams& r = Record(host, kind);
+  model::WkSheet sheet(r.FileName);
+  sheet.SetupIndex(true);
+  model::MatrixData data;
+  if (sheet.Unreadable || sheet.ReadMatrix(data) != model::ReadMatrixStatus::Ok ||
+      static_cast<int>(data.rows.size()) < r.NumRows) {
+    Inform(host, "Error reading " + r.FileName, gui::MsgIcon::Error);
+    return std::nullopt;
+  }
+  std::vector<std::vector<float>> rows(static_cast<std::size_t>(r.NumRows));
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    if (data.rows[i].size() > 1) rows[i].assign(data.rows[i].begin() + 1, data.rows[i].end());
+  return rows;
+}
+
+}  // namespace
+
+// ---- Marks ---------------------------------------------------------------------------
+
+std::vector<bool>& SelectionMarks::Of(ChildKind matrix, bool columns, const std::vector<std::string>& names) {
+  List& list = lists_[{gui::ToInt(matrix), columns}];
+  if (list.names != names) {
+    list.names = names;
+    list.marks.assign(names.size(), false);
+  }
+  return list.marks;
+}
+
+std::vector<std::string> SelectionMarks::Marked(const std::vector<std::string>& names, const std::vector<bool>& marks) {
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < names.size() && i < marks.size(); ++i)
+    if (marks[i]) out.push_back(names[i]);
+  return out;
+}
+
+// ---- Transformations -------------------------------------------------------------------
+
+void PowerTransformationClick(ModifyCommandHost& host, ChildKind matrix) {
+  if (!MatrixOpen(host, matrix)) return;
+  dialogs::TTransPowerForm form(host.Dialogs(), host.DialogParent());
+  form.setWindowTitle(Q(Record(host, matrix).Name + " Matrix ") + form.windowTitle());
+  if (!Run(host, form)) return;
+  Trans(host, matrix, trans::kPower);
+}
+
+void LogTransformationClick(ModifyCommandHost& host, ChildKind matrix) {
+  if (!MatrixOpen(host, matrix)) return;
+  Trans(host, matrix, trans::kLog);
+}
+
+void PresenceAbsenceClick(ModifyCommandHost& host, ChildKind matrix) {
+  if (!MatrixOpen(host, matrix)) return;
+  host.Options().PowerPValue = std::string("0");
+  Trans(host, matrix, trans::kPresenceAbsence);
+}
+
+void TransArcClick(ModifyCommandHost& host, ChildKind matrix, int tag) {
+  if (!MatrixOpen(host, matrix)) return;
+  const dialogs::TransformationInfo* info = dialogs::TransformationOf(tag);
+  if (!info) return;
+  dialogs::TTransArcForm form(host.Dialogs(), info->helpContext, host.DialogParent());
+  form.setWindowTitle(Q(Record(host, matrix).Name + " Matrix " + info->name + " Transformation"));
+  form.SquareLabel->setVisible(tag == trans::kArcsineSqrt);
+  if (!Run(host, form)) return;
+  Trans(host, matrix, tag);
+}
+
+// ---- Relativizations -------------------------------------------------------------------
+
+void GeneralRelativeClick(ModifyCommandHost& host, ChildKind matrix) {
+  if (!MatrixOpen(host, matrix)) return;
+  const gui::TChildParams& r = Record(host, matrix);
+  dialogs::TRelGeneralForm form(host.Dialogs(), r.RowEntity, r.ColEntity, host.DialogParent());
+  form.setWindowTitle(Q(r.Name + " Matrix General Relativization"));
+  if (!Run(host, form)) return;
+  RunModify(host, trans::kGeneralRelativization);
+}
+
+namespace {
+
+void RelOptions(ModifyCommandHost& host, ChildKind matrix, int tag) {
+  const dialogs::RelativizationInfo* info = dialogs::RelativizationOf(tag);
+  if (!info) return;
+  const gui::TChildParams& r = Record(host, matrix);
+  dialogs::TRelOptionsForm form(host.Dialogs(), r.RowEntity, r.ColEntity, info->helpContext, host.DialogParent());
+  form.setWindowTitle(Q(r.Name + " Matrix " + info->dialogName));
+  form.FormulaLabel->setText(QString::fromLatin1(info->formula));
+  if (tag == dialogs::kBealsTag) {
+    form.RowColRadioGroup->setTitle(QStringLiteral("Which are species?"));
+    std::string entity = Record(host, ChildKind::Main).RowEntity;
+    std::transform(entity.begin(), entity.end(), entity.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    form.RowColRadioGroup->SetItemIndex(entity == "SPECIES" ? 0 : 1);
+  }
+  if (!Run(host, form)) return;
+  RunModify(host, static_cast<std::uint16_t>(tag));
+}
+
+}  // namespace
+
+void RelOptionsClick(ModifyCommandHost& host, ChildKind matrix, int tag) {
+  if (!MatrixOpen(host, matrix)) return;
+  RelOptions(host, matrix, tag);
+}
+
+void BealsSmoothingClick(ModifyCommandHost& host) {
+  const ChildKind matrix = host.Options().ModifyOption == 1 ? ChildKind::Second : ChildKind::Main;
+  if (!host.IsOpen(matrix)) return;
+  RelOptions(host, matrix, dialogs::kBealsTag);
+}
+
+// ---- Multiplication, appending, transposing ---------------------------------------------
+
+void MultiplyMatrixClick(ModifyCommandHost& host) {
+  if (!host.IsOpen(ChildKind::Main) || !OpenSecondMatrix(host, dialogs::kMultiplyHelpContext)) return;
+  const MatrixShape a = ShapeOf(Record(host, ChildKind::Main));
+  const MatrixShape e = ShapeOf(Record(host, ChildKind::Second));
+  if (!dialogs::MultiplyPossible(a, e)) {
+    dialogs::TMatrixWarningForm warning(host.Dialogs(), a, e, host.DialogParent());
+    warning.TypeLabel1->setText(warning.TypeLabel1->text() + QStringLiteral("matrix multiplication."));
+    warning.TypeLabel2->setText(QStringLiteral("Multiplication") + warning.TypeLabel2->text());
+    host.Seams().dialogs->Run(warning);
+    return;
+  }
+  {
+    dialogs::TMultiplyTypeForm setup(host.Dialogs(), a, e, host.DialogParent());
+    if (!Run(host, setup)) return;
+  }
+  const bool graphFile = host.Options().MultiplyOptions.MultiplyType == dialogs::kMultiplyToGraphFile;
+  if (graphFile) {
+    if (!host.GetDescription(QStringLiteral("Matrix Multiplication"))) return;
+    if (!host.ModifiedOK(ChildKind::Result) || !host.ModifiedOK(ChildKind::Row)) return;
+  } else if (!host.ModifiedOK(ChildKind::Result)) {
+    return;
+  }
+  RunEngine(host, "PRODUCT", std::nullopt, graphFile);
+}
+
+void AppendMatrixClick(ModifyCommandHost& host) {
+  if (!host.IsOpen(ChildKind::Main)) return;
+  model::AnalysisOptions& o = host.Options();
+  gui::FileDialogSpec spec;
+  spec.title = QStringLiteral("Append Matrix to Main Matrix");
+  spec.filter = QStringLiteral("Lotus 1-2-3 (*.wk1)|*.wk1");
+  spec.defaultExt = QStringLiteral("wk1");
+  spec.fileName = Q(model::NameWithoutExt(o.AppendMatrixFile));
+  spec.folder = Q(model::FolderOfFile(host.Paths(), o.AppendMatrixFile));
+  spec.helpContext = dialogs::kAppendMatrixHelpContext;
+  const auto chosen = host.Seams().files->Open(spec);
+  if (!chosen) return;
+  o.AppendMatrixFile = chosen->toStdString();
+  model::SetDefaultPath(host.Paths(), o.AppendMatrixFile);
+  RunModify(host, trans::kAppend);
+}
+
+void TransposeMatrixClick(ModifyCommandHost& host, ChildKind matrix) {
+  if (!MatrixOpen(host, matrix)) return;
+  dialogs::TTransposeForm form(host.Dialogs(), Record(host, matrix).Name, host.DialogParent());
+  form.setWindowTitle(Q("Transpose " + Record(host, matrix).Name + " Matrix"));
+  if (!Run(host, form)) return;
+  RunModify(host, trans::kTranspose);
+}
+
+// ---- Deletions ---------------------------------------------------------------------------
+
+void DeleteNClick(ModifyCommandHost& host, ModifyTarget target, bool columns) {
+  model::AnalysisOptions& o = host.Options();
+  o.RelOptions.RowCol = columns ? 1 : 0;
+  SetModifyOption(host, static_cast<int>(target));
+  if (!TargetOpen(host, target, dialogs::kDeleteNHelpContext)) return;
+  const gui::TChildParams& r = Record(host, RecordKind(target));
+  const std::string entity = columns ? r.ColEntity : r.RowEntity;
+  const std::string word = columns ? "Columns" : "Rows";
+  const int maxN = (columns ? r.NumRows : r.NumCols) - 1;
+  dialogs::TDeleteNForm form(host.Dialogs(), maxN, host.DialogParent());
+  form.setWindowTitle(Q(Prefix(host, target)) + form.windowTitle());
+  form.DeleteLabel->setText(Q("Delete " + word + " (" + entity + ") with"));
+  if (target == ModifyTarget::Both) form.FewerLabel->setText(QStringLiteral("FEWER than N non-zero values in main matrix."));
+  if (!Run(host, form)) return;
+  RunModify(host, trans::kDeleteFewerThanN);
+}
+
+void DeleteSClick(ModifyCommandHost& host, ModifyTarget target, bool columns) {
+  model::AnalysisOptions& o = host.Options();
+  o.RelOptions.RowCol = columns ? 1 : 0;
+  SetModifyOption(host, static_cast<int>(target));
+  if (!TargetOpen(host, target, dialogs::kDeleteSHelpContext)) return;
+  const ChildKind kind = RecordKind(target);
+  const gui::TChildParams& r = Record(host, kind);
+  const std::vector<std::string>& names = columns ? r.ColNames : r.RowNames;
+  const std::string word = columns ? "Columns" : "Rows";
+  std::vector<bool>& marks = host.Marks().Of(kind, columns, names);
+  std::vector<bool> chosen = marks;
+  dialogs::TSelectionListForm form(host.Dialogs(), dialogs::SelectionListKind::Delete, names, chosen, 0,
+                                   host.DialogParent());
+  form.setWindowTitle(Q(Prefix(host, target) + "Delete " + word + " You Specify"));
+  form.RowColLabel->setText(Q(columns ? r.ColEntity : r.RowEntity));
+  form.MarkLabel->setText(Q("Mark " + word));
+  if (!Run(host, form)) return;
+  marks = chosen;
+  RunModify(host, trans::kDeleteMarked, SelectionMarks::Marked(names, marks));
+}
+
+void DeleteFClick(ModifyCommandHost& host, ModifyTarget target, ChildKind filter) {
+  model::AnalysisOptions& o = host.Options();
+  o.RelOptions.RowCol = 0;
+  SetModifyOption(host, static_cast<int>(target));
+  if (!TargetOpen(host, target, dialogs::kDeleteFHelpContext)) return;
+  if (filter == ChildKind::Second && !OpenSecondMatrix(host, dialogs::kDeleteFHelpContext)) return;
+  if (!host.IsOpen(filter)) return;
+  if (host.IsOpen(ChildKind::Main) && host.IsOpen(ChildKind::Second) && !StandsMatch(host)) return;
+  // The filter reads the matrix's file: edits not yet in it are settled first.
+  if (!host.EditedOK(filter)) return;
+  const ChildKind kind = RecordKind(target);
+  const gui::TChildParams& r = Record(host, kind);
+  const gui::TChildParams& f = Record(host, filter);
+  std::vector<bool>& marks = host.Marks().Of(kind, false, r.RowNames);
+  std::vector<bool> chosen = marks;
+  dialogs::RowFilterSetup setup;
+  setup.filterColumns = f.ColNames;
+  setup.filterMatrix = gui::ToInt(filter);
+  setup.loadFilterMatrix = [&host, filter] { return ReadDataRows(host, filter); };
+  setup.targetMarks = &chosen;
+  setup.targetRows = static_cast<int>(r.RowNames.size());
+  dialogs::TDeleteFForm form(host.Dialogs(), std::move(setup), host.FilterMemory(), host.DialogParent());
+  const std::string targetName = target == ModifyTarget::Both ? "Both Matrices" : r.Name + " Matrix";
+  form.setWindowTitle(Q("Delete Rows " + targetName + " Filtered By " + f.Name + " Matrix"));
+  form.RowColLabel->setText(Q(f.ColEntity));
+  form.MarkLabel->setText(Q("Select " + f.Name + " Matrix"));
+  if (!Run(host, form)) return;  // the marks stay as they were
+  marks = chosen;
+  RunModify(host, trans::kDeleteMarked, SelectionMarks::Marked(r.RowNames, marks));
+}
+
+// ---- Constants, samples, shuffling -------------------------------------------------------
+
+void MultiplyOrAddAConstantClick(ModifyCommandHost& host, ChildKind matrix) {
+  if (!MatrixOpen(host, matrix)) return;
+  const gui::TChildParams& r = Record(host, matrix);
+  {
+    dialogs::TMulAddConstantForm form(host.Dialogs(), r.RowEntity, r.ColEntity, host.DialogParent());
+    form.setWindowTitle(Q(r.Name + " Matrix ") + form.windowTitle());
+    if (!Run(host, form)) return;
+  }
+  const model::AnalysisOptions& o = host.Options();
+  const bool columns = o.RelOptions.RowCol == 1;
+  const std::vector<std::string>& names = columns ? r.ColNames : r.RowNames;
+  const std::string word = columns ? "Columns" : "Rows";
+  const std::string verb = o.ConstantOptions.Operator != 0 ? "Add" : "Multiply";
+  std::vector<bool>& marks = host.Marks().Of(matrix, columns, names);
+  std::vector<bool> chosen = marks;
+  dialogs::TSelectionListForm list(host.Dialogs(), dialogs::SelectionListKind::MulAdd, names, chosen, 0,
+                                   host.DialogParent());
+  list.setWindowTitle(Q(r.Name + " Matrix " + verb + " Constant To " + word));
+  list.RowColLabel->setText(Q(columns ? r.ColEntity : r.RowEntity));
+  list.MarkLabel->setText(Q("Mark " + word));
+  list.MulAddLabel->setText(Q(verb + ": " + std::string(o.ConstantOptions.Constant)));
+  list.MarkAllButton->setText(Q("All " + word));
+  if (!Run(host, list)) return;
+  marks = chosen;
+  RunModify(host, trans::kConstant, SelectionMarks::Marked(names, marks));
+}
+
+void RandomSampleClick(ModifyCommandHost& host, ModifyTarget target) {
+  SetModifyOption(host, static_cast<int>(target));
+  if (!TargetOpen(host, target, dialogs::kRandomSampleHelpContext)) return;
+  if (target == ModifyTarget::Both && !StandsMatch(host)) return;
+  const gui::TChildParams& r = Record(host, RecordKind(target));
+  const bool secondOpen = host.IsOpen(ChildKind::Second);
+  const gui::TChildParams& second = Record(host, ChildKind::Second);
+  dialogs::TRandomSampleForm form(host.Dialogs(), r.NumRows, secondOpen, second.NumRows,
+                                  secondOpen ? second.ColNames : std::vector<std::string>{}, host.DialogParent());
+  form.setWindowTitle(Q(Prefix(host, target)) + form.windowTitle());
+  if (!Run(host, form)) return;
+  RunModify(host, trans::kRandomSample);
+}
+
+void ShuffleDataClick(ModifyCommandHost& host, ChildKind matrix) {
+  if (!MatrixOpen(host, matrix)) return;
+  dialogs::TShuffleForm form(host.Dialogs(), host.DialogParent());
+  form.setWindowTitle(Q(Record(host, matrix).Name + " Matrix ") + form.windowTitle());
+  if (!Run(host, form)) return;
+  // The run rewrites RESULT.TXT like every other: an unsaved result is not lost unasked.
+  if (!host.ModifiedOK(ChildKind::Result)) return;
+  RunEngine(host, "JUMBLE");
+}
+
+}  // namespace fw::commands

@@ -1,0 +1,153 @@
+// The Modify Data dialogs without windows (see modify_fields.h).
+#include "fenwix/dialogs/modify_fields.h"
+
+namespace fw::dialogs {
+namespace {
+
+using K = FieldKind;
+using F = KeyFilter;
+
+constexpr FieldSpec choice(const char* control, const char* key) { return {K::Choice, control, key}; }
+
+const std::array<FieldSpec, 1> kTransPower{{
+    {K::RealText, "PowerPValueEdit", "PowerPValue", 0, F::Real, 8, 0, 9},
+}};
+const std::array<FieldSpec, 2> kRelGeneral{{
+    {K::RealText, "RelPValueEdit", "RelPValue", 0, F::Real, 8, 0.0001, 9},
+    choice("RowColRadioGroup", "RowCol"),
+}};
+const std::array<FieldSpec, 1> kRelOptions{{choice("RowColRadioGroup", "RowCol")}};
+const std::array<FieldSpec, 3> kMulAddConstant{{
+    {K::RealText, "ConstantEdit", "Constant", 0, F::Real, 8, -100000, 100000},
+    choice("MulAddValueRadioGroup", "Operator"),
+    choice("RowColRadioGroup", "RowCol"),
+}};
+const std::array<FieldSpec, 2> kMultiply{{
+    {K::Flag, "NormalizeCheckBox", "Normalize"},
+    choice("DivideRadioGroup", "Divide"),
+}};
+
+const std::array<TransformationInfo, 5> kTransformations{{
+    {1, "Power", 3014},
+    {2, "Logarithmic", 3015},
+    {3, "Arcsine", 3016},
+    {4, "Arcsine Squareroot", 3017},
+    {5, "Presence-absence", 3040},
+}};
+
+const std::array<RelativizationInfo, 9> kRelativizations{{
+    {6, "&Beals Smoothing", "Beals Smoothing", 3027, "bij = 1/Si(sum(Mjk/Nk)"},
+    {8, "&Relativization By Maximum", "Relativization By Maximum", 3019, "b = Xij/Xmaxj"},
+    {10, "&Adjust To Mean", "Adjustment To Mean", 3020, "Xij - Xi_"},
+    {11, "A&djust To Standard Deviate", "Adjustment To Standard Deviate", 3021, "b = (Xij - Xi)/Si"},
+    {12, "&Binary W/Respect To Mean", "Binary With Respect To Mean", 3022, "b = 1 if X > X_   b = 0 if X <= X_"},
+    {13, "Ra&nk Adjustment", "Rank Adjustment", 3023, "Matix elements are assigned ranks"},
+    {14, "B&inary W/Respect To Median", "Binary With Respect To Median", 3024,
+     "b=1 if X> median, b=0 if X <= median"},
+    {15, "&Variates By Ubiquity Row/Col", "Variates Weighted By Ubiquity", 3025, "b = Uj * Xij"},
+    {16, "In&fo Function Of Ubiquity", "Information Function Of Ubiquity", 3026, "b = Ij * Xij"},
+}};
+
+std::string shapeText(const MatrixShape& m) {
+  return std::to_string(m.rows) + " rows (" + m.rowEntity + ") by " + std::to_string(m.cols) + " columns (" +
+         m.colEntity + ")";
+}
+
+}  // namespace
+
+std::span<const FieldSpec> TransPowerFields() { return kTransPower; }
+std::span<const FieldSpec> RelGeneralFields() { return kRelGeneral; }
+std::span<const FieldSpec> RelOptionsFields() { return kRelOptions; }
+std::span<const FieldSpec> MulAddConstantFields() { return kMulAddConstant; }
+std::span<const FieldSpec> MultiplyFields() { return kMultiply; }
+
+FieldSpec DeleteNField(int maxN) {
+  return {K::IntegerText, "NValueEdit", "NValue", 0, F::Integer, 8, 1, static_cast<double>(maxN)};
+}
+
+std::array<FieldSpec, 2> RandomSampleFields(int rows) {
+  const double hi = rows - 1;
+  return {{
+      {K::IntegerText, "RowsSimpleEdit", "RowsSimple", 0, F::Integer, 0, 1, hi},
+      {K::IntegerText, "RowsStratifiedEdit", "RowsStatified", 0, F::Integer, 0, 1, hi},
+  }};
+}
+
+const TransformationInfo* TransformationOf(int tag) {
+  for (const TransformationInfo& t : kTransformations)
+    if (t.tag == tag) return &t;
+  return nullptr;
+}
+
+std::span<const RelativizationInfo> Relativizations() { return kRelativizations; }
+
+const RelativizationInfo* RelativizationOf(int tag) {
+  for (const RelativizationInfo& r : kRelativizations)
+    if (r.tag == tag) return &r;
+  return nullptr;
+}
+
+std::vector<std::string> EntityItems(const std::string& rowEntity, const std::string& colEntity) {
+  return {"Rows:      " + rowEntity, "Columns: " + colEntity};
+}
+
+bool FilterHolds(float value, float against, int logic) {
+  switch (logic) {
+    case 0: return value == against;
+    case 1: return value < against;
+    case 2: return value > against;
+    case 3: return value <= against;
+    case 4: return value >= against;
+    case 5: return value != against;
+    default: return false;
+  }
+}
+
+RowFilterResult FilterRows(const std::vector<std::vector<float>>& rows, int column, int logic, float against) {
+  RowFilterResult r;
+  r.marks.assign(rows.size(), false);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const auto& row = rows[i];
+    const float v = column >= 0 && static_cast<std::size_t>(column) < row.size() ? row[static_cast<std::size_t>(column)]
+                                                                                  : 0.0f;
+    if (FilterHolds(v, against, logic)) {
+      r.marks[i] = true;
+      ++r.count;
+    }
+  }
+  return r;
+}
+
+MultiplyLayout LayoutMultiply(const MatrixShape& a, const MatrixShape& e, int storedKind) {
+  MultiplyLayout l;
+  l.sameRows = a.rows == e.rows;
+  l.colsRows = a.cols == e.rows;
+  l.mainLabel = "Main:     A = " + shapeText(a);
+  l.secondLabel = "Second: E = " + shapeText(e);
+  l.colsLabels = {" A`E   = " + a.colEntity + " x " + e.colEntity, "(A`E)` = " + e.colEntity + " x " + a.colEntity,
+                  " AE    = " + a.rowEntity + " x " + e.colEntity};
+  for (int k = 0; k < kMultiplyKinds; ++k) l.kindEnabled[static_cast<std::size_t>(k)] = k < 3 ? l.sameRows : l.colsRows;
+  if (storedKind >= 0 && storedKind < kMultiplyKinds && l.kindEnabled[static_cast<std::size_t>(storedKind)]) {
+    l.checkedKind = storedKind;
+  } else {
+    for (int k = 0; k < kMultiplyKinds && l.checkedKind < 0; ++k)
+      if (l.kindEnabled[static_cast<std::size_t>(k)]) l.checkedKind = k;
+  }
+  l.divideByN = "By N = " + std::to_string(a.rows) + " " + a.rowEntity;
+  return l;
+}
+
+std::string DivideTotalsItem(const MatrixShape& a, int checkedKind) {
+  const std::string entity = checkedKind < 0 ? "" : checkedKind < 3 ? a.rowEntity : a.colEntity;
+  return "By " + entity + " totals for weighted average";
+}
+
+std::string MainSizeLine(const MatrixShape& a) {
+  return "Main matrix has " + std::to_string(a.rows) + " rows and " + std::to_string(a.cols) + " columns.";
+}
+
+std::string SecondSizeLine(const MatrixShape& e) {
+  return "Second matrix has " + std::to_string(e.rows) + " rows and " + std::to_string(e.cols) + " columns.";
+}
+
+}  // namespace fw::dialogs
