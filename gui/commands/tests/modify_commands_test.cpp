@@ -24,6 +24,9 @@ using namespace fw::dialogs;
 using gui::ChildKind;
 using Names = std::vector<std::string>;
 
+// A real as the user types it in the locale.
+QString Typed(const char* text) { return QString::fromStdString(model::PointToDecimalSeparator(text)); }
+
 std::string ValueOf(const std::string& file, const std::string& key) {
   const std::size_t at = file.find("\r\n" + key + "\r\n");
   if (at == std::string::npos) return "?";
@@ -113,12 +116,12 @@ TEST_F(ModifyCommands, PresenceAbsenceOfTheSecondMatrixRunsAPowerOfZeroOnTheMark
 }
 
 TEST_F(ModifyCommands, MarksStayWithTheListAndACancelKeepsThem) {
-  Then<TTransPowerForm>([](TTransPowerForm& f) { f.PowerPValueEdit->setText("0.5"); });
+  Then<TTransPowerForm>([](TTransPowerForm& f) { f.PowerPValueEdit->setText(Typed("0.5")); });
   Then<TSelectionListForm>([](TSelectionListForm& f) { Select(f.SpeciesListBox, {0, 2}); });
   PowerTransformationClick(host, ChildKind::Main);
   ASSERT_EQ(host.runs.size(), 1u);
   EXPECT_EQ(host.runs[0].selection, (Names{"Acer", "Carex"}));
-  EXPECT_EQ(host.options.PowerPValue, "0.5");
+  EXPECT_EQ(host.options.PowerPValue, Typed("0.5").toStdString());
   EXPECT_EQ(host.dialogs.titles[0], "Main Matrix Power Transformation");
 
   // The next list on the same names opens with those marks; cleared and OK is refused,
@@ -227,12 +230,12 @@ TEST_F(ModifyCommands, EachCommandRunsModifyWithItsOperationCode) {
 
 TEST_F(ModifyCommands, ConstantAddsToTheMarkedRows) {
   Then<TMulAddConstantForm>([](TMulAddConstantForm& f) {
-    f.ConstantEdit->setText("-2.5");
+    f.ConstantEdit->setText(Typed("-2.5"));
     f.MulAddValueRadioGroup->SetItemIndex(1);
     f.RowColRadioGroup->SetItemIndex(0);
   });
   Then<TSelectionListForm>([](TSelectionListForm& f) {
-    EXPECT_EQ(f.MulAddLabel->text(), "Add: -2.5");
+    EXPECT_EQ(f.MulAddLabel->text(), "Add: " + Typed("-2.5"));
     EXPECT_EQ(f.MarkLabel->text(), "Mark Rows");
     EXPECT_EQ(f.MarkAllButton->text(), "All Rows");
     Select(f.SpeciesListBox, {4});
@@ -243,7 +246,7 @@ TEST_F(ModifyCommands, ConstantAddsToTheMarkedRows) {
   EXPECT_EQ(host.runs[0].selection, (Names{"s5"}));
   const std::string file = Options();
   EXPECT_EQ(ValueOf(file, "TransOption"), "22");
-  EXPECT_EQ(ValueOf(file, "Constant"), "-2.5");
+  EXPECT_EQ(host.options.ConstantOptions.Constant, Typed("-2.5").toStdString());
 }
 
 TEST_F(ModifyCommands, BealsPresetFollowsTheMainRowEntity) {

@@ -83,6 +83,13 @@ void TModifyDialog::done(int result) {
   }
 }
 
+void TModifyDialog::showEvent(QShowEvent* event) {
+  // Room for the caption beside the title bar's buttons.
+  const int wanted = fontMetrics().horizontalAdvance(windowTitle()) + 160;
+  if (width() < wanted) resize(wanted, height());
+  TSetupDialog::showEvent(event);
+}
+
 bool TModifyDialog::RefuseOrCancel(const char* text, QWidget* control) {
   const int answer = context_.messages ? context_.messages->Show(QString::fromLatin1(text), gui::MsgIcon::Error,
                                                                  gui::MsgButtons::OkCancel)

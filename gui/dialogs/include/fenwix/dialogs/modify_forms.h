@@ -36,6 +36,8 @@ class TModifyDialog : public TSetupDialog {
   void done(int result) override;
 
  protected:
+  // Wide enough for the caption the command gave it.
+  void showEvent(QShowEvent* event) override;
   bool RefuseOrCancel(const char* text, QWidget* control);
   // The close query failed in a way that ends the command: the dialog closes with Cancel.
   void CancelAfterCheck() { cancelAfterRefusal_ = true; }
