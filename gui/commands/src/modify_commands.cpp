@@ -4,7 +4,6 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QPushButton>
-
 #include <algorithm>
 #include <cctype>
 
@@ -20,10 +19,14 @@ namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-const gui::TChildParams& Record(ModifyCommandHost& host, ChildKind kind) { return host.Child(kind); }
+const gui::TChildParams& Record(ModifyCommandHost& host, ChildKind kind) {
+  return host.Child(kind);
+}
 
 // The matrix a command with a target works on: the main matrix for both.
-ChildKind RecordKind(ModifyTarget target) { return target == ModifyTarget::Second ? ChildKind::Second : ChildKind::Main; }
+ChildKind RecordKind(ModifyTarget target) {
+  return target == ModifyTarget::Second ? ChildKind::Second : ChildKind::Main;
+}
 
 void SetModifyOption(ModifyCommandHost& host, int option) {
   host.Options().ModifyOption = static_cast<std::uint16_t>(option);
@@ -48,7 +51,8 @@ bool Run(ModifyCommandHost& host, Form& form) {
 }
 
 void RunEngine(ModifyCommandHost& host, const char* engine,
-               std::optional<std::vector<std::string>> selection = std::nullopt, bool graphFiles = false) {
+               std::optional<std::vector<std::string>> selection = std::nullopt,
+               bool graphFiles = false) {
   model::RunRequest request;
   request.name = engine;
   request.selection = std::move(selection);
@@ -64,7 +68,9 @@ void RunModify(ModifyCommandHost& host, std::uint16_t code,
   RunEngine(host, "MODIFY", std::move(selection));
 }
 
-MatrixShape ShapeOf(const gui::TChildParams& r) { return {r.NumRows, r.NumCols, r.RowEntity, r.ColEntity}; }
+MatrixShape ShapeOf(const gui::TChildParams& r) {
+  return {r.NumRows, r.NumCols, r.RowEntity, r.ColEntity};
+}
 
 // The common end of the transformations: the columns to transform, then MODIFY.
 void Trans(ModifyCommandHost& host, ChildKind matrix, int tag) {
@@ -73,8 +79,8 @@ void Trans(ModifyCommandHost& host, ChildKind matrix, int tag) {
   if (!info) return;
   std::vector<bool>& marks = host.Marks().Of(matrix, true, r.ColNames);
   std::vector<bool> chosen = marks;
-  dialogs::TSelectionListForm form(host.Dialogs(), dialogs::SelectionListKind::Transform, r.ColNames, chosen,
-                                   info->helpContext, host.DialogParent());
+  dialogs::TSelectionListForm form(host.Dialogs(), dialogs::SelectionListKind::Transform,
+                                   r.ColNames, chosen, info->helpContext, host.DialogParent());
   form.setWindowTitle(Q(r.Name + " Matrix " + info->name + " Transformation"));
   form.RowColLabel->setText(Q(r.ColEntity));
   if (!Run(host, form)) return;
@@ -89,7 +95,8 @@ bool MatrixOpen(ModifyCommandHost& host, ChildKind matrix) {
 }
 
 // Reads the data rows of a matrix's worksheet whole; tells the user when it cannot.
-std::optional<std::vector<std::vector<float>>> ReadDataRows(ModifyCommandHost& host, ChildKind kind) {
+std::optional<std::vector<std::vector<float>>> ReadDataRows(ModifyCommandHost& host,
+                                                            ChildKind kind) {
   const gui::TChildParams& r = Record(host, kind);
   model::WkSheet sheet(r.FileName);
   sheet.SetupIndex(true);
@@ -109,7 +116,8 @@ std::optional<std::vector<std::vector<float>>> ReadDataRows(ModifyCommandHost& h
 
 // ---- Marks ---------------------------------------------------------------------------
 
-std::vector<bool>& SelectionMarks::Of(ChildKind matrix, bool columns, const std::vector<std::string>& names) {
+std::vector<bool>& SelectionMarks::Of(ChildKind matrix, bool columns,
+                                      const std::vector<std::string>& names) {
   List& list = lists_[{gui::ToInt(matrix), columns}];
   if (list.names != names) {
     list.names = names;
@@ -118,7 +126,8 @@ std::vector<bool>& SelectionMarks::Of(ChildKind matrix, bool columns, const std:
   return list.marks;
 }
 
-std::vector<std::string> SelectionMarks::Marked(const std::vector<std::string>& names, const std::vector<bool>& marks) {
+std::vector<std::string> SelectionMarks::Marked(const std::vector<std::string>& names,
+                                                const std::vector<bool>& marks) {
   std::vector<std::string> out;
   for (std::size_t i = 0; i < names.size() && i < marks.size(); ++i)
     if (marks[i]) out.push_back(names[i]);
@@ -174,7 +183,8 @@ void RelOptions(ModifyCommandHost& host, ChildKind matrix, int tag) {
   const dialogs::RelativizationInfo* info = dialogs::RelativizationOf(tag);
   if (!info) return;
   const gui::TChildParams& r = Record(host, matrix);
-  dialogs::TRelOptionsForm form(host.Dialogs(), r.RowEntity, r.ColEntity, info->helpContext, host.DialogParent());
+  dialogs::TRelOptionsForm form(host.Dialogs(), r.RowEntity, r.ColEntity, info->helpContext,
+                                host.DialogParent());
   form.setWindowTitle(Q(r.Name + " Matrix " + info->dialogName));
   form.FormulaLabel->setText(QString::fromLatin1(info->formula));
   if (tag == dialogs::kBealsTag) {
@@ -204,12 +214,14 @@ void BealsSmoothingClick(ModifyCommandHost& host) {
 // ---- Multiplication, appending, transposing ---------------------------------------------
 
 void MultiplyMatrixClick(ModifyCommandHost& host) {
-  if (!host.IsOpen(ChildKind::Main) || !OpenSecondMatrix(host, dialogs::kMultiplyHelpContext)) return;
+  if (!host.IsOpen(ChildKind::Main) || !OpenSecondMatrix(host, dialogs::kMultiplyHelpContext))
+    return;
   const MatrixShape a = ShapeOf(Record(host, ChildKind::Main));
   const MatrixShape e = ShapeOf(Record(host, ChildKind::Second));
   if (!dialogs::MultiplyPossible(a, e)) {
     dialogs::TMatrixWarningForm warning(host.Dialogs(), a, e, host.DialogParent());
-    warning.TypeLabel1->setText(warning.TypeLabel1->text() + QStringLiteral("matrix multiplication."));
+    warning.TypeLabel1->setText(warning.TypeLabel1->text() +
+                                QStringLiteral("matrix multiplication."));
     warning.TypeLabel2->setText(QStringLiteral("Multiplication") + warning.TypeLabel2->text());
     host.Seams().dialogs->Run(warning);
     return;
@@ -218,7 +230,8 @@ void MultiplyMatrixClick(ModifyCommandHost& host) {
     dialogs::TMultiplyTypeForm setup(host.Dialogs(), a, e, host.DialogParent());
     if (!Run(host, setup)) return;
   }
-  const bool graphFile = host.Options().MultiplyOptions.MultiplyType == dialogs::kMultiplyToGraphFile;
+  const bool graphFile =
+      host.Options().MultiplyOptions.MultiplyType == dialogs::kMultiplyToGraphFile;
   if (graphFile) {
     if (!host.GetDescription(QStringLiteral("Matrix Multiplication"))) return;
     if (!host.ModifiedOK(ChildKind::Result) || !host.ModifiedOK(ChildKind::Row)) return;
@@ -267,7 +280,8 @@ void DeleteNClick(ModifyCommandHost& host, ModifyTarget target, bool columns) {
   dialogs::TDeleteNForm form(host.Dialogs(), maxN, host.DialogParent());
   form.setWindowTitle(Q(Prefix(host, target)) + form.windowTitle());
   form.DeleteLabel->setText(Q("Delete " + word + " (" + entity + ") with"));
-  if (target == ModifyTarget::Both) form.FewerLabel->setText(QStringLiteral("FEWER than N non-zero values in main matrix."));
+  if (target == ModifyTarget::Both)
+    form.FewerLabel->setText(QStringLiteral("FEWER than N non-zero values in main matrix."));
   if (!Run(host, form)) return;
   RunModify(host, trans::kDeleteFewerThanN);
 }
@@ -283,8 +297,8 @@ void DeleteSClick(ModifyCommandHost& host, ModifyTarget target, bool columns) {
   const std::string word = columns ? "Columns" : "Rows";
   std::vector<bool>& marks = host.Marks().Of(kind, columns, names);
   std::vector<bool> chosen = marks;
-  dialogs::TSelectionListForm form(host.Dialogs(), dialogs::SelectionListKind::Delete, names, chosen, 0,
-                                   host.DialogParent());
+  dialogs::TSelectionListForm form(host.Dialogs(), dialogs::SelectionListKind::Delete, names,
+                                   chosen, 0, host.DialogParent());
   form.setWindowTitle(Q(Prefix(host, target) + "Delete " + word + " You Specify"));
   form.RowColLabel->setText(Q(columns ? r.ColEntity : r.RowEntity));
   form.MarkLabel->setText(Q("Mark " + word));
@@ -314,8 +328,10 @@ void DeleteFClick(ModifyCommandHost& host, ModifyTarget target, ChildKind filter
   setup.loadFilterMatrix = [&host, filter] { return ReadDataRows(host, filter); };
   setup.targetMarks = &chosen;
   setup.targetRows = static_cast<int>(r.RowNames.size());
-  dialogs::TDeleteFForm form(host.Dialogs(), std::move(setup), host.FilterMemory(), host.DialogParent());
-  const std::string targetName = target == ModifyTarget::Both ? "Both Matrices" : r.Name + " Matrix";
+  dialogs::TDeleteFForm form(host.Dialogs(), std::move(setup), host.FilterMemory(),
+                             host.DialogParent());
+  const std::string targetName =
+      target == ModifyTarget::Both ? "Both Matrices" : r.Name + " Matrix";
   form.setWindowTitle(Q("Delete Rows " + targetName + " Filtered By " + f.Name + " Matrix"));
   form.RowColLabel->setText(Q(f.ColEntity));
   form.MarkLabel->setText(Q("Select " + f.Name + " Matrix"));
@@ -330,7 +346,8 @@ void MultiplyOrAddAConstantClick(ModifyCommandHost& host, ChildKind matrix) {
   if (!MatrixOpen(host, matrix)) return;
   const gui::TChildParams& r = Record(host, matrix);
   {
-    dialogs::TMulAddConstantForm form(host.Dialogs(), r.RowEntity, r.ColEntity, host.DialogParent());
+    dialogs::TMulAddConstantForm form(host.Dialogs(), r.RowEntity, r.ColEntity,
+                                      host.DialogParent());
     form.setWindowTitle(Q(r.Name + " Matrix ") + form.windowTitle());
     if (!Run(host, form)) return;
   }
@@ -341,8 +358,8 @@ void MultiplyOrAddAConstantClick(ModifyCommandHost& host, ChildKind matrix) {
   const std::string verb = o.ConstantOptions.Operator != 0 ? "Add" : "Multiply";
   std::vector<bool>& marks = host.Marks().Of(matrix, columns, names);
   std::vector<bool> chosen = marks;
-  dialogs::TSelectionListForm list(host.Dialogs(), dialogs::SelectionListKind::MulAdd, names, chosen, 0,
-                                   host.DialogParent());
+  dialogs::TSelectionListForm list(host.Dialogs(), dialogs::SelectionListKind::MulAdd, names,
+                                   chosen, 0, host.DialogParent());
   list.setWindowTitle(Q(r.Name + " Matrix " + verb + " Constant To " + word));
   list.RowColLabel->setText(Q(columns ? r.ColEntity : r.RowEntity));
   list.MarkLabel->setText(Q("Mark " + word));
@@ -361,7 +378,8 @@ void RandomSampleClick(ModifyCommandHost& host, ModifyTarget target) {
   const bool secondOpen = host.IsOpen(ChildKind::Second);
   const gui::TChildParams& second = Record(host, ChildKind::Second);
   dialogs::TRandomSampleForm form(host.Dialogs(), r.NumRows, secondOpen, second.NumRows,
-                                  secondOpen ? second.ColNames : std::vector<std::string>{}, host.DialogParent());
+                                  secondOpen ? second.ColNames : std::vector<std::string>{},
+                                  host.DialogParent());
   form.setWindowTitle(Q(Prefix(host, target)) + form.windowTitle());
   if (!Run(host, form)) return;
   RunModify(host, trans::kRandomSample);

@@ -1,6 +1,8 @@
 // The Modify Data commands with a scripted host: the dialogs each shows, the operation
 // code and the values in the options file handed to MODIFY, PRODUCT or JUMBLE, the marked
 // names handed on as the run's selection, and the guards and refusals that run nothing.
+#include "fenwix/commands/modify_commands.h"
+
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -11,7 +13,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "fenwix/commands/modify_commands.h"
 #include "fenwix/wk1/codec.h"
 #include "fw_test.h"
 #include "scripted_host.h"
@@ -25,7 +26,9 @@ using gui::ChildKind;
 using Names = std::vector<std::string>;
 
 // A real as the user types it in the locale.
-QString Typed(const char* text) { return QString::fromStdString(model::PointToDecimalSeparator(text)); }
+QString Typed(const char* text) {
+  return QString::fromStdString(model::PointToDecimalSeparator(text));
+}
 
 std::string ValueOf(const std::string& file, const std::string& key) {
   const std::size_t at = file.find("\r\n" + key + "\r\n");
@@ -69,7 +72,8 @@ class ModifyCommands : public ::testing::Test {
       r.NumRows = 5;
       r.NumCols = 4;
       r.RowNames = {"s1", "s2", "s3", "s4", "s5"};
-      r.ColNames = k == ChildKind::Main ? Names{"Acer", "Betula", "Carex", "Daucus"} : Names{"depth", "pH", "x", "y"};
+      r.ColNames = k == ChildKind::Main ? Names{"Acer", "Betula", "Carex", "Daucus"}
+                                        : Names{"depth", "pH", "x", "y"};
       host.open[k] = true;
     }
   }
@@ -130,7 +134,8 @@ TEST_F(ModifyCommands, MarksStayWithTheListAndACancelKeepsThem) {
   host.messages.answers.push_back(gui::mrCancel);
   host.dialogs.script.push_back([&preselected](QDialog& d) {
     auto& f = static_cast<TSelectionListForm&>(d);
-    for (int i = 0; i < f.SpeciesListBox->count(); ++i) preselected.push_back(f.SpeciesListBox->item(i)->isSelected());
+    for (int i = 0; i < f.SpeciesListBox->count(); ++i)
+      preselected.push_back(f.SpeciesListBox->item(i)->isSelected());
     f.SpeciesListBox->clearSelection();
     return fwgui::PressOk(f);
   });
@@ -141,7 +146,8 @@ TEST_F(ModifyCommands, MarksStayWithTheListAndACancelKeepsThem) {
   EXPECT_EQ(host.marks.Of(ChildKind::Main, true, host.children[ChildKind::Main].ColNames),
             (std::vector<bool>{true, false, true, false}));
   // New names (another matrix opened) drop the marks.
-  EXPECT_EQ(host.marks.Of(ChildKind::Main, true, {"Acer", "Zea"}), (std::vector<bool>{false, false}));
+  EXPECT_EQ(host.marks.Of(ChildKind::Main, true, {"Acer", "Zea"}),
+            (std::vector<bool>{false, false}));
 }
 
 // The operation codes of the value and confirmation commands, with their dialogs and
@@ -156,7 +162,9 @@ TEST_F(ModifyCommands, EachCommandRunsModifyWithItsOperationCode) {
   };
   const std::vector<Case> cases{
       {"log",
-       [](ModifyCommands& t) { t.Then<TSelectionListForm>([](auto& f) { f.MarkAllButtonClick(); }); },
+       [](ModifyCommands& t) {
+         t.Then<TSelectionListForm>([](auto& f) { f.MarkAllButtonClick(); });
+       },
        [](ScriptedHost& h) { LogTransformationClick(h, ChildKind::Main); },
        "Main Matrix Logarithmic Transformation",
        {{"TransOption", "2"}}},
@@ -171,7 +179,8 @@ TEST_F(ModifyCommands, EachCommandRunsModifyWithItsOperationCode) {
       {"general relativization",
        [](ModifyCommands& t) {
          t.Then<TRelGeneralForm>([](auto& f) {
-           EXPECT_EQ(f.RowColRadioGroup->Items(), (QStringList{"Rows:      Stands", "Columns: Species"}));
+           EXPECT_EQ(f.RowColRadioGroup->Items(),
+                     (QStringList{"Rows:      Stands", "Columns: Species"}));
            f.RelPValueEdit->setText("2");
            f.RowColRadioGroup->SetItemIndex(1);
          });
@@ -192,7 +201,8 @@ TEST_F(ModifyCommands, EachCommandRunsModifyWithItsOperationCode) {
        {{"TransOption", "13"}, {"RowCol", "1"}}},
       {"transpose",
        [](ModifyCommands& t) {
-         t.Then<TTransposeForm>([](auto& f) { EXPECT_EQ(f.Label1->text(), "Transpose Second Matrix"); });
+         t.Then<TTransposeForm>(
+             [](auto& f) { EXPECT_EQ(f.Label1->text(), "Transpose Second Matrix"); });
        },
        [](ScriptedHost& h) { TransposeMatrixClick(h, ChildKind::Second); },
        "Transpose Second Matrix",
@@ -209,7 +219,9 @@ TEST_F(ModifyCommands, EachCommandRunsModifyWithItsOperationCode) {
        "Both Matrices Fewer Than N Non-Zero Values",
        {{"TransOption", "20"}, {"NValue", "3"}, {"ModifyOption", "3"}, {"RowCol", "1"}}},
       {"random sample",
-       [](ModifyCommands& t) { t.Then<TRandomSampleForm>([](auto& f) { f.RowsSimpleEdit->setText("4"); }); },
+       [](ModifyCommands& t) {
+         t.Then<TRandomSampleForm>([](auto& f) { f.RowsSimpleEdit->setText("4"); });
+       },
        [](ScriptedHost& h) { RandomSampleClick(h, ModifyTarget::Main); },
        "Main Matrix Random Sample",
        {{"TransOption", "19"}, {"RowsSimple", "4"}, {"SimpleOrStratified", "1"}}},

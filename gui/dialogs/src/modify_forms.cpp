@@ -40,7 +40,8 @@ QStringList ToList(const std::vector<std::string>& items) {
 }
 
 // An edit with its caption in front, on one row.
-QLineEdit* AddEditRow(QVBoxLayout* body, QWidget* parent, const QString& caption, const FieldSpec& field) {
+QLineEdit* AddEditRow(QVBoxLayout* body, QWidget* parent, const QString& caption,
+                      const FieldSpec& field) {
   auto* row = new QHBoxLayout();
   row->addWidget(new QLabel(caption, parent));
   QLineEdit* edit = MakeFieldEdit(field, parent);
@@ -85,15 +86,23 @@ void TModifyDialog::done(int result) {
 
 void TModifyDialog::showEvent(QShowEvent* event) {
   // Room for the caption beside the title bar's buttons.
-  const int wanted = fontMetrics().horizontalAdvance(windowTitle()) + 160;
+  const int wanted = fontMetrics().horizontalAdvance(windowTitle()) * 5 / 4 + 200;
   if (width() < wanted) resize(wanted, height());
   TSetupDialog::showEvent(event);
+  // The user starts in the dialog's value or list, not on its buttons.
+  const auto edits = findChildren<QLineEdit*>();
+  const auto lists = findChildren<QListWidget*>();
+  if (!lists.isEmpty())
+    lists.front()->setFocus(Qt::OtherFocusReason);
+  else if (!edits.isEmpty())
+    edits.front()->setFocus(Qt::OtherFocusReason);
 }
 
 bool TModifyDialog::RefuseOrCancel(const char* text, QWidget* control) {
-  const int answer = context_.messages ? context_.messages->Show(QString::fromLatin1(text), gui::MsgIcon::Error,
-                                                                 gui::MsgButtons::OkCancel)
-                                       : gui::mrOk;
+  const int answer = context_.messages
+                         ? context_.messages->Show(QString::fromLatin1(text), gui::MsgIcon::Error,
+                                                   gui::MsgButtons::OkCancel)
+                         : gui::mrOk;
   if (answer == gui::mrOk)
     Refuse(control);
   else
@@ -104,26 +113,28 @@ bool TModifyDialog::RefuseOrCancel(const char* text, QWidget* control) {
 // ---- Value dialogs -----------------------------------------------------------------
 
 TTransPowerForm::TTransPowerForm(const DialogContext& context, QWidget* parent)
-    : TModifyDialog(context, QStringLiteral("TTransPowerForm"), QStringLiteral("Power Transformation"),
-                    kTransPowerHelpContext, parent) {
+    : TModifyDialog(context, QStringLiteral("TTransPowerForm"),
+                    QStringLiteral("Power Transformation"), kTransPowerHelpContext, parent) {
   const auto table = TransPowerFields();
   Body()->addWidget(new QLabel(QStringLiteral("b = (Xi,j)<sup>p</sup>"), this));
   Body()->addWidget(new QLabel(QStringLiteral("p = 0.0 gives p/a, p = .5 square root etc."), this));
-  PowerPValueEdit = AddEditRow(Body(), this, QStringLiteral("p = "), FieldOf(table, "PowerPValueEdit"));
+  PowerPValueEdit =
+      AddEditRow(Body(), this, QStringLiteral("p = "), FieldOf(table, "PowerPValueEdit"));
   BindFields({table.begin(), table.end()});
 }
 
 TRelGeneralForm::TRelGeneralForm(const DialogContext& context, const std::string& rowEntity,
                                  const std::string& colEntity, QWidget* parent)
-    : TModifyDialog(context, QStringLiteral("TRelGeneralForm"), QStringLiteral("General Relativization"),
-                    kRelGeneralHelpContext, parent) {
+    : TModifyDialog(context, QStringLiteral("TRelGeneralForm"),
+                    QStringLiteral("General Relativization"), kRelGeneralHelpContext, parent) {
   const auto table = RelGeneralFields();
   Body()->addWidget(new QLabel(QStringLiteral("Xij/((sumXj**p)**1/p"), this));
   Body()->addWidget(new QLabel(QStringLiteral("Totals (p=1)"), this));
   Body()->addWidget(new QLabel(QStringLiteral("Sum of squares (p=2)"), this));
   RelPValueEdit = AddEditRow(Body(), this, QStringLiteral("p ="), FieldOf(table, "RelPValueEdit"));
-  RowColRadioGroup = new TRadioGroup(QStringLiteral("RowColRadioGroup"), QStringLiteral("Relativize by"),
-                                     ToList(EntityItems(rowEntity, colEntity)), this);
+  RowColRadioGroup =
+      new TRadioGroup(QStringLiteral("RowColRadioGroup"), QStringLiteral("Relativize by"),
+                      ToList(EntityItems(rowEntity, colEntity)), this);
   Body()->addWidget(RowColRadioGroup);
   BindFields({table.begin(), table.end()});
 }
@@ -142,13 +153,14 @@ TRelOptionsForm::TRelOptionsForm(const DialogContext& context, const std::string
 
 TMulAddConstantForm::TMulAddConstantForm(const DialogContext& context, const std::string& rowEntity,
                                          const std::string& colEntity, QWidget* parent)
-    : TModifyDialog(context, QStringLiteral("TMulAddConstantForm"), QStringLiteral("Multiply Or Add A Constant"),
-                    kMulAddHelpContext, parent) {
+    : TModifyDialog(context, QStringLiteral("TMulAddConstantForm"),
+                    QStringLiteral("Multiply Or Add A Constant"), kMulAddHelpContext, parent) {
   const auto table = MulAddConstantFields();
-  ConstantEdit = AddEditRow(Body(), this, QStringLiteral("Constant ="), FieldOf(table, "ConstantEdit"));
-  MulAddValueRadioGroup =
-      new TRadioGroup(QStringLiteral("MulAddValueRadioGroup"), QString(),
-                      {QStringLiteral("Multiply by constant"), QStringLiteral("Add a constant")}, this);
+  ConstantEdit =
+      AddEditRow(Body(), this, QStringLiteral("Constant ="), FieldOf(table, "ConstantEdit"));
+  MulAddValueRadioGroup = new TRadioGroup(
+      QStringLiteral("MulAddValueRadioGroup"), QString(),
+      {QStringLiteral("Multiply by constant"), QStringLiteral("Add a constant")}, this);
   Body()->addWidget(MulAddValueRadioGroup);
   RowColRadioGroup = new TRadioGroup(QStringLiteral("RowColRadioGroup"), QStringLiteral("Apply to"),
                                      ToList(EntityItems(rowEntity, colEntity)), this);
@@ -157,8 +169,8 @@ TMulAddConstantForm::TMulAddConstantForm(const DialogContext& context, const std
 }
 
 TDeleteNForm::TDeleteNForm(const DialogContext& context, int maxN, QWidget* parent)
-    : TModifyDialog(context, QStringLiteral("TDeleteNForm"), QStringLiteral("Fewer Than N Non-Zero Values"),
-                    kDeleteNHelpContext, parent),
+    : TModifyDialog(context, QStringLiteral("TDeleteNForm"),
+                    QStringLiteral("Fewer Than N Non-Zero Values"), kDeleteNHelpContext, parent),
       MaxN(maxN) {
   const FieldSpec field = DeleteNField(maxN);
   DeleteLabel = MakeLabel("DeleteLabel", QString(), this);
@@ -185,17 +197,18 @@ TTransArcForm::TTransArcForm(const DialogContext& context, int helpContext, QWid
   Body()->addWidget(new QLabel(QStringLiteral("If not, select a relativization"), this));
 }
 
-TTransposeForm::TTransposeForm(const DialogContext& context, const std::string& matrixName, QWidget* parent)
-    : TModifyDialog(context, QStringLiteral("TTransposeForm"), QStringLiteral("Transpose Main Matrix"),
-                    kTransposeHelpContext, parent) {
+TTransposeForm::TTransposeForm(const DialogContext& context, const std::string& matrixName,
+                               QWidget* parent)
+    : TModifyDialog(context, QStringLiteral("TTransposeForm"),
+                    QStringLiteral("Transpose Main Matrix"), kTransposeHelpContext, parent) {
   enterActsAsOk_ = false;
   Label1 = MakeLabel("Label1", Q("Transpose " + matrixName + " Matrix"), this);
   Body()->addWidget(Label1);
 }
 
 TShuffleForm::TShuffleForm(const DialogContext& context, QWidget* parent)
-    : TModifyDialog(context, QStringLiteral("TShuffleForm"), QStringLiteral("Shuffle Data"), kShuffleHelpContext,
-                    parent) {
+    : TModifyDialog(context, QStringLiteral("TShuffleForm"), QStringLiteral("Shuffle Data"),
+                    kShuffleHelpContext, parent) {
   enterActsAsOk_ = false;
   Body()->addWidget(new QLabel(QStringLiteral("Shuffle (randomize) data within columns."), this));
 }
@@ -203,17 +216,17 @@ TShuffleForm::TShuffleForm(const DialogContext& context, QWidget* parent)
 // ---- Selection lists ---------------------------------------------------------------
 
 TSelectionListForm::TSelectionListForm(const DialogContext& context, SelectionListKind kind,
-                                       const std::vector<std::string>& names, std::vector<bool>& marks,
-                                       int helpContext, QWidget* parent)
+                                       const std::vector<std::string>& names,
+                                       std::vector<bool>& marks, int helpContext, QWidget* parent)
     : TModifyDialog(context,
                     kind == SelectionListKind::Transform ? QStringLiteral("TTransForm")
                     : kind == SelectionListKind::Delete  ? QStringLiteral("TDeleteSForm")
                                                          : QStringLiteral("TMulAddListForm"),
                     QString(),
-                    helpContext != 0                     ? helpContext
+                    helpContext != 0                       ? helpContext
                     : kind == SelectionListKind::Transform ? kTransListHelpContext
-                    : kind == SelectionListKind::Delete  ? kDeleteSHelpContext
-                                                         : kMulAddHelpContext,
+                    : kind == SelectionListKind::Delete    ? kDeleteSHelpContext
+                                                           : kMulAddHelpContext,
                     parent),
       marks_(marks) {
   marks_.resize(names.size(), false);
@@ -230,11 +243,14 @@ TSelectionListForm::TSelectionListForm(const DialogContext& context, SelectionLi
   columns->addLayout(left);
   auto* right = new QVBoxLayout();
   MarkLabel = MakeLabel("MarkLabel",
-                        kind == SelectionListKind::MulAdd ? QStringLiteral("Mark Columns") : QStringLiteral("Mark columns"),
+                        kind == SelectionListKind::MulAdd ? QStringLiteral("Mark Columns")
+                                                          : QStringLiteral("Mark columns"),
                         this);
   right->addWidget(MarkLabel);
-  if (kind == SelectionListKind::Transform) right->addWidget(new QLabel(QStringLiteral("to transform"), this));
-  if (kind == SelectionListKind::Delete) right->addWidget(new QLabel(QStringLiteral("to delete"), this));
+  if (kind == SelectionListKind::Transform)
+    right->addWidget(new QLabel(QStringLiteral("to transform"), this));
+  if (kind == SelectionListKind::Delete)
+    right->addWidget(new QLabel(QStringLiteral("to delete"), this));
   if (kind == SelectionListKind::MulAdd) {
     MulAddLabel = MakeLabel("MulAddLabel", QString(), this);
     right->addWidget(MulAddLabel);
@@ -265,9 +281,10 @@ void TSelectionListForm::StoreExtra() {
 
 // ---- Row filter --------------------------------------------------------------------
 
-TDeleteFForm::TDeleteFForm(const DialogContext& context, RowFilterSetup setup, RowFilterMemory memory,
-                           QWidget* parent)
-    : TModifyDialog(context, QStringLiteral("TDeleteFForm"), QString(), kDeleteFHelpContext, parent),
+TDeleteFForm::TDeleteFForm(const DialogContext& context, RowFilterSetup setup,
+                           RowFilterMemory memory, QWidget* parent)
+    : TModifyDialog(context, QStringLiteral("TDeleteFForm"), QString(), kDeleteFHelpContext,
+                    parent),
       FilterMatrix(setup.filterMatrix),
       setup_(std::move(setup)),
       memory_(memory) {
@@ -339,20 +356,22 @@ void TDeleteFForm::StoreExtra() {
 
 // ---- Random sample -----------------------------------------------------------------
 
-TRandomSampleForm::TRandomSampleForm(const DialogContext& context, int sampledRows, bool secondOpen, int secondRows,
-                                     const std::vector<std::string>& secondColumns, QWidget* parent)
+TRandomSampleForm::TRandomSampleForm(const DialogContext& context, int sampledRows, bool secondOpen,
+                                     int secondRows, const std::vector<std::string>& secondColumns,
+                                     QWidget* parent)
     : TModifyDialog(context, QStringLiteral("TRandomSampleForm"), QStringLiteral("Random Sample"),
                     kRandomSampleHelpContext, parent) {
   const auto fields = RandomSampleFields(sampledRows);
-  SimpleOrStratifiedRadioGroup =
-      new TRadioGroup(QStringLiteral("SimpleOrStratifiedRadioGroup"), QStringLiteral("Random Sample"),
-                      {QStringLiteral("Simple"), QStringLiteral("Stratified")}, this);
+  SimpleOrStratifiedRadioGroup = new TRadioGroup(
+      QStringLiteral("SimpleOrStratifiedRadioGroup"), QStringLiteral("Random Sample"),
+      {QStringLiteral("Simple"), QStringLiteral("Stratified")}, this);
   Body()->addWidget(SimpleOrStratifiedRadioGroup);
   auto* keep = new QGroupBox(QStringLiteral("Rows To Keep"), this);
   auto* grid = new QGridLayout(keep);
   RowsSimpleLabel = MakeLabel("RowsSimpleLabel", QStringLiteral("Rows"), keep);
   RowsSimpleEdit = MakeFieldEdit(fields[0], keep);
-  RowsStratifiedLabel = MakeLabel("RowsStratifiedLabel", QStringLiteral("Rows in each group"), keep);
+  RowsStratifiedLabel =
+      MakeLabel("RowsStratifiedLabel", QStringLiteral("Rows in each group"), keep);
   RowsStratifiedEdit = MakeFieldEdit(fields[1], keep);
   grid->addWidget(RowsSimpleLabel, 0, 0);
   grid->addWidget(RowsSimpleEdit, 0, 1);
@@ -373,21 +392,26 @@ TRandomSampleForm::TRandomSampleForm(const DialogContext& context, int sampledRo
     return ok && n < rows;
   };
   const model::AnalysisOptions* o = context.options;
-  if (o && !o->RandomSampleOptions.RowsSimple.empty() && belowRows(o->RandomSampleOptions.RowsSimple, sampledRows))
+  if (o && !o->RandomSampleOptions.RowsSimple.empty() &&
+      belowRows(o->RandomSampleOptions.RowsSimple, sampledRows))
     RowsSimpleEdit->setText(Q(o->RandomSampleOptions.RowsSimple));
   if (secondOpen) {
-    if (o && !o->RandomSampleOptions.RowsStatified.empty() && belowRows(o->RandomSampleOptions.RowsStatified, secondRows))
+    if (o && !o->RandomSampleOptions.RowsStatified.empty() &&
+        belowRows(o->RandomSampleOptions.RowsStatified, secondRows))
       RowsStratifiedEdit->setText(Q(o->RandomSampleOptions.RowsStatified));
-    SimpleOrStratifiedRadioGroup->SetItemIndex(o && o->RandomSampleOptions.SimpleOrStratified == 1 ? 1 : 0);
+    SimpleOrStratifiedRadioGroup->SetItemIndex(
+        o && o->RandomSampleOptions.SimpleOrStratified == 1 ? 1 : 0);
     StratificationVariableListBox->addItems(ToList(secondColumns));
-    if (o) SelectByText(StratificationVariableListBox, o->RandomSampleOptions.StratificationVariable);
+    if (o)
+      SelectByText(StratificationVariableListBox, o->RandomSampleOptions.StratificationVariable);
   } else {
     SimpleOrStratifiedRadioGroup->SetItemIndex(0);
     SimpleOrStratifiedRadioGroup->setEnabled(false);
     StratificationVariableLabel->hide();
     StratificationVariableListBox->hide();
   }
-  connect(SimpleOrStratifiedRadioGroup, &TRadioGroup::Click, this, [this] { SimpleOrStratifiedClick(); });
+  connect(SimpleOrStratifiedRadioGroup, &TRadioGroup::Click, this,
+          [this] { SimpleOrStratifiedClick(); });
   SimpleOrStratifiedClick();
   // Bound for their checks and write-back only (their texts were set above).
   std::vector<FieldSpec> bound{fields[0], fields[1]};
@@ -411,7 +435,8 @@ void TRandomSampleForm::SimpleOrStratifiedClick() {
 }
 
 bool TRandomSampleForm::ExtraChecks() {
-  if (!StratificationVariableListBox->isHidden() && SimpleOrStratifiedRadioGroup->ItemIndex() == 1 &&
+  if (!StratificationVariableListBox->isHidden() &&
+      SimpleOrStratifiedRadioGroup->ItemIndex() == 1 &&
       SelectedRow(StratificationVariableListBox) < 0)
     return RefuseOrCancel(msg::kNothingSelectedOne, StratificationVariableListBox);
   return true;
@@ -424,15 +449,16 @@ void TRandomSampleForm::StoreExtra() {
   context_.options->RandomSampleOptions.RowsStatified = RowsStratifiedEdit->text().toStdString();
   const int row = SelectedRow(StratificationVariableListBox);
   if (SimpleOrStratifiedRadioGroup->ItemIndex() == 1 && row >= 0)
-    context_.options->RandomSampleOptions.StratificationVariable = StratificationVariableListBox->item(row)->text().toStdString();
+    context_.options->RandomSampleOptions.StratificationVariable =
+        StratificationVariableListBox->item(row)->text().toStdString();
 }
 
 // ---- Multiplication ----------------------------------------------------------------
 
-TMultiplyTypeForm::TMultiplyTypeForm(const DialogContext& context, const MatrixShape& a, const MatrixShape& e,
-                                     QWidget* parent)
-    : TModifyDialog(context, QStringLiteral("TMultiplyTypeForm"), QStringLiteral("Multiplication Setup"),
-                    kMultiplyHelpContext, parent),
+TMultiplyTypeForm::TMultiplyTypeForm(const DialogContext& context, const MatrixShape& a,
+                                     const MatrixShape& e, QWidget* parent)
+    : TModifyDialog(context, QStringLiteral("TMultiplyTypeForm"),
+                    QStringLiteral("Multiplication Setup"), kMultiplyHelpContext, parent),
       a_(a) {
   const int stored = context.options ? context.options->MultiplyOptions.MultiplyType : 0;
   const MultiplyLayout l = LayoutMultiply(a, e, stored);
@@ -465,14 +491,16 @@ TMultiplyTypeForm::TMultiplyTypeForm(const DialogContext& context, const MatrixS
     boxLayout->addWidget(b);
     MultTypeRadioButtons[static_cast<std::size_t>(k)] = b;
   }
-  if (l.checkedKind >= 0) MultTypeRadioButtons[static_cast<std::size_t>(l.checkedKind)]->setChecked(true);
+  if (l.checkedKind >= 0)
+    MultTypeRadioButtons[static_cast<std::size_t>(l.checkedKind)]->setChecked(true);
   Body()->addWidget(box);
-  NormalizeCheckBox = new QCheckBox(QStringLiteral("Normalize matrices before multiplication"), this);
+  NormalizeCheckBox =
+      new QCheckBox(QStringLiteral("Normalize matrices before multiplication"), this);
   NormalizeCheckBox->setObjectName(QStringLiteral("NormalizeCheckBox"));
   Body()->addWidget(NormalizeCheckBox);
-  DivideRadioGroup =
-      new TRadioGroup(QStringLiteral("DivideRadioGroup"), QStringLiteral("Division After Multiplication"),
-                      {QStringLiteral("None"), QStringLiteral("By "), QStringLiteral("By ")}, this);
+  DivideRadioGroup = new TRadioGroup(
+      QStringLiteral("DivideRadioGroup"), QStringLiteral("Division After Multiplication"),
+      {QStringLiteral("None"), QStringLiteral("By "), QStringLiteral("By ")}, this);
   static_cast<QAbstractButton*>(DivideRadioGroup->Button(1))->setText(Q(l.divideByN));
   Body()->addWidget(DivideRadioGroup);
   const auto table = MultiplyFields();
@@ -488,18 +516,21 @@ int TMultiplyTypeForm::CheckedKind() const {
 }
 
 void TMultiplyTypeForm::MultTypeGroupBoxClick() {
-  static_cast<QAbstractButton*>(DivideRadioGroup->Button(2))->setText(Q(DivideTotalsItem(a_, CheckedKind())));
+  static_cast<QAbstractButton*>(DivideRadioGroup->Button(2))
+      ->setText(Q(DivideTotalsItem(a_, CheckedKind())));
 }
 
 void TMultiplyTypeForm::StoreExtra() {
   const int kind = CheckedKind();
-  if (context_.options && kind >= 0) context_.options->MultiplyOptions.MultiplyType = static_cast<std::uint16_t>(kind);
+  if (context_.options && kind >= 0)
+    context_.options->MultiplyOptions.MultiplyType = static_cast<std::uint16_t>(kind);
 }
 
-TMatrixWarningForm::TMatrixWarningForm(const DialogContext& context, const MatrixShape& a, const MatrixShape& e,
-                                       QWidget* parent)
-    : TModifyDialog(context, QStringLiteral("TMatrixWarningForm"), QStringLiteral("Matrix Incompatibility Warning"),
-                    kMultiplyHelpContext, parent) {
+TMatrixWarningForm::TMatrixWarningForm(const DialogContext& context, const MatrixShape& a,
+                                       const MatrixShape& e, QWidget* parent)
+    : TModifyDialog(context, QStringLiteral("TMatrixWarningForm"),
+                    QStringLiteral("Matrix Incompatibility Warning"), kMultiplyHelpContext,
+                    parent) {
   enterActsAsOk_ = false;
   RowsLabel1 = MakeLabel("RowsLabel1", QStringLiteral("The number of rows in the main and"), this);
   RowsLabel2 = MakeLabel("RowsLabel2", QStringLiteral("second matrices must be the same OR"), this);

@@ -31,7 +31,8 @@ void TMainForm::CreateModifyMenu(QMenuBar* bar) {
   // An item whose command runs with this window as host.
   auto item = [this](QMenu* menu, const std::string& name, const char* caption,
                      std::function<void(ModifyCommandHost&)> command) {
-    AddItem(menu, name.c_str(), caption, [this, command = std::move(command)] { ModifyCommand(command); });
+    AddItem(menu, name.c_str(), caption,
+            [this, command = std::move(command)] { ModifyCommand(command); });
   };
   QMenu* modify = AddMenu(bar, "ModifyData", "&Modify Data");
   QMenu* trans = AddMenu(modify, "Transformations", "&Transformations...");
@@ -40,16 +41,20 @@ void TMainForm::CreateModifyMenu(QMenuBar* bar) {
     const ChildKind k = w.kind;
     const std::string t = std::string("Transformations") + w.stem;
     QMenu* m = AddMenu(trans, t.c_str(), w.caption);
-    item(m, t + "Power", "&Power Transformation", [k](ModifyCommandHost& h) { PowerTransformationClick(h, k); });
-    item(m, t + "Log", "&Logarithmic Transformation", [k](ModifyCommandHost& h) { LogTransformationClick(h, k); });
-    item(m, t + "PresenceAbsence", "P&resence-absence", [k](ModifyCommandHost& h) { PresenceAbsenceClick(h, k); });
+    item(m, t + "Power", "&Power Transformation",
+         [k](ModifyCommandHost& h) { PowerTransformationClick(h, k); });
+    item(m, t + "Log", "&Logarithmic Transformation",
+         [k](ModifyCommandHost& h) { LogTransformationClick(h, k); });
+    item(m, t + "PresenceAbsence", "P&resence-absence",
+         [k](ModifyCommandHost& h) { PresenceAbsenceClick(h, k); });
     item(m, t + "Arcsine", "&Arcsine Transformation",
          [k](ModifyCommandHost& h) { TransArcClick(h, k, trans::kArcsine); });
     item(m, t + "ArcsineSqrt", "Arcsine S&quareroot",
          [k](ModifyCommandHost& h) { TransArcClick(h, k, trans::kArcsineSqrt); });
     const std::string r = std::string("Relativizations") + w.stem;
     QMenu* rm = AddMenu(rel, r.c_str(), w.caption);
-    item(rm, r + "General", "&General Relativization", [k](ModifyCommandHost& h) { GeneralRelativeClick(h, k); });
+    item(rm, r + "General", "&General Relativization",
+         [k](ModifyCommandHost& h) { GeneralRelativeClick(h, k); });
     for (const dialogs::RelativizationInfo& info : dialogs::Relativizations()) {
       if (info.tag == dialogs::kBealsTag) continue;
       const int tag = info.tag;
@@ -57,9 +62,12 @@ void TMainForm::CreateModifyMenu(QMenuBar* bar) {
            [k, tag](ModifyCommandHost& h) { RelOptionsClick(h, k, tag); });
     }
   }
-  item(modify, "BealsSmoothing", "&Beals Smoothing", [](ModifyCommandHost& h) { BealsSmoothingClick(h); });
-  item(modify, "MultiplyMatrices", "&Multiply Matrices", [](ModifyCommandHost& h) { MultiplyMatrixClick(h); });
-  item(modify, "AppendMatrix", "&Append Matrix", [](ModifyCommandHost& h) { AppendMatrixClick(h); });
+  item(modify, "BealsSmoothing", "&Beals Smoothing",
+       [](ModifyCommandHost& h) { BealsSmoothingClick(h); });
+  item(modify, "MultiplyMatrices", "&Multiply Matrices",
+       [](ModifyCommandHost& h) { MultiplyMatrixClick(h); });
+  item(modify, "AppendMatrix", "&Append Matrix",
+       [](ModifyCommandHost& h) { AppendMatrixClick(h); });
   QMenu* transpose = AddMenu(modify, "TransposeMatrix", "&Transpose Matrix");
   for (const Which& w : {kMain, kSecond}) {
     const ChildKind k = w.kind;
@@ -73,7 +81,8 @@ void TMainForm::CreateModifyMenu(QMenuBar* bar) {
     QMenu* m = AddMenu(delRows, stem.c_str(), w.caption);
     item(m, stem + "FewerThanN", "&Fewer Than N Non-zero Values",
          [t](ModifyCommandHost& h) { DeleteNClick(h, t, false); });
-    item(m, stem + "YouSpecify", "&You Specify", [t](ModifyCommandHost& h) { DeleteSClick(h, t, false); });
+    item(m, stem + "YouSpecify", "&You Specify",
+         [t](ModifyCommandHost& h) { DeleteSClick(h, t, false); });
     item(m, stem + "FilterMain", "Filtered By &Main Matrix",
          [t](ModifyCommandHost& h) { DeleteFClick(h, t, ChildKind::Main); });
     item(m, stem + "FilterSecond", "Filtered By &Second Matrix",
@@ -86,7 +95,8 @@ void TMainForm::CreateModifyMenu(QMenuBar* bar) {
     QMenu* m = AddMenu(delCols, stem.c_str(), w.caption);
     item(m, stem + "FewerThanN", "&Fewer Than N Non-zero Values",
          [t](ModifyCommandHost& h) { DeleteNClick(h, t, true); });
-    item(m, stem + "YouSpecify", "&You Specify", [t](ModifyCommandHost& h) { DeleteSClick(h, t, true); });
+    item(m, stem + "YouSpecify", "&You Specify",
+         [t](ModifyCommandHost& h) { DeleteSClick(h, t, true); });
   }
   QMenu* constant = AddMenu(modify, "MultiplyOrAddAConstant", "M&ultiply Or Add A Constant");
   for (const Which& w : {kMain, kSecond}) {
@@ -103,7 +113,8 @@ void TMainForm::CreateModifyMenu(QMenuBar* bar) {
   QMenu* shuffle = AddMenu(modify, "ShuffleData", "Shu&ffle Data");
   for (const Which& w : {kMain, kSecond}) {
     const ChildKind k = w.kind;
-    item(shuffle, std::string("Shuffle") + w.stem, w.caption, [k](ModifyCommandHost& h) { ShuffleDataClick(h, k); });
+    item(shuffle, std::string("Shuffle") + w.stem, w.caption,
+         [k](ModifyCommandHost& h) { ShuffleDataClick(h, k); });
   }
 }
 

@@ -47,7 +47,8 @@ TEST(ModifyMenu, RelativizeByColumnTotalsGivesColumnsSummingToOne) {
   item->trigger();
   QApplication::processEvents();
 
-  ASSERT_EQ(w.f.dialogs.shown.size(), 2u) << (w.f.messages.shown.empty() ? "" : w.f.messages.shown.back().toStdString());
+  ASSERT_EQ(w.f.dialogs.shown.size(), 2u)
+      << (w.f.messages.shown.empty() ? "" : w.f.messages.shown.back().toStdString());
   EXPECT_EQ(w.f.dialogs.titles[0], "Main Matrix General Relativization");
   EXPECT_EQ(offered, "Do you wish to use TEMP.WK1 as the new Main Matrix?");
   // The new main matrix: same shape, each column's values summing to 1.

@@ -7,7 +7,9 @@ namespace {
 using K = FieldKind;
 using F = KeyFilter;
 
-constexpr FieldSpec choice(const char* control, const char* key) { return {K::Choice, control, key}; }
+constexpr FieldSpec choice(const char* control, const char* key) {
+  return {K::Choice, control, key};
+}
 
 const std::array<FieldSpec, 1> kTransPower{{
     {K::RealText, "PowerPValueEdit", "PowerPValue", 0, F::Real, 8, 0, 9},
@@ -39,8 +41,10 @@ const std::array<RelativizationInfo, 9> kRelativizations{{
     {6, "&Beals Smoothing", "Beals Smoothing", 3027, "bij = 1/Si(sum(Mjk/Nk)"},
     {8, "&Relativization By Maximum", "Relativization By Maximum", 3019, "b = Xij/Xmaxj"},
     {10, "&Adjust To Mean", "Adjustment To Mean", 3020, "Xij - Xi_"},
-    {11, "A&djust To Standard Deviate", "Adjustment To Standard Deviate", 3021, "b = (Xij - Xi)/Si"},
-    {12, "&Binary W/Respect To Mean", "Binary With Respect To Mean", 3022, "b = 1 if X > X_   b = 0 if X <= X_"},
+    {11, "A&djust To Standard Deviate", "Adjustment To Standard Deviate", 3021,
+     "b = (Xij - Xi)/Si"},
+    {12, "&Binary W/Respect To Mean", "Binary With Respect To Mean", 3022,
+     "b = 1 if X > X_   b = 0 if X <= X_"},
     {13, "Ra&nk Adjustment", "Rank Adjustment", 3023, "Matix elements are assigned ranks"},
     {14, "B&inary W/Respect To Median", "Binary With Respect To Median", 3024,
      "b=1 if X> median, b=0 if X <= median"},
@@ -49,8 +53,8 @@ const std::array<RelativizationInfo, 9> kRelativizations{{
 }};
 
 std::string shapeText(const MatrixShape& m) {
-  return std::to_string(m.rows) + " rows (" + m.rowEntity + ") by " + std::to_string(m.cols) + " columns (" +
-         m.colEntity + ")";
+  return std::to_string(m.rows) + " rows (" + m.rowEntity + ") by " + std::to_string(m.cols) +
+         " columns (" + m.colEntity + ")";
 }
 
 }  // namespace
@@ -93,23 +97,32 @@ std::vector<std::string> EntityItems(const std::string& rowEntity, const std::st
 
 bool FilterHolds(float value, float against, int logic) {
   switch (logic) {
-    case 0: return value == against;
-    case 1: return value < against;
-    case 2: return value > against;
-    case 3: return value <= against;
-    case 4: return value >= against;
-    case 5: return value != against;
-    default: return false;
+    case 0:
+      return value == against;
+    case 1:
+      return value < against;
+    case 2:
+      return value > against;
+    case 3:
+      return value <= against;
+    case 4:
+      return value >= against;
+    case 5:
+      return value != against;
+    default:
+      return false;
   }
 }
 
-RowFilterResult FilterRows(const std::vector<std::vector<float>>& rows, int column, int logic, float against) {
+RowFilterResult FilterRows(const std::vector<std::vector<float>>& rows, int column, int logic,
+                           float against) {
   RowFilterResult r;
   r.marks.assign(rows.size(), false);
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const auto& row = rows[i];
-    const float v = column >= 0 && static_cast<std::size_t>(column) < row.size() ? row[static_cast<std::size_t>(column)]
-                                                                                  : 0.0f;
+    const float v = column >= 0 && static_cast<std::size_t>(column) < row.size()
+                        ? row[static_cast<std::size_t>(column)]
+                        : 0.0f;
     if (FilterHolds(v, against, logic)) {
       r.marks[i] = true;
       ++r.count;
@@ -124,10 +137,13 @@ MultiplyLayout LayoutMultiply(const MatrixShape& a, const MatrixShape& e, int st
   l.colsRows = a.cols == e.rows;
   l.mainLabel = "Main:     A = " + shapeText(a);
   l.secondLabel = "Second: E = " + shapeText(e);
-  l.colsLabels = {" A`E   = " + a.colEntity + " x " + e.colEntity, "(A`E)` = " + e.colEntity + " x " + a.colEntity,
+  l.colsLabels = {" A`E   = " + a.colEntity + " x " + e.colEntity,
+                  "(A`E)` = " + e.colEntity + " x " + a.colEntity,
                   " AE    = " + a.rowEntity + " x " + e.colEntity};
-  for (int k = 0; k < kMultiplyKinds; ++k) l.kindEnabled[static_cast<std::size_t>(k)] = k < 3 ? l.sameRows : l.colsRows;
-  if (storedKind >= 0 && storedKind < kMultiplyKinds && l.kindEnabled[static_cast<std::size_t>(storedKind)]) {
+  for (int k = 0; k < kMultiplyKinds; ++k)
+    l.kindEnabled[static_cast<std::size_t>(k)] = k < 3 ? l.sameRows : l.colsRows;
+  if (storedKind >= 0 && storedKind < kMultiplyKinds &&
+      l.kindEnabled[static_cast<std::size_t>(storedKind)]) {
     l.checkedKind = storedKind;
   } else {
     for (int k = 0; k < kMultiplyKinds && l.checkedKind < 0; ++k)
@@ -143,11 +159,13 @@ std::string DivideTotalsItem(const MatrixShape& a, int checkedKind) {
 }
 
 std::string MainSizeLine(const MatrixShape& a) {
-  return "Main matrix has " + std::to_string(a.rows) + " rows and " + std::to_string(a.cols) + " columns.";
+  return "Main matrix has " + std::to_string(a.rows) + " rows and " + std::to_string(a.cols) +
+         " columns.";
 }
 
 std::string SecondSizeLine(const MatrixShape& e) {
-  return "Second matrix has " + std::to_string(e.rows) + " rows and " + std::to_string(e.cols) + " columns.";
+  return "Second matrix has " + std::to_string(e.rows) + " rows and " + std::to_string(e.cols) +
+         " columns.";
 }
 
 }  // namespace fw::dialogs

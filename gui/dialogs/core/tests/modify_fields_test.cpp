@@ -1,8 +1,8 @@
 // The Modify Data dialogs without windows: the ranges of their edits, the variables their
 // tables bind, the row filter's comparison and the shapes a multiplication allows.
-#include <gtest/gtest.h>
-
 #include "fenwix/dialogs/modify_fields.h"
+
+#include <gtest/gtest.h>
 
 namespace fw::dialogs {
 namespace {
@@ -56,8 +56,8 @@ TEST(ModifyFields, EditRangesAcceptTheirLimitsAndRefuseBeyond) {
 TEST(ModifyFields, EveryTableBindsAVariableOfTheSettingsRecord) {
   model::AnalysisOptions o;
   std::vector<FieldSpec> all;
-  for (auto table : {TransPowerFields(), RelGeneralFields(), RelOptionsFields(), MulAddConstantFields(),
-                     MultiplyFields()})
+  for (auto table : {TransPowerFields(), RelGeneralFields(), RelOptionsFields(),
+                     MulAddConstantFields(), MultiplyFields()})
     all.insert(all.end(), table.begin(), table.end());
   all.push_back(DeleteNField(3));
   for (const FieldSpec& f : RandomSampleFields(3)) all.push_back(f);
@@ -79,12 +79,12 @@ TEST(ModifyFields, FilterComparesEachRowsCellByTheChosenLogic) {
     std::vector<bool> marks;
   };
   const Case cases[] = {
-      {0, 0, {true, false, true, false, true}},   // =
-      {1, 3, {true, false, true, false, true}},   // <
-      {2, 0, {false, true, false, true, false}},  // >
-      {3, 3, {true, true, true, false, true}},    // <=
+      {0, 0, {true, false, true, false, true}},       // =
+      {1, 3, {true, false, true, false, true}},       // <
+      {2, 0, {false, true, false, true, false}},      // >
+      {3, 3, {true, true, true, false, true}},        // <=
       {4, 7.5f, {false, false, false, true, false}},  // >=
-      {5, 0, {false, true, false, true, false}},  // <>: every non-zero value
+      {5, 0, {false, true, false, true, false}},      // <>: every non-zero value
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(kFilterLogicItems[static_cast<std::size_t>(c.logic)]);

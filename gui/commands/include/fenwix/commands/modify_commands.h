@@ -45,7 +45,8 @@ class SelectionMarks {
   // The marks of the list, one per name; all clear when the names changed since.
   std::vector<bool>& Of(gui::ChildKind matrix, bool columns, const std::vector<std::string>& names);
   // The names whose mark is set.
-  static std::vector<std::string> Marked(const std::vector<std::string>& names, const std::vector<bool>& marks);
+  static std::vector<std::string> Marked(const std::vector<std::string>& names,
+                                         const std::vector<bool>& marks);
 
  private:
   struct List {

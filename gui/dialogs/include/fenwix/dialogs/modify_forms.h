@@ -7,7 +7,6 @@
 #pragma once
 
 #include <QStringList>
-
 #include <array>
 #include <functional>
 #include <optional>
@@ -58,8 +57,8 @@ class TRelGeneralForm final : public TModifyDialog {
   Q_OBJECT
 
  public:
-  TRelGeneralForm(const DialogContext& context, const std::string& rowEntity, const std::string& colEntity,
-                  QWidget* parent = nullptr);
+  TRelGeneralForm(const DialogContext& context, const std::string& rowEntity,
+                  const std::string& colEntity, QWidget* parent = nullptr);
   QLineEdit* RelPValueEdit = nullptr;
   TRadioGroup* RowColRadioGroup = nullptr;
 };
@@ -68,8 +67,9 @@ class TRelOptionsForm final : public TModifyDialog {
   Q_OBJECT
 
  public:
-  TRelOptionsForm(const DialogContext& context, const std::string& rowEntity, const std::string& colEntity,
-                  int helpContext = kRelOptionsHelpContext, QWidget* parent = nullptr);
+  TRelOptionsForm(const DialogContext& context, const std::string& rowEntity,
+                  const std::string& colEntity, int helpContext = kRelOptionsHelpContext,
+                  QWidget* parent = nullptr);
   QLabel* FormulaLabel = nullptr;
   TRadioGroup* RowColRadioGroup = nullptr;
 };
@@ -78,8 +78,8 @@ class TMulAddConstantForm final : public TModifyDialog {
   Q_OBJECT
 
  public:
-  TMulAddConstantForm(const DialogContext& context, const std::string& rowEntity, const std::string& colEntity,
-                      QWidget* parent = nullptr);
+  TMulAddConstantForm(const DialogContext& context, const std::string& rowEntity,
+                      const std::string& colEntity, QWidget* parent = nullptr);
   QLineEdit* ConstantEdit = nullptr;
   TRadioGroup* MulAddValueRadioGroup = nullptr;
   TRadioGroup* RowColRadioGroup = nullptr;
@@ -111,7 +111,8 @@ class TTransposeForm final : public TModifyDialog {
 
  public:
   // `matrixName`: the window name of the transposed matrix ("Main", "Second").
-  TTransposeForm(const DialogContext& context, const std::string& matrixName, QWidget* parent = nullptr);
+  TTransposeForm(const DialogContext& context, const std::string& matrixName,
+                 QWidget* parent = nullptr);
   QLabel* Label1 = nullptr;
 };
 
@@ -132,11 +133,12 @@ class TSelectionListForm final : public TModifyDialog {
  public:
   // The list shows `names`, selecting the marked ones; OK writes the selection to `marks`
   // (sized to the names), Cancel leaves them as they were. `helpContext` 0: the list's own.
-  TSelectionListForm(const DialogContext& context, SelectionListKind kind, const std::vector<std::string>& names,
-                     std::vector<bool>& marks, int helpContext = 0, QWidget* parent = nullptr);
+  TSelectionListForm(const DialogContext& context, SelectionListKind kind,
+                     const std::vector<std::string>& names, std::vector<bool>& marks,
+                     int helpContext = 0, QWidget* parent = nullptr);
   QLabel* RowColLabel = nullptr;
   QLabel* MarkLabel = nullptr;
-  QLabel* MulAddLabel = nullptr;        // constants only
+  QLabel* MulAddLabel = nullptr;         // constants only
   QPushButton* MarkAllButton = nullptr;  // not in the deletion list
   QListWidget* SpeciesListBox = nullptr;
 

@@ -31,17 +31,19 @@ inline constexpr int kMultiplyHelpContext = 3004;
 
 namespace msg {
 inline constexpr const char* kNothingSelectedOne = "Nothing selected.  Select one item in list.";
-inline constexpr const char* kNothingSelectedMany = "Nothing selected.  Select one or more items in list.";
+inline constexpr const char* kNothingSelectedMany =
+    "Nothing selected.  Select one or more items in list.";
 inline constexpr const char* kNoRowsMet = "No rows met criterion.";
 inline constexpr const char* kAllRowsMet = "All rows met criterion.";
 }  // namespace msg
 
 // Field tables, in the order their dialogs check them.
-std::span<const FieldSpec> TransPowerFields();      // PowerPValueEdit
-std::span<const FieldSpec> RelGeneralFields();      // RelPValueEdit, RowColRadioGroup
-std::span<const FieldSpec> RelOptionsFields();      // RowColRadioGroup
-std::span<const FieldSpec> MulAddConstantFields();  // ConstantEdit, MulAddValueRadioGroup, RowColRadioGroup
-std::span<const FieldSpec> MultiplyFields();        // NormalizeCheckBox, DivideRadioGroup
+std::span<const FieldSpec> TransPowerFields();  // PowerPValueEdit
+std::span<const FieldSpec> RelGeneralFields();  // RelPValueEdit, RowColRadioGroup
+std::span<const FieldSpec> RelOptionsFields();  // RowColRadioGroup
+std::span<const FieldSpec>
+MulAddConstantFields();  // ConstantEdit, MulAddValueRadioGroup, RowColRadioGroup
+std::span<const FieldSpec> MultiplyFields();  // NormalizeCheckBox, DivideRadioGroup
 // NValueEdit: N from 1 to `maxN`.
 FieldSpec DeleteNField(int maxN);
 // RowsSimpleEdit and RowsStratifiedEdit: 1 to `rows` - 1 rows kept.
@@ -80,7 +82,8 @@ struct RowFilterResult {
 };
 // Row i of `rows` holds the filtering matrix's data column j at element j; a missing
 // cell counts as 0.
-RowFilterResult FilterRows(const std::vector<std::vector<float>>& rows, int column, int logic, float against);
+RowFilterResult FilterRows(const std::vector<std::vector<float>>& rows, int column, int logic,
+                           float against);
 
 // A matrix's shape and entity names, for the multiplication dialogs.
 struct MatrixShape {
@@ -104,8 +107,8 @@ struct MultiplyLayout {
   std::string mainLabel, secondLabel;
   std::array<std::string, 3> colsLabels;
   std::array<bool, kMultiplyKinds> kindEnabled{};
-  int checkedKind = -1;      // -1: none can be checked
-  std::string divideByN;     // division item 1
+  int checkedKind = -1;   // -1: none can be checked
+  std::string divideByN;  // division item 1
 };
 MultiplyLayout LayoutMultiply(const MatrixShape& a, const MatrixShape& e, int storedKind);
 // Division item 2 for the checked kind (-1 none).
