@@ -219,7 +219,7 @@ void MultiplyMatrixClick(ModifyCommandHost& host) {
   const MatrixShape a = ShapeOf(Record(host, ChildKind::Main));
   const MatrixShape e = ShapeOf(Record(host, ChildKind::Second));
   if (!dialogs::MultiplyPossible(a, e)) {
-    dialogs::TMatrixWarningForm warning(host.Dialogs(), a, e, host.DialogParent());
+    dialogs::TMatrixSizeWarningForm warning(host.Dialogs(), a, e, host.DialogParent());
     warning.TypeLabel1->setText(warning.TypeLabel1->text() +
                                 QStringLiteral("matrix multiplication."));
     warning.TypeLabel2->setText(QStringLiteral("Multiplication") + warning.TypeLabel2->text());

@@ -526,7 +526,7 @@ void TMultiplyTypeForm::StoreExtra() {
     context_.options->MultiplyOptions.MultiplyType = static_cast<std::uint16_t>(kind);
 }
 
-TMatrixWarningForm::TMatrixWarningForm(const DialogContext& context, const MatrixShape& a,
+TMatrixSizeWarningForm::TMatrixSizeWarningForm(const DialogContext& context, const MatrixShape& a,
                                        const MatrixShape& e, QWidget* parent)
     : TModifyDialog(context, QStringLiteral("TMatrixWarningForm"),
                     QStringLiteral("Matrix Incompatibility Warning"), kMultiplyHelpContext,

@@ -236,11 +236,11 @@ class TMultiplyTypeForm final : public TModifyDialog {
   MatrixShape a_;
 };
 
-class TMatrixWarningForm final : public TModifyDialog {
+class TMatrixSizeWarningForm final : public TModifyDialog {
   Q_OBJECT
 
  public:
-  TMatrixWarningForm(const DialogContext& context, const MatrixShape& a, const MatrixShape& e,
+  TMatrixSizeWarningForm(const DialogContext& context, const MatrixShape& a, const MatrixShape& e,
                      QWidget* parent = nullptr);
   QLabel* RowsLabel1 = nullptr;
   QLabel* RowsLabel2 = nullptr;
