@@ -21,18 +21,6 @@ namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-QLabel* MakeLabel(const char* name, const QString& caption, QWidget* parent) {
-  auto* label = new QLabel(caption, parent);
-  label->setObjectName(QString::fromLatin1(name));
-  return label;
-}
-
-const FieldSpec& FieldOf(std::span<const FieldSpec> table, const char* control) {
-  for (const FieldSpec& f : table)
-    if (std::string_view(f.control) == control) return f;
-  return table.front();
-}
-
 QStringList ToList(const std::vector<std::string>& items) {
   QStringList out;
   for (const std::string& s : items) out << Q(s);

@@ -17,12 +17,6 @@ namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-const FieldSpec& FieldOf(std::span<const FieldSpec> table, const char* control) {
-  for (const FieldSpec& f : table)
-    if (std::string_view(control) == f.control) return f;
-  return table.front();
-}
-
 std::vector<FieldSpec> Table(std::span<const FieldSpec> t) { return {t.begin(), t.end()}; }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The setup-dialog base, the radio group and the key-filter validator (see setup_dialog.h).
 #include "fenwix/dialogs/setup_dialog.h"
 
+#include <string_view>
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -81,6 +83,24 @@ QValidator::State KeyFilterValidator::validate(QString& input, int& /*pos*/) con
     if (!ok) return Invalid;
   }
   return Acceptable;
+}
+
+QCheckBox* MakeCheckBox(const char* name, const QString& caption, QWidget* parent) {
+  auto* box = new QCheckBox(caption, parent);
+  box->setObjectName(QString::fromLatin1(name));
+  return box;
+}
+
+QLabel* MakeLabel(const char* name, const QString& caption, QWidget* parent) {
+  auto* label = new QLabel(caption, parent);
+  label->setObjectName(QString::fromLatin1(name));
+  return label;
+}
+
+const FieldSpec& FieldOf(std::span<const FieldSpec> table, const char* control) {
+  for (const FieldSpec& f : table)
+    if (std::string_view(f.control) == control) return f;
+  return table.front();
 }
 
 QLineEdit* MakeFieldEdit(const FieldSpec& field, QWidget* parent) {

@@ -12,24 +12,6 @@
 namespace fw::dialogs {
 namespace {
 
-QCheckBox* MakeCheckBox(const char* name, const char* caption, QWidget* parent) {
-  auto* box = new QCheckBox(QString::fromLatin1(caption), parent);
-  box->setObjectName(QString::fromLatin1(name));
-  return box;
-}
-
-QLabel* MakeLabel(const char* name, const char* caption, QWidget* parent) {
-  auto* label = new QLabel(QString::fromLatin1(caption), parent);
-  label->setObjectName(QString::fromLatin1(name));
-  return label;
-}
-
-const FieldSpec& FieldOf(std::span<const FieldSpec> table, const char* control) {
-  for (const FieldSpec& f : table)
-    if (std::string_view(f.control) == control) return f;
-  return table.front();
-}
-
 QStringList DistanceItems() {
   QStringList items;
   for (const char* item : kDistanceItems) items << QString::fromLatin1(item);

@@ -146,6 +146,13 @@ void ShowWholeTabs(QWidget* dialog);
 // Creates a line edit for a field of a table: name, width, key filter.
 QLineEdit* MakeFieldEdit(const FieldSpec& field, QWidget* parent);
 
+// A check box or a label with its object name (the control's name) and caption.
+QCheckBox* MakeCheckBox(const char* name, const QString& caption, QWidget* parent);
+QLabel* MakeLabel(const char* name, const QString& caption, QWidget* parent);
+
+// The field of `control` in a table (the table's first field when none has that name).
+const FieldSpec& FieldOf(std::span<const FieldSpec> table, const char* control);
+
 // Page remembered for a dialog class until the program ends (0 before the first close).
 int RememberedPage(const char* dialog);
 void RememberPage(const char* dialog, int page);
