@@ -316,6 +316,9 @@ bool writeTwoWay(const std::filesystem::path& file, const TwoWayDendrogram& d) {
       fw::eng::putE(s, f.level, static_cast<int>(kField), 4, 1);
       out.line(s);
     }
+    // A file may leave fusion lines blank (the readers pass over them); the tree is
+    // written with its blank lines too, so that it reads back with its layout.
+    for (std::size_t k = t.fusions.size(); k + 1 < static_cast<std::size_t>(n); ++k) out.line();
     std::vector<int> follows(static_cast<std::size_t>(n), -1);
     for (std::size_t k = 0; k + 1 < t.order.size(); ++k)
       if (t.order[k] >= 0 && t.order[k] < n) follows[t.order[k]] = t.order[k + 1] + 1;
