@@ -33,28 +33,40 @@ TFileTypeForm::TFileTypeForm(const DialogContext& context, const QString& captio
     FileFormatRadioGroup->SetItemIndex(PreselectedFormat(context.options->FileType, lastFile));
 }
 
+CompactControls AddCompactControls(QWidget* dialog, QVBoxLayout* body, const char* groupName,
+                                   std::span<const FieldSpec> table) {
+  CompactControls c;
+  c.dataType = new TRadioGroup(
+      QString::fromLatin1(groupName), QStringLiteral("Data Type"),
+      {QStringLiteral("List of individual trees"), QStringLiteral("Quantitative (sample x species)"),
+       QStringLiteral("Presence list")},
+      dialog);
+  body->addWidget(c.dataType);
+  c.aggregate = MakeCheckBox("AggregateCheckBox", "Aggregate sample units on entry", dialog);
+  c.speciesList = MakeCheckBox("SpeciesListCheckBox", "List species file", dialog);
+  body->addWidget(c.aggregate);
+  body->addWidget(c.speciesList);
+  auto* grid = new QGridLayout();
+  grid->addWidget(MakeLabel("RowNameLabel", "Name for rows (eg. plots, stands)", dialog), 0, 0);
+  c.rowName = MakeFieldEdit(FieldOf(table, "RowNameEdit"), dialog);
+  grid->addWidget(c.rowName, 0, 1);
+  grid->addWidget(MakeLabel("ColNameLabel", "Name for columns (eg. lichens, species)", dialog), 1, 0);
+  c.colName = MakeFieldEdit(FieldOf(table, "ColNameEdit"), dialog);
+  grid->addWidget(c.colName, 1, 1);
+  body->addLayout(grid);
+  return c;
+}
+
 TImportDataTypeForm::TImportDataTypeForm(const DialogContext& context, QWidget* parent)
     : TSetupDialog(context, QStringLiteral("TImportDataTypeForm"),
                    QStringLiteral("Compact Format Setup"), kCompactSetupHelpContext, parent) {
   const auto table = CompactSetupFields();
-  DataTypeGroup = new TRadioGroup(
-      QStringLiteral("DataTypeGroup"), QStringLiteral("Data Type"),
-      {QStringLiteral("List of individual trees"),
-       QStringLiteral("Quantitative (sample x species)"), QStringLiteral("Presence list")},
-      this);
-  Body()->addWidget(DataTypeGroup);
-  AggregateCheckBox = MakeCheckBox("AggregateCheckBox", "Aggregate sample units on entry", this);
-  SpeciesListCheckBox = MakeCheckBox("SpeciesListCheckBox", "List species file", this);
-  Body()->addWidget(AggregateCheckBox);
-  Body()->addWidget(SpeciesListCheckBox);
-  auto* grid = new QGridLayout();
-  grid->addWidget(MakeLabel("RowNameLabel", "Name for rows (eg. plots, stands)", this), 0, 0);
-  RowNameEdit = MakeFieldEdit(FieldOf(table, "RowNameEdit"), this);
-  grid->addWidget(RowNameEdit, 0, 1);
-  grid->addWidget(MakeLabel("ColNameLabel", "Name for columns (eg. lichens, species)", this), 1, 0);
-  ColNameEdit = MakeFieldEdit(FieldOf(table, "ColNameEdit"), this);
-  grid->addWidget(ColNameEdit, 1, 1);
-  Body()->addLayout(grid);
+  const CompactControls c = AddCompactControls(this, Body(), "DataTypeGroup", table);
+  DataTypeGroup = c.dataType;
+  AggregateCheckBox = c.aggregate;
+  SpeciesListCheckBox = c.speciesList;
+  RowNameEdit = c.rowName;
+  ColNameEdit = c.colName;
   BindFields({table.begin(), table.end()});
 }
 

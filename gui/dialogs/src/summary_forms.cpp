@@ -1,5 +1,6 @@
 // The setup dialogs of the Summary menu (see summary_forms.h).
 #include "fenwix/dialogs/summary_forms.h"
+#include "fenwix/dialogs/format_forms.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -30,24 +31,12 @@ TCompactDataTypeForm::TCompactDataTypeForm(const DialogContext& context, QWidget
     : TSetupDialog(context, QStringLiteral("TCompactDataTypeForm"), QStringLiteral("Compact Format Setup"),
                    kCompactSummaryHelpContext, parent) {
   const auto table = CompactSummaryFields();
-  DataTypeRadioGroup = new TRadioGroup(
-      QStringLiteral("DataTypeRadioGroup"), QStringLiteral("Data Type"),
-      {QStringLiteral("List of individual trees"), QStringLiteral("Quantitative (sample x species)"),
-       QStringLiteral("Presence list")},
-      this);
-  Body()->addWidget(DataTypeRadioGroup);
-  AggregateCheckBox = MakeCheckBox("AggregateCheckBox", "Aggregate sample units on entry", this);
-  SpeciesListCheckBox = MakeCheckBox("SpeciesListCheckBox", "List species file", this);
-  Body()->addWidget(AggregateCheckBox);
-  Body()->addWidget(SpeciesListCheckBox);
-  auto* grid = new QGridLayout();
-  grid->addWidget(MakeLabel("RowNameLabel", "Name for rows (eg. plots, stands)", this), 0, 0);
-  RowNameEdit = MakeFieldEdit(FieldOf(table, "RowNameEdit"), this);
-  grid->addWidget(RowNameEdit, 0, 1);
-  grid->addWidget(MakeLabel("ColNameLabel", "Name for columns (eg. lichens, species)", this), 1, 0);
-  ColNameEdit = MakeFieldEdit(FieldOf(table, "ColNameEdit"), this);
-  grid->addWidget(ColNameEdit, 1, 1);
-  Body()->addLayout(grid);
+  const CompactControls c = AddCompactControls(this, Body(), "DataTypeRadioGroup", table);
+  DataTypeRadioGroup = c.dataType;
+  AggregateCheckBox = c.aggregate;
+  SpeciesListCheckBox = c.speciesList;
+  RowNameEdit = c.rowName;
+  ColNameEdit = c.colName;
   auto* options = new QGroupBox(QStringLiteral("Summarization Options"), this);
   options->setObjectName(QStringLiteral("SummarizationGroupBox"));
   auto* box = new QVBoxLayout(options);
@@ -55,8 +44,8 @@ TCompactDataTypeForm::TCompactDataTypeForm(const DialogContext& context, QWidget
   BreakpointsCheckBox = MakeCheckBox("BreakpointsCheckBox", "Separate summary for each break group", options);
   VerificationCheckBox = MakeCheckBox("VerificationCheckBox", "Write sample lists for verification", options);
   TreeListCheckBox = MakeCheckBox("TreeListCheckBox", "Write data in list format", options);
-  for (QCheckBox* c : {StatisticalCheckBox, BreakpointsCheckBox, VerificationCheckBox, TreeListCheckBox})
-    box->addWidget(c);
+  for (QCheckBox* check : {StatisticalCheckBox, BreakpointsCheckBox, VerificationCheckBox, TreeListCheckBox})
+    box->addWidget(check);
   Body()->addWidget(options);
   BindFields({table.begin(), table.end()});
 }

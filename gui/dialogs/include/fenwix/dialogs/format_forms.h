@@ -27,6 +27,19 @@ class TFileTypeForm final : public TSetupDialog {
   TRadioGroup* FileFormatRadioGroup = nullptr;
 };
 
+// The controls both compact-format setup dialogs (import and summary) show in their
+// body: the data-type group named `groupName`, the aggregate and species-list boxes,
+// and the row and column name edits of `table`.
+struct CompactControls {
+  TRadioGroup* dataType = nullptr;
+  QCheckBox* aggregate = nullptr;
+  QCheckBox* speciesList = nullptr;
+  QLineEdit* rowName = nullptr;
+  QLineEdit* colName = nullptr;
+};
+CompactControls AddCompactControls(QWidget* dialog, QVBoxLayout* body, const char* groupName,
+                                   std::span<const FieldSpec> table);
+
 class TImportDataTypeForm final : public TSetupDialog {
   Q_OBJECT
 
