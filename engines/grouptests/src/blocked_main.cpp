@@ -266,19 +266,7 @@ void blocked(RunContext& ctx) {
   if (!r.excluded.empty()) listExcludedCodes(r.excluded, ctx.result);
   if (groupCol >= 0) removeColumn(r.x, groupCol);
 
-  const GroupAllocation saved = r.groups;
-  const std::vector<int> userExcluded = r.excluded;
-  if (!test(r, false)) return;
-
-  if (r.s.pairwise && r.groups.count() > 2 &&
-      !pairwiseTests(saved, userExcluded, ctx.result, [&](std::vector<int> excluded) {
-        r.groups = saved;
-        r.excluded = std::move(excluded);
-        return test(r, true);
-      }))
-    return;
-  ctx.result.line();
-  ctx.result.line(std::string(30, '*') + " MRBP finished " + std::string(30, '*'));
+  overallAndPairwise(r, [&](bool pairwise) { return test(r, pairwise); }, ctx.result, "MRBP");
 }
 
 }  // namespace

@@ -83,6 +83,26 @@ void writePairwiseRule(fw::eng::TextOut& result);
 bool pairwiseTests(const fw::eng::GroupAllocation& groups, std::span<const int> userExcluded,
                    fw::eng::TextOut& result, const std::function<bool(std::vector<int> excluded)>& test);
 
+// The overall test of a run, then (when asked for and there are more than two
+// groups) the pairwise tests, each with `r.groups` restored and `r.excluded` set to
+// the pair's exclusions, then the closing rule naming the procedure. `test(pairwise)`
+// returns false when the run has ended.
+template <class Run, class Test>
+void overallAndPairwise(Run& r, const Test& test, fw::eng::TextOut& result, const std::string& name) {
+  const fw::eng::GroupAllocation saved = r.groups;
+  const std::vector<int> userExcluded = r.excluded;
+  if (!test(false)) return;
+  if (r.s.pairwise && r.groups.count() > 2 &&
+      !pairwiseTests(saved, userExcluded, result, [&](std::vector<int> excluded) {
+        r.groups = saved;
+        r.excluded = std::move(excluded);
+        return test(true);
+      }))
+    return;
+  result.line();
+  result.line(std::string(30, '*') + " " + name + " finished " + std::string(30, '*'));
+}
+
 // Gw.d / Fw.d of a value, or "undefined" right-aligned in the field's width.
 void putGOrUndefined(std::string& out, bool defined, double v, int w, int d);
 void putFOrUndefined(std::string& out, bool defined, double v, int w, int d);
