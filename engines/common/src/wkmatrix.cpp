@@ -3,13 +3,10 @@
 
 namespace fw::eng {
 
-bool readMatrix(RunContext& ctx, const std::filesystem::path& file, int context,
-                std::string_view caption, Orientation orientation,
-                std::initializer_list<int> sizeModes, Matrix& m) {
-  if (!caption.empty() && !ctx.update(caption)) return false;
-  WkInput in;
+bool openSheet(RunContext& ctx, WkInput& in, const std::filesystem::path& file, int context,
+               Matrix& m, int openCode) {
   if (!in.open(file)) {
-    ctx.fail(ERR_OPEN_INPUT, context);
+    ctx.fail(openCode, context);
     return false;
   }
   EngineError e;
@@ -17,6 +14,16 @@ bool readMatrix(RunContext& ctx, const std::filesystem::path& file, int context,
     ctx.fail(e.code, context, e.row);
     return false;
   }
+  return true;
+}
+
+bool readMatrix(RunContext& ctx, const std::filesystem::path& file, int context,
+                std::string_view caption, Orientation orientation,
+                std::initializer_list<int> sizeModes, Matrix& m) {
+  if (!caption.empty() && !ctx.update(caption)) return false;
+  WkInput in;
+  if (!openSheet(ctx, in, file, context, m)) return false;
+  EngineError e;
   const bool straight = orientation == Orientation::Straight;
   const int n = straight ? m.nrows : m.ncols;
   const int p = straight ? m.ncols : m.nrows;

@@ -90,15 +90,7 @@ bool readChoices(RunContext& ctx, int capacity, std::vector<std::string>& names)
 // The sheet's counts and labels (READ1 alone), for the sizes of the lists.
 bool readSizes(RunContext& ctx, const std::string& file, int context, Matrix& m) {
   WkInput in;
-  if (!in.open(file)) {
-    ctx.fail(ERR_OPEN_INPUT, context);
-    return false;
-  }
-  EngineError e;
-  if (READ1(in, m, e) != 0) {
-    ctx.fail(e.code, context, e.row);
-    return false;
-  }
+  if (!openSheet(ctx, in, file, context, m)) return false;
   if (!in.close()) {
     ctx.fail(ERR_CLOSE, context);
     return false;
@@ -258,15 +250,8 @@ void runModify(RunContext& ctx) {
 
 bool readSheet(RunContext& ctx, const std::string& file, int context, bool transposed, Matrix& m) {
   WkInput in;
-  if (!in.open(file)) {
-    ctx.fail(ERR_OPEN_INPUT, context);
-    return false;
-  }
+  if (!openSheet(ctx, in, file, context, m)) return false;
   EngineError e;
-  if (READ1(in, m, e) != 0) {
-    ctx.fail(e.code, context, e.row);
-    return false;
-  }
   const int n = transposed ? m.ncols : m.nrows;
   const int p = transposed ? m.nrows : m.ncols;
   if (!ctx.chksize(n, p, 1)) return false;

@@ -77,15 +77,8 @@ bool readWhole(RunContext& ctx, const char* file, int context, int openCode, con
                Matrix& m, Block onRead) {
   if (!ctx.update(caption)) return false;
   WkInput in;
-  if (!in.open(file)) {
-    ctx.fail(openCode, context);
-    return false;
-  }
+  if (!openSheet(ctx, in, file, context, m, openCode)) return false;
   EngineError e;
-  if (READ1(in, m, e) != 0) {
-    ctx.fail(e.code, context, e.row);
-    return false;
-  }
   onRead(m);
   if (!ctx.chksize(m.nrows, m.ncols, SIZE_DATA)) return false;
   if (!m.allocate(m.nrows, m.ncols)) {

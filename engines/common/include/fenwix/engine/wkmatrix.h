@@ -19,6 +19,12 @@
 
 namespace fw::eng {
 
+// Opens a worksheet (failure `openCode` with the context) and reads its counts and
+// labels (the first pass), leaving `in` open for the second. False when the run
+// must end; the failure is left in ctx.err.
+bool openSheet(RunContext& ctx, WkInput& in, const std::filesystem::path& file, int context,
+               Matrix& m, int openCode = ERR_OPEN_INPUT);
+
 // `caption` ("Reading main matrix...") is shown first when not empty. Transposed,
 // the matrix is allocated with the sheet's counts exchanged, and the size check
 // sees the counts as the engine holds them. False when the run must end.
