@@ -18,6 +18,10 @@ bool CommandHost::GetDescription(const QString& caption) {
   return dialogs::GetDescription(Dialogs(), *Seams().dialogs, caption, DialogParent());
 }
 
+dialogs::MatrixShape ShapeOf(const gui::TChildParams& r) {
+  return {r.NumRows, r.NumCols, r.RowEntity, r.ColEntity};
+}
+
 bool GuardWindows(CommandHost& host, bool graphFiles) {
   if (!host.ModifiedOK(gui::ChildKind::Result)) return false;
   return !graphFiles || (host.ModifiedOK(gui::ChildKind::Row) && host.ModifiedOK(gui::ChildKind::Col));

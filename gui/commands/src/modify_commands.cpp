@@ -68,10 +68,6 @@ void RunModify(ModifyCommandHost& host, std::uint16_t code,
   RunEngine(host, "MODIFY", std::move(selection));
 }
 
-MatrixShape ShapeOf(const gui::TChildParams& r) {
-  return {r.NumRows, r.NumCols, r.RowEntity, r.ColEntity};
-}
-
 // The common end of the transformations: the columns to transform, then MODIFY.
 void Trans(ModifyCommandHost& host, ChildKind matrix, int tag) {
   const gui::TChildParams& r = Record(host, matrix);
@@ -219,7 +215,7 @@ void MultiplyMatrixClick(ModifyCommandHost& host) {
   const MatrixShape a = ShapeOf(Record(host, ChildKind::Main));
   const MatrixShape e = ShapeOf(Record(host, ChildKind::Second));
   if (!dialogs::MultiplyPossible(a, e)) {
-    dialogs::TMatrixSizeWarningForm warning(host.Dialogs(), a, e, host.DialogParent());
+    dialogs::TMatrixWarningForm warning(host.Dialogs(), a, e, host.DialogParent());
     warning.TypeLabel1->setText(warning.TypeLabel1->text() +
                                 QStringLiteral("matrix multiplication."));
     warning.TypeLabel2->setText(QStringLiteral("Multiplication") + warning.TypeLabel2->text());

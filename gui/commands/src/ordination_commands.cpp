@@ -10,6 +10,7 @@
 #include "fenwix/dialogs/analysis_fields.h"
 #include "fenwix/dialogs/nms_setup_form.h"
 #include "fenwix/dialogs/dialog_messages.h"
+#include "fenwix/dialogs/modify_forms.h"
 #include "fenwix/dialogs/nms_scores_forms.h"
 #include "fenwix/dialogs/ordination_forms.h"
 #include "fenwix/model/history.h"
@@ -264,7 +265,8 @@ void NMSScoresClick(CommandHost& host) {
 void WeightedAveragingClick(CommandHost& host) {
   if (!OpenSecondMatrix(host, kWeightedAveragingHelpContext)) return;
   if (host.Child(gui::ChildKind::Main).NumCols != host.Child(gui::ChildKind::Second).NumRows) {
-    dialogs::TMatrixWarningForm warning(host.Dialogs(), host.DialogParent());
+    dialogs::TMatrixWarningForm warning(host.Dialogs(), ShapeOf(host.Child(gui::ChildKind::Main)),
+                                        ShapeOf(host.Child(gui::ChildKind::Second)), host.DialogParent());
     warning.RowsLabel1->hide();
     warning.RowsLabel2->hide();
     warning.TypeLabel1->setText(warning.TypeLabel1->text() + QStringLiteral("weighted averaging."));

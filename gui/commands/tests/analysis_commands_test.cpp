@@ -185,17 +185,21 @@ TEST_F(AnalysisCommands, WeightedAveragingNeedsMainColumnsAsSecondRows) {
   host.children[ChildKind::Main].NumCols = 12;
   OpenSecond({"A", "B", "C"}, {"Q", "Q", "Q"});
   host.children[ChildKind::Second].NumRows = 40;
-  QString typeLabel;
+  QString typeLabel, shapes;
   int help = 0;
   Script({[&](QDialog& d) {
     auto& w = static_cast<TMatrixWarningForm&>(d);
     EXPECT_FALSE(w.RowsLabel1->isVisibleTo(&w));
+    shapes = w.Label6->text() + "|" + w.Label7->text();
     typeLabel = w.TypeLabel1->text() + "|" + w.TypeLabel2->text();
     help = w.HelpContext();
     return static_cast<int>(gui::mrOk);
   }});
   WeightedAveragingClick(host);
   EXPECT_EQ(typeLabel, "be the same for weighted averaging.|Weighted averaging is not possible.");
+  EXPECT_EQ(shapes, "Main matrix has " + QString::number(host.children[ChildKind::Main].NumRows) +
+                        " rows and 12 columns.|Second matrix has 40 rows and " +
+                        QString::number(host.children[ChildKind::Second].NumCols) + " columns.");
   EXPECT_EQ(help, 4055);
   EXPECT_TRUE(host.runs.empty());
 

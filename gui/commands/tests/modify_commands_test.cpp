@@ -330,7 +330,7 @@ TEST_F(ModifyCommands, MultiplicationByShape) {
   host.children[ChildKind::Second].NumRows = 3;
   QString typeLine;
   host.dialogs.script.push_back([&typeLine](QDialog& d) {
-    typeLine = static_cast<TMatrixSizeWarningForm&>(d).TypeLabel2->text();
+    typeLine = static_cast<TMatrixWarningForm&>(d).TypeLabel2->text();
     return static_cast<int>(gui::mrOk);
   });
   MultiplyMatrixClick(host);

@@ -514,7 +514,7 @@ void TMultiplyTypeForm::StoreExtra() {
     context_.options->MultiplyOptions.MultiplyType = static_cast<std::uint16_t>(kind);
 }
 
-TMatrixSizeWarningForm::TMatrixSizeWarningForm(const DialogContext& context, const MatrixShape& a,
+TMatrixWarningForm::TMatrixWarningForm(const DialogContext& context, const MatrixShape& a,
                                        const MatrixShape& e, QWidget* parent)
     : TModifyDialog(context, QStringLiteral("TMatrixWarningForm"),
                     QStringLiteral("Matrix Incompatibility Warning"), kMultiplyHelpContext,
@@ -537,5 +537,7 @@ TMatrixSizeWarningForm::TMatrixSizeWarningForm(const DialogContext& context, con
   // One button closes it: OK is also the cancel button.
   Button2->hide();
 }
+
+void TMatrixWarningForm::reject() { done(gui::mrOk); }
 
 }  // namespace fw::dialogs

@@ -231,21 +231,4 @@ void TBcordPickListForm::StoreExtra() {
     if (BcordListBox->item(i)->isSelected()) pickList_.push_back(BcordListBox->item(i)->text().toStdString());
 }
 
-// ---- Matrix shapes -------------------------------------------------------------------------
-
-TMatrixWarningForm::TMatrixWarningForm(const DialogContext& context, QWidget* parent)
-    : TSetupDialog(context, QStringLiteral("TMatrixWarningForm"), QStringLiteral("Matrix Incompatibility Warning"),
-                   kMatrixWarningHelpContext, parent) {
-  enterActsAsOk_ = false;
-  RowsLabel1 = AddLabel("RowsLabel1", QStringLiteral("The number of rows in the main and"));
-  RowsLabel2 = AddLabel("RowsLabel2", QStringLiteral("second matrices must be the same OR"));
-  AddLabel("Label3", QStringLiteral("The number of columns in main and the"));
-  AddLabel("Label4", QStringLiteral("number of rows in second matrix must"));
-  TypeLabel1 = AddLabel("TypeLabel1", QStringLiteral("be the same for "));
-  TypeLabel2 = AddLabel("TypeLabel2", QStringLiteral(" is not possible."));
-  Button2->hide();
-}
-
-void TMatrixWarningForm::reject() { done(gui::mrOk); }
-
 }  // namespace fw::dialogs

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "fenwix/commands/command_host.h"
+#include "fenwix/dialogs/modify_fields.h"
 
 namespace fw::commands {
 
@@ -22,6 +23,9 @@ bool ShowForm(CommandHost& host, const QString& caption, Args&&... args) {
   if (!caption.isEmpty()) form.setWindowTitle(caption);
   return host.Seams().dialogs->Run(form) == gui::mrOk;
 }
+
+// A matrix window's counts and entity names, as the dialogs show them.
+dialogs::MatrixShape ShapeOf(const gui::TChildParams& r);
 
 // The window guards of a run: the Result window, and the graph Row and Col windows when
 // the run writes graph score files. False when the user cancelled.

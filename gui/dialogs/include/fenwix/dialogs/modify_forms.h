@@ -236,12 +236,15 @@ class TMultiplyTypeForm final : public TModifyDialog {
   MatrixShape a_;
 };
 
-class TMatrixSizeWarningForm final : public TModifyDialog {
+// The shapes of the two matrices do not allow the product (multiplication, weighted
+// averaging): the shapes shown, OK (also on Escape) and Help.
+class TMatrixWarningForm final : public TModifyDialog {
   Q_OBJECT
 
  public:
-  TMatrixSizeWarningForm(const DialogContext& context, const MatrixShape& a, const MatrixShape& e,
+  TMatrixWarningForm(const DialogContext& context, const MatrixShape& a, const MatrixShape& e,
                      QWidget* parent = nullptr);
+  void reject() override;
   QLabel* RowsLabel1 = nullptr;
   QLabel* RowsLabel2 = nullptr;
   QLabel* TypeLabel1 = nullptr;

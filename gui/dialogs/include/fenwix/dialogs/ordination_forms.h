@@ -103,16 +103,4 @@ class TBcordPickListForm final : public TSetupDialog {
   std::vector<std::string>& pickList_;
 };
 
-// The shapes of the two matrices do not allow the product: OK (also on Escape) and Help.
-class TMatrixWarningForm final : public TSetupDialog {
-  Q_OBJECT
- public:
-  explicit TMatrixWarningForm(const DialogContext& context, QWidget* parent = nullptr);
-  QLabel* RowsLabel1 = nullptr;
-  QLabel* RowsLabel2 = nullptr;
-  QLabel* TypeLabel1 = nullptr;
-  QLabel* TypeLabel2 = nullptr;
-  void reject() override;
-};
-
 }  // namespace fw::dialogs

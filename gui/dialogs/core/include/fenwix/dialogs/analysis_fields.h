@@ -41,7 +41,6 @@ inline constexpr int kIndicatorSetupHelpContext = 5030;
 inline constexpr int kMantelSetupHelpContext = 5035;
 inline constexpr int kPerMANOVASetupHelpContext = 1003;
 inline constexpr int kExcludeGroupsHelpContext = 5021;
-inline constexpr int kMatrixWarningHelpContext = 3004;
 
 // Field tables, in the order their dialogs check them.
 std::span<const FieldSpec> PcaSetupFields();
