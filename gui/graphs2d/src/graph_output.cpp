@@ -81,12 +81,9 @@ int TGraphMainForm::GetGraphWidth() const {
   return width;
 }
 
-// Background colours by "Graph Color" in black and white: white, black, black, white.
 Color TGraphMainForm::OutputBackground(bool bw) const {
   const GraphBackground bg = Kit().Styles.GraphColor;
-  if (!bw) return BackgroundColor(bg);
-  const bool dark = bg == GraphBackground::Gray || bg == GraphBackground::Black;
-  return dark ? Color{0, 0, 0} : Color{255, 255, 255};
+  return bw ? BlackAndWhiteBackground(bg) : BackgroundColor(bg);
 }
 
 // Fills the whole output, then maps the screen's pixels onto it at R percent with the

@@ -62,6 +62,12 @@ void path(Canvas& c, std::initializer_list<Point> pts) {
 Color BackgroundColor(GraphBackground bg) { return Color::rgb(scheme(bg).background); }
 Color ForegroundColor(GraphBackground bg) { return Color::rgb(scheme(bg).foreground); }
 
+Color BlackAndWhiteBackground(GraphBackground bg) {
+  const Color f = ForegroundColor(bg);
+  const bool lightForeground = f.r + f.g + f.b > 3 * 128;
+  return lightForeground ? Color{0, 0, 0} : Color{255, 255, 255};
+}
+
 Color PaletteColor(int index, bool bw, GraphBackground bg) {
   if (bw || index < 0 || index >= kPaletteSize) return ForegroundColor(bg);
   if (index == 30) return Color::rgb(scheme(bg).entry30);

@@ -208,6 +208,12 @@ TEST(Palette, EntriesAndBackgrounds) {
   EXPECT_EQ(PaletteColor(40, false, GraphBackground::White), Color::rgb(0x000000));
   EXPECT_EQ(BackgroundColor(GraphBackground::Navy), Color::rgb(0x000080));
   EXPECT_EQ(ForegroundColor(GraphBackground::Gray), Color::rgb(0x000000));
+  // Black-and-white output: the foreground always stands out from the background (a gray
+  // or navy graph must not come out black on black or white on white).
+  EXPECT_EQ(BlackAndWhiteBackground(GraphBackground::White), Color::rgb(0xFFFFFF));
+  EXPECT_EQ(BlackAndWhiteBackground(GraphBackground::Gray), Color::rgb(0xFFFFFF));
+  EXPECT_EQ(BlackAndWhiteBackground(GraphBackground::Black), Color::rgb(0x000000));
+  EXPECT_EQ(BlackAndWhiteBackground(GraphBackground::Navy), Color::rgb(0x000000));
   // Settings store colours as 0x00BBGGRR.
   EXPECT_EQ(PaletteColor(0, false, GraphBackground::White).toColorRef(), 0x0000FFu);
   EXPECT_EQ(Color::fromColorRef(0x800000), Color::rgb(0x000080));

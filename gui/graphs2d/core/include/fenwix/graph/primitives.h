@@ -22,6 +22,9 @@ Color ForegroundColor(GraphBackground bg);
 // The foreground colour when `bw`, else palette entry `index` (30 and 31 by the
 // background). An index outside 0..31 gives the foreground colour.
 Color PaletteColor(int index, bool bw, GraphBackground bg);
+// The background of black-and-white output (saving, copying, printing): white under a
+// dark foreground, black under a light one, so that the drawing always shows.
+Color BlackAndWhiteBackground(GraphBackground bg);
 
 // Draws shape 0..31 of half extent size + 1 around `point` with a solid one-pixel
 // pen of `color`; filled shapes use a solid brush of that colour, open ones a clear
