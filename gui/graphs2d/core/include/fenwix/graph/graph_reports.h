@@ -1,0 +1,78 @@
+// The two statistics reports of the ordination graph, computed from the working
+// coordinates of the row points and the matrix data: the Pearson and Kendall
+// correlations of every quantitative variable with each axis, and the coefficients
+// of determination between ordination distances and distances in the original
+// space (percent of variance). Both give the lines the window shows and saves as
+// the result file; the window adds its header in front and handles the questions,
+// the gauge and the result window. No display needed.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "fenwix/graph/graph_state.h"
+#include "fenwix/graph/statistics.h"
+
+namespace fw::graph {
+
+// "Sorensen (Bray-Curtis)" ... "Squared Euclidean": the distance measures 0..7 of the
+// percent of variance, as its setup dialog lists them.
+const std::array<const char*, 8>& VarianceMeasureNames();
+
+// The lines of the graph output header: an empty line, the banner, the program and
+// version, and the date and time as the caller formatted them.
+std::vector<std::string> GraphOutputHeader(const std::string& dateTime);
+
+struct CorrelationReport {
+  bool anyQuantitative = false;  // the header goes in front of the lines only then
+  bool aborted = false;          // "User aborted" ends the lines; no result file
+  std::vector<std::string> lines;
+};
+
+// The correlations of each "Q" column of `matrix` (its header and its rows, row i
+// belonging to point i) with Coord[1..axisCount] of `points`. `matrixName` ("Main",
+// "Second") names the matrix when it has no quantitative column.
+CorrelationReport CorrelationLines(std::span<const GraphPoint> points, const MatrixHeader& header,
+                                   std::span<const MatrixRow> matrix, int axisCount,
+                                   const std::string& description, const std::string& matrixName,
+                                   const AbortPoll& abort = {});
+
+// Error codes of the percent of variance.
+inline constexpr int kVarianceZeroVariance = 26;
+inline constexpr int kVarianceEmptyVariable = 63;
+inline constexpr int kVarianceEmptyRow = 77;
+inline constexpr int kVarianceNegativeData = 185;
+
+struct VarianceResult {
+  int error = 0;      // 0 or one of the codes above
+  int errorItem = 0;  // variable number (63) or row number (77), 1-based; 0 when none
+  bool aborted = false;
+  bool empty = false;  // no pair or no variance among the original distances
+  long long pairs = 0;
+  int axes = 1;
+  std::array<double, 3> r2{};     // cumulative R squared for 1, 2, 3 axes
+  std::array<double, 3> pairR{};  // r of axes 1 vs 2, 1 vs 3, 2 vs 3
+  std::string statMessage;        // an axis-pair correlation that failed
+  // The report stands (and is saved as the result file) only without any of these.
+  bool ok() const { return error == 0 && !aborted && !empty && statMessage.empty(); }
+};
+
+// Called before each row i (0-based) of the pair loop with its gauge position per
+// mille; false stops the computation as aborted.
+using VarianceProgress = std::function<bool(int row, int perMille)>;
+
+// Distances of measure 0..7 between every pair of matrix rows against the Euclidean
+// distances of the points in 1, 2 and 3 dimensions (as many as `axisCount`), all sums
+// in double precision in one pass over the pairs.
+VarianceResult PercentOfVariance(std::span<const GraphPoint> points, std::span<const MatrixRow> matrix,
+                                 int measure, int axisCount, const VarianceProgress& progress = {});
+
+// The report's lines after the header (or the error's or the abort's lines).
+// `minToMax`: the axes are scaled minimum to maximum (a warning follows the table).
+std::vector<std::string> VarianceLines(const VarianceResult& r, int measure, int entities,
+                                       const std::string& description, bool minToMax);
+
+}  // namespace fw::graph
