@@ -1,0 +1,61 @@
+// What the ordination graph writes of its working coordinates: the points as a graph
+// score file (text) or as a data-matrix worksheet, and the envelope curves of the
+// quantitative variables along the axes. The window asks for the file names and
+// writes the bytes; everything here is display-free.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "fenwix/graph/coordinates.h"
+
+namespace fw::graph {
+
+// The lines of a graph score file: the title, the point count in 6 columns, each point
+// as its name in 8 columns and Coord[1..axisCount] as "#.00000" in 12; then, when
+// `jointPlot` is given (columns with biplot lines), one line per item with its r with
+// each axis.
+std::vector<std::string> ScoresTextLines(const std::string& title, std::span<const GraphPoint> points,
+                                         int axisCount, const std::vector<JointPlotItem>* jointPlot = nullptr);
+
+// The most points a worksheet of scores can hold: rows 4.. of the sheet's 16-bit rows.
+inline constexpr int kMaxWorksheetPoints = 32763;
+
+// The points as a data matrix worksheet of `axisCount` quantitative columns named
+// `axisNames`: counts, `rowEntity` and `columnEntity` in the first two rows, "Q" types,
+// the names, one row per point. None when there are more points than a sheet holds.
+std::optional<std::string> ScoresWorksheet(std::span<const GraphPoint> points, int axisCount,
+                                           const std::string& rowEntity, const std::string& columnEntity,
+                                           const std::array<std::string, 3>& axisNames);
+
+// ---- Envelope curves ----------------------------------------------------------------------
+
+inline constexpr int kEnvelopePoints = 100;
+// y of a point whose window holds too little weight.
+inline constexpr float kEnvelopeMissing = -3.4e38f;
+
+struct EnvelopeCurve {
+  std::array<float, kEnvelopePoints> x{};
+  std::array<float, kEnvelopePoints> y{};
+};
+
+// The option "EnvelopeStdDev" as a number ("." or "," as the decimal point); a text
+// that is no number gives 0.
+double ParseEnvelopeMultiplier(const std::string& text);
+
+// The upper envelope of `values` along `coords` (one per point): at 100 positions
+// across [lo, hi], the Gaussian-weighted mean plus `multiplier` weighted standard
+// deviations, with a window `flexibility` times narrower than the range. A position
+// whose total weight is not above 3, or every position when the range is 0, is missing.
+EnvelopeCurve ComputeEnvelope(std::span<const float> coords, std::span<const float> values, float lo, float hi,
+                              int flexibility, double multiplier);
+
+// The lines of one axis: the header ("Axis a" and each variable's name), then the 100
+// positions with each curve's value; fixed width (12 columns) or comma-delimited.
+std::vector<std::string> EnvelopeLines(int axis, const std::vector<std::string>& names,
+                                       const std::vector<EnvelopeCurve>& curves, bool csv);
+
+}  // namespace fw::graph

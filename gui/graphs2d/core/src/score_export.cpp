@@ -1,0 +1,131 @@
+#include "fenwix/graph/score_export.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "fenwix/graph/number_format.h"
+#include "fenwix/wk1/codec.h"
+
+namespace fw::graph {
+
+namespace {
+
+std::string Score(float v) { return PadLeft(FormatFloat("#.00000", v), 12); }
+
+}  // namespace
+
+std::vector<std::string> ScoresTextLines(const std::string& title, std::span<const GraphPoint> points,
+                                         int axisCount, const std::vector<JointPlotItem>* jointPlot) {
+  std::vector<std::string> lines;
+  lines.reserve(points.size() + 2 + (jointPlot ? jointPlot->size() : 0));
+  lines.push_back(title);
+  lines.push_back(PadLeft(std::to_string(points.size()), 6));
+  for (const GraphPoint& p : points) {
+    std::string line = PadRight(p.Name, 8);
+    for (int a = 1; a <= axisCount; ++a) line += Score(p.Coord[a]);
+    lines.push_back(std::move(line));
+  }
+  if (jointPlot)
+    for (const JointPlotItem& item : *jointPlot) {
+      std::string line = PadRight(item.Name, 8);
+      for (int a = 1; a <= axisCount; ++a) line += Score(item.R[a]);
+      lines.push_back(std::move(line));
+    }
+  return lines;
+}
+
+std::optional<std::string> ScoresWorksheet(std::span<const GraphPoint> points, int axisCount,
+                                           const std::string& rowEntity, const std::string& columnEntity,
+                                           const std::array<std::string, 3>& axisNames) {
+  if (points.size() > static_cast<std::size_t>(kMaxWorksheetPoints)) return std::nullopt;
+  std::string out;
+  wk1::appendBof(out, wk1::kVersionWks);
+  wk1::appendInteger(out, 0, 0, static_cast<std::int16_t>(points.size()));
+  wk1::appendLabel(out, 1, 0, rowEntity);
+  wk1::appendInteger(out, 0, 1, static_cast<std::int16_t>(axisCount));
+  wk1::appendLabel(out, 1, 1, columnEntity);
+  for (int a = 1; a <= axisCount; ++a) wk1::appendLabel(out, a, 2, "Q");
+  for (int a = 1; a <= axisCount; ++a) wk1::appendLabel(out, a, 3, axisNames[static_cast<std::size_t>(a - 1)]);
+  int row = 4;
+  for (const GraphPoint& p : points) {
+    wk1::appendLabel(out, 0, row, p.Name);
+    for (int a = 1; a <= axisCount; ++a) wk1::appendNumber(out, a, row, static_cast<double>(p.Coord[a]));
+    ++row;
+  }
+  wk1::appendEof(out);
+  return out;
+}
+
+// ---- Envelope curves ----------------------------------------------------------------------
+
+double ParseEnvelopeMultiplier(const std::string& text) {
+  std::string t = text;
+  std::replace(t.begin(), t.end(), ',', '.');
+  char* end = nullptr;
+  const double v = std::strtod(t.c_str(), &end);
+  return end == t.c_str() || !std::isfinite(v) ? 0.0 : v;
+}
+
+EnvelopeCurve ComputeEnvelope(std::span<const float> coords, std::span<const float> values, float lo, float hi,
+                              int flexibility, double multiplier) {
+  EnvelopeCurve c;
+  const float L = hi - lo;
+  const float step = L / 99.0f;
+  const std::size_t n = std::min(coords.size(), values.size());
+  // A range of 0 (or no window count) leaves no window to weigh the points in.
+  const bool usable = L > 0.0f && flexibility > 0;
+  const double sigma = usable ? static_cast<double>(L / static_cast<float>(flexibility)) / 2.0 : 0.0;
+  std::vector<double> weight(n);
+  for (int i = 0; i < kEnvelopePoints; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    c.x[k] = lo + static_cast<float>(i) * step;
+    c.y[k] = kEnvelopeMissing;
+    if (!usable) continue;
+    double W = 0.0, S = 0.0;
+    for (std::size_t p = 0; p < n; ++p) {
+      const double u = (static_cast<double>(coords[p]) - c.x[k]) / sigma;
+      weight[p] = std::exp(-u * u / 2.0);
+      W += weight[p];
+      S += weight[p] * values[p];
+    }
+    if (!(W > 3.0)) continue;
+    const double mean = S / W;
+    double var = 0.0;
+    for (std::size_t p = 0; p < n; ++p) {
+      const double d = values[p] - mean;
+      var += weight[p] * d * d;
+    }
+    var /= W;
+    c.y[k] = static_cast<float>(mean + multiplier * std::sqrt(var));
+  }
+  return c;
+}
+
+std::vector<std::string> EnvelopeLines(int axis, const std::vector<std::string>& names,
+                                       const std::vector<EnvelopeCurve>& curves, bool csv) {
+  std::vector<std::string> lines;
+  std::string header = "Axis " + std::to_string(axis);
+  if (!csv) header = PadRight(header, 12);
+  for (const std::string& name : names) header += csv ? "," + name : PadRight(name, 12);
+  lines.push_back(std::move(header));
+  if (curves.empty()) return lines;
+  for (int i = 0; i < kEnvelopePoints; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    float t = curves.front().x[k];
+    for (const EnvelopeCurve& c : curves) t = std::max(t, c.y[k]);
+    const char* pattern = t < 0.01f || t > 1000.0f ? "0.0000E+00" : "###0.0000";
+    std::string line = FormatFloat(pattern, curves.front().x[k]);
+    if (!csv) line = PadRight(line, 12);
+    for (const EnvelopeCurve& c : curves) {
+      if (c.y[k] < -3.3e38f)
+        line += csv ? "," : std::string(12, ' ');
+      else
+        line += csv ? "," + FormatFloat(pattern, c.y[k]) : PadRight(FormatFloat(pattern, c.y[k]), 12);
+    }
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+}  // namespace fw::graph

@@ -1,0 +1,151 @@
+// The graph's exports: score files read back by the graph's own reader, score
+// worksheets read back by the matrix windows' reader, and envelope curves against
+// values computed independently with R (reference/envelope_reference.R and .out).
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "fenwix/graph/graph_files.h"
+#include "fenwix/graph/score_export.h"
+#include "fenwix/model/wksheet.h"
+#include "fw_test.h"
+
+namespace fw::graph {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<GraphPoint> Points(int axes) {
+  const float v[4][3] = {{0.5f, -1.25f, 2.0f}, {-0.123456f, 0.0f, 10.5f}, {123.456789f, -0.00001f, 0.75f}, {1.0f, 2.0f, -3.0f}};
+  std::vector<GraphPoint> pts(4);
+  const char* names[] = {"plot1", "a long n", "p3", "x"};
+  for (int i = 0; i < 4; ++i) {
+    pts[static_cast<std::size_t>(i)].Name = names[i];
+    for (int a = 1; a <= axes; ++a) pts[static_cast<std::size_t>(i)].Coord[a] = v[i][a - 1];
+  }
+  return pts;
+}
+
+TEST(ScoresText, LayoutAndReadBack) {
+  const auto pts = Points(2);
+  const auto lines = ScoresTextLines("My scores", pts, 2);
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_EQ(lines[0], "My scores");
+  EXPECT_EQ(lines[1], "     4");  // the count alone, right-aligned in 6
+  EXPECT_EQ(lines[2], "plot1   " "      .50000" "    -1.25000");
+  EXPECT_EQ(lines[3], "a long n" "     -.12346" "      .00000");
+  EXPECT_EQ(lines[4], "p3      " "   123.45679" "     -.00001");
+
+  fwtest::TempDir dir;
+  const fs::path file = dir.path() / "out.gph";
+  {
+    std::ofstream out(file);
+    for (const auto& l : lines) out << l << "\r\n";
+  }
+  OrdinationGraph g;
+  GraphFilesState s;
+  std::string error;
+  ASSERT_TRUE(ReadGraphFiles(g, s, file.string(), std::nullopt, [&](const std::string& m) { error = m; })) << error;
+  ASSERT_EQ(g.RowPoints.size(), 4u);
+  EXPECT_EQ(g.AxisCount, 2);
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(g.RowPoints[i].Name, pts[i].Name);
+    for (int a = 1; a <= 2; ++a) EXPECT_NEAR(g.RowPoints[i].Score[a], pts[i].Coord[a], 5e-6 * std::max(1.0f, std::fabs(pts[i].Coord[a])));
+  }
+
+  // One axis: one coordinate per line. Columns with a joint plot: each item's r follows.
+  const auto one = ScoresTextLines("t", pts, 1);
+  EXPECT_EQ(one[2], "plot1   " "      .50000");
+  std::vector<JointPlotItem> joint(1);
+  joint[0].Name = "pH";
+  joint[0].R[1] = 0.5f;
+  joint[0].R[2] = -0.25f;
+  const auto withJoint = ScoresTextLines("t", pts, 2, &joint);
+  EXPECT_EQ(withJoint.back(), "pH      " "      .50000" "     -.25000");
+}
+
+TEST(ScoresWorksheet, ReadsBackAsADataMatrix) {
+  const auto pts = Points(3);
+  const auto bytes = ScoresWorksheet(pts, 3, "plots", "Axes", {"Axis 1", "Axis 2", "Axis 3"});
+  ASSERT_TRUE(bytes);
+  fwtest::TempDir dir;
+  const fs::path file = dir.path() / "scores.wk1";
+  std::ofstream(file, std::ios::binary) << *bytes;
+  model::WkSheet sheet(file);
+  sheet.SetupIndex(true);
+  ASSERT_FALSE(sheet.Unreadable);
+  EXPECT_EQ(sheet.GridRows, 8);
+  EXPECT_EQ(sheet.GridCols, 4);
+  std::string text;
+  const auto cell = [&](int col, int row) {
+    EXPECT_TRUE(sheet.GetCell(col, row, text, true));
+    return text;
+  };
+  EXPECT_EQ(cell(0, 0), "4");
+  EXPECT_EQ(cell(1, 0), "plots");
+  EXPECT_EQ(cell(0, 1), "3");
+  EXPECT_EQ(cell(1, 1), "Axes");
+  EXPECT_EQ(cell(2, 2), "Q");
+  EXPECT_EQ(cell(3, 3), "Axis 3");
+  EXPECT_EQ(cell(0, 5), "a long n");
+  EXPECT_EQ(std::stod(cell(1, 6)), static_cast<double>(123.456789f));
+  EXPECT_EQ(std::stod(cell(3, 7)), -3.0);
+
+  // More points than a sheet's rows hold: refused.
+  std::vector<GraphPoint> many(static_cast<std::size_t>(kMaxWorksheetPoints) + 1);
+  EXPECT_FALSE(ScoresWorksheet(many, 1, "r", "c", {"a", "b", "c"}));
+  EXPECT_TRUE(ScoresWorksheet(std::span(many).first(kMaxWorksheetPoints), 1, "r", "c", {"a", "b", "c"}));
+}
+
+TEST(Envelope, AgainstR) {
+  const std::vector<float> z = {0.1f, 0.4f, 0.45f, 0.9f, 1.3f, 1.35f, 1.8f, 2.2f,
+                                2.25f, 2.6f, 3.1f, 3.3f, 3.7f, 4.0f, 4.4f, 4.9f};
+  const std::vector<float> v = {2, 0, 3, 5, 1, 4, 6, 2, 7, 3, 0, 1, 5, 2, 0, 1};
+  const EnvelopeCurve c = ComputeEnvelope(z, v, 0.1f, 4.9f, 3, ParseEnvelopeMultiplier("1,5"));
+  // envelope_reference.out: position, x, total weight, y (NA: missing).
+  const struct {
+    int i;
+    double x, y;
+  } ref[] = {{0, 0.1, 5.05399826},         {1, 0.14848485, 5.11157387}, {10, 0.58484848, 5.66541113},
+             {49, 2.47575758, 6.81656888}, {50, 2.52424242, 6.77277440}, {98, 4.85151515, 3.65100021},
+             {99, 4.9, NAN}};
+  for (const auto& r : ref) {
+    SCOPED_TRACE(r.i);
+    const auto k = static_cast<std::size_t>(r.i);
+    EXPECT_NEAR(c.x[k], r.x, 2e-6);
+    if (std::isnan(r.y))
+      EXPECT_EQ(c.y[k], kEnvelopeMissing);
+    else
+      EXPECT_NEAR(c.y[k], r.y, 2e-5);
+  }
+  // No range: every position missing.
+  const EnvelopeCurve flat = ComputeEnvelope(std::vector<float>(16, 1.0f), v, 1.0f, 1.0f, 3, 1.5);
+  for (float y : flat.y) EXPECT_EQ(y, kEnvelopeMissing);
+  EXPECT_EQ(ParseEnvelopeMultiplier("x"), 0.0);
+  EXPECT_EQ(ParseEnvelopeMultiplier("2.5"), 2.5);
+}
+
+TEST(Envelope, FileLines) {
+  EnvelopeCurve a, b;
+  for (int i = 0; i < kEnvelopePoints; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    a.x[k] = b.x[k] = static_cast<float>(i) * 0.5f;
+    a.y[k] = 2.0f;
+    b.y[k] = i == 1 ? kEnvelopeMissing : 1500.0f;
+  }
+  b.y[0] = 0.25f;
+  const auto fixed = EnvelopeLines(2, {"sp1", "sp2"}, {a, b}, false);
+  ASSERT_EQ(fixed.size(), 101u);
+  EXPECT_EQ(fixed[0], "Axis 2      sp1         sp2         ");
+  EXPECT_EQ(fixed[1], "0.0000      2.0000      0.2500      ");  // largest 2: "###0.0000"
+  EXPECT_EQ(fixed[2], "0.5000      2.0000                  ");  // a missing value: blanks
+  EXPECT_EQ(fixed[3], "1.0000E+00  2.0000E+00  1.5000E+03  ");  // largest above 1000
+  const auto csv = EnvelopeLines(1, {"sp1", "sp2"}, {a, b}, true);
+  EXPECT_EQ(csv[0], "Axis 1,sp1,sp2");
+  EXPECT_EQ(csv[2], "0.5000,2.0000,");
+}
+
+}  // namespace
+}  // namespace fw::graph
