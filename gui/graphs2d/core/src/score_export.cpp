@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
+#include <charconv>
 
 #include "fenwix/graph/number_format.h"
 #include "fenwix/wk1/codec.h"
@@ -60,11 +60,15 @@ std::optional<std::string> ScoresWorksheet(std::span<const GraphPoint> points, i
 // ---- Envelope curves ----------------------------------------------------------------------
 
 double ParseEnvelopeMultiplier(const std::string& text) {
+  // "." whatever the user's locale; "," read as the decimal point too.
   std::string t = text;
   std::replace(t.begin(), t.end(), ',', '.');
-  char* end = nullptr;
-  const double v = std::strtod(t.c_str(), &end);
-  return end == t.c_str() || !std::isfinite(v) ? 0.0 : v;
+  const auto first = t.find_first_not_of(' ');
+  if (first == std::string::npos) return 0.0;
+  const char* begin = t.data() + first + (t[first] == '+' ? 1 : 0);
+  double v = 0.0;
+  const auto [ptr, ec] = std::from_chars(begin, t.data() + t.size(), v);
+  return ec != std::errc() || ptr == begin || !std::isfinite(v) ? 0.0 : v;
 }
 
 EnvelopeCurve ComputeEnvelope(std::span<const float> coords, std::span<const float> values, float lo, float hi,

@@ -90,8 +90,8 @@ TEST(ScoresWorksheet, ReadsBackAsADataMatrix) {
   EXPECT_EQ(cell(2, 2), "Q");
   EXPECT_EQ(cell(3, 3), "Axis 3");
   EXPECT_EQ(cell(0, 5), "a long n");
-  EXPECT_EQ(std::stod(cell(1, 6)), static_cast<double>(123.456789f));
-  EXPECT_EQ(std::stod(cell(3, 7)), -3.0);
+  EXPECT_EQ(cell(1, 6), "123.456787109375");  // the single widened to double, 15 digits
+  EXPECT_EQ(cell(3, 7), "-3");
 
   // More points than a sheet's rows hold: refused.
   std::vector<GraphPoint> many(static_cast<std::size_t>(kMaxWorksheetPoints) + 1);
