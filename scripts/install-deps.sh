@@ -12,6 +12,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   xvfb xauth fonts-liberation fonts-dejavu-core locales
   emf2svg libwmf-bin poppler-utils  # converters that tests check the graph files with
+  libgif-dev giflib-tools python3-pil  # reference GIF files and decodings (imaging/tests/reference)
 )
 
 missing=()

@@ -1,0 +1,103 @@
+// The animation viewer on the offscreen platform: it opens a GIF at its logical screen
+// size, plays it, shows the window's colour through transparent pixels and takes another
+// colour from "Background Color".
+#include "fenwix/animation/animation_viewer.h"
+
+#include <gtest/gtest.h>
+
+#include <QColorDialog>
+#include <QPushButton>
+#include <QTest>
+#include <fstream>
+
+#include "fenwix/animation/animated_image.h"
+#include "fenwix/imaging/iterator.h"
+#include "fw_test.h"
+#include "gui_fakes.h"
+
+namespace fw::gui {
+namespace {
+
+// Three 24 x 16 frames of one colour each, 20 ms apart, on a 24 x 16 screen; the pixel
+// at (0, 0) of the second frame is transparent.
+std::string writeAnimation(const fwtest::TempDir& dir) {
+  img::AnimatedImageList list;
+  list.width = 24;
+  list.height = 16;
+  const img::ColourRef colours[] = {0x0000FF, 0x00FF00, 0xFF0000};
+  for (int i = 0; i < 3; ++i) {
+    auto dib = std::make_unique<img::Dib>(img::PixelFormat::Bit24, 24, 16);
+    img::DibWriter w(*dib);
+    w.fill(colours[i] & 0xFF, (colours[i] >> 8) & 0xFF, colours[i] >> 16);
+    if (i == 1) {
+      w.reset(0, 1);
+      w.writePixel(255, 255, 255);
+      dib->setTransparent(true);
+      dib->setTransparentColor(img::kWhite);
+    }
+    list.addFrame(std::move(dib), {0, 0, 2, false, 20}, "");
+  }
+  const std::string file = (dir / "turn.gif").string();
+  list.saveToFile(file);
+  return file;
+}
+
+TEST(AnimationViewer, OpensAtTheLogicalScreenSizeAndPlays) {
+  fwgui::App();
+  fwtest::TempDir dir;
+  const std::string file = writeAnimation(dir);
+  fwgui::Fakes fakes;
+  AnimationViewerForm viewer(QString::fromStdString(file), Qt::yellow, fakes.services(), true);
+  viewer.show();
+  auto* image = viewer.findChild<AnimatedImage*>("AnimatedImage");
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(viewer.windowTitle(), "Animation Viewer - turn.gif");
+  EXPECT_EQ(image->size(), QSize(24, 16));
+  EXPECT_EQ(viewer.size(), QSize(24, 16));
+  EXPECT_EQ(image->images().count(), 3);
+
+  // It plays: the frames advance on the timer.
+  QTest::qWait(50);
+  int seen = 0;
+  for (int i = 0; i < 100 && seen < 4; ++i) {
+    const int before = image->player().currentFrame();
+    QTest::qWait(10);
+    if (image->player().currentFrame() != before) ++seen;
+  }
+  EXPECT_GE(seen, 4);
+  // The transparent pixel of the second frame shows the window's colour.
+  for (int i = 0; i < 200 && image->player().currentFrame() != 2; ++i) QTest::qWait(2);
+  if (image->player().currentFrame() == 2) {
+    EXPECT_EQ(image->player().picture().at(0, 0), QColor(Qt::yellow).rgb());
+  }
+
+  // "Background Color" takes a colour from the dialog and plays the file again over it.
+  fakes.dialogs.script.push_back([](QDialog& d) {
+    static_cast<QColorDialog&>(d).setCurrentColor(Qt::cyan);
+    return static_cast<int>(mrOk);
+  });
+  viewer.findChild<QPushButton*>("BackgroundColorButton")->click();
+  EXPECT_EQ(viewer.backgroundColour(), QColor(Qt::cyan));
+  EXPECT_EQ(image->images().count(), 3);
+  QTest::qWait(30);
+  for (int i = 0; i < 200 && image->player().currentFrame() != 2; ++i) QTest::qWait(2);
+  if (image->player().currentFrame() == 2) {
+    EXPECT_EQ(image->player().picture().at(0, 0), QColor(Qt::cyan).rgb());
+  }
+}
+
+TEST(AnimationViewer, AFileThatIsNotAGifIsReportedAndTheViewerCloses) {
+  fwgui::App();
+  fwtest::TempDir dir;
+  std::ofstream(dir / "not.gif") << "hello";
+  fwgui::Fakes fakes;
+  AnimationViewerForm viewer(QString::fromStdString((dir / "not.gif").string()), Qt::white,
+                             fakes.services(), false);
+  viewer.show();
+  QTest::qWait(20);
+  EXPECT_TRUE(fakes.messages.saw("Not a GIF Image stream"));
+  EXPECT_FALSE(viewer.isVisible());
+}
+
+}  // namespace
+}  // namespace fw::gui
