@@ -6,12 +6,13 @@
 #include <cmath>
 #include <numeric>
 
+#include "fenwix/graph/view_setup.h"
+
 namespace fw::graph {
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr double kDegreesPerRadian = 57.2957795131;
 // An axis whose centroid lies this close to 0 is centred: reflection negates it
 // instead of mirroring it inside the file's range.
 constexpr float kCentredAxis = 0.01f;
