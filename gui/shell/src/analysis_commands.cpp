@@ -1,11 +1,15 @@
 // The main window as the host of the menu commands: the commands themselves
 // (fenwix/commands/) reach the window's records, guards, seams and runner through this
 // adapter, which lives for one command.
+#include <QAction>
 #include <QApplication>
 #include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QScrollBar>
 #include <filesystem>
 
 #include "fenwix/commands/addin_commands.h"
+#include "fenwix/commands/advisor_commands.h"
 #include "fenwix/commands/file_commands.h"
 #include "fenwix/commands/graph_commands.h"
 #include "fenwix/commands/modify_commands.h"
@@ -18,6 +22,7 @@
 #include "fenwix/model/runner_core.h"
 #include "fenwix/shell/graph_windows.h"
 #include "fenwix/shell/main_form.h"
+#include "fenwix/shell/text_form.h"
 #include "fenwix/workfiles.h"
 
 namespace fw::gui {
@@ -31,7 +36,7 @@ constexpr std::uint16_t kLabelsFromSecond = 1;  // "Row Labels From": "Second Ma
 
 }  // namespace
 
-class MainCommandHost final : public commands::ModifyCommandHost {
+class MainCommandHost final : public commands::AdvisorCommandHost {
  public:
   explicit MainCommandHost(TMainForm& form) : f_(form) {}
 
@@ -96,6 +101,31 @@ class MainCommandHost final : public commands::ModifyCommandHost {
     return f_.ScoresHistories[static_cast<std::size_t>(kind)];
   }
 
+  std::string ProgramFolder() const override { return f_.ExecutablePath; }
+  model::SettingsFile& Preferences() override { return f_.Settings; }
+  model::AdvisorState& Advisor() override { return f_.Advisor; }
+  bool EngineRan() const override { return f_.EngineRan; }
+  void ClearEngineRan() override { f_.EngineRan = false; }
+  // The handler bound to the menu item, as the menu starts it.
+  void ShowCurrentProfile() override {
+    if (QAction* item = f_.MenuItem(QStringLiteral("ShowCurrentProfile"))) item->trigger();
+  }
+  bool CopyFile(const std::string& source, const std::string& target) override {
+    return f_.CopyFile(source, target);
+  }
+  void OpenResultFile() override { f_.OpenResultFile(); }
+  int ResultLineCount() const override {
+    const TTextForm* text = f_.TextFormOf(ChildKind::Result);
+    return text ? text->RichEdit1->document()->blockCount() : -1;
+  }
+  void ScrollResult(int lines) override {
+    if (TTextForm* text = f_.TextFormOf(ChildKind::Result)) {
+      QScrollBar* bar = text->RichEdit1->verticalScrollBar();
+      bar->setValue(std::min(bar->maximum(), bar->value() + lines));
+    }
+  }
+  void UpdateMenus() override { f_.UpdateMenus(); }
+
   bool RowLabelsFromSecond() const override {
     return f_.Settings.Graph.Graph.GraphOptions.LabelsFrom == kLabelsFromSecond;
   }
@@ -146,6 +176,11 @@ class MainCommandHost final : public commands::ModifyCommandHost {
 void TMainForm::ModifyCommand(const std::function<void(commands::ModifyCommandHost&)>& command) {
   MainCommandHost host(*this);
   command(host);
+}
+
+void TMainForm::WizardClick() {
+  MainCommandHost host(*this);
+  commands::WizardClick(host);
 }
 
 void TMainForm::NMSClick() {

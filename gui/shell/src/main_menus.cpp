@@ -180,7 +180,8 @@ void TMainForm::CreateMenus() {
 
   // ---- Advisor
   QMenu* advisor = AddMenu(bar, "Advisor", "&Advisor");
-  AddPending(advisor, "AdvisorWizard", "&Wizard");
+  AddPending(advisor, "ShowCurrentProfile", "&Show Current Profile");
+  AddItem(advisor, "AdvisorWizard", "&Wizard", [this] { WizardClick(); });
 
   // ---- Modify Data (modify_menu.cpp)
   CreateModifyMenu(bar);

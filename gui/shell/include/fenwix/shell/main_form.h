@@ -111,6 +111,7 @@ class TMainForm : public QMainWindow, private ChildWindowHost {
   void StressGraphMsg();
   void FontClick();  // File > Font...
   void NMSClick();
+  void WizardClick();  // Advisor > Wizard
   // A command of the Ordination and Groups menus, run with the window as its host.
   void RunCommand(void (*command)(commands::CommandHost&));
   // The Summary menu, and the Graph menu's result windows and dominance curves.

@@ -1,0 +1,390 @@
+// The advisor wizard over a question file and the test module WIZARD.so: moving with
+// Next, Back, Start Over and Go To Node, the module's redirections and refusals, the
+// messages when the question file or the module is missing, a damaged question file,
+// what closing keeps; then Advisor > Wizard in the program running the conclusion's
+// steps through the ordinary commands and putting the wizard's log into the result.
+#include <QAction>
+#include <QApplication>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTextEdit>
+#include <filesystem>
+
+#include "fenwix/dialogs/wizard_form.h"
+#include "fenwix/shell/main_form.h"
+#include "fenwix/shell/text_form.h"
+#include "fw_test.h"
+#include "main_window.h"
+
+namespace {
+
+using namespace fw::gui;
+using fw::dialogs::TWizardForm;
+namespace fs = std::filesystem;
+
+// Node 1 leads to 3, or through the module's redirection of 50 to 5; 3 leads to the
+// conclusion 7 or to 99, which the module refuses; 8 has neither answers nor actions;
+// the block of 9 has a damaged count on line 34.
+const char* const kQueries =
+    "#1\r\n"
+    "Are your data about groups or gradients?\r\n"
+    "?2001\r\n"
+    "3\r\n"
+    "3,Groups\r\n"
+    "50,Gradients, gently\r\n"
+    "not an answer\r\n"
+    "Groups of sample units; gradients in composition.\r\n"
+    "#3\r\n"
+    "Do you have a grouping variable?\r\n"
+    "?2003\r\n"
+    "~ 120\r\n"
+    "2\r\n"
+    "7,Yes\r\n"
+    "99,No\r\n"
+    "#5\r\n"
+    "Redirected here by the module.\r\n"
+    "?2005\r\n"
+    "1\r\n"
+    "98,Fail without a message\r\n"
+    "##7\r\n"
+    "Run NMS, then cluster analysis.\r\n"
+    "~ 213\r\n"
+    "2\r\n"
+    "@63 NMS\r\n"
+    "@70\r\n"
+    "#8\r\n"
+    "A dead end.\r\n"
+    "?2008\r\n"
+    "0\r\n"
+    "#9\r\n"
+    "Damaged.\r\n"
+    "?2009\r\n"
+    "x1\r\n";
+
+struct Wizard {
+  fwgui::Fakes f;
+  fwtest::TempDir work;
+  fwtest::TestProgramDir program{{"WIZARD.so"}};
+  fwtest::ChangeDir stay{fs::current_path()};
+  std::int32_t node = 1, step = 1;
+  bool handOver = true;  // the main matrix reaches the module as WORK.WK1
+
+  Wizard() {
+    fwgui::App();
+    fwtest::writeFile(program / "QUERIES.TXT", kQueries);
+  }
+  std::unique_ptr<TWizardForm> Make() {
+    fw::dialogs::WizardContext c;
+    c.services = f.services();
+    c.programFolder = program.path().string() + "/";
+    c.startInFolder = work.path().string() + "/";
+    c.copyWorkMatrices = [this] {
+      if (handOver) fwtest::writeFile(work / "WORK.WK1", "");
+      return true;
+    };
+    c.wizardNode = &node;
+    c.wizardStep = &step;
+    return std::make_unique<TWizardForm>(std::move(c));
+  }
+  std::string Log() const { return fwtest::readFile(work / "WIZARD.LOG"); }
+};
+
+// Chooses answer `index` and presses Next.
+void Answer(TWizardForm& w, int index) {
+  w.SetItemIndex(index);
+  w.NextButton->click();
+}
+
+std::string Shown(const TWizardForm& w) {
+  return (w.NodeLabel->text() + " " + w.StepLabel->text()).toStdString();
+}
+
+TEST(AdvisorWizard, NextAndBackWalkTheTreeAndRememberAnswers) {
+  Wizard t;
+  auto w = t.Make();
+  ASSERT_TRUE(w->FormActivate());
+  EXPECT_EQ(Shown(*w), "Node: 1 Step 1");
+  EXPECT_EQ(w->QuestionMemo->toPlainText(), "Are your data about groups or gradients?");
+  const auto answers = w->AnswerRadioGroup->findChildren<QRadioButton*>();
+  ASSERT_EQ(answers.size(), 2);
+  EXPECT_EQ(answers[1]->text(), "Gradients, gently");
+  EXPECT_EQ(w->MoreInfo->RichEdit1->toPlainText(),
+            "Groups of sample units; gradients in composition.");
+  EXPECT_EQ(w->HelpContext(), 2001);
+  EXPECT_FALSE(w->NextButton->isEnabled());
+  EXPECT_FALSE(w->BackButton->isEnabled());
+  EXPECT_FALSE(w->SaveExitButton->isEnabled());
+  w->NextButtonClick();
+  EXPECT_EQ(t.f.messages.shown.back(), "Please select an answer before continuing.");
+
+  Answer(*w, 1);  // node 50, which the module leads on to 5
+  EXPECT_EQ(Shown(*w), "Node: 5 Step 2");
+  w->BackButton->click();
+  EXPECT_EQ(Shown(*w), "Node: 1 Step 1");
+  EXPECT_EQ(w->ItemIndex(), 1);
+
+  Answer(*w, 0);
+  EXPECT_EQ(Shown(*w), "Node: 3 Step 2");
+  EXPECT_FALSE(w->ReferenceBox->isHidden());
+  EXPECT_EQ(w->PageLabel->text(), "See page 120");
+  Answer(*w, 0);
+  EXPECT_EQ(Shown(*w), "Node: 7 Step 3");
+  EXPECT_EQ(w->QuestionGroup->title(), "Conclusion");
+  EXPECT_EQ(w->AnswerRadioGroup->title(), "Action");
+  EXPECT_EQ(w->NextButton->text(), "Run");
+  EXPECT_EQ(w->WizardSteps(), (std::vector<std::string>{"63", "70"}));
+  EXPECT_EQ(w->HelpContext(), fw::dialogs::kWizardHelpContext);  // node 7 has no help line
+
+  w->BackButton->click();
+  EXPECT_EQ(Shown(*w), "Node: 3 Step 2");
+  EXPECT_EQ(w->ItemIndex(), 0);
+  EXPECT_TRUE(w->WizardSteps().empty());
+  EXPECT_EQ(w->QuestionGroup->title(), "Question");
+  w->BackButton->click();
+  EXPECT_EQ(Shown(*w), "Node: 1 Step 1");
+  EXPECT_FALSE(w->BackButton->isEnabled());
+
+  // Enter is Next, Backspace is Back.
+  for (int key : {Qt::Key_Return, Qt::Key_Return, Qt::Key_Backspace, Qt::Key_Return}) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(w->QuestionMemo, &press);
+  }
+  EXPECT_EQ(Shown(*w), "Node: 7 Step 3");
+  w->NextButton->click();
+  EXPECT_EQ(w->result(), fw::dialogs::kWizardRun);
+  EXPECT_EQ(t.node, 7);
+  EXPECT_EQ(t.step, 3);
+  // Activation, the three Nexts of the walk (50, 3, 7), the keys' three, then closing.
+  EXPECT_EQ(t.Log(), "0 0 0\r\n50 1 0\r\n3 0 0\r\n7 0 0\r\n3 0 0\r\n7 0 0\r\n7 0 0\r\n7 0 1\r\n");
+}
+
+TEST(AdvisorWizard, ARefusedNextKeepsTheNodeStepAndBackStack) {
+  Wizard t;
+  auto w = t.Make();
+  ASSERT_TRUE(w->FormActivate());
+  Answer(*w, 0);
+  Answer(*w, 1);  // 99: refused, with the module's message
+  EXPECT_EQ(t.f.messages.shown.back(), "Node 99 refused\n");
+  EXPECT_EQ(Shown(*w), "Node: 3 Step 2");
+  w->BackButton->click();
+  EXPECT_EQ(Shown(*w), "Node: 1 Step 1");
+  Answer(*w, 1);
+  Answer(*w, 0);  // 98: refused without a message
+  EXPECT_EQ(t.f.messages.shown.back(), "Operation failed");
+  EXPECT_EQ(Shown(*w), "Node: 5 Step 2");
+}
+
+TEST(AdvisorWizard, GoToNodeStartOverAndTheDeadEnd) {
+  Wizard t;
+  auto w = t.Make();
+  ASSERT_TRUE(w->FormActivate());
+  Answer(*w, 0);
+  EXPECT_TRUE(w->GoToNodeGroup->isHidden());
+  w->NodeLabelClick();
+  EXPECT_FALSE(w->GoToNodeGroup->isHidden());
+  EXPECT_FALSE(w->GoButton->isEnabled());
+  w->GoToNodeEdit->setText(QStringLiteral("999"));
+  w->GoButton->click();
+  EXPECT_EQ(t.f.messages.shown.back(), "Node 999 not found");
+  EXPECT_EQ(Shown(*w), "Node: 3 Step 2");
+  EXPECT_TRUE(w->BackButton->isEnabled());
+
+  w->GoToNodeEdit->setText(QStringLiteral("8"));
+  w->GoButton->click();
+  EXPECT_EQ(Shown(*w), "Node: 8 Step 1");
+  EXPECT_FALSE(w->BackButton->isEnabled());
+  // No answers and no actions: Next has nowhere to go and does nothing.
+  const std::string log = t.Log();
+  EXPECT_TRUE(w->NextButton->isEnabled());
+  w->NextButton->click();
+  EXPECT_EQ(Shown(*w), "Node: 8 Step 1");
+  EXPECT_EQ(t.Log(), log);
+  EXPECT_TRUE(w->SaveExitButton->isEnabled());
+
+  w->StartOverButton->click();
+  EXPECT_EQ(Shown(*w), "Node: 1 Step 1");
+  EXPECT_FALSE(w->BackButton->isEnabled());
+}
+
+TEST(AdvisorWizard, ADamagedQuestionFileNamesTheLine) {
+  Wizard t;
+  auto w = t.Make();
+  ASSERT_TRUE(w->FormActivate());
+  w->GoToNodeEdit->setText(QStringLiteral("9"));
+  w->GoButton->click();
+  const std::string path = (t.program / "QUERIES.TXT").string();
+  EXPECT_EQ(t.f.messages.shown.back().toStdString(), "Error in line 34, node 9\n of " + path);
+  EXPECT_EQ(w->QuestionMemo->toPlainText(), "Damaged.");  // as far as it was read
+
+  // A header that is no number, met on the way to the node.
+  fwtest::writeFile(t.program / "QUERIES.TXT", std::string(kQueries).replace(0, 2, "#one"));
+  t.f.messages.shown.clear();
+  auto damaged = t.Make();
+  EXPECT_EQ(t.f.messages.shown.front().toStdString(), "Error in line 1, node 1\n of " + path);
+}
+
+TEST(AdvisorWizard, MissingFileOrModuleOrARefusedStartCloseTheWindow) {
+  struct Case {
+    const char* name;
+    std::function<void(Wizard&)> arrange;
+    std::function<std::string(const Wizard&)> message;
+  };
+  const Case cases[] = {
+      {"no question file", [](Wizard& t) { fs::remove(t.program / "QUERIES.TXT"); },
+       [](const Wizard& t) { return (t.program / "QUERIES.TXT").string() + " not found"; }},
+      {"no module", [](Wizard& t) { fs::remove(t.program / "WIZARD.so"); },
+       [](const Wizard& t) { return (t.program / "WIZARD.so").string() + " not found."; }},
+      {"not a library",
+       [](Wizard& t) {
+         fs::remove(t.program / "WIZARD.so");
+         fwtest::writeFile(t.program / "WIZARD.so", "MZ");
+       },
+       [](const Wizard& t) { return (t.program / "WIZARD.so").string() + " not loaded."; }},
+      {"no entry point",
+       [](Wizard& t) {
+         fs::remove(t.program / "WIZARD.so");
+         fs::create_symlink(fwtest::testbinDir() / "RUNOK.so", t.program / "WIZARD.so");
+       },
+       [](const Wizard&) { return std::string("Library entry point not found."); }},
+      {"the module refuses to start", [](Wizard& t) { t.handOver = false; },
+       [](const Wizard&) { return std::string("No main matrix for the advisor\n"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Wizard t;
+    t.node = 3;
+    c.arrange(t);
+    auto w = t.Make();
+    w->show();
+    EXPECT_FALSE(w->FormActivate());
+    ASSERT_EQ(t.f.messages.shown.size(), 1u);
+    EXPECT_EQ(t.f.messages.shown[0].toStdString(), c.message(t));
+    QApplication::processEvents();  // the posted close
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(w->result(), mrCancel);
+    EXPECT_EQ(t.node, 3);  // Cancel keeps the place
+  }
+}
+
+TEST(AdvisorWizard, ClosingKeepsOrResetsThePlace) {
+  struct Case {
+    const char* button;
+    std::int32_t node, step;
+  };
+  for (const Case& c :
+       {Case{"SaveExitButton", 3, 2}, Case{"OKButton", 1, 1}, Case{"CancelButton", 9, 9}}) {
+    SCOPED_TRACE(c.button);
+    Wizard t;
+    t.node = t.step = 9;
+    auto w = t.Make();
+    ASSERT_TRUE(w->FormActivate());
+    w->StartOverButton->click();
+    Answer(*w, 0);
+    w->findChild<QPushButton*>(QString::fromLatin1(c.button))->click();
+    EXPECT_EQ(t.node, c.node);
+    EXPECT_EQ(t.step, c.step);
+    EXPECT_TRUE(t.Log().ends_with("3 0 1\r\n"));  // the closing call
+  }
+}
+
+// ---- Advisor > Wizard in the program ------------------------------------------------
+
+const char* const kProgramQueries =
+    "#1\r\n"
+    "What next?\r\n"
+    "?2001\r\n"
+    "2\r\n"
+    "7,Summarize rows and columns\r\n"
+    "8,Transpose the second matrix\r\n"
+    "##7\r\n"
+    "Summarize, then a step the table does not list.\r\n"
+    "?2007\r\n"
+    "2\r\n"
+    "@51 Row and column summary\r\n"
+    "@40 Nothing\r\n"
+    "##8\r\n"
+    "Transpose the second matrix.\r\n"
+    "?2008\r\n"
+    "1\r\n"
+    "@218 Transpose\r\n";
+
+struct AdvisorRun {
+  fwtest::TestProgramDir program{{"WIZARD.so"}};
+  std::unique_ptr<fwgui::MainWindow> t;
+
+  AdvisorRun() {
+    fs::create_symlink(fwtest::programDir() / "MARGINS.so", program / "MARGINS.so");
+    fwtest::writeFile(program / "QUERIES.TXT", kProgramQueries);
+    t = std::make_unique<fwgui::MainWindow>(
+        fwgui::MainWindowSetup{.programDir = program.path(), .engines = true, .size = {1000, 700}});
+    EXPECT_TRUE(t->Start());
+    fwgui::TMainFormTestAccess::Settings(*t->form).MainOptions.SuppressOpeningMsg = true;
+    t->Open(ChildKind::Main, "gradients.wk1");
+    QApplication::processEvents();
+    t->form->UpdateMenus();
+  }
+  // The wizard's part of the dialog script: choose `answer` (-1: none), then `close`.
+  void Walk(int answer, int close) {
+    t->f.dialogs.script.push_back([answer, close](QDialog& d) {
+      auto& w = dynamic_cast<TWizardForm&>(d);
+      EXPECT_TRUE(w.FormActivate());
+      if (answer >= 0) Answer(w, answer);
+      if (close == fw::dialogs::kWizardRun)
+        w.NextButton->click();
+      else
+        w.done(close);
+      return w.result();
+    });
+  }
+};
+
+TEST(AdvisorCommand, RunExecutesTheStepsAndPutsTheLogBeforeTheResult) {
+  AdvisorRun r;
+  fwgui::TMainFormTestAccess::Options(*r.t->form).Description = "Advised margins";
+  r.Walk(0, fw::dialogs::kWizardRun);
+  for (int i = 0; i < 2; ++i)
+    r.t->f.dialogs.script.push_back([](QDialog& d) { return fwgui::PressOk(d); });
+  // The unsaved result of the first step is guarded before the next: discarded here.
+  r.t->f.dialogs.script.push_back([](QDialog&) { return int(mrDiscard); });
+  r.t->f.messages.answers.push_back(mrYes);  // copy the steps into the results
+  r.t->form->MenuItem(QStringLiteral("AdvisorWizard"))->trigger();
+
+  // Code 51 ran MARGINS; code 40 names no command, so the run ended there.
+  EXPECT_EQ(r.t->f.dialogs.shown, (std::vector<QString>{"TWizardForm", "TRowColsForm",
+                                                        "TDescribeForm", "TModifiedForm"}));
+  EXPECT_TRUE(r.t->f.messages.saw(QStringLiteral("Copy Wizard steps to results file?")));
+  EXPECT_FALSE(r.t->f.messages.saw(QStringLiteral("rror")));
+  const std::string result = fwtest::readFile(r.t->work / "RESULT.TXT");
+  EXPECT_TRUE(result.starts_with("0 0 0\r\n7 0 0\r\n7 0 1\r\n")) << result.substr(0, 40);
+  EXPECT_NE(result.find("Advised margins"), std::string::npos);
+  TTextForm* text = r.t->form->TextFormOf(ChildKind::Result);
+  ASSERT_TRUE(text);
+  EXPECT_TRUE(text->RichEdit1->toPlainText().startsWith(QStringLiteral("0 0 0\n")));
+  const fw::model::SettingsFile& s = fwgui::TMainFormTestAccess::Settings(*r.t->form);
+  EXPECT_EQ(s.WizardNode, 7);
+  EXPECT_EQ(s.WizardStep, 2);
+  EXPECT_GT(s.WizardWidth, 0);
+}
+
+TEST(AdvisorCommand, ASecondMatrixStepWithoutOneStopsAndCancelAsksNothing) {
+  AdvisorRun r;
+  r.Walk(1, fw::dialogs::kWizardRun);  // code 218
+  r.t->form->MenuItem(QStringLiteral("AdvisorWizard"))->trigger();
+  EXPECT_EQ(r.t->f.dialogs.shown, std::vector<QString>{"TWizardForm"});
+  EXPECT_TRUE(r.t->f.messages.saw(QStringLiteral("Second matrix required for this analysis.")));
+  EXPECT_TRUE(
+      r.t->f.messages.saw(QStringLiteral("Copy Wizard steps to results file?")));  // answered No
+  EXPECT_FALSE(fs::exists(r.t->work / "RESULT.TXT"));
+
+  r.t->f.messages.shown.clear();
+  r.Walk(-1, mrCancel);
+  r.t->form->MenuItem(QStringLiteral("AdvisorWizard"))->trigger();
+  EXPECT_TRUE(r.t->f.messages.shown.empty());
+}
+
+}  // namespace
