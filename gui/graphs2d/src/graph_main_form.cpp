@@ -3,7 +3,9 @@
 // Every command returns at once while another one works (RunBusy).
 #include "fenwix/graph/graph_main_form.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -38,18 +40,34 @@ TScatterPlot::TScatterPlot(TGraphMainForm& owner) : QWidget(nullptr), owner_(own
   setAttribute(Qt::WA_TranslucentBackground);  // the window's colour shows through, as a paint box
 }
 
+// The plot draws its labels itself: it paints while one of them is dragged.
 void TScatterPlot::paintEvent(QPaintEvent*) {
-  if (Kit().Dragging || Kit().RunBusy) return;
+  if (Kit().RunBusy) return;
   QPainter painter(this);
   QtCanvas canvas(painter, logicalDpiY());
   owner_.PaintPlot(canvas, false);
 }
 
 void TScatterPlot::mousePressEvent(QMouseEvent* event) {
-  owner_.PaintBoxMouseDown(event->button(), {int(event->position().x()), int(event->position().y())});
+  const Point at{int(event->position().x()), int(event->position().y())};
+  if (event->button() == Qt::LeftButton) {
+    QtTextMeasurer measurer;
+    const ScatterDrawInputs in = owner_.DrawInputs();
+    const std::optional<LabelId> label =
+        LabelAt(owner_.Layout(), owner_.Graph, owner_.Files, in, measurer, logicalDpiY(), at);
+    if (label) owner_.LabelMouseDown(label, false, {int(event->globalPosition().x()), int(event->globalPosition().y())});
+  }
+  owner_.PaintBoxMouseDown(event->button(), at);
+}
+
+void TScatterPlot::mouseMoveEvent(QMouseEvent* event) {
+  if (event->buttons() & Qt::LeftButton)
+    owner_.LabelDragOver({int(event->globalPosition().x()), int(event->globalPosition().y())},
+                         event->modifiers() & Qt::ControlModifier);
 }
 
 void TScatterPlot::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && owner_.LabelEndDrag()) return;
   owner_.PaintBoxMouseUp(event->button(), {int(event->position().x()), int(event->position().y())});
 }
 
@@ -94,8 +112,10 @@ void TGraphMainForm::CreateToolbar() {
                   button("JointPlotSpeedButton", "J", "Joint plot (biplot)", true),
                   button("VectorsSpeedButton", "V", "Successional Vectors", true),
                   button("GridSpeedButton", "G", "Grid", true)};
-  for (std::size_t k = 1; k < kindButtons_.size(); ++k) kindButtons_[k]->setEnabled(false);
+  for (std::size_t k = 3; k < kindButtons_.size(); ++k) kindButtons_[k]->setEnabled(false);
   connect(kindButtons_[0], &QToolButton::clicked, this, [this] { ScatterPlotSpeedButtonClick(); });
+  connect(kindButtons_[1], &QToolButton::clicked, this, [this] { OverlayMainSpeedButtonClick(); });
+  connect(kindButtons_[2], &QToolButton::clicked, this, [this] { OverlaySecondSpeedButtonClick(); });
   gap();
   axisButtons_ = {button("A1vs2SpeedButton", "12", "1 vs 2", true), button("A1vs3SpeedButton", "13", "1 vs 3", true),
                   button("A2vs3SpeedButton", "23", "2 vs 3", true)};
@@ -141,7 +161,31 @@ void TGraphMainForm::CreateToolbar() {
   cutoff->setToolTip(QStringLiteral("Cutoff r2 value for joint plot"));
   cutoff->setGeometry(x, 2, 2 * kButtonSize, kButtonSize);
   cutoff->setEnabled(false);
-  panel_->setGeometry(0, 0, x + 2 * kButtonSize + 4, kToolbarHeight);
+  x += 2 * kButtonSize + kGroupGap;
+  // The overlay variable and the spin button that steps through the variables.
+  overlayCombo_ = new QComboBox(panel_);
+  overlayCombo_->setObjectName(QStringLiteral("OverlayVarComboBox"));
+  overlayCombo_->setGeometry(x, 3, 6 * kButtonSize, kButtonSize - 2);
+  overlayCombo_->hide();
+  connect(overlayCombo_, &QComboBox::activated, this, [this](int i) {
+    if (Kit().RunBusy) return;
+    OverlayVarComboBoxChange(i);
+  });
+  x += 6 * kButtonSize + 2;
+  overlaySpin_ = new QWidget(panel_);
+  overlaySpin_->setObjectName(QStringLiteral("OverlaySpinButton"));
+  overlaySpin_->setGeometry(x, 2, kButtonSize / 2 + 4, kButtonSize);
+  auto* up = new QToolButton(overlaySpin_);
+  up->setArrowType(Qt::UpArrow);
+  up->setGeometry(0, 0, kButtonSize / 2 + 4, kButtonSize / 2);
+  connect(up, &QToolButton::clicked, this, [this] { OverlaySpinButtonUpClick(); });
+  auto* down = new QToolButton(overlaySpin_);
+  down->setArrowType(Qt::DownArrow);
+  down->setGeometry(0, kButtonSize / 2, kButtonSize / 2 + 4, kButtonSize / 2);
+  connect(down, &QToolButton::clicked, this, [this] { OverlaySpinButtonDownClick(); });
+  overlaySpin_->hide();
+  x += kButtonSize;
+  panel_->setGeometry(0, 0, x + 4, kToolbarHeight);
 }
 
 void TGraphMainForm::CreateMenus() {
@@ -193,14 +237,21 @@ void TGraphMainForm::CreateMenus() {
   QMenu* graph = menu("Graph1", "&Graph");
   simpleItem_ = item(graph, "SimpleScatterplot1", "Simple S&catterplot", true);
   connect(simpleItem_, &QAction::triggered, this, [this] { ScatterPlotSpeedButtonClick(); });
+  overlayMainItem_ = item(graph, "OverlayFromMainMatrix1", "Overlay From &Main Matrix", true);
+  connect(overlayMainItem_, &QAction::triggered, this, [this] { OverlayMainSpeedButtonClick(); });
+  overlaySecondItem_ = item(graph, "OverlayFromSecondMatrix1", "Overlay From &Second Matrix", true);
+  connect(overlaySecondItem_, &QAction::triggered, this, [this] { OverlaySecondSpeedButtonClick(); });
   for (const auto& [name, caption] :
-       {std::pair{"OverlayFromMainMatrix1", "Overlay From &Main Matrix"},
-        {"OverlayFromSecondMatrix1", "Overlay From &Second Matrix"}, {"JointPlotBiplot1", "&Joint Plot (Biplot)"},
-        {"SuccessionalVectors1", "Successional &Vectors"}, {"Grid1", "&Grid"}})
+       {std::pair{"JointPlotBiplot1", "&Joint Plot (Biplot)"}, {"SuccessionalVectors1", "Successional &Vectors"},
+        {"Grid1", "&Grid"}})
     item(graph, name, caption);
   graph->addSeparator();
-  item(graph, "NextOverlay1", "&Next Overlay")->setShortcut(Qt::Key_F2);
-  item(graph, "PreviousOverlay1", "&Previous Overlay")->setShortcut(Qt::Key_F3);
+  QAction* next = item(graph, "NextOverlay1", "&Next Overlay", true);
+  next->setShortcut(Qt::Key_F2);
+  connect(next, &QAction::triggered, this, [this] { OverlaySpinButtonDownClick(); });
+  QAction* previous = item(graph, "PreviousOverlay1", "&Previous Overlay", true);
+  previous->setShortcut(Qt::Key_F3);
+  connect(previous, &QAction::triggered, this, [this] { OverlaySpinButtonUpClick(); });
   cutoffItem_ = item(graph, "CutoffMenuItem", "Joint Plot &Cutoff");
   graph->addSeparator();
   speciesItems_ = {item(graph, "SpeciesAsPoints1", "Species As Poin&ts"),
@@ -248,9 +299,11 @@ void TGraphMainForm::CreateMenus() {
         {"ByVariableSecondMatrix1", "By Variable &Second Matrix..."}})
     item(rotate, name, caption);
   rotate->setEnabled(false);
-  QMenu* groups = menu("Groups1", "Grou&ps");
-  item(groups, "SelectGroupingVariable1", "&Select Grouping Variable");
-  groups->setEnabled(false);
+  groupsMenu_ = menu("Groups1", "Grou&ps");
+  groupsItem_ = item(groupsMenu_, "SelectGroupingVariable1", "&Select Grouping Variable", true);
+  connect(groupsItem_, &QAction::triggered, this, [this] { SelectGroupClick(); });
+  connect(groupsMenu_, &QMenu::aboutToShow, this, [this] { GroupsClick(); });
+  groupsMenu_->setEnabled(false);
   QMenu* stats = menu("Statistics1", "S&tatistics");
   for (const auto& [name, caption] :
        {std::pair{"CorrelationsWithMainMatrix1", "Correlations With &Main Matrix"},
@@ -295,7 +348,19 @@ void TGraphMainForm::FormActivate() {
   for (QToolButton* b : reflectButtons_) b->setChecked(false);
   Graph.TotalRotation = {};
   RecalcCoordinates(Graph);
+  // The grouping variables of the second matrix; the one chosen before, when it is still there.
+  kit.GroupVariable = kit.PendingGroupVariable = 0;
+  kit.FreeGroupingLists();
+  kit.MakeGroupingVariableList();
+  groupsMenu_->setEnabled(kit.GroupingVariables.has_value());
+  if (kit.GroupingVariables)
+    for (std::size_t i = 0; i < kit.GroupingVariables->size(); ++i)
+      if ((*kit.GroupingVariables)[i].Name == GroupVariableName)
+        kit.GroupVariable = kit.PendingGroupVariable = static_cast<int>(i);
   SetToolBar();
+  const bool second = host_.SecondMatrixOpen();
+  kindButtons_[2]->setEnabled(second);
+  overlaySecondItem_->setEnabled(second);
   UpdateButtons();
   Activated = true;
   kit.RunBusy = kit.Dragging = kit.LabelEditing = false;
@@ -322,9 +387,25 @@ void TGraphMainForm::FormResize() {
   in.Title = Files.GraphTitle;
   in.XTitle = AxisTitles.XCaption(Graph);
   in.YTitle = AxisTitles.YCaption(Graph);
+  in.QuantitativeOverlay = Overlay.QuantitativeOverlay;
+  in.OverlayActive = Overlay.OverlayActive && Overlay.HasOverlayPlots;
+  if (in.OverlayActive) {
+    in.OverlayMin = Kit().OverlayMin;
+    in.OverlayMax = Kit().OverlayMax;
+    in.OverlayValues = Overlay.Values;
+    in.OverlayTexts = Overlay.Stats.Captions;
+    in.OverlayTexts[2] = in.XTitle;
+    in.OverlayTexts[5] = in.YTitle;
+  }
+  in.GroupList = Kit().ColorList.has_value() && !Legend.Captions.empty();
+  if (in.GroupList) {
+    in.LegendTitle = Legend.Title;
+    for (const std::string& c : Legend.Captions) in.LegendEntries.emplace_back(c);
+  }
   layout_ = LayoutScatterPlot(Graph, Files, in);
   if (layout_.NothingToPlot) {
     plot_->hide();
+    PlaceSideWidgets();
     host_.ShowError(kNothingToPlotMsg);
     return;
   }
@@ -332,6 +413,7 @@ void TGraphMainForm::FormResize() {
   plot_->setGeometry(b.left, b.top, b.width(), b.height());
   plot_->show();
   plot_->update();
+  PlaceSideWidgets();
 }
 
 bool TGraphMainForm::FormCloseQuery() {
@@ -387,6 +469,8 @@ void TGraphMainForm::FreeGraphs() {
     plot_->hide();
     plot_->GraphKind = kNoGraph;
   }
+  FreeOverlay();
+  if (legend_) legend_->hide();
   host_.WorkingMsg(false);
   client_->update();
 }
@@ -400,13 +484,17 @@ void TGraphMainForm::CreateScatterPlot(int kind) {
   }
   plot_->GraphKind = kind;
   Kit().GraphSaveFileName.clear();  // a new plot asks for its file name on its first save
-  // Point labels are drawn with the points; they exist for both files from here on.
-  Files.LabelsCreated = {true, Graph.ColPoints.has_value()};
+  ZeroLabelMoved();
+  Legend.DragOffset = {};
   Kit().Styles = PointStylesOf(host_.GraphOptions().GraphOptions);
+  CreateGroupingControls();
   SetHint();
+  CheckLabelsAssigned();
+  MakeColorList(true);
+  if (host_.GraphOptions().GraphOptions.LabelsFrom != 0) LoadRowLabels();
 }
 
-void TGraphMainForm::PaintPlot(Canvas& canvas, bool bw) {
+ScatterDrawInputs TGraphMainForm::DrawInputs() const {
   const model::GraphOptionsSection& section = host_.GraphOptions();
   ScatterDrawInputs in;
   in.Options = &section.GraphOptions;
@@ -419,8 +507,49 @@ void TGraphMainForm::PaintPlot(Canvas& canvas, bool bw) {
   in.Title = Files.GraphTitle;
   in.XTitle = AxisTitles.XCaption(Graph);
   in.YTitle = AxisTitles.YCaption(Graph);
+  in.Offsets = &LabelOffsets;
+  in.AxisPair = Graph.AxisPair;
+  in.QuantitativeOverlay = Overlay.QuantitativeOverlay;
+  if (Overlay.QuantitativeOverlay) {
+    in.OverlayValues = Overlay.Values;
+    in.OverlayMin = Kit().OverlayMin;
+    in.OverlayRange = Kit().OverlayRange;
+  }
+  if (RowCaptions) in.RowCaptions = &*RowCaptions;
+  return in;
+}
+
+// On the screen the plot alone; on an output canvas also the side plots and the legend,
+// each at its place relative to the graph's left edge (the left side plot's, when shown).
+void TGraphMainForm::PaintPlot(Canvas& canvas, bool bw) {
   // No abort polling here: Qt paints inside its event handling, which must not be re-entered.
-  PaintAndDraw(canvas, layout_, Graph, Files, in, bw);
+  if (!Kit().ExportingGraph) {
+    PaintAndDraw(canvas, layout_, Graph, Files, DrawInputs(), bw);
+    return;
+  }
+  const Rect& b = layout_.Bounds;
+  const bool sides = layout_.Overlay.Active && Overlay.HasOverlayPlots;
+  const Point origin{sides ? layout_.Overlay.Left.Bounds.left : b.left, b.top};
+  const Mapping m = canvas.mapping();
+  const auto shifted = [&](Point to, auto&& draw) {
+    Mapping t = m;
+    t.windowOrg.x -= to.x;
+    t.windowOrg.y -= to.y;
+    canvas.setMapping(t);
+    draw();
+    canvas.setMapping(m);
+  };
+  shifted({b.left - origin.x, 0}, [&] { PaintAndDraw(canvas, layout_, Graph, Files, DrawInputs(), bw); });
+  if (sides)
+    for (int k = 0; k < 2; ++k) {
+      const Rect& r = k == 0 ? layout_.Overlay.Lower.Bounds : layout_.Overlay.Left.Bounds;
+      shifted({r.left - origin.x, r.top - origin.y}, [&] { PaintOverlaySide(canvas, k, bw); });
+    }
+  if (legend_ && legend_->isVisible()) {
+    const Point at{layout_.Legend.left + Legend.DragOffset.x - origin.x,
+                   layout_.Legend.top + Legend.DragOffset.y - origin.y};
+    shifted(at, [&] { PaintLegend(canvas, {0, 0}, bw); });
+  }
 }
 
 void TGraphMainForm::ScatterPlotSpeedButtonClick() {
@@ -617,7 +746,13 @@ void TGraphMainForm::UpdatePreferences() {
   SetBackgroundColors();
   SetHint();
   host_.WorkingMsg(false);
-  if (plot_) FormResize();
+  CheckLabelsAssigned();
+  MakeColorList(false);
+  LoadRowLabels();
+  if (Overlay.HasOverlayPlots && Overlay.QuantitativeOverlay)
+    OverlayVarComboBoxChange(Overlay.OverlayIndex);
+  else if (plot_)
+    FormResize();
   client_->update();
 }
 
@@ -634,8 +769,10 @@ void TGraphMainForm::PaintBoxMouseDown(Qt::MouseButton button, Point at) {
 
 void TGraphMainForm::PaintBoxMouseUp(Qt::MouseButton button, Point at) {
   if (!plot_ || !plot_->isVisible()) return;
-  if (button == Qt::LeftButton) PaintBoxLabelToggle(button, false, at);
-  // A right click on empty space opens the point labelling dialog, which comes with the small graph dialogs.
+  if (button == Qt::LeftButton)
+    PaintBoxLabelToggle(button, false, at);
+  else if (!pointHit_)
+    PointLabelDialog();
 }
 
 void TGraphMainForm::PaintBoxLabelToggle(Qt::MouseButton button, bool act, Point at) {
@@ -686,6 +823,14 @@ void TGraphMainForm::keyPressEvent(QKeyEvent* event) {
     Kit().AbortFlag = 1;  // the Abort button's request
     return;
   }
+  if (event->key() == Qt::Key_N) {
+    OverlaySpinButtonDownClick();
+    return;
+  }
+  if (event->key() == Qt::Key_P) {
+    OverlaySpinButtonUpClick();
+    return;
+  }
   QMainWindow::keyPressEvent(event);
 }
 
@@ -706,6 +851,8 @@ void TGraphMainForm::UpdateButtons() {
   scalingItems_[1]->setEnabled(!Graph.RankMode);
   simpleItem_->setEnabled(true);
   cutoffButton_->setText(QString::fromStdString(host_.GraphOptions().VariableCutoff));
+  overlayCombo_->setVisible(Overlay.HasOverlayPlots);
+  overlaySpin_->setVisible(Overlay.HasOverlayPlots);
 }
 
 void TGraphMainForm::SetToolBar() {

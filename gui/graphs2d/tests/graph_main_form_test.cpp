@@ -348,7 +348,7 @@ TEST(GraphMainForm, NothingToPlotWhenNeitherPointsNorLabelsAreOn) {
 TEST(GraphMainForm, UnfinishedCommandsStayDisabled) {
   Window w(kRows, kCols);
   w.show();
-  for (const char* name : {"OverlayMainSpeedButton", "JointPlotSpeedButton", "VectorsSpeedButton", "GridSpeedButton",
+  for (const char* name : {"JointPlotSpeedButton", "VectorsSpeedButton", "GridSpeedButton",
                            "RotateSpeedButton", "PrintSpeedButton", "CorrelationsMainSpeedButton"})
     EXPECT_FALSE(w.child<QToolButton>(name)->isEnabled()) << name;
   for (const char* name : {"SaveGraphAs1", "Print1", "Copy1", "JointPlotBiplot1", "Preferences1"})

@@ -50,23 +50,19 @@ void drawPoints(Canvas& c, const ScatterLayout& L, const OrdinationGraph& g, con
     }
     const GraphPoint& p = list[i];
     const Point at = PlotPixel(L, p.Coord[h], p.Coord[v]);
-    int py = at.y;
     if (!rows && o.PlotPointsCol && colPoints) {
-      const int z = o.SymbolsCol % 32;
-      DrawSymbol(c, at, o.SymbolsCol / 32, PaletteColor(o.ColorSymbolsCol, bw, bg), z);
-      py -= z + 2;
+      DrawSymbol(c, at, o.SymbolsCol / 32, PaletteColor(o.ColorSymbolsCol, bw, bg), o.SymbolsCol % 32);
     } else if (rows && o.PlotPointsRow) {
-      const int z = o.SymbolsRow % 32;
-      DrawSymbol(c, at, in.Kit->PointSymbol(static_cast<int>(i)), in.Kit->PointColor(static_cast<int>(i), bw), z);
-      py -= z + 2;
+      DrawSymbol(c, at, in.Kit->PointSymbol(static_cast<int>(i)), in.Kit->PointColor(static_cast<int>(i), bw),
+                 RowSymbolSize(in, static_cast<int>(i)));
     }
-    const bool toggled = files.LabelsToggled[f] && i < files.LabelShown[f].size() && files.LabelShown[f][i];
-    if (labels || toggled) {
-      // Label above its anchor, moved to its quadrant.
+    if (PointLabelShown(L, g, files, in, f, static_cast<int>(i))) {
       c.setFont(labelFont);
       c.setBrush({c.brush().color, BrushStyle::Clear});
-      const int lh = labels ? L.PointLabelSizes[f][i].cy : c.textExtent(p.Name).cy;
-      c.textOut({at.x - p.LabelDX, py + p.LabelDY - lh}, p.Name);
+      const std::string& caption = PointCaption(g, in, f, static_cast<int>(i));
+      const Size size = labels && caption == p.Name ? L.PointLabelSizes[f][i] : c.textExtent(caption);
+      const Rect r = PointLabelRect(L, g, files, in, f, static_cast<int>(i), size);
+      c.textOut({r.left, r.top}, caption);
     }
   }
 }
@@ -93,7 +89,76 @@ void drawColumnLines(Canvas& c, const ScatterLayout& L, const OrdinationGraph& g
   }
 }
 
+// The symbol size under the point of file f: its label sits that much higher.
+int symbolLift(const OrdinationGraph& g, const ScatterDrawInputs& in, const GraphFilesState* files, int f, int i) {
+  const model::TGraphOptions& o = *in.Options;
+  if (f == 1) {
+    const bool colPoints = !files || files->SpeciesDisplay != SpeciesAs::Lines;
+    return (o.PlotPointsCol && colPoints && g.ColPoints) ? o.SymbolsCol % 32 + 2 : 0;
+  }
+  return o.PlotPointsRow ? RowSymbolSize(in, i) + 2 : 0;
+}
+
 }  // namespace
+
+int RowSymbolSize(const ScatterDrawInputs& in, int i) {
+  if (!in.QuantitativeOverlay) return in.Options->SymbolsRow % 32;
+  if (in.OverlayRange == 0 || i < 0 || static_cast<std::size_t>(i) >= in.OverlayValues.size()) return 0;
+  return rnd((double(in.OverlayValues[static_cast<std::size_t>(i)]) - in.OverlayMin) * 9 / in.OverlayRange);
+}
+
+const std::string& PointCaption(const OrdinationGraph& g, const ScatterDrawInputs& in, int f, int i) {
+  const std::size_t k = static_cast<std::size_t>(i);
+  if (f == 0 && in.RowCaptions && k < in.RowCaptions->size()) return (*in.RowCaptions)[k];
+  return (f == 0 ? g.RowPoints : *g.ColPoints)[k].Name;
+}
+
+bool PointLabelShown(const ScatterLayout& L, const OrdinationGraph& g, const GraphFilesState& files,
+                     const ScatterDrawInputs& in, int f, int i) {
+  const std::vector<GraphPoint>* list = f == 0 ? &g.RowPoints : (g.ColPoints ? &*g.ColPoints : nullptr);
+  if (!list || f == 1 && in.QuantitativeOverlay) return false;
+  const std::size_t k = static_cast<std::size_t>(i);
+  if (FileLabelsOn(*in.Options, files, f) && L.PointLabelSizes[f].size() == list->size()) return true;
+  return files.LabelsToggled[f] && k < files.LabelShown[f].size() && files.LabelShown[f][k];
+}
+
+Rect PointLabelRect(const ScatterLayout& L, const OrdinationGraph& g, const GraphFilesState& files,
+                    const ScatterDrawInputs& in, int f, int i, Size labelSize) {
+  const GraphPoint& p = (f == 0 ? g.RowPoints : *g.ColPoints)[static_cast<std::size_t>(i)];
+  const Point at = PlotPixel(L, p.Coord[g.ShownAxes[0]], p.Coord[g.ShownAxes[1]]);
+  const int py = at.y - symbolLift(g, in, &files, f, i);
+  const Point d = in.Offset({f == 0 ? LabelKind::RowPoint : LabelKind::ColPoint, i});
+  const int left = at.x - p.LabelDX + d.x, top = py + p.LabelDY - labelSize.cy + d.y;
+  return {left, top, left + labelSize.cx, top + labelSize.cy};
+}
+
+std::optional<LabelId> LabelAt(const ScatterLayout& L, const OrdinationGraph& g, const GraphFilesState& files,
+                               const ScatterDrawInputs& in, const TextMeasurer& measurer, int pixelsPerInch,
+                               Point at) {
+  const auto inside = [&](const Rect& r) { return r.left <= at.x && at.x < r.right && r.top <= at.y && at.y < r.bottom; };
+  const auto local = [&](const Rect& r, LabelId id) {
+    const Point d = in.Offset(id);
+    return Rect{r.left - L.Bounds.left + d.x, r.top - L.Bounds.top + d.y, r.right - L.Bounds.left + d.x,
+                r.bottom - L.Bounds.top + d.y};
+  };
+  if (in.ShowAxisTitles) {
+    if (inside(local(L.YAxisLabel, {LabelKind::YAxisTitle, 0}))) return LabelId{LabelKind::YAxisTitle, 0};
+    if (inside(local(L.XAxisLabel, {LabelKind::XAxisTitle, 0}))) return LabelId{LabelKind::XAxisTitle, 0};
+  }
+  if (in.ShowTitle && inside(local(L.TitleLabel, {LabelKind::Title, 0}))) return LabelId{LabelKind::Title, 0};
+  for (int f = 1; f >= 0; --f) {
+    const std::vector<GraphPoint>* list = f == 0 ? &g.RowPoints : (g.ColPoints ? &*g.ColPoints : nullptr);
+    if (!list) continue;
+    const Font font = ToCanvasFont((*in.Fonts)[f == 0 ? kFontRowLabels : kFontColumnLabels], {});
+    for (int i = static_cast<int>(list->size()) - 1; i >= 0; --i) {
+      if (!PointLabelShown(L, g, files, in, f, i)) continue;
+      const Size size = measurer.textExtent(font, pixelsPerInch, PointCaption(g, in, f, i));
+      if (inside(PointLabelRect(L, g, files, in, f, i, size)))
+        return LabelId{f == 0 ? LabelKind::RowPoint : LabelKind::ColPoint, i};
+    }
+  }
+  return std::nullopt;
+}
 
 Point PlotPixel(const ScatterLayout& L, float x, float y) {
   return {rnd(double(L.ScaleX) * x) - L.XOffset, L.Height() + L.YOffset - rnd(double(L.ScaleY) * y)};
@@ -207,22 +272,25 @@ bool PaintAndDraw(Canvas& c, const ScatterLayout& L, const OrdinationGraph& g, c
   if (L.ScaleX == 0 || L.NothingToPlot) return true;
   bool aborted = false;
   drawPoints(c, L, g, files, in, bw, 0, aborted);
-  if (!aborted) drawPoints(c, L, g, files, in, bw, 1, aborted);
+  if (!aborted && !in.QuantitativeOverlay) drawPoints(c, L, g, files, in, bw, 1, aborted);
   drawColumnLines(c, L, g, files, in, bw);
   FrameAndTicks(c, L, in);
   {
     const Color fg = in.Kit->Foreground();
     c.setBrush({fg, BrushStyle::Clear});
-    const auto at = [&](const Rect& r) { return Point{r.left - L.Bounds.left, r.top - L.Bounds.top}; };
+    const auto at = [&](const Rect& r, LabelKind k) {
+      const Point d = in.Offset({k, 0});
+      return Point{r.left - L.Bounds.left + d.x, r.top - L.Bounds.top + d.y};
+    };
     if (in.ShowTitle) {
       c.setFont(ToCanvasFont((*in.Fonts)[kFontGraphTitle], fg));
-      c.textOut(at(L.TitleLabel), in.Title);
+      c.textOut(at(L.TitleLabel, LabelKind::Title), in.Title);
     }
     if (in.ShowAxisTitles) {
       c.setFont(ToCanvasFont((*in.Fonts)[kFontAxisTitles], fg));
-      c.textOut(at(L.XAxisLabel), in.XTitle);
-      DrawVerticalText(c, {L.YAxisLabel.left - L.Bounds.left, L.YAxisLabel.top + L.YTextLength - L.Bounds.top},
-                       ToCanvasFont((*in.Fonts)[kFontAxisTitles], fg), in.YTitle);
+      c.textOut(at(L.XAxisLabel, LabelKind::XAxisTitle), in.XTitle);
+      const Point y = at(L.YAxisLabel, LabelKind::YAxisTitle);
+      DrawVerticalText(c, {y.x, y.y + L.YTextLength}, ToCanvasFont((*in.Fonts)[kFontAxisTitles], fg), in.YTitle);
     }
   }
   return !aborted;

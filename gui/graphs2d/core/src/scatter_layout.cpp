@@ -28,6 +28,66 @@ constexpr int kLegendSymbolMin = 3;
 
 int rnd(double x) { return static_cast<int>(std::nearbyint(x)); }
 
+// The side plots, their envelopes and the overlay labels, once the scatter plot's
+// place (L.Bounds), size and offsets are known.
+template <class Measure>
+void PlaceOverlaySides(ScatterLayout& L, const OrdinationGraph& g, const ScatterInputs& in, const Measure& measure,
+                       int W, int H) {
+  const model::TGraphOptions& o = *in.Options;
+  OverlayLayout& ov = L.Overlay;
+  const int left = L.Bounds.left, T = L.Bounds.top;
+  const int inset = (static_cast<TickKind>(o.TickType) == TickKind::In && o.TickMarks && o.OverlayTickMarks) ? -4 : 0;
+  OverlaySide& lo = ov.Lower;
+  lo.Orientation = 0;
+  lo.Bounds = {left, T + H + kMargin, left + W, T + H + kMargin + ov.SideHeight};
+  lo.TopInset = 0;
+  lo.BottomInset = inset;
+  lo.LeftInset = L.YTitleWidth + L.OuterTick;
+  lo.DrawHeight = ov.SideHeight;
+  lo.PixelOffset = L.XOffset;
+  OverlaySide& le = ov.Left;
+  le.Orientation = 1;
+  le.Bounds = {left - ov.SideWidth - kMargin, T, left - kMargin, T + ov.SideHeight + H + kMargin};
+  le.TopInset = L.TitleHeight;
+  le.BottomInset = L.XTitleHeight + L.OuterTick;
+  le.LeftInset = inset;
+  le.DrawHeight = H;
+  le.PixelOffset = L.YOffset;
+  if (o.Envelope) {
+    const int h = g.ShownAxes[0], v = g.ShownAxes[1];
+    std::vector<float> xs, ys;
+    for (const GraphPoint& p : g.RowPoints) {
+      xs.push_back(p.Coord[h]);
+      ys.push_back(p.Coord[v]);
+    }
+    const float sd = ParseEnvelopeStdDev(o.EnvelopeStdDev);
+    lo.HasEnvelope = le.HasEnvelope = true;
+    lo.Curve = EnvelopeCurve(xs, in.OverlayValues, L.MinX, L.RX, o.Flexibility, sd, ov.Min);
+    le.Curve = EnvelopeCurve(ys, in.OverlayValues, L.MinY, L.RY, o.Flexibility, sd, ov.Min);
+    for (auto& [a, b] : le.Curve) std::swap(a, b);
+  }
+  // The labels, centred under the left plot, each below the previous one.
+  const int N = le.Bounds.left + le.Bounds.width() / 2;
+  std::array<Size, kOverlayLabelCount> sz{};
+  for (int i = 0; i < kOverlayLabelCount; ++i) {
+    const std::string& t = in.OverlayTexts[static_cast<std::size_t>(i)];
+    sz[static_cast<std::size_t>(i)] = measure(kFontCorrelationsLabels, t.empty() ? std::string(" ") : t);
+  }
+  const auto at = [&](int i, int x, int y) {
+    ov.Labels[static_cast<std::size_t>(i)] = {x, y, x + sz[static_cast<std::size_t>(i)].cx,
+                                              y + sz[static_cast<std::size_t>(i)].cy};
+  };
+  const auto centred = [&](int i, int y) { at(i, N - sz[static_cast<std::size_t>(i)].cx / 2, y); };
+  centred(0, le.Bounds.top + le.DrawHeight + kMargin);
+  centred(1, ov.Labels[0].bottom);
+  centred(2, ov.Labels[1].bottom);
+  at(3, N - 3 - sz[3].cx, ov.Labels[2].bottom);
+  at(4, N + 3, ov.Labels[3].top);
+  centred(5, ov.Labels[3].bottom);
+  at(6, ov.Labels[3].left, ov.Labels[5].bottom);
+  at(7, ov.Labels[4].left, ov.Labels[6].top);
+}
+
 }  // namespace
 
 Font ToCanvasFont(const model::TGraphFont& f, Color color) {
@@ -208,6 +268,46 @@ ScatterLayout LayoutScatterPlot(OrdinationGraph& g, const GraphFilesState& files
     if (s + HL + fw + kMargin < yMax.cy / 2) VR += yMax.cy / 2 - (s + HL + fw + kMargin);
   }
 
+  // 8. Tick scheme of an overlay variable and room for its labels.
+  OverlayLayout& ov = L.Overlay;
+  ov.Active = in.OverlayActive;
+  if (ov.Active) {
+    ov.Min = in.OverlayMin;
+    ov.Max = in.OverlayMax;
+    ov.Range = ov.Max - ov.Min;
+  }
+  if (ov.Active && o.OverlayTickMarks) {
+    if (o.TickMarks) {
+      const TickKind t = static_cast<TickKind>(o.TickType);
+      L.InnerTick = (t == TickKind::In || t == TickKind::Crossed) ? kTickLength : 0;
+      L.OuterTick = (t == TickKind::Out || t == TickKind::Crossed) ? kTickLength : 0;
+    }
+    ov.Intervals = 6;
+    ov.Decimals = 0;
+    ov.NiceTicks = CalcAxisTicks(ov.Min, ov.Max, ov.Range, ov.Decimals, ov.Intervals, ov.Step);
+    ov.MinText = FormatTickLabel(ov.NiceTicks, ov.Decimals, ov.Min);
+    ov.MaxText = FormatTickLabel(ov.NiceTicks, ov.Decimals, ov.Max);
+    const Size lo = measure(kFontTickLabels, ov.MinText), hi = measure(kFontTickLabels, ov.MaxText);
+    ov.MinTextWidth = lo.cx;
+    ov.MaxTextWidth = hi.cx;
+    ov.TextHeight = std::max(lo.cy, hi.cy);
+    TL = std::max(TL, std::max(lo.cx, hi.cx) + 12);
+    TU = std::max(TU, ov.TextHeight);
+    if (ov.NiceTicks) {
+      ov.TickTexts = IntermediateTickLabels(ov.Min, ov.Step, ov.Intervals, ov.Decimals, false);
+      for (const std::string& t : ov.TickTexts) {
+        ov.LabelWidths.push_back(measure(kFontTickLabels, t).cx);
+        TL = std::max(TL, ov.LabelWidths.back());
+      }
+    }
+    ov.LeftShift = fw + 6 < ov.MinTextWidth / 2 ? ov.MinTextWidth / 2 - fw - 6 : 0;
+    const int e1 = ov.MaxTextWidth / 2 >= 7 ? ov.MaxTextWidth / 2 - 6 : 0;
+    ov.BottomShift = fw + 6 < ov.TextHeight / 2 ? ov.TextHeight / 2 - fw - o.WeightTicks - 6 : 0;
+    const int e2 = ov.TextHeight / 2 >= 7 ? ov.TextHeight / 2 - o.WeightTicks - 6 : 0;
+    ov.ExtraW = ov.LeftShift + e1;
+    ov.ExtraH = ov.BottomShift + e2;
+  }
+
   // 9. Axis titles.
   const Size xTitle = measure(kFontAxisTitles, in.XTitle), yTitle = measure(kFontAxisTitles, in.YTitle);
   L.XTitleHeight = L.YTitleWidth = 0;
@@ -248,6 +348,19 @@ ScatterLayout LayoutScatterPlot(OrdinationGraph& g, const GraphFilesState& files
     L.LS = LW + kMargin;
   }
 
+  // 12. Room for the side plots.
+  if (ov.Active) {
+    ov.SymbolReserve = o.OverlaySymbolSize + 1;
+    const int C = 2 * o.OverlaySymbolSize + 2;
+    ov.ExtraW += C;
+    ov.ExtraH += C;
+    const int D = std::min(AW, AH) / 3;
+    ov.SideHeight = D + ov.ExtraH - 12;
+    ov.SideWidth = D + ov.ExtraW - 12;
+    AW -= ov.SideWidth + kMargin;
+    AH -= ov.SideHeight + kMargin;
+  }
+
   // 13. Plot area; square under min-to-max scaling.
   int PW = AW - HR - L.YTitleWidth - L.OuterTick - L.InnerTick - 12;
   int PH = AH - VR - L.XTitleHeight - L.TitleHeight - L.OuterTick - L.InnerTick - 12;
@@ -265,9 +378,10 @@ ScatterLayout LayoutScatterPlot(OrdinationGraph& g, const GraphFilesState& files
   const int W = rnd(double(RX) * L.ScaleX) + HR + ticks + L.YTitleWidth + 12;
   const int H = rnd(double(RY) * L.ScaleY) + VR + L.TitleHeight + ticks + L.XTitleHeight + 12;
   const int T = in.ToolbarHeight + kMargin;
-  L.GraphWidth = L.LS + W;
-  L.GraphHeight = H;
-  const int left = (in.ClientWidth - L.GraphWidth) / 2;
+  const int sideRoom = ov.Active ? ov.SideWidth + kMargin : 0;
+  L.GraphWidth = L.LS + W + sideRoom;
+  L.GraphHeight = H + (ov.Active ? ov.SideHeight + kMargin : 0);
+  const int left = (in.ClientWidth - L.GraphWidth) / 2 + sideRoom;
   L.Bounds = {left, T, left + W, T + H};
 
   // 16. Legend placement.
@@ -344,6 +458,7 @@ ScatterLayout LayoutScatterPlot(OrdinationGraph& g, const GraphFilesState& files
   L.AH = AH;
   L.PW = PW;
   L.PH = PH;
+  if (ov.Active) PlaceOverlaySides(L, g, in, measure, W, H);
   return L;
 }
 

@@ -3,8 +3,11 @@
 // choice of axes, the axis scaling and the reflection of either screen axis. The main
 // window reaches it through GraphWindowHost (file names, preferences, message boxes),
 // so that tests drive it headless. The graph is saved as EMF, WMF, BMP or JPEG,
-// copied to the clipboard and printed. Overlays, joint plots, vectors and grids,
-// rotation and statistics are not offered: their buttons and menu items stay disabled.
+// copied to the clipboard and printed. A variable of the main or second matrix is
+// overlaid (quantitative: sized symbols and side plots with r and tau; categorical:
+// groups), a categorical column of the second matrix groups the rows with a legend,
+// and labels and the legend are dragged with the mouse. Joint plots, vectors and
+// grids, rotation and statistics are not offered: their buttons and items stay disabled.
 #pragma once
 
 #include <array>
@@ -19,10 +22,14 @@
 #include "fenwix/graph/canvas.h"
 #include "fenwix/graph/coordinates.h"
 #include "fenwix/graph/graph_files.h"
+#include "fenwix/graph/label_drag.h"
+#include "fenwix/graph/overlay.h"
+#include "fenwix/graph/scatter_draw.h"
 #include "fenwix/graph/scatter_layout.h"
 #include "fenwix/model/graph_options.h"
 
 class QAction;
+class QComboBox;
 class QDialog;
 class QImage;
 class QMenu;
@@ -64,6 +71,19 @@ class GraphWindowHost {
   virtual int MatrixRows(int which) const = 0;
   virtual model::GraphOptionsSection& GraphOptions() = 0;       // section "Graph Options"
   virtual void ShowError(const std::string& message) = 0;       // an error box with OK
+  // An error box with Yes and No; true for Yes.
+  virtual bool AskErrorYesNo(const std::string& message) {
+    ShowError(message);
+    return false;
+  }
+  // The entity names of the main matrix window's rows and columns.
+  virtual std::string RowEntity() const { return "Stands"; }
+  virtual std::string ColEntity() const { return "Species"; }
+  // The row names of matrix 0 (main) or 1 (second); none when its window is closed.
+  virtual std::optional<std::vector<std::string>> MatrixRowNames(int which) const {
+    (void)which;
+    return std::nullopt;
+  }
   virtual void WorkingMsg(bool on) { (void)on; }                // the busy cursor
   // The dialogs start in the default folder; none when cancelled.
   virtual std::optional<std::string> OpenFileDialog(const OptionFileRequest& r) = 0;
@@ -76,6 +96,7 @@ class GraphWindowHost {
   virtual void SetOutputSettings(const GraphOutputSettings& settings) { (void)settings; }
   // Shows a dialog modally; its modal result (1 for OK).
   virtual int RunDialog(QDialog& dialog);
+  virtual void ShowHelp(int helpContext) { (void)helpContext; }
   virtual std::string RunDescription() const { return {}; }
   virtual bool PrinterPresent() const { return false; }
   // The print dialog for `printer` ("Selection" offered or not); which range was chosen.
@@ -134,6 +155,56 @@ class TGraphMainForm : public QMainWindow {
   // True when the matrix's rows are the graph's points; else the message.
   bool EntitiesMatchMatrix(int matrix);
 
+  // Overlays (graph_overlay.cpp).
+  void OverlayMainSpeedButtonClick();
+  void OverlaySecondSpeedButtonClick();
+  void OverlayVarComboBoxChange(int item);
+  void OverlaySpinButtonDownClick();  // next overlay
+  void OverlaySpinButtonUpClick();    // previous overlay
+  // Grouping: the legend's groups from the grouping variable; the user's choice of it.
+  void MakeColorList(bool createLabels);
+  void SelectGroupClick();
+  void GroupsClick();  // the Groups menu opens
+  // Point labels (graph_labels.cpp): made for whole lists within the 600-point limit,
+  // their texts by "Labels From", and the point labelling dialog.
+  void CheckLabelsAssigned();
+  void LoadRowLabels();
+  void PointLabelDialog();
+  void ZeroLabelMoved();
+  // Dragging with the left mouse button; positions on the screen.
+  void LabelMouseDown(std::optional<LabelId> label, bool legend, Point screen);
+  void LabelDragOver(Point screen, bool ctrl);
+  bool LabelEndDrag();
+
+  struct OverlayState {
+    bool HasOverlayPlots = false;
+    bool QuantitativeOverlay = false;
+    bool OverlayActive = false;  // quantitative and "Show Quantitative"
+    int Matrix = 0;              // 0 main, 1 second
+    int OverlayIndex = 0;
+    std::vector<std::string> Columns;
+    OverlayStatistics Stats;
+    std::vector<float> Values;  // the variable per row point
+  };
+  OverlayState Overlay;
+  // The legend of the groups.
+  struct LegendState {
+    std::string Title;
+    std::vector<std::string> Captions;
+    std::vector<int> FirstRows;  // a row of each group, whose symbol and colour are drawn
+    Point DragOffset;
+  };
+  LegendState Legend;
+  std::string GroupVariableName;  // the grouping variable last chosen, kept between showings
+  LabelOffsetTable LabelOffsets;
+  std::optional<std::vector<std::string>> RowCaptions;  // row labels not from the graph file
+  QWidget* LegendPlot() const { return legend_; }
+  QWidget* OverlayPlot(int orientation) const { return sides_[static_cast<std::size_t>(orientation)]; }
+  // Inputs of the drawing routines as the window stands.
+  ScatterDrawInputs DrawInputs() const;
+  void PaintLegend(Canvas& canvas, Point origin, bool bw);
+  void PaintOverlaySide(Canvas& canvas, int orientation, bool bw);
+
   // State for the other parts of the window and for tests.
   OrdinationGraph Graph;
   GraphFilesState Files;
@@ -176,6 +247,13 @@ class TGraphMainForm : public QMainWindow {
   Color OutputBackground(bool bw) const;
   bool PlotShown() const;
   void SetHint();
+  void OverlaySpeedButtonClick(int kind);
+  bool CreateOverlayAxisPlots(int matrix);
+  void FreeOverlay();
+  void StepOverlay(int by);
+  void PlaceSideWidgets();
+  void CreateGroupingControls();
+  int RunSmallDialog(QDialog& dialog);  // with its Help button bound to the host's help
 
   GraphWindowHost& host_;
   QWidget* client_ = nullptr;
@@ -201,6 +279,19 @@ class TGraphMainForm : public QMainWindow {
   QToolButton* cutoffButton_ = nullptr;
   bool pointHit_ = false;
   int minToolbarWidth_ = 0;
+  QComboBox* overlayCombo_ = nullptr;
+  QWidget* overlaySpin_ = nullptr;
+  QWidget* legend_ = nullptr;
+  std::array<QWidget*, 2> sides_{};
+  QAction* groupsItem_ = nullptr;
+  QMenu* groupsMenu_ = nullptr;
+  QAction* overlayMainItem_ = nullptr;
+  QAction* overlaySecondItem_ = nullptr;
+  DragTracker drag_;
+  std::optional<LabelId> dragLabel_;
+  bool dragLegend_ = false;
+  bool dragPending_ = false;
+  Point pressAt_;
 };
 
 // The paint box of the scatter plot: draws the graph of its window's layout.
@@ -212,6 +303,7 @@ class TScatterPlot : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:

@@ -111,6 +111,10 @@ class GraphKit {
 
   void SetHost(GraphHost* host) { host_ = host; }
   void SetMatrixSource(MatrixSource* source) { source_ = source; }
+  // The header of an open matrix window; none when it is closed or no source is set.
+  std::optional<MatrixHeader> OpenMatrix(MatrixWhich which) const {
+    return source_ ? source_->OpenMatrix(which) : std::nullopt;
+  }
 
   // Lets the window system run (so an Abort button can be pressed); true when the
   // user asked to stop. Long loops call it before every 50th item. While a graph is

@@ -10,6 +10,7 @@
 #include "fenwix/graph/coordinates.h"
 #include "fenwix/graph/graph_files.h"
 #include "fenwix/graph/graph_state.h"
+#include "fenwix/graph/label_drag.h"
 #include "fenwix/graph/scatter_layout.h"
 
 namespace fw::graph {
@@ -24,6 +25,17 @@ struct ScatterDrawInputs {
   bool ShowAxisTitles = true;  // "Axis Titles"
   std::string Title, XTitle, YTitle;
   AbortPoll Abort;  // polled before every 50th point on the screen
+  // Drag offsets of the labels (none: every label at its anchor) in the slot AxisPair.
+  const LabelOffsetTable* Offsets = nullptr;
+  int AxisPair = 1;
+  // A quantitative overlay sizes the row symbols by the variable's value (per row
+  // point) within its range, and leaves the columns out.
+  bool QuantitativeOverlay = false;
+  std::vector<float> OverlayValues;
+  float OverlayMin = 0, OverlayRange = 0;
+  // Captions of the row labels when they are not the points' names ("Labels From").
+  const std::vector<std::string>* RowCaptions = nullptr;
+  Point Offset(LabelId id) const { return Offsets ? Offsets->Offset(id, AxisPair) : Point{}; }
 };
 
 // Pixel of working coordinates (x, y) within the paint box.
@@ -33,6 +45,28 @@ Point PlotPixel(const ScatterLayout& L, float x, float y);
 // the paint box: |px - x| and |py - y| at most the symbol size + 1.
 std::vector<int> PointsHit(const ScatterLayout& L, const OrdinationGraph& g, const model::TGraphOptions& o, int f,
                            Point at);
+
+// Symbol size of row point i: by the overlay variable's value under a quantitative overlay.
+int RowSymbolSize(const ScatterDrawInputs& in, int i);
+
+// The caption of a point's label.
+const std::string& PointCaption(const OrdinationGraph& g, const ScatterDrawInputs& in, int f, int i);
+
+// Whether the label of point i of file f is drawn: its file's labels are on, or the
+// user showed it by a right click.
+bool PointLabelShown(const ScatterLayout& L, const OrdinationGraph& g, const GraphFilesState& files,
+                     const ScatterDrawInputs& in, int f, int i);
+
+// The label of point i of file f within the paint box, `labelSize` its caption's extent:
+// above its symbol, moved to its quadrant and by its drag offset.
+Rect PointLabelRect(const ScatterLayout& L, const OrdinationGraph& g, const GraphFilesState& files,
+                    const ScatterDrawInputs& in, int f, int i, Size labelSize);
+
+// The label under the pixel `at` of the paint box (the last drawn wins): a shown point
+// label, the graph title or an axis title.
+std::optional<LabelId> LabelAt(const ScatterLayout& L, const OrdinationGraph& g, const GraphFilesState& files,
+                               const ScatterDrawInputs& in, const TextMeasurer& measurer, int pixelsPerInch,
+                               Point at);
 
 // The hint of a clicked point: its name, CR, and its two displayed coordinates in the
 // general format with 5 significant digits.

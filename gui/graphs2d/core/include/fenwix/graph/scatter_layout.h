@@ -15,6 +15,7 @@
 #include "fenwix/graph/canvas.h"
 #include "fenwix/graph/coordinates.h"
 #include "fenwix/graph/graph_files.h"
+#include "fenwix/graph/overlay.h"
 #include "fenwix/model/graph_options.h"
 
 namespace fw::graph {
@@ -68,6 +69,12 @@ struct ScatterInputs {
   int ToolbarHeight = 30;
   int GraphKind = kSimpleScatter;
   bool QuantitativeOverlay = false;
+  // Side plots of a quantitative overlay ("Show Quantitative" on): the variable's
+  // range, its value per row point, and the captions of the eight overlay labels.
+  bool OverlayActive = false;
+  float OverlayMin = 0, OverlayMax = 0;
+  std::vector<float> OverlayValues;
+  OverlayCaptions OverlayTexts;
   std::string Title;                 // the title label's caption
   std::string XTitle, YTitle;        // the axis titles' captions
   // Legend: shown only when a group-index list exists.
@@ -109,6 +116,8 @@ struct ScatterLayout {
   int LegendFrame = 0, SymbolX = 0, SymbolSize = 0;
   Rect LegendTitleLabel;
   std::vector<Rect> LegendLabels;  // one per present entry
+
+  OverlayLayout Overlay;  // the side plots of a quantitative overlay
 
   // Sizes of point labels (rows, columns), measured when that file's labels are on.
   std::array<std::vector<Size>, 2> PointLabelSizes;
