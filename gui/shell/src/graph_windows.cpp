@@ -8,6 +8,8 @@
 
 #include "fenwix/graph/graph_main_form.h"
 #include "fenwix/graph/graph_state.h"
+#include "fenwix/graph/worksheet_source.h"
+#include "fenwix/shell/matrix_form.h"
 #include "fenwix/shell/main_form.h"
 #include "fenwix/model/paths.h"
 
@@ -45,6 +47,26 @@ class MainFormGraphHost final : public graph::GraphWindowHost, public graph::Gra
     QString text = QString::fromStdString(message);
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     MainForm->services.messages->Show(text, MsgIcon::Error, MsgButtons::Ok);
+  }
+  bool AskErrorYesNo(const std::string& message) override {
+    if (!MainForm) return false;
+    QString text = QString::fromStdString(message);
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return MainForm->services.messages->Show(text, MsgIcon::Error, MsgButtons::YesNo) == mrYes;
+  }
+  std::string RowEntity() const override {
+    return MainForm ? MainForm->ChildParams[ChildKind::Main].RowEntity : std::string("Stands");
+  }
+  std::string ColEntity() const override {
+    return MainForm ? MainForm->ChildParams[ChildKind::Main].ColEntity : std::string("Species");
+  }
+  std::optional<std::vector<std::string>> MatrixRowNames(int which) const override {
+    const ChildKind kind = which == 0 ? ChildKind::Main : ChildKind::Second;
+    if (!MainForm || !MainForm->Window(kind)) return std::nullopt;
+    return MainForm->ChildParams[kind].RowNames;
+  }
+  void ShowHelp(int helpContext) override {
+    if (MainForm) MainForm->services.help->ShowContext(helpContext);
   }
   void WorkingMsg(bool on) override {
     if (MainForm) MainForm->WorkingMsg(on);
@@ -109,6 +131,13 @@ class MainFormGraphHost final : public graph::GraphWindowHost, public graph::Gra
 GraphWindows CreateGraphWindows() {
   static MainFormGraphHost host;
   graph::Kit().SetHost(&host);
+  // The graphs read the matrix windows' worksheets.
+  static graph::WorksheetMatrixSource matrices([](graph::MatrixWhich which) -> const model::WkSheet* {
+    if (!MainForm) return nullptr;
+    const TMatrixForm* form = MainForm->MatrixFormOf(which == graph::MatrixWhich::Main ? ChildKind::Main : ChildKind::Second);
+    return form ? &form->Sheet : nullptr;
+  });
+  graph::Kit().SetMatrixSource(&matrices);
   GraphWindows windows;
   for (std::size_t i = 0; i < windows.size(); ++i) {
     std::unique_ptr<QWidget> w;

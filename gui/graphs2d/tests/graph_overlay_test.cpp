@@ -1,0 +1,323 @@
+// Overlays, grouping, point labels and dragging in the 2-D ordination graph window on
+// the offscreen platform: r and tau of a quantitative overlay against values computed
+// with R (reference/overlay_reference.R and its .out), the legend of a categorical
+// variable of the second matrix checked on the rendered pixels, the 32-group and
+// 600-label limits, and labels dragged with Ctrl along one direction per axis pair.
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "fenwix/graph/graph_dialogs.h"
+#include "fenwix/graph/grouping.h"
+#include "fenwix/kit/qt_canvas.h"
+#include "fenwix/model/paths.h"
+#include "graph_window_fixture.h"
+
+namespace fw::graph {
+namespace {
+
+constexpr double kFloatRel = 2e-6;
+
+// Eight rows on three axes; the main matrix's variable "Moist" (Q) and "Kind" (C).
+const std::vector<float> kAxis1{1.5f, -0.75f, 0.25f, 2.25f, -1.5f, 0.5f, -0.25f, 1.0f};
+const std::vector<float> kAxis2{-0.5f, 1.25f, 0.75f, -1.0f, 2.0f, 0.0f, -1.75f, 0.5f};
+const std::vector<float> kMoist{3, 7, 5, 2, 8, 5, 6, 4};
+const std::vector<float> kHabitat{3, 1, 2, 3, 2, 1, 1, 3};
+
+std::string eightRows() {
+  std::string s = header("NMS of plots", 8);
+  for (std::size_t i = 0; i < kAxis1.size(); ++i)
+    s += pointLine("P" + std::to_string(i + 1), {kAxis1[i], kAxis2[i], 0.125 * double(i)});
+  return s;
+}
+
+std::string manyRows(int n) {
+  std::string s = header("many", n);
+  for (int i = 0; i < n; ++i) s += pointLine("R" + std::to_string(i + 1), {double(i % 37), double(i % 23), 0.0});
+  return s;
+}
+
+std::unique_ptr<Window> overlayWindow() {
+  auto w = std::make_unique<Window>(eightRows(), std::nullopt);
+  w->host.section.AxisScaling = 0;  // raw scores
+  w->host.mainRows = w->host.secondRows = 8;
+  std::vector<MatrixRow> main, second;
+  for (std::size_t i = 0; i < kMoist.size(); ++i) {
+    main.push_back({kMoist[i], kHabitat[i]});
+    second.push_back({100.0f + float(i), kHabitat[i], float(i % 2)});
+  }
+  w->matrices.set(MatrixWhich::Main, {"Moist", "Kind"}, "QC", main);
+  w->matrices.set(MatrixWhich::Second, {"Elev", "Habitat", "Kind"}, "QCC", second);
+  w->host.second = true;
+  return w;
+}
+
+TEST(GraphOverlay, QuantitativeVariableShowsRAndTauOfTheIndependentValues) {
+  auto w = overlayWindow();
+  w->form->resize(900, 720);
+  w->show();
+  w->child<QToolButton>("OverlayMainSpeedButton")->click();
+  QApplication::processEvents();
+  TGraphMainForm& f = *w->form;
+  ASSERT_EQ(f.GraphKind(), kOverlayMain);
+  ASSERT_TRUE(f.Overlay.OverlayActive);
+  const OverlayStatistics& s = f.Overlay.Stats;
+  // reference/overlay_reference.out
+  EXPECT_TRUE(fwtest::nearRel(s.X.R, -0.997414903, kFloatRel));
+  EXPECT_TRUE(fwtest::nearRel(s.TauX.Tau, -0.981980506, kFloatRel));
+  EXPECT_TRUE(fwtest::nearRel(s.X.Slope, -1.638554217, kFloatRel));
+  EXPECT_TRUE(fwtest::nearRel(s.X.Intercept, 5.614457831, kFloatRel));
+  EXPECT_TRUE(fwtest::nearRel(s.Y.R, 0.598014657, kFloatRel));
+  EXPECT_TRUE(fwtest::nearRel(s.TauY.Tau, 0.545544726, kFloatRel));
+  EXPECT_TRUE(fwtest::nearRel(s.Y.Slope, 0.976917349, kFloatRel));
+  EXPECT_TRUE(fwtest::nearRel(s.Y.Intercept, 4.847356664, kFloatRel));
+  EXPECT_EQ(s.Captions[0], "Moist");
+  EXPECT_EQ(s.Captions[3], "r = -.997");
+  EXPECT_EQ(s.Captions[4], "tau = -.982");
+  EXPECT_EQ(s.Captions[6], "r =  .598");
+  EXPECT_EQ(s.Captions[7], "tau =  .546");
+  // The side plots flank the scatter plot; the combo box offers the matrix's columns.
+  const Rect& b = f.Layout().Bounds;
+  QWidget* lower = f.OverlayPlot(0);
+  QWidget* left = f.OverlayPlot(1);
+  ASSERT_TRUE(lower->isVisible() && left->isVisible());
+  EXPECT_EQ(lower->y(), b.bottom + 6);
+  EXPECT_EQ(left->x() + left->width(), b.left - 6);
+  EXPECT_EQ(w->child<QComboBox>("OverlayVarComboBox")->count(), 2);
+  savePng(w->client(), "graph2d_overlay_moist.png");
+
+  // The next variable is categorical: no side plots, and a main-matrix column does not
+  // change the grouping (the second matrix's first grouping variable, "Habitat").
+  f.OverlaySpinButtonDownClick();
+  EXPECT_EQ(f.Overlay.OverlayIndex, 1);
+  EXPECT_FALSE(f.Overlay.QuantitativeOverlay);
+  EXPECT_FALSE(lower->isVisible());
+  EXPECT_EQ(Kit().GroupVariable, 0);
+  EXPECT_EQ(f.Legend.Title, "Habitat");
+}
+
+// The pixels of `shape` in `colour` at size `size` drawn on the background alone, 11 x 11.
+QImage symbolPatch(int shape, Color colour, int size, Color background) {
+  QImage img(11, 11, QImage::Format_RGB32);
+  img.fill(QColor(background.r, background.g, background.b));
+  QPainter painter(&img);
+  QtCanvas canvas(painter, 96);
+  DrawSymbol(canvas, {5, 5}, shape, colour, size);
+  return img;
+}
+
+TEST(GraphOverlay, CategoricalVariableOfTheSecondMatrixGivesALegendInTheLegendOrder) {
+  auto w = overlayWindow();
+  model::TGraphOptions& o = w->host.section.GraphOptions;
+  o.SymbolCode = o.ColorCode = o.ShowLegend = true;
+  o.ShowLegendFrame = true;
+  o.LegendSymbolOrder[0] = 5;  // filled shapes, so each symbol's centre has its colour
+  o.LegendSymbolOrder[1] = 1;
+  o.LegendSymbolOrder[2] = 3;
+  o.LegendColorOrder[0] = 2;
+  o.LegendColorOrder[1] = 0;
+  o.LegendColorOrder[2] = 6;
+  w->form->resize(900, 720);
+  w->show();
+  w->child<QToolButton>("OverlaySecondSpeedButton")->click();
+  QApplication::processEvents();
+  TGraphMainForm& f = *w->form;
+  ASSERT_EQ(f.GraphKind(), kOverlaySecond);
+  // "Elev", then "Kind": the categorical overlay groups by its own variable.
+  w->form->OverlayVarComboBoxChange(2);
+  EXPECT_EQ(f.Legend.Title, "Kind");
+  EXPECT_EQ(Kit().GroupVariable, 1);
+  EXPECT_EQ(Kit().PendingGroupVariable, 0);
+  // Back to "Elev" (quantitative): the user's grouping variable returns; then "Habitat".
+  w->form->OverlayVarComboBoxChange(0);
+  EXPECT_EQ(Kit().GroupVariable, 0);
+  f.OverlaySpinButtonDownClick();
+  QApplication::processEvents();
+  EXPECT_EQ(f.Legend.Title, "Habitat");
+  EXPECT_EQ(f.Legend.Captions, (std::vector<std::string>{"1", "2", "3"}));
+  ASSERT_TRUE(Kit().ColorList.has_value());
+  EXPECT_EQ(*Kit().ColorList, (std::vector<int>{2, 0, 1, 2, 1, 0, 0, 2}));
+  ASSERT_TRUE(f.LegendPlot()->isVisible());
+
+  const QImage img = w->client();
+  savePng(img, "graph2d_groups_legend.png");
+  const ScatterLayout& L = f.Layout();
+  const Color bg = BackgroundColor(GraphBackground::Gray);
+  const int size = o.SymbolsRow % 32;
+  const std::array<int, 3> shapes{5, 1, 3}, colours{2, 0, 6};
+  for (int k = 0; k < 3; ++k) {
+    const Color c = PaletteColor(colours[std::size_t(k)], false, GraphBackground::Gray);
+    ASSERT_NE(c, bg);
+    const Rect& label = L.LegendLabels[std::size_t(k)];
+    const Point centre{L.Legend.left + L.SymbolX, label.top + label.height() / 2};
+    const QImage want = symbolPatch(shapes[std::size_t(k)], c, size, bg);
+    int differing = 0;
+    for (int y = 0; y < 11; ++y)
+      for (int x = 0; x < 11; ++x) differing += img.pixel(centre.x - 5 + x, centre.y - 5 + y) != want.pixel(x, y);
+    EXPECT_EQ(differing, 0) << "legend entry " << k;
+  }
+  // Each row's symbol has its group's colour at its centre.
+  for (std::size_t i = 0; i < f.Graph.RowPoints.size(); ++i) {
+    const GraphPoint& p = f.Graph.RowPoints[i];
+    const Point at = PlotPixel(L, p.Coord[1], p.Coord[2]);
+    const int g = (*Kit().ColorList)[i];
+    EXPECT_EQ(pixel(img, L.Bounds.left + at.x, L.Bounds.top + at.y),
+              PaletteColor(colours[std::size_t(g)], false, GraphBackground::Gray))
+        << p.Name;
+  }
+
+  // The legend is dragged as a whole and stays there after a new layout.
+  QWidget* legend = f.LegendPlot();
+  const QPoint before = legend->pos();
+  f.LabelMouseDown(std::nullopt, true, {100, 100});
+  f.LabelDragOver({130, 110}, false);
+  EXPECT_TRUE(f.LabelEndDrag());
+  EXPECT_EQ(legend->pos(), before + QPoint(30, 10));
+  f.FormResize();
+  EXPECT_EQ(legend->pos(), before + QPoint(30, 10));
+}
+
+TEST(GraphOverlay, MoreThan32GroupsAreRefusedWithTheCategoryMessage) {
+  auto w = std::make_unique<Window>(manyRows(33), std::nullopt);
+  w->host.second = true;
+  w->host.secondRows = 33;
+  std::vector<MatrixRow> rows;
+  for (int i = 0; i < 33; ++i) rows.push_back({float(i)});
+  w->matrices.set(MatrixWhich::Second, {"Plot"}, "C", rows);
+  w->show();
+  w->child<QToolButton>("ScatterPlotSpeedButton")->click();
+  QApplication::processEvents();
+  EXPECT_EQ(w->host.errors, std::vector<std::string>{model::CategoryLimitMsg("Plot")});
+  EXPECT_FALSE(Kit().ColorList.has_value());
+  EXPECT_FALSE(w->form->LegendPlot()->isVisible());
+}
+
+void sendMouse(QWidget* target, QEvent::Type type, QPoint local, Qt::MouseButton button, Qt::MouseButtons buttons,
+               Qt::KeyboardModifiers mods = Qt::NoModifier) {
+  QMouseEvent e(type, QPointF(local), QPointF(target->mapToGlobal(local)), button, buttons, mods);
+  QApplication::sendEvent(target, &e);
+}
+
+TEST(GraphLabels, CtrlDragMovesALabelAlongOneAxisAndItsOffsetSurvivesAxisSwitches) {
+  Window w(kRows, kCols);
+  w.host.section.GraphOptions.LabelPointsRow = true;
+  w.form->resize(820, 700);
+  w.show();
+  w.child<QToolButton>("ScatterPlotSpeedButton")->click();
+  QApplication::processEvents();
+  TGraphMainForm& f = *w.form;
+  QWidget* plot = f.ScatterPlot();
+  const QtTextMeasurer measurer;
+  const auto rectOfS1 = [&] {
+    const ScatterDrawInputs in = f.DrawInputs();
+    const Size size = measurer.textExtent(ToCanvasFont(w.host.section.GraphFonts[kFontRowLabels], {}),
+                                          plot->logicalDpiY(), "S1");
+    return PointLabelRect(f.Layout(), f.Graph, f.Files, in, 0, 0, size);
+  };
+  const Rect start = rectOfS1();
+  const QPoint grab(start.left + 2, start.top + start.height() / 2);
+  const LabelId s1{LabelKind::RowPoint, 0};
+  ASSERT_EQ(LabelAt(f.Layout(), f.Graph, f.Files, f.DrawInputs(), measurer, plot->logicalDpiY(), {grab.x(), grab.y()}),
+            s1);
+
+  // Ctrl with a first step mostly sideways: the whole drag stays horizontal.
+  sendMouse(plot, QEvent::MouseButtonPress, grab, Qt::LeftButton, Qt::LeftButton);
+  sendMouse(plot, QEvent::MouseMove, grab + QPoint(12, 4), Qt::NoButton, Qt::LeftButton, Qt::ControlModifier);
+  sendMouse(plot, QEvent::MouseMove, grab + QPoint(30, 40), Qt::NoButton, Qt::LeftButton, Qt::ControlModifier);
+  sendMouse(plot, QEvent::MouseButtonRelease, grab + QPoint(30, 40), Qt::LeftButton, Qt::NoButton);
+  EXPECT_EQ(f.LabelOffsets.Offset(s1, 1), (Point{30, 0}));
+  EXPECT_EQ(rectOfS1().left, start.left + 30);
+  EXPECT_EQ(rectOfS1().top, start.top);
+  EXPECT_FALSE(Kit().Dragging);
+
+  // 1 vs 3 has its own place (none dragged); back in 1 vs 2 the dragged place returns.
+  w.child<QToolButton>("A1vs3SpeedButton")->click();
+  EXPECT_EQ(f.LabelOffsets.Offset(s1, 2), (Point{0, 0}));
+  w.child<QToolButton>("A1vs2SpeedButton")->click();
+  EXPECT_EQ(rectOfS1().left, start.left + 30);
+
+  // Without Ctrl a drag follows the mouse both ways; a right button drags nothing.
+  sendMouse(plot, QEvent::MouseButtonPress, grab + QPoint(31, 0), Qt::LeftButton, Qt::LeftButton);
+  sendMouse(plot, QEvent::MouseMove, grab + QPoint(43, 5), Qt::NoButton, Qt::LeftButton);
+  sendMouse(plot, QEvent::MouseButtonRelease, grab + QPoint(43, 5), Qt::LeftButton, Qt::NoButton);
+  EXPECT_EQ(f.LabelOffsets.Offset(s1, 1), (Point{42, 5}));
+  f.LabelMouseDown(std::nullopt, false, {0, 0});
+  f.LabelDragOver({50, 50}, false);
+  EXPECT_FALSE(f.LabelEndDrag());
+}
+
+TEST(GraphLabels, RightClickTogglesALabelAndTheDialogRefuses601MarkedPoints) {
+  Window w(manyRows(601), std::nullopt);
+  w.form->resize(820, 700);
+  w.show();
+  w.child<QToolButton>("ScatterPlotSpeedButton")->click();
+  QApplication::processEvents();
+  TGraphMainForm& f = *w.form;
+  const GraphPoint& p = f.Graph.RowPoints[5];
+  const Point at = PlotPixel(f.Layout(), p.Coord[1], p.Coord[2]);
+  f.PaintBoxMouseDown(Qt::RightButton, at);
+  f.PaintBoxMouseUp(Qt::RightButton, at);
+  ASSERT_EQ(f.Files.LabelShown[0].size(), 601u);
+  EXPECT_TRUE(f.Files.LabelShown[0][5]);
+  EXPECT_TRUE(w.host.errors.empty());
+
+  // A right click on empty space opens "Label Points" with the toggled label marked.
+  int shown = 0;
+  w.host.dialogScript = [&](QDialog& d) {
+    auto* list = d.findChild<QListWidget*>(QStringLiteral("StandsListBox"));
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("Label Points"));
+    EXPECT_TRUE(list->item(5)->isSelected());
+    EXPECT_FALSE(d.findChild<QListWidget*>(QStringLiteral("SpeciesListBox"))->isVisible());
+    ++shown;
+    list->selectAll();
+    return int(QDialog::Accepted);
+  };
+  f.PaintBoxMouseDown(Qt::RightButton, {1, 1});
+  f.PaintBoxMouseUp(Qt::RightButton, {1, 1});
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(w.host.errors, std::vector<std::string>{LabelLimitText("Stands", 601)});
+  EXPECT_EQ(std::count(f.Files.LabelShown[0].begin(), f.Files.LabelShown[0].end(), true), 1);
+
+  // 600 marked points are labelled.
+  w.host.dialogScript = [](QDialog& d) {
+    auto* list = d.findChild<QListWidget*>(QStringLiteral("StandsListBox"));
+    list->selectAll();
+    list->item(0)->setSelected(false);
+    return int(QDialog::Accepted);
+  };
+  f.PaintBoxMouseDown(Qt::RightButton, {1, 1});
+  f.PaintBoxMouseUp(Qt::RightButton, {1, 1});
+  EXPECT_EQ(w.host.errors.size(), 1u);
+  EXPECT_EQ(std::count(f.Files.LabelShown[0].begin(), f.Files.LabelShown[0].end(), true), 600);
+}
+
+TEST(GraphLabels, LabellingAListOfMoreThan600PointsAsksToTurnItOff) {
+  Window w(manyRows(601), std::nullopt);
+  w.host.section.GraphOptions.LabelPointsRow = true;
+  w.host.yesNo = {false, true};
+  w.show();
+  w.child<QToolButton>("ScatterPlotSpeedButton")->click();
+  QApplication::processEvents();
+  ASSERT_EQ(w.host.questions.size(), 1u);
+  EXPECT_EQ(w.host.questions[0], LabelLimitQuestion("Stands", 601));
+  // No keeps the option, and the question comes again with the next plot.
+  EXPECT_TRUE(w.host.section.GraphOptions.LabelPointsRow);
+  EXPECT_FALSE(w.form->Files.LabelsCreated[0]);
+  w.form->UpdatePreferences();
+  ASSERT_EQ(w.host.questions.size(), 2u);
+  EXPECT_FALSE(w.host.section.GraphOptions.LabelPointsRow);
+}
+
+TEST(GraphDialogs, LabelPointsClearEmptiesOnlyItsOwnList) {
+  app();
+  TPtLabelForm form({{"S1", true}, {"S2", true}}, {{"sp1", true}}, "Plots", "Taxa");
+  EXPECT_EQ(form.StandsLabel->text(), QStringLiteral("Plots"));
+  form.SpeciesClearButton->click();
+  EXPECT_EQ(form.Marks(0), (std::vector<bool>{true, true}));
+  EXPECT_EQ(form.Marks(1), (std::vector<bool>{false}));
+}
+
+}  // namespace
+}  // namespace fw::graph

@@ -1,0 +1,204 @@
+// The 2-D ordination graph window on the offscreen platform, as the window tests
+// drive it: a scripted host (files, preferences, message boxes and dialogs), graph
+// score files in a temporary folder, and pixels of the rendered client area.
+#pragma once
+
+#include <QApplication>
+#include <QClipboard>
+#include <QImage>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QMimeData>
+#include <QPrinter>
+#include <QToolButton>
+
+#include <charconv>
+#include <functional>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "fenwix/graph/graph_main_form.h"
+#include "fenwix/graph/graph_state.h"
+#include "fenwix/graph/output_dialogs.h"
+#include "fenwix/graph/primitives.h"
+#include "fenwix/graph/scatter_draw.h"
+#include "fw_sheets.h"
+#include "fw_test.h"
+
+namespace fw::graph {
+namespace {
+
+inline QApplication& app() {
+  static int argc = 1;
+  static char name[] = "graph2d_window_tests";
+  static char* argv[] = {name, nullptr};
+  // Never destroyed: at exit Qt's own statics may already be gone.
+  static QApplication* a = new QApplication(argc, argv);
+  return *a;
+}
+
+using fwtest::pointLine;
+
+inline std::string header(const std::string& title, int count) {
+  std::string t = title;
+  t.resize(80, ' ');
+  std::string c = std::to_string(count);
+  return t + "\r\n" + std::string(6 - c.size(), ' ') + c + " points\r\n";
+}
+
+class FakeHost final : public GraphWindowHost {
+ public:
+  std::string rowFile;
+  std::optional<std::string> colFile;
+  model::GraphOptionsSection section;
+  std::vector<std::string> errors;
+  std::string GraphRowFile() const override { return rowFile; }
+  std::optional<std::string> GraphColFile() const override { return colFile; }
+  bool second = false;
+  int mainRows = 4, secondRows = 7;
+  bool SecondMatrixOpen() const override { return second; }
+  std::string MatrixName(int which) const override { return which == 0 ? "Main" : "Second"; }
+  int MatrixRows(int which) const override { return which == 0 ? mainRows : secondRows; }
+  // Error boxes with Yes and No: the answers in order (No when none is left).
+  std::vector<bool> yesNo;
+  std::vector<std::string> questions;
+  bool AskErrorYesNo(const std::string& message) override {
+    questions.push_back(message);
+    if (yesNo.empty()) return false;
+    const bool a = yesNo.front();
+    yesNo.erase(yesNo.begin());
+    return a;
+  }
+  model::GraphOptionsSection& GraphOptions() override { return section; }
+  void ShowError(const std::string& message) override { errors.push_back(message); }
+  // Scripted file dialogs: each call takes the next answer (none = cancelled).
+  std::vector<std::optional<std::string>> answers;
+  std::vector<OptionFileRequest> requests;
+  std::vector<std::string> remembered, reservedAsked;
+  std::optional<std::string> next(const OptionFileRequest& r) {
+    requests.push_back(r);
+    if (answers.empty()) return std::nullopt;
+    auto a = answers.front();
+    answers.erase(answers.begin());
+    return a;
+  }
+  std::optional<std::string> OpenFileDialog(const OptionFileRequest& r) override { return next(r); }
+  std::optional<std::string> SaveFileDialog(const OptionFileRequest& r) override { return next(r); }
+  void SetDefaultPath(const std::string& file) override { remembered.push_back(file); }
+  bool ChooseAnotherForReservedName(const std::string& file) override {
+    reservedAsked.push_back(file);
+    return true;
+  }
+  // Output: settings, description, and a print dialog that prints to a PDF file when one is named.
+  GraphOutputSettings output;
+  std::string description = "Dune transects";
+  bool printer = false;
+  std::filesystem::path pdf;
+  std::vector<std::pair<bool, int>> printDialogs;  // selection offered, help context
+  GraphOutputSettings OutputSettings() const override { return output; }
+  void SetOutputSettings(const GraphOutputSettings& o) override { output = o; }
+  std::function<int(QDialog&)> dialogScript;  // sets the controls and returns the modal result
+  int RunDialog(QDialog& d) override { return dialogScript ? dialogScript(d) : QDialog::Rejected; }
+  std::string RunDescription() const override { return description; }
+  bool PrinterPresent() const override { return printer; }
+  PrintRange PrintDialog(QPrinter& p, bool offerSelection, int helpContext) override {
+    printDialogs.emplace_back(offerSelection, helpContext);
+    if (pdf.empty()) return PrintRange::Cancelled;
+    p.setOutputFormat(QPrinter::PdfFormat);
+    p.setFullPage(true);  // the printable area is the whole page, as rasterized
+    p.setOutputFileName(QString::fromStdString(pdf.string()));
+    return PrintRange::All;
+  }
+};
+
+// The matrix windows as the graph kit reads them: a header and the data rows per matrix.
+class FakeMatrices final : public MatrixSource {
+ public:
+  std::array<std::optional<MatrixHeader>, 2> headers;
+  std::array<std::vector<MatrixRow>, 2> data;
+  std::optional<MatrixHeader> OpenMatrix(MatrixWhich w) const override { return headers[std::size_t(w)]; }
+  bool ReadMatrix(MatrixWhich w, std::vector<MatrixRow>& rows, std::string&) override {
+    rows = data[std::size_t(w)];
+    return true;
+  }
+  void set(MatrixWhich w, std::vector<std::string> names, std::string types, std::vector<MatrixRow> rows) {
+    MatrixHeader h;
+    h.NumRows = static_cast<int>(rows.size());
+    h.NumCols = static_cast<int>(names.size());
+    h.ColNames = std::move(names);
+    h.ColTypes = std::move(types);
+    headers[std::size_t(w)] = h;
+    data[std::size_t(w)] = std::move(rows);
+  }
+};
+
+struct Window {
+  fwtest::TempDir dir;
+  FakeHost host;
+  FakeMatrices matrices;
+  std::unique_ptr<TGraphMainForm> form;
+  ~Window() {
+    form.reset();
+    Kit().SetMatrixSource(nullptr);
+    Kit().FreeMatrixData();
+  }
+  Window(const std::string& rows, const std::optional<std::string>& cols) {
+    app();
+    fwtest::writeFile(dir / "GRAPHROW.GPH", rows);
+    host.rowFile = (dir / "GRAPHROW.GPH").string();
+    if (cols) {
+      fwtest::writeFile(dir / "GRAPHCOL.GPH", *cols);
+      host.colFile = (dir / "GRAPHCOL.GPH").string();
+    }
+    model::TGraphOptions& o = host.section.GraphOptions;
+    o.TickMarks = o.TickLabels = true;
+    o.GraphColor = 1;            // gray, so that the background is told from an empty image
+    o.ColorSymbolsCol = 0;       // red columns beside blue rows
+    form = std::make_unique<TGraphMainForm>(host);
+    Kit().SetMatrixSource(&matrices);
+  }
+  void show() {
+    form->show();
+    QApplication::processEvents();
+  }
+  template <class T>
+  T* child(const char* name) {
+    return form->findChild<T*>(QString::fromLatin1(name));
+  }
+  QImage client() { return child<QWidget>("ClientArea")->grab().toImage(); }
+};
+
+const std::string kRows = header("NMS of gradients", 4) + pointLine("S1", {1.0, 2.0, -1.0}) +
+                          pointLine("S2", {-1.0, 0.5, 0.0}) + pointLine("S3", {0.5, -1.5, 2.0}) +
+                          pointLine("S4", {-0.5, -1.0, 3.0});
+const std::string kCols = header("species", 2) + pointLine("sp1", {0.25, 0.0, 1.0}) +
+                          pointLine("sp2", {-0.75, 1.0, -1.0});
+
+inline Color pixel(const QImage& img, int x, int y) {
+  const QRgb v = img.pixel(x, y);
+  return {std::uint8_t(qRed(v)), std::uint8_t(qGreen(v)), std::uint8_t(qBlue(v))};
+}
+
+// The apex and the middle of the base of each row's triangle (symbol 3: shape 0, size 3,
+// half extent 4) in the row colour, at the pixel the layout maps the point to.
+inline void expectRowSymbols(const QImage& img, const TGraphMainForm& f) {
+  const ScatterLayout& L = f.Layout();
+  const Color blue = PaletteColor(4, false, GraphBackground::Gray);
+  const int h = f.Graph.ShownAxes[0], v = f.Graph.ShownAxes[1];
+  for (const GraphPoint& p : f.Graph.RowPoints) {
+    const Point at = PlotPixel(L, p.Coord[h], p.Coord[v]);
+    const int x = L.Bounds.left + at.x, y = L.Bounds.top + at.y;
+    EXPECT_EQ(pixel(img, x, y - 4), blue) << p.Name << " apex at " << x << "," << y - 4;
+    EXPECT_EQ(pixel(img, x, y + 4), blue) << p.Name << " base at " << x << "," << y + 4;
+  }
+}
+
+inline void savePng(const QImage& img, const char* name) {
+  const std::filesystem::path dir = fwtest::programDir().parent_path() / "artifacts";
+  std::filesystem::create_directories(dir);
+  img.save(QString::fromStdString((dir / name).string()));
+}
+
+}  // namespace
+}  // namespace fw::graph
