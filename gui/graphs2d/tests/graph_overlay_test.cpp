@@ -3,11 +3,14 @@
 // with R (reference/overlay_reference.R and its .out), the legend of a categorical
 // variable of the second matrix checked on the rendered pixels, the 32-group and
 // 600-label limits, and labels dragged with Ctrl along one direction per axis pair.
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRadioButton>
 
 #include "fenwix/graph/graph_dialogs.h"
 #include "fenwix/graph/grouping.h"
@@ -317,6 +320,116 @@ TEST(GraphDialogs, LabelPointsClearEmptiesOnlyItsOwnList) {
   form.SpeciesClearButton->click();
   EXPECT_EQ(form.Marks(0), (std::vector<bool>{true, true}));
   EXPECT_EQ(form.Marks(1), (std::vector<bool>{false}));
+}
+
+// The questions a dialog asked, answered in order (No / Cancel when none is left).
+struct ScriptedAsk {
+  std::vector<bool> answers;
+  std::vector<std::pair<AskKind, std::string>> asked;
+  DialogAsk fn() {
+    return [this](AskKind k, const std::string& text) {
+      asked.emplace_back(k, text);
+      if (answers.empty()) return false;
+      const bool a = answers.front();
+      answers.erase(answers.begin());
+      return a;
+    };
+  }
+};
+
+TEST(GraphDialogs, VectorTranslationAsksOnceForRawScoresAndNoColumnsAndNoneNeverAsks) {
+  app();
+  VectorsState s;
+  s.AxisCount = 3;
+  s.Divisors = {1, 2, 4};
+  s.ObservationsPerUnit = 2;
+  s.AxisScaling = 2;  // min to max
+  s.PlotPointsCol = true;
+  s.GraphColOpen = true;
+  {
+    ScriptedAsk ask;
+    ask.answers = {true};
+    TVectorsForm form(s, ask.fn());
+    EXPECT_EQ(form.ObservationsListBox->currentRow(), 1);
+    form.TranslationRadioGroup[1]->setChecked(true);
+    EXPECT_TRUE(form.TranslateAllAxesCheckBox->isEnabled());
+    form.GroupedByButtons[1]->setChecked(true);
+    form.accept();
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    ASSERT_EQ(ask.asked.size(), 1u);
+    EXPECT_EQ(ask.asked[0].first, AskKind::InformationYesNo);
+    EXPECT_EQ(ask.asked[0].second,
+              "Vector translation requires scaling from raw scores,\rand both column points and labels options be "
+              "disabled.\rDo you wish those settings made for you now and continue?");
+  }
+  EXPECT_EQ(s.AxisScaling, 0);
+  EXPECT_FALSE(s.PlotPointsCol);
+  EXPECT_EQ(s.Translation, 1);
+  EXPECT_EQ(s.GroupedBy, 2);
+  EXPECT_EQ(s.ObservationsPerUnit, 2);
+
+  s.AxisScaling = 1;
+  s.Translation = 0;
+  ScriptedAsk none;
+  TVectorsForm form(s, none.fn());
+  EXPECT_FALSE(form.TranslateAllAxesCheckBox->isEnabled());
+  form.accept();
+  EXPECT_TRUE(none.asked.empty());
+  EXPECT_EQ(s.AxisScaling, 1);
+
+  // No observation unit chosen: OK on the message keeps the dialog open, Cancel cancels it.
+  ScriptedAsk zero;
+  zero.answers = {true, false};
+  TGridForm grid(s, zero.fn());
+  grid.ObservationsListBox->clearSelection();
+  grid.accept();
+  EXPECT_EQ(grid.result(), 0);
+  EXPECT_EQ(zero.asked.at(0), (std::pair{AskKind::ErrorOkCancel, std::string(kZeroObservationsMsg)}));
+  grid.accept();
+  EXPECT_EQ(grid.result(), QDialog::Rejected);
+}
+
+TEST(GraphDialogs, RepeatedRotationThreeNextsAndOnePreviousLeaveTwiceTheStep) {
+  app();
+  int total = 0;
+  TRepeatRotateForm form(30, 0, [&](int d) { return total += d; });
+  form.NextButtonClick();
+  form.NextButtonClick();
+  form.NextButtonClick();
+  form.PreviousButtonClick();
+  EXPECT_EQ(total, 60);
+  EXPECT_EQ(form.TotalDegreesLabel->text(), QStringLiteral("60"));
+  EXPECT_EQ(form.Degrees(), 30);
+  form.RotationSpinEdit->setValue(0);
+  EXPECT_FALSE(form.NextButton->isEnabled());
+  EXPECT_FALSE(form.PreviousButton->isEnabled());
+}
+
+TEST(GraphDialogs, EnvelopeNeedsAnAxisForEveryTickedMatrixAndParametersRefuseBlankNames) {
+  app();
+  ScriptedAsk ask;
+  ask.answers = {true};
+  TEnvelopeForm env(true, true, 2, ask.fn());
+  env.MainMatrixCheckBox->setChecked(true);
+  env.SecondMatrixCheckBox->setChecked(true);
+  EXPECT_FALSE(env.MAxisCheckBoxes[2]->isEnabled());  // no third axis
+  env.MAxisCheckBoxes[0]->setChecked(true);
+  env.accept();
+  EXPECT_EQ(env.result(), 0);
+  EXPECT_EQ(ask.asked.at(0).second, kEnvelopeChoiceMsg);
+  env.SAxisCheckBoxes[1]->setChecked(true);
+  env.accept();
+  EXPECT_EQ(env.result(), QDialog::Accepted);
+
+  ScriptedAsk blank;
+  TSpreadParamsForm params({"Axis 1", "Axis 2", "Axis 3"}, false, true, blank.fn());
+  EXPECT_FALSE(params.ZAxisEdit->isEnabled());
+  params.XAxisEdit->setText(QStringLiteral("  NMS1 "));
+  params.SpeciesNameEdit->setText(QStringLiteral("   "));
+  params.accept();
+  EXPECT_EQ(params.result(), 0);
+  EXPECT_EQ(params.XAxisEdit->text(), QStringLiteral("NMS1"));
+  EXPECT_EQ(blank.asked.at(0), (std::pair{AskKind::ErrorOk, std::string("Entry is blank")}));
 }
 
 }  // namespace

@@ -1,18 +1,38 @@
-// Small modal dialogs of the graph windows: the choice of the grouping variable and
-// of the points to label. Each has OK, Cancel and Help buttons; Enter acts as OK.
+// Small modal dialogs of the graph windows: successional vectors and grids, repeated
+// rotation, column names of exported scores, the choice of the grouping variable and
+// of the points to label, and the envelope curves to save. Each has OK, Cancel and
+// Help buttons (the rotation dialog: Done); Enter acts as OK. The dialogs check their
+// fields on OK and write the caller's state only when the checks pass.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <QDialog>
 
+class QCheckBox;
 class QLabel;
+class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QGroupBox;
 
 namespace fw::graph {
+
+// The questions and messages a dialog shows through the program's message boxes: an
+// error box with OK and Cancel, an information or a warning box with Yes and No, an
+// error box with OK. True for OK or Yes.
+enum class AskKind { ErrorOkCancel, InformationYesNo, WarningYesNo, ErrorOk };
+using DialogAsk = std::function<bool(AskKind kind, const std::string& text)>;
+
+inline constexpr const char* kZeroObservationsMsg =
+    "You selected 0 observations.\rYou must select exactly ONE observation unit.";
+inline constexpr const char* kEnvelopeChoiceMsg =
+    "Check at least one matrix and at least one enabled axis per matrix checked.";
 
 // The Help button of a small graph dialog; its help context is the dialog's HelpContext.
 QPushButton* DialogHelpButton(QDialog& dialog);
@@ -43,6 +63,113 @@ class TPtLabelForm : public QDialog {
   QLabel* SpeciesLabel = nullptr;
   QPushButton* StandsClearButton = nullptr;
   QPushButton* SpeciesClearButton = nullptr;
+};
+
+// What "Vectors" and "Grid" edit of the window's state.
+struct VectorsState {
+  int Translation = 0;  // 0 none, 1 to origin, 2 to origin and unit length
+  bool TranslateAllAxes = true;
+  int AxisCount = 2;
+  std::vector<int> Divisors;  // the group sizes offered
+  int ObservationsPerUnit = 1;
+  int GroupedBy = 1;          // bit 1 sample unit, bit 2 time
+  bool GridMode = false;
+  int AxisScaling = 1;        // 0 raw scores
+  bool PlotPointsCol = false;
+  bool LabelPointsCol = false;
+  bool GraphColOpen = false;
+};
+
+// "Vectors": translation, the number of observations per sample unit and how the rows
+// are grouped. On OK a translation needs raw scores and, with column points or labels
+// shown, those switched off: one question covers both.
+class TVectorsForm : public QDialog {
+ public:
+  TVectorsForm(VectorsState& state, DialogAsk ask, QWidget* parent = nullptr);
+  void TranslationRadioGroupClick();
+  void accept() override;  // the close query on OK
+
+  std::vector<QRadioButton*> TranslationRadioGroup;
+  QCheckBox* TranslateAllAxesCheckBox = nullptr;
+  QListWidget* ObservationsListBox = nullptr;
+  QGroupBox* EntitesGroupedByRadioGroup = nullptr;
+  std::vector<QRadioButton*> GroupedByButtons;  // "Sample unit", "Time"
+
+ private:
+  VectorsState& state_;
+  DialogAsk ask_;
+};
+
+// "Grid": the number of observations per sample unit.
+class TGridForm : public QDialog {
+ public:
+  TGridForm(VectorsState& state, DialogAsk ask, QWidget* parent = nullptr);
+  void accept() override;
+
+  QListWidget* ObservationsListBox = nullptr;
+
+ private:
+  VectorsState& state_;
+  DialogAsk ask_;
+};
+
+// "Rotation By Angle Continuous": "&Next" rotates by the spin box's degrees, "&Previous"
+// by their negative, through `rotate` (degrees; the new total of the axis pair).
+class TRepeatRotateForm : public QDialog {
+ public:
+  TRepeatRotateForm(int degrees, int totalDegrees, std::function<int(int degrees)> rotate, QWidget* parent = nullptr);
+  int Degrees() const;  // "Continuous Rotation Degrees" on Done
+  void NextButtonClick();
+  void PreviousButtonClick();
+
+  QSpinBox* RotationSpinEdit = nullptr;
+  QLabel* TotalDegreesLabel = nullptr;
+  QPushButton* PreviousButton = nullptr;
+  QPushButton* NextButton = nullptr;
+  QPushButton* DoneButton = nullptr;
+
+ private:
+  void Rotate(int degrees);
+  void UpdateButtons();
+  std::function<int(int)> rotate_;
+  bool rotating_ = false;
+};
+
+// "Parameters": the column names of exported axes (the Z axis only with a third axis)
+// and, when the caller shows it, the species name.
+class TSpreadParamsForm : public QDialog {
+ public:
+  TSpreadParamsForm(const std::vector<std::string>& axisNames, bool hasAxis3, bool showSpeciesName, DialogAsk ask,
+                    QWidget* parent = nullptr);
+  void accept() override;  // each text trimmed; a blank one refused with "Entry is blank"
+
+  QLineEdit* XAxisEdit = nullptr;
+  QLineEdit* YAxisEdit = nullptr;
+  QLineEdit* ZAxisEdit = nullptr;
+  QLineEdit* SpeciesNameEdit = nullptr;
+
+ private:
+  DialogAsk ask_;
+};
+
+// "Save Envelope Curves": the matrices and axes whose curves are saved and the file
+// format. The caller enables the matrix boxes and marks the existing axes 2 and 3.
+class TEnvelopeForm : public QDialog {
+ public:
+  TEnvelopeForm(bool mainEnabled, bool secondEnabled, int axisCount, DialogAsk ask, QWidget* parent = nullptr);
+  void MatrixCheckBoxClick();
+  void accept() override;
+  int FileFormat() const;  // 0 fixed width, 1 CSV
+
+  QCheckBox* MainMatrixCheckBox = nullptr;
+  QCheckBox* SecondMatrixCheckBox = nullptr;
+  std::vector<QCheckBox*> MAxisCheckBoxes;  // axes 1..3 of the main matrix
+  std::vector<QCheckBox*> SAxisCheckBoxes;
+  std::vector<QRadioButton*> FileFormatRadioGroup;
+
+ private:
+  DialogAsk ask_;
+  int axisCount_;
 };
 
 }  // namespace fw::graph
