@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "fenwix/dialogs/module_forms.h"
+#include "fenwix/model/addin_modules.h"
 #include "fenwix/model/paths.h"
 #include "fenwix/workfiles.h"
 
@@ -53,6 +55,23 @@ void AddInClick(CommandHost& host, const std::string& module) {
   run.addInRun = true;
   run.expectGraphFiles = true;
   host.DoFunction(run);
+}
+
+void AddModuleClick(ModuleListContext& c) {
+  const dialogs::DialogContext dialogs{c.seams.messages, c.seams.help, nullptr};
+  dialogs::TAddModuleForm form(dialogs, c.seams.files, c.modules, c.programFolder, c.parent);
+  if (c.seams.dialogs->Run(form) != gui::mrOk) return;
+  const std::string path = form.ModulePath();
+  if (!model::AddModule(c.modules, path)) return;
+  if (c.buildToolsMenu) c.buildToolsMenu();
+  c.seams.messages->Show(QString::fromStdString(model::ModuleAddedMessage(path)),
+                         gui::MsgIcon::Information, gui::MsgButtons::Ok);
+}
+
+void RemoveModuleClick(ModuleListContext& c) {
+  const dialogs::DialogContext dialogs{c.seams.messages, c.seams.help, nullptr};
+  dialogs::TRemoveModuleForm form(dialogs, c.modules, c.parent);
+  if (c.seams.dialogs->Run(form) == gui::mrOk && c.buildToolsMenu) c.buildToolsMenu();
 }
 
 }  // namespace fw::commands

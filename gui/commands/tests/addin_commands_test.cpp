@@ -1,10 +1,18 @@
 // Tools > add-in module with a scripted host: the run description, the guards, the stale
 // exchange files removed, one quiet comma-separated export per open matrix, and the module
-// run only after every export has left its file.
+// run only after every export has left its file. Tools > Add Module and Remove Module: the
+// browser, the description memo, no second entry for one module, and the refusal of an
+// empty selection.
 #include "fenwix/commands/addin_commands.h"
 
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "fenwix/dialogs/module_forms.h"
 #include "fenwix/workfiles.h"
 #include "fw_test.h"
 #include "scripted_host.h"
@@ -76,6 +84,122 @@ TEST_F(AddIn, CancelledDescriptionOrGuardRunsNothing) {
   AddInClick(host, "/opt/addins/smooth.sh");
   EXPECT_TRUE(host.runs.empty());
   EXPECT_TRUE(fs::exists(dir / files::kWorkCsv));  // nothing deleted before the guards agreed
+}
+
+}  // namespace
+}  // namespace fw::commands
+
+namespace fw::commands {
+namespace {
+
+namespace fs = std::filesystem;
+using Step = std::function<int(QDialog&)>;
+
+// Tools > Add Module and Remove Module over a module list, with the Tools menu's rebuild
+// counted.
+class ModuleList : public ::testing::Test {
+ protected:
+  void SetUp() override { fwgui::App(); }
+  ModuleListContext Context() {
+    return {host.services, nullptr, modules, "/usr/lib/fenwix/", [this] { ++rebuilds; }};
+  }
+  // "Add Module": browse (the file dialog answers `file`), look at the form, press OK.
+  void AddThroughDialog(const fs::path& file,
+                        const std::function<void(dialogs::TAddModuleForm&)>& look = {}) {
+    host.files.answers.push_back(QString::fromStdString(file.string()));
+    host.dialogs.script.push_back([look](QDialog& d) {
+      auto& f = static_cast<dialogs::TAddModuleForm&>(d);
+      f.BrowseBtn->click();
+      if (look) look(f);
+      return fwgui::PressOk(f);
+    });
+    ModuleListContext c = Context();
+    AddModuleClick(c);
+  }
+
+  fwtest::TempDir dir;
+  ScriptedHost host;
+  model::HistoryList modules;
+  int rebuilds = 0;
+};
+
+TEST_F(ModuleList, AddShowsTheDescriptionBesideTheModuleAndListsItOnce) {
+  const fs::path folder = dir / "add.ins";  // a dot in the folder's name
+  fs::create_directories(folder);
+  fwtest::writeFile(folder / "Sort.so", "library");
+  fwtest::writeFile(folder / "Sort.txt", "Sorts the rows by their totals.");
+  fwtest::writeFile(folder / "plot", "program");
+  AddThroughDialog(folder / "Sort.so", [](dialogs::TAddModuleForm& f) {
+    EXPECT_EQ(f.ModuleNameEdit->text(), "Sort.so");
+    EXPECT_FALSE(f.AddInMemo->isHidden());
+    EXPECT_EQ(f.AddInMemo->toPlainText(), "Sorts the rows by their totals.");
+  });
+  ASSERT_EQ(host.files.asked.size(), 1u);
+  EXPECT_EQ(host.files.asked[0].title, "Module File");
+  EXPECT_EQ(host.files.asked[0].folder, "/usr/lib/fenwix/Add-In Modules");
+  EXPECT_EQ(host.files.asked[0].helpContext, 10006);
+  EXPECT_EQ(host.dialogs.titles, std::vector<QString>{"Add Module"});
+  EXPECT_EQ(modules, model::HistoryList{(folder / "Sort.so").string()});
+  EXPECT_EQ(rebuilds, 1);
+  EXPECT_EQ(host.messages.shown,
+            std::vector<QString>{"Sort added to Tools.  Select Tools to run."});
+
+  // The same module again: nothing changes and nothing is said; the browser starts beside it.
+  AddThroughDialog(folder / "Sort.so");
+  EXPECT_EQ(host.files.asked[1].folder, QString::fromStdString(folder.string()));
+  EXPECT_EQ(modules.size(), 1u);
+  EXPECT_EQ(rebuilds, 1);
+  EXPECT_EQ(host.messages.shown.size(), 1u);
+
+  // A program without a description file: the memo stays hidden.
+  AddThroughDialog(folder / "plot",
+                   [](dialogs::TAddModuleForm& f) { EXPECT_TRUE(f.AddInMemo->isHidden()); });
+  EXPECT_EQ(modules.size(), 2u);
+  EXPECT_EQ(host.messages.shown.back(), "plot added to Tools.  Select Tools to run.");
+}
+
+TEST_F(ModuleList, AddWithoutAChoiceOrCancelledAddsNothing) {
+  host.dialogs.script.push_back([](QDialog& d) { return fwgui::PressOk(d); });  // OK, never browsed
+  ModuleListContext c = Context();
+  AddModuleClick(c);
+  host.files.answers.push_back(QString::fromStdString((dir / "x.so").string()));
+  host.dialogs.script.push_back([](QDialog& d) {
+    static_cast<dialogs::TAddModuleForm&>(d).BrowseBtn->click();
+    return int{gui::mrCancel};
+  });
+  AddModuleClick(c);
+  EXPECT_TRUE(modules.empty());
+  EXPECT_EQ(rebuilds, 0);
+  EXPECT_TRUE(host.messages.shown.empty());
+}
+
+TEST_F(ModuleList, RemoveTakesTheSelectedAndRefusesAnEmptySelection) {
+  modules = {"/m/one.so", "/m/two", "/m/three.so"};
+  host.messages.answers = {gui::mrOk};  // "Nothing selected": back to the list
+  host.dialogs.script.push_back([](QDialog& d) {
+    auto& f = static_cast<dialogs::TRemoveModuleForm&>(d);
+    QStringList names;
+    for (int i = 0; i < f.ModuleListBox->count(); ++i) names << f.ModuleListBox->item(i)->text();
+    EXPECT_EQ(names, (QStringList{"one", "two", "three"}));
+    EXPECT_EQ(fwgui::PressOk(f), gui::mrNone);  // refused, still open
+    f.ModuleListBox->item(0)->setSelected(true);
+    f.ModuleListBox->item(2)->setSelected(true);
+    return fwgui::PressOk(f);
+  });
+  ModuleListContext c = Context();
+  RemoveModuleClick(c);
+  EXPECT_EQ(host.messages.shown,
+            std::vector<QString>{"Nothing selected.  Select one or more items in list."});
+  EXPECT_EQ(host.messages.icons, std::vector<gui::MsgIcon>{gui::MsgIcon::Error});
+  EXPECT_EQ(modules, model::HistoryList{"/m/two"});
+  EXPECT_EQ(rebuilds, 1);
+
+  // Cancel on the message closes the dialog with nothing removed.
+  host.messages.answers = {gui::mrCancel};
+  host.dialogs.script.push_back([](QDialog& d) { return fwgui::PressOk(d); });
+  RemoveModuleClick(c);
+  EXPECT_EQ(modules, model::HistoryList{"/m/two"});
+  EXPECT_EQ(rebuilds, 1);
 }
 
 }  // namespace

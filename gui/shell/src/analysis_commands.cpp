@@ -209,6 +209,18 @@ void TMainForm::AddInClick(int index) {
   commands::AddInClick(host, Settings.ModuleList[static_cast<std::size_t>(index)]);
 }
 
+void TMainForm::AddModuleClick() {
+  commands::ModuleListContext c{services, this, Settings.ModuleList, ExecutablePath,
+                                [this] { BuildToolsMenu(); }};
+  commands::AddModuleClick(c);
+}
+
+void TMainForm::RemoveModuleClick() {
+  commands::ModuleListContext c{services, this, Settings.ModuleList, ExecutablePath,
+                                [this] { BuildToolsMenu(); }};
+  commands::RemoveModuleClick(c);
+}
+
 void TMainForm::ConvertToMatrix(ChildKind kind, const std::string& file) {
   MainCommandHost host(*this);
   commands::ConvertToMatrix(host, kind, file);

@@ -5,10 +5,9 @@
 #include <QActionGroup>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QPointer>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
-
 #include <filesystem>
 #include <tuple>
 
@@ -16,9 +15,10 @@
 #include "fenwix/commands/command_host.h"
 #include "fenwix/commands/group_commands.h"
 #include "fenwix/commands/ordination_commands.h"
-#include "fenwix/shell/main_form.h"
+#include "fenwix/model/addin_modules.h"
 #include "fenwix/model/history.h"
 #include "fenwix/model/shell_messages.h"
+#include "fenwix/shell/main_form.h"
 
 namespace fw::gui {
 
@@ -242,8 +242,8 @@ void TMainForm::CreateMenus() {
 
   // ---- Tools
   toolsMenu_ = AddMenu(bar, "Tools", "&Tools");
-  pending(toolsMenu_, {{"AddModule", "&Add Module..."}, {"RemoveModule", "&Remove Module"}});
-  toolsMenu_->addSeparator();
+  AddItem(toolsMenu_, "AddModule", "&Add Module", [this] { AddModuleClick(); });
+  AddItem(toolsMenu_, "RemoveModule", "&Remove Module", [this] { RemoveModuleClick(); });
 
   // ---- Window
   QMenu* window = AddMenu(bar, "Window", "&Window");
@@ -381,19 +381,27 @@ void TMainForm::AddToHistory(int kind, model::HistoryList& history, const std::s
 
 namespace fw::gui {
 
-// The add-in modules as entries of the Tools menu, after its separator.
+// The add-in modules as entries of the Tools menu after its two fixed entries and the
+// separator "AddIn"; modules whose files are gone leave the list first.
 void TMainForm::BuildToolsMenu() {
-  for (QAction* a : toolsMenu_->actions()) {
-    if (!a->property("Module").isValid()) continue;
-    toolsMenu_->removeAction(a);
-    a->deleteLater();
-  }
+  const QList<QAction*> entries = toolsMenu_->actions();
+  // Deleted at once (never from one of their own clicks), so that no stale entry of the
+  // same name outlives the rebuild.
+  for (qsizetype i = 2; i < entries.size(); ++i) delete entries[i];
+  model::DropMissingModules(Settings.ModuleList, [](const std::string& p) {
+    std::error_code ec;
+    return std::filesystem::exists(p, ec);
+  });
+  if (!Settings.ModuleList.empty())
+    toolsMenu_->addSeparator()->setObjectName(QStringLiteral("AddIn"));
   for (std::size_t i = 0; i < Settings.ModuleList.size(); ++i) {
     const std::string& path = Settings.ModuleList[i];
-    QAction* a = toolsMenu_->addAction(QString::fromStdString(model::FileNamePart(path)));
-    a->setObjectName(QStringLiteral("Module%1").arg(i));
+    const model::ModuleEntry e = model::MakeModuleEntry(static_cast<int>(i), path);
+    QAction* a = toolsMenu_->addAction(QString::fromStdString(e.caption));
+    a->setObjectName(QString::fromStdString(e.name));
     a->setProperty("Module", static_cast<int>(i));
-    a->setToolTip(QString::fromStdString(path));
+    a->setProperty("HelpContext", model::kModuleEntryHelpContext);
+    a->setStatusTip(QString::fromStdString(path));
     connect(a, &QAction::triggered, this, [this, i] { AddInClick(static_cast<int>(i)); });
   }
   UpdateMenus();

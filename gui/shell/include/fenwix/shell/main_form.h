@@ -167,6 +167,8 @@ class TMainForm : public QMainWindow, private ChildWindowHost {
   // ---- Commands reached only through the window's own menus.
   void ImportMatrixClick(ChildKind kind);
   void AddInClick(int index);  // Tools > the add-in module at `index` of the module list
+  void AddModuleClick();       // Tools > Add Module
+  void RemoveModuleClick();    // Tools > Remove Module
   bool SaveAsClick(int tag);  // the kind's number, and 5 for "RESULT.&TXT"
   void CloseAllClick();
   void MatrixEndEditClick(ChildKind kind);

@@ -1,0 +1,48 @@
+// The add-in module list of the Tools menu: full paths in the order added, kept in the
+// settings file's section "Module History". How a module is named in the menu and the
+// dialogs, how the list grows and shrinks, and where the module browser starts.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "fenwix/model/window_sections.h"
+
+namespace fw::model {
+
+inline constexpr int kModuleEntryHelpContext = 1026;   // each module entry of the Tools menu
+inline constexpr int kModuleFormsHelpContext = 11501;  // "Add Module" and "Remove Module"
+inline constexpr int kModuleFileHelpContext = 10006;   // the open dialog "Module File"
+inline constexpr const char* kAddInModulesFolder = "Add-In Modules";
+
+// The file name without its folder, with the first "." and the three characters after it
+// removed ("sort.so" -> "sort", "plot" -> "plot").
+std::string ModuleDisplayName(const std::string& path);
+
+// One module entry of the Tools menu at 0-based list position p.
+struct ModuleEntry {
+  std::string caption;  // "&" + key + " " + display name; keys "1".."9", then "A", "B", ...
+  std::string name;     // "AddIn" + position
+};
+ModuleEntry MakeModuleEntry(int position, const std::string& path);
+
+// "<display name> added to Tools.  Select Tools to run."
+std::string ModuleAddedMessage(const std::string& path);
+
+// Appends `path` unless it is empty or the same file is listed already; true when added.
+bool AddModule(HistoryList& modules, const std::string& path);
+// Removes the entries at the given positions (any order, out-of-range ones ignored).
+void RemoveModules(HistoryList& modules, std::vector<int> positions);
+// Drops every module whose file no longer exists; true when any was dropped.
+bool DropMissingModules(HistoryList& modules,
+                        const std::function<bool(const std::string&)>& exists);
+
+// The module browser's starting folder: <program folder>Add-In Modules while the list is
+// empty, else the folder of the last module added.
+std::string ModuleBrowseFolder(const HistoryList& modules, const std::string& programFolder);
+// The module's description beside it: its path with the extension replaced by ".txt"
+// (a dot in a folder name is not taken for the extension).
+std::string ModuleDescriptionFile(const std::string& path);
+
+}  // namespace fw::model

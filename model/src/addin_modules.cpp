@@ -1,0 +1,63 @@
+// The add-in module list (see addin_modules.h).
+#include "fenwix/model/addin_modules.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "fenwix/model/history.h"
+#include "fenwix/model/paths.h"
+
+namespace fw::model {
+
+namespace fs = std::filesystem;
+
+std::string ModuleDisplayName(const std::string& path) {
+  std::string name = FileNamePart(path);
+  const std::size_t dot = name.find('.');
+  if (dot != std::string::npos) name.erase(dot, 4);
+  return name;
+}
+
+ModuleEntry MakeModuleEntry(int position, const std::string& path) {
+  return {"&" + ReopenAccelerator(position) + " " + ModuleDisplayName(path),
+          "AddIn" + std::to_string(position)};
+}
+
+std::string ModuleAddedMessage(const std::string& path) {
+  return ModuleDisplayName(path) + " added to Tools.  Select Tools to run.";
+}
+
+bool AddModule(HistoryList& modules, const std::string& path) {
+  if (path.empty()) return false;
+  if (std::any_of(modules.begin(), modules.end(),
+                  [&](const std::string& m) { return SameFile(m, path); }))
+    return false;
+  modules.push_back(path);
+  return true;
+}
+
+void RemoveModules(HistoryList& modules, std::vector<int> positions) {
+  // Last first, so that the positions still to go keep their meaning.
+  std::sort(positions.begin(), positions.end(), std::greater<>());
+  positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+  for (int p : positions)
+    if (p >= 0 && static_cast<std::size_t>(p) < modules.size()) modules.erase(modules.begin() + p);
+}
+
+bool DropMissingModules(HistoryList& modules,
+                        const std::function<bool(const std::string&)>& exists) {
+  const std::size_t before = modules.size();
+  std::erase_if(modules, [&](const std::string& m) { return !exists(m); });
+  return modules.size() != before;
+}
+
+std::string ModuleBrowseFolder(const HistoryList& modules, const std::string& programFolder) {
+  if (modules.empty()) return programFolder + kAddInModulesFolder;
+  return fs::path(modules.back()).parent_path().string();
+}
+
+std::string ModuleDescriptionFile(const std::string& path) {
+  return fs::path(path).replace_extension(".txt").string();
+}
+
+}  // namespace fw::model
