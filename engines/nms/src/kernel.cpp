@@ -63,6 +63,9 @@ KernelCode normcfg(const Config& x) {
 
 namespace {
 
+// Pairs per block of the loops that stage values in first-level cache.
+constexpr std::size_t kBlock = 512;
+
 // One instantiation per axis count so the axis loop unrolls and the pair loop stays tight.
 template <int K>
 void cfgdistK(const Config& x, std::span<const Pair> pairs, std::span<float> dist) {
@@ -85,7 +88,6 @@ void cfgdistK(const Config& x, std::span<const Pair> pairs, std::span<float> dis
 #ifdef FW_NMS_WIDE
 // Pairs in blocks that stay in the first-level cache: the sums of squares pair by
 // pair, then their square roots eight at a time.
-constexpr std::size_t kBlock = 512;
 
 template <int K>
 __attribute__((target("avx2"))) void cfgdistWide(const Config& x, std::span<const Pair> pairs,
@@ -150,29 +152,62 @@ void cfgdist(const Config& x, std::span<const Pair> pairs, std::span<float> dist
   }
 }
 
-void monot(std::span<MonotBlock> work, std::span<const float> dist, std::span<float> dhat,
-           std::span<const float> diss) {
-  // The blocks left of the current one are finished and sit on a stack (work[0..top));
-  // the blocks right of it are still the starting blocks (single elements and runs
-  // of ties), so the next block is read straight from dist. The merges and the
-  // order of every float operation are those of the block-table formulation. The
-  // current block lives in locals, so the merge chain stays in registers.
+void findTies(std::span<const float> diss, std::vector<TieRun>& runs) {
+  runs.clear();
+  const std::size_t m = diss.size();
+  for (std::size_t p = 0; p < m;) {
+    std::size_t end = p + 1;
+    while (end < m && diss[end] == diss[p]) ++end;
+    if (end - p > 1) runs.push_back({static_cast<std::uint32_t>(p), static_cast<std::uint32_t>(end - p)});
+    p = end;
+  }
+  runs.push_back({kNoTie, 0});
+}
+
+namespace {
+
+// Where the run of equal dissimilarities that starts at `next` ends, read from diss.
+struct TiesFromDiss {
+  const float* ds;
+  std::size_t total;
+  std::size_t end(std::size_t next) {
+    std::size_t e = next + 1;
+    while (e < total && ds[e] == ds[next]) ++e;
+    return e;
+  }
+};
+
+// The same from the list of tied runs; `next` only ever moves forward.
+struct TiesFromRuns {
+  const TieRun* run;
+  std::size_t end(std::size_t next) {
+    if (next != run->start) return next + 1;
+    return next + (run++)->length;
+  }
+};
+
+// The blocks left of the current one are finished and sit on a stack (stack[0..top));
+// the blocks right of it are still the starting blocks (single elements and runs
+// of ties), so the next block is read straight from dist. The merges and the
+// order of every float operation are those of the block-table formulation. The
+// current block lives in locals, so the merge chain stays in registers. Returns
+// the number of blocks left on the stack, in order.
+template <class Ties>
+std::size_t monotCore(MonotBlock* const stack, std::span<const float> dist, Ties ties) {
   const std::size_t total = dist.size();
-  if (total == 0) return;
+  if (total == 0) return 0;
   const float* const d = dist.data();
-  const float* const ds = diss.data();
-  MonotBlock* const stack = work.data();
   std::size_t next = 0;  // first element not yet in a block
   // The starting block at `next`: a single element, or a run of equal diss summed in order.
   auto take = [&]() -> MonotBlock {
     const float first = d[next];
-    std::size_t end = next + 1;
-    if (end == total || ds[end] != ds[next]) {
+    const std::size_t end = ties.end(next);
+    if (end == next + 1) {
       next = end;
       return {first, first, 1};
     }
     float s = first;
-    while (end < total && ds[end] == ds[next]) s += d[end++];
+    for (std::size_t q = next + 1; q < end; ++q) s += d[q];
     const auto count = static_cast<std::int32_t>(end - next);
     next = end;
     return {s, s / static_cast<float>(count), count};
@@ -210,12 +245,25 @@ void monot(std::span<MonotBlock> work, std::span<const float> dist, std::span<fl
   while (mergeDown()) {
   }
   stack[top++] = cur;
-  // Spread each block's mean over its elements (a single element's mean is its value).
+  return top;
+}
+
+}  // namespace
+
+void expandBlocks(std::span<const MonotBlock> blocks, std::span<float> dhat) {
+  // A single element's mean is its value.
   float* out = dhat.data();
-  for (std::size_t b = 0; b < top; ++b) {
-    const MonotBlock& blk = stack[b];
-    out = std::fill_n(out, blk.count, blk.mean);
-  }
+  for (const MonotBlock& blk : blocks) out = std::fill_n(out, blk.count, blk.mean);
+}
+
+void monot(std::span<MonotBlock> work, std::span<const float> dist, std::span<float> dhat,
+           std::span<const float> diss) {
+  const std::size_t top = monotCore(work.data(), dist, TiesFromDiss{diss.data(), diss.size()});
+  expandBlocks(work.first(top), dhat);
+}
+
+std::size_t monotBlocks(std::span<MonotBlock> work, std::span<const float> dist, std::span<const TieRun> ties) {
+  return monotCore(work.data(), dist, TiesFromRuns{ties.data()});
 }
 
 StressSums stress1(std::span<const float> dist, std::span<const float> dhat) {
@@ -230,14 +278,60 @@ StressSums stress1(std::span<const float> dist, std::span<const float> dhat) {
   return {raw, tot, std::sqrt(raw / tot)};
 }
 
+StressSums stress1(std::span<const float> dist, std::span<const MonotBlock> blocks) {
+  float raw = 0.0f;
+  float tot = 0.0f;
+  const float* d = dist.data();
+  for (const MonotBlock& blk : blocks) {
+    const float fit = blk.mean;
+    const float* const end = d + blk.count;
+    for (; d != end; ++d) {
+      const float e = *d - fit;
+      raw += e * e;
+      tot += *d * *d;
+    }
+  }
+  return {raw, tot, std::sqrt(raw / tot)};
+}
+
 namespace {
 
 // A zero configuration distance is replaced by this before the gradient divides by it.
 constexpr float kZeroDistance = 0.000001f;
 
-template <int K>
-void gradientK(const Config& y, std::span<const Pair> pairs, std::span<float> dist,
-               std::span<const float> dhat, float s, float sRaw, float sTot, float* g) {
+// The disparities of the gradient, block of pairs after block of pairs in pair order:
+// at(q0, len) gives those of pairs q0..q0+len-1.
+struct FromArray {
+  const float* dhat;
+  const float* at(std::size_t q0, std::size_t /*len*/) const { return dhat + q0; }
+};
+
+// The same spread from the fitted blocks into a buffer that stays in first-level cache.
+struct FromBlocks {
+  const MonotBlock* next;
+  std::size_t left = 0;  // pairs of the current block not yet given out
+  float fit = 0.0f;
+  alignas(32) float buf[kBlock];
+  explicit FromBlocks(const MonotBlock* first) : next(first) {}
+  const float* at(std::size_t /*q0*/, std::size_t len) {
+    for (std::size_t filled = 0; filled < len;) {
+      if (left == 0) {
+        fit = next->mean;
+        left = static_cast<std::size_t>(next->count);
+        ++next;
+      }
+      const std::size_t take = std::min(left, len - filled);
+      std::fill_n(buf + filled, take, fit);
+      filled += take;
+      left -= take;
+    }
+    return buf;
+  }
+};
+
+template <int K, class Disparities>
+void gradientK(const Config& y, std::span<const Pair> pairs, std::span<float> dist, Disparities& disp, float s,
+               float sRaw, float sTot, float* g) {
   const float* yc[K];
   float* gc[K];
   for (int a = 0; a < K; ++a) {
@@ -246,19 +340,24 @@ void gradientK(const Config& y, std::span<const Pair> pairs, std::span<float> di
     std::fill(gc[a], gc[a] + y.n, 0.0f);
   }
   const std::size_t m = pairs.size();
-  for (std::size_t q = 0; q < m; ++q) {
-    float d = dist[q];
-    if (d == 0.0f) {
-      d = kZeroDistance;
-      dist[q] = d;
-    }
-    const float w = (d - dhat[q]) * s / sRaw - d * s / sTot;
-    const Pair pr = pairs[q];
-    #pragma GCC unroll 6  // as in the distances: no per-pair reads of the column pointers
-    for (int a = 0; a < K; ++a) {
-      const float step = w * (yc[a][pr.hi] - yc[a][pr.lo]) / d;
-      gc[a][pr.lo] += step;
-      gc[a][pr.hi] -= step;
+  for (std::size_t b0 = 0; b0 < m; b0 += kBlock) {
+    const std::size_t len = std::min(kBlock, m - b0);
+    const float* const dh = disp.at(b0, len);
+    for (std::size_t j = 0; j < len; ++j) {
+      const std::size_t q = b0 + j;
+      float d = dist[q];
+      if (d == 0.0f) {
+        d = kZeroDistance;
+        dist[q] = d;
+      }
+      const float w = (d - dh[j]) * s / sRaw - d * s / sTot;
+      const Pair pr = pairs[q];
+      #pragma GCC unroll 6  // as in the distances: no per-pair reads of the column pointers
+      for (int a = 0; a < K; ++a) {
+        const float step = w * (yc[a][pr.hi] - yc[a][pr.lo]) / d;
+        gc[a][pr.lo] += step;
+        gc[a][pr.hi] -= step;
+      }
     }
   }
 }
@@ -266,10 +365,10 @@ void gradientK(const Config& y, std::span<const Pair> pairs, std::span<float> di
 #ifdef FW_NMS_WIDE
 // The gradient in blocks of pairs: the coordinate differences pair by pair, the
 // weights and the steps eight pairs at a time, then the steps added into g in pair order.
-template <int K>
+template <int K, class Disparities>
 __attribute__((target("avx2"))) void gradientWide(const Config& y, std::span<const Pair> pairs,
-                                                    std::span<float> dist, std::span<const float> dhat, float s,
-                                                    float sRaw, float sTot, float* g) {
+                                                    std::span<float> dist, Disparities& disp, float s, float sRaw,
+                                                    float sTot, float* g) {
   alignas(32) float steps[K][kBlock];
   const float* yc[K];
   float* gc[K];
@@ -283,10 +382,10 @@ __attribute__((target("avx2"))) void gradientWide(const Config& y, std::span<con
   const std::size_t m = pairs.size();
   const Pair* pp = pairs.data();
   float* dd = dist.data();
-  const float* dh = dhat.data();
   for (std::size_t b0 = 0; b0 < m; b0 += kBlock) {
     const std::size_t len = std::min(kBlock, m - b0);
     const std::size_t len8 = len - len % 8;
+    const float* const dh = disp.at(b0, len);
     for (std::size_t j = 0; j < len; ++j) {
       const Pair pr = pp[b0 + j];
       #pragma GCC unroll 6
@@ -295,9 +394,12 @@ __attribute__((target("avx2"))) void gradientWide(const Config& y, std::span<con
     for (std::size_t j = 0; j < len8; j += 8) {
       const std::size_t q = b0 + j;
       __m256 d = _mm256_loadu_ps(dd + q);
-      d = _mm256_blendv_ps(d, vTiny, _mm256_cmp_ps(d, vZero, _CMP_EQ_OQ));
-      _mm256_storeu_ps(dd + q, d);
-      const __m256 w = _mm256_sub_ps(_mm256_div_ps(_mm256_mul_ps(_mm256_sub_ps(d, _mm256_loadu_ps(dh + q)), vs), vRaw),
+      const __m256 zero = _mm256_cmp_ps(d, vZero, _CMP_EQ_OQ);
+      if (_mm256_movemask_ps(zero) != 0) {  // rare: coincident points
+        d = _mm256_blendv_ps(d, vTiny, zero);
+        _mm256_storeu_ps(dd + q, d);
+      }
+      const __m256 w = _mm256_sub_ps(_mm256_div_ps(_mm256_mul_ps(_mm256_sub_ps(d, _mm256_loadu_ps(dh + j)), vs), vRaw),
                                      _mm256_div_ps(_mm256_mul_ps(d, vs), vTot));
       for (int a = 0; a < K; ++a)
         _mm256_store_ps(&steps[a][j], _mm256_div_ps(_mm256_mul_ps(w, _mm256_load_ps(&steps[a][j])), d));
@@ -309,7 +411,7 @@ __attribute__((target("avx2"))) void gradientWide(const Config& y, std::span<con
         d = kZeroDistance;
         dd[q] = d;
       }
-      const float w = (d - dh[q]) * s / sRaw - d * s / sTot;
+      const float w = (d - dh[j]) * s / sRaw - d * s / sTot;
       for (int a = 0; a < K; ++a) steps[a][j] = w * steps[a][j] / d;
     }
     for (std::size_t j = 0; j < len; ++j) {
@@ -323,45 +425,47 @@ __attribute__((target("avx2"))) void gradientWide(const Config& y, std::span<con
   }
 }
 #endif
-}  // namespace
 
-void gradient(const Config& y, std::span<const Pair> pairs, std::span<float> dist,
-              std::span<const float> dhat, const StressSums& sums, float* g) {
+template <class Disparities>
+void gradientOf(const Config& y, std::span<const Pair> pairs, std::span<float> dist, Disparities& disp,
+                const StressSums& sums, float* g) {
   const float s = sums.stress;
   const float sRaw = sums.raw;
   const float sTot = sums.total;
 #ifdef FW_NMS_WIDE
   if (wide()) {
     switch (y.k) {
-      case 1:
-        gradientWide<1>(y, pairs, dist, dhat, s, sRaw, sTot, g);
-        return;
-      case 2:
-        gradientWide<2>(y, pairs, dist, dhat, s, sRaw, sTot, g);
-        return;
-      case 3:
-        gradientWide<3>(y, pairs, dist, dhat, s, sRaw, sTot, g);
-        return;
-      case 4:
-        gradientWide<4>(y, pairs, dist, dhat, s, sRaw, sTot, g);
-        return;
-      case 5:
-        gradientWide<5>(y, pairs, dist, dhat, s, sRaw, sTot, g);
-        return;
-      default:
-        gradientWide<6>(y, pairs, dist, dhat, s, sRaw, sTot, g);
-        return;
+      case 1: gradientWide<1>(y, pairs, dist, disp, s, sRaw, sTot, g); return;
+      case 2: gradientWide<2>(y, pairs, dist, disp, s, sRaw, sTot, g); return;
+      case 3: gradientWide<3>(y, pairs, dist, disp, s, sRaw, sTot, g); return;
+      case 4: gradientWide<4>(y, pairs, dist, disp, s, sRaw, sTot, g); return;
+      case 5: gradientWide<5>(y, pairs, dist, disp, s, sRaw, sTot, g); return;
+      default: gradientWide<6>(y, pairs, dist, disp, s, sRaw, sTot, g); return;
     }
   }
 #endif
   switch (y.k) {
-    case 1: gradientK<1>(y, pairs, dist, dhat, s, sRaw, sTot, g); break;
-    case 2: gradientK<2>(y, pairs, dist, dhat, s, sRaw, sTot, g); break;
-    case 3: gradientK<3>(y, pairs, dist, dhat, s, sRaw, sTot, g); break;
-    case 4: gradientK<4>(y, pairs, dist, dhat, s, sRaw, sTot, g); break;
-    case 5: gradientK<5>(y, pairs, dist, dhat, s, sRaw, sTot, g); break;
-    default: gradientK<6>(y, pairs, dist, dhat, s, sRaw, sTot, g); break;
+    case 1: gradientK<1>(y, pairs, dist, disp, s, sRaw, sTot, g); break;
+    case 2: gradientK<2>(y, pairs, dist, disp, s, sRaw, sTot, g); break;
+    case 3: gradientK<3>(y, pairs, dist, disp, s, sRaw, sTot, g); break;
+    case 4: gradientK<4>(y, pairs, dist, disp, s, sRaw, sTot, g); break;
+    case 5: gradientK<5>(y, pairs, dist, disp, s, sRaw, sTot, g); break;
+    default: gradientK<6>(y, pairs, dist, disp, s, sRaw, sTot, g); break;
   }
+}
+
+}  // namespace
+
+void gradient(const Config& y, std::span<const Pair> pairs, std::span<float> dist,
+              std::span<const float> dhat, const StressSums& sums, float* g) {
+  FromArray disp{dhat.data()};
+  gradientOf(y, pairs, dist, disp, sums, g);
+}
+
+void gradient(const Config& y, std::span<const Pair> pairs, std::span<float> dist,
+              std::span<const MonotBlock> blocks, const StressSums& sums, float* g) {
+  FromBlocks disp(blocks.data());
+  gradientOf(y, pairs, dist, disp, sums, g);
 }
 
 }  // namespace fw::nms

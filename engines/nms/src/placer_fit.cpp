@@ -136,6 +136,7 @@ class Fitter {
     }
     update();
     eng::rankIndex(diss_, idx_, sortWork_, eng::RankOrder::Ascending);
+    findTies(diss_, ties_);
     update();
     for (std::size_t q = 0; q < pairCount_; ++q)
       pairs_[q] = savedPairs_[static_cast<std::size_t>(idx_[q])];
@@ -222,7 +223,7 @@ class Fitter {
   // The trials of a grid level are independent: each is evaluated on the thread that
   // takes it, with work arrays of its own, and the results are then taken in trial order.
   struct TrialWork {
-    std::vector<float> y, dist, dhat;
+    std::vector<float> y, dist;
     std::vector<MonotBlock> blocks;
     bool busy = false;
   };
@@ -241,7 +242,6 @@ class Fitter {
     TrialWork& w = pool_.emplace_back();
     w.y.resize(static_cast<std::size_t>(n1_) * kMaxAxes);
     w.dist.resize(pairCount_);
-    w.dhat.resize(pairCount_);
     w.blocks.resize(pairCount_);
     w.busy = true;
     return w;
@@ -268,9 +268,9 @@ class Fitter {
       res.code = static_cast<int>(kc);
     } else {
       cfgdist(cfg, pairs_, w.dist);
-      monot(w.blocks, w.dist, w.dhat, diss_);
+      const std::size_t fitted = monotBlocks(w.blocks, w.dist, ties_);
       constexpr float kPercent = 100.0f;
-      res.stress = kPercent * stress1(w.dist, w.dhat).stress;
+      res.stress = kPercent * stress1(w.dist, std::span<const MonotBlock>(w.blocks.data(), fitted)).stress;
     }
     release(w);
     return res;
@@ -445,6 +445,7 @@ class Fitter {
   std::size_t pairCount_;
   std::vector<float> savedDiss_, diss_, sortWork_, values_;
   std::vector<Pair> savedPairs_, pairs_;
+  std::vector<TieRun> ties_;  // runs of equal values in diss_ once it is ranked
   std::vector<std::int32_t> idx_;
   std::deque<TrialWork> pool_;  // one per concurrent trial, kept for the whole run
   std::mutex poolLock_;

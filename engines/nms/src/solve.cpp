@@ -46,6 +46,16 @@ SolveResult solve(const Config& y, std::span<const Pair> pairs, std::span<const 
   const std::span<float> dist(ws.dist.data(), m);
   const std::span<float> dhat(ws.dhat.data(), m);
   const std::span<MonotBlock> work(ws.blocks.data(), m);
+  findTies(diss, ws.ties);
+  // The fitted blocks of the last regression; dhat gets them once, on the way out.
+  std::span<const MonotBlock> fit;
+  struct SpreadOnExit {
+    const std::span<const MonotBlock>& fit;
+    std::span<float> dhat;
+    ~SpreadOnExit() {
+      if (!fit.empty()) expandBlocks(fit, dhat);
+    }
+  } spread{fit, dhat};
   float* g = ws.grad.data();
   float* gPrev = ws.gradPrev.data();
   float* hist = ws.stressHistory.data();
@@ -69,8 +79,8 @@ SolveResult solve(const Config& y, std::span<const Pair> pairs, std::span<const 
       return res;
     }
     cfgdist(y, pairs, dist);
-    monot(work, dist, dhat, diss);
-    const StressSums sums = stress1(dist, dhat);
+    fit = work.first(monotBlocks(work, dist, ws.ties));
+    const StressSums sums = stress1(dist, fit);
     const float s = sums.stress;
     hist[t - 1] = s;
     res.stress = s;
@@ -113,7 +123,7 @@ SolveResult solve(const Config& y, std::span<const Pair> pairs, std::span<const 
       break;
     }
 
-    gradient(y, pairs, dist, dhat, sums, g);
+    gradient(y, pairs, dist, fit, sums, g);
     float q = 0.0f;
     for (std::size_t c = 0; c < cells; ++c) q += g[c] * g[c];
     const float mag = std::sqrt(q / static_cast<float>(y.n));

@@ -3,6 +3,7 @@
 // Kruskal's stress formula 1, finite differences for the gradient).
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -81,6 +82,148 @@ TEST(Monot, MatchesPoolAdjacentViolatorsWithTies) {
         }
       }
     }
+  }
+}
+
+namespace {
+
+// Equal bit for bit, or the first position that differs.
+testing::AssertionResult sameBits(const std::vector<float>& a, const std::vector<float>& b) {
+  if (a.size() != b.size()) return testing::AssertionFailure() << "sizes " << a.size() << " and " << b.size();
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (std::memcmp(&a[i], &b[i], sizeof(float)) != 0)
+      return testing::AssertionFailure() << "at " << i << ": " << a[i] << " and " << b[i];
+  return testing::AssertionSuccess();
+}
+
+// Kruskal's up-and-down blocks as first published, on a block table: nb[i] = 0 for a
+// single element; a block of L >= 2 elements from s has nb[s] = L and, at its last
+// element, nb[s + L - 1] = s + 1; its mean sits at dh[s] and its sum at dh[s + 1].
+std::vector<float> upAndDownBlocks(const std::vector<float>& dist, const std::vector<float>& diss) {
+  const int m = static_cast<int>(dist.size());
+  std::vector<int> nb(m, 0);
+  std::vector<float> dh = dist;
+  auto length = [&](int s) { return nb[s] == 0 ? 1 : nb[s]; };
+  auto sumOf = [&](int s) { return nb[s] == 0 ? dh[s] : dh[s + 1]; };
+  auto makeBlock = [&](int s, int len, float sum) {
+    nb[s] = len;
+    nb[s + len - 1] = s + 1;
+    dh[s + 1] = sum;
+    dh[s] = sum / static_cast<float>(len);
+  };
+  for (int p = 0; p + 1 < m;) {  // runs of tied dissimilarities, summed left to right
+    int q = p;
+    while (q + 1 < m && diss[q + 1] == diss[p]) ++q;
+    if (q > p) {
+      float sum = dist[p];
+      for (int i = p + 1; i <= q; ++i) sum += dist[i];
+      makeBlock(p, q - p + 1, sum);
+    }
+    p = q + 1;
+  }
+  for (int b = 0; b < m;) {
+    bool up = b + length(b) >= m;
+    bool down = b == 0;
+    if (!up) {  // merge with the next block unless it is strictly higher
+      const int next = b + length(b);
+      if (dh[b] < dh[next]) {
+        up = true;
+      } else {
+        makeBlock(b, length(b) + length(next), sumOf(b) + sumOf(next));
+        up = false;
+        down = b == 0;
+      }
+    }
+    if (!down) {  // merge with the previous block unless it is strictly lower
+      const int prev = nb[b - 1] == 0 ? b - 1 : nb[b - 1] - 1;
+      if (dh[prev] < dh[b]) {
+        down = true;
+      } else {
+        makeBlock(prev, length(prev) + length(b), sumOf(prev) + sumOf(b));
+        b = prev;
+        up = false;
+      }
+    }
+    if (up && down) b += length(b);
+  }
+  for (int s = 0; s < m; s += length(s)) std::fill(dh.begin() + s, dh.begin() + s + length(s), dh[s]);
+  return dh;
+}
+
+}  // namespace
+
+// The regression merges in the order of the block-table algorithm, so every block
+// sum is the same float: both forms (ties read from diss, ties listed once) give
+// the reference's bits, as do the stress sums and the gradient taken from blocks.
+TEST(Monot, SameBitsAsTheBlockTableAlgorithm) {
+  struct Case {
+    const char* name;
+    int m;
+    int levels;      // distinct dissimilarities (0: all distinct)
+    float trend;     // rise of dist per pair on top of noise in [0, 4)
+  };
+  const Case cases[] = {
+      {"untied, noisy rise", 3000, 0, 0.002f}, {"many ties", 3000, 40, 0.002f},
+      {"falling", 500, 0, -0.01f},            {"all tied", 200, 1, 0.0f},
+      {"long, ties", 60000, 5000, 0.0001f},   {"one pair", 1, 0, 0.0f},
+      {"two tied pairs", 2, 1, 0.0f},
+  };
+  unsigned seed = 3;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::mt19937 rng(++seed);
+    std::vector<float> diss(c.m), dist(c.m);
+    for (int p = 0; p < c.m; ++p) diss[p] = c.levels == 0 ? static_cast<float>(p) : static_cast<float>(rng() % c.levels);
+    std::sort(diss.begin(), diss.end());
+    std::uniform_real_distribution<float> u(0.0f, 4.0f);
+    for (int p = 0; p < c.m; ++p) dist[p] = std::max(0.0f, u(rng) + c.trend * static_cast<float>(p - c.m / 2));
+    const std::vector<float> ref = upAndDownBlocks(dist, diss);
+    EXPECT_TRUE(sameBits(fitted(dist, diss), ref));
+
+    std::vector<TieRun> ties;
+    findTies(diss, ties);
+    std::vector<MonotBlock> work(dist.size());
+    const std::size_t count = monotBlocks(work, dist, ties);
+    std::vector<float> dhat(dist.size(), -1.0f);
+    expandBlocks(std::span(work).first(count), dhat);
+    EXPECT_TRUE(sameBits(dhat, ref));
+
+    const StressSums fromArray = stress1(dist, ref), fromBlocks = stress1(dist, std::span(work).first(count));
+    EXPECT_TRUE(sameBits({fromArray.raw, fromArray.total, fromArray.stress},
+                         {fromBlocks.raw, fromBlocks.total, fromBlocks.stress}));
+  }
+}
+
+TEST(Kernel, GradientFromBlocksEqualsGradientFromDisparities) {
+  struct Restore {
+    KernelPath was = kernelPath();
+    ~Restore() { setKernelPath(was); }
+  } restore;
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<float> u(-2.0f, 2.0f);
+  const int n = 50, k = 3;  // 1225 pairs: two and a bit blocks of the staged loops
+  std::vector<float> y(static_cast<std::size_t>(n) * k);
+  for (float& v : y) v = u(rng);
+  std::vector<Pair> pairs = allPairs(n);
+  std::shuffle(pairs.begin(), pairs.end(), rng);
+  std::vector<float> diss(pairs.size());
+  for (std::size_t q = 0; q < diss.size(); ++q) diss[q] = static_cast<float>(q / 4);
+  const Config cfg{y.data(), n, k, n};
+  for (const KernelPath path : {KernelPath::Baseline, KernelPath::Wide}) {
+    setKernelPath(path);
+    std::vector<float> dist(pairs.size()), dhat(pairs.size()), gA(y.size()), gB(y.size());
+    std::vector<MonotBlock> work(pairs.size());
+    std::vector<TieRun> ties;
+    findTies(diss, ties);
+    cfgdist(cfg, pairs, dist);
+    const std::span<const MonotBlock> fit = std::span(work).first(monotBlocks(work, dist, ties));
+    expandBlocks(fit, dhat);
+    const StressSums sums = stress1(dist, dhat);
+    std::vector<float> distA = dist, distB = dist;
+    gradient(cfg, pairs, distA, dhat, sums, gA.data());
+    gradient(cfg, pairs, distB, fit, sums, gB.data());
+    EXPECT_TRUE(sameBits(gA, gB));
+    EXPECT_TRUE(sameBits(distA, distB));
   }
 }
 

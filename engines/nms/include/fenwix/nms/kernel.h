@@ -2,12 +2,14 @@
 // placing engines: centring and scaling a configuration, the configuration's
 // distances over the pairs in order of dissimilarity, and Kruskal's up-and-down
 // blocks monotone regression with tied dissimilarities sharing one fitted value.
-// Pure computation on caller-owned spans in single precision; nothing allocates.
+// Pure computation on caller-owned spans in single precision; nothing allocates
+// but the list of tied runs, which is made once per ranking.
 #pragma once
 
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace fw::nms {
 
@@ -66,6 +68,19 @@ struct MonotBlock {
   std::int32_t count;
 };
 
+// A run of two or more exactly equal dissimilarities in the ascending order:
+// positions start..start+length-1. A list of runs ends with an entry whose start
+// is kNoTie.
+struct TieRun {
+  std::uint32_t start;
+  std::uint32_t length;
+};
+inline constexpr std::uint32_t kNoTie = 0xFFFFFFFFu;
+
+// The runs of equal values in diss (ascending, fewer than kNoTie values), in order,
+// then the end entry. Found once per ranking; the regression then never reads diss.
+void findTies(std::span<const float> diss, std::vector<TieRun>& runs);
+
 // MONOT: dhat := monotone regression of dist on the order of diss (ascending) by
 // Kruskal's up-and-down blocks: runs of exactly equal diss start as one block
 // (tied dissimilarities share one fitted value); the current block merges with
@@ -75,6 +90,14 @@ struct MonotBlock {
 void monot(std::span<MonotBlock> work, std::span<const float> dist, std::span<float> dhat,
            std::span<const float> diss);
 
+// The same regression with the ties given by findTies, leaving the fitted blocks
+// left to right in work[0..returned count) instead of spreading them over dhat:
+// block b is the fitted value of the next work[b].count pairs.
+std::size_t monotBlocks(std::span<MonotBlock> work, std::span<const float> dist, std::span<const TieRun> ties);
+
+// dhat := each block's mean over its pairs.
+void expandBlocks(std::span<const MonotBlock> blocks, std::span<float> dhat);
+
 // Kruskal's stress formula 1, sqrt(sum (d - dhat)^2 / sum d^2), both sums in single
 // precision in pair order. Raw sums are returned for the gradient.
 struct StressSums {
@@ -83,11 +106,16 @@ struct StressSums {
   float stress; // S
 };
 StressSums stress1(std::span<const float> dist, std::span<const float> dhat);
+// The same sums in the same order with the disparities given as fitted blocks.
+StressSums stress1(std::span<const float> dist, std::span<const MonotBlock> blocks);
 
 // The descent direction, minus the derivative of S by each coordinate, into g
 // (n by k, column by column, leading dimension n). A zero distance is first
 // replaced by 0.000001, in dist too, so that the direction stays finite.
 void gradient(const Config& y, std::span<const Pair> pairs, std::span<float> dist,
               std::span<const float> dhat, const StressSums& sums, float* g);
+// The same with the disparities given as fitted blocks.
+void gradient(const Config& y, std::span<const Pair> pairs, std::span<float> dist,
+              std::span<const MonotBlock> blocks, const StressSums& sums, float* g);
 
 }  // namespace fw::nms

@@ -56,6 +56,7 @@ struct Workspace {
   std::vector<float> dist;
   std::vector<float> dhat;
   std::vector<MonotBlock> blocks;
+  std::vector<TieRun> ties;
   std::vector<float> grad;
   std::vector<float> gradPrev;
   std::vector<float> stressHistory;
