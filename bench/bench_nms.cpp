@@ -165,16 +165,17 @@ void BM_FiftyStartsSteppingDown(benchmark::State& state) {
   state.counters["iterations"] = benchmark::Counter(static_cast<double>(iterations), benchmark::Counter::kAvgIterations);
 }
 
-// One 2-dimensional iteration at 1000 units (499,500 pairs): 100 iterations from one
-// start, the stability rule off. Argument: 0 the one-pair path, 1 the eight-pair path.
+// One 2-dimensional iteration: 100 iterations from one start, the stability rule off.
+// Arguments: the path (0 the one-pair path, 1 the eight-pair path) and the units
+// (200: 19,900 pairs; 1000: 499,500 pairs).
 void BM_OneIteration2D(benchmark::State& state) {
-  constexpr int n = 1000;
+  const int n = static_cast<int>(state.range(1));
   const auto path = static_cast<fw::nms::KernelPath>(state.range(0));
   if (path == fw::nms::KernelPath::Wide && !fw::nms::wideKernelAvailable()) {
     state.SkipWithError("no wider instructions on this machine");
     return;
   }
-  static const Ranked data = makeData(n, 100, 42);
+  const Ranked data = makeData(n, 100, 42);
   const fw::nms::KernelPath was = fw::nms::kernelPath();
   fw::nms::setKernelPath(path);
   fw::nms::Workspace ws;
@@ -220,18 +221,48 @@ void BM_DistancesAndGradient2D(benchmark::State& state) {
   std::vector<float> y(static_cast<std::size_t>(n) * 2), g(y.size());
   for (float& v : y) v = u(rng);
   const std::size_t m = data.pairs.size();
-  std::vector<float> dist(m), dhat(m);
+  std::vector<float> dist(m);
   std::vector<fw::nms::MonotBlock> work(m);
+  std::vector<fw::nms::TieRun> ties;
+  fw::nms::findTies(data.diss, ties);
   const fw::nms::Config cfg{y.data(), n, 2, n};
   fw::nms::cfgdist(cfg, data.pairs, dist);
-  fw::nms::monot(work, dist, dhat, data.diss);
-  const fw::nms::StressSums sums = fw::nms::stress1(dist, dhat);
+  const std::span<const fw::nms::MonotBlock> fit(work.data(), fw::nms::monotBlocks(work, dist, ties));
+  const fw::nms::StressSums sums = fw::nms::stress1(dist, fit);
   for (auto _ : state) {
     fw::nms::cfgdist(cfg, data.pairs, dist);
-    fw::nms::gradient(cfg, data.pairs, dist, dhat, sums, g.data());
+    fw::nms::gradient(cfg, data.pairs, dist, fit, sums, g.data());
     benchmark::DoNotOptimize(g.data());
   }
   fw::nms::setKernelPath(was);
+  state.counters["time_per_pair"] = benchmark::Counter(static_cast<double>(state.iterations()) * m,
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
+                                                       benchmark::Counter::kIs1000);
+}
+
+// The monotone regression alone, on the distances of a 2-dimensional configuration
+// after 30 iterations at 1000 units (the fitted blocks only, as an iteration runs it).
+void BM_MonotoneRegression(benchmark::State& state) {
+  constexpr int n = 1000;
+  static const Ranked data = makeData(n, 100, 42);
+  const std::size_t m = data.pairs.size();
+  fw::nms::Workspace ws;
+  ws.reset(n, 2, m);
+  {
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> u(0.0f, 100.0f);
+    std::vector<float> y(static_cast<std::size_t>(n) * 2);
+    for (float& v : y) v = u(rng);
+    fw::nms::SolveSettings st;
+    st.maxIterations = 30;
+    st.stable = -1.0f;
+    fw::eng::NullProgress progress;
+    int lastPos = 0;
+    fw::nms::solve({y.data(), n, 2, n}, data.pairs, data.diss, st, ws, progress, lastPos);
+  }
+  std::vector<fw::nms::TieRun> ties;
+  fw::nms::findTies(data.diss, ties);
+  for (auto _ : state) benchmark::DoNotOptimize(fw::nms::monotBlocks(ws.blocks, ws.dist, ties));
   state.counters["time_per_pair"] = benchmark::Counter(static_cast<double>(state.iterations()) * m,
                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
                                                        benchmark::Counter::kIs1000);
@@ -376,8 +407,12 @@ void compareWithMonoMDS() {
 
 BENCHMARK(BM_FiftyRandomStarts)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_FiftyStartsSteppingDown)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_OneIteration2D)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OneIteration2D)
+    ->ArgsProduct({{0, 1}, {200, 1000}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK(BM_DistancesAndGradient2D)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MonotoneRegression)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
