@@ -41,4 +41,12 @@ std::string NotAvailableYet(std::string_view command) {
   return std::string(command) + " is not available in this version of Fenwix yet.";
 }
 
+std::string ProjectFilesMissing(std::string_view project, const std::vector<std::string>& files) {
+  std::string out("These files of ");
+  out += project;
+  out += " no longer exist and were not opened:";
+  for (const std::string& f : files) out += "\r" + f;
+  return out;
+}
+
 }  // namespace fw::model::msg

@@ -98,7 +98,8 @@ class MainCommandHost final : public commands::AdvisorCommandHost {
     f_.AddToHistory(static_cast<int>(ToIndex(k)), f_.ChildParams[k].History, path);
   }
   model::HistoryList& ScoresHistory(int kind) override {
-    return f_.ScoresHistories[static_cast<std::size_t>(kind)];
+    model::AllGraphOptions& g = f_.Settings.Graph;
+    return kind == 0 ? g.ScoresGraphHistory : kind == 1 ? g.ScoresTextHistory : g.ScoresSpreadsheetHistory;
   }
 
   std::string ProgramFolder() const override { return f_.ExecutablePath; }

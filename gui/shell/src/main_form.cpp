@@ -374,7 +374,10 @@ bool TMainForm::FormCloseQuery() {
 void TMainForm::FormClose() {
   if (Closing) return;
   Closing = true;
-  if (StartInWritable) WriteSettings();
+  if (StartInWritable) {
+    CkProjectModified();
+    WriteSettings();
+  }
   services.help->Quit();
 }
 

@@ -83,10 +83,12 @@ void TMainForm::CreateMenus() {
   QMenu* file = AddMenu(bar, "File", "&File");
   connect(file, &QMenu::aboutToShow, this, [this] { UpdateMenus(); });
   QMenu* newMenu = AddMenu(file, "New1", "&New");
+  AddItem(newMenu, "NewProject", "Pr&oject", [this] { NewProjectClick(); });
   AddItem(newMenu, "NewMainMatrix", "&Main Matrix", [this] { MatrixNewClick(ChildKind::Main); });
   AddItem(newMenu, "NewSecondMatrix", "&Second Matrix",
           [this] { MatrixNewClick(ChildKind::Second); });
   QMenu* open = AddMenu(file, "Open1", "&Open");
+  AddItem(open, "OpenProject", "Pr&oject", [this] { OpenProjectClick(); });
   AddItem(
       open, "OpenMainMatrix", "&Main Matrix", [this] { OpenAMatrixClick(ChildKind::Main); },
       Qt::Key_F7);
@@ -100,6 +102,12 @@ void TMainForm::CreateMenus() {
   AddItem(
       open, "OpenResultFile", "&Result File", [this] { OpenATextClick(ChildKind::Result); },
       Qt::Key_F10);
+  open->addSeparator();
+  AddItem(open, "DendrogramOpen", "&Dendrogram", [this] { DendrogramOpenClick(); });
+  AddItem(open, "DendrogramTwoWayOpen", "&Two Way Dendrogram", [this] { DendrogramTwoWayOpenClick(); });
+  AddItem(open, "SpeciesAreaCurvesOpen", "S&pecies-area Curves", [this] { SpeciesAreaCurvesOpenClick(); });
+  AddItem(open, "StressOpen", "&NMS Scree Plot", [this] { StressOpenClick(); });
+  AddItem(open, "OpenDistributionsFile", "Distri&butions Plot", [this] { OpenDistributionsFileClick(); });
   reopenMenu_ = AddMenu(file, "Reopen", "&Reopen");
   AddMenu(reopenMenu_, "ProjectReopen", "Pr&oject");
   reopenMenu_->addSeparator();
@@ -116,10 +124,11 @@ void TMainForm::CreateMenus() {
   close->addSeparator();
   AddItem(close, "CloseAll1", "Cl&ose All", [this] { CloseAllClick(); });
   QMenu* save = AddMenu(file, "Save1", "&Save");
-  AddPending(save, "SaveProject", "Pr&oject");
+  AddItem(save, "SaveProject", "Pr&oject", [this] { SaveProjectClick(); });
   AddItem(save, "SaveMainMatrix", "&Main Matrix", [this] { SaveClick(ChildKind::Main); });
   AddItem(save, "SaveSecondMatrix", "&Second Matrix", [this] { SaveClick(ChildKind::Second); });
   QMenu* saveAs = AddMenu(file, "SaveAs1", "Sa&ve As...");
+  AddItem(saveAs, "SaveProjectAs", "Pr&oject", [this] { SaveProjectAsClick(); });
   static constexpr std::array<std::pair<const char*, const char*>, 6> kSaveAsItems{
       {{"SaveAsMain", "&Main: "}, {"SaveAsSecond", "&Second: "}, {"SaveAsGraphRow", "&Graph Row: "},
        {"SaveAsGraphCol", "Graph &Col: "}, {"SaveAsResult", "&Result: "}, {"SaveAsResultTxt", "RESULT.&TXT"}}};
@@ -273,7 +282,7 @@ void TMainForm::CreateMenus() {
 
   // ---- Options, Help
   QMenu* options = AddMenu(bar, "Options", "O&ptions");
-  AddPending(options, "Preferences", "&Preferences...");
+  AddItem(options, "Preferences", "&Preferences...", [this] { PreferencesClick(); });
   QMenu* help = AddMenu(bar, "Help", "&Help");
   AddItem(help, "Contents1", "&Contents", [this] { Contents1Click(); }, Qt::Key_F1);
   AddItem(help, "FrequentlyAskedQuestions1", "&Frequently Asked Questions",

@@ -309,8 +309,14 @@ void TMainForm::ReOpenClick(int kind, const std::string& path) {
     services.messages->Show(Q(model::msg::NotFound(path)), MsgIcon::Error, MsgButtons::Ok);
     return;
   }
-  if (kind == model::kProjectKind || kind > ToInt(ChildKind::Result)) {
-    NotYetAvailable(QStringLiteral("Opening this file"));
+  if (kind == model::kProjectKind) {
+    OpenAProject(path);
+    return;
+  }
+  if (kind > ToInt(ChildKind::Result)) {
+    SetGraphResultFile(kind, path);
+    ShowGraphResultWindow(kind);
+    UpdateMenus();
     return;
   }
   const ChildKind child = ChildKindOf(kind);

@@ -212,7 +212,6 @@ TEST_F(MainWindowTest, ACommandNotOfferedIsNamedWithItsSubmenus) {
   const std::pair<const char*, const char*> cases[] = {
       {"DistributionsMain", "Distributions > Main Matrix"},
       {"TechnicalSupport1", "Technical Support"},
-      {"Preferences", "Preferences"},
   };
   for (const auto& [item, named] : cases) {
     form->MenuItem(QString::fromLatin1(item))->trigger();

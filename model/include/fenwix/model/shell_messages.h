@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace fw::model::msg {
 
@@ -65,6 +66,22 @@ inline std::string AppendQuestion(std::string_view resultsFile) {
   out += "?";
   return out;
 }
+
+// Projects
+inline constexpr const char* kProjectFilter = "Fenwix project (*.prj)|*.prj";
+inline constexpr const char* kProjectExt = "prj";
+inline constexpr const char* kOpenProjectTitle = "Open Project";
+inline constexpr const char* kSaveProjectAsTitle = "Save Project As";
+inline constexpr const char* kNewProjectQuestion = "Do you want to start a new project?";
+// The template project: opened for its content, it never becomes the open project.
+inline constexpr const char* kTemplateProject = "Default.prj";
+inline std::string ProjectModified(std::string_view project) {
+  std::string out(project);
+  out += " has been modified.\rSave project?";
+  return out;
+}
+// The files a project names for its windows that no longer exist, one per line.
+std::string ProjectFilesMissing(std::string_view project, const std::vector<std::string>& files);
 
 // The help service while the program has no help pages.
 std::string NoHelpPage(int context);

@@ -123,6 +123,36 @@ class TMainForm : public QMainWindow, private ChildWindowHost {
   void WriteDistanceMatrixClick();
   void DominanceCurvesClick();
   void ResultWindowClick(int kind);  // a commands::GraphWindowKind
+  // ---- Projects (projects.cpp): the File menu's project commands and the save question.
+  void NewProjectClick();
+  void OpenProjectClick();
+  void OpenAProject(const std::string& path);
+  void SaveProjectClick();
+  void SaveProjectAsClick();
+  bool SaveAProject();  // false when the project file could not be written
+  bool CkProjectModified();
+  const std::string& ProjectFile() const { return ProjectFileName; }
+  bool IsProjectModified() const { return ProjectModified; }
+  // ---- Options > Preferences.
+  void PreferencesClick();
+  // ---- Graph result files (graph_files.cpp): File > Open's dendrogram, two-way
+  // dendrogram, species-area, scree-plot and distributions files, kinds 5 to 9 of the
+  // Reopen lists. Setting a file records it and has its window read it when next shown.
+  void OpenDendrogram(const std::string& path);
+  void OpenTwoWayDendrogram(const std::string& path);
+  void OpenSpeciesAreaCurves(const std::string& path);
+  void OpenStress(const std::string& path);
+  bool OpenADendrogram();
+  bool OpenATwoWayDendrogram();
+  bool OpenASpeciesAreaCurves();
+  bool OpenAStress();
+  bool OpenADistributionsFile();
+  void DendrogramOpenClick();
+  void DendrogramTwoWayOpenClick();
+  void SpeciesAreaCurvesOpenClick();
+  void StressOpenClick();
+  void OpenDistributionsFileClick();
+  const std::string& GraphResultFile(int kind) const;  // kinds 5 to 9
   // Engine runs and what they leave (run_results.cpp): the guards, the run through
   // services.engines, then the result, error, graph-file and new-matrix handling.
   void DoFunction(const model::RunRequest& request);
@@ -154,6 +184,14 @@ class TMainForm : public QMainWindow, private ChildWindowHost {
   void SetCaption();
   void CheckPrinters();
   void UpdateProjectModified();
+  // The graph preferences, histories and graph windows' files as a project or the settings
+  // file holds them, gathered from the records and windows, and given back to them.
+  model::AllGraphOptions CurrentGraphSettings() const;
+  void TakeGraphSettings(const model::AllGraphOptions& graph);
+  bool GuardsAllowProjectChange();
+  void SetGraphResultFile(int kind, const std::string& path);
+  bool AskGraphResultFile(int kind);
+  void ShowGraphResultWindow(int kind);
 
   // ---- Menu state and panels.
   model::MenuInputs CurrentMenuInputs() const;
@@ -271,8 +309,9 @@ class TMainForm : public QMainWindow, private ChildWindowHost {
   model::AdvisorState Advisor;
   model::PathDefaults Paths;
   std::string DendrogramFile, TwoWayFile, SpeciesAreaFile, StressFile;
+  std::string DistributionsFile;  // the distributions plot's file (its header record's name)
+  int DistributionsKind = 0;      // what the distributions plot expects; 4 a distributions file
   std::vector<std::string> PickList;  // Bray-Curtis subjective endpoints, kept between commands
-  std::array<model::HistoryList, 3> ScoresHistories;  // NMS scores graph, text and spreadsheet files
   std::shared_ptr<commands::SelectionMarks> SelectionMarks;  // the marks of the name lists
   int FontsTabIndex = 0;  // the fonts dialog's page last shown, for this run only
   QMdiArea* MdiArea = nullptr;
