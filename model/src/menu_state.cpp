@@ -75,7 +75,7 @@ MenuState ComputeMenuState(const MenuInputs& in) {
   set(SaveAsGraphCol, C);
   set(SaveAsResult, T && !RT);
   set(SaveAsResultTxt, T && RT);
-  set(SaveAs1, M || S || R || C || T);
+  set(SaveAs1, true);  // its "Pr&oject" entry is always offered, even with no window open
   set(AppendResults, T && RT);
   set(AppendResultsBtn, T && RT);
 

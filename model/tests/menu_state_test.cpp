@@ -123,7 +123,10 @@ TEST(MenuState, TableOfStates) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(EnabledNames(ComputeMenuState(c.in)), c.expected);
+    // Save As holds the project entry, which is always enabled.
+    Names expected = c.expected;
+    expected.insert("SaveAs1");
+    EXPECT_EQ(EnabledNames(ComputeMenuState(c.in)), expected);
   }
 }
 
