@@ -2,6 +2,9 @@
 #include "fenwix/commands/graph_commands.h"
 
 #include "fenwix/commands/command_frame.h"
+#include "fenwix/dialogs/graph_setup_fields.h"
+#include "fenwix/dialogs/graph_setup_forms.h"
+#include "fenwix/graph/scatter_matrix.h"
 
 namespace fw::commands {
 
@@ -11,6 +14,11 @@ namespace {
 bool WorkMatricesReady(CommandHost& host) {
   return host.EditedOK(gui::ChildKind::Main) && host.EditedOK(gui::ChildKind::Second) &&
          host.CopyWorkMatrices();
+}
+
+dialogs::ScatterMatrixSource SourceOf(CommandHost& host, gui::ChildKind kind) {
+  const gui::TChildParams& p = host.Child(kind);
+  return {host.IsOpen(kind), p.ColNames, p.NumRows};
 }
 
 }  // namespace
@@ -42,6 +50,41 @@ void DominanceCurvesClick(CommandHost& host) {
   if (!host.ModifiedOK(gui::ChildKind::Result)) return;
   model::RunRequest request;
   request.name = "RANKABUN";
+  host.DoFunction(request);
+}
+
+void ScatterplotsClick(CommandHost& host) {
+  if (host.RunBusy()) return;
+  if (!host.GetDescription(QStringLiteral("Scatterplot"))) return;
+  host.ShowGraphWindow(GraphWindowKind::Scatterplot);
+}
+
+void ScatterplotMatrixClick(CommandHost& host) {
+  if (host.RunBusy()) return;
+  if (!ShowForm<dialogs::TScatterMatrixSetupForm>(
+          host, QString(), SourceOf(host, gui::ChildKind::Main),
+          SourceOf(host, gui::ChildKind::Second), graph::ScatterMatrix()))
+    return;
+  if (!host.GetDescription(QStringLiteral("Scatterplot Matrix"))) return;
+  host.ShowGraphWindow(GraphWindowKind::ScatterMatrix);
+}
+
+void DistributionsClick(CommandHost& host, gui::ChildKind matrix) {
+  model::AnalysisOptions& o = host.Options();
+  o.ModifyOption = static_cast<std::uint16_t>(gui::ToInt(matrix));
+  const gui::TChildParams& p = host.Child(matrix);
+  const std::vector<std::string> quantitative =
+      dialogs::QuantitativeColumns(p.ColNames, p.ColTypes);
+  if (quantitative.empty()) {
+    Inform(host, dialogs::msg::kDistributionsNeedQ, gui::MsgIcon::Information);
+    return;
+  }
+  if (!ShowForm<dialogs::TDistributionsForm>(
+          host, QString::fromStdString(p.Name + " Matrix Distributions"), quantitative))
+    return;
+  if (!host.GetDescription(QStringLiteral("Distributions"))) return;
+  model::RunRequest request;
+  request.name = "DENSITY";
   host.DoFunction(request);
 }
 

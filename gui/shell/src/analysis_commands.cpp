@@ -151,7 +151,8 @@ class MainCommandHost final : public commands::AdvisorCommandHost {
   void ShowGraphWindow(commands::GraphWindowKind kind) override {
     static constexpr const char* kClassNames[] = {
         "TGraphMainForm",         "TOrdination3DForm",  "TStressGraphForm",       "TDendrogramGraphForm",
-        "TDendrogramTwoWayGraphForm", "TOrderedMatrixForm", "TSpeciesCurvesGraphForm"};
+        "TDendrogramTwoWayGraphForm", "TOrderedMatrixForm", "TSpeciesCurvesGraphForm",
+        "TScatterplotForm",       "TScatterMatrixForm"};
     QWidget* window = GraphMainForm;
     if (kind != commands::GraphWindowKind::Ordination2D) {
       const QString name = QString::fromLatin1(kClassNames[static_cast<int>(kind)]);
@@ -164,6 +165,7 @@ class MainCommandHost final : public commands::AdvisorCommandHost {
       fs::current_path(f_.StartInFolder, ec);
     }
     if (!window) return;
+    if (kind == commands::GraphWindowKind::Scatterplot) window->setWindowTitle(QStringLiteral("Scatterplot"));
     window->setWindowModality(Qt::ApplicationModal);
     window->show();
     window->raise();

@@ -13,6 +13,7 @@
 
 #include "fenwix/commands/cluster_commands.h"
 #include "fenwix/commands/command_host.h"
+#include "fenwix/commands/graph_commands.h"
 #include "fenwix/commands/group_commands.h"
 #include "fenwix/commands/ordination_commands.h"
 #include "fenwix/model/addin_modules.h"
@@ -231,11 +232,14 @@ void TMainForm::CreateMenus() {
         std::tuple{"GraphSpeciesAreaCurves", "&Species-area Curves", W::SpeciesCurves}})
     AddItem(graph, name, caption, [this, k = static_cast<int>(kind)] { ResultWindowClick(k); });
   AddItem(graph, "NMSStress", "&NMS Scree Plot", [this] { NMSStressClick(); });
-  AddPending(graph, "Scatterplots", "&Scatterplot");
+  command(graph, "Scatterplots", "&Scatterplot", &commands::ScatterplotsClick);
   AddItem(graph, "DominanceCurves", "D&ominance Curves", [this] { DominanceCurvesClick(); });
-  AddPending(graph, "ScatterplotMatrix", "Scatterplot &Matrix");
+  command(graph, "ScatterplotMatrix", "Scatterplot &Matrix", &commands::ScatterplotMatrixClick);
   QMenu* distributions = AddMenu(graph, "Distributions", "&Distributions");
-  pending(distributions, {{"DistributionsMain", "&Main Matrix"}, {"DistributionsSecond", "&Second Matrix"}});
+  command(distributions, "DistributionsMain", "&Main Matrix",
+          [](commands::CommandHost& h) { commands::DistributionsClick(h, ChildKind::Main); });
+  command(distributions, "DistributionsSecond", "&Second Matrix",
+          [](commands::CommandHost& h) { commands::DistributionsClick(h, ChildKind::Second); });
 
   // ---- Groups
   QMenu* groups = AddMenu(bar, "Groups", "G&roups");

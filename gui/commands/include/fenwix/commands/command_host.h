@@ -28,6 +28,8 @@ enum class GraphWindowKind : int {
   TwoWayDendrogram,
   OrderedMatrix,
   SpeciesCurves,
+  Scatterplot,    // in its ordinary mode (not the dominance curves), captioned "Scatterplot"
+  ScatterMatrix,  // drawing the scatterplot matrix record
 };
 
 class CommandHost {

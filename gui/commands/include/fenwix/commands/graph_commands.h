@@ -17,5 +17,15 @@ void NMSStressClick(CommandHost& host);
 void ShowResultWindowClick(CommandHost& host, GraphWindowKind kind);
 // Graph > Dominance Curves: RANKABUN, whose matrix the runner shows as a scatterplot.
 void DominanceCurvesClick(CommandHost& host);
+// Graph > Scatterplot: the description (the graph's title), then the scatterplot window
+// with the variables of the open matrices.
+void ScatterplotsClick(CommandHost& host);
+// Graph > Scatterplot Matrix: the variables chosen into the scatterplot matrix record,
+// the description, then the scatterplot matrix window.
+void ScatterplotMatrixClick(CommandHost& host);
+// Graph > Distributions > Main Matrix / Second Matrix: a matrix with a "Q" column, its
+// setup, the description, then DENSITY on that matrix (no Result-window guard); the
+// runner shows the distributions file the engine wrote.
+void DistributionsClick(CommandHost& host, gui::ChildKind matrix);
 
 }  // namespace fw::commands

@@ -1,0 +1,63 @@
+// The Graph menu's dialogs without windows (see graph_setup_fields.h).
+#include "fenwix/dialogs/graph_setup_fields.h"
+
+#include <array>
+
+namespace fw::dialogs {
+namespace {
+
+using K = FieldKind;
+using F = KeyFilter;
+
+constexpr double kLargestConstant = 2147483648.0;
+
+constexpr std::array<FieldSpec, 5> kDistributionsFields{{
+    {K::IntegerText, "CurveStepsEdit", "CurveSteps", 0, F::Integer, 3, 10, 999},
+    {K::RealText, "ConstantEdit", "LognormalConstant", 0, F::Real, 8, 0, kLargestConstant},
+    {K::RealText, "DistributionsFixedPercentEdit", "FixedPercent", 0, F::Real, 5, 0, 100, true},
+    {K::Choice, "DistributionTypeRadioGroup", "DistributionType"},
+    {K::Choice, "LognormalMethodRadioGroup", "LognormalMethod"},
+}};
+
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string Upper(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = Upper(c);
+  return out;
+}
+
+std::string_view Trimmed(std::string_view s) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+}  // namespace
+
+std::span<const FieldSpec> DistributionsFields() { return kDistributionsFields; }
+
+DistributionsEnabling DistributionsEnabled(int distributionType, int lognormalMethod) {
+  const bool continuous = distributionType == 0;
+  return {continuous, continuous && lognormalMethod == 1};
+}
+
+std::vector<std::string> QuantitativeColumns(const std::vector<std::string>& names,
+                                             const std::vector<std::string>& types) {
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < names.size() && i < types.size(); ++i)
+    if (Upper(Trimmed(types[i])) == "Q") out.push_back(names[i]);
+  return out;
+}
+
+std::optional<std::size_t> FindListEntry(const std::vector<std::string>& entries,
+                                         std::string_view typed) {
+  const std::string wanted = Upper(Trimmed(typed));
+  if (wanted.empty()) return std::nullopt;
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    if (Upper(entries[i]) == wanted) return i;
+  return std::nullopt;
+}
+
+}  // namespace fw::dialogs

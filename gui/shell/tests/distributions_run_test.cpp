@@ -1,0 +1,55 @@
+// Graph > Distributions in the program: the real DENSITY of the program folder runs on
+// the sample matrix's first variable through the menu item, its dialogs answered with OK,
+// and leaves its result text and the distributions file.
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <filesystem>
+
+#include "fenwix/dialogs/graph_setup_forms.h"
+#include "fenwix/shell/main_form.h"
+#include "fenwix/shell/text_form.h"
+#include "fw_test.h"
+#include "main_window.h"
+
+namespace {
+
+using namespace fw::gui;
+namespace fs = std::filesystem;
+
+TEST(DistributionsRun, MainMatrixVariableRunsDensity) {
+  fwgui::MainWindow t({.programDir = fwtest::programDir(), .engines = true, .size = {1000, 700}});
+  ASSERT_TRUE(t.Start());
+  fwgui::TMainFormTestAccess::Settings(*t.form).MainOptions.SuppressOpeningMsg = true;
+  t.Open(ChildKind::Main, "gradients.wk1");
+  QApplication::processEvents();
+  t.form->UpdateMenus();
+  fwgui::TMainFormTestAccess::Options(*t.form).Description = "First species";
+
+  QString variable;
+  t.f.dialogs.script.push_back([&variable](QDialog& d) {
+    auto& f = static_cast<fw::dialogs::TDistributionsForm&>(d);
+    f.VariableComboBox->setCurrentIndex(0);
+    variable = f.VariableComboBox->currentText();
+    return fwgui::PressOk(f);
+  });
+  t.f.dialogs.script.push_back([](QDialog& d) { return fwgui::PressOk(d); });
+  QAction* item = t.form->MenuItem(QStringLiteral("DistributionsMain"));
+  ASSERT_TRUE(item->isEnabled());
+  item->trigger();
+
+  EXPECT_EQ(t.f.dialogs.shown, (std::vector<QString>{"TDistributionsForm", "TDescribeForm"}));
+  EXPECT_EQ(t.f.dialogs.titles[0], "Main Matrix Distributions");
+  EXPECT_FALSE(t.f.messages.saw(QStringLiteral("rror")));
+  EXPECT_TRUE(t.form->HasEngineRun());
+  TTextForm* result = t.form->TextFormOf(ChildKind::Result);
+  ASSERT_TRUE(result);
+  const QString text = result->RichEdit1->toPlainText();
+  EXPECT_TRUE(text.contains(QStringLiteral("First species")));
+  EXPECT_TRUE(text.contains(QStringLiteral("Basic descriptive statistics")));
+  EXPECT_TRUE(text.contains(variable)) << variable.toStdString();
+  EXPECT_TRUE(fs::exists(t.work / "Distrib.gr"));
+}
+
+}  // namespace
