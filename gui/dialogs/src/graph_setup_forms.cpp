@@ -209,6 +209,7 @@ TDistributionsForm::TDistributionsForm(const DialogContext& context,
   grid->addWidget(curveStepsLabel_, 0, 1);
   CurveStepsEdit = MakeFieldEdit(FieldOf(table, "CurveStepsEdit"), this);
   grid->addWidget(CurveStepsEdit, 1, 1);
+  grid->setColumnStretch(2, 1);
   Body()->addLayout(grid);
 
   DistributionTypeRadioGroup = new TRadioGroup(
@@ -246,6 +247,12 @@ TDistributionsForm::TDistributionsForm(const DialogContext& context,
   fixed->addStretch();
   Body()->addLayout(fixed);
 
+  // Room for an 8-character name in the list; the edits as wide as what they take.
+  VariableComboBox->setMinimumContentsLength(10);
+  VariableComboBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  for (QLineEdit* e : {CurveStepsEdit, ConstantEdit, DistributionsFixedPercentEdit})
+    e->setFixedWidth(
+        e->fontMetrics().horizontalAdvance(QString(e->maxLength() + 3, QLatin1Char('0'))));
   BindFields({table.begin(), table.end()});
   // One name is chosen whatever the setting holds; of several, the one last analysed.
   if (quantitative.size() == 1) {
@@ -273,6 +280,13 @@ void TDistributionsForm::RadioGroupClick() {
     w->setEnabled(on.continuous);
   ConstantEdit->setEnabled(on.constant);
   constantLabel_->setEnabled(on.constant);
+}
+
+void TDistributionsForm::showEvent(QShowEvent* event) {
+  // Room for the matrix's name in the caption beside the title bar's buttons.
+  const int wanted = fontMetrics().horizontalAdvance(windowTitle()) * 5 / 4 + 200;
+  if (width() < wanted) resize(wanted, height());
+  TSetupDialog::showEvent(event);
 }
 
 bool TDistributionsForm::EarlyChecks() {

@@ -112,6 +112,8 @@ class TDistributionsForm final : public TSetupDialog {
  protected:
   bool EarlyChecks() override;
   void StoreExtra() override;
+  // Wide enough for the caption the command gave it.
+  void showEvent(QShowEvent* event) override;
 
  private:
   QLabel* curveStepsLabel_ = nullptr;
