@@ -208,6 +208,24 @@ TEST(Projects, UnsavedWorkIsAskedAboutBeforeAProjectReplacesIt) {
   EXPECT_EQ(b.Settings().ProjectHistory.front(), other.string());
 }
 
+TEST(Projects, ClosingTheProgramAsksToSaveAModifiedProject) {
+  Study s;
+  const fs::path project = s / "study.prj";
+  Program p;
+  SaveAs(p, project);
+  p.Open(ChildKind::Main, s / "plots.wk1");
+  ASSERT_TRUE(p.form->IsProjectModified());
+  p.f.messages.answers.push_back(mrYes);
+  p.Close();
+  ASSERT_FALSE(p.f.messages.shown.empty());
+  EXPECT_EQ(p.f.messages.shown.back(), Q(project) + " has been modified.\rSave project?");
+  EXPECT_NE(fwtest::readFile(project).find("[Main Window]\r\nFile=" + (s / "plots.wk1").string() + "\r\n"),
+            std::string::npos);
+  // The settings file names the project for the next start.
+  EXPECT_NE(fwtest::readFile(p.work / fw::files::kIni).find("Project=" + project.string() + "\r\n"),
+            std::string::npos);
+}
+
 TEST(Projects, NewProjectKeepsTheOptionsAndTheProjectListAndEmptiesTheRest) {
   Study s;
   Program p;
