@@ -7,6 +7,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <filesystem>
+#include <fstream>
 
 #include "fenwix/dialogs/message_forms.h"
 #include "fenwix/dialogs/preferences_form.h"
@@ -129,6 +130,12 @@ void TMainForm::OpenAProject(const std::string& path) {
   std::error_code ec;
   if (!fs::is_regular_file(path, ec)) {
     services.messages->Show(Q(model::msg::NotFound(path)), MsgIcon::Error, MsgButtons::Ok);
+    return;
+  }
+  // An unreadable file would read as a project of defaults: the open windows and settings
+  // are replaced only by a project that can be read.
+  if (!std::ifstream(path, std::ios::binary)) {
+    services.messages->Show(Q(model::msg::CouldNotOpen(path)), MsgIcon::Error, MsgButtons::Ok);
     return;
   }
   if (!GuardsAllowProjectChange()) return;
