@@ -2,8 +2,10 @@
 // engine seam (the runner core with the progress window, in the program), and what the
 // window makes of the outcome: the result text, the error box's aftermath, the graph
 // score files in the Row and Col windows, the graph files of the scree plot, dendrogram
-// and species-area windows with their hints, and a new matrix offered as the Main or
-// Second matrix. Every run that started ends through EndRun.
+// and species-area windows with their hints, the distributions plot of a DENSITY run,
+// and a new matrix offered as the Main or Second matrix. Every run that started ends
+// through EndRun.
+#include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMdiArea>
@@ -26,6 +28,8 @@ namespace fw::gui {
 namespace fs = std::filesystem;
 
 namespace {
+
+constexpr int kDistributionsPlotKind = 9;  // the graph result file kind of the distributions plot
 
 bool Present(const std::string& path) {
   std::error_code ec;
@@ -107,6 +111,13 @@ void TMainForm::DoFunction(const model::RunRequest& request) {
   if (out.stressFile) {
     StressFile = out.stressFile->string();
     resultHint(o.SuppressStressGraphMsg, &TMainForm::StressGraphMsg);
+  }
+  if (out.distribFile) {
+    // The distributions plot reads the run's file afresh when it is shown.
+    DistributionsFile = out.distribFile->string();
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == QLatin1String("TDistributionsPlotForm")) w->setProperty("FileRead", false);
+    ShowGraphResultWindow(kDistributionsPlotKind);
   }
   if (ExpectGraphFiles && out.graphRowPresent) {
     TChildParams& row = ChildParams[ChildKind::Row];

@@ -1,6 +1,6 @@
 // Graph > Distributions in the program: the real DENSITY of the program folder runs on
 // the sample matrix's first variable through the menu item, its dialogs answered with OK,
-// and leaves its result text and the distributions file.
+// leaves its result text and the distributions file, and the distributions plot is shown.
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "fenwix/dialogs/graph_setup_forms.h"
+#include "fenwix/shell/graph_windows.h"
 #include "fenwix/shell/main_form.h"
 #include "fenwix/shell/text_form.h"
 #include "fw_test.h"
@@ -21,6 +22,8 @@ namespace fs = std::filesystem;
 TEST(DistributionsRun, MainMatrixVariableRunsDensity) {
   fwgui::MainWindow t({.programDir = fwtest::programDir(), .engines = true, .size = {1000, 700}});
   ASSERT_TRUE(t.Start());
+  const GraphWindows graphs = CreateGraphWindows();
+  graphs[10]->setProperty("FileRead", true);  // as after an earlier plot
   fwgui::TMainFormTestAccess::Settings(*t.form).MainOptions.SuppressOpeningMsg = true;
   t.Open(ChildKind::Main, "gradients.wk1");
   QApplication::processEvents();
@@ -50,6 +53,11 @@ TEST(DistributionsRun, MainMatrixVariableRunsDensity) {
   EXPECT_TRUE(text.contains(QStringLiteral("Basic descriptive statistics")));
   EXPECT_TRUE(text.contains(variable)) << variable.toStdString();
   EXPECT_TRUE(fs::exists(t.work / "Distrib.gr"));
+  // The distributions plot is shown, marked to read the run's file.
+  QWidget* plot = graphs[10].get();
+  ASSERT_EQ(plot->objectName(), "TDistributionsPlotForm");
+  EXPECT_TRUE(plot->isVisible());
+  EXPECT_FALSE(plot->property("FileRead").toBool());
 }
 
 }  // namespace
