@@ -12,14 +12,16 @@
 #include <optional>
 #include <vector>
 
+#include "fenwix/commands/advisor_commands.h"
 #include "fenwix/commands/command_host.h"
 #include "fenwix/commands/modify_commands.h"
 #include "fenwix/model/optionsfile.h"
+#include "fenwix/model/settings_file.h"
 #include "gui_fakes.h"
 
 namespace fw::commands {
 
-struct ScriptedHost final : ModifyCommandHost {
+struct ScriptedHost final : AdvisorCommandHost {
   fwgui::FakeMessages messages;
   fwgui::FakeFiles files;
   fwgui::FakeHelp help;
@@ -82,6 +84,22 @@ struct ScriptedHost final : ModifyCommandHost {
   model::HistoryList& ScoresHistory(int kind) override { return scoresHistories[static_cast<std::size_t>(kind)]; }
   void OfferNewMatrix(gui::ChildKind k) override { offered.push_back(k); }
   SelectionMarks& Marks() override { return marks; }
+  // The advisor's side: the steps record the profile command and the runs' EngineRan.
+  model::SettingsFile preferences;
+  model::AdvisorState advisor;
+  bool engineRan = false;
+  int profiles = 0;
+  std::string ProgramFolder() const override { return folder.string() + "/"; }
+  model::SettingsFile& Preferences() override { return preferences; }
+  model::AdvisorState& Advisor() override { return advisor; }
+  bool EngineRan() const override { return engineRan; }
+  void ClearEngineRan() override { engineRan = false; }
+  void ShowCurrentProfile() override { ++profiles; }
+  bool CopyFile(const std::string&, const std::string&) override { return true; }
+  void OpenResultFile() override {}
+  int ResultLineCount() const override { return -1; }
+  void ScrollResult(int) override {}
+  void UpdateMenus() override {}
   dialogs::RowFilterMemory FilterMemory() override { return {filterColumn, filterValue, filterLogic}; }
 };
 

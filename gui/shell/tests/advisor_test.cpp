@@ -387,4 +387,20 @@ TEST(AdvisorCommand, ASecondMatrixStepWithoutOneStopsAndCancelAsksNothing) {
   EXPECT_TRUE(r.t->f.messages.shown.empty());
 }
 
+TEST(AdvisorCommand, OkAsksAboutTheLogOnlyAfterTheStepChanged) {
+  AdvisorRun r;
+  r.Walk(-1, mrOk);
+  r.t->form->MenuItem(QStringLiteral("AdvisorWizard"))->trigger();
+  EXPECT_FALSE(r.t->f.messages.saw(QStringLiteral("Copy Wizard steps")));
+
+  r.Walk(0, mrOk);
+  r.t->f.messages.answers.push_back(mrYes);
+  r.t->form->MenuItem(QStringLiteral("AdvisorWizard"))->trigger();
+  EXPECT_TRUE(r.t->f.messages.saw(QStringLiteral("Copy Wizard steps")));
+  // No engine ran: the log takes the result file's place and shows in the Result window.
+  EXPECT_EQ(fwtest::readFile(r.t->work / "RESULT.TXT"), "0 0 0\r\n7 0 0\r\n7 0 1\r\n");
+  EXPECT_TRUE(r.t->form->TextFormOf(ChildKind::Result));
+  EXPECT_EQ(fwgui::TMainFormTestAccess::Settings(*r.t->form).WizardNode, 1);  // OK starts over
+}
+
 }  // namespace
