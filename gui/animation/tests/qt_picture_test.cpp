@@ -1,0 +1,65 @@
+// Single GIF pictures by file name, and bitmaps to and from Qt images.
+#include "fenwix/animation/qt_picture.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <fstream>
+
+#include "fenwix/imaging/animlist.h"
+#include "fw_test.h"
+#include "gui_fakes.h"
+
+namespace fw::gui {
+namespace {
+
+QByteArray head(const std::filesystem::path& file, int n) {
+  QFile f(QString::fromStdString(file.string()));
+  f.open(QIODevice::ReadOnly);
+  return f.read(n);
+}
+
+TEST(GifPicture, SavesGifOrBmpByExtensionAndLoadsTheFirstImage) {
+  fwgui::App();
+  fwtest::TempDir dir;
+  QImage picture(5, 3, QImage::Format_RGB32);
+  picture.fill(QColor(0, 0, 255));
+  picture.setPixel(1, 2, qRgb(255, 255, 255));
+  SaveGifPicture(picture, QString::fromStdString((dir / "picture.GIF").string()));
+  SaveGifPicture(picture, QString::fromStdString((dir / "picture.bmp").string()));
+  EXPECT_EQ(head(dir / "picture.GIF", 6), QByteArray("GIF89a"));
+  EXPECT_EQ(head(dir / "picture.bmp", 2), QByteArray("BM"));
+
+  QImage back;
+  ASSERT_TRUE(LoadGifPicture(QString::fromStdString((dir / "picture.GIF").string()), back));
+  EXPECT_EQ(back.size(), QSize(5, 3));
+  EXPECT_EQ(back.pixel(1, 2), qRgb(255, 255, 255));
+  // Blue's cell quantizes to (0, 0, 248).
+  EXPECT_EQ(back.pixel(0, 0), qRgb(0, 0, 248));
+}
+
+TEST(GifPicture, AnAnimationGivesItsFirstImageAndANonGifChangesNothing) {
+  fwgui::App();
+  fwtest::TempDir dir;
+  img::AnimatedImageList list;
+  list.width = 2;
+  list.height = 1;
+  for (int i = 0; i < 2; ++i) {
+    QImage frame(2, 1, QImage::Format_RGB32);
+    frame.fill(i == 0 ? QColor(255, 0, 0) : QColor(0, 255, 0));
+    list.addFrame(std::make_unique<img::Dib>(DibFromImage(frame)), {}, "");
+  }
+  list.saveToFile(dir / "anim.gif");
+  QImage first;
+  ASSERT_TRUE(LoadGifPicture(QString::fromStdString((dir / "anim.gif").string()), first));
+  EXPECT_EQ(first.pixel(0, 0), qRgb(248, 0, 0));
+
+  std::ofstream(dir / "text.gif") << "not a picture";
+  QImage kept(1, 1, QImage::Format_RGB32);
+  kept.fill(Qt::black);
+  EXPECT_FALSE(LoadGifPicture(QString::fromStdString((dir / "text.gif").string()), kept));
+  EXPECT_EQ(kept.pixel(0, 0), qRgb(0, 0, 0));
+}
+
+}  // namespace
+}  // namespace fw::gui
