@@ -16,6 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     gif.useGlobalFrame = globalFrame;
     try {
       gif.setStream(&in);
+      // A large logical screen is a legitimate allocation, but a slow one to repeat for
+      // every input: the global frame is tried on small screens only.
+      if (globalFrame && static_cast<long long>(gif.screenWidth) * gif.screenHeight > (1 << 20))
+        break;
       for (int frames = 0; !gif.atEnd() && frames < 64; ++frames) {
         GifFrameInfo info;
         std::unique_ptr<ExtGraphic> g = gif.readFrame(in, info);

@@ -163,7 +163,7 @@ class GifDecompressor final : public GraphicsEngine {
 
   // Largest logical screen a bitmap is made for (pixels), so that a damaged header cannot
   // make the reader allocate gigabytes.
-  static constexpr long long kMaxScreenPixels = 1LL << 26;
+  static constexpr long long kMaxScreenPixels = 1LL << 24;
 
  private:
   enum class Block { Trailer, Image, PlainText, GraphicControl, Application, Comment, Unknown };
