@@ -62,4 +62,21 @@ bool Graph3Axes(CommandHost& host) {
   return true;
 }
 
+gui::ChildKind GroupingMatrix(CommandHost& host) {
+  return host.Options().MRPPGroupingMatrix == 1 ? gui::ChildKind::Second : gui::ChildKind::Main;
+}
+
+dialogs::GroupingMatrixInfo GroupingInfo(CommandHost& host) {
+  const gui::TChildParams& m = host.Child(GroupingMatrix(host));
+  return {m.Name, m.ColEntity, m.ColNames, m.ColTypes};
+}
+
+bool GroupingVariableStep(CommandHost& host, const QString& variableCaption,
+                          const QString& warningCaption, dialogs::GroupingChoice& choice) {
+  host.PickList().clear();
+  if (!ShowForm<dialogs::TMRPPGroupVariableForm>(host, variableCaption, GroupingInfo(host), choice))
+    return false;
+  return choice.type == "C" || ShowForm<dialogs::TGroupCWarningForm>(host, warningCaption);
+}
+
 }  // namespace fw::commands

@@ -21,24 +21,13 @@ struct Chain {
   QString Caption(const char* own) const { return prefix + sep + QString::fromLatin1(own); }
 };
 
-gui::ChildKind GroupingMatrix(CommandHost& host) {
-  return host.Options().MRPPGroupingMatrix == 1 ? gui::ChildKind::Second : gui::ChildKind::Main;
-}
-
-dialogs::GroupingMatrixInfo GroupingInfo(CommandHost& host) {
-  const gui::TChildParams& m = host.Child(GroupingMatrix(host));
-  return {m.Name, m.ColEntity, m.ColNames, m.ColTypes};
-}
-
-// The grouping variable (with the warning for one that is not categorical).
+// The grouping variable of a group test: the dialog's caption names the grouping matrix
+// before the analysis.
 bool GroupingVariableStep(CommandHost& host, const Chain& chain, dialogs::GroupingChoice& choice) {
-  host.PickList().clear();
-  const dialogs::GroupingMatrixInfo info = GroupingInfo(host);
-  if (!ShowForm<dialogs::TMRPPGroupVariableForm>(host, Q(info.name) + QStringLiteral(" Matrix ") +
-                                                           chain.Caption("Grouping Variable"),
-                                                 info, choice))
-    return false;
-  return choice.type == "C" || ShowForm<dialogs::TGroupCWarningForm>(host, chain.Caption("Incompatibility Warning"));
+  return commands::GroupingVariableStep(
+      host,
+      Q(GroupingInfo(host).name) + QStringLiteral(" Matrix ") + chain.Caption("Grouping Variable"),
+      chain.Caption("Incompatibility Warning"), choice);
 }
 
 // The grouping matrix: asked while the second matrix is open, else the main matrix.

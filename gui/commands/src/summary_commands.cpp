@@ -7,7 +7,6 @@
 #include "fenwix/commands/file_commands.h"
 #include "fenwix/dialogs/format_forms.h"
 #include "fenwix/dialogs/summary_forms.h"
-#include "fenwix/model/shell_messages.h"
 
 namespace fw::commands {
 
@@ -45,11 +44,9 @@ void DescribeAndRun(CommandHost& host, const char* description, const char* engi
 }
 
 // The break-down by a grouping variable of the second matrix: the two matrices must have
-// the same rows; the variable is then chosen from the second matrix. The choice of the
-// variable is made in the group analyses' grouping-variable dialog, which this program
-// does not offer with the summaries: the user is told and nothing runs, since the engine
-// would otherwise group by whatever variable an earlier analysis chose.
-bool BreakDownStep(CommandHost& host, const char* command) {
+// the same rows; the variable is then chosen from the second matrix, and the engine
+// groups the rows by it.
+bool BreakDownStep(CommandHost& host, const QString& prefix) {
   const gui::TChildParams& main = host.Child(gui::ChildKind::Main);
   const gui::TChildParams& second = host.Child(gui::ChildKind::Second);
   if (main.NumRows != second.NumRows) {
@@ -57,9 +54,9 @@ bool BreakDownStep(CommandHost& host, const char* command) {
     return false;
   }
   host.Options().MRPPGroupingMatrix = kGroupingFromSecond;
-  Inform(host, model::msg::NotAvailableYet(std::string(command) + " > Break down by grouping variable"),
-         gui::MsgIcon::Information);
-  return false;
+  dialogs::GroupingChoice choice;
+  return GroupingVariableStep(host, prefix + QStringLiteral("Grouping Variable"),
+                              prefix + QStringLiteral("Incompatibility Warning"), choice);
 }
 
 // A refusal of the chosen file with the choice to pick again; true to choose again.
@@ -129,7 +126,7 @@ void RowColumnSummaryClick(CommandHost& host) {
   model::AnalysisOptions& o = host.Options();
   if (!RunForm<dialogs::TRowColsForm>(host, Matrices(host))) return;
   if (o.SummaryBreakDown == 1 && host.IsOpen(gui::ChildKind::Second) &&
-      !BreakDownStep(host, "Row And Column Summary"))
+      !BreakDownStep(host, QStringLiteral("Row/Column Summary ")))
     return;
   if (!host.GetDescription(QStringLiteral("Row/Column Summary"))) return;
   if (!host.ModifiedOK(gui::ChildKind::Result)) return;
@@ -160,7 +157,7 @@ void SpeciesLists1Click(FileCommandHost& host) {
   if (!RunForm<dialogs::TSpeciesListSetupForm>(host, Matrices(host))) return;
   if (o.SpeciesListOptions.SpeciesListsAggregate == 1 && !RunForm<dialogs::TAggregateStatisticsForm>(host)) return;
   if (o.SpeciesListOptions.SpeciesBreakDown == 1 && host.IsOpen(gui::ChildKind::Second) &&
-      !BreakDownStep(host, "Species Lists"))
+      !BreakDownStep(host, QStringLiteral("Species Lists ")))
     return;
   DescribeAndRun(host, "Species Lists", "ROSTER");
 }

@@ -8,9 +8,11 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QListWidget>
 
 #include "fenwix/commands/graph_commands.h"
 #include "fenwix/dialogs/format_forms.h"
+#include "fenwix/dialogs/group_forms.h"
 #include "fenwix/dialogs/summary_forms.h"
 #include "fw_test.h"
 #include "scripted_host.h"
@@ -105,6 +107,59 @@ TEST_F(Summary, BreakDownWithSecondMatrixOfOtherRowCountRunsNothing) {
   EXPECT_EQ(host.messages.shown[0],
             "Main matrix rows of \"20\"\ndoes not match\nSecond matrix rows of \"19\".");
   EXPECT_EQ(host.dialogs.shown, (std::vector<QString>{"TRowColsForm"}));
+  EXPECT_TRUE(host.runs.empty());
+}
+
+// The break-down's variable is chosen from the second matrix and reaches the engine as
+// "MRPPVarName"; a variable that is not categorical brings the warning, whose Cancel ends.
+TEST_F(Summary, BreakDownRunsWithTheChosenVariableOfTheSecondMatrix) {
+  OpenSecond(20);
+  gui::TChildParams& second = host.children[ChildKind::Second];
+  second.ColEntity = "Variables";
+  second.ColNames = {"Moisture", "Habitat"};
+  second.ColTypes = {"Q", "C"};
+  host.options.SummaryBreakDown = 1;
+  host.pickList = {"P1-1"};
+  QStringList listed;
+  host.dialogs.script = {Ok(),
+                         [&listed](QDialog& d) {
+                           auto& f = static_cast<TMRPPGroupVariableForm&>(d);
+                           for (int i = 0; i < f.MrppListBox->count(); ++i)
+                             listed << f.MrppListBox->item(i)->text();
+                           f.MrppListBox->item(1)->setSelected(true);
+                           return fwgui::PressOk(f);
+                         },
+                         Ok()};
+  RowColumnSummaryClick(host);
+  EXPECT_EQ(listed, (QStringList{"Moisture", "Habitat"}));
+  EXPECT_EQ(host.dialogs.shown,
+            (std::vector<QString>{"TRowColsForm", "TMRPPGroupVariableForm", "TDescribeForm"}));
+  EXPECT_EQ(host.dialogs.titles[1], "Row/Column Summary Grouping Variable");
+  EXPECT_TRUE(host.pickList.empty());
+  EXPECT_EQ(Engines(), (std::vector<std::string>{"MARGINS"}));
+  const std::string file = OptionsFile();
+  EXPECT_EQ(ValueOf(file, "MRPPVarName"), "Habitat");
+  EXPECT_EQ(ValueOf(file, "MRPPGroupingMatrix"), "2");  // the second matrix, written one-based
+  EXPECT_EQ(ValueOf(file, "SummaryBreakDown"), "2");
+
+  // Species lists broken down by the quantitative Moisture: warned, and Cancel runs nothing.
+  host.runs.clear();
+  host.dialogs.shown.clear();
+  host.dialogs.titles.clear();
+  host.options.SpeciesListOptions.SpeciesBreakDown = 1;
+  host.files.answers = {QStringLiteral("/data/species.txt")};
+  host.dialogs.script = {
+      Ok(),
+      [](QDialog& d) {
+        static_cast<TMRPPGroupVariableForm&>(d).MrppListBox->item(0)->setSelected(true);
+        return fwgui::PressOk(d);
+      },
+      [](QDialog&) { return static_cast<int>(gui::mrCancel); }};
+  SpeciesLists1Click(host);
+  EXPECT_EQ(host.dialogs.titles,
+            (std::vector<QString>{"Species Lists Setup", "Species Lists Grouping Variable",
+                                  "Species Lists Incompatibility Warning"}));
+  EXPECT_EQ(host.options.MRPPVarName, "Moisture");
   EXPECT_TRUE(host.runs.empty());
 }
 

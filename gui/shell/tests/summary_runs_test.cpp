@@ -3,6 +3,7 @@
 // menu items, their dialogs answered with OK.
 #include <QAction>
 #include <QApplication>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <filesystem>
 
@@ -46,6 +47,33 @@ TEST(SummaryRuns, RowAndColumnSummaryRunsMargins) {
   EXPECT_TRUE(text.contains(QStringLiteral("Margins of gradients")));
   EXPECT_TRUE(text.contains(QStringLiteral("S = Richness  = number of non-zero elements in row")));
   EXPECT_TRUE(t.form->HasEngineRun());
+}
+
+// Broken down by the second matrix's Elev (five elevations of six plots each), chosen in
+// the grouping-variable dialog; Elev is quantitative, so the warning comes and OK goes on.
+TEST(SummaryRuns, RowAndColumnSummaryBrokenDownByTheChosenVariable) {
+  SummaryRun t;
+  fs::copy_file(fwtest::sourceDir() / "samples" / "gradients_env.wk1",
+                t.work / "gradients_env.wk1");
+  t.Open(ChildKind::Second, "gradients_env.wk1");
+  fwgui::TMainFormTestAccess::Options(*t.form).SummaryBreakDown = 1;
+  auto ok = [](QDialog& d) { return fwgui::PressOk(d); };
+  t.f.dialogs.script = {
+      ok,
+      [](QDialog& d) {
+        d.findChild<QListWidget*>(QStringLiteral("MrppListBox"))->item(1)->setSelected(true);
+        return fwgui::PressOk(d);
+      },
+      ok, ok};
+  t.Choose("RowColumnSummary");
+  EXPECT_EQ(t.f.dialogs.shown, (std::vector<QString>{"TRowColsForm", "TMRPPGroupVariableForm",
+                                                     "TGroupCWarningForm", "TDescribeForm"}));
+  EXPECT_FALSE(t.f.messages.saw(QStringLiteral("rror")));
+  const QString text = t.ResultText();
+  EXPECT_TRUE(text.contains(QStringLiteral("You requested summaries broken down by Elev")));
+  EXPECT_TRUE(text.contains(QStringLiteral("The output below is divided into   5 sections.")));
+  for (const char* group : {"       300 = Elev", "      1500 = Elev"})
+    EXPECT_TRUE(text.contains(QString::fromLatin1(group))) << group;
 }
 
 TEST(SummaryRuns, WriteDistanceMatrixRunsPairwiseIntoBothFiles) {

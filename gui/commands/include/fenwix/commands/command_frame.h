@@ -7,6 +7,7 @@
 #include <string>
 
 #include "fenwix/commands/command_host.h"
+#include "fenwix/dialogs/group_forms.h"
 #include "fenwix/dialogs/modify_fields.h"
 
 namespace fw::commands {
@@ -38,5 +39,16 @@ bool OpenSecondMatrix(CommandHost& host, int helpContext);
 bool StandsMatch(CommandHost& host);
 // The graph Row file, and the Col file when its window is open, hold three axes.
 bool Graph3Axes(CommandHost& host);
+
+// The matrix "MRPPGroupingMatrix" names (1 the second, else the main) and what the
+// grouping-variable dialogs show of it.
+gui::ChildKind GroupingMatrix(CommandHost& host);
+dialogs::GroupingMatrixInfo GroupingInfo(CommandHost& host);
+// The grouping-variable step of the group tests and the broken-down summaries: clears the
+// pick list, lets the user choose a variable of the grouping matrix (stored as
+// "MRPPVarName", which the engines read), and warns of one that is not categorical ("C");
+// false when the dialog or the warning is cancelled.
+bool GroupingVariableStep(CommandHost& host, const QString& variableCaption,
+                          const QString& warningCaption, dialogs::GroupingChoice& choice);
 
 }  // namespace fw::commands
