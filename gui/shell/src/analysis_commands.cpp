@@ -12,13 +12,16 @@
 #include "fenwix/commands/advisor_commands.h"
 #include "fenwix/commands/file_commands.h"
 #include "fenwix/commands/graph_commands.h"
+#include "fenwix/commands/memory_commands.h"
 #include "fenwix/commands/modify_commands.h"
 #include "fenwix/commands/ordination_commands.h"
+#include "fenwix/commands/profile_commands.h"
 #include "fenwix/commands/summary_commands.h"
 #include "fenwix/dialogs/message_forms.h"
 #include "fenwix/graph/graph_main_form.h"
 #include "fenwix/graph/graph_state.h"
 #include "fenwix/model/history.h"
+#include "fenwix/model/inputchecks.h"
 #include "fenwix/model/runner_core.h"
 #include "fenwix/shell/graph_windows.h"
 #include "fenwix/shell/main_form.h"
@@ -179,6 +182,16 @@ class MainCommandHost final : public commands::AdvisorCommandHost {
 void TMainForm::ModifyCommand(const std::function<void(commands::ModifyCommandHost&)>& command) {
   MainCommandHost host(*this);
   command(host);
+}
+
+void TMainForm::MemoryRequirementsClick() {
+  MainCommandHost host(*this);
+  commands::MemoryRequirementsClick(host, ExecutablePath, model::AvailableMemory());
+}
+
+void TMainForm::ShowCurrentProfileClick() {
+  MainCommandHost host(*this);
+  commands::ShowCurrentProfileClick(host);
 }
 
 void TMainForm::WizardClick() {

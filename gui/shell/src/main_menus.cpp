@@ -163,7 +163,8 @@ void TMainForm::CreateMenus() {
                   {"PrintResultTxt", "RESULT.&TXT"}});
   AddPending(file, "PrintSetup", "Pri&nt Setup...");
   AddItem(file, "Font", "&Font...", [this] { FontClick(); });
-  AddPending(file, "MemoryRequirements", "&Memory Requirements");
+  AddItem(file, "MemoryRequirements", "&Memory Requirements",
+          [this] { MemoryRequirementsClick(); });
   AddItem(file, "Delete1", "De&lete File", [this] { Delete1Click(); });
   file->addSeparator();
   AddItem(file, "Exit1", "E&xit", [this] { QMainWindow::close(); });
@@ -190,7 +191,8 @@ void TMainForm::CreateMenus() {
 
   // ---- Advisor
   QMenu* advisor = AddMenu(bar, "Advisor", "&Advisor");
-  AddPending(advisor, "ShowCurrentProfile", "&Show Current Profile");
+  AddItem(advisor, "ShowCurrentProfile", "&Show Current Profile",
+          [this] { ShowCurrentProfileClick(); });
   AddItem(advisor, "AdvisorWizard", "&Wizard", [this] { WizardClick(); });
 
   // ---- Modify Data (modify_menu.cpp)

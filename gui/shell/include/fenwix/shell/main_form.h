@@ -110,8 +110,10 @@ class TMainForm : public QMainWindow, private ChildWindowHost {
   void OrdGraphMsg(bool graphColPresent = false);  // both graph files: the five-line text
   void StressGraphMsg();
   void FontClick();  // File > Font...
+  void MemoryRequirementsClick();  // File > Memory Requirements
   void NMSClick();
   void WizardClick();  // Advisor > Wizard
+  void ShowCurrentProfileClick();  // Advisor > Show Current Profile
   // A command of the Ordination and Groups menus, run with the window as its host.
   void RunCommand(void (*command)(commands::CommandHost&));
   // The Summary menu, and the Graph menu's result windows and dominance curves.

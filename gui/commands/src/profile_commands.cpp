@@ -1,0 +1,34 @@
+// Advisor > Show Current Profile (see profile_commands.h).
+#include "fenwix/commands/profile_commands.h"
+
+#include "fenwix/commands/command_frame.h"
+#include "fenwix/dialogs/prescribe_form.h"
+#include "fenwix/model/paths.h"
+#include "fenwix/workfiles.h"
+
+namespace fw::commands {
+
+using gui::ChildKind;
+
+void ShowCurrentProfileClick(AdvisorCommandHost& host) {
+  model::AdvisorState& advisor = host.Advisor();
+  if (!ShowForm<dialogs::TPrescribeForm>(host, {}, advisor.DataTypes,
+                                         host.IsOpen(ChildKind::Second)))
+    return;
+  if (!host.GetDescription(QStringLiteral("Profiler"))) return;
+  if (!host.ModifiedOK(ChildKind::Result)) return;
+  const std::string file = host.StartInFolder() + files::kAdvisor;
+  const auto shortName = [&host](ChildKind k) {
+    return host.IsOpen(k) ? host.Child(k).ShortName : std::string();
+  };
+  if (model::WriteAdvisorFile(file, advisor, shortName(ChildKind::Main),
+                              shortName(ChildKind::Second))) {
+    Inform(host, model::FileAccessErrorMsg(file), gui::MsgIcon::Error);
+    return;
+  }
+  model::RunRequest request;
+  request.name = "PROFILER";
+  host.DoFunction(request);
+}
+
+}  // namespace fw::commands
