@@ -99,9 +99,12 @@ using Step = std::function<int(QDialog&)>;
 // counted.
 class ModuleList : public ::testing::Test {
  protected:
-  void SetUp() override { fwgui::App(); }
+  void SetUp() override {
+    fwgui::App();
+    fs::create_directories(dir / "prog" / "Add-In Modules");
+  }
   ModuleListContext Context() {
-    return {host.services, nullptr, modules, "/usr/lib/fenwix/", [this] { ++rebuilds; }};
+    return {host.services, nullptr, modules, program, [this] { ++rebuilds; }};
   }
   // "Add Module": browse (the file dialog answers `file`), look at the form, press OK.
   void AddThroughDialog(const fs::path& file,
@@ -118,6 +121,7 @@ class ModuleList : public ::testing::Test {
   }
 
   fwtest::TempDir dir;
+  std::string program = (dir / "prog").string() + "/";
   ScriptedHost host;
   model::HistoryList modules;
   int rebuilds = 0;
@@ -136,7 +140,7 @@ TEST_F(ModuleList, AddShowsTheDescriptionBesideTheModuleAndListsItOnce) {
   });
   ASSERT_EQ(host.files.asked.size(), 1u);
   EXPECT_EQ(host.files.asked[0].title, "Module File");
-  EXPECT_EQ(host.files.asked[0].folder, "/usr/lib/fenwix/Add-In Modules");
+  EXPECT_EQ(host.files.asked[0].folder, QString::fromStdString(program + "Add-In Modules"));
   EXPECT_EQ(host.files.asked[0].helpContext, 10006);
   EXPECT_EQ(host.dialogs.titles, std::vector<QString>{"Add Module"});
   EXPECT_EQ(modules, model::HistoryList{(folder / "Sort.so").string()});
@@ -162,12 +166,16 @@ TEST_F(ModuleList, AddWithoutAChoiceOrCancelledAddsNothing) {
   host.dialogs.script.push_back([](QDialog& d) { return fwgui::PressOk(d); });  // OK, never browsed
   ModuleListContext c = Context();
   AddModuleClick(c);
+  // Without an "Add-In Modules" folder the browser starts in the program folder.
+  fs::remove(dir / "prog" / "Add-In Modules");
   host.files.answers.push_back(QString::fromStdString((dir / "x.so").string()));
   host.dialogs.script.push_back([](QDialog& d) {
     static_cast<dialogs::TAddModuleForm&>(d).BrowseBtn->click();
     return int{gui::mrCancel};
   });
   AddModuleClick(c);
+  ASSERT_EQ(host.files.asked.size(), 1u);
+  EXPECT_EQ(host.files.asked[0].folder, QString::fromStdString(program));
   EXPECT_TRUE(modules.empty());
   EXPECT_EQ(rebuilds, 0);
   EXPECT_TRUE(host.messages.shown.empty());

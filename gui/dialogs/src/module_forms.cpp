@@ -28,6 +28,9 @@ TAddModuleForm::TAddModuleForm(const DialogContext& context, gui::FileChooser* f
                    model::kModuleFormsHelpContext, parent),
       files_(files),
       startFolder_(model::ModuleBrowseFolder(modules, programFolder)) {
+  // A program installed without the "Add-In Modules" folder browses its own folder.
+  std::error_code ec;
+  if (!std::filesystem::is_directory(startFolder_, ec)) startFolder_ = programFolder;
   auto* row = new QHBoxLayout();
   ModuleNameEdit = new QLineEdit(this);
   ModuleNameEdit->setObjectName(QStringLiteral("ModuleNameEdit"));
@@ -42,6 +45,7 @@ TAddModuleForm::TAddModuleForm(const DialogContext& context, gui::FileChooser* f
   AddInMemo = new QPlainTextEdit(this);
   AddInMemo->setObjectName(QStringLiteral("AddInMemo"));
   AddInMemo->setReadOnly(true);
+  AddInMemo->setMinimumHeight(120);
   AddInMemo->hide();
   Body()->addWidget(AddInMemo);
   connect(BrowseBtn, &QPushButton::clicked, this, [this] { BrowseBtnClick(); });
@@ -66,6 +70,7 @@ void TAddModuleForm::BrowseBtnClick() {
     AddInMemo->setPlainText(QString::fromLocal8Bit(text.readAll()));
     AddInMemo->show();
   }
+  adjustSize();
 }
 
 TRemoveModuleForm::TRemoveModuleForm(const DialogContext& context, model::HistoryList& modules,
