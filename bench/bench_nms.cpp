@@ -1,8 +1,9 @@
 // NMS speed. The kernel alone: 50 random starts of a 3-dimensional solution (at most
 // 200 iterations, medium stability criterion), alone and stepping down to 1 dimension,
 // on synthetic community data of 200 and 1000 sample units by 100 species, the
-// dissimilarities ranked once; and the cost of one 2-dimensional iteration at 1000
-// units on the one-pair and on the eight-pair path. Then, side by side in one run
+// dissimilarities ranked once; the cost of one 2-dimensional iteration at 200 and 1000
+// units on the one-pair and on the eight-pair path, of the distances and the gradient
+// alone and of the monotone regression alone. Then, side by side in one run
 // where /usr/bin/Rscript and vegan are installed: SCALER's whole job (20 random
 // starts, 2-D, Sorensen, no randomization, no step-down, at most 500 iterations) on
 // one thread and on all, against vegdist + 20 monoMDS(k = 2, weakties = FALSE,
@@ -30,6 +31,26 @@
 //   the same, load 21:                n = 200: 1 thread 1.99 s, 8 threads 0.84 s; vegan 2.03 s
 //                                     n = 1000: 1 thread 34.4 s, 8 threads 13.8 s; vegan 31.5 s
 //   Best stress x 100: 11.2206 / 10.8749 here, 11.2207 / 10.8757 with monoMDS.
+//
+// The regression's fitted blocks read straight by the stress sums and the gradient (no
+// disparity array per iteration), tied runs listed once per ranking, the distances
+// written back by the gradient only where one was zero; every file of a seeded job the
+// same byte for byte. Same machine, load average 5.6 (the least seen), CPU time:
+//   OneIteration2D: 200 units 0.27-0.29 ms (13-14 ns per pair), 1000 units 7.96-8.0 ms
+//     (16 ns per pair); MonotoneRegression 5.8 ms (11.5 ns per pair); at load 12-20,
+//     DistancesAndGradient2D eight-pair 3.8-4.2 ns per pair and the stress sums 0.3 ms.
+//   Whole job, 20 starts:  n = 200: 1 thread 0.63 s, 8 threads 0.30 s; vegan 1.23 s (4.2x)
+//                          n = 1000: 1 thread 14.9 s, 8 threads 3.66 s; vegan 41.2 s (11.3x)
+//   At load 8-9, the job before and after alternately (n = 1000): 1 thread 16.1 s before,
+//   14.7-16.1 s after; 8 threads 6.7-7.0 s before, 4.2-5.9 s after.
+// The monotone regression is three quarters of an iteration at 1000 units and is bound
+// by mispredicted branches: each pair's merge up or down depends on a comparison of
+// block means that is close to a coin toss (already sorted input takes 1.8 ms, one
+// falling block 1.2 ms). Formulations without branches that keep every merge and every
+// addition in order gave the same bits but ran slower (7.2 ms with the candidate
+// merges selected by masks, 6.0 ms with only the downward test after an upward merge
+// made branch-free, 8.6 ms comparing exact quotients without the division), because
+// each merge's division then lies on the chain from one decision to the next.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
