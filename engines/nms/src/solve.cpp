@@ -29,9 +29,14 @@ float pow5(float r) {
 
 void Workspace::reset(int points, int maxAxes, std::size_t pairs) {
   n = points;
-  dist.assign(pairs, 0.0f);
-  dhat.assign(pairs, 0.0f);
-  blocks.assign(pairs, MonotBlock{});
+  // Every entry is written before it is read: the distances in each iteration, the
+  // stack of blocks as it grows, the disparities when the solution ends.
+  dist.clear();
+  dist.resize(pairs);
+  dhat.clear();
+  dhat.resize(pairs);
+  blocks.clear();
+  blocks.resize(pairs);
   grad.assign(static_cast<std::size_t>(points) * maxAxes, 0.0f);
   gradPrev.assign(static_cast<std::size_t>(points) * maxAxes, 0.0f);
   stressHistory.assign(kMaxStressHistory, 0.0f);

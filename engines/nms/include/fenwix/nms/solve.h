@@ -6,7 +6,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "fenwix/engine/progress.h"
@@ -49,13 +52,34 @@ class SolveObserver {
   virtual void zeroGradient() {}
 };
 
+// An allocator that leaves new elements of a trivial type unset, so that a work array
+// sized for the worst case costs no memory pages until a solution writes to them.
+template <class T>
+struct Uninitialized : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = Uninitialized<U>;
+  };
+  Uninitialized() = default;
+  template <class U>
+  Uninitialized(const Uninitialized<U>&) noexcept {}
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+
 // Work arrays of one run. After a solution, dist and dhat hold the distances and
 // disparities of its last computed iteration (in ranked order), and stressHistory
 // the stress (S) of every iteration.
 struct Workspace {
-  std::vector<float> dist;
-  std::vector<float> dhat;
-  std::vector<MonotBlock> blocks;
+  std::vector<float, Uninitialized<float>> dist;
+  std::vector<float, Uninitialized<float>> dhat;
+  std::vector<MonotBlock, Uninitialized<MonotBlock>> blocks;  // the regression's stack, rarely deep
   std::vector<TieRun> ties;
   std::vector<float> grad;
   std::vector<float> gradPrev;
