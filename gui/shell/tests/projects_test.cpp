@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDialog>
+#include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
 #include <filesystem>
@@ -345,6 +346,13 @@ TEST(Preferences, StoredThroughTheSettingsFileAndReadByTheNextRun) {
   fwtest::TempDir keep;
   {
     Program a;
+    const std::string matrix = (a.work / "gradients.wk1").string();
+    a.form->ReOpenClick(0, matrix);  // an entry in the Reopen list, shown with its path
+    auto entry = [&a] {
+      const QMenu* m = a.form->findChild<QMenu*>("MainMatrixReopen");
+      return m->actions().isEmpty() ? QString() : m->actions().front()->text();
+    };
+    EXPECT_EQ(entry(), "&1 " + QString::fromStdString(matrix));
     a.f.dialogs.script.push_back([](QDialog& d) {
       auto& form = static_cast<fw::dialogs::TMainOptionsForm&>(d);
       form.MessageBoxes[1]->setChecked(false);
@@ -359,6 +367,7 @@ TEST(Preferences, StoredThroughTheSettingsFileAndReadByTheNextRun) {
     ASSERT_EQ(a.f.dialogs.shown.size(), 1u);
     EXPECT_EQ(a.f.dialogs.shown[0], "MainOptionsForm");
     expected = a.Settings().MainOptions;
+    EXPECT_EQ(entry(), "&1 gradients.wk1");  // the Reopen menus were rebuilt with bare names
     EXPECT_TRUE(expected.SuppressOrdGraphMsg);
     EXPECT_TRUE(expected.SuppressStressGraphMsg);
     EXPECT_FALSE(expected.AnalysisEndBeep);
