@@ -1,9 +1,11 @@
-// Graph > Distributions in the program: the real DENSITY of the program folder runs on
-// the sample matrix's first variable through the menu item, its dialogs answered with OK,
-// leaves its result text and the distributions file, and the distributions plot is shown.
+// The Graph menu in the program: Distributions runs the real DENSITY of the program folder
+// on the sample matrix's first variable through the menu item, its dialogs answered with
+// OK, leaves its result text and the distributions file, and the distributions plot is
+// shown; Scatterplot and Scatterplot Matrix show their own windows made at start.
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <filesystem>
 
@@ -19,7 +21,7 @@ namespace {
 using namespace fw::gui;
 namespace fs = std::filesystem;
 
-TEST(DistributionsRun, MainMatrixVariableRunsDensity) {
+TEST(GraphMenu, DistributionsOfAMainMatrixVariableRunDensity) {
   fwgui::MainWindow t({.programDir = fwtest::programDir(), .engines = true, .size = {1000, 700}});
   ASSERT_TRUE(t.Start());
   const GraphWindows graphs = CreateGraphWindows();
@@ -58,6 +60,44 @@ TEST(DistributionsRun, MainMatrixVariableRunsDensity) {
   ASSERT_EQ(plot->objectName(), "TDistributionsPlotForm");
   EXPECT_TRUE(plot->isVisible());
   EXPECT_FALSE(plot->property("FileRead").toBool());
+}
+
+TEST(GraphMenu, ScatterplotAndScatterplotMatrixShowTheirWindows) {
+  fwgui::MainWindow t({.size = {1000, 700}});
+  ASSERT_TRUE(t.Start());
+  const GraphWindows graphs = CreateGraphWindows();
+  fwgui::TMainFormTestAccess::Settings(*t.form).MainOptions.SuppressOpeningMsg = true;
+  t.Open(ChildKind::Main, "gradients.wk1");
+  QApplication::processEvents();
+  t.form->UpdateMenus();
+  QWidget* scatterplot = graphs[8].get();
+  QWidget* matrix = graphs[6].get();
+  ASSERT_EQ(scatterplot->objectName(), "TScatterplotForm");
+  ASSERT_EQ(matrix->objectName(), "TScatterMatrixForm");
+
+  auto ok = [](QDialog& d) { return fwgui::PressOk(d); };
+  t.f.dialogs.script = {ok};
+  t.form->MenuItem(QStringLiteral("Scatterplots"))->trigger();
+  EXPECT_TRUE(scatterplot->isVisible());
+  EXPECT_EQ(scatterplot->windowTitle(), "Scatterplot");
+  EXPECT_FALSE(matrix->isVisible());
+  scatterplot->hide();
+
+  t.f.dialogs.script = {[](QDialog& d) {
+                          auto* list =
+                              d.findChild<QListWidget*>(QStringLiteral("MainMatrixListBox"));
+                          for (int i : {0, 3, 4}) list->item(i)->setSelected(true);
+                          return fwgui::PressOk(d);
+                        },
+                        ok};
+  t.form->MenuItem(QStringLiteral("ScatterplotMatrix"))->trigger();
+  EXPECT_EQ(t.f.dialogs.shown.back(), "TDescribeForm");
+  EXPECT_TRUE(matrix->isVisible());
+  const fw::graph::TScatterMatrixRecord& r = fw::graph::ScatterMatrix();
+  ASSERT_EQ(r.Count, 3);
+  EXPECT_EQ(r.Items[2].ColumnIndex, 4);
+  EXPECT_EQ(r.Items[2].Rows, 30);
+  matrix->hide();
 }
 
 }  // namespace
