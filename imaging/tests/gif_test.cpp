@@ -212,6 +212,49 @@ TEST(GifWriter, InterlacedDitheredFrameReadsBackInRowOrder) {
   }
 }
 
+TEST(GifWriter, GrayscaleDithersAPaletteFrameToSixtyFourGreys) {
+  // Eleven rows of an 8-bit frame, row y in grey y * 25 of its own colour table.
+  Dib dib(PixelFormat::Bit8, 16, 11);
+  std::vector<Rgb> table;
+  for (int y = 0; y < 11; ++y)
+    table.push_back({static_cast<std::uint8_t>(y * 25), static_cast<std::uint8_t>(y * 25),
+                     static_cast<std::uint8_t>(y * 25)});
+  dib.setColourTable(LogicalPalette(table));
+  {
+    DibWriter w(dib);
+    for (int y = 0; y < 11; ++y) {
+      while (w.writeIndex(y)) {
+      }
+      w.nextRow();
+    }
+  }
+  for (bool interlace : {false, true}) {
+    GifCompressor gif;
+    gif.grayscale = true;
+    gif.interlace = interlace;
+    ByteSink out;
+    gif.setStream(&out);
+    gif.compress(dib);
+    gif.reset();
+    EXPECT_EQ(out[10] & 7, 5);  // a global table of 64 entries
+    const std::size_t descriptor = 13 + 3 * 64 + 8;
+    ASSERT_EQ(out[descriptor], 0x2C);
+    EXPECT_EQ(out[descriptor + 9], interlace ? 0x40 : 0x00);
+    const Read back = readAll(out);
+    DibReader r(dynamic_cast<const Dib&>(*back.frames[0]));
+    const LogicalPalette greys(LogicalPalette::Kind::Greys);
+    for (int y = 0; y < 11; ++y) {
+      int red, green, blue, sum = 0;
+      while (r.readPixel(red, green, blue)) {
+        EXPECT_TRUE(red == green && green == blue);
+        sum += red;
+      }
+      EXPECT_NEAR(sum / 16.0, y * 25, 4) << interlace << " row " << y;
+      r.nextRow();
+    }
+  }
+}
+
 TEST(GifWriter, Refusals) {
   GifCompressor gif;
   ByteSink out;
