@@ -5,6 +5,7 @@
 // 600-label limits, and labels dragged with Ctrl along one direction per axis pair.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -14,6 +15,7 @@
 
 #include "fenwix/graph/graph_dialogs.h"
 #include "fenwix/graph/grouping.h"
+#include "fenwix/graph/symbol_order_form.h"
 #include "fenwix/kit/qt_canvas.h"
 #include "fenwix/model/paths.h"
 #include "graph_window_fixture.h"
@@ -430,6 +432,62 @@ TEST(GraphDialogs, EnvelopeNeedsAnAxisForEveryTickedMatrixAndParametersRefuseBla
   EXPECT_EQ(params.result(), 0);
   EXPECT_EQ(params.XAxisEdit->text(), QStringLiteral("NMS1"));
   EXPECT_EQ(blank.asked.at(0), (std::pair{AskKind::ErrorOk, std::string("Entry is blank")}));
+}
+
+}  // namespace
+}  // namespace fw::graph
+
+namespace fw::graph {
+namespace {
+
+TEST(GraphDialogs, GroupsSymbolsAndColorsPickersDefaultsAndEscape) {
+  app();
+  model::TGraphOptions o;
+  o.LegendSymbolOrder[0] = 7;
+  o.LegendColorOrder[0] = 9;
+  {
+    TLegendSymbolOrderForm form(o);
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Groups Symbols And Colors"));
+    EXPECT_EQ(form.SymbolTags[0], 7);
+    form.DefaultSymbolsButtonClick();
+    form.DefaultColorsButtonClick();
+    for (int i = 0; i < 32; ++i) {
+      EXPECT_EQ(form.SymbolTags[std::size_t(i)], i);
+      EXPECT_EQ(form.ColorTags[std::size_t(i)], i);
+    }
+    // Group 1's colour picked as entry 31, which shows white on a black background.
+    form.SetBackgroundIndex(2);
+    form.ColorImageClick(0);
+    ASSERT_TRUE(form.ColorsDrawGrid->isVisibleTo(&form));
+    EXPECT_EQ(form.PickerCell(), 0);
+    form.SetPickerCell(31);
+    form.LeavePicker();
+    EXPECT_FALSE(form.ColorsDrawGrid->isVisibleTo(&form));
+    EXPECT_EQ(form.ColorTags[0], 31);
+    const QImage img = form.ColorImages[0]->grab().toImage();
+    EXPECT_EQ(pixel(img, 7, 7), (Color{255, 255, 255}));
+    // A symbol picker of the fourth column opens left of its image.
+    form.SymbolImageClick(31);
+    EXPECT_LT(form.SymbolsDrawGrid->x() + form.SymbolsDrawGrid->width(), form.SymbolImages[31]->x());
+    form.SetPickerCell(12);
+    form.EscapePicker();
+    EXPECT_EQ(form.SymbolTags[31], 31);
+    form.accept();
+  }
+  EXPECT_EQ(o.LegendSymbolOrder[0], 0);
+  EXPECT_EQ(o.LegendColorOrder[0], 31);
+  EXPECT_EQ(o.LegendColorOrder[31], 31);
+
+  // Esc with a picker open closes the picker only; Cancel stores nothing.
+  TLegendSymbolOrderForm form(o);
+  form.SymbolImageClick(3);
+  QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(&form, &esc);
+  EXPECT_EQ(form.result(), 0);
+  form.ColorTags[3] = 5;
+  QApplication::sendEvent(&form, &esc);
+  EXPECT_EQ(form.result(), QDialog::Rejected);
+  EXPECT_EQ(o.LegendColorOrder[3], 3);
 }
 
 }  // namespace
