@@ -66,6 +66,14 @@ void TScatterPlot::mouseMoveEvent(QMouseEvent* event) {
                          event->modifiers() & Qt::ControlModifier);
 }
 
+void TScatterPlot::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton || Kit().Dragging) return;
+  QtTextMeasurer measurer;
+  const std::optional<LabelId> label = LabelAt(owner_.Layout(), owner_.Graph, owner_.Files, owner_.DrawInputs(), measurer,
+                                               logicalDpiY(), {int(event->position().x()), int(event->position().y())});
+  if (label) owner_.EditDblClick(*label);
+}
+
 void TScatterPlot::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton && owner_.LabelEndDrag()) return;
   owner_.PaintBoxMouseUp(event->button(), {int(event->position().x()), int(event->position().y())});
@@ -449,6 +457,7 @@ bool TGraphMainForm::ReadGraphFiles() {
   if (busy) host_.WorkingMsg(false);
   if (!ok) return false;
   kit.PointCount = Files.PointCount;
+  EditedCaptions.clear();
   for (int k = 0; k < 3; ++k) {
     speciesItems_[k]->setEnabled(Graph.ColPoints.has_value());
     speciesItems_[k]->setChecked(static_cast<int>(Files.SpeciesDisplay) == k);
@@ -516,6 +525,7 @@ ScatterDrawInputs TGraphMainForm::DrawInputs() const {
     in.OverlayRange = Kit().OverlayRange;
   }
   if (RowCaptions) in.RowCaptions = &*RowCaptions;
+  in.EditedCaptions = &EditedCaptions;
   return in;
 }
 

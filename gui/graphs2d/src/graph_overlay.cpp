@@ -71,17 +71,7 @@ class TOverlayAxisPlot final : public QWidget {
   }
   void mousePressEvent(QMouseEvent* e) override {
     if (e->button() != Qt::LeftButton || orientation_ != 1) return;
-    const OverlayLayout& ov = owner_.Layout().Overlay;
-    const Point at{int(e->position().x()) + x(), int(e->position().y()) + y()};
-    const int n = owner_.Graph.RankMode ? kOverlayLabelsInRankMode : kOverlayLabelCount;
-    for (int k = n - 1; k >= 0; --k) {
-      const Rect& r = ov.Labels[static_cast<std::size_t>(k)];
-      const Point d = owner_.LabelOffsets.Offset({LabelKind::Overlay, k}, owner_.Graph.AxisPair);
-      if (r.left + d.x <= at.x && at.x < r.right + d.x && r.top + d.y <= at.y && at.y < r.bottom + d.y) {
-        owner_.LabelMouseDown(LabelId{LabelKind::Overlay, k}, false, screenPos(e));
-        return;
-      }
-    }
+    if (const std::optional<int> k = labelAt(e)) owner_.LabelMouseDown(LabelId{LabelKind::Overlay, *k}, false, screenPos(e));
   }
   void mouseMoveEvent(QMouseEvent* e) override {
     if (e->buttons() & Qt::LeftButton) owner_.LabelDragOver(screenPos(e), e->modifiers() & Qt::ControlModifier);
@@ -89,8 +79,23 @@ class TOverlayAxisPlot final : public QWidget {
   void mouseReleaseEvent(QMouseEvent* e) override {
     if (e->button() == Qt::LeftButton) owner_.LabelEndDrag();
   }
+  void mouseDoubleClickEvent(QMouseEvent* e) override {
+    if (e->button() != Qt::LeftButton || orientation_ != 1 || Kit().Dragging) return;
+    if (const std::optional<int> k = labelAt(e)) owner_.EditDblClick({LabelKind::Overlay, *k});
+  }
 
  private:
+  std::optional<int> labelAt(const QMouseEvent* e) const {
+    const OverlayLayout& ov = owner_.Layout().Overlay;
+    const Point at{int(e->position().x()) + x(), int(e->position().y()) + y()};
+    const int n = owner_.Graph.RankMode ? kOverlayLabelsInRankMode : kOverlayLabelCount;
+    for (int k = n - 1; k >= 0; --k) {
+      const Rect& r = ov.Labels[static_cast<std::size_t>(k)];
+      const Point d = owner_.LabelOffsets.Offset({LabelKind::Overlay, k}, owner_.Graph.AxisPair);
+      if (r.left + d.x <= at.x && at.x < r.right + d.x && r.top + d.y <= at.y && at.y < r.bottom + d.y) return k;
+    }
+    return std::nullopt;
+  }
   TGraphMainForm& owner_;
   int orientation_;
 };
@@ -174,6 +179,10 @@ void TGraphMainForm::PaintOverlaySide(Canvas& canvas, int orientation, bool bw) 
   od.Captions = Overlay.Stats.Captions;
   od.Captions[2] = AxisTitles.XCaption(Graph);
   od.Captions[5] = AxisTitles.YCaption(Graph);
+  for (int k = 0; k < kOverlayLabelCount; ++k) {
+    const auto it = EditedCaptions.find({LabelKind::Overlay, k});
+    if (it != EditedCaptions.end() && k != 2 && k != 5) od.Captions[static_cast<std::size_t>(k)] = it->second;
+  }
   for (int k = 0; k < kOverlayLabelCount; ++k)
     od.LabelOffsets[static_cast<std::size_t>(k)] = LabelOffsets.Offset({LabelKind::Overlay, k}, Graph.AxisPair);
   const OverlaySide& side = orientation == 0 ? layout_.Overlay.Lower : layout_.Overlay.Left;
@@ -265,6 +274,8 @@ void TGraphMainForm::OverlayVarComboBoxChange(int item) {
   Overlay.OverlayActive = Overlay.QuantitativeOverlay && o.ShowQuantitative;
   Overlay.Values.clear();
   Overlay.Stats = OverlayStatistics{};
+  // Texts typed over the correlation labels belonged to the previous variable.
+  for (int k = 0; k < kOverlayLabelCount; ++k) EditedCaptions.erase({LabelKind::Overlay, k});
   if (Overlay.QuantitativeOverlay) {
     kit.ColumnRange(item);
     for (std::size_t i = 0; i < Graph.RowPoints.size(); ++i)

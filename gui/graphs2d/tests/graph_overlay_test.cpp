@@ -492,3 +492,42 @@ TEST(GraphDialogs, GroupsSymbolsAndColorsPickersDefaultsAndEscape) {
 
 }  // namespace
 }  // namespace fw::graph
+
+namespace fw::graph {
+namespace {
+
+TEST(GraphLabels, EditedAxisTitleSurvivesAxisSwitchesAndEscKeepsTheOldText) {
+  Window w(kRows, kCols);
+  w.form->resize(820, 700);
+  w.show();
+  w.child<QToolButton>("ScatterPlotSpeedButton")->click();
+  QApplication::processEvents();
+  TGraphMainForm& f = *w.form;
+  const auto type = [&](LabelId id, const QString& text, int key) {
+    f.EditDblClick(id);
+    auto* editor = static_cast<QLineEdit*>(f.LabelEditor());
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_TRUE(Kit().LabelEditing);
+    editor->setText(text);
+    QKeyEvent k(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(editor, &k);
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_FALSE(Kit().LabelEditing);
+  };
+  type({LabelKind::XAxisTitle, 0}, QStringLiteral("Moisture"), Qt::Key_Return);
+  EXPECT_EQ(f.AxisTitles.AxisNames[1], "Moisture");
+  type({LabelKind::YAxisTitle, 0}, QStringLiteral("Light"), Qt::Key_Escape);
+  EXPECT_EQ(f.AxisTitles.AxisNames[2], "Axis 2");
+  type({LabelKind::RowPoint, 2}, QStringLiteral("Plot 3"), Qt::Key_Enter);
+  EXPECT_EQ(PointCaption(f.Graph, f.DrawInputs(), 0, 2), "Plot 3");
+  // 1 vs 3 shows axis 1 horizontally too; 2 vs 3 does not.
+  w.child<QToolButton>("A1vs3SpeedButton")->click();
+  EXPECT_EQ(f.AxisTitles.XCaption(f.Graph), "Moisture");
+  w.child<QToolButton>("A2vs3SpeedButton")->click();
+  EXPECT_EQ(f.AxisTitles.XCaption(f.Graph), "Axis 2");
+  w.child<QToolButton>("A1vs2SpeedButton")->click();
+  EXPECT_EQ(f.AxisTitles.XCaption(f.Graph), "Moisture");
+}
+
+}  // namespace
+}  // namespace fw::graph

@@ -109,6 +109,10 @@ int RowSymbolSize(const ScatterDrawInputs& in, int i) {
 
 const std::string& PointCaption(const OrdinationGraph& g, const ScatterDrawInputs& in, int f, int i) {
   const std::size_t k = static_cast<std::size_t>(i);
+  if (in.EditedCaptions) {
+    const auto it = in.EditedCaptions->find({f == 0 ? LabelKind::RowPoint : LabelKind::ColPoint, i});
+    if (it != in.EditedCaptions->end()) return it->second;
+  }
   if (f == 0 && in.RowCaptions && k < in.RowCaptions->size()) return (*in.RowCaptions)[k];
   return (f == 0 ? g.RowPoints : *g.ColPoints)[k].Name;
 }
@@ -116,7 +120,7 @@ const std::string& PointCaption(const OrdinationGraph& g, const ScatterDrawInput
 bool PointLabelShown(const ScatterLayout& L, const OrdinationGraph& g, const GraphFilesState& files,
                      const ScatterDrawInputs& in, int f, int i) {
   const std::vector<GraphPoint>* list = f == 0 ? &g.RowPoints : (g.ColPoints ? &*g.ColPoints : nullptr);
-  if (!list || f == 1 && in.QuantitativeOverlay) return false;
+  if (!list || (f == 1 && in.QuantitativeOverlay)) return false;
   const std::size_t k = static_cast<std::size_t>(i);
   if (FileLabelsOn(*in.Options, files, f) && L.PointLabelSizes[f].size() == list->size()) return true;
   return files.LabelsToggled[f] && k < files.LabelShown[f].size() && files.LabelShown[f][k];

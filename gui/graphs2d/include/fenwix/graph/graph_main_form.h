@@ -11,6 +11,7 @@
 #pragma once
 
 #include <array>
+#include <map>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -30,6 +31,7 @@
 
 class QAction;
 class QComboBox;
+class QLineEdit;
 class QDialog;
 class QImage;
 class QMenu;
@@ -175,6 +177,13 @@ class TGraphMainForm : public QMainWindow {
   void LabelMouseDown(std::optional<LabelId> label, bool legend, Point screen);
   void LabelDragOver(Point screen, bool ctrl);
   bool LabelEndDrag();
+  // In-place editing of a label's text (double-click; Enter keeps, Esc drops the edit).
+  void EditDblClick(LabelId label);
+  void EditLabelExit();
+  void EditLabelCancel();
+  QWidget* LabelEditor() const;
+  // Texts typed over point labels and overlay labels.
+  std::map<LabelId, std::string> EditedCaptions;
 
   struct OverlayState {
     bool HasOverlayPlots = false;
@@ -292,6 +301,11 @@ class TGraphMainForm : public QMainWindow {
   bool dragLegend_ = false;
   bool dragPending_ = false;
   Point pressAt_;
+  QLineEdit* editor_ = nullptr;
+  LabelId editTarget_;
+  // The label's place in the window and its caption.
+  Rect LabelRectInWindow(LabelId id) const;
+  std::string LabelCaption(LabelId id) const;
 };
 
 // The paint box of the scatter plot: draws the graph of its window's layout.
@@ -305,6 +319,7 @@ class TScatterPlot : public QWidget {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
   TGraphMainForm& owner_;

@@ -6,6 +6,8 @@
 // every output.
 #pragma once
 
+#include <map>
+
 #include "fenwix/graph/canvas.h"
 #include "fenwix/graph/coordinates.h"
 #include "fenwix/graph/graph_files.h"
@@ -35,6 +37,8 @@ struct ScatterDrawInputs {
   float OverlayMin = 0, OverlayRange = 0;
   // Captions of the row labels when they are not the points' names ("Labels From").
   const std::vector<std::string>* RowCaptions = nullptr;
+  // Captions typed over single labels, in place of the others.
+  const std::map<LabelId, std::string>* EditedCaptions = nullptr;
   Point Offset(LabelId id) const { return Offsets ? Offsets->Offset(id, AxisPair) : Point{}; }
 };
 
