@@ -642,8 +642,13 @@ void TGraphMainForm::UpdateAxis() {
   UpdateScatterPlot();
 }
 
+// A new view recomputes the overlay's statistics for the axes now shown.
 void TGraphMainForm::UpdateScatterPlot() {
-  if (plot_) FormResize();
+  if (!plot_) return;
+  if (Overlay.HasOverlayPlots)
+    OverlayVarComboBoxChange(Overlay.OverlayIndex);
+  else
+    FormResize();
 }
 
 void TGraphMainForm::Axes1Click() {

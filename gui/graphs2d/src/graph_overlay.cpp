@@ -252,6 +252,7 @@ void TGraphMainForm::OverlayVarComboBoxChange(int item) {
   host_.WorkingMsg(true);
   const MatrixWhich loaded = kit.MatrixDataIndex;
   const std::optional<MatrixHeader> header = kit.OpenMatrix(loaded);
+  Overlay.QuantitativeOverlay = false;
   if (header && item >= 0 && item < static_cast<int>(header->ColTypes.size())) {
     const char type = header->ColTypes[static_cast<std::size_t>(item)];
     Overlay.QuantitativeOverlay = type == 'Q';

@@ -92,6 +92,20 @@ TEST(GraphOverlay, QuantitativeVariableShowsRAndTauOfTheIndependentValues) {
   EXPECT_EQ(left->x() + left->width(), b.left - 6);
   EXPECT_EQ(w->child<QComboBox>("OverlayVarComboBox")->count(), 2);
   savePng(w->client(), "graph2d_overlay_moist.png");
+  // The saved graph takes in the side plots and the legend.
+  EXPECT_EQ(f.GetGraphWidth(), f.Layout().GraphWidth);
+  EXPECT_EQ(f.GetGraphWidth(), f.Layout().Legend.right - f.Layout().Overlay.Left.Bounds.left);
+  w->host.answers = {(w->dir / "overlay.bmp").string()};
+  f.SaveGraphAsClick();
+  const QImage saved(QString::fromStdString((w->dir / "overlay.bmp").string()));
+  EXPECT_EQ(saved.width(), f.GetGraphWidth() + 12);
+  savePng(saved, "graph2d_overlay_moist_saved.png");
+
+  // Reflecting the horizontal axis turns the signs of r and tau with it.
+  w->child<QToolButton>("HorizontalSpeedButton")->click();
+  EXPECT_TRUE(fwtest::nearRel(f.Overlay.Stats.X.R, 0.997414903, kFloatRel));
+  EXPECT_EQ(f.Overlay.Stats.Captions[4], "tau =  .982");
+  w->child<QToolButton>("HorizontalSpeedButton")->click();
 
   // The next variable is categorical: no side plots, and a main-matrix column does not
   // change the grouping (the second matrix's first grouping variable, "Habitat").
