@@ -18,7 +18,7 @@ namespace {
 
 std::filesystem::path referenceDir() {
   const char* dir = std::getenv("FW_IMAGING_REFERENCE");
-  return dir ? std::filesystem::path(dir) : std::filesystem::path("imaging/tests/reference");
+  return dir ? std::filesystem::path(dir) : std::filesystem::path(FW_IMAGING_REFERENCE_DIR);
 }
 
 std::vector<std::uint8_t> readBytes(const std::filesystem::path& file) {
