@@ -10,6 +10,7 @@
 
 #include <array>
 
+#include "fenwix/dialogs/setup_dialog.h"
 #include "fenwix/kit/seams.h"
 
 namespace fw::dialogs {
@@ -101,15 +102,7 @@ void THintForm::done(int result) {
 }
 
 void THintForm::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-    done(gui::mrOk);
-    return;
-  }
-  if (event->key() == Qt::Key_Escape) {
-    done(gui::mrCancel);
-    return;
-  }
-  QDialog::keyPressEvent(event);
+  if (!OkCancelKey(*this, event)) QDialog::keyPressEvent(event);
 }
 
 }  // namespace fw::dialogs

@@ -12,6 +12,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "fenwix/dialogs/setup_dialog.h"
 #include "fenwix/model/inputchecks.h"
 
 namespace fw::dialogs {
@@ -219,15 +220,7 @@ void TMainOptionsForm::done(int result) {
 }
 
 void TMainOptionsForm::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-    done(gui::mrOk);
-    return;
-  }
-  if (event->key() == Qt::Key_Escape) {
-    done(gui::mrCancel);
-    return;
-  }
-  QDialog::keyPressEvent(event);
+  if (!OkCancelKey(*this, event)) QDialog::keyPressEvent(event);
 }
 
 }  // namespace fw::dialogs

@@ -97,6 +97,18 @@ QLabel* MakeLabel(const char* name, const QString& caption, QWidget* parent) {
   return label;
 }
 
+bool OkCancelKey(QDialog& dialog, const QKeyEvent* event) {
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    dialog.done(gui::mrOk);
+    return true;
+  }
+  if (event->key() == Qt::Key_Escape) {
+    dialog.done(gui::mrCancel);
+    return true;
+  }
+  return false;
+}
+
 const FieldSpec& FieldOf(std::span<const FieldSpec> table, const char* control) {
   for (const FieldSpec& f : table)
     if (std::string_view(f.control) == control) return f;

@@ -27,6 +27,8 @@ class QPushButton;
 class QTabWidget;
 class QVBoxLayout;
 
+class QKeyEvent;
+
 namespace fw::dialogs {
 
 // What a dialog needs of the program.
@@ -149,6 +151,10 @@ QLineEdit* MakeFieldEdit(const FieldSpec& field, QWidget* parent);
 // A check box or a label with its object name (the control's name) and caption.
 QCheckBox* MakeCheckBox(const char* name, const QString& caption, QWidget* parent);
 QLabel* MakeLabel(const char* name, const QString& caption, QWidget* parent);
+
+// Enter closes `dialog` with OK and Escape with Cancel (through its done(), so that its
+// checks run); true when the key was one of the two.
+bool OkCancelKey(QDialog& dialog, const QKeyEvent* event);
 
 // The field of `control` in a table (the table's first field when none has that name).
 const FieldSpec& FieldOf(std::span<const FieldSpec> table, const char* control);
