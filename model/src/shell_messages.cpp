@@ -33,9 +33,14 @@ std::string CannotLockFolder(std::string_view folder, std::string_view why) {
 }
 
 std::string NoHelpPage(int context) {
-  return "Fenwix has no help pages yet: there is no help page for this topic (help context " +
-         std::to_string(context) + ").";
+  return "There is no help page for this topic (help context " + std::to_string(context) + ").";
 }
+
+std::string NoHelpPages(std::string_view folder) {
+  return "The help pages were not found in " + std::string(folder) + ".";
+}
+
+std::string SearchNotFound(std::string_view text) { return "\"" + std::string(text) + "\" not found"; }
 
 std::string NotAvailableYet(std::string_view command) {
   return std::string(command) + " is not available in this version of Fenwix yet.";

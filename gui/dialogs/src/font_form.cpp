@@ -10,6 +10,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "fenwix/kit/help_key.h"
 #include "fenwix/model/settings_file.h"
 
 namespace fw::dialogs {
@@ -88,6 +89,7 @@ TFontForm::TFontForm(const std::array<model::TChildFont, 4>& fonts, int tabIndex
   connect(add("Button3", "&Help"), &QPushButton::clicked, this, [this] {
     if (help_) help_->ShowContext(kFontsHelpContext);
   });
+  gui::AddHelpKey(this, help_, kFontsHelpContext);
   layout->addLayout(buttons);
 
   PageControl1->setCurrentIndex(tabIndex);

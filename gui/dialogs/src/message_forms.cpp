@@ -11,6 +11,7 @@
 #include <array>
 
 #include "fenwix/dialogs/setup_dialog.h"
+#include "fenwix/kit/help_key.h"
 #include "fenwix/kit/seams.h"
 
 namespace fw::dialogs {
@@ -92,6 +93,7 @@ THintForm::THintForm(HintKind kind, bool& suppressed, gui::HelpService* help, QW
   connect(Button3, &QPushButton::clicked, this, [this] {
     if (help_) help_->ShowContext(helpContext_);
   });
+  gui::AddHelpKey(Button3);
   for (QPushButton* b : findChildren<QPushButton*>()) b->setAutoDefault(false);
   layout->addLayout(buttons);
 }

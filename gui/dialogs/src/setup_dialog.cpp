@@ -18,6 +18,7 @@
 
 #include <map>
 
+#include "fenwix/kit/help_key.h"
 #include "fenwix/model/inputchecks.h"
 
 namespace fw::dialogs {
@@ -166,6 +167,7 @@ TSetupDialog::TSetupDialog(const DialogContext& context, const QString& objectNa
   connect(Button1, &QPushButton::clicked, this, [this] { done(gui::mrOk); });
   connect(Button2, &QPushButton::clicked, this, [this] { done(gui::mrCancel); });
   connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
+  gui::AddHelpKey(this, [this] { Button3Click(); });
 }
 
 void TSetupDialog::Button3Click() {

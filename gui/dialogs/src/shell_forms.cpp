@@ -12,6 +12,7 @@
 
 #include "fenwix/dialogs/dialog_messages.h"
 #include "fenwix/kit/child_params.h"
+#include "fenwix/kit/help_key.h"
 #include "fenwix/kit/seams.h"
 #include "fenwix/model/inputchecks.h"
 
@@ -42,6 +43,7 @@ void AddOkButtonRow(QDialog& d, QVBoxLayout* layout, const char* second, gui::He
   QObject::connect(helpButton, &QPushButton::clicked, &d, [help, helpContext] {
     if (help) help->ShowContext(helpContext);
   });
+  gui::AddHelpKey(&d, help, helpContext);
 }
 
 }  // namespace
@@ -81,6 +83,7 @@ TModifiedForm::TModifiedForm(gui::HelpService* help, int helpContext, QWidget* p
   connect(Button3, &QPushButton::clicked, this, [help, helpContext] {
     if (help) help->ShowContext(helpContext);
   });
+  gui::AddHelpKey(this, help, helpContext);
 }
 
 TMatrixParamsForm::TMatrixParamsForm(gui::TChildParams& record, gui::MessageService* messages,

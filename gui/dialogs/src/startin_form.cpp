@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTreeView>
 
+#include "fenwix/kit/help_key.h"
 #include "fenwix/model/shell_messages.h"
 #include "fenwix/model/startin.h"
 
@@ -70,6 +71,7 @@ TStartInForm::TStartInForm(const std::string& folder, const gui::Services& servi
   connect(Button2, &QPushButton::clicked, this, [this] { CancelClick(); });
   connect(Button3, &QPushButton::clicked, this,
           [this] { services_.help->ShowContext(kStartInHelpContext); });
+  gui::AddHelpKey(Button3);
   connect(StartInDriveComboBox, &QComboBox::currentTextChanged, this,
           [this](const QString& root) { SelectFolder(root); });
   connect(StartInDirectoryListBox->selectionModel(), &QItemSelectionModel::currentChanged, this,

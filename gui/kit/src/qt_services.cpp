@@ -83,16 +83,6 @@ std::optional<QString> QtFileChooser::Save(const FileDialogSpec& spec) {
 
 int ExecDialogFactory::Run(QDialog& dialog) { return dialog.exec(); }
 
-void PlainHelpService::ShowContext(int context) {
-  messages_.Show(QString::fromStdString(model::msg::NoHelpPage(context)), MsgIcon::Information,
-                 MsgButtons::Ok);
-}
-
-void PlainHelpService::HowToUse() {
-  messages_.Show(QString::fromLatin1(model::msg::kNoHelpInstructions), MsgIcon::Information,
-                 MsgButtons::Ok);
-}
-
 model::StartInStatus RealFolderProbe::Test(const std::string& folder) {
   return model::TestStartInFolder(folder);
 }

@@ -10,6 +10,7 @@
 #include "fenwix/graph/graph_state.h"
 #include "fenwix/graph/worksheet_source.h"
 #include "fenwix/shell/matrix_form.h"
+#include "fenwix/kit/help_key.h"
 #include "fenwix/shell/main_form.h"
 #include "fenwix/model/paths.h"
 
@@ -105,14 +106,17 @@ class MainFormGraphHost final : public graph::GraphWindowHost, public graph::Gra
   }
   int RunDialog(QDialog& dialog) override { return MainForm ? MainForm->services.dialogs->Run(dialog) : 0; }
   std::string RunDescription() const override { return MainForm ? MainForm->Options().Description.str() : ""; }
-  // Qt's print dialog always offers printing to a PDF file.
-  bool PrinterPresent() const override { return true; }
-  graph::PrintRange PrintDialog(QPrinter& printer, bool offerSelection, int) override {
+  bool PrinterPresent() const override { return MainForm && MainForm->PrinterInstalled(); }
+  // The print dialog starts from the printer and page of the program's Print Setup.
+  graph::PrintRange PrintDialog(QPrinter& printer, bool offerSelection, int helpContext) override {
+    if (!MainForm) return graph::PrintRange::Cancelled;
+    printer.setPrinterName(MainForm->Printer().printerName());
+    printer.setPageLayout(MainForm->Printer().pageLayout());
     QPrintDialog dialog(&printer, MainForm);
     dialog.setOption(QAbstractPrintDialog::PrintSelection, offerSelection);
-    if (dialog.exec() != QDialog::Accepted) return graph::PrintRange::Cancelled;
-    return dialog.printRange() == QAbstractPrintDialog::Selection ? graph::PrintRange::Selection
-                                                                  : graph::PrintRange::All;
+    AddHelpKey(&dialog, MainForm->services.help, helpContext);
+    if (MainForm->services.dialogs->Run(dialog) != QDialog::Accepted) return graph::PrintRange::Cancelled;
+    return printer.printRange() == QPrinter::Selection ? graph::PrintRange::Selection : graph::PrintRange::All;
   }
 
  private:

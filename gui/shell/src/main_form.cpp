@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -23,6 +25,7 @@
 #include "fenwix/model/shell_messages.h"
 #include "fenwix/model/window_layout.h"
 #include "fenwix/shell/matrix_form.h"
+#include "fenwix/shell/replace_dialog.h"
 #include "fenwix/shell/text_form.h"
 #include "fenwix/shell/window_places.h"
 #include "fenwix/workfiles.h"
@@ -91,7 +94,10 @@ TMainForm::TMainForm(Services s, MainFormOptions options, QWidget* parent)
     : QMainWindow(parent), services(s), options_(std::move(options)) {
   setObjectName(QStringLiteral("MainForm"));
   MainForm = this;
+  printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
   FormCreate();
+  ReplaceDialog1 = new TReplaceDialog(this);
+  connect(ReplaceDialog1, &TReplaceDialog::Find, this, [this](FindAction a) { ResultsOnFind(a); });
 }
 
 TMainForm::~TMainForm() {
@@ -246,6 +252,9 @@ void TMainForm::ReadSettings() {
   graphDisplay_[1]->setChecked(Settings.GraphFileDisplay == 1);
   graphDisplay_[2]->setChecked(Settings.GraphFileDisplay == 2);
 
+  if (!QPrinterInfo::availablePrinterNames().isEmpty())
+    printer_->setPageOrientation(Settings.PrinterOrientation == 1 ? QPageLayout::Landscape
+                                                                  : QPageLayout::Portrait);
   RestorePlacement(this, Settings.MainWindow);
   for (std::size_t g = 0; g < kGraphWindowClasses.size(); ++g)
     if (QWidget* w = TopLevelWindow(kGraphWindowClasses[g]))
@@ -259,6 +268,8 @@ void TMainForm::WriteSettings() {
   Settings.ProjectFileName = ProjectFileName;
   Settings.DefaultPath = Paths.DefaultPath;
   Settings.HasPrinter = HasPrinter;
+  if (HasPrinter)
+    Settings.PrinterOrientation = printer_->pageLayout().orientation() == QPageLayout::Landscape ? 1 : 0;
   for (ChildKind k : kAllChildKinds) {
     const TChildParams& p = ChildParams[k];
     model::ChildWindowPrefs& w = Settings.Children[ToIndex(k)];
@@ -319,10 +330,7 @@ void TMainForm::SetCaption() {
   setWindowTitle(QString::fromStdString(model::MainCaption(VersionText, ProjectFileName)));
 }
 
-void TMainForm::CheckPrinters() {
-  // Printing comes with the print commands; until then no printer is offered.
-  HasPrinter = false;
-}
+void TMainForm::CheckPrinters() { HasPrinter = !QPrinterInfo::availablePrinterNames().isEmpty(); }
 
 void TMainForm::UpdateProjectModified() { ProjectModified = !ProjectFileName.empty(); }
 

@@ -158,10 +158,18 @@ void TMainForm::CreateMenus() {
   AddItem(sw, "SwapMainAndSecond", "S&wap Main And Second", [this] { SwitchAMatrix(2); });
   file->addSeparator();
   QMenu* print = AddMenu(file, "Print1", "&Print...");
-  pending(print, {{"PrintMain", "&Main"}, {"PrintSecond", "&Second"}, {"PrintGraphRow", "&Graph Row"},
-                  {"PrintGraphCol", "Graph &Col"}, {"PrintResult", "&Result"},
-                  {"PrintResultTxt", "RESULT.&TXT"}});
-  AddPending(file, "PrintSetup", "Pri&nt Setup...");
+  static constexpr std::array<std::tuple<const char*, const char*, int>, 6> kPrintItems{
+      {{"PrintMain", "&Main", Qt::SHIFT | Qt::Key_F5},
+       {"PrintSecond", "&Second", Qt::SHIFT | Qt::Key_F6},
+       {"PrintGraphRow", "&Graph Row", Qt::SHIFT | Qt::Key_F2},
+       {"PrintGraphCol", "Graph &Col", 0},
+       {"PrintResult", "&Result", Qt::SHIFT | Qt::Key_F3},
+       {"PrintResultTxt", "RESULT.&TXT", Qt::SHIFT | Qt::Key_F4}}};
+  for (int tag = 0; tag < 6; ++tag) {
+    const auto& [name, caption, key] = kPrintItems[static_cast<std::size_t>(tag)];
+    AddItem(print, name, caption, [this, tag] { PrintAFile(tag); }, QKeySequence(key));
+  }
+  AddItem(file, "PrintSetup", "Pri&nt Setup...", [this] { PrintSetupClick(); });
   AddItem(file, "Font", "&Font...", [this] { FontClick(); });
   AddItem(file, "MemoryRequirements", "&Memory Requirements",
           [this] { MemoryRequirementsClick(); });
@@ -171,10 +179,10 @@ void TMainForm::CreateMenus() {
 
   // ---- Edit
   QMenu* edit = AddMenu(bar, "Edit", "&Edit");
-  pending(edit, {{"Copy1", "&Copy"}, {"SelectAll1", "Select &All"}});
-  MenuItem(QStringLiteral("Copy1"))->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
-  MenuItem(QStringLiteral("SelectAll1"))->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
-  AddPending(edit, "SearchResults", "&Search Results...")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+  connect(edit, &QMenu::aboutToShow, this, [this] { EditClick(); });
+  AddItem(edit, "Copy1", "&Copy", [this] { Copy1Click(); }, QKeySequence(Qt::CTRL | Qt::Key_C));
+  AddItem(edit, "SelectAll1", "Select &All", [this] { SelectAllClick(); }, QKeySequence(Qt::CTRL | Qt::Key_A));
+  AddItem(edit, "SearchResults", "&Search Results...", [this] { Find1Click(); }, QKeySequence(Qt::CTRL | Qt::Key_F));
   edit->addSeparator();
   QMenu* em = AddMenu(edit, "EditMatrix", "&Edit Matrix...");
   AddItem(em, "EditMatrixMain", "&Main Matrix", [this] { EditMatrixClick(ChildKind::Main); });

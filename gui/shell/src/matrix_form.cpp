@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMenu>
@@ -70,6 +71,7 @@ TMatrixForm::TMatrixForm(ChildWindowHost& main) : QMdiSubWindow(nullptr), main_(
   v->viewport()->installEventFilter(this);
   for (QHeaderView* fixed : Fixed->Headers()) fixed->viewport()->installEventFilter(this);
   StringGrid1->installEventFilter(this);
+  StringGrid1->viewport()->installEventFilter(this);
 
   CellSizePopupMenu = new QMenu(this);
   CellSizePopupMenu->setObjectName(QStringLiteral("CellSizePopupMenu"));
@@ -105,7 +107,34 @@ void TMatrixForm::CellSizeClick(int tag) {
   SetWidths();
 }
 
+QRect TMatrixForm::SelectedBlock() const {
+  const QItemSelection s = StringGrid1->selectionModel()->selection();
+  if (s.isEmpty()) return {};
+  QRect block;
+  for (const QItemSelectionRange& r : s)
+    block |= QRect(QPoint(r.left(), r.top()), QPoint(r.right(), r.bottom()));
+  return block;
+}
+
+std::string TMatrixForm::BlockLine(const QRect& block, int line) const {
+  if (line < 2) return Sheet.GetLine(line, 1, 1);
+  const int row = line < 4 ? line : block.top() + line - 4;
+  return Sheet.GetLine(row, block.left(), block.right());
+}
+
+void TMatrixForm::SelectData() {
+  const int rows = Model->rowCount(), cols = Model->columnCount();
+  if (rows <= MatrixModel::kFixedRows || cols <= MatrixModel::kFixedCols) return;
+  StringGrid1->selectionModel()->select(
+      QItemSelection(Model->index(MatrixModel::kFixedRows, MatrixModel::kFixedCols),
+                     Model->index(rows - 1, cols - 1)),
+      QItemSelectionModel::ClearAndSelect);
+}
+
 bool TMatrixForm::eventFilter(QObject* watched, QEvent* event) {
+  if ((event->type() == QEvent::MouseButtonRelease && watched == StringGrid1->viewport()) ||
+      (event->type() == QEvent::KeyRelease && watched == StringGrid1))
+    main_.EditClick();
   if (event->type() == QEvent::MouseButtonRelease) {
     // The fixed cells' headers size the grid's sections as the grid's own headers do.
     auto header = qobject_cast<QHeaderView*>(watched->parent());

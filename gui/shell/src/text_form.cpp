@@ -58,6 +58,18 @@ TTextForm::TTextForm(ChildWindowHost& main) : QMdiSubWindow(nullptr), main_(main
   RichEdit2 = MakePane(host_, "RichEdit2");
   RichEdit2->hide();
   setWidget(host_);
+  for (QPlainTextEdit* pane : {RichEdit1, RichEdit2}) {
+    pane->installEventFilter(this);
+    pane->viewport()->installEventFilter(this);
+  }
+}
+
+bool TTextForm::eventFilter(QObject* watched, QEvent* event) {
+  const bool pane = watched == RichEdit1 || watched == RichEdit2;
+  const bool view = watched == RichEdit1->viewport() || watched == RichEdit2->viewport();
+  if ((pane && event->type() == QEvent::KeyRelease) || (view && event->type() == QEvent::MouseButtonRelease))
+    main_.EditClick();
+  return QMdiSubWindow::eventFilter(watched, event);
 }
 
 TTextForm::~TTextForm() = default;

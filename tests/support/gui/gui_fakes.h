@@ -75,12 +75,12 @@ struct FakeDesktop final : fw::gui::DesktopService {
 };
 
 // Every seam but the engines: the fakes, with the program's own help service over the
-// fake message boxes.
+// fake message boxes (with no help folder, so that each request says it has no page).
 struct Fakes {
   FakeMessages messages;
   FakeFiles files;
   FakeDialogs dialogs;
-  fw::gui::PlainHelpService help{messages};
+  fw::gui::BrowserHelpService help{"", messages};
   FakeProbe probe;
   FakeDesktop desktop;
   fw::gui::Services services();

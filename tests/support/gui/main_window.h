@@ -53,6 +53,8 @@ class TMainFormTestAccess {
     return form.AnalysisOptions;
   }
   static void SetRunBusy(fw::gui::TMainForm& form, bool busy) { form.RunBusy = busy; }
+  // As if the system had a printer installed (or none).
+  static void SetHasPrinter(fw::gui::TMainForm& form, bool has) { form.HasPrinter = has; }
   static fw::gui::TChildParams& Record(fw::gui::TMainForm& form, fw::gui::ChildKind kind) {
     return form.ChildParams[kind];
   }

@@ -83,10 +83,11 @@ inline std::string ProjectModified(std::string_view project) {
 // The files a project names for its windows that no longer exist, one per line.
 std::string ProjectFilesMissing(std::string_view project, const std::vector<std::string>& files);
 
-// The help service while the program has no help pages.
+// The help service: a topic without a page, and a program folder without the pages.
 std::string NoHelpPage(int context);
-inline constexpr const char* kNoHelpInstructions =
-    "Fenwix has no help pages yet, so there are no instructions for using them.";
+std::string NoHelpPages(std::string_view folder);
+// A search of the Result window that found nothing.
+std::string SearchNotFound(std::string_view text);
 // The message for a menu command the program does not offer.
 std::string NotAvailableYet(std::string_view command);
 

@@ -1,11 +1,12 @@
 // The seams' implementations for the running program: Qt message boxes and file dialogs,
-// dialogs run with exec(), the help service that says plainly that the program has no
-// help pages, and the real working-folder probe. (The engine-run service is the main
+// dialogs run with exec(), the help pages of the program folder, and the real
+// working-folder probe. (The engine-run service is the main
 // window's, in gui/shell.)
 #pragma once
 
 #include <memory>
 
+#include "fenwix/kit/help_service.h"
 #include "fenwix/kit/seams.h"
 
 namespace fw::gui {
@@ -24,17 +25,6 @@ class QtFileChooser final : public FileChooser {
 class ExecDialogFactory final : public DialogFactory {
  public:
   int Run(QDialog& dialog) override;
-};
-
-// The program has no help pages: every request says so in a message box.
-class PlainHelpService final : public HelpService {
- public:
-  explicit PlainHelpService(MessageService& messages) : messages_(messages) {}
-  void ShowContext(int context) override;
-  void HowToUse() override;
-
- private:
-  MessageService& messages_;
 };
 
 class RealFolderProbe final : public FolderProbe {
@@ -60,7 +50,7 @@ class DefaultServices {
   QtMessageService messages_;
   QtFileChooser files_;
   ExecDialogFactory dialogs_;
-  PlainHelpService help_{messages_};
+  BrowserHelpService help_{ProgramHelpFolder(), messages_};
   RealFolderProbe probe_;
   QtDesktopService desktop_;
 };

@@ -28,6 +28,8 @@ class ChildWindowHost {
   virtual bool EditedOK(ChildKind kind) = 0;
   virtual void UpdatePanels() = 0;
   virtual void UpdateMenus() = 0;
+  // A key or mouse button came up in a window: the Edit menu follows its selection.
+  virtual void EditClick() = 0;
   // The object the windows' deferred work runs on (it outlives them).
   virtual QWidget* HostWidget() = 0;
 };

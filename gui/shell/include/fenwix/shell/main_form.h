@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QRect>
 #include <array>
 #include <functional>
 #include <memory>
@@ -29,6 +30,7 @@ class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
 class QMenuBar;
+class QPrinter;
 class QPushButton;
 
 namespace fw::commands {
@@ -48,7 +50,9 @@ namespace fw::gui {
 
 class GaugeSession;
 class TMatrixForm;
+class TReplaceDialog;
 class TTextForm;
+enum class FindAction;
 
 struct MainFormOptions {
   std::string startIn;     // the working folder; empty: the process's current folder
@@ -158,6 +162,18 @@ class TMainForm : public QMainWindow, private ChildWindowHost {
   // Engine runs and what they leave (run_results.cpp): the guards, the run through
   // services.engines, then the result, error, graph-file and new-matrix handling.
   void DoFunction(const model::RunRequest& request);
+  // Printing, copying and searching text (text_print.cpp, edit_text.cpp).
+  void PrintAFile(int tag);  // the kind's number, and 5 for "RESULT.&TXT"
+  void PrintSetupClick();
+  QPrinter& Printer() { return *printer_; }  // the page setup every print starts from
+  bool PrinterInstalled() const { return HasPrinter; }
+  void EditClick() override;  // the Edit menu opens, a key or button comes up in a window
+  void UpdateCopy();
+  void Copy1Click();
+  void SelectAllClick();
+  void Find1Click();
+  void ResultsOnFind(FindAction action);
+  TReplaceDialog* ReplaceDialog() const { return ReplaceDialog1; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -328,6 +344,11 @@ class TMainForm : public QMainWindow, private ChildWindowHost {
   std::array<QAction*, 3> graphDisplay_{};
   QAction* split_ = nullptr;
   int busyCursor_ = 0;
+  std::unique_ptr<QPrinter> printer_;
+  TReplaceDialog* ReplaceDialog1 = nullptr;
+  // The window the next copy takes from (a kind's number; -1 none) and a matrix's block.
+  int copyKind_ = -1;
+  QRect copyBlock_;
 };
 
 // The program's main window while it runs (the windows reach each other through it).

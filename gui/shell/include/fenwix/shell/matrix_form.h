@@ -6,6 +6,7 @@
 
 #include <QMdiSubWindow>
 #include <QPoint>
+#include <QRect>
 #include <string>
 
 #include "fenwix/kit/child_params.h"
@@ -47,6 +48,16 @@ class TMatrixForm final : public QMdiSubWindow {
   QString CellText(int col, int row) const;  // as the grid shows it
   void SelectCell(int col, int row, bool toTop);
   bool Unreadable() const { return Sheet.Unreadable; }
+  // The grid's selected block: columns left()..right(), rows top()..bottom() of the sheet;
+  // empty when nothing is selected.
+  QRect SelectedBlock() const;
+  // Selects every data cell: columns 1 to the last, rows 5 (index 4) to the last.
+  void SelectData();
+  // The lines that print and copy `block`: the two definition rows with the first data
+  // column only, then the type and name rows and the block's rows, with its columns;
+  // each line is the row's name cell and its cells, 20 characters each.
+  static int BlockLineCount(const QRect& block) { return block.height() + 4; }
+  std::string BlockLine(const QRect& block, int line) const;
 
   bool FormCloseQuery();
   void FormClose();

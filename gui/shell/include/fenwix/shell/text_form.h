@@ -42,6 +42,7 @@ class TTextForm final : public QMdiSubWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   ChildWindowHost& main_;

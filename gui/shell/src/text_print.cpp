@@ -1,0 +1,130 @@
+// File > Print: a matrix (all data or the selected block) or the text of a graph-file or
+// result pane (all lines or the selection) printed as plain lines on the text device,
+// with the gauge library's progress window offering to cancel; and File > Print Setup.
+#include <QPageSetupDialog>
+#include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTextBlock>
+
+#include <string>
+#include <vector>
+
+#include "fenwix/dialogs/font_form.h"
+#include "fenwix/kit/help_key.h"
+#include "fenwix/shell/gauge_session.h"
+#include "fenwix/shell/main_form.h"
+#include "fenwix/shell/matrix_form.h"
+#include "fenwix/shell/matrix_model.h"
+#include "fenwix/shell/text_device.h"
+#include "fenwix/shell/text_form.h"
+
+namespace fw::gui {
+
+namespace {
+
+constexpr int kPrintHelpContext = 1017;
+constexpr int kResultTxtTag = 5;
+constexpr int kMatrixPrinterFont = 2;
+constexpr int kTextPrinterFont = 3;
+
+QPlainTextEdit* PaneOf(TTextForm* form, ChildKind kind) {
+  return kind == ChildKind::Col ? form->RichEdit2 : form->RichEdit1;
+}
+
+// The lines of a selection as the pane holds them (paragraph separators are line breaks).
+QStringList SelectedLines(const QPlainTextEdit* pane) {
+  QString text = pane->textCursor().selectedText();
+  text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+  text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+  return text.split(QLatin1Char('\n'));
+}
+
+}  // namespace
+
+void TMainForm::PrintAFile(int tag) {
+  if (RunBusy) return;
+  RunBusy = true;
+  const ChildKind kind = ChildKindOf(tag == kResultTxtTag ? 4 : tag);
+  const TChildParams& r = ChildParams[kind];
+  TMatrixForm* matrix = MatrixFormOf(kind);
+  TTextForm* text = TextFormOf(kind);
+  if (!matrix && !text) {
+    RunBusy = false;
+    return;
+  }
+  QPlainTextEdit* pane = text ? PaneOf(text, kind) : nullptr;
+  const QRect selected = matrix ? matrix->SelectedBlock() : QRect();
+  const bool offer = matrix ? selected.width() * selected.height() > 1 : pane->textCursor().hasSelection();
+
+  QPrintDialog dialog(printer_.get(), this);
+  dialog.setOption(QAbstractPrintDialog::PrintSelection, offer);
+  dialog.setPrintRange(QAbstractPrintDialog::AllPages);
+  AddHelpKey(&dialog, services.help, kPrintHelpContext);
+  if (services.dialogs->Run(dialog) != QDialog::Accepted) {
+    RunBusy = false;
+    return;
+  }
+  const bool selection = offer && printer_->printRange() == QPrinter::Selection;
+  std::unique_ptr<GaugeSession> gauge = LoadGauge();
+  if (!gauge) {
+    RunBusy = false;
+    return;
+  }
+
+  // What to print, and the number of lines the progress counts.
+  QRect block;
+  int lines = 0;
+  QStringList chosen;
+  if (matrix) {
+    const int lastCol = matrix->Model->columnCount() - 1, lastRow = matrix->Model->rowCount() - 1;
+    block = selection ? selected
+                      : QRect(QPoint(MatrixModel::kFixedCols, MatrixModel::kFixedRows), QPoint(lastCol, lastRow));
+    lines = TMatrixForm::BlockLineCount(block);
+  } else if (selection) {
+    chosen = SelectedLines(pane);
+  } else {
+    lines = pane->document()->blockCount();
+  }
+
+  const std::string caption = tag == kResultTxtTag ? "Printing RESULT.FIL" : "Printing " + r.ShortName;
+  if (!gauge->Update(caption)) {
+    const auto& font = Settings.ChildFonts[matrix ? kMatrixPrinterFont : kTextPrinterFont];
+    TextDevice device;
+    if (device.Begin(*printer_, dialogs::ToQFont(font), QStringLiteral("Fenwix"))) {
+      device.Line(QString::fromStdString(r.ShortName));
+      device.Line(QString());
+      int done = 0;
+      auto step = [&] {
+        ++done;
+        if (!gauge->Gauge(lines > 0 ? done * 1000 / lines : 1000)) return true;
+        device.Abort();
+        return false;
+      };
+      if (matrix) {
+        for (int i = 0; i < TMatrixForm::BlockLineCount(block); ++i) {
+          if (!step()) break;
+          device.Line(QString::fromStdString(matrix->BlockLine(block, i)));
+        }
+      } else if (selection) {
+        for (const QString& line : chosen) device.Line(line);
+      } else {
+        for (QTextBlock b = pane->document()->begin(); b.isValid(); b = b.next()) {
+          if (!step()) break;
+          device.Line(b.text());
+        }
+      }
+      device.End();
+    }
+  }
+  gauge.reset();
+  RunBusy = false;
+}
+
+void TMainForm::PrintSetupClick() {
+  if (RunBusy) return;
+  QPageSetupDialog dialog(printer_.get(), this);
+  services.dialogs->Run(dialog);
+}
+
+}  // namespace fw::gui

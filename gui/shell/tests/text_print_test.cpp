@@ -1,0 +1,198 @@
+// File > Print of the text and matrix windows, checked on the PDF the print job writes
+// (its text read back with pdftotext): the file name and a blank line first, then the
+// lines as the window holds them, a page break when a page is full, the page number at
+// the foot of every page; a matrix as its 20-character fields, the selected block only
+// when the selection is chosen. Busy runs and a cancelled dialog print nothing.
+#include <QAction>
+#include <QFontMetrics>
+#include <QItemSelectionModel>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QTableView>
+#include <filesystem>
+
+#include "fenwix/dialogs/font_form.h"
+#include "fenwix/shell/main_form.h"
+#include "fenwix/shell/matrix_form.h"
+#include "fenwix/shell/text_form.h"
+#include "fw_test.h"
+#include "main_window.h"
+
+namespace {
+
+using namespace fw::gui;
+namespace fs = std::filesystem;
+
+// The pages of a PDF as lines of text, blank lines dropped.
+std::vector<QStringList> PdfPages(const fs::path& pdf) {
+  QProcess p;
+  p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QString::fromStdString(pdf.string()), QStringLiteral("-")});
+  EXPECT_TRUE(p.waitForFinished(30000));
+  QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
+  if (!pages.isEmpty() && pages.back().trimmed().isEmpty()) pages.removeLast();
+  std::vector<QStringList> out;
+  for (const QString& page : pages) {
+    QStringList lines;
+    for (const QString& l : page.split(QLatin1Char('\n')))
+      if (!l.trimmed().isEmpty()) lines << (l.trimmed().startsWith(QLatin1String("Page ")) ? l.trimmed() : l);
+    out.push_back(lines);
+  }
+  return out;
+}
+
+class PrintTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(w.Start());
+    fwgui::TMainFormTestAccess::SetHasPrinter(*form, true);
+  }
+  // The print dialog of the next print: printing to `pdf` on A4 with 15 mm margins, the
+  // selection chosen or not; records whether the selection was offered.
+  void PrintTo(const fs::path& pdf, bool selection) {
+    f.dialogs.script.push_back([this, pdf, selection](QDialog& d) {
+      auto* dialog = qobject_cast<QPrintDialog*>(&d);
+      if (!dialog) return 0;
+      offered = dialog->testOption(QAbstractPrintDialog::PrintSelection);
+      QPrinter* p = dialog->printer();
+      p->setOutputFormat(QPrinter::PdfFormat);
+      p->setOutputFileName(QString::fromStdString(pdf.string()));
+      p->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(15, 15, 15, 15),
+                                   QPageLayout::Millimeter));
+      p->setPrintRange(selection ? QPrinter::Selection : QPrinter::AllPages);
+      return static_cast<int>(QDialog::Accepted);
+    });
+  }
+
+  fwgui::MainWindow w{{.programDir = fwtest::programDir(), .size = {1000, 700}}};
+  fwtest::TempDir& work = w.work;
+  fwgui::Fakes& f = w.f;
+  std::unique_ptr<TMainForm>& form = w.form;
+  bool offered = false;
+};
+
+TEST_F(PrintTest, ResultTextPagesHaveHeaderNumbersAndFullPages) {
+  std::string text;
+  for (int i = 1; i <= 150; ++i) text += "Line " + std::to_string(1000 + i) + "\r\n";
+  fwtest::writeFile(work / "results.txt", text);
+  w.Open(ChildKind::Result, "results.txt");
+  form->UpdateMenus();
+  ASSERT_TRUE(form->MenuItem(QStringLiteral("PrintResult"))->isEnabled());
+  ASSERT_TRUE(form->MenuItem(QStringLiteral("Print1"))->isEnabled());
+
+  const fs::path pdf = work / "result.pdf";
+  PrintTo(pdf, false);
+  form->MenuItem(QStringLiteral("PrintResult"))->trigger();
+  EXPECT_FALSE(offered);  // nothing is selected
+  EXPECT_FALSE(form->IsRunBusy());
+  ASSERT_TRUE(fs::exists(pdf));
+
+  // Lines per page: the printable height (297 - 30 mm) over the printer font's line
+  // spacing, less the blank line and the page number.
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(15, 15, 15, 15),
+                                    QPageLayout::Millimeter));
+  const QFont font = fw::dialogs::ToQFont(fwgui::TMainFormTestAccess::Settings(*form).ChildFonts[3]);
+  const int spacing = QFontMetrics(font, &printer).lineSpacing();
+  const int perPage = static_cast<int>(267.0 / 25.4 * printer.resolution()) / spacing - 2;
+  ASSERT_GT(perPage, 40);  // 8-point lines on A4
+  ASSERT_LT(perPage, 150);
+
+  // 152 lines: the name, a blank line and the 150 lines of the text.
+  const std::vector<QStringList> pages = PdfPages(pdf);
+  ASSERT_EQ(static_cast<int>(pages.size()), (152 + perPage - 1) / perPage);
+  QStringList all;
+  for (std::size_t p = 0; p < pages.size(); ++p) {
+    QStringList lines = pages[p];
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.back().trimmed(), QStringLiteral("Page %1").arg(p + 1));
+    lines.removeLast();
+    const int blankLines = p == 0 ? 1 : 0;
+    if (p + 1 < pages.size()) {
+      EXPECT_EQ(lines.size() + blankLines, perPage) << "page " << p + 1;
+    }
+    all += lines;
+  }
+  ASSERT_EQ(all.size(), 151);
+  EXPECT_EQ(all[0], QStringLiteral("results.txt"));
+  for (int i = 1; i <= 150; ++i) EXPECT_EQ(all[i], QStringLiteral("Line %1").arg(1000 + i));
+}
+
+TEST_F(PrintTest, SelectedTextOnly) {
+  fwtest::writeFile(work / "results.txt", "first line\r\nsecond line\r\nthird line\r\n");
+  w.Open(ChildKind::Result, "results.txt");
+  QPlainTextEdit* pane = form->TextFormOf(ChildKind::Result)->RichEdit1;
+  QTextCursor c(pane->document());
+  c.setPosition(6);
+  c.setPosition(17, QTextCursor::KeepAnchor);  // "line\nsecond"
+  pane->setTextCursor(c);
+  const fs::path pdf = work / "selection.pdf";
+  PrintTo(pdf, true);
+  form->PrintAFile(5);  // RESULT.TXT prints the same pane
+  EXPECT_TRUE(offered);
+  const std::vector<QStringList> pages = PdfPages(pdf);
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_EQ(pages[0], (QStringList{"results.txt", "line", "second", "Page 1"}));
+}
+
+TEST_F(PrintTest, MatrixAllDataAndSelectedBlock) {
+  w.Open(ChildKind::Main, "gradients.wk1");
+  TMatrixForm* m = form->MatrixFormOf(ChildKind::Main);
+  ASSERT_NE(m, nullptr);
+  const int cols = form->Child(ChildKind::Main).NumCols, rows = form->Child(ChildKind::Main).NumRows;
+  ASSERT_EQ(cols, 12);
+  ASSERT_EQ(rows, 30);
+
+  const fs::path all = work / "all.pdf";
+  PrintTo(all, false);
+  form->PrintAFile(0);
+  std::vector<QStringList> pages = PdfPages(all);
+  ASSERT_EQ(pages.size(), 1u);
+  // The name, the two definition rows, types, names and the 30 rows, and the page number.
+  QStringList lines = pages[0];
+  ASSERT_EQ(lines.size(), 1 + 4 + 30 + 1);
+  EXPECT_EQ(lines[0], QStringLiteral("gradients.wk1"));
+  EXPECT_EQ(lines[1].split(QLatin1Char(' '), Qt::SkipEmptyParts).size(), 2);  // the row count and label
+  EXPECT_TRUE(lines[3].trimmed().startsWith(QStringLiteral("Q")));  // the types, after an empty name cell
+  // Each row: its name and its values in fields of 20 characters, cut at the page's edge
+  // (lines are never wrapped): the first values of row 5 of the sheet.
+  const QStringList first = lines[5].split(QLatin1Char(' '), Qt::SkipEmptyParts);
+  ASSERT_GE(first.size(), 4);
+  ASSERT_LT(first.size(), 1 + cols);
+  for (int c = 0; c < 4; ++c) EXPECT_EQ(first[c], m->CellText(c, 4).trimmed()) << c;
+
+  // Columns 3 to 5 of rows 6 to 10 of the sheet: 4 + 5 lines after the name.
+  m->StringGrid1->selectionModel()->select(
+      QItemSelection(m->StringGrid1->model()->index(5, 3), m->StringGrid1->model()->index(9, 5)),
+      QItemSelectionModel::ClearAndSelect);
+  const fs::path block = work / "block.pdf";
+  PrintTo(block, true);
+  form->PrintAFile(0);
+  EXPECT_TRUE(offered);
+  pages = PdfPages(block);
+  ASSERT_EQ(pages.size(), 1u);
+  lines = pages[0];
+  ASSERT_EQ(lines.size(), 1 + 4 + 5 + 1);
+  EXPECT_EQ(lines[3].split(QLatin1Char(' '), Qt::SkipEmptyParts).size(), 3);
+  for (int r = 5; r < 10; ++r) EXPECT_EQ(lines[r].split(QLatin1Char(' '), Qt::SkipEmptyParts).size(), 4);
+  EXPECT_EQ(lines[5].split(QLatin1Char(' '), Qt::SkipEmptyParts)[0],
+            m->CellText(0, 5).trimmed());  // the block's first row
+}
+
+TEST_F(PrintTest, NothingPrintsWhileBusyOrWhenTheDialogIsCancelled) {
+  fwtest::writeFile(work / "results.txt", "text\r\n");
+  w.Open(ChildKind::Result, "results.txt");
+  fwgui::TMainFormTestAccess::SetRunBusy(*form, true);
+  form->PrintAFile(4);
+  form->PrintSetupClick();
+  EXPECT_TRUE(f.dialogs.shown.empty());
+  fwgui::TMainFormTestAccess::SetRunBusy(*form, false);
+  form->PrintAFile(4);  // no scripted answer: the dialog is cancelled
+  ASSERT_EQ(f.dialogs.shown.size(), 1u);
+  EXPECT_FALSE(form->IsRunBusy());
+}
+
+}  // namespace
