@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -22,7 +23,8 @@ namespace {
 
 constexpr int kContentsContext = 1;  // the main window's page, the help's contents
 
-// The window that shows the pages: Contents, Back and Forward over the browser.
+// The window that shows the pages: Contents, Back and Forward over the browser; Escape
+// closes it.
 QWidget* MakeHelpWindow(QTextBrowser*& browser) {
   auto* window = new QWidget(nullptr, Qt::Window);
   window->setObjectName(QStringLiteral("HelpForm"));
@@ -55,6 +57,8 @@ QWidget* MakeHelpWindow(QTextBrowser*& browser) {
   QObject::connect(contents, &QPushButton::clicked, b, &QTextBrowser::home);
   back->setEnabled(false);
   forward->setEnabled(false);
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), window);
+  QObject::connect(escape, &QShortcut::activated, window, &QWidget::close);
   return window;
 }
 
