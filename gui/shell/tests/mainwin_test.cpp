@@ -210,7 +210,7 @@ TEST_F(MainWindowTest, ACommandNotOfferedIsNamedWithItsSubmenus) {
   form->OpenAMatrix(ChildKind::Main);
   form->UpdateMenus();
   const std::pair<const char*, const char*> cases[] = {
-      {"PrintMain", "Print > Main"},
+      {"MemoryRequirements", "Memory Requirements"},
       {"TechnicalSupport1", "Technical Support"},
   };
   for (const auto& [item, named] : cases) {
