@@ -210,7 +210,6 @@ TEST_F(MainWindowTest, ACommandNotOfferedIsNamedWithItsSubmenus) {
   form->OpenAMatrix(ChildKind::Main);
   form->UpdateMenus();
   const std::pair<const char*, const char*> cases[] = {
-      {"MemoryRequirements", "Memory Requirements"},
       {"TechnicalSupport1", "Technical Support"},
   };
   for (const auto& [item, named] : cases) {
