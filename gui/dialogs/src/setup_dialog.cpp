@@ -6,12 +6,15 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShowEvent>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -168,6 +171,20 @@ TSetupDialog::TSetupDialog(const DialogContext& context, const QString& objectNa
   connect(Button2, &QPushButton::clicked, this, [this] { done(gui::mrCancel); });
   connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
   gui::AddHelpKey(this, [this] { Button3Click(); });
+}
+
+void TSetupDialog::showEvent(QShowEvent* event) {
+  // The frame shows the caption with the program's name after it, beside its icon and
+  // buttons; a dialog narrower than that text gets its caption cut in the middle.
+  constexpr int kFrameRoom = 120;
+  QFont titleFont = font();
+  titleFont.setBold(true);
+  QString shown = windowTitle();
+  const QString program = QGuiApplication::applicationDisplayName();
+  if (!program.isEmpty()) shown += QStringLiteral(" \u2014 ") + program;
+  const int wanted = QFontMetrics(titleFont).horizontalAdvance(shown) + kFrameRoom;
+  if (width() < wanted) resize(wanted, height());
+  QDialog::showEvent(event);
 }
 
 void TSetupDialog::Button3Click() {

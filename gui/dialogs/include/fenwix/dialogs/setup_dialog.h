@@ -93,6 +93,8 @@ class TSetupDialog : public QDialog {
   FieldValues CurrentValues() const;
 
  protected:
+  // Widens the dialog to its caption, which the window frame would otherwise cut.
+  void showEvent(QShowEvent* event) override;
   QVBoxLayout* Body() const { return body_; }
   // Binds the table to controls already made (by object name), gives the edits their
   // widths and key filters, and loads the controls from the settings record.
