@@ -9,6 +9,7 @@
 #include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QToolTip>
 #include <QMenuBar>
 #include <QMetaObject>
@@ -88,6 +89,7 @@ TGraphMainForm::TGraphMainForm(GraphWindowHost& host, QWidget* parent) : QMainWi
   setCentralWidget(client_);
   CreateToolbar();
   CreateMenus();
+  ConnectViewCommands();
   resize(800, 640);
 }
 
@@ -380,6 +382,11 @@ void TGraphMainForm::resizeEvent(QResizeEvent* event) {
 }
 
 void TGraphMainForm::FormResize() {
+  if (memo_ && memo_->isVisible()) {
+    const int top = ToolbarHeight();
+    memo_->setGeometry(4, top + 4, client_->width() - 8, client_->height() - top - 8);
+    return;
+  }
   if (!plot_ || Graph.RowPoints.empty()) return;
   const model::GraphOptionsSection& section = host_.GraphOptions();
   QtTextMeasurer measurer;
@@ -474,6 +481,12 @@ void TGraphMainForm::FreeGraphFiles() {
 void TGraphMainForm::FreeGraphs() {
   host_.WorkingMsg(true);
   Graph.JointPlotList.reset();
+  if (Graph.VectorsActive && !Graph.RowPoints.empty()) {
+    Graph.VectorsActive = false;
+    RecalcCoordinates(Graph);
+  }
+  Graph.VectorsActive = false;
+  if (memo_) memo_->hide();
   if (plot_) {
     plot_->hide();
     plot_->GraphKind = kNoGraph;
@@ -526,6 +539,7 @@ ScatterDrawInputs TGraphMainForm::DrawInputs() const {
   }
   if (RowCaptions) in.RowCaptions = &*RowCaptions;
   in.EditedCaptions = &EditedCaptions;
+  in.VectorScale = section.VectorScale;
   return in;
 }
 
@@ -645,6 +659,11 @@ void TGraphMainForm::UpdateAxis() {
 // A new view recomputes the overlay's statistics for the axes now shown.
 void TGraphMainForm::UpdateScatterPlot() {
   if (!plot_) return;
+  GraphKit& kit = Kit();
+  if (Graph.JointPlotList && kit.MatrixDataLoaded && kit.MatrixDataIndex == MatrixWhich::Second) {
+    CalcJointPlotCorrelations(Graph, kit.MatrixData);
+    JointPlotCutoff(Graph, ParseVariableCutoff(host_.GraphOptions().VariableCutoff));
+  }
   if (Overlay.HasOverlayPlots)
     OverlayVarComboBoxChange(Overlay.OverlayIndex);
   else
@@ -851,8 +870,7 @@ void TGraphMainForm::keyPressEvent(QKeyEvent* event) {
 
 // ---- Toolbar state ---------------------------------------------------------------------------
 
-// Rotation, joint plots, vectors and grids stay disabled; saving, copying and printing
-// follow the plot.
+// Saving, copying and printing follow the plot.
 void TGraphMainForm::UpdateButtons() {
   const bool shown = plot_ && plot_->GraphKind != kNoGraph;
   saveAsItem_->setEnabled(shown);
@@ -868,6 +886,7 @@ void TGraphMainForm::UpdateButtons() {
   cutoffButton_->setText(QString::fromStdString(host_.GraphOptions().VariableCutoff));
   overlayCombo_->setVisible(Overlay.HasOverlayPlots);
   overlaySpin_->setVisible(Overlay.HasOverlayPlots);
+  UpdateViewButtons();
 }
 
 void TGraphMainForm::SetToolBar() {

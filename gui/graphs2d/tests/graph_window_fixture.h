@@ -101,6 +101,11 @@ class FakeHost final : public GraphWindowHost {
   std::function<int(QDialog&)> dialogScript;  // sets the controls and returns the modal result
   int RunDialog(QDialog& d) override { return dialogScript ? dialogScript(d) : QDialog::Rejected; }
   std::string RunDescription() const override { return description; }
+  // The statistics reports: RESULT.TXT in `folder`, the Result window opened.
+  std::string folder;
+  int resultsOpened = 0;
+  std::string WorkingFolder() const override { return folder; }
+  void OpenResultFile() override { ++resultsOpened; }
   bool PrinterPresent() const override { return printer; }
   PrintRange PrintDialog(QPrinter& p, bool offerSelection, int helpContext) override {
     printDialogs.emplace_back(offerSelection, helpContext);

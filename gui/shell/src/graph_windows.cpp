@@ -6,6 +6,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
+#include "fenwix/dialogs/describe_form.h"
 #include "fenwix/graph/graph_main_form.h"
 #include "fenwix/graph/graph_state.h"
 #include "fenwix/graph/worksheet_source.h"
@@ -106,6 +107,34 @@ class MainFormGraphHost final : public graph::GraphWindowHost, public graph::Gra
   }
   int RunDialog(QDialog& dialog) override { return MainForm ? MainForm->services.dialogs->Run(dialog) : 0; }
   std::string RunDescription() const override { return MainForm ? MainForm->Options().Description.str() : ""; }
+  std::string WorkingFolder() const override { return MainForm ? MainForm->StartInFolder : std::string(); }
+  bool GetDescription(const std::string& title) override {
+    if (!MainForm) return false;
+    dialogs::DialogContext context{MainForm->services.messages, MainForm->services.help, &MainForm->AnalysisOptions};
+    return dialogs::GetDescription(context,
+                                   *MainForm->services.dialogs, QString::fromStdString(title), MainForm);
+  }
+  // An unsaved result in the Result window: the main window asks to save, append or discard it.
+  bool ResultReplaceOK() override {
+    if (!MainForm || !MainForm->ChildParams[ChildKind::Result].Temporary) return true;
+    return MainForm->ModifiedOK(ChildKind::Result);
+  }
+  void OpenResultFile() override {
+    if (!MainForm) return;
+    MainForm->OpenResultFile();
+    MainForm->UpdateMenus();
+  }
+  void AnalysisEndBeep() override {
+    if (MainForm && MainForm->Settings.MainOptions.AnalysisEndBeep) QApplication::beep();
+  }
+  std::string MatrixRowEntity(int which) const override {
+    return MainForm ? MainForm->ChildParams[which == 0 ? ChildKind::Main : ChildKind::Second].RowEntity
+                    : std::string();
+  }
+  std::string MatrixFileName(int which) const override {
+    return MainForm ? MainForm->ChildParams[which == 0 ? ChildKind::Main : ChildKind::Second].FileName
+                    : std::string();
+  }
   bool PrinterPresent() const override { return MainForm && MainForm->PrinterInstalled(); }
   // The print dialog starts from the printer and page of the program's Print Setup.
   graph::PrintRange PrintDialog(QPrinter& printer, bool offerSelection, int helpContext) override {

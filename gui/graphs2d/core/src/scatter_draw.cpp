@@ -1,6 +1,7 @@
 // Drawing of the scatter plot: the same routine for the screen and for output
 // canvases, using the layout as it stands.
 #include "fenwix/graph/scatter_draw.h"
+#include "fenwix/graph/vector_draw.h"
 
 #include <charconv>
 #include <cmath>
@@ -277,7 +278,9 @@ bool PaintAndDraw(Canvas& c, const ScatterLayout& L, const OrdinationGraph& g, c
   bool aborted = false;
   drawPoints(c, L, g, files, in, bw, 0, aborted);
   if (!aborted && !in.QuantitativeOverlay) drawPoints(c, L, g, files, in, bw, 1, aborted);
+  DrawJointPlot(c, L, g, in, bw);
   drawColumnLines(c, L, g, files, in, bw);
+  VectorAndGrid(c, L, g, in, bw);
   FrameAndTicks(c, L, in);
   {
     const Color fg = in.Kit->Foreground();

@@ -71,9 +71,9 @@ double ParseEnvelopeMultiplier(const std::string& text) {
   return ec != std::errc() || ptr == begin || !std::isfinite(v) ? 0.0 : v;
 }
 
-EnvelopeCurve ComputeEnvelope(std::span<const float> coords, std::span<const float> values, float lo, float hi,
+EnvelopeSeries ComputeEnvelope(std::span<const float> coords, std::span<const float> values, float lo, float hi,
                               int flexibility, double multiplier) {
-  EnvelopeCurve c;
+  EnvelopeSeries c;
   const float L = hi - lo;
   const float step = L / 99.0f;
   const std::size_t n = std::min(coords.size(), values.size());
@@ -107,7 +107,7 @@ EnvelopeCurve ComputeEnvelope(std::span<const float> coords, std::span<const flo
 }
 
 std::vector<std::string> EnvelopeLines(int axis, const std::vector<std::string>& names,
-                                       const std::vector<EnvelopeCurve>& curves, bool csv) {
+                                       const std::vector<EnvelopeSeries>& curves, bool csv) {
   std::vector<std::string> lines;
   std::string header = "Axis " + std::to_string(axis);
   if (!csv) header = PadRight(header, 12);
@@ -117,11 +117,11 @@ std::vector<std::string> EnvelopeLines(int axis, const std::vector<std::string>&
   for (int i = 0; i < kEnvelopePoints; ++i) {
     const auto k = static_cast<std::size_t>(i);
     float t = curves.front().x[k];
-    for (const EnvelopeCurve& c : curves) t = std::max(t, c.y[k]);
+    for (const EnvelopeSeries& c : curves) t = std::max(t, c.y[k]);
     const char* pattern = t < 0.01f || t > 1000.0f ? "0.0000E+00" : "###0.0000";
     std::string line = FormatFloat(pattern, curves.front().x[k]);
     if (!csv) line = PadRight(line, 12);
-    for (const EnvelopeCurve& c : curves) {
+    for (const EnvelopeSeries& c : curves) {
       if (c.y[k] < -3.3e38f)
         line += csv ? "," : std::string(12, ' ');
       else

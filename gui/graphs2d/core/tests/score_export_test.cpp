@@ -103,7 +103,7 @@ TEST(Envelope, AgainstR) {
   const std::vector<float> z = {0.1f, 0.4f, 0.45f, 0.9f, 1.3f, 1.35f, 1.8f, 2.2f,
                                 2.25f, 2.6f, 3.1f, 3.3f, 3.7f, 4.0f, 4.4f, 4.9f};
   const std::vector<float> v = {2, 0, 3, 5, 1, 4, 6, 2, 7, 3, 0, 1, 5, 2, 0, 1};
-  const EnvelopeCurve c = ComputeEnvelope(z, v, 0.1f, 4.9f, 3, ParseEnvelopeMultiplier("1,5"));
+  const EnvelopeSeries c = ComputeEnvelope(z, v, 0.1f, 4.9f, 3, ParseEnvelopeMultiplier("1,5"));
   // envelope_reference.out: position, x, total weight, y (NA: missing).
   const struct {
     int i;
@@ -121,14 +121,14 @@ TEST(Envelope, AgainstR) {
       EXPECT_NEAR(c.y[k], r.y, 2e-5);
   }
   // No range: every position missing.
-  const EnvelopeCurve flat = ComputeEnvelope(std::vector<float>(16, 1.0f), v, 1.0f, 1.0f, 3, 1.5);
+  const EnvelopeSeries flat = ComputeEnvelope(std::vector<float>(16, 1.0f), v, 1.0f, 1.0f, 3, 1.5);
   for (float y : flat.y) EXPECT_EQ(y, kEnvelopeMissing);
   EXPECT_EQ(ParseEnvelopeMultiplier("x"), 0.0);
   EXPECT_EQ(ParseEnvelopeMultiplier("2.5"), 2.5);
 }
 
 TEST(Envelope, FileLines) {
-  EnvelopeCurve a, b;
+  EnvelopeSeries a, b;
   for (int i = 0; i < kEnvelopePoints; ++i) {
     const auto k = static_cast<std::size_t>(i);
     a.x[k] = b.x[k] = static_cast<float>(i) * 0.5f;

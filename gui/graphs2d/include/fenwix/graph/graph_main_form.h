@@ -7,7 +7,7 @@
 // overlaid (quantitative: sized symbols and side plots with r and tau; categorical:
 // groups), a categorical column of the second matrix groups the rows with a legend,
 // and labels and the legend are dragged with the mouse. Joint plots, vectors and
-// grids, rotation and statistics are not offered: their buttons and items stay disabled.
+// grids, rotation, the statistics reports and the score export are in their own files.
 #pragma once
 
 #include <array>
@@ -35,6 +35,8 @@ class QLineEdit;
 class QDialog;
 class QImage;
 class QMenu;
+class QPlainTextEdit;
+class QPushButton;
 class QPrinter;
 class QToolButton;
 class QWidget;
@@ -106,6 +108,28 @@ class GraphWindowHost {
     (void)printer, (void)offerSelection, (void)helpContext;
     return PrintRange::Cancelled;
   }
+  // The statistics reports: the working folder (ending in "/") that holds RESULT.TXT;
+  // the run description asked under `title` (false: cancelled); the save question
+  // before a temporary result is replaced (false: cancelled); RESULT.TXT shown in the
+  // Result window; and the end-of-analysis beep when the preferences ask for it.
+  virtual std::string WorkingFolder() const { return {}; }
+  virtual bool GetDescription(const std::string& title) {
+    (void)title;
+    return true;
+  }
+  virtual bool ResultReplaceOK() { return true; }
+  virtual void OpenResultFile() {}
+  virtual void AnalysisEndBeep() {}
+  // The column names and row entity of matrix 0 (main) or 1 (second).
+  virtual std::vector<std::string> MatrixColNames(int which) const {
+    const std::optional<MatrixHeader> h = Kit().OpenMatrix(static_cast<MatrixWhich>(which));
+    return h ? h->ColNames : std::vector<std::string>{};
+  }
+  virtual std::string MatrixRowEntity(int which) const { return which == 0 ? RowEntity() : std::string(); }
+  virtual std::string MatrixFileName(int which) const {
+    (void)which;
+    return {};
+  }
 };
 
 class TScatterPlot;
@@ -156,6 +180,33 @@ class TGraphMainForm : public QMainWindow {
   void PaintBoxMouseUp(Qt::MouseButton button, Point at);
   // True when the matrix's rows are the graph's points; else the message.
   bool EntitiesMatchMatrix(int matrix);
+
+  // Joint plots, successional vectors and grids (graph_joint.cpp).
+  void JointPlotSpeedButtonClick();
+  void VectorsSpeedButtonClick();
+  void GridSpeedButtonClick();
+  bool CreateJointPlotList();
+  void VariableCutoffButtonClick();
+  bool SelectObservations();
+  std::vector<int> Divisors;
+  // Rotation (graph_rotation.cpp): `angle` in radians.
+  void Rotate(double angle);
+  void RotateSpeedButtonClick();
+  void RotateByAngleClick();
+  void RotateByAngleContinuousClick();
+  void RotateByVariableClick(int matrix);
+  int RotationDegrees = 0;
+  int RotateBy = 0;
+  int RotationVariable = 0;
+  // Statistics written to the result file (graph_statistics.cpp).
+  void CorrelationsButtonClick(int matrix);
+  void PercentVarianceSpeedButtonClick();
+  void AbortButtonClick();
+  QPlainTextEdit* StatisticsMemo() const { return memo_; }
+  bool HeaderWritten = false;
+  // Score export (graph_export.cpp): 0 rows, 1 columns.
+  void SaveScoresAsTextFileClick(int tag);
+  void SaveAsSpreadsheetClick(int tag);
 
   // Overlays (graph_overlay.cpp).
   void OverlayMainSpeedButtonClick();
@@ -263,6 +314,14 @@ class TGraphMainForm : public QMainWindow {
   void PlaceSideWidgets();
   void CreateGroupingControls();
   int RunSmallDialog(QDialog& dialog);  // with its Help button bound to the host's help
+  // Joint plots, vectors, rotation, statistics and export: their commands bound to the
+  // toolbar and menus, and their buttons' state.
+  void ConnectViewCommands();
+  void UpdateViewButtons();
+  bool PlotVisible() const;
+  bool StatisticsGuard(const std::string& title, int matrix);
+  void ShowStatistics(const std::vector<std::string>& lines, bool writeResult);
+  bool SaveScoresFileName(int tag, const char* filter, const char* ext, std::string& file);
 
   GraphWindowHost& host_;
   QWidget* client_ = nullptr;
@@ -306,6 +365,8 @@ class TGraphMainForm : public QMainWindow {
   // The label's place in the window and its caption.
   Rect LabelRectInWindow(LabelId id) const;
   std::string LabelCaption(LabelId id) const;
+  QPlainTextEdit* memo_ = nullptr;
+  QWidget* statisticsPanel_ = nullptr;
 };
 
 // The paint box of the scatter plot: draws the graph of its window's layout.

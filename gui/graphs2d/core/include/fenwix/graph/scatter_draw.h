@@ -39,6 +39,7 @@ struct ScatterDrawInputs {
   const std::vector<std::string>* RowCaptions = nullptr;
   // Captions typed over single labels, in place of the others.
   const std::map<LabelId, std::string>* EditedCaptions = nullptr;
+  int VectorScale = 100;  // joint-plot vectors' length, percent ("Vector Scale")
   Point Offset(LabelId id) const { return Offsets ? Offsets->Offset(id, AxisPair) : Point{}; }
 };
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fenwix/graph/coordinates.h"
+#include "fenwix/graph/overlay.h"  // kEnvelopePoints
 
 namespace fw::graph {
 
@@ -33,11 +34,10 @@ std::optional<std::string> ScoresWorksheet(std::span<const GraphPoint> points, i
 
 // ---- Envelope curves ----------------------------------------------------------------------
 
-inline constexpr int kEnvelopePoints = 100;
 // y of a point whose window holds too little weight.
 inline constexpr float kEnvelopeMissing = -3.4e38f;
 
-struct EnvelopeCurve {
+struct EnvelopeSeries {
   std::array<float, kEnvelopePoints> x{};
   std::array<float, kEnvelopePoints> y{};
 };
@@ -50,12 +50,12 @@ double ParseEnvelopeMultiplier(const std::string& text);
 // across [lo, hi], the Gaussian-weighted mean plus `multiplier` weighted standard
 // deviations, with a window `flexibility` times narrower than the range. A position
 // whose total weight is not above 3, or every position when the range is 0, is missing.
-EnvelopeCurve ComputeEnvelope(std::span<const float> coords, std::span<const float> values, float lo, float hi,
+EnvelopeSeries ComputeEnvelope(std::span<const float> coords, std::span<const float> values, float lo, float hi,
                               int flexibility, double multiplier);
 
 // The lines of one axis: the header ("Axis a" and each variable's name), then the 100
 // positions with each curve's value; fixed width (12 columns) or comma-delimited.
 std::vector<std::string> EnvelopeLines(int axis, const std::vector<std::string>& names,
-                                       const std::vector<EnvelopeCurve>& curves, bool csv);
+                                       const std::vector<EnvelopeSeries>& curves, bool csv);
 
 }  // namespace fw::graph

@@ -1,0 +1,86 @@
+// Export of the 2-D ordination graph's working coordinates: the rows or columns as a
+// graph score file (text) or as a data-matrix worksheet. Each file is written whole
+// as a replacement, so a failure leaves an existing file as it was.
+#include <QLineEdit>
+
+#include "fenwix/graph/graph_dialogs.h"
+#include "fenwix/graph/graph_main_form.h"
+#include "fenwix/graph/score_export.h"
+#include "fenwix/model/paths.h"
+#include "fenwix/platform/files.h"
+
+namespace fw::graph {
+
+namespace {
+
+constexpr int kScoresHelp = 4507;
+
+}  // namespace
+
+// The file to write the scores of rows (tag 0) or columns (1) to; false when cancelled.
+bool TGraphMainForm::SaveScoresFileName(int tag, const char* filter, const char* ext, std::string& file) {
+  OptionFileRequest r;
+  r.Title = "Save " + (tag == 0 ? host_.RowEntity() : host_.ColEntity()) + " Scores As";
+  r.Filter = filter;
+  r.DefaultExt = ext;
+  r.HelpContext = kScoresHelp;
+  for (;;) {
+    const std::optional<std::string> chosen = host_.SaveFileDialog(r);
+    if (!chosen) return false;
+    if (model::IsReservedName(*chosen)) {
+      if (host_.ChooseAnotherForReservedName(*chosen)) continue;
+      return false;
+    }
+    host_.SetDefaultPath(*chosen);
+    file = *chosen;
+    return true;
+  }
+}
+
+void TGraphMainForm::SaveScoresAsTextFileClick(int tag) {
+  if (Kit().RunBusy) return;
+  const std::vector<GraphPoint>* list = tag == 0 ? &Graph.RowPoints : (Graph.ColPoints ? &*Graph.ColPoints : nullptr);
+  if (!list || list->empty()) return;
+  std::string file;
+  if (!SaveScoresFileName(tag, "Graph file (*.gph)|*.gph|All files (*.*)|*.*", "gph", file)) return;
+  host_.WorkingMsg(true);
+  const std::vector<JointPlotItem>* joint =
+      tag == 1 && Graph.BiplotLines && Graph.JointPlotList ? &*Graph.JointPlotList : nullptr;
+  std::string bytes;
+  for (const std::string& line : ScoresTextLines(Files.GraphTitle, *list, Graph.AxisCount, joint))
+    bytes += line + "\r\n";
+  const platform::WriteFailure f = platform::ReplaceFileContents(file, bytes);
+  host_.WorkingMsg(false);
+  if (f) host_.ShowError(model::FileAccessErrorMsg(file));
+}
+
+void TGraphMainForm::SaveAsSpreadsheetClick(int tag) {
+  if (Kit().RunBusy) return;
+  const std::vector<GraphPoint>* list = tag == 0 ? &Graph.RowPoints : (Graph.ColPoints ? &*Graph.ColPoints : nullptr);
+  if (!list || list->empty()) return;
+  std::string file;
+  if (!SaveScoresFileName(tag, "Lotus 1-2-3 (*.wk1)|*.wk1", "wk1", file)) return;
+  TSpreadParamsForm form({"Axis 1", "Axis 2", "Axis 3"}, Files.HasAxis3, true,
+                         [this](AskKind, const std::string& text) {
+                           host_.ShowError(text);
+                           return true;
+                         },
+                         this);
+  form.setWindowTitle(QString::fromStdString(model::FileNamePart(file) + " Parameters"));
+  if (RunSmallDialog(form) != QDialog::Accepted) return;
+  const std::array<std::string, 3> names{form.XAxisEdit->text().toStdString(), form.YAxisEdit->text().toStdString(),
+                                         form.ZAxisEdit ? form.ZAxisEdit->text().toStdString() : std::string()};
+  const std::string species = form.SpeciesNameEdit ? form.SpeciesNameEdit->text().toStdString() : std::string("Axes");
+  const std::optional<std::string> sheet = ScoresWorksheet(*list, Graph.AxisCount, host_.RowEntity(), species, names);
+  if (!sheet) {
+    host_.ShowError("Too many points for a worksheet: at most " + std::to_string(kMaxWorksheetPoints) +
+                    " rows can be saved.");
+    return;
+  }
+  host_.WorkingMsg(true);
+  const platform::WriteFailure f = platform::ReplaceFileContents(file, *sheet);
+  host_.WorkingMsg(false);
+  if (f) host_.ShowError(model::FileAccessErrorMsg(file));
+}
+
+}  // namespace fw::graph

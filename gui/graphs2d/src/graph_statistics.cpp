@@ -1,0 +1,154 @@
+// The statistics reports of the 2-D ordination graph: the correlations of the
+// variables of the main or second matrix with the axes, and the percent of variance
+// of the original distances the ordination distances explain. Each replaces the
+// working folder's RESULT.TXT, shows in the window's text area in place of the graph
+// and opens in the Result window.
+#include <QApplication>
+#include <QDateTime>
+#include <QFont>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QToolButton>
+
+#include "fenwix/graph/graph_main_form.h"
+#include "fenwix/graph/graph_reports.h"
+#include "fenwix/graph/view_dialogs.h"
+#include "fenwix/platform/files.h"
+#include "fenwix/workfiles.h"
+
+namespace fw::graph {
+
+namespace {
+
+std::string nowText() {
+  const QLocale locale;
+  const QDateTime now = QDateTime::currentDateTime();
+  return (locale.toString(now.date(), QLocale::ShortFormat) + QStringLiteral(", ") +
+          locale.toString(now.time(), QLocale::ShortFormat))
+      .toStdString();
+}
+
+}  // namespace
+
+void TGraphMainForm::AbortButtonClick() { Kit().AbortFlag = 1; }
+
+// The questions before a report: the run description and the fate of an unsaved
+// result; then the plot gives way and the matrix is loaded.
+bool TGraphMainForm::StatisticsGuard(const std::string& title, int matrix) {
+  if (!host_.GetDescription(title) || !host_.ResultReplaceOK()) {
+    AllButtonsUp();
+    return false;
+  }
+  AllButtonsUp();
+  FreeGraphs();
+  if (!EntitiesMatchMatrix(matrix)) return false;
+  if (!Kit().LoadMatrixData(static_cast<MatrixWhich>(matrix))) {
+    if (!Kit().MatrixDataMessage.empty()) host_.ShowError(Kit().MatrixDataMessage);
+    return false;
+  }
+  return true;
+}
+
+// The lines in the text area (after the header, unless written since activation) and,
+// when the report stands, as RESULT.TXT shown in the Result window.
+void TGraphMainForm::ShowStatistics(const std::vector<std::string>& lines, bool withHeader) {
+  std::vector<std::string> all;
+  if (withHeader && !HeaderWritten)
+    for (const std::string& h : GraphOutputHeader(nowText())) all.push_back(h);
+  all.insert(all.end(), lines.begin(), lines.end());
+  QString text;
+  for (const std::string& l : all) text += QString::fromLatin1(l.data(), static_cast<int>(l.size())) + QLatin1Char('\n');
+  memo_->setPlainText(text);
+  memo_->setFont(QFont(QStringLiteral("Courier New"), 10));
+  const int top = ToolbarHeight();
+  memo_->setGeometry(4, top + 4, client_->width() - 8, client_->height() - top - 8);
+  memo_->show();
+  memo_->setFocus();
+}
+
+void TGraphMainForm::CorrelationsButtonClick(int matrix) {
+  GraphKit& kit = Kit();
+  if (kit.RunBusy) return;
+  memo_->clear();
+  const std::string name = host_.MatrixName(matrix);
+  if (!StatisticsGuard("Correlations With " + name + " Matrix", matrix)) {
+    UpdateButtons();
+    return;
+  }
+  const std::optional<MatrixHeader> header = kit.OpenMatrix(static_cast<MatrixWhich>(matrix));
+  if (!header) return;
+  kit.RunBusy = true;
+  kit.AbortFlag = 0;
+  const CorrelationReport report = CorrelationLines(Graph.RowPoints, *header, kit.MatrixData, Graph.AxisCount,
+                                                    host_.RunDescription(), name, kit.Poll());
+  ShowStatistics(report.lines, report.anyQuantitative);
+  bool written = false;
+  if (!report.aborted) {
+    std::string bytes;
+    for (const QString& l : memo_->toPlainText().split(QLatin1Char('\n'))) bytes += l.toLatin1().toStdString() + "\r\n";
+    // The text area ends with a line break: no empty line after the last.
+    if (bytes.size() >= 4) bytes.resize(bytes.size() - 2);
+    const platform::WriteFailure f = platform::ReplaceFileContents(host_.WorkingFolder() + files::kResult, bytes);
+    if (f)
+      host_.ShowError(f.message());
+    else
+      written = true;
+  }
+  kit.RunBusy = false;
+  if (written) {
+    host_.OpenResultFile();
+    HeaderWritten = true;
+    host_.AnalysisEndBeep();
+  }
+  UpdateButtons();
+  memo_->setFocus();
+}
+
+void TGraphMainForm::PercentVarianceSpeedButtonClick() {
+  GraphKit& kit = Kit();
+  if (kit.RunBusy) return;
+  memo_->clear();
+  model::GraphOptionsSection& section = host_.GraphOptions();
+  TPercentOfVarianceNewForm form(section.VarianceDistance, this);
+  if (RunSmallDialog(form) != QDialog::Accepted) {
+    AllButtonsUp();
+    return;
+  }
+  section.VarianceDistance = form.Measure();
+  const int measure = section.VarianceDistance;
+  if (!StatisticsGuard("Percent Of Variance In Distance Matrix", 0)) {
+    UpdateButtons();
+    return;
+  }
+  kit.RunBusy = true;
+  kit.AbortFlag = 0;
+  host_.WorkingMsg(true);
+  const VarianceResult r = PercentOfVariance(Graph.RowPoints, kit.MatrixData, measure, Graph.AxisCount,
+                                             [&kit](int, int) { return !kit.AbortRequested(); });
+  host_.WorkingMsg(false);
+  const std::vector<std::string> lines =
+      VarianceLines(r, measure, static_cast<int>(Graph.RowPoints.size()), host_.RunDescription(),
+                    Graph.AxisScaling == AxisScalingMode::MinToMax);
+  ShowStatistics(lines, r.ok());
+  bool written = false;
+  if (r.ok()) {
+    std::string bytes;
+    for (const QString& l : memo_->toPlainText().split(QLatin1Char('\n'))) bytes += l.toLatin1().toStdString() + "\r\n";
+    if (bytes.size() >= 4) bytes.resize(bytes.size() - 2);
+    const platform::WriteFailure f = platform::ReplaceFileContents(host_.WorkingFolder() + files::kResult, bytes);
+    if (f)
+      host_.ShowError(f.message());
+    else
+      written = true;
+  }
+  kit.RunBusy = false;
+  if (written) {
+    host_.OpenResultFile();
+    HeaderWritten = true;
+    host_.AnalysisEndBeep();
+  }
+  UpdateButtons();
+  memo_->setFocus();
+}
+
+}  // namespace fw::graph

@@ -1,0 +1,270 @@
+// Joint plots and biplots, rotation onto a variable, the statistics reports in
+// RESULT.TXT and the export of scores, in the 2-D graph window on the offscreen platform.
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+
+#include "fenwix/graph/recording_canvas.h"
+#include "fenwix/graph/view_dialogs.h"
+#include "fenwix/graph/vector_draw.h"
+#include "fenwix/kit/qt_canvas.h"
+#include "graph_window_fixture.h"
+
+namespace fw::graph {
+namespace {
+
+// Axes 1 and 2 of equal variance and uncorrelated, so that a variable's correlations
+// with them turn like a vector when the axes are rotated.
+const std::string kCross = header("Cross", 4) + pointLine("S1", {1.0, 0.0, 0.5}) + pointLine("S2", {-1.0, 0.0, 0.5}) +
+                           pointLine("S3", {0.0, 1.0, -1.0}) + pointLine("S4", {0.0, -1.0, 0.0});
+
+// A window on kCross with raw scores and a second matrix of four rows.
+struct CrossWindow : Window {
+  explicit CrossWindow(const std::optional<std::string>& cols = std::nullopt) : Window(kCross, cols) {
+    host.section.AxisScaling = 0;
+    host.second = true;
+    host.secondRows = 4;
+    host.folder = (dir / "").string();
+  }
+};
+
+// Lines drawn in the joint-plot pen (colour "Color Joint Plots", weight "Weight Joint Plots").
+std::vector<Point> jointPlotTips(TGraphMainForm& f, const model::TGraphOptions& o) {
+  QtTextMeasurer measurer;
+  RecordingCanvas canvas(measurer);
+  f.PaintPlot(canvas, false);
+  const Color c = PaletteColor(o.ColorJointPlots, false, Kit().Styles.GraphColor);
+  std::vector<Point> tips;
+  for (const RecordedOp& op : canvas.ops())
+    if (op.op == CanvasOp::LineTo && op.pen.color == c && op.pen.width == o.WeightJointPlots)
+      tips.push_back(op.points.back());
+  return tips;
+}
+
+std::vector<std::string> fileLines(const std::filesystem::path& p) {
+  const std::string all = fwtest::readFile(p);
+  std::vector<std::string> out;
+  std::size_t at = 0;
+  while (at < all.size()) {
+    const std::size_t end = all.find("\r\n", at);
+    out.push_back(all.substr(at, end == std::string::npos ? std::string::npos : end - at));
+    if (end == std::string::npos) break;
+    at = end + 2;
+  }
+  return out;
+}
+
+TEST(GraphJointPlot, BiplotArrowsEndAtTheScoresOfTheColumnFile) {
+  const std::string cols = header("CCA species", 2) + pointLine("sp1", {0.25, 0.0, 1.0}) +
+                           pointLine("sp2", {-0.75, 1.0, -1.0}) + pointLine("ph", {0.5, -0.25, 0.0}) +
+                           pointLine("moist", {-0.4, 0.8, 0.1});
+  CrossWindow w(cols);
+  w.matrices.set(MatrixWhich::Second, {"grp", "ph", "moist", "sand"}, "CQQQ",
+                 {{1, 5, 2, 1}, {2, 6, 3, 0}, {1, 4, 9, 3}, {2, 5, 1, 2}});
+  w.show();
+  ASSERT_TRUE(w.form->Graph.BiplotLines);
+  w.form->JointPlotSpeedButtonClick();
+  ASSERT_TRUE(w.form->Graph.JointPlotList);
+  const auto& items = *w.form->Graph.JointPlotList;
+  ASSERT_EQ(items.size(), 2u);  // the biplot lines cover only the first two "Q" columns
+  EXPECT_EQ(items[0].Column, 1);
+  EXPECT_EQ(items[1].Column, 2);
+  for (JointPlotItem& i : *w.form->Graph.JointPlotList) i.Shown = true;
+  const std::vector<Point> tips = jointPlotTips(*w.form, w.host.section.GraphOptions);
+  ASSERT_EQ(tips.size(), 2u);
+  EXPECT_EQ(tips[0], PlotPixel(w.form->Layout(), 0.5f, -0.25f));
+  EXPECT_EQ(tips[1], PlotPixel(w.form->Layout(), -0.4f, 0.8f));
+}
+
+TEST(GraphJointPlot, BiplotNamesOutOfColumnOrderAreRefused) {
+  const std::string cols = header("CCA species", 1) + pointLine("sp1", {0.25, 0.0, 1.0}) +
+                           pointLine("moist", {-0.4, 0.8, 0.1}) + pointLine("ph", {0.5, -0.25, 0.0});
+  CrossWindow w(cols);
+  w.matrices.set(MatrixWhich::Second, {"ph", "moist"}, "QQ", {{5, 2}, {6, 3}, {4, 9}, {5, 1}});
+  w.show();
+  w.form->JointPlotSpeedButtonClick();
+  EXPECT_FALSE(w.form->Graph.JointPlotList);
+  ASSERT_EQ(w.host.errors.size(), 1u);
+  EXPECT_EQ(w.host.errors[0], "Column names in  do not match names at end of CCA GRAPHCOL.GPH");
+  EXPECT_FALSE(w.child<QToolButton>("JointPlotSpeedButton")->isChecked());
+}
+
+// x = (1, -1, 0, 0), y = (0, 0, 1, -1): "a" = x has r 1 with axis 1; "b" = (1, 0, 0, 0)
+// has r = 0.25 / (sqrt(0.1875) sqrt(0.5)) = 0.8165 with axis 1 and 0 with axis 2, so
+// r2 = 0.6667; "n" = (0, 0, 1, 1) has r 0 with both.
+TEST(GraphJointPlot, TheCutoffShowsTheVectorsWhoseCombinedR2ReachesIt) {
+  CrossWindow w;
+  w.matrices.set(MatrixWhich::Second, {"a", "b", "n", "site"}, "QMQC",
+                 {{1, 1, 0, 1}, {-1, 0, 0, 2}, {0, 0, 1, 1}, {0, 0, 1, 2}});
+  w.show();
+  w.form->JointPlotSpeedButtonClick();
+  ASSERT_TRUE(w.form->Graph.JointPlotList);
+  ASSERT_EQ(w.form->Graph.JointPlotList->size(), 3u);  // "M" is a joint-plot variable, "C" is not
+  const auto shown = [&] {
+    std::string s;
+    for (const JointPlotItem& i : *w.form->Graph.JointPlotList) s += i.Shown ? '1' : '0';
+    return s;
+  };
+  EXPECT_EQ(shown(), "110");
+  EXPECT_NEAR((*w.form->Graph.JointPlotList)[1].SignedR2X, 2.0 / 3.0, 1e-5);
+  // Through the dialog: out of range refused with the range message, then .7 and .0.
+  std::vector<std::string> typed{"1.5", ".7"};
+  w.host.dialogScript = [&](QDialog& d) {
+    auto& f = dynamic_cast<TVariableCutoffForm&>(d);
+    for (const std::string& t : typed) {
+      f.VariableCutoffEdit->setText(QString::fromStdString(t));
+      f.accept();
+    }
+    return f.result();
+  };
+  w.form->VariableCutoffButtonClick();
+  ASSERT_EQ(w.host.errors.size(), 1u);
+  EXPECT_EQ(w.host.errors[0].rfind("Value not in the range", 0), 0u);
+  EXPECT_EQ(w.host.section.VariableCutoff, ".700");
+  EXPECT_EQ(shown(), "100");
+  typed = {"0"};
+  w.form->VariableCutoffButtonClick();
+  EXPECT_EQ(w.host.section.VariableCutoff, ".000");
+  EXPECT_EQ(shown(), "111");
+  EXPECT_EQ(jointPlotTips(*w.form, w.host.section.GraphOptions).size(), 3u);
+}
+
+TEST(GraphJointPlot, ASecondMatrixOfOnlyCategoriesHasNoJointPlot) {
+  CrossWindow w;
+  w.matrices.set(MatrixWhich::Second, {"site"}, "C", {{1}, {2}, {1}, {2}});
+  w.show();
+  w.form->JointPlotSpeedButtonClick();
+  EXPECT_FALSE(w.form->Graph.JointPlotList);
+  ASSERT_EQ(w.host.errors.size(), 1u);
+  EXPECT_EQ(w.host.errors[0], "Second matrix has no \"Q\" quantitative variables");
+}
+
+// "d" = x + y correlates equally with both axes (45 degrees); "w" = -x lies at 180.
+TEST(GraphRotation, RotatingByAVariablePutsItsCorrelationVectorOnThePositiveXAxis) {
+  struct Case {
+    int column;
+    int degrees;
+  };
+  for (const Case c : {Case{0, 45}, Case{1, 180}}) {
+    CrossWindow w;
+    w.matrices.set(MatrixWhich::Second, {"d", "w"}, "QQ", {{1, -1}, {-1, 1}, {1, 0}, {-1, 0}});
+    w.show();
+    w.form->ScatterPlotSpeedButtonClick();
+    w.host.dialogScript = [&](QDialog& d) {
+      auto& f = dynamic_cast<TRotateByVarForm&>(d);
+      EXPECT_EQ(f.windowTitle().toStdString(), "Rotate By Variable Second Matrix");
+      f.VarListBox->setCurrentRow(c.column);
+      f.accept();
+      return f.result();
+    };
+    w.form->RotateByVariableClick(1);
+    EXPECT_EQ(w.form->Graph.TotalRotation[1], c.degrees);
+    const auto& data = Kit().MatrixData;
+    const CorrelationResult rh = PearsonWithColumn(w.form->Graph.RowPoints, data, c.column, 1);
+    const CorrelationResult rv = PearsonWithColumn(w.form->Graph.RowPoints, data, c.column, 2);
+    EXPECT_GT(rh.R, 0.99f) << c.column;
+    EXPECT_NEAR(rv.R, 0.0f, 1e-5) << c.column;
+  }
+}
+
+TEST(GraphRotation, NothingSelectedAsksAndTwoHundredDegreesTwiceWrapTo40) {
+  CrossWindow w;
+  w.show();
+  w.form->ScatterPlotSpeedButtonClick();
+  w.host.yesNo = {false};  // Cancel at "Nothing selected."
+  w.host.dialogScript = [](QDialog& d) {
+    auto& f = dynamic_cast<TRotateByVarForm&>(d);
+    f.accept();
+    return f.result();
+  };
+  w.matrices.set(MatrixWhich::Main, {"p"}, "Q", {{1}, {2}, {3}, {4}});
+  w.form->RotateByVariableClick(0);
+  ASSERT_EQ(w.host.questions.size(), 1u);
+  EXPECT_EQ(w.host.questions[0], kNothingSelectedMsg);
+  EXPECT_EQ(w.form->Graph.TotalRotation[1], 0);
+  int opened = 0;
+  w.host.dialogScript = [&](QDialog& d) {
+    auto& f = dynamic_cast<TRotateAForm&>(d);
+    if (opened++ == 1) {
+      EXPECT_EQ(f.RotationSpinEdit->value(), 200);  // the last angle, not the total
+    }
+    f.RotationSpinEdit->setValue(200);
+    return int(QDialog::Accepted);
+  };
+  w.form->RotateByAngleClick();
+  w.form->RotateByAngleClick();
+  EXPECT_EQ(w.form->Graph.TotalRotation[1], 40);
+  EXPECT_EQ(w.child<QToolButton>("RotateSpeedButton")->toolTip().toStdString(), "Rotated 40 degrees");
+}
+
+// Correlations of "a" = axis 1: r, r-sq and tau all 1 with axis 1, each "#.000" in 7.
+TEST(GraphStatistics, CorrelationsReachResultTxtAndTheResultWindow) {
+  CrossWindow w;
+  w.matrices.set(MatrixWhich::Second, {"a", "site"}, "QC", {{1, 1}, {-1, 2}, {0, 1}, {0, 2}});
+  w.show();
+  w.form->CorrelationsButtonClick(1);
+  const std::vector<std::string> lines = fileLines(w.dir / "RESULT.TXT");
+  EXPECT_EQ(w.host.resultsOpened, 1);
+  ASSERT_GT(lines.size(), 10u);
+  EXPECT_EQ(lines[1], "************************** Output from Graph **************************");
+  EXPECT_EQ(lines[4], "");
+  EXPECT_EQ(lines[5], "Dune transects");
+  const auto find = [&](const std::string& prefix) {
+    for (const std::string& l : lines)
+      if (l.rfind(prefix, 0) == 0) return true;
+    return false;
+  };
+  EXPECT_TRUE(find("Pearson and Kendall Correlations with Ordination Axes   N= 4"));
+  EXPECT_TRUE(find("a          1.000  1.000  1.000"));
+  EXPECT_TRUE(w.form->StatisticsMemo()->isVisible());
+  // A second report in the same activation has no header.
+  w.form->CorrelationsButtonClick(1);
+  EXPECT_EQ(fileLines(w.dir / "RESULT.TXT")[1], "Dune transects");
+}
+
+// The main matrix holds the points' own coordinates: Euclidean distances in it equal
+// the ordination distances in three dimensions, so R2 is 1 with three axes.
+TEST(GraphStatistics, PercentOfVarianceOfTheCoordinatesThemselvesIsOneWithAllAxes) {
+  CrossWindow w;
+  w.matrices.set(MatrixWhich::Main, {"x", "y", "z"}, "QQQ",
+                 {{1, 0, 0.5}, {-1, 0, 0.5}, {0, 1, -1}, {0, -1, 0}});
+  w.show();
+  w.host.dialogScript = [](QDialog& d) {
+    auto& f = dynamic_cast<TPercentOfVarianceNewForm&>(d);
+    f.DistanceRadioGroup[3]->setChecked(true);
+    return int(QDialog::Accepted);
+  };
+  w.form->PercentVarianceSpeedButtonClick();
+  EXPECT_EQ(w.host.section.VarianceDistance, 3);
+  const std::vector<std::string> lines = fileLines(w.dir / "RESULT.TXT");
+  bool axis3 = false;
+  for (const std::string& l : lines)
+    if (l.rfind(" 3    ", 0) == 0) {
+      axis3 = true;
+      EXPECT_EQ(l.substr(l.size() - 7), "  1.000");
+    }
+  EXPECT_TRUE(axis3);
+  EXPECT_EQ(lines.back(), "Distance measure for ORIGINAL distance: Euclidean (Pythagorean)");
+}
+
+TEST(GraphExport, ExportedRowScoresReadBackAsTheWorkingCoordinates) {
+  Window w(kRows, kCols);
+  w.show();
+  w.form->ScatterPlotSpeedButtonClick();
+  const std::string file = (w.dir / "rows.gph").string();
+  w.host.answers = {file};
+  w.form->SaveScoresAsTextFileClick(0);
+  EXPECT_EQ(w.host.requests.back().Title, "Save Stands Scores As");
+  OrdinationGraph back;
+  GraphFilesState files;
+  ASSERT_TRUE(ReadGraphFiles(back, files, file, std::nullopt, [](const std::string& m) { FAIL() << m; }, {}));
+  ASSERT_EQ(back.RowPoints.size(), w.form->Graph.RowPoints.size());
+  EXPECT_EQ(files.GraphTitle, w.form->Files.GraphTitle);
+  for (std::size_t i = 0; i < back.RowPoints.size(); ++i)
+    for (int a = 1; a <= 3; ++a)
+      EXPECT_NEAR(back.RowPoints[i].Score[a], w.form->Graph.RowPoints[i].Coord[a], 5e-6) << i << " " << a;
+}
+
+}  // namespace
+}  // namespace fw::graph
