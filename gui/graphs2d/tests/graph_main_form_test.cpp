@@ -193,15 +193,21 @@ TEST(GraphMainForm, NothingToPlotWhenNeitherPointsNorLabelsAreOn) {
   EXPECT_FALSE(w.form->ScatterPlot()->isVisible());
 }
 
-TEST(GraphMainForm, UnfinishedCommandsStayDisabled) {
+// Without a second matrix and before a plot: no joint plot, no second-matrix
+// correlations, nothing to rotate, save or print.
+TEST(GraphMainForm, CommandsWaitForTheSecondMatrixAndForAPlot) {
   Window w(kRows, kCols);
   w.show();
-  for (const char* name : {"JointPlotSpeedButton", "VectorsSpeedButton", "GridSpeedButton",
-                           "RotateSpeedButton", "PrintSpeedButton", "CorrelationsMainSpeedButton"})
+  for (const char* name : {"JointPlotSpeedButton", "VariableCutoffButton", "RotateSpeedButton", "PrintSpeedButton",
+                           "CorrelationsSecondSpeedButton"})
     EXPECT_FALSE(w.child<QToolButton>(name)->isEnabled()) << name;
-  for (const char* name : {"SaveGraphAs1", "Print1", "Copy1", "JointPlotBiplot1", "Preferences1"})
+  for (const char* name : {"SaveGraphAs1", "Print1", "Copy1", "JointPlotBiplot1", "CorrelationsWithSecondMatrix1"})
     EXPECT_FALSE(w.child<QAction>(name)->isEnabled()) << name;
+  for (const char* name : {"VectorsSpeedButton", "GridSpeedButton", "CorrelationsMainSpeedButton"})
+    EXPECT_TRUE(w.child<QToolButton>(name)->isEnabled()) << name;
   EXPECT_TRUE(w.child<QAction>("SimpleScatterplot1")->isEnabled());
+  w.form->ScatterPlotSpeedButtonClick();
+  EXPECT_TRUE(w.child<QToolButton>("RotateSpeedButton")->isEnabled());
 }
 
 }  // namespace
