@@ -64,6 +64,9 @@ void TGraphMainForm::ConnectViewCommands() {
   bind(action("CorrelationsWithMainMatrix1"), [this] { CorrelationsButtonClick(0); });
   bind(action("CorrelationsWithSecondMatrix1"), [this] { CorrelationsButtonClick(1); });
   bind(action("PercentOfVarianceInDistanceMatrix1"), [this] { PercentVarianceSpeedButtonClick(); });
+  bind(button("PreferencesSpeedButton"), [this] { PreferencesSpeedButtonClick(); });
+  bind(action("Preferences1"), [this] { PreferencesSpeedButtonClick(); });
+  bind(action("SaveEnvelopeCurves1"), [this] { SaveEnvelopeCurvesClick(); });
   if (QMenu* rotate = findChild<QMenu*>(QStringLiteral("Rotate1")))
     connect(rotate, &QMenu::aboutToShow, this, [this, action] {
       const bool on = PlotVisible() && !Graph.RankMode;
@@ -120,6 +123,9 @@ void TGraphMainForm::UpdateViewButtons() {
   action("CorrelationsWithSecondMatrix1")->setEnabled(second);
   action("PercentOfVarianceInDistanceMatrix1")->setEnabled(true);
   action("SaveScoresAs1")->setEnabled(!Graph.RowPoints.empty());
+  action("SaveEnvelopeCurves1")->setEnabled(!Graph.RowPoints.empty());
+  action("Preferences1")->setEnabled(true);
+  findChild<QToolButton*>(QStringLiteral("PreferencesSpeedButton"))->setEnabled(true);
   if (QMenu* cols = findChild<QMenu*>(QStringLiteral("Cols1"))) cols->setEnabled(Graph.ColPoints.has_value());
   const bool memo = memo_ && memo_->isVisible();
   if (memo) {

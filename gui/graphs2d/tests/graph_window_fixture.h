@@ -106,6 +106,8 @@ class FakeHost final : public GraphWindowHost {
   int resultsOpened = 0;
   std::string WorkingFolder() const override { return folder; }
   void OpenResultFile() override { ++resultsOpened; }
+  model::TEnvelopeCurvesOptions envelope;
+  model::TEnvelopeCurvesOptions& EnvelopeCurvesOptions() override { return envelope; }
   bool PrinterPresent() const override { return printer; }
   PrintRange PrintDialog(QPrinter& p, bool offerSelection, int helpContext) override {
     printDialogs.emplace_back(offerSelection, helpContext);

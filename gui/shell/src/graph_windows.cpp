@@ -3,6 +3,7 @@
 #include "fenwix/shell/graph_windows.h"
 
 #include <QApplication>
+#include <QFontDialog>
 #include <QPrintDialog>
 #include <QPrinter>
 
@@ -130,6 +131,23 @@ class MainFormGraphHost final : public graph::GraphWindowHost, public graph::Gra
   std::string MatrixRowEntity(int which) const override {
     return MainForm ? MainForm->ChildParams[which == 0 ? ChildKind::Main : ChildKind::Second].RowEntity
                     : std::string();
+  }
+  std::optional<model::TGraphFont> ChooseFont(const model::TGraphFont& font, bool trueTypeOnly) override {
+    QFont start(QString::fromStdString(font.Name));
+    start.setPointSize(font.Size);
+    bool ok = false;
+    const QFontDialog::FontDialogOptions options =
+        trueTypeOnly ? QFontDialog::ScalableFonts : QFontDialog::FontDialogOptions();
+    const QFont chosen = QFontDialog::getFont(&ok, start, MainForm, QString(), options);
+    if (!ok) return std::nullopt;
+    model::TGraphFont f = font;
+    f.Name = chosen.family().toStdString();
+    f.Size = chosen.pointSize();
+    return f;
+  }
+  model::TEnvelopeCurvesOptions& EnvelopeCurvesOptions() override {
+    static model::TEnvelopeCurvesOptions fallback;
+    return MainForm ? MainForm->Settings.Graph.EnvelopeCurvesOptions : fallback;
   }
   std::string MatrixFileName(int which) const override {
     return MainForm ? MainForm->ChildParams[which == 0 ? ChildKind::Main : ChildKind::Second].FileName

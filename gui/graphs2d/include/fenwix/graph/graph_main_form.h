@@ -28,6 +28,7 @@
 #include "fenwix/graph/scatter_draw.h"
 #include "fenwix/graph/scatter_layout.h"
 #include "fenwix/model/graph_options.h"
+#include "fenwix/model/window_sections.h"
 
 class QAction;
 class QComboBox;
@@ -126,6 +127,16 @@ class GraphWindowHost {
     return h ? h->ColNames : std::vector<std::string>{};
   }
   virtual std::string MatrixRowEntity(int which) const { return which == 0 ? RowEntity() : std::string(); }
+  // The font dialog (TrueType fonts only when asked); none when cancelled.
+  virtual std::optional<model::TGraphFont> ChooseFont(const model::TGraphFont& font, bool trueTypeOnly) {
+    (void)font, (void)trueTypeOnly;
+    return std::nullopt;
+  }
+  // The last choices of "Save Envelope Curves", kept with the graph settings.
+  virtual model::TEnvelopeCurvesOptions& EnvelopeCurvesOptions() {
+    static model::TEnvelopeCurvesOptions kept;
+    return kept;
+  }
   virtual std::string MatrixFileName(int which) const {
     (void)which;
     return {};
@@ -207,6 +218,10 @@ class TGraphMainForm : public QMainWindow {
   // Score export (graph_export.cpp): 0 rows, 1 columns.
   void SaveScoresAsTextFileClick(int tag);
   void SaveAsSpreadsheetClick(int tag);
+  void SaveEnvelopeCurvesClick();  // graph_envelope.cpp
+  // The preferences dialog (graph_preferences.cpp) and the tab it showed last.
+  void PreferencesSpeedButtonClick();
+  int PreferencesTab = 0;
 
   // Overlays (graph_overlay.cpp).
   void OverlayMainSpeedButtonClick();
