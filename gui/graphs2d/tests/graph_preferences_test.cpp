@@ -6,6 +6,7 @@
 #include <QTabWidget>
 
 #include "fenwix/graph/preferences_form.h"
+#include "fenwix/model/inputchecks.h"
 #include "graph_window_fixture.h"
 
 namespace fw::graph {
@@ -85,14 +86,16 @@ TEST(GraphPreferences, EqualRowAndColumnSymbolsAreReportedAndKept) {
   EXPECT_EQ(p.form.StyleValue("SymbolsColButton"), 3);
 }
 
-// The options the dialog sets come back from the .op2 file the window saves.
+// The options the dialog sets come back from the .op2 file the window saves (the
+// deviation typed with the locale's decimal separator, as the user types it).
 TEST(GraphPreferences, OptionsSetInTheDialogRoundTripThroughAnOptionFile) {
   Window w(kRows, kCols);
   w.show();
-  w.host.dialogScript = [](QDialog& d) {
+  const std::string deviation = std::string("1") + model::LocaleDecimalSeparator() + "5";
+  w.host.dialogScript = [&](QDialog& d) {
     auto& f = dynamic_cast<TGraphOptionsForm&>(d);
     f.FlexibilityEdit->setText(QStringLiteral("7"));
-    f.StdDevEdit->setText(QStringLiteral("1.5"));
+    f.StdDevEdit->setText(QString::fromStdString(deviation));
     f.findChild<QCheckBox*>(QStringLiteral("QuadrantLabelingCheckBox"))->setChecked(true);
     f.SetStyleValue("FrameButton", 5);
     f.SetStyleValue("ColorJointPlotsButton", 12);
@@ -103,7 +106,7 @@ TEST(GraphPreferences, OptionsSetInTheDialogRoundTripThroughAnOptionFile) {
   w.form->PreferencesSpeedButtonClick();
   const model::TGraphOptions& o = w.host.section.GraphOptions;
   EXPECT_EQ(o.Flexibility, 7);
-  EXPECT_EQ(o.EnvelopeStdDev, "1.5");
+  EXPECT_EQ(o.EnvelopeStdDev, deviation);
   EXPECT_TRUE(o.QuadrantLabeling);
   EXPECT_EQ(o.WeightFrame, 5);
   EXPECT_EQ(o.ColorJointPlots, 12);
@@ -111,7 +114,9 @@ TEST(GraphPreferences, OptionsSetInTheDialogRoundTripThroughAnOptionFile) {
   const std::string file = (w.dir / "mine.op2").string();
   w.host.answers = {file};
   w.form->SavePreferencesAs1Click();
-  EXPECT_EQ(model::ReadGraphOptionsFile(file), w.host.section);
+  const model::GraphOptionsSection back = model::ReadGraphOptionsFile(file);
+  EXPECT_TRUE(back.GraphOptions == w.host.section.GraphOptions);
+  EXPECT_TRUE(back.GraphFonts == w.host.section.GraphFonts);
 }
 
 }  // namespace
