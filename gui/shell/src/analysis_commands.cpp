@@ -169,10 +169,7 @@ class MainCommandHost final : public commands::AdvisorCommandHost {
     }
     if (!window) return;
     if (kind == commands::GraphWindowKind::Scatterplot) window->setWindowTitle(QStringLiteral("Scatterplot"));
-    window->setWindowModality(Qt::ApplicationModal);
-    window->show();
-    window->raise();
-    window->activateWindow();
+    gui::ShowGraphWindow(window);
   }
 
  private:

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "fenwix/model/paths.h"
+#include "fenwix/shell/graph_windows.h"
 #include "fenwix/shell/main_form.h"
 
 namespace fw::gui {
@@ -115,12 +116,7 @@ void TMainForm::ShowGraphResultWindow(int kind) {
     std::filesystem::current_path(StartInFolder, ec);
     DistributionsKind = kDistributionsFileData;
   }
-  QWidget* w = GraphWindowOf(kind);
-  if (!w) return;
-  w->setWindowModality(Qt::ApplicationModal);
-  w->show();
-  w->raise();
-  w->activateWindow();
+  ShowGraphWindow(GraphWindowOf(kind));
 }
 
 void TMainForm::OpenDendrogram(const std::string& path) { SetGraphResultFile(5, path); }

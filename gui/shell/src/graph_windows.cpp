@@ -4,6 +4,9 @@
 
 #include <QApplication>
 #include <QFontDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QVBoxLayout>
 #include <QPrintDialog>
 #include <QPrinter>
 
@@ -15,6 +18,7 @@
 #include "fenwix/kit/help_key.h"
 #include "fenwix/shell/main_form.h"
 #include "fenwix/model/paths.h"
+#include "fenwix/model/shell_messages.h"
 
 namespace fw::gui {
 
@@ -179,6 +183,29 @@ class MainFormGraphHost final : public graph::GraphWindowHost, public graph::Gra
   }
 };
 
+namespace {
+
+// A graph window whose drawing is still to come: Escape closes it.
+class StandInWindow final : public QWidget {
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->key() == Qt::Key_Escape)
+      close();
+    else
+      QWidget::keyPressEvent(event);
+  }
+};
+
+}  // namespace
+
+void ShowGraphWindow(QWidget* window) {
+  if (!window) return;
+  if (!window->property("standIn").toBool()) window->setWindowModality(Qt::ApplicationModal);
+  window->show();
+  window->raise();
+  window->activateWindow();
+}
+
 GraphWindows CreateGraphWindows() {
   static MainFormGraphHost host;
   graph::Kit().SetHost(&host);
@@ -197,8 +224,14 @@ GraphWindows CreateGraphWindows() {
       GraphMainForm = form.get();
       w = std::move(form);
     } else {
-      w = std::make_unique<QWidget>();
+      w = std::make_unique<StandInWindow>();
       w->resize(640, 480);
+      w->setProperty("standIn", true);
+      auto* layout = new QVBoxLayout(w.get());
+      auto* text = new QLabel(QString::fromStdString(model::msg::NotAvailableYet(kGraphWindowSpecs[i].caption)), w.get());
+      text->setAlignment(Qt::AlignCenter);
+      text->setWordWrap(true);
+      layout->addWidget(text);
     }
     w->setObjectName(QString::fromLatin1(kGraphWindowSpecs[i].className));
     w->setWindowTitle(QString::fromLatin1(kGraphWindowSpecs[i].caption));

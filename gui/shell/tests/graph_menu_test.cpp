@@ -4,6 +4,8 @@
 // shown; Scatterplot and Scatterplot Matrix show their own windows made at start.
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
+#include <QTest>
 #include <QComboBox>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -81,7 +83,14 @@ TEST(GraphMenu, ScatterplotAndScatterplotMatrixShowTheirWindows) {
   EXPECT_TRUE(scatterplot->isVisible());
   EXPECT_EQ(scatterplot->windowTitle(), "Scatterplot");
   EXPECT_FALSE(matrix->isVisible());
-  scatterplot->hide();
+  // A window whose drawing is still to come says so, leaves the program usable and
+  // closes with Escape.
+  EXPECT_EQ(scatterplot->windowModality(), Qt::NonModal);
+  const QLabel* text = scatterplot->findChild<QLabel*>();
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->text(), "Scatterplot is not available in this version of Fenwix yet.");
+  QTest::keyClick(scatterplot, Qt::Key_Escape);
+  EXPECT_FALSE(scatterplot->isVisible());
 
   t.f.dialogs.script = {[](QDialog& d) {
                           auto* list =

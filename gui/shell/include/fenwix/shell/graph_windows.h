@@ -39,6 +39,11 @@ inline constexpr std::array<GraphWindowSpec, kGraphWindowCount> kGraphWindowSpec
 using GraphWindows = std::array<std::unique_ptr<QWidget>, kGraphWindowCount>;
 GraphWindows CreateGraphWindows();
 
+// Shows a graph window in front, modal to the program as the graph windows are. A window
+// whose drawing the program does not have yet is a stand-in that says so; it is shown
+// without blocking the program and closes with Escape.
+void ShowGraphWindow(QWidget* window);
+
 // The 2-D ordination graph window while the program runs.
 extern graph::TGraphMainForm* GraphMainForm;
 
