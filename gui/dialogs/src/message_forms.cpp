@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <array>
@@ -101,6 +102,11 @@ THintForm::THintForm(HintKind kind, bool& suppressed, gui::HelpService* help, QW
 void THintForm::done(int result) {
   suppressed_ = DontShowCheckBox->isChecked();
   QDialog::done(result);
+}
+
+void THintForm::showEvent(QShowEvent* event) {
+  WidenToCaption(*this);
+  QDialog::showEvent(event);
 }
 
 void THintForm::keyPressEvent(QKeyEvent* event) {

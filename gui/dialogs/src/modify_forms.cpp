@@ -73,9 +73,6 @@ void TModifyDialog::done(int result) {
 }
 
 void TModifyDialog::showEvent(QShowEvent* event) {
-  // Room for the caption beside the title bar's buttons.
-  const int wanted = fontMetrics().horizontalAdvance(windowTitle()) * 5 / 4 + 200;
-  if (width() < wanted) resize(wanted, height());
   TSetupDialog::showEvent(event);
   // The user starts in the dialog's value or list, not on its buttons.
   const auto edits = findChildren<QLineEdit*>();

@@ -173,17 +173,21 @@ TSetupDialog::TSetupDialog(const DialogContext& context, const QString& objectNa
   gui::AddHelpKey(this, [this] { Button3Click(); });
 }
 
-void TSetupDialog::showEvent(QShowEvent* event) {
+void WidenToCaption(QWidget& window) {
   // The frame shows the caption with the program's name after it, beside its icon and
-  // buttons; a dialog narrower than that text gets its caption cut in the middle.
+  // buttons; a window narrower than that text gets its caption cut in the middle.
   constexpr int kFrameRoom = 120;
-  QFont titleFont = font();
+  QFont titleFont = window.font();
   titleFont.setBold(true);
-  QString shown = windowTitle();
+  QString shown = window.windowTitle();
   const QString program = QGuiApplication::applicationDisplayName();
   if (!program.isEmpty()) shown += QStringLiteral(" \u2014 ") + program;
   const int wanted = QFontMetrics(titleFont).horizontalAdvance(shown) + kFrameRoom;
-  if (width() < wanted) resize(wanted, height());
+  if (window.width() < wanted) window.resize(wanted, window.height());
+}
+
+void TSetupDialog::showEvent(QShowEvent* event) {
+  WidenToCaption(*this);
   QDialog::showEvent(event);
 }
 

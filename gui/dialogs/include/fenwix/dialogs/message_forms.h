@@ -59,6 +59,7 @@ class THintForm final : public QDialog {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   bool& suppressed_;

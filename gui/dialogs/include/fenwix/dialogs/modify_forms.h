@@ -35,7 +35,7 @@ class TModifyDialog : public TSetupDialog {
   void done(int result) override;
 
  protected:
-  // Wide enough for the caption the command gave it.
+  // Starts in the value or list (the base widens it to its caption).
   void showEvent(QShowEvent* event) override;
   bool RefuseOrCancel(const char* text, QWidget* control);
   // The close query failed in a way that ends the command: the dialog closes with Cancel.

@@ -154,6 +154,9 @@ QLineEdit* MakeFieldEdit(const FieldSpec& field, QWidget* parent);
 QCheckBox* MakeCheckBox(const char* name, const QString& caption, QWidget* parent);
 QLabel* MakeLabel(const char* name, const QString& caption, QWidget* parent);
 
+// Widens a dialog to its caption, which the window frame would otherwise cut.
+void WidenToCaption(QWidget& window);
+
 // Enter closes `dialog` with OK and Escape with Cancel (through its done(), so that its
 // checks run); true when the key was one of the two.
 bool OkCancelKey(QDialog& dialog, const QKeyEvent* event);
