@@ -1,14 +1,14 @@
 // The hidden graph windows made at start: the 2-D ordination graph, and empty windows
-// with their class names and captions for the others.
+// with their class names and captions for the others, which say that they are to come.
 #include "fenwix/shell/graph_windows.h"
 
 #include <QApplication>
 #include <QFontDialog>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QVBoxLayout>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QVBoxLayout>
 
 #include "fenwix/dialogs/describe_form.h"
 #include "fenwix/graph/graph_main_form.h"
