@@ -24,19 +24,6 @@ namespace {
 
 const char* const kHelpContextProperty = "HelpContext";
 
-// OK, Cancel and Help in a row; OK is the default button, so Enter acts as OK.
-QDialogButtonBox* buttons(QDialog* d, int helpContext) {
-  d->setProperty(kHelpContextProperty, helpContext);
-  auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, d);
-  box->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("OKBtn"));
-  box->button(QDialogButtonBox::Ok)->setDefault(true);
-  box->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("CancelBtn"));
-  box->button(QDialogButtonBox::Help)->setObjectName(QStringLiteral("HelpBtn"));
-  box->button(QDialogButtonBox::Help)->setText(QStringLiteral("&Help"));
-  QObject::connect(box, &QDialogButtonBox::accepted, d, &QDialog::accept);
-  QObject::connect(box, &QDialogButtonBox::rejected, d, &QDialog::reject);
-  return box;
-}
 
 QListWidget* list(QWidget* parent, const char* name, bool multi) {
   auto* l = new QListWidget(parent);
@@ -77,6 +64,19 @@ QPushButton* DialogHelpButton(QDialog& dialog) { return dialog.findChild<QPushBu
 
 int DialogHelpContext(const QDialog& dialog) { return dialog.property(kHelpContextProperty).toInt(); }
 
+QDialogButtonBox* OkCancelHelpButtons(QDialog* d, int helpContext) {
+  d->setProperty(kHelpContextProperty, helpContext);
+  auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, d);
+  box->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("OKBtn"));
+  box->button(QDialogButtonBox::Ok)->setDefault(true);
+  box->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("CancelBtn"));
+  box->button(QDialogButtonBox::Help)->setObjectName(QStringLiteral("HelpBtn"));
+  box->button(QDialogButtonBox::Help)->setText(QStringLiteral("&Help"));
+  QObject::connect(box, &QDialogButtonBox::accepted, d, &QDialog::accept);
+  QObject::connect(box, &QDialogButtonBox::rejected, d, &QDialog::reject);
+  return box;
+}
+
 TColorGroupForm::TColorGroupForm(const std::vector<std::string>& variables, int itemIndex, QWidget* parent)
     : QDialog(parent) {
   setObjectName(QStringLiteral("TColorGroupForm"));
@@ -87,7 +87,7 @@ TColorGroupForm::TColorGroupForm(const std::vector<std::string>& variables, int 
   for (const std::string& v : variables) ColorCategoryListBox->addItem(QString::fromStdString(v));
   if (itemIndex >= 0 && itemIndex < ColorCategoryListBox->count()) ColorCategoryListBox->setCurrentRow(itemIndex);
   layout->addWidget(ColorCategoryListBox);
-  layout->addWidget(buttons(this, 4543));
+  layout->addWidget(OkCancelHelpButtons(this, 4543));
 }
 
 int TColorGroupForm::ItemIndex() const { return ColorCategoryListBox->currentRow(); }
@@ -123,7 +123,7 @@ TPtLabelForm::TPtLabelForm(const Items& rows, const Items& cols, const std::stri
          StandsClearButton);
   column(1, cols, colEntity, "SpeciesListBox", "SpeciesLabel", "SpeciesClearButton", SpeciesListBox, SpeciesLabel,
          SpeciesClearButton);
-  grid->addWidget(buttons(this, 4527), 3, 0, 1, 2);
+  grid->addWidget(OkCancelHelpButtons(this, 4527), 3, 0, 1, 2);
 }
 
 std::vector<bool> TPtLabelForm::Marks(int which) const {
@@ -166,7 +166,7 @@ TVectorsForm::TVectorsForm(VectorsState& state, DialogAsk ask, QWidget* parent)
   GroupedByButtons[(state.GroupedBy & 2) ? 1 : 0]->setChecked(true);
   EntitesGroupedByRadioGroup->setVisible(!state.GridMode);
   layout->addWidget(EntitesGroupedByRadioGroup);
-  layout->addWidget(buttons(this, 4589));
+  layout->addWidget(OkCancelHelpButtons(this, 4589));
   const int t = state.Translation >= 0 && state.Translation <= 2 ? state.Translation : 0;
   TranslationRadioGroup[static_cast<std::size_t>(t)]->setChecked(true);
   TranslationRadioGroupClick();
@@ -213,7 +213,7 @@ TGridForm::TGridForm(VectorsState& state, DialogAsk ask, QWidget* parent)
   layout->addWidget(new QLabel(QStringLiteral("Number of observations per sample unit:"), this));
   ObservationsListBox = observationsList(this, state.Divisors, state.ObservationsPerUnit);
   layout->addWidget(ObservationsListBox);
-  layout->addWidget(buttons(this, 4521));
+  layout->addWidget(OkCancelHelpButtons(this, 4521));
 }
 
 void TGridForm::accept() {
@@ -320,7 +320,7 @@ TSpreadParamsForm::TSpreadParamsForm(const std::vector<std::string>& axisNames, 
   speciesLabel->setVisible(showSpeciesName);
   SpeciesNameEdit->setVisible(showSpeciesName);
   layout->addLayout(species);
-  layout->addWidget(buttons(this, 4507));
+  layout->addWidget(OkCancelHelpButtons(this, 4507));
 }
 
 void TSpreadParamsForm::accept() {
@@ -372,7 +372,7 @@ TEnvelopeForm::TEnvelopeForm(bool mainEnabled, bool secondEnabled, int axisCount
   }
   FileFormatRadioGroup[0]->setChecked(true);
   layout->addWidget(format);
-  layout->addWidget(buttons(this, 38));
+  layout->addWidget(OkCancelHelpButtons(this, 38));
   MatrixCheckBoxClick();
 }
 

@@ -82,26 +82,7 @@ void TGraphMainForm::CorrelationsButtonClick(int matrix) {
   const CorrelationReport report = CorrelationLines(Graph.RowPoints, *header, kit.MatrixData, Graph.AxisCount,
                                                     host_.RunDescription(), name, kit.Poll());
   ShowStatistics(report.lines, report.anyQuantitative);
-  bool written = false;
-  if (!report.aborted) {
-    std::string bytes;
-    for (const QString& l : memo_->toPlainText().split(QLatin1Char('\n'))) bytes += l.toLatin1().toStdString() + "\r\n";
-    // The text area ends with a line break: no empty line after the last.
-    if (bytes.size() >= 4) bytes.resize(bytes.size() - 2);
-    const platform::WriteFailure f = platform::ReplaceFileContents(host_.WorkingFolder() + files::kResult, bytes);
-    if (f)
-      host_.ShowError(f.message());
-    else
-      written = true;
-  }
-  kit.RunBusy = false;
-  if (written) {
-    host_.OpenResultFile();
-    HeaderWritten = true;
-    host_.AnalysisEndBeep();
-  }
-  UpdateButtons();
-  memo_->setFocus();
+  FinishStatistics(!report.aborted);
 }
 
 void TGraphMainForm::PercentVarianceSpeedButtonClick() {
@@ -130,10 +111,17 @@ void TGraphMainForm::PercentVarianceSpeedButtonClick() {
       VarianceLines(r, measure, static_cast<int>(Graph.RowPoints.size()), host_.RunDescription(),
                     Graph.AxisScaling == AxisScalingMode::MinToMax);
   ShowStatistics(lines, r.ok());
+  FinishStatistics(r.ok());
+}
+
+// The end of a report: when it stands, the text area replaces the result file and opens
+// in the Result window; then the buttons and the focus.
+void TGraphMainForm::FinishStatistics(bool save) {
   bool written = false;
-  if (r.ok()) {
+  if (save) {
     std::string bytes;
     for (const QString& l : memo_->toPlainText().split(QLatin1Char('\n'))) bytes += l.toLatin1().toStdString() + "\r\n";
+    // The text area ends with a line break: no empty line after the last.
     if (bytes.size() >= 4) bytes.resize(bytes.size() - 2);
     const platform::WriteFailure f = platform::ReplaceFileContents(host_.WorkingFolder() + files::kResult, bytes);
     if (f)
@@ -141,7 +129,7 @@ void TGraphMainForm::PercentVarianceSpeedButtonClick() {
     else
       written = true;
   }
-  kit.RunBusy = false;
+  Kit().RunBusy = false;
   if (written) {
     host_.OpenResultFile();
     HeaderWritten = true;

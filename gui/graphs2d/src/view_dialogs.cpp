@@ -25,19 +25,8 @@ constexpr int kCutoffHelp = 4520;
 constexpr int kRotateHelp = 4538;
 constexpr int kVarianceHelp = 4542;
 
-// OK, Cancel and Help; OK is the default button, so Enter acts as OK.
-void addButtons(QDialog* d, QBoxLayout* layout, int helpContext) {
-  d->setProperty("HelpContext", helpContext);
-  auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, d);
-  box->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("OKBtn"));
-  box->button(QDialogButtonBox::Ok)->setDefault(true);
-  box->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("CancelBtn"));
-  box->button(QDialogButtonBox::Help)->setObjectName(QStringLiteral("HelpBtn"));
-  box->button(QDialogButtonBox::Help)->setText(QStringLiteral("&Help"));
-  QObject::connect(box, &QDialogButtonBox::accepted, d, &QDialog::accept);
-  QObject::connect(box, &QDialogButtonBox::rejected, d, &QDialog::reject);
-  layout->addWidget(box);
-}
+// OK, Cancel and Help under the dialog's controls.
+void addButtons(QDialog* d, QBoxLayout* layout, int helpContext) { layout->addWidget(OkCancelHelpButtons(d, helpContext)); }
 
 // A group of radio buttons with `checked` on (the first when out of range).
 std::vector<QRadioButton*> radioGroup(QDialog* d, QBoxLayout* layout, const char* name, const char* title,

@@ -13,6 +13,7 @@
 #include <QDialog>
 
 class QCheckBox;
+class QDialogButtonBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -37,6 +38,10 @@ inline constexpr const char* kEnvelopeChoiceMsg =
 // The Help button of a small graph dialog; its help context is the dialog's HelpContext.
 QPushButton* DialogHelpButton(QDialog& dialog);
 int DialogHelpContext(const QDialog& dialog);
+
+// OK, Cancel and Help in a row for `dialog`, which keeps `helpContext`; OK is the
+// default button, so Enter acts as OK.
+QDialogButtonBox* OkCancelHelpButtons(QDialog* dialog, int helpContext);
 
 // "Select Grouping Variable": one of the categorical variables of the second matrix.
 class TColorGroupForm : public QDialog {

@@ -336,6 +336,7 @@ class TGraphMainForm : public QMainWindow {
   bool PlotVisible() const;
   bool StatisticsGuard(const std::string& title, int matrix);
   void ShowStatistics(const std::vector<std::string>& lines, bool writeResult);
+  void FinishStatistics(bool save);
   bool SaveScoresFileName(int tag, const char* filter, const char* ext, std::string& file);
 
   GraphWindowHost& host_;
