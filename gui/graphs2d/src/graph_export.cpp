@@ -83,4 +83,56 @@ void TGraphMainForm::SaveAsSpreadsheetClick(int tag) {
   if (f) host_.ShowError(model::FileAccessErrorMsg(file));
 }
 
+// The row scores appended as columns of the second matrix: its worksheet rewritten whole
+// (through TEMP2.WK1 in the working folder, then over the matrix's file), its window
+// reading it again, and the graph's matrix data and joint plot following it.
+void TGraphMainForm::AddToSecondClick() {
+  GraphKit& kit = Kit();
+  if (kit.RunBusy || !host_.SecondMatrixOpen() || Graph.RowPoints.empty() || !EntitiesMatchMatrix(1)) return;
+  const std::string second = host_.MatrixFileName(1);
+  const std::string shortName = model::FileNamePart(second);
+  if (AddedToSecond &&
+      !host_.AskInfoYesNo(host_.RowEntity() + " already added to second matrix " + shortName +
+                          " .\rDo you want to append again?"))
+    return;
+  TSpreadParamsForm form({"Axis 1", "Axis 2", "Axis 3"}, Files.HasAxis3, false,
+                         [this](AskKind, const std::string& text) {
+                           host_.ShowError(text);
+                           return true;
+                         },
+                         this);
+  form.setWindowTitle(QString::fromStdString(shortName + " Parameters"));
+  if (RunSmallDialog(form) != QDialog::Accepted) return;
+  const std::array<std::string, 3> names{form.XAxisEdit->text().toStdString(), form.YAxisEdit->text().toStdString(),
+                                         form.ZAxisEdit ? form.ZAxisEdit->text().toStdString() : std::string()};
+  host_.WorkingMsg(true);
+  std::string bytes, error;
+  if (!AppendScoresToSheet(second, Graph.RowPoints, Graph.AxisCount, names, bytes, error)) {
+    host_.WorkingMsg(false);
+    host_.ShowError(error);
+    return;
+  }
+  const std::string temp = host_.WorkingFolder() + "TEMP2.WK1";
+  if (platform::ReplaceFileContents(temp, bytes)) {
+    host_.WorkingMsg(false);
+    host_.ShowError(model::FileAccessErrorMsg("TEMP2.WK1"));
+    return;
+  }
+  // The matrix file is replaced whole: a failure leaves it as it was.
+  if (platform::ReplaceFileContents(second, bytes)) {
+    host_.WorkingMsg(false);
+    host_.ShowError(model::FileAccessErrorMsg(second));
+    return;
+  }
+  AddedToSecond = true;
+  host_.SecondMatrixRewritten();
+  if (kit.MatrixDataLoaded && kit.MatrixDataIndex == MatrixWhich::Second) kit.LoadMatrixData(MatrixWhich::Second);
+  if (Graph.JointPlotList && !Graph.BiplotLines) {
+    Graph.JointPlotList.reset();
+    CreateJointPlotList();
+    FormResize();
+  }
+  host_.WorkingMsg(false);
+}
+
 }  // namespace fw::graph

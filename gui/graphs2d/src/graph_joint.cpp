@@ -13,6 +13,7 @@
 #include "fenwix/graph/graph_main_form.h"
 #include "fenwix/graph/statistics.h"
 #include "fenwix/graph/view_dialogs.h"
+#include "fenwix/model/paths.h"
 #include "fenwix/graph/view_setup.h"
 #include "fenwix/model/paths.h"
 
@@ -90,6 +91,15 @@ void TGraphMainForm::ConnectViewCommands() {
       sheet->setObjectName(tag == 0 ? QStringLiteral("RowsSpreadsheet1") : QStringLiteral("ColsSpreadsheet1"));
       connect(sheet, &QAction::triggered, this, [this, tag] { SaveAsSpreadsheetClick(tag); });
     }
+    QAction* add = sub->addAction(QStringLiteral("&Add To Second:"));
+    add->setObjectName(QStringLiteral("AddToSecond1"));
+    connect(add, &QAction::triggered, this, [this] { AddToSecondClick(); });
+    connect(sub, &QMenu::aboutToShow, this, [this, add, cols] {
+      add->setText(QStringLiteral("&Add To Second: ") +
+                   QString::fromStdString(model::FileNamePart(host_.MatrixFileName(1))));
+      add->setEnabled(host_.SecondMatrixOpen());
+      cols->setEnabled(Graph.ColPoints.has_value());
+    });
   }
   // The statistics text area in place of the graph, and the progress line with Abort.
   memo_ = new QPlainTextEdit(client_);

@@ -344,6 +344,7 @@ void TGraphMainForm::FormShow() {
 void TGraphMainForm::FormActivate() {
   GraphKit& kit = Kit();
   if (Activated || kit.RunBusy) return;
+  AddedToSecond = false;
   kit.RunBusy = true;
   SetBackgroundColors();
   Graph.AxisScaling = static_cast<AxisScalingMode>(host_.GraphOptions().AxisScaling);

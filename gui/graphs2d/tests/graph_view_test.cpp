@@ -5,10 +5,14 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 
+#include "fenwix/graph/graph_dialogs.h"
+#include "fenwix/graph/graph_main_form.h"
 #include "fenwix/graph/recording_canvas.h"
 #include "fenwix/graph/view_dialogs.h"
 #include "fenwix/graph/vector_draw.h"
 #include "fenwix/kit/qt_canvas.h"
+#include "fenwix/model/wksheet.h"
+#include "fenwix/wk1/codec.h"
 #include "graph_window_fixture.h"
 
 namespace fw::graph {
@@ -264,6 +268,81 @@ TEST(GraphExport, ExportedRowScoresReadBackAsTheWorkingCoordinates) {
   for (std::size_t i = 0; i < back.RowPoints.size(); ++i)
     for (int a = 1; a <= 3; ++a)
       EXPECT_NEAR(back.RowPoints[i].Score[a], w.form->Graph.RowPoints[i].Coord[a], 5e-6) << i << " " << a;
+}
+
+
+// The row scores go into the second matrix as new columns, the rest of its sheet as it
+// was; a second time asks first, and No leaves the file alone.
+TEST(GraphExport, AddToSecondAppendsTheRowScoresAsColumns) {
+  CrossWindow w;
+  w.show();
+  w.form->ScatterPlotSpeedButtonClick();
+  const std::size_t n = w.form->Graph.RowPoints.size();
+  w.host.secondRows = static_cast<int>(n);
+  std::string sheet;
+  wk1::appendBof(sheet, wk1::kVersionWks);
+  wk1::appendInteger(sheet, 0, 0, static_cast<std::int16_t>(n));
+  wk1::appendLabel(sheet, 1, 0, "plots");
+  wk1::appendInteger(sheet, 0, 1, 2);
+  wk1::appendLabel(sheet, 1, 1, "env");
+  wk1::appendLabel(sheet, 1, 2, "Q");
+  wk1::appendLabel(sheet, 2, 2, "C");
+  wk1::appendLabel(sheet, 1, 3, "pH");
+  wk1::appendLabel(sheet, 2, 3, "soil");
+  for (std::size_t p = 0; p < n; ++p) {
+    const int row = static_cast<int>(p) + 4;
+    wk1::appendLabel(sheet, 0, row, w.form->Graph.RowPoints[p].Name);
+    wk1::appendNumber(sheet, 1, row, 5.5 + static_cast<double>(p));
+    wk1::appendInteger(sheet, 2, row, static_cast<std::int16_t>(p % 2 + 1));
+  }
+  wk1::appendEof(sheet);
+  w.host.secondFile = (w.dir / "env.wk1").string();
+  fwtest::writeFile(w.host.secondFile, sheet);
+  w.host.dialogScript = [](QDialog& d) {
+    auto& f = dynamic_cast<TSpreadParamsForm&>(d);
+    EXPECT_EQ(f.windowTitle(), "env.wk1 Parameters");
+    EXPECT_TRUE(f.SpeciesNameEdit == nullptr || !f.SpeciesNameEdit->isVisibleTo(&f));
+    f.XAxisEdit->setText(QStringLiteral("NMS1"));
+    return static_cast<int>(QDialog::Accepted);
+  };
+  w.form->AddToSecondClick();
+  ASSERT_TRUE(w.host.errors.empty()) << w.host.errors.front();
+  EXPECT_EQ(w.host.secondRewritten, 1);
+  EXPECT_TRUE(std::filesystem::exists(w.dir / "TEMP2.WK1"));
+  model::WkSheet back(w.host.secondFile);
+  back.SetupIndex(true);
+  ASSERT_FALSE(back.Unreadable);
+  EXPECT_EQ(back.Params.NumCols, 2 + w.form->Graph.AxisCount);
+  EXPECT_EQ(back.Params.NumRows, static_cast<int>(n));
+  std::string text;
+  const auto cell = [&](int col, int row) {
+    back.GetCell(col, row, text, true);
+    return text;
+  };
+  EXPECT_EQ(cell(1, 0), "plots");
+  EXPECT_EQ(cell(1, 1), "env");
+  EXPECT_EQ(cell(2, 2), "C");
+  EXPECT_EQ(cell(3, 2), "Q");
+  EXPECT_EQ(cell(2, 3), "soil");
+  EXPECT_EQ(cell(3, 3), "NMS1");
+  EXPECT_EQ(cell(4, 3), "Axis 2");
+  for (std::size_t p = 0; p < n; ++p) {
+    const int row = static_cast<int>(p) + 4;
+    const auto number = [&](int col) { return QString::fromStdString(cell(col, row)).toDouble(); };
+    EXPECT_EQ(number(1), 5.5 + static_cast<double>(p));
+    EXPECT_EQ(cell(2, row), std::to_string(p % 2 + 1));
+    for (int a = 1; a <= w.form->Graph.AxisCount; ++a)
+      EXPECT_NEAR(number(2 + a), w.form->Graph.RowPoints[p].Coord[a], 1e-12) << p << " " << a;
+  }
+
+  // Again: the question, and No keeps the file as it is.
+  const std::string once = fwtest::readFile(w.host.secondFile);
+  w.host.yesNo = {false};
+  w.form->AddToSecondClick();
+  ASSERT_EQ(w.host.questions.size(), 1u);
+  EXPECT_EQ(w.host.questions[0], "Stands already added to second matrix env.wk1 .\rDo you want to append again?");
+  EXPECT_EQ(fwtest::readFile(w.host.secondFile), once);
+  EXPECT_EQ(w.host.secondRewritten, 1);
 }
 
 }  // namespace

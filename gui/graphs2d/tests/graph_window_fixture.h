@@ -106,6 +106,11 @@ class FakeHost final : public GraphWindowHost {
   int resultsOpened = 0;
   std::string WorkingFolder() const override { return folder; }
   void OpenResultFile() override { ++resultsOpened; }
+  // The second matrix's file, and how often its window was told that it changed.
+  std::string secondFile;
+  int secondRewritten = 0;
+  std::string MatrixFileName(int which) const override { return which == 1 ? secondFile : std::string(); }
+  void SecondMatrixRewritten() override { ++secondRewritten; }
   model::TEnvelopeCurvesOptions envelope;
   model::TEnvelopeCurvesOptions& EnvelopeCurvesOptions() override { return envelope; }
   bool PrinterPresent() const override { return printer; }

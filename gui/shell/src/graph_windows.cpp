@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QTableView>
 #include <QVBoxLayout>
 
 #include "fenwix/dialogs/describe_form.h"
@@ -15,6 +16,7 @@
 #include "fenwix/graph/graph_state.h"
 #include "fenwix/graph/worksheet_source.h"
 #include "fenwix/shell/matrix_form.h"
+#include "fenwix/shell/matrix_model.h"
 #include "fenwix/kit/help_key.h"
 #include "fenwix/shell/main_form.h"
 #include "fenwix/model/paths.h"
@@ -54,6 +56,22 @@ class MainFormGraphHost final : public graph::GraphWindowHost, public graph::Gra
     QString text = QString::fromStdString(message);
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     MainForm->services.messages->Show(text, MsgIcon::Error, MsgButtons::Ok);
+  }
+  bool AskInfoYesNo(const std::string& message) override {
+    if (!MainForm) return false;
+    QString text = QString::fromStdString(message);
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return MainForm->services.messages->Show(text, MsgIcon::Information, MsgButtons::YesNo) == mrYes;
+  }
+  void SecondMatrixRewritten() override {
+    if (!MainForm) return;
+    TMatrixForm* form = MainForm->MatrixFormOf(ChildKind::Second);
+    if (!form) return;
+    // Names and types come from the file again; the grid shows its new last column.
+    form->FullScan = true;
+    form->SetupWindow();
+    if (form->Model->columnCount() > 0 && form->Model->rowCount() > 4)
+      form->StringGrid1->scrollTo(form->Model->index(4, form->Model->columnCount() - 1));
   }
   bool AskErrorYesNo(const std::string& message) override {
     if (!MainForm) return false;

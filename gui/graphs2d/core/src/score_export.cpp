@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <map>
 #include <charconv>
 
 #include "fenwix/graph/number_format.h"
@@ -55,6 +57,63 @@ std::optional<std::string> ScoresWorksheet(std::span<const GraphPoint> points, i
   }
   wk1::appendEof(out);
   return out;
+}
+
+bool AppendScoresToSheet(const std::string& sheet, std::span<const GraphPoint> points, int axisCount,
+                         const std::array<std::string, 3>& axisNames, std::string& bytes, std::string& error) {
+  std::FILE* f = std::fopen(sheet.c_str(), "rb");
+  if (!f) {
+    error = "Could not open " + sheet;
+    return false;
+  }
+  // The cell records by row, in file order; the first two rows are rewritten.
+  std::map<int, std::string> rows;
+  double counts[2] = {-1, -1};
+  std::string entities[2];
+  wk1::RecordStream in(f, 0);
+  wk1::Record rec;
+  wk1::RecordStream::Status st;
+  while ((st = in.next(rec)) == wk1::RecordStream::Status::Ok) {
+    if (rec.opcode == static_cast<std::uint16_t>(wk1::Opcode::Eof)) break;
+    wk1::Cell cell;
+    if (!rec.isCell() || !wk1::decodeCell(rec, cell)) continue;
+    if (cell.row < 2) {
+      if (cell.col == 0 && cell.kind != wk1::CellKind::Label) counts[cell.row] = cell.value;
+      if (cell.col == 1 && cell.kind == wk1::CellKind::Label)
+        entities[cell.row] = std::string(cell.text.substr(0, cell.text.find('\0')));
+      continue;
+    }
+    rows[cell.row].append(reinterpret_cast<const char*>(rec.bytes), rec.size());
+  }
+  std::fclose(f);
+  if (st == wk1::RecordStream::Status::Truncated || st == wk1::RecordStream::Status::IoError) {
+    error = "Could not read " + sheet;
+    return false;
+  }
+  const auto n = static_cast<double>(points.size());
+  if (counts[0] != n || counts[1] < 1 || counts[1] + axisCount > wk1::kMaxCoordinate) {
+    error = sheet + " does not have a row for each point of the graph.";
+    return false;
+  }
+  const int c = static_cast<int>(counts[1]);
+  std::string out;
+  wk1::appendBof(out, wk1::kVersionWks);
+  wk1::appendInteger(out, 0, 0, static_cast<std::int16_t>(points.size()));
+  wk1::appendLabel(out, 1, 0, entities[0]);
+  wk1::appendInteger(out, 0, 1, static_cast<std::int16_t>(c + axisCount));
+  wk1::appendLabel(out, 1, 1, entities[1]);
+  out += rows[2];
+  for (int a = 1; a <= axisCount; ++a) wk1::appendLabel(out, c + a, 2, "Q");
+  out += rows[3];
+  for (int a = 1; a <= axisCount; ++a) wk1::appendLabel(out, c + a, 3, axisNames[static_cast<std::size_t>(a - 1)]);
+  for (std::size_t p = 0; p < points.size(); ++p) {
+    const int row = static_cast<int>(p) + 4;
+    out += rows[row];
+    for (int a = 1; a <= axisCount; ++a) wk1::appendNumber(out, c + a, row, static_cast<double>(points[p].Coord[a]));
+  }
+  wk1::appendEof(out);
+  bytes = std::move(out);
+  return true;
 }
 
 // ---- Envelope curves ----------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "fenwix/graph/graph_files.h"
 #include "fenwix/graph/score_export.h"
 #include "fenwix/model/wksheet.h"
+#include "fenwix/wk1/codec.h"
 #include "fw_test.h"
 
 namespace fw::graph {
@@ -97,6 +98,23 @@ TEST(ScoresWorksheet, ReadsBackAsADataMatrix) {
   std::vector<GraphPoint> many(static_cast<std::size_t>(kMaxWorksheetPoints) + 1);
   EXPECT_FALSE(ScoresWorksheet(many, 1, "r", "c", {"a", "b", "c"}));
   EXPECT_TRUE(ScoresWorksheet(std::span(many).first(kMaxWorksheetPoints), 1, "r", "c", {"a", "b", "c"}));
+}
+
+TEST(AppendScores, RefusesASheetWhoseRowsAreNotThePoints) {
+  fwtest::TempDir dir;
+  std::string sheet;
+  wk1::appendBof(sheet, wk1::kVersionWks);
+  wk1::appendInteger(sheet, 0, 0, 3);
+  wk1::appendInteger(sheet, 0, 1, 1);
+  wk1::appendEof(sheet);
+  const fs::path file = dir.path() / "env.wk1";
+  std::ofstream(file, std::ios::binary) << sheet;
+  std::string bytes, error;
+  EXPECT_FALSE(AppendScoresToSheet(file.string(), Points(2), 2, {"a", "b", "c"}, bytes, error));
+  EXPECT_EQ(error, file.string() + " does not have a row for each point of the graph.");
+  EXPECT_FALSE(AppendScoresToSheet((dir.path() / "none.wk1").string(), Points(2), 2, {"a", "b", "c"}, bytes, error));
+  EXPECT_EQ(error, "Could not open " + (dir.path() / "none.wk1").string());
+  EXPECT_TRUE(bytes.empty());
 }
 
 TEST(Envelope, AgainstR) {

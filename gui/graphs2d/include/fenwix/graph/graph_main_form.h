@@ -141,6 +141,10 @@ class GraphWindowHost {
     (void)which;
     return {};
   }
+  // A question with Yes and No and the information icon; true on Yes.
+  virtual bool AskInfoYesNo(const std::string& message) { return AskErrorYesNo(message); }
+  // The second matrix's file was rewritten: its window reads it again.
+  virtual void SecondMatrixRewritten() {}
 };
 
 class TScatterPlot;
@@ -215,6 +219,8 @@ class TGraphMainForm : public QMainWindow {
   void AbortButtonClick();
   QPlainTextEdit* StatisticsMemo() const { return memo_; }
   bool HeaderWritten = false;
+  bool AddedToSecond = false;  // the row scores went into the second matrix since activation
+  void AddToSecondClick();     // graph_export.cpp
   // Score export (graph_export.cpp): 0 rows, 1 columns.
   void SaveScoresAsTextFileClick(int tag);
   void SaveAsSpreadsheetClick(int tag);

@@ -32,6 +32,14 @@ std::optional<std::string> ScoresWorksheet(std::span<const GraphPoint> points, i
                                            const std::string& rowEntity, const std::string& columnEntity,
                                            const std::array<std::string, 3>& axisNames);
 
+// The worksheet `sheet` (a data matrix whose rows are the points) with Coord[1..axisCount]
+// of the points appended as quantitative columns named `axisNames`: the counts rewritten
+// with the new column count, the other cells of the type, name and point rows copied as
+// they are, "Q", the names and the values after them. False with the reason in `error`
+// when the sheet cannot be read or does not hold a row per point.
+bool AppendScoresToSheet(const std::string& sheet, std::span<const GraphPoint> points, int axisCount,
+                         const std::array<std::string, 3>& axisNames, std::string& bytes, std::string& error);
+
 // ---- Envelope curves ----------------------------------------------------------------------
 
 // y of a point whose window holds too little weight.
