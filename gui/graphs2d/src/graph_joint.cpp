@@ -5,6 +5,9 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QPushButton>
+#include <QLabel>
+#include <QHBoxLayout>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QToolButton>
@@ -107,6 +110,18 @@ void TGraphMainForm::ConnectViewCommands() {
   memo_->setReadOnly(true);
   memo_->setLineWrapMode(QPlainTextEdit::NoWrap);
   memo_->hide();
+  statisticsPanel_ = new QWidget(client_);
+  statisticsPanel_->setObjectName(QStringLiteral("StatisticsPanel"));
+  statisticsPanel_->setAutoFillBackground(true);
+  auto* row = new QHBoxLayout(statisticsPanel_);
+  row->setContentsMargins(4, 2, 4, 2);
+  row->addWidget(new QLabel(QStringLiteral(" Calculating correlations"), statisticsPanel_));
+  auto* abort = new QPushButton(QStringLiteral("Abort"), statisticsPanel_);
+  abort->setObjectName(QStringLiteral("AbortButton"));
+  connect(abort, &QPushButton::clicked, this, [] { Kit().AbortFlag = 1; });
+  row->addWidget(abort);
+  row->addStretch(1);
+  statisticsPanel_->hide();
 }
 
 bool TGraphMainForm::PlotVisible() const { return plot_ && plot_->GraphKind != kNoGraph && plot_->isVisible(); }

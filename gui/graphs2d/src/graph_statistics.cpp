@@ -79,8 +79,13 @@ void TGraphMainForm::CorrelationsButtonClick(int matrix) {
   if (!header) return;
   kit.RunBusy = true;
   kit.AbortFlag = 0;
+  // The progress line with its Abort button (Esc aborts too) while the correlations run.
+  statisticsPanel_->setGeometry(0, 0, client_->width(), 33);
+  statisticsPanel_->show();
+  statisticsPanel_->raise();
   const CorrelationReport report = CorrelationLines(Graph.RowPoints, *header, kit.MatrixData, Graph.AxisCount,
                                                     host_.RunDescription(), name, kit.Poll());
+  statisticsPanel_->hide();
   ShowStatistics(report.lines, report.anyQuantitative);
   FinishStatistics(!report.aborted);
 }

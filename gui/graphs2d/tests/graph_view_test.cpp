@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 
 #include "fenwix/graph/graph_dialogs.h"
@@ -225,6 +226,16 @@ TEST(GraphStatistics, CorrelationsReachResultTxtAndTheResultWindow) {
   // A second report in the same activation has no header.
   w.form->CorrelationsButtonClick(1);
   EXPECT_EQ(fileLines(w.dir / "RESULT.TXT")[1], "Dune transects");
+  // The progress line is gone once the report stands; its Abort button asks to stop.
+  auto* panel = w.child<QWidget>("StatisticsPanel");
+  ASSERT_NE(panel, nullptr);
+  EXPECT_FALSE(panel->isVisible());
+  auto* abort = w.child<QPushButton>("AbortButton");
+  ASSERT_NE(abort, nullptr);
+  Kit().AbortFlag = 0;
+  abort->click();
+  EXPECT_EQ(Kit().AbortFlag, 1);
+  Kit().AbortFlag = 0;
 }
 
 // The main matrix holds the points' own coordinates: Euclidean distances in it equal
