@@ -6,6 +6,7 @@
 #include "fenwix/dialogs/command_checks.h"
 #include "fenwix/dialogs/describe_form.h"
 #include "fenwix/dialogs/dialog_messages.h"
+#include "fenwix/model/paths.h"
 
 namespace fw::commands {
 
@@ -20,6 +21,19 @@ bool CommandHost::GetDescription(const QString& caption) {
 
 dialogs::MatrixShape ShapeOf(const gui::TChildParams& r) {
   return {r.NumRows, r.NumCols, r.RowEntity, r.ColEntity};
+}
+
+bool ChooseAgain(CommandHost& host, const std::string& question) {
+  return host.Seams().messages->Show(QString::fromStdString(question), gui::MsgIcon::Warning,
+                                     gui::MsgButtons::YesNoCancel, model::kReservedNameHelpContext) == gui::mrYes;
+}
+
+std::string OverwriteRefusal(CommandHost& host, const std::string& file) {
+  if (model::IsReservedName(file)) return model::ReservedNameMessage(file);
+  std::vector<std::string> open;
+  for (gui::ChildKind k : gui::kAllChildKinds)
+    if (host.IsOpen(k)) open.push_back(host.Child(k).FileName);
+  return model::FileInUse(file, open) ? model::FileInUseMessage(file) : std::string();
 }
 
 bool GuardWindows(CommandHost& host, bool graphFiles) {

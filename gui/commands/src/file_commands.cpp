@@ -47,13 +47,6 @@ gui::FileDialogSpec FileSpec(FileCommandHost& host, const std::string& title,
   return spec;
 }
 
-// The guards' question; true when the user wants to choose again.
-bool ChooseAgain(FileCommandHost& host, const std::string& question) {
-  return host.Seams().messages->Show(Q(question), gui::MsgIcon::Warning,
-                                     gui::MsgButtons::YesNoCancel,
-                                     model::kReservedNameHelpContext) == gui::mrYes;
-}
-
 template <class Form, class... Args>
 bool RunForm(FileCommandHost& host, Args&&... args) {
   Form form(host.Dialogs(), std::forward<Args>(args)..., host.DialogParent());
@@ -151,14 +144,7 @@ bool ExportFile(FileCommandHost& host, gui::ChildKind kind, const FileFormatInfo
         FileSpec(host, title, o.ExportName, code, format.exportHelpContext));
     if (!chosen) return false;
     const std::string file = chosen->toStdString();
-    std::vector<std::string> open;
-    for (gui::ChildKind k : gui::kAllChildKinds)
-      if (host.IsOpen(k)) open.push_back(host.Child(k).FileName);
-    std::string refusal;
-    if (model::IsReservedName(file))
-      refusal = model::ReservedNameMessage(file);
-    else if (model::FileInUse(file, open))
-      refusal = model::FileInUseMessage(file);
+    const std::string refusal = OverwriteRefusal(host, file);
     if (!refusal.empty()) {
       if (ChooseAgain(host, refusal)) continue;
       return false;

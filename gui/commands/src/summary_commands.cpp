@@ -59,12 +59,6 @@ bool BreakDownStep(CommandHost& host, const QString& prefix) {
                               prefix + QStringLiteral("Incompatibility Warning"), choice);
 }
 
-// A refusal of the chosen file with the choice to pick again; true to choose again.
-bool ChooseAgain(CommandHost& host, const std::string& question) {
-  return host.Seams().messages->Show(Q(question), gui::MsgIcon::Warning, gui::MsgButtons::YesNoCancel,
-                                     model::kReservedNameHelpContext) == gui::mrYes;
-}
-
 }  // namespace
 
 std::string RowCountMismatchMessage(const gui::TChildParams& main, const gui::TChildParams& second) {
@@ -87,14 +81,7 @@ bool WriteSpreadsheetFileName(FileCommandHost& host) {
     if (!chosen) return false;
     const std::string file = chosen->toStdString();
     // The engine writes the file whole: a working file or an open matrix would be lost.
-    std::vector<std::string> open;
-    for (gui::ChildKind k : gui::kAllChildKinds)
-      if (host.IsOpen(k)) open.push_back(host.Child(k).FileName);
-    std::string refusal;
-    if (model::IsReservedName(file))
-      refusal = model::ReservedNameMessage(file);
-    else if (model::FileInUse(file, open))
-      refusal = model::FileInUseMessage(file);
+    const std::string refusal = OverwriteRefusal(host, file);
     if (!refusal.empty()) {
       if (ChooseAgain(host, refusal)) continue;
       return false;

@@ -393,9 +393,11 @@ void MetafileCanvas::lineTo(Point p) {
   endRecord(r);
 }
 
-void MetafileCanvas::polyline(std::span<const Point> points) {
+// A polyline or polygon record: the bounds and count, then the points (a WMF record
+// holds at most 0x7FFF of them).
+void MetafileCanvas::pointsRecord(std::span<const Point> points, unsigned emfType, unsigned wmfType) {
   if (points.size() < 2) return;
-  const std::size_t r = beginRecord(emf() ? EMR_POLYLINE : META_POLYLINE);
+  const std::size_t r = beginRecord(emf() ? emfType : wmfType);
   if (emf()) {
     bounds(points);
     rec_.u32(std::uint32_t(points.size()));
@@ -408,20 +410,9 @@ void MetafileCanvas::polyline(std::span<const Point> points) {
   endRecord(r);
 }
 
-void MetafileCanvas::polygon(std::span<const Point> points) {
-  if (points.size() < 2) return;
-  const std::size_t r = beginRecord(emf() ? EMR_POLYGON : META_POLYGON);
-  if (emf()) {
-    bounds(points);
-    rec_.u32(std::uint32_t(points.size()));
-  } else {
-    rec_.u16(unsigned(std::min<std::size_t>(points.size(), 0x7FFF)));
-  }
-  std::size_t n = 0;
-  for (const Point& p : points)
-    if (emf() || n++ < 0x7FFF) point(p);
-  endRecord(r);
-}
+void MetafileCanvas::polyline(std::span<const Point> points) { pointsRecord(points, EMR_POLYLINE, META_POLYLINE); }
+
+void MetafileCanvas::polygon(std::span<const Point> points) { pointsRecord(points, EMR_POLYGON, META_POLYGON); }
 
 void MetafileCanvas::rectangle(const Rect& rc) {
   const std::size_t r = beginRecord(emf() ? EMR_RECTANGLE : META_RECTANGLE);

@@ -73,6 +73,8 @@ class MetafileCanvas final : public Canvas {
   // function).
   std::size_t beginRecord(unsigned type);
   void endRecord(std::size_t start);
+  // A polyline or polygon record of the points.
+  void pointsRecord(std::span<const Point> points, unsigned emfType, unsigned wmfType);
   Point dev(Point p) const;  // coordinates as written: logical (EMF) or device (WMF)
   int devWidth(int w) const;
   int devHeight(int h) const;
