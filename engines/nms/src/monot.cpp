@@ -2,8 +2,11 @@
 // on the order of the dissimilarities, with tied dissimilarities starting as one
 // block, and the list of tied runs it reads.
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "fenwix/nms/kernel.h"
+#include "fenwix/nms/monot.h"
 
 namespace fw::nms {
 void findTies(std::span<const float> diss, std::vector<TieRun>& runs) {
@@ -31,13 +34,22 @@ struct TiesFromDiss {
   }
 };
 
-// The same from the list of tied runs; `next` only ever moves forward.
+// The same from the list of tied runs; `next` only ever moves forward. `origin` is the
+// position in the whole ranking of the first element the regression sees.
 struct TiesFromRuns {
   const TieRun* run;
+  std::size_t origin = 0;
   std::size_t end(std::size_t next) {
-    if (next != run->start) return next + 1;
+    if (next + origin != run->start) return next + 1;
     return next + (run++)->length;
   }
+};
+
+// Records nothing: the regression over the whole ranking.
+struct NoRecord {
+  void firstBlock(float /*mean*/) {}
+  void bottomTest(float /*mean*/) {}
+  void endTest(float /*mean*/) {}
 };
 
 // The blocks left of the current one are finished and sit on a stack (stack[0..top));
@@ -45,9 +57,11 @@ struct TiesFromRuns {
 // of ties), so the next block is read straight from dist. The merges and the
 // order of every float operation are those of the block-table formulation. The
 // current block lives in locals, so the merge chain stays in registers. Returns
-// the number of blocks left on the stack, in order.
-template <class Ties>
-std::size_t monotCore(MonotBlock* const stack, std::span<const float> dist, Ties ties) {
+// the number of blocks left on the stack, in order. The recorder is told the current
+// mean at every downward test that finds the stack empty, and at every upward test
+// of the final downward merges (a later element would be tested against it there).
+template <class Ties, class Record = NoRecord>
+std::size_t monotCore(MonotBlock* const stack, std::span<const float> dist, Ties ties, Record&& rec = Record{}) {
   const std::size_t total = dist.size();
   if (total == 0) return 0;
   const float* const d = dist.data();
@@ -68,9 +82,14 @@ std::size_t monotCore(MonotBlock* const stack, std::span<const float> dist, Ties
   };
   std::size_t top = 0;
   MonotBlock cur = take();
+  rec.firstBlock(cur.mean);
   // Down: merges the current block into the previous one unless that lies strictly below.
   auto mergeDown = [&]() -> bool {
-    if (top == 0 || stack[top - 1].mean < cur.mean) return false;
+    if (top == 0) {
+      rec.bottomTest(cur.mean);
+      return false;
+    }
+    if (stack[top - 1].mean < cur.mean) return false;
     const MonotBlock& prev = stack[--top];
     cur.sum = prev.sum + cur.sum;
     cur.count = prev.count + cur.count;
@@ -96,13 +115,204 @@ std::size_t monotCore(MonotBlock* const stack, std::span<const float> dist, Ties
       break;
     }
   }
-  while (mergeDown()) {
-  }
+  do {
+    rec.endTest(cur.mean);
+  } while (mergeDown());
   stack[top++] = cur;
   return top;
 }
 
+// What a stretch's edges are tested with. NaN sticks: a NaN mean makes every test
+// against it fail, so its edge must fail too.
+struct EdgeRecord {
+  MonotStretch& out;
+  void firstBlock(float mean) { out.first = mean; }
+  void bottomTest(float mean) {
+    if (out.bottom == out.bottom && !(mean >= out.bottom)) out.bottom = mean;
+  }
+  void endTest(float mean) {
+    if (out.endHigh == out.endHigh && !(mean <= out.endHigh)) out.endHigh = mean;
+  }
+};
+
 }  // namespace
+
+MonotStretch monotStretch(std::span<MonotBlock> work, std::span<const float> dist, std::span<const TieRun> ties,
+                          std::uint32_t begin, std::uint32_t end) {
+  MonotStretch st;
+  st.begin = begin;
+  st.end = end;
+  st.bottom = std::numeric_limits<float>::infinity();
+  st.endHigh = -std::numeric_limits<float>::infinity();
+  const TieRun* run =
+      std::lower_bound(ties.data(), ties.data() + ties.size(), begin,
+                       [](const TieRun& r, std::uint32_t pos) { return r.start < pos; });
+  st.blocks = static_cast<std::uint32_t>(monotCore(work.data() + begin, dist.subspan(begin, end - begin),
+                                                    TiesFromRuns{run, begin}, EdgeRecord{st}));
+  st.last = work[begin + st.blocks - 1].mean;
+  return st;
+}
+
+void MonotPlan::reset(std::span<const TieRun> ties, std::size_t pairs) {
+  pairs_ = pairs;
+  startLen_.assign(pairs, 1);
+  for (const TieRun& r : ties) {
+    if (r.start == kNoTie) break;
+    startLen_[r.start] = static_cast<std::int32_t>(r.length);
+    std::fill_n(startLen_.begin() + r.start + 1, r.length - 1, 0);
+  }
+  prevStart_.clear();
+  prevMean_.clear();
+}
+
+void MonotPlan::remember(std::span<const MonotBlock> blocks) {
+  prevStart_.resize(blocks.size());
+  prevMean_.resize(blocks.size());
+  std::uint32_t at = 0;
+  for (std::size_t b = 0; b < blocks.size(); ++b) {
+    prevStart_[b] = at;
+    prevMean_[b] = blocks[b].mean;
+    at += static_cast<std::uint32_t>(blocks[b].count);
+  }
+}
+
+namespace {
+
+// Stretches aimed at, over the whole ranking.
+constexpr std::size_t kAimedStretches = 128;
+
+// Among positions lo..hi outside tied runs (cum not negative), the first one where the
+// cumulative sums lie lowest below a line of the given slope: cum[k] - slope * k least.
+std::uint32_t lowestBelow(const double* cum, std::uint32_t lo, std::uint32_t hi, double slope) {
+  std::uint32_t best = 0;
+  double bestLevel = 0.0;
+  for (std::uint32_t k = lo; k <= hi; ++k) {
+    if (std::signbit(cum[k])) continue;
+    const double level = cum[k] - slope * k;
+    if (best == 0 || level < bestLevel) {
+      best = k;
+      bestLevel = level;
+    }
+  }
+  return best;
+}
+
+}  // namespace
+
+void MonotPlan::findEdges(std::size_t a, std::size_t b, std::uint32_t lo, std::uint32_t hi) {
+  // The slopes a..b-1 ascending touch the cumulative sums at positions that ascend too.
+  if (a >= b || lo > hi) return;
+  const std::size_t mid = a + (b - a) / 2;
+  const std::uint32_t k = wide_ ? lowestBelowWide(cum_.data(), lo, hi, slopes_[mid])
+                                : lowestBelow(cum_.data(), lo, hi, slopes_[mid]);
+  if (k == 0) return;
+  edges_.push_back(k);
+  findEdges(a, mid, lo, k);
+  findEdges(mid + 1, b, k, hi);
+}
+
+void MonotPlan::chooseEdges(std::span<const float> dist, std::span<const TieRun> ties) {
+  // The fitted values are the slopes of the lower convex hull of the cumulative sums;
+  // a hull corner is a block edge. A line of slope s touches the hull at the corner
+  // where the fitted values step past s, so slopes spread over the fitted values
+  // find corners spread over the ranking: each slope is the mean distance near one
+  // of kAimedStretches evenly spaced positions.
+  const auto m = static_cast<std::uint32_t>(dist.size());
+  cum_.resize(m + 1);
+  if (wide_) {
+    cumulativeSumsWide(dist, cum_.data());
+  } else {
+    double c = 0.0;
+    for (std::uint32_t k = 0; k < m; ++k) {
+      cum_[k] = c;
+      c += dist[k];
+    }
+    cum_[m] = c;
+  }
+  slopes_.clear();
+  const std::uint32_t span = std::max<std::uint32_t>(1, m / kAimedStretches);
+  for (std::uint32_t at = 0; at + span <= m; at += span) slopes_.push_back((cum_[at + span] - cum_[at]) / span);
+  // Positions inside a tied run cannot end a block: marked by a negative sum.
+  for (const TieRun& r : ties)
+    for (std::uint32_t q = r.start + 1; r.start != kNoTie && q < r.start + r.length; ++q) cum_[q] = -cum_[q];
+  std::sort(slopes_.begin(), slopes_.end());
+  slopes_.erase(std::unique(slopes_.begin(), slopes_.end()), slopes_.end());
+  edges_.clear();
+  edges_.push_back(0);
+  if (m > 1) findEdges(0, slopes_.size(), 1, m - 1);
+  edges_.push_back(m);
+  std::sort(edges_.begin(), edges_.end());
+  edges_.erase(std::unique(edges_.begin(), edges_.end()), edges_.end());
+}
+
+void MonotPlan::solveStretches(std::span<MonotBlock> work, std::span<const float> dist, std::span<const TieRun> ties) {
+  const std::size_t m = dist.size();
+  if (!wide_) {
+    for (MonotStretch& st : stretches_) st = monotStretch(work, dist, ties, st.begin, st.end);
+    return;
+  }
+  // The lanes read each starting block whole: a tied run's sum, added in order, at its first position.
+  dsum_.assign(dist.begin(), dist.end());
+  for (const TieRun& r : ties) {
+    if (r.start == kNoTie) break;
+    float s = dist[r.start];
+    for (std::uint32_t q = r.start + 1; q < r.start + r.length; ++q) s += dist[q];
+    dsum_[r.start] = s;
+  }
+  // A stretch much longer than a sixteenth of the ranking would keep one lane going
+  // alone long after the others: such stretches go one at a time. The lanes take the
+  // rest longest first.
+  const std::size_t longest = std::max<std::size_t>(m / 16, 1);
+  laneWork_.clear();
+  for (MonotStretch& st : stretches_) {
+    if (st.end - st.begin > longest)
+      st = monotStretch(work, dist, ties, st.begin, st.end);
+    else
+      laneWork_.push_back(st);
+  }
+  std::sort(laneWork_.begin(), laneWork_.end(),
+            [](const MonotStretch& a, const MonotStretch& b) { return a.end - a.begin > b.end - b.begin; });
+  if (!monotStretchesWide(work, dsum_, startLen_, laneWork_)) {
+    for (MonotStretch& st : laneWork_) st = monotStretch(work, dist, ties, st.begin, st.end);
+  }
+  for (const MonotStretch& done : laneWork_) {
+    auto at = std::lower_bound(stretches_.begin(), stretches_.end(), done.begin,
+                               [](const MonotStretch& st, std::uint32_t pos) { return st.begin < pos; });
+    *at = done;
+  }
+}
+
+std::size_t MonotPlan::run(std::span<MonotBlock> work, std::span<const float> dist, std::span<const TieRun> ties) {
+  counts_ = {};
+  wide_ = !oneAtATime_ && monotLanesAvailable() && kernelPath() != KernelPath::Baseline &&
+          dist.size() < static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max() / 3);
+  if (dist.size() != pairs_ || dist.size() >= kNoTie || dist.size() < 2 || (!wide_ && !oneAtATime_)) {
+    const std::size_t n = monotBlocks(work, dist, ties);
+    remember(work.first(n));
+    return n;
+  }
+  chooseEdges(dist, ties);
+  stretches_.clear();
+  for (std::size_t e = 0; e + 1 < edges_.size(); ++e) stretches_.push_back({edges_[e], edges_[e + 1]});
+  counts_.stretches = stretches_.size();
+  solveStretches(work, dist, ties);
+  joined_.clear();
+  for (MonotStretch st : stretches_) {
+    while (!joined_.empty() && !stretchesJoin(joined_.back(), st)) {
+      st = monotStretch(work, dist, ties, joined_.back().begin, st.end);
+      joined_.pop_back();
+      ++counts_.joined;
+    }
+    joined_.push_back(st);
+  }
+  std::size_t out = 0;
+  for (const MonotStretch& st : joined_) {
+    if (out != st.begin) std::copy_n(work.begin() + st.begin, st.blocks, work.begin() + static_cast<std::ptrdiff_t>(out));
+    out += st.blocks;
+  }
+  remember(work.first(out));
+  return out;
+}
 
 void expandBlocks(std::span<const MonotBlock> blocks, std::span<float> dhat) {
   // A single element's mean is its value.

@@ -52,6 +52,7 @@ SolveResult solve(const Config& y, std::span<const Pair> pairs, std::span<const 
   const std::span<float> dhat(ws.dhat.data(), m);
   const std::span<MonotBlock> work(ws.blocks.data(), m);
   findTies(diss, ws.ties);
+  ws.monotPlan.reset(ws.ties, m);
   // The fitted blocks of the last regression; dhat gets them once, on the way out.
   std::span<const MonotBlock> fit;
   struct SpreadOnExit {
@@ -84,7 +85,7 @@ SolveResult solve(const Config& y, std::span<const Pair> pairs, std::span<const 
       return res;
     }
     cfgdist(y, pairs, dist);
-    fit = work.first(monotBlocks(work, dist, ws.ties));
+    fit = work.first(ws.monotPlan.run(work, dist, ws.ties));
     const StressSums sums = stress1(dist, fit);
     const float s = sums.stress;
     hist[t - 1] = s;

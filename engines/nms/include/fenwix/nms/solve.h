@@ -14,6 +14,7 @@
 
 #include "fenwix/engine/progress.h"
 #include "fenwix/nms/kernel.h"
+#include "fenwix/nms/monot.h"
 
 namespace fw::nms {
 
@@ -81,6 +82,7 @@ struct Workspace {
   std::vector<float, Uninitialized<float>> dhat;
   std::vector<MonotBlock, Uninitialized<MonotBlock>> blocks;  // the regression's stack, rarely deep
   std::vector<TieRun> ties;
+  MonotPlan monotPlan;  // splits each iteration's regression where the lanes exist
   std::vector<float> grad;
   std::vector<float> gradPrev;
   std::vector<float> stressHistory;

@@ -1,0 +1,352 @@
+// Sixteen stretches of the monotone regression at a time, one in each lane of the
+// 512-bit instructions. Each lane runs the up-and-down blocks regression of its own
+// stretch step by step, without branches: a step tests the current block upward
+// (against the pending starting block) and downward (against the top of its stack)
+// and does at most one merge, one push or one pop, so every lane makes exactly the
+// merges, and adds exactly the sums, that the one-at-a-time code makes for it. The
+// top levels of each lane's stack live in registers; deeper blocks spill to the
+// lane's own part of work (the blocks of a stretch never outnumber its elements).
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+
+#include "fenwix/nms/monot.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#define FW_NMS_LANES 1
+#endif
+
+namespace fw::nms {
+
+#ifdef FW_NMS_LANES
+
+namespace {
+
+constexpr int kLanes = 16;
+constexpr int kLevels = 8;  // stack levels kept in registers
+
+// The state of all lanes as plain arrays, for the steps that start and end stretches.
+struct alignas(64) LaneState {
+  std::array<float, kLanes> cS, cM, pS, pM, qS, qM, tM, bMin, eMax, first;
+  std::array<std::int32_t, kLanes> cC, pC, qC, rd, sp, base, nxt, end;
+  std::array<std::array<float, kLanes>, kLevels> lS;
+  std::array<std::array<std::int32_t, kLanes>, kLevels> lC;
+  std::array<int, kLanes> job;  // index of the lane's stretch, -1 when idle
+  __mmask16 mA = 0, mD1 = 0, mE = 0;
+};
+
+__attribute__((target("avx512f"))) void laneStart(LaneState& s, int lane, const MonotStretch& st, int job,
+                                                  const float* dsum, const std::int32_t* len) {
+  const auto b = static_cast<std::int32_t>(st.begin);
+  const std::int32_t e = static_cast<std::int32_t>(st.end);
+  const __mmask16 bit = static_cast<__mmask16>(1u << lane);
+  s.job[lane] = job;
+  s.base[lane] = b;
+  s.end[lane] = e;
+  s.rd[lane] = 0;
+  s.sp[lane] = 0;
+  s.bMin[lane] = std::numeric_limits<float>::infinity();
+  s.eMax[lane] = -std::numeric_limits<float>::infinity();
+  s.cS[lane] = dsum[b];
+  s.cC[lane] = len[b];
+  s.cM[lane] = len[b] == 1 ? dsum[b] : dsum[b] / static_cast<float>(len[b]);
+  s.first[lane] = s.cM[lane];
+  std::int32_t next = b + len[b];
+  s.mA &= static_cast<__mmask16>(~bit);
+  s.mD1 &= static_cast<__mmask16>(~bit);
+  s.mE &= static_cast<__mmask16>(~bit);
+  if (next < e) {
+    s.pS[lane] = dsum[next];
+    s.pC[lane] = len[next];
+    s.pM[lane] = len[next] == 1 ? dsum[next] : dsum[next] / static_cast<float>(len[next]);
+    next += len[next];
+    s.mA |= bit;
+  } else {
+    s.mE |= bit;
+  }
+  // The starting block after the pending one, read ahead.
+  if (next < e) {
+    s.qS[lane] = dsum[next];
+    s.qC[lane] = len[next];
+    s.qM[lane] = len[next] == 1 ? dsum[next] : dsum[next] / static_cast<float>(len[next]);
+  }
+  s.nxt[lane] = next;
+}
+
+// Writes out a finished lane's register levels after its spilled blocks and fills in its stretch.
+void laneFinish(LaneState& s, int lane, MonotBlock* work, MonotStretch& st) {
+  const int rd = s.rd[lane];
+  MonotBlock* out = work + s.base[lane] + s.sp[lane];
+  for (int level = rd - 1; level >= 0; --level) {
+    const float sum = s.lS[level][lane];
+    const std::int32_t count = s.lC[level][lane];
+    *out++ = {sum, sum / static_cast<float>(count), count};
+  }
+  st.blocks = static_cast<std::uint32_t>(s.sp[lane] + rd);
+  st.first = s.first[lane];
+  st.last = s.tM[lane];
+  st.bottom = s.bMin[lane];
+  st.endHigh = s.eMax[lane];
+  s.job[lane] = -1;
+}
+
+}  // namespace
+
+__attribute__((target("avx512f"))) static bool runLanes(std::span<MonotBlock> work, std::span<const float> dsumSpan,
+                                                        std::span<const std::int32_t> lenSpan,
+                                                        std::span<MonotStretch> stretches) {
+  const float* const dsum = dsumSpan.data();
+  const std::int32_t* const len = lenSpan.data();
+  float* const wf = reinterpret_cast<float*>(work.data());
+  auto* const wi = reinterpret_cast<std::int32_t*>(work.data());
+  static_assert(sizeof(MonotBlock) == 3 * sizeof(float));
+
+  LaneState s{};
+  s.job.fill(-1);
+  std::size_t queued = 0;
+  for (int lane = 0; lane < kLanes && queued < stretches.size(); ++lane, ++queued)
+    laneStart(s, lane, stretches[queued], static_cast<int>(queued), dsum, len);
+
+  const __m512i zero = _mm512_setzero_si512(), one = _mm512_set1_epi32(1), three = _mm512_set1_epi32(3);
+  const __m512i levels = _mm512_set1_epi32(kLevels);
+  for (;;) {
+    __m512 cS = _mm512_load_ps(s.cS.data()), cM = _mm512_load_ps(s.cM.data());
+    __m512 pS = _mm512_load_ps(s.pS.data()), pM = _mm512_load_ps(s.pM.data());
+    __m512 qS = _mm512_load_ps(s.qS.data()), qM = _mm512_load_ps(s.qM.data());
+    __m512i qC = _mm512_load_si512(s.qC.data());
+    __m512 tM = _mm512_load_ps(s.tM.data()), bMin = _mm512_load_ps(s.bMin.data());
+    __m512 eMax = _mm512_load_ps(s.eMax.data());
+    __m512i cC = _mm512_load_si512(s.cC.data()), pC = _mm512_load_si512(s.pC.data());
+    __m512i rd = _mm512_load_si512(s.rd.data()), sp = _mm512_load_si512(s.sp.data());
+    __m512i base = _mm512_load_si512(s.base.data()), nxt = _mm512_load_si512(s.nxt.data());
+    __m512i end = _mm512_load_si512(s.end.data());
+    __m512 lS[kLevels];
+    __m512i lC[kLevels];
+#pragma GCC unroll 16
+    for (int i = 0; i < kLevels; ++i) {
+      lS[i] = _mm512_load_ps(s.lS[i].data());
+      lC[i] = _mm512_load_si512(s.lC[i].data());
+    }
+    __mmask16 mA = s.mA, mD1 = s.mD1, mE = s.mE;
+    __mmask16 done = 0;
+    while (done == 0) {
+      // The tests. Not-less-than comparisons are true on NaN, as !(a < b) is.
+      const __mmask16 upV = _mm512_mask_cmp_ps_mask(mA, cM, pM, _CMP_NLT_UQ);
+      const __mmask16 tests = static_cast<__mmask16>((mA & ~upV) | mD1 | mE);
+      const __mmask16 hasTop = _mm512_cmpgt_epi32_mask(rd, zero);
+      const __mmask16 bottom = static_cast<__mmask16>(tests & ~hasTop);
+      const __mmask16 bKeep = _mm512_cmp_ps_mask(bMin, bMin, _CMP_ORD_Q);
+      bMin = _mm512_mask_mov_ps(bMin, _mm512_mask_cmp_ps_mask(static_cast<__mmask16>(bottom & bKeep), cM, bMin,
+                                                             _CMP_NGE_UQ), cM);
+      const __mmask16 eKeep = _mm512_cmp_ps_mask(eMax, eMax, _CMP_ORD_Q);
+      eMax = _mm512_mask_mov_ps(eMax, _mm512_mask_cmp_ps_mask(static_cast<__mmask16>(mE & eKeep), cM, eMax,
+                                                             _CMP_NLE_UQ), cM);
+      const __mmask16 downV = _mm512_mask_cmp_ps_mask(static_cast<__mmask16>(tests & hasTop), tM, cM, _CMP_NLT_UQ);
+      const __mmask16 merge = static_cast<__mmask16>(upV | downV);
+      const __mmask16 push = static_cast<__mmask16>((mA & ~upV & ~downV) | (mE & ~downV));
+
+      // The merge: with the pending block upward, with the top of the stack downward.
+      const __m512 xS = _mm512_mask_blend_ps(downV, pS, lS[0]);
+      const __m512i xC = _mm512_mask_blend_epi32(downV, pC, lC[0]);
+      const __m512 nS = _mm512_add_ps(cS, xS);
+      const __m512i nC = _mm512_add_epi32(cC, xC);
+      const __m512 nM = _mm512_div_ps(nS, _mm512_cvtepi32_ps(nC));
+
+      // Push: the current block becomes the top; a full register stack spills its bottom.
+      const __mmask16 spill = _mm512_mask_cmpeq_epi32_mask(push, rd, levels);
+      if (spill != 0) {
+        const __m512i at = _mm512_mullo_epi32(_mm512_add_epi32(base, sp), three);
+        const __m512 bottomS = lS[kLevels - 1];
+        const __m512i bottomC = lC[kLevels - 1];
+        _mm512_mask_i32scatter_ps(wf, spill, at, bottomS, 4);
+        _mm512_mask_i32scatter_ps(wf, spill, _mm512_add_epi32(at, one),
+                                  _mm512_div_ps(bottomS, _mm512_cvtepi32_ps(bottomC)), 4);
+        _mm512_mask_i32scatter_epi32(wi, spill, _mm512_add_epi32(at, _mm512_set1_epi32(2)), bottomC, 4);
+        sp = _mm512_mask_add_epi32(sp, spill, sp, one);
+      }
+#pragma GCC unroll 16
+      for (int i = kLevels - 1; i > 0; --i) {
+        lS[i] = _mm512_mask_mov_ps(lS[i], push, lS[i - 1]);
+        lC[i] = _mm512_mask_mov_epi32(lC[i], push, lC[i - 1]);
+      }
+      lS[0] = _mm512_mask_mov_ps(lS[0], push, cS);
+      lC[0] = _mm512_mask_mov_epi32(lC[0], push, cC);
+      tM = _mm512_mask_mov_ps(tM, push, cM);
+      rd = _mm512_mask_add_epi32(rd, static_cast<__mmask16>(push & ~spill), rd, one);
+
+      // Pop: the top merged into the current block; the next level comes up.
+#pragma GCC unroll 16
+      for (int i = 0; i < kLevels - 1; ++i) {
+        lS[i] = _mm512_mask_mov_ps(lS[i], downV, lS[i + 1]);
+        lC[i] = _mm512_mask_mov_epi32(lC[i], downV, lC[i + 1]);
+      }
+      rd = _mm512_mask_sub_epi32(rd, downV, rd, one);
+      tM = _mm512_mask_div_ps(tM, downV, lS[0], _mm512_cvtepi32_ps(lC[0]));
+      const __mmask16 refill = _mm512_mask_cmpgt_epi32_mask(
+          static_cast<__mmask16>(downV & _mm512_cmpeq_epi32_mask(rd, zero)), sp, zero);
+      if (refill != 0) {
+        sp = _mm512_mask_sub_epi32(sp, refill, sp, one);
+        const __m512i at = _mm512_mullo_epi32(_mm512_add_epi32(base, sp), three);
+        lS[0] = _mm512_mask_i32gather_ps(lS[0], refill, at, wf, 4);
+        tM = _mm512_mask_i32gather_ps(tM, refill, _mm512_add_epi32(at, one), wf, 4);
+        lC[0] = _mm512_mask_i32gather_epi32(lC[0], refill, _mm512_add_epi32(at, _mm512_set1_epi32(2)), wi, 4);
+        rd = _mm512_mask_mov_epi32(rd, refill, one);
+      }
+
+      // The current block: merged, or after a push from A the pending block.
+      const __mmask16 aPush = static_cast<__mmask16>(mA & push);
+      cS = _mm512_mask_mov_ps(_mm512_mask_mov_ps(cS, merge, nS), aPush, pS);
+      cC = _mm512_mask_mov_epi32(_mm512_mask_mov_epi32(cC, merge, nC), aPush, pC);
+      cM = _mm512_mask_mov_ps(_mm512_mask_mov_ps(cM, merge, nM), aPush, pM);
+
+      // Take the next starting block where the pending one was used, and read the one
+      // after it ahead, so that the reading is off the chain of tests and merges.
+      const __mmask16 take = static_cast<__mmask16>(aPush | mD1);
+      const __mmask16 atEnd = _mm512_mask_cmpge_epi32_mask(take, nxt, end);
+      const __mmask16 load = static_cast<__mmask16>(take & ~atEnd);
+      pS = _mm512_mask_mov_ps(pS, load, qS);
+      pC = _mm512_mask_mov_epi32(pC, load, qC);
+      pM = _mm512_mask_mov_ps(pM, load, qM);
+      nxt = _mm512_mask_add_epi32(nxt, load, nxt, qC);
+      const __mmask16 ahead = _mm512_mask_cmplt_epi32_mask(load, nxt, end);
+      qS = _mm512_mask_i32gather_ps(qS, ahead, nxt, dsum, 4);
+      qC = _mm512_mask_i32gather_epi32(qC, ahead, nxt, len, 4);
+      qM = _mm512_mask_div_ps(qM, ahead, qS, _mm512_cvtepi32_ps(qC));
+      const __mmask16 nextA = static_cast<__mmask16>((mA & downV) | load);
+      const __mmask16 nextE = static_cast<__mmask16>((mE & downV) | atEnd);
+      done = static_cast<__mmask16>(mE & push);
+      mD1 = upV;
+      mA = nextA;
+      mE = nextE;
+    }
+    _mm512_store_ps(s.cS.data(), cS);
+    _mm512_store_ps(s.cM.data(), cM);
+    _mm512_store_ps(s.pS.data(), pS);
+    _mm512_store_ps(s.pM.data(), pM);
+    _mm512_store_ps(s.qS.data(), qS);
+    _mm512_store_ps(s.qM.data(), qM);
+    _mm512_store_si512(s.qC.data(), qC);
+    _mm512_store_ps(s.tM.data(), tM);
+    _mm512_store_ps(s.bMin.data(), bMin);
+    _mm512_store_ps(s.eMax.data(), eMax);
+    _mm512_store_si512(s.cC.data(), cC);
+    _mm512_store_si512(s.pC.data(), pC);
+    _mm512_store_si512(s.rd.data(), rd);
+    _mm512_store_si512(s.sp.data(), sp);
+    _mm512_store_si512(s.nxt.data(), nxt);
+#pragma GCC unroll 16
+    for (int i = 0; i < kLevels; ++i) {
+      _mm512_store_ps(s.lS[i].data(), lS[i]);
+      _mm512_store_si512(s.lC[i].data(), lC[i]);
+    }
+    s.mA = mA;
+    s.mD1 = mD1;
+    s.mE = mE;
+    for (int lane = 0; lane < kLanes; ++lane) {
+      if ((done >> lane & 1u) == 0) continue;
+      laneFinish(s, lane, work.data(), stretches[static_cast<std::size_t>(s.job[lane])]);
+      if (queued < stretches.size()) {
+        laneStart(s, lane, stretches[queued], static_cast<int>(queued), dsum, len);
+        ++queued;
+      }
+    }
+    if ((s.mA | s.mD1 | s.mE) == 0) break;
+  }
+  return true;
+}
+
+bool monotLanesAvailable() {
+  static const bool available = __builtin_cpu_supports("avx512f");
+  return available;
+}
+
+bool monotStretchesWide(std::span<MonotBlock> work, std::span<const float> dsum, std::span<const std::int32_t> startLen,
+                        std::span<MonotStretch> stretches) {
+  if (!monotLanesAvailable()) return false;
+  return runLanes(work, dsum, startLen, stretches);
+}
+
+__attribute__((target("avx512f"))) void cumulativeSumsWide(std::span<const float> dist, double* cum) {
+  // Eight at a time: the sums within the eight by three shifted additions, then the
+  // running total carried in. The order of the additions differs from one at a time;
+  // these sums only choose where to split.
+  const std::size_t m = dist.size();
+  const __m512i zero = _mm512_setzero_si512();
+  const __m512i lastLane = _mm512_set1_epi64(7);
+  __m512d carry = _mm512_setzero_pd();
+  cum[0] = 0.0;
+  std::size_t k = 0;
+  for (; k + 8 <= m; k += 8) {
+    __m512d x = _mm512_cvtps_pd(_mm256_loadu_ps(dist.data() + k));
+    x = _mm512_add_pd(x, _mm512_castsi512_pd(_mm512_alignr_epi64(_mm512_castpd_si512(x), zero, 7)));
+    x = _mm512_add_pd(x, _mm512_castsi512_pd(_mm512_alignr_epi64(_mm512_castpd_si512(x), zero, 6)));
+    x = _mm512_add_pd(x, _mm512_castsi512_pd(_mm512_alignr_epi64(_mm512_castpd_si512(x), zero, 4)));
+    x = _mm512_add_pd(x, carry);
+    carry = _mm512_permutexvar_pd(lastLane, x);
+    _mm512_storeu_pd(cum + k + 1, x);
+  }
+  double c = cum[k];
+  for (; k < m; ++k) {
+    c += dist[k];
+    cum[k + 1] = c;
+  }
+}
+
+__attribute__((target("avx512f"))) std::uint32_t lowestBelowWide(const double* cum, std::uint32_t lo, std::uint32_t hi,
+                                                                 double slope) {
+  // The first position of lo..hi, outside tied runs (sign clear), where cum[k] - slope * k
+  // is least: four running minima of eight positions each, so the comparisons overlap.
+  constexpr int kWays = 4;
+  const __m512d vs = _mm512_set1_pd(slope);
+  const __m512d step = _mm512_set1_pd(8.0 * kWays);
+  __m512d kd[kWays], best[kWays], bestK[kWays];
+  for (int w = 0; w < kWays; ++w) {
+    kd[w] = _mm512_add_pd(_mm512_set1_pd(static_cast<double>(lo) + 8.0 * w), _mm512_setr_pd(0, 1, 2, 3, 4, 5, 6, 7));
+    best[w] = _mm512_set1_pd(std::numeric_limits<double>::infinity());
+    bestK[w] = _mm512_set1_pd(-1.0);
+  }
+  std::uint32_t k = lo;
+  for (; k + 8 * kWays <= hi + 1; k += 8 * kWays) {
+#pragma GCC unroll 4
+    for (int w = 0; w < kWays; ++w) {
+      const __m512d c = _mm512_loadu_pd(cum + k + 8 * w);
+      const __mmask8 valid = _mm512_cmpge_epi64_mask(_mm512_castpd_si512(c), _mm512_setzero_si512());
+      const __m512d level = _mm512_sub_pd(c, _mm512_mul_pd(vs, kd[w]));
+      const __mmask8 lower = _mm512_mask_cmp_pd_mask(valid, level, best[w], _CMP_LT_OQ);
+      best[w] = _mm512_mask_mov_pd(best[w], lower, level);
+      bestK[w] = _mm512_mask_mov_pd(bestK[w], lower, kd[w]);
+      kd[w] = _mm512_add_pd(kd[w], step);
+    }
+  }
+  double bl = std::numeric_limits<double>::infinity();
+  double bk = -1.0;
+  for (int w = 0; w < kWays; ++w) {
+    alignas(64) double lv[8], lk[8];
+    _mm512_store_pd(lv, best[w]);
+    _mm512_store_pd(lk, bestK[w]);
+    for (int j = 0; j < 8; ++j)
+      if (lk[j] >= 0.0 && (lv[j] < bl || (lv[j] == bl && lk[j] < bk))) bl = lv[j], bk = lk[j];
+  }
+  for (; k <= hi; ++k) {
+    if (std::signbit(cum[k])) continue;
+    const double level = cum[k] - slope * k;
+    if (level < bl) bl = level, bk = k;
+  }
+  return bk < 0.0 ? 0u : static_cast<std::uint32_t>(bk);
+}
+
+#else
+
+bool monotLanesAvailable() { return false; }
+bool monotStretchesWide(std::span<MonotBlock>, std::span<const float>, std::span<const std::int32_t>,
+                        std::span<MonotStretch>) {
+  return false;
+}
+void cumulativeSumsWide(std::span<const float>, double*) {}
+std::uint32_t lowestBelowWide(const double*, std::uint32_t, std::uint32_t, double) { return 0; }
+
+#endif
+
+}  // namespace fw::nms
