@@ -187,13 +187,13 @@ void BM_FiftyStartsSteppingDown(benchmark::State& state) {
 }
 
 // One 2-dimensional iteration: 100 iterations from one start, the stability rule off.
-// Arguments: the path (0 the one-pair path, 1 the eight-pair path) and the units
+// Arguments: the path (0 one pair at a time, 1 eight pairs, 2 sixteen pairs) and the units
 // (200: 19,900 pairs; 1000: 499,500 pairs).
 void BM_OneIteration2D(benchmark::State& state) {
   const int n = static_cast<int>(state.range(1));
   const auto path = static_cast<fw::nms::KernelPath>(state.range(0));
-  if (path == fw::nms::KernelPath::Wide && !fw::nms::wideKernelAvailable()) {
-    state.SkipWithError("no wider instructions on this machine");
+  if (!fw::nms::kernelPathAvailable(path)) {
+    state.SkipWithError("no such instructions on this machine");
     return;
   }
   const Ranked data = makeData(n, 100, 42);
@@ -225,13 +225,16 @@ void BM_OneIteration2D(benchmark::State& state) {
                                                      benchmark::Counter::kIs1000);
 }
 
-// The distances and the gradient alone (no monotone regression), 2-D at 1000 units:
-// the parts that run eight pairs at a time. Argument: 0 one-pair path, 1 eight-pair path.
+// The distances, the stress sums and the gradient, 2-D at 1000 units, without the
+// monotone regression. Arguments: the path (0 one pair at a time, 1 eight pairs, 2
+// sixteen pairs) and the part (0 all three, 1 the distances, 2 the stress sums, 3 the
+// gradient).
 void BM_DistancesAndGradient2D(benchmark::State& state) {
   constexpr int n = 1000;
   const auto path = static_cast<fw::nms::KernelPath>(state.range(0));
-  if (path == fw::nms::KernelPath::Wide && !fw::nms::wideKernelAvailable()) {
-    state.SkipWithError("no wider instructions on this machine");
+  const int part = static_cast<int>(state.range(1));
+  if (!fw::nms::kernelPathAvailable(path)) {
+    state.SkipWithError("no such instructions on this machine");
     return;
   }
   static const Ranked data = makeData(n, 100, 42);
@@ -249,11 +252,14 @@ void BM_DistancesAndGradient2D(benchmark::State& state) {
   const fw::nms::Config cfg{y.data(), n, 2, n};
   fw::nms::cfgdist(cfg, data.pairs, dist);
   const std::span<const fw::nms::MonotBlock> fit(work.data(), fw::nms::monotBlocks(work, dist, ties));
-  const fw::nms::StressSums sums = fw::nms::stress1(dist, fit);
+  fw::nms::StressSums sums = fw::nms::stress1(dist, fit);
   for (auto _ : state) {
-    fw::nms::cfgdist(cfg, data.pairs, dist);
-    fw::nms::gradient(cfg, data.pairs, dist, fit, sums, g.data());
+    if (part == 0 || part == 1) fw::nms::cfgdist(cfg, data.pairs, dist);
+    if (part == 0 || part == 2) sums = fw::nms::stress1(dist, fit);
+    if (part == 0 || part == 3) fw::nms::gradient(cfg, data.pairs, dist, fit, sums, g.data());
     benchmark::DoNotOptimize(g.data());
+    benchmark::DoNotOptimize(dist.data());
+    benchmark::DoNotOptimize(sums);
   }
   fw::nms::setKernelPath(was);
   state.counters["time_per_pair"] = benchmark::Counter(static_cast<double>(state.iterations()) * m,
@@ -429,10 +435,10 @@ void compareWithMonoMDS() {
 BENCHMARK(BM_FiftyRandomStarts)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_FiftyStartsSteppingDown)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_OneIteration2D)
-    ->ArgsProduct({{0, 1}, {200, 1000}})
+    ->ArgsProduct({{0, 1, 2}, {200, 1000}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
-BENCHMARK(BM_DistancesAndGradient2D)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DistancesAndGradient2D)->ArgsProduct({{0, 1, 2}, {0, 1, 2, 3}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MonotoneRegression)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {

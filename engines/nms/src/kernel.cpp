@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <vector>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -16,27 +17,26 @@ namespace fw::nms {
 
 namespace {
 
-bool detectWide() {
+// The widest path the machine runs.
+KernelPath detectWidest() {
 #ifdef FW_NMS_WIDE
-  return __builtin_cpu_supports("avx2");
-#else
-  return false;
+  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl")) return KernelPath::Wide16;
+  if (__builtin_cpu_supports("avx2")) return KernelPath::Wide;
 #endif
+  return KernelPath::Baseline;
 }
 
-const bool kWideAvailable = detectWide();
-std::atomic<int> gPath{static_cast<int>(kWideAvailable ? KernelPath::Wide : KernelPath::Baseline)};
+const KernelPath kWidest = detectWidest();
+std::atomic<int> gPath{static_cast<int>(kWidest)};
 
-bool wide() { return gPath.load(std::memory_order_relaxed) == static_cast<int>(KernelPath::Wide); }
+KernelPath path() { return static_cast<KernelPath>(gPath.load(std::memory_order_relaxed)); }
 
 }  // namespace
 
-bool wideKernelAvailable() { return kWideAvailable; }
-KernelPath kernelPath() { return static_cast<KernelPath>(gPath.load()); }
-void setKernelPath(KernelPath path) {
-  gPath.store(static_cast<int>(path == KernelPath::Wide && kWideAvailable ? KernelPath::Wide
-                                                                          : KernelPath::Baseline));
-}
+bool kernelPathAvailable(KernelPath p) { return static_cast<int>(p) <= static_cast<int>(kWidest); }
+bool wideKernelAvailable() { return kernelPathAvailable(KernelPath::Wide); }
+KernelPath kernelPath() { return path(); }
+void setKernelPath(KernelPath p) { gPath.store(std::min(static_cast<int>(p), static_cast<int>(kWidest))); }
 
 KernelCode normcfg(const Config& x) {
   if (x.n < 1) return KernelCode::EmptyConfig;
@@ -114,12 +114,80 @@ __attribute__((target("avx2"))) void cfgdistWide(const Config& x, std::span<cons
     for (; p < end; ++p) out[p] = std::sqrt(out[p]);
   }
 }
+
+#define FW_NMS_TARGET16 __attribute__((target("avx512f,avx512vl")))
+
+// The two coordinates of a point side by side, so that one 8-byte read or write
+// serves both axes; lane by lane the arithmetic is that of the columns.
+FW_NMS_TARGET16 inline __m128 load2(const float* p) { return _mm_castsi128_ps(_mm_loadu_si64(p)); }
+FW_NMS_TARGET16 inline void store2(float* p, __m128 v) { _mm_storeu_si64(p, _mm_castps_si128(v)); }
+
+// Per-thread room for the interleaved coordinates and gradient of 2 axes.
+struct Interleaved {
+  std::vector<float> y, g;
+  void fit(int n) {
+    const std::size_t need = 2 * static_cast<std::size_t>(n);
+    if (y.size() < need) y.resize(need), g.resize(need);
+  }
+};
+thread_local Interleaved tPoints;
+
+float* interleave2(const Config& x) {
+  tPoints.fit(x.n);
+  float* yy = tPoints.y.data();
+  const float* c0 = &x.at(0, 0);
+  const float* c1 = &x.at(0, 1);
+  for (int i = 0; i < x.n; ++i) yy[2 * i] = c0[i], yy[2 * i + 1] = c1[i];
+  return yy;
+}
+
+// The coordinate differences of pairs b..b+len-1, hi minus lo, two by two into diff.
+FW_NMS_TARGET16 inline void differences2(const float* yy, const Pair* pp, std::size_t len, float* diff) {
+  for (std::size_t j = 0; j < len; ++j) {
+    const Pair pr = pp[j];
+    store2(diff + 2 * j, _mm_sub_ps(load2(yy + 2 * static_cast<std::size_t>(pr.hi)),
+                                    load2(yy + 2 * static_cast<std::size_t>(pr.lo))));
+  }
+}
+
+FW_NMS_TARGET16 inline __mmask16 firstLanes(std::size_t count) {
+  return count >= 16 ? static_cast<__mmask16>(0xFFFF) : static_cast<__mmask16>((1u << count) - 1u);
+}
+
+// Two axes, sixteen pairs at a time: the differences pair by pair, then the squares,
+// their sums and the square roots sixteen at a time.
+FW_NMS_TARGET16 void cfgdist2Wide16(const Config& x, std::span<const Pair> pairs, std::span<float> dist) {
+  const float* yy = interleave2(x);
+  alignas(64) float diff[2 * kBlock] = {};
+  const __m512i evens = _mm512_set_epi32(30, 28, 26, 24, 22, 20, 18, 16, 14, 12, 10, 8, 6, 4, 2, 0);
+  const __m512i odds = _mm512_set_epi32(31, 29, 27, 25, 23, 21, 19, 17, 15, 13, 11, 9, 7, 5, 3, 1);
+  const __m512 zero = _mm512_setzero_ps();
+  const std::size_t m = pairs.size();
+  for (std::size_t b0 = 0; b0 < m; b0 += kBlock) {
+    const std::size_t len = std::min(kBlock, m - b0);
+    differences2(yy, pairs.data() + b0, len, diff);
+    for (std::size_t j = 0; j < len; j += 16) {
+      const __m512 v0 = _mm512_load_ps(diff + 2 * j);
+      const __m512 v1 = _mm512_load_ps(diff + 2 * j + 16);
+      const __m512 sq0 = _mm512_mul_ps(v0, v0);
+      const __m512 sq1 = _mm512_mul_ps(v1, v1);
+      const __m512 sum = _mm512_add_ps(_mm512_add_ps(zero, _mm512_permutex2var_ps(sq0, evens, sq1)),
+                                       _mm512_permutex2var_ps(sq0, odds, sq1));
+      const __mmask16 live = firstLanes(len - j);
+      _mm512_mask_storeu_ps(dist.data() + b0 + j, live, _mm512_maskz_sqrt_ps(live, sum));
+    }
+  }
+}
 #endif
 }  // namespace
 
 void cfgdist(const Config& x, std::span<const Pair> pairs, std::span<float> dist) {
 #ifdef FW_NMS_WIDE
-  if (wide()) {
+  if (path() == KernelPath::Wide16 && x.k == 2) {
+    cfgdist2Wide16(x, pairs, dist);
+    return;
+  }
+  if (path() != KernelPath::Baseline) {
     switch (x.k) {
       case 1:
         cfgdistWide<1>(x, pairs, dist);
@@ -310,6 +378,60 @@ __attribute__((target("avx2"))) void gradientWide(const Config& y, std::span<con
     }
   }
 }
+
+// Two axes, sixteen pairs at a time: the coordinate differences pair by pair, the
+// weights and the steps sixteen pairs at a time (each weight and distance repeated
+// for the pair's two axes), then the steps added into the interleaved gradient in
+// pair order.
+template <class Disparities>
+FW_NMS_TARGET16 void gradient2Wide16(const Config& y, std::span<const Pair> pairs, std::span<float> dist,
+                                     Disparities& disp, float s, float sRaw, float sTot, float* g) {
+  const float* yy = interleave2(y);
+  float* gg = tPoints.g.data();
+  std::fill_n(gg, 2 * static_cast<std::size_t>(y.n), 0.0f);
+  alignas(64) float steps[2 * kBlock] = {};
+  const __m512i dupLow = _mm512_set_epi32(7, 7, 6, 6, 5, 5, 4, 4, 3, 3, 2, 2, 1, 1, 0, 0);
+  const __m512i dupHigh = _mm512_set_epi32(15, 15, 14, 14, 13, 13, 12, 12, 11, 11, 10, 10, 9, 9, 8, 8);
+  const __m512 vs = _mm512_set1_ps(s), vRaw = _mm512_set1_ps(sRaw), vTot = _mm512_set1_ps(sTot);
+  const __m512 vZero = _mm512_setzero_ps(), vOne = _mm512_set1_ps(1.0f), vTiny = _mm512_set1_ps(kZeroDistance);
+  const std::size_t m = pairs.size();
+  const Pair* pp = pairs.data();
+  float* dd = dist.data();
+  for (std::size_t b0 = 0; b0 < m; b0 += kBlock) {
+    const std::size_t len = std::min(kBlock, m - b0);
+    const float* const dh = disp.at(b0, len);
+    differences2(yy, pp + b0, len, steps);
+    for (std::size_t j = 0; j < len; j += 16) {
+      const __mmask16 live = firstLanes(len - j);
+      __m512 d = _mm512_mask_loadu_ps(vOne, live, dd + b0 + j);
+      const __mmask16 zero = _mm512_cmp_ps_mask(d, vZero, _CMP_EQ_OQ);
+      if (zero != 0) {  // rare: coincident points
+        d = _mm512_mask_blend_ps(zero, d, vTiny);
+        _mm512_mask_storeu_ps(dd + b0 + j, zero, d);
+      }
+      const __m512 h = _mm512_maskz_loadu_ps(live, dh + j);
+      const __m512 w = _mm512_sub_ps(_mm512_div_ps(_mm512_mul_ps(_mm512_sub_ps(d, h), vs), vRaw),
+                                     _mm512_div_ps(_mm512_mul_ps(d, vs), vTot));
+      float* st = steps + 2 * j;
+      _mm512_store_ps(st, _mm512_div_ps(_mm512_mul_ps(_mm512_permutex2var_ps(w, dupLow, w), _mm512_load_ps(st)),
+                                        _mm512_permutex2var_ps(d, dupLow, d)));
+      _mm512_store_ps(st + 16, _mm512_div_ps(_mm512_mul_ps(_mm512_permutex2var_ps(w, dupHigh, w),
+                                                           _mm512_load_ps(st + 16)),
+                                             _mm512_permutex2var_ps(d, dupHigh, d)));
+    }
+    for (std::size_t j = 0; j < len; ++j) {
+      const Pair pr = pp[b0 + j];
+      const __m128 step = load2(steps + 2 * j);
+      float* gLo = gg + 2 * static_cast<std::size_t>(pr.lo);
+      float* gHi = gg + 2 * static_cast<std::size_t>(pr.hi);
+      store2(gLo, _mm_add_ps(load2(gLo), step));
+      store2(gHi, _mm_sub_ps(load2(gHi), step));
+    }
+  }
+  float* g0 = g;
+  float* g1 = g + y.n;
+  for (int i = 0; i < y.n; ++i) g0[i] = gg[2 * i], g1[i] = gg[2 * i + 1];
+}
 #endif
 
 template <class Disparities>
@@ -319,7 +441,11 @@ void gradientOf(const Config& y, std::span<const Pair> pairs, std::span<float> d
   const float sRaw = sums.raw;
   const float sTot = sums.total;
 #ifdef FW_NMS_WIDE
-  if (wide()) {
+  if (path() == KernelPath::Wide16 && y.k == 2) {
+    gradient2Wide16(y, pairs, dist, disp, s, sRaw, sTot, g);
+    return;
+  }
+  if (path() != KernelPath::Baseline) {
     switch (y.k) {
       case 1: gradientWide<1>(y, pairs, dist, disp, s, sRaw, sTot, g); return;
       case 2: gradientWide<2>(y, pairs, dist, disp, s, sRaw, sTot, g); return;

@@ -209,7 +209,7 @@ TEST(Kernel, GradientFromBlocksEqualsGradientFromDisparities) {
   std::vector<float> diss(pairs.size());
   for (std::size_t q = 0; q < diss.size(); ++q) diss[q] = static_cast<float>(q / 4);
   const Config cfg{y.data(), n, k, n};
-  for (const KernelPath path : {KernelPath::Baseline, KernelPath::Wide}) {
+  for (const KernelPath path : {KernelPath::Baseline, KernelPath::Wide, KernelPath::Wide16}) {
     setKernelPath(path);
     std::vector<float> dist(pairs.size()), dhat(pairs.size()), gA(y.size()), gB(y.size());
     std::vector<MonotBlock> work(pairs.size());
@@ -356,61 +356,67 @@ TEST(Kernel, CoincidentPointsGetATinyDistanceBeforeTheGradient) {
   for (float v : g) EXPECT_TRUE(std::isfinite(v));
 }
 
-// The eight-pair path and the one-pair path give the same bits: distances (with
+// Every path the machine has gives the bits of the one-pair path: distances (with
 // coincident points), the gradient and the zero distances it replaces, and whole
-// solutions, for every axis count and pair counts that leave a remainder.
-TEST(Kernel, WideAndBaselinePathsGiveTheSameBits) {
-  if (!wideKernelAvailable()) GTEST_SKIP() << "no wider instructions on this machine";
+// solutions, for every axis count, a leading dimension above the point count, and
+// pair counts that leave a remainder after the blocks and after the vectors.
+TEST(Kernel, EveryPathGivesTheBitsOfTheBaseline) {
   struct Restore {
     KernelPath was = kernelPath();
     ~Restore() { setKernelPath(was); }
   } restore;
+  std::vector<KernelPath> wider;
+  for (const KernelPath path : {KernelPath::Wide, KernelPath::Wide16})
+    if (kernelPathAvailable(path)) wider.push_back(path);
+  if (wider.empty()) GTEST_SKIP() << "no wider instructions on this machine";
   std::mt19937 rng(11);
   std::uniform_real_distribution<float> u(-3.0f, 3.0f);
   for (const int n : {3, 5, 40, 61}) {  // 3, 10, 780 and 1830 pairs
     const std::vector<Pair> pairs = allPairs(n);
     const std::size_t m = pairs.size();
+    const int ld = n + 2;
     for (int k = 1; k <= 6; ++k) {
-      SCOPED_TRACE(testing::Message() << "n " << n << ", k " << k);
-      std::vector<float> y(static_cast<std::size_t>(n) * k);
+      std::vector<float> y(static_cast<std::size_t>(ld) * k);
       for (float& v : y) v = u(rng);
-      for (int a = 0; a < k; ++a) y[a * n + n - 1] = y[a * n];  // the last point on the first
-      const Config cfg{y.data(), n, k, n};
+      for (int a = 0; a < k; ++a) y[a * ld + n - 1] = y[a * ld];  // the last point on the first
+      const Config cfg{y.data(), n, k, ld};
       std::vector<float> diss(m);
       for (float& v : diss) v = std::floor(u(rng) * 4.0f);  // many ties
       std::sort(diss.begin(), diss.end());
-      std::vector<float> dist[2], g[2];
-      for (const KernelPath path : {KernelPath::Baseline, KernelPath::Wide}) {
+      struct Outcome {
+        std::vector<float> dist, g, hist, solution;
+      };
+      auto run = [&](KernelPath path) {
         setKernelPath(path);
-        const int i = static_cast<int>(path);
-        dist[i].assign(m, 0.0f);
-        g[i].assign(y.size(), 0.0f);
-        cfgdist(cfg, pairs, dist[i]);
+        Outcome o;
+        o.dist.assign(m, 0.0f);
+        o.g.assign(static_cast<std::size_t>(n) * k, 0.0f);
+        cfgdist(cfg, pairs, o.dist);
         std::vector<float> dhat(m);
         std::vector<MonotBlock> work(m);
-        monot(work, dist[i], dhat, diss);
-        gradient(cfg, pairs, dist[i], dhat, stress1(dist[i], dhat), g[i].data());
-      }
-      EXPECT_EQ(dist[0], dist[1]);
-      EXPECT_EQ(g[0], g[1]);
-      EXPECT_NE(std::find(dist[1].begin(), dist[1].end(), 0.000001f), dist[1].end());
-
-      std::vector<float> hist[2], cfgOut[2];
-      for (const KernelPath path : {KernelPath::Baseline, KernelPath::Wide}) {
-        setKernelPath(path);
-        const int i = static_cast<int>(path);
-        std::vector<float> start = y;
+        monot(work, o.dist, dhat, diss);
+        gradient(cfg, pairs, o.dist, dhat, stress1(o.dist, dhat), o.g.data());
+        std::vector<float> start(static_cast<std::size_t>(n) * k);
+        for (int a = 0; a < k; ++a) std::copy_n(&cfg.at(0, a), n, start.begin() + a * n);
         Workspace ws;
         ws.reset(n, k, m);
         fw::eng::NullProgress progress;
         int lastPos = 0;
-        const SolveResult r =
-            solve({start.data(), n, k, n}, pairs, diss, SolveSettings{}, ws, progress, lastPos);
-        hist[i].assign(ws.stressHistory.begin(), ws.stressHistory.begin() + r.iterations);
-        cfgOut[i] = start;
+        const SolveResult r = solve({start.data(), n, k, n}, pairs, diss, SolveSettings{}, ws, progress, lastPos);
+        o.hist.assign(ws.stressHistory.begin(), ws.stressHistory.begin() + r.iterations);
+        o.solution = start;
+        return o;
+      };
+      const Outcome base = run(KernelPath::Baseline);
+      EXPECT_NE(std::find(base.dist.begin(), base.dist.end(), 0.000001f), base.dist.end());
+      for (const KernelPath path : wider) {
+        SCOPED_TRACE(testing::Message() << "n " << n << ", k " << k << ", path " << static_cast<int>(path));
+        const Outcome got = run(path);
+        EXPECT_TRUE(sameBits(got.dist, base.dist));
+        EXPECT_TRUE(sameBits(got.g, base.g));
+        EXPECT_TRUE(sameBits(got.hist, base.hist));
+        EXPECT_TRUE(sameBits(got.solution, base.solution));
       }
-      EXPECT_EQ(hist[0], hist[1]);
-      EXPECT_EQ(cfgOut[0], cfgOut[1]);
     }
   }
 }

@@ -3,7 +3,8 @@
 // distances over the pairs in order of dissimilarity, and Kruskal's up-and-down
 // blocks monotone regression with tied dissimilarities sharing one fitted value.
 // Pure computation on caller-owned spans in single precision; nothing allocates
-// but the list of tied runs, which is made once per ranking.
+// but the list of tied runs, which is made once per ranking, and each thread's room
+// for an interleaved copy of the configuration, which grows with the point count.
 #pragma once
 
 #include <cstdint>
@@ -43,14 +44,16 @@ inline Pair decodePair(std::int64_t code, int n) {
   return {hi, static_cast<std::int32_t>(code - std::int64_t{n} * hi)};
 }
 
-// The instructions the distances and the gradient run on: eight pairs at a time
-// where the machine has the wider instructions (the default then), else one pair at
-// a time. Both give the same bits: every pair goes through the same operations in
-// the same order, and the sums over pairs stay in pair order.
-enum class KernelPath : int { Baseline = 0, Wide = 1 };
-bool wideKernelAvailable();
+// The instructions the distances and the gradient run on: one pair at a time, eight
+// pairs at a time (Wide) or sixteen (Wide16), the widest the machine has being the
+// default. All give the same bits: every pair goes through the same operations in the
+// same order, and the sums over pairs stay in pair order.
+enum class KernelPath : int { Baseline = 0, Wide = 1, Wide16 = 2 };
+bool kernelPathAvailable(KernelPath path);
+bool wideKernelAvailable();  // kernelPathAvailable(KernelPath::Wide)
 KernelPath kernelPath();
-// Selects a path for the whole process (Wide only where available); for tests and benchmarks.
+// Selects a path for the whole process, or the widest available below it; for tests
+// and benchmarks.
 void setKernelPath(KernelPath path);
 
 // NORMCFG: centres each axis (means summed in double) and scales so that the mean
