@@ -143,6 +143,7 @@ float* interleave2(const Config& x) {
 
 // The coordinate differences of pairs b..b+len-1, hi minus lo, two by two into diff.
 FW_NMS_TARGET16 inline void differences2(const float* yy, const Pair* pp, std::size_t len, float* diff) {
+  #pragma GCC unroll 4
   for (std::size_t j = 0; j < len; ++j) {
     const Pair pr = pp[j];
     store2(diff + 2 * j, _mm_sub_ps(load2(yy + 2 * static_cast<std::size_t>(pr.hi)),
@@ -261,11 +262,14 @@ struct FromArray {
 };
 
 // The same spread from the fitted blocks into a buffer that stays in first-level cache.
+// Each block's value goes out sixteen copies at a time (the buffer has room for the
+// copies past its end), so a short block costs one pass and a predictable branch.
 struct FromBlocks {
+  static constexpr std::size_t kCopies = 16;
   const MonotBlock* next;
   std::size_t left = 0;  // pairs of the current block not yet given out
   float fit = 0.0f;
-  alignas(32) float buf[kBlock];
+  alignas(64) float buf[kBlock + kCopies];
   explicit FromBlocks(const MonotBlock* first) : next(first) {}
   const float* at(std::size_t /*q0*/, std::size_t len) {
     for (std::size_t filled = 0; filled < len;) {
@@ -275,7 +279,11 @@ struct FromBlocks {
         ++next;
       }
       const std::size_t take = std::min(left, len - filled);
-      std::fill_n(buf + filled, take, fit);
+      std::size_t f = 0;
+      do {
+        std::fill_n(buf + filled + f, kCopies, fit);
+        f += kCopies;
+      } while (f < take);
       filled += take;
       left -= take;
     }
@@ -419,6 +427,7 @@ FW_NMS_TARGET16 void gradient2Wide16(const Config& y, std::span<const Pair> pair
                                                            _mm512_load_ps(st + 16)),
                                              _mm512_permutex2var_ps(d, dupHigh, d)));
     }
+    #pragma GCC unroll 4
     for (std::size_t j = 0; j < len; ++j) {
       const Pair pr = pp[b0 + j];
       const __m128 step = load2(steps + 2 * j);
