@@ -225,14 +225,15 @@ void BM_OneIteration2D(benchmark::State& state) {
                                                      benchmark::Counter::kIs1000);
 }
 
-// The distances, the stress sums and the gradient, 2-D at 1000 units, without the
-// monotone regression. Arguments: the path (0 one pair at a time, 1 eight pairs, 2
-// sixteen pairs) and the part (0 all three, 1 the distances, 2 the stress sums, 3 the
-// gradient).
-void BM_DistancesAndGradient2D(benchmark::State& state) {
+// The distances, the stress sums and the gradient at 1000 units, without the monotone
+// regression. Arguments: the path (0 one pair at a time, 1 eight pairs, 2 sixteen
+// pairs), the part (0 all three, 1 the distances, 2 the stress sums, 3 the gradient)
+// and the axes.
+void BM_DistancesAndGradient(benchmark::State& state) {
   constexpr int n = 1000;
   const auto path = static_cast<fw::nms::KernelPath>(state.range(0));
   const int part = static_cast<int>(state.range(1));
+  const int k = static_cast<int>(state.range(2));
   if (!fw::nms::kernelPathAvailable(path)) {
     state.SkipWithError("no such instructions on this machine");
     return;
@@ -242,14 +243,14 @@ void BM_DistancesAndGradient2D(benchmark::State& state) {
   fw::nms::setKernelPath(path);
   std::mt19937 rng(7);
   std::uniform_real_distribution<float> u(0.0f, 1.0f);
-  std::vector<float> y(static_cast<std::size_t>(n) * 2), g(y.size());
+  std::vector<float> y(static_cast<std::size_t>(n) * k), g(y.size());
   for (float& v : y) v = u(rng);
   const std::size_t m = data.pairs.size();
   std::vector<float> dist(m);
   std::vector<fw::nms::MonotBlock> work(m);
   std::vector<fw::nms::TieRun> ties;
   fw::nms::findTies(data.diss, ties);
-  const fw::nms::Config cfg{y.data(), n, 2, n};
+  const fw::nms::Config cfg{y.data(), n, k, n};
   fw::nms::cfgdist(cfg, data.pairs, dist);
   const std::span<const fw::nms::MonotBlock> fit(work.data(), fw::nms::monotBlocks(work, dist, ties));
   fw::nms::StressSums sums = fw::nms::stress1(dist, fit);
@@ -438,7 +439,9 @@ BENCHMARK(BM_OneIteration2D)
     ->ArgsProduct({{0, 1, 2}, {200, 1000}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
-BENCHMARK(BM_DistancesAndGradient2D)->ArgsProduct({{0, 1, 2}, {0, 1, 2, 3}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DistancesAndGradient)
+    ->ArgsProduct({{0, 1, 2}, {0, 1, 2, 3}, {2, 3}})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MonotoneRegression)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {

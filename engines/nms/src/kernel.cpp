@@ -122,23 +122,30 @@ __attribute__((target("avx2"))) void cfgdistWide(const Config& x, std::span<cons
 FW_NMS_TARGET16 inline __m128 load2(const float* p) { return _mm_castsi128_ps(_mm_loadu_si64(p)); }
 FW_NMS_TARGET16 inline void store2(float* p, __m128 v) { _mm_storeu_si64(p, _mm_castps_si128(v)); }
 
-// Per-thread room for the interleaved coordinates and gradient of 2 axes.
+// Per-thread room for the interleaved coordinates and gradient: `stride` floats per
+// point, the axes first, then zeros.
 struct Interleaved {
   std::vector<float> y, g;
-  void fit(int n) {
-    const std::size_t need = 2 * static_cast<std::size_t>(n);
-    if (y.size() < need) y.resize(need), g.resize(need);
-  }
 };
 thread_local Interleaved tPoints;
 
-float* interleave2(const Config& x) {
-  tPoints.fit(x.n);
+template <int K, int S>
+float* interleave(const Config& x) {
+  const std::size_t need = S * static_cast<std::size_t>(x.n);
+  if (tPoints.y.size() < need) tPoints.y.resize(need), tPoints.g.resize(need);
   float* yy = tPoints.y.data();
-  const float* c0 = &x.at(0, 0);
-  const float* c1 = &x.at(0, 1);
-  for (int i = 0; i < x.n; ++i) yy[2 * i] = c0[i], yy[2 * i + 1] = c1[i];
+  for (int a = 0; a < S; ++a) {
+    const float* col = a < K ? &x.at(0, a) : nullptr;
+    for (int i = 0; i < x.n; ++i) yy[static_cast<std::size_t>(S) * i + a] = col ? col[i] : 0.0f;
+  }
   return yy;
+}
+
+// g (n by k, column by column) from the interleaved gradient.
+template <int K, int S>
+void deinterleave(const float* gg, int n, float* g) {
+  for (int a = 0; a < K; ++a)
+    for (int i = 0; i < n; ++i) g[static_cast<std::size_t>(a) * n + i] = gg[static_cast<std::size_t>(S) * i + a];
 }
 
 // The coordinate differences of pairs b..b+len-1, hi minus lo, two by two into diff.
@@ -158,7 +165,7 @@ FW_NMS_TARGET16 inline __mmask16 firstLanes(std::size_t count) {
 // Two axes, sixteen pairs at a time: the differences pair by pair, then the squares,
 // their sums and the square roots sixteen at a time.
 FW_NMS_TARGET16 void cfgdist2Wide16(const Config& x, std::span<const Pair> pairs, std::span<float> dist) {
-  const float* yy = interleave2(x);
+  const float* yy = interleave<2, 2>(x);
   alignas(64) float diff[2 * kBlock] = {};
   const __m512i evens = _mm512_set_epi32(30, 28, 26, 24, 22, 20, 18, 16, 14, 12, 10, 8, 6, 4, 2, 0);
   const __m512i odds = _mm512_set_epi32(31, 29, 27, 25, 23, 21, 19, 17, 15, 13, 11, 9, 7, 5, 3, 1);
@@ -179,13 +186,70 @@ FW_NMS_TARGET16 void cfgdist2Wide16(const Config& x, std::span<const Pair> pairs
     }
   }
 }
+
+// Three or four axes: four floats per point, so that one 16-byte read serves a point.
+FW_NMS_TARGET16 inline void differences4(const float* yy, const Pair* pp, std::size_t len, float* diff) {
+  #pragma GCC unroll 4
+  for (std::size_t j = 0; j < len; ++j) {
+    const Pair pr = pp[j];
+    _mm_store_ps(diff + 4 * j, _mm_sub_ps(_mm_loadu_ps(yy + 4 * static_cast<std::size_t>(pr.hi)),
+                                          _mm_loadu_ps(yy + 4 * static_cast<std::size_t>(pr.lo))));
+  }
+}
+
+// Sixteen pairs of four floats each (pair 4r + l in lane l of v[r]) to four vectors of
+// one axis each, and back again: element 4l + r of v[a] is then axis a of pair 4r + l.
+FW_NMS_TARGET16 inline void transpose4(__m512 v[4]) {
+  // The masked forms with every lane live: the plain ones trip a false warning of this compiler.
+  constexpr __mmask16 all = 0xFFFF;
+  constexpr __mmask8 all8 = 0xFF;
+  const __m512 t0 = _mm512_maskz_unpacklo_ps(all, v[0], v[1]), t1 = _mm512_maskz_unpackhi_ps(all, v[0], v[1]);
+  const __m512 t2 = _mm512_maskz_unpacklo_ps(all, v[2], v[3]), t3 = _mm512_maskz_unpackhi_ps(all, v[2], v[3]);
+  const __m512d d0 = _mm512_castps_pd(t0), d1 = _mm512_castps_pd(t1);
+  const __m512d d2 = _mm512_castps_pd(t2), d3 = _mm512_castps_pd(t3);
+  v[0] = _mm512_castpd_ps(_mm512_maskz_unpacklo_pd(all8, d0, d2));
+  v[1] = _mm512_castpd_ps(_mm512_maskz_unpackhi_pd(all8, d0, d2));
+  v[2] = _mm512_castpd_ps(_mm512_maskz_unpacklo_pd(all8, d1, d3));
+  v[3] = _mm512_castpd_ps(_mm512_maskz_unpackhi_pd(all8, d1, d3));
+}
+
+// Pair order to the order of the transposed vectors and back (the same exchange).
+FW_NMS_TARGET16 inline __m512 transposedOrder(__m512 v) {
+  const __m512i idx = _mm512_set_epi32(15, 11, 7, 3, 14, 10, 6, 2, 13, 9, 5, 1, 12, 8, 4, 0);
+  return _mm512_permutex2var_ps(v, idx, v);
+}
+
+template <int K>
+FW_NMS_TARGET16 void cfgdist4Wide16(const Config& x, std::span<const Pair> pairs, std::span<float> dist) {
+  const float* yy = interleave<K, 4>(x);
+  alignas(64) float diff[4 * kBlock] = {};
+  const std::size_t m = pairs.size();
+  for (std::size_t b0 = 0; b0 < m; b0 += kBlock) {
+    const std::size_t len = std::min(kBlock, m - b0);
+    differences4(yy, pairs.data() + b0, len, diff);
+    for (std::size_t j = 0; j < len; j += 16) {
+      __m512 v[4];
+      for (int r = 0; r < 4; ++r) {
+        const __m512 e = _mm512_load_ps(diff + 4 * j + 16 * r);
+        v[r] = _mm512_mul_ps(e, e);
+      }
+      transpose4(v);
+      __m512 sum = _mm512_setzero_ps();
+      for (int a = 0; a < K; ++a) sum = _mm512_add_ps(sum, v[a]);
+      const __mmask16 live = firstLanes(len - j);
+      _mm512_mask_storeu_ps(dist.data() + b0 + j, live, _mm512_maskz_sqrt_ps(live, transposedOrder(sum)));
+    }
+  }
+}
 #endif
 }  // namespace
 
 void cfgdist(const Config& x, std::span<const Pair> pairs, std::span<float> dist) {
 #ifdef FW_NMS_WIDE
-  if (path() == KernelPath::Wide16 && x.k == 2) {
-    cfgdist2Wide16(x, pairs, dist);
+  if (path() == KernelPath::Wide16 && x.k >= 2 && x.k <= 4) {
+    if (x.k == 2) cfgdist2Wide16(x, pairs, dist);
+    else if (x.k == 3) cfgdist4Wide16<3>(x, pairs, dist);
+    else cfgdist4Wide16<4>(x, pairs, dist);
     return;
   }
   if (path() != KernelPath::Baseline) {
@@ -394,7 +458,7 @@ __attribute__((target("avx2"))) void gradientWide(const Config& y, std::span<con
 template <class Disparities>
 FW_NMS_TARGET16 void gradient2Wide16(const Config& y, std::span<const Pair> pairs, std::span<float> dist,
                                      Disparities& disp, float s, float sRaw, float sTot, float* g) {
-  const float* yy = interleave2(y);
+  const float* yy = interleave<2, 2>(y);
   float* gg = tPoints.g.data();
   std::fill_n(gg, 2 * static_cast<std::size_t>(y.n), 0.0f);
   alignas(64) float steps[2 * kBlock] = {};
@@ -437,9 +501,58 @@ FW_NMS_TARGET16 void gradient2Wide16(const Config& y, std::span<const Pair> pair
       store2(gHi, _mm_sub_ps(load2(gHi), step));
     }
   }
-  float* g0 = g;
-  float* g1 = g + y.n;
-  for (int i = 0; i < y.n; ++i) g0[i] = gg[2 * i], g1[i] = gg[2 * i + 1];
+  deinterleave<2, 2>(gg, y.n, g);
+}
+
+// Three or four axes, sixteen pairs at a time: as on two axes, the steps of each axis
+// taken from the transposed differences and transposed back for the additions.
+template <int K, class Disparities>
+FW_NMS_TARGET16 void gradient4Wide16(const Config& y, std::span<const Pair> pairs, std::span<float> dist,
+                                     Disparities& disp, float s, float sRaw, float sTot, float* g) {
+  const float* yy = interleave<K, 4>(y);
+  float* gg = tPoints.g.data();
+  std::fill_n(gg, 4 * static_cast<std::size_t>(y.n), 0.0f);
+  alignas(64) float steps[4 * kBlock] = {};
+  const __m512 vs = _mm512_set1_ps(s), vRaw = _mm512_set1_ps(sRaw), vTot = _mm512_set1_ps(sTot);
+  const __m512 vZero = _mm512_setzero_ps(), vOne = _mm512_set1_ps(1.0f), vTiny = _mm512_set1_ps(kZeroDistance);
+  const std::size_t m = pairs.size();
+  const Pair* pp = pairs.data();
+  float* dd = dist.data();
+  for (std::size_t b0 = 0; b0 < m; b0 += kBlock) {
+    const std::size_t len = std::min(kBlock, m - b0);
+    const float* const dh = disp.at(b0, len);
+    differences4(yy, pp + b0, len, steps);
+    for (std::size_t j = 0; j < len; j += 16) {
+      const __mmask16 live = firstLanes(len - j);
+      __m512 d = _mm512_mask_loadu_ps(vOne, live, dd + b0 + j);
+      const __mmask16 zero = _mm512_cmp_ps_mask(d, vZero, _CMP_EQ_OQ);
+      if (zero != 0) {  // rare: coincident points
+        d = _mm512_mask_blend_ps(zero, d, vTiny);
+        _mm512_mask_storeu_ps(dd + b0 + j, zero, d);
+      }
+      const __m512 h = _mm512_maskz_loadu_ps(live, dh + j);
+      const __m512 w = _mm512_sub_ps(_mm512_div_ps(_mm512_mul_ps(_mm512_sub_ps(d, h), vs), vRaw),
+                                     _mm512_div_ps(_mm512_mul_ps(d, vs), vTot));
+      const __m512 wT = transposedOrder(w), dT = transposedOrder(d);
+      float* st = steps + 4 * j;
+      __m512 v[4];
+      for (int r = 0; r < 4; ++r) v[r] = _mm512_load_ps(st + 16 * r);
+      transpose4(v);
+      for (int a = 0; a < 4; ++a) v[a] = a < K ? _mm512_div_ps(_mm512_mul_ps(wT, v[a]), dT) : vZero;
+      transpose4(v);
+      for (int r = 0; r < 4; ++r) _mm512_store_ps(st + 16 * r, v[r]);
+    }
+    #pragma GCC unroll 4
+    for (std::size_t j = 0; j < len; ++j) {
+      const Pair pr = pp[b0 + j];
+      const __m128 step = _mm_load_ps(steps + 4 * j);
+      float* gLo = gg + 4 * static_cast<std::size_t>(pr.lo);
+      float* gHi = gg + 4 * static_cast<std::size_t>(pr.hi);
+      _mm_storeu_ps(gLo, _mm_add_ps(_mm_loadu_ps(gLo), step));
+      _mm_storeu_ps(gHi, _mm_sub_ps(_mm_loadu_ps(gHi), step));
+    }
+  }
+  deinterleave<K, 4>(gg, y.n, g);
 }
 #endif
 
@@ -450,8 +563,10 @@ void gradientOf(const Config& y, std::span<const Pair> pairs, std::span<float> d
   const float sRaw = sums.raw;
   const float sTot = sums.total;
 #ifdef FW_NMS_WIDE
-  if (path() == KernelPath::Wide16 && y.k == 2) {
-    gradient2Wide16(y, pairs, dist, disp, s, sRaw, sTot, g);
+  if (path() == KernelPath::Wide16 && y.k >= 2 && y.k <= 4) {
+    if (y.k == 2) gradient2Wide16(y, pairs, dist, disp, s, sRaw, sTot, g);
+    else if (y.k == 3) gradient4Wide16<3>(y, pairs, dist, disp, s, sRaw, sTot, g);
+    else gradient4Wide16<4>(y, pairs, dist, disp, s, sRaw, sTot, g);
     return;
   }
   if (path() != KernelPath::Baseline) {
