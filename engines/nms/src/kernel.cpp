@@ -119,8 +119,8 @@ __attribute__((target("avx2"))) void cfgdistWide(const Config& x, std::span<cons
 
 // The two coordinates of a point side by side, so that one 8-byte read or write
 // serves both axes; lane by lane the arithmetic is that of the columns.
-FW_NMS_TARGET16 inline __m128 load2(const float* p) { return _mm_castsi128_ps(_mm_loadu_si64(p)); }
-FW_NMS_TARGET16 inline void store2(float* p, __m128 v) { _mm_storeu_si64(p, _mm_castps_si128(v)); }
+inline __m128 load2(const float* p) { return _mm_castsi128_ps(_mm_loadu_si64(p)); }
+inline void store2(float* p, __m128 v) { _mm_storeu_si64(p, _mm_castps_si128(v)); }
 
 // Per-thread room for the interleaved coordinates and gradient: `stride` floats per
 // point, the axes first, then zeros.
@@ -149,7 +149,7 @@ void deinterleave(const float* gg, int n, float* g) {
 }
 
 // The coordinate differences of pairs b..b+len-1, hi minus lo, two by two into diff.
-FW_NMS_TARGET16 inline void differences2(const float* yy, const Pair* pp, std::size_t len, float* diff) {
+inline void differences2(const float* yy, const Pair* pp, std::size_t len, float* diff) {
   #pragma GCC unroll 4
   for (std::size_t j = 0; j < len; ++j) {
     const Pair pr = pp[j];
@@ -188,7 +188,7 @@ FW_NMS_TARGET16 void cfgdist2Wide16(const Config& x, std::span<const Pair> pairs
 }
 
 // Three or four axes: four floats per point, so that one 16-byte read serves a point.
-FW_NMS_TARGET16 inline void differences4(const float* yy, const Pair* pp, std::size_t len, float* diff) {
+inline void differences4(const float* yy, const Pair* pp, std::size_t len, float* diff) {
   #pragma GCC unroll 4
   for (std::size_t j = 0; j < len; ++j) {
     const Pair pr = pp[j];
@@ -241,6 +241,90 @@ FW_NMS_TARGET16 void cfgdist4Wide16(const Config& x, std::span<const Pair> pairs
     }
   }
 }
+
+// The same on eight pairs at a time: the arithmetic of each pair is that of the
+// sixteen-pair path; only the order of the lanes differs.
+#define FW_NMS_TARGET8 __attribute__((target("avx2")))
+
+// The first count (< 8) floats from p, the other lanes fill.
+FW_NMS_TARGET8 inline __m256 loadPart(const float* p, std::size_t count, float fill) {
+  alignas(32) float t[8];
+  for (std::size_t i = 0; i < 8; ++i) t[i] = i < count ? p[i] : fill;
+  return _mm256_load_ps(t);
+}
+FW_NMS_TARGET8 inline void storePart(float* p, __m256 v, std::size_t count) {
+  alignas(32) float t[8];
+  _mm256_store_ps(t, v);
+  std::copy_n(t, count, p);
+}
+
+FW_NMS_TARGET8 void cfgdist2Wide(const Config& x, std::span<const Pair> pairs, std::span<float> dist) {
+  const float* yy = interleave<2, 2>(x);
+  alignas(32) float diff[2 * kBlock] = {};
+  const __m256 zero = _mm256_setzero_ps();
+  const std::size_t m = pairs.size();
+  for (std::size_t b0 = 0; b0 < m; b0 += kBlock) {
+    const std::size_t len = std::min(kBlock, m - b0);
+    differences2(yy, pairs.data() + b0, len, diff);
+    for (std::size_t j = 0; j < len; j += 8) {
+      const __m256 v0 = _mm256_load_ps(diff + 2 * j);
+      const __m256 v1 = _mm256_load_ps(diff + 2 * j + 8);
+      const __m256 sq0 = _mm256_mul_ps(v0, v0);
+      const __m256 sq1 = _mm256_mul_ps(v1, v1);
+      // Pairs 0 1 4 5 | 2 3 6 7: the first axis, then the second.
+      const __m256 sum = _mm256_add_ps(_mm256_add_ps(zero, _mm256_shuffle_ps(sq0, sq1, _MM_SHUFFLE(2, 0, 2, 0))),
+                                       _mm256_shuffle_ps(sq0, sq1, _MM_SHUFFLE(3, 1, 3, 1)));
+      const __m256 r =
+          _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(_mm256_sqrt_ps(sum)), _MM_SHUFFLE(3, 1, 2, 0)));
+      if (len - j >= 8) _mm256_storeu_ps(dist.data() + b0 + j, r);
+      else storePart(dist.data() + b0 + j, r, len - j);
+    }
+  }
+}
+
+// Eight pairs of four floats (pair 2r + l in half l of v[r]) to four vectors of one
+// axis each, and back: element 4l + r of v[a] is then axis a of pair 2r + l.
+FW_NMS_TARGET8 inline void transpose4(__m256 v[4]) {
+  const __m256 t0 = _mm256_unpacklo_ps(v[0], v[1]), t1 = _mm256_unpackhi_ps(v[0], v[1]);
+  const __m256 t2 = _mm256_unpacklo_ps(v[2], v[3]), t3 = _mm256_unpackhi_ps(v[2], v[3]);
+  const __m256d d0 = _mm256_castps_pd(t0), d1 = _mm256_castps_pd(t1);
+  const __m256d d2 = _mm256_castps_pd(t2), d3 = _mm256_castps_pd(t3);
+  v[0] = _mm256_castpd_ps(_mm256_unpacklo_pd(d0, d2));
+  v[1] = _mm256_castpd_ps(_mm256_unpackhi_pd(d0, d2));
+  v[2] = _mm256_castpd_ps(_mm256_unpacklo_pd(d1, d3));
+  v[3] = _mm256_castpd_ps(_mm256_unpackhi_pd(d1, d3));
+}
+// Pair order to the transposed order, and back.
+FW_NMS_TARGET8 inline __m256 transposedOrder(__m256 v) {
+  return _mm256_permutevar8x32_ps(v, _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7));
+}
+FW_NMS_TARGET8 inline __m256 pairOrder(__m256 v) {
+  return _mm256_permutevar8x32_ps(v, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
+}
+
+template <int K>
+FW_NMS_TARGET8 void cfgdist4Wide(const Config& x, std::span<const Pair> pairs, std::span<float> dist) {
+  const float* yy = interleave<K, 4>(x);
+  alignas(32) float diff[4 * kBlock] = {};
+  const std::size_t m = pairs.size();
+  for (std::size_t b0 = 0; b0 < m; b0 += kBlock) {
+    const std::size_t len = std::min(kBlock, m - b0);
+    differences4(yy, pairs.data() + b0, len, diff);
+    for (std::size_t j = 0; j < len; j += 8) {
+      __m256 v[4];
+      for (int r = 0; r < 4; ++r) {
+        const __m256 e = _mm256_load_ps(diff + 4 * j + 8 * r);
+        v[r] = _mm256_mul_ps(e, e);
+      }
+      transpose4(v);
+      __m256 sum = _mm256_setzero_ps();
+      for (int a = 0; a < K; ++a) sum = _mm256_add_ps(sum, v[a]);
+      const __m256 r = pairOrder(_mm256_sqrt_ps(sum));
+      if (len - j >= 8) _mm256_storeu_ps(dist.data() + b0 + j, r);
+      else storePart(dist.data() + b0 + j, r, len - j);
+    }
+  }
+}
 #endif
 }  // namespace
 
@@ -250,6 +334,12 @@ void cfgdist(const Config& x, std::span<const Pair> pairs, std::span<float> dist
     if (x.k == 2) cfgdist2Wide16(x, pairs, dist);
     else if (x.k == 3) cfgdist4Wide16<3>(x, pairs, dist);
     else cfgdist4Wide16<4>(x, pairs, dist);
+    return;
+  }
+  if (path() == KernelPath::Wide && x.k >= 2 && x.k <= 4) {
+    if (x.k == 2) cfgdist2Wide(x, pairs, dist);
+    else if (x.k == 3) cfgdist4Wide<3>(x, pairs, dist);
+    else cfgdist4Wide<4>(x, pairs, dist);
     return;
   }
   if (path() != KernelPath::Baseline) {
@@ -554,6 +644,102 @@ FW_NMS_TARGET16 void gradient4Wide16(const Config& y, std::span<const Pair> pair
   }
   deinterleave<K, 4>(gg, y.n, g);
 }
+
+// The weights of pairs j..j+7 of a block, with coincident distances replaced (in dist
+// too); d gets the distances, count (< 8 at the end of a block) the pairs that are real.
+FW_NMS_TARGET8 inline __m256 weights8(float* dist, const float* dh, std::size_t count, __m256& d, __m256 vs,
+                                      __m256 vRaw, __m256 vTot) {
+  const bool full = count >= 8;
+  d = full ? _mm256_loadu_ps(dist) : loadPart(dist, count, 1.0f);
+  const __m256 zero = _mm256_cmp_ps(d, _mm256_setzero_ps(), _CMP_EQ_OQ);
+  if (_mm256_movemask_ps(zero) != 0) {  // rare: coincident points
+    d = _mm256_blendv_ps(d, _mm256_set1_ps(kZeroDistance), zero);
+    if (full) _mm256_storeu_ps(dist, d);
+    else storePart(dist, d, count);
+  }
+  const __m256 h = full ? _mm256_loadu_ps(dh) : loadPart(dh, count, 0.0f);
+  return _mm256_sub_ps(_mm256_div_ps(_mm256_mul_ps(_mm256_sub_ps(d, h), vs), vRaw),
+                       _mm256_div_ps(_mm256_mul_ps(d, vs), vTot));
+}
+
+template <class Disparities>
+FW_NMS_TARGET8 void gradient2Wide(const Config& y, std::span<const Pair> pairs, std::span<float> dist,
+                                  Disparities& disp, float s, float sRaw, float sTot, float* g) {
+  const float* yy = interleave<2, 2>(y);
+  float* gg = tPoints.g.data();
+  std::fill_n(gg, 2 * static_cast<std::size_t>(y.n), 0.0f);
+  alignas(32) float steps[2 * kBlock] = {};
+  const __m256 vs = _mm256_set1_ps(s), vRaw = _mm256_set1_ps(sRaw), vTot = _mm256_set1_ps(sTot);
+  const std::size_t m = pairs.size();
+  const Pair* pp = pairs.data();
+  for (std::size_t b0 = 0; b0 < m; b0 += kBlock) {
+    const std::size_t len = std::min(kBlock, m - b0);
+    const float* const dh = disp.at(b0, len);
+    differences2(yy, pp + b0, len, steps);
+    for (std::size_t j = 0; j < len; j += 8) {
+      __m256 d;
+      const __m256 w = weights8(dist.data() + b0 + j, dh + j, len - j, d, vs, vRaw, vTot);
+      // Each weight and distance twice, for the pair's two axes: pairs 0-3, then 4-7.
+      const __m256 wLo = _mm256_unpacklo_ps(w, w), wHi = _mm256_unpackhi_ps(w, w);
+      const __m256 dLo = _mm256_unpacklo_ps(d, d), dHi = _mm256_unpackhi_ps(d, d);
+      float* st = steps + 2 * j;
+      _mm256_store_ps(st, _mm256_div_ps(_mm256_mul_ps(_mm256_permute2f128_ps(wLo, wHi, 0x20), _mm256_load_ps(st)),
+                                        _mm256_permute2f128_ps(dLo, dHi, 0x20)));
+      _mm256_store_ps(st + 8, _mm256_div_ps(_mm256_mul_ps(_mm256_permute2f128_ps(wLo, wHi, 0x31),
+                                                          _mm256_load_ps(st + 8)),
+                                            _mm256_permute2f128_ps(dLo, dHi, 0x31)));
+    }
+    #pragma GCC unroll 4
+    for (std::size_t j = 0; j < len; ++j) {
+      const Pair pr = pp[b0 + j];
+      const __m128 step = load2(steps + 2 * j);
+      float* gLo = gg + 2 * static_cast<std::size_t>(pr.lo);
+      float* gHi = gg + 2 * static_cast<std::size_t>(pr.hi);
+      store2(gLo, _mm_add_ps(load2(gLo), step));
+      store2(gHi, _mm_sub_ps(load2(gHi), step));
+    }
+  }
+  deinterleave<2, 2>(gg, y.n, g);
+}
+
+template <int K, class Disparities>
+FW_NMS_TARGET8 void gradient4Wide(const Config& y, std::span<const Pair> pairs, std::span<float> dist,
+                                  Disparities& disp, float s, float sRaw, float sTot, float* g) {
+  const float* yy = interleave<K, 4>(y);
+  float* gg = tPoints.g.data();
+  std::fill_n(gg, 4 * static_cast<std::size_t>(y.n), 0.0f);
+  alignas(32) float steps[4 * kBlock] = {};
+  const __m256 vs = _mm256_set1_ps(s), vRaw = _mm256_set1_ps(sRaw), vTot = _mm256_set1_ps(sTot);
+  const std::size_t m = pairs.size();
+  const Pair* pp = pairs.data();
+  for (std::size_t b0 = 0; b0 < m; b0 += kBlock) {
+    const std::size_t len = std::min(kBlock, m - b0);
+    const float* const dh = disp.at(b0, len);
+    differences4(yy, pp + b0, len, steps);
+    for (std::size_t j = 0; j < len; j += 8) {
+      __m256 d;
+      const __m256 w = weights8(dist.data() + b0 + j, dh + j, len - j, d, vs, vRaw, vTot);
+      const __m256 wT = transposedOrder(w), dT = transposedOrder(d);
+      float* st = steps + 4 * j;
+      __m256 v[4];
+      for (int r = 0; r < 4; ++r) v[r] = _mm256_load_ps(st + 8 * r);
+      transpose4(v);
+      for (int a = 0; a < 4; ++a) v[a] = a < K ? _mm256_div_ps(_mm256_mul_ps(wT, v[a]), dT) : _mm256_setzero_ps();
+      transpose4(v);
+      for (int r = 0; r < 4; ++r) _mm256_store_ps(st + 8 * r, v[r]);
+    }
+    #pragma GCC unroll 4
+    for (std::size_t j = 0; j < len; ++j) {
+      const Pair pr = pp[b0 + j];
+      const __m128 step = _mm_load_ps(steps + 4 * j);
+      float* gLo = gg + 4 * static_cast<std::size_t>(pr.lo);
+      float* gHi = gg + 4 * static_cast<std::size_t>(pr.hi);
+      _mm_storeu_ps(gLo, _mm_add_ps(_mm_loadu_ps(gLo), step));
+      _mm_storeu_ps(gHi, _mm_sub_ps(_mm_loadu_ps(gHi), step));
+    }
+  }
+  deinterleave<K, 4>(gg, y.n, g);
+}
 #endif
 
 template <class Disparities>
@@ -567,6 +753,12 @@ void gradientOf(const Config& y, std::span<const Pair> pairs, std::span<float> d
     if (y.k == 2) gradient2Wide16(y, pairs, dist, disp, s, sRaw, sTot, g);
     else if (y.k == 3) gradient4Wide16<3>(y, pairs, dist, disp, s, sRaw, sTot, g);
     else gradient4Wide16<4>(y, pairs, dist, disp, s, sRaw, sTot, g);
+    return;
+  }
+  if (path() == KernelPath::Wide && y.k >= 2 && y.k <= 4) {
+    if (y.k == 2) gradient2Wide(y, pairs, dist, disp, s, sRaw, sTot, g);
+    else if (y.k == 3) gradient4Wide<3>(y, pairs, dist, disp, s, sRaw, sTot, g);
+    else gradient4Wide<4>(y, pairs, dist, disp, s, sRaw, sTot, g);
     return;
   }
   if (path() != KernelPath::Baseline) {

@@ -45,10 +45,10 @@ inline Pair decodePair(std::int64_t code, int n) {
 }
 
 // The instructions the distances and the gradient run on: one pair at a time, eight
-// pairs at a time (Wide) or sixteen (Wide16: on two to four axes, eight on others),
-// the widest the machine has being the default. All give the same bits: every pair
-// goes through the same operations in the same order, and the sums over pairs stay in
-// pair order.
+// pairs at a time (Wide) or sixteen (Wide16; eight on one, five or six axes), the
+// widest the machine has being the default. All give the same bits: every pair goes
+// through the same operations in the same order, and the sums over pairs stay in pair
+// order.
 enum class KernelPath : int { Baseline = 0, Wide = 1, Wide16 = 2 };
 bool kernelPathAvailable(KernelPath path);
 bool wideKernelAvailable();  // kernelPathAvailable(KernelPath::Wide)
