@@ -270,6 +270,8 @@ void BM_DistancesAndGradient(benchmark::State& state) {
 
 // The monotone regression alone, on the distances of a 2-dimensional configuration
 // after 30 iterations at 1000 units (the fitted blocks only, as an iteration runs it).
+// Argument: 0 over the whole ranking one block at a time, 1 split into stretches
+// solved sixteen at a time where the machine has the instructions.
 void BM_MonotoneRegression(benchmark::State& state) {
   constexpr int n = 1000;
   static const Ranked data = makeData(n, 100, 42);
@@ -290,7 +292,11 @@ void BM_MonotoneRegression(benchmark::State& state) {
   }
   std::vector<fw::nms::TieRun> ties;
   fw::nms::findTies(data.diss, ties);
-  for (auto _ : state) benchmark::DoNotOptimize(fw::nms::monotBlocks(ws.blocks, ws.dist, ties));
+  fw::nms::MonotPlan plan;
+  plan.reset(ties, m);
+  const bool split = state.range(0) != 0;
+  for (auto _ : state)
+    benchmark::DoNotOptimize(split ? plan.run(ws.blocks, ws.dist, ties) : fw::nms::monotBlocks(ws.blocks, ws.dist, ties));
   state.counters["time_per_pair"] = benchmark::Counter(static_cast<double>(state.iterations()) * m,
                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
                                                        benchmark::Counter::kIs1000);
@@ -442,7 +448,7 @@ BENCHMARK(BM_OneIteration2D)
 BENCHMARK(BM_DistancesAndGradient)
     ->ArgsProduct({{0, 1, 2}, {0, 1, 2, 3}, {2, 3}})
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MonotoneRegression)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MonotoneRegression)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);

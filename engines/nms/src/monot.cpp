@@ -3,6 +3,7 @@
 // block, and the list of tied runs it reads.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "fenwix/nms/kernel.h"
@@ -251,13 +252,27 @@ void MonotPlan::solveStretches(std::span<MonotBlock> work, std::span<const float
     for (MonotStretch& st : stretches_) st = monotStretch(work, dist, ties, st.begin, st.end);
     return;
   }
-  // The lanes read each starting block whole: a tied run's sum, added in order, at its first position.
-  dsum_.assign(dist.begin(), dist.end());
+  // The lanes read each starting block whole: a tied run's sum, added in order, at its
+  // first position.
+  // A set sign bit marks a tied run's sum (its length is then read), so the lanes take
+  // only distances without one (never negative, as configuration distances are).
+  dsum_.resize(m);
+  std::uint32_t signs = 0;
+  for (std::size_t q = 0; q < m; ++q) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &dist[q], sizeof bits);
+    signs |= bits;
+    dsum_[q] = dist[q];
+  }
+  if ((signs & 0x80000000u) != 0) {
+    for (MonotStretch& st : stretches_) st = monotStretch(work, dist, ties, st.begin, st.end);
+    return;
+  }
   for (const TieRun& r : ties) {
     if (r.start == kNoTie) break;
     float s = dist[r.start];
     for (std::uint32_t q = r.start + 1; q < r.start + r.length; ++q) s += dist[q];
-    dsum_[r.start] = s;
+    dsum_[r.start] = std::copysign(s, -1.0f);
   }
   // A stretch much longer than a sixteenth of the ranking would keep one lane going
   // alone long after the others: such stretches go one at a time. The lanes take the

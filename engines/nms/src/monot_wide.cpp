@@ -49,18 +49,18 @@ __attribute__((target("avx512f"))) void laneStart(LaneState& s, int lane, const 
   s.sp[lane] = 0;
   s.bMin[lane] = std::numeric_limits<float>::infinity();
   s.eMax[lane] = -std::numeric_limits<float>::infinity();
-  s.cS[lane] = dsum[b];
+  s.cS[lane] = std::fabs(dsum[b]);
   s.cC[lane] = len[b];
-  s.cM[lane] = len[b] == 1 ? dsum[b] : dsum[b] / static_cast<float>(len[b]);
+  s.cM[lane] = len[b] == 1 ? s.cS[lane] : s.cS[lane] / static_cast<float>(len[b]);
   s.first[lane] = s.cM[lane];
   std::int32_t next = b + len[b];
   s.mA &= static_cast<__mmask16>(~bit);
   s.mD1 &= static_cast<__mmask16>(~bit);
   s.mE &= static_cast<__mmask16>(~bit);
   if (next < e) {
-    s.pS[lane] = dsum[next];
+    s.pS[lane] = std::fabs(dsum[next]);
     s.pC[lane] = len[next];
-    s.pM[lane] = len[next] == 1 ? dsum[next] : dsum[next] / static_cast<float>(len[next]);
+    s.pM[lane] = len[next] == 1 ? s.pS[lane] : s.pS[lane] / static_cast<float>(len[next]);
     next += len[next];
     s.mA |= bit;
   } else {
@@ -68,9 +68,9 @@ __attribute__((target("avx512f"))) void laneStart(LaneState& s, int lane, const 
   }
   // The starting block after the pending one, read ahead.
   if (next < e) {
-    s.qS[lane] = dsum[next];
+    s.qS[lane] = std::fabs(dsum[next]);
     s.qC[lane] = len[next];
-    s.qM[lane] = len[next] == 1 ? dsum[next] : dsum[next] / static_cast<float>(len[next]);
+    s.qM[lane] = len[next] == 1 ? s.qS[lane] : s.qS[lane] / static_cast<float>(len[next]);
   }
   s.nxt[lane] = next;
 }
@@ -212,8 +212,16 @@ __attribute__((target("avx512f"))) static bool runLanes(std::span<MonotBlock> wo
       nxt = _mm512_mask_add_epi32(nxt, load, nxt, qC);
       const __mmask16 ahead = _mm512_mask_cmplt_epi32_mask(load, nxt, end);
       qS = _mm512_mask_i32gather_ps(qS, ahead, nxt, dsum, 4);
-      qC = _mm512_mask_i32gather_epi32(qC, ahead, nxt, len, 4);
-      qM = _mm512_mask_div_ps(qM, ahead, qS, _mm512_cvtepi32_ps(qC));
+      // A tied run's sum carries a sign: its length is read only then.
+      const __mmask16 tied = _mm512_mask_cmplt_epi32_mask(ahead, _mm512_castps_si512(qS), zero);
+      qC = _mm512_mask_mov_epi32(qC, ahead, one);
+      qM = _mm512_mask_mov_ps(qM, ahead, qS);
+      if (tied != 0) {
+        qS = _mm512_castsi512_ps(_mm512_mask_and_epi32(_mm512_castps_si512(qS), tied, _mm512_castps_si512(qS),
+                                                       _mm512_set1_epi32(0x7FFFFFFF)));
+        qC = _mm512_mask_i32gather_epi32(qC, tied, nxt, len, 4);
+        qM = _mm512_mask_div_ps(qM, tied, qS, _mm512_cvtepi32_ps(qC));
+      }
       const __mmask16 nextA = static_cast<__mmask16>((mA & downV) | load);
       const __mmask16 nextE = static_cast<__mmask16>((mE & downV) | atEnd);
       done = static_cast<__mmask16>(mE & push);
