@@ -297,6 +297,10 @@ void BM_MonotoneRegression(benchmark::State& state) {
   const bool split = state.range(0) != 0;
   for (auto _ : state)
     benchmark::DoNotOptimize(split ? plan.run(ws.blocks, ws.dist, ties) : fw::nms::monotBlocks(ws.blocks, ws.dist, ties));
+  if (split) {
+    state.counters["stretches"] = static_cast<double>(plan.counts().stretches);
+    state.counters["joined"] = static_cast<double>(plan.counts().joined);
+  }
   state.counters["time_per_pair"] = benchmark::Counter(static_cast<double>(state.iterations()) * m,
                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
                                                        benchmark::Counter::kIs1000);

@@ -34,7 +34,7 @@ struct alignas(64) LaneState {
   std::array<std::array<float, kLanes>, kLevels> lS;
   std::array<std::array<std::int32_t, kLanes>, kLevels> lC;
   std::array<int, kLanes> job;  // index of the lane's stretch, -1 when idle
-  __mmask16 mA = 0, mD1 = 0, mE = 0;
+  __mmask16 mA = 0, mE = 0;
 };
 
 __attribute__((target("avx512f"))) void laneStart(LaneState& s, int lane, const MonotStretch& st, int job,
@@ -55,7 +55,6 @@ __attribute__((target("avx512f"))) void laneStart(LaneState& s, int lane, const 
   s.first[lane] = s.cM[lane];
   std::int32_t next = b + len[b];
   s.mA &= static_cast<__mmask16>(~bit);
-  s.mD1 &= static_cast<__mmask16>(~bit);
   s.mE &= static_cast<__mmask16>(~bit);
   if (next < e) {
     s.pS[lane] = std::fabs(dsum[next]);
@@ -129,30 +128,32 @@ __attribute__((target("avx512f"))) static bool runLanes(std::span<MonotBlock> wo
       lS[i] = _mm512_load_ps(s.lS[i].data());
       lC[i] = _mm512_load_si512(s.lC[i].data());
     }
-    __mmask16 mA = s.mA, mD1 = s.mD1, mE = s.mE;
+    __mmask16 mA = s.mA, mE = s.mE;
     __mmask16 done = 0;
     while (done == 0) {
-      // The tests. Not-less-than comparisons are true on NaN, as !(a < b) is.
+      // Up: a lane with a pending block merges it unless it lies strictly above the
+      // current mean. Not-less-than comparisons are true on NaN, as !(a < b) is.
       const __mmask16 upV = _mm512_mask_cmp_ps_mask(mA, cM, pM, _CMP_NLT_UQ);
-      const __mmask16 tests = static_cast<__mmask16>((mA & ~upV) | mD1 | mE);
+      {
+        const __m512 uS = _mm512_add_ps(cS, pS);
+        const __m512i uC = _mm512_add_epi32(cC, pC);
+        cS = _mm512_mask_mov_ps(cS, upV, uS);
+        cC = _mm512_mask_mov_epi32(cC, upV, uC);
+        cM = _mm512_mask_div_ps(cM, upV, uS, _mm512_cvtepi32_ps(uC));
+      }
+      // Down: every lane tests its (possibly merged) block against the top of its stack
+      // once; at the end of a stretch the upward test would meet the next stretch.
+      const __mmask16 active = static_cast<__mmask16>(mA | mE);
       const __mmask16 hasTop = _mm512_cmpgt_epi32_mask(rd, zero);
-      const __mmask16 bottom = static_cast<__mmask16>(tests & ~hasTop);
+      const __mmask16 bottom = static_cast<__mmask16>(active & ~hasTop);
       const __mmask16 bKeep = _mm512_cmp_ps_mask(bMin, bMin, _CMP_ORD_Q);
       bMin = _mm512_mask_mov_ps(bMin, _mm512_mask_cmp_ps_mask(static_cast<__mmask16>(bottom & bKeep), cM, bMin,
                                                              _CMP_NGE_UQ), cM);
       const __mmask16 eKeep = _mm512_cmp_ps_mask(eMax, eMax, _CMP_ORD_Q);
       eMax = _mm512_mask_mov_ps(eMax, _mm512_mask_cmp_ps_mask(static_cast<__mmask16>(mE & eKeep), cM, eMax,
                                                              _CMP_NLE_UQ), cM);
-      const __mmask16 downV = _mm512_mask_cmp_ps_mask(static_cast<__mmask16>(tests & hasTop), tM, cM, _CMP_NLT_UQ);
-      const __mmask16 merge = static_cast<__mmask16>(upV | downV);
-      const __mmask16 push = static_cast<__mmask16>((mA & ~upV & ~downV) | (mE & ~downV));
-
-      // The merge: with the pending block upward, with the top of the stack downward.
-      const __m512 xS = _mm512_mask_blend_ps(downV, pS, lS[0]);
-      const __m512i xC = _mm512_mask_blend_epi32(downV, pC, lC[0]);
-      const __m512 nS = _mm512_add_ps(cS, xS);
-      const __m512i nC = _mm512_add_epi32(cC, xC);
-      const __m512 nM = _mm512_div_ps(nS, _mm512_cvtepi32_ps(nC));
+      const __mmask16 downV = _mm512_mask_cmp_ps_mask(static_cast<__mmask16>(active & hasTop), tM, cM, _CMP_NLT_UQ);
+      const __mmask16 push = static_cast<__mmask16>(active & ~upV & ~downV);
 
       // Push: the current block becomes the top; a full register stack spills its bottom.
       const __mmask16 spill = _mm512_mask_cmpeq_epi32_mask(push, rd, levels);
@@ -166,6 +167,20 @@ __attribute__((target("avx512f"))) static bool runLanes(std::span<MonotBlock> wo
         _mm512_mask_i32scatter_epi32(wi, spill, _mm512_add_epi32(at, _mm512_set1_epi32(2)), bottomC, 4);
         sp = _mm512_mask_add_epi32(sp, spill, sp, one);
       }
+      // Pop: the top merged into the current block; the next level comes up.
+      {
+        const __m512 dS = _mm512_add_ps(lS[0], cS);
+        const __m512i dC = _mm512_add_epi32(lC[0], cC);
+        cS = _mm512_mask_mov_ps(cS, downV, dS);
+        cC = _mm512_mask_mov_epi32(cC, downV, dC);
+        cM = _mm512_mask_div_ps(cM, downV, dS, _mm512_cvtepi32_ps(dC));
+      }
+      // The levels shift down a push and up a pop (no lane does both).
+#pragma GCC unroll 16
+      for (int i = 0; i + 1 < kLevels; ++i) {
+        lS[i] = _mm512_mask_mov_ps(lS[i], downV, lS[i + 1]);
+        lC[i] = _mm512_mask_mov_epi32(lC[i], downV, lC[i + 1]);
+      }
 #pragma GCC unroll 16
       for (int i = kLevels - 1; i > 0; --i) {
         lS[i] = _mm512_mask_mov_ps(lS[i], push, lS[i - 1]);
@@ -175,13 +190,6 @@ __attribute__((target("avx512f"))) static bool runLanes(std::span<MonotBlock> wo
       lC[0] = _mm512_mask_mov_epi32(lC[0], push, cC);
       tM = _mm512_mask_mov_ps(tM, push, cM);
       rd = _mm512_mask_add_epi32(rd, static_cast<__mmask16>(push & ~spill), rd, one);
-
-      // Pop: the top merged into the current block; the next level comes up.
-#pragma GCC unroll 16
-      for (int i = 0; i < kLevels - 1; ++i) {
-        lS[i] = _mm512_mask_mov_ps(lS[i], downV, lS[i + 1]);
-        lC[i] = _mm512_mask_mov_epi32(lC[i], downV, lC[i + 1]);
-      }
       rd = _mm512_mask_sub_epi32(rd, downV, rd, one);
       tM = _mm512_mask_div_ps(tM, downV, lS[0], _mm512_cvtepi32_ps(lC[0]));
       const __mmask16 refill = _mm512_mask_cmpgt_epi32_mask(
@@ -195,15 +203,15 @@ __attribute__((target("avx512f"))) static bool runLanes(std::span<MonotBlock> wo
         rd = _mm512_mask_mov_epi32(rd, refill, one);
       }
 
-      // The current block: merged, or after a push from A the pending block.
+      // After a push from a pending block, that block is current.
       const __mmask16 aPush = static_cast<__mmask16>(mA & push);
-      cS = _mm512_mask_mov_ps(_mm512_mask_mov_ps(cS, merge, nS), aPush, pS);
-      cC = _mm512_mask_mov_epi32(_mm512_mask_mov_epi32(cC, merge, nC), aPush, pC);
-      cM = _mm512_mask_mov_ps(_mm512_mask_mov_ps(cM, merge, nM), aPush, pM);
+      cS = _mm512_mask_mov_ps(cS, aPush, pS);
+      cC = _mm512_mask_mov_epi32(cC, aPush, pC);
+      cM = _mm512_mask_mov_ps(cM, aPush, pM);
 
       // Take the next starting block where the pending one was used, and read the one
       // after it ahead, so that the reading is off the chain of tests and merges.
-      const __mmask16 take = static_cast<__mmask16>(aPush | mD1);
+      const __mmask16 take = static_cast<__mmask16>(upV | aPush);
       const __mmask16 atEnd = _mm512_mask_cmpge_epi32_mask(take, nxt, end);
       const __mmask16 load = static_cast<__mmask16>(take & ~atEnd);
       pS = _mm512_mask_mov_ps(pS, load, qS);
@@ -222,12 +230,9 @@ __attribute__((target("avx512f"))) static bool runLanes(std::span<MonotBlock> wo
         qC = _mm512_mask_i32gather_epi32(qC, tied, nxt, len, 4);
         qM = _mm512_mask_div_ps(qM, tied, qS, _mm512_cvtepi32_ps(qC));
       }
-      const __mmask16 nextA = static_cast<__mmask16>((mA & downV) | load);
-      const __mmask16 nextE = static_cast<__mmask16>((mE & downV) | atEnd);
       done = static_cast<__mmask16>(mE & push);
-      mD1 = upV;
-      mA = nextA;
-      mE = nextE;
+      mA = static_cast<__mmask16>((mA & downV & ~upV) | load);
+      mE = static_cast<__mmask16>((mE & downV) | atEnd);
     }
     _mm512_store_ps(s.cS.data(), cS);
     _mm512_store_ps(s.cM.data(), cM);
@@ -250,7 +255,6 @@ __attribute__((target("avx512f"))) static bool runLanes(std::span<MonotBlock> wo
       _mm512_store_si512(s.lC[i].data(), lC[i]);
     }
     s.mA = mA;
-    s.mD1 = mD1;
     s.mE = mE;
     for (int lane = 0; lane < kLanes; ++lane) {
       if ((done >> lane & 1u) == 0) continue;
@@ -260,7 +264,7 @@ __attribute__((target("avx512f"))) static bool runLanes(std::span<MonotBlock> wo
         ++queued;
       }
     }
-    if ((s.mA | s.mD1 | s.mE) == 0) break;
+    if ((s.mA | s.mE) == 0) break;
   }
   return true;
 }
