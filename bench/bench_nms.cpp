@@ -2,8 +2,8 @@
 // 200 iterations, medium stability criterion), alone and stepping down to 1 dimension,
 // on synthetic community data of 200 and 1000 sample units by 100 species, the
 // dissimilarities ranked once; the cost of one 2-dimensional iteration at 200 and 1000
-// units on the one-pair and on the eight-pair path, of the distances and the gradient
-// alone and of the monotone regression alone. Then, side by side in one run
+// units on each path, of the distances, the stress sums and the gradient alone (2 and 3
+// axes) and of the monotone regression alone. Then, side by side in one run
 // where /usr/bin/Rscript and vegan are installed: SCALER's whole job (20 random
 // starts, 2-D, Sorensen, no randomization, no step-down, at most 500 iterations) on
 // one thread and on all, against vegdist + 20 monoMDS(k = 2, weakties = FALSE,
@@ -51,6 +51,21 @@
 // merges selected by masks, 6.0 ms with only the downward test after an upward merge
 // made branch-free, 8.6 ms comparing exact quotients without the division), because
 // each merge's division then lies on the chain from one decision to the next.
+//
+// Each point's coordinates read, and its gradient added, as one vector (2 to 4 axes;
+// 4 floats a point for 3 and 4), a sixteen-pair path beside the eight-pair one, the
+// fitted blocks spread sixteen copies at a time. Quiet machine (8-core Zen 5 with
+// AVX-512), 1000 units, medians, the same regression before and after:
+//   2 axes, eight-pair path before -> eight-pair / sixteen-pair after:
+//     distances 0.47 -> 0.30 / 0.28 ms, gradient 1.36 -> 0.77 / 0.71 ms, stress sums 0.28 ms
+//     (two chains of additions at their latency), all three 2.11 -> 1.35 / 1.26 ms
+//   3 axes, all three: 2.75 -> 1.57 / 1.47 ms
+//   OneIteration2D at 1000 units: 5.29 -> 4.47 ms
+// Tried and dropped: the stress sums' chains run beside a gathering of every pair's
+// coordinate differences into a buffer of k floats a pair, for the gradient to read
+// (0.1 ms less at 1000 units, for 4 MB more per thread); the next block's differences
+// taken inside the loop that adds the steps into g (no gain); one 8-byte read of both
+// points of a pair (3 % on the distances alone).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
