@@ -17,13 +17,16 @@ namespace fw::nms {
 
 namespace {
 
-// The widest path the machine runs.
+// The widest path the machine runs (the sixteen-pair path uses the eight-pair code on
+// the axis counts it does not cover).
 KernelPath detectWidest() {
 #ifdef FW_NMS_WIDE
+  if (!__builtin_cpu_supports("avx2")) return KernelPath::Baseline;
   if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl")) return KernelPath::Wide16;
-  if (__builtin_cpu_supports("avx2")) return KernelPath::Wide;
-#endif
+  return KernelPath::Wide;
+#else
   return KernelPath::Baseline;
+#endif
 }
 
 const KernelPath kWidest = detectWidest();
@@ -36,7 +39,9 @@ KernelPath path() { return static_cast<KernelPath>(gPath.load(std::memory_order_
 bool kernelPathAvailable(KernelPath p) { return static_cast<int>(p) <= static_cast<int>(kWidest); }
 bool wideKernelAvailable() { return kernelPathAvailable(KernelPath::Wide); }
 KernelPath kernelPath() { return path(); }
-void setKernelPath(KernelPath p) { gPath.store(std::min(static_cast<int>(p), static_cast<int>(kWidest))); }
+void setKernelPath(KernelPath p) {
+  gPath.store(std::clamp(static_cast<int>(p), 0, static_cast<int>(kWidest)));
+}
 
 KernelCode normcfg(const Config& x) {
   if (x.n < 1) return KernelCode::EmptyConfig;
@@ -86,8 +91,8 @@ void cfgdistK(const Config& x, std::span<const Pair> pairs, std::span<float> dis
 }
 
 #ifdef FW_NMS_WIDE
-// Pairs in blocks that stay in the first-level cache: the sums of squares pair by
-// pair, then their square roots eight at a time.
+// One, five or six axes: pairs in blocks that stay in the first-level cache, the sums
+// of squares pair by pair, then their square roots eight at a time.
 
 template <int K>
 __attribute__((target("avx2"))) void cfgdistWide(const Config& x, std::span<const Pair> pairs,
@@ -122,8 +127,8 @@ __attribute__((target("avx2"))) void cfgdistWide(const Config& x, std::span<cons
 inline __m128 load2(const float* p) { return _mm_castsi128_ps(_mm_loadu_si64(p)); }
 inline void store2(float* p, __m128 v) { _mm_storeu_si64(p, _mm_castps_si128(v)); }
 
-// Per-thread room for the interleaved coordinates and gradient: `stride` floats per
-// point, the axes first, then zeros.
+// Per-thread room for the interleaved coordinates and gradient: S floats per point,
+// its k coordinates first, then zeros.
 struct Interleaved {
   std::vector<float> y, g;
 };
@@ -148,7 +153,7 @@ void deinterleave(const float* gg, int n, float* g) {
     for (int i = 0; i < n; ++i) g[static_cast<std::size_t>(a) * n + i] = gg[static_cast<std::size_t>(S) * i + a];
 }
 
-// The coordinate differences of pairs b..b+len-1, hi minus lo, two by two into diff.
+// The coordinate differences of the len pairs from pp, hi minus lo, two by two into diff.
 inline void differences2(const float* yy, const Pair* pp, std::size_t len, float* diff) {
   #pragma GCC unroll 4
   for (std::size_t j = 0; j < len; ++j) {
@@ -479,8 +484,9 @@ void gradientK(const Config& y, std::span<const Pair> pairs, std::span<float> di
 }
 
 #ifdef FW_NMS_WIDE
-// The gradient in blocks of pairs: the coordinate differences pair by pair, the
-// weights and the steps eight pairs at a time, then the steps added into g in pair order.
+// One, five or six axes: the gradient in blocks of pairs, the coordinate differences
+// pair by pair, the weights and the steps eight pairs at a time, then the steps added
+// into g in pair order.
 template <int K, class Disparities>
 __attribute__((target("avx2"))) void gradientWide(const Config& y, std::span<const Pair> pairs,
                                                     std::span<float> dist, Disparities& disp, float s, float sRaw,
