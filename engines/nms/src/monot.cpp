@@ -1,13 +1,14 @@
 // Kruskal's up-and-down blocks monotone regression of the configuration distances
 // on the order of the dissimilarities, with tied dissimilarities starting as one
 // block, and the list of tied runs it reads.
+#include "fenwix/nms/monot.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
 
 #include "fenwix/nms/kernel.h"
-#include "fenwix/nms/monot.h"
 
 namespace fw::nms {
 void findTies(std::span<const float> diss, std::vector<TieRun>& runs) {
@@ -16,7 +17,8 @@ void findTies(std::span<const float> diss, std::vector<TieRun>& runs) {
   for (std::size_t p = 0; p < m;) {
     std::size_t end = p + 1;
     while (end < m && diss[end] == diss[p]) ++end;
-    if (end - p > 1) runs.push_back({static_cast<std::uint32_t>(p), static_cast<std::uint32_t>(end - p)});
+    if (end - p > 1)
+      runs.push_back({static_cast<std::uint32_t>(p), static_cast<std::uint32_t>(end - p)});
     p = end;
   }
   runs.push_back({kNoTie, 0});
@@ -62,7 +64,8 @@ struct NoRecord {
 // mean at every downward test that finds the stack empty, and at every upward test
 // of the final downward merges (a later element would be tested against it there).
 template <class Ties, class Record = NoRecord>
-std::size_t monotCore(MonotBlock* const stack, std::span<const float> dist, Ties ties, Record&& rec = Record{}) {
+std::size_t monotCore(MonotBlock* const stack, std::span<const float> dist, Ties ties,
+                      Record&& rec = Record{}) {
   const std::size_t total = dist.size();
   if (total == 0) return 0;
   const float* const d = dist.data();
@@ -138,8 +141,8 @@ struct EdgeRecord {
 
 }  // namespace
 
-MonotStretch monotStretch(std::span<MonotBlock> work, std::span<const float> dist, std::span<const TieRun> ties,
-                          std::uint32_t begin, std::uint32_t end) {
+MonotStretch monotStretch(std::span<MonotBlock> work, std::span<const float> dist,
+                          std::span<const TieRun> ties, std::uint32_t begin, std::uint32_t end) {
   MonotStretch st;
   st.begin = begin;
   st.end = end;
@@ -148,8 +151,9 @@ MonotStretch monotStretch(std::span<MonotBlock> work, std::span<const float> dis
   const TieRun* run =
       std::lower_bound(ties.data(), ties.data() + ties.size(), begin,
                        [](const TieRun& r, std::uint32_t pos) { return r.start < pos; });
-  st.blocks = static_cast<std::uint32_t>(monotCore(work.data() + begin, dist.subspan(begin, end - begin),
-                                                    TiesFromRuns{run, begin}, EdgeRecord{st}));
+  st.blocks =
+      static_cast<std::uint32_t>(monotCore(work.data() + begin, dist.subspan(begin, end - begin),
+                                           TiesFromRuns{run, begin}, EdgeRecord{st}));
   st.last = work[begin + st.blocks - 1].mean;
   return st;
 }
@@ -232,10 +236,12 @@ void MonotPlan::chooseEdges(std::span<const float> dist, std::span<const TieRun>
   }
   slopes_.clear();
   const std::uint32_t span = std::max<std::uint32_t>(1, m / kAimedStretches);
-  for (std::uint32_t at = 0; at + span <= m; at += span) slopes_.push_back((cum_[at + span] - cum_[at]) / span);
+  for (std::uint32_t at = 0; at + span <= m; at += span)
+    slopes_.push_back((cum_[at + span] - cum_[at]) / span);
   // Positions inside a tied run cannot end a block: marked by a negative sum.
   for (const TieRun& r : ties)
-    for (std::uint32_t q = r.start + 1; r.start != kNoTie && q < r.start + r.length; ++q) cum_[q] = -cum_[q];
+    for (std::uint32_t q = r.start + 1; r.start != kNoTie && q < r.start + r.length; ++q)
+      cum_[q] = -cum_[q];
   std::sort(slopes_.begin(), slopes_.end());
   slopes_.erase(std::unique(slopes_.begin(), slopes_.end()), slopes_.end());
   edges_.clear();
@@ -246,7 +252,8 @@ void MonotPlan::chooseEdges(std::span<const float> dist, std::span<const TieRun>
   edges_.erase(std::unique(edges_.begin(), edges_.end()), edges_.end());
 }
 
-void MonotPlan::solveStretches(std::span<MonotBlock> work, std::span<const float> dist, std::span<const TieRun> ties) {
+void MonotPlan::solveStretches(std::span<MonotBlock> work, std::span<const float> dist,
+                               std::span<const TieRun> ties) {
   const std::size_t m = dist.size();
   if (!wide_) {
     for (MonotStretch& st : stretches_) st = monotStretch(work, dist, ties, st.begin, st.end);
@@ -285,30 +292,35 @@ void MonotPlan::solveStretches(std::span<MonotBlock> work, std::span<const float
     else
       laneWork_.push_back(st);
   }
-  std::sort(laneWork_.begin(), laneWork_.end(),
-            [](const MonotStretch& a, const MonotStretch& b) { return a.end - a.begin > b.end - b.begin; });
+  std::sort(laneWork_.begin(), laneWork_.end(), [](const MonotStretch& a, const MonotStretch& b) {
+    return a.end - a.begin > b.end - b.begin;
+  });
   if (!monotStretchesWide(work, dsum_, startLen_, laneWork_)) {
     for (MonotStretch& st : laneWork_) st = monotStretch(work, dist, ties, st.begin, st.end);
   }
   for (const MonotStretch& done : laneWork_) {
-    auto at = std::lower_bound(stretches_.begin(), stretches_.end(), done.begin,
-                               [](const MonotStretch& st, std::uint32_t pos) { return st.begin < pos; });
+    auto at =
+        std::lower_bound(stretches_.begin(), stretches_.end(), done.begin,
+                         [](const MonotStretch& st, std::uint32_t pos) { return st.begin < pos; });
     *at = done;
   }
 }
 
-std::size_t MonotPlan::run(std::span<MonotBlock> work, std::span<const float> dist, std::span<const TieRun> ties) {
+std::size_t MonotPlan::run(std::span<MonotBlock> work, std::span<const float> dist,
+                           std::span<const TieRun> ties) {
   counts_ = {};
   wide_ = !oneAtATime_ && monotLanesAvailable() && kernelPath() != KernelPath::Baseline &&
           dist.size() < static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max() / 3);
-  if (dist.size() != pairs_ || dist.size() >= kNoTie || dist.size() < 2 || (!wide_ && !oneAtATime_)) {
+  if (dist.size() != pairs_ || dist.size() >= kNoTie || dist.size() < 2 ||
+      (!wide_ && !oneAtATime_)) {
     const std::size_t n = monotBlocks(work, dist, ties);
     remember(work.first(n));
     return n;
   }
   chooseEdges(dist, ties);
   stretches_.clear();
-  for (std::size_t e = 0; e + 1 < edges_.size(); ++e) stretches_.push_back({edges_[e], edges_[e + 1]});
+  for (std::size_t e = 0; e + 1 < edges_.size(); ++e)
+    stretches_.push_back({edges_[e], edges_[e + 1]});
   counts_.stretches = stretches_.size();
   solveStretches(work, dist, ties);
   joined_.clear();
@@ -322,7 +334,9 @@ std::size_t MonotPlan::run(std::span<MonotBlock> work, std::span<const float> di
   }
   std::size_t out = 0;
   for (const MonotStretch& st : joined_) {
-    if (out != st.begin) std::copy_n(work.begin() + st.begin, st.blocks, work.begin() + static_cast<std::ptrdiff_t>(out));
+    if (out != st.begin)
+      std::copy_n(work.begin() + st.begin, st.blocks,
+                  work.begin() + static_cast<std::ptrdiff_t>(out));
     out += st.blocks;
   }
   remember(work.first(out));
@@ -341,7 +355,8 @@ void monot(std::span<MonotBlock> work, std::span<const float> dist, std::span<fl
   expandBlocks(work.first(top), dhat);
 }
 
-std::size_t monotBlocks(std::span<MonotBlock> work, std::span<const float> dist, std::span<const TieRun> ties) {
+std::size_t monotBlocks(std::span<MonotBlock> work, std::span<const float> dist,
+                        std::span<const TieRun> ties) {
   return monotCore(work.data(), dist, TiesFromRuns{ties.data()});
 }
 

@@ -25,6 +25,12 @@ namespace fw::nms {
 namespace {
 
 constexpr int kLanes = 16;
+
+// Conversions in their masked forms: the plain forms start from an undefined register,
+// which the compiler takes for a read of an uninitialised value.
+__attribute__((target("avx512f"))) inline __m512 toFloat(__m512i x) {
+  return _mm512_maskz_cvtepi32_ps(static_cast<__mmask16>(0xFFFF), x);
+}
 constexpr int kLevels = 8;  // stack levels kept in registers
 
 // The state of all lanes as plain arrays, for the steps that start and end stretches.
@@ -37,8 +43,9 @@ struct alignas(64) LaneState {
   __mmask16 mA = 0, mE = 0;
 };
 
-__attribute__((target("avx512f"))) void laneStart(LaneState& s, int lane, const MonotStretch& st, int job,
-                                                  const float* dsum, const std::int32_t* len) {
+__attribute__((target("avx512f"))) void laneStart(LaneState& s, int lane, const MonotStretch& st,
+                                                  int job, const float* dsum,
+                                                  const std::int32_t* len) {
   const auto b = static_cast<std::int32_t>(st.begin);
   const std::int32_t e = static_cast<std::int32_t>(st.end);
   const __mmask16 bit = static_cast<__mmask16>(1u << lane);
@@ -93,7 +100,8 @@ void laneFinish(LaneState& s, int lane, MonotBlock* work, MonotStretch& st) {
 
 }  // namespace
 
-__attribute__((target("avx512f"))) static bool runLanes(std::span<MonotBlock> work, std::span<const float> dsumSpan,
+__attribute__((target("avx512f"))) static bool runLanes(std::span<MonotBlock> work,
+                                                        std::span<const float> dsumSpan,
                                                         std::span<const std::int32_t> lenSpan,
                                                         std::span<MonotStretch> stretches) {
   const float* const dsum = dsumSpan.data();
@@ -108,7 +116,8 @@ __attribute__((target("avx512f"))) static bool runLanes(std::span<MonotBlock> wo
   for (int lane = 0; lane < kLanes && queued < stretches.size(); ++lane, ++queued)
     laneStart(s, lane, stretches[queued], static_cast<int>(queued), dsum, len);
 
-  const __m512i zero = _mm512_setzero_si512(), one = _mm512_set1_epi32(1), three = _mm512_set1_epi32(3);
+  const __m512i zero = _mm512_setzero_si512(), one = _mm512_set1_epi32(1),
+                three = _mm512_set1_epi32(3);
   const __m512i levels = _mm512_set1_epi32(kLevels);
   for (;;) {
     __m512 cS = _mm512_load_ps(s.cS.data()), cM = _mm512_load_ps(s.cM.data());
@@ -130,7 +139,7 @@ __attribute__((target("avx512f"))) static bool runLanes(std::span<MonotBlock> wo
     }
     __mmask16 mA = s.mA, mE = s.mE;
     __mmask16 done = 0;
-    while (done == 0) {
+    while (done == 0 && (mA | mE) != 0) {
       // Up: a lane with a pending block merges it unless it lies strictly above the
       // current mean. Not-less-than comparisons are true on NaN, as !(a < b) is.
       const __mmask16 upV = _mm512_mask_cmp_ps_mask(mA, cM, pM, _CMP_NLT_UQ);
@@ -139,7 +148,7 @@ __attribute__((target("avx512f"))) static bool runLanes(std::span<MonotBlock> wo
         const __m512i uC = _mm512_add_epi32(cC, pC);
         cS = _mm512_mask_mov_ps(cS, upV, uS);
         cC = _mm512_mask_mov_epi32(cC, upV, uC);
-        cM = _mm512_mask_div_ps(cM, upV, uS, _mm512_cvtepi32_ps(uC));
+        cM = _mm512_mask_div_ps(cM, upV, uS, toFloat(uC));
       }
       // Down: every lane tests its (possibly merged) block against the top of its stack
       // once; at the end of a stretch the upward test would meet the next stretch.
@@ -147,12 +156,16 @@ __attribute__((target("avx512f"))) static bool runLanes(std::span<MonotBlock> wo
       const __mmask16 hasTop = _mm512_cmpgt_epi32_mask(rd, zero);
       const __mmask16 bottom = static_cast<__mmask16>(active & ~hasTop);
       const __mmask16 bKeep = _mm512_cmp_ps_mask(bMin, bMin, _CMP_ORD_Q);
-      bMin = _mm512_mask_mov_ps(bMin, _mm512_mask_cmp_ps_mask(static_cast<__mmask16>(bottom & bKeep), cM, bMin,
-                                                             _CMP_NGE_UQ), cM);
+      bMin = _mm512_mask_mov_ps(
+          bMin,
+          _mm512_mask_cmp_ps_mask(static_cast<__mmask16>(bottom & bKeep), cM, bMin, _CMP_NGE_UQ),
+          cM);
       const __mmask16 eKeep = _mm512_cmp_ps_mask(eMax, eMax, _CMP_ORD_Q);
-      eMax = _mm512_mask_mov_ps(eMax, _mm512_mask_cmp_ps_mask(static_cast<__mmask16>(mE & eKeep), cM, eMax,
-                                                             _CMP_NLE_UQ), cM);
-      const __mmask16 downV = _mm512_mask_cmp_ps_mask(static_cast<__mmask16>(active & hasTop), tM, cM, _CMP_NLT_UQ);
+      eMax = _mm512_mask_mov_ps(
+          eMax, _mm512_mask_cmp_ps_mask(static_cast<__mmask16>(mE & eKeep), cM, eMax, _CMP_NLE_UQ),
+          cM);
+      const __mmask16 downV =
+          _mm512_mask_cmp_ps_mask(static_cast<__mmask16>(active & hasTop), tM, cM, _CMP_NLT_UQ);
       const __mmask16 push = static_cast<__mmask16>(active & ~upV & ~downV);
 
       // Push: the current block becomes the top; a full register stack spills its bottom.
@@ -163,8 +176,9 @@ __attribute__((target("avx512f"))) static bool runLanes(std::span<MonotBlock> wo
         const __m512i bottomC = lC[kLevels - 1];
         _mm512_mask_i32scatter_ps(wf, spill, at, bottomS, 4);
         _mm512_mask_i32scatter_ps(wf, spill, _mm512_add_epi32(at, one),
-                                  _mm512_div_ps(bottomS, _mm512_cvtepi32_ps(bottomC)), 4);
-        _mm512_mask_i32scatter_epi32(wi, spill, _mm512_add_epi32(at, _mm512_set1_epi32(2)), bottomC, 4);
+                                  _mm512_div_ps(bottomS, toFloat(bottomC)), 4);
+        _mm512_mask_i32scatter_epi32(wi, spill, _mm512_add_epi32(at, _mm512_set1_epi32(2)), bottomC,
+                                     4);
         sp = _mm512_mask_add_epi32(sp, spill, sp, one);
       }
       // Pop: the top merged into the current block; the next level comes up.
@@ -173,7 +187,7 @@ __attribute__((target("avx512f"))) static bool runLanes(std::span<MonotBlock> wo
         const __m512i dC = _mm512_add_epi32(lC[0], cC);
         cS = _mm512_mask_mov_ps(cS, downV, dS);
         cC = _mm512_mask_mov_epi32(cC, downV, dC);
-        cM = _mm512_mask_div_ps(cM, downV, dS, _mm512_cvtepi32_ps(dC));
+        cM = _mm512_mask_div_ps(cM, downV, dS, toFloat(dC));
       }
       // The levels shift down a push and up a pop (no lane does both).
 #pragma GCC unroll 16
@@ -191,7 +205,7 @@ __attribute__((target("avx512f"))) static bool runLanes(std::span<MonotBlock> wo
       tM = _mm512_mask_mov_ps(tM, push, cM);
       rd = _mm512_mask_add_epi32(rd, static_cast<__mmask16>(push & ~spill), rd, one);
       rd = _mm512_mask_sub_epi32(rd, downV, rd, one);
-      tM = _mm512_mask_div_ps(tM, downV, lS[0], _mm512_cvtepi32_ps(lC[0]));
+      tM = _mm512_mask_div_ps(tM, downV, lS[0], toFloat(lC[0]));
       const __mmask16 refill = _mm512_mask_cmpgt_epi32_mask(
           static_cast<__mmask16>(downV & _mm512_cmpeq_epi32_mask(rd, zero)), sp, zero);
       if (refill != 0) {
@@ -199,7 +213,8 @@ __attribute__((target("avx512f"))) static bool runLanes(std::span<MonotBlock> wo
         const __m512i at = _mm512_mullo_epi32(_mm512_add_epi32(base, sp), three);
         lS[0] = _mm512_mask_i32gather_ps(lS[0], refill, at, wf, 4);
         tM = _mm512_mask_i32gather_ps(tM, refill, _mm512_add_epi32(at, one), wf, 4);
-        lC[0] = _mm512_mask_i32gather_epi32(lC[0], refill, _mm512_add_epi32(at, _mm512_set1_epi32(2)), wi, 4);
+        lC[0] = _mm512_mask_i32gather_epi32(lC[0], refill,
+                                            _mm512_add_epi32(at, _mm512_set1_epi32(2)), wi, 4);
         rd = _mm512_mask_mov_epi32(rd, refill, one);
       }
 
@@ -225,10 +240,10 @@ __attribute__((target("avx512f"))) static bool runLanes(std::span<MonotBlock> wo
       qC = _mm512_mask_mov_epi32(qC, ahead, one);
       qM = _mm512_mask_mov_ps(qM, ahead, qS);
       if (tied != 0) {
-        qS = _mm512_castsi512_ps(_mm512_mask_and_epi32(_mm512_castps_si512(qS), tied, _mm512_castps_si512(qS),
-                                                       _mm512_set1_epi32(0x7FFFFFFF)));
+        qS = _mm512_castsi512_ps(_mm512_mask_and_epi32(
+            _mm512_castps_si512(qS), tied, _mm512_castps_si512(qS), _mm512_set1_epi32(0x7FFFFFFF)));
         qC = _mm512_mask_i32gather_epi32(qC, tied, nxt, len, 4);
-        qM = _mm512_mask_div_ps(qM, tied, qS, _mm512_cvtepi32_ps(qC));
+        qM = _mm512_mask_div_ps(qM, tied, qS, toFloat(qC));
       }
       done = static_cast<__mmask16>(mE & push);
       mA = static_cast<__mmask16>((mA & downV & ~upV) | load);
@@ -274,13 +289,14 @@ bool monotLanesAvailable() {
   return available;
 }
 
-bool monotStretchesWide(std::span<MonotBlock> work, std::span<const float> dsum, std::span<const std::int32_t> startLen,
-                        std::span<MonotStretch> stretches) {
+bool monotStretchesWide(std::span<MonotBlock> work, std::span<const float> dsum,
+                        std::span<const std::int32_t> startLen, std::span<MonotStretch> stretches) {
   if (!monotLanesAvailable()) return false;
   return runLanes(work, dsum, startLen, stretches);
 }
 
-__attribute__((target("avx512f"))) void cumulativeSumsWide(std::span<const float> dist, double* cum) {
+__attribute__((target("avx512f"))) void cumulativeSumsWide(std::span<const float> dist,
+                                                           double* cum) {
   // Eight at a time: the sums within the eight by three shifted additions, then the
   // running total carried in. The order of the additions differs from one at a time;
   // these sums only choose where to split.
@@ -291,12 +307,16 @@ __attribute__((target("avx512f"))) void cumulativeSumsWide(std::span<const float
   cum[0] = 0.0;
   std::size_t k = 0;
   for (; k + 8 <= m; k += 8) {
-    __m512d x = _mm512_cvtps_pd(_mm256_loadu_ps(dist.data() + k));
-    x = _mm512_add_pd(x, _mm512_castsi512_pd(_mm512_alignr_epi64(_mm512_castpd_si512(x), zero, 7)));
-    x = _mm512_add_pd(x, _mm512_castsi512_pd(_mm512_alignr_epi64(_mm512_castpd_si512(x), zero, 6)));
-    x = _mm512_add_pd(x, _mm512_castsi512_pd(_mm512_alignr_epi64(_mm512_castpd_si512(x), zero, 4)));
+    __m512d x =
+        _mm512_maskz_cvtps_pd(static_cast<__mmask8>(0xFF), _mm256_loadu_ps(dist.data() + k));
+    x = _mm512_add_pd(x, _mm512_castsi512_pd(_mm512_maskz_alignr_epi64(
+                             static_cast<__mmask8>(0xFF), _mm512_castpd_si512(x), zero, 7)));
+    x = _mm512_add_pd(x, _mm512_castsi512_pd(_mm512_maskz_alignr_epi64(
+                             static_cast<__mmask8>(0xFF), _mm512_castpd_si512(x), zero, 6)));
+    x = _mm512_add_pd(x, _mm512_castsi512_pd(_mm512_maskz_alignr_epi64(
+                             static_cast<__mmask8>(0xFF), _mm512_castpd_si512(x), zero, 4)));
     x = _mm512_add_pd(x, carry);
-    carry = _mm512_permutexvar_pd(lastLane, x);
+    carry = _mm512_maskz_permutexvar_pd(static_cast<__mmask8>(0xFF), lastLane, x);
     _mm512_storeu_pd(cum + k + 1, x);
   }
   double c = cum[k];
@@ -306,7 +326,8 @@ __attribute__((target("avx512f"))) void cumulativeSumsWide(std::span<const float
   }
 }
 
-__attribute__((target("avx512f"))) std::uint32_t lowestBelowWide(const double* cum, std::uint32_t lo, std::uint32_t hi,
+__attribute__((target("avx512f"))) std::uint32_t lowestBelowWide(const double* cum,
+                                                                 std::uint32_t lo, std::uint32_t hi,
                                                                  double slope) {
   // The first position of lo..hi, outside tied runs (sign clear), where cum[k] - slope * k
   // is least: four running minima of eight positions each, so the comparisons overlap.
@@ -315,7 +336,8 @@ __attribute__((target("avx512f"))) std::uint32_t lowestBelowWide(const double* c
   const __m512d step = _mm512_set1_pd(8.0 * kWays);
   __m512d kd[kWays], best[kWays], bestK[kWays];
   for (int w = 0; w < kWays; ++w) {
-    kd[w] = _mm512_add_pd(_mm512_set1_pd(static_cast<double>(lo) + 8.0 * w), _mm512_setr_pd(0, 1, 2, 3, 4, 5, 6, 7));
+    kd[w] = _mm512_add_pd(_mm512_set1_pd(static_cast<double>(lo) + 8.0 * w),
+                          _mm512_setr_pd(0, 1, 2, 3, 4, 5, 6, 7));
     best[w] = _mm512_set1_pd(std::numeric_limits<double>::infinity());
     bestK[w] = _mm512_set1_pd(-1.0);
   }
@@ -324,7 +346,8 @@ __attribute__((target("avx512f"))) std::uint32_t lowestBelowWide(const double* c
 #pragma GCC unroll 4
     for (int w = 0; w < kWays; ++w) {
       const __m512d c = _mm512_loadu_pd(cum + k + 8 * w);
-      const __mmask8 valid = _mm512_cmpge_epi64_mask(_mm512_castpd_si512(c), _mm512_setzero_si512());
+      const __mmask8 valid =
+          _mm512_cmpge_epi64_mask(_mm512_castpd_si512(c), _mm512_setzero_si512());
       const __m512d level = _mm512_sub_pd(c, _mm512_mul_pd(vs, kd[w]));
       const __mmask8 lower = _mm512_mask_cmp_pd_mask(valid, level, best[w], _CMP_LT_OQ);
       best[w] = _mm512_mask_mov_pd(best[w], lower, level);
@@ -352,8 +375,8 @@ __attribute__((target("avx512f"))) std::uint32_t lowestBelowWide(const double* c
 #else
 
 bool monotLanesAvailable() { return false; }
-bool monotStretchesWide(std::span<MonotBlock>, std::span<const float>, std::span<const std::int32_t>,
-                        std::span<MonotStretch>) {
+bool monotStretchesWide(std::span<MonotBlock>, std::span<const float>,
+                        std::span<const std::int32_t>, std::span<MonotStretch>) {
   return false;
 }
 void cumulativeSumsWide(std::span<const float>, double*) {}

@@ -26,7 +26,7 @@ namespace fw::nms {
 
 // One stretch of the ranking solved on its own, and what its edges were tested with.
 struct MonotStretch {
-  std::uint32_t begin = 0;   // positions [begin, end) of the ranking
+  std::uint32_t begin = 0;  // positions [begin, end) of the ranking
   std::uint32_t end = 0;
   std::uint32_t blocks = 0;  // its fitted blocks, left to right at work[begin ..)
   float first = 0.0f;        // the mean of its first starting block
@@ -38,8 +38,8 @@ struct MonotStretch {
 
 // The regression of positions [begin, end) alone, its blocks left at work[begin ..).
 // ties is the list of the whole ranking (findTies); begin and end do not split a run.
-MonotStretch monotStretch(std::span<MonotBlock> work, std::span<const float> dist, std::span<const TieRun> ties,
-                          std::uint32_t begin, std::uint32_t end);
+MonotStretch monotStretch(std::span<MonotBlock> work, std::span<const float> dist,
+                          std::span<const TieRun> ties, std::uint32_t begin, std::uint32_t end);
 
 // Whether the stretch right may follow the stretch left unchanged (see above).
 inline bool stretchesJoin(const MonotStretch& left, const MonotStretch& right) {
@@ -54,7 +54,8 @@ class MonotPlan {
   void reset(std::span<const TieRun> ties, std::size_t pairs);
   // The fitted blocks of dist, left to right in work[0..returned count), the same bits
   // as monotBlocks(work, dist, ties).
-  std::size_t run(std::span<MonotBlock> work, std::span<const float> dist, std::span<const TieRun> ties);
+  std::size_t run(std::span<MonotBlock> work, std::span<const float> dist,
+                  std::span<const TieRun> ties);
   // Split even where the lanes are missing, solving every stretch with the
   // one-at-a-time code (for tests of the splitting itself).
   void setSplitOneAtATime(bool on) { oneAtATime_ = on; }
@@ -68,15 +69,17 @@ class MonotPlan {
 
  private:
   void chooseEdges(std::span<const float> dist, std::span<const TieRun> ties);
-  void solveStretches(std::span<MonotBlock> work, std::span<const float> dist, std::span<const TieRun> ties);
+  void solveStretches(std::span<MonotBlock> work, std::span<const float> dist,
+                      std::span<const TieRun> ties);
   void findEdges(std::size_t a, std::size_t b, std::uint32_t lo, std::uint32_t hi);
   void remember(std::span<const MonotBlock> blocks);
 
   std::size_t pairs_ = 0;
-  std::vector<std::int32_t> startLen_;  // length of the starting block at each position, 0 inside a run
+  std::vector<std::int32_t>
+      startLen_;  // length of the starting block at each position, 0 inside a run
   std::vector<std::uint32_t> prevStart_;  // where each block of the previous iteration starts
   std::vector<float> prevMean_;           // and its fitted value
-  std::vector<double> cum_;     // cumulative sums of the distances
+  std::vector<double> cum_;               // cumulative sums of the distances
   std::vector<double> slopes_;
   std::vector<std::uint32_t> edges_;
   std::vector<MonotStretch> stretches_;
@@ -101,7 +104,7 @@ void cumulativeSumsWide(std::span<const float> dist, double* cum);
 // position inside a tied run) where cum[k] - slope * k is least; 0 when there is none.
 std::uint32_t lowestBelowWide(const double* cum, std::uint32_t lo, std::uint32_t hi, double slope);
 
-bool monotStretchesWide(std::span<MonotBlock> work, std::span<const float> dsum, std::span<const std::int32_t> startLen,
-                        std::span<MonotStretch> stretches);
+bool monotStretchesWide(std::span<MonotBlock> work, std::span<const float> dsum,
+                        std::span<const std::int32_t> startLen, std::span<MonotStretch> stretches);
 
 }  // namespace fw::nms
