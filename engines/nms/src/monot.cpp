@@ -264,14 +264,7 @@ void MonotPlan::solveStretches(std::span<MonotBlock> work, std::span<const float
   // A set sign bit marks a tied run's sum (its length is then read), so the lanes take
   // only distances without one (never negative, as configuration distances are).
   dsum_.resize(m);
-  std::uint32_t signs = 0;
-  for (std::size_t q = 0; q < m; ++q) {
-    std::uint32_t bits;
-    std::memcpy(&bits, &dist[q], sizeof bits);
-    signs |= bits;
-    dsum_[q] = dist[q];
-  }
-  if ((signs & 0x80000000u) != 0) {
+  if (!copyDistancesWide(dist, dsum_.data())) {
     for (MonotStretch& st : stretches_) st = monotStretch(work, dist, ties, st.begin, st.end);
     return;
   }

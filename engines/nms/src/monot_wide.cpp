@@ -31,7 +31,7 @@ constexpr int kLanes = 16;
 __attribute__((target("avx512f"))) inline __m512 toFloat(__m512i x) {
   return _mm512_maskz_cvtepi32_ps(static_cast<__mmask16>(0xFFFF), x);
 }
-constexpr int kLevels = 8;  // stack levels kept in registers
+constexpr int kLevels = 6;  // stack levels kept in registers
 
 // The state of all lanes as plain arrays, for the steps that start and end stretches.
 struct alignas(64) LaneState {
@@ -284,6 +284,27 @@ __attribute__((target("avx512f"))) static bool runLanes(std::span<MonotBlock> wo
   return true;
 }
 
+__attribute__((target("avx512f"))) static bool copyUnsigned(const float* from, float* to,
+                                                            std::size_t m) {
+  __m512i signs = _mm512_setzero_si512();
+  std::size_t q = 0;
+  for (; q + 16 <= m; q += 16) {
+    const __m512 x = _mm512_loadu_ps(from + q);
+    signs = _mm512_or_si512(signs, _mm512_castps_si512(x));
+    _mm512_storeu_ps(to + q, x);
+  }
+  bool clear = _mm512_cmplt_epi32_mask(signs, _mm512_setzero_si512()) == 0;
+  for (; q < m; ++q) {
+    clear = clear && !std::signbit(from[q]);
+    to[q] = from[q];
+  }
+  return clear;
+}
+
+bool copyDistancesWide(std::span<const float> dist, float* to) {
+  return monotLanesAvailable() && copyUnsigned(dist.data(), to, dist.size());
+}
+
 bool monotLanesAvailable() {
   static const bool available = __builtin_cpu_supports("avx512f");
   return available;
@@ -375,6 +396,7 @@ __attribute__((target("avx512f"))) std::uint32_t lowestBelowWide(const double* c
 #else
 
 bool monotLanesAvailable() { return false; }
+bool copyDistancesWide(std::span<const float>, float*) { return false; }
 bool monotStretchesWide(std::span<MonotBlock>, std::span<const float>,
                         std::span<const std::int32_t>, std::span<MonotStretch>) {
   return false;

@@ -104,6 +104,10 @@ void cumulativeSumsWide(std::span<const float> dist, double* cum);
 // position inside a tied run) where cum[k] - slope * k is least; 0 when there is none.
 std::uint32_t lowestBelowWide(const double* cum, std::uint32_t lo, std::uint32_t hi, double slope);
 
+// to[q] := dist[q]; true when no distance has its sign bit set (false also where the
+// machine lacks the wider instructions).
+bool copyDistancesWide(std::span<const float> dist, float* to);
+
 bool monotStretchesWide(std::span<MonotBlock> work, std::span<const float> dsum,
                         std::span<const std::int32_t> startLen, std::span<MonotStretch> stretches);
 
