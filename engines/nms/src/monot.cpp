@@ -166,25 +166,18 @@ void MonotPlan::reset(std::span<const TieRun> ties, std::size_t pairs) {
     startLen_[r.start] = static_cast<std::int32_t>(r.length);
     std::fill_n(startLen_.begin() + r.start + 1, r.length - 1, 0);
   }
-  prevStart_.clear();
-  prevMean_.clear();
+  resting_ = 0;
 }
 
-void MonotPlan::remember(std::span<const MonotBlock> blocks) {
-  prevStart_.resize(blocks.size());
-  prevMean_.resize(blocks.size());
-  std::uint32_t at = 0;
-  for (std::size_t b = 0; b < blocks.size(); ++b) {
-    prevStart_[b] = at;
-    prevMean_[b] = blocks[b].mean;
-    at += static_cast<std::uint32_t>(blocks[b].count);
-  }
-}
 
 namespace {
 
 // Stretches aimed at, over the whole ranking.
 constexpr std::size_t kAimedStretches = 128;
+// With fewer stretches than this the lanes would idle: the ranking is solved whole, and
+// stays so for a few iterations before splitting is tried again.
+constexpr std::size_t kFewStretches = 24;
+constexpr int kRestAfterFew = 3;
 
 // Among positions lo..hi outside tied runs (cum not negative), the first one where the
 // cumulative sums lie lowest below a line of the given slope: cum[k] - slope * k least.
@@ -305,12 +298,20 @@ std::size_t MonotPlan::run(std::span<MonotBlock> work, std::span<const float> di
   wide_ = !oneAtATime_ && monotLanesAvailable() && kernelPath() != KernelPath::Baseline &&
           dist.size() < static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max() / 3);
   if (dist.size() != pairs_ || dist.size() >= kNoTie || dist.size() < 2 ||
-      (!wide_ && !oneAtATime_)) {
-    const std::size_t n = monotBlocks(work, dist, ties);
-    remember(work.first(n));
-    return n;
+      (!wide_ && !oneAtATime_) || (wide_ && resting_ > 0)) {
+    if (resting_ > 0) --resting_;
+    counts_.stretches = 1;
+    return monotBlocks(work, dist, ties);
   }
   chooseEdges(dist, ties);
+  if (wide_ && edges_.size() < kFewStretches + 1) {
+    // Too few stretches to keep the lanes busy (a configuration still far from the
+    // dissimilarities' order, with a few long blocks): the whole ranking at once is
+    // faster, now and for the next few iterations.
+    resting_ = kRestAfterFew;
+    counts_.stretches = 1;
+    return monotBlocks(work, dist, ties);
+  }
   stretches_.clear();
   for (std::size_t e = 0; e + 1 < edges_.size(); ++e)
     stretches_.push_back({edges_[e], edges_[e + 1]});
@@ -332,7 +333,6 @@ std::size_t MonotPlan::run(std::span<MonotBlock> work, std::span<const float> di
                   work.begin() + static_cast<std::ptrdiff_t>(out));
     out += st.blocks;
   }
-  remember(work.first(out));
   return out;
 }
 

@@ -40,7 +40,7 @@ struct alignas(64) LaneState {
   std::array<std::array<float, kLanes>, kLevels> lS;
   std::array<std::array<std::int32_t, kLanes>, kLevels> lC;
   std::array<int, kLanes> job;  // index of the lane's stretch, -1 when idle
-  __mmask16 mA = 0, mE = 0;
+  __mmask16 mA = 0, mE = 0, nan = 0;
 };
 
 __attribute__((target("avx512f"))) void laneStart(LaneState& s, int lane, const MonotStretch& st,
@@ -63,6 +63,7 @@ __attribute__((target("avx512f"))) void laneStart(LaneState& s, int lane, const 
   std::int32_t next = b + len[b];
   s.mA &= static_cast<__mmask16>(~bit);
   s.mE &= static_cast<__mmask16>(~bit);
+  s.nan &= static_cast<__mmask16>(~bit);
   if (next < e) {
     s.pS[lane] = std::fabs(dsum[next]);
     s.pC[lane] = len[next];
@@ -93,8 +94,9 @@ void laneFinish(LaneState& s, int lane, MonotBlock* work, MonotStretch& st) {
   st.blocks = static_cast<std::uint32_t>(s.sp[lane] + rd);
   st.first = s.first[lane];
   st.last = s.tM[lane];
-  st.bottom = s.bMin[lane];
-  st.endHigh = s.eMax[lane];
+  const bool nan = (s.nan >> lane & 1u) != 0;
+  st.bottom = nan ? std::numeric_limits<float>::quiet_NaN() : s.bMin[lane];
+  st.endHigh = nan ? std::numeric_limits<float>::quiet_NaN() : s.eMax[lane];
   s.job[lane] = -1;
 }
 
@@ -137,7 +139,7 @@ __attribute__((target("avx512f"))) static bool runLanes(std::span<MonotBlock> wo
       lS[i] = _mm512_load_ps(s.lS[i].data());
       lC[i] = _mm512_load_si512(s.lC[i].data());
     }
-    __mmask16 mA = s.mA, mE = s.mE;
+    __mmask16 mA = s.mA, mE = s.mE, nan = s.nan;
     __mmask16 done = 0;
     while (done == 0 && (mA | mE) != 0) {
       // Up: a lane with a pending block merges it unless it lies strictly above the
@@ -155,15 +157,11 @@ __attribute__((target("avx512f"))) static bool runLanes(std::span<MonotBlock> wo
       const __mmask16 active = static_cast<__mmask16>(mA | mE);
       const __mmask16 hasTop = _mm512_cmpgt_epi32_mask(rd, zero);
       const __mmask16 bottom = static_cast<__mmask16>(active & ~hasTop);
-      const __mmask16 bKeep = _mm512_cmp_ps_mask(bMin, bMin, _CMP_ORD_Q);
-      bMin = _mm512_mask_mov_ps(
-          bMin,
-          _mm512_mask_cmp_ps_mask(static_cast<__mmask16>(bottom & bKeep), cM, bMin, _CMP_NGE_UQ),
-          cM);
-      const __mmask16 eKeep = _mm512_cmp_ps_mask(eMax, eMax, _CMP_ORD_Q);
-      eMax = _mm512_mask_mov_ps(
-          eMax, _mm512_mask_cmp_ps_mask(static_cast<__mmask16>(mE & eKeep), cM, eMax, _CMP_NLE_UQ),
-          cM);
+      // The least and greatest means tested; a NaN among them marks the lane, so that its
+      // edges fail (the minimum and maximum instructions would pass over it).
+      nan = static_cast<__mmask16>(nan | _mm512_mask_cmp_ps_mask(active, cM, cM, _CMP_UNORD_Q));
+      bMin = _mm512_mask_min_ps(bMin, bottom, bMin, cM);
+      eMax = _mm512_mask_max_ps(eMax, mE, eMax, cM);
       const __mmask16 downV =
           _mm512_mask_cmp_ps_mask(static_cast<__mmask16>(active & hasTop), tM, cM, _CMP_NLT_UQ);
       const __mmask16 push = static_cast<__mmask16>(active & ~upV & ~downV);
@@ -270,6 +268,7 @@ __attribute__((target("avx512f"))) static bool runLanes(std::span<MonotBlock> wo
       _mm512_store_si512(s.lC[i].data(), lC[i]);
     }
     s.mA = mA;
+    s.nan = nan;
     s.mE = mE;
     for (int lane = 0; lane < kLanes; ++lane) {
       if ((done >> lane & 1u) == 0) continue;

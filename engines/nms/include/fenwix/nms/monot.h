@@ -46,11 +46,11 @@ inline bool stretchesJoin(const MonotStretch& left, const MonotStretch& right) {
   return left.endHigh < right.first && left.last < right.bottom;
 }
 
-// The regression of successive iterations over one ranking: keeps the previous
-// iteration's blocks to choose the next stretches, and the starting-block lengths.
+// The regression of successive iterations over one ranking: keeps the starting-block
+// lengths and the work arrays of the split from one iteration to the next.
 class MonotPlan {
  public:
-  // A new ranking: forgets the previous blocks. ties as given by findTies for it.
+  // A new ranking. ties as given by findTies for it.
   void reset(std::span<const TieRun> ties, std::size_t pairs);
   // The fitted blocks of dist, left to right in work[0..returned count), the same bits
   // as monotBlocks(work, dist, ties).
@@ -62,7 +62,7 @@ class MonotPlan {
 
   // What the last run did, for tests and benchmarks.
   struct Counts {
-    std::size_t stretches = 0;  // stretches solved at first
+    std::size_t stretches = 0;  // stretches solved at first (1: the whole ranking at once)
     std::size_t joined = 0;     // edges that failed and were solved again
   };
   const Counts& counts() const { return counts_; }
@@ -72,13 +72,11 @@ class MonotPlan {
   void solveStretches(std::span<MonotBlock> work, std::span<const float> dist,
                       std::span<const TieRun> ties);
   void findEdges(std::size_t a, std::size_t b, std::uint32_t lo, std::uint32_t hi);
-  void remember(std::span<const MonotBlock> blocks);
 
   std::size_t pairs_ = 0;
   std::vector<std::int32_t>
       startLen_;  // length of the starting block at each position, 0 inside a run
-  std::vector<std::uint32_t> prevStart_;  // where each block of the previous iteration starts
-  std::vector<float> prevMean_;           // and its fitted value
+  int resting_ = 0;  // iterations left to solve whole after too few stretches
   std::vector<double> cum_;               // cumulative sums of the distances
   std::vector<double> slopes_;
   std::vector<std::uint32_t> edges_;
