@@ -41,6 +41,7 @@ struct alignas(64) LaneState {
   std::array<std::array<std::int32_t, kLanes>, kLevels> lC;
   std::array<int, kLanes> job;  // index of the lane's stretch, -1 when idle
   __mmask16 mA = 0, mE = 0, nan = 0;
+  __mmask16 spilled = 0;  // lanes with blocks spilled to memory
 };
 
 __attribute__((target("avx512f"))) void laneStart(LaneState& s, int lane, const MonotStretch& st,
@@ -64,6 +65,7 @@ __attribute__((target("avx512f"))) void laneStart(LaneState& s, int lane, const 
   s.mA &= static_cast<__mmask16>(~bit);
   s.mE &= static_cast<__mmask16>(~bit);
   s.nan &= static_cast<__mmask16>(~bit);
+  s.spilled &= static_cast<__mmask16>(~bit);
   if (next < e) {
     s.pS[lane] = std::fabs(dsum[next]);
     s.pC[lane] = len[next];
@@ -129,8 +131,7 @@ __attribute__((target("avx512f"))) static bool runLanes(std::span<MonotBlock> wo
     __m512 tM = _mm512_load_ps(s.tM.data()), bMin = _mm512_load_ps(s.bMin.data());
     __m512 eMax = _mm512_load_ps(s.eMax.data());
     __m512i cC = _mm512_load_si512(s.cC.data()), pC = _mm512_load_si512(s.pC.data());
-    __m512i rd = _mm512_load_si512(s.rd.data()), sp = _mm512_load_si512(s.sp.data());
-    __m512i base = _mm512_load_si512(s.base.data()), nxt = _mm512_load_si512(s.nxt.data());
+    __m512i rd = _mm512_load_si512(s.rd.data()), nxt = _mm512_load_si512(s.nxt.data());
     __m512i end = _mm512_load_si512(s.end.data());
     __m512 lS[kLevels];
     __m512i lC[kLevels];
@@ -139,7 +140,7 @@ __attribute__((target("avx512f"))) static bool runLanes(std::span<MonotBlock> wo
       lS[i] = _mm512_load_ps(s.lS[i].data());
       lC[i] = _mm512_load_si512(s.lC[i].data());
     }
-    __mmask16 mA = s.mA, mE = s.mE, nan = s.nan;
+    __mmask16 mA = s.mA, mE = s.mE, nan = s.nan, spilled = s.spilled;
     __mmask16 done = 0;
     while (done == 0 && (mA | mE) != 0) {
       // Up: a lane with a pending block merges it unless it lies strictly above the
@@ -169,7 +170,10 @@ __attribute__((target("avx512f"))) static bool runLanes(std::span<MonotBlock> wo
       // Push: the current block becomes the top; a full register stack spills its bottom.
       const __mmask16 spill = _mm512_mask_cmpeq_epi32_mask(push, rd, levels);
       if (spill != 0) {
-        const __m512i at = _mm512_mullo_epi32(_mm512_add_epi32(base, sp), three);
+        // Rare: the spilled counts and the stretch starts stay in memory.
+        __m512i sp = _mm512_load_si512(s.sp.data());
+        const __m512i at =
+            _mm512_mullo_epi32(_mm512_add_epi32(_mm512_load_si512(s.base.data()), sp), three);
         const __m512 bottomS = lS[kLevels - 1];
         const __m512i bottomC = lC[kLevels - 1];
         _mm512_mask_i32scatter_ps(wf, spill, at, bottomS, 4);
@@ -177,7 +181,8 @@ __attribute__((target("avx512f"))) static bool runLanes(std::span<MonotBlock> wo
                                   _mm512_div_ps(bottomS, toFloat(bottomC)), 4);
         _mm512_mask_i32scatter_epi32(wi, spill, _mm512_add_epi32(at, _mm512_set1_epi32(2)), bottomC,
                                      4);
-        sp = _mm512_mask_add_epi32(sp, spill, sp, one);
+        _mm512_store_si512(s.sp.data(), _mm512_mask_add_epi32(sp, spill, sp, one));
+        spilled = static_cast<__mmask16>(spilled | spill);
       }
       // Pop: the top merged into the current block; the next level comes up.
       {
@@ -204,11 +209,15 @@ __attribute__((target("avx512f"))) static bool runLanes(std::span<MonotBlock> wo
       rd = _mm512_mask_add_epi32(rd, static_cast<__mmask16>(push & ~spill), rd, one);
       rd = _mm512_mask_sub_epi32(rd, downV, rd, one);
       tM = _mm512_mask_div_ps(tM, downV, lS[0], toFloat(lC[0]));
-      const __mmask16 refill = _mm512_mask_cmpgt_epi32_mask(
-          static_cast<__mmask16>(downV & _mm512_cmpeq_epi32_mask(rd, zero)), sp, zero);
+      const __mmask16 refill =
+          static_cast<__mmask16>(downV & spilled & _mm512_cmpeq_epi32_mask(rd, zero));
       if (refill != 0) {
-        sp = _mm512_mask_sub_epi32(sp, refill, sp, one);
-        const __m512i at = _mm512_mullo_epi32(_mm512_add_epi32(base, sp), three);
+        const __m512i sp = _mm512_mask_sub_epi32(_mm512_load_si512(s.sp.data()), refill,
+                                                 _mm512_load_si512(s.sp.data()), one);
+        _mm512_store_si512(s.sp.data(), sp);
+        spilled = static_cast<__mmask16>(spilled & ~_mm512_mask_cmpeq_epi32_mask(refill, sp, zero));
+        const __m512i at =
+            _mm512_mullo_epi32(_mm512_add_epi32(_mm512_load_si512(s.base.data()), sp), three);
         lS[0] = _mm512_mask_i32gather_ps(lS[0], refill, at, wf, 4);
         tM = _mm512_mask_i32gather_ps(tM, refill, _mm512_add_epi32(at, one), wf, 4);
         lC[0] = _mm512_mask_i32gather_epi32(lC[0], refill,
@@ -260,7 +269,6 @@ __attribute__((target("avx512f"))) static bool runLanes(std::span<MonotBlock> wo
     _mm512_store_si512(s.cC.data(), cC);
     _mm512_store_si512(s.pC.data(), pC);
     _mm512_store_si512(s.rd.data(), rd);
-    _mm512_store_si512(s.sp.data(), sp);
     _mm512_store_si512(s.nxt.data(), nxt);
 #pragma GCC unroll 16
     for (int i = 0; i < kLevels; ++i) {
@@ -269,6 +277,7 @@ __attribute__((target("avx512f"))) static bool runLanes(std::span<MonotBlock> wo
     }
     s.mA = mA;
     s.nan = nan;
+    s.spilled = spilled;
     s.mE = mE;
     for (int lane = 0; lane < kLanes; ++lane) {
       if ((done >> lane & 1u) == 0) continue;
