@@ -110,7 +110,7 @@ TEST(MonotPlan, SameBitsAsTheWholeRegression) {
 
 TEST(MonotPlan, SuccessiveIterationsAndLongStretches) {
   // The distances drift from one call to the next, as a configuration does; the first
-  // calls have one block far longer than a sixteenth of the ranking.
+  // rising ones have blocks far longer than a sixteenth of the ranking.
   for (const bool oneAtATime : splitPaths()) {
     SCOPED_TRACE(oneAtATime ? "one at a time" : "lanes");
     Ranking r = noisyRise(50000, 0.00002f, 1.0f, 4, 11);
@@ -121,10 +121,14 @@ TEST(MonotPlan, SuccessiveIterationsAndLongStretches) {
     plan.reset(ties, r.dist.size());
     std::mt19937 rng(12);
     std::uniform_real_distribution<float> u(-0.05f, 0.05f);
+    // First distances with no order at all (too few stretches: solved whole for a few
+    // calls), then the rising ones, split again once the rest is over.
+    Ranking noise = noisyRise(r.dist.size(), 0.0f, 1.0f, 4, 13);
+    for (int call = 0; call < 2; ++call) ASSERT_TRUE(planAgrees(plan, noise, ties));
     for (int call = 0; call < 12; ++call) {
       SCOPED_TRACE("call " + std::to_string(call));
       ASSERT_TRUE(planAgrees(plan, r, ties));
-      if (call == 0) {
+      if (call == 5) {
         EXPECT_GT(plan.counts().stretches, 1u);
       }
       for (std::size_t q = 0; q < r.dist.size(); ++q)
