@@ -246,12 +246,10 @@ __attribute__((target("avx512f"))) static bool runLanes(std::span<MonotBlock> wo
       const __mmask16 tied = _mm512_mask_cmplt_epi32_mask(ahead, _mm512_castps_si512(qS), zero);
       qC = _mm512_mask_mov_epi32(qC, ahead, one);
       qM = _mm512_mask_mov_ps(qM, ahead, qS);
-      if (tied != 0) {
-        qS = _mm512_castsi512_ps(_mm512_mask_and_epi32(
-            _mm512_castps_si512(qS), tied, _mm512_castps_si512(qS), _mm512_set1_epi32(0x7FFFFFFF)));
-        qC = _mm512_mask_i32gather_epi32(qC, tied, nxt, len, 4);
-        qM = _mm512_mask_div_ps(qM, tied, qS, toFloat(qC));
-      }
+      qS = _mm512_castsi512_ps(_mm512_mask_and_epi32(_mm512_castps_si512(qS), tied, _mm512_castps_si512(qS),
+                                                     _mm512_set1_epi32(0x7FFFFFFF)));
+      qC = _mm512_mask_i32gather_epi32(qC, tied, nxt, len, 4);
+      qM = _mm512_mask_div_ps(qM, tied, qS, toFloat(qC));
       done = static_cast<__mmask16>(mE & push);
       mA = static_cast<__mmask16>((mA & downV & ~upV) | load);
       mE = static_cast<__mmask16>((mE & downV) | atEnd);
