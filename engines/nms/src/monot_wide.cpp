@@ -246,8 +246,8 @@ __attribute__((target("avx512f"))) static bool runLanes(std::span<MonotBlock> wo
       const __mmask16 tied = _mm512_mask_cmplt_epi32_mask(ahead, _mm512_castps_si512(qS), zero);
       qC = _mm512_mask_mov_epi32(qC, ahead, one);
       qM = _mm512_mask_mov_ps(qM, ahead, qS);
-      qS = _mm512_castsi512_ps(_mm512_mask_and_epi32(_mm512_castps_si512(qS), tied, _mm512_castps_si512(qS),
-                                                     _mm512_set1_epi32(0x7FFFFFFF)));
+      qS = _mm512_castsi512_ps(_mm512_mask_and_epi32(
+          _mm512_castps_si512(qS), tied, _mm512_castps_si512(qS), _mm512_set1_epi32(0x7FFFFFFF)));
       qC = _mm512_mask_i32gather_epi32(qC, tied, nxt, len, 4);
       qM = _mm512_mask_div_ps(qM, tied, qS, toFloat(qC));
       done = static_cast<__mmask16>(mE & push);
@@ -312,7 +312,7 @@ bool copyDistancesWide(std::span<const float> dist, float* to) {
 }
 
 bool monotLanesAvailable() {
-  static const bool available = __builtin_cpu_supports("avx512f");
+  static const bool available = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("fma");
   return available;
 }
 
@@ -353,9 +353,10 @@ __attribute__((target("avx512f"))) void cumulativeSumsWide(std::span<const float
   }
 }
 
-__attribute__((target("avx512f"))) std::uint32_t lowestBelowWide(const double* cum,
-                                                                 std::uint32_t lo, std::uint32_t hi,
-                                                                 double slope) {
+__attribute__((target("avx512f,fma"))) std::uint32_t lowestBelowWide(const double* cum,
+                                                                     std::uint32_t lo,
+                                                                     std::uint32_t hi,
+                                                                     double slope) {
   // The first position of lo..hi, outside tied runs (sign clear), where cum[k] - slope * k
   // is least: four running minima of eight positions each, so the comparisons overlap.
   constexpr int kWays = 4;
@@ -375,7 +376,7 @@ __attribute__((target("avx512f"))) std::uint32_t lowestBelowWide(const double* c
       const __m512d c = _mm512_loadu_pd(cum + k + 8 * w);
       const __mmask8 valid =
           _mm512_cmpge_epi64_mask(_mm512_castpd_si512(c), _mm512_setzero_si512());
-      const __m512d level = _mm512_sub_pd(c, _mm512_mul_pd(vs, kd[w]));
+      const __m512d level = _mm512_fnmadd_pd(vs, kd[w], c);  // fused: these levels only choose
       const __mmask8 lower = _mm512_mask_cmp_pd_mask(valid, level, best[w], _CMP_LT_OQ);
       best[w] = _mm512_mask_mov_pd(best[w], lower, level);
       bestK[w] = _mm512_mask_mov_pd(bestK[w], lower, kd[w]);
