@@ -3,7 +3,7 @@
 // on synthetic community data of 200 and 1000 sample units by 100 species, the
 // dissimilarities ranked once; the cost of one 2-dimensional iteration at 200 and 1000
 // units on each path, of the distances, the stress sums and the gradient alone (2 and 3
-// axes) and of the monotone regression alone. Then, side by side in one run
+// axes) and of the monotone regression alone (whole and split). Then, side by side in one run
 // where /usr/bin/Rscript and vegan are installed: SCALER's whole job (20 random
 // starts, 2-D, Sorensen, no randomization, no step-down, at most 500 iterations) on
 // one thread and on all, against vegdist + 20 monoMDS(k = 2, weakties = FALSE,
@@ -66,6 +66,26 @@
 // (0.1 ms less at 1000 units, for 4 MB more per thread); the next block's differences
 // taken inside the loop that adds the steps into g (no gain); one 8-byte read of both
 // points of a pair (3 % on the distances alone).
+//
+// The monotone regression split into stretches (the block edges where a line of a
+// given slope touches the lower hull of the cumulative distances), sixteen stretches
+// solved at a time, one per lane of the 512-bit instructions, and checked against each
+// other at their edges; every result bit and every file of a seeded job the same as
+// before (3-D with step-down and randomized runs, 1 and 8 threads). Quiet machine,
+// 1000 units, fastest of repeated runs (medians 5-20 % higher on this shared host):
+//   MonotoneRegression after 30 iterations: whole ranking 4.8 ms, split 1.55-1.75 ms
+//     (76 stretches, none joined; the edges 0.4 ms, the lanes 0.85 ms)
+//   OneIteration2D at 1000 units, sixteen-pair path: 4.47 -> 3.74-3.9 ms (the first 25
+//     iterations from a random start keep blocks longer than a sixteenth of the
+//     ranking, solved one at a time: 3.5-4.7 ms of regression; later ones 1.8 ms)
+//   Whole job, 20 starts: n = 200: 1 thread 0.33 s, 8 threads 0.11 s; vegan 0.89 s (8.0x)
+//                         n = 1000: 1 thread 8.2 s, 8 threads 1.85 s; vegan 23.9 s (12.9x)
+//   Best stress x 100: 11.2206 / 10.8749, as before.
+// Tried and dropped: edges near the previous iteration's block edges (most had moved:
+// 85 % of the edges failed and were solved again); pruning the edge search by chunk
+// bounds (the hull is too flat near its corners to skip much); cumulative sums kept
+// as floats within chunks (the search is bound by arithmetic, not memory); a branch
+// around the read of tied runs' lengths (it waits on the read just made).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
