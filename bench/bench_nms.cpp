@@ -87,7 +87,6 @@
 // as floats within chunks (the search is bound by arithmetic, not memory); a branch
 // around the read of tied runs' lengths (it waits on the read just made).
 #include <benchmark/benchmark.h>
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -124,7 +123,8 @@ std::vector<double> makeMatrix(int n, int p, unsigned seed) {
     const double gx = u(rng), gy = u(rng);
     for (int s = 0; s < p; ++s) {
       const double r2 = (gx - ox[s]) * (gx - ox[s]) + (gy - oy[s]) * (gy - oy[s]);
-      x[static_cast<std::size_t>(i) * p + s] = std::max(0.0, 10.0 * std::exp(-r2 / 0.05) + u(rng) - 0.5);
+      x[static_cast<std::size_t>(i) * p + s] =
+          std::max(0.0, 10.0 * std::exp(-r2 / 0.05) + u(rng) - 0.5);
     }
   }
   return x;
@@ -146,7 +146,8 @@ Ranked makeData(int n, int p, unsigned seed) {
     for (int lo = 0; lo < hi; ++lo) {
       double num = 0.0, den = 0.0;
       for (int s = 0; s < p; ++s) {
-        const double a = x[static_cast<std::size_t>(hi) * p + s], b = x[static_cast<std::size_t>(lo) * p + s];
+        const double a = x[static_cast<std::size_t>(hi) * p + s],
+                     b = x[static_cast<std::size_t>(lo) * p + s];
         num += std::fabs(a - b);
         den += a + b;
       }
@@ -155,10 +156,12 @@ Ranked makeData(int n, int p, unsigned seed) {
     }
   std::vector<std::size_t> order(d.size());
   std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return d[a] < d[b]; });
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return d[a] < d[b]; });
   std::vector<fw::nms::Pair> ranked(d.size());
   r.diss.resize(d.size());
-  for (std::size_t q = 0; q < order.size(); ++q) ranked[q] = r.pairs[order[q]], r.diss[q] = d[order[q]];
+  for (std::size_t q = 0; q < order.size(); ++q)
+    ranked[q] = r.pairs[order[q]], r.diss[q] = d[order[q]];
   r.pairs = std::move(ranked);
   return r;
 }
@@ -181,14 +184,16 @@ void BM_FiftyRandomStarts(benchmark::State& state) {
     for (int start = 0; start < 50; ++start) {
       for (float& v : y) v = u(rng);
       int lastPos = 0;
-      const auto res = fw::nms::solve({y.data(), n, kAxes, n}, data.pairs, data.diss, st, ws, progress, lastPos);
+      const auto res =
+          fw::nms::solve({y.data(), n, kAxes, n}, data.pairs, data.diss, st, ws, progress, lastPos);
       benchmark::DoNotOptimize(res.stress);
       iterations += res.iterations;
     }
   }
-  state.counters["iterations"] = benchmark::Counter(static_cast<double>(iterations), benchmark::Counter::kAvgIterations);
-  state.counters["pair_iters/s"] = benchmark::Counter(static_cast<double>(iterations) * data.pairs.size(),
-                                                      benchmark::Counter::kIsRate);
+  state.counters["iterations"] =
+      benchmark::Counter(static_cast<double>(iterations), benchmark::Counter::kAvgIterations);
+  state.counters["pair_iters/s"] = benchmark::Counter(
+      static_cast<double>(iterations) * data.pairs.size(), benchmark::Counter::kIsRate);
 }
 
 // As the engine runs them: each start solved in 3, then 2, then 1 dimensions, each
@@ -212,13 +217,15 @@ void BM_FiftyStartsSteppingDown(benchmark::State& state) {
       for (float& v : y) v = u(rng);
       for (int k = kAxes; k >= 1; --k) {
         int lastPos = 0;
-        const auto res = fw::nms::solve({y.data(), n, k, n}, data.pairs, data.diss, st, ws, progress, lastPos);
+        const auto res =
+            fw::nms::solve({y.data(), n, k, n}, data.pairs, data.diss, st, ws, progress, lastPos);
         benchmark::DoNotOptimize(res.stress);
         iterations += res.iterations;
       }
     }
   }
-  state.counters["iterations"] = benchmark::Counter(static_cast<double>(iterations), benchmark::Counter::kAvgIterations);
+  state.counters["iterations"] =
+      benchmark::Counter(static_cast<double>(iterations), benchmark::Counter::kAvgIterations);
 }
 
 // One 2-dimensional iteration: 100 iterations from one start, the stability rule off.
@@ -247,7 +254,8 @@ void BM_OneIteration2D(benchmark::State& state) {
     std::vector<float> y(static_cast<std::size_t>(n) * 2);
     for (float& v : y) v = u(rng);
     int lastPos = 0;
-    const auto res = fw::nms::solve({y.data(), n, 2, n}, data.pairs, data.diss, st, ws, progress, lastPos);
+    const auto res =
+        fw::nms::solve({y.data(), n, 2, n}, data.pairs, data.diss, st, ws, progress, lastPos);
     benchmark::DoNotOptimize(res.stress);
     iterations += res.iterations;
   }
@@ -255,9 +263,9 @@ void BM_OneIteration2D(benchmark::State& state) {
   state.counters["time_per_iteration"] = benchmark::Counter(
       static_cast<double>(iterations), benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
       benchmark::Counter::kIs1000);
-  state.counters["time_per_pair"] = benchmark::Counter(static_cast<double>(iterations) * data.pairs.size(),
-                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
-                                                     benchmark::Counter::kIs1000);
+  state.counters["time_per_pair"] = benchmark::Counter(
+      static_cast<double>(iterations) * data.pairs.size(),
+      benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
 }
 
 // The distances, the stress sums and the gradient at 1000 units, without the monotone
@@ -287,7 +295,8 @@ void BM_DistancesAndGradient(benchmark::State& state) {
   fw::nms::findTies(data.diss, ties);
   const fw::nms::Config cfg{y.data(), n, k, n};
   fw::nms::cfgdist(cfg, data.pairs, dist);
-  const std::span<const fw::nms::MonotBlock> fit(work.data(), fw::nms::monotBlocks(work, dist, ties));
+  const std::span<const fw::nms::MonotBlock> fit(work.data(),
+                                                 fw::nms::monotBlocks(work, dist, ties));
   fw::nms::StressSums sums = fw::nms::stress1(dist, fit);
   for (auto _ : state) {
     if (part == 0 || part == 1) fw::nms::cfgdist(cfg, data.pairs, dist);
@@ -298,9 +307,9 @@ void BM_DistancesAndGradient(benchmark::State& state) {
     benchmark::DoNotOptimize(sums);
   }
   fw::nms::setKernelPath(was);
-  state.counters["time_per_pair"] = benchmark::Counter(static_cast<double>(state.iterations()) * m,
-                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
-                                                       benchmark::Counter::kIs1000);
+  state.counters["time_per_pair"] = benchmark::Counter(
+      static_cast<double>(state.iterations()) * m,
+      benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
 }
 
 // The monotone regression alone, on the distances of a 2-dimensional configuration
@@ -331,14 +340,15 @@ void BM_MonotoneRegression(benchmark::State& state) {
   plan.reset(ties, m);
   const bool split = state.range(0) != 0;
   for (auto _ : state)
-    benchmark::DoNotOptimize(split ? plan.run(ws.blocks, ws.dist, ties) : fw::nms::monotBlocks(ws.blocks, ws.dist, ties));
+    benchmark::DoNotOptimize(split ? plan.run(ws.blocks, ws.dist, ties)
+                                   : fw::nms::monotBlocks(ws.blocks, ws.dist, ties));
   if (split) {
     state.counters["stretches"] = static_cast<double>(plan.counts().stretches);
     state.counters["joined"] = static_cast<double>(plan.counts().joined);
   }
-  state.counters["time_per_pair"] = benchmark::Counter(static_cast<double>(state.iterations()) * m,
-                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
-                                                       benchmark::Counter::kIs1000);
+  state.counters["time_per_pair"] = benchmark::Counter(
+      static_cast<double>(state.iterations()) * m,
+      benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
 }
 
 // ---- the whole job side by side with vegan -----------------------------------------------
@@ -400,11 +410,12 @@ JobTime scalerJob(const fs::path& driver, const fs::path& dir, int threads) {
   const fs::path work = dir / ("scaler" + std::to_string(threads));
   fs::remove_all(work);
   fs::create_directories(work);
-  const std::string cmd = "FW_THREADS=" + std::to_string(threads) + " " + driver.string() + " --start-in " +
-                          work.string() + " --main " + (dir / "main.wk1").string() +
-                          " --set 58=0 --set 60=2 --set 61=500 --set 150=" + std::to_string(kStarts) +
-                          " --set 73=0 --set 153=0 --set 154=1 --set NMSAutopilot=0 --set 70=1 --set 71=1234"
-                          " SCALER >/dev/null 2>&1";
+  const std::string cmd =
+      "FW_THREADS=" + std::to_string(threads) + " " + driver.string() + " --start-in " +
+      work.string() + " --main " + (dir / "main.wk1").string() +
+      " --set 58=0 --set 60=2 --set 61=500 --set 150=" + std::to_string(kStarts) +
+      " --set 73=0 --set 153=0 --set 154=1 --set NMSAutopilot=0 --set 70=1 --set 71=1234"
+      " SCALER >/dev/null 2>&1";
   const auto start = std::chrono::steady_clock::now();
   const int rc = std::system(cmd.c_str());
   JobTime t;
@@ -443,7 +454,8 @@ std::string veganJob(const fs::path& dir) {
 }
 
 void compareWithMonoMDS() {
-  const fs::path driver = fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin" / "fenwix-run";
+  const fs::path driver =
+      fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin" / "fenwix-run";
   if (!fs::exists(driver)) {
     std::printf("%s not found: no whole-job comparison.\n", driver.c_str());
     return;
@@ -451,23 +463,28 @@ void compareWithMonoMDS() {
   const bool haveR = fs::exists("/usr/bin/Rscript");
   const fs::path dir = fs::temp_directory_path() / ("fenwix_bench_nms_" + std::to_string(getpid()));
   const int threads = fw::eng::workerCount();
-  std::printf("\nNMS whole job: %d random starts, 2-D, Sorensen, no randomization, no step-down, "
-              "%d species; stress x 100\n", kStarts, kSpecies);
+  std::printf(
+      "\nNMS whole job: %d random starts, 2-D, Sorensen, no randomization, no step-down, "
+      "%d species; stress x 100\n",
+      kStarts, kSpecies);
   for (const int n : {200, 1000}) {
     fs::create_directories(dir);
     writeInputs(dir, n);
     const JobTime one = scalerJob(driver, dir, 1);
     const JobTime all = scalerJob(driver, dir, threads);
-    std::printf("  n = %4d  SCALER 1 thread: %8.2f s, %d threads: %8.2f s (%.1fx), best stress %.4f\n", n,
-                one.seconds, threads, all.seconds, one.seconds / all.seconds, all.best);
+    std::printf(
+        "  n = %4d  SCALER 1 thread: %8.2f s, %d threads: %8.2f s (%.1fx), best stress %.4f\n", n,
+        one.seconds, threads, all.seconds, one.seconds / all.seconds, all.best);
     if (haveR) {
       const std::string reply = veganJob(dir);
       double theirs = 0, best = 0;
       std::istringstream in(reply);
       if (in >> theirs >> best)
-        std::printf("            vegan vegdist + monoMDS: %8.2f s, best stress %.4f; SCALER %.1fx faster on "
-                    "%d threads, %.1fx on one\n",
-                    theirs, best, theirs / all.seconds, threads, theirs / one.seconds);
+        std::printf(
+            "            vegan vegdist + monoMDS: %8.2f s, best stress %.4f; SCALER %.1fx faster "
+            "on "
+            "%d threads, %.1fx on one\n",
+            theirs, best, theirs / all.seconds, threads, theirs / one.seconds);
       else
         std::printf("            vegan did not run: %s\n", reply.c_str());
     }
@@ -479,7 +496,11 @@ void compareWithMonoMDS() {
 }  // namespace
 
 BENCHMARK(BM_FiftyRandomStarts)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_FiftyStartsSteppingDown)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_FiftyStartsSteppingDown)
+    ->Arg(200)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 BENCHMARK(BM_OneIteration2D)
     ->ArgsProduct({{0, 1, 2}, {200, 1000}})
     ->Unit(benchmark::kMillisecond)
