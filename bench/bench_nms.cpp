@@ -3,8 +3,8 @@
 // on synthetic community data of 200 and 1000 sample units by 100 species, the
 // dissimilarities ranked once; the cost of one 2-dimensional iteration at 200 and 1000
 // units on each path, of the distances, the stress sums and the gradient alone (2 and 3
-// axes) and of the monotone regression alone (whole and split). Then, side by side in one run
-// where /usr/bin/Rscript and vegan are installed: SCALER's whole job (20 random
+// axes) and of the monotone regression alone (whole and split). Then, side by side in
+// one run where /usr/bin/Rscript and vegan are installed: SCALER's whole job (20 random
 // starts, 2-D, Sorensen, no randomization, no step-down, at most 500 iterations) on
 // one thread and on all, against vegdist + 20 monoMDS(k = 2, weakties = FALSE,
 // maxit = 500) random starts on the same matrices at 200 and 1000 units, with both
