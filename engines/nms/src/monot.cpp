@@ -169,7 +169,6 @@ void MonotPlan::reset(std::span<const TieRun> ties, std::size_t pairs) {
   resting_ = 0;
 }
 
-
 namespace {
 
 // Stretches aimed at, over the whole ranking.
@@ -252,20 +251,12 @@ void MonotPlan::solveStretches(std::span<MonotBlock> work, std::span<const float
     for (MonotStretch& st : stretches_) st = monotStretch(work, dist, ties, st.begin, st.end);
     return;
   }
-  // The lanes read each starting block whole: a tied run's sum, added in order, at its
-  // first position.
-  // A set sign bit marks a tied run's sum (its length is then read), so the lanes take
-  // only distances without one (never negative, as configuration distances are).
-  dsum_.resize(m);
-  if (!copyDistancesWide(dist, dsum_.data())) {
+  // The lanes read each starting block whole: a tied run's sum, added in order, and its
+  // length.
+  packed_.resize(m);
+  if (!packStartingBlocks(dist, startLen_, ties, packed_.data())) {
     for (MonotStretch& st : stretches_) st = monotStretch(work, dist, ties, st.begin, st.end);
     return;
-  }
-  for (const TieRun& r : ties) {
-    if (r.start == kNoTie) break;
-    float s = dist[r.start];
-    for (std::uint32_t q = r.start + 1; q < r.start + r.length; ++q) s += dist[q];
-    dsum_[r.start] = std::copysign(s, -1.0f);
   }
   // A stretch much longer than a sixteenth of the ranking would keep one lane going
   // alone long after the others: such stretches go one at a time. The lanes take the
@@ -281,7 +272,7 @@ void MonotPlan::solveStretches(std::span<MonotBlock> work, std::span<const float
   std::sort(laneWork_.begin(), laneWork_.end(), [](const MonotStretch& a, const MonotStretch& b) {
     return a.end - a.begin > b.end - b.begin;
   });
-  if (!monotStretchesWide(work, dsum_, startLen_, laneWork_)) {
+  if (!monotStretchesWide(work, packed_, laneWork_)) {
     for (MonotStretch& st : laneWork_) st = monotStretch(work, dist, ties, st.begin, st.end);
   }
   for (const MonotStretch& done : laneWork_) {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "fenwix/nms/monot.h"
@@ -44,9 +45,16 @@ struct alignas(64) LaneState {
   __mmask16 spilled = 0;  // lanes with blocks spilled to memory
 };
 
+// A packed starting block: its sum, length and mean (a single element's mean is itself).
+inline void unpack(PackedBlock blk, float& sum, std::int32_t& count, float& mean) {
+  const auto bits = static_cast<std::uint32_t>(blk);
+  std::memcpy(&sum, &bits, sizeof sum);
+  count = static_cast<std::int32_t>(blk >> 32);
+  mean = count == 1 ? sum : sum / static_cast<float>(count);
+}
+
 __attribute__((target("avx512f"))) void laneStart(LaneState& s, int lane, const MonotStretch& st,
-                                                  int job, const float* dsum,
-                                                  const std::int32_t* len) {
+                                                  int job, const PackedBlock* blocks) {
   const auto b = static_cast<std::int32_t>(st.begin);
   const std::int32_t e = static_cast<std::int32_t>(st.end);
   const __mmask16 bit = static_cast<__mmask16>(1u << lane);
@@ -57,29 +65,23 @@ __attribute__((target("avx512f"))) void laneStart(LaneState& s, int lane, const 
   s.sp[lane] = 0;
   s.bMin[lane] = std::numeric_limits<float>::infinity();
   s.eMax[lane] = -std::numeric_limits<float>::infinity();
-  s.cS[lane] = std::fabs(dsum[b]);
-  s.cC[lane] = len[b];
-  s.cM[lane] = len[b] == 1 ? s.cS[lane] : s.cS[lane] / static_cast<float>(len[b]);
+  unpack(blocks[b], s.cS[lane], s.cC[lane], s.cM[lane]);
   s.first[lane] = s.cM[lane];
-  std::int32_t next = b + len[b];
+  std::int32_t next = b + s.cC[lane];
   s.mA &= static_cast<__mmask16>(~bit);
   s.mE &= static_cast<__mmask16>(~bit);
   s.nan &= static_cast<__mmask16>(~bit);
   s.spilled &= static_cast<__mmask16>(~bit);
   if (next < e) {
-    s.pS[lane] = std::fabs(dsum[next]);
-    s.pC[lane] = len[next];
-    s.pM[lane] = len[next] == 1 ? s.pS[lane] : s.pS[lane] / static_cast<float>(len[next]);
-    next += len[next];
+    unpack(blocks[next], s.pS[lane], s.pC[lane], s.pM[lane]);
+    next += s.pC[lane];
     s.mA |= bit;
   } else {
     s.mE |= bit;
   }
   // The starting block after the pending one, read ahead.
   if (next < e) {
-    s.qS[lane] = std::fabs(dsum[next]);
-    s.qC[lane] = len[next];
-    s.qM[lane] = len[next] == 1 ? s.qS[lane] : s.qS[lane] / static_cast<float>(len[next]);
+    unpack(blocks[next], s.qS[lane], s.qC[lane], s.qM[lane]);
   }
   s.nxt[lane] = next;
 }
@@ -105,11 +107,10 @@ void laneFinish(LaneState& s, int lane, MonotBlock* work, MonotStretch& st) {
 }  // namespace
 
 __attribute__((target("avx512f"))) static bool runLanes(std::span<MonotBlock> work,
-                                                        std::span<const float> dsumSpan,
-                                                        std::span<const std::int32_t> lenSpan,
+                                                        std::span<const PackedBlock> blockSpan,
                                                         std::span<MonotStretch> stretches) {
-  const float* const dsum = dsumSpan.data();
-  const std::int32_t* const len = lenSpan.data();
+  const PackedBlock* const blocks = blockSpan.data();
+  const auto* const packed = reinterpret_cast<const long long*>(blocks);
   float* const wf = reinterpret_cast<float*>(work.data());
   auto* const wi = reinterpret_cast<std::int32_t*>(work.data());
   static_assert(sizeof(MonotBlock) == 3 * sizeof(float));
@@ -118,11 +119,15 @@ __attribute__((target("avx512f"))) static bool runLanes(std::span<MonotBlock> wo
   s.job.fill(-1);
   std::size_t queued = 0;
   for (int lane = 0; lane < kLanes && queued < stretches.size(); ++lane, ++queued)
-    laneStart(s, lane, stretches[queued], static_cast<int>(queued), dsum, len);
+    laneStart(s, lane, stretches[queued], static_cast<int>(queued), blocks);
 
   const __m512i zero = _mm512_setzero_si512(), one = _mm512_set1_epi32(1),
                 three = _mm512_set1_epi32(3);
   const __m512i levels = _mm512_set1_epi32(kLevels);
+  const __m512i evenHalves =
+      _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+  const __m512i oddHalves =
+      _mm512_setr_epi32(1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31);
   for (;;) {
     __m512 cS = _mm512_load_ps(s.cS.data()), cM = _mm512_load_ps(s.cM.data());
     __m512 pS = _mm512_load_ps(s.pS.data()), pM = _mm512_load_ps(s.pM.data());
@@ -241,15 +246,23 @@ __attribute__((target("avx512f"))) static bool runLanes(std::span<MonotBlock> wo
       pM = _mm512_mask_mov_ps(pM, load, qM);
       nxt = _mm512_mask_add_epi32(nxt, load, nxt, qC);
       const __mmask16 ahead = _mm512_mask_cmplt_epi32_mask(load, nxt, end);
-      qS = _mm512_mask_i32gather_ps(qS, ahead, nxt, dsum, 4);
-      // A tied run's sum carries a sign: its length is read only then.
-      const __mmask16 tied = _mm512_mask_cmplt_epi32_mask(ahead, _mm512_castps_si512(qS), zero);
-      qC = _mm512_mask_mov_epi32(qC, ahead, one);
-      qM = _mm512_mask_mov_ps(qM, ahead, qS);
-      qS = _mm512_castsi512_ps(_mm512_mask_and_epi32(
-          _mm512_castps_si512(qS), tied, _mm512_castps_si512(qS), _mm512_set1_epi32(0x7FFFFFFF)));
-      qC = _mm512_mask_i32gather_epi32(qC, tied, nxt, len, 4);
-      qM = _mm512_mask_div_ps(qM, tied, qS, toFloat(qC));
+      {
+        // Each starting block is one 64-bit read: the sum in the low half, the length in
+        // the high half; eight lanes a read, then the halves sorted out.
+        const __m512i lo = _mm512_mask_i32gather_epi64(
+            _mm512_setzero_si512(), static_cast<__mmask8>(ahead),
+            _mm512_maskz_extracti64x4_epi64(static_cast<__mmask8>(0xFF), nxt, 0), packed, 8);
+        const __m512i hi = _mm512_mask_i32gather_epi64(
+            _mm512_setzero_si512(), static_cast<__mmask8>(ahead >> 8),
+            _mm512_maskz_extracti64x4_epi64(static_cast<__mmask8>(0xFF), nxt, 1), packed, 8);
+        const __m512i sums = _mm512_permutex2var_epi32(lo, evenHalves, hi);
+        const __m512i counts = _mm512_permutex2var_epi32(lo, oddHalves, hi);
+        qS = _mm512_mask_mov_ps(qS, ahead, _mm512_castsi512_ps(sums));
+        qC = _mm512_mask_mov_epi32(qC, ahead, counts);
+        const __mmask16 tied = _mm512_mask_cmpgt_epi32_mask(ahead, counts, one);
+        qM = _mm512_mask_mov_ps(qM, ahead, qS);
+        qM = _mm512_mask_div_ps(qM, tied, qS, toFloat(qC));
+      }
       done = static_cast<__mmask16>(mE & push);
       mA = static_cast<__mmask16>((mA & downV & ~upV) | load);
       mE = static_cast<__mmask16>((mE & downV) | atEnd);
@@ -281,7 +294,7 @@ __attribute__((target("avx512f"))) static bool runLanes(std::span<MonotBlock> wo
       if ((done >> lane & 1u) == 0) continue;
       laneFinish(s, lane, work.data(), stretches[static_cast<std::size_t>(s.job[lane])]);
       if (queued < stretches.size()) {
-        laneStart(s, lane, stretches[queued], static_cast<int>(queued), dsum, len);
+        laneStart(s, lane, stretches[queued], static_cast<int>(queued), blocks);
         ++queued;
       }
     }
@@ -290,25 +303,38 @@ __attribute__((target("avx512f"))) static bool runLanes(std::span<MonotBlock> wo
   return true;
 }
 
-__attribute__((target("avx512f"))) static bool copyUnsigned(const float* from, float* to,
-                                                            std::size_t m) {
-  __m512i signs = _mm512_setzero_si512();
+__attribute__((target("avx512f"))) static void pack(const float* dist, const std::int32_t* len,
+                                                    PackedBlock* out, std::size_t m) {
+  const __m512i first = _mm512_setr_epi32(0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+  const __m512i second =
+      _mm512_setr_epi32(8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
   std::size_t q = 0;
   for (; q + 16 <= m; q += 16) {
-    const __m512 x = _mm512_loadu_ps(from + q);
-    signs = _mm512_or_si512(signs, _mm512_castps_si512(x));
-    _mm512_storeu_ps(to + q, x);
+    const __m512i d = _mm512_castps_si512(_mm512_loadu_ps(dist + q));
+    const __m512i n = _mm512_loadu_si512(len + q);
+    _mm512_storeu_si512(out + q, _mm512_permutex2var_epi32(d, first, n));
+    _mm512_storeu_si512(out + q + 8, _mm512_permutex2var_epi32(d, second, n));
   }
-  bool clear = _mm512_cmplt_epi32_mask(signs, _mm512_setzero_si512()) == 0;
   for (; q < m; ++q) {
-    clear = clear && !std::signbit(from[q]);
-    to[q] = from[q];
+    std::uint32_t bits;
+    std::memcpy(&bits, dist + q, sizeof bits);
+    out[q] = bits | static_cast<PackedBlock>(static_cast<std::uint32_t>(len[q])) << 32;
   }
-  return clear;
 }
 
-bool copyDistancesWide(std::span<const float> dist, float* to) {
-  return monotLanesAvailable() && copyUnsigned(dist.data(), to, dist.size());
+bool packStartingBlocks(std::span<const float> dist, std::span<const std::int32_t> startLen,
+                        std::span<const TieRun> ties, PackedBlock* out) {
+  if (!monotLanesAvailable()) return false;
+  pack(dist.data(), startLen.data(), out, dist.size());
+  for (const TieRun& r : ties) {
+    if (r.start == kNoTie) break;
+    float sum = dist[r.start];
+    for (std::uint32_t q = r.start + 1; q < r.start + r.length; ++q) sum += dist[q];
+    std::uint32_t bits;
+    std::memcpy(&bits, &sum, sizeof bits);
+    out[r.start] = bits | static_cast<PackedBlock>(r.length) << 32;
+  }
+  return true;
 }
 
 bool monotLanesAvailable() {
@@ -316,10 +342,10 @@ bool monotLanesAvailable() {
   return available;
 }
 
-bool monotStretchesWide(std::span<MonotBlock> work, std::span<const float> dsum,
-                        std::span<const std::int32_t> startLen, std::span<MonotStretch> stretches) {
+bool monotStretchesWide(std::span<MonotBlock> work, std::span<const PackedBlock> blocks,
+                        std::span<MonotStretch> stretches) {
   if (!monotLanesAvailable()) return false;
-  return runLanes(work, dsum, startLen, stretches);
+  return runLanes(work, blocks, stretches);
 }
 
 __attribute__((target("avx512f"))) void cumulativeSumsWide(std::span<const float> dist,
@@ -403,9 +429,12 @@ __attribute__((target("avx512f,fma"))) std::uint32_t lowestBelowWide(const doubl
 #else
 
 bool monotLanesAvailable() { return false; }
-bool copyDistancesWide(std::span<const float>, float*) { return false; }
-bool monotStretchesWide(std::span<MonotBlock>, std::span<const float>,
-                        std::span<const std::int32_t>, std::span<MonotStretch>) {
+bool packStartingBlocks(std::span<const float>, std::span<const std::int32_t>,
+                        std::span<const TieRun>, PackedBlock*) {
+  return false;
+}
+bool monotStretchesWide(std::span<MonotBlock>, std::span<const PackedBlock>,
+                        std::span<MonotStretch>) {
   return false;
 }
 void cumulativeSumsWide(std::span<const float>, double*) {}

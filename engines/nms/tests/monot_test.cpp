@@ -139,7 +139,7 @@ TEST(MonotPlan, SuccessiveIterationsAndLongStretches) {
 
 TEST(MonotPlan, NaNAndNegativeDistancesGiveTheWholeRegression) {
   // A NaN fails every test at an edge, so its stretches are joined; negative distances
-  // (never made by a configuration) are solved one stretch at a time.
+  // (never made by a configuration) take nothing for granted either.
   for (const bool oneAtATime : splitPaths()) {
     SCOPED_TRACE(oneAtATime ? "one at a time" : "lanes");
     Ranking r = noisyRise(20000, 0.0002f, 0.3f, 3, 21);
@@ -203,14 +203,13 @@ TEST(MonotStretch, LanesMatchOneAtATime) {
   std::vector<TieRun> ties;
   findTies(r.diss, ties);
   std::vector<std::int32_t> len(r.dist.size(), 1);
-  std::vector<float> dsum = r.dist;
   for (const TieRun& t : ties) {
     if (t.start == kNoTie) break;
-    float s = r.dist[t.start];
-    for (std::uint32_t q = t.start + 1; q < t.start + t.length; ++q) s += r.dist[q], len[q] = 0;
     len[t.start] = static_cast<std::int32_t>(t.length);
-    dsum[t.start] = std::copysign(s, -1.0f);
+    for (std::uint32_t q = t.start + 1; q < t.start + t.length; ++q) len[q] = 0;
   }
+  std::vector<PackedBlock> packed(r.dist.size());
+  ASSERT_TRUE(packStartingBlocks(r.dist, len, ties, packed.data()));
   std::vector<MonotStretch> want, got;
   std::mt19937 rng(32);
   std::uniform_int_distribution<std::uint32_t> length(1, 400);
@@ -224,7 +223,7 @@ TEST(MonotStretch, LanesMatchOneAtATime) {
   std::vector<MonotBlock> one(r.dist.size()), lanes(r.dist.size());
   for (MonotStretch& st : want) st = monotStretch(one, r.dist, ties, st.begin, st.end);
   for (const MonotStretch& st : want) got.push_back({st.begin, st.end});
-  ASSERT_TRUE(monotStretchesWide(lanes, dsum, len, got));
+  ASSERT_TRUE(monotStretchesWide(lanes, packed, got));
   for (std::size_t i = 0; i < want.size(); ++i) {
     SCOPED_TRACE("stretch " + std::to_string(i));
     const MonotStretch& w = want[i];

@@ -24,6 +24,10 @@
 
 namespace fw::nms {
 
+// A starting block as the lanes read it: its sum (a tied run's added in order) in the
+// low 32 bits, its length in the high 32 (0 inside a tied run).
+using PackedBlock = std::uint64_t;
+
 // One stretch of the ranking solved on its own, and what its edges were tested with.
 struct MonotStretch {
   std::uint32_t begin = 0;  // positions [begin, end) of the ranking
@@ -75,15 +79,15 @@ class MonotPlan {
 
   std::size_t pairs_ = 0;
   std::vector<std::int32_t>
-      startLen_;  // length of the starting block at each position, 0 inside a run
-  int resting_ = 0;  // iterations left to solve whole after too few stretches
-  std::vector<double> cum_;               // cumulative sums of the distances
+      startLen_;             // length of the starting block at each position, 0 inside a run
+  int resting_ = 0;          // iterations left to solve whole after too few stretches
+  std::vector<double> cum_;  // cumulative sums of the distances
   std::vector<double> slopes_;
   std::vector<std::uint32_t> edges_;
   std::vector<MonotStretch> stretches_;
   std::vector<MonotStretch> joined_;
   std::vector<MonotStretch> laneWork_;
-  std::vector<float> dsum_;  // dist with each tied run's sum at its first position
+  std::vector<PackedBlock> packed_;  // the starting blocks for the lanes
   bool oneAtATime_ = false;
   bool wide_ = false;
   Counts counts_;
@@ -102,11 +106,29 @@ void cumulativeSumsWide(std::span<const float> dist, double* cum);
 // position inside a tied run) where cum[k] - slope * k is least; 0 when there is none.
 std::uint32_t lowestBelowWide(const double* cum, std::uint32_t lo, std::uint32_t hi, double slope);
 
+// out[q] := the starting block at each position q of dist; false (nothing done) where the
+// machine lacks the wider instructions. startLen as kept by MonotPlan.
+bool packStartingBlocks(std::span<const float> dist, std::span<const std::int32_t> startLen,
+                        std::span<const TieRun> ties, PackedBlock* out);
+
+// Solves the stretches with sixteen at a time on the wider instructions; false where
+// the machine lacks them (nothing done then). Each stretch's blocks go to
+// work[begin ..) and its MonotStretch fields are filled in.
+// Whether the machine has the instructions the lanes need.
+bool monotLanesAvailable();
+
+// cum[k] := the sum of dist[0..k) for k = 0..m (in double, added eight at a time).
+void cumulativeSumsWide(std::span<const float> dist, double* cum);
+
+// The first position k of lo..hi with cum[k] not negative (a negative entry marks a
+// position inside a tied run) where cum[k] - slope * k is least; 0 when there is none.
+std::uint32_t lowestBelowWide(const double* cum, std::uint32_t lo, std::uint32_t hi, double slope);
+
 // to[q] := dist[q]; true when no distance has its sign bit set (false also where the
 // machine lacks the wider instructions).
 bool copyDistancesWide(std::span<const float> dist, float* to);
 
-bool monotStretchesWide(std::span<MonotBlock> work, std::span<const float> dsum,
-                        std::span<const std::int32_t> startLen, std::span<MonotStretch> stretches);
+bool monotStretchesWide(std::span<MonotBlock> work, std::span<const PackedBlock> blocks,
+                        std::span<MonotStretch> stretches);
 
 }  // namespace fw::nms
