@@ -178,15 +178,15 @@ constexpr std::size_t kAimedStretches = 128;
 constexpr std::size_t kFewStretches = 24;
 constexpr int kRestAfterFew = 3;
 
-// Among positions lo..hi outside tied runs (cum not negative), the first one where the
-// cumulative sums lie lowest below a line of the given slope: cum[k] - slope * k least.
+// Among positions lo..hi, the first one where the cumulative sums lie lowest below a
+// line of the given slope: cum[k] - slope * k least (never at an infinite cum, a position
+// inside a tied run); 0 when there is none.
 std::uint32_t lowestBelow(const double* cum, std::uint32_t lo, std::uint32_t hi, double slope) {
   std::uint32_t best = 0;
-  double bestLevel = 0.0;
+  double bestLevel = std::numeric_limits<double>::infinity();
   for (std::uint32_t k = lo; k <= hi; ++k) {
-    if (std::signbit(cum[k])) continue;
     const double level = cum[k] - slope * k;
-    if (best == 0 || level < bestLevel) {
+    if (level < bestLevel) {
       best = k;
       bestLevel = level;
     }
@@ -230,10 +230,10 @@ void MonotPlan::chooseEdges(std::span<const float> dist, std::span<const TieRun>
   const std::uint32_t span = std::max<std::uint32_t>(1, m / kAimedStretches);
   for (std::uint32_t at = 0; at + span <= m; at += span)
     slopes_.push_back((cum_[at + span] - cum_[at]) / span);
-  // Positions inside a tied run cannot end a block: marked by a negative sum.
+  // Positions inside a tied run cannot end a block: their sums become infinite.
   for (const TieRun& r : ties)
     for (std::uint32_t q = r.start + 1; r.start != kNoTie && q < r.start + r.length; ++q)
-      cum_[q] = -cum_[q];
+      cum_[q] = std::numeric_limits<double>::infinity();
   std::sort(slopes_.begin(), slopes_.end());
   slopes_.erase(std::unique(slopes_.begin(), slopes_.end()), slopes_.end());
   edges_.clear();

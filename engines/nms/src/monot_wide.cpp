@@ -383,8 +383,8 @@ __attribute__((target("avx512f,fma"))) std::uint32_t lowestBelowWide(const doubl
                                                                      std::uint32_t lo,
                                                                      std::uint32_t hi,
                                                                      double slope) {
-  // The first position of lo..hi, outside tied runs (sign clear), where cum[k] - slope * k
-  // is least: four running minima of eight positions each, so the comparisons overlap.
+  // The first position of lo..hi where cum[k] - slope * k is least (an infinite cum never
+  // is): four running minima of eight positions each, so the comparisons overlap.
   constexpr int kWays = 4;
   const __m512d vs = _mm512_set1_pd(slope);
   const __m512d step = _mm512_set1_pd(8.0 * kWays);
@@ -400,10 +400,8 @@ __attribute__((target("avx512f,fma"))) std::uint32_t lowestBelowWide(const doubl
 #pragma GCC unroll 4
     for (int w = 0; w < kWays; ++w) {
       const __m512d c = _mm512_loadu_pd(cum + k + 8 * w);
-      const __mmask8 valid =
-          _mm512_cmpge_epi64_mask(_mm512_castpd_si512(c), _mm512_setzero_si512());
       const __m512d level = _mm512_fnmadd_pd(vs, kd[w], c);  // fused: these levels only choose
-      const __mmask8 lower = _mm512_mask_cmp_pd_mask(valid, level, best[w], _CMP_LT_OQ);
+      const __mmask8 lower = _mm512_cmp_pd_mask(level, best[w], _CMP_LT_OQ);
       best[w] = _mm512_mask_mov_pd(best[w], lower, level);
       bestK[w] = _mm512_mask_mov_pd(bestK[w], lower, kd[w]);
       kd[w] = _mm512_add_pd(kd[w], step);
@@ -419,7 +417,6 @@ __attribute__((target("avx512f,fma"))) std::uint32_t lowestBelowWide(const doubl
       if (lk[j] >= 0.0 && (lv[j] < bl || (lv[j] == bl && lk[j] < bk))) bl = lv[j], bk = lk[j];
   }
   for (; k <= hi; ++k) {
-    if (std::signbit(cum[k])) continue;
     const double level = cum[k] - slope * k;
     if (level < bl) bl = level, bk = k;
   }

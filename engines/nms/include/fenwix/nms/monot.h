@@ -102,8 +102,8 @@ bool monotLanesAvailable();
 // cum[k] := the sum of dist[0..k) for k = 0..m (in double, added eight at a time).
 void cumulativeSumsWide(std::span<const float> dist, double* cum);
 
-// The first position k of lo..hi with cum[k] not negative (a negative entry marks a
-// position inside a tied run) where cum[k] - slope * k is least; 0 when there is none.
+// The first position k of lo..hi where cum[k] - slope * k is least (an infinite entry,
+// a position inside a tied run, never is); 0 when there is none.
 std::uint32_t lowestBelowWide(const double* cum, std::uint32_t lo, std::uint32_t hi, double slope);
 
 // out[q] := the starting block at each position q of dist; false (nothing done) where the
@@ -120,8 +120,8 @@ bool monotLanesAvailable();
 // cum[k] := the sum of dist[0..k) for k = 0..m (in double, added eight at a time).
 void cumulativeSumsWide(std::span<const float> dist, double* cum);
 
-// The first position k of lo..hi with cum[k] not negative (a negative entry marks a
-// position inside a tied run) where cum[k] - slope * k is least; 0 when there is none.
+// The first position k of lo..hi where cum[k] - slope * k is least (an infinite entry,
+// a position inside a tied run, never is); 0 when there is none.
 std::uint32_t lowestBelowWide(const double* cum, std::uint32_t lo, std::uint32_t hi, double slope);
 
 // to[q] := dist[q]; true when no distance has its sign bit set (false also where the
