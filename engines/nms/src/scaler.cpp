@@ -320,11 +320,11 @@ class Scaler {
   };
 
   void allRuns(int kmax, int runs) {
-    // Each concurrent solution holds a workspace (20 bytes a pair) and, in a randomized
-    // batch, a ranking being built (16 bytes a pair): no more threads than 2 GiB of
-    // them holds, and at least one.
+    // Each concurrent solution holds a workspace (20 bytes a pair, and 20 more for the
+    // split regression) and, in a randomized batch, a ranking being built (16 bytes a
+    // pair): no more threads than 2 GiB of them holds, and at least one.
     constexpr double kThreadBytes = 2.0 * 1024 * 1024 * 1024;
-    const double perThread = static_cast<double>(pairCount()) * 36.0 + 1.0;
+    const double perThread = static_cast<double>(pairCount()) * 56.0 + 1.0;
     const int threads = std::max(1, std::min(eng::workerCount(), static_cast<int>(kThreadBytes / perThread)));
     // A randomized run holds its distances and its ranking until written: as many
     // runs in a batch as fit in the memory budget, and at least one per thread.
