@@ -163,6 +163,32 @@ inline void differences2(const float* yy, const Pair* pp, std::size_t len, float
   }
 }
 
+// The steps of a block of pairs added into the gradients of their two points in pair
+// order (two or four floats a point, the steps laid out the same way).
+inline void addSteps2(float* gg, const Pair* pp, std::size_t len, const float* steps) {
+  #pragma GCC unroll 4
+  for (std::size_t j = 0; j < len; ++j) {
+    const Pair pr = pp[j];
+    const __m128 step = load2(steps + 2 * j);
+    float* gLo = gg + 2 * static_cast<std::size_t>(pr.lo);
+    float* gHi = gg + 2 * static_cast<std::size_t>(pr.hi);
+    store2(gLo, _mm_add_ps(load2(gLo), step));
+    store2(gHi, _mm_sub_ps(load2(gHi), step));
+  }
+}
+
+inline void addSteps4(float* gg, const Pair* pp, std::size_t len, const float* steps) {
+  #pragma GCC unroll 4
+  for (std::size_t j = 0; j < len; ++j) {
+    const Pair pr = pp[j];
+    const __m128 step = _mm_load_ps(steps + 4 * j);
+    float* gLo = gg + 4 * static_cast<std::size_t>(pr.lo);
+    float* gHi = gg + 4 * static_cast<std::size_t>(pr.hi);
+    _mm_storeu_ps(gLo, _mm_add_ps(_mm_loadu_ps(gLo), step));
+    _mm_storeu_ps(gHi, _mm_sub_ps(_mm_loadu_ps(gHi), step));
+  }
+}
+
 FW_NMS_TARGET16 inline __mmask16 firstLanes(std::size_t count) {
   return count >= 16 ? static_cast<__mmask16>(0xFFFF) : static_cast<__mmask16>((1u << count) - 1u);
 }
@@ -551,6 +577,22 @@ __attribute__((target("avx2"))) void gradientWide(const Config& y, std::span<con
 // weights and the steps sixteen pairs at a time (each weight and distance repeated
 // for the pair's two axes), then the steps added into the interleaved gradient in
 // pair order.
+// The weights of up to sixteen pairs, (d - dhat) s / S* - d s / T*, each zero distance
+// first replaced (in dist too) by the small one; d gets the distances used.
+FW_NMS_TARGET16 inline __m512 weights16(float* dist, const float* dh, std::size_t count, __m512& d, __m512 vs,
+                                        __m512 vRaw, __m512 vTot) {
+  const __mmask16 live = firstLanes(count);
+  d = _mm512_mask_loadu_ps(_mm512_set1_ps(1.0f), live, dist);
+  const __mmask16 zero = _mm512_cmp_ps_mask(d, _mm512_setzero_ps(), _CMP_EQ_OQ);
+  if (zero != 0) {  // rare: coincident points
+    d = _mm512_mask_blend_ps(zero, d, _mm512_set1_ps(kZeroDistance));
+    _mm512_mask_storeu_ps(dist, zero, d);
+  }
+  const __m512 h = _mm512_maskz_loadu_ps(live, dh);
+  return _mm512_sub_ps(_mm512_div_ps(_mm512_mul_ps(_mm512_sub_ps(d, h), vs), vRaw),
+                       _mm512_div_ps(_mm512_mul_ps(d, vs), vTot));
+}
+
 template <class Disparities>
 FW_NMS_TARGET16 void gradient2Wide16(const Config& y, std::span<const Pair> pairs, std::span<float> dist,
                                      Disparities& disp, float s, float sRaw, float sTot, float* g) {
@@ -561,7 +603,6 @@ FW_NMS_TARGET16 void gradient2Wide16(const Config& y, std::span<const Pair> pair
   const __m512i dupLow = _mm512_set_epi32(7, 7, 6, 6, 5, 5, 4, 4, 3, 3, 2, 2, 1, 1, 0, 0);
   const __m512i dupHigh = _mm512_set_epi32(15, 15, 14, 14, 13, 13, 12, 12, 11, 11, 10, 10, 9, 9, 8, 8);
   const __m512 vs = _mm512_set1_ps(s), vRaw = _mm512_set1_ps(sRaw), vTot = _mm512_set1_ps(sTot);
-  const __m512 vZero = _mm512_setzero_ps(), vOne = _mm512_set1_ps(1.0f), vTiny = _mm512_set1_ps(kZeroDistance);
   const std::size_t m = pairs.size();
   const Pair* pp = pairs.data();
   float* dd = dist.data();
@@ -570,16 +611,8 @@ FW_NMS_TARGET16 void gradient2Wide16(const Config& y, std::span<const Pair> pair
     const float* const dh = disp.at(b0, len);
     differences2(yy, pp + b0, len, steps);
     for (std::size_t j = 0; j < len; j += 16) {
-      const __mmask16 live = firstLanes(len - j);
-      __m512 d = _mm512_mask_loadu_ps(vOne, live, dd + b0 + j);
-      const __mmask16 zero = _mm512_cmp_ps_mask(d, vZero, _CMP_EQ_OQ);
-      if (zero != 0) {  // rare: coincident points
-        d = _mm512_mask_blend_ps(zero, d, vTiny);
-        _mm512_mask_storeu_ps(dd + b0 + j, zero, d);
-      }
-      const __m512 h = _mm512_maskz_loadu_ps(live, dh + j);
-      const __m512 w = _mm512_sub_ps(_mm512_div_ps(_mm512_mul_ps(_mm512_sub_ps(d, h), vs), vRaw),
-                                     _mm512_div_ps(_mm512_mul_ps(d, vs), vTot));
+      __m512 d;
+      const __m512 w = weights16(dd + b0 + j, dh + j, len - j, d, vs, vRaw, vTot);
       float* st = steps + 2 * j;
       _mm512_store_ps(st, _mm512_div_ps(_mm512_mul_ps(_mm512_permutex2var_ps(w, dupLow, w), _mm512_load_ps(st)),
                                         _mm512_permutex2var_ps(d, dupLow, d)));
@@ -587,15 +620,7 @@ FW_NMS_TARGET16 void gradient2Wide16(const Config& y, std::span<const Pair> pair
                                                            _mm512_load_ps(st + 16)),
                                              _mm512_permutex2var_ps(d, dupHigh, d)));
     }
-    #pragma GCC unroll 4
-    for (std::size_t j = 0; j < len; ++j) {
-      const Pair pr = pp[b0 + j];
-      const __m128 step = load2(steps + 2 * j);
-      float* gLo = gg + 2 * static_cast<std::size_t>(pr.lo);
-      float* gHi = gg + 2 * static_cast<std::size_t>(pr.hi);
-      store2(gLo, _mm_add_ps(load2(gLo), step));
-      store2(gHi, _mm_sub_ps(load2(gHi), step));
-    }
+    addSteps2(gg, pp + b0, len, steps);
   }
   deinterleave<2, 2>(gg, y.n, g);
 }
@@ -610,7 +635,7 @@ FW_NMS_TARGET16 void gradient4Wide16(const Config& y, std::span<const Pair> pair
   std::fill_n(gg, 4 * static_cast<std::size_t>(y.n), 0.0f);
   alignas(64) float steps[4 * kBlock] = {};
   const __m512 vs = _mm512_set1_ps(s), vRaw = _mm512_set1_ps(sRaw), vTot = _mm512_set1_ps(sTot);
-  const __m512 vZero = _mm512_setzero_ps(), vOne = _mm512_set1_ps(1.0f), vTiny = _mm512_set1_ps(kZeroDistance);
+  const __m512 vZero = _mm512_setzero_ps();
   const std::size_t m = pairs.size();
   const Pair* pp = pairs.data();
   float* dd = dist.data();
@@ -619,16 +644,8 @@ FW_NMS_TARGET16 void gradient4Wide16(const Config& y, std::span<const Pair> pair
     const float* const dh = disp.at(b0, len);
     differences4(yy, pp + b0, len, steps);
     for (std::size_t j = 0; j < len; j += 16) {
-      const __mmask16 live = firstLanes(len - j);
-      __m512 d = _mm512_mask_loadu_ps(vOne, live, dd + b0 + j);
-      const __mmask16 zero = _mm512_cmp_ps_mask(d, vZero, _CMP_EQ_OQ);
-      if (zero != 0) {  // rare: coincident points
-        d = _mm512_mask_blend_ps(zero, d, vTiny);
-        _mm512_mask_storeu_ps(dd + b0 + j, zero, d);
-      }
-      const __m512 h = _mm512_maskz_loadu_ps(live, dh + j);
-      const __m512 w = _mm512_sub_ps(_mm512_div_ps(_mm512_mul_ps(_mm512_sub_ps(d, h), vs), vRaw),
-                                     _mm512_div_ps(_mm512_mul_ps(d, vs), vTot));
+      __m512 d;
+      const __m512 w = weights16(dd + b0 + j, dh + j, len - j, d, vs, vRaw, vTot);
       const __m512 wT = transposedOrder(w), dT = transposedOrder(d);
       float* st = steps + 4 * j;
       __m512 v[4];
@@ -638,15 +655,7 @@ FW_NMS_TARGET16 void gradient4Wide16(const Config& y, std::span<const Pair> pair
       transpose4(v);
       for (int r = 0; r < 4; ++r) _mm512_store_ps(st + 16 * r, v[r]);
     }
-    #pragma GCC unroll 4
-    for (std::size_t j = 0; j < len; ++j) {
-      const Pair pr = pp[b0 + j];
-      const __m128 step = _mm_load_ps(steps + 4 * j);
-      float* gLo = gg + 4 * static_cast<std::size_t>(pr.lo);
-      float* gHi = gg + 4 * static_cast<std::size_t>(pr.hi);
-      _mm_storeu_ps(gLo, _mm_add_ps(_mm_loadu_ps(gLo), step));
-      _mm_storeu_ps(gHi, _mm_sub_ps(_mm_loadu_ps(gHi), step));
-    }
+    addSteps4(gg, pp + b0, len, steps);
   }
   deinterleave<K, 4>(gg, y.n, g);
 }
@@ -695,15 +704,7 @@ FW_NMS_TARGET8 void gradient2Wide(const Config& y, std::span<const Pair> pairs, 
                                                           _mm256_load_ps(st + 8)),
                                             _mm256_permute2f128_ps(dLo, dHi, 0x31)));
     }
-    #pragma GCC unroll 4
-    for (std::size_t j = 0; j < len; ++j) {
-      const Pair pr = pp[b0 + j];
-      const __m128 step = load2(steps + 2 * j);
-      float* gLo = gg + 2 * static_cast<std::size_t>(pr.lo);
-      float* gHi = gg + 2 * static_cast<std::size_t>(pr.hi);
-      store2(gLo, _mm_add_ps(load2(gLo), step));
-      store2(gHi, _mm_sub_ps(load2(gHi), step));
-    }
+    addSteps2(gg, pp + b0, len, steps);
   }
   deinterleave<2, 2>(gg, y.n, g);
 }
@@ -734,15 +735,7 @@ FW_NMS_TARGET8 void gradient4Wide(const Config& y, std::span<const Pair> pairs, 
       transpose4(v);
       for (int r = 0; r < 4; ++r) _mm256_store_ps(st + 8 * r, v[r]);
     }
-    #pragma GCC unroll 4
-    for (std::size_t j = 0; j < len; ++j) {
-      const Pair pr = pp[b0 + j];
-      const __m128 step = _mm_load_ps(steps + 4 * j);
-      float* gLo = gg + 4 * static_cast<std::size_t>(pr.lo);
-      float* gHi = gg + 4 * static_cast<std::size_t>(pr.hi);
-      _mm_storeu_ps(gLo, _mm_add_ps(_mm_loadu_ps(gLo), step));
-      _mm_storeu_ps(gHi, _mm_sub_ps(_mm_loadu_ps(gHi), step));
-    }
+    addSteps4(gg, pp + b0, len, steps);
   }
   deinterleave<K, 4>(gg, y.n, g);
 }

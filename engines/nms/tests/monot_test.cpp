@@ -59,6 +59,15 @@ Ranking noisyRise(std::size_t m, float slope, float noise, int tie, unsigned see
   return sameBlocks(std::span(whole).first(n), std::span(split).first(k));
 }
 
+// A plan over the ranking's ties, solving its stretches one at a time or in the lanes.
+MonotPlan planFor(const Ranking& r, std::vector<TieRun>& ties, bool oneAtATime) {
+  findTies(r.diss, ties);
+  MonotPlan plan;
+  plan.setSplitOneAtATime(oneAtATime);
+  plan.reset(ties, r.dist.size());
+  return plan;
+}
+
 // Both ways of solving the stretches: the lanes where the machine has them, and one at a time.
 std::vector<bool> splitPaths() {
   std::vector<bool> paths{true};
@@ -99,10 +108,7 @@ TEST(MonotPlan, SameBitsAsTheWholeRegression) {
     for (const Case& c : cases) {
       SCOPED_TRACE(c.name + (oneAtATime ? " (one at a time)" : " (lanes)"));
       std::vector<TieRun> ties;
-      findTies(c.r.diss, ties);
-      MonotPlan plan;
-      plan.setSplitOneAtATime(oneAtATime);
-      plan.reset(ties, c.r.dist.size());
+      MonotPlan plan = planFor(c.r, ties, oneAtATime);
       EXPECT_TRUE(planAgrees(plan, c.r, ties));
     }
   }
@@ -115,10 +121,7 @@ TEST(MonotPlan, SuccessiveIterationsAndLongStretches) {
     SCOPED_TRACE(oneAtATime ? "one at a time" : "lanes");
     Ranking r = noisyRise(50000, 0.00002f, 1.0f, 4, 11);
     std::vector<TieRun> ties;
-    findTies(r.diss, ties);
-    MonotPlan plan;
-    plan.setSplitOneAtATime(oneAtATime);
-    plan.reset(ties, r.dist.size());
+    MonotPlan plan = planFor(r, ties, oneAtATime);
     std::mt19937 rng(12);
     std::uniform_real_distribution<float> u(-0.05f, 0.05f);
     // First distances with no order at all (too few stretches: solved whole for a few
@@ -144,10 +147,7 @@ TEST(MonotPlan, NaNAndNegativeDistancesGiveTheWholeRegression) {
     SCOPED_TRACE(oneAtATime ? "one at a time" : "lanes");
     Ranking r = noisyRise(20000, 0.0002f, 0.3f, 3, 21);
     std::vector<TieRun> ties;
-    findTies(r.diss, ties);
-    MonotPlan plan;
-    plan.setSplitOneAtATime(oneAtATime);
-    plan.reset(ties, r.dist.size());
+    MonotPlan plan = planFor(r, ties, oneAtATime);
     Ranking withNaN = r;
     withNaN.dist[7001] = std::numeric_limits<float>::quiet_NaN();
     withNaN.dist[15000] = -std::numeric_limits<float>::quiet_NaN();
