@@ -73,11 +73,12 @@
 // other at their edges; every result bit and every file of a seeded job the same as
 // before (3-D with step-down and randomized runs, 1 and 8 threads). Quiet machine,
 // 1000 units, fastest of repeated runs (medians 5-20 % higher on this shared host):
-//   MonotoneRegression after 30 iterations: whole ranking 4.8 ms, split 1.55-1.75 ms
-//     (76 stretches, none joined; the edges 0.4 ms, the lanes 0.85 ms)
-//   OneIteration2D at 1000 units, sixteen-pair path: 4.47 -> 3.74-3.9 ms (the first 25
-//     iterations from a random start keep blocks longer than a sixteenth of the
-//     ranking, solved one at a time: 3.5-4.7 ms of regression; later ones 1.8 ms)
+//   MonotoneRegression after 30 iterations: whole ranking 4.7 ms (9.4 ns per pair), split
+//     1.36 ms (2.7 ns per pair; 76 stretches, none joined; the edges about 0.35 ms)
+//   OneIteration2D at 1000 units: one-pair path 7.1 ms (the regression whole), eight-pair
+//     path 3.66 ms, sixteen-pair path 4.47 -> 3.49 ms; at 200 units 0.16 ms. The first
+//     25 iterations from a random start keep blocks longer than a sixteenth of the
+//     ranking, solved one at a time (3.5-4.7 ms of regression); later ones take 1.4 ms.
 //   Whole job, 20 starts: n = 200: 1 thread 0.33 s, 8 threads 0.11 s; vegan 0.89 s (8.0x)
 //                         n = 1000: 1 thread 8.2 s, 8 threads 1.85 s; vegan 23.9 s (12.9x)
 //   Best stress x 100: 11.2206 / 10.8749, as before.
