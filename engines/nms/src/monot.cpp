@@ -177,6 +177,9 @@ constexpr std::size_t kAimedStretches = 128;
 // stays so for a few iterations before splitting is tried again.
 constexpr std::size_t kFewStretches = 24;
 constexpr int kRestAfterFew = 3;
+// An element in a lane costs about this many times one solved one at a time (a lane step
+// serves sixteen lanes but takes longer than a step of the one-at-a-time code).
+constexpr double kLaneCost = 2.8;
 
 // Among positions lo..hi, the first one where the cumulative sums lie lowest below a
 // line of the given slope: cum[k] - slope * k least (never at an infinite cum, a position
@@ -258,22 +261,34 @@ void MonotPlan::solveStretches(std::span<MonotBlock> work, std::span<const float
     for (MonotStretch& st : stretches_) st = monotStretch(work, dist, ties, st.begin, st.end);
     return;
   }
-  // A stretch much longer than a sixteenth of the ranking would keep one lane going
-  // alone long after the others: such stretches go one at a time. The lanes take the
-  // rest longest first.
-  const std::size_t longest = std::max<std::size_t>(m / 16, 1);
-  laneWork_.clear();
-  for (MonotStretch& st : stretches_) {
-    if (st.end - st.begin > longest)
-      st = monotStretch(work, dist, ties, st.begin, st.end);
-    else
-      laneWork_.push_back(st);
-  }
+  // The lanes take the stretches longest first. A stretch much longer than the others
+  // would keep one lane going alone long after the rest: the longest ones go one at a
+  // time instead, as many as make the whole quickest, counting a stretch one at a time
+  // by its length and the lanes by their longest stretch or a sixteenth of their work,
+  // whichever is more, at kLaneCost times the cost of an element one at a time.
+  laneWork_.assign(stretches_.begin(), stretches_.end());
   std::sort(laneWork_.begin(), laneWork_.end(), [](const MonotStretch& a, const MonotStretch& b) {
     return a.end - a.begin > b.end - b.begin;
   });
-  if (!monotStretchesWide(work, packed_, laneWork_)) {
-    for (MonotStretch& st : laneWork_) st = monotStretch(work, dist, ties, st.begin, st.end);
+  std::size_t alone = 0;
+  {
+    double oneAtATime = 0.0;
+    double best = std::numeric_limits<double>::infinity();
+    for (std::size_t k = 0; k <= laneWork_.size(); ++k) {
+      const double longest = k < laneWork_.size() ? laneWork_[k].end - laneWork_[k].begin : 0.0;
+      const double cost =
+          oneAtATime + kLaneCost * std::max(longest, (static_cast<double>(m) - oneAtATime) / 16.0);
+      if (cost < best) best = cost, alone = k;
+      oneAtATime += longest;
+    }
+  }
+  for (std::size_t k = 0; k < alone; ++k) {
+    MonotStretch& st = laneWork_[k];
+    st = monotStretch(work, dist, ties, st.begin, st.end);
+  }
+  const std::span<MonotStretch> lanes(laneWork_.data() + alone, laneWork_.size() - alone);
+  if (!monotStretchesWide(work, packed_, lanes)) {
+    for (MonotStretch& st : lanes) st = monotStretch(work, dist, ties, st.begin, st.end);
   }
   for (const MonotStretch& done : laneWork_) {
     auto at =
