@@ -10,8 +10,8 @@
 // are the whole regression's blocks, every sum added in the same order; an edge that
 // fails joins its two stretches, which are solved again as one. So the result is
 // bit for bit that of the regression over the whole ranking, whichever edges are
-// tried; good edges only make it faster. The edges are taken near the block edges
-// of the previous iteration, where the fitted values change slope, and the
+// tried; good edges only make it faster. The edges are taken at corners of the lower
+// convex hull of the cumulative distances, where the fitted values step up, and the
 // independent stretches run sixteen at a time on the wider instructions where the
 // machine has them.
 #pragma once
