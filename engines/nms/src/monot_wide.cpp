@@ -13,6 +13,7 @@
 #include <limits>
 
 #include "fenwix/nms/monot.h"
+#include "monot_lanes8.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -26,6 +27,23 @@ namespace fw::nms {
 namespace {
 
 constexpr int kLanes = 16;
+
+// The lanes the process's kernel path runs: sixteen on the sixteen-pair path where the
+// machine has them, eight on the eight-pair path (or the sixteen-pair one without them),
+// none one pair at a time.
+int laneWidth() {
+  static const bool has16 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("fma");
+  switch (kernelPath()) {
+    case KernelPath::Wide16:
+      if (has16) return 16;
+      [[fallthrough]];
+    case KernelPath::Wide:
+      return lanes8::available() ? 8 : 0;
+    case KernelPath::Baseline:
+      break;
+  }
+  return 0;
+}
 
 // Conversions in their masked forms: the plain forms start from an undefined register,
 // which the compiler takes for a read of an uninitialised value.
@@ -324,8 +342,12 @@ __attribute__((target("avx512f"))) static void pack(const float* dist, const std
 
 bool packStartingBlocks(std::span<const float> dist, std::span<const std::int32_t> startLen,
                         std::span<const TieRun> ties, PackedBlock* out) {
-  if (!monotLanesAvailable()) return false;
-  pack(dist.data(), startLen.data(), out, dist.size());
+  const int width = laneWidth();
+  if (width == 0) return false;
+  if (width == 16)
+    pack(dist.data(), startLen.data(), out, dist.size());
+  else
+    lanes8::pack(dist.data(), startLen.data(), out, dist.size());
   for (const TieRun& r : ties) {
     if (r.start == kNoTie) break;
     float sum = dist[r.start];
@@ -337,19 +359,23 @@ bool packStartingBlocks(std::span<const float> dist, std::span<const std::int32_
   return true;
 }
 
-bool monotLanesAvailable() {
-  static const bool available = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("fma");
-  return available;
-}
+bool monotLanesAvailable() { return laneWidth() != 0; }
 
 bool monotStretchesWide(std::span<MonotBlock> work, std::span<const PackedBlock> blocks,
                         std::span<MonotStretch> stretches) {
-  if (!monotLanesAvailable()) return false;
-  return runLanes(work, blocks, stretches);
+  switch (laneWidth()) {
+    case 16:
+      return runLanes(work, blocks, stretches);
+    case 8:
+      lanes8::solve(work, blocks, stretches);
+      return true;
+    default:
+      return false;
+  }
 }
 
-__attribute__((target("avx512f"))) void cumulativeSumsWide(std::span<const float> dist,
-                                                           double* cum) {
+__attribute__((target("avx512f"))) static void cumulativeSums16(std::span<const float> dist,
+                                                               double* cum) {
   // Eight at a time: the sums within the eight by three shifted additions, then the
   // running total carried in. The order of the additions differs from one at a time;
   // these sums only choose where to split.
@@ -379,10 +405,10 @@ __attribute__((target("avx512f"))) void cumulativeSumsWide(std::span<const float
   }
 }
 
-__attribute__((target("avx512f,fma"))) std::uint32_t lowestBelowWide(const double* cum,
-                                                                     std::uint32_t lo,
-                                                                     std::uint32_t hi,
-                                                                     double slope) {
+__attribute__((target("avx512f,fma"))) static std::uint32_t lowestBelow16(const double* cum,
+                                                                           std::uint32_t lo,
+                                                                           std::uint32_t hi,
+                                                                           double slope) {
   // The first position of lo..hi where cum[k] - slope * k is least (an infinite cum never
   // is): four running minima of eight positions each, so the comparisons overlap.
   constexpr int kWays = 4;
@@ -421,6 +447,18 @@ __attribute__((target("avx512f,fma"))) std::uint32_t lowestBelowWide(const doubl
     if (level < bl) bl = level, bk = k;
   }
   return bk < 0.0 ? 0u : static_cast<std::uint32_t>(bk);
+}
+
+void cumulativeSumsWide(std::span<const float> dist, double* cum) {
+  if (laneWidth() == 16)
+    cumulativeSums16(dist, cum);
+  else
+    lanes8::cumulativeSums(dist, cum);
+}
+
+std::uint32_t lowestBelowWide(const double* cum, std::uint32_t lo, std::uint32_t hi, double slope) {
+  return laneWidth() == 16 ? lowestBelow16(cum, lo, hi, slope)
+                           : lanes8::lowestBelow(cum, lo, hi, slope);
 }
 
 #else
