@@ -315,10 +315,17 @@ void BM_DistancesAndGradient(benchmark::State& state) {
 
 // The monotone regression alone, on the distances of a 2-dimensional configuration
 // after 30 iterations at 1000 units (the fitted blocks only, as an iteration runs it).
-// Argument: 0 over the whole ranking one block at a time, 1 split into stretches
-// solved sixteen at a time where the machine has the instructions.
+// Arguments: 0 over the whole ranking one block at a time, 1 split into stretches solved
+// in the lanes; the kernel path (1: eight lanes, 2: sixteen where the machine has them).
 void BM_MonotoneRegression(benchmark::State& state) {
   constexpr int n = 1000;
+  const auto path = static_cast<fw::nms::KernelPath>(state.range(1));
+  if (!fw::nms::kernelPathAvailable(path)) {
+    state.SkipWithError("no such instructions on this machine");
+    return;
+  }
+  const fw::nms::KernelPath was = fw::nms::kernelPath();
+  fw::nms::setKernelPath(path);
   static const Ranked data = makeData(n, 100, 42);
   const std::size_t m = data.pairs.size();
   fw::nms::Workspace ws;
@@ -343,6 +350,7 @@ void BM_MonotoneRegression(benchmark::State& state) {
   for (auto _ : state)
     benchmark::DoNotOptimize(split ? plan.run(ws.blocks, ws.dist, ties)
                                    : fw::nms::monotBlocks(ws.blocks, ws.dist, ties));
+  fw::nms::setKernelPath(was);
   if (split) {
     state.counters["stretches"] = static_cast<double>(plan.counts().stretches);
     state.counters["joined"] = static_cast<double>(plan.counts().joined);
@@ -509,7 +517,11 @@ BENCHMARK(BM_OneIteration2D)
 BENCHMARK(BM_DistancesAndGradient)
     ->ArgsProduct({{0, 1, 2}, {0, 1, 2, 3}, {2, 3}})
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MonotoneRegression)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MonotoneRegression)
+    ->Args({0, 2})
+    ->Args({1, 1})
+    ->Args({1, 2})
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);

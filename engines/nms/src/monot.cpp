@@ -178,7 +178,7 @@ constexpr std::size_t kAimedStretches = 128;
 constexpr std::size_t kFewStretches = 24;
 constexpr int kRestAfterFew = 3;
 // An element in a lane costs about this many times one solved one at a time (a lane step
-// serves sixteen lanes but takes longer than a step of the one-at-a-time code).
+// serves all the lanes but takes longer than a step of the one-at-a-time code).
 constexpr double kLaneCost = 2.8;
 
 // Among positions lo..hi, the first one where the cumulative sums lie lowest below a
@@ -264,7 +264,7 @@ void MonotPlan::solveStretches(std::span<MonotBlock> work, std::span<const float
   // The lanes take the stretches longest first. A stretch much longer than the others
   // would keep one lane going alone long after the rest: the longest ones go one at a
   // time instead, as many as make the whole quickest, counting a stretch one at a time
-  // by its length and the lanes by their longest stretch or a sixteenth of their work,
+  // by its length and the lanes by their longest stretch or their share of the work,
   // whichever is more, at kLaneCost times the cost of an element one at a time.
   laneWork_.assign(stretches_.begin(), stretches_.end());
   std::sort(laneWork_.begin(), laneWork_.end(), [](const MonotStretch& a, const MonotStretch& b) {
@@ -272,12 +272,13 @@ void MonotPlan::solveStretches(std::span<MonotBlock> work, std::span<const float
   });
   std::size_t alone = 0;
   {
+    const double lanes = monotLaneCount();
     double oneAtATime = 0.0;
     double best = std::numeric_limits<double>::infinity();
     for (std::size_t k = 0; k <= laneWork_.size(); ++k) {
       const double longest = k < laneWork_.size() ? laneWork_[k].end - laneWork_[k].begin : 0.0;
       const double cost =
-          oneAtATime + kLaneCost * std::max(longest, (static_cast<double>(m) - oneAtATime) / 16.0);
+          oneAtATime + kLaneCost * std::max(longest, (static_cast<double>(m) - oneAtATime) / lanes);
       if (cost < best) best = cost, alone = k;
       oneAtATime += longest;
     }

@@ -359,6 +359,7 @@ bool packStartingBlocks(std::span<const float> dist, std::span<const std::int32_
   return true;
 }
 
+int monotLaneCount() { return laneWidth(); }
 bool monotLanesAvailable() { return laneWidth() != 0; }
 
 bool monotStretchesWide(std::span<MonotBlock> work, std::span<const PackedBlock> blocks,
@@ -463,6 +464,7 @@ std::uint32_t lowestBelowWide(const double* cum, std::uint32_t lo, std::uint32_t
 
 #else
 
+int monotLaneCount() { return 0; }
 bool monotLanesAvailable() { return false; }
 bool packStartingBlocks(std::span<const float>, std::span<const std::int32_t>,
                         std::span<const TieRun>, PackedBlock*) {

@@ -145,8 +145,8 @@ FW_AVX2 void solve(std::span<MonotBlock> work, std::span<const PackedBlock> bloc
     }
     __m256i mA = loadI(s.mA), mE = loadI(s.mE), nan = loadI(s.nan), spilled = loadI(s.spilled);
     __m256i done = zero;
-    while (_mm256_testz_si256(done, done) && !_mm256_testz_si256(_mm256_or_si256(mA, mE),
-                                                                 _mm256_or_si256(mA, mE))) {
+    while (_mm256_testz_si256(done, done) &&
+           !_mm256_testz_si256(_mm256_or_si256(mA, mE), _mm256_or_si256(mA, mE))) {
       // Up: a lane with a pending block merges it unless it lies strictly above the
       // current mean.
       const __m256i upV = _mm256_and_si256(mA, notLess(cM, pM));
@@ -249,9 +249,9 @@ FW_AVX2 void solve(std::span<MonotBlock> work, std::span<const PackedBlock> bloc
       {
         // Each starting block is one 64-bit read: the sum in the low half, the length in
         // the high half; four lanes a read, then the halves sorted out.
-        const __m256i lo = _mm256_mask_i32gather_epi64(
-            zero, packed, _mm256_castsi256_si128(nxt),
-            _mm256_cvtepi32_epi64(_mm256_castsi256_si128(ahead)), 8);
+        const __m256i lo =
+            _mm256_mask_i32gather_epi64(zero, packed, _mm256_castsi256_si128(nxt),
+                                        _mm256_cvtepi32_epi64(_mm256_castsi256_si128(ahead)), 8);
         const __m256i hi = _mm256_mask_i32gather_epi64(
             zero, packed, _mm256_extracti128_si256(nxt, 1),
             _mm256_cvtepi32_epi64(_mm256_extracti128_si256(ahead, 1)), 8);
@@ -319,7 +319,8 @@ FW_AVX2 void pack(const float* dist, const std::int32_t* len, PackedBlock* out, 
     const __m256i n = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(len + q));
     // Per 128-bit half: elements 0 1 (4 5) interleaved, then 2 3 (6 7).
     const __m256i lo = _mm256_unpacklo_epi32(d, n), hi = _mm256_unpackhi_epi32(d, n);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + q), _mm256_permute2x128_si256(lo, hi, 0x20));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + q),
+                        _mm256_permute2x128_si256(lo, hi, 0x20));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + q + 4),
                         _mm256_permute2x128_si256(lo, hi, 0x31));
   }
@@ -341,7 +342,8 @@ FW_AVX2 void cumulativeSums(std::span<const float> dist, double* cum) {
   std::size_t k = 0;
   for (; k + 4 <= m; k += 4) {
     __m256d x = _mm256_cvtps_pd(_mm_loadu_ps(dist.data() + k));
-    x = _mm256_add_pd(x, _mm256_blend_pd(_mm256_permute4x64_pd(x, _MM_SHUFFLE(2, 1, 0, 0)), zero, 1));
+    x = _mm256_add_pd(x,
+                      _mm256_blend_pd(_mm256_permute4x64_pd(x, _MM_SHUFFLE(2, 1, 0, 0)), zero, 1));
     x = _mm256_add_pd(x, _mm256_permute2f128_pd(x, x, 0x08));
     x = _mm256_add_pd(x, carry);
     carry = _mm256_permute4x64_pd(x, _MM_SHUFFLE(3, 3, 3, 3));

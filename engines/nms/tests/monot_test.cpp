@@ -1,6 +1,6 @@
 // The regression split into stretches gives the blocks of the regression over the
-// whole ranking bit for bit: on every path (sixteen lanes where the machine has them,
-// one stretch at a time otherwise), over successive iterations, with ties, NaN and
+// whole ranking bit for bit: on every path (sixteen or eight lanes where the machine has
+// them, one stretch at a time), over successive iterations, with ties, NaN and
 // degenerate rankings, and with edges that must be joined.
 #include "fenwix/nms/monot.h"
 
@@ -68,10 +68,38 @@ MonotPlan planFor(const Ranking& r, std::vector<TieRun>& ties, bool oneAtATime) 
   return plan;
 }
 
-// Both ways of solving the stretches: the lanes where the machine has them, and one at a time.
-std::vector<bool> splitPaths() {
-  std::vector<bool> paths{true};
-  if (monotLanesAvailable()) paths.push_back(false);
+// A way of solving the stretches: one at a time, or in the lanes of one kernel path.
+struct SplitPath {
+  std::string name;
+  bool oneAtATime;
+  KernelPath path;
+};
+
+// Selects a kernel path for the scope of a test and restores the one before.
+class PathScope {
+ public:
+  explicit PathScope(KernelPath path) : was_(kernelPath()) { setKernelPath(path); }
+  ~PathScope() { setKernelPath(was_); }
+  PathScope(const PathScope&) = delete;
+  PathScope& operator=(const PathScope&) = delete;
+
+ private:
+  KernelPath was_;
+};
+
+// One at a time, and every lane count the machine has (eight on the eight-pair path,
+// sixteen on the sixteen-pair one).
+std::vector<SplitPath> splitPaths() {
+  std::vector<SplitPath> paths{{"one at a time", true, kernelPath()}};
+  int seen = 0;
+  for (const KernelPath path : {KernelPath::Wide, KernelPath::Wide16}) {
+    if (!kernelPathAvailable(path)) continue;
+    PathScope scope(path);
+    const int lanes = monotLaneCount();
+    if (lanes == 0 || lanes == seen) continue;
+    seen = lanes;
+    paths.push_back({std::to_string(lanes) + " lanes", false, path});
+  }
   return paths;
 }
 
@@ -104,11 +132,12 @@ TEST(MonotPlan, SameBitsAsTheWholeRegression) {
     zeros.diss.assign(4000, 1.0f);
     cases.push_back({"all zero, all tied", zeros});
   }
-  for (const bool oneAtATime : splitPaths()) {
+  for (const SplitPath& way : splitPaths()) {
+    const PathScope scope(way.path);
     for (const Case& c : cases) {
-      SCOPED_TRACE(c.name + (oneAtATime ? " (one at a time)" : " (lanes)"));
+      SCOPED_TRACE(c.name + " (" + way.name + ")");
       std::vector<TieRun> ties;
-      MonotPlan plan = planFor(c.r, ties, oneAtATime);
+      MonotPlan plan = planFor(c.r, ties, way.oneAtATime);
       EXPECT_TRUE(planAgrees(plan, c.r, ties));
     }
   }
@@ -117,11 +146,12 @@ TEST(MonotPlan, SameBitsAsTheWholeRegression) {
 TEST(MonotPlan, SuccessiveIterationsAndLongStretches) {
   // The distances drift from one call to the next, as a configuration does; the first
   // rising ones have blocks far longer than a sixteenth of the ranking.
-  for (const bool oneAtATime : splitPaths()) {
-    SCOPED_TRACE(oneAtATime ? "one at a time" : "lanes");
+  for (const SplitPath& way : splitPaths()) {
+    SCOPED_TRACE(way.name);
+    const PathScope scope(way.path);
     Ranking r = noisyRise(50000, 0.00002f, 1.0f, 4, 11);
     std::vector<TieRun> ties;
-    MonotPlan plan = planFor(r, ties, oneAtATime);
+    MonotPlan plan = planFor(r, ties, way.oneAtATime);
     std::mt19937 rng(12);
     std::uniform_real_distribution<float> u(-0.05f, 0.05f);
     // First distances with no order at all (too few stretches: solved whole for a few
@@ -143,11 +173,12 @@ TEST(MonotPlan, SuccessiveIterationsAndLongStretches) {
 TEST(MonotPlan, NaNAndNegativeDistancesGiveTheWholeRegression) {
   // A NaN fails every test at an edge, so its stretches are joined; negative distances
   // (never made by a configuration) take nothing for granted either.
-  for (const bool oneAtATime : splitPaths()) {
-    SCOPED_TRACE(oneAtATime ? "one at a time" : "lanes");
+  for (const SplitPath& way : splitPaths()) {
+    SCOPED_TRACE(way.name);
+    const PathScope scope(way.path);
     Ranking r = noisyRise(20000, 0.0002f, 0.3f, 3, 21);
     std::vector<TieRun> ties;
-    MonotPlan plan = planFor(r, ties, oneAtATime);
+    MonotPlan plan = planFor(r, ties, way.oneAtATime);
     Ranking withNaN = r;
     withNaN.dist[7001] = std::numeric_limits<float>::quiet_NaN();
     withNaN.dist[15000] = -std::numeric_limits<float>::quiet_NaN();
@@ -196,7 +227,6 @@ TEST(MonotStretch, EdgesJoinOnlyWhereNothingCrossesThem) {
 }
 
 TEST(MonotStretch, LanesMatchOneAtATime) {
-  if (!monotLanesAvailable()) GTEST_SKIP() << "no lanes on this machine";
   // Stretches of every length from 1 to 400, some ending inside what the whole
   // regression would merge (the lanes solve each alone, like monotStretch).
   const Ranking r = noisyRise(30000, 0.0005f, 0.8f, 2, 31);
@@ -208,9 +238,7 @@ TEST(MonotStretch, LanesMatchOneAtATime) {
     len[t.start] = static_cast<std::int32_t>(t.length);
     for (std::uint32_t q = t.start + 1; q < t.start + t.length; ++q) len[q] = 0;
   }
-  std::vector<PackedBlock> packed(r.dist.size());
-  ASSERT_TRUE(packStartingBlocks(r.dist, len, ties, packed.data()));
-  std::vector<MonotStretch> want, got;
+  std::vector<MonotStretch> want;
   std::mt19937 rng(32);
   std::uniform_int_distribution<std::uint32_t> length(1, 400);
   for (std::uint32_t at = 0; at < r.dist.size();) {
@@ -220,21 +248,33 @@ TEST(MonotStretch, LanesMatchOneAtATime) {
     want.push_back({at, end});
     at = end;
   }
-  std::vector<MonotBlock> one(r.dist.size()), lanes(r.dist.size());
+  std::vector<MonotBlock> one(r.dist.size());
   for (MonotStretch& st : want) st = monotStretch(one, r.dist, ties, st.begin, st.end);
-  for (const MonotStretch& st : want) got.push_back({st.begin, st.end});
-  ASSERT_TRUE(monotStretchesWide(lanes, packed, got));
-  for (std::size_t i = 0; i < want.size(); ++i) {
-    SCOPED_TRACE("stretch " + std::to_string(i));
-    const MonotStretch& w = want[i];
-    const MonotStretch& g = got[i];
-    ASSERT_TRUE(sameBlocks(std::span(one).subspan(w.begin, w.blocks),
-                           std::span(lanes).subspan(g.begin, g.blocks)));
-    EXPECT_EQ(w.first, g.first);
-    EXPECT_EQ(w.last, g.last);
-    EXPECT_EQ(w.bottom, g.bottom);
-    EXPECT_EQ(w.endHigh, g.endHigh);
+  int tried = 0;
+  for (const SplitPath& way : splitPaths()) {
+    if (way.oneAtATime) continue;
+    SCOPED_TRACE(way.name);
+    const PathScope scope(way.path);
+    ++tried;
+    std::vector<PackedBlock> packed(r.dist.size());
+    ASSERT_TRUE(packStartingBlocks(r.dist, len, ties, packed.data()));
+    std::vector<MonotStretch> got;
+    for (const MonotStretch& st : want) got.push_back({st.begin, st.end});
+    std::vector<MonotBlock> lanes(r.dist.size());
+    ASSERT_TRUE(monotStretchesWide(lanes, packed, got));
+    for (std::size_t i = 0; i < want.size(); ++i) {
+      SCOPED_TRACE("stretch " + std::to_string(i));
+      const MonotStretch& w = want[i];
+      const MonotStretch& g = got[i];
+      ASSERT_TRUE(sameBlocks(std::span(one).subspan(w.begin, w.blocks),
+                             std::span(lanes).subspan(g.begin, g.blocks)));
+      EXPECT_EQ(w.first, g.first);
+      EXPECT_EQ(w.last, g.last);
+      EXPECT_EQ(w.bottom, g.bottom);
+      EXPECT_EQ(w.endHigh, g.endHigh);
+    }
   }
+  if (tried == 0) GTEST_SKIP() << "no lanes on this machine";
 }
 
 }  // namespace

@@ -12,8 +12,8 @@
 // bit for bit that of the regression over the whole ranking, whichever edges are
 // tried; good edges only make it faster. The edges are taken at corners of the lower
 // convex hull of the cumulative distances, where the fitted values step up, and the
-// independent stretches run sixteen at a time on the wider instructions where the
-// machine has them.
+// independent stretches run sixteen or eight at a time on the wider instructions where
+// the machine has them.
 #pragma once
 
 #include <cstdint>
@@ -93,41 +93,32 @@ class MonotPlan {
   Counts counts_;
 };
 
-// Solves the stretches with sixteen at a time on the wider instructions; false where
-// the machine lacks them (nothing done then). Each stretch's blocks go to
-// work[begin ..) and its MonotStretch fields are filled in.
-// Whether the machine has the instructions the lanes need.
+// The lanes the kernel path runs the stretches in: sixteen on the sixteen-pair path, eight
+// on the eight-pair path (or the sixteen-pair one where the machine has only the 256-bit
+// instructions), none one pair at a time or where the machine lacks the instructions.
+int monotLaneCount();
+// monotLaneCount() != 0.
 bool monotLanesAvailable();
 
-// cum[k] := the sum of dist[0..k) for k = 0..m (in double, added eight at a time).
+// cum[k] := the sum of dist[0..k) for k = 0..m (in double, added several at a time; the
+// lanes' instructions, where there are lanes).
 void cumulativeSumsWide(std::span<const float> dist, double* cum);
 
 // The first position k of lo..hi where cum[k] - slope * k is least (an infinite entry,
 // a position inside a tied run, never is); 0 when there is none.
 std::uint32_t lowestBelowWide(const double* cum, std::uint32_t lo, std::uint32_t hi, double slope);
 
-// out[q] := the starting block at each position q of dist; false (nothing done) where the
-// machine lacks the wider instructions. startLen as kept by MonotPlan.
+// out[q] := the starting block at each position q of dist; false (nothing done) where there
+// are no lanes. startLen as kept by MonotPlan.
 bool packStartingBlocks(std::span<const float> dist, std::span<const std::int32_t> startLen,
                         std::span<const TieRun> ties, PackedBlock* out);
-
-// Solves the stretches with sixteen at a time on the wider instructions; false where
-// the machine lacks them (nothing done then). Each stretch's blocks go to
-// work[begin ..) and its MonotStretch fields are filled in.
-// Whether the machine has the instructions the lanes need.
-bool monotLanesAvailable();
-
-// cum[k] := the sum of dist[0..k) for k = 0..m (in double, added eight at a time).
-void cumulativeSumsWide(std::span<const float> dist, double* cum);
-
-// The first position k of lo..hi where cum[k] - slope * k is least (an infinite entry,
-// a position inside a tied run, never is); 0 when there is none.
-std::uint32_t lowestBelowWide(const double* cum, std::uint32_t lo, std::uint32_t hi, double slope);
 
 // to[q] := dist[q]; true when no distance has its sign bit set (false also where the
 // machine lacks the wider instructions).
 bool copyDistancesWide(std::span<const float> dist, float* to);
 
+// Solves the stretches in the lanes; false (nothing done) where there are none. Each
+// stretch's blocks go to work[begin ..) and its MonotStretch fields are filled in.
 bool monotStretchesWide(std::span<MonotBlock> work, std::span<const PackedBlock> blocks,
                         std::span<MonotStretch> stretches);
 
