@@ -22,7 +22,7 @@ namespace fw::nms::lanes8 {
 namespace {
 
 constexpr int kLanes = 8;
-constexpr int kLevels = 4;  // stack levels kept in registers
+constexpr int kLevels = 6;  // stack levels kept in registers
 
 #define FW_AVX2 __attribute__((target("avx2,fma")))
 
