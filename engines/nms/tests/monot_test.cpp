@@ -228,53 +228,57 @@ TEST(MonotStretch, EdgesJoinOnlyWhereNothingCrossesThem) {
 
 TEST(MonotStretch, LanesMatchOneAtATime) {
   // Stretches of every length from 1 to 400, some ending inside what the whole
-  // regression would merge (the lanes solve each alone, like monotStretch).
-  const Ranking r = noisyRise(30000, 0.0005f, 0.8f, 2, 31);
-  std::vector<TieRun> ties;
-  findTies(r.diss, ties);
-  std::vector<std::int32_t> len(r.dist.size(), 1);
-  for (const TieRun& t : ties) {
-    if (t.start == kNoTie) break;
-    len[t.start] = static_cast<std::int32_t>(t.length);
-    for (std::uint32_t q = t.start + 1; q < t.start + t.length; ++q) len[q] = 0;
-  }
-  std::vector<MonotStretch> want;
-  std::mt19937 rng(32);
-  std::uniform_int_distribution<std::uint32_t> length(1, 400);
-  for (std::uint32_t at = 0; at < r.dist.size();) {
-    std::uint32_t end =
-        std::min<std::uint32_t>(static_cast<std::uint32_t>(r.dist.size()), at + length(rng));
-    while (end < r.dist.size() && len[end] == 0) ++end;
-    want.push_back({at, end});
-    at = end;
-  }
-  std::vector<MonotBlock> one(r.dist.size());
-  for (MonotStretch& st : want) st = monotStretch(one, r.dist, ties, st.begin, st.end);
-  int tried = 0;
-  for (const SplitPath& way : splitPaths()) {
-    if (way.oneAtATime) continue;
-    SCOPED_TRACE(way.name);
-    const PathScope scope(way.path);
-    ++tried;
-    std::vector<PackedBlock> packed(r.dist.size());
-    ASSERT_TRUE(packStartingBlocks(r.dist, len, ties, packed.data()));
-    std::vector<MonotStretch> got;
-    for (const MonotStretch& st : want) got.push_back({st.begin, st.end});
-    std::vector<MonotBlock> lanes(r.dist.size());
-    ASSERT_TRUE(monotStretchesWide(lanes, packed, got));
-    for (std::size_t i = 0; i < want.size(); ++i) {
-      SCOPED_TRACE("stretch " + std::to_string(i));
-      const MonotStretch& w = want[i];
-      const MonotStretch& g = got[i];
-      ASSERT_TRUE(sameBlocks(std::span(one).subspan(w.begin, w.blocks),
-                             std::span(lanes).subspan(g.begin, g.blocks)));
-      EXPECT_EQ(w.first, g.first);
-      EXPECT_EQ(w.last, g.last);
-      EXPECT_EQ(w.bottom, g.bottom);
-      EXPECT_EQ(w.endHigh, g.endHigh);
+  // regression would merge (the lanes solve each alone, like monotStretch); and distances
+  // of a few quarter steps, whose blocks often have exactly equal means, which merge.
+  Ranking coarse = noisyRise(20000, 0.0f, 1.5f, 3, 33);
+  for (float& d : coarse.dist) d = std::round(d * 4.0f) / 4.0f;
+  for (const Ranking& r : {noisyRise(30000, 0.0005f, 0.8f, 2, 31), coarse}) {
+    std::vector<TieRun> ties;
+    findTies(r.diss, ties);
+    std::vector<std::int32_t> len(r.dist.size(), 1);
+    for (const TieRun& t : ties) {
+      if (t.start == kNoTie) break;
+      len[t.start] = static_cast<std::int32_t>(t.length);
+      for (std::uint32_t q = t.start + 1; q < t.start + t.length; ++q) len[q] = 0;
     }
+    std::vector<MonotStretch> want;
+    std::mt19937 rng(32);
+    std::uniform_int_distribution<std::uint32_t> length(1, 400);
+    for (std::uint32_t at = 0; at < r.dist.size();) {
+      std::uint32_t end =
+          std::min<std::uint32_t>(static_cast<std::uint32_t>(r.dist.size()), at + length(rng));
+      while (end < r.dist.size() && len[end] == 0) ++end;
+      want.push_back({at, end});
+      at = end;
+    }
+    std::vector<MonotBlock> one(r.dist.size());
+    for (MonotStretch& st : want) st = monotStretch(one, r.dist, ties, st.begin, st.end);
+    int tried = 0;
+    for (const SplitPath& way : splitPaths()) {
+      if (way.oneAtATime) continue;
+      SCOPED_TRACE(way.name);
+      const PathScope scope(way.path);
+      ++tried;
+      std::vector<PackedBlock> packed(r.dist.size());
+      ASSERT_TRUE(packStartingBlocks(r.dist, len, ties, packed.data()));
+      std::vector<MonotStretch> got;
+      for (const MonotStretch& st : want) got.push_back({st.begin, st.end});
+      std::vector<MonotBlock> lanes(r.dist.size());
+      ASSERT_TRUE(monotStretchesWide(lanes, packed, got));
+      for (std::size_t i = 0; i < want.size(); ++i) {
+        SCOPED_TRACE("stretch " + std::to_string(i));
+        const MonotStretch& w = want[i];
+        const MonotStretch& g = got[i];
+        ASSERT_TRUE(sameBlocks(std::span(one).subspan(w.begin, w.blocks),
+                               std::span(lanes).subspan(g.begin, g.blocks)));
+        EXPECT_EQ(w.first, g.first);
+        EXPECT_EQ(w.last, g.last);
+        EXPECT_EQ(w.bottom, g.bottom);
+        EXPECT_EQ(w.endHigh, g.endHigh);
+      }
+    }
+    if (tried == 0) GTEST_SKIP() << "no lanes on this machine";
   }
-  if (tried == 0) GTEST_SKIP() << "no lanes on this machine";
 }
 
 }  // namespace
