@@ -376,7 +376,7 @@ bool monotStretchesWide(std::span<MonotBlock> work, std::span<const PackedBlock>
 }
 
 __attribute__((target("avx512f"))) static void cumulativeSums16(std::span<const float> dist,
-                                                               double* cum) {
+                                                                double* cum) {
   // Eight at a time: the sums within the eight by three shifted additions, then the
   // running total carried in. The order of the additions differs from one at a time;
   // these sums only choose where to split.
@@ -407,9 +407,9 @@ __attribute__((target("avx512f"))) static void cumulativeSums16(std::span<const 
 }
 
 __attribute__((target("avx512f,fma"))) static std::uint32_t lowestBelow16(const double* cum,
-                                                                           std::uint32_t lo,
-                                                                           std::uint32_t hi,
-                                                                           double slope) {
+                                                                          std::uint32_t lo,
+                                                                          std::uint32_t hi,
+                                                                          double slope) {
   // The first position of lo..hi where cum[k] - slope * k is least (an infinite cum never
   // is): four running minima of eight positions each, so the comparisons overlap.
   constexpr int kWays = 4;
