@@ -359,16 +359,19 @@ FW_AVX2 void cumulativeSums(std::span<const float> dist, double* cum) {
 FW_AVX2 std::uint32_t lowestBelow(const double* cum, std::uint32_t lo, std::uint32_t hi,
                                   double slope) {
   // The first position of lo..hi where cum[k] - slope * k is least (an infinite cum never
-  // is): four running minima of four positions each, so the comparisons overlap.
+  // is). First only the least level, four running minima of four positions each so that
+  // they overlap; then the first position with that level, the same levels computed
+  // again (a minimum alone takes a third of the instructions of one kept with its place).
   constexpr int kWays = 4;
+  constexpr double kInf = std::numeric_limits<double>::infinity();
   const __m256d vs = _mm256_set1_pd(slope);
   const __m256d step = _mm256_set1_pd(4.0 * kWays);
-  __m256d kd[kWays], best[kWays], bestK[kWays];
+  const __m256d start =
+      _mm256_add_pd(_mm256_set1_pd(static_cast<double>(lo)), _mm256_setr_pd(0, 1, 2, 3));
+  __m256d kd[kWays], best[kWays];
   for (int w = 0; w < kWays; ++w) {
-    kd[w] = _mm256_add_pd(_mm256_set1_pd(static_cast<double>(lo) + 4.0 * w),
-                          _mm256_setr_pd(0, 1, 2, 3));
-    best[w] = _mm256_set1_pd(std::numeric_limits<double>::infinity());
-    bestK[w] = _mm256_set1_pd(-1.0);
+    kd[w] = _mm256_add_pd(start, _mm256_set1_pd(4.0 * w));
+    best[w] = _mm256_set1_pd(kInf);
   }
   std::uint32_t k = lo;
   for (; k + 4 * kWays <= hi + 1; k += 4 * kWays) {
@@ -376,26 +379,40 @@ FW_AVX2 std::uint32_t lowestBelow(const double* cum, std::uint32_t lo, std::uint
     for (int w = 0; w < kWays; ++w) {
       const __m256d c = _mm256_loadu_pd(cum + k + 4 * w);
       const __m256d level = _mm256_fnmadd_pd(vs, kd[w], c);  // fused: these levels only choose
-      const __m256d lower = _mm256_cmp_pd(level, best[w], _CMP_LT_OQ);
-      best[w] = _mm256_blendv_pd(best[w], level, lower);
-      bestK[w] = _mm256_blendv_pd(bestK[w], kd[w], lower);
+      best[w] = _mm256_min_pd(level, best[w]);  // (the second operand where one is NaN)
       kd[w] = _mm256_add_pd(kd[w], step);
     }
   }
-  double bl = std::numeric_limits<double>::infinity();
-  double bk = -1.0;
-  for (int w = 0; w < kWays; ++w) {
-    alignas(32) double lv[4], lk[4];
-    _mm256_store_pd(lv, best[w]);
-    _mm256_store_pd(lk, bestK[w]);
-    for (int j = 0; j < 4; ++j)
-      if (lk[j] >= 0.0 && (lv[j] < bl || (lv[j] == bl && lk[j] < bk))) bl = lv[j], bk = lk[j];
+  const std::uint32_t tail = k;
+  double bl = kInf;
+  {
+    alignas(32) double lv[4];
+    _mm256_store_pd(
+        lv, _mm256_min_pd(_mm256_min_pd(best[0], best[1]), _mm256_min_pd(best[2], best[3])));
+    for (const double v : lv) bl = v < bl ? v : bl;
   }
-  for (; k <= hi; ++k) {
+  std::uint32_t bk = 0;
+  bool found = false;
+  if (bl < kInf) {
+    const __m256d target = _mm256_set1_pd(bl);
+    __m256d at = start;
+    const __m256d four = _mm256_set1_pd(4.0);
+    for (k = lo; k < tail; k += 4) {
+      const __m256d level = _mm256_fnmadd_pd(vs, at, _mm256_loadu_pd(cum + k));
+      const int hit = _mm256_movemask_pd(_mm256_cmp_pd(level, target, _CMP_EQ_OQ));
+      if (hit != 0) {
+        bk = k + static_cast<std::uint32_t>(__builtin_ctz(static_cast<unsigned>(hit)));
+        found = true;
+        break;
+      }
+      at = _mm256_add_pd(at, four);
+    }
+  }
+  for (k = tail; k <= hi; ++k) {
     const double level = cum[k] - slope * k;
-    if (level < bl) bl = level, bk = k;
+    if (level < bl) bl = level, bk = k, found = true;
   }
-  return bk < 0.0 ? 0u : static_cast<std::uint32_t>(bk);
+  return found ? bk : 0u;
 }
 
 bool available() {
