@@ -101,6 +101,12 @@ FW_AVX2 inline __m256i notLess(__m256 a, __m256 b) {
   return _mm256_castps_si256(_mm256_cmp_ps(a, b, _CMP_NLT_UQ));
 }
 FW_AVX2 inline __m256 toFloat(__m256i x) { return _mm256_cvtepi32_ps(x); }
+// The sums of x's first one, two, three and four elements.
+FW_AVX2 inline __m256d within(__m256d x) {
+  const __m256d zero = _mm256_setzero_pd();
+  x = _mm256_add_pd(x, _mm256_blend_pd(_mm256_permute4x64_pd(x, _MM_SHUFFLE(2, 1, 0, 0)), zero, 1));
+  return _mm256_add_pd(x, _mm256_permute2f128_pd(x, x, 0x08));
+}
 FW_AVX2 inline int lanesOf(__m256i m) { return _mm256_movemask_ps(_mm256_castsi256_ps(m)); }
 FW_AVX2 inline __m256i loadI(const std::array<std::int32_t, kLanes>& a) {
   return _mm256_load_si256(reinterpret_cast<const __m256i*>(a.data()));
@@ -332,22 +338,21 @@ FW_AVX2 void pack(const float* dist, const std::int32_t* len, PackedBlock* out, 
 }
 
 FW_AVX2 void cumulativeSums(std::span<const float> dist, double* cum) {
-  // Four at a time: the sums within the four by two shifted additions, then the running
-  // total carried in. The order of the additions differs from one at a time; these sums
-  // only choose where to split.
+  // Eight at a time: the sums within each four by two shifted additions, within the eight
+  // by adding the first four's total to the second four, then the running total carried
+  // in, which is the only chain from one eight to the next. The order of the additions
+  // differs from one at a time; these sums only choose where to split.
   const std::size_t m = dist.size();
-  const __m256d zero = _mm256_setzero_pd();
-  __m256d carry = zero;
+  __m256d carry = _mm256_setzero_pd();
   cum[0] = 0.0;
   std::size_t k = 0;
-  for (; k + 4 <= m; k += 4) {
-    __m256d x = _mm256_cvtps_pd(_mm_loadu_ps(dist.data() + k));
-    x = _mm256_add_pd(x,
-                      _mm256_blend_pd(_mm256_permute4x64_pd(x, _MM_SHUFFLE(2, 1, 0, 0)), zero, 1));
-    x = _mm256_add_pd(x, _mm256_permute2f128_pd(x, x, 0x08));
-    x = _mm256_add_pd(x, carry);
-    carry = _mm256_permute4x64_pd(x, _MM_SHUFFLE(3, 3, 3, 3));
-    _mm256_storeu_pd(cum + k + 1, x);
+  for (; k + 8 <= m; k += 8) {
+    const __m256d x0 = within(_mm256_cvtps_pd(_mm_loadu_ps(dist.data() + k)));
+    __m256d x1 = within(_mm256_cvtps_pd(_mm_loadu_ps(dist.data() + k + 4)));
+    x1 = _mm256_add_pd(x1, _mm256_permute4x64_pd(x0, _MM_SHUFFLE(3, 3, 3, 3)));
+    _mm256_storeu_pd(cum + k + 1, _mm256_add_pd(x0, carry));
+    _mm256_storeu_pd(cum + k + 5, _mm256_add_pd(x1, carry));
+    carry = _mm256_add_pd(carry, _mm256_permute4x64_pd(x1, _MM_SHUFFLE(3, 3, 3, 3)));
   }
   double c = cum[k];
   for (; k < m; ++k) {
