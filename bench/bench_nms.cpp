@@ -88,8 +88,8 @@
 // as floats within chunks (the search is bound by arithmetic, not memory); a branch
 // around the read of tied runs' lengths (it waits on the read just made).
 // The same lanes eight at a time on the 256-bit instructions for the eight-pair path
-// (MonotoneRegression/1/1), same machine, fastest of five runs: regression 5.05 ms whole
-// -> 2.58 ms split (76 stretches, none joined); OneIteration2D/1/1000 6.44 -> 4.61 ms.
+// (MonotoneRegression/1/1), same machine, fastest of five runs: regression 4.7-5.05 ms
+// whole -> 2.14 ms split (76 stretches, none joined); OneIteration2D/1/1000 6.44 -> 4.25 ms.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
