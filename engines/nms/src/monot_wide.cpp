@@ -6,6 +6,8 @@
 // merges, and adds exactly the sums, that the one-at-a-time code makes for it. The
 // top levels of each lane's stack live in registers; deeper blocks spill to the
 // lane's own part of work (the blocks of a stretch never outnumber its elements).
+// The entry points below pick these or the eight lanes of monot_wide8.cpp by the
+// kernel path.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -450,16 +452,24 @@ __attribute__((target("avx512f,fma"))) static std::uint32_t lowestBelow16(const 
   return bk < 0.0 ? 0u : static_cast<std::uint32_t>(bk);
 }
 
+// Like the lanes themselves, these run only where there are lanes (nothing done otherwise).
 void cumulativeSumsWide(std::span<const float> dist, double* cum) {
-  if (laneWidth() == 16)
+  const int width = laneWidth();
+  if (width == 16)
     cumulativeSums16(dist, cum);
-  else
+  else if (width == 8)
     lanes8::cumulativeSums(dist, cum);
 }
 
 std::uint32_t lowestBelowWide(const double* cum, std::uint32_t lo, std::uint32_t hi, double slope) {
-  return laneWidth() == 16 ? lowestBelow16(cum, lo, hi, slope)
-                           : lanes8::lowestBelow(cum, lo, hi, slope);
+  switch (laneWidth()) {
+    case 16:
+      return lowestBelow16(cum, lo, hi, slope);
+    case 8:
+      return lanes8::lowestBelow(cum, lo, hi, slope);
+    default:
+      return 0;
+  }
 }
 
 #else

@@ -100,12 +100,12 @@ int monotLaneCount();
 // monotLaneCount() != 0.
 bool monotLanesAvailable();
 
-// cum[k] := the sum of dist[0..k) for k = 0..m (in double, added several at a time; the
-// lanes' instructions, where there are lanes).
+// cum[k] := the sum of dist[0..k) for k = 0..m (in double, added several at a time with
+// the lanes' instructions; nothing done where there are no lanes).
 void cumulativeSumsWide(std::span<const float> dist, double* cum);
 
 // The first position k of lo..hi where cum[k] - slope * k is least (an infinite entry,
-// a position inside a tied run, never is); 0 when there is none.
+// a position inside a tied run, never is); 0 when there is none or there are no lanes.
 std::uint32_t lowestBelowWide(const double* cum, std::uint32_t lo, std::uint32_t hi, double slope);
 
 // out[q] := the starting block at each position q of dist; false (nothing done) where there
