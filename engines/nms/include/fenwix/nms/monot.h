@@ -113,10 +113,6 @@ std::uint32_t lowestBelowWide(const double* cum, std::uint32_t lo, std::uint32_t
 bool packStartingBlocks(std::span<const float> dist, std::span<const std::int32_t> startLen,
                         std::span<const TieRun> ties, PackedBlock* out);
 
-// to[q] := dist[q]; true when no distance has its sign bit set (false also where the
-// machine lacks the wider instructions).
-bool copyDistancesWide(std::span<const float> dist, float* to);
-
 // Solves the stretches in the lanes; false (nothing done) where there are none. Each
 // stretch's blocks go to work[begin ..) and its MonotStretch fields are filled in.
 bool monotStretchesWide(std::span<MonotBlock> work, std::span<const PackedBlock> blocks,
