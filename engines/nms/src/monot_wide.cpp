@@ -15,6 +15,7 @@
 #include <limits>
 
 #include "fenwix/nms/monot.h"
+#include "monot_lanes.h"
 #include "monot_lanes8.h"
 
 #if defined(__x86_64__)
@@ -55,73 +56,25 @@ __attribute__((target("avx512f"))) inline __m512 toFloat(__m512i x) {
 constexpr int kLevels = 6;  // stack levels kept in registers
 
 // The state of all lanes as plain arrays, for the steps that start and end stretches.
-struct alignas(64) LaneState {
-  std::array<float, kLanes> cS, cM, pS, pM, qS, qM, tM, bMin, eMax, first;
-  std::array<std::int32_t, kLanes> cC, pC, qC, rd, sp, base, nxt, end;
-  std::array<std::array<float, kLanes>, kLevels> lS;
-  std::array<std::array<std::int32_t, kLanes>, kLevels> lC;
-  std::array<int, kLanes> job;  // index of the lane's stretch, -1 when idle
+struct alignas(64) LaneState : lanes::LaneArrays<kLanes, kLevels> {
   __mmask16 mA = 0, mE = 0, nan = 0;
   __mmask16 spilled = 0;  // lanes with blocks spilled to memory
 };
 
-// A packed starting block: its sum, length and mean (a single element's mean is itself).
-inline void unpack(PackedBlock blk, float& sum, std::int32_t& count, float& mean) {
-  const auto bits = static_cast<std::uint32_t>(blk);
-  std::memcpy(&sum, &bits, sizeof sum);
-  count = static_cast<std::int32_t>(blk >> 32);
-  mean = count == 1 ? sum : sum / static_cast<float>(count);
-}
-
-__attribute__((target("avx512f"))) void laneStart(LaneState& s, int lane, const MonotStretch& st,
-                                                  int job, const PackedBlock* blocks) {
-  const auto b = static_cast<std::int32_t>(st.begin);
-  const std::int32_t e = static_cast<std::int32_t>(st.end);
-  const __mmask16 bit = static_cast<__mmask16>(1u << lane);
-  s.job[lane] = job;
-  s.base[lane] = b;
-  s.end[lane] = e;
-  s.rd[lane] = 0;
-  s.sp[lane] = 0;
-  s.bMin[lane] = std::numeric_limits<float>::infinity();
-  s.eMax[lane] = -std::numeric_limits<float>::infinity();
-  unpack(blocks[b], s.cS[lane], s.cC[lane], s.cM[lane]);
-  s.first[lane] = s.cM[lane];
-  std::int32_t next = b + s.cC[lane];
+void laneStart(LaneState& s, int lane, const MonotStretch& st, int job, const PackedBlock* blocks) {
+  const auto bit = static_cast<__mmask16>(1u << lane);
   s.mA &= static_cast<__mmask16>(~bit);
   s.mE &= static_cast<__mmask16>(~bit);
   s.nan &= static_cast<__mmask16>(~bit);
   s.spilled &= static_cast<__mmask16>(~bit);
-  if (next < e) {
-    unpack(blocks[next], s.pS[lane], s.pC[lane], s.pM[lane]);
-    next += s.pC[lane];
+  if (lanes::startLane(s, lane, st, job, blocks))
     s.mA |= bit;
-  } else {
+  else
     s.mE |= bit;
-  }
-  // The starting block after the pending one, read ahead.
-  if (next < e) {
-    unpack(blocks[next], s.qS[lane], s.qC[lane], s.qM[lane]);
-  }
-  s.nxt[lane] = next;
 }
 
-// Writes out a finished lane's register levels after its spilled blocks and fills in its stretch.
 void laneFinish(LaneState& s, int lane, MonotBlock* work, MonotStretch& st) {
-  const int rd = s.rd[lane];
-  MonotBlock* out = work + s.base[lane] + s.sp[lane];
-  for (int level = rd - 1; level >= 0; --level) {
-    const float sum = s.lS[level][lane];
-    const std::int32_t count = s.lC[level][lane];
-    *out++ = {sum, sum / static_cast<float>(count), count};
-  }
-  st.blocks = static_cast<std::uint32_t>(s.sp[lane] + rd);
-  st.first = s.first[lane];
-  st.last = s.tM[lane];
-  const bool nan = (s.nan >> lane & 1u) != 0;
-  st.bottom = nan ? std::numeric_limits<float>::quiet_NaN() : s.bMin[lane];
-  st.endHigh = nan ? std::numeric_limits<float>::quiet_NaN() : s.eMax[lane];
-  s.job[lane] = -1;
+  lanes::finishLane(s, lane, work, st, (s.nan >> lane & 1u) != 0);
 }
 
 }  // namespace
