@@ -93,8 +93,6 @@ namespace fw::commands {
 namespace {
 
 namespace fs = std::filesystem;
-using Step = std::function<int(QDialog&)>;
-
 // Tools > Add Module and Remove Module over a module list, with the Tools menu's rebuild
 // counted.
 class ModuleList : public ::testing::Test {

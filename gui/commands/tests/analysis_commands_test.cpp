@@ -26,7 +26,6 @@ namespace {
 
 using namespace fw::dialogs;
 using gui::ChildKind;
-using Step = std::function<int(QDialog&)>;
 namespace fs = std::filesystem;
 
 int Ok(QDialog& d) { return fwgui::PressOk(d); }

@@ -34,13 +34,6 @@ class Commands : public ::testing::Test {
 };
 
 // The options file's value line after a key line (the first record of that key).
-std::string ValueOf(const std::string& file, const std::string& key) {
-  const std::size_t at = file.find("\r\n" + key + "\r\n");
-  if (at == std::string::npos) return "?";
-  const std::size_t start = at + key.size() + 4;
-  return file.substr(start, file.find("\r\n", start) - start);
-}
-
 TEST_F(Commands, NmsRunsScalerWithTheTypedValuesInTheOptionsFile) {
   host.dialogs.script.push_back([](QDialog& d) {
     auto& f = static_cast<TNMSSetupForm&>(d);

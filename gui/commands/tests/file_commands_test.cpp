@@ -22,13 +22,6 @@ namespace fs = std::filesystem;
 using namespace fw::dialogs;  // the dialogs the commands show
 
 // The options file's value line after a key line (the first record of that key).
-std::string ValueOf(const std::string& file, const std::string& key) {
-  const std::size_t at = file.find("\r\n" + key + "\r\n");
-  if (at == std::string::npos) return "?";
-  const std::size_t start = at + key.size() + 4;
-  return file.substr(start, file.find("\r\n", start) - start);
-}
-
 // The file-type dialog answers with a format.
 std::function<int(QDialog&)> ChooseFormat(int code) {
   return [code](QDialog& d) {

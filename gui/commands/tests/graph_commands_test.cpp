@@ -17,22 +17,6 @@ namespace fw::commands {
 namespace {
 
 using gui::ChildKind;
-using Step = std::function<int(QDialog&)>;
-
-std::string ValueOf(const std::string& file, const std::string& key) {
-  const std::size_t at = file.find("\r\n" + key + "\r\n");
-  if (at == std::string::npos) return "?";
-  const std::size_t start = at + key.size() + 4;
-  return file.substr(start, file.find("\r\n", start) - start);
-}
-
-Step Ok() {
-  return [](QDialog& d) { return fwgui::PressOk(d); };
-}
-Step Cancel() {
-  return [](QDialog&) { return static_cast<int>(gui::mrCancel); };
-}
-
 class GraphCommands : public ::testing::Test {
  protected:
   void SetUp() override {

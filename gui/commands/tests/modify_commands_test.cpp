@@ -30,13 +30,6 @@ QString Typed(const char* text) {
   return QString::fromStdString(model::PointToDecimalSeparator(text));
 }
 
-std::string ValueOf(const std::string& file, const std::string& key) {
-  const std::size_t at = file.find("\r\n" + key + "\r\n");
-  if (at == std::string::npos) return "?";
-  const std::size_t start = at + key.size() + 4;
-  return file.substr(start, file.find("\r\n", start) - start);
-}
-
 // Stands x Species, 5 units; "depth" 0, 3, 0, 7.5, 2 and "pH" 5, 6, 7, 8, 9.
 std::string FilterSheet(int declaredRows = 5) {
   namespace wk1 = fw::wk1;

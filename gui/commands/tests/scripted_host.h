@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "fenwix/commands/advisor_commands.h"
@@ -20,6 +21,24 @@
 #include "gui_fakes.h"
 
 namespace fw::commands {
+
+// A scripted answer to a dialog the command shows.
+using Step = std::function<int(QDialog&)>;
+
+inline Step Ok() {
+  return [](QDialog& d) { return fwgui::PressOk(d); };
+}
+inline Step Cancel() {
+  return [](QDialog&) { return static_cast<int>(gui::mrCancel); };
+}
+
+// The value of `key` in an options file as the runner writes it, "?" when it is missing.
+inline std::string ValueOf(const std::string& file, const std::string& key) {
+  const std::size_t at = file.find("\r\n" + key + "\r\n");
+  if (at == std::string::npos) return "?";
+  const std::size_t start = at + key.size() + 4;
+  return file.substr(start, file.find("\r\n", start) - start);
+}
 
 struct ScriptedHost final : AdvisorCommandHost {
   fwgui::FakeMessages messages;

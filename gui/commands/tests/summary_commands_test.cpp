@@ -22,19 +22,6 @@ namespace {
 
 using namespace fw::dialogs;  // the dialogs the commands show
 using gui::ChildKind;
-using Step = std::function<int(QDialog&)>;
-
-std::string ValueOf(const std::string& file, const std::string& key) {
-  const std::size_t at = file.find("\r\n" + key + "\r\n");
-  if (at == std::string::npos) return "?";
-  const std::size_t start = at + key.size() + 4;
-  return file.substr(start, file.find("\r\n", start) - start);
-}
-
-Step Ok() {
-  return [](QDialog& d) { return fwgui::PressOk(d); };
-}
-
 class Summary : public ::testing::Test {
  protected:
   void SetUp() override {
