@@ -250,14 +250,10 @@ void MonotPlan::chooseEdges(std::span<const float> dist, std::span<const TieRun>
 void MonotPlan::solveStretches(std::span<MonotBlock> work, std::span<const float> dist,
                                std::span<const TieRun> ties) {
   const std::size_t m = dist.size();
-  if (!wide_) {
-    for (MonotStretch& st : stretches_) st = monotStretch(work, dist, ties, st.begin, st.end);
-    return;
-  }
   // The lanes read each starting block whole: a tied run's sum, added in order, and its
   // length.
-  packed_.resize(m);
-  if (!packStartingBlocks(dist, startLen_, ties, packed_.data())) {
+  if (wide_) packed_.resize(m);
+  if (!wide_ || !packStartingBlocks(dist, startLen_, ties, packed_.data())) {
     for (MonotStretch& st : stretches_) st = monotStretch(work, dist, ties, st.begin, st.end);
     return;
   }
@@ -302,7 +298,8 @@ void MonotPlan::solveStretches(std::span<MonotBlock> work, std::span<const float
 std::size_t MonotPlan::run(std::span<MonotBlock> work, std::span<const float> dist,
                            std::span<const TieRun> ties) {
   counts_ = {};
-  wide_ = !oneAtATime_ && monotLanesAvailable() && kernelPath() != KernelPath::Baseline &&
+  // The lanes follow the kernel path (none on the one-pair path).
+  wide_ = !oneAtATime_ && monotLanesAvailable() &&
           dist.size() < static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max() / 3);
   if (dist.size() != pairs_ || dist.size() >= kNoTie || dist.size() < 2 ||
       (!wide_ && !oneAtATime_) || (wide_ && resting_ > 0)) {
