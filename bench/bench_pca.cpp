@@ -1,10 +1,10 @@
 // Principal components kernels: the symmetric eigenanalysis and the
 // cross-products matrix at the sizes of community data sets (tens to hundreds
 // of species, hundreds of sample units).
+#include <benchmark/benchmark.h>
+
 #include <random>
 #include <vector>
-
-#include <benchmark/benchmark.h>
 
 #include "fenwix/ordination/eigsym.h"
 #include "fenwix/ordination/pca.h"

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "digest_reader.h"
-
 #include "fuzz_support.h"
 
 namespace {
@@ -37,7 +36,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const fs::path file = fwfuzz::inputFile("COMPACT.TXT", data, size);
   const bool oneLine = fw::digest::detectOneLine(file);
-  for (auto type : {fw::digest::DataType::Trees, fw::digest::DataType::Quantitative, fw::digest::DataType::Presence})
+  for (auto type : {fw::digest::DataType::Trees, fw::digest::DataType::Quantitative,
+                    fw::digest::DataType::Presence})
     readAll(file, type, oneLine);
   readAll(file, fw::digest::DataType::Quantitative, !oneLine);
   return 0;

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "fenwix/dendro/dendfile.h"
-
 #include "fuzz_support.h"
 
 namespace {

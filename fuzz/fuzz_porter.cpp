@@ -12,7 +12,6 @@
 #include "fenwix/datamod/csvformat.h"
 #include "fenwix/datamod/listformat.h"
 #include "fenwix/datamod/oldformat.h"
-
 #include "fuzz_support.h"
 
 namespace {
@@ -40,8 +39,9 @@ void csv(const fs::path& file) {
   if (!fw::datamod::writeCsv(m, out, quiet, last) || !out.close()) std::abort();
   fw::eng::Matrix back;
   if (readCsvFile(again, back) != 0) std::abort();
-  if (back.nrows != m.nrows || back.ncols != m.ncols || back.arows != m.arows || back.acols != m.acols ||
-      back.rowname != m.rowname || back.colname != m.colname || back.vartype != m.vartype)
+  if (back.nrows != m.nrows || back.ncols != m.ncols || back.arows != m.arows ||
+      back.acols != m.acols || back.rowname != m.rowname || back.colname != m.colname ||
+      back.vartype != m.vartype)
     std::abort();
 }
 
@@ -87,7 +87,8 @@ void list(const fs::path& file, int method, const std::string& delimiters) {
   fw::eng::EngineError err;
   int last = 0;
   if (fw::datamod::readList(in, opt, report, nullptr, m, quiet, last, err) == 0 &&
-      (m.rowname.size() != static_cast<std::size_t>(m.nrows) || m.colname.size() != static_cast<std::size_t>(m.ncols)))
+      (m.rowname.size() != static_cast<std::size_t>(m.nrows) ||
+       m.colname.size() != static_cast<std::size_t>(m.ncols)))
     std::abort();
 }
 

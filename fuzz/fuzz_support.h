@@ -29,7 +29,8 @@ inline const std::filesystem::path& scratchDir(bool enter = false) {
 }
 
 // Writes the input as `name` in the scratch folder and returns its path.
-inline std::filesystem::path inputFile(const char* name, const std::uint8_t* data, std::size_t size) {
+inline std::filesystem::path inputFile(const char* name, const std::uint8_t* data,
+                                       std::size_t size) {
   const std::filesystem::path file = scratchDir() / name;
   std::FILE* f = std::fopen(file.c_str(), "wb");
   if (!f) std::abort();

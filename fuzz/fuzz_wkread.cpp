@@ -11,13 +11,12 @@
 #include "fenwix/engine/wkread.h"
 #include "fenwix/model/wksave.h"
 #include "fenwix/model/wksheet.h"
-
 #include "fuzz_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-constexpr long long kMaxElements = 1 << 16;  // larger ones only cost time here
+constexpr long long kMaxElements = 1 << 16;   // larger ones only cost time here
 constexpr long long kMaxGridCells = 1 << 14;  // a sparse huge grid only costs time
 
 class EmptyGrid : public fw::model::GridText {
@@ -59,7 +58,6 @@ void programRead(const fs::path& file) {
   EmptyGrid grid(sheet.GridRows, sheet.GridCols);
   fw::model::SaveEdit(file.parent_path() / "SAVED.WK1", &sheet, grid);
 }
-
 
 }  // namespace
 

@@ -5,7 +5,6 @@
 
 #include "fenwix/sheets/matrix_sheet.h"
 #include "fenwix/sheets/workbook.h"
-
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

@@ -115,7 +115,7 @@ TEST_F(Frame, CancelFromTheGaugeEndsTheRun) {
     meter_.cancelAfter(after);
     run();
     EXPECT_EQ(error(), "Program interrupted by user.\r\n");
-    EXPECT_EQ(result(), kHeader);  // the banner and the header only
+    EXPECT_EQ(result(), kHeader);          // the banner and the header only
     EXPECT_EQ(meter_.calls(), after + 1);  // stopped at the call that cancelled
   }
 }
@@ -125,7 +125,8 @@ TEST_F(Frame, TheEnvironmentCanCancelAHeadlessGauge) {
   // setting would win, so use a private copy of the program folder).
   fwtest::TempDir program;
   fs::copy_file(engine(), program / "TESTENG.so");
-  fs::copy_file(fwtest::programDir() / fw::files::kGaugeLibrary, program / fw::files::kGaugeLibrary);
+  fs::copy_file(fwtest::programDir() / fw::files::kGaugeLibrary,
+                program / fw::files::kGaugeLibrary);
   setenv(FW_METER_CANCEL_ENV, "3", 1);
   runEngine(program / "TESTENG.so");
   unsetenv(FW_METER_CANCEL_ENV);
@@ -140,7 +141,8 @@ TEST_F(Frame, FailuresAreReportedOnceThroughTheErrorFile) {
   } cases[] = {
       {"size 23171 1 2", "Out of memory OR error allocating memory.\r\n"},
       {"size 40000 40000 1", "Out of memory OR error allocating memory.\r\n"},
-      {"fail 8 1 3 ALT", "Error reading main matrix.\r\n Row:     3\r\nError reading variable types.\r\n"},
+      {"fail 8 1 3 ALT",
+       "Error reading main matrix.\r\n Row:     3\r\nError reading variable types.\r\n"},
       {"fail 5 1 1", "Error reading main matrix.\r\n Row:     1\r\nMatrix too small.\r\n"},
       {"fail 0 7 0", "Error reading temporary file.\r\n"},
       {"throw", "Unexpected condition. Routine terminated.\r\n"},
@@ -186,7 +188,8 @@ TEST_F(Frame, OnlyTheEntryPointIsExported) {
   Library engine(this->engine());
   ASSERT_TRUE(engine);
   EXPECT_NE(engine.symbol("TESTENG"), nullptr);
-  for (const char* hidden : {"_ZN2fw3eng9runEngineEPKcPKvPFvRNS0_10RunContextEE",
-                             "_ZN2fw3eng6ERRMSGERKNS0_11EngineErrorENS0_10ErrorTableE", "UPDATE", "GAUGE"})
+  for (const char* hidden :
+       {"_ZN2fw3eng9runEngineEPKcPKvPFvRNS0_10RunContextEE",
+        "_ZN2fw3eng6ERRMSGERKNS0_11EngineErrorENS0_10ErrorTableE", "UPDATE", "GAUGE"})
     EXPECT_EQ(engine.symbol(hidden), nullptr) << hidden;
 }

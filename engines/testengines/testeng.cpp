@@ -8,8 +8,8 @@
 #include <new>
 #include <stdexcept>
 
-#include "fenwix/formats/fields.h"
 #include "fenwix/engine/frame.h"
+#include "fenwix/formats/fields.h"
 #include "fenwix/workfiles.h"
 
 namespace {

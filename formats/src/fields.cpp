@@ -178,8 +178,8 @@ std::vector<std::string_view> listItems(std::string_view line) {
       i = end + 1;
     } else {
       std::size_t j = i;
-      while (j < line.size() && !isBlank(line[j]) && line[j] != ',' && line[j] != '/' && line[j] != '\r' &&
-             line[j] != '\n')
+      while (j < line.size() && !isBlank(line[j]) && line[j] != ',' && line[j] != '/' &&
+             line[j] != '\r' && line[j] != '\n')
         ++j;
       items.push_back(line.substr(i, j - i));
       i = j;

@@ -112,7 +112,9 @@ struct Run {
           case NK::Group:
             if (!list(n.children, 0)) return false;
             break;
-          case NK::X: pos += static_cast<std::size_t>(n.w); break;
+          case NK::X:
+            pos += static_cast<std::size_t>(n.w);
+            break;
           case NK::Slash:
             if (!newRecord()) return false;
             break;
@@ -140,11 +142,14 @@ std::size_t FormatReader::Items::count() const {
   return n;
 }
 
-FormatReader::FormatReader(std::string_view spec) : fmt_(parseEditFormat(spec)) { checkInput(fmt_.items); }
+FormatReader::FormatReader(std::string_view spec) : fmt_(parseEditFormat(spec)) {
+  checkInput(fmt_.items);
+}
 
 ReadStatus FormatReader::read(const NextLine& next, const Items& items) const {
   const long values = static_cast<long>(std::min<std::size_t>(items.count(), 1u << 24));
-  Run run{next, Cursor(items.segments()), {}, 0, kBaseSteps + kStepsPerValue * values, ReadStatus::Ok};
+  Run run{next,          Cursor(items.segments()), {}, 0, kBaseSteps + kStepsPerValue * values,
+          ReadStatus::Ok};
   if (!run.newRecord()) return run.status;
   bool go = run.list(fmt_.items, 0);
   while (go && run.cur.more()) {

@@ -89,7 +89,8 @@ void appendExponent(std::string& s, int ex, int expDigits, char letter, bool& fi
 // ---- single fields ------------------------------------------------------------
 
 void putI(std::string& out, long long v, int w, int m) {
-  const unsigned long long mag = v < 0 ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+  const unsigned long long mag =
+      v < 0 ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
   char buf[32];
   auto r = std::to_chars(buf, buf + sizeof buf, mag);
   std::string s;
@@ -233,15 +234,24 @@ class ArgCursor {
     using K = FmtArg::Kind;
     using I = FmtItem::Kind;
     switch (a.kind_) {
-      case K::Int: return {I::Int, a.i_, 0, {}};
-      case K::Float: return {I::Float, 0, a.d_, {}};
-      case K::Double: return {I::Double, 0, a.d_, {}};
-      case K::Text: return {I::Text, 0, 0, a.s_};
-      case K::Ints: return {I::Int, static_cast<const int*>(a.p_)[e], 0, {}};
-      case K::Shorts: return {I::Int, static_cast<const short*>(a.p_)[e], 0, {}};
-      case K::Floats: return {I::Float, 0, static_cast<const float*>(a.p_)[e], {}};
-      case K::Doubles: return {I::Double, 0, static_cast<const double*>(a.p_)[e], {}};
-      case K::Texts: return {I::Text, 0, 0, static_cast<const std::string*>(a.p_)[e]};
+      case K::Int:
+        return {I::Int, a.i_, 0, {}};
+      case K::Float:
+        return {I::Float, 0, a.d_, {}};
+      case K::Double:
+        return {I::Double, 0, a.d_, {}};
+      case K::Text:
+        return {I::Text, 0, 0, a.s_};
+      case K::Ints:
+        return {I::Int, static_cast<const int*>(a.p_)[e], 0, {}};
+      case K::Shorts:
+        return {I::Int, static_cast<const short*>(a.p_)[e], 0, {}};
+      case K::Floats:
+        return {I::Float, 0, static_cast<const float*>(a.p_)[e], {}};
+      case K::Doubles:
+        return {I::Double, 0, static_cast<const double*>(a.p_)[e], {}};
+      case K::Texts:
+        return {I::Text, 0, 0, static_cast<const std::string*>(a.p_)[e]};
     }
     return {};
   }
@@ -421,7 +431,12 @@ bool hasDataField(const std::vector<EditItem>& list, std::size_t from) {
   for (std::size_t i = from; i < list.size(); ++i) {
     const Node& n = list[i];
     switch (n.kind) {
-      case NK::I: case NK::F: case NK::E: case NK::D: case NK::G: case NK::A:
+      case NK::I:
+      case NK::F:
+      case NK::E:
+      case NK::D:
+      case NK::G:
+      case NK::A:
         return true;
       case NK::Group:
         if (hasDataField(n.children, 0)) return true;
@@ -488,10 +503,18 @@ struct Run {
           case NK::Group:
             if (!list(n.children, 0)) return false;
             break;
-          case NK::Text: rec += n.text; break;
-          case NK::X: putX(rec, n.w); break;
-          case NK::Slash: endRecord(); break;
-          case NK::Scale: scale = n.w; break;
+          case NK::Text:
+            rec += n.text;
+            break;
+          case NK::X:
+            putX(rec, n.w);
+            break;
+          case NK::Slash:
+            endRecord();
+            break;
+          case NK::Scale:
+            scale = n.w;
+            break;
           case NK::Colon:
             if (!cur.more()) return false;
             break;
@@ -606,13 +629,22 @@ std::string listLine(std::span<const FmtArg> args) {
     const FmtItem it = cur.next();
     std::string tok;
     switch (it.kind) {
-      case FmtItem::Kind::Int: putI(tok, it.i, 0); break;
-      case FmtItem::Kind::Float: tok = shortestReal(static_cast<float>(it.d)); break;
-      case FmtItem::Kind::Double: tok = shortestReal(it.d); break;
-      case FmtItem::Kind::Text: tok = it.s; break;
+      case FmtItem::Kind::Int:
+        putI(tok, it.i, 0);
+        break;
+      case FmtItem::Kind::Float:
+        tok = shortestReal(static_cast<float>(it.d));
+        break;
+      case FmtItem::Kind::Double:
+        tok = shortestReal(it.d);
+        break;
+      case FmtItem::Kind::Text:
+        tok = it.s;
+        break;
     }
     const bool isText = it.kind == FmtItem::Kind::Text;
-    bool sep = !first && !(prevText && prevEndsBlank) && !(isText && !tok.empty() && tok.front() == ' ');
+    bool sep =
+        !first && !(prevText && prevEndsBlank) && !(isText && !tok.empty() && tok.front() == ' ');
     if (!first && line.size() + (sep ? 1 : 0) + tok.size() > kListLineWidth) {
       out += line;
       out += "\r\n";
@@ -658,7 +690,8 @@ void TextOut::raw(std::string_view bytes) {
     ok_ = false;
     return;
   }
-  if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file_.get()) != bytes.size()) ok_ = false;
+  if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file_.get()) != bytes.size())
+    ok_ = false;
 }
 
 void TextOut::write(const Format& f, std::initializer_list<FmtArg> args) {
@@ -667,7 +700,9 @@ void TextOut::write(const Format& f, std::initializer_list<FmtArg> args) {
   raw(buf_);
 }
 
-void TextOut::write(std::string_view spec, std::initializer_list<FmtArg> args) { write(Format(spec), args); }
+void TextOut::write(std::string_view spec, std::initializer_list<FmtArg> args) {
+  write(Format(spec), args);
+}
 
 void TextOut::list(std::initializer_list<FmtArg> args) { raw(listLine(args)); }
 
@@ -678,8 +713,10 @@ void TextOut::line(std::string_view text) {
 
 bool TextOut::close() {
   if (replace_.isOpen()) {
-    if (!ok_) replace_.discard();
-    else if (replace_.commit()) ok_ = false;
+    if (!ok_)
+      replace_.discard();
+    else if (replace_.commit())
+      ok_ = false;
     return ok_;
   }
   if (!file_) return ok_;

@@ -1,10 +1,10 @@
 // Worksheet record codec: byte layouts of the records, written and read
 // little-endian whatever the host, and the buffered forward record stream.
-#include "fenwix/wk1/codec.h"
-
 #include <algorithm>
 #include <bit>
 #include <cstring>
+
+#include "fenwix/wk1/codec.h"
 
 namespace fw::wk1 {
 namespace {
@@ -53,7 +53,8 @@ void appendRange(std::string& out, int firstCol, int firstRow, int lastCol, int 
 }
 
 void appendInteger(std::string& out, int col, int row, std::int16_t value) {
-  putU16(startCell(out, Opcode::Integer, kIntegerBody, col, row), static_cast<std::uint16_t>(value));
+  putU16(startCell(out, Opcode::Integer, kIntegerBody, col, row),
+         static_cast<std::uint16_t>(value));
 }
 
 void appendNumber(std::string& out, int col, int row, double value) {
@@ -134,8 +135,10 @@ bool RecordStream::fill(std::size_t need) {
     const std::size_t got = std::fread(buf_.data() + end_, 1, want, file_);
     end_ += got;
     if (got < want) {
-      if (std::ferror(file_)) error_ = true;
-      else eof_ = true;
+      if (std::ferror(file_))
+        error_ = true;
+      else
+        eof_ = true;
     }
   }
   return true;

@@ -1,10 +1,11 @@
 // Field readers: implied decimals, blanks, short lines, line ends, free form.
 // Expected values are worked out by hand from the field texts.
+#include "fenwix/formats/fields.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "fenwix/formats/fields.h"
 #include "fw_test.h"
 
 using namespace fw::eng;
@@ -15,9 +16,17 @@ TEST(Fields, IntegerFields) {
     bool ok;
     long long want;
   } cases[] = {
-      {"    42", true, 42},  {"   -42", true, -42}, {"  4 2 ", true, 42},   {"      ", true, 0},
-      {"", true, 0},         {"  +7", true, 7},     {"-", true, 0},        {"  4.2", false, 0},
-      {"12a", false, 0},     {"--1", false, 0},     {"-9223372036854775808", true, INT64_MIN},
+      {"    42", true, 42},
+      {"   -42", true, -42},
+      {"  4 2 ", true, 42},
+      {"      ", true, 0},
+      {"", true, 0},
+      {"  +7", true, 7},
+      {"-", true, 0},
+      {"  4.2", false, 0},
+      {"12a", false, 0},
+      {"--1", false, 0},
+      {"-9223372036854775808", true, INT64_MIN},
   };
   for (const auto& c : cases) {
     long long v = -1;
@@ -41,14 +50,24 @@ TEST(Fields, RealFieldsWithImpliedDecimals) {
   } cases[] = {
       {"     12345", 3, true, 12.345},  // no point: three implied decimals
       {"    12.345", 3, true, 12.345},  // the point overrides d
-      {"       12.", 3, true, 12.0},    {"    -0.500", 3, true, -0.5},
-      {"       -15", 1, true, -1.5},    {"  1 2 3 4 ", 2, true, 12.34},  // blanks ignored
-      {"          ", 3, true, 0.0},     {"", 3, true, 0.0},              // short line: blank field
-      {"    1.5E03", 3, true, 1500.0},  {"    1.5d-2", 3, true, 0.015},
-      {"     1.5+3", 3, true, 1500.0},  {"       15E2", 1, true, 150.0},  // 1.5 then E2
-      {"        .5", 3, true, 0.5},     {"  +.25", 0, true, 0.25},
-      {"  1.2.3", 3, false, 0},         {"  12x", 3, false, 0},           {"  .", 3, false, 0},
-      {"  1E", 3, false, 0},            {"  E5", 3, false, 0},            {"1E999999999", 0, false, 0},
+      {"       12.", 3, true, 12.0},
+      {"    -0.500", 3, true, -0.5},
+      {"       -15", 1, true, -1.5},
+      {"  1 2 3 4 ", 2, true, 12.34},  // blanks ignored
+      {"          ", 3, true, 0.0},
+      {"", 3, true, 0.0},  // short line: blank field
+      {"    1.5E03", 3, true, 1500.0},
+      {"    1.5d-2", 3, true, 0.015},
+      {"     1.5+3", 3, true, 1500.0},
+      {"       15E2", 1, true, 150.0},  // 1.5 then E2
+      {"        .5", 3, true, 0.5},
+      {"  +.25", 0, true, 0.25},
+      {"  1.2.3", 3, false, 0},
+      {"  12x", 3, false, 0},
+      {"  .", 3, false, 0},
+      {"  1E", 3, false, 0},
+      {"  E5", 3, false, 0},
+      {"1E999999999", 0, false, 0},
       {"  ****", 3, false, 0},  // a score written as asterisks is refused
   };
   for (const auto& c : cases) {

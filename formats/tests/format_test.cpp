@@ -4,16 +4,17 @@
 // A second reference, reference/format_sweep.f90, printed 1600 values of many
 // kinds through eight edit descriptors into reference/format_sweep.out.
 // The remaining tests are worked out by hand.
+#include "fenwix/formats/format.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <charconv>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
-#include "fenwix/formats/format.h"
 #include "fw_test.h"
 
 using fw::eng::FmtArg;
@@ -128,7 +129,8 @@ TEST(Format, MatchesIndependentReference) {
 TEST(Format, MatchesTheReferenceSweep) {
   const std::string text =
       fwtest::readFile(fwtest::sourceDir() / "formats/tests/reference/format_sweep.out");
-  const Format f("(' |',F10.3,'|',F8.0,'|',F6.4,'|',E12.5,'|',E9.2,'|',1PE12.4,'|',0P,G12.5,'|',G10.3,'|')");
+  const Format f(
+      "(' |',F10.3,'|',F8.0,'|',F6.4,'|',E12.5,'|',E9.2,'|',1PE12.4,'|',0P,G12.5,'|',G10.3,'|')");
   int lines = 0, wrong = 0;
   std::size_t pos = 0;
   while (pos < text.size()) {
@@ -145,7 +147,8 @@ TEST(Format, MatchesTheReferenceSweep) {
     f.write(got, args);
     ++lines;
     if (got != std::string(line.substr(16)) + "\r\n" && ++wrong <= 10)
-      ADD_FAILURE() << "value bits " << line.substr(0, 16) << "\n want" << line.substr(16) << "\n got " << got;
+      ADD_FAILURE() << "value bits " << line.substr(0, 16) << "\n want" << line.substr(16)
+                    << "\n got " << got;
   }
   EXPECT_EQ(lines, 1600);
   EXPECT_EQ(wrong, 0);
@@ -182,7 +185,8 @@ TEST(Format, SpansExpandAndTheFormatRestartsAtItsLastGroup) {
 }
 
 TEST(Format, LinesBreaksAndLiterals) {
-  EXPECT_EQ(formatted("(//,10('*'),' Title ',10('*'))", {}), "\r\n\r\n********** Title **********\r\n");
+  EXPECT_EQ(formatted("(//,10('*'),' Title ',10('*'))", {}),
+            "\r\n\r\n********** Title **********\r\n");
   EXPECT_EQ(formatted("('It''s',3X,'|')", {}), "It's   |\r\n");
   EXPECT_EQ(formatted("('a',2/,'b')", {}), "a\r\n\r\nb\r\n");
   EXPECT_EQ(formatted(" ( i3 , f6.2 ) ", {7, 1.5}), "  7  1.50\r\n");
@@ -218,8 +222,9 @@ TEST(ListDirected, LongLinesContinueOnANewLine) {
   std::vector<std::string> names(12, "SPECIES1");
   const std::string s = listLine({"Names:", names});
   // " Names:" + 8 names of " SPECIES1" = 79 columns; the rest continue.
-  EXPECT_EQ(s, " Names: SPECIES1 SPECIES1 SPECIES1 SPECIES1 SPECIES1 SPECIES1 SPECIES1 SPECIES1\r\n"
-               " SPECIES1 SPECIES1 SPECIES1 SPECIES1\r\n");
+  EXPECT_EQ(s,
+            " Names: SPECIES1 SPECIES1 SPECIES1 SPECIES1 SPECIES1 SPECIES1 SPECIES1 SPECIES1\r\n"
+            " SPECIES1 SPECIES1 SPECIES1 SPECIES1\r\n");
 }
 
 TEST(ListDirected, RealsReadBackToTheSameValue) {

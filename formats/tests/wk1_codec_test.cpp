@@ -1,9 +1,8 @@
 // The record codec: byte layouts of the encoders and the stream's delivery of
 // whole records across block boundaries, cut-short files and clean ends.
-#include "fenwix/wk1/codec.h"
-
 #include <cstdio>
 
+#include "fenwix/wk1/codec.h"
 #include "fw_test.h"
 
 namespace {
@@ -48,8 +47,9 @@ TEST(Wk1Codec, StreamDeliversWholeRecordsAcrossBlocks) {
   fwtest::TempDir dir;
   std::string b;
   wk1::appendBof(b, wk1::kVersionWk1);
-  for (int i = 0; i < 50; ++i) wk1::appendNumber(b, 1, i, i);  // 17-byte records over 64-byte blocks
-  wk1::appendLabel(b, 0, 50, std::string(3000, 'x'));          // far longer than a block
+  for (int i = 0; i < 50; ++i)
+    wk1::appendNumber(b, 1, i, i);                     // 17-byte records over 64-byte blocks
+  wk1::appendLabel(b, 0, 50, std::string(3000, 'x'));  // far longer than a block
   wk1::appendEof(b);
   fwtest::writeFile(dir / "a.wk1", b);
   std::FILE* f = std::fopen((dir / "a.wk1").c_str(), "rb");
@@ -60,7 +60,8 @@ TEST(Wk1Codec, StreamDeliversWholeRecordsAcrossBlocks) {
   int records = 0;
   while (s.next(r) == wk1::RecordStream::Status::Ok) {
     EXPECT_EQ(r.offset, expectOffset);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.bytes), r.size()), b.substr(r.offset, r.size()));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.bytes), r.size()),
+              b.substr(r.offset, r.size()));
     expectOffset += r.size();
     ++records;
   }

@@ -50,7 +50,8 @@ FW_EXPORT void UPDATE(const char* text, int32_t* state) {
   const char* caption = text ? text : "";
   logCall("UPDATE", caption);
   bool cancel = limitReached();
-  if (g_registered && g_window.update && g_window.update(g_window.context, caption) != 0) cancel = true;
+  if (g_registered && g_window.update && g_window.update(g_window.context, caption) != 0)
+    cancel = true;
   if (cancel && state) *state = 1;
 }
 

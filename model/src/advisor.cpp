@@ -104,7 +104,8 @@ void storeMinusOne(std::uint16_t& var, std::string_view line) {
 }
 
 std::uint16_t& dataTypeOf(AdvisorState& s, std::size_t index) {
-  return index == 0 ? s.DataTypes.MainAbundancePresenceData : s.DataTypes.SecondAbundancePresenceData;
+  return index == 0 ? s.DataTypes.MainAbundancePresenceData
+                    : s.DataTypes.SecondAbundancePresenceData;
 }
 
 }  // namespace
@@ -119,13 +120,23 @@ std::string FormatAdvisorFile(const AdvisorState& state, std::string_view mainSh
     switch (r.kind) {
       case Kind::DataType:
         appendLine(out, plusOne(n == 0 ? state.DataTypes.MainAbundancePresenceData
-                                         : state.DataTypes.SecondAbundancePresenceData));
+                                       : state.DataTypes.SecondAbundancePresenceData));
         break;
-      case Kind::Empty: appendLine(out, ""); break;
-      case Kind::MainMatrix: appendLine(out, mainShortName); break;
-      case Kind::SecondMatrix: appendLine(out, secondShortName); break;
-      case Kind::Goal: appendLine(out, plusOne(state.Goals.*r.goal)); break;
-      case Kind::GroupingVariable: appendLine(out, state.GroupingVariable.str()); break;
+      case Kind::Empty:
+        appendLine(out, "");
+        break;
+      case Kind::MainMatrix:
+        appendLine(out, mainShortName);
+        break;
+      case Kind::SecondMatrix:
+        appendLine(out, secondShortName);
+        break;
+      case Kind::Goal:
+        appendLine(out, plusOne(state.Goals.*r.goal));
+        break;
+      case Kind::GroupingVariable:
+        appendLine(out, state.GroupingVariable.str());
+        break;
     }
   }
   out.push_back(opt::kEndOfFileMark);
@@ -135,7 +146,9 @@ std::string FormatAdvisorFile(const AdvisorState& state, std::string_view mainSh
 
 std::error_code WriteAdvisorFile(const std::filesystem::path& file, const AdvisorState& state,
                                  std::string_view mainShortName, std::string_view secondShortName) {
-  return platform::ReplaceFileContents(file, FormatAdvisorFile(state, mainShortName, secondShortName)).code;
+  return platform::ReplaceFileContents(file,
+                                       FormatAdvisorFile(state, mainShortName, secondShortName))
+      .code;
 }
 
 void ReadAdvisorText(AdvisorState& state, std::string_view text) {
@@ -155,10 +168,17 @@ void ReadAdvisorText(AdvisorState& state, std::string_view text) {
     const AdvisorRecord& r = kRecords[n];
     if (!next(line) || !next(line)) return;  // key, then value
     switch (r.kind) {
-      case Kind::DataType: storeMinusOne(dataTypeOf(state, n == 0 ? 0 : 1), line); break;
-      case Kind::Goal: storeMinusOne(state.Goals.*r.goal, line); break;
-      case Kind::GroupingVariable: state.GroupingVariable = line; break;
-      default: break;
+      case Kind::DataType:
+        storeMinusOne(dataTypeOf(state, n == 0 ? 0 : 1), line);
+        break;
+      case Kind::Goal:
+        storeMinusOne(state.Goals.*r.goal, line);
+        break;
+      case Kind::GroupingVariable:
+        state.GroupingVariable = line;
+        break;
+      default:
+        break;
     }
   }
 }

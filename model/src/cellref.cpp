@@ -8,7 +8,8 @@ std::string ColumnLetters(int col) {
   // One or two letters up to "ZZ" (column 701); further columns, which a sheet of
   // this system can hold, continue the same way with three letters.
   std::string s;
-  for (int c = col + 1; c > 0; c = (c - 1) / 26) s.insert(s.begin(), static_cast<char>('A' + (c - 1) % 26));
+  for (int c = col + 1; c > 0; c = (c - 1) / 26)
+    s.insert(s.begin(), static_cast<char>('A' + (c - 1) % 26));
   return s;
 }
 

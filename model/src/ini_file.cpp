@@ -70,7 +70,8 @@ std::optional<std::string> readFileBytes(const std::filesystem::path& path) {
 }
 
 IniWriteError::IniWriteError(const std::filesystem::path& path, std::string_view reason)
-    : std::runtime_error(unableToWrite(path) + (reason.empty() ? "" : ": ") + std::string(reason)), path_(path) {}
+    : std::runtime_error(unableToWrite(path) + (reason.empty() ? "" : ": ") + std::string(reason)),
+      path_(path) {}
 
 bool equalsNoCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {

@@ -60,7 +60,8 @@ bool convertReal(std::string_view s, float& out) {
     // Beyond single precision: the magnitude decides between infinity and zero.
     double d = 0.0;
     auto r = std::from_chars(text.data(), text.data() + text.size(), d);
-    const bool huge = (r.ec == std::errc()) ? std::fabs(d) > 1.0 : (exponent.empty() || exponent[0] != '-');
+    const bool huge =
+        (r.ec == std::errc()) ? std::fabs(d) > 1.0 : (exponent.empty() || exponent[0] != '-');
     v = huge ? std::numeric_limits<float>::infinity() : 0.0f;
     if (negative) v = -v;
   } else if (ec != std::errc() || ptr != text.data() + text.size()) {
@@ -100,15 +101,16 @@ bool convertInteger(std::string_view s, std::int32_t& out) {
 }  // namespace
 
 bool IsRealKey(char key, char decimal) {
-  return key == kBackspaceKey || key == '+' || key == '-' || isDigit(key) || key == 'E' || key == 'e' ||
-         key == decimal;
+  return key == kBackspaceKey || key == '+' || key == '-' || isDigit(key) || key == 'E' ||
+         key == 'e' || key == decimal;
 }
 
 bool IsIntegerKey(char key) { return key == kBackspaceKey || isDigit(key); }
 
 std::string FormatBound(double value, NumberLocale locale) {
   char buf[400];
-  auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, kBoundDecimals);
+  auto [ptr, ec] =
+      std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, kBoundDecimals);
   std::string s = ec == std::errc() ? std::string(buf, ptr) : std::string("0");
   std::size_t point = s.find('.');
   if (point != std::string::npos) {
@@ -123,7 +125,8 @@ std::string FormatBound(double value, NumberLocale locale) {
   std::string fraction = point == std::string::npos ? std::string() : digits.substr(point + 1);
   std::string grouped;
   for (std::size_t k = 0; k < whole.size(); ++k) {
-    if (locale.thousands && k > 0 && (whole.size() - k) % 3 == 0) grouped.push_back(locale.thousands);
+    if (locale.thousands && k > 0 && (whole.size() - k) % 3 == 0)
+      grouped.push_back(locale.thousands);
     grouped.push_back(whole[k]);
   }
   std::string out = (negative ? "-" : "") + grouped;
@@ -131,7 +134,8 @@ std::string FormatBound(double value, NumberLocale locale) {
   return out;
 }
 
-CheckResult CheckRealEdit(std::string_view text, bool allowBlank, float lo, float hi, NumberLocale locale) {
+CheckResult CheckRealEdit(std::string_view text, bool allowBlank, float lo, float hi,
+                          NumberLocale locale) {
   if (allowBlank && text.empty()) return {};
   std::string copy(text);
   const std::size_t first = copy.find(locale.decimal);
@@ -144,12 +148,13 @@ CheckResult CheckRealEdit(std::string_view text, bool allowBlank, float lo, floa
   return {};
 }
 
-CheckResult CheckIntegerEdit(std::string_view text, std::int32_t lo, std::int32_t hi, bool allowBlank,
-                             NumberLocale locale) {
+CheckResult CheckIntegerEdit(std::string_view text, std::int32_t lo, std::int32_t hi,
+                             bool allowBlank, NumberLocale locale) {
   std::int32_t value = 0;
   const bool converted = convertInteger(DecimalSeparatorToPoint(text, locale.decimal), value);
   if (allowBlank && text.empty()) return {};
-  if (!converted || value < lo || value > hi) return {false, rangeMessage(integerText(lo), integerText(hi))};
+  if (!converted || value < lo || value > hi)
+    return {false, rangeMessage(integerText(lo), integerText(hi))};
   return {};
 }
 

@@ -2,8 +2,8 @@
 #include "fenwix/model/memory_estimate.h"
 
 #include <algorithm>
-#include <cmath>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <string_view>
 #include <system_error>
@@ -11,39 +11,38 @@
 namespace fw::model {
 
 const std::array<const char*, kMemoryEngineCount> kMemoryEngines{
-    "MODIFY",  "PRODUCT", "JUMBLE",   "MARGINS",  "ACCUM",  "ROSTER",  "POLAR",    "DETREND",
-    "SCALER",  "PLACER",  "PRINAX",   "DIRGRAD",  "LINKAGE", "GRPDIFF", "BLOCKED",  "DIVISIVE",
+    "MODIFY",   "PRODUCT", "JUMBLE",  "MARGINS",  "ACCUM",    "ROSTER",    "POLAR",    "DETREND",
+    "SCALER",   "PLACER",  "PRINAX",  "DIRGRAD",  "LINKAGE",  "GRPDIFF",   "BLOCKED",  "DIVISIVE",
     "FIDELITY", "MATCORR", "DENSITY", "PAIRWISE", "RANKABUN", "PERMANOVA", "PROFILER", "WIZARD"};
 
-const std::array<const char*, kMemoryOperationCount> kMemoryOperations{
-    "Data Transformations",
-    "Multiply Matrices *",
-    "Shuffle Data",
-    "Row and Column Summary",
-    "Outlier Analysis",
-    "Species-Area Curves",
-    "Species Lists",
-    "Bray-Curtis",
-    "DCA (DECORANA)",
-    "NMS",
-    "NMS Scores",
-    "PCA",
-    "RA",
-    "CCA *",
-    "Cluster Analysis",
-    "MRPP *",
-    "TWINSPAN",
-    "Indicator Species Analysis",
-    "Mantel Test *",
-    "Blocked MRPP (MRBP) *",
-    "Distributions",
-    "Write Distance Matrix",
-    "Dominace Curves",
-    "PerMANOVA",
-    "Wizard",
-    "Two-way Clustering",
-    "Weighted Averaging *",
-    "Profiler *"};
+const std::array<const char*, kMemoryOperationCount> kMemoryOperations{"Data Transformations",
+                                                                       "Multiply Matrices *",
+                                                                       "Shuffle Data",
+                                                                       "Row and Column Summary",
+                                                                       "Outlier Analysis",
+                                                                       "Species-Area Curves",
+                                                                       "Species Lists",
+                                                                       "Bray-Curtis",
+                                                                       "DCA (DECORANA)",
+                                                                       "NMS",
+                                                                       "NMS Scores",
+                                                                       "PCA",
+                                                                       "RA",
+                                                                       "CCA *",
+                                                                       "Cluster Analysis",
+                                                                       "MRPP *",
+                                                                       "TWINSPAN",
+                                                                       "Indicator Species Analysis",
+                                                                       "Mantel Test *",
+                                                                       "Blocked MRPP (MRBP) *",
+                                                                       "Distributions",
+                                                                       "Write Distance Matrix",
+                                                                       "Dominace Curves",
+                                                                       "PerMANOVA",
+                                                                       "Wizard",
+                                                                       "Two-way Clustering",
+                                                                       "Weighted Averaging *",
+                                                                       "Profiler *"};
 
 namespace {
 
@@ -52,9 +51,30 @@ constexpr double kMegabyte = 1048576;
 constexpr double kMargin = 0.048828125;  // 50 KB in megabytes
 
 enum Engine : int {
-  kModify, kProduct, kJumble, kMargins, kAccum, kRoster, kPolar, kDetrend, kScaler, kPlacer, kPrinax, kDirgrad,
-  kLinkage, kGrpdiff, kBlocked, kDivisive, kFidelity, kMatcorr, kDensity, kPairwise, kRankabun, kPermanova,
-  kProfiler, kWizard
+  kModify,
+  kProduct,
+  kJumble,
+  kMargins,
+  kAccum,
+  kRoster,
+  kPolar,
+  kDetrend,
+  kScaler,
+  kPlacer,
+  kPrinax,
+  kDirgrad,
+  kLinkage,
+  kGrpdiff,
+  kBlocked,
+  kDivisive,
+  kFidelity,
+  kMatcorr,
+  kDensity,
+  kPairwise,
+  kRankabun,
+  kPermanova,
+  kProfiler,
+  kWizard
 };
 
 // A runs text read as a whole number (leading blanks and a sign allowed); 0 when it
@@ -74,7 +94,8 @@ LibrarySizes ReadLibrarySizes(const std::filesystem::path& programFolder) {
   LibrarySizes sizes{};
   for (int i = 0; i < kMemoryEngineCount; ++i) {
     std::error_code ec;
-    const auto path = programFolder / (std::string(kMemoryEngines[static_cast<std::size_t>(i)]) + ".so");
+    const auto path =
+        programFolder / (std::string(kMemoryEngines[static_cast<std::size_t>(i)]) + ".so");
     const auto bytes = std::filesystem::file_size(path, ec);
     sizes[static_cast<std::size_t>(i)] = ec ? 0.0 : static_cast<double>(bytes) + kLibrarySlack;
   }
@@ -87,16 +108,20 @@ RandomizationRuns RunsFromOptions(const AnalysisOptions& o) {
     flag = on == 1 && !runs.empty();
     n = flag ? RunsOf(runs) : 0;
   };
-  take(o.NmsOptions.NmsRandomizationTest, o.NmsOptions.NmsRandomizationRuns.str(), x.nms, x.nmsRuns);
-  take(o.PcaOptions.PCARandomizationTest, o.PcaOptions.PcaRandomizationRuns.str(), x.pca, x.pcaRuns);
-  take(o.CcaOptions.CcaRandomizationTest, o.CcaOptions.CcaRandomizationRuns.str(), x.cca, x.ccaRuns);
-  take(o.PerMANOVAOptions.PerMANOVARandomizationTest, o.PerMANOVAOptions.PerMANOVARandomizationRuns.str(),
-       x.permanova, x.permanovaRuns);
+  take(o.NmsOptions.NmsRandomizationTest, o.NmsOptions.NmsRandomizationRuns.str(), x.nms,
+       x.nmsRuns);
+  take(o.PcaOptions.PCARandomizationTest, o.PcaOptions.PcaRandomizationRuns.str(), x.pca,
+       x.pcaRuns);
+  take(o.CcaOptions.CcaRandomizationTest, o.CcaOptions.CcaRandomizationRuns.str(), x.cca,
+       x.ccaRuns);
+  take(o.PerMANOVAOptions.PerMANOVARandomizationTest,
+       o.PerMANOVAOptions.PerMANOVARandomizationRuns.str(), x.permanova, x.permanovaRuns);
   x.curveSteps = RunsOf(o.DistributionsOptions.CurveSteps.str());
   return x;
 }
 
-std::array<double, kMemoryOperationCount> RequiredMegabytes(const MatrixSizes& m, const LibrarySizes& d,
+std::array<double, kMemoryOperationCount> RequiredMegabytes(const MatrixSizes& m,
+                                                            const LibrarySizes& d,
                                                             const RandomizationRuns& x) {
   const double R = m.mainRows, C = m.mainCols, r = m.secondRows, s = m.secondCols;
   const double RC = R * C, RR = R * R, maxRC = std::max(R, C);
@@ -107,8 +132,8 @@ std::array<double, kMemoryOperationCount> RequiredMegabytes(const MatrixSizes& m
   const double permX = x.permanova ? 16 * (x.permanovaRuns + 1) : 0;
 
   const double transformations = 31 * maxRC + 4 * RC + D(kModify) + 8 * R + 8 * C;
-  const double multiply =
-      maxRC + 4 * RC + D(kProduct) + 4 * r * s + 4 * C * s + 8 * (R + C + r + s) + std::max(r, s) + 4 * r;
+  const double multiply = maxRC + 4 * RC + D(kProduct) + 4 * r * s + 4 * C * s +
+                          8 * (R + C + r + s) + std::max(r, s) + 4 * r;
   const double summary = 21 * maxRC + 4 * RC + D(kMargins) + 8 * R + 8 * C;
   const double dca = 120 * maxRC + D(kDetrend) + 8 * RC + 8 * R + 8 * C;
   const double linkage = 4 * RR + D(kLinkage) + 4 * RC + 76 * R + 9 * C;
@@ -124,14 +149,15 @@ std::array<double, kMemoryOperationCount> RequiredMegabytes(const MatrixSizes& m
       4 * RC + D(kRoster) + 8 * R + 17 * C + 42000,
       2 * (RR - R) + std::max(4 * RR + 16 * R, 4 * RC + 8 * R + 9 * C) + D(kPolar) + 8 * R,
       dca,
-      2 * (RR - R) + 8 * R + D(kScaler) + 76 + std::max(10 * (RR - R) + 36 * R + 5600, 4 * RC + 9 * C + 8 * R) + nmsX,
+      2 * (RR - R) + 8 * R + D(kScaler) + 76 +
+          std::max(10 * (RR - R) + 36 * R + 5600, 4 * RC + 9 * C + 8 * R) + nmsX,
       40 * C + D(kPlacer) + 4 * RC + 36 * R + 14 * R * (R - 1) + 1320,
       8 * C * C + 4 * RC + D(kPrinax) + 20 * R + 29 * C + 8 * (R + C) + pcaX,
       dca,
       s * s + 4 * RC + D(kDirgrad) + 4 * R * s + 72 * R + 33 * C + 8 * r + 29 * s + ccaX,
       linkage,
       D(kGrpdiff) + std::max(8 * RR + 16 * R + 16 * C, std::max(s, C) + 8 * std::max(r + s, R + C) +
-                                                            std::max(4 * r * s, 4 * RC) + 12 * R),
+                                                           std::max(4 * r * s, 4 * RC) + 12 * R),
       140 * std::max(5 * C, R) + D(kDivisive) + 8 * RC,
       4 * RC + D(kFidelity) + 21 * R + 72 * C + 4 * r,
       0,  // Mantel test: its two parts are turned into megabytes apart, below
@@ -143,7 +169,8 @@ std::array<double, kMemoryOperationCount> RequiredMegabytes(const MatrixSizes& m
       maxRC + 4 * RC + D(kWizard) + 12800 + 8 * (R + C),
       std::max(4 * C * C, 4 * RR) + D(kLinkage) + 4 * RC + 98 * std::max(C, R),
       multiply,
-      4 * RR + std::max(C, R) + 4 * std::max(r * s, RC) + D(kProfiler) + 8 * (R + C) + 8 * (r + s) + 24 * R};
+      4 * RR + std::max(C, R) + 4 * std::max(r * s, RC) + D(kProfiler) + 8 * (R + C) + 8 * (r + s) +
+          24 * R};
 
   std::array<double, kMemoryOperationCount> mb{};
   for (std::size_t i = 0; i < mb.size(); ++i) mb[i] = bytes[i] / kMegabyte;

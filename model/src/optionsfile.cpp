@@ -114,7 +114,9 @@ bool readRecord(const opt::Record& rec, SettingsSlot slot, LineCursor& cur, char
 }
 
 // How many value lines a record has, to pass over the ones the program sets itself.
-int valueLines(Form f) { return f == Form::SeedPair ? 2 : f == Form::CutLevels ? opt::kCutLevelCount : 1; }
+int valueLines(Form f) {
+  return f == Form::SeedPair ? 2 : f == Form::CutLevels ? opt::kCutLevelCount : 1;
+}
 
 }  // namespace
 
@@ -124,8 +126,10 @@ std::string WriteRealOption(std::string_view text, char decimal) {
   // Engines read a number without a point as carrying three implied decimals. Before an
   // exponent the point must stand in the mantissa ("1.E-5"), where it keeps the value.
   const std::size_t exp = s.find_first_of("EeDd");
-  if (exp == std::string::npos) s.push_back('.');
-  else s.insert(exp, 1, '.');
+  if (exp == std::string::npos)
+    s.push_back('.');
+  else
+    s.insert(exp, 1, '.');
   return s;
 }
 
@@ -156,7 +160,8 @@ bool FormatOptionsFile(const AnalysisOptions& options, std::string& out, char de
         appendLine(text, *slot.longText);
         break;
       case Form::SeedPair:
-        if (hasLineBreak(slot.seeds->Seed.str()) || hasLineBreak(slot.seeds->SeedTwo.str())) return false;
+        if (hasLineBreak(slot.seeds->Seed.str()) || hasLineBreak(slot.seeds->SeedTwo.str()))
+          return false;
         appendLine(text, slot.seeds->Seed.str());
         appendLine(text, slot.seeds->SeedTwo.str());
         break;
@@ -177,7 +182,8 @@ bool FormatOptionsFile(const AnalysisOptions& options, std::string& out, char de
 std::error_code WriteOptionsFile(const AnalysisOptions& options, const std::filesystem::path& file,
                                  char decimal) {
   std::string text;
-  if (!FormatOptionsFile(options, text, decimal)) return std::make_error_code(std::errc::invalid_argument);
+  if (!FormatOptionsFile(options, text, decimal))
+    return std::make_error_code(std::errc::invalid_argument);
   return platform::ReplaceFileContents(file, text).code;
 }
 

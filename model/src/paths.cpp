@@ -31,13 +31,13 @@ std::string replaced(std::string_view text, char from, char to) {
 
 // The working files of a run that the user may not pick for files of his own.
 constexpr std::array<std::string_view, kReservedNameCount> kReserved = {
-    files::kWork,      files::kWork2,    files::kTemp,      files::kTemp2,
-    files::kWorkCsv,   files::kWork2Csv, files::kTempCsv,   files::kTemp2Csv,
-    files::kGraphRow,  files::kGraphCol, files::kResult,    files::kDecoFil,
-    files::kError,     files::kChoices,  files::kPictTmp,   files::kTempFil,
-    files::kIni,       files::kOptions,  files::kAdvisor,   files::kUntitled,
-    files::kDendrogram, files::kTwoWay,  files::kSpeciesArea, files::kDominance,
-    files::kStress,    files::kTempStress, files::kGroups,  files::kGroups2,
+    files::kWork,         files::kWork2,      files::kTemp,        files::kTemp2,
+    files::kWorkCsv,      files::kWork2Csv,   files::kTempCsv,     files::kTemp2Csv,
+    files::kGraphRow,     files::kGraphCol,   files::kResult,      files::kDecoFil,
+    files::kError,        files::kChoices,    files::kPictTmp,     files::kTempFil,
+    files::kIni,          files::kOptions,    files::kAdvisor,     files::kUntitled,
+    files::kDendrogram,   files::kTwoWay,     files::kSpeciesArea, files::kDominance,
+    files::kStress,       files::kTempStress, files::kGroups,      files::kGroups2,
     files::kPrescription, files::kDistrib,
 };
 
@@ -54,8 +54,10 @@ std::string decimal(std::uint64_t v) {
 NumberLocale SystemNumberLocale() {
   const std::lconv* lc = std::localeconv();
   NumberLocale n;
-  if (lc && lc->decimal_point && lc->decimal_point[0] && !lc->decimal_point[1]) n.decimal = lc->decimal_point[0];
-  if (lc && lc->thousands_sep && lc->thousands_sep[0] && !lc->thousands_sep[1]) n.thousands = lc->thousands_sep[0];
+  if (lc && lc->decimal_point && lc->decimal_point[0] && !lc->decimal_point[1])
+    n.decimal = lc->decimal_point[0];
+  if (lc && lc->thousands_sep && lc->thousands_sep[0] && !lc->thousands_sep[1])
+    n.thousands = lc->thousands_sep[0];
   return n;
 }
 
@@ -146,7 +148,8 @@ bool FileInUse(const std::filesystem::path& path, std::span<const std::string> o
 }
 
 std::string FileInUseMessage(std::string_view path) {
-  return std::string(path) + "\nis currently in use by FENWIX.\nDo you wish to select another file?";
+  return std::string(path) +
+         "\nis currently in use by FENWIX.\nDo you wish to select another file?";
 }
 
 bool IsLargeFile(std::uint64_t size) { return size > kLargeFileLimit; }
@@ -171,9 +174,13 @@ std::string FileDateStamp(const std::filesystem::path& path) {
   return t ? decimal(*t) : std::string("0");
 }
 
-std::string FileAccessErrorMsg(std::string_view file) { return "File access error " + std::string(file); }
+std::string FileAccessErrorMsg(std::string_view file) {
+  return "File access error " + std::string(file);
+}
 
-std::string CouldNotAppendMsg(std::string_view file) { return "Could not append\n\n" + std::string(file); }
+std::string CouldNotAppendMsg(std::string_view file) {
+  return "Could not append\n\n" + std::string(file);
+}
 
 std::string CategoryLimitMsg(std::string_view columnName) {
   return "Maximum displayable categories is " + decimal(kMaxCategories) + ".\nThe '" +

@@ -35,7 +35,6 @@ std::string upper(std::string s) {
   return s;
 }
 
-
 bool fileExists(const fs::path& p) {
   std::error_code ec;
   return fs::exists(p, ec);
@@ -129,7 +128,8 @@ bool EngineRunner::copyFile(const fs::path& source, const fs::path& target) {
   // is deleted; the message says what failed.
   platform::WriteFailure why;
   if (copyFileKeepDate(source, target, &why)) return true;
-  host_.showError("Could not save " + source.string() + " to " + target.string() + "\r" + why.message());
+  host_.showError("Could not save " + source.string() + " to " + target.string() + "\r" +
+                  why.message());
   return false;
 }
 
@@ -303,8 +303,10 @@ RunOutcome EngineRunner::run(const RunRequest& req) {
     return std::nullopt;
   };
   if (req.name == "LINKAGE") {
-    if (req.clusterTwoWay == 0) out.dendrogramFile = present(files::kDendrogram);
-    else out.twoWayFile = present(files::kTwoWay);
+    if (req.clusterTwoWay == 0)
+      out.dendrogramFile = present(files::kDendrogram);
+    else
+      out.twoWayFile = present(files::kTwoWay);
   }
   if (req.name == "ACCUM") out.speciesAreaFile = present(files::kSpeciesArea);
   if (req.name == "SCALER" && fileExists(file(files::kTempStress))) {

@@ -1,10 +1,10 @@
 // Key and record addressing of the settings record (see settings.h).
 #include "fenwix/model/settings.h"
 
-#include "settings_binding.h"
-
 #include <charconv>
 #include <string>
+
+#include "settings_binding.h"
 
 namespace fw::model {
 
@@ -15,9 +15,12 @@ bool OptionField::isChoice() const {
 
 int OptionField::lineCount() const {
   switch (record_->form) {
-    case opt::Form::SeedPair: return 2;
-    case opt::Form::CutLevels: return opt::kCutLevelCount;
-    default: return 1;
+    case opt::Form::SeedPair:
+      return 2;
+    case opt::Form::CutLevels:
+      return opt::kCutLevelCount;
+    default:
+      return 1;
   }
 }
 
@@ -36,7 +39,8 @@ std::string OptionField::text(int line) const {
   const SettingsSlot s = SlotOf(*options_, record_->record);
   if (s.shortText && line == 0) return s.shortText->str();
   if (s.longText && line == 0) return *s.longText;
-  if (s.seeds && (line == 0 || line == 1)) return (line == 0 ? s.seeds->Seed : s.seeds->SeedTwo).str();
+  if (s.seeds && (line == 0 || line == 1))
+    return (line == 0 ? s.seeds->Seed : s.seeds->SeedTwo).str();
   if (s.cutLevels && line >= 0 && line < opt::kCutLevelCount)
     return (*s.cutLevels)[static_cast<std::size_t>(line)].str();
   return {};

@@ -2,10 +2,10 @@
 // record, in record order, each naming the variable it reaches. The compiler checks the
 // table against the layout: record order, the variable's path (the layout's field),
 // the kind of variable each form needs, and the capacity of every short text.
+#include "settings_binding.h"
+
 #include <array>
 #include <string_view>
-
-#include "settings_binding.h"
 
 namespace fw::model {
 namespace {
@@ -25,7 +25,10 @@ struct Binding {
 };
 
 // FW_FIELD takes the path from the expression that reaches the variable.
-#define FW_FIELD(record, path) Binding{record, #path, [](AnalysisOptions& o) { return at(o.path); }}
+#define FW_FIELD(record, path)                                   \
+  Binding {                                                      \
+    record, #path, [](AnalysisOptions& o) { return at(o.path); } \
+  }
 constexpr std::array<Binding, opt::kRecordCount> kBindings{{
     FW_FIELD(1, Description),
     FW_FIELD(2, TransOption),
@@ -270,10 +273,13 @@ constexpr bool holdsForm(const SettingsSlot& s, const opt::Record& r) {
   switch (r.form) {
     case opt::Form::Value:
     case opt::Form::ValuePlus1:
-    case opt::Form::ValuePlus4: return s.choice != nullptr;
+    case opt::Form::ValuePlus4:
+      return s.choice != nullptr;
     case opt::Form::Text:
-    case opt::Form::Real: return s.shortText && fits(*s.shortText, r.capacity);
-    case opt::Form::LongText: return s.longText != nullptr;
+    case opt::Form::Real:
+      return s.shortText && fits(*s.shortText, r.capacity);
+    case opt::Form::LongText:
+      return s.longText != nullptr;
     case opt::Form::SeedPair:
       return s.seeds && fits(s.seeds->Seed, r.capacity) && fits(s.seeds->SeedTwo, r.capacity);
     case opt::Form::CutLevels:

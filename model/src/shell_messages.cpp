@@ -5,12 +5,15 @@ namespace fw::model::msg {
 
 std::string StartInValid(std::string_view folder) {
   const std::string f(folder);
-  return f + "\nis a valid folder.\nTo avoid this dialog next time you start Fenwix, change\n"
-             "the Fenwix desktop icon Start In folder property to\n\n" + f;
+  return f +
+         "\nis a valid folder.\nTo avoid this dialog next time you start Fenwix, change\n"
+         "the Fenwix desktop icon Start In folder property to\n\n" +
+         f;
 }
 
 std::string StartInNoWriteAccess(std::string_view folder) {
-  return "You do not have write access to \n" + std::string(folder) + "\nPlease select another folder";
+  return "You do not have write access to \n" + std::string(folder) +
+         "\nPlease select another folder";
 }
 
 std::string StartInNotValid(std::string_view folder) {
@@ -40,7 +43,9 @@ std::string NoHelpPages(std::string_view folder) {
   return "The help pages were not found in " + std::string(folder) + ".";
 }
 
-std::string SearchNotFound(std::string_view text) { return "\"" + std::string(text) + "\" not found"; }
+std::string SearchNotFound(std::string_view text) {
+  return "\"" + std::string(text) + "\" not found";
+}
 
 std::string NotAvailableYet(std::string_view command) {
   return std::string(command) + " is not available in this version of Fenwix yet.";

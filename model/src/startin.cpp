@@ -1,10 +1,10 @@
 // The working-folder probe.
 #include "fenwix/model/startin.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
@@ -27,7 +27,9 @@ StartInStatus TestStartInFolder(std::string_view folder) {
   st.StartInExists = true;
   const std::string probe = dir + files::kWriteProbe;
   // O_EXCL: the probe never opens through a link or someone else's file.
-  auto create = [&] { return ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600); };
+  auto create = [&] {
+    return ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  };
   int fd = create();
   // A probe left behind by a run that ended abruptly is replaced once.
   if (fd < 0 && errno == EEXIST && ::unlink(probe.c_str()) == 0) fd = create();

@@ -15,12 +15,18 @@ std::string BadEntryMessage(const BadCell& bad) {
 
 std::vector<std::string> CheckLayout(SheetParams& p) {
   // The header checks, the first that fails replacing the scan's bad cell.
-  if (p.NumRows == 0) p.Bad = {0, 0, BadKind::ExpectingNumber};
-  else if (p.NumCols == 0) p.Bad = {1, 0, BadKind::ExpectingNumber};
-  else if (p.RowEntity.empty()) p.Bad = {0, 1, BadKind::ExpectingLabel};
-  else if (p.ColEntity.empty()) p.Bad = {1, 1, BadKind::ExpectingLabel};
-  else if (p.ColTypes.empty()) p.Bad = {2, 1, BadKind::ExpectingType};
-  else if (p.ColNames.empty()) p.Bad = {3, 1, BadKind::ExpectingLabel};
+  if (p.NumRows == 0)
+    p.Bad = {0, 0, BadKind::ExpectingNumber};
+  else if (p.NumCols == 0)
+    p.Bad = {1, 0, BadKind::ExpectingNumber};
+  else if (p.RowEntity.empty())
+    p.Bad = {0, 1, BadKind::ExpectingLabel};
+  else if (p.ColEntity.empty())
+    p.Bad = {1, 1, BadKind::ExpectingLabel};
+  else if (p.ColTypes.empty())
+    p.Bad = {2, 1, BadKind::ExpectingType};
+  else if (p.ColNames.empty())
+    p.Bad = {3, 1, BadKind::ExpectingLabel};
 
   std::vector<std::string> messages;
   if (p.Bad.present()) messages.push_back(BadEntryMessage(p.Bad));
@@ -33,7 +39,8 @@ std::vector<std::string> CheckLayout(SheetParams& p) {
   const int cols = static_cast<int>(p.ColNames.size());
   if (cols != p.NumCols) {
     messages.push_back("\"" + std::to_string(p.NumCols) + "\" columns of \"" + p.ColEntity +
-                       "\" doesn't match\ractual number of columns = " + std::to_string(cols) + ".");
+                       "\" doesn't match\ractual number of columns = " + std::to_string(cols) +
+                       ".");
     p.NumCols = cols;
   }
   if (p.ColTypes.size() != p.ColNames.size())

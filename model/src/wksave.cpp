@@ -70,7 +70,8 @@ SaveResult SaveEdit(const fs::path& target, const WkSheet* source, const GridTex
   for (int row = 0; row < grid.RowCount(); ++row) {
     fileCells.clear();
     if (cursor)
-      for (const auto& r : cursor->Row(row)) fileCells.emplace(r.col, &r.bytes);  // the first one counts
+      for (const auto& r : cursor->Row(row))
+        fileCells.emplace(r.col, &r.bytes);  // the first one counts
     for (int col = 0; col < grid.ColCount(); ++col) {
       const std::string text = grid.Text(col, row);
       if (!TrimText(text).empty()) {

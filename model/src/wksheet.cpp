@@ -4,8 +4,8 @@
 #include "fenwix/model/wksheet.h"
 
 #include <algorithm>
-#include <cmath>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <new>
@@ -22,13 +22,15 @@ using wk1::CellKind;
 using wk1::Record;
 using wk1::RecordStream;
 
-constexpr std::size_t kBlock = 16384;        // the scan's read block
-constexpr std::size_t kCellBlock = 4096;     // reading one cell needs little
-constexpr std::size_t kLineSlot = 20;        // characters per cell in a text line
-constexpr std::uint8_t kCtrlZ = 0x1A;        // a label beginning with it starts no row
+constexpr std::size_t kBlock = 16384;     // the scan's read block
+constexpr std::size_t kCellBlock = 4096;  // reading one cell needs little
+constexpr std::size_t kLineSlot = 20;     // characters per cell in a text line
+constexpr std::uint8_t kCtrlZ = 0x1A;     // a label beginning with it starts no row
 
 using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
-File openRead(const std::filesystem::path& p) { return File(std::fopen(p.c_str(), "rb"), &std::fclose); }
+File openRead(const std::filesystem::path& p) {
+  return File(std::fopen(p.c_str(), "rb"), &std::fclose);
+}
 
 // The program reads the body length as a signed 16-bit value.
 bool lengthValid(const Record& r) {
@@ -91,8 +93,10 @@ void checkCell(SheetParams& p, const Record& rec, const Cell& c, int& lastDataCo
     if (!isLabel) return markBad(p, row, col, BadKind::ExpectingType);
     std::string t = trimmedLabel(rec, c);
     if (!t.empty() && t[0] >= 'a' && t[0] <= 'z') t[0] = static_cast<char>(t[0] - 32);
-    if (!t.empty() && (t[0] == 'Q' || t[0] == 'C' || t == "M")) p.ColTypes += t[0];
-    else markBad(p, row, col, BadKind::ExpectingType);
+    if (!t.empty() && (t[0] == 'Q' || t[0] == 'C' || t == "M"))
+      p.ColTypes += t[0];
+    else
+      markBad(p, row, col, BadKind::ExpectingType);
     return;
   }
   if (row == 3) {
@@ -102,12 +106,16 @@ void checkCell(SheetParams& p, const Record& rec, const Cell& c, int& lastDataCo
     return;
   }
   if (isLabel) {
-    if (col > 0) markBad(p, row, col, BadKind::ExpectingNumber);
-    else p.RowNames.push_back(trimmedLabel(rec, c));
+    if (col > 0)
+      markBad(p, row, col, BadKind::ExpectingNumber);
+    else
+      p.RowNames.push_back(trimmedLabel(rec, c));
     return;
   }
-  if (col == 0) markBad(p, row, col, BadKind::ExpectingLabel);
-  else if (col > lastDataCol + 1) markBad(p, row, lastDataCol + 1, BadKind::MissingValue);
+  if (col == 0)
+    markBad(p, row, col, BadKind::ExpectingLabel);
+  else if (col > lastDataCol + 1)
+    markBad(p, row, lastDataCol + 1, BadKind::MissingValue);
   lastDataCol = col;
 }
 
@@ -115,10 +123,14 @@ void checkCell(SheetParams& p, const Record& rec, const Cell& c, int& lastDataCo
 
 const char* BadCellText(BadKind kind) {
   switch (kind) {
-    case BadKind::ExpectingLabel: return "Expecting label.";
-    case BadKind::ExpectingNumber: return "Expecting number.";
-    case BadKind::ExpectingType: return "Expecting categorial variable 'Q', 'C', or 'M'.";
-    case BadKind::MissingValue: return "Missing value.";
+    case BadKind::ExpectingLabel:
+      return "Expecting label.";
+    case BadKind::ExpectingNumber:
+      return "Expecting number.";
+    case BadKind::ExpectingType:
+      return "Expecting categorial variable 'Q', 'C', or 'M'.";
+    case BadKind::MissingValue:
+      return "Missing value.";
   }
   return "";
 }
@@ -225,9 +237,12 @@ bool WkSheet::GetCell(int col, int row, std::string& text, bool editMode) const 
   return WalkFrom(row, [&](const Record& rec, const Cell& c) {
     if (c.row > row) return false;
     if (c.row != row || c.col != col) return true;
-    if (c.kind == CellKind::Integer) text = std::to_string(static_cast<int>(c.value));
-    else if (c.kind == CellKind::Number) text = FormatGeneral(c.value, editMode ? 15 : 7);
-    else text = std::string(labelText(rec, c).substr(0, kShownLabel));
+    if (c.kind == CellKind::Integer)
+      text = std::to_string(static_cast<int>(c.value));
+    else if (c.kind == CellKind::Number)
+      text = FormatGeneral(c.value, editMode ? 15 : 7);
+    else
+      text = std::string(labelText(rec, c).substr(0, kShownLabel));
     return false;
   });
 }
@@ -245,9 +260,12 @@ bool WkSheet::GetRowsText(int firstRow, int count,
     maxRow = c.row;
     if (c.row < firstRow || c.col >= GridCols) return true;
     std::string& text = rows[static_cast<std::size_t>(c.row - firstRow)][c.col];
-    if (c.kind == CellKind::Integer) text = std::to_string(static_cast<int>(c.value));
-    else if (c.kind == CellKind::Number) text = FormatGeneral(c.value, 7);
-    else text = std::string(labelText(rec, c).substr(0, kShownLabel));
+    if (c.kind == CellKind::Integer)
+      text = std::to_string(static_cast<int>(c.value));
+    else if (c.kind == CellKind::Number)
+      text = FormatGeneral(c.value, 7);
+    else
+      text = std::string(labelText(rec, c).substr(0, kShownLabel));
     return true;
   });
 }
@@ -317,8 +335,10 @@ WkRowCursor::WkRowCursor(const WkSheet& sheet) {
   file_ = std::fopen(sheet.WkFileName.c_str(), "rb");
   if (!file_) return;
   stream_ = std::make_unique<RecordStream>(file_, 0, kBlock);
-  if (sheet.RowIndex.empty() || !stream_->seek(sheet.HeadBytes)) ended_ = true;
-  else advance();
+  if (sheet.RowIndex.empty() || !stream_->seek(sheet.HeadBytes))
+    ended_ = true;
+  else
+    advance();
 }
 
 WkRowCursor::~WkRowCursor() {

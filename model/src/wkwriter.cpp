@@ -15,8 +15,8 @@ bool WkOut::FlushAll() {
   if (!WkOutBuffer.empty() && !failed_) {
     if (target_) {
       failed_ = !target_->write(WkOutBuffer) || !target_->flush();
-    } else if (!WkOutFile ||
-               std::fwrite(WkOutBuffer.data(), 1, WkOutBuffer.size(), WkOutFile) != WkOutBuffer.size()) {
+    } else if (!WkOutFile || std::fwrite(WkOutBuffer.data(), 1, WkOutBuffer.size(), WkOutFile) !=
+                                 WkOutBuffer.size()) {
       failed_ = true;
     }
   }

@@ -26,8 +26,8 @@ class AddInHost : public RunnerHost {
  public:
   AnalysisOptions options;
   std::vector<std::string> errors, captions;
-  int inputEvents = 0;     // event passes that accept user input
-  int noInputEvents = 0;   // event passes that do not
+  int inputEvents = 0;    // event passes that accept user input
+  int noInputEvents = 0;  // event passes that do not
   void showError(const std::string& t) override { errors.push_back(t); }
   bool askYesNo(const std::string&) override { return false; }
   bool writeOptions(const fs::path& f, std::string& why) override {

@@ -1,9 +1,9 @@
 // The advisor's step codes: the matrix from the hundreds, the command and its Tag from
 // the rest, the second matrix asked for where a step reads it, and codes the table does
 // not list.
-#include <gtest/gtest.h>
-
 #include "fenwix/model/advisor_steps.h"
+
+#include <gtest/gtest.h>
 
 namespace fw::model {
 namespace {
@@ -24,12 +24,12 @@ TEST(AdvisorSteps, CodesDecodeToCommandTagMatrixAndSecondMatrixCheck) {
       {218, C::TransposeMatrix, 1, -1, 1, true},
       {212, C::Relativization, 14, -1, 1, true},  // relative to the median, second matrix
       {7, C::Relativization, 8, -1, 0, false},
-      {15, C::Relativization, 6, -1, 0, false},   // Beals smoothing
+      {15, C::Relativization, 6, -1, 0, false},  // Beals smoothing
       {3, C::PresenceAbsence, 5, -1, 0, false},
       {205, C::ArcsineTransformation, 4, -1, 1, true},
       {16, C::MultiplyMatrices, 0, -1, 0, true},  // reads both matrices
       {21, C::DeleteFiltered, 0, 0, 0, false},
-      {22, C::DeleteFiltered, 1, 0, 0, true},     // filtered by the second matrix
+      {22, C::DeleteFiltered, 1, 0, 0, true},  // filtered by the second matrix
       {322, C::DeleteFiltered, 1, 0, 2, true},
       {223, C::DeleteFewerThanN, 0, 1, 1, true},
       {326, C::RandomSample, 2, -1, 2, true},

@@ -1,11 +1,12 @@
 // The advisor state file: the default file line by line, the data-type flags, the
 // matrix names that are written but never read back, and a round trip of the goals.
-#include <string>
-#include <vector>
+#include "fenwix/model/advisor.h"
 
 #include <gtest/gtest.h>
 
-#include "fenwix/model/advisor.h"
+#include <string>
+#include <vector>
+
 #include "fenwix/workfiles.h"
 #include "fw_test.h"
 
@@ -14,17 +15,57 @@ namespace {
 using fw::model::AdvisorState;
 
 // The 51 keys in file order.
-const std::vector<std::string> kKeys = {
-    "MainAbundancePresenceData", "MainCountData", "SecondAbundancePresenceData", "SecondCountData",
-    "MainRootName", "SecondRootName", "MainMatrix", "SecondMatrix", "Goal", "Groups",
-    "GroupingVariable", "Gradients", "Relationships", "MainDeleteColumns", "MainLog",
-    "MainSquareRoot", "MainPresenceAbsence", "MainArcsine", "MainBealsSmoothing",
-    "MainRemoveOutliers", "MainRelColumnTotals", "MainRelColumnSum", "MainRelColumnMax",
-    "MainRelRowTotals", "MainRelRowSum", "MainRelRowMax", "SecondDeleteColumns", "SecondLog",
-    "SecondSquareRoot", "SecondPresenceAbsence", "SecondArcsine", "SecondBealsSmoothing",
-    "SecondRemoveOutliers", "SecondRelColumnTotals", "SecondRelColumnSum", "SecondRelColumnMax",
-    "SecondRelRowTotals", "SecondRelRowSum", "SecondRelRowMax", "BrayCurtis", "CCA", "DCA", "NMS",
-    "PCA", "RA", "Cluster", "Indicator", "Mantel", "MRPP", "TWINSPAN", "UnderlyingModels"};
+const std::vector<std::string> kKeys = {"MainAbundancePresenceData",
+                                        "MainCountData",
+                                        "SecondAbundancePresenceData",
+                                        "SecondCountData",
+                                        "MainRootName",
+                                        "SecondRootName",
+                                        "MainMatrix",
+                                        "SecondMatrix",
+                                        "Goal",
+                                        "Groups",
+                                        "GroupingVariable",
+                                        "Gradients",
+                                        "Relationships",
+                                        "MainDeleteColumns",
+                                        "MainLog",
+                                        "MainSquareRoot",
+                                        "MainPresenceAbsence",
+                                        "MainArcsine",
+                                        "MainBealsSmoothing",
+                                        "MainRemoveOutliers",
+                                        "MainRelColumnTotals",
+                                        "MainRelColumnSum",
+                                        "MainRelColumnMax",
+                                        "MainRelRowTotals",
+                                        "MainRelRowSum",
+                                        "MainRelRowMax",
+                                        "SecondDeleteColumns",
+                                        "SecondLog",
+                                        "SecondSquareRoot",
+                                        "SecondPresenceAbsence",
+                                        "SecondArcsine",
+                                        "SecondBealsSmoothing",
+                                        "SecondRemoveOutliers",
+                                        "SecondRelColumnTotals",
+                                        "SecondRelColumnSum",
+                                        "SecondRelColumnMax",
+                                        "SecondRelRowTotals",
+                                        "SecondRelRowSum",
+                                        "SecondRelRowMax",
+                                        "BrayCurtis",
+                                        "CCA",
+                                        "DCA",
+                                        "NMS",
+                                        "PCA",
+                                        "RA",
+                                        "Cluster",
+                                        "Indicator",
+                                        "Mantel",
+                                        "MRPP",
+                                        "TWINSPAN",
+                                        "UnderlyingModels"};
 
 TEST(AdvisorFile, DefaultFileWithNoMatrixOpen) {
   // Values: flags 0 -> "1"; empty lines for 2, 4-8 and 11; Goal "1", Groups "2",
@@ -32,9 +73,12 @@ TEST(AdvisorFile, DefaultFileWithNoMatrixOpen) {
   std::string expected = "5.0\r\n";
   for (std::size_t n = 1; n <= kKeys.size(); ++n) {
     std::string value;
-    if (n == 1 || n == 3 || n == 9 || n == 12 || n == 13) value = "1";
-    else if (n == 10) value = "2";
-    else if (n >= 14) value = "3";
+    if (n == 1 || n == 3 || n == 9 || n == 12 || n == 13)
+      value = "1";
+    else if (n == 10)
+      value = "2";
+    else if (n >= 14)
+      value = "3";
     expected += kKeys[n - 1] + "\r\n" + value + "\r\n";
   }
   expected += "\x1A\r\n";
@@ -49,7 +93,8 @@ TEST(AdvisorFile, FlagsAndNames) {
   s.DataTypes.MainAbundancePresenceData = 1;
   const std::string text = fw::model::FormatAdvisorFile(s, "dune.wk1", "env.wk1");
   EXPECT_EQ(text.substr(0, 37), "5.0\r\nMainAbundancePresenceData\r\n2\r\nMa");
-  EXPECT_NE(text.find("\r\nMainMatrix\r\ndune.wk1\r\nSecondMatrix\r\nenv.wk1\r\n"), std::string::npos);
+  EXPECT_NE(text.find("\r\nMainMatrix\r\ndune.wk1\r\nSecondMatrix\r\nenv.wk1\r\n"),
+            std::string::npos);
 
   AdvisorState back;
   fw::model::ReadAdvisorText(back, text);

@@ -62,19 +62,32 @@ bool noThrow(F f) {
 }
 
 const Writer kWriters[] = {
-    {"options file", [](const fs::path& t, const fs::path&) { return !WriteOptionsFile(AnalysisOptions{}, t, '.'); }},
-    {"advisor file", [](const fs::path& t, const fs::path&) { return !WriteAdvisorFile(t, AdvisorState{}, "m", ""); }},
+    {"options file", [](const fs::path& t,
+                        const fs::path&) { return !WriteOptionsFile(AnalysisOptions{}, t, '.'); }},
+    {"advisor file", [](const fs::path& t,
+                        const fs::path&) { return !WriteAdvisorFile(t, AdvisorState{}, "m", ""); }},
     {"INI file", [](const fs::path& t, const fs::path&) { return iniSave(t); }},
     {"settings file",
-     [](const fs::path& t, const fs::path&) { return noThrow([&] { WriteIniFile(t, SettingsFile{}, '.'); }); }},
+     [](const fs::path& t, const fs::path&) {
+       return noThrow([&] { WriteIniFile(t, SettingsFile{}, '.'); });
+     }},
     {"project file",
-     [](const fs::path& t, const fs::path&) { return noThrow([&] { WriteProjectFile(t, ProjectContents{}, '.'); }); }},
-    {"worksheet save", [](const fs::path& t, const fs::path&) { return SaveEdit(t, nullptr, OneCellGrid{}).ok(); }},
+     [](const fs::path& t, const fs::path&) {
+       return noThrow([&] { WriteProjectFile(t, ProjectContents{}, '.'); });
+     }},
+    {"worksheet save",
+     [](const fs::path& t, const fs::path&) { return SaveEdit(t, nullptr, OneCellGrid{}).ok(); }},
     {"copy keeping the date",
-     [](const fs::path& t, const fs::path& folder) { return copyFileKeepDate(folder / "source.wk1", t); }},
-    {"append", [](const fs::path& t, const fs::path& folder) { return AppendFile(folder / "source.wk1", t); },
+     [](const fs::path& t, const fs::path& folder) {
+       return copyFileKeepDate(folder / "source.wk1", t);
+     }},
+    {"append",
+     [](const fs::path& t, const fs::path& folder) { return AppendFile(folder / "source.wk1", t); },
      true},
-    {"selection list", [](const fs::path& t, const fs::path&) { return writeChoicesFile(t, {"Species1", "Species2"}); }},
+    {"selection list",
+     [](const fs::path& t, const fs::path&) {
+       return writeChoicesFile(t, {"Species1", "Species2"});
+     }},
     {"engine text file",
      [](const fs::path& t, const fs::path&) {
        fw::eng::TextOut out;
@@ -82,7 +95,8 @@ const Writer kWriters[] = {
        out.line("an export file of an engine");
        return out.close();
      }},
-    {"engine worksheet", [](const fs::path& t, const fs::path&) {
+    {"engine worksheet",
+     [](const fs::path& t, const fs::path&) {
        fw::eng::Matrix m;
        m.arows = "Stands";
        m.acols = "Species";
@@ -97,7 +111,8 @@ const Writer kWriters[] = {
        fw::eng::EngineError err;
        int last = 0;
        fwtest::ChangeDir cd(t.parent_path());  // a failure leaves the engine's error file here
-       return fw::eng::WRITEWK1(out, m, fw::eng::Orientation::Straight, true, quiet, last, err) == 0;
+       return fw::eng::WRITEWK1(out, m, fw::eng::Orientation::Straight, true, quiet, last, err) ==
+              0;
      }},
 };
 
@@ -189,11 +204,13 @@ TEST_F(FileWriters, TheirFailuresSayWhatFailed) {
     ini.save(target);
     FAIL() << "no error";
   } catch (const IniWriteError& e) {
-    EXPECT_EQ(std::string(e.what()), "Unable to write to " + target.string() + ": not enough space on the disk");
+    EXPECT_EQ(std::string(e.what()),
+              "Unable to write to " + target.string() + ": not enough space on the disk");
   }
   const SaveResult saved = SaveEdit(dir / "m.wk1", nullptr, OneCellGrid{});
   EXPECT_EQ(saved.status, SaveStatus::WriteFailed);
-  EXPECT_EQ(saved.message, "Could not write " + (dir / "m.wk1").string() + ": not enough space on the disk");
+  EXPECT_EQ(saved.message,
+            "Could not write " + (dir / "m.wk1").string() + ": not enough space on the disk");
   EXPECT_EQ(WriteOptionsFile(AnalysisOptions{}, dir / "o.tmp", '.'), std::errc::no_space_on_device);
   fw::platform::WriteFailure why;
   EXPECT_FALSE(copyFileKeepDate(dir / "source.wk1", dir / "copy.wk1", &why));

@@ -136,8 +136,9 @@ TEST(IniFile, FailedWriteRaisesAndKeepsTheOldFile) {
     ini.save(path);
     FAIL() << "no error";
   } catch (const IniWriteError& e) {
-    EXPECT_EQ(std::string(e.what()), "Unable to write to " + path.string() + ": " +
-                                         std::make_error_code(std::errc::permission_denied).message());
+    EXPECT_EQ(std::string(e.what()),
+              "Unable to write to " + path.string() + ": " +
+                  std::make_error_code(std::errc::permission_denied).message());
   }
   EXPECT_EQ(fwtest::readFile(path), "[A]\r\nx=1\r\n");
 }
@@ -151,8 +152,9 @@ TEST(IniFile, WriteIntoMissingOrReadOnlyFolderRaises) {
     ini.save(missing);
     FAIL() << "no error";
   } catch (const IniWriteError& e) {
-    EXPECT_EQ(std::string(e.what()), "Unable to write to " + missing.string() + ": " +
-                                         std::make_error_code(std::errc::no_such_file_or_directory).message());
+    EXPECT_EQ(std::string(e.what()),
+              "Unable to write to " + missing.string() + ": " +
+                  std::make_error_code(std::errc::no_such_file_or_directory).message());
   }
   // A folder in the file's place stays as it is.
   std::filesystem::create_directory(dir / "folder.ini");

@@ -1,12 +1,12 @@
 // Input checks of dialog fields: the key filters, the real and whole-number checks
 // under a point and a comma locale with the words of their message, the name check
 // and the padding helpers.
-#include <cfloat>
-#include <string>
+#include "fenwix/model/inputchecks.h"
 
 #include <gtest/gtest.h>
 
-#include "fenwix/model/inputchecks.h"
+#include <cfloat>
+#include <string>
 
 namespace {
 
@@ -37,19 +37,31 @@ TEST(InputChecks, CheckRealEditCases) {
     bool ok;
   };
   const Case cases[] = {
-      {"5.", kPoint, false, 0, 10, true},       {".5", kPoint, false, 0, 10, true},
-      {".", kPoint, false, -1, 1, false},       {"1,5", kPoint, false, 0, 10, false},
-      {"1,5", kComma, false, 0, 10, true},      {"1.5", kComma, false, 0, 10, true},
-      {",", kComma, false, -1, 1, false},       {"5,", kComma, false, 0, 10, true},
-      {"3", kPoint, false, 0, 3, true},         {"3.0000001", kPoint, false, 0, 3, true},
-      {"3.001", kPoint, false, 0, 3, false},    {"-0.5", kPoint, false, -1, 0, true},
+      {"5.", kPoint, false, 0, 10, true},
+      {".5", kPoint, false, 0, 10, true},
+      {".", kPoint, false, -1, 1, false},
+      {"1,5", kPoint, false, 0, 10, false},
+      {"1,5", kComma, false, 0, 10, true},
+      {"1.5", kComma, false, 0, 10, true},
+      {",", kComma, false, -1, 1, false},
+      {"5,", kComma, false, 0, 10, true},
+      {"3", kPoint, false, 0, 3, true},
+      {"3.0000001", kPoint, false, 0, 3, true},
+      {"3.001", kPoint, false, 0, 3, false},
+      {"-0.5", kPoint, false, -1, 0, true},
       {"1e39", kPoint, false, -FLT_MAX, FLT_MAX, false},
-      {"1e-50", kPoint, false, 0, 1, true},     {"2.5E2", kPoint, false, 0, 300, true},
-      {"e5", kPoint, false, 0, 1, true},        {"E", kPoint, false, 0, 1, false},
-      {"", kPoint, true, 1, 2, true},           {"", kPoint, false, 0, 10, false},
-      {" 5", kPoint, false, 0, 10, true},       {"5 ", kPoint, false, 0, 10, false},
-      {"-", kPoint, false, -1, 1, false},       {"+", kPoint, false, -1, 1, false},
-      {"1.2.3", kPoint, false, 0, 10, false},   {"abc", kPoint, false, 0, 10, false},
+      {"1e-50", kPoint, false, 0, 1, true},
+      {"2.5E2", kPoint, false, 0, 300, true},
+      {"e5", kPoint, false, 0, 1, true},
+      {"E", kPoint, false, 0, 1, false},
+      {"", kPoint, true, 1, 2, true},
+      {"", kPoint, false, 0, 10, false},
+      {" 5", kPoint, false, 0, 10, true},
+      {"5 ", kPoint, false, 0, 10, false},
+      {"-", kPoint, false, -1, 1, false},
+      {"+", kPoint, false, -1, 1, false},
+      {"1.2.3", kPoint, false, 0, 10, false},
+      {"abc", kPoint, false, 0, 10, false},
   };
   for (const Case& c : cases) {
     const auto r = CheckRealEdit(c.text, c.blank, c.lo, c.hi, c.loc);
@@ -78,14 +90,26 @@ TEST(InputChecks, CheckIntegerEditCases) {
     bool ok;
   };
   const Case cases[] = {
-      {"7", 1, 10, false, true},        {" 7", 1, 10, false, true},      {"2.0", 0, 10, false, false},
-      {"1e2", 0, 1000, false, false},   {"-1", 0, 10, false, false},     {"-5", -10, 10, false, true},
-      {"$10", 0, 20, false, true},      {"$10", 0, 15, false, false},    {"0x1F", 0, 31, false, true},
-      {"x10", 16, 16, false, true},     {"", 0, 10, true, true},         {"", 0, 10, false, false},
-      {"2147483647", 0, 2147483647, false, true},                        {"2147483648", 0, 2147483647, false, false},
-      {"7 ", 0, 10, false, false},      {"$", 0, 10, false, false},      {"-$A", -10, 0, false, true},
+      {"7", 1, 10, false, true},
+      {" 7", 1, 10, false, true},
+      {"2.0", 0, 10, false, false},
+      {"1e2", 0, 1000, false, false},
+      {"-1", 0, 10, false, false},
+      {"-5", -10, 10, false, true},
+      {"$10", 0, 20, false, true},
+      {"$10", 0, 15, false, false},
+      {"0x1F", 0, 31, false, true},
+      {"x10", 16, 16, false, true},
+      {"", 0, 10, true, true},
+      {"", 0, 10, false, false},
+      {"2147483647", 0, 2147483647, false, true},
+      {"2147483648", 0, 2147483647, false, false},
+      {"7 ", 0, 10, false, false},
+      {"$", 0, 10, false, false},
+      {"-$A", -10, 0, false, true},
   };
-  for (const Case& c : cases) EXPECT_EQ(CheckIntegerEdit(c.text, c.lo, c.hi, c.blank, kPoint).ok, c.ok) << c.text;
+  for (const Case& c : cases)
+    EXPECT_EQ(CheckIntegerEdit(c.text, c.lo, c.hi, c.blank, kPoint).ok, c.ok) << c.text;
 }
 
 TEST(InputChecks, NameAndPadding) {

@@ -1,9 +1,10 @@
 // The memory-requirements estimate against byte counts worked out by hand from the
 // operations' formulas, the library sizes read from a program folder, the megabyte text
 // and the verdict at the 50 KB margin.
+#include "fenwix/model/memory_estimate.h"
+
 #include <gtest/gtest.h>
 
-#include "fenwix/model/memory_estimate.h"
 #include "fw_test.h"
 
 namespace fw::model {

@@ -1,10 +1,10 @@
 // Damaged options files: random byte changes, cuts and stray line breaks in a complete
 // file must never crash either reader. The engine reader either reads the file or
 // fails with code 15 at an item it names; the program's reader always returns.
+#include <gtest/gtest.h>
+
 #include <random>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "fenwix/engine/options.h"
 #include "fenwix/model/optionsfile.h"
@@ -26,10 +26,18 @@ TEST(OptionsDamaged, ReadersSurviveRandomDamage) {
     for (int e = 0; e < edits && !text.empty(); ++e) {
       const std::size_t at = rng() % text.size();
       switch (rng() % 4) {
-        case 0: text[at] = static_cast<char>(rng() % 256); break;
-        case 1: text.resize(at); break;
-        case 2: text.insert(at, rng() % 2 ? "\r\n" : "\n"); break;
-        default: text.erase(at, 1 + rng() % 40); break;
+        case 0:
+          text[at] = static_cast<char>(rng() % 256);
+          break;
+        case 1:
+          text.resize(at);
+          break;
+        case 2:
+          text.insert(at, rng() % 2 ? "\r\n" : "\n");
+          break;
+        default:
+          text.erase(at, 1 + rng() % 40);
+          break;
       }
     }
     fwtest::writeFile(dir / fw::files::kOptions, text);

@@ -2,23 +2,23 @@
 // program's writer into the engines' reader (and back into the program's reader):
 // each record gets a value unlike its default, of the shape its engines read, and
 // must arrive in its own variable. Runs under the C and a comma-decimal locale.
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "fenwix/engine/options.h"
-#include "fenwix/options/layout.h"
 #include "fenwix/model/optionsfile.h"
 #include "fenwix/model/settings.h"
+#include "fenwix/options/layout.h"
 #include "fenwix/workfiles.h"
 #include "fw_test.h"
 
 namespace {
 
+using fw::model::AnalysisOptions;
 using fw::opt::Form;
 using fw::opt::Read;
-using fw::model::AnalysisOptions;
 
 std::string num(int v) { return std::to_string(v); }
 
@@ -88,18 +88,21 @@ Probe probeFor(const fw::opt::Record& r, char sep) {
       return p;
     }
     case Read::A80: {
-      std::string t = (r.form == Form::LongText) ? "13" + std::string(15, '0') + num(n) : std::string(80, 'D');
+      std::string t =
+          (r.form == Form::LongText) ? "13" + std::string(15, '0') + num(n) : std::string(80, 'D');
       p.lines = {t};
       p.text = (t + std::string(80, ' ')).substr(0, 80);
       return p;
     }
     case Read::Path: {
-      const std::string path = "/home/field data/site " + num(n) + "/" + std::string(260, 'q') + ".wk1";
+      const std::string path =
+          "/home/field data/site " + num(n) + "/" + std::string(260, 'q') + ".wk1";
       p.lines = {path};
       p.text = path;
       return p;
     }
-    default: break;
+    default:
+      break;
   }
   return p;
 }
@@ -112,7 +115,8 @@ AnalysisOptions settingsWithProbes(char sep) {
     if (field->isChoice()) {
       field->setChoice(static_cast<std::uint16_t>(p.choice));
     } else {
-      for (std::size_t k = 0; k < p.lines.size(); ++k) field->setText(p.lines[k], static_cast<int>(k));
+      for (std::size_t k = 0; k < p.lines.size(); ++k)
+        field->setText(p.lines[k], static_cast<int>(k));
     }
   }
   // SeedTwo has no editor; set directly so the second seed line is exercised.
@@ -166,13 +170,14 @@ TEST(OptionsRoundTrip, EveryRecordReachesItsEngineVariable) {
 TEST(OptionsRoundTrip, EveryEngineReadsACompleteFile) {
   fwtest::TempDir dir;
   ASSERT_FALSE(fw::model::WriteOptionsFile(AnalysisOptions{}, dir / fw::files::kOptions));
-  for (const char* engine : {"PLACER", "PRINAX", "PAIRWISE", "MATCORR", "ROSTER", "POLAR", "PRODUCT",
-                             "FIDELITY", "RANKABUN", "JUMBLE", "SCALER", "DIRGRAD", "MARGINS",
-                             "PERMANOVA", "MODIFY", "LINKAGE", "DENSITY", "NESTEDNESS", "ACCUM",
-                             "BLOCKED", "GRPDIFF", "PORTER", "DIGEST"}) {
+  for (const char* engine : {"PLACER",  "PRINAX",    "PAIRWISE", "MATCORR", "ROSTER",  "POLAR",
+                             "PRODUCT", "FIDELITY",  "RANKABUN", "JUMBLE",  "SCALER",  "DIRGRAD",
+                             "MARGINS", "PERMANOVA", "MODIFY",   "LINKAGE", "DENSITY", "NESTEDNESS",
+                             "ACCUM",   "BLOCKED",   "GRPDIFF",  "PORTER",  "DIGEST"}) {
     fw::eng::Options opt;
     fw::eng::EngineError err;
-    EXPECT_EQ(fw::eng::READOPT(opt, err, fw::eng::readerProfileFor(engine), dir.path()), 0) << engine;
+    EXPECT_EQ(fw::eng::READOPT(opt, err, fw::eng::readerProfileFor(engine), dir.path()), 0)
+        << engine;
     EXPECT_EQ(opt.NmsAxes, 2) << engine;
     EXPECT_EQ(opt.StepLength, 0.2f) << engine;
     EXPECT_EQ(opt.ClustrMethod, 6) << engine;
@@ -193,7 +198,8 @@ TEST(OptionsRoundTrip, ProgramReadsBackWhatItWrote) {
     auto want = fw::model::FieldByRecord(written, r.record);
     SCOPED_TRACE("record " + num(r.record) + " " + std::string(r.key));
     if (!r.guiReadsBack) {  // set by the program itself: the reader leaves them alone
-      auto dflt = fw::model::FieldByRecord(const_cast<AnalysisOptions&>(fw::model::DefaultAnalysisOptions), r.record);
+      auto dflt = fw::model::FieldByRecord(
+          const_cast<AnalysisOptions&>(fw::model::DefaultAnalysisOptions), r.record);
       if (got->isChoice()) {
         EXPECT_EQ(got->choice(), dflt->choice());
       } else {

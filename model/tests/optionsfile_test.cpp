@@ -2,13 +2,14 @@
 // fixture worked out by hand, the real-number forms, the LevelCheck probe, the
 // tolerated ends of older files, the values the reader passes over, and the safe
 // replacement of the file.
-#include <string>
+#include "fenwix/model/optionsfile.h"
 
 #include <gtest/gtest.h>
 
-#include "fenwix/options/layout.h"
-#include "fenwix/model/optionsfile.h"
+#include <string>
+
 #include "fenwix/model/settings.h"
+#include "fenwix/options/layout.h"
 #include "fenwix/workfiles.h"
 #include "fw_test.h"
 
@@ -31,7 +32,9 @@ std::string cutAfter(const std::string& full, int record) {
   int lines = 1;  // the version line
   for (const auto& r : fw::opt::kLayout) {
     if (r.record > record) break;
-    lines += 1 + (r.form == fw::opt::Form::SeedPair ? 2 : r.form == fw::opt::Form::CutLevels ? 9 : 1);
+    lines += 1 + (r.form == fw::opt::Form::SeedPair    ? 2
+                  : r.form == fw::opt::Form::CutLevels ? 9
+                                                       : 1);
   }
   std::size_t pos = 0;
   for (int k = 0; k < lines; ++k) pos = full.find('\n', pos) + 1;
@@ -61,12 +64,12 @@ TEST(OptionsFile, RealForms) {
     const char* written;
   };
   const Case cases[] = {
-      {"15", '.', "15."},       {"0.00001", '.', "0.00001"}, {"", '.', ""},
-      {".20", '.', ".20"},      {"2,0", ',', "2.0"},          {"2,5", ',', "2.5"},
-      {"5", ',', "5."},         {"1E-5", '.', "1.E-5"},       {"-3e2", ',', "-3.e2"},
-      {"1,5E3", ',', "1.5E3"},
+      {"15", '.', "15."},     {"0.00001", '.', "0.00001"}, {"", '.', ""},    {".20", '.', ".20"},
+      {"2,0", ',', "2.0"},    {"2,5", ',', "2.5"},         {"5", ',', "5."}, {"1E-5", '.', "1.E-5"},
+      {"-3e2", ',', "-3.e2"}, {"1,5E3", ',', "1.5E3"},
   };
-  for (const Case& c : cases) EXPECT_EQ(fw::model::WriteRealOption(c.typed, c.sep), c.written) << c.typed;
+  for (const Case& c : cases)
+    EXPECT_EQ(fw::model::WriteRealOption(c.typed, c.sep), c.written) << c.typed;
 }
 
 TEST(OptionsFile, RealsComeBackWithTheLocaleSeparatorAndCutToCapacity) {
@@ -164,9 +167,9 @@ TEST(OptionsFile, LevelCheckProbe) {
 
 TEST(OptionsFile, OlderShorterFilesStopQuietly) {
   AnalysisOptions src;
-  src.SpeciesAreaDistance = 3;         // record 174
-  src.ClustrOptions.CrudeDen = 0;      // 177
-  src.DistanceMatrixOptions.Distance = 5;  // 185
+  src.SpeciesAreaDistance = 3;              // record 174
+  src.ClustrOptions.CrudeDen = 0;           // 177
+  src.DistanceMatrixOptions.Distance = 5;   // 185
   src.PcaOptions.PCARandomizationTest = 1;  // 187
   const std::string full = formatted(src);
   struct Case {
@@ -204,7 +207,8 @@ TEST(OptionsFile, MissingFileChangesNothing) {
 
 TEST(OptionsFile, WriteFailureIsReportedAndTheOldFileKept) {
   fwtest::TempDir dir;
-  EXPECT_TRUE(fw::model::WriteOptionsFile(AnalysisOptions{}, dir / "no such folder" / "FENWIX5.TMP"));
+  EXPECT_TRUE(
+      fw::model::WriteOptionsFile(AnalysisOptions{}, dir / "no such folder" / "FENWIX5.TMP"));
 
   const auto file = dir / fw::files::kOptions;
   fwtest::writeFile(file, "old");

@@ -1,14 +1,14 @@
 // File and path helpers: reserved and run-file names, folders and proposals, the
 // large-file limit, appending, date stamps, same-file checks and the separators.
+#include "fenwix/model/paths.h"
+
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
-#include "fenwix/model/paths.h"
 #include "fw_test.h"
 
 namespace {
@@ -17,8 +17,9 @@ using namespace fw::model;
 
 TEST(Paths, ReservedNamesInAnyLetterCase) {
   EXPECT_EQ(ReservedNames().size(), 30u);
-  for (const char* p : {"work.wk1", "/data/WORK.WK1", "/x/Distrib.gr", "DISTRIB.GR", "distrib.gr",
-                        "fenwix5.tmp", "/w/DendPrep.twd", "DENDPREP.TWD", "advisor.TMP", "prescrib.fil"})
+  for (const char* p :
+       {"work.wk1", "/data/WORK.WK1", "/x/Distrib.gr", "DISTRIB.GR", "distrib.gr", "fenwix5.tmp",
+        "/w/DendPrep.twd", "DENDPREP.TWD", "advisor.TMP", "prescrib.fil"})
     EXPECT_TRUE(IsReservedName(p)) << p;
   for (const char* p : {"mydata.wk1", "/work.wk1/dune.wk1", "WORK.WK", "", "/data/"})
     EXPECT_FALSE(IsReservedName(p)) << p;
@@ -54,7 +55,8 @@ TEST(Paths, LargeFiles) {
   EXPECT_FALSE(IsLargeFile(51'200'000));
   EXPECT_TRUE(IsLargeFile(51'200'001));
   EXPECT_EQ(LargeFileMessage("/d/big.wk1", 60'000'000),
-            "/d/big.wk1\nis 58 MB in size and will load slowly.\nDo you want to continue to open the file?");
+            "/d/big.wk1\nis 58 MB in size and will load slowly.\nDo you want to continue to open "
+            "the file?");
 }
 
 TEST(Paths, AppendFile) {

@@ -208,7 +208,8 @@ TEST_F(RunnerTest, EngineErrorIsReportedAndNothingIsOffered) {
   EXPECT_EQ(out.message, "Error reading main matrix.\rMatrix too small.\r");
   ASSERT_EQ(host.errors.size(), 1u);
   EXPECT_EQ(host.errors[0], out.message);
-  EXPECT_EQ(out.errorLines, (std::vector<std::string>{"Error reading main matrix.", "Matrix too small."}));
+  EXPECT_EQ(out.errorLines,
+            (std::vector<std::string>{"Error reading main matrix.", "Matrix too small."}));
   EXPECT_TRUE(out.resultPresent);
   EXPECT_FALSE(out.graphRowPresent);
   EXPECT_FALSE(out.newMatrix[0] || out.newMatrix[1]);
@@ -285,8 +286,9 @@ TEST_F(RunnerTest, ReadOnlyResultFileStopsTheRun) {
   EXPECT_EQ(out.stage, RunStage::Prepared);
   ASSERT_EQ(host.errors.size(), 1u);
   const std::string full = (work / fw::files::kResult).string();
-  EXPECT_EQ(host.errors[0], full + "\ris marked as read-only.\rYou must unmark RESULT.TXT as "
-                                   "read-only before continuing.");
+  EXPECT_EQ(host.errors[0], full +
+                                "\ris marked as read-only.\rYou must unmark RESULT.TXT as "
+                                "read-only before continuing.");
 }
 
 TEST_F(RunnerTest, CopyOntoItselfTouchesNothing) {
@@ -311,8 +313,8 @@ TEST_F(RunnerTest, AFullDiskFailsTheWorkCopyAndKeepsTheOldOne) {
   EXPECT_EQ(out.stage, RunStage::Prepared);
   ASSERT_EQ(host.errors.size(), 1u);
   const std::string target = (work / fw::files::kWork).string();
-  EXPECT_EQ(host.errors[0], "Could not save " + (data / "main.wk1").string() + " to " + target + "\rCould not write " +
-                                target + ": not enough space on the disk");
+  EXPECT_EQ(host.errors[0], "Could not save " + (data / "main.wk1").string() + " to " + target +
+                                "\rCould not write " + target + ": not enough space on the disk");
   EXPECT_EQ(read(fw::files::kWork), "previous work copy");
   EXPECT_FALSE(fs::exists(work / "SEEN.TXT"));
 }

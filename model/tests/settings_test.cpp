@@ -1,11 +1,11 @@
 // The settings record: its defaults, short texts that keep their capacity, and the
 // addressing by key and by record number that dialogs and the advisor use.
-#include <set>
-#include <string>
+#include "fenwix/model/settings.h"
 
 #include <gtest/gtest.h>
 
-#include "fenwix/model/settings.h"
+#include <set>
+#include <string>
 
 namespace {
 
@@ -125,16 +125,24 @@ TEST(Settings, EveryRecordIsBoundToAVariableOfItsForm) {
     switch (r.form) {
       case Form::Value:
       case Form::ValuePlus1:
-      case Form::ValuePlus4: p = s.choice; break;
+      case Form::ValuePlus4:
+        p = s.choice;
+        break;
       case Form::Text:
       case Form::Real:
         p = s.shortText;
         ASSERT_NE(p, nullptr);
         EXPECT_EQ(s.shortText->capacity(), static_cast<std::size_t>(r.capacity));
         break;
-      case Form::LongText: p = s.longText; break;
-      case Form::SeedPair: p = s.seeds ? &s.seeds->Seed : nullptr; break;  // RandomOption shares the record's address
-      case Form::CutLevels: p = s.cutLevels; break;
+      case Form::LongText:
+        p = s.longText;
+        break;
+      case Form::SeedPair:
+        p = s.seeds ? &s.seeds->Seed : nullptr;
+        break;  // RandomOption shares the record's address
+      case Form::CutLevels:
+        p = s.cutLevels;
+        break;
     }
     ASSERT_NE(p, nullptr);
     EXPECT_TRUE(seen.insert(p).second) << "shares its variable with another record";

@@ -15,8 +15,8 @@ TEST(CellRef, LettersAndRows) {
   const struct {
     int col, row;
     const char* ref;
-  } cases[] = {{0, 0, "A1"}, {1, 2, "B3"}, {25, 9, "Z10"}, {26, 0, "AA1"},
-               {27, 4, "AB5"}, {51, 0, "AZ1"}, {52, 0, "BA1"}, {701, 0, "ZZ1"}, {702, 0, "AAA1"}};
+  } cases[] = {{0, 0, "A1"},   {1, 2, "B3"},   {25, 9, "Z10"},  {26, 0, "AA1"},  {27, 4, "AB5"},
+               {51, 0, "AZ1"}, {52, 0, "BA1"}, {701, 0, "ZZ1"}, {702, 0, "AAA1"}};
   for (const auto& c : cases) EXPECT_EQ(CellRef(c.col, c.row), c.ref) << c.col;
 }
 
@@ -26,14 +26,21 @@ TEST(CellText, TypingOfNumberTexts) {
     CellType type;
     double value;
   } cases[] = {
-      {"32767", CellType::Integer, 32767},   {"32768", CellType::Number, 32768},
-      {"-32768", CellType::Integer, -32768}, {"-32769", CellType::Number, -32769},
-      {"1.5", CellType::Number, 1.5},        {"+7", CellType::Integer, 7},
-      {"1e3", CellType::Number, 1000},       {"-.25", CellType::Number, -0.25},
+      {"32767", CellType::Integer, 32767},
+      {"32768", CellType::Number, 32768},
+      {"-32768", CellType::Integer, -32768},
+      {"-32769", CellType::Number, -32769},
+      {"1.5", CellType::Number, 1.5},
+      {"+7", CellType::Integer, 7},
+      {"1e3", CellType::Number, 1000},
+      {"-.25", CellType::Number, -0.25},
       {"99999999999999999999", CellType::Number, 1e20},
-      {"", CellType::Invalid, 0},            {"abc", CellType::Invalid, 0},
-      {"1,5", CellType::Invalid, 0},         {"1.5x", CellType::Invalid, 0},
-      {"+-1", CellType::Invalid, 0},         {"inf", CellType::Invalid, 0},
+      {"", CellType::Invalid, 0},
+      {"abc", CellType::Invalid, 0},
+      {"1,5", CellType::Invalid, 0},
+      {"1.5x", CellType::Invalid, 0},
+      {"+-1", CellType::Invalid, 0},
+      {"inf", CellType::Invalid, 0},
       {"nan", CellType::Invalid, 0},
   };
   for (const auto& c : cases) {
@@ -61,12 +68,20 @@ TEST(CellText, GeneralFormat) {
     int precision;
     const char* text;
   } cases[] = {
-      {0.0, 7, "0"},          {1.5, 7, "1.5"},           {-2.5, 7, "-2.5"},
-      {100.0, 7, "100"},      {1234567.0, 7, "1234567"}, {12345678.0, 7, "1.234568E7"},
-      {0.00001, 7, "0.00001"}, {0.000001, 7, "1E-6"},    {1.5e-7, 7, "1.5E-7"},
+      {0.0, 7, "0"},
+      {1.5, 7, "1.5"},
+      {-2.5, 7, "-2.5"},
+      {100.0, 7, "100"},
+      {1234567.0, 7, "1234567"},
+      {12345678.0, 7, "1.234568E7"},
+      {0.00001, 7, "0.00001"},
+      {0.000001, 7, "1E-6"},
+      {1.5e-7, 7, "1.5E-7"},
       {static_cast<double>(0.1f), 7, "0.1"},
       {static_cast<double>(0.1f), 15, "0.100000001490116"},
-      {3.4e38, 7, "3.4E38"},  {0.125, 7, "0.125"},       {9999999.6, 7, "1E7"},
+      {3.4e38, 7, "3.4E38"},
+      {0.125, 7, "0.125"},
+      {9999999.6, 7, "1E7"},
   };
   for (const auto& c : cases) EXPECT_EQ(FormatGeneral(c.v, c.precision), c.text) << c.v;
 }

@@ -47,7 +47,8 @@ TEST(WkRowCache, TextsMatchCellReadsWithOnePassPerPage) {
     }
   EXPECT_EQ(cache.Text(1, 10), "6");
   EXPECT_EQ(cache.Text(0, 4), "unit0_with_a_long");  // labels shown cut to 17
-  EXPECT_EQ(cache.PageReads(), (sheet.GridRows + WkRowCache::kPageRows - 1) / WkRowCache::kPageRows);
+  EXPECT_EQ(cache.PageReads(),
+            (sheet.GridRows + WkRowCache::kPageRows - 1) / WkRowCache::kPageRows);
   // Painting the same cells again reads nothing.
   const int reads = cache.PageReads();
   for (int r = 0; r < 64; ++r) cache.Text(2, r);

@@ -47,10 +47,14 @@ std::string bigCell(int col, int row, int n) {
   if (row == 3) return col == 0 ? "" : "sp" + std::to_string(col);
   const int i = row - 3;
   switch (col) {
-    case 0: return "u" + std::to_string(i);
-    case 1: return std::to_string(i % 20000 - 10000);
-    case 2: return std::to_string(i) + ".5";
-    default: return i % 7 == 0 ? "" : "0.25";  // some cells absent
+    case 0:
+      return "u" + std::to_string(i);
+    case 1:
+      return std::to_string(i % 20000 - 10000);
+    case 2:
+      return std::to_string(i) + ".5";
+    default:
+      return i % 7 == 0 ? "" : "0.25";  // some cells absent
   }
 }
 
@@ -92,7 +96,8 @@ TEST_F(WkSheetTest, LargeSheetIsPagedWithADoubledStrideAndReadsBack) {
   for (int r = 0; r < sheet.GridRows; ++r)
     for (int c = 0; c < 4; ++c) {
       ASSERT_TRUE(sheet.GetCell(c, r, text));
-      if (text != bigCell(c, r, n) && ++wrong < 5) ADD_FAILURE() << "cell " << CellRef(c, r) << ": " << text;
+      if (text != bigCell(c, r, n) && ++wrong < 5)
+        ADD_FAILURE() << "cell " << CellRef(c, r) << ": " << text;
     }
   EXPECT_EQ(wrong, 0);
 
@@ -144,8 +149,10 @@ TEST_F(WkSheetTest, EngineWrittenFileKeepsHeadAndRecordsWhenSavedUnedited) {
   ASSERT_TRUE(SaveEdit(dir / "F.WK1", &again, grid).ok());
   const std::string f = fwtest::readFile(dir / "F.WK1");
   EXPECT_EQ(f.substr(0, 18), fwtest::readFile(dir / "E.WK1").substr(0, 18));
-  EXPECT_NE(f.find(std::string("\x0F\x00\x0A\x00\x71\x00\x00\x04\x00\x27new\x00", 14)), std::string::npos);
-  EXPECT_NE(f.find(std::string("\x0D\x00\x07\x00\x71\x01\x00\x05\x00\xFF\x7F", 11)), std::string::npos);
+  EXPECT_NE(f.find(std::string("\x0F\x00\x0A\x00\x71\x00\x00\x04\x00\x27new\x00", 14)),
+            std::string::npos);
+  EXPECT_NE(f.find(std::string("\x0D\x00\x07\x00\x71\x01\x00\x05\x00\xFF\x7F", 11)),
+            std::string::npos);
   WkSheet edited(dir / "F.WK1");
   edited.SetupIndex(true);
   std::string t;
@@ -158,8 +165,15 @@ TEST_F(WkSheetTest, EngineWrittenFileKeepsHeadAndRecordsWhenSavedUnedited) {
 }
 
 TEST_F(WkSheetTest, NotANumberIsReportedAndTheOldFileStays) {
-  const Sheet s = Sheet().head(2, 1, wk1::kVersionWks).label(1, 2, "Q").label(1, 3, "v").label(0, 4, "a").num(1, 4, 1)
-                      .label(0, 5, "b").num(1, 5, 2).eof();
+  const Sheet s = Sheet()
+                      .head(2, 1, wk1::kVersionWks)
+                      .label(1, 2, "Q")
+                      .label(1, 3, "v")
+                      .label(0, 4, "a")
+                      .num(1, 4, 1)
+                      .label(0, 5, "b")
+                      .num(1, 5, 2)
+                      .eof();
   const fs::path file = put("M.WK1", s);
   WkSheet sheet(file);
   sheet.SetupIndex(true);
@@ -199,7 +213,12 @@ TEST_F(WkSheetTest, NewMatrixWithOnlyParameters) {
   grid.cells[{1, 1}] = "Species";
   ASSERT_TRUE(SaveEdit(dir / "N.WK1", nullptr, grid).ok());
   Sheet expect;
-  expect.bof(0x0404).integer(0, 0, 12).label(1, 0, "Stands").num(0, 1, 40000).label(1, 1, "Species").eof();
+  expect.bof(0x0404)
+      .integer(0, 0, 12)
+      .label(1, 0, "Stands")
+      .num(0, 1, 40000)
+      .label(1, 1, "Species")
+      .eof();
   EXPECT_TRUE(fwtest::readFile(dir / "N.WK1") == expect.b);
 }
 
@@ -223,7 +242,12 @@ TEST_F(WkSheetTest, LayoutChecks) {
   EXPECT_EQ(p.NumRows, 2);
 
   Sheet t;
-  t.head(1, 1, wk1::kVersionWks).label(1, 2, "Q").label(1, 3, "a").label(0, 4, "r1").num(2, 6, 1).eof();
+  t.head(1, 1, wk1::kVersionWks)
+      .label(1, 2, "Q")
+      .label(1, 3, "a")
+      .label(0, 4, "r1")
+      .num(2, 6, 1)
+      .eof();
   WkSheet missing(put("N.WK1", t));
   missing.SetupIndex(true);
   EXPECT_EQ(BadEntryMessage(missing.Params.Bad), "Bad entry in cell B7.\r\rMissing value.");
@@ -245,7 +269,10 @@ TEST_F(WkSheetTest, DamagedAndUnusualFiles) {
   {
     SCOPED_TRACE("a record length beyond 2064 makes the file unreadable");
     Sheet s;
-    s.head(2, 1, wk1::kVersionWks).raw(std::string("\x0F\x00\x20\x0B", 4)).raw(std::string(0x0B20, 'x')).eof();
+    s.head(2, 1, wk1::kVersionWks)
+        .raw(std::string("\x0F\x00\x20\x0B", 4))
+        .raw(std::string(0x0B20, 'x'))
+        .eof();
     WkSheet sheet(put("U.WK1", s));
     sheet.SetupIndex(true);
     EXPECT_TRUE(sheet.Unreadable);
@@ -253,7 +280,11 @@ TEST_F(WkSheetTest, DamagedAndUnusualFiles) {
   {
     SCOPED_TRACE("no EOF record: read to the end, counts as with it; stores stay in the table");
     Sheet s;
-    s.head(2, 2, wk1::kVersionWks).label(1, 2, "Q").label(2, 2, "Q").label(1, 3, "a").label(2, 3, "b");
+    s.head(2, 2, wk1::kVersionWks)
+        .label(1, 2, "Q")
+        .label(2, 2, "Q")
+        .label(1, 3, "a")
+        .label(2, 3, "b");
     s.label(0, 4, "r1").num(1, 4, 1).num(2, 4, 2).label(0, 5, "r2").num(1, 5, 3).num(2, 5, 4);
     WkSheet sheet(put("NOEOF.WK1", s));
     sheet.SetupIndex(true);
@@ -294,8 +325,9 @@ TEST_F(WkSheetTest, WorksheetHeadAndFilelessSheets) {
   EXPECT_EQ(CheckWorksheetHead(put("D.CSV", Sheet().raw("a,b,c\r\n"))), WkHead::NotWorksheet);
   EXPECT_EQ(CheckWorksheetHead(put("E.WK1", Sheet().raw("\0\0"))), WkHead::NotWorksheet);
   EXPECT_EQ(CheckWorksheetHead(dir / "none.wk1"), WkHead::CannotOpen);
-  EXPECT_EQ(NotWorksheetMessage("/d/x.csv"),
-            "/d/x.csv file\rnot recognized as a WKS or WK1 file format.\r\rDo you wish to convert?");
+  EXPECT_EQ(
+      NotWorksheetMessage("/d/x.csv"),
+      "/d/x.csv file\rnot recognized as a WKS or WK1 file format.\r\rDo you wish to convert?");
   std::string t = "x";
   EXPECT_TRUE(WkSheet(dir / "UNTITLED.WK1").GetCell(0, 0, t));
   EXPECT_EQ(t, "");
@@ -303,7 +335,12 @@ TEST_F(WkSheetTest, WorksheetHeadAndFilelessSheets) {
 
 TEST_F(WkSheetTest, WriteWkRowCopiesTheRowsRecords) {
   Sheet s;
-  s.head(2, 2, wk1::kVersionWks).label(0, 4, "r1").integer(1, 4, 7).num(2, 4, 0.5).label(0, 5, "r2").eof();
+  s.head(2, 2, wk1::kVersionWks)
+      .label(0, 4, "r1")
+      .integer(1, 4, 7)
+      .num(2, 4, 0.5)
+      .label(0, 5, "r2")
+      .eof();
   WkSheet sheet(put("R.WK1", s));
   sheet.SetupIndex(true);
   std::FILE* f = std::fopen((dir / "OUT.WK1").c_str(), "wb");

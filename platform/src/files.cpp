@@ -96,18 +96,21 @@ std::optional<std::uint64_t> FileTime(const std::filesystem::path& file) {
   const auto seconds = static_cast<std::int64_t>(st.st_mtim.tv_sec);
   const auto ticks = static_cast<std::int64_t>(kFileTimeUnixEpoch) +
                      seconds * static_cast<std::int64_t>(kTicksPerSecond) +
-                     static_cast<std::int64_t>(st.st_mtim.tv_nsec) / static_cast<std::int64_t>(kNanosecondsPerTick);
+                     static_cast<std::int64_t>(st.st_mtim.tv_nsec) /
+                         static_cast<std::int64_t>(kNanosecondsPerTick);
   return ticks < 0 ? 0 : static_cast<std::uint64_t>(ticks);
 }
 
 // ---- WriteFailure
 
 bool WriteFailure::noSpace() const {
-  return code.category() == std::generic_category() && (code.value() == ENOSPC || code.value() == EDQUOT);
+  return code.category() == std::generic_category() &&
+         (code.value() == ENOSPC || code.value() == EDQUOT);
 }
 
 std::string WriteFailure::reason() const {
-  if (code.category() == std::generic_category() && code.value() == ENOSPC) return "not enough space on the disk";
+  if (code.category() == std::generic_category() && code.value() == ENOSPC)
+    return "not enough space on the disk";
   if (code.category() == std::generic_category() && code.value() == EDQUOT)
     return "not enough space on the disk (disk quota exceeded)";
   return code.message();
@@ -116,12 +119,23 @@ std::string WriteFailure::reason() const {
 std::string WriteFailure::message() const {
   std::string what;
   switch (step) {
-    case Step::None: return {};
-    case Step::Read: what = "Could not read "; break;
-    case Step::Create: what = "Could not create a new file beside "; break;
-    case Step::Write: what = "Could not write "; break;
-    case Step::Close: what = "Could not close "; break;
-    case Step::Rename: what = "Could not replace "; break;
+    case Step::None:
+      return {};
+    case Step::Read:
+      what = "Could not read ";
+      break;
+    case Step::Create:
+      what = "Could not create a new file beside ";
+      break;
+    case Step::Write:
+      what = "Could not write ";
+      break;
+    case Step::Close:
+      what = "Could not close ";
+      break;
+    case Step::Rename:
+      what = "Could not replace ";
+      break;
   }
   return what + file.string() + ": " + reason();
 }
@@ -256,7 +270,8 @@ WriteFailure ReplaceFileContents(const std::filesystem::path& target, std::strin
   return out.commit();
 }
 
-WriteFailure CopyFileReplacing(const std::filesystem::path& source, const std::filesystem::path& target) {
+WriteFailure CopyFileReplacing(const std::filesystem::path& source,
+                               const std::filesystem::path& target) {
   const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return readFailure(source, errno);
   struct stat st {};

@@ -2,10 +2,9 @@
 // a full disk, no leftovers), copies and appends, and the available-memory figure
 // beyond 4 GiB.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include "fenwix/platform/files.h"
 #include "fenwix/platform/memory.h"
@@ -41,8 +40,9 @@ TEST(Platform, ReplaceFileContents) {
   EXPECT_EQ(entries(dir.path()), 1u);
   const auto missing = fw::platform::ReplaceFileContents(dir / "no folder" / "opts", "x");
   EXPECT_EQ(missing.step, fw::platform::WriteFailure::Step::Create);
-  EXPECT_EQ(missing.message(), "Could not create a new file beside " + (dir / "no folder" / "opts").string() +
-                                   ": " + std::make_error_code(std::errc::no_such_file_or_directory).message());
+  EXPECT_EQ(missing.message(),
+            "Could not create a new file beside " + (dir / "no folder" / "opts").string() + ": " +
+                std::make_error_code(std::errc::no_such_file_or_directory).message());
 }
 
 TEST(Platform, AFullDiskFailsTheWriteAndKeepsTheOldFile) {
@@ -157,14 +157,16 @@ TEST(Platform, CopiesAndAppends) {
     EXPECT_TRUE(fw::platform::AppendReplacing(target, "more").noSpace());
   }
   EXPECT_EQ(fwtest::readFile(target), "head tail");
-  EXPECT_EQ(fw::platform::AppendReplacing(dir / "none", "x").step, fw::platform::WriteFailure::Step::Read);
+  EXPECT_EQ(fw::platform::AppendReplacing(dir / "none", "x").step,
+            fw::platform::WriteFailure::Step::Read);
   EXPECT_EQ(entries(dir.path()), 2u);
 }
 
 TEST(Platform, AvailableMemoryBeyond4GiB) {
-  EXPECT_EQ(fw::platform::AvailableMemoryFromMeminfo(
-                "MemTotal:       67108864 kB\nMemFree:         1000 kB\nMemAvailable:    8388608 kB\n"),
-            8'589'934'592u);
+  EXPECT_EQ(
+      fw::platform::AvailableMemoryFromMeminfo(
+          "MemTotal:       67108864 kB\nMemFree:         1000 kB\nMemAvailable:    8388608 kB\n"),
+      8'589'934'592u);
   EXPECT_EQ(fw::platform::AvailableMemoryFromMeminfo(
                 "MemTotal: 9 kB\nMemFree: 4194304 kB\nBuffers: 1024 kB\nCached: 1048576 kB\n"),
             (4194304u + 1024u + 1048576u) * 1024ull);

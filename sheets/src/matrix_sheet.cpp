@@ -75,7 +75,8 @@ bool WorksheetToSheet(const std::filesystem::path& source, Sheet& sheet, std::st
     sheet.cells.push_back(std::move(out));
   }
   std::fclose(f);
-  if (status == wk1::RecordStream::Status::IoError || status == wk1::RecordStream::Status::Truncated) {
+  if (status == wk1::RecordStream::Status::IoError ||
+      status == wk1::RecordStream::Status::Truncated) {
     error = "Cannot read " + source.string();
     sheet = {};
     return false;

@@ -1,10 +1,10 @@
 // The reader chosen by the file's first bytes, and the .xls reader on libfreexl.
+#include "fenwix/sheets/workbook.h"
+
 #include <freexl.h>
 
 #include <cstdio>
 #include <cstring>
-
-#include "fenwix/sheets/workbook.h"
 
 namespace fw::sheets {
 namespace {
@@ -12,7 +12,8 @@ namespace {
 constexpr unsigned char kZipHead[] = {'P', 'K', 3, 4};
 constexpr unsigned char kCompoundHead[] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
 
-bool ReadXls(const std::filesystem::path& file, Sheet& sheet, std::string& error, const Limits& limits) {
+bool ReadXls(const std::filesystem::path& file, Sheet& sheet, std::string& error,
+             const Limits& limits) {
   const void* handle = nullptr;
   if (freexl_open(file.c_str(), &handle) != FREEXL_OK) {
     if (handle) freexl_close(handle);
@@ -41,16 +42,16 @@ bool ReadXls(const std::filesystem::path& file, Sheet& sheet, std::string& error
     return false;
   }
   if (rows > static_cast<unsigned>(limits.maxRows) || cols > limits.maxCols) {
-    error = "The worksheet has a cell beyond row " + std::to_string(limits.maxRows) + " or column " +
-            std::to_string(limits.maxCols);
+    error = "The worksheet has a cell beyond row " + std::to_string(limits.maxRows) +
+            " or column " + std::to_string(limits.maxCols);
     return false;
   }
   for (unsigned int r = 0; r < rows; ++r) {
     for (unsigned short c = 0; c < cols; ++c) {
       FreeXL_CellValue v;
       if (freexl_get_cell_value(handle, r, c, &v) != FREEXL_OK) {
-        error = "The file is not a readable Excel workbook: cell " + CellName(static_cast<int>(r), c) +
-                " cannot be read";
+        error = "The file is not a readable Excel workbook: cell " +
+                CellName(static_cast<int>(r), c) + " cannot be read";
         return false;
       }
       SheetCell cell;
@@ -79,7 +80,8 @@ bool ReadXls(const std::filesystem::path& file, Sheet& sheet, std::string& error
       }
       if (cell.text.empty()) continue;
       if (sheet.cells.size() >= limits.maxCells) {
-        error = "The worksheet has more than " + std::to_string(limits.maxCells) + " cells to import";
+        error =
+            "The worksheet has more than " + std::to_string(limits.maxCells) + " cells to import";
         return false;
       }
       sheet.cells.push_back(std::move(cell));
@@ -91,7 +93,8 @@ bool ReadXls(const std::filesystem::path& file, Sheet& sheet, std::string& error
 }  // namespace
 
 WorkbookKind SniffWorkbook(const void* data, std::size_t size) {
-  if (size >= sizeof kZipHead && std::memcmp(data, kZipHead, sizeof kZipHead) == 0) return WorkbookKind::Xlsx;
+  if (size >= sizeof kZipHead && std::memcmp(data, kZipHead, sizeof kZipHead) == 0)
+    return WorkbookKind::Xlsx;
   if (size >= sizeof kCompoundHead && std::memcmp(data, kCompoundHead, sizeof kCompoundHead) == 0)
     return WorkbookKind::Xls;
   return WorkbookKind::Unknown;
@@ -106,7 +109,8 @@ WorkbookKind SniffWorkbook(const std::filesystem::path& file) {
   return SniffWorkbook(head, n);
 }
 
-bool ReadFirstSheet(const std::filesystem::path& file, Sheet& sheet, std::string& error, const Limits& limits) {
+bool ReadFirstSheet(const std::filesystem::path& file, Sheet& sheet, std::string& error,
+                    const Limits& limits) {
   sheet = {};
   std::FILE* f = std::fopen(file.c_str(), "rb");
   if (!f) {

@@ -164,7 +164,8 @@ class Reader {
     std::string sheetPart;
     if (!firstWorksheet(workbook, bookRels, sheet.name, sheetPart, error)) return false;
     for (const auto& [id, rel] : bookRels)
-      if (EndsWith(rel.type, "/sharedStrings") && !readSharedStrings(rel.target, error)) return false;
+      if (EndsWith(rel.type, "/sharedStrings") && !readSharedStrings(rel.target, error))
+        return false;
     return readSheet(sheetPart, sheet, error);
   }
 
@@ -190,8 +191,8 @@ class Reader {
     return false;
   }
 
-  bool readRels(const std::string& name, const std::string& folder, std::map<std::string, Rel>& rels,
-                std::string& error) {
+  bool readRels(const std::string& name, const std::string& folder,
+                std::map<std::string, Rel>& rels, std::string& error) {
     QByteArray bytes;
     if (!part(name, bytes, error, false)) return false;
     if (bytes.isEmpty()) return true;
@@ -217,7 +218,8 @@ class Reader {
       if (x.r.name() != u"sheet") continue;
       std::string id;
       for (const auto& a : x.r.attributes())
-        if (a.name() == u"id" && !a.namespaceUri().isEmpty()) id = a.value().toString().toStdString();
+        if (a.name() == u"id" && !a.namespaceUri().isEmpty())
+          id = a.value().toString().toStdString();
       const auto rel = rels.find(id);
       if (rel == rels.end() || !EndsWith(rel->second.type, "/worksheet")) continue;
       sheetName = x.r.attributes().value("name").toString().toStdString();
@@ -281,7 +283,8 @@ class Reader {
         int r = 0;
         int c = 0;
         if (!ParseCellName(ref, r, c))
-          return fail(error, std::string(kBadWorkbook) + ": the cell reference \"" + ref + "\" is invalid");
+          return fail(
+              error, std::string(kBadWorkbook) + ": the cell reference \"" + ref + "\" is invalid");
         row = r;
         col = c;
       } else {
@@ -289,8 +292,9 @@ class Reader {
         ++col;
       }
       if (row >= limits_.maxRows || col >= limits_.maxCols)
-        return fail(error, "The worksheet has a cell beyond row " + std::to_string(limits_.maxRows) +
-                               " or column " + std::to_string(limits_.maxCols) + ": " + CellName(row, col));
+        return fail(error, "The worksheet has a cell beyond row " +
+                               std::to_string(limits_.maxRows) + " or column " +
+                               std::to_string(limits_.maxCols) + ": " + CellName(row, col));
       SheetCell cell;
       cell.row = row;
       cell.col = col;
@@ -305,9 +309,10 @@ class Reader {
       sheet.cells.push_back(std::move(cell));
     }
     if (x.failed()) return fail(error, PartError(name, x));
-    std::stable_sort(sheet.cells.begin(), sheet.cells.end(), [](const SheetCell& p, const SheetCell& q) {
-      return p.row != q.row ? p.row < q.row : p.col < q.col;
-    });
+    std::stable_sort(sheet.cells.begin(), sheet.cells.end(),
+                     [](const SheetCell& p, const SheetCell& q) {
+                       return p.row != q.row ? p.row < q.row : p.col < q.col;
+                     });
     return true;
   }
 
@@ -369,7 +374,8 @@ class Reader {
 
 }  // namespace
 
-bool ReadXlsx(const void* data, std::size_t size, Sheet& sheet, std::string& error, const Limits& limits) {
+bool ReadXlsx(const void* data, std::size_t size, Sheet& sheet, std::string& error,
+              const Limits& limits) {
   sheet = {};
   Reader reader(data, size, limits);
   if (reader.run(sheet, error)) return true;

@@ -42,9 +42,12 @@ std::string CleanSheetName(const std::string& name) {
   for (std::size_t i = 0; i < name.size();) {
     std::size_t len = 1;
     const auto lead = static_cast<unsigned char>(name[i]);
-    if (lead >= 0xF0) len = 4;
-    else if (lead >= 0xE0) len = 3;
-    else if (lead >= 0xC0) len = 2;
+    if (lead >= 0xF0)
+      len = 4;
+    else if (lead >= 0xE0)
+      len = 3;
+    else if (lead >= 0xC0)
+      len = 2;
     if (i + len > name.size() || chars == 31) break;
     std::string ch = name.substr(i, len);
     if (len == 1 && std::string_view("[]:*?/\\").find(ch[0]) != std::string_view::npos) ch = "_";
@@ -65,7 +68,8 @@ bool WriteXlsx(const std::filesystem::path& file, const std::string& sheetName, 
   std::string temp = (folder / ("." + file.filename().string() + ".XXXXXX")).string();
   const int fd = mkstemp(temp.data());
   if (fd < 0) {
-    error = "Could not write " + file.string() + ": no temporary file can be made in " + folder.string();
+    error = "Could not write " + file.string() + ": no temporary file can be made in " +
+            folder.string();
     return false;
   }
   ::close(fd);
@@ -77,7 +81,8 @@ bool WriteXlsx(const std::filesystem::path& file, const std::string& sheetName, 
   {
     CNumericLocale cLocale;
     lxw_workbook* book = workbook_new(temp.c_str());
-    lxw_worksheet* ws = book ? workbook_add_worksheet(book, CleanSheetName(sheetName).c_str()) : nullptr;
+    lxw_worksheet* ws =
+        book ? workbook_add_worksheet(book, CleanSheetName(sheetName).c_str()) : nullptr;
     if (!ws) {
       if (book) workbook_close(book);
       error = "Could not write " + file.string() + ": the workbook cannot be made";
@@ -85,13 +90,14 @@ bool WriteXlsx(const std::filesystem::path& file, const std::string& sheetName, 
     }
     for (const SheetCell& c : sheet.cells) {
       const lxw_error e =
-          c.number ? worksheet_write_number(ws, static_cast<lxw_row_t>(c.row), static_cast<lxw_col_t>(c.col),
-                                            c.value, nullptr)
-                   : worksheet_write_string(ws, static_cast<lxw_row_t>(c.row), static_cast<lxw_col_t>(c.col),
-                                            c.text.c_str(), nullptr);
+          c.number ? worksheet_write_number(ws, static_cast<lxw_row_t>(c.row),
+                                            static_cast<lxw_col_t>(c.col), c.value, nullptr)
+                   : worksheet_write_string(ws, static_cast<lxw_row_t>(c.row),
+                                            static_cast<lxw_col_t>(c.col), c.text.c_str(), nullptr);
       if (e != LXW_NO_ERROR) {
         workbook_close(book);
-        error = "Could not write " + file.string() + ": cell " + CellName(c.row, c.col) + ": " + lxw_strerror(e);
+        error = "Could not write " + file.string() + ": cell " + CellName(c.row, c.col) + ": " +
+                lxw_strerror(e);
         return false;
       }
     }

@@ -80,13 +80,14 @@ const char* const kStrings =
     R"(<si><r><t>ri</t></r><r><t>ch</t></r><rPh><t>PHONETIC</t></rPh></si></sst>)";
 
 std::string Book(const std::string& sheetData, const std::string& strings = kStrings) {
-  return Zip({{"_rels/.rels", kRootRels},
-              {"xl/workbook.xml", kWorkbook},
-              {"xl/_rels/workbook.xml.rels", kBookRels},
-              {"xl/strings.xml", strings},
-              {"xl/worksheets/data.xml",
-               R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)" +
-                   sheetData + "</sheetData></worksheet>"}});
+  return Zip(
+      {{"_rels/.rels", kRootRels},
+       {"xl/workbook.xml", kWorkbook},
+       {"xl/_rels/workbook.xml.rels", kBookRels},
+       {"xl/strings.xml", strings},
+       {"xl/worksheets/data.xml",
+        R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)" +
+            sheetData + "</sheetData></worksheet>"}});
 }
 
 std::map<std::string, std::string> Texts(const Sheet& s) {
@@ -101,8 +102,9 @@ TEST(CellNames, ToAndFromLetters) {
   const struct {
     int row, col;
     const char* name;
-  } cases[] = {{0, 0, "A1"}, {2, 25, "Z3"}, {0, 26, "AA1"}, {0, 51, "AZ1"}, {0, 52, "BA1"},
-               {9, 230, "HW10"}, {0, 701, "ZZ1"}, {0, 702, "AAA1"}, {1048575, 16383, "XFD1048576"}};
+  } cases[] = {{0, 0, "A1"},    {2, 25, "Z3"},    {0, 26, "AA1"},
+               {0, 51, "AZ1"},  {0, 52, "BA1"},   {9, 230, "HW10"},
+               {0, 701, "ZZ1"}, {0, 702, "AAA1"}, {1048575, 16383, "XFD1048576"}};
   for (const auto& c : cases) {
     EXPECT_EQ(CellName(c.row, c.col), c.name);
     int r = -1, col = -1;
@@ -129,13 +131,17 @@ TEST(ImportWorkbook, XlsxFromAnotherProgram) {
     EXPECT_EQ(bytes.substr(0, 6), std::string("\0\0\2\0\4\4", 6));  // BOF 0x0404
     EXPECT_EQ(bytes.substr(bytes.size() - 4), std::string("\1\0\0\0", 4));
     const WkCells expected = {
-        {{0, 0}, {'I', 3, {}}},       {{0, 1}, {'L', 0, "plots"}},  {{0, 4}, {'L', 0, "1,5"}},
-        {{1, 0}, {'I', 2, {}}},       {{1, 1}, {'L', 0, "species"}}, {{1, 4}, {'L', 0, std::string(255, 'x')}},
-        {{2, 1}, {'L', 0, "Q"}},      {{2, 2}, {'L', 0, "Q"}},       {{2, 4}, {'L', 0, "padded"}},
-        {{3, 1}, {'L', 0, "ACRU"}},   {{3, 2}, {'L', 0, "PIST"}},    {{3, 4}, {'N', 2.5, {}}},
-        {{4, 0}, {'L', 0, "plot1"}},  {{4, 1}, {'I', 1, {}}},        {{4, 2}, {'N', 0.5, {}}},
-        {{5, 0}, {'L', 0, "plot2"}},  {{5, 1}, {'I', 32767, {}}},    {{5, 2}, {'N', 32768, {}}},
-        {{6, 0}, {'L', 0, "plot3"}},  {{6, 1}, {'I', -32768, {}}},   {{6, 2}, {'N', 1.25e-7, {}}},
+        {{0, 0}, {'I', 3, {}}},        {{0, 1}, {'L', 0, "plots"}},
+        {{0, 4}, {'L', 0, "1,5"}},     {{1, 0}, {'I', 2, {}}},
+        {{1, 1}, {'L', 0, "species"}}, {{1, 4}, {'L', 0, std::string(255, 'x')}},
+        {{2, 1}, {'L', 0, "Q"}},       {{2, 2}, {'L', 0, "Q"}},
+        {{2, 4}, {'L', 0, "padded"}},  {{3, 1}, {'L', 0, "ACRU"}},
+        {{3, 2}, {'L', 0, "PIST"}},    {{3, 4}, {'N', 2.5, {}}},
+        {{4, 0}, {'L', 0, "plot1"}},   {{4, 1}, {'I', 1, {}}},
+        {{4, 2}, {'N', 0.5, {}}},      {{5, 0}, {'L', 0, "plot2"}},
+        {{5, 1}, {'I', 32767, {}}},    {{5, 2}, {'N', 32768, {}}},
+        {{6, 0}, {'L', 0, "plot3"}},   {{6, 1}, {'I', -32768, {}}},
+        {{6, 2}, {'N', 1.25e-7, {}}},
     };
     WkCells got = cells;
     if (std::string(name).ends_with(".xlsx")) {
@@ -210,8 +216,8 @@ TEST(ReadXlsx, CellKinds) {
   ASSERT_TRUE(ReadXlsx(book.data(), book.size(), s, error)) << error;
   EXPECT_EQ(s.name, "Data");
   const std::map<std::string, std::string> expected = {
-      {"A1", "plain"}, {"C1", "rich"}, {"A2", "FALSE"}, {"B2", "#N/A"}, {"C2", "2"},
-      {"D2", "plain"}, {"B4", "inline"}, {"C4", "150"}};
+      {"A1", "plain"}, {"C1", "rich"},  {"A2", "FALSE"},  {"B2", "#N/A"},
+      {"C2", "2"},     {"D2", "plain"}, {"B4", "inline"}, {"C4", "150"}};
   EXPECT_EQ(Texts(s), expected);
 }
 
@@ -219,8 +225,9 @@ TEST(ReadXlsx, RefusesDamagedAndHostileWorkbooks) {
   const std::string entity =
       R"(<?xml version="1.0"?><!DOCTYPE sst [<!ENTITY e SYSTEM "file:///etc/passwd">]>)"
       R"(<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><si><t>&e;</t></si></sst>)";
-  const std::string bomb = R"(<!DOCTYPE sst [<!ENTITY a "aaaaaaaaaa"><!ENTITY b "&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;">]>)"
-                           R"(<sst><si><t>&b;</t></si></sst>)";
+  const std::string bomb =
+      R"(<!DOCTYPE sst [<!ENTITY a "aaaaaaaaaa"><!ENTITY b "&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;">]>)"
+      R"(<sst><si><t>&b;</t></si></sst>)";
   const struct {
     const char* what;
     std::string bytes;
@@ -228,7 +235,8 @@ TEST(ReadXlsx, RefusesDamagedAndHostileWorkbooks) {
   } cases[] = {
       {"no zip", "PK\3\4 not really a zip", "not a readable"},
       {"no workbook", Zip({{"a.txt", "x"}}), "has no part xl/workbook.xml"},
-      {"no worksheet", Zip({{"xl/workbook.xml", "<workbook><sheets/></workbook>"}}), "no worksheet"},
+      {"no worksheet", Zip({{"xl/workbook.xml", "<workbook><sheets/></workbook>"}}),
+       "no worksheet"},
       {"external entity", Book(R"(<row><c t="s"><v>0</v></c></row>)", entity), "DTD"},
       {"entity expansion", Book("", bomb), "DTD"},
       {"bad xml", Book("<row><c><v>1</v></row>"), "well-formed"},

@@ -6,5 +6,6 @@
 extern "C" __attribute__((visibility("default"))) void RUNERR() {
   std::ofstream(fw::files::kResult, std::ios::binary) << "partial\r\n";
   std::ofstream(fw::files::kGraphRow, std::ios::binary) << "rows\r\n";
-  std::ofstream(fw::files::kError, std::ios::binary) << "Error reading main matrix.\r\nMatrix too small.\r\n";
+  std::ofstream(fw::files::kError, std::ios::binary)
+      << "Error reading main matrix.\r\nMatrix too small.\r\n";
 }

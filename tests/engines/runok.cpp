@@ -7,13 +7,15 @@
 
 namespace fs = std::filesystem;
 
-static void put(const char* name, const char* text) { std::ofstream(name, std::ios::binary) << text; }
+static void put(const char* name, const char* text) {
+  std::ofstream(name, std::ios::binary) << text;
+}
 
 extern "C" __attribute__((visibility("default"))) void RUNOK() {
   std::ofstream seen("SEEN.TXT", std::ios::binary);
-  for (const char* n : {fw::files::kOptions, fw::files::kWork, fw::files::kWork2, fw::files::kChoices,
-                        fw::files::kError, fw::files::kTemp, fw::files::kTemp2, fw::files::kGraphRow,
-                        fw::files::kGraphCol, fw::files::kTempStress})
+  for (const char* n : {fw::files::kOptions, fw::files::kWork, fw::files::kWork2,
+                        fw::files::kChoices, fw::files::kError, fw::files::kTemp, fw::files::kTemp2,
+                        fw::files::kGraphRow, fw::files::kGraphCol, fw::files::kTempStress})
     if (fs::exists(n)) seen << n << "\n";
   seen.close();
   put(fw::files::kResult, "result\r\n");

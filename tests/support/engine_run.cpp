@@ -25,8 +25,10 @@ fw::eng::Matrix matrixByRows(int rows, int cols, const std::vector<double>& valu
   m.acols = "Species";
   if (!m.allocate(rows, cols)) throw std::runtime_error("matrixByRows: cannot allocate");
   m.xmat.assign(values.begin(), values.end());
-  for (int i = static_cast<int>(rowNames.size()); i < rows; ++i) rowNames.push_back("R" + std::to_string(i + 1));
-  for (int j = static_cast<int>(colNames.size()); j < cols; ++j) colNames.push_back("Sp" + std::to_string(j + 1));
+  for (int i = static_cast<int>(rowNames.size()); i < rows; ++i)
+    rowNames.push_back("R" + std::to_string(i + 1));
+  for (int j = static_cast<int>(colNames.size()); j < cols; ++j)
+    colNames.push_back("Sp" + std::to_string(j + 1));
   m.rowname = std::move(rowNames);
   m.colname = std::move(colNames);
   m.vartype = std::string(static_cast<std::size_t>(std::max(rows, cols)), 'Q');
@@ -41,7 +43,8 @@ void writeMatrix(const fs::path& file, const fw::eng::Matrix& m) {
   fw::eng::EngineError err;
   int last = 0;
   if (fw::eng::WRITEWK1(out, copy, fw::eng::Orientation::Straight, true, quiet, last, err) != 0)
-    throw std::runtime_error("writing " + file.string() + " failed with code " + std::to_string(err.code));
+    throw std::runtime_error("writing " + file.string() + " failed with code " +
+                             std::to_string(err.code));
 }
 
 fw::eng::Matrix readMatrix(const fs::path& file) {
@@ -51,7 +54,8 @@ fw::eng::Matrix readMatrix(const fs::path& file) {
   fw::eng::EngineError err;
   if (fw::eng::READ1(in, m, err) != 0 || !m.allocate(m.nrows, m.ncols) ||
       fw::eng::READ24(in, m, fw::eng::Orientation::Straight, nullptr, err) != 0)
-    throw std::runtime_error("reading " + file.string() + " failed with code " + std::to_string(err.code));
+    throw std::runtime_error("reading " + file.string() + " failed with code " +
+                             std::to_string(err.code));
   return m;
 }
 
@@ -64,14 +68,18 @@ void setSheetCell(const fs::path& file, int col, int row, double value) {
     const auto* p = reinterpret_cast<const std::uint8_t*>(in.data() + at);
     const std::size_t size = wk1::kHeaderSize + wk1::getU16(p + 2);
     const auto op = static_cast<wk1::Opcode>(wk1::getU16(p));
-    const bool cell = (op == wk1::Opcode::Number || op == wk1::Opcode::Integer) && wk1::getU16(p + 5) == col &&
-                      wk1::getU16(p + 7) == row;
-    if (cell) wk1::appendNumber(out, col, row, value);
-    else out.append(in, at, size);
+    const bool cell = (op == wk1::Opcode::Number || op == wk1::Opcode::Integer) &&
+                      wk1::getU16(p + 5) == col && wk1::getU16(p + 7) == row;
+    if (cell)
+      wk1::appendNumber(out, col, row, value);
+    else
+      out.append(in, at, size);
     found = found || cell;
     at += size;
   }
-  if (!found) throw std::runtime_error("setSheetCell: no number at " + std::to_string(col) + "," + std::to_string(row));
+  if (!found)
+    throw std::runtime_error("setSheetCell: no number at " + std::to_string(col) + "," +
+                             std::to_string(row));
   writeFile(file, out);
 }
 
@@ -113,7 +121,8 @@ class EngineRun::Host final : public fw::model::RunnerHost {
     run_.options.ImportExportWorkFile = workFile;
   }
   void gaugeLoaded(const fw::meter::GaugeLibrary& gauge) override {
-    EXPECT_TRUE(gauge.cancelAfter(run_.cancelAfter)) << "the gauge library cannot be told to cancel";
+    EXPECT_TRUE(gauge.cancelAfter(run_.cancelAfter))
+        << "the gauge library cannot be told to cancel";
   }
 
  private:
@@ -206,6 +215,8 @@ std::string EngineRun::told() const {
 bool EngineRun::has(const std::string& name) const { return fs::exists(dir_ / name); }
 std::string EngineRun::read(const std::string& name) const { return readFile(dir_ / name); }
 std::string EngineRun::result() const { return read(fw::files::kResult); }
-std::string EngineRun::error() const { return has(fw::files::kError) ? read(fw::files::kError) : ""; }
+std::string EngineRun::error() const {
+  return has(fw::files::kError) ? read(fw::files::kError) : "";
+}
 
 }  // namespace fwtest

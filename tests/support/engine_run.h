@@ -27,7 +27,8 @@ namespace fwtest {
 // R1, R2, ..., column names to Sp1, Sp2, ...; the row and column labels are
 // "Stands" and "Species".
 fw::eng::Matrix matrixByRows(int rows, int cols, const std::vector<double>& values,
-                             std::vector<std::string> rowNames = {}, std::vector<std::string> colNames = {});
+                             std::vector<std::string> rowNames = {},
+                             std::vector<std::string> colNames = {});
 
 // Writes `m` as a worksheet file (straight, with names) through the engines' writer;
 // throws when the file cannot be written.

@@ -16,7 +16,9 @@ namespace fwtest {
 // A worksheet in memory, record by record.
 struct Sheet {
   std::string b;
-  Sheet& bof(std::uint16_t version = fw::wk1::kVersionWk1) { return fw::wk1::appendBof(b, version), *this; }
+  Sheet& bof(std::uint16_t version = fw::wk1::kVersionWk1) {
+    return fw::wk1::appendBof(b, version), *this;
+  }
   Sheet& num(int c, int r, double v) { return fw::wk1::appendNumber(b, c, r, v), *this; }
   Sheet& integer(int c, int r, int v) {
     return fw::wk1::appendInteger(b, c, r, static_cast<std::int16_t>(v)), *this;
@@ -26,7 +28,11 @@ struct Sheet {
   Sheet& eof() { return fw::wk1::appendEof(b), *this; }
   // A1 n, B1 "Stands", A2 p, B2 "Species".
   Sheet& head(int n, int p, std::uint16_t version = fw::wk1::kVersionWk1) {
-    return bof(version).integer(0, 0, n).label(1, 0, "Stands").integer(0, 1, p).label(1, 1, "Species");
+    return bof(version)
+        .integer(0, 0, n)
+        .label(1, 0, "Stands")
+        .integer(0, 1, p)
+        .label(1, 1, "Species");
   }
 };
 

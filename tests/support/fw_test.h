@@ -2,11 +2,11 @@
 // the program folder of the build, and relative-tolerance comparison.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <initializer_list>
 #include <string>
-
-#include <gtest/gtest.h>
 
 namespace fwtest {
 
@@ -59,11 +59,12 @@ class TestProgramDir {
   TempDir dir_;
 };
 
-std::string readFile(const std::filesystem::path& p);          // whole file, bytes as they are
+std::string readFile(const std::filesystem::path& p);  // whole file, bytes as they are
 void writeFile(const std::filesystem::path& p, const std::string& bytes);
-std::filesystem::path programDir();                              // where Fenwix5, METER.so and engines live
-std::filesystem::path testbinDir();  // the test-only libraries: TESTENG, RUNOK, RUNERR, a stand-in METER
-std::filesystem::path sourceDir();                               // the checkout
+std::filesystem::path programDir();  // where Fenwix5, METER.so and engines live
+std::filesystem::path
+testbinDir();  // the test-only libraries: TESTENG, RUNOK, RUNERR, a stand-in METER
+std::filesystem::path sourceDir();  // the checkout
 
 // |a - b| <= rel * max(|a|, |b|, floor)
 ::testing::AssertionResult nearRel(double a, double b, double rel, double floor = 1e-30);

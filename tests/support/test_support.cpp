@@ -1,5 +1,3 @@
-#include "fw_test.h"
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +8,7 @@
 #include <stdexcept>
 
 #include "fenwix/platform/files.h"
+#include "fw_test.h"
 
 namespace fs = std::filesystem;
 
@@ -73,8 +72,8 @@ fs::path sourceDir() { return FW_SOURCE_DIR; }
 ::testing::AssertionResult nearRel(double a, double b, double rel, double floor) {
   const double scale = std::max({std::fabs(a), std::fabs(b), floor});
   if (std::fabs(a - b) <= rel * scale) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << a << " and " << b << " differ by more than " << rel
-                                       << " relative";
+  return ::testing::AssertionFailure()
+         << a << " and " << b << " differ by more than " << rel << " relative";
 }
 
 }  // namespace fwtest

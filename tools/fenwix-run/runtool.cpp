@@ -91,17 +91,23 @@ int runTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     const bool hasValue = i + 1 < args.size();
-    if (a == "--start-in" && hasValue) startIn = args[++i];
-    else if (a == "--main" && hasValue) mainFile = args[++i];
-    else if (a == "--second" && hasValue) secondFile = args[++i];
-    else if (a == "--set" && hasValue) settings.push_back(args[++i]);
-    else if (a == "--program-dir" && hasValue) programDir = args[++i];
+    if (a == "--start-in" && hasValue)
+      startIn = args[++i];
+    else if (a == "--main" && hasValue)
+      mainFile = args[++i];
+    else if (a == "--second" && hasValue)
+      secondFile = args[++i];
+    else if (a == "--set" && hasValue)
+      settings.push_back(args[++i]);
+    else if (a == "--program-dir" && hasValue)
+      programDir = args[++i];
     else if (a == "--cancel-after" && hasValue) {
       if (!parseInt(args[++i], cancelAfter) || cancelAfter < 0) {
         err << "--cancel-after takes a whole number of gauge calls\n" << kUsage << "\n";
         return 2;
       }
-    } else if (!a.empty() && a[0] != '-' && name.empty()) name = a;
+    } else if (!a.empty() && a[0] != '-' && name.empty())
+      name = a;
     else {
       err << "unexpected argument \"" << a << "\"\n" << kUsage << "\n";
       return 2;

@@ -44,10 +44,11 @@ TEST(FenwixRun, SuccessfulRunListsTheFilesWritten) {
 
 TEST(FenwixRun, SettingsReachTheOptionsFile) {
   fwtest::TempDir work;
-  const ToolRun r = tool({"--start-in", work.path().string(), "--set", "Description=Beetles 2026",
-                      "TESTENG"});
+  const ToolRun r =
+      tool({"--start-in", work.path().string(), "--set", "Description=Beetles 2026", "TESTENG"});
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_NE(fwtest::readFile(work / fw::files::kOptions).find("\r\nBeetles 2026"), std::string::npos);
+  EXPECT_NE(fwtest::readFile(work / fw::files::kOptions).find("\r\nBeetles 2026"),
+            std::string::npos);
 }
 
 TEST(FenwixRun, CancelFromTheGaugeEndsTheRunWithTheErrorFile) {
@@ -74,7 +75,8 @@ TEST(FenwixRun, MissingEngineAndBadArguments) {
       {{"--start-in", (fresh / "absent").string(), "TESTENG"}, "does not exist"},
       {{"--start-in", fresh.path().string(), "--set", "NoSuchKey=1", "TESTENG"}, "unknown option"},
       {{"--start-in", fresh.path().string(), "--set", "NmsDistance=x", "TESTENG"}, "whole number"},
-      {{"--start-in", fresh.path().string(), "--main", "/no/such.wk1", "TESTENG"}, "no such matrix"},
+      {{"--start-in", fresh.path().string(), "--main", "/no/such.wk1", "TESTENG"},
+       "no such matrix"},
       {{"--start-in", fresh.path().string(), "--cancel-after", "-3", "TESTENG"}, "whole number"},
   };
   for (const auto& c : cases) {

@@ -13,7 +13,8 @@ namespace {
 // n*p without overflow: counts above the limit are refused anyway, so saturate.
 std::int64_t product(std::int64_t n, std::int64_t p) {
   if (n <= 0 || p <= 0) return 0;
-  if (n > std::numeric_limits<std::int64_t>::max() / p) return std::numeric_limits<std::int64_t>::max();
+  if (n > std::numeric_limits<std::int64_t>::max() / p)
+    return std::numeric_limits<std::int64_t>::max();
   return n * p;
 }
 
@@ -21,15 +22,22 @@ bool productFits(std::int64_t n, std::int64_t p) { return product(n, p) <= kMaxA
 
 bool ownFits(std::int64_t n, std::int64_t p, int mode) {
   switch (mode) {
-    case SIZE_ROWSQUARE: return n <= kMaxSquareSide;
-    case SIZE_COLSQUARE: return p <= kMaxSquareSide;
-    case SIZE_ROWHALF: return n <= 1 || product(n, n - 1) / 2 <= kMaxArrayElements;
-    case SIZE_VECTOR: return n <= kMaxArrayElements;
-    default: return true;
+    case SIZE_ROWSQUARE:
+      return n <= kMaxSquareSide;
+    case SIZE_COLSQUARE:
+      return p <= kMaxSquareSide;
+    case SIZE_ROWHALF:
+      return n <= 1 || product(n, n - 1) / 2 <= kMaxArrayElements;
+    case SIZE_VECTOR:
+      return n <= kMaxArrayElements;
+    default:
+      return true;
   }
 }
 
-bool checksProduct(int mode) { return mode == SIZE_DATA || mode == SIZE_ROWSQUARE || mode == SIZE_COLSQUARE; }
+bool checksProduct(int mode) {
+  return mode == SIZE_DATA || mode == SIZE_ROWSQUARE || mode == SIZE_COLSQUARE;
+}
 
 }  // namespace
 
@@ -47,13 +55,15 @@ int CHKSIZE(std::int64_t n, std::int64_t p, int mode, EngineError& err, ErrorTab
 
 int gaugePosition(std::int64_t start, std::int64_t total, std::int64_t current, int lastPos) {
   if (total == start) return lastPos;
-  const double pos = 1000.0 * static_cast<double>(current - start) / static_cast<double>(total - start);
+  const double pos =
+      1000.0 * static_cast<double>(current - start) / static_cast<double>(total - start);
   // Beyond the int range only for callers far outside start..total; keep it defined.
   constexpr double kLimit = 2e9;
   return static_cast<int>(std::round(std::fmax(-kLimit, std::fmin(kLimit, pos))));
 }
 
-bool GAUGEPOS(std::int64_t start, std::int64_t total, std::int64_t current, int& lastPos, ProgressSink& sink) {
+bool GAUGEPOS(std::int64_t start, std::int64_t total, std::int64_t current, int& lastPos,
+              ProgressSink& sink) {
   const int pos = gaugePosition(start, total, current, lastPos);
   if (pos == lastPos) return false;
   lastPos = pos;

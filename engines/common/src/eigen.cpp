@@ -32,7 +32,8 @@ void transposeInPlace(std::size_t n, T* s) {
 }  // namespace
 
 template <EigForm Form, typename T>
-EigResult symmetricEigen(std::ptrdiff_t size, std::span<T> a, std::span<T> values, const EigControl<T>& control) {
+EigResult symmetricEigen(std::ptrdiff_t size, std::span<T> a, std::span<T> values,
+                         const EigControl<T>& control) {
   constexpr bool kScaled = Form == EigForm::Scaled;
   EigResult result;
   const auto n = static_cast<std::size_t>(size < 0 ? 0 : size);
@@ -222,8 +223,10 @@ EigResult symmetricEigen(std::ptrdiff_t size, std::span<T> a, std::span<T> value
             r = std::sqrt(c * c + T(1));
             e[i + 1] = sn * e[i] * r;
             sn = T(1) / r;
-            if constexpr (kScaled) c = c * sn;
-            else c = c / r;
+            if constexpr (kScaled)
+              c = c * sn;
+            else
+              c = c / r;
           }
           p = c * d[i] - sn * g;
           d[i + 1] = h + sn * (c * g + sn * d[i]);
@@ -265,13 +268,17 @@ EigResult symmetricEigen(std::ptrdiff_t size, std::span<T> a, std::span<T> value
   return result;
 }
 
-template EigResult symmetricEigen<EigForm::Scaled, double>(std::ptrdiff_t, std::span<double>, std::span<double>,
+template EigResult symmetricEigen<EigForm::Scaled, double>(std::ptrdiff_t, std::span<double>,
+                                                           std::span<double>,
                                                            const EigControl<double>&);
-template EigResult symmetricEigen<EigForm::Tolerance, float>(std::ptrdiff_t, std::span<float>, std::span<float>,
+template EigResult symmetricEigen<EigForm::Tolerance, float>(std::ptrdiff_t, std::span<float>,
+                                                             std::span<float>,
                                                              const EigControl<float>&);
-template EigResult symmetricEigen<EigForm::Scaled, float>(std::ptrdiff_t, std::span<float>, std::span<float>,
+template EigResult symmetricEigen<EigForm::Scaled, float>(std::ptrdiff_t, std::span<float>,
+                                                          std::span<float>,
                                                           const EigControl<float>&);
 template EigResult symmetricEigen<EigForm::Tolerance, double>(std::ptrdiff_t, std::span<double>,
-                                                              std::span<double>, const EigControl<double>&);
+                                                              std::span<double>,
+                                                              const EigControl<double>&);
 
 }  // namespace fw::eng

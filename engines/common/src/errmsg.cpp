@@ -64,7 +64,8 @@ void appendLines(std::string& out, std::string_view text) {
   std::size_t start = 0;
   for (;;) {
     const std::size_t nl = text.find('\n', start);
-    out.append(text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start));
+    out.append(
+        text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start));
     out += "\r\n";
     if (nl == std::string_view::npos) break;
     start = nl + 1;
@@ -86,19 +87,23 @@ ErrorTable errorTableFor(std::string_view engineName) {
     ErrorTable table;
   };
   static constexpr EngineTable kEngines[] = {
-      {"PERMANOVA", ErrorTable::Linkage}, {"LINKAGE", ErrorTable::Linkage},   {"DENSITY", ErrorTable::Linkage},
-      {"MODIFY", ErrorTable::Modify},     {"SCALER", ErrorTable::Scaler},     {"DIRGRAD", ErrorTable::Scaler},
-      {"PAIRWISE", ErrorTable::Scaler},   {"MARGINS", ErrorTable::Scaler},    {"MATCORR", ErrorTable::Scaler},
-      {"PLACER", ErrorTable::Placer},     {"PRINAX", ErrorTable::Placer},     {"ROSTER", ErrorTable::Placer},
-      {"POLAR", ErrorTable::Placer},      {"PRODUCT", ErrorTable::Placer},    {"FIDELITY", ErrorTable::Placer},
-      {"RANKABUN", ErrorTable::Placer},   {"JUMBLE", ErrorTable::Placer},
+      {"PERMANOVA", ErrorTable::Linkage}, {"LINKAGE", ErrorTable::Linkage},
+      {"DENSITY", ErrorTable::Linkage},   {"MODIFY", ErrorTable::Modify},
+      {"SCALER", ErrorTable::Scaler},     {"DIRGRAD", ErrorTable::Scaler},
+      {"PAIRWISE", ErrorTable::Scaler},   {"MARGINS", ErrorTable::Scaler},
+      {"MATCORR", ErrorTable::Scaler},    {"PLACER", ErrorTable::Placer},
+      {"PRINAX", ErrorTable::Placer},     {"ROSTER", ErrorTable::Placer},
+      {"POLAR", ErrorTable::Placer},      {"PRODUCT", ErrorTable::Placer},
+      {"FIDELITY", ErrorTable::Placer},   {"RANKABUN", ErrorTable::Placer},
+      {"JUMBLE", ErrorTable::Placer},
   };
   for (const auto& e : kEngines)
     if (engineName == e.name) return e.table;
   return ErrorTable::Full;
 }
 
-std::string errorFileText(int code, int context, int number, std::string_view name, ErrorTable table) {
+std::string errorFileText(int code, int context, int number, std::string_view name,
+                          ErrorTable table) {
   std::string out;
   for (const ContextEntry& c : kContexts) {
     if (c.code != context) continue;
@@ -120,11 +125,20 @@ std::string errorFileText(int code, int context, int number, std::string_view na
     if (!hasNumber || numberLineWritten(code, number)) {
       for (char ch : line) {
         switch (ch) {
-          case '\x01': putI(out, number, 6); break;
-          case '\x02': putI(out, number, 10); break;
-          case '\x03': putI(out, number, 12); break;
-          case '\x04': putA(out, name, kNameWidth); break;
-          default: out += ch;
+          case '\x01':
+            putI(out, number, 6);
+            break;
+          case '\x02':
+            putI(out, number, 10);
+            break;
+          case '\x03':
+            putI(out, number, 12);
+            break;
+          case '\x04':
+            putA(out, name, kNameWidth);
+            break;
+          default:
+            out += ch;
         }
       }
       out += "\r\n";
@@ -142,11 +156,14 @@ bool writeErrorFile(const std::filesystem::path& file, const EngineError& e, Err
   };
   std::unique_ptr<std::FILE, Closer> f(std::fopen(file.c_str(), "wb"));
   if (!f) return false;
-  const bool wrote = text.empty() || std::fwrite(text.data(), 1, text.size(), f.get()) == text.size();
+  const bool wrote =
+      text.empty() || std::fwrite(text.data(), 1, text.size(), f.get()) == text.size();
   return std::fclose(f.release()) == 0 && wrote;
 }
 
-bool ERRMSG(const EngineError& e, ErrorTable table) { return writeErrorFile(files::kError, e, table); }
+bool ERRMSG(const EngineError& e, ErrorTable table) {
+  return writeErrorFile(files::kError, e, table);
+}
 
 bool ERRMSG(int code, int context, int number, std::string_view name, ErrorTable table) {
   EngineError e;

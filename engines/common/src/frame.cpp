@@ -49,9 +49,7 @@ RunContext::RunContext(std::string engine, const void* self)
       folder_(folderOf(self)),
       progress_(std::make_unique<NullProgress>()) {}
 
-RunContext::~RunContext() {
-  progress_ = std::make_unique<NullProgress>();
-}
+RunContext::~RunContext() { progress_ = std::make_unique<NullProgress>(); }
 
 void RunContext::fail(int code, int context, int row, std::string name) {
   err.set(code, context, row, std::move(name));
@@ -117,7 +115,8 @@ bool RunContext::bindGauge() {
     fail(ERR_GAUGE_ADDRESS);
     return false;
   }
-  progress_ = std::make_unique<MeterProgress>(gaugeLib_->updateFunction(), gaugeLib_->gaugeFunction());
+  progress_ =
+      std::make_unique<MeterProgress>(gaugeLib_->updateFunction(), gaugeLib_->gaugeFunction());
   return true;
 }
 

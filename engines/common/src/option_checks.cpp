@@ -22,8 +22,10 @@ int optionItemAt(const Options& opt, const void* field) {
 void OptionDecoder::refuse(const void* field) {
   if (!failed_ && !err_) {
     const int item = opt_ ? optionItemAt(*opt_, field) : 0;
-    if (item > 0) err_.set(kErrOptionsRead, 0, item);
-    else err_.set(kErrOptionRange, 0);
+    if (item > 0)
+      err_.set(kErrOptionsRead, 0, item);
+    else
+      err_.set(kErrOptionRange, 0);
   }
   failed_ = true;
 }

@@ -8,9 +8,9 @@
 #include <string_view>
 
 #include "fenwix/engine/errmsg.h"
+#include "fenwix/engine/options.h"
 #include "fenwix/formats/fields.h"
 #include "fenwix/formats/format.h"
-#include "fenwix/engine/options.h"
 #include "fenwix/options/layout.h"
 #include "fenwix/workfiles.h"
 
@@ -368,19 +368,28 @@ Outcome readValue(LineReader& in, const Slot& slot, Read read, Options& opt) {
 
 void makeCopies(int item, const ReaderProfile& profile, Options& opt) {
   switch (item) {
-    case 75: opt.BMRPPGroupingMatrix = opt.MRPPGroupingMatrix; break;
+    case 75:
+      opt.BMRPPGroupingMatrix = opt.MRPPGroupingMatrix;
+      break;
     case 76:
       opt.BMRPPGroupVarName = opt.MRPPVarName;
       opt.SpeciesBreakDownName = opt.MRPPVarName;
       if (profile.lastItem >= kLastItemSummaryBreakDown) opt.SummaryBreakDownName = opt.MRPPVarName;
       break;
-    case 79: opt.BMRPPExclude = opt.MRPPExclude; break;
+    case 79:
+      opt.BMRPPExclude = opt.MRPPExclude;
+      break;
     case 176:
       if (profile.digestModifyCopy) opt.DigestModifyOption = opt.ModifyOption;
       break;
-    case 191: opt.DistributionsModifyOption = opt.ModifyOption; break;
-    case 227: opt.BMRPPPairwise = opt.MRPPPairwise; break;
-    default: break;
+    case 191:
+      opt.DistributionsModifyOption = opt.ModifyOption;
+      break;
+    case 227:
+      opt.BMRPPPairwise = opt.MRPPPairwise;
+      break;
+    default:
+      break;
   }
 }
 
@@ -410,17 +419,17 @@ ReaderProfile readerProfileFor(std::string_view engine) {
     int lastItem;
   };
   static constexpr Entry kEntries[] = {
-      {"PLACER", kLastItemExecutablePath},   {"PRINAX", kLastItemExecutablePath},
-      {"PAIRWISE", kLastItemExecutablePath}, {"MATCORR", kLastItemExecutablePath},
-      {"ROSTER", kLastItemExecutablePath},   {"POLAR", kLastItemExecutablePath},
-      {"PRODUCT", kLastItemExecutablePath},  {"FIDELITY", kLastItemExecutablePath},
-      {"RANKABUN", kLastItemExecutablePath}, {"JUMBLE", kLastItemExecutablePath},
-      {"SCALER", kLastItemSummaryBreakDown}, {"DIRGRAD", kLastItemSummaryBreakDown},
+      {"PLACER", kLastItemExecutablePath},    {"PRINAX", kLastItemExecutablePath},
+      {"PAIRWISE", kLastItemExecutablePath},  {"MATCORR", kLastItemExecutablePath},
+      {"ROSTER", kLastItemExecutablePath},    {"POLAR", kLastItemExecutablePath},
+      {"PRODUCT", kLastItemExecutablePath},   {"FIDELITY", kLastItemExecutablePath},
+      {"RANKABUN", kLastItemExecutablePath},  {"JUMBLE", kLastItemExecutablePath},
+      {"SCALER", kLastItemSummaryBreakDown},  {"DIRGRAD", kLastItemSummaryBreakDown},
       {"MARGINS", kLastItemSummaryBreakDown}, {"PERMANOVA", kLastItemFixedPercent},
-      {"MODIFY", kLastItemFixedPercent},     {"LINKAGE", kLastItemFixedPercent},
-      {"DENSITY", kLastItemFixedPercent},    {"NESTEDNESS", kLastItemFixedPercent},
-      {"ACCUM", kLastItemFixedPercent},      {"BLOCKED", kLastItemMRPPPairwise},
-      {"GRPDIFF", kLastItemMRPPPairwise},    {"PORTER", kLastItemExpSingleLine},
+      {"MODIFY", kLastItemFixedPercent},      {"LINKAGE", kLastItemFixedPercent},
+      {"DENSITY", kLastItemFixedPercent},     {"NESTEDNESS", kLastItemFixedPercent},
+      {"ACCUM", kLastItemFixedPercent},       {"BLOCKED", kLastItemMRPPPairwise},
+      {"GRPDIFF", kLastItemMRPPPairwise},     {"PORTER", kLastItemExpSingleLine},
       {"DIGEST", kLastItemExpSingleLine},
   };
   for (const Entry& e : kEntries)

@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <ctime>
 
-
 namespace fw::eng {
 
 namespace {
@@ -27,7 +26,8 @@ std::string dateLine(const RunTime& t) {
 
 // "YYYY-MM-DD HH:MM:SS" -> RunTime; false when malformed.
 bool parseStamp(std::string_view s, RunTime& t) {
-  if (s.size() != 19 || s[4] != '-' || s[7] != '-' || s[10] != ' ' || s[13] != ':' || s[16] != ':') return false;
+  if (s.size() != 19 || s[4] != '-' || s[7] != '-' || s[10] != ' ' || s[13] != ':' || s[16] != ':')
+    return false;
   auto num = [&](std::size_t at, std::size_t n, int lo, int hi, int& out) {
     const std::string_view f = s.substr(at, n);
     for (char c : f)
@@ -74,7 +74,9 @@ std::string resultHeader(std::string_view title, const RunTime& t) {
   return s + dateLine(t);
 }
 
-std::string completionLines(const RunTime& t) { return "\r\nCalculations completed " + dateLine(t); }
+std::string completionLines(const RunTime& t) {
+  return "\r\nCalculations completed " + dateLine(t);
+}
 
 void RESHEAD(TextOut& out, std::string_view title, const Clock& clock) {
   out.raw(resultHeader(title, clock()));

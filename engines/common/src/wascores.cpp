@@ -5,8 +5,8 @@
 #include <stdexcept>
 
 #include "fenwix/engine/errmsg.h"
-#include "fenwix/formats/format.h"
 #include "fenwix/engine/graphfile.h"
+#include "fenwix/formats/format.h"
 
 namespace fw::eng {
 

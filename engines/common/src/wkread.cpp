@@ -28,8 +28,9 @@ bool WkInput::open(const std::filesystem::path& path) {
   close();
   file_ = std::fopen(path.c_str(), "rb");
   if (!file_) return false;
-  struct stat st{};
-  size_ = fstat(fileno(file_), &st) == 0 && st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+  struct stat st {};
+  size_ =
+      fstat(fileno(file_), &st) == 0 && st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
   stream_ = std::make_unique<RecordStream>(file_, 0);
   return true;
 }
@@ -204,7 +205,8 @@ int READ1(WkInput& in, Matrix& m, EngineError& err) {
           const std::uint64_t at = s.position();
           const std::uint64_t left = in.size() > at ? in.size() - at : 0;
           if (const int code = checkCountsFit(m, left, err)) {
-            log.line(num(static_cast<long long>(m.nrows)) + " =NROWS " + num(static_cast<long long>(m.ncols)) +
+            log.line(num(static_cast<long long>(m.nrows)) + " =NROWS " +
+                     num(static_cast<long long>(m.ncols)) +
                      " =NCOLS announced; more than the file can hold");
             return code;
           }
@@ -238,8 +240,10 @@ class SecondPass {
   int startData(int row);
   int complete();
   void store(int index, int col, float v) {
-    if (straight_) m_.x(index - 1, col - 1) = v;
-    else m_.x(col - 1, index - 1) = v;
+    if (straight_)
+      m_.x(index - 1, col - 1) = v;
+    else
+      m_.x(col - 1, index - 1) = v;
   }
 
   Matrix& m_;
@@ -303,8 +307,8 @@ int SecondPass::cell(const Cell& c, detail::TraceLog& log) {
   }
   const bool isLabel = c.kind == CellKind::Label;
   // READ24 takes at most 8 text bytes, leaving out the NUL that ends the body.
-  const std::string_view text = isLabel ? c.text.substr(0, std::min<std::size_t>(c.text.size() - 1, 8))
-                                        : std::string_view{};
+  const std::string_view text =
+      isLabel ? c.text.substr(0, std::min<std::size_t>(c.text.size() - 1, 8)) : std::string_view{};
   const int col = c.col;
   switch (state_) {
     case 3:  // types row

@@ -8,7 +8,7 @@
 namespace fw::eng {
 namespace {
 
-constexpr std::size_t kFlushAt = 1u << 16;  // bytes buffered before a write
+constexpr std::size_t kFlushAt = 1u << 16;                       // bytes buffered before a write
 constexpr int kMaxDataRowsWithHeader = wk1::kMaxCoordinate - 3;  // rows 0..3 are the header
 
 int writeFailed(int& ierr) {

@@ -1,11 +1,12 @@
 // The error file's exact bytes for a table of quadruples, worked out by hand from
 // the message and context tables: context lines, the " Row:" line rules, the
 // number and name lines, and the wordings of the older engines.
+#include "fenwix/engine/errmsg.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "fenwix/engine/errmsg.h"
 #include "fenwix/workfiles.h"
 #include "fw_test.h"
 

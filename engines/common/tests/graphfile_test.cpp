@@ -126,7 +126,8 @@ TEST(GraphFile, OpenFailureIsReportedAsMinusSixInTheGraphContext) {
       writeGraphFile(dir / "no-such-folder" / "X.GPH", "t", 1, 1, s, names, GraphKind::Points);
   EXPECT_EQ(err.code, -6);
   EXPECT_TRUE(err.reported);
-  EXPECT_EQ(fwtest::readFile(dir / "FENWIX.ERR"), "Error writing graph file.\r\nError writing temporary file.\r\n");
+  EXPECT_EQ(fwtest::readFile(dir / "FENWIX.ERR"),
+            "Error writing graph file.\r\nError writing temporary file.\r\n");
 }
 
 TEST(GraphFile, WriteFailureIsReportedAsTheGraphContextAlone) {

@@ -1,11 +1,11 @@
 // Range checks of decoded options: in-range values pass through, the first value out
 // of range sets error 15 with its item (199 for a value from outside the options
 // record), and the decoder never hands back an index outside the range.
-#include <limits>
+#include "fenwix/engine/option_checks.h"
 
 #include <gtest/gtest.h>
 
-#include "fenwix/engine/option_checks.h"
+#include <limits>
 
 namespace {
 
@@ -36,8 +36,16 @@ TEST(OptionDecoder, OutOfRangeGives199AndASafeValue) {
       {"choice beyond", [](OptionDecoder& d) { return d.choice(9, 8); }, 0},
       {"flag 3", [](OptionDecoder& d) { return static_cast<int>(d.flag(3)); }, 0},
       {"axes 0", [](OptionDecoder& d) { return d.inRange(0, 1, 6); }, 1},
-      {"huge count", [](OptionDecoder& d) { return d.inRange(std::numeric_limits<std::int32_t>::max(), 1, 9999); }, 1},
-      {"nan real", [](OptionDecoder& d) { return static_cast<int>(d.inRange(std::numeric_limits<float>::quiet_NaN(), 0.0f, 1.0f)); }, 0},
+      {"huge count",
+       [](OptionDecoder& d) {
+         return d.inRange(std::numeric_limits<std::int32_t>::max(), 1, 9999);
+       },
+       1},
+      {"nan real",
+       [](OptionDecoder& d) {
+         return static_cast<int>(d.inRange(std::numeric_limits<float>::quiet_NaN(), 0.0f, 1.0f));
+       },
+       0},
   };
   for (const Case& c : cases) {
     EngineError err;
@@ -78,9 +86,12 @@ TEST(OptionDecoder, ValuesOfTheOptionsRecordNameTheirItem) {
   };
   const Case cases[] = {
       {"axes 7", [](OptionDecoder& d, const Options& o) { d.inRange(o.NmsAxes, 1, 6); }, 60},
-      {"step length 0", [](OptionDecoder& d, const Options& o) { d.positive(o.StepLength, 0.2f); }, 63},
-      {"second seed", [](OptionDecoder& d, const Options& o) { d.inRange(o.NMSRandomSeeds[1], 1, 9); }, 71},
-      {"correlation switch 5", [](OptionDecoder& d, const Options& o) { d.flag(o.DistanceCorrelation); }, 185},
+      {"step length 0", [](OptionDecoder& d, const Options& o) { d.positive(o.StepLength, 0.2f); },
+       63},
+      {"second seed",
+       [](OptionDecoder& d, const Options& o) { d.inRange(o.NMSRandomSeeds[1], 1, 9); }, 71},
+      {"correlation switch 5",
+       [](OptionDecoder& d, const Options& o) { d.flag(o.DistanceCorrelation); }, 185},
   };
   for (const Case& c : cases) {
     Options o;

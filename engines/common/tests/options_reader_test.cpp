@@ -1,12 +1,12 @@
 // The engines' options reader: field rules, early ends, read failures with their note,
 // reader profiles and copies. Files are built line by line here from the layout's keys,
 // so each case states exactly which value lines it changes.
+#include <gtest/gtest.h>
+
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "fenwix/engine/options.h"
 #include "fenwix/options/layout.h"
@@ -23,11 +23,16 @@ using fw::opt::Read;
 // Value lines of a plain valid file: every number 1 (a choice of index 0), texts empty.
 std::vector<std::string> plainValue(const fw::opt::Record& r) {
   switch (r.read) {
-    case Read::I10: return {"1"};
-    case Read::F12_3: return {"1."};
-    case Read::I10Pair: return {"", "0"};
-    case Read::CutLevels: return std::vector<std::string>(9, "");
-    default: return {""};
+    case Read::I10:
+      return {"1"};
+    case Read::F12_3:
+      return {"1."};
+    case Read::I10Pair:
+      return {"", "0"};
+    case Read::CutLevels:
+      return std::vector<std::string>(9, "");
+    default:
+      return {""};
   }
 }
 
@@ -43,7 +48,8 @@ std::string buildFile(const FileSpec& spec) {
     if (r.record > spec.lastRecord) break;
     text += std::string(r.key) + "\r\n";
     auto it = spec.values.find(r.record);
-    for (const std::string& line : it != spec.values.end() ? it->second : plainValue(r)) text += line + "\r\n";
+    for (const std::string& line : it != spec.values.end() ? it->second : plainValue(r))
+      text += line + "\r\n";
   }
   if (spec.ctrlZ) text += "\x1A\r\n";
   return text;
@@ -55,7 +61,8 @@ struct ReadRun {
   Options opt;
 };
 
-ReadRun read(const fwtest::TempDir& dir, const FileSpec& spec, fw::eng::ReaderProfile profile = {}) {
+ReadRun read(const fwtest::TempDir& dir, const FileSpec& spec,
+             fw::eng::ReaderProfile profile = {}) {
   fwtest::writeFile(dir / fw::files::kOptions, buildFile(spec));
   ReadRun run{};
   run.code = READOPT(run.opt, run.err, profile, dir.path());
@@ -101,7 +108,8 @@ TEST(OptionsReader, FailuresReachTheErrorFileThroughTheReporter) {
     fwtest::writeFile(dir / fw::files::kOptions, buildFile({{{61, {"25O"}}}}));
     Options opt;
     EngineError err;
-    EXPECT_EQ(fw::eng::readOptionsAndReport(opt, err, {}, fw::eng::ErrorTable::Scaler, dir.path()), 15);
+    EXPECT_EQ(fw::eng::readOptionsAndReport(opt, err, {}, fw::eng::ErrorTable::Scaler, dir.path()),
+              15);
     EXPECT_TRUE(err.reported);
     EXPECT_EQ(fwtest::readFile(dir / fw::files::kError),
               "Check for possible\r\n mixed or multiple version numbers of Fenwix.\r\n"
@@ -111,7 +119,8 @@ TEST(OptionsReader, FailuresReachTheErrorFileThroughTheReporter) {
     fwtest::TempDir dir;
     Options opt;
     EngineError err;
-    EXPECT_EQ(fw::eng::readOptionsAndReport(opt, err, {}, fw::eng::ErrorTable::Full, dir.path()), 11);
+    EXPECT_EQ(fw::eng::readOptionsAndReport(opt, err, {}, fw::eng::ErrorTable::Full, dir.path()),
+              11);
     EXPECT_EQ(fwtest::readFile(dir / fw::files::kError), "Cannot find Fenwix options file\r\n");
   }
   {
@@ -119,7 +128,8 @@ TEST(OptionsReader, FailuresReachTheErrorFileThroughTheReporter) {
     fwtest::writeFile(dir / fw::files::kOptions, buildFile({}));
     Options opt;
     EngineError err;
-    EXPECT_EQ(fw::eng::readOptionsAndReport(opt, err, {}, fw::eng::ErrorTable::Full, dir.path()), 0);
+    EXPECT_EQ(fw::eng::readOptionsAndReport(opt, err, {}, fw::eng::ErrorTable::Full, dir.path()),
+              0);
     EXPECT_FALSE(std::filesystem::exists(dir / fw::files::kError));
   }
 }
@@ -153,10 +163,17 @@ TEST(OptionsReader, FieldRules) {
     std::int32_t i10;  // read as MaxIterations (I10)
   };
   const Case ints[] = {
-      {"", true, 0},           {"   ", true, 0},          {"  12", true, 12},
-      {"1 2", true, 12},       {"-5", true, -5},          {"+7", true, 7},
-      {"12345678901", true, 1234567890},                  {"2.5", false, 0},
-      {"x", false, 0},         {"99999999999", false, 0},   {"2147483647", true, 2147483647},
+      {"", true, 0},
+      {"   ", true, 0},
+      {"  12", true, 12},
+      {"1 2", true, 12},
+      {"-5", true, -5},
+      {"+7", true, 7},
+      {"12345678901", true, 1234567890},
+      {"2.5", false, 0},
+      {"x", false, 0},
+      {"99999999999", false, 0},
+      {"2147483647", true, 2147483647},
   };
   for (const Case& c : ints) {
     fwtest::TempDir dir;
@@ -172,10 +189,10 @@ TEST(OptionsReader, FieldRules) {
     float value;  // read as StepLength (F12.3)
   };
   const RealCase reals[] = {
-      {"5", true, 0.005f},    {"5.", true, 5.0f},      {"", true, 0.0f},
-      {"-.25", true, -0.25f}, {".20", true, 0.2f},     {"1.E-5", true, 1e-5f},
-      {"1E3", true, 1.0f},    {" 2 .5 ", true, 2.5f},  {"0.00001", true, 1e-5f},
-      {"250", true, 0.25f},   {"abc", false, 0.0f},    {"1.5x", false, 0.0f},
+      {"5", true, 0.005f},    {"5.", true, 5.0f},     {"", true, 0.0f},
+      {"-.25", true, -0.25f}, {".20", true, 0.2f},    {"1.E-5", true, 1e-5f},
+      {"1E3", true, 1.0f},    {" 2 .5 ", true, 2.5f}, {"0.00001", true, 1e-5f},
+      {"250", true, 0.25f},   {"abc", false, 0.0f},   {"1.5x", false, 0.0f},
       {"1E99", false, 0.0f},
   };
   for (const RealCase& c : reals) {
@@ -191,7 +208,8 @@ TEST(OptionsReader, FieldRules) {
 TEST(OptionsReader, TextsArePaddedOrCutAndPathsReadWhole) {
   fwtest::TempDir dir;
   const std::string longPath = "/home/user/" + std::string(300, 'p') + "/data.wk1";
-  const ReadRun run = read(dir, {{{28, {"ABCDEFGHIJ"}}, {76, {""}}, {1, {"Dune plots"}}, {32, {longPath}}}});
+  const ReadRun run =
+      read(dir, {{{28, {"ABCDEFGHIJ"}}, {76, {""}}, {1, {"Dune plots"}}, {32, {longPath}}}});
   ASSERT_EQ(run.code, 0);
   EXPECT_EQ(run.opt.OPTTITLE, "5.0" + std::string(17, ' '));
   EXPECT_EQ(run.opt.GroupName, "ABCDEFGH");
@@ -268,11 +286,11 @@ TEST(OptionsReader, ProfilesStopAtTheirLastItem) {
 
 TEST(OptionsReader, CopiesFollowTheProfile) {
   FileSpec spec;
-  spec.values[75] = {"2"};            // MRPPGroupingMatrix
-  spec.values[76] = {"HABITAT_X"};    // MRPPVarName
-  spec.values[79] = {"2"};            // MRPPExclude
-  spec.values[175] = {"4"};           // ModifyOption
-  spec.values[226] = {"2"};           // MRPPPairwise
+  spec.values[75] = {"2"};          // MRPPGroupingMatrix
+  spec.values[76] = {"HABITAT_X"};  // MRPPVarName
+  spec.values[79] = {"2"};          // MRPPExclude
+  spec.values[175] = {"4"};         // ModifyOption
+  spec.values[226] = {"2"};         // MRPPPairwise
   struct Case {
     const char* engine;
     bool summaryName;

@@ -23,10 +23,13 @@ TEST(ResultHeader, LinesForFixedDates) {
       {{9, 3, 2026, 14, 5, 0}, "5.0", "Fenwix, 5.0                 \r\n 9 Mar 2026, 14:05\r\n"},
       {{9, 3, 2026, 9, 5, 0}, "5.0", "Fenwix, 5.0                 \r\n 9 Mar 2026,  9:05\r\n"},
       {{1, 1, 2027, 0, 0, 0}, "5.0", "Fenwix, 5.0                 \r\n 1 Jan 2027,  0:00\r\n"},
-      {{31, 12, 1999, 23, 59, 59}, "Twenty-one characters", "Fenwix, Twenty-one character\r\n31 Dec 1999, 23:59\r\n"},
+      {{31, 12, 1999, 23, 59, 59},
+       "Twenty-one characters",
+       "Fenwix, Twenty-one character\r\n31 Dec 1999, 23:59\r\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(resultHeader(c.title, c.t), c.want) << c.want;
-  EXPECT_EQ(completionLines({5, 11, 2026, 7, 30, 12}), "\r\nCalculations completed  5 Nov 2026,  7:30\r\n");
+  EXPECT_EQ(completionLines({5, 11, 2026, 7, 30, 12}),
+            "\r\nCalculations completed  5 Nov 2026,  7:30\r\n");
 }
 
 TEST(ResultHeader, ReshAndRunstampWriteWithTheGivenClock) {
@@ -66,14 +69,19 @@ TEST(SizeCheck, LimitsPerMode) {
     int mode;
     bool fits;
   } cases[] = {
-      {23170, 23170, SIZE_DATA, true},        {23170, 23171, SIZE_DATA, false},
-      {23171, 1, SIZE_ROWSQUARE, false},      {23171, 1, SIZE_DATA, true},
-      {1, 23171, SIZE_COLSQUARE, false},      {23171, 1, SIZE_COLSQUARE, true},
-      {32767, 1, SIZE_ROWHALF, true},         // 536821761 distances
-      {32768, 1, SIZE_ROWHALF, false},        // 32768*32767/2 = 536854528: beyond the 16-bit counts
-      {536848900, 0, SIZE_VECTOR, true},      {536848901, 0, SIZE_VECTOR, false},
+      {23170, 23170, SIZE_DATA, true},
+      {23170, 23171, SIZE_DATA, false},
+      {23171, 1, SIZE_ROWSQUARE, false},
+      {23171, 1, SIZE_DATA, true},
+      {1, 23171, SIZE_COLSQUARE, false},
+      {23171, 1, SIZE_COLSQUARE, true},
+      {32767, 1, SIZE_ROWHALF, true},   // 536821761 distances
+      {32768, 1, SIZE_ROWHALF, false},  // 32768*32767/2 = 536854528: beyond the 16-bit counts
+      {536848900, 0, SIZE_VECTOR, true},
+      {536848901, 0, SIZE_VECTOR, false},
       // Counts beyond 16 bits: the products are formed in 64 bits.
-      {70000, 70000, SIZE_DATA, false},       {3037000500LL, 3037000500LL, SIZE_DATA, false},
+      {70000, 70000, SIZE_DATA, false},
+      {3037000500LL, 3037000500LL, SIZE_DATA, false},
       {46341, 46341, SIZE_ROWHALF, false},
   };
   for (const auto& c : cases)
@@ -89,7 +97,8 @@ TEST(SizeCheck, ARefusalIsReportedOnce) {
   EXPECT_EQ(CHKSIZE(23171, 23171, SIZE_ROWSQUARE, err), 9);
   EXPECT_TRUE(err.reported);
   EXPECT_EQ(err.code, 9);
-  EXPECT_EQ(fwtest::readFile(dir / fw::files::kError), "Out of memory OR error allocating memory.\r\n");
+  EXPECT_EQ(fwtest::readFile(dir / fw::files::kError),
+            "Out of memory OR error allocating memory.\r\n");
 }
 
 namespace {
@@ -106,17 +115,17 @@ struct RecordingSink : ProgressSink {
 
 TEST(GaugePosition, PositionsAndCalls) {
   EXPECT_EQ(gaugePosition(1, 3, 2, 0), 500);
-  EXPECT_EQ(gaugePosition(1, 2001, 2, 0), 1);     // 0.5 rounds away from zero
-  EXPECT_EQ(gaugePosition(0, 2000, 1, 7), 1);     // 0.5 again
-  EXPECT_EQ(gaugePosition(0, -2000, 1, 7), -1);   // -0.5 away from zero
-  EXPECT_EQ(gaugePosition(1, 1, 1, 42), 42);      // one step: no progress
-  EXPECT_EQ(gaugePosition(0, 10, 20, 0), 2000);   // not clamped
+  EXPECT_EQ(gaugePosition(1, 2001, 2, 0), 1);    // 0.5 rounds away from zero
+  EXPECT_EQ(gaugePosition(0, 2000, 1, 7), 1);    // 0.5 again
+  EXPECT_EQ(gaugePosition(0, -2000, 1, 7), -1);  // -0.5 away from zero
+  EXPECT_EQ(gaugePosition(1, 1, 1, 42), 42);     // one step: no progress
+  EXPECT_EQ(gaugePosition(0, 10, 20, 0), 2000);  // not clamped
 
   RecordingSink sink;
   int last = 0;
   EXPECT_FALSE(GAUGEPOS(1, 1, 1, last, sink));
-  EXPECT_FALSE(GAUGEPOS(0, 3, 0, last, sink));  // position 0 equals lastPos 0: no call
-  EXPECT_FALSE(GAUGEPOS(0, 3, 1, last, sink));  // 333
+  EXPECT_FALSE(GAUGEPOS(0, 3, 0, last, sink));        // position 0 equals lastPos 0: no call
+  EXPECT_FALSE(GAUGEPOS(0, 3, 1, last, sink));        // 333
   EXPECT_FALSE(GAUGEPOS(0, 3000, 1000, last, sink));  // 333 again: no call
   EXPECT_EQ(sink.positions, std::vector<int>{333});
   EXPECT_EQ(last, 333);

@@ -9,8 +9,8 @@
 #include <sstream>
 #include <vector>
 
-#include "fenwix/formats/format.h"
 #include "fenwix/engine/graphfile.h"
+#include "fenwix/formats/format.h"
 #include "fw_test.h"
 
 namespace fw::eng {

@@ -54,7 +54,8 @@ TEST_F(WkMatrix, ReadsTransposedAndWritesBack) {
   int lastPos = 0;
   ASSERT_TRUE(writeMatrix(ctx, fw::files::kTemp, m, Orientation::Transposed, true, lastPos));
   Matrix back;
-  ASSERT_TRUE(readMatrix(ctx, fw::files::kTemp, CTX_RDMAIN, "", Orientation::Transposed, {1}, back));
+  ASSERT_TRUE(
+      readMatrix(ctx, fw::files::kTemp, CTX_RDMAIN, "", Orientation::Transposed, {1}, back));
   EXPECT_EQ(back.xmat, m.xmat);
   EXPECT_EQ(back.rowname, m.rowname);
   EXPECT_EQ(back.colname, m.colname);

@@ -191,9 +191,7 @@ struct Damage {
   int pass, code, row;
 };
 
-Sheet good2x2() {
-  return Sheet().head(2, 2).typesNames(2).row(4, "a", {1, 2}).row(5, "b", {3, 4});
-}
+Sheet good2x2() { return Sheet().head(2, 2).typesNames(2).row(4, "a", {1, 2}).row(5, "b", {3, 4}); }
 
 std::vector<Damage> damages() {
   std::vector<Damage> d;
@@ -202,29 +200,49 @@ std::vector<Damage> damages() {
   d.push_back({"OneRow", Sheet().head(1, 2).eof(), 1, 5, 1});
   d.push_back({"NoColumns", Sheet().head(2, 0).eof(), 1, 5, 2});
   d.push_back({"ColumnByColumn",
-               Sheet().bof().integer(0, 0, 2).integer(0, 1, 2).label(1, 0, "S").label(1, 1, "P"),
-               1, 6, 0});
+               Sheet().bof().integer(0, 0, 2).integer(0, 1, 2).label(1, 0, "S").label(1, 1, "P"), 1,
+               6, 0});
   d.push_back({"BlankEntityLabel",
                Sheet().bof().integer(0, 0, 2).label(1, 0, "  ").integer(0, 1, 2).label(1, 1, "P"),
                1, 6, 0});
-  d.push_back({"DefinitionCutShort", Sheet().bof().integer(0, 0, 2).raw(std::string("\x0F\x00\x0F\x00\x71", 5)),
-               1, 2, 1});
-  d.push_back({"TypeX", Sheet().head(2, 2).label(1, 2, "Q").label(2, 2, "x").eof().spare(6), 2, 8, 3});
-  d.push_back({"TypeMissing",
-               Sheet().head(2, 2).label(1, 2, "Q").label(1, 3, "a").label(2, 3, "b").row(4, "r", {1}).eof(),
-               2, 8, 0});
+  d.push_back({"DefinitionCutShort",
+               Sheet().bof().integer(0, 0, 2).raw(std::string("\x0F\x00\x0F\x00\x71", 5)), 1, 2,
+               1});
+  d.push_back(
+      {"TypeX", Sheet().head(2, 2).label(1, 2, "Q").label(2, 2, "x").eof().spare(6), 2, 8, 3});
+  d.push_back(
+      {"TypeMissing",
+       Sheet().head(2, 2).label(1, 2, "Q").label(1, 3, "a").label(2, 3, "b").row(4, "r", {1}).eof(),
+       2, 8, 0});
   d.push_back({"NumberInNamesRow",
-               Sheet().head(2, 2).label(1, 2, "Q").label(2, 2, "C").label(1, 3, "a").num(2, 3, 1).eof().spare(3),
+               Sheet()
+                   .head(2, 2)
+                   .label(1, 2, "Q")
+                   .label(2, 2, "C")
+                   .label(1, 3, "a")
+                   .num(2, 3, 1)
+                   .eof()
+                   .spare(3),
                2, 7, 4});
   d.push_back({"ColumnNameMissing",
-               Sheet().head(2, 2).label(1, 2, "Q").label(2, 2, "C").label(1, 3, "a").row(4, "r", {1, 2}).eof(),
+               Sheet()
+                   .head(2, 2)
+                   .label(1, 2, "Q")
+                   .label(2, 2, "C")
+                   .label(1, 3, "a")
+                   .row(4, "r", {1, 2})
+                   .eof(),
                2, 7, 5});
-  d.push_back({"LabelAmongValues", Sheet().head(2, 2).typesNames(2).row(4, "a", {1}).label(2, 4, "x").eof(), 2, -1, 5});
+  d.push_back({"LabelAmongValues",
+               Sheet().head(2, 2).typesNames(2).row(4, "a", {1}).label(2, 4, "x").eof(), 2, -1, 5});
   d.push_back({"NumberForRowName", Sheet().head(2, 2).typesNames(2).num(0, 4, 7).eof(), 2, -2, 5});
-  d.push_back({"FormulaAfterB2", Sheet(good2x2()).raw(std::string("\x10\x00\x07\x00\x71\x01\x00\x05\x00\x00\x00", 11)).eof(),
-               2, 19, 6});
-  d.push_back({"RowsMissing", Sheet().head(3, 2).typesNames(2).row(4, "a", {1, 2}).row(5, "b", {3, 4}).eof(),
-               2, -3, 3});
+  d.push_back(
+      {"FormulaAfterB2",
+       Sheet(good2x2()).raw(std::string("\x10\x00\x07\x00\x71\x01\x00\x05\x00\x00\x00", 11)).eof(),
+       2, 19, 6});
+  d.push_back({"RowsMissing",
+               Sheet().head(3, 2).typesNames(2).row(4, "a", {1, 2}).row(5, "b", {3, 4}).eof(), 2,
+               -3, 3});
   // Counts that the file is too short to hold fail the first pass, before anything
   // is sized by them: the first row that cannot be there, or the column names.
   d.push_back({"NoDataRowsAtAll", Sheet().head(2, 1).typesNames(1).eof(), 1, -3, 1});
@@ -232,31 +250,59 @@ std::vector<Damage> damages() {
   // 146 bytes. The names of 2 columns take at least 4 * 11, leaving room for the
   // names of 102 / 11 = 9 rows at most: row 10 cannot be in the file.
   d.push_back({"RowCountBeyondFile",
-               Sheet().head(20000, 2).typesNames(2).row(4, "a", {1, 2}).row(5, "b", {3, 4}).eof(), 1, -3, 10});
-  d.push_back({"ColumnCountBeyondFile", Sheet().head(2, 20000).typesNames(2).row(4, "a", {1, 2}).eof(), 1, 7, 0});
-  d.push_back({"BlankNameBeforeExtraRow",
-               Sheet().head(2, 1).typesNames(1).row(4, "a", {1}).num(1, 5, 2).row(6, "extra", {3}).eof(),
-               2, -3, 2});
+               Sheet().head(20000, 2).typesNames(2).row(4, "a", {1, 2}).row(5, "b", {3, 4}).eof(),
+               1, -3, 10});
+  d.push_back({"ColumnCountBeyondFile",
+               Sheet().head(2, 20000).typesNames(2).row(4, "a", {1, 2}).eof(), 1, 7, 0});
+  d.push_back(
+      {"BlankNameBeforeExtraRow",
+       Sheet().head(2, 1).typesNames(1).row(4, "a", {1}).num(1, 5, 2).row(6, "extra", {3}).eof(), 2,
+       -3, 2});
   d.push_back({"LabelShorterThanFixedPart",
-               Sheet().head(2, 1).typesNames(1).raw(std::string("\x0F\x00\x06\x00\x71\x00\x00\x04\x00\x27", 10)).eof().spare(1),
+               Sheet()
+                   .head(2, 1)
+                   .typesNames(1)
+                   .raw(std::string("\x0F\x00\x06\x00\x71\x00\x00\x04\x00\x27", 10))
+                   .eof()
+                   .spare(1),
                2, 3, 0});
   d.push_back({"LengthPastEndOfFile",
-               Sheet().head(2, 1).label(1, 2, "Quantitative").label(1, 3, "v1")
+               Sheet()
+                   .head(2, 1)
+                   .label(1, 2, "Quantitative")
+                   .label(1, 3, "v1")
                    .raw(std::string("\x0F\x00\x40\x00\x71\x00\x00\x04\x00\x27xy", 12)),
                2, 3, 0});
   d.push_back({"NumberShorterThanValue",
-               Sheet().head(2, 1).typesNames(1).raw(std::string("\x0E\x00\x05\x00\x71\x00\x00\x04\x00", 9)).eof().spare(1),
+               Sheet()
+                   .head(2, 1)
+                   .typesNames(1)
+                   .raw(std::string("\x0E\x00\x05\x00\x71\x00\x00\x04\x00", 9))
+                   .eof()
+                   .spare(1),
                2, 3, 0});
   // Values nothing can be computed from: error 3 with the sheet row of the cell.
   constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
   constexpr double kInf = std::numeric_limits<double>::infinity();
-  d.push_back({"NotANumber", Sheet().head(2, 2).typesNames(2).row(4, "a", {1, 2}).row(5, "b", {3, kNaN}).eof(), 2, 3, 6});
-  d.push_back({"Infinity", Sheet().head(2, 2).typesNames(2).row(4, "a", {kInf, 2}).row(5, "b", {3, 4}).eof(), 2, 3, 5});
-  d.push_back({"MinusInfinity", Sheet().head(2, 2).typesNames(2).row(4, "a", {1, -kInf}).row(5, "b", {3, 4}).eof(), 2, 3, 5});
-  d.push_back({"BeyondSingle", Sheet().head(2, 2).typesNames(2).row(4, "a", {1, 2}).row(5, "b", {1e39, 4}).eof(), 2, 3, 6});
-  d.push_back({"BelowSingle", Sheet().head(2, 2).typesNames(2).row(4, "a", {1, -1e39}).row(5, "b", {3, 4}).eof(), 2, 3, 5});
-  d.push_back({"RowOutOfOrder",
-               Sheet().head(2, 1).typesNames(1).row(4, "a", {1}).row(5, "b", {2}).num(1, 3, 9).eof(), 2, 3, 4});
+  d.push_back({"NotANumber",
+               Sheet().head(2, 2).typesNames(2).row(4, "a", {1, 2}).row(5, "b", {3, kNaN}).eof(), 2,
+               3, 6});
+  d.push_back({"Infinity",
+               Sheet().head(2, 2).typesNames(2).row(4, "a", {kInf, 2}).row(5, "b", {3, 4}).eof(), 2,
+               3, 5});
+  d.push_back({"MinusInfinity",
+               Sheet().head(2, 2).typesNames(2).row(4, "a", {1, -kInf}).row(5, "b", {3, 4}).eof(),
+               2, 3, 5});
+  d.push_back({"BeyondSingle",
+               Sheet().head(2, 2).typesNames(2).row(4, "a", {1, 2}).row(5, "b", {1e39, 4}).eof(), 2,
+               3, 6});
+  d.push_back({"BelowSingle",
+               Sheet().head(2, 2).typesNames(2).row(4, "a", {1, -1e39}).row(5, "b", {3, 4}).eof(),
+               2, 3, 5});
+  d.push_back(
+      {"RowOutOfOrder",
+       Sheet().head(2, 1).typesNames(1).row(4, "a", {1}).row(5, "b", {2}).num(1, 3, 9).eof(), 2, 3,
+       4});
   return d;
 }
 
@@ -273,8 +319,9 @@ TEST_F(WkRead, DamagedInputsGiveTheirCodesAndRows) {
 
 TEST_F(WkRead, ValueThatIsNotASingleNamesItsRowAndColumn) {
   // Read transposed, as the ordination reads, the sheet's own row and column count.
-  fwtest::writeFile(dir / "WORK.WK1",
-                    Sheet().head(3, 3).typesNames(3).row(4, "a", {1, 2, 3}).row(5, "b", {4, 5, 1e39}).b);
+  fwtest::writeFile(
+      dir / "WORK.WK1",
+      Sheet().head(3, 3).typesNames(3).row(4, "a", {1, 2, 3}).row(5, "b", {4, 5, 1e39}).b);
   WkInput in;
   ASSERT_TRUE(in.open(dir / "WORK.WK1"));
   Matrix m;
@@ -292,7 +339,8 @@ TEST_F(WkRead, ValueThatIsNotASingleNamesItsRowAndColumn) {
 // The largest single-precision magnitudes are values like any other.
 TEST_F(WkRead, LargestSinglesAreRead) {
   const double big = std::numeric_limits<float>::max();
-  ReadResult r = read(Sheet().head(2, 1).typesNames(1).row(4, "a", {big}).row(5, "b", {-big}).eof());
+  ReadResult r =
+      read(Sheet().head(2, 1).typesNames(1).row(4, "a", {big}).row(5, "b", {-big}).eof());
   ASSERT_EQ(r.pass, 0) << r.err.code;
   EXPECT_EQ(r.m.x(0, 0), std::numeric_limits<float>::max());
   EXPECT_EQ(r.m.x(1, 0), -std::numeric_limits<float>::max());

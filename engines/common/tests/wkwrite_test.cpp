@@ -60,31 +60,33 @@ std::string writeToString(Matrix& m, Orientation o, bool headers, int* code = nu
   int lastPos = 0;
   EngineError err;
   const int c = WRITEWK1(out, m, o, headers, progress, lastPos, err);
-  if (code) *code = c;
-  else EXPECT_EQ(c, 0);
+  if (code)
+    *code = c;
+  else
+    EXPECT_EQ(c, 0);
   return fwtest::readFile(dir / "OUT.WK1");
 }
 
 TEST(WkWrite, TwoByTwoExampleGivesItsBytesExactly) {
   Matrix m = example();
   const std::string expected =
-      "00 00 02 00 06 04 "                                           // BOF 0x0406
-      "06 00 08 00 00 00 00 00 02 00 05 00 "                         // RANGE 0,0,2,5
-      "0D 00 07 00 71 00 00 00 00 02 00 "                            // A1 = 2
-      "0F 00 0F 00 71 01 00 00 00 27 53 74 61 6E 64 73 20 20 00 "    // B1 'Stands
-      "0D 00 07 00 71 00 00 01 00 02 00 "                            // A2 = 2
-      "0F 00 0F 00 71 01 00 01 00 27 53 70 65 63 69 65 73 20 00 "    // B2 'Species
-      "0F 00 08 00 71 01 00 02 00 27 51 00 "                         // B3 'Q
-      "0F 00 08 00 71 02 00 02 00 27 43 00 "                         // C3 'C
-      "0F 00 0F 00 71 01 00 03 00 27 73 70 31 20 20 20 20 20 00 "    // B4 'sp1
-      "0F 00 0F 00 71 02 00 03 00 27 68 74 20 20 20 20 20 20 00 "    // C4 'ht
-      "0F 00 0F 00 71 00 00 04 00 27 70 6C 6F 74 31 20 20 20 00 "    // A5 'plot1
-      "0E 00 0D 00 71 01 00 04 00 00 00 00 00 00 00 F8 3F "          // B5 1.5
-      "0E 00 0D 00 71 02 00 04 00 00 00 00 00 00 00 00 40 "          // C5 2.0
-      "0F 00 0F 00 71 00 00 05 00 27 70 6C 6F 74 32 20 20 20 00 "    // A6 'plot2
-      "0E 00 0D 00 71 01 00 05 00 00 00 00 00 00 00 D0 3F "          // B6 0.25
-      "0E 00 0D 00 71 02 00 05 00 00 00 00 00 00 00 08 40 "          // C6 3.0
-      "01 00 00 00";                                                 // EOF
+      "00 00 02 00 06 04 "                                         // BOF 0x0406
+      "06 00 08 00 00 00 00 00 02 00 05 00 "                       // RANGE 0,0,2,5
+      "0D 00 07 00 71 00 00 00 00 02 00 "                          // A1 = 2
+      "0F 00 0F 00 71 01 00 00 00 27 53 74 61 6E 64 73 20 20 00 "  // B1 'Stands
+      "0D 00 07 00 71 00 00 01 00 02 00 "                          // A2 = 2
+      "0F 00 0F 00 71 01 00 01 00 27 53 70 65 63 69 65 73 20 00 "  // B2 'Species
+      "0F 00 08 00 71 01 00 02 00 27 51 00 "                       // B3 'Q
+      "0F 00 08 00 71 02 00 02 00 27 43 00 "                       // C3 'C
+      "0F 00 0F 00 71 01 00 03 00 27 73 70 31 20 20 20 20 20 00 "  // B4 'sp1
+      "0F 00 0F 00 71 02 00 03 00 27 68 74 20 20 20 20 20 20 00 "  // C4 'ht
+      "0F 00 0F 00 71 00 00 04 00 27 70 6C 6F 74 31 20 20 20 00 "  // A5 'plot1
+      "0E 00 0D 00 71 01 00 04 00 00 00 00 00 00 00 F8 3F "        // B5 1.5
+      "0E 00 0D 00 71 02 00 04 00 00 00 00 00 00 00 00 40 "        // C5 2.0
+      "0F 00 0F 00 71 00 00 05 00 27 70 6C 6F 74 32 20 20 20 00 "  // A6 'plot2
+      "0E 00 0D 00 71 01 00 05 00 00 00 00 00 00 00 D0 3F "        // B6 0.25
+      "0E 00 0D 00 71 02 00 05 00 00 00 00 00 00 00 08 40 "        // C6 3.0
+      "01 00 00 00";                                               // EOF
   EXPECT_EQ(hex(writeToString(m, Orientation::Straight, true)), expected);
 }
 
@@ -125,9 +127,9 @@ TEST(WkWrite, WithoutHeaderRowsStartsWithTheEntityLabel) {
   Matrix m = example();
   const std::string h = hex(writeToString(m, Orientation::Straight, false));
   const std::string afterRange =
-      "06 00 08 00 00 00 00 00 02 00 02 00 "                        // RANGE ends at row r
-      "0F 00 0F 00 71 00 00 00 00 27 53 74 61 6E 64 73 20 20 00 "   // A1 'Stands
-      "0F 00 0F 00 71 01 00 00 00 27 73 70 31";                     // B1 'sp1
+      "06 00 08 00 00 00 00 00 02 00 02 00 "                       // RANGE ends at row r
+      "0F 00 0F 00 71 00 00 00 00 27 53 74 61 6E 64 73 20 20 00 "  // A1 'Stands
+      "0F 00 0F 00 71 01 00 00 00 27 73 70 31";                    // B1 'sp1
   EXPECT_EQ(h.substr(18, afterRange.size()), afterRange);
   EXPECT_NE(h.find("71 00 00 01 00 27 70 6C 6F 74 31"), std::string::npos);  // A2 'plot1
 }

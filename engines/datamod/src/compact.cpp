@@ -43,8 +43,9 @@ void appendShortest(std::string& out, float v) {
 
 }  // namespace
 
-int writeCompact(const Matrix& m, const CompactExport& opt, fw::eng::TextOut& out, fw::eng::TextOut& result,
-                 fw::eng::ProgressSink& progress, int& lastPos, EngineError& err) {
+int writeCompact(const Matrix& m, const CompactExport& opt, fw::eng::TextOut& out,
+                 fw::eng::TextOut& result, fw::eng::ProgressSink& progress, int& lastPos,
+                 EngineError& err) {
   err.clear();
   if (progress.update("Writing file in Fenwix compact format.")) return fail(err, kErrCancelled);
 
@@ -58,8 +59,8 @@ int writeCompact(const Matrix& m, const CompactExport& opt, fw::eng::TextOut& ou
   fw::eng::LineReader in;
   if (!in.open(opt.speciesFile)) return fail(err, fw::eng::ERR_OPEN_INPUT);
   fw::eng::SpeciesList species;
-  const EngineError read =
-      fw::eng::readSpeciesFile(in, lines, false, fw::eng::SpeciesReaderForm::Porter, result, species);
+  const EngineError read = fw::eng::readSpeciesFile(
+      in, lines, false, fw::eng::SpeciesReaderForm::Porter, result, species);
   if (read.code != 0) {
     err = read;
     return err.code;

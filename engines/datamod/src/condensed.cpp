@@ -48,7 +48,8 @@ int fail(EngineError& err, int code, int number = 0) {
 
 // A number read through a real field that must be a whole number from 0 to `limit`.
 std::optional<int> wholeNumber(float v, int limit) {
-  if (!std::isfinite(v) || v < 0.0f || v > static_cast<float>(limit) || v != std::floor(v)) return std::nullopt;
+  if (!std::isfinite(v) || v < 0.0f || v > static_cast<float>(limit) || v != std::floor(v))
+    return std::nullopt;
   return static_cast<int>(v);
 }
 
@@ -63,8 +64,8 @@ struct DataLine {
 constexpr int kMaxNumber = 1 << 24;
 
 // Reads one data line; false with `err` set on a failure.
-bool readDataLine(const fw::eng::FormatReader& format, const fw::eng::FormatReader::NextLine& next, int pairs,
-                  std::vector<float>& buf, DataLine& out, EngineError& err) {
+bool readDataLine(const fw::eng::FormatReader& format, const fw::eng::FormatReader::NextLine& next,
+                  int pairs, std::vector<float>& buf, DataLine& out, EngineError& err) {
   fw::eng::FormatReader::Items items;
   items.reals(std::span<float>(buf.data(), static_cast<std::size_t>(1 + 2 * pairs)));
   if (format.read(next, items) != fw::eng::ReadStatus::Ok) return fail(err, kErrRead), false;
@@ -109,7 +110,8 @@ void writeNames(const std::vector<std::string>& names, fw::eng::TextOut& out) {
 int readCondensed(fw::eng::LineReader& in, Matrix& m, fw::eng::ProgressSink& progress, int& lastPos,
                   EngineError& err) {
   err.clear();
-  if (progress.update("Importing from decorana/twinspan format...")) return fail(err, kErrCancelled);
+  if (progress.update("Importing from decorana/twinspan format..."))
+    return fail(err, kErrCancelled);
 
   // The first line is read and not used; the format line follows.
   std::string line;
@@ -121,14 +123,16 @@ int readCondensed(fw::eng::LineReader& in, Matrix& m, fw::eng::ProgressSink& pro
     return fail(err, kErrRead);
   }
   long long pairs = 0;
-  if (!fw::eng::parseIntField(fw::eng::fieldAt(line, kCountColumn, 2), pairs)) return fail(err, kErrRead);
+  if (!fw::eng::parseIntField(fw::eng::fieldAt(line, kCountColumn, 2), pairs))
+    return fail(err, kErrRead);
   if (pairs < 1) {
     if (!in.next(line)) return fail(err, kErrRead);
     const auto items = fw::eng::listItems(line);
     if (items.empty() || !fw::eng::parseIntField(items.front(), pairs)) return fail(err, kErrRead);
   }
   if (pairs >= kCondensedMaxPairs + 1) return fail(err, kErrTooManyItems);
-  if (pairs < 1) return fail(err, kErrItemCount, static_cast<int>(std::max<long long>(pairs, -999999)));
+  if (pairs < 1)
+    return fail(err, kErrItemCount, static_cast<int>(std::max<long long>(pairs, -999999)));
 
   // One pass reads every data line up to the end line into a list of cells; the
   // matrix is sized from the largest numbers seen and then filled in file order, so
@@ -146,7 +150,8 @@ int readCondensed(fw::eng::LineReader& in, Matrix& m, fw::eng::ProgressSink& pro
   for (;;) {
     if (!readDataLine(*format, next, static_cast<int>(pairs), buf, data, err)) return err.code;
     ++lines;
-    if (fw::eng::GAUGEPOS(1, kWrapLines, lines % kWrapLines, lastPos, progress)) return fail(err, kErrCancelled);
+    if (fw::eng::GAUGEPOS(1, kWrapLines, lines % kWrapLines, lastPos, progress))
+      return fail(err, kErrCancelled);
     if (data.sample == 0) break;  // the end line
     if (data.sample < current) return fail(err, kErrNonSequential);
     current = data.sample;
@@ -161,14 +166,15 @@ int readCondensed(fw::eng::LineReader& in, Matrix& m, fw::eng::ProgressSink& pro
   const int rows = current;
   if (rows < 1 || columns < 1) return fail(err, fw::eng::ERR_TOO_SMALL);
   if (!fw::eng::sizeFits(rows, columns, fw::eng::SIZE_DATA)) return fail(err, kErrMemory);
-  std::vector<std::string> colnames(static_cast<std::size_t>(columns)), rownames(static_cast<std::size_t>(rows));
+  std::vector<std::string> colnames(static_cast<std::size_t>(columns)),
+      rownames(static_cast<std::size_t>(rows));
   if (!readNames(in, colnames) || !readNames(in, rownames)) return fail(err, kErrRead);
   if (!m.allocate(rows, columns)) return fail(err, kErrMemory);
   m.colname = std::move(colnames);
   m.rowname = std::move(rownames);
   for (std::size_t k = 0; k < cells.size(); ++k) {
-    if (fw::eng::GAUGEPOS(1, static_cast<std::int64_t>(cells.size()), static_cast<std::int64_t>(k) + 1, lastPos,
-                          progress))
+    if (fw::eng::GAUGEPOS(1, static_cast<std::int64_t>(cells.size()),
+                          static_cast<std::int64_t>(k) + 1, lastPos, progress))
       return fail(err, kErrCancelled);
     m.x(cells[k].sample - 1, cells[k].species - 1) = cells[k].value;
   }

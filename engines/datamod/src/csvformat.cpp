@@ -18,7 +18,8 @@ using namespace fw::eng;  // error codes
 constexpr std::size_t kNameLength = 8;
 constexpr int kValueWidth = 16;
 constexpr int kValueDecimals = 8;
-constexpr int kExponentDecimals = 8;  // with one digit before the point: 9 digits, enough for any float
+constexpr int kExponentDecimals =
+    8;  // with one digit before the point: 9 digits, enough for any float
 
 // The fields of one line. A field whose first character other than a blank is a
 // quote runs to its closing quote, commas included, a doubled quote inside
@@ -182,8 +183,8 @@ class Reader {
 
 }  // namespace
 
-int readCsv(fw::eng::LineReader& in, fw::eng::Matrix& m, fw::eng::ProgressSink& progress, int& lastPos,
-            EngineError& err) {
+int readCsv(fw::eng::LineReader& in, fw::eng::Matrix& m, fw::eng::ProgressSink& progress,
+            int& lastPos, EngineError& err) {
   using fw::eng::CTX_RDMAIN;
   err.clear();
   Reader r(in, err);
@@ -191,7 +192,8 @@ int readCsv(fw::eng::LineReader& in, fw::eng::Matrix& m, fw::eng::ProgressSink& 
   std::string arows, acols;
   if (!r.definition(n, arows) || !r.definition(p, acols)) return err.code;
   if (n < 2 || p < 1) return r.fail(ERR_TOO_SMALL, CTX_RDMAIN), err.code;
-  if (!fw::eng::sizeFits(n, p, fw::eng::SIZE_DATA)) return r.fail(ERR_MEMORY, fw::eng::CTX_NONE), err.code;
+  if (!fw::eng::sizeFits(n, p, fw::eng::SIZE_DATA))
+    return r.fail(ERR_MEMORY, fw::eng::CTX_NONE), err.code;
   const std::size_t cols = static_cast<std::size_t>(p);
 
   // Types and names: the line must hold every column before its arrays are made.
@@ -212,7 +214,8 @@ int readCsv(fw::eng::LineReader& in, fw::eng::Matrix& m, fw::eng::ProgressSink& 
   std::vector<float> values;
   std::vector<std::string> rownames;
   for (int i = 1; i <= n; ++i) {
-    if (fw::eng::GAUGEPOS(1, n, i, lastPos, progress)) return r.fail(ERR_CANCELLED, fw::eng::CTX_NONE), err.code;
+    if (fw::eng::GAUGEPOS(1, n, i, lastPos, progress))
+      return r.fail(ERR_CANCELLED, fw::eng::CTX_NONE), err.code;
     if (!r.columnLine(cols, ERR_DATA_READ, i)) return err.code;
     const auto& f = r.fields();
     rownames.push_back(name8(f[0]));
@@ -261,7 +264,8 @@ std::string csvValue(float v) {
   return std::string(trim(s));
 }
 
-bool writeCsv(const fw::eng::Matrix& m, fw::eng::TextOut& out, fw::eng::ProgressSink& progress, int& lastPos) {
+bool writeCsv(const fw::eng::Matrix& m, fw::eng::TextOut& out, fw::eng::ProgressSink& progress,
+              int& lastPos) {
   auto trimmed = [](const std::string& s) {
     const std::size_t e = s.find_last_not_of(' ');
     return e == std::string::npos ? std::string() : s.substr(0, e + 1);

@@ -77,7 +77,8 @@ class Tokens {
     end = start;
     while (end < line_.size() && line_[end] != ' ' && !isDelimiter(line_[end])) ++end;
     const std::string_view token = line_.substr(start, end - start);
-    const bool digits = std::any_of(token.begin(), token.end(), [](char c) { return c >= '0' && c <= '9'; });
+    const bool digits =
+        std::any_of(token.begin(), token.end(), [](char c) { return c >= '0' && c <= '9'; });
     float v = 0.0f;
     if (!digits || !fw::eng::parseListReal(token, v) || !std::isfinite(v)) return Num::Bad;
     value = v;
@@ -136,17 +137,18 @@ struct Reader {
 }  // namespace
 
 std::string delimiterNames(const std::string& delimiters) {
-  static constexpr std::pair<char, const char*> kNames[] = {{'\t', " TAB"},    {',', " COMMA"},
-                                                             {';', " SEMICOLON"}, {' ', " SPACE"},
-                                                             {'"', " DOUBLEQUOTE"}, {'\'', " SINGLEQUOTE"}};
+  static constexpr std::pair<char, const char*> kNames[] = {
+      {'\t', " TAB"},  {',', " COMMA"},       {';', " SEMICOLON"},
+      {' ', " SPACE"}, {'"', " DOUBLEQUOTE"}, {'\'', " SINGLEQUOTE"}};
   std::string out;
   for (const auto& [c, name] : kNames)
     if (delimiters.find(c) != std::string::npos) out += name;
   return out;
 }
 
-int readList(fw::eng::LineReader& in, const ListImport& opt, fw::eng::TextOut& report, fw::eng::TextOut* scratch,
-             Matrix& m, fw::eng::ProgressSink& progress, int& lastPos, EngineError& err) {
+int readList(fw::eng::LineReader& in, const ListImport& opt, fw::eng::TextOut& report,
+             fw::eng::TextOut* scratch, Matrix& m, fw::eng::ProgressSink& progress, int& lastPos,
+             EngineError& err) {
   err.clear();
   if (opt.delimiters.empty()) return fail(err, kErrNoDelimiters);
   report.line();
@@ -226,7 +228,8 @@ int readList(fw::eng::LineReader& in, const ListImport& opt, fw::eng::TextOut& r
       const auto p = static_cast<long long>(r.cols.names().size());
       report.line();
       report.line(rightI(p + 1, 15) + " labels were read from the first line.  This number of");
-      report.line(std::string(16, ' ') + "fields will be read from each remaining record of the file");
+      report.line(std::string(16, ' ') +
+                  "fields will be read from each remaining record of the file");
       report.line(std::string(16, ' ') + "(one label field plus" + rightI(p, 5) + " variables).");
       continue;
     }
@@ -259,7 +262,8 @@ int readList(fw::eng::LineReader& in, const ListImport& opt, fw::eng::TextOut& r
   if (progress.update("Filling matrix...")) return fail(err, kErrCancelled);
   const int n = static_cast<int>(r.rows.names().size());
   const int p = static_cast<int>(r.cols.names().size());
-  if (!fw::eng::sizeFits(n, p, fw::eng::SIZE_DATA) || !m.allocate(n, p)) return fail(err, kErrMemory);
+  if (!fw::eng::sizeFits(n, p, fw::eng::SIZE_DATA) || !m.allocate(n, p))
+    return fail(err, kErrMemory);
   m.rowname = r.rows.names();
   m.colname = r.cols.names();
   for (const ListValue& v : r.values) m.x(v.row - 1, v.col - 1) = v.value;
@@ -267,7 +271,8 @@ int readList(fw::eng::LineReader& in, const ListImport& opt, fw::eng::TextOut& r
   m.arows = rowsLabel;
   m.acols = colsLabel;
   report.line();
-  report.line(rightI(static_cast<long long>(r.values.size()), 15) + " data points inserted into main matrix.");
+  report.line(rightI(static_cast<long long>(r.values.size()), 15) +
+              " data points inserted into main matrix.");
   return 0;
 }
 
@@ -286,13 +291,17 @@ void putNumber(std::string& out, float v, NumberForm form, int width) {
       fw::eng::putI(out, static_cast<long long>(t), width);
       return;
     }
-    case NumberForm::Real: fw::eng::putF(out, v, width, 4); return;
-    case NumberForm::Exponent: fw::eng::putE(out, v, width, 6); return;
+    case NumberForm::Real:
+      fw::eng::putF(out, v, width, 4);
+      return;
+    case NumberForm::Exponent:
+      fw::eng::putE(out, v, width, 6);
+      return;
   }
 }
 
-bool writeList(const Matrix& m, const ListExport& opt, fw::eng::TextOut& out, fw::eng::ProgressSink& progress,
-               int& lastPos) {
+bool writeList(const Matrix& m, const ListExport& opt, fw::eng::TextOut& out,
+               fw::eng::ProgressSink& progress, int& lastPos) {
   if (progress.update("Writing data in database format...")) return false;
   const char q = opt.quoted ? '"' : ' ';
   const char d = opt.delimiter;

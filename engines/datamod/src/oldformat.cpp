@@ -7,8 +7,8 @@
 #include <stdexcept>
 
 #include "fenwix/engine/errmsg.h"
-#include "fenwix/formats/fmtread.h"
 #include "fenwix/engine/gaugepos.h"
+#include "fenwix/formats/fmtread.h"
 
 namespace fw::datamod {
 
@@ -74,15 +74,19 @@ int readOldFirst(fw::eng::LineReader& in, Matrix& m, fw::eng::ProgressSink& prog
   const auto format = rowFormat(l3);
   if (!format) return fail(err, ERR_DEFINITION, CTX_RDMAIN);
   if (!m.allocate(n, p)) return fail(err, 9, fw::eng::CTX_RDMAIN);
-  if (progress.update("Importing from old Fenwix format...")) return fail(err, ERR_CANCELLED, fw::eng::CTX_NONE);
+  if (progress.update("Importing from old Fenwix format..."))
+    return fail(err, ERR_CANCELLED, fw::eng::CTX_NONE);
 
   const auto next = [&in](std::string& line) { return in.next(line); };
   for (int i = 0; i < n; ++i) {
-    if (fw::eng::GAUGEPOS(1, n, i + 1, lastPos, progress)) return fail(err, ERR_CANCELLED, fw::eng::CTX_NONE);
+    if (fw::eng::GAUGEPOS(1, n, i + 1, lastPos, progress))
+      return fail(err, ERR_CANCELLED, fw::eng::CTX_NONE);
     fw::eng::FormatReader::Items items;
     items.text(m.rowname[static_cast<std::size_t>(i)], kNameLength);
-    items.reals(std::span<float>(m.xmat).subspan(static_cast<std::size_t>(i) * p, static_cast<std::size_t>(p)));
-    if (format->read(next, items) != fw::eng::ReadStatus::Ok) return fail(err, ERR_DATA_READ, CTX_RDMAIN, i + 1);
+    items.reals(std::span<float>(m.xmat).subspan(static_cast<std::size_t>(i) * p,
+                                                 static_cast<std::size_t>(p)));
+    if (format->read(next, items) != fw::eng::ReadStatus::Ok)
+      return fail(err, ERR_DATA_READ, CTX_RDMAIN, i + 1);
   }
   if (readNames(in, m.colname, CTX_RDMAIN, ERR_COLUMN_NAMES, err)) return err.code;
   m.vartype.assign(m.vartype.size(), 'Q');
@@ -97,7 +101,8 @@ bool moreOldData(fw::eng::LineReader& in) {
 }
 
 SecondBlock readOldSecond(fw::eng::LineReader& in, const Matrix& first, Matrix& second,
-                          fw::eng::ProgressSink& progress, int& lastPos, std::string& why, EngineError& err) {
+                          fw::eng::ProgressSink& progress, int& lastPos, std::string& why,
+                          EngineError& err) {
   using fw::eng::CTX_RDSECOND;
   err.clear();
   std::string l1, l2, l3;
@@ -123,7 +128,8 @@ SecondBlock readOldSecond(fw::eng::LineReader& in, const Matrix& first, Matrix& 
                                              : n == first.ncols ? &first.colname
                                                                 : nullptr;
   if (!rowNames) {
-    why = "its " + std::to_string(n) + " rows match neither the rows nor the columns of the first matrix.";
+    why = "its " + std::to_string(n) +
+          " rows match neither the rows nor the columns of the first matrix.";
     return SecondBlock::Unusable;
   }
   if (!second.allocate(n, p)) {
@@ -150,10 +156,12 @@ SecondBlock readOldSecond(fw::eng::LineReader& in, const Matrix& first, Matrix& 
       return SecondBlock::None;
     }
     fw::eng::FormatReader::Items items;
-    items.reals(std::span<float>(second.xmat).subspan(static_cast<std::size_t>(i) * p, static_cast<std::size_t>(p)));
+    items.reals(std::span<float>(second.xmat)
+                    .subspan(static_cast<std::size_t>(i) * p, static_cast<std::size_t>(p)));
     const auto status = format->read(next, items);
     if (status != fw::eng::ReadStatus::Ok) {
-      fail(err, status == fw::eng::ReadStatus::EndOfFile ? ERR_END_OF_FILE : ERR_DATA_READ, CTX_RDSECOND, i + 1);
+      fail(err, status == fw::eng::ReadStatus::EndOfFile ? ERR_END_OF_FILE : ERR_DATA_READ,
+           CTX_RDSECOND, i + 1);
       return SecondBlock::None;
     }
   }

@@ -56,11 +56,15 @@ constexpr const char* kIntoMain = "     Importing into main matrix.";
 constexpr const char* kIntoSecond = "     Importing into second matrix.";
 constexpr const char* kOutputFile = "     Output file: ";
 constexpr const char* kInputFile = "     Input file: ";
-constexpr const char* kSecondSkipped = "     Warning: the second matrix in the file was not imported:";
+constexpr const char* kSecondSkipped =
+    "     Warning: the second matrix in the file was not imported:";
 constexpr const char* kSecondTaken = "     the first matrix was imported as the second matrix.";
-constexpr const char* kSecondImported = "     The file's second matrix was imported as the new second matrix.";
-constexpr const char* kOverflowOne = " value was too large for its field and was written as asterisks.";
-constexpr const char* kOverflowMany = " values were too large for their field and were written as asterisks.";
+constexpr const char* kSecondImported =
+    "     The file's second matrix was imported as the new second matrix.";
+constexpr const char* kOverflowOne =
+    " value was too large for its field and was written as asterisks.";
+constexpr const char* kOverflowMany =
+    " values were too large for their field and were written as asterisks.";
 
 struct Run {
   RunContext& ctx;
@@ -114,11 +118,16 @@ struct Run {
 
 const char* formatName(int type) {
   switch (type) {
-    case kOld: return "     Old Fenwix format";
-    case kCompact: return "     Compact format";
-    case kCondensed: return "     Decorana/Twinspan Condensed format";
-    case kList: return "     Database (list) format";
-    default: return "     Comma-separated values format";
+    case kOld:
+      return "     Old Fenwix format";
+    case kCompact:
+      return "     Compact format";
+    case kCondensed:
+      return "     Decorana/Twinspan Condensed format";
+    case kList:
+      return "     Database (list) format";
+    default:
+      return "     Comma-separated values format";
   }
 }
 
@@ -153,7 +162,8 @@ bool Run::importOld(LineReader& in, WkOutput& out) {
   } else {
     Matrix second;
     std::string why;
-    const auto got = fw::datamod::readOldSecond(in, first, second, ctx.progress(), lastPos, why, ctx.err);
+    const auto got =
+        fw::datamod::readOldSecond(in, first, second, ctx.progress(), lastPos, why, ctx.err);
     if (ctx.err.code != 0) {
       ctx.fail(ctx.err.code, ctx.err.context, ctx.err.row);
       return false;
@@ -216,9 +226,9 @@ bool Run::importList(LineReader& in, WkOutput& out) {
   list.firstLineNames = opt.ImpDbsFirstLine == 2;
   list.rowsLabel = opt.ImpDbsRows;
   list.colsLabel = opt.ImpDbsCols;
-  const std::pair<int, char> choices[] = {{opt.ImpDbsTab, '\t'},         {opt.ImpDbsComma, ','},
-                                          {opt.ImpDbsSemicolon, ';'},     {opt.ImpDbsSpace, ' '},
-                                          {opt.ImpDbsDoubleQuotes, '"'}, {opt.ImpDbsSingleQuotes, '\''}};
+  const std::pair<int, char> choices[] = {
+      {opt.ImpDbsTab, '\t'},  {opt.ImpDbsComma, ','},        {opt.ImpDbsSemicolon, ';'},
+      {opt.ImpDbsSpace, ' '}, {opt.ImpDbsDoubleQuotes, '"'}, {opt.ImpDbsSingleQuotes, '\''}};
   for (const auto& [box, c] : choices)
     if (box == 2) list.delimiters += c;
 
@@ -229,14 +239,17 @@ bool Run::importList(LineReader& in, WkOutput& out) {
     return false;
   }
   Matrix m;
-  const int code = fw::datamod::readList(in, list, ctx.result, scratchFile.isOpen() ? &scratchFile : nullptr, m,
-                                         ctx.progress(), lastPos, ctx.err);
+  const int code =
+      fw::datamod::readList(in, list, ctx.result, scratchFile.isOpen() ? &scratchFile : nullptr, m,
+                            ctx.progress(), lastPos, ctx.err);
   const bool scratchOk = scratchFile.close();
   if (code != 0 || !scratchOk) {
     std::error_code ignored;
     fs::remove(fw::files::kTempDat, ignored);
-    if (code != 0) ctx.fail(ctx.err.code, ctx.err.context, ctx.err.row);
-    else ctx.fail(kErrTempWrite, CTX_WRTEMP);
+    if (code != 0)
+      ctx.fail(ctx.err.code, ctx.err.context, ctx.err.row);
+    else
+      ctx.fail(kErrTempWrite, CTX_WRTEMP);
     return false;
   }
   if (!ctx.chksize(m.nrows, m.ncols, SIZE_DATA)) return false;
@@ -254,13 +267,23 @@ void Run::importFile() {
   WkOutput out;
   if (!out.open(sheet)) return ctx.fail(kErrTempWk1, CTX_WRMAIN);
   switch (type) {
-    case kOld: importOld(in, out); return;
+    case kOld:
+      importOld(in, out);
+      return;
     case kCsv:
-    case kCsvQuiet: importCsv(in, out); return;
-    case kCondensed: importCondensed(in, out); return;
-    case kList: importList(in, out); return;
-    case kCompact: return ctx.fail(kErrNoFlow);
-    default: return ctx.fail(kErrNotRecognized);
+    case kCsvQuiet:
+      importCsv(in, out);
+      return;
+    case kCondensed:
+      importCondensed(in, out);
+      return;
+    case kList:
+      importList(in, out);
+      return;
+    case kCompact:
+      return ctx.fail(kErrNoFlow);
+    default:
+      return ctx.fail(kErrNotRecognized);
   }
 }
 
@@ -317,7 +340,8 @@ bool Run::exportCompact(const Matrix& m, TextOut& out) {
   compact.speciesFile = opt.SpeciesFile;
   compact.singleLine = opt.ExpSingleLine == 2;
   compact.numbers = fw::datamod::numberForm(opt.ExpDbsNumbers);
-  if (fw::datamod::writeCompact(m, compact, out, ctx.result, ctx.progress(), lastPos, ctx.err) == 0) return true;
+  if (fw::datamod::writeCompact(m, compact, out, ctx.result, ctx.progress(), lastPos, ctx.err) == 0)
+    return true;
   const bool reported = ctx.err.reported;  // the species file reader reports its own faults
   ctx.fail(ctx.err.code, ctx.err.context, ctx.err.row);
   ctx.err.reported = reported;
@@ -360,16 +384,27 @@ void Run::exportFile() {
 
   bool done = false;
   switch (type) {
-    case kOld: done = exportOld(m, out); break;
-    case kCompact: done = exportCompact(m, out); break;
-    case kCondensed: done = exportCondensed(m, out, dcara); break;
-    case kList: done = exportList(m, out); break;
-    default: done = exportCsv(m, out); break;
+    case kOld:
+      done = exportOld(m, out);
+      break;
+    case kCompact:
+      done = exportCompact(m, out);
+      break;
+    case kCondensed:
+      done = exportCondensed(m, out, dcara);
+      break;
+    case kList:
+      done = exportList(m, out);
+      break;
+    default:
+      done = exportCsv(m, out);
+      break;
   }
   if (!done) return out.discard();
   if (!out.close()) {
     // Each format names its own write failure.
-    if (type == kList || type == kCompact) return ctx.fail(-4, type == kList ? CTX_WRDBASE : CTX_RDSPECIES);
+    if (type == kList || type == kCompact)
+      return ctx.fail(-4, type == kList ? CTX_WRDBASE : CTX_RDSPECIES);
     return ctx.fail(kErrTempWrite, type == kCondensed ? CTX_NONE : CTX_EXPORT);
   }
   if (!quiet) completion(kExportDone);
@@ -377,7 +412,8 @@ void Run::exportFile() {
 
 void porter(RunContext& ctx) {
   Run run{ctx, {}};
-  run.opt.ModifyOption = kMain;  // an options file that ends before this item imports into the main matrix
+  run.opt.ModifyOption =
+      kMain;  // an options file that ends before this item imports into the main matrix
   if (!ctx.readOptions([&](RunContext& c) {
         READOPT(run.opt, c.err, readerProfileFor("PORTER"));
         c.title = run.opt.OPTTITLE;
@@ -385,9 +421,12 @@ void porter(RunContext& ctx) {
     return;
   run.target = run.opt.ModifyOption;
   switch (run.opt.ImportExportOption) {
-    case kImport: return run.importFile();
-    case kExport: return run.exportFile();
-    default: return ctx.fail(kErrNotRecognized);
+    case kImport:
+      return run.importFile();
+    case kExport:
+      return run.exportFile();
+    default:
+      return ctx.fail(kErrNotRecognized);
   }
 }
 

@@ -1,12 +1,13 @@
 // The comma-delimited reader and writer on hand-written files: the layout the
 // writer must give byte for byte, a file read back to its names, types and
 // values, and the errors of damaged files (each with its code, context and row).
-#include <cmath>
-#include <string>
+#include "fenwix/datamod/csvformat.h"
 
 #include <gtest/gtest.h>
 
-#include "fenwix/datamod/csvformat.h"
+#include <cmath>
+#include <string>
+
 #include "fw_test.h"
 
 namespace {
@@ -37,8 +38,13 @@ TEST(CsvValue, FixedFormWithoutTrailingZerosElseExponentForm) {
     const char* text;
   };
   const Case cases[] = {
-      {1.0f, "1."},          {0.25f, "0.25"},     {100.0f, "100."},     {-3.125f, "-3.125"},
-      {0.0f, "0."},          {-0.0f, "0."},       {9999999.0f, "9999999."},
+      {1.0f, "1."},
+      {0.25f, "0.25"},
+      {100.0f, "100."},
+      {-3.125f, "-3.125"},
+      {0.0f, "0."},
+      {-0.0f, "0."},
+      {9999999.0f, "9999999."},
       {-999999.0f, "-999999."},
       {1e-9f, "0."},  // 8 decimals is the precision of the fixed form
       // 16 columns with 8 decimals hold neither of these: exponent form, 9 digits.
@@ -226,7 +232,8 @@ TEST(CsvReader, ByteOrderMarkAndEmptyLinesAfterTheRowsAreIgnored) {
   ASSERT_EQ(plain.code, 0);
   EXPECT_EQ(plain.m.xmat, (std::vector<float>{1.5f, 2, -3, 40}));
   // A spreadsheet's empty lines and an end-of-file character below the table.
-  const std::string variants[] = {"\xEF\xBB\xBF" + text, text + "\r\n , ,,\r\n,,\r\n", text + "\x1a"};
+  const std::string variants[] = {"\xEF\xBB\xBF" + text, text + "\r\n , ,,\r\n,,\r\n",
+                                  text + "\x1a"};
   for (const std::string& variant : variants) {
     const Read r = readText(variant);
     ASSERT_EQ(r.code, 0) << variant << r.err.code << " row " << r.err.row;

@@ -2,12 +2,13 @@
 // read through "(A8, 3(/10F8.3))", other row layouts read through their own
 // format text, the writer's layout and asterisk count, the optional second block
 // and the errors of damaged files.
-#include <string>
-#include <vector>
+#include "fenwix/datamod/oldformat.h"
 
 #include <gtest/gtest.h>
 
-#include "fenwix/datamod/oldformat.h"
+#include <string>
+#include <vector>
+
 #include "fw_test.h"
 
 namespace {
@@ -129,16 +130,20 @@ TEST(OldReader, DamagedFilesGiveTheirCodeAndRow) {
       {"format not readable", "  2Plots\r\n 25Species\r\n(A8, 3(/10Q8.3))\r\nspare\r\n", 6, 0},
       {"quoted text in the format", "  2Plots\r\n 25Species\r\n(A8,'x',25F8.3)\r\nspare\r\n", 6, 0},
       {"second row missing", kTwoBy25.substr(0, kTwoBy25.find("South")), 3, 2},
-      {"a value not a number", [] {
+      {"a value not a number",
+       [] {
          std::string t = kTwoBy25 + names25();
          t.replace(t.find("  13.000"), 8, "  13,000");
          return t;
-       }(), 3, 1},
-      {"a name on a value line", [] {
+       }(),
+       3, 1},
+      {"a name on a value line",
+       [] {
          std::string t = kTwoBy25 + names25();
          t.replace(t.find("  21.000"), 8, "Betula  ");
          return t;
-       }(), 3, 1},
+       }(),
+       3, 1},
       {"names missing", kTwoBy25 + names.substr(0, 10 * 10), 7, 0},
       // A format that turns without taking a value ends at once.
       {"runaway format", "  2Rows\r\n  1Cols\r\n(A8,99999(99999X),F8.3)\r\nspare\r\nr1\r\n", 3, 1},
@@ -194,13 +199,17 @@ TEST(OldReader, SecondBlockOutcomes) {
   const Case cases[] = {
       {"end after the names", "", SecondBlock::None, 0, 0},
       {"blank lines only", "\r\n   \r\n\r\n", SecondBlock::None, 0, 0},
-      {"counts match neither", "  7Plots\r\n  1Soils\r\n(F6.1)\r\nQ\r\n", SecondBlock::Unusable, 0, 0},
+      {"counts match neither", "  7Plots\r\n  1Soils\r\n(F6.1)\r\nQ\r\n", SecondBlock::Unusable, 0,
+       0},
       {"no columns", "  2Plots\r\n  0Soils\r\n(F6.1)\r\n", SecondBlock::Unusable, 0, 0},
       {"count not a number", "  ?Plots\r\n  1Soils\r\n(F6.1)\r\n", SecondBlock::None, 6, 2},
       {"types missing", "  2Plots\r\n  1Soils\r\n(F6.1)\r\n", SecondBlock::None, 6, 2},
-      {"rows cut short", "  2Plots\r\n  1Soils\r\n(F6.1)\r\nQ\r\n   1.0\r\n", SecondBlock::None, 2, 2},
-      {"a row not readable", "  2Plots\r\n  1Soils\r\n(F6.1)\r\nQ\r\n   1.0\r\n  x\r\n", SecondBlock::None, 3, 2},
-      {"names cut short", "  2Plots\r\n  1Soils\r\n(F6.1)\r\nQ\r\n1\r\n2\r\n", SecondBlock::None, 2, 2},
+      {"rows cut short", "  2Plots\r\n  1Soils\r\n(F6.1)\r\nQ\r\n   1.0\r\n", SecondBlock::None, 2,
+       2},
+      {"a row not readable", "  2Plots\r\n  1Soils\r\n(F6.1)\r\nQ\r\n   1.0\r\n  x\r\n",
+       SecondBlock::None, 3, 2},
+      {"names cut short", "  2Plots\r\n  1Soils\r\n(F6.1)\r\nQ\r\n1\r\n2\r\n", SecondBlock::None, 2,
+       2},
   };
   for (const Case& c : cases) {
     Reading r(kTwoBy25 + names25() + c.block);
@@ -235,7 +244,7 @@ TEST(OldWriter, LayoutAndTheCountOfValuesWrittenAsAsterisks) {
   m.x(1, 5) = 1.5f;
   m.x(1, 6) = 0.0f;
   m.x(1, 24) = 2.5f;
-  m.x(0, 9) = 12345.6f;    // 8 columns with 3 decimals cannot hold these two
+  m.x(0, 9) = 12345.6f;  // 8 columns with 3 decimals cannot hold these two
   m.x(0, 19) = -1000.0f;
   fwtest::TempDir dir;
   fw::eng::TextOut out(dir / "old.txt");

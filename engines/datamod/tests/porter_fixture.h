@@ -2,17 +2,17 @@
 // matrix with its comma-delimited form written by hand, and the worksheet read back.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
+#include "engine_run.h"
 #include "fenwix/engine/matrix.h"
 #include "fenwix/engine/wkread.h"
 #include "fenwix/engine/wkwrite.h"
 #include "fenwix/workfiles.h"
-#include "engine_run.h"
 #include "fw_test.h"
 
 namespace portertest {
@@ -67,7 +67,8 @@ struct Porter : fwtest::EngineRun {
   std::string err;
 
   Porter() : EngineRun("PORTER") {}
-  void run(const std::vector<std::string>& settings, const fs::path& mainMatrix = {}, int cancel = -1) {
+  void run(const std::vector<std::string>& settings, const fs::path& mainMatrix = {},
+           int cancel = -1) {
     clearSettings();
     set(settings);
     request.mainMatrix = mainMatrix;

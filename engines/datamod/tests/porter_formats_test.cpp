@@ -2,15 +2,15 @@
 // runs them. Exports are compared with files written by hand from the formats'
 // layouts, imports with matrices worked out from the file by hand, and each format
 // is exported and imported back.
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
+#include "engine_run.h"
 #include "fenwix/engine/matrix.h"
 #include "fenwix/formats/fields.h"
 #include "fenwix/workfiles.h"
-#include "engine_run.h"
 #include "fw_test.h"
 #include "porter_fixture.h"
 
@@ -22,15 +22,16 @@ using namespace portertest;
 // 2 condensed, 3 list).
 const std::vector<std::string> kExport = {"ImportExportOption=2", "ExportName=@out.txt",
                                           "ImportExportWorkFile=@m.wk1"};
-const std::vector<std::string> kImport = {"ImportExportOption=1", "ImportName=@in.txt", "ModifyOption=0"};
+const std::vector<std::string> kImport = {"ImportExportOption=1", "ImportName=@in.txt",
+                                          "ModifyOption=0"};
 // A list import with no delimiter and no line of field names; the cases add theirs.
 const std::vector<std::string> kListImport = {
-    "ImportExportOption=1", "ImportName=@in.txt", "ModifyOption=0", "FileType=3",  "ImpDbsFirstLine=0",
-    "ImpDbsTab=0",          "ImpDbsComma=0",      "ImpDbsSpace=0",  "ImpDbsSemicolon=0", "ImpDbsDoubleQuotes=0",
-    "ImpDbsSingleQuotes=0"};
-const std::vector<std::string> kListExport = {"ImportExportOption=2", "ExportName=@out.txt",
+    "ImportExportOption=1", "ImportName=@in.txt",   "ModifyOption=0",      "FileType=3",
+    "ImpDbsFirstLine=0",    "ImpDbsTab=0",          "ImpDbsComma=0",       "ImpDbsSpace=0",
+    "ImpDbsSemicolon=0",    "ImpDbsDoubleQuotes=0", "ImpDbsSingleQuotes=0"};
+const std::vector<std::string> kListExport = {"ImportExportOption=2",        "ExportName=@out.txt",
                                               "ImportExportWorkFile=@m.wk1", "FileType=3",
-                                              "ExpDbsQuotedStrings=0", "ExpDbsOmitZeros=0"};
+                                              "ExpDbsQuotedStrings=0",       "ExpDbsOmitZeros=0"};
 
 std::vector<std::string> with(std::vector<std::string> base, const std::vector<std::string>& more) {
   base.insert(base.end(), more.begin(), more.end());
@@ -49,8 +50,8 @@ std::string crlf(std::initializer_list<std::string> ls) {
 Matrix nineSpecies() {
   return fwtest::matrixByRows(2, 9, {1, 2, 3, 4, 5, 6, 7, 8, 9, 0.5, 0, 0, 0, 0, 0, 0, 0, 2.25},
                               {"Plot1   ", "Plot2   "},
-                              {"Sp1     ", "Sp2     ", "Sp3     ", "Sp4     ", "Sp5     ", "Sp6     ", "Sp7     ",
-                               "Sp8     ", "Sp9     "});
+                              {"Sp1     ", "Sp2     ", "Sp3     ", "Sp4     ", "Sp5     ",
+                               "Sp6     ", "Sp7     ", "Sp8     ", "Sp9     "});
 }
 
 TEST(PorterCondensed, ExportGivesTheHandWrittenFile) {
@@ -63,9 +64,7 @@ TEST(PorterCondensed, ExportGivesTheHandWrittenFile) {
                   padded("(I5,4(I5,F11.5))", 69) + "4",
                   "    1    1    1.00000    2    2.00000    3    3.00000    4    4.00000",
                   "    1    5    5.00000    6    6.00000    7    7.00000    8    8.00000",
-                  "    1    9    9.00000",
-                  "    2    1    0.50000    9    2.25000",
-                  "00000",
+                  "    1    9    9.00000", "    2    1    0.50000    9    2.25000", "00000",
                   "Sp1     Sp2     Sp3     Sp4     Sp5     Sp6     Sp7     Sp8     Sp9     ",
                   "Plot1   Plot2   "}));
   EXPECT_NE(p.result().find("     Decorana/Twinspan Condensed format"), std::string::npos);
@@ -77,7 +76,7 @@ TEST(PorterCondensed, OneTinyOrLargeValueSwitchesTheFileToExponentForm) {
     bool exponent;
     const char* field;  // how the value is written
   };
-  const Case cases[] = {{0.001f, false, "    0.00100"},   {500.0f, false, "  500.00000"},
+  const Case cases[] = {{0.001f, false, "    0.00100"},     {500.0f, false, "  500.00000"},
                         {0.000005f, true, "0.5000000E-05"}, {20000.0f, true, "0.2000000E+05"},
                         {-20000.0f, true, "-.2000000E+05"}, {-0.000005f, true, "-.5000000E-05"}};
   for (const Case& c : cases) {
@@ -112,10 +111,11 @@ TEST(PorterCondensed, ExportAndImportGiveTheSameMatrix) {
 
 TEST(PorterCondensed, SkippedUnitsAreEmptyRowsAndTheCountMayStandOnItsOwnLine) {
   Porter p;
-  fwtest::writeFile(p / "in.txt", crlf({"    3    5", "(I5,4(I5,F11.5))", " 4",
-                                        "    1    1    1.00000", "    2    2    2.00000",
-                                        "    2    3    3.00000    1    0.50000", "    5    1    4.00000",
-                                        "00000", "Acer    Betula  Carex", "S1      S2      S3      S4      S5"}));
+  fwtest::writeFile(p / "in.txt",
+                    crlf({"    3    5", "(I5,4(I5,F11.5))", " 4", "    1    1    1.00000",
+                          "    2    2    2.00000", "    2    3    3.00000    1    0.50000",
+                          "    5    1    4.00000", "00000", "Acer    Betula  Carex",
+                          "S1      S2      S3      S4      S5"}));
   p.run(with(kImport, {"FileType=2"}));
   ASSERT_EQ(p.code, 0) << p.err;
   const Matrix got = readMatrix(p / fw::files::kTemp);
@@ -128,7 +128,8 @@ TEST(PorterCondensed, SkippedUnitsAreEmptyRowsAndTheCountMayStandOnItsOwnLine) {
 }
 
 TEST(PorterCondensed, DamagedFilesGiveTheirErrors) {
-  const std::string read113 = "Error reading decorana condensed format.\r\nCheck contents of data file.\r\n";
+  const std::string read113 =
+      "Error reading decorana condensed format.\r\nCheck contents of data file.\r\n";
   const std::string names = "Sp1     Sp2\r\nS1      S2      S3\r\n";
   struct Case {
     const char* name;
@@ -136,30 +137,39 @@ TEST(PorterCondensed, DamagedFilesGiveTheirErrors) {
     std::string error;
   };
   const Case cases[] = {
-      {"units going back", crlf({"x", padded("(I5,4(I5,F11.5))", 69) + "4", "    3    1    1.00000",
-                                 "    2    1    1.00000", "00000"}) + names,
+      {"units going back",
+       crlf({"x", padded("(I5,4(I5,F11.5))", 69) + "4", "    3    1    1.00000",
+             "    2    1    1.00000", "00000"}) +
+           names,
        "Non-sequential sample in DECO.FIL\r\n"},
-      {"250 pairs a line", crlf({"x", "(I5,4(I5,F11.5))", "250"}), "Too many items on one line.\r\n"},
+      {"250 pairs a line", crlf({"x", "(I5,4(I5,F11.5))", "250"}),
+       "Too many items on one line.\r\n"},
       {"no pairs a line", crlf({"x", "(I5,4(I5,F11.5))", "0"}),
        "Are data in decorana condensed format?\r\nNumber of items per data line is incorrect.\r\n"
        "         0 read as number of items/line.\r\n"},
-      {"a species number below 0", crlf({"x", padded("(I5,4(I5,F11.5))", 69) + "4", "    1   -2    1.00000",
-                                         "00000"}) + names,
+      {"a species number below 0",
+       crlf({"x", padded("(I5,4(I5,F11.5))", 69) + "4", "    1   -2    1.00000", "00000"}) + names,
        read113},
-      {"a species number with a fraction", crlf({"x", padded("(I5,4(F5.1,F11.5))", 69) + "4",
-                                                 "    1  2.5    1.00000", "00000"}) + names,
+      {"a species number with a fraction",
+       crlf({"x", padded("(I5,4(F5.1,F11.5))", 69) + "4", "    1  2.5    1.00000", "00000"}) +
+           names,
        read113},
-      {"no unit before the end line", crlf({"x", padded("(I5,4(I5,F11.5))", 69) + "4", "    0    2    0.50000"}),
+      {"no unit before the end line",
+       crlf({"x", padded("(I5,4(I5,F11.5))", 69) + "4", "    0    2    0.50000"}),
        "Matrix too small.\r\n"},
-      {"no end line", crlf({"x", padded("(I5,4(I5,F11.5))", 69) + "4", "    1    1    1.00000"}), read113},
-      {"a value that is no number", crlf({"x", padded("(I5,4(I5,F11.5))", 69) + "4", "    1    1    1.0x000",
-                                          "00000"}) + names,
+      {"no end line", crlf({"x", padded("(I5,4(I5,F11.5))", 69) + "4", "    1    1    1.00000"}),
        read113},
-      {"names missing", crlf({"x", padded("(I5,4(I5,F11.5))", 69) + "4", "    1    1    1.00000", "00000"}),
+      {"a value that is no number",
+       crlf({"x", padded("(I5,4(I5,F11.5))", 69) + "4", "    1    1    1.0x000", "00000"}) + names,
        read113},
-      {"a format that is none", crlf({"x", padded("(I5,4(I5,F11.5)", 69) + "4", "    1    1    1.00000"}), read113},
+      {"names missing",
+       crlf({"x", padded("(I5,4(I5,F11.5))", 69) + "4", "    1    1    1.00000", "00000"}),
+       read113},
+      {"a format that is none",
+       crlf({"x", padded("(I5,4(I5,F11.5)", 69) + "4", "    1    1    1.00000"}), read113},
       // The three-line head of the second stages' file takes the place of the format line.
-      {"second-stage head", crlf({"    2", "    3", "Beetles", padded("(I5,4(I5,F11.5))", 69) + "4"}), read113},
+      {"second-stage head",
+       crlf({"    2", "    3", "Beetles", padded("(I5,4(I5,F11.5))", 69) + "4"}), read113},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -195,7 +205,8 @@ TEST(PorterCondensed, TheSecondStagesFileHasTheThreeLineHead) {
   Porter p;
   fwtest::writeMatrix(p / fw::files::kWork, nineSpecies());
   // The second stage itself is another engine's; the export is PORTER's.
-  p.run({"ImportExportOption=2", "FileType=2", "DCARA=1", "ExportName=@DECO.FIL", "Description=Beetles"});
+  p.run({"ImportExportOption=2", "FileType=2", "DCARA=1", "ExportName=@DECO.FIL",
+         "Description=Beetles"});
   ASSERT_FALSE(p.has(fw::files::kError)) << p.error();
   const auto l = lines(p.read(fw::files::kDecoFil));
   EXPECT_EQ(l[0], "    2");
@@ -229,29 +240,73 @@ TEST(PorterList, ImportsOfBothMethods) {
     return s;
   }();
   const ListCase cases[] = {
-      {"method 1", with(comma, {"ImpDbsMethod=0"}), "plot1,sp1,3\r\nplot1,sp2,5\r\nplot2,sp1,1\r\n", 2, 2,
-       {3, 5, 1, 0}, {"plot1   ", "plot2   "}, {"sp1     ", "sp2     "}},
-      {"a record twice keeps the later value", with(comma, {"ImpDbsMethod=0"}),
-       "plot1,sp1,3\r\nplot1,sp2,5\r\nplot1,sp1,7\r\nplot2,sp2,1\r\n", 2, 2, {7, 5, 0, 1},
-       {"plot1   ", "plot2   "}, {"sp1     ", "sp2     "}},
-      {"field names on line 1", with(comma, {"ImpDbsMethod=0", "ImpDbsFirstLine=1"}),
-       "Plot,Species,Cover\r\nA,x,1\r\nB,y,2\r\n", 2, 2, {1, 0, 0, 2}, {"A       ", "B       "},
-       {"x       ", "y       "}, "Plot    ", "Species "},
-      {"method 2", with(comma, {"ImpDbsMethod=1"}), "Plot,SpA,SpB\r\nP1,1,2\r\nP2,3\r\n", 2, 2, {1, 2, 3, 0},
-       {"P1      ", "P2      "}, {"SpA     ", "SpB     "}},
-      {"numbers read whole", with(comma, {"ImpDbsMethod=1"}),
-       "Plot,a,b,c,d\r\nP1,1.5E-3,0.123456E+01,-2,+4\r\nP2,1e2,.5,2.,-0.25\r\n", 2, 4,
-       {0.0015f, 1.23456f, -2, 4, 100, 0.5f, 2, -0.25f}, {"P1      ", "P2      "},
+      {"method 1",
+       with(comma, {"ImpDbsMethod=0"}),
+       "plot1,sp1,3\r\nplot1,sp2,5\r\nplot2,sp1,1\r\n",
+       2,
+       2,
+       {3, 5, 1, 0},
+       {"plot1   ", "plot2   "},
+       {"sp1     ", "sp2     "}},
+      {"a record twice keeps the later value",
+       with(comma, {"ImpDbsMethod=0"}),
+       "plot1,sp1,3\r\nplot1,sp2,5\r\nplot1,sp1,7\r\nplot2,sp2,1\r\n",
+       2,
+       2,
+       {7, 5, 0, 1},
+       {"plot1   ", "plot2   "},
+       {"sp1     ", "sp2     "}},
+      {"field names on line 1",
+       with(comma, {"ImpDbsMethod=0", "ImpDbsFirstLine=1"}),
+       "Plot,Species,Cover\r\nA,x,1\r\nB,y,2\r\n",
+       2,
+       2,
+       {1, 0, 0, 2},
+       {"A       ", "B       "},
+       {"x       ", "y       "},
+       "Plot    ",
+       "Species "},
+      {"method 2",
+       with(comma, {"ImpDbsMethod=1"}),
+       "Plot,SpA,SpB\r\nP1,1,2\r\nP2,3\r\n",
+       2,
+       2,
+       {1, 2, 3, 0},
+       {"P1      ", "P2      "},
+       {"SpA     ", "SpB     "}},
+      {"numbers read whole",
+       with(comma, {"ImpDbsMethod=1"}),
+       "Plot,a,b,c,d\r\nP1,1.5E-3,0.123456E+01,-2,+4\r\nP2,1e2,.5,2.,-0.25\r\n",
+       2,
+       4,
+       {0.0015f, 1.23456f, -2, 4, 100, 0.5f, 2, -0.25f},
+       {"P1      ", "P2      "},
        {"a       ", "b       ", "c       ", "d       "}},
-      {"names cut to 8", with(comma, {"ImpDbsMethod=0"}),
-       "Quadrat001,Acer saccharum,1\r\nQuadrat002,Acer sacc,2\r\nPlot,Acer,3\r\n", 2, 2, {2, 0, 0, 3},
-       {"Quadrat0", "Plot    "}, {"Acer sac", "Acer    "}},
-      {"quotes and semicolons", {"ImpDbsMethod=0", "ImpDbsSemicolon=1", "ImpDbsDoubleQuotes=1",
-                                 "ImpDbsRows=Rows", "ImpDbsCols=Cols"},
-       "\"N 1\";\"Acer\";2.5\r\n\"N 2\";\"Acer\";;3\r\n", 2, 1, {2.5f, 3}, {"N 1     ", "N 2     "}, {"Acer    "}},
-      {"lines longer than 128 characters", with(comma, {"ImpDbsMethod=1"}),
-       longHead + "\r\n" + longLine + "\r\n" + longLine + "\r\n", 2, 30, std::vector<float>(60, 1.25f),
-       {"P1      ", "P1      "}, {}},
+      {"names cut to 8",
+       with(comma, {"ImpDbsMethod=0"}),
+       "Quadrat001,Acer saccharum,1\r\nQuadrat002,Acer sacc,2\r\nPlot,Acer,3\r\n",
+       2,
+       2,
+       {2, 0, 0, 3},
+       {"Quadrat0", "Plot    "},
+       {"Acer sac", "Acer    "}},
+      {"quotes and semicolons",
+       {"ImpDbsMethod=0", "ImpDbsSemicolon=1", "ImpDbsDoubleQuotes=1", "ImpDbsRows=Rows",
+        "ImpDbsCols=Cols"},
+       "\"N 1\";\"Acer\";2.5\r\n\"N 2\";\"Acer\";;3\r\n",
+       2,
+       1,
+       {2.5f, 3},
+       {"N 1     ", "N 2     "},
+       {"Acer    "}},
+      {"lines longer than 128 characters",
+       with(comma, {"ImpDbsMethod=1"}),
+       longHead + "\r\n" + longLine + "\r\n" + longLine + "\r\n",
+       2,
+       30,
+       std::vector<float>(60, 1.25f),
+       {"P1      ", "P1      "},
+       {}},
   };
   for (const ListCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -302,22 +357,47 @@ TEST(PorterList, FaultyRecordsLeaveNoMatrix) {
   std::string fiftyFive = "Plot,a\r\n";
   for (int k = 0; k < 55; ++k) fiftyFive += "P,1.2.3\r\n";
   const Case cases[] = {
-      {"no delimiter", {"ImpDbsMethod=0"}, "a,b,1\r\n", "Database file must have delimiters\r\n", {}},
-      {"a number with two points", {"ImpDbsMethod=0", "ImpDbsComma=1"}, "a,b,1\r\na,c,1.2.3\r\n", e184,
+      {"no delimiter",
+       {"ImpDbsMethod=0"},
+       "a,b,1\r\n",
+       "Database file must have delimiters\r\n",
+       {}},
+      {"a number with two points",
+       {"ImpDbsMethod=0", "ImpDbsComma=1"},
+       "a,b,1\r\na,c,1.2.3\r\n",
+       e184,
        {"Error reading number, database format.", "         2=line: a,c,1.2.3",
         "          Number missing or not recognized."}},
-      {"a number missing", {"ImpDbsMethod=0", "ImpDbsComma=1"}, "a,b,1\r\na,c\r\n", e184,
+      {"a number missing",
+       {"ImpDbsMethod=0", "ImpDbsComma=1"},
+       "a,b,1\r\na,c\r\n",
+       e184,
        {"Error reading number, database format."}},
-      {"a second name missing", {"ImpDbsMethod=0", "ImpDbsComma=1"}, "a,b,1\r\nc\r\n", e184,
+      {"a second name missing",
+       {"ImpDbsMethod=0", "ImpDbsComma=1"},
+       "a,b,1\r\nc\r\n",
+       e184,
        {"Error reading second name, database format.         2=line:"}},
-      {"line 1 without a name", {"ImpDbsMethod=0", "ImpDbsComma=1"}, ",,,\r\na,b,1\r\n", e184,
+      {"line 1 without a name",
+       {"ImpDbsMethod=0", "ImpDbsComma=1"},
+       ",,,\r\na,b,1\r\n",
+       e184,
        {"Error reading first name, database format.         1=line", "Your data: ,,,"}},
-      {"no column labels", {"ImpDbsMethod=1", "ImpDbsComma=1"}, "Plot\r\nP1,1\r\n", e184,
+      {"no column labels",
+       {"ImpDbsMethod=1", "ImpDbsComma=1"},
+       "Plot\r\nP1,1\r\n",
+       e184,
        {"Error reading labels in first line, database format:"}},
-      {"fifty faults stop the reading", {"ImpDbsMethod=1", "ImpDbsComma=1"}, fiftyFive, e184,
+      {"fifty faults stop the reading",
+       {"ImpDbsMethod=1", "ImpDbsComma=1"},
+       fiftyFive,
+       e184,
        {"  50 errors.  Processing stopped.", "        51=line: P,1.2.3"}},
-      {"an unknown method", {"ImpDbsMethod=2", "ImpDbsComma=1"}, "a,b,1\r\n",
-       "Options from Fenwix options file not recognized\r\n", {}},
+      {"an unknown method",
+       {"ImpDbsMethod=2", "ImpDbsComma=1"},
+       "a,b,1\r\n",
+       "Options from Fenwix options file not recognized\r\n",
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -339,14 +419,16 @@ TEST(PorterList, FaultyRecordsLeaveNoMatrix) {
 }
 
 TEST(PorterList, ExportsWrittenByHand) {
-  Matrix m = fwtest::matrixByRows(2, 2, {2.75, 0, -1.5, 1234.5}, {"North1  ", "South   "}, {"Acer    ", "Betula  "});
+  Matrix m = fwtest::matrixByRows(2, 2, {2.75, 0, -1.5, 1234.5}, {"North1  ", "South   "},
+                                  {"Acer    ", "Betula  "});
   struct Case {
     const char* name;
     std::vector<std::string> settings;
     std::string file;
   };
   const Case cases[] = {
-      {"integers, tab", {"ExpDbsNumbers=0", "ExpDbsDelimiter=0"},
+      {"integers, tab",
+       {"ExpDbsNumbers=0", "ExpDbsDelimiter=0"},
        crlf({" Stands   \t Species  \t Value    ", " North1   \t Acer     \t           2",
              " North1   \t Betula   \t           0", " South    \t Acer     \t          -1",
              " South    \t Betula   \t        1234"})},
@@ -354,7 +436,8 @@ TEST(PorterList, ExportsWrittenByHand) {
        {"ExpDbsNumbers=1", "ExpDbsDelimiter=1", "ExpDbsQuotedStrings=1", "ExpDbsOmitZeros=1"},
        crlf({"\"Stands  \",\"Species \",\"Value   \"", "\"North1  \",\"Acer    \",      2.7500",
              "\"South   \",\"Acer    \",     -1.5000", "\"South   \",\"Betula  \",   1234.5000"})},
-      {"exponent form, blank", {"ExpDbsNumbers=2", "ExpDbsDelimiter=2", "ExpDbsOmitZeros=1"},
+      {"exponent form, blank",
+       {"ExpDbsNumbers=2", "ExpDbsDelimiter=2", "ExpDbsOmitZeros=1"},
        crlf({" Stands     Species    Value    ", " North1     Acer      0.275000E+01",
              " South      Acer      -.150000E+01", " South      Betula    0.123450E+04"})},
   };
@@ -375,17 +458,20 @@ TEST(PorterList, ExportAndImportGiveTheSameMatrix) {
   m.arows = "Stands  ";
   m.acols = "Species ";
   fwtest::writeMatrix(p / "m.wk1", m);
-  p.run(with(kListExport, {"ExportName=@in.txt", "ExpDbsNumbers=2", "ExpDbsDelimiter=1", "ExpDbsQuotedStrings=1"}));
+  p.run(with(kListExport, {"ExportName=@in.txt", "ExpDbsNumbers=2", "ExpDbsDelimiter=1",
+                           "ExpDbsQuotedStrings=1"}));
   ASSERT_EQ(p.code, 0) << p.err;
-  p.run(with(kListImport, {"ImpDbsMethod=0", "ImpDbsFirstLine=1", "ImpDbsComma=1", "ImpDbsDoubleQuotes=1"}));
+  p.run(with(kListImport,
+             {"ImpDbsMethod=0", "ImpDbsFirstLine=1", "ImpDbsComma=1", "ImpDbsDoubleQuotes=1"}));
   ASSERT_EQ(p.code, 0) << p.err;
   expectSameMatrix(readMatrix(p / fw::files::kTemp), m);
 }
 
 // ---- compact -------------------------------------------------------------------------
 
-const std::string kSpecies = crlf({"   1 Acer     Acer saccharum", "   2 Betula   Betula papyrifera",
-                                   "  12 Carex    Carex species", "  13 Acer     Acer again"});
+const std::string kSpecies =
+    crlf({"   1 Acer     Acer saccharum", "   2 Betula   Betula papyrifera",
+          "  12 Carex    Carex species", "  13 Acer     Acer again"});
 
 // The compact-data reader as the format defines it, for the test: a name (columns
 // 1-8 of its own line, or the first item of a one-line record), then species
@@ -437,7 +523,8 @@ std::vector<CompactRecord> readCompact(const std::string& text, bool oneLine) {
 }
 
 Matrix compactMatrix() {
-  return fwtest::matrixByRows(3, 3, {2.75, 0, 0.6, 0, 0, 0, 1, 2, 3}, {"North1  ", "Two word", "S       "},
+  return fwtest::matrixByRows(3, 3, {2.75, 0, 0.6, 0, 0, 0, 1, 2, 3},
+                              {"North1  ", "Two word", "S       "},
                               {"Acer    ", "Betula  ", "Carex   "});
 }
 
@@ -448,16 +535,21 @@ TEST(PorterCompact, BothLayoutsWrittenByHandAndReadBack) {
     std::string file;
   };
   const Case cases[] = {
-      {"real numbers", {"ExpDbsNumbers=1"},
+      {"real numbers",
+       {"ExpDbsNumbers=1"},
        crlf({"North1  ", "   1       2.7500", "  12       0.6000", "/", "Two word", "/", "S       ",
              "   1       1.0000", "   2       2.0000", "  12       3.0000", "/"})},
-      {"integers", {"ExpDbsNumbers=0"},
-       crlf({"North1  ", "   1        2", "/", "Two word", "/", "S       ", "   1        1", "   2        2",
-             "  12        3", "/"})},
-      {"exponent form", {"ExpDbsNumbers=2"},
+      {"integers",
+       {"ExpDbsNumbers=0"},
+       crlf({"North1  ", "   1        2", "/", "Two word", "/", "S       ", "   1        1",
+             "   2        2", "  12        3", "/"})},
+      {"exponent form",
+       {"ExpDbsNumbers=2"},
        crlf({"North1  ", "   1 0.275000E+01", "  12 0.600000E+00", "/", "Two word", "/", "S       ",
              "   1 0.100000E+01", "   2 0.200000E+01", "  12 0.300000E+01", "/"})},
-      {"one line a unit", {"ExpSingleLine=1"}, crlf({"North1,1,2.75,12,0.6/", "Twoword/", "S,1,1,2,2,12,3/"})},
+      {"one line a unit",
+       {"ExpSingleLine=1"},
+       crlf({"North1,1,2.75,12,0.6/", "Twoword/", "S,1,1,2,2,12,3/"})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -499,16 +591,20 @@ TEST(PorterCompact, NamesMissingFromTheSpeciesFileStopTheExport) {
     fwtest::writeFile(p / "out.txt", previous);
     p.run(with(kExport, {"FileType=1", "SpeciesFile=@species.txt"}));
     EXPECT_EQ(p.code, 1);
-    EXPECT_EQ(p.error(), "Error reading species file for compact format.\r\nSpecies coding errors.  See result file.\r\n");
+    EXPECT_EQ(p.error(),
+              "Error reading species file for compact format.\r\nSpecies coding errors.  See "
+              "result file.\r\n");
     EXPECT_EQ(p.read("out.txt"), previous);
     const std::string r = p.result();
     EXPECT_NE(r.find("Match not found between species name in work file and species code names\r\n"
                      "    in species code file.   Species   2:  X0      \r\n"),
               std::string::npos);
     const bool over = unmatched > 100;
-    EXPECT_EQ(r.find(" Over 100 matching errors with species file.  Procedure terminated.") != std::string::npos, over);
-    EXPECT_EQ(r.find("Procedure terminated." + std::string(unmatched < 10 ? "    " : "  ") + std::to_string(unmatched) +
-                     " species coding errors.") != std::string::npos,
+    EXPECT_EQ(r.find(" Over 100 matching errors with species file.  Procedure terminated.") !=
+                  std::string::npos,
+              over);
+    EXPECT_EQ(r.find("Procedure terminated." + std::string(unmatched < 10 ? "    " : "  ") +
+                     std::to_string(unmatched) + " species coding errors.") != std::string::npos,
               !over);
   }
 }

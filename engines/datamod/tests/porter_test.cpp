@@ -2,17 +2,17 @@
 // file from the settings writer, the engine loaded with the gauge. Exports are
 // compared with files written by hand, imports are read back through the
 // worksheet reader, and the option and error matrix of the engine is a table.
+#include <gtest/gtest.h>
+
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
+#include "engine_run.h"
 #include "fenwix/engine/matrix.h"
 #include "fenwix/engine/wkread.h"
 #include "fenwix/engine/wkwrite.h"
 #include "fenwix/workfiles.h"
-#include "engine_run.h"
 #include "fw_test.h"
 #include "porter_fixture.h"
 
@@ -23,7 +23,8 @@ using namespace portertest;
 TEST(PorterCsv, ExportGivesTheHandWrittenFileAndTheReport) {
   Porter p;
   fwtest::writeMatrix(p / "beetles.wk1", smallMatrix());
-  p.run({"ImportExportOption=2", "FileType=4", "ExportName=@beetles.csv", "ImportExportWorkFile=@beetles.wk1"});
+  p.run({"ImportExportOption=2", "FileType=4", "ExportName=@beetles.csv",
+         "ImportExportWorkFile=@beetles.wk1"});
   ASSERT_EQ(p.code, 0) << p.err;
   EXPECT_EQ(p.read("beetles.csv"), kSmallCsv);
   const auto r = lines(p.read(fw::files::kResult));
@@ -55,7 +56,8 @@ TEST(PorterCsv, ImportReadsBackToTheSameNamesTypesAndValues) {
 TEST(PorterCsv, AddInExchangeBothWaysWithoutReport) {
   Porter p;
   fwtest::writeMatrix(p / "m.wk1", smallMatrix());
-  p.run({"ImportExportOption=2", "FileType=5", "ExportName=@WORK.CSV", "ImportExportWorkFile=@m.wk1"});
+  p.run({"ImportExportOption=2", "FileType=5", "ExportName=@WORK.CSV",
+         "ImportExportWorkFile=@m.wk1"});
   ASSERT_EQ(p.code, 0) << p.err;
   EXPECT_EQ(p.read(fw::files::kWorkCsv), kSmallCsv);
   EXPECT_FALSE(p.has(fw::files::kResult));
@@ -64,11 +66,12 @@ TEST(PorterCsv, AddInExchangeBothWaysWithoutReport) {
   big.x(0, 0) = 123456792.0f;
   big.x(2, 1) = -98765432.0f;
   fwtest::writeMatrix(p / "big.wk1", big);
-  p.run({"ImportExportOption=2", "FileType=5", "ExportName=@TEMP.CSV", "ImportExportWorkFile=@big.wk1"});
+  p.run({"ImportExportOption=2", "FileType=5", "ExportName=@TEMP.CSV",
+         "ImportExportWorkFile=@big.wk1"});
   ASSERT_EQ(p.code, 0) << p.err;
   EXPECT_EQ(p.read(fw::files::kTempCsv).find('*'), std::string::npos);
-  p.run({"ImportExportOption=1", "FileType=5", "ImportName=@TEMP.CSV", "ImportExportWorkFile=@back.wk1",
-         "ModifyOption=2"});
+  p.run({"ImportExportOption=1", "FileType=5", "ImportName=@TEMP.CSV",
+         "ImportExportWorkFile=@back.wk1", "ModifyOption=2"});
   ASSERT_EQ(p.code, 0) << p.err;
   expectSameMatrix(readMatrix(p / "back.wk1"), big);
 }
@@ -83,7 +86,8 @@ TEST(PorterCsv, NamesHoldingACommaOrAQuoteComeBackInTheirColumns) {
   m.colname[0] = "Acer, re";
   m.colname[1] = "B\"ula,  ";
   fwtest::writeMatrix(p / "m.wk1", m);
-  p.run({"ImportExportOption=2", "FileType=4", "ExportName=@out.csv", "ImportExportWorkFile=@m.wk1"});
+  p.run(
+      {"ImportExportOption=2", "FileType=4", "ExportName=@out.csv", "ImportExportWorkFile=@m.wk1"});
   ASSERT_EQ(p.code, 0) << p.err;
   EXPECT_EQ(lines(p.read("out.csv"))[3], ",\"Acer, re\",\"B\"\"ula,\",Habitat");
   p.run({"ImportExportOption=1", "FileType=4", "ImportName=@out.csv", "ModifyOption=0"});
@@ -101,7 +105,8 @@ TEST(PorterCsv, ARowBeyondTheCountIsReportedWithItsRow) {
 
 TEST(PorterCsv, ThirtyByFortyFileComesBackByteForByte) {
   // The program's import then export of a 30 x 40 file in the writer's own layout.
-  std::string csv = "30,Quadrats" + std::string(39, ',') + "\r\n40,Taxa" + std::string(39, ',') + "\r\n";
+  std::string csv =
+      "30,Quadrats" + std::string(39, ',') + "\r\n40,Taxa" + std::string(39, ',') + "\r\n";
   std::string types, names;
   for (int j = 1; j <= 40; ++j) {
     types += j % 7 == 0 ? ",C" : ",Q";
@@ -124,7 +129,8 @@ TEST(PorterCsv, ThirtyByFortyFileComesBackByteForByte) {
   p.run({"ImportExportOption=1", "FileType=4", "ImportName=@field.csv", "ModifyOption=0"});
   ASSERT_EQ(p.code, 0) << p.err;
   fs::copy_file(p / fw::files::kTemp, p / "field.wk1");
-  p.run({"ImportExportOption=2", "FileType=4", "ExportName=@again.csv", "ImportExportWorkFile=@field.wk1"});
+  p.run({"ImportExportOption=2", "FileType=4", "ExportName=@again.csv",
+         "ImportExportWorkFile=@field.wk1"});
   ASSERT_EQ(p.code, 0) << p.err;
   EXPECT_EQ(p.read("again.csv"), csv);
 }
@@ -149,7 +155,8 @@ TEST(PorterOld, ExportAndImportOfTwentyFiveColumns) {
   Matrix m = wideMatrix();
   m.vartype[3] = 'C';  // the format carries no types: it comes back as Q
   fwtest::writeMatrix(p / "wide.wk1", m);
-  p.run({"ImportExportOption=2", "FileType=0", "ExportName=@wide.txt", "ImportExportWorkFile=@wide.wk1"});
+  p.run({"ImportExportOption=2", "FileType=0", "ExportName=@wide.txt",
+         "ImportExportWorkFile=@wide.wk1"});
   ASSERT_EQ(p.code, 0) << p.err;
   const auto f = lines(p.read("wide.txt"));
   ASSERT_EQ(f.size(), 4u + 3 * 4 + 25);
@@ -158,7 +165,8 @@ TEST(PorterOld, ExportAndImportOfTwentyFiveColumns) {
   EXPECT_EQ(f[2], padded("(A8, 3(/10F8.3))", 68));
   EXPECT_EQ(f[3], padded("(A8, 1(/10F8.3))", 68));
   EXPECT_EQ(f[4], "A1      ");
-  EXPECT_EQ(f[5], "-125.500-125.375-125.250-125.125-125.000-124.875-124.750-124.625-124.500-124.375");
+  EXPECT_EQ(f[5],
+            "-125.500-125.375-125.250-125.125-125.000-124.875-124.750-124.625-124.500-124.375");
   EXPECT_EQ(f[7], "-123.000-122.875-122.750-122.625-122.500");
   EXPECT_EQ(f[12], "C3      ");
   EXPECT_EQ(f[16], "Sp1     ");
@@ -171,7 +179,8 @@ TEST(PorterOld, ExportAndImportOfTwentyFiveColumns) {
   const std::string r = p.read(fw::files::kResult);
   EXPECT_NE(r.find(kStars31 + " Importing Data " + kStars31), std::string::npos);
   EXPECT_NE(r.find("     Importing into main matrix.\r\n"), std::string::npos);
-  EXPECT_NE(r.find("\r\n" + kStars30 + " Import completed " + kStars30 + "\r\n"), std::string::npos);
+  EXPECT_NE(r.find("\r\n" + kStars30 + " Import completed " + kStars30 + "\r\n"),
+            std::string::npos);
 }
 
 TEST(PorterOld, ValuesBeyondTheFieldAreCountedInTheReport) {
@@ -180,11 +189,13 @@ TEST(PorterOld, ValuesBeyondTheFieldAreCountedInTheReport) {
   m.x(0, 0) = 12345.6f;
   m.x(2, 24) = -1000.0f;
   fwtest::writeMatrix(p / "wide.wk1", m);
-  p.run({"ImportExportOption=2", "FileType=0", "ExportName=@wide.txt", "ImportExportWorkFile=@wide.wk1"});
+  p.run({"ImportExportOption=2", "FileType=0", "ExportName=@wide.txt",
+         "ImportExportWorkFile=@wide.wk1"});
   ASSERT_EQ(p.code, 0) << p.err;
   EXPECT_EQ(lines(p.read("wide.txt"))[5].substr(0, 8), "********");
   EXPECT_NE(p.read(fw::files::kResult)
-                .find("\r\n     2 values were too large for their field and were written as asterisks.\r\n"),
+                .find("\r\n     2 values were too large for their field and were written as "
+                      "asterisks.\r\n"),
             std::string::npos);
 }
 
@@ -199,7 +210,8 @@ TEST(PorterOld, MoreThan999ColumnsAreRefusedBeforeAnythingIsWritten) {
   m.vartype.assign(1000, 'Q');
   fwtest::writeMatrix(p / "huge.wk1", m);
   fwtest::writeFile(p / "keep.txt", "an older export\r\n");
-  p.run({"ImportExportOption=2", "FileType=0", "ExportName=@keep.txt", "ImportExportWorkFile=@huge.wk1"});
+  p.run({"ImportExportOption=2", "FileType=0", "ExportName=@keep.txt",
+         "ImportExportWorkFile=@huge.wk1"});
   EXPECT_EQ(p.code, 1);
   EXPECT_EQ(p.error(), "Error with export file.\r\nMatrix too large.\r\n");
   EXPECT_EQ(p.read("keep.txt"), "an older export\r\n");
@@ -238,7 +250,8 @@ TEST(PorterOld, SecondBlockBecomesTheSecondMatrixOnlyFromAMainImport) {
   ASSERT_EQ(p.code, 0) << p.err;
   EXPECT_FALSE(p.has(fw::files::kTemp));
   EXPECT_EQ(readMatrix(p / fw::files::kTemp2).xmat, (std::vector<float>{1, 2, 3, 4, 5, 6}));
-  EXPECT_NE(p.read(fw::files::kResult).find("     Warning: the second matrix in the file was not imported:"),
+  EXPECT_NE(p.read(fw::files::kResult)
+                .find("     Warning: the second matrix in the file was not imported:"),
             std::string::npos);
 
   // A block that fits neither count of the first is skipped with the warning.
@@ -249,7 +262,8 @@ TEST(PorterOld, SecondBlockBecomesTheSecondMatrixOnlyFromAMainImport) {
   ASSERT_EQ(p.code, 0) << p.err;
   EXPECT_TRUE(p.has(fw::files::kTemp));
   EXPECT_FALSE(p.has(fw::files::kTemp2));
-  EXPECT_NE(p.read(fw::files::kResult).find("its 7 rows match neither the rows nor the columns"), std::string::npos);
+  EXPECT_NE(p.read(fw::files::kResult).find("its 7 rows match neither the rows nor the columns"),
+            std::string::npos);
 }
 
 // Which files each combination of direction, format and matrix writes, or which
@@ -258,58 +272,113 @@ TEST(PorterOptions, DirectionFormatAndMatrixMatrix) {
   struct Case {
     const char* name;
     std::vector<std::string> settings;
-    std::string error;                    // the error file, empty on success
-    std::vector<const char*> present;     // files written
+    std::string error;                 // the error file, empty on success
+    std::vector<const char*> present;  // files written
     std::vector<const char*> absent;
   };
   const std::string notRecognized = "Options from Fenwix options file not recognized\r\n";
   const std::vector<std::string> imp = {"ImportExportOption=1", "ImportName=@in.csv"};
-  const std::vector<std::string> exp = {"ImportExportOption=2", "ExportName=@out.txt", "ImportExportWorkFile=@m.wk1"};
+  const std::vector<std::string> exp = {"ImportExportOption=2", "ExportName=@out.txt",
+                                        "ImportExportWorkFile=@m.wk1"};
   auto with = [](std::vector<std::string> base, std::initializer_list<std::string> more) {
     base.insert(base.end(), more);
     return base;
   };
   const Case cases[] = {
-      {"direction 0", {"ImportExportOption=0", "FileType=4"}, notRecognized, {}, {fw::files::kTemp, fw::files::kResult}},
-      {"direction 3", {"ImportExportOption=3", "FileType=4"}, notRecognized, {}, {fw::files::kTemp}},
-      {"import csv, main", with(imp, {"FileType=4", "ModifyOption=0", "ImportExportWorkFile=@x.wk1"}), "",
-       {fw::files::kTemp}, {fw::files::kTemp2, "x.wk1", fw::files::kResult}},
-      {"import csv, second", with(imp, {"FileType=4", "ModifyOption=1"}), "", {fw::files::kTemp2}, {fw::files::kTemp}},
-      {"import csv, matrix 3", with(imp, {"FileType=4", "ModifyOption=2"}), "Error reading Fenwix options file\r\n",
-       {}, {fw::files::kTemp, fw::files::kTemp2}},
-      {"import exchange, matrix 3", with(imp, {"FileType=5", "ModifyOption=2", "ImportExportWorkFile=@x.wk1"}), "",
-       {"x.wk1"}, {fw::files::kTemp, fw::files::kTemp2, fw::files::kResult}},
-      {"import missing file", {"ImportExportOption=1", "FileType=4", "ImportName=@none.csv"},
-       "Error with import file.\r\nCould not find or open input file.\r\n", {}, {fw::files::kTemp}},
-      {"import compact", with(imp, {"FileType=1"}), "Program flow should never come here.\r\n", {}, {}},
-      {"import condensed", with(imp, {"FileType=2"}),
-       "Error reading decorana condensed format.\r\nCheck contents of data file.\r\n", {}, {}},
-      {"import list, no delimiter", with(imp, {"FileType=3", "ImpDbsTab=0", "ImpDbsComma=0", "ImpDbsSpace=0",
-                                               "ImpDbsSemicolon=0", "ImpDbsDoubleQuotes=0"}),
-       "Database file must have delimiters\r\n", {fw::files::kResult},
+      {"direction 0",
+       {"ImportExportOption=0", "FileType=4"},
+       notRecognized,
+       {},
+       {fw::files::kTemp, fw::files::kResult}},
+      {"direction 3",
+       {"ImportExportOption=3", "FileType=4"},
+       notRecognized,
+       {},
+       {fw::files::kTemp}},
+      {"import csv, main",
+       with(imp, {"FileType=4", "ModifyOption=0", "ImportExportWorkFile=@x.wk1"}),
+       "",
+       {fw::files::kTemp},
+       {fw::files::kTemp2, "x.wk1", fw::files::kResult}},
+      {"import csv, second",
+       with(imp, {"FileType=4", "ModifyOption=1"}),
+       "",
+       {fw::files::kTemp2},
+       {fw::files::kTemp}},
+      {"import csv, matrix 3",
+       with(imp, {"FileType=4", "ModifyOption=2"}),
+       "Error reading Fenwix options file\r\n",
+       {},
+       {fw::files::kTemp, fw::files::kTemp2}},
+      {"import exchange, matrix 3",
+       with(imp, {"FileType=5", "ModifyOption=2", "ImportExportWorkFile=@x.wk1"}),
+       "",
+       {"x.wk1"},
+       {fw::files::kTemp, fw::files::kTemp2, fw::files::kResult}},
+      {"import missing file",
+       {"ImportExportOption=1", "FileType=4", "ImportName=@none.csv"},
+       "Error with import file.\r\nCould not find or open input file.\r\n",
+       {},
+       {fw::files::kTemp}},
+      {"import compact",
+       with(imp, {"FileType=1"}),
+       "Program flow should never come here.\r\n",
+       {},
+       {}},
+      {"import condensed",
+       with(imp, {"FileType=2"}),
+       "Error reading decorana condensed format.\r\nCheck contents of data file.\r\n",
+       {},
+       {}},
+      {"import list, no delimiter",
+       with(imp, {"FileType=3", "ImpDbsTab=0", "ImpDbsComma=0", "ImpDbsSpace=0",
+                  "ImpDbsSemicolon=0", "ImpDbsDoubleQuotes=0"}),
+       "Database file must have delimiters\r\n",
+       {fw::files::kResult},
        {fw::files::kTempDat}},
       {"import format 7", with(imp, {"FileType=6"}), notRecognized, {}, {}},
-      {"import damaged", {"ImportExportOption=1", "FileType=4", "ImportName=@bad.csv"},
-       "Error reading main matrix.\r\n Row:     2\r\nData read error.\r\n", {}, {}},
-      {"export csv", with(exp, {"FileType=4"}), "", {"out.txt", fw::files::kResult}, {fw::files::kTemp}},
+      {"import damaged",
+       {"ImportExportOption=1", "FileType=4", "ImportName=@bad.csv"},
+       "Error reading main matrix.\r\n Row:     2\r\nData read error.\r\n",
+       {},
+       {}},
+      {"export csv",
+       with(exp, {"FileType=4"}),
+       "",
+       {"out.txt", fw::files::kResult},
+       {fw::files::kTemp}},
       {"export exchange", with(exp, {"FileType=5"}), "", {"out.txt"}, {fw::files::kResult}},
       {"export old", with(exp, {"FileType=0"}), "", {"out.txt", fw::files::kResult}, {}},
-      {"export compact, no species file", with(exp, {"FileType=1"}),
+      {"export compact, no species file",
+       with(exp, {"FileType=1"}),
        "Error reading species file for compact format.\r\nCould not find or open input file.\r\n",
-       {fw::files::kResult}, {"out.txt"}},
+       {fw::files::kResult},
+       {"out.txt"}},
       {"export condensed", with(exp, {"FileType=2"}), "", {"out.txt", fw::files::kResult}, {}},
       {"export list", with(exp, {"FileType=3"}), "", {"out.txt", fw::files::kResult}, {}},
       {"export format 7", with(exp, {"FileType=6"}), notRecognized, {fw::files::kResult}, {}},
-      {"export missing worksheet", {"ImportExportOption=2", "FileType=4", "ExportName=@out.txt",
-                                    "ImportExportWorkFile=@none.wk1"},
-       "Error reading main matrix.\r\nCould not find or open input file.\r\n", {}, {fw::files::kResult}},
-      {"export second, missing", {"ImportExportOption=2", "FileType=4", "ExportName=@out.txt", "ModifyOption=1"},
-       "Error reading second matrix.\r\nCould not find or open input file.\r\n", {}, {}},
-      {"export default, matrix 3", {"ImportExportOption=2", "FileType=4", "ExportName=@out.txt", "ModifyOption=2"},
-       "Error reading Fenwix options file\r\n", {}, {}},
-      {"export into no folder", {"ImportExportOption=2", "FileType=4", "ExportName=@no/out.txt",
-                                 "ImportExportWorkFile=@m.wk1"},
-       "Error with export file.\r\nError opening output file.\r\n", {}, {fw::files::kResult}},
+      {"export missing worksheet",
+       {"ImportExportOption=2", "FileType=4", "ExportName=@out.txt",
+        "ImportExportWorkFile=@none.wk1"},
+       "Error reading main matrix.\r\nCould not find or open input file.\r\n",
+       {},
+       {fw::files::kResult}},
+      {"export second, missing",
+       {"ImportExportOption=2", "FileType=4", "ExportName=@out.txt", "ModifyOption=1"},
+       "Error reading second matrix.\r\nCould not find or open input file.\r\n",
+       {},
+       {}},
+      {"export default, matrix 3",
+       {"ImportExportOption=2", "FileType=4", "ExportName=@out.txt", "ModifyOption=2"},
+       "Error reading Fenwix options file\r\n",
+       {},
+       {}},
+      {"export into no folder",
+       {"ImportExportOption=2", "FileType=4", "ExportName=@no/out.txt",
+        "ImportExportWorkFile=@m.wk1"},
+       "Error with export file.\r\nError opening output file.\r\n",
+       {},
+       {fw::files::kResult}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -346,9 +415,11 @@ TEST(PorterOptions, ACancelAtAnyGaugeCallEndsTheRun) {
       fwtest::writeFile(p / "in.csv", kSmallCsv);
       fwtest::writeFile(p / "in.txt", kTwoBlocks);
       fwtest::writeFile(p / "in.lst", "Plot,a,b\r\nP1,1,2\r\nP2,3,4\r\n");
-      fwtest::writeFile(p / "in.con", "x\r\n(I5,4(I5,F11.5))" + std::string(53, ' ') + "4\r\n"
-                                      "    1    1    1.00000\r\n    2    2    2.00000\r\n00000\r\n"
-                                      "a       b\r\nr1      r2\r\n");
+      fwtest::writeFile(p / "in.con",
+                        "x\r\n(I5,4(I5,F11.5))" + std::string(53, ' ') +
+                            "4\r\n"
+                            "    1    1    1.00000\r\n    2    2    2.00000\r\n00000\r\n"
+                            "a       b\r\nr1      r2\r\n");
       fwtest::writeFile(p / "out.csv", previous);
       fwtest::writeFile(p / "out.txt", previous);
       fwtest::writeMatrix(p / "m.wk1", smallMatrix());

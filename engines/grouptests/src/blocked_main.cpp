@@ -266,7 +266,8 @@ void blocked(RunContext& ctx) {
   if (!r.excluded.empty()) listExcludedCodes(r.excluded, ctx.result);
   if (groupCol >= 0) removeColumn(r.x, groupCol);
 
-  overallAndPairwise(r, [&](bool pairwise) { return test(r, pairwise); }, ctx.result, "MRBP");
+  overallAndPairwise(
+      r, [&](bool pairwise) { return test(r, pairwise); }, ctx.result, "MRBP");
 }
 
 }  // namespace

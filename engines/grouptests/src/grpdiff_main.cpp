@@ -254,7 +254,8 @@ void grpdiff(RunContext& ctx) {
   if (!r.excluded.empty()) listExcludedCodes(r.excluded, ctx.result);
   if (groupCol >= 0) removeColumn(r.x, groupCol);
 
-  overallAndPairwise(r, [&](bool pairwise) { return test(r, pairwise); }, ctx.result, "MRPP");
+  overallAndPairwise(
+      r, [&](bool pairwise) { return test(r, pairwise); }, ctx.result, "MRPP");
 }
 
 }  // namespace

@@ -207,7 +207,8 @@ void writePairwiseHeader(fw::eng::TextOut& result) {
 void writePairwiseRule(fw::eng::TextOut& result) { result.line(std::string(66, '-')); }
 
 bool pairwiseTests(const fw::eng::GroupAllocation& groups, std::span<const int> userExcluded,
-                   fw::eng::TextOut& result, const std::function<bool(std::vector<int> excluded)>& test) {
+                   fw::eng::TextOut& result,
+                   const std::function<bool(std::vector<int> excluded)>& test) {
   writePairwiseHeader(result);
   const int ngrp = groups.count();
   for (int a = 0; a + 1 < ngrp; ++a) {
@@ -216,7 +217,8 @@ bool pairwiseTests(const fw::eng::GroupAllocation& groups, std::span<const int> 
       if (isExcluded(groups.id[b], userExcluded)) continue;
       std::vector<int> excluded(userExcluded.begin(), userExcluded.end());
       for (int k = 0; k < ngrp; ++k)
-        if (k != a && k != b && !isExcluded(groups.id[k], userExcluded)) excluded.push_back(groups.id[k]);
+        if (k != a && k != b && !isExcluded(groups.id[k], userExcluded))
+          excluded.push_back(groups.id[k]);
       if (!test(std::move(excluded))) return false;
     }
   }

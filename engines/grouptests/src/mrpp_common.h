@@ -6,8 +6,6 @@
 #pragma once
 
 #include <functional>
-#include <vector>
-
 #include <span>
 #include <string>
 #include <string_view>
@@ -81,14 +79,16 @@ void writePairwiseRule(fw::eng::TextOut& result);
 // the user did not exclude, in order, `test` with every other group excluded as
 // well, then the rule. False as soon as a test ends the run.
 bool pairwiseTests(const fw::eng::GroupAllocation& groups, std::span<const int> userExcluded,
-                   fw::eng::TextOut& result, const std::function<bool(std::vector<int> excluded)>& test);
+                   fw::eng::TextOut& result,
+                   const std::function<bool(std::vector<int> excluded)>& test);
 
 // The overall test of a run, then (when asked for and there are more than two
 // groups) the pairwise tests, each with `r.groups` restored and `r.excluded` set to
 // the pair's exclusions, then the closing rule naming the procedure. `test(pairwise)`
 // returns false when the run has ended.
 template <class Run, class Test>
-void overallAndPairwise(Run& r, const Test& test, fw::eng::TextOut& result, const std::string& name) {
+void overallAndPairwise(Run& r, const Test& test, fw::eng::TextOut& result,
+                        const std::string& name) {
   const fw::eng::GroupAllocation saved = r.groups;
   const std::vector<int> userExcluded = r.excluded;
   if (!test(false)) return;

@@ -22,7 +22,8 @@ namespace {
 KernelPath detectWidest() {
 #ifdef FW_NMS_WIDE
   if (!__builtin_cpu_supports("avx2")) return KernelPath::Baseline;
-  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl")) return KernelPath::Wide16;
+  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl"))
+    return KernelPath::Wide16;
   return KernelPath::Wide;
 #else
   return KernelPath::Baseline;
@@ -80,8 +81,8 @@ void cfgdistK(const Config& x, std::span<const Pair> pairs, std::span<float> dis
   for (std::size_t p = 0; p < m; ++p) {
     const Pair pr = pairs[p];
     float sum = 0.0f;
-    // Unrolled in full, so the axis columns stay in registers rather than being read per pair.
-    #pragma GCC unroll 6
+// Unrolled in full, so the axis columns stay in registers rather than being read per pair.
+#pragma GCC unroll 6
     for (int a = 0; a < K; ++a) {
       const float diff = cols[a][pr.hi] - cols[a][pr.lo];
       sum += diff * diff;
@@ -96,7 +97,7 @@ void cfgdistK(const Config& x, std::span<const Pair> pairs, std::span<float> dis
 
 template <int K>
 __attribute__((target("avx2"))) void cfgdistWide(const Config& x, std::span<const Pair> pairs,
-                                                   std::span<float> dist) {
+                                                 std::span<float> dist) {
   const float* cols[K];
   for (int a = 0; a < K; ++a) cols[a] = &x.at(0, a);
   const std::size_t m = pairs.size();
@@ -107,7 +108,7 @@ __attribute__((target("avx2"))) void cfgdistWide(const Config& x, std::span<cons
     for (std::size_t p = b0; p < end; ++p) {
       const Pair pr = pp[p];
       float sum = 0.0f;
-      #pragma GCC unroll 6
+#pragma GCC unroll 6
       for (int a = 0; a < K; ++a) {
         const float diff = cols[a][pr.hi] - cols[a][pr.lo];
         sum += diff * diff;
@@ -115,7 +116,8 @@ __attribute__((target("avx2"))) void cfgdistWide(const Config& x, std::span<cons
       out[p] = sum;
     }
     std::size_t p = b0;
-    for (; p + 8 <= end; p += 8) _mm256_storeu_ps(out + p, _mm256_sqrt_ps(_mm256_loadu_ps(out + p)));
+    for (; p + 8 <= end; p += 8)
+      _mm256_storeu_ps(out + p, _mm256_sqrt_ps(_mm256_loadu_ps(out + p)));
     for (; p < end; ++p) out[p] = std::sqrt(out[p]);
   }
 }
@@ -150,12 +152,13 @@ float* interleave(const Config& x) {
 template <int K, int S>
 void deinterleave(const float* gg, int n, float* g) {
   for (int a = 0; a < K; ++a)
-    for (int i = 0; i < n; ++i) g[static_cast<std::size_t>(a) * n + i] = gg[static_cast<std::size_t>(S) * i + a];
+    for (int i = 0; i < n; ++i)
+      g[static_cast<std::size_t>(a) * n + i] = gg[static_cast<std::size_t>(S) * i + a];
 }
 
 // The coordinate differences of the len pairs from pp, hi minus lo, two by two into diff.
 inline void differences2(const float* yy, const Pair* pp, std::size_t len, float* diff) {
-  #pragma GCC unroll 4
+#pragma GCC unroll 4
   for (std::size_t j = 0; j < len; ++j) {
     const Pair pr = pp[j];
     store2(diff + 2 * j, _mm_sub_ps(load2(yy + 2 * static_cast<std::size_t>(pr.hi)),
@@ -166,7 +169,7 @@ inline void differences2(const float* yy, const Pair* pp, std::size_t len, float
 // The steps of a block of pairs added into the gradients of their two points in pair
 // order (two or four floats a point, the steps laid out the same way).
 inline void addSteps2(float* gg, const Pair* pp, std::size_t len, const float* steps) {
-  #pragma GCC unroll 4
+#pragma GCC unroll 4
   for (std::size_t j = 0; j < len; ++j) {
     const Pair pr = pp[j];
     const __m128 step = load2(steps + 2 * j);
@@ -178,7 +181,7 @@ inline void addSteps2(float* gg, const Pair* pp, std::size_t len, const float* s
 }
 
 inline void addSteps4(float* gg, const Pair* pp, std::size_t len, const float* steps) {
-  #pragma GCC unroll 4
+#pragma GCC unroll 4
   for (std::size_t j = 0; j < len; ++j) {
     const Pair pr = pp[j];
     const __m128 step = _mm_load_ps(steps + 4 * j);
@@ -195,7 +198,8 @@ FW_NMS_TARGET16 inline __mmask16 firstLanes(std::size_t count) {
 
 // Two axes, sixteen pairs at a time: the differences pair by pair, then the squares,
 // their sums and the square roots sixteen at a time.
-FW_NMS_TARGET16 void cfgdist2Wide16(const Config& x, std::span<const Pair> pairs, std::span<float> dist) {
+FW_NMS_TARGET16 void cfgdist2Wide16(const Config& x, std::span<const Pair> pairs,
+                                    std::span<float> dist) {
   const float* yy = interleave<2, 2>(x);
   alignas(64) float diff[2 * kBlock] = {};
   const __m512i evens = _mm512_set_epi32(30, 28, 26, 24, 22, 20, 18, 16, 14, 12, 10, 8, 6, 4, 2, 0);
@@ -220,7 +224,7 @@ FW_NMS_TARGET16 void cfgdist2Wide16(const Config& x, std::span<const Pair> pairs
 
 // Three or four axes: four floats per point, so that one 16-byte read serves a point.
 inline void differences4(const float* yy, const Pair* pp, std::size_t len, float* diff) {
-  #pragma GCC unroll 4
+#pragma GCC unroll 4
   for (std::size_t j = 0; j < len; ++j) {
     const Pair pr = pp[j];
     _mm_store_ps(diff + 4 * j, _mm_sub_ps(_mm_loadu_ps(yy + 4 * static_cast<std::size_t>(pr.hi)),
@@ -234,8 +238,10 @@ FW_NMS_TARGET16 inline void transpose4(__m512 v[4]) {
   // The masked forms with every lane live: the plain ones trip a false warning of this compiler.
   constexpr __mmask16 all = 0xFFFF;
   constexpr __mmask8 all8 = 0xFF;
-  const __m512 t0 = _mm512_maskz_unpacklo_ps(all, v[0], v[1]), t1 = _mm512_maskz_unpackhi_ps(all, v[0], v[1]);
-  const __m512 t2 = _mm512_maskz_unpacklo_ps(all, v[2], v[3]), t3 = _mm512_maskz_unpackhi_ps(all, v[2], v[3]);
+  const __m512 t0 = _mm512_maskz_unpacklo_ps(all, v[0], v[1]),
+               t1 = _mm512_maskz_unpackhi_ps(all, v[0], v[1]);
+  const __m512 t2 = _mm512_maskz_unpacklo_ps(all, v[2], v[3]),
+               t3 = _mm512_maskz_unpackhi_ps(all, v[2], v[3]);
   const __m512d d0 = _mm512_castps_pd(t0), d1 = _mm512_castps_pd(t1);
   const __m512d d2 = _mm512_castps_pd(t2), d3 = _mm512_castps_pd(t3);
   v[0] = _mm512_castpd_ps(_mm512_maskz_unpacklo_pd(all8, d0, d2));
@@ -251,7 +257,8 @@ FW_NMS_TARGET16 inline __m512 transposedOrder(__m512 v) {
 }
 
 template <int K>
-FW_NMS_TARGET16 void cfgdist4Wide16(const Config& x, std::span<const Pair> pairs, std::span<float> dist) {
+FW_NMS_TARGET16 void cfgdist4Wide16(const Config& x, std::span<const Pair> pairs,
+                                    std::span<float> dist) {
   const float* yy = interleave<K, 4>(x);
   alignas(64) float diff[4 * kBlock] = {};
   const std::size_t m = pairs.size();
@@ -268,7 +275,8 @@ FW_NMS_TARGET16 void cfgdist4Wide16(const Config& x, std::span<const Pair> pairs
       __m512 sum = _mm512_setzero_ps();
       for (int a = 0; a < K; ++a) sum = _mm512_add_ps(sum, v[a]);
       const __mmask16 live = firstLanes(len - j);
-      _mm512_mask_storeu_ps(dist.data() + b0 + j, live, _mm512_maskz_sqrt_ps(live, transposedOrder(sum)));
+      _mm512_mask_storeu_ps(dist.data() + b0 + j, live,
+                            _mm512_maskz_sqrt_ps(live, transposedOrder(sum)));
     }
   }
 }
@@ -289,7 +297,8 @@ FW_NMS_TARGET8 inline void storePart(float* p, __m256 v, std::size_t count) {
   std::copy_n(t, count, p);
 }
 
-FW_NMS_TARGET8 void cfgdist2Wide(const Config& x, std::span<const Pair> pairs, std::span<float> dist) {
+FW_NMS_TARGET8 void cfgdist2Wide(const Config& x, std::span<const Pair> pairs,
+                                 std::span<float> dist) {
   const float* yy = interleave<2, 2>(x);
   alignas(32) float diff[2 * kBlock] = {};
   const __m256 zero = _mm256_setzero_ps();
@@ -303,12 +312,15 @@ FW_NMS_TARGET8 void cfgdist2Wide(const Config& x, std::span<const Pair> pairs, s
       const __m256 sq0 = _mm256_mul_ps(v0, v0);
       const __m256 sq1 = _mm256_mul_ps(v1, v1);
       // Pairs 0 1 4 5 | 2 3 6 7: the first axis, then the second.
-      const __m256 sum = _mm256_add_ps(_mm256_add_ps(zero, _mm256_shuffle_ps(sq0, sq1, _MM_SHUFFLE(2, 0, 2, 0))),
-                                       _mm256_shuffle_ps(sq0, sq1, _MM_SHUFFLE(3, 1, 3, 1)));
-      const __m256 r =
-          _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(_mm256_sqrt_ps(sum)), _MM_SHUFFLE(3, 1, 2, 0)));
-      if (len - j >= 8) _mm256_storeu_ps(dist.data() + b0 + j, r);
-      else storePart(dist.data() + b0 + j, r, len - j);
+      const __m256 sum =
+          _mm256_add_ps(_mm256_add_ps(zero, _mm256_shuffle_ps(sq0, sq1, _MM_SHUFFLE(2, 0, 2, 0))),
+                        _mm256_shuffle_ps(sq0, sq1, _MM_SHUFFLE(3, 1, 3, 1)));
+      const __m256 r = _mm256_castpd_ps(
+          _mm256_permute4x64_pd(_mm256_castps_pd(_mm256_sqrt_ps(sum)), _MM_SHUFFLE(3, 1, 2, 0)));
+      if (len - j >= 8)
+        _mm256_storeu_ps(dist.data() + b0 + j, r);
+      else
+        storePart(dist.data() + b0 + j, r, len - j);
     }
   }
 }
@@ -334,7 +346,8 @@ FW_NMS_TARGET8 inline __m256 pairOrder(__m256 v) {
 }
 
 template <int K>
-FW_NMS_TARGET8 void cfgdist4Wide(const Config& x, std::span<const Pair> pairs, std::span<float> dist) {
+FW_NMS_TARGET8 void cfgdist4Wide(const Config& x, std::span<const Pair> pairs,
+                                 std::span<float> dist) {
   const float* yy = interleave<K, 4>(x);
   alignas(32) float diff[4 * kBlock] = {};
   const std::size_t m = pairs.size();
@@ -351,8 +364,10 @@ FW_NMS_TARGET8 void cfgdist4Wide(const Config& x, std::span<const Pair> pairs, s
       __m256 sum = _mm256_setzero_ps();
       for (int a = 0; a < K; ++a) sum = _mm256_add_ps(sum, v[a]);
       const __m256 r = pairOrder(_mm256_sqrt_ps(sum));
-      if (len - j >= 8) _mm256_storeu_ps(dist.data() + b0 + j, r);
-      else storePart(dist.data() + b0 + j, r, len - j);
+      if (len - j >= 8)
+        _mm256_storeu_ps(dist.data() + b0 + j, r);
+      else
+        storePart(dist.data() + b0 + j, r, len - j);
     }
   }
 }
@@ -362,15 +377,21 @@ FW_NMS_TARGET8 void cfgdist4Wide(const Config& x, std::span<const Pair> pairs, s
 void cfgdist(const Config& x, std::span<const Pair> pairs, std::span<float> dist) {
 #ifdef FW_NMS_WIDE
   if (path() == KernelPath::Wide16 && x.k >= 2 && x.k <= 4) {
-    if (x.k == 2) cfgdist2Wide16(x, pairs, dist);
-    else if (x.k == 3) cfgdist4Wide16<3>(x, pairs, dist);
-    else cfgdist4Wide16<4>(x, pairs, dist);
+    if (x.k == 2)
+      cfgdist2Wide16(x, pairs, dist);
+    else if (x.k == 3)
+      cfgdist4Wide16<3>(x, pairs, dist);
+    else
+      cfgdist4Wide16<4>(x, pairs, dist);
     return;
   }
   if (path() == KernelPath::Wide && x.k >= 2 && x.k <= 4) {
-    if (x.k == 2) cfgdist2Wide(x, pairs, dist);
-    else if (x.k == 3) cfgdist4Wide<3>(x, pairs, dist);
-    else cfgdist4Wide<4>(x, pairs, dist);
+    if (x.k == 2)
+      cfgdist2Wide(x, pairs, dist);
+    else if (x.k == 3)
+      cfgdist4Wide<3>(x, pairs, dist);
+    else
+      cfgdist4Wide<4>(x, pairs, dist);
     return;
   }
   if (path() != KernelPath::Baseline) {
@@ -397,12 +418,24 @@ void cfgdist(const Config& x, std::span<const Pair> pairs, std::span<float> dist
   }
 #endif
   switch (x.k) {
-    case 1: cfgdistK<1>(x, pairs, dist); break;
-    case 2: cfgdistK<2>(x, pairs, dist); break;
-    case 3: cfgdistK<3>(x, pairs, dist); break;
-    case 4: cfgdistK<4>(x, pairs, dist); break;
-    case 5: cfgdistK<5>(x, pairs, dist); break;
-    default: cfgdistK<6>(x, pairs, dist); break;
+    case 1:
+      cfgdistK<1>(x, pairs, dist);
+      break;
+    case 2:
+      cfgdistK<2>(x, pairs, dist);
+      break;
+    case 3:
+      cfgdistK<3>(x, pairs, dist);
+      break;
+    case 4:
+      cfgdistK<4>(x, pairs, dist);
+      break;
+    case 5:
+      cfgdistK<5>(x, pairs, dist);
+      break;
+    default:
+      cfgdistK<6>(x, pairs, dist);
+      break;
   }
 }
 
@@ -477,8 +510,8 @@ struct FromBlocks {
 };
 
 template <int K, class Disparities>
-void gradientK(const Config& y, std::span<const Pair> pairs, std::span<float> dist, Disparities& disp, float s,
-               float sRaw, float sTot, float* g) {
+void gradientK(const Config& y, std::span<const Pair> pairs, std::span<float> dist,
+               Disparities& disp, float s, float sRaw, float sTot, float* g) {
   const float* yc[K];
   float* gc[K];
   for (int a = 0; a < K; ++a) {
@@ -499,7 +532,7 @@ void gradientK(const Config& y, std::span<const Pair> pairs, std::span<float> di
       }
       const float w = (d - dh[j]) * s / sRaw - d * s / sTot;
       const Pair pr = pairs[q];
-      #pragma GCC unroll 6  // as in the distances: no per-pair reads of the column pointers
+#pragma GCC unroll 6  // as in the distances: no per-pair reads of the column pointers
       for (int a = 0; a < K; ++a) {
         const float step = w * (yc[a][pr.hi] - yc[a][pr.lo]) / d;
         gc[a][pr.lo] += step;
@@ -515,8 +548,8 @@ void gradientK(const Config& y, std::span<const Pair> pairs, std::span<float> di
 // into g in pair order.
 template <int K, class Disparities>
 __attribute__((target("avx2"))) void gradientWide(const Config& y, std::span<const Pair> pairs,
-                                                    std::span<float> dist, Disparities& disp, float s, float sRaw,
-                                                    float sTot, float* g) {
+                                                  std::span<float> dist, Disparities& disp, float s,
+                                                  float sRaw, float sTot, float* g) {
   alignas(32) float steps[K][kBlock];
   const float* yc[K];
   float* gc[K];
@@ -536,7 +569,7 @@ __attribute__((target("avx2"))) void gradientWide(const Config& y, std::span<con
     const float* const dh = disp.at(b0, len);
     for (std::size_t j = 0; j < len; ++j) {
       const Pair pr = pp[b0 + j];
-      #pragma GCC unroll 6
+#pragma GCC unroll 6
       for (int a = 0; a < K; ++a) steps[a][j] = yc[a][pr.hi] - yc[a][pr.lo];
     }
     for (std::size_t j = 0; j < len8; j += 8) {
@@ -547,10 +580,12 @@ __attribute__((target("avx2"))) void gradientWide(const Config& y, std::span<con
         d = _mm256_blendv_ps(d, vTiny, zero);
         _mm256_storeu_ps(dd + q, d);
       }
-      const __m256 w = _mm256_sub_ps(_mm256_div_ps(_mm256_mul_ps(_mm256_sub_ps(d, _mm256_loadu_ps(dh + j)), vs), vRaw),
-                                     _mm256_div_ps(_mm256_mul_ps(d, vs), vTot));
+      const __m256 w = _mm256_sub_ps(
+          _mm256_div_ps(_mm256_mul_ps(_mm256_sub_ps(d, _mm256_loadu_ps(dh + j)), vs), vRaw),
+          _mm256_div_ps(_mm256_mul_ps(d, vs), vTot));
       for (int a = 0; a < K; ++a)
-        _mm256_store_ps(&steps[a][j], _mm256_div_ps(_mm256_mul_ps(w, _mm256_load_ps(&steps[a][j])), d));
+        _mm256_store_ps(&steps[a][j],
+                        _mm256_div_ps(_mm256_mul_ps(w, _mm256_load_ps(&steps[a][j])), d));
     }
     for (std::size_t j = len8; j < len; ++j) {
       const std::size_t q = b0 + j;
@@ -564,7 +599,7 @@ __attribute__((target("avx2"))) void gradientWide(const Config& y, std::span<con
     }
     for (std::size_t j = 0; j < len; ++j) {
       const Pair pr = pp[b0 + j];
-      #pragma GCC unroll 6
+#pragma GCC unroll 6
       for (int a = 0; a < K; ++a) {
         gc[a][pr.lo] += steps[a][j];
         gc[a][pr.hi] -= steps[a][j];
@@ -579,8 +614,8 @@ __attribute__((target("avx2"))) void gradientWide(const Config& y, std::span<con
 // pair order.
 // The weights of up to sixteen pairs, (d - dhat) s / S* - d s / T*, each zero distance
 // first replaced (in dist too) by the small one; d gets the distances used.
-FW_NMS_TARGET16 inline __m512 weights16(float* dist, const float* dh, std::size_t count, __m512& d, __m512 vs,
-                                        __m512 vRaw, __m512 vTot) {
+FW_NMS_TARGET16 inline __m512 weights16(float* dist, const float* dh, std::size_t count, __m512& d,
+                                        __m512 vs, __m512 vRaw, __m512 vTot) {
   const __mmask16 live = firstLanes(count);
   d = _mm512_mask_loadu_ps(_mm512_set1_ps(1.0f), live, dist);
   const __mmask16 zero = _mm512_cmp_ps_mask(d, _mm512_setzero_ps(), _CMP_EQ_OQ);
@@ -594,14 +629,16 @@ FW_NMS_TARGET16 inline __m512 weights16(float* dist, const float* dh, std::size_
 }
 
 template <class Disparities>
-FW_NMS_TARGET16 void gradient2Wide16(const Config& y, std::span<const Pair> pairs, std::span<float> dist,
-                                     Disparities& disp, float s, float sRaw, float sTot, float* g) {
+FW_NMS_TARGET16 void gradient2Wide16(const Config& y, std::span<const Pair> pairs,
+                                     std::span<float> dist, Disparities& disp, float s, float sRaw,
+                                     float sTot, float* g) {
   const float* yy = interleave<2, 2>(y);
   float* gg = tPoints.g.data();
   std::fill_n(gg, 2 * static_cast<std::size_t>(y.n), 0.0f);
   alignas(64) float steps[2 * kBlock] = {};
   const __m512i dupLow = _mm512_set_epi32(7, 7, 6, 6, 5, 5, 4, 4, 3, 3, 2, 2, 1, 1, 0, 0);
-  const __m512i dupHigh = _mm512_set_epi32(15, 15, 14, 14, 13, 13, 12, 12, 11, 11, 10, 10, 9, 9, 8, 8);
+  const __m512i dupHigh =
+      _mm512_set_epi32(15, 15, 14, 14, 13, 13, 12, 12, 11, 11, 10, 10, 9, 9, 8, 8);
   const __m512 vs = _mm512_set1_ps(s), vRaw = _mm512_set1_ps(sRaw), vTot = _mm512_set1_ps(sTot);
   const std::size_t m = pairs.size();
   const Pair* pp = pairs.data();
@@ -614,8 +651,9 @@ FW_NMS_TARGET16 void gradient2Wide16(const Config& y, std::span<const Pair> pair
       __m512 d;
       const __m512 w = weights16(dd + b0 + j, dh + j, len - j, d, vs, vRaw, vTot);
       float* st = steps + 2 * j;
-      _mm512_store_ps(st, _mm512_div_ps(_mm512_mul_ps(_mm512_permutex2var_ps(w, dupLow, w), _mm512_load_ps(st)),
-                                        _mm512_permutex2var_ps(d, dupLow, d)));
+      _mm512_store_ps(
+          st, _mm512_div_ps(_mm512_mul_ps(_mm512_permutex2var_ps(w, dupLow, w), _mm512_load_ps(st)),
+                            _mm512_permutex2var_ps(d, dupLow, d)));
       _mm512_store_ps(st + 16, _mm512_div_ps(_mm512_mul_ps(_mm512_permutex2var_ps(w, dupHigh, w),
                                                            _mm512_load_ps(st + 16)),
                                              _mm512_permutex2var_ps(d, dupHigh, d)));
@@ -628,8 +666,9 @@ FW_NMS_TARGET16 void gradient2Wide16(const Config& y, std::span<const Pair> pair
 // Three or four axes, sixteen pairs at a time: as on two axes, the steps of each axis
 // taken from the transposed differences and transposed back for the additions.
 template <int K, class Disparities>
-FW_NMS_TARGET16 void gradient4Wide16(const Config& y, std::span<const Pair> pairs, std::span<float> dist,
-                                     Disparities& disp, float s, float sRaw, float sTot, float* g) {
+FW_NMS_TARGET16 void gradient4Wide16(const Config& y, std::span<const Pair> pairs,
+                                     std::span<float> dist, Disparities& disp, float s, float sRaw,
+                                     float sTot, float* g) {
   const float* yy = interleave<K, 4>(y);
   float* gg = tPoints.g.data();
   std::fill_n(gg, 4 * static_cast<std::size_t>(y.n), 0.0f);
@@ -662,15 +701,17 @@ FW_NMS_TARGET16 void gradient4Wide16(const Config& y, std::span<const Pair> pair
 
 // The weights of pairs j..j+7 of a block, with coincident distances replaced (in dist
 // too); d gets the distances, count (< 8 at the end of a block) the pairs that are real.
-FW_NMS_TARGET8 inline __m256 weights8(float* dist, const float* dh, std::size_t count, __m256& d, __m256 vs,
-                                      __m256 vRaw, __m256 vTot) {
+FW_NMS_TARGET8 inline __m256 weights8(float* dist, const float* dh, std::size_t count, __m256& d,
+                                      __m256 vs, __m256 vRaw, __m256 vTot) {
   const bool full = count >= 8;
   d = full ? _mm256_loadu_ps(dist) : loadPart(dist, count, 1.0f);
   const __m256 zero = _mm256_cmp_ps(d, _mm256_setzero_ps(), _CMP_EQ_OQ);
   if (_mm256_movemask_ps(zero) != 0) {  // rare: coincident points
     d = _mm256_blendv_ps(d, _mm256_set1_ps(kZeroDistance), zero);
-    if (full) _mm256_storeu_ps(dist, d);
-    else storePart(dist, d, count);
+    if (full)
+      _mm256_storeu_ps(dist, d);
+    else
+      storePart(dist, d, count);
   }
   const __m256 h = full ? _mm256_loadu_ps(dh) : loadPart(dh, count, 0.0f);
   return _mm256_sub_ps(_mm256_div_ps(_mm256_mul_ps(_mm256_sub_ps(d, h), vs), vRaw),
@@ -678,8 +719,9 @@ FW_NMS_TARGET8 inline __m256 weights8(float* dist, const float* dh, std::size_t 
 }
 
 template <class Disparities>
-FW_NMS_TARGET8 void gradient2Wide(const Config& y, std::span<const Pair> pairs, std::span<float> dist,
-                                  Disparities& disp, float s, float sRaw, float sTot, float* g) {
+FW_NMS_TARGET8 void gradient2Wide(const Config& y, std::span<const Pair> pairs,
+                                  std::span<float> dist, Disparities& disp, float s, float sRaw,
+                                  float sTot, float* g) {
   const float* yy = interleave<2, 2>(y);
   float* gg = tPoints.g.data();
   std::fill_n(gg, 2 * static_cast<std::size_t>(y.n), 0.0f);
@@ -698,7 +740,8 @@ FW_NMS_TARGET8 void gradient2Wide(const Config& y, std::span<const Pair> pairs, 
       const __m256 wLo = _mm256_unpacklo_ps(w, w), wHi = _mm256_unpackhi_ps(w, w);
       const __m256 dLo = _mm256_unpacklo_ps(d, d), dHi = _mm256_unpackhi_ps(d, d);
       float* st = steps + 2 * j;
-      _mm256_store_ps(st, _mm256_div_ps(_mm256_mul_ps(_mm256_permute2f128_ps(wLo, wHi, 0x20), _mm256_load_ps(st)),
+      _mm256_store_ps(st, _mm256_div_ps(_mm256_mul_ps(_mm256_permute2f128_ps(wLo, wHi, 0x20),
+                                                      _mm256_load_ps(st)),
                                         _mm256_permute2f128_ps(dLo, dHi, 0x20)));
       _mm256_store_ps(st + 8, _mm256_div_ps(_mm256_mul_ps(_mm256_permute2f128_ps(wLo, wHi, 0x31),
                                                           _mm256_load_ps(st + 8)),
@@ -710,8 +753,9 @@ FW_NMS_TARGET8 void gradient2Wide(const Config& y, std::span<const Pair> pairs, 
 }
 
 template <int K, class Disparities>
-FW_NMS_TARGET8 void gradient4Wide(const Config& y, std::span<const Pair> pairs, std::span<float> dist,
-                                  Disparities& disp, float s, float sRaw, float sTot, float* g) {
+FW_NMS_TARGET8 void gradient4Wide(const Config& y, std::span<const Pair> pairs,
+                                  std::span<float> dist, Disparities& disp, float s, float sRaw,
+                                  float sTot, float* g) {
   const float* yy = interleave<K, 4>(y);
   float* gg = tPoints.g.data();
   std::fill_n(gg, 4 * static_cast<std::size_t>(y.n), 0.0f);
@@ -731,7 +775,8 @@ FW_NMS_TARGET8 void gradient4Wide(const Config& y, std::span<const Pair> pairs, 
       __m256 v[4];
       for (int r = 0; r < 4; ++r) v[r] = _mm256_load_ps(st + 8 * r);
       transpose4(v);
-      for (int a = 0; a < 4; ++a) v[a] = a < K ? _mm256_div_ps(_mm256_mul_ps(wT, v[a]), dT) : _mm256_setzero_ps();
+      for (int a = 0; a < 4; ++a)
+        v[a] = a < K ? _mm256_div_ps(_mm256_mul_ps(wT, v[a]), dT) : _mm256_setzero_ps();
       transpose4(v);
       for (int r = 0; r < 4; ++r) _mm256_store_ps(st + 8 * r, v[r]);
     }
@@ -742,42 +787,72 @@ FW_NMS_TARGET8 void gradient4Wide(const Config& y, std::span<const Pair> pairs, 
 #endif
 
 template <class Disparities>
-void gradientOf(const Config& y, std::span<const Pair> pairs, std::span<float> dist, Disparities& disp,
-                const StressSums& sums, float* g) {
+void gradientOf(const Config& y, std::span<const Pair> pairs, std::span<float> dist,
+                Disparities& disp, const StressSums& sums, float* g) {
   const float s = sums.stress;
   const float sRaw = sums.raw;
   const float sTot = sums.total;
 #ifdef FW_NMS_WIDE
   if (path() == KernelPath::Wide16 && y.k >= 2 && y.k <= 4) {
-    if (y.k == 2) gradient2Wide16(y, pairs, dist, disp, s, sRaw, sTot, g);
-    else if (y.k == 3) gradient4Wide16<3>(y, pairs, dist, disp, s, sRaw, sTot, g);
-    else gradient4Wide16<4>(y, pairs, dist, disp, s, sRaw, sTot, g);
+    if (y.k == 2)
+      gradient2Wide16(y, pairs, dist, disp, s, sRaw, sTot, g);
+    else if (y.k == 3)
+      gradient4Wide16<3>(y, pairs, dist, disp, s, sRaw, sTot, g);
+    else
+      gradient4Wide16<4>(y, pairs, dist, disp, s, sRaw, sTot, g);
     return;
   }
   if (path() == KernelPath::Wide && y.k >= 2 && y.k <= 4) {
-    if (y.k == 2) gradient2Wide(y, pairs, dist, disp, s, sRaw, sTot, g);
-    else if (y.k == 3) gradient4Wide<3>(y, pairs, dist, disp, s, sRaw, sTot, g);
-    else gradient4Wide<4>(y, pairs, dist, disp, s, sRaw, sTot, g);
+    if (y.k == 2)
+      gradient2Wide(y, pairs, dist, disp, s, sRaw, sTot, g);
+    else if (y.k == 3)
+      gradient4Wide<3>(y, pairs, dist, disp, s, sRaw, sTot, g);
+    else
+      gradient4Wide<4>(y, pairs, dist, disp, s, sRaw, sTot, g);
     return;
   }
   if (path() != KernelPath::Baseline) {
     switch (y.k) {
-      case 1: gradientWide<1>(y, pairs, dist, disp, s, sRaw, sTot, g); return;
-      case 2: gradientWide<2>(y, pairs, dist, disp, s, sRaw, sTot, g); return;
-      case 3: gradientWide<3>(y, pairs, dist, disp, s, sRaw, sTot, g); return;
-      case 4: gradientWide<4>(y, pairs, dist, disp, s, sRaw, sTot, g); return;
-      case 5: gradientWide<5>(y, pairs, dist, disp, s, sRaw, sTot, g); return;
-      default: gradientWide<6>(y, pairs, dist, disp, s, sRaw, sTot, g); return;
+      case 1:
+        gradientWide<1>(y, pairs, dist, disp, s, sRaw, sTot, g);
+        return;
+      case 2:
+        gradientWide<2>(y, pairs, dist, disp, s, sRaw, sTot, g);
+        return;
+      case 3:
+        gradientWide<3>(y, pairs, dist, disp, s, sRaw, sTot, g);
+        return;
+      case 4:
+        gradientWide<4>(y, pairs, dist, disp, s, sRaw, sTot, g);
+        return;
+      case 5:
+        gradientWide<5>(y, pairs, dist, disp, s, sRaw, sTot, g);
+        return;
+      default:
+        gradientWide<6>(y, pairs, dist, disp, s, sRaw, sTot, g);
+        return;
     }
   }
 #endif
   switch (y.k) {
-    case 1: gradientK<1>(y, pairs, dist, disp, s, sRaw, sTot, g); break;
-    case 2: gradientK<2>(y, pairs, dist, disp, s, sRaw, sTot, g); break;
-    case 3: gradientK<3>(y, pairs, dist, disp, s, sRaw, sTot, g); break;
-    case 4: gradientK<4>(y, pairs, dist, disp, s, sRaw, sTot, g); break;
-    case 5: gradientK<5>(y, pairs, dist, disp, s, sRaw, sTot, g); break;
-    default: gradientK<6>(y, pairs, dist, disp, s, sRaw, sTot, g); break;
+    case 1:
+      gradientK<1>(y, pairs, dist, disp, s, sRaw, sTot, g);
+      break;
+    case 2:
+      gradientK<2>(y, pairs, dist, disp, s, sRaw, sTot, g);
+      break;
+    case 3:
+      gradientK<3>(y, pairs, dist, disp, s, sRaw, sTot, g);
+      break;
+    case 4:
+      gradientK<4>(y, pairs, dist, disp, s, sRaw, sTot, g);
+      break;
+    case 5:
+      gradientK<5>(y, pairs, dist, disp, s, sRaw, sTot, g);
+      break;
+    default:
+      gradientK<6>(y, pairs, dist, disp, s, sRaw, sTot, g);
+      break;
   }
 }
 

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "fenwix/engine/distance.h"
-#include "fenwix/formats/fields.h"
 #include "fenwix/engine/option_checks.h"
 #include "fenwix/engine/options.h"
 #include "fenwix/engine/steptick.h"
 #include "fenwix/engine/wkread.h"
+#include "fenwix/formats/fields.h"
 #include "fenwix/workfiles.h"
 
 namespace fw::nms::placer {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "fenwix/formats/format.h"
 #include "fenwix/engine/frame.h"
 #include "fenwix/engine/matrix.h"
+#include "fenwix/formats/format.h"
 
 namespace fw::nms::placer {
 

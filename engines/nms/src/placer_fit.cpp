@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "fenwix/formats/fields.h"
 #include "fenwix/engine/gaugepos.h"
 #include "fenwix/engine/parallel.h"
 #include "fenwix/engine/sorting.h"
+#include "fenwix/formats/fields.h"
 #include "fenwix/nms/kernel.h"
 #include "fenwix/workfiles.h"
 #include "placer.h"
@@ -270,7 +270,8 @@ class Fitter {
       cfgdist(cfg, pairs_, w.dist);
       const std::size_t fitted = monotBlocks(w.blocks, w.dist, ties_);
       constexpr float kPercent = 100.0f;
-      res.stress = kPercent * stress1(w.dist, std::span<const MonotBlock>(w.blocks.data(), fitted)).stress;
+      res.stress =
+          kPercent * stress1(w.dist, std::span<const MonotBlock>(w.blocks.data(), fitted)).stress;
     }
     release(w);
     return res;
@@ -312,7 +313,8 @@ class Fitter {
       std::vector<float> ts(static_cast<std::size_t>(count));
       float t = start;
       for (float& v : ts) v = t = t + step;
-      evaluateTrials(0, count, 1, a, [&](std::int64_t g, float* at) { at[0] = ts[static_cast<std::size_t>(g)]; });
+      evaluateTrials(0, count, 1, a,
+                     [&](std::int64_t g, float* at) { at[0] = ts[static_cast<std::size_t>(g)]; });
       for (int s = 0; s < count; ++s) {
         gauge();
         t = ts[static_cast<std::size_t>(s)];
@@ -369,7 +371,8 @@ class Fitter {
       for (std::int64_t g = 1; g <= points; ++g) {
         const std::int64_t inBlock = (g - 1) % kTrialBlock;
         if (inBlock == 0)
-          evaluateTrials(g, static_cast<int>(std::min<std::int64_t>(kTrialBlock, points - g + 1)), k, 0, pointOf);
+          evaluateTrials(g, static_cast<int>(std::min<std::int64_t>(kTrialBlock, points - g + 1)),
+                         k, 0, pointOf);
         const TrialResult& tr = results_[static_cast<std::size_t>(inBlock)];
         ++trials;
         caption_ = eng::formatted("('Fitting:',2X,A8,'= SU,',I11,'=trial number')", {name, trials});

@@ -20,7 +20,7 @@ constexpr int kCols = 73;
 constexpr int kPanelWidth = 100;  // iterations per panel of the stress plot
 constexpr int kStressRows = 30;
 constexpr int kStressLabelRow = 15;
-constexpr int kWideNote = 61;  // from this many iterations the plot is wider than a page
+constexpr int kWideNote = 61;      // from this many iterations the plot is wider than a page
 constexpr float kHeadroom = 1.1f;  // the top of the stress plot, relative to the largest stress
 
 using Grid = std::array<std::array<char, kCols>, kRows>;
@@ -73,7 +73,8 @@ void stressPlot(eng::TextOut& out, std::span<float> history) {
   const int t = static_cast<int>(history.size());
   out.write("(/,/,/,/,'      PLOT OF STRESS V. ITERATION NUMBER')", {});
   if (t >= kWideNote)
-    out.write("('      (to prevent wrapping of wide plots when',' printing, use small font)',/)", {});
+    out.write("('      (to prevent wrapping of wide plots when',' printing, use small font)',/)",
+              {});
 
   std::vector<std::int32_t> idx(history.size());
   std::vector<float> negated(history.size());

@@ -18,8 +18,6 @@
 
 #include "fenwix/engine/chksize.h"
 #include "fenwix/engine/distance.h"
-#include "fenwix/formats/fields.h"
-#include "fenwix/formats/format.h"
 #include "fenwix/engine/frame.h"
 #include "fenwix/engine/graphfile.h"
 #include "fenwix/engine/options.h"
@@ -29,6 +27,8 @@
 #include "fenwix/engine/steptick.h"
 #include "fenwix/engine/wascores.h"
 #include "fenwix/engine/wkread.h"
+#include "fenwix/formats/fields.h"
+#include "fenwix/formats/format.h"
 #include "fenwix/nms/dimensionality.h"
 #include "fenwix/nms/plots.h"
 #include "fenwix/nms/rank.h"
@@ -45,16 +45,16 @@ namespace {
 namespace fs = std::filesystem;
 using eng::RunContext;
 
-constexpr int kErrTempWrite = -6;      // "Error writing temporary file."
-constexpr int kErrStartCount = 49;     // the start file has another number of points
-constexpr int kErrGraphMissing = 42;   // "Graph file not found."
-constexpr int kErrReshuffles = 186;    // too many reshuffles
-constexpr int kErrSolveNms = 174;      // "Error solving NMS.  See result file."
+constexpr int kErrTempWrite = -6;     // "Error writing temporary file."
+constexpr int kErrStartCount = 49;    // the start file has another number of points
+constexpr int kErrGraphMissing = 42;  // "Graph file not found."
+constexpr int kErrReshuffles = 186;   // too many reshuffles
+constexpr int kErrSolveNms = 174;     // "Error solving NMS.  See result file."
 constexpr int kMaxReshuffles = 10000;
 constexpr int kShepardPlotLimit = 1000;  // pairs from which the Shepard plot is skipped
-constexpr float kNoStress = 999.0f;    // best stress before any run
-constexpr float kNoP = 0.999f;         // p before any test
-constexpr float kStartScale = 100.0f;  // random starts are 100 * URAND()
+constexpr float kNoStress = 999.0f;      // best stress before any run
+constexpr float kNoP = 0.999f;           // p before any test
+constexpr float kStartScale = 100.0f;    // random starts are 100 * URAND()
 constexpr double kSecondsPerMinute = 60.0;
 
 // Ends the run; the frame reports what ctx.err holds (unless already reported).
@@ -77,7 +77,8 @@ class Listing final : public SolveObserver {
     if (list_) out_.write("(I6,F10.5,F12.8)", {t, stress100, instability});
   }
   void cutoff() override {
-    if (first_) out_.write("(/,/,' Iterations stopped, ','stress now less than cutoff = ',E17.11)", {0.0f});
+    if (first_)
+      out_.write("(/,/,' Iterations stopped, ','stress now less than cutoff = ',E17.11)", {0.0f});
   }
   void zeroGradient() override {
     if (first_) out_.write("(/,/,' Mag(g)= 0, therefore iterations stopped.')", {});
@@ -135,7 +136,8 @@ class Scaler {
     report::banner(out_);
 
     eng::Options opt;
-    if (eng::readOptionsAndReport(opt, ctx_.err, eng::readerProfileFor(ctx_.engine()), ctx_.errorTable()) != 0)
+    if (eng::readOptionsAndReport(opt, ctx_.err, eng::readerProfileFor(ctx_.engine()),
+                                  ctx_.errorTable()) != 0)
       throw Stop{};
     title_ = opt.OPTTITLE;
     if (!decodeScalerOptions(opt, s_, ctx_.err)) failWith(ctx_.err);
@@ -145,7 +147,8 @@ class Scaler {
     caption("Reading main matrix...");
     eng::EngineError werr;
     if (eng::READ1(in, m_, werr) != 0) fail(werr.code, eng::CTX_RDMAIN, werr.row);
-    if (!ctx_.chksize(m_.nrows, m_.ncols, eng::SIZE_DATA) || !ctx_.chksize(m_.nrows, m_.ncols, eng::SIZE_ROWHALF))
+    if (!ctx_.chksize(m_.nrows, m_.ncols, eng::SIZE_DATA) ||
+        !ctx_.chksize(m_.nrows, m_.ncols, eng::SIZE_ROWHALF))
       throw Stop{};
     if (!m_.allocate(m_.nrows, m_.ncols)) fail(eng::ERR_MEMORY);
     if (eng::READ24(in, m_, eng::Orientation::Straight, &ctx_.progress(), werr) != 0)
@@ -198,7 +201,8 @@ class Scaler {
     allRuns(kmax, runs);
 
     if (runs >= 2 && s_.logList && !final_) printRunLog();
-    if (s_.stepDown && !final_) report::stressFileHeader(stress_, s_.randRuns >= 1, s_.description, kmax);
+    if (s_.stepDown && !final_)
+      report::stressFileHeader(stress_, s_.randRuns >= 1, s_.description, kmax);
     if (runs >= 2) {
       report::stressTableHeader(out_, s_.realRuns, s_.randRuns);
       for (int k = s_.stepDown ? 1 : kmax; k <= kmax; ++k) {
@@ -325,7 +329,8 @@ class Scaler {
     // pair): no more threads than 2 GiB of them holds, and at least one.
     constexpr double kThreadBytes = 2.0 * 1024 * 1024 * 1024;
     const double perThread = static_cast<double>(pairCount()) * 56.0 + 1.0;
-    const int threads = std::max(1, std::min(eng::workerCount(), static_cast<int>(kThreadBytes / perThread)));
+    const int threads =
+        std::max(1, std::min(eng::workerCount(), static_cast<int>(kThreadBytes / perThread)));
     // A randomized run holds its distances and its ranking until written: as many
     // runs in a batch as fit in the memory budget, and at least one per thread.
     constexpr double kBatchBytes = 768.0 * 1024 * 1024;
@@ -551,11 +556,12 @@ class Scaler {
                        const RankedPairs& ranked, Level& lv) {
     if (final_ || (!s_.autopilot && !randomized)) {
       report::finalStress(out_, res, k);
-      if (s_.writeConfiguration) report::configuration(out_, m_.arows, m_.rowname, y_.data(), n_, k);
+      if (s_.writeConfiguration)
+        report::configuration(out_, m_.arows, m_.rowname, y_.data(), n_, k);
     }
     if (!final_)
-      report::logRecord(log_, {r, randomized ? 1 : 0, s_.fromFile ? 1 : 0, k, res.stress100, res.iterations,
-                               res.instability});
+      report::logRecord(log_, {r, randomized ? 1 : 0, s_.fromFile ? 1 : 0, k, res.stress100,
+                               res.iterations, res.instability});
     if (r == 1 && !s_.varimax && k == kmax) writeGraphRow(k, y_.data());
     if (r == 1 && s_.plotDistance) {
       const auto m = static_cast<std::size_t>(pairCount());
@@ -573,8 +579,10 @@ class Scaler {
     if (s_.varimax && s_.realRuns == 1 && !rotated_) {
       rotated_ = true;
       if (k == 1) {
-        out_.write("(/,'Varimax rotation requested but cannot ','rotate a 1-D solution.' / 'Skipping varimax rotation.')",
-                   {});
+        out_.write(
+            "(/,'Varimax rotation requested but cannot ','rotate a 1-D solution.' / 'Skipping "
+            "varimax rotation.')",
+            {});
         writeGraphRow(1, y_.data());
       } else {
         rotate(k);
@@ -596,12 +604,15 @@ class Scaler {
       return;
     }
     if (vr.iterations >= kVarimaxIterations)
-      out_.write("('WARNING: Eigenanalysis for varimax rotation failed to reach' / '         tolerance after',I5,"
-                 "' iterations.')",
-                 {vr.iterations});
+      out_.write(
+          "('WARNING: Eigenanalysis for varimax rotation failed to reach' / '         tolerance "
+          "after',I5,"
+          "' iterations.')",
+          {vr.iterations});
     else
-      out_.write("(/,'Eigenanalysis for varimax rotation reached' / 'tolerance after',I5,' iterations.')",
-                 {vr.iterations});
+      out_.write(
+          "(/,'Eigenanalysis for varimax rotation reached' / 'tolerance after',I5,' iterations.')",
+          {vr.iterations});
     out_.write("(/,'Configuration after varimax rotation is listed below.')", {});
     std::copy(b.begin(), b.end(), y_.begin());
     report::configuration(out_, m_.arows, m_.rowname, y_.data(), n_, k);
@@ -624,9 +635,9 @@ class Scaler {
       std::string name;
       eng::DistanceOptions o;
       o.form = eng::DistanceForm::Pairs;
-      const eng::EngineError de =
-          eng::computeDistances(static_cast<eng::DistanceMeasure>(s_.measure), eng::DataView::columnMajor(x_, n_, p_),
-                                o, dist_, name, m_.colname, eng::gaugeTick(ctx_.progress()));
+      const eng::EngineError de = eng::computeDistances(
+          static_cast<eng::DistanceMeasure>(s_.measure), eng::DataView::columnMajor(x_, n_, p_), o,
+          dist_, name, m_.colname, eng::gaugeTick(ctx_.progress()));
       if (!de) {
         if (!randomized) refuseEqualDistances();
         break;
@@ -644,7 +655,8 @@ class Scaler {
   // order, and any configuration would fit them: no solution is reported.
   void refuseEqualDistances() {
     const std::span<const float> d = dist_.values();
-    if (d.size() < 2 || std::adjacent_find(d.begin(), d.end(), std::not_equal_to<>()) != d.end()) return;
+    if (d.size() < 2 || std::adjacent_find(d.begin(), d.end(), std::not_equal_to<>()) != d.end())
+      return;
     report::equalDistances(out_, d.front());
     fail(kErrSolveNms);
   }
@@ -668,7 +680,8 @@ class Scaler {
     if (!f.close()) fail(kErrTempWrite);
   }
 
-  // ---- configurations -----------------------------------------------------------------------------
+  // ---- configurations
+  // -----------------------------------------------------------------------------
   void startingConfiguration(int r, int kmax) {
     if (r == 1 && s_.fromFile) {
       eng::GraphFileContent g;
@@ -682,7 +695,8 @@ class Scaler {
         }
         if (zero) {
           report::zeroAxisWarning(out_);
-          for (int i = 0; i < n_; ++i) y_[static_cast<std::size_t>(a) * n_ + i] = kStartScale * draw();
+          for (int i = 0; i < n_; ++i)
+            y_[static_cast<std::size_t>(a) * n_ + i] = kStartScale * draw();
         }
       }
       if (g.count != n_) fail(kErrStartCount);
@@ -705,10 +719,14 @@ class Scaler {
     file.erase(file.find_last_not_of(' ') + 1);  // the option's field is padded with blanks
     const eng::GraphReadResult rr = eng::readGraphFile(file, std::min(k, kMaxAxes), n_, g);
     switch (rr.status) {
-      case eng::GraphReadStatus::Ok: return;
-      case eng::GraphReadStatus::Missing: fail(kErrGraphMissing, eng::CTX_RDGRAPH);
-      case eng::GraphReadStatus::CannotOpen: fail(eng::ERR_OPEN_INPUT, eng::CTX_RDGRAPH);
-      case eng::GraphReadStatus::BadLine: fail(0, eng::CTX_RDGRAPH);
+      case eng::GraphReadStatus::Ok:
+        return;
+      case eng::GraphReadStatus::Missing:
+        fail(kErrGraphMissing, eng::CTX_RDGRAPH);
+      case eng::GraphReadStatus::CannotOpen:
+        fail(eng::ERR_OPEN_INPUT, eng::CTX_RDGRAPH);
+      case eng::GraphReadStatus::BadLine:
+        fail(0, eng::CTX_RDGRAPH);
     }
   }
 
@@ -722,9 +740,9 @@ class Scaler {
   }
 
   void writeConfig(const std::string& file, int k, const float* y) {
-    const eng::EngineError e = eng::writeGraphFile(file, s_.description, k, n_,
-                                                   {y, static_cast<std::size_t>(n_) * k}, m_.rowname,
-                                                   eng::GraphKind::Points);
+    const eng::EngineError e =
+        eng::writeGraphFile(file, s_.description, k, n_, {y, static_cast<std::size_t>(n_) * k},
+                            m_.rowname, eng::GraphKind::Points);
     if (e) failWith(e);
   }
 
@@ -743,7 +761,8 @@ class Scaler {
     f.close();
   }
 
-  // ---- after the runs ---------------------------------------------------------------------------------
+  // ---- after the runs
+  // ---------------------------------------------------------------------------------
   void printRunLog() {
     log_.close();
     std::vector<report::LogRecord> records;
@@ -763,8 +782,8 @@ class Scaler {
     readConfig(files::kGraphRow, axes, rows.data());
     reloadData();
     report::weightedAverageLine(out_, axes, p_, m_.acols);
-    const eng::EngineError e = eng::writeColumnScores(eng::DataView::columnMajor(x_, n_, p_), rows, axes,
-                                                      m_.colname, s_.description, out_);
+    const eng::EngineError e = eng::writeColumnScores(eng::DataView::columnMajor(x_, n_, p_), rows,
+                                                      axes, m_.colname, s_.description, out_);
     if (e) failWith(e);
   }
 

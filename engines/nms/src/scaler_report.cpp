@@ -19,7 +19,8 @@ std::vector<int> axisNumbers(int k) {
   return v;
 }
 
-void pointLines(eng::TextOut& out, std::span<const std::string> names, const float* y, int n, int k) {
+void pointLines(eng::TextOut& out, std::span<const std::string> names, const float* y, int n,
+                int k) {
   std::vector<float> row(static_cast<std::size_t>(k));
   const eng::Format f("(I6,1X,A8,6F11.4)");
   for (int i = 0; i < n; ++i) {
@@ -31,8 +32,9 @@ void pointLines(eng::TextOut& out, std::span<const std::string> names, const flo
 }  // namespace
 
 std::string_view measureLabel(int code) {
-  static constexpr std::string_view kLabels[] = {"  SORENSEN", "REL.SOREN.", "   JACCARD", " EUCLIDEAN",
-                                                 " REL.EUCL.", "   CORREL.", "CHI-SQUARE", "SQR.EUCLID"};
+  static constexpr std::string_view kLabels[] = {"  SORENSEN", "REL.SOREN.", "   JACCARD",
+                                                 " EUCLIDEAN", " REL.EUCL.", "   CORREL.",
+                                                 "CHI-SQUARE", "SQR.EUCLID"};
   return code >= 1 && code <= 8 ? kLabels[code - 1] : "          ";
 }
 
@@ -68,7 +70,8 @@ void analysisHeader(eng::TextOut& out, const ScalerSettings& s, std::string_view
       " 25X,'over last',I4,' iterations.')",
       {s.stable, s.lastN});
   if (s.autopilot)
-    out.write("(8X,'12. ',A10,' = Speed vs. thoroughness')", {kSpeed[std::clamp(s.speed, 1, 3) - 1]});
+    out.write("(8X,'12. ',A10,' = Speed vs. thoroughness')",
+              {kSpeed[std::clamp(s.speed, 1, 3) - 1]});
   out.write(
       "('OUTPUT OPTIONS' / 8X,'13. ',A10,' = Write distance matrix?' /"
       " 8X,'14. ',A10,' = Write starting coordinates?' /"
@@ -82,7 +85,8 @@ void analysisHeader(eng::TextOut& out, const ScalerSettings& s, std::string_view
       {yesNo(s.writeDistance), yesNo(s.writeCoordinates), yesNo(s.listStress), yesNo(s.nmsStress),
        yesNo(s.plotDistance), yesNo(s.writeConfiguration), s.varimax ? "   ROTATED" : " UNROTATED",
        yesNo(s.logList), yesNo(s.graphCol), colLabel});
-  if (!s.fromFile || s.runs() >= 2) out.write("(I10,' = Seed for random number generator.')", {s.seed});
+  if (!s.fromFile || s.runs() >= 2)
+    out.write("(I10,' = Seed for random number generator.')", {s.seed});
   if (s.fromFile) out.write("(/,'File containing starting coordinates:' / A240)", {s.startFile});
 }
 
@@ -129,8 +133,10 @@ void zeroAxisWarning(eng::TextOut& out) {
 
 void startingCoordinates(eng::TextOut& out, std::string_view rowLabel,
                          std::span<const std::string> names, const float* y, int n, int kmax) {
-  out.write("(/,/,' Coordinates of starting configuration' / '    ',A8,'        Axis' / '   No.  Name',6I11)",
-            {rowLabel, axisNumbers(kmax)});
+  out.write(
+      "(/,/,' Coordinates of starting configuration' / '    ',A8,'        Axis' / '   No.  "
+      "Name',6I11)",
+      {rowLabel, axisNumbers(kmax)});
   pointLines(out, names, y, n, kmax);
 }
 
@@ -153,8 +159,8 @@ void finalStress(eng::TextOut& out, const SolveResult& r, int k) {
       {r.stress100, k, r.instability, r.iterations});
 }
 
-void configuration(eng::TextOut& out, std::string_view rowLabel,
-                   std::span<const std::string> names, const float* y, int n, int k) {
+void configuration(eng::TextOut& out, std::string_view rowLabel, std::span<const std::string> names,
+                   const float* y, int n, int k) {
   out.write(
       "(/,'Final configuration (ordination scores) for this run' / '    ',A8,'          Axis' /"
       " 'Number Name    ',6I11)",
@@ -191,7 +197,8 @@ bool parseLogRecord(std::string_view line, LogRecord& r) {
 void runLog(eng::TextOut& out, std::span<const LogRecord> records, int realRuns, float stable,
             std::span<const int> bestRun) {
   out.write(
-      "(/,'RUN LOG' / 70('-') / '    Random Start ','Dimen-    Final  Iter-              Best for   File' /"
+      "(/,'RUN LOG' / 70('-') / '    Random Start ','Dimen-    Final  Iter-              Best for  "
+      " File' /"
       " 'Run  data? file? ',' sions   stress ations Instability*  x axes   saved**' / 70('-'))",
       {});
   const std::string dashes(70, '-');
@@ -202,7 +209,8 @@ void runLog(eng::TextOut& out, std::span<const LogRecord> records, int realRuns,
       out.line(dashes);
       dashed = true;
     }
-    const bool best = r.dims >= 1 && r.dims <= static_cast<int>(bestRun.size()) && bestRun[r.dims - 1] == r.run;
+    const bool best =
+        r.dims >= 1 && r.dims <= static_cast<int>(bestRun.size()) && bestRun[r.dims - 1] == r.run;
     const std::string digit = best ? std::string(1, static_cast<char>('0' + r.dims)) : " ";
     const std::string file = best ? configFileName(r.dims) : "";
     out.write(f, {r.run, r.randomized, r.fromFile, r.dims, r.stress, r.iterations, r.instability,
@@ -253,8 +261,7 @@ void stressTableRow(eng::TextOut& out, eng::TextOut& str, int k, const StressSum
 }
 
 void stressTableFooter(eng::TextOut& out) {
-  out.write(
-      "(68('-'))", {});
+  out.write("(68('-'))", {});
   out.write(
       "('p = proportion of randomized runs ','with stress < or = observed stress' /"
       " 'i.e., p  = (1 + no. permutations <= observed)/','(1 + no. permutations)')",
@@ -285,12 +292,15 @@ void reshuffleNote(eng::TextOut& out, int count) {
 
 void selectedFile(eng::TextOut& out, std::string_view name, bool autopilot) {
   if (autopilot) out.line("Now rerunning the best ordination with that dimensionality.");
-  out.write("(/,'Selected file ',A12,' for the starting configuration for' / '   the final run.')", {name});
+  out.write("(/,'Selected file ',A12,' for the starting configuration for' / '   the final run.')",
+            {name});
 }
 
 void weightedAverageLine(eng::TextOut& out, int axes, int p, std::string_view colLabel) {
-  out.write("(/,'Writing weighted average scores on',I2,' axes for',I6,1X,A8 / '   into file for graphing.')",
-            {axes, p, colLabel});
+  out.write(
+      "(/,'Writing weighted average scores on',I2,' axes for',I6,1X,A8 / '   into file for "
+      "graphing.')",
+      {axes, p, colLabel});
 }
 
 void closing(eng::TextOut& out, double minutes) {

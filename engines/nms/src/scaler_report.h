@@ -32,8 +32,8 @@ void solutionHeading(eng::TextOut& out, int k);
 void iterationListHeader(eng::TextOut& out);
 // The final stress block and the final configuration.
 void finalStress(eng::TextOut& out, const SolveResult& r, int k);
-void configuration(eng::TextOut& out, std::string_view rowLabel,
-                   std::span<const std::string> names, const float* y, int n, int k);
+void configuration(eng::TextOut& out, std::string_view rowLabel, std::span<const std::string> names,
+                   const float* y, int n, int k);
 void shepardSkipped(eng::TextOut& out);
 // Why the run stops when every distance among the rows is the same.
 void equalDistances(eng::TextOut& out, float distance);

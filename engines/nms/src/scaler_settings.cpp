@@ -13,9 +13,9 @@ struct Preset {
   int realRuns, randRuns, lastN;
 };
 constexpr Preset kPresets[3] = {
-    {3, 100, 0.0005f, 10, 20, 10},         // quick
-    {4, 200, 0.00001f, 50, 50, 10},        // medium
-    {6, 500, 0.0000001f, 250, 250, 10},    // thorough
+    {3, 100, 0.0005f, 10, 20, 10},       // quick
+    {4, 200, 0.00001f, 50, 50, 10},      // medium
+    {6, 500, 0.0000001f, 250, 250, 10},  // thorough
 };
 
 }  // namespace

@@ -12,8 +12,8 @@
 namespace fw::nms {
 
 inline constexpr int kMaxAxes = 6;
-inline constexpr int kMaxIterationLimit = 500;  // the stress history holds 500 values
-inline constexpr int kMaxRuns = 9999;           // run numbers print in four columns
+inline constexpr int kMaxIterationLimit = 500;   // the stress history holds 500 values
+inline constexpr int kMaxRuns = 9999;            // run numbers print in four columns
 inline constexpr int kAutopilotSpeedError = 15;  // reported with the speed's record number
 inline constexpr int kSpeedRecord = 156;
 
@@ -22,10 +22,10 @@ struct ScalerSettings {
   int measure = 1;          // distance measure code 1..8
   int axes = 2;             // kmax
   int maxIterations = 200;
-  bool fromFile = false;    // starting coordinates from a file
+  bool fromFile = false;  // starting coordinates from a file
   int reduction = 1;
   float stepLength = 0.2f;
-  int randomOption = 1;     // 1 seed from the clock, 2 from the user
+  int randomOption = 1;  // 1 seed from the clock, 2 from the user
   std::int32_t seed = 0;
   std::string startFile;
   int randRuns = 0;

@@ -15,9 +15,9 @@ namespace {
 
 // The stability rule applies from this iteration on, whatever the window length.
 constexpr int kFirstStableIteration = 10;
-constexpr float kAngleBase = 4.0f;  // angle factor 4^(cos^3)
-constexpr float kRelaxation = 1.6f; // relaxation factor 1.6 / (1 + r5^5)
-constexpr int kRelaxLag = 5;        // five-step ratio
+constexpr float kAngleBase = 4.0f;   // angle factor 4^(cos^3)
+constexpr float kRelaxation = 1.6f;  // relaxation factor 1.6 / (1 + r5^5)
+constexpr int kRelaxLag = 5;         // five-step ratio
 
 float pow5(float r) {
   const float r2 = r * r;

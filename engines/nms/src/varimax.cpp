@@ -12,13 +12,16 @@ namespace fw::nms {
 
 int htdql(int n, std::span<const float> s, std::span<float> values, std::span<float> vectors,
           float eps, float tol2) {
-  if (n < 1 || s.size() < static_cast<std::size_t>(n) * static_cast<std::size_t>(n)) return kEigenFailed;
+  if (n < 1 || s.size() < static_cast<std::size_t>(n) * static_cast<std::size_t>(n))
+    return kEigenFailed;
   const auto nn = static_cast<std::size_t>(n);
   if (vectors.size() < nn * nn) return kEigenFailed;
   for (std::size_t j = 0; j < nn; ++j)
     for (std::size_t i = j; i < nn; ++i) vectors[j * nn + i] = s[j * nn + i];
   const eng::EigControl<float> control{eps, tol2};
-  return eng::symmetricEigen<eng::EigForm::Tolerance, float>(n, vectors, values, control).ok() ? 0 : kEigenFailed;
+  return eng::symmetricEigen<eng::EigForm::Tolerance, float>(n, vectors, values, control).ok()
+             ? 0
+             : kEigenFailed;
 }
 
 double varimaxEps() {

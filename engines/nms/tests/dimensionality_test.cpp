@@ -1,9 +1,10 @@
 // The choice of dimensionality (the cases worked out by hand) and the summary
 // of the stress table with its Monte Carlo p = (c + 1) / (R + 1).
+#include "fenwix/nms/dimensionality.h"
+
 #include <string>
 #include <vector>
 
-#include "fenwix/nms/dimensionality.h"
 #include "fw_test.h"
 
 using namespace fw::nms;
@@ -25,11 +26,13 @@ int pick(int kmax, bool test, bool stepDown, std::vector<float> best, std::vecto
 TEST(PickDim, HandWorkedCases) {
   const std::vector<float> b{40.0f, 25.0f, 18.0f, 15.5f};
   EXPECT_EQ(pick(4, true, true, b, {0.02f, 0.02f, 0.02f, 0.02f}), 3);
-  EXPECT_EQ(pick(4, true, true, b, {0.05f, 0.02f, 0.02f, 0.02f}), 3);  // 1-D fails the strict test only
+  EXPECT_EQ(pick(4, true, true, b, {0.05f, 0.02f, 0.02f, 0.02f}),
+            3);  // 1-D fails the strict test only
   EXPECT_EQ(pick(2, true, true, {40.0f, 38.0f}, {0.05f, 0.02f}), 0);
   EXPECT_EQ(pick(3, true, true, {40.0f, 25.0f, 19.0f}, {0.01f, 0.30f, 0.01f}), 3);  // 2 skipped
   EXPECT_EQ(pick(3, true, true, {40.0f, 25.0f, 21.0f}, {0.01f, 0.30f, 0.01f}), 1);  // 25 - 21 < 5
-  EXPECT_EQ(pick(3, false, true, {40.0f, 38.0f, 20.0f}, {0.999f, 0.999f, 0.999f}), 0);  // no test: never 1-D
+  EXPECT_EQ(pick(3, false, true, {40.0f, 38.0f, 20.0f}, {0.999f, 0.999f, 0.999f}),
+            0);  // no test: never 1-D
   EXPECT_EQ(pick(3, false, true, {40.0f, 30.0f, 28.0f}, {0.999f, 0.999f, 0.999f}), 2);
   EXPECT_EQ(pick(3, true, false, {40.0f, 30.0f, 28.0f}, {0.5f, 0.5f, 0.05f}), 3);
   EXPECT_EQ(pick(3, true, false, {40.0f, 30.0f, 28.0f}, {0.01f, 0.01f, 0.06f}), 0);

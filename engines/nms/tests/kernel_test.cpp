@@ -1,6 +1,8 @@
 // The configuration kernel against hand-worked cases and against plain
 // double-precision reference computations (pool-adjacent-violators with ties,
 // Kruskal's stress formula 1, finite differences for the gradient).
+#include "fenwix/nms/kernel.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -9,7 +11,6 @@
 
 #include "fenwix/engine/distance.h"
 #include "fenwix/engine/sorting.h"
-#include "fenwix/nms/kernel.h"
 #include "fenwix/nms/solve.h"
 #include "fw_test.h"
 #include "nms_reference.h"
@@ -42,19 +43,28 @@ TEST(Monot, HandWorkedCases) {
   };
   const Case cases[] = {
       {"already monotone", {1, 2, 4, 7}, {1, 2, 3, 4}, {1, 2, 4, 7}},
-      {"strictly decreasing pools to the mean", {4, 3, 2, 1}, {1, 2, 3, 4}, {2.5f, 2.5f, 2.5f, 2.5f}},
+      {"strictly decreasing pools to the mean",
+       {4, 3, 2, 1},
+       {1, 2, 3, 4},
+       {2.5f, 2.5f, 2.5f, 2.5f}},
       {"three ties share their mean even where a rise is allowed", {1, 2, 3}, {5, 5, 5}, {2, 2, 2}},
       {"ties inside a rising sequence", {0, 1, 2, 3, 9}, {1, 2, 2, 2, 3}, {0, 2, 2, 2, 9}},
-      {"a single value above a tie block merges with it", {5, 1, 2, 3}, {1, 2, 2, 2},
+      {"a single value above a tie block merges with it",
+       {5, 1, 2, 3},
+       {1, 2, 2, 2},
        {2.75f, 2.75f, 2.75f, 2.75f}},
       {"one pair", {3.5f}, {1}, {3.5f}},
-      {"a violation at the end pools back twice", {1, 2, 3, 0}, {1, 2, 3, 4}, {1, 5.0f / 3, 5.0f / 3, 5.0f / 3}},
+      {"a violation at the end pools back twice",
+       {1, 2, 3, 0},
+       {1, 2, 3, 4},
+       {1, 5.0f / 3, 5.0f / 3, 5.0f / 3}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::vector<float> got = fitted(c.dist, c.diss);
     ASSERT_EQ(got.size(), c.expected.size());
-    for (std::size_t p = 0; p < got.size(); ++p) EXPECT_FLOAT_EQ(got[p], c.expected[p]) << "p=" << p;
+    for (std::size_t p = 0; p < got.size(); ++p)
+      EXPECT_FLOAT_EQ(got[p], c.expected[p]) << "p=" << p;
   }
 }
 
@@ -69,10 +79,11 @@ TEST(Monot, MatchesPoolAdjacentViolatorsWithTies) {
     for (float& v : diss) v = static_cast<float>(rng() % levels) * 0.125f;
     std::sort(diss.begin(), diss.end());
     std::uniform_real_distribution<float> u(0.0f, 4.0f);
-    for (int p = 0; p < m; ++p) dist[p] = u(rng) + 0.05f * static_cast<float>(p);  // a trend plus noise
+    for (int p = 0; p < m; ++p)
+      dist[p] = u(rng) + 0.05f * static_cast<float>(p);  // a trend plus noise
     const std::vector<float> got = fitted(dist, diss);
-    const std::vector<double> ref =
-        nmsref::pava(std::vector<double>(dist.begin(), dist.end()), std::vector<double>(diss.begin(), diss.end()));
+    const std::vector<double> ref = nmsref::pava(std::vector<double>(dist.begin(), dist.end()),
+                                                 std::vector<double>(diss.begin(), diss.end()));
     for (int p = 0; p < m; ++p) {
       EXPECT_TRUE(fwtest::nearRel(got[p], ref[p], 2e-6, 1e-6)) << "p=" << p;
       if (p > 0) {
@@ -89,7 +100,8 @@ namespace {
 
 // Equal bit for bit, or the first position that differs.
 testing::AssertionResult sameBits(const std::vector<float>& a, const std::vector<float>& b) {
-  if (a.size() != b.size()) return testing::AssertionFailure() << "sizes " << a.size() << " and " << b.size();
+  if (a.size() != b.size())
+    return testing::AssertionFailure() << "sizes " << a.size() << " and " << b.size();
   for (std::size_t i = 0; i < a.size(); ++i)
     if (std::memcmp(&a[i], &b[i], sizeof(float)) != 0)
       return testing::AssertionFailure() << "at " << i << ": " << a[i] << " and " << b[i];
@@ -146,7 +158,8 @@ std::vector<float> upAndDownBlocks(const std::vector<float>& dist, const std::ve
     }
     if (up && down) b += length(b);
   }
-  for (int s = 0; s < m; s += length(s)) std::fill(dh.begin() + s, dh.begin() + s + length(s), dh[s]);
+  for (int s = 0; s < m; s += length(s))
+    std::fill(dh.begin() + s, dh.begin() + s + length(s), dh[s]);
   return dh;
 }
 
@@ -159,13 +172,16 @@ TEST(Monot, SameBitsAsTheBlockTableAlgorithm) {
   struct Case {
     const char* name;
     int m;
-    int levels;      // distinct dissimilarities (0: all distinct)
-    float trend;     // rise of dist per pair on top of noise in [0, 4)
+    int levels;   // distinct dissimilarities (0: all distinct)
+    float trend;  // rise of dist per pair on top of noise in [0, 4)
   };
   const Case cases[] = {
-      {"untied, noisy rise", 3000, 0, 0.002f}, {"many ties", 3000, 40, 0.002f},
-      {"falling", 500, 0, -0.01f},            {"all tied", 200, 1, 0.0f},
-      {"long, ties", 60000, 5000, 0.0001f},   {"one pair", 1, 0, 0.0f},
+      {"untied, noisy rise", 3000, 0, 0.002f},
+      {"many ties", 3000, 40, 0.002f},
+      {"falling", 500, 0, -0.01f},
+      {"all tied", 200, 1, 0.0f},
+      {"long, ties", 60000, 5000, 0.0001f},
+      {"one pair", 1, 0, 0.0f},
       {"two tied pairs", 2, 1, 0.0f},
   };
   unsigned seed = 3;
@@ -173,10 +189,12 @@ TEST(Monot, SameBitsAsTheBlockTableAlgorithm) {
     SCOPED_TRACE(c.name);
     std::mt19937 rng(++seed);
     std::vector<float> diss(c.m), dist(c.m);
-    for (int p = 0; p < c.m; ++p) diss[p] = c.levels == 0 ? static_cast<float>(p) : static_cast<float>(rng() % c.levels);
+    for (int p = 0; p < c.m; ++p)
+      diss[p] = c.levels == 0 ? static_cast<float>(p) : static_cast<float>(rng() % c.levels);
     std::sort(diss.begin(), diss.end());
     std::uniform_real_distribution<float> u(0.0f, 4.0f);
-    for (int p = 0; p < c.m; ++p) dist[p] = std::max(0.0f, u(rng) + c.trend * static_cast<float>(p - c.m / 2));
+    for (int p = 0; p < c.m; ++p)
+      dist[p] = std::max(0.0f, u(rng) + c.trend * static_cast<float>(p - c.m / 2));
     const std::vector<float> ref = upAndDownBlocks(dist, diss);
     EXPECT_TRUE(sameBits(fitted(dist, diss), ref));
 
@@ -188,7 +206,8 @@ TEST(Monot, SameBitsAsTheBlockTableAlgorithm) {
     expandBlocks(std::span(work).first(count), dhat);
     EXPECT_TRUE(sameBits(dhat, ref));
 
-    const StressSums fromArray = stress1(dist, ref), fromBlocks = stress1(dist, std::span(work).first(count));
+    const StressSums fromArray = stress1(dist, ref),
+                     fromBlocks = stress1(dist, std::span(work).first(count));
     EXPECT_TRUE(sameBits({fromArray.raw, fromArray.total, fromArray.stress},
                          {fromBlocks.raw, fromBlocks.total, fromBlocks.stress}));
   }
@@ -270,7 +289,8 @@ TEST(Kernel, DistancesAndStressOfAHandWorkedConfiguration) {
   const StressSums s = stress1(dist, dhat);
   EXPECT_FLOAT_EQ(s.raw, 2.0f);
   EXPECT_FLOAT_EQ(s.total, 14.0f);
-  EXPECT_FLOAT_EQ(100.0f * s.stress, static_cast<float>(100.0 * std::sqrt(2.0 / 14.0)));  // 37.79645
+  EXPECT_FLOAT_EQ(100.0f * s.stress,
+                  static_cast<float>(100.0 * std::sqrt(2.0 / 14.0)));  // 37.79645
 }
 
 TEST(Kernel, StressMatchesKruskalFormulaOnRandomConfigurations) {
@@ -284,7 +304,8 @@ TEST(Kernel, StressMatchesKruskalFormulaOnRandomConfigurations) {
     std::vector<Pair> pairs = allPairs(n);
     std::shuffle(pairs.begin(), pairs.end(), rng);  // ranked order
     std::vector<float> diss(pairs.size());
-    for (std::size_t q = 0; q < diss.size(); ++q) diss[q] = static_cast<float>(q / 3);  // runs of ties
+    for (std::size_t q = 0; q < diss.size(); ++q)
+      diss[q] = static_cast<float>(q / 3);  // runs of ties
     std::vector<float> dist(pairs.size()), dhat(pairs.size());
     std::vector<MonotBlock> nb(pairs.size());
     cfgdist({y.data(), n, k, n}, pairs, dist);
@@ -342,7 +363,7 @@ TEST(Kernel, GradientIsMinusTheDerivativeOfStress) {
 }
 
 TEST(Kernel, CoincidentPointsGetATinyDistanceBeforeTheGradient) {
-  std::vector<float> y{0, 0, 1, 0, 0, 1};  // points 0 and 1 coincide
+  std::vector<float> y{0, 0, 1, 0, 0, 1};                 // points 0 and 1 coincide
   const std::vector<Pair> pairs{{2, 0}, {1, 0}, {2, 1}};  // ranked so that the fit is not perfect
   const std::vector<float> diss{1, 2, 3};
   std::vector<float> dist(3), dhat(3), g(6);
@@ -402,7 +423,8 @@ TEST(Kernel, EveryPathGivesTheBitsOfTheBaseline) {
         ws.reset(n, k, m);
         fw::eng::NullProgress progress;
         int lastPos = 0;
-        const SolveResult r = solve({start.data(), n, k, n}, pairs, diss, SolveSettings{}, ws, progress, lastPos);
+        const SolveResult r =
+            solve({start.data(), n, k, n}, pairs, diss, SolveSettings{}, ws, progress, lastPos);
         o.hist.assign(ws.stressHistory.begin(), ws.stressHistory.begin() + r.iterations);
         o.solution = start;
         return o;
@@ -410,7 +432,8 @@ TEST(Kernel, EveryPathGivesTheBitsOfTheBaseline) {
       const Outcome base = run(KernelPath::Baseline);
       EXPECT_NE(std::find(base.dist.begin(), base.dist.end(), 0.000001f), base.dist.end());
       for (const KernelPath path : wider) {
-        SCOPED_TRACE(testing::Message() << "n " << n << ", k " << k << ", path " << static_cast<int>(path));
+        SCOPED_TRACE(testing::Message()
+                     << "n " << n << ", k " << k << ", path " << static_cast<int>(path));
         const Outcome got = run(path);
         EXPECT_TRUE(sameBits(got.dist, base.dist));
         EXPECT_TRUE(sameBits(got.g, base.g));
@@ -436,7 +459,7 @@ TEST(Kernel, StressMatchesScipyReference) {
   // computation gives 100 * stress = 8.4708946192.
   const float x[8][5] = {{10, 0, 5, 0, 1}, {8, 2, 5, 0, 0}, {0, 10, 0, 5, 1}, {0, 8, 2, 5, 0},
                          {5, 5, 5, 5, 5},  {5, 5, 5, 5, 5}, {1, 0, 0, 10, 8}, {0, 1, 0, 8, 10}};
-  const float yp[8][2] = {{-1.2f, 0.3f}, {-0.9f, 0.1f}, {0.8f, 0.9f}, {0.6f, 0.4f},
+  const float yp[8][2] = {{-1.2f, 0.3f}, {-0.9f, 0.1f}, {0.8f, 0.9f},  {0.6f, 0.4f},
                           {0.0f, 0.0f},  {0.1f, -0.1f}, {0.9f, -0.8f}, {1.1f, -0.6f}};
   constexpr int n = 8, p = 5;
   std::vector<float> cols(n * p), y(n * 2);
@@ -450,7 +473,8 @@ TEST(Kernel, StressMatchesScipyReference) {
   fw::eng::DistanceOptions o;
   o.form = fw::eng::DistanceForm::Pairs;
   ASSERT_FALSE(fw::eng::computeDistances(fw::eng::DistanceMeasure::Sorensen,
-                                         fw::eng::DataView::columnMajor(cols, n, p), o, packed, name));
+                                         fw::eng::DataView::columnMajor(cols, n, p), o, packed,
+                                         name));
   std::vector<float> diss(packed.values().begin(), packed.values().end());
   std::vector<std::int32_t> idx(diss.size());
   std::vector<float> sorted(diss.size());

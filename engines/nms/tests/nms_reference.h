@@ -39,11 +39,13 @@ inline std::vector<double> pava(const std::vector<double>& d, const std::vector<
 // Kruskal's stress formula 1 of a configuration (point-major rows of k values)
 // over the ranked pairs (hi, lo).
 inline double stress(const std::vector<std::vector<double>>& y,
-                     const std::vector<std::pair<int, int>>& pairs, const std::vector<double>& diss) {
+                     const std::vector<std::pair<int, int>>& pairs,
+                     const std::vector<double>& diss) {
   std::vector<double> d;
   for (const auto& [hi, lo] : pairs) {
     double s = 0.0;
-    for (std::size_t a = 0; a < y[hi].size(); ++a) s += (y[hi][a] - y[lo][a]) * (y[hi][a] - y[lo][a]);
+    for (std::size_t a = 0; a < y[hi].size(); ++a)
+      s += (y[hi][a] - y[lo][a]) * (y[hi][a] - y[lo][a]);
     d.push_back(std::sqrt(s));
   }
   const std::vector<double> dh = pava(d, diss);

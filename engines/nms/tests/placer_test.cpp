@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "fenwix/engine/wkread.h"
 #include "fenwix/formats/fields.h"
 #include "fenwix/formats/format.h"
-#include "fenwix/engine/wkread.h"
 #include "nms_reference.h"
 #include "scaler_fixture.h"
 
@@ -371,7 +371,8 @@ TEST_F(PlacerRun, OneThreadAndEightThreadsWriteTheSameFiles) {
         const std::string name = e.path().filename();
         std::string bytes = file(name.c_str());
         if (name == fw::files::kResult)
-          bytes = std::regex_replace(bytes, std::regex(R"([ 0-9.]{12} minutes elapsed time\.)"), "<elapsed>");
+          bytes = std::regex_replace(bytes, std::regex(R"([ 0-9.]{12} minutes elapsed time\.)"),
+                                     "<elapsed>");
         files[threads == 1 ? 0 : 1][name] = bytes;
       }
     }

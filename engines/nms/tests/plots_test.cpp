@@ -1,10 +1,11 @@
 // The character plots: positions on the Shepard grid, the panels of the stress
 // plot and their border, rows and axis numbers.
+#include "fenwix/nms/plots.h"
+
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "fenwix/nms/plots.h"
 #include "fw_test.h"
 
 using namespace fw::nms;
@@ -43,16 +44,15 @@ TEST(ShepardPlot, PlacesPairNumbersByDistanceAcrossAndDissimilarityUp) {
   dist[0] = 0.0f;
   dist[1] = 100.0f;
   dist[56] = 52.8571f;  // v = 52.8571: 0.7 v = 37.0, column 40
-  const auto g = lines(render([&](fw::eng::TextOut& out) {
-    ASSERT_EQ(shepardPlot(out, "Run title", diss, dist), 0);
-  }));
+  const auto g = lines(render(
+      [&](fw::eng::TextOut& out) { ASSERT_EQ(shepardPlot(out, "Run title", diss, dist), 0); }));
   ASSERT_EQ(g.size(), 4u + 2u + 41u + 1u);
   EXPECT_EQ(g[0], "");
   EXPECT_EQ(g[2], "Run title" + std::string(71, ' '));
   EXPECT_EQ(g[4], "Plot of distance in ordination space (horizontal axis) vs.");
   const auto row = [&](int r) { return g[5 + r]; };  // rows 1..41
-  EXPECT_EQ(row(41)[2], '1');          // pair 1: row 41, column 3, over the corner
-  EXPECT_EQ(row(1).substr(38, 2), "57");  // pair 57: '5' at column 39, '7' at column 40
+  EXPECT_EQ(row(41)[2], '1');                        // pair 1: row 41, column 3, over the corner
+  EXPECT_EQ(row(1).substr(38, 2), "57");             // pair 57: '5' at column 39, '7' at column 40
   EXPECT_EQ(row(1)[72], '+');
   EXPECT_EQ(row(2)[2], '!');
   EXPECT_EQ(row(5)[2], '+');
@@ -101,9 +101,10 @@ TEST(StressPlot, PanelsOfAHundred) {
     const std::size_t first = 7;  // the font note and its blank line
     EXPECT_EQ(g[first].size(), 17u + 102u);
     EXPECT_EQ(g[first + 3], std::string(17, ' ') + "." + std::string(100, '*') + ".");
-    EXPECT_EQ(g[first + 32], " " + std::string(18, ' ') +
-                                 "        10        20        30        40        50        60        70"
-                                 "        80        90       100");
+    EXPECT_EQ(g[first + 32],
+              " " + std::string(18, ' ') +
+                  "        10        20        30        40        50        60        70"
+                  "        80        90       100");
     const std::size_t second = first + 36;  // 34 panel lines and two blank ones
     const int w = t == 150 ? 50 : 100;
     EXPECT_EQ(g[second].size(), 17u + w + 2u);

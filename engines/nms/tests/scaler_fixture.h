@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "engine_run.h"
 #include "fenwix/engine/matrix.h"
 #include "fenwix/model/settings.h"
 #include "fenwix/workfiles.h"
-#include "engine_run.h"
 #include "fw_test.h"
 
 namespace scalertest {

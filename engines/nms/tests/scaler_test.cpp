@@ -9,9 +9,8 @@
 #include <numeric>
 #include <regex>
 
-#include "fenwix/formats/format.h"
-
 #include "fenwix/formats/fields.h"
+#include "fenwix/formats/format.h"
 #include "nms_reference.h"
 #include "scaler_fixture.h"
 
@@ -70,9 +69,10 @@ TEST_F(ScalerRun, RealAndRandomizedRunsWithStepDownWriteEveryFileAndRepeat) {
   writeInputs(nmsOptions(), m);
   run();
   ASSERT_FALSE(exists(fw::files::kError)) << file(fw::files::kError);
-  for (const char* f : {fw::files::kResult, fw::files::kTempStress, fw::files::kNmsLog, fw::files::kMigrate,
-                        fw::files::kDissim, fw::files::kStartConfig, fw::files::kGraphRow, fw::files::kGraphCol,
-                        "CONFIG1.GPH", "CONFIG2.GPH", "CONFIG3.GPH"})
+  for (const char* f :
+       {fw::files::kResult, fw::files::kTempStress, fw::files::kNmsLog, fw::files::kMigrate,
+        fw::files::kDissim, fw::files::kStartConfig, fw::files::kGraphRow, fw::files::kGraphCol,
+        "CONFIG1.GPH", "CONFIG2.GPH", "CONFIG3.GPH"})
     EXPECT_TRUE(exists(f)) << f;
   EXPECT_FALSE(exists(fw::files::kMonteNms));
   EXPECT_EQ(file(fw::files::kMigrate), "");
@@ -84,13 +84,17 @@ TEST_F(ScalerRun, RealAndRandomizedRunsWithStepDownWriteEveryFileAndRepeat) {
   EXPECT_EQ(str[1], "Both");
   EXPECT_EQ(str[2], "NMS test run" + std::string(68, ' '));
   EXPECT_EQ(str[3], "   3");
-  for (int k = 1; k <= 3; ++k) EXPECT_TRUE(std::regex_match(str[3 + k], std::regex(R"(( {1,4}\d{1,4}\.\d{3}){6})"))) << str[3 + k];
+  for (int k = 1; k <= 3; ++k)
+    EXPECT_TRUE(std::regex_match(str[3 + k], std::regex(R"(( {1,4}\d{1,4}\.\d{3}){6})")))
+        << str[3 + k];
   const auto log = lines(file(fw::files::kNmsLog));
   ASSERT_EQ(log.size(), 60u);
   for (std::size_t q = 0; q < log.size(); ++q) {
     const int run = static_cast<int>(q / 3) + 1, dims = 3 - static_cast<int>(q % 3);
-    EXPECT_EQ(log[q].substr(0, 13) + "\r\n", fw::eng::formatted("(I7,2I2,I2)", {run, run > 10 ? 1 : 0, 0, dims}));
-    EXPECT_TRUE(std::regex_match(log[q].substr(13), std::regex(R"( {1,2}0\.\d{8}E[+-]\d\d[ \d]{7}\d +\d\.\d{8})")))
+    EXPECT_EQ(log[q].substr(0, 13) + "\r\n",
+              fw::eng::formatted("(I7,2I2,I2)", {run, run > 10 ? 1 : 0, 0, dims}));
+    EXPECT_TRUE(std::regex_match(log[q].substr(13),
+                                 std::regex(R"( {1,2}0\.\d{8}E[+-]\d\d[ \d]{7}\d +\d\.\d{8})")))
         << log[q];
   }
   for (int k = 1; k <= 3; ++k) {
@@ -109,7 +113,8 @@ TEST_F(ScalerRun, RealAndRandomizedRunsWithStepDownWriteEveryFileAndRepeat) {
   for (std::size_t q = 1; q < dissim.size(); ++q) ASSERT_LE(num(dissim[q - 1]), num(dissim[q]));
 
   std::map<std::string, std::string> first;
-  for (const auto& e : fs::directory_iterator(work_)) first[e.path().filename()] = fwtest::readFile(e.path());
+  for (const auto& e : fs::directory_iterator(work_))
+    first[e.path().filename()] = fwtest::readFile(e.path());
   run();
   for (const auto& [name, bytes] : first) {
     if (name == fw::files::kResult)
@@ -208,7 +213,8 @@ TEST_F(ScalerRun, ReportedFinalStressMatchesKruskalStressOfTheGraphFile) {
     for (int j = 0; j < i; ++j) pairs.emplace_back(i, j);
   std::vector<std::size_t> order(d.size());
   std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return d[a] < d[b]; });
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return d[a] < d[b]; });
   std::vector<std::pair<int, int>> ranked;
   std::vector<double> diss;
   for (std::size_t q : order) ranked.push_back(pairs[q]), diss.push_back(d[q]);
@@ -226,7 +232,8 @@ TEST_F(ScalerRun, MonteCarloPEqualsCountFromTheRunLog) {
   std::map<int, float> best;
   std::map<int, std::vector<float>> randomized;
   for (const std::string& line : lines(file(fw::files::kNmsLog))) {
-    const int run = static_cast<int>(num(line.substr(0, 7))), dims = static_cast<int>(num(line.substr(11, 2)));
+    const int run = static_cast<int>(num(line.substr(0, 7))),
+              dims = static_cast<int>(num(line.substr(11, 2)));
     const float stress = static_cast<float>(num(line.substr(13, 15)));
     if (run <= 10)
       best[dims] = best.count(dims) ? std::min(best[dims], stress) : stress;
@@ -236,7 +243,8 @@ TEST_F(ScalerRun, MonteCarloPEqualsCountFromTheRunLog) {
   const auto table = lines(file(fw::files::kResult));
   int rows = 0;
   for (const std::string& line : table) {
-    if (line.size() != 68 || line.substr(0, 4).find_first_not_of(' ') == std::string::npos) continue;
+    if (line.size() != 68 || line.substr(0, 4).find_first_not_of(' ') == std::string::npos)
+      continue;
     int k = 0;
     if (!fw::eng::parseIntField(line.substr(0, 4), k) || k < 1 || k > 3) continue;
     int c = 0;
@@ -257,9 +265,11 @@ TEST_F(ScalerRun, AutopilotRecommendsTwoAxesAndRerunsTheBestTwoAxisStart) {
   run();
   ASSERT_FALSE(exists(fw::files::kError)) << file(fw::files::kError);
   const std::string result = file(fw::files::kResult);
-  EXPECT_NE(result.find("Conclusion:  a 2-dimensional solution is recommended."), std::string::npos);
-  EXPECT_NE(result.find("Now rerunning the best ordination with that dimensionality.\r\n\r\nSelected file "
-                        "CONFIG2.GPH  for the starting configuration for"),
+  EXPECT_NE(result.find("Conclusion:  a 2-dimensional solution is recommended."),
+            std::string::npos);
+  EXPECT_NE(result.find(
+                "Now rerunning the best ordination with that dimensionality.\r\n\r\nSelected file "
+                "CONFIG2.GPH  for the starting configuration for"),
             std::string::npos);
   EXPECT_NE(result.find("        12.      QUICK = Speed vs. thoroughness"), std::string::npos);
   // The final run starts from the saved two-axis start: its start file names it.
@@ -286,11 +296,13 @@ TEST_F(ScalerRun, MonteCarloTestFindsTwoAxesInStructuredAndNoneInShuffledData) {
     const std::size_t table = result.find("STRESS IN RELATION");
     ASSERT_NE(table, std::string::npos);
     if (shuffled) {
-      EXPECT_NE(result.find("Conclusion:  a useful NMS ordination was not found."), std::string::npos)
+      EXPECT_NE(result.find("Conclusion:  a useful NMS ordination was not found."),
+                std::string::npos)
           << result.substr(table, 1000);
       EXPECT_EQ(result.find("Selected file"), std::string::npos);
     } else {
-      EXPECT_NE(result.find("Conclusion:  a 2-dimensional solution is recommended."), std::string::npos)
+      EXPECT_NE(result.find("Conclusion:  a 2-dimensional solution is recommended."),
+                std::string::npos)
           << result.substr(table, 1000);
       EXPECT_NE(result.find("Selected file CONFIG2.GPH"), std::string::npos);
     }
@@ -319,7 +331,8 @@ TEST_F(ScalerRun, SingleRunWithStepDownFromAFileWithFewerAxes) {
   ASSERT_FALSE(exists(fw::files::kError)) << file(fw::files::kError);
   const std::string result = file(fw::files::kResult);
   std::size_t warnings = 0;
-  for (std::size_t at = 0; (at = result.find("Warning: more dimensions requested", at)) != std::string::npos; ++at)
+  for (std::size_t at = 0;
+       (at = result.find("Warning: more dimensions requested", at)) != std::string::npos; ++at)
     ++warnings;
   EXPECT_EQ(warnings, 1u);
   EXPECT_NE(result.find("      STRESS IN RELATION TO DIMENSIONALITY\r\n"), std::string::npos);
@@ -339,7 +352,8 @@ TEST_F(ScalerRun, ErrorFiles) {
     std::string expected;
   };
   const std::vector<Case> cases = {
-      {"missing worksheet", [](auto&) {}, true, "Error reading main matrix.\r\nCould not find or open input file.\r\n"},
+      {"missing worksheet", [](auto&) {}, true,
+       "Error reading main matrix.\r\nCould not find or open input file.\r\n"},
       {"seven axes", [](auto& o) { o.NmsOptions.Axes = "7"; }, false,
        "Error reading Fenwix options file.\r\nItem:    60\r\n"},
       {"no iterations", [](auto& o) { o.NmsOptions.MaxIterations = "0"; }, false,
@@ -349,7 +363,8 @@ TEST_F(ScalerRun, ErrorFiles) {
       {"negative step length", [](auto& o) { o.NmsOptions.StepLength = "-.2"; }, false,
        "Error reading Fenwix options file.\r\nItem:    63\r\n"},
       // A value that does not read as a single fails in the options reader, which adds its context.
-      {"step length beyond single precision", [](auto& o) { o.NmsOptions.StepLength = "1e39"; }, false,
+      {"step length beyond single precision", [](auto& o) { o.NmsOptions.StepLength = "1e39"; },
+       false,
        "Check for possible\r\n mixed or multiple version numbers of Fenwix.\r\n"
        "Error reading Fenwix options file.\r\nItem:    63\r\n"},
       {"start file of other size",
@@ -371,7 +386,9 @@ TEST_F(ScalerRun, ErrorFiles) {
        },
        false, "Error reading graph file.\r\nGraph file not found.\r\n"},
   };
-  fwtest::writeFile(work_ / "SMALL.GPH", std::string(80, ' ') + "\r\n     2 points\r\nA          1.00000\r\nB          2.00000\r\n");
+  fwtest::writeFile(
+      work_ / "SMALL.GPH",
+      std::string(80, ' ') + "\r\n     2 points\r\nA          1.00000\r\nB          2.00000\r\n");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto o = nmsOptions();
@@ -449,7 +466,8 @@ TEST_F(ScalerRun, ShepardPlotSkippedFrom1000PairsButTheDataFileWritten) {
   writeInputs(o, firstRows(twoGradients(7), 46));
   run();
   ASSERT_FALSE(exists(fw::files::kError)) << file(fw::files::kError);
-  EXPECT_NE(file(fw::files::kResult).find("Plot of distance vs. dissimilarity was skipped."), std::string::npos);
+  EXPECT_NE(file(fw::files::kResult).find("Plot of distance vs. dissimilarity was skipped."),
+            std::string::npos);
   const auto shepard = lines(file(fw::files::kShepard));
   ASSERT_EQ(shepard.size(), 1u + 1035u);
   EXPECT_EQ(shepard[0], "            Pair        Original      Ordination");
@@ -460,8 +478,9 @@ TEST_F(ScalerRun, ShepardPlotSkippedFrom1000PairsButTheDataFileWritten) {
 
   writeInputs(o, firstRows(twoGradients(7), 45));  // 990 pairs: the plot is drawn
   run();
-  EXPECT_NE(file(fw::files::kResult).find("Plot of distance in ordination space (horizontal axis) vs."),
-            std::string::npos);
+  EXPECT_NE(
+      file(fw::files::kResult).find("Plot of distance in ordination space (horizontal axis) vs."),
+      std::string::npos);
   EXPECT_EQ(lines(file(fw::files::kShepard)).size(), 1u + 990u);
 }
 
@@ -536,8 +555,9 @@ TEST_F(ScalerRun, ShuffledDataWithAnEmptyUnitAreShuffledAgainAndCounted) {
   run();
   ASSERT_FALSE(exists(fw::files::kError)) << file(fw::files::kError);
   const std::string r = file(fw::files::kResult);
-  const std::size_t note = r.find("Randomizing data resulted in undefined distances.\r\n"
-                                  "Data were reshuffled for this reason a total of");
+  const std::size_t note = r.find(
+      "Randomizing data resulted in undefined distances.\r\n"
+      "Data were reshuffled for this reason a total of");
   ASSERT_NE(note, std::string::npos);
   EXPECT_GE(num(r.substr(note + 99, 6)), 1.0);
   EXPECT_EQ(lines(file(fw::files::kNmsLog)).size(), 14u);  // 7 runs of 2 solutions
@@ -568,7 +588,8 @@ TEST_F(ScalerRun, NothingToScaleStops) {
     int measure;  // 0-based, as the dialog keeps it
   };
   const Case cases[] = {
-      {"identical rows, Sorensen", fwtest::matrixByRows(4, 3, {1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3}), 0},
+      {"identical rows, Sorensen", fwtest::matrixByRows(4, 3, {1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3}),
+       0},
       {"rows all zero, Euclidean", fwtest::matrixByRows(3, 2, {0, 0, 0, 0, 0, 0}), 3},
   };
   for (const Case& c : cases) {
@@ -592,7 +613,8 @@ TEST_F(ScalerRun, DamagedInputNamesWhatFailed) {
     fwtest::setSheetCell(work_ / fw::files::kWork, 5, 6, std::numeric_limits<double>::quiet_NaN());
     fs::remove(work_ / fw::files::kError);
     run();
-    EXPECT_EQ(file(fw::files::kError), "Error reading main matrix.\r\n Row:     7\r\nData read error.\r\n");
+    EXPECT_EQ(file(fw::files::kError),
+              "Error reading main matrix.\r\n Row:     7\r\nData read error.\r\n");
   }
   {
     SCOPED_TRACE("squared distances beyond single precision");
@@ -609,7 +631,8 @@ TEST_F(ScalerRun, DamagedInputNamesWhatFailed) {
     fs::create_directories(work_ / "CONFIG1.GPH" / "keep");
     fs::remove(work_ / fw::files::kError);
     run();
-    EXPECT_EQ(file(fw::files::kError), "Error writing graph file.\r\nError writing temporary file.\r\n");
+    EXPECT_EQ(file(fw::files::kError),
+              "Error writing graph file.\r\nError writing temporary file.\r\n");
     fs::remove_all(work_ / "CONFIG1.GPH");
   }
 }

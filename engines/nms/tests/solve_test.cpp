@@ -1,12 +1,13 @@
 // One NMS solution: convergence on a small configuration whose dissimilarities
 // are its own distances, the stopping rules, the step-length listing and the
 // handling of a window of constant stress.
+#include "fenwix/nms/solve.h"
+
 #include <cmath>
 #include <cstdint>
 #include <random>
 #include <vector>
 
-#include "fenwix/nms/solve.h"
 #include "fw_test.h"
 #include "nms_reference.h"
 
@@ -16,8 +17,8 @@ namespace {
 
 struct Problem {
   int n = 0;
-  std::vector<Pair> pairs;   // ranked
-  std::vector<float> diss;   // ascending
+  std::vector<Pair> pairs;  // ranked
+  std::vector<float> diss;  // ascending
 };
 
 // Dissimilarities = Euclidean distances among the given 2-D points, ranked.
@@ -27,9 +28,11 @@ Problem fromPoints(const std::vector<std::pair<double, double>>& pts) {
   std::vector<std::pair<float, Pair>> all;
   for (int hi = 1; hi < pr.n; ++hi)
     for (int lo = 0; lo < hi; ++lo)
-      all.push_back({static_cast<float>(std::hypot(pts[hi].first - pts[lo].first, pts[hi].second - pts[lo].second)),
+      all.push_back({static_cast<float>(std::hypot(pts[hi].first - pts[lo].first,
+                                                   pts[hi].second - pts[lo].second)),
                      Pair{hi, lo}});
-  std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::stable_sort(all.begin(), all.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
   for (const auto& [d, p] : all) pr.diss.push_back(d), pr.pairs.push_back(p);
   return pr;
 }
@@ -58,8 +61,8 @@ struct CancelAfter : fw::eng::ProgressSink {
   bool gauge(int) override { return ++calls >= limit; }
 };
 
-const std::vector<std::pair<double, double>> kEight{{0, 0}, {1, 0.2}, {2.1, 0.1}, {0.3, 1.4}, {1.2, 1.1},
-                                                     {2.3, 1.6}, {0.9, 2.7}, {2.6, 2.9}};
+const std::vector<std::pair<double, double>> kEight{{0, 0},     {1, 0.2},   {2.1, 0.1}, {0.3, 1.4},
+                                                    {1.2, 1.1}, {2.3, 1.6}, {0.9, 2.7}, {2.6, 2.9}};
 
 }  // namespace
 
@@ -86,7 +89,8 @@ TEST(Solve, ConvergesOnAConfigurationThatFitsAndReportsItsStress) {
       for (int i = 0; i < pr.n; ++i) pts[i] = {y[i], y[pr.n + i]};
       std::vector<std::pair<int, int>> pp;
       for (const Pair& p : pr.pairs) pp.emplace_back(p.hi, p.lo);
-      const double ref = nmsref::stress(pts, pp, std::vector<double>(pr.diss.begin(), pr.diss.end()));
+      const double ref =
+          nmsref::stress(pts, pp, std::vector<double>(pr.diss.begin(), pr.diss.end()));
       EXPECT_NEAR(res.stress100, 100.0 * ref, 1e-4);
       EXPECT_LE(res.instability, st.stable);
       EXPECT_GE(res.iterations, 10);
@@ -105,7 +109,8 @@ TEST(Solve, PerfectFitStopsAtOnceAtTheCutoff) {
   fw::eng::NullProgress progress;
   Recorder rec;
   int lastPos = 0;
-  const SolveResult res = solve({y.data(), 3, 1, 3}, pairs, diss, SolveSettings{}, ws, progress, lastPos, &rec);
+  const SolveResult res =
+      solve({y.data(), 3, 1, 3}, pairs, diss, SolveSettings{}, ws, progress, lastPos, &rec);
   EXPECT_EQ(res.code, 0);
   EXPECT_EQ(res.stop, StopRule::Cutoff);
   EXPECT_EQ(res.stress100, 0.0f);
@@ -125,7 +130,8 @@ TEST(Solve, StepLengthIsListedBeforeItsAdjustment) {
   SolveSettings st;
   st.maxIterations = 3;
   st.stepLength = 0.3f;
-  const SolveResult res = solve({y.data(), pr.n, 2, pr.n}, pr.pairs, pr.diss, st, ws, progress, lastPos, &rec);
+  const SolveResult res =
+      solve({y.data(), pr.n, 2, pr.n}, pr.pairs, pr.diss, st, ws, progress, lastPos, &rec);
   ASSERT_EQ(res.code, 0);
   EXPECT_EQ(res.stop, StopRule::IterationLimit);
   EXPECT_EQ(res.iterations, 3);
@@ -150,7 +156,8 @@ TEST(Solve, ConstantStressCountsAsStableNotAsAnError) {
   st.stable = 1e-6f;
   st.maxIterations = 50;
   st.lastN = 5;
-  const SolveResult res = solve({y.data(), pr.n, 2, pr.n}, pr.pairs, pr.diss, st, ws, progress, lastPos);
+  const SolveResult res =
+      solve({y.data(), pr.n, 2, pr.n}, pr.pairs, pr.diss, st, ws, progress, lastPos);
   EXPECT_EQ(res.code, 0);
   EXPECT_EQ(res.stop, StopRule::Stable);
   EXPECT_EQ(res.iterations, 10);  // the stability rule waits for iteration 10
@@ -167,7 +174,8 @@ TEST(Solve, CancelAtTheGaugeEndsWithCode50) {
   int lastPos = 0;
   SolveSettings st;
   st.maxIterations = 100;
-  const SolveResult res = solve({y.data(), pr.n, 2, pr.n}, pr.pairs, pr.diss, st, ws, progress, lastPos);
+  const SolveResult res =
+      solve({y.data(), pr.n, 2, pr.n}, pr.pairs, pr.diss, st, ws, progress, lastPos);
   EXPECT_EQ(res.code, kCancelled);
   EXPECT_EQ(progress.calls, 3);
 }

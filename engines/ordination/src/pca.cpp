@@ -107,8 +107,8 @@ CrossProductsOutcome crossProducts(CrossProducts option, std::span<const float> 
     if (option == CrossProducts::Sorensen) {
       productRow(xs, n, j, Minimum{}, sums.data());
       for (std::size_t k = 0; k <= j; ++k) {
-        const double divisor = static_cast<double>(n) *
-                               (static_cast<double>(stats.mean[j]) + static_cast<double>(stats.mean[k]));
+        const double divisor = static_cast<double>(n) * (static_cast<double>(stats.mean[j]) +
+                                                         static_cast<double>(stats.mean[k]));
         if (divisor == 0.0) {
           cj[k * p + j] = 0.0;
           out.emptyPairs = true;
@@ -213,7 +213,8 @@ Loadings loadings(std::span<const double> eigenvectors, std::size_t p,
   const float roundingFloor = -kZeroEigenvalueTolerance * largest;
   for (std::size_t k = 0; k < q; ++k) {
     const double* v = eigenvectors.data() + (p - 1 - k) * p;
-    const float lambda = eigenvalues[k] < 0.0f && eigenvalues[k] >= roundingFloor ? 0.0f : eigenvalues[k];
+    const float lambda =
+        eigenvalues[k] < 0.0f && eigenvalues[k] >= roundingFloor ? 0.0f : eigenvalues[k];
     const float root = std::sqrt(lambda);
     for (std::size_t j = 0; j < p; ++j) {
       const float u = static_cast<float>(v[j]);

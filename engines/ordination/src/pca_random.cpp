@@ -17,7 +17,10 @@ constexpr int kErrEigenFailed = 30;
 }  // namespace
 
 RandomizationTally::RandomizationTally(std::size_t axes, std::size_t runs)
-    : axes_(axes), runs_(runs), table_((runs + 1) * axes, 0.0f), observedF_(axes, 0.0f),
+    : axes_(axes),
+      runs_(runs),
+      table_((runs + 1) * axes, 0.0f),
+      observedF_(axes, 0.0f),
       fCount_(axes, 0) {}
 
 void RandomizationTally::add(std::span<const float> eigenvalues) {

@@ -62,7 +62,8 @@ void writeOptionLine(TextOut& out, CrossProducts option, std::string_view acols)
   out.line();
   switch (option) {
     case CrossProducts::Correlation:
-      out.line("Cross-products matrix contains CORRELATION COEFFICIENTS among " + std::string(acols));
+      out.line("Cross-products matrix contains CORRELATION COEFFICIENTS among " +
+               std::string(acols));
       break;
     case CrossProducts::VarianceCovariance:
       out.line("Cross-products matrix is VARIANCE-COVARIANCE centered by " + std::string(acols));
@@ -114,8 +115,8 @@ bool writeVarianceTable(TextOut& out, const VarianceTable& t) {
   const fw::eng::Format fixed("(I3,4F14.3)");
   const fw::eng::Format general("(I3,4G14.4)");
   for (std::size_t k = 0; k < q; ++k) {
-    const std::initializer_list<fw::eng::FmtArg> args = {
-        k + 1, t.eigenvalue[k], t.percent[k], t.cumulative[k], t.brokenStick[k]};
+    const std::initializer_list<fw::eng::FmtArg> args = {k + 1, t.eigenvalue[k], t.percent[k],
+                                                         t.cumulative[k], t.brokenStick[k]};
     std::string text = fixed(args);
     if (text.find('*') != std::string::npos) text = general(args);
     if (text.find('*') != std::string::npos) {
@@ -253,7 +254,9 @@ void writeStoppingRules(TextOut& out, const StoppingRules& rules) {
   out.line(dashes(kStopRule));
   out.line("Notes:  Rnd-Lambda is relatively robust to non-normal data.");
   out.line("        Rnd-F performs well with uncorrelated variables and multivariate normality.");
-  out.line("        Avg-Rnd performs well with multivariate normal data without uncorrelated variables.");
+  out.line(
+      "        Avg-Rnd performs well with multivariate normal data without uncorrelated "
+      "variables.");
   out.line("        BS performs well when variables are highly correlated.");
   out.line(blanks(8) + "For more information, see " + kRulesCitation);
 }

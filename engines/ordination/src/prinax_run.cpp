@@ -11,16 +11,16 @@
 #include <vector>
 
 #include "fenwix/engine/chksize.h"
-#include "fenwix/engine/errmsg.h"
-#include "fenwix/formats/format.h"
-#include "fenwix/engine/gaugepos.h"
 #include "fenwix/engine/dataview.h"
+#include "fenwix/engine/errmsg.h"
+#include "fenwix/engine/gaugepos.h"
 #include "fenwix/engine/graphfile.h"
 #include "fenwix/engine/matrix.h"
 #include "fenwix/engine/random.h"
 #include "fenwix/engine/wascores.h"
 #include "fenwix/engine/wkread.h"
 #include "fenwix/engine/wkwrite.h"
+#include "fenwix/formats/format.h"
 #include "fenwix/ordination/eigsym.h"
 #include "fenwix/ordination/pca.h"
 #include "fenwix/ordination/pca_random.h"
@@ -49,10 +49,10 @@ constexpr int kCtxMain = fw::eng::CTX_RDMAIN;
 constexpr int kCtxResult = fw::eng::CTX_WRRESULT;
 constexpr int kCtxEigenSheet = fw::eng::CTX_WREIGSS;
 
-constexpr int kPrintMatrix = 2;       // PCAPrint that writes the cross-products matrix
-constexpr int kRandomRequested = 2;   // PCARandomizationTest from which the test runs
-constexpr int kClockSeed = 1;         // PcaRandomOption that seeds from the clock
-constexpr int kGraphColBiplot = 1;    // PCAGraphCol less one
+constexpr int kPrintMatrix = 2;      // PCAPrint that writes the cross-products matrix
+constexpr int kRandomRequested = 2;  // PCARandomizationTest from which the test runs
+constexpr int kClockSeed = 1;        // PcaRandomOption that seeds from the clock
+constexpr int kGraphColBiplot = 1;   // PCAGraphCol less one
 constexpr int kGraphColAverages = 2;
 constexpr double kMaxSingle = std::numeric_limits<float>::max();
 // Beyond this many randomized runs the eigenvalue worksheet is not written.
@@ -209,8 +209,9 @@ std::optional<EngineError> Analysis::run() {
   Loadings l = loadings(c, p, values, q6_);
   writeEigenvectors(out_, l.unit, p, q6_, false, data_.m.acols, data_.colNames());
   writeEigenvectors(out_, l.scaled, p, q6_, true, data_.m.acols, data_.colNames());
-  if (EngineError e = fw::eng::writeGraphFile(fw::files::kGraphRow, s_.description, q6i(), ni(),
-                                               scores, data_.rowNames(), fw::eng::GraphKind::Points)) {
+  if (EngineError e =
+          fw::eng::writeGraphFile(fw::files::kGraphRow, s_.description, q6i(), ni(), scores,
+                                  data_.rowNames(), fw::eng::GraphKind::Points)) {
     writeGraphFileError(out_);
     return e;
   }
@@ -233,7 +234,7 @@ std::optional<EngineError> Analysis::columnScores(std::span<const float> scores,
     writeInflation(out_, b.factor);
     for (float& v : unit) v *= b.factor;
     if (EngineError e = fw::eng::writeGraphFile(fw::files::kGraphCol, s_.description, q6i(), pi(),
-                                                 unit, data_.colNames(), fw::eng::GraphKind::Lines))
+                                                unit, data_.colNames(), fw::eng::GraphKind::Lines))
       return e;
   } else if (s_.graphCol == kGraphColAverages) {
     // The working matrix is centered; the weighted averages need the data as read.
@@ -283,7 +284,8 @@ std::optional<EngineError> Analysis::writeEigenSheet() {
   const std::size_t rows = static_cast<std::size_t>(runs_) + 1;
   fw::eng::Matrix m;
   m.arows = "Run";
-  if (!m.allocate(static_cast<int>(rows), static_cast<int>(q6_))) return failure(fw::eng::ERR_MEMORY);
+  if (!m.allocate(static_cast<int>(rows), static_cast<int>(q6_)))
+    return failure(fw::eng::ERR_MEMORY);
   for (std::size_t k = 0; k < q6_; ++k) {
     std::string name;
     fw::eng::putA(name, "Eigval");
@@ -299,10 +301,12 @@ std::optional<EngineError> Analysis::writeEigenSheet() {
       fw::eng::putI(name, static_cast<long long>(r), 5);
       m.rowname[r] = name;
     }
-    for (std::size_t k = 0; k < q6_; ++k) m.x(static_cast<int>(r), static_cast<int>(k)) = tally_->eigenvalue(r, k);
+    for (std::size_t k = 0; k < q6_; ++k)
+      m.x(static_cast<int>(r), static_cast<int>(k)) = tally_->eigenvalue(r, k);
   }
   EngineError e;
-  if (fw::eng::WRITEWK1(sheet, m, fw::eng::Orientation::Straight, false, progress_, lastPos_, e) != 0)
+  if (fw::eng::WRITEWK1(sheet, m, fw::eng::Orientation::Straight, false, progress_, lastPos_, e) !=
+      0)
     return e;
   return std::nullopt;
 }

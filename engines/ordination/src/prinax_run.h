@@ -10,9 +10,9 @@
 #include <string>
 
 #include "fenwix/engine/error.h"
-#include "fenwix/formats/format.h"
 #include "fenwix/engine/progress.h"
 #include "fenwix/engine/reshead.h"
+#include "fenwix/formats/format.h"
 
 namespace fw::ord::prinax {
 

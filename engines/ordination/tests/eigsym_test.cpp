@@ -4,18 +4,18 @@
 // published procedures, and the progress and cancel protocol.
 #include "fenwix/ordination/eigsym.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <random>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "fw_test.h"
 
 namespace {
 
-using fw::ord::eigsym;
 using fw::ord::EigStatus;
+using fw::ord::eigsym;
 
 // Column-major n by n with the full symmetric matrix written in.
 std::vector<double> symmetric(std::size_t n, std::initializer_list<double> rowMajor) {
@@ -73,7 +73,7 @@ TEST(Eigsym, OrderOneIsItsOwnEigenpair) {
 }
 
 TEST(Eigsym, DiagonalGivesSortedDiagonalAndPermutedUnitVectors) {
-  auto a = symmetric(4, {3, 0, 0, 0,  //
+  auto a = symmetric(4, {3, 0, 0, 0,   //
                          0, -1, 0, 0,  //
                          0, 0, 7, 0,   //
                          0, 0, 0, 0});

@@ -2,14 +2,13 @@
 // fixture (tests/reference/pca_reference.py), identities between the outputs,
 // and hand-worked cases of the column statistics, the Sorensen matrix, the
 // variance table, pseudo-F ratios and the biplot factor.
-#include "fenwix/ordination/pca.h"
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "fenwix/ordination/eigsym.h"
+#include "fenwix/ordination/pca.h"
 #include "fw_test.h"
 
 namespace {
@@ -42,7 +41,9 @@ Analysis analyse(CrossProducts option, std::vector<float> x, std::size_t n, std:
   return r;
 }
 
-std::vector<float> fixture() { return std::vector<float>(std::begin(kRefData), std::end(kRefData)); }
+std::vector<float> fixture() {
+  return std::vector<float>(std::begin(kRefData), std::end(kRefData));
+}
 
 struct Reference {
   CrossProducts option;
@@ -59,7 +60,8 @@ TEST_P(AgainstNumpy, EigenvaluesVectorsScoresAndBrokenStick) {
   const std::size_t n = kRefRows, p = kRefCols;
   Analysis r = analyse(ref.option, fixture(), n, p);
   for (std::size_t k = 0; k < p; ++k)
-    EXPECT_TRUE(fwtest::nearRel(r.values[k], ref.eigenvalues[k], kFloatRel, 1e-6)) << "axis " << k + 1;
+    EXPECT_TRUE(fwtest::nearRel(r.values[k], ref.eigenvalues[k], kFloatRel, 1e-6))
+        << "axis " << k + 1;
 
   const std::size_t q = std::min(p, kScoreAxes);
   std::vector<float> scores(n * q);
@@ -69,10 +71,13 @@ TEST_P(AgainstNumpy, EigenvaluesVectorsScoresAndBrokenStick) {
     // Fix each axis's sign by its largest reference component.
     std::size_t big = 0;
     for (std::size_t j = 1; j < p; ++j)
-      if (std::fabs(ref.eigenvectors[k * p + j]) > std::fabs(ref.eigenvectors[k * p + big])) big = j;
-    const double sign = (l.unit[k * p + big] < 0) == (ref.eigenvectors[k * p + big] < 0) ? 1.0 : -1.0;
+      if (std::fabs(ref.eigenvectors[k * p + j]) > std::fabs(ref.eigenvectors[k * p + big]))
+        big = j;
+    const double sign =
+        (l.unit[k * p + big] < 0) == (ref.eigenvectors[k * p + big] < 0) ? 1.0 : -1.0;
     for (std::size_t j = 0; j < p; ++j)
-      EXPECT_NEAR(sign * l.unit[k * p + j], ref.eigenvectors[k * p + j], kFloatAbs) << k << "," << j;
+      EXPECT_NEAR(sign * l.unit[k * p + j], ref.eigenvectors[k * p + j], kFloatAbs)
+          << k << "," << j;
     for (std::size_t i = 0; i < n; ++i)
       EXPECT_NEAR(sign * scores[k * n + i], ref.scores[k * n + i], kFloatAbs * 10) << k << "," << i;
   }
@@ -85,11 +90,14 @@ TEST_P(AgainstNumpy, EigenvaluesVectorsScoresAndBrokenStick) {
 
 INSTANTIATE_TEST_SUITE_P(
     Options, AgainstNumpy,
-    ::testing::Values(
-        Reference{CrossProducts::Correlation, kRefEigenvalues1, kRefEigenvectors1, kRefScores1, kRefBrokenStick1},
-        Reference{CrossProducts::VarianceCovariance, kRefEigenvalues2, kRefEigenvectors2, kRefScores2, kRefBrokenStick2},
-        Reference{CrossProducts::Noncentered, kRefEigenvalues3, kRefEigenvectors3, kRefScores3, kRefBrokenStick3},
-        Reference{CrossProducts::Sorensen, kRefEigenvalues4, kRefEigenvectors4, kRefScores4, kRefBrokenStick4}),
+    ::testing::Values(Reference{CrossProducts::Correlation, kRefEigenvalues1, kRefEigenvectors1,
+                                kRefScores1, kRefBrokenStick1},
+                      Reference{CrossProducts::VarianceCovariance, kRefEigenvalues2,
+                                kRefEigenvectors2, kRefScores2, kRefBrokenStick2},
+                      Reference{CrossProducts::Noncentered, kRefEigenvalues3, kRefEigenvectors3,
+                                kRefScores3, kRefBrokenStick3},
+                      Reference{CrossProducts::Sorensen, kRefEigenvalues4, kRefEigenvectors4,
+                                kRefScores4, kRefBrokenStick4}),
     [](const auto& param) { return std::to_string(static_cast<int>(param.param.option)); });
 
 TEST(PcaKernel, CorrelationMatrixHasAUnitDiagonalAndTraceP) {
@@ -153,12 +161,12 @@ TEST(PcaKernel, SorensenEntriesByHandAndEmptyColumns) {
   EXPECT_TRUE(out.emptyPairs);
   // The divisor is n (m_j + m_k) with the means in single precision.
   constexpr double kSingleMean = 1e-7;
-  EXPECT_NEAR(c[0], 1.0, kSingleMean);                   // C11
-  EXPECT_NEAR(c[1], 2.0 * 1 / (4.0 + 4), kSingleMean);   // C21 = 2 min-sum / (total1 + total2)
-  EXPECT_NEAR(c[5], 1.0, kSingleMean);                   // C22
-  EXPECT_DOUBLE_EQ(c[2], 0.0);                 // C31: column 3 empty, total 4 -> 0 min-sum
-  EXPECT_DOUBLE_EQ(c[10], 0.0);                // C33: empty item, divisor 0
-  EXPECT_DOUBLE_EQ(c[11], 0.0);                // C43: two empty items
+  EXPECT_NEAR(c[0], 1.0, kSingleMean);                  // C11
+  EXPECT_NEAR(c[1], 2.0 * 1 / (4.0 + 4), kSingleMean);  // C21 = 2 min-sum / (total1 + total2)
+  EXPECT_NEAR(c[5], 1.0, kSingleMean);                  // C22
+  EXPECT_DOUBLE_EQ(c[2], 0.0);                          // C31: column 3 empty, total 4 -> 0 min-sum
+  EXPECT_DOUBLE_EQ(c[10], 0.0);                         // C33: empty item, divisor 0
+  EXPECT_DOUBLE_EQ(c[11], 0.0);                         // C43: two empty items
   // Two non-empty columns only: no warning.
   std::vector<float> y = {1, 0, 3, 2, 2, 0};
   stats = prepareColumns(CrossProducts::Sorensen, y, 3, 2);
@@ -188,7 +196,8 @@ TEST(PcaKernel, BrokenStickFollowsThePublishedFormula) {
     for (std::size_t k = 1; k <= q; ++k) {
       double h = 0;
       for (std::size_t j = k; j <= p; ++j) h += 1.0 / static_cast<double>(j);
-      EXPECT_TRUE(fwtest::nearRel(bs[k - 1], total / static_cast<double>(p) * h, 2e-6)) << p << "," << k;
+      EXPECT_TRUE(fwtest::nearRel(bs[k - 1], total / static_cast<double>(p) * h, 2e-6))
+          << p << "," << k;
     }
     if (p == 1) {
       EXPECT_EQ(bs[0], total);
@@ -210,7 +219,7 @@ TEST(PcaKernel, VarianceTableAndPseudoFByHand) {
 
 TEST(PcaKernel, BiplotFactorUsesTrueRangesWhateverTheSigns) {
   // Two items, two axes. Scores on axis 1 all negative: range 4 - 1 = 3.
-  const std::vector<float> scores = {-1, -4, 2, -2};            // n = 2, axes 1 and 2
+  const std::vector<float> scores = {-1, -4, 2, -2};             // n = 2, axes 1 and 2
   const std::vector<float> vectors = {0.6f, 0.8f, 0.8f, -0.6f};  // p = 2
   BiplotInflation b = biplotInflation(scores, 2, vectors, 2, 2);
   EXPECT_EQ(b.emptyAxis, 0u);

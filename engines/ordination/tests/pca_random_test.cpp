@@ -3,12 +3,12 @@
 // injected shuffle (identity, a real permutation, a failing one).
 #include "fenwix/ordination/pca_random.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "fenwix/ordination/eigsym.h"
 
@@ -19,7 +19,7 @@ using Axis = RandomizationTally::Axis;
 
 TEST(RandomizationTally, MinimumAverageMaximumAndPValues) {
   RandomizationTally t(2, 3);
-  t.add(std::vector<float>{5, 3, 2});   // real data, total 10
+  t.add(std::vector<float>{5, 3, 2});  // real data, total 10
   t.add(std::vector<float>{6, 2, 2});
   t.add(std::vector<float>{4, 3, 3});
   t.add(std::vector<float>{5, 4, 1});

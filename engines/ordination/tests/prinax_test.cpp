@@ -3,6 +3,8 @@
 // with the gauge. Printed eigenvalues and graph-file scores are checked against
 // NumPy (tests/reference/pca_reference.py); the randomization worksheet is read
 // back through the record codec; the error cases check the error file.
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -12,17 +14,15 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
+#include "engine_run.h"
+#include "fenwix/engine/matrix.h"
 #include "fenwix/formats/fields.h"
 #include "fenwix/formats/format.h"
-#include "fenwix/engine/matrix.h"
 #include "fenwix/meter.h"
 #include "fenwix/model/runner_core.h"
 #include "fenwix/model/settings.h"
 #include "fenwix/wk1/codec.h"
 #include "fenwix/workfiles.h"
-#include "engine_run.h"
 #include "fw_test.h"
 
 namespace {
@@ -77,7 +77,9 @@ struct PrinaxRun : fwtest::EngineRun {
   }
 };
 
-void choose(AnalysisOptions& o, int option) { o.PcaOptions.PCAOption = static_cast<std::uint16_t>(option - 1); }
+void choose(AnalysisOptions& o, int option) {
+  o.PcaOptions.PCAOption = static_cast<std::uint16_t>(option - 1);
+}
 
 // The rows of the variance table: axis, eigenvalue, %, cum.%, broken stick.
 std::vector<std::vector<double>> varianceRows(const std::string& result) {
@@ -210,13 +212,11 @@ Sheet readSheet(const fs::path& file) {
     }
     fw::wk1::Cell cell;
     if (!fw::wk1::decodeCell(rec, cell)) continue;
-    if (cell.kind == fw::wk1::CellKind::Label)
-    {
+    if (cell.kind == fw::wk1::CellKind::Label) {
       std::string label(cell.text.substr(0, cell.text.find('\0')));
       while (!label.empty() && label.back() == ' ') label.pop_back();
       s.labels[{cell.col, cell.row}] = label;
-    }
-    else if (cell.kind == fw::wk1::CellKind::Number)
+    } else if (cell.kind == fw::wk1::CellKind::Number)
       s.numbers[{cell.col, cell.row}] = cell.value;
     else
       ++s.integers;
@@ -336,7 +336,8 @@ TEST(Prinax, BiplotScoresAreEigenvectorsTimesTheInflationFactor) {
   for (int k = 0; k < 5; ++k) {
     const double s = signOf(cols.values[0][k]) * signOf(kRefEigenvectors1[k * 5]);
     for (int j = 0; j < 5; ++j)
-      EXPECT_NEAR(s * cols.values[j][k], factor * kRefEigenvectors1[k * 5 + j], 2e-4) << k << "," << j;
+      EXPECT_NEAR(s * cols.values[j][k], factor * kRefEigenvectors1[k * 5 + j], 2e-4)
+          << k << "," << j;
   }
 }
 
@@ -402,7 +403,8 @@ TEST(Prinax, MoreThanSixVariables) {
     double mj = 0, mk = 0, s = 0;
     for (int i = 0; i < d.n; ++i) mj += d.byColumns[j * d.n + i], mk += d.byColumns[k * d.n + i];
     mj /= d.n, mk /= d.n;
-    for (int i = 0; i < d.n; ++i) s += (d.byColumns[j * d.n + i] - mj) * (d.byColumns[k * d.n + i] - mk);
+    for (int i = 0; i < d.n; ++i)
+      s += (d.byColumns[j * d.n + i] - mj) * (d.byColumns[k * d.n + i] - mk);
     return s;
   };
   std::vector<double> row7;
@@ -410,8 +412,10 @@ TEST(Prinax, MoreThanSixVariables) {
   const std::string want = fw::eng::formatted("(A8,6D12.4/8X,D12.4)", {"V7", row7});
   EXPECT_NE(text.find("\r\n" + want), std::string::npos) << want;
   EXPECT_NE(text.find("FIRST 6 EIGENVECTORS, scaled to unit length."), std::string::npos);
-  EXPECT_NE(text.find("Species            1           2           3           4           5           6  \r\n"),
-            std::string::npos);
+  EXPECT_NE(
+      text.find(
+          "Species            1           2           3           4           5           6  \r\n"),
+      std::string::npos);
   const Graph rows = readGraph(run / fw::files::kGraphRow);
   EXPECT_EQ(rows.values.size(), 12u);
   EXPECT_EQ(rows.values[0].size(), 6u);
@@ -445,22 +449,23 @@ TEST(Prinax, HugeEigenvaluesSwitchTheirTableLineToGeneralFormat) {
 TEST(Prinax, OutputFilesThatCannotBeWritten) {
   // A folder in the way of a file: the graph score file and the eigenvalue worksheet.
   auto block = [](const char* name) {
-    return [name](const fs::path& dir) {
-      fs::create_directories(dir / name / "keep");
-    };
+    return [name](const fs::path& dir) { fs::create_directories(dir / name / "keep"); };
   };
-  PrinaxRun graph(reference(), [](AnalysisOptions& o) { choose(o, 1); }, -1, true,
-                  block(fw::files::kGraphRow));
+  PrinaxRun graph(
+      reference(), [](AnalysisOptions& o) { choose(o, 1); }, -1, true, block(fw::files::kGraphRow));
   EXPECT_EQ(graph.outcome().stage, fw::model::RunStage::EngineFailed);
   EXPECT_NE(graph.result().find("\r\nError writing graph file.  \r\n"
                                 "Possibly numbers are too large.  Consider dividing matrix by\r\n"),
             std::string::npos);
   EXPECT_EQ(graph.result().find(" End of PCA "), std::string::npos);
 
-  PrinaxRun sheet(reference(), [](AnalysisOptions& o) {
-    choose(o, 1);
-    randomTest(o, 3, 1);
-  }, -1, true, block(fw::files::kRandEigs));
+  PrinaxRun sheet(
+      reference(),
+      [](AnalysisOptions& o) {
+        choose(o, 1);
+        randomTest(o, 3, 1);
+      },
+      -1, true, block(fw::files::kRandEigs));
   EXPECT_EQ(sheet.outcome().stage, fw::model::RunStage::EngineFailed);
   EXPECT_NE(sheet.error().find("Error writing eigenvalue spreadsheet."), std::string::npos)
       << sheet.error();
@@ -525,23 +530,36 @@ TEST(Prinax, ErrorFiles) {
     std::vector<std::string> expected;
   };
   const Case cases[] = {
-      {"unknown option", reference(), [](AnalysisOptions& o) { o.PcaOptions.PCAOption = 4; }, true,
+      {"unknown option",
+       reference(),
+       [](AnalysisOptions& o) { o.PcaOptions.PCAOption = 4; },
+       true,
        {"Options from Fenwix options file not recognized"}},
-      {"constant column, correlation", constant, [](AnalysisOptions& o) { choose(o, 1); }, true,
+      {"constant column, correlation",
+       constant,
+       [](AnalysisOptions& o) { choose(o, 1); },
+       true,
        {"Zero variance in one or more variables;", "Sp3"}},
-      {"eigenvector without range", one,
+      {"eigenvector without range",
+       one,
        [](AnalysisOptions& o) {
          choose(o, 1);
          o.PcaOptions.PCAGraphCol = 1;
        },
-       true, {"An axis is empty."}},
-      {"empty column, weighted averages", empty,
+       true,
+       {"An axis is empty."}},
+      {"empty column, weighted averages",
+       empty,
        [](AnalysisOptions& o) {
          choose(o, 2);
          o.PcaOptions.PCAGraphCol = 2;
        },
-       true, {"Empty variables; attempt to divide by zero."}},
-      {"no main matrix", reference(), {}, false,
+       true,
+       {"Empty variables; attempt to divide by zero."}},
+      {"no main matrix",
+       reference(),
+       {},
+       false,
        {"Error reading main matrix.", "Could not find or open input file."}},
   };
   for (const Case& c : cases) {
@@ -579,15 +597,30 @@ TEST(Prinax, UndefinedResultsStopWithTheirError) {
     std::string expected;
   };
   const Case cases[] = {
-      {"no variance at all", allConstant, 2, {},
+      {"no variance at all",
+       allConstant,
+       2,
+       {},
        "Zero variance in one or more variables;\r\nattempt to divide by zero.\r\n"},
-      {"no values at all, noncentered", [] {
+      {"no values at all, noncentered",
+       [] {
          Data z = reference();
          std::fill(z.byColumns.begin(), z.byColumns.end(), 0.0);
          return z;
-       }(), 3, {}, "Zero variance in one or more variables;\r\nattempt to divide by zero.\r\n"},
-      {"variance beyond single precision", huge, 2, {}, "Eigenanalysis failed -- program terminated.\r\n"},
-      {"cross-products beyond single precision", huge, 3, {}, "Eigenanalysis failed -- program terminated.\r\n"},
+       }(),
+       3,
+       {},
+       "Zero variance in one or more variables;\r\nattempt to divide by zero.\r\n"},
+      {"variance beyond single precision",
+       huge,
+       2,
+       {},
+       "Eigenanalysis failed -- program terminated.\r\n"},
+      {"cross-products beyond single precision",
+       huge,
+       3,
+       {},
+       "Eigenanalysis failed -- program terminated.\r\n"},
       // Row 3, column 2 of the data is sheet row 7 (1-based); the worksheet is read by columns.
       {"not a number", reference(), 1, cell(2, 6, std::numeric_limits<double>::quiet_NaN()),
        "Error reading main matrix.\r\n Row:     7\r\nData read error.\r\n"},
@@ -601,8 +634,8 @@ TEST(Prinax, UndefinedResultsStopWithTheirError) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    PrinaxRun run(c.data, [&](AnalysisOptions& o) { choose(o, c.option); }, -1, true,
-                  {}, c.damage);
+    PrinaxRun run(
+        c.data, [&](AnalysisOptions& o) { choose(o, c.option); }, -1, true, {}, c.damage);
     EXPECT_EQ(run.outcome().stage, fw::model::RunStage::EngineFailed);
     EXPECT_EQ(run.error(), c.expected);
     if (run.has(fw::files::kResult)) {
@@ -612,7 +645,8 @@ TEST(Prinax, UndefinedResultsStopWithTheirError) {
     }
   }
   // A row count far beyond what the file holds names a missing row, not the memory.
-  PrinaxRun beyond(reference(), [](AnalysisOptions& o) { choose(o, 1); }, -1, true, {}, cell(0, 0, 20000));
+  PrinaxRun beyond(
+      reference(), [](AnalysisOptions& o) { choose(o, 1); }, -1, true, {}, cell(0, 0, 20000));
   EXPECT_EQ(beyond.outcome().stage, fw::model::RunStage::EngineFailed);
   EXPECT_NE(beyond.error().find("Error reading row names."), std::string::npos) << beyond.error();
   // The correlation matrix does not depend on the scale: the huge data give the
@@ -621,7 +655,8 @@ TEST(Prinax, UndefinedResultsStopWithTheirError) {
   ASSERT_EQ(scaled.outcome().stage, fw::model::RunStage::Succeeded) << scaled.error();
   const auto rows = varianceRows(scaled.result());
   ASSERT_EQ(rows.size(), 5u);
-  for (int k = 0; k < 5; ++k) EXPECT_NEAR(rows[k][1], kRefEigenvalues1[k], kPrinted3) << "axis " << k + 1;
+  for (int k = 0; k < 5; ++k)
+    EXPECT_NEAR(rows[k][1], kRefEigenvalues1[k], kPrinted3) << "axis " << k + 1;
 }
 
 // The scaled eigenvectors (FIRST q EIGENVECTORS, each scaled ...) row by row.
@@ -649,7 +684,8 @@ TEST(Prinax, ZeroEigenvaluesOfFewRowsScaleToZero) {
   Data d;
   d.n = 4;
   d.p = 6;
-  const double byColumns[] = {5, 19, 4, 0, 7, 18, 8, 5, 4, 9, 3, 16, 8, 15, 17, 3, 16, 13, 13, 1, 10, 7, 9, 17};
+  const double byColumns[] = {5, 19, 4,  0, 7,  18, 8,  5, 4,  9, 3, 16,
+                              8, 15, 17, 3, 16, 13, 13, 1, 10, 7, 9, 17};
   for (double v : byColumns) d.byColumns.push_back(v / 3.0);
   for (int i = 1; i <= 4; ++i) d.rows.push_back("Plot" + std::to_string(i));
   for (int j = 1; j <= 6; ++j) d.cols.push_back("Sp" + std::to_string(j));
@@ -664,7 +700,8 @@ TEST(Prinax, ZeroEigenvaluesOfFewRowsScaleToZero) {
     // Noncentered data span 4 axes; centred data 3.
     const std::size_t zeroFrom = option == 3 ? 4 : 3;
     for (const auto& row : rows)
-      for (std::size_t k = zeroFrom; k < 6; ++k) EXPECT_EQ(std::fabs(row[k]), 0.0) << "axis " << k + 1;
+      for (std::size_t k = zeroFrom; k < 6; ++k)
+        EXPECT_EQ(std::fabs(row[k]), 0.0) << "axis " << k + 1;
   }
 }
 
@@ -674,7 +711,9 @@ TEST(Prinax, CancelDuringTheEigenanalysis) {
   fwtest::TempDir logDir;
   const fs::path log = logDir / "meter.log";
   ::setenv(FW_METER_LOG_ENV, log.c_str(), 1);
-  { PrinaxRun counted(reference(), [](AnalysisOptions& o) { choose(o, 1); }); }
+  {
+    PrinaxRun counted(reference(), [](AnalysisOptions& o) { choose(o, 1); });
+  }
   ::unsetenv(FW_METER_LOG_ENV);
   const auto calls = lines(fwtest::readFile(log));
   int at = -1;
@@ -682,7 +721,8 @@ TEST(Prinax, CancelDuringTheEigenanalysis) {
     if (calls[i] == "UPDATE Performing eigenanalysis...") at = static_cast<int>(i);
   ASSERT_GE(at, 0);
   ASSERT_TRUE(calls[at + 1].rfind("GAUGE", 0) == 0);
-  PrinaxRun run(reference(), [](AnalysisOptions& o) { choose(o, 1); }, at + 1);
+  PrinaxRun run(
+      reference(), [](AnalysisOptions& o) { choose(o, 1); }, at + 1);
   EXPECT_EQ(run.outcome().stage, fw::model::RunStage::EngineFailed);
   EXPECT_EQ(run.error(), "Program interrupted by user.\r\n");
   EXPECT_EQ(run.result().find("VARIANCE EXTRACTED"), std::string::npos);

@@ -77,7 +77,8 @@ bool Run::readSpecies() {
   LineReader in(opt.SpeciesFile);
   SpeciesList list;
   const bool listing = (s.summary ? opt.CompactSpeciesList : opt.ImportSpeciesList) == 2;
-  const EngineError e = readSpeciesFile(in, lines, listing, SpeciesReaderForm::Summary, ctx.result, list);
+  const EngineError e =
+      readSpeciesFile(in, lines, listing, SpeciesReaderForm::Summary, ctx.result, list);
   if (e.code != 0) {
     ctx.fail(e.code, e.context, e.row);
     ctx.err.reported = e.reported;
@@ -191,7 +192,8 @@ bool Run::secondPass() {
         const std::size_t cell = static_cast<std::size_t>(r - 1) * b.cols + col;
         if (s.type != DataType::Trees && !aggregating && b.x[cell] != 0.0) {
           ctx.result.line();
-          ctx.result.line(" Error: more than one occurrence of a species in a sample unit not allowed");
+          ctx.result.line(
+              " Error: more than one occurrence of a species in a sample unit not allowed");
           rec.where("   for this datatype.");
           ctx.result.line("    Species code:" + rightI(sp, 5));
         }
@@ -238,7 +240,8 @@ bool Run::secondPass() {
   }
   b.colNames.resize(b.colSpecies.size());
   for (std::size_t k = 0; k < b.colSpecies.size(); ++k)
-    b.colNames[k] = b.colEntry[k] >= 0 ? species.codes[static_cast<std::size_t>(b.colEntry[k])] : std::string(8, ' ');
+    b.colNames[k] = b.colEntry[k] >= 0 ? species.codes[static_cast<std::size_t>(b.colEntry[k])]
+                                       : std::string(8, ' ');
   b.cols = static_cast<int>(b.colSpecies.size());
   return true;
 }
@@ -259,7 +262,8 @@ bool Run::import() {
     const int k = b.order[a];
     m.colname[a] = b.colNames[static_cast<std::size_t>(k)];
     for (int i = 0; i < b.rows; ++i)
-      m.x(i, static_cast<int>(a)) = static_cast<float>(src[static_cast<std::size_t>(i) * b.cols + k]);
+      m.x(i, static_cast<int>(a)) =
+          static_cast<float>(src[static_cast<std::size_t>(i) * b.cols + k]);
   }
   m.vartype.assign(m.vartype.size(), 'Q');
   const fs::path sheet = opt.ModifyOption == 1 ? fw::files::kTemp : fw::files::kTemp2;

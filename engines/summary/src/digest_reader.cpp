@@ -68,7 +68,8 @@ int SpeciesTable::find(long long number) const {
 
 void SpeciesTable::index() {
   first_.clear();
-  for (std::size_t k = 0; k < numbers.size(); ++k) first_.try_emplace(numbers[k], static_cast<int>(k));
+  for (std::size_t k = 0; k < numbers.size(); ++k)
+    first_.try_emplace(numbers[k], static_cast<int>(k));
 }
 
 struct RecordReader::Token {
@@ -76,7 +77,8 @@ struct RecordReader::Token {
   std::string text;
 };
 
-RecordReader::RecordReader(DataType type, TreeUnits trees, bool oneLine, fw::eng::TextOut& result, int& errorCount)
+RecordReader::RecordReader(DataType type, TreeUnits trees, bool oneLine, fw::eng::TextOut& result,
+                           int& errorCount)
     : type_(type), trees_(trees), oneLine_(oneLine), result_(result), errors_(errorCount) {
   species_.resize(kReadEntries);
   values_.resize(kReadEntries);
@@ -144,9 +146,11 @@ bool RecordReader::nextToken(Token& t) {
     if (c == '\'' || c == '"') {
       const std::size_t close = line_.find(c, pos_ + 1);
       end = close == std::string::npos ? line_.size() : close + 1;
-      t.text = line_.substr(pos_ + 1, (close == std::string::npos ? line_.size() : close) - pos_ - 1);
+      t.text =
+          line_.substr(pos_ + 1, (close == std::string::npos ? line_.size() : close) - pos_ - 1);
     } else {
-      while (end < line_.size() && line_[end] != ' ' && line_[end] != '\t' && line_[end] != ',' && line_[end] != '/')
+      while (end < line_.size() && line_[end] != ' ' && line_[end] != '\t' && line_[end] != ',' &&
+             line_[end] != '/')
         ++end;
       t.text = line_.substr(pos_, end - pos_);
     }
@@ -286,7 +290,8 @@ bool RecordReader::next() {
   for (; n < kReadEntries; ++n) {
     const float read = speciesRead_[static_cast<std::size_t>(n)];
     const long long s = truncated(read);
-    if (std::isfinite(read) && static_cast<float>(s) != read && s != std::numeric_limits<int>::min())
+    if (std::isfinite(read) && static_cast<float>(s) != read &&
+        s != std::numeric_limits<int>::min())
       where(" Possible extra or skipped value");
     if (s == 0) break;
     species_[static_cast<std::size_t>(n)] = s;
@@ -319,11 +324,20 @@ bool RecordReader::next() {
     for (int k = 0; k < count_; ++k) {
       float& v = values_[static_cast<std::size_t>(k)];
       switch (trees_.units) {
-        case 1: v = pi * (v / 2.0f) * (v / 2.0f) / 100.0f; break;
-        case 2: v = pi * (2.54f * v / 2.0f) * (2.54f * v / 2.0f) / 100.0f; break;
-        case 3: v = v / 100.0f; break;
-        case 5: v = 6.4516f * v / 100.0f; break;
-        default: break;
+        case 1:
+          v = pi * (v / 2.0f) * (v / 2.0f) / 100.0f;
+          break;
+        case 2:
+          v = pi * (2.54f * v / 2.0f) * (2.54f * v / 2.0f) / 100.0f;
+          break;
+        case 3:
+          v = v / 100.0f;
+          break;
+        case 5:
+          v = 6.4516f * v / 100.0f;
+          break;
+        default:
+          break;
       }
     }
   }

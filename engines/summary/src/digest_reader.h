@@ -25,8 +25,8 @@ enum class DataType : int { Trees = 1, Quantitative = 2, Presence = 3 };
 
 // How tree sizes are read (ignored for the other data types).
 struct TreeUnits {
-  int units = 1;          // 1 DBH cm, 2 DBH inches, 3 BA cm2, 4 BA dm2, 5 BA square inches
-  bool cutOff = false;    // remove trees below `cutOffValue` (in the file's units)
+  int units = 1;        // 1 DBH cm, 2 DBH inches, 3 BA cm2, 4 BA dm2, 5 BA square inches
+  bool cutOff = false;  // remove trees below `cutOffValue` (in the file's units)
   float cutOffValue = 0;
 };
 
@@ -51,7 +51,8 @@ struct SpeciesTable {
 
 class RecordReader {
  public:
-  RecordReader(DataType type, TreeUnits trees, bool oneLine, fw::eng::TextOut& result, int& errorCount);
+  RecordReader(DataType type, TreeUnits trees, bool oneLine, fw::eng::TextOut& result,
+               int& errorCount);
 
   // Opens (or reopens, for a new pass) the data file: break count 0, group blank.
   bool open(const std::filesystem::path& file);

@@ -75,7 +75,8 @@ struct Block {
   std::vector<double> x, t;
   std::vector<std::string> names;
 };
-bool readBlock(RunContext& ctx, RecordReader& rec, const Built& b, long count, long& read, int& lastPos, Block& out) {
+bool readBlock(RunContext& ctx, RecordReader& rec, const Built& b, long count, long& read,
+               int& lastPos, Block& out) {
   out = Block{};
   out.x.reserve(static_cast<std::size_t>(count) * b.cols);
   for (long n = 0; n < count && rec.next(); ++n) {
@@ -115,10 +116,13 @@ bool sumStats(RunContext& ctx, const Settings& s, const std::vector<double>& y, 
   }
   out.line();
   out.line();
-  out.line(rep(' ', 20) + "Summary of" + I(rows, 5) + (s.aggregate ? " groups of " + s.rowLabel : " " + s.rowLabel) +
-           rep(' ', 5) + "N=" + I(cp, 5) + " " + s.colLabel);
+  out.line(rep(' ', 20) + "Summary of" + I(rows, 5) +
+           (s.aggregate ? " groups of " + s.rowLabel : " " + s.rowLabel) + rep(' ', 5) +
+           "N=" + I(cp, 5) + " " + s.colLabel);
   out.line(rep('-', 92));
-  out.line(" No.   Name     Mean    Stand.Dev.      Sum       Minimum    Maximum         S     E     H`");
+  out.line(
+      " No.   Name     Mean    Stand.Dev.      Sum       Minimum    Maximum         S     E     "
+      "H`");
   out.line(rep('-', 92));
   if (rows < 2 || cols < 2) {
     out.line("  Too few rows or columns to do summary statistics.");
@@ -155,8 +159,8 @@ bool sumStats(RunContext& ctx, const Settings& s, const std::vector<double>& y, 
       if (p > 0) h -= p * std::log(p);
     }
     const double e = richness > 1 ? h / std::log(static_cast<double>(richness)) : 0.0;
-    out.line(head + G(mean, 11, 4) + G(sd, 11, 4) + G(sum, 14, 4) + G(mn, 11, 3) + G(mx, 11, 3) + I(richness, 6) +
-             F(e, 7, 3) + F(h, 7, 3));
+    out.line(head + G(mean, 11, 4) + G(sd, 11, 4) + G(sum, 14, 4) + G(mn, 11, 3) + G(mx, 11, 3) +
+             I(richness, 6) + F(e, 7, 3) + F(h, 7, 3));
     totals[static_cast<std::size_t>(i)] = sum;
     sumSd += sd;
     sumMin += mn;
@@ -173,8 +177,9 @@ bool sumStats(RunContext& ctx, const Settings& s, const std::vector<double>& y, 
   varTotals /= rows - 1;
   const double empty = (1.0 - sumS / (static_cast<double>(cp) * rows)) * 100.0;
   out.line(rep('-', 92));
-  out.line("AVERAGES:     " + G(grand, 11, 3) + G(sumSd / rows, 11, 3) + G(m, 14, 4) + G(sumMin / rows, 11, 3) +
-           G(sumMax / rows, 11, 3) + F(sumS / rows, 6, 1) + F(sumE / rows, 7, 3) + F(sumH / rows, 7, 3));
+  out.line("AVERAGES:     " + G(grand, 11, 3) + G(sumSd / rows, 11, 3) + G(m, 14, 4) +
+           G(sumMin / rows, 11, 3) + G(sumMax / rows, 11, 3) + F(sumS / rows, 6, 1) +
+           F(sumE / rows, 7, 3) + F(sumH / rows, 7, 3));
   out.line(rep('-', 92));
   out.line("Number of cells in main matrix =" + I(static_cast<long long>(cp) * rows, 10));
   out.line("Percent of cells empty = " + F(empty, 8, 3));
@@ -190,8 +195,8 @@ bool sumStats(RunContext& ctx, const Settings& s, const std::vector<double>& y, 
 
   out.line();
   out.line();
-  out.line(rep(' ', 20) + "Summary of" + I(cp, 5) + " " + s.colLabel + rep(' ', 5) + "N=" + I(rows, 5) + " " +
-           s.rowLabel);
+  out.line(rep(' ', 20) + "Summary of" + I(cp, 5) + " " + s.colLabel + rep(' ', 5) +
+           "N=" + I(rows, 5) + " " + s.rowLabel);
   out.line(rep('-', 90));
   out.line(" No.   Name       Mean   Stand.Dev.      Sum        Minimum    Maximum       S");
   out.line(rep('-', 90));
@@ -213,8 +218,9 @@ bool sumStats(RunContext& ctx, const Settings& s, const std::vector<double>& y, 
     double ss = 0;
     for (int i = 0; i < rows; ++i) ss += (at(i, k) - mean) * (at(i, k) - mean);
     const double sd = std::sqrt(ss / (rows - 1));
-    out.line(I(static_cast<long long>(a) + 1, 5) + " " + b.colNames[static_cast<std::size_t>(k)] + E(mean, 11, 3) +
-             E(sd, 11, 3) + E(sum, 14, 4) + E(mn, 11, 3) + E(mx, 11, 3) + I(present, 6));
+    out.line(I(static_cast<long long>(a) + 1, 5) + " " + b.colNames[static_cast<std::size_t>(k)] +
+             E(mean, 11, 3) + E(sd, 11, 3) + E(sum, 14, 4) + E(mn, 11, 3) + E(mx, 11, 3) +
+             I(present, 6));
     cSd += sd;
     cMin += mn;
     cMax += mx;
@@ -223,13 +229,13 @@ bool sumStats(RunContext& ctx, const Settings& s, const std::vector<double>& y, 
   }
   const double mc = cSum / cp;
   out.line(rep('-', 90));
-  out.line("AVERAGES:     " + E(mc / rows, 11, 3) + E(cSd / cp, 11, 3) + E(mc, 14, 4) + E(cMin / cp, 11, 3) +
-           E(cMax / cp, 11, 3) + F(cS / cp, 6, 1));
+  out.line("AVERAGES:     " + E(mc / rows, 11, 3) + E(cSd / cp, 11, 3) + E(mc, 14, 4) +
+           E(cMin / cp, 11, 3) + E(cMax / cp, 11, 3) + F(cS / cp, 6, 1));
   return true;
 }
 
-bool summaryStatistics(RunContext& ctx, const Settings& s, const SpeciesTable& species, const Built& b, int& errors,
-                       int& lastPos) {
+bool summaryStatistics(RunContext& ctx, const Settings& s, const SpeciesTable& species,
+                       const Built& b, int& errors, int& lastPos) {
   (void)species;
   if (!ctx.update("Summarizing rows and columns...")) return false;
   if (s.aggregate) {
@@ -263,8 +269,8 @@ bool summaryStatistics(RunContext& ctx, const Settings& s, const SpeciesTable& s
 
 namespace {
 
-bool standTab(RunContext& ctx, const Settings& s, const SpeciesTable& species, const Built& b, const Block& q,
-              const std::string& group) {
+bool standTab(RunContext& ctx, const Settings& s, const SpeciesTable& species, const Built& b,
+              const Block& q, const std::string& group) {
   auto& out = ctx.result;
   const int nq = q.rows;
   const auto T = [&](int i, int k) { return q.t[static_cast<std::size_t>(i) * b.cols + k]; };
@@ -293,8 +299,8 @@ bool standTab(RunContext& ctx, const Settings& s, const SpeciesTable& species, c
   out.line(rep('_', 79));
   out.line();
   out.line(rep(' ', 37) + "No.     BA" + rep(' ', 6) + "%" + rep(' ', 6) + "Density   Basal Area");
-  out.line(rep(' ', 6) + "Species" + rep(' ', 17) + "Freq. Trees   (dm2)" + rep(' ', 3) + "Freq.   Trees/ha" +
-           rep(' ', 4) + "dm2/ha");
+  out.line(rep(' ', 6) + "Species" + rep(' ', 17) + "Freq. Trees   (dm2)" + rep(' ', 3) +
+           "Freq.   Trees/ha" + rep(' ', 4) + "dm2/ha");
   out.line(rep('_', 79));
   out.line();
   struct Sp {
@@ -321,22 +327,23 @@ bool standTab(RunContext& ctx, const Settings& s, const SpeciesTable& species, c
     aTotal += sp.a;
     rows.push_back(sp);
     if (sp.n > 0) {
-      const std::string& name = species.names[static_cast<std::size_t>(b.colEntry[static_cast<std::size_t>(k)])];
-      out.line(" " + A(name, 30) + I(sp.f, 3) + I(sp.n, 6) + F(sp.a, 9, 2) + F(100.0 * sp.f / nq, 8, 2) +
-               F(sp.n / area, 10, 2) + F(sp.a / area, 11, 2));
+      const std::string& name =
+          species.names[static_cast<std::size_t>(b.colEntry[static_cast<std::size_t>(k)])];
+      out.line(" " + A(name, 30) + I(sp.f, 3) + I(sp.n, 6) + F(sp.a, 9, 2) +
+               F(100.0 * sp.f / nq, 8, 2) + F(sp.n / area, 10, 2) + F(sp.a / area, 11, 2));
     }
   }
   out.line(rep('_', 79));
   out.line();
-  out.line(" " + std::string("  Totals") + rep(' ', 14) + I(fTotal, 10) + I(nTotal, 7) + F(aTotal, 9, 2) + rep(' ', 6) +
-           F(nTotal / area, 12, 2) + F(aTotal / area, 11, 2));
+  out.line(" " + std::string("  Totals") + rep(' ', 14) + I(fTotal, 10) + I(nTotal, 7) +
+           F(aTotal, 9, 2) + rep(' ', 6) + F(nTotal / area, 12, 2) + F(aTotal / area, 11, 2));
   out.line(rep('_', 79));
 
   for (int k = 0; k < 4; ++k) out.line();
   out.line(rep('_', 79));
   out.line(rep(' ', 31) + "|    Relative %   |" + rep(' ', 14) + "Variance");
-  out.line(rep(' ', 10) + "Species" + rep(' ', 15) + "Freq.  Dens.  Dom.  I.V.(%)" + rep(' ', 5) + "no. trees" +
-           rep(' ', 3) + "V/M");
+  out.line(rep(' ', 10) + "Species" + rep(' ', 15) + "Freq.  Dens.  Dom.  I.V.(%)" + rep(' ', 5) +
+           "no. trees" + rep(' ', 3) + "V/M");
   out.line(rep('_', 79));
   out.line();
   for (const Sp& sp : rows) {
@@ -347,9 +354,10 @@ bool standTab(RunContext& ctx, const Settings& s, const SpeciesTable& species, c
     double v = 0;
     for (int i = 0; i < nq; ++i) v += (T(i, sp.k) - m) * (T(i, sp.k) - m);
     v /= nq - 1;
-    const std::string& name = species.names[static_cast<std::size_t>(b.colEntry[static_cast<std::size_t>(sp.k)])];
-    out.line(" " + A(name, 30) + F(rf, 6, 2) + " " + F(rd, 6, 2) + " " + F(ra, 6, 2) + " " + F(iv, 6, 2) + " " +
-             F(v, 14, 4) + F(v / m, 7, 2));
+    const std::string& name =
+        species.names[static_cast<std::size_t>(b.colEntry[static_cast<std::size_t>(sp.k)])];
+    out.line(" " + A(name, 30) + F(rf, 6, 2) + " " + F(rd, 6, 2) + " " + F(ra, 6, 2) + " " +
+             F(iv, 6, 2) + " " + F(v, 14, 4) + F(v / m, 7, 2));
   }
   const double m = static_cast<double>(nTotal) / nq;
   double v = 0;
@@ -375,8 +383,8 @@ bool standTab(RunContext& ctx, const Settings& s, const SpeciesTable& species, c
 
 }  // namespace
 
-bool standTables(RunContext& ctx, const Settings& s, const SpeciesTable& species, const Built& b, int& errors,
-                 int& lastPos) {
+bool standTables(RunContext& ctx, const Settings& s, const SpeciesTable& species, const Built& b,
+                 int& errors, int& lastPos) {
   if (!ctx.update("Summarizing individual-tree data...")) return false;
   if (s.aggregate && b.groups > 1) {
     ctx.result.line();
@@ -395,8 +403,8 @@ bool standTables(RunContext& ctx, const Settings& s, const SpeciesTable& species
   return true;
 }
 
-bool verificationLists(RunContext& ctx, const Settings& s, const SpeciesTable& species, const Built& b, int& errors,
-                       int& lastPos) {
+bool verificationLists(RunContext& ctx, const Settings& s, const SpeciesTable& species,
+                       const Built& b, int& errors, int& lastPos) {
   if (!ctx.update("Writing list for office or field verification...")) return false;
   auto& out = ctx.result;
   RecordReader rec(s.type, s.trees, s.oneLine, out, errors);
@@ -438,7 +446,8 @@ bool verificationLists(RunContext& ctx, const Settings& s, const SpeciesTable& s
       const long long number = species.numbers[static_cast<std::size_t>(e)];
       const double v = rec.value(k);
       if (s.type == DataType::Trees)
-        out.line(" " + F(v, 11, 1) + F(20.0 * std::sqrt(v / kPi), 11, 1) + I(number, 8) + rep(' ', 5) + name);
+        out.line(" " + F(v, 11, 1) + F(20.0 * std::sqrt(v / kPi), 11, 1) + I(number, 8) +
+                 rep(' ', 5) + name);
       else if (s.type == DataType::Quantitative)
         out.line(" " + F(v, 11, 2) + I(number, 8) + rep(' ', 4) + name);
       else
@@ -453,8 +462,8 @@ bool verificationLists(RunContext& ctx, const Settings& s, const SpeciesTable& s
   return true;
 }
 
-bool listFormat(RunContext& ctx, const Settings& s, const SpeciesTable& species, const Built& b, int& errors,
-                int& lastPos) {
+bool listFormat(RunContext& ctx, const Settings& s, const SpeciesTable& species, const Built& b,
+                int& errors, int& lastPos) {
   if (!ctx.update("Writing data in machine-readable list...")) return false;
   auto& out = ctx.result;
   RecordReader rec(s.type, s.trees, s.oneLine, out, errors);
@@ -465,7 +474,9 @@ bool listFormat(RunContext& ctx, const Settings& s, const SpeciesTable& species,
   out.line("--------- Data in list format ---------");
   out.line(A(s.description, 80));
   const bool groups = b.groups >= 2;
-  const char* last = s.type == DataType::Trees ? "     DBH" : s.type == DataType::Quantitative ? "   Abundance" : "";
+  const char* last = s.type == DataType::Trees          ? "     DBH"
+                     : s.type == DataType::Quantitative ? "   Abundance"
+                                                        : "";
   out.line(std::string(groups ? " Group  Sample     Seq    Sp" : " Sample   Seq    Sp") + last);
   long read = 0;
   while (rec.next()) {

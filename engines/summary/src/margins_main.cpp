@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "breakdown.h"
 #include "fenwix/engine/distance.h"
 #include "fenwix/engine/frame.h"
 #include "fenwix/engine/groups.h"
@@ -16,7 +17,6 @@
 #include "fenwix/workfiles.h"
 #include "margins_outliers.h"
 #include "margins_stats.h"
-#include "breakdown.h"
 #include "sheet_size.h"
 
 namespace {

@@ -18,8 +18,8 @@ struct Settings {
   bool sheetOutput = true;   // WriteTo is not 1
   bool headerRows = false;   // IncludeFENWIXHeader less one
   SheetType sheetType = SheetType::None;
-  int sheetTypeCode = 0;     // as read, for the options summary
-  std::string sheetPath;     // WriteSpreadsheetFile without surrounding blanks
+  int sheetTypeCode = 0;  // as read, for the options summary
+  std::string sheetPath;  // WriteSpreadsheetFile without surrounding blanks
   PairFormat format = PairFormat::ListByNames;
   bool correlation = false;  // DistanceCorrelation less one
   int measure = 1;           // Distance, 6 whenever correlations are asked for

@@ -83,8 +83,8 @@ void writeMeasureLine(eng::TextOut& out, std::string_view measureName) {
   out.line(line);
 }
 
-void PRINTDIST(eng::TextOut& out, const eng::PackedDistances& d,
-               std::span<const std::string> names, bool correlation) {
+void PRINTDIST(eng::TextOut& out, const eng::PackedDistances& d, std::span<const std::string> names,
+               bool correlation) {
   const int n = d.items();
   out.line();
   out.line(std::string(23, ' ') + (correlation ? " C O R R E L A T I O N   M A T R I X"

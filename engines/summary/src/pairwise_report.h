@@ -25,8 +25,8 @@ void writeOptionsSummary(eng::TextOut& out, const Settings& s);
 void writeMeasureLine(eng::TextOut& out, std::string_view measureName);
 
 // PRINTDIST: the heading and one block per item, values in general form 11.4.
-void PRINTDIST(eng::TextOut& out, const eng::PackedDistances& d,
-               std::span<const std::string> names, bool correlation);
+void PRINTDIST(eng::TextOut& out, const eng::PackedDistances& d, std::span<const std::string> names,
+               bool correlation);
 
 // The pairs (i, j), i < j, in row order: numbers or names, then general form 15.6.
 void writePairList(eng::TextOut& out, const eng::PackedDistances& d,

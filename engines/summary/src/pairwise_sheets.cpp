@@ -4,9 +4,9 @@
 #include <algorithm>
 
 #include "fenwix/engine/errmsg.h"
-#include "fenwix/formats/format.h"
 #include "fenwix/engine/gaugepos.h"
 #include "fenwix/engine/wkwrite.h"
+#include "fenwix/formats/format.h"
 #include "fenwix/wk1/codec.h"
 
 namespace fw::summary::pairwise {
@@ -59,8 +59,8 @@ class CsvWriter {
   std::string num_;
 };
 
-EngineError fullForm(CsvWriter& w, const Items& items, bool headerRows,
-                     eng::ProgressSink& progress, int& lastPos) {
+EngineError fullForm(CsvWriter& w, const Items& items, bool headerRows, eng::ProgressSink& progress,
+                     int& lastPos) {
   const int n = items.d.items();
   if (headerRows) {
     for (int copy = 0; copy < 2; ++copy) {

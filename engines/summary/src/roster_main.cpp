@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "breakdown.h"
 #include "fenwix/engine/frame.h"
 #include "fenwix/engine/groups.h"
 #include "fenwix/engine/option_checks.h"
@@ -16,7 +17,6 @@
 #include "fenwix/formats/fields.h"
 #include "fenwix/workfiles.h"
 #include "roster_lists.h"
-#include "breakdown.h"
 #include "sheet_size.h"
 
 namespace {

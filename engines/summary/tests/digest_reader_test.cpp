@@ -2,13 +2,14 @@
 // items, slashes, line ends), break groups, the one-line form and its detection,
 // the checks of each record and the tree-size conversion, each checked against the
 // values worked out from the file by hand.
+#include "digest_reader.h"
+
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
-#include "digest_reader.h"
 #include "fw_test.h"
 
 namespace {
@@ -38,7 +39,8 @@ Read readAll(const std::string& text, DataType type, bool oneLine = false, TreeU
     EXPECT_TRUE(rec.open(dir / "data.txt"));
     while (rec.next()) {
       Rec r{rec.sample(), rec.group(), {}};
-      for (int k = 0; k < std::min(rec.count(), 1001); ++k) r.entries.emplace_back(rec.species(k), rec.value(k));
+      for (int k = 0; k < std::min(rec.count(), 1001); ++k)
+        r.entries.emplace_back(rec.species(k), rec.value(k));
       out.records.push_back(r);
     }
     result.close();
@@ -84,7 +86,8 @@ TEST(CompactReader, AValueLeftOutShiftsThePairsAndIsReported) {
   ASSERT_EQ(r.records.size(), 1u);
   EXPECT_EQ(r.records[0].entries, (Entries{{12, 3.5f}, {7, 2}}));
   EXPECT_EQ(r.errors, 1);
-  EXPECT_NE(r.report.find(" Possible extra or skipped value    Sample unit: P       "), std::string::npos);
+  EXPECT_NE(r.report.find(" Possible extra or skipped value    Sample unit: P       "),
+            std::string::npos);
 }
 
 TEST(CompactReader, EntryLimits) {
@@ -101,7 +104,8 @@ TEST(CompactReader, EntryLimits) {
   ASSERT_EQ(b.records.size(), 1u);
   EXPECT_EQ(b.records[0].entries.size(), 1001u);
   EXPECT_EQ(b.errors, 1);
-  EXPECT_NE(b.report.find(" Error: Too many values for one entity. Maximum is1000\r\n"), std::string::npos);
+  EXPECT_NE(b.report.find(" Error: Too many values for one entity. Maximum is1000\r\n"),
+            std::string::npos);
   const Read c = readAll(presence, DataType::Presence);
   ASSERT_EQ(c.records.size(), 1u);
   EXPECT_EQ(c.records[0].entries.size(), 1001u);
@@ -117,23 +121,27 @@ TEST(CompactReader, TheEndOfTheFileWithinAList) {
   const Read p = readAll("P1\r\n3 4/\r\nP2\r\n5\r\n", DataType::Presence);
   ASSERT_EQ(p.records.size(), 1u);
   EXPECT_EQ(p.errors, 1);
-  EXPECT_NE(p.report.find("\r\n End of file encountered where species data expected\r\n"), std::string::npos);
+  EXPECT_NE(p.report.find("\r\n End of file encountered where species data expected\r\n"),
+            std::string::npos);
 }
 
 TEST(CompactReader, AnItemThatIsNoNumberEndsTheListWithItsPlace) {
-  const Read r = readAll("BREAK\r\nG1\r\nP1\r\n3 1.5 4 x2 9 9/\r\nP2\r\n2 1/\r\n", DataType::Quantitative);
+  const Read r =
+      readAll("BREAK\r\nG1\r\nP1\r\n3 1.5 4 x2 9 9/\r\nP2\r\n2 1/\r\n", DataType::Quantitative);
   ASSERT_EQ(r.records.size(), 2u);
   // Species 4 was read before the faulty item: it stays, with a value of 0 (a warning).
   EXPECT_EQ(r.records[0].entries, (Entries{{3, 1.5f}, {4, 0}}));
   EXPECT_EQ(r.records[1].entries, (Entries{{2, 1}}));
   EXPECT_EQ(r.errors, 2);
-  EXPECT_NE(r.report.find(" Error reading data.    Group name: G1          Sample unit: P1      \r\n"),
-            std::string::npos)
+  EXPECT_NE(
+      r.report.find(" Error reading data.    Group name: G1          Sample unit: P1      \r\n"),
+      std::string::npos)
       << r.report;
 }
 
 TEST(CompactReader, OneLineRecords) {
-  const Read r = readAll("North1,1,2.75,12,0.6/\r\nTwoword/\r\n'Name two' 3 1 /\r\n", DataType::Quantitative, true);
+  const Read r = readAll("North1,1,2.75,12,0.6/\r\nTwoword/\r\n'Name two' 3 1 /\r\n",
+                         DataType::Quantitative, true);
   ASSERT_EQ(r.records.size(), 3u);
   EXPECT_EQ(r.records[0].sample, "North1  ");
   EXPECT_EQ(r.records[0].entries, (Entries{{1, 2.75f}, {12, 0.6f}}));
@@ -145,7 +153,8 @@ TEST(CompactReader, OneLineRecords) {
 
 TEST(CompactReader, TreeSizesBecomeBasalAreasAfterTheCutOff) {
   const float pi = std::acos(-1.0f);
-  const Read r = readAll("Q1\r\n1 20.0 1 9.99 2 10.0/\r\n", DataType::Trees, false, TreeUnits{1, true, 10.0f});
+  const Read r =
+      readAll("Q1\r\n1 20.0 1 9.99 2 10.0/\r\n", DataType::Trees, false, TreeUnits{1, true, 10.0f});
   ASSERT_EQ(r.records.size(), 1u);
   ASSERT_EQ(r.records[0].entries.size(), 2u);
   EXPECT_EQ(r.records[0].entries[0].first, 1);
@@ -157,9 +166,10 @@ TEST(CompactReader, TreeSizesBecomeBasalAreasAfterTheCutOff) {
     const char* size;
     float basalArea;
   };
-  for (const Case& c : {Case{2, "10", pi * 12.7f * 12.7f / 100.0f}, Case{3, "250", 2.5f}, Case{4, "2.5", 2.5f},
-                        Case{5, "100", 6.4516f}}) {
-    const Read t = readAll(std::string("Q\r\n4 ") + c.size + "/\r\n", DataType::Trees, false, TreeUnits{c.units});
+  for (const Case& c : {Case{2, "10", pi * 12.7f * 12.7f / 100.0f}, Case{3, "250", 2.5f},
+                        Case{4, "2.5", 2.5f}, Case{5, "100", 6.4516f}}) {
+    const Read t = readAll(std::string("Q\r\n4 ") + c.size + "/\r\n", DataType::Trees, false,
+                           TreeUnits{c.units});
     ASSERT_EQ(t.records.size(), 1u);
     EXPECT_FLOAT_EQ(t.records[0].entries[0].second, c.basalArea) << c.units;
   }
@@ -180,12 +190,12 @@ TEST(CompactReader, BreakRecordsAndTheOneLineDetection) {
     bool oneLine;
   };
   const Case cases[] = {
-      {"P1,1,2,3,4,5,6,7,8,9\r\n", true},              // more than 8 commas
-      {"P1 1 2 3 4/\r\n", false},                     // no comma
-      {"P1,1,2/\r\n", true},                          // a few commas and a slash
-      {"P1,1,2\r\n", false},                          // a few commas, no slash
+      {"P1,1,2,3,4,5,6,7,8,9\r\n", true},                             // more than 8 commas
+      {"P1 1 2 3 4/\r\n", false},                                     // no comma
+      {"P1,1,2/\r\n", true},                                          // a few commas and a slash
+      {"P1,1,2\r\n", false},                                          // a few commas, no slash
       {"\r\n\r\nBREAK\r\nA,B,C,D,E,F,G,H,I,J\r\nP1,1,2/\r\n", true},  // the group line is not read
-      {"\r\n\r\n\r\n\r\n\r\nP1,1,2/\r\n", false},     // five lines used up
+      {"\r\n\r\n\r\n\r\n\r\nP1,1,2/\r\n", false},                     // five lines used up
       {"", false},
   };
   for (const Case& c : cases) {

@@ -1,16 +1,16 @@
 // DIGEST run the way the program runs it: compact files imported into worksheets
 // and summarized. Expected worksheets and report lines are worked out by hand from
 // the data (and, for the round trip, the matrix PORTER exported).
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
+#include "engine_run.h"
 #include "fenwix/engine/matrix.h"
 #include "fenwix/engine/wkread.h"
 #include "fenwix/workfiles.h"
-#include "engine_run.h"
 #include "fw_test.h"
 
 namespace {
@@ -30,7 +30,9 @@ std::string pad(std::string s, std::size_t w) {
 
 using fwtest::readMatrix;
 
-bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
 
 // Runs of DIGEST in one working folder holding "data.txt" and "species.txt".
 struct Digest : fwtest::EngineRun {
@@ -47,11 +49,13 @@ struct Digest : fwtest::EngineRun {
 };
 
 // Import settings (data types: 0 trees, 1 quantitative, 2 presence).
-const std::vector<std::string> kImport = {"SummaryType=1", "ImportDataType=1", "ImportAggregate=0",
-                                          "ImportRowName=Plots", "ImportColName=Species", "ModifyOption=0"};
-const std::vector<std::string> kSummary = {"SummaryType=2", "CompactDataType=1", "CompactAggregate=0",
-                                           "CompactRowName=Plots", "CompactColName=Species", "Statistical=0",
-                                           "Verification=0", "TreeList=0", "Breakpoints=0"};
+const std::vector<std::string> kImport = {"SummaryType=1",         "ImportDataType=1",
+                                          "ImportAggregate=0",     "ImportRowName=Plots",
+                                          "ImportColName=Species", "ModifyOption=0"};
+const std::vector<std::string> kSummary = {
+    "SummaryType=2",          "CompactDataType=1", "CompactAggregate=0", "CompactRowName=Plots",
+    "CompactColName=Species", "Statistical=0",     "Verification=0",     "TreeList=0",
+    "Breakpoints=0"};
 
 std::vector<std::string> with(std::vector<std::string> base, const std::vector<std::string>& more) {
   base.insert(base.end(), more.begin(), more.end());
@@ -74,23 +78,27 @@ TEST(DigestImport, TwoLineAndOneLineFilesGiveTheSameWorksheet) {
     EXPECT_EQ(m.vartype.substr(0, 3), "QQQ");
     const std::string r = d.result();
     EXPECT_EQ(has(r, "Detected one-line compact format."), one);
-    EXPECT_TRUE(has(r, "Matrix size:     2 Plots    (rows)\r\n" + std::string(12, ' ') + "     3 Species  (columns)"))
+    EXPECT_TRUE(has(r, "Matrix size:     2 Plots    (rows)\r\n" + std::string(12, ' ') +
+                           "     3 Species  (columns)"))
         << r;
     EXPECT_TRUE(has(r, "Importing to spreadsheet...  Done."));
-    EXPECT_TRUE(has(r, std::string(25, '*') + " End of Data Summarization " + std::string(25, '*')));
+    EXPECT_TRUE(
+        has(r, std::string(25, '*') + " End of Data Summarization " + std::string(25, '*')));
   }
 }
 
 TEST(DigestImport, WhatPortersCompactExportWroteComesBack) {
-  Matrix m = fwtest::matrixByRows(3, 3, {2.75, 0, 0.625, 0, 1, 0, 1, 2, 3}, {"North1  ", "North2  ", "S       "},
+  Matrix m = fwtest::matrixByRows(3, 3, {2.75, 0, 0.625, 0, 1, 0, 1, 2, 3},
+                                  {"North1  ", "North2  ", "S       "},
                                   {"Acer    ", "Betula  ", "Carex   "});
   for (const char* single : {"ExpSingleLine=0", "ExpSingleLine=1"}) {
     SCOPED_TRACE(single);
     fwtest::EngineRun porter("PORTER");
     fwtest::writeMatrix(porter / "m.wk1", m);
     fwtest::writeFile(porter / "species.txt", kSpecies);
-    porter.set({"ImportExportOption=2", "FileType=1", "ExportName=@out.txt", "ImportExportWorkFile=@m.wk1",
-                "SpeciesFile=@species.txt", "ExpDbsNumbers=1", single});
+    porter.set({"ImportExportOption=2", "FileType=1", "ExportName=@out.txt",
+                "ImportExportWorkFile=@m.wk1", "SpeciesFile=@species.txt", "ExpDbsNumbers=1",
+                single});
     ASSERT_TRUE(porter.run()) << porter.error();
     Digest d(porter.read("out.txt"));
     ASSERT_TRUE(d.go(kImport)) << d.error() << d.result();
@@ -104,8 +112,9 @@ TEST(DigestImport, WhatPortersCompactExportWroteComesBack) {
 TEST(DigestImport, AggregatingAveragesEachBreakGroup) {
   // Group A: three records, species 3 at 2.0 and 4.0 and absent once: (2 + 4 + 0) / 3;
   // the group between two break records holds no unit and gets no row.
-  const std::string data = "BREAK\r\nA\r\nP0\r\n1 1/\r\nP1\r\n3 2.0/\r\nP2\r\n3 4.0 1 3/\r\n"
-                           "BREAK\r\nEMPTY\r\nBREAK\r\nB\r\nP3\r\n12 5/\r\n";
+  const std::string data =
+      "BREAK\r\nA\r\nP0\r\n1 1/\r\nP1\r\n3 2.0/\r\nP2\r\n3 4.0 1 3/\r\n"
+      "BREAK\r\nEMPTY\r\nBREAK\r\nB\r\nP3\r\n12 5/\r\n";
   Digest d(data);
   ASSERT_TRUE(d.go(with(kImport, {"ImportAggregate=1"}))) << d.error();
   const Matrix m = readMatrix(d / fw::files::kTemp);
@@ -140,25 +149,41 @@ TEST(DigestErrors, RunsThatStop) {
     const char* name;
     std::string data;
     std::vector<std::string> settings;
-    std::string error;                    // the error file; empty: none (the data errors are in the report)
+    std::string error;  // the error file; empty: none (the data errors are in the report)
     std::vector<std::string> inReport;
     bool report = true;
   };
   const Case cases[] = {
-      {"summary type 3", "P\r\n1 1/\r\n", {"SummaryType=3"}, "Options from Fenwix options file not recognized\r\n",
-       {}, false},
-      {"species missing from the file", "P1\r\n1 1 99 2/\r\nP2\r\n99 1/\r\n", kImport, "",
+      {"summary type 3",
+       "P\r\n1 1/\r\n",
+       {"SummaryType=3"},
+       "Options from Fenwix options file not recognized\r\n",
+       {},
+       false},
+      {"species missing from the file",
+       "P1\r\n1 1 99 2/\r\nP2\r\n99 1/\r\n",
+       kImport,
+       "",
        {" Species code number not found:     99    Sample unit: P1      ",
         " Species code number not found:     99    Sample unit: P2      ",
         "      2 errors occurred while reading data."}},
-      {"a species twice in a unit", "P1\r\n1 1 1 2/\r\nP2\r\n3 1/\r\n", kImport, "",
+      {"a species twice in a unit",
+       "P1\r\n1 1 1 2/\r\nP2\r\n3 1/\r\n",
+       kImport,
+       "",
        {" Error: more than one occurrence of a species in a sample unit not allowed\r\n"
         "   for this datatype.    Sample unit: P1      \r\n    Species code:    1"}},
-      {"aggregation without break records", "P1\r\n1 1/\r\n", with(kImport, {"ImportAggregate=1"}),
-       "No break groups, so cannot aggregate samples\r\n", {}},
+      {"aggregation without break records",
+       "P1\r\n1 1/\r\n",
+       with(kImport, {"ImportAggregate=1"}),
+       "No break groups, so cannot aggregate samples\r\n",
+       {}},
       {"no unit at all", "\r\n", kImport, "Matrix too small.\r\n", {"Matrix size:     0"}},
-      {"no data file", "", {"SummaryType=1", "ImportName=@none.txt"},
-       "Error reading compact format data file.\r\nCould not find or open input file.\r\n", {}},
+      {"no data file",
+       "",
+       {"SummaryType=1", "ImportName=@none.txt"},
+       "Error reading compact format data file.\r\nCould not find or open input file.\r\n",
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -174,7 +199,9 @@ TEST(DigestErrors, RunsThatStop) {
   Digest d("P\r\n1 1/\r\n");
   fs::remove(d / "species.txt");
   d.go(kImport);
-  EXPECT_EQ(d.error(), "Error reading species file for compact format.\r\nCould not find or open input file.\r\n");
+  EXPECT_EQ(
+      d.error(),
+      "Error reading species file for compact format.\r\nCould not find or open input file.\r\n");
   EXPECT_TRUE(has(d.result(), "Species file:    \r\n" + pad((d / "species.txt").string(), 240)));
 }
 
@@ -185,8 +212,9 @@ TEST(DigestSummary, TheRowStatisticsOfAWorkedRow) {
   ASSERT_TRUE(d.go(with(kSummary, {"Statistical=1"}))) << d.error();
   const std::string r = d.result();
   // sum 4, mean 1, SD sqrt(4/3) = 1.155, S 2, H = ln 2 = 0.693, E = 1.
-  const std::string row1 = "    1 P1      " + std::string("  1.000    ") + "  1.155    " + "     4.000    " +
-                           "   0.00    " + "   2.00    " + "     2" + "  1.000" + "  0.693";
+  const std::string row1 = "    1 P1      " + std::string("  1.000    ") + "  1.155    " +
+                           "     4.000    " + "   0.00    " + "   2.00    " + "     2" + "  1.000" +
+                           "  0.693";
   EXPECT_TRUE(has(r, row1 + "\r\n")) << r;
   EXPECT_TRUE(has(r, std::string(20, ' ') + "Summary of    2 Plots        N=    4 Species "));
   EXPECT_TRUE(has(r, "Number of cells in main matrix =         8"));
@@ -199,7 +227,8 @@ TEST(DigestSummary, TheRowStatisticsOfAWorkedRow) {
 
 TEST(DigestSummary, StandTablesOfTheWorkedExample) {
   // Two quadrats of 0.04 ha; species 1 with trees of DBH 20 and 30 cm in the first.
-  const std::vector<std::string> trees = {"CompactDataType=0", "TreeDataUnits=0", "QuadratSize=0.04", "ExcludeTrees=0",
+  const std::vector<std::string> trees = {"CompactDataType=0", "TreeDataUnits=0",
+                                          "QuadratSize=0.04", "ExcludeTrees=0",
                                           "Description=Stand"};
   Digest d("Q1\r\n1 20 1 30/\r\nQ2\r\n/\r\n");
   ASSERT_TRUE(d.go(with(kSummary, trees))) << d.error();
@@ -221,15 +250,19 @@ TEST(DigestSummary, StandTablesOfTheWorkedExample) {
 TEST(DigestSummary, VerificationListAndListFormatOfATree) {
   // A tree of DBH 20 cm has a basal area of pi square decimetres.
   Digest d("BREAK\r\nG1\r\nQ1\r\n1 20/\r\nBREAK\r\nG2\r\nQ2\r\n/\r\n");
-  ASSERT_TRUE(d.go(with(kSummary, {"CompactDataType=0", "TreeDataUnits=0", "QuadratSize=0.04", "Verification=1",
-                                   "TreeList=1"})))
+  ASSERT_TRUE(d.go(with(kSummary, {"CompactDataType=0", "TreeDataUnits=0", "QuadratSize=0.04",
+                                   "Verification=1", "TreeList=1"})))
       << d.error();
   const std::string r = d.result();
-  EXPECT_TRUE(has(r, "        3.1       20.0       1     " + pad("Acer saccharum", 30) + " Acer    \r\n")) << r;
+  EXPECT_TRUE(
+      has(r, "        3.1       20.0       1     " + pad("Acer saccharum", 30) + " Acer    \r\n"))
+      << r;
   EXPECT_TRUE(has(r, std::string(48, ' ') + "Group: G1      \r\n"));
   EXPECT_TRUE(has(r, std::string(20, ' ') + "No Species  encountered in this sample unit."));
   EXPECT_TRUE(has(r, " Total number of species occurrences in data =       1"));
-  EXPECT_TRUE(has(r, " Group  Sample     Seq    Sp     DBH\r\nG1       Q1           1     1       20.00\r\n")) << r;
+  EXPECT_TRUE(has(
+      r, " Group  Sample     Seq    Sp     DBH\r\nG1       Q1           1     1       20.00\r\n"))
+      << r;
   EXPECT_TRUE(has(r, "----- End of Data in List Format -----"));
 }
 
@@ -238,8 +271,8 @@ TEST(DigestSummary, ACancelAtAnyGaugeCallEndsTheRunWithTheClosingBanner) {
     SCOPED_TRACE(after);
     Digest d("Q1\r\n1 20 1 30/\r\nQ2\r\n3 10/\r\n");
     d.cancelAfter = after;
-    const bool ok = d.go(with(kSummary, {"CompactDataType=0", "TreeDataUnits=0", "QuadratSize=0.04", "Statistical=1",
-                                         "Verification=1", "TreeList=1"}));
+    const bool ok = d.go(with(kSummary, {"CompactDataType=0", "TreeDataUnits=0", "QuadratSize=0.04",
+                                         "Statistical=1", "Verification=1", "TreeList=1"}));
     if (ok) break;
     EXPECT_EQ(d.error(), "Program interrupted by user.\r\n");
     EXPECT_TRUE(has(d.result(), " End of Data Summarization "));

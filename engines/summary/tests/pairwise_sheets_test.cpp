@@ -1,8 +1,8 @@
 // The texts of the comma-delimited distance file: numbers in fixed form 16.8 with
 // the zeros after the point stripped, integers and names without padding.
-#include <gtest/gtest.h>
-
 #include "pairwise_sheets.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -14,11 +14,14 @@ TEST(PairwiseTexts, NumberTextStripsTrailingZerosAndKeepsThePoint) {
     const char* text;
   };
   const Case cases[] = {
-      {0.5f, "0.5"},           {1.0f, "1."},
-      {0.0f, "0."},            {-0.25f, "-0.25"},
+      {0.5f, "0.5"},
+      {1.0f, "1."},
+      {0.0f, "0."},
+      {-0.25f, "-0.25"},
       {0.123456789f, "0.12345679"},  // the single value 0.123456791...
-      {0.1f, "0.1"},           // 0.100000001490116 rounds to 8 decimals first
-      {10.0f, "10."},          {100.5f, "100.5"},
+      {0.1f, "0.1"},                 // 0.100000001490116 rounds to 8 decimals first
+      {10.0f, "10."},
+      {100.5f, "100.5"},
       {9999999.0f, "9999999."},  // the widest whole value that fits
       {-999999.0f, "-999999."},  // the widest negative one
   };

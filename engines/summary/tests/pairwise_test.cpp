@@ -4,6 +4,8 @@
 // are checked against SciPy (reference/distance_reference.py) in the result file,
 // the comma-delimited file and the worksheet, which is read back through the
 // worksheet record codec.
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -13,14 +15,12 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
-#include "fenwix/formats/fields.h"
+#include "engine_run.h"
 #include "fenwix/engine/matrix.h"
 #include "fenwix/engine/wkwrite.h"
+#include "fenwix/formats/fields.h"
 #include "fenwix/wk1/codec.h"
 #include "fenwix/workfiles.h"
-#include "engine_run.h"
 #include "fw_test.h"
 
 namespace {
@@ -53,18 +53,21 @@ struct Data {
   std::vector<std::string> names;
 };
 
-Data fromRows(int n, int p, const std::vector<double>& values, std::vector<std::string> names = {}) {
+Data fromRows(int n, int p, const std::vector<double>& values,
+              std::vector<std::string> names = {}) {
   Data d;
   d.n = n;
   d.p = p;
   d.rows.assign(values.begin(), values.end());
   d.names = std::move(names);
-  for (int i = static_cast<int>(d.names.size()); i < n; ++i) d.names.push_back("R" + std::to_string(i + 1));
+  for (int i = static_cast<int>(d.names.size()); i < n; ++i)
+    d.names.push_back("R" + std::to_string(i + 1));
   return d;
 }
 
 Data reference() {
-  return fromRows(kRefItems, kRefVariables, std::vector<double>(std::begin(kRefData), std::end(kRefData)));
+  return fromRows(kRefItems, kRefVariables,
+                  std::vector<double>(std::begin(kRefData), std::end(kRefData)));
 }
 
 // Sorensen distances of exactly 0.5 (A, B), 1 (A, C) and 0.25 (B, C).
@@ -87,8 +90,8 @@ struct PairwiseRun : fwtest::EngineRun {
   std::string err;
 
   PairwiseRun(const Data& data, const Settings& settings, int cancel = -1) : EngineRun("PAIRWISE") {
-    main(fwtest::matrixByRows(data.n, data.p, std::vector<double>(data.rows.begin(), data.rows.end()),
-                              data.names));
+    main(fwtest::matrixByRows(data.n, data.p,
+                              std::vector<double>(data.rows.begin(), data.rows.end()), data.names));
     set("Description=Distance test fixture");
     set(settings);
     cancelAfter = cancel;
@@ -213,7 +216,9 @@ std::string name8(std::string s) {
   s.resize(8, ' ');
   return s;
 }
-std::string rjust(const std::string& s, std::size_t w) { return std::string(w - s.size(), ' ') + s; }
+std::string rjust(const std::string& s, std::size_t w) {
+  return std::string(w - s.size(), ' ') + s;
+}
 std::string g11(const std::string& fixed) { return " " + rjust(fixed, 7) + "    "; }
 std::string g15(const std::string& fixed) { return " " + rjust(fixed, 11) + "    "; }
 
@@ -249,7 +254,8 @@ TEST(PairwiseCsv, ThreeItemsInEveryFormByteForByte) {
     PairwiseRun r(threeItems(), s);
     ASSERT_EQ(r.code, 0) << c.name << ": " << r.err;
     EXPECT_EQ(r.read(kSheet), c.bytes) << c.name;
-    EXPECT_NE(r.result().find("\r\n\r\nWriting distance matrix to dist.out\r\n\r\n"), std::string::npos);
+    EXPECT_NE(r.result().find("\r\n\r\nWriting distance matrix to dist.out\r\n\r\n"),
+              std::string::npos);
   }
 }
 
@@ -275,7 +281,7 @@ TEST(PairwiseWorksheet, ListFormReadsBackWithoutHeaderRows) {
   using fw::wk1::Opcode;
   for (const bool byNumbers : {true, false}) {
     PairwiseRun r(threeItems(), {"WriteTo=1", "SpreadsheetFileType=0", kPath,
-                         byNumbers ? "DistanceMatrixFormat=1" : "DistanceMatrixFormat=2"});
+                                 byNumbers ? "DistanceMatrixFormat=1" : "DistanceMatrixFormat=2"});
     ASSERT_EQ(r.code, 0) << r.err;
     const Sheet s = readSheet(r / kSheet);
     ASSERT_EQ(s.opcodes.size(), 15u);  // BOF, RANGE, 12 cells, EOF
@@ -306,8 +312,8 @@ TEST(PairwiseWorksheet, ListFormReadsBackWithoutHeaderRows) {
 }
 
 TEST(PairwiseWorksheet, FullFormIsAMatrixWorksheetWithOrWithoutHeaderRows) {
-  PairwiseRun with(threeItems(), {"WriteTo=1", "SpreadsheetFileType=0", kPath, "DistanceMatrixFormat=0",
-                          "IncludeFENWIXHeader=1"});
+  PairwiseRun with(threeItems(), {"WriteTo=1", "SpreadsheetFileType=0", kPath,
+                                  "DistanceMatrixFormat=0", "IncludeFENWIXHeader=1"});
   ASSERT_EQ(with.code, 0) << with.err;
   const Sheet s = readSheet(with / kSheet);
   EXPECT_EQ(s.value(0, 0), 3);
@@ -320,7 +326,7 @@ TEST(PairwiseWorksheet, FullFormIsAMatrixWorksheetWithOrWithoutHeaderRows) {
   EXPECT_EQ(s.value(6, 2), 0.25);
 
   PairwiseRun without(threeItems(), {"WriteTo=1", "SpreadsheetFileType=0", kPath,
-                             "DistanceMatrixFormat=0", "IncludeFENWIXHeader=0"});
+                                     "DistanceMatrixFormat=0", "IncludeFENWIXHeader=0"});
   ASSERT_EQ(without.code, 0) << without.err;
   const Sheet t = readSheet(without / kSheet);
   EXPECT_EQ(t.rangeRows, 3);
@@ -333,7 +339,7 @@ TEST(PairwiseWorksheet, FullFormIsAMatrixWorksheetWithOrWithoutHeaderRows) {
 TEST(PairwiseWorksheet, ListBeyondTheSixteenBitRowsIsRefusedAndLeavesTheFile) {
   // 256 items give 32 640 pairs, the most below 32 767; 257 give 32 896.
   PairwiseRun fits(line(256), {"Distance=3", "WriteTo=1", "SpreadsheetFileType=0", kPath,
-                       "DistanceMatrixFormat=1"});
+                               "DistanceMatrixFormat=1"});
   ASSERT_EQ(fits.code, 0) << fits.err;
   const Sheet s = readSheet(fits / kSheet);
   EXPECT_EQ(s.rangeRows, 32640);
@@ -344,19 +350,21 @@ TEST(PairwiseWorksheet, ListBeyondTheSixteenBitRowsIsRefusedAndLeavesTheFile) {
   fwtest::TempDir keep;
   const fs::path existing = keep / "kept.wk1";
   fwtest::writeFile(existing, "the user's file");
-  PairwiseRun refused(line(257), {"Distance=3", "WriteTo=1", "SpreadsheetFileType=0",
-                          "WriteSpreadsheetFile=" + existing.string(), "DistanceMatrixFormat=1"});
+  PairwiseRun refused(line(257),
+                      {"Distance=3", "WriteTo=1", "SpreadsheetFileType=0",
+                       "WriteSpreadsheetFile=" + existing.string(), "DistanceMatrixFormat=1"});
   EXPECT_EQ(refused.code, 1);
-  EXPECT_EQ(refused.err, "Error writing distance matrix spreadsheet.\nError writing spreadsheet file.\n");
+  EXPECT_EQ(refused.err,
+            "Error writing distance matrix spreadsheet.\nError writing spreadsheet file.\n");
   EXPECT_EQ(fwtest::readFile(existing), "the user's file");
 }
 
 // ---- the eight measures against SciPy ---------------------------------------------------
 
 TEST(PairwiseMeasures, AllEightAgreeWithTheReferenceInEveryOutput) {
-  const char* names[] = {"Sorensen (Bray-Curtis)", "Relative Sorensen", "Jaccard",
-                         "Euclidean (Pythagorean)", "Relative Euclidean", "Correlation",
-                         "Chi-squared", "Squared Euclidean"};
+  const char* names[] = {
+      "Sorensen (Bray-Curtis)", "Relative Sorensen", "Jaccard",     "Euclidean (Pythagorean)",
+      "Relative Euclidean",     "Correlation",       "Chi-squared", "Squared Euclidean"};
   const int n = kRefItems;
   for (int code = 1; code <= 8; ++code) {
     SCOPED_TRACE(names[code - 1]);
@@ -365,7 +373,7 @@ TEST(PairwiseMeasures, AllEightAgreeWithTheReferenceInEveryOutput) {
 
     // Square matrix in the result file and in the comma-delimited file.
     PairwiseRun square(reference(), {measure, "WriteTo=2", "SpreadsheetFileType=1", kPath,
-                             "DistanceMatrixFormat=0", "IncludeFENWIXHeader=0"});
+                                     "DistanceMatrixFormat=0", "IncludeFENWIXHeader=0"});
     ASSERT_EQ(square.code, 0) << square.err;
     std::string expectName(names[code - 1]);
     expectName.resize(30, ' ');
@@ -386,7 +394,7 @@ TEST(PairwiseMeasures, AllEightAgreeWithTheReferenceInEveryOutput) {
 
     // Pairs in the result file and in the worksheet.
     PairwiseRun list(reference(), {measure, "WriteTo=2", "SpreadsheetFileType=0", kPath,
-                           "DistanceMatrixFormat=2"});
+                                   "DistanceMatrixFormat=2"});
     ASSERT_EQ(list.code, 0) << list.err;
     const auto values = printedList(list.result());
     ASSERT_EQ(values.size(), 15u);
@@ -399,8 +407,9 @@ TEST(PairwiseMeasures, AllEightAgreeWithTheReferenceInEveryOutput) {
 }
 
 TEST(PairwiseMeasures, CorrelationCoefficientsWhateverTheMeasure) {
-  PairwiseRun r(reference(), {"Distance=0", "DistanceCorrelation=1", "WriteTo=2", "SpreadsheetFileType=0",
-                      kPath, "DistanceMatrixFormat=0", "IncludeFENWIXHeader=0"});
+  PairwiseRun r(reference(),
+                {"Distance=0", "DistanceCorrelation=1", "WriteTo=2", "SpreadsheetFileType=0", kPath,
+                 "DistanceMatrixFormat=0", "IncludeFENWIXHeader=0"});
   ASSERT_EQ(r.code, 0) << r.err;
   const std::string result = r.result();
   EXPECT_NE(result.find("     Distance measure = Correlation"), std::string::npos);
@@ -458,29 +467,24 @@ TEST(PairwiseResult, TwentyNineItemsOnOneLineEachThirtyInLinesOfTen) {
 }
 
 TEST(PairwiseResult, HeadingDataBlockAndOptionsSummary) {
-  PairwiseRun r(threeItems(), {"WriteTo=2", "SpreadsheetFileType=0", kPath, "DistanceMatrixFormat=0",
-                       "IncludeFENWIXHeader=1"});
+  PairwiseRun r(threeItems(), {"WriteTo=2", "SpreadsheetFileType=0", kPath,
+                               "DistanceMatrixFormat=0", "IncludeFENWIXHeader=1"});
   ASSERT_EQ(r.code, 0) << r.err;
   const std::string stars19(19, '*'), stars29(29, '*');
   const std::string expectStart =
       "\r\n\r\n" + stars19 + " Writing distance matrix " + stars19 + "\r\n" +
-      "Fenwix, 5.0                 \r\n 9 Mar 2026, 14:05\r\n" +
-      "Distance test fixture" + std::string(80 - 21, ' ') + "\r\n" +
-      "\r\n\r\nDATA MATRIX\r\n" + std::string(59, '-') + "\r\n" +
-      "     Main matrix: \r\n" +
-      "              3 Stands   (rows)\r\n" +
+      "Fenwix, 5.0                 \r\n 9 Mar 2026, 14:05\r\n" + "Distance test fixture" +
+      std::string(80 - 21, ' ') + "\r\n" + "\r\n\r\nDATA MATRIX\r\n" + std::string(59, '-') +
+      "\r\n" + "     Main matrix: \r\n" + "              3 Stands   (rows)\r\n" +
       "              2 Species  (columns)\r\n" +
       "     Distance matrix calculated from main matrix.\r\n" + std::string(59, '-') + "\r\n" +
-      "\r\nOPTIONS SELECTED:\r\n" +
-      "     Write matrix to result file.\r\n" +
-      "     Write matrix to spreadsheet.\r\n" +
-      "     Header rows for Fenwix matrix included.\r\n" +
-      "     File type = *.wk1\r\n" +
-      "     Write full matrix (square, symmetrical)\r\n" +
-      "\r\n     Distance measure = Sorensen (Bray-Curtis)        \r\n" +
-      "\r\n" + std::string(23, ' ') + " D I S T A N C E    M A T R I X\r\n" +
-      std::string(8, ' ') + "    " + name8("A") + "    " + name8("B") + "    " + name8("C") + "\r\n" +
-      name8("A") + g11("0.000") + g11("0.5000") + g11("1.000") + "\r\n";
+      "\r\nOPTIONS SELECTED:\r\n" + "     Write matrix to result file.\r\n" +
+      "     Write matrix to spreadsheet.\r\n" + "     Header rows for Fenwix matrix included.\r\n" +
+      "     File type = *.wk1\r\n" + "     Write full matrix (square, symmetrical)\r\n" +
+      "\r\n     Distance measure = Sorensen (Bray-Curtis)        \r\n" + "\r\n" +
+      std::string(23, ' ') + " D I S T A N C E    M A T R I X\r\n" + std::string(8, ' ') + "    " +
+      name8("A") + "    " + name8("B") + "    " + name8("C") + "\r\n" + name8("A") + g11("0.000") +
+      g11("0.5000") + g11("1.000") + "\r\n";
   const std::string result = r.result();
   EXPECT_EQ(result.substr(0, expectStart.size()), expectStart);
   EXPECT_EQ(result.substr(result.size() - 89),
@@ -489,14 +493,16 @@ TEST(PairwiseResult, HeadingDataBlockAndOptionsSummary) {
 
 TEST(PairwiseResult, WhatEachWriteToChoiceLeaves) {
   // Spreadsheet only: the result file holds no matrix, but the closing banner.
-  PairwiseRun sheetOnly(threeItems(), {"WriteTo=1", "SpreadsheetFileType=1", kPath, "DistanceMatrixFormat=1"});
+  PairwiseRun sheetOnly(threeItems(),
+                        {"WriteTo=1", "SpreadsheetFileType=1", kPath, "DistanceMatrixFormat=1"});
   ASSERT_EQ(sheetOnly.code, 0) << sheetOnly.err;
   EXPECT_EQ(sheetOnly.result().find("Write matrix to result file."), std::string::npos);
   EXPECT_EQ(sheetOnly.result().find("LIST FORMAT"), std::string::npos);
   EXPECT_NE(sheetOnly.result().find(" Distance matrix written "), std::string::npos);
 
   // Result file only: no spreadsheet, a list by numbers in pair order.
-  PairwiseRun resultOnly(threeItems(), {"WriteTo=0", "SpreadsheetFileType=1", kPath, "DistanceMatrixFormat=1"});
+  PairwiseRun resultOnly(threeItems(),
+                         {"WriteTo=0", "SpreadsheetFileType=1", kPath, "DistanceMatrixFormat=1"});
   ASSERT_EQ(resultOnly.code, 0) << resultOnly.err;
   EXPECT_FALSE(resultOnly.has(kSheet));
   EXPECT_EQ(resultOnly.result().find("Write matrix to spreadsheet."), std::string::npos);
@@ -512,7 +518,8 @@ TEST(PairwiseResult, WhatEachWriteToChoiceLeaves) {
   PairwiseRun noType(threeItems(), {"WriteTo=2", "SpreadsheetFileType=65535", kPath});
   ASSERT_EQ(noType.code, 0) << noType.err;
   EXPECT_FALSE(noType.has(kSheet));
-  EXPECT_NE(noType.result().find("     File type = *.csv (comma-separated values)\r\n"), std::string::npos);
+  EXPECT_NE(noType.result().find("     File type = *.csv (comma-separated values)\r\n"),
+            std::string::npos);
   EXPECT_EQ(noType.result().find("Writing distance matrix to"), std::string::npos);
 }
 
@@ -525,21 +532,37 @@ TEST(PairwiseResult, FailuresReportOnce) {
     bool resultWritten;
   };
   const Case cases[] = {
-      {"correlation switch out of range", threeItems(), {"DistanceCorrelation=5"},
-       "Error reading Fenwix options file.\nItem:   185\n", false},
+      {"correlation switch out of range",
+       threeItems(),
+       {"DistanceCorrelation=5"},
+       "Error reading Fenwix options file.\nItem:   185\n",
+       false},
       // 1e20 squared is beyond single precision; the Euclidean distance itself is not.
-      {"squared Euclidean beyond single precision", fromRows(3, 1, {0, 1e20, 3e20}), {"Distance=7"},
-       "Error calculating distance matrix.\n", true},
-      {"unknown measure", threeItems(), {"Distance=8"},
-       "Options from Fenwix options file not recognized\n", true},
-      {"zero variance with correlation", fromRows(3, 2, {1, 1, 2, 5, 3, 1}), {"DistanceCorrelation=1"},
-       "Zero variance in one or more variables;\nattempt to divide by zero.\n", true},
-      {"spreadsheet path that cannot be opened", threeItems(),
+      {"squared Euclidean beyond single precision",
+       fromRows(3, 1, {0, 1e20, 3e20}),
+       {"Distance=7"},
+       "Error calculating distance matrix.\n",
+       true},
+      {"unknown measure",
+       threeItems(),
+       {"Distance=8"},
+       "Options from Fenwix options file not recognized\n",
+       true},
+      {"zero variance with correlation",
+       fromRows(3, 2, {1, 1, 2, 5, 3, 1}),
+       {"DistanceCorrelation=1"},
+       "Zero variance in one or more variables;\nattempt to divide by zero.\n",
+       true},
+      {"spreadsheet path that cannot be opened",
+       threeItems(),
        {"WriteTo=1", "SpreadsheetFileType=1", "WriteSpreadsheetFile=no/such/folder/d.csv"},
-       "Error opening output file.\n", true},
-      {"worksheet path that cannot be opened", threeItems(),
+       "Error opening output file.\n",
+       true},
+      {"worksheet path that cannot be opened",
+       threeItems(),
        {"WriteTo=1", "SpreadsheetFileType=0", "WriteSpreadsheetFile=no/such/folder/d.wk1"},
-       "Error writing distance matrix spreadsheet.\nError opening output file.\n", true},
+       "Error writing distance matrix spreadsheet.\nError opening output file.\n",
+       true},
   };
   for (const Case& c : cases) {
     PairwiseRun r(c.data, c.settings);
@@ -554,7 +577,8 @@ TEST(PairwiseResult, FailuresReportOnce) {
 
 TEST(PairwiseResult, LargeValuesWithinSinglePrecisionGiveTheirDistances) {
   // Euclidean distances of 0, 1e20 and 3e20 on one axis: 1e20, 3e20 and 2e20.
-  PairwiseRun r(fromRows(3, 1, {0, 1e20, 3e20}), {"Distance=3", "WriteTo=0", "DistanceMatrixFormat=0"});
+  PairwiseRun r(fromRows(3, 1, {0, 1e20, 3e20}),
+                {"Distance=3", "WriteTo=0", "DistanceMatrixFormat=0"});
   ASSERT_EQ(r.code, 0) << r.err;
   const std::vector<double> d = printedSquare(r.result(), 3);
   const double expected[] = {0, 1e20, 3e20, 1e20, 0, 2e20, 3e20, 2e20, 0};
@@ -574,13 +598,15 @@ TEST(PairwiseResult, ValuesThatAreNotSinglesStopTheRead) {
        "Error reading main matrix.\n Row:     6\nData read error.\n"},
       {"infinity", 1, 4, std::numeric_limits<double>::infinity(),
        "Error reading main matrix.\n Row:     5\nData read error.\n"},
-      {"beyond single precision", 1, 6, -1e39, "Error reading main matrix.\n Row:     7\nData read error.\n"},
+      {"beyond single precision", 1, 6, -1e39,
+       "Error reading main matrix.\n Row:     7\nData read error.\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fwtest::EngineRun r("PAIRWISE");
     const Data d = threeItems();
-    r.main(fwtest::matrixByRows(d.n, d.p, std::vector<double>(d.rows.begin(), d.rows.end()), d.names));
+    r.main(
+        fwtest::matrixByRows(d.n, d.p, std::vector<double>(d.rows.begin(), d.rows.end()), d.names));
     fwtest::setSheetCell(r / "main.wk1", c.col, c.row, c.value);
     r.set("Description=Distance test fixture");
     EXPECT_FALSE(r.run());

@@ -49,14 +49,17 @@ inline constexpr const char* kTwoWay = "DendPrep.twd";
 inline constexpr const char* kSpeciesArea = "SPPAREA.SPA";
 inline constexpr const char* kDistrib = "Distrib.gr";
 inline constexpr const char* kDominance = "DOMIN.WK1";
-inline constexpr const char* kSortedMatrix = "SortedMatrix.WK1";  // nestedness: the reordered matrix
+inline constexpr const char* kSortedMatrix =
+    "SortedMatrix.WK1";  // nestedness: the reordered matrix
 inline constexpr const char* kNestRows = "NestRows.GPH";
 inline constexpr const char* kNestCols = "NestCols.GPH";
 inline constexpr const char* kDiscrepancies = "DISCREPANCIES.TXT";
 inline constexpr const char* kCalibWk1 = "CALIB.WK1";
 inline constexpr const char* kCalibGph = "CALIB.GPH";
-inline constexpr const char* kScoreTemp = "SCORETMP.TXT";  // the test values while new units are placed
-inline constexpr const char* kRandEigs = "RANDEIGS.WK1";  // eigenvalues of the PCA randomization runs
+inline constexpr const char* kScoreTemp =
+    "SCORETMP.TXT";  // the test values while new units are placed
+inline constexpr const char* kRandEigs =
+    "RANDEIGS.WK1";                                // eigenvalues of the PCA randomization runs
 inline constexpr const char* kCcaLog = "CCA.LOG";  // the CCA engine's log while it runs
 
 // Helpers of the outside second stages and add-ins

@@ -22,7 +22,8 @@ constexpr std::uint16_t kQuietCsv = 5;  // comma-separated values without a repo
 
 void AddInClick(CommandHost& host, const std::string& module) {
   if (host.RunBusy()) return;
-  if (!host.GetDescription(QString::fromStdString("Run Add-In " + model::FileNamePart(module)))) return;
+  if (!host.GetDescription(QString::fromStdString("Run Add-In " + model::FileNamePart(module))))
+    return;
   for (gui::ChildKind k : {gui::ChildKind::Result, gui::ChildKind::Row, gui::ChildKind::Col})
     if (!host.ModifiedOK(k)) return;
   for (gui::ChildKind k : {gui::ChildKind::Main, gui::ChildKind::Second})

@@ -29,7 +29,8 @@ void RunLinkage(CommandHost& host, const char* caption, int twoWay) {
   model::AnalysisOptions& o = host.Options();
   o.ClusterTwoWay = static_cast<std::uint16_t>(twoWay);
   // The two-way dendrogram window compares the stamp with the file it shows later.
-  if (twoWay == 1) o.TwoWayMainFileAge = model::FileDateStamp(host.Child(gui::ChildKind::Main).FileName);
+  if (twoWay == 1)
+    o.TwoWayMainFileAge = model::FileDateStamp(host.Child(gui::ChildKind::Main).FileName);
   model::RunRequest request;
   request.name = "LINKAGE";
   request.clusterTwoWay = twoWay;
@@ -45,15 +46,19 @@ void ClusterAnalysisClick(CommandHost& host) {
   if (o.ClustrOptions.AddGroup == 1) {
     std::optional<std::vector<std::string>> secondColumns;
     const gui::TChildParams& second = host.Child(gui::ChildKind::Second);
-    if (host.IsOpen(gui::ChildKind::Second) && !second.ColNames.empty()) secondColumns = second.ColNames;
-    if (!ShowForm<dialogs::TClustrGroupForm>(host, {}, host.Child(gui::ChildKind::Main).NumRows, secondColumns))
+    if (host.IsOpen(gui::ChildKind::Second) && !second.ColNames.empty())
+      secondColumns = second.ColNames;
+    if (!ShowForm<dialogs::TClustrGroupForm>(host, {}, host.Child(gui::ChildKind::Main).NumRows,
+                                             secondColumns))
       return;
   }
   RunLinkage(host, "Cluster", 0);
 }
 
 void TwoWayClusterAnalysisClick(CommandHost& host) {
-  if (!ShowForm<dialogs::TClustrSetupTwoWayForm>(host, {}, host.Child(gui::ChildKind::Main).ColEntity)) return;
+  if (!ShowForm<dialogs::TClustrSetupTwoWayForm>(host, {},
+                                                 host.Child(gui::ChildKind::Main).ColEntity))
+    return;
   if (!LinkageDialogs(host, false)) return;
   RunLinkage(host, "Two-way Cluster", 1);
 }

@@ -25,7 +25,8 @@ dialogs::MatrixShape ShapeOf(const gui::TChildParams& r) {
 
 bool ChooseAgain(CommandHost& host, const std::string& question) {
   return host.Seams().messages->Show(QString::fromStdString(question), gui::MsgIcon::Warning,
-                                     gui::MsgButtons::YesNoCancel, model::kReservedNameHelpContext) == gui::mrYes;
+                                     gui::MsgButtons::YesNoCancel,
+                                     model::kReservedNameHelpContext) == gui::mrYes;
 }
 
 std::string OverwriteRefusal(CommandHost& host, const std::string& file) {
@@ -38,7 +39,8 @@ std::string OverwriteRefusal(CommandHost& host, const std::string& file) {
 
 bool GuardWindows(CommandHost& host, bool graphFiles) {
   if (!host.ModifiedOK(gui::ChildKind::Result)) return false;
-  return !graphFiles || (host.ModifiedOK(gui::ChildKind::Row) && host.ModifiedOK(gui::ChildKind::Col));
+  return !graphFiles ||
+         (host.ModifiedOK(gui::ChildKind::Row) && host.ModifiedOK(gui::ChildKind::Col));
 }
 
 bool OpenSecondMatrix(CommandHost& host, int helpContext) {

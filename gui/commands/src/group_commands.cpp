@@ -39,14 +39,16 @@ bool GroupingMatrixStep(CommandHost& host, const Chain& chain) {
   return ShowForm<dialogs::TMRPPGroupingMatrixForm>(host, chain.Caption("Grouping Matrix"));
 }
 
-bool ExcludeGroupsStep(CommandHost& host, const Chain& chain, const dialogs::GroupingChoice& choice) {
+bool ExcludeGroupsStep(CommandHost& host, const Chain& chain,
+                       const dialogs::GroupingChoice& choice) {
   if (host.Options().MRPPOptions.MRPPExclude != 1) return true;
   dialogs::ExcludeGroupsSetup setup;
   setup.matrixFile = host.Child(GroupingMatrix(host)).FileName;
   setup.variable = host.Options().MRPPVarName.str();
   setup.column = choice.column;
   setup.groupsFile =
-      host.StartInFolder() + (GroupingMatrix(host) == gui::ChildKind::Main ? files::kGroups : files::kGroups2);
+      host.StartInFolder() +
+      (GroupingMatrix(host) == gui::ChildKind::Main ? files::kGroups : files::kGroups2);
   dialogs::TMRPPGroupNumbersForm form(host.Dialogs(), setup, host.DialogParent());
   if (!form.GroupsLoaded) return false;  // the reading error has been shown
   form.setWindowTitle(chain.Caption("Exclude Groups"));
@@ -54,13 +56,14 @@ bool ExcludeGroupsStep(CommandHost& host, const Chain& chain, const dialogs::Gro
 }
 
 bool RandomStep(CommandHost& host, dialogs::RandomAnalysis analysis, bool testOn) {
-  return !testOn ||
-         dialogs::RunRandomNumberStep(analysis, host.Dialogs(), *host.Seams().dialogs, host.DialogParent());
+  return !testOn || dialogs::RunRandomNumberStep(analysis, host.Dialogs(), *host.Seams().dialogs,
+                                                 host.DialogParent());
 }
 
 // Description, the Result window's guard, and the run; the group tests that take a
 // grouping variable hand the pick list to the runner as the selection list.
-void RunGroupTest(CommandHost& host, const QString& caption, const char* engine, bool withPickList) {
+void RunGroupTest(CommandHost& host, const QString& caption, const char* engine,
+                  bool withPickList) {
   if (!host.GetDescription(caption)) return;
   if (!GuardWindows(host, false)) return;
   model::RunRequest request;
@@ -93,14 +96,17 @@ void MRBPClick(CommandHost& host) {
   if (!GroupingVariableStep(host, chain, choice)) return;
   dialogs::GroupingChoice blocks;
   const dialogs::GroupingMatrixInfo info = GroupingInfo(host);
-  if (!ShowForm<dialogs::TBMRPPGroupVariableForm>(host, chain.Caption("Blocking Variable"), info, blocks)) return;
+  if (!ShowForm<dialogs::TBMRPPGroupVariableForm>(host, chain.Caption("Blocking Variable"), info,
+                                                  blocks))
+    return;
   if (blocks.type != "C") {
     dialogs::TGroupCWarningForm warning(host.Dialogs(), host.DialogParent());
     warning.setWindowTitle(chain.Caption("Incompatibility Warning"));
     warning.SpeakOfBlocks();
     if (host.Seams().dialogs->Run(warning) != gui::mrOk) return;
   }
-  if (!ShowForm<dialogs::TBMRPPGroupWeightForm>(host, chain.prefix + QStringLiteral(" Setup"))) return;
+  if (!ShowForm<dialogs::TBMRPPGroupWeightForm>(host, chain.prefix + QStringLiteral(" Setup")))
+    return;
   if (!ExcludeGroupsStep(host, chain, choice)) return;
   RunGroupTest(host, chain.prefix, "BLOCKED", true);
 }
@@ -120,14 +126,16 @@ void IndicatorSpeciesAnalysisClick(CommandHost& host) {
 void MantelTestClick(CommandHost& host) {
   if (!SecondMatrixMatching(host, kMantelHelpContext)) return;
   if (!ShowForm<dialogs::TMantelTestForm>(host, {})) return;
-  if (!RandomStep(host, dialogs::RandomAnalysis::Mantel, host.Options().MantelOptions.MantelRandomizationTest == 1))
+  if (!RandomStep(host, dialogs::RandomAnalysis::Mantel,
+                  host.Options().MantelOptions.MantelRandomizationTest == 1))
     return;
   RunGroupTest(host, QStringLiteral("Mantel Test"), "MATCORR", false);
 }
 
 void PerMANOVAClick(CommandHost& host) {
   if (!SecondMatrixMatching(host, kPerMANOVAHelpContext)) return;
-  if (!ShowForm<dialogs::TPerMANOVAForm>(host, {}, host.Child(gui::ChildKind::Second).ColNames)) return;
+  if (!ShowForm<dialogs::TPerMANOVAForm>(host, {}, host.Child(gui::ChildKind::Second).ColNames))
+    return;
   if (!RandomStep(host, dialogs::RandomAnalysis::PerMANOVA,
                   host.Options().PerMANOVAOptions.PerMANOVARandomizationTest == 1))
     return;

@@ -2,16 +2,15 @@
 #include "fenwix/commands/ordination_commands.h"
 
 #include <QLabel>
-
 #include <filesystem>
 #include <fstream>
 
 #include "fenwix/commands/command_frame.h"
 #include "fenwix/dialogs/analysis_fields.h"
-#include "fenwix/dialogs/nms_setup_form.h"
 #include "fenwix/dialogs/dialog_messages.h"
 #include "fenwix/dialogs/modify_forms.h"
 #include "fenwix/dialogs/nms_scores_forms.h"
+#include "fenwix/dialogs/nms_setup_form.h"
 #include "fenwix/dialogs/ordination_forms.h"
 #include "fenwix/model/history.h"
 #include "fenwix/model/paths.h"
@@ -31,7 +30,8 @@ constexpr std::uint16_t kRa = 2;
 
 // The end every ordination shares: description, guards, the 2-D graph's variance distance,
 // and the run with the graph score files expected.
-void RunOrdination(CommandHost& host, const char* caption, model::RunRequest request, int varianceDistance) {
+void RunOrdination(CommandHost& host, const char* caption, model::RunRequest request,
+                   int varianceDistance) {
   if (!host.GetDescription(QString::fromLatin1(caption))) return;
   if (!GuardWindows(host, true)) return;
   host.SetVarianceDistance(varianceDistance);
@@ -88,7 +88,8 @@ void BrayClick(CommandHost& host) {
   if (!ShowForm<dialogs::TBcordSetupForm>(host, {}, main.ColEntity)) return;
   host.SetVarianceDistance(o.BcordOptions.BcordDistance);
   std::vector<std::string>& picks = host.PickList();
-  if (o.BcordOptions.BcordEndPoint == 2 && !ShowForm<dialogs::TBcordDeviationForm>(host, {})) return;
+  if (o.BcordOptions.BcordEndPoint == 2 && !ShowForm<dialogs::TBcordDeviationForm>(host, {}))
+    return;
   if (o.BcordOptions.BcordEndPoint == 3) {
     if (!ShowForm<dialogs::TBcordSubjectiveForm>(host, {})) return;
     const int subjective = dialogs::TextAsInt(o.BcordNSEPA.str(), 0);
@@ -96,7 +97,8 @@ void BrayClick(CommandHost& host) {
     if (subjective < axes && !ShowForm<dialogs::TBcordEndpointMethodForm>(host, {})) return;
     picks.clear();
     for (int n = 1; n <= subjective; ++n) {
-      dialogs::TBcordPickListForm pick(host.Dialogs(), main.RowEntity, main.RowNames, picks, host.DialogParent());
+      dialogs::TBcordPickListForm pick(host.Dialogs(), main.RowEntity, main.RowNames, picks,
+                                       host.DialogParent());
       pick.AxisLabel->setText(QStringLiteral("Axis %1").arg(n));
       if (host.Seams().dialogs->Run(pick) != gui::mrOk) return;
     }
@@ -114,17 +116,18 @@ void CCAClick(CommandHost& host) {
   e.secondCol = host.Child(gui::ChildKind::Second).ColEntity;
   if (!ShowForm<dialogs::TCcaSetupForm>(host, {}, e)) return;
   if (host.Options().CcaOptions.CcaRandomizationTest == 1 &&
-      !dialogs::RunRandomNumberStep(dialogs::RandomAnalysis::Cca, host.Dialogs(), *host.Seams().dialogs,
-                                    host.DialogParent()))
+      !dialogs::RunRandomNumberStep(dialogs::RandomAnalysis::Cca, host.Dialogs(),
+                                    *host.Seams().dialogs, host.DialogParent()))
     return;
   RunOrdination(host, "CCA", Engine("DIRGRAD"), kChiSquared);
 }
 
 void PCAClick(CommandHost& host) {
-  if (!ShowForm<dialogs::TPRINAXSetupForm>(host, {}, host.Child(gui::ChildKind::Main).ColEntity)) return;
+  if (!ShowForm<dialogs::TPRINAXSetupForm>(host, {}, host.Child(gui::ChildKind::Main).ColEntity))
+    return;
   if (host.Options().PcaOptions.PCARandomizationTest == 1 &&
-      !dialogs::RunRandomNumberStep(dialogs::RandomAnalysis::Pca, host.Dialogs(), *host.Seams().dialogs,
-                                    host.DialogParent()))
+      !dialogs::RunRandomNumberStep(dialogs::RandomAnalysis::Pca, host.Dialogs(),
+                                    *host.Seams().dialogs, host.DialogParent()))
     return;
   RunOrdination(host, "Principal Components Analysis", Engine("PRINAX"), kEuclidean);
 }
@@ -145,8 +148,8 @@ namespace fs = std::filesystem;
 constexpr int kCalibrationDataHelpContext = 4047;
 constexpr int kCalibrationScoresHelpContext = 4048;
 
-gui::FileDialogSpec Spec(const char* title, const char* filter, const char* ext, const std::string& last,
-                         int helpContext) {
+gui::FileDialogSpec Spec(const char* title, const char* filter, const char* ext,
+                         const std::string& last, int helpContext) {
   gui::FileDialogSpec spec;
   spec.title = QString::fromLatin1(title);
   spec.filter = QString::fromLatin1(filter);
@@ -181,22 +184,25 @@ Choice ChooseCalibration(CommandHost& host) {
   if (!data) return Choice::Cancelled;
   const std::string dataFile = data->toStdString();
   if (model::IsReservedName(dataFile))
-    return messages.Show(QString::fromStdString(model::ReservedNameMessage(dataFile)), gui::MsgIcon::Warning,
-                         gui::MsgButtons::YesNoCancel, model::kReservedNameHelpContext) == gui::mrYes
+    return messages.Show(QString::fromStdString(model::ReservedNameMessage(dataFile)),
+                         gui::MsgIcon::Warning, gui::MsgButtons::YesNoCancel,
+                         model::kReservedNameHelpContext) == gui::mrYes
                ? Choice::Again
                : Choice::Cancelled;
   if (fs::path(dataFile).filename().string() == host.Child(gui::ChildKind::Main).ShortName)
-    return messages.Show(QStringLiteral("Calibration data file and main matrix can't be the same file.\n"
-                                        "Do you wish to select another file?"),
-                         gui::MsgIcon::Warning, gui::MsgButtons::YesNo) == gui::mrYes
+    return messages.Show(
+               QStringLiteral("Calibration data file and main matrix can't be the same file.\n"
+                              "Do you wish to select another file?"),
+               gui::MsgIcon::Warning, gui::MsgButtons::YesNo) == gui::mrYes
                ? Choice::Again
                : Choice::Cancelled;
   host.AddToHistory(gui::ChildKind::Main, dataFile);
   o.CalibrationDataFile = dataFile;
   const gui::TChildParams& row = host.Child(gui::ChildKind::Row);
   const std::string lastScores = row.History.empty() ? std::string() : row.History.front();
-  const auto scores = files.Open(Spec("Calibration Scores", "Graph file (*.gph)|*.gph|All files (*.*)|*.*", "gph",
-                                      lastScores, kCalibrationScoresHelpContext));
+  const auto scores =
+      files.Open(Spec("Calibration Scores", "Graph file (*.gph)|*.gph|All files (*.*)|*.*", "gph",
+                      lastScores, kCalibrationScoresHelpContext));
   if (!scores) return Choice::Cancelled;
   const std::string scoresFile = scores->toStdString();
   host.AddToHistory(gui::ChildKind::Row, scoresFile);
@@ -232,8 +238,11 @@ void NMSScoresClick(CommandHost& host) {
   if (c != Choice::Done) return;
   dialogs::NmsScoreContext context;
   context.dialog = host.Dialogs();
-  for (int k = 0; k < dialogs::kScoresKinds; ++k) context.histories[static_cast<std::size_t>(k)] = &host.ScoresHistory(k);
-  auto fileOf = [&host](gui::ChildKind k) { return host.IsOpen(k) ? host.Child(k).FileName : std::string(); };
+  for (int k = 0; k < dialogs::kScoresKinds; ++k)
+    context.histories[static_cast<std::size_t>(k)] = &host.ScoresHistory(k);
+  auto fileOf = [&host](gui::ChildKind k) {
+    return host.IsOpen(k) ? host.Child(k).FileName : std::string();
+  };
   context.inUse = {{{fileOf(gui::ChildKind::Row), fileOf(gui::ChildKind::Col)},
                     {fileOf(gui::ChildKind::Result)},
                     {fileOf(gui::ChildKind::Main), fileOf(gui::ChildKind::Second)}}};
@@ -245,9 +254,9 @@ void NMSScoresClick(CommandHost& host) {
     static const char* const exts[] = {"gph", "txt", "wk1"};
     model::HistoryList& history = host.ScoresHistory(kind);
     const std::string title = std::string("Scores ") + words[kind] + " File";
-    const auto chosen = host.Seams().files->Save(Spec(title.c_str(), filters[kind], exts[kind],
-                                                      history.empty() ? std::string() : history.front(),
-                                                      dialogs::kScoresFileHelpContext));
+    const auto chosen = host.Seams().files->Save(
+        Spec(title.c_str(), filters[kind], exts[kind],
+             history.empty() ? std::string() : history.front(), dialogs::kScoresFileHelpContext));
     if (!chosen) return std::nullopt;
     model::AddToHistory(history, chosen->toStdString(), 10);
     return chosen->toStdString();
@@ -256,7 +265,8 @@ void NMSScoresClick(CommandHost& host) {
     dialogs::TNMSScoreForm setup(context, host.DialogParent());
     if (host.Seams().dialogs->Run(setup) != gui::mrOk) return;
   }
-  if (host.Options().NmsScoresOptions.Flag == 1 && !ShowForm<dialogs::TNMSUserFlagForm>(host, {})) return;
+  if (host.Options().NmsScoresOptions.Flag == 1 && !ShowForm<dialogs::TNMSUserFlagForm>(host, {}))
+    return;
   if (!host.GetDescription(QStringLiteral("NMS Scores"))) return;
   if (!GuardWindows(host, false)) return;
   host.DoFunction(Engine("PLACER"));
@@ -266,7 +276,8 @@ void WeightedAveragingClick(CommandHost& host) {
   if (!OpenSecondMatrix(host, kWeightedAveragingHelpContext)) return;
   if (host.Child(gui::ChildKind::Main).NumCols != host.Child(gui::ChildKind::Second).NumRows) {
     dialogs::TMatrixWarningForm warning(host.Dialogs(), ShapeOf(host.Child(gui::ChildKind::Main)),
-                                        ShapeOf(host.Child(gui::ChildKind::Second)), host.DialogParent());
+                                        ShapeOf(host.Child(gui::ChildKind::Second)),
+                                        host.DialogParent());
     warning.RowsLabel1->hide();
     warning.RowsLabel2->hide();
     warning.TypeLabel1->setText(warning.TypeLabel1->text() + QStringLiteral("weighted averaging."));

@@ -61,9 +61,10 @@ bool BreakDownStep(CommandHost& host, const QString& prefix) {
 
 }  // namespace
 
-std::string RowCountMismatchMessage(const gui::TChildParams& main, const gui::TChildParams& second) {
-  return main.Name + " matrix rows of \"" + std::to_string(main.NumRows) + "\"\ndoes not match\n" + second.Name +
-         " matrix rows of \"" + std::to_string(second.NumRows) + "\".";
+std::string RowCountMismatchMessage(const gui::TChildParams& main,
+                                    const gui::TChildParams& second) {
+  return main.Name + " matrix rows of \"" + std::to_string(main.NumRows) + "\"\ndoes not match\n" +
+         second.Name + " matrix rows of \"" + std::to_string(second.NumRows) + "\".";
 }
 
 bool WriteSpreadsheetFileName(FileCommandHost& host) {
@@ -72,7 +73,8 @@ bool WriteSpreadsheetFileName(FileCommandHost& host) {
   for (;;) {
     gui::FileDialogSpec spec;
     spec.title = QStringLiteral("Save Distance Matrix Spreadsheet As");
-    spec.filter = csv ? QStringLiteral("Comma-delimited (*.csv)|*.csv") : QStringLiteral("Lotus 1-2-3 (*.wk1)|*.wk1");
+    spec.filter = csv ? QStringLiteral("Comma-delimited (*.csv)|*.csv")
+                      : QStringLiteral("Lotus 1-2-3 (*.wk1)|*.wk1");
     spec.defaultExt = csv ? QStringLiteral("csv") : QStringLiteral("wk1");
     spec.fileName = Q(model::NameWithoutExt(o.WriteSpreadsheetFile));
     spec.folder = Q(model::FolderOfFile(host.Paths(), o.WriteSpreadsheetFile));
@@ -142,7 +144,9 @@ void SpeciesLists1Click(FileCommandHost& host) {
   model::AnalysisOptions& o = host.Options();
   if (!SpeciesFileName(host)) return;
   if (!RunForm<dialogs::TSpeciesListSetupForm>(host, Matrices(host))) return;
-  if (o.SpeciesListOptions.SpeciesListsAggregate == 1 && !RunForm<dialogs::TAggregateStatisticsForm>(host)) return;
+  if (o.SpeciesListOptions.SpeciesListsAggregate == 1 &&
+      !RunForm<dialogs::TAggregateStatisticsForm>(host))
+    return;
   if (o.SpeciesListOptions.SpeciesBreakDown == 1 && host.IsOpen(gui::ChildKind::Second) &&
       !BreakDownStep(host, QStringLiteral("Species Lists ")))
     return;

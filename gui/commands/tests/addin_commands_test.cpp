@@ -63,7 +63,9 @@ TEST_F(AddIn, ExportsTheOpenMatrixThenRunsTheModule) {
 
 TEST_F(AddIn, AFailedExportStopsBeforeTheModule) {
   Describe();
-  host.onRun = [this](const model::RunRequest&) { fwtest::writeFile(dir / files::kError, "failed"); };
+  host.onRun = [this](const model::RunRequest&) {
+    fwtest::writeFile(dir / files::kError, "failed");
+  };
   AddInClick(host, "/opt/addins/smooth.sh");
   ASSERT_EQ(host.runs.size(), 1u);
   EXPECT_EQ(host.runs[0].name, "PORTER");

@@ -119,7 +119,8 @@ TEST_F(AnalysisCommands, BrayCurtisSetupAndPickListRefusals) {
     return Ok(d);
   }});
   BrayClick(host);
-  EXPECT_EQ(host.messages.shown.back(), "Number of axes (3) must be\ngreater than or equal to\nlist residual axis (4)");
+  EXPECT_EQ(host.messages.shown.back(),
+            "Number of axes (3) must be\ngreater than or equal to\nlist residual axis (4)");
   EXPECT_TRUE(host.runs.empty());
   EXPECT_EQ(host.options.BcordOptions.ListResidual, "0");  // nothing written
 
@@ -128,7 +129,8 @@ TEST_F(AnalysisCommands, BrayCurtisSetupAndPickListRefusals) {
   TBcordPickListForm pick(host.Dialogs(), "Stands", {"S1", "S2", "S3"}, picks);
   pick.BcordListBox->item(1)->setSelected(true);
   EXPECT_EQ(Ok(pick), gui::mrNone);
-  EXPECT_EQ(host.messages.shown.back(), "You selected 1 endpoints.\nYou must select exactly TWO endpoints.");
+  EXPECT_EQ(host.messages.shown.back(),
+            "You selected 1 endpoints.\nYou must select exactly TWO endpoints.");
   pick.BcordListBox->item(2)->setSelected(true);
   EXPECT_EQ(Ok(pick), gui::mrOk);
   EXPECT_EQ(picks, (std::vector<std::string>{"S2", "S3"}));
@@ -164,7 +166,8 @@ TEST_F(AnalysisCommands, CcaNeedsTheSecondMatrixAndAsksItsRandomNumbers) {
 
 TEST_F(AnalysisCommands, PcaRunsPrinaxWithTheEuclideanVarianceDistance) {
   Script({[](QDialog& d) {
-    EXPECT_EQ(static_cast<TPRINAXSetupForm&>(d).CalculateScoresForRadioGroup->title(), "Calculate Scores For Species");
+    EXPECT_EQ(static_cast<TPRINAXSetupForm&>(d).CalculateScoresForRadioGroup->title(),
+              "Calculate Scores For Species");
     d.findChild<TRadioGroup*>("CrossProductsRadioGroup")->SetItemIndex(1);
     return Ok(d);
   }});
@@ -172,7 +175,8 @@ TEST_F(AnalysisCommands, PcaRunsPrinaxWithTheEuclideanVarianceDistance) {
   PCAClick(host);
   EXPECT_EQ(host.dialogs.shown, (std::vector<QString>{"TPRINAXSetupForm", "TDescribeForm"}));
   EXPECT_EQ(host.dialogs.titles[1], "Principal Components Analysis");
-  EXPECT_EQ(host.guarded, (std::vector<ChildKind>{ChildKind::Result, ChildKind::Row, ChildKind::Col}));
+  EXPECT_EQ(host.guarded,
+            (std::vector<ChildKind>{ChildKind::Result, ChildKind::Row, ChildKind::Col}));
   ASSERT_EQ(host.runs.size(), 1u);
   EXPECT_EQ(host.runs[0].name, "PRINAX");
   EXPECT_TRUE(host.runs[0].expectGraphFiles);
@@ -276,12 +280,14 @@ TEST_F(AnalysisCommands, TwinspanCutLevelsCloseUpBlanksAndMustAscend) {
   EXPECT_EQ(levels[3], "");
   EXPECT_EQ(run({"5", "3"}), gui::mrNone);
   EXPECT_EQ(host.messages.shown.back(),
-            "User defined cutoff levels must be in ascending order. The values 5 and 3 are in descending order.");
+            "User defined cutoff levels must be in ascending order. The values 5 and 3 are in "
+            "descending order.");
   EXPECT_EQ(levels[0], "5");  // stored before the refusal
   EXPECT_EQ(run({"2", "2"}), gui::mrNone);
   host.messages.answers = {gui::mrCancel};
   EXPECT_EQ(run({}), gui::mrCancel);
-  EXPECT_EQ(host.messages.shown.back(), "User defined cutoff levels is selected, but cutoff is blank.");
+  EXPECT_EQ(host.messages.shown.back(),
+            "User defined cutoff levels is selected, but cutoff is blank.");
 }
 
 // ---- Cluster --------------------------------------------------------------------------------
@@ -295,7 +301,11 @@ TEST_F(AnalysisCommands, ClusterWarningBetaAndGroupDialogsFollowTheChoices) {
   const Case cases[] = {
       {0, 5, false, false, {"TClustrSetupForm", "TClustrWarningForm", "TDescribeForm"}},
       {0, 5, true, false, {"TClustrSetupForm", "TDescribeForm"}},
-      {3, 6, false, true, {"TClustrSetupForm", "TClustrBetaForm", "TClustrGroupForm", "TDescribeForm"}},
+      {3,
+       6,
+       false,
+       true,
+       {"TClustrSetupForm", "TClustrBetaForm", "TClustrGroupForm", "TDescribeForm"}},
   };
   for (const Case& c : cases) {
     host.dialogs.shown.clear();
@@ -336,8 +346,9 @@ TEST_F(AnalysisCommands, TwoWayClusterWarnsDespiteTheDistanceBoxAndStampsTheMain
   host.options.ClustrOptions.ClustrMethod = 7;    // McQuitty's
   std::string warning;
   Script({[](QDialog& d) {
-            EXPECT_EQ(static_cast<TClustrSetupTwoWayForm&>(d).ClusteringColumnsRadioGroup->Items()[0],
-                      "Relativize by Species maximum (recommended)");
+            EXPECT_EQ(
+                static_cast<TClustrSetupTwoWayForm&>(d).ClusteringColumnsRadioGroup->Items()[0],
+                "Relativize by Species maximum (recommended)");
             return Ok(d);
           },
           [&warning](QDialog& d) {
@@ -346,7 +357,8 @@ TEST_F(AnalysisCommands, TwoWayClusterWarnsDespiteTheDistanceBoxAndStampsTheMain
           }});
   OkTimes(1);
   TwoWayClusterAnalysisClick(host);
-  EXPECT_EQ(warning, "McQuitty's linkage method is incompatible\nwith Sorensen and Jaccard distances.");
+  EXPECT_EQ(warning,
+            "McQuitty's linkage method is incompatible\nwith Sorensen and Jaccard distances.");
   ASSERT_EQ(host.runs.size(), 1u);
   EXPECT_EQ(host.runs[0].clusterTwoWay, 1);
   EXPECT_EQ(host.options.ClusterTwoWay, 1);
@@ -391,7 +403,8 @@ TEST_F(AnalysisCommands, MrppFromTheMainMatrixAloneAsksNoGroupingMatrix) {
   }});
   OkTimes(2);
   MRPPClick(host);
-  EXPECT_EQ(host.dialogs.shown, (std::vector<QString>{"TMRPPGroupVariableForm", "TMRPPGroupWeightForm", "TDescribeForm"}));
+  EXPECT_EQ(host.dialogs.shown, (std::vector<QString>{"TMRPPGroupVariableForm",
+                                                      "TMRPPGroupWeightForm", "TDescribeForm"}));
   EXPECT_EQ(host.dialogs.titles[0], "Main Matrix MRPP Grouping Variable");
   EXPECT_EQ(host.options.MRPPGroupingMatrix, 0);
   EXPECT_EQ(host.options.MRPPVarName, "Zone");
@@ -423,8 +436,8 @@ TEST_F(AnalysisCommands, BlockedMrppCaptionsAndTheSameVariableRefused) {
             (std::vector<QString>{"Blocked MRPP (MRBP)  Grouping Matrix",
                                   "Second Matrix Blocked MRPP (MRBP)  Grouping Variable",
                                   "Blocked MRPP (MRBP)  Blocking Variable",
-                                  "Blocked MRPP (MRBP)  Incompatibility Warning", "Blocked MRPP (MRBP)  Setup",
-                                  "Blocked MRPP (MRBP) "}));
+                                  "Blocked MRPP (MRBP)  Incompatibility Warning",
+                                  "Blocked MRPP (MRBP)  Setup", "Blocked MRPP (MRBP) "}));
   EXPECT_TRUE(host.messages.saw("The grouping and blocking variable can not be the same."));
   EXPECT_EQ(warningLines, std::vector<QString>{"or cover classes) as the blocking"});
   EXPECT_EQ(host.options.BMRPPVarName, "Block");
@@ -467,9 +480,9 @@ TEST_F(AnalysisCommands, MantelAndPerMANOVANeedTheSecondMatrixAndAskTheirRandomN
   OkTimes(2);
   PerMANOVAClick(host);
   EXPECT_TRUE(host.messages.saw("Variables can't be the same."));
-  EXPECT_EQ(host.dialogs.titles, (std::vector<QString>{"Mantel Test Setup", "Mantel Test Random Numbers",
-                                                       "Mantel Test", "PerMANOVA Setup",
-                                                       "PerMANOVA Random Numbers", "PerMANOVA"}));
+  EXPECT_EQ(host.dialogs.titles,
+            (std::vector<QString>{"Mantel Test Setup", "Mantel Test Random Numbers", "Mantel Test",
+                                  "PerMANOVA Setup", "PerMANOVA Random Numbers", "PerMANOVA"}));
   ASSERT_EQ(host.runs.size(), 2u);
   EXPECT_EQ(host.runs[0].name, "MATCORR");
   EXPECT_FALSE(host.runs[0].selection.has_value());
@@ -479,12 +492,17 @@ TEST_F(AnalysisCommands, MantelAndPerMANOVANeedTheSecondMatrixAndAskTheirRandomN
   EXPECT_EQ(host.options.PerMANOVAOptions.PerMANOVADesign, 1);
 }
 
-// ---- Exclude Groups ------------------------------------------------------------------------------
+// ---- Exclude Groups
+// ------------------------------------------------------------------------------
 
 // A main matrix of four rows whose second column is the grouping variable.
 fs::path GroupingSheet(const fs::path& dir, std::initializer_list<double> zone) {
   fwtest::Sheet s;
-  s.head(static_cast<int>(zone.size()), 2).label(1, 2, "Q").label(2, 2, "C").label(1, 3, "sp1").label(2, 3, "Zone");
+  s.head(static_cast<int>(zone.size()), 2)
+      .label(1, 2, "Q")
+      .label(2, 2, "C")
+      .label(1, 3, "sp1")
+      .label(2, 3, "Zone");
   int r = 4;
   for (double z : zone) {
     s.label(0, r, "S" + std::to_string(r - 3)).num(1, r, 1.0).num(2, r, z);
@@ -554,7 +572,8 @@ TEST_F(AnalysisCommands, ExcludeGroupsWithNothingToMarkOrNowhereToWrite) {
   empty.CheckAllButtonClick();
   host.messages.answers = {gui::mrCancel};
   EXPECT_EQ(Ok(empty), gui::mrCancel);
-  EXPECT_EQ(host.messages.shown.back(), "Exclude groups is selected, but no groups are checked to exclude.");
+  EXPECT_EQ(host.messages.shown.back(),
+            "Exclude groups is selected, but no groups are checked to exclude.");
   EXPECT_EQ(fwtest::readFile(dir / "GROUPS.TMP"), matrix.string() + "\r\nZone\r\n\x1a");
 
   // The file cannot be made: its error, and the dialog stays open.
@@ -563,13 +582,15 @@ TEST_F(AnalysisCommands, ExcludeGroupsWithNothingToMarkOrNowhereToWrite) {
   TMRPPGroupNumbersForm blocked(host.Dialogs(), setup);
   blocked.CheckAllButtonClick();
   EXPECT_EQ(Ok(blocked), gui::mrNone);
-  EXPECT_EQ(host.messages.shown.back(), QString::fromStdString("File access error " + setup.groupsFile));
+  EXPECT_EQ(host.messages.shown.back(),
+            QString::fromStdString("File access error " + setup.groupsFile));
 
   // A matrix that cannot be read: its message, and nothing to show.
   setup.matrixFile = (dir / "none.wk1").string();
   TMRPPGroupNumbersForm unread(host.Dialogs(), setup);
   EXPECT_FALSE(unread.GroupsLoaded);
-  EXPECT_EQ(host.messages.shown.back(), QString::fromStdString("Error reading " + setup.matrixFile));
+  EXPECT_EQ(host.messages.shown.back(),
+            QString::fromStdString("Error reading " + setup.matrixFile));
 }
 
 }  // namespace

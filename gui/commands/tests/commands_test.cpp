@@ -54,7 +54,8 @@ TEST_F(Commands, NmsRunsScalerWithTheTypedValuesInTheOptionsFile) {
     return fwgui::PressOk(d);
   });
   NMSClick(host);
-  EXPECT_EQ(host.dialogs.shown, (std::vector<QString>{"TNMSSetupForm", "TRandomNumbersForm", "TDescribeForm"}));
+  EXPECT_EQ(host.dialogs.shown,
+            (std::vector<QString>{"TNMSSetupForm", "TRandomNumbersForm", "TDescribeForm"}));
   EXPECT_EQ(host.dialogs.titles[2], "NMS");
   EXPECT_EQ(host.guarded, (std::vector<gui::ChildKind>{gui::ChildKind::Result, gui::ChildKind::Row,
                                                        gui::ChildKind::Col}));
@@ -120,12 +121,15 @@ TEST_F(Commands, GraphCommandsCheckThreeAxesAndShowTheirWindows) {
   Graph3DOrdinationClick(host);
   EXPECT_TRUE(host.windows.empty());
   ASSERT_EQ(host.messages.shown.size(), 1u);
-  EXPECT_EQ(host.messages.shown[0],
-            "row.gph does not have at least 3 axes.\n3 axes are required for 3D ordination graphing.");
-  fwtest::writeFile(dir / "row.gph", "T\r\n     1 points\r\nP1        0.100000    0.200000    0.300000\r\n");
+  EXPECT_EQ(
+      host.messages.shown[0],
+      "row.gph does not have at least 3 axes.\n3 axes are required for 3D ordination graphing.");
+  fwtest::writeFile(dir / "row.gph",
+                    "T\r\n     1 points\r\nP1        0.100000    0.200000    0.300000\r\n");
   Graph3DOrdinationClick(host);
   NMSStressClick(host);
-  EXPECT_EQ(host.windows, (std::vector<GraphWindowKind>{GraphWindowKind::Ordination3D, GraphWindowKind::Stress}));
+  EXPECT_EQ(host.windows,
+            (std::vector<GraphWindowKind>{GraphWindowKind::Ordination3D, GraphWindowKind::Stress}));
 }
 
 TEST_F(Commands, SecondMatrixAndRowCorrespondence) {

@@ -151,8 +151,9 @@ TEST_F(ImportExport, WorkbookImportAndExportWithoutAnEngine) {
   host.files.answers = {QString::fromStdString(book.string())};
   ImportMatrixClick(host, gui::ChildKind::Second);
   ASSERT_EQ(host.files.asked.size(), 1u);
-  EXPECT_EQ(host.files.asked[0].filter,
-            "Excel workbook (*.xlsx)|*.xlsx|Excel 97-2003 workbook (*.xls)|*.xls|All files (*.*)|*.*");
+  EXPECT_EQ(
+      host.files.asked[0].filter,
+      "Excel workbook (*.xlsx)|*.xlsx|Excel 97-2003 workbook (*.xls)|*.xls|All files (*.*)|*.*");
   EXPECT_TRUE(host.runs.empty());
   EXPECT_TRUE(host.messages.shown.empty());
   EXPECT_EQ(host.offered, std::vector<gui::ChildKind>{gui::ChildKind::Second});

@@ -42,9 +42,9 @@ TEST_F(NmsScores, RowCountsMustAgree) {
   NMSScoresClick(host);
   EXPECT_TRUE(host.runs.empty());
   EXPECT_TRUE(host.dialogs.shown.empty());
-  EXPECT_EQ(host.messages.shown.back(), QString::fromStdString((dir / "calib.wk1").string() +
-                                                               "\n30 rows\ndoes not match\n" +
-                                                               (dir / "calib.gph").string() + "\n25 rows"));
+  EXPECT_EQ(host.messages.shown.back(),
+            QString::fromStdString((dir / "calib.wk1").string() + "\n30 rows\ndoes not match\n" +
+                                   (dir / "calib.gph").string() + "\n25 rows"));
   EXPECT_EQ(host.files.asked[0].title, "Calibration Data Set");
   EXPECT_EQ(host.files.asked[1].title, "Calibration Scores");
   EXPECT_EQ(host.options.CalibrationScoresFile, (dir / "calib.gph").string());
@@ -56,7 +56,8 @@ TEST_F(NmsScores, TheSameFileAsTheMainMatrixIsAskedAgain) {
   host.messages.answers = {gui::mrNo};
   NMSScoresClick(host);
   EXPECT_EQ(host.messages.shown.back(),
-            "Calibration data file and main matrix can't be the same file.\nDo you wish to select another file?");
+            "Calibration data file and main matrix can't be the same file.\nDo you wish to select "
+            "another file?");
   EXPECT_EQ(host.files.asked.size(), 1u);
   EXPECT_TRUE(host.runs.empty());
 }
@@ -90,11 +91,13 @@ TEST_F(NmsScores, MatchingFilesRunPlacerAfterTheSetupAndTheUserFlag) {
   });
   host.dialogs.script.push_back([](QDialog& d) { return fwgui::PressOk(d); });
   NMSScoresClick(host);
-  EXPECT_EQ(host.messages.shown, (std::vector<QString>{
-                                     "Entry is blank",
-                                     QString::fromStdString((dir / "RESULT.TXT").string() + " in use")}));
-  EXPECT_EQ(host.dialogs.titles,
-            (std::vector<QString>{"NMS Scores Setup", "NMS Scores User-defined Flag", "NMS Scores"}));
+  EXPECT_EQ(
+      host.messages.shown,
+      (std::vector<QString>{"Entry is blank",
+                            QString::fromStdString((dir / "RESULT.TXT").string() + " in use")}));
+  EXPECT_EQ(
+      host.dialogs.titles,
+      (std::vector<QString>{"NMS Scores Setup", "NMS Scores User-defined Flag", "NMS Scores"}));
   ASSERT_EQ(host.runs.size(), 1u);
   EXPECT_EQ(host.runs[0].name, "PLACER");
   EXPECT_FALSE(host.runs[0].expectGraphFiles);

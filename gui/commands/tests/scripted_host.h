@@ -99,8 +99,12 @@ struct ScriptedHost final : AdvisorCommandHost {
   std::vector<std::pair<gui::ChildKind, std::string>> historyAdds;
   std::array<model::HistoryList, 3> scoresHistories;
   bool NMSScoresMessage() override { return scoresMessageOk; }
-  void AddToHistory(gui::ChildKind k, const std::string& path) override { historyAdds.emplace_back(k, path); }
-  model::HistoryList& ScoresHistory(int kind) override { return scoresHistories[static_cast<std::size_t>(kind)]; }
+  void AddToHistory(gui::ChildKind k, const std::string& path) override {
+    historyAdds.emplace_back(k, path);
+  }
+  model::HistoryList& ScoresHistory(int kind) override {
+    return scoresHistories[static_cast<std::size_t>(kind)];
+  }
   void OfferNewMatrix(gui::ChildKind k) override { offered.push_back(k); }
   SelectionMarks& Marks() override { return marks; }
   // The advisor's side: the steps record the profile command and the runs' EngineRan.
@@ -119,7 +123,9 @@ struct ScriptedHost final : AdvisorCommandHost {
   int ResultLineCount() const override { return -1; }
   void ScrollResult(int) override {}
   void UpdateMenus() override {}
-  dialogs::RowFilterMemory FilterMemory() override { return {filterColumn, filterValue, filterLogic}; }
+  dialogs::RowFilterMemory FilterMemory() override {
+    return {filterColumn, filterValue, filterLogic};
+  }
 };
 
 }  // namespace fw::commands

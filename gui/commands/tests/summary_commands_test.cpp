@@ -67,7 +67,7 @@ TEST_F(Summary, RowAndColumnSummaryRunsMarginsWithTheChoiceAndEntityNames) {
   EXPECT_EQ(host.guarded, (std::vector<ChildKind>{ChildKind::Result}));
   EXPECT_EQ(Engines(), (std::vector<std::string>{"MARGINS"}));
   EXPECT_EQ(ValueOf(OptionsFile(), "RowColOutliersOption"), "1");  // written as stored
-  EXPECT_EQ(ValueOf(OptionsFile(), "RowColOption"), "1");           // rows only, one-based
+  EXPECT_EQ(ValueOf(OptionsFile(), "RowColOption"), "1");          // rows only, one-based
 }
 
 TEST_F(Summary, BreakDownWithoutASecondMatrixRunsDirectlyAndKeepsTheStoredBox) {
@@ -153,7 +153,8 @@ TEST_F(Summary, BreakDownRunsWithTheChosenVariableOfTheSecondMatrix) {
 TEST_F(Summary, OutlierCutoffIsCheckedBeforeAnythingIsWritten) {
   host.dialogs.script = {[](QDialog& d) {
                            auto& f = static_cast<TOutliersForm&>(d);
-                           EXPECT_EQ(f.OptionRadioGroup->Items(), (QStringList{"Rows:      Stands", "Columns: Species"}));
+                           EXPECT_EQ(f.OptionRadioGroup->Items(),
+                                     (QStringList{"Rows:      Stands", "Columns: Species"}));
                            f.OptionRadioGroup->SetItemIndex(1);
                            f.DistanceRadioGroup->SetItemIndex(5);
                            f.CutoffEdit->setText("0");
@@ -174,14 +175,16 @@ TEST_F(Summary, OutlierCutoffIsCheckedBeforeAnythingIsWritten) {
 }
 
 TEST_F(Summary, SpeciesAreaCurvesStoreTheirDistanceAndRunAccum) {
-  host.dialogs.script = {[](QDialog& d) {
-                           static_cast<TDistanceMeasureForm&>(d).DistanceRadioGroup->SetItemIndex(2);
-                           return fwgui::PressOk(d);
-                         },
-                         Ok()};
+  host.dialogs.script = {
+      [](QDialog& d) {
+        static_cast<TDistanceMeasureForm&>(d).DistanceRadioGroup->SetItemIndex(2);
+        return fwgui::PressOk(d);
+      },
+      Ok()};
   Species1Click(host);
   EXPECT_EQ(host.options.SpeciesAreaDistance, 2);
-  EXPECT_EQ(host.dialogs.titles, (std::vector<QString>{"Species-Area Curves Distance Measure", "Species-Area Curves"}));
+  EXPECT_EQ(host.dialogs.titles,
+            (std::vector<QString>{"Species-Area Curves Distance Measure", "Species-Area Curves"}));
   EXPECT_EQ(Engines(), (std::vector<std::string>{"ACCUM"}));
 }
 
@@ -192,19 +195,21 @@ TEST_F(Summary, SpeciesListsAskTheSpeciesFileFirst) {
   EXPECT_TRUE(host.runs.empty());
 
   host.files.answers = {QStringLiteral("/data/species.txt")};
-  host.dialogs.script = {[](QDialog& d) {
-                           auto& f = static_cast<TSpeciesListSetupForm&>(d);
-                           f.SpeciesNumbersCheckBox->setChecked(true);
-                           f.SpeciesNamesCheckBox->setChecked(false);
-                           f.AggregateUnitsCheckBox->setChecked(true);
-                           return fwgui::PressOk(f);
-                         },
-                         [](QDialog&) { return static_cast<int>(gui::mrCancel); }};  // aggregate statistics
+  host.dialogs.script = {
+      [](QDialog& d) {
+        auto& f = static_cast<TSpeciesListSetupForm&>(d);
+        f.SpeciesNumbersCheckBox->setChecked(true);
+        f.SpeciesNamesCheckBox->setChecked(false);
+        f.AggregateUnitsCheckBox->setChecked(true);
+        return fwgui::PressOk(f);
+      },
+      [](QDialog&) { return static_cast<int>(gui::mrCancel); }};  // aggregate statistics
   SpeciesLists1Click(host);
   EXPECT_EQ(host.options.SpeciesFile, "/data/species.txt");
   EXPECT_EQ(host.options.SpeciesListOptions.SpeciesNumbers, 1);
   EXPECT_EQ(host.options.SpeciesListOptions.SpeciesNames, 0);
-  EXPECT_EQ(host.dialogs.shown, (std::vector<QString>{"TSpeciesListSetupForm", "TAggregateStatisticsForm"}));
+  EXPECT_EQ(host.dialogs.shown,
+            (std::vector<QString>{"TSpeciesListSetupForm", "TAggregateStatisticsForm"}));
   EXPECT_TRUE(host.runs.empty());
 
   host.files.answers = {QStringLiteral("/data/species.txt")};
@@ -284,7 +289,8 @@ TEST_F(Summary, CompactSummaryReachesDigestWithItsOptions) {
   EXPECT_EQ(host.files.asked[0].helpContext, 10012);
   EXPECT_EQ(host.files.asked[1].title, "Compact Species File");
   EXPECT_EQ(host.messages.shown, (std::vector<QString>{"Entry is blank"}));
-  EXPECT_EQ(host.dialogs.shown, (std::vector<QString>{"TCompactDataTypeForm", "TTreeDataForm", "TDescribeForm"}));
+  EXPECT_EQ(host.dialogs.shown,
+            (std::vector<QString>{"TCompactDataTypeForm", "TTreeDataForm", "TDescribeForm"}));
   EXPECT_EQ(host.dialogs.titles[2], "Compact Summary");
   EXPECT_EQ(host.options.CompactOptions.CompactRowName, "plots");
   EXPECT_EQ(Engines(), (std::vector<std::string>{"DIGEST"}));
@@ -303,7 +309,8 @@ TEST_F(Summary, CompactSummaryReachesDigestWithItsOptions) {
 TEST_F(Summary, GraphResultWindowsAndDominanceCurves) {
   ShowResultWindowClick(host, GraphWindowKind::Dendrogram);
   ShowResultWindowClick(host, GraphWindowKind::SpeciesCurves);
-  EXPECT_EQ(host.windows, (std::vector<GraphWindowKind>{GraphWindowKind::Dendrogram, GraphWindowKind::SpeciesCurves}));
+  EXPECT_EQ(host.windows, (std::vector<GraphWindowKind>{GraphWindowKind::Dendrogram,
+                                                        GraphWindowKind::SpeciesCurves}));
   host.dialogs.script = {Ok()};
   DominanceCurvesClick(host);
   EXPECT_EQ(host.dialogs.titles, (std::vector<QString>{"Dominance Curves"}));

@@ -24,8 +24,9 @@ bool SameLetters(const std::string& a, const std::string& b) {
 QStringList ClusterDistanceItems() { return DistanceItems().mid(0, 7); }
 
 QStringList LinkageItems() {
-  return {QStringLiteral("Nearest Neighbor"), QStringLiteral("Farthest Neighbor"), QStringLiteral("Median"),
-          QStringLiteral("Group Average"),    QStringLiteral("Centroid"),          QStringLiteral("Ward's Method"),
+  return {QStringLiteral("Nearest Neighbor"), QStringLiteral("Farthest Neighbor"),
+          QStringLiteral("Median"),           QStringLiteral("Group Average"),
+          QStringLiteral("Centroid"),         QStringLiteral("Ward's Method"),
           QStringLiteral("Flexible Beta"),    QStringLiteral("McQuitty's Method")};
 }
 
@@ -33,7 +34,8 @@ TClustrSetupForm::TClustrSetupForm(const DialogContext& context, QWidget* parent
     : TSetupDialog(context, QStringLiteral("TClustrSetupForm"), QStringLiteral("Cluster Setup"),
                    kClustrSetupHelpContext, parent) {
   NewColumn();
-  DistanceRadioGroup = AddRadio("DistanceRadioGroup", QStringLiteral("Distance Measure"), ClusterDistanceItems());
+  DistanceRadioGroup =
+      AddRadio("DistanceRadioGroup", QStringLiteral("Distance Measure"), ClusterDistanceItems());
   AddRadio("MethodRadioGroup", QStringLiteral("Group Linkage Method"), LinkageItems());
   NewColumn();
   AddRadio("WidthRadioGroup", QStringLiteral("Dendrogram Width"),
@@ -45,11 +47,13 @@ TClustrSetupForm::TClustrSetupForm(const DialogContext& context, QWidget* parent
   AddCheck("PrintCheckBox", QStringLiteral("Write distance matrix"));
   AddCheck("GroupCheckBox", QStringLiteral("Add group membership variable to second matrix"));
   AddCheck("CrudeDendrogramCheckBox",
-           QStringLiteral("Write crude dendrogram to output file (high quality dendrogram always available)"));
-  MainDistanceMatrixCheckBox =
-      AddCheck("MainDistanceMatrixCheckBox", QStringLiteral("Main matrix is already a distance matrix"));
+           QStringLiteral(
+               "Write crude dendrogram to output file (high quality dendrogram always available)"));
+  MainDistanceMatrixCheckBox = AddCheck("MainDistanceMatrixCheckBox",
+                                        QStringLiteral("Main matrix is already a distance matrix"));
   MainDistancesSquaredCheckBox =
-      AddCheck("MainDistancesSquaredCheckBox", QStringLiteral("Distances in main matrix are already squared"));
+      AddCheck("MainDistancesSquaredCheckBox",
+               QStringLiteral("Distances in main matrix are already squared"));
   Column()->addStretch();
   for (QCheckBox* b : {MainDistanceMatrixCheckBox, MainDistancesSquaredCheckBox})
     connect(b, &QCheckBox::toggled, this, [this] { MainDistanceMatrixClick(); });
@@ -63,10 +67,10 @@ void TClustrSetupForm::MainDistanceMatrixClick() {
   MainDistancesSquaredCheckBox->setEnabled(distances);
 }
 
-TClustrSetupTwoWayForm::TClustrSetupTwoWayForm(const DialogContext& context, const std::string& colEntity,
-                                               QWidget* parent)
-    : TSetupDialog(context, QStringLiteral("TClustrSetupTwoWayForm"), QStringLiteral("Two-way Cluster Setup"),
-                   kClustrTwoWayHelpContext, parent) {
+TClustrSetupTwoWayForm::TClustrSetupTwoWayForm(const DialogContext& context,
+                                               const std::string& colEntity, QWidget* parent)
+    : TSetupDialog(context, QStringLiteral("TClustrSetupTwoWayForm"),
+                   QStringLiteral("Two-way Cluster Setup"), kClustrTwoWayHelpContext, parent) {
   NewColumn();
   AddRadio("DistanceRadioGroup", QStringLiteral("Distance Measure"), ClusterDistanceItems());
   AddRadio("MethodRadioGroup", QStringLiteral("Group Linkage Method"), LinkageItems());
@@ -75,29 +79,32 @@ TClustrSetupTwoWayForm::TClustrSetupTwoWayForm(const DialogContext& context, con
   AddCheck("PrintCheckBox", QStringLiteral("Write distance matrices"));
   QStringList items;
   for (const std::string& s : ColumnRelItems(colEntity)) items << Q(s);
-  ClusteringColumnsRadioGroup =
-      AddRadio("ClusteringColumnsRadioGroup", QStringLiteral("Clustering of ") + Q(colEntity), items);
-  AddLabel("OtherRelativizationsLabel", QStringLiteral("(For other relativizations use Modify Data | Relativizations )"));
+  ClusteringColumnsRadioGroup = AddRadio("ClusteringColumnsRadioGroup",
+                                         QStringLiteral("Clustering of ") + Q(colEntity), items);
+  AddLabel("OtherRelativizationsLabel",
+           QStringLiteral("(For other relativizations use Modify Data | Relativizations )"));
   Column()->addStretch();
   BindFields(Table(ClustrTwoWayFields()));
 }
 
 TClustrBetaForm::TClustrBetaForm(const DialogContext& context, QWidget* parent)
-    : TSetupDialog(context, QStringLiteral("TClustrBetaForm"), QStringLiteral("Cluster Flexible Beta Value"),
-                   kClustrBetaHelpContext, parent) {
+    : TSetupDialog(context, QStringLiteral("TClustrBetaForm"),
+                   QStringLiteral("Cluster Flexible Beta Value"), kClustrBetaHelpContext, parent) {
   AddLabel("RangeLabel", QStringLiteral("-1.0 <= beta < 1"));
   AddEdit(ClustrBetaFields().front(), QStringLiteral("beta ="));
   BindFields(Table(ClustrBetaFields()));
 }
 
 TClustrGroupForm::TClustrGroupForm(const DialogContext& context, int mainRows,
-                                   std::optional<std::vector<std::string>> secondColumns, QWidget* parent)
-    : TSetupDialog(context, QStringLiteral("TClustrGroupForm"), QStringLiteral("Group Membership Variable"),
-                   kClustrGroupHelpContext, parent),
+                                   std::optional<std::vector<std::string>> secondColumns,
+                                   QWidget* parent)
+    : TSetupDialog(context, QStringLiteral("TClustrGroupForm"),
+                   QStringLiteral("Group Membership Variable"), kClustrGroupHelpContext, parent),
       secondColumns_(std::move(secondColumns)) {
   const FieldSpec level = ClustrGroupLevelField(mainRows);
   AddEdit(level, QStringLiteral("Group membership level ="));
-  RowLabel = AddLabel("RowLabel", QStringLiteral("1 < group level < %1 (number of rows)").arg(mainRows));
+  RowLabel =
+      AddLabel("RowLabel", QStringLiteral("1 < group level < %1 (number of rows)").arg(mainRows));
   AddLabel("ColumnNameLabel", QStringLiteral("Group variable is a column name"));
   AddEdit(kClustrGroupNameField, QStringLiteral("Group variable name      ="));
   AddCheck("HigherLevelCheckBox", QStringLiteral("Write all higher-level groupings"));
@@ -111,15 +118,17 @@ bool TClustrGroupForm::ExtraChecks() {
   if (!secondColumns_) return true;
   for (const std::string& c : *secondColumns_)
     if (SameLetters(c, name))
-      return RefuseOrCancel(Q(name) + QStringLiteral(" column name already exists in Secondary Matrix.  Column name "
-                                                     "must be unique."),
-                            edit);
+      return RefuseOrCancel(
+          Q(name) + QStringLiteral(" column name already exists in Secondary Matrix.  Column name "
+                                   "must be unique."),
+          edit);
   return true;
 }
 
 TClustrWarningForm::TClustrWarningForm(const DialogContext& context, int method, QWidget* parent)
-    : TSetupDialog(context, QStringLiteral("TClustrWarningForm"), QStringLiteral("Cluster Incompatibility Warning"),
-                   kClustrWarningHelpContext, parent) {
+    : TSetupDialog(context, QStringLiteral("TClustrWarningForm"),
+                   QStringLiteral("Cluster Incompatibility Warning"), kClustrWarningHelpContext,
+                   parent) {
   enterActsAsOk_ = false;
   MethodLabel = AddLabel("MethodLabel", Q(ClusterWarningText(method)));
   AddLabel("ContinueLabel", QStringLiteral("Do you wish to continue?"));

@@ -38,8 +38,8 @@ CompactControls AddCompactControls(QWidget* dialog, QVBoxLayout* body, const cha
   CompactControls c;
   c.dataType = new TRadioGroup(
       QString::fromLatin1(groupName), QStringLiteral("Data Type"),
-      {QStringLiteral("List of individual trees"), QStringLiteral("Quantitative (sample x species)"),
-       QStringLiteral("Presence list")},
+      {QStringLiteral("List of individual trees"),
+       QStringLiteral("Quantitative (sample x species)"), QStringLiteral("Presence list")},
       dialog);
   body->addWidget(c.dataType);
   c.aggregate = MakeCheckBox("AggregateCheckBox", "Aggregate sample units on entry", dialog);
@@ -50,7 +50,8 @@ CompactControls AddCompactControls(QWidget* dialog, QVBoxLayout* body, const cha
   grid->addWidget(MakeLabel("RowNameLabel", "Name for rows (eg. plots, stands)", dialog), 0, 0);
   c.rowName = MakeFieldEdit(FieldOf(table, "RowNameEdit"), dialog);
   grid->addWidget(c.rowName, 0, 1);
-  grid->addWidget(MakeLabel("ColNameLabel", "Name for columns (eg. lichens, species)", dialog), 1, 0);
+  grid->addWidget(MakeLabel("ColNameLabel", "Name for columns (eg. lichens, species)", dialog), 1,
+                  0);
   c.colName = MakeFieldEdit(FieldOf(table, "ColNameEdit"), dialog);
   grid->addWidget(c.colName, 1, 1);
   body->addLayout(grid);

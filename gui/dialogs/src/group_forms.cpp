@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -11,8 +12,6 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QHBoxLayout>
-
 #include <fstream>
 #include <sstream>
 
@@ -28,7 +27,8 @@ namespace {
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::vector<FieldSpec> Table(std::span<const FieldSpec> t) { return {t.begin(), t.end()}; }
 
-QListWidget* AddList(TSetupDialog* form, QVBoxLayout* column, const char* name, const std::vector<std::string>& items) {
+QListWidget* AddList(TSetupDialog* form, QVBoxLayout* column, const char* name,
+                     const std::vector<std::string>& items) {
   auto* list = new QListWidget(form);
   list->setObjectName(QString::fromLatin1(name));
   list->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -52,40 +52,50 @@ int SelectedRow(const QListWidget* list) {
   return items.isEmpty() ? -1 : list->row(items.front());
 }
 
-const QString kSelectOne = QStringLiteral("You selected 0 variables.\nYou must select exactly ONE variable.");
+const QString kSelectOne =
+    QStringLiteral("You selected 0 variables.\nYou must select exactly ONE variable.");
 
 }  // namespace
 
 // ---- Grouping matrix and variables -----------------------------------------------------
 
 TMRPPGroupingMatrixForm::TMRPPGroupingMatrixForm(const DialogContext& context, QWidget* parent)
-    : TSetupDialog(context, QStringLiteral("TMRPPGroupingMatrixForm"), QStringLiteral("Grouping Matrix"),
-                   kGroupingMatrixHelpContext, parent) {
+    : TSetupDialog(context, QStringLiteral("TMRPPGroupingMatrixForm"),
+                   QStringLiteral("Grouping Matrix"), kGroupingMatrixHelpContext, parent) {
   AddRadio("GroupingIndexRadioGroup", QStringLiteral("Define Classes From"),
            {QStringLiteral("Main Matrix"), QStringLiteral("Secondary Matrix")});
   BindFields(Table(GroupingMatrixFields()));
 }
 
-TMRPPGroupVariableForm::TMRPPGroupVariableForm(const DialogContext& context, const GroupingMatrixInfo& matrix,
+TMRPPGroupVariableForm::TMRPPGroupVariableForm(const DialogContext& context,
+                                               const GroupingMatrixInfo& matrix,
                                                GroupingChoice& choice, QWidget* parent)
     : TMRPPGroupVariableForm(context, matrix, choice, false, parent) {}
 
-TMRPPGroupVariableForm::TMRPPGroupVariableForm(const DialogContext& context, const GroupingMatrixInfo& matrix,
-                                               GroupingChoice& choice, bool blocking, QWidget* parent)
-    : TSetupDialog(context, blocking ? QStringLiteral("TBMRPPGroupVariableForm") : QStringLiteral("TMRPPGroupVariableForm"),
-                   blocking ? QStringLiteral("Blocking Variable") : QStringLiteral("Grouping Variable"),
-                   blocking ? kBlockingVariableHelpContext : kGroupVariableHelpContext, parent),
+TMRPPGroupVariableForm::TMRPPGroupVariableForm(const DialogContext& context,
+                                               const GroupingMatrixInfo& matrix,
+                                               GroupingChoice& choice, bool blocking,
+                                               QWidget* parent)
+    : TSetupDialog(
+          context,
+          blocking ? QStringLiteral("TBMRPPGroupVariableForm")
+                   : QStringLiteral("TMRPPGroupVariableForm"),
+          blocking ? QStringLiteral("Blocking Variable") : QStringLiteral("Grouping Variable"),
+          blocking ? kBlockingVariableHelpContext : kGroupVariableHelpContext, parent),
       matrix_(matrix),
       choice_(choice),
       blocking_(blocking) {
   ColLabel = AddLabel("ColLabel", Q(matrix.colEntity));
   AddLabel("SelectLabel", QStringLiteral("Select ONE"));
-  VariableLabel = AddLabel("VariableLabel", blocking ? QStringLiteral("BLOCKING") : QStringLiteral("GROUPING"));
+  VariableLabel =
+      AddLabel("VariableLabel", blocking ? QStringLiteral("BLOCKING") : QStringLiteral("GROUPING"));
   AddLabel("VariableWordLabel", QStringLiteral("variable"));
-  MatrixLabel = AddLabel("MatrixLabel", QStringLiteral("from ") + Q(matrix.name) + QStringLiteral(" Matrix"));
+  MatrixLabel =
+      AddLabel("MatrixLabel", QStringLiteral("from ") + Q(matrix.name) + QStringLiteral(" Matrix"));
   MrppListBox = AddList(this, Column(), "MrppListBox", matrix.colNames);
   if (context.options)
-    SelectName(MrppListBox, blocking ? context.options->BMRPPVarName.str() : context.options->MRPPVarName.str());
+    SelectName(MrppListBox,
+               blocking ? context.options->BMRPPVarName.str() : context.options->MRPPVarName.str());
   MrppListBox->setFocus();  // the arrow keys choose a variable at once
 }
 
@@ -106,7 +116,8 @@ bool TMRPPGroupVariableForm::ExtraChecks() {
   WriteChoice();
   if (context_.options && context_.options->MRPPGroupingMatrix == 1 &&
       context_.options->BMRPPVarName == context_.options->MRPPVarName.str())
-    return RefuseOrCancel(QStringLiteral("The grouping and blocking variable can not be the same."), MrppListBox);
+    return RefuseOrCancel(QStringLiteral("The grouping and blocking variable can not be the same."),
+                          MrppListBox);
   return true;
 }
 
@@ -114,13 +125,14 @@ void TMRPPGroupVariableForm::StoreExtra() {
   if (!blocking_) WriteChoice();
 }
 
-TBMRPPGroupVariableForm::TBMRPPGroupVariableForm(const DialogContext& context, const GroupingMatrixInfo& matrix,
+TBMRPPGroupVariableForm::TBMRPPGroupVariableForm(const DialogContext& context,
+                                                 const GroupingMatrixInfo& matrix,
                                                  GroupingChoice& choice, QWidget* parent)
     : TMRPPGroupVariableForm(context, matrix, choice, true, parent) {}
 
 TGroupCWarningForm::TGroupCWarningForm(const DialogContext& context, QWidget* parent)
-    : TSetupDialog(context, QStringLiteral("TGroupCWarningForm"), QStringLiteral("Incompatibility Warning"),
-                   kGroupCWarningHelpContext, parent) {
+    : TSetupDialog(context, QStringLiteral("TGroupCWarningForm"),
+                   QStringLiteral("Incompatibility Warning"), kGroupCWarningHelpContext, parent) {
   enterActsAsOk_ = false;
   const char* lines[] = {"This program requires either a",
                          "categorical variable or a class",
@@ -139,9 +151,12 @@ TGroupCWarningForm::TGroupCWarningForm(const DialogContext& context, QWidget* pa
 }
 
 void TGroupCWarningForm::SpeakOfBlocks() {
-  findChild<QLabel*>(QStringLiteral("Label4"))->setText(QStringLiteral("or cover classes) as the blocking"));
-  findChild<QLabel*>(QStringLiteral("Label6"))->setText(QStringLiteral("to define blocks, those values are"));
-  findChild<QLabel*>(QStringLiteral("Label8"))->setText(QStringLiteral("determine block membership."));
+  findChild<QLabel*>(QStringLiteral("Label4"))
+      ->setText(QStringLiteral("or cover classes) as the blocking"));
+  findChild<QLabel*>(QStringLiteral("Label6"))
+      ->setText(QStringLiteral("to define blocks, those values are"));
+  findChild<QLabel*>(QStringLiteral("Label8"))
+      ->setText(QStringLiteral("determine block membership."));
 }
 
 // ---- Setups ------------------------------------------------------------------------------
@@ -164,16 +179,18 @@ TMRPPGroupWeightForm::TMRPPGroupWeightForm(const DialogContext& context, QWidget
 }
 
 TBMRPPGroupWeightForm::TBMRPPGroupWeightForm(const DialogContext& context, QWidget* parent)
-    : TSetupDialog(context, QStringLiteral("TBMRPPGroupWeightForm"), QStringLiteral("Blocked MRPP (MRBP) Setup"),
-                   kBmrppSetupHelpContext, parent) {
-  DistanceRadioGroup = AddRadio("DistanceRadioGroup", QStringLiteral("Distance Measure"),
-                                {QStringLiteral("Euclidean (Pythagorean)"), QStringLiteral("Squared Euclidean")});
+    : TSetupDialog(context, QStringLiteral("TBMRPPGroupWeightForm"),
+                   QStringLiteral("Blocked MRPP (MRBP) Setup"), kBmrppSetupHelpContext, parent) {
+  DistanceRadioGroup =
+      AddRadio("DistanceRadioGroup", QStringLiteral("Distance Measure"),
+               {QStringLiteral("Euclidean (Pythagorean)"), QStringLiteral("Squared Euclidean")});
   AddCheck("AverageCheckBox", QStringLiteral("Average distance function commensuration"));
   AddCheck("MedianCheckBox", QStringLiteral("Median alignment"));
   AddCheck("ExcludeCheckBox", QStringLiteral("Exclude one or more groups from comparison"));
   AddCheck("PairwiseCheckBox", QStringLiteral("Make pairwise comparisons"));
   BindFields(Table(BmrppSetupFields()));
-  if (context.options) DistanceRadioGroup->SetItemIndex(BmrppItemOfCode(context.options->BMRPPOptions.BMRPPDistance));
+  if (context.options)
+    DistanceRadioGroup->SetItemIndex(BmrppItemOfCode(context.options->BMRPPOptions.BMRPPDistance));
 }
 
 void TBMRPPGroupWeightForm::StoreExtra() {
@@ -183,8 +200,9 @@ void TBMRPPGroupWeightForm::StoreExtra() {
 }
 
 TIndicatorSetupForm::TIndicatorSetupForm(const DialogContext& context, QWidget* parent)
-    : TSetupDialog(context, QStringLiteral("TIndicatorSetupForm"), QStringLiteral("Indicator Species Analysis Setup"),
-                   kIndicatorSetupHelpContext, parent) {
+    : TSetupDialog(context, QStringLiteral("TIndicatorSetupForm"),
+                   QStringLiteral("Indicator Species Analysis Setup"), kIndicatorSetupHelpContext,
+                   parent) {
   AddCheck("ExcludeCheckBox", QStringLiteral("Exclude one or more groups"));
   AddCheck("RandomizationTestCheckBox", QStringLiteral("Randomization test"));
   BindFields(Table(IndicatorSetupFields()));
@@ -203,32 +221,35 @@ TMantelTestForm::TMantelTestForm(const DialogContext& context, QWidget* parent)
   auto* output = new QGroupBox(QStringLiteral("Output Options"), this);
   output->setObjectName(QStringLiteral("OutputOptionsGroupBox"));
   auto* box = new QVBoxLayout(output);
-  for (const auto& [name, caption] : {std::pair{"ListFirstCheckBox", "List first distance matrix"},
-                                      std::pair{"ListSecondCheckBox", "List second distance matrix"},
-                                      std::pair{"WriteListCheckBox", "Write matrices in list format"}}) {
+  for (const auto& [name, caption] :
+       {std::pair{"ListFirstCheckBox", "List first distance matrix"},
+        std::pair{"ListSecondCheckBox", "List second distance matrix"},
+        std::pair{"WriteListCheckBox", "Write matrices in list format"}}) {
     auto* c = new QCheckBox(QString::fromLatin1(caption), output);
     c->setObjectName(QString::fromLatin1(name));
     box->addWidget(c);
   }
   Column()->addWidget(output);
-  AddRadio("RandomizationTestRadioGroup", QStringLiteral("Method For Calculating P-value"),
-           {QStringLiteral("Mantel's asymptotic approximation"), QStringLiteral("Randomization test")});
+  AddRadio(
+      "RandomizationTestRadioGroup", QStringLiteral("Method For Calculating P-value"),
+      {QStringLiteral("Mantel's asymptotic approximation"), QStringLiteral("Randomization test")});
   Column()->addStretch();
   BindFields(Table(MantelSetupFields()));
 }
 
 // ---- PERMANOVA ----------------------------------------------------------------------------
 
-TPerMANOVAForm::TPerMANOVAForm(const DialogContext& context, const std::vector<std::string>& secondColumns,
-                               QWidget* parent)
+TPerMANOVAForm::TPerMANOVAForm(const DialogContext& context,
+                               const std::vector<std::string>& secondColumns, QWidget* parent)
     : TSetupDialog(context, QStringLiteral("TPerMANOVAForm"), QStringLiteral("PerMANOVA Setup"),
                    kPerMANOVASetupHelpContext, parent) {
   NewColumn();
   AddRadio("DistanceRadioGroup", QStringLiteral("Distance Measure"), DistanceItems());
-  DesignRadioGroup = AddRadio("DesignRadioGroup", QStringLiteral("Design"),
-                              {QStringLiteral("One way"), QStringLiteral("Two-way factorial"),
-                               QStringLiteral("One fixed factor and one level nested"),
-                               QStringLiteral("Two levels nested"), QStringLiteral("Randomized complete blocks")});
+  DesignRadioGroup =
+      AddRadio("DesignRadioGroup", QStringLiteral("Design"),
+               {QStringLiteral("One way"), QStringLiteral("Two-way factorial"),
+                QStringLiteral("One fixed factor and one level nested"),
+                QStringLiteral("Two levels nested"), QStringLiteral("Randomized complete blocks")});
   NewColumn();
   Factor1Label = AddLabel("Factor1Label", QStringLiteral("Factor One"));
   Factor1VariableListBox = AddList(this, Column(), "Factor1VariableListBox", secondColumns);
@@ -242,8 +263,10 @@ TPerMANOVAForm::TPerMANOVAForm(const DialogContext& context, const std::vector<s
   for (const auto& [name, caption] :
        {std::pair{"RandomizationTestCheckBox", "Randomization test"},
         std::pair{"PairwiseCheckBox", "Make pairwise comparisons"},
-        std::pair{"WriteFStatisticsCheckBox", "Write F statistics for each permutation (bulky output)"},
-        std::pair{"CountUniqueValuesCheckBox", "Count unique values of F (recommended for small data sets)"}}) {
+        std::pair{"WriteFStatisticsCheckBox",
+                  "Write F statistics for each permutation (bulky output)"},
+        std::pair{"CountUniqueValuesCheckBox",
+                  "Count unique values of F (recommended for small data sets)"}}) {
     auto* c = new QCheckBox(QString::fromLatin1(caption), this);
     c->setObjectName(QString::fromLatin1(name));
     Body()->addWidget(c);
@@ -267,8 +290,9 @@ void TPerMANOVAForm::DesignClick() {
   const int design = DesignRadioGroup->ItemIndex();
   Factor2Label->setEnabled(design > 0);
   Factor2VariableListBox->setEnabled(Factor2Label->isEnabled());
-  DesignLabel->setText(Q(PerMANOVADesignSentence(design, factor(Factor1VariableListBox, Factor1Label),
-                                                 factor(Factor2VariableListBox, Factor2Label))));
+  DesignLabel->setText(
+      Q(PerMANOVADesignSentence(design, factor(Factor1VariableListBox, Factor1Label),
+                                factor(Factor2VariableListBox, Factor2Label))));
 }
 
 bool TPerMANOVAForm::ExtraChecks() {
@@ -278,16 +302,19 @@ bool TPerMANOVAForm::ExtraChecks() {
   if (!Factor2VariableListBox->isEnabled()) return true;
   const int two = SelectedRow(Factor2VariableListBox);
   if (two < 0) return RefuseOrCancel(nothing, Factor2VariableListBox);
-  if (one == two) return RefuseOrCancel(QStringLiteral("Variables can't be the same."), Factor1VariableListBox);
+  if (one == two)
+    return RefuseOrCancel(QStringLiteral("Variables can't be the same."), Factor1VariableListBox);
   return true;
 }
 
 void TPerMANOVAForm::StoreExtra() {
   if (!context_.options) return;
   auto& o = context_.options->PerMANOVAOptions;
-  o.PerMANOVAFactor1 = Factor1VariableListBox->item(SelectedRow(Factor1VariableListBox))->text().toStdString();
+  o.PerMANOVAFactor1 =
+      Factor1VariableListBox->item(SelectedRow(Factor1VariableListBox))->text().toStdString();
   if (Factor2VariableListBox->isEnabled())
-    o.PerMANOVAFactor2 = Factor2VariableListBox->item(SelectedRow(Factor2VariableListBox))->text().toStdString();
+    o.PerMANOVAFactor2 =
+        Factor2VariableListBox->item(SelectedRow(Factor2VariableListBox))->text().toStdString();
 }
 
 // ---- Exclude Groups -------------------------------------------------------------------------
@@ -296,10 +323,10 @@ namespace {
 const QString kCheckMark = QString(QChar(0x2713));
 }
 
-TMRPPGroupNumbersForm::TMRPPGroupNumbersForm(const DialogContext& context, const ExcludeGroupsSetup& setup,
-                                             QWidget* parent)
-    : TSetupDialog(context, QStringLiteral("TMRPPGroupNumbersForm"), QStringLiteral("Exclude Groups"),
-                   kExcludeGroupsHelpContext, parent),
+TMRPPGroupNumbersForm::TMRPPGroupNumbersForm(const DialogContext& context,
+                                             const ExcludeGroupsSetup& setup, QWidget* parent)
+    : TSetupDialog(context, QStringLiteral("TMRPPGroupNumbersForm"),
+                   QStringLiteral("Exclude Groups"), kExcludeGroupsHelpContext, parent),
       setup_(setup) {
   GroupVarName = AddLabel("GroupVarName", Q(setup.variable));
   AddLabel("CheckGroupsLabel", QStringLiteral("Check groups"));
@@ -351,8 +378,9 @@ TMRPPGroupNumbersForm::TMRPPGroupNumbersForm(const DialogContext& context, const
   const GroupValues groups = DistinctGroups(cells);
   QApplication::restoreOverrideCursor();
   if (groups.truncated && context_.messages)
-    context_.messages->Show(QStringLiteral("Maximum number of groups is 100.Showing only first 100 found groups"),
-                            gui::MsgIcon::Warning, gui::MsgButtons::Ok);
+    context_.messages->Show(
+        QStringLiteral("Maximum number of groups is 100.Showing only first 100 found groups"),
+        gui::MsgIcon::Warning, gui::MsgButtons::Ok);
   for (double v : groups.values) values_.push_back(GroupText(v));
   marks_.assign(values_.size(), false);
   GroupsStringGrid->setRowCount(std::max<int>(1, static_cast<int>(values_.size())));
@@ -378,7 +406,9 @@ TMRPPGroupNumbersForm::TMRPPGroupNumbersForm(const DialogContext& context, const
   GroupsStringGrid->setFocus();
 }
 
-QString TMRPPGroupNumbersForm::GroupTextAt(int row) const { return Q(values_.at(static_cast<std::size_t>(row))); }
+QString TMRPPGroupNumbersForm::GroupTextAt(int row) const {
+  return Q(values_.at(static_cast<std::size_t>(row)));
+}
 
 bool TMRPPGroupNumbersForm::Marked(int row) const {
   return row >= 0 && row < GroupCount() && marks_[static_cast<std::size_t>(row)];
@@ -419,10 +449,19 @@ bool TMRPPGroupNumbersForm::eventFilter(QObject* watched, QEvent* event) {
   if (watched == GroupsStringGrid && event->type() == QEvent::KeyPress) {
     const auto* k = static_cast<QKeyEvent*>(event);
     switch (k->key()) {
-      case Qt::Key_Space: MarkCurrent(0); return true;
-      case Qt::Key_Plus: case Qt::Key_Insert: MarkCurrent(1); return true;
-      case Qt::Key_Minus: case Qt::Key_Delete: MarkCurrent(-1); return true;
-      default: break;
+      case Qt::Key_Space:
+        MarkCurrent(0);
+        return true;
+      case Qt::Key_Plus:
+      case Qt::Key_Insert:
+        MarkCurrent(1);
+        return true;
+      case Qt::Key_Minus:
+      case Qt::Key_Delete:
+        MarkCurrent(-1);
+        return true;
+      default:
+        break;
     }
   }
   return TSetupDialog::eventFilter(watched, event);
@@ -432,15 +471,17 @@ bool TMRPPGroupNumbersForm::ExtraChecks() {
   std::vector<std::string> excluded;
   for (int i = 0; i < GroupCount(); ++i)
     if (Marked(i)) excluded.push_back(values_[static_cast<std::size_t>(i)]);
-  const std::string text = GroupsFileText(setup_.matrixFile, GroupVarName->text().toStdString(), excluded);
+  const std::string text =
+      GroupsFileText(setup_.matrixFile, GroupVarName->text().toStdString(), excluded);
   if (platform::ReplaceFileContents(setup_.groupsFile, text)) {
     ShowError(Q(msg::FileAccessError(setup_.groupsFile)));
     Refuse(GroupsStringGrid);
     return false;
   }
   if (!excluded.empty()) return true;
-  return RefuseOrCancel(QStringLiteral("Exclude groups is selected, but no groups are checked to exclude."),
-                        GroupsStringGrid);
+  return RefuseOrCancel(
+      QStringLiteral("Exclude groups is selected, but no groups are checked to exclude."),
+      GroupsStringGrid);
 }
 
 }  // namespace fw::dialogs

@@ -8,7 +8,6 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
-
 #include <array>
 
 #include "fenwix/dialogs/setup_dialog.h"
@@ -20,23 +19,30 @@ namespace {
 
 const std::array<HintSpec, 7> kHints{{
     {"TOpenDialogForm", "Getting Started", 6002,
-     "To start, open a matrix file by\nselecting File | Open | Main Matrix\nor by clicking on \"Main:\" at\n"
+     "To start, open a matrix file by\nselecting File | Open | Main Matrix\nor by clicking on "
+     "\"Main:\" at\n"
      "the bottom of the screen.",
      false},
     {"TOrdGraphMsgForm", "Ordination Graph Message", 6003, "", false},
     {"TNMSScoresMsgForm", "NMS Scores Message", 6004,
-     "NMS Scores calculates scores for new items based on\nan existing gradient model.  The model consists of a set\n"
-     "of ordination scores (a saved graph file) and the original\ndata upon which those scores are based.  The new\n"
+     "NMS Scores calculates scores for new items based on\nan existing gradient model.  The model "
+     "consists of a set\n"
+     "of ordination scores (a saved graph file) and the original\ndata upon which those scores are "
+     "based.  The new\n"
      "items should be present in the main matrix.",
      true},
     {"TDendGraphMsgForm", "Dendrogram Graph Message", 6005,
-     "After inspecting this cluster analysis\nresult file, select Graph in the menu\nabove to graph the dendrogram.", false},
+     "After inspecting this cluster analysis\nresult file, select Graph in the menu\nabove to "
+     "graph the dendrogram.",
+     false},
     {"TSpecGraphMsgForm", "Species-area Curves Graph Message", 6006,
      "After inspecting this species-area analysis\nresult file, select Graph in the menu\n"
      "above to graph the species-area curves.",
      false},
     {"TStressGraphMsgForm", "NMS Stress Graph Message", 6007,
-     "After inspecting this NMS analysis\nresult file, select Graph in the menu\nabove to graph the NMS Scree Plot.", false},
+     "After inspecting this NMS analysis\nresult file, select Graph in the menu\nabove to graph "
+     "the NMS Scree Plot.",
+     false},
     {"TMatchingNamesMsgForm", "Matching Row Names Message", 6009, "", false},
 }};
 
@@ -46,11 +52,13 @@ const HintSpec& HintSpecOf(HintKind kind) { return kHints[static_cast<std::size_
 
 QString OrdGraphMessageText(bool both) {
   QStringList lines;
-  lines << QStringLiteral("After inspecting ") + (both ? QStringLiteral("these") : QStringLiteral("this")) +
+  lines << QStringLiteral("After inspecting ") +
+               (both ? QStringLiteral("these") : QStringLiteral("this")) +
                QStringLiteral(" ordination graph");
   lines << QStringLiteral("file") + (both ? QStringLiteral("s") : QString()) +
                QStringLiteral(", select Graph in the menu above");
-  lines << QStringLiteral("to graph the results.") + (both ? QStringLiteral("  DCA, RA, and CCA") : QString());
+  lines << QStringLiteral("to graph the results.") +
+               (both ? QStringLiteral("  DCA, RA, and CCA") : QString());
   if (both) {
     lines << QStringLiteral("create two graph files.  You can graph");
     lines << QStringLiteral("each individually or both simultaneously.");
@@ -58,7 +66,8 @@ QString OrdGraphMessageText(bool both) {
   return lines.join(QLatin1Char('\n'));
 }
 
-THintForm::THintForm(HintKind kind, bool& suppressed, gui::HelpService* help, QWidget* parent, bool graphColPresent)
+THintForm::THintForm(HintKind kind, bool& suppressed, gui::HelpService* help, QWidget* parent,
+                     bool graphColPresent)
     : QDialog(parent), suppressed_(suppressed), help_(help) {
   const HintSpec& spec = HintSpecOf(kind);
   helpContext_ = spec.helpContext;
@@ -66,8 +75,8 @@ THintForm::THintForm(HintKind kind, bool& suppressed, gui::HelpService* help, QW
   setWindowTitle(QString::fromLatin1(spec.caption));
   setModal(true);
   auto* layout = new QVBoxLayout(this);
-  const QString text =
-      kind == HintKind::OrdGraph ? OrdGraphMessageText(graphColPresent) : QString::fromLatin1(spec.text);
+  const QString text = kind == HintKind::OrdGraph ? OrdGraphMessageText(graphColPresent)
+                                                  : QString::fromLatin1(spec.text);
   MessageLabel = new QLabel(text, this);
   MessageLabel->setObjectName(QStringLiteral("MessageLabel"));
   MessageLabel->setTextFormat(Qt::PlainText);

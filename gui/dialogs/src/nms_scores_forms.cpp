@@ -32,7 +32,8 @@ const std::array kScoreFields{
     FieldSpec{FieldKind::Flag, "ScoresSpreadsheetCheckBox", "ScoresSpreadsheet"},
     FieldSpec{FieldKind::Flag, "SpreadsheetHeaderRowsCheckBox", "SpreadsheetHeaderRows"},
 };
-constexpr FieldSpec kUserFlagField{FieldKind::RealText, "UserFlagEdit", "UserFlag", 0, KeyFilter::Real, 3, 1, 100};
+constexpr FieldSpec kUserFlagField{
+    FieldKind::RealText, "UserFlagEdit", "UserFlag", 0, KeyFilter::Real, 3, 1, 100};
 
 struct KindNames {
   const char* check;
@@ -43,19 +44,21 @@ struct KindNames {
 constexpr std::array<KindNames, kScoresKinds> kKinds{{
     {"ScoresGraphFileCheckBox", "Graph file:", "GraphFileComboBox", "ScoresGraphFileName"},
     {"ScoresTextFileCheckBox", "Text file:", "TextFileComboBox", "ScoresTextFileName"},
-    {"ScoresSpreadsheetCheckBox", "Spreadsheet:", "SpreadsheetFileComboBox", "ScoresSpreadsheetFileName"},
+    {"ScoresSpreadsheetCheckBox", "Spreadsheet:", "SpreadsheetFileComboBox",
+     "ScoresSpreadsheetFileName"},
 }};
 
 }  // namespace
 
 TNMSScoreForm::TNMSScoreForm(const NmsScoreContext& context, QWidget* parent)
-    : TSetupDialog(context.dialog, QStringLiteral("TNMSScoreForm"), QStringLiteral("NMS Scores Setup"),
-                   kNmsScoreHelpContext, parent),
+    : TSetupDialog(context.dialog, QStringLiteral("TNMSScoreForm"),
+                   QStringLiteral("NMS Scores Setup"), kNmsScoreHelpContext, parent),
       scores_(context) {
   NewColumn();
   QStringList distances = DistanceItems();
   distances.removeAt(6);  // no Chi-squared
-  DistanceRadioGroup = AddRadio("DistanceRadioGroup", QStringLiteral("Distance Measure"), distances);
+  DistanceRadioGroup =
+      AddRadio("DistanceRadioGroup", QStringLiteral("Distance Measure"), distances);
   NewColumn();
   AddRadio("MethodRadioGroup", QStringLiteral("Method"),
            {QStringLiteral("Simultaneous"), QStringLiteral("One axis at a time")});
@@ -85,7 +88,8 @@ TNMSScoreForm::TNMSScoreForm(const NmsScoreContext& context, QWidget* parent)
     row->addWidget(ChooseButtons[k]);
     layout->addLayout(row);
     connect(KindCheckBoxes[k], &QCheckBox::toggled, this, [this] { ScoresCheckBoxClick(); });
-    connect(ChooseButtons[k], &QPushButton::clicked, this, [this, k] { GraphChooseButtonClick(k); });
+    connect(ChooseButtons[k], &QPushButton::clicked, this,
+            [this, k] { GraphChooseButtonClick(k); });
   }
   Column()->addWidget(box);
   auto* sheet = new QGroupBox(QStringLiteral("Spreadsheet"), this);
@@ -161,8 +165,9 @@ void TNMSScoreForm::StoreExtra() {
 }
 
 TNMSUserFlagForm::TNMSUserFlagForm(const DialogContext& context, QWidget* parent)
-    : TSetupDialog(context, QStringLiteral("TNMSUserFlagForm"), QStringLiteral("NMS Scores User-defined Flag"),
-                   kNmsUserFlagHelpContext, parent) {
+    : TSetupDialog(context, QStringLiteral("TNMSUserFlagForm"),
+                   QStringLiteral("NMS Scores User-defined Flag"), kNmsUserFlagHelpContext,
+                   parent) {
   AddEdit(kUserFlagField, QStringLiteral("Cutoff stress to flag poor fit (1-100) ="));
   BindFields({kUserFlagField});
 }

@@ -45,9 +45,14 @@ QCheckBox* Check(QWidget* parent, QLayout* layout, const char* name, const QStri
 }  // namespace
 
 QStringList DistanceItems() {
-  return {QStringLiteral("Sorensen (Bray-Curtis)"), QStringLiteral("Relative Sorensen"), QStringLiteral("Jaccard"),
-          QStringLiteral("Euclidean (Pythagorean)"), QStringLiteral("Relative Euclidean"),
-          QStringLiteral("Correlation"), QStringLiteral("Chi-squared"), QStringLiteral("Squared Euclidean")};
+  return {QStringLiteral("Sorensen (Bray-Curtis)"),
+          QStringLiteral("Relative Sorensen"),
+          QStringLiteral("Jaccard"),
+          QStringLiteral("Euclidean (Pythagorean)"),
+          QStringLiteral("Relative Euclidean"),
+          QStringLiteral("Correlation"),
+          QStringLiteral("Chi-squared"),
+          QStringLiteral("Squared Euclidean")};
 }
 
 // ---- NMS setup ----------------------------------------------------------------------
@@ -66,18 +71,21 @@ TNMSSetupForm::TNMSSetupForm(const NmsSetupContext& context, QWidget* parent)
 
   // Autopilot.
   auto* auto_ = new QVBoxLayout(AutopilotTabSheet);
-  AutopilotCheckBox = Check(AutopilotTabSheet, auto_, "AutopilotCheckBox", QStringLiteral("Autopilot mode"));
-  SpeedRadioGroup = new TRadioGroup(
-      QStringLiteral("SpeedRadioGroup"), QStringLiteral("Speed vs Thoroughness"),
-      {QStringLiteral("Quick and dirty"), QStringLiteral("Medium"), QStringLiteral("Slow and thorough")},
-      AutopilotTabSheet);
+  AutopilotCheckBox =
+      Check(AutopilotTabSheet, auto_, "AutopilotCheckBox", QStringLiteral("Autopilot mode"));
+  SpeedRadioGroup =
+      new TRadioGroup(QStringLiteral("SpeedRadioGroup"), QStringLiteral("Speed vs Thoroughness"),
+                      {QStringLiteral("Quick and dirty"), QStringLiteral("Medium"),
+                       QStringLiteral("Slow and thorough")},
+                      AutopilotTabSheet);
   auto_->addWidget(SpeedRadioGroup);
   auto_->addStretch();
 
   // Distance measure.
   auto* dist = new QVBoxLayout(DistanceMeasureTabSheet);
-  DistanceRadioGroup = new TRadioGroup(QStringLiteral("DistanceRadioGroup"), QStringLiteral("Distance Measure"),
-                                       DistanceItems(), DistanceMeasureTabSheet);
+  DistanceRadioGroup =
+      new TRadioGroup(QStringLiteral("DistanceRadioGroup"), QStringLiteral("Distance Measure"),
+                      DistanceItems(), DistanceMeasureTabSheet);
   dist->addWidget(DistanceRadioGroup);
 
   // Parameter setup: labels aligned by blanks before their "=".
@@ -94,13 +102,14 @@ TNMSSetupForm::TNMSSetupForm(const NmsSetupContext& context, QWidget* parent)
   };
   for (const auto& [name, label] : edits)
     form->addRow(QString::fromLatin1(label), MakeFieldEdit(NmsField(name), ParameterSetupTabSheet));
-  Check(ParameterSetupTabSheet, param, "StepDownCheckBox", QStringLiteral("Step down in dimensionality"));
+  Check(ParameterSetupTabSheet, param, "StepDownCheckBox",
+        QStringLiteral("Step down in dimensionality"));
   auto* start = new QGroupBox(QStringLiteral("Starting Coordinates"), ParameterSetupTabSheet);
   start->setObjectName(QStringLiteral("StartingCoordinatesGroupBox"));
   auto* startLayout = new QHBoxLayout(start);
-  CoordinatesRadioGroup =
-      new TRadioGroup(QStringLiteral("CoordinatesRadioGroup"), QStringLiteral("Source"),
-                      {QStringLiteral("Random numbers"), QStringLiteral("Read from graph file")}, start);
+  CoordinatesRadioGroup = new TRadioGroup(
+      QStringLiteral("CoordinatesRadioGroup"), QStringLiteral("Source"),
+      {QStringLiteral("Random numbers"), QStringLiteral("Read from graph file")}, start);
   startLayout->addWidget(CoordinatesRadioGroup);
   auto* fileBox = new QVBoxLayout();
   GraphFileComboBox = new QComboBox(start);
@@ -127,13 +136,16 @@ TNMSSetupForm::TNMSSetupForm(const NmsSetupContext& context, QWidget* parent)
       {"LogListCheckBox", "Run log"},
       {"StressCheckBox", "Plot stress vs. iteration"},
   };
-  for (const auto& [name, caption] : boxes) Check(OutputOptionsTabSheet, out, name, QString::fromLatin1(caption));
-  GraphColCheckBox = Check(OutputOptionsTabSheet, out, "GraphColCheckBox",
-                           QStringLiteral("Calculate scores for ") + QString::fromStdString(nms_.colEntity) +
-                               QStringLiteral(" by weighted averaging"));
+  for (const auto& [name, caption] : boxes)
+    Check(OutputOptionsTabSheet, out, name, QString::fromLatin1(caption));
+  GraphColCheckBox =
+      Check(OutputOptionsTabSheet, out, "GraphColCheckBox",
+            QStringLiteral("Calculate scores for ") + QString::fromStdString(nms_.colEntity) +
+                QStringLiteral(" by weighted averaging"));
 
   connect(AutopilotCheckBox, &QCheckBox::toggled, this, [this] { AutopilotCheckBoxClick(); });
-  connect(CoordinatesRadioGroup, &TRadioGroup::Click, this, [this] { CoordinatesRadioGroupClick(); });
+  connect(CoordinatesRadioGroup, &TRadioGroup::Click, this,
+          [this] { CoordinatesRadioGroupClick(); });
   connect(ChooseButton, &QPushButton::clicked, this, [this] { ChooseButtonClick(); });
 
   // FormCreate: the remembered page, the coordinates files, the fields, the enabling rules.
@@ -146,11 +158,14 @@ TNMSSetupForm::TNMSSetupForm(const NmsSetupContext& context, QWidget* parent)
   CoordinatesRadioGroupClick();
 }
 
-QLineEdit* TNMSSetupForm::Edit(const char* name) const { return findChild<QLineEdit*>(QString::fromLatin1(name)); }
+QLineEdit* TNMSSetupForm::Edit(const char* name) const {
+  return findChild<QLineEdit*>(QString::fromLatin1(name));
+}
 
 void TNMSSetupForm::AutopilotCheckBoxClick() {
   const bool autopilot = AutopilotCheckBox->isChecked();
-  const QColor text = palette().color(autopilot ? QPalette::Disabled : QPalette::Active, QPalette::WindowText);
+  const QColor text =
+      palette().color(autopilot ? QPalette::Disabled : QPalette::Active, QPalette::WindowText);
   for (QWidget* page : {ParameterSetupTabSheet, OutputOptionsTabSheet}) {
     const int i = NMSPageControl->indexOf(page);
     NMSPageControl->setTabEnabled(i, !autopilot);
@@ -203,19 +218,22 @@ bool TNMSSetupForm::ExtraChecks() {
 void TNMSSetupForm::StoreExtra() {
   if (AutopilotCheckBox->isChecked() || !context_.options) return;
   const int i = GraphFileComboBox->currentIndex();
-  context_.options->NMSRandomFile = i < 0 ? std::string() : GraphFileComboBox->itemData(i).toString().toStdString();
+  context_.options->NMSRandomFile =
+      i < 0 ? std::string() : GraphFileComboBox->itemData(i).toString().toStdString();
 }
 
-void TNMSSetupForm::BeforeClose(int /*result*/) { RememberPage(kNmsDialog, NMSPageControl->currentIndex()); }
+void TNMSSetupForm::BeforeClose(int /*result*/) {
+  RememberPage(kNmsDialog, NMSPageControl->currentIndex());
+}
 
 // ---- Random numbers -----------------------------------------------------------------
 
 TRandomNumbersForm::TRandomNumbersForm(const DialogContext& context, QWidget* parent)
-    : TSetupDialog(context, QStringLiteral("TRandomNumbersForm"), QStringLiteral("NMS Random Numbers"),
-                   kRandomNumbersHelpContext, parent) {
-  SourceRadioGroup = new TRadioGroup(QStringLiteral("SourceRadioGroup"),
-                                     QStringLiteral("Source For Random Number Seeds"),
-                                     {QStringLiteral("Use time of day"), QStringLiteral("User supplied seed")}, this);
+    : TSetupDialog(context, QStringLiteral("TRandomNumbersForm"),
+                   QStringLiteral("NMS Random Numbers"), kRandomNumbersHelpContext, parent) {
+  SourceRadioGroup = new TRadioGroup(
+      QStringLiteral("SourceRadioGroup"), QStringLiteral("Source For Random Number Seeds"),
+      {QStringLiteral("Use time of day"), QStringLiteral("User supplied seed")}, this);
   Body()->addWidget(SourceRadioGroup);
   auto* form = new QFormLayout();
   Body()->addLayout(form);
@@ -256,13 +274,14 @@ RandomNumberValues TRandomNumbersForm::Values() const {
           RandomizationRunsEdit->text().toStdString(), RandomizationRunsEdit->isEnabled()};
 }
 
-bool RunRandomNumberStep(RandomAnalysis analysis, const DialogContext& context, gui::DialogFactory& dialogs,
-                         QWidget* parent) {
+bool RunRandomNumberStep(RandomAnalysis analysis, const DialogContext& context,
+                         gui::DialogFactory& dialogs, QWidget* parent) {
   if (!context.options) return false;
   DialogContext own = context;
   own.options = nullptr;  // the dialog writes nothing itself
   TRandomNumbersForm form(own, parent);
-  if (analysis != RandomAnalysis::Nms) form.setWindowTitle(QString::fromLatin1(RandomKeysOf(analysis).caption));
+  if (analysis != RandomAnalysis::Nms)
+    form.setWindowTitle(QString::fromLatin1(RandomKeysOf(analysis).caption));
   form.Fill(LoadRandomNumbers(analysis, *context.options));
   if (dialogs.Run(form) != gui::mrOk) return false;
   StoreRandomNumbers(analysis, form.Values(), *context.options);

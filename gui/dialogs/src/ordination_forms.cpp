@@ -5,9 +5,9 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QVBoxLayout>
 #include <QListWidget>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include "fenwix/dialogs/analysis_fields.h"
 #include "fenwix/dialogs/nms_setup_form.h"
@@ -23,15 +23,17 @@ std::vector<FieldSpec> Table(std::span<const FieldSpec> t) { return {t.begin(), 
 
 // ---- PCA -----------------------------------------------------------------------------
 
-TPRINAXSetupForm::TPRINAXSetupForm(const DialogContext& context, const std::string& colEntity, QWidget* parent)
-    : TSetupDialog(context, QStringLiteral("TPRINAXSetupForm"), QStringLiteral("Principal Components Analysis"),
-                   kPcaSetupHelpContext, parent) {
+TPRINAXSetupForm::TPRINAXSetupForm(const DialogContext& context, const std::string& colEntity,
+                                   QWidget* parent)
+    : TSetupDialog(context, QStringLiteral("TPRINAXSetupForm"),
+                   QStringLiteral("Principal Components Analysis"), kPcaSetupHelpContext, parent) {
   AddRadio("CrossProductsRadioGroup", QStringLiteral("Cross-products Matrix"),
            {QStringLiteral("Correlation"), QStringLiteral("Variance/Covariance (centered)"),
             QStringLiteral("Non-centered")});
-  CalculateScoresForRadioGroup =
-      AddRadio("CalculateScoresForRadioGroup", QStringLiteral("Calculate Scores For ") + Q(colEntity),
-               {QStringLiteral("none"), QStringLiteral("distance-based biplot"), QStringLiteral("by weighted averaging")});
+  CalculateScoresForRadioGroup = AddRadio(
+      "CalculateScoresForRadioGroup", QStringLiteral("Calculate Scores For ") + Q(colEntity),
+      {QStringLiteral("none"), QStringLiteral("distance-based biplot"),
+       QStringLiteral("by weighted averaging")});
   AddCheck("ListCrossProductsCheckBox", QStringLiteral("List the Cross-products Matrix"));
   AddCheck("RandomizationTestCheckBox", QStringLiteral("Randomization test"));
   BindFields(Table(PcaSetupFields()));
@@ -40,23 +42,27 @@ TPRINAXSetupForm::TPRINAXSetupForm(const DialogContext& context, const std::stri
 // ---- CCA -----------------------------------------------------------------------------
 
 TCcaSetupForm::TCcaSetupForm(const DialogContext& context, const CcaEntities& e, QWidget* parent)
-    : TSetupDialog(context, QStringLiteral("TCcaSetupForm"), QStringLiteral("CCA Setup"), kCcaSetupHelpContext,
-                   parent) {
+    : TSetupDialog(context, QStringLiteral("TCcaSetupForm"), QStringLiteral("CCA Setup"),
+                   kCcaSetupHelpContext, parent) {
   AddRadio("StandardizedByRadioGroup", QStringLiteral("Row and columns scores standardized by"),
            {QStringLiteral("Centering and normalizing"), QStringLiteral("Hill's scaling")});
   AddRadio("ScalingScoresRadioGroup", QStringLiteral("Scaling of ordination scores"),
-           {QStringLiteral("Optimize columns: ") + Q(e.mainCol), QStringLiteral("Optimize rows:      ") + Q(e.mainRow),
-            QStringLiteral("Compromise")});
+           {QStringLiteral("Optimize columns: ") + Q(e.mainCol),
+            QStringLiteral("Optimize rows:      ") + Q(e.mainRow), QStringLiteral("Compromise")});
   AddRadio("ScoreGraphRadioGroup", QStringLiteral("Scores for graphing"),
            {Q(e.mainRow) + QStringLiteral(" scores are linear combinations of ") + Q(e.secondCol),
             Q(e.mainRow) + QStringLiteral(" scores are derived from ") + Q(e.mainCol)});
-  AddCheck("CorrelationCheckBox", QStringLiteral("List correlation coefficients for second matrix"));
-  RandomizationTestCheckBox = AddCheck("RandomizationTestCheckBox", QStringLiteral("Randomization test"));
-  NullHypothesisRadioGroup =
-      AddRadio("NullHypothesisRadioGroup", QStringLiteral("Test Null Hypothesis"),
-               {QStringLiteral("No relationships between between matrices"),
-                QStringLiteral("No structure in main matrix and therefore no relationships between matrices")});
-  connect(RandomizationTestCheckBox, &QCheckBox::toggled, this, [this] { RandomizationTestCheckBoxClick(); });
+  AddCheck("CorrelationCheckBox",
+           QStringLiteral("List correlation coefficients for second matrix"));
+  RandomizationTestCheckBox =
+      AddCheck("RandomizationTestCheckBox", QStringLiteral("Randomization test"));
+  NullHypothesisRadioGroup = AddRadio(
+      "NullHypothesisRadioGroup", QStringLiteral("Test Null Hypothesis"),
+      {QStringLiteral("No relationships between between matrices"),
+       QStringLiteral(
+           "No structure in main matrix and therefore no relationships between matrices")});
+  connect(RandomizationTestCheckBox, &QCheckBox::toggled, this,
+          [this] { RandomizationTestCheckBoxClick(); });
   BindFields(Table(CcaSetupFields()));
   RandomizationTestCheckBoxClick();
 }
@@ -68,14 +74,15 @@ void TCcaSetupForm::RandomizationTestCheckBoxClick() {
 // ---- RA, DCA -------------------------------------------------------------------------
 
 TRaSetupForm::TRaSetupForm(const DialogContext& context, QWidget* parent)
-    : TSetupDialog(context, QStringLiteral("TRaSetupForm"), QStringLiteral("RA Setup"), kRaSetupHelpContext, parent) {
+    : TSetupDialog(context, QStringLiteral("TRaSetupForm"), QStringLiteral("RA Setup"),
+                   kRaSetupHelpContext, parent) {
   AddCheck("RaOptionCheckBox", QStringLiteral("Downweight rare species"));
   BindFields(Table(RaSetupFields()));
 }
 
 TDecoranaSetupForm::TDecoranaSetupForm(const DialogContext& context, QWidget* parent)
-    : TSetupDialog(context, QStringLiteral("TDecoranaSetupForm"), QStringLiteral("DCA Setup"), kDcaSetupHelpContext,
-                   parent) {
+    : TSetupDialog(context, QStringLiteral("TDecoranaSetupForm"), QStringLiteral("DCA Setup"),
+                   kDcaSetupHelpContext, parent) {
   AddCheck("DownWeightCheckBox", QStringLiteral("Downweight rare species"));
   AddCheck("RescaleCheckBox", QStringLiteral("Rescale axes"));
   AddEdit(FieldOf(DcaSetupFields(), "ThresholdEdit"), QStringLiteral("Rescaling threshold"));
@@ -86,12 +93,13 @@ TDecoranaSetupForm::TDecoranaSetupForm(const DialogContext& context, QWidget* pa
 // ---- TWINSPAN --------------------------------------------------------------------------
 
 TTwinSpanForm::TTwinSpanForm(const DialogContext& context, QWidget* parent)
-    : TSetupDialog(context, QStringLiteral("TTwinSpanForm"), QStringLiteral("TWINSPAN Setup"), kTwinSpanHelpContext,
-                   parent) {
+    : TSetupDialog(context, QStringLiteral("TTwinSpanForm"), QStringLiteral("TWINSPAN Setup"),
+                   kTwinSpanHelpContext, parent) {
   NewColumn();
-  CutLevelsRadioGroup = AddRadio("CutLevelsRadioGroup", QStringLiteral("Pseudospecies Cut Levels"),
-                                 {QStringLiteral("0    2    5   10   20"), QStringLiteral("0  .02  .05  .10  .20"),
-                                  QStringLiteral("0 (ie. presence/absence)"), QStringLiteral("User defined below")});
+  CutLevelsRadioGroup =
+      AddRadio("CutLevelsRadioGroup", QStringLiteral("Pseudospecies Cut Levels"),
+               {QStringLiteral("0    2    5   10   20"), QStringLiteral("0  .02  .05  .10  .20"),
+                QStringLiteral("0 (ie. presence/absence)"), QStringLiteral("User defined below")});
   AddLabel("UserLevelsLabel", QStringLiteral("User defined cutoff levels (up to nine):"));
   auto* grid = new QGridLayout();
   Column()->addLayout(grid);
@@ -108,7 +116,8 @@ TTwinSpanForm::TTwinSpanForm(const DialogContext& context, QWidget* parent)
   Column()->addStretch();
   NewColumn();
   const auto& t = TwinSpanLimitFields();
-  AddEdit(FieldOf(t, "IndicatorsEdit"), QStringLiteral("Maximum number of indicators per division ="));
+  AddEdit(FieldOf(t, "IndicatorsEdit"),
+          QStringLiteral("Maximum number of indicators per division ="));
   AddEdit(FieldOf(t, "DivisionsEdit"), QStringLiteral("Maximum level of divisions"));
   AddEdit(FieldOf(t, "GroupSizeEdit"), QStringLiteral("Minimum group size for division"));
   AddEdit(FieldOf(t, "SpeciesEdit"), QStringLiteral("Maximum number of species in final table  ="));
@@ -127,7 +136,8 @@ bool TTwinSpanForm::EarlyChecks() {
   // The levels that passed are stored before a later refusal.
   if (context_.options) {
     auto& levels = context_.options->TwinSpanOptions.CutLevels;
-    for (std::size_t i = 0; i < walk.stored.size() && i < levels.size(); ++i) levels[i] = walk.stored[i];
+    for (std::size_t i = 0; i < walk.stored.size() && i < levels.size(); ++i)
+      levels[i] = walk.stored[i];
     if (!walk.failed)
       for (std::size_t i = walk.stored.size(); i < levels.size(); ++i) levels[i] = "";
   }
@@ -141,7 +151,8 @@ bool TTwinSpanForm::EarlyChecks() {
 
 // ---- Bray-Curtis -----------------------------------------------------------------------
 
-TBcordSetupForm::TBcordSetupForm(const DialogContext& context, const std::string& colEntity, QWidget* parent)
+TBcordSetupForm::TBcordSetupForm(const DialogContext& context, const std::string& colEntity,
+                                 QWidget* parent)
     : TSetupDialog(context, QStringLiteral("TBcordSetupForm"), QStringLiteral("Bray-Curtis Setup"),
                    kBcordSetupHelpContext, parent) {
   const QStringList geometry{QStringLiteral("Euclidean"), QStringLiteral("City-block 1-2W/(A+B)")};
@@ -157,8 +168,8 @@ TBcordSetupForm::TBcordSetupForm(const DialogContext& context, const std::string
   AddEdit(FieldOf(t, "AxesEdit"), QStringLiteral("Number of axes"));
   AddEdit(FieldOf(t, "ListAxesEdit"), QStringLiteral("List residual Matrix for axis"));
   AddCheck("ListDistanceCheckBox", QStringLiteral("List distance Matrix"));
-  AddCheck("GraphColCheckBox",
-           QStringLiteral("Calculate scores for ") + Q(colEntity) + QStringLiteral(" by weighted averaging"));
+  AddCheck("GraphColCheckBox", QStringLiteral("Calculate scores for ") + Q(colEntity) +
+                                   QStringLiteral(" by weighted averaging"));
   Column()->addStretch();
   BindFields(Table(t));
 }
@@ -166,24 +177,28 @@ TBcordSetupForm::TBcordSetupForm(const DialogContext& context, const std::string
 bool TBcordSetupForm::ExtraChecks() {
   auto* axes = findChild<QLineEdit*>(QStringLiteral("AxesEdit"));
   auto* list = findChild<QLineEdit*>(QStringLiteral("ListAxesEdit"));
-  if (TextAsInt(axes->text().toStdString(), 0) >= TextAsInt(list->text().toStdString(), 0)) return true;
-  return RefuseOrCancel(QStringLiteral("Number of axes (") + axes->text() + QStringLiteral(") must be\n") +
-                            QStringLiteral("greater than or equal to\nlist residual axis (") + list->text() +
-                            QStringLiteral(")"),
+  if (TextAsInt(axes->text().toStdString(), 0) >= TextAsInt(list->text().toStdString(), 0))
+    return true;
+  return RefuseOrCancel(QStringLiteral("Number of axes (") + axes->text() +
+                            QStringLiteral(") must be\n") +
+                            QStringLiteral("greater than or equal to\nlist residual axis (") +
+                            list->text() + QStringLiteral(")"),
                         axes);
 }
 
 TBcordDeviationForm::TBcordDeviationForm(const DialogContext& context, QWidget* parent)
-    : TSetupDialog(context, QStringLiteral("TBcordDeviationForm"), QStringLiteral("Bray-Curtis Minimum Deviation"),
-                   kBcordDeviationHelpContext, parent) {
+    : TSetupDialog(context, QStringLiteral("TBcordDeviationForm"),
+                   QStringLiteral("Bray-Curtis Minimum Deviation"), kBcordDeviationHelpContext,
+                   parent) {
   AddRadio("BcordResidualRadioGroup", QStringLiteral("Residual Distance Geometry"),
            {QStringLiteral("Euclidean"), QStringLiteral("City-block 1-2W/A+B")});
   BindFields(Table(BcordDeviationFields()));
 }
 
 TBcordSubjectiveForm::TBcordSubjectiveForm(const DialogContext& context, QWidget* parent)
-    : TSetupDialog(context, QStringLiteral("TBcordSubjectiveForm"), QStringLiteral("Bray-Curtis Subjective Axes"),
-                   kBcordSubjectiveHelpContext, parent) {
+    : TSetupDialog(context, QStringLiteral("TBcordSubjectiveForm"),
+                   QStringLiteral("Bray-Curtis Subjective Axes"), kBcordSubjectiveHelpContext,
+                   parent) {
   const int axes = context.options ? TextAsInt(context.options->BcordOptions.Axes.str(), 0) : 0;
   const FieldSpec field = BcordSubjectiveField(axes);
   AddEdit(field, QStringLiteral("Subjective Axes To Calculate ="));
@@ -191,22 +206,24 @@ TBcordSubjectiveForm::TBcordSubjectiveForm(const DialogContext& context, QWidget
 }
 
 TBcordEndpointMethodForm::TBcordEndpointMethodForm(const DialogContext& context, QWidget* parent)
-    : TSetupDialog(context, QStringLiteral("TBcordEndpointMethodForm"), QStringLiteral("Non-Subjective Endpoint Method"),
+    : TSetupDialog(context, QStringLiteral("TBcordEndpointMethodForm"),
+                   QStringLiteral("Non-Subjective Endpoint Method"),
                    kBcordEndpointMethodHelpContext, parent) {
   AddRadio("BcordNonSubjectiveRadioGroup", QStringLiteral("Endpoint Selection Method"),
            {QStringLiteral("Bray-Curtis original"), QStringLiteral("Variance-regression"),
             QStringLiteral("Minimum deviation")});
   BindFields(Table(BcordEndpointMethodFields()));
   if (context.options)
-    setWindowTitle(QStringLiteral("Endpoint Method For Axes After ") + Q(context.options->BcordNSEPA.str()) +
-                   QStringLiteral(" Subjective Axis"));
+    setWindowTitle(QStringLiteral("Endpoint Method For Axes After ") +
+                   Q(context.options->BcordNSEPA.str()) + QStringLiteral(" Subjective Axis"));
 }
 
 TBcordPickListForm::TBcordPickListForm(const DialogContext& context, const std::string& rowEntity,
-                                       const std::vector<std::string>& rowNames, std::vector<std::string>& pickList,
-                                       QWidget* parent)
-    : TSetupDialog(context, QStringLiteral("TBcordPickListForm"), QStringLiteral("Bray-Curtis Subjective Endpoints"),
-                   kBcordPickListHelpContext, parent),
+                                       const std::vector<std::string>& rowNames,
+                                       std::vector<std::string>& pickList, QWidget* parent)
+    : TSetupDialog(context, QStringLiteral("TBcordPickListForm"),
+                   QStringLiteral("Bray-Curtis Subjective Endpoints"), kBcordPickListHelpContext,
+                   parent),
       pickList_(pickList) {
   AddLabel("SelectLabel", QStringLiteral("Select TWO"));
   RowLabel = AddLabel("RowLabel", Q(rowEntity));
@@ -222,13 +239,15 @@ TBcordPickListForm::TBcordPickListForm(const DialogContext& context, const std::
 bool TBcordPickListForm::ExtraChecks() {
   const int n = static_cast<int>(BcordListBox->selectedItems().size());
   if (n == 2) return true;
-  return RefuseOrCancel(QStringLiteral("You selected %1 endpoints.\nYou must select exactly TWO endpoints.").arg(n),
-                        BcordListBox);
+  return RefuseOrCancel(
+      QStringLiteral("You selected %1 endpoints.\nYou must select exactly TWO endpoints.").arg(n),
+      BcordListBox);
 }
 
 void TBcordPickListForm::StoreExtra() {
   for (int i = 0; i < BcordListBox->count(); ++i)
-    if (BcordListBox->item(i)->isSelected()) pickList_.push_back(BcordListBox->item(i)->text().toStdString());
+    if (BcordListBox->item(i)->isSelected())
+      pickList_.push_back(BcordListBox->item(i)->text().toStdString());
 }
 
 }  // namespace fw::dialogs

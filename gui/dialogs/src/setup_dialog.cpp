@@ -1,8 +1,6 @@
 // The setup-dialog base, the radio group and the key-filter validator (see setup_dialog.h).
 #include "fenwix/dialogs/setup_dialog.h"
 
-#include <string_view>
-
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,8 +16,8 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QVBoxLayout>
-
 #include <map>
+#include <string_view>
 
 #include "fenwix/kit/help_key.h"
 #include "fenwix/model/inputchecks.h"
@@ -28,8 +26,8 @@ namespace fw::dialogs {
 
 // ---- Radio group ------------------------------------------------------------------
 
-TRadioGroup::TRadioGroup(const QString& objectName, const QString& caption, const QStringList& items,
-                         QWidget* parent)
+TRadioGroup::TRadioGroup(const QString& objectName, const QString& caption,
+                         const QStringList& items, QWidget* parent)
     : QGroupBox(caption, parent), group_(new QButtonGroup(this)) {
   setObjectName(objectName);
   auto* layout = new QVBoxLayout(this);
@@ -73,7 +71,8 @@ QWidget* TRadioGroup::Button(int index) const { return group_->button(index); }
 
 // ---- Key filters ------------------------------------------------------------------
 
-KeyFilterValidator::KeyFilterValidator(KeyFilter filter, QObject* parent) : QValidator(parent), filter_(filter) {}
+KeyFilterValidator::KeyFilterValidator(KeyFilter filter, QObject* parent)
+    : QValidator(parent), filter_(filter) {}
 
 QValidator::State KeyFilterValidator::validate(QString& input, int& /*pos*/) const {
   const char decimal = model::LocaleDecimalSeparator();
@@ -123,7 +122,8 @@ QLineEdit* MakeFieldEdit(const FieldSpec& field, QWidget* parent) {
   auto* edit = new QLineEdit(parent);
   edit->setObjectName(QString::fromLatin1(field.control));
   if (field.maxLength > 0) edit->setMaxLength(field.maxLength);
-  if (field.filter != KeyFilter::None) edit->setValidator(new KeyFilterValidator(field.filter, edit));
+  if (field.filter != KeyFilter::None)
+    edit->setValidator(new KeyFilterValidator(field.filter, edit));
   return edit;
 }
 
@@ -145,8 +145,8 @@ void RememberPage(const char* dialog, int page) { Pages()[dialog] = page; }
 
 // ---- The dialog -------------------------------------------------------------------
 
-TSetupDialog::TSetupDialog(const DialogContext& context, const QString& objectName, const QString& caption,
-                           int helpContext, QWidget* parent)
+TSetupDialog::TSetupDialog(const DialogContext& context, const QString& objectName,
+                           const QString& caption, int helpContext, QWidget* parent)
     : QDialog(parent), context_(context), helpContext_(helpContext) {
   setObjectName(objectName);
   setWindowTitle(caption);
@@ -243,7 +243,8 @@ void TSetupDialog::BindFields(std::vector<FieldSpec> fields) {
   for (const FieldSpec& f : fields_) {
     if (auto* e = qobject_cast<QLineEdit*>(ControlOf(f))) {
       if (f.maxLength > 0) e->setMaxLength(f.maxLength);
-      if (f.filter != KeyFilter::None && !e->validator()) e->setValidator(new KeyFilterValidator(f.filter, e));
+      if (f.filter != KeyFilter::None && !e->validator())
+        e->setValidator(new KeyFilterValidator(f.filter, e));
     }
   }
   LoadFields();
@@ -310,8 +311,9 @@ void TSetupDialog::ShowError(const QString& text) {
 }
 
 bool TSetupDialog::RefuseOrCancel(const QString& text, QWidget* control) {
-  const int answer =
-      context_.messages ? context_.messages->Show(text, gui::MsgIcon::Error, gui::MsgButtons::OkCancel) : gui::mrOk;
+  const int answer = context_.messages ? context_.messages->Show(text, gui::MsgIcon::Error,
+                                                                 gui::MsgButtons::OkCancel)
+                                       : gui::mrOk;
   if (answer == gui::mrCancel)
     cancelAfterRefusal_ = true;
   else
@@ -329,7 +331,8 @@ QVBoxLayout* TSetupDialog::NewColumn() {
   return column_;
 }
 
-TRadioGroup* TSetupDialog::AddRadio(const char* name, const QString& caption, const QStringList& items) {
+TRadioGroup* TSetupDialog::AddRadio(const char* name, const QString& caption,
+                                    const QStringList& items) {
   auto* r = new TRadioGroup(QString::fromLatin1(name), caption, items, this);
   Column()->addWidget(r);
   return r;
@@ -346,8 +349,9 @@ QLineEdit* TSetupDialog::AddEdit(const FieldSpec& field, const QString& label) {
   auto* row = new QHBoxLayout();
   auto* l = new QLabel(label, this);
   QLineEdit* e = MakeFieldEdit(field, this);
-  if (field.maxLength > 0) e->setMaximumWidth(e->fontMetrics().horizontalAdvance(QLatin1Char('0')) *
-                                              (field.maxLength + 2) + 12);
+  if (field.maxLength > 0)
+    e->setMaximumWidth(
+        e->fontMetrics().horizontalAdvance(QLatin1Char('0')) * (field.maxLength + 2) + 12);
   l->setBuddy(e);
   row->addWidget(l);
   row->addWidget(e);

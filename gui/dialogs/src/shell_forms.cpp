@@ -4,10 +4,10 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QRegularExpressionValidator>
-#include <QLineEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 #include "fenwix/dialogs/dialog_messages.h"
@@ -31,7 +31,8 @@ QPushButton* AddButton(QDialog& d, QHBoxLayout* row, const char* name, const cha
 // The row "OK", `second`, "Help" that ends a form: OK closes with mrOk, the second
 // button with mrCancel, Help shows the form's help page.
 void AddOkButtonRow(QDialog& d, QVBoxLayout* layout, const char* second, gui::HelpService* help,
-                    int helpContext, QPushButton*& ok, QPushButton*& other, QPushButton*& helpButton) {
+                    int helpContext, QPushButton*& ok, QPushButton*& other,
+                    QPushButton*& helpButton) {
   auto* row = new QHBoxLayout;
   ok = AddButton(d, row, "Button1", "OK");
   other = AddButton(d, row, "Button2", second);
@@ -55,10 +56,12 @@ TAskUseTempForm::TAskUseTempForm(gui::HelpService* help, QWidget* parent) : QDia
   Label1 = new QLabel(this);
   Label1->setObjectName(QStringLiteral("Label1"));
   layout->addWidget(Label1);
-  AddOkButtonRow(*this, layout, "&Discard", help, kAskUseTempHelpContext, Button1, Button2, Button3);
+  AddOkButtonRow(*this, layout, "&Discard", help, kAskUseTempHelpContext, Button1, Button2,
+                 Button3);
 }
 
-TModifiedForm::TModifiedForm(gui::HelpService* help, int helpContext, QWidget* parent) : QDialog(parent) {
+TModifiedForm::TModifiedForm(gui::HelpService* help, int helpContext, QWidget* parent)
+    : QDialog(parent) {
   setObjectName(QStringLiteral("TModifiedForm"));
   auto* layout = new QVBoxLayout(this);
   NotSavedLabel = new QLabel(this);
@@ -93,14 +96,15 @@ TMatrixParamsForm::TMatrixParamsForm(gui::TChildParams& record, gui::MessageServ
   setWindowTitle(QString::fromStdString(record.Name) + QStringLiteral(" Matrix Parameters"));
   auto* layout = new QVBoxLayout(this);
   auto box = [this, layout](const char* title, const char* countName, const char* countCaption,
-                            const char* nameName, int count, const std::string& name, QLineEdit*& countEdit,
-                            QLineEdit*& nameEdit) {
+                            const char* nameName, int count, const std::string& name,
+                            QLineEdit*& countEdit, QLineEdit*& nameEdit) {
     auto* group = new QGroupBox(QString::fromLatin1(title), this);
     auto* form = new QFormLayout(group);
     countEdit = new QLineEdit(QString::number(count), group);
     countEdit->setObjectName(QString::fromLatin1(countName));
     countEdit->setMaxLength(8);
-    countEdit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), countEdit));
+    countEdit->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), countEdit));
     nameEdit = new QLineEdit(QString::fromStdString(name), group);
     nameEdit->setObjectName(QString::fromLatin1(nameName));
     nameEdit->setMaxLength(8);
@@ -108,11 +112,12 @@ TMatrixParamsForm::TMatrixParamsForm(gui::TChildParams& record, gui::MessageServ
     form->addRow(QStringLiteral("Name ="), nameEdit);
     layout->addWidget(group);
   };
-  box("Stands", "StandsRowsEdit", "Rows =", "StandsNameEdit", record.NumRows, record.RowEntity, StandsRowsEdit,
-      StandsNameEdit);
-  box("Species", "SpeciesColumnsEdit", "Columns =", "SpeciesNameEdit", record.NumCols, record.ColEntity,
-      SpeciesColumnsEdit, SpeciesNameEdit);
-  AddOkButtonRow(*this, layout, "Cancel", help, kMatrixParamsHelpContext, Button1, Button2, Button3);
+  box("Stands", "StandsRowsEdit", "Rows =", "StandsNameEdit", record.NumRows, record.RowEntity,
+      StandsRowsEdit, StandsNameEdit);
+  box("Species", "SpeciesColumnsEdit", "Columns =", "SpeciesNameEdit", record.NumCols,
+      record.ColEntity, SpeciesColumnsEdit, SpeciesNameEdit);
+  AddOkButtonRow(*this, layout, "Cancel", help, kMatrixParamsHelpContext, Button1, Button2,
+                 Button3);
   StandsRowsEdit->setFocus();
 }
 
@@ -123,7 +128,8 @@ void TMatrixParamsForm::done(int result) {
 
 bool TMatrixParamsForm::FormCloseQuery() {
   auto refuse = [this](QLineEdit* edit, const std::string& message) {
-    if (messages_) messages_->Show(QString::fromStdString(message), gui::MsgIcon::Error, gui::MsgButtons::Ok);
+    if (messages_)
+      messages_->Show(QString::fromStdString(message), gui::MsgIcon::Error, gui::MsgButtons::Ok);
     edit->setFocus();
     return false;
   };
@@ -142,8 +148,8 @@ bool TMatrixParamsForm::FormCloseQuery() {
   };
   std::int32_t rows = 0, cols = 0;
   std::string rowName, colName;
-  if (!count(StandsRowsEdit, rows) || !name(StandsNameEdit, rowName) || !count(SpeciesColumnsEdit, cols) ||
-      !name(SpeciesNameEdit, colName))
+  if (!count(StandsRowsEdit, rows) || !name(StandsNameEdit, rowName) ||
+      !count(SpeciesColumnsEdit, cols) || !name(SpeciesNameEdit, colName))
     return false;
   auto reduced = [this](QLineEdit* edit, const char* text) {
     if (messages_ && messages_->Show(QString::fromLatin1(text), gui::MsgIcon::Confirmation,
@@ -154,8 +160,7 @@ bool TMatrixParamsForm::FormCloseQuery() {
     return true;
   };
   if (rows < record_.NumRows && !reduced(StandsRowsEdit, msg::kRowsReduced)) return false;
-  if (cols < record_.NumCols && !reduced(SpeciesColumnsEdit, msg::kColumnsReduced))
-    return false;
+  if (cols < record_.NumCols && !reduced(SpeciesColumnsEdit, msg::kColumnsReduced)) return false;
   record_.NumRows = rows;
   record_.NumCols = cols;
   record_.RowEntity = rowName;

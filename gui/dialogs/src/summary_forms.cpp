@@ -1,6 +1,5 @@
 // The setup dialogs of the Summary menu (see summary_forms.h).
 #include "fenwix/dialogs/summary_forms.h"
-#include "fenwix/dialogs/format_forms.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -9,6 +8,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
+
+#include "fenwix/dialogs/format_forms.h"
 
 namespace fw::dialogs {
 namespace {
@@ -19,7 +20,8 @@ QStringList DistanceItems() {
   return items;
 }
 
-TRadioGroup* DistanceGroup(QWidget* parent, const QString& caption = QStringLiteral("Distance Measure")) {
+TRadioGroup* DistanceGroup(QWidget* parent,
+                           const QString& caption = QStringLiteral("Distance Measure")) {
   return new TRadioGroup(QStringLiteral("DistanceRadioGroup"), caption, DistanceItems(), parent);
 }
 
@@ -28,8 +30,8 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 }  // namespace
 
 TCompactDataTypeForm::TCompactDataTypeForm(const DialogContext& context, QWidget* parent)
-    : TSetupDialog(context, QStringLiteral("TCompactDataTypeForm"), QStringLiteral("Compact Format Setup"),
-                   kCompactSummaryHelpContext, parent) {
+    : TSetupDialog(context, QStringLiteral("TCompactDataTypeForm"),
+                   QStringLiteral("Compact Format Setup"), kCompactSummaryHelpContext, parent) {
   const auto table = CompactSummaryFields();
   const CompactControls c = AddCompactControls(this, Body(), "DataTypeRadioGroup", table);
   DataTypeRadioGroup = c.dataType;
@@ -41,23 +43,29 @@ TCompactDataTypeForm::TCompactDataTypeForm(const DialogContext& context, QWidget
   options->setObjectName(QStringLiteral("SummarizationGroupBox"));
   auto* box = new QVBoxLayout(options);
   StatisticalCheckBox = MakeCheckBox("StatisticalCheckBox", "Write statistical summaries", options);
-  BreakpointsCheckBox = MakeCheckBox("BreakpointsCheckBox", "Separate summary for each break group", options);
-  VerificationCheckBox = MakeCheckBox("VerificationCheckBox", "Write sample lists for verification", options);
+  BreakpointsCheckBox =
+      MakeCheckBox("BreakpointsCheckBox", "Separate summary for each break group", options);
+  VerificationCheckBox =
+      MakeCheckBox("VerificationCheckBox", "Write sample lists for verification", options);
   TreeListCheckBox = MakeCheckBox("TreeListCheckBox", "Write data in list format", options);
-  for (QCheckBox* check : {StatisticalCheckBox, BreakpointsCheckBox, VerificationCheckBox, TreeListCheckBox})
+  for (QCheckBox* check :
+       {StatisticalCheckBox, BreakpointsCheckBox, VerificationCheckBox, TreeListCheckBox})
     box->addWidget(check);
   Body()->addWidget(options);
   BindFields({table.begin(), table.end()});
 }
 
-TRowColsForm::TRowColsForm(const DialogContext& context, const MatrixContext& matrices, QWidget* parent)
+TRowColsForm::TRowColsForm(const DialogContext& context, const MatrixContext& matrices,
+                           QWidget* parent)
     : TSetupDialog(context, QStringLiteral("TRowColsForm"), QStringLiteral("Row/Column Summary"),
                    kRowColsHelpContext, parent) {
   QStringList items;
   for (int i = 0; i < 3; ++i) items << Q(RowColItem(i, matrices.rowEntity, matrices.colEntity));
-  RowColOptionRadioGroup = new TRadioGroup(QStringLiteral("RowColOptionRadioGroup"), QString(), items, this);
+  RowColOptionRadioGroup =
+      new TRadioGroup(QStringLiteral("RowColOptionRadioGroup"), QString(), items, this);
   Body()->addWidget(RowColOptionRadioGroup);
-  BreakDownCheckbox = MakeCheckBox("BreakDownCheckbox", "Break down by grouping variable from second matrix", this);
+  BreakDownCheckbox =
+      MakeCheckBox("BreakDownCheckbox", "Break down by grouping variable from second matrix", this);
   Body()->addWidget(BreakDownCheckbox);
   const auto table = RowColsFields();
   BindFields({table.begin(), table.end()});
@@ -65,14 +73,16 @@ TRowColsForm::TRowColsForm(const DialogContext& context, const MatrixContext& ma
   BreakDownCheckbox->setEnabled(matrices.secondOpen);
 }
 
-TOutliersForm::TOutliersForm(const DialogContext& context, const MatrixContext& matrices, QWidget* parent)
+TOutliersForm::TOutliersForm(const DialogContext& context, const MatrixContext& matrices,
+                             QWidget* parent)
     : TSetupDialog(context, QStringLiteral("TOutliersForm"), QStringLiteral("Outlier Analysis"),
                    kOutliersHelpContext, parent) {
   const auto table = OutliersFields();
-  OptionRadioGroup = new TRadioGroup(QStringLiteral("OptionRadioGroup"), QStringLiteral("Outlier Analysis"),
-                                     {Q(OutlierItem(0, matrices.rowEntity, matrices.colEntity)),
-                                      Q(OutlierItem(1, matrices.rowEntity, matrices.colEntity))},
-                                     this);
+  OptionRadioGroup =
+      new TRadioGroup(QStringLiteral("OptionRadioGroup"), QStringLiteral("Outlier Analysis"),
+                      {Q(OutlierItem(0, matrices.rowEntity, matrices.colEntity)),
+                       Q(OutlierItem(1, matrices.rowEntity, matrices.colEntity))},
+                      this);
   Body()->addWidget(OptionRadioGroup);
   DistanceRadioGroup = DistanceGroup(this);
   Body()->addWidget(DistanceRadioGroup);
@@ -92,10 +102,10 @@ TOutliersForm::TOutliersForm(const DialogContext& context, const MatrixContext& 
   BindFields({table.begin(), table.end()});
 }
 
-TSpeciesListSetupForm::TSpeciesListSetupForm(const DialogContext& context, const MatrixContext& matrices,
-                                             QWidget* parent)
-    : TSetupDialog(context, QStringLiteral("TSpeciesListSetupForm"), QStringLiteral("Species Lists Setup"),
-                   kSpeciesListSetupHelpContext, parent) {
+TSpeciesListSetupForm::TSpeciesListSetupForm(const DialogContext& context,
+                                             const MatrixContext& matrices, QWidget* parent)
+    : TSetupDialog(context, QStringLiteral("TSpeciesListSetupForm"),
+                   QStringLiteral("Species Lists Setup"), kSpeciesListSetupHelpContext, parent) {
   AggregateUnitsCheckBox = MakeCheckBox("AggregateUnitsCheckBox", "Aggregate sample units", this);
   Body()->addWidget(AggregateUnitsCheckBox);
   auto* include = new QGroupBox(QStringLiteral("Include In Lists"), this);
@@ -105,10 +115,12 @@ TSpeciesListSetupForm::TSpeciesListSetupForm(const DialogContext& context, const
   SpeciesNamesCheckBox = MakeCheckBox("SpeciesNamesCheckBox", "Species code names", include);
   FullNamesCheckBox = MakeCheckBox("FullNamesCheckBox", "Full species names", include);
   AbundanceValuesCheckBox = MakeCheckBox("AbundanceValuesCheckBox", "Abundance Values", include);
-  for (QCheckBox* c : {SpeciesNumbersCheckBox, SpeciesNamesCheckBox, FullNamesCheckBox, AbundanceValuesCheckBox})
+  for (QCheckBox* c :
+       {SpeciesNumbersCheckBox, SpeciesNamesCheckBox, FullNamesCheckBox, AbundanceValuesCheckBox})
     box->addWidget(c);
   Body()->addWidget(include);
-  BreakDownCheckBox = MakeCheckBox("BreakDownCheckBox", "Broken down by grouping variable from second matrix", this);
+  BreakDownCheckBox = MakeCheckBox("BreakDownCheckBox",
+                                   "Broken down by grouping variable from second matrix", this);
   Body()->addWidget(BreakDownCheckBox);
   const auto table = SpeciesListSetupFields();
   BindFields({table.begin(), table.end()});
@@ -116,12 +128,14 @@ TSpeciesListSetupForm::TSpeciesListSetupForm(const DialogContext& context, const
 }
 
 TAggregateStatisticsForm::TAggregateStatisticsForm(const DialogContext& context, QWidget* parent)
-    : TSetupDialog(context, QStringLiteral("TAggregateStatisticsForm"), QStringLiteral("Aggregate Statistics"),
-                   kAggregateStatisticsHelpContext, parent) {
+    : TSetupDialog(context, QStringLiteral("TAggregateStatisticsForm"),
+                   QStringLiteral("Aggregate Statistics"), kAggregateStatisticsHelpContext,
+                   parent) {
   AggregateAveragesCheckBox = MakeCheckBox("AggregateAveragesCheckBox", "Averages", this);
   AggregateCountsCheckBox = MakeCheckBox("AggregateCountsCheckBox", "Counts", this);
   AggregatePercentagesCheckBox = MakeCheckBox("AggregatePercentagesCheckBox", "Percentages", this);
-  for (QCheckBox* c : {AggregateAveragesCheckBox, AggregateCountsCheckBox, AggregatePercentagesCheckBox})
+  for (QCheckBox* c :
+       {AggregateAveragesCheckBox, AggregateCountsCheckBox, AggregatePercentagesCheckBox})
     Body()->addWidget(c);
   const auto table = AggregateStatisticsFields();
   BindFields({table.begin(), table.end()});
@@ -129,38 +143,44 @@ TAggregateStatisticsForm::TAggregateStatisticsForm(const DialogContext& context,
 
 TDistanceMeasureForm::TDistanceMeasureForm(const DialogContext& context, QWidget* parent)
     : TSetupDialog(context, QStringLiteral("TDistanceMeasureForm"),
-                   QStringLiteral("Species-Area Curves Distance Measure"), kSpeciesAreaDistanceHelpContext,
-                   parent) {
+                   QStringLiteral("Species-Area Curves Distance Measure"),
+                   kSpeciesAreaDistanceHelpContext, parent) {
   DistanceRadioGroup = DistanceGroup(this);
   Body()->addWidget(DistanceRadioGroup);
   const auto table = SpeciesAreaDistanceFields();
   BindFields({table.begin(), table.end()});
 }
 
-TWriteDistanceMatrixSetupForm::TWriteDistanceMatrixSetupForm(const DialogContext& context, QWidget* parent)
-    : TSetupDialog(context, QStringLiteral("TWriteDistanceMatrixSetupForm"), QStringLiteral("Write Distance Matrix"),
-                   kWriteDistanceMatrixHelpContext, parent) {
+TWriteDistanceMatrixSetupForm::TWriteDistanceMatrixSetupForm(const DialogContext& context,
+                                                             QWidget* parent)
+    : TSetupDialog(context, QStringLiteral("TWriteDistanceMatrixSetupForm"),
+                   QStringLiteral("Write Distance Matrix"), kWriteDistanceMatrixHelpContext,
+                   parent) {
   auto* columns = new QHBoxLayout();
   auto* left = new QVBoxLayout();
   auto* right = new QVBoxLayout();
-  WriteToRadioGroup = new TRadioGroup(
-      QStringLiteral("WriteToRadioGroup"), QStringLiteral("Write To"),
-      {QStringLiteral("Result file"), QStringLiteral("Spreadsheet file"), QStringLiteral("Both files")}, this);
+  WriteToRadioGroup =
+      new TRadioGroup(QStringLiteral("WriteToRadioGroup"), QStringLiteral("Write To"),
+                      {QStringLiteral("Result file"), QStringLiteral("Spreadsheet file"),
+                       QStringLiteral("Both files")},
+                      this);
   left->addWidget(WriteToRadioGroup);
   SpreadsheetGroupBox = new QGroupBox(QStringLiteral("Spreadsheet"), this);
   SpreadsheetGroupBox->setObjectName(QStringLiteral("SpreadsheetGroupBox"));
   auto* sheet = new QVBoxLayout(SpreadsheetGroupBox);
-  IncludeFENWIXHeaderRowsCheckBox =
-      MakeCheckBox("IncludeFENWIXHeaderRowsCheckBox", "Include Fenwix header rows", SpreadsheetGroupBox);
+  IncludeFENWIXHeaderRowsCheckBox = MakeCheckBox("IncludeFENWIXHeaderRowsCheckBox",
+                                                 "Include Fenwix header rows", SpreadsheetGroupBox);
   sheet->addWidget(IncludeFENWIXHeaderRowsCheckBox);
-  SpreadsheetFileTypeRadioGroup = new TRadioGroup(
-      QStringLiteral("SpreadsheetFileTypeRadioGroup"), QStringLiteral("File Type"),
-      {QStringLiteral("*.wk1 (Lotus 1-2-3 spreadsheet)"), QStringLiteral("*.csv (comma-separated values)")},
-      SpreadsheetGroupBox);
+  SpreadsheetFileTypeRadioGroup =
+      new TRadioGroup(QStringLiteral("SpreadsheetFileTypeRadioGroup"), QStringLiteral("File Type"),
+                      {QStringLiteral("*.wk1 (Lotus 1-2-3 spreadsheet)"),
+                       QStringLiteral("*.csv (comma-separated values)")},
+                      SpreadsheetGroupBox);
   sheet->addWidget(SpreadsheetFileTypeRadioGroup);
   left->addWidget(SpreadsheetGroupBox);
   DistanceCorrelationRadioGroup =
-      new TRadioGroup(QStringLiteral("DistanceCorrelationRadioGroup"), QStringLiteral("Distance or Correlation Matrix"),
+      new TRadioGroup(QStringLiteral("DistanceCorrelationRadioGroup"),
+                      QStringLiteral("Distance or Correlation Matrix"),
                       {QStringLiteral("Distance"), QStringLiteral("Correlation")}, this);
   left->addWidget(DistanceCorrelationRadioGroup);
   left->addStretch();
@@ -168,7 +188,8 @@ TWriteDistanceMatrixSetupForm::TWriteDistanceMatrixSetupForm(const DialogContext
   right->addWidget(DistanceRadioGroup);
   DistanceMatrixFormatRadioGroup = new TRadioGroup(
       QStringLiteral("DistanceMatrixFormatRadioGroup"), QStringLiteral("Distance Matrix Format"),
-      {QStringLiteral("Full matrix"), QStringLiteral("List by numbers (row number, column number, value)"),
+      {QStringLiteral("Full matrix"),
+       QStringLiteral("List by numbers (row number, column number, value)"),
        QStringLiteral("List by names (row name, column name, value)")},
       this);
   right->addWidget(DistanceMatrixFormatRadioGroup);
@@ -178,7 +199,8 @@ TWriteDistanceMatrixSetupForm::TWriteDistanceMatrixSetupForm(const DialogContext
   Body()->addLayout(columns);
   const auto table = WriteDistanceMatrixFields();
   BindFields({table.begin(), table.end()});
-  connect(WriteToRadioGroup, &TRadioGroup::Click, this, &TWriteDistanceMatrixSetupForm::WriteToRadioGroupClick);
+  connect(WriteToRadioGroup, &TRadioGroup::Click, this,
+          &TWriteDistanceMatrixSetupForm::WriteToRadioGroupClick);
   connect(DistanceCorrelationRadioGroup, &TRadioGroup::Click, this,
           &TWriteDistanceMatrixSetupForm::DistanceCorrelationRadioGroupClick);
   WriteToRadioGroupClick();

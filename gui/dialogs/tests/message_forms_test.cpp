@@ -15,7 +15,8 @@ namespace {
 
 TEST(HintForms, OrdinationMessageForOneAndForBothGraphFiles) {
   EXPECT_EQ(OrdGraphMessageText(false),
-            "After inspecting this ordination graph\nfile, select Graph in the menu above\nto graph the results.");
+            "After inspecting this ordination graph\nfile, select Graph in the menu above\nto "
+            "graph the results.");
   const QStringList both = OrdGraphMessageText(true).split('\n');
   ASSERT_EQ(both.size(), 5);
   EXPECT_EQ(both[0], "After inspecting these ordination graph");
@@ -41,7 +42,8 @@ TEST(HintForms, TheFlagIsWrittenBackWhicheverWayTheWindowCloses) {
     THintForm form(HintKind::StressGraph, suppressed, &help);
     EXPECT_EQ(form.windowTitle(), "NMS Stress Graph Message");
     EXPECT_EQ(form.MessageLabel->text(),
-              "After inspecting this NMS analysis\nresult file, select Graph in the menu\nabove to graph the NMS Scree Plot.");
+              "After inspecting this NMS analysis\nresult file, select Graph in the menu\nabove to "
+              "graph the NMS Scree Plot.");
     EXPECT_TRUE(form.DontShowCheckBox->isChecked());
     EXPECT_EQ(form.Button2, nullptr);
     form.Button3->click();

@@ -75,7 +75,7 @@ TEST_F(NmsSetup, ControlsCaptionsAndDefaults) {
   EXPECT_EQ(form.GraphColCheckBox->text(), "Calculate scores for Species by weighted averaging");
   EXPECT_EQ(form.DistanceRadioGroup->Items().size(), 8);
   EXPECT_EQ(form.SpeedRadioGroup->ItemIndex(), 1);
-  EXPECT_FALSE(form.SpeedRadioGroup->isEnabled());  // autopilot off
+  EXPECT_FALSE(form.SpeedRadioGroup->isEnabled());    // autopilot off
   EXPECT_FALSE(form.GraphFileComboBox->isEnabled());  // random starting coordinates
   EXPECT_EQ(form.findChild<QPushButton*>("Button3")->text(), "&Help");
   form.findChild<QPushButton*>("Button3")->click();
@@ -231,10 +231,10 @@ TEST_F(NmsSetup, AutopilotDisablesTwoPagesAndStoresTheirTextsUncheckedButOnlyAsN
   EXPECT_FALSE(form.NMSPageControl->isTabEnabled(kOutputPage));
   EXPECT_TRUE(form.NMSPageControl->isTabEnabled(kDistancePage));
   form.SpeedRadioGroup->SetItemIndex(0);
-  form.Edit("AxesEdit")->setText("9");               // out of range: stored unchecked
-  form.Edit("MaxIterationsEdit")->setText("abc");    // not a number: the old value stays
-  form.Edit("StableEdit")->setText("");              // blank: the old value stays
-  form.CoordinatesRadioGroup->SetItemIndex(1);       // no file selected, not checked either
+  form.Edit("AxesEdit")->setText("9");             // out of range: stored unchecked
+  form.Edit("MaxIterationsEdit")->setText("abc");  // not a number: the old value stays
+  form.Edit("StableEdit")->setText("");            // blank: the old value stays
+  form.CoordinatesRadioGroup->SetItemIndex(1);     // no file selected, not checked either
   EXPECT_EQ(fwgui::PressOk(form), gui::mrOk);
   EXPECT_TRUE(messages.shown.empty());
   EXPECT_EQ(options.NmsOptions.NMSAutopilot, 1);

@@ -1,8 +1,6 @@
 // The small dialogs of the graph windows.
 #include "fenwix/graph/graph_dialogs.h"
 
-#include <optional>
-
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -15,6 +13,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <optional>
 
 #include "fenwix/model/inputchecks.h"
 
@@ -24,11 +23,11 @@ namespace {
 
 const char* const kHelpContextProperty = "HelpContext";
 
-
 QListWidget* list(QWidget* parent, const char* name, bool multi) {
   auto* l = new QListWidget(parent);
   l->setObjectName(QString::fromLatin1(name));
-  l->setSelectionMode(multi ? QAbstractItemView::MultiSelection : QAbstractItemView::SingleSelection);
+  l->setSelectionMode(multi ? QAbstractItemView::MultiSelection
+                            : QAbstractItemView::SingleSelection);
   return l;
 }
 
@@ -56,17 +55,24 @@ std::optional<int> chosenObservations(QDialog* d, QListWidget* l, const std::vec
   return std::nullopt;
 }
 
-QRadioButton* radio(QWidget* parent, const char* caption) { return new QRadioButton(QString::fromLatin1(caption), parent); }
+QRadioButton* radio(QWidget* parent, const char* caption) {
+  return new QRadioButton(QString::fromLatin1(caption), parent);
+}
 
 }  // namespace
 
-QPushButton* DialogHelpButton(QDialog& dialog) { return dialog.findChild<QPushButton*>(QStringLiteral("HelpBtn")); }
+QPushButton* DialogHelpButton(QDialog& dialog) {
+  return dialog.findChild<QPushButton*>(QStringLiteral("HelpBtn"));
+}
 
-int DialogHelpContext(const QDialog& dialog) { return dialog.property(kHelpContextProperty).toInt(); }
+int DialogHelpContext(const QDialog& dialog) {
+  return dialog.property(kHelpContextProperty).toInt();
+}
 
 QDialogButtonBox* OkCancelHelpButtons(QDialog* d, int helpContext) {
   d->setProperty(kHelpContextProperty, helpContext);
-  auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, d);
+  auto* box = new QDialogButtonBox(
+      QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, d);
   box->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("OKBtn"));
   box->button(QDialogButtonBox::Ok)->setDefault(true);
   box->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("CancelBtn"));
@@ -77,7 +83,8 @@ QDialogButtonBox* OkCancelHelpButtons(QDialog* d, int helpContext) {
   return box;
 }
 
-TColorGroupForm::TColorGroupForm(const std::vector<std::string>& variables, int itemIndex, QWidget* parent)
+TColorGroupForm::TColorGroupForm(const std::vector<std::string>& variables, int itemIndex,
+                                 QWidget* parent)
     : QDialog(parent) {
   setObjectName(QStringLiteral("TColorGroupForm"));
   setWindowTitle(QStringLiteral("Select Grouping Variable"));
@@ -85,7 +92,8 @@ TColorGroupForm::TColorGroupForm(const std::vector<std::string>& variables, int 
   layout->addWidget(new QLabel(QStringLiteral("Grouping variable:"), this));
   ColorCategoryListBox = list(this, "ColorCategoryListBox", false);
   for (const std::string& v : variables) ColorCategoryListBox->addItem(QString::fromStdString(v));
-  if (itemIndex >= 0 && itemIndex < ColorCategoryListBox->count()) ColorCategoryListBox->setCurrentRow(itemIndex);
+  if (itemIndex >= 0 && itemIndex < ColorCategoryListBox->count())
+    ColorCategoryListBox->setCurrentRow(itemIndex);
   layout->addWidget(ColorCategoryListBox);
   layout->addWidget(OkCancelHelpButtons(this, 4543));
 }
@@ -98,9 +106,9 @@ TPtLabelForm::TPtLabelForm(const Items& rows, const Items& cols, const std::stri
   setObjectName(QStringLiteral("TPtLabelForm"));
   setWindowTitle(QStringLiteral("Label Points"));
   auto* grid = new QGridLayout(this);
-  const auto column = [&](int c, const Items& items, const std::string& entity, const char* listName,
-                          const char* labelName, const char* clearName, QListWidget*& box, QLabel*& label,
-                          QPushButton*& clear) {
+  const auto column = [&](int c, const Items& items, const std::string& entity,
+                          const char* listName, const char* labelName, const char* clearName,
+                          QListWidget*& box, QLabel*& label, QPushButton*& clear) {
     label = new QLabel(QString::fromStdString(entity), this);
     label->setObjectName(QString::fromLatin1(labelName));
     box = list(this, listName, true);
@@ -119,10 +127,10 @@ TPtLabelForm::TPtLabelForm(const Items& rows, const Items& cols, const std::stri
     box->setVisible(!items.empty());
     clear->setVisible(!items.empty());
   };
-  column(0, rows, rowEntity, "StandsListBox", "StandsLabel", "StandsClearButton", StandsListBox, StandsLabel,
-         StandsClearButton);
-  column(1, cols, colEntity, "SpeciesListBox", "SpeciesLabel", "SpeciesClearButton", SpeciesListBox, SpeciesLabel,
-         SpeciesClearButton);
+  column(0, rows, rowEntity, "StandsListBox", "StandsLabel", "StandsClearButton", StandsListBox,
+         StandsLabel, StandsClearButton);
+  column(1, cols, colEntity, "SpeciesListBox", "SpeciesLabel", "SpeciesClearButton", SpeciesListBox,
+         SpeciesLabel, SpeciesClearButton);
   grid->addWidget(OkCancelHelpButtons(this, 4527), 3, 0, 1, 2);
 }
 
@@ -146,7 +154,8 @@ TVectorsForm::TVectorsForm(VectorsState& state, DialogAsk ask, QWidget* parent)
   for (const char* c : {"None", "To origin", "To origin and set to unit length"}) {
     TranslationRadioGroup.push_back(radio(translation, c));
     tl->addWidget(TranslationRadioGroup.back());
-    connect(TranslationRadioGroup.back(), &QRadioButton::toggled, this, [this] { TranslationRadioGroupClick(); });
+    connect(TranslationRadioGroup.back(), &QRadioButton::toggled, this,
+            [this] { TranslationRadioGroupClick(); });
   }
   layout->addWidget(translation);
   TranslateAllAxesCheckBox = new QCheckBox(QStringLiteral("Translate all three axes"), this);
@@ -156,7 +165,8 @@ TVectorsForm::TVectorsForm(VectorsState& state, DialogAsk ask, QWidget* parent)
   layout->addWidget(new QLabel(QStringLiteral("Number of observations per sample unit:"), this));
   ObservationsListBox = observationsList(this, state.Divisors, state.ObservationsPerUnit);
   layout->addWidget(ObservationsListBox);
-  EntitesGroupedByRadioGroup = new QGroupBox(QStringLiteral("Rows in main matrix are grouped by:"), this);
+  EntitesGroupedByRadioGroup =
+      new QGroupBox(QStringLiteral("Rows in main matrix are grouped by:"), this);
   EntitesGroupedByRadioGroup->setObjectName(QStringLiteral("EntitesGroupedByRadioGroup"));
   auto* gl = new QHBoxLayout(EntitesGroupedByRadioGroup);
   for (const char* c : {"Sample unit", "Time"}) {
@@ -173,11 +183,13 @@ TVectorsForm::TVectorsForm(VectorsState& state, DialogAsk ask, QWidget* parent)
 }
 
 void TVectorsForm::TranslationRadioGroupClick() {
-  TranslateAllAxesCheckBox->setEnabled(state_.AxisCount >= 3 && !TranslationRadioGroup[0]->isChecked());
+  TranslateAllAxesCheckBox->setEnabled(state_.AxisCount >= 3 &&
+                                       !TranslationRadioGroup[0]->isChecked());
 }
 
 void TVectorsForm::accept() {
-  const std::optional<int> units = chosenObservations(this, ObservationsListBox, state_.Divisors, ask_);
+  const std::optional<int> units =
+      chosenObservations(this, ObservationsListBox, state_.Divisors, ask_);
   if (!units) return;
   int translation = 0;
   for (std::size_t i = 0; i < TranslationRadioGroup.size(); ++i)
@@ -191,8 +203,9 @@ void TVectorsForm::accept() {
                             "Do you wish those settings made for you now and continue?";
       if (!ask_ || !ask_(AskKind::InformationYesNo, q)) return;
     } else if (state_.AxisScaling != 0) {
-      if (!ask_ || !ask_(AskKind::WarningYesNo, "Vector translation requires scaling from raw scores.\rDo you wish "
-                                                "that setting made for you now and continue?"))
+      if (!ask_ || !ask_(AskKind::WarningYesNo,
+                         "Vector translation requires scaling from raw scores.\rDo you wish "
+                         "that setting made for you now and continue?"))
         return;
     }
     if (columns) state_.PlotPointsCol = state_.LabelPointsCol = false;
@@ -217,7 +230,8 @@ TGridForm::TGridForm(VectorsState& state, DialogAsk ask, QWidget* parent)
 }
 
 void TGridForm::accept() {
-  const std::optional<int> units = chosenObservations(this, ObservationsListBox, state_.Divisors, ask_);
+  const std::optional<int> units =
+      chosenObservations(this, ObservationsListBox, state_.Divisors, ask_);
   if (!units) return;
   state_.ObservationsPerUnit = *units;
   QDialog::accept();
@@ -285,8 +299,8 @@ void TRepeatRotateForm::PreviousButtonClick() { Rotate(-RotationSpinEdit->value(
 
 // ---- Column names of exported scores ------------------------------------------------------------
 
-TSpreadParamsForm::TSpreadParamsForm(const std::vector<std::string>& axisNames, bool hasAxis3, bool showSpeciesName,
-                                     DialogAsk ask, QWidget* parent)
+TSpreadParamsForm::TSpreadParamsForm(const std::vector<std::string>& axisNames, bool hasAxis3,
+                                     bool showSpeciesName, DialogAsk ask, QWidget* parent)
     : QDialog(parent), ask_(std::move(ask)) {
   setObjectName(QStringLiteral("TSpreadParamsForm"));
   setWindowTitle(QStringLiteral("Parameters"));
@@ -340,7 +354,8 @@ void TSpreadParamsForm::accept() {
 
 // ---- Envelope curves ----------------------------------------------------------------------------
 
-TEnvelopeForm::TEnvelopeForm(bool mainEnabled, bool secondEnabled, int axisCount, DialogAsk ask, QWidget* parent)
+TEnvelopeForm::TEnvelopeForm(bool mainEnabled, bool secondEnabled, int axisCount, DialogAsk ask,
+                             QWidget* parent)
     : QDialog(parent), ask_(std::move(ask)), axisCount_(axisCount) {
   setObjectName(QStringLiteral("TEnvelopeForm"));
   setWindowTitle(QStringLiteral("Save Envelope Curves"));
@@ -354,11 +369,15 @@ TEnvelopeForm::TEnvelopeForm(bool mainEnabled, bool secondEnabled, int axisCount
     connect(b, &QCheckBox::toggled, this, [this] { MatrixCheckBoxClick(); });
     return b;
   };
-  MainMatrixCheckBox = box(QStringLiteral("MainMatrixCheckBox"), QStringLiteral("Main Matrix"), 0, 0);
-  SecondMatrixCheckBox = box(QStringLiteral("SecondMatrixCheckBox"), QStringLiteral("Second Matrix"), 0, 1);
+  MainMatrixCheckBox =
+      box(QStringLiteral("MainMatrixCheckBox"), QStringLiteral("Main Matrix"), 0, 0);
+  SecondMatrixCheckBox =
+      box(QStringLiteral("SecondMatrixCheckBox"), QStringLiteral("Second Matrix"), 0, 1);
   for (int a = 1; a <= 3; ++a) {
-    MAxisCheckBoxes.push_back(box(QStringLiteral("MAxis%1CheckBox").arg(a), QStringLiteral("Axis %1").arg(a), a, 0));
-    SAxisCheckBoxes.push_back(box(QStringLiteral("SAxis%1CheckBox").arg(a), QStringLiteral("Axis %1").arg(a), a, 1));
+    MAxisCheckBoxes.push_back(
+        box(QStringLiteral("MAxis%1CheckBox").arg(a), QStringLiteral("Axis %1").arg(a), a, 0));
+    SAxisCheckBoxes.push_back(
+        box(QStringLiteral("SAxis%1CheckBox").arg(a), QStringLiteral("Axis %1").arg(a), a, 1));
   }
   MainMatrixCheckBox->setEnabled(mainEnabled);
   SecondMatrixCheckBox->setEnabled(secondEnabled);
@@ -383,7 +402,8 @@ void TEnvelopeForm::MatrixCheckBoxClick() {
     const QCheckBox* matrix = m == 0 ? MainMatrixCheckBox : SecondMatrixCheckBox;
     const bool open = matrix->isEnabled() && matrix->isChecked();
     const std::vector<QCheckBox*>& axes = m == 0 ? MAxisCheckBoxes : SAxisCheckBoxes;
-    for (int a = 0; a < static_cast<int>(axes.size()); ++a) axes[static_cast<std::size_t>(a)]->setEnabled(open && a < axisCount_);
+    for (int a = 0; a < static_cast<int>(axes.size()); ++a)
+      axes[static_cast<std::size_t>(a)]->setEnabled(open && a < axisCount_);
   }
 }
 
@@ -394,7 +414,8 @@ void TEnvelopeForm::accept() {
     if (!matrix->isEnabled() || !matrix->isChecked()) continue;
     any = true;
     bool axis = false;
-    for (const QCheckBox* b : m == 0 ? MAxisCheckBoxes : SAxisCheckBoxes) axis = axis || (b->isEnabled() && b->isChecked());
+    for (const QCheckBox* b : m == 0 ? MAxisCheckBoxes : SAxisCheckBoxes)
+      axis = axis || (b->isEnabled() && b->isChecked());
     everyHasAxis = everyHasAxis && axis;
   }
   if (any && everyHasAxis) {
@@ -406,6 +427,8 @@ void TEnvelopeForm::accept() {
 
 int TEnvelopeForm::FileFormat() const { return FileFormatRadioGroup[1]->isChecked() ? 1 : 0; }
 
-void TPtLabelForm::ClearButtonClick(int tag) { (tag == 0 ? StandsListBox : SpeciesListBox)->clearSelection(); }
+void TPtLabelForm::ClearButtonClick(int tag) {
+  (tag == 0 ? StandsListBox : SpeciesListBox)->clearSelection();
+}
 
 }  // namespace fw::graph

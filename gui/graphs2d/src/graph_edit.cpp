@@ -47,13 +47,19 @@ class LabelEditBox final : public QLineEdit {
 
 int fontOf(LabelKind k) {
   switch (k) {
-    case LabelKind::Title: return kFontGraphTitle;
+    case LabelKind::Title:
+      return kFontGraphTitle;
     case LabelKind::XAxisTitle:
-    case LabelKind::YAxisTitle: return kFontAxisTitles;
-    case LabelKind::RowPoint: return kFontRowLabels;
-    case LabelKind::ColPoint: return kFontColumnLabels;
-    case LabelKind::Overlay: return kFontCorrelationsLabels;
-    case LabelKind::JointPlot: return kFontJointPlot;
+    case LabelKind::YAxisTitle:
+      return kFontAxisTitles;
+    case LabelKind::RowPoint:
+      return kFontRowLabels;
+    case LabelKind::ColPoint:
+      return kFontColumnLabels;
+    case LabelKind::Overlay:
+      return kFontCorrelationsLabels;
+    case LabelKind::JointPlot:
+      return kFontJointPlot;
   }
   return kFontGraphTitle;
 }
@@ -62,9 +68,12 @@ int fontOf(LabelKind k) {
 
 std::string TGraphMainForm::LabelCaption(LabelId id) const {
   switch (id.Kind) {
-    case LabelKind::Title: return Files.GraphTitle;
-    case LabelKind::XAxisTitle: return AxisTitles.XCaption(Graph);
-    case LabelKind::YAxisTitle: return AxisTitles.YCaption(Graph);
+    case LabelKind::Title:
+      return Files.GraphTitle;
+    case LabelKind::XAxisTitle:
+      return AxisTitles.XCaption(Graph);
+    case LabelKind::YAxisTitle:
+      return AxisTitles.YCaption(Graph);
     case LabelKind::RowPoint:
     case LabelKind::ColPoint: {
       const ScatterDrawInputs in = DrawInputs();
@@ -74,33 +83,44 @@ std::string TGraphMainForm::LabelCaption(LabelId id) const {
       if (id.Index == 2) return AxisTitles.XCaption(Graph);
       if (id.Index == 5) return AxisTitles.YCaption(Graph);
       const auto it = EditedCaptions.find(id);
-      return it != EditedCaptions.end() ? it->second : Overlay.Stats.Captions[static_cast<std::size_t>(id.Index)];
+      return it != EditedCaptions.end()
+                 ? it->second
+                 : Overlay.Stats.Captions[static_cast<std::size_t>(id.Index)];
     }
-    case LabelKind::JointPlot: break;
+    case LabelKind::JointPlot:
+      break;
   }
   return {};
 }
 
 Rect TGraphMainForm::LabelRectInWindow(LabelId id) const {
   const Point d = LabelOffsets.Offset(id, Graph.AxisPair);
-  const auto moved = [&](const Rect& r) { return Rect{r.left + d.x, r.top + d.y, r.right + d.x, r.bottom + d.y}; };
+  const auto moved = [&](const Rect& r) {
+    return Rect{r.left + d.x, r.top + d.y, r.right + d.x, r.bottom + d.y};
+  };
   switch (id.Kind) {
-    case LabelKind::Title: return moved(layout_.TitleLabel);
-    case LabelKind::XAxisTitle: return moved(layout_.XAxisLabel);
-    case LabelKind::YAxisTitle: return moved(layout_.YAxisLabel);
-    case LabelKind::Overlay: return moved(layout_.Overlay.Labels[static_cast<std::size_t>(id.Index)]);
+    case LabelKind::Title:
+      return moved(layout_.TitleLabel);
+    case LabelKind::XAxisTitle:
+      return moved(layout_.XAxisLabel);
+    case LabelKind::YAxisTitle:
+      return moved(layout_.YAxisLabel);
+    case LabelKind::Overlay:
+      return moved(layout_.Overlay.Labels[static_cast<std::size_t>(id.Index)]);
     case LabelKind::RowPoint:
     case LabelKind::ColPoint: {
       QtTextMeasurer measurer;
       const ScatterDrawInputs in = DrawInputs();
       const int f = id.Kind == LabelKind::RowPoint ? 0 : 1;
-      const Size size = measurer.textExtent(ToCanvasFont(host_.GraphOptions().GraphFonts[fontOf(id.Kind)], {}),
-                                            plot_ ? plot_->logicalDpiY() : 96, PointCaption(Graph, in, f, id.Index));
+      const Size size = measurer.textExtent(
+          ToCanvasFont(host_.GraphOptions().GraphFonts[fontOf(id.Kind)], {}),
+          plot_ ? plot_->logicalDpiY() : 96, PointCaption(Graph, in, f, id.Index));
       const Rect r = PointLabelRect(layout_, Graph, Files, in, f, id.Index, size);
       const Rect& b = layout_.Bounds;
       return {r.left + b.left, r.top + b.top, r.right + b.left, r.bottom + b.top};
     }
-    case LabelKind::JointPlot: break;
+    case LabelKind::JointPlot:
+      break;
   }
   return {};
 }
@@ -144,8 +164,10 @@ void TGraphMainForm::EditLabelExit() {
   }
   const std::string text = editor_->text().toStdString();
   const LabelId id = editTarget_;
-  const bool horizontal = id.Kind == LabelKind::XAxisTitle || (id.Kind == LabelKind::Overlay && id.Index == 2);
-  const bool vertical = id.Kind == LabelKind::YAxisTitle || (id.Kind == LabelKind::Overlay && id.Index == 5);
+  const bool horizontal =
+      id.Kind == LabelKind::XAxisTitle || (id.Kind == LabelKind::Overlay && id.Index == 2);
+  const bool vertical =
+      id.Kind == LabelKind::YAxisTitle || (id.Kind == LabelKind::Overlay && id.Index == 5);
   if (id.Kind == LabelKind::Title)
     Files.GraphTitle = text;
   else if (horizontal)
@@ -159,7 +181,8 @@ void TGraphMainForm::EditLabelExit() {
   Kit().LabelEditing = false;
   editor_->hide();
   // The graph is laid out again around the new text once the edit box is gone.
-  QMetaObject::invokeMethod(this, [this] { FormResize(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this] { FormResize(); }, Qt::QueuedConnection);
 }
 
 }  // namespace fw::graph

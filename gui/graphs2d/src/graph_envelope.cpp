@@ -1,11 +1,10 @@
 // Envelope curves of the 2-D ordination graph: for every quantitative variable of the
 // main and second matrix, the smoothed upper envelope along each chosen axis, written
 // as a fixed-width or comma-delimited text file.
-#include <algorithm>
-#include <filesystem>
-
 #include <QCheckBox>
 #include <QRadioButton>
+#include <algorithm>
+#include <filesystem>
 
 #include "fenwix/graph/graph_dialogs.h"
 #include "fenwix/graph/graph_main_form.h"
@@ -34,8 +33,9 @@ void TGraphMainForm::SaveEnvelopeCurvesClick() {
   const bool secondOk = usable(1);
   if (!mainOk && !secondOk) return;
   model::TEnvelopeCurvesOptions& o = host_.EnvelopeCurvesOptions();
-  TEnvelopeForm form(mainOk, secondOk, Graph.AxisCount,
-                     [this](AskKind, const std::string& text) { return host_.AskErrorYesNo(text); }, this);
+  TEnvelopeForm form(
+      mainOk, secondOk, Graph.AxisCount,
+      [this](AskKind, const std::string& text) { return host_.AskErrorYesNo(text); }, this);
   form.MainMatrixCheckBox->setChecked(o.MM);
   form.SecondMatrixCheckBox->setChecked(o.SM);
   const std::array<bool*, 3> ma{&o.MA1, &o.MA2, &o.MA3}, sa{&o.SA1, &o.SA2, &o.SA3};
@@ -56,7 +56,8 @@ void TGraphMainForm::SaveEnvelopeCurvesClick() {
   const bool csv = o.FileFormat == 1;
   OptionFileRequest r;
   r.Title = "Save Envelope Curves As";
-  r.Filter = csv ? "Comma-delimited (*.csv)|*.csv|All files (*.*)|*.*" : "Text file (*.txt)|*.txt|All files (*.*)|*.*";
+  r.Filter = csv ? "Comma-delimited (*.csv)|*.csv|All files (*.*)|*.*"
+                 : "Text file (*.txt)|*.txt|All files (*.*)|*.*";
   r.DefaultExt = csv ? "csv" : "txt";
   std::string& remembered = csv ? o.CSVFileName : o.FixFileName;
   r.FileName = model::FileNamePart(remembered);
@@ -97,7 +98,8 @@ void TGraphMainForm::SaveEnvelopeCurvesClick() {
         if (h->ColTypes[static_cast<std::size_t>(k)] != 'Q') continue;
         std::vector<float> values;
         for (const MatrixRow& row : kit.MatrixData)
-          values.push_back(static_cast<std::size_t>(k) < row.size() ? row[static_cast<std::size_t>(k)] : 0.0f);
+          values.push_back(
+              static_cast<std::size_t>(k) < row.size() ? row[static_cast<std::size_t>(k)] : 0.0f);
         values.resize(coords.size(), 0.0f);
         names.push_back(h->ColNames[static_cast<std::size_t>(k)]);
         curves.push_back(ComputeEnvelope(coords, values, *lo, *hi, go.Flexibility, multiplier));

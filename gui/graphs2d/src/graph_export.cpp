@@ -18,7 +18,8 @@ constexpr int kScoresHelp = 4507;
 }  // namespace
 
 // The file to write the scores of rows (tag 0) or columns (1) to; false when cancelled.
-bool TGraphMainForm::SaveScoresFileName(int tag, const char* filter, const char* ext, std::string& file) {
+bool TGraphMainForm::SaveScoresFileName(int tag, const char* filter, const char* ext,
+                                        std::string& file) {
   OptionFileRequest r;
   r.Title = "Save " + (tag == 0 ? host_.RowEntity() : host_.ColEntity()) + " Scores As";
   r.Filter = filter;
@@ -39,7 +40,8 @@ bool TGraphMainForm::SaveScoresFileName(int tag, const char* filter, const char*
 
 void TGraphMainForm::SaveScoresAsTextFileClick(int tag) {
   if (Kit().RunBusy) return;
-  const std::vector<GraphPoint>* list = tag == 0 ? &Graph.RowPoints : (Graph.ColPoints ? &*Graph.ColPoints : nullptr);
+  const std::vector<GraphPoint>* list =
+      tag == 0 ? &Graph.RowPoints : (Graph.ColPoints ? &*Graph.ColPoints : nullptr);
   if (!list || list->empty()) return;
   std::string file;
   if (!SaveScoresFileName(tag, "Graph file (*.gph)|*.gph|All files (*.*)|*.*", "gph", file)) return;
@@ -56,25 +58,30 @@ void TGraphMainForm::SaveScoresAsTextFileClick(int tag) {
 
 void TGraphMainForm::SaveAsSpreadsheetClick(int tag) {
   if (Kit().RunBusy) return;
-  const std::vector<GraphPoint>* list = tag == 0 ? &Graph.RowPoints : (Graph.ColPoints ? &*Graph.ColPoints : nullptr);
+  const std::vector<GraphPoint>* list =
+      tag == 0 ? &Graph.RowPoints : (Graph.ColPoints ? &*Graph.ColPoints : nullptr);
   if (!list || list->empty()) return;
   std::string file;
   if (!SaveScoresFileName(tag, "Lotus 1-2-3 (*.wk1)|*.wk1", "wk1", file)) return;
-  TSpreadParamsForm form({"Axis 1", "Axis 2", "Axis 3"}, Files.HasAxis3, true,
-                         [this](AskKind, const std::string& text) {
-                           host_.ShowError(text);
-                           return true;
-                         },
-                         this);
+  TSpreadParamsForm form(
+      {"Axis 1", "Axis 2", "Axis 3"}, Files.HasAxis3, true,
+      [this](AskKind, const std::string& text) {
+        host_.ShowError(text);
+        return true;
+      },
+      this);
   form.setWindowTitle(QString::fromStdString(model::FileNamePart(file) + " Parameters"));
   if (RunSmallDialog(form) != QDialog::Accepted) return;
-  const std::array<std::string, 3> names{form.XAxisEdit->text().toStdString(), form.YAxisEdit->text().toStdString(),
-                                         form.ZAxisEdit ? form.ZAxisEdit->text().toStdString() : std::string()};
-  const std::string species = form.SpeciesNameEdit ? form.SpeciesNameEdit->text().toStdString() : std::string("Axes");
-  const std::optional<std::string> sheet = ScoresWorksheet(*list, Graph.AxisCount, host_.RowEntity(), species, names);
+  const std::array<std::string, 3> names{
+      form.XAxisEdit->text().toStdString(), form.YAxisEdit->text().toStdString(),
+      form.ZAxisEdit ? form.ZAxisEdit->text().toStdString() : std::string()};
+  const std::string species =
+      form.SpeciesNameEdit ? form.SpeciesNameEdit->text().toStdString() : std::string("Axes");
+  const std::optional<std::string> sheet =
+      ScoresWorksheet(*list, Graph.AxisCount, host_.RowEntity(), species, names);
   if (!sheet) {
-    host_.ShowError("Too many points for a worksheet: at most " + std::to_string(kMaxWorksheetPoints) +
-                    " rows can be saved.");
+    host_.ShowError("Too many points for a worksheet: at most " +
+                    std::to_string(kMaxWorksheetPoints) + " rows can be saved.");
     return;
   }
   host_.WorkingMsg(true);
@@ -88,23 +95,26 @@ void TGraphMainForm::SaveAsSpreadsheetClick(int tag) {
 // reading it again, and the graph's matrix data and joint plot following it.
 void TGraphMainForm::AddToSecondClick() {
   GraphKit& kit = Kit();
-  if (kit.RunBusy || !host_.SecondMatrixOpen() || Graph.RowPoints.empty() || !EntitiesMatchMatrix(1)) return;
+  if (kit.RunBusy || !host_.SecondMatrixOpen() || Graph.RowPoints.empty() ||
+      !EntitiesMatchMatrix(1))
+    return;
   const std::string second = host_.MatrixFileName(1);
   const std::string shortName = model::FileNamePart(second);
-  if (AddedToSecond &&
-      !host_.AskInfoYesNo(host_.RowEntity() + " already added to second matrix " + shortName +
-                          " .\rDo you want to append again?"))
+  if (AddedToSecond && !host_.AskInfoYesNo(host_.RowEntity() + " already added to second matrix " +
+                                           shortName + " .\rDo you want to append again?"))
     return;
-  TSpreadParamsForm form({"Axis 1", "Axis 2", "Axis 3"}, Files.HasAxis3, false,
-                         [this](AskKind, const std::string& text) {
-                           host_.ShowError(text);
-                           return true;
-                         },
-                         this);
+  TSpreadParamsForm form(
+      {"Axis 1", "Axis 2", "Axis 3"}, Files.HasAxis3, false,
+      [this](AskKind, const std::string& text) {
+        host_.ShowError(text);
+        return true;
+      },
+      this);
   form.setWindowTitle(QString::fromStdString(shortName + " Parameters"));
   if (RunSmallDialog(form) != QDialog::Accepted) return;
-  const std::array<std::string, 3> names{form.XAxisEdit->text().toStdString(), form.YAxisEdit->text().toStdString(),
-                                         form.ZAxisEdit ? form.ZAxisEdit->text().toStdString() : std::string()};
+  const std::array<std::string, 3> names{
+      form.XAxisEdit->text().toStdString(), form.YAxisEdit->text().toStdString(),
+      form.ZAxisEdit ? form.ZAxisEdit->text().toStdString() : std::string()};
   host_.WorkingMsg(true);
   std::string bytes, error;
   if (!AppendScoresToSheet(second, Graph.RowPoints, Graph.AxisCount, names, bytes, error)) {
@@ -126,7 +136,8 @@ void TGraphMainForm::AddToSecondClick() {
   }
   AddedToSecond = true;
   host_.SecondMatrixRewritten();
-  if (kit.MatrixDataLoaded && kit.MatrixDataIndex == MatrixWhich::Second) kit.LoadMatrixData(MatrixWhich::Second);
+  if (kit.MatrixDataLoaded && kit.MatrixDataIndex == MatrixWhich::Second)
+    kit.LoadMatrixData(MatrixWhich::Second);
   if (Graph.JointPlotList && !Graph.BiplotLines) {
     Graph.JointPlotList.reset();
     CreateJointPlotList();

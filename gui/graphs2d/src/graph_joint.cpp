@@ -1,22 +1,20 @@
 // Joint plots (biplots), successional vectors and grids of the 2-D ordination graph,
 // and the binding of the view, statistics and export commands to the toolbar and the
 // menus with the state of their buttons.
-#include <fstream>
-
 #include <QAction>
-#include <QMenu>
-#include <QPushButton>
-#include <QLabel>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QToolButton>
+#include <fstream>
 
 #include "fenwix/graph/graph_dialogs.h"
 #include "fenwix/graph/graph_main_form.h"
 #include "fenwix/graph/statistics.h"
 #include "fenwix/graph/view_dialogs.h"
-#include "fenwix/model/paths.h"
 #include "fenwix/graph/view_setup.h"
 #include "fenwix/model/paths.h"
 
@@ -41,8 +39,12 @@ std::vector<std::string> readLines(const std::string& file, bool& ok) {
 // ---- Binding and button state ------------------------------------------------------------
 
 void TGraphMainForm::ConnectViewCommands() {
-  const auto button = [this](const char* name) { return findChild<QToolButton*>(QString::fromLatin1(name)); };
-  const auto action = [this](const char* name) { return findChild<QAction*>(QString::fromLatin1(name)); };
+  const auto button = [this](const char* name) {
+    return findChild<QToolButton*>(QString::fromLatin1(name));
+  };
+  const auto action = [this](const char* name) {
+    return findChild<QAction*>(QString::fromLatin1(name));
+  };
   const auto bind = [this](QObject* sender, auto&& f) {
     if (auto* b = qobject_cast<QToolButton*>(sender))
       connect(b, &QToolButton::clicked, this, f);
@@ -74,7 +76,8 @@ void TGraphMainForm::ConnectViewCommands() {
   if (QMenu* rotate = findChild<QMenu*>(QStringLiteral("Rotate1")))
     connect(rotate, &QMenu::aboutToShow, this, [this, action] {
       const bool on = PlotVisible() && !Graph.RankMode;
-      for (const char* n : {"ByAngle1", "ByAngleContinuous1", "ByVariableMainMatrix1"}) action(n)->setEnabled(on);
+      for (const char* n : {"ByAngle1", "ByAngleContinuous1", "ByVariableMainMatrix1"})
+        action(n)->setEnabled(on);
       action("ByVariableSecondMatrix1")->setEnabled(on && host_.SecondMatrixOpen());
     });
   // File > Save Scores As: rows and columns as a text file or a worksheet.
@@ -88,10 +91,12 @@ void TGraphMainForm::ConnectViewCommands() {
     for (int tag = 0; tag < 2; ++tag) {
       QMenu* m = tag == 0 ? rows : cols;
       QAction* text = m->addAction(QStringLiteral("&Text File"));
-      text->setObjectName(tag == 0 ? QStringLiteral("RowsTextFile1") : QStringLiteral("ColsTextFile1"));
+      text->setObjectName(tag == 0 ? QStringLiteral("RowsTextFile1")
+                                   : QStringLiteral("ColsTextFile1"));
       connect(text, &QAction::triggered, this, [this, tag] { SaveScoresAsTextFileClick(tag); });
       QAction* sheet = m->addAction(QStringLiteral("&Spreadsheet"));
-      sheet->setObjectName(tag == 0 ? QStringLiteral("RowsSpreadsheet1") : QStringLiteral("ColsSpreadsheet1"));
+      sheet->setObjectName(tag == 0 ? QStringLiteral("RowsSpreadsheet1")
+                                    : QStringLiteral("ColsSpreadsheet1"));
       connect(sheet, &QAction::triggered, this, [this, tag] { SaveAsSpreadsheetClick(tag); });
     }
     QAction* add = sub->addAction(QStringLiteral("&Add To Second:"));
@@ -124,14 +129,18 @@ void TGraphMainForm::ConnectViewCommands() {
   statisticsPanel_->hide();
 }
 
-bool TGraphMainForm::PlotVisible() const { return plot_ && plot_->GraphKind != kNoGraph && plot_->isVisible(); }
+bool TGraphMainForm::PlotVisible() const {
+  return plot_ && plot_->GraphKind != kNoGraph && plot_->isVisible();
+}
 
 void TGraphMainForm::UpdateViewButtons() {
   const bool joint = kindButtons_[2]->isEnabled() && !Graph.RankMode;
   kindButtons_[3]->setEnabled(joint);
   cutoffButton_->setEnabled(joint);
   cutoffItem_->setEnabled(joint);
-  const auto action = [this](const char* name) { return findChild<QAction*>(QString::fromLatin1(name)); };
+  const auto action = [this](const char* name) {
+    return findChild<QAction*>(QString::fromLatin1(name));
+  };
   action("JointPlotBiplot1")->setEnabled(joint);
   kindButtons_[4]->setEnabled(!Graph.RankMode);
   kindButtons_[5]->setEnabled(!Graph.RankMode);
@@ -151,14 +160,16 @@ void TGraphMainForm::UpdateViewButtons() {
   action("SaveEnvelopeCurves1")->setEnabled(!Graph.RowPoints.empty());
   action("Preferences1")->setEnabled(true);
   findChild<QToolButton*>(QStringLiteral("PreferencesSpeedButton"))->setEnabled(true);
-  if (QMenu* cols = findChild<QMenu*>(QStringLiteral("Cols1"))) cols->setEnabled(Graph.ColPoints.has_value());
+  if (QMenu* cols = findChild<QMenu*>(QStringLiteral("Cols1")))
+    cols->setEnabled(Graph.ColPoints.has_value());
   const bool memo = memo_ && memo_->isVisible();
   if (memo) {
     printItem_->setEnabled(host_.PrinterPresent());
     printButton_->setEnabled(host_.PrinterPresent());
   }
   // Translated vectors leave only raw scores meaningful.
-  const bool translated = Graph.VectorsActive && !Graph.GridMode && Graph.Translation != VectorTranslation::None;
+  const bool translated =
+      Graph.VectorsActive && !Graph.GridMode && Graph.Translation != VectorTranslation::None;
   if (translated) {
     scalingButtons_[1]->setEnabled(false);
     scalingButtons_[2]->setEnabled(false);
@@ -213,13 +224,15 @@ bool TGraphMainForm::CreateJointPlotList() {
   if (Graph.BiplotLines) {
     const std::optional<std::string> colFile = host_.GraphColFile();
     bool ok = false;
-    const std::vector<std::string> lines = colFile ? readLines(*colFile, ok) : std::vector<std::string>{};
+    const std::vector<std::string> lines =
+        colFile ? readLines(*colFile, ok) : std::vector<std::string>{};
     if (!ok) {
       host_.ShowError(model::FileAccessErrorMsg(colFile.value_or(std::string())));
       return false;
     }
     host_.WorkingMsg(true);
-    auto read = ReadBiplotItems(lines, Files.PointCount[1], *second, model::FileNamePart(host_.MatrixFileName(1)),
+    auto read = ReadBiplotItems(lines, Files.PointCount[1], *second,
+                                model::FileNamePart(host_.MatrixFileName(1)),
                                 model::FileNamePart(*colFile));
     host_.WorkingMsg(false);
     if (auto* message = std::get_if<std::string>(&read)) {
@@ -247,12 +260,13 @@ void TGraphMainForm::VariableCutoffButtonClick() {
   if (Kit().RunBusy) return;
   model::GraphOptionsSection& section = host_.GraphOptions();
   const std::string before = section.VariableCutoff;
-  TVariableCutoffForm form(before, section.VectorScale, Graph.BiplotLines,
-                           [this](AskKind, const std::string& text) {
-                             host_.ShowError(text);
-                             return true;
-                           },
-                           this);
+  TVariableCutoffForm form(
+      before, section.VectorScale, Graph.BiplotLines,
+      [this](AskKind, const std::string& text) {
+        host_.ShowError(text);
+        return true;
+      },
+      this);
   if (RunSmallDialog(form) != QDialog::Accepted) return;
   section.VariableCutoff = form.Cutoff();
   section.VectorScale = form.VectorScale();
@@ -268,7 +282,8 @@ void TGraphMainForm::VariableCutoffButtonClick() {
 
 bool TGraphMainForm::SelectObservations() {
   Divisors.clear();
-  const GroupSizes sizes = ObservationGroupSizes(static_cast<int>(Graph.RowPoints.size()), Graph.GridMode);
+  const GroupSizes sizes =
+      ObservationGroupSizes(static_cast<int>(Graph.RowPoints.size()), Graph.GridMode);
   if (!sizes.message.empty()) {
     host_.ShowError(sizes.message);
     return false;

@@ -4,7 +4,6 @@
 // with the left button (Ctrl locks the first movement's main direction).
 #include <QApplication>
 #include <QToolButton>
-
 #include <algorithm>
 #include <cstdlib>
 
@@ -21,16 +20,19 @@ void TGraphMainForm::CheckLabelsAssigned() {
   if (o.LabelPointsRow) Files.LabelsToggled[0] = false;
   if (o.LabelPointsCol) Files.LabelsToggled[1] = false;
   for (int f = 0; f < 2; ++f) {
-    const std::vector<GraphPoint>* list = f == 0 ? &Graph.RowPoints : (Graph.ColPoints ? &*Graph.ColPoints : nullptr);
+    const std::vector<GraphPoint>* list =
+        f == 0 ? &Graph.RowPoints : (Graph.ColPoints ? &*Graph.ColPoints : nullptr);
     bool& option = f == 0 ? o.LabelPointsRow : o.LabelPointsCol;
-    if (!list || Files.LabelsCreated[static_cast<std::size_t>(f)] || !option || list->empty()) continue;
+    if (!list || Files.LabelsCreated[static_cast<std::size_t>(f)] || !option || list->empty())
+      continue;
     const int n = static_cast<int>(list->size());
     if (n <= kMaxLabels) {
       Files.LabelsCreated[static_cast<std::size_t>(f)] = true;
       continue;
     }
     // Yes turns the list's labelling off, so that single points can be labelled.
-    if (host_.AskErrorYesNo(LabelLimitQuestion(f == 0 ? host_.RowEntity() : host_.ColEntity(), n))) option = false;
+    if (host_.AskErrorYesNo(LabelLimitQuestion(f == 0 ? host_.RowEntity() : host_.ColEntity(), n)))
+      option = false;
   }
 }
 
@@ -48,7 +50,8 @@ void TGraphMainForm::LoadRowLabels() {
     const std::optional<std::vector<std::string>> second = host_.MatrixRowNames(1);
     texts = RowLabelTexts(1, names, second ? &*second : nullptr, {}, -1);
   } else if (from == 2 && kit.GroupingVariables && !kit.GroupingVariables->empty() &&
-             kit.GroupVariable >= 0 && kit.GroupVariable < static_cast<int>(kit.GroupingVariables->size()) &&
+             kit.GroupVariable >= 0 &&
+             kit.GroupVariable < static_cast<int>(kit.GroupingVariables->size()) &&
              kit.LoadMatrixData(MatrixWhich::Second)) {
     const int column = (*kit.GroupingVariables)[static_cast<std::size_t>(kit.GroupVariable)].Column;
     texts = RowLabelTexts(2, names, nullptr, kit.MatrixData, column);
@@ -62,13 +65,15 @@ void TGraphMainForm::PointLabelDialog() {
   std::array<TPtLabelForm::Items, 2> items;
   for (int f = 0; f < 2; ++f) {
     const bool listed = f == 0 ? (!o.LabelPointsRow && o.PlotPointsRow)
-                               : (!o.LabelPointsCol && o.PlotPointsCol && Graph.ColPoints && !Overlay.QuantitativeOverlay);
+                               : (!o.LabelPointsCol && o.PlotPointsCol && Graph.ColPoints &&
+                                  !Overlay.QuantitativeOverlay);
     if (!listed) continue;
     const std::vector<GraphPoint>& list = f == 0 ? Graph.RowPoints : *Graph.ColPoints;
     const std::vector<bool>& shown = Files.LabelShown[static_cast<std::size_t>(f)];
     for (std::size_t i = 0; i < list.size(); ++i)
-      items[static_cast<std::size_t>(f)].emplace_back(list[i].Name, Files.LabelsToggled[static_cast<std::size_t>(f)] &&
-                                                                        i < shown.size() && shown[i]);
+      items[static_cast<std::size_t>(f)].emplace_back(
+          list[i].Name,
+          Files.LabelsToggled[static_cast<std::size_t>(f)] && i < shown.size() && shown[i]);
   }
   if (items[0].empty() && items[1].empty()) return;
   TPtLabelForm form(items[0], items[1], host_.RowEntity(), host_.ColEntity(), this);
@@ -110,8 +115,8 @@ void TGraphMainForm::LabelMouseDown(std::optional<LabelId> label, bool legend, P
 void TGraphMainForm::LabelDragOver(Point screen, bool ctrl) {
   if (!dragPending_) return;
   // The drag starts once the mouse has left the system's drag distance.
-  if (!drag_.Dragging() &&
-      std::abs(screen.x - pressAt_.x) + std::abs(screen.y - pressAt_.y) < QApplication::startDragDistance())
+  if (!drag_.Dragging() && std::abs(screen.x - pressAt_.x) + std::abs(screen.y - pressAt_.y) <
+                               QApplication::startDragDistance())
     return;
   const Point d = drag_.Move(screen, ctrl);
   Kit().Dragging = true;

@@ -8,18 +8,18 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QKeyEvent>
-#include <QMouseEvent>
-#include <QPlainTextEdit>
-#include <QToolTip>
 #include <QMenuBar>
 #include <QMetaObject>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QShowEvent>
 #include <QToolButton>
+#include <QToolTip>
 
 #include "fenwix/graph/graph_state.h"
-#include "fenwix/kit/qt_canvas.h"
 #include "fenwix/graph/scatter_draw.h"
+#include "fenwix/kit/qt_canvas.h"
 #include "fenwix/model/paths.h"
 
 namespace fw::graph {
@@ -56,7 +56,9 @@ void TScatterPlot::mousePressEvent(QMouseEvent* event) {
     const ScatterDrawInputs in = owner_.DrawInputs();
     const std::optional<LabelId> label =
         LabelAt(owner_.Layout(), owner_.Graph, owner_.Files, in, measurer, logicalDpiY(), at);
-    if (label) owner_.LabelMouseDown(label, false, {int(event->globalPosition().x()), int(event->globalPosition().y())});
+    if (label)
+      owner_.LabelMouseDown(label, false,
+                            {int(event->globalPosition().x()), int(event->globalPosition().y())});
   }
   owner_.PaintBoxMouseDown(event->button(), at);
 }
@@ -70,8 +72,9 @@ void TScatterPlot::mouseMoveEvent(QMouseEvent* event) {
 void TScatterPlot::mouseDoubleClickEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton || Kit().Dragging) return;
   QtTextMeasurer measurer;
-  const std::optional<LabelId> label = LabelAt(owner_.Layout(), owner_.Graph, owner_.Files, owner_.DrawInputs(), measurer,
-                                               logicalDpiY(), {int(event->position().x()), int(event->position().y())});
+  const std::optional<LabelId> label =
+      LabelAt(owner_.Layout(), owner_.Graph, owner_.Files, owner_.DrawInputs(), measurer,
+              logicalDpiY(), {int(event->position().x()), int(event->position().y())});
   if (label) owner_.EditDblClick(*label);
 }
 
@@ -80,7 +83,8 @@ void TScatterPlot::mouseReleaseEvent(QMouseEvent* event) {
   owner_.PaintBoxMouseUp(event->button(), {int(event->position().x()), int(event->position().y())});
 }
 
-TGraphMainForm::TGraphMainForm(GraphWindowHost& host, QWidget* parent) : QMainWindow(parent), host_(host) {
+TGraphMainForm::TGraphMainForm(GraphWindowHost& host, QWidget* parent)
+    : QMainWindow(parent), host_(host) {
   setObjectName(QStringLiteral("TGraphMainForm"));
   setWindowTitle(QStringLiteral("Graph Ordination 2D"));
   client_ = new QWidget(this);
@@ -95,7 +99,9 @@ TGraphMainForm::TGraphMainForm(GraphWindowHost& host, QWidget* parent) : QMainWi
 
 TGraphMainForm::~TGraphMainForm() = default;
 
-int TGraphMainForm::ToolbarHeight() const { return host_.GraphOptions().GraphOptions.HideToolBar ? 0 : kToolbarHeight; }
+int TGraphMainForm::ToolbarHeight() const {
+  return host_.GraphOptions().GraphOptions.HideToolBar ? 0 : kToolbarHeight;
+}
 int TGraphMainForm::GraphKind() const { return plot_ ? plot_->GraphKind : kNoGraph; }
 
 // ---- Toolbar and menus ------------------------------------------------------------------
@@ -125,9 +131,11 @@ void TGraphMainForm::CreateToolbar() {
   for (std::size_t k = 3; k < kindButtons_.size(); ++k) kindButtons_[k]->setEnabled(false);
   connect(kindButtons_[0], &QToolButton::clicked, this, [this] { ScatterPlotSpeedButtonClick(); });
   connect(kindButtons_[1], &QToolButton::clicked, this, [this] { OverlayMainSpeedButtonClick(); });
-  connect(kindButtons_[2], &QToolButton::clicked, this, [this] { OverlaySecondSpeedButtonClick(); });
+  connect(kindButtons_[2], &QToolButton::clicked, this,
+          [this] { OverlaySecondSpeedButtonClick(); });
   gap();
-  axisButtons_ = {button("A1vs2SpeedButton", "12", "1 vs 2", true), button("A1vs3SpeedButton", "13", "1 vs 3", true),
+  axisButtons_ = {button("A1vs2SpeedButton", "12", "1 vs 2", true),
+                  button("A1vs3SpeedButton", "13", "1 vs 3", true),
                   button("A2vs3SpeedButton", "23", "2 vs 3", true)};
   axisButtons_[0]->setChecked(true);
   connect(axisButtons_[0], &QToolButton::clicked, this, [this] { A1vs2SpeedButtonClick(); });
@@ -143,8 +151,10 @@ void TGraphMainForm::CreateToolbar() {
   gap();
   reflectButtons_ = {button("HorizontalSpeedButton", "H", "Reflect horizontally", true),
                      button("VerticalSpeedButton", "V", "Reflect vertically", true)};
-  connect(reflectButtons_[0], &QToolButton::clicked, this, [this] { ReflectionSpeedButtonClick(1); });
-  connect(reflectButtons_[1], &QToolButton::clicked, this, [this] { ReflectionSpeedButtonClick(2); });
+  connect(reflectButtons_[0], &QToolButton::clicked, this,
+          [this] { ReflectionSpeedButtonClick(1); });
+  connect(reflectButtons_[1], &QToolButton::clicked, this,
+          [this] { ReflectionSpeedButtonClick(2); });
   gap();
   for (const auto& [name, text, hint] : {std::tuple{"RotateSpeedButton", "Ro", "Rotate"},
                                          std::tuple{"PreferencesSpeedButton", "Pr", "Preferences"},
@@ -156,7 +166,8 @@ void TGraphMainForm::CreateToolbar() {
       connect(b, &QToolButton::clicked, this, [this] { PrintClick(); });
     }
     // The window is never narrower than the toolbar up to its preferences button.
-    if (std::string_view(name) == "PreferencesSpeedButton") minToolbarWidth_ = b->geometry().right() + 1 + kMinWidthMargin;
+    if (std::string_view(name) == "PreferencesSpeedButton")
+      minToolbarWidth_ = b->geometry().right() + 1 + kMinWidthMargin;
   }
   gap();
   for (const auto& [name, text, hint] :
@@ -220,17 +231,18 @@ void TGraphMainForm::CreateMenus() {
   connect(saveAsItem_, &QAction::triggered, this, [this] { SaveGraphAsClick(); });
   resolutionItem_ = item(file, "Resolution1", "&Resolution", true);
   connect(resolutionItem_, &QAction::triggered, this, [this] { ResolutionClick(); });
-  for (const auto& [name, caption] :
-       {std::pair{"SaveScoresAs1", "Sa&ve Scores As..."}, {"SaveEnvelopeCurves1", "Save &Envelope Curves"}})
+  for (const auto& [name, caption] : {std::pair{"SaveScoresAs1", "Sa&ve Scores As..."},
+                                      {"SaveEnvelopeCurves1", "Save &Envelope Curves"}})
     item(file, name, caption);
   printItem_ = item(file, "Print1", "&Print...");
   connect(printItem_, &QAction::triggered, this, [this] { PrintClick(); });
   item(file, "PrintSetup1", "Pri&nt Setup...");
-  connect(item(file, "PageSetup1", "Pa&ge Setup...", true), &QAction::triggered, this, [this] { PageSetupClick(); });
+  connect(item(file, "PageSetup1", "Pa&ge Setup...", true), &QAction::triggered, this,
+          [this] { PageSetupClick(); });
   connect(item(file, "OpenPreferences1", "&Open Preferences", true), &QAction::triggered, this,
           [this] { OpenPreferences1Click(); });
-  connect(item(file, "SavePreferencesAs1", "Sa&ve Preferences As...", true), &QAction::triggered, this,
-          [this] { SavePreferencesAs1Click(); });
+  connect(item(file, "SavePreferencesAs1", "Sa&ve Preferences As...", true), &QAction::triggered,
+          this, [this] { SavePreferencesAs1Click(); });
   file->addSeparator();
   connect(item(file, "Exit1", "&Close", true), &QAction::triggered, this, [this] { Exit1Click(); });
 
@@ -250,10 +262,11 @@ void TGraphMainForm::CreateMenus() {
   overlayMainItem_ = item(graph, "OverlayFromMainMatrix1", "Overlay From &Main Matrix", true);
   connect(overlayMainItem_, &QAction::triggered, this, [this] { OverlayMainSpeedButtonClick(); });
   overlaySecondItem_ = item(graph, "OverlayFromSecondMatrix1", "Overlay From &Second Matrix", true);
-  connect(overlaySecondItem_, &QAction::triggered, this, [this] { OverlaySecondSpeedButtonClick(); });
-  for (const auto& [name, caption] :
-       {std::pair{"JointPlotBiplot1", "&Joint Plot (Biplot)"}, {"SuccessionalVectors1", "Successional &Vectors"},
-        {"Grid1", "&Grid"}})
+  connect(overlaySecondItem_, &QAction::triggered, this,
+          [this] { OverlaySecondSpeedButtonClick(); });
+  for (const auto& [name, caption] : {std::pair{"JointPlotBiplot1", "&Joint Plot (Biplot)"},
+                                      {"SuccessionalVectors1", "Successional &Vectors"},
+                                      {"Grid1", "&Grid"}})
     item(graph, name, caption);
   graph->addSeparator();
   QAction* next = item(graph, "NextOverlay1", "&Next Overlay", true);
@@ -278,8 +291,10 @@ void TGraphMainForm::CreateMenus() {
   }
 
   QMenu* axes = menu("Axes1", "&Axes");
-  const std::array<const char*, 6> axisCaptions{"1 vs 2", "1 vs 3", "2 vs 3", "1 vs Rank", "2 vs Rank", "3 vs Rank"};
-  const std::array<const char*, 6> axisNames{"N1vs21", "N1vs31", "N2vs31", "N1vsRank1", "N2vsRank1", "N3vsRank1"};
+  const std::array<const char*, 6> axisCaptions{"1 vs 2",    "1 vs 3",    "2 vs 3",
+                                                "1 vs Rank", "2 vs Rank", "3 vs Rank"};
+  const std::array<const char*, 6> axisNames{"N1vs21",    "N1vs31",    "N2vs31",
+                                             "N1vsRank1", "N2vsRank1", "N3vsRank1"};
   for (int t = 0; t < 6; ++t) {
     axisItems_[t] = item(axes, axisNames[t], axisCaptions[t], true);
     axisItems_[t]->setCheckable(true);
@@ -288,25 +303,28 @@ void TGraphMainForm::CreateMenus() {
   connect(axes, &QMenu::aboutToShow, this, [this] { Axes1Click(); });
 
   QMenu* scaling = menu("Scaling1", "&Scaling");
-  const std::array<const char*, 5> scalingCaptions{"&Raw Scores", "&Proportion Of Max", "&Min To Max",
-                                                    "Reflect &Vertically", "Reflect &Horizontally"};
-  const std::array<const char*, 5> scalingNames{"RawScores1", "ProportionOfMax1", "MinToMax1", "ReflectVertically1",
-                                                 "ReflectHorizontally1"};
+  const std::array<const char*, 5> scalingCaptions{"&Raw Scores", "&Proportion Of Max",
+                                                   "&Min To Max", "Reflect &Vertically",
+                                                   "Reflect &Horizontally"};
+  const std::array<const char*, 5> scalingNames{"RawScores1", "ProportionOfMax1", "MinToMax1",
+                                                "ReflectVertically1", "ReflectHorizontally1"};
   for (int t = 0; t < 5; ++t) {
     scalingItems_[t] = item(scaling, scalingNames[t], scalingCaptions[t], true);
     scalingItems_[t]->setCheckable(true);
     connect(scalingItems_[t], &QAction::triggered, this, [this, t] {
-      if (t <= 2) ScalingButtonClick(t);
-      else ReflectionSpeedButtonClick(t == 3 ? 2 : 1);
+      if (t <= 2)
+        ScalingButtonClick(t);
+      else
+        ReflectionSpeedButtonClick(t == 3 ? 2 : 1);
     });
   }
   connect(scaling, &QMenu::aboutToShow, this, [this] { Scaling1Click(); });
 
   QMenu* rotate = menu("Rotate1", "&Rotate");
-  for (const auto& [name, caption] :
-       {std::pair{"ByAngle1", "By &Angle..."}, {"ByAngleContinuous1", "By Angle &Continuous..."},
-        {"ByVariableMainMatrix1", "By Variable &Main Matrix..."},
-        {"ByVariableSecondMatrix1", "By Variable &Second Matrix..."}})
+  for (const auto& [name, caption] : {std::pair{"ByAngle1", "By &Angle..."},
+                                      {"ByAngleContinuous1", "By Angle &Continuous..."},
+                                      {"ByVariableMainMatrix1", "By Variable &Main Matrix..."},
+                                      {"ByVariableSecondMatrix1", "By Variable &Second Matrix..."}})
     item(rotate, name, caption);
   rotate->setEnabled(false);
   groupsMenu_ = menu("Groups1", "Grou&ps");
@@ -351,10 +369,12 @@ void TGraphMainForm::FormActivate() {
   if (!ReadGraphFiles()) {
     kit.RunBusy = false;
     // The window closes itself once the message has been seen.
-    QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { close(); }, Qt::QueuedConnection);
     return;
   }
-  cutoffItem_->setText(Graph.BiplotLines ? QStringLiteral("Biplot &Cutoff") : QStringLiteral("Joint Plot &Cutoff"));
+  cutoffItem_->setText(Graph.BiplotLines ? QStringLiteral("Biplot &Cutoff")
+                                         : QStringLiteral("Joint Plot &Cutoff"));
   Graph.Reflect = {};
   for (QToolButton* b : reflectButtons_) b->setChecked(false);
   Graph.TotalRotation = {};
@@ -564,7 +584,8 @@ void TGraphMainForm::PaintPlot(Canvas& canvas, bool bw) {
     draw();
     canvas.setMapping(m);
   };
-  shifted({b.left - origin.x, 0}, [&] { PaintAndDraw(canvas, layout_, Graph, Files, DrawInputs(), bw); });
+  shifted({b.left - origin.x, 0},
+          [&] { PaintAndDraw(canvas, layout_, Graph, Files, DrawInputs(), bw); });
   if (sides)
     for (int k = 0; k < 2; ++k) {
       const Rect& r = k == 0 ? layout_.Overlay.Lower.Bounds : layout_.Overlay.Left.Bounds;
@@ -617,7 +638,8 @@ void TGraphMainForm::UpdateAxisButtons() {
     axisButtons_[k]->setEnabled(Files.HasAxis3);
     axisItems_[k]->setEnabled(Files.HasAxis3);
   }
-  const bool noneDown = !axisButtons_[0]->isChecked() && !axisButtons_[1]->isChecked() && !axisButtons_[2]->isChecked();
+  const bool noneDown = !axisButtons_[0]->isChecked() && !axisButtons_[1]->isChecked() &&
+                        !axisButtons_[2]->isChecked();
   if (Files.HasAxis2 && (!Files.HasAxis3 || noneDown)) {
     AxisButtonDown(1);
     Graph.RankMode = false;
@@ -673,7 +695,8 @@ void TGraphMainForm::UpdateScatterPlot() {
 
 void TGraphMainForm::Axes1Click() {
   for (int t = 0; t < 3; ++t) axisItems_[t]->setChecked(axisButtons_[t]->isChecked());
-  const bool rankAllowed = !kindButtons_[3]->isChecked() && !kindButtons_[4]->isChecked() && !kindButtons_[5]->isChecked();
+  const bool rankAllowed = !kindButtons_[3]->isChecked() && !kindButtons_[4]->isChecked() &&
+                           !kindButtons_[5]->isChecked();
   axisItems_[3]->setEnabled(rankAllowed);
   axisItems_[4]->setEnabled(rankAllowed && Files.HasAxis2);
   axisItems_[5]->setEnabled(rankAllowed && Files.HasAxis3);
@@ -829,7 +852,8 @@ void TGraphMainForm::PaintBoxLabelToggle(Qt::MouseButton button, bool act, Point
         plot_->update();
       } else if (button == Qt::LeftButton) {
         const GraphPoint& p = list[i];
-        QString hint = QString::fromStdString(PointHintText(p.Name, p.Coord[Graph.ShownAxes[0]], p.Coord[Graph.ShownAxes[1]]));
+        QString hint = QString::fromStdString(
+            PointHintText(p.Name, p.Coord[Graph.ShownAxes[0]], p.Coord[Graph.ShownAxes[1]]));
         hint.replace(QLatin1Char('\r'), QLatin1Char('\n'));
         plot_->setToolTip(hint);
         QToolTip::showText(QCursor::pos(), hint, plot_, {}, kPointHintMs);
@@ -848,7 +872,8 @@ void TGraphMainForm::SetHint() {
 
 bool TGraphMainForm::EntitiesMatchMatrix(int matrix) {
   if (host_.MatrixRows(matrix) == Files.PointCount[0]) return true;
-  host_.ShowError(EntitiesMismatchMsg(host_.MatrixName(matrix), host_.MatrixRows(matrix), Files.PointCount[0]));
+  host_.ShowError(
+      EntitiesMismatchMsg(host_.MatrixName(matrix), host_.MatrixRows(matrix), Files.PointCount[0]));
   return false;
 }
 
@@ -880,7 +905,8 @@ void TGraphMainForm::UpdateButtons() {
   copyBitmapItem_->setEnabled(shown);
   printItem_->setEnabled(shown && host_.PrinterPresent());
   printButton_->setEnabled(shown && host_.PrinterPresent());
-  for (int s = 0; s < 3; ++s) scalingButtons_[s]->setChecked(s == static_cast<int>(Graph.AxisScaling));
+  for (int s = 0; s < 3; ++s)
+    scalingButtons_[s]->setChecked(s == static_cast<int>(Graph.AxisScaling));
   scalingButtons_[1]->setEnabled(!Graph.RankMode);
   scalingItems_[1]->setEnabled(!Graph.RankMode);
   simpleItem_->setEnabled(true);

@@ -76,10 +76,12 @@ bool TGraphMainForm::PlotShown() const {
 int TGraphMainForm::GetGraphWidth() const {
   int width = layout_.GraphWidth;
   // The graph's left edge: the left side plot's with a quantitative overlay.
-  const int left = layout_.Overlay.Active && Overlay.HasOverlayPlots ? layout_.Overlay.Left.Bounds.left
-                                                                     : layout_.Bounds.left;
+  const int left = layout_.Overlay.Active && Overlay.HasOverlayPlots
+                       ? layout_.Overlay.Left.Bounds.left
+                       : layout_.Bounds.left;
   if (layout_.LegendShown)
-    width -= std::min(layout_.Legend.width() + kMargin, layout_.GraphWidth - layout_.Legend.right + left);
+    width -= std::min(layout_.Legend.width() + kMargin,
+                      layout_.GraphWidth - layout_.Legend.right + left);
   return width;
 }
 

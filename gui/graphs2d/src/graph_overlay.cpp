@@ -21,7 +21,9 @@ namespace fw::graph {
 
 namespace {
 
-Point screenPos(const QMouseEvent* e) { return {int(e->globalPosition().x()), int(e->globalPosition().y())}; }
+Point screenPos(const QMouseEvent* e) {
+  return {int(e->globalPosition().x()), int(e->globalPosition().y())};
+}
 
 // The legend of the groups: symbols beside the entries' captions under the title.
 class TLegendPlot final : public QWidget {
@@ -42,7 +44,8 @@ class TLegendPlot final : public QWidget {
     if (e->button() == Qt::LeftButton) owner_.LabelMouseDown(std::nullopt, true, screenPos(e));
   }
   void mouseMoveEvent(QMouseEvent* e) override {
-    if (e->buttons() & Qt::LeftButton) owner_.LabelDragOver(screenPos(e), e->modifiers() & Qt::ControlModifier);
+    if (e->buttons() & Qt::LeftButton)
+      owner_.LabelDragOver(screenPos(e), e->modifiers() & Qt::ControlModifier);
   }
   void mouseReleaseEvent(QMouseEvent* e) override {
     if (e->button() == Qt::LeftButton) owner_.LabelEndDrag();
@@ -58,7 +61,8 @@ class TOverlayAxisPlot final : public QWidget {
  public:
   TOverlayAxisPlot(TGraphMainForm& owner, int orientation, QWidget* parent)
       : QWidget(parent), owner_(owner), orientation_(orientation) {
-    setObjectName(orientation == 0 ? QStringLiteral("XOverlayPlot") : QStringLiteral("YOverlayPlot"));
+    setObjectName(orientation == 0 ? QStringLiteral("XOverlayPlot")
+                                   : QStringLiteral("YOverlayPlot"));
     setAttribute(Qt::WA_TranslucentBackground);
   }
 
@@ -71,10 +75,12 @@ class TOverlayAxisPlot final : public QWidget {
   }
   void mousePressEvent(QMouseEvent* e) override {
     if (e->button() != Qt::LeftButton || orientation_ != 1) return;
-    if (const std::optional<int> k = labelAt(e)) owner_.LabelMouseDown(LabelId{LabelKind::Overlay, *k}, false, screenPos(e));
+    if (const std::optional<int> k = labelAt(e))
+      owner_.LabelMouseDown(LabelId{LabelKind::Overlay, *k}, false, screenPos(e));
   }
   void mouseMoveEvent(QMouseEvent* e) override {
-    if (e->buttons() & Qt::LeftButton) owner_.LabelDragOver(screenPos(e), e->modifiers() & Qt::ControlModifier);
+    if (e->buttons() & Qt::LeftButton)
+      owner_.LabelDragOver(screenPos(e), e->modifiers() & Qt::ControlModifier);
   }
   void mouseReleaseEvent(QMouseEvent* e) override {
     if (e->button() == Qt::LeftButton) owner_.LabelEndDrag();
@@ -92,7 +98,9 @@ class TOverlayAxisPlot final : public QWidget {
     for (int k = n - 1; k >= 0; --k) {
       const Rect& r = ov.Labels[static_cast<std::size_t>(k)];
       const Point d = owner_.LabelOffsets.Offset({LabelKind::Overlay, k}, owner_.Graph.AxisPair);
-      if (r.left + d.x <= at.x && at.x < r.right + d.x && r.top + d.y <= at.y && at.y < r.bottom + d.y) return k;
+      if (r.left + d.x <= at.x && at.x < r.right + d.x && r.top + d.y <= at.y &&
+          at.y < r.bottom + d.y)
+        return k;
     }
     return std::nullopt;
   }
@@ -126,7 +134,8 @@ void TGraphMainForm::PlaceSideWidgets() {
   const bool shown = plot_ && plot_->isVisible() && !layout_.NothingToPlot;
   if (shown && layout_.LegendShown) {
     const Rect& r = layout_.Legend;
-    legend_->setGeometry(r.left + Legend.DragOffset.x, r.top + Legend.DragOffset.y, r.width(), r.height());
+    legend_->setGeometry(r.left + Legend.DragOffset.x, r.top + Legend.DragOffset.y, r.width(),
+                         r.height());
     legend_->show();
     legend_->update();
   } else {
@@ -181,10 +190,12 @@ void TGraphMainForm::PaintOverlaySide(Canvas& canvas, int orientation, bool bw) 
   od.Captions[5] = AxisTitles.YCaption(Graph);
   for (int k = 0; k < kOverlayLabelCount; ++k) {
     const auto it = EditedCaptions.find({LabelKind::Overlay, k});
-    if (it != EditedCaptions.end() && k != 2 && k != 5) od.Captions[static_cast<std::size_t>(k)] = it->second;
+    if (it != EditedCaptions.end() && k != 2 && k != 5)
+      od.Captions[static_cast<std::size_t>(k)] = it->second;
   }
   for (int k = 0; k < kOverlayLabelCount; ++k)
-    od.LabelOffsets[static_cast<std::size_t>(k)] = LabelOffsets.Offset({LabelKind::Overlay, k}, Graph.AxisPair);
+    od.LabelOffsets[static_cast<std::size_t>(k)] =
+        LabelOffsets.Offset({LabelKind::Overlay, k}, Graph.AxisPair);
   const OverlaySide& side = orientation == 0 ? layout_.Overlay.Lower : layout_.Overlay.Left;
   DrawOverlaySide(canvas, layout_, side, Graph, od, DrawInputs(), bw);
 }
@@ -283,8 +294,9 @@ void TGraphMainForm::OverlayVarComboBoxChange(int item) {
       Overlay.Values.push_back(CellValue(kit.MatrixData, static_cast<int>(i), item));
   }
   if (Overlay.OverlayActive) {
-    const std::string name =
-        item >= 0 && item < static_cast<int>(Overlay.Columns.size()) ? Overlay.Columns[static_cast<std::size_t>(item)] : "";
+    const std::string name = item >= 0 && item < static_cast<int>(Overlay.Columns.size())
+                                 ? Overlay.Columns[static_cast<std::size_t>(item)]
+                                 : "";
     Overlay.Stats = ComputeOverlayStatistics(Graph, kit.MatrixData, item, name, kit.Poll());
   }
   host_.WorkingMsg(false);
@@ -312,8 +324,10 @@ void TGraphMainForm::OverlaySpinButtonUpClick() { StepOverlay(-1); }
 void TGraphMainForm::MakeColorList(bool createLabels) {
   GraphKit& kit = Kit();
   const model::TGraphOptions& o = host_.GraphOptions().GraphOptions;
-  if (!(o.ColorCode || o.SymbolCode || o.ColorCodeVectors) || !plot_ || !kit.GroupingVariables) return;
-  if (kit.GroupVariable < 0 || kit.GroupVariable >= static_cast<int>(kit.GroupingVariables->size())) return;
+  if (!(o.ColorCode || o.SymbolCode || o.ColorCodeVectors) || !plot_ || !kit.GroupingVariables)
+    return;
+  if (kit.GroupVariable < 0 || kit.GroupVariable >= static_cast<int>(kit.GroupingVariables->size()))
+    return;
   if (!kit.LoadMatrixData(MatrixWhich::Second)) return;
   kit.FreeColorList();
   const GroupingVariable gv = (*kit.GroupingVariables)[static_cast<std::size_t>(kit.GroupVariable)];

@@ -12,20 +12,23 @@ void TGraphMainForm::PreferencesSpeedButtonClick() {
   model::GraphOptionsSection& section = host_.GraphOptions();
   PreferencesContext context;
   context.SecondOpen = host_.SecondMatrixOpen();
-  const bool translated = Graph.VectorsActive && !Graph.GridMode && Graph.Translation != VectorTranslation::None;
-  context.ColumnPointsAllowed = host_.GraphColFile().has_value() && !Overlay.HasOverlayPlots && !translated;
+  const bool translated =
+      Graph.VectorsActive && !Graph.GridMode && Graph.Translation != VectorTranslation::None;
+  context.ColumnPointsAllowed =
+      host_.GraphColFile().has_value() && !Overlay.HasOverlayPlots && !translated;
   context.RowLabel = host_.RowEntity();
   context.ColLabel = host_.ColEntity();
   context.Tab = PreferencesTab;
   context.ChooseFont = [this](const model::TGraphFont& f, bool trueTypeOnly) {
     return host_.ChooseFont(f, trueTypeOnly);
   };
-  TGraphOptionsForm form(section.GraphOptions, section.GraphFonts, context,
-                         [this](AskKind, const std::string& text) {
-                           host_.ShowError(text);
-                           return true;
-                         },
-                         this);
+  TGraphOptionsForm form(
+      section.GraphOptions, section.GraphFonts, context,
+      [this](AskKind, const std::string& text) {
+        host_.ShowError(text);
+        return true;
+      },
+      this);
   const int result = RunSmallDialog(form);
   PreferencesTab = form.ActiveTab();
   if (result != QDialog::Accepted) {

@@ -28,11 +28,20 @@ void TGraphMainForm::RotateSpeedButtonClick() {
   if (RunSmallDialog(form) != QDialog::Accepted) return;
   RotateBy = form.RotateBy();
   switch (RotateBy) {
-    case 0: RotateByAngleClick(); break;
-    case 1: RotateByAngleContinuousClick(); break;
-    case 2: RotateByVariableClick(0); break;
-    case 3: RotateByVariableClick(1); break;
-    default: break;
+    case 0:
+      RotateByAngleClick();
+      break;
+    case 1:
+      RotateByAngleContinuousClick();
+      break;
+    case 2:
+      RotateByVariableClick(0);
+      break;
+    case 3:
+      RotateByVariableClick(1);
+      break;
+    default:
+      break;
   }
 }
 
@@ -79,13 +88,15 @@ void TGraphMainForm::RotateByVariableClick(int matrix) {
   }
   // A correlation that cannot be computed counts as 0.
   const auto r = [&](int axis) {
-    const CorrelationResult c = PearsonWithColumn(Graph.RowPoints, kit.MatrixData, RotationVariable, axis);
+    const CorrelationResult c =
+        PearsonWithColumn(Graph.RowPoints, kit.MatrixData, RotationVariable, axis);
     return c.ok ? c.R : 0.0f;
   };
   const float angle = VariableAngle(r(Graph.ShownAxes[0]), r(Graph.ShownAxes[1]));
   RotationDegrees = AccumulateRotation(0, angle);
   Rotate(angle);
-  if (matrix == 0 && (Graph.JointPlotList || kindButtons_[2]->isChecked())) kit.LoadMatrixData(MatrixWhich::Second);
+  if (matrix == 0 && (Graph.JointPlotList || kindButtons_[2]->isChecked()))
+    kit.LoadMatrixData(MatrixWhich::Second);
   UpdateScatterPlot();
 }
 

@@ -57,7 +57,8 @@ void TGraphMainForm::ShowStatistics(const std::vector<std::string>& lines, bool 
     for (const std::string& h : GraphOutputHeader(nowText())) all.push_back(h);
   all.insert(all.end(), lines.begin(), lines.end());
   QString text;
-  for (const std::string& l : all) text += QString::fromLatin1(l.data(), static_cast<int>(l.size())) + QLatin1Char('\n');
+  for (const std::string& l : all)
+    text += QString::fromLatin1(l.data(), static_cast<int>(l.size())) + QLatin1Char('\n');
   memo_->setPlainText(text);
   memo_->setFont(QFont(QStringLiteral("Courier New"), 10));
   const int top = ToolbarHeight();
@@ -83,8 +84,9 @@ void TGraphMainForm::CorrelationsButtonClick(int matrix) {
   statisticsPanel_->setGeometry(0, 0, client_->width(), 33);
   statisticsPanel_->show();
   statisticsPanel_->raise();
-  const CorrelationReport report = CorrelationLines(Graph.RowPoints, *header, kit.MatrixData, Graph.AxisCount,
-                                                    host_.RunDescription(), name, kit.Poll());
+  const CorrelationReport report =
+      CorrelationLines(Graph.RowPoints, *header, kit.MatrixData, Graph.AxisCount,
+                       host_.RunDescription(), name, kit.Poll());
   statisticsPanel_->hide();
   ShowStatistics(report.lines, report.anyQuantitative);
   FinishStatistics(!report.aborted);
@@ -109,8 +111,9 @@ void TGraphMainForm::PercentVarianceSpeedButtonClick() {
   kit.RunBusy = true;
   kit.AbortFlag = 0;
   host_.WorkingMsg(true);
-  const VarianceResult r = PercentOfVariance(Graph.RowPoints, kit.MatrixData, measure, Graph.AxisCount,
-                                             [&kit](int, int) { return !kit.AbortRequested(); });
+  const VarianceResult r =
+      PercentOfVariance(Graph.RowPoints, kit.MatrixData, measure, Graph.AxisCount,
+                        [&kit](int, int) { return !kit.AbortRequested(); });
   host_.WorkingMsg(false);
   const std::vector<std::string> lines =
       VarianceLines(r, measure, static_cast<int>(Graph.RowPoints.size()), host_.RunDescription(),
@@ -125,10 +128,12 @@ void TGraphMainForm::FinishStatistics(bool save) {
   bool written = false;
   if (save) {
     std::string bytes;
-    for (const QString& l : memo_->toPlainText().split(QLatin1Char('\n'))) bytes += l.toLatin1().toStdString() + "\r\n";
+    for (const QString& l : memo_->toPlainText().split(QLatin1Char('\n')))
+      bytes += l.toLatin1().toStdString() + "\r\n";
     // The text area ends with a line break: no empty line after the last.
     if (bytes.size() >= 4) bytes.resize(bytes.size() - 2);
-    const platform::WriteFailure f = platform::ReplaceFileContents(host_.WorkingFolder() + files::kResult, bytes);
+    const platform::WriteFailure f =
+        platform::ReplaceFileContents(host_.WorkingFolder() + files::kResult, bytes);
     if (f)
       host_.ShowError(f.message());
     else

@@ -34,7 +34,7 @@ struct FlagControl {
   const char* name;
   const char* caption;  // empty: the row or column label
   bool Opts::*field;
-  bool column;          // a column-point control
+  bool column;  // a column-point control
 };
 
 const FlagControl kFlags[] = {
@@ -81,10 +81,10 @@ struct StyleControl {
   void (*set)(Opts&, int);
 };
 
-#define FW_STYLE(NAME, CAPTION, KIND, FIELD)                                                 \
-  StyleControl {                                                                              \
-    NAME, CAPTION, Pick::KIND, [](const Opts& o) { return int(o.FIELD); },                    \
-        [](Opts& o, int v) { o.FIELD = static_cast<decltype(o.FIELD)>(v); }                   \
+#define FW_STYLE(NAME, CAPTION, KIND, FIELD)                                \
+  StyleControl {                                                            \
+    NAME, CAPTION, Pick::KIND, [](const Opts& o) { return int(o.FIELD); },  \
+        [](Opts& o, int v) { o.FIELD = static_cast<decltype(o.FIELD)>(v); } \
   }
 
 const StyleControl kStyles[] = {
@@ -120,15 +120,15 @@ const StyleControl* styleOf(const char* name) {
   return nullptr;
 }
 
-constexpr std::array<const char*, 8> kFontButtons{"Graph Title",       "Row Labels",  "Column Labels",
-                                                   "Axis Titles",       "Joint Plot Labels", "Tick Labels",
-                                                   "Correlation Labels", "Legend Labels"};
-constexpr std::array<const char*, 8> kFontLabels{"GraphTitleLabel",       "RowLabelsLabel",   "ColumnLabelsLabel",
-                                                  "AxisTitlesLabel",       "JointPlotLabelsLabel", "TickLabelsLabel",
-                                                  "CorrelationLabelsLabel", "LegendLabelsLabel"};
+constexpr std::array<const char*, 8> kFontButtons{
+    "Graph Title",       "Row Labels",  "Column Labels",      "Axis Titles",
+    "Joint Plot Labels", "Tick Labels", "Correlation Labels", "Legend Labels"};
+constexpr std::array<const char*, 8> kFontLabels{
+    "GraphTitleLabel",      "RowLabelsLabel",  "ColumnLabelsLabel",      "AxisTitlesLabel",
+    "JointPlotLabelsLabel", "TickLabelsLabel", "CorrelationLabelsLabel", "LegendLabelsLabel"};
 
-std::vector<QRadioButton*> radioGroup(QWidget* parent, QBoxLayout* layout, const char* name, const char* title,
-                                      std::initializer_list<const char*> items) {
+std::vector<QRadioButton*> radioGroup(QWidget* parent, QBoxLayout* layout, const char* name,
+                                      const char* title, std::initializer_list<const char*> items) {
   auto* g = new QGroupBox(QString::fromLatin1(title), parent);
   g->setObjectName(QString::fromLatin1(name));
   auto* v = new QVBoxLayout(g);
@@ -142,7 +142,8 @@ std::vector<QRadioButton*> radioGroup(QWidget* parent, QBoxLayout* layout, const
 }
 
 void setIndex(const std::vector<QRadioButton*>& group, int i) {
-  if (i >= 0 && i < static_cast<int>(group.size())) group[static_cast<std::size_t>(i)]->setChecked(true);
+  if (i >= 0 && i < static_cast<int>(group.size()))
+    group[static_cast<std::size_t>(i)]->setChecked(true);
 }
 
 int indexOf(const std::vector<QRadioButton*>& group) {
@@ -153,9 +154,14 @@ int indexOf(const std::vector<QRadioButton*>& group) {
 
 }  // namespace
 
-TGraphOptionsForm::TGraphOptionsForm(const model::TGraphOptions& options, const std::array<model::TGraphFont, 8>& fonts,
+TGraphOptionsForm::TGraphOptionsForm(const model::TGraphOptions& options,
+                                     const std::array<model::TGraphFont, 8>& fonts,
                                      PreferencesContext context, DialogAsk ask, QWidget* parent)
-    : QDialog(parent), options_(options), fonts_(fonts), tempFonts_(fonts), context_(std::move(context)),
+    : QDialog(parent),
+      options_(options),
+      fonts_(fonts),
+      tempFonts_(fonts),
+      context_(std::move(context)),
       ask_(std::move(ask)) {
   setObjectName(QStringLiteral("TGraphOptionsForm"));
   setWindowTitle(QStringLiteral("Preferences"));
@@ -177,7 +183,8 @@ TGraphOptionsForm::TGraphOptionsForm(const model::TGraphOptions& options, const 
   FlexibilityEdit = new QLineEdit(format);
   FlexibilityEdit->setObjectName(QStringLiteral("FlexibilityEdit"));
   FlexibilityEdit->setMaxLength(3);
-  FlexibilityEdit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), format));
+  FlexibilityEdit->setValidator(
+      new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), format));
   envelope->addWidget(FlexibilityEdit, 0, 1);
   envelope->addWidget(new QLabel(QStringLiteral("Standard deviation ="), format), 1, 0);
   StdDevEdit = new QLineEdit(format);
@@ -193,7 +200,8 @@ TGraphOptionsForm::TGraphOptionsForm(const model::TGraphOptions& options, const 
     (i < 12 ? left : right)->addWidget(c);
     connect(c, &QCheckBox::toggled, this, [this] { ApplyEnablingRules(); });
   }
-  background_ = radioGroup(format, right, "BackgroundColorGroupBox", "Background Color", {"White", "Gray", "Black", "Navy"});
+  background_ = radioGroup(format, right, "BackgroundColorGroupBox", "Background Color",
+                           {"White", "Gray", "Black", "Navy"});
   labelsFrom_ = radioGroup(format, right, "LabelsFromRadioGroupBox", "Row Labels From",
                            {"Graph Row File", "Second Matrix", "Group Number"});
   PreferencesPageControl->addTab(format, QStringLiteral("Format"));
@@ -202,8 +210,10 @@ TGraphOptionsForm::TGraphOptionsForm(const model::TGraphOptions& options, const 
   auto* styles = new QWidget;
   auto* sl = new QGridLayout(styles);
   auto* radios = new QVBoxLayout;
-  frameType_ = radioGroup(styles, radios, "FrameTypeRadioGroup", "Frame Type", {"Box", "Standard XY", "Centered XY"});
-  tickType_ = radioGroup(styles, radios, "TickTypeRadioGroup", "Tick Type", {"In", "Out", "Crossed"});
+  frameType_ = radioGroup(styles, radios, "FrameTypeRadioGroup", "Frame Type",
+                          {"Box", "Standard XY", "Centered XY"});
+  tickType_ =
+      radioGroup(styles, radios, "TickTypeRadioGroup", "Tick Type", {"In", "Out", "Crossed"});
   sl->addLayout(radios, 0, 0, 8, 1);
   int row = 0, column = 1;
   for (const StyleControl& s : kStyles) {
@@ -216,7 +226,8 @@ TGraphOptionsForm::TGraphOptionsForm(const model::TGraphOptions& options, const 
     auto* menu = new QMenu(b);
     const auto add = [&](const QString& text, int value) {
       QAction* a = menu->addAction(text);
-      connect(a, &QAction::triggered, this, [this, name = s.name, value] { SetStyleValue(name, value); });
+      connect(a, &QAction::triggered, this,
+              [this, name = s.name, value] { SetStyleValue(name, value); });
     };
     switch (s.kind) {
       case Pick::Weight:
@@ -275,7 +286,8 @@ TGraphOptionsForm::TGraphOptionsForm(const model::TGraphOptions& options, const 
   }
   PreferencesPageControl->addTab(fontsPage, QStringLiteral("Fonts"));
 
-  auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
+  auto* box = new QDialogButtonBox(
+      QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
   box->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("OKBtn"));
   box->button(QDialogButtonBox::Ok)->setDefault(true);
   box->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("CancelBtn"));
@@ -286,7 +298,8 @@ TGraphOptionsForm::TGraphOptionsForm(const model::TGraphOptions& options, const 
   TabDefaultsButton->setToolTip(QStringLiteral("Set graph defaults on this tab"));
   AllDefaultsButton = box->addButton(QStringLiteral("&All Defaults"), QDialogButtonBox::ResetRole);
   AllDefaultsButton->setObjectName(QStringLiteral("AllDefaultsButton"));
-  AllDefaultsButton->setToolTip(QStringLiteral("Set graph defaults on all tabs in this dialog box"));
+  AllDefaultsButton->setToolTip(
+      QStringLiteral("Set graph defaults on all tabs in this dialog box"));
   connect(TabDefaultsButton, &QPushButton::clicked, this, [this] { TabDefaultsButtonClick(); });
   connect(AllDefaultsButton, &QPushButton::clicked, this, [this] { AllDefaultsButtonClick(); });
   connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -309,24 +322,30 @@ void TGraphOptionsForm::GetOptions(const model::TGraphOptions& o) {
   SetFormat(o, false);
   SetStyles(o);
   // Captions from the matrices' entity names.
-  const QString row = QString::fromStdString(context_.RowLabel.empty() ? "Graphrow" : context_.RowLabel);
-  const QString col = QString::fromStdString(context_.ColLabel.empty() ? "Graphcol" : context_.ColLabel);
+  const QString row =
+      QString::fromStdString(context_.RowLabel.empty() ? "Graphrow" : context_.RowLabel);
+  const QString col =
+      QString::fromStdString(context_.ColLabel.empty() ? "Graphcol" : context_.ColLabel);
   for (const char* n : {"LabelPointsRowCheckBox", "PlotPointsRowCheckBox"}) check(n)->setText(row);
   for (const char* n : {"LabelPointsColCheckBox", "PlotPointsColCheckBox"}) check(n)->setText(col);
   if (!context_.RowLabel.empty()) {
     findChild<QToolButton*>(QStringLiteral("SymbolsRowButton"))->setText(row);
     findChild<QToolButton*>(QStringLiteral("ColorSymbolsRowButton"))->setText(row);
-    findChild<QGroupBox*>(QStringLiteral("LabelsFromRadioGroupBox"))->setTitle(row + QStringLiteral(" Labels From"));
+    findChild<QGroupBox*>(QStringLiteral("LabelsFromRadioGroupBox"))
+        ->setTitle(row + QStringLiteral(" Labels From"));
   }
   if (!context_.ColLabel.empty())
-    for (const char* n : {"SymbolsColButton", "ColorSymbolsColButton", "ColorColumnsButton", "ColumnLinesButton"})
+    for (const char* n :
+         {"SymbolsColButton", "ColorSymbolsColButton", "ColorColumnsButton", "ColumnLinesButton"})
       findChild<QToolButton*>(QString::fromLatin1(n))->setText(col);
   // Column points only where they can be shown.
   for (const char* n : {"LabelPointsColCheckBox", "PlotPointsColCheckBox"})
     check(n)->setEnabled(context_.ColumnPointsAllowed);
-  findChild<QToolButton*>(QStringLiteral("SymbolsColButton"))->setEnabled(context_.ColumnPointsAllowed);
+  findChild<QToolButton*>(QStringLiteral("SymbolsColButton"))
+      ->setEnabled(context_.ColumnPointsAllowed);
   check("JointPlotArrowheadsCheckBox")->setEnabled(context_.SecondOpen);
-  findChild<QToolButton*>(QStringLiteral("JointPlotArrowheadsButton"))->setEnabled(context_.SecondOpen);
+  findChild<QToolButton*>(QStringLiteral("JointPlotArrowheadsButton"))
+      ->setEnabled(context_.SecondOpen);
   UpdateFonts();
 }
 
@@ -350,7 +369,8 @@ void TGraphOptionsForm::SetStyles(const model::TGraphOptions& o) {
     findChild<QToolButton*>(QString::fromLatin1(s.name))->setProperty("Tag", s.get(o));
     DrawPreview(s.name);
   }
-  for (std::size_t i = kFormatFlags; i < std::size(kFlags); ++i) check(kFlags[i].name)->setChecked(o.*kFlags[i].field);
+  for (std::size_t i = kFormatFlags; i < std::size(kFlags); ++i)
+    check(kFlags[i].name)->setChecked(o.*kFlags[i].field);
 }
 
 int TGraphOptionsForm::StyleValue(const char* button) const {
@@ -390,8 +410,9 @@ void TGraphOptionsForm::DrawPreview(const char* button) {
         break;
       }
       case Pick::Symbol: {
-        const int color = std::string_view(button) == "SymbolsRowButton" ? StyleValue("ColorSymbolsRowButton")
-                                                                         : StyleValue("ColorSymbolsColButton");
+        const int color = std::string_view(button) == "SymbolsRowButton"
+                              ? StyleValue("ColorSymbolsRowButton")
+                              : StyleValue("ColorSymbolsColButton");
         DrawSymbol(canvas, {16, 8}, value / 32, PaletteColor(color, false, bg), value % 32);
         break;
       }
@@ -417,7 +438,8 @@ void TGraphOptionsForm::DrawPreview(const char* button) {
 void TGraphOptionsForm::UpdateFonts() {
   for (std::size_t k = 0; k < 8; ++k) {
     const model::TGraphFont& f = tempFonts_[k];
-    fontLabels_[k]->setText(QString::fromStdString(f.Name) + QStringLiteral(" Size: ") + QString::number(f.Size));
+    fontLabels_[k]->setText(QString::fromStdString(f.Name) + QStringLiteral(" Size: ") +
+                            QString::number(f.Size));
     QFont font(QString::fromStdString(f.Name));
     font.setPointSize(f.Size);
     fontLabels_[k]->setFont(font);
@@ -430,7 +452,8 @@ void TGraphOptionsForm::ApplyEnablingRules() {
   check("TickLabelsCheckBox")->setEnabled(ticks);
   check("LabelEveryOtherTickCheckBox")->setEnabled(ticks);
   // 2 and 3. The legend needs a coding; its frame needs the legend.
-  const bool coded = check("ColorCodeCheckBox")->isChecked() || check("SymbolCodeCheckBox")->isChecked() ||
+  const bool coded = check("ColorCodeCheckBox")->isChecked() ||
+                     check("SymbolCodeCheckBox")->isChecked() ||
                      check("ColorCodeVectorsCheckBox")->isChecked();
   check("ShowLegendCheckBox")->setEnabled(coded);
   const bool legend = coded && check("ShowLegendCheckBox")->isChecked();
@@ -454,10 +477,17 @@ void TGraphOptionsForm::FontsTabDefaults() {
 
 void TGraphOptionsForm::TabDefaultsButtonClick() {
   switch (ActiveTab()) {
-    case 0: FormatTabDefaults(); break;
-    case 1: StylesTabDefaults(); break;
-    case 2: FontsTabDefaults(); break;
-    default: break;
+    case 0:
+      FormatTabDefaults();
+      break;
+    case 1:
+      StylesTabDefaults();
+      break;
+    case 2:
+      FontsTabDefaults();
+      break;
+    default:
+      break;
   }
 }
 

@@ -26,7 +26,9 @@ constexpr int kColumnWidth = 70;
 constexpr int kRowHeight = 20;
 constexpr int kTop = 8;
 
-GraphBackground backgroundOf(int index) { return static_cast<GraphBackground>(index >= 0 && index <= 3 ? index : 0); }
+GraphBackground backgroundOf(int index) {
+  return static_cast<GraphBackground>(index >= 0 && index <= 3 ? index : 0);
+}
 
 // A symbol or colour image of one slot.
 class SlotImage final : public QWidget {
@@ -34,7 +36,8 @@ class SlotImage final : public QWidget {
   SlotImage(TLegendSymbolOrderForm& form, int slot, bool colour)
       : QWidget(&form), form_(form), slot_(slot), colour_(colour) {
     setObjectName(QStringLiteral("Image%1").arg(colour ? slot + 40 : slot));
-    setToolTip(colour ? QStringLiteral("Click on color to change order") : QStringLiteral("Click on symbol to change order"));
+    setToolTip(colour ? QStringLiteral("Click on color to change order")
+                      : QStringLiteral("Click on symbol to change order"));
     resize(kImageSize, kImageSize);
   }
 
@@ -47,7 +50,9 @@ class SlotImage final : public QWidget {
     c.setPen({Color{0, 0, 0}, 1, PenStyle::Solid});
     c.setBrush({colour_ ? colour : BackgroundColor(bg), BrushStyle::Solid});
     c.rectangle({0, 0, width(), height()});
-    if (!colour_) DrawSymbol(c, {width() / 2, height() / 2}, form_.SymbolTags[std::size_t(slot_)], colour, kSymbolSize);
+    if (!colour_)
+      DrawSymbol(c, {width() / 2, height() / 2}, form_.SymbolTags[std::size_t(slot_)], colour,
+                 kSymbolSize);
   }
   void mousePressEvent(QMouseEvent*) override {
     if (colour_)
@@ -65,7 +70,8 @@ class SlotImage final : public QWidget {
 // A picker of 16 x 2 cells: shapes or palette entries.
 class PickerGrid final : public QWidget {
  public:
-  PickerGrid(TLegendSymbolOrderForm& form, bool colour) : QWidget(&form), form_(form), colour_(colour) {
+  PickerGrid(TLegendSymbolOrderForm& form, bool colour)
+      : QWidget(&form), form_(form), colour_(colour) {
     setObjectName(colour ? QStringLiteral("ColorsDrawGrid") : QStringLiteral("SymbolsDrawGrid"));
     setFocusPolicy(Qt::StrongFocus);
     resize(kColumns * kCell, kRows * kCell);
@@ -78,11 +84,13 @@ class PickerGrid final : public QWidget {
     QtCanvas c(painter, logicalDpiY());
     const GraphBackground bg = backgroundOf(form_.BackgroundIndex());
     for (int cell = 0; cell < kColumns * kRows; ++cell) {
-      const Rect r{(cell % kColumns) * kCell, (cell / kColumns) * kCell, (cell % kColumns + 1) * kCell,
-                   (cell / kColumns + 1) * kCell};
+      const Rect r{(cell % kColumns) * kCell, (cell / kColumns) * kCell,
+                   (cell % kColumns + 1) * kCell, (cell / kColumns + 1) * kCell};
       const Color fill = colour_ ? PaletteColor(cell, false, bg) : BackgroundColor(bg);
       c.fillRect(r, fill);
-      if (!colour_) DrawSymbol(c, {r.left + kCell / 2, r.top + kCell / 2}, cell, PaletteColor(form_.CurrentColor(), false, bg), kSymbolSize);
+      if (!colour_)
+        DrawSymbol(c, {r.left + kCell / 2, r.top + kCell / 2}, cell,
+                   PaletteColor(form_.CurrentColor(), false, bg), kSymbolSize);
       if (cell == form_.PickerCell()) {
         // The chosen cell's outline: black on white, else white.
         const bool white = colour_ ? fill == Color{255, 255, 255} : form_.BackgroundIndex() == 0;
@@ -97,14 +105,27 @@ class PickerGrid final : public QWidget {
   void mouseReleaseEvent(QMouseEvent*) override { form_.LeavePicker(); }
   void keyPressEvent(QKeyEvent* e) override {
     switch (e->key()) {
-      case Qt::Key_Escape: form_.EscapePicker(); return;
+      case Qt::Key_Escape:
+        form_.EscapePicker();
+        return;
       case Qt::Key_Return:
-      case Qt::Key_Enter: form_.LeavePicker(); return;
-      case Qt::Key_Left: form_.SetPickerCell(form_.PickerCell() - 1); return;
-      case Qt::Key_Right: form_.SetPickerCell(form_.PickerCell() + 1); return;
-      case Qt::Key_Up: form_.SetPickerCell(form_.PickerCell() - kColumns); return;
-      case Qt::Key_Down: form_.SetPickerCell(form_.PickerCell() + kColumns); return;
-      default: QWidget::keyPressEvent(e);
+      case Qt::Key_Enter:
+        form_.LeavePicker();
+        return;
+      case Qt::Key_Left:
+        form_.SetPickerCell(form_.PickerCell() - 1);
+        return;
+      case Qt::Key_Right:
+        form_.SetPickerCell(form_.PickerCell() + 1);
+        return;
+      case Qt::Key_Up:
+        form_.SetPickerCell(form_.PickerCell() - kColumns);
+        return;
+      case Qt::Key_Down:
+        form_.SetPickerCell(form_.PickerCell() + kColumns);
+        return;
+      default:
+        QWidget::keyPressEvent(e);
     }
   }
   void focusOutEvent(QFocusEvent*) override {
@@ -114,7 +135,8 @@ class PickerGrid final : public QWidget {
  private:
   void choose(QMouseEvent* e) {
     const int col = int(e->position().x()) / kCell, row = int(e->position().y()) / kCell;
-    if (col >= 0 && col < kColumns && row >= 0 && row < kRows) form_.SetPickerCell(row * kColumns + col);
+    if (col >= 0 && col < kColumns && row >= 0 && row < kRows)
+      form_.SetPickerCell(row * kColumns + col);
   }
   TLegendSymbolOrderForm& form_;
   bool colour_;
@@ -130,7 +152,8 @@ TLegendSymbolOrderForm::TLegendSymbolOrderForm(model::TGraphOptions& options, QW
   for (int i = 0; i < kSlots; ++i) {
     SymbolTags[std::size_t(i)] = options.LegendSymbolOrder[std::size_t(i)];
     ColorTags[std::size_t(i)] = options.LegendColorOrder[std::size_t(i)];
-    const int x = 8 + (i / kSlotsPerColumn) * kColumnWidth, y = kTop + (i % kSlotsPerColumn) * kRowHeight;
+    const int x = 8 + (i / kSlotsPerColumn) * kColumnWidth,
+              y = kTop + (i % kSlotsPerColumn) * kRowHeight;
     auto* number = new QLabel(QString::number(i + 1), this);
     number->setGeometry(x, y, 20, kImageSize);
     number->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -146,13 +169,15 @@ TLegendSymbolOrderForm::TLegendSymbolOrderForm(model::TGraphOptions& options, QW
   DefaultSymbolsButton->setObjectName(QStringLiteral("DefaultSymbolsButton"));
   DefaultSymbolsButton->setAutoDefault(false);
   DefaultSymbolsButton->setGeometry(8, buttonsTop, 120, 26);
-  connect(DefaultSymbolsButton, &QPushButton::clicked, this, [this] { DefaultSymbolsButtonClick(); });
+  connect(DefaultSymbolsButton, &QPushButton::clicked, this,
+          [this] { DefaultSymbolsButtonClick(); });
   DefaultColorsButton = new QPushButton(QStringLiteral("Default Colors"), this);
   DefaultColorsButton->setObjectName(QStringLiteral("DefaultColorsButton"));
   DefaultColorsButton->setAutoDefault(false);
   DefaultColorsButton->setGeometry(136, buttonsTop, 120, 26);
   connect(DefaultColorsButton, &QPushButton::clicked, this, [this] { DefaultColorsButtonClick(); });
-  auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
+  auto* box = new QDialogButtonBox(
+      QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
   box->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("OKBtn"));
   box->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("CancelBtn"));
   box->button(QDialogButtonBox::Help)->setObjectName(QStringLiteral("HelpBtn"));
@@ -176,14 +201,16 @@ void TLegendSymbolOrderForm::DrawSymbols() {
 }
 
 // The picker opens at the image's top, left of it for the third and fourth columns.
-void TLegendSymbolOrderForm::OpenPicker(QWidget* picker, QWidget* image, int slot, bool colour, int cell) {
+void TLegendSymbolOrderForm::OpenPicker(QWidget* picker, QWidget* image, int slot, bool colour,
+                                        int cell) {
   (colour ? SymbolsDrawGrid : ColorsDrawGrid)->hide();
   slot_ = slot;
   pickingColor_ = colour;
   escaped_ = false;
   cell_ = cell >= 0 && cell < kColumns * kRows ? cell : 0;
   const bool leftOf = slot / kSlotsPerColumn >= 2;
-  picker->move(leftOf ? image->x() - picker->width() - 2 : image->x() + image->width() + 2, image->y());
+  picker->move(leftOf ? image->x() - picker->width() - 2 : image->x() + image->width() + 2,
+               image->y());
   picker->show();
   picker->raise();
   picker->update();
@@ -192,11 +219,13 @@ void TLegendSymbolOrderForm::OpenPicker(QWidget* picker, QWidget* image, int slo
 
 void TLegendSymbolOrderForm::SymbolImageClick(int slot) {
   currentColor_ = ColorTags[std::size_t(slot)];
-  OpenPicker(SymbolsDrawGrid, SymbolImages[std::size_t(slot)], slot, false, SymbolTags[std::size_t(slot)]);
+  OpenPicker(SymbolsDrawGrid, SymbolImages[std::size_t(slot)], slot, false,
+             SymbolTags[std::size_t(slot)]);
 }
 
 void TLegendSymbolOrderForm::ColorImageClick(int slot) {
-  OpenPicker(ColorsDrawGrid, ColorImages[std::size_t(slot)], slot, true, ColorTags[std::size_t(slot)]);
+  OpenPicker(ColorsDrawGrid, ColorImages[std::size_t(slot)], slot, true,
+             ColorTags[std::size_t(slot)]);
 }
 
 void TLegendSymbolOrderForm::SetPickerCell(int cell) {

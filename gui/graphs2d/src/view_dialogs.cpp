@@ -26,11 +26,14 @@ constexpr int kRotateHelp = 4538;
 constexpr int kVarianceHelp = 4542;
 
 // OK, Cancel and Help under the dialog's controls.
-void addButtons(QDialog* d, QBoxLayout* layout, int helpContext) { layout->addWidget(OkCancelHelpButtons(d, helpContext)); }
+void addButtons(QDialog* d, QBoxLayout* layout, int helpContext) {
+  layout->addWidget(OkCancelHelpButtons(d, helpContext));
+}
 
 // A group of radio buttons with `checked` on (the first when out of range).
-std::vector<QRadioButton*> radioGroup(QDialog* d, QBoxLayout* layout, const char* name, const char* title,
-                                      const std::vector<const char*>& items, int checked) {
+std::vector<QRadioButton*> radioGroup(QDialog* d, QBoxLayout* layout, const char* name,
+                                      const char* title, const std::vector<const char*>& items,
+                                      int checked) {
   auto* g = new QGroupBox(QString::fromLatin1(title), d);
   g->setObjectName(QString::fromLatin1(name));
   auto* v = new QVBoxLayout(g);
@@ -54,8 +57,8 @@ int checkedIndex(const std::vector<QRadioButton*>& group) {
 
 }  // namespace
 
-TVariableCutoffForm::TVariableCutoffForm(const std::string& cutoff, int vectorScale, bool biplot, DialogAsk ask,
-                                         QWidget* parent)
+TVariableCutoffForm::TVariableCutoffForm(const std::string& cutoff, int vectorScale, bool biplot,
+                                         DialogAsk ask, QWidget* parent)
     : QDialog(parent), ask_(std::move(ask)), cutoff_(cutoff) {
   setObjectName(QStringLiteral("TVariableCutoffForm"));
   setWindowTitle(biplot ? QStringLiteral("Biplot Cutoff") : QStringLiteral("Joint Plot Cutoff"));
@@ -138,7 +141,8 @@ TRotateAForm::TRotateAForm(int degrees, int totalDegrees, QWidget* parent) : QDi
 int TRotateAForm::Degrees() const { return RotationSpinEdit->value(); }
 
 TRotateByVarForm::TRotateByVarForm(const std::string& matrixName, const std::string& rowEntity,
-                                   const std::vector<std::string>& names, DialogAsk ask, QWidget* parent)
+                                   const std::vector<std::string>& names, DialogAsk ask,
+                                   QWidget* parent)
     : QDialog(parent), ask_(std::move(ask)) {
   setObjectName(QStringLiteral("TRotateByVarForm"));
   setWindowTitle(QString::fromStdString("Rotate By Variable " + matrixName + " Matrix"));
@@ -169,7 +173,8 @@ void TRotateByVarForm::accept() {
     reject();
 }
 
-TPercentOfVarianceNewForm::TPercentOfVarianceNewForm(int measure, QWidget* parent) : QDialog(parent) {
+TPercentOfVarianceNewForm::TPercentOfVarianceNewForm(int measure, QWidget* parent)
+    : QDialog(parent) {
   setObjectName(QStringLiteral("TPercentOfVarianceNewForm"));
   setWindowTitle(QStringLiteral("Percent Of Variance Setup"));
   auto* v = new QVBoxLayout(this);

@@ -39,7 +39,8 @@ TEST(GraphMainForm, SimpleScatterplotDrawsBackgroundFrameAndRowSymbols) {
   // Column sp1 as a red plus (symbol 355: shape 11, size 3).
   const GraphPoint& sp1 = (*w.form->Graph.ColPoints)[0];
   const Point at = PlotPixel(L, sp1.Coord[1], sp1.Coord[2]);
-  EXPECT_EQ(pixel(img, L.Bounds.left + at.x + 3, L.Bounds.top + at.y), PaletteColor(0, false, GraphBackground::Gray));
+  EXPECT_EQ(pixel(img, L.Bounds.left + at.x + 3, L.Bounds.top + at.y),
+            PaletteColor(0, false, GraphBackground::Gray));
 }
 
 TEST(GraphMainForm, AxisPairAndReflectionMoveThePointsWhereTheCoordinateEngineSays) {
@@ -78,7 +79,8 @@ TEST(GraphMainForm, AxisPairAndReflectionMoveThePointsWhereTheCoordinateEngineSa
   // S1 (1, -1) now lies left of S2 (-1, 0) on the screen.
   const ScatterLayout& L = w.form->Layout();
   const auto& rows = w.form->Graph.RowPoints;
-  EXPECT_LT(PlotPixel(L, rows[0].Coord[1], rows[0].Coord[3]).x, PlotPixel(L, rows[1].Coord[1], rows[1].Coord[3]).x);
+  EXPECT_LT(PlotPixel(L, rows[0].Coord[1], rows[0].Coord[3]).x,
+            PlotPixel(L, rows[1].Coord[1], rows[1].Coord[3]).x);
 
   // Axis 1 against rank from the Axes menu.
   w.form->AxisClick(3);
@@ -123,7 +125,8 @@ TEST(GraphMainForm, RightClickOnAPointTogglesItsLabel) {
     const QImage img = w.client();
     int ink = 0;
     for (int y = L.Bounds.top + at.y - 30; y < L.Bounds.top + at.y - 6; ++y)
-      for (int x = L.Bounds.left + at.x; x < L.Bounds.left + at.x + 20; ++x) ink += pixel(img, x, y) == Color{0, 0, 0};
+      for (int x = L.Bounds.left + at.x; x < L.Bounds.left + at.x + 20; ++x)
+        ink += pixel(img, x, y) == Color{0, 0, 0};
     return ink;
   };
   EXPECT_EQ(inkAbove(), 0);
@@ -143,7 +146,8 @@ TEST(GraphMainForm, SecondMatrixWithOtherRowsDoesNotMatchTheGraph) {
   EXPECT_TRUE(w.form->EntitiesMatchMatrix(0));
   EXPECT_FALSE(w.form->EntitiesMatchMatrix(1));
   EXPECT_EQ(w.host.errors,
-            (std::vector<std::string>{"Second matrix rows of \"7\" does not match graph file rows of \"4\"."}));
+            (std::vector<std::string>{
+                "Second matrix rows of \"7\" does not match graph file rows of \"4\"."}));
 }
 
 TEST(GraphMainForm, PreferenceFilesAreOpenedAndSaved) {
@@ -154,7 +158,8 @@ TEST(GraphMainForm, PreferenceFilesAreOpenedAndSaved) {
   QApplication::processEvents();
 
   // Saving: a reserved name is refused and the dialog comes again; then the file is written.
-  const std::string reserved = (w.dir / "FENWIX5.INI").string(), saved = (w.dir / "mine.op2").string();
+  const std::string reserved = (w.dir / "FENWIX5.INI").string(),
+                    saved = (w.dir / "mine.op2").string();
   w.host.answers = {reserved, saved};
   w.form->SavePreferencesAs1Click();
   EXPECT_EQ(w.host.reservedAsked, std::vector<std::string>{reserved});
@@ -198,10 +203,11 @@ TEST(GraphMainForm, NothingToPlotWhenNeitherPointsNorLabelsAreOn) {
 TEST(GraphMainForm, CommandsWaitForTheSecondMatrixAndForAPlot) {
   Window w(kRows, kCols);
   w.show();
-  for (const char* name : {"JointPlotSpeedButton", "VariableCutoffButton", "RotateSpeedButton", "PrintSpeedButton",
-                           "CorrelationsSecondSpeedButton"})
+  for (const char* name : {"JointPlotSpeedButton", "VariableCutoffButton", "RotateSpeedButton",
+                           "PrintSpeedButton", "CorrelationsSecondSpeedButton"})
     EXPECT_FALSE(w.child<QToolButton>(name)->isEnabled()) << name;
-  for (const char* name : {"SaveGraphAs1", "Print1", "Copy1", "JointPlotBiplot1", "CorrelationsWithSecondMatrix1"})
+  for (const char* name :
+       {"SaveGraphAs1", "Print1", "Copy1", "JointPlotBiplot1", "CorrelationsWithSecondMatrix1"})
     EXPECT_FALSE(w.child<QAction>(name)->isEnabled()) << name;
   for (const char* name : {"VectorsSpeedButton", "GridSpeedButton", "CorrelationsMainSpeedButton"})
     EXPECT_TRUE(w.child<QToolButton>(name)->isEnabled()) << name;
@@ -307,7 +313,9 @@ std::string runText(const std::string& command) {
   }
   return out;
 }
-bool haveTool(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
+bool haveTool(const char* tool) {
+  return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
 
 TEST(GraphOutput, MetafilesCarryTheDescriptionAndConvertWithTheAxisTitles) {
   auto w = scatterWindow();
@@ -321,13 +329,16 @@ TEST(GraphOutput, MetafilesCarryTheDescriptionAndConvertWithTheAxisTitles) {
   EXPECT_EQ(emf.substr(40, 4), " EMF");
   // "Fenwix", a null, the run description, two nulls, in UTF-16.
   std::u16string desc;
-  for (const char c : std::string("Fenwix") + '\0' + "Dune transects" + '\0' + '\0') desc.push_back(char16_t(c));
-  EXPECT_NE(emf.find(std::string(reinterpret_cast<const char*>(desc.data()), desc.size() * 2)), std::string::npos);
+  for (const char c : std::string("Fenwix") + '\0' + "Dune transects" + '\0' + '\0')
+    desc.push_back(char16_t(c));
+  EXPECT_NE(emf.find(std::string(reinterpret_cast<const char*>(desc.data()), desc.size() * 2)),
+            std::string::npos);
   EXPECT_EQ(fwtest::readFile(w->dir / "g.wmf").substr(0, 4), "\xD7\xCD\xC6\x9A");
   const std::filesystem::path artifacts = fwtest::programDir().parent_path() / "artifacts";
   std::filesystem::create_directories(artifacts);
   for (const char* name : {"g.emf", "g.wmf"})
-    std::filesystem::copy_file(w->dir / name, artifacts / (std::string("graph2d_save.") + (name + 2)),
+    std::filesystem::copy_file(w->dir / name,
+                               artifacts / (std::string("graph2d_save.") + (name + 2)),
                                std::filesystem::copy_options::overwrite_existing);
 
   if (haveTool("emf2svg-conv")) {
@@ -416,7 +427,9 @@ TEST(GraphOutput, PrintToPdfCentresTheGraphOnSixtyPercentOfThePage) {
   ASSERT_TRUE(std::filesystem::exists(w->host.pdf));
   EXPECT_FALSE(Kit().PrintingGraph);
   const std::string png = (w->dir / "page").string();
-  ASSERT_EQ(std::system(("pdftoppm -r 60 -png -singlefile " + w->host.pdf.string() + " " + png).c_str()), 0);
+  ASSERT_EQ(
+      std::system(("pdftoppm -r 60 -png -singlefile " + w->host.pdf.string() + " " + png).c_str()),
+      0);
   const QImage page(QString::fromStdString(png + ".png"));
   ASSERT_FALSE(page.isNull());
   savePng(page, "graph2d_print.png");

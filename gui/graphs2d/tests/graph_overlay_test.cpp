@@ -40,7 +40,8 @@ std::string eightRows() {
 
 std::string manyRows(int n) {
   std::string s = header("many", n);
-  for (int i = 0; i < n; ++i) s += pointLine("R" + std::to_string(i + 1), {double(i % 37), double(i % 23), 0.0});
+  for (int i = 0; i < n; ++i)
+    s += pointLine("R" + std::to_string(i + 1), {double(i % 37), double(i % 23), 0.0});
   return s;
 }
 
@@ -174,7 +175,8 @@ TEST(GraphOverlay, CategoricalVariableOfTheSecondMatrixGivesALegendInTheLegendOr
     const QImage want = symbolPatch(shapes[std::size_t(k)], c, size, bg);
     int differing = 0;
     for (int y = 0; y < 11; ++y)
-      for (int x = 0; x < 11; ++x) differing += img.pixel(centre.x - 5 + x, centre.y - 5 + y) != want.pixel(x, y);
+      for (int x = 0; x < 11; ++x)
+        differing += img.pixel(centre.x - 5 + x, centre.y - 5 + y) != want.pixel(x, y);
     EXPECT_EQ(differing, 0) << "legend entry " << k;
   }
   // Each row's symbol has its group's colour at its centre.
@@ -213,8 +215,8 @@ TEST(GraphOverlay, MoreThan32GroupsAreRefusedWithTheCategoryMessage) {
   EXPECT_FALSE(w->form->LegendPlot()->isVisible());
 }
 
-void sendMouse(QWidget* target, QEvent::Type type, QPoint local, Qt::MouseButton button, Qt::MouseButtons buttons,
-               Qt::KeyboardModifiers mods = Qt::NoModifier) {
+void sendMouse(QWidget* target, QEvent::Type type, QPoint local, Qt::MouseButton button,
+               Qt::MouseButtons buttons, Qt::KeyboardModifiers mods = Qt::NoModifier) {
   QMouseEvent e(type, QPointF(local), QPointF(target->mapToGlobal(local)), button, buttons, mods);
   QApplication::sendEvent(target, &e);
 }
@@ -231,20 +233,23 @@ TEST(GraphLabels, CtrlDragMovesALabelAlongOneAxisAndItsOffsetSurvivesAxisSwitche
   const QtTextMeasurer measurer;
   const auto rectOfS1 = [&] {
     const ScatterDrawInputs in = f.DrawInputs();
-    const Size size = measurer.textExtent(ToCanvasFont(w.host.section.GraphFonts[kFontRowLabels], {}),
-                                          plot->logicalDpiY(), "S1");
+    const Size size = measurer.textExtent(
+        ToCanvasFont(w.host.section.GraphFonts[kFontRowLabels], {}), plot->logicalDpiY(), "S1");
     return PointLabelRect(f.Layout(), f.Graph, f.Files, in, 0, 0, size);
   };
   const Rect start = rectOfS1();
   const QPoint grab(start.left + 2, start.top + start.height() / 2);
   const LabelId s1{LabelKind::RowPoint, 0};
-  ASSERT_EQ(LabelAt(f.Layout(), f.Graph, f.Files, f.DrawInputs(), measurer, plot->logicalDpiY(), {grab.x(), grab.y()}),
+  ASSERT_EQ(LabelAt(f.Layout(), f.Graph, f.Files, f.DrawInputs(), measurer, plot->logicalDpiY(),
+                    {grab.x(), grab.y()}),
             s1);
 
   // Ctrl with a first step mostly sideways: the whole drag stays horizontal.
   sendMouse(plot, QEvent::MouseButtonPress, grab, Qt::LeftButton, Qt::LeftButton);
-  sendMouse(plot, QEvent::MouseMove, grab + QPoint(12, 4), Qt::NoButton, Qt::LeftButton, Qt::ControlModifier);
-  sendMouse(plot, QEvent::MouseMove, grab + QPoint(30, 40), Qt::NoButton, Qt::LeftButton, Qt::ControlModifier);
+  sendMouse(plot, QEvent::MouseMove, grab + QPoint(12, 4), Qt::NoButton, Qt::LeftButton,
+            Qt::ControlModifier);
+  sendMouse(plot, QEvent::MouseMove, grab + QPoint(30, 40), Qt::NoButton, Qt::LeftButton,
+            Qt::ControlModifier);
   sendMouse(plot, QEvent::MouseButtonRelease, grab + QPoint(30, 40), Qt::LeftButton, Qt::NoButton);
   EXPECT_EQ(f.LabelOffsets.Offset(s1, 1), (Point{30, 0}));
   EXPECT_EQ(rectOfS1().left, start.left + 30);
@@ -375,7 +380,8 @@ TEST(GraphDialogs, VectorTranslationAsksOnceForRawScoresAndNoColumnsAndNoneNever
     ASSERT_EQ(ask.asked.size(), 1u);
     EXPECT_EQ(ask.asked[0].first, AskKind::InformationYesNo);
     EXPECT_EQ(ask.asked[0].second,
-              "Vector translation requires scaling from raw scores,\rand both column points and labels options be "
+              "Vector translation requires scaling from raw scores,\rand both column points and "
+              "labels options be "
               "disabled.\rDo you wish those settings made for you now and continue?");
   }
   EXPECT_EQ(s.AxisScaling, 0);
@@ -400,7 +406,8 @@ TEST(GraphDialogs, VectorTranslationAsksOnceForRawScoresAndNoColumnsAndNoneNever
   grid.ObservationsListBox->clearSelection();
   grid.accept();
   EXPECT_EQ(grid.result(), 0);
-  EXPECT_EQ(zero.asked.at(0), (std::pair{AskKind::ErrorOkCancel, std::string(kZeroObservationsMsg)}));
+  EXPECT_EQ(zero.asked.at(0),
+            (std::pair{AskKind::ErrorOkCancel, std::string(kZeroObservationsMsg)}));
   grid.accept();
   EXPECT_EQ(grid.result(), QDialog::Rejected);
 }
@@ -482,7 +489,8 @@ TEST(GraphDialogs, GroupsSymbolsAndColorsPickersDefaultsAndEscape) {
     EXPECT_EQ(pixel(img, 7, 7), (Color{255, 255, 255}));
     // A symbol picker of the fourth column opens left of its image.
     form.SymbolImageClick(31);
-    EXPECT_LT(form.SymbolsDrawGrid->x() + form.SymbolsDrawGrid->width(), form.SymbolImages[31]->x());
+    EXPECT_LT(form.SymbolsDrawGrid->x() + form.SymbolsDrawGrid->width(),
+              form.SymbolImages[31]->x());
     form.SetPickerCell(12);
     form.EscapePicker();
     EXPECT_EQ(form.SymbolTags[31], 31);

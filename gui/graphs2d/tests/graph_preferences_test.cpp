@@ -22,7 +22,9 @@ struct Prefs {
         }) {
     app();
   }
-  QCheckBox* check(const char* name) { return form.findChild<QCheckBox*>(QString::fromLatin1(name)); }
+  QCheckBox* check(const char* name) {
+    return form.findChild<QCheckBox*>(QString::fromLatin1(name));
+  }
 };
 
 TEST(GraphPreferences, OutOfRangeFlexibilityOrDeviationKeepsTheDialogOpenOnTheFormatTab) {
@@ -30,8 +32,8 @@ TEST(GraphPreferences, OutOfRangeFlexibilityOrDeviationKeepsTheDialogOpenOnTheFo
     const char* flexibility;
     const char* deviation;
   };
-  for (const Case c : {Case{"0", "2.0"}, Case{"101", "2.0"}, Case{"", "2.0"}, Case{"3", "3.5"}, Case{"3", ""},
-                       Case{"3", "-1"}}) {
+  for (const Case c : {Case{"0", "2.0"}, Case{"101", "2.0"}, Case{"", "2.0"}, Case{"3", "3.5"},
+                       Case{"3", ""}, Case{"3", "-1"}}) {
     app();
     Prefs p;
     p.form.PreferencesPageControl->setCurrentIndex(2);

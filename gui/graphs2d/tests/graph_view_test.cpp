@@ -9,8 +9,8 @@
 #include "fenwix/graph/graph_dialogs.h"
 #include "fenwix/graph/graph_main_form.h"
 #include "fenwix/graph/recording_canvas.h"
-#include "fenwix/graph/view_dialogs.h"
 #include "fenwix/graph/vector_draw.h"
+#include "fenwix/graph/view_dialogs.h"
 #include "fenwix/kit/qt_canvas.h"
 #include "fenwix/model/wksheet.h"
 #include "fenwix/wk1/codec.h"
@@ -21,12 +21,14 @@ namespace {
 
 // Axes 1 and 2 of equal variance and uncorrelated, so that a variable's correlations
 // with them turn like a vector when the axes are rotated.
-const std::string kCross = header("Cross", 4) + pointLine("S1", {1.0, 0.0, 0.5}) + pointLine("S2", {-1.0, 0.0, 0.5}) +
-                           pointLine("S3", {0.0, 1.0, -1.0}) + pointLine("S4", {0.0, -1.0, 0.0});
+const std::string kCross = header("Cross", 4) + pointLine("S1", {1.0, 0.0, 0.5}) +
+                           pointLine("S2", {-1.0, 0.0, 0.5}) + pointLine("S3", {0.0, 1.0, -1.0}) +
+                           pointLine("S4", {0.0, -1.0, 0.0});
 
 // A window on kCross with raw scores and a second matrix of four rows.
 struct CrossWindow : Window {
-  explicit CrossWindow(const std::optional<std::string>& cols = std::nullopt) : Window(kCross, cols) {
+  explicit CrossWindow(const std::optional<std::string>& cols = std::nullopt)
+      : Window(kCross, cols) {
     host.section.AxisScaling = 0;
     host.second = true;
     host.secondRows = 4;
@@ -62,7 +64,8 @@ std::vector<std::string> fileLines(const std::filesystem::path& p) {
 
 TEST(GraphJointPlot, BiplotArrowsEndAtTheScoresOfTheColumnFile) {
   const std::string cols = header("CCA species", 2) + pointLine("sp1", {0.25, 0.0, 1.0}) +
-                           pointLine("sp2", {-0.75, 1.0, -1.0}) + pointLine("ph", {0.5, -0.25, 0.0}) +
+                           pointLine("sp2", {-0.75, 1.0, -1.0}) +
+                           pointLine("ph", {0.5, -0.25, 0.0}) +
                            pointLine("moist", {-0.4, 0.8, 0.1});
   CrossWindow w(cols);
   w.matrices.set(MatrixWhich::Second, {"grp", "ph", "moist", "sand"}, "CQQQ",
@@ -84,7 +87,8 @@ TEST(GraphJointPlot, BiplotArrowsEndAtTheScoresOfTheColumnFile) {
 
 TEST(GraphJointPlot, BiplotNamesOutOfColumnOrderAreRefused) {
   const std::string cols = header("CCA species", 1) + pointLine("sp1", {0.25, 0.0, 1.0}) +
-                           pointLine("moist", {-0.4, 0.8, 0.1}) + pointLine("ph", {0.5, -0.25, 0.0});
+                           pointLine("moist", {-0.4, 0.8, 0.1}) +
+                           pointLine("ph", {0.5, -0.25, 0.0});
   CrossWindow w(cols);
   w.matrices.set(MatrixWhich::Second, {"ph", "moist"}, "QQ", {{5, 2}, {6, 3}, {4, 9}, {5, 1}});
   w.show();
@@ -200,7 +204,8 @@ TEST(GraphRotation, NothingSelectedAsksAndTwoHundredDegreesTwiceWrapTo40) {
   w.form->RotateByAngleClick();
   w.form->RotateByAngleClick();
   EXPECT_EQ(w.form->Graph.TotalRotation[1], 40);
-  EXPECT_EQ(w.child<QToolButton>("RotateSpeedButton")->toolTip().toStdString(), "Rotated 40 degrees");
+  EXPECT_EQ(w.child<QToolButton>("RotateSpeedButton")->toolTip().toStdString(),
+            "Rotated 40 degrees");
 }
 
 // Correlations of "a" = axis 1: r, r-sq and tau all 1 with axis 1, each "#.000" in 7.
@@ -273,14 +278,15 @@ TEST(GraphExport, ExportedRowScoresReadBackAsTheWorkingCoordinates) {
   EXPECT_EQ(w.host.requests.back().Title, "Save Stands Scores As");
   OrdinationGraph back;
   GraphFilesState files;
-  ASSERT_TRUE(ReadGraphFiles(back, files, file, std::nullopt, [](const std::string& m) { FAIL() << m; }, {}));
+  ASSERT_TRUE(ReadGraphFiles(back, files, file, std::nullopt,
+                             [](const std::string& m) { FAIL() << m; }, {}));
   ASSERT_EQ(back.RowPoints.size(), w.form->Graph.RowPoints.size());
   EXPECT_EQ(files.GraphTitle, w.form->Files.GraphTitle);
   for (std::size_t i = 0; i < back.RowPoints.size(); ++i)
     for (int a = 1; a <= 3; ++a)
-      EXPECT_NEAR(back.RowPoints[i].Score[a], w.form->Graph.RowPoints[i].Coord[a], 5e-6) << i << " " << a;
+      EXPECT_NEAR(back.RowPoints[i].Score[a], w.form->Graph.RowPoints[i].Coord[a], 5e-6)
+          << i << " " << a;
 }
-
 
 // The row scores go into the second matrix as new columns, the rest of its sheet as it
 // was; a second time asks first, and No leaves the file alone.
@@ -351,7 +357,8 @@ TEST(GraphExport, AddToSecondAppendsTheRowScoresAsColumns) {
   w.host.yesNo = {false};
   w.form->AddToSecondClick();
   ASSERT_EQ(w.host.questions.size(), 1u);
-  EXPECT_EQ(w.host.questions[0], "Stands already added to second matrix env.wk1 .\rDo you want to append again?");
+  EXPECT_EQ(w.host.questions[0],
+            "Stands already added to second matrix env.wk1 .\rDo you want to append again?");
   EXPECT_EQ(fwtest::readFile(w.host.secondFile), once);
   EXPECT_EQ(w.host.secondRewritten, 1);
 }

@@ -3,20 +3,19 @@
 // score files in a temporary folder, and pixels of the rendered client area.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
-#include <QPushButton>
-#include <QSpinBox>
 #include <QMimeData>
 #include <QPrinter>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QToolButton>
-
 #include <charconv>
-#include <functional>
 #include <filesystem>
-
-#include <gtest/gtest.h>
+#include <functional>
 
 #include "fenwix/graph/graph_main_form.h"
 #include "fenwix/graph/graph_state.h"
@@ -109,7 +108,9 @@ class FakeHost final : public GraphWindowHost {
   // The second matrix's file, and how often its window was told that it changed.
   std::string secondFile;
   int secondRewritten = 0;
-  std::string MatrixFileName(int which) const override { return which == 1 ? secondFile : std::string(); }
+  std::string MatrixFileName(int which) const override {
+    return which == 1 ? secondFile : std::string();
+  }
   void SecondMatrixRewritten() override { ++secondRewritten; }
   model::TEnvelopeCurvesOptions envelope;
   model::TEnvelopeCurvesOptions& EnvelopeCurvesOptions() override { return envelope; }
@@ -129,12 +130,15 @@ class FakeMatrices final : public MatrixSource {
  public:
   std::array<std::optional<MatrixHeader>, 2> headers;
   std::array<std::vector<MatrixRow>, 2> data;
-  std::optional<MatrixHeader> OpenMatrix(MatrixWhich w) const override { return headers[std::size_t(w)]; }
+  std::optional<MatrixHeader> OpenMatrix(MatrixWhich w) const override {
+    return headers[std::size_t(w)];
+  }
   bool ReadMatrix(MatrixWhich w, std::vector<MatrixRow>& rows, std::string&) override {
     rows = data[std::size_t(w)];
     return true;
   }
-  void set(MatrixWhich w, std::vector<std::string> names, std::string types, std::vector<MatrixRow> rows) {
+  void set(MatrixWhich w, std::vector<std::string> names, std::string types,
+           std::vector<MatrixRow> rows) {
     MatrixHeader h;
     h.NumRows = static_cast<int>(rows.size());
     h.NumCols = static_cast<int>(names.size());
@@ -165,8 +169,8 @@ struct Window {
     }
     model::TGraphOptions& o = host.section.GraphOptions;
     o.TickMarks = o.TickLabels = true;
-    o.GraphColor = 1;            // gray, so that the background is told from an empty image
-    o.ColorSymbolsCol = 0;       // red columns beside blue rows
+    o.GraphColor = 1;       // gray, so that the background is told from an empty image
+    o.ColorSymbolsCol = 0;  // red columns beside blue rows
     form = std::make_unique<TGraphMainForm>(host);
     Kit().SetMatrixSource(&matrices);
   }

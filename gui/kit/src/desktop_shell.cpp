@@ -25,11 +25,17 @@ bool IsLocal(const QString& target) {
 
 QString ExploreWebErrorText(int code) {
   switch (code) {
-    case 0: return QStringLiteral("Error: Out of Memory");
-    case 2: return QStringLiteral("Error: File not found");
-    case 3: return QStringLiteral("Error: Directory not");
-    case 11: return QStringLiteral("Fehler: Wrong format in EXE");
-    default: return QStringLiteral("Error Nr: ") + QString::number(code) + QStringLiteral(" in ShellExecute");
+    case 0:
+      return QStringLiteral("Error: Out of Memory");
+    case 2:
+      return QStringLiteral("Error: File not found");
+    case 3:
+      return QStringLiteral("Error: Directory not");
+    case 11:
+      return QStringLiteral("Fehler: Wrong format in EXE");
+    default:
+      return QStringLiteral("Error Nr: ") + QString::number(code) +
+             QStringLiteral(" in ShellExecute");
   }
 }
 
@@ -38,7 +44,8 @@ bool ExploreWeb(const Services& services, const QString& target) {
   if (IsLocal(target)) {
     const QString path = QUrl(target).isLocalFile() ? QUrl(target).toLocalFile() : target;
     const QFileInfo info(path);
-    if (!info.exists()) code = QFileInfo(info.absolutePath()).isDir() ? kFileNotFound : kPathNotFound;
+    if (!info.exists())
+      code = QFileInfo(info.absolutePath()).isDir() ? kFileNotFound : kPathNotFound;
   }
   if (code == 0) {
     if (services.desktop && services.desktop->Open(target)) return true;

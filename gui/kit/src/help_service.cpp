@@ -10,7 +10,6 @@
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
-
 #include <charconv>
 #include <fstream>
 #include <sstream>
@@ -133,7 +132,8 @@ const HelpIndex& BrowserHelpService::Index() {
 void BrowserHelpService::ShowContext(int context) {
   const HelpIndex& index = Index();
   if (index.Empty()) {
-    messages_.Show(QString::fromStdString(model::msg::NoHelpPage(context) + "\r" + model::msg::NoHelpPages(folder_)),
+    messages_.Show(QString::fromStdString(model::msg::NoHelpPage(context) + "\r" +
+                                          model::msg::NoHelpPages(folder_)),
                    MsgIcon::Information, MsgButtons::Ok);
     return;
   }

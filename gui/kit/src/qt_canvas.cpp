@@ -1,9 +1,6 @@
 // QPainter backend of the canvas.
 #include "fenwix/kit/qt_canvas.h"
 
-#include <cmath>
-#include <vector>
-
 #include <QFontMetrics>
 #include <QPaintDevice>
 #include <QPainter>
@@ -11,6 +8,8 @@
 #include <QPolygon>
 #include <QString>
 #include <QTransform>
+#include <cmath>
+#include <vector>
 
 namespace fw::graph {
 
@@ -18,7 +17,9 @@ namespace {
 
 QColor qc(Color c) { return QColor(c.r, c.g, c.b); }
 
-QString qs(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
+QString qs(std::string_view utf8) {
+  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
 
 QPolygon qpoly(std::span<const Point> pts) {
   QPolygon poly;
@@ -33,12 +34,18 @@ QRectF inclusiveBox(const Rect& r) { return QRectF(r.left, r.top, r.width() - 1,
 
 Qt::PenStyle qtPenStyle(PenStyle s) {
   switch (s) {
-    case PenStyle::Solid: return Qt::SolidLine;
-    case PenStyle::Dash: return Qt::DashLine;
-    case PenStyle::Dot: return Qt::DotLine;
-    case PenStyle::DashDot: return Qt::DashDotLine;
-    case PenStyle::DashDotDot: return Qt::DashDotDotLine;
-    case PenStyle::Clear: return Qt::NoPen;
+    case PenStyle::Solid:
+      return Qt::SolidLine;
+    case PenStyle::Dash:
+      return Qt::DashLine;
+    case PenStyle::Dot:
+      return Qt::DotLine;
+    case PenStyle::DashDot:
+      return Qt::DashDotLine;
+    case PenStyle::DashDotDot:
+      return Qt::DashDotDotLine;
+    case PenStyle::Clear:
+      return Qt::NoPen;
   }
   return Qt::SolidLine;
 }
@@ -92,7 +99,8 @@ QtCanvas::QtCanvas(QPainter& painter, int pixelsPerInch)
 }
 
 bool QtCanvas::thinPen() const {
-  const double sx = std::fabs(double(mapping_.viewportExt.cx) / (mapping_.windowExt.cx ? mapping_.windowExt.cx : 1));
+  const double sx = std::fabs(double(mapping_.viewportExt.cx) /
+                              (mapping_.windowExt.cx ? mapping_.windowExt.cx : 1));
   return pen_.width * sx <= 1;
 }
 
@@ -221,7 +229,8 @@ void QtCanvas::textOut(Point pt, std::string_view utf8) {
   p_.setFont(qfont_);
   p_.setPen(qc(font_.color));
   p_.translate(pt.x, pt.y);
-  if (font_.escapement != 0) p_.rotate(-font_.escapement / 10.0);  // escapement turns counter-clockwise
+  if (font_.escapement != 0)
+    p_.rotate(-font_.escapement / 10.0);  // escapement turns counter-clockwise
   if (brush_.style == BrushStyle::Solid)
     p_.fillRect(QRect(0, 0, fm.horizontalAdvance(text), fm.height()), qc(brush_.color));
   p_.drawText(QPoint(0, fm.ascent()), text);
@@ -237,11 +246,14 @@ void QtCanvas::setMapping(const Mapping& m) {
   mapping_ = m;
   const double sx = m.windowExt.cx ? double(m.viewportExt.cx) / m.windowExt.cx : 1;
   const double sy = m.windowExt.cy ? double(m.viewportExt.cy) / m.windowExt.cy : 1;
-  p_.setWorldTransform(QTransform(sx, 0, 0, sy, m.viewportOrg.x - m.windowOrg.x * sx, m.viewportOrg.y - m.windowOrg.y * sy));
+  p_.setWorldTransform(QTransform(sx, 0, 0, sy, m.viewportOrg.x - m.windowOrg.x * sx,
+                                  m.viewportOrg.y - m.windowOrg.y * sy));
   applyPen();  // whether the pen is one device pixel depends on the scale
 }
 
-void QtCanvas::setClipRect(const Rect& r) { p_.setClipRect(QRect(r.left, r.top, r.width(), r.height())); }
+void QtCanvas::setClipRect(const Rect& r) {
+  p_.setClipRect(QRect(r.left, r.top, r.width(), r.height()));
+}
 
 void QtCanvas::clearClip() { p_.setClipping(false); }
 

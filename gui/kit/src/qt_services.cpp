@@ -1,15 +1,15 @@
 // Qt implementations of the seams.
 #include "fenwix/kit/qt_services.h"
 
+#include <QApplication>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
 #include <QMimeDatabase>
 #include <QProcess>
 #include <QUrl>
-#include <QApplication>
-#include <QDialog>
-#include <QFileDialog>
-#include <QMessageBox>
 
 #include "fenwix/model/shell_messages.h"
 
@@ -27,25 +27,43 @@ int QtMessageService::Show(const QString& text, MsgIcon icon, MsgButtons buttons
   box.setWindowTitle(QString::fromLatin1(model::msg::kAppTitle));
   box.setText(DisplayText(text));
   switch (icon) {
-    case MsgIcon::Information: box.setIcon(QMessageBox::Information); break;
-    case MsgIcon::Warning: box.setIcon(QMessageBox::Warning); break;
-    case MsgIcon::Error: box.setIcon(QMessageBox::Critical); break;
-    case MsgIcon::Confirmation: box.setIcon(QMessageBox::Question); break;
+    case MsgIcon::Information:
+      box.setIcon(QMessageBox::Information);
+      break;
+    case MsgIcon::Warning:
+      box.setIcon(QMessageBox::Warning);
+      break;
+    case MsgIcon::Error:
+      box.setIcon(QMessageBox::Critical);
+      break;
+    case MsgIcon::Confirmation:
+      box.setIcon(QMessageBox::Question);
+      break;
   }
   switch (buttons) {
-    case MsgButtons::Ok: box.setStandardButtons(QMessageBox::Ok); break;
-    case MsgButtons::OkCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
+    case MsgButtons::Ok:
+      box.setStandardButtons(QMessageBox::Ok);
+      break;
+    case MsgButtons::OkCancel:
+      box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+      break;
     case MsgButtons::YesNo:
-    case MsgButtons::YesNoHelp: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+    case MsgButtons::YesNoHelp:
+      box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+      break;
     case MsgButtons::YesNoCancel:
       box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
       break;
   }
   switch (box.exec()) {
-    case QMessageBox::Ok: return mrOk;
-    case QMessageBox::Yes: return mrYes;
-    case QMessageBox::No: return mrNo;
-    default: return mrCancel;
+    case QMessageBox::Ok:
+      return mrOk;
+    case QMessageBox::Yes:
+      return mrYes;
+    case QMessageBox::No:
+      return mrNo;
+    default:
+      return mrCancel;
   }
 }
 
@@ -57,7 +75,8 @@ QString QtFilter(const QString& filter) {
   for (int i = 0; i + 1 < parts.size(); i += 2) {
     QString pattern = parts[i + 1];
     pattern.replace(QLatin1String("*.*"), QLatin1String("*"));
-    out << parts[i].section(QLatin1Char('('), 0, 0).trimmed() + QStringLiteral(" (") + pattern + QLatin1Char(')');
+    out << parts[i].section(QLatin1Char('('), 0, 0).trimmed() + QStringLiteral(" (") + pattern +
+               QLatin1Char(')');
   }
   return out.join(QLatin1String(";;"));
 }
@@ -65,7 +84,8 @@ QString QtFilter(const QString& filter) {
 std::optional<QString> RunFileDialog(const FileDialogSpec& spec, QFileDialog::AcceptMode mode) {
   QFileDialog dlg(QApplication::activeWindow(), spec.title, spec.folder, QtFilter(spec.filter));
   dlg.setAcceptMode(mode);
-  dlg.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+  dlg.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
+                                                  : QFileDialog::AnyFile);
   if (!spec.defaultExt.isEmpty()) dlg.setDefaultSuffix(spec.defaultExt);
   if (!spec.fileName.isEmpty()) dlg.selectFile(spec.fileName);
   if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
@@ -88,8 +108,8 @@ model::StartInStatus RealFolderProbe::Test(const std::string& folder) {
 }
 
 bool QtDesktopService::Open(const QString& target) {
-  return QDesktopServices::openUrl(QUrl::fromUserInput(target, QDir::currentPath(),
-                                                       QUrl::AssumeLocalFile));
+  return QDesktopServices::openUrl(
+      QUrl::fromUserInput(target, QDir::currentPath(), QUrl::AssumeLocalFile));
 }
 
 bool QtDesktopService::Start(const QString& program, const QStringList& arguments,
@@ -99,9 +119,10 @@ bool QtDesktopService::Start(const QString& program, const QStringList& argument
 
 QString QtDesktopService::AssociatedProgram(const QString& extension) {
   const QMimeType type = QMimeDatabase().mimeTypeForFile(QStringLiteral("x.") + extension,
-                                                        QMimeDatabase::MatchExtension);
+                                                         QMimeDatabase::MatchExtension);
   QProcess query;
-  query.start(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"), type.name()});
+  query.start(QStringLiteral("xdg-mime"),
+              {QStringLiteral("query"), QStringLiteral("default"), type.name()});
   if (!query.waitForFinished(5000) || query.exitCode() != 0) return {};
   return QString::fromLocal8Bit(query.readAllStandardOutput()).trimmed();
 }

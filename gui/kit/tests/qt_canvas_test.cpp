@@ -1,14 +1,15 @@
 // The QPainter canvas on a QImage: the pixel rules every backend keeps (end pixel
 // of a line left out, right and bottom bounds exclusive, one-pixel pens), text
 // turned by its escapement, clipping, mapping and images.
+#include "fenwix/kit/qt_canvas.h"
+
+#include <gtest/gtest.h>
+
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 
-#include <gtest/gtest.h>
-
 #include "fenwix/graph/primitives.h"
-#include "fenwix/kit/qt_canvas.h"
 
 namespace fw::graph {
 namespace {
@@ -49,7 +50,8 @@ struct Surface {
     const QImage& img = done();
     for (int y = 0; y < img.height(); ++y)
       for (int x = 0; x < img.width(); ++x)
-        if (img.pixel(x, y) == qRgb(c.r, c.g, c.b)) s += (s.empty() ? "" : " ") + std::to_string(x) + "," + std::to_string(y);
+        if (img.pixel(x, y) == qRgb(c.r, c.g, c.b))
+          s += (s.empty() ? "" : " ") + std::to_string(x) + "," + std::to_string(y);
     return s;
   }
   QRect boundsOfNonWhite() {
@@ -66,7 +68,7 @@ TEST(QtCanvas, LinesLeaveOutTheirEndPixel) {
   Surface s;
   s.canvas->setPen({kBlack, 0, PenStyle::Solid});
   s.canvas->moveTo({2, 5});
-  s.canvas->lineTo({6, 5});   // horizontal
+  s.canvas->lineTo({6, 5});  // horizontal
   s.canvas->moveTo({10, 1});
   s.canvas->lineTo({10, 4});  // vertical
   s.canvas->moveTo({12, 12});
@@ -196,10 +198,10 @@ TEST(QtCanvas, TextRunsUpwardsWithEscapement900) {
   up.canvas->textOut({10, 100}, "Axis 1");
   const QRect vb = up.boundsOfNonWhite();
   EXPECT_GT(vb.height(), vb.width());
-  EXPECT_LE(vb.bottom(), 100);          // runs up from the start point
-  EXPECT_GE(vb.left(), 10);             // the glyphs stand to the right of it
+  EXPECT_LE(vb.bottom(), 100);  // runs up from the start point
+  EXPECT_GE(vb.left(), 10);     // the glyphs stand to the right of it
   EXPECT_GE(vb.top(), 100 - ext.cx);
-  EXPECT_EQ(up.pixelsOf(kRed), "");     // a clear brush leaves the background alone
+  EXPECT_EQ(up.pixelsOf(kRed), "");  // a clear brush leaves the background alone
 }
 
 TEST(QtCanvas, OpaqueTextFillsItsBox) {

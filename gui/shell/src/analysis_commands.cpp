@@ -51,7 +51,8 @@ class MainCommandHost final : public commands::AdvisorCommandHost {
   bool ModifiedOK(ChildKind k) override { return f_.ModifiedOK(k); }
   bool EditedOK(ChildKind k) override { return f_.EditedOK(k); }
   bool RunBusy() const override {
-    return f_.RunBusy || graph::Kit().RunBusy || (f_.services.engines && f_.services.engines->Busy());
+    return f_.RunBusy || graph::Kit().RunBusy ||
+           (f_.services.engines && f_.services.engines->Busy());
   }
 
   // The main window's runner adds the open matrices and shows what the run left.
@@ -81,7 +82,8 @@ class MainCommandHost final : public commands::AdvisorCommandHost {
     spec.defaultExt = QStringLiteral("gph");
     const std::string& current = f_.AnalysisOptions.NMSRandomFile;
     spec.fileName = QString::fromStdString(fs::path(current).filename().string());
-    spec.folder = QString::fromStdString(current.empty() ? f_.StartInFolder : fs::path(current).parent_path().string());
+    spec.folder = QString::fromStdString(
+        current.empty() ? f_.StartInFolder : fs::path(current).parent_path().string());
     spec.helpContext = kCoordinatesFileHelpContext;
     const auto chosen = f_.services.files->Open(spec);
     if (!chosen) return false;
@@ -95,14 +97,17 @@ class MainCommandHost final : public commands::AdvisorCommandHost {
   std::vector<std::string>& PickList() override { return f_.PickList; }
   bool NMSScoresMessage() override {
     bool& suppressed = f_.Settings.MainOptions.SuppressNMSScoresMsg;
-    return suppressed || f_.ShowHint(static_cast<int>(dialogs::HintKind::NMSScores), suppressed) == mrOk;
+    return suppressed ||
+           f_.ShowHint(static_cast<int>(dialogs::HintKind::NMSScores), suppressed) == mrOk;
   }
   void AddToHistory(ChildKind k, const std::string& path) override {
     f_.AddToHistory(static_cast<int>(ToIndex(k)), f_.ChildParams[k].History, path);
   }
   model::HistoryList& ScoresHistory(int kind) override {
     model::AllGraphOptions& g = f_.Settings.Graph;
-    return kind == 0 ? g.ScoresGraphHistory : kind == 1 ? g.ScoresTextHistory : g.ScoresSpreadsheetHistory;
+    return kind == 0   ? g.ScoresGraphHistory
+           : kind == 1 ? g.ScoresTextHistory
+                       : g.ScoresSpreadsheetHistory;
   }
 
   std::string ProgramFolder() const override { return f_.ExecutablePath; }
@@ -141,9 +146,11 @@ class MainCommandHost final : public commands::AdvisorCommandHost {
       const TChildParams& p = Child(index);
       if (!f_.Window(index)) continue;
       const fs::path target = fs::path(f_.StartInFolder) / name;
-      if (model::sameFile(p.FileName, target) || model::copyFileKeepDate(p.FileName, target)) continue;
-      f_.services.messages->Show(QString::fromStdString("Could not save " + p.FileName + " to " + target.string()),
-                                 MsgIcon::Error, MsgButtons::Ok);
+      if (model::sameFile(p.FileName, target) || model::copyFileKeepDate(p.FileName, target))
+        continue;
+      f_.services.messages->Show(
+          QString::fromStdString("Could not save " + p.FileName + " to " + target.string()),
+          MsgIcon::Error, MsgButtons::Ok);
       return false;
     }
     return true;
@@ -153,9 +160,9 @@ class MainCommandHost final : public commands::AdvisorCommandHost {
   // shown modally; the 2-D graph works in the start-in folder.
   void ShowGraphWindow(commands::GraphWindowKind kind) override {
     static constexpr const char* kClassNames[] = {
-        "TGraphMainForm",         "TOrdination3DForm",  "TStressGraphForm",       "TDendrogramGraphForm",
-        "TDendrogramTwoWayGraphForm", "TOrderedMatrixForm", "TSpeciesCurvesGraphForm",
-        "TScatterplotForm",       "TScatterMatrixForm"};
+        "TGraphMainForm",          "TOrdination3DForm",          "TStressGraphForm",
+        "TDendrogramGraphForm",    "TDendrogramTwoWayGraphForm", "TOrderedMatrixForm",
+        "TSpeciesCurvesGraphForm", "TScatterplotForm",           "TScatterMatrixForm"};
     QWidget* window = GraphMainForm;
     if (kind != commands::GraphWindowKind::Ordination2D) {
       const QString name = QString::fromLatin1(kClassNames[static_cast<int>(kind)]);
@@ -168,7 +175,8 @@ class MainCommandHost final : public commands::AdvisorCommandHost {
       fs::current_path(f_.StartInFolder, ec);
     }
     if (!window) return;
-    if (kind == commands::GraphWindowKind::Scatterplot) window->setWindowTitle(QStringLiteral("Scatterplot"));
+    if (kind == commands::GraphWindowKind::Scatterplot)
+      window->setWindowTitle(QStringLiteral("Scatterplot"));
     gui::ShowGraphWindow(window);
   }
 
@@ -294,7 +302,9 @@ void TMainForm::ResultWindowClick(int kind) {
   MainCommandHost host(*this);
   const auto k = static_cast<commands::GraphWindowKind>(kind);
   commands::ShowResultWindowClick(host, k);
-  if (k == commands::GraphWindowKind::Dendrogram || k == commands::GraphWindowKind::TwoWayDendrogram) UpdateMenus();
+  if (k == commands::GraphWindowKind::Dendrogram ||
+      k == commands::GraphWindowKind::TwoWayDendrogram)
+    UpdateMenus();
 }
 
 }  // namespace fw::gui

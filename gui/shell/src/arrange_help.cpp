@@ -102,32 +102,37 @@ void TMainForm::SplitClick() {
 
 // The hint dialogs of the dialogs library; each writes its "Suppress...Msg" flag back.
 int TMainForm::ShowHint(int kind, bool& suppressed, const std::string& text, bool graphColPresent) {
-  dialogs::THintForm form(static_cast<dialogs::HintKind>(kind), suppressed, services.help, this, graphColPresent);
+  dialogs::THintForm form(static_cast<dialogs::HintKind>(kind), suppressed, services.help, this,
+                          graphColPresent);
   if (!text.empty()) form.MessageLabel->setText(QString::fromStdString(text));
   return services.dialogs->Run(form);
 }
 
 void TMainForm::GettingStartedDialog() {
-  ShowHint(static_cast<int>(dialogs::HintKind::OpenDialog), Settings.MainOptions.SuppressOpeningMsg);
+  ShowHint(static_cast<int>(dialogs::HintKind::OpenDialog),
+           Settings.MainOptions.SuppressOpeningMsg);
 }
 void TMainForm::OrdGraphMsg(bool graphColPresent) {
-  ShowHint(static_cast<int>(dialogs::HintKind::OrdGraph), Settings.MainOptions.SuppressOrdGraphMsg, {},
-           graphColPresent);
+  ShowHint(static_cast<int>(dialogs::HintKind::OrdGraph), Settings.MainOptions.SuppressOrdGraphMsg,
+           {}, graphColPresent);
 }
 void TMainForm::DendGraphMsg() {
-  ShowHint(static_cast<int>(dialogs::HintKind::DendGraph), Settings.MainOptions.SuppressDendGraphMsg);
+  ShowHint(static_cast<int>(dialogs::HintKind::DendGraph),
+           Settings.MainOptions.SuppressDendGraphMsg);
 }
 void TMainForm::SpecGraphMsg() {
-  ShowHint(static_cast<int>(dialogs::HintKind::SpecGraph), Settings.MainOptions.SuppressSpecGraphMsg);
+  ShowHint(static_cast<int>(dialogs::HintKind::SpecGraph),
+           Settings.MainOptions.SuppressSpecGraphMsg);
 }
 void TMainForm::StressGraphMsg() {
-  ShowHint(static_cast<int>(dialogs::HintKind::StressGraph), Settings.MainOptions.SuppressStressGraphMsg);
+  ShowHint(static_cast<int>(dialogs::HintKind::StressGraph),
+           Settings.MainOptions.SuppressStressGraphMsg);
 }
 void TMainForm::MatchingNamesMsg(const std::string& text) {
   QString shown = QString::fromStdString(text);
   shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-  ShowHint(static_cast<int>(dialogs::HintKind::MatchingNames), Settings.MainOptions.SuppressMatchingNamesMsg,
-           shown.toStdString());
+  ShowHint(static_cast<int>(dialogs::HintKind::MatchingNames),
+           Settings.MainOptions.SuppressMatchingNamesMsg, shown.toStdString());
 }
 
 void TMainForm::FontClick() {

@@ -10,16 +10,15 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
-
 #include <filesystem>
 
 #include "fenwix/dialogs/shell_forms.h"
+#include "fenwix/model/paths.h"
+#include "fenwix/model/wksave.h"
 #include "fenwix/shell/frozen_panes.h"
 #include "fenwix/shell/main_form.h"
 #include "fenwix/shell/matrix_form.h"
 #include "fenwix/shell/matrix_model.h"
-#include "fenwix/model/paths.h"
-#include "fenwix/model/wksave.h"
 #include "fenwix/workfiles.h"
 
 namespace fw::gui {
@@ -38,7 +37,9 @@ class ModelGrid final : public model::GridText {
   explicit ModelGrid(const MatrixModel& m) : m_(m) {}
   int RowCount() const override { return m_.rowCount(); }
   int ColCount() const override { return m_.columnCount(); }
-  std::string Text(int col, int row) const override { return m_.Typed(col, row).toLatin1().toStdString(); }
+  std::string Text(int col, int row) const override {
+    return m_.Typed(col, row).toLatin1().toStdString();
+  }
 
  private:
   const MatrixModel& m_;
@@ -52,7 +53,8 @@ bool SetParameters(TMatrixForm& m, const TChildParams& r) {
   const int rows = r.NumRows + 4, cols = r.NumCols + 1;
   for (int row = 0; row < model.rowCount(); ++row)
     for (int col = 0; col < model.columnCount(); ++col)
-      if ((row >= rows || col >= cols) && !model.Typed(col, row).isEmpty()) model.SetTyped(col, row, {});
+      if ((row >= rows || col >= cols) && !model.Typed(col, row).isEmpty())
+        model.SetTyped(col, row, {});
   model.Resize(rows, cols);
   bool changed = false;
   auto put = [&](int col, int row, const std::string& value) {
@@ -68,8 +70,12 @@ bool SetParameters(TMatrixForm& m, const TChildParams& r) {
   return changed;
 }
 
-bool IsDataCell(const QModelIndex& at) { return at.column() > 0 && at.row() >= MatrixModel::kFixedRows; }
-bool IsDefinitionCell(const QModelIndex& at) { return at.isValid() && at.column() <= 1 && at.row() <= 1; }
+bool IsDataCell(const QModelIndex& at) {
+  return at.column() > 0 && at.row() >= MatrixModel::kFixedRows;
+}
+bool IsDefinitionCell(const QModelIndex& at) {
+  return at.isValid() && at.column() <= 1 && at.row() <= 1;
+}
 
 // The grid's editor: a data cell takes only the keys of a real number (digits, sign,
 // exponent and the decimal separator of the locale or "."), and what is typed there is
@@ -77,15 +83,18 @@ bool IsDefinitionCell(const QModelIndex& at) { return at.isValid() && at.column(
 class CellEditDelegate final : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
-  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& at) const override {
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                        const QModelIndex& at) const override {
     QWidget* w = QStyledItemDelegate::createEditor(parent, option, at);
     if (auto* edit = qobject_cast<QLineEdit*>(w); edit && IsDataCell(at)) {
-      const QString keys = QStringLiteral("[0-9+\\-eE.%1]*").arg(QRegularExpression::escape(Separator()));
+      const QString keys =
+          QStringLiteral("[0-9+\\-eE.%1]*").arg(QRegularExpression::escape(Separator()));
       edit->setValidator(new QRegularExpressionValidator(QRegularExpression(keys), edit));
     }
     return w;
   }
-  void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& at) const override {
+  void setModelData(QWidget* editor, QAbstractItemModel* model,
+                    const QModelIndex& at) const override {
     auto* edit = qobject_cast<QLineEdit*>(editor);
     if (!edit || !IsDataCell(at)) return QStyledItemDelegate::setModelData(editor, model, at);
     QString text = edit->text();
@@ -127,7 +136,8 @@ void TMainForm::EditMatrixClick(ChildKind kind) {
   m->SetWidths();
   m->SelectCell(1, 4, false);
   m->SelectCell(1, 2, false);
-  if (QAction* f2 = MenuItem(QStringLiteral("SaveAsGraphRow"))) f2->setShortcut({});  // F2 edits the cell
+  if (QAction* f2 = MenuItem(QStringLiteral("SaveAsGraphRow")))
+    f2->setShortcut({});  // F2 edits the cell
   m->Model->SetOnEdit([m] { m->Modified = true; });
   r.Editing = true;
   m->Modified = false;
@@ -221,7 +231,8 @@ bool TMainForm::SaveEdit(const std::string& path) {
   if (!m) return false;
   WorkingMsg(true);
   const bool isNew = r.FileName == kUntitled;
-  const model::SaveResult res = model::SaveEdit(path, isNew ? nullptr : &m->Sheet, ModelGrid(*m->Model));
+  const model::SaveResult res =
+      model::SaveEdit(path, isNew ? nullptr : &m->Sheet, ModelGrid(*m->Model));
   WorkingMsg(false);
   switch (res.status) {
     case model::SaveStatus::Ok:
@@ -233,12 +244,13 @@ bool TMainForm::SaveEdit(const std::string& path) {
       m->SelectCell(res.col, res.row, false);
       return false;
     case model::SaveStatus::SourceFailed:
-      services.messages->Show(Q(model::FileAccessErrorMsg(m->Sheet.WkFileName.string())), MsgIcon::Error,
-                              MsgButtons::Ok);
+      services.messages->Show(Q(model::FileAccessErrorMsg(m->Sheet.WkFileName.string())),
+                              MsgIcon::Error, MsgButtons::Ok);
       return false;
     default:  // what failed follows the message (a full disk says so)
-      services.messages->Show(Q(model::FileAccessErrorMsg(path) + (res.message.empty() ? "" : "\r" + res.message)),
-                              MsgIcon::Error, MsgButtons::Ok);
+      services.messages->Show(
+          Q(model::FileAccessErrorMsg(path) + (res.message.empty() ? "" : "\r" + res.message)),
+          MsgIcon::Error, MsgButtons::Ok);
       return false;
   }
 }

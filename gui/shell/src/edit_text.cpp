@@ -8,7 +8,6 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
-
 #include <algorithm>
 
 #include "fenwix/model/shell_messages.h"
@@ -23,7 +22,9 @@ namespace {
 
 // The pane a text window's copy and select-all work on: pane 2 when it has the focus,
 // else pane 1.
-QPlainTextEdit* FocusedPane(TTextForm* t) { return t->RichEdit2->hasFocus() ? t->RichEdit2 : t->RichEdit1; }
+QPlainTextEdit* FocusedPane(TTextForm* t) {
+  return t->RichEdit2->hasFocus() ? t->RichEdit2 : t->RichEdit1;
+}
 
 }  // namespace
 
@@ -41,7 +42,9 @@ void TMainForm::UpdateCopy() {
     copyBlock_ = m->SelectedBlock();
     copy->setEnabled(copyBlock_.width() * copyBlock_.height() > 1);
   } else if (auto* t = qobject_cast<TTextForm*>(active)) {
-    QPlainTextEdit* pane = t->RichEdit2->hasFocus() ? t->RichEdit2 : t->RichEdit1->hasFocus() ? t->RichEdit1 : nullptr;
+    QPlainTextEdit* pane = t->RichEdit2->hasFocus()   ? t->RichEdit2
+                           : t->RichEdit1->hasFocus() ? t->RichEdit1
+                                                      : nullptr;
     TChildParams* record = pane ? t->Panes[pane == t->RichEdit2 ? 1 : 0] : nullptr;
     if (record && pane->textCursor().hasSelection()) {
       copyKind_ = ToInt(record->Kind);
@@ -72,8 +75,10 @@ void TMainForm::Copy1Click() {
 
 void TMainForm::SelectAllClick() {
   QMdiSubWindow* active = MdiArea->activeSubWindow();
-  if (auto* m = qobject_cast<TMatrixForm*>(active)) m->SelectData();
-  else if (auto* t = qobject_cast<TTextForm*>(active)) FocusedPane(t)->selectAll();
+  if (auto* m = qobject_cast<TMatrixForm*>(active))
+    m->SelectData();
+  else if (auto* t = qobject_cast<TTextForm*>(active))
+    FocusedPane(t)->selectAll();
 }
 
 void TMainForm::Find1Click() {
@@ -100,11 +105,12 @@ void TMainForm::ResultsOnFind(FindAction action) {
   const QString what = ReplaceDialog1->FindText();
   const QString with = ReplaceDialog1->ReplaceText();
 
-  const QTextCursor found = what.isEmpty() ? QTextCursor() : doc->find(what, pane->textCursor().selectionEnd(), flags);
+  const QTextCursor found =
+      what.isEmpty() ? QTextCursor() : doc->find(what, pane->textCursor().selectionEnd(), flags);
   if (found.isNull()) {
     if (Settings.MainOptions.SearchNotFoundBeep) QApplication::beep();
-    services.messages->Show(QString::fromStdString(model::msg::SearchNotFound(what.toStdString())), MsgIcon::Information,
-                            MsgButtons::Ok);
+    services.messages->Show(QString::fromStdString(model::msg::SearchNotFound(what.toStdString())),
+                            MsgIcon::Information, MsgButtons::Ok);
     return;
   }
   pane->setTextCursor(found);

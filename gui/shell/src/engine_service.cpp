@@ -3,9 +3,9 @@
 
 #include <QApplication>
 
+#include "fenwix/model/optionsfile.h"
 #include "fenwix/shell/main_form.h"
 #include "fenwix/shell/progress_form.h"
-#include "fenwix/model/optionsfile.h"
 
 namespace fw::gui {
 
@@ -16,8 +16,8 @@ class RunnerEngineService::Host final : public model::RunnerHost {
     main_.services.messages->Show(QString::fromStdString(text), MsgIcon::Error, MsgButtons::Ok);
   }
   bool askYesNo(const std::string& text) override {
-    return main_.services.messages->Show(QString::fromStdString(text), MsgIcon::Warning, MsgButtons::YesNo) ==
-           mrYes;
+    return main_.services.messages->Show(QString::fromStdString(text), MsgIcon::Warning,
+                                         MsgButtons::YesNo) == mrYes;
   }
   bool writeOptions(const std::filesystem::path& file, std::string& why) override {
     const std::error_code ec = model::WriteOptionsFile(main_.AnalysisOptions, file);
@@ -34,7 +34,9 @@ class RunnerEngineService::Host final : public model::RunnerHost {
     o.ImportExportWorkFile = workFile;
   }
   void processEvents() override { QApplication::processEvents(); }
-  void processEventsWithoutInput() override { QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+  void processEventsWithoutInput() override {
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  }
   void beep(bool) override { QApplication::beep(); }
   // The progress window goes to the gauge library each time the runner loads it.
   void gaugeLoaded(const meter::GaugeLibrary& gauge) override { progress.Bind(gauge); }

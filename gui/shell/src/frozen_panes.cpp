@@ -86,14 +86,16 @@ FrozenPanes::FrozenPanes(FrozenGrid* grid, int fixedRows, int fixedCols)
           &QScrollBar::setValue);
   connect(grid->verticalScrollBar(), &QScrollBar::valueChanged, views_[1]->verticalScrollBar(),
           &QScrollBar::setValue);
-  connect(grid->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
-    for (QTableView* v : views_) v->setColumnWidth(section, size);
-    UpdateGeometry();
-  });
-  connect(grid->verticalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
-    for (QTableView* v : views_) v->setRowHeight(section, size);
-    UpdateGeometry();
-  });
+  connect(grid->horizontalHeader(), &QHeaderView::sectionResized, this,
+          [this](int section, int, int size) {
+            for (QTableView* v : views_) v->setColumnWidth(section, size);
+            UpdateGeometry();
+          });
+  connect(grid->verticalHeader(), &QHeaderView::sectionResized, this,
+          [this](int section, int, int size) {
+            for (QTableView* v : views_) v->setRowHeight(section, size);
+            UpdateGeometry();
+          });
   // The row header widens with the number of digits of the row count.
   for (QHeaderView* h : {grid->horizontalHeader(), grid->verticalHeader()})
     connect(h, &QHeaderView::geometriesChanged, this, [this] { UpdateGeometry(); });

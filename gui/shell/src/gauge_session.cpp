@@ -3,14 +3,15 @@
 
 #include <filesystem>
 
-#include "fenwix/shell/progress_form.h"
 #include "fenwix/meter_binding.h"
+#include "fenwix/shell/progress_form.h"
 #include "fenwix/workfiles.h"
 
 namespace fw::gui {
 
 std::unique_ptr<GaugeSession> GaugeSession::Load(const std::string& programDir) {
-  auto gauge = std::make_unique<meter::GaugeLibrary>(std::filesystem::path(programDir) / files::kGaugeLibrary);
+  auto gauge = std::make_unique<meter::GaugeLibrary>(std::filesystem::path(programDir) /
+                                                     files::kGaugeLibrary);
   if (!gauge->bound()) return nullptr;
   std::unique_ptr<GaugeSession> s(new GaugeSession);
   s->gauge_ = std::move(gauge);

@@ -15,12 +15,12 @@
 #include "fenwix/graph/graph_main_form.h"
 #include "fenwix/graph/graph_state.h"
 #include "fenwix/graph/worksheet_source.h"
-#include "fenwix/shell/matrix_form.h"
-#include "fenwix/shell/matrix_model.h"
 #include "fenwix/kit/help_key.h"
-#include "fenwix/shell/main_form.h"
 #include "fenwix/model/paths.h"
 #include "fenwix/model/shell_messages.h"
+#include "fenwix/shell/main_form.h"
+#include "fenwix/shell/matrix_form.h"
+#include "fenwix/shell/matrix_model.h"
 
 namespace fw::gui {
 
@@ -61,7 +61,8 @@ class MainFormGraphHost final : public graph::GraphWindowHost, public graph::Gra
     if (!MainForm) return false;
     QString text = QString::fromStdString(message);
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return MainForm->services.messages->Show(text, MsgIcon::Information, MsgButtons::YesNo) == mrYes;
+    return MainForm->services.messages->Show(text, MsgIcon::Information, MsgButtons::YesNo) ==
+           mrYes;
   }
   void SecondMatrixRewritten() override {
     if (!MainForm) return;
@@ -111,9 +112,10 @@ class MainFormGraphHost final : public graph::GraphWindowHost, public graph::Gra
     if (MainForm) model::SetDefaultPath(MainForm->Paths, file);
   }
   bool ChooseAnotherForReservedName(const std::string& file) override {
-    return MainForm && MainForm->services.messages->Show(QString::fromStdString(model::ReservedNameMessage(file)),
-                                                         MsgIcon::Warning, MsgButtons::YesNoCancel,
-                                                         model::kReservedNameHelpContext) == mrYes;
+    return MainForm &&
+           MainForm->services.messages->Show(
+               QString::fromStdString(model::ReservedNameMessage(file)), MsgIcon::Warning,
+               MsgButtons::YesNoCancel, model::kReservedNameHelpContext) == mrYes;
   }
   graph::GraphOutputSettings OutputSettings() const override {
     if (!MainForm) return {};
@@ -128,14 +130,21 @@ class MainFormGraphHost final : public graph::GraphWindowHost, public graph::Gra
     s.TopMarginScale = o.TopMarginScale;
     s.LeftMarginScale = o.LeftMarginScale;
   }
-  int RunDialog(QDialog& dialog) override { return MainForm ? MainForm->services.dialogs->Run(dialog) : 0; }
-  std::string RunDescription() const override { return MainForm ? MainForm->Options().Description.str() : ""; }
-  std::string WorkingFolder() const override { return MainForm ? MainForm->StartInFolder : std::string(); }
+  int RunDialog(QDialog& dialog) override {
+    return MainForm ? MainForm->services.dialogs->Run(dialog) : 0;
+  }
+  std::string RunDescription() const override {
+    return MainForm ? MainForm->Options().Description.str() : "";
+  }
+  std::string WorkingFolder() const override {
+    return MainForm ? MainForm->StartInFolder : std::string();
+  }
   bool GetDescription(const std::string& title) override {
     if (!MainForm) return false;
-    dialogs::DialogContext context{MainForm->services.messages, MainForm->services.help, &MainForm->AnalysisOptions};
-    return dialogs::GetDescription(context,
-                                   *MainForm->services.dialogs, QString::fromStdString(title), MainForm);
+    dialogs::DialogContext context{MainForm->services.messages, MainForm->services.help,
+                                   &MainForm->AnalysisOptions};
+    return dialogs::GetDescription(context, *MainForm->services.dialogs,
+                                   QString::fromStdString(title), MainForm);
   }
   // An unsaved result in the Result window: the main window asks to save, append or discard it.
   bool ResultReplaceOK() override {
@@ -151,10 +160,12 @@ class MainFormGraphHost final : public graph::GraphWindowHost, public graph::Gra
     if (MainForm && MainForm->Settings.MainOptions.AnalysisEndBeep) QApplication::beep();
   }
   std::string MatrixRowEntity(int which) const override {
-    return MainForm ? MainForm->ChildParams[which == 0 ? ChildKind::Main : ChildKind::Second].RowEntity
-                    : std::string();
+    return MainForm
+               ? MainForm->ChildParams[which == 0 ? ChildKind::Main : ChildKind::Second].RowEntity
+               : std::string();
   }
-  std::optional<model::TGraphFont> ChooseFont(const model::TGraphFont& font, bool trueTypeOnly) override {
+  std::optional<model::TGraphFont> ChooseFont(const model::TGraphFont& font,
+                                              bool trueTypeOnly) override {
     QFont start(QString::fromStdString(font.Name));
     start.setPointSize(font.Size);
     bool ok = false;
@@ -172,8 +183,9 @@ class MainFormGraphHost final : public graph::GraphWindowHost, public graph::Gra
     return MainForm ? MainForm->Settings.Graph.EnvelopeCurvesOptions : fallback;
   }
   std::string MatrixFileName(int which) const override {
-    return MainForm ? MainForm->ChildParams[which == 0 ? ChildKind::Main : ChildKind::Second].FileName
-                    : std::string();
+    return MainForm
+               ? MainForm->ChildParams[which == 0 ? ChildKind::Main : ChildKind::Second].FileName
+               : std::string();
   }
   bool PrinterPresent() const override { return MainForm && MainForm->PrinterInstalled(); }
   // The print dialog starts from the printer and page of the program's Print Setup.
@@ -184,8 +196,10 @@ class MainFormGraphHost final : public graph::GraphWindowHost, public graph::Gra
     QPrintDialog dialog(&printer, MainForm);
     dialog.setOption(QAbstractPrintDialog::PrintSelection, offerSelection);
     AddHelpKey(&dialog, MainForm->services.help, helpContext);
-    if (MainForm->services.dialogs->Run(dialog) != QDialog::Accepted) return graph::PrintRange::Cancelled;
-    return printer.printRange() == QPrinter::Selection ? graph::PrintRange::Selection : graph::PrintRange::All;
+    if (MainForm->services.dialogs->Run(dialog) != QDialog::Accepted)
+      return graph::PrintRange::Cancelled;
+    return printer.printRange() == QPrinter::Selection ? graph::PrintRange::Selection
+                                                       : graph::PrintRange::All;
   }
 
  private:
@@ -195,7 +209,8 @@ class MainFormGraphHost final : public graph::GraphWindowHost, public graph::Gra
     s.filter = QString::fromStdString(r.Filter);
     s.defaultExt = QString::fromStdString(r.DefaultExt);
     s.fileName = QString::fromStdString(r.FileName);
-    s.folder = QString::fromStdString(r.Folder.empty() ? model::GetDefaultPath(MainForm->Paths) : r.Folder);
+    s.folder = QString::fromStdString(r.Folder.empty() ? model::GetDefaultPath(MainForm->Paths)
+                                                       : r.Folder);
     s.helpContext = r.HelpContext;
     return s;
   }
@@ -228,11 +243,13 @@ GraphWindows CreateGraphWindows() {
   static MainFormGraphHost host;
   graph::Kit().SetHost(&host);
   // The graphs read the matrix windows' worksheets.
-  static graph::WorksheetMatrixSource matrices([](graph::MatrixWhich which) -> const model::WkSheet* {
-    if (!MainForm) return nullptr;
-    const TMatrixForm* form = MainForm->MatrixFormOf(which == graph::MatrixWhich::Main ? ChildKind::Main : ChildKind::Second);
-    return form ? &form->Sheet : nullptr;
-  });
+  static graph::WorksheetMatrixSource matrices(
+      [](graph::MatrixWhich which) -> const model::WkSheet* {
+        if (!MainForm) return nullptr;
+        const TMatrixForm* form = MainForm->MatrixFormOf(
+            which == graph::MatrixWhich::Main ? ChildKind::Main : ChildKind::Second);
+        return form ? &form->Sheet : nullptr;
+      });
   graph::Kit().SetMatrixSource(&matrices);
   GraphWindows windows;
   for (std::size_t i = 0; i < windows.size(); ++i) {
@@ -246,7 +263,9 @@ GraphWindows CreateGraphWindows() {
       w->resize(640, 480);
       w->setProperty("standIn", true);
       auto* layout = new QVBoxLayout(w.get());
-      auto* text = new QLabel(QString::fromStdString(model::msg::NotAvailableYet(kGraphWindowSpecs[i].caption)), w.get());
+      auto* text = new QLabel(
+          QString::fromStdString(model::msg::NotAvailableYet(kGraphWindowSpecs[i].caption)),
+          w.get());
       text->setAlignment(Qt::AlignCenter);
       text->setWordWrap(true);
       layout->addWidget(text);

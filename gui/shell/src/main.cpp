@@ -12,16 +12,15 @@
 #include <QScreen>
 #include <QTimer>
 #include <QToolButton>
-
 #include <clocale>
 #include <cstdio>
 
 #include "fenwix/graph/graph_main_form.h"
+#include "fenwix/kit/qt_services.h"
+#include "fenwix/model/shell_messages.h"
 #include "fenwix/shell/engine_service.h"
 #include "fenwix/shell/graph_windows.h"
 #include "fenwix/shell/main_form.h"
-#include "fenwix/kit/qt_services.h"
-#include "fenwix/model/shell_messages.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -33,8 +32,10 @@ int main(int argc, char** argv) {
 
   QCommandLineParser args;
   args.addHelpOption();
-  args.addOption({QStringLiteral("start-in"), QStringLiteral("Working folder."), QStringLiteral("folder")});
-  args.addOption({QStringLiteral("screenshot"), QStringLiteral("Save the main window as an image and end."),
+  args.addOption(
+      {QStringLiteral("start-in"), QStringLiteral("Working folder."), QStringLiteral("folder")});
+  args.addOption({QStringLiteral("screenshot"),
+                  QStringLiteral("Save the main window as an image and end."),
                   QStringLiteral("file")});
   args.addOption({QStringLiteral("graph2d-screenshot"),
                   QStringLiteral("Show the 2-D ordination graph, save it as an image and end."),
@@ -66,17 +67,21 @@ int main(int argc, char** argv) {
     const QString file = args.value(QStringLiteral("graph2d-screenshot"));
     QTimer::singleShot(1500, &mainForm, [&mainForm, &screenshotFailed, file] {
       QAction* item = mainForm.MenuItem(QStringLiteral("GraphOrdination2D"));
-      if (!item || !item->isEnabled()) std::fprintf(stderr, "Graph > Graph Ordination > 2D is not enabled\n");
-      else item->trigger();
+      if (!item || !item->isEnabled())
+        std::fprintf(stderr, "Graph > Graph Ordination > 2D is not enabled\n");
+      else
+        item->trigger();
       fw::graph::TGraphMainForm* graph = fw::gui::GraphMainForm;
       if (graph && graph->isVisible()) {
-        if (auto* b = graph->findChild<QToolButton*>(QStringLiteral("ScatterPlotSpeedButton"))) b->click();
+        if (auto* b = graph->findChild<QToolButton*>(QStringLiteral("ScatterPlotSpeedButton")))
+          b->click();
         QApplication::processEvents();
       } else {
         std::fprintf(stderr, "the 2-D graph window is not shown\n");
       }
       screenshotFailed = !graph || !graph->isVisible() || !graph->grab().save(file);
-      std::fprintf(stderr, screenshotFailed ? "could not save %s\n" : "saved %s\n", file.toLocal8Bit().constData());
+      std::fprintf(stderr, screenshotFailed ? "could not save %s\n" : "saved %s\n",
+                   file.toLocal8Bit().constData());
       if (graph) graph->close();
       mainForm.close();
     });

@@ -108,7 +108,8 @@ void TMainForm::FormCreate() {
   VersionText = model::msg::kVersionText;
   ExecutablePath = options_.programDir.empty() ? ExecutableFolder()
                                                : model::WithTrailingSlash(options_.programDir);
-  StartInFolder = model::WithTrailingSlash(options_.startIn.empty() ? CurrentFolder() : options_.startIn);
+  StartInFolder =
+      model::WithTrailingSlash(options_.startIn.empty() ? CurrentFolder() : options_.startIn);
   Paths.StartInFolder = StartInFolder;
 
   auto* central = new QWidget(this);
@@ -136,8 +137,10 @@ void TMainForm::FormCreate() {
   CurrentChild = &ChildParams[ChildKind::Main];
   // The progress window shows only while the program is the active application.
   connect(qApp, &QGuiApplication::applicationStateChanged, this, [](Qt::ApplicationState state) {
-    if (state == Qt::ApplicationActive) AppActivate();
-    else if (state == Qt::ApplicationInactive) AppDeactivate();
+    if (state == Qt::ApplicationActive)
+      AppActivate();
+    else if (state == Qt::ApplicationInactive)
+      AppDeactivate();
   });
   CreateMenus();
   SetCaption();
@@ -269,7 +272,8 @@ void TMainForm::WriteSettings() {
   Settings.DefaultPath = Paths.DefaultPath;
   Settings.HasPrinter = HasPrinter;
   if (HasPrinter)
-    Settings.PrinterOrientation = printer_->pageLayout().orientation() == QPageLayout::Landscape ? 1 : 0;
+    Settings.PrinterOrientation =
+        printer_->pageLayout().orientation() == QPageLayout::Landscape ? 1 : 0;
   for (ChildKind k : kAllChildKinds) {
     const TChildParams& p = ChildParams[k];
     model::ChildWindowPrefs& w = Settings.Children[ToIndex(k)];
@@ -335,12 +339,10 @@ void TMainForm::CheckPrinters() { HasPrinter = !QPrinterInfo::availablePrinterNa
 void TMainForm::UpdateProjectModified() { ProjectModified = !ProjectFileName.empty(); }
 
 void TMainForm::UpdatePanels() {
-  static constexpr std::array<const char*, 5> kSaveAs{"SaveAsMain", "SaveAsSecond",
-                                                      "SaveAsGraphRow", "SaveAsGraphCol",
-                                                      "SaveAsResult"};
-  static constexpr std::array<const char*, 5> kSaveAsCaptions{"&Main: ", "&Second: ",
-                                                              "&Graph Row: ", "Graph &Col: ",
-                                                              "&Result: "};
+  static constexpr std::array<const char*, 5> kSaveAs{
+      "SaveAsMain", "SaveAsSecond", "SaveAsGraphRow", "SaveAsGraphCol", "SaveAsResult"};
+  static constexpr std::array<const char*, 5> kSaveAsCaptions{
+      "&Main: ", "&Second: ", "&Graph Row: ", "Graph &Col: ", "&Result: "};
   for (ChildKind k : kAllChildKinds) {
     const TChildParams& p = ChildParams[k];
     if (QLabel* panel = panels_[k]) {
@@ -406,7 +408,8 @@ namespace {
 // The gauge's progress window: a top-level window named "ProgressDialog", caption "Progress".
 QWidget* ProgressWindow() {
   for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->objectName() == QLatin1String("ProgressDialog") && w->windowTitle() == QLatin1String("Progress"))
+    if (w->objectName() == QLatin1String("ProgressDialog") &&
+        w->windowTitle() == QLatin1String("Progress"))
       return w;
   return nullptr;
 }

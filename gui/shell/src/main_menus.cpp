@@ -66,8 +66,9 @@ QAction* TMainForm::AddPending(QMenu* menu, const char* name, const char* captio
 }
 
 void TMainForm::NotYetAvailable(const QString& caption) {
-  services.messages->Show(QString::fromStdString(model::msg::NotAvailableYet(caption.toStdString())),
-                          MsgIcon::Information, MsgButtons::Ok);
+  services.messages->Show(
+      QString::fromStdString(model::msg::NotAvailableYet(caption.toStdString())),
+      MsgIcon::Information, MsgButtons::Ok);
 }
 
 QAction* TMainForm::MenuItem(const QString& objectName) const {
@@ -76,7 +77,8 @@ QAction* TMainForm::MenuItem(const QString& objectName) const {
 
 void TMainForm::CreateMenus() {
   QMenuBar* bar = menuBar();
-  auto pending = [this](QMenu* m, std::initializer_list<std::pair<const char*, const char*>> items) {
+  auto pending = [this](QMenu* m,
+                        std::initializer_list<std::pair<const char*, const char*>> items) {
     for (const auto& [name, caption] : items) AddPending(m, name, caption);
   };
 
@@ -105,10 +107,13 @@ void TMainForm::CreateMenus() {
       Qt::Key_F10);
   open->addSeparator();
   AddItem(open, "DendrogramOpen", "&Dendrogram", [this] { DendrogramOpenClick(); });
-  AddItem(open, "DendrogramTwoWayOpen", "&Two Way Dendrogram", [this] { DendrogramTwoWayOpenClick(); });
-  AddItem(open, "SpeciesAreaCurvesOpen", "S&pecies-area Curves", [this] { SpeciesAreaCurvesOpenClick(); });
+  AddItem(open, "DendrogramTwoWayOpen", "&Two Way Dendrogram",
+          [this] { DendrogramTwoWayOpenClick(); });
+  AddItem(open, "SpeciesAreaCurvesOpen", "S&pecies-area Curves",
+          [this] { SpeciesAreaCurvesOpenClick(); });
   AddItem(open, "StressOpen", "&NMS Scree Plot", [this] { StressOpenClick(); });
-  AddItem(open, "OpenDistributionsFile", "Distri&butions Plot", [this] { OpenDistributionsFileClick(); });
+  AddItem(open, "OpenDistributionsFile", "Distri&butions Plot",
+          [this] { OpenDistributionsFileClick(); });
   reopenMenu_ = AddMenu(file, "Reopen", "&Reopen");
   AddMenu(reopenMenu_, "ProjectReopen", "Pr&oject");
   reopenMenu_->addSeparator();
@@ -131,8 +136,12 @@ void TMainForm::CreateMenus() {
   QMenu* saveAs = AddMenu(file, "SaveAs1", "Sa&ve As...");
   AddItem(saveAs, "SaveProjectAs", "Pr&oject", [this] { SaveProjectAsClick(); });
   static constexpr std::array<std::pair<const char*, const char*>, 6> kSaveAsItems{
-      {{"SaveAsMain", "&Main: "}, {"SaveAsSecond", "&Second: "}, {"SaveAsGraphRow", "&Graph Row: "},
-       {"SaveAsGraphCol", "Graph &Col: "}, {"SaveAsResult", "&Result: "}, {"SaveAsResultTxt", "RESULT.&TXT"}}};
+      {{"SaveAsMain", "&Main: "},
+       {"SaveAsSecond", "&Second: "},
+       {"SaveAsGraphRow", "&Graph Row: "},
+       {"SaveAsGraphCol", "Graph &Col: "},
+       {"SaveAsResult", "&Result: "},
+       {"SaveAsResultTxt", "RESULT.&TXT"}}};
   for (int tag = 0; tag < 6; ++tag) {
     const auto& [name, caption] = kSaveAsItems[static_cast<std::size_t>(tag)];
     AddItem(saveAs, name, caption, [this, tag] { SaveAsClick(tag); });
@@ -141,7 +150,8 @@ void TMainForm::CreateMenus() {
   MenuItem(QStringLiteral("SaveAsResult"))->setShortcut(Qt::Key_F3);
   MenuItem(QStringLiteral("SaveAsMain"))->setShortcut(Qt::Key_F5);
   MenuItem(QStringLiteral("SaveAsSecond"))->setShortcut(Qt::Key_F6);
-  AddItem(file, "AppendResults", "&Append Results", [this] { AppendResult(); }, Qt::Key_F4);
+  AddItem(
+      file, "AppendResults", "&Append Results", [this] { AppendResult(); }, Qt::Key_F4);
   file->addSeparator();
   QMenu* importM = AddMenu(file, "ImportMatrix", "&Import Matrix");
   AddItem(importM, "ImportMainMatrix", "&Main Matrix",
@@ -167,7 +177,8 @@ void TMainForm::CreateMenus() {
        {"PrintResultTxt", "RESULT.&TXT", Qt::SHIFT | Qt::Key_F4}}};
   for (int tag = 0; tag < 6; ++tag) {
     const auto& [name, caption, key] = kPrintItems[static_cast<std::size_t>(tag)];
-    AddItem(print, name, caption, [this, tag] { PrintAFile(tag); }, QKeySequence(key));
+    AddItem(
+        print, name, caption, [this, tag] { PrintAFile(tag); }, QKeySequence(key));
   }
   AddItem(file, "PrintSetup", "Pri&nt Setup...", [this] { PrintSetupClick(); });
   AddItem(file, "Font", "&Font...", [this] { FontClick(); });
@@ -180,9 +191,14 @@ void TMainForm::CreateMenus() {
   // ---- Edit
   QMenu* edit = AddMenu(bar, "Edit", "&Edit");
   connect(edit, &QMenu::aboutToShow, this, [this] { EditClick(); });
-  AddItem(edit, "Copy1", "&Copy", [this] { Copy1Click(); }, QKeySequence(Qt::CTRL | Qt::Key_C));
-  AddItem(edit, "SelectAll1", "Select &All", [this] { SelectAllClick(); }, QKeySequence(Qt::CTRL | Qt::Key_A));
-  AddItem(edit, "SearchResults", "&Search Results...", [this] { Find1Click(); }, QKeySequence(Qt::CTRL | Qt::Key_F));
+  AddItem(
+      edit, "Copy1", "&Copy", [this] { Copy1Click(); }, QKeySequence(Qt::CTRL | Qt::Key_C));
+  AddItem(
+      edit, "SelectAll1", "Select &All", [this] { SelectAllClick(); },
+      QKeySequence(Qt::CTRL | Qt::Key_A));
+  AddItem(
+      edit, "SearchResults", "&Search Results...", [this] { Find1Click(); },
+      QKeySequence(Qt::CTRL | Qt::Key_F));
   edit->addSeparator();
   QMenu* em = AddMenu(edit, "EditMatrix", "&Edit Matrix...");
   AddItem(em, "EditMatrixMain", "&Main Matrix", [this] { EditMatrixClick(ChildKind::Main); });
@@ -208,16 +224,20 @@ void TMainForm::CreateMenus() {
 
   // ---- Summary
   QMenu* summary = AddMenu(bar, "Summary", "&Summary");
-  AddItem(summary, "CompactFormat1", "&Compact-Format Data Summary", [this] { CompactFormat1Click(); });
-  AddItem(summary, "RowColumnSummary", "&Row And Column Summary", [this] { RowColumnSummaryClick(); });
+  AddItem(summary, "CompactFormat1", "&Compact-Format Data Summary",
+          [this] { CompactFormat1Click(); });
+  AddItem(summary, "RowColumnSummary", "&Row And Column Summary",
+          [this] { RowColumnSummaryClick(); });
   AddItem(summary, "OutlierAnalysis", "&Outlier Analysis", [this] { OutlierAnalysisClick(); });
   AddItem(summary, "SummarySpeciesArea", "&Species-area Curves", [this] { Species1Click(); });
   AddItem(summary, "SpeciesLists", "Species &Lists", [this] { SpeciesLists1Click(); });
-  AddItem(summary, "WriteDistanceMatrix", "&Write Distance Matrix", [this] { WriteDistanceMatrixClick(); });
+  AddItem(summary, "WriteDistanceMatrix", "&Write Distance Matrix",
+          [this] { WriteDistanceMatrixClick(); });
 
   // ---- Ordination
   QMenu* ordination = AddMenu(bar, "Ordination", "&Ordination");
-  auto command = [this](QMenu* m, const char* name, const char* caption, void (*run)(commands::CommandHost&)) {
+  auto command = [this](QMenu* m, const char* name, const char* caption,
+                        void (*run)(commands::CommandHost&)) {
     AddItem(m, name, caption, [this, run] { RunCommand(run); });
   };
   command(ordination, "Bray", "&Bray-Curtis", &commands::BrayClick);
@@ -227,7 +247,8 @@ void TMainForm::CreateMenus() {
   command(ordination, "NMSScores", "NMS &Scores", &commands::NMSScoresClick);
   command(ordination, "PCA", "&PCA", &commands::PCAClick);
   command(ordination, "RA", "&RA", &commands::RAClick);
-  command(ordination, "WeightedAveraging", "&Weighted Averaging", &commands::WeightedAveragingClick);
+  command(ordination, "WeightedAveraging", "&Weighted Averaging",
+          &commands::WeightedAveragingClick);
 
   // ---- Graph
   QMenu* graph = AddMenu(bar, "Graph", "&Graph");
@@ -254,7 +275,8 @@ void TMainForm::CreateMenus() {
   // ---- Groups
   QMenu* groups = AddMenu(bar, "Groups", "G&roups");
   command(groups, "ClusterAnalysis", "&Cluster Analysis", &commands::ClusterAnalysisClick);
-  command(groups, "TwoWayClusterAnalysis", "&Two-way Cluster Analysis", &commands::TwoWayClusterAnalysisClick);
+  command(groups, "TwoWayClusterAnalysis", "&Two-way Cluster Analysis",
+          &commands::TwoWayClusterAnalysisClick);
   command(groups, "MRPP", "&MRPP", &commands::MRPPClick);
   command(groups, "MRBP", "&Blocked MRPP (MRBP)", &commands::MRBPClick);
   command(groups, "TWINSPAN", "&TWINSPAN", &commands::TWINSPANClick);
@@ -280,11 +302,13 @@ void TMainForm::CreateMenus() {
   window->addSeparator();
   auto* group = new QActionGroup(this);
   static constexpr std::array<std::pair<const char*, const char*>, 3> kDisplay{
-      {{"GraphRowOnly", "Graph R&ow File Only"}, {"GraphColOnly", "Graph &Col File Only"},
+      {{"GraphRowOnly", "Graph R&ow File Only"},
+       {"GraphColOnly", "Graph &Col File Only"},
        {"BothGraphFiles", "&Both Graph Files"}}};
   for (int i = 0; i < 3; ++i) {
-    QAction* a = AddItem(window, kDisplay[static_cast<std::size_t>(i)].first,
-                         kDisplay[static_cast<std::size_t>(i)].second, [this, i] { GraphCheckClick(i); });
+    QAction* a =
+        AddItem(window, kDisplay[static_cast<std::size_t>(i)].first,
+                kDisplay[static_cast<std::size_t>(i)].second, [this, i] { GraphCheckClick(i); });
     a->setCheckable(true);
     a->setChecked(i == Settings.GraphFileDisplay);
     group->addAction(a);
@@ -298,13 +322,15 @@ void TMainForm::CreateMenus() {
   QMenu* options = AddMenu(bar, "Options", "O&ptions");
   AddItem(options, "Preferences", "&Preferences...", [this] { PreferencesClick(); });
   QMenu* help = AddMenu(bar, "Help", "&Help");
-  AddItem(help, "Contents1", "&Contents", [this] { Contents1Click(); }, Qt::Key_F1);
+  AddItem(
+      help, "Contents1", "&Contents", [this] { Contents1Click(); }, Qt::Key_F1);
   AddItem(help, "FrequentlyAskedQuestions1", "&Frequently Asked Questions",
           [this] { FrequentlyAskedQuestions1Click(); });
   AddItem(help, "HowToUseHelp1", "&How To Use Help", [this] { HowToUseHelp1Click(); });
   help->addSeparator();
   pending(help, {{"TechnicalSupport1", "&Technical Support"},
-                 {"InternetSupport1", "&Internet Support"}, {"About1", "&About"}});
+                 {"InternetSupport1", "&Internet Support"},
+                 {"About1", "&About"}});
 }
 
 model::MenuInputs TMainForm::CurrentMenuInputs() const {
@@ -318,7 +344,8 @@ model::MenuInputs TMainForm::CurrentMenuInputs() const {
   in.reopenCounts[0] = static_cast<int>(Settings.ProjectHistory.size());
   for (int k = 0; k < 10; ++k) {
     const QMenu* m = findChild<QMenu*>(QString::fromLatin1(model::ReopenSubmenuOf(k).name));
-    in.reopenCounts[static_cast<std::size_t>(k + 1)] = m ? static_cast<int>(m->actions().size()) : 0;
+    in.reopenCounts[static_cast<std::size_t>(k + 1)] =
+        m ? static_cast<int>(m->actions().size()) : 0;
   }
   if (const QMenu* m = findChild<QMenu*>(QStringLiteral("ProjectReopen")))
     in.reopenCounts[0] = static_cast<int>(m->actions().size());
@@ -351,12 +378,18 @@ void TMainForm::UpdateMenus() {
 model::HistoryList& TMainForm::HistoryOfKind(int kind) {
   model::AllGraphOptions& g = Settings.Graph;
   switch (kind) {
-    case model::kProjectKind: return Settings.ProjectHistory;
-    case 5: return g.DendrogramHistory;
-    case 6: return g.TwoWayHistory;
-    case 7: return g.SpeciesAreaHistory;
-    case 8: return g.StressHistory;
-    case 9: return g.DistributionsHistory;
+    case model::kProjectKind:
+      return Settings.ProjectHistory;
+    case 5:
+      return g.DendrogramHistory;
+    case 6:
+      return g.TwoWayHistory;
+    case 7:
+      return g.SpeciesAreaHistory;
+    case 8:
+      return g.StressHistory;
+    case 9:
+      return g.DistributionsHistory;
     default:
       return ChildParams[ChildKindOf(kind)].History;
   }
@@ -377,8 +410,8 @@ void TMainForm::BuildReopenSubmenu(int kind, model::HistoryList& history) {
     a->deleteLater();
   }
   for (std::size_t i = 0; i < history.size(); ++i) {
-    const model::ReopenEntry e =
-        model::MakeReopenEntry(static_cast<int>(i), history[i], Settings.MainOptions.ReopenFilePaths);
+    const model::ReopenEntry e = model::MakeReopenEntry(static_cast<int>(i), history[i],
+                                                        Settings.MainOptions.ReopenFilePaths);
     QAction* a = sub->addAction(QString::fromStdString(e.caption));
     a->setObjectName(QString::fromStdString(e.name));
     a->setStatusTip(QString::fromStdString(e.hint));

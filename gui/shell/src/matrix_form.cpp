@@ -88,7 +88,8 @@ TMatrixForm::TMatrixForm(ChildWindowHost& main) : QMdiSubWindow(nullptr), main_(
 
 void TMatrixForm::SetDefaultColWidth(int w) {
   const QFontMetrics fm(StringGrid1->font());
-  w = std::clamp(w, fm.horizontalAdvance(QLatin1Char('X')) + 5, std::max(width() / 3, fm.horizontalAdvance(QLatin1Char('X')) + 5));
+  w = std::clamp(w, fm.horizontalAdvance(QLatin1Char('X')) + 5,
+                 std::max(width() / 3, fm.horizontalAdvance(QLatin1Char('X')) + 5));
   if (Params) Params->ColWidth = w;
   SetWidths();
 }
@@ -196,7 +197,8 @@ void TMatrixForm::PositionWindow() {
 }
 
 void TMatrixForm::SetCaption() {
-  if (Params) setWindowTitle(QString::fromStdString(model::MatrixCaption(Params->Name, Params->FileName)));
+  if (Params)
+    setWindowTitle(QString::fromStdString(model::MatrixCaption(Params->Name, Params->FileName)));
 }
 
 void TMatrixForm::SetWidths() {
@@ -232,7 +234,8 @@ void TMatrixForm::SelectCell(int col, int row, bool toTop) {
   const QModelIndex index = Model->index(row, col);
   if (!index.isValid()) return;
   StringGrid1->setCurrentIndex(index);
-  StringGrid1->scrollTo(index, toTop ? QAbstractItemView::PositionAtTop : QAbstractItemView::EnsureVisible);
+  StringGrid1->scrollTo(
+      index, toTop ? QAbstractItemView::PositionAtTop : QAbstractItemView::EnsureVisible);
 }
 
 void TMatrixForm::CouldNotAccess() {

@@ -37,8 +37,10 @@ QString MatrixModel::Typed(int col, int row) const {
 }
 
 void MatrixModel::SetTyped(int col, int row, const QString& text) {
-  if (text.isEmpty()) typed_.erase(Key(col, row));
-  else typed_[Key(col, row)] = text;
+  if (text.isEmpty())
+    typed_.erase(Key(col, row));
+  else
+    typed_[Key(col, row)] = text;
   const QModelIndex at = index(row, col);
   if (at.isValid()) emit dataChanged(at, at);
 }
@@ -74,7 +76,9 @@ bool MatrixModel::setData(const QModelIndex& index, const QVariant& value, int r
 }
 
 int MatrixModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
-int MatrixModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : cols_; }
+int MatrixModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : cols_;
+}
 
 QVariant MatrixModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid()) return {};
@@ -92,7 +96,8 @@ QVariant MatrixModel::data(const QModelIndex& index, int role) const {
       if (!ok) {
         failed_ = true;
         // Reported after the paint that found it, never from inside it.
-        if (onFailure_) QTimer::singleShot(0, const_cast<MatrixModel*>(this), [f = onFailure_] { f(); });
+        if (onFailure_)
+          QTimer::singleShot(0, const_cast<MatrixModel*>(this), [f = onFailure_] { f(); });
         return {};
       }
       return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));

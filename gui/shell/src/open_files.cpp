@@ -3,18 +3,17 @@
 // File > Open items, the status panels and the Reopen lists; closing a kind's window.
 #include <QMdiArea>
 #include <QPlainTextEdit>
-
 #include <filesystem>
 #include <fstream>
 
-#include "fenwix/shell/main_form.h"
-#include "fenwix/shell/matrix_form.h"
-#include "fenwix/shell/matrix_model.h"
-#include "fenwix/shell/text_form.h"
 #include "fenwix/model/history.h"
 #include "fenwix/model/runner_core.h"
 #include "fenwix/model/shell_messages.h"
 #include "fenwix/model/wklayout.h"
+#include "fenwix/shell/main_form.h"
+#include "fenwix/shell/matrix_form.h"
+#include "fenwix/shell/matrix_model.h"
+#include "fenwix/shell/text_form.h"
 #include "fenwix/wk1/codec.h"
 #include "fenwix/workfiles.h"
 
@@ -64,7 +63,8 @@ bool TMainForm::FileBlocked(const std::string& path) {
 // user may keep a copy under another name. True when the file was such a run file.
 bool TMainForm::OfferCopyOfRunFile(const std::string& file) {
   if (!model::IsRunFile(file)) return false;
-  if (services.messages->Show(Q(model::RunFileCopyMessage(file)), MsgIcon::Confirmation, MsgButtons::YesNo) != mrYes)
+  if (services.messages->Show(Q(model::RunFileCopyMessage(file)), MsgIcon::Confirmation,
+                              MsgButtons::YesNo) != mrYes)
     return true;
   FileDialogSpec spec;
   spec.title = Q("Copy " + model::FileNamePart(file));
@@ -106,7 +106,8 @@ bool TMainForm::OpenMatrix() {
   }
   std::ifstream in(r.FileName, std::ios::binary);
   if (!in) {
-    services.messages->Show(Q(model::msg::CouldNotOpen(r.FileName)), MsgIcon::Error, MsgButtons::Ok);
+    services.messages->Show(Q(model::msg::CouldNotOpen(r.FileName)), MsgIcon::Error,
+                            MsgButtons::Ok);
     return false;
   }
   unsigned char head[6] = {};
@@ -116,8 +117,9 @@ bool TMainForm::OpenMatrix() {
   const unsigned opcode = head[0] | (head[1] << 8);
   const unsigned version = head[4] | (head[5] << 8);
   if (got < 6 || opcode != 0 || (version != wk1::kVersionWks && version != 0x0406)) {
-    const int answer = services.messages->Show(Q(model::msg::NotAWorksheet(r.FileName)), MsgIcon::Error,
-                                               MsgButtons::YesNoHelp, kNotWorksheetHelpContext);
+    const int answer =
+        services.messages->Show(Q(model::msg::NotAWorksheet(r.FileName)), MsgIcon::Error,
+                                MsgButtons::YesNoHelp, kNotWorksheetHelpContext);
     const std::string file = r.FileName;
     r.FileName.clear();
     if (answer == mrYes) ConvertToMatrix(r.Kind, file);
@@ -142,7 +144,8 @@ bool TMainForm::OpenMatrix() {
   const std::vector<std::string> messages = model::CheckLayout(p);
   for (std::size_t i = 0; i < messages.size(); ++i) {
     services.messages->Show(Q(messages[i]), MsgIcon::Error, MsgButtons::Ok);
-    if (i == 0 && p.Bad.present() && p.Bad.col > 0 && p.Bad.row > 3) form->SelectCell(p.Bad.col, p.Bad.row, true);
+    if (i == 0 && p.Bad.present() && p.Bad.col > 0 && p.Bad.row > 3)
+      form->SelectCell(p.Bad.col, p.Bad.row, true);
   }
   r.NumRows = p.NumRows;
   r.NumCols = p.NumCols;
@@ -209,8 +212,9 @@ bool TMainForm::ChooseFileToOpen(ChildKind kind, FileDialogSpec spec, bool& retr
   const std::string file = chosen->toStdString();
   if (OfferCopyOfRunFile(file)) return false;
   if (model::IsReservedName(file)) {
-    const int answer = services.messages->Show(Q(model::ReservedNameMessage(file)), MsgIcon::Warning,
-                                               MsgButtons::YesNoCancel, model::kReservedNameHelpContext);
+    const int answer =
+        services.messages->Show(Q(model::ReservedNameMessage(file)), MsgIcon::Warning,
+                                MsgButtons::YesNoCancel, model::kReservedNameHelpContext);
     retry = answer == mrYes;
     return false;
   }
@@ -247,7 +251,8 @@ bool TMainForm::OpenText() {
   const bool loaded = form->SetupWindow(pane);
   WorkingMsg(false);
   if (!loaded)
-    services.messages->Show(Q(model::FileAccessErrorMsg(r.FileName)), MsgIcon::Error, MsgButtons::Ok);
+    services.messages->Show(Q(model::FileAccessErrorMsg(r.FileName)), MsgIcon::Error,
+                            MsgButtons::Ok);
   return loaded;
 }
 
@@ -258,12 +263,13 @@ void TMainForm::OpenAText(ChildKind kind) {
   const auto size = IsFile(r.FileName) ? fs::file_size(r.FileName, ec) : 0;
   bool accepted = true;
   if (!ec && model::IsLargeFile(size)) {
-    accepted = services.messages->Show(Q(model::LargeFileMessage(r.FileName, size)), MsgIcon::Confirmation,
-                                       MsgButtons::YesNo) == mrYes;
+    accepted = services.messages->Show(Q(model::LargeFileMessage(r.FileName, size)),
+                                       MsgIcon::Confirmation, MsgButtons::YesNo) == mrYes;
     if (!accepted) r.FileName.clear(), r.ShortName.clear();
   }
   if (accepted && OpenText()) {
-    if (model::FileNamePart(r.FileName) != files::kResult) r.ShortName = model::FileNamePart(r.FileName);
+    if (model::FileNamePart(r.FileName) != files::kResult)
+      r.ShortName = model::FileNamePart(r.FileName);
     UpdatePanels();
     windows_[kind]->showNormal();
     MdiArea->setActiveSubWindow(windows_[kind]);

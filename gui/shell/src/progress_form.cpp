@@ -2,14 +2,13 @@
 #include "fenwix/shell/progress_form.h"
 
 #include <QApplication>
-
-#include <algorithm>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "fenwix/meter_binding.h"
 
@@ -100,8 +99,10 @@ void TProgressForm::ProcessPending(bool now) {
 }
 
 void TProgressForm::reject() {
-  if (running_) cancelled_ = true;
-  else QDialog::reject();
+  if (running_)
+    cancelled_ = true;
+  else
+    QDialog::reject();
 }
 
 void TProgressForm::closeEvent(QCloseEvent* event) {

@@ -59,7 +59,8 @@ TReplaceDialog::TReplaceDialog(QWidget* parent) : QDialog(parent) {
   enable();
   connect(FindNextButton, &QPushButton::clicked, this, [this] { emit Find(FindAction::Find); });
   connect(ReplaceButton, &QPushButton::clicked, this, [this] { emit Find(FindAction::Replace); });
-  connect(ReplaceAllButton, &QPushButton::clicked, this, [this] { emit Find(FindAction::ReplaceAll); });
+  connect(ReplaceAllButton, &QPushButton::clicked, this,
+          [this] { emit Find(FindAction::ReplaceAll); });
   connect(CancelButton, &QPushButton::clicked, this, &QDialog::hide);
 }
 

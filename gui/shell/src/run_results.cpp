@@ -11,16 +11,15 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTableView>
-
 #include <filesystem>
 #include <memory>
 
 #include "fenwix/dialogs/shell_forms.h"
+#include "fenwix/model/shell_messages.h"
 #include "fenwix/shell/gauge_session.h"
 #include "fenwix/shell/main_form.h"
 #include "fenwix/shell/matrix_form.h"
 #include "fenwix/shell/matrix_model.h"
-#include "fenwix/model/shell_messages.h"
 #include "fenwix/workfiles.h"
 
 namespace fw::gui {
@@ -209,7 +208,8 @@ void TMainForm::CkTemp(ChildKind kind) {
   MdiArea->removeSubWindow(preview.get());
   preview.reset();
 
-  if (answer != mrOk || !ModifiedOK(kind)) return;  // Discard leaves the file for the next run to delete
+  if (answer != mrOk || !ModifiedOK(kind))
+    return;  // Discard leaves the file for the next run to delete
   const std::string work = StartInFolder + (kind == ChildKind::Main ? files::kWork : files::kWork2);
   if (!CopyFile(temp, work)) return;
   r.FileName = work;
@@ -219,7 +219,9 @@ void TMainForm::CkTemp(ChildKind kind) {
   UpdateMenus();
 }
 
-std::unique_ptr<GaugeSession> TMainForm::LoadGauge() const { return GaugeSession::Load(ExecutablePath); }
+std::unique_ptr<GaugeSession> TMainForm::LoadGauge() const {
+  return GaugeSession::Load(ExecutablePath);
+}
 
 void TMainForm::EndRun() {
   AnalysisOptions.DCARA = 0;

@@ -12,19 +12,18 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextBlock>
-
 #include <filesystem>
 #include <vector>
 
 #include "fenwix/dialogs/shell_forms.h"
-#include "fenwix/shell/main_form.h"
-#include "fenwix/shell/matrix_form.h"
-#include "fenwix/shell/matrix_model.h"
-#include "fenwix/shell/text_form.h"
 #include "fenwix/model/history.h"
 #include "fenwix/model/runner_core.h"
 #include "fenwix/model/shell_messages.h"
 #include "fenwix/platform/files.h"
+#include "fenwix/shell/main_form.h"
+#include "fenwix/shell/matrix_form.h"
+#include "fenwix/shell/matrix_model.h"
+#include "fenwix/shell/text_form.h"
 #include "fenwix/workfiles.h"
 
 namespace fw::gui {
@@ -55,7 +54,8 @@ bool WritePane(QPlainTextEdit* pane, const std::string& path) {
     bytes += b.text().toLatin1();
     bytes += "\r\n";
   }
-  return !platform::ReplaceFileContents(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+  return !platform::ReplaceFileContents(
+      path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
 }  // namespace
@@ -79,7 +79,8 @@ int TMainForm::CkModifiedOK(ChildKind kind) {
     caption = p.Name + " Matrix", help = kMatrixNotSavedHelp[ToIndex(kind)];
   else if (IsGraph(kind))
     caption = "Graph " + p.Name, help = kGraphNotSavedHelp;
-  else caption = "Results";
+  else
+    caption = "Results";
   dialogs::TModifiedForm form(services.help, help, this);
   form.setWindowTitle(Q(caption + model::msg::kNotSavedSuffix));
   std::string label = p.ShortName;
@@ -198,7 +199,8 @@ bool TMainForm::SaveAs(ChildKind kind) {
     if (!chosen) return false;
     target = chosen->toStdString();
     if (model::IsReservedName(target)) {
-      if (services.messages->Show(Q(model::ReservedNameMessage(target)), MsgIcon::Warning, MsgButtons::YesNoCancel,
+      if (services.messages->Show(Q(model::ReservedNameMessage(target)), MsgIcon::Warning,
+                                  MsgButtons::YesNoCancel,
                                   model::kReservedNameHelpContext) == mrYes)
         continue;
       return false;
@@ -210,7 +212,8 @@ bool TMainForm::SaveAs(ChildKind kind) {
         if (windows_[p.Kind]) open.push_back(p.FileName);
       if (matrix) open.push_back(source);
       if (model::FileInUse(target, open)) {
-        if (services.messages->Show(Q(model::FileInUseMessage(target)), MsgIcon::Warning, MsgButtons::YesNoCancel,
+        if (services.messages->Show(Q(model::FileInUseMessage(target)), MsgIcon::Warning,
+                                    MsgButtons::YesNoCancel,
                                     model::kReservedNameHelpContext) == mrYes)
           continue;
         return false;
@@ -241,7 +244,9 @@ bool TMainForm::SaveAs(ChildKind kind) {
       written = CopyFile(source, target);
     } else if (text) {
       written = WritePane(PaneOf(text, kind), target);
-      if (!written) services.messages->Show(Q(model::FileAccessErrorMsg(target)), MsgIcon::Error, MsgButtons::Ok);
+      if (!written)
+        services.messages->Show(Q(model::FileAccessErrorMsg(target)), MsgIcon::Error,
+                                MsgButtons::Ok);
     }
     WorkingMsg(false);
     if (!written) return false;
@@ -318,8 +323,10 @@ bool TMainForm::AppendName() {
     std::vector<std::string> open;
     for (const TChildParams& p : ChildParams)
       if (windows_[p.Kind] && p.Kind != ChildKind::Result) open.push_back(p.FileName);
-    if (model::IsReservedName(target)) refusal = model::ReservedNameMessage(target);
-    else if (model::FileInUse(target, open)) refusal = model::FileInUseMessage(target);
+    if (model::IsReservedName(target))
+      refusal = model::ReservedNameMessage(target);
+    else if (model::FileInUse(target, open))
+      refusal = model::FileInUseMessage(target);
     if (!refusal.empty()) {
       if (services.messages->Show(Q(refusal), MsgIcon::Warning, MsgButtons::YesNoCancel,
                                   model::kReservedNameHelpContext) == mrYes)
@@ -340,9 +347,8 @@ bool TMainForm::AppendResult() {
   const int before = text ? text->RichEdit1->document()->blockCount() : 0;
   bool named = false;  // a results file chosen just now
   if (!r.ShortName.empty()) {
-    const int answer = services.messages->Show(
-        Q(model::msg::AppendQuestion(r.FileName)),
-        MsgIcon::Confirmation, MsgButtons::YesNoCancel);
+    const int answer = services.messages->Show(Q(model::msg::AppendQuestion(r.FileName)),
+                                               MsgIcon::Confirmation, MsgButtons::YesNoCancel);
     if (answer == mrCancel) return false;
     if (answer != mrYes) {
       if (!AppendName()) return false;

@@ -3,14 +3,13 @@
 // copy takes the working copy of the slot it moves to, because every run rewrites
 // WORK.WK1 from the main matrix and WORK2.WK1 from the second.
 #include <QMdiArea>
-
 #include <filesystem>
 #include <vector>
 
+#include "fenwix/model/runner_core.h"
 #include "fenwix/shell/main_form.h"
 #include "fenwix/shell/matrix_form.h"
 #include "fenwix/shell/matrix_model.h"
-#include "fenwix/model/runner_core.h"
 #include "fenwix/workfiles.h"
 
 namespace fw::gui {
@@ -26,7 +25,9 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 class CopyHost final : public model::RunnerHost {
  public:
   explicit CopyHost(MessageService& m) : m_(m) {}
-  void showError(const std::string& text) override { m_.Show(Q(text), MsgIcon::Error, MsgButtons::Ok); }
+  void showError(const std::string& text) override {
+    m_.Show(Q(text), MsgIcon::Error, MsgButtons::Ok);
+  }
   bool askYesNo(const std::string& text) override {
     return m_.Show(Q(text), MsgIcon::Warning, MsgButtons::YesNo) == mrYes;
   }
@@ -138,15 +139,18 @@ void TMainForm::Delete1Click() {
     for (const TChildParams& p : ChildParams)
       if (windows_[p.Kind]) open.push_back(p.FileName);
     std::string refusal;
-    if (model::IsReservedName(file)) refusal = model::ReservedNameMessage(file);
-    else if (model::FileInUse(file, open)) refusal = model::FileInUseMessage(file);
+    if (model::IsReservedName(file))
+      refusal = model::ReservedNameMessage(file);
+    else if (model::FileInUse(file, open))
+      refusal = model::FileInUseMessage(file);
     if (!refusal.empty()) {
       if (services.messages->Show(Q(refusal), MsgIcon::Warning, MsgButtons::YesNoCancel,
                                   model::kReservedNameHelpContext) == mrYes)
         continue;
       return;
     }
-    if (services.messages->Show(Q("Delete file\r\r" + file), MsgIcon::Confirmation, MsgButtons::OkCancel) != mrOk)
+    if (services.messages->Show(Q("Delete file\r\r" + file), MsgIcon::Confirmation,
+                                MsgButtons::OkCancel) != mrOk)
       return;
     std::error_code ec;
     if (!fs::remove(file, ec))

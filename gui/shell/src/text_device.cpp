@@ -3,7 +3,6 @@
 
 #include <QFontMetrics>
 #include <QPrinter>
-
 #include <algorithm>
 
 namespace fw::gui {
@@ -44,7 +43,8 @@ void TextDevice::PageNumber() {
   const QString number = QStringLiteral("Page %1").arg(page_);
   const int width = painter_.viewport().width();
   const int x = (width - QFontMetrics(painter_.font(), printer_).horizontalAdvance(number)) / 2;
-  painter_.drawText(std::max(0, x), (linesPerPage_ + kFooterLines - 1) * lineHeight_ + ascent_, number);
+  painter_.drawText(std::max(0, x), (linesPerPage_ + kFooterLines - 1) * lineHeight_ + ascent_,
+                    number);
 }
 
 void TextDevice::End() {

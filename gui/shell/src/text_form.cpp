@@ -67,7 +67,8 @@ TTextForm::TTextForm(ChildWindowHost& main) : QMdiSubWindow(nullptr), main_(main
 bool TTextForm::eventFilter(QObject* watched, QEvent* event) {
   const bool pane = watched == RichEdit1 || watched == RichEdit2;
   const bool view = watched == RichEdit1->viewport() || watched == RichEdit2->viewport();
-  if ((pane && event->type() == QEvent::KeyRelease) || (view && event->type() == QEvent::MouseButtonRelease))
+  if ((pane && event->type() == QEvent::KeyRelease) ||
+      (view && event->type() == QEvent::MouseButtonRelease))
     main_.EditClick();
   return QMdiSubWindow::eventFilter(watched, event);
 }
@@ -83,8 +84,9 @@ void TTextForm::PositionWindow() {
 
 void TTextForm::SetCaption() {
   const bool result = Panes[0] && Panes[0]->Kind == ChildKind::Result;
-  setWindowTitle(QString::fromStdString(model::TextCaption(result, PaneFiles[0], RichEdit1->isVisibleTo(this),
-                                                           PaneFiles[1], RichEdit2->isVisibleTo(this))));
+  setWindowTitle(
+      QString::fromStdString(model::TextCaption(result, PaneFiles[0], RichEdit1->isVisibleTo(this),
+                                                PaneFiles[1], RichEdit2->isVisibleTo(this))));
 }
 
 void TTextForm::SetFont() {

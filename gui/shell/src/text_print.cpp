@@ -6,7 +6,6 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTextBlock>
-
 #include <string>
 #include <vector>
 
@@ -55,7 +54,8 @@ void TMainForm::PrintAFile(int tag) {
   }
   QPlainTextEdit* pane = text ? PaneOf(text, kind) : nullptr;
   const QRect selected = matrix ? matrix->SelectedBlock() : QRect();
-  const bool offer = matrix ? selected.width() * selected.height() > 1 : pane->textCursor().hasSelection();
+  const bool offer =
+      matrix ? selected.width() * selected.height() > 1 : pane->textCursor().hasSelection();
 
   QPrintDialog dialog(printer_.get(), this);
   dialog.setOption(QAbstractPrintDialog::PrintSelection, offer);
@@ -79,7 +79,8 @@ void TMainForm::PrintAFile(int tag) {
   if (matrix) {
     const int lastCol = matrix->Model->columnCount() - 1, lastRow = matrix->Model->rowCount() - 1;
     block = selection ? selected
-                      : QRect(QPoint(MatrixModel::kFixedCols, MatrixModel::kFixedRows), QPoint(lastCol, lastRow));
+                      : QRect(QPoint(MatrixModel::kFixedCols, MatrixModel::kFixedRows),
+                              QPoint(lastCol, lastRow));
     lines = TMatrixForm::BlockLineCount(block);
   } else if (selection) {
     chosen = SelectedLines(pane);
@@ -87,7 +88,8 @@ void TMainForm::PrintAFile(int tag) {
     lines = pane->document()->blockCount();
   }
 
-  const std::string caption = tag == kResultTxtTag ? "Printing RESULT.FIL" : "Printing " + r.ShortName;
+  const std::string caption =
+      tag == kResultTxtTag ? "Printing RESULT.FIL" : "Printing " + r.ShortName;
   if (!gauge->Update(caption)) {
     const auto& font = Settings.ChildFonts[matrix ? kMatrixPrinterFont : kTextPrinterFont];
     TextDevice device;

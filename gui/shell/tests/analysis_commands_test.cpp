@@ -57,7 +57,8 @@ TEST(AnalysisCommands, OrdinationNmsRunsScalerWithTheTypedValues) {
     EXPECT_EQ(setup.GraphColCheckBox->text(), "Calculate scores for Species by weighted averaging");
     setup.Edit("AxesEdit")->setText("3");
     setup.Edit("RealRunsEdit")->setText("10");
-    setup.Edit("StepLengthEdit")->setText(QString::fromStdString(fw::model::PointToDecimalSeparator("0.3")));
+    setup.Edit("StepLengthEdit")
+        ->setText(QString::fromStdString(fw::model::PointToDecimalSeparator("0.3")));
     setup.DistanceRadioGroup->SetItemIndex(1);
     setup.Button1->click();
     return d.result();

@@ -5,7 +5,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QPlainTextEdit>
-
 #include <charconv>
 #include <filesystem>
 #include <sstream>
@@ -24,7 +23,8 @@ using namespace fw::gui;
 namespace fs = std::filesystem;
 
 struct ProgramWindow : fwgui::MainWindow {
-  ProgramWindow() : MainWindow({.programDir = fwtest::programDir(), .engines = true, .size = {1000, 700}}) {
+  ProgramWindow()
+      : MainWindow({.programDir = fwtest::programDir(), .engines = true, .size = {1000, 700}}) {
     EXPECT_TRUE(Start());
     auto& o = fwgui::TMainFormTestAccess::Settings(*form).MainOptions;
     o.SuppressOpeningMsg = o.SuppressOrdGraphMsg = o.SuppressDendGraphMsg = true;
@@ -32,12 +32,14 @@ struct ProgramWindow : fwgui::MainWindow {
     fwgui::TMainFormTestAccess::Options(*form).Description = "Sample run";
   }
   void OpenEnvironment() {
-    fs::copy_file(fwtest::sourceDir() / "samples" / "gradients_env.wk1", work / "gradients_env.wk1");
+    fs::copy_file(fwtest::sourceDir() / "samples" / "gradients_env.wk1",
+                  work / "gradients_env.wk1");
     Open(ChildKind::Second, "gradients_env.wk1");
   }
   // Chooses the menu item with every dialog answered OK.
   void Choose(const char* item) {
-    for (int i = 0; i < 10; ++i) f.dialogs.script.push_back([](QDialog& d) { return fwgui::PressOk(d); });
+    for (int i = 0; i < 10; ++i)
+      f.dialogs.script.push_back([](QDialog& d) { return fwgui::PressOk(d); });
     QAction* a = form->MenuItem(QString::fromLatin1(item));
     ASSERT_NE(a, nullptr) << item;
     form->UpdateMenus();  // as opening a matrix from the File menu does
@@ -128,7 +130,8 @@ TEST(AnalysisRuns, EachLandedEngineRunsFromItsCommand) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.item);
-    if (!fs::exists(fwtest::programDir() / (std::string(c.engine) + fw::files::kLibrarySuffix))) continue;
+    if (!fs::exists(fwtest::programDir() / (std::string(c.engine) + fw::files::kLibrarySuffix)))
+      continue;
     ProgramWindow t;
     if (c.second) t.OpenEnvironment();
     auto& o = fwgui::TMainFormTestAccess::Options(*t.form);
@@ -141,22 +144,24 @@ TEST(AnalysisRuns, EachLandedEngineRunsFromItsCommand) {
     t.Choose(c.item);
     EXPECT_TRUE(t.Errors().empty()) << (t.Errors().empty() ? "" : t.Errors()[0].toStdString());
     EXPECT_NE(t.Pane(ChildKind::Result).indexOf(QString::fromLatin1(c.resultText)), -1)
-        << t.Pane(ChildKind::Result).left(600).toStdString() << " shown: " << t.f.dialogs.shown.size();
+        << t.Pane(ChildKind::Result).left(600).toStdString()
+        << " shown: " << t.f.dialogs.shown.size();
   }
 }
 
 // DCA and TWINSPAN: PORTER writes the condensed file, then the runner looks for the
 // second stage.
 TEST(AnalysisRuns, DcaAndTwinspanWriteTheCondensedFileThenSeekTheirSecondStage) {
-  for (const auto& [item, second] : {std::pair{"DCA", "DETREND"}, std::pair{"TWINSPAN", "DIVISIVE"}}) {
+  for (const auto& [item, second] :
+       {std::pair{"DCA", "DETREND"}, std::pair{"TWINSPAN", "DIVISIVE"}}) {
     SCOPED_TRACE(item);
     ProgramWindow t;
     t.Choose(item);
     EXPECT_TRUE(fs::exists(t.work / fw::files::kDecoFil));
     ASSERT_FALSE(t.Errors().empty());
-    EXPECT_EQ(t.Errors().back(), QString::fromStdString("Could not find " +
-                                                        (fwtest::programDir() / second).string() +
-                                                        fw::files::kLibrarySuffix));
+    EXPECT_EQ(t.Errors().back(),
+              QString::fromStdString("Could not find " + (fwtest::programDir() / second).string() +
+                                     fw::files::kLibrarySuffix));
     EXPECT_EQ(fwgui::TMainFormTestAccess::Options(*t.form).DCARA, 0);  // cleared after the run
   }
 }

@@ -67,15 +67,16 @@ TEST_F(EditTextTest, FindStopsAtTheEnd) {
     bool matchCase, wholeWord;
     std::vector<int> found;
   };
-  for (const Case& c : {Case{"any case, any part", false, false, {0, 11, 17, 23, 37}},
-                        Case{"whole words", false, true, {0, 11, 17, 37}},
-                        Case{"match case", true, false, {17}}}) {
+  for (const Case& c :
+       {Case{"any case, any part", false, false, {0, 11, 17, 23, 37}},
+        Case{"whole words", false, true, {0, 11, 17, 37}}, Case{"match case", true, false, {17}}}) {
     pane->moveCursor(QTextCursor::Start);
     Search(c.matchCase ? "Alpha" : "alpha", c.matchCase, c.wholeWord);
     std::vector<int> found;
     for (int at = FindNext(pane); at >= 0; at = FindNext(pane)) found.push_back(at);
     EXPECT_EQ(found, c.found) << c.name;
-    EXPECT_EQ(f.messages.shown.back(), QStringLiteral("\"%1\" not found").arg(c.matchCase ? "Alpha" : "alpha"))
+    EXPECT_EQ(f.messages.shown.back(),
+              QStringLiteral("\"%1\" not found").arg(c.matchCase ? "Alpha" : "alpha"))
         << c.name;
   }
   EXPECT_FALSE(form->TextFormOf(ChildKind::Result)->ResultModified());
@@ -108,10 +109,12 @@ TEST_F(EditTextTest, CopyAndSelectAllOfAMatrix) {
   TMatrixForm* m = form->MatrixFormOf(ChildKind::Main);
   form->findChild<QMdiArea*>()->setActiveSubWindow(m);
   form->MenuItem(QStringLiteral("SelectAll1"))->trigger();
-  EXPECT_EQ(m->SelectedBlock(), QRect(QPoint(1, 4), QPoint(12, 33)));  // never the header rows or names
+  EXPECT_EQ(m->SelectedBlock(),
+            QRect(QPoint(1, 4), QPoint(12, 33)));  // never the header rows or names
 
-  m->StringGrid1->selectionModel()->select(QItemSelection(m->Model->index(4, 2), m->Model->index(5, 3)),
-                                           QItemSelectionModel::ClearAndSelect);
+  m->StringGrid1->selectionModel()->select(
+      QItemSelection(m->Model->index(4, 2), m->Model->index(5, 3)),
+      QItemSelectionModel::ClearAndSelect);
   form->EditClick();
   ASSERT_TRUE(form->MenuItem(QStringLiteral("Copy1"))->isEnabled());
   form->MenuItem(QStringLiteral("Copy1"))->trigger();
@@ -123,7 +126,8 @@ TEST_F(EditTextTest, CopyAndSelectAllOfAMatrix) {
   EXPECT_EQ(lines[4].mid(20, 20).trimmed(), m->CellText(2, 4).trimmed());
 
   // One cell is no block to copy.
-  m->StringGrid1->selectionModel()->select(m->Model->index(4, 2), QItemSelectionModel::ClearAndSelect);
+  m->StringGrid1->selectionModel()->select(m->Model->index(4, 2),
+                                           QItemSelectionModel::ClearAndSelect);
   form->EditClick();
   EXPECT_FALSE(form->MenuItem(QStringLiteral("Copy1"))->isEnabled());
 }

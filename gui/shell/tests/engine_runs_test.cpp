@@ -39,7 +39,9 @@ struct RunFixture : fwgui::MainWindow {
     if (!t) return {};
     return (kind == ChildKind::Col ? t->RichEdit2 : t->RichEdit1)->toPlainText();
   }
-  bool Enabled(const char* item) const { return form->MenuItem(QString::fromLatin1(item))->isEnabled(); }
+  bool Enabled(const char* item) const {
+    return form->MenuItem(QString::fromLatin1(item))->isEnabled();
+  }
 };
 
 fw::model::RunRequest Request(const char* name, bool graphFiles) {
@@ -171,7 +173,8 @@ TEST(EngineRuns, OrdinationNmsRunsScalerAndShowsWhatItWrote) {
   EXPECT_NE(t.PaneText(ChildKind::Row).indexOf(QStringLiteral("30 points")), -1);
   EXPECT_NE(t.PaneText(ChildKind::Col).indexOf(QStringLiteral("12 points")), -1);
   EXPECT_EQ(fs::path(t.form->StressFileName()), t.work / fw::files::kStress);
-  EXPECT_EQ(fwtest::readFile(t.work / fw::files::kStress), fwtest::readFile(t.work / fw::files::kTempStress));
+  EXPECT_EQ(fwtest::readFile(t.work / fw::files::kStress),
+            fwtest::readFile(t.work / fw::files::kTempStress));
   EXPECT_TRUE(t.Enabled("NMSStress"));
   EXPECT_TRUE(t.Enabled("GraphOrdination"));
   EXPECT_TRUE(t.Enabled("AppendResults"));
@@ -210,8 +213,8 @@ TEST(EngineRuns, CancelFromTheProgressWindowStopsTheEngine) {
     TProgressForm& p = t.engines->Progress();
     if (!p.isVisible()) return;  // the engine has not shown its first caption yet
     poll.stop();
-    sawWindow = p.windowTitle() == QStringLiteral("Progress") && p.objectName() == QStringLiteral("ProgressDialog") &&
-                p.isModal();
+    sawWindow = p.windowTitle() == QStringLiteral("Progress") &&
+                p.objectName() == QStringLiteral("ProgressDialog") && p.isModal();
     const std::size_t before = t.f.messages.shown.size();
     t.form->DoFunction(Request("NOSUCHENGINE", false));
     secondRefused = t.f.messages.shown.size() == before;

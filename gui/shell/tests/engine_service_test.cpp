@@ -2,9 +2,10 @@
 // settings record, a missing engine is reported through the message seam, and a run that
 // could not start leaves the service free for the next one; a run refused because another
 // run holds the working folder says so in the error box and writes nothing.
+#include "fenwix/shell/engine_service.h"
+
 #include <filesystem>
 
-#include "fenwix/shell/engine_service.h"
 #include "fenwix/model/shell_messages.h"
 #include "fenwix/platform/file_lock.h"
 #include "fenwix/shell/main_form.h"

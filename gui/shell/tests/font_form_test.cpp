@@ -53,7 +53,8 @@ TEST(FontForm, CancelPageDefaultsAndOk) {
     fonts.TabDefaultsButtonClick();
     EXPECT_EQ(fonts.SizeLabels[2]->text(), QStringLiteral("Size: 8"));
     f.dialogs.script.push_front([](QDialog& nested) {
-      static_cast<QFontDialog&>(nested).setCurrentFont(QFont(QStringLiteral("DejaVu Sans Mono"), 16));
+      static_cast<QFontDialog&>(nested).setCurrentFont(
+          QFont(QStringLiteral("DejaVu Sans Mono"), 16));
       return int(mrOk);
     });
     fonts.FontsButtonClick(0);

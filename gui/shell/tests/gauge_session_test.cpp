@@ -1,11 +1,12 @@
 // The program's own gauge session over the real METER.so: captions and bar positions
 // reach the progress window, its Cancel comes back as the stop request, and a folder
 // without the library gives no session.
+#include "fenwix/shell/gauge_session.h"
+
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 
-#include "fenwix/shell/gauge_session.h"
 #include "fenwix/shell/progress_form.h"
 #include "fw_test.h"
 #include "gui_fakes.h"

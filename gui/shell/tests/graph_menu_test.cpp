@@ -4,11 +4,11 @@
 // shown; Scatterplot and Scatterplot Matrix show their own windows made at start.
 #include <QAction>
 #include <QApplication>
-#include <QLabel>
-#include <QTest>
 #include <QComboBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QTest>
 #include <filesystem>
 
 #include "fenwix/dialogs/graph_setup_forms.h"

@@ -85,13 +85,15 @@ TEST(HelpPages, EveryContextInTheCodeHasItsPage) {
     }
   }
   // The pages of the main window, the analysis commands and the graph windows.
-  for (const char* page : {"index.html", "howto.html", "nms.html", "pca.html", "cluster.html", "mrpp.html",
-                           "graph2d.html", "graph3d.html", "dendrogram.html", "scree.html", "scatterplot.html"})
+  for (const char* page :
+       {"index.html", "howto.html", "nms.html", "pca.html", "cluster.html", "mrpp.html",
+        "graph2d.html", "graph3d.html", "dendrogram.html", "scree.html", "scatterplot.html"})
     EXPECT_TRUE(fs::is_regular_file(HelpFolder() + page)) << page;
 }
 
 TEST(HelpPages, IndexLines) {
-  const HelpIndex index = HelpIndex::Parse("# comment\n4029 nms.html#setup  NMS setup\n\nx y\n12a z.html\n1 index.html\n");
+  const HelpIndex index = HelpIndex::Parse(
+      "# comment\n4029 nms.html#setup  NMS setup\n\nx y\n12a z.html\n1 index.html\n");
   EXPECT_EQ(index.Entries().size(), 2u);
   EXPECT_EQ(index.PageOf(4029), "nms.html#setup");
   EXPECT_EQ(index.PageOf(1), "index.html");
@@ -133,7 +135,8 @@ TEST(HelpPages, MissingPagesAreSaidPlainly) {
   BrowserHelpService help(HelpFolder(), messages);
   help.ShowContext(99999);
   ASSERT_EQ(messages.shown.size(), 1u);
-  EXPECT_EQ(messages.shown[0], QStringLiteral("There is no help page for this topic (help context 99999)."));
+  EXPECT_EQ(messages.shown[0],
+            QStringLiteral("There is no help page for this topic (help context 99999)."));
   EXPECT_EQ(help.Window(), nullptr);
 
   fwtest::TempDir empty;

@@ -8,13 +8,13 @@
 #include <QPushButton>
 #include <filesystem>
 
+#include "engine_run.h"
 #include "fenwix/dialogs/format_forms.h"
 #include "fenwix/dialogs/shell_forms.h"
+#include "fenwix/engine/matrix.h"
 #include "fenwix/shell/engine_service.h"
 #include "fenwix/shell/main_form.h"
 #include "fenwix/workfiles.h"
-#include "fenwix/engine/matrix.h"
-#include "engine_run.h"
 #include "fw_test.h"
 #include "main_window.h"
 
@@ -119,7 +119,6 @@ TEST(ImportExportWindow, CommaDelimitedFileInAndOutThroughPorter) {
   EXPECT_EQ(form->Options().ImportExportWorkFile, form->Child(ChildKind::Main).FileName);
 }
 
-
 // The main matrix exported in a format and imported back from that file: the same
 // values under the same names (types and labels are not carried by these formats).
 TEST(ImportExportWindow, CondensedAndListFilesTakeTheMatrixOutAndBack) {
@@ -155,7 +154,9 @@ TEST(ImportExportWindow, CondensedAndListFilesTakeTheMatrixOutAndBack) {
     w.f.files.answers.push_back(QString::fromStdString(file.string()));
     w.f.dialogs.script.push_back(c.exportSetup);
     w.form->MenuItem(QStringLiteral("ExportMainMatrix"))->trigger();
-    ASSERT_TRUE(fs::exists(file)) << (w.f.messages.shown.empty() ? "" : w.f.messages.shown.back().toStdString());
+    ASSERT_TRUE(fs::exists(file)) << (w.f.messages.shown.empty()
+                                          ? ""
+                                          : w.f.messages.shown.back().toStdString());
     EXPECT_FALSE(fs::exists(w.work / fw::files::kError));
 
     w.f.dialogs.script.push_back(ChooseFormat(c.format));
@@ -172,7 +173,8 @@ TEST(ImportExportWindow, CondensedAndListFilesTakeTheMatrixOutAndBack) {
 TEST(ImportExportWindow, CompactDataTakeTheMatrixOutAndBack) {
   fwgui::MainWindow w({.programDir = fwtest::programDir(), .engines = true});
   std::string species;
-  for (int j = 1; j <= 40; ++j) species += std::to_string(100 + j) + " T" + std::to_string(j) + "  Taxon\r\n";
+  for (int j = 1; j <= 40; ++j)
+    species += std::to_string(100 + j) + " T" + std::to_string(j) + "  Taxon\r\n";
   fwtest::writeFile(w.work / "species.txt", species);
   ASSERT_TRUE(w.Start());
   OpenFieldMatrix(w);
@@ -183,7 +185,8 @@ TEST(ImportExportWindow, CompactDataTakeTheMatrixOutAndBack) {
   w.f.dialogs.script.push_back(ChooseFormat(1));
   w.f.files.answers.push_back(file);
   w.f.files.answers.push_back(speciesFile);
-  w.f.dialogs.script.push_back([](QDialog& d) { return fwgui::PressOk(d); });  // real numbers, several lines
+  w.f.dialogs.script.push_back(
+      [](QDialog& d) { return fwgui::PressOk(d); });  // real numbers, several lines
   w.form->MenuItem(QStringLiteral("ExportMainMatrix"))->trigger();
   ASSERT_TRUE(fs::exists(w.work / "field.cmp"));
   EXPECT_FALSE(fs::exists(w.work / fw::files::kError));

@@ -43,8 +43,8 @@ class MainWindowTest : public ::testing::Test {
     fs::copy_file(fwtest::sourceDir() / "samples" / "gradients.wk1", work.path() / "gradients.wk1");
     const std::vector<float> scores{0.5f, -1.25f, 2.0f, 0.75f};  // 2 items by 2 axes
     const std::vector<std::string> names{"P1-1", "P1-2"};
-    ASSERT_FALSE(static_cast<bool>(fw::eng::writeGraphFile(work / "scores.gph", "Two plots", 2, 2,
-                                                          scores, names, fw::eng::GraphKind::Points)));
+    ASSERT_FALSE(static_cast<bool>(fw::eng::writeGraphFile(
+        work / "scores.gph", "Two plots", 2, 2, scores, names, fw::eng::GraphKind::Points)));
   }
 
   std::unique_ptr<TMainForm> Start(fwgui::Fakes& f, const fs::path& folder) {
@@ -89,7 +89,8 @@ TEST_F(MainWindowTest, OpensMatrixAndGraphFileAndReopensThemNextTime) {
   EXPECT_EQ(matrix->CellText(5, 9), QStringLiteral("6.6"));
   EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("MainPanel"))->text(),
             QStringLiteral(" Main:gradients.wk1"));
-  EXPECT_EQ(form->MenuItem(QStringLiteral("SaveAsMain"))->text(), QStringLiteral("&Main: gradients.wk1"));
+  EXPECT_EQ(form->MenuItem(QStringLiteral("SaveAsMain"))->text(),
+            QStringLiteral("&Main: gradients.wk1"));
   EXPECT_EQ(form->Options().ClustrOptions.DendrogramSpacing, 0);  // more than 24 rows
 
   f.files.answers.push_back(QString::fromStdString((work / "scores.gph").string()));
@@ -119,9 +120,11 @@ TEST_F(MainWindowTest, OpensMatrixAndGraphFileAndReopensThemNextTime) {
                   .contains(QStringLiteral("Two plots")));
   const QMenu* reopen = again->findChild<QMenu*>(QStringLiteral("MainMatrixReopen"));
   ASSERT_EQ(reopen->actions().size(), 1);
-  EXPECT_EQ(reopen->actions().front()->text().toStdString(), "&1 " + (work / "gradients.wk1").string());
+  EXPECT_EQ(reopen->actions().front()->text().toStdString(),
+            "&1 " + (work / "gradients.wk1").string());
   EXPECT_TRUE(again->MenuItem(QStringLiteral("Reopen"))->isEnabled());
-  EXPECT_TRUE(g.dialogs.shown.empty() || g.dialogs.shown.front() == QStringLiteral("TOpenDialogForm"));
+  EXPECT_TRUE(g.dialogs.shown.empty() ||
+              g.dialogs.shown.front() == QStringLiteral("TOpenDialogForm"));
   Close(again);
 }
 
@@ -138,7 +141,8 @@ TEST_F(MainWindowTest, FolderThatIsAFileBringsUpStartInAndWritesNothing) {
   EXPECT_EQ(f.dialogs.shown.front(), QStringLiteral("StartInForm"));
   EXPECT_TRUE(f.messages.saw(QStringLiteral("Exiting Fenwix")));
   Close(form);
-  EXPECT_EQ(FolderContents(work.path()), (std::vector<std::string>{"gradients.wk1", "plain", "scores.gph"}));
+  EXPECT_EQ(FolderContents(work.path()),
+            (std::vector<std::string>{"gradients.wk1", "plain", "scores.gph"}));
   EXPECT_EQ(fwtest::readFile(work / "plain"), "data");
 }
 
@@ -171,7 +175,9 @@ TEST_F(MainWindowTest, MenuStateFollowsTheWindows) {
   fwgui::Fakes f;
   auto form = Start(f, work.path());
   ASSERT_TRUE(form->FormShow());
-  auto enabled = [&](const char* name) { return form->MenuItem(QString::fromLatin1(name))->isEnabled(); };
+  auto enabled = [&](const char* name) {
+    return form->MenuItem(QString::fromLatin1(name))->isEnabled();
+  };
   EXPECT_FALSE(enabled("Edit"));
   EXPECT_FALSE(enabled("Window"));
   EXPECT_FALSE(enabled("Ordination"));
@@ -184,8 +190,8 @@ TEST_F(MainWindowTest, MenuStateFollowsTheWindows) {
   for (const char* on : {"Edit", "Window", "Ordination", "Groups", "ModifyData", "CloseMainMatrix",
                          "MainToSecond", "ScatterplotMatrix", "EditMatrixMain", "Advisor"})
     EXPECT_TRUE(enabled(on)) << on;
-  for (const char* off : {"SwapMainAndSecond", "GraphOrdination", "SaveMainMatrix", "CloseResultFile",
-                          "SecondToMain", "DeleteRowsBoth"})
+  for (const char* off : {"SwapMainAndSecond", "GraphOrdination", "SaveMainMatrix",
+                          "CloseResultFile", "SecondToMain", "DeleteRowsBoth"})
     EXPECT_FALSE(enabled(off)) << off;
 
   form->CloseAClick(ChildKind::Main);
@@ -318,20 +324,22 @@ TEST_F(MainWindowTest, GettingStartedCanBeSwitchedOffForGood) {
   EXPECT_EQ(f.dialogs.shown.back(), QStringLiteral("TOpenDialogForm"));
   EXPECT_TRUE(form->Preferences().MainOptions.SuppressOpeningMsg);
   Close(form);
-  EXPECT_NE(fwtest::readFile(work / fw::files::kIni).find("SuppressOpeningMsg=1"), std::string::npos);
+  EXPECT_NE(fwtest::readFile(work / fw::files::kIni).find("SuppressOpeningMsg=1"),
+            std::string::npos);
 }
 
 TEST_F(MainWindowTest, PanelClickOpensAndReopenEntriesShowNamesWithFolderHints) {
-  fwtest::writeFile(work / fw::files::kIni,
-                    "[FENWIX Options]\r\nReopenFilePaths=0\r\nReopenFileHints=1\r\nSuppressOpeningMsg=1\r\n");
+  fwtest::writeFile(
+      work / fw::files::kIni,
+      "[FENWIX Options]\r\nReopenFilePaths=0\r\nReopenFileHints=1\r\nSuppressOpeningMsg=1\r\n");
   fwgui::Fakes f;
   auto form = Start(f, work.path());
   ASSERT_TRUE(form->FormShow());
   f.files.answers.push_back(QString::fromStdString((work / "scores.gph").string()));
   QLabel* panel = form->findChild<QLabel*>(QStringLiteral("GraphColPanel"));
   ASSERT_NE(panel, nullptr);
-  QMouseEvent click(QEvent::MouseButtonPress, QPointF(3, 3), panel->mapToGlobal(QPointF(3, 3)), Qt::LeftButton,
-                    Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent click(QEvent::MouseButtonPress, QPointF(3, 3), panel->mapToGlobal(QPointF(3, 3)),
+                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(panel, &click);
   ASSERT_EQ(f.files.asked.size(), 1u);
   EXPECT_EQ(f.files.asked[0].title, QStringLiteral("Open Col File"));

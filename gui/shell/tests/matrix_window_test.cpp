@@ -229,7 +229,9 @@ TEST_F(MatrixWindowTest, RowNamesThatDifferAreReported) {
   wk1::appendLabel(b, 1, 2, "Q");
   wk1::appendLabel(b, 1, 3, "x");
   for (int r = 0; r < 30; ++r) {
-    wk1::appendLabel(b, 0, r + 4, r == 6 ? "Other" : "P" + std::to_string(r / 6 + 1) + "-" + std::to_string(r % 6 + 1));
+    wk1::appendLabel(
+        b, 0, r + 4,
+        r == 6 ? "Other" : "P" + std::to_string(r / 6 + 1) + "-" + std::to_string(r % 6 + 1));
     wk1::appendInteger(b, 1, r + 4, static_cast<std::int16_t>(r));
   }
   wk1::appendEof(b);

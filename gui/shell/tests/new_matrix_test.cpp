@@ -17,7 +17,8 @@ namespace {
 using namespace fw::gui;
 namespace fs = std::filesystem;
 
-std::function<int(QDialog&)> Params(const char* rows, const char* rowName, const char* cols, const char* colName) {
+std::function<int(QDialog&)> Params(const char* rows, const char* rowName, const char* cols,
+                                    const char* colName) {
   return [=](QDialog& d) {
     auto& p = static_cast<fw::dialogs::TMatrixParamsForm&>(d);
     p.StandsRowsEdit->setText(QString::fromLatin1(rows));
@@ -56,8 +57,8 @@ TEST(NewMatrix, TypedInTheGridAndSavedUnderTheUsersName) {
   EXPECT_EQ(m.CellText(0, 0), QStringLiteral("2"));
   EXPECT_EQ(m.CellText(1, 1), QStringLiteral("Taxa"));
   const std::vector<std::pair<std::pair<int, int>, const char*>> cells{
-      {{1, 2}, "Q"}, {{2, 2}, "Q"}, {{1, 3}, "SpA"}, {{2, 3}, "SpB"}, {{0, 4}, "R1"},
-      {{1, 4}, "1"}, {{2, 4}, "2.5"}, {{0, 5}, "R2"}, {{1, 5}, "32768"}, {{2, 5}, "0"}};
+      {{1, 2}, "Q"}, {{2, 2}, "Q"},   {{1, 3}, "SpA"}, {{2, 3}, "SpB"},   {{0, 4}, "R1"},
+      {{1, 4}, "1"}, {{2, 4}, "2.5"}, {{0, 5}, "R2"},  {{1, 5}, "32768"}, {{2, 5}, "0"}};
   for (const auto& [at, text] : cells)
     m.Model->setData(m.Model->index(at.second, at.first), QString::fromLatin1(text), Qt::EditRole);
 

@@ -220,7 +220,8 @@ TEST(Projects, ClosingTheProgramAsksToSaveAModifiedProject) {
   p.Close();
   ASSERT_FALSE(p.f.messages.shown.empty());
   EXPECT_EQ(p.f.messages.shown.back(), Q(project) + " has been modified.\rSave project?");
-  EXPECT_NE(fwtest::readFile(project).find("[Main Window]\r\nFile=" + (s / "plots.wk1").string() + "\r\n"),
+  EXPECT_NE(fwtest::readFile(project).find("[Main Window]\r\nFile=" + (s / "plots.wk1").string() +
+                                           "\r\n"),
             std::string::npos);
   // The settings file names the project for the next start.
   EXPECT_NE(fwtest::readFile(p.work / fw::files::kIni).find("Project=" + project.string() + "\r\n"),

@@ -104,7 +104,8 @@ TEST(UnsavedWork, CancellingTheQuestionOnCloseKeepsTheWindowsOpen) {
   t.form->close();
   EXPECT_TRUE(t.form->isVisible());
   EXPECT_NE(t.form->Window(ChildKind::Main), nullptr);
-  EXPECT_EQ(t.f.dialogs.shown, (std::vector<QString>{QStringLiteral("TModifiedForm"), QStringLiteral("TModifiedForm")}));
+  EXPECT_EQ(t.f.dialogs.shown, (std::vector<QString>{QStringLiteral("TModifiedForm"),
+                                                     QStringLiteral("TModifiedForm")}));
   EXPECT_EQ(fwtest::readFile(t.work / "gradients.wk1"),
             fwtest::readFile(fwtest::sourceDir() / "samples" / "gradients.wk1"));
 }
@@ -229,7 +230,8 @@ TEST(UnsavedWork, DataCellsTakeNumbersAndDefinitionCellsGoThroughTheParameters) 
   MatrixModel& model = *t.Matrix().Model;
   const QModelIndex cell = model.index(6, 2);
   QAbstractItemDelegate* delegate = grid->itemDelegate();
-  std::unique_ptr<QWidget> editor(delegate->createEditor(grid->viewport(), QStyleOptionViewItem(), cell));
+  std::unique_ptr<QWidget> editor(
+      delegate->createEditor(grid->viewport(), QStyleOptionViewItem(), cell));
   auto* edit = qobject_cast<QLineEdit*>(editor.get());
   ASSERT_NE(edit, nullptr);
   ASSERT_NE(edit->validator(), nullptr);
@@ -237,7 +239,8 @@ TEST(UnsavedWork, DataCellsTakeNumbersAndDefinitionCellsGoThroughTheParameters) 
   int pos = 0;
   EXPECT_EQ(edit->validator()->validate(letters, pos), QValidator::Invalid);
   // Typed with the locale's separator, stored with "." so that it saves as a number.
-  edit->setText(QStringLiteral("1") + QLatin1Char(fw::model::LocaleDecimalSeparator()) + QStringLiteral("5"));
+  edit->setText(QStringLiteral("1") + QLatin1Char(fw::model::LocaleDecimalSeparator()) +
+                QStringLiteral("5"));
   delegate->setModelData(edit, &model, cell);
   EXPECT_EQ(model.Typed(2, 6), QStringLiteral("1.5"));
   EXPECT_TRUE(t.Matrix().Modified);

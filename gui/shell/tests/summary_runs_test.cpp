@@ -18,7 +18,8 @@ using namespace fw::gui;
 namespace fs = std::filesystem;
 
 struct SummaryRun : fwgui::MainWindow {
-  SummaryRun() : MainWindow({.programDir = fwtest::programDir(), .engines = true, .size = {1000, 700}}) {
+  SummaryRun()
+      : MainWindow({.programDir = fwtest::programDir(), .engines = true, .size = {1000, 700}}) {
     EXPECT_TRUE(Start());
     fwgui::TMainFormTestAccess::Settings(*form).MainOptions.SuppressOpeningMsg = true;
     Open(ChildKind::Main, "gradients.wk1");
@@ -39,7 +40,8 @@ struct SummaryRun : fwgui::MainWindow {
 TEST(SummaryRuns, RowAndColumnSummaryRunsMargins) {
   SummaryRun t;
   fwgui::TMainFormTestAccess::Options(*t.form).Description = "Margins of gradients";
-  for (int i = 0; i < 2; ++i) t.f.dialogs.script.push_back([](QDialog& d) { return fwgui::PressOk(d); });
+  for (int i = 0; i < 2; ++i)
+    t.f.dialogs.script.push_back([](QDialog& d) { return fwgui::PressOk(d); });
   t.Choose("RowColumnSummary");
   EXPECT_EQ(t.f.dialogs.shown, (std::vector<QString>{"TRowColsForm", "TDescribeForm"}));
   EXPECT_FALSE(t.f.messages.saw(QStringLiteral("rror")));
@@ -83,11 +85,14 @@ TEST(SummaryRuns, WriteDistanceMatrixRunsPairwiseIntoBothFiles) {
   o.DistanceMatrixOptions.SpreadsheetFileType = 1;  // CSV
   const fs::path sheet = t.work / "dist.csv";
   t.f.files.answers.push_back(QString::fromStdString(sheet.string()));
-  for (int i = 0; i < 2; ++i) t.f.dialogs.script.push_back([](QDialog& d) { return fwgui::PressOk(d); });
+  for (int i = 0; i < 2; ++i)
+    t.f.dialogs.script.push_back([](QDialog& d) { return fwgui::PressOk(d); });
   t.Choose("WriteDistanceMatrix");
-  EXPECT_EQ(t.f.dialogs.shown, (std::vector<QString>{"TWriteDistanceMatrixSetupForm", "TDescribeForm"}));
+  EXPECT_EQ(t.f.dialogs.shown,
+            (std::vector<QString>{"TWriteDistanceMatrixSetupForm", "TDescribeForm"}));
   EXPECT_FALSE(t.f.messages.saw(QStringLiteral("rror")));
-  EXPECT_TRUE(t.ResultText().contains(QStringLiteral("Distance matrix calculated from main matrix.")));
+  EXPECT_TRUE(
+      t.ResultText().contains(QStringLiteral("Distance matrix calculated from main matrix.")));
   ASSERT_TRUE(fs::exists(sheet));
   // 30 sample units: a header line and a line per unit in the full matrix.
   const std::string csv = fwtest::readFile(sheet);

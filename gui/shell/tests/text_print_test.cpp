@@ -30,7 +30,8 @@ namespace fs = std::filesystem;
 // The pages of a PDF as lines of text, blank lines dropped.
 std::vector<QStringList> PdfPages(const fs::path& pdf) {
   QProcess p;
-  p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QString::fromStdString(pdf.string()), QStringLiteral("-")});
+  p.start(QStringLiteral("pdftotext"),
+          {QStringLiteral("-layout"), QString::fromStdString(pdf.string()), QStringLiteral("-")});
   EXPECT_TRUE(p.waitForFinished(30000));
   QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
   if (!pages.isEmpty() && pages.back().trimmed().isEmpty()) pages.removeLast();
@@ -38,7 +39,8 @@ std::vector<QStringList> PdfPages(const fs::path& pdf) {
   for (const QString& page : pages) {
     QStringList lines;
     for (const QString& l : page.split(QLatin1Char('\n')))
-      if (!l.trimmed().isEmpty()) lines << (l.trimmed().startsWith(QLatin1String("Page ")) ? l.trimmed() : l);
+      if (!l.trimmed().isEmpty())
+        lines << (l.trimmed().startsWith(QLatin1String("Page ")) ? l.trimmed() : l);
     out.push_back(lines);
   }
   return out;
@@ -60,8 +62,8 @@ class PrintTest : public ::testing::Test {
       QPrinter* p = dialog->printer();
       p->setOutputFormat(QPrinter::PdfFormat);
       p->setOutputFileName(QString::fromStdString(pdf.string()));
-      p->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(15, 15, 15, 15),
-                                   QPageLayout::Millimeter));
+      p->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                   QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter));
       p->setPrintRange(selection ? QPrinter::Selection : QPrinter::AllPages);
       return static_cast<int>(QDialog::Accepted);
     });
@@ -93,9 +95,10 @@ TEST_F(PrintTest, ResultTextPagesHaveHeaderNumbersAndFullPages) {
   // Lines per page: the printable height (297 - 30 mm) over the printer font's line
   // spacing, less the blank line and the page number.
   QPrinter printer(QPrinter::HighResolution);
-  printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(15, 15, 15, 15),
-                                    QPageLayout::Millimeter));
-  const QFont font = fw::dialogs::ToQFont(fwgui::TMainFormTestAccess::Settings(*form).ChildFonts[3]);
+  printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                    QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter));
+  const QFont font =
+      fw::dialogs::ToQFont(fwgui::TMainFormTestAccess::Settings(*form).ChildFonts[3]);
   const int spacing = QFontMetrics(font, &printer).lineSpacing();
   const int perPage = static_cast<int>(267.0 / 25.4 * printer.resolution()) / spacing - 2;
   ASSERT_GT(perPage, 40);  // 8-point lines on A4
@@ -142,7 +145,8 @@ TEST_F(PrintTest, MatrixAllDataAndSelectedBlock) {
   w.Open(ChildKind::Main, "gradients.wk1");
   TMatrixForm* m = form->MatrixFormOf(ChildKind::Main);
   ASSERT_NE(m, nullptr);
-  const int cols = form->Child(ChildKind::Main).NumCols, rows = form->Child(ChildKind::Main).NumRows;
+  const int cols = form->Child(ChildKind::Main).NumCols,
+            rows = form->Child(ChildKind::Main).NumRows;
   ASSERT_EQ(cols, 12);
   ASSERT_EQ(rows, 30);
 
@@ -155,8 +159,10 @@ TEST_F(PrintTest, MatrixAllDataAndSelectedBlock) {
   QStringList lines = pages[0];
   ASSERT_EQ(lines.size(), 1 + 4 + 30 + 1);
   EXPECT_EQ(lines[0], QStringLiteral("gradients.wk1"));
-  EXPECT_EQ(lines[1].split(QLatin1Char(' '), Qt::SkipEmptyParts).size(), 2);  // the row count and label
-  EXPECT_TRUE(lines[3].trimmed().startsWith(QStringLiteral("Q")));  // the types, after an empty name cell
+  EXPECT_EQ(lines[1].split(QLatin1Char(' '), Qt::SkipEmptyParts).size(),
+            2);  // the row count and label
+  EXPECT_TRUE(
+      lines[3].trimmed().startsWith(QStringLiteral("Q")));  // the types, after an empty name cell
   // Each row: its name and its values in fields of 20 characters, cut at the page's edge
   // (lines are never wrapped): the first values of row 5 of the sheet.
   const QStringList first = lines[5].split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -177,7 +183,8 @@ TEST_F(PrintTest, MatrixAllDataAndSelectedBlock) {
   lines = pages[0];
   ASSERT_EQ(lines.size(), 1 + 4 + 5 + 1);
   EXPECT_EQ(lines[3].split(QLatin1Char(' '), Qt::SkipEmptyParts).size(), 3);
-  for (int r = 5; r < 10; ++r) EXPECT_EQ(lines[r].split(QLatin1Char(' '), Qt::SkipEmptyParts).size(), 4);
+  for (int r = 5; r < 10; ++r)
+    EXPECT_EQ(lines[r].split(QLatin1Char(' '), Qt::SkipEmptyParts).size(), 4);
   EXPECT_EQ(lines[5].split(QLatin1Char(' '), Qt::SkipEmptyParts)[0],
             m->CellText(0, 5).trimmed());  // the block's first row
 }

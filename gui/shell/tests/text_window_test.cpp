@@ -21,8 +21,10 @@ namespace fs = std::filesystem;
 class TextWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    fwtest::writeFile(work / "rows.gph", "Rows\r\n     2 points\r\nP1-1         0.50000    -1.25000\r\n");
-    fwtest::writeFile(work / "cols.gph", "Cols\r\n     1 points\r\nCarexaqu     2.00000     0.75000\r\n");
+    fwtest::writeFile(work / "rows.gph",
+                      "Rows\r\n     2 points\r\nP1-1         0.50000    -1.25000\r\n");
+    fwtest::writeFile(work / "cols.gph",
+                      "Cols\r\n     1 points\r\nCarexaqu     2.00000     0.75000\r\n");
     fwtest::writeFile(work / "results.txt", "Fenwix, an earlier run\r\n");
     ASSERT_TRUE(w.Start());
   }

@@ -29,7 +29,8 @@ static void listFrame(FILE* out, const Frame* f) {
   fprintf(out, "frame %d %d %d %d %d %d %d %d\n", f->left, f->top, f->width, f->height, f->delay,
           f->disposal, f->transparent, f->interlace);
   for (int y = 0; y < f->height; ++y)
-    for (int x = 0; x < f->width; ++x) fprintf(out, "%d%c", f->pixel(x, y), x + 1 < f->width ? ' ' : '\n');
+    for (int x = 0; x < f->width; ++x)
+      fprintf(out, "%d%c", f->pixel(x, y), x + 1 < f->width ? ' ' : '\n');
 }
 
 static ColorMapObject* ramp(int n) {
@@ -70,7 +71,8 @@ static void writeGif(const char* path, int screenW, int screenH, int globalColou
     GifPixelType* row = malloc((size_t)f->width);
     static const int start[] = {0, 4, 2, 1}, step[] = {8, 8, 4, 2};
     for (int pass = 0; pass < (f->interlace ? 4 : 1); ++pass)
-      for (int y = f->interlace ? start[pass] : 0; y < f->height; y += f->interlace ? step[pass] : 1) {
+      for (int y = f->interlace ? start[pass] : 0; y < f->height;
+           y += f->interlace ? step[pass] : 1) {
         for (int x = 0; x < f->width; ++x) row[x] = (GifPixelType)f->pixel(x, y);
         if (EGifPutLine(g, row, f->width) == GIF_ERROR) die("line", g->Error);
       }

@@ -27,7 +27,8 @@ int FakeMessages::Show(const QString& text, fw::gui::MsgIcon icon, fw::gui::MsgB
     return a;
   }
   using fw::gui::MsgButtons;
-  return buttons == MsgButtons::Ok || buttons == MsgButtons::OkCancel ? fw::gui::mrOk : fw::gui::mrNo;
+  return buttons == MsgButtons::Ok || buttons == MsgButtons::OkCancel ? fw::gui::mrOk
+                                                                      : fw::gui::mrNo;
 }
 
 bool FakeMessages::saw(const QString& part) const {
@@ -91,8 +92,10 @@ bool FakeDesktop::Open(const QString& target) {
   return works;
 }
 
-bool FakeDesktop::Start(const QString& program, const QStringList& arguments, const QString& folder) {
-  started.push_back(program + QLatin1Char('|') + arguments.join(QLatin1Char(',')) + QLatin1Char('|') + folder);
+bool FakeDesktop::Start(const QString& program, const QStringList& arguments,
+                        const QString& folder) {
+  started.push_back(program + QLatin1Char('|') + arguments.join(QLatin1Char(',')) +
+                    QLatin1Char('|') + folder);
   return works;
 }
 

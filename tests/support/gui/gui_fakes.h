@@ -1,15 +1,14 @@
 // Scripted stand-ins for the program's seams, and the one QApplication of a test binary.
 #pragma once
 
+#include <QApplication>
+#include <QDialog>
 #include <deque>
 #include <functional>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
-
-#include <QApplication>
-#include <QDialog>
 
 #include "fenwix/kit/qt_services.h"
 #include "fenwix/kit/seams.h"

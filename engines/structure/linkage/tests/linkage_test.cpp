@@ -282,7 +282,6 @@ TEST(Linkage, CancelAtTheFirstCaptionLeavesEmptyFiles) {
   EXPECT_EQ(run.read(fw::files::kDendrogram), "");
 }
 
-
 TEST(Linkage, GroupMembershipAtEveryLevelFromFourGroups) {
   // Group average of the fixture; the expected groups come from replaying R's merges.
   LinkageRun run(fixture());

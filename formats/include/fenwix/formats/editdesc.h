@@ -15,8 +15,8 @@ namespace fw::eng {
 struct EditItem {
   enum class Kind { Group, I, F, E, D, G, A, X, Slash, Colon, Text, Scale } kind = Kind::Group;
   int repeat = 1;
-  int w = -1, d = -1, e = 0;  // I: d is the minimum digits m; X: w is the count; Scale: w is k
-  std::string text;           // Text
+  int w = -1, d = -1, e = 0;       // I: d is the minimum digits m; X: w is the count; Scale: w is k
+  std::string text;                // Text
   std::vector<EditItem> children;  // Group
 };
 

@@ -51,8 +51,8 @@ class FieldCursor {
   bool real(std::size_t w, int d, double& out);
   // Aw: the w characters padded with blanks to w (trailing blanks kept).
   void text(std::size_t w, std::string& out);
-  void skip(std::size_t n) { pos_ += n; }       // nX
-  std::size_t column() const { return pos_; }   // 0-based
+  void skip(std::size_t n) { pos_ += n; }      // nX
+  std::size_t column() const { return pos_; }  // 0-based
   bool ok() const { return ok_; }
 
  private:

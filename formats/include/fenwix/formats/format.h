@@ -48,13 +48,13 @@ namespace fw::eng {
 class ArgCursor;
 
 // ---- single fields: each appends exactly its width to `out` ----------------
-void putI(std::string& out, long long v, int w, int m = -1);                 // Iw, Iw.m
-void putF(std::string& out, double v, int w, int d);                          // Fw.d
-void putE(std::string& out, double v, int w, int d, int scale = 0,           // Ew.d, 1PEw.d,
-          int expDigits = 0, char letter = 'E');                              // Ew.dEe, Dw.d
+void putI(std::string& out, long long v, int w, int m = -1);        // Iw, Iw.m
+void putF(std::string& out, double v, int w, int d);                // Fw.d
+void putE(std::string& out, double v, int w, int d, int scale = 0,  // Ew.d, 1PEw.d,
+          int expDigits = 0, char letter = 'E');                    // Ew.dEe, Dw.d
 void putG(std::string& out, double v, int w, int d, int scale = 0, int expDigits = 0);  // Gw.d
-void putA(std::string& out, std::string_view s, int w = -1);                  // Aw; A when w < 0
-void putX(std::string& out, int n);                                           // nX
+void putA(std::string& out, std::string_view s, int w = -1);  // Aw; A when w < 0
+void putX(std::string& out, int n);                           // nX
 
 // ---- values handed to a format ------------------------------------------------
 // One value or a run of values (a span expands to its elements in order).
@@ -144,10 +144,10 @@ class TextOut {
 
   void write(const Format& f, std::initializer_list<FmtArg> args);
   void write(std::string_view spec, std::initializer_list<FmtArg> args);
-  void list(std::initializer_list<FmtArg> args);    // one list-directed output
-  void line(std::string_view text = {});            // one record as it stands
-  void raw(std::string_view bytes);                 // bytes as they are
-  bool close();                                     // false when any write or the close failed
+  void list(std::initializer_list<FmtArg> args);  // one list-directed output
+  void line(std::string_view text = {});          // one record as it stands
+  void raw(std::string_view bytes);               // bytes as they are
+  bool close();                                   // false when any write or the close failed
   void discard();  // a replacement is dropped; a plain file keeps what was written
 
  private:

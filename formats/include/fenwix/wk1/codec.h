@@ -27,13 +27,13 @@ inline constexpr std::uint16_t kVersionWks = 0x0404;  // written by the program 
 inline constexpr std::uint16_t kVersionWk1 = 0x0406;  // written by the engines
 inline constexpr std::uint8_t kFormatByte = 0x71;     // the cell format every writer uses
 inline constexpr char kLabelPrefix = '\'';
-inline constexpr std::size_t kHeaderSize = 4;         // opcode + body length
+inline constexpr std::size_t kHeaderSize = 4;  // opcode + body length
 // Fixed body bytes before the value / text: format byte, column, row.
 inline constexpr std::size_t kCellFixed = 5;
 inline constexpr std::uint16_t kIntegerBody = 7;
 inline constexpr std::uint16_t kNumberBody = 13;
 inline constexpr std::uint16_t kLabelFixedBody = 7;  // format, column, row, prefix, NUL
-inline constexpr int kMaxCoordinate = 32767;          // cells lie in 0..32767 both ways
+inline constexpr int kMaxCoordinate = 32767;         // cells lie in 0..32767 both ways
 
 // ---- encoding: each appends one whole record to `out` ----
 void appendBof(std::string& out, std::uint16_t version);

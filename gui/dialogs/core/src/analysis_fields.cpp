@@ -16,7 +16,9 @@ using K = FieldKind;
 using F = KeyFilter;
 
 constexpr FieldSpec flag(const char* control, const char* key) { return {K::Flag, control, key}; }
-constexpr FieldSpec choice(const char* control, const char* key) { return {K::Choice, control, key}; }
+constexpr FieldSpec choice(const char* control, const char* key) {
+  return {K::Choice, control, key};
+}
 constexpr FieldSpec integer(const char* control, const char* key, int length, double lo, double hi,
                             F filter = F::Integer) {
   return {K::IntegerText, control, key, 0, filter, length, lo, hi};
@@ -97,10 +99,8 @@ const std::array kClustrBeta{
 const std::array kGroupingMatrix{choice("GroupingIndexRadioGroup", "MRPPGroupingMatrix")};
 
 const std::array kMrpp{
-    choice("DistanceRadioGroup", "MRPPDistance"),
-    choice("OptionRadioGroup", "MRPPWeight"),
-    flag("ExcludeCheckBox", "MRPPExclude"),
-    flag("PairwiseCheckBox", "MRPPPairwise"),
+    choice("DistanceRadioGroup", "MRPPDistance"), choice("OptionRadioGroup", "MRPPWeight"),
+    flag("ExcludeCheckBox", "MRPPExclude"),       flag("PairwiseCheckBox", "MRPPPairwise"),
     flag("TransformCheckBox", "MRPPTransform"),
 };
 
@@ -193,8 +193,8 @@ CutLevelWalk WalkCutLevels(const std::vector<std::string>& edits) {
     if (!(previous < v)) {
       walk.failed = i;
       walk.refuseOrCancel = true;
-      walk.message = "User defined cutoff levels must be in ascending order. The values " + previousText + " and " +
-                     text + " are in descending order.";
+      walk.message = "User defined cutoff levels must be in ascending order. The values " +
+                     previousText + " and " + text + " are in descending order.";
       return walk;
     }
     walk.stored.push_back(text);
@@ -211,18 +211,28 @@ CutLevelWalk WalkCutLevels(const std::vector<std::string>& edits) {
 
 std::string PerMANOVADesignSentence(int design, const std::string& f1, const std::string& f2) {
   switch (design) {
-    case 0: return "Replicates within " + f1 + " as grouping variable.";
-    case 1: return "Replicates within " + f1 + " and " + f2 + " as grouping variables.";
-    case 2: return "Replicates within " + f1 + " nested within " + f2 + " as grouping variable.";
-    case 3: return "Replicates nested within " + f1 + ", nested within " + f2 + ".";
-    case 4: return "Blocks are " + f1 + ", fixed factor " + f2 + " is grouping variable.";
-    default: return {};
+    case 0:
+      return "Replicates within " + f1 + " as grouping variable.";
+    case 1:
+      return "Replicates within " + f1 + " and " + f2 + " as grouping variables.";
+    case 2:
+      return "Replicates within " + f1 + " nested within " + f2 + " as grouping variable.";
+    case 3:
+      return "Replicates nested within " + f1 + ", nested within " + f2 + ".";
+    case 4:
+      return "Blocks are " + f1 + ", fixed factor " + f2 + " is grouping variable.";
+    default:
+      return {};
   }
 }
 
 std::string ClusterWarningText(int method) {
-  const char* name = method == 2 ? "Median" : method == 5 ? "Ward's" : method == 7 ? "McQuitty's" : "";
-  return std::string(name) + " linkage method is incompatible\nwith Sorensen and Jaccard distances.";
+  const char* name = method == 2   ? "Median"
+                     : method == 5 ? "Ward's"
+                     : method == 7 ? "McQuitty's"
+                                   : "";
+  return std::string(name) +
+         " linkage method is incompatible\nwith Sorensen and Jaccard distances.";
 }
 
 std::vector<std::string> ColumnRelItems(const std::string& c) {

@@ -23,8 +23,8 @@ std::string Trim(std::string_view s) {
 }  // namespace
 
 StandsMatchResult CompareRowNames(const std::vector<std::string>& mainNames,
-                                  const std::vector<std::string>& secondNames, const std::string& rowEntity,
-                                  bool labelsFromSecond) {
+                                  const std::vector<std::string>& secondNames,
+                                  const std::string& rowEntity, bool labelsFromSecond) {
   StandsMatchResult r;
   if (mainNames.empty() || secondNames.empty() || mainNames.size() != secondNames.size()) {
     r.match = false;
@@ -34,7 +34,8 @@ StandsMatchResult CompareRowNames(const std::vector<std::string>& mainNames,
   if (labelsFromSecond) return r;
   for (std::size_t i = 0; i < mainNames.size(); ++i) {
     if (mainNames[i] == secondNames[i]) continue;
-    r.warnings.push_back(msg::RowNameMismatch(rowEntity, i + 1 + kWorksheetHeaderRows, mainNames[i], secondNames[i]));
+    r.warnings.push_back(msg::RowNameMismatch(rowEntity, i + 1 + kWorksheetHeaderRows, mainNames[i],
+                                              secondNames[i]));
   }
   return r;
 }
@@ -48,8 +49,9 @@ AxesCheck HasThreeAxes(const std::filesystem::path& file) {
   }
   const std::string point = Trim(line);
   if (point.size() <= kThirdScoreColumn) return AxesCheck::Fewer;
-  return Trim(std::string_view(point).substr(kThirdScoreColumn, kScoreWidth)).empty() ? AxesCheck::Fewer
-                                                                                       : AxesCheck::Three;
+  return Trim(std::string_view(point).substr(kThirdScoreColumn, kScoreWidth)).empty()
+             ? AxesCheck::Fewer
+             : AxesCheck::Three;
 }
 
 std::string ThreeAxesMessage(const std::filesystem::path& file) {

@@ -30,10 +30,12 @@ bool isDecimalInteger(std::string_view text) {
 CheckResult checkField(const FieldSpec& f, std::string_view text, model::NumberLocale locale) {
   switch (f.kind) {
     case FieldKind::IntegerText: {
-      CheckResult r = model::CheckIntegerEdit(text, static_cast<std::int32_t>(f.lo), static_cast<std::int32_t>(f.hi),
-                                              f.allowBlank, locale);
+      CheckResult r =
+          model::CheckIntegerEdit(text, static_cast<std::int32_t>(f.lo),
+                                  static_cast<std::int32_t>(f.hi), f.allowBlank, locale);
       if (r && !text.empty() && !isDecimalInteger(text))
-        r = model::CheckIntegerEdit("", static_cast<std::int32_t>(f.lo), static_cast<std::int32_t>(f.hi), false, locale);
+        r = model::CheckIntegerEdit("", static_cast<std::int32_t>(f.lo),
+                                    static_cast<std::int32_t>(f.hi), false, locale);
       return r;
     }
     case FieldKind::RealText: {
@@ -60,8 +62,10 @@ std::string trimmed(std::string_view text) {
 
 }  // namespace
 
-std::optional<FieldError> ValidateFields(std::span<const FieldSpec> fields, std::span<const std::string> values,
-                                         const std::vector<bool>& checked, model::NumberLocale locale) {
+std::optional<FieldError> ValidateFields(std::span<const FieldSpec> fields,
+                                         std::span<const std::string> values,
+                                         const std::vector<bool>& checked,
+                                         model::NumberLocale locale) {
   for (std::size_t i = 0; i < fields.size() && i < values.size(); ++i) {
     if (i < checked.size() && !checked[i]) continue;
     CheckResult r = checkField(fields[i], values[i], locale);
@@ -74,8 +78,9 @@ bool ReadsAsNumber(const FieldSpec& field, std::string_view text, model::NumberL
   switch (field.kind) {
     case FieldKind::IntegerText:
       return isDecimalInteger(text) &&
-             static_cast<bool>(model::CheckIntegerEdit(text, std::numeric_limits<std::int32_t>::min(),
-                                                       std::numeric_limits<std::int32_t>::max(), false, locale));
+             static_cast<bool>(
+                 model::CheckIntegerEdit(text, std::numeric_limits<std::int32_t>::min(),
+                                         std::numeric_limits<std::int32_t>::max(), false, locale));
     case FieldKind::RealText:
       return static_cast<bool>(model::CheckRealEdit(text, false, -std::numeric_limits<float>::max(),
                                                     std::numeric_limits<float>::max(), locale));
@@ -84,8 +89,10 @@ bool ReadsAsNumber(const FieldSpec& field, std::string_view text, model::NumberL
   }
 }
 
-std::optional<model::OptionField> BoundVariable(const FieldSpec& field, model::AnalysisOptions& options) {
-  return field.key ? model::FieldByKey(options, field.key) : model::FieldByRecord(options, field.record);
+std::optional<model::OptionField> BoundVariable(const FieldSpec& field,
+                                                model::AnalysisOptions& options) {
+  return field.key ? model::FieldByKey(options, field.key)
+                   : model::FieldByRecord(options, field.record);
 }
 
 std::string LoadField(const FieldSpec& field, model::AnalysisOptions& options) {
@@ -98,8 +105,8 @@ std::string LoadField(const FieldSpec& field, model::AnalysisOptions& options) {
   return v->text();
 }
 
-void StoreField(const FieldSpec& field, std::string_view value, bool wasChecked, model::AnalysisOptions& options,
-                model::NumberLocale locale) {
+void StoreField(const FieldSpec& field, std::string_view value, bool wasChecked,
+                model::AnalysisOptions& options, model::NumberLocale locale) {
   auto v = BoundVariable(field, options);
   if (!v) return;
   if (v->isChoice()) {
@@ -120,7 +127,8 @@ void StoreField(const FieldSpec& field, std::string_view value, bool wasChecked,
 }
 
 void StoreFields(std::span<const FieldSpec> fields, std::span<const std::string> values,
-                 const std::vector<bool>& checked, model::AnalysisOptions& options, model::NumberLocale locale) {
+                 const std::vector<bool>& checked, model::AnalysisOptions& options,
+                 model::NumberLocale locale) {
   for (std::size_t i = 0; i < fields.size() && i < values.size(); ++i)
     StoreField(fields[i], values[i], i >= checked.size() || checked[i], options, locale);
 }

@@ -78,7 +78,8 @@ std::string FormatFilter(int code) {
     case FileFormat::CommaDelimited:
       return "Comma-delimited (*.csv)|*.csv|Text file (*.txt)|*.txt|All files (*.*)|*.*";
     case FileFormat::Excel:
-      return "Excel workbook (*.xlsx)|*.xlsx|Excel 97-2003 workbook (*.xls)|*.xls|All files (*.*)|*.*";
+      return "Excel workbook (*.xlsx)|*.xlsx|Excel 97-2003 workbook (*.xls)|*.xls|All files "
+             "(*.*)|*.*";
     default:
       return "Text file (*.txt)|*.txt|All files (*.*)|*.*";
   }

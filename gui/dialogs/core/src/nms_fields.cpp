@@ -10,7 +10,9 @@ using K = FieldKind;
 using F = KeyFilter;
 
 constexpr FieldSpec flag(const char* control, const char* key) { return {K::Flag, control, key}; }
-constexpr FieldSpec choice(const char* control, const char* key) { return {K::Choice, control, key}; }
+constexpr FieldSpec choice(const char* control, const char* key) {
+  return {K::Choice, control, key};
+}
 
 const std::array<NmsFieldSpec, 21> kNmsFields{{
     {flag("AutopilotCheckBox", "NMSAutopilot"), kAutopilotPage},
@@ -19,7 +21,8 @@ const std::array<NmsFieldSpec, 21> kNmsFields{{
     {{K::IntegerText, "AxesEdit", nullptr, kNmsAxesRecord, F::Integer, 2, 1, 6}, kParameterPage},
     {{K::IntegerText, "MaxIterationsEdit", "MaxIterations", 0, F::None, 3, 1, 500}, kParameterPage},
     // Every move of a solution is scaled by the step length: 0 would never move.
-    {{K::RealText, "StepLengthEdit", "StepLength", 0, F::Real, 8, 0, 5, false, true}, kParameterPage},
+    {{K::RealText, "StepLengthEdit", "StepLength", 0, F::Real, 8, 0, 5, false, true},
+     kParameterPage},
     {{K::IntegerText, "RealRunsEdit", "NMSRealRuns", 0, F::Integer, 4, 1, 9999}, kParameterPage},
     {{K::RealText, "StableEdit", "NMSStable", 0, F::Real, 9, 0, 99}, kParameterPage},
     {{K::IntegerText, "LastNEdit", "NMSLastN", 0, F::Integer, 3, 2, 999}, kParameterPage},
@@ -41,9 +44,12 @@ const std::array<RandomNumberKeys, 6> kRandomKeys{{
     {"NMS Random Numbers", "NMSRandomOption", "NMSRandomSeeds", "NmsRandomizationRuns"},
     {"PCA Random Numbers", "PcaRandomOption", "PcaRandomSeeds", "PcaRandomizationRuns"},
     {"CCA Random Numbers", "CcaRandomOption", "CcaRandomSeeds", "CcaRandomizationRuns"},
-    {"Indicator Random Numbers", "IndicatorRandomOption", "IndicatorRandomSeeds", "IndicatorRandomizationRuns"},
-    {"Mantel Test Random Numbers", "MantelRandomOption", "MantelRandomSeeds", "MantelRandomizationRuns"},
-    {"PerMANOVA Random Numbers", "PerMANOVARandomOption", "PerMANOVARandomSeeds", "PerMANOVARandomizationRuns"},
+    {"Indicator Random Numbers", "IndicatorRandomOption", "IndicatorRandomSeeds",
+     "IndicatorRandomizationRuns"},
+    {"Mantel Test Random Numbers", "MantelRandomOption", "MantelRandomSeeds",
+     "MantelRandomizationRuns"},
+    {"PerMANOVA Random Numbers", "PerMANOVARandomOption", "PerMANOVARandomSeeds",
+     "PerMANOVARandomizationRuns"},
 }};
 
 }  // namespace
@@ -64,7 +70,8 @@ RandomNumberValues LoadRandomNumbers(RandomAnalysis analysis, model::AnalysisOpt
   return v;
 }
 
-void StoreRandomNumbers(RandomAnalysis analysis, const RandomNumberValues& values, model::AnalysisOptions& options) {
+void StoreRandomNumbers(RandomAnalysis analysis, const RandomNumberValues& values,
+                        model::AnalysisOptions& options) {
   const RandomNumberKeys& k = RandomKeysOf(analysis);
   FieldSpec source{FieldKind::Choice, "SourceRadioGroup", k.optionKey};
   FieldSpec seed = kSeedField;
@@ -73,7 +80,8 @@ void StoreRandomNumbers(RandomAnalysis analysis, const RandomNumberValues& value
   runs.key = k.runsKey;
   StoreField(source, std::to_string(values.source), true, options);
   StoreField(seed, values.seed, values.source == 1, options);
-  const bool runsWanted = analysis != RandomAnalysis::Nms || options.NmsOptions.NmsRandomizationTest == 1;
+  const bool runsWanted =
+      analysis != RandomAnalysis::Nms || options.NmsOptions.NmsRandomizationTest == 1;
   if (runsWanted) StoreField(runs, values.runs, values.runsEnabled, options);
 }
 

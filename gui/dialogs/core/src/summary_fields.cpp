@@ -12,7 +12,9 @@ using F = KeyFilter;
 constexpr int kNameLength = 8;
 
 constexpr FieldSpec flag(const char* control, const char* key) { return {K::Flag, control, key}; }
-constexpr FieldSpec choice(const char* control, const char* key) { return {K::Choice, control, key}; }
+constexpr FieldSpec choice(const char* control, const char* key) {
+  return {K::Choice, control, key};
+}
 constexpr FieldSpec name(const char* control, const char* key) {
   return {K::Name, control, key, 0, F::None, kNameLength};
 }
@@ -82,9 +84,12 @@ std::span<const FieldSpec> WriteDistanceMatrixFields() { return kWriteDistanceMa
 
 std::string RowColItem(int index, const std::string& rowEntity, const std::string& colEntity) {
   switch (index) {
-    case 0: return "Only Rows:         " + rowEntity;
-    case 1: return "Only Columns:    " + colEntity;
-    default: return "Both Rows/Cols: " + rowEntity + "/" + colEntity;
+    case 0:
+      return "Only Rows:         " + rowEntity;
+    case 1:
+      return "Only Columns:    " + colEntity;
+    default:
+      return "Both Rows/Cols: " + rowEntity + "/" + colEntity;
   }
 }
 

@@ -1,9 +1,10 @@
 // The window-free rules of the ordination, cluster and group-test dialogs: the groups of a
 // grouping column, the exclusion file and its marks, the cut-level walk, the design
 // sentences and the distance mappings.
+#include "fenwix/dialogs/analysis_fields.h"
+
 #include <gtest/gtest.h>
 
-#include "fenwix/dialogs/analysis_fields.h"
 #include "fenwix/model/settings.h"
 
 namespace fw::dialogs {
@@ -38,7 +39,8 @@ TEST(GroupsFile, WrittenAndReadBackForTheSameMatrixAndVariableOnly) {
   EXPECT_TRUE(GroupsFileMarks(text, "/d/M.wk1", "Zone").empty());
   EXPECT_TRUE(GroupsFileMarks(text, "/d/m.wk1", "Elev").empty());
   EXPECT_TRUE(GroupsFileMarks("/d/m.wk1\n", "/d/m.wk1", "Zone").empty());
-  EXPECT_EQ(GroupsFileMarks("/d/m.wk1\nZone\n4\n", "/d/m.wk1", "Zone"), std::vector<std::string>{"4"});
+  EXPECT_EQ(GroupsFileMarks("/d/m.wk1\nZone\n4\n", "/d/m.wk1", "Zone"),
+            std::vector<std::string>{"4"});
 }
 
 TEST(CutLevels, WalkStoresTheNonBlankLevelsInAscendingOrder) {
@@ -64,9 +66,12 @@ TEST(CutLevels, WalkStoresTheNonBlankLevelsInAscendingOrder) {
 }
 
 TEST(DialogRules, DesignSentencesAndMappings) {
-  EXPECT_EQ(PerMANOVADesignSentence(0, "[Zone]", "[Factor Two]"), "Replicates within [Zone] as grouping variable.");
-  EXPECT_EQ(PerMANOVADesignSentence(3, "[A]", "[B]"), "Replicates nested within [A], nested within [B].");
-  EXPECT_EQ(PerMANOVADesignSentence(4, "[A]", "[B]"), "Blocks are [A], fixed factor [B] is grouping variable.");
+  EXPECT_EQ(PerMANOVADesignSentence(0, "[Zone]", "[Factor Two]"),
+            "Replicates within [Zone] as grouping variable.");
+  EXPECT_EQ(PerMANOVADesignSentence(3, "[A]", "[B]"),
+            "Replicates nested within [A], nested within [B].");
+  EXPECT_EQ(PerMANOVADesignSentence(4, "[A]", "[B]"),
+            "Blocks are [A], fixed factor [B] is grouping variable.");
   EXPECT_EQ(BmrppItemOfCode(3), 0);
   EXPECT_EQ(BmrppItemOfCode(7), 1);
   EXPECT_EQ(BmrppCodeOfItem(1), 7);
@@ -75,15 +80,18 @@ TEST(DialogRules, DesignSentencesAndMappings) {
   EXPECT_TRUE(ClusterIncompatible(2, 7));
   EXPECT_FALSE(ClusterIncompatible(3, 5));
   EXPECT_FALSE(ClusterIncompatible(0, 3));
-  EXPECT_EQ(ClusterWarningText(5), "Ward's linkage method is incompatible\nwith Sorensen and Jaccard distances.");
+  EXPECT_EQ(ClusterWarningText(5),
+            "Ward's linkage method is incompatible\nwith Sorensen and Jaccard distances.");
 }
 
 TEST(DialogRules, EveryTableBindsAVariableOfTheSettingsRecord) {
   model::AnalysisOptions o;
-  for (auto table : {PcaSetupFields(), CcaSetupFields(), RaSetupFields(), DcaSetupFields(), TwinSpanLimitFields(),
-                     BcordSetupFields(), BcordDeviationFields(), BcordEndpointMethodFields(), ClustrSetupFields(),
-                     ClustrTwoWayFields(), ClustrBetaFields(), GroupingMatrixFields(), MrppSetupFields(),
-                     BmrppSetupFields(), IndicatorSetupFields(), MantelSetupFields(), PerMANOVASetupFields()})
+  for (auto table :
+       {PcaSetupFields(), CcaSetupFields(), RaSetupFields(), DcaSetupFields(),
+        TwinSpanLimitFields(), BcordSetupFields(), BcordDeviationFields(),
+        BcordEndpointMethodFields(), ClustrSetupFields(), ClustrTwoWayFields(), ClustrBetaFields(),
+        GroupingMatrixFields(), MrppSetupFields(), BmrppSetupFields(), IndicatorSetupFields(),
+        MantelSetupFields(), PerMANOVASetupFields()})
     for (const FieldSpec& f : table) EXPECT_TRUE(BoundVariable(f, o).has_value()) << f.control;
   EXPECT_EQ(LoadField(BcordSetupFields()[4], o), "3");  // the Bray-Curtis "Axes", not the NMS one
 }

@@ -1,7 +1,8 @@
 // Row correspondence of the two matrices and the three-axes check of graph score files.
+#include "fenwix/dialogs/command_checks.h"
+
 #include <gtest/gtest.h>
 
-#include "fenwix/dialogs/command_checks.h"
 #include "fw_test.h"
 
 namespace fw::dialogs {
@@ -30,7 +31,8 @@ TEST(StandsMatch, DifferingNamesWarnPerRowWithTheWorksheetRowNumber) {
 }
 
 TEST(StandsMatch, DifferentLengthsOrNoListEndTheCommand) {
-  for (const auto& [main, second] : {std::pair{Names(10), Names(9)}, std::pair{Names(0), Names(0)}}) {
+  for (const auto& [main, second] :
+       {std::pair{Names(10), Names(9)}, std::pair{Names(0), Names(0)}}) {
     const StandsMatchResult r = CompareRowNames(main, second, "Plots", true);
     EXPECT_FALSE(r.match);
     EXPECT_EQ(r.error, "Main and second matrix Plots do not match.");
@@ -49,8 +51,9 @@ TEST(ThreeAxes, TheFirstPointLineNeedsAThirdScore) {
   EXPECT_EQ(HasThreeAxes(dir / "blank.gph"), AxesCheck::Fewer);
   EXPECT_EQ(HasThreeAxes(dir / "short.gph"), AxesCheck::Fewer);
   EXPECT_EQ(HasThreeAxes(dir / "missing.gph"), AxesCheck::Unreadable);
-  EXPECT_EQ(ThreeAxesMessage(dir / "two.gph"),
-            "two.gph does not have at least 3 axes.\n3 axes are required for 3D ordination graphing.");
+  EXPECT_EQ(
+      ThreeAxesMessage(dir / "two.gph"),
+      "two.gph does not have at least 3 axes.\n3 axes are required for 3D ordination graphing.");
 }
 
 }  // namespace

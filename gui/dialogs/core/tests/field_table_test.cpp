@@ -1,8 +1,9 @@
 // The field tables without windows: the NMS setup's ranges in check order, the write-back
 // of unchecked numeric texts, and the random-number variables of each analysis.
+#include "fenwix/dialogs/field_table.h"
+
 #include <gtest/gtest.h>
 
-#include "fenwix/dialogs/field_table.h"
 #include "fenwix/dialogs/nms_fields.h"
 
 namespace fw::dialogs {
@@ -186,7 +187,8 @@ TEST(RandomNumbers, NmsRunsOnlyWithTheTestAndSeedsUnderTheClockOnlyAsNumbers) {
   v.runs = "5";
   v.seed = "abc";  // typed while the source is the time of day
   StoreRandomNumbers(RandomAnalysis::Nms, v, o);
-  EXPECT_EQ(o.NmsOptions.NmsRandomizationRuns, DefaultAnalysisOptions.NmsOptions.NmsRandomizationRuns);
+  EXPECT_EQ(o.NmsOptions.NmsRandomizationRuns,
+            DefaultAnalysisOptions.NmsOptions.NmsRandomizationRuns);
   EXPECT_EQ(o.NmsRandomOptions.Seed, DefaultAnalysisOptions.NmsRandomOptions.Seed);
   v.seed = "42";
   StoreRandomNumbers(RandomAnalysis::Nms, v, o);

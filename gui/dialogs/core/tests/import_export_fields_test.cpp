@@ -24,7 +24,9 @@ TEST(ImportExportFormats, EnginesNamesAndFiltersByFormatCode) {
       {3, "Database", "PORTER", 10028, 1032, text, "txt"},
       {4, "Comma-delimited", "PORTER", 10029, 10029,
        "Comma-delimited (*.csv)|*.csv|Text file (*.txt)|*.txt|All files (*.*)|*.*", "csv"},
-      {5, "Excel Spreadsheet", nullptr, 10025, 10025, "Excel workbook (*.xlsx)|*.xlsx|Excel 97-2003 workbook (*.xls)|*.xls|All files (*.*)|*.*", "xlsx"},
+      {5, "Excel Spreadsheet", nullptr, 10025, 10025,
+       "Excel workbook (*.xlsx)|*.xlsx|Excel 97-2003 workbook (*.xls)|*.xls|All files (*.*)|*.*",
+       "xlsx"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.code);

@@ -1,8 +1,9 @@
 // Shared parts of the canvas interface: the logical-to-device mapping, the font
 // height rule and the deterministic text measurer, and the recording canvas.
+#include "fenwix/graph/canvas.h"
+
 #include <cmath>
 
-#include "fenwix/graph/canvas.h"
 #include "fenwix/graph/recording_canvas.h"
 
 namespace fw::graph {
@@ -13,15 +14,19 @@ namespace {
 int mulDiv(int a, int b, int c) {
   if (c == 0) return 0;
   const long long num = static_cast<long long>(a) * b;
-  const long long q = (2 * (num < 0 ? -num : num) + (c < 0 ? -c : c)) / (2 * static_cast<long long>(c < 0 ? -c : c));
+  const long long q = (2 * (num < 0 ? -num : num) + (c < 0 ? -c : c)) /
+                      (2 * static_cast<long long>(c < 0 ? -c : c));
   return static_cast<int>(((num < 0) != (c < 0)) ? -q : q);
 }
 
 }  // namespace
 
-int fontPixelHeight(const Font& font, int pixelsPerInch) { return mulDiv(font.size, pixelsPerInch, 72); }
+int fontPixelHeight(const Font& font, int pixelsPerInch) {
+  return mulDiv(font.size, pixelsPerInch, 72);
+}
 
-Size FixedPitchMeasurer::textExtent(const Font& font, int pixelsPerInch, std::string_view text) const {
+Size FixedPitchMeasurer::textExtent(const Font& font, int pixelsPerInch,
+                                    std::string_view text) const {
   const int h = fontPixelHeight(font, pixelsPerInch);
   int chars = 0;  // UTF-8: count the lead bytes only
   for (unsigned char c : text) chars += (c & 0xC0) != 0x80;
@@ -98,7 +103,9 @@ void RecordingCanvas::textOut(Point p, std::string_view utf8) {
   op.text = std::string(utf8);
 }
 
-Size RecordingCanvas::textExtent(std::string_view utf8) const { return measurer_.textExtent(font_, ppi_, utf8); }
+Size RecordingCanvas::textExtent(std::string_view utf8) const {
+  return measurer_.textExtent(font_, ppi_, utf8);
+}
 
 void RecordingCanvas::setMapping(const Mapping& m) {
   mapping_ = m;
@@ -109,7 +116,9 @@ void RecordingCanvas::setClipRect(const Rect& r) { record(CanvasOp::SetClip).rec
 
 void RecordingCanvas::clearClip() { record(CanvasOp::ClearClip); }
 
-void RecordingCanvas::drawImage(const Rect& dest, const RgbImage&) { record(CanvasOp::DrawImage).rect = dest; }
+void RecordingCanvas::drawImage(const Rect& dest, const RgbImage&) {
+  record(CanvasOp::DrawImage).rect = dest;
+}
 
 std::vector<RecordedOp> RecordingCanvas::drawOps() const {
   std::vector<RecordedOp> out;

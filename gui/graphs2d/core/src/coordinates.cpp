@@ -110,22 +110,25 @@ void RecalcCoordinates(OrdinationGraph& g) {
       if (!g.Reflect[k]) continue;
       const int a = g.ShownAxes[k - 1];
       const bool c = centred(g.Centroid[a]);
-      for (GraphPoint& p : list) p.Coord[a] = reflected(p.Coord[a], c, g.AxisMax[f][a], g.AxisMin[f][a]);
+      for (GraphPoint& p : list)
+        p.Coord[a] = reflected(p.Coord[a], c, g.AxisMax[f][a], g.AxisMin[f][a]);
     }
   });
   for (int k = 1; k <= 2; ++k) {
     if (!g.Reflect[k]) continue;
     const int a = g.ShownAxes[k - 1];
-    g.Centroid[a] = centred(g.Centroid[a])
-                        ? -g.Centroid[a]
-                        : static_cast<float>(double(g.AxisMax[0][a]) - g.RawCentroid[a] + g.AxisMin[0][a]);
+    g.Centroid[a] =
+        centred(g.Centroid[a])
+            ? -g.Centroid[a]
+            : static_cast<float>(double(g.AxisMax[0][a]) - g.RawCentroid[a] + g.AxisMin[0][a]);
   }
   if (hasTips(g)) {
     for (int k = 1; k <= 2; ++k) {
       if (!g.Reflect[k]) continue;
       const int a = g.ShownAxes[k - 1];
       const bool c = centred(g.Centroid[a]);
-      for (JointPlotItem& t : *g.JointPlotList) t.Coord[a] = reflected(t.Coord[a], c, g.AxisMax[0][a], g.AxisMin[0][a]);
+      for (JointPlotItem& t : *g.JointPlotList)
+        t.Coord[a] = reflected(t.Coord[a], c, g.AxisMax[0][a], g.AxisMin[0][a]);
     }
   }
 
@@ -155,11 +158,15 @@ void AxisVsRankCoordinates(OrdinationGraph& g) {
 
     const float n = static_cast<float>(list.size());
     for (GraphPoint& p : list) {
-      if (g.Reflect[1]) p.Coord[h] = static_cast<float>(double(g.AxisMin[f][h]) + (double(g.AxisMax[f][h]) - p.Coord[h]));
+      if (g.Reflect[1])
+        p.Coord[h] =
+            static_cast<float>(double(g.AxisMin[f][h]) + (double(g.AxisMax[f][h]) - p.Coord[h]));
       if (g.Reflect[2]) p.Coord[v] = n - p.Coord[v] - 1;
     }
   });
-  if (g.Reflect[1]) g.Centroid[h] = static_cast<float>(double(g.AxisMax[0][h]) - g.RawCentroid[h] + g.AxisMin[0][h]);
+  if (g.Reflect[1])
+    g.Centroid[h] =
+        static_cast<float>(double(g.AxisMax[0][h]) - g.RawCentroid[h] + g.AxisMin[0][h]);
 
   if (g.AxisScaling == AxisScalingMode::MinToMax) MinToMaxRescale(g);
 }
@@ -177,7 +184,9 @@ void MinToMaxRescale(OrdinationGraph& g) {
     });
     if (lo > hi) continue;  // no points: nothing to rescale
     const double range = hi - lo;
-    auto scale = [&](float c) { return range == 0 ? 0.0f : static_cast<float>((c - lo) * 100 / range); };
+    auto scale = [&](float c) {
+      return range == 0 ? 0.0f : static_cast<float>((c - lo) * 100 / range);
+    };
     forEachList(g, [&](int, std::vector<GraphPoint>& list) {
       for (GraphPoint& p : list) p.Coord[a] = scale(p.Coord[a]);
     });
@@ -190,9 +199,11 @@ void MinToMaxRescale(OrdinationGraph& g) {
 void TranslateVectors(OrdinationGraph& g) {
   std::vector<GraphPoint>& rows = g.RowPoints;
   const bool allAxes = g.AxisCount > 2 && g.TranslateAllAxes;
-  std::vector<int> axes = allAxes ? std::vector<int>{1, 2, 3} : std::vector<int>{g.ShownAxes[0], g.ShownAxes[1]};
+  std::vector<int> axes =
+      allAxes ? std::vector<int>{1, 2, 3} : std::vector<int>{g.ShownAxes[0], g.ShownAxes[1]};
   const std::size_t n = rows.size();
-  const std::size_t k = g.ObservationsPerUnit > 0 ? static_cast<std::size_t>(g.ObservationsPerUnit) : 0;
+  const std::size_t k =
+      g.ObservationsPerUnit > 0 ? static_cast<std::size_t>(g.ObservationsPerUnit) : 0;
 
   // previous[i]: the row of the previous observation of row i's unit, or i for a first observation.
   std::vector<std::size_t> previous(n);
@@ -208,8 +219,7 @@ void TranslateVectors(OrdinationGraph& g) {
   for (std::size_t i = 0; i < n; ++i) raw[i] = rows[i].Coord;
   for (std::size_t i = 0; i < n; ++i) {
     if (!(g.GroupedBy & (GroupedBySampleUnit | GroupedByTime)) || k == 0) break;
-    for (int a : axes)
-      rows[i].Coord[a] = previous[i] == i ? 0.0f : raw[i][a] - raw[previous[i]][a];
+    for (int a : axes) rows[i].Coord[a] = previous[i] == i ? 0.0f : raw[i][a] - raw[previous[i]][a];
   }
 
   if (g.Translation == VectorTranslation::ToOriginUnitLength) UnitVectors(g);
@@ -229,7 +239,8 @@ void UnitVectors(OrdinationGraph& g) {
     AxisValues& c = p.Coord;
     if (allAxes) {
       if (c[1] == 0 && c[2] == 0 && c[3] == 0) continue;
-      const float len = static_cast<float>(std::sqrt(double(c[1]) * c[1] + double(c[2]) * c[2] + double(c[3]) * c[3]));
+      const float len = static_cast<float>(
+          std::sqrt(double(c[1]) * c[1] + double(c[2]) * c[2] + double(c[3]) * c[3]));
       for (int a = 1; a <= 3; ++a) c[a] = c[a] / len;
     } else {
       if (c[h] == 0 && c[v] == 0) continue;

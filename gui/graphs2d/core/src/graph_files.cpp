@@ -30,7 +30,8 @@ std::string_view trim(std::string_view s) {
 
 // Columns of score field `axis` (1..3): 9-20, 21-32, 33-44.
 std::string_view scoreField(std::string_view line, int axis) {
-  return eng::fieldAt(line, kNameWidth + kFieldWidth * static_cast<std::size_t>(axis - 1), kFieldWidth);
+  return eng::fieldAt(line, kNameWidth + kFieldWidth * static_cast<std::size_t>(axis - 1),
+                      kFieldWidth);
 }
 
 bool fieldPresent(std::string_view line, int axis) { return !scoreField(line, axis).empty(); }
@@ -42,8 +43,8 @@ std::string InvalidGraphFileMsg(const std::string& fileName, int line) {
 }
 
 std::string EntitiesMismatchMsg(const std::string& matrixName, int matrixRows, int pointCount) {
-  return matrixName + " matrix rows of \"" + std::to_string(matrixRows) + "\" does not match graph file rows of \"" +
-         std::to_string(pointCount) + "\".";
+  return matrixName + " matrix rows of \"" + std::to_string(matrixRows) +
+         "\" does not match graph file rows of \"" + std::to_string(pointCount) + "\".";
 }
 
 bool ReadGraph(OrdinationGraph& g, GraphFilesState& s, int index, const std::string& fileName,
@@ -129,12 +130,14 @@ bool ReadGraph(OrdinationGraph& g, GraphFilesState& s, int index, const std::str
   // After a bad score the file's axes may be unknown: its message is the one shown.
   if (convertFailed) return false;
   if (!rows && (s.HasAxis2 != axis2 || s.HasAxis3 != axis3)) return fail(kAxesDifferMsg);
-  if (records != s.PointCount[index]) return fail(InvalidGraphFileMsg(fileName, records + kFirstPointLine));
+  if (records != s.PointCount[index])
+    return fail(InvalidGraphFileMsg(fileName, records + kFirstPointLine));
   return records > 0;
 }
 
 bool ReadGraphFiles(OrdinationGraph& g, GraphFilesState& s, const std::string& rowFile,
-                    const std::optional<std::string>& colFile, const ErrorSink& error, const AbortPoll& abort) {
+                    const std::optional<std::string>& colFile, const ErrorSink& error,
+                    const AbortPoll& abort) {
   g.BiplotLines = false;
   s.LabelsCreated = {false, false};
   s.LabelsToggled = {false, false};

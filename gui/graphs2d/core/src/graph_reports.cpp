@@ -21,14 +21,14 @@ std::string R3(double v) { return PadLeft(FormatFloat("#.000", v), 7); }
 
 const std::array<const char*, 8>& VarianceMeasureNames() {
   static const std::array<const char*, 8> names = {
-      "Sorensen (Bray-Curtis)", "Relative Sorensen", "Jaccard",    "Euclidean (Pythagorean)",
+      "Sorensen (Bray-Curtis)", "Relative Sorensen", "Jaccard",     "Euclidean (Pythagorean)",
       "Relative Euclidean",     "Correlation",       "Chi-squared", "Squared Euclidean"};
   return names;
 }
 
 std::vector<std::string> GraphOutputHeader(const std::string& dateTime) {
-  return {"", "************************** Output from Graph **************************", "Fenwix 5.0",
-          dateTime};
+  return {"", "************************** Output from Graph **************************",
+          "Fenwix 5.0", dateTime};
 }
 
 // ---- Correlations ------------------------------------------------------------------------
@@ -51,11 +51,12 @@ CorrelationReport CorrelationLines(std::span<const GraphPoint> points, const Mat
     if (header.ColTypes[static_cast<std::size_t>(k)] != 'Q') continue;
     if (!report.anyQuantitative) {
       report.anyQuantitative = true;
-      out.insert(out.end(), {"", description, "",
-                             "Pearson and Kendall Correlations with Ordination Axes   N= " +
-                                 std::to_string(header.NumRows),
-                             "", "Axis:               1                    2                    3",
-                             "             r      r-sq   tau    r      r-sq   tau    r      r-sq   tau", ""});
+      out.insert(out.end(),
+                 {"", description, "",
+                  "Pearson and Kendall Correlations with Ordination Axes   N= " +
+                      std::to_string(header.NumRows),
+                  "", "Axis:               1                    2                    3",
+                  "             r      r-sq   tau    r      r-sq   tau    r      r-sq   tau", ""});
     }
     std::string t = " ";
     for (int a = 1; a <= axisCount; ++a) {
@@ -88,7 +89,8 @@ CorrelationReport CorrelationLines(std::span<const GraphPoint> points, const Mat
                                   : std::string();
     out.push_back(PadRight(name, 8) + t);
   }
-  if (!report.anyQuantitative) out.push_back(matrixName + " matrix has no \"Q\" quantitative variables");
+  if (!report.anyQuantitative)
+    out.push_back(matrixName + " matrix has no \"Q\" quantitative variables");
   return report;
 }
 
@@ -96,7 +98,9 @@ CorrelationReport CorrelationLines(std::span<const GraphPoint> points, const Mat
 
 namespace {
 
-bool NeedsNonNegative(int measure) { return measure == 0 || measure == 1 || measure == 2 || measure == 7; }
+bool NeedsNonNegative(int measure) {
+  return measure == 0 || measure == 1 || measure == 2 || measure == 7;
+}
 
 struct Sums {
   double d = 0, d2 = 0;
@@ -105,8 +109,9 @@ struct Sums {
 
 }  // namespace
 
-VarianceResult PercentOfVariance(std::span<const GraphPoint> points, std::span<const MatrixRow> matrix,
-                                 int measure, int axisCount, const VarianceProgress& progress) {
+VarianceResult PercentOfVariance(std::span<const GraphPoint> points,
+                                 std::span<const MatrixRow> matrix, int measure, int axisCount,
+                                 const VarianceProgress& progress) {
   VarianceResult res;
   res.axes = std::clamp(axisCount, 1, 3);
   const std::size_t n = std::min(points.size(), matrix.size());
@@ -292,7 +297,8 @@ VarianceResult PercentOfVariance(std::span<const GraphPoint> points, std::span<c
 
 std::vector<std::string> VarianceLines(const VarianceResult& r, int measure, int entities,
                                        const std::string& description, bool minToMax) {
-  const std::string name = measure >= 0 && measure < 8 ? VarianceMeasureNames()[static_cast<std::size_t>(measure)] : "";
+  const std::string name =
+      measure >= 0 && measure < 8 ? VarianceMeasureNames()[static_cast<std::size_t>(measure)] : "";
   if (r.aborted) return {"User aborted"};
   if (r.error != 0) {
     std::string message;
@@ -305,7 +311,8 @@ std::vector<std::string> VarianceLines(const VarianceResult& r, int measure, int
         if (r.errorItem > 0) message += "Variable number " + std::to_string(r.errorItem);
         break;
       case kVarianceEmptyRow:
-        message = "Delete empty rows from matrix, then rerun. Row number " + std::to_string(r.errorItem);
+        message =
+            "Delete empty rows from matrix, then rerun. Row number " + std::to_string(r.errorItem);
         break;
       default:
         message = "Negative number(s) in data not compatible with this distance measure";
@@ -316,23 +323,26 @@ std::vector<std::string> VarianceLines(const VarianceResult& r, int measure, int
   if (r.empty) return {"Empty variables: Cannot calculate correlation"};
   if (!r.statMessage.empty()) return {r.statMessage};
 
-  std::vector<std::string> out = {"",
-                                  description,
-                                  "",
-                                  "Coefficients of determination for the correlations between ordination",
-                                  "distances and distances in the original n-dimensional space:",
-                                  "",
-                                  "            R Squared",
-                                  "Axis   Increment   Cumulative"};
+  std::vector<std::string> out = {
+      "",
+      description,
+      "",
+      "Coefficients of determination for the correlations between ordination",
+      "distances and distances in the original n-dimensional space:",
+      "",
+      "            R Squared",
+      "Axis   Increment   Cumulative"};
   double previous = 0.0;
   for (int a = 0; a < r.axes; ++a) {
     const double cumulative = r.r2[static_cast<std::size_t>(a)];
-    out.push_back(" " + std::to_string(a + 1) + "    " + R3(cumulative - previous) + "     " + R3(cumulative));
+    out.push_back(" " + std::to_string(a + 1) + "    " + R3(cumulative - previous) + "     " +
+                  R3(cumulative));
     previous = cumulative;
   }
   if (r.axes >= 2) {
     out.insert(out.end(), {"", "Increment and cumulative R-squared were adjusted for any lack",
-                           "of orthogonality of axes.", "", "Axis pair     r     Orthogonality,% = 100(1-r^2)"});
+                           "of orthogonality of axes.", "",
+                           "Axis pair     r     Orthogonality,% = 100(1-r^2)"});
     static const char* pairs[] = {"  1 vs 2", "  1 vs 3", "  2 vs 3"};
     for (int k = 0; k < (r.axes >= 3 ? 3 : 1); ++k) {
       const double rv = r.pairR[static_cast<std::size_t>(k)];

@@ -95,7 +95,8 @@ void GraphKit::MakeGroupingVariableList() {
   if (!GroupingVariables) GroupingVariables.emplace();
   const std::size_t cols = std::min(second->ColTypes.size(), second->ColNames.size());
   for (std::size_t c = 0; c < cols; ++c)
-    if (second->ColTypes[c] == 'C') GroupingVariables->push_back({second->ColNames[c], static_cast<int>(c)});
+    if (second->ColTypes[c] == 'C')
+      GroupingVariables->push_back({second->ColNames[c], static_cast<int>(c)});
   if (host_) host_->WorkingMsg(false);
 }
 
@@ -113,13 +114,15 @@ std::optional<int> GraphKit::groupOf(int i) const {
 
 int GraphKit::PointSymbol(int i) const {
   const std::optional<int> g = Styles.SymbolCode ? groupOf(i) : std::nullopt;
-  return g ? Styles.LegendSymbolOrder[static_cast<std::size_t>(*g)] : Styles.SymbolsRow / kSymbolShapes;
+  return g ? Styles.LegendSymbolOrder[static_cast<std::size_t>(*g)]
+           : Styles.SymbolsRow / kSymbolShapes;
 }
 
 Color GraphKit::PointColor(int i, bool bw) const {
   if (bw) return Foreground();
   const std::optional<int> g = Styles.ColorCode ? groupOf(i) : std::nullopt;
-  const int code = g ? Styles.LegendColorOrder[static_cast<std::size_t>(*g)] : Styles.ColorSymbolsRow;
+  const int code =
+      g ? Styles.LegendColorOrder[static_cast<std::size_t>(*g)] : Styles.ColorSymbolsRow;
   return PaletteColor(code, false, Styles.GraphColor);
 }
 

@@ -12,7 +12,8 @@ float CellValue(std::span<const MatrixRow> rows, int row, int column) {
   return static_cast<std::size_t>(column) < r.size() ? r[static_cast<std::size_t>(column)] : 0.0f;
 }
 
-std::optional<CategoryList> MakeCategoryList(std::span<const MatrixRow> rows, int column, int rowCount) {
+std::optional<CategoryList> MakeCategoryList(std::span<const MatrixRow> rows, int column,
+                                             int rowCount) {
   CategoryList list;
   for (int r = 0; r < rowCount; ++r) {
     const float v = CellValue(rows, r, column);
@@ -43,9 +44,10 @@ std::string CategoryCaption(float value) {
   return std::string(buf, end);
 }
 
-std::optional<std::vector<std::string>> RowLabelTexts(int labelsFrom, const std::vector<std::string>& pointNames,
-                                                      const std::vector<std::string>* secondRowNames,
-                                                      std::span<const MatrixRow> secondMatrix, int groupColumn) {
+std::optional<std::vector<std::string>> RowLabelTexts(
+    int labelsFrom, const std::vector<std::string>& pointNames,
+    const std::vector<std::string>* secondRowNames, std::span<const MatrixRow> secondMatrix,
+    int groupColumn) {
   switch (labelsFrom) {
     case 0:
       return pointNames;
@@ -71,7 +73,8 @@ std::string LabelLimitText(const std::string& entity, int count) {
 
 std::string LabelLimitQuestion(const std::string& entity, int count) {
   return LabelLimitText(entity, count) + "\r\r" + "Do you want to turn off (" + entity +
-         ") point labeling to enable " + "\r" + "labeling individual points by right clicking the point?";
+         ") point labeling to enable " + "\r" +
+         "labeling individual points by right clicking the point?";
 }
 
 }  // namespace fw::graph

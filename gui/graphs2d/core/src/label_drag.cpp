@@ -38,7 +38,9 @@ Point LabelOffsetTable::Offset(LabelId id, int axisPair) const {
   return it == table_.end() ? Point{} : it->second.slot(axisPair);
 }
 
-void LabelOffsetTable::Drag(LabelId id, int axisPair, Point d) { table_[id].drag(axisPair, d.x, d.y); }
+void LabelOffsetTable::Drag(LabelId id, int axisPair, Point d) {
+  table_[id].drag(axisPair, d.x, d.y);
+}
 
 void LabelOffsetTable::ZeroLabelMoved() {
   for (auto it = table_.begin(); it != table_.end();) {

@@ -19,8 +19,10 @@ void DrawLegend(Canvas& c, const LegendLayout& l, const GraphKit& kit, bool bw) 
     c.rectangle({ox + w - f, oy, ox + w, oy + h});
   }
   for (const LegendEntryLabel& e : l.entries) {
-    const Point at{l.symbolX + ox, e.label.bounds.top + e.label.bounds.height() / 2 + oy - l.legend.top};
-    DrawSymbol(c, at, kit.PointSymbol(e.pointIndex), kit.PointColor(e.pointIndex, bw), l.symbolSize);
+    const Point at{l.symbolX + ox,
+                   e.label.bounds.top + e.label.bounds.height() / 2 + oy - l.legend.top};
+    DrawSymbol(c, at, kit.PointSymbol(e.pointIndex), kit.PointColor(e.pointIndex, bw),
+               l.symbolSize);
   }
   if (!l.exporting) return;
   Font font = l.font;

@@ -25,11 +25,12 @@ Decimal exactDecimal(double v) {
   Decimal d;
   d.negative = std::signbit(v);
   std::array<char, 1500> buf{};
-  auto res = std::to_chars(buf.data(), buf.data() + buf.size(), std::fabs(v), std::chars_format::fixed,
-                           kExactFractionDigits);
+  auto res = std::to_chars(buf.data(), buf.data() + buf.size(), std::fabs(v),
+                           std::chars_format::fixed, kExactFractionDigits);
   const std::string_view s(buf.data(), static_cast<std::size_t>(res.ptr - buf.data()));
   const std::size_t dot = s.find('.');
-  const std::string_view ip = s.substr(0, dot), fp = dot == std::string_view::npos ? "" : s.substr(dot + 1);
+  const std::string_view ip = s.substr(0, dot),
+                         fp = dot == std::string_view::npos ? "" : s.substr(dot + 1);
   std::string all = std::string(ip) + std::string(fp);
   int point = static_cast<int>(ip.size());
   std::size_t first = all.find_first_not_of('0');
@@ -53,7 +54,8 @@ void roundDigits(Decimal& d, int keep) {
   d.digits.resize(static_cast<std::size_t>(keep));
   if (up) {
     int i = keep - 1;
-    while (i >= 0 && d.digits[static_cast<std::size_t>(i)] == '9') d.digits[static_cast<std::size_t>(i--)] = '0';
+    while (i >= 0 && d.digits[static_cast<std::size_t>(i)] == '9')
+      d.digits[static_cast<std::size_t>(i--)] = '0';
     if (i >= 0) {
       ++d.digits[static_cast<std::size_t>(i)];
     } else {
@@ -71,7 +73,8 @@ void roundDecimals(Decimal& d, int decimals) { roundDigits(d, d.point + decimals
 // Digit k of the number counted from the point: k = 0 the units, k < 0 the fraction.
 char digitAt(const Decimal& d, int pos) {
   const int i = d.point - 1 - pos;
-  return (i >= 0 && i < static_cast<int>(d.digits.size())) ? d.digits[static_cast<std::size_t>(i)] : '0';
+  return (i >= 0 && i < static_cast<int>(d.digits.size())) ? d.digits[static_cast<std::size_t>(i)]
+                                                           : '0';
 }
 
 std::string integerDigits(const Decimal& d) {
@@ -92,10 +95,10 @@ std::string special(double v) {
 }
 
 struct Pattern {
-  int intRequired = 0;   // digits before the point that are always written
-  int intPlaces = 0;     // placeholders before the point
-  int decMin = 0;        // decimals always written
-  int decMax = 0;        // decimals at most
+  int intRequired = 0;  // digits before the point that are always written
+  int intPlaces = 0;    // placeholders before the point
+  int decMin = 0;       // decimals always written
+  int decMax = 0;       // decimals at most
   bool grouping = false;
   bool exponent = false;
   bool expSignAlways = false;

@@ -38,7 +38,8 @@ bool labelWritten(int k, int intervals, bool everyOther) {
 
 std::string FormatR3(float r) { return PadLeft(FormatFloat("#.000", r), 6); }
 
-OverlayStatistics ComputeOverlayStatistics(const OrdinationGraph& g, std::span<const MatrixRow> matrix, int column,
+OverlayStatistics ComputeOverlayStatistics(const OrdinationGraph& g,
+                                           std::span<const MatrixRow> matrix, int column,
                                            const std::string& name, const AbortPoll& abort) {
   OverlayStatistics s;
   const int h = g.ShownAxes[0], v = g.ShownAxes[1];
@@ -61,7 +62,8 @@ OverlayStatistics ComputeOverlayStatistics(const OrdinationGraph& g, std::span<c
   return s;
 }
 
-std::array<std::pair<float, float>, 2> ClipRegressionLine(float a, float b, float lo, float hi, float s1, float s2) {
+std::array<std::pair<float, float>, 2> ClipRegressionLine(float a, float b, float lo, float hi,
+                                                          float s1, float s2) {
   if (b == 0) return {{{s1, a}, {s2, a}}};
   const float tLo = (lo - a) / b, tHi = (hi - a) / b;
   std::array<std::pair<float, float>, 2> e;
@@ -82,8 +84,8 @@ std::array<std::pair<float, float>, 2> ClipRegressionLine(float a, float b, floa
   return e;
 }
 
-Envelope EnvelopeCurve(std::span<const float> coords, std::span<const float> values, float lo, float range,
-                       int flexibility, float stdDevs, float overlayMin) {
+Envelope EnvelopeCurve(std::span<const float> coords, std::span<const float> values, float lo,
+                       float range, int flexibility, float stdDevs, float overlayMin) {
   Envelope e{};
   const float width = flexibility > 0 ? range / static_cast<float>(flexibility) : range;
   const float sigma = width / 2;
@@ -103,7 +105,8 @@ Envelope EnvelopeCurve(std::span<const float> coords, std::span<const float> val
     if (s0 > 3) {
       const double mean = s1 / s0;
       double s2 = 0;
-      for (std::size_t j = 0; j < n; ++j) s2 += (values[j] - mean) * (values[j] - mean) * weights[j];
+      for (std::size_t j = 0; j < n; ++j)
+        s2 += (values[j] - mean) * (values[j] - mean) * weights[j];
       value = static_cast<float>(std::sqrt(s2 / s0) * stdDevs + mean);
     }
     e[static_cast<std::size_t>(i)] = {c, value};
@@ -123,8 +126,9 @@ float ParseEnvelopeStdDev(std::string_view text) {
   return v;
 }
 
-void DrawOverlaySide(Canvas& c, const ScatterLayout& L, const OverlaySide& s, const OrdinationGraph& g,
-                     const OverlayDrawInputs& od, const ScatterDrawInputs& in, bool bw) {
+void DrawOverlaySide(Canvas& c, const ScatterLayout& L, const OverlaySide& s,
+                     const OrdinationGraph& g, const OverlayDrawInputs& od,
+                     const ScatterDrawInputs& in, bool bw) {
   const OverlayLayout& ov = L.Overlay;
   if (g.RowPoints.empty() || L.ScaleX == 0 || !ov.Active) return;
   const model::TGraphOptions& o = *in.Options;
@@ -141,9 +145,12 @@ void DrawOverlaySide(Canvas& c, const ScatterLayout& L, const OverlaySide& s, co
   const int B0 = lower ? mk + ov.BottomShift : 0;
   const int topInset = lower ? mk : s.TopInset;
   const int width = s.Bounds.width();
-  const float k = ov.Range == 0 ? 0.0f
-                                : static_cast<float>(double(ov.SideHeight - ov.ExtraH - OT - IT - fw - 12) / ov.Range);
-  const float spacing = ov.Intervals > 0 ? static_cast<float>(double(ov.Range) * k / ov.Intervals) : 0.0f;
+  const float k =
+      ov.Range == 0
+          ? 0.0f
+          : static_cast<float>(double(ov.SideHeight - ov.ExtraH - OT - IT - fw - 12) / ov.Range);
+  const float spacing =
+      ov.Intervals > 0 ? static_cast<float>(double(ov.Range) * k / ov.Intervals) : 0.0f;
   const int h = g.ShownAxes[0], v = g.ShownAxes[1];
   const Font tickFont = ToCanvasFont((*in.Fonts)[kFontTickLabels], fg);
 
@@ -188,7 +195,8 @@ void DrawOverlaySide(Canvas& c, const ScatterLayout& L, const OverlaySide& s, co
         centres.push_back(p - tw / 2 - 1);
         t -= spacing;
       } else {
-        bar(c, p, s.DrawHeight + OT - s.BottomInset, p + tw, s.DrawHeight - s.BottomInset - fw - IT);
+        bar(c, p, s.DrawHeight + OT - s.BottomInset, p + tw,
+            s.DrawHeight - s.BottomInset - fw - IT);
         centres.push_back(p + tw / 2);
         t += spacing;
       }
@@ -197,7 +205,8 @@ void DrawOverlaySide(Canvas& c, const ScatterLayout& L, const OverlaySide& s, co
   if (o.TickMarks) {
     if (lower) {
       float x = static_cast<float>(L.XMinPixel - tw / 2);
-      for (int i = 0; i <= L.XIntervals; ++i, x += L.XTickSpacing) bar(c, rnd(x), Yb + OT, rnd(x) + tw, Yb - fw - IT);
+      for (int i = 0; i <= L.XIntervals; ++i, x += L.XTickSpacing)
+        bar(c, rnd(x), Yb + OT, rnd(x) + tw, Yb - fw - IT);
     } else {
       float y = static_cast<float>(L.YMinPixel + tw / 2 + 1);
       for (int i = 0; i <= L.YIntervals; ++i, y -= L.YTickSpacing)
@@ -216,9 +225,11 @@ void DrawOverlaySide(Canvas& c, const ScatterLayout& L, const OverlaySide& s, co
     write(lower ? y0 : x0, ov.MinTextWidth, ov.MinText);
     if (!ov.NiceTicks) write(centres.back(), ov.MaxTextWidth, ov.MaxText);
     if (ov.NiceTicks)
-      for (int i = 1; i <= ov.Intervals && i <= int(ov.TickTexts.size()) && i < int(centres.size()); ++i)
+      for (int i = 1; i <= ov.Intervals && i <= int(ov.TickTexts.size()) && i < int(centres.size());
+           ++i)
         if (labelWritten(i, ov.Intervals, o.LabelEveryOtherTick))
-          write(centres[static_cast<std::size_t>(i)], ov.LabelWidths[static_cast<std::size_t>(i - 1)],
+          write(centres[static_cast<std::size_t>(i)],
+                ov.LabelWidths[static_cast<std::size_t>(i - 1)],
                 ov.TickTexts[static_cast<std::size_t>(i - 1)]);
   }
 
@@ -231,7 +242,8 @@ void DrawOverlaySide(Canvas& c, const ScatterLayout& L, const OverlaySide& s, co
 
   // Envelope: the pen is lifted below the variable's range and outside the plot.
   if (s.HasEnvelope) {
-    c.setPen({PaletteColor(o.ColorEnvelopeLines, bw, kit.Styles.GraphColor), o.WeightEnvelopeLines, PenStyle::Solid});
+    c.setPen({PaletteColor(o.ColorEnvelopeLines, bw, kit.Styles.GraphColor), o.WeightEnvelopeLines,
+              PenStyle::Solid});
     bool down = false;
     for (const auto& [a, b] : s.Curve) {
       const float position = lower ? a : b, value = lower ? b : a;
@@ -253,10 +265,11 @@ void DrawOverlaySide(Canvas& c, const ScatterLayout& L, const OverlaySide& s, co
   }
 
   if (o.Regression) {
-    const auto ends = lower ? ClipRegressionLine(od.InterceptX, od.SlopeX, ov.Min, ov.Max, L.MinX, L.MaxX)
-                            : ClipRegressionLine(od.InterceptY, od.SlopeY, ov.Min, ov.Max, L.MinY, L.MaxY);
-    c.setPen(
-        {PaletteColor(o.ColorRegressionLines, bw, kit.Styles.GraphColor), o.WeightRegressionLines, PenStyle::Solid});
+    const auto ends =
+        lower ? ClipRegressionLine(od.InterceptX, od.SlopeX, ov.Min, ov.Max, L.MinX, L.MaxX)
+              : ClipRegressionLine(od.InterceptY, od.SlopeY, ov.Min, ov.Max, L.MinY, L.MaxY);
+    c.setPen({PaletteColor(o.ColorRegressionLines, bw, kit.Styles.GraphColor),
+              o.WeightRegressionLines, PenStyle::Solid});
     c.moveTo(place(ends[0].first, ends[0].second));
     c.lineTo(place(ends[1].first, ends[1].second));
   }

@@ -26,9 +26,10 @@ constexpr std::array<BackgroundScheme, 4> kSchemes{{
 }};
 
 constexpr std::array<std::uint32_t, 30> kPalette{
-    0xFF0000, 0x00FF00, 0x00FFFF, 0xFF00FF, 0x0000FF, 0xFFFF00, 0x800000, 0x808000, 0x008000, 0x008080,
-    0x800080, 0x808080, 0xC0C0C0, 0xFF0099, 0x99FF99, 0xFF8000, 0x9900FF, 0xFFFF99, 0x000099, 0x8080FF,
-    0x99FF66, 0x00FF66, 0xFF0066, 0x990066, 0x000066, 0xFFFF33, 0xFFFFCC, 0x00FF33, 0xFF0033, 0x990033};
+    0xFF0000, 0x00FF00, 0x00FFFF, 0xFF00FF, 0x0000FF, 0xFFFF00, 0x800000, 0x808000,
+    0x008000, 0x008080, 0x800080, 0x808080, 0xC0C0C0, 0xFF0099, 0x99FF99, 0xFF8000,
+    0x9900FF, 0xFFFF99, 0x000099, 0x8080FF, 0x99FF66, 0x00FF66, 0xFF0066, 0x990066,
+    0x000066, 0xFFFF33, 0xFFFFCC, 0x00FF33, 0xFF0033, 0x990033};
 
 // Dash lengths by style; 0 ends a style's cycle early. 65535 is longer than any line.
 constexpr std::array<std::array<int, 3>, kDashStyles> kDashes{{
@@ -115,11 +116,19 @@ void DrawSymbol(Canvas& c, Point pt, int shape, Color color, int size) {
       break;
     }
     case 6:
-    case 7: c.ellipse({x - s, y - s, x + s + 1, y + s + 1}); break;
+    case 7:
+      c.ellipse({x - s, y - s, x + s + 1, y + s + 1});
+      break;
     case 8:
-    case 9: c.rectangle({x - s, y - s, x + s + 1, y + s + 1}); break;
-    case 10: diagonalCross(); break;
-    case 11: plus(); break;
+    case 9:
+      c.rectangle({x - s, y - s, x + s + 1, y + s + 1});
+      break;
+    case 10:
+      diagonalCross();
+      break;
+    case 11:
+      plus();
+      break;
     case 12:
       line(c, {x - s, y - s}, {x, y});
       line(c, {x + s, y - s}, {x, y});
@@ -164,23 +173,60 @@ void DrawSymbol(Canvas& c, Point pt, int shape, Color color, int size) {
       line(c, {x + s, y + s}, {x + s, y - s});
       px(x + s, y - s);
       break;
-    case 19: path(c, {{x + s, y - s}, {x - s, y - s}, {x - s, y + s}, {x + s, y + s}}); px(x + s, y + s); break;
-    case 20: path(c, {{x - s, y - s}, {x + s, y - s}, {x + s, y + s}, {x - s, y + s}}); px(x - s, y + s); break;
-    case 21: path(c, {{x - s, y - s}, {x - s, y + s}, {x + s, y + s}, {x + s, y - s}}); px(x + s, y - s); break;
-    case 22: path(c, {{x - s, y + s}, {x - s, y - s}, {x + s, y - s}, {x + s, y + s}}); px(x + s, y + s); break;
-    case 23: path(c, {{x - s, y - s}, {x - s, y + s}, {x + s, y + s}}); px(x + s, y + s); break;
-    case 24: path(c, {{x + s, y - s}, {x + s, y + s}, {x - s, y + s}}); px(x - s, y + s); break;
-    case 25: path(c, {{x - s, y + s}, {x - s, y - s}, {x + s, y - s}}); px(x + s, y - s); break;
-    case 26: path(c, {{x + s, y + s}, {x + s, y - s}, {x - s, y - s}}); px(x - s, y - s); break;
-    case 27: path(c, {{x + s, y - s}, {x - s, y}, {x + s, y + s}}); px(x + s, y + s); break;
-    case 28: path(c, {{x - s, y - s}, {x + s, y}, {x - s, y + s}}); px(x - s, y + s); break;
-    case 29: path(c, {{x - s, y - s}, {x, y + s}, {x + s, y - s}}); px(x + s, y - s); break;
-    case 30: path(c, {{x - s, y + s}, {x, y - s}, {x + s, y + s}}); px(x + s, y + s); break;
+    case 19:
+      path(c, {{x + s, y - s}, {x - s, y - s}, {x - s, y + s}, {x + s, y + s}});
+      px(x + s, y + s);
+      break;
+    case 20:
+      path(c, {{x - s, y - s}, {x + s, y - s}, {x + s, y + s}, {x - s, y + s}});
+      px(x - s, y + s);
+      break;
+    case 21:
+      path(c, {{x - s, y - s}, {x - s, y + s}, {x + s, y + s}, {x + s, y - s}});
+      px(x + s, y - s);
+      break;
+    case 22:
+      path(c, {{x - s, y + s}, {x - s, y - s}, {x + s, y - s}, {x + s, y + s}});
+      px(x + s, y + s);
+      break;
+    case 23:
+      path(c, {{x - s, y - s}, {x - s, y + s}, {x + s, y + s}});
+      px(x + s, y + s);
+      break;
+    case 24:
+      path(c, {{x + s, y - s}, {x + s, y + s}, {x - s, y + s}});
+      px(x - s, y + s);
+      break;
+    case 25:
+      path(c, {{x - s, y + s}, {x - s, y - s}, {x + s, y - s}});
+      px(x + s, y - s);
+      break;
+    case 26:
+      path(c, {{x + s, y + s}, {x + s, y - s}, {x - s, y - s}});
+      px(x - s, y - s);
+      break;
+    case 27:
+      path(c, {{x + s, y - s}, {x - s, y}, {x + s, y + s}});
+      px(x + s, y + s);
+      break;
+    case 28:
+      path(c, {{x - s, y - s}, {x + s, y}, {x - s, y + s}});
+      px(x - s, y + s);
+      break;
+    case 29:
+      path(c, {{x - s, y - s}, {x, y + s}, {x + s, y - s}});
+      px(x + s, y - s);
+      break;
+    case 30:
+      path(c, {{x - s, y + s}, {x, y - s}, {x + s, y + s}});
+      px(x + s, y + s);
+      break;
     case 31:
       c.rectangle({x - s, y - s, x + s + 1, y + s + 1});
       plus();
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -209,7 +255,8 @@ void DrawArrowhead(Canvas& c, Point tip, unsigned weight, bool flag) {
 }
 
 void DashedLineTo(Canvas& c, int x0, int y0, int x1, int y1, int style) {
-  const auto& dashes = kDashes[static_cast<std::size_t>(style >= 0 && style < kDashStyles ? style : 0)];
+  const auto& dashes =
+      kDashes[static_cast<std::size_t>(style >= 0 && style < kDashStyles ? style : 0)];
   float len = 0, theta = 0;
   CartesianToPolar(static_cast<float>(x1 - x0), static_cast<float>(y1 - y0), len, theta);
   const double cs = std::cos(double(theta)), sn = std::sin(double(theta));
@@ -227,7 +274,8 @@ void DashedLineTo(Canvas& c, int x0, int y0, int x1, int y1, int style) {
         pen.style = PenStyle::Solid;
         Dash.DashRemaining = dashes[static_cast<std::size_t>(Dash.DashIndex)];
         ++Dash.DashIndex;
-        if (Dash.DashIndex >= 3 || dashes[static_cast<std::size_t>(Dash.DashIndex)] == 0) Dash.DashIndex = 0;
+        if (Dash.DashIndex >= 3 || dashes[static_cast<std::size_t>(Dash.DashIndex)] == 0)
+          Dash.DashIndex = 0;
       }
       c.setPen(pen);
     }

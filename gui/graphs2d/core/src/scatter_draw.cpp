@@ -1,13 +1,13 @@
 // Drawing of the scatter plot: the same routine for the screen and for output
 // canvases, using the layout as it stands.
 #include "fenwix/graph/scatter_draw.h"
-#include "fenwix/graph/vector_draw.h"
 
 #include <charconv>
 #include <cmath>
 
 #include "fenwix/graph/legend.h"
 #include "fenwix/graph/primitives.h"
+#include "fenwix/graph/vector_draw.h"
 
 namespace fw::graph {
 
@@ -32,17 +32,20 @@ bool labelWritten(int k, int intervals, bool everyOther) {
   return intervals < kEveryOtherMinIntervals || k % 2 == 0 || !everyOther;
 }
 
-void drawPoints(Canvas& c, const ScatterLayout& L, const OrdinationGraph& g, const GraphFilesState& files,
-                const ScatterDrawInputs& in, bool bw, int f, bool& aborted) {
+void drawPoints(Canvas& c, const ScatterLayout& L, const OrdinationGraph& g,
+                const GraphFilesState& files, const ScatterDrawInputs& in, bool bw, int f,
+                bool& aborted) {
   const model::TGraphOptions& o = *in.Options;
   const bool rows = f == 0;
   if (!rows && !g.ColPoints) return;
-  if (rows ? !(o.LabelPointsRow || o.PlotPointsRow) : !(o.LabelPointsCol || o.PlotPointsCol)) return;
+  if (rows ? !(o.LabelPointsRow || o.PlotPointsRow) : !(o.LabelPointsCol || o.PlotPointsCol))
+    return;
   const std::vector<GraphPoint>& list = rows ? g.RowPoints : *g.ColPoints;
   const int h = g.ShownAxes[0], v = g.ShownAxes[1];
   const GraphBackground bg = in.Kit->Styles.GraphColor;
   const bool labels = FileLabelsOn(o, files, f) && L.PointLabelSizes[f].size() == list.size();
-  const Font labelFont = ToCanvasFont((*in.Fonts)[rows ? kFontRowLabels : kFontColumnLabels], in.Kit->Foreground());
+  const Font labelFont =
+      ToCanvasFont((*in.Fonts)[rows ? kFontRowLabels : kFontColumnLabels], in.Kit->Foreground());
   const bool colPoints = files.SpeciesDisplay != SpeciesAs::Lines;
   for (std::size_t i = 0; i < list.size(); ++i) {
     if (!in.Exporting && i % kAbortPollEvery == 0 && in.Abort && in.Abort()) {
@@ -52,24 +55,27 @@ void drawPoints(Canvas& c, const ScatterLayout& L, const OrdinationGraph& g, con
     const GraphPoint& p = list[i];
     const Point at = PlotPixel(L, p.Coord[h], p.Coord[v]);
     if (!rows && o.PlotPointsCol && colPoints) {
-      DrawSymbol(c, at, o.SymbolsCol / 32, PaletteColor(o.ColorSymbolsCol, bw, bg), o.SymbolsCol % 32);
+      DrawSymbol(c, at, o.SymbolsCol / 32, PaletteColor(o.ColorSymbolsCol, bw, bg),
+                 o.SymbolsCol % 32);
     } else if (rows && o.PlotPointsRow) {
-      DrawSymbol(c, at, in.Kit->PointSymbol(static_cast<int>(i)), in.Kit->PointColor(static_cast<int>(i), bw),
+      DrawSymbol(c, at, in.Kit->PointSymbol(static_cast<int>(i)),
+                 in.Kit->PointColor(static_cast<int>(i), bw),
                  RowSymbolSize(in, static_cast<int>(i)));
     }
     if (PointLabelShown(L, g, files, in, f, static_cast<int>(i))) {
       c.setFont(labelFont);
       c.setBrush({c.brush().color, BrushStyle::Clear});
       const std::string& caption = PointCaption(g, in, f, static_cast<int>(i));
-      const Size size = labels && caption == p.Name ? L.PointLabelSizes[f][i] : c.textExtent(caption);
+      const Size size =
+          labels && caption == p.Name ? L.PointLabelSizes[f][i] : c.textExtent(caption);
       const Rect r = PointLabelRect(L, g, files, in, f, static_cast<int>(i), size);
       c.textOut({r.left, r.top}, caption);
     }
   }
 }
 
-void drawColumnLines(Canvas& c, const ScatterLayout& L, const OrdinationGraph& g, const GraphFilesState& files,
-                     const ScatterDrawInputs& in, bool bw) {
+void drawColumnLines(Canvas& c, const ScatterLayout& L, const OrdinationGraph& g,
+                     const GraphFilesState& files, const ScatterDrawInputs& in, bool bw) {
   const model::TGraphOptions& o = *in.Options;
   if (!g.ColPoints || !o.PlotPointsCol || files.SpeciesDisplay == SpeciesAs::Points) return;
   const Color color = PaletteColor(o.ColorColumnLines, bw, in.Kit->Styles.GraphColor);
@@ -91,7 +97,8 @@ void drawColumnLines(Canvas& c, const ScatterLayout& L, const OrdinationGraph& g
 }
 
 // The symbol size under the point of file f: its label sits that much higher.
-int symbolLift(const OrdinationGraph& g, const ScatterDrawInputs& in, const GraphFilesState* files, int f, int i) {
+int symbolLift(const OrdinationGraph& g, const ScatterDrawInputs& in, const GraphFilesState* files,
+               int f, int i) {
   const model::TGraphOptions& o = *in.Options;
   if (f == 1) {
     const bool colPoints = !files || files->SpeciesDisplay != SpeciesAs::Lines;
@@ -104,14 +111,18 @@ int symbolLift(const OrdinationGraph& g, const ScatterDrawInputs& in, const Grap
 
 int RowSymbolSize(const ScatterDrawInputs& in, int i) {
   if (!in.QuantitativeOverlay) return in.Options->SymbolsRow % 32;
-  if (in.OverlayRange == 0 || i < 0 || static_cast<std::size_t>(i) >= in.OverlayValues.size()) return 0;
-  return rnd((double(in.OverlayValues[static_cast<std::size_t>(i)]) - in.OverlayMin) * 9 / in.OverlayRange);
+  if (in.OverlayRange == 0 || i < 0 || static_cast<std::size_t>(i) >= in.OverlayValues.size())
+    return 0;
+  return rnd((double(in.OverlayValues[static_cast<std::size_t>(i)]) - in.OverlayMin) * 9 /
+             in.OverlayRange);
 }
 
-const std::string& PointCaption(const OrdinationGraph& g, const ScatterDrawInputs& in, int f, int i) {
+const std::string& PointCaption(const OrdinationGraph& g, const ScatterDrawInputs& in, int f,
+                                int i) {
   const std::size_t k = static_cast<std::size_t>(i);
   if (in.EditedCaptions) {
-    const auto it = in.EditedCaptions->find({f == 0 ? LabelKind::RowPoint : LabelKind::ColPoint, i});
+    const auto it =
+        in.EditedCaptions->find({f == 0 ? LabelKind::RowPoint : LabelKind::ColPoint, i});
     if (it != in.EditedCaptions->end()) return it->second;
   }
   if (f == 0 && in.RowCaptions && k < in.RowCaptions->size()) return (*in.RowCaptions)[k];
@@ -120,10 +131,12 @@ const std::string& PointCaption(const OrdinationGraph& g, const ScatterDrawInput
 
 bool PointLabelShown(const ScatterLayout& L, const OrdinationGraph& g, const GraphFilesState& files,
                      const ScatterDrawInputs& in, int f, int i) {
-  const std::vector<GraphPoint>* list = f == 0 ? &g.RowPoints : (g.ColPoints ? &*g.ColPoints : nullptr);
+  const std::vector<GraphPoint>* list =
+      f == 0 ? &g.RowPoints : (g.ColPoints ? &*g.ColPoints : nullptr);
   if (!list || (f == 1 && in.QuantitativeOverlay)) return false;
   const std::size_t k = static_cast<std::size_t>(i);
-  if (FileLabelsOn(*in.Options, files, f) && L.PointLabelSizes[f].size() == list->size()) return true;
+  if (FileLabelsOn(*in.Options, files, f) && L.PointLabelSizes[f].size() == list->size())
+    return true;
   return files.LabelsToggled[f] && k < files.LabelShown[f].size() && files.LabelShown[f][k];
 }
 
@@ -137,22 +150,28 @@ Rect PointLabelRect(const ScatterLayout& L, const OrdinationGraph& g, const Grap
   return {left, top, left + labelSize.cx, top + labelSize.cy};
 }
 
-std::optional<LabelId> LabelAt(const ScatterLayout& L, const OrdinationGraph& g, const GraphFilesState& files,
-                               const ScatterDrawInputs& in, const TextMeasurer& measurer, int pixelsPerInch,
-                               Point at) {
-  const auto inside = [&](const Rect& r) { return r.left <= at.x && at.x < r.right && r.top <= at.y && at.y < r.bottom; };
+std::optional<LabelId> LabelAt(const ScatterLayout& L, const OrdinationGraph& g,
+                               const GraphFilesState& files, const ScatterDrawInputs& in,
+                               const TextMeasurer& measurer, int pixelsPerInch, Point at) {
+  const auto inside = [&](const Rect& r) {
+    return r.left <= at.x && at.x < r.right && r.top <= at.y && at.y < r.bottom;
+  };
   const auto local = [&](const Rect& r, LabelId id) {
     const Point d = in.Offset(id);
-    return Rect{r.left - L.Bounds.left + d.x, r.top - L.Bounds.top + d.y, r.right - L.Bounds.left + d.x,
-                r.bottom - L.Bounds.top + d.y};
+    return Rect{r.left - L.Bounds.left + d.x, r.top - L.Bounds.top + d.y,
+                r.right - L.Bounds.left + d.x, r.bottom - L.Bounds.top + d.y};
   };
   if (in.ShowAxisTitles) {
-    if (inside(local(L.YAxisLabel, {LabelKind::YAxisTitle, 0}))) return LabelId{LabelKind::YAxisTitle, 0};
-    if (inside(local(L.XAxisLabel, {LabelKind::XAxisTitle, 0}))) return LabelId{LabelKind::XAxisTitle, 0};
+    if (inside(local(L.YAxisLabel, {LabelKind::YAxisTitle, 0})))
+      return LabelId{LabelKind::YAxisTitle, 0};
+    if (inside(local(L.XAxisLabel, {LabelKind::XAxisTitle, 0})))
+      return LabelId{LabelKind::XAxisTitle, 0};
   }
-  if (in.ShowTitle && inside(local(L.TitleLabel, {LabelKind::Title, 0}))) return LabelId{LabelKind::Title, 0};
+  if (in.ShowTitle && inside(local(L.TitleLabel, {LabelKind::Title, 0})))
+    return LabelId{LabelKind::Title, 0};
   for (int f = 1; f >= 0; --f) {
-    const std::vector<GraphPoint>* list = f == 0 ? &g.RowPoints : (g.ColPoints ? &*g.ColPoints : nullptr);
+    const std::vector<GraphPoint>* list =
+        f == 0 ? &g.RowPoints : (g.ColPoints ? &*g.ColPoints : nullptr);
     if (!list) continue;
     const Font font = ToCanvasFont((*in.Fonts)[f == 0 ? kFontRowLabels : kFontColumnLabels], {});
     for (int i = static_cast<int>(list->size()) - 1; i >= 0; --i) {
@@ -166,19 +185,22 @@ std::optional<LabelId> LabelAt(const ScatterLayout& L, const OrdinationGraph& g,
 }
 
 Point PlotPixel(const ScatterLayout& L, float x, float y) {
-  return {rnd(double(L.ScaleX) * x) - L.XOffset, L.Height() + L.YOffset - rnd(double(L.ScaleY) * y)};
+  return {rnd(double(L.ScaleX) * x) - L.XOffset,
+          L.Height() + L.YOffset - rnd(double(L.ScaleY) * y)};
 }
 
-std::vector<int> PointsHit(const ScatterLayout& L, const OrdinationGraph& g, const model::TGraphOptions& o, int f,
-                           Point at) {
+std::vector<int> PointsHit(const ScatterLayout& L, const OrdinationGraph& g,
+                           const model::TGraphOptions& o, int f, Point at) {
   std::vector<int> hit;
-  const std::vector<GraphPoint>* list = f == 0 ? &g.RowPoints : (g.ColPoints ? &*g.ColPoints : nullptr);
+  const std::vector<GraphPoint>* list =
+      f == 0 ? &g.RowPoints : (g.ColPoints ? &*g.ColPoints : nullptr);
   if (!list || L.ScaleX == 0) return hit;
   const int d = (f == 0 ? o.SymbolsRow : o.SymbolsCol) % 32 + 1;
   const int h = g.ShownAxes[0], v = g.ShownAxes[1];
   for (std::size_t i = 0; i < list->size(); ++i) {
     const Point p = PlotPixel(L, (*list)[i].Coord[h], (*list)[i].Coord[v]);
-    if (p.x - d <= at.x && at.x <= p.x + d && p.y - d <= at.y && at.y <= p.y + d) hit.push_back(static_cast<int>(i));
+    if (p.x - d <= at.x && at.x <= p.x + d && p.y - d <= at.y && at.y <= p.y + d)
+      hit.push_back(static_cast<int>(i));
   }
   return hit;
 }
@@ -186,15 +208,17 @@ std::vector<int> PointsHit(const ScatterLayout& L, const OrdinationGraph& g, con
 std::string PointHintText(const std::string& name, float x, float y) {
   const auto general = [](float v) {
     char buf[32];
-    const auto end = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, kHintDigits).ptr;
+    const auto end =
+        std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, kHintDigits).ptr;
     return std::string(buf, end);
   };
   return name + "\r" + general(x) + ", " + general(y);
 }
 
 const char* ScatterHintText(const model::TGraphOptions& o) {
-  return ((!o.LabelPointsRow && o.PlotPointsRow) || (!o.LabelPointsCol && o.PlotPointsCol)) ? kLabelingHint
-                                                                                             : kLabelPointsOnHint;
+  return ((!o.LabelPointsRow && o.PlotPointsRow) || (!o.LabelPointsCol && o.PlotPointsCol))
+             ? kLabelingHint
+             : kLabelPointsOnHint;
 }
 
 void FrameAndTicks(Canvas& c, const ScatterLayout& L, const ScatterDrawInputs& in) {
@@ -210,7 +234,8 @@ void FrameAndTicks(Canvas& c, const ScatterLayout& L, const ScatterDrawInputs& i
   int B = L.XTitleHeight, S = q + L.YTitleWidth;
   const TickKind tk = static_cast<TickKind>(o.TickType);
   const int ti = (o.TickMarks && (tk == TickKind::In || tk == TickKind::Crossed)) ? kTickLength : 0;
-  const int to = (o.TickMarks && (tk == TickKind::Out || tk == TickKind::Crossed)) ? kTickLength : 0;
+  const int to =
+      (o.TickMarks && (tk == TickKind::Out || tk == TickKind::Crossed)) ? kTickLength : 0;
   const int O = to;
 
   switch (static_cast<FrameKind>(o.FrameType)) {
@@ -261,7 +286,8 @@ void FrameAndTicks(Canvas& c, const ScatterLayout& L, const ScatterDrawInputs& i
   if (!L.XNiceTicks) c.textOut({xCentres.back() - L.XMaxTextWidth / 2, xTextTop}, L.XMaxText);
   c.textOut({S - L.YMinTextWidth - kLabelGap, L.YMinPixel - L.YMinTextHeight / 2}, L.YMinText);
   if (!L.YNiceTicks)
-    c.textOut({S - L.YMaxTextWidth - kLabelGap, yCentres.back() - L.YMaxTextHeight / 2}, L.YMaxText);
+    c.textOut({S - L.YMaxTextWidth - kLabelGap, yCentres.back() - L.YMaxTextHeight / 2},
+              L.YMaxText);
   if (L.XNiceTicks)
     for (int k = 1; k <= L.XIntervals && k <= int(L.XTickTexts.size()); ++k)
       if (labelWritten(k, L.XIntervals, o.LabelEveryOtherTick))
@@ -269,11 +295,12 @@ void FrameAndTicks(Canvas& c, const ScatterLayout& L, const ScatterDrawInputs& i
   if (L.YNiceTicks)
     for (int k = 1; k <= L.YIntervals && k <= int(L.YTickTexts.size()); ++k)
       if (labelWritten(k, L.YIntervals, o.LabelEveryOtherTick))
-        c.textOut({S - L.YTickWidths[k - 1] - kLabelGap, yCentres[k] - L.YTickHeights[k - 1] / 2}, L.YTickTexts[k - 1]);
+        c.textOut({S - L.YTickWidths[k - 1] - kLabelGap, yCentres[k] - L.YTickHeights[k - 1] / 2},
+                  L.YTickTexts[k - 1]);
 }
 
-bool PaintAndDraw(Canvas& c, const ScatterLayout& L, const OrdinationGraph& g, const GraphFilesState& files,
-                  const ScatterDrawInputs& in, bool bw) {
+bool PaintAndDraw(Canvas& c, const ScatterLayout& L, const OrdinationGraph& g,
+                  const GraphFilesState& files, const ScatterDrawInputs& in, bool bw) {
   if (L.ScaleX == 0 || L.NothingToPlot) return true;
   bool aborted = false;
   drawPoints(c, L, g, files, in, bw, 0, aborted);
@@ -297,7 +324,8 @@ bool PaintAndDraw(Canvas& c, const ScatterLayout& L, const OrdinationGraph& g, c
       c.setFont(ToCanvasFont((*in.Fonts)[kFontAxisTitles], fg));
       c.textOut(at(L.XAxisLabel, LabelKind::XAxisTitle), in.XTitle);
       const Point y = at(L.YAxisLabel, LabelKind::YAxisTitle);
-      DrawVerticalText(c, {y.x, y.y + L.YTextLength}, ToCanvasFont((*in.Fonts)[kFontAxisTitles], fg), in.YTitle);
+      DrawVerticalText(c, {y.x, y.y + L.YTextLength},
+                       ToCanvasFont((*in.Fonts)[kFontAxisTitles], fg), in.YTitle);
     }
   }
   return !aborted;

@@ -31,12 +31,14 @@ int rnd(double x) { return static_cast<int>(std::nearbyint(x)); }
 // The side plots, their envelopes and the overlay labels, once the scatter plot's
 // place (L.Bounds), size and offsets are known.
 template <class Measure>
-void PlaceOverlaySides(ScatterLayout& L, const OrdinationGraph& g, const ScatterInputs& in, const Measure& measure,
-                       int W, int H) {
+void PlaceOverlaySides(ScatterLayout& L, const OrdinationGraph& g, const ScatterInputs& in,
+                       const Measure& measure, int W, int H) {
   const model::TGraphOptions& o = *in.Options;
   OverlayLayout& ov = L.Overlay;
   const int left = L.Bounds.left, T = L.Bounds.top;
-  const int inset = (static_cast<TickKind>(o.TickType) == TickKind::In && o.TickMarks && o.OverlayTickMarks) ? -4 : 0;
+  const int inset =
+      (static_cast<TickKind>(o.TickType) == TickKind::In && o.TickMarks && o.OverlayTickMarks) ? -4
+                                                                                               : 0;
   OverlaySide& lo = ov.Lower;
   lo.Orientation = 0;
   lo.Bounds = {left, T + H + kMargin, left + W, T + H + kMargin + ov.SideHeight};
@@ -71,7 +73,8 @@ void PlaceOverlaySides(ScatterLayout& L, const OrdinationGraph& g, const Scatter
   std::array<Size, kOverlayLabelCount> sz{};
   for (int i = 0; i < kOverlayLabelCount; ++i) {
     const std::string& t = in.OverlayTexts[static_cast<std::size_t>(i)];
-    sz[static_cast<std::size_t>(i)] = measure(kFontCorrelationsLabels, t.empty() ? std::string(" ") : t);
+    sz[static_cast<std::size_t>(i)] =
+        measure(kFontCorrelationsLabels, t.empty() ? std::string(" ") : t);
   }
   const auto at = [&](int i, int x, int y) {
     ov.Labels[static_cast<std::size_t>(i)] = {x, y, x + sz[static_cast<std::size_t>(i)].cx,
@@ -100,10 +103,12 @@ Font ToCanvasFont(const model::TGraphFont& f, Color color) {
 }
 
 bool FileLabelsOn(const model::TGraphOptions& o, const GraphFilesState& s, int f) {
-  return f == 0 ? (o.LabelPointsRow && s.LabelsCreated[0]) : (o.LabelPointsCol && s.LabelsCreated[1]);
+  return f == 0 ? (o.LabelPointsRow && s.LabelsCreated[0])
+                : (o.LabelPointsCol && s.LabelsCreated[1]);
 }
 
-ScatterLayout LayoutScatterPlot(OrdinationGraph& g, const GraphFilesState& files, const ScatterInputs& in) {
+ScatterLayout LayoutScatterPlot(OrdinationGraph& g, const GraphFilesState& files,
+                                const ScatterInputs& in) {
   const model::TGraphOptions& o = *in.Options;
   const GraphFonts& fonts = *in.Fonts;
   const auto measure = [&](int font, const std::string& text) {
@@ -128,7 +133,8 @@ ScatterLayout LayoutScatterPlot(OrdinationGraph& g, const GraphFilesState& files
     const bool lineMode = f == 1 && LC && files.SpeciesDisplay != SpeciesAs::Points;
     if (labelsOn || lineMode) {
       sizes.reserve(list.size());
-      for (const GraphPoint& p : list) sizes.push_back(measure(f == 0 ? kFontRowLabels : kFontColumnLabels, p.Name));
+      for (const GraphPoint& p : list)
+        sizes.push_back(measure(f == 0 ? kFontRowLabels : kFontColumnLabels, p.Name));
     }
     for (std::size_t i = 0; i < list.size(); ++i) {
       GraphPoint& p = list[i];
@@ -200,7 +206,8 @@ ScatterLayout LayoutScatterPlot(OrdinationGraph& g, const GraphFilesState& files
 
   // 5. Reserves for labels, frame and symbols.
   int HR = WR + WL + 2 * fw, VR = HL + HB + 2 * fw;
-  const int rowSize = (rowsExist && PR) ? (in.QuantitativeOverlay ? kOverlaySymbolMax : o.SymbolsRow % 32) : 0;
+  const int rowSize =
+      (rowsExist && PR) ? (in.QuantitativeOverlay ? kOverlaySymbolMax : o.SymbolsRow % 32) : 0;
   const int colSize = (colsExist && PC && !in.QuantitativeOverlay) ? o.SymbolsCol % 32 : 0;
   const int s = std::max(rowSize, colSize);
   if (s > 0) {
@@ -231,14 +238,18 @@ ScatterLayout LayoutScatterPlot(OrdinationGraph& g, const GraphFilesState& files
       L.XMinText = L.YMinText = "0";
       if (RX > RY) {
         L.XMaxText = "100";
-        L.YMaxText = FormatTickLabel(L.YNiceTicks, L.YDecimals, RX == 0 ? 0.0f : static_cast<float>(double(RY) * 100 / RX));
+        L.YMaxText = FormatTickLabel(L.YNiceTicks, L.YDecimals,
+                                     RX == 0 ? 0.0f : static_cast<float>(double(RY) * 100 / RX));
       } else {
         L.YMaxText = "100";
-        L.XMaxText = FormatTickLabel(L.XNiceTicks, L.XDecimals, RY == 0 ? 0.0f : static_cast<float>(double(RX) * 100 / RY));
+        L.XMaxText = FormatTickLabel(L.XNiceTicks, L.XDecimals,
+                                     RY == 0 ? 0.0f : static_cast<float>(double(RX) * 100 / RY));
       }
     }
-    const Size xMin = measure(kFontTickLabels, L.XMinText), xMax = measure(kFontTickLabels, L.XMaxText);
-    const Size yMin = measure(kFontTickLabels, L.YMinText), yMax = measure(kFontTickLabels, L.YMaxText);
+    const Size xMin = measure(kFontTickLabels, L.XMinText),
+               xMax = measure(kFontTickLabels, L.XMaxText);
+    const Size yMin = measure(kFontTickLabels, L.YMinText),
+               yMax = measure(kFontTickLabels, L.YMaxText);
     TU = xMin.cy + (centered ? 0 : 12);
     L.XMinTextWidth = xMin.cx;
     L.XMaxTextWidth = xMax.cx;
@@ -250,11 +261,14 @@ ScatterLayout LayoutScatterPlot(OrdinationGraph& g, const GraphFilesState& files
     // Intermediate labels count from the value the minimum label shows.
     const bool raw = scaling == AxisScalingMode::Raw;
     if (L.XNiceTicks) {
-      L.XTickTexts = IntermediateTickLabels(raw ? MinX : 0.0f, L.XStep, L.XIntervals, L.XDecimals, false);
-      for (const std::string& t : L.XTickTexts) L.XTickWidths.push_back(measure(kFontTickLabels, t).cx);
+      L.XTickTexts =
+          IntermediateTickLabels(raw ? MinX : 0.0f, L.XStep, L.XIntervals, L.XDecimals, false);
+      for (const std::string& t : L.XTickTexts)
+        L.XTickWidths.push_back(measure(kFontTickLabels, t).cx);
     }
     if (L.YNiceTicks) {
-      L.YTickTexts = IntermediateTickLabels(raw ? MinY : 0.0f, L.YStep, L.YIntervals, L.YDecimals, false);
+      L.YTickTexts =
+          IntermediateTickLabels(raw ? MinY : 0.0f, L.YStep, L.YIntervals, L.YDecimals, false);
       for (const std::string& t : L.YTickTexts) {
         const Size e = measure(kFontTickLabels, t);
         L.YTickWidths.push_back(e.cx);
@@ -264,7 +278,8 @@ ScatterLayout LayoutScatterPlot(OrdinationGraph& g, const GraphFilesState& files
     }
     if (!centered) TL += 12;
     // Half of the end labels must fit right of and above the plot.
-    if (s + WR + fw + kMargin < L.XMaxTextWidth / 2) HR += L.XMaxTextWidth / 2 - (s + WR + fw + kMargin);
+    if (s + WR + fw + kMargin < L.XMaxTextWidth / 2)
+      HR += L.XMaxTextWidth / 2 - (s + WR + fw + kMargin);
     if (s + HL + fw + kMargin < yMax.cy / 2) VR += yMax.cy / 2 - (s + HL + fw + kMargin);
   }
 
@@ -309,7 +324,8 @@ ScatterLayout LayoutScatterPlot(OrdinationGraph& g, const GraphFilesState& files
   }
 
   // 9. Axis titles.
-  const Size xTitle = measure(kFontAxisTitles, in.XTitle), yTitle = measure(kFontAxisTitles, in.YTitle);
+  const Size xTitle = measure(kFontAxisTitles, in.XTitle),
+             yTitle = measure(kFontAxisTitles, in.YTitle);
   L.XTitleHeight = L.YTitleWidth = 0;
   if (o.AxisTitles && !centered) {
     L.YTitleWidth = yTitle.cy + kMargin + (TL == 0 ? kMargin : 0);
@@ -323,7 +339,8 @@ ScatterLayout LayoutScatterPlot(OrdinationGraph& g, const GraphFilesState& files
   L.XTitleHeight += TU;
 
   // 11. Legend.
-  L.LegendShown = o.ShowLegend && (o.SymbolCode || o.ColorCode || o.ColorCodeVectors) && in.GroupList;
+  L.LegendShown =
+      o.ShowLegend && (o.SymbolCode || o.ColorCode || o.ColorCodeVectors) && in.GroupList;
   int LW = 0, RH = 0;
   Size legendTitle{};
   std::vector<Size> entries;
@@ -331,7 +348,8 @@ ScatterLayout LayoutScatterPlot(OrdinationGraph& g, const GraphFilesState& files
     legendTitle = measure(kFontLegendLabels, in.LegendTitle);
     L.LegendFrame = o.ShowLegendFrame ? o.WeightLegendFrame : 0;
     const int lf = L.LegendFrame;
-    L.SymbolSize = in.QuantitativeOverlay ? std::max((legendTitle.cy - 12) / 2, kLegendSymbolMin) : o.SymbolsRow % 32;
+    L.SymbolSize = in.QuantitativeOverlay ? std::max((legendTitle.cy - 12) / 2, kLegendSymbolMin)
+                                          : o.SymbolsRow % 32;
     RH = std::max(legendTitle.cy, 2 * L.SymbolSize + 8);
     int EW = 0;
     for (const auto& e : in.LegendEntries) {
@@ -369,7 +387,8 @@ ScatterLayout LayoutScatterPlot(OrdinationGraph& g, const GraphFilesState& files
   // 14. Scales: equal units on both axes unless min-to-max or rank mode.
   L.ScaleX = RX == 0 ? 0.0f : static_cast<float>(double(PW) / RX);
   L.ScaleY = RY == 0 ? 0.0f : static_cast<float>(double(PH) / RY);
-  if (scaling != AxisScalingMode::MinToMax && !g.RankMode) L.ScaleX = L.ScaleY = std::min(L.ScaleX, L.ScaleY);
+  if (scaling != AxisScalingMode::MinToMax && !g.RankMode)
+    L.ScaleX = L.ScaleY = std::min(L.ScaleX, L.ScaleY);
 
   // 15. Offsets and size.
   const int ticks = L.OuterTick + L.InnerTick;
@@ -387,7 +406,8 @@ ScatterLayout LayoutScatterPlot(OrdinationGraph& g, const GraphFilesState& files
   // 16. Legend placement.
   if (L.LegendShown && in.GraphKind != kNoGraph) {
     const int lh = L.Legend.height();
-    L.Legend = {left + W + kMargin, T + L.TitleHeight, left + W + kMargin + LW, T + L.TitleHeight + lh};
+    L.Legend = {left + W + kMargin, T + L.TitleHeight, left + W + kMargin + LW,
+                T + L.TitleHeight + lh};
     int y = L.Legend.top + L.LegendFrame + kMargin;
     const int tl = L.Legend.left + (LW - legendTitle.cx) / 2;
     L.LegendTitleLabel = {tl, y, tl + legendTitle.cx, y + legendTitle.cy};
@@ -423,7 +443,8 @@ ScatterLayout LayoutScatterPlot(OrdinationGraph& g, const GraphFilesState& files
   }
 
   // 19. Title labels.
-  L.TitleLabel = {L.YTitleWidth + left + L.OuterTick + (W - L.YTitleWidth - title.cx) / 2, T + kMargin, 0, 0};
+  L.TitleLabel = {L.YTitleWidth + left + L.OuterTick + (W - L.YTitleWidth - title.cx) / 2,
+                  T + kMargin, 0, 0};
   L.TitleLabel.right = L.TitleLabel.left + title.cx;
   L.TitleLabel.bottom = L.TitleLabel.top + title.cy;
   // The turned title: as wide as a line is high, as high as its text is long.
@@ -433,8 +454,10 @@ ScatterLayout LayoutScatterPlot(OrdinationGraph& g, const GraphFilesState& files
     xAt = {left + W - xTitle.cx, L.CentroidPixelY + T - xTitle.cy - fw - kMargin};
     yAt = {L.CentroidPixelX + left + fw + kMargin, L.TitleHeight + T};
   } else {
-    xAt = {(W - L.YTitleWidth - xTitle.cx - 4) / 2 + L.YTitleWidth + left + 4, T + H - xTitle.cy - kMargin};
-    yAt = {left + kMargin, (H - L.TitleHeight - L.XTitleHeight - L.YTextLength - 4) / 2 + L.TitleHeight + T};
+    xAt = {(W - L.YTitleWidth - xTitle.cx - 4) / 2 + L.YTitleWidth + left + 4,
+           T + H - xTitle.cy - kMargin};
+    yAt = {left + kMargin,
+           (H - L.TitleHeight - L.XTitleHeight - L.YTextLength - 4) / 2 + L.TitleHeight + T};
   }
   L.XAxisLabel = {xAt.x, xAt.y, xAt.x + xTitle.cx, xAt.y + xTitle.cy};
   L.YAxisLabel = {yAt.x, yAt.y, yAt.x + yTitle.cy, yAt.y + L.YTextLength};

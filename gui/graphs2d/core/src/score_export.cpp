@@ -1,10 +1,10 @@
 #include "fenwix/graph/score_export.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <map>
-#include <charconv>
 
 #include "fenwix/graph/number_format.h"
 #include "fenwix/wk1/codec.h"
@@ -17,8 +17,9 @@ std::string Score(float v) { return PadLeft(FormatFloat("#.00000", v), 12); }
 
 }  // namespace
 
-std::vector<std::string> ScoresTextLines(const std::string& title, std::span<const GraphPoint> points,
-                                         int axisCount, const std::vector<JointPlotItem>* jointPlot) {
+std::vector<std::string> ScoresTextLines(const std::string& title,
+                                         std::span<const GraphPoint> points, int axisCount,
+                                         const std::vector<JointPlotItem>* jointPlot) {
   std::vector<std::string> lines;
   lines.reserve(points.size() + 2 + (jointPlot ? jointPlot->size() : 0));
   lines.push_back(title);
@@ -38,7 +39,8 @@ std::vector<std::string> ScoresTextLines(const std::string& title, std::span<con
 }
 
 std::optional<std::string> ScoresWorksheet(std::span<const GraphPoint> points, int axisCount,
-                                           const std::string& rowEntity, const std::string& columnEntity,
+                                           const std::string& rowEntity,
+                                           const std::string& columnEntity,
                                            const std::array<std::string, 3>& axisNames) {
   if (points.size() > static_cast<std::size_t>(kMaxWorksheetPoints)) return std::nullopt;
   std::string out;
@@ -48,19 +50,22 @@ std::optional<std::string> ScoresWorksheet(std::span<const GraphPoint> points, i
   wk1::appendInteger(out, 0, 1, static_cast<std::int16_t>(axisCount));
   wk1::appendLabel(out, 1, 1, columnEntity);
   for (int a = 1; a <= axisCount; ++a) wk1::appendLabel(out, a, 2, "Q");
-  for (int a = 1; a <= axisCount; ++a) wk1::appendLabel(out, a, 3, axisNames[static_cast<std::size_t>(a - 1)]);
+  for (int a = 1; a <= axisCount; ++a)
+    wk1::appendLabel(out, a, 3, axisNames[static_cast<std::size_t>(a - 1)]);
   int row = 4;
   for (const GraphPoint& p : points) {
     wk1::appendLabel(out, 0, row, p.Name);
-    for (int a = 1; a <= axisCount; ++a) wk1::appendNumber(out, a, row, static_cast<double>(p.Coord[a]));
+    for (int a = 1; a <= axisCount; ++a)
+      wk1::appendNumber(out, a, row, static_cast<double>(p.Coord[a]));
     ++row;
   }
   wk1::appendEof(out);
   return out;
 }
 
-bool AppendScoresToSheet(const std::string& sheet, std::span<const GraphPoint> points, int axisCount,
-                         const std::array<std::string, 3>& axisNames, std::string& bytes, std::string& error) {
+bool AppendScoresToSheet(const std::string& sheet, std::span<const GraphPoint> points,
+                         int axisCount, const std::array<std::string, 3>& axisNames,
+                         std::string& bytes, std::string& error) {
   std::FILE* f = std::fopen(sheet.c_str(), "rb");
   if (!f) {
     error = "Could not open " + sheet;
@@ -105,11 +110,13 @@ bool AppendScoresToSheet(const std::string& sheet, std::span<const GraphPoint> p
   out += rows[2];
   for (int a = 1; a <= axisCount; ++a) wk1::appendLabel(out, c + a, 2, "Q");
   out += rows[3];
-  for (int a = 1; a <= axisCount; ++a) wk1::appendLabel(out, c + a, 3, axisNames[static_cast<std::size_t>(a - 1)]);
+  for (int a = 1; a <= axisCount; ++a)
+    wk1::appendLabel(out, c + a, 3, axisNames[static_cast<std::size_t>(a - 1)]);
   for (std::size_t p = 0; p < points.size(); ++p) {
     const int row = static_cast<int>(p) + 4;
     out += rows[row];
-    for (int a = 1; a <= axisCount; ++a) wk1::appendNumber(out, c + a, row, static_cast<double>(points[p].Coord[a]));
+    for (int a = 1; a <= axisCount; ++a)
+      wk1::appendNumber(out, c + a, row, static_cast<double>(points[p].Coord[a]));
   }
   wk1::appendEof(out);
   bytes = std::move(out);
@@ -130,15 +137,16 @@ double ParseEnvelopeMultiplier(const std::string& text) {
   return ec != std::errc() || ptr == begin || !std::isfinite(v) ? 0.0 : v;
 }
 
-EnvelopeSeries ComputeEnvelope(std::span<const float> coords, std::span<const float> values, float lo, float hi,
-                              int flexibility, double multiplier) {
+EnvelopeSeries ComputeEnvelope(std::span<const float> coords, std::span<const float> values,
+                               float lo, float hi, int flexibility, double multiplier) {
   EnvelopeSeries c;
   const float L = hi - lo;
   const float step = L / 99.0f;
   const std::size_t n = std::min(coords.size(), values.size());
   // A range of 0 (or no window count) leaves no window to weigh the points in.
   const bool usable = L > 0.0f && flexibility > 0;
-  const double sigma = usable ? static_cast<double>(L / static_cast<float>(flexibility)) / 2.0 : 0.0;
+  const double sigma =
+      usable ? static_cast<double>(L / static_cast<float>(flexibility)) / 2.0 : 0.0;
   std::vector<double> weight(n);
   for (int i = 0; i < kEnvelopePoints; ++i) {
     const auto k = static_cast<std::size_t>(i);
@@ -184,7 +192,8 @@ std::vector<std::string> EnvelopeLines(int axis, const std::vector<std::string>&
       if (c.y[k] < -3.3e38f)
         line += csv ? "," : std::string(12, ' ');
       else
-        line += csv ? "," + FormatFloat(pattern, c.y[k]) : PadRight(FormatFloat(pattern, c.y[k]), 12);
+        line +=
+            csv ? "," + FormatFloat(pattern, c.y[k]) : PadRight(FormatFloat(pattern, c.y[k]), 12);
     }
     lines.push_back(std::move(line));
   }

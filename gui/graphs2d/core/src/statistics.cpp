@@ -13,7 +13,8 @@ namespace {
 constexpr const char* kNoVariance = "is empty or has no variance. Attempt to divide by zero";
 constexpr const char* kNegativeRoot = "Attempt to take square root of negative number";
 constexpr const char* kKendallZero = "Attempt to divide by zero in Kendall correlation. ";
-constexpr const char* kKendallNegative = "Attempt to take square root of negative number in Kendall correlation";
+constexpr const char* kKendallNegative =
+    "Attempt to take square root of negative number in Kendall correlation";
 constexpr float kDefaultCutoff = 0.2f;
 
 std::string sampleSizeMessage(std::size_t n) {
@@ -37,15 +38,17 @@ long double tieSum(std::span<const float> v) {
 
 }  // namespace
 
-CorrelationResult PearsonWithColumn(std::span<const GraphPoint> points, std::span<const MatrixRow> matrix,
-                                    int column, int axis) {
+CorrelationResult PearsonWithColumn(std::span<const GraphPoint> points,
+                                    std::span<const MatrixRow> matrix, int column, int axis) {
   CorrelationResult r;
   const std::size_t n = std::min(points.size(), matrix.size());
   if (n <= 1) {
     r.StatMessage = sampleSizeMessage(n);
     return r;
   }
-  auto loaded = [&](std::size_t i) { return column >= 0 && static_cast<std::size_t>(column) < matrix[i].size(); };
+  auto loaded = [&](std::size_t i) {
+    return column >= 0 && static_cast<std::size_t>(column) < matrix[i].size();
+  };
   long double sx = 0, sy = 0;
   for (std::size_t i = 0; i < n; ++i) {
     sx += points[i].Coord[axis];
@@ -106,7 +109,8 @@ CorrelationResult PearsonAxes(std::span<const GraphPoint> points, int axisA, int
   return r;
 }
 
-KendallResult KendallTau(std::span<const float> x, std::span<const float> y, const AbortPoll& abort) {
+KendallResult KendallTau(std::span<const float> x, std::span<const float> y,
+                         const AbortPoll& abort) {
   KendallResult r;
   const std::size_t n = std::min(x.size(), y.size());
   x = x.first(n);
@@ -170,8 +174,8 @@ void JointPlotCutoff(OrdinationGraph& g, float cutoff) {
   for (JointPlotItem& item : *g.JointPlotList) {
     item.SignedR2X = item.R[h] * std::fabs(item.R[h]);
     item.SignedR2Y = item.R[v] * std::fabs(item.R[v]);
-    const float len = static_cast<float>(
-        std::sqrt(double(item.SignedR2X) * item.SignedR2X + double(item.SignedR2Y) * item.SignedR2Y));
+    const float len = static_cast<float>(std::sqrt(double(item.SignedR2X) * item.SignedR2X +
+                                                   double(item.SignedR2Y) * item.SignedR2Y));
     item.Shown = cutoff <= len;
   }
 }

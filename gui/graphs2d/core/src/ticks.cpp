@@ -10,15 +10,42 @@
 namespace fw::graph {
 
 const std::array<TickStep, 36> kTickSteps{{
-    {0.000016f, 0.000002f}, {0.00004f, 0.000005f}, {0.00008f, 0.00001f}, {0.00016f, 0.00002f},
-    {0.0004f, 0.00005f},    {0.0008f, 0.0001f},    {0.0016f, 0.0002f},   {0.004f, 0.0005f},
-    {0.008f, 0.001f},       {0.016f, 0.002f},      {0.04f, 0.005f},      {0.08f, 0.01f},
-    {0.16f, 0.02f},         {0.4f, 0.05f},         {0.8f, 0.1f},         {1.6f, 0.2f},
-    {4.0f, 0.5f},           {8.0f, 1.0f},          {16.0f, 2.0f},        {40.0f, 5.0f},
-    {80.0f, 10.0f},         {160.0f, 20.0f},       {400.0f, 50.0f},      {800.0f, 100.0f},
-    {1600.0f, 200.0f},      {4000.0f, 500.0f},     {8000.0f, 1000.0f},   {16000.0f, 2000.0f},
-    {40000.0f, 5000.0f},    {80000.0f, 10000.0f},  {160000.0f, 20000.0f}, {400000.0f, 50000.0f},
-    {800000.0f, 100000.0f}, {1600000.0f, 200000.0f}, {4000000.0f, 500000.0f}, {8000000.0f, 1000000.0f},
+    {0.000016f, 0.000002f},
+    {0.00004f, 0.000005f},
+    {0.00008f, 0.00001f},
+    {0.00016f, 0.00002f},
+    {0.0004f, 0.00005f},
+    {0.0008f, 0.0001f},
+    {0.0016f, 0.0002f},
+    {0.004f, 0.0005f},
+    {0.008f, 0.001f},
+    {0.016f, 0.002f},
+    {0.04f, 0.005f},
+    {0.08f, 0.01f},
+    {0.16f, 0.02f},
+    {0.4f, 0.05f},
+    {0.8f, 0.1f},
+    {1.6f, 0.2f},
+    {4.0f, 0.5f},
+    {8.0f, 1.0f},
+    {16.0f, 2.0f},
+    {40.0f, 5.0f},
+    {80.0f, 10.0f},
+    {160.0f, 20.0f},
+    {400.0f, 50.0f},
+    {800.0f, 100.0f},
+    {1600.0f, 200.0f},
+    {4000.0f, 500.0f},
+    {8000.0f, 1000.0f},
+    {16000.0f, 2000.0f},
+    {40000.0f, 5000.0f},
+    {80000.0f, 10000.0f},
+    {160000.0f, 20000.0f},
+    {400000.0f, 50000.0f},
+    {800000.0f, 100000.0f},
+    {1600000.0f, 200000.0f},
+    {4000000.0f, 500000.0f},
+    {8000000.0f, 1000000.0f},
 }};
 
 namespace {
@@ -45,7 +72,8 @@ int SafeCeil(float x) {
   return static_cast<int>(c);
 }
 
-bool CalcAxisTicks(float& min, float& max, float& range, int& decimals, int& intervals, float& step) {
+bool CalcAxisTicks(float& min, float& max, float& range, int& decimals, int& intervals,
+                   float& step) {
   const float b = std::fabs(range);
   if (!(b >= kTickSteps.front().limit && b <= kTickSteps.back().limit)) return false;
   std::size_t i = 0;
@@ -73,8 +101,8 @@ std::string FormatTickLabel(bool nice, int decimals, float x) {
   return FormatFloat("#.#E+00", x);
 }
 
-std::vector<std::string> IntermediateTickLabels(float minValue, float step, int intervals, int decimals,
-                                                bool everyOther) {
+std::vector<std::string> IntermediateTickLabels(float minValue, float step, int intervals,
+                                                int decimals, bool everyOther) {
   std::vector<std::string> labels;
   float value = minValue;
   for (int k = 1; k <= intervals; ++k) {
@@ -85,9 +113,15 @@ std::vector<std::string> IntermediateTickLabels(float minValue, float step, int 
   return labels;
 }
 
-std::string FormatR3(int width, double x) { return PadLeft(FormatFloat("#.000", x), static_cast<std::size_t>(std::max(width, 0))); }
-std::string FormatR1(int width, double x) { return PadLeft(FormatFloat("#.0", x), static_cast<std::size_t>(std::max(width, 0))); }
-std::string FormatR03(int width, double x) { return PadLeft(FormatFloat("#0.000", x), static_cast<std::size_t>(std::max(width, 0))); }
+std::string FormatR3(int width, double x) {
+  return PadLeft(FormatFloat("#.000", x), static_cast<std::size_t>(std::max(width, 0)));
+}
+std::string FormatR1(int width, double x) {
+  return PadLeft(FormatFloat("#.0", x), static_cast<std::size_t>(std::max(width, 0)));
+}
+std::string FormatR03(int width, double x) {
+  return PadLeft(FormatFloat("#0.000", x), static_cast<std::size_t>(std::max(width, 0)));
+}
 std::string PadName8(const std::string& name) { return PadRight(name, 8); }
 
 }  // namespace fw::graph

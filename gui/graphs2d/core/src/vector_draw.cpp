@@ -18,16 +18,19 @@ constexpr int kPlusShape = 11;
 
 }  // namespace
 
-Point JointPlotTip(const ScatterLayout& L, const OrdinationGraph& g, const JointPlotItem& item, int vectorScale) {
+Point JointPlotTip(const ScatterLayout& L, const OrdinationGraph& g, const JointPlotItem& item,
+                   int vectorScale) {
   const int h = g.ShownAxes[0], v = g.ShownAxes[1];
   if (g.BiplotLines) return PlotPixel(L, item.Coord[h], item.Coord[v]);
-  const std::int64_t dx = std::int64_t(rnd(double(item.SignedR2X) * L.HalfExtentX)) * vectorScale / 100;
-  const std::int64_t dy = std::int64_t(rnd(double(item.SignedR2Y) * L.HalfExtentY)) * vectorScale / 100;
+  const std::int64_t dx =
+      std::int64_t(rnd(double(item.SignedR2X) * L.HalfExtentX)) * vectorScale / 100;
+  const std::int64_t dy =
+      std::int64_t(rnd(double(item.SignedR2Y) * L.HalfExtentY)) * vectorScale / 100;
   return {L.CentroidPixelX + static_cast<int>(dx), L.CentroidPixelY - static_cast<int>(dy)};
 }
 
-void DrawJointPlot(Canvas& c, const ScatterLayout& L, const OrdinationGraph& g, const ScatterDrawInputs& in,
-                   bool bw) {
+void DrawJointPlot(Canvas& c, const ScatterLayout& L, const OrdinationGraph& g,
+                   const ScatterDrawInputs& in, bool bw) {
   if (!g.JointPlotList) return;
   const model::TGraphOptions& o = *in.Options;
   const Color color = PaletteColor(o.ColorJointPlots, bw, in.Kit->Styles.GraphColor);
@@ -54,8 +57,8 @@ void DrawJointPlot(Canvas& c, const ScatterLayout& L, const OrdinationGraph& g, 
   DrawSymbol(c, centre, kPlusShape, color, 3);
 }
 
-void VectorAndGrid(Canvas& c, const ScatterLayout& L, const OrdinationGraph& g, const ScatterDrawInputs& in,
-                   bool bw) {
+void VectorAndGrid(Canvas& c, const ScatterLayout& L, const OrdinationGraph& g,
+                   const ScatterDrawInputs& in, bool bw) {
   if (g.RowPoints.empty() || !g.VectorsActive) return;
   const model::TGraphOptions& o = *in.Options;
   const int k = std::max(1, g.ObservationsPerUnit);
@@ -82,7 +85,8 @@ void VectorAndGrid(Canvas& c, const ScatterLayout& L, const OrdinationGraph& g, 
       const bool last = j + 1 == run.size();
       if (!g.GridMode && o.SuccessionalArrowheads && (translated || last)) {
         ArrowPoints[0] = from;
-        const bool rightward = i == 0 || g.RowPoints[std::size_t(i)].Coord[h] >= g.RowPoints[std::size_t(i - 1)].Coord[h];
+        const bool rightward = i == 0 || g.RowPoints[std::size_t(i)].Coord[h] >=
+                                             g.RowPoints[std::size_t(i - 1)].Coord[h];
         DrawArrowhead(c, to, o.SuccessionalWeightArrowheads, rightward);
       }
     }

@@ -18,21 +18,24 @@ float VariableAngle(float rh, float rv) {
   return theta;
 }
 
-std::string RotateHint(int totalDegrees) { return "Rotated " + std::to_string(totalDegrees) + " degrees"; }
+std::string RotateHint(int totalDegrees) {
+  return "Rotated " + std::to_string(totalDegrees) + " degrees";
+}
 
 GroupSizes ObservationGroupSizes(int count, bool grid) {
   GroupSizes g;
   const int least = grid ? 4 : 2;
   if (count < least) {
-    g.message = "Minimum number of entites is " + std::to_string(least) + ".\rThe graph file has only " +
-                std::to_string(count) + " entities.";
+    g.message = "Minimum number of entites is " + std::to_string(least) +
+                ".\rThe graph file has only " + std::to_string(count) + " entities.";
     return g;
   }
   for (int d = 2; d < count; ++d)
     if (count % d == 0) g.divisors.push_back(d);
   if (g.divisors.empty())
     g.message =
-        "Number of rows in the graph file is not evenly divisible.\rYou must have a balanced sampling design for "
+        "Number of rows in the graph file is not evenly divisible.\rYou must have a balanced "
+        "sampling design for "
         "this option.";
   return g;
 }
@@ -65,7 +68,8 @@ std::variant<std::vector<JointPlotItem>, std::string> ReadBiplotItems(
     const std::string& secondShortName, const std::string& colFileShortName) {
   std::vector<JointPlotItem> items;
   std::size_t nextColumn = 0;
-  for (std::size_t l = static_cast<std::size_t>(columnPointCount) + 2; l < colFileLines.size(); ++l) {
+  for (std::size_t l = static_cast<std::size_t>(columnPointCount) + 2; l < colFileLines.size();
+       ++l) {
     std::string line = colFileLines[l];
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (Trim(line).empty()) continue;
@@ -73,9 +77,11 @@ std::variant<std::vector<JointPlotItem>, std::string> ReadBiplotItems(
     item.Name = Trim(line.substr(0, 8));
     while (nextColumn < second.ColTypes.size() && second.ColTypes[nextColumn] == 'C') ++nextColumn;
     if (nextColumn >= second.ColNames.size() || second.ColNames[nextColumn] != item.Name)
-      return "Column names in " + secondShortName + " do not match names at end of CCA " + colFileShortName;
+      return "Column names in " + secondShortName + " do not match names at end of CCA " +
+             colFileShortName;
     item.Column = static_cast<int>(nextColumn++);
-    if (!ScoreField(line, 8, item.Score[1], false) || !ScoreField(line, 20, item.Score[2], false)) break;
+    if (!ScoreField(line, 8, item.Score[1], false) || !ScoreField(line, 20, item.Score[2], false))
+      break;
     if (!ScoreField(line, 32, item.Score[3], true)) item.Score[3] = 0;
     items.push_back(std::move(item));
   }

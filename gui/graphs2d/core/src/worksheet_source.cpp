@@ -14,17 +14,25 @@ std::optional<MatrixHeader> WorksheetMatrixSource::OpenMatrix(MatrixWhich which)
   return h;
 }
 
-bool WorksheetMatrixSource::ReadMatrix(MatrixWhich which, std::vector<MatrixRow>& rows, std::string& message) {
+bool WorksheetMatrixSource::ReadMatrix(MatrixWhich which, std::vector<MatrixRow>& rows,
+                                       std::string& message) {
   rows.clear();
   const model::WkSheet* sheet = lookup_ ? lookup_(which) : nullptr;
   if (!sheet) return false;
   model::MatrixData data;
   model::BadCell bad;
   switch (sheet->ReadMatrix(data, &bad)) {
-    case model::ReadMatrixStatus::Ok: break;
-    case model::ReadMatrixStatus::NoFile: message = "Could not access " + sheet->WkFileName.string(); return false;
-    case model::ReadMatrixStatus::NotEnoughMemory: message = "Not enough memory"; return false;
-    case model::ReadMatrixStatus::OutsideTable: message = model::BadCellText(bad.kind); return false;
+    case model::ReadMatrixStatus::Ok:
+      break;
+    case model::ReadMatrixStatus::NoFile:
+      message = "Could not access " + sheet->WkFileName.string();
+      return false;
+    case model::ReadMatrixStatus::NotEnoughMemory:
+      message = "Not enough memory";
+      return false;
+    case model::ReadMatrixStatus::OutsideTable:
+      message = model::BadCellText(bad.kind);
+      return false;
   }
   // The sheet keeps the name column's place as element 0 of every loaded row.
   rows.resize(data.rows.size());

@@ -15,7 +15,7 @@ TEST(Canvas, WindowViewportMapping) {
   c.setMapping({{0, 0}, {1000, 1000}, {10, 300}, {250, -250}});
   EXPECT_EQ(c.toDevice({0, 0}), (Point{10, 300}));
   EXPECT_EQ(c.toDevice({1000, 1000}), (Point{260, 50}));
-  EXPECT_EQ(c.toDevice({2, 2}), (Point{11, 299}));    // 0.5 rounds away from zero
+  EXPECT_EQ(c.toDevice({2, 2}), (Point{11, 299}));  // 0.5 rounds away from zero
   EXPECT_EQ(c.toDevice({-2, -2}), (Point{9, 301}));
   c.setMapping({{100, 100}, {1, 1}, {0, 0}, {1, 1}});
   EXPECT_EQ(c.toDevice({100, 150}), (Point{0, 50}));

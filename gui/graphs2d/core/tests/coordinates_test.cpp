@@ -1,9 +1,9 @@
 // The ordination coordinate engine on small hand-made graphs.
-#include <cmath>
+#include "fenwix/graph/coordinates.h"
 
 #include <gtest/gtest.h>
 
-#include "fenwix/graph/coordinates.h"
+#include <cmath>
 
 namespace fw::graph {
 namespace {
@@ -193,9 +193,11 @@ TEST(Vectors, UnitLengthStepsInThreeAxes) {
   g.RowPoints = {pt(1, 1, 1), pt(4, 5, 1), pt(4, 5, 1), pt(0, 0, 5), pt(0, 0, 3), pt(1, 0, 3)};
   setRanges(g);
   RecalcCoordinates(g);
-  const float expected[6][3] = {{0, 0, 0}, {0.6f, 0.8f, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, -1}, {1, 0, 0}};
+  const float expected[6][3] = {{0, 0, 0}, {0.6f, 0.8f, 0}, {0, 0, 0},
+                                {0, 0, 0}, {0, 0, -1},      {1, 0, 0}};
   for (int i = 0; i < 6; ++i)
-    for (int a = 1; a <= 3; ++a) EXPECT_FLOAT_EQ(g.RowPoints[i].Coord[a], expected[i][a - 1]) << i << "," << a;
+    for (int a = 1; a <= 3; ++a)
+      EXPECT_FLOAT_EQ(g.RowPoints[i].Coord[a], expected[i][a - 1]) << i << "," << a;
   EXPECT_EQ(g.Centroid[1], 0);
   EXPECT_EQ(g.Centroid[2], 0);
 }

@@ -2,12 +2,13 @@
 // (reference/graph_reports_reference.R and its .out): R squared between ordination
 // and original distances for all eight measures, the axis-pair correlations, and
 // Pearson r and Kendall tau-b of each variable with each axis.
-#include <cmath>
-#include <map>
+#include "fenwix/graph/graph_reports.h"
 
 #include <gtest/gtest.h>
 
-#include "fenwix/graph/graph_reports.h"
+#include <cmath>
+#include <map>
+
 #include "fenwix/graph/number_format.h"
 #include "fw_test.h"
 
@@ -16,7 +17,7 @@ namespace {
 
 const std::vector<MatrixRow> kMatrix = {{3, 0, 1, 5}, {1, 2, 0, 4}, {0, 4, 2, 1},
                                         {2, 1, 3, 0}, {5, 0, 0, 2}, {1, 3, 4, 2}};
-const float kOrd[6][3] = {{0.50f, 1.25f, -0.30f}, {-1.00f, 0.75f, 0.20f}, {0.25f, -0.50f, 0.90f},
+const float kOrd[6][3] = {{0.50f, 1.25f, -0.30f},  {-1.00f, 0.75f, 0.20f}, {0.25f, -0.50f, 0.90f},
                           {1.50f, -1.00f, -0.60f}, {-0.75f, 0.00f, 0.40f}, {2.00f, 0.50f, -1.10f}};
 
 std::vector<GraphPoint> Points(int axes = 3) {
@@ -40,10 +41,14 @@ std::map<std::string, std::vector<double>> Reference() {
       {"chisq", {0.0014407104, 0.0064312826, 0.0001171775}},
       {"sqeuclidean", {0.0001850755, 0.0099660839, 0.0007312340}},
       {"pairs", {-0.2357189644, -0.7686750145, -0.1796629241}},
-      {"col1", {-0.3052843419, -0.1380131119, 0.1344332145, 0.1380131119, 0.0000000000, 0.0000000000}},
-      {"col2", {0.2400980192, 0.1380131119, -0.2454403468, -0.2760262237, 0.1576620564, 0.0000000000}},
-      {"col3", {0.9603920768, 0.8280786712, -0.3558885029, -0.2760262237, -0.6531713766, -0.5520524475}},
-      {"col4", {-0.4136390758, -0.2760262237, 0.9579311388, 0.9660917831, -0.0049385275, -0.1380131119}},
+      {"col1",
+       {-0.3052843419, -0.1380131119, 0.1344332145, 0.1380131119, 0.0000000000, 0.0000000000}},
+      {"col2",
+       {0.2400980192, 0.1380131119, -0.2454403468, -0.2760262237, 0.1576620564, 0.0000000000}},
+      {"col3",
+       {0.9603920768, 0.8280786712, -0.3558885029, -0.2760262237, -0.6531713766, -0.5520524475}},
+      {"col4",
+       {-0.4136390758, -0.2760262237, 0.9579311388, 0.9660917831, -0.0049385275, -0.1380131119}},
   };
 }
 
@@ -58,9 +63,11 @@ TEST(PercentOfVariance, EveryMeasureAgainstR) {
     ASSERT_TRUE(r.ok()) << r.error << " " << r.statMessage;
     EXPECT_EQ(r.pairs, 15);
     const auto& want = ref.at(keys[m]);
-    for (int a = 0; a < 3; ++a) EXPECT_NEAR(r.r2[static_cast<std::size_t>(a)], want[static_cast<std::size_t>(a)], 1e-6);
+    for (int a = 0; a < 3; ++a)
+      EXPECT_NEAR(r.r2[static_cast<std::size_t>(a)], want[static_cast<std::size_t>(a)], 1e-6);
     const auto& pairs = ref.at("pairs");
-    for (int k = 0; k < 3; ++k) EXPECT_NEAR(r.pairR[static_cast<std::size_t>(k)], pairs[static_cast<std::size_t>(k)], 1e-6);
+    for (int k = 0; k < 3; ++k)
+      EXPECT_NEAR(r.pairR[static_cast<std::size_t>(k)], pairs[static_cast<std::size_t>(k)], 1e-6);
   }
 }
 
@@ -106,7 +113,8 @@ TEST(PercentOfVariance, Refusals) {
     const char* first;
   };
   const std::vector<MatrixRow> negative = {{1, -1}, {2, 3}, {1, 1}, {0, 2}, {3, 1}, {1, 2}};
-  const std::vector<MatrixRow> constantRow = {{1, 1, 1}, {2, 3, 1}, {1, 0, 4}, {0, 2, 1}, {3, 1, 2}, {1, 2, 0}};
+  const std::vector<MatrixRow> constantRow = {{1, 1, 1}, {2, 3, 1}, {1, 0, 4},
+                                              {0, 2, 1}, {3, 1, 2}, {1, 2, 0}};
   const std::vector<MatrixRow> zeroRow = {{1, 2}, {2, 3}, {0, 0}, {0, 2}, {3, 1}, {1, 2}};
   const std::vector<MatrixRow> zeroColumn = {{1, 0}, {2, 0}, {1, 0}, {4, 0}, {3, 0}, {1, 0}};
   const Case cases[] = {
@@ -116,10 +124,14 @@ TEST(PercentOfVariance, Refusals) {
        "Negative number(s) in data not compatible with this distance measure"},
       {"constant row, correlation", constantRow, 5, 26, 0,
        "Zero variance in one or more variables; attempt to divide by zero."},
-      {"empty row, relative Sorensen", zeroRow, 1, 77, 3, "Delete empty rows from matrix, then rerun. Row number 3"},
-      {"empty row, relative Euclidean", zeroRow, 4, 77, 3, "Delete empty rows from matrix, then rerun. Row number 3"},
-      {"empty row, chi-squared", zeroRow, 6, 77, 3, "Delete empty rows from matrix, then rerun. Row number 3"},
-      {"empty column, chi-squared", zeroColumn, 6, 63, 2, "Empty variables; attempt to divide by zero. Variable number 2"},
+      {"empty row, relative Sorensen", zeroRow, 1, 77, 3,
+       "Delete empty rows from matrix, then rerun. Row number 3"},
+      {"empty row, relative Euclidean", zeroRow, 4, 77, 3,
+       "Delete empty rows from matrix, then rerun. Row number 3"},
+      {"empty row, chi-squared", zeroRow, 6, 77, 3,
+       "Delete empty rows from matrix, then rerun. Row number 3"},
+      {"empty column, chi-squared", zeroColumn, 6, 63, 2,
+       "Empty variables; attempt to divide by zero. Variable number 2"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -129,7 +141,8 @@ TEST(PercentOfVariance, Refusals) {
     const auto lines = VarianceLines(r, c.measure, 6, "", false);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], c.first);
-    EXPECT_EQ(lines[1], std::string("Cannot calculate ") + VarianceMeasureNames()[static_cast<std::size_t>(c.measure)] +
+    EXPECT_EQ(lines[1], std::string("Cannot calculate ") +
+                            VarianceMeasureNames()[static_cast<std::size_t>(c.measure)] +
                             " distance.");
   }
   // Chi-squared does not look at the signs; Euclidean neither.
@@ -145,14 +158,16 @@ TEST(PercentOfVariance, TwoRowsProgressAndAbort) {
   const auto pts = Points();
   const std::vector<MatrixRow> two(kMatrix.begin(), kMatrix.begin() + 2);
   std::vector<int> positions;
-  const VarianceResult r = PercentOfVariance(std::span(pts).first(2), two, 3, 2, [&](int, int perMille) {
-    positions.push_back(perMille);
-    return true;
-  });
+  const VarianceResult r =
+      PercentOfVariance(std::span(pts).first(2), two, 3, 2, [&](int, int perMille) {
+        positions.push_back(perMille);
+        return true;
+      });
   EXPECT_EQ(positions, std::vector<int>{0});
   EXPECT_EQ(r.pairs, 1);
   EXPECT_TRUE(r.empty);  // one pair: no variance among the original distances (no 0/0)
-  EXPECT_EQ(VarianceLines(r, 3, 2, "", false), std::vector<std::string>{"Empty variables: Cannot calculate correlation"});
+  EXPECT_EQ(VarianceLines(r, 3, 2, "", false),
+            std::vector<std::string>{"Empty variables: Cannot calculate correlation"});
 
   // Points that coincide on the first axis: no correlation either.
   auto flat = Points();
@@ -181,9 +196,10 @@ TEST(CorrelationReport, PearsonAndKendallAgainstR) {
   const auto expected = [&](const std::string& name, const std::string& key) {
     const auto& v = ref.at(key);
     std::string t = PadRight(name, 8) + " ";
-    for (int a = 0; a < 3; ++a) t += r3(v[static_cast<std::size_t>(2 * a)]) +
-                                     r3(v[static_cast<std::size_t>(2 * a)] * v[static_cast<std::size_t>(2 * a)]) +
-                                     r3(v[static_cast<std::size_t>(2 * a + 1)]);
+    for (int a = 0; a < 3; ++a)
+      t += r3(v[static_cast<std::size_t>(2 * a)]) +
+           r3(v[static_cast<std::size_t>(2 * a)] * v[static_cast<std::size_t>(2 * a)]) +
+           r3(v[static_cast<std::size_t>(2 * a + 1)]);
     return t;
   };
   EXPECT_EQ(rep.lines[8], expected("sp1", "col1"));
@@ -194,7 +210,8 @@ TEST(CorrelationReport, PearsonAndKendallAgainstR) {
   MatrixHeader c{6, 2, {"a", "b"}, "CC"};
   const CorrelationReport none = CorrelationLines(Points(), c, kMatrix, 2, "", "Second");
   EXPECT_FALSE(none.anyQuantitative);
-  EXPECT_EQ(none.lines, std::vector<std::string>{"Second matrix has no \"Q\" quantitative variables"});
+  EXPECT_EQ(none.lines,
+            std::vector<std::string>{"Second matrix has no \"Q\" quantitative variables"});
 
   // A constant variable: its correlation's reason stands in place of its values.
   std::vector<MatrixRow> flat(6, MatrixRow{1, 1, 1, 1});
@@ -203,7 +220,8 @@ TEST(CorrelationReport, PearsonAndKendallAgainstR) {
   EXPECT_GT(failed.lines[8].size(), 9u);
 
   // Abort on the first poll.
-  const CorrelationReport stopped = CorrelationLines(Points(), h, kMatrix, 3, "", "Main", [] { return true; });
+  const CorrelationReport stopped =
+      CorrelationLines(Points(), h, kMatrix, 3, "", "Main", [] { return true; });
   EXPECT_TRUE(stopped.aborted);
   EXPECT_EQ(stopped.lines.back(), "User aborted");
 }

@@ -1,8 +1,8 @@
 // The graph kit's shared state: matrix cache, grouping lists, point styles and the
 // abort poll, with the matrix windows and the message loop replaced by fakes.
-#include <gtest/gtest.h>
-
 #include "fenwix/graph/graph_state.h"
+
+#include <gtest/gtest.h>
 
 namespace fw::graph {
 namespace {
@@ -14,7 +14,9 @@ class FakeMatrices final : public MatrixSource {
   bool failRead[2] = {false, false};
   int reads[2] = {0, 0};
 
-  std::optional<MatrixHeader> OpenMatrix(MatrixWhich which) const override { return header[int(which)]; }
+  std::optional<MatrixHeader> OpenMatrix(MatrixWhich which) const override {
+    return header[int(which)];
+  }
   bool ReadMatrix(MatrixWhich which, std::vector<MatrixRow>& rows, std::string& message) override {
     const int w = int(which);
     ++reads[w];

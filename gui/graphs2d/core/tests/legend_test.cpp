@@ -1,8 +1,9 @@
 // Legend and turned-text drawing, as recorded canvas calls.
+#include "fenwix/graph/legend.h"
+
 #include <gtest/gtest.h>
 
 #include "fenwix/graph/labels.h"
-#include "fenwix/graph/legend.h"
 #include "fenwix/graph/recording_canvas.h"
 #include "fenwix/model/graph_options.h"
 
@@ -46,7 +47,8 @@ TEST_F(LegendTest, BackgroundFrameAndOneSymbolPerGroup) {
   EXPECT_EQ(ops[3].rect, (Rect{1, 48, 59, 50}));
   EXPECT_EQ(ops[4].rect, (Rect{58, 0, 60, 50}));
   EXPECT_EQ(ops[1].brush, (Brush{Color::rgb(0), BrushStyle::Solid}));
-  // Group 0: shape 0 (open triangle) in red at (8, 115 + 5 - 100); group 1: filled square in yellow.
+  // Group 0: shape 0 (open triangle) in red at (8, 115 + 5 - 100); group 1: filled square in
+  // yellow.
   EXPECT_EQ(ops[5].op, CanvasOp::Polygon);
   EXPECT_EQ(ops[5].points[0], (Point{8, 18}));
   EXPECT_EQ(ops[5].pen.color, Color::rgb(0xFF0000));

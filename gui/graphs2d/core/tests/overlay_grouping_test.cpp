@@ -1,7 +1,7 @@
 // Label dragging, grouping and overlay helpers against hand-worked values.
-#include <cmath>
-
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include "fenwix/graph/grouping.h"
 #include "fenwix/graph/label_drag.h"
@@ -18,10 +18,10 @@ TEST(DragTracker, CtrlLocksTheDirectionTheFirstStepWentLeast) {
     Point firstMove, secondMove;  // the second step is always (+7, +9)
   };
   const Case cases[] = {
-      {{5, 2}, true, {5, 0}, {7, 0}},     // mostly sideways: vertical movement suppressed
-      {{2, -5}, true, {0, -5}, {0, 9}},   // mostly up: horizontal movement suppressed
-      {{4, 4}, true, {4, 0}, {7, 0}},     // a tie counts as sideways
-      {{5, 2}, false, {5, 2}, {7, 9}},    // without Ctrl the mouse is followed
+      {{5, 2}, true, {5, 0}, {7, 0}},    // mostly sideways: vertical movement suppressed
+      {{2, -5}, true, {0, -5}, {0, 9}},  // mostly up: horizontal movement suppressed
+      {{4, 4}, true, {4, 0}, {7, 0}},    // a tie counts as sideways
+      {{5, 2}, false, {5, 2}, {7, 9}},   // without Ctrl the mouse is followed
   };
   for (const Case& c : cases) {
     DragTracker d;
@@ -104,10 +104,13 @@ TEST(Grouping, RowLabelTextsNeedASourceThatFitsThePoints) {
 }
 
 TEST(Grouping, LabelLimitTexts) {
-  EXPECT_EQ(LabelLimitText("Stands", 601), "601 points (Stands) exceeds the maximum number (600) that can be labeled.");
+  EXPECT_EQ(LabelLimitText("Stands", 601),
+            "601 points (Stands) exceeds the maximum number (600) that can be labeled.");
   EXPECT_EQ(LabelLimitQuestion("Stands", 601),
-            "601 points (Stands) exceeds the maximum number (600) that can be labeled.\r\rDo you want to turn off "
-            "(Stands) point labeling to enable \rlabeling individual points by right clicking the point?");
+            "601 points (Stands) exceeds the maximum number (600) that can be labeled.\r\rDo you "
+            "want to turn off "
+            "(Stands) point labeling to enable \rlabeling individual points by right clicking the "
+            "point?");
 }
 
 TEST(Overlay, CorrelationTextsArePaddedToSixCharacters) {

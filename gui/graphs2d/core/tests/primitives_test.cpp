@@ -1,7 +1,8 @@
 // Symbols, arrowheads, dashed lines and the palette, as recorded canvas calls.
+#include "fenwix/graph/primitives.h"
+
 #include <gtest/gtest.h>
 
-#include "fenwix/graph/primitives.h"
 #include "fenwix/graph/recording_canvas.h"
 
 namespace fw::graph {
@@ -21,20 +22,30 @@ std::string trace(const RecordingCanvas& c) {
   for (const RecordedOp& op : c.drawOps()) {
     auto pt = [](Point p) { return std::to_string(p.x) + "," + std::to_string(p.y); };
     auto rc = [](Rect r) {
-      return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
-             std::to_string(r.bottom);
+      return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) +
+             "," + std::to_string(r.bottom);
     };
     if (!s.empty()) s += ' ';
     switch (op.op) {
-      case CanvasOp::LineTo: s += "L" + pt(op.points[0]) + ">" + pt(op.points[1]); break;
-      case CanvasOp::SetPixel: s += "P" + pt(op.points[0]); break;
+      case CanvasOp::LineTo:
+        s += "L" + pt(op.points[0]) + ">" + pt(op.points[1]);
+        break;
+      case CanvasOp::SetPixel:
+        s += "P" + pt(op.points[0]);
+        break;
       case CanvasOp::Polygon:
         s += "G";
         for (std::size_t i = 0; i < op.points.size(); ++i) s += (i ? ";" : "") + pt(op.points[i]);
         break;
-      case CanvasOp::Ellipse: s += "E" + rc(op.rect); break;
-      case CanvasOp::Rectangle: s += "R" + rc(op.rect); break;
-      default: s += "?"; break;
+      case CanvasOp::Ellipse:
+        s += "E" + rc(op.rect);
+        break;
+      case CanvasOp::Rectangle:
+        s += "R" + rc(op.rect);
+        break;
+      default:
+        s += "?";
+        break;
     }
   }
   return s;
@@ -123,7 +134,8 @@ TEST(DrawArrowhead, DirectionLengthAndWidth) {
   EXPECT_EQ(op.brush, (Brush{kRed, BrushStyle::Solid}));
 
   // Weight 3 (f = 2) on a vector pointing down: dx = 0 - 0 + 1 = 1, dy = 30, len = sqrt(901);
-  // base (0 - rnd(16/len), 30 - rnd(480/len)) = (-1, 14); sides rnd(180/len) = 6 and rnd(6/len) = 0.
+  // base (0 - rnd(16/len), 30 - rnd(480/len)) = (-1, 14); sides rnd(180/len) = 6 and rnd(6/len) =
+  // 0.
   Recorder w;
   ArrowPoints[0] = {0, 0};
   DrawArrowhead(w.canvas, {0, 30}, 3, false);
@@ -204,7 +216,8 @@ TEST(Palette, EntriesAndBackgrounds) {
   EXPECT_EQ(PaletteColor(30, false, GraphBackground::Navy), Color::rgb(0x111111));
   EXPECT_EQ(PaletteColor(30, false, GraphBackground::Gray), Color::rgb(0x000080));
   EXPECT_EQ(PaletteColor(31, false, GraphBackground::Black), Color::rgb(0xFFFFFF));
-  EXPECT_EQ(PaletteColor(3, true, GraphBackground::Black), Color::rgb(0xEFEFEF));  // black and white
+  EXPECT_EQ(PaletteColor(3, true, GraphBackground::Black),
+            Color::rgb(0xEFEFEF));  // black and white
   EXPECT_EQ(PaletteColor(40, false, GraphBackground::White), Color::rgb(0x000000));
   EXPECT_EQ(BackgroundColor(GraphBackground::Navy), Color::rgb(0x000080));
   EXPECT_EQ(ForegroundColor(GraphBackground::Gray), Color::rgb(0x000000));

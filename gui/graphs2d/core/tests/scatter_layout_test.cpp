@@ -1,10 +1,11 @@
 // The scatter plot layout with fake text metrics, against values worked out by
 // hand from the layout's steps.
+#include "fenwix/graph/scatter_layout.h"
+
 #include <gtest/gtest.h>
 
-#include "fenwix/graph/scatter_draw.h"
 #include "fenwix/graph/recording_canvas.h"
-#include "fenwix/graph/scatter_layout.h"
+#include "fenwix/graph/scatter_draw.h"
 
 namespace fw::graph {
 namespace {
@@ -22,7 +23,8 @@ GraphPoint pt(const char* name, float a1, float a2, float a3) {
 OrdinationGraph threeAxisGraph() {
   OrdinationGraph g;
   g.AxisCount = 3;
-  g.RowPoints = {pt("S1", 1, 2, -1), pt("S2", -1, 0.5f, 0), pt("S3", 0.5f, -1.5f, 2), pt("S4", -0.5f, -1, 3)};
+  g.RowPoints = {pt("S1", 1, 2, -1), pt("S2", -1, 0.5f, 0), pt("S3", 0.5f, -1.5f, 2),
+                 pt("S4", -0.5f, -1, 3)};
   g.ColPoints = std::vector<GraphPoint>{pt("sp1", 0.25f, 0, 1), pt("sp2", -0.75f, 1, -1)};
   g.RawCentroid[3] = g.Centroid[3] = 1;
   return g;
@@ -70,10 +72,12 @@ struct Fixture {
 // 15. XOffset = rnd(-124.571) - 4 - 65 - 3 - 2 - 0 - 6 = -205;
 //     YOffset = rnd(-1.5 * 124.571 = -186.86) - 0 - 4 - 57 - 3 - 2 - 6 = -259;
 //     W = rnd(2.1 * 124.571 = 261.6) + 12 + 4 + 65 + 12 = 355;
-//     H = rnd(3.5 * 124.571 = 436) + 12 + 37 + 4 + 57 + 12 = 558; T = 36; L = (800 - 355) div 2 = 222.
+//     H = rnd(3.5 * 124.571 = 436) + 12 + 37 + 4 + 57 + 12 = 558; T = 36; L = (800 - 355) div 2 =
+//     222.
 // 17. XTickSpacing = 261.6 / 6 = 43.6; XMinPixel = -125 + 205 = 80; YTickSpacing = 436 / 5 = 87.2;
 //     YMinPixel = 558 - 259 + 187 = 486; centroid pixel (205, 299).
-// 19. Title "NMS of gradients" 208 wide: Left = 65 + 222 + 4 + (355 - 65 - 208) div 2 = 332, Top 42.
+// 19. Title "NMS of gradients" 208 wide: Left = 65 + 222 + 4 + (355 - 65 - 208) div 2 = 332,
+// Top 42.
 //     Vertical title: TextLength = 6 * 11 + 3 = 69; Left = 228,
 //     Top = (558 - 37 - 57 - 69 - 4) div 2 + 37 + 36 = 268. Horizontal title "Axis 1" 66 wide:
 //     Left = (355 - 65 - 66 - 4) div 2 + 65 + 222 + 4 = 401, Top = 36 + 558 - 23 - 6 = 565.
@@ -231,14 +235,14 @@ TEST(ScatterDraw, EveryOtherTickLabelFromFiveIntervals) {
   ScatterLayout L = LayoutScatterPlot(g, f.files, f.in);
   EXPECT_EQ(tickTexts(f, L), (std::vector<std::string>{"0", "0", "20", "40", "60", "40", "80"}));
   f.options.LabelEveryOtherTick = false;
-  EXPECT_EQ(tickTexts(f, L),
-            (std::vector<std::string>{"0", "0", "10", "20", "30", "40", "50", "60", "20", "40", "60", "80", "100"}));
+  EXPECT_EQ(tickTexts(f, L), (std::vector<std::string>{"0", "0", "10", "20", "30", "40", "50", "60",
+                                                       "20", "40", "60", "80", "100"}));
   // Raw scores: X -1.0 .. 1.0 in 4 steps of 0.5, all written; Y -1.5 .. 2.0 in 7 steps.
   f.options.LabelEveryOtherTick = true;
   g.AxisScaling = AxisScalingMode::Raw;
   L = LayoutScatterPlot(g, f.files, f.in);
-  EXPECT_EQ(tickTexts(f, L),
-            (std::vector<std::string>{"-1.0", "-1.5", "-0.5", "0.0", "0.5", "1.0", "-0.5", "0.5", "1.5"}));
+  EXPECT_EQ(tickTexts(f, L), (std::vector<std::string>{"-1.0", "-1.5", "-0.5", "0.0", "0.5", "1.0",
+                                                       "-0.5", "0.5", "1.5"}));
 }
 
 // "Centered XY": no tick-label or title space on the left, no outer ticks, and the axis
@@ -282,11 +286,13 @@ TEST(ScatterDraw, SpeciesAsLinesDrawsLinesFromTheCentroid) {
   PaintAndDraw(c, L, g, f.files, d, false);
   std::vector<std::pair<Point, Point>> lines;
   for (const RecordedOp& op : c.drawOps())
-    if (op.op == CanvasOp::LineTo && op.pen.color == PaletteColor(f.options.ColorColumnLines, false, GraphBackground::White) &&
+    if (op.op == CanvasOp::LineTo &&
+        op.pen.color == PaletteColor(f.options.ColorColumnLines, false, GraphBackground::White) &&
         op.points.front() == Point{L.CentroidPixelX, L.CentroidPixelY})
       lines.emplace_back(op.points.front(), op.points.back());
   ASSERT_EQ(lines.size(), 2u);
-  // sp1 (0.25, 0): rnd(31.14) + 205 = 236, 299; sp2 (-0.75, 1): rnd(-93.43) + 205 = 112, 299 - 125 = 174.
+  // sp1 (0.25, 0): rnd(31.14) + 205 = 236, 299; sp2 (-0.75, 1): rnd(-93.43) + 205 = 112, 299 - 125
+  // = 174.
   EXPECT_EQ(lines[0].second, (Point{236, 299}));
   EXPECT_EQ(lines[1].second, (Point{112, 174}));
 }

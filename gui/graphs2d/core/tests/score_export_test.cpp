@@ -1,14 +1,15 @@
 // The graph's exports: score files read back by the graph's own reader, score
 // worksheets read back by the matrix windows' reader, and envelope curves against
 // values computed independently with R (reference/envelope_reference.R and .out).
+#include "fenwix/graph/score_export.h"
+
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 
-#include <gtest/gtest.h>
-
 #include "fenwix/graph/graph_files.h"
-#include "fenwix/graph/score_export.h"
 #include "fenwix/model/wksheet.h"
 #include "fenwix/wk1/codec.h"
 #include "fw_test.h"
@@ -19,7 +20,10 @@ namespace {
 namespace fs = std::filesystem;
 
 std::vector<GraphPoint> Points(int axes) {
-  const float v[4][3] = {{0.5f, -1.25f, 2.0f}, {-0.123456f, 0.0f, 10.5f}, {123.456789f, -0.00001f, 0.75f}, {1.0f, 2.0f, -3.0f}};
+  const float v[4][3] = {{0.5f, -1.25f, 2.0f},
+                         {-0.123456f, 0.0f, 10.5f},
+                         {123.456789f, -0.00001f, 0.75f},
+                         {1.0f, 2.0f, -3.0f}};
   std::vector<GraphPoint> pts(4);
   const char* names[] = {"plot1", "a long n", "p3", "x"};
   for (int i = 0; i < 4; ++i) {
@@ -35,9 +39,18 @@ TEST(ScoresText, LayoutAndReadBack) {
   ASSERT_EQ(lines.size(), 6u);
   EXPECT_EQ(lines[0], "My scores");
   EXPECT_EQ(lines[1], "     4");  // the count alone, right-aligned in 6
-  EXPECT_EQ(lines[2], "plot1   " "      .50000" "    -1.25000");
-  EXPECT_EQ(lines[3], "a long n" "     -.12346" "      .00000");
-  EXPECT_EQ(lines[4], "p3      " "   123.45679" "     -.00001");
+  EXPECT_EQ(lines[2],
+            "plot1   "
+            "      .50000"
+            "    -1.25000");
+  EXPECT_EQ(lines[3],
+            "a long n"
+            "     -.12346"
+            "      .00000");
+  EXPECT_EQ(lines[4],
+            "p3      "
+            "   123.45679"
+            "     -.00001");
 
   fwtest::TempDir dir;
   const fs::path file = dir.path() / "out.gph";
@@ -48,23 +61,32 @@ TEST(ScoresText, LayoutAndReadBack) {
   OrdinationGraph g;
   GraphFilesState s;
   std::string error;
-  ASSERT_TRUE(ReadGraphFiles(g, s, file.string(), std::nullopt, [&](const std::string& m) { error = m; })) << error;
+  ASSERT_TRUE(ReadGraphFiles(g, s, file.string(), std::nullopt, [&](const std::string& m) {
+    error = m;
+  })) << error;
   ASSERT_EQ(g.RowPoints.size(), 4u);
   EXPECT_EQ(g.AxisCount, 2);
   for (std::size_t i = 0; i < 4; ++i) {
     EXPECT_EQ(g.RowPoints[i].Name, pts[i].Name);
-    for (int a = 1; a <= 2; ++a) EXPECT_NEAR(g.RowPoints[i].Score[a], pts[i].Coord[a], 5e-6 * std::max(1.0f, std::fabs(pts[i].Coord[a])));
+    for (int a = 1; a <= 2; ++a)
+      EXPECT_NEAR(g.RowPoints[i].Score[a], pts[i].Coord[a],
+                  5e-6 * std::max(1.0f, std::fabs(pts[i].Coord[a])));
   }
 
   // One axis: one coordinate per line. Columns with a joint plot: each item's r follows.
   const auto one = ScoresTextLines("t", pts, 1);
-  EXPECT_EQ(one[2], "plot1   " "      .50000");
+  EXPECT_EQ(one[2],
+            "plot1   "
+            "      .50000");
   std::vector<JointPlotItem> joint(1);
   joint[0].Name = "pH";
   joint[0].R[1] = 0.5f;
   joint[0].R[2] = -0.25f;
   const auto withJoint = ScoresTextLines("t", pts, 2, &joint);
-  EXPECT_EQ(withJoint.back(), "pH      " "      .50000" "     -.25000");
+  EXPECT_EQ(withJoint.back(),
+            "pH      "
+            "      .50000"
+            "     -.25000");
 }
 
 TEST(ScoresWorksheet, ReadsBackAsADataMatrix) {
@@ -97,7 +119,8 @@ TEST(ScoresWorksheet, ReadsBackAsADataMatrix) {
   // More points than a sheet's rows hold: refused.
   std::vector<GraphPoint> many(static_cast<std::size_t>(kMaxWorksheetPoints) + 1);
   EXPECT_FALSE(ScoresWorksheet(many, 1, "r", "c", {"a", "b", "c"}));
-  EXPECT_TRUE(ScoresWorksheet(std::span(many).first(kMaxWorksheetPoints), 1, "r", "c", {"a", "b", "c"}));
+  EXPECT_TRUE(
+      ScoresWorksheet(std::span(many).first(kMaxWorksheetPoints), 1, "r", "c", {"a", "b", "c"}));
 }
 
 TEST(AppendScores, RefusesASheetWhoseRowsAreNotThePoints) {
@@ -112,22 +135,27 @@ TEST(AppendScores, RefusesASheetWhoseRowsAreNotThePoints) {
   std::string bytes, error;
   EXPECT_FALSE(AppendScoresToSheet(file.string(), Points(2), 2, {"a", "b", "c"}, bytes, error));
   EXPECT_EQ(error, file.string() + " does not have a row for each point of the graph.");
-  EXPECT_FALSE(AppendScoresToSheet((dir.path() / "none.wk1").string(), Points(2), 2, {"a", "b", "c"}, bytes, error));
+  EXPECT_FALSE(AppendScoresToSheet((dir.path() / "none.wk1").string(), Points(2), 2,
+                                   {"a", "b", "c"}, bytes, error));
   EXPECT_EQ(error, "Could not open " + (dir.path() / "none.wk1").string());
   EXPECT_TRUE(bytes.empty());
 }
 
 TEST(Envelope, AgainstR) {
-  const std::vector<float> z = {0.1f, 0.4f, 0.45f, 0.9f, 1.3f, 1.35f, 1.8f, 2.2f,
-                                2.25f, 2.6f, 3.1f, 3.3f, 3.7f, 4.0f, 4.4f, 4.9f};
+  const std::vector<float> z = {0.1f,  0.4f, 0.45f, 0.9f, 1.3f, 1.35f, 1.8f, 2.2f,
+                                2.25f, 2.6f, 3.1f,  3.3f, 3.7f, 4.0f,  4.4f, 4.9f};
   const std::vector<float> v = {2, 0, 3, 5, 1, 4, 6, 2, 7, 3, 0, 1, 5, 2, 0, 1};
   const EnvelopeSeries c = ComputeEnvelope(z, v, 0.1f, 4.9f, 3, ParseEnvelopeMultiplier("1,5"));
   // envelope_reference.out: position, x, total weight, y (NA: missing).
   const struct {
     int i;
     double x, y;
-  } ref[] = {{0, 0.1, 5.05399826},         {1, 0.14848485, 5.11157387}, {10, 0.58484848, 5.66541113},
-             {49, 2.47575758, 6.81656888}, {50, 2.52424242, 6.77277440}, {98, 4.85151515, 3.65100021},
+  } ref[] = {{0, 0.1, 5.05399826},
+             {1, 0.14848485, 5.11157387},
+             {10, 0.58484848, 5.66541113},
+             {49, 2.47575758, 6.81656888},
+             {50, 2.52424242, 6.77277440},
+             {98, 4.85151515, 3.65100021},
              {99, 4.9, NAN}};
   for (const auto& r : ref) {
     SCOPED_TRACE(r.i);

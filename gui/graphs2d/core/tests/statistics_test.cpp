@@ -1,12 +1,13 @@
 // Graph statistics against values worked out independently: small cases by hand,
 // a larger one from SciPy (reference/graph_stats_reference.py and its .out).
+#include "fenwix/graph/statistics.h"
+
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 
-#include <gtest/gtest.h>
-
-#include "fenwix/graph/statistics.h"
 #include "fw_test.h"
 
 namespace fw::graph {
@@ -15,7 +16,8 @@ namespace {
 // Single-precision results against double references.
 constexpr double kFloatRel = 2e-6;
 
-std::vector<GraphPoint> pointsOnAxis(const std::vector<float>& x, const std::vector<float>& x2 = {}) {
+std::vector<GraphPoint> pointsOnAxis(const std::vector<float>& x,
+                                     const std::vector<float>& x2 = {}) {
   std::vector<GraphPoint> pts(x.size());
   for (std::size_t i = 0; i < x.size(); ++i) {
     pts[i].Coord[1] = x[i];
@@ -31,7 +33,8 @@ std::vector<MatrixRow> column(const std::vector<float>& y) {
 }
 
 TEST(Pearson, HandWorkedLine) {
-  // x = 1..5, y = 2,4,5,4,5: Sxy = 6, Sxx = 10, Syy = 6; r = 6/sqrt(60), slope 0.6, intercept 4 - 0.6*3.
+  // x = 1..5, y = 2,4,5,4,5: Sxy = 6, Sxx = 10, Syy = 6; r = 6/sqrt(60), slope 0.6, intercept 4 -
+  // 0.6*3.
   const auto pts = pointsOnAxis({1, 2, 3, 4, 5});
   const auto m = column({2, 4, 5, 4, 5});
   const CorrelationResult r = PearsonWithColumn(pts, m, 1, 1);
@@ -43,8 +46,10 @@ TEST(Pearson, HandWorkedLine) {
 }
 
 TEST(Pearson, AgainstSciPy) {
-  const std::vector<float> axis{0.5f, -1.25f, 2.0f, 0.75f, -0.5f, 1.5f, 2.0f, -2.0f, 0.25f, 1.0f, 0.5f, -0.75f};
-  const std::vector<float> axis2{1.0f, 0.5f, -0.25f, 2.5f, -1.0f, 0.0f, 1.75f, -0.5f, 0.25f, -2.0f, 1.25f, 0.75f};
+  const std::vector<float> axis{0.5f, -1.25f, 2.0f,  0.75f, -0.5f, 1.5f,
+                                2.0f, -2.0f,  0.25f, 1.0f,  0.5f,  -0.75f};
+  const std::vector<float> axis2{1.0f,  0.5f,  -0.25f, 2.5f,  -1.0f, 0.0f,
+                                 1.75f, -0.5f, 0.25f,  -2.0f, 1.25f, 0.75f};
   const std::vector<float> y{3, 1, 4, 1, 5, 9, 2, 6, 5, 3, 5, 8};
   const auto pts = pointsOnAxis(axis, axis2);
   const CorrelationResult r = PearsonWithColumn(pts, column(y), 1, 1);
@@ -75,11 +80,13 @@ TEST(Pearson, FailuresCarryTheirMessages) {
   const CorrelationResult flatAxes = PearsonAxes(pointsOnAxis({1, 2, 3}), 1, 2);  // axis 2 all 0
   EXPECT_FALSE(flatAxes.ok);
   EXPECT_EQ(flatAxes.StatMessage, "is empty or has no variance. Attempt to divide by zero");
-  EXPECT_EQ(PearsonAxes(pointsOnAxis({}), 1, 2).StatMessage, "Sample size = 0 in Correlation function");
+  EXPECT_EQ(PearsonAxes(pointsOnAxis({}), 1, 2).StatMessage,
+            "Sample size = 0 in Correlation function");
 }
 
 TEST(Pearson, MissingCellCountsOnlyInTheSumsOfX) {
-  // Row 2 has no cell in column 1: x = 1,2,3,4 (mean 2.5), y = 1,_,3,4 with sum 8 over n = 4 (mean 2).
+  // Row 2 has no cell in column 1: x = 1,2,3,4 (mean 2.5), y = 1,_,3,4 with sum 8 over n = 4 (mean
+  // 2).
   const auto pts = pointsOnAxis({1, 2, 3, 4});
   std::vector<MatrixRow> m{{0, 1}, {0}, {0, 3}, {0, 4}};
   const CorrelationResult r = PearsonWithColumn(pts, m, 1, 1);
@@ -121,7 +128,8 @@ TEST(Kendall, ResultDoesNotDependOnTheInputOrder) {
   std::array<int, 3> perm{0, 1, 2};
   const float x[] = {1, 1, 2}, y[] = {1, 2, 2};
   do {
-    const std::vector<float> px{x[perm[0]], x[perm[1]], x[perm[2]]}, py{y[perm[0]], y[perm[1]], y[perm[2]]};
+    const std::vector<float> px{x[perm[0]], x[perm[1]], x[perm[2]]},
+        py{y[perm[0]], y[perm[1]], y[perm[2]]};
     const KendallResult r = KendallTau(px, py);
     ASSERT_TRUE(r.ok);
     EXPECT_FLOAT_EQ(r.Tau, 0.5f);
@@ -129,7 +137,8 @@ TEST(Kendall, ResultDoesNotDependOnTheInputOrder) {
 }
 
 TEST(Kendall, FailuresAndAbort) {
-  const KendallResult constant = KendallTau(std::vector<float>{2, 2, 2}, std::vector<float>{1, 2, 3});
+  const KendallResult constant =
+      KendallTau(std::vector<float>{2, 2, 2}, std::vector<float>{1, 2, 3});
   EXPECT_FALSE(constant.ok);
   EXPECT_EQ(constant.Tau, 0);
   EXPECT_EQ(constant.StatMessage, "Attempt to divide by zero in Kendall correlation. ");

@@ -1,12 +1,12 @@
 // The graph's view commands without a window: rotation totals, the angle of a
 // variable's correlation vector, the group sizes of vectors and grids, and the
 // joint-plot items of a biplot.
-#include <cmath>
-#include <numbers>
+#include "fenwix/graph/view_setup.h"
 
 #include <gtest/gtest.h>
 
-#include "fenwix/graph/view_setup.h"
+#include <cmath>
+#include <numbers>
 
 namespace fw::graph {
 namespace {
@@ -16,7 +16,7 @@ constexpr double kDeg = std::numbers::pi / 180.0;
 TEST(Rotation, TotalsStayWithinOneTurn) {
   EXPECT_EQ(AccumulateRotation(AccumulateRotation(0, 200 * kDeg), 200 * kDeg), 40);
   EXPECT_EQ(AccumulateRotation(AccumulateRotation(0, -200 * kDeg), -200 * kDeg), -40);
-  EXPECT_EQ(AccumulateRotation(350, 10 * kDeg), 360);  // 360 itself stays
+  EXPECT_EQ(AccumulateRotation(350, 10 * kDeg), 360);        // 360 itself stays
   EXPECT_EQ(AccumulateRotation(0, 0.5 / 57.2957795131), 0);  // half a degree rounds to even
   EXPECT_EQ(AccumulateRotation(0, 1.5 / 57.2957795131), 2);
   EXPECT_EQ(RotateHint(-40), "Rotated -40 degrees");
@@ -26,8 +26,8 @@ TEST(Rotation, AngleOfTheCorrelationVector) {
   const struct {
     float rh, rv;
     double degrees;
-  } cases[] = {{0, 0, 0}, {0, 0.5f, 90}, {0, -0.5f, 270}, {-0.7f, 0, 180}, {0.5f, 0.5f, 45}, {-0.5f, 0.5f, 135},
-               {-0.5f, -0.5f, 225}, {0.5f, -0.5f, 315}};
+  } cases[] = {{0, 0, 0},        {0, 0.5f, 90},      {0, -0.5f, 270},     {-0.7f, 0, 180},
+               {0.5f, 0.5f, 45}, {-0.5f, 0.5f, 135}, {-0.5f, -0.5f, 225}, {0.5f, -0.5f, 315}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.degrees);
     EXPECT_NEAR(VariableAngle(c.rh, c.rv) / kDeg, c.degrees, 1e-4);
@@ -38,16 +38,21 @@ TEST(GroupSizes, DivisorsAndWarnings) {
   EXPECT_EQ(ObservationGroupSizes(12, false).divisors, (std::vector<int>{2, 3, 4, 6}));
   EXPECT_TRUE(ObservationGroupSizes(12, true).message.empty());
   EXPECT_EQ(ObservationGroupSizes(13, false).message,
-            "Number of rows in the graph file is not evenly divisible.\rYou must have a balanced sampling design for "
+            "Number of rows in the graph file is not evenly divisible.\rYou must have a balanced "
+            "sampling design for "
             "this option.");
   EXPECT_TRUE(ObservationGroupSizes(2, false).divisors.empty());
   EXPECT_FALSE(ObservationGroupSizes(2, false).message.empty());
-  EXPECT_EQ(ObservationGroupSizes(3, true).message, "Minimum number of entites is 4.\rThe graph file has only 3 entities.");
+  EXPECT_EQ(ObservationGroupSizes(3, true).message,
+            "Minimum number of entites is 4.\rThe graph file has only 3 entities.");
 }
 
 TEST(Biplot, ItemsFollowTheSecondMatrixColumns) {
   const MatrixHeader second{10, 4, {"site", "pH", "N", "elev"}, "CQMQ"};
-  const std::vector<std::string> lines = {"CCA cols", "     2", "sp1     1 2", "sp2     3 4",
+  const std::vector<std::string> lines = {"CCA cols",
+                                          "     2",
+                                          "sp1     1 2",
+                                          "sp2     3 4",
                                           "pH         0.51234    -0.25000",
                                           "",
                                           "N          -.10000     0.20000     0.30000",
@@ -68,7 +73,8 @@ TEST(Biplot, ItemsFollowTheSecondMatrixColumns) {
   const std::vector<std::string> skipped = {"t", "0", "N          -.10000     0.20000"};
   const auto bad = ReadBiplotItems(skipped, 0, second, "ENV.WK1", "COLS.GPH");
   ASSERT_TRUE(std::holds_alternative<std::string>(bad));
-  EXPECT_EQ(std::get<std::string>(bad), "Column names in ENV.WK1 do not match names at end of CCA COLS.GPH");
+  EXPECT_EQ(std::get<std::string>(bad),
+            "Column names in ENV.WK1 do not match names at end of CCA COLS.GPH");
 
   const auto all = JointPlotItemsOf(second);
   ASSERT_EQ(all.size(), 3u);

@@ -1,8 +1,9 @@
 // The graph kit's matrix data loaded from real worksheets through the matrix
 // windows' scanned sheets.
+#include "fenwix/graph/worksheet_source.h"
+
 #include <gtest/gtest.h>
 
-#include "fenwix/graph/worksheet_source.h"
 #include "fenwix/wk1/codec.h"
 #include "fw_test.h"
 
@@ -37,7 +38,8 @@ struct WorksheetSourceTest : ::testing::Test {
   fwtest::TempDir dir;
   model::WkSheet sheet;
   bool open = true;
-  WorksheetMatrixSource source{[this](MatrixWhich w) { return (open && w == MatrixWhich::Second) ? &sheet : nullptr; }};
+  WorksheetMatrixSource source{
+      [this](MatrixWhich w) { return (open && w == MatrixWhich::Second) ? &sheet : nullptr; }};
   GraphKit kit;
   void SetUp() override {
     fwtest::writeFile(dir / "ENV.WK1", smallSheet());

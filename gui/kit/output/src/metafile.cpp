@@ -395,7 +395,8 @@ void MetafileCanvas::lineTo(Point p) {
 
 // A polyline or polygon record: the bounds and count, then the points (a WMF record
 // holds at most 0x7FFF of them).
-void MetafileCanvas::pointsRecord(std::span<const Point> points, unsigned emfType, unsigned wmfType) {
+void MetafileCanvas::pointsRecord(std::span<const Point> points, unsigned emfType,
+                                  unsigned wmfType) {
   if (points.size() < 2) return;
   const std::size_t r = beginRecord(emf() ? emfType : wmfType);
   if (emf()) {
@@ -410,9 +411,13 @@ void MetafileCanvas::pointsRecord(std::span<const Point> points, unsigned emfTyp
   endRecord(r);
 }
 
-void MetafileCanvas::polyline(std::span<const Point> points) { pointsRecord(points, EMR_POLYLINE, META_POLYLINE); }
+void MetafileCanvas::polyline(std::span<const Point> points) {
+  pointsRecord(points, EMR_POLYLINE, META_POLYLINE);
+}
 
-void MetafileCanvas::polygon(std::span<const Point> points) { pointsRecord(points, EMR_POLYGON, META_POLYGON); }
+void MetafileCanvas::polygon(std::span<const Point> points) {
+  pointsRecord(points, EMR_POLYGON, META_POLYGON);
+}
 
 void MetafileCanvas::rectangle(const Rect& rc) {
   const std::size_t r = beginRecord(emf() ? EMR_RECTANGLE : META_RECTANGLE);

@@ -53,9 +53,9 @@ enum class StepCommand : std::uint8_t {
 struct AdvisorStep {
   StepCommand command = StepCommand::None;
   int tag = 0;
-  int rowCol = -1;            // deletions: 0 rows, 1 columns; -1 not set
-  int modifyOption = 0;       // 0 main, 1 second, 2 both
-  bool needsSecond = false;   // the second matrix must be open before the command
+  int rowCol = -1;           // deletions: 0 rows, 1 columns; -1 not set
+  int modifyOption = 0;      // 0 main, 1 second, 2 both
+  bool needsSecond = false;  // the second matrix must be open before the command
 };
 
 AdvisorStep DecodeStep(int code);

@@ -6,7 +6,7 @@
 
 namespace fw::model {
 
-std::string ColumnLetters(int col);       // 0 -> "A", 25 -> "Z", 26 -> "AA", 27 -> "AB"
-std::string CellRef(int col, int row);    // zero-based: (1, 2) -> "B3"
+std::string ColumnLetters(int col);     // 0 -> "A", 25 -> "Z", 26 -> "AA", 27 -> "AB"
+std::string CellRef(int col, int row);  // zero-based: (1, 2) -> "B3"
 
 }  // namespace fw::model

@@ -33,8 +33,8 @@ CheckResult CheckRealEdit(std::string_view text, bool allowBlank, float lo, floa
                           NumberLocale locale = SystemNumberLocale());
 // The same for whole numbers (decimal, or hexadecimal after "$", "x", "0x"); note the
 // order of the parameters, the blank flag last.
-CheckResult CheckIntegerEdit(std::string_view text, std::int32_t lo, std::int32_t hi, bool allowBlank,
-                             NumberLocale locale = SystemNumberLocale());
+CheckResult CheckIntegerEdit(std::string_view text, std::int32_t lo, std::int32_t hi,
+                             bool allowBlank, NumberLocale locale = SystemNumberLocale());
 // Trims blanks and control characters from both ends of `text` in place; refuses
 // with "Entry is blank" when nothing is left.
 CheckResult CheckNameEdit(std::string& text);

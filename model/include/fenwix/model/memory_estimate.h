@@ -39,7 +39,8 @@ struct RandomizationRuns {
 RandomizationRuns RunsFromOptions(const AnalysisOptions& options);
 
 // Megabytes (bytes / 1048576) each operation needs, in kMemoryOperations order.
-std::array<double, kMemoryOperationCount> RequiredMegabytes(const MatrixSizes& m, const LibrarySizes& d,
+std::array<double, kMemoryOperationCount> RequiredMegabytes(const MatrixSizes& m,
+                                                            const LibrarySizes& d,
                                                             const RandomizationRuns& x);
 
 // Whole megabytes of physical memory available: the byte count / 2^20, truncated.

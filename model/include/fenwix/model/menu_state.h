@@ -149,26 +149,26 @@ inline constexpr int kReopenListCount = 11;
 
 // What UpdateMenus looks at. Child windows are indexed Main, Second, Row, Col, Result.
 struct MenuInputs {
-  std::array<bool, 5> open{};      // M, S, R, C, T: the record's window is open
-  std::array<bool, 2> editing{};   // EM, ES
-  bool resultTemporary = false;    // RT: the Result window shows a run's RESULT.TXT
-  bool anyChild = false;           // at least one MDI child window exists
+  std::array<bool, 5> open{};     // M, S, R, C, T: the record's window is open
+  std::array<bool, 2> editing{};  // EM, ES
+  bool resultTemporary = false;   // RT: the Result window shows a run's RESULT.TXT
+  bool anyChild = false;          // at least one MDI child window exists
   bool projectOpen = false;
   bool hasPrinter = false;
   std::array<int, kReopenListCount> reopenCounts{};  // entries of each Reopen submenu
-  int moduleCount = 0;             // module entries of the Tools menu
-  bool dendrogramFile = false;     // DendrogramFile not empty
+  int moduleCount = 0;                               // module entries of the Tools menu
+  bool dendrogramFile = false;                       // DendrogramFile not empty
   bool twoWayFile = false;
   bool speciesAreaFile = false;
   bool stressFile = false;
-  std::array<int, 2> numCols{};    // NumCols of Main and Second
-  bool splitVertically = true;     // the preference "Split Vertically"
+  std::array<int, 2> numCols{};  // NumCols of Main and Second
+  bool splitVertically = true;   // the preference "Split Vertically"
 };
 
 struct MenuState {
   std::array<bool, kMenuItemCount> enabled{};
-  bool modulesEnabled = false;     // each module entry of the Tools menu
-  std::string splitCaption;        // the Window menu's split item
+  bool modulesEnabled = false;  // each module entry of the Tools menu
+  std::string splitCaption;     // the Window menu's split item
   bool operator[](MenuItem i) const { return enabled[static_cast<std::size_t>(i)]; }
 };
 

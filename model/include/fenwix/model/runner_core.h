@@ -28,43 +28,43 @@ namespace fs = std::filesystem;
 
 // What a command asks of one run; lives for that run only.
 struct RunRequest {
-  std::string name;                          // engine name, or an add-in's full path
-  bool addInRun = false;                     // `name` is an add-in module
-  bool expectGraphFiles = false;             // the engine writes the graph score files
-  bool runDivisive = false;                  // second stage DIVISIVE after the engine
-  int dcara = 0;                             // 1 DCA, 2 RA: second stage DETREND; 3 TWINSPAN
-  int clusterTwoWay = 0;                     // LINKAGE: 0 dendrogram file, 1 two-way file
+  std::string name;               // engine name, or an add-in's full path
+  bool addInRun = false;          // `name` is an add-in module
+  bool expectGraphFiles = false;  // the engine writes the graph score files
+  bool runDivisive = false;       // second stage DIVISIVE after the engine
+  int dcara = 0;                  // 1 DCA, 2 RA: second stage DETREND; 3 TWINSPAN
+  int clusterTwoWay = 0;          // LINKAGE: 0 dendrogram file, 1 two-way file
   std::optional<std::vector<std::string>> selection;  // marked items for the selection list
-  fs::path mainMatrix;                       // empty when no main matrix is open
-  fs::path secondMatrix;                     // empty when no second matrix is open
+  fs::path mainMatrix;                                // empty when no main matrix is open
+  fs::path secondMatrix;                              // empty when no second matrix is open
 };
 
 // Where a run ended.
 enum class RunStage {
-  NotStarted,    // busy, or the folder could not be made current
-  Refused,       // another run holds the working folder, or it could not be locked
-  Prepared,      // ended while preparing (copy, options, blocked result file)
-  EngineMissing, // library, entry point or gauge could not be used
-  EngineFailed,  // the engine (or the add-in's conversion) wrote the error file
-  SecondStage,   // the second-stage engine could not be run
+  NotStarted,     // busy, or the folder could not be made current
+  Refused,        // another run holds the working folder, or it could not be locked
+  Prepared,       // ended while preparing (copy, options, blocked result file)
+  EngineMissing,  // library, entry point or gauge could not be used
+  EngineFailed,   // the engine (or the add-in's conversion) wrote the error file
+  SecondStage,    // the second-stage engine could not be run
   Succeeded,
 };
 
 struct RunOutcome {
   RunStage stage = RunStage::NotStarted;
-  std::string message;                       // the error-box text shown (lines joined by "\r")
-  std::vector<std::string> errorLines;       // lines of the error file, when the engine failed
-  bool resultPresent = false;                // RESULT.TXT exists after the run
-  bool graphRowPresent = false;              // with expectGraphFiles
-  bool graphColPresent = false;              // `GraphColPresent`
-  std::optional<fs::path> dendrogramFile;    // LINKAGE
-  std::optional<fs::path> twoWayFile;        // LINKAGE, two-way
-  std::optional<fs::path> speciesAreaFile;   // ACCUM
-  std::optional<fs::path> stressFile;        // SCALER: TEMP.STR copied to STRESS.STR
-  bool dominancePresent = false;             // RANKABUN
-  std::optional<fs::path> distribFile;       // DENSITY
-  bool newMatrix[2] = {false, false};        // TEMP.WK1, TEMP2.WK1 offered
-  bool engineRan = false;                    // an engine returned (`EngineRan`)
+  std::string message;                      // the error-box text shown (lines joined by "\r")
+  std::vector<std::string> errorLines;      // lines of the error file, when the engine failed
+  bool resultPresent = false;               // RESULT.TXT exists after the run
+  bool graphRowPresent = false;             // with expectGraphFiles
+  bool graphColPresent = false;             // `GraphColPresent`
+  std::optional<fs::path> dendrogramFile;   // LINKAGE
+  std::optional<fs::path> twoWayFile;       // LINKAGE, two-way
+  std::optional<fs::path> speciesAreaFile;  // ACCUM
+  std::optional<fs::path> stressFile;       // SCALER: TEMP.STR copied to STRESS.STR
+  bool dominancePresent = false;            // RANKABUN
+  std::optional<fs::path> distribFile;      // DENSITY
+  bool newMatrix[2] = {false, false};       // TEMP.WK1, TEMP2.WK1 offered
+  bool engineRan = false;                   // an engine returned (`EngineRan`)
   // The working folder's run lock, taken before the run's first file. It is held
   // as long as the outcome (or a copy) lives: the program's after-run handling
   // reads the run's files and copies the new matrices, and drops it at its end.
@@ -76,8 +76,8 @@ struct RunOutcome {
 class RunnerHost {
  public:
   virtual ~RunnerHost() = default;
-  virtual void showError(const std::string& text) = 0;          // error box, OK only
-  virtual bool askYesNo(const std::string& text) = 0;           // warning, Yes/No
+  virtual void showError(const std::string& text) = 0;  // error box, OK only
+  virtual bool askYesNo(const std::string& text) = 0;   // warning, Yes/No
   // Writes the options file from the settings record into `file`; false with
   // `why` set when it could not be written completely.
   virtual bool writeOptions(const fs::path& file, std::string& why) = 0;
@@ -88,8 +88,8 @@ class RunnerHost {
   // Pending events other than the user's input, while an add-in program runs.
   virtual void processEventsWithoutInput() { processEvents(); }
   virtual void beep(bool /*error*/) {}
-  virtual bool endBeep() const { return false; }                // "AnalysisEndBeep"
-  virtual bool errorBeep() const { return false; }              // "AnalysisErrorBeep"
+  virtual bool endBeep() const { return false; }    // "AnalysisEndBeep"
+  virtual bool errorBeep() const { return false; }  // "AnalysisErrorBeep"
   // Called with the gauge library right after it is loaded, so the program can
   // hand it its progress window (or tests a headless cancel).
   virtual void gaugeLoaded(const meter::GaugeLibrary& /*gauge*/) {}
@@ -107,7 +107,8 @@ bool sameFile(const fs::path& a, const fs::path& b);
 // Copies every byte as a replacement of the target (platform/files.h): the target gets
 // the source's modification time and keeps its own mode and links; an empty source gives
 // an empty file. False (with `why` filled when given) leaves the target as it was.
-bool copyFileKeepDate(const fs::path& source, const fs::path& target, platform::WriteFailure* why = nullptr);
+bool copyFileKeepDate(const fs::path& source, const fs::path& target,
+                      platform::WriteFailure* why = nullptr);
 
 // Why a file cannot be used for writing by a run.
 enum class BlockState { Free, ReadOnly, Locked };

@@ -21,8 +21,12 @@ std::string StartInNoWriteAccess(std::string_view folder);
 std::string StartInNotValid(std::string_view folder);
 
 // Matrix and text windows
-inline std::string CouldNotAccess(std::string_view path) { return "Could not access " + std::string(path); }
-inline std::string CouldNotOpen(std::string_view path) { return "Could not open " + std::string(path); }
+inline std::string CouldNotAccess(std::string_view path) {
+  return "Could not access " + std::string(path);
+}
+inline std::string CouldNotOpen(std::string_view path) {
+  return "Could not open " + std::string(path);
+}
 inline std::string NotFound(std::string_view path) { return std::string(path) + " not found"; }
 std::string NotAWorksheet(std::string_view path);
 inline constexpr const char* kTypeCountMismatch =

@@ -30,10 +30,10 @@ bool WriteGridCell(WkOut& out, int col, int row, std::string_view text, bool* no
 
 enum class SaveStatus : int {
   Ok,
-  CannotCreate,   // the target cannot be written (read-only, folder missing)
-  NotANumber,     // a number cell holds no number: nothing was written over the target
-  SourceFailed,   // the file being edited cannot be read
-  WriteFailed,    // an I/O error while writing the new file
+  CannotCreate,  // the target cannot be written (read-only, folder missing)
+  NotANumber,    // a number cell holds no number: nothing was written over the target
+  SourceFailed,  // the file being edited cannot be read
+  WriteFailed,   // an I/O error while writing the new file
 };
 
 struct SaveResult {
@@ -47,6 +47,7 @@ struct SaveResult {
 
 // `source` is the scanned file being edited, or null for a new matrix (which gets
 // the BOF record of a matrix created in the program).
-SaveResult SaveEdit(const std::filesystem::path& target, const WkSheet* source, const GridText& grid);
+SaveResult SaveEdit(const std::filesystem::path& target, const WkSheet* source,
+                    const GridText& grid);
 
 }  // namespace fw::model

@@ -64,9 +64,9 @@ WkHead CheckWorksheetHead(const std::filesystem::path& file);
 class WkSheet {
  public:
   static constexpr int kIndexCapacity = 10240;
-  static constexpr int kMaxRecordBody = 2064;   // a longer body makes the file unreadable
-  static constexpr int kQuickScanRows = 100;    // the quick scan stops below this row
-  static constexpr std::size_t kMaxLabel = 255; // labels are trimmed and cut to this
+  static constexpr int kMaxRecordBody = 2064;    // a longer body makes the file unreadable
+  static constexpr int kQuickScanRows = 100;     // the quick scan stops below this row
+  static constexpr std::size_t kMaxLabel = 255;  // labels are trimmed and cut to this
   static constexpr std::size_t kShownLabel = 17;
 
   explicit WkSheet(std::filesystem::path file = {}) : WkFileName(std::move(file)) {}
@@ -105,7 +105,6 @@ class WkSheet {
 
   // Cell (0, row) and cells firstCol..lastCol of the row, each in 20 characters.
   std::string GetLine(int row, int firstCol, int lastCol) const;
-
 
   // The cell records of one row, in file order, each with its column.
   struct RowRecord {

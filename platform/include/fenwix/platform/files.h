@@ -38,9 +38,9 @@ struct WriteFailure {
   std::filesystem::path file;  // the file read (Read) or the target
 
   explicit operator bool() const { return step != Step::None; }
-  bool noSpace() const;        // the disk or the user's quota is full
-  std::string reason() const;  // "not enough space on the disk", or the system's text
-  std::string message() const; // "Could not write <file>: <reason>" and the like
+  bool noSpace() const;         // the disk or the user's quota is full
+  std::string reason() const;   // "not enough space on the disk", or the system's text
+  std::string message() const;  // "Could not write <file>: <reason>" and the like
 };
 
 // A replacement of one file being written. Bytes are buffered and written to a temporary
@@ -93,7 +93,8 @@ WriteFailure ReplaceFileContents(const std::filesystem::path& target, std::strin
 
 // Copies `source` over `target` (every byte checked; an empty source gives an empty file);
 // the target gets the source's modification time and keeps its own mode.
-WriteFailure CopyFileReplacing(const std::filesystem::path& source, const std::filesystem::path& target);
+WriteFailure CopyFileReplacing(const std::filesystem::path& source,
+                               const std::filesystem::path& target);
 
 // The existing `target` with `tail` added at its end, written as a replacement: a failure
 // leaves no part of `tail` behind.

@@ -46,8 +46,8 @@ inline constexpr const char* kEigCaption = "Performing eigenanalysis...";
 
 template <typename T>
 struct EigControl {
-  T eps;                           // scales the QL split tolerance
-  T tol = T(0);                    // EigForm::Tolerance: the Householder skip bound
+  T eps;                             // scales the QL split tolerance
+  T tol = T(0);                      // EigForm::Tolerance: the Householder skip bound
   ProgressSink* progress = nullptr;  // null works silently
 };
 
@@ -58,15 +58,22 @@ struct EigControl {
 // and the gauge moved through 4n steps, and a cancel reply ends the call; after a
 // cancel or NoConvergence, a and values are partly computed and must not be used.
 template <EigForm Form, typename T>
-EigResult symmetricEigen(std::ptrdiff_t n, std::span<T> a, std::span<T> values, const EigControl<T>& control);
+EigResult symmetricEigen(std::ptrdiff_t n, std::span<T> a, std::span<T> values,
+                         const EigControl<T>& control);
 
 extern template EigResult symmetricEigen<EigForm::Scaled, double>(std::ptrdiff_t, std::span<double>,
-                                                                  std::span<double>, const EigControl<double>&);
-extern template EigResult symmetricEigen<EigForm::Tolerance, float>(std::ptrdiff_t, std::span<float>,
-                                                                    std::span<float>, const EigControl<float>&);
+                                                                  std::span<double>,
+                                                                  const EigControl<double>&);
+extern template EigResult symmetricEigen<EigForm::Tolerance, float>(std::ptrdiff_t,
+                                                                    std::span<float>,
+                                                                    std::span<float>,
+                                                                    const EigControl<float>&);
 extern template EigResult symmetricEigen<EigForm::Scaled, float>(std::ptrdiff_t, std::span<float>,
-                                                                 std::span<float>, const EigControl<float>&);
-extern template EigResult symmetricEigen<EigForm::Tolerance, double>(std::ptrdiff_t, std::span<double>,
-                                                                     std::span<double>, const EigControl<double>&);
+                                                                 std::span<float>,
+                                                                 const EigControl<float>&);
+extern template EigResult symmetricEigen<EigForm::Tolerance, double>(std::ptrdiff_t,
+                                                                     std::span<double>,
+                                                                     std::span<double>,
+                                                                     const EigControl<double>&);
 
 }  // namespace fw::eng

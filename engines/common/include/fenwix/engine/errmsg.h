@@ -87,9 +87,10 @@ enum class ErrorTable : int {
   Full = 0,     // PORTER, BLOCKED, GRPDIFF, DIGEST, NESTEDNESS, ACCUM (and the test engine)
   Linkage = 1,  // PERMANOVA, LINKAGE, DENSITY: no 254; older 186
   Modify = 2,   // MODIFY: no 247-251, 253, 254; older 186
-  Scaler = 3,   // SCALER, DIRGRAD, PAIRWISE, MARGINS, MATCORR: no 247-251, 253, 254; older 186, 241, 243
-  Placer = 4,   // PLACER, PRINAX, ROSTER, POLAR, PRODUCT, FIDELITY, RANKABUN, JUMBLE:
-                // no 247-250, 252, 253, 254; older 186, 241, 243
+  Scaler =
+      3,  // SCALER, DIRGRAD, PAIRWISE, MARGINS, MATCORR: no 247-251, 253, 254; older 186, 241, 243
+  Placer = 4,  // PLACER, PRINAX, ROSTER, POLAR, PRODUCT, FIDELITY, RANKABUN, JUMBLE:
+               // no 247-250, 252, 253, 254; older 186, 241, 243
 };
 
 // The variant of an engine by its name ("SCALER"); unknown names get Full.

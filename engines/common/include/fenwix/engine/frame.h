@@ -30,10 +30,10 @@
 #include "fenwix/engine/chksize.h"
 #include "fenwix/engine/errmsg.h"
 #include "fenwix/engine/error.h"
-#include "fenwix/formats/format.h"
 #include "fenwix/engine/gaugepos.h"
 #include "fenwix/engine/progress.h"
 #include "fenwix/engine/reshead.h"
+#include "fenwix/formats/format.h"
 
 namespace fw::meter {
 class GaugeLibrary;

@@ -16,6 +16,7 @@ int gaugePosition(std::int64_t start, std::int64_t total, std::int64_t current, 
 
 // Sends the position to `sink` when it differs from `lastPos` and stores it there.
 // Returns true when the user asked to stop (the caller ends the run with code 50).
-bool GAUGEPOS(std::int64_t start, std::int64_t total, std::int64_t current, int& lastPos, ProgressSink& sink);
+bool GAUGEPOS(std::int64_t start, std::int64_t total, std::int64_t current, int& lastPos,
+              ProgressSink& sink);
 
 }  // namespace fw::eng

@@ -11,14 +11,14 @@
 namespace fw::eng {
 
 struct Matrix {
-  int nrows = 0;                      // NROWS
-  int ncols = 0;                      // NCOLS
-  std::string arows = "        ";     // AROWS: row-entity label
-  std::string acols = "        ";     // ACOLS: column-entity label
-  std::vector<float> xmat;            // XMAT: value (i, j) at xmat[i * ncols + j], 0-based
-  std::vector<std::string> rowname;   // ROWNAME: nrows names
-  std::vector<std::string> colname;   // COLNAME: ncols names
-  std::string vartype;                // VARTYPE: max(nrows, ncols) type letters
+  int nrows = 0;                     // NROWS
+  int ncols = 0;                     // NCOLS
+  std::string arows = "        ";    // AROWS: row-entity label
+  std::string acols = "        ";    // ACOLS: column-entity label
+  std::vector<float> xmat;           // XMAT: value (i, j) at xmat[i * ncols + j], 0-based
+  std::vector<std::string> rowname;  // ROWNAME: nrows names
+  std::vector<std::string> colname;  // COLNAME: ncols names
+  std::string vartype;               // VARTYPE: max(nrows, ncols) type letters
 
   float& x(int i, int j) { return xmat[static_cast<std::size_t>(i) * ncols + j]; }
   float x(int i, int j) const { return xmat[static_cast<std::size_t>(i) * ncols + j]; }

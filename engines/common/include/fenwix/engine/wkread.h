@@ -21,20 +21,20 @@ namespace fw::eng {
 // Codes the two passes return (messages in the error reporter's table).
 enum WkReadCode : int {
   kWkOk = 0,
-  kWkLabelForNumber = -1,   // a label among the values of a data row
-  kWkNumberForLabel = -2,   // a number where a row name is expected
-  kWkBlankRowName = -3,     // a blank row name, or rows announced but missing (either reading)
-  kWkLogNotOpened = -6,     // the trace log cannot be opened
-  kWkEndOfFile = 2,         // end of file before the definition lines are complete
-  kWkDataReadError = 3,     // a record with an impossible length, one cut short, or a value
-                            // that is not finite or lies beyond single precision
-  kWkTooSmall = 5,          // fewer than 2 rows or 1 column announced
-  kWkDefinitionLines = 6,   // a definition cell out of place or of the wrong kind
-  kWkColumnNames = 7,       // a number in the names row, a missing column name, or more
-                            // columns announced than the file can name
-  kWkVariableTypes = 8,     // a type that is not Q, C or M, or a missing one
-  kWkFormula = 19,          // a calculated cell
-  kWkCancelled = 50,        // the user asked to stop
+  kWkLabelForNumber = -1,  // a label among the values of a data row
+  kWkNumberForLabel = -2,  // a number where a row name is expected
+  kWkBlankRowName = -3,    // a blank row name, or rows announced but missing (either reading)
+  kWkLogNotOpened = -6,    // the trace log cannot be opened
+  kWkEndOfFile = 2,        // end of file before the definition lines are complete
+  kWkDataReadError = 3,    // a record with an impossible length, one cut short, or a value
+                           // that is not finite or lies beyond single precision
+  kWkTooSmall = 5,         // fewer than 2 rows or 1 column announced
+  kWkDefinitionLines = 6,  // a definition cell out of place or of the wrong kind
+  kWkColumnNames = 7,      // a number in the names row, a missing column name, or more
+                           // columns announced than the file can name
+  kWkVariableTypes = 8,    // a type that is not Q, C or M, or a missing one
+  kWkFormula = 19,         // a calculated cell
+  kWkCancelled = 50,       // the user asked to stop
 };
 
 enum class Orientation : int { Transposed = 0, Straight = 1 };
@@ -48,7 +48,7 @@ class WkInput {
   WkInput& operator=(const WkInput&) = delete;
 
   bool open(const std::filesystem::path& path);  // false: cannot be opened
-  bool close();                                   // false: the close failed
+  bool close();                                  // false: the close failed
   bool isOpen() const { return file_ != nullptr; }
   wk1::RecordStream& stream() { return *stream_; }
   std::uint64_t size() const { return size_; }  // bytes of the file when it was opened

@@ -20,8 +20,8 @@
 namespace fw::eng {
 
 enum WkWriteCode : int {
-  kWkWriteFailed = -9,   // "Error writing spreadsheet file."
-  kWkCloseFailed = -7,   // "Error closing file."
+  kWkWriteFailed = -9,  // "Error writing spreadsheet file."
+  kWkCloseFailed = -7,  // "Error closing file."
   kWkWriteCancelled = 50,
 };
 
@@ -41,9 +41,9 @@ class WkOutput {
   bool openReplacing(const std::filesystem::path& path);
   bool isOpen() const { return file_ != nullptr || replace_.isOpen(); }
   std::string& buffer() { return buf_; }  // records are appended here
-  bool flushIfFull();                      // writes the buffer out when it is large
-  bool flush();                            // false when a write failed
-  bool close();                            // flushes; false when the write or close failed
+  bool flushIfFull();                     // writes the buffer out when it is large
+  bool flush();                           // false when a write failed
+  bool close();                           // flushes; false when the write or close failed
   // After a failure or a cancel: a replacement is dropped, a plain file keeps what
   // was written before.
   void discard();
@@ -62,9 +62,9 @@ int WK1LABEL(WkOutput& out, char type, int col, int row, int& ierr);
 int WK1NAME(WkOutput& out, std::string& name, int col, int row, int& ierr);
 int WK1NUM(WkOutput& out, float value, int col, int row, int& ierr);
 
-// Writes the matrix, closes `out` (discards it after a failure) and reports a failure itself through ERRMSG into
-// the error file of the current folder (err.reported set).
-// `lastPos` is the run's last gauge position. Names in `m` come back left-adjusted.
+// Writes the matrix, closes `out` (discards it after a failure) and reports a failure itself
+// through ERRMSG into the error file of the current folder (err.reported set). `lastPos` is the
+// run's last gauge position. Names in `m` come back left-adjusted.
 int WRITEWK1(WkOutput& out, Matrix& m, Orientation orientation, bool headerRows,
              ProgressSink& progress, int& lastPos, EngineError& err);
 

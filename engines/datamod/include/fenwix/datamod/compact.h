@@ -15,7 +15,8 @@ namespace fw::datamod {
 
 struct CompactExport {
   std::filesystem::path speciesFile;
-  bool singleLine = false;  // one line a unit, comma delimited; else a name line, value lines and "/"
+  bool singleLine =
+      false;  // one line a unit, comma delimited; else a name line, value lines and "/"
   NumberForm numbers = NumberForm::Real;  // the value form of the several-line layout
 };
 
@@ -28,6 +29,7 @@ inline constexpr std::size_t kCompactLineLimit = 5410;
 // (nothing is written to `out`); 189 a one-line record longer than 5410
 // characters; 50 cancelled. Write failures are left in `out` (TextOut::ok).
 int writeCompact(const fw::eng::Matrix& m, const CompactExport& opt, fw::eng::TextOut& out,
-                 fw::eng::TextOut& result, fw::eng::ProgressSink& progress, int& lastPos, fw::eng::EngineError& err);
+                 fw::eng::TextOut& result, fw::eng::ProgressSink& progress, int& lastPos,
+                 fw::eng::EngineError& err);
 
 }  // namespace fw::datamod

@@ -15,10 +15,10 @@
 #include <string>
 
 #include "fenwix/engine/error.h"
-#include "fenwix/formats/fields.h"
-#include "fenwix/formats/format.h"
 #include "fenwix/engine/matrix.h"
 #include "fenwix/engine/progress.h"
+#include "fenwix/formats/fields.h"
+#include "fenwix/formats/format.h"
 
 namespace fw::datamod {
 
@@ -36,8 +36,8 @@ namespace fw::datamod {
 //     not a number in plain form (a lone sign or "1-5" is none), broken quotes,
 //     or a row beyond the count (empty lines after the rows are passed over);
 //   50 the user cancelled through the gauge.
-int readCsv(fw::eng::LineReader& in, fw::eng::Matrix& m, fw::eng::ProgressSink& progress, int& lastPos,
-            fw::eng::EngineError& err);
+int readCsv(fw::eng::LineReader& in, fw::eng::Matrix& m, fw::eng::ProgressSink& progress,
+            int& lastPos, fw::eng::EngineError& err);
 
 // One value as the writer puts it: 8 decimals in 16 columns, the zeros at the end
 // of the fraction and the leading blanks removed ("1.", "0.25", "-3.125"); a value
@@ -47,6 +47,7 @@ std::string csvValue(float v);
 
 // Writes the matrix; false when the user cancelled (the caller ends with code 50).
 // Write failures are left in `out` (TextOut::ok).
-bool writeCsv(const fw::eng::Matrix& m, fw::eng::TextOut& out, fw::eng::ProgressSink& progress, int& lastPos);
+bool writeCsv(const fw::eng::Matrix& m, fw::eng::TextOut& out, fw::eng::ProgressSink& progress,
+              int& lastPos);
 
 }  // namespace fw::datamod

@@ -20,7 +20,7 @@
 namespace fw::datamod {
 
 struct ListImport {
-  int method = 1;              // 1 name, name, value; 2 labels then rows
+  int method = 1;               // 1 name, name, value; 2 labels then rows
   bool firstLineNames = false;  // method 1: line 1 holds the field names
   std::string rowsLabel = "        ";
   std::string colsLabel = "        ";
@@ -41,8 +41,9 @@ struct ListValue {
 // "row column value". Returns 0 with `m` filled, or the code in `err` (context 0):
 //   183 no delimiter; 60 an unknown method; 184 a faulty record (after the report
 //   names each one; 50 faults stop the reading); 9 too large a matrix; 50 cancelled.
-int readList(fw::eng::LineReader& in, const ListImport& opt, fw::eng::TextOut& report, fw::eng::TextOut* scratch,
-             fw::eng::Matrix& m, fw::eng::ProgressSink& progress, int& lastPos, fw::eng::EngineError& err);
+int readList(fw::eng::LineReader& in, const ListImport& opt, fw::eng::TextOut& report,
+             fw::eng::TextOut* scratch, fw::eng::Matrix& m, fw::eng::ProgressSink& progress,
+             int& lastPos, fw::eng::EngineError& err);
 
 // How the list and compact exports write a value.
 enum class NumberForm : int { Integer = 1, Real = 2, Exponent = 3 };

@@ -10,14 +10,14 @@
 #include <string>
 
 #include "fenwix/engine/error.h"
-#include "fenwix/formats/fields.h"
-#include "fenwix/formats/format.h"
 #include "fenwix/engine/matrix.h"
 #include "fenwix/engine/progress.h"
+#include "fenwix/formats/fields.h"
+#include "fenwix/formats/format.h"
 
 namespace fw::datamod {
 
-inline constexpr int kOldMaxCount = 999;      // counts sit in three columns
+inline constexpr int kOldMaxCount = 999;  // counts sit in three columns
 inline constexpr std::size_t kOldFormatColumns = 68;
 
 // Block 1 into `m` (every column of type "Q"). Returns 0 or the code with its
@@ -25,8 +25,8 @@ inline constexpr std::size_t kOldFormatColumns = 68;
 // or a row format that cannot be read; 5 too few rows or columns; 3 with the row
 // number a row that cannot be read (its end of file included); 7 the column names;
 // 50 cancelled through the gauge.
-int readOldFirst(fw::eng::LineReader& in, fw::eng::Matrix& m, fw::eng::ProgressSink& progress, int& lastPos,
-                 fw::eng::EngineError& err);
+int readOldFirst(fw::eng::LineReader& in, fw::eng::Matrix& m, fw::eng::ProgressSink& progress,
+                 int& lastPos, fw::eng::EngineError& err);
 
 enum class SecondBlock {
   None,      // the file ends after block 1 (blank lines only)
@@ -37,9 +37,9 @@ enum class SecondBlock {
 // Block 2 after block 1 (`first`). Errors as block 1 with context 2: 6 its head
 // or type lines, 2 an end of file within its rows or names, 3 a row that cannot be
 // read (with its number), 7 the names.
-SecondBlock readOldSecond(fw::eng::LineReader& in, const fw::eng::Matrix& first, fw::eng::Matrix& second,
-                          fw::eng::ProgressSink& progress, int& lastPos, std::string& why,
-                          fw::eng::EngineError& err);
+SecondBlock readOldSecond(fw::eng::LineReader& in, const fw::eng::Matrix& first,
+                          fw::eng::Matrix& second, fw::eng::ProgressSink& progress, int& lastPos,
+                          std::string& why, fw::eng::EngineError& err);
 
 // True when another non-blank line follows (a second block that will not be read).
 bool moreOldData(fw::eng::LineReader& in);
@@ -51,7 +51,7 @@ std::string oldRowFormat(int lines);
 
 // Writes block 1 (counts at most 999, checked by the caller). Returns false when
 // the user cancelled; `overflow` counts the values written as asterisks.
-bool writeOld(const fw::eng::Matrix& m, fw::eng::TextOut& out, fw::eng::ProgressSink& progress, int& lastPos,
-              long& overflow);
+bool writeOld(const fw::eng::Matrix& m, fw::eng::TextOut& out, fw::eng::ProgressSink& progress,
+              int& lastPos, long& overflow);
 
 }  // namespace fw::datamod

@@ -13,7 +13,7 @@ namespace fw::nms {
 
 inline constexpr float kAlpha = 0.05f;     // significance level of the Monte Carlo test
 inline constexpr float kLeastDrop = 5.0f;  // least stress drop (x100) worth another axis
-inline constexpr int kMinTestRuns = 19;    // randomized runs for the test to count outside autopilot
+inline constexpr int kMinTestRuns = 19;  // randomized runs for the test to count outside autopilot
 
 // The stress table S(k, r), stress times 100, k = 1..kmax, r = 1..runs.
 class StressTable {

@@ -17,9 +17,9 @@ namespace fw::nms {
 // Error codes the kernel returns; the caller reports them (messages in the error table).
 enum class KernelCode : int {
   Ok = 0,
-  ZeroVariance = 26,    // all points coincide
-  NegativeRoot = 37,    // a negative sum of squares
-  EmptyConfig = 96,     // no points
+  ZeroVariance = 26,  // all points coincide
+  NegativeRoot = 37,  // a negative sum of squares
+  EmptyConfig = 96,   // no points
 };
 
 // A configuration of n points on k axes, stored column by column: point i on
@@ -67,8 +67,8 @@ void cfgdist(const Config& x, std::span<const Pair> pairs, std::span<float> dist
 
 // One block of the monotone regression while it is being built.
 struct MonotBlock {
-  float sum;          // sum of the fitted distances, added in merge order
-  float mean;         // sum / count, the block's fitted value
+  float sum;   // sum of the fitted distances, added in merge order
+  float mean;  // sum / count, the block's fitted value
   std::int32_t count;
 };
 
@@ -97,7 +97,8 @@ void monot(std::span<MonotBlock> work, std::span<const float> dist, std::span<fl
 // The same regression with the ties given by findTies, leaving the fitted blocks
 // left to right in work[0..returned count) instead of spreading them over dhat:
 // block b is the fitted value of the next work[b].count pairs.
-std::size_t monotBlocks(std::span<MonotBlock> work, std::span<const float> dist, std::span<const TieRun> ties);
+std::size_t monotBlocks(std::span<MonotBlock> work, std::span<const float> dist,
+                        std::span<const TieRun> ties);
 
 // dhat := each block's mean over its pairs.
 void expandBlocks(std::span<const MonotBlock> blocks, std::span<float> dhat);
@@ -105,9 +106,9 @@ void expandBlocks(std::span<const MonotBlock> blocks, std::span<float> dhat);
 // Kruskal's stress formula 1, sqrt(sum (d - dhat)^2 / sum d^2), both sums in single
 // precision in pair order. Raw sums are returned for the gradient.
 struct StressSums {
-  float raw;    // S*, sum of (d - dhat)^2
-  float total;  // T*, sum of d^2
-  float stress; // S
+  float raw;     // S*, sum of (d - dhat)^2
+  float total;   // T*, sum of d^2
+  float stress;  // S
 };
 StressSums stress1(std::span<const float> dist, std::span<const float> dhat);
 // The same sums in the same order with the disparities given as fitted blocks.

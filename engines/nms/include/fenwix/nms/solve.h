@@ -31,10 +31,10 @@ struct SolveSettings {
 enum class StopRule : int { IterationLimit = 0, Cutoff = 1, Stable = 2, ZeroGradient = 3 };
 
 struct SolveResult {
-  int code = 0;                       // 0, kCancelled or a KernelCode value
+  int code = 0;  // 0, kCancelled or a KernelCode value
   StopRule stop = StopRule::IterationLimit;
-  float stress = 0.0f;                // S of the last computed iteration
-  float stress100 = 0.0f;             // 100 * S, the stress as reported
+  float stress = 0.0f;     // S of the last computed iteration
+  float stress100 = 0.0f;  // 100 * S, the stress as reported
   float instability = 0.0f;
   int iterations = 0;
 };

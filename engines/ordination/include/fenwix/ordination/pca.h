@@ -58,11 +58,11 @@ double totalVariance(std::span<const double> c, std::size_t p);
 
 // Per axis k = 1..q of the variance table, from all p eigenvalues (largest first).
 struct VarianceTable {
-  float total = 0.0f;               // sum of all p eigenvalues, single precision
-  std::vector<float> eigenvalue;    // q values
-  std::vector<float> percent;       // 100 * lambda_k / total
-  std::vector<float> cumulative;    // running sum of percent
-  std::vector<float> brokenStick;   // (total / p) * sum_{j=k..p} 1/j
+  float total = 0.0f;              // sum of all p eigenvalues, single precision
+  std::vector<float> eigenvalue;   // q values
+  std::vector<float> percent;      // 100 * lambda_k / total
+  std::vector<float> cumulative;   // running sum of percent
+  std::vector<float> brokenStick;  // (total / p) * sum_{j=k..p} 1/j
 };
 VarianceTable varianceTable(std::span<const float> eigenvalues, std::size_t q);
 

@@ -28,7 +28,7 @@ class RandomizationTally {
   void add(std::span<const float> eigenvalues);
 
   std::size_t axes() const { return axes_; }
-  std::size_t runs() const { return runs_; }         // randomized runs planned
+  std::size_t runs() const { return runs_; }  // randomized runs planned
   std::size_t runsAdded() const { return added_ == 0 ? 0 : added_ - 1; }
   // E(r, k): row r = 0 the real data, rows 1..runs the randomized runs; axes columns.
   float eigenvalue(std::size_t row, std::size_t axis) const { return table_[row * axes_ + axis]; }

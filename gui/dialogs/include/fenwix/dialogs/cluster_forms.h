@@ -24,7 +24,8 @@ class TClustrSetupForm final : public TSetupDialog {
 class TClustrSetupTwoWayForm final : public TSetupDialog {
   Q_OBJECT
  public:
-  TClustrSetupTwoWayForm(const DialogContext& context, const std::string& colEntity, QWidget* parent = nullptr);
+  TClustrSetupTwoWayForm(const DialogContext& context, const std::string& colEntity,
+                         QWidget* parent = nullptr);
   TRadioGroup* ClusteringColumnsRadioGroup = nullptr;
 };
 
@@ -39,7 +40,8 @@ class TClustrGroupForm final : public TSetupDialog {
   Q_OBJECT
  public:
   TClustrGroupForm(const DialogContext& context, int mainRows,
-                   std::optional<std::vector<std::string>> secondColumns, QWidget* parent = nullptr);
+                   std::optional<std::vector<std::string>> secondColumns,
+                   QWidget* parent = nullptr);
   QLabel* RowLabel = nullptr;
 
  protected:

@@ -38,16 +38,16 @@ struct GroupingChoice {
 class TMRPPGroupVariableForm : public TSetupDialog {
   Q_OBJECT
  public:
-  TMRPPGroupVariableForm(const DialogContext& context, const GroupingMatrixInfo& matrix, GroupingChoice& choice,
-                         QWidget* parent = nullptr);
+  TMRPPGroupVariableForm(const DialogContext& context, const GroupingMatrixInfo& matrix,
+                         GroupingChoice& choice, QWidget* parent = nullptr);
   QLabel* ColLabel = nullptr;
   QLabel* VariableLabel = nullptr;
   QLabel* MatrixLabel = nullptr;
   QListWidget* MrppListBox = nullptr;
 
  protected:
-  TMRPPGroupVariableForm(const DialogContext& context, const GroupingMatrixInfo& matrix, GroupingChoice& choice,
-                         bool blocking, QWidget* parent);
+  TMRPPGroupVariableForm(const DialogContext& context, const GroupingMatrixInfo& matrix,
+                         GroupingChoice& choice, bool blocking, QWidget* parent);
   bool ExtraChecks() override;
   void StoreExtra() override;
 
@@ -61,8 +61,8 @@ class TMRPPGroupVariableForm : public TSetupDialog {
 class TBMRPPGroupVariableForm final : public TMRPPGroupVariableForm {
   Q_OBJECT
  public:
-  TBMRPPGroupVariableForm(const DialogContext& context, const GroupingMatrixInfo& matrix, GroupingChoice& choice,
-                          QWidget* parent = nullptr);
+  TBMRPPGroupVariableForm(const DialogContext& context, const GroupingMatrixInfo& matrix,
+                          GroupingChoice& choice, QWidget* parent = nullptr);
 };
 
 class TGroupCWarningForm final : public TSetupDialog {
@@ -130,7 +130,8 @@ struct ExcludeGroupsSetup {
 class TMRPPGroupNumbersForm final : public TSetupDialog {
   Q_OBJECT
  public:
-  TMRPPGroupNumbersForm(const DialogContext& context, const ExcludeGroupsSetup& setup, QWidget* parent = nullptr);
+  TMRPPGroupNumbersForm(const DialogContext& context, const ExcludeGroupsSetup& setup,
+                        QWidget* parent = nullptr);
 
   bool GroupsLoaded = false;
   QLabel* GroupVarName = nullptr;

@@ -26,7 +26,7 @@ inline constexpr int kRandomNumbersHelpContext = 4035;
 struct NmsSetupContext {
   DialogContext dialog;
   model::HistoryList* coordinatesHistory = nullptr;  // "Coordinates History"
-  std::string colEntity;                              // the main matrix's column entity
+  std::string colEntity;                             // the main matrix's column entity
   // The open dialog "Starting Coordinates File": adds the file to the history and stores
   // it in NMSRandomFile; false when cancelled.
   std::function<bool()> chooseCoordinatesFile;
@@ -89,8 +89,8 @@ class TRandomNumbersForm final : public TSetupDialog {
 
 // The random-number step of a command: fills the dialog from the analysis's variables,
 // runs it through the dialog seam and copies its answer back on OK. False when cancelled.
-bool RunRandomNumberStep(RandomAnalysis analysis, const DialogContext& context, gui::DialogFactory& dialogs,
-                         QWidget* parent = nullptr);
+bool RunRandomNumberStep(RandomAnalysis analysis, const DialogContext& context,
+                         gui::DialogFactory& dialogs, QWidget* parent = nullptr);
 
 // The distance list of the dialogs, in distance-code order.
 QStringList DistanceItems();

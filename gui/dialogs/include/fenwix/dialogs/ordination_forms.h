@@ -15,7 +15,8 @@ namespace fw::dialogs {
 class TPRINAXSetupForm final : public TSetupDialog {
   Q_OBJECT
  public:
-  TPRINAXSetupForm(const DialogContext& context, const std::string& colEntity, QWidget* parent = nullptr);
+  TPRINAXSetupForm(const DialogContext& context, const std::string& colEntity,
+                   QWidget* parent = nullptr);
   TRadioGroup* CalculateScoresForRadioGroup = nullptr;
 };
 
@@ -28,7 +29,8 @@ struct CcaEntities {
 class TCcaSetupForm final : public TSetupDialog {
   Q_OBJECT
  public:
-  TCcaSetupForm(const DialogContext& context, const CcaEntities& entities, QWidget* parent = nullptr);
+  TCcaSetupForm(const DialogContext& context, const CcaEntities& entities,
+                QWidget* parent = nullptr);
   QCheckBox* RandomizationTestCheckBox = nullptr;
   TRadioGroup* NullHypothesisRadioGroup = nullptr;
   void RandomizationTestCheckBoxClick();
@@ -60,7 +62,8 @@ class TTwinSpanForm final : public TSetupDialog {
 class TBcordSetupForm final : public TSetupDialog {
   Q_OBJECT
  public:
-  TBcordSetupForm(const DialogContext& context, const std::string& colEntity, QWidget* parent = nullptr);
+  TBcordSetupForm(const DialogContext& context, const std::string& colEntity,
+                  QWidget* parent = nullptr);
 
  protected:
   bool ExtraChecks() override;

@@ -11,7 +11,6 @@
 #include <QGroupBox>
 #include <QStringList>
 #include <QValidator>
-
 #include <string>
 #include <vector>
 
@@ -73,8 +72,8 @@ class TSetupDialog : public QDialog {
   Q_OBJECT
 
  public:
-  TSetupDialog(const DialogContext& context, const QString& objectName, const QString& caption, int helpContext,
-               QWidget* parent = nullptr);
+  TSetupDialog(const DialogContext& context, const QString& objectName, const QString& caption,
+               int helpContext, QWidget* parent = nullptr);
 
   QPushButton* Button1 = nullptr;  // "OK"
   QPushButton* Button2 = nullptr;  // "Cancel"

@@ -15,7 +15,7 @@ namespace fw::gui {
 class HelpService;
 class MessageService;
 struct TChildParams;
-}
+}  // namespace fw::gui
 
 namespace fw::dialogs {
 
@@ -62,8 +62,8 @@ class TMatrixParamsForm final : public QDialog {
   Q_OBJECT
 
  public:
-  TMatrixParamsForm(gui::TChildParams& record, gui::MessageService* messages, gui::HelpService* help,
-                    QWidget* parent = nullptr);
+  TMatrixParamsForm(gui::TChildParams& record, gui::MessageService* messages,
+                    gui::HelpService* help, QWidget* parent = nullptr);
   QLineEdit* StandsRowsEdit = nullptr;
   QLineEdit* StandsNameEdit = nullptr;
   QLineEdit* SpeciesColumnsEdit = nullptr;

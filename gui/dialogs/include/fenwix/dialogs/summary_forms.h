@@ -43,7 +43,8 @@ class TRowColsForm final : public TSetupDialog {
   Q_OBJECT
 
  public:
-  TRowColsForm(const DialogContext& context, const MatrixContext& matrices, QWidget* parent = nullptr);
+  TRowColsForm(const DialogContext& context, const MatrixContext& matrices,
+               QWidget* parent = nullptr);
   TRadioGroup* RowColOptionRadioGroup = nullptr;
   QCheckBox* BreakDownCheckbox = nullptr;
 };
@@ -52,7 +53,8 @@ class TOutliersForm final : public TSetupDialog {
   Q_OBJECT
 
  public:
-  TOutliersForm(const DialogContext& context, const MatrixContext& matrices, QWidget* parent = nullptr);
+  TOutliersForm(const DialogContext& context, const MatrixContext& matrices,
+                QWidget* parent = nullptr);
   TRadioGroup* OptionRadioGroup = nullptr;
   TRadioGroup* DistanceRadioGroup = nullptr;
   TRadioGroup* OutlierRadioGroup = nullptr;
@@ -63,7 +65,8 @@ class TSpeciesListSetupForm final : public TSetupDialog {
   Q_OBJECT
 
  public:
-  TSpeciesListSetupForm(const DialogContext& context, const MatrixContext& matrices, QWidget* parent = nullptr);
+  TSpeciesListSetupForm(const DialogContext& context, const MatrixContext& matrices,
+                        QWidget* parent = nullptr);
   QCheckBox* AggregateUnitsCheckBox = nullptr;
   QCheckBox* SpeciesNumbersCheckBox = nullptr;
   QCheckBox* SpeciesNamesCheckBox = nullptr;

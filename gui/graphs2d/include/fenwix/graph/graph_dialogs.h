@@ -5,12 +5,11 @@
 // fields on OK and write the caller's state only when the checks pass.
 #pragma once
 
+#include <QDialog>
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <QDialog>
 
 class QCheckBox;
 class QDialogButtonBox;
@@ -46,7 +45,8 @@ QDialogButtonBox* OkCancelHelpButtons(QDialog* dialog, int helpContext);
 // "Select Grouping Variable": one of the categorical variables of the second matrix.
 class TColorGroupForm : public QDialog {
  public:
-  TColorGroupForm(const std::vector<std::string>& variables, int itemIndex, QWidget* parent = nullptr);
+  TColorGroupForm(const std::vector<std::string>& variables, int itemIndex,
+                  QWidget* parent = nullptr);
   int ItemIndex() const;  // the variable chosen; -1 for none
 
   QListWidget* ColorCategoryListBox = nullptr;
@@ -57,8 +57,8 @@ class TColorGroupForm : public QDialog {
 class TPtLabelForm : public QDialog {
  public:
   using Items = std::vector<std::pair<std::string, bool>>;  // name, marked
-  TPtLabelForm(const Items& rows, const Items& cols, const std::string& rowEntity, const std::string& colEntity,
-               QWidget* parent = nullptr);
+  TPtLabelForm(const Items& rows, const Items& cols, const std::string& rowEntity,
+               const std::string& colEntity, QWidget* parent = nullptr);
   std::vector<bool> Marks(int list) const;  // 0 rows, 1 columns
   void ClearButtonClick(int tag);           // deselects every item of its list
 
@@ -77,9 +77,9 @@ struct VectorsState {
   int AxisCount = 2;
   std::vector<int> Divisors;  // the group sizes offered
   int ObservationsPerUnit = 1;
-  int GroupedBy = 1;          // bit 1 sample unit, bit 2 time
+  int GroupedBy = 1;  // bit 1 sample unit, bit 2 time
   bool GridMode = false;
-  int AxisScaling = 1;        // 0 raw scores
+  int AxisScaling = 1;  // 0 raw scores
   bool PlotPointsCol = false;
   bool LabelPointsCol = false;
   bool GraphColOpen = false;
@@ -122,7 +122,8 @@ class TGridForm : public QDialog {
 // by their negative, through `rotate` (degrees; the new total of the axis pair).
 class TRepeatRotateForm : public QDialog {
  public:
-  TRepeatRotateForm(int degrees, int totalDegrees, std::function<int(int degrees)> rotate, QWidget* parent = nullptr);
+  TRepeatRotateForm(int degrees, int totalDegrees, std::function<int(int degrees)> rotate,
+                    QWidget* parent = nullptr);
   int Degrees() const;  // "Continuous Rotation Degrees" on Done
   void NextButtonClick();
   void PreviousButtonClick();
@@ -144,8 +145,8 @@ class TRepeatRotateForm : public QDialog {
 // and, when the caller shows it, the species name.
 class TSpreadParamsForm : public QDialog {
  public:
-  TSpreadParamsForm(const std::vector<std::string>& axisNames, bool hasAxis3, bool showSpeciesName, DialogAsk ask,
-                    QWidget* parent = nullptr);
+  TSpreadParamsForm(const std::vector<std::string>& axisNames, bool hasAxis3, bool showSpeciesName,
+                    DialogAsk ask, QWidget* parent = nullptr);
   void accept() override;  // each text trimmed; a blank one refused with "Entry is blank"
 
   QLineEdit* XAxisEdit = nullptr;
@@ -161,7 +162,8 @@ class TSpreadParamsForm : public QDialog {
 // format. The caller enables the matrix boxes and marks the existing axes 2 and 3.
 class TEnvelopeForm : public QDialog {
  public:
-  TEnvelopeForm(bool mainEnabled, bool secondEnabled, int axisCount, DialogAsk ask, QWidget* parent = nullptr);
+  TEnvelopeForm(bool mainEnabled, bool secondEnabled, int axisCount, DialogAsk ask,
+                QWidget* parent = nullptr);
   void MatrixCheckBoxClick();
   void accept() override;
   int FileFormat() const;  // 0 fixed width, 1 CSV

@@ -10,15 +10,14 @@
 // grids, rotation, the statistics reports and the score export are in their own files.
 #pragma once
 
+#include <QMainWindow>
 #include <array>
-#include <map>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <QMainWindow>
 
 #include "fenwix/graph/canvas.h"
 #include "fenwix/graph/coordinates.h"
@@ -74,8 +73,8 @@ class GraphWindowHost {
   // Name ("Main", "Second") and row count of matrix 0 (main) or 1 (second).
   virtual std::string MatrixName(int which) const = 0;
   virtual int MatrixRows(int which) const = 0;
-  virtual model::GraphOptionsSection& GraphOptions() = 0;       // section "Graph Options"
-  virtual void ShowError(const std::string& message) = 0;       // an error box with OK
+  virtual model::GraphOptionsSection& GraphOptions() = 0;  // section "Graph Options"
+  virtual void ShowError(const std::string& message) = 0;  // an error box with OK
   // An error box with Yes and No; true for Yes.
   virtual bool AskErrorYesNo(const std::string& message) {
     ShowError(message);
@@ -89,7 +88,7 @@ class GraphWindowHost {
     (void)which;
     return std::nullopt;
   }
-  virtual void WorkingMsg(bool on) { (void)on; }                // the busy cursor
+  virtual void WorkingMsg(bool on) { (void)on; }  // the busy cursor
   // The dialogs start in the default folder; none when cancelled.
   virtual std::optional<std::string> OpenFileDialog(const OptionFileRequest& r) = 0;
   virtual std::optional<std::string> SaveFileDialog(const OptionFileRequest& r) = 0;
@@ -126,9 +125,12 @@ class GraphWindowHost {
     const std::optional<MatrixHeader> h = Kit().OpenMatrix(static_cast<MatrixWhich>(which));
     return h ? h->ColNames : std::vector<std::string>{};
   }
-  virtual std::string MatrixRowEntity(int which) const { return which == 0 ? RowEntity() : std::string(); }
+  virtual std::string MatrixRowEntity(int which) const {
+    return which == 0 ? RowEntity() : std::string();
+  }
   // The font dialog (TrueType fonts only when asked); none when cancelled.
-  virtual std::optional<model::TGraphFont> ChooseFont(const model::TGraphFont& font, bool trueTypeOnly) {
+  virtual std::optional<model::TGraphFont> ChooseFont(const model::TGraphFont& font,
+                                                      bool trueTypeOnly) {
     (void)font, (void)trueTypeOnly;
     return std::nullopt;
   }
@@ -177,8 +179,8 @@ class TGraphMainForm : public QMainWindow {
   void Copy2ClipboardClick(int tag);  // 0 metafile, 1 bitmap
   void ResolutionClick();
   void PageSetupClick();
-  void FileClick();                   // the File menu opens
-  void EditClick();                   // the Edit menu opens
+  void FileClick();  // the File menu opens
+  void EditClick();  // the Edit menu opens
   // Width of the graph for output: the layout's, less a legend right of it.
   int GetGraphWidth() const;
   // The graph on a bitmap of (w x R / 100) x (h x R / 100) pixels at R percent; bw
@@ -280,7 +282,9 @@ class TGraphMainForm : public QMainWindow {
   LabelOffsetTable LabelOffsets;
   std::optional<std::vector<std::string>> RowCaptions;  // row labels not from the graph file
   QWidget* LegendPlot() const { return legend_; }
-  QWidget* OverlayPlot(int orientation) const { return sides_[static_cast<std::size_t>(orientation)]; }
+  QWidget* OverlayPlot(int orientation) const {
+    return sides_[static_cast<std::size_t>(orientation)];
+  }
   // Inputs of the drawing routines as the window stands.
   ScatterDrawInputs DrawInputs() const;
   void PaintLegend(Canvas& canvas, Point origin, bool bw);

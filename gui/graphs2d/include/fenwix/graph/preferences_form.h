@@ -5,13 +5,12 @@
 // the new options and fonts. Nothing is written to disk here.
 #pragma once
 
+#include <QDialog>
 #include <array>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <QDialog>
 
 #include "fenwix/graph/graph_dialogs.h"
 #include "fenwix/model/graph_options.h"
@@ -30,20 +29,22 @@ inline constexpr const char* kSameSymbolsMsg = "Row and column symbols are the s
 
 // What the dialog needs to know of the window and the matrices.
 struct PreferencesContext {
-  bool SecondOpen = false;         // "Row Labels From" and the joint-plot arrowheads
-  bool ColumnPointsAllowed = true; // a Graph Col file, no side plots, no translated vectors
-  std::string RowLabel;            // the main matrix's row and column entity names
+  bool SecondOpen = false;          // "Row Labels From" and the joint-plot arrowheads
+  bool ColumnPointsAllowed = true;  // a Graph Col file, no side plots, no translated vectors
+  std::string RowLabel;             // the main matrix's row and column entity names
   std::string ColLabel;
   std::string SecondColLabel;
-  int Tab = 0;                     // the tab shown first
+  int Tab = 0;  // the tab shown first
   // The font dialog: the chosen font, or none when cancelled; TrueType fonts only when asked.
-  std::function<std::optional<model::TGraphFont>(const model::TGraphFont&, bool trueTypeOnly)> ChooseFont;
+  std::function<std::optional<model::TGraphFont>(const model::TGraphFont&, bool trueTypeOnly)>
+      ChooseFont;
 };
 
 class TGraphOptionsForm : public QDialog {
  public:
-  TGraphOptionsForm(const model::TGraphOptions& options, const std::array<model::TGraphFont, 8>& fonts,
-                    PreferencesContext context, DialogAsk ask, QWidget* parent = nullptr);
+  TGraphOptionsForm(const model::TGraphOptions& options,
+                    const std::array<model::TGraphFont, 8>& fonts, PreferencesContext context,
+                    DialogAsk ask, QWidget* parent = nullptr);
 
   void accept() override;  // the checks, then Options() and Fonts() take the controls' values
   const model::TGraphOptions& Options() const { return options_; }

@@ -3,9 +3,8 @@
 // dialog stores both orders into the graph options shared by all graph windows.
 #pragma once
 
-#include <array>
-
 #include <QDialog>
+#include <array>
 
 namespace fw::model {
 struct TGraphOptions;
@@ -20,7 +19,8 @@ class TLegendSymbolOrderForm : public QDialog {
   static constexpr int kSlots = 32;
   TLegendSymbolOrderForm(model::TGraphOptions& options, QWidget* parent = nullptr);
 
-  // The calling dialog's "Background Color" choice (0 white, 1 gray, 2 black, 3 navy), set before showing.
+  // The calling dialog's "Background Color" choice (0 white, 1 gray, 2 black, 3 navy), set before
+  // showing.
   void SetBackgroundIndex(int index);
   int BackgroundIndex() const { return background_; }
 
@@ -58,8 +58,8 @@ class TLegendSymbolOrderForm : public QDialog {
   void DrawSymbols();
   model::TGraphOptions& options_;
   int background_ = 0;
-  int slot_ = -1;           // the slot being changed (CurrentImage)
-  int currentColor_ = 0;    // the palette entry paired with the symbol being changed
+  int slot_ = -1;         // the slot being changed (CurrentImage)
+  int currentColor_ = 0;  // the palette entry paired with the symbol being changed
   bool pickingColor_ = false;
   bool escaped_ = false;
   int cell_ = 0;

@@ -5,10 +5,9 @@
 // values change only after they passed.
 #pragma once
 
+#include <QDialog>
 #include <string>
 #include <vector>
-
-#include <QDialog>
 
 #include "fenwix/graph/graph_dialogs.h"
 
@@ -28,7 +27,7 @@ class TVariableCutoffForm : public QDialog {
  public:
   TVariableCutoffForm(const std::string& cutoff, int vectorScale, bool biplot, DialogAsk ask,
                       QWidget* parent = nullptr);
-  void accept() override;  // the cutoff must lie in 0..0.999
+  void accept() override;                         // the cutoff must lie in 0..0.999
   std::string Cutoff() const { return cutoff_; }  // formatted ".000" after OK
   int VectorScale() const;
 

@@ -51,9 +51,9 @@ inline constexpr int kDefaultRowHeight = 20;
 
 struct TChildParams {
   ChildKind Kind = ChildKind::Main;
-  std::string Name;               // "Main", "Second", "Row", "Col", "Result"
-  std::string FileName;           // file shown, or to reopen, or the folder to start in
-  std::string ShortName;          // shown in the status panel and File > Save As
+  std::string Name;       // "Main", "Second", "Row", "Col", "Result"
+  std::string FileName;   // file shown, or to reopen, or the folder to start in
+  std::string ShortName;  // shown in the status panel and File > Save As
   std::int32_t Width = 0, Height = 0, Top = 0, Left = 0;
   std::int32_t ColWidth = kDefaultColWidth;
   std::int32_t RowHeight = kDefaultRowHeight;
@@ -65,8 +65,8 @@ struct TChildParams {
   std::vector<std::string> ColNames;
   std::vector<std::string> ColTypes;  // "Q", "C" or "M" per column
   model::HistoryList History;         // newest first
-  bool Temporary = false;  // an engine output or changed file not yet saved or appended
-  bool Editing = false;    // Main, Second: edit mode; Result: the result text was edited
+  bool Temporary = false;             // an engine output or changed file not yet saved or appended
+  bool Editing = false;               // Main, Second: edit mode; Result: the result text was edited
 };
 
 }  // namespace fw::gui

@@ -4,11 +4,10 @@
 // a number without a page, or a folder without the pages, is said plainly in a message.
 #pragma once
 
+#include <QPointer>
 #include <map>
 #include <optional>
 #include <string>
-
-#include <QPointer>
 
 #include "fenwix/kit/seams.h"
 

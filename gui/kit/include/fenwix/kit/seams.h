@@ -4,21 +4,27 @@
 // for a person. Modal results keep the classic numbering that dialogs and callers share.
 #pragma once
 
-#include <optional>
-#include <string>
-
 #include <QString>
 #include <QStringList>
+#include <optional>
+#include <string>
 
 #include "fenwix/model/runner_core.h"
 #include "fenwix/model/startin.h"
 
 class QDialog;
 
-
 namespace fw::gui {
 
-enum ModalResult : int { mrNone = 0, mrOk = 1, mrCancel = 2, mrYes = 6, mrNo = 7, mrAppend = 6, mrDiscard = 7 };
+enum ModalResult : int {
+  mrNone = 0,
+  mrOk = 1,
+  mrCancel = 2,
+  mrYes = 6,
+  mrNo = 7,
+  mrAppend = 6,
+  mrDiscard = 7
+};
 
 enum class MsgIcon { Information, Warning, Error, Confirmation };
 enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel, YesNoHelp };
@@ -88,7 +94,8 @@ class DesktopService {
   // Opens a document, folder or address with the program the desktop chooses.
   virtual bool Open(const QString& target) = 0;
   // Starts a program with its parameters in a folder, not waiting for it.
-  virtual bool Start(const QString& program, const QStringList& arguments, const QString& folder) = 0;
+  virtual bool Start(const QString& program, const QStringList& arguments,
+                     const QString& folder) = 0;
   // The desktop's program for files of the extension (without the point); empty for none.
   virtual QString AssociatedProgram(const QString& extension) = 0;
 };

@@ -4,10 +4,9 @@
 // the graph commands show.
 #pragma once
 
+#include <QWidget>
 #include <array>
 #include <memory>
-
-#include <QWidget>
 
 namespace fw::graph {
 class TGraphMainForm;

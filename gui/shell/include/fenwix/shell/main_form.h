@@ -113,10 +113,10 @@ class TMainForm : public QMainWindow, private ChildWindowHost {
   void GettingStartedDialog();
   void OrdGraphMsg(bool graphColPresent = false);  // both graph files: the five-line text
   void StressGraphMsg();
-  void FontClick();  // File > Font...
+  void FontClick();                // File > Font...
   void MemoryRequirementsClick();  // File > Memory Requirements
   void NMSClick();
-  void WizardClick();  // Advisor > Wizard
+  void WizardClick();              // Advisor > Wizard
   void ShowCurrentProfileClick();  // Advisor > Show Current Profile
   // A command of the Ordination and Groups menus, run with the window as its host.
   void RunCommand(void (*command)(commands::CommandHost&));
@@ -225,7 +225,7 @@ class TMainForm : public QMainWindow, private ChildWindowHost {
   void AddInClick(int index);  // Tools > the add-in module at `index` of the module list
   void AddModuleClick();       // Tools > Add Module
   void RemoveModuleClick();    // Tools > Remove Module
-  bool SaveAsClick(int tag);  // the kind's number, and 5 for "RESULT.&TXT"
+  bool SaveAsClick(int tag);   // the kind's number, and 5 for "RESULT.&TXT"
   void CloseAllClick();
   void MatrixEndEditClick(ChildKind kind);
   void Tile1Click();
@@ -327,8 +327,8 @@ class TMainForm : public QMainWindow, private ChildWindowHost {
   model::AdvisorState Advisor;
   model::PathDefaults Paths;
   std::string DendrogramFile, TwoWayFile, SpeciesAreaFile, StressFile;
-  std::string DistributionsFile;  // the distributions plot's file (its header record's name)
-  int DistributionsKind = 0;      // what the distributions plot expects; 4 a distributions file
+  std::string DistributionsFile;      // the distributions plot's file (its header record's name)
+  int DistributionsKind = 0;          // what the distributions plot expects; 4 a distributions file
   std::vector<std::string> PickList;  // Bray-Curtis subjective endpoints, kept between commands
   std::shared_ptr<commands::SelectionMarks> SelectionMarks;  // the marks of the name lists
   int FontsTabIndex = 0;  // the fonts dialog's page last shown, for this run only

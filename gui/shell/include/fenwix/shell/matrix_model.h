@@ -5,10 +5,9 @@
 // the grid's fixed cells, drawn like buttons.
 #pragma once
 
+#include <QAbstractTableModel>
 #include <functional>
 #include <unordered_map>
-
-#include <QAbstractTableModel>
 
 #include "fenwix/model/wkrowcache.h"
 

@@ -3,10 +3,9 @@
 // are plain, unwrapped and scrollable both ways; only the Result pane can be edited.
 #pragma once
 
+#include <QMdiSubWindow>
 #include <array>
 #include <string>
-
-#include <QMdiSubWindow>
 
 #include "fenwix/kit/child_params.h"
 

@@ -62,11 +62,14 @@ std::span<const FieldSpec> MantelSetupFields();
 std::span<const FieldSpec> PerMANOVASetupFields();  // without the factor lists
 
 // Fields whose range follows the open matrices.
-FieldSpec BcordSubjectiveField(int axes);           // 0 to the number of axes
-FieldSpec ClustrGroupLevelField(int mainRows);      // 1 to rows - 1
-inline constexpr FieldSpec kClustrGroupNameField{FieldKind::Name, "GroupNameEdit", "GroupName", 0, KeyFilter::None, 8};
-inline constexpr FieldSpec kClustrHigherLevelField{FieldKind::Flag, "HigherLevelCheckBox", "LevelCheck"};
-inline constexpr FieldSpec kCutLevelEdit{FieldKind::RealText, "Edit", nullptr, 0, KeyFilter::Real, 8, 0, 1000000, true};
+FieldSpec BcordSubjectiveField(int axes);       // 0 to the number of axes
+FieldSpec ClustrGroupLevelField(int mainRows);  // 1 to rows - 1
+inline constexpr FieldSpec kClustrGroupNameField{
+    FieldKind::Name, "GroupNameEdit", "GroupName", 0, KeyFilter::None, 8};
+inline constexpr FieldSpec kClustrHigherLevelField{FieldKind::Flag, "HigherLevelCheckBox",
+                                                   "LevelCheck"};
+inline constexpr FieldSpec kCutLevelEdit{
+    FieldKind::RealText, "Edit", nullptr, 0, KeyFilter::Real, 8, 0, 1000000, true};
 
 // A whole number typed into a text option; `fallback` when it does not read as one.
 int TextAsInt(std::string_view text, int fallback);

@@ -12,23 +12,24 @@
 namespace fw::dialogs {
 
 struct StandsMatchResult {
-  bool match = true;                    // false: the command ends after the error
-  std::optional<std::string> error;     // "Main and second matrix <RowEntity> do not match."
-  std::vector<std::string> warnings;    // one per row whose names differ; the command goes on
+  bool match = true;                  // false: the command ends after the error
+  std::optional<std::string> error;   // "Main and second matrix <RowEntity> do not match."
+  std::vector<std::string> warnings;  // one per row whose names differ; the command goes on
 };
 
 // `labelsFromSecond`: the 2-D graph takes its row labels from the second matrix, so the
 // names are not compared. An empty list counts as no list.
 StandsMatchResult CompareRowNames(const std::vector<std::string>& mainNames,
-                                  const std::vector<std::string>& secondNames, const std::string& rowEntity,
-                                  bool labelsFromSecond);
+                                  const std::vector<std::string>& secondNames,
+                                  const std::string& rowEntity, bool labelsFromSecond);
 
 enum class AxesCheck : int { Three = 0, Fewer = 1, Unreadable = 2 };
 
 // The first point line of a graph score file (its third line) holds a third score.
 AxesCheck HasThreeAxes(const std::filesystem::path& file);
 
-// "<name> does not have at least 3 axes.", a line break, "3 axes are required for 3D ordination graphing."
+// "<name> does not have at least 3 axes.", a line break, "3 axes are required for 3D ordination
+// graphing."
 std::string ThreeAxesMessage(const std::filesystem::path& file);
 
 }  // namespace fw::dialogs

@@ -11,7 +11,8 @@ inline constexpr const char* kEntryIsBlank = "Entry is blank";
 inline constexpr const char* kSecondMatrixRequired = "Second matrix required for this analysis.";
 inline constexpr const char* kRowNamesNeedToMatch =
     "Row names need to match in same order, unless labeling from second matrix.";
-inline constexpr const char* kTooManyColumnsForExcel = "Can not export matrix with more than 230 columns";
+inline constexpr const char* kTooManyColumnsForExcel =
+    "Can not export matrix with more than 230 columns";
 inline constexpr const char* kRowsReduced = "Rows will be reduced. Data maybe lost";
 inline constexpr const char* kColumnsReduced = "Columns will be reduced. Data maybe lost";
 inline constexpr const char* kThreeAxesRequired = "3 axes are required for 3D ordination graphing.";
@@ -19,10 +20,11 @@ inline constexpr const char* kThreeAxesRequired = "3 axes are required for 3D or
 inline std::string StandsDoNotMatch(const std::string& rowEntity) {
   return "Main and second matrix " + rowEntity + " do not match.";
 }
-inline std::string RowNameMismatch(const std::string& rowEntity, std::size_t worksheetRow, const std::string& mainName,
-                                   const std::string& secondName) {
-  return rowEntity + " row " + std::to_string(worksheetRow) + " name " + mainName + " of main matrix doesn't match " +
-         secondName + " of second matrix.\n\n" + kRowNamesNeedToMatch;
+inline std::string RowNameMismatch(const std::string& rowEntity, std::size_t worksheetRow,
+                                   const std::string& mainName, const std::string& secondName) {
+  return rowEntity + " row " + std::to_string(worksheetRow) + " name " + mainName +
+         " of main matrix doesn't match " + secondName + " of second matrix.\n\n" +
+         kRowNamesNeedToMatch;
 }
 inline std::string FewerThanThreeAxes(const std::string& fileName) {
   return fileName + " does not have at least 3 axes.\n" + kThreeAxesRequired;

@@ -37,11 +37,11 @@ struct FieldSpec {
   const char* key = nullptr;  // options-file key; nullptr: addressed by `record`
   int record = 0;             // record number, for the keys that occur twice
   KeyFilter filter = KeyFilter::None;
-  int maxLength = 0;          // characters the edit takes; 0: no limit
+  int maxLength = 0;  // characters the edit takes; 0: no limit
   double lo = 0.0;
   double hi = 0.0;
   bool allowBlank = false;
-  bool aboveLo = false;       // RealText: lo itself is refused (the value must exceed it)
+  bool aboveLo = false;  // RealText: lo itself is refused (the value must exceed it)
 };
 
 struct FieldError {
@@ -54,7 +54,8 @@ using FieldValues = std::vector<std::string>;
 
 // Checks the fields in table order; `checked[i]` false skips field i (a disabled control,
 // or a page the dialog does not check). Returns the first failure.
-std::optional<FieldError> ValidateFields(std::span<const FieldSpec> fields, std::span<const std::string> values,
+std::optional<FieldError> ValidateFields(std::span<const FieldSpec> fields,
+                                         std::span<const std::string> values,
                                          const std::vector<bool>& checked,
                                          model::NumberLocale locale = model::SystemNumberLocale());
 
@@ -64,14 +65,16 @@ bool ReadsAsNumber(const FieldSpec& field, std::string_view text,
                    model::NumberLocale locale = model::SystemNumberLocale());
 
 // The variable a field edits; nullopt for a key the settings record does not know.
-std::optional<model::OptionField> BoundVariable(const FieldSpec& field, model::AnalysisOptions& options);
+std::optional<model::OptionField> BoundVariable(const FieldSpec& field,
+                                                model::AnalysisOptions& options);
 
 // The text a control shows for its variable.
 std::string LoadField(const FieldSpec& field, model::AnalysisOptions& options);
 
 // Writes one field back. `wasChecked` false: a numeric text is written only when it reads
 // as a number. A name is trimmed; a text is cut to the variable's capacity.
-void StoreField(const FieldSpec& field, std::string_view value, bool wasChecked, model::AnalysisOptions& options,
+void StoreField(const FieldSpec& field, std::string_view value, bool wasChecked,
+                model::AnalysisOptions& options,
                 model::NumberLocale locale = model::SystemNumberLocale());
 
 // All fields at once, after ValidateFields passed with the same `checked`.

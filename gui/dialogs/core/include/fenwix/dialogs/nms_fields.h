@@ -30,19 +30,27 @@ struct RandomNumberKeys {
   const char* runsKey;    // randomization runs
 };
 
-enum class RandomAnalysis : int { Nms = 0, Pca = 1, Cca = 2, Indicator = 3, Mantel = 4, PerMANOVA = 5 };
+enum class RandomAnalysis : int {
+  Nms = 0,
+  Pca = 1,
+  Cca = 2,
+  Indicator = 3,
+  Mantel = 4,
+  PerMANOVA = 5
+};
 const RandomNumberKeys& RandomKeysOf(RandomAnalysis analysis);
 
 // The seed and runs edits of the random-numbers dialog.
-inline constexpr FieldSpec kSeedField{FieldKind::IntegerText, "SeedOneEdit", nullptr, 0, KeyFilter::Integer, 4, 1, 9999};
-inline constexpr FieldSpec kRunsField{FieldKind::IntegerText, "RandomizationRunsEdit", nullptr, 0, KeyFilter::None, 5, 1,
-                                      15999};
+inline constexpr FieldSpec kSeedField{
+    FieldKind::IntegerText, "SeedOneEdit", nullptr, 0, KeyFilter::Integer, 4, 1, 9999};
+inline constexpr FieldSpec kRunsField{
+    FieldKind::IntegerText, "RandomizationRunsEdit", nullptr, 0, KeyFilter::None, 5, 1, 15999};
 
 // What the random-numbers dialog shows and returns.
 struct RandomNumberValues {
-  int source = 0;        // SourceRadioGroup
-  std::string seed;      // SeedOneEdit
-  std::string runs;      // RandomizationRunsEdit
+  int source = 0;    // SourceRadioGroup
+  std::string seed;  // SeedOneEdit
+  std::string runs;  // RandomizationRunsEdit
   bool runsEnabled = true;
 };
 
@@ -53,6 +61,7 @@ RandomNumberValues LoadRandomNumbers(RandomAnalysis analysis, model::AnalysisOpt
 // Copies the dialog's answer back after OK: the source; the seed (checked while the
 // source is the user's seed, otherwise kept only when it reads as a whole number); the
 // runs while their edit is enabled (NMS: only with the randomization test on).
-void StoreRandomNumbers(RandomAnalysis analysis, const RandomNumberValues& values, model::AnalysisOptions& options);
+void StoreRandomNumbers(RandomAnalysis analysis, const RandomNumberValues& values,
+                        model::AnalysisOptions& options);
 
 }  // namespace fw::dialogs

@@ -33,7 +33,7 @@ std::span<const FieldSpec> WriteDistanceMatrixFields();
 
 // The distance list of the setup dialogs; the item index is the distance code.
 inline constexpr const char* kDistanceItems[] = {
-    "Sorensen (Bray-Curtis)", "Relative Sorensen", "Jaccard", "Euclidean (Pythagorean)",
+    "Sorensen (Bray-Curtis)", "Relative Sorensen", "Jaccard",     "Euclidean (Pythagorean)",
     "Relative Euclidean",     "Correlation",       "Chi-squared", "Squared Euclidean"};
 
 // The items of the row/column choice and of the outlier choice, from the main matrix's

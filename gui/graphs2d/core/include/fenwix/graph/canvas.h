@@ -49,7 +49,9 @@ struct Color {
   static constexpr Color fromColorRef(std::uint32_t v) {
     return {std::uint8_t(v), std::uint8_t(v >> 8), std::uint8_t(v >> 16)};
   }
-  constexpr std::uint32_t toColorRef() const { return (std::uint32_t(b) << 16) | (std::uint32_t(g) << 8) | r; }
+  constexpr std::uint32_t toColorRef() const {
+    return (std::uint32_t(b) << 16) | (std::uint32_t(g) << 8) | r;
+  }
   friend bool operator==(const Color&, const Color&) = default;
 };
 
@@ -75,14 +77,15 @@ enum FontStyle : unsigned { FontBold = 1, FontItalic = 2, FontUnderline = 4, Fon
 
 struct Font {
   std::string name = "Arial";
-  int size = 10;            // points; the canvas turns them into logical units by its resolution
-  unsigned style = 0;       // FontStyle bits
-  Color color{};            // the text colour
-  int escapement = 0;       // tenths of a degree, counter-clockwise: 0 along, 900 upwards
+  int size = 10;       // points; the canvas turns them into logical units by its resolution
+  unsigned style = 0;  // FontStyle bits
+  Color color{};       // the text colour
+  int escapement = 0;  // tenths of a degree, counter-clockwise: 0 along, 900 upwards
   friend bool operator==(const Font&, const Font&) = default;
 };
 
-// Logical (window) to device (viewport) mapping: d = (l - windowOrg) * viewportExt / windowExt + viewportOrg.
+// Logical (window) to device (viewport) mapping: d = (l - windowOrg) * viewportExt / windowExt +
+// viewportOrg.
 struct Mapping {
   Point windowOrg{};
   Size windowExt{1, 1};
@@ -96,7 +99,9 @@ struct RgbImage {
   int width = 0;
   int height = 0;
   std::vector<std::uint32_t> pixels;
-  std::uint32_t at(int x, int y) const { return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)]; }
+  std::uint32_t at(int x, int y) const {
+    return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)];
+  }
 };
 
 // Text measuring, injected so that layouts can be computed and tested without a display.
@@ -135,7 +140,8 @@ class Canvas {
   virtual void moveTo(Point p) = 0;
   virtual void lineTo(Point p) = 0;
   virtual Point currentPosition() const = 0;
-  virtual void polyline(std::span<const Point> points) = 0;  // like moveTo + lineTo ...; end pixel left out
+  virtual void polyline(
+      std::span<const Point> points) = 0;  // like moveTo + lineTo ...; end pixel left out
 
   // Filled shapes: outlined with the pen, filled with the brush.
   virtual void polygon(std::span<const Point> points) = 0;  // closed; alternate fill

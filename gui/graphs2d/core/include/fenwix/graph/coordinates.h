@@ -27,10 +27,10 @@ using AxisValues = OneBased<float, 3>;  // one value per ordination axis 1..3
 // One point line of a graph score file. The window keeps the point's label control
 // beside the list, at the same index.
 struct GraphPoint {
-  std::string Name;   // at most 8 characters
-  AxisValues Coord;   // working coordinates, written only by this engine
-  AxisValues Score;   // raw scores from the file
-  int LabelDX = 0;    // pixel offsets of the label
+  std::string Name;  // at most 8 characters
+  AxisValues Coord;  // working coordinates, written only by this engine
+  AxisValues Score;  // raw scores from the file
+  int LabelDX = 0;   // pixel offsets of the label
   int LabelDY = 0;
 };
 
@@ -41,9 +41,9 @@ struct JointPlotItem {
   AxisValues R;         // Pearson r with each axis of the rows
   float SignedR2X = 0;  // r*|r| with the horizontal and the vertical displayed axis
   float SignedR2Y = 0;
-  AxisValues Coord;     // working tip (biplot lines only)
-  AxisValues Score;     // biplot scores from the column file (biplot lines only)
-  bool Shown = false;   // passes the joint-plot cutoff
+  AxisValues Coord;    // working tip (biplot lines only)
+  AxisValues Score;    // biplot scores from the column file (biplot lines only)
+  bool Shown = false;  // passes the joint-plot cutoff
   int LabelDX = 0;
   int LabelDY = 0;
 };
@@ -56,26 +56,26 @@ enum GroupedByBits : int { GroupedBySampleUnit = 1, GroupedByTime = 2 };
 // per-file arrays means rows, 1 columns.
 struct OrdinationGraph {
   std::vector<GraphPoint> RowPoints;
-  std::optional<std::vector<GraphPoint>> ColPoints;           // none without a column file
-  std::optional<std::vector<JointPlotItem>> JointPlotList;    // none without a joint plot
-  int AxisCount = 2;                                          // 1..3
-  std::array<AxisValues, 2> AxisMax{};                        // largest raw score per file and axis
+  std::optional<std::vector<GraphPoint>> ColPoints;         // none without a column file
+  std::optional<std::vector<JointPlotItem>> JointPlotList;  // none without a joint plot
+  int AxisCount = 2;                                        // 1..3
+  std::array<AxisValues, 2> AxisMax{};                      // largest raw score per file and axis
   std::array<AxisValues, 2> AxisMin{};
-  AxisValues RawCentroid;                                     // mean raw row score (0 with biplot lines)
-  AxisValues Centroid;                                        // working centroid
-  std::array<int, 2> ShownAxes{1, 2};                         // horizontal, vertical axis number
-  int AxisPair = 1;                                           // 1: 1 vs 2, 2: 1 vs 3, 3: 2 vs 3
+  AxisValues RawCentroid;              // mean raw row score (0 with biplot lines)
+  AxisValues Centroid;                 // working centroid
+  std::array<int, 2> ShownAxes{1, 2};  // horizontal, vertical axis number
+  int AxisPair = 1;                    // 1: 1 vs 2, 2: 1 vs 3, 3: 2 vs 3
   bool RankMode = false;
   AxisScalingMode AxisScaling = AxisScalingMode::ProportionOfMax;
-  OneBased<bool, 2> Reflect;                                  // 1 horizontal, 2 vertical screen axis
-  OneBased<int, 3> TotalRotation;                             // degrees per axis pair
+  OneBased<bool, 2> Reflect;       // 1 horizontal, 2 vertical screen axis
+  OneBased<int, 3> TotalRotation;  // degrees per axis pair
   bool BiplotLines = false;
   // Successional vectors.
   VectorTranslation Translation = VectorTranslation::None;
   bool TranslateAllAxes = true;
   bool VectorsActive = false;
   bool GridMode = false;
-  int GroupedBy = 0;                                          // GroupedByBits
+  int GroupedBy = 0;  // GroupedByBits
   int ObservationsPerUnit = 1;
 };
 

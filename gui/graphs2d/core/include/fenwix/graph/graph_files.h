@@ -22,8 +22,8 @@ enum class SpeciesAs : int { Points = 0, Lines = 1, Both = 2 };
 // What reading the files sets beside the coordinate engine's state.
 struct GraphFilesState {
   std::array<int, 2> PointCount{};  // counts declared on line 2: rows, columns
-  std::string GraphTitle;            // the row file's first line, trimmed
-  bool HasAxis2 = false;             // the row file has a second / third axis
+  std::string GraphTitle;           // the row file's first line, trimmed
+  bool HasAxis2 = false;            // the row file has a second / third axis
   bool HasAxis3 = false;
   SpeciesAs SpeciesDisplay = SpeciesAs::Points;
   std::array<bool, 2> LabelsCreated{};

@@ -67,8 +67,9 @@ using VarianceProgress = std::function<bool(int row, int perMille)>;
 // Distances of measure 0..7 between every pair of matrix rows against the Euclidean
 // distances of the points in 1, 2 and 3 dimensions (as many as `axisCount`), all sums
 // in double precision in one pass over the pairs.
-VarianceResult PercentOfVariance(std::span<const GraphPoint> points, std::span<const MatrixRow> matrix,
-                                 int measure, int axisCount, const VarianceProgress& progress = {});
+VarianceResult PercentOfVariance(std::span<const GraphPoint> points,
+                                 std::span<const MatrixRow> matrix, int measure, int axisCount,
+                                 const VarianceProgress& progress = {});
 
 // The report's lines after the header (or the error's or the abort's lines).
 // `minToMax`: the axes are scaled minimum to maximum (a warning follows the table).

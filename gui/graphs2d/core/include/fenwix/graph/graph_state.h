@@ -39,7 +39,8 @@ class MatrixSource {
   // Reads every data row of the matrix's worksheet (row i = sample unit i, one value
   // per data column, cells without a number 0; a row without any number stays empty
   // and counts as missing). All rows or a failure with its message.
-  virtual bool ReadMatrix(MatrixWhich which, std::vector<MatrixRow>& rows, std::string& message) = 0;
+  virtual bool ReadMatrix(MatrixWhich which, std::vector<MatrixRow>& rows,
+                          std::string& message) = 0;
 };
 
 // The window system around the kit: the message pump polled by long loops and the busy cursor.
@@ -55,8 +56,8 @@ struct PointStyleOptions {
   bool ColorCode = true;
   bool SymbolCode = false;
   bool ColorCodeVectors = false;
-  int SymbolsRow = 3;        // symbol code: shape * 32 + size
-  int ColorSymbolsRow = 4;   // colour codes 0..31
+  int SymbolsRow = 3;       // symbol code: shape * 32 + size
+  int ColorSymbolsRow = 4;  // colour codes 0..31
   int ColorVectors = 4;
   int ColorGrids = 4;
   std::array<int, kPaletteSize> LegendSymbolOrder{};  // shape of group g
@@ -83,9 +84,10 @@ class GraphKit {
   std::string MatrixDataMessage;  // why the last load failed, empty when it did not
 
   // Grouping.
-  std::optional<std::vector<GroupingVariable>> GroupingVariables;  // categorical columns of the second matrix
-  int GroupVariable = -1;         // index into GroupingVariables coding the rows now
-  int PendingGroupVariable = -1;  // the one last chosen by the user
+  std::optional<std::vector<GroupingVariable>>
+      GroupingVariables;                      // categorical columns of the second matrix
+  int GroupVariable = -1;                     // index into GroupingVariables coding the rows now
+  int PendingGroupVariable = -1;              // the one last chosen by the user
   std::optional<std::vector<int>> ColorList;  // group number 0..31 per row point
   std::array<int, 2> PointCount{};            // points of the graph shown: rows, columns
 
@@ -120,7 +122,9 @@ class GraphKit {
   // user asked to stop. Long loops call it before every 50th item. While a graph is
   // exported there is no polling: false at once.
   bool AbortRequested();
-  AbortPoll Poll() { return [this] { return AbortRequested(); }; }
+  AbortPoll Poll() {
+    return [this] { return AbortRequested(); };
+  }
 
   // Makes the cache hold matrix `which`; false when its window is closed or the
   // worksheet could not be read whole (then MatrixDataMessage says why).
@@ -134,8 +138,8 @@ class GraphKit {
   void FreeColorList() { ColorList.reset(); }
   void FreeGroupingLists();
 
-  int PointSymbol(int i) const;              // shape of row point i
-  Color PointColor(int i, bool bw) const;    // colour of row point i
+  int PointSymbol(int i) const;            // shape of row point i
+  Color PointColor(int i, bool bw) const;  // colour of row point i
   // Colour of the successional vector or grid segment ending at row i.
   Color VectorColor(int i, bool bw, bool gridMode) const;
   Color Foreground() const { return ForegroundColor(Styles.GraphColor); }

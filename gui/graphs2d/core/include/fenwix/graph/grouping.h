@@ -28,7 +28,8 @@ struct CategoryList {
 // The groups of column `column` over the first `rowCount` rows of the matrix data
 // (a missing cell counts as 0). Values are compared exactly as single-precision
 // reals. None when the column has more than kMaxGroups distinct values.
-std::optional<CategoryList> MakeCategoryList(std::span<const MatrixRow> rows, int column, int rowCount);
+std::optional<CategoryList> MakeCategoryList(std::span<const MatrixRow> rows, int column,
+                                             int rowCount);
 
 // A category's legend caption: the shortest text that reads back as the value.
 std::string CategoryCaption(float value);
@@ -40,9 +41,10 @@ float CellValue(std::span<const MatrixRow> rows, int row, int column);
 // names of the second matrix (only with one name per point), 2 the value of the
 // grouping column (only with one matrix row per point). None when the source does
 // not fit: the labels stay as they are.
-std::optional<std::vector<std::string>> RowLabelTexts(int labelsFrom, const std::vector<std::string>& pointNames,
-                                                      const std::vector<std::string>* secondRowNames,
-                                                      std::span<const MatrixRow> secondMatrix, int groupColumn);
+std::optional<std::vector<std::string>> RowLabelTexts(
+    int labelsFrom, const std::vector<std::string>& pointNames,
+    const std::vector<std::string>* secondRowNames, std::span<const MatrixRow> secondMatrix,
+    int groupColumn);
 
 // The message of the point labels: more than 600 points in a list labelled together.
 inline constexpr int kMaxLabels = 600;

@@ -38,7 +38,15 @@ class DragTracker {
 };
 
 // The draggable labels of the 2-D ordination graph.
-enum class LabelKind : int { Title, XAxisTitle, YAxisTitle, RowPoint, ColPoint, Overlay, JointPlot };
+enum class LabelKind : int {
+  Title,
+  XAxisTitle,
+  YAxisTitle,
+  RowPoint,
+  ColPoint,
+  Overlay,
+  JointPlot
+};
 
 struct LabelId {
   LabelKind Kind = LabelKind::Title;

@@ -14,7 +14,9 @@ namespace fw::graph {
 struct LabelOffsets {
   OneBased<Point, 3> Offsets;
   Point& slot(int axisPair) { return Offsets[axisPair >= 1 && axisPair <= 3 ? axisPair : 1]; }
-  const Point& slot(int axisPair) const { return Offsets[axisPair >= 1 && axisPair <= 3 ? axisPair : 1]; }
+  const Point& slot(int axisPair) const {
+    return Offsets[axisPair >= 1 && axisPair <= 3 ? axisPair : 1];
+  }
   void drag(int axisPair, int dx, int dy) {
     slot(axisPair).x += dx;
     slot(axisPair).y += dy;
@@ -24,11 +26,12 @@ struct LabelOffsets {
 
 // Top-left corner of a label attached to a point at pixel (x, y) of its plot `box`:
 // above its anchor, moved by the point's quadrant offsets and the label's drag offset.
-Point AnchoredLabelPosition(const Rect& box, Point point, int labelDX, int labelDY, Point dragOffset,
-                            int labelHeight);
+Point AnchoredLabelPosition(const Rect& box, Point point, int labelDX, int labelDY,
+                            Point dragOffset, int labelHeight);
 
 // The in-place editor over a label: left, top and width. A vertical label's editor is
 // right-aligned with it unless that would reach past the window's left edge.
-Rect EditorPlacement(const Rect& target, bool vertical, int textLength, int captionWidth, int editorHeight);
+Rect EditorPlacement(const Rect& target, bool vertical, int textLength, int captionWidth,
+                     int editorHeight);
 
 }  // namespace fw::graph

@@ -33,8 +33,8 @@ struct LegendLayout {
   int symbolSize = 0;        // symbol size 0..8
   PlacedLabel title;
   std::vector<LegendEntryLabel> entries;
-  bool exporting = false;    // also write the captions, in `font`
-  Font font;                 // "Legend Labels"
+  bool exporting = false;  // also write the captions, in `font`
+  Font font;               // "Legend Labels"
 };
 
 // Background, frame, one symbol per entry and, when exporting, the captions. bw draws
@@ -43,6 +43,7 @@ void DrawLegend(Canvas& canvas, const LegendLayout& layout, const GraphKit& kit,
 
 // A caption turned by 90 degrees (running upwards) whose lower end is at `bottomLeft`,
 // on a clear background; the canvas's font and brush are restored afterwards.
-void DrawVerticalText(Canvas& canvas, Point bottomLeft, const Font& font, const std::string& caption);
+void DrawVerticalText(Canvas& canvas, Point bottomLeft, const Font& font,
+                      const std::string& caption);
 
 }  // namespace fw::graph

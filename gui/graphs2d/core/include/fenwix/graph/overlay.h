@@ -44,13 +44,15 @@ struct OverlayStatistics {
 
 // The statistics of matrix column `column` (named `name`) with the displayed axes of
 // the row points; row i of the matrix belongs to row point i.
-OverlayStatistics ComputeOverlayStatistics(const OrdinationGraph& g, std::span<const MatrixRow> matrix, int column,
+OverlayStatistics ComputeOverlayStatistics(const OrdinationGraph& g,
+                                           std::span<const MatrixRow> matrix, int column,
                                            const std::string& name, const AbortPoll& abort = {});
 
 // The ends (ordination position, variable value) of the regression line a + b x over
 // the scatter plot's range [s1, s2] on the axis, cut where it leaves the variable's
 // range [lo, hi].
-std::array<std::pair<float, float>, 2> ClipRegressionLine(float a, float b, float lo, float hi, float s1, float s2);
+std::array<std::pair<float, float>, 2> ClipRegressionLine(float a, float b, float lo, float hi,
+                                                          float s1, float s2);
 
 inline constexpr int kEnvelopePoints = 100;
 using Envelope = std::array<std::pair<float, float>, kEnvelopePoints>;
@@ -59,8 +61,8 @@ using Envelope = std::array<std::pair<float, float>, kEnvelopePoints>;
 // weighted mean of the values plus `stdDevs` weighted standard deviations, with the
 // window width range / flexibility; `overlayMin` - 1 where the weights sum to 3 or
 // less. Pairs (centre, envelope).
-Envelope EnvelopeCurve(std::span<const float> coords, std::span<const float> values, float lo, float range,
-                       int flexibility, float stdDevs, float overlayMin);
+Envelope EnvelopeCurve(std::span<const float> coords, std::span<const float> values, float lo,
+                       float range, int flexibility, float stdDevs, float overlayMin);
 
 // The number of standard deviations of the option "EnvelopeStdDev" ("," taken as the
 // decimal point); 2 when the text is no number.
@@ -68,13 +70,13 @@ float ParseEnvelopeStdDev(std::string_view text);
 
 // One side plot as the layout places it.
 struct OverlaySide {
-  Rect Bounds;          // in the window
+  Rect Bounds;  // in the window
   int TopInset = 0, BottomInset = 0, LeftInset = 0;
   int DrawHeight = 0;   // the lower plot's own height, the scatter plot's height for the left plot
   int PixelOffset = 0;  // the scatter plot's XOffset (lower plot) or YOffset (left plot)
   int Orientation = 0;  // 0 lower plot, 1 left plot
   bool HasEnvelope = false;
-  Envelope Curve{};     // lower plot (position, value); left plot (value, position)
+  Envelope Curve{};  // lower plot (position, value); left plot (value, position)
 };
 
 // What the scatter plot layout adds for the side plots.
@@ -105,7 +107,8 @@ struct OverlayDrawInputs {
 
 // Draws one side plot with its own top-left corner as the canvas origin; the left
 // plot also writes the overlay labels.
-void DrawOverlaySide(Canvas& canvas, const ScatterLayout& L, const OverlaySide& side, const OrdinationGraph& g,
-                     const OverlayDrawInputs& od, const ScatterDrawInputs& in, bool bw);
+void DrawOverlaySide(Canvas& canvas, const ScatterLayout& L, const OverlaySide& side,
+                     const OrdinationGraph& g, const OverlayDrawInputs& od,
+                     const ScatterDrawInputs& in, bool bw);
 
 }  // namespace fw::graph

@@ -31,11 +31,12 @@ enum class CanvasOp : int {
 
 struct RecordedOp {
   CanvasOp op{};
-  std::vector<Point> points;  // MoveTo/LineTo: {from, to}; Polyline/Polygon: vertices; SetPixel/TextOut: {p}
-  Rect rect{};                // Rectangle, Ellipse, FillRect, SetClip, DrawImage
-  Color color{};              // FillRect, SetPixel
-  std::string text;           // TextOut
-  Pen pen{};                  // tools in force when the call was made
+  std::vector<Point>
+      points;        // MoveTo/LineTo: {from, to}; Polyline/Polygon: vertices; SetPixel/TextOut: {p}
+  Rect rect{};       // Rectangle, Ellipse, FillRect, SetClip, DrawImage
+  Color color{};     // FillRect, SetPixel
+  std::string text;  // TextOut
+  Pen pen{};         // tools in force when the call was made
   Brush brush{};
   Font font{};
 };

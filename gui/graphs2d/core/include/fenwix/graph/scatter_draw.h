@@ -21,9 +21,9 @@ struct ScatterDrawInputs {
   const model::TGraphOptions* Options = nullptr;
   const GraphFonts* Fonts = nullptr;
   const GraphKit* Kit = nullptr;
-  bool Exporting = false;  // an output canvas: never interrupted
-  bool Printing = false;   // frame and tick weights one pixel heavier
-  bool ShowTitle = true;   // "Graph Title"
+  bool Exporting = false;      // an output canvas: never interrupted
+  bool Printing = false;       // frame and tick weights one pixel heavier
+  bool ShowTitle = true;       // "Graph Title"
   bool ShowAxisTitles = true;  // "Axis Titles"
   std::string Title, XTitle, YTitle;
   AbortPoll Abort;  // polled before every 50th point on the screen
@@ -48,14 +48,15 @@ Point PlotPixel(const ScatterLayout& L, float x, float y);
 
 // The points of file f (0 rows, 1 columns) whose symbol box holds the pixel (x, y) of
 // the paint box: |px - x| and |py - y| at most the symbol size + 1.
-std::vector<int> PointsHit(const ScatterLayout& L, const OrdinationGraph& g, const model::TGraphOptions& o, int f,
-                           Point at);
+std::vector<int> PointsHit(const ScatterLayout& L, const OrdinationGraph& g,
+                           const model::TGraphOptions& o, int f, Point at);
 
 // Symbol size of row point i: by the overlay variable's value under a quantitative overlay.
 int RowSymbolSize(const ScatterDrawInputs& in, int i);
 
 // The caption of a point's label.
-const std::string& PointCaption(const OrdinationGraph& g, const ScatterDrawInputs& in, int f, int i);
+const std::string& PointCaption(const OrdinationGraph& g, const ScatterDrawInputs& in, int f,
+                                int i);
 
 // Whether the label of point i of file f is drawn: its file's labels are on, or the
 // user showed it by a right click.
@@ -69,16 +70,17 @@ Rect PointLabelRect(const ScatterLayout& L, const OrdinationGraph& g, const Grap
 
 // The label under the pixel `at` of the paint box (the last drawn wins): a shown point
 // label, the graph title or an axis title.
-std::optional<LabelId> LabelAt(const ScatterLayout& L, const OrdinationGraph& g, const GraphFilesState& files,
-                               const ScatterDrawInputs& in, const TextMeasurer& measurer, int pixelsPerInch,
-                               Point at);
+std::optional<LabelId> LabelAt(const ScatterLayout& L, const OrdinationGraph& g,
+                               const GraphFilesState& files, const ScatterDrawInputs& in,
+                               const TextMeasurer& measurer, int pixelsPerInch, Point at);
 
 // The hint of a clicked point: its name, CR, and its two displayed coordinates in the
 // general format with 5 significant digits.
 std::string PointHintText(const std::string& name, float x, float y);
 
 inline constexpr const char* kLabelingHint =
-    "Left click on a point to temporarily show the label\rRight click on a point to toggle label on/off\r"
+    "Left click on a point to temporarily show the label\rRight click on a point to toggle label "
+    "on/off\r"
     "Right click graph empty space to pop-up labeling dialog";
 inline constexpr const char* kLabelPointsOnHint =
     "Turn off Label Points in Preferences\rto enable labeling individual points";
@@ -89,7 +91,7 @@ void FrameAndTicks(Canvas& canvas, const ScatterLayout& L, const ScatterDrawInpu
 
 // The whole plot; bw draws symbols and lines in the foreground colour. Nothing is
 // drawn while ScaleX is 0. False when the user aborted the point loop.
-bool PaintAndDraw(Canvas& canvas, const ScatterLayout& L, const OrdinationGraph& g, const GraphFilesState& files,
-                  const ScatterDrawInputs& in, bool bw);
+bool PaintAndDraw(Canvas& canvas, const ScatterLayout& L, const OrdinationGraph& g,
+                  const GraphFilesState& files, const ScatterDrawInputs& in, bool bw);
 
 }  // namespace fw::graph

@@ -64,7 +64,7 @@ struct ScatterInputs {
   const GraphFonts* Fonts = nullptr;
   const TextMeasurer* Measurer = nullptr;
   int PixelsPerInch = 96;
-  int ClientWidth = 0;    // the window's client area
+  int ClientWidth = 0;  // the window's client area
   int ClientHeight = 0;
   int ToolbarHeight = 30;
   int GraphKind = kSimpleScatter;
@@ -75,8 +75,8 @@ struct ScatterInputs {
   float OverlayMin = 0, OverlayMax = 0;
   std::vector<float> OverlayValues;
   OverlayCaptions OverlayTexts;
-  std::string Title;                 // the title label's caption
-  std::string XTitle, YTitle;        // the axis titles' captions
+  std::string Title;           // the title label's caption
+  std::string XTitle, YTitle;  // the axis titles' captions
   // Legend: shown only when a group-index list exists.
   bool GroupList = false;
   std::string LegendTitle;
@@ -131,12 +131,14 @@ struct ScatterLayout {
   int Height() const { return Bounds.height(); }
 };
 
-inline constexpr const char* kNothingToPlotMsg = "Nothing to plot. Check Graph Options Plot Points and/or Label Points";
+inline constexpr const char* kNothingToPlotMsg =
+    "Nothing to plot. Check Graph Options Plot Points and/or Label Points";
 
 // Whether the labels of file f (0 rows, 1 columns) are on: "Label Points" and created.
 bool FileLabelsOn(const model::TGraphOptions& o, const GraphFilesState& s, int f);
 
 // The layout. Writes LabelDX and LabelDY of every scanned point of g.
-ScatterLayout LayoutScatterPlot(OrdinationGraph& g, const GraphFilesState& files, const ScatterInputs& in);
+ScatterLayout LayoutScatterPlot(OrdinationGraph& g, const GraphFilesState& files,
+                                const ScatterInputs& in);
 
 }  // namespace fw::graph

@@ -19,8 +19,9 @@ namespace fw::graph {
 // as its name in 8 columns and Coord[1..axisCount] as "#.00000" in 12; then, when
 // `jointPlot` is given (columns with biplot lines), one line per item with its r with
 // each axis.
-std::vector<std::string> ScoresTextLines(const std::string& title, std::span<const GraphPoint> points,
-                                         int axisCount, const std::vector<JointPlotItem>* jointPlot = nullptr);
+std::vector<std::string> ScoresTextLines(const std::string& title,
+                                         std::span<const GraphPoint> points, int axisCount,
+                                         const std::vector<JointPlotItem>* jointPlot = nullptr);
 
 // The most points a worksheet of scores can hold: rows 4.. of the sheet's 16-bit rows.
 inline constexpr int kMaxWorksheetPoints = 32763;
@@ -29,7 +30,8 @@ inline constexpr int kMaxWorksheetPoints = 32763;
 // `axisNames`: counts, `rowEntity` and `columnEntity` in the first two rows, "Q" types,
 // the names, one row per point. None when there are more points than a sheet holds.
 std::optional<std::string> ScoresWorksheet(std::span<const GraphPoint> points, int axisCount,
-                                           const std::string& rowEntity, const std::string& columnEntity,
+                                           const std::string& rowEntity,
+                                           const std::string& columnEntity,
                                            const std::array<std::string, 3>& axisNames);
 
 // The worksheet `sheet` (a data matrix whose rows are the points) with Coord[1..axisCount]
@@ -37,8 +39,9 @@ std::optional<std::string> ScoresWorksheet(std::span<const GraphPoint> points, i
 // with the new column count, the other cells of the type, name and point rows copied as
 // they are, "Q", the names and the values after them. False with the reason in `error`
 // when the sheet cannot be read or does not hold a row per point.
-bool AppendScoresToSheet(const std::string& sheet, std::span<const GraphPoint> points, int axisCount,
-                         const std::array<std::string, 3>& axisNames, std::string& bytes, std::string& error);
+bool AppendScoresToSheet(const std::string& sheet, std::span<const GraphPoint> points,
+                         int axisCount, const std::array<std::string, 3>& axisNames,
+                         std::string& bytes, std::string& error);
 
 // ---- Envelope curves ----------------------------------------------------------------------
 
@@ -58,8 +61,8 @@ double ParseEnvelopeMultiplier(const std::string& text);
 // across [lo, hi], the Gaussian-weighted mean plus `multiplier` weighted standard
 // deviations, with a window `flexibility` times narrower than the range. A position
 // whose total weight is not above 3, or every position when the range is 0, is missing.
-EnvelopeSeries ComputeEnvelope(std::span<const float> coords, std::span<const float> values, float lo, float hi,
-                              int flexibility, double multiplier);
+EnvelopeSeries ComputeEnvelope(std::span<const float> coords, std::span<const float> values,
+                               float lo, float hi, int flexibility, double multiplier);
 
 // The lines of one axis: the header ("Axis a" and each variable's name), then the 100
 // positions with each curve's value; fixed width (12 columns) or comma-delimited.

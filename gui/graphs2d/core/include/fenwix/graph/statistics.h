@@ -28,7 +28,7 @@ struct CorrelationResult {
 struct KendallResult {
   bool ok = false;
   float Tau = 0;
-  bool aborted = false;     // the abort poll said stop; StatMessage stays empty
+  bool aborted = false;  // the abort poll said stop; StatMessage stays empty
   std::string StatMessage;
 };
 
@@ -39,15 +39,16 @@ constexpr int kAbortPollEvery = 50;
 // r and the regression of matrix column `column` (y) on Coord[axis] of the points
 // (x), over the matrix rows (row i belongs to point i). A cell beyond its row's end
 // counts as missing and takes part only in the sums of x.
-CorrelationResult PearsonWithColumn(std::span<const GraphPoint> points, std::span<const MatrixRow> matrix,
-                                    int column, int axis);
+CorrelationResult PearsonWithColumn(std::span<const GraphPoint> points,
+                                    std::span<const MatrixRow> matrix, int column, int axis);
 
 // r between Coord[axisA] and Coord[axisB] over all points (no regression).
 CorrelationResult PearsonAxes(std::span<const GraphPoint> points, int axisA, int axisB);
 
 // Kendall's tau-b of x and y (equal lengths): a pair tied in either variable counts a
 // half, so the result does not depend on the order of the input.
-KendallResult KendallTau(std::span<const float> x, std::span<const float> y, const AbortPoll& abort = {});
+KendallResult KendallTau(std::span<const float> x, std::span<const float> y,
+                         const AbortPoll& abort = {});
 
 // R[a] of every joint-plot item for a = 1..AxisCount; a failed correlation leaves 0.
 void CalcJointPlotCorrelations(OrdinationGraph& g, std::span<const MatrixRow> matrix);

@@ -19,7 +19,8 @@ extern const std::array<TickStep, 36> kTickSteps;
 // Chooses the step for |range|, widens min and max to multiples of it, sets range to
 // max - min, intervals to round(range / step) and adds to `decimals` the decimals the
 // step needs. False, nothing changed, when |range| lies outside the table.
-bool CalcAxisTicks(float& min, float& max, float& range, int& decimals, int& intervals, float& step);
+bool CalcAxisTicks(float& min, float& max, float& range, int& decimals, int& intervals,
+                   float& step);
 
 // nice: fixed-point with precision 7 and `decimals` decimals; otherwise a short form by
 // magnitude ("0", "###", "#.##" or "#.#E+00") for end labels of axes without a step.
@@ -28,8 +29,8 @@ std::string FormatTickLabel(bool nice, int decimals, float x);
 // The labels of ticks 1..intervals after the minimum label: value minValue + k*step
 // accumulated in single precision, fixed with precision 7. With `everyOther` and 5 or
 // more intervals the odd ticks get an empty text.
-std::vector<std::string> IntermediateTickLabels(float minValue, float step, int intervals, int decimals,
-                                                bool everyOther);
+std::vector<std::string> IntermediateTickLabels(float minValue, float step, int intervals,
+                                                int decimals, bool everyOther);
 
 // The smallest integer not below x; 0 when x is not a number or out of range.
 int SafeCeil(float x);

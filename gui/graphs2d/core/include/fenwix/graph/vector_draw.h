@@ -10,15 +10,16 @@ namespace fw::graph {
 // The pixel a shown joint-plot item's arrow ends at: its working coordinates with
 // biplot lines; otherwise the centroid plus its r*|r| with the shown axes in units of
 // the half extent, times `vectorScale` percent.
-Point JointPlotTip(const ScatterLayout& L, const OrdinationGraph& g, const JointPlotItem& item, int vectorScale);
+Point JointPlotTip(const ScatterLayout& L, const OrdinationGraph& g, const JointPlotItem& item,
+                   int vectorScale);
 
 // The arrows of the shown items, their labels (with "Joint Plot Labels") and a plus
 // at the centroid; nothing without a joint-plot list.
-void DrawJointPlot(Canvas& canvas, const ScatterLayout& L, const OrdinationGraph& g, const ScatterDrawInputs& in,
-                   bool bw);
+void DrawJointPlot(Canvas& canvas, const ScatterLayout& L, const OrdinationGraph& g,
+                   const ScatterDrawInputs& in, bool bw);
 
 // The successional vectors (or the grid) of the rows while VectorsActive.
-void VectorAndGrid(Canvas& canvas, const ScatterLayout& L, const OrdinationGraph& g, const ScatterDrawInputs& in,
-                   bool bw);
+void VectorAndGrid(Canvas& canvas, const ScatterLayout& L, const OrdinationGraph& g,
+                   const ScatterDrawInputs& in, bool bw);
 
 }  // namespace fw::graph
