@@ -11,7 +11,7 @@ CMAKE_GEN  := -G Ninja
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: all deps build run test test-main test-asan test-fuzz bench clean
+.PHONY: all deps build run test test-main test-asan test-fuzz format-check format bench clean
 
 all: build
 
@@ -27,7 +27,17 @@ build: deps $(BUILD)/build.ninja
 run: build
 	@bash scripts/run.sh $(BUILD)
 
-test: build test-main test-asan test-fuzz
+test: format-check build test-main test-asan test-fuzz
+
+# Every C++ file follows the committed .clang-format; `make format` applies it.
+FORMAT_FILES = git ls-files -z '*.cpp' '*.h' '*.c' '*.hpp'
+format-check: deps
+	@$(FORMAT_FILES) | xargs -0 -n 50 -P $(JOBS) clang-format --dry-run -Werror \
+	  || { echo "format-check: run 'make format' and commit the result"; exit 1; }
+	@echo "format-check: every C++ file is formatted"
+
+format: deps
+	@$(FORMAT_FILES) | xargs -0 -n 50 -P $(JOBS) clang-format -i
 
 test-main:
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600

@@ -9,7 +9,7 @@ PACKAGES=(
   libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libjpeg62-turbo-dev libzip-dev libfreexl-dev libxlsxwriter-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   xvfb xauth fonts-liberation fonts-dejavu-core locales
   emf2svg libwmf-bin poppler-utils  # converters that tests check the graph files with
   libgif-dev giflib-tools python3-pil  # reference GIF files and decodings (imaging/tests/reference)
