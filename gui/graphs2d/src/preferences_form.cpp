@@ -426,8 +426,7 @@ void TGraphOptionsForm::DrawPreview(const char* button) {
         canvas.setBrush({c, BrushStyle::Solid});
         canvas.moveTo({2, 8});
         canvas.lineTo({26, 8});
-        ArrowPoints[0] = {2, 8};
-        DrawArrowhead(canvas, {26, 8}, static_cast<unsigned>(value), true);
+        DrawArrowhead(canvas, {2, 8}, {26, 8}, static_cast<unsigned>(value), true);
         break;
       }
     }

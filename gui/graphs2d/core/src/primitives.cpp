@@ -9,9 +9,6 @@
 
 namespace fw::graph {
 
-std::array<Point, 4> ArrowPoints{};
-DashState Dash{};
-
 namespace {
 
 struct BackgroundScheme {
@@ -230,59 +227,61 @@ void DrawSymbol(Canvas& c, Point pt, int shape, Color color, int size) {
   }
 }
 
-void DrawArrowhead(Canvas& c, Point tip, unsigned weight, bool flag) {
-  const Point a = ArrowPoints[0];
+Arrowhead DrawArrowhead(Canvas& c, Point from, Point tip, unsigned weight, bool flag) {
+  const Point a = from;
+  Arrowhead corners;
   int dx = tip.x - a.x + 1, dy = tip.y - a.y;
   if (tip == a) {
     dx = flag ? 1 : -1;
     dy = 0;
   }
-  ArrowPoints[2] = tip;
+  corners[2] = tip;
   const double f = weight / 3.0 + 1;
   float len = static_cast<float>(std::sqrt(double(dx) * dx + double(dy) * dy));
   if (len == 0) len = 1;
   const Point base{tip.x - rnd(8 * dx * f / len), tip.y - rnd(8 * dy * f / len)};
-  ArrowPoints[0] = base;
+  corners[0] = base;
   const int px = rnd(3 * dy * f / len), py = rnd(3 * dx * f / len);
-  ArrowPoints[1] = {base.x + px, base.y - py};
-  ArrowPoints[3] = {base.x - px, base.y + py};
+  corners[1] = {base.x + px, base.y - py};
+  corners[3] = {base.x - px, base.y + py};
 
   Pen pen = c.pen();
   pen.width = 1;
   c.setPen(pen);
   c.setBrush(Brush{pen.color, BrushStyle::Solid});
-  c.polygon(ArrowPoints);
+  c.polygon(corners);
+  return corners;
 }
 
-void DashedLineTo(Canvas& c, int x0, int y0, int x1, int y1, int style) {
+void DashedLineTo(Canvas& c, DashState& dash, int x0, int y0, int x1, int y1, int style) {
   const auto& dashes =
       kDashes[static_cast<std::size_t>(style >= 0 && style < kDashStyles ? style : 0)];
   float len = 0, theta = 0;
   CartesianToPolar(static_cast<float>(x1 - x0), static_cast<float>(y1 - y0), len, theta);
   const double cs = std::cos(double(theta)), sn = std::sin(double(theta));
   int left = rnd(len), done = 0;
-  if (Dash.DashIndex < 0 || Dash.DashIndex >= 3) Dash.DashIndex = 0;
+  if (dash.DashIndex < 0 || dash.DashIndex >= 3) dash.DashIndex = 0;
   do {
-    if (Dash.DashRemaining <= 0) {
+    if (dash.DashRemaining <= 0) {
       Pen pen = c.pen();
-      if (Dash.DashOn) {
-        Dash.DashOn = false;
+      if (dash.DashOn) {
+        dash.DashOn = false;
         pen.style = PenStyle::Clear;
-        Dash.DashRemaining = pen.width + 3;
+        dash.DashRemaining = pen.width + 3;
       } else {
-        Dash.DashOn = true;
+        dash.DashOn = true;
         pen.style = PenStyle::Solid;
-        Dash.DashRemaining = dashes[static_cast<std::size_t>(Dash.DashIndex)];
-        ++Dash.DashIndex;
-        if (Dash.DashIndex >= 3 || dashes[static_cast<std::size_t>(Dash.DashIndex)] == 0)
-          Dash.DashIndex = 0;
+        dash.DashRemaining = dashes[static_cast<std::size_t>(dash.DashIndex)];
+        ++dash.DashIndex;
+        if (dash.DashIndex >= 3 || dashes[static_cast<std::size_t>(dash.DashIndex)] == 0)
+          dash.DashIndex = 0;
       }
       c.setPen(pen);
     }
-    const int step = std::min(Dash.DashRemaining, left);
+    const int step = std::min(dash.DashRemaining, left);
     done += step;
     c.lineTo({x0 + rnd(done * cs), y0 + rnd(done * sn)});
-    Dash.DashRemaining -= step;
+    dash.DashRemaining -= step;
     left -= step;
   } while (left > 0);
 }

@@ -89,9 +89,8 @@ void drawColumnLines(Canvas& c, const ScatterLayout& L, const OrdinationGraph& g
     c.lineTo(tip);
     if (o.ColumnLinesArrowheads) {
       c.setBrush({color, BrushStyle::Solid});
-      ArrowPoints[0] = centre;
       const bool rightward = i == 0 || list[i].Coord[h] >= list[i - 1].Coord[h];
-      DrawArrowhead(c, tip, o.ColumnLinesWeightArrowheads, rightward);
+      DrawArrowhead(c, centre, tip, o.ColumnLinesWeightArrowheads, rightward);
     }
   }
 }

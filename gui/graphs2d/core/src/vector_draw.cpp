@@ -43,8 +43,7 @@ void DrawJointPlot(Canvas& c, const ScatterLayout& L, const OrdinationGraph& g,
     c.lineTo(tip);
     if (o.JointPlotArrowheads) {
       c.setBrush({color, BrushStyle::Solid});
-      ArrowPoints[0] = centre;
-      DrawArrowhead(c, tip, o.JointPlotWeightArrowheads, true);
+      DrawArrowhead(c, centre, tip, o.JointPlotWeightArrowheads, true);
     }
     if (o.JointPlotLabels && in.Fonts) {
       c.setBrush({color, BrushStyle::Clear});
@@ -84,10 +83,9 @@ void VectorAndGrid(Canvas& c, const ScatterLayout& L, const OrdinationGraph& g,
       c.lineTo(to);
       const bool last = j + 1 == run.size();
       if (!g.GridMode && o.SuccessionalArrowheads && (translated || last)) {
-        ArrowPoints[0] = from;
         const bool rightward = i == 0 || g.RowPoints[std::size_t(i)].Coord[h] >=
                                              g.RowPoints[std::size_t(i - 1)].Coord[h];
-        DrawArrowhead(c, to, o.SuccessionalWeightArrowheads, rightward);
+        DrawArrowhead(c, from, to, o.SuccessionalWeightArrowheads, rightward);
       }
     }
   };

@@ -125,8 +125,7 @@ TEST(DrawSymbol, SmallestFilledCircleIsThreePixelsWide) {
 TEST(DrawArrowhead, DirectionLengthAndWidth) {
   Recorder r;
   r.canvas.setPen({kRed, 3, PenStyle::Solid});
-  ArrowPoints[0] = {0, 0};
-  DrawArrowhead(r.canvas, {20, 0}, 0, false);
+  DrawArrowhead(r.canvas, {0, 0}, {20, 0}, 0, false);
   // dx = 21 (the + 1 of the routine), len 21, f = 1: base 8 back from the tip, 3 to each side.
   EXPECT_EQ(trace(r.canvas), "G12,0;12,-3;20,0;12,3");
   const RecordedOp op = r.canvas.drawOps().at(0);
@@ -137,25 +136,21 @@ TEST(DrawArrowhead, DirectionLengthAndWidth) {
   // base (0 - rnd(16/len), 30 - rnd(480/len)) = (-1, 14); sides rnd(180/len) = 6 and rnd(6/len) =
   // 0.
   Recorder w;
-  ArrowPoints[0] = {0, 0};
-  DrawArrowhead(w.canvas, {0, 30}, 3, false);
+  const Arrowhead corners = DrawArrowhead(w.canvas, {0, 0}, {0, 30}, 3, false);
   EXPECT_EQ(trace(w.canvas), "G-1,14;5,14;0,30;-7,14");
-  EXPECT_EQ(ArrowPoints[0], (Point{-1, 14}));
-  EXPECT_EQ(ArrowPoints[2], (Point{0, 30}));
+  EXPECT_EQ(corners[0], (Point{-1, 14}));
+  EXPECT_EQ(corners[2], (Point{0, 30}));
 }
 
 TEST(DrawArrowhead, ZeroLengthVectorTakesTheFlagsDirection) {
   Recorder right;
-  ArrowPoints[0] = {50, 50};
-  DrawArrowhead(right.canvas, {50, 50}, 0, true);
+  DrawArrowhead(right.canvas, {50, 50}, {50, 50}, 0, true);
   EXPECT_EQ(trace(right.canvas), "G42,50;42,47;50,50;42,53");
   Recorder left;
-  ArrowPoints[0] = {50, 50};
-  DrawArrowhead(left.canvas, {50, 50}, 0, false);
+  DrawArrowhead(left.canvas, {50, 50}, {50, 50}, 0, false);
   EXPECT_EQ(trace(left.canvas), "G58,50;58,53;50,50;58,47");
   Recorder heavy;
-  ArrowPoints[0] = {50, 50};
-  DrawArrowhead(heavy.canvas, {50, 50}, 3, true);
+  DrawArrowhead(heavy.canvas, {50, 50}, {50, 50}, 3, true);
   EXPECT_EQ(trace(heavy.canvas), "G34,50;34,44;50,50;34,56");  // f = 2: 16 long, 12 wide
 }
 
@@ -174,23 +169,23 @@ std::string dashes(const RecordingCanvas& c) {
 TEST(DashedLineTo, PatternCarriesOverToTheNextSegment) {
   Recorder r;
   r.canvas.setPen({kRed, 0, PenStyle::Solid});
-  ResetDash();
+  DashState dash;
   r.canvas.moveTo({0, 0});
-  DashedLineTo(r.canvas, 0, 0, 10, 0, 3);  // 10 pixels into the 16-pixel dash
-  EXPECT_EQ(Dash.DashRemaining, 6);
-  EXPECT_TRUE(Dash.DashOn);
-  DashedLineTo(r.canvas, 10, 0, 40, 0, 3);
+  DashedLineTo(r.canvas, dash, 0, 0, 10, 0, 3);  // 10 pixels into the 16-pixel dash
+  EXPECT_EQ(dash.DashRemaining, 6);
+  EXPECT_TRUE(dash.DashOn);
+  DashedLineTo(r.canvas, dash, 10, 0, 40, 0, 3);
   // The dash goes on for 6, then a gap of 0 + 3, a dash of 4, a gap of 3, then 16 again.
   EXPECT_EQ(dashes(r.canvas), "+10,0 +16,0 -19,0 +23,0 -26,0 +40,0");
-  EXPECT_EQ(Dash.DashRemaining, 2);
-  EXPECT_EQ(Dash.DashIndex, 1);
+  EXPECT_EQ(dash.DashRemaining, 2);
+  EXPECT_EQ(dash.DashIndex, 1);
 }
 
 TEST(DashedLineTo, GapGrowsWithThePenAndDiagonalsRound) {
   Recorder r;
   r.canvas.setPen({kRed, 2, PenStyle::Solid});
-  ResetDash();
-  DashedLineTo(r.canvas, 0, 0, 30, 40, 2);  // length 50, dashes of 4, gaps of 5
+  DashState dash;
+  DashedLineTo(r.canvas, dash, 0, 0, 30, 40, 2);  // length 50, dashes of 4, gaps of 5
   const std::string t = dashes(r.canvas);
   EXPECT_EQ(t.substr(0, 23), "+2,3 -5,7 +8,10 -11,14 ");  // done 4, 9, 13, 18 along (0.6, 0.8)
   EXPECT_EQ(r.canvas.pen().width, 2);
@@ -198,12 +193,12 @@ TEST(DashedLineTo, GapGrowsWithThePenAndDiagonalsRound) {
 
 TEST(DashedLineTo, SolidStyleAndOddInput) {
   Recorder r;
-  ResetDash();
-  DashedLineTo(r.canvas, 0, 0, 100, 0, 0);
+  DashState solid;
+  DashedLineTo(r.canvas, solid, 0, 0, 100, 0, 0);
   EXPECT_EQ(dashes(r.canvas), "+100,0");
   Recorder z;
-  ResetDash();
-  DashedLineTo(z.canvas, 5, 5, 5, 5, 9);  // zero length, unknown style: one empty solid piece
+  DashState odd;
+  DashedLineTo(z.canvas, odd, 5, 5, 5, 5, 9);  // zero length, unknown style: one empty solid piece
   EXPECT_EQ(dashes(z.canvas), "+5,5");
 }
 

@@ -31,31 +31,28 @@ Color BlackAndWhiteBackground(GraphBackground bg);
 // brush. Another shape draws nothing.
 void DrawSymbol(Canvas& canvas, Point point, int shape, Color color, int size);
 
-// Four pixel points: entry 0 is set by the caller to the start of the line whose end
-// gets the arrowhead; DrawArrowhead leaves the arrowhead's corners in them.
-extern std::array<Point, 4> ArrowPoints;
+// The corners of an arrowhead: the middle of its base, one side, the tip, the other side.
+using Arrowhead = std::array<Point, 4>;
 
-// A filled arrowhead at `tip` pointing away from ArrowPoints[0], 8f long and 6f wide
-// with f = weight / 3 + 1, in the pen's colour. A zero-length vector points right
-// when `flag` is set, left otherwise.
-void DrawArrowhead(Canvas& canvas, Point tip, unsigned weight, bool flag);
+// A filled arrowhead at `tip` of the line from `from`, pointing away from `from`, 8f long
+// and 6f wide with f = weight / 3 + 1, in the pen's colour; its corners. A zero-length
+// line points right when `flag` is set, left otherwise.
+Arrowhead DrawArrowhead(Canvas& canvas, Point from, Point tip, unsigned weight, bool flag);
 
-// Where the dash pattern stands; it carries over between the segments of a curve.
+// Where the dash pattern of one curve stands; it carries over between the curve's
+// segments. A new curve starts from a fresh state.
 struct DashState {
   int DashRemaining = 0;  // pixels left in the current dash or gap
   int DashIndex = 0;      // next dash of the style, 0..2
   bool DashOn = false;    // the current piece is a dash
 };
-extern DashState Dash;
-// What a caller does when it moves the pen to the start of a new dashed curve.
-inline void ResetDash() { Dash = DashState{}; }
 
 // Line styles of dashed curves: 0 solid, 1 long dashes, 2 short dashes, 3 long-short,
 // 4 long-short-short; another style draws solid.
 constexpr int kDashStyles = 5;
 
 // A dashed line from (x0, y0), where the pen already is, to (x1, y1); gaps are the pen
-// width + 3 pixels long. Continues the pattern left by the previous call.
-void DashedLineTo(Canvas& canvas, int x0, int y0, int x1, int y1, int style);
+// width + 3 pixels long. Continues the curve's pattern from `dash` and leaves it there.
+void DashedLineTo(Canvas& canvas, DashState& dash, int x0, int y0, int x1, int y1, int style);
 
 }  // namespace fw::graph
