@@ -107,183 +107,253 @@ bool FileLabelsOn(const model::TGraphOptions& o, const GraphFilesState& s, int f
                 : (o.LabelPointsCol && s.LabelsCreated[1]);
 }
 
-ScatterLayout LayoutScatterPlot(OrdinationGraph& g, const GraphFilesState& files,
-                                const ScatterInputs& in) {
-  const model::TGraphOptions& o = *in.Options;
-  const GraphFonts& fonts = *in.Fonts;
-  const auto measure = [&](int font, const std::string& text) {
-    return in.Measurer->textExtent(ToCanvasFont(fonts[font], {}), in.PixelsPerInch, text);
-  };
-  ScatterLayout L;
-  const int h = g.ShownAxes[0], v = g.ShownAxes[1];
-  const int fw = o.WeightFrame;
-  const bool LR = FileLabelsOn(o, files, 0), LC = FileLabelsOn(o, files, 1);
-  const bool PR = o.PlotPointsRow, PC = o.PlotPointsCol;
-  const bool rowsExist = !g.RowPoints.empty(), colsExist = g.ColPoints.has_value();
-  const bool centered = o.FrameType == int(FrameKind::CenteredXY);
-  const bool ticksAndLabels = o.TickMarks && o.TickLabels;
-  const AxisScalingMode scaling = g.AxisScaling;
+namespace {
 
-  // 1. Bounds and the reserves for point labels.
-  float MinX = kFloatMax, MinY = kFloatMax, MaxX = -kFloatMax, MaxY = -kFloatMax;
-  int HL = 0, WR = 0, WL = 0, HB = 0;
-  bool scanned = false;
-  const auto scan = [&](int f, std::vector<GraphPoint>& list, bool labelsOn) {
-    std::vector<Size>& sizes = L.PointLabelSizes[f];
-    const bool lineMode = f == 1 && LC && files.SpeciesDisplay != SpeciesAs::Points;
-    if (labelsOn || lineMode) {
-      sizes.reserve(list.size());
-      for (const GraphPoint& p : list)
-        sizes.push_back(measure(f == 0 ? kFontRowLabels : kFontColumnLabels, p.Name));
+// The layout in the making: what every step reads, the layout the steps fill in, and
+// the sizes one step hands to a later one that the layout does not keep.
+class LayoutBuilder {
+ public:
+  LayoutBuilder(OrdinationGraph& graph, const GraphFilesState& fileState,
+                const ScatterInputs& inputs)
+      : g(graph),
+        files(fileState),
+        in(inputs),
+        o(*inputs.Options),
+        h(graph.ShownAxes[0]),
+        v(graph.ShownAxes[1]),
+        fw(o.WeightFrame),
+        centered(o.FrameType == int(FrameKind::CenteredXY)),
+        ticksAndLabels(o.TickMarks && o.TickLabels),
+        scaling(graph.AxisScaling) {}
+
+  ScatterLayout Build() {
+    if (!ScanBounds()) {
+      ScatterLayout empty;
+      empty.NothingToPlot = true;
+      return empty;
     }
-    for (std::size_t i = 0; i < list.size(); ++i) {
-      GraphPoint& p = list[i];
-      const float x = p.Coord[h], y = p.Coord[v];
-      const Size lab = sizes.empty() ? Size{} : sizes[i];
-      scanned = true;
-      if (labelsOn) HL = std::max(HL, lab.cy);
-      if (x >= MaxX) {
-        MaxX = x;
-        if (labelsOn) WR = std::max(WR, lab.cx);
-      }
-      p.LabelDX = 0;
-      p.LabelDY = 0;
-      if ((labelsOn && o.QuadrantLabeling) || lineMode) {
-        if (x < g.Centroid[h]) {
-          if (x <= MinX) WL = std::max(WL, lab.cx);
-          p.LabelDX = lab.cx;  // label left of the point
-        }
-        if (lineMode && y < g.Centroid[v]) {
-          p.LabelDY = HL;  // label below the point
-          HB = HL;
-        }
-      }
-      MinX = std::min(MinX, x);
-      MaxY = std::max(MaxY, y);
-      MinY = std::min(MinY, y);
-    }
-  };
-  if (LR || PR) scan(0, g.RowPoints, LR);
-  if ((LC || PC) && !in.QuantitativeOverlay && colsExist) scan(1, *g.ColPoints, LC);
-  if (!scanned) {
-    L.NothingToPlot = true;
-    return L;
+    TickSteps();
+    Reserves();
+    TickLabels();
+    OverlayTicks();
+    Titles();
+    LegendSize();
+    SidePlotRoom();
+    PlotArea();
+    PlaceLegend();
+    PixelValues();
+    PlaceTitles();
+    if (L.Overlay.Active)
+      PlaceOverlaySides(
+          L, g, in, [this](int font, const std::string& text) { return measure(font, text); }, W,
+          H);
+    return std::move(L);
   }
 
-  // 2. Ranges.
-  float RX = MaxX - MinX, RY = MaxY - MinY;
+ private:
+  Size measure(int font, const std::string& text) const {
+    return in.Measurer->textExtent(ToCanvasFont((*in.Fonts)[font], {}), in.PixelsPerInch, text);
+  }
+  bool ScanBounds();
+  void ScanPoints(int f, std::vector<GraphPoint>& list, bool labelsOn);
+  void TickSteps();
+  void Reserves();
+  void TickLabels();
+  void OverlayTicks();
+  void Titles();
+  void LegendSize();
+  void SidePlotRoom();
+  void PlotArea();
+  void PlaceLegend();
+  void PixelValues();
+  void PlaceTitles();
+
+  OrdinationGraph& g;
+  const GraphFilesState& files;
+  const ScatterInputs& in;
+  const model::TGraphOptions& o;
+  const int h, v, fw;
+  const bool centered, ticksAndLabels;
+  const AxisScalingMode scaling;
+  ScatterLayout L;
+  // Handed on between the steps.
+  bool labelsRow = false, labelsCol = false, scanned = false;
+  Size xTitle{}, yTitle{}, title{}, legendTitle{};
+  std::vector<Size> entries;  // the legend's entries
+  int LW = 0, RH = 0;         // the legend's width and row height
+  int W = 0, H = 0, T = 0, left = 0;
+};
+
+// 1. Bounds and the reserves for point labels; false when there is no point to plot.
+bool LayoutBuilder::ScanBounds() {
+  labelsRow = FileLabelsOn(o, files, 0);
+  labelsCol = FileLabelsOn(o, files, 1);
+  L.MinX = L.MinY = kFloatMax;
+  L.MaxX = L.MaxY = -kFloatMax;
+  if (labelsRow || o.PlotPointsRow) ScanPoints(0, g.RowPoints, labelsRow);
+  if ((labelsCol || o.PlotPointsCol) && !in.QuantitativeOverlay && g.ColPoints.has_value())
+    ScanPoints(1, *g.ColPoints, labelsCol);
+  return scanned;
+}
+
+void LayoutBuilder::ScanPoints(int f, std::vector<GraphPoint>& list, bool labelsOn) {
+  std::vector<Size>& sizes = L.PointLabelSizes[f];
+  const bool lineMode = f == 1 && labelsCol && files.SpeciesDisplay != SpeciesAs::Points;
+  if (labelsOn || lineMode) {
+    sizes.reserve(list.size());
+    for (const GraphPoint& p : list)
+      sizes.push_back(measure(f == 0 ? kFontRowLabels : kFontColumnLabels, p.Name));
+  }
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    GraphPoint& p = list[i];
+    const float x = p.Coord[h], y = p.Coord[v];
+    const Size lab = sizes.empty() ? Size{} : sizes[i];
+    scanned = true;
+    if (labelsOn) L.HL = std::max(L.HL, lab.cy);
+    if (x >= L.MaxX) {
+      L.MaxX = x;
+      if (labelsOn) L.WR = std::max(L.WR, lab.cx);
+    }
+    p.LabelDX = 0;
+    p.LabelDY = 0;
+    if ((labelsOn && o.QuadrantLabeling) || lineMode) {
+      if (x < g.Centroid[h]) {
+        if (x <= L.MinX) L.WL = std::max(L.WL, lab.cx);
+        p.LabelDX = lab.cx;  // label left of the point
+      }
+      if (lineMode && y < g.Centroid[v]) {
+        p.LabelDY = L.HL;  // label below the point
+        L.HB = L.HL;
+      }
+    }
+    L.MinX = std::min(L.MinX, x);
+    L.MaxY = std::max(L.MaxY, y);
+    L.MinY = std::min(L.MinY, y);
+  }
+}
+
+// 2. Ranges. 3. Tick steps.
+void LayoutBuilder::TickSteps() {
+  L.RX = L.MaxX - L.MinX;
+  L.RY = L.MaxY - L.MinY;
   L.XIntervals = L.YIntervals = 8;
   L.XDecimals = L.YDecimals = 0;
-
-  // 3. Tick steps.
-  float PX = 0, PY = 0;
-  if (ticksAndLabels) {
-    if (scaling == AxisScalingMode::ProportionOfMax) {
-      if (RX > RY) {
-        PX = 100;
-        PY = RX == 0 ? 0.0f : static_cast<float>(double(RY) * 100 / RX);
-      } else {
-        PY = 100;
-        PX = RY == 0 ? 0.0f : static_cast<float>(double(RX) * 100 / RY);
-      }
-      float x0 = 0, y0 = 0, px = PX, py = PY, rx = PX, ry = PY;
-      L.XNiceTicks = CalcAxisTicks(x0, px, rx, L.XDecimals, L.XIntervals, L.XStep);
-      L.YNiceTicks = CalcAxisTicks(y0, py, ry, L.YDecimals, L.YIntervals, L.YStep);
-      // Each range is stretched by the ratio by which its percentage axis grew.
-      if (PX != 0) MaxX = static_cast<float>(MinX + double(RX) * px / PX);
-      if (PY != 0) MaxY = static_cast<float>(MinY + double(RY) * py / PY);
-      RX = MaxX - MinX;
-      RY = MaxY - MinY;
+  if (!ticksAndLabels) return;
+  if (scaling == AxisScalingMode::ProportionOfMax) {
+    float PX = 0, PY = 0;
+    if (L.RX > L.RY) {
+      PX = 100;
+      PY = L.RX == 0 ? 0.0f : static_cast<float>(double(L.RY) * 100 / L.RX);
     } else {
-      L.XNiceTicks = CalcAxisTicks(MinX, MaxX, RX, L.XDecimals, L.XIntervals, L.XStep);
-      L.YNiceTicks = CalcAxisTicks(MinY, MaxY, RY, L.YDecimals, L.YIntervals, L.YStep);
+      PY = 100;
+      PX = L.RY == 0 ? 0.0f : static_cast<float>(double(L.RX) * 100 / L.RY);
     }
+    float x0 = 0, y0 = 0, px = PX, py = PY, rx = PX, ry = PY;
+    L.XNiceTicks = CalcAxisTicks(x0, px, rx, L.XDecimals, L.XIntervals, L.XStep);
+    L.YNiceTicks = CalcAxisTicks(y0, py, ry, L.YDecimals, L.YIntervals, L.YStep);
+    // Each range is stretched by the ratio by which its percentage axis grew.
+    if (PX != 0) L.MaxX = static_cast<float>(L.MinX + double(L.RX) * px / PX);
+    if (PY != 0) L.MaxY = static_cast<float>(L.MinY + double(L.RY) * py / PY);
+    L.RX = L.MaxX - L.MinX;
+    L.RY = L.MaxY - L.MinY;
+  } else {
+    L.XNiceTicks = CalcAxisTicks(L.MinX, L.MaxX, L.RX, L.XDecimals, L.XIntervals, L.XStep);
+    L.YNiceTicks = CalcAxisTicks(L.MinY, L.MaxY, L.RY, L.YDecimals, L.YIntervals, L.YStep);
   }
+}
 
-  // 4. Available area.
-  int AW = in.ClientWidth - 2 * kMargin;
-  int AH = in.ClientHeight - in.ToolbarHeight - 2 * kMargin;
+// 4. Available area. 5. Reserves for labels, frame and symbols. 6. Ticks.
+void LayoutBuilder::Reserves() {
+  L.AW = in.ClientWidth - 2 * kMargin;
+  L.AH = in.ClientHeight - in.ToolbarHeight - 2 * kMargin;
 
-  // 5. Reserves for labels, frame and symbols.
-  int HR = WR + WL + 2 * fw, VR = HL + HB + 2 * fw;
-  const int rowSize =
-      (rowsExist && PR) ? (in.QuantitativeOverlay ? kOverlaySymbolMax : o.SymbolsRow % 32) : 0;
-  const int colSize = (colsExist && PC && !in.QuantitativeOverlay) ? o.SymbolsCol % 32 : 0;
-  const int s = std::max(rowSize, colSize);
+  const bool rowsExist = !g.RowPoints.empty(), colsExist = g.ColPoints.has_value();
+  L.HR = L.WR + L.WL + 2 * fw;
+  L.VR = L.HL + L.HB + 2 * fw;
+  const int rowSize = (rowsExist && o.PlotPointsRow)
+                          ? (in.QuantitativeOverlay ? kOverlaySymbolMax : o.SymbolsRow % 32)
+                          : 0;
+  const int colSize =
+      (colsExist && o.PlotPointsCol && !in.QuantitativeOverlay) ? o.SymbolsCol % 32 : 0;
+  const int s = L.SymbolReserve = std::max(rowSize, colSize);
   if (s > 0) {
-    const int before = HR;
-    HR += s + 1;
-    VR += 2 * s + 2;
-    if ((rowsExist && !LR) || (colsExist && !LC)) HR = before + 2 * s + 2;
+    const int before = L.HR;
+    L.HR += s + 1;
+    L.VR += 2 * s + 2;
+    if ((rowsExist && !labelsRow) || (colsExist && !labelsCol)) L.HR = before + 2 * s + 2;
   }
 
-  // 6. Ticks.
   L.OuterTick = L.InnerTick = 0;
   if (o.TickMarks && !centered) {
     const TickKind t = static_cast<TickKind>(o.TickType);
     if (t == TickKind::In || t == TickKind::Crossed) L.InnerTick = kTickLength;
     if (t == TickKind::Out || t == TickKind::Crossed) L.OuterTick = kTickLength;
   }
+}
 
-  // 7. Tick label texts and their space.
-  int TL = 0, TU = 0;
-  if (ticksAndLabels) {
-    if (scaling == AxisScalingMode::Raw || scaling == AxisScalingMode::MinToMax) {
-      L.XMinText = FormatTickLabel(L.XNiceTicks, L.XDecimals, MinX);
-      L.XMaxText = FormatTickLabel(L.XNiceTicks, L.XDecimals, MaxX);
-      L.YMinText = FormatTickLabel(L.YNiceTicks, L.YDecimals, MinY);
-      L.YMaxText = FormatTickLabel(L.YNiceTicks, L.YDecimals, MaxY);
-    }
-    if (scaling == AxisScalingMode::ProportionOfMax || scaling == AxisScalingMode::MinToMax) {
-      L.XMinText = L.YMinText = "0";
-      if (RX > RY) {
-        L.XMaxText = "100";
-        L.YMaxText = FormatTickLabel(L.YNiceTicks, L.YDecimals,
-                                     RX == 0 ? 0.0f : static_cast<float>(double(RY) * 100 / RX));
-      } else {
-        L.YMaxText = "100";
-        L.XMaxText = FormatTickLabel(L.XNiceTicks, L.XDecimals,
-                                     RY == 0 ? 0.0f : static_cast<float>(double(RX) * 100 / RY));
-      }
-    }
-    const Size xMin = measure(kFontTickLabels, L.XMinText),
-               xMax = measure(kFontTickLabels, L.XMaxText);
-    const Size yMin = measure(kFontTickLabels, L.YMinText),
-               yMax = measure(kFontTickLabels, L.YMaxText);
-    TU = xMin.cy + (centered ? 0 : 12);
-    L.XMinTextWidth = xMin.cx;
-    L.XMaxTextWidth = xMax.cx;
-    L.YMinTextWidth = yMin.cx;
-    L.YMaxTextWidth = yMax.cx;
-    L.YMinTextHeight = yMin.cy;
-    L.YMaxTextHeight = yMax.cy;
-    if (!centered) TL = std::max(L.YMinTextWidth, L.YMaxTextWidth);
-    // Intermediate labels count from the value the minimum label shows.
-    const bool raw = scaling == AxisScalingMode::Raw;
-    if (L.XNiceTicks) {
-      L.XTickTexts =
-          IntermediateTickLabels(raw ? MinX : 0.0f, L.XStep, L.XIntervals, L.XDecimals, false);
-      for (const std::string& t : L.XTickTexts)
-        L.XTickWidths.push_back(measure(kFontTickLabels, t).cx);
-    }
-    if (L.YNiceTicks) {
-      L.YTickTexts =
-          IntermediateTickLabels(raw ? MinY : 0.0f, L.YStep, L.YIntervals, L.YDecimals, false);
-      for (const std::string& t : L.YTickTexts) {
-        const Size e = measure(kFontTickLabels, t);
-        L.YTickWidths.push_back(e.cx);
-        L.YTickHeights.push_back(e.cy);
-        if (!centered) TL = std::max(TL, e.cx);
-      }
-    }
-    if (!centered) TL += 12;
-    // Half of the end labels must fit right of and above the plot.
-    if (s + WR + fw + kMargin < L.XMaxTextWidth / 2)
-      HR += L.XMaxTextWidth / 2 - (s + WR + fw + kMargin);
-    if (s + HL + fw + kMargin < yMax.cy / 2) VR += yMax.cy / 2 - (s + HL + fw + kMargin);
+// 7. Tick label texts and their space.
+void LayoutBuilder::TickLabels() {
+  if (!ticksAndLabels) return;
+  if (scaling == AxisScalingMode::Raw || scaling == AxisScalingMode::MinToMax) {
+    L.XMinText = FormatTickLabel(L.XNiceTicks, L.XDecimals, L.MinX);
+    L.XMaxText = FormatTickLabel(L.XNiceTicks, L.XDecimals, L.MaxX);
+    L.YMinText = FormatTickLabel(L.YNiceTicks, L.YDecimals, L.MinY);
+    L.YMaxText = FormatTickLabel(L.YNiceTicks, L.YDecimals, L.MaxY);
   }
+  if (scaling == AxisScalingMode::ProportionOfMax || scaling == AxisScalingMode::MinToMax) {
+    L.XMinText = L.YMinText = "0";
+    if (L.RX > L.RY) {
+      L.XMaxText = "100";
+      L.YMaxText =
+          FormatTickLabel(L.YNiceTicks, L.YDecimals,
+                          L.RX == 0 ? 0.0f : static_cast<float>(double(L.RY) * 100 / L.RX));
+    } else {
+      L.YMaxText = "100";
+      L.XMaxText =
+          FormatTickLabel(L.XNiceTicks, L.XDecimals,
+                          L.RY == 0 ? 0.0f : static_cast<float>(double(L.RX) * 100 / L.RY));
+    }
+  }
+  const Size xMin = measure(kFontTickLabels, L.XMinText),
+             xMax = measure(kFontTickLabels, L.XMaxText);
+  const Size yMin = measure(kFontTickLabels, L.YMinText),
+             yMax = measure(kFontTickLabels, L.YMaxText);
+  L.TU = xMin.cy + (centered ? 0 : 12);
+  L.XMinTextWidth = xMin.cx;
+  L.XMaxTextWidth = xMax.cx;
+  L.YMinTextWidth = yMin.cx;
+  L.YMaxTextWidth = yMax.cx;
+  L.YMinTextHeight = yMin.cy;
+  L.YMaxTextHeight = yMax.cy;
+  if (!centered) L.TL = std::max(L.YMinTextWidth, L.YMaxTextWidth);
+  // Intermediate labels count from the value the minimum label shows.
+  const bool raw = scaling == AxisScalingMode::Raw;
+  if (L.XNiceTicks) {
+    L.XTickTexts =
+        IntermediateTickLabels(raw ? L.MinX : 0.0f, L.XStep, L.XIntervals, L.XDecimals, false);
+    for (const std::string& t : L.XTickTexts)
+      L.XTickWidths.push_back(measure(kFontTickLabels, t).cx);
+  }
+  if (L.YNiceTicks) {
+    L.YTickTexts =
+        IntermediateTickLabels(raw ? L.MinY : 0.0f, L.YStep, L.YIntervals, L.YDecimals, false);
+    for (const std::string& t : L.YTickTexts) {
+      const Size e = measure(kFontTickLabels, t);
+      L.YTickWidths.push_back(e.cx);
+      L.YTickHeights.push_back(e.cy);
+      if (!centered) L.TL = std::max(L.TL, e.cx);
+    }
+  }
+  if (!centered) L.TL += 12;
+  // Half of the end labels must fit right of and above the plot.
+  const int s = L.SymbolReserve;
+  if (s + L.WR + fw + kMargin < L.XMaxTextWidth / 2)
+    L.HR += L.XMaxTextWidth / 2 - (s + L.WR + fw + kMargin);
+  if (s + L.HL + fw + kMargin < yMax.cy / 2) L.VR += yMax.cy / 2 - (s + L.HL + fw + kMargin);
+}
 
-  // 8. Tick scheme of an overlay variable and room for its labels.
+// 8. Tick scheme of an overlay variable and room for its labels.
+void LayoutBuilder::OverlayTicks() {
   OverlayLayout& ov = L.Overlay;
   ov.Active = in.OverlayActive;
   if (ov.Active) {
@@ -291,158 +361,163 @@ ScatterLayout LayoutScatterPlot(OrdinationGraph& g, const GraphFilesState& files
     ov.Max = in.OverlayMax;
     ov.Range = ov.Max - ov.Min;
   }
-  if (ov.Active && o.OverlayTickMarks) {
-    if (o.TickMarks) {
-      const TickKind t = static_cast<TickKind>(o.TickType);
-      L.InnerTick = (t == TickKind::In || t == TickKind::Crossed) ? kTickLength : 0;
-      L.OuterTick = (t == TickKind::Out || t == TickKind::Crossed) ? kTickLength : 0;
-    }
-    ov.Intervals = 6;
-    ov.Decimals = 0;
-    ov.NiceTicks = CalcAxisTicks(ov.Min, ov.Max, ov.Range, ov.Decimals, ov.Intervals, ov.Step);
-    ov.MinText = FormatTickLabel(ov.NiceTicks, ov.Decimals, ov.Min);
-    ov.MaxText = FormatTickLabel(ov.NiceTicks, ov.Decimals, ov.Max);
-    const Size lo = measure(kFontTickLabels, ov.MinText), hi = measure(kFontTickLabels, ov.MaxText);
-    ov.MinTextWidth = lo.cx;
-    ov.MaxTextWidth = hi.cx;
-    ov.TextHeight = std::max(lo.cy, hi.cy);
-    TL = std::max(TL, std::max(lo.cx, hi.cx) + 12);
-    TU = std::max(TU, ov.TextHeight);
-    if (ov.NiceTicks) {
-      ov.TickTexts = IntermediateTickLabels(ov.Min, ov.Step, ov.Intervals, ov.Decimals, false);
-      for (const std::string& t : ov.TickTexts) {
-        ov.LabelWidths.push_back(measure(kFontTickLabels, t).cx);
-        TL = std::max(TL, ov.LabelWidths.back());
-      }
-    }
-    ov.LeftShift = fw + 6 < ov.MinTextWidth / 2 ? ov.MinTextWidth / 2 - fw - 6 : 0;
-    const int e1 = ov.MaxTextWidth / 2 >= 7 ? ov.MaxTextWidth / 2 - 6 : 0;
-    ov.BottomShift = fw + 6 < ov.TextHeight / 2 ? ov.TextHeight / 2 - fw - o.WeightTicks - 6 : 0;
-    const int e2 = ov.TextHeight / 2 >= 7 ? ov.TextHeight / 2 - o.WeightTicks - 6 : 0;
-    ov.ExtraW = ov.LeftShift + e1;
-    ov.ExtraH = ov.BottomShift + e2;
+  if (!ov.Active || !o.OverlayTickMarks) return;
+  if (o.TickMarks) {
+    const TickKind t = static_cast<TickKind>(o.TickType);
+    L.InnerTick = (t == TickKind::In || t == TickKind::Crossed) ? kTickLength : 0;
+    L.OuterTick = (t == TickKind::Out || t == TickKind::Crossed) ? kTickLength : 0;
   }
+  ov.Intervals = 6;
+  ov.Decimals = 0;
+  ov.NiceTicks = CalcAxisTicks(ov.Min, ov.Max, ov.Range, ov.Decimals, ov.Intervals, ov.Step);
+  ov.MinText = FormatTickLabel(ov.NiceTicks, ov.Decimals, ov.Min);
+  ov.MaxText = FormatTickLabel(ov.NiceTicks, ov.Decimals, ov.Max);
+  const Size lo = measure(kFontTickLabels, ov.MinText), hi = measure(kFontTickLabels, ov.MaxText);
+  ov.MinTextWidth = lo.cx;
+  ov.MaxTextWidth = hi.cx;
+  ov.TextHeight = std::max(lo.cy, hi.cy);
+  L.TL = std::max(L.TL, std::max(lo.cx, hi.cx) + 12);
+  L.TU = std::max(L.TU, ov.TextHeight);
+  if (ov.NiceTicks) {
+    ov.TickTexts = IntermediateTickLabels(ov.Min, ov.Step, ov.Intervals, ov.Decimals, false);
+    for (const std::string& t : ov.TickTexts) {
+      ov.LabelWidths.push_back(measure(kFontTickLabels, t).cx);
+      L.TL = std::max(L.TL, ov.LabelWidths.back());
+    }
+  }
+  ov.LeftShift = fw + 6 < ov.MinTextWidth / 2 ? ov.MinTextWidth / 2 - fw - 6 : 0;
+  const int e1 = ov.MaxTextWidth / 2 >= 7 ? ov.MaxTextWidth / 2 - 6 : 0;
+  ov.BottomShift = fw + 6 < ov.TextHeight / 2 ? ov.TextHeight / 2 - fw - o.WeightTicks - 6 : 0;
+  const int e2 = ov.TextHeight / 2 >= 7 ? ov.TextHeight / 2 - o.WeightTicks - 6 : 0;
+  ov.ExtraW = ov.LeftShift + e1;
+  ov.ExtraH = ov.BottomShift + e2;
+}
 
-  // 9. Axis titles.
-  const Size xTitle = measure(kFontAxisTitles, in.XTitle),
-             yTitle = measure(kFontAxisTitles, in.YTitle);
+// 9. Axis titles. 10. Graph title.
+void LayoutBuilder::Titles() {
+  xTitle = measure(kFontAxisTitles, in.XTitle);
+  yTitle = measure(kFontAxisTitles, in.YTitle);
   L.XTitleHeight = L.YTitleWidth = 0;
   if (o.AxisTitles && !centered) {
-    L.YTitleWidth = yTitle.cy + kMargin + (TL == 0 ? kMargin : 0);
-    L.XTitleHeight = xTitle.cy + kMargin + (TU == 0 ? kMargin : 0);
+    L.YTitleWidth = yTitle.cy + kMargin + (L.TL == 0 ? kMargin : 0);
+    L.XTitleHeight = xTitle.cy + kMargin + (L.TU == 0 ? kMargin : 0);
   }
-
-  // 10. Graph title.
-  const Size title = measure(kFontGraphTitle, in.Title);
+  title = measure(kFontGraphTitle, in.Title);
   L.TitleHeight = o.ShowGraphTitle ? title.cy + 12 : 0;
-  L.YTitleWidth += TL;
-  L.XTitleHeight += TU;
+  L.YTitleWidth += L.TL;
+  L.XTitleHeight += L.TU;
+}
 
-  // 11. Legend.
+// 11. Legend.
+void LayoutBuilder::LegendSize() {
   L.LegendShown =
       o.ShowLegend && (o.SymbolCode || o.ColorCode || o.ColorCodeVectors) && in.GroupList;
-  int LW = 0, RH = 0;
-  Size legendTitle{};
-  std::vector<Size> entries;
-  if (L.LegendShown) {
-    legendTitle = measure(kFontLegendLabels, in.LegendTitle);
-    L.LegendFrame = o.ShowLegendFrame ? o.WeightLegendFrame : 0;
-    const int lf = L.LegendFrame;
-    L.SymbolSize = in.QuantitativeOverlay ? std::max((legendTitle.cy - 12) / 2, kLegendSymbolMin)
-                                          : o.SymbolsRow % 32;
-    RH = std::max(legendTitle.cy, 2 * L.SymbolSize + 8);
-    int EW = 0;
-    for (const auto& e : in.LegendEntries) {
-      if (!e) continue;
-      entries.push_back(measure(kFontLegendLabels, *e));
-      EW = std::max(EW, entries.back().cx + 3);
-    }
-    const int TH = legendTitle.cy + kMargin + RH * static_cast<int>(entries.size());
-    const int SW = 2 * L.SymbolSize + 2;
-    LW = lf + (SW + EW + 6 < legendTitle.cx ? legendTitle.cx + 12 : SW + EW + 18);
-    L.Legend = {0, 0, LW, 2 * lf + TH + 12};
-    L.SymbolX = (LW - SW - EW) / 2 + L.SymbolSize + 1;
-    AW -= LW + kMargin;
-    L.LS = LW + kMargin;
+  if (!L.LegendShown) return;
+  legendTitle = measure(kFontLegendLabels, in.LegendTitle);
+  L.LegendFrame = o.ShowLegendFrame ? o.WeightLegendFrame : 0;
+  const int lf = L.LegendFrame;
+  L.SymbolSize = in.QuantitativeOverlay ? std::max((legendTitle.cy - 12) / 2, kLegendSymbolMin)
+                                        : o.SymbolsRow % 32;
+  RH = std::max(legendTitle.cy, 2 * L.SymbolSize + 8);
+  int EW = 0;
+  for (const auto& e : in.LegendEntries) {
+    if (!e) continue;
+    entries.push_back(measure(kFontLegendLabels, *e));
+    EW = std::max(EW, entries.back().cx + 3);
   }
+  const int TH = legendTitle.cy + kMargin + RH * static_cast<int>(entries.size());
+  const int SW = 2 * L.SymbolSize + 2;
+  LW = lf + (SW + EW + 6 < legendTitle.cx ? legendTitle.cx + 12 : SW + EW + 18);
+  L.Legend = {0, 0, LW, 2 * lf + TH + 12};
+  L.SymbolX = (LW - SW - EW) / 2 + L.SymbolSize + 1;
+  L.AW -= LW + kMargin;
+  L.LS = LW + kMargin;
+}
 
-  // 12. Room for the side plots.
-  if (ov.Active) {
-    ov.SymbolReserve = o.OverlaySymbolSize + 1;
-    const int C = 2 * o.OverlaySymbolSize + 2;
-    ov.ExtraW += C;
-    ov.ExtraH += C;
-    const int D = std::min(AW, AH) / 3;
-    ov.SideHeight = D + ov.ExtraH - 12;
-    ov.SideWidth = D + ov.ExtraW - 12;
-    AW -= ov.SideWidth + kMargin;
-    AH -= ov.SideHeight + kMargin;
-  }
+// 12. Room for the side plots.
+void LayoutBuilder::SidePlotRoom() {
+  OverlayLayout& ov = L.Overlay;
+  if (!ov.Active) return;
+  ov.SymbolReserve = o.OverlaySymbolSize + 1;
+  const int C = 2 * o.OverlaySymbolSize + 2;
+  ov.ExtraW += C;
+  ov.ExtraH += C;
+  const int D = std::min(L.AW, L.AH) / 3;
+  ov.SideHeight = D + ov.ExtraH - 12;
+  ov.SideWidth = D + ov.ExtraW - 12;
+  L.AW -= ov.SideWidth + kMargin;
+  L.AH -= ov.SideHeight + kMargin;
+}
 
-  // 13. Plot area; square under min-to-max scaling.
-  int PW = AW - HR - L.YTitleWidth - L.OuterTick - L.InnerTick - 12;
-  int PH = AH - VR - L.XTitleHeight - L.TitleHeight - L.OuterTick - L.InnerTick - 12;
-  if (scaling == AxisScalingMode::MinToMax && !g.RankMode) PW = PH = std::min(PW, PH);
+// 13. Plot area; square under min-to-max scaling. 14. Scales: equal units on both axes
+// unless min-to-max or rank mode. 15. Offsets and size.
+void LayoutBuilder::PlotArea() {
+  L.PW = L.AW - L.HR - L.YTitleWidth - L.OuterTick - L.InnerTick - 12;
+  L.PH = L.AH - L.VR - L.XTitleHeight - L.TitleHeight - L.OuterTick - L.InnerTick - 12;
+  if (scaling == AxisScalingMode::MinToMax && !g.RankMode) L.PW = L.PH = std::min(L.PW, L.PH);
 
-  // 14. Scales: equal units on both axes unless min-to-max or rank mode.
-  L.ScaleX = RX == 0 ? 0.0f : static_cast<float>(double(PW) / RX);
-  L.ScaleY = RY == 0 ? 0.0f : static_cast<float>(double(PH) / RY);
+  L.ScaleX = L.RX == 0 ? 0.0f : static_cast<float>(double(L.PW) / L.RX);
+  L.ScaleY = L.RY == 0 ? 0.0f : static_cast<float>(double(L.PH) / L.RY);
   if (scaling != AxisScalingMode::MinToMax && !g.RankMode)
     L.ScaleX = L.ScaleY = std::min(L.ScaleX, L.ScaleY);
 
-  // 15. Offsets and size.
+  const int s = L.SymbolReserve;
   const int ticks = L.OuterTick + L.InnerTick;
-  L.XOffset = rnd(double(MinX) * L.ScaleX) - ticks - L.YTitleWidth - s - fw - WL - kMargin;
-  L.YOffset = rnd(double(MinY) * L.ScaleY) - HB - ticks - L.XTitleHeight - s - fw - kMargin;
-  const int W = rnd(double(RX) * L.ScaleX) + HR + ticks + L.YTitleWidth + 12;
-  const int H = rnd(double(RY) * L.ScaleY) + VR + L.TitleHeight + ticks + L.XTitleHeight + 12;
-  const int T = in.ToolbarHeight + kMargin;
+  L.XOffset = rnd(double(L.MinX) * L.ScaleX) - ticks - L.YTitleWidth - s - fw - L.WL - kMargin;
+  L.YOffset = rnd(double(L.MinY) * L.ScaleY) - L.HB - ticks - L.XTitleHeight - s - fw - kMargin;
+  W = rnd(double(L.RX) * L.ScaleX) + L.HR + ticks + L.YTitleWidth + 12;
+  H = rnd(double(L.RY) * L.ScaleY) + L.VR + L.TitleHeight + ticks + L.XTitleHeight + 12;
+  T = in.ToolbarHeight + kMargin;
+  const OverlayLayout& ov = L.Overlay;
   const int sideRoom = ov.Active ? ov.SideWidth + kMargin : 0;
   L.GraphWidth = L.LS + W + sideRoom;
   L.GraphHeight = H + (ov.Active ? ov.SideHeight + kMargin : 0);
-  const int left = (in.ClientWidth - L.GraphWidth) / 2 + sideRoom;
+  left = (in.ClientWidth - L.GraphWidth) / 2 + sideRoom;
   L.Bounds = {left, T, left + W, T + H};
+}
 
-  // 16. Legend placement.
-  if (L.LegendShown && in.GraphKind != kNoGraph) {
-    const int lh = L.Legend.height();
-    L.Legend = {left + W + kMargin, T + L.TitleHeight, left + W + kMargin + LW,
-                T + L.TitleHeight + lh};
-    int y = L.Legend.top + L.LegendFrame + kMargin;
-    const int tl = L.Legend.left + (LW - legendTitle.cx) / 2;
-    L.LegendTitleLabel = {tl, y, tl + legendTitle.cx, y + legendTitle.cy};
-    y += legendTitle.cy + kMargin;
-    if (legendTitle.cy < RH) y += (RH - legendTitle.cy) / 2;
-    for (const Size& e : entries) {
-      const int el = L.Legend.left + L.SymbolX + L.SymbolSize + 7;
-      L.LegendLabels.push_back({el, y, el + e.cx, y + e.cy});
-      y += RH;
-    }
+// 16. Legend placement.
+void LayoutBuilder::PlaceLegend() {
+  if (!L.LegendShown || in.GraphKind == kNoGraph) return;
+  const int lh = L.Legend.height();
+  L.Legend = {left + W + kMargin, T + L.TitleHeight, left + W + kMargin + LW,
+              T + L.TitleHeight + lh};
+  int y = L.Legend.top + L.LegendFrame + kMargin;
+  const int tl = L.Legend.left + (LW - legendTitle.cx) / 2;
+  L.LegendTitleLabel = {tl, y, tl + legendTitle.cx, y + legendTitle.cy};
+  y += legendTitle.cy + kMargin;
+  if (legendTitle.cy < RH) y += (RH - legendTitle.cy) / 2;
+  for (const Size& e : entries) {
+    const int el = L.Legend.left + L.SymbolX + L.SymbolSize + 7;
+    L.LegendLabels.push_back({el, y, el + e.cx, y + e.cy});
+    y += RH;
   }
+}
 
-  // 17. Pixel values.
-  L.XTickSpacing = static_cast<float>(double(RX) * L.ScaleX / L.XIntervals);
-  L.XMinPixel = rnd(double(MinX) * L.ScaleX) - L.XOffset;
-  L.YTickSpacing = static_cast<float>(double(RY) * L.ScaleY / L.YIntervals);
-  L.YMinPixel = H + L.YOffset - rnd(double(MinY) * L.ScaleY);
+// 17. Pixel values. 18. Joint plot: a unit vector is the larger half extent of the data.
+void LayoutBuilder::PixelValues() {
+  L.XTickSpacing = static_cast<float>(double(L.RX) * L.ScaleX / L.XIntervals);
+  L.XMinPixel = rnd(double(L.MinX) * L.ScaleX) - L.XOffset;
+  L.YTickSpacing = static_cast<float>(double(L.RY) * L.ScaleY / L.YIntervals);
+  L.YMinPixel = H + L.YOffset - rnd(double(L.MinY) * L.ScaleY);
   L.CentroidPixelX = rnd(double(g.Centroid[h]) * L.ScaleX) - L.XOffset;
   L.CentroidPixelY = H + L.YOffset - rnd(double(g.Centroid[v]) * L.ScaleY);
 
-  // 18. Joint plot: a unit vector is the larger half extent of the data.
-  if (g.JointPlotList) {
-    L.HalfExtentX = static_cast<float>(rnd(double(RX) * L.ScaleX / 2));
-    L.HalfExtentY = static_cast<float>(rnd(double(RY) * L.ScaleY / 2));
-    L.HalfExtentX = L.HalfExtentY = std::max(L.HalfExtentX, L.HalfExtentY);
-    for (JointPlotItem& item : *g.JointPlotList) {
-      const Size lab = measure(kFontJointPlot, item.Name);
-      const bool right = g.BiplotLines ? item.Coord[h] >= g.Centroid[h] : item.SignedR2X >= 0;
-      const bool above = g.BiplotLines ? item.Coord[v] >= g.Centroid[v] : item.SignedR2Y >= 0;
-      item.LabelDX = right ? 0 : lab.cx;
-      item.LabelDY = above ? 0 : lab.cy;
-    }
+  if (!g.JointPlotList) return;
+  L.HalfExtentX = static_cast<float>(rnd(double(L.RX) * L.ScaleX / 2));
+  L.HalfExtentY = static_cast<float>(rnd(double(L.RY) * L.ScaleY / 2));
+  L.HalfExtentX = L.HalfExtentY = std::max(L.HalfExtentX, L.HalfExtentY);
+  for (JointPlotItem& item : *g.JointPlotList) {
+    const Size lab = measure(kFontJointPlot, item.Name);
+    const bool right = g.BiplotLines ? item.Coord[h] >= g.Centroid[h] : item.SignedR2X >= 0;
+    const bool above = g.BiplotLines ? item.Coord[v] >= g.Centroid[v] : item.SignedR2Y >= 0;
+    item.LabelDX = right ? 0 : lab.cx;
+    item.LabelDY = above ? 0 : lab.cy;
   }
+}
 
-  // 19. Title labels.
+// 19. Title labels.
+void LayoutBuilder::PlaceTitles() {
   L.TitleLabel = {L.YTitleWidth + left + L.OuterTick + (W - L.YTitleWidth - title.cx) / 2,
                   T + kMargin, 0, 0};
   L.TitleLabel.right = L.TitleLabel.left + title.cx;
@@ -461,28 +536,13 @@ ScatterLayout LayoutScatterPlot(OrdinationGraph& g, const GraphFilesState& files
   }
   L.XAxisLabel = {xAt.x, xAt.y, xAt.x + xTitle.cx, xAt.y + xTitle.cy};
   L.YAxisLabel = {yAt.x, yAt.y, yAt.x + yTitle.cy, yAt.y + L.YTextLength};
+}
 
-  L.MinX = MinX;
-  L.MinY = MinY;
-  L.MaxX = MaxX;
-  L.MaxY = MaxY;
-  L.RX = RX;
-  L.RY = RY;
-  L.HL = HL;
-  L.HB = HB;
-  L.WL = WL;
-  L.WR = WR;
-  L.HR = HR;
-  L.VR = VR;
-  L.SymbolReserve = s;
-  L.TL = TL;
-  L.TU = TU;
-  L.AW = AW;
-  L.AH = AH;
-  L.PW = PW;
-  L.PH = PH;
-  if (ov.Active) PlaceOverlaySides(L, g, in, measure, W, H);
-  return L;
+}  // namespace
+
+ScatterLayout LayoutScatterPlot(OrdinationGraph& g, const GraphFilesState& files,
+                                const ScatterInputs& in) {
+  return LayoutBuilder(g, files, in).Build();
 }
 
 }  // namespace fw::graph
