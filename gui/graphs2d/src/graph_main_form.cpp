@@ -54,8 +54,8 @@ void TScatterPlot::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) {
     QtTextMeasurer measurer;
     const ScatterDrawInputs in = owner_.DrawInputs();
-    const std::optional<LabelId> label =
-        LabelAt(owner_.Layout(), owner_.Graph, owner_.Files, in, measurer, logicalDpiY(), at);
+    const std::optional<LabelId> label = LabelAt(
+        owner_.Layout(), owner_.Ordination(), owner_.FileState(), in, measurer, logicalDpiY(), at);
     if (label)
       owner_.LabelMouseDown(label, false,
                             {int(event->globalPosition().x()), int(event->globalPosition().y())});
@@ -73,8 +73,8 @@ void TScatterPlot::mouseDoubleClickEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton || Kit().Dragging) return;
   QtTextMeasurer measurer;
   const std::optional<LabelId> label =
-      LabelAt(owner_.Layout(), owner_.Graph, owner_.Files, owner_.DrawInputs(), measurer,
-              logicalDpiY(), {int(event->position().x()), int(event->position().y())});
+      LabelAt(owner_.Layout(), owner_.Ordination(), owner_.FileState(), owner_.DrawInputs(),
+              measurer, logicalDpiY(), {int(event->position().x()), int(event->position().y())});
   if (label) owner_.EditDblClick(*label);
 }
 

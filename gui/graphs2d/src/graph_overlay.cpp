@@ -94,10 +94,11 @@ class TOverlayAxisPlot final : public QWidget {
   std::optional<int> labelAt(const QMouseEvent* e) const {
     const OverlayLayout& ov = owner_.Layout().Overlay;
     const Point at{int(e->position().x()) + x(), int(e->position().y()) + y()};
-    const int n = owner_.Graph.RankMode ? kOverlayLabelsInRankMode : kOverlayLabelCount;
+    const int n = owner_.Ordination().RankMode ? kOverlayLabelsInRankMode : kOverlayLabelCount;
     for (int k = n - 1; k >= 0; --k) {
       const Rect& r = ov.Labels[static_cast<std::size_t>(k)];
-      const Point d = owner_.LabelOffsets.Offset({LabelKind::Overlay, k}, owner_.Graph.AxisPair);
+      const Point d =
+          owner_.LabelPlaces().Offset({LabelKind::Overlay, k}, owner_.Ordination().AxisPair);
       if (r.left + d.x <= at.x && at.x < r.right + d.x && r.top + d.y <= at.y &&
           at.y < r.bottom + d.y)
         return k;

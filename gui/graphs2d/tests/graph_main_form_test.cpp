@@ -12,9 +12,9 @@ TEST(GraphMainForm, SimpleScatterplotDrawsBackgroundFrameAndRowSymbols) {
   Window w(kRows, kCols);
   w.form->resize(820, 700);
   w.show();
-  ASSERT_TRUE(w.form->Activated);
+  ASSERT_TRUE(w.form->IsActivated());
   EXPECT_TRUE(w.host.errors.empty());
-  EXPECT_EQ(w.form->Graph.AxisCount, 3);
+  EXPECT_EQ(w.form->Ordination().AxisCount, 3);
   w.child<QToolButton>("ScatterPlotSpeedButton")->click();
   QApplication::processEvents();
   ASSERT_EQ(w.form->GraphKind(), kSimpleScatter);
@@ -37,7 +37,7 @@ TEST(GraphMainForm, SimpleScatterplotDrawsBackgroundFrameAndRowSymbols) {
   EXPECT_EQ(pixel(img, L.Bounds.right - 1, frameTop + 40), black);
   expectRowSymbols(img, *w.form);
   // Column sp1 as a red plus (symbol 355: shape 11, size 3).
-  const GraphPoint& sp1 = (*w.form->Graph.ColPoints)[0];
+  const GraphPoint& sp1 = (*w.form->Ordination().ColPoints)[0];
   const Point at = PlotPixel(L, sp1.Coord[1], sp1.Coord[2]);
   EXPECT_EQ(pixel(img, L.Bounds.left + at.x + 3, L.Bounds.top + at.y),
             PaletteColor(0, false, GraphBackground::Gray));
@@ -52,16 +52,16 @@ TEST(GraphMainForm, AxisPairAndReflectionMoveThePointsWhereTheCoordinateEngineSa
 
   w.child<QToolButton>("A1vs3SpeedButton")->click();
   QApplication::processEvents();
-  EXPECT_EQ(w.form->Graph.AxisPair, 2);
-  EXPECT_EQ(w.form->Graph.ShownAxes, (std::array<int, 2>{1, 3}));
+  EXPECT_EQ(w.form->Ordination().AxisPair, 2);
+  EXPECT_EQ(w.form->Ordination().ShownAxes, (std::array<int, 2>{1, 3}));
   EXPECT_TRUE(w.child<QToolButton>("A1vs3SpeedButton")->isChecked());
   EXPECT_FALSE(w.child<QToolButton>("A1vs2SpeedButton")->isChecked());
   // The engine's working coordinates: the raw scores of axes 1 and 3.
-  OrdinationGraph expected = w.form->Graph;
+  OrdinationGraph expected = w.form->Ordination();
   RecalcCoordinates(expected);
   for (std::size_t i = 0; i < expected.RowPoints.size(); ++i) {
-    EXPECT_EQ(w.form->Graph.RowPoints[i].Coord[1], expected.RowPoints[i].Score[1]);
-    EXPECT_EQ(w.form->Graph.RowPoints[i].Coord[3], expected.RowPoints[i].Score[3]);
+    EXPECT_EQ(w.form->Ordination().RowPoints[i].Coord[1], expected.RowPoints[i].Score[1]);
+    EXPECT_EQ(w.form->Ordination().RowPoints[i].Coord[3], expected.RowPoints[i].Score[3]);
   }
   QImage img = w.client();
   savePng(img, "graph2d_axes_1_3.png");
@@ -70,30 +70,30 @@ TEST(GraphMainForm, AxisPairAndReflectionMoveThePointsWhereTheCoordinateEngineSa
   // Reflect horizontally: axis 1 is centred (row centroid 0), so its coordinates change sign.
   w.child<QToolButton>("HorizontalSpeedButton")->click();
   QApplication::processEvents();
-  EXPECT_TRUE(w.form->Graph.Reflect[1]);
-  EXPECT_EQ(w.form->Graph.RowPoints[0].Coord[1], -1.0f);
-  EXPECT_EQ(w.form->Graph.RowPoints[1].Coord[1], 1.0f);
+  EXPECT_TRUE(w.form->Ordination().Reflect[1]);
+  EXPECT_EQ(w.form->Ordination().RowPoints[0].Coord[1], -1.0f);
+  EXPECT_EQ(w.form->Ordination().RowPoints[1].Coord[1], 1.0f);
   img = w.client();
   savePng(img, "graph2d_axes_1_3_reflected.png");
   expectRowSymbols(img, *w.form);
   // S1 (1, -1) now lies left of S2 (-1, 0) on the screen.
   const ScatterLayout& L = w.form->Layout();
-  const auto& rows = w.form->Graph.RowPoints;
+  const auto& rows = w.form->Ordination().RowPoints;
   EXPECT_LT(PlotPixel(L, rows[0].Coord[1], rows[0].Coord[3]).x,
             PlotPixel(L, rows[1].Coord[1], rows[1].Coord[3]).x);
 
   // Axis 1 against rank from the Axes menu.
   w.form->AxisClick(3);
-  EXPECT_TRUE(w.form->Graph.RankMode);
-  EXPECT_EQ(w.form->Graph.ShownAxes, (std::array<int, 2>{1, 2}));
+  EXPECT_TRUE(w.form->Ordination().RankMode);
+  EXPECT_EQ(w.form->Ordination().ShownAxes, (std::array<int, 2>{1, 2}));
   EXPECT_FALSE(w.child<QToolButton>("A1vs2SpeedButton")->isChecked());
 }
 
 TEST(GraphMainForm, OneAxisFileOpensInRankModeWithTheAxisButtonsDisabled) {
   Window w(header("t", 2) + pointLine("a", {1.0}) + pointLine("b", {3.0}), std::nullopt);
   w.show();
-  ASSERT_TRUE(w.form->Activated);
-  EXPECT_TRUE(w.form->Graph.RankMode);
+  ASSERT_TRUE(w.form->IsActivated());
+  EXPECT_TRUE(w.form->Ordination().RankMode);
   for (const char* name : {"A1vs2SpeedButton", "A1vs3SpeedButton", "A2vs3SpeedButton"})
     EXPECT_FALSE(w.child<QToolButton>(name)->isEnabled()) << name;
   w.child<QToolButton>("ScatterPlotSpeedButton")->click();
@@ -104,11 +104,11 @@ TEST(GraphMainForm, OneAxisFileOpensInRankModeWithTheAxisButtonsDisabled) {
 TEST(GraphMainForm, DamagedFileShowsItsMessageAndClosesTheWindow) {
   Window w(kRows, header("c", 1) + pointLine("sp", {1.0, 2.0}));
   w.show();
-  EXPECT_FALSE(w.form->Activated);
+  EXPECT_FALSE(w.form->IsActivated());
   EXPECT_EQ(w.host.errors, (std::vector<std::string>{kAxesDifferMsg}));
   QApplication::processEvents();
   EXPECT_FALSE(w.form->isVisible());
-  EXPECT_TRUE(w.form->Graph.RowPoints.empty());
+  EXPECT_TRUE(w.form->Ordination().RowPoints.empty());
 }
 
 TEST(GraphMainForm, RightClickOnAPointTogglesItsLabel) {
@@ -118,7 +118,7 @@ TEST(GraphMainForm, RightClickOnAPointTogglesItsLabel) {
   w.child<QToolButton>("ScatterPlotSpeedButton")->click();
   QApplication::processEvents();
   const ScatterLayout& L = w.form->Layout();
-  const GraphPoint& s3 = w.form->Graph.RowPoints[2];
+  const GraphPoint& s3 = w.form->Ordination().RowPoints[2];
   const Point at = PlotPixel(L, s3.Coord[1], s3.Coord[2]);
   // The label "S3" sits above the symbol: count foreground pixels in the box above it.
   const auto inkAbove = [&] {
@@ -132,7 +132,7 @@ TEST(GraphMainForm, RightClickOnAPointTogglesItsLabel) {
   EXPECT_EQ(inkAbove(), 0);
   w.form->PaintBoxMouseDown(Qt::RightButton, at);
   QApplication::processEvents();
-  EXPECT_TRUE(w.form->Files.LabelsToggled[0]);
+  EXPECT_TRUE(w.form->FileState().LabelsToggled[0]);
   EXPECT_GT(inkAbove(), 0);
   savePng(w.client(), "graph2d_label_toggled.png");
   w.form->PaintBoxMouseDown(Qt::RightButton, at);

@@ -68,8 +68,8 @@ TEST(GraphOverlay, QuantitativeVariableShowsRAndTauOfTheIndependentValues) {
   QApplication::processEvents();
   TGraphMainForm& f = *w->form;
   ASSERT_EQ(f.GraphKind(), kOverlayMain);
-  ASSERT_TRUE(f.Overlay.OverlayActive);
-  const OverlayStatistics& s = f.Overlay.Stats;
+  ASSERT_TRUE(f.CurrentOverlay().OverlayActive);
+  const OverlayStatistics& s = f.CurrentOverlay().Stats;
   // reference/overlay_reference.out
   EXPECT_TRUE(fwtest::nearRel(s.X.R, -0.997414903, kFloatRel));
   EXPECT_TRUE(fwtest::nearRel(s.TauX.Tau, -0.981980506, kFloatRel));
@@ -104,18 +104,18 @@ TEST(GraphOverlay, QuantitativeVariableShowsRAndTauOfTheIndependentValues) {
 
   // Reflecting the horizontal axis turns the signs of r and tau with it.
   w->child<QToolButton>("HorizontalSpeedButton")->click();
-  EXPECT_TRUE(fwtest::nearRel(f.Overlay.Stats.X.R, 0.997414903, kFloatRel));
-  EXPECT_EQ(f.Overlay.Stats.Captions[4], "tau =  .982");
+  EXPECT_TRUE(fwtest::nearRel(f.CurrentOverlay().Stats.X.R, 0.997414903, kFloatRel));
+  EXPECT_EQ(f.CurrentOverlay().Stats.Captions[4], "tau =  .982");
   w->child<QToolButton>("HorizontalSpeedButton")->click();
 
   // The next variable is categorical: no side plots, and a main-matrix column does not
   // change the grouping (the second matrix's first grouping variable, "Habitat").
   f.OverlaySpinButtonDownClick();
-  EXPECT_EQ(f.Overlay.OverlayIndex, 1);
-  EXPECT_FALSE(f.Overlay.QuantitativeOverlay);
+  EXPECT_EQ(f.CurrentOverlay().OverlayIndex, 1);
+  EXPECT_FALSE(f.CurrentOverlay().QuantitativeOverlay);
   EXPECT_FALSE(lower->isVisible());
   EXPECT_EQ(Kit().GroupVariable, 0);
-  EXPECT_EQ(f.Legend.Title, "Habitat");
+  EXPECT_EQ(f.GroupLegend().Title, "Habitat");
 }
 
 // The pixels of `shape` in `colour` at size `size` drawn on the background alone, 11 x 11.
@@ -147,7 +147,7 @@ TEST(GraphOverlay, CategoricalVariableOfTheSecondMatrixGivesALegendInTheLegendOr
   ASSERT_EQ(f.GraphKind(), kOverlaySecond);
   // "Elev", then "Kind": the categorical overlay groups by its own variable.
   w->form->OverlayVarComboBoxChange(2);
-  EXPECT_EQ(f.Legend.Title, "Kind");
+  EXPECT_EQ(f.GroupLegend().Title, "Kind");
   EXPECT_EQ(Kit().GroupVariable, 1);
   EXPECT_EQ(Kit().PendingGroupVariable, 0);
   // Back to "Elev" (quantitative): the user's grouping variable returns; then "Habitat".
@@ -155,8 +155,8 @@ TEST(GraphOverlay, CategoricalVariableOfTheSecondMatrixGivesALegendInTheLegendOr
   EXPECT_EQ(Kit().GroupVariable, 0);
   f.OverlaySpinButtonDownClick();
   QApplication::processEvents();
-  EXPECT_EQ(f.Legend.Title, "Habitat");
-  EXPECT_EQ(f.Legend.Captions, (std::vector<std::string>{"1", "2", "3"}));
+  EXPECT_EQ(f.GroupLegend().Title, "Habitat");
+  EXPECT_EQ(f.GroupLegend().Captions, (std::vector<std::string>{"1", "2", "3"}));
   ASSERT_TRUE(Kit().ColorList.has_value());
   EXPECT_EQ(*Kit().ColorList, (std::vector<int>{2, 0, 1, 2, 1, 0, 0, 2}));
   ASSERT_TRUE(f.LegendPlot()->isVisible());
@@ -180,8 +180,8 @@ TEST(GraphOverlay, CategoricalVariableOfTheSecondMatrixGivesALegendInTheLegendOr
     EXPECT_EQ(differing, 0) << "legend entry " << k;
   }
   // Each row's symbol has its group's colour at its centre.
-  for (std::size_t i = 0; i < f.Graph.RowPoints.size(); ++i) {
-    const GraphPoint& p = f.Graph.RowPoints[i];
+  for (std::size_t i = 0; i < f.Ordination().RowPoints.size(); ++i) {
+    const GraphPoint& p = f.Ordination().RowPoints[i];
     const Point at = PlotPixel(L, p.Coord[1], p.Coord[2]);
     const int g = (*Kit().ColorList)[i];
     EXPECT_EQ(pixel(img, L.Bounds.left + at.x, L.Bounds.top + at.y),
@@ -235,13 +235,13 @@ TEST(GraphLabels, CtrlDragMovesALabelAlongOneAxisAndItsOffsetSurvivesAxisSwitche
     const ScatterDrawInputs in = f.DrawInputs();
     const Size size = measurer.textExtent(
         ToCanvasFont(w.host.section.GraphFonts[kFontRowLabels], {}), plot->logicalDpiY(), "S1");
-    return PointLabelRect(f.Layout(), f.Graph, f.Files, in, 0, 0, size);
+    return PointLabelRect(f.Layout(), f.Ordination(), f.FileState(), in, 0, 0, size);
   };
   const Rect start = rectOfS1();
   const QPoint grab(start.left + 2, start.top + start.height() / 2);
   const LabelId s1{LabelKind::RowPoint, 0};
-  ASSERT_EQ(LabelAt(f.Layout(), f.Graph, f.Files, f.DrawInputs(), measurer, plot->logicalDpiY(),
-                    {grab.x(), grab.y()}),
+  ASSERT_EQ(LabelAt(f.Layout(), f.Ordination(), f.FileState(), f.DrawInputs(), measurer,
+                    plot->logicalDpiY(), {grab.x(), grab.y()}),
             s1);
 
   // Ctrl with a first step mostly sideways: the whole drag stays horizontal.
@@ -251,14 +251,14 @@ TEST(GraphLabels, CtrlDragMovesALabelAlongOneAxisAndItsOffsetSurvivesAxisSwitche
   sendMouse(plot, QEvent::MouseMove, grab + QPoint(30, 40), Qt::NoButton, Qt::LeftButton,
             Qt::ControlModifier);
   sendMouse(plot, QEvent::MouseButtonRelease, grab + QPoint(30, 40), Qt::LeftButton, Qt::NoButton);
-  EXPECT_EQ(f.LabelOffsets.Offset(s1, 1), (Point{30, 0}));
+  EXPECT_EQ(f.LabelPlaces().Offset(s1, 1), (Point{30, 0}));
   EXPECT_EQ(rectOfS1().left, start.left + 30);
   EXPECT_EQ(rectOfS1().top, start.top);
   EXPECT_FALSE(Kit().Dragging);
 
   // 1 vs 3 has its own place (none dragged); back in 1 vs 2 the dragged place returns.
   w.child<QToolButton>("A1vs3SpeedButton")->click();
-  EXPECT_EQ(f.LabelOffsets.Offset(s1, 2), (Point{0, 0}));
+  EXPECT_EQ(f.LabelPlaces().Offset(s1, 2), (Point{0, 0}));
   w.child<QToolButton>("A1vs2SpeedButton")->click();
   EXPECT_EQ(rectOfS1().left, start.left + 30);
 
@@ -266,7 +266,7 @@ TEST(GraphLabels, CtrlDragMovesALabelAlongOneAxisAndItsOffsetSurvivesAxisSwitche
   sendMouse(plot, QEvent::MouseButtonPress, grab + QPoint(31, 0), Qt::LeftButton, Qt::LeftButton);
   sendMouse(plot, QEvent::MouseMove, grab + QPoint(43, 5), Qt::NoButton, Qt::LeftButton);
   sendMouse(plot, QEvent::MouseButtonRelease, grab + QPoint(43, 5), Qt::LeftButton, Qt::NoButton);
-  EXPECT_EQ(f.LabelOffsets.Offset(s1, 1), (Point{42, 5}));
+  EXPECT_EQ(f.LabelPlaces().Offset(s1, 1), (Point{42, 5}));
   f.LabelMouseDown(std::nullopt, false, {0, 0});
   f.LabelDragOver({50, 50}, false);
   EXPECT_FALSE(f.LabelEndDrag());
@@ -279,12 +279,12 @@ TEST(GraphLabels, RightClickTogglesALabelAndTheDialogRefuses601MarkedPoints) {
   w.child<QToolButton>("ScatterPlotSpeedButton")->click();
   QApplication::processEvents();
   TGraphMainForm& f = *w.form;
-  const GraphPoint& p = f.Graph.RowPoints[5];
+  const GraphPoint& p = f.Ordination().RowPoints[5];
   const Point at = PlotPixel(f.Layout(), p.Coord[1], p.Coord[2]);
   f.PaintBoxMouseDown(Qt::RightButton, at);
   f.PaintBoxMouseUp(Qt::RightButton, at);
-  ASSERT_EQ(f.Files.LabelShown[0].size(), 601u);
-  EXPECT_TRUE(f.Files.LabelShown[0][5]);
+  ASSERT_EQ(f.FileState().LabelShown[0].size(), 601u);
+  EXPECT_TRUE(f.FileState().LabelShown[0][5]);
   EXPECT_TRUE(w.host.errors.empty());
 
   // A right click on empty space opens "Label Points" with the toggled label marked.
@@ -302,7 +302,8 @@ TEST(GraphLabels, RightClickTogglesALabelAndTheDialogRefuses601MarkedPoints) {
   f.PaintBoxMouseUp(Qt::RightButton, {1, 1});
   EXPECT_EQ(shown, 1);
   EXPECT_EQ(w.host.errors, std::vector<std::string>{LabelLimitText("Stands", 601)});
-  EXPECT_EQ(std::count(f.Files.LabelShown[0].begin(), f.Files.LabelShown[0].end(), true), 1);
+  EXPECT_EQ(
+      std::count(f.FileState().LabelShown[0].begin(), f.FileState().LabelShown[0].end(), true), 1);
 
   // 600 marked points are labelled.
   w.host.dialogScript = [](QDialog& d) {
@@ -314,7 +315,9 @@ TEST(GraphLabels, RightClickTogglesALabelAndTheDialogRefuses601MarkedPoints) {
   f.PaintBoxMouseDown(Qt::RightButton, {1, 1});
   f.PaintBoxMouseUp(Qt::RightButton, {1, 1});
   EXPECT_EQ(w.host.errors.size(), 1u);
-  EXPECT_EQ(std::count(f.Files.LabelShown[0].begin(), f.Files.LabelShown[0].end(), true), 600);
+  EXPECT_EQ(
+      std::count(f.FileState().LabelShown[0].begin(), f.FileState().LabelShown[0].end(), true),
+      600);
 }
 
 TEST(GraphLabels, LabellingAListOfMoreThan600PointsAsksToTurnItOff) {
@@ -328,7 +331,7 @@ TEST(GraphLabels, LabellingAListOfMoreThan600PointsAsksToTurnItOff) {
   EXPECT_EQ(w.host.questions[0], LabelLimitQuestion("Stands", 601));
   // No keeps the option, and the question comes again with the next plot.
   EXPECT_TRUE(w.host.section.GraphOptions.LabelPointsRow);
-  EXPECT_FALSE(w.form->Files.LabelsCreated[0]);
+  EXPECT_FALSE(w.form->FileState().LabelsCreated[0]);
   w.form->UpdatePreferences();
   ASSERT_EQ(w.host.questions.size(), 2u);
   EXPECT_FALSE(w.host.section.GraphOptions.LabelPointsRow);
@@ -537,18 +540,18 @@ TEST(GraphLabels, EditedAxisTitleSurvivesAxisSwitchesAndEscKeepsTheOldText) {
     EXPECT_FALSE(Kit().LabelEditing);
   };
   type({LabelKind::XAxisTitle, 0}, QStringLiteral("Moisture"), Qt::Key_Return);
-  EXPECT_EQ(f.AxisTitles.AxisNames[1], "Moisture");
+  EXPECT_EQ(f.Titles().AxisNames[1], "Moisture");
   type({LabelKind::YAxisTitle, 0}, QStringLiteral("Light"), Qt::Key_Escape);
-  EXPECT_EQ(f.AxisTitles.AxisNames[2], "Axis 2");
+  EXPECT_EQ(f.Titles().AxisNames[2], "Axis 2");
   type({LabelKind::RowPoint, 2}, QStringLiteral("Plot 3"), Qt::Key_Enter);
-  EXPECT_EQ(PointCaption(f.Graph, f.DrawInputs(), 0, 2), "Plot 3");
+  EXPECT_EQ(PointCaption(f.Ordination(), f.DrawInputs(), 0, 2), "Plot 3");
   // 1 vs 3 shows axis 1 horizontally too; 2 vs 3 does not.
   w.child<QToolButton>("A1vs3SpeedButton")->click();
-  EXPECT_EQ(f.AxisTitles.XCaption(f.Graph), "Moisture");
+  EXPECT_EQ(f.Titles().XCaption(f.Ordination()), "Moisture");
   w.child<QToolButton>("A2vs3SpeedButton")->click();
-  EXPECT_EQ(f.AxisTitles.XCaption(f.Graph), "Axis 2");
+  EXPECT_EQ(f.Titles().XCaption(f.Ordination()), "Axis 2");
   w.child<QToolButton>("A1vs2SpeedButton")->click();
-  EXPECT_EQ(f.AxisTitles.XCaption(f.Graph), "Moisture");
+  EXPECT_EQ(f.Titles().XCaption(f.Ordination()), "Moisture");
 }
 
 }  // namespace

@@ -71,14 +71,15 @@ TEST(GraphJointPlot, BiplotArrowsEndAtTheScoresOfTheColumnFile) {
   w.matrices.set(MatrixWhich::Second, {"grp", "ph", "moist", "sand"}, "CQQQ",
                  {{1, 5, 2, 1}, {2, 6, 3, 0}, {1, 4, 9, 3}, {2, 5, 1, 2}});
   w.show();
-  ASSERT_TRUE(w.form->Graph.BiplotLines);
+  ASSERT_TRUE(w.form->Ordination().BiplotLines);
+  w.host.section.VariableCutoff = "0";  // every variable's line drawn
   w.form->JointPlotSpeedButtonClick();
-  ASSERT_TRUE(w.form->Graph.JointPlotList);
-  const auto& items = *w.form->Graph.JointPlotList;
+  ASSERT_TRUE(w.form->Ordination().JointPlotList);
+  const auto& items = *w.form->Ordination().JointPlotList;
   ASSERT_EQ(items.size(), 2u);  // the biplot lines cover only the first two "Q" columns
   EXPECT_EQ(items[0].Column, 1);
   EXPECT_EQ(items[1].Column, 2);
-  for (JointPlotItem& i : *w.form->Graph.JointPlotList) i.Shown = true;
+  EXPECT_TRUE(items[0].Shown && items[1].Shown);
   const std::vector<Point> tips = jointPlotTips(*w.form, w.host.section.GraphOptions);
   ASSERT_EQ(tips.size(), 2u);
   EXPECT_EQ(tips[0], PlotPixel(w.form->Layout(), 0.5f, -0.25f));
@@ -93,7 +94,7 @@ TEST(GraphJointPlot, BiplotNamesOutOfColumnOrderAreRefused) {
   w.matrices.set(MatrixWhich::Second, {"ph", "moist"}, "QQ", {{5, 2}, {6, 3}, {4, 9}, {5, 1}});
   w.show();
   w.form->JointPlotSpeedButtonClick();
-  EXPECT_FALSE(w.form->Graph.JointPlotList);
+  EXPECT_FALSE(w.form->Ordination().JointPlotList);
   ASSERT_EQ(w.host.errors.size(), 1u);
   EXPECT_EQ(w.host.errors[0], "Column names in  do not match names at end of CCA GRAPHCOL.GPH");
   EXPECT_FALSE(w.child<QToolButton>("JointPlotSpeedButton")->isChecked());
@@ -108,15 +109,16 @@ TEST(GraphJointPlot, TheCutoffShowsTheVectorsWhoseCombinedR2ReachesIt) {
                  {{1, 1, 0, 1}, {-1, 0, 0, 2}, {0, 0, 1, 1}, {0, 0, 1, 2}});
   w.show();
   w.form->JointPlotSpeedButtonClick();
-  ASSERT_TRUE(w.form->Graph.JointPlotList);
-  ASSERT_EQ(w.form->Graph.JointPlotList->size(), 3u);  // "M" is a joint-plot variable, "C" is not
+  ASSERT_TRUE(w.form->Ordination().JointPlotList);
+  ASSERT_EQ(w.form->Ordination().JointPlotList->size(),
+            3u);  // "M" is a joint-plot variable, "C" is not
   const auto shown = [&] {
     std::string s;
-    for (const JointPlotItem& i : *w.form->Graph.JointPlotList) s += i.Shown ? '1' : '0';
+    for (const JointPlotItem& i : *w.form->Ordination().JointPlotList) s += i.Shown ? '1' : '0';
     return s;
   };
   EXPECT_EQ(shown(), "110");
-  EXPECT_NEAR((*w.form->Graph.JointPlotList)[1].SignedR2X, 2.0 / 3.0, 1e-5);
+  EXPECT_NEAR((*w.form->Ordination().JointPlotList)[1].SignedR2X, 2.0 / 3.0, 1e-5);
   // Through the dialog: out of range refused with the range message, then .7 and .0.
   std::vector<std::string> typed{"1.5", ".7"};
   w.host.dialogScript = [&](QDialog& d) {
@@ -144,7 +146,7 @@ TEST(GraphJointPlot, ASecondMatrixOfOnlyCategoriesHasNoJointPlot) {
   w.matrices.set(MatrixWhich::Second, {"site"}, "C", {{1}, {2}, {1}, {2}});
   w.show();
   w.form->JointPlotSpeedButtonClick();
-  EXPECT_FALSE(w.form->Graph.JointPlotList);
+  EXPECT_FALSE(w.form->Ordination().JointPlotList);
   ASSERT_EQ(w.host.errors.size(), 1u);
   EXPECT_EQ(w.host.errors[0], "Second matrix has no \"Q\" quantitative variables");
 }
@@ -168,10 +170,12 @@ TEST(GraphRotation, RotatingByAVariablePutsItsCorrelationVectorOnThePositiveXAxi
       return f.result();
     };
     w.form->RotateByVariableClick(1);
-    EXPECT_EQ(w.form->Graph.TotalRotation[1], c.degrees);
+    EXPECT_EQ(w.form->Ordination().TotalRotation[1], c.degrees);
     const auto& data = Kit().MatrixData;
-    const CorrelationResult rh = PearsonWithColumn(w.form->Graph.RowPoints, data, c.column, 1);
-    const CorrelationResult rv = PearsonWithColumn(w.form->Graph.RowPoints, data, c.column, 2);
+    const CorrelationResult rh =
+        PearsonWithColumn(w.form->Ordination().RowPoints, data, c.column, 1);
+    const CorrelationResult rv =
+        PearsonWithColumn(w.form->Ordination().RowPoints, data, c.column, 2);
     EXPECT_GT(rh.R, 0.99f) << c.column;
     EXPECT_NEAR(rv.R, 0.0f, 1e-5) << c.column;
   }
@@ -191,7 +195,7 @@ TEST(GraphRotation, NothingSelectedAsksAndTwoHundredDegreesTwiceWrapTo40) {
   w.form->RotateByVariableClick(0);
   ASSERT_EQ(w.host.questions.size(), 1u);
   EXPECT_EQ(w.host.questions[0], kNothingSelectedMsg);
-  EXPECT_EQ(w.form->Graph.TotalRotation[1], 0);
+  EXPECT_EQ(w.form->Ordination().TotalRotation[1], 0);
   int opened = 0;
   w.host.dialogScript = [&](QDialog& d) {
     auto& f = dynamic_cast<TRotateAForm&>(d);
@@ -203,7 +207,7 @@ TEST(GraphRotation, NothingSelectedAsksAndTwoHundredDegreesTwiceWrapTo40) {
   };
   w.form->RotateByAngleClick();
   w.form->RotateByAngleClick();
-  EXPECT_EQ(w.form->Graph.TotalRotation[1], 40);
+  EXPECT_EQ(w.form->Ordination().TotalRotation[1], 40);
   EXPECT_EQ(w.child<QToolButton>("RotateSpeedButton")->toolTip().toStdString(),
             "Rotated 40 degrees");
 }
@@ -280,11 +284,11 @@ TEST(GraphExport, ExportedRowScoresReadBackAsTheWorkingCoordinates) {
   GraphFilesState files;
   ASSERT_TRUE(ReadGraphFiles(back, files, file, std::nullopt,
                              [](const std::string& m) { FAIL() << m; }, {}));
-  ASSERT_EQ(back.RowPoints.size(), w.form->Graph.RowPoints.size());
-  EXPECT_EQ(files.GraphTitle, w.form->Files.GraphTitle);
+  ASSERT_EQ(back.RowPoints.size(), w.form->Ordination().RowPoints.size());
+  EXPECT_EQ(files.GraphTitle, w.form->FileState().GraphTitle);
   for (std::size_t i = 0; i < back.RowPoints.size(); ++i)
     for (int a = 1; a <= 3; ++a)
-      EXPECT_NEAR(back.RowPoints[i].Score[a], w.form->Graph.RowPoints[i].Coord[a], 5e-6)
+      EXPECT_NEAR(back.RowPoints[i].Score[a], w.form->Ordination().RowPoints[i].Coord[a], 5e-6)
           << i << " " << a;
 }
 
@@ -294,7 +298,7 @@ TEST(GraphExport, AddToSecondAppendsTheRowScoresAsColumns) {
   CrossWindow w;
   w.show();
   w.form->ScatterPlotSpeedButtonClick();
-  const std::size_t n = w.form->Graph.RowPoints.size();
+  const std::size_t n = w.form->Ordination().RowPoints.size();
   w.host.secondRows = static_cast<int>(n);
   std::string sheet;
   wk1::appendBof(sheet, wk1::kVersionWks);
@@ -308,7 +312,7 @@ TEST(GraphExport, AddToSecondAppendsTheRowScoresAsColumns) {
   wk1::appendLabel(sheet, 2, 3, "soil");
   for (std::size_t p = 0; p < n; ++p) {
     const int row = static_cast<int>(p) + 4;
-    wk1::appendLabel(sheet, 0, row, w.form->Graph.RowPoints[p].Name);
+    wk1::appendLabel(sheet, 0, row, w.form->Ordination().RowPoints[p].Name);
     wk1::appendNumber(sheet, 1, row, 5.5 + static_cast<double>(p));
     wk1::appendInteger(sheet, 2, row, static_cast<std::int16_t>(p % 2 + 1));
   }
@@ -329,7 +333,7 @@ TEST(GraphExport, AddToSecondAppendsTheRowScoresAsColumns) {
   model::WkSheet back(w.host.secondFile);
   back.SetupIndex(true);
   ASSERT_FALSE(back.Unreadable);
-  EXPECT_EQ(back.Params.NumCols, 2 + w.form->Graph.AxisCount);
+  EXPECT_EQ(back.Params.NumCols, 2 + w.form->Ordination().AxisCount);
   EXPECT_EQ(back.Params.NumRows, static_cast<int>(n));
   std::string text;
   const auto cell = [&](int col, int row) {
@@ -348,8 +352,9 @@ TEST(GraphExport, AddToSecondAppendsTheRowScoresAsColumns) {
     const auto number = [&](int col) { return QString::fromStdString(cell(col, row)).toDouble(); };
     EXPECT_EQ(number(1), 5.5 + static_cast<double>(p));
     EXPECT_EQ(cell(2, row), std::to_string(p % 2 + 1));
-    for (int a = 1; a <= w.form->Graph.AxisCount; ++a)
-      EXPECT_NEAR(number(2 + a), w.form->Graph.RowPoints[p].Coord[a], 1e-12) << p << " " << a;
+    for (int a = 1; a <= w.form->Ordination().AxisCount; ++a)
+      EXPECT_NEAR(number(2 + a), w.form->Ordination().RowPoints[p].Coord[a], 1e-12)
+          << p << " " << a;
   }
 
   // Again: the question, and No keeps the file as it is.

@@ -153,12 +153,8 @@ struct Window {
   fwtest::TempDir dir;
   FakeHost host;
   FakeMatrices matrices;
+  KitSession kit{nullptr, &matrices};
   std::unique_ptr<TGraphMainForm> form;
-  ~Window() {
-    form.reset();
-    Kit().SetMatrixSource(nullptr);
-    Kit().FreeMatrixData();
-  }
   Window(const std::string& rows, const std::optional<std::string>& cols) {
     app();
     fwtest::writeFile(dir / "GRAPHROW.GPH", rows);
@@ -172,7 +168,6 @@ struct Window {
     o.GraphColor = 1;       // gray, so that the background is told from an empty image
     o.ColorSymbolsCol = 0;  // red columns beside blue rows
     form = std::make_unique<TGraphMainForm>(host);
-    Kit().SetMatrixSource(&matrices);
   }
   void show() {
     form->show();
@@ -201,8 +196,8 @@ inline Color pixel(const QImage& img, int x, int y) {
 inline void expectRowSymbols(const QImage& img, const TGraphMainForm& f) {
   const ScatterLayout& L = f.Layout();
   const Color blue = PaletteColor(4, false, GraphBackground::Gray);
-  const int h = f.Graph.ShownAxes[0], v = f.Graph.ShownAxes[1];
-  for (const GraphPoint& p : f.Graph.RowPoints) {
+  const int h = f.Ordination().ShownAxes[0], v = f.Ordination().ShownAxes[1];
+  for (const GraphPoint& p : f.Ordination().RowPoints) {
     const Point at = PlotPixel(L, p.Coord[h], p.Coord[v]);
     const int x = L.Bounds.left + at.x, y = L.Bounds.top + at.y;
     EXPECT_EQ(pixel(img, x, y - 4), blue) << p.Name << " apex at " << x << "," << y - 4;

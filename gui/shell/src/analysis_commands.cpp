@@ -18,7 +18,6 @@
 #include "fenwix/commands/profile_commands.h"
 #include "fenwix/commands/summary_commands.h"
 #include "fenwix/dialogs/message_forms.h"
-#include "fenwix/graph/graph_main_form.h"
 #include "fenwix/graph/graph_state.h"
 #include "fenwix/model/history.h"
 #include "fenwix/model/inputchecks.h"
@@ -163,13 +162,7 @@ class MainCommandHost final : public commands::AdvisorCommandHost {
         "TGraphMainForm",          "TOrdination3DForm",          "TStressGraphForm",
         "TDendrogramGraphForm",    "TDendrogramTwoWayGraphForm", "TOrderedMatrixForm",
         "TSpeciesCurvesGraphForm", "TScatterplotForm",           "TScatterMatrixForm"};
-    QWidget* window = GraphMainForm;
-    if (kind != commands::GraphWindowKind::Ordination2D) {
-      const QString name = QString::fromLatin1(kClassNames[static_cast<int>(kind)]);
-      window = nullptr;
-      for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == name) window = w;
-    }
+    QWidget* window = f_.GraphWindow(kClassNames[static_cast<int>(kind)]);
     if (kind == commands::GraphWindowKind::Ordination2D) {
       std::error_code ec;
       fs::current_path(f_.StartInFolder, ec);
@@ -184,44 +177,9 @@ class MainCommandHost final : public commands::AdvisorCommandHost {
   TMainForm& f_;
 };
 
-void TMainForm::ModifyCommand(const std::function<void(commands::ModifyCommandHost&)>& command) {
+void TMainForm::RunCommand(const std::function<void(commands::AdvisorCommandHost&)>& command) {
   MainCommandHost host(*this);
   command(host);
-}
-
-void TMainForm::MemoryRequirementsClick() {
-  MainCommandHost host(*this);
-  commands::MemoryRequirementsClick(host, ExecutablePath, model::AvailableMemory());
-}
-
-void TMainForm::ShowCurrentProfileClick() {
-  MainCommandHost host(*this);
-  commands::ShowCurrentProfileClick(host);
-}
-
-void TMainForm::WizardClick() {
-  MainCommandHost host(*this);
-  commands::WizardClick(host);
-}
-
-void TMainForm::NMSClick() {
-  MainCommandHost host(*this);
-  commands::NMSClick(host);
-}
-
-void TMainForm::RunCommand(void (*command)(commands::CommandHost&)) {
-  MainCommandHost host(*this);
-  command(host);
-}
-
-void TMainForm::Graph3DOrdinationClick() {
-  MainCommandHost host(*this);
-  commands::Graph3DOrdinationClick(host);
-}
-
-void TMainForm::ImportMatrixClick(ChildKind kind) {
-  MainCommandHost host(*this);
-  commands::ImportMatrixClick(host, kind);
 }
 
 void TMainForm::AddInClick(int index) {
@@ -245,66 +203,6 @@ void TMainForm::RemoveModuleClick() {
 void TMainForm::ConvertToMatrix(ChildKind kind, const std::string& file) {
   MainCommandHost host(*this);
   commands::ConvertToMatrix(host, kind, file);
-}
-
-void TMainForm::DoExportClick(ChildKind kind) {
-  MainCommandHost host(*this);
-  commands::DoExportClick(host, kind);
-}
-
-void TMainForm::GraphOrdinationClick() {
-  MainCommandHost host(*this);
-  commands::GraphOrdinationClick(host);
-}
-
-void TMainForm::NMSStressClick() {
-  MainCommandHost host(*this);
-  commands::NMSStressClick(host);
-}
-
-void TMainForm::CompactFormat1Click() {
-  MainCommandHost host(*this);
-  commands::CompactFormat1Click(host);
-}
-
-void TMainForm::RowColumnSummaryClick() {
-  MainCommandHost host(*this);
-  commands::RowColumnSummaryClick(host);
-}
-
-void TMainForm::OutlierAnalysisClick() {
-  MainCommandHost host(*this);
-  commands::OutlierAnalysisClick(host);
-}
-
-void TMainForm::Species1Click() {
-  MainCommandHost host(*this);
-  commands::Species1Click(host);
-}
-
-void TMainForm::SpeciesLists1Click() {
-  MainCommandHost host(*this);
-  commands::SpeciesLists1Click(host);
-}
-
-void TMainForm::WriteDistanceMatrixClick() {
-  MainCommandHost host(*this);
-  commands::WriteDistanceMatrixClick(host);
-}
-
-void TMainForm::DominanceCurvesClick() {
-  MainCommandHost host(*this);
-  commands::DominanceCurvesClick(host);
-}
-
-// After the dendrogram windows the menus follow what they opened or closed.
-void TMainForm::ResultWindowClick(int kind) {
-  MainCommandHost host(*this);
-  const auto k = static_cast<commands::GraphWindowKind>(kind);
-  commands::ShowResultWindowClick(host, k);
-  if (k == commands::GraphWindowKind::Dendrogram ||
-      k == commands::GraphWindowKind::TwoWayDendrogram)
-    UpdateMenus();
 }
 
 }  // namespace fw::gui

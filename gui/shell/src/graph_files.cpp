@@ -44,13 +44,6 @@ const GraphFileKind& KindSpec(int kind) {
   return kGraphFileKinds[static_cast<std::size_t>(kind - kFirstGraphFileKind)];
 }
 
-QWidget* GraphWindowOf(int kind) {
-  const QString name = QString::fromLatin1(KindSpec(kind).windowClass);
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->objectName() == name) return w;
-  return nullptr;
-}
-
 }  // namespace
 
 const std::string& TMainForm::GraphResultFile(int kind) const {
@@ -87,7 +80,7 @@ void TMainForm::SetGraphResultFile(int kind, const std::string& path) {
       break;
   }
   AddToHistory(kind, HistoryOfKind(kind), path);
-  if (QWidget* w = GraphWindowOf(kind)) w->setProperty("FileRead", false);
+  if (QWidget* w = GraphWindow(KindSpec(kind).windowClass)) w->setProperty("FileRead", false);
   if (kind == kDistributionsKind) return;
   UpdateMenus();
   UpdateProjectModified();
@@ -116,7 +109,7 @@ void TMainForm::ShowGraphResultWindow(int kind) {
     std::filesystem::current_path(StartInFolder, ec);
     DistributionsKind = kDistributionsFileData;
   }
-  ShowGraphWindow(GraphWindowOf(kind));
+  ShowGraphWindow(GraphWindow(KindSpec(kind).windowClass));
 }
 
 void TMainForm::OpenDendrogram(const std::string& path) { SetGraphResultFile(5, path); }

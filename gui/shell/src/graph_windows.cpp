@@ -24,49 +24,37 @@
 
 namespace fw::gui {
 
-graph::TGraphMainForm* GraphMainForm = nullptr;
-
 // The main window as the 2-D graph sees it: the graph Row and Col windows' files, the
 // graph preferences of the settings, the message boxes and the busy cursor.
 class MainFormGraphHost final : public graph::GraphWindowHost, public graph::GraphHost {
  public:
-  std::string GraphRowFile() const override {
-    return MainForm ? MainForm->ChildParams[ChildKind::Row].FileName : std::string();
-  }
+  explicit MainFormGraphHost(TMainForm& main) : main_(main) {}
+
+  std::string GraphRowFile() const override { return main_.ChildParams[ChildKind::Row].FileName; }
   std::optional<std::string> GraphColFile() const override {
-    if (!MainForm || !MainForm->Window(ChildKind::Col)) return std::nullopt;
-    return MainForm->ChildParams[ChildKind::Col].FileName;
+    if (!main_.Window(ChildKind::Col)) return std::nullopt;
+    return main_.ChildParams[ChildKind::Col].FileName;
   }
-  bool SecondMatrixOpen() const override { return MainForm && MainForm->Window(ChildKind::Second); }
+  bool SecondMatrixOpen() const override { return main_.Window(ChildKind::Second); }
   std::string MatrixName(int which) const override {
-    return MainForm ? MainForm->ChildParams[which == 0 ? ChildKind::Main : ChildKind::Second].Name
-                    : std::string();
+    return main_.ChildParams[which == 0 ? ChildKind::Main : ChildKind::Second].Name;
   }
   int MatrixRows(int which) const override {
-    return MainForm
-               ? MainForm->ChildParams[which == 0 ? ChildKind::Main : ChildKind::Second].NumRows
-               : 0;
+    return main_.ChildParams[which == 0 ? ChildKind::Main : ChildKind::Second].NumRows;
   }
-  model::GraphOptionsSection& GraphOptions() override {
-    static model::GraphOptionsSection fallback;
-    return MainForm ? MainForm->Settings.Graph.Graph : fallback;
-  }
+  model::GraphOptionsSection& GraphOptions() override { return main_.Settings.Graph.Graph; }
   void ShowError(const std::string& message) override {
-    if (!MainForm) return;
     QString text = QString::fromStdString(message);
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    MainForm->services.messages->Show(text, MsgIcon::Error, MsgButtons::Ok);
+    main_.services.messages->Show(text, MsgIcon::Error, MsgButtons::Ok);
   }
   bool AskInfoYesNo(const std::string& message) override {
-    if (!MainForm) return false;
     QString text = QString::fromStdString(message);
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return MainForm->services.messages->Show(text, MsgIcon::Information, MsgButtons::YesNo) ==
-           mrYes;
+    return main_.services.messages->Show(text, MsgIcon::Information, MsgButtons::YesNo) == mrYes;
   }
   void SecondMatrixRewritten() override {
-    if (!MainForm) return;
-    TMatrixForm* form = MainForm->MatrixFormOf(ChildKind::Second);
+    TMatrixForm* form = main_.MatrixFormOf(ChildKind::Second);
     if (!form) return;
     // Names and types come from the file again; the grid shows its new last column.
     form->FullScan = true;
@@ -75,94 +63,70 @@ class MainFormGraphHost final : public graph::GraphWindowHost, public graph::Gra
       form->StringGrid1->scrollTo(form->Model->index(4, form->Model->columnCount() - 1));
   }
   bool AskErrorYesNo(const std::string& message) override {
-    if (!MainForm) return false;
     QString text = QString::fromStdString(message);
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return MainForm->services.messages->Show(text, MsgIcon::Error, MsgButtons::YesNo) == mrYes;
+    return main_.services.messages->Show(text, MsgIcon::Error, MsgButtons::YesNo) == mrYes;
   }
-  std::string RowEntity() const override {
-    return MainForm ? MainForm->ChildParams[ChildKind::Main].RowEntity : std::string("Stands");
-  }
-  std::string ColEntity() const override {
-    return MainForm ? MainForm->ChildParams[ChildKind::Main].ColEntity : std::string("Species");
-  }
+  std::string RowEntity() const override { return main_.ChildParams[ChildKind::Main].RowEntity; }
+  std::string ColEntity() const override { return main_.ChildParams[ChildKind::Main].ColEntity; }
   std::optional<std::vector<std::string>> MatrixRowNames(int which) const override {
     const ChildKind kind = which == 0 ? ChildKind::Main : ChildKind::Second;
-    if (!MainForm || !MainForm->Window(kind)) return std::nullopt;
-    return MainForm->ChildParams[kind].RowNames;
+    if (!main_.Window(kind)) return std::nullopt;
+    return main_.ChildParams[kind].RowNames;
   }
-  void ShowHelp(int helpContext) override {
-    if (MainForm) MainForm->services.help->ShowContext(helpContext);
-  }
-  void WorkingMsg(bool on) override {
-    if (MainForm) MainForm->WorkingMsg(on);
-  }
+  void ShowHelp(int helpContext) override { main_.services.help->ShowContext(helpContext); }
+  void WorkingMsg(bool on) override { main_.WorkingMsg(on); }
   void ProcessMessages() override { QApplication::processEvents(); }
   std::optional<std::string> OpenFileDialog(const graph::OptionFileRequest& r) override {
-    if (!MainForm) return std::nullopt;
-    const std::optional<QString> f = MainForm->services.files->Open(spec(r));
+    const std::optional<QString> f = main_.services.files->Open(spec(r));
     return f ? std::optional<std::string>(f->toStdString()) : std::nullopt;
   }
   std::optional<std::string> SaveFileDialog(const graph::OptionFileRequest& r) override {
-    if (!MainForm) return std::nullopt;
-    const std::optional<QString> f = MainForm->services.files->Save(spec(r));
+    const std::optional<QString> f = main_.services.files->Save(spec(r));
     return f ? std::optional<std::string>(f->toStdString()) : std::nullopt;
   }
   void SetDefaultPath(const std::string& file) override {
-    if (MainForm) model::SetDefaultPath(MainForm->Paths, file);
+    model::SetDefaultPath(main_.Paths, file);
   }
   bool ChooseAnotherForReservedName(const std::string& file) override {
-    return MainForm &&
-           MainForm->services.messages->Show(
-               QString::fromStdString(model::ReservedNameMessage(file)), MsgIcon::Warning,
-               MsgButtons::YesNoCancel, model::kReservedNameHelpContext) == mrYes;
+    return main_.services.messages->Show(QString::fromStdString(model::ReservedNameMessage(file)),
+                                         MsgIcon::Warning, MsgButtons::YesNoCancel,
+                                         model::kReservedNameHelpContext) == mrYes;
   }
   graph::GraphOutputSettings OutputSettings() const override {
-    if (!MainForm) return {};
-    const model::SettingsFile& s = MainForm->Settings;
+    const model::SettingsFile& s = main_.Settings;
     return {s.ResolutionScale, s.PrintScale, s.TopMarginScale, s.LeftMarginScale};
   }
   void SetOutputSettings(const graph::GraphOutputSettings& o) override {
-    if (!MainForm) return;
-    model::SettingsFile& s = MainForm->Settings;
+    model::SettingsFile& s = main_.Settings;
     s.ResolutionScale = o.ResolutionScale;
     s.PrintScale = o.PrintScale;
     s.TopMarginScale = o.TopMarginScale;
     s.LeftMarginScale = o.LeftMarginScale;
   }
-  int RunDialog(QDialog& dialog) override {
-    return MainForm ? MainForm->services.dialogs->Run(dialog) : 0;
-  }
-  std::string RunDescription() const override {
-    return MainForm ? MainForm->Options().Description.str() : "";
-  }
-  std::string WorkingFolder() const override {
-    return MainForm ? MainForm->StartInFolder : std::string();
-  }
+  int RunDialog(QDialog& dialog) override { return main_.services.dialogs->Run(dialog); }
+  std::string RunDescription() const override { return main_.Options().Description.str(); }
+  std::string WorkingFolder() const override { return main_.StartInFolder; }
   bool GetDescription(const std::string& title) override {
-    if (!MainForm) return false;
-    dialogs::DialogContext context{MainForm->services.messages, MainForm->services.help,
-                                   &MainForm->AnalysisOptions};
-    return dialogs::GetDescription(context, *MainForm->services.dialogs,
-                                   QString::fromStdString(title), MainForm);
+    dialogs::DialogContext context{main_.services.messages, main_.services.help,
+                                   &main_.AnalysisOptions};
+    return dialogs::GetDescription(context, *main_.services.dialogs, QString::fromStdString(title),
+                                   &main_);
   }
   // An unsaved result in the Result window: the main window asks to save, append or discard it.
   bool ResultReplaceOK() override {
-    if (!MainForm || !MainForm->ChildParams[ChildKind::Result].Temporary) return true;
-    return MainForm->ModifiedOK(ChildKind::Result);
+    if (!main_.ChildParams[ChildKind::Result].Temporary) return true;
+    return main_.ModifiedOK(ChildKind::Result);
   }
   void OpenResultFile() override {
-    if (!MainForm) return;
-    MainForm->OpenResultFile();
-    MainForm->UpdateMenus();
+    main_.OpenResultFile();
+    main_.UpdateMenus();
   }
   void AnalysisEndBeep() override {
-    if (MainForm && MainForm->Settings.MainOptions.AnalysisEndBeep) QApplication::beep();
+    if (main_.Settings.MainOptions.AnalysisEndBeep) QApplication::beep();
   }
   std::string MatrixRowEntity(int which) const override {
-    return MainForm
-               ? MainForm->ChildParams[which == 0 ? ChildKind::Main : ChildKind::Second].RowEntity
-               : std::string();
+    return main_.ChildParams[which == 0 ? ChildKind::Main : ChildKind::Second].RowEntity;
   }
   std::optional<model::TGraphFont> ChooseFont(const model::TGraphFont& font,
                                               bool trueTypeOnly) override {
@@ -171,7 +135,7 @@ class MainFormGraphHost final : public graph::GraphWindowHost, public graph::Gra
     bool ok = false;
     const QFontDialog::FontDialogOptions options =
         trueTypeOnly ? QFontDialog::ScalableFonts : QFontDialog::FontDialogOptions();
-    const QFont chosen = QFontDialog::getFont(&ok, start, MainForm, QString(), options);
+    const QFont chosen = QFontDialog::getFont(&ok, start, &main_, QString(), options);
     if (!ok) return std::nullopt;
     model::TGraphFont f = font;
     f.Name = chosen.family().toStdString();
@@ -179,38 +143,35 @@ class MainFormGraphHost final : public graph::GraphWindowHost, public graph::Gra
     return f;
   }
   model::TEnvelopeCurvesOptions& EnvelopeCurvesOptions() override {
-    static model::TEnvelopeCurvesOptions fallback;
-    return MainForm ? MainForm->Settings.Graph.EnvelopeCurvesOptions : fallback;
+    return main_.Settings.Graph.EnvelopeCurvesOptions;
   }
   std::string MatrixFileName(int which) const override {
-    return MainForm
-               ? MainForm->ChildParams[which == 0 ? ChildKind::Main : ChildKind::Second].FileName
-               : std::string();
+    return main_.ChildParams[which == 0 ? ChildKind::Main : ChildKind::Second].FileName;
   }
-  bool PrinterPresent() const override { return MainForm && MainForm->PrinterInstalled(); }
+  bool PrinterPresent() const override { return main_.PrinterInstalled(); }
   // The print dialog starts from the printer and page of the program's Print Setup.
   graph::PrintRange PrintDialog(QPrinter& printer, bool offerSelection, int helpContext) override {
-    if (!MainForm) return graph::PrintRange::Cancelled;
-    printer.setPrinterName(MainForm->Printer().printerName());
-    printer.setPageLayout(MainForm->Printer().pageLayout());
-    QPrintDialog dialog(&printer, MainForm);
+    printer.setPrinterName(main_.Printer().printerName());
+    printer.setPageLayout(main_.Printer().pageLayout());
+    QPrintDialog dialog(&printer, &main_);
     dialog.setOption(QAbstractPrintDialog::PrintSelection, offerSelection);
-    AddHelpKey(&dialog, MainForm->services.help, helpContext);
-    if (MainForm->services.dialogs->Run(dialog) != QDialog::Accepted)
+    AddHelpKey(&dialog, main_.services.help, helpContext);
+    if (main_.services.dialogs->Run(dialog) != QDialog::Accepted)
       return graph::PrintRange::Cancelled;
     return printer.printRange() == QPrinter::Selection ? graph::PrintRange::Selection
                                                        : graph::PrintRange::All;
   }
 
  private:
-  static FileDialogSpec spec(const graph::OptionFileRequest& r) {
+  TMainForm& main_;
+  FileDialogSpec spec(const graph::OptionFileRequest& r) {
     FileDialogSpec s;
     s.title = QString::fromStdString(r.Title);
     s.filter = QString::fromStdString(r.Filter);
     s.defaultExt = QString::fromStdString(r.DefaultExt);
     s.fileName = QString::fromStdString(r.FileName);
-    s.folder = QString::fromStdString(r.Folder.empty() ? model::GetDefaultPath(MainForm->Paths)
-                                                       : r.Folder);
+    s.folder =
+        QString::fromStdString(r.Folder.empty() ? model::GetDefaultPath(main_.Paths) : r.Folder);
     s.helpContext = r.HelpContext;
     return s;
   }
@@ -239,24 +200,23 @@ void ShowGraphWindow(QWidget* window) {
   window->activateWindow();
 }
 
-GraphWindows CreateGraphWindows() {
-  static MainFormGraphHost host;
-  graph::Kit().SetHost(&host);
-  // The graphs read the matrix windows' worksheets.
-  static graph::WorksheetMatrixSource matrices(
-      [](graph::MatrixWhich which) -> const model::WkSheet* {
-        if (!MainForm) return nullptr;
-        const TMatrixForm* form = MainForm->MatrixFormOf(
-            which == graph::MatrixWhich::Main ? ChildKind::Main : ChildKind::Second);
-        return form ? &form->Sheet : nullptr;
-      });
-  graph::Kit().SetMatrixSource(&matrices);
-  GraphWindows windows;
-  for (std::size_t i = 0; i < windows.size(); ++i) {
+GraphWindows::GraphWindows(TMainForm& main)
+    : main_(&main),
+      host_(std::make_unique<MainFormGraphHost>(main)),
+      // The graphs read the matrix windows' worksheets.
+      matrices_(std::make_unique<graph::WorksheetMatrixSource>(
+          [this](graph::MatrixWhich which) -> const model::WkSheet* {
+            if (!main_) return nullptr;
+            const TMatrixForm* form = main_->MatrixFormOf(
+                which == graph::MatrixWhich::Main ? ChildKind::Main : ChildKind::Second);
+            return form ? &form->Sheet : nullptr;
+          })),
+      kit_(std::make_unique<graph::KitSession>(host_.get(), matrices_.get())) {
+  for (std::size_t i = 0; i < windows_.size(); ++i) {
     std::unique_ptr<QWidget> w;
     if (i == 0) {
-      auto form = std::make_unique<graph::TGraphMainForm>(host);
-      GraphMainForm = form.get();
+      auto form = std::make_unique<graph::TGraphMainForm>(*host_);
+      ordination2D_ = form.get();
       w = std::move(form);
     } else {
       w = std::make_unique<StandInWindow>();
@@ -273,9 +233,19 @@ GraphWindows CreateGraphWindows() {
     w->setObjectName(QString::fromLatin1(kGraphWindowSpecs[i].className));
     w->setWindowTitle(QString::fromLatin1(kGraphWindowSpecs[i].caption));
     w->hide();
-    windows[i] = std::move(w);
+    windows_[i] = std::move(w);
   }
-  return windows;
+  main.SetGraphWindows(this);
+}
+
+GraphWindows::~GraphWindows() {
+  if (main_) main_->SetGraphWindows(nullptr);
+}
+
+QWidget* GraphWindows::Find(const char* className) const {
+  for (const auto& w : windows_)
+    if (w->objectName() == QLatin1String(className)) return w.get();
+  return nullptr;
 }
 
 }  // namespace fw::gui

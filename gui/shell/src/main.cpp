@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
   fw::gui::TMainForm mainForm(defaults.services(), options);
   fw::gui::RunnerEngineService engines(mainForm);
   mainForm.SetEngineService(&engines);
-  const fw::gui::GraphWindows graphs = fw::gui::CreateGraphWindows();
+  const fw::gui::GraphWindows graphs(mainForm);
   mainForm.show();
   if (!mainForm.FormShow()) return 1;
 
@@ -65,24 +65,24 @@ int main(int argc, char** argv) {
   }
   if (args.isSet(QStringLiteral("graph2d-screenshot"))) {
     const QString file = args.value(QStringLiteral("graph2d-screenshot"));
-    QTimer::singleShot(1500, &mainForm, [&mainForm, &screenshotFailed, file] {
+    QTimer::singleShot(1500, &mainForm, [&mainForm, &graphs, &screenshotFailed, file] {
       QAction* item = mainForm.MenuItem(QStringLiteral("GraphOrdination2D"));
       if (!item || !item->isEnabled())
         std::fprintf(stderr, "Graph > Graph Ordination > 2D is not enabled\n");
       else
         item->trigger();
-      fw::graph::TGraphMainForm* graph = fw::gui::GraphMainForm;
-      if (graph && graph->isVisible()) {
+      fw::graph::TGraphMainForm* graph = &graphs.Ordination2D();
+      if (graph->isVisible()) {
         if (auto* b = graph->findChild<QToolButton*>(QStringLiteral("ScatterPlotSpeedButton")))
           b->click();
         QApplication::processEvents();
       } else {
         std::fprintf(stderr, "the 2-D graph window is not shown\n");
       }
-      screenshotFailed = !graph || !graph->isVisible() || !graph->grab().save(file);
+      screenshotFailed = !graph->isVisible() || !graph->grab().save(file);
       std::fprintf(stderr, screenshotFailed ? "could not save %s\n" : "saved %s\n",
                    file.toLocal8Bit().constData());
-      if (graph) graph->close();
+      graph->close();
       mainForm.close();
     });
   }

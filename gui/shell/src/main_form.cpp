@@ -24,6 +24,7 @@
 #include "fenwix/model/optionsfile.h"
 #include "fenwix/model/shell_messages.h"
 #include "fenwix/model/window_layout.h"
+#include "fenwix/shell/graph_windows.h"
 #include "fenwix/shell/matrix_form.h"
 #include "fenwix/shell/replace_dialog.h"
 #include "fenwix/shell/text_form.h"
@@ -31,8 +32,6 @@
 #include "fenwix/workfiles.h"
 
 namespace fw::gui {
-
-TMainForm* MainForm = nullptr;
 
 namespace {
 
@@ -72,12 +71,6 @@ constexpr std::array<const char*, model::kGraphWindowCount> kGraphWindowClasses{
     "TScatterplotForm",        "TDistributionsPlotForm"};
 constexpr const char* kMoreInfoClass = "TMoreInfoForm";
 
-QWidget* TopLevelWindow(const char* className) {
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->objectName() == QLatin1String(className)) return w;
-  return nullptr;
-}
-
 std::string CurrentFolder() {
   std::error_code ec;
   return std::filesystem::current_path(ec).string();
@@ -93,15 +86,16 @@ std::string ExecutableFolder() {
 TMainForm::TMainForm(Services s, MainFormOptions options, QWidget* parent)
     : QMainWindow(parent), services(s), options_(std::move(options)) {
   setObjectName(QStringLiteral("MainForm"));
-  MainForm = this;
   printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
   FormCreate();
   ReplaceDialog1 = new TReplaceDialog(this);
   connect(ReplaceDialog1, &TReplaceDialog::Find, this, [this](FindAction a) { ResultsOnFind(a); });
 }
 
-TMainForm::~TMainForm() {
-  if (MainForm == this) MainForm = nullptr;
+TMainForm::~TMainForm() = default;
+
+QWidget* TMainForm::GraphWindow(const char* className) const {
+  return graphWindows_ ? graphWindows_->Find(className) : nullptr;
 }
 
 void TMainForm::FormCreate() {
@@ -136,12 +130,13 @@ void TMainForm::FormCreate() {
   }
   CurrentChild = &ChildParams[ChildKind::Main];
   // The progress window shows only while the program is the active application.
-  connect(qApp, &QGuiApplication::applicationStateChanged, this, [](Qt::ApplicationState state) {
-    if (state == Qt::ApplicationActive)
-      AppActivate();
-    else if (state == Qt::ApplicationInactive)
-      AppDeactivate();
-  });
+  connect(qApp, &QGuiApplication::applicationStateChanged, this,
+          [this](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive)
+              AppActivate();
+            else if (state == Qt::ApplicationInactive)
+              AppDeactivate();
+          });
   CreateMenus();
   SetCaption();
   UpdatePanels();
@@ -260,9 +255,9 @@ void TMainForm::ReadSettings() {
                                                                   : QPageLayout::Portrait);
   RestorePlacement(this, Settings.MainWindow);
   for (std::size_t g = 0; g < kGraphWindowClasses.size(); ++g)
-    if (QWidget* w = TopLevelWindow(kGraphWindowClasses[g]))
+    if (QWidget* w = GraphWindow(kGraphWindowClasses[g]))
       RestorePlacement(w, Settings.GraphWindows[g]);
-  if (QWidget* info = TopLevelWindow(kMoreInfoClass))
+  if (QWidget* info = GraphWindow(kMoreInfoClass))
     RestorePlacement(
         info, {0, info->width(), info->height(), Settings.MoreInfoTop, Settings.MoreInfoLeft});
 }
@@ -288,9 +283,9 @@ void TMainForm::WriteSettings() {
   Settings.Graph.StressFile = StressFile;
   Settings.MainWindow = PlacementOf(this, Settings.MainWindow);
   for (std::size_t g = 0; g < kGraphWindowClasses.size(); ++g)
-    if (const QWidget* w = TopLevelWindow(kGraphWindowClasses[g]))
+    if (const QWidget* w = GraphWindow(kGraphWindowClasses[g]))
       Settings.GraphWindows[g] = PlacementOf(w, Settings.GraphWindows[g]);
-  if (const QWidget* info = TopLevelWindow(kMoreInfoClass)) {
+  if (const QWidget* info = GraphWindow(kMoreInfoClass)) {
     Settings.MoreInfoTop = info->geometry().top();
     Settings.MoreInfoLeft = info->geometry().left();
   }
@@ -417,7 +412,7 @@ QWidget* ProgressWindow() {
 
 void TMainForm::AppActivate() {
   // Only during a run: between runs the window stays hidden.
-  if (!MainForm || !MainForm->RunBusy) return;
+  if (!RunBusy) return;
   if (QWidget* w = ProgressWindow()) w->show();
 }
 

@@ -11,13 +11,19 @@
 #include <filesystem>
 #include <tuple>
 
+#include "fenwix/commands/advisor_commands.h"
 #include "fenwix/commands/cluster_commands.h"
 #include "fenwix/commands/command_host.h"
+#include "fenwix/commands/file_commands.h"
 #include "fenwix/commands/graph_commands.h"
 #include "fenwix/commands/group_commands.h"
+#include "fenwix/commands/memory_commands.h"
 #include "fenwix/commands/ordination_commands.h"
+#include "fenwix/commands/profile_commands.h"
+#include "fenwix/commands/summary_commands.h"
 #include "fenwix/model/addin_modules.h"
 #include "fenwix/model/history.h"
+#include "fenwix/model/inputchecks.h"
 #include "fenwix/model/shell_messages.h"
 #include "fenwix/shell/main_form.h"
 
@@ -33,6 +39,13 @@ QMenu* TMainForm::AddMenu(QWidget* parent, const char* name, const char* caption
   menu->setObjectName(QString::fromLatin1(name));
   menu->menuAction()->setObjectName(QString::fromLatin1(name));
   return menu;
+}
+
+QAction* TMainForm::AddCommand(QMenu* menu, const char* name, const char* caption,
+                               std::function<void(commands::AdvisorCommandHost&)> command,
+                               const QKeySequence& key) {
+  return AddItem(
+      menu, name, caption, [this, command = std::move(command)] { RunCommand(command); }, key);
 }
 
 QAction* TMainForm::AddItem(QMenu* menu, const char* name, const char* caption,
@@ -144,7 +157,7 @@ void TMainForm::CreateMenus() {
        {"SaveAsResultTxt", "RESULT.&TXT"}}};
   for (int tag = 0; tag < 6; ++tag) {
     const auto& [name, caption] = kSaveAsItems[static_cast<std::size_t>(tag)];
-    AddItem(saveAs, name, caption, [this, tag] { SaveAsClick(tag); });
+    AddItem(saveAs, name, caption, [this, tag] { SaveAsClick(static_cast<FileItem>(tag)); });
   }
   MenuItem(QStringLiteral("SaveAsGraphRow"))->setShortcut(Qt::Key_F2);
   MenuItem(QStringLiteral("SaveAsResult"))->setShortcut(Qt::Key_F3);
@@ -154,18 +167,25 @@ void TMainForm::CreateMenus() {
       file, "AppendResults", "&Append Results", [this] { AppendResult(); }, Qt::Key_F4);
   file->addSeparator();
   QMenu* importM = AddMenu(file, "ImportMatrix", "&Import Matrix");
-  AddItem(importM, "ImportMainMatrix", "&Main Matrix",
-          [this] { ImportMatrixClick(ChildKind::Main); });
-  AddItem(importM, "ImportSecondMatrix", "&Second Matrix",
-          [this] { ImportMatrixClick(ChildKind::Second); });
+  AddCommand(importM, "ImportMainMatrix", "&Main Matrix", [](commands::AdvisorCommandHost& h) {
+    commands::ImportMatrixClick(h, ChildKind::Main);
+  });
+  AddCommand(importM, "ImportSecondMatrix", "&Second Matrix", [](commands::AdvisorCommandHost& h) {
+    commands::ImportMatrixClick(h, ChildKind::Second);
+  });
   QMenu* exportM = AddMenu(file, "ExportMatrix", "&Export Matrix...");
-  AddItem(exportM, "ExportMainMatrix", "&Main Matrix", [this] { DoExportClick(ChildKind::Main); });
-  AddItem(exportM, "ExportSecondMatrix", "&Second Matrix",
-          [this] { DoExportClick(ChildKind::Second); });
+  AddCommand(exportM, "ExportMainMatrix", "&Main Matrix",
+             [](commands::AdvisorCommandHost& h) { commands::DoExportClick(h, ChildKind::Main); });
+  AddCommand(exportM, "ExportSecondMatrix", "&Second Matrix", [](commands::AdvisorCommandHost& h) {
+    commands::DoExportClick(h, ChildKind::Second);
+  });
   QMenu* sw = AddMenu(file, "SwitchMatrix", "S&witch Matrix...");
-  AddItem(sw, "MainToSecond", "&Main To Second", [this] { SwitchAMatrix(0); });
-  AddItem(sw, "SecondToMain", "&Second To Main", [this] { SwitchAMatrix(1); });
-  AddItem(sw, "SwapMainAndSecond", "S&wap Main And Second", [this] { SwitchAMatrix(2); });
+  AddItem(sw, "MainToSecond", "&Main To Second",
+          [this] { SwitchAMatrix(MatrixSwitch::MainToSecond); });
+  AddItem(sw, "SecondToMain", "&Second To Main",
+          [this] { SwitchAMatrix(MatrixSwitch::SecondToMain); });
+  AddItem(sw, "SwapMainAndSecond", "S&wap Main And Second",
+          [this] { SwitchAMatrix(MatrixSwitch::Swap); });
   file->addSeparator();
   QMenu* print = AddMenu(file, "Print1", "&Print...");
   static constexpr std::array<std::tuple<const char*, const char*, int>, 6> kPrintItems{
@@ -178,12 +198,15 @@ void TMainForm::CreateMenus() {
   for (int tag = 0; tag < 6; ++tag) {
     const auto& [name, caption, key] = kPrintItems[static_cast<std::size_t>(tag)];
     AddItem(
-        print, name, caption, [this, tag] { PrintAFile(tag); }, QKeySequence(key));
+        print, name, caption, [this, tag] { PrintAFile(static_cast<FileItem>(tag)); },
+        QKeySequence(key));
   }
   AddItem(file, "PrintSetup", "Pri&nt Setup...", [this] { PrintSetupClick(); });
   AddItem(file, "Font", "&Font...", [this] { FontClick(); });
-  AddItem(file, "MemoryRequirements", "&Memory Requirements",
-          [this] { MemoryRequirementsClick(); });
+  AddCommand(file, "MemoryRequirements", "&Memory Requirements",
+             [this](commands::AdvisorCommandHost& h) {
+               commands::MemoryRequirementsClick(h, ExecutablePath, model::AvailableMemory());
+             });
   AddItem(file, "Delete1", "De&lete File", [this] { Delete1Click(); });
   file->addSeparator();
   AddItem(file, "Exit1", "E&xit", [this] { QMainWindow::close(); });
@@ -215,35 +238,33 @@ void TMainForm::CreateMenus() {
 
   // ---- Advisor
   QMenu* advisor = AddMenu(bar, "Advisor", "&Advisor");
-  AddItem(advisor, "ShowCurrentProfile", "&Show Current Profile",
-          [this] { ShowCurrentProfileClick(); });
-  AddItem(advisor, "AdvisorWizard", "&Wizard", [this] { WizardClick(); });
+  AddCommand(advisor, "ShowCurrentProfile", "&Show Current Profile",
+             &commands::ShowCurrentProfileClick);
+  AddCommand(advisor, "AdvisorWizard", "&Wizard", &commands::WizardClick);
 
   // ---- Modify Data (modify_menu.cpp)
   CreateModifyMenu(bar);
 
   // ---- Summary
   QMenu* summary = AddMenu(bar, "Summary", "&Summary");
-  AddItem(summary, "CompactFormat1", "&Compact-Format Data Summary",
-          [this] { CompactFormat1Click(); });
-  AddItem(summary, "RowColumnSummary", "&Row And Column Summary",
-          [this] { RowColumnSummaryClick(); });
-  AddItem(summary, "OutlierAnalysis", "&Outlier Analysis", [this] { OutlierAnalysisClick(); });
-  AddItem(summary, "SummarySpeciesArea", "&Species-area Curves", [this] { Species1Click(); });
-  AddItem(summary, "SpeciesLists", "Species &Lists", [this] { SpeciesLists1Click(); });
-  AddItem(summary, "WriteDistanceMatrix", "&Write Distance Matrix",
-          [this] { WriteDistanceMatrixClick(); });
+  AddCommand(summary, "CompactFormat1", "&Compact-Format Data Summary",
+             &commands::CompactFormat1Click);
+  AddCommand(summary, "RowColumnSummary", "&Row And Column Summary",
+             &commands::RowColumnSummaryClick);
+  AddCommand(summary, "OutlierAnalysis", "&Outlier Analysis", &commands::OutlierAnalysisClick);
+  AddCommand(summary, "SummarySpeciesArea", "&Species-area Curves", &commands::Species1Click);
+  AddCommand(summary, "SpeciesLists", "Species &Lists", &commands::SpeciesLists1Click);
+  AddCommand(summary, "WriteDistanceMatrix", "&Write Distance Matrix",
+             &commands::WriteDistanceMatrixClick);
 
   // ---- Ordination
   QMenu* ordination = AddMenu(bar, "Ordination", "&Ordination");
   auto command = [this](QMenu* m, const char* name, const char* caption,
-                        void (*run)(commands::CommandHost&)) {
-    AddItem(m, name, caption, [this, run] { RunCommand(run); });
-  };
+                        void (*run)(commands::CommandHost&)) { AddCommand(m, name, caption, run); };
   command(ordination, "Bray", "&Bray-Curtis", &commands::BrayClick);
   command(ordination, "CCA", "&CCA", &commands::CCAClick);
   command(ordination, "DCA", "&DCA (DECORANA)", &commands::DCAClick);
-  AddItem(ordination, "NMS", "&NMS", [this] { NMSClick(); });
+  command(ordination, "NMS", "&NMS", &commands::NMSClick);
   command(ordination, "NMSScores", "NMS &Scores", &commands::NMSScoresClick);
   command(ordination, "PCA", "&PCA", &commands::PCAClick);
   command(ordination, "RA", "&RA", &commands::RAClick);
@@ -253,18 +274,22 @@ void TMainForm::CreateMenus() {
   // ---- Graph
   QMenu* graph = AddMenu(bar, "Graph", "&Graph");
   QMenu* ord = AddMenu(graph, "GraphOrdination", "&Graph Ordination");
-  AddItem(ord, "GraphOrdination2D", "&2D", [this] { GraphOrdinationClick(); });
-  AddItem(ord, "Graph3DOrdination", "&3D", [this] { Graph3DOrdinationClick(); });
+  command(ord, "GraphOrdination2D", "&2D", &commands::GraphOrdinationClick);
+  command(ord, "Graph3DOrdination", "&3D", &commands::Graph3DOrdinationClick);
   using W = commands::GraphWindowKind;
   for (const auto& [name, caption, kind] :
        {std::tuple{"ClusterDendogram", "&Cluster Dendrogram", W::Dendrogram},
         std::tuple{"TwoWayClusterDendogram", "&Two-way Cluster Dendrogram", W::TwoWayDendrogram},
         std::tuple{"OrderedMainMatrix", "&Ordered Main Matrix", W::OrderedMatrix},
         std::tuple{"GraphSpeciesAreaCurves", "&Species-area Curves", W::SpeciesCurves}})
-    AddItem(graph, name, caption, [this, k = static_cast<int>(kind)] { ResultWindowClick(k); });
-  AddItem(graph, "NMSStress", "&NMS Scree Plot", [this] { NMSStressClick(); });
+    // After the dendrogram windows the menus follow what they opened or closed.
+    AddCommand(graph, name, caption, [this, kind](commands::AdvisorCommandHost& h) {
+      commands::ShowResultWindowClick(h, kind);
+      if (kind == W::Dendrogram || kind == W::TwoWayDendrogram) UpdateMenus();
+    });
+  command(graph, "NMSStress", "&NMS Scree Plot", &commands::NMSStressClick);
   command(graph, "Scatterplots", "&Scatterplot", &commands::ScatterplotsClick);
-  AddItem(graph, "DominanceCurves", "D&ominance Curves", [this] { DominanceCurvesClick(); });
+  command(graph, "DominanceCurves", "D&ominance Curves", &commands::DominanceCurvesClick);
   command(graph, "ScatterplotMatrix", "Scatterplot &Matrix", &commands::ScatterplotMatrixClick);
   QMenu* distributions = AddMenu(graph, "Distributions", "&Distributions");
   command(distributions, "DistributionsMain", "&Main Matrix",

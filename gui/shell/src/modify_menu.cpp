@@ -4,6 +4,7 @@
 #include <QMenuBar>
 #include <string>
 
+#include "fenwix/commands/advisor_commands.h"
 #include "fenwix/commands/modify_commands.h"
 #include "fenwix/shell/main_form.h"
 
@@ -31,8 +32,7 @@ void TMainForm::CreateModifyMenu(QMenuBar* bar) {
   // An item whose command runs with this window as host.
   auto item = [this](QMenu* menu, const std::string& name, const char* caption,
                      std::function<void(ModifyCommandHost&)> command) {
-    AddItem(menu, name.c_str(), caption,
-            [this, command = std::move(command)] { ModifyCommand(command); });
+    AddCommand(menu, name.c_str(), caption, std::move(command));
   };
   QMenu* modify = AddMenu(bar, "ModifyData", "&Modify Data");
   QMenu* trans = AddMenu(modify, "Transformations", "&Transformations...");

@@ -114,9 +114,7 @@ void TMainForm::DoFunction(const model::RunRequest& request) {
   if (out.distribFile) {
     // The distributions plot reads the run's file afresh when it is shown.
     DistributionsFile = out.distribFile->string();
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (w->objectName() == QLatin1String("TDistributionsPlotForm"))
-        w->setProperty("FileRead", false);
+    if (QWidget* w = GraphWindow("TDistributionsPlotForm")) w->setProperty("FileRead", false);
     ShowGraphResultWindow(kDistributionsPlotKind);
   }
   if (ExpectGraphFiles && out.graphRowPresent) {

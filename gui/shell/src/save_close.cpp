@@ -105,64 +105,61 @@ int TMainForm::CkModifiedOK(ChildKind kind) {
   return result;
 }
 
+// The save question over the kind's unsaved content (`edit`: a matrix's edit, else a
+// temporary file or the Result window's edit) and what its answer leaves; false on
+// Cancel. Saved or appended content stays (an edited matrix saved to its own file stays
+// in edit mode). Discarded content goes: an edit ends, a new matrix never saved closes
+// with it, a temporary matrix or graph file loses its name, the Result window its edit.
+bool TMainForm::AnswerSaveQuestion(ChildKind kind, bool edit) {
+  TChildParams& p = ChildParams[kind];
+  switch (CkModifiedOK(kind)) {
+    case mrOk:
+      if (edit) return true;
+      [[fallthrough]];
+    case mrAppend:
+      p.Temporary = false;
+      if (kind == ChildKind::Result) p.Editing = false;
+      return true;
+    case mrDiscard:
+      if (edit) {
+        CurrentChild = &p;
+        if (p.FileName != kUntitled) {
+          EndEditing();
+        } else if (TMatrixForm* m = MatrixFormOf(kind)) {
+          p.Editing = false;
+          m->Modified = false;
+          m->close();
+        }
+      } else if (kind == ChildKind::Result) {
+        p.Temporary = false;
+        p.Editing = false;
+      } else {
+        p.Temporary = false;
+        p.FileName = model::FolderPart(p.FileName);
+        p.ShortName.clear();
+      }
+      return true;
+    default:
+      return false;
+  }
+}
+
 bool TMainForm::ModifiedOK(ChildKind kind) {
   TChildParams& p = ChildParams[kind];
-  bool ok = true;
   if (kind == ChildKind::Result) {
     if (TTextForm* t = TextFormOf(ChildKind::Result); t && t->ResultModified()) p.Editing = true;
   }
-  if (p.Temporary || (kind == ChildKind::Result && p.Editing)) {
-    switch (CkModifiedOK(kind)) {
-      case mrOk:
-      case mrAppend:
-        p.Temporary = false;
-        if (kind == ChildKind::Result) p.Editing = false;
-        break;
-      case mrDiscard:
-        p.Temporary = false;
-        if (kind != ChildKind::Result) {
-          p.FileName = model::FolderPart(p.FileName);
-          p.ShortName.clear();
-        } else {
-          p.Editing = false;
-        }
-        break;
-      default:
-        ok = false;
-        break;
-    }
-  }
+  const bool unsaved = p.Temporary || (kind == ChildKind::Result && p.Editing);
+  const bool ok = !unsaved || AnswerSaveQuestion(kind, false);
   UpdatePanels();
   UpdateMenus();
   return ok;
 }
 
 bool TMainForm::EditedOK(ChildKind kind) {
-  TChildParams& p = ChildParams[kind];
-  bool ok = true;
-  TMatrixForm* m = MatrixFormOf(kind);
-  if (m && p.Editing && m->Modified) {
-    switch (CkModifiedOK(kind)) {
-      case mrOk:
-        break;  // saved; the matrix stays in edit mode
-      case mrAppend:
-        p.Temporary = false;
-        break;
-      case mrDiscard:
-        CurrentChild = &p;
-        if (p.FileName != kUntitled) {
-          EndEditing();
-        } else {
-          p.Editing = false;  // a new matrix that was never saved goes with its window
-          m->Modified = false;
-          m->close();
-        }
-        break;
-      default:
-        ok = false;
-        break;
-    }
-  }
+  const TMatrixForm* m = MatrixFormOf(kind);
+  const bool unsaved = m && ChildParams[kind].Editing && m->Modified;
+  const bool ok = !unsaved || AnswerSaveQuestion(kind, true);
   UpdatePanels();
   UpdateMenus();
   return ok;
@@ -271,14 +268,15 @@ bool TMainForm::SaveAs(ChildKind kind) {
   return true;
 }
 
-bool TMainForm::SaveAsClick(int tag) {
-  if (tag < ToInt(ChildKind::Result)) return SaveAs(ChildKindOf(tag));
+bool TMainForm::SaveAsClick(FileItem item) {
+  if (item != FileItem::Result && item != FileItem::ResultTxt)
+    return SaveAs(ChildKindOf(static_cast<int>(item)));
   TTextForm* text = TextFormOf(ChildKind::Result);
   std::string kept;
   if (text) {
     kept = text->PaneFiles[0];
-    text->PaneFiles[0] = tag == ToInt(ChildKind::Result) ? ChildParams[ChildKind::Result].FileName
-                                                         : StartInFolder + files::kResult;
+    text->PaneFiles[0] = item == FileItem::Result ? ChildParams[ChildKind::Result].FileName
+                                                  : StartInFolder + files::kResult;
   }
   const bool saved = SaveAs(ChildKind::Result);
   if (!saved && text) text->PaneFiles[0] = kept;
@@ -294,7 +292,7 @@ bool TMainForm::SaveMatrix(ChildKind kind) {
   CurrentChild = &r;
   TMatrixForm* matrix = MatrixFormOf(kind);
   if (!matrix || !r.Editing) return false;
-  if (r.FileName == kUntitled) return SaveAsClick(ToInt(kind));
+  if (r.FileName == kUntitled) return SaveAsClick(FileItemOf(kind));
   const std::string work = StartInFolder + (kind == ChildKind::Main ? files::kTemp : files::kTemp2);
   if (!SaveEdit(work) || !CopyFile(work, r.FileName)) return false;
   matrix->Sheet = model::WkSheet(fs::absolute(r.FileName));

@@ -95,10 +95,10 @@ void TMainForm::SwapMatrixRecords() {
   moveContent(b, t);
 }
 
-void TMainForm::SwitchAMatrix(int tag) {
+void TMainForm::SwitchAMatrix(MatrixSwitch how) {
   TChildParams& m = ChildParams[ChildKind::Main];
   TChildParams& s = ChildParams[ChildKind::Second];
-  if (tag == 2 && m.ShortName == files::kWork && s.ShortName == files::kWork2) {
+  if (how == MatrixSwitch::Swap && m.ShortName == files::kWork && s.ShortName == files::kWork2) {
     // Both shown from working copies: the copies exchange their contents and names.
     const std::string work = StartInFolder + files::kWork;
     const std::string work2 = StartInFolder + files::kWork2;
@@ -114,9 +114,10 @@ void TMainForm::SwitchAMatrix(int tag) {
   SwapMatrixRecords();
   // The moved windows take the place of their new slot and name it in their caption.
   const std::vector<ChildKind> moved =
-      tag == 0   ? std::vector<ChildKind>{ChildKind::Second}
-      : tag == 1 ? std::vector<ChildKind>{ChildKind::Main}
-                 : std::vector<ChildKind>{ChildKind::Second, ChildKind::Main};
+      how == MatrixSwitch::MainToSecond ? std::vector<ChildKind>{ChildKind::Second}
+      : how == MatrixSwitch::SecondToMain
+          ? std::vector<ChildKind>{ChildKind::Main}
+          : std::vector<ChildKind>{ChildKind::Second, ChildKind::Main};
   for (ChildKind k : moved) {
     CurrentChild = &ChildParams[k];
     if (auto* form = MatrixFormOf(k)) form->PositionWindow();

@@ -23,7 +23,6 @@ namespace fw::gui {
 namespace {
 
 constexpr int kPrintHelpContext = 1017;
-constexpr int kResultTxtTag = 5;
 constexpr int kMatrixPrinterFont = 2;
 constexpr int kTextPrinterFont = 3;
 
@@ -41,10 +40,11 @@ QStringList SelectedLines(const QPlainTextEdit* pane) {
 
 }  // namespace
 
-void TMainForm::PrintAFile(int tag) {
+void TMainForm::PrintAFile(FileItem item) {
   if (RunBusy) return;
   RunBusy = true;
-  const ChildKind kind = ChildKindOf(tag == kResultTxtTag ? 4 : tag);
+  const bool resultTxt = item == FileItem::ResultTxt;
+  const ChildKind kind = resultTxt ? ChildKind::Result : ChildKindOf(static_cast<int>(item));
   const TChildParams& r = ChildParams[kind];
   TMatrixForm* matrix = MatrixFormOf(kind);
   TTextForm* text = TextFormOf(kind);
@@ -88,8 +88,7 @@ void TMainForm::PrintAFile(int tag) {
     lines = pane->document()->blockCount();
   }
 
-  const std::string caption =
-      tag == kResultTxtTag ? "Printing RESULT.FIL" : "Printing " + r.ShortName;
+  const std::string caption = resultTxt ? "Printing RESULT.FIL" : "Printing " + r.ShortName;
   if (!gauge->Update(caption)) {
     const auto& font = Settings.ChildFonts[matrix ? kMatrixPrinterFont : kTextPrinterFont];
     TextDevice device;

@@ -156,7 +156,7 @@ void RunNms(RunFixture& t, const char* realRuns, std::uint16_t stepDown) {
   nms.NMSGraphCol = 1;
   fwgui::TMainFormTestAccess::Options(*t.form).Description = "NMS of gradients";
   for (int i = 0; i < 3; ++i) t.f.dialogs.script.push_back([](QDialog&) { return mrOk; });
-  t.form->NMSClick();
+  t.form->MenuItem(QStringLiteral("NMS"))->trigger();
 }
 
 TEST(EngineRuns, OrdinationNmsRunsScalerAndShowsWhatItWrote) {

@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 TEST(GraphMenu, DistributionsOfAMainMatrixVariableRunDensity) {
   fwgui::MainWindow t({.programDir = fwtest::programDir(), .engines = true, .size = {1000, 700}});
   ASSERT_TRUE(t.Start());
-  const GraphWindows graphs = CreateGraphWindows();
+  const GraphWindows graphs(*t.form);
   graphs[10]->setProperty("FileRead", true);  // as after an earlier plot
   fwgui::TMainFormTestAccess::Settings(*t.form).MainOptions.SuppressOpeningMsg = true;
   t.Open(ChildKind::Main, "gradients.wk1");
@@ -58,7 +58,7 @@ TEST(GraphMenu, DistributionsOfAMainMatrixVariableRunDensity) {
   EXPECT_TRUE(text.contains(variable)) << variable.toStdString();
   EXPECT_TRUE(fs::exists(t.work / "Distrib.gr"));
   // The distributions plot is shown, marked to read the run's file.
-  QWidget* plot = graphs[10].get();
+  QWidget* plot = graphs[10];
   ASSERT_EQ(plot->objectName(), "TDistributionsPlotForm");
   EXPECT_TRUE(plot->isVisible());
   EXPECT_FALSE(plot->property("FileRead").toBool());
@@ -67,13 +67,13 @@ TEST(GraphMenu, DistributionsOfAMainMatrixVariableRunDensity) {
 TEST(GraphMenu, ScatterplotAndScatterplotMatrixShowTheirWindows) {
   fwgui::MainWindow t({.size = {1000, 700}});
   ASSERT_TRUE(t.Start());
-  const GraphWindows graphs = CreateGraphWindows();
+  const GraphWindows graphs(*t.form);
   fwgui::TMainFormTestAccess::Settings(*t.form).MainOptions.SuppressOpeningMsg = true;
   t.Open(ChildKind::Main, "gradients.wk1");
   QApplication::processEvents();
   t.form->UpdateMenus();
-  QWidget* scatterplot = graphs[8].get();
-  QWidget* matrix = graphs[6].get();
+  QWidget* scatterplot = graphs[8];
+  QWidget* matrix = graphs[6];
   ASSERT_EQ(scatterplot->objectName(), "TScatterplotForm");
   ASSERT_EQ(matrix->objectName(), "TScatterMatrixForm");
 

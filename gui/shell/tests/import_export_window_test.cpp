@@ -9,6 +9,8 @@
 #include <filesystem>
 
 #include "engine_run.h"
+#include "fenwix/commands/advisor_commands.h"
+#include "fenwix/commands/file_commands.h"
 #include "fenwix/dialogs/format_forms.h"
 #include "fenwix/dialogs/shell_forms.h"
 #include "fenwix/engine/matrix.h"
@@ -217,7 +219,10 @@ TEST(ImportExportWindow, ImportAlwaysOfferedExportOnlyForAnOpenMatrix) {
     EXPECT_TRUE(form.MenuItem(QString::fromLatin1(name))->isEnabled()) << name;
   for (const char* name : {"ExportMainMatrix", "ExportSecondMatrix"})
     EXPECT_FALSE(form.MenuItem(QString::fromLatin1(name))->isEnabled()) << name;
-  form.DoExportClick(ChildKind::Main);  // a closed matrix exports nothing, even when asked directly
+  form.RunCommand([](fw::commands::AdvisorCommandHost& h) {
+    fw::commands::DoExportClick(
+        h, ChildKind::Main);  // a closed matrix exports nothing, even when asked directly
+  });
   EXPECT_TRUE(f.dialogs.shown.empty() || f.dialogs.shown.back() != QStringLiteral("TFileTypeForm"));
 }
 

@@ -269,10 +269,10 @@ TEST_F(MainWindowTest, ProgressWindowFollowsTheApplicationState) {
   progress.show();
   TMainForm::AppDeactivate();
   EXPECT_FALSE(progress.isVisible());
-  TMainForm::AppActivate();  // no engine runs: it stays hidden
+  form->AppActivate();  // no engine runs: it stays hidden
   EXPECT_FALSE(progress.isVisible());
   fwgui::TMainFormTestAccess::SetRunBusy(*form, true);
-  TMainForm::AppActivate();
+  form->AppActivate();
   EXPECT_TRUE(progress.isVisible());
   fwgui::TMainFormTestAccess::SetRunBusy(*form, false);
   Close(form);
@@ -303,10 +303,10 @@ TEST_F(MainWindowTest, ArrangeHelpAndGraphWindows) {
   form->MenuItem(QStringLiteral("Contents1"))->trigger();
   EXPECT_TRUE(f.messages.saw(QStringLiteral("no help page for this topic (help context 1)")));
 
-  const GraphWindows graphs = CreateGraphWindows();
+  const GraphWindows graphs(*form);
   EXPECT_EQ(graphs[0]->objectName(), QStringLiteral("TGraphMainForm"));
   EXPECT_EQ(graphs[10]->windowTitle(), QStringLiteral("Distributions Plot"));
-  for (const auto& w : graphs) EXPECT_FALSE(w->isVisible());
+  for (const auto& w : graphs.All()) EXPECT_FALSE(w->isVisible());
   Close(form);
 }
 

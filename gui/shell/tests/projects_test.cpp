@@ -290,9 +290,9 @@ TEST(Projects, DefaultPrjIsATemplateAndReopeningMovesAProjectToTheTop) {
 TEST(GraphResultFiles, OpenAsksRecordsAndHasTheWindowReadTheFileAgain) {
   Study s;
   Program p;
-  const GraphWindows graphs = CreateGraphWindows();
+  const GraphWindows graphs(*p.form);
   QWidget* tree = nullptr;
-  for (const auto& w : graphs)
+  for (const auto& w : graphs.All())
     if (w->objectName() == "TDendrogramGraphForm") tree = w.get();
   ASSERT_NE(tree, nullptr);
 
@@ -338,7 +338,7 @@ TEST(GraphResultFiles, OpenAsksRecordsAndHasTheWindowReadTheFileAgain) {
   p.form->ReOpenClick(8, (s / "scree.str").string());
   EXPECT_EQ(p.form->GraphResultFile(8), (s / "scree.str").string());
   EXPECT_TRUE(p.form->MenuItem("NMSStressReopen")->isEnabled());
-  for (const auto& w : graphs) w->hide();
+  for (const auto& w : graphs.All()) w->hide();
 }
 
 TEST(Preferences, StoredThroughTheSettingsFileAndReadByTheNextRun) {

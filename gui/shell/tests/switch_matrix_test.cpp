@@ -47,7 +47,7 @@ TEST_F(SwitchTest, MainToSecondAndSwap) {
   EXPECT_TRUE(form->MenuItem(QStringLiteral("SecondToMain"))->isEnabled());
 
   Open(ChildKind::Main, work / "env.wk1");
-  form->SwitchAMatrix(2);
+  form->SwitchAMatrix(MatrixSwitch::Swap);
   EXPECT_EQ(form->Window(ChildKind::Main), window);
   EXPECT_EQ(form->Child(ChildKind::Main).ShortName, "gradients.wk1");
   EXPECT_EQ(form->Child(ChildKind::Second).ShortName, "env.wk1");
@@ -61,7 +61,7 @@ TEST_F(SwitchTest, WorkingCopyFollowsItsSlot) {
   Open(ChildKind::Main, work / fw::files::kWork);
   ASSERT_EQ(form->Child(ChildKind::Main).ShortName, fw::files::kWork);
   Open(ChildKind::Second, work / "env.wk1");
-  form->SwitchAMatrix(2);
+  form->SwitchAMatrix(MatrixSwitch::Swap);
   const TChildParams& second = form->Child(ChildKind::Second);
   EXPECT_EQ(second.ShortName, fw::files::kWork2);
   EXPECT_EQ(fwtest::readFile(work / fw::files::kWork2), fwtest::readFile(work / "gradients.wk1"));

@@ -134,7 +134,7 @@ TEST_F(PrintTest, SelectedTextOnly) {
   pane->setTextCursor(c);
   const fs::path pdf = work / "selection.pdf";
   PrintTo(pdf, true);
-  form->PrintAFile(5);  // RESULT.TXT prints the same pane
+  form->PrintAFile(FileItem::ResultTxt);  // RESULT.TXT prints the same pane
   EXPECT_TRUE(offered);
   const std::vector<QStringList> pages = PdfPages(pdf);
   ASSERT_EQ(pages.size(), 1u);
@@ -152,7 +152,7 @@ TEST_F(PrintTest, MatrixAllDataAndSelectedBlock) {
 
   const fs::path all = work / "all.pdf";
   PrintTo(all, false);
-  form->PrintAFile(0);
+  form->PrintAFile(FileItem::Main);
   std::vector<QStringList> pages = PdfPages(all);
   ASSERT_EQ(pages.size(), 1u);
   // The name, the two definition rows, types, names and the 30 rows, and the page number.
@@ -176,7 +176,7 @@ TEST_F(PrintTest, MatrixAllDataAndSelectedBlock) {
       QItemSelectionModel::ClearAndSelect);
   const fs::path block = work / "block.pdf";
   PrintTo(block, true);
-  form->PrintAFile(0);
+  form->PrintAFile(FileItem::Main);
   EXPECT_TRUE(offered);
   pages = PdfPages(block);
   ASSERT_EQ(pages.size(), 1u);
@@ -193,11 +193,11 @@ TEST_F(PrintTest, NothingPrintsWhileBusyOrWhenTheDialogIsCancelled) {
   fwtest::writeFile(work / "results.txt", "text\r\n");
   w.Open(ChildKind::Result, "results.txt");
   fwgui::TMainFormTestAccess::SetRunBusy(*form, true);
-  form->PrintAFile(4);
+  form->PrintAFile(FileItem::Result);
   form->PrintSetupClick();
   EXPECT_TRUE(f.dialogs.shown.empty());
   fwgui::TMainFormTestAccess::SetRunBusy(*form, false);
-  form->PrintAFile(4);  // no scripted answer: the dialog is cancelled
+  form->PrintAFile(FileItem::Result);  // no scripted answer: the dialog is cancelled
   ASSERT_EQ(f.dialogs.shown.size(), 1u);
   EXPECT_FALSE(form->IsRunBusy());
 }

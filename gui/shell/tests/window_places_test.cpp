@@ -110,16 +110,16 @@ TEST(WindowPlaces, AWindowStoredOffTheScreenComesBackWhollyOnIt) {
     fwtest::writeFile(work / fw::files::kIni,
                       IniWith("FENWIX", c.left, c.top, c.width, c.height) +
                           IniWith("Graphing Window", c.left, c.top, c.width, c.height));
-    const GraphWindows graphs = CreateGraphWindows();
     fwgui::Fakes f;
     TMainForm form(f.services(), MainFormOptions{work.path().string(), {}});
+    const GraphWindows graphs(form);
     form.show();
     ASSERT_TRUE(form.FormShow());
     QApplication::processEvents();
     EXPECT_TRUE(screen.contains(form.frameGeometry()))
         << form.frameGeometry().x() << "," << form.frameGeometry().y() << " "
         << form.frameGeometry().width() << "x" << form.frameGeometry().height();
-    QWidget* graph = graphs[0].get();
+    QWidget* graph = graphs[0];
     graph->show();
     QApplication::processEvents();
     EXPECT_TRUE(screen.contains(graph->frameGeometry()))

@@ -38,6 +38,14 @@ GraphKit& Kit() {
   return kit;
 }
 
+KitSession::KitSession(GraphHost* host, MatrixSource* source) {
+  Kit() = GraphKit{};
+  Kit().SetHost(host);
+  Kit().SetMatrixSource(source);
+}
+
+KitSession::~KitSession() { Kit() = GraphKit{}; }
+
 bool GraphKit::AbortRequested() {
   if (ExportingGraph) return false;  // drawing onto an output canvas is never interrupted
   if (host_) host_->ProcessMessages();

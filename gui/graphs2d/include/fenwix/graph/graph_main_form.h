@@ -205,31 +205,24 @@ class TGraphMainForm : public QMainWindow {
   bool CreateJointPlotList();
   void VariableCutoffButtonClick();
   bool SelectObservations();
-  std::vector<int> Divisors;
   // Rotation (graph_rotation.cpp): `angle` in radians.
   void Rotate(double angle);
   void RotateSpeedButtonClick();
   void RotateByAngleClick();
   void RotateByAngleContinuousClick();
   void RotateByVariableClick(int matrix);
-  int RotationDegrees = 0;
-  int RotateBy = 0;
-  int RotationVariable = 0;
   // Statistics written to the result file (graph_statistics.cpp).
   void CorrelationsButtonClick(int matrix);
   void PercentVarianceSpeedButtonClick();
   void AbortButtonClick();
   QPlainTextEdit* StatisticsMemo() const { return memo_; }
-  bool HeaderWritten = false;
-  bool AddedToSecond = false;  // the row scores went into the second matrix since activation
-  void AddToSecondClick();     // graph_export.cpp
+  void AddToSecondClick();  // graph_export.cpp
   // Score export (graph_export.cpp): 0 rows, 1 columns.
   void SaveScoresAsTextFileClick(int tag);
   void SaveAsSpreadsheetClick(int tag);
   void SaveEnvelopeCurvesClick();  // graph_envelope.cpp
-  // The preferences dialog (graph_preferences.cpp) and the tab it showed last.
+  // The preferences dialog (graph_preferences.cpp).
   void PreferencesSpeedButtonClick();
-  int PreferencesTab = 0;
 
   // Overlays (graph_overlay.cpp).
   void OverlayMainSpeedButtonClick();
@@ -256,8 +249,6 @@ class TGraphMainForm : public QMainWindow {
   void EditLabelExit();
   void EditLabelCancel();
   QWidget* LabelEditor() const;
-  // Texts typed over point labels and overlay labels.
-  std::map<LabelId, std::string> EditedCaptions;
 
   struct OverlayState {
     bool HasOverlayPlots = false;
@@ -269,7 +260,6 @@ class TGraphMainForm : public QMainWindow {
     OverlayStatistics Stats;
     std::vector<float> Values;  // the variable per row point
   };
-  OverlayState Overlay;
   // The legend of the groups.
   struct LegendState {
     std::string Title;
@@ -277,10 +267,6 @@ class TGraphMainForm : public QMainWindow {
     std::vector<int> FirstRows;  // a row of each group, whose symbol and colour are drawn
     Point DragOffset;
   };
-  LegendState Legend;
-  std::string GroupVariableName;  // the grouping variable last chosen, kept between showings
-  LabelOffsetTable LabelOffsets;
-  std::optional<std::vector<std::string>> RowCaptions;  // row labels not from the graph file
   QWidget* LegendPlot() const { return legend_; }
   QWidget* OverlayPlot(int orientation) const {
     return sides_[static_cast<std::size_t>(orientation)];
@@ -290,11 +276,16 @@ class TGraphMainForm : public QMainWindow {
   void PaintLegend(Canvas& canvas, Point origin, bool bw);
   void PaintOverlaySide(Canvas& canvas, int orientation, bool bw);
 
-  // State for the other parts of the window and for tests.
-  OrdinationGraph Graph;
-  GraphFilesState Files;
-  AxisTitleTexts AxisTitles;
-  bool Activated = false;
+  // The window's state, read-only, for its paint boxes and for tests: the points and
+  // their view, the graph files read, the overlay, the group legend, the places the
+  // labels were dragged to and the axis titles; true while a graph is shown.
+  const OrdinationGraph& Ordination() const { return Graph; }
+  const GraphFilesState& FileState() const { return Files; }
+  const OverlayState& CurrentOverlay() const { return Overlay; }
+  const LegendState& GroupLegend() const { return Legend; }
+  const LabelOffsetTable& LabelPlaces() const { return LabelOffsets; }
+  const AxisTitleTexts& Titles() const { return AxisTitles; }
+  bool IsActivated() const { return Activated; }
   const ScatterLayout& Layout() const { return layout_; }
   TScatterPlot* ScatterPlot() const { return plot_; }
   int ToolbarHeight() const;
@@ -350,6 +341,27 @@ class TGraphMainForm : public QMainWindow {
   bool SaveScoresFileName(int tag, const char* filter, const char* ext, std::string& file);
 
   GraphWindowHost& host_;
+  // The graph and what was read for it.
+  OrdinationGraph Graph;
+  GraphFilesState Files;
+  AxisTitleTexts AxisTitles;
+  bool Activated = false;
+  std::optional<std::vector<std::string>> RowCaptions;  // row labels not from the graph file
+  // Overlay, grouping and labels.
+  OverlayState Overlay;
+  LegendState Legend;
+  std::string GroupVariableName;  // the grouping variable last chosen, kept between showings
+  LabelOffsetTable LabelOffsets;
+  std::map<LabelId, std::string> EditedCaptions;  // typed over point and overlay labels
+  // Vectors and grids, rotation, statistics and the preferences dialog.
+  std::vector<int> Divisors;
+  int RotationDegrees = 0;
+  int RotateBy = 0;
+  int RotationVariable = 0;
+  bool HeaderWritten = false;
+  bool AddedToSecond = false;  // the row scores went into the second matrix since activation
+  int PreferencesTab = 0;      // the preferences dialog's tab shown last
+
   QWidget* client_ = nullptr;
   QWidget* panel_ = nullptr;
   TScatterPlot* plot_ = nullptr;

@@ -1,18 +1,25 @@
 // The eleven graph and information windows the program creates once, hidden, after the
 // main window, in their fixed order. The 2-D ordination graph is the first; each of the
 // others is an empty window with its class name (its object name) and caption, which
-// the graph commands show.
+// the graph commands show. The set owns its windows, the host through which they reach
+// the main window, and the graph kit's binding to that main window.
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 #include <array>
 #include <memory>
 
 namespace fw::graph {
+class KitSession;
 class TGraphMainForm;
-}
+class WorksheetMatrixSource;
+}  // namespace fw::graph
 
 namespace fw::gui {
+
+class MainFormGraphHost;
+class TMainForm;
 
 inline constexpr int kGraphWindowCount = 11;
 
@@ -34,16 +41,34 @@ inline constexpr std::array<GraphWindowSpec, kGraphWindowCount> kGraphWindowSpec
     {"TDistributionsPlotForm", "Distributions Plot"},
 }};
 
-// The windows, created hidden in order; they live until the program ends.
-using GraphWindows = std::array<std::unique_ptr<QWidget>, kGraphWindowCount>;
-GraphWindows CreateGraphWindows();
+// The windows of one main window, created hidden in order. The main window shows them
+// through this set while both live: the set attaches itself on construction and
+// detaches when it goes (first or last).
+class GraphWindows {
+ public:
+  explicit GraphWindows(TMainForm& main);
+  ~GraphWindows();
+  GraphWindows(const GraphWindows&) = delete;
+  GraphWindows& operator=(const GraphWindows&) = delete;
+
+  QWidget* operator[](std::size_t index) const { return windows_[index].get(); }
+  const std::array<std::unique_ptr<QWidget>, kGraphWindowCount>& All() const { return windows_; }
+  graph::TGraphMainForm& Ordination2D() const { return *ordination2D_; }
+  // The window of that class name (its object name); null when there is none.
+  QWidget* Find(const char* className) const;
+
+ private:
+  QPointer<TMainForm> main_;
+  std::unique_ptr<MainFormGraphHost> host_;
+  std::unique_ptr<graph::WorksheetMatrixSource> matrices_;
+  std::unique_ptr<graph::KitSession> kit_;
+  graph::TGraphMainForm* ordination2D_ = nullptr;
+  std::array<std::unique_ptr<QWidget>, kGraphWindowCount> windows_;
+};
 
 // Shows a graph window in front, modal to the program as the graph windows are. A window
 // whose drawing the program does not have yet is a stand-in that says so; it is shown
 // without blocking the program and closes with Escape.
 void ShowGraphWindow(QWidget* window);
-
-// The 2-D ordination graph window while the program runs.
-extern graph::TGraphMainForm* GraphMainForm;
 
 }  // namespace fw::gui

@@ -34,7 +34,7 @@ class QPrinter;
 class QPushButton;
 
 namespace fw::commands {
-class ModifyCommandHost;
+class AdvisorCommandHost;
 class SelectionMarks;
 }  // namespace fw::commands
 
@@ -42,17 +42,21 @@ namespace fwgui {
 class TMainFormTestAccess;
 }
 
-namespace fw::commands {
-class CommandHost;
-}
-
 namespace fw::gui {
 
 class GaugeSession;
+class GraphWindows;
 class TMatrixForm;
 class TReplaceDialog;
 class TTextForm;
 enum class FindAction;
+
+// What File > Print and File > Save As act on: a window kind's file, or RESULT.TXT.
+enum class FileItem : int { Main = 0, Second = 1, Row = 2, Col = 3, Result = 4, ResultTxt = 5 };
+constexpr FileItem FileItemOf(ChildKind kind) { return static_cast<FileItem>(ToInt(kind)); }
+
+// File > Switch Matrix.
+enum class MatrixSwitch : int { MainToSecond = 0, SecondToMain = 1, Swap = 2 };
 
 struct MainFormOptions {
   std::string startIn;     // the working folder; empty: the process's current folder
@@ -69,8 +73,12 @@ class TMainForm : public QMainWindow, private ChildWindowHost {
   // ---- Start-up, the engine seam installed by the program, and the application's focus.
   bool FormShow();
   void SetEngineService(EngineService* engines) { services.engines = engines; }
-  static void AppActivate();    // shows the progress window, when there is one
+  void AppActivate();           // shows the progress window during a run
   static void AppDeactivate();  // hides it while another application is active
+  // The graph windows the menus show; null while there are none.
+  void SetGraphWindows(GraphWindows* windows) { graphWindows_ = windows; }
+  // The graph window of that class name (its object name); null when there is none.
+  QWidget* GraphWindow(const char* className) const;
 
   // ---- What the menus, the other windows and the program read.
   void UpdateMenus() override;
@@ -98,8 +106,7 @@ class TMainForm : public QMainWindow, private ChildWindowHost {
   void OpenATextClick(ChildKind kind);
   void ReOpenClick(int kind, const std::string& path);
   void CloseAClick(ChildKind kind);
-  void DoExportClick(ChildKind kind);
-  void SwitchAMatrix(int tag);  // 0 Main To Second, 1 Second To Main, 2 Swap
+  void SwitchAMatrix(MatrixSwitch how);
   void Delete1Click();
   bool ModifiedOK(ChildKind kind) override;
   bool EditedOK(ChildKind kind) override;
@@ -113,22 +120,9 @@ class TMainForm : public QMainWindow, private ChildWindowHost {
   void GettingStartedDialog();
   void OrdGraphMsg(bool graphColPresent = false);  // both graph files: the five-line text
   void StressGraphMsg();
-  void FontClick();                // File > Font...
-  void MemoryRequirementsClick();  // File > Memory Requirements
-  void NMSClick();
-  void WizardClick();              // Advisor > Wizard
-  void ShowCurrentProfileClick();  // Advisor > Show Current Profile
-  // A command of the Ordination and Groups menus, run with the window as its host.
-  void RunCommand(void (*command)(commands::CommandHost&));
-  // The Summary menu, and the Graph menu's result windows and dominance curves.
-  void CompactFormat1Click();
-  void RowColumnSummaryClick();
-  void OutlierAnalysisClick();
-  void Species1Click();
-  void SpeciesLists1Click();
-  void WriteDistanceMatrixClick();
-  void DominanceCurvesClick();
-  void ResultWindowClick(int kind);  // a commands::GraphWindowKind
+  void FontClick();  // File > Font...
+  // A menu command (fenwix/commands/), run with the window as its host.
+  void RunCommand(const std::function<void(commands::AdvisorCommandHost&)>& command);
   // ---- Projects (projects.cpp): the File menu's project commands and the save question.
   void NewProjectClick();
   void OpenProjectClick();
@@ -163,7 +157,7 @@ class TMainForm : public QMainWindow, private ChildWindowHost {
   // services.engines, then the result, error, graph-file and new-matrix handling.
   void DoFunction(const model::RunRequest& request);
   // Printing, copying and searching text (text_print.cpp, edit_text.cpp).
-  void PrintAFile(int tag);  // the kind's number, and 5 for "RESULT.&TXT"
+  void PrintAFile(FileItem item);
   void PrintSetupClick();
   QPrinter& Printer() { return *printer_; }  // the page setup every print starts from
   bool PrinterInstalled() const { return HasPrinter; }
@@ -217,15 +211,18 @@ class TMainForm : public QMainWindow, private ChildWindowHost {
   QMenu* AddMenu(QWidget* parent, const char* name, const char* caption);
   QAction* AddItem(QMenu* menu, const char* name, const char* caption,
                    std::function<void()> onClick, const QKeySequence& key = {});
+  // An item that runs a menu command with the window as its host.
+  QAction* AddCommand(QMenu* menu, const char* name, const char* caption,
+                      std::function<void(commands::AdvisorCommandHost&)> command,
+                      const QKeySequence& key = {});
   QAction* AddPending(QMenu* menu, const char* name, const char* caption);
   void NotYetAvailable(const QString& caption);
 
   // ---- Commands reached only through the window's own menus.
-  void ImportMatrixClick(ChildKind kind);
   void AddInClick(int index);  // Tools > the add-in module at `index` of the module list
   void AddModuleClick();       // Tools > Add Module
   void RemoveModuleClick();    // Tools > Remove Module
-  bool SaveAsClick(int tag);   // the kind's number, and 5 for "RESULT.&TXT"
+  bool SaveAsClick(FileItem item);
   void CloseAllClick();
   void MatrixEndEditClick(ChildKind kind);
   void Tile1Click();
@@ -236,12 +233,8 @@ class TMainForm : public QMainWindow, private ChildWindowHost {
   void Contents1Click();
   void FrequentlyAskedQuestions1Click();
   void HowToUseHelp1Click();
-  void GraphOrdinationClick();
-  void Graph3DOrdinationClick();
-  void NMSStressClick();
-  // The Modify Data menu (modify_menu.cpp) and its commands, run with the window as host.
+  // The Modify Data menu (modify_menu.cpp).
   void CreateModifyMenu(QMenuBar* bar);
-  void ModifyCommand(const std::function<void(commands::ModifyCommandHost&)>& command);
 
   // ---- Opening matrices and text files; recent-file lists.
   bool CreateMatrixForm();
@@ -268,6 +261,7 @@ class TMainForm : public QMainWindow, private ChildWindowHost {
 
   // ---- Unsaved-work guards, saving, appending and closing (save_close.cpp).
   int CkModifiedOK(ChildKind kind);  // the save question's result; 1 when the window is not open
+  bool AnswerSaveQuestion(ChildKind kind, bool edit);  // false on Cancel
   bool SaveAs(ChildKind kind);
   // The edited matrix to its own file (Save As for a new one); false when nothing was written.
   bool SaveMatrix(ChildKind kind);
@@ -344,14 +338,12 @@ class TMainForm : public QMainWindow, private ChildWindowHost {
   std::array<QAction*, 3> graphDisplay_{};
   QAction* split_ = nullptr;
   int busyCursor_ = 0;
+  GraphWindows* graphWindows_ = nullptr;
   std::unique_ptr<QPrinter> printer_;
   TReplaceDialog* ReplaceDialog1 = nullptr;
   // The window the next copy takes from (a kind's number; -1 none) and a matrix's block.
   int copyKind_ = -1;
   QRect copyBlock_;
 };
-
-// The program's main window while it runs (the windows reach each other through it).
-extern TMainForm* MainForm;
 
 }  // namespace fw::gui

@@ -3,6 +3,7 @@
 // read, the grouping lists, the symbol and colour of each point, the user's abort
 // request and the drawing flags. The matrix windows and the message loop are
 // reached through injected interfaces, so the kit runs and is tested headless.
+// One KitSession at a time binds the program's kit to them and resets it.
 #pragma once
 
 #include <array>
@@ -152,7 +153,18 @@ class GraphKit {
   MatrixSource* source_ = nullptr;
 };
 
-// The one instance of the program.
+// The one instance of the program, which the graph windows share.
 GraphKit& Kit();
+
+// The owner of Kit() while a set of graph windows lives: it starts the kit afresh bound
+// to the window system and the matrix windows, and leaves it afresh and unbound, so that
+// no cache, grouping or flag of one set reaches the next. One session at a time.
+class KitSession {
+ public:
+  KitSession(GraphHost* host, MatrixSource* source);
+  ~KitSession();
+  KitSession(const KitSession&) = delete;
+  KitSession& operator=(const KitSession&) = delete;
+};
 
 }  // namespace fw::graph
