@@ -259,23 +259,21 @@ void TMainForm::CreateMenus() {
 
   // ---- Ordination
   QMenu* ordination = AddMenu(bar, "Ordination", "&Ordination");
-  auto command = [this](QMenu* m, const char* name, const char* caption,
-                        void (*run)(commands::CommandHost&)) { AddCommand(m, name, caption, run); };
-  command(ordination, "Bray", "&Bray-Curtis", &commands::BrayClick);
-  command(ordination, "CCA", "&CCA", &commands::CCAClick);
-  command(ordination, "DCA", "&DCA (DECORANA)", &commands::DCAClick);
-  command(ordination, "NMS", "&NMS", &commands::NMSClick);
-  command(ordination, "NMSScores", "NMS &Scores", &commands::NMSScoresClick);
-  command(ordination, "PCA", "&PCA", &commands::PCAClick);
-  command(ordination, "RA", "&RA", &commands::RAClick);
-  command(ordination, "WeightedAveraging", "&Weighted Averaging",
-          &commands::WeightedAveragingClick);
+  AddCommand(ordination, "Bray", "&Bray-Curtis", &commands::BrayClick);
+  AddCommand(ordination, "CCA", "&CCA", &commands::CCAClick);
+  AddCommand(ordination, "DCA", "&DCA (DECORANA)", &commands::DCAClick);
+  AddCommand(ordination, "NMS", "&NMS", &commands::NMSClick);
+  AddCommand(ordination, "NMSScores", "NMS &Scores", &commands::NMSScoresClick);
+  AddCommand(ordination, "PCA", "&PCA", &commands::PCAClick);
+  AddCommand(ordination, "RA", "&RA", &commands::RAClick);
+  AddCommand(ordination, "WeightedAveraging", "&Weighted Averaging",
+             &commands::WeightedAveragingClick);
 
   // ---- Graph
   QMenu* graph = AddMenu(bar, "Graph", "&Graph");
   QMenu* ord = AddMenu(graph, "GraphOrdination", "&Graph Ordination");
-  command(ord, "GraphOrdination2D", "&2D", &commands::GraphOrdinationClick);
-  command(ord, "Graph3DOrdination", "&3D", &commands::Graph3DOrdinationClick);
+  AddCommand(ord, "GraphOrdination2D", "&2D", &commands::GraphOrdinationClick);
+  AddCommand(ord, "Graph3DOrdination", "&3D", &commands::Graph3DOrdinationClick);
   using W = commands::GraphWindowKind;
   for (const auto& [name, caption, kind] :
        {std::tuple{"ClusterDendogram", "&Cluster Dendrogram", W::Dendrogram},
@@ -287,28 +285,28 @@ void TMainForm::CreateMenus() {
       commands::ShowResultWindowClick(h, kind);
       if (kind == W::Dendrogram || kind == W::TwoWayDendrogram) UpdateMenus();
     });
-  command(graph, "NMSStress", "&NMS Scree Plot", &commands::NMSStressClick);
-  command(graph, "Scatterplots", "&Scatterplot", &commands::ScatterplotsClick);
-  command(graph, "DominanceCurves", "D&ominance Curves", &commands::DominanceCurvesClick);
-  command(graph, "ScatterplotMatrix", "Scatterplot &Matrix", &commands::ScatterplotMatrixClick);
+  AddCommand(graph, "NMSStress", "&NMS Scree Plot", &commands::NMSStressClick);
+  AddCommand(graph, "Scatterplots", "&Scatterplot", &commands::ScatterplotsClick);
+  AddCommand(graph, "DominanceCurves", "D&ominance Curves", &commands::DominanceCurvesClick);
+  AddCommand(graph, "ScatterplotMatrix", "Scatterplot &Matrix", &commands::ScatterplotMatrixClick);
   QMenu* distributions = AddMenu(graph, "Distributions", "&Distributions");
-  command(distributions, "DistributionsMain", "&Main Matrix",
-          [](commands::CommandHost& h) { commands::DistributionsClick(h, ChildKind::Main); });
-  command(distributions, "DistributionsSecond", "&Second Matrix",
-          [](commands::CommandHost& h) { commands::DistributionsClick(h, ChildKind::Second); });
+  AddCommand(distributions, "DistributionsMain", "&Main Matrix",
+             [](commands::CommandHost& h) { commands::DistributionsClick(h, ChildKind::Main); });
+  AddCommand(distributions, "DistributionsSecond", "&Second Matrix",
+             [](commands::CommandHost& h) { commands::DistributionsClick(h, ChildKind::Second); });
 
   // ---- Groups
   QMenu* groups = AddMenu(bar, "Groups", "G&roups");
-  command(groups, "ClusterAnalysis", "&Cluster Analysis", &commands::ClusterAnalysisClick);
-  command(groups, "TwoWayClusterAnalysis", "&Two-way Cluster Analysis",
-          &commands::TwoWayClusterAnalysisClick);
-  command(groups, "MRPP", "&MRPP", &commands::MRPPClick);
-  command(groups, "MRBP", "&Blocked MRPP (MRBP)", &commands::MRBPClick);
-  command(groups, "TWINSPAN", "&TWINSPAN", &commands::TWINSPANClick);
-  command(groups, "IndicatorSpeciesAnalysis", "&Indicator Species Analysis",
-          &commands::IndicatorSpeciesAnalysisClick);
-  command(groups, "MantelTest", "M&antel Test", &commands::MantelTestClick);
-  command(groups, "PerMANOVA", "&PerMANOVA", &commands::PerMANOVAClick);
+  AddCommand(groups, "ClusterAnalysis", "&Cluster Analysis", &commands::ClusterAnalysisClick);
+  AddCommand(groups, "TwoWayClusterAnalysis", "&Two-way Cluster Analysis",
+             &commands::TwoWayClusterAnalysisClick);
+  AddCommand(groups, "MRPP", "&MRPP", &commands::MRPPClick);
+  AddCommand(groups, "MRBP", "&Blocked MRPP (MRBP)", &commands::MRBPClick);
+  AddCommand(groups, "TWINSPAN", "&TWINSPAN", &commands::TWINSPANClick);
+  AddCommand(groups, "IndicatorSpeciesAnalysis", "&Indicator Species Analysis",
+             &commands::IndicatorSpeciesAnalysisClick);
+  AddCommand(groups, "MantelTest", "M&antel Test", &commands::MantelTestClick);
+  AddCommand(groups, "PerMANOVA", "&PerMANOVA", &commands::PerMANOVAClick);
 
   // ---- Tools
   toolsMenu_ = AddMenu(bar, "Tools", "&Tools");
