@@ -22,11 +22,11 @@ void TGraphMainForm::SaveEnvelopeCurvesClick() {
   GraphKit& kit = Kit();
   if (kit.RunBusy || Graph.RowPoints.empty()) return;
   const auto usable = [&](int m) {
-    if (m == 1 && !host_.SecondMatrixOpen()) return false;
+    if (m == 1 && !SecondMatrixOpen()) return false;
     if (!EntitiesMatchMatrix(m)) return false;
     const std::optional<MatrixHeader> h = kit.OpenMatrix(static_cast<MatrixWhich>(m));
     if (h && h->ColTypes.find('Q') != std::string::npos) return true;
-    host_.ShowError(host_.MatrixName(m) + " matrix has no 'Q' variables.");
+    host_.ShowError(host_.Matrix(m).Name + " matrix has no 'Q' variables.");
     return false;
   };
   const bool mainOk = usable(0);
@@ -35,7 +35,8 @@ void TGraphMainForm::SaveEnvelopeCurvesClick() {
   model::TEnvelopeCurvesOptions& o = host_.EnvelopeCurvesOptions();
   TEnvelopeForm form(
       mainOk, secondOk, Graph.AxisCount,
-      [this](AskKind, const std::string& text) { return host_.AskErrorYesNo(text); }, this);
+      [this](AskKind, const std::string& text) { return host_.Ask(Question::ErrorYesNo, text); },
+      this);
   form.MainMatrixCheckBox->setChecked(o.MM);
   form.SecondMatrixCheckBox->setChecked(o.SM);
   const std::array<bool*, 3> ma{&o.MA1, &o.MA2, &o.MA3}, sa{&o.SA1, &o.SA2, &o.SA3};
@@ -63,17 +64,9 @@ void TGraphMainForm::SaveEnvelopeCurvesClick() {
   r.FileName = model::FileNamePart(remembered);
   r.Folder = std::filesystem::path(remembered).parent_path().string();
   r.HelpContext = kEnvelopeSaveHelp;
-  std::string file;
-  for (;;) {
-    const std::optional<std::string> chosen = host_.SaveFileDialog(r);
-    if (!chosen || chosen->empty()) return;
-    if (model::IsReservedName(*chosen)) {
-      if (host_.ChooseAnotherForReservedName(*chosen)) continue;
-      return;
-    }
-    file = *chosen;
-    break;
-  }
+  const std::optional<std::string> chosen = AskSaveFile(r);
+  if (!chosen) return;
+  const std::string file = *chosen;
   remembered = file;
   host_.WorkingMsg(true);
   const bool hadData = kit.MatrixDataLoaded;

@@ -21,21 +21,15 @@ constexpr int kScoresHelp = 4507;
 bool TGraphMainForm::SaveScoresFileName(int tag, const char* filter, const char* ext,
                                         std::string& file) {
   OptionFileRequest r;
-  r.Title = "Save " + (tag == 0 ? host_.RowEntity() : host_.ColEntity()) + " Scores As";
+  r.Title = "Save " + (tag == 0 ? RowEntity() : ColEntity()) + " Scores As";
   r.Filter = filter;
   r.DefaultExt = ext;
   r.HelpContext = kScoresHelp;
-  for (;;) {
-    const std::optional<std::string> chosen = host_.SaveFileDialog(r);
-    if (!chosen) return false;
-    if (model::IsReservedName(*chosen)) {
-      if (host_.ChooseAnotherForReservedName(*chosen)) continue;
-      return false;
-    }
-    host_.SetDefaultPath(*chosen);
-    file = *chosen;
-    return true;
-  }
+  const std::optional<std::string> chosen = AskSaveFile(r);
+  if (!chosen) return false;
+  host_.SetDefaultPath(*chosen);
+  file = *chosen;
+  return true;
 }
 
 void TGraphMainForm::SaveScoresAsTextFileClick(int tag) {
@@ -78,7 +72,7 @@ void TGraphMainForm::SaveAsSpreadsheetClick(int tag) {
   const std::string species =
       form.SpeciesNameEdit ? form.SpeciesNameEdit->text().toStdString() : std::string("Axes");
   const std::optional<std::string> sheet =
-      ScoresWorksheet(*list, Graph.AxisCount, host_.RowEntity(), species, names);
+      ScoresWorksheet(*list, Graph.AxisCount, RowEntity(), species, names);
   if (!sheet) {
     host_.ShowError("Too many points for a worksheet: at most " +
                     std::to_string(kMaxWorksheetPoints) + " rows can be saved.");
@@ -95,13 +89,13 @@ void TGraphMainForm::SaveAsSpreadsheetClick(int tag) {
 // reading it again, and the graph's matrix data and joint plot following it.
 void TGraphMainForm::AddToSecondClick() {
   GraphKit& kit = Kit();
-  if (kit.RunBusy || !host_.SecondMatrixOpen() || Graph.RowPoints.empty() ||
-      !EntitiesMatchMatrix(1))
+  if (kit.RunBusy || !SecondMatrixOpen() || Graph.RowPoints.empty() || !EntitiesMatchMatrix(1))
     return;
-  const std::string second = host_.MatrixFileName(1);
+  const std::string second = host_.Matrix(1).FileName;
   const std::string shortName = model::FileNamePart(second);
-  if (AddedToSecond && !host_.AskInfoYesNo(host_.RowEntity() + " already added to second matrix " +
-                                           shortName + " .\rDo you want to append again?"))
+  if (AddedToSecond &&
+      !host_.Ask(Question::InformationYesNo, RowEntity() + " already added to second matrix " +
+                                                 shortName + " .\rDo you want to append again?"))
     return;
   TSpreadParamsForm form(
       {"Axis 1", "Axis 2", "Axis 3"}, Files.HasAxis3, false,

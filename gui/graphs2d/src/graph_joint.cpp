@@ -78,7 +78,7 @@ void TGraphMainForm::ConnectViewCommands() {
       const bool on = PlotVisible() && !Graph.RankMode;
       for (const char* n : {"ByAngle1", "ByAngleContinuous1", "ByVariableMainMatrix1"})
         action(n)->setEnabled(on);
-      action("ByVariableSecondMatrix1")->setEnabled(on && host_.SecondMatrixOpen());
+      action("ByVariableSecondMatrix1")->setEnabled(on && SecondMatrixOpen());
     });
   // File > Save Scores As: rows and columns as a text file or a worksheet.
   if (QAction* scores = action("SaveScoresAs1")) {
@@ -104,8 +104,8 @@ void TGraphMainForm::ConnectViewCommands() {
     connect(add, &QAction::triggered, this, [this] { AddToSecondClick(); });
     connect(sub, &QMenu::aboutToShow, this, [this, add, cols] {
       add->setText(QStringLiteral("&Add To Second: ") +
-                   QString::fromStdString(model::FileNamePart(host_.MatrixFileName(1))));
-      add->setEnabled(host_.SecondMatrixOpen());
+                   QString::fromStdString(model::FileNamePart(host_.Matrix(1).FileName)));
+      add->setEnabled(SecondMatrixOpen());
       cols->setEnabled(Graph.ColPoints.has_value());
     });
   }
@@ -149,7 +149,7 @@ void TGraphMainForm::UpdateViewButtons() {
   const bool rotate = PlotVisible() && !Graph.RankMode;
   findChild<QToolButton*>(QStringLiteral("RotateSpeedButton"))->setEnabled(rotate);
   if (QMenu* m = findChild<QMenu*>(QStringLiteral("Rotate1"))) m->setEnabled(rotate);
-  const bool second = host_.SecondMatrixOpen();
+  const bool second = SecondMatrixOpen();
   findChild<QToolButton*>(QStringLiteral("CorrelationsMainSpeedButton"))->setEnabled(true);
   findChild<QToolButton*>(QStringLiteral("CorrelationsSecondSpeedButton"))->setEnabled(second);
   findChild<QToolButton*>(QStringLiteral("PercentVarianceSpeedButton"))->setEnabled(true);
@@ -222,7 +222,7 @@ bool TGraphMainForm::CreateJointPlotList() {
   if (!second) return false;
   std::vector<JointPlotItem> items;
   if (Graph.BiplotLines) {
-    const std::optional<std::string> colFile = host_.GraphColFile();
+    const std::optional<std::string> colFile = host_.GraphFiles().Col;
     bool ok = false;
     const std::vector<std::string> lines =
         colFile ? readLines(*colFile, ok) : std::vector<std::string>{};
@@ -232,7 +232,7 @@ bool TGraphMainForm::CreateJointPlotList() {
     }
     host_.WorkingMsg(true);
     auto read = ReadBiplotItems(lines, Files.PointCount[1], *second,
-                                model::FileNamePart(host_.MatrixFileName(1)),
+                                model::FileNamePart(host_.Matrix(1).FileName),
                                 model::FileNamePart(*colFile));
     host_.WorkingMsg(false);
     if (auto* message = std::get_if<std::string>(&read)) {
@@ -301,13 +301,13 @@ bool TGraphMainForm::SelectObservations() {
   state.AxisScaling = section.AxisScaling;
   state.PlotPointsCol = section.GraphOptions.PlotPointsCol;
   state.LabelPointsCol = section.GraphOptions.LabelPointsCol;
-  state.GraphColOpen = host_.GraphColFile().has_value();
+  state.GraphColOpen = host_.GraphFiles().Col.has_value();
   const DialogAsk ask = [this](AskKind kind, const std::string& text) {
     if (kind == AskKind::ErrorOk) {
       host_.ShowError(text);
       return true;
     }
-    return host_.AskErrorYesNo(text);
+    return host_.Ask(Question::ErrorYesNo, text);
   };
   int result = 0;
   if (Graph.GridMode) {

@@ -31,7 +31,7 @@ void TGraphMainForm::CheckLabelsAssigned() {
       continue;
     }
     // Yes turns the list's labelling off, so that single points can be labelled.
-    if (host_.AskErrorYesNo(LabelLimitQuestion(f == 0 ? host_.RowEntity() : host_.ColEntity(), n)))
+    if (host_.Ask(Question::ErrorYesNo, LabelLimitQuestion(f == 0 ? RowEntity() : ColEntity(), n)))
       option = false;
   }
 }
@@ -47,7 +47,7 @@ void TGraphMainForm::LoadRowLabels() {
     return;
   }
   if (from == 1) {
-    const std::optional<std::vector<std::string>> second = host_.MatrixRowNames(1);
+    const std::optional<std::vector<std::string>> second = host_.Matrix(1).RowNames;
     texts = RowLabelTexts(1, names, second ? &*second : nullptr, {}, -1);
   } else if (from == 2 && kit.GroupingVariables && !kit.GroupingVariables->empty() &&
              kit.GroupVariable >= 0 &&
@@ -76,14 +76,14 @@ void TGraphMainForm::PointLabelDialog() {
           Files.LabelsToggled[static_cast<std::size_t>(f)] && i < shown.size() && shown[i]);
   }
   if (items[0].empty() && items[1].empty()) return;
-  TPtLabelForm form(items[0], items[1], host_.RowEntity(), host_.ColEntity(), this);
+  TPtLabelForm form(items[0], items[1], RowEntity(), ColEntity(), this);
   if (RunSmallDialog(form) != QDialog::Accepted) return;
   for (int f = 0; f < 2; ++f) {
     if (items[static_cast<std::size_t>(f)].empty()) continue;
     const std::vector<bool> marks = form.Marks(f);
     const int count = static_cast<int>(std::count(marks.begin(), marks.end(), true));
     if (count > kMaxLabels) {
-      host_.ShowError(LabelLimitText(f == 0 ? host_.RowEntity() : host_.ColEntity(), count));
+      host_.ShowError(LabelLimitText(f == 0 ? RowEntity() : ColEntity(), count));
       continue;
     }
     Files.LabelShown[static_cast<std::size_t>(f)] = marks;

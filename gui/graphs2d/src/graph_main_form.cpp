@@ -389,7 +389,7 @@ void TGraphMainForm::FormActivate() {
       if ((*kit.GroupingVariables)[i].Name == GroupVariableName)
         kit.GroupVariable = kit.PendingGroupVariable = static_cast<int>(i);
   SetToolBar();
-  const bool second = host_.SecondMatrixOpen();
+  const bool second = SecondMatrixOpen();
   kindButtons_[2]->setEnabled(second);
   overlaySecondItem_->setEnabled(second);
   UpdateButtons();
@@ -475,7 +475,7 @@ bool TGraphMainForm::ReadGraphFiles() {
   GraphKit& kit = Kit();
   kit.AbortFlag = 0;
   const bool ok = fw::graph::ReadGraphFiles(
-      Graph, Files, host_.GraphRowFile(), host_.GraphColFile(),
+      Graph, Files, host_.GraphFiles().Row, host_.GraphFiles().Col,
       [this, &busy](const std::string& m) {
         if (busy) host_.WorkingMsg(false);
         busy = false;
@@ -762,7 +762,7 @@ void TGraphMainForm::OpenPreferences1Click() {
   r.Filter = kOptionFileFilter;
   r.DefaultExt = kOptionFileExt;
   r.HelpContext = kOpenPreferencesHelp;
-  const std::optional<std::string> file = host_.OpenFileDialog(r);
+  const std::optional<std::string> file = host_.ChooseFile(r);
   if (!file) return;
   host_.SetDefaultPath(*file);
   host_.GraphOptions() = model::ReadGraphOptionsFile(*file);
@@ -779,20 +779,23 @@ void TGraphMainForm::SavePreferencesAs1Click() {
   r.DefaultExt = kOptionFileExt;
   r.FileName = std::string("Graph5.") + kOptionFileExt;
   r.HelpContext = kSavePreferencesHelp;
+  const std::optional<std::string> file = AskSaveFile(r);
+  if (!file) return;
+  host_.SetDefaultPath(*file);
+  try {
+    model::WriteGraphOptionsFile(*file, host_.GraphOptions());
+  } catch (const model::IniWriteError&) {
+    host_.ShowError(model::FileAccessErrorMsg(*file));
+  }
+}
+
+std::optional<std::string> TGraphMainForm::AskSaveFile(OptionFileRequest r) {
+  r.Save = true;
   for (;;) {
-    const std::optional<std::string> file = host_.SaveFileDialog(r);
-    if (!file) return;
-    if (model::IsReservedName(*file)) {
-      if (host_.ChooseAnotherForReservedName(*file)) continue;
-      return;
-    }
-    host_.SetDefaultPath(*file);
-    try {
-      model::WriteGraphOptionsFile(*file, host_.GraphOptions());
-    } catch (const model::IniWriteError&) {
-      host_.ShowError(model::FileAccessErrorMsg(*file));
-    }
-    return;
+    const std::optional<std::string> file = host_.ChooseFile(r);
+    if (!file || file->empty()) return std::nullopt;
+    if (!model::IsReservedName(*file)) return file;
+    if (!host_.Ask(Question::ReservedName, model::ReservedNameMessage(*file))) return std::nullopt;
   }
 }
 
@@ -871,9 +874,9 @@ void TGraphMainForm::SetHint() {
 }
 
 bool TGraphMainForm::EntitiesMatchMatrix(int matrix) {
-  if (host_.MatrixRows(matrix) == Files.PointCount[0]) return true;
-  host_.ShowError(
-      EntitiesMismatchMsg(host_.MatrixName(matrix), host_.MatrixRows(matrix), Files.PointCount[0]));
+  if (host_.Matrix(matrix).Rows == Files.PointCount[0]) return true;
+  host_.ShowError(EntitiesMismatchMsg(host_.Matrix(matrix).Name, host_.Matrix(matrix).Rows,
+                                      Files.PointCount[0]));
   return false;
 }
 

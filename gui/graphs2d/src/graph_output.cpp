@@ -177,21 +177,14 @@ void TGraphMainForm::SaveGraphAsClick() {
   r.FileName = last.stem().string();
   r.Folder = last.parent_path().string();
   r.HelpContext = kSaveGraphHelp;
-  for (;;) {
-    const std::optional<std::string> file = host_.SaveFileDialog(r);
-    if (!file) return;
-    if (model::IsReservedName(*file)) {
-      if (host_.ChooseAnotherForReservedName(*file)) continue;
-      return;
-    }
-    const int format = FormatOfFile(*file);
-    kit.GraphSaveFormat = format ? format : offered;
-    kit.GraphSaveFileName = *file;
-    host_.SetDefaultPath(*file);
-    UpdateButtons();
-    SaveGraphClick();
-    return;
-  }
+  const std::optional<std::string> file = AskSaveFile(r);
+  if (!file) return;
+  const int format = FormatOfFile(*file);
+  kit.GraphSaveFormat = format ? format : offered;
+  kit.GraphSaveFileName = *file;
+  host_.SetDefaultPath(*file);
+  UpdateButtons();
+  SaveGraphClick();
 }
 
 void TGraphMainForm::Copy2ClipboardClick(int tag) {
@@ -247,8 +240,6 @@ void TGraphMainForm::PrintGraph(QPrinter& printer) {
   painter.end();
   update();
 }
-
-int GraphWindowHost::RunDialog(QDialog& dialog) { return dialog.exec(); }
 
 void TGraphMainForm::ResolutionClick() {
   GraphOutputSettings s = host_.OutputSettings();

@@ -11,13 +11,13 @@ void TGraphMainForm::PreferencesSpeedButtonClick() {
   if (Kit().RunBusy) return;
   model::GraphOptionsSection& section = host_.GraphOptions();
   PreferencesContext context;
-  context.SecondOpen = host_.SecondMatrixOpen();
+  context.SecondOpen = SecondMatrixOpen();
   const bool translated =
       Graph.VectorsActive && !Graph.GridMode && Graph.Translation != VectorTranslation::None;
   context.ColumnPointsAllowed =
-      host_.GraphColFile().has_value() && !Overlay.HasOverlayPlots && !translated;
-  context.RowLabel = host_.RowEntity();
-  context.ColLabel = host_.ColEntity();
+      host_.GraphFiles().Col.has_value() && !Overlay.HasOverlayPlots && !translated;
+  context.RowLabel = RowEntity();
+  context.ColLabel = ColEntity();
   context.Tab = PreferencesTab;
   context.ChooseFont = [this](const model::TGraphFont& f, bool trueTypeOnly) {
     return host_.ChooseFont(f, trueTypeOnly);

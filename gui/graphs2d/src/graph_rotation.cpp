@@ -23,7 +23,7 @@ void TGraphMainForm::Rotate(double angle) {
 
 void TGraphMainForm::RotateSpeedButtonClick() {
   if (Kit().RunBusy) return;
-  const bool second = host_.SecondMatrixOpen();
+  const bool second = SecondMatrixOpen();
   TRotateByForm form(second || RotateBy < 3 ? RotateBy : 0, second, this);
   if (RunSmallDialog(form) != QDialog::Accepted) return;
   RotateBy = form.RotateBy();
@@ -74,10 +74,12 @@ void TGraphMainForm::RotateByAngleContinuousClick() {
 void TGraphMainForm::RotateByVariableClick(int matrix) {
   GraphKit& kit = Kit();
   if (kit.RunBusy) return;
-  const std::vector<std::string> names = host_.MatrixColNames(matrix);
+  const std::optional<MatrixHeader> header = kit.OpenMatrix(static_cast<MatrixWhich>(matrix));
+  const std::vector<std::string> names = header ? header->ColNames : std::vector<std::string>{};
   TRotateByVarForm form(
-      host_.MatrixName(matrix), host_.MatrixRowEntity(matrix), names,
-      [this](AskKind, const std::string& text) { return host_.AskErrorYesNo(text); }, this);
+      host_.Matrix(matrix).Name, host_.Matrix(matrix).RowEntity, names,
+      [this](AskKind, const std::string& text) { return host_.Ask(Question::ErrorYesNo, text); },
+      this);
   if (RunSmallDialog(form) != QDialog::Accepted) return;
   RotationVariable = form.Variable();
   const MatrixWhich which = static_cast<MatrixWhich>(matrix);

@@ -35,7 +35,7 @@ void TGraphMainForm::AbortButtonClick() { Kit().AbortFlag = 1; }
 // The questions before a report: the run description and the fate of an unsaved
 // result; then the plot gives way and the matrix is loaded.
 bool TGraphMainForm::StatisticsGuard(const std::string& title, int matrix) {
-  if (!host_.GetDescription(title) || !host_.ResultReplaceOK()) {
+  if (!host_.BeginResult(title)) {
     AllButtonsUp();
     return false;
   }
@@ -71,7 +71,7 @@ void TGraphMainForm::CorrelationsButtonClick(int matrix) {
   GraphKit& kit = Kit();
   if (kit.RunBusy) return;
   memo_->clear();
-  const std::string name = host_.MatrixName(matrix);
+  const std::string name = host_.Matrix(matrix).Name;
   if (!StatisticsGuard("Correlations With " + name + " Matrix", matrix)) {
     UpdateButtons();
     return;
@@ -141,9 +141,8 @@ void TGraphMainForm::FinishStatistics(bool save) {
   }
   Kit().RunBusy = false;
   if (written) {
-    host_.OpenResultFile();
     HeaderWritten = true;
-    host_.AnalysisEndBeep();
+    host_.ResultWritten();
   }
   UpdateButtons();
   memo_->setFocus();

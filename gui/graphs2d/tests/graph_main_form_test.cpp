@@ -162,7 +162,7 @@ TEST(GraphMainForm, PreferenceFilesAreOpenedAndSaved) {
                     saved = (w.dir / "mine.op2").string();
   w.host.answers = {reserved, saved};
   w.form->SavePreferencesAs1Click();
-  EXPECT_EQ(w.host.reservedAsked, std::vector<std::string>{reserved});
+  EXPECT_EQ(w.host.reservedAsked, std::vector<std::string>{model::ReservedNameMessage(reserved)});
   ASSERT_EQ(w.host.requests.size(), 2u);
   EXPECT_EQ(w.host.requests[0].Title, "Save Preferences File As");
   EXPECT_EQ(w.host.requests[0].FileName, "Graph5.op2");

@@ -48,72 +48,66 @@ inline std::string header(const std::string& title, int count) {
 
 class FakeHost final : public GraphWindowHost {
  public:
+  // The graph files, the matrices' records and the settings.
   std::string rowFile;
   std::optional<std::string> colFile;
-  model::GraphOptionsSection section;
-  std::vector<std::string> errors;
-  std::string GraphRowFile() const override { return rowFile; }
-  std::optional<std::string> GraphColFile() const override { return colFile; }
   bool second = false;
   int mainRows = 4, secondRows = 7;
-  bool SecondMatrixOpen() const override { return second; }
-  std::string MatrixName(int which) const override { return which == 0 ? "Main" : "Second"; }
-  int MatrixRows(int which) const override { return which == 0 ? mainRows : secondRows; }
-  // Error boxes with Yes and No: the answers in order (No when none is left).
+  std::string secondFile;
+  model::GraphOptionsSection section;
+  model::TEnvelopeCurvesOptions envelope;
+  GraphOutputSettings output;
+  std::string description = "Dune transects";
+  GraphFileNames GraphFiles() const override { return {rowFile, colFile}; }
+  MatrixFacts Matrix(int which) const override {
+    if (which == 0) return {true, "Main", {}, mainRows, "Stands", "Species", std::nullopt};
+    return {second, "Second", secondFile, secondRows, {}, {}, std::nullopt};
+  }
+  model::GraphOptionsSection& GraphOptions() override { return section; }
+  model::TEnvelopeCurvesOptions& EnvelopeCurvesOptions() override { return envelope; }
+  GraphOutputSettings OutputSettings() const override { return output; }
+  void SetOutputSettings(const GraphOutputSettings& o) override { output = o; }
+  std::string RunDescription() const override { return description; }
+
+  // Error boxes; questions answered in order (No when none is left), the reserved-name
+  // warnings always answered Yes (choose another file).
+  std::vector<std::string> errors;
   std::vector<bool> yesNo;
-  std::vector<std::string> questions;
-  bool AskErrorYesNo(const std::string& message) override {
+  std::vector<std::string> questions, reservedAsked;
+  void ShowError(const std::string& message) override { errors.push_back(message); }
+  bool Ask(Question kind, const std::string& message) override {
+    if (kind == Question::ReservedName) {
+      reservedAsked.push_back(message);
+      return true;
+    }
     questions.push_back(message);
     if (yesNo.empty()) return false;
     const bool a = yesNo.front();
     yesNo.erase(yesNo.begin());
     return a;
   }
-  model::GraphOptionsSection& GraphOptions() override { return section; }
-  void ShowError(const std::string& message) override { errors.push_back(message); }
   // Scripted file dialogs: each call takes the next answer (none = cancelled).
   std::vector<std::optional<std::string>> answers;
   std::vector<OptionFileRequest> requests;
-  std::vector<std::string> remembered, reservedAsked;
-  std::optional<std::string> next(const OptionFileRequest& r) {
+  std::vector<std::string> remembered;
+  std::optional<std::string> ChooseFile(const OptionFileRequest& r) override {
     requests.push_back(r);
     if (answers.empty()) return std::nullopt;
     auto a = answers.front();
     answers.erase(answers.begin());
     return a;
   }
-  std::optional<std::string> OpenFileDialog(const OptionFileRequest& r) override { return next(r); }
-  std::optional<std::string> SaveFileDialog(const OptionFileRequest& r) override { return next(r); }
   void SetDefaultPath(const std::string& file) override { remembered.push_back(file); }
-  bool ChooseAnotherForReservedName(const std::string& file) override {
-    reservedAsked.push_back(file);
-    return true;
+  std::function<int(QDialog&)> dialogScript;  // sets the controls and returns the modal result
+  int RunDialog(QDialog& d) override { return dialogScript ? dialogScript(d) : QDialog::Rejected; }
+  void ShowHelp(int) override {}
+  std::optional<model::TGraphFont> ChooseFont(const model::TGraphFont&, bool) override {
+    return std::nullopt;
   }
-  // Output: settings, description, and a print dialog that prints to a PDF file when one is named.
-  GraphOutputSettings output;
-  std::string description = "Dune transects";
+  // A print dialog that prints to a PDF file when one is named.
   bool printer = false;
   std::filesystem::path pdf;
   std::vector<std::pair<bool, int>> printDialogs;  // selection offered, help context
-  GraphOutputSettings OutputSettings() const override { return output; }
-  void SetOutputSettings(const GraphOutputSettings& o) override { output = o; }
-  std::function<int(QDialog&)> dialogScript;  // sets the controls and returns the modal result
-  int RunDialog(QDialog& d) override { return dialogScript ? dialogScript(d) : QDialog::Rejected; }
-  std::string RunDescription() const override { return description; }
-  // The statistics reports: RESULT.TXT in `folder`, the Result window opened.
-  std::string folder;
-  int resultsOpened = 0;
-  std::string WorkingFolder() const override { return folder; }
-  void OpenResultFile() override { ++resultsOpened; }
-  // The second matrix's file, and how often its window was told that it changed.
-  std::string secondFile;
-  int secondRewritten = 0;
-  std::string MatrixFileName(int which) const override {
-    return which == 1 ? secondFile : std::string();
-  }
-  void SecondMatrixRewritten() override { ++secondRewritten; }
-  model::TEnvelopeCurvesOptions envelope;
-  model::TEnvelopeCurvesOptions& EnvelopeCurvesOptions() override { return envelope; }
   bool PrinterPresent() const override { return printer; }
   PrintRange PrintDialog(QPrinter& p, bool offerSelection, int helpContext) override {
     printDialogs.emplace_back(offerSelection, helpContext);
@@ -123,6 +117,17 @@ class FakeHost final : public GraphWindowHost {
     p.setOutputFileName(QString::fromStdString(pdf.string()));
     return PrintRange::All;
   }
+  void WorkingMsg(bool) override {}
+
+  // The statistics reports: RESULT.TXT in `folder`, the Result window opened; how often
+  // the second matrix's window was told that its file changed.
+  std::string folder;
+  int resultsOpened = 0;
+  int secondRewritten = 0;
+  std::string WorkingFolder() const override { return folder; }
+  bool BeginResult(const std::string&) override { return true; }
+  void ResultWritten() override { ++resultsOpened; }
+  void SecondMatrixRewritten() override { ++secondRewritten; }
 };
 
 // The matrix windows as the graph kit reads them: a header and the data rows per matrix.

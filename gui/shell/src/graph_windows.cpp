@@ -24,74 +24,34 @@
 
 namespace fw::gui {
 
-// The main window as the 2-D graph sees it: the graph Row and Col windows' files, the
-// graph preferences of the settings, the message boxes and the busy cursor.
+// The main window as the graph windows see it: its records of the graph files and the
+// matrices, the graph settings, its seams for messages, dialogs and help, the busy
+// cursor, and the Result window.
 class MainFormGraphHost final : public graph::GraphWindowHost, public graph::GraphHost {
  public:
   explicit MainFormGraphHost(TMainForm& main) : main_(main) {}
 
-  std::string GraphRowFile() const override { return main_.ChildParams[ChildKind::Row].FileName; }
-  std::optional<std::string> GraphColFile() const override {
-    if (!main_.Window(ChildKind::Col)) return std::nullopt;
-    return main_.ChildParams[ChildKind::Col].FileName;
+  graph::GraphFileNames GraphFiles() const override {
+    graph::GraphFileNames names{main_.ChildParams[ChildKind::Row].FileName, std::nullopt};
+    if (main_.Window(ChildKind::Col)) names.Col = main_.ChildParams[ChildKind::Col].FileName;
+    return names;
   }
-  bool SecondMatrixOpen() const override { return main_.Window(ChildKind::Second); }
-  std::string MatrixName(int which) const override {
-    return main_.ChildParams[which == 0 ? ChildKind::Main : ChildKind::Second].Name;
-  }
-  int MatrixRows(int which) const override {
-    return main_.ChildParams[which == 0 ? ChildKind::Main : ChildKind::Second].NumRows;
+  graph::MatrixFacts Matrix(int which) const override {
+    const ChildKind kind = which == 0 ? ChildKind::Main : ChildKind::Second;
+    const TChildParams& p = main_.ChildParams[kind];
+    graph::MatrixFacts facts{main_.Window(kind) != nullptr,
+                             p.Name,
+                             p.FileName,
+                             p.NumRows,
+                             p.RowEntity,
+                             p.ColEntity,
+                             std::nullopt};
+    if (facts.Open) facts.RowNames = p.RowNames;
+    return facts;
   }
   model::GraphOptionsSection& GraphOptions() override { return main_.Settings.Graph.Graph; }
-  void ShowError(const std::string& message) override {
-    QString text = QString::fromStdString(message);
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    main_.services.messages->Show(text, MsgIcon::Error, MsgButtons::Ok);
-  }
-  bool AskInfoYesNo(const std::string& message) override {
-    QString text = QString::fromStdString(message);
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return main_.services.messages->Show(text, MsgIcon::Information, MsgButtons::YesNo) == mrYes;
-  }
-  void SecondMatrixRewritten() override {
-    TMatrixForm* form = main_.MatrixFormOf(ChildKind::Second);
-    if (!form) return;
-    // Names and types come from the file again; the grid shows its new last column.
-    form->FullScan = true;
-    form->SetupWindow();
-    if (form->Model->columnCount() > 0 && form->Model->rowCount() > 4)
-      form->StringGrid1->scrollTo(form->Model->index(4, form->Model->columnCount() - 1));
-  }
-  bool AskErrorYesNo(const std::string& message) override {
-    QString text = QString::fromStdString(message);
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return main_.services.messages->Show(text, MsgIcon::Error, MsgButtons::YesNo) == mrYes;
-  }
-  std::string RowEntity() const override { return main_.ChildParams[ChildKind::Main].RowEntity; }
-  std::string ColEntity() const override { return main_.ChildParams[ChildKind::Main].ColEntity; }
-  std::optional<std::vector<std::string>> MatrixRowNames(int which) const override {
-    const ChildKind kind = which == 0 ? ChildKind::Main : ChildKind::Second;
-    if (!main_.Window(kind)) return std::nullopt;
-    return main_.ChildParams[kind].RowNames;
-  }
-  void ShowHelp(int helpContext) override { main_.services.help->ShowContext(helpContext); }
-  void WorkingMsg(bool on) override { main_.WorkingMsg(on); }
-  void ProcessMessages() override { QApplication::processEvents(); }
-  std::optional<std::string> OpenFileDialog(const graph::OptionFileRequest& r) override {
-    const std::optional<QString> f = main_.services.files->Open(spec(r));
-    return f ? std::optional<std::string>(f->toStdString()) : std::nullopt;
-  }
-  std::optional<std::string> SaveFileDialog(const graph::OptionFileRequest& r) override {
-    const std::optional<QString> f = main_.services.files->Save(spec(r));
-    return f ? std::optional<std::string>(f->toStdString()) : std::nullopt;
-  }
-  void SetDefaultPath(const std::string& file) override {
-    model::SetDefaultPath(main_.Paths, file);
-  }
-  bool ChooseAnotherForReservedName(const std::string& file) override {
-    return main_.services.messages->Show(QString::fromStdString(model::ReservedNameMessage(file)),
-                                         MsgIcon::Warning, MsgButtons::YesNoCancel,
-                                         model::kReservedNameHelpContext) == mrYes;
+  model::TEnvelopeCurvesOptions& EnvelopeCurvesOptions() override {
+    return main_.Settings.Graph.EnvelopeCurvesOptions;
   }
   graph::GraphOutputSettings OutputSettings() const override {
     const model::SettingsFile& s = main_.Settings;
@@ -104,30 +64,34 @@ class MainFormGraphHost final : public graph::GraphWindowHost, public graph::Gra
     s.TopMarginScale = o.TopMarginScale;
     s.LeftMarginScale = o.LeftMarginScale;
   }
-  int RunDialog(QDialog& dialog) override { return main_.services.dialogs->Run(dialog); }
   std::string RunDescription() const override { return main_.Options().Description.str(); }
-  std::string WorkingFolder() const override { return main_.StartInFolder; }
-  bool GetDescription(const std::string& title) override {
-    dialogs::DialogContext context{main_.services.messages, main_.services.help,
-                                   &main_.AnalysisOptions};
-    return dialogs::GetDescription(context, *main_.services.dialogs, QString::fromStdString(title),
-                                   &main_);
+
+  void ShowError(const std::string& message) override {
+    main_.services.messages->Show(Text(message), MsgIcon::Error, MsgButtons::Ok);
   }
-  // An unsaved result in the Result window: the main window asks to save, append or discard it.
-  bool ResultReplaceOK() override {
-    if (!main_.ChildParams[ChildKind::Result].Temporary) return true;
-    return main_.ModifiedOK(ChildKind::Result);
+  bool Ask(graph::Question kind, const std::string& message) override {
+    MessageService& m = *main_.services.messages;
+    switch (kind) {
+      case graph::Question::ErrorYesNo:
+        return m.Show(Text(message), MsgIcon::Error, MsgButtons::YesNo) == mrYes;
+      case graph::Question::InformationYesNo:
+        return m.Show(Text(message), MsgIcon::Information, MsgButtons::YesNo) == mrYes;
+      case graph::Question::ReservedName:
+        return m.Show(Text(message), MsgIcon::Warning, MsgButtons::YesNoCancel,
+                      model::kReservedNameHelpContext) == mrYes;
+    }
+    return false;
   }
-  void OpenResultFile() override {
-    main_.OpenResultFile();
-    main_.UpdateMenus();
+  std::optional<std::string> ChooseFile(const graph::OptionFileRequest& r) override {
+    const std::optional<QString> f =
+        r.Save ? main_.services.files->Save(spec(r)) : main_.services.files->Open(spec(r));
+    return f ? std::optional<std::string>(f->toStdString()) : std::nullopt;
   }
-  void AnalysisEndBeep() override {
-    if (main_.Settings.MainOptions.AnalysisEndBeep) QApplication::beep();
+  void SetDefaultPath(const std::string& file) override {
+    model::SetDefaultPath(main_.Paths, file);
   }
-  std::string MatrixRowEntity(int which) const override {
-    return main_.ChildParams[which == 0 ? ChildKind::Main : ChildKind::Second].RowEntity;
-  }
+  int RunDialog(QDialog& dialog) override { return main_.services.dialogs->Run(dialog); }
+  void ShowHelp(int helpContext) override { main_.services.help->ShowContext(helpContext); }
   std::optional<model::TGraphFont> ChooseFont(const model::TGraphFont& font,
                                               bool trueTypeOnly) override {
     QFont start(QString::fromStdString(font.Name));
@@ -142,12 +106,6 @@ class MainFormGraphHost final : public graph::GraphWindowHost, public graph::Gra
     f.Size = chosen.pointSize();
     return f;
   }
-  model::TEnvelopeCurvesOptions& EnvelopeCurvesOptions() override {
-    return main_.Settings.Graph.EnvelopeCurvesOptions;
-  }
-  std::string MatrixFileName(int which) const override {
-    return main_.ChildParams[which == 0 ? ChildKind::Main : ChildKind::Second].FileName;
-  }
   bool PrinterPresent() const override { return main_.PrinterInstalled(); }
   // The print dialog starts from the printer and page of the program's Print Setup.
   graph::PrintRange PrintDialog(QPrinter& printer, bool offerSelection, int helpContext) override {
@@ -161,10 +119,43 @@ class MainFormGraphHost final : public graph::GraphWindowHost, public graph::Gra
     return printer.printRange() == QPrinter::Selection ? graph::PrintRange::Selection
                                                        : graph::PrintRange::All;
   }
+  void WorkingMsg(bool on) override { main_.WorkingMsg(on); }
+  void ProcessMessages() override { QApplication::processEvents(); }
+
+  std::string WorkingFolder() const override { return main_.StartInFolder; }
+  // The description, then an unsaved result in the Result window: the main window asks
+  // to save, append or discard it.
+  bool BeginResult(const std::string& title) override {
+    dialogs::DialogContext context{main_.services.messages, main_.services.help,
+                                   &main_.AnalysisOptions};
+    if (!dialogs::GetDescription(context, *main_.services.dialogs, QString::fromStdString(title),
+                                 &main_))
+      return false;
+    return !main_.ChildParams[ChildKind::Result].Temporary || main_.ModifiedOK(ChildKind::Result);
+  }
+  void ResultWritten() override {
+    main_.OpenResultFile();
+    main_.UpdateMenus();
+    if (main_.Settings.MainOptions.AnalysisEndBeep) QApplication::beep();
+  }
+  void SecondMatrixRewritten() override {
+    TMatrixForm* form = main_.MatrixFormOf(ChildKind::Second);
+    if (!form) return;
+    // Names and types come from the file again; the grid shows its new last column.
+    form->FullScan = true;
+    form->SetupWindow();
+    if (form->Model->columnCount() > 0 && form->Model->rowCount() > 4)
+      form->StringGrid1->scrollTo(form->Model->index(4, form->Model->columnCount() - 1));
+  }
 
  private:
-  TMainForm& main_;
-  FileDialogSpec spec(const graph::OptionFileRequest& r) {
+  // Line breaks of the messages as the message boxes show them.
+  static QString Text(const std::string& message) {
+    QString text = QString::fromStdString(message);
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+  }
+  FileDialogSpec spec(const graph::OptionFileRequest& r) const {
     FileDialogSpec s;
     s.title = QString::fromStdString(r.Title);
     s.filter = QString::fromStdString(r.Filter);
@@ -175,6 +166,8 @@ class MainFormGraphHost final : public graph::GraphWindowHost, public graph::Gra
     s.helpContext = r.HelpContext;
     return s;
   }
+
+  TMainForm& main_;
 };
 
 namespace {

@@ -45,6 +45,7 @@ namespace fw::graph {
 
 // An open or save dialog of the main window for a graph option file.
 struct OptionFileRequest {
+  bool Save = false;       // a save dialog, else an open dialog
   std::string Title;       // empty: the dialog's own
   std::string Filter;      // "Description (*.ext)|*.ext"
   std::string DefaultExt;  // without the dot
@@ -63,90 +64,67 @@ struct GraphOutputSettings {
 
 enum class PrintRange { Cancelled, All, Selection };
 
-// What the window needs of the program around it.
+// The graph score files: the Graph Row window's, and the Graph Col window's while it is open.
+struct GraphFileNames {
+  std::string Row;
+  std::optional<std::string> Col;
+};
+
+// What the graph windows read of the record of matrix 0 (main) or 1 (second).
+struct MatrixFacts {
+  bool Open = false;  // its window is open
+  std::string Name;   // "Main", "Second"
+  std::string FileName;
+  int Rows = 0;
+  std::string RowEntity;                             // what its rows are ("Stands")
+  std::string ColEntity;                             // what its columns are ("Species")
+  std::optional<std::vector<std::string>> RowNames;  // none while its window is closed
+};
+
+// The questions with Yes and No: an error box, an information box, and a reserved file
+// name's warning, whose Yes chooses another file and whose Cancel gives up.
+enum class Question { ErrorYesNo, InformationYesNo, ReservedName };
+
+// What the graph windows need of the program around them; the host answers all of it.
 class GraphWindowHost {
  public:
   virtual ~GraphWindowHost() = default;
-  virtual std::string GraphRowFile() const = 0;                 // the Graph Row window's file
-  virtual std::optional<std::string> GraphColFile() const = 0;  // the Graph Col window's, when open
-  virtual bool SecondMatrixOpen() const = 0;
-  // Name ("Main", "Second") and row count of matrix 0 (main) or 1 (second).
-  virtual std::string MatrixName(int which) const = 0;
-  virtual int MatrixRows(int which) const = 0;
+
+  // ---- The program's records and settings.
+  virtual GraphFileNames GraphFiles() const = 0;
+  virtual MatrixFacts Matrix(int which) const = 0;
   virtual model::GraphOptionsSection& GraphOptions() = 0;  // section "Graph Options"
-  virtual void ShowError(const std::string& message) = 0;  // an error box with OK
-  // An error box with Yes and No; true for Yes.
-  virtual bool AskErrorYesNo(const std::string& message) {
-    ShowError(message);
-    return false;
-  }
-  // The entity names of the main matrix window's rows and columns.
-  virtual std::string RowEntity() const { return "Stands"; }
-  virtual std::string ColEntity() const { return "Species"; }
-  // The row names of matrix 0 (main) or 1 (second); none when its window is closed.
-  virtual std::optional<std::vector<std::string>> MatrixRowNames(int which) const {
-    (void)which;
-    return std::nullopt;
-  }
-  virtual void WorkingMsg(bool on) { (void)on; }  // the busy cursor
-  // The dialogs start in the default folder; none when cancelled.
-  virtual std::optional<std::string> OpenFileDialog(const OptionFileRequest& r) = 0;
-  virtual std::optional<std::string> SaveFileDialog(const OptionFileRequest& r) = 0;
+  // The last choices of "Save Envelope Curves", kept with the graph settings.
+  virtual model::TEnvelopeCurvesOptions& EnvelopeCurvesOptions() = 0;
+  virtual GraphOutputSettings OutputSettings() const = 0;
+  virtual void SetOutputSettings(const GraphOutputSettings& settings) = 0;
+  virtual std::string RunDescription() const = 0;  // the analyses' run description
+
+  // ---- Message boxes, dialogs, help and the busy cursor.
+  virtual void ShowError(const std::string& message) = 0;           // an error box with OK
+  virtual bool Ask(Question kind, const std::string& message) = 0;  // true for Yes
+  // The open or save dialog, starting in the default folder; none when cancelled.
+  virtual std::optional<std::string> ChooseFile(const OptionFileRequest& r) = 0;
   virtual void SetDefaultPath(const std::string& file) = 0;  // remember the file's folder
-  // A reserved name's question: true for Yes (choose another file), false for Cancel.
-  virtual bool ChooseAnotherForReservedName(const std::string& file) = 0;
-  // Graph output: the settings, the run description, and the printer.
-  virtual GraphOutputSettings OutputSettings() const { return {}; }
-  virtual void SetOutputSettings(const GraphOutputSettings& settings) { (void)settings; }
-  // Shows a dialog modally; its modal result (1 for OK).
-  virtual int RunDialog(QDialog& dialog);
-  virtual void ShowHelp(int helpContext) { (void)helpContext; }
-  virtual std::string RunDescription() const { return {}; }
-  virtual bool PrinterPresent() const { return false; }
-  // The print dialog for `printer` ("Selection" offered or not); which range was chosen.
-  virtual PrintRange PrintDialog(QPrinter& printer, bool offerSelection, int helpContext) {
-    (void)printer, (void)offerSelection, (void)helpContext;
-    return PrintRange::Cancelled;
-  }
-  // The statistics reports: the working folder (ending in "/") that holds RESULT.TXT;
-  // the run description asked under `title` (false: cancelled); the save question
-  // before a temporary result is replaced (false: cancelled); RESULT.TXT shown in the
-  // Result window; and the end-of-analysis beep when the preferences ask for it.
-  virtual std::string WorkingFolder() const { return {}; }
-  virtual bool GetDescription(const std::string& title) {
-    (void)title;
-    return true;
-  }
-  virtual bool ResultReplaceOK() { return true; }
-  virtual void OpenResultFile() {}
-  virtual void AnalysisEndBeep() {}
-  // The column names and row entity of matrix 0 (main) or 1 (second).
-  virtual std::vector<std::string> MatrixColNames(int which) const {
-    const std::optional<MatrixHeader> h = Kit().OpenMatrix(static_cast<MatrixWhich>(which));
-    return h ? h->ColNames : std::vector<std::string>{};
-  }
-  virtual std::string MatrixRowEntity(int which) const {
-    return which == 0 ? RowEntity() : std::string();
-  }
+  virtual int RunDialog(QDialog& dialog) = 0;                // modally; its modal result
+  virtual void ShowHelp(int helpContext) = 0;
   // The font dialog (TrueType fonts only when asked); none when cancelled.
   virtual std::optional<model::TGraphFont> ChooseFont(const model::TGraphFont& font,
-                                                      bool trueTypeOnly) {
-    (void)font, (void)trueTypeOnly;
-    return std::nullopt;
-  }
-  // The last choices of "Save Envelope Curves", kept with the graph settings.
-  virtual model::TEnvelopeCurvesOptions& EnvelopeCurvesOptions() {
-    static model::TEnvelopeCurvesOptions kept;
-    return kept;
-  }
-  virtual std::string MatrixFileName(int which) const {
-    (void)which;
-    return {};
-  }
-  // A question with Yes and No and the information icon; true on Yes.
-  virtual bool AskInfoYesNo(const std::string& message) { return AskErrorYesNo(message); }
-  // The second matrix's file was rewritten: its window reads it again.
-  virtual void SecondMatrixRewritten() {}
+                                                      bool trueTypeOnly) = 0;
+  virtual bool PrinterPresent() const = 0;
+  // The print dialog for `printer` ("Selection" offered or not); which range was chosen.
+  virtual PrintRange PrintDialog(QPrinter& printer, bool offerSelection, int helpContext) = 0;
+  virtual void WorkingMsg(bool on) = 0;
+
+  // ---- The statistics reports and the second matrix. The working folder (ending in
+  // "/") holds RESULT.TXT. Before a report: the run description asked under `title`,
+  // then the save question over an unsaved result (false when either is cancelled).
+  // After it: RESULT.TXT shown in the Result window, with the end-of-analysis beep
+  // when the preferences ask for it.
+  virtual std::string WorkingFolder() const = 0;
+  virtual bool BeginResult(const std::string& title) = 0;
+  virtual void ResultWritten() = 0;
+  virtual void SecondMatrixRewritten() = 0;  // its file was rewritten: its window reads it again
 };
 
 class TScatterPlot;
@@ -339,6 +317,11 @@ class TGraphMainForm : public QMainWindow {
   void ShowStatistics(const std::vector<std::string>& lines, bool writeResult);
   void FinishStatistics(bool save);
   bool SaveScoresFileName(int tag, const char* filter, const char* ext, std::string& file);
+  // The save dialog until a name that is not reserved is chosen; none when cancelled.
+  std::optional<std::string> AskSaveFile(OptionFileRequest r);
+  bool SecondMatrixOpen() const { return host_.Matrix(1).Open; }
+  std::string RowEntity() const { return host_.Matrix(0).RowEntity; }
+  std::string ColEntity() const { return host_.Matrix(0).ColEntity; }
 
   GraphWindowHost& host_;
   // The graph and what was read for it.
