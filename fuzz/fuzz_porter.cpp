@@ -59,8 +59,9 @@ void old(const fs::path& file) {
 
 // A condensed file names every row and column, ten to a line, so its matrix can
 // have no more cells than its lines allow; that bound keeps the matrix within the
-// fuzzer's memory limit whatever the numbers in the file say.
-void condensed(const fs::path& file, std::size_t lines) {
+// fuzzer's memory limit whatever the numbers in the file say. The same holds for the
+// three-line head of the second-stage engines' file, whose counts size the names.
+void condensed(const fs::path& file, std::size_t lines, bool secondStage) {
   const std::size_t names = (lines + 1) * 10;
   if (names * names / 4 > 64u * 1024 * 1024) return;
   fw::eng::LineReader in(file);
@@ -69,7 +70,7 @@ void condensed(const fs::path& file, std::size_t lines) {
   fw::eng::NullProgress quiet;
   fw::eng::EngineError err;
   int last = 0;
-  if (fw::datamod::readCondensed(in, m, quiet, last, err) == 0 &&
+  if (fw::datamod::readCondensed(in, m, quiet, last, err, secondStage) == 0 &&
       (m.nrows < 1 || m.ncols < 1 || m.xmat.size() != static_cast<std::size_t>(m.nrows) * m.ncols))
     std::abort();
 }
@@ -105,7 +106,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   old(file);
   std::size_t lines = 0;
   for (std::size_t k = 0; k < size; ++k) lines += data[k] == '\n' || data[k] == '\r';
-  condensed(file, lines);
+  condensed(file, lines, false);
+  condensed(file, lines, true);
   list(file, 1, ",\t\"");
   list(file, 2, "; ");
   return 0;

@@ -108,13 +108,23 @@ void writeNames(const std::vector<std::string>& names, fw::eng::TextOut& out) {
 }  // namespace
 
 int readCondensed(fw::eng::LineReader& in, Matrix& m, fw::eng::ProgressSink& progress, int& lastPos,
-                  EngineError& err) {
+                  EngineError& err, bool secondStage) {
   err.clear();
   if (progress.update("Importing from decorana/twinspan format..."))
     return fail(err, kErrCancelled);
 
-  // The first line is read and not used; the format line follows.
+  // The one-line head is read and not used; the three-line head gives the counts.
   std::string line;
+  long long headRows = 0, headColumns = 0;
+  if (secondStage) {
+    if (!in.next(line) ||
+        !fw::eng::parseIntField(fw::eng::fieldAt(line, 0, kNumberWidth), headRows))
+      return fail(err, kErrRead);
+    if (!in.next(line) ||
+        !fw::eng::parseIntField(fw::eng::fieldAt(line, 0, kNumberWidth), headColumns))
+      return fail(err, kErrRead);
+    if (headRows < 1 || headColumns < 1) return fail(err, kErrRead);
+  }
   if (!in.next(line) || !in.next(line)) return fail(err, kErrRead);
   std::optional<fw::eng::FormatReader> format;
   try {
@@ -154,8 +164,10 @@ int readCondensed(fw::eng::LineReader& in, Matrix& m, fw::eng::ProgressSink& pro
       return fail(err, kErrCancelled);
     if (data.sample == 0) break;  // the end line
     if (data.sample < current) return fail(err, kErrNonSequential);
+    if (secondStage && data.sample > headRows) return fail(err, kErrRead);
     current = data.sample;
     for (const auto& [species, value] : data.pairs) {
+      if (secondStage && species > headColumns) return fail(err, kErrRead);
       columns = std::max(columns, species);
       cells.push_back({current, species, value});
     }
@@ -163,8 +175,11 @@ int readCondensed(fw::eng::LineReader& in, Matrix& m, fw::eng::ProgressSink& pro
 
   // The names are read before the matrix is allocated, so that a file too short
   // for the counts it implies is refused before any memory is taken for them.
-  const int rows = current;
-  if (rows < 1 || columns < 1) return fail(err, fw::eng::ERR_TOO_SMALL);
+  if (current < 1 || columns < 1) return fail(err, fw::eng::ERR_TOO_SMALL);
+  if (secondStage && !fw::eng::sizeFits(headRows, headColumns, fw::eng::SIZE_DATA))
+    return fail(err, kErrMemory);
+  const int rows = secondStage ? static_cast<int>(headRows) : current;
+  if (secondStage) columns = static_cast<int>(headColumns);
   if (!fw::eng::sizeFits(rows, columns, fw::eng::SIZE_DATA)) return fail(err, kErrMemory);
   std::vector<std::string> colnames(static_cast<std::size_t>(columns)),
       rownames(static_cast<std::size_t>(rows));

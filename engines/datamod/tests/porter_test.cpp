@@ -463,14 +463,15 @@ TEST(PorterOptions, AFullDiskFailsTheExportAndLeavesThePreviousFile) {
 
 TEST(PorterOptions, SecondStageExportsReadTheWorkMatrix) {
   // With DCARA set the export reads WORK.WK1 whatever the matrix and the named
-  // worksheet say (the second stage itself is not part of this engine).
+  // worksheet say. The runner then starts the second stage, which finds no DECO.FIL
+  // in this folder and says so; the export stands.
   Porter p;
   fwtest::writeMatrix(p / "main.wk1", smallMatrix());
   fwtest::writeMatrix(p / "other.wk1", wideMatrix());
   p.run({"ImportExportOption=2", "FileType=4", "DCARA=2", "ModifyOption=1", "ExportName=@out.csv",
          "ImportExportWorkFile=@other.wk1"},
         p / "main.wk1");
-  EXPECT_FALSE(p.has(fw::files::kError));
+  EXPECT_EQ(p.error(), "Error opening DECO.FIL or file not found\r\n");
   EXPECT_EQ(p.read("out.csv"), kSmallCsv);
 }
 

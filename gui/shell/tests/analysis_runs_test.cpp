@@ -150,11 +150,41 @@ TEST(AnalysisRuns, EachLandedEngineRunsFromItsCommand) {
   }
 }
 
-// DCA and TWINSPAN: PORTER writes the condensed file, then the runner looks for the
-// second stage.
-TEST(AnalysisRuns, DcaAndTwinspanWriteTheCondensedFileThenSeekTheirSecondStage) {
-  for (const auto& [item, second] :
-       {std::pair{"DCA", "DETREND"}, std::pair{"TWINSPAN", "DIVISIVE"}}) {
+// DCA and RA: PORTER writes the condensed file, DETREND reads it and writes the
+// result and both graph score files, which the 2-D graph shows.
+TEST(AnalysisRuns, DcaAndRaEndInTheResultWindowAndTheTwoDimensionalGraph) {
+  for (const auto& [item, heading] : {std::pair{"DCA", "DETRENDED CORRESPONDENCE ANALYSIS"},
+                                      std::pair{"RA", "RECIPROCAL AVERAGING"}}) {
+    SCOPED_TRACE(item);
+    ProgramWindow t;
+    t.Choose(item);
+    EXPECT_TRUE(t.Errors().empty()) << (t.Errors().empty() ? "" : t.Errors()[0].toStdString());
+    EXPECT_TRUE(fs::exists(t.work / fw::files::kDecoFil));
+    EXPECT_NE(t.Pane(ChildKind::Result).indexOf(QString::fromLatin1(heading)), -1);
+    EXPECT_NE(t.Pane(ChildKind::Row).indexOf(QStringLiteral("30 points")), -1);
+    EXPECT_EQ(fwgui::TMainFormTestAccess::Options(*t.form).DCARA, 0);  // cleared after the run
+
+    const GraphWindows graphs = CreateGraphWindows();
+    t.form->MenuItem(QStringLiteral("GraphOrdination2D"))->trigger();
+    QApplication::processEvents();
+    ASSERT_TRUE(GraphMainForm->isVisible());
+    const auto scores = FileScores(t.work / fw::files::kGraphRow, 2);
+    const auto& points = GraphMainForm->Graph.RowPoints;
+    ASSERT_EQ(points.size(), 30u);
+    ASSERT_EQ(scores.size(), 30u);
+    for (std::size_t i = 0; i < points.size(); ++i)
+      EXPECT_FLOAT_EQ(points[i].Score[1], scores[i][0]) << i;
+    ASSERT_TRUE(GraphMainForm->Graph.ColPoints.has_value());
+    EXPECT_EQ(GraphMainForm->Graph.ColPoints->size(), 12u);
+    GraphMainForm->close();
+    QApplication::processEvents();
+  }
+}
+
+// TWINSPAN: PORTER writes the condensed file, then the runner looks for the second
+// stage.
+TEST(AnalysisRuns, TwinspanWritesTheCondensedFileThenSeeksItsSecondStage) {
+  for (const auto& [item, second] : {std::pair{"TWINSPAN", "DIVISIVE"}}) {
     SCOPED_TRACE(item);
     ProgramWindow t;
     t.Choose(item);

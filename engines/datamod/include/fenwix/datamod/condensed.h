@@ -33,8 +33,11 @@ inline constexpr int kCondensedMaxPairs = 247;  // pairs per line the reader tak
 //   75 a sample number smaller than the one before; 5 no cell before the end line;
 //   9 too large a matrix;
 //   50 the user cancelled through the gauge.
+// `secondStage` reads the three-line head of the file the second-stage engines read:
+// its row and column counts (each a whole number of at least 1, else 113) size the
+// matrix and its name lists, and a sample or species number beyond them is 113.
 int readCondensed(fw::eng::LineReader& in, fw::eng::Matrix& m, fw::eng::ProgressSink& progress,
-                  int& lastPos, fw::eng::EngineError& err);
+                  int& lastPos, fw::eng::EngineError& err, bool secondStage = false);
 
 // The head of the export: `secondStage` writes the three-line head of the file the
 // second-stage engines read, otherwise the one-line head with the first 60

@@ -1,0 +1,84 @@
+// Correspondence analysis by reciprocal averaging (Hill 1973) and detrended
+// correspondence analysis (Hill & Gauch 1980), on a sparse community table.
+//
+//   1. Optional downweighting of rare species: a species whose effective frequency
+//      (sum y)^2 / sum y^2 is below a fifth of the largest one has its values
+//      multiplied by its frequency over that fifth.
+//   2. Each axis by reciprocal averaging: species scores -> sample scores (weighted
+//      averages) -> species scores, repeated until the species scores no longer change.
+//      RA makes the sample scores uncorrelated with the earlier axes (weighted by the
+//      sample totals); DCA instead detrends them by segments of each earlier axis:
+//      the axis is cut into `segments` equal parts, and from each sample score the
+//      weighted mean of the three segments around its own is taken away, averaged
+//      over the three positions of that block of three. The eigenvalue is the shrink
+//      of the species scores in one cycle.
+//   3. Scores in standard-deviation units: the mean within-sample variance of the
+//      species scores about their sample's score is made 1.
+//   4. DCA with rescaling, on an axis longer than the threshold: four times, the
+//      species-score range is cut into `segments` parts, the within-sample variance of
+//      the samples falling in each part (corrected for the few species of a sample and
+//      weighted by that correction) is smoothed along the axis, and each part is
+//      stretched or shrunk so that it becomes 1; the sample scores follow as weighted
+//      averages. The axis then starts at 0.
+// The kernel is deterministic: the start vector is fixed, and no step depends on timing.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "fenwix/secondstage/community.h"
+
+namespace fw::sst {
+
+enum class CaMethod : int { Dca = 1, Ra = 2 };
+
+struct CaSettings {
+  CaMethod method = CaMethod::Dca;
+  bool downweight = false;
+  bool rescale = true;     // DCA only
+  double threshold = 0.0;  // DCA: axes no longer than this are not rescaled
+  int segments = 26;       // DCA: segments for detrending and rescaling
+  int axes = 4;
+};
+
+inline constexpr int kMinSegments = 5;  // the detrending smooths over blocks of three
+inline constexpr int kMaxAxes = 4;
+
+struct CaAxis {
+  double eigenvalue = 0.0;     // from the iteration (the detrended shrink for DCA)
+  double scoreRatio = 0.0;     // weighted variance of sample over species scores
+  double length = 0.0;         // range of the sample scores, in SD units
+  bool rescaled = false;       // DCA: the rescaling was applied
+  bool converged = true;       // the iteration reached its tolerance
+  int iterations = 0;
+};
+
+struct CaResult {
+  int axes = 0;
+  std::vector<CaAxis> axis;
+  std::vector<double> rowScores;  // rows by axes, axis after axis
+  std::vector<double> colScores;  // columns by axes, axis after axis
+  std::vector<double> weight;     // the downweighting factor of each species (1 when off)
+  double totalInertia = 0.0;      // mean square contingency of the (downweighted) table
+  double row(int i, int k) const {
+    return rowScores[static_cast<std::size_t>(k) * rowsPerAxis + i];
+  }
+  double col(int j, int k) const {
+    return colScores[static_cast<std::size_t>(k) * colsPerAxis + j];
+  }
+  std::size_t rowsPerAxis = 0;
+  std::size_t colsPerAxis = 0;
+};
+
+// Called now and then with the work done so far out of `total`; true asks to stop.
+using CaTick = std::function<bool(long done, long total)>;
+
+// False when the tick asked to stop (the result is then incomplete). The table must
+// have passed buildCommunity; the number of axes is limited by the table's size.
+bool ordinate(const Community& table, const CaSettings& settings, CaResult& out,
+              const CaTick& tick);
+
+// The downweighting factors of step 1 for the species of `table`.
+std::vector<double> rareSpeciesWeights(const Community& table);
+
+}  // namespace fw::sst

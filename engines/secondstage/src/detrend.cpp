@@ -1,0 +1,352 @@
+// Reciprocal averaging and detrended correspondence analysis (see detrend.h for the
+// steps; the step numbers below refer to it).
+#include "fenwix/secondstage/detrend.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace fw::sst {
+
+namespace {
+
+// The iteration stops when no species score moves by more than this between two
+// cycles (scores of unit weighted variance): far below the printed digits.
+constexpr double kTolerance = 1e-10;
+constexpr int kMaxIterations = 20000;
+constexpr int kTickEvery = 25;         // iterations between two ticks
+constexpr long kTickPerAxis = 1000;    // ticks reserved for one axis
+constexpr double kRareFraction = 5.0;  // Hill's rare species: below a fifth of the most frequent
+constexpr int kRescalings = 4;         // rescaling cycles of one axis
+constexpr int kMinSmoothings = 3;      // smoothing passes of the segment variances, at least
+constexpr int kMaxSmoothings = 50;     // and at most, when segments stay empty
+constexpr double kMaxSquaredShare = 0.9999;  // a one-species sample keeps a tiny weight
+constexpr double kSegmentGuard = 1e-12;      // an empty block of segments divides by this
+
+using Vec = std::vector<double>;
+
+class Ordination {
+ public:
+  Ordination(const Community& t, const CaSettings& s) : t_(t), s_(s) {}
+  bool run(CaResult& out, const CaTick& tick);
+
+ private:
+  // Weighted averages: sample scores from species scores and back.
+  void samplesFrom(const Vec& y, Vec& x) const;
+  void speciesFrom(const Vec& x, Vec& y) const;
+  void centreSpecies(Vec& y) const;
+  double speciesNorm(const Vec& y) const;
+  void detrend(Vec& x, const std::vector<int>& segment) const;
+  void removeEarlierAxes(Vec& x, int axis) const;
+  std::vector<int> segmentsOf(const Vec& x) const;
+  bool iterate(int axis, Vec& y, CaAxis& a, const CaTick& tick, long& done, long total);
+  void toSdUnits(Vec& y) const;
+  void rescale(Vec& y) const;
+  double withinVariance(const Vec& x, const Vec& y) const;
+
+  const Community& t_;
+  const CaSettings& s_;
+  std::vector<Vec> earlierX_;                // sample scores of the axes found
+  std::vector<std::vector<int>> segments_;   // their segments, for detrending
+};
+
+void Ordination::samplesFrom(const Vec& y, Vec& x) const {
+  x.assign(static_cast<std::size_t>(t_.rows), 0.0);
+  for (int i = 0; i < t_.rows; ++i) {
+    double s = 0.0;
+    for (const Cell* e = t_.begin(i); e != t_.end(i); ++e)
+      s += e->value * y[static_cast<std::size_t>(e->species)];
+    x[static_cast<std::size_t>(i)] = s / t_.rowTotal[static_cast<std::size_t>(i)];
+  }
+}
+
+void Ordination::speciesFrom(const Vec& x, Vec& y) const {
+  y.assign(static_cast<std::size_t>(t_.cols), 0.0);
+  for (int i = 0; i < t_.rows; ++i)
+    for (const Cell* e = t_.begin(i); e != t_.end(i); ++e)
+      y[static_cast<std::size_t>(e->species)] += e->value * x[static_cast<std::size_t>(i)];
+  for (int j = 0; j < t_.cols; ++j) y[static_cast<std::size_t>(j)] /= t_.colTotal[j];
+}
+
+void Ordination::centreSpecies(Vec& y) const {
+  double m = 0.0;
+  for (int j = 0; j < t_.cols; ++j) m += t_.colTotal[j] * y[static_cast<std::size_t>(j)];
+  m /= t_.total;
+  for (double& v : y) v -= m;
+}
+
+double Ordination::speciesNorm(const Vec& y) const {
+  double s = 0.0;
+  for (int j = 0; j < t_.cols; ++j) {
+    const double v = y[static_cast<std::size_t>(j)];
+    s += t_.colTotal[j] * v * v;
+  }
+  return std::sqrt(s / t_.total);
+}
+
+// Segment numbers 0..segments-1 of the sample scores, equal parts of their range.
+std::vector<int> Ordination::segmentsOf(const Vec& x) const {
+  const auto [lo, hi] = std::minmax_element(x.begin(), x.end());
+  const double bit = (*hi - *lo) / s_.segments;
+  std::vector<int> seg(x.size(), 0);
+  if (!(bit > 0.0)) return seg;
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    const int k = static_cast<int>((x[i] - *lo) / bit);
+    seg[i] = std::clamp(k, 0, s_.segments - 1);
+  }
+  return seg;
+}
+
+// Step 2, DCA: the weighted mean of each block of three neighbouring segments, then
+// for each segment the average of the three blocks that hold it (fewer at the ends).
+void Ordination::detrend(Vec& x, const std::vector<int>& segment) const {
+  const int mk = s_.segments;
+  Vec z(static_cast<std::size_t>(mk), 0.0), w(static_cast<std::size_t>(mk), 0.0);
+  for (int i = 0; i < t_.rows; ++i) {
+    const auto k = static_cast<std::size_t>(segment[static_cast<std::size_t>(i)]);
+    z[k] += x[static_cast<std::size_t>(i)] * t_.rowTotal[static_cast<std::size_t>(i)];
+    w[k] += t_.rowTotal[static_cast<std::size_t>(i)];
+  }
+  Vec block(static_cast<std::size_t>(mk), 0.0);
+  for (int k = 1; k < mk - 1; ++k)
+    block[k] = (z[k - 1] + z[k] + z[k + 1]) / (w[k - 1] + w[k] + w[k + 1] + kSegmentGuard);
+  Vec mean(static_cast<std::size_t>(mk), 0.0);
+  for (int k = 2; k < mk - 2; ++k) mean[k] = (block[k - 1] + block[k] + block[k + 1]) / 3.0;
+  mean[0] = block[1];
+  mean[1] = (block[1] + block[2]) / 2.0;
+  mean[mk - 2] = (block[mk - 3] + block[mk - 2]) / 2.0;
+  mean[mk - 1] = block[mk - 2];
+  for (int i = 0; i < t_.rows; ++i)
+    x[static_cast<std::size_t>(i)] -= mean[static_cast<std::size_t>(segment[i])];
+}
+
+// Step 2: RA takes out the earlier axes; DCA detrends by each earlier axis, there and
+// back again (1; 1 2 1; 1 2 3 2 1), so that no axis is favoured.
+void Ordination::removeEarlierAxes(Vec& x, int axis) const {
+  if (axis == 0) return;
+  if (s_.method == CaMethod::Dca) {
+    for (int k = 0; k < axis; ++k) detrend(x, segments_[static_cast<std::size_t>(k)]);
+    for (int k = axis - 2; k >= 0; --k) detrend(x, segments_[static_cast<std::size_t>(k)]);
+    return;
+  }
+  for (const Vec& e : earlierX_) {
+    double xe = 0.0, ee = 0.0;
+    for (int i = 0; i < t_.rows; ++i) {
+      const double wi = t_.rowTotal[static_cast<std::size_t>(i)];
+      xe += wi * x[static_cast<std::size_t>(i)] * e[static_cast<std::size_t>(i)];
+      ee += wi * e[static_cast<std::size_t>(i)] * e[static_cast<std::size_t>(i)];
+    }
+    if (ee > 0.0)
+      for (int i = 0; i < t_.rows; ++i)
+        x[static_cast<std::size_t>(i)] -= xe / ee * e[static_cast<std::size_t>(i)];
+  }
+}
+
+bool Ordination::iterate(int axis, Vec& y, CaAxis& a, const CaTick& tick, long& done,
+                         long total) {
+  y.resize(static_cast<std::size_t>(t_.cols));
+  for (int j = 0; j < t_.cols; ++j) y[static_cast<std::size_t>(j)] = j + 1.0;
+  centreSpecies(y);
+  double norm = speciesNorm(y);
+  for (double& v : y) v /= norm;
+  Vec x, yy;
+  a.converged = false;
+  for (int it = 1; it <= kMaxIterations; ++it) {
+    samplesFrom(y, x);
+    removeEarlierAxes(x, axis);
+    speciesFrom(x, yy);
+    centreSpecies(yy);
+    norm = speciesNorm(yy);
+    a.iterations = it;
+    if (!(norm > 0.0)) {  // nothing left to extract
+      a.eigenvalue = 0.0;
+      a.converged = true;
+      return true;
+    }
+    double moved = 0.0;
+    for (std::size_t j = 0; j < yy.size(); ++j) {
+      yy[j] /= norm;
+      moved = std::max(moved, std::fabs(yy[j] - y[j]));
+    }
+    y.swap(yy);
+    a.eigenvalue = norm;
+    if (moved < kTolerance) {
+      a.converged = true;
+      break;
+    }
+    if (it % kTickEvery == 0 && tick && tick(done + std::min<long>(it / kTickEvery, 999), total))
+      return false;
+  }
+  done += kTickPerAxis;
+  return !(tick && tick(done, total));
+}
+
+double Ordination::withinVariance(const Vec& x, const Vec& y) const {
+  double s = 0.0;
+  for (int i = 0; i < t_.rows; ++i)
+    for (const Cell* e = t_.begin(i); e != t_.end(i); ++e) {
+      const double d = x[static_cast<std::size_t>(i)] - y[static_cast<std::size_t>(e->species)];
+      s += e->value * d * d;
+    }
+  return s / t_.total;
+}
+
+// Step 3.
+void Ordination::toSdUnits(Vec& y) const {
+  centreSpecies(y);
+  Vec x;
+  samplesFrom(y, x);
+  const double w = withinVariance(x, y);
+  if (w > 0.0)
+    for (double& v : y) v /= std::sqrt(w);
+}
+
+// Running means (1/4, 1/2, 1/4) at least three times and until no segment is empty.
+void smooth(Vec& z) {
+  const std::size_t mk = z.size();
+  for (int pass = 0; pass < kMaxSmoothings; ++pass) {
+    if (pass >= kMinSmoothings && std::all_of(z.begin(), z.end(), [](double v) { return v > 0; }))
+      return;
+    const Vec old = z;
+    z[0] = 0.75 * old[0] + 0.25 * old[1];
+    for (std::size_t k = 1; k + 1 < mk; ++k) z[k] = 0.25 * old[k - 1] + 0.5 * old[k] + 0.25 * old[k + 1];
+    z[mk - 1] = 0.25 * old[mk - 2] + 0.75 * old[mk - 1];
+  }
+}
+
+// Step 4.
+void Ordination::rescale(Vec& y) const {
+  const int mk = s_.segments;
+  Vec x;
+  for (int cycle = 0; cycle < kRescalings; ++cycle) {
+    samplesFrom(y, x);
+    const auto [loIt, hiIt] = std::minmax_element(y.begin(), y.end());
+    const double lo = *loIt, bit = (*hiIt - *loIt) / mk;
+    if (!(bit > 0.0)) return;
+    const auto segmentOf = [&](double v) {
+      return std::clamp(static_cast<int>((v - lo) / bit), 0, mk - 1);
+    };
+    Vec n(static_cast<std::size_t>(mk), 0.0), v(static_cast<std::size_t>(mk), 0.0);
+    for (int i = 0; i < t_.rows; ++i) {
+      const double xi = x[static_cast<std::size_t>(i)];
+      const double ti = t_.rowTotal[static_cast<std::size_t>(i)];
+      double squares = 0.0, deviation = 0.0;
+      for (const Cell* e = t_.begin(i); e != t_.end(i); ++e) {
+        const double p = e->value / ti;
+        const double d = xi - y[static_cast<std::size_t>(e->species)];
+        squares += p * p;
+        deviation += p * d * d;
+      }
+      const auto k = static_cast<std::size_t>(segmentOf(xi));
+      n[k] += 1.0 - std::min(squares, kMaxSquaredShare);
+      v[k] += deviation;
+    }
+    smooth(n);
+    smooth(v);
+    Vec rate(static_cast<std::size_t>(mk), 1.0), start(static_cast<std::size_t>(mk) + 1, 0.0);
+    for (int k = 0; k < mk; ++k) {
+      if (v[k] > 0.0 && n[k] > 0.0) rate[k] = 1.0 / std::sqrt(v[k] / n[k]);
+      start[k + 1] = start[k] + rate[k] * bit;
+    }
+    for (double& yj : y) {
+      const int k = segmentOf(yj);
+      yj = start[k] + (yj - (lo + k * bit)) * rate[k];
+    }
+  }
+}
+
+double weightedVariance(const Vec& v, const std::vector<double>& w, double total) {
+  double m = 0.0, s = 0.0;
+  for (std::size_t i = 0; i < v.size(); ++i) m += w[i] * v[i];
+  m /= total;
+  for (std::size_t i = 0; i < v.size(); ++i) s += w[i] * (v[i] - m) * (v[i] - m);
+  return s / total;
+}
+
+bool Ordination::run(CaResult& out, const CaTick& tick) {
+  const int axes = std::clamp(std::min({s_.axes, t_.rows - 1, t_.cols - 1}), 0, kMaxAxes);
+  out.axes = axes;
+  out.axis.assign(static_cast<std::size_t>(axes), CaAxis{});
+  out.rowsPerAxis = static_cast<std::size_t>(t_.rows);
+  out.colsPerAxis = static_cast<std::size_t>(t_.cols);
+  out.rowScores.assign(out.rowsPerAxis * static_cast<std::size_t>(axes), 0.0);
+  out.colScores.assign(out.colsPerAxis * static_cast<std::size_t>(axes), 0.0);
+  long done = 0;
+  const long total = kTickPerAxis * std::max(axes, 1);
+  for (int k = 0; k < axes; ++k) {
+    CaAxis& a = out.axis[static_cast<std::size_t>(k)];
+    Vec y, x;
+    if (!iterate(k, y, a, tick, done, total)) return false;
+    toSdUnits(y);
+    samplesFrom(y, x);
+    const auto [lo, hi] = std::minmax_element(x.begin(), x.end());
+    if (s_.method == CaMethod::Dca && s_.rescale && *hi - *lo > s_.threshold) {
+      rescale(y);
+      samplesFrom(y, x);
+      const double origin = *std::min_element(x.begin(), x.end());
+      for (double& v : x) v -= origin;
+      for (double& v : y) v -= origin;
+      a.rescaled = true;
+    }
+    const auto [lo2, hi2] = std::minmax_element(x.begin(), x.end());
+    a.length = *hi2 - *lo2;
+    const double vy = weightedVariance(y, t_.colTotal, t_.total);
+    a.scoreRatio = vy > 0.0 ? weightedVariance(x, t_.rowTotal, t_.total) / vy : 0.0;
+    std::copy(x.begin(), x.end(), out.rowScores.begin() + static_cast<long>(k * out.rowsPerAxis));
+    std::copy(y.begin(), y.end(), out.colScores.begin() + static_cast<long>(k * out.colsPerAxis));
+    earlierX_.push_back(x);
+    segments_.push_back(segmentsOf(x));
+  }
+  return true;
+}
+
+double meanSquareContingency(const Community& t) {
+  double s = 0.0;
+  for (int i = 0; i < t.rows; ++i)
+    for (const Cell* e = t.begin(i); e != t.end(i); ++e)
+      s += e->value * e->value /
+           (t.rowTotal[static_cast<std::size_t>(i)] * t.colTotal[static_cast<std::size_t>(e->species)]);
+  return s - 1.0;
+}
+
+}  // namespace
+
+std::vector<double> rareSpeciesWeights(const Community& table) {
+  Vec sum(static_cast<std::size_t>(table.cols), 0.0), squares(static_cast<std::size_t>(table.cols), 0.0);
+  for (const Cell& e : table.cells) {
+    sum[static_cast<std::size_t>(e.species)] += e.value;
+    squares[static_cast<std::size_t>(e.species)] += e.value * e.value;
+  }
+  Vec frequency(sum.size(), 0.0);
+  double most = 0.0;
+  for (std::size_t j = 0; j < sum.size(); ++j) {
+    frequency[j] = squares[j] > 0.0 ? sum[j] * sum[j] / squares[j] : 0.0;
+    most = std::max(most, frequency[j]);
+  }
+  const double limit = most / kRareFraction;
+  Vec w(sum.size(), 1.0);
+  for (std::size_t j = 0; j < sum.size(); ++j)
+    if (frequency[j] < limit) w[j] = frequency[j] / limit;
+  return w;
+}
+
+bool ordinate(const Community& table, const CaSettings& settings, CaResult& out,
+              const CaTick& tick) {
+  out = CaResult{};
+  CaSettings s = settings;
+  s.segments = std::max(s.segments, kMinSegments);
+  Community weighted;
+  const Community* t = &table;
+  out.weight.assign(static_cast<std::size_t>(table.cols), 1.0);
+  if (s.downweight) {
+    out.weight = rareSpeciesWeights(table);
+    weighted = table;
+    for (Cell& e : weighted.cells) e.value *= out.weight[static_cast<std::size_t>(e.species)];
+    retotal(weighted);
+    t = &weighted;
+  }
+  out.totalInertia = meanSquareContingency(*t);
+  Ordination o(*t, s);
+  return o.run(out, tick);
+}
+
+}  // namespace fw::sst

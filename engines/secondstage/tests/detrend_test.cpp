@@ -1,0 +1,321 @@
+// DETREND against R's vegan on its `dune` data (reference/dune_reference.R, with
+// dune.wk1 converted from its CSV by the conversion engine), and run as the program
+// runs it: PORTER writes DECO.FIL from the main matrix, then the runner calls DETREND.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine_run.h"
+#include "fenwix/formats/fields.h"
+#include "fenwix/meter.h"
+#include "fenwix/engine/graphfile.h"
+#include "fenwix/secondstage/community.h"
+#include "fenwix/secondstage/detrend.h"
+#include "fenwix/workfiles.h"
+#include "fw_test.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using fw::sst::CaMethod;
+using fw::sst::CaResult;
+using fw::sst::CaSettings;
+
+#include "reference/dune_reference.inc"
+
+const fs::path kReference = FW_SECONDSTAGE_REFERENCE;
+
+fw::eng::Matrix dune() { return fwtest::readMatrix(kReference / "dune.wk1"); }
+
+CaResult ordinateDune(const CaSettings& s) {
+  fw::sst::Community t;
+  EXPECT_EQ(fw::sst::buildCommunity(dune(), t).fault, fw::sst::TableFault::None);
+  CaResult r;
+  EXPECT_TRUE(fw::sst::ordinate(t, s, r, {}));
+  return r;
+}
+
+// `value` shows the printed figure when rounded to the printed decimals.
+void expectPrinted(double value, double printed, int decimals, const std::string& what) {
+  const double unit = std::pow(10.0, -decimals);
+  EXPECT_NEAR(std::round(value / unit) * unit, printed, unit / 10) << what << " = " << value;
+}
+
+// Sample scores equal up to the sign of the axis; `reflect` also allows the mirror
+// image about the middle of the range (an axis that starts at 0 either way).
+void expectSameScores(const CaResult& r, int axis, const double* ref, double tol, bool reflect) {
+  const int n = static_cast<int>(r.rowsPerAxis);
+  const double* col = ref + static_cast<std::size_t>(axis) * n;
+  double worst[2] = {0, 0};
+  const double top = *std::max_element(col, col + n);
+  for (int i = 0; i < n; ++i) {
+    worst[0] = std::max(worst[0], std::fabs(r.row(i, axis) - col[i]));
+    worst[1] = std::max(worst[1], std::fabs(r.row(i, axis) - (reflect ? top - col[i] : -col[i])));
+  }
+  EXPECT_LT(std::min(worst[0], worst[1]), tol) << "axis " << axis + 1;
+}
+
+CaSettings ra(bool downweight) {
+  CaSettings s;
+  s.method = CaMethod::Ra;
+  s.downweight = downweight;
+  return s;
+}
+
+TEST(DetrendKernel, ReciprocalAveragingGivesTheEigenvaluesOfCorrespondenceAnalysis) {
+  const CaResult r = ordinateDune(ra(false));
+  ASSERT_EQ(r.axes, 4);
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_NEAR(r.axis[k].eigenvalue, ccaEigenvalues[k], 1e-9) << "axis " << k + 1;
+    expectPrinted(r.axis[k].eigenvalue, raEigenvalues[k], raEigenvalueDecimals[k], "RA eigenvalue");
+    expectPrinted(r.axis[k].length, raAxisLengths[k], raAxisLengthDecimals[k], "RA axis length");
+    expectSameScores(r, k, raSampleScores, 1e-4, false);
+  }
+  EXPECT_NEAR(r.totalInertia, raInertia[0], 1e-9);
+}
+
+TEST(DetrendKernel, ReciprocalAveragingWithRareSpeciesDownweighted) {
+  const CaResult r = ordinateDune(ra(true));
+  ASSERT_EQ(r.axes, 4);
+  for (int k = 0; k < 4; ++k) {
+    expectPrinted(r.axis[k].eigenvalue, raDownEigenvalues[k], raDownEigenvalueDecimals[k],
+                  "RA eigenvalue");
+    expectPrinted(r.axis[k].length, raDownAxisLengths[k], raDownAxisLengthDecimals[k],
+                  "RA axis length");
+    expectSameScores(r, k, raDownSampleScores, 1e-4, false);
+  }
+  EXPECT_NEAR(r.totalInertia, raDownInertia[0], 1e-9);
+}
+
+// Detrending alone: the first two axes are decorana's to its printed digits, the
+// "Decorana values" (our iteration eigenvalue), its "Eigenvalues" (our score ratio)
+// and the axis lengths, and so are the sample scores.
+TEST(DetrendKernel, DetrendingBySegmentsWithoutRescaling) {
+  CaSettings s;
+  s.rescale = false;
+  const CaResult r = ordinateDune(s);
+  ASSERT_EQ(r.axes, 4);
+  for (int k = 0; k < 2; ++k) {
+    expectPrinted(r.axis[k].eigenvalue, dcaFlatDecoranaValues[k], dcaFlatDecoranaDecimals[k],
+                  "iteration eigenvalue");
+    expectPrinted(r.axis[k].scoreRatio, dcaFlatEigenvalues[k], dcaFlatEigenvalueDecimals[k],
+                  "score ratio");
+    expectPrinted(r.axis[k].length, dcaFlatAxisLengths[k], dcaFlatAxisLengthDecimals[k],
+                  "axis length");
+    expectSameScores(r, k, dcaFlatSampleScores, 1e-4, false);
+  }
+  // Axes 3 and 4 are detrended by each earlier axis there and back again; decorana's
+  // own order of those passes is not published, and its values differ in the second
+  // figure. They stay small and below the second axis.
+  for (int k = 2; k < 4; ++k) {
+    EXPECT_NEAR(r.axis[k].eigenvalue, dcaFlatDecoranaValues[k], 0.025) << "axis " << k + 1;
+    EXPECT_LT(r.axis[k].eigenvalue, r.axis[1].eigenvalue);
+  }
+}
+
+// With rescaling: the first eigenvalue is the correspondence-analysis one, as in
+// decorana. The rescaling follows the published steps; the original program's
+// segment and smoothing details are not published, so the rescaled axes agree with
+// decorana's to about 1 % in the first length and within 0.015 in the later eigenvalues.
+TEST(DetrendKernel, DetrendedCorrespondenceAnalysisWithRescaling) {
+  struct Case {
+    bool downweight;
+    const double* decorana;
+    const int* decoranaDecimals;
+    const double* eigenvalues;
+    const double* lengths;
+    const double* scores;
+  };
+  const Case cases[] = {
+      {false, dcaDecoranaValues, dcaDecoranaDecimals, dcaEigenvalues, dcaAxisLengths,
+       dcaSampleScores},
+      {true, dcaDownDecoranaValues, dcaDownDecoranaDecimals, dcaDownEigenvalues,
+       dcaDownAxisLengths, dcaDownSampleScores},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.downweight ? "downweighted" : "plain");
+    CaSettings s;
+    s.downweight = c.downweight;
+    const CaResult r = ordinateDune(s);
+    ASSERT_EQ(r.axes, 4);
+    expectPrinted(r.axis[0].eigenvalue, c.decorana[0], c.decoranaDecimals[0], "eigenvalue 1");
+    for (int k = 0; k < 4; ++k) {
+      EXPECT_TRUE(r.axis[k].rescaled);
+      EXPECT_NEAR(r.axis[k].eigenvalue, c.decorana[k], 0.015) << "axis " << k + 1;
+      EXPECT_NEAR(r.axis[k].scoreRatio, c.eigenvalues[k], 0.03) << "axis " << k + 1;
+      EXPECT_NEAR(r.axis[k].length, c.lengths[k], 0.25) << "axis " << k + 1;
+    }
+    EXPECT_NEAR(r.axis[0].length, c.lengths[0], 0.05 * c.lengths[0]);
+    // The first axis starts at 0 and its samples lie in decorana's order.
+    const int n = static_cast<int>(r.rowsPerAxis);
+    double lo = 1e9, agree = 0, ss1 = 0, ss2 = 0, m1 = 0, m2 = 0;
+    for (int i = 0; i < n; ++i) {
+      lo = std::min(lo, r.row(i, 0));
+      m1 += r.row(i, 0) / n;
+      m2 += c.scores[i] / n;
+    }
+    for (int i = 0; i < n; ++i) {
+      agree += (r.row(i, 0) - m1) * (c.scores[i] - m2);
+      ss1 += (r.row(i, 0) - m1) * (r.row(i, 0) - m1);
+      ss2 += (c.scores[i] - m2) * (c.scores[i] - m2);
+    }
+    EXPECT_NEAR(lo, 0.0, 1e-12);
+    EXPECT_GT(std::fabs(agree / std::sqrt(ss1 * ss2)), 0.995);
+  }
+}
+
+TEST(DetrendKernel, RareSpeciesWeightsFollowTheEffectiveFrequency) {
+  // Species 1 occurs in all five samples with equal values (frequency 5); species 2
+  // once (1); species 3 twice, unevenly, 1 and 3: (4^2) / (1 + 9) = 1.6. The limit is
+  // 5 / 5 = 1: species 2 sits on it and keeps its values; nothing is below it.
+  // With ten samples of species 1 the limit is 2: species 2 gets 1/2, species 3 0.8.
+  for (int samples : {5, 10}) {
+    std::vector<double> v;
+    for (int i = 0; i < samples; ++i) {
+      v.insert(v.end(), {1.0, i == 0 ? 2.0 : 0.0, i == 1 ? 1.0 : (i == 2 ? 3.0 : 0.0)});
+    }
+    fw::sst::Community t;
+    ASSERT_EQ(fw::sst::buildCommunity(fwtest::matrixByRows(samples, 3, v), t).fault,
+              fw::sst::TableFault::None);
+    const auto w = fw::sst::rareSpeciesWeights(t);
+    const double limit = samples / 5.0;
+    EXPECT_DOUBLE_EQ(w[0], 1.0);
+    EXPECT_DOUBLE_EQ(w[1], std::min(1.0, 1.0 / limit));
+    EXPECT_DOUBLE_EQ(w[2], std::min(1.0, 1.6 / limit));
+  }
+}
+
+TEST(DetrendKernel, TableFaultsNameTheirPlace) {
+  struct Case {
+    const char* name;
+    std::vector<double> values;
+    fw::sst::TableFault fault;
+    int row, col;
+  };
+  const Case cases[] = {
+      {"negative", {1, 2, 3, -1}, fw::sst::TableFault::Negative, 2, 2},
+      {"empty row", {1, 2, 0, 0}, fw::sst::TableFault::EmptyRow, 2, 0},
+      {"empty column", {1, 0, 3, 0}, fw::sst::TableFault::EmptyColumn, 0, 2},
+      {"not a number", {1, 2, NAN, 1}, fw::sst::TableFault::Negative, 2, 1},
+  };
+  for (const Case& c : cases) {
+    fw::sst::Community t;
+    const auto check = fw::sst::buildCommunity(fwtest::matrixByRows(2, 2, c.values), t);
+    EXPECT_EQ(check.fault, c.fault) << c.name;
+    EXPECT_EQ(check.row, c.row) << c.name;
+    EXPECT_EQ(check.col, c.col) << c.name;
+  }
+}
+
+// ---- the engine run as the program runs it -----------------------------------------
+
+struct SecondStageRun : fwtest::EngineRun {
+  explicit SecondStageRun(int dcara, std::initializer_list<std::string> settings = {})
+      : EngineRun("PORTER") {
+    main(dune(), "dune.wk1");
+    options.Description = "dune meadows";
+    set({"ImportExportOption=2", "FileType=2", "ExportName=DECO.FIL",
+         "DCARA=" + std::to_string(dcara)});
+    set(settings);
+    request.expectGraphFiles = true;
+  }
+};
+
+TEST(Detrend, RaRunWritesTheResultAndBothGraphFiles) {
+  SecondStageRun run(2);
+  ASSERT_TRUE(run.run()) << run.error();
+  const std::string result = run.result();
+  EXPECT_NE(result.find("RECIPROCAL AVERAGING"), std::string::npos);
+  EXPECT_NE(result.find("SPECIES SCORES"), std::string::npos);
+  EXPECT_EQ(result.find("Rescaling"), std::string::npos);
+  fw::eng::GraphFileContent rows, cols;
+  ASSERT_EQ(fw::eng::readGraphFile(run / fw::files::kGraphRow, 4, 100, rows).status,
+            fw::eng::GraphReadStatus::Ok);
+  ASSERT_EQ(fw::eng::readGraphFile(run / fw::files::kGraphCol, 4, 100, cols).status,
+            fw::eng::GraphReadStatus::Ok);
+  EXPECT_EQ(rows.count, 20);
+  EXPECT_EQ(cols.count, 30);
+  EXPECT_EQ(rows.axesPresent, 4);
+  EXPECT_EQ(cols.names[0], "Achimill");
+  for (int k = 0; k < 4; ++k) {
+    double same = 0, flipped = 0;
+    for (int i = 0; i < 20; ++i) {
+      const double ref = raSampleScores[k * 20 + i];
+      same = std::max(same, std::fabs(rows.score(i, k) - ref));
+      flipped = std::max(flipped, std::fabs(rows.score(i, k) + ref));
+    }
+    EXPECT_LT(std::min(same, flipped), 1e-4) << "axis " << k + 1;
+  }
+  EXPECT_TRUE(run.outcome().graphRowPresent);
+  EXPECT_TRUE(run.outcome().graphColPresent);
+}
+
+TEST(Detrend, DcaRunEchoesItsOptionsAndASecondRunIsTheSame) {
+  SecondStageRun run(1, {"DcaDownWeight=1", "DcaSegments=20", "DcaThreshold=0.5"});
+  ASSERT_TRUE(run.run()) << run.error();
+  const std::string first = run.result(), graph = run.read(fw::files::kGraphRow);
+  EXPECT_NE(first.find("DETRENDED CORRESPONDENCE ANALYSIS"), std::string::npos);
+  EXPECT_NE(first.find("Downweighting of rare species:   yes"), std::string::npos);
+  EXPECT_NE(first.find("Number of segments:               20"), std::string::npos);
+  EXPECT_NE(first.find("Rescaling threshold:           0.500"), std::string::npos);
+  EXPECT_NE(first.find("    Weight"), std::string::npos);
+  ASSERT_TRUE(run.run()) << run.error();
+  EXPECT_EQ(run.result(), first);
+  EXPECT_EQ(run.read(fw::files::kGraphRow), graph);
+}
+
+TEST(Detrend, CancelAtAnyGaugeCallLeavesNoScoresBehind) {
+  SecondStageRun run(1);
+  ASSERT_TRUE(run.run()) << run.error();  // PORTER writes DECO.FIL, DETREND runs once
+  run.request.name = "DETREND";
+  fwtest::TempDir logDir;
+  const fs::path log = logDir / "meter.log";
+  ::setenv(FW_METER_LOG_ENV, log.c_str(), 1);
+  run.call();
+  ::unsetenv(FW_METER_LOG_ENV);
+  const int calls = static_cast<int>(fwtest::lines(fwtest::readFile(log)).size());
+  ASSERT_GT(calls, 3);
+  for (int at = 0; at < calls; ++at) {
+    SCOPED_TRACE(at);
+    for (const char* f : {fw::files::kGraphRow, fw::files::kGraphCol, fw::files::kError})
+      fs::remove(run / f);
+    run.cancelAfter = at;
+    run.call();
+    EXPECT_EQ(run.error(), "Program interrupted by user.\r\n");
+    EXPECT_FALSE(run.has(fw::files::kGraphRow));
+    EXPECT_FALSE(run.has(fw::files::kGraphCol));
+    EXPECT_EQ(run.result().find("SCORES"), std::string::npos);
+  }
+}
+
+TEST(Detrend, FailuresReportedThroughTheErrorFile) {
+  {  // no DECO.FIL at all
+    fwtest::EngineRun run("DETREND");
+    run.set("DCARA=1");
+    run.writeOptions();
+    run.call();
+    EXPECT_EQ(run.error(), "Error opening DECO.FIL or file not found\r\n");
+  }
+  {  // a negative value passes the export and stops the second stage
+    SecondStageRun run(1);
+    run.main(fwtest::matrixByRows(3, 3, {1, 2, 3, 4, -5, 6, 7, 8, 9}));
+    EXPECT_FALSE(run.run());
+    EXPECT_NE(run.error().find("Negative number found in data file"), std::string::npos);
+    EXPECT_FALSE(run.has(fw::files::kGraphRow));
+  }
+  {  // a damaged count in the head of DECO.FIL
+    SecondStageRun run(1);
+    ASSERT_TRUE(run.run());
+    std::string deco = run.read(fw::files::kDecoFil);
+    deco.replace(0, 5, "  -20");
+    fwtest::writeFile(run / fw::files::kDecoFil, deco);
+    run.request.name = "DETREND";
+    run.call();
+    EXPECT_NE(run.error().find("Error reading decorana condensed format."), std::string::npos);
+  }
+}
+
+}  // namespace
