@@ -25,6 +25,8 @@ constexpr const char* kUsage =
     "usage: fenwix-run --start-in DIR [--main FILE.wk1] [--second FILE.wk1] "
     "[--set Key=Value]... [--cancel-after N] [--program-dir DIR] NAME";
 
+constexpr int kTwinspanStage = 3;  // DCARA of the TWINSPAN command: DIVISIVE follows
+
 // The folder this executable lives in: the program folder of the build.
 fs::path ownFolder() {
   std::error_code ec;
@@ -150,6 +152,8 @@ int runTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   req.secondMatrix = secondFile;
   req.expectGraphFiles = true;
   req.dcara = options.DCARA;
+  // The TWINSPAN command's second stage, as the command asks for it (DCARA 3).
+  req.runDivisive = options.DCARA == kTwinspanStage;
   req.clusterTwoWay = options.ClusterTwoWay;
 
   const Stamp before = snapshot(startIn);

@@ -8,10 +8,10 @@
 namespace fw::sst {
 
 namespace {
-constexpr int kErrOpenDeco = 70;      // "Error opening DECO.FIL or file not found"
-constexpr int kErrNegative = 74;      // "Negative number found in data file"
-constexpr int kErrEmptyColumn = 76;   // "Delete empty columns from matrix, then rerun"
-constexpr int kErrEmptyRow = 77;      // "Delete empty rows from matrix, then rerun"
+constexpr int kErrOpenDeco = 70;     // "Error opening DECO.FIL or file not found"
+constexpr int kErrNegative = 74;     // "Negative number found in data file"
+constexpr int kErrEmptyColumn = 76;  // "Delete empty columns from matrix, then rerun"
+constexpr int kErrEmptyRow = 77;     // "Delete empty rows from matrix, then rerun"
 }  // namespace
 
 bool readDecoFile(fw::eng::RunContext& ctx, fw::eng::Matrix& m, Community& table) {

@@ -45,8 +45,8 @@ class Ordination {
 
   const Community& t_;
   const CaSettings& s_;
-  std::vector<Vec> earlierX_;                // sample scores of the axes found
-  std::vector<std::vector<int>> segments_;   // their segments, for detrending
+  std::vector<Vec> earlierX_;               // sample scores of the axes found
+  std::vector<std::vector<int>> segments_;  // their segments, for detrending
 };
 
 void Ordination::samplesFrom(const Vec& y, Vec& x) const {
@@ -141,8 +141,7 @@ void Ordination::removeEarlierAxes(Vec& x, int axis) const {
   }
 }
 
-bool Ordination::iterate(int axis, Vec& y, CaAxis& a, const CaTick& tick, long& done,
-                         long total) {
+bool Ordination::iterate(int axis, Vec& y, CaAxis& a, const CaTick& tick, long& done, long total) {
   y.resize(static_cast<std::size_t>(t_.cols));
   for (int j = 0; j < t_.cols; ++j) y[static_cast<std::size_t>(j)] = j + 1.0;
   centreSpecies(y);
@@ -208,7 +207,8 @@ void smooth(Vec& z) {
       return;
     const Vec old = z;
     z[0] = 0.75 * old[0] + 0.25 * old[1];
-    for (std::size_t k = 1; k + 1 < mk; ++k) z[k] = 0.25 * old[k - 1] + 0.5 * old[k] + 0.25 * old[k + 1];
+    for (std::size_t k = 1; k + 1 < mk; ++k)
+      z[k] = 0.25 * old[k - 1] + 0.5 * old[k] + 0.25 * old[k + 1];
     z[mk - 1] = 0.25 * old[mk - 2] + 0.75 * old[mk - 1];
   }
 }
@@ -304,14 +304,16 @@ double meanSquareContingency(const Community& t) {
   for (int i = 0; i < t.rows; ++i)
     for (const Cell* e = t.begin(i); e != t.end(i); ++e)
       s += e->value * e->value /
-           (t.rowTotal[static_cast<std::size_t>(i)] * t.colTotal[static_cast<std::size_t>(e->species)]);
+           (t.rowTotal[static_cast<std::size_t>(i)] *
+            t.colTotal[static_cast<std::size_t>(e->species)]);
   return s - 1.0;
 }
 
 }  // namespace
 
 std::vector<double> rareSpeciesWeights(const Community& table) {
-  Vec sum(static_cast<std::size_t>(table.cols), 0.0), squares(static_cast<std::size_t>(table.cols), 0.0);
+  Vec sum(static_cast<std::size_t>(table.cols), 0.0),
+      squares(static_cast<std::size_t>(table.cols), 0.0);
   for (const Cell& e : table.cells) {
     sum[static_cast<std::size_t>(e.species)] += e.value;
     squares[static_cast<std::size_t>(e.species)] += e.value * e.value;

@@ -98,8 +98,8 @@ void writeAxes(TextOut& out, const CaResult& r, CaMethod method) {
   out.line(std::string(kRule, '-'));
   for (int k = 0; k < r.axes; ++k)
     if (!r.axis[static_cast<std::size_t>(k)].converged)
-      out.write("(A,I2,A,I6,A)", {"Axis", k + 1, " did not converge in", r.axis[static_cast<std::size_t>(k)].iterations,
-                                  " iterations."});
+      out.write("(A,I2,A,I6,A)", {"Axis", k + 1, " did not converge in",
+                                  r.axis[static_cast<std::size_t>(k)].iterations, " iterations."});
   if (method == CaMethod::Dca) {
     out.line("Eigenvalue (iteration): the shrink of the species scores in one cycle of");
     out.line("  reciprocal averaging with detrending.");
@@ -108,8 +108,8 @@ void writeAxes(TextOut& out, const CaResult& r, CaMethod method) {
   }
 }
 
-void writeScores(TextOut& out, const char* title, const std::vector<std::string>& names,
-                 int items, int axes, const std::vector<double>& scores, std::size_t ld,
+void writeScores(TextOut& out, const char* title, const std::vector<std::string>& names, int items,
+                 int axes, const std::vector<double>& scores, std::size_t ld,
                  const std::vector<double>* weight) {
   out.line();
   out.line();
@@ -128,8 +128,7 @@ void writeScores(TextOut& out, const char* title, const std::vector<std::string>
     putI(line, i + 1, 8);
     putX(line, 1);
     putA(line, names[static_cast<std::size_t>(i)], 8);
-    for (int k = 0; k < axes; ++k)
-      putF(line, scores[static_cast<std::size_t>(k) * ld + i], 10, 4);
+    for (int k = 0; k < axes; ++k) putF(line, scores[static_cast<std::size_t>(k) * ld + i], 10, 4);
     if (weight) putF(line, (*weight)[static_cast<std::size_t>(i)], 10, 4);
     out.line(line);
   }
@@ -144,7 +143,8 @@ void detrend(RunContext& ctx) {
   const auto& s = std::any_cast<const Settings&>(ctx.options);
   const bool dca = s.ca.method == CaMethod::Dca;
   ctx.banner(2, 10,
-             dca ? " DETRENDED CORRESPONDENCE ANALYSIS " : " RECIPROCAL AVERAGING (CORRESPONDENCE ANALYSIS) ");
+             dca ? " DETRENDED CORRESPONDENCE ANALYSIS "
+                 : " RECIPROCAL AVERAGING (CORRESPONDENCE ANALYSIS) ");
   ctx.header();
 
   Matrix m;
@@ -154,9 +154,8 @@ void detrend(RunContext& ctx) {
   if (!ctx.update(kCaptionComputing)) return;
   CaResult r;
   int lastPos = 0;
-  const bool finished = fw::sst::ordinate(table, s.ca, r, [&](long done, long total) {
-    return !ctx.gauge(1, total, done, lastPos);
-  });
+  const bool finished = fw::sst::ordinate(
+      table, s.ca, r, [&](long done, long total) { return !ctx.gauge(1, total, done, lastPos); });
   if (!finished) return;
   if (r.axes < 1) return ctx.fail(ERR_TOO_SMALL);
   if (!ctx.update(kCaptionWriting)) return;

@@ -1,6 +1,8 @@
 // DETREND against R's vegan on its `dune` data (reference/dune_reference.R, with
 // dune.wk1 converted from its CSV by the conversion engine), and run as the program
 // runs it: PORTER writes DECO.FIL from the main matrix, then the runner calls DETREND.
+#include "fenwix/secondstage/detrend.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,11 +11,10 @@
 #include <vector>
 
 #include "engine_run.h"
+#include "fenwix/engine/graphfile.h"
 #include "fenwix/formats/fields.h"
 #include "fenwix/meter.h"
-#include "fenwix/engine/graphfile.h"
 #include "fenwix/secondstage/community.h"
-#include "fenwix/secondstage/detrend.h"
 #include "fenwix/workfiles.h"
 #include "fw_test.h"
 
@@ -132,8 +133,8 @@ TEST(DetrendKernel, DetrendedCorrespondenceAnalysisWithRescaling) {
   const Case cases[] = {
       {false, dcaDecoranaValues, dcaDecoranaDecimals, dcaEigenvalues, dcaAxisLengths,
        dcaSampleScores},
-      {true, dcaDownDecoranaValues, dcaDownDecoranaDecimals, dcaDownEigenvalues,
-       dcaDownAxisLengths, dcaDownSampleScores},
+      {true, dcaDownDecoranaValues, dcaDownDecoranaDecimals, dcaDownEigenvalues, dcaDownAxisLengths,
+       dcaDownSampleScores},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.downweight ? "downweighted" : "plain");

@@ -181,20 +181,18 @@ TEST(AnalysisRuns, DcaAndRaEndInTheResultWindowAndTheTwoDimensionalGraph) {
   }
 }
 
-// TWINSPAN: PORTER writes the condensed file, then the runner looks for the second
-// stage.
-TEST(AnalysisRuns, TwinspanWritesTheCondensedFileThenSeeksItsSecondStage) {
-  for (const auto& [item, second] : {std::pair{"TWINSPAN", "DIVISIVE"}}) {
-    SCOPED_TRACE(item);
-    ProgramWindow t;
-    t.Choose(item);
-    EXPECT_TRUE(fs::exists(t.work / fw::files::kDecoFil));
-    ASSERT_FALSE(t.Errors().empty());
-    EXPECT_EQ(t.Errors().back(),
-              QString::fromStdString("Could not find " + (fwtest::programDir() / second).string() +
-                                     fw::files::kLibrarySuffix));
-    EXPECT_EQ(fwgui::TMainFormTestAccess::Options(*t.form).DCARA, 0);  // cleared after the run
-  }
+// TWINSPAN: PORTER writes the condensed file, DIVISIVE classifies and writes the
+// result with its two-way table; no graph files.
+TEST(AnalysisRuns, TwinspanEndsInTheResultWindowWithTheTwoWayTable) {
+  ProgramWindow t;
+  t.Choose("TWINSPAN");
+  EXPECT_TRUE(t.Errors().empty()) << (t.Errors().empty() ? "" : t.Errors()[0].toStdString());
+  EXPECT_TRUE(fs::exists(t.work / fw::files::kDecoFil));
+  const QString result = t.Pane(ChildKind::Result);
+  EXPECT_NE(result.indexOf(QStringLiteral("TWO-WAY INDICATOR SPECIES ANALYSIS")), -1);
+  EXPECT_NE(result.indexOf(QStringLiteral("DIVISION   1  (N=   30)")), -1);
+  EXPECT_NE(result.indexOf(QStringLiteral("TWO-WAY TABLE")), -1);
+  EXPECT_EQ(fwgui::TMainFormTestAccess::Options(*t.form).DCARA, 0);  // cleared after the run
 }
 
 }  // namespace

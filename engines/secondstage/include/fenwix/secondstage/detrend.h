@@ -45,11 +45,11 @@ inline constexpr int kMinSegments = 5;  // the detrending smooths over blocks of
 inline constexpr int kMaxAxes = 4;
 
 struct CaAxis {
-  double eigenvalue = 0.0;     // from the iteration (the detrended shrink for DCA)
-  double scoreRatio = 0.0;     // weighted variance of sample over species scores
-  double length = 0.0;         // range of the sample scores, in SD units
-  bool rescaled = false;       // DCA: the rescaling was applied
-  bool converged = true;       // the iteration reached its tolerance
+  double eigenvalue = 0.0;  // from the iteration (the detrended shrink for DCA)
+  double scoreRatio = 0.0;  // weighted variance of sample over species scores
+  double length = 0.0;      // range of the sample scores, in SD units
+  bool rescaled = false;    // DCA: the rescaling was applied
+  bool converged = true;    // the iteration reached its tolerance
   int iterations = 0;
 };
 

@@ -1,0 +1,266 @@
+// DIVISIVE: the second stage of the TWINSPAN command. Reads the options (cut levels,
+// the limits of the divisions) and DECO.FIL, classifies the sample units and the
+// species, and writes RESULT.TXT: banner, header, the options, each division with its
+// indicators, the end groups, and the two-way table. Everything is computed before
+// anything but the header is written, so a cancel leaves no half-written result.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "deco_input.h"
+#include "fenwix/engine/frame.h"
+#include "fenwix/engine/options.h"
+#include "fenwix/secondstage/twinspan.h"
+
+namespace {
+
+using namespace fw::eng;
+using fw::sst::Division;
+using fw::sst::TwinResult;
+using fw::sst::TwinSettings;
+
+constexpr const char* kCaptionClassifying = "Classifying samples and species...";
+constexpr const char* kCaptionWriting = "Writing results...";
+constexpr int kErrCutLevels = 80;   // "Cut levels out of order, please try again."
+constexpr int kErrGroupSize = 81;   // "Minimum group size for division out of bounds"
+constexpr int kErrIndicators = 82;  // "Maximum number of indicators out of bounds"
+constexpr int kErrSpecies = 83;     // "Maximum number of species in table out of bounds"
+constexpr int kErrDivisions = 84;   // "Maximum level of divisions out of bounds"
+constexpr std::size_t kRule = 72;
+constexpr int kNamesPerLine = 8;
+constexpr int kTableLead = 15;  // "  12 Achimill  " before the cells of a species row
+
+// The cut-level choices of the setup dialog (TwinSpanCutLevel less one).
+const std::vector<double> kPresetLevels[] = {
+    {0, 2, 5, 10, 20}, {0, 0.02, 0.05, 0.10, 0.20}, {0}};
+constexpr int kUserLevels = 3;
+
+struct Settings {
+  TwinSettings twin;
+  std::string description;
+};
+
+// The user's levels: ascending from the first slot; an empty slot (read as 0) after
+// the first ends them, and nothing but empty slots may follow.
+bool userLevels(const decltype(Options::NineUserCutLevels)& slots, std::vector<double>& out) {
+  out.assign(1, slots[0]);
+  if (!(slots[0] >= 0.0f)) return false;
+  bool ended = false;
+  for (std::size_t k = 1; k < slots.size(); ++k) {
+    if (slots[k] == 0.0f) {
+      ended = true;
+      continue;
+    }
+    if (ended || !(slots[k] > out.back())) return false;
+    out.push_back(slots[k]);
+  }
+  return true;
+}
+
+void readSettings(RunContext& ctx) {
+  Options o;
+  if (READOPT(o, ctx.err, readerProfileFor(ctx.engine())) != 0) return;
+  ctx.title = o.OPTTITLE;
+  Settings s;
+  s.description = o.Description;
+  const int choice = o.TwinSpanCutLevel - 1;
+  if (choice == kUserLevels) {
+    if (!userLevels(o.NineUserCutLevels, s.twin.cutLevels)) return ctx.fail(kErrCutLevels);
+  } else if (choice >= 0 && choice < kUserLevels) {
+    s.twin.cutLevels = kPresetLevels[choice];
+  } else {
+    return ctx.fail(kErrCutLevels);
+  }
+  struct Limit {
+    std::int32_t value;
+    int lo, hi, code;
+    int* into;
+  };
+  const Limit limits[] = {
+      {o.GroupSize, 2, 100, kErrGroupSize, &s.twin.minGroup},
+      {o.Indicators, 1, 15, kErrIndicators, &s.twin.indicators},
+      {o.Species, 1, 9999, kErrSpecies, &s.twin.maxSpecies},
+      {o.Divisions, 1, 14, kErrDivisions, &s.twin.maxLevel},
+  };
+  for (const Limit& l : limits) {
+    if (l.value < l.lo || l.value > l.hi) return ctx.fail(l.code);
+    *l.into = l.value;
+  }
+  ctx.options = s;
+}
+
+std::string trimmed(const std::string& name) {
+  const auto end = name.find_last_not_of(' ');
+  return end == std::string::npos ? std::string() : name.substr(0, end + 1);
+}
+
+std::string pseudoName(const Matrix& m, int pseudo, int levels) {
+  return trimmed(m.colname[static_cast<std::size_t>(pseudo / levels)]) +
+         std::to_string(pseudo % levels + 1);
+}
+
+void writeNames(TextOut& out, const Matrix& m, const std::vector<int>& items) {
+  std::string line;
+  for (std::size_t k = 0; k < items.size(); ++k) {
+    putX(line, 1);
+    putA(line, m.rowname[static_cast<std::size_t>(items[k])], 8);
+    if ((k + 1) % kNamesPerLine == 0 || k + 1 == items.size()) {
+      out.line(line);
+      line.clear();
+    }
+  }
+}
+
+void writeOptions(TextOut& out, const Settings& s, const Matrix& m, int pseudospecies) {
+  out.line();
+  out.write("(A80)", {s.description});
+  out.line();
+  std::string cuts = "Pseudospecies cut levels:";
+  for (double c : s.twin.cutLevels) putF(cuts, c, 10, 3);
+  out.line(cuts);
+  out.write("(A,I6)", {"Maximum number of indicators per division:  ", s.twin.indicators});
+  out.write("(A,I6)", {"Maximum level of divisions:                 ", s.twin.maxLevel});
+  out.write("(A,I6)", {"Minimum group size for division:            ", s.twin.minGroup});
+  out.write("(A,I6)", {"Maximum number of species in final table:   ", s.twin.maxSpecies});
+  out.line();
+  out.write("(I8,1X,A)", {m.nrows, "sample units"});
+  out.write("(I8,1X,A)", {m.ncols, "species"});
+  out.write("(I8,1X,A)", {pseudospecies, "pseudospecies present"});
+}
+
+std::string groupLabel(int group) {
+  std::string c = "*";
+  std::string bits;
+  for (; group > 1; group /= 2) bits.insert(bits.begin(), static_cast<char>('0' + group % 2));
+  return c + bits;
+}
+
+void writeDivision(TextOut& out, const Division& d, const Matrix& m, int levels) {
+  const int n = static_cast<int>(d.negative.size() + d.positive.size());
+  out.line();
+  out.write("(A,I4,A,I5,A,A)", {"DIVISION", d.group, "  (N=", n, ")  i.e. group ", groupLabel(d.group)});
+  out.write("(A,F9.4,A,I6)", {"  Eigenvalue", d.eigenvalue, "  at iteration", d.iterations});
+  out.line("  Indicators, together with their sign:");
+  std::string line = "  ";
+  for (const auto& ind : d.indicators)
+    line += " " + pseudoName(m, ind.pseudo, levels) + (ind.sign < 0 ? "(-)" : "(+)");
+  out.line(line);
+  out.write("(A,I4,A,I4)", {"  Maximum indicator score for negative group", d.threshold - 1,
+                            "   Minimum indicator score for positive group", d.threshold});
+  out.line();
+  out.write("(A,I5,A,I5,A,A)", {"  Items in negative group", 2 * d.group, "  (N=",
+                                d.negative.size(), ")  i.e. group ", groupLabel(2 * d.group)});
+  writeNames(out, m, d.negative);
+  out.write("(A,I5,A,I5,A,A)", {"  Items in positive group", 2 * d.group + 1, "  (N=",
+                                d.positive.size(), ")  i.e. group ", groupLabel(2 * d.group + 1)});
+  writeNames(out, m, d.positive);
+  if (d.misclassified.empty()) {
+    out.line("  No misclassified items (the indicator score agrees with the division)");
+  } else {
+    out.line("  Misclassified by the indicator score (kept in the group of the division):");
+    writeNames(out, m, d.misclassified);
+  }
+}
+
+void writeEndGroups(TextOut& out, const TwinResult& r, const Matrix& m) {
+  out.line();
+  out.line();
+  out.line("END GROUPS OF SAMPLE UNITS");
+  out.line(std::string(kRule, '-'));
+  std::size_t k = 0;
+  while (k < r.sampleOrder.size()) {
+    const std::string& code = r.sampleCode[static_cast<std::size_t>(r.sampleOrder[k])];
+    std::vector<int> members;
+    for (; k < r.sampleOrder.size() &&
+           r.sampleCode[static_cast<std::size_t>(r.sampleOrder[k])] == code;
+         ++k)
+      members.push_back(r.sampleOrder[k]);
+    out.write("(A,A,A,I5,A)", {"  Group *", code, "  (N=", members.size(), ")"});
+    writeNames(out, m, members);
+  }
+  out.line(std::string(kRule, '-'));
+}
+
+// The two-way table: sample names written downwards over their columns, one row per
+// species with its highest pseudospecies level ("-" absent) and its group code, and the
+// sample groups' codes downwards below.
+void writeTable(TextOut& out, const TwinResult& r, const Matrix& m) {
+  out.line();
+  out.line();
+  out.line("TWO-WAY TABLE");
+  out.line(std::string(kRule, '-'));
+  for (int c = 0; c < 8; ++c) {
+    std::string line(kTableLead, ' ');
+    for (int i : r.sampleOrder) line += m.rowname[static_cast<std::size_t>(i)][static_cast<std::size_t>(c)];
+    const auto end = line.find_last_not_of(' ');
+    if (end != std::string::npos && end >= static_cast<std::size_t>(kTableLead))
+      out.line(line.substr(0, end + 1));
+  }
+  out.line();
+  for (int j : r.shownSpecies) {
+    std::string line;
+    putI(line, j + 1, 4);
+    putX(line, 1);
+    putA(line, m.colname[static_cast<std::size_t>(j)], 8);
+    putX(line, 2);
+    for (int i : r.sampleOrder) {
+      const int l = r.cell[static_cast<std::size_t>(j)][static_cast<std::size_t>(i)];
+      line += l > 0 ? static_cast<char>('0' + std::min(l, 9)) : '-';
+    }
+    line += "  " + r.speciesCode[static_cast<std::size_t>(j)];
+    out.line(line);
+  }
+  out.line();
+  std::size_t depth = 0;
+  for (const auto& c : r.sampleCode) depth = std::max(depth, c.size());
+  for (std::size_t d = 0; d < depth; ++d) {
+    std::string line(kTableLead, ' ');
+    for (int i : r.sampleOrder) {
+      const std::string& c = r.sampleCode[static_cast<std::size_t>(i)];
+      line += d < c.size() ? c[d] : ' ';
+    }
+    out.line(line);
+  }
+  out.line(std::string(kRule, '-'));
+}
+
+void divisive(RunContext& ctx) {
+  if (!ctx.openResult()) return;
+  if (!ctx.readOptions(readSettings)) return;
+  const auto& s = std::any_cast<const Settings&>(ctx.options);
+  ctx.banner(2, 10, " TWO-WAY INDICATOR SPECIES ANALYSIS (TWINSPAN) ");
+  ctx.header();
+
+  Matrix m;
+  fw::sst::Community table;
+  if (!fw::sst::readDecoFile(ctx, m, table)) return;
+  if (m.nrows < 2 || m.ncols < 2) return ctx.fail(ERR_TOO_SMALL);
+
+  if (!ctx.update(kCaptionClassifying)) return;
+  TwinResult r;
+  int lastPos = 0;
+  if (!fw::sst::twinspan(table, s.twin, r, [&](long done, long total) {
+        return !ctx.gauge(1, total, done, lastPos);
+      }))
+    return;
+  if (!ctx.update(kCaptionWriting)) return;
+
+  int pseudospecies = 0;
+  for (const auto& row : r.cell)
+    for (int l = 1; l <= r.levels; ++l)
+      if (std::any_of(row.begin(), row.end(), [l](int v) { return v >= l; })) ++pseudospecies;
+  writeOptions(ctx.result, s, m, pseudospecies);
+  ctx.result.line();
+  ctx.result.line();
+  ctx.result.line("CLASSIFICATION OF SAMPLE UNITS");
+  ctx.result.line(std::string(kRule, '-'));
+  if (r.divisions.empty()) ctx.result.line("  No group could be divided.");
+  for (const Division& d : r.divisions) writeDivision(ctx.result, d, m, r.levels);
+  writeEndGroups(ctx.result, r, m);
+  writeTable(ctx.result, r, m);
+  ctx.banner(1, 10, " TWINSPAN completed ");
+}
+
+}  // namespace
+
+FW_ENGINE_ENTRY(DIVISIVE, divisive)
