@@ -14,6 +14,7 @@
 #include "fenwix/engine/groups.h"
 #include "fenwix/engine/options.h"
 #include "fenwix/engine/random.h"
+#include "fenwix/engine/ties.h"
 #include "fenwix/engine/wkmatrix.h"
 #include "fenwix/workfiles.h"
 #include "indicator.h"
@@ -319,7 +320,7 @@ void fidelity(RunContext& ctx) {
         const float m = maxima[static_cast<std::size_t>(k) * p + j];
         sum[j] += m;
         sumSq[j] += static_cast<double>(m) * m;
-        if (m >= observed[j]) ++reached[j];
+        if (atLeastObserved(m, observed[j])) ++reached[j];
       }
   }
 

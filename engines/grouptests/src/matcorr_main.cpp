@@ -14,6 +14,7 @@
 #include "fenwix/engine/options.h"
 #include "fenwix/engine/random.h"
 #include "fenwix/engine/steptick.h"
+#include "fenwix/engine/ties.h"
 #include "fenwix/engine/wkmatrix.h"
 #include "fenwix/workfiles.h"
 #include "mantel.h"
@@ -286,10 +287,10 @@ void matcorr(RunContext& ctx) {
       z.assign(count, 0.0);
       crossProducts(d1, d2, n, batch, count, z);
       for (int k = 0; k < count; ++k) {
-        const float zr = static_cast<float>(z[k]);
-        if (zr > zObs)
+        const Versus v = versusObserved(z[k], zObserved);
+        if (v == Versus::Above)
           ++greater;
-        else if (zr == zObs)
+        else if (v == Versus::Tie)
           ++equal;
         else
           ++less;

@@ -12,6 +12,7 @@
 
 #include "fenwix/engine/gaugepos.h"
 #include "fenwix/engine/parallel.h"
+#include "fenwix/engine/ties.h"
 
 namespace fw::grp::permanova {
 
@@ -178,7 +179,7 @@ void PermTest::record(const Evaluation& e, std::int64_t r, Loop loop) {
   double* row = out_.frun.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(l.terms);
   if (loop == Loop::Second) {
     row[0] = e.f[0];
-    if (r == 0 || e.f[0] >= out_.observed.f[0]) ++out_.nge[0];
+    if (r == 0 || fw::eng::atLeastObserved(e.f[0], out_.observed.f[0])) ++out_.nge[0];
     return;
   }
   if (r == 0) {
@@ -190,7 +191,8 @@ void PermTest::record(const Evaluation& e, std::int64_t r, Loop loop) {
   const int firstTested = l.design == Design::OneWay || l.design == Design::Factorial ? 0 : 1;
   for (int k = 0; k < l.terms; ++k) {
     row[k] = e.f[k];
-    if (k >= firstTested && (r == 0 || e.f[k] >= out_.observed.f[k])) ++out_.nge[k];
+    if (k >= firstTested && (r == 0 || fw::eng::atLeastObserved(e.f[k], out_.observed.f[k])))
+      ++out_.nge[k];
   }
 }
 

@@ -4,6 +4,7 @@
 // thread count, exclusions and refusals.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
@@ -17,6 +18,7 @@
 
 namespace {
 
+#include "reference/fidelity_ties_enumeration.inc"
 #include "reference/matcorr_fidelity_reference.inc"
 
 // The reference table with the grouping variable as the third column and an
@@ -151,6 +153,39 @@ TEST(Fidelity, ConstantMaximumHasNoSpreadAndSeededRunsMatchAcrossThreads) {
             std::string::npos)
       << results[0];
   EXPECT_EQ(results[0].find("nan"), std::string::npos);
+}
+
+// Three groups of three units: 540 of the 1680 arrangements reach the observed
+// largest indicator value, most of them as exact ties whose single-precision sums
+// differ in the last bits. Counting those as ties gives p near 540/1680; an exact
+// comparison gave about 0.21.
+TEST(Fidelity, RandomizedMaximaThatTieTheObservedOneCount) {
+  std::vector<double> v;
+  for (int i = 0; i < 9; ++i) {
+    v.push_back(1 + i / 3);
+    v.push_back(kTieValues[i]);
+  }
+  fwtest::EngineRun run("FIDELITY");
+  setIndicator(run, 1, 50000);
+  run.main(fwtest::matrixByRows(9, 2, v, {}, {"Group", "Sp"}));
+  ASSERT_TRUE(run.run()) << run.error();
+  const std::string text = run.result();
+  const auto at = text.find("\n   1 Sp  ", text.find("------------- --------"));
+  ASSERT_NE(at, std::string::npos) << text;
+  const std::string line = text.substr(at + 1, 52);
+  // Numbers read with "." whatever the locale.
+  const auto number = [](const std::string& field) {
+    const auto first = field.find_first_not_of(' ');
+    double v = -1;
+    std::from_chars(field.data() + first, field.data() + field.size(), v);
+    return v;
+  };
+  EXPECT_EQ(number(line.substr(22, 8)), kTieObservedIV) << line;
+  const double p = number(line.substr(44));
+  const double exact = static_cast<double>(kTieReached) / kTieArrangements;
+  EXPECT_NEAR(exact, 0.3214, 1e-4);
+  EXPECT_GE(p, 0.312) << line;
+  EXPECT_LE(p, 0.331) << line;
 }
 
 TEST(Fidelity, ExclusionsDropRowsAndSingleItemGroupsAreRefused) {

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "fenwix/engine/ties.h"
+
 namespace fw::nms {
 
 StressSummary summarize(const StressTable& s, int k, int realRuns, int randRuns, float best) {
@@ -25,7 +27,7 @@ StressSummary summarize(const StressTable& s, int k, int realRuns, int randRuns,
       mn = std::min(mn, v);
       rmx = std::max(rmx, v);
       rsum += v;
-      if (v <= best) ++c;
+      if (eng::atMostObserved(v, best)) ++c;
     }
     out.randMin = mn;
     out.randMax = rmx;

@@ -5,10 +5,13 @@
 
 #include <algorithm>
 
+#include "fenwix/engine/ties.h"
+
 namespace fw::ord::dirgrad {
 
 namespace {
 
+using fw::eng::atLeastObserved;
 using fw::eng::putA;
 using fw::eng::putF;
 using fw::eng::putI;
@@ -351,7 +354,7 @@ void monteCarloRows(TextOut& out, std::span<const std::array<float, 6>> table, s
       sum += v;
       lo = r == 1 ? v : std::min(lo, v);
       hi = r == 1 ? v : std::max(hi, v);
-      if (v >= real) ++atLeast;
+      if (atLeastObserved(v, real)) ++atLeast;
     }
     const float mean = static_cast<float>(sum / static_cast<double>(runs - 1));
     std::string line;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "fenwix/engine/ties.h"
 #include "fenwix/ordination/eigsym.h"
 
 namespace fw::ord {
@@ -36,7 +37,8 @@ void RandomizationTally::add(std::span<const float> eigenvalues) {
       // the axis; so does the last of all p axes, which leaves no variance to
       // compare with and whose ratio is only rounding noise.
       const bool lastAxis = k + 1 == p_;
-      if (lastAxis || !(f[k] < observedF_[k])) ++fCount_[k];
+      if (lastAxis || fw::eng::versusObserved(f[k], observedF_[k]) != fw::eng::Versus::Below)
+        ++fCount_[k];
     }
   }
   ++added_;
@@ -58,7 +60,7 @@ std::vector<RandomizationTally::Axis> RandomizationTally::summary() const {
       a.minimum = std::min(a.minimum, v);
       a.maximum = std::max(a.maximum, v);
       sum += v;
-      if (v >= a.observed) ++a.atLeastObserved;
+      if (fw::eng::atLeastObserved(v, a.observed)) ++a.atLeastObserved;
     }
     a.average = static_cast<float>(sum / static_cast<double>(r));
     a.pValue = static_cast<float>(a.atLeastObserved + 1) / denominator;
