@@ -129,18 +129,13 @@ __attribute__((target("avx2"))) void cfgdistWide(const Config& x, std::span<cons
 inline __m128 load2(const float* p) { return _mm_castsi128_ps(_mm_loadu_si64(p)); }
 inline void store2(float* p, __m128 v) { _mm_storeu_si64(p, _mm_castps_si128(v)); }
 
-// Per-thread room for the interleaved coordinates and gradient: S floats per point,
-// its k coordinates first, then zeros.
-struct Interleaved {
-  std::vector<float> y, g;
-};
-thread_local Interleaved tPoints;
-
+// The interleaved coordinates in the caller's room: S floats per point, its k
+// coordinates first, then zeros.
 template <int K, int S>
-float* interleave(const Config& x) {
+float* interleave(const Config& x, KernelRoom& room) {
   const std::size_t need = S * static_cast<std::size_t>(x.n);
-  if (tPoints.y.size() < need) tPoints.y.resize(need), tPoints.g.resize(need);
-  float* yy = tPoints.y.data();
+  if (room.y.size() < need) room.y.resize(need), room.g.resize(need);
+  float* yy = room.y.data();
   for (int a = 0; a < S; ++a) {
     const float* col = a < K ? &x.at(0, a) : nullptr;
     for (int i = 0; i < x.n; ++i) yy[static_cast<std::size_t>(S) * i + a] = col ? col[i] : 0.0f;
@@ -199,8 +194,8 @@ FW_NMS_TARGET16 inline __mmask16 firstLanes(std::size_t count) {
 // Two axes, sixteen pairs at a time: the differences pair by pair, then the squares,
 // their sums and the square roots sixteen at a time.
 FW_NMS_TARGET16 void cfgdist2Wide16(const Config& x, std::span<const Pair> pairs,
-                                    std::span<float> dist) {
-  const float* yy = interleave<2, 2>(x);
+                                    std::span<float> dist, KernelRoom& room) {
+  const float* yy = interleave<2, 2>(x, room);
   alignas(64) float diff[2 * kBlock] = {};
   const __m512i evens = _mm512_set_epi32(30, 28, 26, 24, 22, 20, 18, 16, 14, 12, 10, 8, 6, 4, 2, 0);
   const __m512i odds = _mm512_set_epi32(31, 29, 27, 25, 23, 21, 19, 17, 15, 13, 11, 9, 7, 5, 3, 1);
@@ -258,8 +253,8 @@ FW_NMS_TARGET16 inline __m512 transposedOrder(__m512 v) {
 
 template <int K>
 FW_NMS_TARGET16 void cfgdist4Wide16(const Config& x, std::span<const Pair> pairs,
-                                    std::span<float> dist) {
-  const float* yy = interleave<K, 4>(x);
+                                    std::span<float> dist, KernelRoom& room) {
+  const float* yy = interleave<K, 4>(x, room);
   alignas(64) float diff[4 * kBlock] = {};
   const std::size_t m = pairs.size();
   for (std::size_t b0 = 0; b0 < m; b0 += kBlock) {
@@ -298,8 +293,8 @@ FW_NMS_TARGET8 inline void storePart(float* p, __m256 v, std::size_t count) {
 }
 
 FW_NMS_TARGET8 void cfgdist2Wide(const Config& x, std::span<const Pair> pairs,
-                                 std::span<float> dist) {
-  const float* yy = interleave<2, 2>(x);
+                                 std::span<float> dist, KernelRoom& room) {
+  const float* yy = interleave<2, 2>(x, room);
   alignas(32) float diff[2 * kBlock] = {};
   const __m256 zero = _mm256_setzero_ps();
   const std::size_t m = pairs.size();
@@ -347,8 +342,8 @@ FW_NMS_TARGET8 inline __m256 pairOrder(__m256 v) {
 
 template <int K>
 FW_NMS_TARGET8 void cfgdist4Wide(const Config& x, std::span<const Pair> pairs,
-                                 std::span<float> dist) {
-  const float* yy = interleave<K, 4>(x);
+                                 std::span<float> dist, KernelRoom& room) {
+  const float* yy = interleave<K, 4>(x, room);
   alignas(32) float diff[4 * kBlock] = {};
   const std::size_t m = pairs.size();
   for (std::size_t b0 = 0; b0 < m; b0 += kBlock) {
@@ -375,23 +370,29 @@ FW_NMS_TARGET8 void cfgdist4Wide(const Config& x, std::span<const Pair> pairs,
 }  // namespace
 
 void cfgdist(const Config& x, std::span<const Pair> pairs, std::span<float> dist) {
+  KernelRoom room;
+  cfgdist(x, pairs, dist, room);
+}
+
+void cfgdist(const Config& x, std::span<const Pair> pairs, std::span<float> dist,
+             [[maybe_unused]] KernelRoom& room) {
 #ifdef FW_NMS_WIDE
   if (path() == KernelPath::Wide16 && x.k >= 2 && x.k <= 4) {
     if (x.k == 2)
-      cfgdist2Wide16(x, pairs, dist);
+      cfgdist2Wide16(x, pairs, dist, room);
     else if (x.k == 3)
-      cfgdist4Wide16<3>(x, pairs, dist);
+      cfgdist4Wide16<3>(x, pairs, dist, room);
     else
-      cfgdist4Wide16<4>(x, pairs, dist);
+      cfgdist4Wide16<4>(x, pairs, dist, room);
     return;
   }
   if (path() == KernelPath::Wide && x.k >= 2 && x.k <= 4) {
     if (x.k == 2)
-      cfgdist2Wide(x, pairs, dist);
+      cfgdist2Wide(x, pairs, dist, room);
     else if (x.k == 3)
-      cfgdist4Wide<3>(x, pairs, dist);
+      cfgdist4Wide<3>(x, pairs, dist, room);
     else
-      cfgdist4Wide<4>(x, pairs, dist);
+      cfgdist4Wide<4>(x, pairs, dist, room);
     return;
   }
   if (path() != KernelPath::Baseline) {
@@ -631,9 +632,9 @@ FW_NMS_TARGET16 inline __m512 weights16(float* dist, const float* dh, std::size_
 template <class Disparities>
 FW_NMS_TARGET16 void gradient2Wide16(const Config& y, std::span<const Pair> pairs,
                                      std::span<float> dist, Disparities& disp, float s, float sRaw,
-                                     float sTot, float* g) {
-  const float* yy = interleave<2, 2>(y);
-  float* gg = tPoints.g.data();
+                                     float sTot, float* g, KernelRoom& room) {
+  const float* yy = interleave<2, 2>(y, room);
+  float* gg = room.g.data();
   std::fill_n(gg, 2 * static_cast<std::size_t>(y.n), 0.0f);
   alignas(64) float steps[2 * kBlock] = {};
   const __m512i dupLow = _mm512_set_epi32(7, 7, 6, 6, 5, 5, 4, 4, 3, 3, 2, 2, 1, 1, 0, 0);
@@ -668,9 +669,9 @@ FW_NMS_TARGET16 void gradient2Wide16(const Config& y, std::span<const Pair> pair
 template <int K, class Disparities>
 FW_NMS_TARGET16 void gradient4Wide16(const Config& y, std::span<const Pair> pairs,
                                      std::span<float> dist, Disparities& disp, float s, float sRaw,
-                                     float sTot, float* g) {
-  const float* yy = interleave<K, 4>(y);
-  float* gg = tPoints.g.data();
+                                     float sTot, float* g, KernelRoom& room) {
+  const float* yy = interleave<K, 4>(y, room);
+  float* gg = room.g.data();
   std::fill_n(gg, 4 * static_cast<std::size_t>(y.n), 0.0f);
   alignas(64) float steps[4 * kBlock] = {};
   const __m512 vs = _mm512_set1_ps(s), vRaw = _mm512_set1_ps(sRaw), vTot = _mm512_set1_ps(sTot);
@@ -721,9 +722,9 @@ FW_NMS_TARGET8 inline __m256 weights8(float* dist, const float* dh, std::size_t 
 template <class Disparities>
 FW_NMS_TARGET8 void gradient2Wide(const Config& y, std::span<const Pair> pairs,
                                   std::span<float> dist, Disparities& disp, float s, float sRaw,
-                                  float sTot, float* g) {
-  const float* yy = interleave<2, 2>(y);
-  float* gg = tPoints.g.data();
+                                  float sTot, float* g, KernelRoom& room) {
+  const float* yy = interleave<2, 2>(y, room);
+  float* gg = room.g.data();
   std::fill_n(gg, 2 * static_cast<std::size_t>(y.n), 0.0f);
   alignas(32) float steps[2 * kBlock] = {};
   const __m256 vs = _mm256_set1_ps(s), vRaw = _mm256_set1_ps(sRaw), vTot = _mm256_set1_ps(sTot);
@@ -755,9 +756,9 @@ FW_NMS_TARGET8 void gradient2Wide(const Config& y, std::span<const Pair> pairs,
 template <int K, class Disparities>
 FW_NMS_TARGET8 void gradient4Wide(const Config& y, std::span<const Pair> pairs,
                                   std::span<float> dist, Disparities& disp, float s, float sRaw,
-                                  float sTot, float* g) {
-  const float* yy = interleave<K, 4>(y);
-  float* gg = tPoints.g.data();
+                                  float sTot, float* g, KernelRoom& room) {
+  const float* yy = interleave<K, 4>(y, room);
+  float* gg = room.g.data();
   std::fill_n(gg, 4 * static_cast<std::size_t>(y.n), 0.0f);
   alignas(32) float steps[4 * kBlock] = {};
   const __m256 vs = _mm256_set1_ps(s), vRaw = _mm256_set1_ps(sRaw), vTot = _mm256_set1_ps(sTot);
@@ -788,27 +789,28 @@ FW_NMS_TARGET8 void gradient4Wide(const Config& y, std::span<const Pair> pairs,
 
 template <class Disparities>
 void gradientOf(const Config& y, std::span<const Pair> pairs, std::span<float> dist,
-                Disparities& disp, const StressSums& sums, float* g) {
+                Disparities& disp, const StressSums& sums, float* g,
+                [[maybe_unused]] KernelRoom& room) {
   const float s = sums.stress;
   const float sRaw = sums.raw;
   const float sTot = sums.total;
 #ifdef FW_NMS_WIDE
   if (path() == KernelPath::Wide16 && y.k >= 2 && y.k <= 4) {
     if (y.k == 2)
-      gradient2Wide16(y, pairs, dist, disp, s, sRaw, sTot, g);
+      gradient2Wide16(y, pairs, dist, disp, s, sRaw, sTot, g, room);
     else if (y.k == 3)
-      gradient4Wide16<3>(y, pairs, dist, disp, s, sRaw, sTot, g);
+      gradient4Wide16<3>(y, pairs, dist, disp, s, sRaw, sTot, g, room);
     else
-      gradient4Wide16<4>(y, pairs, dist, disp, s, sRaw, sTot, g);
+      gradient4Wide16<4>(y, pairs, dist, disp, s, sRaw, sTot, g, room);
     return;
   }
   if (path() == KernelPath::Wide && y.k >= 2 && y.k <= 4) {
     if (y.k == 2)
-      gradient2Wide(y, pairs, dist, disp, s, sRaw, sTot, g);
+      gradient2Wide(y, pairs, dist, disp, s, sRaw, sTot, g, room);
     else if (y.k == 3)
-      gradient4Wide<3>(y, pairs, dist, disp, s, sRaw, sTot, g);
+      gradient4Wide<3>(y, pairs, dist, disp, s, sRaw, sTot, g, room);
     else
-      gradient4Wide<4>(y, pairs, dist, disp, s, sRaw, sTot, g);
+      gradient4Wide<4>(y, pairs, dist, disp, s, sRaw, sTot, g, room);
     return;
   }
   if (path() != KernelPath::Baseline) {
@@ -860,14 +862,22 @@ void gradientOf(const Config& y, std::span<const Pair> pairs, std::span<float> d
 
 void gradient(const Config& y, std::span<const Pair> pairs, std::span<float> dist,
               std::span<const float> dhat, const StressSums& sums, float* g) {
+  KernelRoom room;
   FromArray disp{dhat.data()};
-  gradientOf(y, pairs, dist, disp, sums, g);
+  gradientOf(y, pairs, dist, disp, sums, g, room);
 }
 
 void gradient(const Config& y, std::span<const Pair> pairs, std::span<float> dist,
               std::span<const MonotBlock> blocks, const StressSums& sums, float* g) {
+  KernelRoom room;
+  gradient(y, pairs, dist, blocks, sums, g, room);
+}
+
+void gradient(const Config& y, std::span<const Pair> pairs, std::span<float> dist,
+              std::span<const MonotBlock> blocks, const StressSums& sums, float* g,
+              KernelRoom& room) {
   FromBlocks disp(blocks.data());
-  gradientOf(y, pairs, dist, disp, sums, g);
+  gradientOf(y, pairs, dist, disp, sums, g, room);
 }
 
 }  // namespace fw::nms

@@ -84,7 +84,7 @@ SolveResult solve(const Config& y, std::span<const Pair> pairs, std::span<const 
       res.code = static_cast<int>(c);
       return res;
     }
-    cfgdist(y, pairs, dist);
+    cfgdist(y, pairs, dist, ws.room);
     fit = work.first(ws.monotPlan.run(work, dist, ws.ties));
     const StressSums sums = stress1(dist, fit);
     const float s = sums.stress;
@@ -129,7 +129,7 @@ SolveResult solve(const Config& y, std::span<const Pair> pairs, std::span<const 
       break;
     }
 
-    gradient(y, pairs, dist, fit, sums, g);
+    gradient(y, pairs, dist, fit, sums, g, ws.room);
     float q = 0.0f;
     for (std::size_t c = 0; c < cells; ++c) q += g[c] * g[c];
     const float mag = std::sqrt(q / static_cast<float>(y.n));

@@ -3,7 +3,7 @@
 // distances over the pairs in order of dissimilarity, and Kruskal's up-and-down
 // blocks monotone regression with tied dissimilarities sharing one fitted value.
 // Pure computation on caller-owned spans in single precision; nothing allocates
-// but the list of tied runs, which is made once per ranking, and each thread's room
+// but the list of tied runs, which is made once per ranking, and the caller's room
 // for an interleaved copy of the configuration, which grows with the point count.
 #pragma once
 
@@ -61,9 +61,17 @@ void setKernelPath(KernelPath path);
 // squared distance of the points from their centroid is 1.
 KernelCode normcfg(const Config& x);
 
+// Room for an interleaved copy of a configuration and of its gradient, which the
+// paths of two to four axes work on. A run keeps one in its workspace so that an
+// iteration allocates nothing; the calls without one make their own.
+struct KernelRoom {
+  std::vector<float> y, g;
+};
+
 // CFGDIST: dist[p] = Euclidean distance over the k axes between the points of
 // pairs[p], the sum of squares accumulated in single precision.
 void cfgdist(const Config& x, std::span<const Pair> pairs, std::span<float> dist);
+void cfgdist(const Config& x, std::span<const Pair> pairs, std::span<float> dist, KernelRoom& room);
 
 // One block of the monotone regression while it is being built.
 struct MonotBlock {
@@ -122,5 +130,8 @@ void gradient(const Config& y, std::span<const Pair> pairs, std::span<float> dis
 // The same with the disparities given as fitted blocks.
 void gradient(const Config& y, std::span<const Pair> pairs, std::span<float> dist,
               std::span<const MonotBlock> blocks, const StressSums& sums, float* g);
+void gradient(const Config& y, std::span<const Pair> pairs, std::span<float> dist,
+              std::span<const MonotBlock> blocks, const StressSums& sums, float* g,
+              KernelRoom& room);
 
 }  // namespace fw::nms

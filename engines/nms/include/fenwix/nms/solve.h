@@ -87,6 +87,7 @@ struct Workspace {
   std::vector<float> gradPrev;
   std::vector<float> stressHistory;
   std::vector<float> instabilityHistory;
+  KernelRoom room;  // the interleaved configuration and gradient of the wide paths
   int n = 0;
 
   void reset(int points, int maxAxes, std::size_t pairs);
