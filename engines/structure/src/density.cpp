@@ -105,13 +105,11 @@ float LnFact::operator()(std::int64_t n) {
   return r;
 }
 
-int stirling(float y, float& result) {
+int lnFactorial(double y, double& result) {
   result = 0;
   if (y < 0) return kErrFactorialNegative;
-  if (y == 0) return 0;
   if (y > 170) return kErrFactorialLarge;
-  const double d = y;
-  result = static_cast<float>((d + 0.5) * std::log(d) - d + 0.9189385332046728);
+  result = std::lgamma(y + 1);
   return 0;
 }
 

@@ -340,12 +340,13 @@ void discrete(RunContext& ctx, const Settings& s, std::span<const float> x, cons
         curve[2] = kMissing;
       }
       if (nbUsable && xv >= 0 && k >= 1) {
-        float a = 0, bb = 0, cc = 0;
-        int e = stirling(static_cast<float>(xv) + kf - 1, a);
-        if (e == 0) e = stirling(static_cast<float>(xv), bb);
-        if (e == 0) e = stirling(kf - 1, cc);
+        // Gamma(x + k) / (x! Gamma(k)) from ln((x + k - 1)!), ln(x!) and ln((k - 1)!).
+        double a = 0, bb = 0, cc = 0;
+        int e = lnFactorial(xv + kf - 1, a);
+        if (e == 0) e = lnFactorial(xv, bb);
+        if (e == 0) e = lnFactorial(static_cast<double>(kf) - 1, cc);
         if (e != 0) return ctx.fail(e);
-        const double coef = std::exp(static_cast<double>(a) - bb - cc);
+        const double coef = std::exp(a - bb - cc);
         const double px = std::pow(static_cast<double>(p), xv);
         const float qx = std::pow(q, static_cast<float>(xv) + kf);
         curve[3] = static_cast<float>(n * coef * px / qx);

@@ -2,7 +2,8 @@
 // program runs it, its curves in Distrib.gr compared with values computed
 // independently by numpy and scipy (tests/reference/density_reference.py): the
 // Poisson and binomial fits as N times the probability mass, the negative
-// binomial with its maximum-likelihood shape, the kernel curves as a direct sum,
+// binomial with its maximum-likelihood shape as N times R's dnbinom
+// (tests/reference/density_nbinom.R), the kernel curves as a direct sum,
 // the normal and lognormal densities; the file's lengths and layout; the
 // variables that cannot be described and the refusals.
 #include "fenwix/structure/density.h"
@@ -22,6 +23,7 @@
 
 namespace {
 
+#include "reference/density_nbinom.inc"
 #include "reference/density_reference.inc"
 
 using namespace fw::structure::density;
@@ -74,17 +76,24 @@ TEST(Kernels, WeightFloorAndMissingBandwidth) {
   EXPECT_EQ(kernelW(1, 0, 0), 0.0f);
 }
 
-TEST(Factorials, LanczosAndStirling) {
+TEST(Factorials, LanczosAndLogGamma) {
   LnFact lf;
   for (int n : {0, 1, 5, 20, 99, 150})
     EXPECT_NEAR(lf(n), std::lgamma(n + 1.0), 1e-6 * std::max(1.0, std::lgamma(n + 1.0))) << n;
-  float r = 5;
-  EXPECT_EQ(stirling(0, r), 0);
-  EXPECT_EQ(r, 0.0f);
-  EXPECT_EQ(stirling(-0.5f, r), kErrFactorialNegative);
-  EXPECT_EQ(stirling(170.5f, r), kErrFactorialLarge);
-  ASSERT_EQ(stirling(10, r), 0);
-  EXPECT_TRUE(fwtest::nearRel(r, 10.5 * std::log(10.0) - 10 + 0.5 * std::log(2 * M_PI), 1e-6));
+  double r = 5;
+  EXPECT_EQ(lnFactorial(0, r), 0);
+  EXPECT_EQ(r, 0.0);
+  EXPECT_EQ(lnFactorial(-0.5, r), kErrFactorialNegative);
+  EXPECT_EQ(lnFactorial(170.5, r), kErrFactorialLarge);
+  EXPECT_EQ(r, 0.0);
+  // 1! = 1, 4! = 24, 0.5! = sqrt(pi) / 2: by hand.
+  const struct {
+    double y, factorial;
+  } cases[] = {{1, 1}, {4, 24}, {0.5, std::sqrt(M_PI) / 2}, {0.024, std::tgamma(1.024)}};
+  for (const auto& c : cases) {
+    ASSERT_EQ(lnFactorial(c.y, r), 0);
+    EXPECT_TRUE(fwtest::nearRel(std::exp(r), c.factorial, 1e-14)) << c.y;
+  }
 }
 
 TEST(NegativeBinomial, MaximumLikelihoodCountsTheBinsBelowTheMinimum) {
@@ -167,8 +176,23 @@ TEST(Density, NegativeBinomialWithItsMaximumLikelihoodShape) {
   const gr::Content c = run.curves();
   EXPECT_EQ(c.names[3], "MISSING");  // variance above the mean: no binomial
   expectColumn(c, 0, vec(kNbX), 0, "x");
-  expectColumn(c, 4, vec(kNbExpected), 2e-4, "negative binomial");
+  expectColumn(c, 4, vec(kNbDnbinom), 2e-4, "negative binomial");
   EXPECT_NE(run.result().find("Maximum likelihood estimate of k succeeded."), std::string::npos);
+}
+
+// Sixty counts from 0 with k near 1, where Stirling's formula for ln(x!) was far off
+// (9.6 expected ones against 8.7, 63 expected in all): N times dnbinom, adding up
+// to no more than N over the bins.
+TEST(Density, NegativeBinomialNearKOneIsNTimesTheMass) {
+  DensityRun run(vec(kNb60Data), true);
+  ASSERT_TRUE(run.run()) << run.error();
+  const gr::Content c = run.curves();
+  expectColumn(c, 0, vec(kNb60X), 0, "x");
+  expectColumn(c, 4, vec(kNb60Dnbinom), 2e-4, "negative binomial");
+  double total = 0;
+  for (int r = 0; r < c.records; ++r) total += c.value(r, 4);
+  EXPECT_LE(total, 60.0);
+  EXPECT_GT(total, 59.0);
 }
 
 TEST(Density, ContinuousCurvesAreDirectSums) {

@@ -98,9 +98,10 @@ class LnFact {
 
 inline constexpr int kErrFactorialNegative = 242;  // "Attempt to take factorial of negative number"
 inline constexpr int kErrFactorialLarge = 243;     // "Cannot calculate factorial with these data."
-// Stirling's formula for ln(y!): 0 for y = 0; 242 for y < 0 and 243 for y > 170
-// (result 0); otherwise (y + 1/2) ln y - y + ln sqrt(2 pi).
-int stirling(float y, float& result);
+// ln(y!) = ln Gamma(y + 1) of a real y, exact to double precision (Stirling's
+// formula is 8 % off at y = 1 and worse below); 242 for y < 0 and 243 for y > 170
+// (result 0).
+int lnFactorial(double y, double& result);
 
 // Bins of width 1 from the minimum of sorted values: bin j holds the values v with
 // nint(v - minimum) = j and stands for the value nint(minimum + j).
