@@ -106,5 +106,28 @@ TEST(IncompleteBeta, AgreesWithClosedForms) {
   EXPECT_EQ(r, 0.0f);
 }
 
+// The double-precision routines against the same scipy values, to 1e-12 relative
+// (tails down to 1e-21 included), and the closed forms.
+TEST(StudentTwoSided, MatchesScipyReferenceInDouble) {
+  std::istringstream lines(fwtest::readFile(referencePath()));
+  std::string line;
+  int probabilities = 0;
+  while (std::getline(lines, line)) {
+    std::istringstream fields(line);
+    std::string kind;
+    double t = 0, df = 0, expected = 0;
+    if (!(fields >> kind) || kind != "t") continue;
+    fields >> t >> df >> expected;
+    EXPECT_TRUE(fwtest::nearRel(studentTwoSided(t, df), expected, 1e-12))
+        << "t=" << t << " df=" << df;
+    ++probabilities;
+  }
+  EXPECT_EQ(probabilities, 56);
+  EXPECT_NEAR(betaI(3.0, 1.0, 0.6), 0.216, 1e-15);
+  EXPECT_NEAR(betaI(1.0, 4.0, 0.2), 1.0 - std::pow(0.8, 4), 1e-15);
+  EXPECT_EQ(betaI(2.0, 5.0, 0.0), 0.0);
+  EXPECT_EQ(betaI(2.0, 5.0, 1.0), 1.0);
+}
+
 }  // namespace
 }  // namespace fw::eng

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fenwix/engine/parallel.h"
+#include "fenwix/engine/tprob.h"
 #include "pearson3.h"
 
 namespace fw::grouptests {
@@ -107,7 +108,7 @@ MantelMoments mantelMoments(const MantelSums& a, const MantelSums& b, double z, 
   if (!(m.variance > 0.0) || !std::isfinite(m.variance)) return m;
   m.se = std::sqrt(m.variance);
   m.t = (z - m.mean) / m.se;
-  m.p = studentTwoSided(m.t, kAsymptoticDf);
+  m.p = fw::eng::studentTwoSided(m.t, kAsymptoticDf);
   m.defined = true;
   return m;
 }

@@ -3,9 +3,7 @@
 // (Abramowitz and Stegun 6.5.29 and 6.5.31). The common factor
 // x^a e^-x / Gamma(a) is formed in logarithms through log1p and the Stirling
 // remainder of ln Gamma, so that shapes in the tens of thousands (skewness near
-// 0.01) keep their precision where x is close to a. The regularized incomplete
-// beta function by its continued fraction (Abramowitz and Stegun 26.5.8), for
-// Student's t.
+// 0.01) keep their precision where x is close to a.
 #include "pearson3.h"
 
 #include <cmath>
@@ -66,54 +64,7 @@ double fraction(double a, double x) {
   return h * std::exp(logPrefactor(a, x));
 }
 
-// The continued fraction of I_x(a, b) (modified Lentz), for x < (a + 1) / (a + b + 2).
-double betaFraction(double a, double b, double x) {
-  const double qab = a + b, qap = a + 1.0, qam = a - 1.0;
-  double c = 1.0;
-  double d = 1.0 - qab * x / qap;
-  if (std::fabs(d) < kTiny) d = kTiny;
-  d = 1.0 / d;
-  double h = d;
-  for (int m = 1; m < kMaxTerms; ++m) {
-    const int m2 = 2 * m;
-    double aa = m * (b - m) * x / ((qam + m2) * (a + m2));
-    d = 1.0 + aa * d;
-    if (std::fabs(d) < kTiny) d = kTiny;
-    c = 1.0 + aa / c;
-    if (std::fabs(c) < kTiny) c = kTiny;
-    d = 1.0 / d;
-    h *= d * c;
-    aa = -(a + m) * (qab + m) * x / ((a + m2) * (qap + m2));
-    d = 1.0 + aa * d;
-    if (std::fabs(d) < kTiny) d = kTiny;
-    c = 1.0 + aa / c;
-    if (std::fabs(c) < kTiny) c = kTiny;
-    d = 1.0 / d;
-    const double del = d * c;
-    h *= del;
-    if (std::fabs(del - 1.0) < kEps) break;
-  }
-  return h;
-}
-
-// I_x(a, b) from x and 1 - x given separately, so that neither loses digits.
-double betaI(double a, double b, double x, double oneMinusX) {
-  if (x <= 0.0) return 0.0;
-  if (oneMinusX <= 0.0) return 1.0;
-  const double front = std::exp(std::lgamma(a + b) - std::lgamma(a) - std::lgamma(b) +
-                                a * std::log(x) + b * std::log(oneMinusX));
-  if (x < (a + 1.0) / (a + b + 2.0)) return front * betaFraction(a, b, x) / a;
-  return 1.0 - front * betaFraction(b, a, oneMinusX) / b;
-}
-
 }  // namespace
-
-double betaI(double a, double b, double x) { return betaI(a, b, x, 1.0 - x); }
-
-double studentTwoSided(double t, double df) {
-  const double t2 = t * t;
-  return betaI(df / 2.0, 0.5, df / (df + t2), t2 / (df + t2));
-}
 
 double gammaP(double a, double x) {
   if (!(x > 0.0)) return 0.0;

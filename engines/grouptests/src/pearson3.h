@@ -17,13 +17,6 @@ inline constexpr double kNormalSkewness = 0.01;
 double gammaP(double a, double x);
 double gammaQ(double a, double x);
 
-// I_x(a, b), the regularized incomplete beta function (a, b > 0, 0 <= x <= 1).
-double betaI(double a, double b, double x);
-
-// Two-sided P(|T| >= |t|) for Student's T with df degrees of freedom,
-// I_{df/(df+t^2)}(df/2, 1/2), in double precision.
-double studentTwoSided(double t, double df);
-
 // P(X <= t) for the standardized Pearson type III variable X of skewness `skew`:
 // gammaP(B, B + t sqrt(B)) for skew > 0, gammaQ(B, B - t sqrt(B)) for skew < 0,
 // with B = 4 / skew^2; the standard normal probability for |skew| < 0.01.

@@ -2,8 +2,10 @@
 #include "fenwix/structure/nestedness.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "fenwix/engine/sorting.h"
+#include "fenwix/engine/tprob.h"
 
 namespace fw::structure::nested {
 
@@ -83,6 +85,11 @@ void nullMatrix(std::span<float> m, int n, int p, std::span<const std::int32_t> 
       m[static_cast<std::size_t>(i) * P + c] = u <= prob ? 1.0f : 0.0f;
     }
   }
+}
+
+double tLowerTail(double na) {
+  const double twoSided = fw::eng::studentTwoSided(std::fabs(na), kTestDegreesOfFreedom);
+  return na <= 0 ? twoSided / 2 : 1 - twoSided / 2;
 }
 
 }  // namespace fw::structure::nested

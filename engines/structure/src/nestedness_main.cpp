@@ -15,7 +15,7 @@
 #include "fenwix/engine/graphfile.h"
 #include "fenwix/engine/options.h"
 #include "fenwix/engine/random.h"
-#include "fenwix/engine/tprob.h"
+#include "fenwix/engine/ties.h"
 #include "fenwix/engine/wkmatrix.h"
 #include "fenwix/engine/wkread.h"
 #include "fenwix/structure/nestedness.h"
@@ -27,7 +27,6 @@ using namespace fw::eng;
 using namespace fw::structure::nested;
 
 constexpr int kRuns = 9999;
-constexpr float kDegreesOfFreedom = 9998.0f;
 constexpr int kErrNegative = 236;  // "Negative numbers in data not allowed for this operation."
 
 constexpr const char* kDiscrepancySource = "Brualdi & Sanderson 1999";
@@ -150,7 +149,7 @@ void nestedness(RunContext& ctx) {
       nullMatrix(x.xmat, n, p, nullTotals, rs);
     } while (nestSort(x.xmat, n, p, obs) != 0);
     const float dk = obs.discrepancy;
-    if (dk <= dA) ++count;
+    if (atMostObserved(dk, dA)) ++count;
     sum += dk;
     d[k - 1] = dk;
     disc.write(discLine, {k, dk});
@@ -179,10 +178,7 @@ void nestedness(RunContext& ctx) {
   out.write("(9X,A,A)", {kDiscrepancySource, ".  Null matrices formed with"});
   out.write("(9X,A,A,A)", {"method of ", kNullSource, "."});
 
-  float p2 = 0;
-  const int tErr = tProbability(std::fabs(na), kDegreesOfFreedom, p2);
-  if (tErr != 0) out.list({"Error calculating p from Students t distribution."});
-  const float pt = na <= 0 ? p2 / 2 : 1 - p2 / 2;
+  const double pt = tLowerTail(na);
 
   out.line();
   out.line("Probabilities of type I error for null hypothesis that observed");
@@ -190,21 +186,11 @@ void nestedness(RunContext& ctx) {
   out.line(std::string("null matrices created by method of ") + kNullSource + ".  The p-values");
   out.line("are calculated by two methods, as indicated below.");
   out.line();
-  if (tErr != 0)
-    out.write("(A12,A,I6,A)",
-              {"   undefined", " = p, from t-distribution with", 9998, " degrees of freedom,"});
-  else
-    out.write("(F12.8,A,I6,A)",
-              {pt, " = p, from t-distribution with", 9998, " degrees of freedom,"});
+  out.write("(F12.8,A,I6,A)",
+            {pt, " = p, from t-distribution with", kTestDegreesOfFreedom, " degrees of freedom,"});
   out.write("(12X,A)", {"   one-tailed test of Ho: no difference between d(A) and E(d)"});
   out.write("(12X,A)", {"                      Ha: d(A) < E(d)"});
   out.line();
-  if (tErr != 0) {
-    out.line();
-    out.line("Error calculating p value from t-distribution");
-    out.line();
-    return;
-  }
 
   const float pr = static_cast<float>(count + 1) / 10000.0f;
   out.write("(F9.5,A)", {pr, " = p, as proportion of randomizations with discrepancy equal to "});

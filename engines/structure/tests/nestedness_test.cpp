@@ -22,6 +22,7 @@
 namespace {
 
 #include "reference/nestedness_reference.inc"
+#include "reference/nestedness_t.inc"
 
 using fw::model::RunStage;
 using namespace fw::structure::nested;
@@ -33,6 +34,15 @@ std::vector<float> referenceData() {
 fw::eng::Matrix referenceMatrix() {
   return fwtest::matrixByRows(kNestRows, kNestCols,
                               std::vector<double>(std::begin(kNestData), std::end(kNestData)));
+}
+
+// The t test's p is printed with eight decimals: R's pt to that and beyond, deep
+// tail included (the single-precision t routine was off by up to 3e-4).
+TEST(NestednessT, LowerTailAgainstR) {
+  for (const auto& c : kNestT) {
+    SCOPED_TRACE(c[0]);
+    EXPECT_TRUE(fwtest::nearRel(tLowerTail(c[0]), c[1], 1e-10));
+  }
 }
 
 TEST(NestSort, DiscrepancyAndOrderOfTheReferenceMatrix) {
@@ -168,9 +178,8 @@ TEST(Nestedness, StatisticsAgreeWithTheNullDiscrepancies) {
   EXPECT_NEAR(valueBefore(result, kNa), na, 1e-3 * std::fabs(na) + 1e-4);
 
   // One-tailed p for d(A) < E(d): with 9998 degrees of freedom Student's t is the
-  // normal distribution to about 1e-4. The shared t routine works in single
-  // precision, and its log-gamma terms near 3.8e4 carry absolute errors of up to
-  // 4e-3, which reach p as a relative error of that size.
+  // normal distribution to about 1e-4; N_a from the written discrepancies agrees
+  // with the engine's single-precision one to about 1e-3.
   const auto ls = fwtest::lines(result);
   std::string pLine, rLine, countLine;
   for (const auto& l : ls) {

@@ -23,4 +23,11 @@ int incompleteBeta(float a, float b, float x, float& result);
 // p = I_{df/(df+t^2)}(df/2, 1/2); `p` is left unchanged on a failure.
 int tProbability(float t, float df, float& p);
 
+// The same in double precision throughout, for results printed with more digits
+// than single precision holds: I_x(a, b) (a, b > 0, 0 <= x <= 1) by its continued
+// fraction (Abramowitz and Stegun 26.5.8, modified Lentz), and the two-sided
+// P(|T| >= |t|) for Student's T with df degrees of freedom.
+double betaI(double a, double b, double x);
+double studentTwoSided(double t, double df);
+
 }  // namespace fw::eng

@@ -42,4 +42,12 @@ int nestSort(std::span<const float> m, int n, int p, Sorted& out);
 void nullMatrix(std::span<float> m, int n, int p, std::span<const std::int32_t> colTotals,
                 fw::eng::RandomState& state);
 
+// The t test's degrees of freedom: one less than the number of null matrices.
+inline constexpr int kTestDegreesOfFreedom = 9998;
+
+// One-tailed p of the standardized nestedness N_a for Ha: d(A) < E(d), that is
+// P(T <= N_a) for Student's T with kTestDegreesOfFreedom, in double precision (the
+// report prints it with eight decimals).
+double tLowerTail(double na);
+
 }  // namespace fw::structure::nested
