@@ -37,6 +37,20 @@ std::string padded(std::string_view s) {
   return out;
 }
 
+// Every engine refuses a worksheet whose row or column label is blank, so a label
+// left blank in the options (and not taken from a first line of field names) gets
+// the label the program gives a new matrix, and the report says so.
+constexpr const char* kNewMatrixRows = "Stands";
+constexpr const char* kNewMatrixCols = "Species";
+
+void defaultLabel(std::string& label, const char* field, const char* fallback,
+                  fw::eng::TextOut& report) {
+  if (label.find_first_not_of(' ') != std::string::npos) return;
+  label = padded(fallback);
+  report.line();
+  report.line(std::string("\"") + field + "\" was left blank: labelled " + fallback + ".");
+}
+
 std::string rightI(long long v, int w) {
   std::string s;
   fw::eng::putI(s, v, w);
@@ -268,6 +282,8 @@ int readList(fw::eng::LineReader& in, const ListImport& opt, fw::eng::TextOut& r
   m.colname = r.cols.names();
   for (const ListValue& v : r.values) m.x(v.row - 1, v.col - 1) = v.value;
   m.vartype.assign(m.vartype.size(), 'Q');
+  defaultLabel(rowsLabel, "Rows are", kNewMatrixRows, report);
+  defaultLabel(colsLabel, "Columns are", kNewMatrixCols, report);
   m.arows = rowsLabel;
   m.acols = colsLabel;
   report.line();

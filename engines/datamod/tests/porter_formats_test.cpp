@@ -299,6 +299,16 @@ TEST(PorterList, ImportsOfBothMethods) {
        {2.5f, 3},
        {"N 1     ", "N 2     "},
        {"Acer    "}},
+      {"blank labels get those of a new matrix",
+       {"ImpDbsMethod=1", "ImpDbsComma=1"},
+       "Plot,SpA,SpB\r\nP1,1,2\r\nP2,3,4\r\n",
+       2,
+       2,
+       {1, 2, 3, 4},
+       {"P1      ", "P2      "},
+       {"SpA     ", "SpB     "},
+       "Stands  ",
+       "Species "},
       {"lines longer than 128 characters",
        with(comma, {"ImpDbsMethod=1"}),
        longHead + "\r\n" + longLine + "\r\n" + longLine + "\r\n",
@@ -334,7 +344,7 @@ TEST(PorterList, TheReportOfAnImport) {
   p.run(with(kListImport, {"ImpDbsMethod=1", "ImpDbsComma=1", "ImpDbsTab=1"}));
   ASSERT_EQ(p.code, 0) << p.err;
   const auto r = lines(p.result());
-  ASSERT_EQ(r.size(), 18u);
+  ASSERT_EQ(r.size(), 22u);
   EXPECT_EQ(r[2], std::string(23, '*') + " Importing Database Format File " + std::string(23, '*'));
   EXPECT_EQ(r[6], "     Import file: " + padded((p / "in.txt").string(), 240));
   EXPECT_EQ(r[9], "Delimiters: TAB COMMA");
@@ -342,7 +352,10 @@ TEST(PorterList, TheReportOfAnImport) {
   EXPECT_EQ(r[13], "              3 labels were read from the first line.  This number of");
   EXPECT_EQ(r[14], "                fields will be read from each remaining record of the file");
   EXPECT_EQ(r[15], "                (one label field plus    2 variables).");
-  EXPECT_EQ(r[17], "              4 data points inserted into main matrix.");
+  // No labels were given: those of a new matrix, so that the worksheet can be used.
+  EXPECT_EQ(r[17], "\"Rows are\" was left blank: labelled Stands.");
+  EXPECT_EQ(r[19], "\"Columns are\" was left blank: labelled Species.");
+  EXPECT_EQ(r[21], "              4 data points inserted into main matrix.");
 }
 
 TEST(PorterList, FaultyRecordsLeaveNoMatrix) {
