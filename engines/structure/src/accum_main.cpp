@@ -6,7 +6,9 @@
 // on a scale from 0 to 1, a character plot) into RESULT.TXT and into
 // SPPAREA.SPA for the curves window, then the jackknife estimates of the total
 // number of species. The run frame reports the one failure.
+#include <algorithm>
 #include <array>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,23 @@ constexpr const char* kCaptionReading = "Reading main matrix...";
 constexpr const char* kCaptionCurve = "Constructing species-area curve...";
 constexpr int kErrOpenFile = -8;      // "Error opening file."
 constexpr int kErrNegativeRoot = 37;  // "Cannot take root of a negative number."
+constexpr int kErrEmptyRow = 77;      // "Delete empty rows from matrix, then rerun"
+
+// The distances compare two rows, the whole data set's composite and a subset's, so
+// an empty row they report is one of those two; the user's row is the first of the
+// subset's rows (or of all rows) that holds nothing. A composite is empty only when
+// all its rows are.
+EngineError userRowOf(EngineError e, std::span<const int> subset, bool subsetEmpty, int n) {
+  if (e.code != kErrEmptyRow) return e;
+  int first = n;
+  if (subsetEmpty) {
+    for (int i : subset) first = std::min(first, i);
+  } else {
+    first = 0;
+  }
+  e.row = first + 1;
+  return e;
+}
 
 struct Settings {
   std::string description;
@@ -144,7 +163,7 @@ void accumRun(RunContext& ctx) {
       const int species = composite(data, subset, comp);
       for (int k = 0; k < p; ++k) c[2 * static_cast<std::size_t>(k) + 1] = comp[k];
       float d = 0;
-      de = twoRowDistance(s.measure, c, p, x.colname, d);
+      de = userRowOf(twoRowDistance(s.measure, c, p, x.colname, d), subset, species == 0, n);
       sums.add(species, d);
       return !de;
     };

@@ -254,6 +254,19 @@ TEST(Accum, SampledSizesRepeatAndTheWholeSetHasNoSpread) {
   EXPECT_EQ(rows[13].sdSpecies, 0.0);  // 14 of 15 units hold every species here
 }
 
+// An empty sample unit with a relativized measure: the message names the user's
+// row (4 here), not a row of the two-row comparison behind each distance.
+TEST(Accum, AnEmptyRowIsNamedByItsOwnNumber) {
+  const auto m =
+      fwtest::matrixByRows(5, 4, {3, 0, 1, 0, 0, 4, 0, 2, 1, 1, 0, 5, 0, 0, 0, 0, 6, 0, 0, 1});
+  AccumRun run(m, "Five plots, one empty", 2);  // relative Sorensen
+  ASSERT_EQ(run.outcome().stage, RunStage::EngineFailed);
+  const auto err = lines(run.error());
+  ASSERT_FALSE(err.empty());
+  EXPECT_EQ(err[0], "Delete empty rows from matrix, then rerun") << run.error();
+  EXPECT_EQ(err.at(1), "Row number     4") << run.error();
+}
+
 // Files that cannot be opened are reported (a folder stands in their way).
 TEST(Accum, UnopenableFilesAreReported) {
   for (const char* blocked : {fw::files::kResult, fw::files::kSpeciesArea}) {
