@@ -31,8 +31,7 @@ constexpr int kNamesPerLine = 8;
 constexpr int kTableLead = 15;  // "  12 Achimill  " before the cells of a species row
 
 // The cut-level choices of the setup dialog (TwinSpanCutLevel less one).
-const std::vector<double> kPresetLevels[] = {
-    {0, 2, 5, 10, 20}, {0, 0.02, 0.05, 0.10, 0.20}, {0}};
+const std::vector<double> kPresetLevels[] = {{0, 2, 5, 10, 20}, {0, 0.02, 0.05, 0.10, 0.20}, {0}};
 constexpr int kUserLevels = 3;
 
 struct Settings {
@@ -138,7 +137,8 @@ std::string groupLabel(int group) {
 void writeDivision(TextOut& out, const Division& d, const Matrix& m, int levels) {
   const int n = static_cast<int>(d.negative.size() + d.positive.size());
   out.line();
-  out.write("(A,I4,A,I5,A,A)", {"DIVISION", d.group, "  (N=", n, ")  i.e. group ", groupLabel(d.group)});
+  out.write("(A,I4,A,I5,A,A)",
+            {"DIVISION", d.group, "  (N=", n, ")  i.e. group ", groupLabel(d.group)});
   out.write("(A,F9.4,A,I6)", {"  Eigenvalue", d.eigenvalue, "  at iteration", d.iterations});
   out.line("  Indicators, together with their sign:");
   std::string line = "  ";
@@ -191,7 +191,8 @@ void writeTable(TextOut& out, const TwinResult& r, const Matrix& m) {
   out.line(std::string(kRule, '-'));
   for (int c = 0; c < 8; ++c) {
     std::string line(kTableLead, ' ');
-    for (int i : r.sampleOrder) line += m.rowname[static_cast<std::size_t>(i)][static_cast<std::size_t>(c)];
+    for (int i : r.sampleOrder)
+      line += m.rowname[static_cast<std::size_t>(i)][static_cast<std::size_t>(c)];
     const auto end = line.find_last_not_of(' ');
     if (end != std::string::npos && end >= static_cast<std::size_t>(kTableLead))
       out.line(line.substr(0, end + 1));

@@ -224,15 +224,15 @@ bool classify(const Presence& p, const Vec& place, bool byPlace, const TwinSetti
   groups[1].resize(static_cast<std::size_t>(items));
   std::iota(groups[1].begin(), groups[1].end(), 0);
   Vec key(static_cast<std::size_t>(items));  // order within an end group
-  for (int i = 0; i < items; ++i) key[static_cast<std::size_t>(i)] = place[static_cast<std::size_t>(i)];
+  for (int i = 0; i < items; ++i)
+    key[static_cast<std::size_t>(i)] = place[static_cast<std::size_t>(i)];
   std::map<int, bool> divided;
   for (auto it = groups.begin(); it != groups.end(); ++it) {  // ascending: level by level
     const int g = it->first;
     int level = 0;
     for (int v = g; v > 1; v /= 2) ++level;
     const std::vector<int>& members = it->second;
-    if (level >= s.maxLevel || static_cast<int>(members.size()) < s.minGroup ||
-        members.size() < 2)
+    if (level >= s.maxLevel || static_cast<int>(members.size()) < s.minGroup || members.size() < 2)
       continue;
     if (tick && tick(++done, total)) return false;
     Split split = divide(p, members, place, s.indicators);
@@ -320,7 +320,8 @@ bool twinspan(const Community& table, const TwinSettings& settings, TwinResult& 
 
   // Species: their mean place in the sample order, weighted by their levels.
   Vec rank(static_cast<std::size_t>(n));
-  for (int k = 0; k < n; ++k) rank[static_cast<std::size_t>(sc.order[static_cast<std::size_t>(k)])] = k;
+  for (int k = 0; k < n; ++k)
+    rank[static_cast<std::size_t>(sc.order[static_cast<std::size_t>(k)])] = k;
   Vec speciesPlace(static_cast<std::size_t>(m), 0.0);
   for (int j = 0; j < m; ++j) {
     double w = 0.0, s = 0.0;
@@ -339,7 +340,8 @@ bool twinspan(const Community& table, const TwinSettings& settings, TwinResult& 
   // The table shows at most maxSpecies species, the most frequent ones.
   std::vector<int> frequency(static_cast<std::size_t>(m), 0);
   for (int j = 0; j < m; ++j)
-    for (int l : out.cell[static_cast<std::size_t>(j)]) frequency[static_cast<std::size_t>(j)] += l > 0;
+    for (int l : out.cell[static_cast<std::size_t>(j)])
+      frequency[static_cast<std::size_t>(j)] += l > 0;
   std::vector<int> byFrequency(static_cast<std::size_t>(m));
   std::iota(byFrequency.begin(), byFrequency.end(), 0);
   std::stable_sort(byFrequency.begin(), byFrequency.end(), [&](int a, int b) {

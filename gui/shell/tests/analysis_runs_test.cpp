@@ -164,19 +164,20 @@ TEST(AnalysisRuns, DcaAndRaEndInTheResultWindowAndTheTwoDimensionalGraph) {
     EXPECT_NE(t.Pane(ChildKind::Row).indexOf(QStringLiteral("30 points")), -1);
     EXPECT_EQ(fwgui::TMainFormTestAccess::Options(*t.form).DCARA, 0);  // cleared after the run
 
-    const GraphWindows graphs = CreateGraphWindows();
+    const GraphWindows graphs(*t.form);
+    const fw::graph::TGraphMainForm& graph = graphs.Ordination2D();
     t.form->MenuItem(QStringLiteral("GraphOrdination2D"))->trigger();
     QApplication::processEvents();
-    ASSERT_TRUE(GraphMainForm->isVisible());
+    ASSERT_TRUE(graph.isVisible());
     const auto scores = FileScores(t.work / fw::files::kGraphRow, 2);
-    const auto& points = GraphMainForm->Graph.RowPoints;
+    const auto& points = graph.Ordination().RowPoints;
     ASSERT_EQ(points.size(), 30u);
     ASSERT_EQ(scores.size(), 30u);
     for (std::size_t i = 0; i < points.size(); ++i)
       EXPECT_FLOAT_EQ(points[i].Score[1], scores[i][0]) << i;
-    ASSERT_TRUE(GraphMainForm->Graph.ColPoints.has_value());
-    EXPECT_EQ(GraphMainForm->Graph.ColPoints->size(), 12u);
-    GraphMainForm->close();
+    ASSERT_TRUE(graph.Ordination().ColPoints.has_value());
+    EXPECT_EQ(graph.Ordination().ColPoints->size(), 12u);
+    graphs.Ordination2D().close();
     QApplication::processEvents();
   }
 }

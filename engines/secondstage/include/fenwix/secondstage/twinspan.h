@@ -42,10 +42,10 @@ inline constexpr int kMaxCutLevels = 9;
 
 struct TwinSettings {
   std::vector<double> cutLevels{0, 2, 5, 10, 20};
-  int indicators = 5;   // at most per division
-  int maxLevel = 6;     // groups at this level are not divided
-  int minGroup = 5;     // groups smaller than this are not divided
-  int maxSpecies = 200; // species shown in the table (the most frequent)
+  int indicators = 5;    // at most per division
+  int maxLevel = 6;      // groups at this level are not divided
+  int minGroup = 5;      // groups smaller than this are not divided
+  int maxSpecies = 200;  // species shown in the table (the most frequent)
 };
 
 struct Indicator {
@@ -60,18 +60,18 @@ struct Division {
   double eigenvalue = 0.0;
   int iterations = 0;
   std::vector<Indicator> indicators;
-  int threshold = 0;  // indicator score from which a sample goes positive
+  int threshold = 0;                    // indicator score from which a sample goes positive
   std::vector<int> negative, positive;  // the refined sides, sample numbers (0-based)
   std::vector<int> misclassified;       // against the indicator score
 };
 
 struct TwinResult {
-  int levels = 0;  // cut levels used
-  std::vector<Division> divisions;                // in order of group number
-  std::vector<int> sampleOrder, speciesOrder;     // the table's rows and columns
+  int levels = 0;                                    // cut levels used
+  std::vector<Division> divisions;                   // in order of group number
+  std::vector<int> sampleOrder, speciesOrder;        // the table's rows and columns
   std::vector<std::string> sampleCode, speciesCode;  // 0/1 path of each end group
-  std::vector<std::vector<int>> cell;             // species x samples: level 0..levels
-  std::vector<int> shownSpecies;                  // speciesOrder limited to maxSpecies
+  std::vector<std::vector<int>> cell;                // species x samples: level 0..levels
+  std::vector<int> shownSpecies;                     // speciesOrder limited to maxSpecies
 };
 
 using TwinTick = std::function<bool(long done, long total)>;
