@@ -94,7 +94,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -107,32 +106,15 @@
 #include <string>
 #include <vector>
 
-#include "fenwix/engine/matrix.h"
 #include "fenwix/engine/parallel.h"
-#include "fenwix/engine/wkwrite.h"
 #include "fenwix/nms/solve.h"
+#include "support/side_by_side.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// Units along two latent gradients, species with unimodal responses plus noise.
-std::vector<double> makeMatrix(int n, int p, unsigned seed) {
-  std::mt19937 rng(seed);
-  std::uniform_real_distribution<double> u(0.0, 1.0);
-  std::vector<double> x(static_cast<std::size_t>(n) * p);
-  std::vector<double> ox(p), oy(p);
-  for (int s = 0; s < p; ++s) ox[s] = u(rng), oy[s] = u(rng);
-  for (int i = 0; i < n; ++i) {
-    const double gx = u(rng), gy = u(rng);
-    for (int s = 0; s < p; ++s) {
-      const double r2 = (gx - ox[s]) * (gx - ox[s]) + (gy - oy[s]) * (gy - oy[s]);
-      x[static_cast<std::size_t>(i) * p + s] =
-          std::max(0.0, 10.0 * std::exp(-r2 / 0.05) + u(rng) - 0.5);
-    }
-  }
-  return x;
-}
+using fw::bench::makeMatrix;
+using fw::bench::runCommand;
 
 struct Ranked {
   int n = 0;
@@ -368,48 +350,9 @@ void BM_MonotoneRegression(benchmark::State& state) {
 constexpr int kSpecies = 100;
 constexpr int kStarts = 20;
 
-std::string number(double v) {
-  char buf[32];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  return std::string(buf, r.ptr);
-}
-
-std::string runCommand(const std::string& cmd) {
-  std::string reply;
-  if (std::FILE* pipe = popen(cmd.c_str(), "r")) {
-    char buf[256];
-    while (std::fgets(buf, sizeof buf, pipe)) reply += buf;
-    pclose(pipe);
-  }
-  return reply;
-}
-
-// The matrix as a worksheet for SCALER and as a CSV file for R, the values rounded
-// to single precision for both.
+// The matrix as main.wk1 for SCALER and main.csv for R.
 void writeInputs(const fs::path& dir, int n) {
-  const std::vector<double> x = makeMatrix(n, kSpecies, 42);
-  fw::eng::Matrix m;
-  m.arows = "Units   ";
-  m.acols = "Species ";
-  m.allocate(n, kSpecies);
-  std::ofstream csv(dir / "data.csv");
-  for (int i = 0; i < n; ++i) {
-    m.rowname[i] = "U" + std::to_string(i + 1);
-    for (int s = 0; s < kSpecies; ++s) {
-      m.x(i, s) = static_cast<float>(x[static_cast<std::size_t>(i) * kSpecies + s]);
-      csv << (s ? "," : "") << number(m.x(i, s));
-    }
-    csv << '\n';
-  }
-  for (int s = 0; s < kSpecies; ++s) m.colname[s] = "Sp" + std::to_string(s + 1);
-  m.vartype.assign(std::max(n, kSpecies), 'Q');
-  fw::eng::WkOutput out;
-  fw::eng::NullProgress quiet;
-  fw::eng::EngineError err;
-  int last = 0;
-  if (!out.open(dir / "main.wk1") ||
-      fw::eng::WRITEWK1(out, m, fw::eng::Orientation::Straight, true, quiet, last, err) != 0)
-    std::printf("cannot write %s\n", (dir / "main.wk1").c_str());
+  fw::bench::writeInputs(dir, "main", makeMatrix(n, kSpecies, 42), n, kSpecies);
 }
 
 struct JobTime {
@@ -450,7 +393,7 @@ std::string veganJob(const fs::path& dir) {
   std::ofstream r(dir / "monomds.R");
   r << "suppressPackageStartupMessages(library(vegan))\n"
        "m <- as.matrix(read.csv('"
-    << (dir / "data.csv").string()
+    << (dir / "main.csv").string()
     << "', header = FALSE))\n"
        "set.seed(1)\n"
        "t <- system.time({\n"

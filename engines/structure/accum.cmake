@@ -17,3 +17,10 @@ add_dependencies(accum_tests ACCUM)
 if(TARGET METER)
   add_dependencies(accum_tests METER)
 endif()
+
+# The composite's inner loop runs along a row with one sum per column and no
+# reduction across columns, so vectorising it changes no result.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/src/accum.cpp PROPERTIES
+    COMPILE_OPTIONS "-ftree-vectorize;-fvect-cost-model=dynamic")
+endif()

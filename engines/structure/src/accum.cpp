@@ -60,21 +60,31 @@ void drawSubset(WhRand& g, int n, int m, std::vector<char>& marks, std::vector<i
 }
 
 int composite(const fw::eng::DataView& x, std::span<const int> rows, std::span<float> out) {
-  std::fill(out.begin(), out.end(), 0.0f);
-  int species = 0;
-  const float m = static_cast<float>(rows.size());
-  for (int k = 0; k < x.variables; ++k) {
-    float sum = 0.0f;
-    bool present = false;
-    for (int i : rows) {
-      const float v = x.at(i, k);
-      if (v > 0.0f) {
-        sum += v;
-        present = true;
+  // Row by row, so that a row-major matrix is read along its rows; each column
+  // still adds its values in the order of the list. A value that is not positive
+  // adds +0, which leaves a sum of positive values (never -0) unchanged, and a
+  // column holds a positive value exactly when its sum is positive.
+  const int p = x.variables;
+  float* sum = out.data();
+  std::fill(sum, sum + p, 0.0f);
+  const float* data = x.data.data();
+  const std::size_t vs = x.variableStride;
+  for (int i : rows) {
+    const float* row = data + static_cast<std::size_t>(i) * x.itemStride;
+    if (vs == 1) {
+      for (int k = 0; k < p; ++k) sum[k] += row[k] > 0.0f ? row[k] : 0.0f;
+    } else {
+      for (int k = 0; k < p; ++k) {
+        const float v = row[static_cast<std::size_t>(k) * vs];
+        sum[k] += v > 0.0f ? v : 0.0f;
       }
     }
-    out[k] = sum / m;
-    if (present) ++species;
+  }
+  int species = 0;
+  const float m = static_cast<float>(rows.size());
+  for (int k = 0; k < p; ++k) {
+    if (sum[k] > 0.0f) ++species;
+    sum[k] /= m;
   }
   return species;
 }

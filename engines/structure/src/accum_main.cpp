@@ -8,6 +8,7 @@
 // number of species. The run frame reports the one failure.
 #include <algorithm>
 #include <array>
+#include <future>
 #include <span>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "fenwix/engine/frame.h"
 #include "fenwix/engine/gaugepos.h"
 #include "fenwix/engine/options.h"
+#include "fenwix/engine/parallel.h"
 #include "fenwix/engine/wkread.h"
 #include "fenwix/structure/accum.h"
 #include "fenwix/structure/accum_report.h"
@@ -89,6 +91,70 @@ EngineError twoRowDistance(int measure, const std::vector<float>& c, int p,
   return e;
 }
 
+// A subset's species count and the distance of its composite from the whole's.
+struct SubsetValue {
+  int species = 0;
+  float distance = 0;
+  EngineError error;
+};
+
+// The subsets of a run of consecutive sizes, listed one after another in the order
+// they were drawn, with the values computed for them.
+struct SubsetBatch {
+  // A batch is closed once it holds this many row numbers (32 MB), or one size.
+  static constexpr std::size_t kRowsPerBatch = std::size_t{1} << 23;
+
+  int firstSize = 0;
+  std::vector<int> sizeCounts;      // the number of subsets of each size
+  std::vector<int> rows;            // the subsets' rows
+  std::vector<std::size_t> starts;  // where each subset starts in `rows`, and the end
+  std::vector<SubsetValue> values;
+
+  void clear(int first) {
+    firstSize = first;
+    sizeCounts.clear();
+    rows.clear();
+    starts.assign(1, 0);
+  }
+  bool full() const { return rows.size() >= kRowsPerBatch; }
+  void add(std::span<const int> subset) {
+    rows.insert(rows.end(), subset.begin(), subset.end());
+    starts.push_back(rows.size());
+  }
+};
+
+// The values of every subset of the batch, in list order. The subsets are shared
+// out in blocks over the cores, each block with its own work space; every value is
+// computed exactly as on one thread.
+void evaluateSubsets(const DataView& data, std::span<const float> whole, int measure,
+                     std::span<const std::string> colnames, SubsetBatch& batch) {
+  const int p = data.variables;
+  const int count = static_cast<int>(batch.starts.size()) - 1;
+  batch.values.assign(static_cast<std::size_t>(count), SubsetValue{});
+  // Enough blocks to keep every core busy when one finishes early, few enough
+  // that the work space of a block is set up rarely.
+  const int blocks = std::min(count, 4 * workerCount());
+  const std::span<const int> rows = batch.rows;
+  parallelFor(0, blocks, [&](int b) {
+    const int first = static_cast<int>(static_cast<long long>(count) * b / blocks);
+    const int last = static_cast<int>(static_cast<long long>(count) * (b + 1) / blocks);
+    std::vector<float> comp(static_cast<std::size_t>(p));
+    // The whole and the subset as a 2 x p matrix, the two items of each column together.
+    std::vector<float> c(2 * static_cast<std::size_t>(p));
+    for (int k = 0; k < p; ++k) c[2 * static_cast<std::size_t>(k)] = whole[k];
+    for (int j = first; j < last; ++j) {
+      SubsetValue& v = batch.values[static_cast<std::size_t>(j)];
+      const std::size_t at = batch.starts[j];
+      const std::span<const int> subset = rows.subspan(at, batch.starts[j + 1] - at);
+      v.species = composite(data, subset, comp);
+      for (int k = 0; k < p; ++k) c[2 * static_cast<std::size_t>(k) + 1] = comp[k];
+      v.error = userRowOf(twoRowDistance(measure, c, p, colnames, v.distance), subset,
+                          v.species == 0, data.items);
+      if (v.error) return;  // the run stops at the first failing subset in list order
+    }
+  });
+}
+
 void accumRun(RunContext& ctx) {
   if (!ctx.result.open(fw::files::kResult)) return ctx.fail(kErrOpenFile, CTX_WRRESULT);
   TextOut spa;
@@ -143,47 +209,81 @@ void accumRun(RunContext& ctx) {
     out.line();
   }
 
-  // c: the whole data set's composite and the current subset's, column by column.
-  std::vector<float> c(2 * static_cast<std::size_t>(p));
-  std::vector<float> comp(static_cast<std::size_t>(p));
+  // The whole data set's composite, which every subset is measured against.
+  std::vector<float> whole(static_cast<std::size_t>(p));
   std::vector<int> rows(static_cast<std::size_t>(n));
   firstSubset(rows);
-  composite(data, rows, comp);
-  for (int k = 0; k < p; ++k) c[2 * static_cast<std::size_t>(k)] = comp[k];
+  composite(data, rows, whole);
 
-  std::vector<SizeSums::Stats> curve;
+  // The subsets of each size are listed (and drawn) in order on this thread, a
+  // batch of consecutive sizes at a time; their values are independent and are
+  // added up in list order, so the files are the same whatever the thread count.
+  // While one batch is evaluated on the other cores, this thread draws the next.
+  // The gauge moves before each size is drawn; a cancel is reported once every
+  // size drawn before it is done, as when the sizes go one at a time.
   std::vector<char> marks;
-  for (int m = 1; m <= n; ++m) {
-    int lastPos = 0;  // the gauge moves at every size
-    if (GAUGEPOS(1, n, m, lastPos, ctx.progress())) return ctx.fail(ERR_CANCELLED);
-    const bool all = count.enumerate(m, n);
-    SizeSums sums;
-    EngineError de;
-    const auto process = [&](std::span<const int> subset) {
-      const int species = composite(data, subset, comp);
-      for (int k = 0; k < p; ++k) c[2 * static_cast<std::size_t>(k) + 1] = comp[k];
-      float d = 0;
-      de = userRowOf(twoRowDistance(s.measure, c, p, x.colname, d), subset, species == 0, n);
-      sums.add(species, d);
-      return !de;
-    };
-    if (all) {
-      rows.resize(static_cast<std::size_t>(m));
-      firstSubset(rows);
-      do {
-        if (!process(rows)) return ctx.fail(de.code, de.context, de.row, de.name);
-      } while (nextSubset(rows, n));
-    } else {
-      for (int r = 0; r < kRandomSubsets; ++r) {
-        drawSubset(random, n, m, marks, rows);
-        if (!process(rows)) return ctx.fail(de.code, de.context, de.row, de.name);
+  bool cancelled = false;
+  int nextSize = 1;
+  const auto draw = [&](SubsetBatch& into) {
+    into.clear(nextSize);
+    while (nextSize <= n && !into.full()) {
+      int lastPos = 0;  // the gauge moves at every size
+      if (GAUGEPOS(1, n, nextSize, lastPos, ctx.progress())) {
+        cancelled = true;
+        nextSize = n + 1;
+        break;
       }
+      const int m = nextSize++;
+      const int before = static_cast<int>(into.starts.size());
+      if (count.enumerate(m, n)) {
+        rows.resize(static_cast<std::size_t>(m));
+        firstSubset(rows);
+        do into.add(rows);
+        while (nextSubset(rows, n));
+      } else {
+        for (int r = 0; r < kRandomSubsets; ++r) {
+          drawSubset(random, n, m, marks, rows);
+          into.add(rows);
+        }
+      }
+      into.sizeCounts.push_back(static_cast<int>(into.starts.size()) - before);
     }
-    const auto st = sums.stats();
-    if (!st) return ctx.fail(kErrNegativeRoot);
-    curve.push_back(*st);
-    if (plot) writePlotLine(out, m, st->avgSpecies, st->avgDistance);
+  };
+
+  const bool overlap = workerCount() > 1;
+  std::vector<SizeSums::Stats> curve;
+  std::array<SubsetBatch, 2> batches;
+  int current = 0;
+  draw(batches[current]);
+  while (!batches[current].sizeCounts.empty()) {
+    SubsetBatch& batch = batches[current];
+    SubsetBatch& next = batches[1 - current];
+    const auto evaluate = [&] { evaluateSubsets(data, whole, s.measure, x.colname, batch); };
+    if (overlap) {
+      std::future<void> pending = std::async(std::launch::async, evaluate);
+      draw(next);
+      pending.get();
+    } else {
+      evaluate();
+      draw(next);
+    }
+    std::size_t j = 0;
+    for (std::size_t size = 0; size < batch.sizeCounts.size(); ++size) {
+      const int m = batch.firstSize + static_cast<int>(size);
+      SizeSums sums;
+      for (int r = 0; r < batch.sizeCounts[size]; ++r, ++j) {
+        const SubsetValue& v = batch.values[j];
+        if (v.error) return ctx.fail(v.error.code, v.error.context, v.error.row, v.error.name);
+        sums.add(v.species, v.distance);
+      }
+      const auto st = sums.stats();
+      if (!st) return ctx.fail(kErrNegativeRoot);
+      curve.push_back(*st);
+      if (plot) writePlotLine(out, m, st->avgSpecies, st->avgDistance);
+    }
+    current = 1 - current;
   }
+  if (cancelled) return ctx.fail(ERR_CANCELLED);
   if (plot) writePlotFoot(out);
 
   writeTableHead(out);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -237,17 +238,23 @@ TEST(Accum, UnboundedMeasuresPointToTheGraphWindow) {
   EXPECT_EQ(table(run.result()).size(), 5u);
 }
 
-// Fifteen units: from size 5 on (C(15, 5) = 3003) the subsets are drawn.
+// Fifteen units: from size 5 on (C(15, 5) = 3003) the subsets are drawn. The subsets
+// are drawn on one thread and evaluated on several: the files are the same whatever
+// the thread count.
 TEST(Accum, SampledSizesRepeatAndTheWholeSetHasNoSpread) {
   std::vector<double> v;
   for (int i = 0; i < 15; ++i)
     for (int k = 0; k < 6; ++k) v.push_back((i * 7 + k * 3) % 5 == 0 ? 0 : (i + k) % 4 + 1);
   const auto m = fwtest::matrixByRows(15, 6, v);
+  setenv("FW_THREADS", "1", 1);
   AccumRun run(m, "Fifteen plots");
-  ASSERT_EQ(run.outcome().stage, RunStage::Succeeded) << run.error();
+  setenv("FW_THREADS", "4", 1);
   AccumRun again(m, "Fifteen plots");
+  unsetenv("FW_THREADS");
+  ASSERT_EQ(run.outcome().stage, RunStage::Succeeded) << run.error();
   EXPECT_EQ(fwtest::readFile(run / fw::files::kSpeciesArea),
             fwtest::readFile(again / fw::files::kSpeciesArea));
+  EXPECT_EQ(run.result(), again.result());
   const auto rows = table(run.result());
   ASSERT_EQ(rows.size(), 15u);
   EXPECT_EQ(rows[14].avgDistance, 0.0);

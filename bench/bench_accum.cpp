@@ -1,0 +1,99 @@
+// ACCUM's whole job side by side with vegan's specaccum: species-area curves of
+// synthetic community matrices of 200 and 1,000 units by 100 species and 3,000
+// units by 300 species, on one thread and on all, through fenwix-run, against
+// specaccum(x, method = "random", permutations = 500) timed inside R where
+// /usr/bin/Rscript and vegan are installed. Both report the mean species count of
+// half the units, printed beside the times. ACCUM does more than specaccum: for
+// every size it also measures each subset's distance from the whole data set.
+//
+// Measured on the shared 8-core build machine while seven other builds ran (load
+// average about 24), so the figures are upper bounds; FW_BENCH_ACCUM_SIZES limits
+// the sizes, e.g. "200,1000":
+//   before the composite loop was turned (species outside, rows inside):
+//     n = 200: 4.7 s on one thread
+//   rows outside, species inside, vectorised (same bits):
+//     n = 200: 0.48-0.59 s on one thread
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fenwix/engine/parallel.h"
+#include "support/side_by_side.h"
+
+namespace {
+
+using namespace fw::bench;
+
+struct Size {
+  int n, p;
+};
+
+// The mean species count at m = n / 2 from SPPAREA.SPA's curve lines (the line of
+// size m is line m + 1 after the head; its first field is the mean).
+std::string halfwayMean(const fs::path& work, int n) {
+  std::ifstream spa(work / "SPPAREA.SPA");
+  std::string line;
+  std::vector<std::string> lines;
+  while (std::getline(spa, line)) lines.push_back(line);
+  const std::size_t at = lines.size() - static_cast<std::size_t>(n) + static_cast<std::size_t>(n / 2) - 1;
+  if (at >= lines.size()) return "?";
+  std::istringstream in(lines[at]);
+  std::string first;
+  in >> first;
+  return first;
+}
+
+}  // namespace
+
+int main() {
+  const fs::path driver = engineDriver();
+  if (driver.empty()) {
+    std::printf("fenwix-run not found next to the benchmarks: nothing to run.\n");
+    return 0;
+  }
+  std::vector<Size> sizes = {{200, 100}, {1000, 100}, {3000, 300}};
+  if (const char* only = std::getenv("FW_BENCH_ACCUM_SIZES")) {
+    std::vector<Size> chosen;
+    std::istringstream in(only);
+    for (std::string item; std::getline(in, item, ',');)
+      for (const Size& s : sizes)
+        if (std::to_string(s.n) == item) chosen.push_back(s);
+    sizes = chosen;
+  }
+  const bool withR = haveR("vegan");
+  const int threads = fw::eng::workerCount();
+  const fs::path dir = fs::temp_directory_path() / ("fenwix_bench_accum_" + std::to_string(getpid()));
+  std::printf("ACCUM (Sorensen) against vegan::specaccum(method = \"random\", permutations = 500)\n");
+  for (const Size& s : sizes) {
+    fs::create_directories(dir);
+    writeInputs(dir, "main", makeMatrix(s.n, s.p, 42), s.n, s.p);
+    const double one = timeEngine(driver, dir / "one", dir / "main.wk1", "", "ACCUM", 1);
+    const std::string mean = halfwayMean(dir / "one", s.n);
+    const double all = timeEngine(driver, dir / "all", dir / "main.wk1", "", "ACCUM", threads);
+    std::printf("  %4d x %3d  ACCUM 1 thread %8.2f s, %d threads %8.2f s; mean species at n/2 %s\n",
+                s.n, s.p, one, threads, all, mean.c_str());
+    if (withR) {
+      const std::string reply = runR(
+          dir, "suppressPackageStartupMessages(library(vegan))\n"
+               "x <- as.matrix(read.csv('main.csv', header = FALSE))\n"
+               "set.seed(1)\n"
+               "t <- system.time(a <- specaccum(x, method = 'random', permutations = 500))\n"
+               "cat(sprintf('%.3f %.2f\\n', t[['elapsed']], a$richness[nrow(x) %/% 2]))\n");
+      double theirs = 0, rmean = 0;
+      std::istringstream in(reply);
+      if (in >> theirs >> rmean)
+        std::printf("              specaccum %8.2f s; mean species at n/2 %.2f; ratio ours/R %.2f\n",
+                    theirs, rmean, all / theirs);
+      else
+        std::printf("              R did not run: %s\n", reply.c_str());
+    }
+    fs::remove_all(dir);
+  }
+  if (!withR) std::printf("  Rscript or vegan not installed: no side-by-side run.\n");
+  return 0;
+}
