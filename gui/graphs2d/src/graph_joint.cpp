@@ -129,9 +129,7 @@ void TGraphMainForm::ConnectViewCommands() {
   statisticsPanel_->hide();
 }
 
-bool TGraphMainForm::PlotVisible() const {
-  return plot_ && plot_->GraphKind != kNoGraph && plot_->isVisible();
-}
+bool TGraphMainForm::PlotVisible() const { return plotKind_ != kNoGraph && plot_->isVisible(); }
 
 void TGraphMainForm::UpdateViewButtons() {
   const bool joint = kindButtons_[2]->isEnabled() && !Graph.RankMode;
@@ -189,7 +187,7 @@ void TGraphMainForm::JointPlotSpeedButtonClick() {
   QToolButton* button = kindButtons_[kJointPlot];
   AllButtonsUp();
   button->setChecked(true);
-  if (plot_ && plot_->GraphKind == kJointPlot) return;
+  if (plotKind_ == kJointPlot) return;
   kit.RunBusy = true;
   FreeGraphs();
   if (!EntitiesMatchMatrix(1)) {
@@ -341,7 +339,7 @@ void TGraphMainForm::VectorsSpeedButtonClick() {
   if (kit.RunBusy) return;
   AllButtonsUp();
   kindButtons_[kVectorsKind]->setChecked(true);
-  if (plot_ && plot_->GraphKind == kVectorsKind) {
+  if (plotKind_ == kVectorsKind) {
     Graph.GridMode = false;
     if (SelectObservations()) {
       UpdateButtons();
@@ -371,7 +369,7 @@ void TGraphMainForm::GridSpeedButtonClick() {
   if (kit.RunBusy) return;
   AllButtonsUp();
   kindButtons_[kGridKind]->setChecked(true);
-  if (plot_ && plot_->GraphKind == kGridKind) {
+  if (plotKind_ == kGridKind) {
     Graph.GridMode = true;
     if (SelectObservations()) {
       Graph.GroupedBy = GroupedBySampleUnit | GroupedByTime;

@@ -102,7 +102,7 @@ TGraphMainForm::~TGraphMainForm() = default;
 int TGraphMainForm::ToolbarHeight() const {
   return host_.GraphOptions().GraphOptions.HideToolBar ? 0 : kToolbarHeight;
 }
-int TGraphMainForm::GraphKind() const { return plot_ ? plot_->GraphKind : kNoGraph; }
+int TGraphMainForm::GraphKind() const { return plotKind_; }
 
 // ---- Toolbar and menus ------------------------------------------------------------------
 
@@ -419,7 +419,7 @@ void TGraphMainForm::FormResize() {
   in.ClientWidth = client_->width();
   in.ClientHeight = client_->height();
   in.ToolbarHeight = ToolbarHeight();
-  in.GraphKind = plot_->GraphKind;
+  in.GraphKind = plotKind_;
   in.Title = Files.GraphTitle;
   in.XTitle = AxisTitles.XCaption(Graph);
   in.YTitle = AxisTitles.YCaption(Graph);
@@ -510,7 +510,7 @@ void TGraphMainForm::FreeGraphs() {
   if (memo_) memo_->hide();
   if (plot_) {
     plot_->hide();
-    plot_->GraphKind = kNoGraph;
+    plotKind_ = kNoGraph;
   }
   FreeOverlay();
   if (legend_) legend_->hide();
@@ -525,7 +525,7 @@ void TGraphMainForm::CreateScatterPlot(int kind) {
     plot_->lower();
     plot_->hide();
   }
-  plot_->GraphKind = kind;
+  plotKind_ = kind;
   Kit().GraphSaveFileName.clear();  // a new plot asks for its file name on its first save
   ZeroLabelMoved();
   Legend.DragOffset = {};
@@ -602,7 +602,7 @@ void TGraphMainForm::ScatterPlotSpeedButtonClick() {
   GraphKit& kit = Kit();
   if (kit.RunBusy) return;
   kindButtons_[0]->setChecked(true);
-  if (plot_ && plot_->GraphKind == kSimpleScatter) return;
+  if (plotKind_ == kSimpleScatter) return;
   kit.RunBusy = true;
   FreeGraphs();
   CreateScatterPlot(kSimpleScatter);
@@ -901,7 +901,7 @@ void TGraphMainForm::keyPressEvent(QKeyEvent* event) {
 
 // Saving, copying and printing follow the plot.
 void TGraphMainForm::UpdateButtons() {
-  const bool shown = plot_ && plot_->GraphKind != kNoGraph;
+  const bool shown = plotKind_ != kNoGraph;
   saveAsItem_->setEnabled(shown);
   saveItem_->setEnabled(shown && !Kit().GraphSaveFileName.empty());
   copyItem_->setEnabled(shown);

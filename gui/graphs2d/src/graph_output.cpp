@@ -70,7 +70,7 @@ class OutputScope {
 }  // namespace
 
 bool TGraphMainForm::PlotShown() const {
-  return plot_ && plot_->GraphKind != kNoGraph && !layout_.NothingToPlot && layout_.ScaleX != 0;
+  return plotKind_ != kNoGraph && !layout_.NothingToPlot && layout_.ScaleX != 0;
 }
 
 int TGraphMainForm::GetGraphWidth() const {

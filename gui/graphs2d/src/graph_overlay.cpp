@@ -212,7 +212,7 @@ void TGraphMainForm::OverlaySpeedButtonClick(int kind) {
   QToolButton* button = kindButtons_[static_cast<std::size_t>(kind)];
   AllButtonsUp();
   button->setChecked(true);
-  if (plot_ && plot_->GraphKind == kind) return;
+  if (plotKind_ == kind) return;
   kit.RunBusy = true;
   FreeGraphs();
   const int matrix = kind == kOverlayMain ? 0 : 1;

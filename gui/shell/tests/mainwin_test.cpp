@@ -303,10 +303,16 @@ TEST_F(MainWindowTest, ArrangeHelpAndGraphWindows) {
   form->MenuItem(QStringLiteral("Contents1"))->trigger();
   EXPECT_TRUE(f.messages.saw(QStringLiteral("no help page for this topic (help context 1)")));
 
-  const GraphWindows graphs(*form);
-  EXPECT_EQ(graphs[0]->objectName(), QStringLiteral("TGraphMainForm"));
-  EXPECT_EQ(graphs[10]->windowTitle(), QStringLiteral("Distributions Plot"));
-  for (const auto& w : graphs.All()) EXPECT_FALSE(w->isVisible());
+  {
+    const GraphWindows graphs(*form);
+    EXPECT_EQ(graphs[0]->objectName(), QStringLiteral("TGraphMainForm"));
+    EXPECT_EQ(graphs[10]->windowTitle(), QStringLiteral("Distributions Plot"));
+    for (const auto& w : graphs.All()) EXPECT_FALSE(w->isVisible());
+    // The main window reaches the windows of its set, and none once the set is gone.
+    EXPECT_EQ(form->GraphWindow("TGraphMainForm"), graphs[0]);
+    EXPECT_EQ(form->GraphWindow("TStressGraphForm"), graphs[4]);
+  }
+  EXPECT_EQ(form->GraphWindow("TGraphMainForm"), nullptr);
   Close(form);
 }
 

@@ -182,5 +182,37 @@ TEST_F(KitFixture, AbortDuringThe120thOf200PointsStopsAtThePollBefore150) {
   EXPECT_EQ(host.pumped, 0);
 }
 
+// A session binds the program's kit to its host and matrices, and leaves nothing of its
+// cache, grouping or flags to the next session.
+TEST(KitSession, BindsTheSharedKitAndResetsItOnBothEnds) {
+  FakeMatrices matrices;
+  matrices.header[0] = header(3, "QQ");
+  matrices.data[0] = {{1, 10}, {2, 20}, {3, 30}};
+  FakeHost host;
+  host.kit = &Kit();
+  {
+    KitSession session(&host, &matrices);
+    ASSERT_TRUE(Kit().LoadMatrixData(MatrixWhich::Main));
+    Kit().ColorList = std::vector<int>{0, 1, 2};
+    Kit().RunBusy = true;
+    Kit().AbortFlag = 1;
+    EXPECT_TRUE(Kit().AbortRequested());
+    EXPECT_EQ(host.pumped, 1);
+  }
+  EXPECT_FALSE(Kit().MatrixDataLoaded);
+  EXPECT_TRUE(Kit().MatrixData.empty());
+  EXPECT_FALSE(Kit().ColorList);
+  EXPECT_FALSE(Kit().RunBusy);
+  EXPECT_EQ(Kit().AbortFlag, 0);
+  EXPECT_FALSE(Kit().OpenMatrix(MatrixWhich::Main));  // no matrix source left behind
+  Kit().AbortRequested();
+  EXPECT_EQ(host.pumped, 1);  // nor the host
+
+  Kit().GraphSaveFileName = "left.emf";
+  KitSession next(nullptr, &matrices);
+  EXPECT_TRUE(Kit().GraphSaveFileName.empty());
+  EXPECT_TRUE(Kit().OpenMatrix(MatrixWhich::Main));
+}
+
 }  // namespace
 }  // namespace fw::graph

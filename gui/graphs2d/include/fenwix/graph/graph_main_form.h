@@ -348,6 +348,7 @@ class TGraphMainForm : public QMainWindow {
   QWidget* client_ = nullptr;
   QWidget* panel_ = nullptr;
   TScatterPlot* plot_ = nullptr;
+  int plotKind_ = kNoGraph;  // the kind of graph the plot shows
   ScatterLayout layout_;
   std::array<QToolButton*, 6> kindButtons_{};
   std::array<QToolButton*, 3> axisButtons_{};
@@ -394,7 +395,6 @@ class TGraphMainForm : public QMainWindow {
 class TScatterPlot : public QWidget {
  public:
   explicit TScatterPlot(TGraphMainForm& owner);
-  int GraphKind = kNoGraph;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

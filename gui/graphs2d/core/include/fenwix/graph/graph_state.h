@@ -48,8 +48,8 @@ class MatrixSource {
 class GraphHost {
  public:
   virtual ~GraphHost() = default;
-  virtual void ProcessMessages() {}
-  virtual void WorkingMsg(bool on) { (void)on; }
+  virtual void ProcessMessages() = 0;
+  virtual void WorkingMsg(bool on) = 0;
 };
 
 // The graph options that pick point symbols and colours.
