@@ -150,8 +150,10 @@ int matinv(std::span<double> a, std::size_t k) {
   return 0;
 }
 
-int wlsreg(std::span<const float> y, std::span<const float> z, std::size_t n, std::size_t k,
-           std::span<const float> wt, std::span<float> b) {
+namespace {
+
+std::vector<double> crossProducts(std::span<const float> z, std::size_t n, std::size_t k,
+                                  std::span<const float> wt) {
   std::vector<double> c(k * k, 0.0);
   for (std::size_t a = 0; a < k; ++a)
     for (std::size_t bb = 0; bb < k; ++bb) {
@@ -160,6 +162,39 @@ int wlsreg(std::span<const float> y, std::span<const float> z, std::size_t n, st
         s += static_cast<double>(wt[i]) * z[a * n + i] * z[bb * n + i];
       c[a * k + bb] = s;
     }
+  return c;
+}
+
+}  // namespace
+
+int aliasedVariable(std::span<const double> c, std::size_t k) {
+  // l (k by k, lower) with l l' = c over the variables checked so far; l_jj^2 is the
+  // sum of squares of variable j left after regressing it on the variables before it.
+  std::vector<double> l(k * k, 0.0);
+  for (std::size_t j = 0; j < k; ++j) {
+    double d = c[j * k + j];
+    for (std::size_t m = 0; m < j; ++m) d -= l[j * k + m] * l[j * k + m];
+    if (!(d > kAliasTolerance * c[j * k + j])) return static_cast<int>(j);
+    const double root = std::sqrt(d);
+    l[j * k + j] = root;
+    for (std::size_t i = j + 1; i < k; ++i) {
+      double s = c[i * k + j];
+      for (std::size_t m = 0; m < j; ++m) s -= l[i * k + m] * l[j * k + m];
+      l[i * k + j] = s / root;
+    }
+  }
+  return -1;
+}
+
+int aliasedColumn(std::span<const float> z, std::size_t n, std::size_t k,
+                  std::span<const float> wt) {
+  return aliasedVariable(crossProducts(z, n, k, wt), k);
+}
+
+int wlsreg(std::span<const float> y, std::span<const float> z, std::size_t n, std::size_t k,
+           std::span<const float> wt, std::span<float> b) {
+  std::vector<double> c = crossProducts(z, n, k, wt);
+  if (aliasedVariable(c, k) >= 0) return kErrSingular;
   if (int e = matinv(c, k)) return e;
   std::vector<double> v(n);
   for (std::size_t a = 0; a < k; ++a) {
@@ -299,6 +334,58 @@ IterCheck iterchk(float diff, int t, int& counter) {
   return c;
 }
 
+namespace {
+
+// v minus its weighted mean and its weighted regression on the first k columns of
+// prev (n values each, Gram-Schmidt in double), into r; returns the share of v's
+// weighted standard deviation that is left.
+double residualShare(std::span<const double> v, std::span<const float> prev, std::size_t k,
+                     std::span<const float> w, std::vector<double>& r) {
+  const std::size_t n = v.size();
+  double mean = 0;
+  for (std::size_t i = 0; i < n; ++i) mean += w[i] * v[i];
+  double before = 0;
+  r.resize(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    r[i] = v[i] - mean;
+    before += w[i] * r[i] * r[i];
+  }
+  for (std::size_t l = 0; l < k; ++l) {
+    double rp = 0, pp = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      rp += w[i] * r[i] * prev[l * n + i];
+      pp += w[i] * static_cast<double>(prev[l * n + i]) * prev[l * n + i];
+    }
+    if (pp > 0)
+      for (std::size_t i = 0; i < n; ++i) r[i] -= rp / pp * prev[l * n + i];
+  }
+  double after = 0;
+  for (std::size_t i = 0; i < n; ++i) after += w[i] * r[i] * r[i];
+  return before > 0 ? std::sqrt(after / before) : 0.0;
+}
+
+// The start of axis k + 1 (k >= 1 earlier axes in prev): x itself unless nothing of
+// it is left beyond the earlier axes; then the first of the site order, its square
+// and the alternating scores that keeps something, with the earlier axes taken out.
+void freshStart(std::vector<float>& x, std::span<const float> prev, std::size_t k,
+                std::span<const float> w) {
+  const std::size_t n = x.size();
+  std::vector<double> v(x.begin(), x.end()), r;
+  if (residualShare(v, prev, k, w, r) >= kVanishedStart) return;
+  for (int candidate = 0; candidate < 3; ++candidate) {
+    for (std::size_t i = 0; i < n; ++i) {
+      const double order = static_cast<double>(i + 1);
+      v[i] = candidate == 0 ? order : candidate == 1 ? order * order : (i % 2 == 0 ? 100.0 : 0.0);
+    }
+    if (residualShare(v, prev, k, w, r) >= kVanishedStart) {
+      for (std::size_t i = 0; i < n; ++i) x[i] = static_cast<float>(r[i]);
+      return;
+    }
+  }
+}
+
+}  // namespace
+
 int solve(const Problem& pb, const AxisHooks& hooks, Solution& s, std::string& notes) {
   const std::size_t n = pb.n, p = pb.p, q = pb.q;
   const Totals& tot = *pb.totals;
@@ -318,6 +405,7 @@ int solve(const Problem& pb, const AxisHooks& hooks, Solution& s, std::string& n
   for (std::size_t k = 0; k < kAxes; ++k) {
     if (hooks.axisStart && hooks.axisStart(static_cast<int>(k + 1))) return kErrCancelled;
     const bool canonical = k < m;
+    if (k > 0) freshStart(x, prev, k, tot.w);
     std::fill(b.begin(), b.end(), 0.0f);
     int t = 0, counter = 0, snapshots = 0, nextSnap = 1;
     float lambda = 0;
@@ -369,6 +457,7 @@ int solve(const Problem& pb, const AxisHooks& hooks, Solution& s, std::string& n
       if (hooks.report && chk.line != IterLine::None)
         hooks.report(static_cast<float>(diff), t, chk.line);
       more = chk.more;
+      s.converged[k] = chk.line == IterLine::Reached;
     }
     s.eigen[k] = lambda;
     s.iterations[k] = t;

@@ -39,6 +39,10 @@ constexpr int kErrTooManyVariables = 98;
 constexpr int kErrRowsDiffer = 99;
 constexpr int kErrEigenvalue = 101;
 constexpr int kErrAllCategorical = 115;
+constexpr int kErrNoConvergence = 116;  // "Failure to converge on a solution. ..."
+// Axes that explain more than the total inertia by more than single-precision
+// rounding of their sum are no solution.
+constexpr double kInertiaTolerance = 1.0e-4;
 constexpr int kErrHill = 187;
 constexpr int kCtxMain = fw::eng::CTX_RDMAIN;
 constexpr int kCtxSecond = fw::eng::CTX_RDSECOND;
@@ -278,6 +282,12 @@ bool Analysis::prepareEnvironment() {
     if (cca::wstand(std::span<float>(z_.data() + l * n_, n_), totals_.w, sd_[l]) != 0)
       return fail(cca::kErrZeroVariance);
   if (list && !correlations(true)) return false;
+  // A variable that the others determine leaves the regression without a solution;
+  // solving it anyway gave a plausible but wrong table.
+  if (const int a = cca::aliasedColumn(z_, n_, q_, totals_.row); a >= 0) {
+    writeAliased(out_, env_[static_cast<std::size_t>(a)]);
+    return fail(cca::kErrSingular);
+  }
   return true;
 }
 
@@ -324,6 +334,14 @@ bool Analysis::realRun() {
   flushNotes(notes);
   if (cancelled) return false;
   if (code != 0) return fail(code);
+  // An axis that did not reach the tolerance, or axes that together explain more
+  // than all the variance, are no result to print.
+  double explained = 0;
+  for (std::size_t k = 0; k < kAxes; ++k) {
+    if (!s.converged[k]) return fail(kErrNoConvergence);
+    explained += s.eigen[k];
+  }
+  if (explained > inertia_ * (1.0 + kInertiaTolerance)) return fail(kErrNoConvergence);
   table_[0] = {s.eigen[0], s.eigen[1], s.eigen[2], s.pearson[0], s.pearson[1], s.pearson[2]};
   writeIterationEnd(out_);
   return report(s);

@@ -115,6 +115,14 @@ bool writeOptions(TextOut& out, int scaledBy, int scalingScores, int scoreGraph,
   return true;
 }
 
+void writeAliased(TextOut& out, const std::string& name) {
+  out.write(
+      "(/,'Environmental variable ',A8,' is a linear combination of the',"
+      "' variables before it',/,'(for example the last of a full set of dummy variables).',/,"
+      "'Remove it, then rerun.')",
+      {name});
+}
+
 void writeExcluded(TextOut& out, std::span<const std::string> names) {
   out.write(
       "(/,'The following CATEGORICAL VARIABLES ARE EXCLUDED',' from the analysis:',/,"

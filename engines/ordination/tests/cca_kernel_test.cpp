@@ -53,6 +53,32 @@ TEST(CcaStatistics, WeightedRegressionRecoversExactCoefficients) {
   EXPECT_NEAR(b[1], -3, 1e-5);
 }
 
+// A column that is a combination of the columns before it (exactly, or up to the
+// rounding of single precision) is found and refused by the regression; a column
+// that differs from a combination by far less than its own spread still is not.
+TEST(CcaStatistics, ACombinationOfEarlierColumnsIsFoundAndRefused) {
+  const std::size_t n = 6;
+  const std::vector<float> wt{1, 5, 2, 7, 3, 4};
+  const std::vector<float> a{1, -2, 0.5f, 3, -1, 2}, b{0, 1, -1, 2, 4, 1};
+  std::vector<float> z(a);
+  z.insert(z.end(), b.begin(), b.end());
+  for (std::size_t i = 0; i < n; ++i) z.push_back(0.1f * a[i] - 0.7f * b[i]);  // column 3
+  EXPECT_EQ(aliasedColumn(z, n, 2, wt), -1);
+  EXPECT_EQ(aliasedColumn(z, n, 3, wt), 2);
+  std::vector<float> y(n, 1), coef(3);
+  EXPECT_EQ(wlsreg(y, z, n, 3, wt, coef), kErrSingular);
+  // A duplicate first column: the second is found.
+  std::vector<float> twice(a);
+  twice.insert(twice.end(), a.begin(), a.end());
+  EXPECT_EQ(aliasedColumn(twice, n, 2, wt), 1);
+  // 1e-3 of its spread away from the combination: a variable of its own.
+  z[2 * n + 3] += 0.003f;
+  EXPECT_EQ(aliasedColumn(z, n, 3, wt), -1);
+  // The cross products of an exactly singular matrix, by hand.
+  EXPECT_EQ(aliasedVariable(std::vector<double>{4, 2, 2, 1}, 2), 1);
+  EXPECT_EQ(aliasedVariable(std::vector<double>{4, 2, 2, 3}, 2), -1);
+}
+
 TEST(CcaStatistics, PearsonWeightedUnweightedAndDegenerate) {
   const std::vector<float> x{1, 2, 3, 4}, y{2, 4, 5, 9}, w{0.1f, 0.2f, 0.3f, 0.4f};
   std::string notes;

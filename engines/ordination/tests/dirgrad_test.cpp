@@ -22,6 +22,7 @@
 
 namespace {
 
+#include "reference/cca_degenerate.inc"
 #include "reference/cca_reference.inc"
 
 namespace fs = std::filesystem;
@@ -297,6 +298,87 @@ TEST(Dirgrad, OneVariableLeavesAxesTwoAndThreeUnconstrained) {
     EXPECT_NEAR(v, kRefEigOneVar[k], 5e-4);
   }
   EXPECT_EQ(ls[find(ls, "Pearson Correlation")].substr(41), "    0.000    0.000");
+}
+
+// The three printed eigenvalues.
+std::vector<double> eigenvalues(const std::string& result) {
+  const auto ls = lines(result);
+  std::vector<double> out;
+  const std::size_t at = find(ls, "Eigenvalue ");
+  if (at == ls.size()) return out;
+  fw::eng::FieldCursor eig(ls[at]);
+  eig.skip(32);
+  for (int k = 0; k < 3; ++k) {
+    double v = 0;
+    EXPECT_TRUE(eig.real(9, 3, v));
+    out.push_back(v);
+  }
+  return out;
+}
+
+// Dune with A1 and the first `dummies` of the four Management columns.
+struct Dune {
+  fw::eng::Matrix x, z;
+  explicit Dune(int dummies) {
+    x = fwtest::matrixByRows(
+        kDuneRows, kDuneCols, std::vector<double>(std::begin(kDune), std::end(kDune)), {},
+        std::vector<std::string>(std::begin(kDuneSpecies), std::end(kDuneSpecies)));
+    std::vector<double> v;
+    for (int i = 0; i < kDuneRows; ++i)
+      for (int j = 0; j <= dummies; ++j) v.push_back(kDuneEnv[i * 5 + j]);
+    const std::vector<std::string> names = {"A1", "BF", "HF", "NM", "SF"};
+    z = fwtest::matrixByRows(kDuneRows, dummies + 1, v, {},
+                             std::vector<std::string>(names.begin(), names.begin() + dummies + 1));
+  }
+};
+
+// Three of Management's four dummy columns span its constraints: vegan's eigenvalues.
+// The fourth is their combination: the run stops with the singular regression and
+// names it, where the near-singular system was once solved into a plausible table
+// with wrong eigenvalues.
+TEST(Dirgrad, ACombinationOfOtherVariablesIsNamedAndRefused) {
+  {
+    const Dune d(3);
+    CcaRun run;
+    run.go(d.x, d.z);
+    ASSERT_EQ(run.outcome().stage, fw::model::RunStage::Succeeded) << run.error();
+    const std::vector<double> eig = eigenvalues(run.result());
+    ASSERT_EQ(eig.size(), 3u);
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(eig[k], kDuneEig[k], 5e-4) << k;
+  }
+  const Dune d(4);
+  CcaRun run;
+  run.go(d.x, d.z);
+  EXPECT_EQ(run.outcome().stage, fw::model::RunStage::EngineFailed);
+  EXPECT_TRUE(contains(run.error(), "Cannot solve weighted least squares")) << run.error();
+  const std::string r = run.result();
+  EXPECT_TRUE(contains(r, std::string("Environmental variable ") + kDuneAliased +
+                              "       is a "
+                              "linear "
+                              "combination"))
+      << r;
+  EXPECT_FALSE(contains(r, "Eigenvalue "));
+  EXPECT_FALSE(contains(r, "Operation completed"));
+}
+
+// Two blocks of sample units sharing no species and a variable telling them apart:
+// the first axis (eigenvalue 1) converges at iteration 2, so the second would start
+// from the first axis itself, which nothing is left of once the first axis is taken
+// out (the run once stopped there with "Zero variance", or iterated on rounding
+// noise). It starts afresh instead and finds vegan's first two unconstrained axes.
+TEST(Dirgrad, DisconnectedBlocksGiveEveryAxisItsOwnSolution) {
+  const fw::eng::Matrix x =
+      fwtest::matrixByRows(12, 8, std::vector<double>(std::begin(kBlocks), std::end(kBlocks)));
+  const fw::eng::Matrix z = fwtest::matrixByRows(
+      12, 1, std::vector<double>(std::begin(kBlocksEnv), std::end(kBlocksEnv)), {}, {"block"});
+  CcaRun run;
+  run.go(x, z);
+  ASSERT_EQ(run.outcome().stage, fw::model::RunStage::Succeeded) << run.error();
+  const std::string r = run.result();
+  EXPECT_FALSE(contains(r, "did not reach tolerance")) << r;
+  const std::vector<double> eig = eigenvalues(r);
+  ASSERT_EQ(eig.size(), 3u);
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(eig[k], kBlocksEig[k], 5e-4) << k;
 }
 
 TEST(Dirgrad, TenVariablesLeaveAnEmptyLineAfterEachLineOfTheCorrelationMatrices) {

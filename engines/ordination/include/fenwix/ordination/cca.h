@@ -25,8 +25,17 @@ inline constexpr int kIterationLimit = 999;
 inline constexpr float kTolerance = 1.0e-13f;
 // Eigenvalues at or below this leave the transition formulas undefined.
 inline constexpr float kMinEigenvalue = 1.0e-8f;
-// Replacement for a zero pivot: a near-singular matrix is solved, not refused.
+// A starting vector of which less than this share of its weighted standard deviation
+// is left once the earlier axes are taken out holds only rounding noise: the axis
+// starts from a fresh vector instead (an earlier axis that converged within two
+// iterations leaves only itself as the next axis's start).
+inline constexpr double kVanishedStart = 1.0e-3;
+// Replacement for a zero pivot of the LU decomposition.
 inline constexpr double kTinyPivot = 1.0e-20;
+// Share of a variable's weighted sum of squares left after regressing it on the
+// variables before it, below which it counts as their linear combination: an exact
+// combination of single-precision values leaves about 1e-14, a real variable far more.
+inline constexpr double kAliasTolerance = 1.0e-10;
 
 // Error codes of the kernels (messages in the error reporter's table).
 inline constexpr int kErrZeroVariance = 26;
@@ -60,8 +69,17 @@ void lusolve(std::span<const double> a, std::size_t k, std::span<const std::size
 // Replaces a (k by k, row by row) by its inverse; 102 when singular.
 int matinv(std::span<double> a, std::size_t k);
 
+// The first of the k variables whose weighted cross products are c (k by k, row by
+// row: c_ab = sum_i wt_i z_ia z_ib) that is a linear combination of the variables
+// before it, by a Cholesky decomposition of c; -1 when none is.
+int aliasedVariable(std::span<const double> c, std::size_t k);
+// The same for the k columns of z (n values each) under the weights wt.
+int aliasedColumn(std::span<const float> z, std::size_t n, std::size_t k,
+                  std::span<const float> wt);
+
 // b = (Z'WZ)^-1 Z'Wy with W = diag(wt); z holds k columns of n values one after the
-// other. 102 when Z'WZ is singular.
+// other. 102 when a column of Z is a linear combination of the others (Z'WZ singular
+// or so nearly singular that b would be noise).
 int wlsreg(std::span<const float> y, std::span<const float> z, std::size_t n, std::size_t k,
            std::span<const float> wt, std::span<float> b);
 
@@ -111,6 +129,7 @@ struct AxisHooks {
 struct Solution {
   std::array<float, kAxes> eigen{}, pearson{}, kendall{};
   std::array<int, kAxes> iterations{};
+  std::array<bool, kAxes> converged{};  // reached the tolerance within the limit
   bool keep = false;
   std::vector<float> lc, wa, species, coef;
 };
