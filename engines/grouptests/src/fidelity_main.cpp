@@ -122,6 +122,280 @@ void ivTable(TextOut& out, const std::vector<int>& ids, const std::vector<int>& 
   out.line(line);
 }
 
+// The main matrix and the grouping variable (from the main or the second matrix);
+// groupCol is the grouping column of the main matrix, -1 when it is in the second.
+bool readData(RunContext& ctx, const Settings& s, Matrix& x, std::vector<float>& grouping,
+              int& groupCol) {
+  int secondRows = 0;
+  if (s.groupingMatrix == 2) {
+    Matrix second;
+    if (!readMatrix(ctx, fw::files::kWork2, CTX_RDSECOND, "Reading second matrix...",
+                    Orientation::Straight, {SIZE_DATA}, second))
+      return false;
+    const int col = findColumn(s.varName, second.colname);
+    if (col < 0) return ctx.fail(kErrGroupNotFound), false;
+    grouping = columnOf(second, col);
+    secondRows = second.nrows;
+  }
+  if (!readMatrix(ctx, fw::files::kWork, CTX_RDMAIN, "Reading main matrix...",
+                  Orientation::Straight, {SIZE_DATA}, x))
+    return false;
+  groupCol = -1;
+  if (s.groupingMatrix == 2) {
+    if (x.nrows != secondRows) return ctx.fail(52), false;  // "Second matrix is not compatible ..."
+  } else {
+    groupCol = findColumn(s.varName, x.colname);
+    if (groupCol < 0) return ctx.fail(kErrGroupNotFound), false;
+    grouping = columnOf(x, groupCol);
+  }
+  return true;
+}
+
+void writeHead(RunContext& ctx, const Settings& s) {
+  TextOut& out = ctx.result;
+  ctx.banner(1, 30, " Indicator Values ");
+  ctx.header();
+  out.line();
+  out.line("Indicator values calculated with method of Dufrene, M. and");
+  out.line("P. Legendre.  1997.  Species assemblages and indicator");
+  out.line("species: the need for a flexible asymmetrical approach.");
+  out.line("Ecological Monographs 67:345-366.");
+  out.line();
+  out.line();
+  out.write("(A80)", {s.description});
+}
+
+// The groups left after the exclusions, numbered 0.. in order of first appearance.
+struct Groups {
+  std::vector<int> ids, sizes;  // per group: identifier and number of rows
+  std::vector<int> groupOf;     // per row kept
+};
+
+// Allocates the rows to groups, applies and lists the exclusions, and keeps in x
+// only the rows of the groups left (without the grouping column).
+bool allocate(RunContext& ctx, const Settings& s, const std::vector<float>& grouping, int groupCol,
+              Matrix& x, Groups& kept) {
+  TextOut& out = ctx.result;
+  GroupAllocation groups;
+  if (const EngineError e = assignGroups(grouping, kMaxGroups, groups))
+    return ctx.fail(e.code, e.context, e.row), false;
+  std::vector<int> excluded;
+  if (s.exclude >= 2) {
+    if (const EngineError e = readExcludedGroups(s.groupingMatrix, kMaxGroups, excluded)) {
+      ctx.err = e;
+      return false;
+    }
+    out.line();
+  }
+  int left = 0;
+  for (int g = 0; g < groups.count(); ++g)
+    if (!isExcluded(groups.id[g], excluded)) ++left;
+  if (left == 1) return ctx.fail(kErrOneGroup), false;
+  if (left <= 0) return ctx.fail(kErrNoGroups), false;
+  if (listSingleItemGroups(groups, excluded, out)) return ctx.fail(kErrSingleItem), false;
+  if (!excluded.empty()) {
+    std::string line = "\r\n        Code numbers for excluded groups:";
+    for (int c : excluded) putI(line, c, 8);
+    out.line(line);
+  } else {
+    out.line();
+  }
+
+  if (groupCol >= 0) removeColumn(x, groupCol);
+  std::vector<int> newNumber(groups.count(), -1);
+  for (int g = 0; g < groups.count(); ++g)
+    if (!isExcluded(groups.id[g], excluded)) {
+      newNumber[g] = static_cast<int>(kept.ids.size());
+      kept.ids.push_back(groups.id[g]);
+      kept.sizes.push_back(groups.size[g]);
+    }
+  std::vector<float> values;
+  std::vector<std::string> names;
+  for (int i = 0; i < x.nrows; ++i) {
+    const int g = newNumber[groups.groupOf[i] - 1];
+    if (g < 0) continue;
+    kept.groupOf.push_back(g);
+    names.push_back(x.rowname[i]);
+    values.insert(values.end(), x.xmat.begin() + static_cast<std::ptrdiff_t>(i) * x.ncols,
+                  x.xmat.begin() + static_cast<std::ptrdiff_t>(i + 1) * x.ncols);
+  }
+  x.xmat = std::move(values);
+  x.rowname = std::move(names);
+  x.nrows = static_cast<int>(kept.groupOf.size());
+  return true;
+}
+
+// Refuses negative values (false) and marks the empty columns, which it lists.
+bool checkColumns(RunContext& ctx, const Matrix& x, std::vector<bool>& empty) {
+  const int n = x.nrows, p = x.ncols;
+  empty.assign(p, false);
+  std::vector<int> emptyCols;
+  for (int j = 0; j < p; ++j) {
+    float sum = 0.0f;
+    for (int i = 0; i < n; ++i) {
+      const float v = x.x(i, j);
+      if (v < 0.0f) return ctx.fail(kErrNegative, CTX_RDMAIN), false;
+      sum += v;
+    }
+    if (!(sum > 0.0f)) {
+      empty[j] = true;
+      emptyCols.push_back(j);
+    }
+  }
+  if (!emptyCols.empty()) {
+    TextOut& out = ctx.result;
+    out.line();
+    out.line("Empty " + label(x.acols));
+    for (int j : emptyCols) out.line("   " + label(x.colname[j]));
+  }
+  return true;
+}
+
+// The observed arrangement: the three tables and each column's largest indicator
+// value with its group.
+struct Observed {
+  IndicatorTables tables;
+  std::vector<float> maximum;
+  std::vector<int> maxGroup;
+};
+
+Observed observe(const SpeciesColumns& cols, const std::vector<bool>& empty, const Groups& g) {
+  const int p = cols.p, G = static_cast<int>(g.ids.size());
+  Observed o;
+  o.tables.abundance.assign(static_cast<std::size_t>(p) * G, 0.0f);
+  o.tables.frequency = o.tables.indicator = o.tables.abundance;
+  o.maximum.assign(p, 0.0f);
+  o.maxGroup.assign(p, 0);
+  std::vector<float> sums;
+  std::vector<int> counts;
+  for (int j = 0; j < p; ++j) {
+    if (empty[j]) continue;
+    const std::size_t at = static_cast<std::size_t>(j) * G;
+    o.maximum[j] = columnIndicator(cols, j, g.groupOf, g.sizes, &o.tables.abundance[at],
+                                   &o.tables.frequency[at], &o.tables.indicator[at], o.maxGroup[j],
+                                   sums, counts);
+  }
+  return o;
+}
+
+void writeTables(TextOut& out, const Matrix& x, const Groups& g, const std::vector<bool>& empty,
+                 const IndicatorTables& t) {
+  const std::string rows = label(x.arows), colsLabel = label(x.acols);
+  out.line();
+  out.line();
+  out.line("RELATIVE ABUNDANCE in group, % of perfect indication");
+  out.line("(average abundance of a given " + colsLabel + " in a given group of " + rows);
+  out.line("over the average abundance of that " + colsLabel + " in all " + rows);
+  out.line("expressed as a %)");
+  ivTable(out, g.ids, g.sizes, x, empty, t.abundance);
+  out.line();
+  out.line();
+  out.line("RELATIVE FREQUENCY in group, % of perfect indication");
+  out.line("(% of " + rows + " in given group where given " + colsLabel + " is present)");
+  ivTable(out, g.ids, g.sizes, x, empty, t.frequency);
+  out.line();
+  out.line();
+  out.line("INDICATOR VALUES (% of perfect indication,");
+  out.line("based on combining the above values for relative abundance");
+  out.line("and relative frequency)");
+  ivTable(out, g.ids, g.sizes, x, empty, t.indicator);
+}
+
+// Per column, over runs 1..R (run 1 the observed arrangement): the sum and sum of
+// squares of the largest indicator values and the randomized runs reaching the
+// observed one.
+struct MonteCarlo {
+  std::vector<double> sum, sumSq;
+  std::vector<int> reached;
+};
+
+// Runs 2..R, each permuting the previous run's labels; false when cancelled.
+bool monteCarlo(RunContext& ctx, const Settings& s, RandomState& random, const SpeciesColumns& cols,
+                const std::vector<bool>& empty, const Groups& g, const Observed& o,
+                MonteCarlo& mc) {
+  const int n = cols.n, p = cols.p, G = static_cast<int>(g.ids.size()), R = s.runs;
+  mc.sum.assign(p, 0.0);
+  mc.sumSq.assign(p, 0.0);
+  mc.reached.assign(p, 0);
+  for (int j = 0; j < p; ++j)
+    if (!empty[j]) {
+      mc.sum[j] = o.maximum[j];
+      mc.sumSq[j] = static_cast<double>(o.maximum[j]) * o.maximum[j];
+    }
+  int lastPos = 0;
+  if (!ctx.gauge(1, R, 1, lastPos)) return false;
+  std::vector<std::int32_t> labels(g.groupOf.begin(), g.groupOf.end()), work(n);
+  std::vector<int> batch;
+  std::vector<float> maxima;
+  std::int64_t present = 0;
+  for (const auto& c : cols.rows) present += static_cast<std::int64_t>(c.size());
+  const int perBatch = runsPerBatch(n, present + static_cast<std::int64_t>(p) * G);
+  for (int firstRun = 2; firstRun <= R; firstRun += perBatch) {
+    const int count = std::min(perBatch, R - firstRun + 1);
+    batch.resize(static_cast<std::size_t>(count) * n);
+    for (int k = 0; k < count; ++k) {
+      if (!ctx.gauge(1, R, firstRun + k, lastPos)) return false;
+      permute(labels, work, random);
+      std::copy(labels.begin(), labels.end(), batch.begin() + static_cast<std::ptrdiff_t>(k) * n);
+    }
+    maxima.assign(static_cast<std::size_t>(count) * p, 0.0f);
+    arrangementMaxima(cols, empty, batch, count, g.sizes, maxima);
+    for (int k = 0; k < count; ++k)
+      for (int j = 0; j < p; ++j) {
+        if (empty[j]) continue;
+        const float m = maxima[static_cast<std::size_t>(k) * p + j];
+        mc.sum[j] += m;
+        mc.sumSq[j] += static_cast<double>(m) * m;
+        if (atLeastObserved(m, o.maximum[j])) ++mc.reached[j];
+      }
+  }
+  return true;
+}
+
+void writeMonteCarlo(TextOut& out, const Settings& s, const Matrix& x, const Groups& g,
+                     const std::vector<bool>& empty, const Observed& o, const MonteCarlo& mc) {
+  const int R = s.runs;
+  out.line();
+  out.line();
+  out.line("MONTE CARLO test of significance of observed maximum");
+  out.line("indicator value for " + label(x.acols));
+  out.write("(I6,' permutations.')", {R});
+  out.write("('Random number seed:',I12)", {s.seed});
+  out.line();
+  const std::string rule(52, '-');
+  out.line(rule);
+  out.line("                                  IV from");
+  out.line("                       Observed  randomized");
+  out.line("                      Indicator    groups  ");
+  out.line("   Column      Maxgrp Value (IV) Mean  S.Dev    p *   ");
+  out.line("------------- -------- -------- ----- ------ -------");
+  for (int j = 0; j < x.ncols; ++j) {
+    if (empty[j]) continue;
+    const double mean = mc.sum[j] / R;
+    // A maximum that never changes has no spread; rounding must not make it negative.
+    const double var = std::max(0.0, (mc.sumSq[j] - mc.sum[j] * mc.sum[j] / R) / (R - 1));
+    const double pv = (1.0 + mc.reached[j]) / R;
+    std::string line;
+    putI(line, j + 1, 4);
+    line += ' ';
+    putA(line, x.colname[j], 8);
+    line += ' ';
+    putI(line, g.ids[o.maxGroup[j]], 8);
+    line += ' ';
+    putF(line, o.maximum[j], 7, 1);
+    putF(line, mean, 7, 1);
+    putF(line, std::sqrt(var), 7, 2);
+    putF(line, pv, 8, 4);
+    out.line(line);
+  }
+  out.line(rule);
+  out.line("* proportion of randomized trials with indicator value ");
+  out.line("  equal to or exceeding the observed indicator value.");
+  out.line("  p = (1 + number of runs >= observed)/(1 + number of randomized runs)");
+  out.line("Maxgrp = Group identifier for group with maximum observed IV");
+  out.line();
+}
+
 void fidelity(RunContext& ctx) {
   Settings s;
   if (!ctx.readOptions([&s](RunContext& c) { readSettings(c, s); })) return;
@@ -138,233 +412,27 @@ void fidelity(RunContext& ctx) {
   if (!ctx.openResult()) return;
   TextOut& out = ctx.result;
 
-  std::vector<float> grouping;
-  int secondRows = 0;
-  if (s.groupingMatrix == 2) {
-    Matrix second;
-    if (!readMatrix(ctx, fw::files::kWork2, CTX_RDSECOND, "Reading second matrix...",
-                    Orientation::Straight, {SIZE_DATA}, second))
-      return;
-    const int col = findColumn(s.varName, second.colname);
-    if (col < 0) return ctx.fail(kErrGroupNotFound);
-    grouping = columnOf(second, col);
-    secondRows = second.nrows;
-  }
   Matrix x;
-  if (!readMatrix(ctx, fw::files::kWork, CTX_RDMAIN, "Reading main matrix...",
-                  Orientation::Straight, {SIZE_DATA}, x))
-    return;
+  std::vector<float> grouping;
   int groupCol = -1;
-  if (s.groupingMatrix == 2) {
-    if (x.nrows != secondRows) return ctx.fail(52);  // "Second matrix is not compatible ..."
-  } else {
-    groupCol = findColumn(s.varName, x.colname);
-    if (groupCol < 0) return ctx.fail(kErrGroupNotFound);
-    grouping = columnOf(x, groupCol);
-  }
-
-  ctx.banner(1, 30, " Indicator Values ");
-  ctx.header();
-  out.line();
-  out.line("Indicator values calculated with method of Dufrene, M. and");
-  out.line("P. Legendre.  1997.  Species assemblages and indicator");
-  out.line("species: the need for a flexible asymmetrical approach.");
-  out.line("Ecological Monographs 67:345-366.");
-  out.line();
-  out.line();
-  out.write("(A80)", {s.description});
+  if (!readData(ctx, s, x, grouping, groupCol)) return;
+  writeHead(ctx, s);
   if (!ctx.update("Allocating data to groups...")) return;
-
-  GroupAllocation groups;
-  if (const EngineError e = assignGroups(grouping, kMaxGroups, groups))
-    return ctx.fail(e.code, e.context, e.row);
-  std::vector<int> excluded;
-  if (s.exclude >= 2) {
-    if (const EngineError e = readExcludedGroups(s.groupingMatrix, kMaxGroups, excluded)) {
-      ctx.err = e;
-      return;
-    }
-    out.line();
-  }
-  int left = 0;
-  for (int g = 0; g < groups.count(); ++g)
-    if (!isExcluded(groups.id[g], excluded)) ++left;
-  if (left == 1) return ctx.fail(kErrOneGroup);
-  if (left <= 0) return ctx.fail(kErrNoGroups);
-  if (listSingleItemGroups(groups, excluded, out)) return ctx.fail(kErrSingleItem);
-  if (!excluded.empty()) {
-    std::string line = "\r\n        Code numbers for excluded groups:";
-    for (int c : excluded) putI(line, c, 8);
-    out.line(line);
-  } else {
-    out.line();
-  }
-
-  // Pruning: the grouping column, the rows of excluded groups; groups renumbered.
-  if (groupCol >= 0) removeColumn(x, groupCol);
-  std::vector<int> ids, sizes, newNumber(groups.count(), -1), groupOf;
-  for (int g = 0; g < groups.count(); ++g)
-    if (!isExcluded(groups.id[g], excluded)) {
-      newNumber[g] = static_cast<int>(ids.size());
-      ids.push_back(groups.id[g]);
-      sizes.push_back(groups.size[g]);
-    }
-  {
-    std::vector<float> kept;
-    std::vector<std::string> names;
-    for (int i = 0; i < x.nrows; ++i) {
-      const int g = newNumber[groups.groupOf[i] - 1];
-      if (g < 0) continue;
-      groupOf.push_back(g);
-      names.push_back(x.rowname[i]);
-      kept.insert(kept.end(), x.xmat.begin() + static_cast<std::ptrdiff_t>(i) * x.ncols,
-                  x.xmat.begin() + static_cast<std::ptrdiff_t>(i + 1) * x.ncols);
-    }
-    x.xmat = std::move(kept);
-    x.rowname = std::move(names);
-    x.nrows = static_cast<int>(groupOf.size());
-  }
-  const int n = x.nrows, p = x.ncols, G = static_cast<int>(ids.size());
+  Groups groups;
+  if (!allocate(ctx, s, grouping, groupCol, x, groups)) return;
   if (!ctx.update("Calculating indicator values and monte carlo test...")) return;
   out.write("(7X,' Groups were defined by values of: ',A8)", {s.varName});
-  out.write("(7X,' Input data has:',I6,1X,A8,' by',I6,1X,A8)", {n, x.arows, p, x.acols});
+  out.write("(7X,' Input data has:',I6,1X,A8,' by',I6,1X,A8)",
+            {x.nrows, x.arows, x.ncols, x.acols});
+  std::vector<bool> empty;
+  if (!checkColumns(ctx, x, empty)) return;
 
-  // Data checks: negative values refused, empty columns set aside.
-  std::vector<bool> empty(p, false);
-  std::vector<int> emptyCols;
-  for (int j = 0; j < p; ++j) {
-    float sum = 0.0f;
-    for (int i = 0; i < n; ++i) {
-      const float v = x.x(i, j);
-      if (v < 0.0f) return ctx.fail(kErrNegative, CTX_RDMAIN);
-      sum += v;
-    }
-    if (!(sum > 0.0f)) {
-      empty[j] = true;
-      emptyCols.push_back(j);
-    }
-  }
-  if (!emptyCols.empty()) {
-    out.line();
-    out.line("Empty " + label(x.acols));
-    for (int j : emptyCols) out.line("   " + label(x.colname[j]));
-  }
-
-  // Run 1: the observed arrangement and its three tables.
-  const SpeciesColumns cols = SpeciesColumns::from(x.xmat, n, p);
-  IndicatorTables t;
-  t.abundance.assign(static_cast<std::size_t>(p) * G, 0.0f);
-  t.frequency = t.indicator = t.abundance;
-  std::vector<float> observed(p, 0.0f);
-  std::vector<int> maxGroup(p, 0);
-  {
-    std::vector<float> sums;
-    std::vector<int> counts;
-    for (int j = 0; j < p; ++j) {
-      if (empty[j]) continue;
-      const std::size_t at = static_cast<std::size_t>(j) * G;
-      observed[j] = columnIndicator(cols, j, groupOf, sizes, &t.abundance[at], &t.frequency[at],
-                                    &t.indicator[at], maxGroup[j], sums, counts);
-    }
-  }
-  const std::string rows = label(x.arows), colsLabel = label(x.acols);
-  out.line();
-  out.line();
-  out.line("RELATIVE ABUNDANCE in group, % of perfect indication");
-  out.line("(average abundance of a given " + colsLabel + " in a given group of " + rows);
-  out.line("over the average abundance of that " + colsLabel + " in all " + rows);
-  out.line("expressed as a %)");
-  ivTable(out, ids, sizes, x, empty, t.abundance);
-  out.line();
-  out.line();
-  out.line("RELATIVE FREQUENCY in group, % of perfect indication");
-  out.line("(% of " + rows + " in given group where given " + colsLabel + " is present)");
-  ivTable(out, ids, sizes, x, empty, t.frequency);
-  out.line();
-  out.line();
-  out.line("INDICATOR VALUES (% of perfect indication,");
-  out.line("based on combining the above values for relative abundance");
-  out.line("and relative frequency)");
-  ivTable(out, ids, sizes, x, empty, t.indicator);
-
-  // Runs 1..R; from run 2 on the labels are permuted (each run the previous one's).
-  const int R = s.runs;
-  std::vector<double> sum(p, 0.0), sumSq(p, 0.0);
-  std::vector<int> reached(p, 0);
-  for (int j = 0; j < p; ++j)
-    if (!empty[j]) {
-      sum[j] = observed[j];
-      sumSq[j] = static_cast<double>(observed[j]) * observed[j];
-    }
-  int lastPos = 0;
-  if (!ctx.gauge(1, R, 1, lastPos)) return;
-  std::vector<std::int32_t> labels(groupOf.begin(), groupOf.end()), work(n);
-  std::vector<int> batch;
-  std::vector<float> maxima;
-  std::int64_t present = 0;
-  for (const auto& c : cols.rows) present += static_cast<std::int64_t>(c.size());
-  const int perBatch = runsPerBatch(n, present + static_cast<std::int64_t>(p) * G);
-  for (int firstRun = 2; firstRun <= R; firstRun += perBatch) {
-    const int count = std::min(perBatch, R - firstRun + 1);
-    batch.resize(static_cast<std::size_t>(count) * n);
-    for (int k = 0; k < count; ++k) {
-      if (!ctx.gauge(1, R, firstRun + k, lastPos)) return;
-      permute(labels, work, random);
-      std::copy(labels.begin(), labels.end(), batch.begin() + static_cast<std::ptrdiff_t>(k) * n);
-    }
-    maxima.assign(static_cast<std::size_t>(count) * p, 0.0f);
-    arrangementMaxima(cols, empty, batch, count, sizes, maxima);
-    for (int k = 0; k < count; ++k)
-      for (int j = 0; j < p; ++j) {
-        if (empty[j]) continue;
-        const float m = maxima[static_cast<std::size_t>(k) * p + j];
-        sum[j] += m;
-        sumSq[j] += static_cast<double>(m) * m;
-        if (atLeastObserved(m, observed[j])) ++reached[j];
-      }
-  }
-
-  if (R >= 2) {
-    out.line();
-    out.line();
-    out.line("MONTE CARLO test of significance of observed maximum");
-    out.line("indicator value for " + colsLabel);
-    out.write("(I6,' permutations.')", {R});
-    out.write("('Random number seed:',I12)", {s.seed});
-    out.line();
-    const std::string rule(52, '-');
-    out.line(rule);
-    out.line("                                  IV from");
-    out.line("                       Observed  randomized");
-    out.line("                      Indicator    groups  ");
-    out.line("   Column      Maxgrp Value (IV) Mean  S.Dev    p *   ");
-    out.line("------------- -------- -------- ----- ------ -------");
-    for (int j = 0; j < p; ++j) {
-      if (empty[j]) continue;
-      const double mean = sum[j] / R;
-      // A maximum that never changes has no spread; rounding must not make it negative.
-      const double var = std::max(0.0, (sumSq[j] - sum[j] * sum[j] / R) / (R - 1));
-      const double pv = (1.0 + reached[j]) / R;
-      std::string line;
-      putI(line, j + 1, 4);
-      line += ' ';
-      putA(line, x.colname[j], 8);
-      line += ' ';
-      putI(line, ids[maxGroup[j]], 8);
-      line += ' ';
-      putF(line, observed[j], 7, 1);
-      putF(line, mean, 7, 1);
-      putF(line, std::sqrt(var), 7, 2);
-      putF(line, pv, 8, 4);
-      out.line(line);
-    }
-    out.line(rule);
-    out.line("* proportion of randomized trials with indicator value ");
-    out.line("  equal to or exceeding the observed indicator value.");
-    out.line("  p = (1 + number of runs >= observed)/(1 + number of randomized runs)");
-    out.line("Maxgrp = Group identifier for group with maximum observed IV");
-    out.line();
-  }
+  const SpeciesColumns cols = SpeciesColumns::from(x.xmat, x.nrows, x.ncols);
+  const Observed observed = observe(cols, empty, groups);
+  writeTables(out, x, groups, empty, observed.tables);
+  MonteCarlo mc;
+  if (!monteCarlo(ctx, s, random, cols, empty, groups, observed, mc)) return;
+  if (s.runs >= 2) writeMonteCarlo(out, s, x, groups, empty, observed, mc);
   out.line(std::string(25, '*') + " Indicator values finished " + std::string(25, '*'));
 }
 
