@@ -56,6 +56,137 @@ void writeReferences(TextOut& out) {
   out.line("    species assemblages. Oecologia 127:309-313.");
 }
 
+// Reads the main matrix of the open worksheet, sized and checked.
+bool readData(RunContext& ctx, WkInput& in, Matrix& x) {
+  if (!ctx.update("Reading main matrix...")) return false;
+  EngineError e;
+  if (READ1(in, x, e) != 0) return ctx.fail(e.code, CTX_RDMAIN, e.row), false;
+  if (!ctx.chksize(x.nrows, x.ncols, SIZE_DATA)) return false;
+  if (!x.allocate(x.nrows, x.ncols)) return ctx.fail(ERR_MEMORY), false;
+  if (READ24(in, x, Orientation::Straight, &ctx.progress(), e) != 0)
+    return ctx.fail(e.code, CTX_RDMAIN, e.row), false;
+  if (!in.close()) return ctx.fail(ERR_CLOSE, CTX_RDMAIN), false;
+  return true;
+}
+
+// The sorted matrix (SortedMatrix.WK1) and the sorted positions of the rows and
+// columns in input order, 1 for the most presences (NestRows.GPH, NestCols.GPH).
+bool writeSorted(RunContext& ctx, const std::string& description, const Matrix& x,
+                 const Sorted& obs) {
+  const int n = x.nrows, p = x.ncols;
+  Matrix sorted;
+  sorted.arows = x.arows;
+  sorted.acols = x.acols;
+  if (!sorted.allocate(n, p)) return ctx.fail(ERR_MEMORY), false;
+  sorted.xmat = obs.s;
+  for (int i = 0; i < n; ++i) sorted.rowname[i] = x.rowname[obs.rowOrder[i]];
+  for (int c = 0; c < p; ++c) {
+    sorted.colname[c] = x.colname[obs.colOrder[c]];
+    sorted.vartype[c] = x.vartype[obs.colOrder[c]];
+  }
+  if (!ctx.update("Writing sorted matrix...")) return false;
+  int sheetPos = 0;
+  if (!writeMatrix(ctx, fw::files::kSortedMatrix, sorted, Orientation::Straight, true, sheetPos,
+                   CTX_WRMAIN))
+    return false;
+
+  TextOut& out = ctx.result;
+  std::vector<float> rowScore(static_cast<std::size_t>(n)), colScore(static_cast<std::size_t>(p));
+  for (int i = 0; i < n; ++i) rowScore[obs.rowOrder[i]] = static_cast<float>(i + 1);
+  for (int c = 0; c < p; ++c) colScore[obs.colOrder[c]] = static_cast<float>(c + 1);
+  if (EngineError ge = writeGraphFile(fw::files::kNestRows, description, 1, n, rowScore, x.rowname,
+                                      GraphKind::Points)) {
+    out.line();
+    out.line("Error writing graph row file indexed to reordered matrix.  ");
+    ctx.err = ge;
+    return false;
+  }
+  if (EngineError ge = writeGraphFile(fw::files::kNestCols, description, 1, p, colScore, x.colname,
+                                      GraphKind::Points)) {
+    out.line();
+    out.line("Error writing graph column file indexed to reordered matrix.  ");
+    ctx.err = ge;
+    return false;
+  }
+  return true;
+}
+
+// The discrepancies of the null matrices: their mean and standard deviation, and
+// how many reach no higher than the observed one.
+struct NullDistribution {
+  float expected = 0, sd = 0;
+  std::int32_t atMost = 0;
+};
+
+// Draws kRuns null matrices with the observed column totals into x's storage,
+// writing each discrepancy to `disc`; false when cancelled or the file fails.
+bool nullDistribution(RunContext& ctx, RandomState& rs, TextOut& disc, Matrix& x, Sorted& obs,
+                      float dA, NullDistribution& out) {
+  const int n = x.nrows, p = x.ncols;
+  const std::vector<std::int32_t> nullTotals = obs.colSorted;
+  std::vector<float> d(kRuns);
+  double sum = 0;
+  int lastPos = 0;
+  const Format discLine("(I10,F14.0)");
+  for (int k = 1; k <= kRuns; ++k) {
+    if (!ctx.gauge(1, kRuns, k, lastPos)) return false;
+    do {
+      nullMatrix(x.xmat, n, p, nullTotals, rs);
+    } while (nestSort(x.xmat, n, p, obs) != 0);
+    const float dk = obs.discrepancy;
+    if (atMostObserved(dk, dA)) ++out.atMost;
+    sum += dk;
+    d[k - 1] = dk;
+    disc.write(discLine, {k, dk});
+  }
+  if (!disc.close()) return ctx.fail(0, CTX_WRTEMP), false;
+  out.expected = static_cast<float>(sum / kRuns);
+  float ss = 0;
+  for (float dk : d) ss += (dk - out.expected) * (dk - out.expected);
+  out.sd = std::sqrt(ss / static_cast<float>(kRuns - 1));
+  return true;
+}
+
+void writeTests(RunContext& ctx, float dA, const NullDistribution& null) {
+  TextOut& out = ctx.result;
+  writeObservedLines(out, dA, null.expected, null.sd);
+  if (null.sd <= 0) {
+    out.line("     undefined = Nestedness, N_a = [d(A)-E(d)]/s(d)");
+    out.line();
+    out.write("(14X,A)", {"   Note: standard deviation is zero, so nestedness cannot be"});
+    out.write("(14X,A)", {"         calculated. Your main matrix is probably completely"});
+    out.write("(14X,A)", {"         full or completely empty or too small."});
+    return;
+  }
+  const float na = (dA - null.expected) / null.sd;
+  out.write("(G14.5,A)", {na, " = Nestedness, N_a = [d(A)-E(d)]/s(d)"});
+  out.line();
+  out.write("(14X,A)", {"   Note: discrepancy and nestedness calculated with method of"});
+  out.write("(9X,A,A)", {kDiscrepancySource, ".  Null matrices formed with"});
+  out.write("(9X,A,A,A)", {"method of ", kNullSource, "."});
+
+  out.line();
+  out.line("Probabilities of type I error for null hypothesis that observed");
+  out.line("nestedness is no greater than expected by chance, based on");
+  out.line(std::string("null matrices created by method of ") + kNullSource + ".  The p-values");
+  out.line("are calculated by two methods, as indicated below.");
+  out.line();
+  out.write("(F12.8,A,I6,A)", {tLowerTail(na), " = p, from t-distribution with",
+                               kTestDegreesOfFreedom, " degrees of freedom,"});
+  out.write("(12X,A)", {"   one-tailed test of Ho: no difference between d(A) and E(d)"});
+  out.write("(12X,A)", {"                      Ha: d(A) < E(d)"});
+  out.line();
+
+  const float pr = static_cast<float>(null.atMost + 1) / 10000.0f;
+  out.write("(F9.5,A)", {pr, " = p, as proportion of randomizations with discrepancy equal to "});
+  out.write("(9X,A)", {"      or less than the observed discrepancy, 1-tailed test "});
+  out.line();
+  out.write("(I9,A)", {null.atMost, " = number of runs with discrepancy <= d(A)"});
+  out.write("(I9,A)", {kRuns, " = total number of randomization runs"});
+  out.line();
+  writeReferences(out);
+}
+
 void nestedness(RunContext& ctx) {
   if (!ctx.result.open(fw::files::kResult)) return ctx.fail(ERR_OPEN_OUTPUT);
   TextOut disc;
@@ -64,19 +195,9 @@ void nestedness(RunContext& ctx) {
   if (!in.open(fw::files::kWork)) return ctx.fail(ERR_OPEN_INPUT, CTX_RDMAIN);
   std::string description;
   if (!ctx.readOptions([&](RunContext& c) { readSettings(c, description); })) return;
-
-  if (!ctx.update("Reading main matrix...")) return;
   Matrix x;
-  EngineError e;
-  if (READ1(in, x, e) != 0) return ctx.fail(e.code, CTX_RDMAIN, e.row);
+  if (!readData(ctx, in, x)) return;
   const int n = x.nrows, p = x.ncols;
-  if (!ctx.chksize(n, p, SIZE_DATA)) return;
-  if (!x.allocate(n, p)) return ctx.fail(ERR_MEMORY);
-  Sorted obs;
-  obs.resize(n, p);
-  if (READ24(in, x, Orientation::Straight, &ctx.progress(), e) != 0)
-    return ctx.fail(e.code, CTX_RDMAIN, e.row);
-  if (!in.close()) return ctx.fail(ERR_CLOSE, CTX_RDMAIN);
 
   if (!ctx.update("Calculating nestedness...")) return;
   // The generator restarts from the clock; every later draw continues its stream.
@@ -96,110 +217,16 @@ void nestedness(RunContext& ctx) {
 
   for (float v : x.xmat)
     if (v < 0) return ctx.fail(kErrNegative);
+  Sorted obs;
+  obs.resize(n, p);
   if (nestSort(x.xmat, n, p, obs) != 0) return ctx.fail(ERR_TOO_SMALL);
   const float dA = obs.discrepancy;
-  const std::vector<std::int32_t> nullTotals = obs.colSorted;
-
-  // The sorted matrix with its names and types.
-  Matrix sorted;
-  sorted.arows = x.arows;
-  sorted.acols = x.acols;
-  if (!sorted.allocate(n, p)) return ctx.fail(ERR_MEMORY);
-  sorted.xmat = obs.s;
-  for (int i = 0; i < n; ++i) sorted.rowname[i] = x.rowname[obs.rowOrder[i]];
-  for (int c = 0; c < p; ++c) {
-    sorted.colname[c] = x.colname[obs.colOrder[c]];
-    sorted.vartype[c] = x.vartype[obs.colOrder[c]];
-  }
-  if (!ctx.update("Writing sorted matrix...")) return;
-  int sheetPos = 0;
-  if (!writeMatrix(ctx, fw::files::kSortedMatrix, sorted, Orientation::Straight, true, sheetPos,
-                   CTX_WRMAIN))
-    return;
-
-  // Sorted positions (1 = most presences) of the rows and of the columns, in input order.
-  std::vector<float> rowScore(static_cast<std::size_t>(n)), colScore(static_cast<std::size_t>(p));
-  for (int i = 0; i < n; ++i) rowScore[obs.rowOrder[i]] = static_cast<float>(i + 1);
-  for (int c = 0; c < p; ++c) colScore[obs.colOrder[c]] = static_cast<float>(c + 1);
-  if (EngineError ge = writeGraphFile(fw::files::kNestRows, description, 1, n, rowScore, x.rowname,
-                                      GraphKind::Points)) {
-    out.line();
-    out.line("Error writing graph row file indexed to reordered matrix.  ");
-    ctx.err = ge;
-    return;
-  }
-  if (EngineError ge = writeGraphFile(fw::files::kNestCols, description, 1, p, colScore, x.colname,
-                                      GraphKind::Points)) {
-    out.line();
-    out.line("Error writing graph column file indexed to reordered matrix.  ");
-    ctx.err = ge;
-    return;
-  }
+  if (!writeSorted(ctx, description, x, obs)) return;
 
   if (!ctx.update("Performing randomization test...")) return;
-  // The null matrices take the data matrix's storage.
-  std::vector<float> d(kRuns);
-  double sum = 0;
-  std::int32_t count = 0;
-  int lastPos = 0;
-  const Format discLine("(I10,F14.0)");
-  for (int k = 1; k <= kRuns; ++k) {
-    if (!ctx.gauge(1, kRuns, k, lastPos)) return;
-    do {
-      nullMatrix(x.xmat, n, p, nullTotals, rs);
-    } while (nestSort(x.xmat, n, p, obs) != 0);
-    const float dk = obs.discrepancy;
-    if (atMostObserved(dk, dA)) ++count;
-    sum += dk;
-    d[k - 1] = dk;
-    disc.write(discLine, {k, dk});
-  }
-  if (!disc.close()) return ctx.fail(0, CTX_WRTEMP);
-
-  const auto ed = static_cast<float>(sum / kRuns);
-  float ss = 0;
-  for (float dk : d) ss += (dk - ed) * (dk - ed);
-  const float sd = std::sqrt(ss / static_cast<float>(kRuns - 1));
-
-  writeObservedLines(out, dA, ed, sd);
-  if (sd <= 0) {
-    out.line("     undefined = Nestedness, N_a = [d(A)-E(d)]/s(d)");
-    out.line();
-    out.write("(14X,A)", {"   Note: standard deviation is zero, so nestedness cannot be"});
-    out.write("(14X,A)", {"         calculated. Your main matrix is probably completely"});
-    out.write("(14X,A)", {"         full or completely empty or too small."});
-    ctx.banner(1, 23, " Completed nestedness calculations ");
-    return;
-  }
-  const float na = (dA - ed) / sd;
-  out.write("(G14.5,A)", {na, " = Nestedness, N_a = [d(A)-E(d)]/s(d)"});
-  out.line();
-  out.write("(14X,A)", {"   Note: discrepancy and nestedness calculated with method of"});
-  out.write("(9X,A,A)", {kDiscrepancySource, ".  Null matrices formed with"});
-  out.write("(9X,A,A,A)", {"method of ", kNullSource, "."});
-
-  const double pt = tLowerTail(na);
-
-  out.line();
-  out.line("Probabilities of type I error for null hypothesis that observed");
-  out.line("nestedness is no greater than expected by chance, based on");
-  out.line(std::string("null matrices created by method of ") + kNullSource + ".  The p-values");
-  out.line("are calculated by two methods, as indicated below.");
-  out.line();
-  out.write("(F12.8,A,I6,A)",
-            {pt, " = p, from t-distribution with", kTestDegreesOfFreedom, " degrees of freedom,"});
-  out.write("(12X,A)", {"   one-tailed test of Ho: no difference between d(A) and E(d)"});
-  out.write("(12X,A)", {"                      Ha: d(A) < E(d)"});
-  out.line();
-
-  const float pr = static_cast<float>(count + 1) / 10000.0f;
-  out.write("(F9.5,A)", {pr, " = p, as proportion of randomizations with discrepancy equal to "});
-  out.write("(9X,A)", {"      or less than the observed discrepancy, 1-tailed test "});
-  out.line();
-  out.write("(I9,A)", {count, " = number of runs with discrepancy <= d(A)"});
-  out.write("(I9,A)", {kRuns, " = total number of randomization runs"});
-  out.line();
-  writeReferences(out);
+  NullDistribution null;
+  if (!nullDistribution(ctx, rs, disc, x, obs, dA, null)) return;
+  writeTests(ctx, dA, null);
   ctx.banner(1, 23, " Completed nestedness calculations ");
 }
 
