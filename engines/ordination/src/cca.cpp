@@ -8,8 +8,6 @@
 #include <cmath>
 #include <numeric>
 
-#include "fenwix/formats/format.h"
-
 namespace fw::ord::cca {
 
 Totals totals(std::span<const float> x, std::size_t n, std::size_t p) {
@@ -211,13 +209,10 @@ int wlsreg(std::span<const float> y, std::span<const float> z, std::size_t n, st
 }
 
 int wpearson(std::span<const float> x, std::span<const float> y, std::span<const float> w,
-             bool weighted, float& r, std::string& notes) {
+             bool weighted, float& r, Notes& notes) {
   const std::size_t n = x.size();
   if (n < 2) {
-    notes += fw::eng::formatted(
-        "(' Sample size = ',I3,' in correlation subroutine',/,"
-        "'    coefficient set to zero')",
-        {static_cast<int>(n)});
+    notes.push_back({NoteKind::SmallSample, static_cast<int>(n)});
     r = 0;
     return 0;
   }
@@ -262,7 +257,7 @@ double tiePairs(std::vector<float> v) {
 
 }  // namespace
 
-float kendtau(std::span<const float> xs, std::span<const float> ys, std::string& notes) {
+float kendtau(std::span<const float> xs, std::span<const float> ys, Notes& notes) {
   const std::size_t n = xs.size();
   std::vector<float> x(xs.begin(), xs.end()), y(ys.begin(), ys.end());
   double tx = tiePairs(x), ty = tiePairs(y);
@@ -301,16 +296,11 @@ float kendtau(std::span<const float> xs, std::span<const float> ys, std::string&
   const double n0 = static_cast<double>(n) * static_cast<double>(n - (n > 0 ? 1 : 0));
   const double d = (n0 - tx) * (n0 - ty);
   if (d == 0) {
-    notes += fw::eng::formatted(
-        "(' Attempt to divide by zero in Kendall correlation.','      Coefficient set to zero.')",
-        {});
+    notes.push_back({NoteKind::KendallZeroDivisor});
     return 0;
   }
   if (d < 0) {
-    notes += fw::eng::formatted(
-        "(' Attempt to take square root of negative number.',/,"
-        "'      Kendall correlation coefficient set to zero.')",
-        {});
+    notes.push_back({NoteKind::KendallNegativeRoot});
     return 0;
   }
   return static_cast<float>((2.0 * static_cast<double>(twiceS) - n0) / std::sqrt(d));
@@ -386,7 +376,7 @@ void freshStart(std::vector<float>& x, std::span<const float> prev, std::size_t 
 
 }  // namespace
 
-int solve(const Problem& pb, const AxisHooks& hooks, Solution& s, std::string& notes) {
+int solve(const Problem& pb, const AxisHooks& hooks, Solution& s, Notes& notes) {
   const std::size_t n = pb.n, p = pb.p, q = pb.q;
   const Totals& tot = *pb.totals;
   const std::size_t m = std::min<std::size_t>(q, kAxes);

@@ -67,7 +67,8 @@ struct Settings {
 // One randomized run solved away from the calling thread.
 struct RunResult {
   cca::Solution solution;
-  std::string notes;  // lines for the result file, in the order written
+  std::string text;  // lines of the data checks for the result file
+  cca::Notes notes;  // then the statistics' notes
   int code = 0, context = 0, row = 0;
 };
 
@@ -143,8 +144,12 @@ class Analysis {
   bool realRun();
   bool report(const cca::Solution& s);
   bool monteCarlo();
-  void flushNotes(std::string& notes) {
-    out_.raw(notes);
+  void flushNotes(std::string& text) {
+    out_.raw(text);
+    text.clear();
+  }
+  void flushNotes(cca::Notes& notes) {
+    writeNotes(out_, notes);
     notes.clear();
   }
 
@@ -262,7 +267,7 @@ bool Analysis::prepareEnvironment() {
   const bool list = q_ > 1 && s_.corr == kListCorrelations;
   auto correlations = [&](bool weighted) {
     std::vector<float> c(q_ * q_);
-    std::string notes;
+    cca::Notes notes;
     for (std::size_t a = 0; a < q_; ++a)
       for (std::size_t b = 0; b < q_; ++b) {
         float r = 0;
@@ -292,12 +297,13 @@ bool Analysis::prepareEnvironment() {
 }
 
 bool Analysis::realRun() {
-  std::string notes;
+  std::string text;
   int row = 0;
-  if (int code = checkTotals(main_.xmat, main_, totals_, inertia_, notes, row)) {
-    flushNotes(notes);
+  if (int code = checkTotals(main_.xmat, main_, totals_, inertia_, text, row)) {
+    flushNotes(text);
     return fail(code, code == kErrNegative ? kCtxMain : 0, row);
   }
+  cca::Notes notes;
   if (!prepareEnvironment()) return false;
   writeIterationHeading(out_);
 
@@ -398,7 +404,7 @@ bool Analysis::report(const cca::Solution& sol) {
 
   // Intraset and interset correlations; the biplot lines follow the species.
   std::vector<float> intra(q_ * kAxes, 0.0f), inter(q_ * kAxes, 0.0f), bp(q_ * kAxes, 0.0f);
-  std::string notes;
+  cca::Notes notes;
   for (std::size_t k = 0; k < m_; ++k) {
     const std::vector<float> lc = columnOf(s.lc, n_, k), wa = columnOf(s.wa, n_, k);
     for (std::size_t j = 0; j < q_; ++j) {
@@ -455,7 +461,7 @@ bool Analysis::monteCarlo() {
       } else {
         x = drawn[static_cast<std::size_t>(b)];
         float inertia = 0;
-        r.code = checkTotals(x, main_, local, inertia, r.notes, r.row);
+        r.code = checkTotals(x, main_, local, inertia, r.text, r.row);
         if (r.code != 0) return;
         totals = &local;
       }
@@ -467,6 +473,7 @@ bool Analysis::monteCarlo() {
       for (int axis = 1; axis <= static_cast<int>(kAxes); ++axis)
         if (!ctx_.update(runCaption(axis, run, runs_))) return false;
       RunResult& r = results[b];
+      flushNotes(r.text);
       flushNotes(r.notes);
       if (r.code != 0) return fail(r.code, 0, r.row);
       const cca::Solution& s = r.solution;

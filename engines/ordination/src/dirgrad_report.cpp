@@ -115,6 +115,29 @@ bool writeOptions(TextOut& out, int scaledBy, int scalingScores, int scoreGraph,
   return true;
 }
 
+void writeNotes(TextOut& out, const cca::Notes& notes) {
+  for (const cca::Note& note : notes) switch (note.kind) {
+      case cca::NoteKind::SmallSample:
+        out.write(
+            "(' Sample size = ',I3,' in correlation subroutine',/,"
+            "'    coefficient set to zero')",
+            {note.values});
+        break;
+      case cca::NoteKind::KendallZeroDivisor:
+        out.write(
+            "(' Attempt to divide by zero in Kendall correlation.','      Coefficient set to "
+            "zero.')",
+            {});
+        break;
+      case cca::NoteKind::KendallNegativeRoot:
+        out.write(
+            "(' Attempt to take square root of negative number.',/,"
+            "'      Kendall correlation coefficient set to zero.')",
+            {});
+        break;
+    }
+}
+
 void writeAliased(TextOut& out, const std::string& name) {
   out.write(
       "(/,'Environmental variable ',A8,' is a linear combination of the',"

@@ -32,6 +32,8 @@ bool writeOptions(TextOut& out, int scaledBy, int scalingScores, int scoreGraph,
                   int hypothesis, int seed, const Labels& l);
 
 void writeExcluded(TextOut& out, std::span<const std::string> names);
+// The notes of the statistics, in the order they were made.
+void writeNotes(TextOut& out, const cca::Notes& notes);
 // The variable that is a linear combination of the variables before it.
 void writeAliased(TextOut& out, const std::string& name);
 // A correlation matrix of q variables (c row by row); weighted selects the heading

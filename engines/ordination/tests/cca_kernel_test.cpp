@@ -81,7 +81,7 @@ TEST(CcaStatistics, ACombinationOfEarlierColumnsIsFoundAndRefused) {
 
 TEST(CcaStatistics, PearsonWeightedUnweightedAndDegenerate) {
   const std::vector<float> x{1, 2, 3, 4}, y{2, 4, 5, 9}, w{0.1f, 0.2f, 0.3f, 0.4f};
-  std::string notes;
+  Notes notes;
   float r = 0;
   ASSERT_EQ(wpearson(x, y, w, false, r, notes), 0);
   EXPECT_NEAR(r, 0.9647638212377321, 1e-6);  // numpy.corrcoef
@@ -95,8 +95,9 @@ TEST(CcaStatistics, PearsonWeightedUnweightedAndDegenerate) {
   const std::vector<float> one{1};
   EXPECT_EQ(wpearson(one, one, w, true, r, notes), 0);
   EXPECT_EQ(r, 0);
-  EXPECT_EQ(notes,
-            " Sample size =   1 in correlation subroutine\r\n    coefficient set to zero\r\n");
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0].kind, NoteKind::SmallSample);
+  EXPECT_EQ(notes[0].values, 1);
 }
 
 TEST(CcaStatistics, KendallAgreesWithTauBAndHandlesTies) {
@@ -116,15 +117,15 @@ TEST(CcaStatistics, KendallAgreesWithTauBAndHandlesTies) {
       {"reversed", {1, 2, 3, 4}, {4, 3, 2, 1}, -1.0},
   };
   for (const Case& c : cases) {
-    std::string notes;
+    Notes notes;
     EXPECT_NEAR(kendtau(c.x, c.y, notes), c.tau, 1e-6) << c.name;
     EXPECT_TRUE(notes.empty()) << c.name;
   }
-  std::string notes;
+  Notes notes;
   const std::vector<float> flat{2, 2, 2}, y{1, 2, 3};
   EXPECT_EQ(kendtau(flat, y, notes), 0.0f);
-  EXPECT_EQ(notes,
-            " Attempt to divide by zero in Kendall correlation.      Coefficient set to zero.\r\n");
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0].kind, NoteKind::KendallZeroDivisor);
 }
 
 TEST(CcaStatistics, InertiaOfPerfectAssociationIsOne) {
@@ -189,7 +190,7 @@ struct Fixture {
       EXPECT_EQ(wstand(std::span<float>(z.data() + l * n, n), t.w, sd[l]), 0);
     }
     s.keep = true;
-    std::string notes;
+    Notes notes;
     EXPECT_EQ(solve(Problem{x, n, p, z, q, &t}, {}, s, notes), 0);
   }
 };
@@ -265,7 +266,7 @@ TEST(CcaAxes, EveryScalingAgreesWithVegan) {
 
 TEST(CcaAxes, IntrasetAndIntersetCorrelations) {
   Fixture f;
-  std::string notes;
+  Notes notes;
   for (std::size_t k = 0; k < 3; ++k) {
     std::vector<float> intra(f.q), inter(f.q);
     const std::span<const float> lc(f.s.lc.data() + k * f.n, f.n), wa(f.s.wa.data() + k * f.n, f.n);
@@ -314,7 +315,7 @@ TEST(CcaAxes, NextAxisStartsFromTheLatestSnapshot) {
   AxisHooks hooks;
   hooks.restart = [&](int s) { snapshots.push_back(s); };
   Solution s;
-  std::string notes;
+  Notes notes;
   ASSERT_EQ(solve(Problem{base.x, base.n, base.p, base.z, base.q, &base.t}, hooks, s, notes), 0);
   ASSERT_EQ(snapshots.size(), 2u);
   for (std::size_t k = 0; k < 2; ++k) {

@@ -44,6 +44,18 @@ inline constexpr int kErrSingular = 102;
 
 // ---- statistics ------------------------------------------------------------------
 
+// What a statistic notes on its way for the result file; the report words it.
+enum class NoteKind {
+  SmallSample,          // fewer than 2 values: a correlation set to 0
+  KendallZeroDivisor,   // Kendall's divisor is 0: tau set to 0
+  KendallNegativeRoot,  // Kendall's divisor is negative: tau set to 0
+};
+struct Note {
+  NoteKind kind;
+  int values = 0;  // SmallSample: the number of values
+};
+using Notes = std::vector<Note>;
+
 // Row and column totals of x (n rows by p columns, row by row), the grand total and
 // the relative row weights R_i / G.
 struct Totals {
@@ -87,11 +99,11 @@ int wlsreg(std::span<const float> y, std::span<const float> z, std::size_t n, st
 // and the sample-size note is appended to `notes`. 26 when a vector is constant (r
 // left as it was), else 0.
 int wpearson(std::span<const float> x, std::span<const float> y, std::span<const float> w,
-             bool weighted, float& r, std::string& notes);
+             bool weighted, float& r, Notes& notes);
 
 // Kendall rank correlation with tie corrections, on copies of x and y. A zero or
 // negative divisor gives 0 with its note appended to `notes`.
-float kendtau(std::span<const float> x, std::span<const float> y, std::string& notes);
+float kendtau(std::span<const float> x, std::span<const float> y, Notes& notes);
 
 // ---- the axes of one run ---------------------------------------------------------
 
@@ -136,7 +148,7 @@ struct Solution {
 
 // Solves the three axes. Returns 0, 26 (constant scores), 102 (singular regression)
 // or 50 (cancelled through a hook). Kendall's notes are appended to `notes`.
-int solve(const Problem& pb, const AxisHooks& hooks, Solution& s, std::string& notes);
+int solve(const Problem& pb, const AxisHooks& hooks, Solution& s, Notes& notes);
 
 // ---- scaling ------------------------------------------------------------------------
 
