@@ -3,6 +3,7 @@
 // by uniform random permutations) or by Mantel's asymptotic approximation. Each
 // matrix holds data (distances are computed) or is itself a square distance matrix.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -134,6 +135,197 @@ void writeValue(TextOut& out, const char* fmt, double v, const char* text) {
   out.line(line + text);
 }
 
+void writeHead(RunContext& ctx, const Settings& s, const Matrix& first, const Matrix& second) {
+  TextOut& out = ctx.result;
+  ctx.banner(2, 9, " Mantel test for association between two distance matrices ");
+  ctx.header();
+  out.write("(A80)", {s.description});
+  out.line();
+  out.line();
+  out.line("DATA MATRICES");
+  out.line(std::string(59, '-'));
+  out.line("     Main matrix: ");
+  writeMatrixLines(out, first);
+  out.line(std::string(15, ' ') + (s.mainKind == 1 ? " Distance matrix calculated from main matrix."
+                                                   : " Main matrix contains distances."));
+  out.line();
+  out.line("     Second matrix: ");
+  writeMatrixLines(out, second);
+}
+
+void writeMethod(TextOut& out, const Settings& s, bool randomization) {
+  out.line(std::string(15, ' ') + (s.secondKind == 1
+                                       ? " Distance matrix calculated from second matrix."
+                                       : " Second matrix contains distances."));
+  out.line(std::string(59, '-'));
+  out.line();
+  if (randomization) {
+    out.line("Method chosen is a randomization (Monte Carlo) test.");
+    out.line("     Monte Carlo test: null hypothesis is no relationship between matrices");
+    out.write("(5X,'No. of randomized runs:',I11)", {s.runs});
+    out.write("(5X,'Random number seeds:',I14)", {s.seed});
+  } else {
+    out.line("Method chosen is Mantel`s asymptotic approximation.");
+    std::string based = "Algorithm based on: Douglas, M.E. and J.A. Endler. 1982.";
+    based.resize(kCitationWidth, ' ');
+    out.line(based);
+    out.line(std::string(20, ' ') + "Journal of Theoretical Ecology 99:777-795.");
+    std::string source = "Original source:  Mantel, N. 1967.";
+    source.resize(kSourceWidth, ' ');
+    out.line(source + "Cancer Research 27:209-220.");
+  }
+  out.line();
+}
+
+// The measure's line (for distances computed from data) and, when asked, the
+// listing of the "first" or "second" distance matrix.
+void writeDistances(TextOut& out, const char* which, bool data, const std::string& measure,
+                    bool list, const std::vector<float>& d, int n,
+                    const std::vector<std::string>& names) {
+  if (data) {
+    out.line();
+    out.line();
+    out.write("('Distance measure for " + std::string(which) + " matrix = ',A30)", {measure});
+  }
+  if (list) {
+    std::string title = std::string("LISTING OF ") + which + " DISTANCE MATRIX";
+    for (char& c : title) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    out.line();
+    out.line(title);
+    out.line();
+    listDistances(out, d, n, names);
+  }
+}
+
+void writePairs(TextOut& out, const std::vector<float>& d1, const std::vector<float>& d2, int n) {
+  out.line();
+  out.line();
+  out.line("    Row Column           Matrix1           Matrix2");
+  const Format pair("(2I7,2F18.8)");
+  for (int i = 1; i < n; ++i)
+    for (int j = 0; j < i; ++j)
+      out.write(pair, {i + 1, j + 1, d1[static_cast<std::size_t>(i) * n + j],
+                       d2[static_cast<std::size_t>(i) * n + j]});
+}
+
+// The cross products of the randomized runs against the observed one.
+struct RandomizedZ {
+  long long greater = 0, equal = 0, less = 0;
+  double sum = 0, sumSq = 0, zMin = 1e307, zMax = -1e307;
+};
+
+// Relabellings drawn in run order on this thread, evaluated on all cores; false
+// when cancelled.
+bool randomize(RunContext& ctx, int runs, RandomState& random, const std::vector<float>& d1,
+               const std::vector<float>& d2, int n, double zObserved, RandomizedZ& out) {
+  std::vector<std::int32_t> perm(n), work(n);
+  for (int i = 0; i < n; ++i) perm[i] = i;
+  std::vector<std::int32_t> batch;
+  std::vector<double> z;
+  int lastPos = 0;
+  const int perBatch = runsPerBatch(n, static_cast<std::int64_t>(n) * n);
+  for (int firstRun = 1; firstRun <= runs; firstRun += perBatch) {
+    const int count = std::min(perBatch, runs - firstRun + 1);
+    batch.resize(static_cast<std::size_t>(count) * n);
+    for (int k = 0; k < count; ++k) {
+      const int run = firstRun + k;
+      std::string caption = "Randomization run ";
+      putI(caption, run, 5);
+      caption += " of ";
+      putI(caption, runs, 5);
+      if (!ctx.update(caption)) return false;
+      if (!ctx.gauge(1, runs, run, lastPos)) return false;
+      permute(perm, work, random);
+      std::copy(perm.begin(), perm.end(), batch.begin() + static_cast<std::ptrdiff_t>(k) * n);
+    }
+    z.assign(count, 0.0);
+    crossProducts(d1, d2, n, batch, count, z);
+    for (int k = 0; k < count; ++k) {
+      const Versus v = versusObserved(z[k], zObserved);
+      if (v == Versus::Above)
+        ++out.greater;
+      else if (v == Versus::Tie)
+        ++out.equal;
+      else
+        ++out.less;
+      out.sum += z[k];
+      out.sumSq += z[k] * z[k];
+      out.zMin = std::min(out.zMin, z[k]);
+      out.zMax = std::max(out.zMax, z[k]);
+    }
+  }
+  return true;
+}
+
+void writeRandomization(TextOut& out, int runs, int n, float r, float zObs, const RandomizedZ& rz) {
+  const double mean = rz.sum / runs;
+  const double variance = runs > 1 ? (rz.sumSq - rz.sum * rz.sum / runs) / (runs - 1) : 0.0;
+  const long long extreme = r < 0 ? rz.less : rz.greater;
+  const double p = (1.0 + extreme + rz.equal) / (1.0 + runs);
+  out.line();
+  out.line();
+  out.line("MANTEL TEST RESULTS: 'Randomization (Monte Carlo test) method");
+  out.line(std::string(60, '-'));
+  writeValue(out, "F", r, " = r = Standardized Mantel statistic");
+  writeValue(out, "E", zObs, " = Observed Z (sum of cross products)");
+  writeValue(out, "E", mean, " = Average Z from randomized runs");
+  if (runs > 1) {
+    writeValue(out, "E", variance, " = Variance of Z from randomized runs");
+  } else {
+    out.line(std::string(6, ' ') + "undefined = Variance of Z from randomized runs");
+  }
+  writeValue(out, "E", rz.zMin, " = Minimum Z from randomized runs");
+  writeValue(out, "E", rz.zMax, " = Maximum Z from randomized runs");
+  out.write("(I15,' = Number of randomized runs')", {runs});
+  out.write("(I15,' = Number of runs with Z > observed Z')", {rz.greater});
+  out.write("(I15,' = Number of runs with Z = observed Z')", {rz.equal});
+  out.write("(I15,' = Number of runs with Z < observed Z')", {rz.less});
+  out.write("(F15.6,' = p (type I error)')", {p});
+  out.line(std::string(60, '-'));
+  if (n <= kSmallSample) {
+    out.line();
+    out.line("Warning: Your sample size is very small, resulting in a small");
+    out.line("         number of possible permutations of the data.");
+    out.line();
+  }
+  out.line("p = proportion of randomized runs with Z more extreme");
+  out.line("    or equal to the observed Z; for positive association,");
+  out.line("    p = (1 + number of runs >= observed)/(1 + number of randomized runs)");
+  out.line();
+  out.line("Positive association between matrices is indicated by observed");
+  out.line("     Z greater than average Z from randomized runs.");
+}
+
+void writeAsymptotic(TextOut& out, float r, float zObs, const MantelMoments& m) {
+  out.line();
+  out.line();
+  out.line();
+  out.line("TEST STATISTIC: t-distribution with infinite degrees of freedom");
+  out.line("           using asymptotic approximation of Mantel (1967).");
+  out.line("           If t < 0, then negative association is indicated.");
+  out.line("           If t > 0, then positive association is indicated.");
+  out.line();
+  out.write("('STANDARDIZED MANTEL STATISTIC:',F12.6,' = r')", {r});
+  out.write("(10X,'OBSERVED Z =',E12.4)", {zObs});
+  out.write("(10X,'EXPECTED Z =',E12.4)", {m.mean});
+  out.write("(7X,'VARIANCE OF Z =',E12.4)", {m.variance});
+  std::string se = " STANDARD ERROR OF Z =";
+  std::string t = std::string(19, ' ') + "t =";
+  std::string p = std::string(19, ' ') + "p =";
+  if (m.defined) {
+    putE(se, m.se, 12, 4);
+    putF(t, m.t, 12, 4);
+    putF(p, m.p, 12, 8);
+  } else {
+    se += "   undefined";
+    t += "   undefined";
+    p += "   undefined";
+  }
+  out.line(se);
+  out.line(t);
+  out.line(p);
+}
+
 void matcorr(RunContext& ctx) {
   Settings s;
   if (!ctx.readOptions([&s](RunContext& c) { readSettings(c, s); })) return;
@@ -167,60 +359,16 @@ void matcorr(RunContext& ctx) {
 
   if (!ctx.openResult()) return;
   TextOut& out = ctx.result;
-  ctx.banner(2, 9, " Mantel test for association between two distance matrices ");
-  ctx.header();
-  out.write("(A80)", {s.description});
-  out.line();
-  out.line();
-  out.line("DATA MATRICES");
-  out.line(std::string(59, '-'));
-  out.line("     Main matrix: ");
-  writeMatrixLines(out, first);
-  out.line(std::string(15, ' ') + (s.mainKind == 1 ? " Distance matrix calculated from main matrix."
-                                                   : " Main matrix contains distances."));
-  out.line();
-  out.line("     Second matrix: ");
-  writeMatrixLines(out, second);
+  writeHead(ctx, s, first, second);
   if (s.secondKind != 1 && s.secondKind != 2) return ctx.fail(kErrOption);
-  out.line(std::string(15, ' ') + (s.secondKind == 1
-                                       ? " Distance matrix calculated from second matrix."
-                                       : " Second matrix contains distances."));
-  out.line(std::string(59, '-'));
-  out.line();
-  if (randomization) {
-    out.line("Method chosen is a randomization (Monte Carlo) test.");
-    out.line("     Monte Carlo test: null hypothesis is no relationship between matrices");
-    out.write("(5X,'No. of randomized runs:',I11)", {s.runs});
-    out.write("(5X,'Random number seeds:',I14)", {s.seed});
-  } else {
-    out.line("Method chosen is Mantel`s asymptotic approximation.");
-    std::string based = "Algorithm based on: Douglas, M.E. and J.A. Endler. 1982.";
-    based.resize(kCitationWidth, ' ');
-    out.line(based);
-    out.line(std::string(20, ' ') + "Journal of Theoretical Ecology 99:777-795.");
-    std::string source = "Original source:  Mantel, N. 1967.";
-    source.resize(kSourceWidth, ' ');
-    out.line(source + "Cancer Research 27:209-220.");
-  }
-  out.line();
+  writeMethod(out, s, randomization);
 
   std::vector<float> d1, d2;
   std::string name;
   if (!distancesOf(ctx, first, s.mainKind == 1, s.mainMeasure,
                    "Calculating first distance matrix...", d1, name))
     return;
-  if (s.mainKind == 1) {
-    out.line();
-    out.line();
-    out.write("('Distance measure for first matrix = ',A30)", {name});
-  }
-  if (s.listFirst) {
-    out.line();
-    out.line("LISTING OF FIRST DISTANCE MATRIX");
-    out.line();
-    listDistances(out, d1, n, first.rowname);
-  }
-
+  writeDistances(out, "first", s.mainKind == 1, name, s.listFirst, d1, n, first.rowname);
   if (!readMatrix(ctx, fw::files::kWork2, CTX_RDSECOND, "Reading second matrix...",
                   Orientation::Straight, {s.secondKind == 1 ? SIZE_ROWSQUARE : SIZE_DATA}, second))
     return;
@@ -228,143 +376,23 @@ void matcorr(RunContext& ctx) {
   if (!distancesOf(ctx, second, s.secondKind == 1, s.secondMeasure,
                    "Calculating second distance matrix...", d2, name))
     return;
-  if (s.secondKind == 1) {
-    out.line();
-    out.line();
-    out.write("('Distance measure for second matrix = ',A30)", {name});
-  }
-  if (s.listSecond) {
-    out.line();
-    out.line("LISTING OF SECOND DISTANCE MATRIX");
-    out.line();
-    listDistances(out, d2, n, second.rowname);
-  }
+  writeDistances(out, "second", s.secondKind == 1, name, s.listSecond, d2, n, second.rowname);
   if (!out.ok()) return ctx.fail(kErrWriteResult, CTX_WRRESULT);
   if (n <= 3) return ctx.fail(kErrTooSmall);
-
-  if (s.pairList) {
-    out.line();
-    out.line();
-    out.line("    Row Column           Matrix1           Matrix2");
-    const Format pair("(2I7,2F18.8)");
-    for (int i = 1; i < n; ++i)
-      for (int j = 0; j < i; ++j)
-        out.write(pair, {i + 1, j + 1, d1[static_cast<std::size_t>(i) * n + j],
-                         d2[static_cast<std::size_t>(i) * n + j]});
-  }
+  if (s.pairList) writePairs(out, d1, d2, n);
 
   const MantelSums a = mantelSums(d1, n), b = mantelSums(d2, n);
   const double zObserved = crossProduct(d1, d2, n);
   const float zObs = static_cast<float>(zObserved);
   float r = 0;
   if (const EngineError e = mantelR(d1, d2, n, r)) return ctx.fail(e.code);
-
   const int runs = randomization ? s.runs : 0;
   if (runs > 0) {
-    // Relabellings drawn in run order on this thread, evaluated on all cores.
-    std::vector<std::int32_t> perm(n), work(n);
-    for (int i = 0; i < n; ++i) perm[i] = i;
-    std::vector<std::int32_t> batch;
-    std::vector<double> z;
-    long long greater = 0, equal = 0, less = 0;
-    double sum = 0, sumSq = 0, zMin = 1e307, zMax = -1e307;
-    int lastPos = 0;
-    const int perBatch = runsPerBatch(n, static_cast<std::int64_t>(n) * n);
-    for (int firstRun = 1; firstRun <= runs; firstRun += perBatch) {
-      const int count = std::min(perBatch, runs - firstRun + 1);
-      batch.resize(static_cast<std::size_t>(count) * n);
-      for (int k = 0; k < count; ++k) {
-        const int run = firstRun + k;
-        std::string caption = "Randomization run ";
-        putI(caption, run, 5);
-        caption += " of ";
-        putI(caption, runs, 5);
-        if (!ctx.update(caption)) return;
-        if (!ctx.gauge(1, runs, run, lastPos)) return;
-        permute(perm, work, random);
-        std::copy(perm.begin(), perm.end(), batch.begin() + static_cast<std::ptrdiff_t>(k) * n);
-      }
-      z.assign(count, 0.0);
-      crossProducts(d1, d2, n, batch, count, z);
-      for (int k = 0; k < count; ++k) {
-        const Versus v = versusObserved(z[k], zObserved);
-        if (v == Versus::Above)
-          ++greater;
-        else if (v == Versus::Tie)
-          ++equal;
-        else
-          ++less;
-        sum += z[k];
-        sumSq += z[k] * z[k];
-        zMin = std::min(zMin, z[k]);
-        zMax = std::max(zMax, z[k]);
-      }
-    }
-    const double mean = sum / runs;
-    const double variance = runs > 1 ? (sumSq - sum * sum / runs) / (runs - 1) : 0.0;
-    const long long extreme = r < 0 ? less : greater;
-    const double p = (1.0 + extreme + equal) / (1.0 + runs);
-    out.line();
-    out.line();
-    out.line("MANTEL TEST RESULTS: 'Randomization (Monte Carlo test) method");
-    out.line(std::string(60, '-'));
-    writeValue(out, "F", r, " = r = Standardized Mantel statistic");
-    writeValue(out, "E", zObs, " = Observed Z (sum of cross products)");
-    writeValue(out, "E", mean, " = Average Z from randomized runs");
-    if (runs > 1) {
-      writeValue(out, "E", variance, " = Variance of Z from randomized runs");
-    } else {
-      out.line(std::string(6, ' ') + "undefined = Variance of Z from randomized runs");
-    }
-    writeValue(out, "E", zMin, " = Minimum Z from randomized runs");
-    writeValue(out, "E", zMax, " = Maximum Z from randomized runs");
-    out.write("(I15,' = Number of randomized runs')", {runs});
-    out.write("(I15,' = Number of runs with Z > observed Z')", {greater});
-    out.write("(I15,' = Number of runs with Z = observed Z')", {equal});
-    out.write("(I15,' = Number of runs with Z < observed Z')", {less});
-    out.write("(F15.6,' = p (type I error)')", {p});
-    out.line(std::string(60, '-'));
-    if (n <= kSmallSample) {
-      out.line();
-      out.line("Warning: Your sample size is very small, resulting in a small");
-      out.line("         number of possible permutations of the data.");
-      out.line();
-    }
-    out.line("p = proportion of randomized runs with Z more extreme");
-    out.line("    or equal to the observed Z; for positive association,");
-    out.line("    p = (1 + number of runs >= observed)/(1 + number of randomized runs)");
-    out.line();
-    out.line("Positive association between matrices is indicated by observed");
-    out.line("     Z greater than average Z from randomized runs.");
+    RandomizedZ rz;
+    if (!randomize(ctx, runs, random, d1, d2, n, zObserved, rz)) return;
+    writeRandomization(out, runs, n, r, zObs, rz);
   } else {
-    const MantelMoments m = mantelMoments(a, b, zObserved, n);
-    out.line();
-    out.line();
-    out.line();
-    out.line("TEST STATISTIC: t-distribution with infinite degrees of freedom");
-    out.line("           using asymptotic approximation of Mantel (1967).");
-    out.line("           If t < 0, then negative association is indicated.");
-    out.line("           If t > 0, then positive association is indicated.");
-    out.line();
-    out.write("('STANDARDIZED MANTEL STATISTIC:',F12.6,' = r')", {r});
-    out.write("(10X,'OBSERVED Z =',E12.4)", {zObs});
-    out.write("(10X,'EXPECTED Z =',E12.4)", {m.mean});
-    out.write("(7X,'VARIANCE OF Z =',E12.4)", {m.variance});
-    std::string se = " STANDARD ERROR OF Z =";
-    std::string t = std::string(19, ' ') + "t =";
-    std::string p = std::string(19, ' ') + "p =";
-    if (m.defined) {
-      putE(se, m.se, 12, 4);
-      putF(t, m.t, 12, 4);
-      putF(p, m.p, 12, 8);
-    } else {
-      se += "   undefined";
-      t += "   undefined";
-      p += "   undefined";
-    }
-    out.line(se);
-    out.line(t);
-    out.line(p);
+    writeAsymptotic(out, r, zObs, mantelMoments(a, b, zObserved, n));
   }
   out.line();
   out.line(std::string(29, '*') + " Mantel test completed " + std::string(29, '*'));
