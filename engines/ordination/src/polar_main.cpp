@@ -103,99 +103,96 @@ int findRow(std::span<const std::string> names, const std::string& name) {
   return -1;
 }
 
-void polar(RunContext& ctx) {
-  if (!ctx.result.open(fw::files::kResult)) return ctx.fail(ERR_OPEN_OUTPUT);
-  WkInput in;
-  if (!in.open(fw::files::kWork)) return ctx.fail(ERR_OPEN_INPUT, CTX_RDMAIN);
-
-  PolarSettings s;
-  if (!ctx.readOptions([&s](RunContext& c) { readSettings(c, s); })) return;
-  s.graphCol -= 1;
-  const int subjective = static_cast<int>(EndpointMethod::Subjective);
-  if (!(s.endpoint == subjective && s.nsepa < s.axes)) s.nonSubjective = 0;
-  if (!methodsUsable(s)) return ctx.fail(kErrMethod);
-
-  // The main matrix, rows as the items.
-  if (!ctx.update(kCaptionReading)) return;
-  Matrix x;
+// The main matrix of the open worksheet, rows as the items.
+bool readData(RunContext& ctx, WkInput& in, Matrix& x) {
+  if (!ctx.update(kCaptionReading)) return false;
   EngineError e;
-  if (READ1(in, x, e) != 0) return ctx.fail(e.code, CTX_RDMAIN, e.row);
+  if (READ1(in, x, e) != 0) return ctx.fail(e.code, CTX_RDMAIN, e.row), false;
   const int n = x.nrows, p = x.ncols;
-  if (!ctx.chksize(n, p, SIZE_DATA) || !ctx.chksize(n, p, SIZE_ROWHALF)) return;
-  if (!x.allocate(n, p)) return ctx.fail(ERR_MEMORY);
+  if (!ctx.chksize(n, p, SIZE_DATA) || !ctx.chksize(n, p, SIZE_ROWHALF)) return false;
+  if (!x.allocate(n, p)) return ctx.fail(ERR_MEMORY), false;
   if (READ24(in, x, Orientation::Straight, &ctx.progress(), e) != 0)
-    return ctx.fail(e.code, CTX_RDMAIN, e.row);
-  if (!in.close()) return ctx.fail(ERR_CLOSE, CTX_RDMAIN);
+    return ctx.fail(e.code, CTX_RDMAIN, e.row), false;
+  if (!in.close()) return ctx.fail(ERR_CLOSE, CTX_RDMAIN), false;
+  return true;
+}
 
-  std::vector<std::string> ends;
-  if (s.endpoint == subjective && !readSubjectiveEnds(ctx, s.nsepa, ends)) return;
-
-  TextOut& out = ctx.result;
-  ctx.banner(3, 27, " Bray-Curtis Ordination ");
-  ctx.header();
-  out.line();
-  out.write("(A80)", {s.description});
-  writeOrdinationLine(out, x.arows, x.acols, n, p);
-  writeOptionsListing(out, s);
-  writeOutputOptions(out, s);
-
-  if (!ctx.update(kCaptionDistances)) return;
+// The distances among the rows of x as a square matrix; x is released, its row
+// names kept in `names`.
+bool distances(RunContext& ctx, const PolarSettings& s, Matrix& x, SquareDistances& dm,
+               std::vector<std::string>& names) {
+  if (!ctx.update(kCaptionDistances)) return false;
+  const int n = x.nrows, p = x.ncols;
   DistanceOptions dopt;
   dopt.form = DistanceForm::Pairs;
   PackedDistances packed;
   std::string measure;
-  e = computeDistances(static_cast<DistanceMeasure>(s.measure), DataView::rowMajor(x.xmat, n, p),
+  const EngineError e =
+      computeDistances(static_cast<DistanceMeasure>(s.measure), DataView::rowMajor(x.xmat, n, p),
                        dopt, packed, measure, x.colname);
-  if (e) return ctx.fail(e.code, CTX_NONE, e.row, e.name);
-
-  // From here on only the distances and the row names are needed.
-  std::vector<std::string> names = std::move(x.rowname);
-  const std::string acols = x.acols;
+  if (e) return ctx.fail(e.code, CTX_NONE, e.row, e.name), false;
+  names = std::move(x.rowname);
   x = Matrix{};
-  if (!ctx.chksize(n, n, SIZE_DATA)) return;
-  SquareDistances dm(n);
+  if (!ctx.chksize(n, n, SIZE_DATA)) return false;
+  dm = SquareDistances(n);
   for (int i = 1; i < n; ++i)
     for (int j = 0; j < i; ++j) dm.set(i, j, packed(i, j));
-  packed = PackedDistances{};
+  return true;
+}
+
+// The endpoints of axis k by `method`; false (the failure reported) when they cannot
+// be had, with `found` NoEndpoints when the distances have nothing left.
+bool endpointsOf(RunContext& ctx, const PolarSettings& s, int method, int k,
+                 const SquareDistances& dm, std::span<const std::string> names,
+                 const std::vector<std::string>& ends, Endpoints& axisEnds, EndpointStatus& found) {
+  found = EndpointStatus::Found;
+  switch (static_cast<EndpointMethod>(method)) {
+    case EndpointMethod::Original:
+      found = originalEndpoints(dm, axisEnds);
+      return true;
+    case EndpointMethod::VarianceRegression:
+      found = varianceRegressionEndpoints(dm, axisEnds, gaugeTick(ctx.progress()));
+      if (found == EndpointStatus::Cancelled) return ctx.fail(ERR_CANCELLED), false;
+      return true;
+    case EndpointMethod::MinimumDeviation:
+      found = minimumDeviationEndpoints(dm, minimizingOf(s.minimizing), axisEnds);
+      return true;
+    case EndpointMethod::Subjective: {
+      const std::size_t first = 2 * static_cast<std::size_t>(k - 1);
+      const int a = findRow(names, ends[first]);
+      const int b = a < 0 ? -1 : findRow(names, ends[first + 1]);
+      if (a < 0 || b < 0) return ctx.fail(kErrChoicesName), false;
+      axisEnds.a = a;
+      axisEnds.b = b;
+      return true;
+    }
+    default:
+      return ctx.fail(kErrMethod), false;
+  }
+}
+
+// One axis after another from the residual distances of the axes before, each
+// reported; the scores of the axes extracted, axis after axis, go to `scores`.
+bool ordinate(RunContext& ctx, const PolarSettings& s, SquareDistances& dm,
+              const std::vector<std::string>& names, const std::vector<std::string>& ends,
+              std::vector<float>& scores, int& extracted) {
+  TextOut& out = ctx.result;
+  const int n = static_cast<int>(names.size());
+  const int subjective = static_cast<int>(EndpointMethod::Subjective);
   const float ssq0 = sumOfSquares(dm);
   if (s.listDistance == kListDistance) writeDistanceMatrix(out, s.description, dm, names);
-
-  // One axis after another from the residual distances of the axes before.
   Endpoints axisEnds;
   std::vector<float> position(static_cast<std::size_t>(n));
-  std::vector<float> scores;
   int method = s.endpoint;
   float cumulative = 0.0f;
-  int extracted = 0;
+  extracted = 0;
   for (int k = 1; k <= s.axes; ++k) {
     std::string caption = kCaptionAxis;
     putI(caption, k, 1);
-    if (!ctx.update(caption)) return;
+    if (!ctx.update(caption)) return false;
     if (method == subjective && k > s.nsepa) method = s.nonSubjective;
     EndpointStatus found = EndpointStatus::Found;
-    switch (static_cast<EndpointMethod>(method)) {
-      case EndpointMethod::Original:
-        found = originalEndpoints(dm, axisEnds);
-        break;
-      case EndpointMethod::VarianceRegression:
-        found = varianceRegressionEndpoints(dm, axisEnds, gaugeTick(ctx.progress()));
-        if (found == EndpointStatus::Cancelled) return ctx.fail(ERR_CANCELLED);
-        break;
-      case EndpointMethod::MinimumDeviation:
-        found = minimumDeviationEndpoints(dm, minimizingOf(s.minimizing), axisEnds);
-        break;
-      case EndpointMethod::Subjective: {
-        const std::size_t first = 2 * static_cast<std::size_t>(k - 1);
-        const int a = findRow(names, ends[first]);
-        const int b = a < 0 ? -1 : findRow(names, ends[first + 1]);
-        if (a < 0 || b < 0) return ctx.fail(kErrChoicesName);
-        axisEnds.a = a;
-        axisEnds.b = b;
-        break;
-      }
-      default:
-        return ctx.fail(kErrMethod);
-    }
+    if (!endpointsOf(ctx, s, method, k, dm, names, ends, axisEnds, found)) return false;
     if (found == EndpointStatus::NoEndpoints || !(dm(axisEnds.a, axisEnds.b) > 0.0f)) {
       writeInformationExhausted(out);
       break;
@@ -218,30 +215,73 @@ void polar(RunContext& ctx) {
     scores.insert(scores.end(), position.begin(), position.end());
     extracted = k;
   }
+  return true;
+}
 
-  e = writeGraphFile(fw::files::kGraphRow, s.description, extracted, n, scores, names,
-                     GraphKind::Points);
-  if (e) {
+// Weighted averages of the columns on the axes: the data, released for the
+// distances, are read again.
+bool columnScores(RunContext& ctx, const PolarSettings& s, int n, const std::string& acols,
+                  const std::vector<float>& scores, int extracted) {
+  Matrix raw;
+  if (!readMatrix(ctx, fw::files::kWork, CTX_RDMAIN, kCaptionReading, Orientation::Straight,
+                  {SIZE_DATA, SIZE_ROWHALF}, raw))
+    return false;
+  if (raw.nrows != n) return ctx.fail(ERR_UNEXPECTED, CTX_RDMAIN), false;
+  TextOut& out = ctx.result;
+  writeWeightedAverageNote(out, extracted, raw.ncols, acols);
+  if (const EngineError e =
+          writeColumnScores(DataView::rowMajor(raw.xmat, n, raw.ncols), scores, extracted,
+                            raw.colname, s.description, out, EmptyColumns::Error63)) {
+    ctx.err = e;
+    return false;
+  }
+  return true;
+}
+
+void polar(RunContext& ctx) {
+  if (!ctx.result.open(fw::files::kResult)) return ctx.fail(ERR_OPEN_OUTPUT);
+  WkInput in;
+  if (!in.open(fw::files::kWork)) return ctx.fail(ERR_OPEN_INPUT, CTX_RDMAIN);
+
+  PolarSettings s;
+  if (!ctx.readOptions([&s](RunContext& c) { readSettings(c, s); })) return;
+  s.graphCol -= 1;
+  const int subjective = static_cast<int>(EndpointMethod::Subjective);
+  if (!(s.endpoint == subjective && s.nsepa < s.axes)) s.nonSubjective = 0;
+  if (!methodsUsable(s)) return ctx.fail(kErrMethod);
+
+  Matrix x;
+  if (!readData(ctx, in, x)) return;
+  const int n = x.nrows;
+  std::vector<std::string> ends;
+  if (s.endpoint == subjective && !readSubjectiveEnds(ctx, s.nsepa, ends)) return;
+
+  TextOut& out = ctx.result;
+  ctx.banner(3, 27, " Bray-Curtis Ordination ");
+  ctx.header();
+  out.line();
+  out.write("(A80)", {s.description});
+  writeOrdinationLine(out, x.arows, x.acols, n, x.ncols);
+  writeOptionsListing(out, s);
+  writeOutputOptions(out, s);
+
+  // From the distances on only they and the row names are needed.
+  const std::string acols = x.acols;
+  SquareDistances dm;
+  std::vector<std::string> names;
+  if (!distances(ctx, s, x, dm, names)) return;
+  std::vector<float> scores;
+  int extracted = 0;
+  if (!ordinate(ctx, s, dm, names, ends, scores, extracted)) return;
+  if (const EngineError e = writeGraphFile(fw::files::kGraphRow, s.description, extracted, n,
+                                           scores, names, GraphKind::Points)) {
     ctx.err = e;
     return;
   }
-
   if (s.graphCol == kGraphColAveragesLess1) {
-    // The data were released for the distances: read them again.
     dm = SquareDistances{};
     names.clear();
-    Matrix raw;
-    if (!readMatrix(ctx, fw::files::kWork, CTX_RDMAIN, kCaptionReading, Orientation::Straight,
-                    {SIZE_DATA, SIZE_ROWHALF}, raw))
-      return;
-    if (raw.nrows != n) return ctx.fail(ERR_UNEXPECTED, CTX_RDMAIN);
-    writeWeightedAverageNote(out, extracted, raw.ncols, acols);
-    e = writeColumnScores(DataView::rowMajor(raw.xmat, n, raw.ncols), scores, extracted,
-                          raw.colname, s.description, out, EmptyColumns::Error63);
-    if (e) {
-      ctx.err = e;
-      return;
-    }
+    if (!columnScores(ctx, s, n, acols, scores, extracted)) return;
   }
   writeCompleted(out, extracted);
 }
