@@ -373,8 +373,7 @@ bool header(RunContext& ctx, WkInput& in, const std::string& file, int context, 
   return true;
 }
 
-void distwork(RunContext& ctx, Settings& s) {
-  TextOut& out = ctx.result;
+void writeOptions(TextOut& out, const Settings& s) {
   out.line();
   out.line("Options selected");
   out.write("(I10,A)", {s.selector, " = matrix"});
@@ -392,50 +391,60 @@ void distwork(RunContext& ctx, Settings& s) {
       out.write("(G11.4,A)", {s.constant, " = constant selected by user for lognormal"});
     }
   }
+}
 
-  if (s.selector != 1 && s.selector != 2) return ctx.fail(kErrBadSelector);
+// The chosen variable of the chosen matrix into x, its column into col.
+bool readVariable(RunContext& ctx, const Settings& s, std::vector<float>& x, int& col) {
+  TextOut& out = ctx.result;
+  if (s.selector != 1 && s.selector != 2) return ctx.fail(kErrBadSelector), false;
   const int context = s.selector == 1 ? CTX_RDMAIN : CTX_RDSECOND;
   const std::string file = s.selector == 1 ? fw::files::kWork : fw::files::kWork2;
   Matrix mx;
   {
     WkInput in;
-    if (!header(ctx, in, file, context, mx)) return;
-    if (!in.close()) return ctx.fail(ERR_CLOSE, context);
+    if (!header(ctx, in, file, context, mx)) return false;
+    if (!in.close()) return ctx.fail(ERR_CLOSE, context), false;
   }
-  if (!ctx.chksize(mx.nrows, mx.ncols, SIZE_DATA)) return;
-  if (!mx.allocate(mx.nrows, mx.ncols)) return ctx.fail(ERR_MEMORY);
-  if (!ctx.update("Reading matrix...")) return;
+  if (!ctx.chksize(mx.nrows, mx.ncols, SIZE_DATA)) return false;
+  if (!mx.allocate(mx.nrows, mx.ncols)) return ctx.fail(ERR_MEMORY), false;
+  if (!ctx.update("Reading matrix...")) return false;
   WkInput in;
-  if (!header(ctx, in, file, context, mx)) return;
+  if (!header(ctx, in, file, context, mx)) return false;
   out.line();
   out.line("DATA SET");
   out.write("(10X,I5,1X,A8,A)", {mx.nrows, mx.arows, " (rows)"});
   out.write("(10X,I5,1X,A8,A)", {mx.ncols, mx.acols, " (columns)"});
   EngineError e;
   if (READ24(in, mx, Orientation::Straight, &ctx.progress(), e) != 0)
-    return ctx.fail(e.code, context, e.row);
-  if (!in.close()) return ctx.fail(ERR_CLOSE, context);
+    return ctx.fail(e.code, context, e.row), false;
+  if (!in.close()) return ctx.fail(ERR_CLOSE, context), false;
 
-  int col = -1;
+  col = -1;
   for (int j = 0; j < mx.ncols && col < 0; ++j)
     if (mx.colname[j] == s.variable) col = j;
   if (col < 0) {
     out.list(
         {"Error: selected response variable " + s.variable + " not found in response matrix."});
-    return ctx.fail(kErrNotFound, 0, 0, s.variable);
+    return ctx.fail(kErrNotFound, 0, 0, s.variable), false;
   }
-  std::vector<float> x(static_cast<std::size_t>(mx.nrows));
+  x.resize(static_cast<std::size_t>(mx.nrows));
   for (int i = 0; i < mx.nrows; ++i) x[i] = mx.x(i, col);
+  return true;
+}
 
-  Describe d;
+// Describes x (sorting it) and lists the statistics; false (reported) when no
+// distribution can be fitted.
+bool describeVariable(RunContext& ctx, const Settings& s, int col, std::vector<float>& x,
+                      Describe& d) {
+  TextOut& out = ctx.result;
   switch (describe(x, d)) {
     case DescStatus::TooFew:
       out.line();
       out.line("Fewer than two values: the distribution cannot be described.");
-      return ctx.fail(ERR_TOO_SMALL);
+      return ctx.fail(ERR_TOO_SMALL), false;
     case DescStatus::Empty:
       out.line("Variable is empty");
-      return ctx.fail(kErrEmptyVariable, 0, col + 1, s.variable);
+      return ctx.fail(kErrEmptyVariable, 0, col + 1, s.variable), false;
     case DescStatus::Ok:
       break;
   }
@@ -453,23 +462,13 @@ void distwork(RunContext& ctx, Settings& s) {
   if (!(d.range() > 0)) {
     out.line();
     out.line("All values are equal: with a range of zero no distribution can be fitted.");
-    return ctx.fail(kErrZeroVariance, 0, col + 1, s.variable);
+    return ctx.fail(kErrZeroVariance, 0, col + 1, s.variable), false;
   }
+  return true;
+}
 
-  TextOut grf;
-  if (!grf.open(fw::files::kDistrib)) return ctx.fail(kErrOpenFile, CTX_WRGRAPH);
-  grf.raw(gr::headStart());
-
-  Table t;
-  if (s.discrete) {
-    t.names = {"Observed", "Poisson ", "Binomial", "NegBinom"};
-    discrete(ctx, s, x, d, t);
-  } else {
-    t.names = {"Kernel 1", "Kernel 2", "Kernel 3", "Kernel 4", "Normal  ", "Lognorm "};
-    continuous(ctx, s, x, d, s.constant, t);
-  }
-  if (ctx.failed()) return;
-
+// The rest of Distrib.gr after its head's start: the head, the names, the records.
+void writeCurves(TextOut& grf, const Settings& s, const Table& t) {
   const int k = static_cast<int>(t.names.size());
   const int r = static_cast<int>(t.x.size());
   std::vector<std::string> names = {s.variable};
@@ -482,6 +481,29 @@ void distwork(RunContext& ctx, Settings& s) {
     std::copy_n(t.values.begin() + static_cast<std::ptrdiff_t>(i) * k, k, rec.begin() + 1);
     grf.raw(gr::record(i + 1, rec));
   }
+}
+
+void distwork(RunContext& ctx, Settings& s) {
+  writeOptions(ctx.result, s);
+  std::vector<float> x;
+  int col = -1;
+  if (!readVariable(ctx, s, x, col)) return;
+  Describe d;
+  if (!describeVariable(ctx, s, col, x, d)) return;
+
+  TextOut grf;
+  if (!grf.open(fw::files::kDistrib)) return ctx.fail(kErrOpenFile, CTX_WRGRAPH);
+  grf.raw(gr::headStart());
+  Table t;
+  if (s.discrete) {
+    t.names = {"Observed", "Poisson ", "Binomial", "NegBinom"};
+    discrete(ctx, s, x, d, t);
+  } else {
+    t.names = {"Kernel 1", "Kernel 2", "Kernel 3", "Kernel 4", "Normal  ", "Lognorm "};
+    continuous(ctx, s, x, d, s.constant, t);
+  }
+  if (ctx.failed()) return;
+  writeCurves(grf, s, t);
   if (!grf.close()) return ctx.fail(kErrWriteTemp, CTX_WRGRAPH);
 }
 
