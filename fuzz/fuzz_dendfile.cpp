@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "fenwix/dendro/dendfile.h"
+#include "fenwix/results/dendfile.h"
 #include "fuzz_support.h"
 
 namespace {

@@ -1,14 +1,5 @@
-# LINKAGE: hierarchical agglomerative cluster analysis, one-way and two-way, and the
-# dendrogram file library that the engine writes with and the dendrogram windows read.
-
-# The .den and .twd readers and writers: display-free, on the text kit only.
-add_library(fw_dendfile STATIC dendro/src/dendfile.cpp)
-target_include_directories(fw_dendfile PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/dendro/include)
-target_link_libraries(fw_dendfile PUBLIC fw_formats)
-
-fw_add_gtest(dendfile_tests
-  SOURCES dendro/tests/dendfile_test.cpp
-  LIBS fw_dendfile)
+# LINKAGE: hierarchical agglomerative cluster analysis, one-way and two-way. It writes
+# the dendrogram files with the readers' and writers' library of formats/results.
 
 # The agglomeration kernel: plain computation, shared by the engine, its tests and
 # the benchmark.
@@ -20,20 +11,21 @@ add_library(fw_linkage STATIC
   linkage/src/linkage_report.cpp
   linkage/src/linkage_relativize.cpp
   linkage/src/linkage_groups.cpp)
-target_include_directories(fw_linkage PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/linkage/src)
-target_link_libraries(fw_linkage PUBLIC fw_linkage_kernel fw_dendfile fw_engcommon)
+target_include_directories(fw_linkage PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/linkage/src)
+target_link_libraries(fw_linkage PUBLIC fw_linkage_kernel fw_results fw_engcommon)
 
 fw_add_engine(LINKAGE SOURCES linkage/src/linkage_main.cpp LIBS fw_linkage)
 
 fw_add_gtest(linkage_kernel_tests
   SOURCES linkage/tests/agglomerate_test.cpp linkage/tests/linkage_report_test.cpp
   LIBS fw_linkage)
+target_include_directories(linkage_kernel_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/linkage/src)
 
 # The engine run as the program runs it; the clock is fixed so that two runs give
 # the same result file.
 fw_add_gtest(linkage_tests
   SOURCES linkage/tests/linkage_test.cpp
-  LIBS fw_enginetest fw_dendfile
+  LIBS fw_enginetest fw_results
   ENV "FW_TEST_CLOCK=2026-03-09 14:05:07")
 add_dependencies(linkage_tests LINKAGE)
 if(TARGET METER)

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "fenwix/dendro/dendfile.h"
 #include "fenwix/engine/distance.h"
 #include "fenwix/engine/frame.h"
 #include "fenwix/engine/option_checks.h"
@@ -18,6 +17,7 @@
 #include "fenwix/engine/steptick.h"
 #include "fenwix/engine/wkread.h"
 #include "fenwix/linkage/agglomerate.h"
+#include "fenwix/results/dendfile.h"
 #include "fenwix/workfiles.h"
 #include "linkage_groups.h"
 #include "linkage_relativize.h"

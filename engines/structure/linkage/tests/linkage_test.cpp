@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "engine_run.h"
-#include "fenwix/dendro/dendfile.h"
 #include "fenwix/engine/wkread.h"
+#include "fenwix/results/dendfile.h"
 #include "fenwix/workfiles.h"
 #include "fw_test.h"
 

@@ -1,7 +1,7 @@
 // Dendrogram and two-way dendrogram files (see dendfile.h). The readers split the
 // whole text into lines first, so that every count is checked against the lines
 // that are there before anything is sized by it.
-#include "fenwix/dendro/dendfile.h"
+#include "fenwix/results/dendfile.h"
 
 #include <algorithm>
 #include <charconv>

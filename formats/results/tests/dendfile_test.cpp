@@ -2,7 +2,7 @@
 // the expected trees and leaf orders, the two-way window's writer round-trips, and
 // damaged files (counts beyond the file, broken chains, impossible fusions) are
 // refused with the window's message.
-#include "fenwix/dendro/dendfile.h"
+#include "fenwix/results/dendfile.h"
 
 #include <gtest/gtest.h>
 
