@@ -4,12 +4,12 @@
 #include <cstdint>
 #include <filesystem>
 
-#include "fenwix/structure/grfile.h"
+#include "fenwix/results/grfile.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::filesystem::path file = fwfuzz::inputFile("Distrib.gr", data, size);
-  namespace gr = fw::structure::gr;
+  namespace gr = fw::gr;
   gr::Content c;
   if (gr::readFile(file, c) == gr::ReadStatus::Ok) {
     static std::size_t present = 0;

@@ -1,2 +1,2 @@
 # The distributions file reader of the distributions plot.
-fw_add_fuzz(grfile LIBS fw_grfile)
+fw_add_fuzz(grfile LIBS fw_results)

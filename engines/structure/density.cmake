@@ -6,13 +6,13 @@ target_link_libraries(fw_density PUBLIC fw_engcommon)
 
 fw_add_engine(DENSITY
   SOURCES src/density_main.cpp
-  LIBS fw_density fw_grfile)
+  LIBS fw_density fw_results)
 
 # The kernels against hand-worked values and independent reference values
 # (tests/reference/density_reference.py), then the engine run as the program runs it.
 fw_add_gtest(density_tests
   SOURCES tests/density_test.cpp
-  LIBS fw_density fw_grfile fw_enginetest
+  LIBS fw_density fw_results fw_enginetest
   ENV "FW_TEST_CLOCK=2026-03-09 14:05:07")
 add_dependencies(density_tests DENSITY)
 if(TARGET METER)

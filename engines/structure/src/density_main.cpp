@@ -15,15 +15,15 @@
 #include "fenwix/engine/options.h"
 #include "fenwix/engine/random.h"
 #include "fenwix/engine/wkread.h"
+#include "fenwix/results/grfile.h"
 #include "fenwix/structure/density.h"
-#include "fenwix/structure/grfile.h"
 #include "fenwix/workfiles.h"
 
 namespace {
 
 using namespace fw::eng;
 using namespace fw::structure::density;
-namespace gr = fw::structure::gr;
+namespace gr = fw::gr;
 
 constexpr int kErrOpenFile = -8;      // "Error opening file."
 constexpr int kErrWriteTemp = -6;     // "Error writing temporary file."

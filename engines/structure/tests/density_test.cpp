@@ -17,7 +17,7 @@
 
 #include "engine_run.h"
 #include "fenwix/model/runner_core.h"
-#include "fenwix/structure/grfile.h"
+#include "fenwix/results/grfile.h"
 #include "fenwix/workfiles.h"
 #include "fw_test.h"
 
@@ -27,7 +27,7 @@ namespace {
 #include "reference/density_reference.inc"
 
 using namespace fw::structure::density;
-namespace gr = fw::structure::gr;
+namespace gr = fw::gr;
 
 template <std::size_t N>
 std::vector<double> vec(const double (&a)[N]) {

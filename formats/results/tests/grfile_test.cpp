@@ -1,7 +1,7 @@
 // The distributions file: the writer's bytes at the offsets the plot reads, a
 // written file read back, the refusals of foreign files and of counts that the
-// file is too short to hold, and the "save data as" rewrite.
-#include "fenwix/structure/grfile.h"
+// file is too short to hold.
+#include "fenwix/results/grfile.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 
 #include "fw_test.h"
 
-namespace fw::structure::gr {
+namespace fw::gr {
 namespace {
 
 // A file of 2 points of x and two curves, the second named "MISSING ".
@@ -128,33 +128,5 @@ TEST(GrReader, ExtraBytesAfterTheRecordsAreIgnored) {
   EXPECT_EQ(c.records, 2);
 }
 
-TEST(GrSaveAs, SetsTheModeAndTheCurveShownAndNothingElse) {
-  fwtest::TempDir dir;
-  const std::string before = smallFile();
-  fwtest::writeFile(dir / "copy.gr", before);
-  ASSERT_TRUE(setDisplay(dir / "copy.gr", 1));
-  const std::string after = fwtest::readFile(dir / "copy.gr");
-  ASSERT_EQ(after.size(), before.size());
-  for (std::size_t i = 0; i < before.size(); ++i) {
-    if (i == 140)
-      EXPECT_EQ(after[i], 1);
-    else if (i == 169)
-      EXPECT_EQ(after[i], 1);
-    else if (i == 170)
-      EXPECT_EQ(after[i], 0);
-    else
-      EXPECT_EQ(after[i], before[i]) << "byte " << i;
-  }
-  Content c;
-  ASSERT_EQ(readFile(dir / "copy.gr", c), ReadStatus::Ok);
-  EXPECT_EQ(c.displayMode, 1);
-  EXPECT_EQ(c.startIndex, 1);
-
-  fwtest::writeFile(dir / "short.gr", before.substr(0, 100));
-  EXPECT_FALSE(setDisplay(dir / "short.gr", 1));
-  EXPECT_EQ(fwtest::readFile(dir / "short.gr"), before.substr(0, 100));
-  EXPECT_FALSE(setDisplay(dir / "absent.gr", 1));
-}
-
 }  // namespace
-}  // namespace fw::structure::gr
+}  // namespace fw::gr

@@ -1,14 +1,12 @@
 // Distributions files (see grfile.h).
-#include "fenwix/structure/grfile.h"
+#include "fenwix/results/grfile.h"
 
 #include <bit>
 #include <cstring>
 #include <fstream>
 #include <system_error>
 
-#include "fenwix/platform/files.h"
-
-namespace fw::structure::gr {
+namespace fw::gr {
 
 namespace {
 
@@ -162,21 +160,4 @@ std::string notSupportedMessage(const std::filesystem::path& file) {
   return file.filename().string() + " is not a supported graph file.";
 }
 
-bool setDisplay(const std::filesystem::path& file, std::int16_t startIndex) {
-  std::string bytes;
-  {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) return false;
-  }
-  if (bytes.size() < kHeaderSize) return false;
-  bytes[kOffMode] = 1;
-  std::memcpy(bytes.data() + kOffStartIndex, &startIndex, sizeof startIndex);
-  // Written as a replacement: a failed write leaves the copy as it was.
-  platform::ReplaceFile out;
-  if (!out.open(file) || !out.write(bytes)) return false;
-  return !out.commit();
-}
-
-}  // namespace fw::structure::gr
+}  // namespace fw::gr

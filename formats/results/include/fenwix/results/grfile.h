@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-namespace fw::structure::gr {
+namespace fw::gr {
 
 inline constexpr std::size_t kHeaderSize = 191;
 inline constexpr std::string_view kBanner = "    Fenwix Graphs v.10";  // 22 characters
@@ -25,7 +25,7 @@ inline constexpr float kMissing = -99.9999f;
 inline constexpr int kNameWidth = 8;
 inline constexpr std::string_view kMissingName = "MISSING ";  // a curve the plot does not offer
 
-// Header offsets used by the readers and by the "save data as" rewrite.
+// Header offsets used by the reader and by the plot's "save data as" rewrite.
 inline constexpr std::size_t kOffKind = 36;
 inline constexpr std::size_t kOffTitle = 38;
 inline constexpr std::size_t kOffRecords = 119;
@@ -91,9 +91,4 @@ ReadStatus readFile(const std::filesystem::path& file, Content& out);
 // "<file name> is not a supported graph file." (the name without its folder).
 std::string notSupportedMessage(const std::filesystem::path& file);
 
-// The "save data as" rewrite of a copy: display mode 1 and the index of the curve
-// shown. False when the file cannot be opened, is shorter than the header or
-// cannot be written.
-bool setDisplay(const std::filesystem::path& file, std::int16_t startIndex);
-
-}  // namespace fw::structure::gr
+}  // namespace fw::gr

@@ -1,0 +1,31 @@
+// The "save data as" rewrite of a distributions file (see distrib_save.h).
+#include "fenwix/graph/distrib_save.h"
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "fenwix/platform/files.h"
+#include "fenwix/results/grfile.h"
+
+namespace fw::graph {
+
+bool SetDistribDisplay(const std::filesystem::path& file, std::int16_t startIndex) {
+  std::string bytes;
+  {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in.bad()) return false;
+  }
+  if (bytes.size() < gr::kHeaderSize) return false;
+  bytes[gr::kOffMode] = 1;
+  std::memcpy(bytes.data() + gr::kOffStartIndex, &startIndex, sizeof startIndex);
+  // Written as a replacement: a failed write leaves the copy as it was.
+  platform::ReplaceFile out;
+  if (!out.open(file) || !out.write(bytes)) return false;
+  return !out.commit();
+}
+
+}  // namespace fw::graph
