@@ -5,13 +5,13 @@ target_link_libraries(fw_accum PUBLIC fw_engcommon)
 
 fw_add_engine(ACCUM
   SOURCES src/accum_main.cpp
-  LIBS fw_accum fw_spafile)
+  LIBS fw_accum fw_results)
 
 # The kernels on hand-worked cases, then the engine run as the program runs it
 # (fixed clock for the result header) against vegan and an independent script.
 fw_add_gtest(accum_tests
   SOURCES tests/accum_kernel_test.cpp tests/accum_test.cpp
-  LIBS fw_accum fw_spafile fw_enginetest
+  LIBS fw_accum fw_results fw_enginetest
   ENV "FW_TEST_CLOCK=2026-03-09 14:05:07")
 add_dependencies(accum_tests ACCUM)
 if(TARGET METER)

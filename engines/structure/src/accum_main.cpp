@@ -19,15 +19,15 @@
 #include "fenwix/engine/options.h"
 #include "fenwix/engine/parallel.h"
 #include "fenwix/engine/wkread.h"
+#include "fenwix/results/spafile.h"
 #include "fenwix/structure/accum.h"
 #include "fenwix/structure/accum_report.h"
-#include "fenwix/structure/spafile.h"
 #include "fenwix/workfiles.h"
 
 namespace {
 
 using namespace fw::eng;
-using namespace fw::structure;
+using namespace fw::spa;
 using namespace fw::structure::accum;
 
 constexpr const char* kCaptionReading = "Reading main matrix...";

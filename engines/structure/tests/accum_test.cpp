@@ -14,7 +14,7 @@
 #include "fenwix/formats/fields.h"
 #include "fenwix/model/runner_core.h"
 #include "fenwix/model/settings.h"
-#include "fenwix/structure/spafile.h"
+#include "fenwix/results/spafile.h"
 #include "fenwix/workfiles.h"
 #include "fw_test.h"
 
@@ -99,9 +99,9 @@ TEST(Accum, ExactCurvesAndJackknifeAgainstVegan) {
   }
 
   // The curves file carries the same values with 8 decimals.
-  fw::structure::SpeciesCurves c;
-  ASSERT_EQ(fw::structure::readSpaFile(run / fw::files::kSpeciesArea, c).status,
-            fw::structure::SpaReadStatus::Ok);
+  fw::spa::SpeciesCurves c;
+  ASSERT_EQ(fw::spa::readSpaFile(run / fw::files::kSpeciesArea, c).status,
+            fw::spa::SpaReadStatus::Ok);
   EXPECT_EQ(c.title, "Ten plots");
   ASSERT_EQ(c.points.size(), static_cast<std::size_t>(kAccumRows));
   for (int m = 1; m <= kAccumRows; ++m) {

@@ -1,13 +1,17 @@
 // Species-area curves files (see spafile.h).
-#include "fenwix/structure/spafile.h"
+#include "fenwix/results/spafile.h"
 
 #include <algorithm>
 #include <system_error>
 
+#include "curve_fields.h"
 #include "fenwix/formats/fields.h"
 #include "fenwix/formats/format.h"
 
-namespace fw::structure {
+namespace fw::spa {
+
+using results::countField;
+using results::trimmed;
 
 namespace {
 
@@ -15,30 +19,8 @@ constexpr std::size_t kFieldWidth = 16;
 
 std::string withEnd(std::string s) { return s + "\r\n"; }
 
-// A field of leading blanks and a number; false for anything else (an empty or
-// all-blank field included).
 bool numberField(std::string_view line, std::size_t col, float& out) {
-  std::string_view f = fw::eng::fieldAt(line, col, kFieldWidth);
-  const std::size_t first = f.find_first_not_of(' ');
-  if (first == std::string_view::npos) return false;
-  return fw::eng::parseListReal(f.substr(first), out);
-}
-
-// Whole number from 1 up in columns 1-12, leading blanks allowed.
-bool countField(std::string_view line, long long& out) {
-  std::string_view f = fw::eng::fieldAt(line, 0, 12);
-  const std::size_t first = f.find_first_not_of(' ');
-  if (first == std::string_view::npos) return false;
-  f = f.substr(first);
-  for (char c : f)
-    if (c < '0' || c > '9') return false;
-  return fw::eng::parseIntField(f, out) && out >= 1;
-}
-
-std::string trimmed(const std::string& s) {
-  const auto first = s.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return s.substr(first, s.find_last_not_of(' ') - first + 1);
+  return results::numberField(line, col, kFieldWidth, out);
 }
 
 }  // namespace
@@ -136,4 +118,4 @@ std::string invalidSpaMessage(const std::string& fileName, const SpaReadResult& 
   return s;
 }
 
-}  // namespace fw::structure
+}  // namespace fw::spa

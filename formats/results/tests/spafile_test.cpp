@@ -1,6 +1,6 @@
 // The species-area curves file: the writer's lines, and the reader on the file of
 // a five-unit run and on damaged files.
-#include "fenwix/structure/spafile.h"
+#include "fenwix/results/spafile.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 #include "fw_test.h"
 
-namespace fw::structure {
+namespace fw::spa {
 namespace {
 
 TEST(SpaWriter, OneSampleUnit) {
@@ -140,4 +140,4 @@ TEST(SpaReader, Message) {
 }
 
 }  // namespace
-}  // namespace fw::structure
+}  // namespace fw::spa

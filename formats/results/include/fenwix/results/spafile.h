@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-namespace fw::structure {
+namespace fw::spa {
 
 inline constexpr std::string_view kSpaMagic = "Spparea";
 
@@ -66,4 +66,4 @@ SpaReadResult readSpaFile(const std::filesystem::path& file, SpeciesCurves& out,
 // file." and, when a line is known, " Error in line " and its number.
 std::string invalidSpaMessage(const std::string& fileName, const SpaReadResult& r);
 
-}  // namespace fw::structure
+}  // namespace fw::spa
