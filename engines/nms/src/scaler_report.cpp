@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "fenwix/formats/fields.h"
+#include "fenwix/results/strfile.h"
 #include "fenwix/workfiles.h"
 
 namespace fw::nms::report {
@@ -234,10 +235,7 @@ void runLog(eng::TextOut& out, std::span<const LogRecord> records, int realRuns,
 }
 
 void stressFileHeader(eng::TextOut& str, bool randomized, std::string_view title, int kmax) {
-  str.line("Stress");
-  str.line(randomized ? "Both" : "Real");
-  str.write("(A80)", {title});
-  str.write("(I4)", {kmax});
+  str.raw(stress::head(randomized, title, kmax));
 }
 
 void stressTableHeader(eng::TextOut& out, int realRuns, int randRuns) {
@@ -253,10 +251,10 @@ void stressTableRow(eng::TextOut& out, eng::TextOut& str, int k, const StressSum
   if (s.randomized) {
     out.write("(I4,6F9.3,F10.4)",
               {k, s.realMin, s.realMean, s.realMax, s.randMin, s.randMean, s.randMax, s.p});
-    str.write("(6F9.3)", {s.realMin, s.realMean, s.realMax, s.randMin, s.randMean, s.randMax});
+    str.raw(stress::bothLine(s.realMin, s.realMean, s.realMax, s.randMin, s.randMean, s.randMax));
   } else {
     out.write("(I4,3F9.3)", {k, s.realMin, s.realMean, s.realMax});
-    str.write("(3F9.3)", {s.realMin, s.realMean, s.realMax});
+    str.raw(stress::realLine(s.realMin, s.realMean, s.realMax));
   }
 }
 

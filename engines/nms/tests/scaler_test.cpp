@@ -11,6 +11,7 @@
 
 #include "fenwix/formats/fields.h"
 #include "fenwix/formats/format.h"
+#include "fenwix/results/strfile.h"
 #include "nms_reference.h"
 #include "scaler_fixture.h"
 
@@ -87,6 +88,14 @@ TEST_F(ScalerRun, RealAndRandomizedRunsWithStepDownWriteEveryFileAndRepeat) {
   for (int k = 1; k <= 3; ++k)
     EXPECT_TRUE(std::regex_match(str[3 + k], std::regex(R"(( {1,4}\d{1,4}\.\d{3}){6})")))
         << str[3 + k];
+  // The scree plot reads the same file back.
+  fw::stress::StressCurves scree;
+  ASSERT_EQ(fw::stress::readStressFile(work_ / fw::files::kTempStress, scree).status,
+            fw::stress::ReadStatus::Ok);
+  EXPECT_TRUE(scree.HasRandomizedData);
+  EXPECT_EQ(scree.DimensionCount, 3);
+  EXPECT_EQ(scree.points.size(), 3u);
+  EXPECT_EQ(scree.title, "NMS test run");
   const auto log = lines(file(fw::files::kNmsLog));
   ASSERT_EQ(log.size(), 60u);
   for (std::size_t q = 0; q < log.size(); ++q) {

@@ -1,0 +1,96 @@
+// NMS stress files (see strfile.h).
+#include "fenwix/results/strfile.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "curve_fields.h"
+#include "fenwix/formats/fields.h"
+#include "fenwix/formats/format.h"
+
+namespace fw::stress {
+
+using results::trimmed;
+
+namespace {
+
+constexpr std::size_t kFieldWidth = 9;
+constexpr std::size_t kRealColumn = 0;      // columns 1-9
+constexpr std::size_t kRandMinColumn = 27;  // columns 28-36, then 37-45 and 46-54
+constexpr int kHeadLines = 4;
+constexpr int kAbortPollEvery = 50;
+
+bool numberField(std::string_view line, std::size_t col, float& out) {
+  return results::numberField(line, col, kFieldWidth, out);
+}
+
+}  // namespace
+
+std::string head(bool randomized, std::string_view title, int dimensionalities) {
+  std::string s(kMagic);
+  s += "\r\n";
+  s += randomized ? kBoth : kReal;
+  s += "\r\n";
+  return s + fw::eng::formatted("(A80/I4)", {title, dimensionalities});
+}
+
+std::string realLine(float realMin, float realMean, float realMax) {
+  return fw::eng::formatted("(3F9.3)", {realMin, realMean, realMax});
+}
+
+std::string bothLine(float realMin, float realMean, float realMax, float randMin, float randMean,
+                     float randMax) {
+  return fw::eng::formatted("(6F9.3)", {realMin, realMean, realMax, randMin, randMean, randMax});
+}
+
+ReadResult readStressFile(const std::filesystem::path& file, StressCurves& out,
+                          const std::function<bool()>& abort) {
+  out = StressCurves{};
+  fw::eng::LineReader in;
+  if (!in.open(file)) return {ReadStatus::CannotOpen, 0};
+  const ReadResult invalid{ReadStatus::Invalid, 0};
+
+  std::string magic, kind, title, countLine;
+  if (!in.next(magic) || magic != kMagic) return invalid;
+  if (!in.next(kind) || (kind != kBoth && kind != kReal)) return invalid;
+  if (!in.next(title)) return invalid;
+  long long count = 0;
+  if (!in.next(countLine) || !results::countField(countLine, count) || count > INT_MAX)
+    return invalid;
+  out.DimensionCount = static_cast<int>(count);
+  out.HasRandomizedData = kind == kBoth;
+  out.title = trimmed(title);
+
+  std::string line;
+  for (int i = 0; i < out.DimensionCount; ++i) {
+    if (i % kAbortPollEvery == 0 && abort && abort()) {
+      out.points.clear();
+      return {ReadStatus::Aborted, 0};
+    }
+    if (!in.next(line)) break;
+    if (line.empty()) continue;
+    const int stored = static_cast<int>(out.points.size());
+    const ReadResult bad{ReadStatus::Invalid, stored == 0 ? 0 : stored + kHeadLines + 1};
+    StressPoint p;
+    if (!numberField(line, kRealColumn, p.RealStress)) return bad;
+    out.MaxRealStress = std::max(out.MaxRealStress, p.RealStress);
+    if (out.HasRandomizedData) {
+      if (!numberField(line, kRandMinColumn, p.RandomizedMin) ||
+          !numberField(line, kRandMinColumn + kFieldWidth, p.RandomizedMean) ||
+          !numberField(line, kRandMinColumn + 2 * kFieldWidth, p.RandomizedMax))
+        return bad;
+      out.MaxRandomizedStress = std::max(out.MaxRandomizedStress, p.RandomizedMax);
+    }
+    out.points.push_back(p);
+  }
+  if (in.failed()) return invalid;
+  return {};
+}
+
+std::string invalidMessage(const std::string& fileName, const ReadResult& r) {
+  std::string s = fileName + " invalid stress file.";
+  if (r.line > 0) s += " Error in line " + std::to_string(r.line);
+  return s;
+}
+
+}  // namespace fw::stress
