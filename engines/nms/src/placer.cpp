@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "fenwix/engine/distance.h"
+#include "fenwix/engine/graphfile.h"
 #include "fenwix/engine/option_checks.h"
 #include "fenwix/engine/options.h"
 #include "fenwix/engine/steptick.h"
 #include "fenwix/engine/wkread.h"
-#include "fenwix/formats/fields.h"
 #include "fenwix/workfiles.h"
 
 namespace fw::nms::placer {
@@ -126,13 +126,23 @@ class Placer {
 
   // The title and the count of the calibration scores; the word after the count is not read.
   void readScoresHeader() {
-    if (!scores_.open(r_.s.calibScores)) fail(eng::ERR_OPEN_INPUT, eng::CTX_RDCALSCORE);
-    std::string line;
-    if (!scores_.next(line)) fail(0, eng::CTX_RDCALSCORE);
-    r_.scoresTitle = line.substr(0, std::min<std::size_t>(line.size(), 80));
-    r_.scoresTitle.resize(80, ' ');
-    const auto items = scores_.next(line) ? eng::listItems(line) : std::vector<std::string_view>{};
-    if (items.empty() || !eng::parseListInt(items[0], scoreCount_)) fail(0, eng::CTX_RDCALSCORE);
+    eng::GraphFileContent head;
+    readScoreFile(0, head);
+    r_.scoresTitle = head.title;
+    scoreCount_ = head.count;
+  }
+
+  // The calibration scores file with at most `capacity` items of three axes.
+  void readScoreFile(int capacity, eng::GraphFileContent& g) {
+    switch (eng::readGraphFile(r_.s.calibScores, kScoreColumns, capacity, g).status) {
+      case eng::GraphReadStatus::Ok:
+        return;
+      case eng::GraphReadStatus::Missing:
+      case eng::GraphReadStatus::CannotOpen:
+        fail(eng::ERR_OPEN_INPUT, eng::CTX_RDCALSCORE);
+      default:  // a line that cannot be read
+        fail(0, eng::CTX_RDCALSCORE);
+    }
   }
 
   // ---- the test data, moved to the scratch file ------------------------------------------------
@@ -185,18 +195,16 @@ class Placer {
   // The point lines (A8,3F12.5): each name must be the calibration row's, exactly.
   void readScores() {
     const int n = r_.n;
+    eng::GraphFileContent g;
+    readScoreFile(n, g);
     r_.scores.assign(static_cast<std::size_t>(n) * kScoreColumns, 0.0f);
-    std::string line, name;
     for (int i = 0; i < n; ++i) {
-      if (!scores_.next(line)) fail(0, eng::CTX_RDCALSCORE);
-      eng::FieldCursor f(line);
-      f.text(8, name);
       for (int a = 0; a < kScoreColumns; ++a) {
-        float v = 0.0f;
-        if (!f.real(12, 5, v)) fail(0, eng::CTX_RDCALSCORE);
+        const float v = g.score(i, a);
         r_.scores[static_cast<std::size_t>(a) * n + i] = v;
         absSum_[a] += std::fabs(v);
       }
+      const std::string& name = g.names[static_cast<std::size_t>(i)];
       const std::string& calibName = r_.calib.rowname[static_cast<std::size_t>(i)];
       if (name != calibName) {
         out_.write("(A8,' in scores does not match ',A8,' in calibration data.')",
@@ -325,7 +333,6 @@ class Placer {
   eng::TextOut& out_;
   eng::TextOut scratch_;
   eng::WkInput work_;
-  eng::LineReader scores_;
   Run r_;
   int scoreCount_ = 0;
   double absSum_[kScoreColumns] = {0.0, 0.0, 0.0};

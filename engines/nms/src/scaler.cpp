@@ -725,7 +725,7 @@ class Scaler {
         fail(kErrGraphMissing, eng::CTX_RDGRAPH);
       case eng::GraphReadStatus::CannotOpen:
         fail(eng::ERR_OPEN_INPUT, eng::CTX_RDGRAPH);
-      case eng::GraphReadStatus::BadLine:
+      default:  // a line that cannot be read
         fail(0, eng::CTX_RDGRAPH);
     }
   }

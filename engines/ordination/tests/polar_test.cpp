@@ -3,10 +3,11 @@
 // list, the engine loaded with the gauge. Each endpoint method's endpoints,
 // shares of the distances, statistics and scores are checked against an
 // independent NumPy implementation (tests/reference/polar_reference.py); the
-// graph files are read by the 2-D graph's own reader.
+// graph files are read by the format's reader as the graph windows read them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -15,9 +16,9 @@
 
 #include "engine_run.h"
 #include "fenwix/formats/fields.h"
-#include "fenwix/graph/graph_files.h"
 #include "fenwix/model/runner_core.h"
 #include "fenwix/model/settings.h"
+#include "fenwix/results/gphfile.h"
 #include "fenwix/workfiles.h"
 #include "fw_test.h"
 
@@ -195,21 +196,21 @@ Graph readGraph(const fs::path& file) {
   return g;
 }
 
-// The 2-D graph opens the files as it does after the run.
+// The graph windows can open the files: the format's reader under the windows'
+// field rule reads every point and the same axes from both files.
 void expectGraphOpens(const fwtest::EngineRun& run, bool withColumns, int axes) {
-  fw::graph::OrdinationGraph g;
-  fw::graph::GraphFilesState s;
-  std::vector<std::string> errors;
-  const std::optional<std::string> col =
-      withColumns ? std::optional<std::string>((run / fw::files::kGraphCol).string())
-                  : std::nullopt;
-  EXPECT_TRUE(fw::graph::ReadGraphFiles(g, s, (run / fw::files::kGraphRow).string(), col,
-                                        [&](const std::string& m) { errors.push_back(m); }));
-  EXPECT_TRUE(errors.empty()) << errors.front();
-  EXPECT_EQ(g.RowPoints.size(), static_cast<std::size_t>(kPolarRows));
-  EXPECT_EQ(g.AxisCount, std::min(axes, 3));
-  EXPECT_EQ(g.ColPoints.has_value(), withColumns);
-  EXPECT_EQ(s.GraphTitle, kDescription);
+  const fw::gph::ReadRules windows{fw::gph::FieldRule::Number, 3, INT_MAX, {}};
+  fw::gph::GraphFileContent rows;
+  ASSERT_TRUE(fw::gph::readGraphFile(run / fw::files::kGraphRow, windows, rows));
+  EXPECT_EQ(rows.count, kPolarRows);
+  EXPECT_EQ(rows.names.size(), static_cast<std::size_t>(kPolarRows));
+  EXPECT_EQ(std::min(rows.axesPresent, 3), std::min(axes, 3));
+  EXPECT_EQ(rows.title.substr(0, std::string(kDescription).size()), kDescription);
+  if (!withColumns) return;
+  fw::gph::GraphFileContent cols;
+  ASSERT_TRUE(fw::gph::readGraphFile(run / fw::files::kGraphCol, windows, cols));
+  EXPECT_EQ(cols.names.size(), static_cast<std::size_t>(cols.count));
+  EXPECT_EQ(std::min(cols.axesPresent, 3), std::min(rows.axesPresent, 3));
 }
 
 // ---------------------------------------------------------------------------

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "fenwix/dialogs/startin_form.h"
-#include "fenwix/engine/graphfile.h"
+#include "fenwix/results/gphfile.h"
 #include "fenwix/shell/graph_windows.h"
 #include "fenwix/shell/main_form.h"
 #include "fenwix/shell/matrix_form.h"
@@ -43,8 +43,8 @@ class MainWindowTest : public ::testing::Test {
     fs::copy_file(fwtest::sourceDir() / "samples" / "gradients.wk1", work.path() / "gradients.wk1");
     const std::vector<float> scores{0.5f, -1.25f, 2.0f, 0.75f};  // 2 items by 2 axes
     const std::vector<std::string> names{"P1-1", "P1-2"};
-    ASSERT_FALSE(static_cast<bool>(fw::eng::writeGraphFile(
-        work / "scores.gph", "Two plots", 2, 2, scores, names, fw::eng::GraphKind::Points)));
+    fwtest::writeFile(work / "scores.gph", fw::gph::graphFileText("Two plots", 2, 2, scores, names,
+                                                                  fw::gph::GraphKind::Points));
   }
 
   std::unique_ptr<TMainForm> Start(fwgui::Fakes& f, const fs::path& folder) {

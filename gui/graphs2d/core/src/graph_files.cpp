@@ -1,13 +1,13 @@
-// Reading the graph score files of the 2-D ordination graph. Lines and numbers go
-// through the engines' line reader and list-item parser ("." whatever the locale);
-// the fields are the format's fixed columns, but a score is one complete number
-// after trimming, and a missing field is an error, not a zero as for the engines.
+// Reading the graph score files of the 2-D ordination graph through the format's one
+// reader (fenwix/results/gphfile.h) under the windows' field rule: each score field
+// the file has holds one complete number.
 #include "fenwix/graph/graph_files.h"
 
 #include <algorithm>
+#include <climits>
 
-#include "fenwix/formats/fields.h"
 #include "fenwix/model/paths.h"
+#include "fenwix/results/gphfile.h"
 
 namespace fw::graph {
 
@@ -17,8 +17,6 @@ namespace {
 constexpr float kFloatMax = 3.4e38f;
 // Point lines are counted from the third line of the file.
 constexpr int kFirstPointLine = 3;
-constexpr std::size_t kNameWidth = 8;
-constexpr std::size_t kFieldWidth = 12;
 
 // Text with leading and trailing blanks and control characters removed.
 std::string_view trim(std::string_view s) {
@@ -27,14 +25,6 @@ std::string_view trim(std::string_view s) {
   while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
   return s.substr(b, e - b);
 }
-
-// Columns of score field `axis` (1..3): 9-20, 21-32, 33-44.
-std::string_view scoreField(std::string_view line, int axis) {
-  return eng::fieldAt(line, kNameWidth + kFieldWidth * static_cast<std::size_t>(axis - 1),
-                      kFieldWidth);
-}
-
-bool fieldPresent(std::string_view line, int axis) { return !scoreField(line, axis).empty(); }
 
 }  // namespace
 
@@ -56,83 +46,63 @@ bool ReadGraph(OrdinationGraph& g, GraphFilesState& s, int index, const std::str
     return false;
   };
 
-  eng::LineReader in;
-  if (fileName.empty() || !in.open(fileName)) return fail(model::FileAccessErrorMsg(fileName));
-
   s.PointCount[index] = 0;
   for (int a = 1; a <= 3; ++a) {
     g.AxisMax[index][a] = -kFloatMax;
     g.AxisMin[index][a] = kFloatMax;
     if (rows) g.RawCentroid[a] = 0;
   }
-
-  std::string line;
-  if (in.next(line) && rows) s.GraphTitle = std::string(trim(line));
-  if (in.next(line)) {
-    std::string_view count = trim(line);
-    if (const auto blank = count.find(' '); blank != std::string_view::npos) {
-      if (count.substr(blank + 1) == "lines") s.SpeciesDisplay = SpeciesAs::Lines;
-      count = trim(count.substr(0, blank));
-    }
-    if (!eng::parseListInt(count, s.PointCount[index])) {
-      s.PointCount[index] = 0;
+  gph::GraphFileContent file;
+  const gph::GraphReadResult r =
+      fileName.empty()
+          ? gph::GraphReadResult{gph::GraphReadStatus::Missing, 0}
+          : gph::readGraphFile(fileName, {gph::FieldRule::Number, 3, INT_MAX, abort}, file);
+  using gph::GraphReadStatus;
+  if (rows && !file.title.empty()) s.GraphTitle = std::string(trim(file.title));
+  switch (r.status) {
+    case GraphReadStatus::Missing:
+    case GraphReadStatus::CannotOpen:
+      return fail(model::FileAccessErrorMsg(fileName));
+    case GraphReadStatus::NoCount:  // a file without a count declares no points
+      return false;
+    case GraphReadStatus::BadCount:  // the window numbers the count line as the first point's
       return fail(InvalidGraphFileMsg(fileName, kFirstPointLine));
-    }
+    case GraphReadStatus::BadLine:
+      return fail(InvalidGraphFileMsg(fileName, r.line));
+    case GraphReadStatus::Aborted:
+      return false;
+    case GraphReadStatus::Ok:
+    case GraphReadStatus::Ended:
+      break;
   }
+  if (file.kind == gph::GraphKind::Lines) s.SpeciesDisplay = SpeciesAs::Lines;
+  s.PointCount[index] = file.count;
 
   // The first point line fixes how many axes the file has.
-  bool axis2 = false, axis3 = false;
-  bool convertFailed = false;
-  int records = 0;
-  const auto readScore = [&](std::string_view ln, int axis, GraphPoint& p) {
-    if (!eng::parseListReal(trim(scoreField(ln, axis)), p.Score[axis])) return false;
-    g.AxisMax[index][axis] = std::max(g.AxisMax[index][axis], p.Score[axis]);
-    g.AxisMin[index][axis] = std::min(g.AxisMin[index][axis], p.Score[axis]);
-    if (rows) g.RawCentroid[axis] += p.Score[axis];
-    return true;
-  };
-  for (int i = 0; i < s.PointCount[index]; ++i) {
-    if (i % kAbortPollEvery == 0 && abort && abort()) return false;
-    if (!in.next(line)) break;
-    if (line.empty()) continue;  // a blank line uses up its place in the count
+  const bool axis2 = file.axesPresent >= 2, axis3 = file.axesPresent >= 3;
+  if (rows) {
+    s.HasAxis2 = axis2;
+    s.HasAxis3 = axis3;
+  }
+  if (!rows && (s.HasAxis2 != axis2 || s.HasAxis3 != axis3)) return fail(kAxesDifferMsg);
+  if (r.status == GraphReadStatus::Ended) return fail(InvalidGraphFileMsg(fileName, r.line));
+  // Lines after the declared points of a column file are the biplot lines.
+  if (!rows && file.linesFollow) g.BiplotLines = true;
+
+  const int axes = 1 + int(axis2) + int(axis3);
+  for (std::size_t i = 0; i < file.names.size(); ++i) {
     GraphPoint p;
-    p.Name = std::string(trim(eng::fieldAt(line, 0, kNameWidth)));
-    if (!readScore(line, 1, p)) {
-      convertFailed = true;
-      break;
-    }
-    if (i == 0) {
-      axis2 = fieldPresent(line, 2);
-      axis3 = axis2 && fieldPresent(line, 3);
-      if (rows) {
-        s.HasAxis2 = axis2;
-        s.HasAxis3 = axis3;
-      }
-    }
-    if ((axis2 && !readScore(line, 2, p)) || (axis3 && !readScore(line, 3, p))) {
-      convertFailed = true;
-      break;
+    p.Name = std::string(trim(file.names[i]));
+    for (int a = 1; a <= axes; ++a) {
+      p.Score[a] = file.score(static_cast<int>(i), a - 1);
+      g.AxisMax[index][a] = std::max(g.AxisMax[index][a], p.Score[a]);
+      g.AxisMin[index][a] = std::min(g.AxisMin[index][a], p.Score[a]);
+      if (rows) g.RawCentroid[a] += p.Score[a];
     }
     list.push_back(std::move(p));
-    ++records;
   }
-  if (convertFailed && error) error(InvalidGraphFileMsg(fileName, records + kFirstPointLine));
-
-  // Lines after the declared points of a column file are the biplot lines.
-  if (!rows && !convertFailed) {
-    while (in.next(line))
-      if (!trim(line).empty()) {
-        g.BiplotLines = true;
-        break;
-      }
-  }
-
-  // After a bad score the file's axes may be unknown: its message is the one shown.
-  if (convertFailed) return false;
-  if (!rows && (s.HasAxis2 != axis2 || s.HasAxis3 != axis3)) return fail(kAxesDifferMsg);
-  if (records != s.PointCount[index])
-    return fail(InvalidGraphFileMsg(fileName, records + kFirstPointLine));
-  return records > 0;
+  // A file declaring no points fails without a message.
+  return !list.empty();
 }
 
 bool ReadGraphFiles(OrdinationGraph& g, GraphFilesState& s, const std::string& rowFile,

@@ -132,11 +132,11 @@ TEST(GraphFiles, DamagedFilesGiveTheirMessages) {
        rows2 + pointLine("b", {0.0, 1.0}),
        std::nullopt,
        {"<row> invalid graph file. \rError in line 5"}},
-      {"blank line among the points counts",
+      {"blank line among the points is the line named",
        header("t", "     3 points") + pointLine("a", {1.0, 2.0}) + "\r\n" +
            pointLine("b", {1.0, 2.0}) + pointLine("c", {1.0, 2.0}),
        std::nullopt,
-       {"<row> invalid graph file. \rError in line 5"}},
+       {"<row> invalid graph file. \rError in line 4"}},
       {"column file with fewer axes",
        kRows3,
        header("c", "     1 points") + pointLine("sp", {1.0, 2.0}),
