@@ -5,7 +5,7 @@ add_library(fw_modify STATIC
   src/modify_kernels.cpp
   src/modify_ops.cpp
   src/modify_sample.cpp)
-target_include_directories(fw_modify PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src)
+target_include_directories(fw_modify PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
 target_link_libraries(fw_modify PUBLIC fw_engcommon)
 
 fw_add_engine(MODIFY SOURCES src/modify_main.cpp LIBS fw_modify)
@@ -13,6 +13,7 @@ fw_add_engine(MODIFY SOURCES src/modify_main.cpp LIBS fw_modify)
 fw_add_gtest(modify_kernel_tests
   SOURCES tests/modify_kernels_test.cpp
   LIBS fw_modify)
+target_include_directories(modify_kernel_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
 
 # The engine run as the program runs it, through the test driver.
 fw_add_gtest(modify_tests

@@ -9,7 +9,7 @@ add_library(fw_mrpp STATIC
   src/mrpp_common.cpp
   src/mantel.cpp
   src/indicator.cpp)
-target_include_directories(fw_mrpp PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src)
+target_include_directories(fw_mrpp PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
 target_link_libraries(fw_mrpp PUBLIC fw_engcommon)
 
 # The kernels against independent values, and the four engines run the way the
@@ -20,6 +20,7 @@ fw_add_gtest(mrpp_tests
           tests/indicator_test.cpp tests/matcorr_test.cpp tests/fidelity_test.cpp
   LIBS fw_enginetest fw_mrpp
   ENV "FW_TEST_CLOCK=2026-03-09 14:05:07")
+target_include_directories(mrpp_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
 add_dependencies(mrpp_tests GRPDIFF BLOCKED MATCORR FIDELITY)
 if(TARGET METER)
   add_dependencies(mrpp_tests METER)

@@ -6,7 +6,7 @@ add_library(fw_permanova STATIC
   src/permanova_permtest.cpp
   src/permanova_report.cpp
   src/permanova_contrasts.cpp)
-target_include_directories(fw_permanova PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src)
+target_include_directories(fw_permanova PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
 target_link_libraries(fw_permanova PUBLIC fw_engcommon)
 
 fw_add_engine(PERMANOVA
@@ -16,6 +16,7 @@ fw_add_engine(PERMANOVA
 fw_add_gtest(permanova_kernel_tests
   SOURCES tests/permanova_kernel_test.cpp
   LIBS fw_permanova)
+target_include_directories(permanova_kernel_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
 
 # The engine run as the program runs it; the clock is fixed so that two runs give
 # the same result file.

@@ -1,7 +1,7 @@
 # ROSTER: species lists of the main matrix in the order of the species file. The
 # list layouts are a library of their own, tested directly.
 add_library(fw_roster STATIC src/roster_lists.cpp)
-target_include_directories(fw_roster PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src)
+target_include_directories(fw_roster PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
 target_link_libraries(fw_roster PUBLIC fw_engcommon)
 
 fw_add_engine(ROSTER SOURCES src/roster_main.cpp LIBS fw_roster)
