@@ -40,7 +40,8 @@ std::string halfwayMean(const fs::path& work, int n) {
   std::string line;
   std::vector<std::string> lines;
   while (std::getline(spa, line)) lines.push_back(line);
-  const std::size_t at = lines.size() - static_cast<std::size_t>(n) + static_cast<std::size_t>(n / 2) - 1;
+  const std::size_t at =
+      lines.size() - static_cast<std::size_t>(n) + static_cast<std::size_t>(n / 2) - 1;
   if (at >= lines.size()) return "?";
   std::istringstream in(lines[at]);
   std::string first;
@@ -67,8 +68,10 @@ int main() {
   }
   const bool withR = haveR("vegan");
   const int threads = fw::eng::workerCount();
-  const fs::path dir = fs::temp_directory_path() / ("fenwix_bench_accum_" + std::to_string(getpid()));
-  std::printf("ACCUM (Sorensen) against vegan::specaccum(method = \"random\", permutations = 500)\n");
+  const fs::path dir =
+      fs::temp_directory_path() / ("fenwix_bench_accum_" + std::to_string(getpid()));
+  std::printf(
+      "ACCUM (Sorensen) against vegan::specaccum(method = \"random\", permutations = 500)\n");
   for (const Size& s : sizes) {
     fs::create_directories(dir);
     writeInputs(dir, "main", makeMatrix(s.n, s.p, 42), s.n, s.p);
@@ -78,8 +81,9 @@ int main() {
     std::printf("  %4d x %3d  ACCUM 1 thread %8.2f s, %d threads %8.2f s; mean species at n/2 %s\n",
                 s.n, s.p, one, threads, all, mean.c_str());
     if (withR) {
-      const std::string reply = runR(
-          dir, "suppressPackageStartupMessages(library(vegan))\n"
+      const std::string reply =
+          runR(dir,
+               "suppressPackageStartupMessages(library(vegan))\n"
                "x <- as.matrix(read.csv('main.csv', header = FALSE))\n"
                "set.seed(1)\n"
                "t <- system.time(a <- specaccum(x, method = 'random', permutations = 500))\n"
@@ -87,8 +91,9 @@ int main() {
       double theirs = 0, rmean = 0;
       std::istringstream in(reply);
       if (in >> theirs >> rmean)
-        std::printf("              specaccum %8.2f s; mean species at n/2 %.2f; ratio ours/R %.2f\n",
-                    theirs, rmean, all / theirs);
+        std::printf(
+            "              specaccum %8.2f s; mean species at n/2 %.2f; ratio ours/R %.2f\n",
+            theirs, rmean, all / theirs);
       else
         std::printf("              R did not run: %s\n", reply.c_str());
     }
