@@ -107,6 +107,7 @@
 #include <vector>
 
 #include "fenwix/engine/parallel.h"
+#include "fenwix/nms/rank.h"
 #include "fenwix/nms/solve.h"
 #include "support/side_by_side.h"
 
@@ -448,6 +449,22 @@ void compareWithMonoMDS() {
   if (!haveR) std::printf("  /usr/bin/Rscript not found: no side-by-side run with monoMDS.\n");
 }
 
+// The ranking of the Sorensen dissimilarities that starts every NMS job (setup, on the
+// calling thread before the starts), at 1000 and 3000 units; the second argument is the
+// thread count for the long passes of the sort.
+void BM_RankPairs(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const Ranked data = makeData(n, 100, 42);
+  std::vector<float> packed(data.diss.size());
+  for (std::size_t q = 0; q < data.pairs.size(); ++q)
+    packed[static_cast<std::size_t>(data.pairs[q].hi) * (data.pairs[q].hi - 1) / 2 +
+           data.pairs[q].lo] = data.diss[q];
+  setenv("FW_THREADS", std::to_string(state.range(1)).c_str(), 1);
+  fw::nms::RankedPairs out;
+  for (auto _ : state) fw::nms::rankPairs(packed, n, out);
+  unsetenv("FW_THREADS");
+}
+
 }  // namespace
 
 BENCHMARK(BM_FiftyRandomStarts)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -463,6 +480,7 @@ BENCHMARK(BM_OneIteration2D)
 BENCHMARK(BM_DistancesAndGradient)
     ->ArgsProduct({{0, 1, 2}, {0, 1, 2, 3}, {2, 3}})
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RankPairs)->ArgsProduct({{1000, 3000}, {1, 8}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MonotoneRegression)
     ->Args({0, 2})
     ->Args({1, 1})

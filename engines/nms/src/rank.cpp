@@ -7,7 +7,15 @@
 #include <cstdint>
 #include <utility>
 
+#include "fenwix/engine/parallel.h"
+
 namespace fw::nms {
+
+namespace {
+// Chains of one pass that a thread takes at a time: enough neighbouring records to
+// read whole cache lines along a row of the pass.
+constexpr std::int64_t kChainsPerBlock = 256;
+}  // namespace
 
 void rankPairs(std::span<const float> values, int n, RankedPairs& out) {
   struct Record {
@@ -18,14 +26,30 @@ void rankPairs(std::span<const float> values, int n, RankedPairs& out) {
   std::vector<Record> rec(static_cast<std::size_t>(m));
   for (std::int64_t q = 0; q < m; ++q) rec[q] = {values[q], static_cast<std::int32_t>(q)};
   Record* const r = rec.data();
+  // One insertion step of the pass with this gap: record u + gap moves down its chain.
+  const auto insert = [r](std::int64_t u, std::int64_t gap) {
+    for (std::int64_t v = u; v >= 0; v -= gap) {
+      // The single-precision difference, strictly above 0: equal values never swap.
+      const float diff = r[v].value - r[v + gap].value;
+      if (!(diff > 0.0f)) break;
+      std::swap(r[v], r[v + gap]);
+    }
+  };
+  const int threads = fw::eng::workerCount();
   for (std::int64_t gap = m / 2; gap > 0; gap /= 2) {
-    for (std::int64_t u = 0; u < m - gap; ++u) {
-      for (std::int64_t v = u; v >= 0; v -= gap) {
-        // The single-precision difference, strictly above 0: equal values never swap.
-        const float diff = r[v].value - r[v + gap].value;
-        if (!(diff > 0.0f)) break;
-        std::swap(r[v], r[v + gap]);
-      }
+    // A pass touches each chain of positions u mod gap apart on its own, in the order
+    // of u; chains never meet, so with many of them they are shared out over the
+    // cores in blocks, each block taking its chains' steps in the same order, row by
+    // row of the pass. The permutation is the one the pass makes one step at a time.
+    if (threads > 1 && gap >= kChainsPerBlock * 2) {
+      const std::int64_t blocks = std::min<std::int64_t>(gap / kChainsPerBlock, 8 * threads);
+      fw::eng::parallelFor(0, static_cast<int>(blocks), [&](int b) {
+        const std::int64_t c0 = gap * b / blocks, c1 = gap * (b + 1) / blocks;
+        for (std::int64_t row = 0; row < m - gap; row += gap)
+          for (std::int64_t u = row + c0; u < std::min(row + c1, m - gap); ++u) insert(u, gap);
+      });
+    } else {
+      for (std::int64_t u = 0; u < m - gap; ++u) insert(u, gap);
     }
   }
   // Position hi(hi-1)/2 + lo is the pair (hi, lo): find hi among the row starts.

@@ -673,10 +673,26 @@ class Scaler {
     realRanked_ = true;
   }
 
+  // One list-directed line per ranked distance. The lines of a round of distances are
+  // formatted in blocks on all cores and written in order.
   void writeDissim() {
     eng::TextOut f(files::kDissim);
     if (!f.isOpen()) fail(kErrTempWrite);
-    for (float v : realRank_.diss) f.list({v});
+    constexpr std::size_t kBlock = 16384, kBlocksPerRound = 64;
+    const std::span<const float> d = realRank_.diss;
+    std::vector<std::string> text(kBlocksPerRound);
+    for (std::size_t round = 0; round < d.size(); round += kBlock * kBlocksPerRound) {
+      const std::size_t end = std::min(d.size(), round + kBlock * kBlocksPerRound);
+      const int blocks = static_cast<int>((end - round + kBlock - 1) / kBlock);
+      eng::parallelFor(0, blocks, [&](int b) {
+        std::string& t = text[static_cast<std::size_t>(b)];
+        t.clear();
+        const std::size_t from = round + static_cast<std::size_t>(b) * kBlock;
+        for (std::size_t q = from; q < std::min(end, from + kBlock); ++q)
+          t += eng::listLine({d[q]});
+      });
+      for (int b = 0; b < blocks; ++b) f.raw(text[static_cast<std::size_t>(b)]);
+    }
     if (!f.close()) fail(kErrTempWrite);
   }
 

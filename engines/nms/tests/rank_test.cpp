@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <random>
 #include <vector>
 
@@ -30,30 +31,35 @@ TEST(RankPairs, SmallTriangleByHand) {
 }
 
 // Ties decide the order in which the monotone regression sums a tied run, so the
-// permutation must be the one the indexed sort gives, for many ties and few.
+// permutation must be the one the indexed sort gives, for many ties and few, on one
+// thread and with the long passes shared out over several.
 TEST(RankPairs, SamePermutationAsTheIndexedSort) {
   std::mt19937 rng(5);
-  for (const int n : {1, 2, 3, 17, 64, 301}) {
-    for (const int levels : {2, 7, 1000000}) {
-      SCOPED_TRACE(testing::Message() << "n " << n << ", levels " << levels);
-      const std::size_t m = static_cast<std::size_t>(n) * (n - 1) / 2;
-      std::vector<float> d(m);
-      for (float& v : d) v = static_cast<float>(rng() % levels) / static_cast<float>(levels);
-      RankedPairs r;
-      fw::nms::rankPairs(d, n, r);
-      std::vector<float> a = d, sorted(m);
-      std::vector<std::int32_t> idx(m);
-      fw::eng::rankIndex(a, idx, sorted, fw::eng::RankOrder::Ascending);
-      ASSERT_EQ(r.diss, sorted);
-      for (std::size_t q = 0; q < m; ++q) {
-        const Pair p = r.pairs[q];
-        ASSERT_EQ(static_cast<std::size_t>(p.hi) * (p.hi - 1) / 2 + p.lo,
-                  static_cast<std::size_t>(idx[q]))
-            << q;
-        ASSERT_LT(p.lo, p.hi);
+  for (const char* threads : {"1", "4"})
+    for (const int n : {1, 2, 3, 17, 64, 301}) {
+      for (const int levels : {2, 7, 1000000}) {
+        setenv("FW_THREADS", threads, 1);
+        SCOPED_TRACE(testing::Message()
+                     << "n " << n << ", levels " << levels << ", threads " << threads);
+        const std::size_t m = static_cast<std::size_t>(n) * (n - 1) / 2;
+        std::vector<float> d(m);
+        for (float& v : d) v = static_cast<float>(rng() % levels) / static_cast<float>(levels);
+        RankedPairs r;
+        fw::nms::rankPairs(d, n, r);
+        unsetenv("FW_THREADS");
+        std::vector<float> a = d, sorted(m);
+        std::vector<std::int32_t> idx(m);
+        fw::eng::rankIndex(a, idx, sorted, fw::eng::RankOrder::Ascending);
+        ASSERT_EQ(r.diss, sorted);
+        for (std::size_t q = 0; q < m; ++q) {
+          const Pair p = r.pairs[q];
+          ASSERT_EQ(static_cast<std::size_t>(p.hi) * (p.hi - 1) / 2 + p.lo,
+                    static_cast<std::size_t>(idx[q]))
+              << q;
+          ASSERT_LT(p.lo, p.hi);
+        }
       }
     }
-  }
 }
 
 }  // namespace
