@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numeric>
 
 namespace fw::ord::cca {
@@ -189,22 +190,37 @@ int aliasedColumn(std::span<const float> z, std::size_t n, std::size_t k,
   return aliasedVariable(crossProducts(z, n, k, wt), k);
 }
 
-int wlsreg(std::span<const float> y, std::span<const float> z, std::size_t n, std::size_t k,
-           std::span<const float> wt, std::span<float> b) {
-  std::vector<double> c = crossProducts(z, n, k, wt);
-  if (aliasedVariable(c, k) >= 0) return kErrSingular;
-  if (int e = matinv(c, k)) return e;
-  std::vector<double> v(n);
-  for (std::size_t a = 0; a < k; ++a) {
-    for (std::size_t i = 0; i < n; ++i) {
+int WlsFit::prepare(std::span<const float> z, std::size_t n, std::size_t k,
+                    std::span<const float> wt) {
+  z_ = z;
+  wt_ = wt;
+  n_ = n;
+  k_ = k;
+  inverse_ = crossProducts(z, n, k, wt);
+  if (aliasedVariable(inverse_, k) >= 0) return kErrSingular;
+  if (int e = matinv(inverse_, k)) return e;
+  v_.resize(n);
+  return 0;
+}
+
+void WlsFit::apply(std::span<const float> y, std::span<float> b) const {
+  for (std::size_t a = 0; a < k_; ++a) {
+    for (std::size_t i = 0; i < n_; ++i) {
       double s = 0;
-      for (std::size_t l = 0; l < k; ++l) s += z[l * n + i] * c[l * k + a];
-      v[i] = wt[i] * s;
+      for (std::size_t l = 0; l < k_; ++l) s += z_[l * n_ + i] * inverse_[l * k_ + a];
+      v_[i] = wt_[i] * s;
     }
     double s = 0;
-    for (std::size_t i = 0; i < n; ++i) s += y[i] * v[i];
+    for (std::size_t i = 0; i < n_; ++i) s += y[i] * v_[i];
     b[a] = static_cast<float>(s);
   }
+}
+
+int wlsreg(std::span<const float> y, std::span<const float> z, std::size_t n, std::size_t k,
+           std::span<const float> wt, std::span<float> b) {
+  WlsFit fit;
+  if (int e = fit.prepare(z, n, k, wt)) return e;
+  fit.apply(y, b);
   return 0;
 }
 
@@ -257,10 +273,37 @@ double tiePairs(std::vector<float> v) {
 
 }  // namespace
 
+namespace {
+
+// The divisor of tau from the pair count and the tied pairs of x and y; 0 (with its
+// note) where tau cannot be taken.
+double kendallDivisor(std::size_t n, double tx, double ty, Notes& notes) {
+  const double n0 = static_cast<double>(n) * static_cast<double>(n - (n > 0 ? 1 : 0));
+  const double d = (n0 - tx) * (n0 - ty);
+  if (d == 0) {
+    notes.push_back({NoteKind::KendallZeroDivisor});
+    return 0;
+  }
+  if (d < 0) {
+    notes.push_back({NoteKind::KendallNegativeRoot});
+    return 0;
+  }
+  return d;
+}
+
+}  // namespace
+
+void kendallNotes(std::span<const float> xs, std::span<const float> ys, Notes& notes) {
+  kendallDivisor(xs.size(), tiePairs({xs.begin(), xs.end()}), tiePairs({ys.begin(), ys.end()}),
+                 notes);
+}
+
 float kendtau(std::span<const float> xs, std::span<const float> ys, Notes& notes) {
   const std::size_t n = xs.size();
   std::vector<float> x(xs.begin(), xs.end()), y(ys.begin(), ys.end());
   double tx = tiePairs(x), ty = tiePairs(y);
+  const double d = kendallDivisor(n, tx, ty, notes);
+  if (d == 0) return 0;
   if (ty < tx) {
     std::swap(x, y);
     std::swap(tx, ty);
@@ -294,15 +337,6 @@ float kendtau(std::span<const float> xs, std::span<const float> ys, Notes& notes
     }
   }
   const double n0 = static_cast<double>(n) * static_cast<double>(n - (n > 0 ? 1 : 0));
-  const double d = (n0 - tx) * (n0 - ty);
-  if (d == 0) {
-    notes.push_back({NoteKind::KendallZeroDivisor});
-    return 0;
-  }
-  if (d < 0) {
-    notes.push_back({NoteKind::KendallNegativeRoot});
-    return 0;
-  }
   return static_cast<float>((2.0 * static_cast<double>(twiceS) - n0) / std::sqrt(d));
 }
 
@@ -391,6 +425,25 @@ int solve(const Problem& pb, const AxisHooks& hooks, Solution& s, Notes& notes) 
   xo = x;
   std::vector<double> acc(p);
   std::vector<float> snaps(4 * n);
+  // The non-zero cells of x row by row: a zero cell adds a zero to a weighted average
+  // (whose sum, starting from +0, it leaves as it is), and community data are mostly
+  // zeros. The averages add the same products in the same order as over every cell.
+  std::vector<std::size_t> rowStart(n + 1);
+  std::vector<std::uint32_t> cellColumn;
+  std::vector<double> cellValue;
+  for (std::size_t i = 0; i < n; ++i) {
+    rowStart[i] = cellColumn.size();
+    for (std::size_t j = 0; j < p; ++j)
+      if (const float v = pb.x[i * p + j]; v != 0.0f) {
+        cellColumn.push_back(static_cast<std::uint32_t>(j));
+        cellValue.push_back(v);
+      }
+  }
+  rowStart[n] = cellColumn.size();
+  // Z and the weights are fixed within the run, so (Z'WZ)^-1 is found once, where the
+  // regression is first needed; the earlier axes' scores are fixed within an axis.
+  WlsFit onEnvironment, onEarlierAxes;
+  bool environmentReady = false;
 
   for (std::size_t k = 0; k < kAxes; ++k) {
     if (hooks.axisStart && hooks.axisStart(static_cast<int>(k + 1))) return kErrCancelled;
@@ -405,17 +458,23 @@ int solve(const Problem& pb, const AxisHooks& hooks, Solution& s, Notes& notes) 
       // Species scores: weighted averages of the site scores.
       std::fill(acc.begin(), acc.end(), 0.0);
       for (std::size_t i = 0; i < n; ++i)
-        for (std::size_t j = 0; j < p; ++j) acc[j] += static_cast<double>(pb.x[i * p + j]) * x[i];
+        for (std::size_t cell = rowStart[i]; cell < rowStart[i + 1]; ++cell)
+          acc[cellColumn[cell]] += cellValue[cell] * x[i];
       for (std::size_t j = 0; j < p; ++j) u[j] = static_cast<float>(acc[j] / tot.col[j]);
       // Site scores: weighted averages of the species scores.
       for (std::size_t i = 0; i < n; ++i) {
         double sum = 0;
-        for (std::size_t j = 0; j < p; ++j) sum += static_cast<double>(pb.x[i * p + j]) * u[j];
+        for (std::size_t cell = rowStart[i]; cell < rowStart[i + 1]; ++cell)
+          sum += cellValue[cell] * u[cellColumn[cell]];
         y[i] = static_cast<float>(sum / tot.row[i]);
       }
       x = y;
       if (canonical) {
-        if (int e = wlsreg(y, pb.z, n, q, tot.row, b)) return e;
+        if (!environmentReady) {
+          if (int e = onEnvironment.prepare(pb.z, n, q, tot.row)) return e;
+          environmentReady = true;
+        }
+        onEnvironment.apply(y, b);
         for (std::size_t i = 0; i < n; ++i) {
           double sum = 0;
           for (std::size_t l = 0; l < q; ++l) sum += static_cast<double>(b[l]) * pb.z[l * n + i];
@@ -423,7 +482,9 @@ int solve(const Problem& pb, const AxisHooks& hooks, Solution& s, Notes& notes) 
         }
       }
       if (k > 0) {
-        if (int e = wlsreg(x, prev, n, k, tot.row, c)) return e;
+        if (t == 1)
+          if (int e = onEarlierAxes.prepare(prev, n, k, tot.row)) return e;
+        onEarlierAxes.apply(x, c);
         for (std::size_t i = 0; i < n; ++i) {
           double sum = x[i];
           for (std::size_t l = 0; l < k; ++l) sum -= static_cast<double>(c[l]) * prev[l * n + i];
@@ -463,7 +524,11 @@ int solve(const Problem& pb, const AxisHooks& hooks, Solution& s, Notes& notes) 
       float r = 0;
       if (int e = wpearson(x, y, tot.w, true, r, notes)) return e;
       s.pearson[k] = r;
-      s.kendall[k] = kendtau(x, y, notes);
+      // Only the real data's tau is reported; a randomized run gives its notes alone.
+      if (s.keep)
+        s.kendall[k] = kendtau(x, y, notes);
+      else
+        kendallNotes(x, y, notes);
     } else {
       s.pearson[k] = s.kendall[k] = 0;
     }

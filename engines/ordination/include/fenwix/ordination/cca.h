@@ -95,6 +95,21 @@ int aliasedColumn(std::span<const float> z, std::size_t n, std::size_t k,
 int wlsreg(std::span<const float> y, std::span<const float> z, std::size_t n, std::size_t k,
            std::span<const float> wt, std::span<float> b);
 
+// The weighted regression on one fixed Z taken apart: (Z'WZ)^-1 is found once, then
+// applied to every y, with the additions wlsreg makes.
+class WlsFit {
+ public:
+  // 0, or 102 as wlsreg gives it.
+  int prepare(std::span<const float> z, std::size_t n, std::size_t k, std::span<const float> wt);
+  void apply(std::span<const float> y, std::span<float> b) const;
+
+ private:
+  std::span<const float> z_, wt_;
+  std::size_t n_ = 0, k_ = 0;
+  std::vector<double> inverse_;
+  mutable std::vector<double> v_;
+};
+
 // Pearson correlation, weighted by w (summing to 1) or not. Fewer than 2 values: r = 0
 // and the sample-size note is appended to `notes`. 26 when a vector is constant (r
 // left as it was), else 0.
@@ -104,6 +119,9 @@ int wpearson(std::span<const float> x, std::span<const float> y, std::span<const
 // Kendall rank correlation with tie corrections, on copies of x and y. A zero or
 // negative divisor gives 0 with its note appended to `notes`.
 float kendtau(std::span<const float> x, std::span<const float> y, Notes& notes);
+
+// The notes kendtau would append for x and y, without counting the pairs.
+void kendallNotes(std::span<const float> x, std::span<const float> y, Notes& notes);
 
 // ---- the axes of one run ---------------------------------------------------------
 

@@ -1,0 +1,110 @@
+// DIRGRAD's whole job side by side with vegan: CCA of synthetic community matrices
+// (200, 1,000 and 3,000 units by 100 species) on three environmental variables with a
+// Monte Carlo test of 99 randomized runs, through fenwix-run on one thread and on all,
+// against cca(x ~ ., env) + anova.cca(permutations = 99) timed inside R where
+// /usr/bin/Rscript and vegan are installed. Both first eigenvalues are printed beside
+// the times. FW_BENCH_CCA_SIZES limits the sizes, e.g. "200,1000".
+//
+// Measured on the shared 8-core build machine while seven other builds ran (load
+// average about 35), 1,000 x 100 with a quarter of the cells non-zero and 20 runs, one
+// thread: 0.72 s before the weighted averages skipped the zero cells and the regression
+// found (Z'WZ)^-1 once per run, 0.29 s after, with the same files. This benchmark's
+// denser matrices (about half the cells non-zero), 99 runs, same load: 200 units
+// 0.19 s on one thread, 0.23 s on 8, vegan 0.06 s; 1,000 units 1.05 s and 0.80 s,
+// vegan 0.17 s. The iteration is three quarters of the time: reciprocal averaging
+// until the scores settle, where vegan takes one singular value decomposition.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fenwix/engine/parallel.h"
+#include "support/side_by_side.h"
+
+namespace {
+
+using namespace fw::bench;
+
+// Three environmental variables loosely tied to the community's first units.
+std::vector<double> environment(int n, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::normal_distribution<double> g(0.0, 1.0);
+  std::vector<double> e(static_cast<std::size_t>(n) * 3);
+  for (double& v : e) v = g(rng);
+  return e;
+}
+
+// The first eigenvalue as the result file prints it (the first number after the
+// "Eigenvalue" label), or "?".
+std::string firstEigenvalue(const fs::path& work) {
+  std::ifstream in(work / "RESULT.TXT");
+  for (std::string line; std::getline(in, line);) {
+    const auto at = line.find("Eigenvalue");
+    if (at == std::string::npos) continue;
+    std::istringstream rest(line.substr(at + 10));
+    std::string first;
+    if (rest >> first) return first;
+  }
+  return "?";
+}
+
+}  // namespace
+
+int main() {
+  const fs::path driver = engineDriver();
+  if (driver.empty()) {
+    std::printf("fenwix-run not found next to the benchmarks: nothing to run.\n");
+    return 0;
+  }
+  std::vector<int> sizes = {200, 1000, 3000};
+  if (const char* only = std::getenv("FW_BENCH_CCA_SIZES")) {
+    sizes.clear();
+    std::istringstream in(only);
+    for (std::string item; std::getline(in, item, ',');) sizes.push_back(std::stoi(item));
+  }
+  constexpr int kSpecies = 100;
+  const bool withR = haveR("vegan");
+  const int threads = fw::eng::workerCount();
+  const fs::path dir = fs::temp_directory_path() / ("fenwix_bench_cca_" + std::to_string(getpid()));
+  const std::string settings = "--second " + (dir / "second.wk1").string() +
+                               " --set CcaRandomizationTest=1 --set CcaRandomizationRuns=100"
+                               " --set CcaRandomOption=1 --set CcaRandomSeeds=1234";
+  std::printf(
+      "DIRGRAD (CCA, 99 randomized runs) against vegan::cca + anova.cca(permutations = 99)\n");
+  for (const int n : sizes) {
+    fs::create_directories(dir);
+    writeInputs(dir, "main", makeMatrix(n, kSpecies, 42), n, kSpecies);
+    writeInputs(dir, "second", environment(n, 7), n, 3);
+    const double one = timeEngine(driver, dir / "one", dir / "main.wk1", settings, "DIRGRAD", 1);
+    const std::string eigen = firstEigenvalue(dir / "one");
+    const double all =
+        timeEngine(driver, dir / "all", dir / "main.wk1", settings, "DIRGRAD", threads);
+    std::printf("  %4d x %3d  DIRGRAD 1 thread %8.2f s, %d threads %8.2f s; eigenvalue 1 %s\n", n,
+                kSpecies, one, threads, all, eigen.c_str());
+    if (withR) {
+      const std::string reply =
+          runR(dir,
+               "suppressPackageStartupMessages(library(vegan))\n"
+               "x <- as.matrix(read.csv('main.csv', header = FALSE))\n"
+               "e <- as.data.frame(read.csv('second.csv', header = FALSE))\n"
+               "set.seed(1)\n"
+               "t <- system.time({ m <- cca(x ~ ., e); a <- anova(m, permutations = 99) })\n"
+               "cat(sprintf('%.3f %.4f\\n', t[['elapsed']], m$CCA$eig[1]))\n");
+      double theirs = 0, eig = 0;
+      std::istringstream in(reply);
+      if (in >> theirs >> eig)
+        std::printf("              cca + anova %8.2f s; eigenvalue 1 %.4f; ratio ours/R %.2f\n",
+                    theirs, eig, all / theirs);
+      else
+        std::printf("              R did not run: %s\n", reply.c_str());
+    }
+    fs::remove_all(dir);
+  }
+  if (!withR) std::printf("  Rscript or vegan not installed: no side-by-side run.\n");
+  return 0;
+}
