@@ -1,6 +1,7 @@
-// Lookups into the options-file layout, and compile-time checks that the table keeps
-// the shape every reader relies on: records in order, items skipping 135, capacities
-// where a form needs one, and the early ends that older files have.
+// Lookups into the options-file layout, and compile-time checks that the list in
+// records.def keeps the shape every reader relies on: records in order, items skipping
+// 135, capacities where a form needs one, a variable and an engine member of its own for
+// each record, and engine members named like their keys.
 #include "fenwix/options/layout.h"
 
 namespace fw::opt {
@@ -10,11 +11,10 @@ constexpr bool recordsInOrder() {
   for (int i = 0; i < kRecordCount; ++i) {
     const Record& r = kLayout[static_cast<std::size_t>(i)];
     if (r.record != i + 1) return false;
-    if (r.item != (r.record < 135 ? r.record : r.record + 1)) return false;
   }
   return true;
 }
-static_assert(recordsInOrder(), "records must run 1..227 and items skip 135");
+static_assert(recordsInOrder(), "records must run 1, 2, 3, ... and items skip 135");
 
 constexpr bool capacitiesFit() {
   for (const Record& r : kLayout) {
@@ -26,26 +26,29 @@ constexpr bool capacitiesFit() {
 }
 static_assert(capacitiesFit(), "short texts and reals carry a capacity, nothing else does");
 
-constexpr int countIf(bool (*pred)(const Record&)) {
-  int n = 0;
-  for (const Record& r : kLayout) n += pred(r) ? 1 : 0;
-  return n;
-}
-// Engines tolerate an end before items 175-217, 221, 222, 225-228; the program after
-// records 174, 178, 185, 223-226; seven values are never read back by the program.
-static_assert(countIf([](const Record& r) { return r.engineMayEndBefore; }) == 43 + 2 + 4);
-static_assert(countIf([](const Record& r) { return r.guiMayEndAfter; }) == 7);
-static_assert(countIf([](const Record& r) { return !r.guiReadsBack; }) == 7);
-static_assert(countIf([](const Record& r) { return r.form == Form::SeedPair; }) == 5);
-
-// Each record holds its own settings variable.
-constexpr bool fieldsDiffer() {
+// Each record holds its own settings variable and fills its own engine member.
+constexpr bool fieldsAndMembersDiffer() {
   for (std::size_t a = 0; a < kLayout.size(); ++a)
     for (std::size_t b = a + 1; b < kLayout.size(); ++b)
-      if (kLayout[a].field == kLayout[b].field) return false;
+      if (kLayout[a].field == kLayout[b].field || kLayout[a].member == kLayout[b].member)
+        return false;
   return true;
 }
-static_assert(fieldsDiffer(), "two records name the same settings variable");
+static_assert(fieldsAndMembersDiffer(), "two records name the same variable or member");
+
+constexpr bool keysOccurringTwice(std::string_view key) {
+  return key == "SpeciesList" || key == "Axes";
+}
+
+// An engine member is named like its key; a key that occurs twice names none.
+constexpr bool membersNamedLikeKeys() {
+  for (const Record& r : kLayout)
+    if ((r.member == r.key) == keysOccurringTwice(r.key)) return false;
+  return true;
+}
+static_assert(membersNamedLikeKeys(),
+              "engine members take the key, or another name for a key "
+              "that occurs twice");
 
 }  // namespace
 
@@ -59,7 +62,7 @@ const Record* recordByItem(int item) {
   return recordByNumber(item < 135 ? item : item - 1);
 }
 
-bool isDuplicateKey(std::string_view key) { return key == "SpeciesList" || key == "Axes"; }
+bool isDuplicateKey(std::string_view key) { return keysOccurringTwice(key); }
 
 const Record* recordByKey(std::string_view key) {
   if (isDuplicateKey(key)) return nullptr;

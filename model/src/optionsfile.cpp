@@ -14,7 +14,7 @@ namespace {
 using opt::Form;
 
 constexpr std::string_view kCrLf = "\r\n";
-constexpr int kLevelCheckRecord = 29;
+constexpr int kLevelCheckRecord = opt::recordOfKey("LevelCheck").record;
 constexpr int kLevelCheckMin = 1;      // the stored value plus one must lie in 1..40000,
 constexpr int kLevelCheckMax = 40000;  // otherwise the file is of an unknown make
 constexpr int kMaxChoice = 0xFFFF;
@@ -195,13 +195,13 @@ std::size_t ReadOptionsText(AnalysisOptions& options, std::string_view text, cha
       // Files written before "LevelCheck" existed go straight on to "ClustrBetaValue".
       std::string_view key;
       if (!cur.next(key)) return cur.position();
-      if (key != rec.key) continue;  // that was record 30's key line
+      if (key != rec.key) continue;  // that was the next record's key line
       std::string_view line;
       long v = 0;
       if (!cur.next(line) || !parseWhole(line, v) || v < kLevelCheckMin || v > kLevelCheckMax)
         return cur.position();
       options.ClustrGroupOptions.LevelCheck = static_cast<std::uint16_t>(v - 1);
-      if (!cur.skip()) return cur.position();  // record 30's key line
+      if (!cur.skip()) return cur.position();  // the next record's key line
       continue;
     }
     // The probe has already taken the key line of the record after it.
