@@ -14,6 +14,7 @@
 #include "fenwix/engine/frame.h"
 #include "fenwix/engine/options.h"
 #include "fenwix/engine/random.h"
+#include "fenwix/engine/wkmatrix.h"
 #include "fenwix/engine/wkread.h"
 #include "fenwix/results/grfile.h"
 #include "fenwix/structure/density.h"
@@ -359,20 +360,6 @@ void discrete(RunContext& ctx, const Settings& s, std::span<const float> x, cons
   }
 }
 
-// Reads the header of the chosen worksheet again (or for the first time) into m.
-bool header(RunContext& ctx, WkInput& in, const std::string& file, int context, Matrix& m) {
-  if (!in.open(file)) {
-    ctx.fail(ERR_OPEN_INPUT, context);
-    return false;
-  }
-  EngineError e;
-  if (READ1(in, m, e) != 0) {
-    ctx.fail(e.code, context, e.row);
-    return false;
-  }
-  return true;
-}
-
 void writeOptions(TextOut& out, const Settings& s) {
   out.line();
   out.line("Options selected");
@@ -402,14 +389,14 @@ bool readVariable(RunContext& ctx, const Settings& s, std::vector<float>& x, int
   Matrix mx;
   {
     WkInput in;
-    if (!header(ctx, in, file, context, mx)) return false;
+    if (!openSheet(ctx, in, file, context, mx)) return false;
     if (!in.close()) return ctx.fail(ERR_CLOSE, context), false;
   }
   if (!ctx.chksize(mx.nrows, mx.ncols, SIZE_DATA)) return false;
   if (!mx.allocate(mx.nrows, mx.ncols)) return ctx.fail(ERR_MEMORY), false;
   if (!ctx.update("Reading matrix...")) return false;
   WkInput in;
-  if (!header(ctx, in, file, context, mx)) return false;
+  if (!openSheet(ctx, in, file, context, mx)) return false;
   out.line();
   out.line("DATA SET");
   out.write("(10X,I5,1X,A8,A)", {mx.nrows, mx.arows, " (rows)"});
