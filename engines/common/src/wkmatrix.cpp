@@ -17,22 +17,18 @@ bool openSheet(RunContext& ctx, WkInput& in, const std::filesystem::path& file, 
   return true;
 }
 
-bool readMatrix(RunContext& ctx, const std::filesystem::path& file, int context,
-                std::string_view caption, Orientation orientation,
-                std::initializer_list<int> sizeModes, Matrix& m) {
-  if (!caption.empty() && !ctx.update(caption)) return false;
-  WkInput in;
-  if (!openSheet(ctx, in, file, context, m)) return false;
-  EngineError e;
+bool readSheetValues(RunContext& ctx, WkInput& in, int context, Orientation orientation,
+                     std::initializer_list<int> sizeModes, Matrix& m, int memoryContext) {
   const bool straight = orientation == Orientation::Straight;
   const int n = straight ? m.nrows : m.ncols;
   const int p = straight ? m.ncols : m.nrows;
   for (int mode : sizeModes)
     if (!ctx.chksize(n, p, mode)) return false;
   if (!m.allocate(n, p)) {
-    ctx.fail(ERR_MEMORY);
+    ctx.fail(ERR_MEMORY, memoryContext);
     return false;
   }
+  EngineError e;
   if (READ24(in, m, orientation, &ctx.progress(), e) != 0) {
     ctx.fail(e.code, context, e.row);
     return false;
@@ -42,6 +38,15 @@ bool readMatrix(RunContext& ctx, const std::filesystem::path& file, int context,
     return false;
   }
   return true;
+}
+
+bool readMatrix(RunContext& ctx, const std::filesystem::path& file, int context,
+                std::string_view caption, Orientation orientation,
+                std::initializer_list<int> sizeModes, Matrix& m) {
+  if (!caption.empty() && !ctx.update(caption)) return false;
+  WkInput in;
+  return openSheet(ctx, in, file, context, m) &&
+         readSheetValues(ctx, in, context, orientation, sizeModes, m);
 }
 
 bool writeMatrix(RunContext& ctx, const std::filesystem::path& file, Matrix& m,

@@ -78,22 +78,8 @@ bool readWhole(RunContext& ctx, const char* file, int context, int openCode, con
   if (!ctx.update(caption)) return false;
   WkInput in;
   if (!openSheet(ctx, in, file, context, m, openCode)) return false;
-  EngineError e;
   onRead(m);
-  if (!ctx.chksize(m.nrows, m.ncols, SIZE_DATA)) return false;
-  if (!m.allocate(m.nrows, m.ncols)) {
-    ctx.fail(ERR_MEMORY, context);
-    return false;
-  }
-  if (READ24(in, m, Orientation::Straight, &ctx.progress(), e) != 0) {
-    ctx.fail(e.code, context, e.row);
-    return false;
-  }
-  if (!in.close()) {
-    ctx.fail(ERR_CLOSE, context);
-    return false;
-  }
-  return true;
+  return readSheetValues(ctx, in, context, Orientation::Straight, {SIZE_DATA}, m, context);
 }
 
 // The product in the layout of its worksheet: A'E with A's column names as row

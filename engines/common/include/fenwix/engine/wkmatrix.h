@@ -25,9 +25,16 @@ namespace fw::eng {
 bool openSheet(RunContext& ctx, WkInput& in, const std::filesystem::path& file, int context,
                Matrix& m, int openCode = ERR_OPEN_INPUT);
 
-// `caption` ("Reading main matrix...") is shown first when not empty. Transposed,
-// the matrix is allocated with the sheet's counts exchanged, and the size check
-// sees the counts as the engine holds them. False when the run must end.
+// The second pass on a sheet that openSheet has opened: the size check for each mode,
+// the allocation (code 9 with `memoryContext`), the values with the gauge and the close.
+// Oriented as readMatrix does. False when the run must end.
+bool readSheetValues(RunContext& ctx, WkInput& in, int context, Orientation orientation,
+                     std::initializer_list<int> sizeModes, Matrix& m, int memoryContext = 0);
+
+// openSheet and readSheetValues in one. `caption` ("Reading main matrix...") is shown
+// first when not empty. Transposed, the matrix is allocated with the sheet's counts
+// exchanged, and the size check sees the counts as the engine holds them. False when
+// the run must end.
 bool readMatrix(RunContext& ctx, const std::filesystem::path& file, int context,
                 std::string_view caption, Orientation orientation,
                 std::initializer_list<int> sizeModes, Matrix& m);
