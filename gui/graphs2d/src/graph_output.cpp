@@ -50,7 +50,7 @@ QString ResolutionText(int resolutionScale) { return QStringLiteral(" %1%").arg(
 // The busy cursor and the output flag for the span of one output; both reset on every exit.
 class OutputScope {
  public:
-  OutputScope(GraphWindowHost& host, bool printing) : host_(host) {
+  OutputScope(ResultWindowHost& host, bool printing) : host_(host) {
     host_.WorkingMsg(true);
     Kit().ExportingGraph = true;
     Kit().PrintingGraph = printing;
@@ -64,7 +64,7 @@ class OutputScope {
   OutputScope& operator=(const OutputScope&) = delete;
 
  private:
-  GraphWindowHost& host_;
+  ResultWindowHost& host_;
 };
 
 }  // namespace

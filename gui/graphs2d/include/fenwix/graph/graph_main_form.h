@@ -85,22 +85,13 @@ struct MatrixFacts {
 // name's warning, whose Yes chooses another file and whose Cancel gives up.
 enum class Question { ErrorYesNo, InformationYesNo, ReservedName };
 
-// What the graph windows need of the program around them; the host answers all of it.
-class GraphWindowHost {
+// What every result window needs of the program around it (message boxes, file dialogs,
+// dialogs, help, fonts, printing, the output settings, the busy cursor); the host
+// answers all of it.
+class ResultWindowHost {
  public:
-  virtual ~GraphWindowHost() = default;
+  virtual ~ResultWindowHost() = default;
 
-  // ---- The program's records and settings.
-  virtual GraphFileNames GraphFiles() const = 0;
-  virtual MatrixFacts Matrix(int which) const = 0;
-  virtual model::GraphOptionsSection& GraphOptions() = 0;  // section "Graph Options"
-  // The last choices of "Save Envelope Curves", kept with the graph settings.
-  virtual model::TEnvelopeCurvesOptions& EnvelopeCurvesOptions() = 0;
-  virtual GraphOutputSettings OutputSettings() const = 0;
-  virtual void SetOutputSettings(const GraphOutputSettings& settings) = 0;
-  virtual std::string RunDescription() const = 0;  // the analyses' run description
-
-  // ---- Message boxes, dialogs, help and the busy cursor.
   virtual void ShowError(const std::string& message) = 0;           // an error box with OK
   virtual bool Ask(Question kind, const std::string& message) = 0;  // true for Yes
   // The open or save dialog, starting in the default folder; none when cancelled.
@@ -114,13 +105,26 @@ class GraphWindowHost {
   virtual bool PrinterPresent() const = 0;
   // The print dialog for `printer` ("Selection" offered or not); which range was chosen.
   virtual PrintRange PrintDialog(QPrinter& printer, bool offerSelection, int helpContext) = 0;
+  virtual GraphOutputSettings OutputSettings() const = 0;
+  virtual void SetOutputSettings(const GraphOutputSettings& settings) = 0;
+  virtual std::string RunDescription() const = 0;  // the analyses' run description
   virtual void WorkingMsg(bool on) = 0;
+};
 
-  // ---- The statistics reports and the second matrix. The working folder (ending in
-  // "/") holds RESULT.TXT. Before a report: the run description asked under `title`,
-  // then the save question over an unsaved result (false when either is cancelled).
-  // After it: RESULT.TXT shown in the Result window, with the end-of-analysis beep
-  // when the preferences ask for it.
+// What the 2-D graph window needs besides: the program's records of the graph files and
+// the matrices, its graph settings, the statistics reports and the second matrix.
+class GraphWindowHost : public ResultWindowHost {
+ public:
+  virtual GraphFileNames GraphFiles() const = 0;
+  virtual MatrixFacts Matrix(int which) const = 0;
+  virtual model::GraphOptionsSection& GraphOptions() = 0;  // section "Graph Options"
+  // The last choices of "Save Envelope Curves", kept with the graph settings.
+  virtual model::TEnvelopeCurvesOptions& EnvelopeCurvesOptions() = 0;
+
+  // The working folder (ending in "/") holds RESULT.TXT. Before a report: the run
+  // description asked under `title`, then the save question over an unsaved result
+  // (false when either is cancelled). After it: RESULT.TXT shown in the Result window,
+  // with the end-of-analysis beep when the preferences ask for it.
   virtual std::string WorkingFolder() const = 0;
   virtual bool BeginResult(const std::string& title) = 0;
   virtual void ResultWritten() = 0;
