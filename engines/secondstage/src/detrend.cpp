@@ -12,8 +12,11 @@ namespace {
 // The iteration stops when no species score moves by more than this between two
 // cycles (scores of unit weighted variance): far below the printed digits.
 constexpr double kTolerance = 1e-10;
-constexpr int kMaxIterations = 20000;
-constexpr int kTickEvery = 25;         // iterations between two ticks
+constexpr int kKrylov = 12;  // cycles between two restarts
+constexpr int kMaxRestarts = 2000;
+constexpr double kBreakdown = 1e-13;  // a new direction this short is none
+constexpr int kSmallIterations = 200000;
+constexpr double kSmallTolerance = 1e-15;
 constexpr long kTickPerAxis = 1000;    // ticks reserved for one axis
 constexpr double kRareFraction = 5.0;  // Hill's rare species: below a fifth of the most frequent
 constexpr int kRescalings = 4;         // rescaling cycles of one axis
@@ -141,39 +144,111 @@ void Ordination::removeEarlierAxes(Vec& x, int axis) const {
   }
 }
 
+// The dominant eigenpair of the k by k upper Hessenberg matrix h (leading dimension
+// ld), by power iteration: the matrix is small, so iterating costs next to nothing.
+double dominantPair(const Vec& h, int k, int ld, Vec& z) {
+  z.assign(static_cast<std::size_t>(k), 1.0);
+  Vec zz(static_cast<std::size_t>(k));
+  double theta = 0.0;
+  for (int it = 0; it < kSmallIterations; ++it) {
+    double norm = 0.0;
+    for (int r = 0; r < k; ++r) {
+      double v = 0.0;
+      for (int c = std::max(r - 1, 0); c < k; ++c)
+        v += h[static_cast<std::size_t>(r + c * ld)] * z[static_cast<std::size_t>(c)];
+      zz[static_cast<std::size_t>(r)] = v;
+      norm += v * v;
+    }
+    norm = std::sqrt(norm);
+    if (!(norm > 0.0)) return 0.0;
+    double moved = 0.0;
+    for (int r = 0; r < k; ++r) {
+      zz[static_cast<std::size_t>(r)] /= norm;
+      moved = std::max(moved,
+                       std::fabs(zz[static_cast<std::size_t>(r)] - z[static_cast<std::size_t>(r)]));
+    }
+    z.swap(zz);
+    theta = norm;
+    if (moved < kSmallTolerance) break;
+  }
+  return theta;
+}
+
+// Step 2: the dominant eigenvector of the cycle species scores -> sample scores
+// (detrended or made uncorrelated) -> species scores, by Arnoldi steps in the
+// weighted inner product of the species, restarted from the best vector found, until
+// the cycle moves it by less than the tolerance. It is the vector plain reciprocal
+// averaging converges to, found in far fewer cycles.
 bool Ordination::iterate(int axis, Vec& y, CaAxis& a, const CaTick& tick, long& done, long total) {
-  y.resize(static_cast<std::size_t>(t_.cols));
-  for (int j = 0; j < t_.cols; ++j) y[static_cast<std::size_t>(j)] = j + 1.0;
+  const std::size_t p = static_cast<std::size_t>(t_.cols);
+  y.resize(p);
+  for (std::size_t j = 0; j < p; ++j) y[j] = static_cast<double>(j) + 1.0;
   centreSpecies(y);
   double norm = speciesNorm(y);
   for (double& v : y) v /= norm;
-  Vec x, yy;
-  a.converged = false;
-  for (int it = 1; it <= kMaxIterations; ++it) {
-    samplesFrom(y, x);
+  const auto dot = [&](const Vec& u, const Vec& v) {
+    double s = 0.0;
+    for (std::size_t j = 0; j < p; ++j) s += t_.colTotal[j] * u[j] * v[j];
+    return s / t_.total;
+  };
+  Vec x;
+  const auto cycle = [&](const Vec& in, Vec& out) {
+    samplesFrom(in, x);
     removeEarlierAxes(x, axis);
-    speciesFrom(x, yy);
-    centreSpecies(yy);
-    norm = speciesNorm(yy);
-    a.iterations = it;
-    if (!(norm > 0.0)) {  // nothing left to extract
+    speciesFrom(x, out);
+    centreSpecies(out);
+  };
+  const int m = std::max(1, std::min(kKrylov, t_.cols - 1));
+  const int ld = m + 1;
+  std::vector<Vec> v;
+  Vec h, z, w;
+  a.converged = false;
+  a.iterations = 0;
+  for (int restart = 1; restart <= kMaxRestarts; ++restart) {
+    v.assign(1, y);
+    h.assign(static_cast<std::size_t>(ld * m), 0.0);
+    int k = 0;
+    double beta = 0.0;
+    for (; k < m; ++k) {
+      cycle(v[static_cast<std::size_t>(k)], w);
+      ++a.iterations;
+      for (int pass = 0; pass < 2; ++pass)  // twice, so that the basis stays orthogonal
+        for (int i = 0; i <= k; ++i) {
+          const double c = dot(w, v[static_cast<std::size_t>(i)]);
+          h[static_cast<std::size_t>(i + k * ld)] += c;
+          for (std::size_t j = 0; j < p; ++j) w[j] -= c * v[static_cast<std::size_t>(i)][j];
+        }
+      beta = std::sqrt(std::max(dot(w, w), 0.0));
+      h[static_cast<std::size_t>(k + 1 + k * ld)] = beta;
+      if (!(beta > kBreakdown)) {  // the space is exhausted: the pair is exact
+        ++k;
+        break;
+      }
+      for (double& e : w) e /= beta;
+      v.push_back(w);
+    }
+    const double theta = dominantPair(h, k, ld, z);
+    Vec next(p, 0.0);
+    for (int i = 0; i < k; ++i)
+      for (std::size_t j = 0; j < p; ++j)
+        next[j] += z[static_cast<std::size_t>(i)] * v[static_cast<std::size_t>(i)][j];
+    norm = std::sqrt(dot(next, next));
+    if (!(norm > 0.0) || !(theta > 0.0)) {  // nothing left to extract
       a.eigenvalue = 0.0;
       a.converged = true;
       return true;
     }
-    double moved = 0.0;
-    for (std::size_t j = 0; j < yy.size(); ++j) {
-      yy[j] /= norm;
-      moved = std::max(moved, std::fabs(yy[j] - y[j]));
-    }
-    y.swap(yy);
-    a.eigenvalue = norm;
-    if (moved < kTolerance) {
+    const double sign = dot(next, y) < 0.0 ? -1.0 : 1.0;
+    for (double& e : next) e *= sign / norm;
+    y.swap(next);
+    a.eigenvalue = theta;
+    // The cycle moves the vector by beta times its last coefficient.
+    const double residual = beta * std::fabs(z[static_cast<std::size_t>(k - 1)]) / norm;
+    if (residual < kTolerance || !(beta > kBreakdown)) {
       a.converged = true;
       break;
     }
-    if (it % kTickEvery == 0 && tick && tick(done + std::min<long>(it / kTickEvery, 999), total))
-      return false;
+    if (tick && tick(done + std::min<long>(restart, kTickPerAxis - 1), total)) return false;
   }
   done += kTickPerAxis;
   return !(tick && tick(done, total));
