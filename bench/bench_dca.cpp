@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_rscript.h"
 #include "fenwix/secondstage/community.h"
 #include "fenwix/secondstage/detrend.h"
 
@@ -70,16 +71,9 @@ void BM_Ra(benchmark::State& state) {
 }
 BENCHMARK(BM_Ra)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-std::string number(double v) {
-  char buf[32];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  return std::string(buf, r.ptr);
-}
-
 // decorana on the same data, timed inside R (reading the data excluded).
 void compareWithDecorana() {
-  const std::filesystem::path rscript = "/usr/bin/Rscript";
-  if (!std::filesystem::exists(rscript)) {
+  if (!std::filesystem::exists(fwbench::kRscript)) {
     std::printf("Rscript not found: no side-by-side run with decorana.\n");
     return;
   }
@@ -89,7 +83,7 @@ void compareWithDecorana() {
     std::ofstream csv(dir / "data.csv");
     const fw::eng::Matrix& m = data();
     for (int i = 0; i < kUnits; ++i) {
-      for (int j = 0; j < kSpecies; ++j) csv << (j ? "," : "") << number(m.x(i, j));
+      for (int j = 0; j < kSpecies; ++j) csv << (j ? "," : "") << fwbench::number(m.x(i, j));
       csv << '\n';
     }
     std::ofstream r(dir / "decorana.R");
@@ -105,14 +99,7 @@ void compareWithDecorana() {
   const fw::sst::CaResult ours = analyse(fw::sst::CaMethod::Dca);
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  const std::string cmd = rscript.string() + " --vanilla " + (dir / "decorana.R").string() + " 2>&1";
-  std::FILE* pipe = popen(cmd.c_str(), "r");
-  std::string reply;
-  if (pipe) {
-    char buf[256];
-    while (std::fgets(buf, sizeof buf, pipe)) reply += buf;
-    pclose(pipe);
-  }
+  const std::string reply = fwbench::runRscript(dir / "decorana.R");
   std::filesystem::remove_all(dir);
   double theirs = 0;
   const auto parsed = std::from_chars(reply.data(), reply.data() + reply.size(), theirs);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_rscript.h"
 #include "fenwix/engine/distance.h"
 #include "fenwix/engine/parallel.h"
 #include "fenwix/engine/random.h"
@@ -91,16 +92,9 @@ void BM_PermanovaOneWay(benchmark::State& state) {
 }
 BENCHMARK(BM_PermanovaOneWay)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-std::string number(double v) {
-  char buf[32];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  return std::string(buf, r.ptr);
-}
-
 // adonis2 on the same data and design, timed inside R.
 void compareWithAdonis2() {
-  const std::filesystem::path rscript = "/usr/bin/Rscript";
-  if (!std::filesystem::exists(rscript)) {
+  if (!std::filesystem::exists(fwbench::kRscript)) {
     std::printf("Rscript not found: no side-by-side run with adonis2.\n");
     return;
   }
@@ -112,7 +106,7 @@ void compareWithAdonis2() {
     for (int i = 0; i < kUnits; ++i) {
       csv << d.groups[static_cast<std::size_t>(i)];
       for (int s = 0; s < kSpecies; ++s)
-        csv << ',' << number(d.x[static_cast<std::size_t>(i) * kSpecies + s]);
+        csv << ',' << fwbench::number(d.x[static_cast<std::size_t>(i) * kSpecies + s]);
       csv << '\n';
     }
     std::ofstream r(dir / "adonis2.R");
@@ -129,14 +123,7 @@ void compareWithAdonis2() {
   const double p = analyse(0);
   const double ours =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  const std::string cmd = rscript.string() + " --vanilla " + (dir / "adonis2.R").string() + " 2>&1";
-  std::FILE* pipe = popen(cmd.c_str(), "r");
-  std::string reply;
-  if (pipe) {
-    char buf[256];
-    while (std::fgets(buf, sizeof buf, pipe)) reply += buf;
-    pclose(pipe);
-  }
+  const std::string reply = fwbench::runRscript(dir / "adonis2.R");
   std::filesystem::remove_all(dir);
   double theirs = 0;
   const char* end = reply.data() + reply.size();

@@ -1,10 +1,12 @@
 #include "engine_run.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <stdexcept>
 
 #include "fenwix/engine/wkread.h"
 #include "fenwix/engine/wkwrite.h"
+#include "fenwix/meter.h"
 #include "fenwix/meter_binding.h"
 #include "fenwix/model/optionsfile.h"
 #include "fenwix/platform/library.h"
@@ -81,6 +83,15 @@ void setSheetCell(const fs::path& file, int col, int row, double value) {
     throw std::runtime_error("setSheetCell: no number at " + std::to_string(col) + "," +
                              std::to_string(row));
   writeFile(file, out);
+}
+
+std::vector<std::string> gaugeCalls(const std::function<void()>& body) {
+  TempDir logDir;
+  const std::filesystem::path log = logDir / "meter.log";
+  ::setenv(FW_METER_LOG_ENV, log.c_str(), 1);
+  body();
+  ::unsetenv(FW_METER_LOG_ENV);
+  return lines(readFile(log));
 }
 
 std::vector<std::string> lines(const std::string& text) {

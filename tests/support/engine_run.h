@@ -12,6 +12,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -47,6 +48,10 @@ void setSheetCell(const std::filesystem::path& file, int col, int row, double va
 
 // Lines of a text, without their CR LF (or LF) ends.
 std::vector<std::string> lines(const std::string& text);
+
+// The gauge calls that `body` makes (the gauge's log, one line a call), so that a test
+// can cancel at each of them in turn.
+std::vector<std::string> gaugeCalls(const std::function<void()>& body);
 
 class EngineRun {
  public:

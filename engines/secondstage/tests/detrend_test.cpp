@@ -13,7 +13,6 @@
 #include "engine_run.h"
 #include "fenwix/engine/graphfile.h"
 #include "fenwix/formats/fields.h"
-#include "fenwix/meter.h"
 #include "fenwix/secondstage/community.h"
 #include "fenwix/workfiles.h"
 #include "fw_test.h"
@@ -276,12 +275,7 @@ TEST(Detrend, CancelAtAnyGaugeCallLeavesNoScoresBehind) {
   SecondStageRun run(1);
   ASSERT_TRUE(run.run()) << run.error();  // PORTER writes DECO.FIL, DETREND runs once
   run.request.name = "DETREND";
-  fwtest::TempDir logDir;
-  const fs::path log = logDir / "meter.log";
-  ::setenv(FW_METER_LOG_ENV, log.c_str(), 1);
-  run.call();
-  ::unsetenv(FW_METER_LOG_ENV);
-  const int calls = static_cast<int>(fwtest::lines(fwtest::readFile(log)).size());
+  const int calls = static_cast<int>(fwtest::gaugeCalls([&] { run.call(); }).size());
   ASSERT_GT(calls, 3);
   for (int at = 0; at < calls; ++at) {
     SCOPED_TRACE(at);

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "engine_run.h"
-#include "fenwix/meter.h"
 #include "fenwix/secondstage/community.h"
 #include "fenwix/secondstage/twinspan.h"
 #include "fenwix/workfiles.h"
@@ -208,12 +207,7 @@ TEST(Divisive, CancelAtAnyGaugeCallLeavesNoTable) {
   TwinspanRun run;
   ASSERT_TRUE(run.go()) << run.error();
   run.request.name = "DIVISIVE";
-  fwtest::TempDir logDir;
-  const fs::path log = logDir / "meter.log";
-  ::setenv(FW_METER_LOG_ENV, log.c_str(), 1);
-  run.call();
-  ::unsetenv(FW_METER_LOG_ENV);
-  const int calls = static_cast<int>(fwtest::lines(fwtest::readFile(log)).size());
+  const int calls = static_cast<int>(fwtest::gaugeCalls([&] { run.call(); }).size());
   ASSERT_GT(calls, 3);
   for (int at = 0; at < calls; ++at) {
     SCOPED_TRACE(at);
