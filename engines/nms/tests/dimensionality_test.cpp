@@ -2,6 +2,7 @@
 // of the stress table with its Monte Carlo p = (c + 1) / (R + 1).
 #include "fenwix/nms/dimensionality.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -72,4 +73,18 @@ TEST(StressSummary, MinMeanMaxAndMonteCarloP) {
   const StressSummary b = summarize(s, 2, 3, 0, 10.0f);
   EXPECT_FALSE(b.randomized);
   EXPECT_EQ(b.realMax, 30.0f);
+}
+
+// A randomized stress that ties the best real one up to the rounding of its sums
+// counts as "< or = observed".
+TEST(StressSummary, RandomizedStressTyingTheBestUpToRoundingCounts) {
+  const float a = 0.6f, b = std::nextafter(a, 1.0f);  // one unit in the last place apart
+  StressTable s;
+  s.reset(1, 3);  // 1 real and 2 randomized runs
+  s.at(1, 1) = std::min(a, b);
+  s.at(1, 2) = std::max(a, b);
+  s.at(1, 3) = 2.0f;
+  const StressSummary sum = summarize(s, 1, 1, 2, std::min(a, b));
+  EXPECT_EQ(sum.below, 1);
+  EXPECT_FLOAT_EQ(sum.p, 2.0f / 3.0f);
 }

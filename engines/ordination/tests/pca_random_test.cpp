@@ -42,6 +42,20 @@ TEST(RandomizationTally, MinimumAverageMaximumAndPValues) {
   EXPECT_EQ(t.eigenvalue(3, 1), 4.0f);
 }
 
+// Randomized eigenvalues and pseudo-F ratios that tie the observed ones up to the
+// rounding of sums added in another order count as reaching them.
+TEST(RandomizationTally, TiesUpToRoundingReachTheObservedValues) {
+  const float small = 0.6f, big = std::nextafter(small, 1.0f);  // one unit in the last place apart
+  RandomizationTally t(1, 2);
+  t.add(std::vector<float>{big, 0.2f});
+  t.add(std::vector<float>{small, 0.2f});
+  t.add(std::vector<float>{small, 0.2f * (small / big)});
+  const auto s = t.summary();
+  EXPECT_EQ(s[0].atLeastObserved, 2u);
+  EXPECT_EQ(s[0].fAtLeastObserved, 2u);
+  EXPECT_EQ(s[0].pValue, 1.0f);
+}
+
 TEST(RandomizationTally, ExtremesStartFromTheFirstRandomizedValue) {
   // Eigenvalues above 9999999 and negative ones (Sorensen) keep true extremes.
   RandomizationTally t(2, 2);
