@@ -74,17 +74,26 @@ int nestSort(std::span<const float> m, int n, int p, Sorted& out) {
   return 0;
 }
 
-void nullMatrix(std::span<float> m, int n, int p, std::span<const std::int32_t> colTotals,
-                fw::eng::RandomState& state) {
+bool nullMatrix(std::span<float> m, int n, int p, std::span<const std::int32_t> colTotals,
+                fw::eng::RandomState& state, std::vector<char>& rowSeen) {
   const auto P = static_cast<std::size_t>(p);
+  rowSeen.assign(static_cast<std::size_t>(n), 0);
+  int columns = 0;
   for (int c = 0; c < p; ++c) {
     const float prob = static_cast<float>(colTotals[c]) / static_cast<float>(n);
+    char any = 0;
     for (int i = 0; i < n; ++i) {
       std::int32_t seed = 1;
       const float u = fw::eng::urand(seed, state);
-      m[static_cast<std::size_t>(i) * P + c] = u <= prob ? 1.0f : 0.0f;
+      const char present = u <= prob;  // no branch on a coin toss
+      m[static_cast<std::size_t>(i) * P + c] = present;
+      rowSeen[i] |= present;
+      any |= present;
     }
+    columns += any;
   }
+  const auto rows = std::count(rowSeen.begin(), rowSeen.end(), 1);
+  return rows >= 2 && columns >= 2;
 }
 
 double tLowerTail(double na) {

@@ -7,13 +7,20 @@
 // discrepancies (DISCREPANCIES.TXT), the ordered matrix (SortedMatrix.WK1) and
 // the sorted positions of the rows and columns (NestRows.GPH, NestCols.GPH).
 // Called as an add-in library; the run frame reports the one failure.
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <functional>
+#include <future>
+#include <span>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "fenwix/engine/frame.h"
 #include "fenwix/engine/graphfile.h"
 #include "fenwix/engine/options.h"
+#include "fenwix/engine/parallel.h"
 #include "fenwix/engine/random.h"
 #include "fenwix/engine/ties.h"
 #include "fenwix/engine/wkmatrix.h"
@@ -118,27 +125,94 @@ struct NullDistribution {
   std::int32_t atMost = 0;
 };
 
-// Draws kRuns null matrices with the observed column totals into x's storage,
-// writing each discrepancy to `disc`; false when cancelled or the file fails.
-bool nullDistribution(RunContext& ctx, RandomState& rs, TextOut& disc, Matrix& x, Sorted& obs,
-                      float dA, NullDistribution& out) {
+// Draws kRuns null matrices with the observed column totals, writing each
+// discrepancy to `disc`; false when cancelled or the file fails. The matrices are
+// drawn in order on this thread (one that the sort would refuse is drawn again), a
+// batch at a time, and sorted on the other cores while the next batch is drawn;
+// their discrepancies are taken in order, so the files are the same whatever the
+// thread count.
+bool nullDistribution(RunContext& ctx, RandomState& rs, TextOut& disc, const Matrix& x,
+                      const Sorted& obs, float dA, NullDistribution& out) {
   const int n = x.nrows, p = x.ncols;
   const std::vector<std::int32_t> nullTotals = obs.colSorted;
+  const std::size_t cells = static_cast<std::size_t>(n) * static_cast<std::size_t>(p);
+  const int threads = workerCount();
+  // As many matrices as 16 MB hold, and at least one per thread (few batches, few
+  // waits); one at a time on one thread.
+  constexpr std::size_t kBatchBytes = std::size_t{16} << 20;
+  const std::size_t fit = kBatchBytes / std::max<std::size_t>(cells * sizeof(float), 1);
+  const int batch =
+      threads == 1 ? 1
+                   : static_cast<int>(std::min<std::size_t>(
+                         std::max<std::size_t>(fit, static_cast<std::size_t>(threads)), kRuns));
+  struct Batch {
+    std::vector<float> drawn;
+    std::vector<float> d;
+    int count = 0;
+  };
+  std::array<Batch, 2> batches;
+  for (Batch& b : batches) {
+    b.drawn.resize(static_cast<std::size_t>(batch) * cells);
+    b.d.resize(static_cast<std::size_t>(batch));
+  }
+  std::vector<Sorted> sorts(static_cast<std::size_t>(std::min(batch, threads)));
+  std::vector<char> rowSeen;
+  int lastPos = 0;
+  int next = 1;  // the run drawn next
+  bool cancelled = false;
+  const auto draw = [&](Batch& b) {
+    b.count = 0;
+    while (b.count < batch && next <= kRuns) {
+      if (!ctx.gauge(1, kRuns, next, lastPos)) {
+        cancelled = true;
+        next = kRuns + 1;
+        break;
+      }
+      const std::span<float> m(b.drawn.data() + static_cast<std::size_t>(b.count) * cells, cells);
+      while (!nullMatrix(m, n, p, nullTotals, rs, rowSeen)) {
+      }
+      ++b.count, ++next;
+    }
+  };
+  const auto sortAll = [&](Batch& b) {
+    const int blocks = std::min<int>(b.count, static_cast<int>(sorts.size()));
+    parallelFor(0, blocks, [&](int k) {
+      Sorted& sorted = sorts[static_cast<std::size_t>(k)];
+      if (sorted.s.size() != cells) sorted.resize(n, p);
+      for (int j = b.count * k / blocks; j < b.count * (k + 1) / blocks; ++j) {
+        const std::span<const float> m(b.drawn.data() + static_cast<std::size_t>(j) * cells, cells);
+        if (nestSort(m, n, p, sorted) != 0) throw std::logic_error("null matrix refused");
+        b.d[static_cast<std::size_t>(j)] = sorted.discrepancy;
+      }
+    });
+  };
+
   std::vector<float> d(kRuns);
   double sum = 0;
-  int lastPos = 0;
   const Format discLine("(I10,F14.0)");
-  for (int k = 1; k <= kRuns; ++k) {
-    if (!ctx.gauge(1, kRuns, k, lastPos)) return false;
-    do {
-      nullMatrix(x.xmat, n, p, nullTotals, rs);
-    } while (nestSort(x.xmat, n, p, obs) != 0);
-    const float dk = obs.discrepancy;
-    if (atMostObserved(dk, dA)) ++out.atMost;
-    sum += dk;
-    d[k - 1] = dk;
-    disc.write(discLine, {k, dk});
+  int k = 1;
+  int current = 0;
+  draw(batches[current]);
+  while (batches[current].count > 0) {
+    Batch& now = batches[current];
+    if (threads > 1) {
+      std::future<void> sorting = std::async(std::launch::async, sortAll, std::ref(now));
+      draw(batches[1 - current]);
+      sorting.get();
+    } else {
+      sortAll(now);
+      draw(batches[1 - current]);
+    }
+    for (int j = 0; j < now.count; ++j, ++k) {
+      const float dk = now.d[static_cast<std::size_t>(j)];
+      if (atMostObserved(dk, dA)) ++out.atMost;
+      sum += dk;
+      d[k - 1] = dk;
+      disc.write(discLine, {k, dk});
+    }
+    current = 1 - current;
   }
+  if (cancelled) return false;
   if (!disc.close()) return ctx.fail(0, CTX_WRTEMP), false;
   out.expected = static_cast<float>(sum / kRuns);
   float ss = 0;

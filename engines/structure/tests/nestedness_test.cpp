@@ -9,6 +9,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -109,9 +110,14 @@ TEST(NullMatrix, FullAndEmptyColumnsStaySo) {
   fw::eng::urand(seed, rs);
   const std::vector<std::int32_t> totals = {4, 0, 2};
   std::vector<float> m(12, 7.0f);
+  std::vector<char> rowSeen;
+  Sorted sorted;
+  sorted.resize(4, 3);
   int ones = 0;
   for (int run = 0; run < 50; ++run) {
-    nullMatrix(m, 4, 3, totals, rs);
+    // Usable exactly when the sort accepts it: here when the third column holds a 1.
+    const bool usable = nullMatrix(m, 4, 3, totals, rs, rowSeen);
+    EXPECT_EQ(usable, nestSort(m, 4, 3, sorted) == 0);
     for (int i = 0; i < 4; ++i) {
       EXPECT_EQ(m[i * 3 + 0], 1.0f);
       EXPECT_EQ(m[i * 3 + 1], 0.0f);
@@ -194,6 +200,23 @@ TEST(Nestedness, StatisticsAgreeWithTheNullDiscrepancies) {
   EXPECT_NEAR(num(rLine.substr(0, 9)), (atMost + 1) / 10000.0, 5e-6);
   EXPECT_EQ(ls.back(),
             std::string(23, '*') + " Completed nestedness calculations " + std::string(23, '*'));
+}
+
+// The null matrices are drawn in order on one thread and sorted on several: the
+// files are the same whatever the thread count (the test clock fixes the seed).
+TEST(Nestedness, SameFilesOnOneThreadAndOnFour) {
+  std::string files[2];
+  for (const char* threads : {"1", "4"}) {
+    setenv("FW_THREADS", threads, 1);
+    fwtest::EngineRun run("NESTEDNESS");
+    run.options.Description = "Nested fixture";
+    run.main(referenceMatrix());
+    const bool ok = run.run();
+    unsetenv("FW_THREADS");
+    ASSERT_TRUE(ok) << run.error();
+    files[threads[0] == '1' ? 0 : 1] = run.read(fw::files::kDiscrepancies) + run.result();
+  }
+  EXPECT_EQ(files[0], files[1]);
 }
 
 TEST(Nestedness, SortedMatrixAndPositionFiles) {

@@ -38,9 +38,11 @@ struct Sorted {
 int nestSort(std::span<const float> m, int n, int p, Sorted& out);
 
 // One null matrix into `m` (n x p, row by row): for each column c = 0..p-1 in turn,
-// n draws u, cell (i, c) = 1 when u <= colTotals[c] / n, else 0.
-void nullMatrix(std::span<float> m, int n, int p, std::span<const std::int32_t> colTotals,
-                fw::eng::RandomState& state);
+// n draws u, cell (i, c) = 1 when u <= colTotals[c] / n, else 0. Returns true when at
+// least two rows and at least two columns hold a presence: the matrices nestSort
+// sorts rather than refusing. `rowSeen` is work space of n entries.
+bool nullMatrix(std::span<float> m, int n, int p, std::span<const std::int32_t> colTotals,
+                fw::eng::RandomState& state, std::vector<char>& rowSeen);
 
 // The t test's degrees of freedom: one less than the number of null matrices.
 inline constexpr int kTestDegreesOfFreedom = 9998;
