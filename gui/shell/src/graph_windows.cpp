@@ -18,6 +18,7 @@
 #include "fenwix/kit/help_key.h"
 #include "fenwix/model/paths.h"
 #include "fenwix/model/shell_messages.h"
+#include "fenwix/results_gui/species_curves_form.h"
 #include "fenwix/shell/main_form.h"
 #include "fenwix/shell/matrix_form.h"
 #include "fenwix/shell/matrix_model.h"
@@ -27,9 +28,26 @@ namespace fw::gui {
 // The main window as the graph windows see it: its records of the graph files and the
 // matrices, the graph settings, its seams for messages, dialogs and help, the busy
 // cursor, and the Result window.
-class MainFormGraphHost final : public graph::GraphWindowHost, public graph::GraphHost {
+class MainFormGraphHost final : public graph::GraphWindowHost,
+                                public graph::GraphHost,
+                                public results_gui::ResultWindowHost {
  public:
   explicit MainFormGraphHost(TMainForm& main) : main_(main) {}
+
+  // ---- The result windows: their records, data files and histories.
+  graph::GraphWindowHost& Services() override { return *this; }
+  model::AllGraphOptions& ResultOptions() override { return main_.Settings.Graph; }
+  std::string DataFile(int kind) const override { return main_.GraphResultFile(kind); }
+  bool AskDataFile(int kind) override { return main_.AskGraphResultFile(kind); }
+  void SetDataFile(int kind, const std::string& path) override {
+    main_.SetGraphResultFile(kind, path);
+  }
+  void AddToHistory(int kind, const std::string& path) override {
+    main_.AddToHistory(kind, main_.HistoryOfKind(kind), path);
+  }
+  bool CopyFile(const std::string& source, const std::string& target) override {
+    return main_.CopyFile(source, target);
+  }
 
   graph::GraphFileNames GraphFiles() const override {
     graph::GraphFileNames names{main_.ChildParams[ChildKind::Row].FileName, std::nullopt};
@@ -210,6 +228,10 @@ GraphWindows::GraphWindows(TMainForm& main)
     if (i == 0) {
       auto form = std::make_unique<graph::TGraphMainForm>(*host_);
       ordination2D_ = form.get();
+      w = std::move(form);
+    } else if (i == kSpeciesCurvesIndex) {
+      auto form = std::make_unique<results_gui::TSpeciesCurvesGraphForm>(*host_);
+      speciesCurves_ = form.get();
       w = std::move(form);
     } else {
       w = std::make_unique<StandInWindow>();

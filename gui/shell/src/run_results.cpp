@@ -101,6 +101,8 @@ void TMainForm::DoFunction(const model::RunRequest& request) {
   }
   if (out.speciesAreaFile) {
     SpeciesAreaFile = out.speciesAreaFile->string();
+    // The window reads the new file when it is next shown.
+    if (QWidget* w = GraphWindow("TSpeciesCurvesGraphForm")) w->setProperty("FileRead", false);
     resultHint(o.SuppressSpecGraphMsg, &TMainForm::SpecGraphMsg);
   }
   if (r.name == "SCALER" && !out.stressFile && Present(StartInFolder + files::kTempStress)) {

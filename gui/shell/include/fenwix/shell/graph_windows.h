@@ -1,8 +1,8 @@
 // The eleven graph and information windows the program creates once, hidden, after the
 // main window, in their fixed order. The 2-D ordination graph is the first; each of the
-// others is an empty window with its class name (its object name) and caption, which
-// the graph commands show. The set owns its windows, the host through which they reach
-// the main window, and the graph kit's binding to that main window.
+// others is the species-area curves window or an empty window with its class name (its object name)
+// and caption, which the graph commands show. The set owns its windows, the host through which they
+// reach the main window, and the graph kit's binding to that main window.
 #pragma once
 
 #include <QPointer>
@@ -16,12 +16,17 @@ class TGraphMainForm;
 class WorksheetMatrixSource;
 }  // namespace fw::graph
 
+namespace fw::results_gui {
+class TSpeciesCurvesGraphForm;
+}  // namespace fw::results_gui
+
 namespace fw::gui {
 
 class MainFormGraphHost;
 class TMainForm;
 
 inline constexpr int kGraphWindowCount = 11;
+inline constexpr std::size_t kSpeciesCurvesIndex = 3;
 
 struct GraphWindowSpec {
   const char* className;
@@ -54,6 +59,7 @@ class GraphWindows {
   QWidget* operator[](std::size_t index) const { return windows_[index].get(); }
   const std::array<std::unique_ptr<QWidget>, kGraphWindowCount>& All() const { return windows_; }
   graph::TGraphMainForm& Ordination2D() const { return *ordination2D_; }
+  results_gui::TSpeciesCurvesGraphForm& SpeciesCurves() const { return *speciesCurves_; }
   // The window of that class name (its object name); null when there is none.
   QWidget* Find(const char* className) const;
 
@@ -63,6 +69,7 @@ class GraphWindows {
   std::unique_ptr<graph::WorksheetMatrixSource> matrices_;
   std::unique_ptr<graph::KitSession> kit_;
   graph::TGraphMainForm* ordination2D_ = nullptr;
+  results_gui::TSpeciesCurvesGraphForm* speciesCurves_ = nullptr;
   std::array<std::unique_ptr<QWidget>, kGraphWindowCount> windows_;
 };
 

@@ -1,0 +1,178 @@
+// The species-area picture on the recording canvas: where the curves' vertices sit,
+// how the dash pattern of each curve starts, and how the bands move the axes.
+#include "fenwix/resultcore/species_curves.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "fenwix/graph/recording_canvas.h"
+
+namespace fw::resultcore {
+namespace {
+
+using graph::CanvasOp;
+using graph::Point;
+
+// Five subset sizes: averages rising, the first species band reaching below zero.
+spa::SpeciesCurves FiveSizes() {
+  spa::SpeciesCurves c;
+  c.title = "Gradient plots";
+  c.count = 5;
+  const float avgS[] = {3, 6, 8, 9, 10}, sdS[] = {2, 1.5f, 1, 0.5f, 0};
+  const float avgD[] = {0.9f, 0.6f, 0.4f, 0.2f, 0}, sdD[] = {0.1f, 0.1f, 0.05f, 0.05f, 0};
+  for (int i = 0; i < 5; ++i) {
+    spa::SpeciesCurvePoint p{avgS[i], avgS[i] + 2 * sdS[i], avgS[i] - 2 * sdS[i],
+                             avgD[i], avgD[i] + 2 * sdD[i], avgD[i] - 2 * sdD[i]};
+    if (i == 4) p.UpperSpecies = p.LowerSpecies = p.UpperDistance = p.LowerDistance = 0;
+    c.points.push_back(p);
+    c.MaxAvgSpecies = std::max(c.MaxAvgSpecies, p.AvgSpecies);
+    c.MaxAvgDistance = std::max(c.MaxAvgDistance, p.AvgDistance);
+    if (i < 4) {
+      c.MaxSpeciesBand = std::max(c.MaxSpeciesBand, p.UpperSpecies);
+      c.MinSpeciesBand = std::min(c.MinSpeciesBand, p.LowerSpecies);
+      c.MaxDistanceBand = std::max(c.MaxDistanceBand, p.UpperDistance);
+      c.MinDistanceBand = std::min(c.MinDistanceBand, p.LowerDistance);
+    }
+  }
+  return c;
+}
+
+struct Fixture {
+  model::TSpeciesCurvesOptions options;
+  SpeciesCurvesFonts fonts = model::DefaultSpeciesCurvesFonts;
+  graph::FixedPitchMeasurer measurer;
+  SpeciesCurvesView view;
+  Fixture() { view.SetCurves(FiveSizes()); }
+  void Layout(int w = 640, int h = 480) { view.Layout(w, h, {&options, &fonts, &measurer, 96}); }
+  // Each polyline drawn: the vertices moved to, from the first move on.
+  std::vector<std::vector<graph::RecordedOp>> Polylines() {
+    graph::RecordingCanvas canvas(measurer);
+    view.PaintAndDraw(canvas, false);
+    // A curve begins with its pen and a clear brush, then the move to its first vertex.
+    std::vector<std::vector<graph::RecordedOp>> lines;
+    CanvasOp previous = CanvasOp::SetPen;
+    for (const graph::RecordedOp& op : canvas.ops()) {
+      if (op.op == CanvasOp::MoveTo && previous == CanvasOp::SetBrush) lines.emplace_back();
+      if ((op.op == CanvasOp::MoveTo || op.op == CanvasOp::LineTo) && !lines.empty())
+        lines.back().push_back(op);
+      previous = op.op;
+    }
+    return lines;
+  }
+};
+
+int Round(double v) { return static_cast<int>(std::lround(v)); }
+
+TEST(SpeciesCurves, VerticesSitWhereTheScalesPutThem) {
+  Fixture f;
+  f.options.DistancePlot = f.options.SpeciesConfidencePlot = f.options.DistanceConfidencePlot =
+      false;
+  f.options.ShowLegend = false;
+  f.Layout();
+  const SpeciesCurvesLayout& L = f.view.GetLayout();
+  ASSERT_TRUE(L.Valid);
+  // The formula worked from the plot rectangle and the axes' bounds.
+  const CurveAxis& s = L.Species;
+  const CurveAxis& x = L.Subplots;
+  const double ppuY = (L.Height - s.InnerTick - 12) / double(s.Range);
+  const int offY = Round(ppuY * s.Min) - x.InnerTick - 6;
+  const double ppuX = (L.Width - s.InnerTick - 12) / double(x.Range);
+  const int offX = Round((1 - x.Min) * ppuX) + s.InnerTick + 6;
+  EXPECT_EQ(s.Min, 0.0f);  // no band shown: the species axis starts at zero
+  EXPECT_GE(s.Max, 10.0f);
+  const auto lines = f.Polylines();
+  ASSERT_EQ(lines.size(), 1u);
+  std::vector<Point> moved;
+  for (const auto& op : lines[0])
+    if (op.op == CanvasOp::MoveTo) moved.push_back(op.points.back());
+  const float avg[] = {3, 6, 8, 9, 10};
+  ASSERT_EQ(moved.size(), 5u);
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(moved[std::size_t(i)].x, Round(i * ppuX) + L.Left + offX) << i;
+    EXPECT_EQ(moved[std::size_t(i)].y, L.Bottom + offY - Round(avg[i] * ppuY)) << i;
+  }
+  // The first record stands on the first tick after the axis minimum (1 subplot).
+  EXPECT_EQ(moved[0].x, L.FirstSubplotX + Round((1 - x.Min) * ppuX));
+}
+
+TEST(SpeciesCurves, EachPolylineStartsTheDashPatternAfresh) {
+  Fixture f;
+  f.options.SpeciesPlot = f.options.DistancePlot = f.options.DistanceConfidencePlot = false;
+  f.options.ShowLegend = false;
+  f.options.SpeciesConfidenceStyle = 3;  // dash dot: 16 on, 4 off, 4 on, 4 off
+  f.Layout();
+  const auto lines = f.Polylines();
+  ASSERT_EQ(lines.size(), 2u);  // the upper band, then the lower one
+  for (const auto& line : lines) {
+    ASSERT_GE(line.size(), 3u);
+    const graph::RecordedOp& first = line[1];
+    ASSERT_EQ(first.op, CanvasOp::LineTo);
+    EXPECT_EQ(first.pen.style, graph::PenStyle::Solid);
+    const Point a = first.points[0], b = first.points[1];
+    EXPECT_NEAR(std::hypot(b.x - a.x, b.y - a.y), 16.0, 1.0);
+    // The bands leave out the last record: four vertices.
+    int moves = 0;
+    for (const auto& op : line) moves += op.op == CanvasOp::MoveTo;
+    EXPECT_EQ(moves, 4);
+  }
+}
+
+TEST(SpeciesCurves, BandsRaiseTheTopForGoodAndLowerTheMinimumOnlyWhileShown) {
+  Fixture f;
+  f.options.TickLabels = false;  // the bounds as they are, not widened to the ticks
+  f.Layout();
+  EXPECT_FLOAT_EQ(f.view.SpeciesScaleMax(), 10.0f);
+  EXPECT_FLOAT_EQ(f.view.GetLayout().Species.Min, -1.0f);  // 3 - 2 x 2
+  f.view.SetScaleMaxima(9.5f, 0.5f);
+  f.Layout();  // bands shown: the tops go up to the bands
+  EXPECT_FLOAT_EQ(f.view.SpeciesScaleMax(), 10.0f);
+  EXPECT_FLOAT_EQ(f.view.DistanceScaleMax(), 1.1f);
+  f.options.SpeciesConfidencePlot = f.options.DistanceConfidencePlot = false;
+  f.Layout();  // bands off: the raised tops stay, the minimum is zero again
+  EXPECT_FLOAT_EQ(f.view.SpeciesScaleMax(), 10.0f);
+  EXPECT_FLOAT_EQ(f.view.DistanceScaleMax(), 1.1f);
+  EXPECT_FLOAT_EQ(f.view.GetLayout().Species.Min, 0.0f);
+  EXPECT_FLOAT_EQ(f.view.GetLayout().Species.Max, 10.0f);
+}
+
+TEST(SpeciesCurves, AxesAndTitlesFollowTheCurvesShown) {
+  Fixture f;
+  f.Layout();
+  const SpeciesCurvesLayout both = f.view.GetLayout();
+  EXPECT_TRUE(both.SpeciesTitle.Visible);
+  f.options.SpeciesPlot = f.options.SpeciesConfidencePlot = false;
+  f.Layout();
+  const SpeciesCurvesLayout& right = f.view.GetLayout();
+  EXPECT_FALSE(right.Species.Present);
+  EXPECT_FALSE(right.SpeciesTitle.Visible);
+  EXPECT_GT(right.Width, both.Width);  // the left axis, its labels and title are gone
+  EXPECT_LT(right.Left, both.Left);
+  ASSERT_EQ(right.LegendLabels.size(), 1u);
+  EXPECT_EQ(right.LegendLabels[0].Text, "Distance");
+}
+
+TEST(SpeciesCurves, OneRecordAndBlackAndWhite) {
+  Fixture f;
+  spa::SpeciesCurves one;
+  one.title = "one";
+  one.count = 1;
+  one.points.push_back({4, 0, 0, 0.5f, 0, 0});
+  one.MaxAvgSpecies = 4;
+  one.MaxAvgDistance = 0.5f;
+  f.view.SetCurves(one);
+  f.Layout();
+  ASSERT_TRUE(f.view.GetLayout().Valid);
+  graph::RecordingCanvas canvas(f.measurer);
+  f.view.PaintAndDraw(canvas, true);
+  for (const graph::RecordedOp& op : canvas.ops())
+    if (op.op == CanvasOp::MoveTo || op.op == CanvasOp::LineTo)
+      EXPECT_EQ(op.pen.color, graph::ForegroundColor(graph::GraphBackground::White));
+  f.view.Clear();
+  graph::RecordingCanvas empty(f.measurer);
+  f.view.PaintAndDraw(empty, false);
+  EXPECT_TRUE(empty.drawOps().empty());
+}
+
+}  // namespace
+}  // namespace fw::resultcore

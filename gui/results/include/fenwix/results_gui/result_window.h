@@ -1,0 +1,125 @@
+// The frame of the result windows: the File, Edit, Options and Help menus, the caption,
+// opening and saving the window's data file through the program, and the picture
+// output (Save Graph, Save Graph As, Copy, Print, Page Setup, Resolution). Each window
+// draws its whole picture with one PaintAndDraw(canvas, blackAndWhite), which the
+// screen, the printer, the clipboard and the picture files all call.
+#pragma once
+
+#include <QWidget>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fenwix/graph/canvas.h"
+#include "fenwix/graph/graph_main_form.h"
+#include "fenwix/model/window_sections.h"
+
+class QAction;
+class QMenu;
+class QMenuBar;
+class QPrinter;
+
+namespace fw::results_gui {
+
+// What a result window needs of the program: the graph windows' services, the
+// preference records, and the data file with its history.
+class ResultWindowHost {
+ public:
+  virtual ~ResultWindowHost() = default;
+  virtual graph::GraphWindowHost& Services() = 0;
+  virtual model::AllGraphOptions& ResultOptions() = 0;
+  // The window's data file of a history kind (7 species-area curves).
+  virtual std::string DataFile(int kind) const = 0;
+  // The open dialog of that kind; the file chosen becomes the data file and enters
+  // the history. False when cancelled.
+  virtual bool AskDataFile(int kind) = 0;
+  // The file becomes the data file (or keeps it) and enters the history at the top.
+  virtual void SetDataFile(int kind, const std::string& path) = 0;
+  virtual void AddToHistory(int kind, const std::string& path) = 0;
+  virtual bool CopyFile(const std::string& source, const std::string& target) = 0;
+};
+
+// What differs between the windows of the family.
+struct ResultWindowSpec {
+  const char* className;
+  const char* captionHead;  // "Species-area Curves" ... " - " + the data file's name
+  int historyKind;
+  const char* saveTitle;   // "Save Species-area Curves As"
+  const char* saveFilter;  // "Species-area Curves file (*.spa)|*.spa"
+  const char* saveExt;
+  int preferencesHelp;
+};
+
+class TResultWindow : public QWidget {
+ public:
+  TResultWindow(ResultWindowHost& host, const ResultWindowSpec& spec, QWidget* parent = nullptr);
+  ~TResultWindow() override;
+
+  // The whole picture on a canvas in the paint box's pixels.
+  virtual void PaintAndDraw(graph::Canvas& canvas, bool blackAndWhite) = 0;
+
+  // ---- The commands of the menus.
+  void OpenGraphClick();
+  void SaveFileAsClick();
+  void SaveGraphClick();
+  void SaveGraphAsClick();
+  void CopyAsGraphicClick(int tag);  // 0 metafile, 1 bitmap
+  void PrintClick();
+  void PrintSetupClick();
+  void PageSetupClick();
+  void ResolutionClick();
+  void Exit1Click() { close(); }
+  virtual void PreferencesClick() = 0;
+
+  // Picture output without dialogs.
+  void SaveGraphTo(const std::string& file, int kind);  // 1 EMF, 2 WMF, 3 BMP, 4 JPEG
+  void PrintGraph(QPrinter& printer);
+  std::vector<std::uint8_t> RenderMetafile(bool enhanced, int resolutionScale, bool bw);
+  QImage RenderImage(int resolutionScale, bool bw);
+
+  const std::string& GraphFileName() const { return graphFileName_; }
+  int GraphFileKind() const { return graphFileKind_; }
+  QWidget* PaintBox() const { return paintBox_; }
+  QMenuBar* MenuBar() const { return menuBar_; }
+  QAction* Action(const char* objectName) const;
+  bool Loaded() const { return loaded_; }
+  void SetCaption();
+
+ protected:
+  // The window's reader and layout; the reader shows its own messages.
+  virtual bool ReadData(const std::string& file) = 0;
+  virtual void LayoutPicture(int width, int height) = 0;
+  virtual bool SaveBW() const = 0;
+  virtual bool CopyBW() const = 0;
+  virtual bool PrintBW() const = 0;
+  virtual graph::GraphBackground Background() const = 0;
+  int ScreenPixelsPerInch() const;
+  // The picture goes to the printer: frames and ticks are drawn one pixel thicker.
+  bool Printing() const { return printing_; }
+
+  void Relayout();
+  void ReadAndShow();
+
+  void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+  ResultWindowHost& host_;
+  graph::GraphWindowHost& services_;
+  const ResultWindowSpec spec_;
+
+ private:
+  void MenuUpdate();
+  void PaintScreen(QPainter& painter);
+  graph::Color OutputBackground(bool bw) const;
+  std::optional<std::string> AskSaveFile(graph::OptionFileRequest r);
+  friend class PaintBoxWidget;
+
+  QMenuBar* menuBar_ = nullptr;
+  QWidget* paintBox_ = nullptr;
+  std::string graphFileName_;
+  int graphFileKind_ = 1;
+  bool loaded_ = false;
+  bool printing_ = false;
+};
+
+}  // namespace fw::results_gui

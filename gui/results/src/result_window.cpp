@@ -1,0 +1,381 @@
+#include "fenwix/results_gui/result_window.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPainter>
+#include <QPrinter>
+#include <QResizeEvent>
+#include <QShowEvent>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <filesystem>
+
+#include "fenwix/graph/output_dialogs.h"
+#include "fenwix/graphout/image_files.h"
+#include "fenwix/graphout/metafile.h"
+#include "fenwix/kit/qt_canvas.h"
+#include "fenwix/model/paths.h"
+
+namespace fw::results_gui {
+
+namespace {
+
+constexpr const char* kSaveFilter =
+    "Enhanced Windows Metafile (*.emf)|*.emf|Windows Metafile (*.wmf)|*.wmf|Bitmap "
+    "(*.bmp)|*.bmp|JPEG (*.jpg)|*.jpg";
+constexpr const char* kSaveExtensions[] = {"emf", "wmf", "bmp", "jpg"};
+constexpr int kSaveGraphHelp = 4506;
+constexpr int kSaveDataHelp = 4553;
+constexpr int kPrintHelp = 4510;
+constexpr const char* kEmfMime = "image/x-emf";
+
+// Picture kinds by file extension (1 EMF, 2 WMF, 3 BMP, 4 JPEG); 0 for another.
+int KindOfFile(const std::string& file) {
+  std::string ext = std::filesystem::path(file).extension().string();
+  for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
+  if (ext == ".emf") return 1;
+  if (ext == ".wmf") return 2;
+  if (ext == ".bmp") return 3;
+  if (ext == ".jpg" || ext == ".jpeg") return 4;
+  return 0;
+}
+
+// The busy cursor for the span of one output, reset on every exit.
+class Busy {
+ public:
+  explicit Busy(graph::GraphWindowHost& h) : h_(h) { h_.WorkingMsg(true); }
+  ~Busy() { h_.WorkingMsg(false); }
+  Busy(const Busy&) = delete;
+  Busy& operator=(const Busy&) = delete;
+
+ private:
+  graph::GraphWindowHost& h_;
+};
+
+}  // namespace
+
+// The main paint box: the window's picture in colour.
+class PaintBoxWidget final : public QWidget {
+ public:
+  explicit PaintBoxWidget(TResultWindow& owner) : QWidget(&owner), owner_(owner) {
+    setObjectName(QStringLiteral("PaintBox"));
+    setFocusPolicy(Qt::ClickFocus);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    owner_.PaintScreen(painter);
+  }
+
+ private:
+  TResultWindow& owner_;
+};
+
+TResultWindow::TResultWindow(ResultWindowHost& host, const ResultWindowSpec& spec, QWidget* parent)
+    : QWidget(parent, Qt::Window), host_(host), services_(host.Services()), spec_(spec) {
+  setObjectName(QString::fromLatin1(spec.className));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  menuBar_ = new QMenuBar(this);
+  layout->setMenuBar(menuBar_);
+  paintBox_ = new PaintBoxWidget(*this);
+  layout->addWidget(paintBox_);
+
+  auto add = [this](QMenu* menu, const char* name, const char* caption, auto slot,
+                    QKeySequence key = {}) {
+    QAction* a = menu->addAction(QString::fromUtf8(caption));
+    a->setObjectName(QString::fromLatin1(name));
+    if (!key.isEmpty()) a->setShortcut(key);
+    connect(a, &QAction::triggered, this, slot);
+    return a;
+  };
+  QMenu* file = menuBar_->addMenu(QStringLiteral("&File"));
+  file->setObjectName(QStringLiteral("File1"));
+  add(file, "OpenGraph", "Open Data For &Graph...", [this] { OpenGraphClick(); });
+  add(file, "SaveFileAs", "Save &Data For Graph As...", [this] { SaveFileAsClick(); });
+  file->addSeparator();
+  add(file, "SaveGraph", "&Save Graph", [this] { SaveGraphClick(); });
+  add(file, "SaveGraphAs", "Save Graph &As...", [this] { SaveGraphAsClick(); });
+  file->addSeparator();
+  add(file, "Resolution", "&Resolution", [this] { ResolutionClick(); });
+  file->addSeparator();
+  add(file, "Print", "&Print...", [this] { PrintClick(); });
+  add(file, "PrintSetup", "Pri&nt Setup...", [this] { PrintSetupClick(); });
+  add(file, "PageSetup", "Pa&ge Setup...", [this] { PageSetupClick(); });
+  file->addSeparator();
+  add(file, "Exit1", "&Close", [this] { Exit1Click(); });
+  QMenu* edit = menuBar_->addMenu(QStringLiteral("&Edit"));
+  edit->setObjectName(QStringLiteral("Edit1"));
+  add(edit, "CopyAsMetafile", "&Copy As Metafile", [this] { CopyAsGraphicClick(0); },
+      QKeySequence(Qt::CTRL | Qt::Key_C));
+  add(edit, "CopyAsBitmap", "Copy As &Bitmap", [this] { CopyAsGraphicClick(1); },
+      QKeySequence(Qt::CTRL | Qt::Key_B));
+  QMenu* options = menuBar_->addMenu(QStringLiteral("&Options"));
+  add(options, "Preferences1", "&Preferences...", [this] { PreferencesClick(); });
+  QMenu* help = menuBar_->addMenu(QStringLiteral("&Help"));
+  add(help, "Contents1", "&Contents", [this] { services_.ShowHelp(1); });
+  add(help, "HowToUseHelp1", "&How To Use Help", [this] { services_.ShowHelp(11003); });
+  connect(file, &QMenu::aboutToShow, this, [this] { MenuUpdate(); });
+  connect(edit, &QMenu::aboutToShow, this, [this] { MenuUpdate(); });
+  MenuUpdate();
+  resize(640, 480);
+}
+
+TResultWindow::~TResultWindow() = default;
+
+QAction* TResultWindow::Action(const char* objectName) const {
+  return findChild<QAction*>(QString::fromLatin1(objectName));
+}
+
+int TResultWindow::ScreenPixelsPerInch() const { return paintBox_->logicalDpiY(); }
+
+void TResultWindow::MenuUpdate() {
+  const QString r = QStringLiteral(" %1%").arg(services_.OutputSettings().ResolutionScale);
+  Action("SaveGraph")->setEnabled(!graphFileName_.empty());
+  Action("Resolution")->setText(QStringLiteral("&Resolution:") + r);
+  Action("CopyAsBitmap")->setText(QStringLiteral("Copy as &Bitmap:") + r);
+  const bool printer = services_.PrinterPresent();
+  Action("Print")->setEnabled(printer);
+  Action("PageSetup")->setEnabled(printer);
+}
+
+void TResultWindow::SetCaption() {
+  const std::string name = std::filesystem::path(host_.DataFile(spec_.historyKind)).filename().string();
+  setWindowTitle(QString::fromStdString(std::string(spec_.captionHead) + " - " + name));
+}
+
+void TResultWindow::Relayout() {
+  LayoutPicture(paintBox_->width(), paintBox_->height());
+  paintBox_->update();
+}
+
+// Reads the data file; a window whose file could not be read closes again.
+void TResultWindow::ReadAndShow() {
+  loaded_ = ReadData(host_.DataFile(spec_.historyKind));
+  setProperty("FileRead", loaded_);
+  if (loaded_) {
+    SetCaption();
+    Relayout();
+  } else {
+    QTimer::singleShot(0, this, [this] { close(); });
+  }
+}
+
+void TResultWindow::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // A new file (opened, or written by a run) clears the mark: read it afresh.
+  graphFileName_.clear();
+  MenuUpdate();
+  if (!property("FileRead").toBool() || !loaded_) ReadAndShow();
+}
+
+void TResultWindow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (loaded_) Relayout();
+}
+
+void TResultWindow::PaintScreen(QPainter& painter) {
+  const graph::Color bg = graph::BackgroundColor(Background());
+  painter.fillRect(paintBox_->rect(), QColor(bg.r, bg.g, bg.b));
+  if (!loaded_) return;
+  graph::QtCanvas canvas(painter, ScreenPixelsPerInch());
+  PaintAndDraw(canvas, false);
+}
+
+graph::Color TResultWindow::OutputBackground(bool bw) const {
+  return bw ? graph::BlackAndWhiteBackground(Background()) : graph::BackgroundColor(Background());
+}
+
+void TResultWindow::OpenGraphClick() {
+  if (host_.AskDataFile(spec_.historyKind)) ReadAndShow();
+}
+
+std::optional<std::string> TResultWindow::AskSaveFile(graph::OptionFileRequest r) {
+  r.Save = true;
+  for (;;) {
+    const std::optional<std::string> file = services_.ChooseFile(r);
+    if (!file || file->empty()) return std::nullopt;
+    if (!model::IsReservedName(*file)) return file;
+    if (!services_.Ask(graph::Question::ReservedName, model::ReservedNameMessage(*file)))
+      return std::nullopt;
+  }
+}
+
+void TResultWindow::SaveFileAsClick() {
+  graph::OptionFileRequest r;
+  r.Title = spec_.saveTitle;
+  r.Filter = std::string(spec_.saveFilter) + "|All files (*.*)|*.*";
+  r.DefaultExt = spec_.saveExt;
+  r.HelpContext = kSaveDataHelp;
+  const std::optional<std::string> file = AskSaveFile(r);
+  if (!file) return;
+  // The history receives the name even when the copy fails; the window keeps its file then.
+  if (host_.CopyFile(host_.DataFile(spec_.historyKind), *file)) {
+    host_.SetDataFile(spec_.historyKind, *file);
+    setProperty("FileRead", true);
+    SetCaption();
+  } else {
+    host_.AddToHistory(spec_.historyKind, *file);
+  }
+}
+
+// The picture at R percent of the paint box: the background, then the drawing mapped
+// from the paint box's pixels onto the W x H picture.
+QImage TResultWindow::RenderImage(int R, bool bw) {
+  const int W = std::max(1, paintBox_->width() * R / 100);
+  const int H = std::max(1, paintBox_->height() * R / 100);
+  QImage image(W, H, QImage::Format_RGB32);
+  QPainter painter(&image);
+  graph::QtCanvas canvas(painter, ScreenPixelsPerInch());
+  canvas.fillRect({0, 0, W, H}, OutputBackground(bw));
+  canvas.setMapping({{0, 0}, {W * 100 / R, H * 100 / R}, {0, 0}, {W, H}});
+  PaintAndDraw(canvas, bw);
+  return image;
+}
+
+std::vector<std::uint8_t> TResultWindow::RenderMetafile(bool enhanced, int R, bool bw) {
+  const int W = std::max(1, paintBox_->width() * R / 100);
+  const int H = std::max(1, paintBox_->height() * R / 100);
+  graph::QtTextMeasurer measurer;
+  graph::MetafileCanvas canvas(enhanced ? graph::MetafileKind::Emf : graph::MetafileKind::Wmf, W,
+                               H, measurer, ScreenPixelsPerInch(), "Fenwix",
+                               services_.RunDescription());
+  canvas.fillRect({0, 0, W, H}, OutputBackground(bw));
+  canvas.setMapping({{0, 0}, {W * 100 / R, H * 100 / R}, {0, 0}, {W, H}});
+  PaintAndDraw(canvas, bw);
+  return canvas.bytes();
+}
+
+void TResultWindow::SaveGraphTo(const std::string& file, int kind) {
+  const int R = services_.OutputSettings().ResolutionScale;
+  const bool bw = SaveBW();
+  Busy busy(services_);
+  setUpdatesEnabled(false);
+  try {
+    if (kind == 1 || kind == 2) {
+      graph::WriteBytes(file, RenderMetafile(kind == 1, R, bw));
+    } else {
+      const graph::RgbImage image = graph::fromQImage(RenderImage(R, bw));
+      if (kind == 3)
+        graph::SaveBmp(image, file, R / 100 * ScreenPixelsPerInch());
+      else
+        graph::SaveGraphAsJpeg(image, file, R, ScreenPixelsPerInch());
+    }
+  } catch (const std::exception& e) {
+    setUpdatesEnabled(true);
+    services_.ShowError(e.what());
+    return;
+  }
+  setUpdatesEnabled(true);
+}
+
+void TResultWindow::SaveGraphClick() {
+  if (!loaded_) return;
+  if (graphFileName_.empty()) {
+    SaveGraphAsClick();
+    return;
+  }
+  SaveGraphTo(graphFileName_, graphFileKind_);
+}
+
+void TResultWindow::SaveGraphAsClick() {
+  if (!loaded_) return;
+  graph::OptionFileRequest r;
+  r.Title = "Save Graph As";
+  r.Filter = kSaveFilter;
+  r.DefaultExt = kSaveExtensions[graphFileKind_ - 1];
+  const std::filesystem::path last(graphFileName_);
+  r.FileName = last.stem().string();
+  r.Folder = last.parent_path().string();
+  r.HelpContext = kSaveGraphHelp;
+  const std::optional<std::string> file = AskSaveFile(r);
+  if (!file) return;
+  const int kind = KindOfFile(*file);
+  graphFileKind_ = kind ? kind : graphFileKind_;
+  graphFileName_ = *file;
+  MenuUpdate();
+  SaveGraphTo(graphFileName_, graphFileKind_);
+}
+
+void TResultWindow::CopyAsGraphicClick(int tag) {
+  if (!loaded_) return;
+  const bool bw = CopyBW();
+  Busy busy(services_);
+  auto* mime = new QMimeData;
+  if (tag == 0) {
+    // The metafile is at the paint box's size; an image goes along for programs
+    // that take no metafiles.
+    const std::vector<std::uint8_t> emf = RenderMetafile(true, 100, bw);
+    mime->setData(QString::fromLatin1(kEmfMime),
+                  QByteArray(reinterpret_cast<const char*>(emf.data()),
+                             static_cast<qsizetype>(emf.size())));
+    mime->setImageData(RenderImage(100, bw));
+  } else {
+    mime->setImageData(RenderImage(services_.OutputSettings().ResolutionScale, bw));
+  }
+  QGuiApplication::clipboard()->setMimeData(mime);
+}
+
+void TResultWindow::PrintClick() {
+  if (!loaded_ || !services_.PrinterPresent()) return;
+  QPrinter printer(QPrinter::HighResolution);
+  if (services_.PrintDialog(printer, false, kPrintHelp) == graph::PrintRange::Cancelled) return;
+  PrintGraph(printer);
+}
+
+// The paint box fills PrintScale percent of the printable width and height; the free
+// space is shared by the margin settings (0 at the left or top, 100 at the right or bottom).
+void TResultWindow::PrintGraph(QPrinter& printer) {
+  const graph::GraphOutputSettings out = services_.OutputSettings();
+  const bool bw = PrintBW();
+  const int w = std::max(1, paintBox_->width()), h = std::max(1, paintBox_->height());
+  printer.setDocName(QStringLiteral("Fenwix"));
+  Busy busy(services_);
+  QPainter painter;
+  if (!painter.begin(&printer)) {
+    services_.ShowError("The printer could not be started");
+    return;
+  }
+  const int horz = painter.device()->width(), vert = painter.device()->height();
+  const int vw = horz * out.PrintScale / 100, vh = vert * out.PrintScale / 100;
+  const graph::Point origin{(horz - vw) * out.LeftMarginScale / 100,
+                            (vert - vh) * out.TopMarginScale / 100};
+  graph::QtCanvas canvas(painter, ScreenPixelsPerInch());
+  canvas.setMapping({{0, 0}, {w, h}, origin, {vw, vh}});
+  canvas.fillRect({-6, -6, w + 6, h + 6}, OutputBackground(bw));
+  printing_ = true;
+  PaintAndDraw(canvas, bw);
+  printing_ = false;
+  painter.end();
+  update();
+}
+
+void TResultWindow::PrintSetupClick() {
+  if (!services_.PrinterPresent()) return;
+  QPrinter printer(QPrinter::HighResolution);
+  services_.PrintDialog(printer, false, 4511);
+}
+
+void TResultWindow::PageSetupClick() {
+  graph::TPageSetupForm form(services_.OutputSettings(), this);
+  if (services_.RunDialog(form) != QDialog::Accepted) return;
+  services_.SetOutputSettings(form.Settings(services_.OutputSettings()));
+}
+
+void TResultWindow::ResolutionClick() {
+  graph::GraphOutputSettings s = services_.OutputSettings();
+  graph::TResolutionForm form(s.ResolutionScale, ScreenPixelsPerInch(), this);
+  if (services_.RunDialog(form) != QDialog::Accepted) return;
+  s.ResolutionScale = form.ResolutionScale();
+  services_.SetOutputSettings(s);
+  MenuUpdate();
+}
+
+}  // namespace fw::results_gui

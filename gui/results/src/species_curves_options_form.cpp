@@ -1,0 +1,278 @@
+#include "fenwix/results_gui/species_curves_options_form.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "fenwix/graph/number_format.h"
+#include "fenwix/model/inputchecks.h"
+
+namespace fw::results_gui {
+
+namespace {
+
+constexpr int kHelp = 4555;
+constexpr const char* kNothingToPlot = "Nothing to plot. Please check one of the Curves To Plot.";
+
+// The check boxes of the Format page in the order of the record's flags.
+struct CheckSpec {
+  const char* name;
+  const char* caption;
+  bool model::TSpeciesCurvesOptions::*field;
+};
+using O = model::TSpeciesCurvesOptions;
+constexpr std::array<CheckSpec, 17> kChecks{{
+    {"SpeciesTitle", "Graph title", &O::SpeciesTitle},
+    {"SpeciesAxisTitle", "Species axis title", &O::SpeciesAxisTitle},
+    {"DistanceAxisTitle", "Distance axis title", &O::DistanceAxisTitle},
+    {"NumSubplotsAxisTitle", "Number of subplots axis title", &O::NumSubplotsAxisTitle},
+    {"SpeciesPlot", "Average number of species", &O::SpeciesPlot},
+    {"DistancePlot", "Average distance", &O::DistancePlot},
+    {"SpeciesConfidencePlot", "Species confidence bands", &O::SpeciesConfidencePlot},
+    {"DistanceConfidencePlot", "Distance confidence bands", &O::DistanceConfidencePlot},
+    {"TickMarks", "Tick marks", &O::TickMarks},
+    {"TickLabels", "Tick labels", &O::TickLabels},
+    {"LabelEveryOtherTick", "Label every other tick", &O::LabelEveryOtherTick},
+    {"ShowLegend", "Show legend", &O::ShowLegend},
+    {"ShowLegendFrame", "Show legend frame", &O::ShowLegendFrame},
+    {"TransparentLegends", "Transparent legends", &O::TransparentLegends},
+    {"PrintBW", "Print in black and white", &O::PrintBW},
+    {"SaveBW", "Save in black and white", &O::SaveBW},
+    {"CopyBW", "Copy in black and white", &O::CopyBW},
+}};
+enum : int { kSpeciesPlot = 4, kDistancePlot, kSpeciesBands, kDistanceBands, kTickMarks,
+             kTickLabels, kEveryOther, kShowLegend, kShowLegendFrame, kTransparent };
+
+constexpr std::array<std::uint16_t O::*, 7> kWeights{
+    &O::WeightFrame, &O::WeightTicks, &O::WeightSpeciesLine, &O::WeightDistanceLine,
+    &O::WeightSpeciesConfidenceLine, &O::WeightDistanceConfidenceLine, &O::WeightLegendFrame};
+constexpr std::array<const char*, 7> kWeightCaptions{
+    "Frame", "Tics", "Species", "Distance", "Species Confidence", "Distance Confidence",
+    "Legend Frame"};
+constexpr std::array<std::uint16_t O::*, 4> kColors{&O::SpeciesColor, &O::DistanceColor,
+                                                    &O::SpeciesConfidenceColor,
+                                                    &O::DistanceConfidenceColor};
+constexpr std::array<std::uint16_t O::*, 4> kStyleFields{&O::SpeciesStyle, &O::DistanceStyle,
+                                                    &O::SpeciesConfidenceStyle,
+                                                    &O::DistanceConfidenceStyle};
+constexpr std::array<const char*, 4> kCurveCaptions{"Species", "Distance", "Species Confidence",
+                                                    "Distance Confidence"};
+
+QButtonGroup* Radios(QWidget* owner, QGridLayout* grid, int row, int column, const char* title,
+                     std::initializer_list<const char*> items) {
+  auto* box = new QGroupBox(QString::fromUtf8(title), owner);
+  auto* layout = new QVBoxLayout(box);
+  auto* group = new QButtonGroup(box);
+  int id = 0;
+  for (const char* item : items) {
+    auto* b = new QRadioButton(QString::fromUtf8(item), box);
+    group->addButton(b, id++);
+    layout->addWidget(b);
+  }
+  grid->addWidget(box, row, column);
+  return group;
+}
+
+std::string ScaleText(float v) { return graph::FormatFixed(v, 7, 8); }
+
+// The value an edit shows for v, read back.
+float AsShown(float v) { return model::RealOfEdit(ScaleText(v), '.'); }
+
+}  // namespace
+
+TSpeciesCurvesOptionsForm::TSpeciesCurvesOptionsForm(
+    const model::TSpeciesCurvesOptions& options, const std::array<model::TGraphFont, 4>& fonts,
+    const SpeciesCurvesMaxima& maxima, graph::GraphWindowHost& services, int page,
+    QWidget* parent)
+    : TPreferencesDialog(services, kHelp, page, parent),
+      options_(options),
+      maxima_(maxima),
+      speciesMax_(maxima.SpeciesScaleMax),
+      distanceMax_(maxima.DistanceScaleMax) {
+  // ---- Format
+  auto* fg = new QGridLayout(FormatPage());
+  auto* titles = new QGroupBox(QStringLiteral("Titles"), FormatPage());
+  auto* curves = new QGroupBox(QStringLiteral("Curves To Plot"), FormatPage());
+  auto* ticks = new QGroupBox(QStringLiteral("Ticks"), FormatPage());
+  auto* legend = new QGroupBox(QStringLiteral("Legend"), FormatPage());
+  auto* bw = new QGroupBox(QStringLiteral("Black and White"), FormatPage());
+  QGroupBox* boxes[] = {titles, titles, titles, titles, curves, curves, curves, curves, ticks,
+                        ticks,  ticks,  legend, legend, legend, bw,     bw,     bw};
+  for (QGroupBox* b : {titles, curves, ticks, legend, bw}) new QVBoxLayout(b);
+  for (std::size_t i = 0; i < kChecks.size(); ++i) {
+    auto* c = new QCheckBox(QString::fromUtf8(kChecks[i].caption), boxes[i]);
+    c->setObjectName(QString::fromLatin1(kChecks[i].name));
+    boxes[i]->layout()->addWidget(c);
+    checks_[i] = c;
+    connect(c, &QCheckBox::clicked, this, [this] { Rules(); });
+  }
+  // Bands on: the species top goes to the largest upper band; off: to the largest average.
+  connect(checks_[kSpeciesBands], &QCheckBox::clicked, this, [this](bool on) {
+    SpeciesMaxEdit->setText(QString::fromStdString(
+        ScaleText(on ? maxima_.MaxSpeciesBand : maxima_.MaxAvgSpecies)));
+  });
+  auto* scale = new QGroupBox(QStringLiteral("Scale Maxima"), FormatPage());
+  auto* sl = new QGridLayout(scale);
+  SpeciesMaxEdit = new QLineEdit(scale);
+  DistanceMaxEdit = new QLineEdit(scale);
+  SpeciesMaxEdit->setObjectName(QStringLiteral("SpeciesMaxEdit"));
+  DistanceMaxEdit->setObjectName(QStringLiteral("DistanceMaxEdit"));
+  for (QLineEdit* e : {SpeciesMaxEdit, DistanceMaxEdit}) e->setMaxLength(16);
+  sl->addWidget(new QLabel(QStringLiteral("Average Species ="), scale), 0, 0);
+  sl->addWidget(SpeciesMaxEdit, 0, 1);
+  sl->addWidget(new QLabel(QStringLiteral("Average Distance ="), scale), 1, 0);
+  sl->addWidget(DistanceMaxEdit, 1, 1);
+  SpeciesMaxEdit->setText(QString::fromStdString(ScaleText(maxima.SpeciesScaleMax)));
+  DistanceMaxEdit->setText(QString::fromStdString(ScaleText(maxima.DistanceScaleMax)));
+  fg->addWidget(titles, 0, 0);
+  fg->addWidget(curves, 0, 1);
+  fg->addWidget(scale, 1, 1);
+  fg->addWidget(ticks, 1, 0);
+  fg->addWidget(legend, 2, 0);
+  fg->addWidget(bw, 2, 1);
+  background_ = Radios(FormatPage(), fg, 3, 0, "Background Color", {"White", "Gray", "Black", "Navy"});
+  connect(background_, &QButtonGroup::idClicked, this, [this] {
+    for (PickerButton* b : colors_) b->UpdatePreview();
+  });
+
+  // ---- Styles
+  auto* sg = new QGridLayout(StylesPage());
+  auto* weightsBox = new QGroupBox(QStringLiteral("Line Weights"), StylesPage());
+  auto* wl = new QGridLayout(weightsBox);
+  for (std::size_t i = 0; i < kWeights.size(); ++i) {
+    weights_[i] = new PickerButton(*this, PickerKind::Weight, 1, weightsBox);
+    weights_[i]->setObjectName(QStringLiteral("WeightButton%1").arg(i));
+    wl->addWidget(weights_[i], int(i), 0);
+    wl->addWidget(new QLabel(QString::fromUtf8(kWeightCaptions[i]), weightsBox), int(i), 1);
+  }
+  sg->addWidget(weightsBox, 0, 0, 2, 1);
+  auto* colorsBox = new QGroupBox(QStringLiteral("Colors"), StylesPage());
+  auto* cl = new QGridLayout(colorsBox);
+  for (std::size_t i = 0; i < kColors.size(); ++i) {
+    colors_[i] = new PickerButton(*this, PickerKind::Color, 0, colorsBox);
+    colors_[i]->setObjectName(QStringLiteral("ColorButton%1").arg(i));
+    cl->addWidget(colors_[i], int(i), 0);
+    cl->addWidget(new QLabel(QString::fromUtf8(kCurveCaptions[i]), colorsBox), int(i), 1);
+  }
+  sg->addWidget(colorsBox, 0, 1);
+  for (std::size_t i = 0; i < kStyleFields.size(); ++i)
+    styles_[i] = Radios(StylesPage(), sg, 1 + int(i) / 2 + (i >= 2 ? 0 : 0), 1 + int(i % 2),
+                        (std::string(kCurveCaptions[i]) + (i < 2 ? " Curve" : "")).c_str(),
+                        {"Solid", "Dashed", "Dot", "Dash dot", "Dash dot dot"});
+  tickType_ = Radios(StylesPage(), sg, 0, 2, "Tick Type", {"In", "Out", "Crossed"});
+
+  // ---- Fonts
+  fontsWorking_.assign(fonts.begin(), fonts.end());
+  AddFontRows({"Graph Title", "Axis Titles", "Tick Labels", "Legend Labels"});
+
+  LoadFormat(options_);
+  LoadStyles(options_);
+  UpdateFonts();
+}
+
+QCheckBox* TSpeciesCurvesOptionsForm::Check(const char* objectName) const {
+  for (std::size_t i = 0; i < kChecks.size(); ++i)
+    if (std::string_view(kChecks[i].name) == objectName) return checks_[i];
+  return nullptr;
+}
+
+graph::GraphBackground TSpeciesCurvesOptionsForm::ChosenBackground() const {
+  const int id = background_ ? background_->checkedId() : 0;
+  return static_cast<graph::GraphBackground>(id >= 0 && id <= 3 ? id : 0);
+}
+
+void TSpeciesCurvesOptionsForm::LoadFormat(const model::TSpeciesCurvesOptions& o) {
+  for (std::size_t i = 0; i < kChecks.size(); ++i) checks_[i]->setChecked(o.*(kChecks[i].field));
+  if (QAbstractButton* b = background_->button(o.GraphColor <= 3 ? o.GraphColor : 0))
+    b->setChecked(true);
+  Rules();
+}
+
+void TSpeciesCurvesOptionsForm::LoadStyles(const model::TSpeciesCurvesOptions& o) {
+  for (std::size_t i = 0; i < kWeights.size(); ++i) weights_[i]->SetValue(o.*kWeights[i]);
+  for (std::size_t i = 0; i < kColors.size(); ++i) colors_[i]->SetValue(o.*kColors[i]);
+  for (std::size_t i = 0; i < kStyleFields.size(); ++i)
+    if (QAbstractButton* b = styles_[i]->button(o.*kStyleFields[i] <= 4 ? o.*kStyleFields[i] : 0))
+      b->setChecked(true);
+  if (QAbstractButton* b = tickType_->button(o.TickType <= 2 ? o.TickType : 1)) b->setChecked(true);
+}
+
+void TSpeciesCurvesOptionsForm::Rules() {
+  const bool ticks = checks_[kTickMarks]->isChecked();
+  checks_[kTickLabels]->setEnabled(ticks);
+  checks_[kEveryOther]->setEnabled(ticks);
+  const bool legend = checks_[kShowLegend]->isChecked();
+  checks_[kShowLegendFrame]->setEnabled(legend);
+  checks_[kTransparent]->setEnabled(legend);
+  Check("SpeciesAxisTitle")
+      ->setEnabled(checks_[kSpeciesPlot]->isChecked() || checks_[kSpeciesBands]->isChecked());
+  Check("DistanceAxisTitle")
+      ->setEnabled(checks_[kDistancePlot]->isChecked() || checks_[kDistanceBands]->isChecked());
+}
+
+void TSpeciesCurvesOptionsForm::FormatTabDefaults() {
+  LoadFormat(model::DefaultSpeciesCurvesOptions);
+  SpeciesMaxEdit->setText(QString::fromStdString(ScaleText(maxima_.MaxSpeciesBand)));
+  DistanceMaxEdit->setText(QString::fromStdString(ScaleText(maxima_.MaxDistanceBand)));
+}
+
+void TSpeciesCurvesOptionsForm::StylesTabDefaults() { LoadStyles(model::DefaultSpeciesCurvesOptions); }
+
+void TSpeciesCurvesOptionsForm::FontsTabDefaults() {
+  fontsWorking_.assign(model::DefaultSpeciesCurvesFonts.begin(),
+                       model::DefaultSpeciesCurvesFonts.end());
+}
+
+bool TSpeciesCurvesOptionsForm::CheckScale(QLineEdit* edit, float low, float high, float& out) {
+  const std::string text = edit->text().toStdString();
+  const model::CheckResult r = model::CheckRealEdit(text, false, low, high);
+  if (!r) {
+    Pages()->setCurrentIndex(kFormat);
+    services_.ShowError(r.message);
+    edit->setFocus();
+    return false;
+  }
+  out = model::RealOfEdit(text);
+  return true;
+}
+
+bool TSpeciesCurvesOptionsForm::CheckOptions() {
+  if (!checks_[kSpeciesPlot]->isChecked() && !checks_[kDistancePlot]->isChecked() &&
+      !checks_[kSpeciesBands]->isChecked() && !checks_[kDistanceBands]->isChecked()) {
+    Pages()->setCurrentIndex(kFormat);
+    services_.ShowError(kNothingToPlot);
+    return false;
+  }
+  const float l1 = AsShown(checks_[kSpeciesBands]->isChecked() ? maxima_.MaxSpeciesBand
+                                                               : maxima_.MaxAvgSpecies);
+  if (!CheckScale(SpeciesMaxEdit, l1, 32000.0f, speciesMax_)) return false;
+  const float l2 = AsShown(checks_[kDistanceBands]->isChecked() ? maxima_.MaxDistanceBand
+                                                                : maxima_.MaxAvgDistance);
+  return CheckScale(DistanceMaxEdit, l2, 3.4e38f, distanceMax_);
+}
+
+void TSpeciesCurvesOptionsForm::StoreOptions() {
+  for (std::size_t i = 0; i < kChecks.size(); ++i) options_.*(kChecks[i].field) = checks_[i]->isChecked();
+  options_.GraphColor = static_cast<std::uint16_t>(std::max(0, background_->checkedId()));
+  for (std::size_t i = 0; i < kWeights.size(); ++i)
+    options_.*kWeights[i] = static_cast<std::uint16_t>(weights_[i]->Value());
+  for (std::size_t i = 0; i < kColors.size(); ++i)
+    options_.*kColors[i] = static_cast<std::uint16_t>(colors_[i]->Value());
+  for (std::size_t i = 0; i < kStyleFields.size(); ++i)
+    options_.*kStyleFields[i] = static_cast<std::uint16_t>(std::max(0, styles_[i]->checkedId()));
+  options_.TickType = static_cast<std::uint16_t>(std::max(0, tickType_->checkedId()));
+}
+
+std::array<model::TGraphFont, 4> TSpeciesCurvesOptionsForm::Fonts() const {
+  std::array<model::TGraphFont, 4> f{};
+  for (std::size_t i = 0; i < f.size() && i < fontsWorking_.size(); ++i) f[i] = fontsWorking_[i];
+  return f;
+}
+
+}  // namespace fw::results_gui

@@ -1,0 +1,287 @@
+// The species-area curves window on the offscreen platform through a scripted host:
+// reading, the refused file, picture files, clipboard, print and the preferences dialog.
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTest>
+#include <fstream>
+
+#include "fenwix/graph/primitives.h"
+#include "fenwix/results_gui/species_curves_form.h"
+#include "fenwix/results_gui/species_curves_options_form.h"
+#include "graph_window_fixture.h"
+
+namespace fw::results_gui {
+namespace {
+
+using graph::FakeHost;
+
+class FakeResultHost final : public ResultWindowHost {
+ public:
+  FakeHost services;
+  model::AllGraphOptions options;
+  std::string file;
+  std::vector<std::string> history;
+  bool copyWorks = true;
+  graph::GraphWindowHost& Services() override { return services; }
+  model::AllGraphOptions& ResultOptions() override { return options; }
+  std::string DataFile(int) const override { return file; }
+  bool AskDataFile(int) override {
+    const auto f = services.ChooseFile({});
+    if (!f) return false;
+    SetDataFile(kSpeciesAreaKind, *f);
+    return true;
+  }
+  void SetDataFile(int kind, const std::string& path) override {
+    file = path;
+    AddToHistory(kind, path);
+  }
+  void AddToHistory(int, const std::string& path) override {
+    history.insert(history.begin(), path);
+  }
+  bool CopyFile(const std::string& s, const std::string& t) override {
+    if (!copyWorks) return false;
+    std::filesystem::copy_file(s, t, std::filesystem::copy_options::overwrite_existing);
+    return true;
+  }
+};
+
+// A species-area file of eight subset sizes, as the engine writes it.
+std::string SpaText(int countInHead = 8) {
+  std::string t = spa::spaHead("Gradient plots", countInHead);
+  for (int m = 1; m < 8; ++m)
+    t += spa::spaCurveLine(float(3 * m) - 0.1f * m * m, 1.0f / m, 1.0f - 0.1f * m, 0.05f);
+  t += spa::spaLastLine(16.0f, 0.0f);
+  return t;
+}
+
+struct Window {
+  fwtest::TempDir dir;
+  FakeResultHost host;
+  std::unique_ptr<TSpeciesCurvesGraphForm> form;
+  explicit Window(const std::string& text = SpaText()) {
+    graph::app();
+    host.file = (dir.path() / "SPPAREA.SPA").string();
+    std::ofstream(host.file, std::ios::binary) << text;
+    form = std::make_unique<TSpeciesCurvesGraphForm>(host);
+    form->resize(600, 420);
+    form->show();
+    QApplication::processEvents();
+  }
+};
+
+bool HaveTool(const char* name) {
+  return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+TEST(SpeciesWindow, ReadsItsFileWhenShownAndCaptionsIt) {
+  Window w;
+  ASSERT_TRUE(w.form->Loaded()) << (w.host.services.errors.empty() ? "" : w.host.services.errors[0]);
+  EXPECT_EQ(w.form->windowTitle(), "Species-area Curves - SPPAREA.SPA");
+  EXPECT_EQ(w.form->View().Curves().points.size(), 8u);
+  EXPECT_TRUE(w.form->View().GetLayout().Valid);
+  EXPECT_FALSE(w.form->Action("SaveGraph")->isEnabled());  // until Save Graph As
+}
+
+TEST(SpeciesWindow, AFileWhoseCountDoesNotFitIsRefusedAndTheWindowCloses) {
+  Window w(SpaText(900000));
+  EXPECT_FALSE(w.form->Loaded());
+  ASSERT_EQ(w.host.services.errors.size(), 1u);
+  EXPECT_NE(w.host.services.errors[0].find(" invalid species-area curves file."),
+            std::string::npos);
+  QApplication::processEvents();
+  EXPECT_FALSE(w.form->isVisible());
+  // A missing file: "Could not access " and its name.
+  w.host.file = (w.dir.path() / "none.spa").string();
+  w.form->show();
+  QApplication::processEvents();
+  ASSERT_EQ(w.host.services.errors.size(), 2u);
+  EXPECT_EQ(w.host.services.errors[1], "Could not access " + w.host.file);
+}
+
+TEST(SpeciesWindow, SaveGraphAsWritesBmpJpegAndEmf) {
+  Window w;
+  const QSize box = w.form->PaintBox()->size();
+  w.host.services.output.ResolutionScale = 300;
+  const auto jpg = w.dir.path() / "curves.jpg";
+  w.host.services.answers = {jpg.string()};
+  w.form->SaveGraphAsClick();
+  ASSERT_TRUE(std::filesystem::exists(jpg));
+  const QImage image(QString::fromStdString(jpg.string()));
+  EXPECT_EQ(image.size(), box * 3);
+  EXPECT_NEAR(image.dotsPerMeterX() * 0.0254, 288, 1);
+  EXPECT_EQ(w.form->GraphFileKind(), 4);
+  EXPECT_TRUE(w.form->Action("SaveGraph")->isEnabled());
+
+  w.host.services.output.ResolutionScale = 100;
+  const auto bmp = w.dir.path() / "curves.bmp";
+  w.host.services.answers = {bmp.string()};
+  w.form->SaveGraphAsClick();
+  const QImage b(QString::fromStdString(bmp.string()));
+  EXPECT_EQ(b.size(), box);
+  // The white background and, on it, the black frame.
+  EXPECT_EQ(b.pixel(1, 1) & 0xFFFFFF, 0xFFFFFFu);
+  const auto& L = w.form->View().GetLayout();
+  EXPECT_EQ(b.pixel(L.Left - 1, L.Bottom - 10) & 0xFFFFFF, 0u);
+
+  const auto emf = w.dir.path() / "curves.emf";
+  w.host.services.answers = {emf.string()};
+  w.form->SaveGraphAsClick();
+  ASSERT_TRUE(std::filesystem::exists(emf));
+  EXPECT_EQ(w.form->GraphFileKind(), 1);
+  if (HaveTool("emf2svg-conv")) {
+    const auto svg = w.dir.path() / "curves.svg";
+    EXPECT_EQ(std::system(("emf2svg-conv -i " + emf.string() + " -o " + svg.string() +
+                           " >/dev/null 2>&1")
+                              .c_str()),
+              0);
+    EXPECT_GT(std::filesystem::file_size(svg), 1000u);
+  }
+}
+
+TEST(SpeciesWindow, CopyPutsTheMetafileAndAnImageOnTheClipboard) {
+  Window w;
+  QGuiApplication::clipboard()->clear();
+  w.form->CopyAsGraphicClick(0);
+  const QMimeData* m = QGuiApplication::clipboard()->mimeData();
+  ASSERT_TRUE(m);
+  EXPECT_TRUE(m->hasFormat("image/x-emf"));
+  EXPECT_TRUE(m->hasImage());
+  w.host.services.output.ResolutionScale = 200;
+  w.form->CopyAsGraphicClick(1);
+  const QImage copied = qvariant_cast<QImage>(QGuiApplication::clipboard()->mimeData()->imageData());
+  EXPECT_EQ(copied.size(), w.form->PaintBox()->size() * 2);
+}
+
+TEST(SpeciesWindow, PrintAtHalfScaleWithMarginsZeroAndHundredFillsTheLowerLeftQuarter) {
+  if (!HaveTool("pdftoppm")) GTEST_SKIP() << "pdftoppm is not installed";
+  Window w;
+  w.host.options.SpeciesCurvesOptions.GraphColor = 1;  // gray, to find the picture on the page
+  w.form->resize(601, 421);
+  QApplication::processEvents();
+  w.host.services.printer = true;
+  w.host.services.output.PrintScale = 50;
+  w.host.services.output.LeftMarginScale = 0;
+  w.host.services.output.TopMarginScale = 100;
+  w.host.services.pdf = w.dir.path() / "curves.pdf";
+  w.form->PrintClick();
+  ASSERT_TRUE(std::filesystem::exists(w.host.services.pdf));
+  const std::string png = (w.dir.path() / "page").string();
+  ASSERT_EQ(std::system(("pdftoppm -r 40 -png -singlefile " + w.host.services.pdf.string() + " " +
+                         png)
+                            .c_str()),
+            0);
+  const QImage page(QString::fromStdString(png + ".png"));
+  ASSERT_FALSE(page.isNull());
+  int left = page.width(), top = page.height(), right = -1, bottom = -1;
+  for (int y = 0; y < page.height(); ++y)
+    for (int x = 0; x < page.width(); ++x)
+      if ((page.pixel(x, y) & 0xFFFFFF) == 0xC0C0C0u) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+  ASSERT_GE(right, 0);
+  const double W = page.width(), H = page.height();
+  EXPECT_NEAR(left / W, 0.0, 0.02);
+  EXPECT_NEAR((right + 1) / W, 0.5, 0.02);
+  EXPECT_NEAR(top / H, 0.5, 0.02);
+  EXPECT_NEAR((bottom + 1) / H, 1.0, 0.02);
+}
+
+TEST(SpeciesPreferences, EscInAPickerKeepsTheDialogEnterStoresAndClosesAsOk) {
+  Window w;
+  int shown = -1;
+  w.host.services.dialogScript = [&](QDialog& d) {
+    auto& f = dynamic_cast<TSpeciesCurvesOptionsForm&>(d);
+    shown = f.Pages()->currentIndex();
+    f.show();
+    f.Pages()->setCurrentIndex(TPreferencesDialog::kStyles);
+    QApplication::processEvents();
+    PickerButton* frame = f.Weight(0);
+    EXPECT_EQ(frame->Value(), 2);
+    frame->click();
+    PickerPopup* list = f.OpenPopup();
+    EXPECT_TRUE(list);
+    if (!list) return int(QDialog::Rejected);
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Escape);  // the list closes, the weight stays
+    EXPECT_FALSE(f.OpenPopup());
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_EQ(frame->Value(), 2);
+    frame->click();
+    QTest::keyClick(f.OpenPopup(), Qt::Key_Down);
+    QTest::keyClick(f.OpenPopup(), Qt::Key_Down);
+    QTest::keyClick(f.OpenPopup(), Qt::Key_Return);  // stores 4 and closes as OK
+    EXPECT_FALSE(f.isVisible());
+    return f.result();
+  };
+  w.form->PreferencesClick();
+  EXPECT_EQ(shown, 0);
+  EXPECT_EQ(w.host.options.SpeciesCurvesOptions.WeightFrame, 4);
+  EXPECT_EQ(w.form->PreferencesPage(), TPreferencesDialog::kStyles);
+
+  // Cancel keeps nothing but the page; the next showing opens on it.
+  w.host.services.dialogScript = [&](QDialog& d) {
+    auto& f = dynamic_cast<TSpeciesCurvesOptionsForm&>(d);
+    shown = f.Pages()->currentIndex();
+    f.Pages()->setCurrentIndex(TPreferencesDialog::kFonts);
+    f.Check("TickMarks")->setChecked(false);
+    f.reject();
+    return f.result();
+  };
+  w.form->PreferencesClick();
+  EXPECT_EQ(shown, TPreferencesDialog::kStyles);
+  EXPECT_TRUE(w.host.options.SpeciesCurvesOptions.TickMarks);
+  w.form->PreferencesClick();
+  EXPECT_EQ(shown, TPreferencesDialog::kFonts);
+}
+
+TEST(SpeciesPreferences, ChecksOnOkAndTheAxisTops) {
+  Window w;
+  std::vector<std::string> outcome;
+  w.host.services.dialogScript = [&](QDialog& d) {
+    auto& f = dynamic_cast<TSpeciesCurvesOptionsForm&>(d);
+    for (const char* c : {"SpeciesPlot", "DistancePlot", "SpeciesConfidencePlot",
+                          "DistanceConfidencePlot"})
+      f.Check(c)->setChecked(false);
+    f.Pages()->setCurrentIndex(TPreferencesDialog::kStyles);
+    f.accept();  // nothing to plot: stays open on the Format page
+    outcome.push_back(f.Pages()->currentIndex() == 0 ? "format" : "other");
+    f.Check("SpeciesPlot")->setChecked(true);
+    f.SpeciesMaxEdit->setText("32000.5");
+    f.accept();  // out of range
+    f.SpeciesMaxEdit->setText("32000");
+    f.DistanceMaxEdit->setText("5");
+    f.accept();
+    return f.result();
+  };
+  w.form->PreferencesClick();
+  ASSERT_EQ(w.host.services.errors.size(), 2u);
+  EXPECT_EQ(w.host.services.errors[0], "Nothing to plot. Please check one of the Curves To Plot.");
+  EXPECT_EQ(w.host.services.errors[1].rfind("Value not in the range", 0), 0u);
+  EXPECT_EQ(outcome, std::vector<std::string>{"format"});
+  EXPECT_FLOAT_EQ(w.form->View().SpeciesScaleMax(), 32000.0f);
+  EXPECT_FLOAT_EQ(w.form->View().DistanceScaleMax(), 5.0f);
+  EXPECT_FALSE(w.host.options.SpeciesCurvesOptions.DistancePlot);
+}
+
+TEST(SpeciesWindow, SaveDataAsCopiesTheFileAndEntersTheHistory) {
+  Window w;
+  const auto copy = w.dir.path() / "kept.spa";
+  w.host.services.answers = {copy.string()};
+  w.form->SaveFileAsClick();
+  EXPECT_TRUE(std::filesystem::exists(copy));
+  EXPECT_EQ(w.host.file, copy.string());
+  EXPECT_EQ(w.form->windowTitle(), "Species-area Curves - kept.spa");
+  // A failed copy: the name enters the history, the window keeps its file.
+  w.host.copyWorks = false;
+  w.host.services.answers = {(w.dir.path() / "lost.spa").string()};
+  w.form->SaveFileAsClick();
+  EXPECT_EQ(w.host.file, copy.string());
+  EXPECT_EQ(w.host.history.front(), (w.dir.path() / "lost.spa").string());
+}
+
+}  // namespace
+}  // namespace fw::results_gui
