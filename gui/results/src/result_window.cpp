@@ -113,9 +113,11 @@ TResultWindow::TResultWindow(ResultWindowHost& host, const ResultWindowSpec& spe
   add(file, "Exit1", "&Close", [this] { Exit1Click(); });
   QMenu* edit = menuBar_->addMenu(QStringLiteral("&Edit"));
   edit->setObjectName(QStringLiteral("Edit1"));
-  add(edit, "CopyAsMetafile", "&Copy As Metafile", [this] { CopyAsGraphicClick(0); },
+  add(
+      edit, "CopyAsMetafile", "&Copy As Metafile", [this] { CopyAsGraphicClick(0); },
       QKeySequence(Qt::CTRL | Qt::Key_C));
-  add(edit, "CopyAsBitmap", "Copy As &Bitmap", [this] { CopyAsGraphicClick(1); },
+  add(
+      edit, "CopyAsBitmap", "Copy As &Bitmap", [this] { CopyAsGraphicClick(1); },
       QKeySequence(Qt::CTRL | Qt::Key_B));
   QMenu* options = menuBar_->addMenu(QStringLiteral("&Options"));
   add(options, "Preferences1", "&Preferences...", [this] { PreferencesClick(); });
@@ -147,7 +149,8 @@ void TResultWindow::MenuUpdate() {
 }
 
 void TResultWindow::SetCaption() {
-  const std::string name = std::filesystem::path(host_.DataFile(spec_.historyKind)).filename().string();
+  const std::string name =
+      std::filesystem::path(host_.DataFile(spec_.historyKind)).filename().string();
   setWindowTitle(QString::fromStdString(std::string(spec_.captionHead) + " - " + name));
 }
 
@@ -244,8 +247,8 @@ std::vector<std::uint8_t> TResultWindow::RenderMetafile(bool enhanced, int R, bo
   const int W = std::max(1, paintBox_->width() * R / 100);
   const int H = std::max(1, paintBox_->height() * R / 100);
   graph::QtTextMeasurer measurer;
-  graph::MetafileCanvas canvas(enhanced ? graph::MetafileKind::Emf : graph::MetafileKind::Wmf, W,
-                               H, measurer, ScreenPixelsPerInch(), "Fenwix",
+  graph::MetafileCanvas canvas(enhanced ? graph::MetafileKind::Emf : graph::MetafileKind::Wmf, W, H,
+                               measurer, ScreenPixelsPerInch(), "Fenwix",
                                services_.RunDescription());
   canvas.fillRect({0, 0, W, H}, OutputBackground(bw));
   canvas.setMapping({{0, 0}, {W * 100 / R, H * 100 / R}, {0, 0}, {W, H}});
@@ -313,9 +316,9 @@ void TResultWindow::CopyAsGraphicClick(int tag) {
     // The metafile is at the paint box's size; an image goes along for programs
     // that take no metafiles.
     const std::vector<std::uint8_t> emf = RenderMetafile(true, 100, bw);
-    mime->setData(QString::fromLatin1(kEmfMime),
-                  QByteArray(reinterpret_cast<const char*>(emf.data()),
-                             static_cast<qsizetype>(emf.size())));
+    mime->setData(
+        QString::fromLatin1(kEmfMime),
+        QByteArray(reinterpret_cast<const char*>(emf.data()), static_cast<qsizetype>(emf.size())));
     mime->setImageData(RenderImage(100, bw));
   } else {
     mime->setImageData(RenderImage(services_.OutputSettings().ResolutionScale, bw));

@@ -74,11 +74,11 @@ void TSpeciesCurvesGraphForm::PreferencesClick() {
   if (!Loaded()) return;
   model::AllGraphOptions& o = host_.ResultOptions();
   const spa::SpeciesCurves& c = view_.Curves();
-  TSpeciesCurvesOptionsForm form(o.SpeciesCurvesOptions, o.SpeciesCurvesFonts,
-                                 {c.MaxAvgSpecies, c.MaxSpeciesBand, c.MaxAvgDistance,
-                                  c.MaxDistanceBand, view_.SpeciesScaleMax(),
-                                  view_.DistanceScaleMax()},
-                                 services_, page_, this);
+  TSpeciesCurvesOptionsForm form(
+      o.SpeciesCurvesOptions, o.SpeciesCurvesFonts,
+      {c.MaxAvgSpecies, c.MaxSpeciesBand, c.MaxAvgDistance, c.MaxDistanceBand,
+       view_.SpeciesScaleMax(), view_.DistanceScaleMax()},
+      services_, page_, this);
   const int result = services_.RunDialog(form);
   page_ = form.Page();
   if (result != QDialog::Accepted) return;

@@ -46,21 +46,33 @@ constexpr std::array<CheckSpec, 17> kChecks{{
     {"SaveBW", "Save in black and white", &O::SaveBW},
     {"CopyBW", "Copy in black and white", &O::CopyBW},
 }};
-enum : int { kSpeciesPlot = 4, kDistancePlot, kSpeciesBands, kDistanceBands, kTickMarks,
-             kTickLabels, kEveryOther, kShowLegend, kShowLegendFrame, kTransparent };
+enum : int {
+  kSpeciesPlot = 4,
+  kDistancePlot,
+  kSpeciesBands,
+  kDistanceBands,
+  kTickMarks,
+  kTickLabels,
+  kEveryOther,
+  kShowLegend,
+  kShowLegendFrame,
+  kTransparent
+};
 
-constexpr std::array<std::uint16_t O::*, 7> kWeights{
-    &O::WeightFrame, &O::WeightTicks, &O::WeightSpeciesLine, &O::WeightDistanceLine,
-    &O::WeightSpeciesConfidenceLine, &O::WeightDistanceConfidenceLine, &O::WeightLegendFrame};
+constexpr std::array<std::uint16_t O::*, 7> kWeights{&O::WeightFrame,
+                                                     &O::WeightTicks,
+                                                     &O::WeightSpeciesLine,
+                                                     &O::WeightDistanceLine,
+                                                     &O::WeightSpeciesConfidenceLine,
+                                                     &O::WeightDistanceConfidenceLine,
+                                                     &O::WeightLegendFrame};
 constexpr std::array<const char*, 7> kWeightCaptions{
-    "Frame", "Tics", "Species", "Distance", "Species Confidence", "Distance Confidence",
+    "Frame",       "Tics", "Species", "Distance", "Species Confidence", "Distance Confidence",
     "Legend Frame"};
-constexpr std::array<std::uint16_t O::*, 4> kColors{&O::SpeciesColor, &O::DistanceColor,
-                                                    &O::SpeciesConfidenceColor,
-                                                    &O::DistanceConfidenceColor};
-constexpr std::array<std::uint16_t O::*, 4> kStyleFields{&O::SpeciesStyle, &O::DistanceStyle,
-                                                    &O::SpeciesConfidenceStyle,
-                                                    &O::DistanceConfidenceStyle};
+constexpr std::array<std::uint16_t O::*, 4> kColors{
+    &O::SpeciesColor, &O::DistanceColor, &O::SpeciesConfidenceColor, &O::DistanceConfidenceColor};
+constexpr std::array<std::uint16_t O::*, 4> kStyleFields{
+    &O::SpeciesStyle, &O::DistanceStyle, &O::SpeciesConfidenceStyle, &O::DistanceConfidenceStyle};
 constexpr std::array<const char*, 4> kCurveCaptions{"Species", "Distance", "Species Confidence",
                                                     "Distance Confidence"};
 
@@ -86,10 +98,11 @@ float AsShown(float v) { return model::RealOfEdit(ScaleText(v), '.'); }
 
 }  // namespace
 
-TSpeciesCurvesOptionsForm::TSpeciesCurvesOptionsForm(
-    const model::TSpeciesCurvesOptions& options, const std::array<model::TGraphFont, 4>& fonts,
-    const SpeciesCurvesMaxima& maxima, graph::GraphWindowHost& services, int page,
-    QWidget* parent)
+TSpeciesCurvesOptionsForm::TSpeciesCurvesOptionsForm(const model::TSpeciesCurvesOptions& options,
+                                                     const std::array<model::TGraphFont, 4>& fonts,
+                                                     const SpeciesCurvesMaxima& maxima,
+                                                     graph::GraphWindowHost& services, int page,
+                                                     QWidget* parent)
     : TPreferencesDialog(services, kHelp, page, parent),
       options_(options),
       maxima_(maxima),
@@ -114,8 +127,8 @@ TSpeciesCurvesOptionsForm::TSpeciesCurvesOptionsForm(
   }
   // Bands on: the species top goes to the largest upper band; off: to the largest average.
   connect(checks_[kSpeciesBands], &QCheckBox::clicked, this, [this](bool on) {
-    SpeciesMaxEdit->setText(QString::fromStdString(
-        ScaleText(on ? maxima_.MaxSpeciesBand : maxima_.MaxAvgSpecies)));
+    SpeciesMaxEdit->setText(
+        QString::fromStdString(ScaleText(on ? maxima_.MaxSpeciesBand : maxima_.MaxAvgSpecies)));
   });
   auto* scale = new QGroupBox(QStringLiteral("Scale Maxima"), FormatPage());
   auto* sl = new QGridLayout(scale);
@@ -136,7 +149,8 @@ TSpeciesCurvesOptionsForm::TSpeciesCurvesOptionsForm(
   fg->addWidget(ticks, 1, 0);
   fg->addWidget(legend, 2, 0);
   fg->addWidget(bw, 2, 1);
-  background_ = Radios(FormatPage(), fg, 3, 0, "Background Color", {"White", "Gray", "Black", "Navy"});
+  background_ =
+      Radios(FormatPage(), fg, 3, 0, "Background Color", {"White", "Gray", "Black", "Navy"});
   connect(background_, &QButtonGroup::idClicked, this, [this] {
     for (PickerButton* b : colors_) b->UpdatePreview();
   });
@@ -222,7 +236,9 @@ void TSpeciesCurvesOptionsForm::FormatTabDefaults() {
   DistanceMaxEdit->setText(QString::fromStdString(ScaleText(maxima_.MaxDistanceBand)));
 }
 
-void TSpeciesCurvesOptionsForm::StylesTabDefaults() { LoadStyles(model::DefaultSpeciesCurvesOptions); }
+void TSpeciesCurvesOptionsForm::StylesTabDefaults() {
+  LoadStyles(model::DefaultSpeciesCurvesOptions);
+}
 
 void TSpeciesCurvesOptionsForm::FontsTabDefaults() {
   fontsWorking_.assign(model::DefaultSpeciesCurvesFonts.begin(),
@@ -249,8 +265,8 @@ bool TSpeciesCurvesOptionsForm::CheckOptions() {
     services_.ShowError(kNothingToPlot);
     return false;
   }
-  const float l1 = AsShown(checks_[kSpeciesBands]->isChecked() ? maxima_.MaxSpeciesBand
-                                                               : maxima_.MaxAvgSpecies);
+  const float l1 =
+      AsShown(checks_[kSpeciesBands]->isChecked() ? maxima_.MaxSpeciesBand : maxima_.MaxAvgSpecies);
   if (!CheckScale(SpeciesMaxEdit, l1, 32000.0f, speciesMax_)) return false;
   const float l2 = AsShown(checks_[kDistanceBands]->isChecked() ? maxima_.MaxDistanceBand
                                                                 : maxima_.MaxAvgDistance);
@@ -258,7 +274,8 @@ bool TSpeciesCurvesOptionsForm::CheckOptions() {
 }
 
 void TSpeciesCurvesOptionsForm::StoreOptions() {
-  for (std::size_t i = 0; i < kChecks.size(); ++i) options_.*(kChecks[i].field) = checks_[i]->isChecked();
+  for (std::size_t i = 0; i < kChecks.size(); ++i)
+    options_.*(kChecks[i].field) = checks_[i]->isChecked();
   options_.GraphColor = static_cast<std::uint16_t>(std::max(0, background_->checkedId()));
   for (std::size_t i = 0; i < kWeights.size(); ++i)
     options_.*kWeights[i] = static_cast<std::uint16_t>(weights_[i]->Value());

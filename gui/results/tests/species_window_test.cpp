@@ -76,7 +76,8 @@ bool HaveTool(const char* name) {
 
 TEST(SpeciesWindow, ReadsItsFileWhenShownAndCaptionsIt) {
   Window w;
-  ASSERT_TRUE(w.form->Loaded()) << (w.host.services.errors.empty() ? "" : w.host.services.errors[0]);
+  ASSERT_TRUE(w.form->Loaded()) << (w.host.services.errors.empty() ? ""
+                                                                   : w.host.services.errors[0]);
   EXPECT_EQ(w.form->windowTitle(), "Species-area Curves - SPPAREA.SPA");
   EXPECT_EQ(w.form->View().Curves().points.size(), 8u);
   EXPECT_TRUE(w.form->View().GetLayout().Valid);
@@ -131,10 +132,10 @@ TEST(SpeciesWindow, SaveGraphAsWritesBmpJpegAndEmf) {
   EXPECT_EQ(w.form->GraphFileKind(), 1);
   if (HaveTool("emf2svg-conv")) {
     const auto svg = w.dir.path() / "curves.svg";
-    EXPECT_EQ(std::system(("emf2svg-conv -i " + emf.string() + " -o " + svg.string() +
-                           " >/dev/null 2>&1")
-                              .c_str()),
-              0);
+    EXPECT_EQ(
+        std::system(("emf2svg-conv -i " + emf.string() + " -o " + svg.string() + " >/dev/null 2>&1")
+                        .c_str()),
+        0);
     EXPECT_GT(std::filesystem::file_size(svg), 1000u);
   }
 }
@@ -149,7 +150,8 @@ TEST(SpeciesWindow, CopyPutsTheMetafileAndAnImageOnTheClipboard) {
   EXPECT_TRUE(m->hasImage());
   w.host.services.output.ResolutionScale = 200;
   w.form->CopyAsGraphicClick(1);
-  const QImage copied = qvariant_cast<QImage>(QGuiApplication::clipboard()->mimeData()->imageData());
+  const QImage copied =
+      qvariant_cast<QImage>(QGuiApplication::clipboard()->mimeData()->imageData());
   EXPECT_EQ(copied.size(), w.form->PaintBox()->size() * 2);
 }
 
@@ -167,10 +169,10 @@ TEST(SpeciesWindow, PrintAtHalfScaleWithMarginsZeroAndHundredFillsTheLowerLeftQu
   w.form->PrintClick();
   ASSERT_TRUE(std::filesystem::exists(w.host.services.pdf));
   const std::string png = (w.dir.path() / "page").string();
-  ASSERT_EQ(std::system(("pdftoppm -r 40 -png -singlefile " + w.host.services.pdf.string() + " " +
-                         png)
-                            .c_str()),
-            0);
+  ASSERT_EQ(
+      std::system(
+          ("pdftoppm -r 40 -png -singlefile " + w.host.services.pdf.string() + " " + png).c_str()),
+      0);
   const QImage page(QString::fromStdString(png + ".png"));
   ASSERT_FALSE(page.isNull());
   int left = page.width(), top = page.height(), right = -1, bottom = -1;
@@ -243,8 +245,8 @@ TEST(SpeciesPreferences, ChecksOnOkAndTheAxisTops) {
   std::vector<std::string> outcome;
   w.host.services.dialogScript = [&](QDialog& d) {
     auto& f = dynamic_cast<TSpeciesCurvesOptionsForm&>(d);
-    for (const char* c : {"SpeciesPlot", "DistancePlot", "SpeciesConfidencePlot",
-                          "DistanceConfidencePlot"})
+    for (const char* c :
+         {"SpeciesPlot", "DistancePlot", "SpeciesConfidencePlot", "DistanceConfidencePlot"})
       f.Check(c)->setChecked(false);
     f.Pages()->setCurrentIndex(TPreferencesDialog::kStyles);
     f.accept();  // nothing to plot: stays open on the Format page

@@ -110,8 +110,8 @@ void SpeciesCurvesView::Layout(int W, int H, const SpeciesCurvesStyle& style) {
     int widest[3] = {0, 0, 0}, tallest = 0;
     int index = 0;
     for (CurveAxis* a : {&sp, &di, &sub}) {
-      a->TicksOk = graph::CalcAxisTicks(a->Min, a->Max, a->Range, a->Decimals, a->TickCount,
-                                        a->Step);
+      a->TicksOk =
+          graph::CalcAxisTicks(a->Min, a->Max, a->Range, a->Decimals, a->TickCount, a->Step);
       a->MinText = graph::FormatTickLabel(a->TicksOk, a->Decimals, a->Min);
       a->MaxText = graph::FormatTickLabel(a->TicksOk, a->Decimals, a->Max);
       std::vector<std::string> texts{a->MinText, a->MaxText};
@@ -185,8 +185,8 @@ void SpeciesCurvesView::Layout(int W, int H, const SpeciesCurvesStyle& style) {
   if (o.ShowLegend) {
     const int inset = o.ShowLegendFrame ? o.WeightLegendFrame : 0;
     int contentHeight = 0, contentWidth = 0;
-    for (auto [on, text] : {std::pair{o.SpeciesPlot, kSpeciesLegend},
-                            std::pair{o.DistancePlot, kDistanceLegend}}) {
+    for (auto [on, text] :
+         {std::pair{o.SpeciesPlot, kSpeciesLegend}, std::pair{o.DistancePlot, kDistanceLegend}}) {
       if (!on) continue;
       PlacedText t;
       place(t, true, kFontLegend, text);
@@ -267,23 +267,29 @@ void SpeciesCurvesView::PaintAndDraw(Canvas& c, bool bw, bool printing) const {
   };
   using P = spa::SpeciesCurvePoint;
   if (o.SpeciesPlot)
-    curve(false, n, [](const P& p) { return p.AvgSpecies; }, o.SpeciesColor,
-          o.WeightSpeciesLine, o.SpeciesStyle);
+    curve(
+        false, n, [](const P& p) { return p.AvgSpecies; }, o.SpeciesColor, o.WeightSpeciesLine,
+        o.SpeciesStyle);
   if (o.DistancePlot)
-    curve(true, n, [](const P& p) { return p.AvgDistance; }, o.DistanceColor,
-          o.WeightDistanceLine, o.DistanceStyle);
+    curve(
+        true, n, [](const P& p) { return p.AvgDistance; }, o.DistanceColor, o.WeightDistanceLine,
+        o.DistanceStyle);
   // The bands leave out the last record, which has none.
   if (o.SpeciesConfidencePlot) {
-    curve(false, n - 1, [](const P& p) { return p.UpperSpecies; }, o.SpeciesConfidenceColor,
-          o.WeightSpeciesConfidenceLine, o.SpeciesConfidenceStyle);
-    curve(false, n - 1, [](const P& p) { return p.LowerSpecies; }, o.SpeciesConfidenceColor,
-          o.WeightSpeciesConfidenceLine, o.SpeciesConfidenceStyle);
+    curve(
+        false, n - 1, [](const P& p) { return p.UpperSpecies; }, o.SpeciesConfidenceColor,
+        o.WeightSpeciesConfidenceLine, o.SpeciesConfidenceStyle);
+    curve(
+        false, n - 1, [](const P& p) { return p.LowerSpecies; }, o.SpeciesConfidenceColor,
+        o.WeightSpeciesConfidenceLine, o.SpeciesConfidenceStyle);
   }
   if (o.DistanceConfidencePlot) {
-    curve(true, n - 1, [](const P& p) { return p.UpperDistance; }, o.DistanceConfidenceColor,
-          o.WeightDistanceConfidenceLine, o.DistanceConfidenceStyle);
-    curve(true, n - 1, [](const P& p) { return p.LowerDistance; }, o.DistanceConfidenceColor,
-          o.WeightDistanceConfidenceLine, o.DistanceConfidenceStyle);
+    curve(
+        true, n - 1, [](const P& p) { return p.UpperDistance; }, o.DistanceConfidenceColor,
+        o.WeightDistanceConfidenceLine, o.DistanceConfidenceStyle);
+    curve(
+        true, n - 1, [](const P& p) { return p.LowerDistance; }, o.DistanceConfidenceColor,
+        o.WeightDistanceConfidenceLine, o.DistanceConfidenceStyle);
   }
 
   // Frame.
@@ -304,7 +310,7 @@ void SpeciesCurvesView::PaintAndDraw(Canvas& c, bool bw, bool printing) const {
       if (!a.TicksOk) return k == a.TickCount ? a.MaxText : std::string();
       if (o.LabelEveryOtherTick && a.TickCount >= 5 && k % 2 != 0) return {};
       return k - 1 < static_cast<int>(a.TickTexts.size()) ? a.TickTexts[std::size_t(k - 1)]
-                                                         : std::string();
+                                                          : std::string();
     };
     // The vertical axes: ticks upwards from the lowest, labels centred on them.
     for (const CurveAxis* a : {&L.Species, &L.Distance}) {
@@ -321,8 +327,8 @@ void SpeciesCurvesView::PaintAndDraw(Canvas& c, bool bw, bool printing) const {
         if (!text.empty()) {
           c.setFont(tickFont);
           const graph::Size s = c.textExtent(text);
-          const int x = leftSide ? L.Left - f - a->OuterTick - s.cx - kGap
-                                 : right + f + a->OuterTick + kGap;
+          const int x =
+              leftSide ? L.Left - f - a->OuterTick - s.cx - kGap : right + f + a->OuterTick + kGap;
           c.textOut({x, yi - t / 2 - s.cy / 2}, text);
         }
         y -= static_cast<float>(a->TickDistance);

@@ -19,7 +19,12 @@
 namespace fw::resultcore {
 
 using SpeciesCurvesFonts = std::array<model::TGraphFont, 4>;
-enum SpeciesCurvesFont : int { kFontTitle = 0, kFontAxisTitles = 1, kFontTicks = 2, kFontLegend = 3 };
+enum SpeciesCurvesFont : int {
+  kFontTitle = 0,
+  kFontAxisTitles = 1,
+  kFontTicks = 2,
+  kFontLegend = 3
+};
 
 // One axis of the plot: its bounds (widened to the tick step when the ticks came out),
 // its ticks and its scale.
@@ -49,8 +54,8 @@ struct SpeciesCurvesLayout {
   bool Valid = false;
   int Left = 0, Bottom = 0, Width = 0, Height = 0;  // the plot rectangle
   CurveAxis Species, Distance, Subplots;
-  int LowestTickY = 0;     // of both vertical axes
-  int FirstSubplotX = 0;   // of the first subplots tick
+  int LowestTickY = 0;                                           // of both vertical axes
+  int FirstSubplotX = 0;                                         // of the first subplots tick
   PlacedText Title, SubplotsTitle, SpeciesTitle, DistanceTitle;  // the last two upright
   bool LegendShown = false;
   graph::Rect Legend{};
