@@ -165,9 +165,11 @@ TEST(SpeciesCurves, OneRecordAndBlackAndWhite) {
   ASSERT_TRUE(f.view.GetLayout().Valid);
   graph::RecordingCanvas canvas(f.measurer);
   f.view.PaintAndDraw(canvas, true);
-  for (const graph::RecordedOp& op : canvas.ops())
-    if (op.op == CanvasOp::MoveTo || op.op == CanvasOp::LineTo)
+  for (const graph::RecordedOp& op : canvas.ops()) {
+    if (op.op == CanvasOp::MoveTo || op.op == CanvasOp::LineTo) {
       EXPECT_EQ(op.pen.color, graph::ForegroundColor(graph::GraphBackground::White));
+    }
+  }
   f.view.Clear();
   graph::RecordingCanvas empty(f.measurer);
   f.view.PaintAndDraw(empty, false);
