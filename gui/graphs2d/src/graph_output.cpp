@@ -1,11 +1,9 @@
 // Saving, copying and printing the 2-D ordination graph: the graph is painted by the
 // same routine as on the screen, onto a metafile, a bitmap or the printer, under a
 // mapping that adds a 6-pixel margin and scales by the output resolution.
-#include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMenu>
-#include <QMimeData>
 #include <QPainter>
 #include <QPrinter>
 #include <QToolButton>
@@ -14,6 +12,7 @@
 #include "fenwix/graph/graph_main_form.h"
 #include "fenwix/graph/graph_state.h"
 #include "fenwix/graph/output_dialogs.h"
+#include "fenwix/graph/picture_output.h"
 #include "fenwix/graphout/image_files.h"
 #include "fenwix/graphout/metafile.h"
 #include "fenwix/kit/qt_canvas.h"
@@ -23,26 +22,9 @@ namespace fw::graph {
 
 namespace {
 
-constexpr const char* kSaveFilter =
-    "Enhanced Windows Metafile (*.emf)|*.emf|Windows Metafile (*.wmf)|*.wmf|Bitmap "
-    "(*.bmp)|*.bmp|JPEG (*.jpg)|*.jpg";
-constexpr const char* kSaveExtensions[] = {"emf", "wmf", "bmp", "jpg"};
 constexpr int kSaveGraphHelp = 4506;
 constexpr int kPrintHelp = 4510;
 constexpr int kMargin = 6;
-// The clipboard format of an enhanced metafile.
-constexpr const char* kEmfMime = "image/x-emf";
-
-// Formats by file extension (1 EMF, 2 WMF, 3 BMP, 4 JPEG); 0 for any other.
-int FormatOfFile(const std::string& file) {
-  std::string ext = std::filesystem::path(file).extension().string();
-  for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
-  if (ext == ".emf") return 1;
-  if (ext == ".wmf") return 2;
-  if (ext == ".bmp") return 3;
-  if (ext == ".jpg" || ext == ".jpeg") return 4;
-  return 0;
-}
 
 // " " + the resolution + "%", as the menus show it.
 QString ResolutionText(int resolutionScale) { return QStringLiteral(" %1%").arg(resolutionScale); }
@@ -170,16 +152,16 @@ void TGraphMainForm::SaveGraphAsClick() {
       kit.GraphSaveFormat >= 1 && kit.GraphSaveFormat <= 4 ? kit.GraphSaveFormat : 1;
   OptionFileRequest r;
   r.Title = "Save Graph As";
-  r.Filter = kSaveFilter;
+  r.Filter = kSaveGraphFilter;
   // A name typed without extension gets that of the format offered.
-  r.DefaultExt = kSaveExtensions[offered - 1];
+  r.DefaultExt = kSaveGraphExtensions[offered - 1];
   const std::filesystem::path last(kit.GraphSaveFileName);
   r.FileName = last.stem().string();
   r.Folder = last.parent_path().string();
   r.HelpContext = kSaveGraphHelp;
   const std::optional<std::string> file = AskSaveFile(r);
   if (!file) return;
-  const int format = FormatOfFile(*file);
+  const int format = PictureKindOfFile(*file);
   kit.GraphSaveFormat = format ? format : offered;
   kit.GraphSaveFileName = *file;
   host_.SetDefaultPath(*file);
@@ -191,21 +173,17 @@ void TGraphMainForm::Copy2ClipboardClick(int tag) {
   if (Kit().RunBusy || !PlotShown()) return;
   const bool bw = host_.GraphOptions().GraphOptions.CopyBW;
   OutputScope scope(host_, false);
-  auto* mime = new QMimeData;
   if (tag == 0) {
     // The metafile is always at 100 percent; an image of it goes along for programs
     // that take no metafiles.
     const std::vector<std::uint8_t> emf = RenderGraphMetafile(true, 100, bw);
-    mime->setData(
-        QString::fromLatin1(kEmfMime),
-        QByteArray(reinterpret_cast<const char*>(emf.data()), static_cast<qsizetype>(emf.size())));
-    mime->setImageData(RenderGraphImage(100, bw));
+    PutPictureOnClipboard(&emf, RenderGraphImage(100, bw));
   } else {
     setUpdatesEnabled(false);
-    mime->setImageData(RenderGraphImage(host_.OutputSettings().ResolutionScale, bw));
+    const QImage image = RenderGraphImage(host_.OutputSettings().ResolutionScale, bw);
     setUpdatesEnabled(true);
+    PutPictureOnClipboard(nullptr, image);
   }
-  QGuiApplication::clipboard()->setMimeData(mime);
 }
 
 void TGraphMainForm::PrintClick() {
@@ -228,13 +206,11 @@ void TGraphMainForm::PrintGraph(QPrinter& printer) {
     host_.ShowError("The printer could not be started");
     return;
   }
-  const int horz = painter.device()->width(), vert = painter.device()->height();
-  const int vw = horz * out.PrintScale / 100, vh = vert * out.PrintScale / 100;
-  const Point origin{(horz - vw) * out.LeftMarginScale / 100,
-                     (vert - vh) * out.TopMarginScale / 100};
+  const PagePlacement page =
+      PlaceOnPage(painter.device()->width(), painter.device()->height(), out);
   QtCanvas canvas(painter, plot_ ? plot_->logicalDpiY() : 96);
-  // The graph's pixel (x, y) lands at origin + (x + 6, y + 6) scaled by (vw / w, vh / h).
-  canvas.setMapping({{-kMargin, -kMargin}, {w, h}, origin, {vw, vh}});
+  // The graph's pixel (x, y) lands at the origin + (x + 6, y + 6), scaled to the extent.
+  canvas.setMapping({{-kMargin, -kMargin}, {w, h}, page.origin, page.extent});
   canvas.fillRect({-kMargin, -kMargin, w - kMargin, h - kMargin}, OutputBackground(bw));
   PaintPlot(canvas, bw);
   painter.end();

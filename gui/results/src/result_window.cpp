@@ -1,12 +1,10 @@
 #include "fenwix/results_gui/result_window.h"
 
 #include <QAction>
-#include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMimeData>
 #include <QPainter>
 #include <QPrinter>
 #include <QResizeEvent>
@@ -16,6 +14,7 @@
 #include <filesystem>
 
 #include "fenwix/graph/output_dialogs.h"
+#include "fenwix/graph/picture_output.h"
 #include "fenwix/graphout/image_files.h"
 #include "fenwix/graphout/metafile.h"
 #include "fenwix/kit/qt_canvas.h"
@@ -25,25 +24,10 @@ namespace fw::results_gui {
 
 namespace {
 
-constexpr const char* kSaveFilter =
-    "Enhanced Windows Metafile (*.emf)|*.emf|Windows Metafile (*.wmf)|*.wmf|Bitmap "
-    "(*.bmp)|*.bmp|JPEG (*.jpg)|*.jpg";
-constexpr const char* kSaveExtensions[] = {"emf", "wmf", "bmp", "jpg"};
-constexpr int kSaveGraphHelp = 4506;
 constexpr int kSaveDataHelp = 4553;
 constexpr int kPrintHelp = 4510;
-constexpr const char* kEmfMime = "image/x-emf";
-
-// Picture kinds by file extension (1 EMF, 2 WMF, 3 BMP, 4 JPEG); 0 for another.
-int KindOfFile(const std::string& file) {
-  std::string ext = std::filesystem::path(file).extension().string();
-  for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
-  if (ext == ".emf") return 1;
-  if (ext == ".wmf") return 2;
-  if (ext == ".bmp") return 3;
-  if (ext == ".jpg" || ext == ".jpeg") return 4;
-  return 0;
-}
+constexpr int kPrintSetupHelp = 4511;
+constexpr int kSaveGraphHelp = 4506;
 
 // The busy cursor for the span of one output, reset on every exit.
 class Busy {
@@ -292,15 +276,15 @@ void TResultWindow::SaveGraphAsClick() {
   if (!loaded_) return;
   graph::OptionFileRequest r;
   r.Title = "Save Graph As";
-  r.Filter = kSaveFilter;
-  r.DefaultExt = kSaveExtensions[graphFileKind_ - 1];
+  r.Filter = graph::kSaveGraphFilter;
+  r.DefaultExt = graph::kSaveGraphExtensions[graphFileKind_ - 1];
   const std::filesystem::path last(graphFileName_);
   r.FileName = last.stem().string();
   r.Folder = last.parent_path().string();
   r.HelpContext = kSaveGraphHelp;
   const std::optional<std::string> file = AskSaveFile(r);
   if (!file) return;
-  const int kind = KindOfFile(*file);
+  const int kind = graph::PictureKindOfFile(*file);
   graphFileKind_ = kind ? kind : graphFileKind_;
   graphFileName_ = *file;
   MenuUpdate();
@@ -311,19 +295,15 @@ void TResultWindow::CopyAsGraphicClick(int tag) {
   if (!loaded_) return;
   const bool bw = CopyBW();
   Busy busy(services_);
-  auto* mime = new QMimeData;
   if (tag == 0) {
     // The metafile is at the paint box's size; an image goes along for programs
     // that take no metafiles.
     const std::vector<std::uint8_t> emf = RenderMetafile(true, 100, bw);
-    mime->setData(
-        QString::fromLatin1(kEmfMime),
-        QByteArray(reinterpret_cast<const char*>(emf.data()), static_cast<qsizetype>(emf.size())));
-    mime->setImageData(RenderImage(100, bw));
+    graph::PutPictureOnClipboard(&emf, RenderImage(100, bw));
   } else {
-    mime->setImageData(RenderImage(services_.OutputSettings().ResolutionScale, bw));
+    graph::PutPictureOnClipboard(nullptr,
+                                 RenderImage(services_.OutputSettings().ResolutionScale, bw));
   }
-  QGuiApplication::clipboard()->setMimeData(mime);
 }
 
 void TResultWindow::PrintClick() {
@@ -346,12 +326,10 @@ void TResultWindow::PrintGraph(QPrinter& printer) {
     services_.ShowError("The printer could not be started");
     return;
   }
-  const int horz = painter.device()->width(), vert = painter.device()->height();
-  const int vw = horz * out.PrintScale / 100, vh = vert * out.PrintScale / 100;
-  const graph::Point origin{(horz - vw) * out.LeftMarginScale / 100,
-                            (vert - vh) * out.TopMarginScale / 100};
+  const graph::PagePlacement page =
+      graph::PlaceOnPage(painter.device()->width(), painter.device()->height(), out);
   graph::QtCanvas canvas(painter, ScreenPixelsPerInch());
-  canvas.setMapping({{0, 0}, {w, h}, origin, {vw, vh}});
+  canvas.setMapping({{0, 0}, {w, h}, page.origin, page.extent});
   canvas.fillRect({-6, -6, w + 6, h + 6}, OutputBackground(bw));
   printing_ = true;
   PaintAndDraw(canvas, bw);
@@ -363,7 +341,7 @@ void TResultWindow::PrintGraph(QPrinter& printer) {
 void TResultWindow::PrintSetupClick() {
   if (!services_.PrinterPresent()) return;
   QPrinter printer(QPrinter::HighResolution);
-  services_.PrintDialog(printer, false, 4511);
+  services_.PrintDialog(printer, false, kPrintSetupHelp);
 }
 
 void TResultWindow::PageSetupClick() {
