@@ -35,8 +35,7 @@ void PutPictureOnClipboard(const std::vector<std::uint8_t>* emf, const QImage& i
 
 PagePlacement PlaceOnPage(int horz, int vert, const GraphOutputSettings& s) {
   const int vw = horz * s.PrintScale / 100, vh = vert * s.PrintScale / 100;
-  return {{(horz - vw) * s.LeftMarginScale / 100, (vert - vh) * s.TopMarginScale / 100},
-          {vw, vh}};
+  return {{(horz - vw) * s.LeftMarginScale / 100, (vert - vh) * s.TopMarginScale / 100}, {vw, vh}};
 }
 
 }  // namespace fw::graph
