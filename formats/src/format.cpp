@@ -7,6 +7,8 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "fenwix/workfiles.h"
+
 namespace fw::eng {
 
 namespace {
@@ -125,6 +127,14 @@ void putF(std::string& out, double v, int w, int d) {
   if (neg) s += '-';
   s += digits;
   justify(out, s, w);
+}
+
+void putFOrE(std::string& out, double v, int w, int d) {
+  const std::size_t start = out.size();
+  putF(out, v, w, d);
+  if (out[start] != '*' || w < 7) return;
+  out.resize(start);
+  putE(out, v, w, w - 6);
 }
 
 void putE(std::string& out, double v, int w, int d, int scale, int expDigits, char letter) {
@@ -671,13 +681,15 @@ std::string listLine(std::initializer_list<FmtArg> args) {
 bool TextOut::open(const std::filesystem::path& path, bool append) {
   close();
   ok_ = true;
-  file_.reset(std::fopen(path.c_str(), append ? "ab" : "wb"));
+  file_.reset(platform::OpenWorkingFile(path, append));
   return file_ != nullptr;
 }
 
 bool TextOut::openReplacing(const std::filesystem::path& path) {
   close();
-  ok_ = replace_.open(path);
+  ok_ = replace_.open(path, files::IsWorkingFileName(path.filename().string())
+                                ? platform::Links::Replace
+                                : platform::Links::WriteThrough);
   return ok_;
 }
 

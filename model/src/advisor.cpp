@@ -147,7 +147,8 @@ std::string FormatAdvisorFile(const AdvisorState& state, std::string_view mainSh
 std::error_code WriteAdvisorFile(const std::filesystem::path& file, const AdvisorState& state,
                                  std::string_view mainShortName, std::string_view secondShortName) {
   return platform::ReplaceFileContents(file,
-                                       FormatAdvisorFile(state, mainShortName, secondShortName))
+                                       FormatAdvisorFile(state, mainShortName, secondShortName),
+                                       platform::Links::Replace)
       .code;
 }
 

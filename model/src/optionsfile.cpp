@@ -184,7 +184,7 @@ std::error_code WriteOptionsFile(const AnalysisOptions& options, const std::file
   std::string text;
   if (!FormatOptionsFile(options, text, decimal))
     return std::make_error_code(std::errc::invalid_argument);
-  return platform::ReplaceFileContents(file, text).code;
+  return platform::ReplaceFileContents(file, text, platform::Links::Replace).code;
 }
 
 std::size_t ReadOptionsText(AnalysisOptions& options, std::string_view text, char decimal) {

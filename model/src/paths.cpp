@@ -112,6 +112,12 @@ bool IsReservedName(std::string_view path) {
   return false;
 }
 
+platform::Links LinksFor(std::string_view path) {
+  return IsReservedName(path) || files::IsWorkingFileName(FileNamePart(path))
+             ? platform::Links::Replace
+             : platform::Links::WriteThrough;
+}
+
 std::string ReservedNameMessage(std::string_view path) {
   return upperCased(FileNamePart(path)) + " is a reserved name used by FENWIX.\n" +
          "Do you wish to select another file?";

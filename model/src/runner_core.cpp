@@ -12,10 +12,12 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <thread>
 
 #include "fenwix/meter_binding.h"
+#include "fenwix/model/paths.h"
 #include "fenwix/model/shell_messages.h"
 #include "fenwix/platform/files.h"
 #include "fenwix/platform/library.h"
@@ -52,18 +54,31 @@ bool sameFile(const fs::path& a, const fs::path& b) {
 }
 
 bool copyFileKeepDate(const fs::path& source, const fs::path& target, platform::WriteFailure* why) {
-  const platform::WriteFailure failure = platform::CopyFileReplacing(source, target);
+  const platform::WriteFailure failure =
+      platform::CopyFileReplacing(source, target, LinksFor(target.string()));
   if (why) *why = failure;
   return !failure;
 }
 
-BlockState fileBlockState(const fs::path& path) {
+BlockState fileBlockState(const fs::path& path, int* error) {
   struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && IsReservedName(path.string()))
+    return BlockState::Free;
   if (::stat(path.c_str(), &st) != 0) return BlockState::Free;
   // The permission bits, not access(): a run as root would otherwise never see it.
   if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return BlockState::ReadOnly;
+  // Every write is a replacement made beside the file and renamed over it.
+  fs::path folder = path.parent_path();
+  if (folder.empty()) folder = ".";
+  if (::access(folder.c_str(), W_OK) != 0) {
+    if (error) *error = errno;
+    return BlockState::FolderReadOnly;
+  }
   const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-  if (fd < 0) return BlockState::Locked;
+  if (fd < 0) {
+    if (error) *error = errno;
+    return BlockState::CannotOpen;
+  }
   struct flock lk {};
   lk.l_type = F_WRLCK;
   lk.l_whence = SEEK_SET;
@@ -76,7 +91,7 @@ bool writeChoicesFile(const fs::path& file, const std::vector<std::string>& item
   std::string text;
   for (const auto& item : items) text += item + "\r\n";
   text += '\x1a';
-  return !platform::ReplaceFileContents(file, text);
+  return !platform::ReplaceFileContents(file, text, platform::Links::Replace);
 }
 
 std::string errorBoxText(const fs::path& errorFile, std::vector<std::string>* lines) {
@@ -104,9 +119,18 @@ bool EngineRunner::fileBlocked(const fs::path& path) {
   for (;;) {
     const fs::path full = fs::absolute(path);
     const std::string shortName = full.filename().string();
-    switch (fileBlockState(full)) {
+    int error = 0;
+    switch (fileBlockState(full, &error)) {
       case BlockState::Free:
         return false;
+      case BlockState::CannotOpen:
+        host_.showError(full.string() + "\rcannot be written: " + std::strerror(error) + ".");
+        return true;
+      case BlockState::FolderReadOnly:
+        host_.showError(full.string() + "\rcannot be written: its folder " +
+                        full.parent_path().string() + " must be writable (" + std::strerror(error) +
+                        ").");
+        return true;
       case BlockState::ReadOnly:
         host_.showError(full.string() + "\ris marked as read-only.\rYou must unmark " + shortName +
                         " as read-only before continuing.");

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "fenwix/model/celltext.h"
+#include "fenwix/model/paths.h"
 #include "fenwix/model/wklayout.h"
 
 namespace fw::model {
@@ -45,8 +46,9 @@ bool copyHead(const WkSheet& source, WkOut& out) {
 
 SaveResult SaveEdit(const fs::path& target, const WkSheet* source, const GridText& grid) {
   SaveResult res;
-  // Written as a replacement of the target (a link is written through to its file).
-  platform::ReplaceFile temp(target);
+  // Written as a replacement of the target: a link is written through to the user's file,
+  // a link at a working file is replaced.
+  platform::ReplaceFile temp(target, LinksFor(target.string()));
   WkOut out(temp);
   auto fail = [&](SaveStatus s) {
     res.status = s;

@@ -38,6 +38,9 @@ struct Writer {
   const char* name;
   std::function<bool(const fs::path& target, const fs::path& folder)> write;
   bool needsExistingTarget = false;
+  // Writes only the program's own working file of that name (the options file, the
+  // selection list): a link there is replaced, never written through.
+  bool workingFile = false;
 };
 
 bool iniSave(const fs::path& target) {
@@ -62,10 +65,16 @@ bool noThrow(F f) {
 }
 
 const Writer kWriters[] = {
-    {"options file", [](const fs::path& t,
-                        const fs::path&) { return !WriteOptionsFile(AnalysisOptions{}, t, '.'); }},
-    {"advisor file", [](const fs::path& t,
-                        const fs::path&) { return !WriteAdvisorFile(t, AdvisorState{}, "m", ""); }},
+    {"options file",
+     [](const fs::path& t, const fs::path&) {
+       return !WriteOptionsFile(AnalysisOptions{}, t, '.');
+     },
+     false, true},
+    {"advisor file",
+     [](const fs::path& t, const fs::path&) {
+       return !WriteAdvisorFile(t, AdvisorState{}, "m", "");
+     },
+     false, true},
     {"INI file", [](const fs::path& t, const fs::path&) { return iniSave(t); }},
     {"settings file",
      [](const fs::path& t, const fs::path&) {
@@ -87,7 +96,8 @@ const Writer kWriters[] = {
     {"selection list",
      [](const fs::path& t, const fs::path&) {
        return writeChoicesFile(t, {"Species1", "Species2"});
-     }},
+     },
+     false, true},
     {"engine text file",
      [](const fs::path& t, const fs::path&) {
        fw::eng::TextOut out;
@@ -162,8 +172,9 @@ TEST_F(FileWriters, WriteThroughALinkWhichStaysALink) {
     fwtest::writeFile(real, kOld);
     fs::create_symlink(real, dir / "link");
     ASSERT_TRUE(w.write(dir / "link", dir.path()));
-    EXPECT_TRUE(fs::is_symlink(dir / "link"));
-    EXPECT_NE(fwtest::readFile(real), kOld);
+    // The program's own working files replace the link: the file it named keeps its bytes.
+    EXPECT_EQ(fs::is_symlink(dir / "link"), !w.workingFile);
+    EXPECT_EQ(fwtest::readFile(real) == kOld, w.workingFile);
     EXPECT_EQ(leftovers(dir / "elsewhere"), std::vector<std::string>{"real"});
     fs::remove(dir / "link");
     fs::remove(real);

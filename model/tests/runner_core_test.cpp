@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <set>
 
@@ -289,6 +290,32 @@ TEST_F(RunnerTest, ReadOnlyResultFileStopsTheRun) {
   EXPECT_EQ(host.errors[0], full +
                                 "\ris marked as read-only.\rYou must unmark RESULT.TXT as "
                                 "read-only before continuing.");
+}
+
+// A working file that cannot be written for a reason other than a lock (here a folder
+// in its place) says so and why; it is never "locked by another program", which would
+// ask the user to close a program that does not exist. A link at a working file is no
+// obstacle: the write replaces the link.
+TEST_F(RunnerTest, AWorkingFileThatCannotBeWrittenSaysWhy) {
+  fs::create_directory(work / fw::files::kWork);
+  RunRequest req;
+  req.name = "RUNOK";
+  req.mainMatrix = data / "main.wk1";
+  RunOutcome out = runner().run(req);
+  EXPECT_EQ(out.stage, RunStage::Prepared);
+  ASSERT_EQ(host.errors.size(), 1u);
+  EXPECT_EQ(host.errors[0].find("locked"), std::string::npos) << host.errors[0];
+  EXPECT_EQ(host.errors[0], (work / fw::files::kWork).string() +
+                                "\rcannot be written: " + std::strerror(EISDIR) + ".");
+
+  fs::remove(work / fw::files::kWork);
+  fwtest::writeFile(data / "elsewhere.wk1", "the user's");
+  fs::create_symlink(data / "elsewhere.wk1", work / fw::files::kWork);
+  EXPECT_EQ(fileBlockState(work / fw::files::kWork), BlockState::Free);
+  EXPECT_TRUE(runner().copyFile(data / "main.wk1", work / fw::files::kWork));
+  EXPECT_FALSE(fs::is_symlink(fs::symlink_status(work / fw::files::kWork)));
+  EXPECT_EQ(read(fw::files::kWork), "main-bytes");
+  EXPECT_EQ(fwtest::readFile(data / "elsewhere.wk1"), "the user's");
 }
 
 TEST_F(RunnerTest, CopyOntoItselfTouchesNothing) {

@@ -101,6 +101,22 @@ std::optional<std::uint64_t> FileTime(const std::filesystem::path& file) {
   return ticks < 0 ? 0 : static_cast<std::uint64_t>(ticks);
 }
 
+std::FILE* OpenWorkingFile(const std::filesystem::path& file, bool append) {
+  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | (append ? O_APPEND : O_TRUNC);
+  int fd = ::open(file.c_str(), flags, 0666);
+  // O_NOFOLLOW refuses a link at the name with ELOOP: the link goes, a new file takes its place.
+  if (fd < 0 && errno == ELOOP && ::unlink(file.c_str()) == 0)
+    fd = ::open(file.c_str(), flags | O_EXCL, 0666);
+  if (fd < 0) return nullptr;
+  std::FILE* f = ::fdopen(fd, append ? "ab" : "wb");
+  if (!f) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+  }
+  return f;
+}
+
 // ---- WriteFailure
 
 bool WriteFailure::noSpace() const {
@@ -117,6 +133,14 @@ std::string WriteFailure::reason() const {
 }
 
 std::string WriteFailure::message() const {
+  const bool refused = code.category() == std::generic_category() &&
+                       (code.value() == EACCES || code.value() == EPERM || code.value() == EROFS);
+  // Every write is made beside the file and renamed over it: the folder must let us.
+  if (refused && (step == Step::Create || step == Step::Rename)) {
+    const fs::path dir = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+    return "Could not write " + file.string() + ": its folder " + dir.string() +
+           " must be writable (" + reason() + ")";
+  }
   std::string what;
   switch (step) {
     case Step::None:
@@ -168,17 +192,19 @@ bool ReplaceFile::fail(Step step, int error) {
   return false;
 }
 
-bool ReplaceFile::open(const std::filesystem::path& target) {
+bool ReplaceFile::open(const std::filesystem::path& target, Links links) {
   discard();
   failure_ = {};
   buffer_.clear();
   written_ = 0;
   modified_.reset();
-  target_ = resolveLinks(target);
+  target_ = links == Links::Replace ? target : resolveLinks(target);
   limit_ = writeLimit(target_);
 
+  // A link kept as the target (Links::Replace) is not the old file: the rename replaces the
+  // link itself and the new file gets the usual mode.
   struct stat st {};
-  exists_ = ::stat(target_.c_str(), &st) == 0;
+  exists_ = ::lstat(target_.c_str(), &st) == 0 && !S_ISLNK(st.st_mode);
   // A file the user made read-only stays untouched, although its folder would allow a rename.
   if (exists_ && ::access(target_.c_str(), W_OK) != 0) return fail(Step::Write, errno);
   mode_ = exists_ ? (st.st_mode & 07777) : newFileMode();
@@ -264,20 +290,21 @@ void ReplaceFile::discard() {
 
 // ---- whole files
 
-WriteFailure ReplaceFileContents(const std::filesystem::path& target, std::string_view bytes) {
-  ReplaceFile out(target);
+WriteFailure ReplaceFileContents(const std::filesystem::path& target, std::string_view bytes,
+                                 Links links) {
+  ReplaceFile out(target, links);
   out.write(bytes);
   return out.commit();
 }
 
 WriteFailure CopyFileReplacing(const std::filesystem::path& source,
-                               const std::filesystem::path& target) {
+                               const std::filesystem::path& target, Links links) {
   const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return readFailure(source, errno);
   struct stat st {};
   ReplaceFile out;
   int error = ::fstat(in, &st) != 0 ? errno : 0;
-  if (error == 0 && out.open(target)) error = copyBytes(in, out);
+  if (error == 0 && out.open(target, links)) error = copyBytes(in, out);
   ::close(in);
   if (error != 0) return readFailure(source, error);
   out.setModifiedTime(st.st_mtim);

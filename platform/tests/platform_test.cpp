@@ -6,6 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <functional>
+
 #include "fenwix/platform/files.h"
 #include "fenwix/platform/memory.h"
 #include "fw_test.h"
@@ -121,6 +124,64 @@ TEST(Platform, ModeLinksAndNewFiles) {
   ::umask(old);
   ASSERT_EQ(::stat((dir / "fresh").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+// A link at a working file the program names for itself is replaced by the new file, in
+// every way the program writes one (replacement, copy, plain rewrite, append); the file
+// the link named keeps its bytes. A link at a user's file is written through.
+TEST(Platform, WorkingFileLinksAreReplacedNotFollowed) {
+  namespace fs = std::filesystem;
+  using fw::platform::Links;
+  struct Case {
+    const char* name;
+    std::function<bool(const fs::path&)> write;
+    const char* want;  // the new file's content
+  };
+  const Case cases[] = {
+      {"replacement",
+       [](const fs::path& f) {
+         return !fw::platform::ReplaceFileContents(f, "new", Links::Replace);
+       },
+       "new"},
+      {"copy",
+       [](const fs::path& f) {
+         fwtest::writeFile(f.parent_path() / "source", "copied");
+         return !fw::platform::CopyFileReplacing(f.parent_path() / "source", f, Links::Replace);
+       },
+       "copied"},
+      {"rewrite",
+       [](const fs::path& f) {
+         std::FILE* out = fw::platform::OpenWorkingFile(f);
+         if (!out) return false;
+         std::fputs("rewritten", out);
+         return std::fclose(out) == 0;
+       },
+       "rewritten"},
+      {"append",
+       [](const fs::path& f) {
+         std::FILE* out = fw::platform::OpenWorkingFile(f, /*append=*/true);
+         if (!out) return false;
+         std::fputs("appended", out);
+         return std::fclose(out) == 0;
+       },
+       "appended"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fwtest::TempDir dir, elsewhere;
+    fwtest::writeFile(elsewhere / "precious", "the user's bytes");
+    fs::create_symlink(elsewhere / "precious", dir / "WORK.WK1");
+    ASSERT_TRUE(c.write(dir / "WORK.WK1"));
+    EXPECT_FALSE(fs::is_symlink(fs::symlink_status(dir / "WORK.WK1")));
+    EXPECT_EQ(fwtest::readFile(dir / "WORK.WK1"), c.want);
+    EXPECT_EQ(fwtest::readFile(elsewhere / "precious"), "the user's bytes");
+  }
+  fwtest::TempDir dir, elsewhere;
+  fwtest::writeFile(elsewhere / "mine.txt", "old");
+  fs::create_symlink(elsewhere / "mine.txt", dir / "mine.txt");
+  ASSERT_FALSE(fw::platform::ReplaceFileContents(dir / "mine.txt", "through"));
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir / "mine.txt")));
+  EXPECT_EQ(fwtest::readFile(elsewhere / "mine.txt"), "through");
 }
 
 TEST(Platform, CopiesAndAppends) {

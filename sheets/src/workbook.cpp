@@ -1,94 +1,16 @@
-// The reader chosen by the file's first bytes, and the .xls reader on libfreexl.
+// The reader chosen by the file's first bytes.
 #include "fenwix/sheets/workbook.h"
-
-#include <freexl.h>
 
 #include <cstdio>
 #include <cstring>
+
+#include "xls_read.h"
 
 namespace fw::sheets {
 namespace {
 
 constexpr unsigned char kZipHead[] = {'P', 'K', 3, 4};
 constexpr unsigned char kCompoundHead[] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
-
-bool ReadXls(const std::filesystem::path& file, Sheet& sheet, std::string& error,
-             const Limits& limits) {
-  const void* handle = nullptr;
-  if (freexl_open(file.c_str(), &handle) != FREEXL_OK) {
-    if (handle) freexl_close(handle);
-    error = "The file is not a readable Excel workbook";
-    return false;
-  }
-  struct Closer {
-    const void* h;
-    ~Closer() { freexl_close(h); }
-  } closer{handle};
-  unsigned int sheets = 0;
-  if (freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &sheets) != FREEXL_OK || sheets == 0 ||
-      freexl_select_active_worksheet(handle, 0) != FREEXL_OK) {
-    error = "The workbook has no worksheet";
-    return false;
-  }
-  const char* name = nullptr;
-  unsigned short active = 0;
-  if (freexl_get_active_worksheet(handle, &active) == FREEXL_OK &&
-      freexl_get_worksheet_name(handle, active, &name) == FREEXL_OK && name)
-    sheet.name = name;
-  unsigned int rows = 0;
-  unsigned short cols = 0;
-  if (freexl_worksheet_dimensions(handle, &rows, &cols) != FREEXL_OK) {
-    error = "The file is not a readable Excel workbook";
-    return false;
-  }
-  if (rows > static_cast<unsigned>(limits.maxRows) || cols > limits.maxCols) {
-    error = "The worksheet has a cell beyond row " + std::to_string(limits.maxRows) +
-            " or column " + std::to_string(limits.maxCols);
-    return false;
-  }
-  for (unsigned int r = 0; r < rows; ++r) {
-    for (unsigned short c = 0; c < cols; ++c) {
-      FreeXL_CellValue v;
-      if (freexl_get_cell_value(handle, r, c, &v) != FREEXL_OK) {
-        error = "The file is not a readable Excel workbook: cell " +
-                CellName(static_cast<int>(r), c) + " cannot be read";
-        return false;
-      }
-      SheetCell cell;
-      cell.row = static_cast<int>(r);
-      cell.col = c;
-      switch (v.type) {
-        case FREEXL_CELL_INT:
-          cell.number = true;
-          cell.value = v.value.int_value;
-          cell.text = NumberText(cell.value);
-          break;
-        case FREEXL_CELL_DOUBLE:
-          cell.number = true;
-          cell.value = v.value.double_value;
-          cell.text = NumberText(cell.value);
-          break;
-        case FREEXL_CELL_TEXT:
-        case FREEXL_CELL_SST_TEXT:
-        case FREEXL_CELL_DATE:
-        case FREEXL_CELL_DATETIME:
-        case FREEXL_CELL_TIME:
-          if (v.value.text_value) cell.text = v.value.text_value;
-          break;
-        default:
-          break;
-      }
-      if (cell.text.empty()) continue;
-      if (sheet.cells.size() >= limits.maxCells) {
-        error =
-            "The worksheet has more than " + std::to_string(limits.maxCells) + " cells to import";
-        return false;
-      }
-      sheet.cells.push_back(std::move(cell));
-    }
-  }
-  return true;
-}
 
 }  // namespace
 

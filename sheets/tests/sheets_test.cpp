@@ -1,6 +1,7 @@
 // The spreadsheet readers and writer: workbooks written by other programs, the export
 // read back cell for cell, the typing of imported cells, and damaged or hostile workbooks.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <zip.h>
 
 #include <cstdio>
@@ -293,4 +294,38 @@ TEST(ReadFirstSheet, ChoosesTheReaderByTheFirstBytes) {
   EXPECT_EQ(error, "The file is not an Excel workbook (.xlsx or .xls)");
   EXPECT_FALSE(ReadFirstSheet(dir / "none.xlsx", s, error));
   EXPECT_NE(error.find("Cannot open"), std::string::npos);
+}
+
+// An .xls file is read in a child process: damaged copies of a good workbook (cut short,
+// bytes overwritten) come back as a message or as cells, never as a crash, and every read
+// leaves no child process behind. Cell limits hold for the child's answer as well.
+TEST(ReadXls, DamagedWorkbooksInAChildProcess) {
+  fwtest::TempDir dir;
+  const std::string good = fwtest::readFile(Data("made_elsewhere.xls"));
+  ASSERT_GT(good.size(), 4096u);
+  std::vector<std::string> damaged = {good.substr(0, 512), good.substr(0, good.size() / 2)};
+  for (std::size_t at : {600u, 1100u, 2048u, 3000u}) {
+    std::string d = good;
+    for (std::size_t i = at; i < at + 64 && i < d.size(); ++i) d[i] = static_cast<char>(0xFF);
+    damaged.push_back(std::move(d));
+  }
+  for (std::size_t i = 0; i < damaged.size(); ++i) {
+    SCOPED_TRACE(i);
+    fwtest::writeFile(dir / "damaged.xls", damaged[i]);
+    Sheet s;
+    std::string error;
+    if (!ReadFirstSheet(dir / "damaged.xls", s, error)) {
+      EXPECT_FALSE(error.empty());
+      EXPECT_TRUE(s.cells.empty());
+    }
+    int status = 0;
+    EXPECT_EQ(::waitpid(-1, &status, WNOHANG), -1);  // no child left to reap
+  }
+  Limits few;
+  few.maxCells = 5;
+  Sheet s;
+  std::string error;
+  EXPECT_FALSE(ReadFirstSheet(Data("made_elsewhere.xls"), s, error, few));
+  EXPECT_EQ(error, "The worksheet has more than 5 cells to import");
+  EXPECT_TRUE(s.cells.empty());
 }

@@ -55,8 +55,9 @@ constexpr ContextEntry kContexts[] = {
     {CTX_WREIGSS, "Error writing eigenvalue spreadsheet.", false},
     {CTX_WRLOG, "Error writing log file.", false},
     {CTX_RDAPPEND, "Error reading matrix to append.", false},
+    {CTX_WRNEWMATRIX, "Error writing new matrix.", true},
 };
-static_assert(std::size(kContexts) == 34, "the context table holds 34 codes");
+static_assert(std::size(kContexts) == 35, "the context table holds 35 codes");
 
 constexpr std::size_t kNameWidth = 8;
 
@@ -150,11 +151,12 @@ std::string errorFileText(int code, int context, int number, std::string_view na
 }
 
 bool writeErrorFile(const std::filesystem::path& file, const EngineError& e, ErrorTable table) {
-  const std::string text = errorFileText(e, table);
+  std::string text = errorFileText(e, table);
+  if (!e.detail.empty()) appendLines(text, e.detail);
   struct Closer {
     void operator()(std::FILE* f) const { std::fclose(f); }
   };
-  std::unique_ptr<std::FILE, Closer> f(std::fopen(file.c_str(), "wb"));
+  std::unique_ptr<std::FILE, Closer> f(platform::OpenWorkingFile(file));
   if (!f) return false;
   const bool wrote =
       text.empty() || std::fwrite(text.data(), 1, text.size(), f.get()) == text.size();

@@ -220,6 +220,19 @@ constexpr ErrorEntry kTable[] = {
     {252, "Unequal cell sizes not permitted.  See result file for details."},
     {253, "Cannot relativize by max=0\nColumn number\x01"},
     {254, "Too many possible models for tuning; reduce no. of predictors."},
+    {255, "A value is not a finite single-precision number\n(too large, or undefined).  Column: \x04"},
+    {256, "A value cannot be written in the export format;\nthe export file was not written.\nRow number\x01   Column: \x04"},
+    {257, "A statistic is beyond single precision (infinite or undefined).\nConsider dividing or multiplying the data by a constant."},
+    {258, "Error reading GROUPS.TMP, the list of excluded groups.\nLine number\x01"},
+    {259, "Error reading GROUPS2.TMP, the list of excluded groups.\nLine number\x01"},
+    {260, "Matrices are incompatible.\nThe main and second matrices must have the same number of rows."},
+    {261, "No file name was given for the spreadsheet to write."},
+    {262, "A value is too large for single precision.  Column: \x04"},
+    {263, "A value is not a number (infinite or undefined).  Column: \x04"},
+    {264, "The counts of rows and columns are larger than the file holds."},
+    {266, "A row name is blank; every row needs a name."},
+    {267, "A column name is blank; every column needs a name.\nColumn number\x01"},
+    {268, "The species file is empty: it lists no species."},
 };
 
 // The wordings of the engines built before the table was revised.
@@ -230,7 +243,7 @@ constexpr ErrorEntry kOlder[] = {
 };
 // clang-format on
 
-static_assert(std::size(kTable) == 200, "the error table holds 200 codes");
+static_assert(std::size(kTable) == 213, "the error table holds 213 codes");
 
 }  // namespace
 

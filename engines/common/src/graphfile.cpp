@@ -2,6 +2,8 @@
 // written to the file, with its failures reported the engines' way.
 #include "fenwix/engine/graphfile.h"
 
+#include <cerrno>
+
 #include "fenwix/engine/errmsg.h"
 #include "fenwix/formats/format.h"
 
@@ -21,8 +23,14 @@ EngineError writeGraphFile(const std::filesystem::path& file, std::string_view t
   const std::string text = graphFileText(title, axes, items, scores, names, kind);
   TextOut out;
   if (!out.open(file)) {
-    // The context line says which kind of file could not be written.
+    // The context line says which kind of file could not be written, the last line which
+    // file and why.
+    const int why = errno;
     err.set(kErrOpenTemp, CTX_WRGRAPH);
+    err.detail = platform::WriteFailure{platform::WriteFailure::Step::Write,
+                                        {why, std::generic_category()},
+                                        std::filesystem::absolute(file)}
+                     .message();
     ERRMSG(err);
     err.reported = true;
     return err;

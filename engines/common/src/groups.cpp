@@ -119,9 +119,13 @@ EngineError readExcludedGroups(int which, int capacity, std::vector<int>& codes)
   std::string line;
   for (int header = 0; header < 2; ++header)
     if (!in.next(line)) return unreadableExclusions();
+  int lineNumber = 2;
   while (static_cast<int>(codes.size()) < capacity && in.next(line)) {
+    ++lineNumber;
     int code = 0;
-    if (!parseIntField(fieldAt(line, 0, kCodeFieldWidth), code)) return unreadableExclusions();
+    // A line that is no group code: the message names the file and the line.
+    if (!parseIntField(fieldAt(line, 0, kCodeFieldWidth), code))
+      return reported(which == 1 ? ERR_GROUPS_LINE : ERR_GROUPS_LINE + 1, 0, lineNumber);
     codes.push_back(code);
   }
   if (in.failed()) return unreadableExclusions();

@@ -3,7 +3,7 @@
 // options record. Early ends are quiet only where older files ended; any other end,
 // or a value that does not fit its field, writes the note TMPERR.TMP and returns 15.
 #include <array>
-#include <fstream>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -12,6 +12,7 @@
 #include "fenwix/formats/fields.h"
 #include "fenwix/formats/format.h"
 #include "fenwix/options/layout.h"
+#include "fenwix/platform/files.h"
 #include "fenwix/workfiles.h"
 
 namespace fw::eng {
@@ -137,8 +138,10 @@ void writeErrorNote(const std::filesystem::path& folder, int item) {
   std::string text = "\r\n\r\n Error reading FENWIX4.TMP, item:";
   putI(text, item, kNoteItemWidth);
   text += "\r\n";
-  std::ofstream out(folder / files::kOptionsError, std::ios::binary | std::ios::trunc);
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  if (std::FILE* out = platform::OpenWorkingFile(folder / files::kOptionsError)) {
+    std::fwrite(text.data(), 1, text.size(), out);
+    std::fclose(out);
+  }
 }
 
 int fail(EngineError& err, const std::filesystem::path& folder, int item) {

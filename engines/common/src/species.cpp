@@ -14,6 +14,7 @@ namespace {
 
 constexpr char kCtrlZ = '\x1a';
 constexpr int kErrSpeciesCoding = 25;
+constexpr int kErrSpeciesEmpty = 268;  // "The species file is empty: it lists no species."
 constexpr int kMaxNumberDigits = 4;
 
 bool isBlankOrTab(char c) { return c == ' ' || c == '\t'; }
@@ -130,6 +131,15 @@ EngineError readSpeciesFile(LineReader& in, int capacity, bool listing, SpeciesR
                  {out.faults});
     EngineError err;
     err.set(kErrSpeciesCoding, CTX_RDSPECIES);
+    ERRMSG(err);
+    err.reported = true;
+    return err;
+  }
+  if (out.count == 0) {
+    // Nothing to match the columns against: said as such rather than as a name missing
+    // from the file for every column.
+    EngineError err;
+    err.set(kErrSpeciesEmpty, CTX_RDSPECIES);
     ERRMSG(err);
     err.reported = true;
     return err;

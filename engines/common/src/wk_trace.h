@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "fenwix/platform/files.h"
 #include "fenwix/workfiles.h"
 
 namespace fw::eng::detail {
@@ -19,7 +20,7 @@ class TraceLog {
   TraceLog& operator=(const TraceLog&) = delete;
 
   bool open() {
-    file_ = std::fopen(files::kReadLog, "ab");
+    file_ = platform::OpenWorkingFile(files::kReadLog, /*append=*/true);
     return file_ != nullptr;
   }
   // One list-directed line: a leading blank, then the items.

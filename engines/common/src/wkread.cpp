@@ -350,7 +350,9 @@ int SecondPass::cell(const Cell& c, detail::TraceLog& log) {
     // from it. The error file names the row; the trace log also names the column.
     log.line(num(c.value) + " =DBLENUM " + num(static_cast<long long>(c.row) + 1) + " =ROW " +
              num(static_cast<long long>(col) + 1) + " =COL not a finite single-precision value");
-    return fail(err_, kWkDataReadError, c.row + 1);
+    err_.name = colNames_[col - 1];
+    return fail(err_, std::isfinite(c.value) ? kWkTooLarge : kWkNotANumber,
+                static_cast<int>(index));
   }
   store(static_cast<int>(index), col, static_cast<float>(c.value));
   return kWkOk;

@@ -2,8 +2,12 @@
 // output's buffer, written out in large blocks, so that a matrix costs one pass.
 #include "fenwix/engine/wkwrite.h"
 
+#include <cmath>
+#include <utility>
+
 #include "fenwix/engine/errmsg.h"
 #include "fenwix/engine/gaugepos.h"
+#include "fenwix/workfiles.h"
 
 namespace fw::eng {
 namespace {
@@ -25,14 +29,16 @@ WkOutput::~WkOutput() {
 bool WkOutput::open(const std::filesystem::path& path) {
   discard();
   failed_ = false;
-  file_ = std::fopen(path.c_str(), "wb");
+  file_ = platform::OpenWorkingFile(path);
   return file_ != nullptr;
 }
 
 bool WkOutput::openReplacing(const std::filesystem::path& path) {
   discard();
   failed_ = false;
-  return replace_.open(path);
+  return replace_.open(path, files::IsWorkingFileName(path.filename().string())
+                                 ? platform::Links::Replace
+                                 : platform::Links::WriteThrough);
 }
 
 bool WkOutput::flush() {
@@ -140,6 +146,16 @@ int writeSheet(WkOutput& out, Matrix& m, bool straight, bool headerRows, Progres
   return out.flush() ? 0 : kWkWriteFailed;
 }
 
+// The first cell, in the sheet's rows and columns (1-based), that is not a finite number;
+// {0, 0} when every cell is finite.
+std::pair<int, int> firstNonFinite(const Matrix& m, bool straight) {
+  for (int i = 0; i < m.nrows; ++i)
+    for (int j = 0; j < m.ncols; ++j)
+      if (!std::isfinite(m.x(i, j)))
+        return straight ? std::pair{i + 1, j + 1} : std::pair{j + 1, i + 1};
+  return {0, 0};
+}
+
 }  // namespace
 
 int WRITEWK1(WkOutput& out, Matrix& m, Orientation orientation, bool headerRows,
@@ -155,6 +171,15 @@ int WRITEWK1(WkOutput& out, Matrix& m, Orientation orientation, bool headerRows,
   if (r < 0 || c < 0 || c > wk1::kMaxCoordinate ||
       r > (headerRows ? kMaxDataRowsWithHeader : wk1::kMaxCoordinate) || !arraysFit) {
     code = kWkWriteFailed;
+  } else if (const auto [row, col] = firstNonFinite(m, straight); row != 0) {
+    // An infinite or undefined result would be offered as a matrix that no engine can use:
+    // the run stops here, naming the data row and the column, before any byte is written.
+    out.discard();
+    const std::vector<std::string>& colNames = straight ? m.colname : m.rowname;
+    err.set(ERR_NOT_FINITE, CTX_WRNEWMATRIX, row, colNames[static_cast<std::size_t>(col - 1)]);
+    ERRMSG(err);
+    err.reported = true;
+    return ERR_NOT_FINITE;
   } else if (progress.update("Writing spreadsheet.")) {
     code = kWkWriteCancelled;
   } else {
@@ -167,8 +192,10 @@ int WRITEWK1(WkOutput& out, Matrix& m, Orientation orientation, bool headerRows,
   }
   if (code != 0) {
     // The writer's own report, without context: the error file holds the message
-    // alone (-9, -7 and 50 read the same in every engine's table).
+    // alone (-9, -7 and 50 read the same in every engine's table), then which file
+    // and why when the system said so (a full disk).
     err.set(code, 0, 0);
+    if (out.failure()) err.detail = out.failure().message();
     ERRMSG(err);
     err.reported = true;
   }

@@ -94,6 +94,9 @@ const Case kCases[] = {
   {"251 absent in Modify", 251, 0, 0, "", ErrorTable::Modify, ""},
   {"253 absent in Scaler", 253, 0, 7, "", ErrorTable::Scaler, ""},
   {"253 in Full", 253, 0, 7, "", ErrorTable::Full, "Cannot relativize by max=0\r\nColumn number     7\r\n"},
+  {"255 names the data row and the column", 255, 48, 3, "sp2", ErrorTable::Modify,
+   "Error writing new matrix.\r\n Row:     3\r\n"
+   "A value is not a finite single-precision number\r\n(too large, or undefined).  Column: sp2     \r\n"},
 };
 // clang-format on
 
@@ -108,8 +111,8 @@ TEST(ErrorFile, EveryCodeOfTheTableWritesAMessage) {
   int written = 0;
   for (int code = -20; code <= 300; ++code)
     if (!errorFileText(code, 0, 1, "NAME", ErrorTable::Full).empty()) ++written;
-  EXPECT_EQ(written, 200);
-  for (int code : {-11, 23, 24, 28, 29, 53, 56, 78, 79, 88, 89, 92, 94, 103, 109, 121, 162, 255})
+  EXPECT_EQ(written, 213);
+  for (int code : {-11, 23, 24, 28, 29, 53, 56, 78, 79, 88, 89, 92, 94, 103, 109, 121, 162, 269})
     EXPECT_EQ(errorFileText(code, 0, 0, ""), "") << code;
 }
 

@@ -43,8 +43,11 @@ TEST(GraphFile, OpenFailureIsReportedAsMinusSixInTheGraphContext) {
       writeGraphFile(dir / "no-such-folder" / "X.GPH", "t", 1, 1, s, names, GraphKind::Points);
   EXPECT_EQ(err.code, -6);
   EXPECT_TRUE(err.reported);
+  // The last line names the file and why.
   EXPECT_EQ(fwtest::readFile(dir / "FENWIX.ERR"),
-            "Error writing graph file.\r\nError writing temporary file.\r\n");
+            "Error writing graph file.\r\nError writing temporary file.\r\nCould not write " +
+                (dir / "no-such-folder" / "X.GPH").string() + ": " +
+                std::make_error_code(std::errc::no_such_file_or_directory).message() + "\r\n");
 }
 
 TEST(GraphFile, WriteFailureIsReportedAsTheGraphContextAlone) {

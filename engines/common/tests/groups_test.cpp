@@ -102,11 +102,17 @@ TEST_F(GroupFiles, ReadExcludedGroupsLinesAndFailures) {
   ASSERT_EQ(readExcludedGroups(2, 2, codes).code, 0);
   EXPECT_EQ(codes, (std::vector<int>{3, 0})) << "the capacity bounds the codes read";
 
+  // A line that is no group code names the file and the line.
   exclusions("4\r\nfour\r\n");
   const EngineError err = readExcludedGroups(1, 500, codes);
-  EXPECT_EQ(err.code, 1);
+  EXPECT_EQ(err.code, 258);
   EXPECT_TRUE(err.reported);
-  EXPECT_EQ(errorFile(), "Error reading temporary file.\r\n");
+  EXPECT_EQ(errorFile(),
+            "Error reading GROUPS.TMP, the list of excluded groups.\r\nLine number     4\r\n");
+  exclusions("3\r\n4,5\r\n", "GROUPS2.TMP");
+  EXPECT_EQ(readExcludedGroups(2, 500, codes).code, 259);
+  EXPECT_EQ(errorFile(),
+            "Error reading GROUPS2.TMP, the list of excluded groups.\r\nLine number     4\r\n");
 
   fwtest::writeFile(dir / "GROUPS.TMP", "only one line\r\n");
   EXPECT_EQ(readExcludedGroups(1, 500, codes).code, 1);

@@ -125,6 +125,23 @@ TEST_F(SpeciesFiles, FaultsAreWrittenCountedAndReported) {
             "Species coding errors.  See result file.\r\n");
 }
 
+// A species file without a species (empty, or blank lines only) says so, in both forms,
+// instead of letting every column go unmatched.
+TEST_F(SpeciesFiles, AnEmptyFileSaysSo) {
+  for (const char* content : {"", "\r\n  \r\n"}) {
+    for (SpeciesReaderForm form : {SpeciesReaderForm::Summary, SpeciesReaderForm::Porter}) {
+      SpeciesList list;
+      EngineError err;
+      read(content, 100, true, form, list, err);
+      EXPECT_EQ(err.code, 268);
+      EXPECT_TRUE(err.reported);
+      EXPECT_EQ(fwtest::readFile(dir / "FENWIX.ERR"),
+                "Error reading species file for compact format.\r\n"
+                "The species file is empty: it lists no species.\r\n");
+    }
+  }
+}
+
 TEST_F(SpeciesFiles, ConversionFormMakesNoDuplicateCheckAndNoListing) {
   SpeciesList list;
   EngineError err;

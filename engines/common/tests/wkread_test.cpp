@@ -281,24 +281,25 @@ std::vector<Damage> damages() {
                    .eof()
                    .spare(1),
                2, 3, 0});
-  // Values nothing can be computed from: error 3 with the sheet row of the cell.
+  // Values nothing can be computed from: not a number (263) or beyond single precision
+  // (262), with the data row of the cell (the sheet row less the four header rows).
   constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
   constexpr double kInf = std::numeric_limits<double>::infinity();
   d.push_back({"NotANumber",
                Sheet().head(2, 2).typesNames(2).row(4, "a", {1, 2}).row(5, "b", {3, kNaN}).eof(), 2,
-               3, 6});
+               263, 2});
   d.push_back({"Infinity",
                Sheet().head(2, 2).typesNames(2).row(4, "a", {kInf, 2}).row(5, "b", {3, 4}).eof(), 2,
-               3, 5});
+               263, 1});
   d.push_back({"MinusInfinity",
                Sheet().head(2, 2).typesNames(2).row(4, "a", {1, -kInf}).row(5, "b", {3, 4}).eof(),
-               2, 3, 5});
+               2, 263, 1});
   d.push_back({"BeyondSingle",
                Sheet().head(2, 2).typesNames(2).row(4, "a", {1, 2}).row(5, "b", {1e39, 4}).eof(), 2,
-               3, 6});
+               262, 2});
   d.push_back({"BelowSingle",
                Sheet().head(2, 2).typesNames(2).row(4, "a", {1, -1e39}).row(5, "b", {3, 4}).eof(),
-               2, 3, 5});
+               2, 262, 1});
   d.push_back(
       {"RowOutOfOrder",
        Sheet().head(2, 1).typesNames(1).row(4, "a", {1}).row(5, "b", {2}).num(1, 3, 9).eof(), 2, 3,
@@ -328,8 +329,9 @@ TEST_F(WkRead, ValueThatIsNotASingleNamesItsRowAndColumn) {
   EngineError err;
   ASSERT_EQ(READ1(in, m, err), 0);
   ASSERT_TRUE(m.allocate(m.ncols, m.nrows));
-  EXPECT_EQ(READ24(in, m, Orientation::Transposed, nullptr, err), 3);
-  EXPECT_EQ(err.row, 6);
+  EXPECT_EQ(READ24(in, m, Orientation::Transposed, nullptr, err), 262);
+  EXPECT_EQ(err.row, 2);  // the data row, not the sheet row
+  EXPECT_EQ(err.name, "v3      ");
   in.close();
   const std::string log = fwtest::readFile(dir / fw::files::kReadLog);
   EXPECT_NE(log.find(" 6 =ROW 4 =COL"), std::string::npos) << log;

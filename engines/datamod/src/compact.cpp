@@ -21,10 +21,17 @@ using fw::eng::Matrix;
 constexpr int kErrCancelled = 50;
 constexpr int kErrCoding = 25;
 constexpr int kErrInternalWrite = 189;
+constexpr int kErrUnwritable = 256;  // "A value is too large for the export format ..."
 constexpr int kMaxUnmatched = 100;
 
+// Failures while the species file is opened and read name that file; once it has been
+// read, they name the export.
 int fail(EngineError& err, int code) {
   err.set(code, fw::eng::CTX_RDSPECIES, 0);
+  return code;
+}
+int failExport(EngineError& err, int code) {
+  err.set(code, fw::eng::CTX_EXPORT, 0);
   return code;
 }
 
@@ -80,19 +87,20 @@ int writeCompact(const Matrix& m, const CompactExport& opt, fw::eng::TextOut& ou
     if (++unmatched > kMaxUnmatched) {
       result.line();
       result.line(" Over 100 matching errors with species file.  Procedure terminated.");
-      return fail(err, kErrCoding);
+      return failExport(err, kErrCoding);
     }
     result.line("Match not found between species name in work file and species code names");
     result.line("    in species code file.   Species" + rightI(j + 1, 4) + ":  " + name);
   }
   if (unmatched > 0) {
     result.line("Procedure terminated." + rightI(unmatched, 5) + " species coding errors.");
-    return fail(err, kErrCoding);
+    return failExport(err, kErrCoding);
   }
 
   std::string line;
   for (int i = 0; i < m.nrows; ++i) {
-    if (fw::eng::GAUGEPOS(1, m.nrows, i + 1, lastPos, progress)) return fail(err, kErrCancelled);
+    if (fw::eng::GAUGEPOS(1, m.nrows, i + 1, lastPos, progress))
+      return failExport(err, kErrCancelled);
     const std::string& name = m.rowname[static_cast<std::size_t>(i)];
     line.clear();
     if (opt.singleLine) {
@@ -109,7 +117,7 @@ int writeCompact(const Matrix& m, const CompactExport& opt, fw::eng::TextOut& ou
       line += '/';
       if (line.size() > kCompactLineLimit) {
         result.line(" Error on internal write/");
-        return fail(err, kErrInternalWrite);
+        return failExport(err, kErrInternalWrite);
       }
       out.line(line);
       continue;
@@ -123,7 +131,10 @@ int writeCompact(const Matrix& m, const CompactExport& opt, fw::eng::TextOut& ou
       line.clear();
       fw::eng::putI(line, number[static_cast<std::size_t>(j)], 4);
       line += ' ';
-      putNumber(line, v, opt.numbers, opt.numbers == NumberForm::Integer ? 8 : 12);
+      if (!putNumber(line, v, opt.numbers, opt.numbers == NumberForm::Integer ? 8 : 12)) {
+        err.set(kErrUnwritable, fw::eng::CTX_EXPORT, i + 1, m.colname[static_cast<std::size_t>(j)]);
+        return err.code;
+      }
       out.line(line);
     }
     out.line("/");

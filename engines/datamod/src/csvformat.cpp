@@ -16,6 +16,7 @@ using fw::eng::EngineError;
 using namespace fw::eng;  // error codes
 
 constexpr std::size_t kNameLength = 8;
+constexpr int kErrCountsBeyondFile = 264;  // "The counts of rows and columns are larger ..."
 constexpr int kValueWidth = 16;
 constexpr int kValueDecimals = 8;
 constexpr int kExponentDecimals =
@@ -184,7 +185,7 @@ class Reader {
 }  // namespace
 
 int readCsv(fw::eng::LineReader& in, fw::eng::Matrix& m, fw::eng::ProgressSink& progress,
-            int& lastPos, EngineError& err) {
+            int& lastPos, EngineError& err, std::uint64_t fileBytes) {
   using fw::eng::CTX_RDMAIN;
   err.clear();
   Reader r(in, err);
@@ -192,6 +193,10 @@ int readCsv(fw::eng::LineReader& in, fw::eng::Matrix& m, fw::eng::ProgressSink& 
   std::string arows, acols;
   if (!r.definition(n, arows) || !r.definition(p, acols)) return err.code;
   if (n < 2 || p < 1) return r.fail(ERR_TOO_SMALL, CTX_RDMAIN), err.code;
+  // A count the file is too short for (32767 rows in a file of a few lines) is named as
+  // such, before the size check could take it for a lack of memory.
+  if (static_cast<double>(n) * (static_cast<double>(p) + 1.0) > static_cast<double>(fileBytes))
+    return r.fail(kErrCountsBeyondFile, fw::eng::CTX_RDCSV), err.code;
   if (!fw::eng::sizeFits(n, p, fw::eng::SIZE_DATA))
     return r.fail(ERR_MEMORY, fw::eng::CTX_NONE), err.code;
   const std::size_t cols = static_cast<std::size_t>(p);
@@ -202,8 +207,11 @@ int readCsv(fw::eng::LineReader& in, fw::eng::Matrix& m, fw::eng::ProgressSink& 
   types.reserve(cols);
   for (std::size_t j = 1; j <= cols; ++j) {
     const std::string_view t = trim(r.fields()[j]);
-    if (t.empty()) return r.fail(ERR_VARIABLE_TYPES, CTX_RDMAIN), err.code;
-    types += t.front();  // taken as it is: the worksheet's readers judge the letter
+    // Only the letters the worksheet's readers take: any other would import into a
+    // worksheet that no engine can read.
+    if (t.empty() || std::string_view("qQcCmM").find(t.front()) == std::string_view::npos)
+      return r.fail(ERR_VARIABLE_TYPES, CTX_RDMAIN), err.code;
+    types += t.front();
   }
   if (!r.columnLine(cols, ERR_COLUMN_NAMES)) return err.code;
   std::vector<std::string> colnames;

@@ -296,28 +296,38 @@ NumberForm numberForm(int option) {
   return option == 1 ? NumberForm::Integer : option == 2 ? NumberForm::Real : NumberForm::Exponent;
 }
 
-void putNumber(std::string& out, float v, NumberForm form, int width) {
+bool putNumber(std::string& out, float v, NumberForm form, int width) {
+  const std::size_t start = out.size();
+  if (!std::isfinite(v)) {
+    out.append(static_cast<std::size_t>(width), '*');
+    return false;
+  }
   switch (form) {
     case NumberForm::Integer: {
       const double t = std::trunc(static_cast<double>(v));
-      if (!std::isfinite(t) || std::fabs(t) >= 1e18) {
+      if (std::fabs(t) >= 1e18) {
         out.append(static_cast<std::size_t>(width), '*');
-        return;
+        return false;
       }
       fw::eng::putI(out, static_cast<long long>(t), width);
-      return;
+      break;
     }
     case NumberForm::Real:
       fw::eng::putF(out, v, width, 4);
-      return;
+      if (out[start] == '*') {
+        out.resize(start);
+        fw::eng::putE(out, v, width, 6);
+      }
+      break;
     case NumberForm::Exponent:
       fw::eng::putE(out, v, width, 6);
-      return;
+      break;
   }
+  return out[start] != '*';
 }
 
 bool writeList(const Matrix& m, const ListExport& opt, fw::eng::TextOut& out,
-               fw::eng::ProgressSink& progress, int& lastPos) {
+               fw::eng::ProgressSink& progress, int& lastPos, Unwritable& bad) {
   if (progress.update("Writing data in database format...")) return false;
   const char q = opt.quoted ? '"' : ' ';
   const char d = opt.delimiter;
@@ -340,7 +350,10 @@ bool writeList(const Matrix& m, const ListExport& opt, fw::eng::TextOut& out,
       line.clear();
       name(line, m.rowname[static_cast<std::size_t>(i)]);
       name(line, m.colname[static_cast<std::size_t>(j)]);
-      putNumber(line, v, opt.numbers, 12);
+      if (!putNumber(line, v, opt.numbers, 12)) {
+        bad = {i + 1, j + 1};
+        return false;
+      }
       out.line(line);
     }
   }

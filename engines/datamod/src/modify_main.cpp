@@ -261,7 +261,9 @@ bool readSheet(RunContext& ctx, const std::string& file, int context, bool trans
   }
   if (READ24(in, m, transposed ? Orientation::Transposed : Orientation::Straight, &ctx.progress(),
              e) != 0) {
-    ctx.fail(e.code, 0, e.row);
+    // A cell that is no single-precision number is named with its row and column.
+    const bool cell = e.code == kWkTooLarge || e.code == kWkNotANumber;
+    ctx.fail(e.code, cell ? context : 0, e.row, e.name);
     return false;
   }
   if (transposed) std::swap(m.arows, m.acols);

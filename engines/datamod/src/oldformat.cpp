@@ -1,6 +1,7 @@
 // Reader and writer of the old matrix format (see oldformat.h).
 #include "fenwix/datamod/oldformat.h"
 
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <span>
@@ -179,8 +180,8 @@ std::string oldRowFormat(int lines) {
 }
 
 bool writeOld(const Matrix& m, fw::eng::TextOut& out, fw::eng::ProgressSink& progress, int& lastPos,
-              long& overflow) {
-  overflow = 0;
+              Unwritable& bad) {
+  bad = {};
   std::string line;
   auto head = [&](int count, const std::string& label) {
     line.clear();
@@ -202,7 +203,10 @@ bool writeOld(const Matrix& m, fw::eng::TextOut& out, fw::eng::ProgressSink& pro
       for (int j = j0; j < std::min(m.ncols, j0 + kValuesPerLine); ++j) {
         const std::size_t before = line.size();
         fw::eng::putF(line, m.x(i, j), kValueWidth, kValueDecimals);
-        if (line[before] == '*') ++overflow;
+        if (line[before] == '*' || !std::isfinite(m.x(i, j))) {
+          bad = {i + 1, j + 1};
+          return false;
+        }
       }
       out.line(line);
     }

@@ -5,6 +5,7 @@
 // Imports write TEMP.WK1 / TEMP2.WK1 (or the named worksheet for format 6);
 // exports read the named worksheet (or WORK.WK1 / WORK2.WK1) and write the
 // export file, with a report in RESULT.TXT unless quiet.
+#include <limits>
 #include <string>
 
 #include "fenwix/datamod/compact.h"
@@ -13,6 +14,7 @@
 #include "fenwix/datamod/listformat.h"
 #include "fenwix/datamod/oldformat.h"
 #include "fenwix/engine/frame.h"
+#include "fenwix/engine/importable.h"
 #include "fenwix/engine/option_checks.h"
 #include "fenwix/engine/options.h"
 #include "fenwix/engine/wkmatrix.h"
@@ -33,6 +35,7 @@ constexpr int kErrTempWk1 = 18;        // "Error opening output file TEMP.WK1"
 constexpr int kErrNotRecognized = 60;  // "Options from Fenwix options file not recognized"
 constexpr int kErrNoFlow = 62;         // "Program flow should never come here."
 constexpr int kErrTempWrite = -6;      // "Error writing temporary file."
+constexpr int kErrUnwritable = 256;    // "A value is too large for the export format ..."
 constexpr int kMaxDcara = 3;           // 1 DCA, 2 RA, 3 TWINSPAN
 constexpr std::size_t kPathColumns = 240;
 
@@ -61,10 +64,6 @@ constexpr const char* kSecondSkipped =
 constexpr const char* kSecondTaken = "     the first matrix was imported as the second matrix.";
 constexpr const char* kSecondImported =
     "     The file's second matrix was imported as the new second matrix.";
-constexpr const char* kOverflowOne =
-    " value was too large for its field and was written as asterisks.";
-constexpr const char* kOverflowMany =
-    " values were too large for their field and were written as asterisks.";
 
 struct Run {
   RunContext& ctx;
@@ -96,6 +95,7 @@ struct Run {
   bool exportList(const Matrix& m, TextOut& out);
   bool exportCompact(const Matrix& m, TextOut& out);
   bool exportOld(const Matrix& m, TextOut& out);
+  bool refuse(const Matrix& m, const fw::datamod::Unwritable& bad);
   bool exportCsv(const Matrix& m, TextOut& out);
   bool writeSheet(WkOutput& out, Matrix& m);
   void completion(std::string_view what) {
@@ -133,6 +133,12 @@ const char* formatName(int type) {
 
 bool Run::writeSheet(WkOutput& out, Matrix& m) {
   if (!ctx.update(kCapWriteSheet)) return false;
+  // Nothing is offered as a new matrix that an engine could not read back.
+  if (EngineError bad = checkImportable(m)) {
+    out.discard();
+    ctx.fail(bad.code, bad.context == 0 ? CTX_IMPORT : bad.context, bad.row);
+    return false;
+  }
   EngineError e;
   if (WRITEWK1(out, m, Orientation::Straight, true, ctx.progress(), lastPos, e) == 0) return true;
   ctx.err = e;  // the writer has reported it
@@ -190,7 +196,10 @@ bool Run::importOld(LineReader& in, WkOutput& out) {
 bool Run::importCsv(LineReader& in, WkOutput& out) {
   if (!ctx.update(kCapImportCsv)) return false;
   Matrix m;
-  if (fw::datamod::readCsv(in, m, ctx.progress(), lastPos, ctx.err) != 0) {
+  std::error_code ec;
+  const std::uintmax_t bytes = fs::file_size(opt.ImportName, ec);
+  if (fw::datamod::readCsv(in, m, ctx.progress(), lastPos, ctx.err,
+                           ec ? std::numeric_limits<std::uint64_t>::max() : bytes) != 0) {
     ctx.fail(ctx.err.code, ctx.err.context, ctx.err.row);
     return false;
   }
@@ -289,19 +298,17 @@ void Run::importFile() {
 
 bool Run::exportOld(const Matrix& m, TextOut& out) {
   if (!ctx.update(kCapExportOld)) return false;
-  long overflow = 0;
-  if (!fw::datamod::writeOld(m, out, ctx.progress(), lastPos, overflow)) {
-    ctx.fail(ERR_CANCELLED);
-    return false;
-  }
-  if (overflow > 0) {
-    std::string line = "     ";
-    putI(line, overflow, 0);
-    line += overflow == 1 ? kOverflowOne : kOverflowMany;
-    ctx.result.line();
-    ctx.result.line(line);
-  }
+  fw::datamod::Unwritable bad;
+  if (!fw::datamod::writeOld(m, out, ctx.progress(), lastPos, bad)) return refuse(m, bad);
   return true;
+}
+
+bool Run::refuse(const Matrix& m, const fw::datamod::Unwritable& bad) {
+  if (!bad)
+    ctx.fail(ERR_CANCELLED);
+  else
+    ctx.fail(kErrUnwritable, CTX_EXPORT, bad.row, m.colname[static_cast<std::size_t>(bad.col - 1)]);
+  return false;
 }
 
 bool Run::exportCsv(const Matrix& m, TextOut& out) {
@@ -328,10 +335,8 @@ bool Run::exportList(const Matrix& m, TextOut& out) {
   list.quoted = opt.ExpDbsQuotedStrings == 2;
   list.omitZeros = opt.ExpDbsOmitZeros == 2;
   list.numbers = fw::datamod::numberForm(opt.ExpDbsNumbers);
-  if (!fw::datamod::writeList(m, list, out, ctx.progress(), lastPos)) {
-    ctx.fail(ERR_CANCELLED);
-    return false;
-  }
+  fw::datamod::Unwritable bad;
+  if (!fw::datamod::writeList(m, list, out, ctx.progress(), lastPos, bad)) return refuse(m, bad);
   return true;
 }
 
@@ -343,7 +348,7 @@ bool Run::exportCompact(const Matrix& m, TextOut& out) {
   if (fw::datamod::writeCompact(m, compact, out, ctx.result, ctx.progress(), lastPos, ctx.err) == 0)
     return true;
   const bool reported = ctx.err.reported;  // the species file reader reports its own faults
-  ctx.fail(ctx.err.code, ctx.err.context, ctx.err.row);
+  ctx.fail(ctx.err.code, ctx.err.context, ctx.err.row, ctx.err.name);
   ctx.err.reported = reported;
   return false;
 }
@@ -354,7 +359,11 @@ void Run::exportFile() {
   // The export file is written as a replacement, put in place only once complete:
   // a refused, failed or cancelled export leaves an existing file as it was.
   TextOut out;
-  if (!out.openReplacing(opt.ExportName)) return ctx.fail(ERR_OPEN_OUTPUT, CTX_EXPORT);
+  if (!out.openReplacing(opt.ExportName)) {
+    ctx.fail(ERR_OPEN_OUTPUT, CTX_EXPORT);
+    ctx.err.detail = out.failure().message();
+    return;
+  }
   OptionDecoder d(ctx.err, opt);
   const int dcara = d.inRange(opt.DCARA, 0, kMaxDcara);
   if (!d.ok()) return ctx.fail(ctx.err.code, ctx.err.context, ctx.err.row);
@@ -402,10 +411,13 @@ void Run::exportFile() {
   }
   if (!done) return out.discard();
   if (!out.close()) {
-    // Each format names its own write failure.
+    // Each format names its own write failure; the last line names the file and why.
     if (type == kList || type == kCompact)
-      return ctx.fail(-4, type == kList ? CTX_WRDBASE : CTX_RDSPECIES);
-    return ctx.fail(kErrTempWrite, type == kCondensed ? CTX_NONE : CTX_EXPORT);
+      ctx.fail(-4, type == kList ? CTX_WRDBASE : CTX_EXPORT);
+    else
+      ctx.fail(kErrTempWrite, type == kCondensed ? CTX_NONE : CTX_EXPORT);
+    ctx.err.detail = out.failure().message();
+    return;
   }
   if (!quiet) completion(kExportDone);
 }

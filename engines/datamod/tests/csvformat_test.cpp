@@ -20,7 +20,7 @@ struct Read {
   Matrix m;
 };
 
-Read readText(const std::string& text) {
+Read readText(const std::string& text, bool withFileSize = false) {
   fwtest::TempDir dir;
   fwtest::writeFile(dir / "in.csv", text);
   fw::eng::LineReader in(dir / "in.csv");
@@ -28,7 +28,8 @@ Read readText(const std::string& text) {
   Read r;
   fw::eng::NullProgress quiet;
   int last = 0;
-  r.code = fw::datamod::readCsv(in, r.m, quiet, last, r.err);
+  r.code = withFileSize ? fw::datamod::readCsv(in, r.m, quiet, last, r.err, text.size())
+                        : fw::datamod::readCsv(in, r.m, quiet, last, r.err);
   return r;
 }
 
@@ -94,7 +95,7 @@ TEST(CsvReader, ReadsNamesTypesLabelsAndValues) {
   const Read r = readText(
       "3,Plots and more,,\r\n"
       "3,Species\n"
-      ",Q,c, X \r"
+      ",Q,c, M \r"
       ",Acer rubrum,Betula,\r\n"
       "North1,1.5,0.000000000000000000000025E+23,-4,\r\n"
       "North2,  2 ,1.5E-3,7.,\r\n"
@@ -105,7 +106,7 @@ TEST(CsvReader, ReadsNamesTypesLabelsAndValues) {
   EXPECT_EQ(m.ncols, 3);
   EXPECT_EQ(m.arows, "Plots an");
   EXPECT_EQ(m.acols, "Species ");
-  EXPECT_EQ(m.vartype, "QcX");  // passed on as they stand
+  EXPECT_EQ(m.vartype, "QcM");  // passed on as they stand
   EXPECT_EQ(m.colname, (std::vector<std::string>{"Acer rub", "Betula  ", "        "}));
   EXPECT_EQ(m.rowname, (std::vector<std::string>{"North1  ", "North2  ", "South   "}));
   const std::vector<float> want = {1.5f, 2.5f, -4.0f, 2.0f, 0.0015f, 7.0f, 0, 0, 0};
@@ -145,6 +146,20 @@ TEST(CsvReader, BlanksInsideFieldsNeverEndTheLine) {
   EXPECT_EQ(r.m.xmat, (std::vector<float>{1.5f, 2.5f, -1.0f, 0.0f}));
 }
 
+// Counts in the definition lines that the file is far too short for are named as such
+// (code 264 in the CSV context), not taken for a lack of memory.
+TEST(CsvReader, CountsLargerThanTheFileAreNamed) {
+  for (const char* head : {"32767,Plots\r\n2,S\r\n", "3,Plots\r\n99999999,S\r\n"}) {
+    SCOPED_TRACE(head);
+    const Read r = readText(std::string(head) + ",Q,Q\r\n,A,B\r\nr1,1,2\r\n", true);
+    EXPECT_EQ(r.code, 264);
+    EXPECT_EQ(r.err.context, 19);
+  }
+  const Read fits =
+      readText("3,Plots\r\n2,S\r\n,Q,Q\r\n,A,B\r\nr1,1,2\r\nr2,3,4\r\nr3,5,6\r\n", true);
+  EXPECT_EQ(fits.code, 0) << fits.err.code;
+}
+
 TEST(CsvReader, DamagedFilesGiveTheirCodeContextAndRow) {
   const std::string head = "3,Plots\r\n2,Species\r\n,Q,Q\r\n,A,B\r\n";
   struct Case {
@@ -163,6 +178,7 @@ TEST(CsvReader, DamagedFilesGiveTheirCodeContextAndRow) {
       {"too large", "100000,Plots\r\n100000,S\r\n", 9, 0, 0},
       {"a type missing", "3,Plots\r\n2,S\r\n,Q\r\n,A,B\r\n", 8, 1, 0},
       {"an empty type", "3,Plots\r\n2,S\r\n,,Q\r\n,A,B\r\n", 8, 1, 0},
+      {"a type no reader takes", "3,Plots\r\n2,S\r\n,Q,X\r\n,A,B\r\n", 8, 1, 0},
       {"a name missing", "3,Plots\r\n2,S\r\n,Q,Q\r\n,A\r\n", 7, 1, 0},
       // An empty cell never lets the next value slide into its column.
       {"empty cell in the middle", head + "r1,1,2\r\nr2,,3,\r\nr3,5,6\r\n", 3, 1, 2},
@@ -208,13 +224,13 @@ TEST(CsvReader, QuotedFieldsAreTakenWhole) {
   const Read r = readText(
       "\"2\",\"Plots, N\",,\r\n"
       "3,Species\r\n"
-      ",Q,\",\",\"\"\"\"\r\n"
+      ",Q,\"C, or M\",\"M\"\"\"\r\n"
       ",\"Acer, red\", \"say \"\"x\"\"\" ,5\" pot\r\n"
       "\"a,b\",\"1.5\",2,3,\r\n"
       "\"\"\"q\",4,5,6\r\n");
   ASSERT_EQ(r.code, 0) << r.err.code << " row " << r.err.row;
   EXPECT_EQ(r.m.arows, "Plots, N");
-  EXPECT_EQ(r.m.vartype, "Q,\"");
+  EXPECT_EQ(r.m.vartype, "QCM");
   EXPECT_EQ(r.m.colname, (std::vector<std::string>{"Acer, re", "say \"x\" ", "5\" pot  "}));
   EXPECT_EQ(r.m.rowname, (std::vector<std::string>{"a,b     ", "\"q      "}));
   EXPECT_EQ(r.m.xmat, (std::vector<float>{1.5f, 2, 3, 4, 5, 6}));
@@ -253,7 +269,7 @@ TEST(CsvWriter, QuotesNamesHoldingACommaOrAQuoteAndReadsThemBack) {
   ASSERT_TRUE(m.allocate(2, 2));
   m.rowname = {"a,b     ", "\"q\"     "};
   m.colname = {"say \"x\" ", "Plain   "};
-  m.vartype = "Q,";
+  m.vartype = "QC";
   m.xmat = {1.0f, 2.0f, 3.0f, 4.0f};
   fwtest::TempDir dir;
   fw::eng::TextOut out(dir / "out.csv");
@@ -265,7 +281,7 @@ TEST(CsvWriter, QuotesNamesHoldingACommaOrAQuoteAndReadsThemBack) {
   EXPECT_EQ(text,
             "2,\"Plots, N\",\r\n"
             "2,Taxa,\r\n"
-            ",Q,\",\"\r\n"
+            ",Q,C\r\n"
             ",\"say \"\"x\"\"\",Plain\r\n"
             "\"a,b\",1.,2.,\r\n"
             "\"\"\"q\"\"\",3.,4.,\r\n");

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "fw_test.h"
@@ -225,7 +226,7 @@ TEST(OldReader, SecondBlockOutcomes) {
   }
 }
 
-TEST(OldWriter, LayoutAndTheCountOfValuesWrittenAsAsterisks) {
+TEST(OldWriter, LayoutAndTheFirstValueThatDoesNotFit) {
   Matrix m;
   m.arows = "Plots   ";
   m.acols = "Species ";
@@ -244,19 +245,26 @@ TEST(OldWriter, LayoutAndTheCountOfValuesWrittenAsAsterisks) {
   m.x(1, 5) = 1.5f;
   m.x(1, 6) = 0.0f;
   m.x(1, 24) = 2.5f;
-  m.x(0, 9) = 12345.6f;  // 8 columns with 3 decimals cannot hold these two
-  m.x(0, 19) = -1000.0f;
   fwtest::TempDir dir;
-  fw::eng::TextOut out(dir / "old.txt");
   fw::eng::NullProgress quiet;
   int last = 0;
-  long overflow = -1;
-  ASSERT_TRUE(fw::datamod::writeOld(m, out, quiet, last, overflow));
+  // 8 columns with 3 decimals cannot hold these: the first one met is named.
+  for (const auto& [value, row, col] : {std::tuple{12345.6f, 1, 10}, std::tuple{-1000.0f, 2, 20},
+                                        std::tuple{1e38f, 1, 3}, std::tuple{9999.9996f, 2, 1}}) {
+    Matrix big = m;
+    big.x(row - 1, col - 1) = value;
+    fw::eng::TextOut out(dir / "refused.txt");
+    fw::datamod::Unwritable bad;
+    EXPECT_FALSE(fw::datamod::writeOld(big, out, quiet, last, bad)) << value;
+    EXPECT_EQ(bad.row, row) << value;
+    EXPECT_EQ(bad.col, col) << value;
+  }
+  fw::eng::TextOut out(dir / "old.txt");
+  fw::datamod::Unwritable bad{9, 9};
+  ASSERT_TRUE(fw::datamod::writeOld(m, out, quiet, last, bad));
   ASSERT_TRUE(out.close());
-  EXPECT_EQ(overflow, 2);
+  EXPECT_FALSE(bad);
   std::string want = kTwoBy25;
-  want.replace(want.find("  10.000"), 8, "********");
-  want.replace(want.find("  20.000"), 8, "********");
   want.replace(want.find("    1.50       0"), 16, "   1.500   0.000");
   want.replace(want.find("    2500"), 8, "   2.500");
   EXPECT_EQ(fwtest::readFile(dir / "old.txt"), want + names25());
@@ -280,8 +288,8 @@ TEST(OldWriter, NineHundredNinetyFiveColumnsReadBackThroughTheWiderCount) {
     fw::eng::TextOut out(dir / "old.txt");
     fw::eng::NullProgress quiet;
     int last = 0;
-    long overflow = 0;
-    ASSERT_TRUE(fw::datamod::writeOld(m, out, quiet, last, overflow));
+    fw::datamod::Unwritable bad;
+    ASSERT_TRUE(fw::datamod::writeOld(m, out, quiet, last, bad));
     ASSERT_TRUE(out.close());
   }
   Reading r(fwtest::readFile(dir / "old.txt"));

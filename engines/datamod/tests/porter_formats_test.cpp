@@ -604,9 +604,7 @@ TEST(PorterCompact, NamesMissingFromTheSpeciesFileStopTheExport) {
     fwtest::writeFile(p / "out.txt", previous);
     p.run(with(kExport, {"FileType=1", "SpeciesFile=@species.txt"}));
     EXPECT_EQ(p.code, 1);
-    EXPECT_EQ(p.error(),
-              "Error reading species file for compact format.\r\nSpecies coding errors.  See "
-              "result file.\r\n");
+    EXPECT_EQ(p.error(), "Error with export file.\r\nSpecies coding errors.  See result file.\r\n");
     EXPECT_EQ(p.read("out.txt"), previous);
     const std::string r = p.result();
     EXPECT_NE(r.find("Match not found between species name in work file and species code names\r\n"
@@ -623,3 +621,120 @@ TEST(PorterCompact, NamesMissingFromTheSpeciesFileStopTheExport) {
 }
 
 }  // namespace
+
+// ---- values a format cannot hold -------------------------------------------------------
+
+// A value that a format's fields cannot hold is never written as asterisks with a report of
+// success. The old format's fixed F8.3 columns and the integer fields refuse the export,
+// naming the first such value and keeping the old file; a real too wide for 4 decimals in
+// the list and compact formats (both read free-form) is written in the exponent form of the
+// same width, which reads back to the same value.
+TEST(PorterExport, ValuesBeyondTheFieldAreRefusedOrWrittenInExponentForm) {
+  const std::string previous = "an older export\r\n";
+  const std::string refused =
+      "Error with export file.\r\nA value cannot be written in the export format;\r\n"
+      "the export file was not written.\r\nRow number     2   Column: Betula  \r\n";
+  struct Case {
+    const char* name;
+    float value;  // put in row 2, column Betula
+    std::vector<std::string> settings;
+    const char* line;  // the value's line in the export; empty: refused
+  };
+  const std::vector<std::string> compact = {"FileType=1", "SpeciesFile=@species.txt"};
+  const Case cases[] = {
+      {"old format, 10,000 and above", 12345.6f, {"FileType=0"}, ""},
+      {"old format, -1,000 and below", -1000.0f, {"FileType=0"}, ""},
+      {"old format, rounding up to 10,000", 9999.9996f, {"FileType=0"}, ""},
+      {"old format, 1e38", 1e38f, {"FileType=0"}, ""},
+      {"list integers, 14 digits", 1e13f, {"FileType=3", "ExpDbsNumbers=0"}, ""},
+      {"list reals, 1e7",
+       1e7f,
+       {"FileType=3", "ExpDbsNumbers=1"},
+       " South      Betula    0.100000E+08"},
+      {"list reals, -2.5e7",
+       -2.5e7f,
+       {"FileType=3", "ExpDbsNumbers=1"},
+       " South      Betula    -.250000E+08"},
+      {"list reals, 1e38",
+       1e38f,
+       {"FileType=3", "ExpDbsNumbers=1"},
+       " South      Betula    0.100000E+39"},
+      {"compact integers, 9 digits", 1e9f, with(compact, {"ExpDbsNumbers=0"}), ""},
+      {"compact reals, 1.5e7", 1.5e7f, with(compact, {"ExpDbsNumbers=1"}), "   2 0.150000E+08"},
+      {"compact exponent, 1e-40", 1e-40f, with(compact, {"ExpDbsNumbers=2"}), "   2 0.999995E-40"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Porter p;
+    fwtest::writeMatrix(p / "m.wk1",
+                        fwtest::matrixByRows(2, 2, {1, 2, 3, c.value}, {"North1  ", "South   "},
+                                             {"Acer    ", "Betula  "}));
+    fwtest::writeFile(p / "species.txt", kSpecies);
+    fwtest::writeFile(p / "out.txt", previous);
+    p.run(with(with(kExport, {"ExpDbsQuotedStrings=0", "ExpDbsDelimiter=2"}), c.settings));
+    if (*c.line == 0) {
+      EXPECT_EQ(p.code, 1);
+      EXPECT_EQ(p.error(), refused);
+      EXPECT_EQ(p.read("out.txt"), previous);
+      EXPECT_EQ(p.result().find("Export completed"), std::string::npos);
+      continue;
+    }
+    ASSERT_EQ(p.code, 0) << p.err;
+    const auto l = lines(p.read("out.txt"));
+    EXPECT_NE(std::find(l.begin(), l.end(), c.line), l.end()) << p.read("out.txt");
+    EXPECT_EQ(p.read("out.txt").find('*'), std::string::npos);
+  }
+}
+
+// ---- imports that would write a worksheet no engine reads ------------------------------
+
+// Each import below used to report success and leave a TEMP.WK1 that the engines' reader
+// refuses. Now the import is refused with a message naming the fault, and no worksheet is
+// offered; every import that succeeds leaves one the engines' reader takes.
+TEST(PorterImport, WorksheetsNoEngineReadsAreRefusedAtImport) {
+  const std::string oldHead = "  2Plots   \r\n  2Species \r\n";
+  struct Case {
+    const char* name;
+    std::string file;
+    std::vector<std::string> settings;
+    std::string error;  // empty: the import succeeds
+  };
+  const Case cases[] = {
+      {"comma-delimited, a type letter no reader takes",
+       "3,Plots\r\n2,Species\r\n,Q,X\r\n,A,B\r\nr1,1,2\r\nr2,3,4\r\nr3,5,6\r\n",
+       with(kImport, {"FileType=4"}),
+       "Error reading main matrix.\r\nError reading variable types.\r\n"},
+      {"comma-delimited, counts larger than the file",
+       "32767,Plots\r\n2,Species\r\n,Q,Q\r\n,A,B\r\nr1,1,2\r\n", with(kImport, {"FileType=4"}),
+       "Error reading CSV file.\r\nThe counts of rows and columns are larger than the file "
+       "holds.\r\n"},
+      {"old format, a row format giving blank row names",
+       oldHead + padded("(A0,2F8.3)", 68) + "\r\n" + padded("(A8, 1(/10F8.3))", 68) +
+           "\r\n   1.000   2.000\r\n   3.000   4.000\r\nSp1     \r\nSp2     \r\n",
+       with(kImport, {"FileType=0"}),
+       "Error writing new matrix.\r\n Row:     1\r\nA row name is blank; every row needs a "
+       "name.\r\n"},
+      {"list format, an empty file", "", with(kListImport, {"ImpDbsComma=1"}),
+       "Error with import file.\r\nMatrix too small.\r\n"},
+      {"list format, a line of field names only", "Plot,Species,Value\r\n",
+       with(kListImport, {"ImpDbsComma=1", "ImpDbsFirstLine=1"}),
+       "Error with import file.\r\nMatrix too small.\r\n"},
+      {"comma-delimited, readable",
+       "3,Plots\r\n2,Species\r\n,Q,C\r\n,A,B\r\nr1,1,2\r\nr2,3,4\r\nr3,5,6\r\n",
+       with(kImport, {"FileType=4"}), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Porter p;
+    fwtest::writeFile(p / "in.txt", c.file);
+    p.run(c.settings);
+    if (c.error.empty()) {
+      ASSERT_EQ(p.code, 0) << p.err;
+      EXPECT_NO_THROW(readMatrix(p / fw::files::kTemp));
+      continue;
+    }
+    EXPECT_EQ(p.code, 1);
+    EXPECT_EQ(p.error(), c.error);
+    EXPECT_FALSE(p.has(fw::files::kTemp) && fs::file_size(p / fw::files::kTemp) > 0);
+  }
+}

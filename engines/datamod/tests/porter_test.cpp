@@ -183,22 +183,6 @@ TEST(PorterOld, ExportAndImportOfTwentyFiveColumns) {
             std::string::npos);
 }
 
-TEST(PorterOld, ValuesBeyondTheFieldAreCountedInTheReport) {
-  Porter p;
-  Matrix m = wideMatrix();
-  m.x(0, 0) = 12345.6f;
-  m.x(2, 24) = -1000.0f;
-  fwtest::writeMatrix(p / "wide.wk1", m);
-  p.run({"ImportExportOption=2", "FileType=0", "ExportName=@wide.txt",
-         "ImportExportWorkFile=@wide.wk1"});
-  ASSERT_EQ(p.code, 0) << p.err;
-  EXPECT_EQ(lines(p.read("wide.txt"))[5].substr(0, 8), "********");
-  EXPECT_NE(p.read(fw::files::kResult)
-                .find("\r\n     2 values were too large for their field and were written as "
-                      "asterisks.\r\n"),
-            std::string::npos);
-}
-
 TEST(PorterOld, MoreThan999ColumnsAreRefusedBeforeAnythingIsWritten) {
   Porter p;
   Matrix m;
@@ -387,7 +371,13 @@ TEST(PorterOptions, DirectionFormatAndMatrixMatrix) {
     fwtest::writeFile(p / "bad.csv", "3,S\r\n2,T\r\n,Q,Q\r\n,a,b\r\nr1,1,2\r\nr2,,2\r\nr3,1,2\r\n");
     fwtest::writeMatrix(p / "m.wk1", smallMatrix());
     p.run(c.settings);
-    EXPECT_EQ(p.error(), c.error);
+    // An output file that cannot be made is named on a last line, with the system's reason.
+    const std::string named =
+        "Could not create a new file beside " + (p / "no/out.txt").string() + ": " +
+        std::make_error_code(std::errc::no_such_file_or_directory).message() + "\r\n";
+    EXPECT_EQ(p.error(), c.error == "Error with export file.\r\nError opening output file.\r\n"
+                             ? c.error + named
+                             : c.error);
     EXPECT_EQ(p.code, c.error.empty() ? 0 : 1) << p.err;
     for (const char* f : c.present) EXPECT_TRUE(p.has(f)) << f;
     for (const char* f : c.absent) EXPECT_FALSE(p.has(f)) << f;
@@ -454,7 +444,11 @@ TEST(PorterOptions, AFullDiskFailsTheExportAndLeavesThePreviousFile) {
       p.run({"ImportExportOption=2", type, "ExportName=@out.txt", "ImportExportWorkFile=@m.wk1"});
     }
     EXPECT_EQ(p.code, 1);
-    EXPECT_EQ(p.error(), "Error with export file.\r\nError writing temporary file.\r\n");
+    // The last line says the disk is full and names the file.
+    EXPECT_EQ(p.error(),
+              "Error with export file.\r\nError writing temporary file.\r\nCould not "
+              "write " +
+                  (p / "out.txt").string() + ": not enough space on the disk\r\n");
     EXPECT_EQ(p.read("out.txt"), previous);
     for (const auto& e : fs::directory_iterator(p.path()))
       EXPECT_EQ(e.path().filename().string().find("out.txt."), std::string::npos) << e.path();

@@ -27,7 +27,7 @@ using namespace fw::grouptests;
 
 constexpr int kErrTooSmall = 5;
 constexpr int kErrOption = 60;
-constexpr int kErrIncompatible = 99;
+constexpr int kErrIncompatible = ERR_ROWS_DIFFER;
 constexpr int kErrNotSquare = 120;
 constexpr int kErrWriteResult = -4;
 constexpr int kSmallSample = 7;

@@ -5,6 +5,7 @@
 // writes the tables, then the pairwise contrasts on request. The run frame reports
 // the one failure.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -34,6 +35,7 @@ constexpr const char* kCaptionMain = "Reading main matrix...";
 constexpr const char* kCaptionDistances = "Calculating distance matrix...";
 
 constexpr int kMaxGroups = 500;
+constexpr int kErrDistance = 51;         // "Error calculating distance matrix."
 constexpr int kErrIncompatible = 52;     // "Second matrix is not compatible with main matrix"
 constexpr int kErrDesign = 60;           // "Options from Fenwix options file not recognized"
 constexpr int kErrNoName = 64;           // "Grouping variable does not match names"
@@ -235,6 +237,19 @@ bool readMain(RunContext& ctx, int secondRows, Matrix& m) {
   return true;
 }
 
+// The observed sums of squares, mean squares and F ratios as the report prints them
+// (single precision for SS and MS): false when any is infinite or undefined.
+bool finiteStatistics(const PermOutcome& o) {
+  const auto finite = [](double v) { return std::isfinite(static_cast<float>(v)); };
+  if (!finite(o.sst) || !finite(o.observed.ssr) || !finite(o.msr)) return false;
+  for (int t = 0; t < o.layout.terms; ++t) {
+    const auto k = static_cast<std::size_t>(t);
+    if (!finite(o.observed.ss[k]) || !finite(o.ms[k]) || !std::isfinite(o.observed.f[k]))
+      return false;
+  }
+  return true;
+}
+
 void permanova(RunContext& ctx) {
   if (!ctx.openResult()) return;
   Settings s;
@@ -330,6 +345,9 @@ void permanova(RunContext& ctx) {
   services.result = &ctx.result;
   PermOutcome o;
   if (EngineError e = permtest(in, services, o)) return ctx.fail(e.code, e.context, e.row, e.name);
+  // Sums of squares beyond single precision (distances from about 1e19 up) leave no
+  // statistic to print: refused as a distance overflow rather than printed as infinite.
+  if (!finiteStatistics(o)) return ctx.fail(kErrDistance);
 
   writeDesign(ctx.result, design, colLabel, A.name, B.name);
   writeRandomization(ctx.result, s.runs, seed, clockSeed);

@@ -71,8 +71,8 @@ class Placer {
   }
 
  private:
-  [[noreturn]] void fail(int code, int context = 0, int row = 0) {
-    ctx_.fail(code, context, row);
+  [[noreturn]] void fail(int code, int context = 0, int row = 0, std::string name = {}) {
+    ctx_.fail(code, context, row, std::move(name));
     throw Stop{};
   }
   void caption(std::string_view text) {
@@ -150,11 +150,11 @@ class Placer {
     caption("Reading main matrix...");
     eng::Matrix t;
     eng::EngineError werr;
-    if (eng::READ1(work_, t, werr) != 0) fail(werr.code, eng::CTX_RDMAIN, werr.row);
+    if (eng::READ1(work_, t, werr) != 0) fail(werr.code, eng::CTX_RDMAIN, werr.row, werr.name);
     if (!ctx_.chksize(t.nrows, t.ncols, eng::SIZE_DATA)) throw Stop{};
     if (!t.allocate(t.nrows, t.ncols)) fail(eng::ERR_MEMORY);
     if (eng::READ24(work_, t, eng::Orientation::Straight, &ctx_.progress(), werr) != 0)
-      fail(werr.code, eng::CTX_RDMAIN, werr.row);
+      fail(werr.code, eng::CTX_RDMAIN, werr.row, werr.name);
     if (!work_.close()) fail(eng::ERR_CLOSE, eng::CTX_RDMAIN);
     r_.m = t.nrows;
     r_.q = t.ncols;
@@ -174,7 +174,7 @@ class Placer {
     if (!in.open(r_.s.calibData)) fail(eng::ERR_OPEN_INPUT, eng::CTX_RDCALIB);
     eng::Matrix& c = r_.calib;
     eng::EngineError werr;
-    if (eng::READ1(in, c, werr) != 0) fail(werr.code, eng::CTX_RDCALIB, werr.row);
+    if (eng::READ1(in, c, werr) != 0) fail(werr.code, eng::CTX_RDCALIB, werr.row, werr.name);
     r_.n = c.nrows;
     r_.p = c.ncols;
     if (r_.n != scoreCount_) fail(kErrCountMismatch, eng::CTX_RDCALIB);
@@ -183,7 +183,7 @@ class Placer {
       throw Stop{};
     if (!c.allocate(r_.n, r_.p)) fail(eng::ERR_MEMORY, eng::CTX_RDCALIB);
     if (eng::READ24(in, c, eng::Orientation::Straight, &ctx_.progress(), werr) != 0)
-      fail(werr.code, eng::CTX_RDCALIB, werr.row);
+      fail(werr.code, eng::CTX_RDCALIB, werr.row, werr.name);
     if (!in.close()) fail(eng::ERR_CLOSE, eng::CTX_RDCALIB);
     calibRows_ = c.arows;
     calibCols_ = c.acols;

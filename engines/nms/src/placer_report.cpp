@@ -15,7 +15,8 @@ namespace fw::nms::placer::report {
 namespace {
 
 constexpr int kPathWidth = 240;
-constexpr int kErrOpenFile = -8;  // "Error opening file."
+constexpr int kErrOpenFile = -8;     // "Error opening file."
+constexpr int kErrWriteOutput = -4;  // "Error writing to output file."
 
 const char* measureName(int code) {
   static constexpr const char* kNames[] = {"  SORENSEN ", "REL.SOREN. ", "   JACCARD ",
@@ -57,15 +58,20 @@ std::string itemLines(const Run& run) {
 
 // A text score file, put in place whole; a failure to open or write it ends the run
 // and leaves an existing file as it was.
-void textFile(eng::RunContext& ctx, const std::string& path, const std::string& text) {
+// The text file of scores is no graph file: its failures have no graph context, and the
+// last line of the error file names the file and why.
+void textFile(eng::RunContext& ctx, const std::string& path, const std::string& text, bool graph) {
+  const int context = graph ? eng::CTX_WRGRAPH : eng::CTX_NONE;
   eng::TextOut f;
   if (!f.openReplacing(path)) {
-    ctx.fail(kErrOpenFile, eng::CTX_WRGRAPH);
+    ctx.fail(kErrOpenFile, context);
+    ctx.err.detail = f.failure().message();
     throw Stop{};
   }
   f.raw(text);
   if (!f.close()) {
-    ctx.fail(0, eng::CTX_WRGRAPH);
+    ctx.fail(graph ? 0 : kErrWriteOutput, context);
+    ctx.err.detail = f.failure().message();
     throw Stop{};
   }
 }
@@ -214,11 +220,12 @@ void scoreFiles(eng::TextOut& out, eng::RunContext& ctx, const Run& run,
   const std::string lines = itemLines(run);
   if (s.textFile) {
     out.write("(/,A,A)", {"Writing scores to ", padded(s.textName, kPathWidth)});
-    textFile(ctx, s.textName, lines);
+    textFile(ctx, s.textName, lines, /*graph=*/false);
   }
   if (s.graphFile) {
     out.write("(/,A,A)", {"Writing scores to ", padded(s.graphName, kPathWidth)});
-    textFile(ctx, s.graphName, eng::formatted("(A80,/,I6)", {s.description, run.m}) + lines);
+    textFile(ctx, s.graphName, eng::formatted("(A80,/,I6)", {s.description, run.m}) + lines,
+             /*graph=*/true);
   }
   if (s.spreadsheet) {
     out.write("(/,A,A)", {"Writing scores to ", padded(s.sheetName, kPathWidth)});

@@ -146,13 +146,13 @@ class Scaler {
 
     caption("Reading main matrix...");
     eng::EngineError werr;
-    if (eng::READ1(in, m_, werr) != 0) fail(werr.code, eng::CTX_RDMAIN, werr.row);
+    if (eng::READ1(in, m_, werr) != 0) fail(werr.code, eng::CTX_RDMAIN, werr.row, werr.name);
     if (!ctx_.chksize(m_.nrows, m_.ncols, eng::SIZE_DATA) ||
         !ctx_.chksize(m_.nrows, m_.ncols, eng::SIZE_ROWHALF))
       throw Stop{};
     if (!m_.allocate(m_.nrows, m_.ncols)) fail(eng::ERR_MEMORY);
     if (eng::READ24(in, m_, eng::Orientation::Straight, &ctx_.progress(), werr) != 0)
-      fail(werr.code, eng::CTX_RDMAIN, werr.row);
+      fail(werr.code, eng::CTX_RDMAIN, werr.row, werr.name);
     if (!in.close()) fail(eng::ERR_CLOSE, eng::CTX_RDMAIN);
     n_ = m_.nrows;
     p_ = m_.ncols;

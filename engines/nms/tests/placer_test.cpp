@@ -418,6 +418,13 @@ class PlacerErrors : public PlacerRun {
                                float(scores_[static_cast<std::size_t>(i)][2])});
     fwtest::writeFile(work_ / fw::files::kCalibGph, g);
   }
+  // Puts `text` (12 columns) in place of the first score of the calibration scores.
+  void firstScore(const std::string& text) {
+    std::string g = fwtest::readFile(work_ / fw::files::kCalibGph);
+    const std::size_t first = g.find("\r\n", g.find("\r\n") + 2) + 2 + 8;
+    g.replace(first, 12, text);
+    fwtest::writeFile(work_ / fw::files::kCalibGph, g);
+  }
   fw::eng::Matrix smallTest() const {
     fw::eng::Matrix t = calib_;
     t.allocate(2, 6);
@@ -453,6 +460,19 @@ TEST_F(PlacerErrors, BadCalibrationsAndOptionsGiveTheirErrorFiles) {
        "Names in calibration data do not match those with scores.More information in result "
        "file.\r\n",
        "plot3    in scores does not match Plot3    in calibration data."},
+      // A score beyond single precision is refused as infinite and undefined ones are.
+      {"a calibration score of 1e39",
+       [](PlacerErrors& t, fw::model::AnalysisOptions&) {
+         t.writeCalibration();
+         t.firstScore(" 1.00000E+39");
+       },
+       "Error reading graph file with scores from calibration data.\r\n", nullptr},
+      {"a calibration score that is infinite",
+       [](PlacerErrors& t, fw::model::AnalysisOptions&) {
+         t.writeCalibration();
+         t.firstScore("    Infinity");
+       },
+       "Error reading graph file with scores from calibration data.\r\n", nullptr},
       {"an empty first axis",
        [](PlacerErrors& t, fw::model::AnalysisOptions&) {
          for (auto& s : t.scores_) s[0] = 0.0;
@@ -477,7 +497,10 @@ TEST_F(PlacerErrors, BadCalibrationsAndOptionsGiveTheirErrorFiles) {
          o.NmsScoresOptions.ScoresTextFileName = "no/such/folder/scores.txt";
          t.writeCalibration();
        },
-       "Error writing graph file.\r\nError opening file.\r\n", nullptr},
+       // The text file of scores is no graph file; the last line names it and why.
+       "Error opening file.\r\nCould not create a new file beside no/such/folder/scores.txt: " +
+           std::make_error_code(std::errc::no_such_file_or_directory).message() + "\r\n",
+       nullptr},
       {"a worksheet that cannot be created",
        [](PlacerErrors& t, fw::model::AnalysisOptions& o) {
          o.NmsScoresOptions.ScoresTextFile = 0;

@@ -623,7 +623,8 @@ TEST_F(ScalerRun, DamagedInputNamesWhatFailed) {
     fs::remove(work_ / fw::files::kError);
     run();
     EXPECT_EQ(file(fw::files::kError),
-              "Error reading main matrix.\r\n Row:     7\r\nData read error.\r\n");
+              "Error reading main matrix.\r\n Row:     3\r\nA value is not a number (infinite or "
+              "undefined).  Column: Sp5     \r\n");
   }
   {
     SCOPED_TRACE("squared distances beyond single precision");
@@ -640,8 +641,11 @@ TEST_F(ScalerRun, DamagedInputNamesWhatFailed) {
     fs::create_directories(work_ / "CONFIG1.GPH" / "keep");
     fs::remove(work_ / fw::files::kError);
     run();
+    // The last line names the file and why.
     EXPECT_EQ(file(fw::files::kError),
-              "Error writing graph file.\r\nError writing temporary file.\r\n");
+              "Error writing graph file.\r\nError writing temporary file.\r\nCould not write " +
+                  (work_ / "CONFIG1.GPH").string() + ": " +
+                  std::make_error_code(std::errc::is_a_directory).message() + "\r\n");
     fs::remove_all(work_ / "CONFIG1.GPH");
   }
 }

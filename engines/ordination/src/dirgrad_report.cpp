@@ -317,8 +317,12 @@ void writeScores(TextOut& out, std::span<const float> scores, std::span<const fl
   for (std::size_t i = 0; i < count; ++i) {
     std::array<float, 3> v{};
     for (std::size_t k = 0; k < 3; ++k) v[k] = at(scores, count, i, k);
-    out.write("(I4,1X,A8,3F13.6,F16.4)",
-              {static_cast<int>(i + 1), names[i], std::span<const float>(v), totals[i]});
+    // Totals of large abundances take the exponent form of the same width.
+    std::string line = fw::eng::formatted(
+        "(I4,1X,A8,3F13.6)", {static_cast<int>(i + 1), names[i], std::span<const float>(v)});
+    line.resize(line.size() - 2);  // the record's CR LF
+    fw::eng::putFOrE(line, totals[i], 16, 4);
+    out.line(line);
   }
   out.line(dashes(68));
   out.line();

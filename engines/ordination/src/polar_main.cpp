@@ -107,12 +107,12 @@ int findRow(std::span<const std::string> names, const std::string& name) {
 bool readData(RunContext& ctx, WkInput& in, Matrix& x) {
   if (!ctx.update(kCaptionReading)) return false;
   EngineError e;
-  if (READ1(in, x, e) != 0) return ctx.fail(e.code, CTX_RDMAIN, e.row), false;
+  if (READ1(in, x, e) != 0) return ctx.fail(e.code, CTX_RDMAIN, e.row, e.name), false;
   const int n = x.nrows, p = x.ncols;
   if (!ctx.chksize(n, p, SIZE_DATA) || !ctx.chksize(n, p, SIZE_ROWHALF)) return false;
   if (!x.allocate(n, p)) return ctx.fail(ERR_MEMORY), false;
   if (READ24(in, x, Orientation::Straight, &ctx.progress(), e) != 0)
-    return ctx.fail(e.code, CTX_RDMAIN, e.row), false;
+    return ctx.fail(e.code, CTX_RDMAIN, e.row, e.name), false;
   if (!in.close()) return ctx.fail(ERR_CLOSE, CTX_RDMAIN), false;
   return true;
 }

@@ -160,7 +160,7 @@ void writeAxisReport(TextOut& out, std::string_view description, const AxisRepor
       fw::eng::putI(line, static_cast<long long>(i + 1), 6);
       fw::eng::putX(line, 1);
       fw::eng::putA(line, names[i], 8);
-      fw::eng::putF(line, r.x[i], 8, 3);
+      fw::eng::putFOrE(line, r.x[i], 8, 3);
     }
     out.line(line);
   }

@@ -621,13 +621,17 @@ TEST(Prinax, UndefinedResultsStopWithTheirError) {
        3,
        {},
        "Eigenanalysis failed -- program terminated.\r\n"},
-      // Row 3, column 2 of the data is sheet row 7 (1-based); the worksheet is read by columns.
+      // Row 3, column 2 of the data is sheet row 7 (1-based): the message names the data
+      // row and the column, although the worksheet is read by columns.
       {"not a number", reference(), 1, cell(2, 6, std::numeric_limits<double>::quiet_NaN()),
-       "Error reading main matrix.\r\n Row:     7\r\nData read error.\r\n"},
+       "Error reading main matrix.\r\n Row:     3\r\nA value is not a number (infinite or "
+       "undefined).  Column: Sp2     \r\n"},
       {"infinity", reference(), 2, cell(5, 4, -std::numeric_limits<double>::infinity()),
-       "Error reading main matrix.\r\n Row:     5\r\nData read error.\r\n"},
+       "Error reading main matrix.\r\n Row:     1\r\nA value is not a number (infinite or "
+       "undefined).  Column: Sp5     \r\n"},
       {"beyond single precision", reference(), 2, cell(1, 11, 1e39),
-       "Error reading main matrix.\r\n Row:    12\r\nData read error.\r\n"},
+       "Error reading main matrix.\r\n Row:     8\r\nA value is too large for single "
+       "precision.  Column: Sp1     \r\n"},
       // 8 rows written, 10 announced: row 9 is missing.
       {"row missing", reference(), 1, cell(0, 0, 10),
        "Error reading main matrix.\r\n Row:     9\r\nError reading row names.\r\n"},

@@ -168,12 +168,12 @@ void accumRun(RunContext& ctx) {
   if (!ctx.update(kCaptionReading)) return;
   Matrix x;
   EngineError e;
-  if (READ1(in, x, e) != 0) return ctx.fail(e.code, CTX_RDMAIN, e.row);
+  if (READ1(in, x, e) != 0) return ctx.fail(e.code, CTX_RDMAIN, e.row, e.name);
   const int n = x.nrows, p = x.ncols;
   if (!ctx.chksize(n, p, SIZE_DATA)) return;
   if (!x.allocate(n, p)) return ctx.fail(ERR_MEMORY);
   if (READ24(in, x, Orientation::Straight, &ctx.progress(), e) != 0)
-    return ctx.fail(e.code, CTX_RDMAIN, e.row);
+    return ctx.fail(e.code, CTX_RDMAIN, e.row, e.name);
   if (!in.close()) return ctx.fail(ERR_CLOSE, CTX_RDMAIN);
   const DataView data = DataView::rowMajor(x.xmat, n, p);
 
@@ -288,14 +288,27 @@ void accumRun(RunContext& ctx) {
 
   writeTableHead(out);
   spa.raw(spaHead(s.description, n));
-  const fw::eng::Format row("(I9,F9.2,F9.4,F9.4,F9.5)");
+  // Distances of large abundances overflow the fixed fields: those take the exponent
+  // form of the same width (the curve file holds the values).
+  std::string line;
   for (int m = 1; m < n; ++m) {
     const auto& st = curve[m - 1];
     spa.raw(spaCurveLine(st.avgSpecies, st.sdSpecies, st.avgDistance, st.sdDistance));
-    out.write(row, {m, st.avgSpecies, st.sdSpecies, st.avgDistance, st.sdDistance});
+    line.clear();
+    fw::eng::putI(line, m, 9);
+    fw::eng::putFOrE(line, st.avgSpecies, 9, 2);
+    fw::eng::putFOrE(line, st.sdSpecies, 9, 4);
+    fw::eng::putFOrE(line, st.avgDistance, 9, 4);
+    fw::eng::putFOrE(line, st.sdDistance, 9, 5);
+    out.line(line);
   }
   spa.raw(spaLastLine(curve.back().avgSpecies, curve.back().avgDistance));
-  out.write("(I9,F9.2,9X,F9.4)", {n, curve.back().avgSpecies, curve.back().avgDistance});
+  line.clear();
+  fw::eng::putI(line, n, 9);
+  fw::eng::putFOrE(line, curve.back().avgSpecies, 9, 2);
+  fw::eng::putX(line, 9);
+  fw::eng::putFOrE(line, curve.back().avgDistance, 9, 4);
+  out.line(line);
   writeTableFoot(out);
   if (!spa.close()) return ctx.fail(0, CTX_WRTEMP);
 

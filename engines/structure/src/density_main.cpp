@@ -110,6 +110,16 @@ void writeTableHead(TextOut& out, const Settings& s, const Table& t) {
   out.line(head);
 }
 
+// Whether the statistics and the densities of the data stay finite in single precision:
+// values from about 1e19 up have an infinite variance, and a range below about 3e-33
+// (values near 1e-40) infinite densities, which would be printed as results.
+bool withinSinglePrecision(const Describe& d) {
+  constexpr float kDensityMargin = 1e-6f;  // the narrowest bandwidth as a share of the range
+  for (float v : {d.mean, d.variance(), d.sd, d.skewness, d.range()})
+    if (!std::isfinite(v)) return false;
+  return !(d.range() > 0) || std::isfinite(1.0f / (d.range() * kDensityMargin));
+}
+
 void writeRow(TextOut& out, int step, float x, std::span<const float> curves) {
   std::string line;
   putI(line, step, 3);
@@ -403,7 +413,7 @@ bool readVariable(RunContext& ctx, const Settings& s, std::vector<float>& x, int
   out.write("(10X,I5,1X,A8,A)", {mx.ncols, mx.acols, " (columns)"});
   EngineError e;
   if (READ24(in, mx, Orientation::Straight, &ctx.progress(), e) != 0)
-    return ctx.fail(e.code, context, e.row), false;
+    return ctx.fail(e.code, context, e.row, e.name), false;
   if (!in.close()) return ctx.fail(ERR_CLOSE, context), false;
 
   col = -1;
@@ -434,6 +444,11 @@ bool describeVariable(RunContext& ctx, const Settings& s, int col, std::vector<f
       return ctx.fail(kErrEmptyVariable, 0, col + 1, s.variable), false;
     case DescStatus::Ok:
       break;
+  }
+  if (!withinSinglePrecision(d)) {
+    out.line();
+    out.line("Values too large or too small: the statistics are beyond single precision.");
+    return ctx.fail(ERR_STATISTIC_RANGE), false;
   }
   out.line();
   out.line("Basic descriptive statistics");

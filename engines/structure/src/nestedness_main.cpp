@@ -67,11 +67,11 @@ void writeReferences(TextOut& out) {
 bool readData(RunContext& ctx, WkInput& in, Matrix& x) {
   if (!ctx.update("Reading main matrix...")) return false;
   EngineError e;
-  if (READ1(in, x, e) != 0) return ctx.fail(e.code, CTX_RDMAIN, e.row), false;
+  if (READ1(in, x, e) != 0) return ctx.fail(e.code, CTX_RDMAIN, e.row, e.name), false;
   if (!ctx.chksize(x.nrows, x.ncols, SIZE_DATA)) return false;
   if (!x.allocate(x.nrows, x.ncols)) return ctx.fail(ERR_MEMORY), false;
   if (READ24(in, x, Orientation::Straight, &ctx.progress(), e) != 0)
-    return ctx.fail(e.code, CTX_RDMAIN, e.row), false;
+    return ctx.fail(e.code, CTX_RDMAIN, e.row, e.name), false;
   if (!in.close()) return ctx.fail(ERR_CLOSE, CTX_RDMAIN), false;
   return true;
 }

@@ -66,13 +66,13 @@ void rankabun(RunContext& ctx) {
   if (!in.open(fw::files::kWork)) return ctx.fail(ERR_OPEN_INPUT, CTX_RDMAIN);
   Matrix x;
   EngineError e;
-  if (READ1(in, x, e) != 0) return ctx.fail(e.code, CTX_RDMAIN, e.row);
+  if (READ1(in, x, e) != 0) return ctx.fail(e.code, CTX_RDMAIN, e.row, e.name);
   const int n = x.nrows, p = x.ncols;
   if (p < kMinColumns) return ctx.fail(kErrFewColumns);
   if (!ctx.chksize(n, p, SIZE_DATA)) return;
   if (!x.allocate(n, p)) return ctx.fail(ERR_MEMORY);
   if (READ24(in, x, Orientation::Straight, &ctx.progress(), e) != 0)
-    return ctx.fail(e.code, CTX_RDMAIN, e.row);
+    return ctx.fail(e.code, CTX_RDMAIN, e.row, e.name);
   if (!in.close()) return ctx.fail(ERR_CLOSE, CTX_RDMAIN);
 
   if (!ctx.update(kCaptionSummarizing)) return;

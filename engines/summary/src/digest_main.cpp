@@ -10,6 +10,8 @@
 #include <unordered_map>
 
 #include "digest.h"
+#include "fenwix/engine/importable.h"
+#include "fenwix/engine/option_checks.h"
 #include "fenwix/engine/options.h"
 #include "fenwix/engine/species.h"
 #include "fenwix/engine/wkmatrix.h"
@@ -31,6 +33,9 @@ using namespace fw::eng;
 constexpr int kErrNotRecognized = 60;
 constexpr int kErrNoBreaks = 90;
 constexpr int kMaxErrors = 100;
+// The quadrat sizes in hectares that the tree data dialog accepts.
+constexpr float kMinQuadratSize = 0.000001f;
+constexpr float kMaxQuadratSize = 10'000'000.0f;
 
 std::string rightI(long long v, int w) {
   std::string s;
@@ -266,6 +271,11 @@ bool Run::import() {
           static_cast<float>(src[static_cast<std::size_t>(i) * b.cols + k]);
   }
   m.vartype.assign(m.vartype.size(), 'Q');
+  // Nothing is offered as a new matrix that an engine could not read back.
+  if (EngineError bad = checkImportable(m)) {
+    ctx.fail(bad.code, bad.context == 0 ? CTX_IMPORT : bad.context, bad.row);
+    return false;
+  }
   const fs::path sheet = opt.ModifyOption == 1 ? fw::files::kTemp : fw::files::kTemp2;
   ctx.result.line();
   if (!writeMatrix(ctx, sheet, m, Orientation::Straight, true, lastPos, CTX_WRMAIN)) {
@@ -291,6 +301,13 @@ void Run::run() {
   s.trees.cutOff = opt.ExcludeTrees == 2;
   s.trees.cutOffValue = opt.TreeCutOff;
   s.quadratSize = opt.QuadratSize;
+  // Tree summaries divide by the quadrat area: the size the dialog accepts, however the
+  // options file was written (0 would print infinite densities).
+  if (s.summary && s.type == DataType::Trees) {
+    OptionDecoder d(ctx.err, opt);
+    s.quadratSize = d.inRange(opt.QuadratSize, kMinQuadratSize, kMaxQuadratSize);
+    if (!d.ok()) return ctx.fail(ctx.err.code, ctx.err.context, ctx.err.row);
+  }
   s.description = opt.Description;
   s.data = opt.ImportName;
 

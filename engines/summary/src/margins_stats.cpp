@@ -206,6 +206,19 @@ ItemStats itemStats(std::span<const float> values) {
   return s;
 }
 
+namespace {
+
+// Whether every statistic of the item is a finite single-precision number: a total
+// beyond about 3.4e38 is not, and no line of the report may show it as infinite.
+bool finiteStats(const ItemStats& s) {
+  for (float v : {s.total, s.minimum, s.maximum, s.mean, s.sd, s.evenness, s.shannon, s.simpson,
+                  s.skewness, s.kurtosis})
+    if (!std::isfinite(v)) return false;
+  return true;
+}
+
+}  // namespace
+
 eng::EngineError ROWCOLSTATS(eng::TextOut& out, std::span<const float> x, int n, int p,
                              std::span<const std::string> names, const Labels& labels,
                              const eng::StepTick& tick) {
@@ -224,6 +237,13 @@ eng::EngineError ROWCOLSTATS(eng::TextOut& out, std::span<const float> x, int n,
       continue;
     }
     if (p < 2) return {};
+    if (!finiteStats(s)) {
+      std::string l = "Statistics of item";
+      putI(l, i + 1, 6);
+      out.line();
+      out.line(l + " (" + names[i] + ") are beyond single precision.");
+      return failure(eng::ERR_STATISTIC_RANGE);
+    }
 
     Layout layout = s.mean >= kFixedLow && s.mean <= kFixedHigh ? Layout::Fixed : Layout::General;
     Record r = itemRecord(i + 1, names[i], s, layout);

@@ -79,6 +79,10 @@ bool resultWritten(RunContext& ctx) {
 
 bool writeSpreadsheet(RunContext& ctx, const Settings& s, const Items& items, int& lastPos) {
   EngineError e;
+  if (s.sheetType != SheetType::None && s.sheetPath.empty()) {
+    ctx.fail(ERR_NO_SHEET_NAME, CTX_WRDISTSS);
+    return false;
+  }
   switch (s.sheetType) {
     case SheetType::None:
       return true;

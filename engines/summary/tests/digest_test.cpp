@@ -281,3 +281,30 @@ TEST(DigestSummary, ACancelAtAnyGaugeCallEndsTheRunWithTheClosingBanner) {
 }
 
 }  // namespace
+
+// Tree summaries divide by the quadrat area: a size outside what the dialog accepts
+// (0.000001 to 10,000,000 hectares) is refused however the options file was written,
+// instead of printing infinite densities.
+TEST(DigestSummary, QuadratSizeOutsideTheDialogRangeIsRefused) {
+  for (const char* size : {"0", "0.0", "-0.04", "0.0000001", "20000000"}) {
+    SCOPED_TRACE(size);
+    Digest d("Q1\r\n1 20 1 30/\r\nQ2\r\n/\r\n");
+    EXPECT_FALSE(d.go(with(kSummary, {"CompactDataType=0", "TreeDataUnits=0",
+                                      std::string("QuadratSize=") + size, "ExcludeTrees=0"})));
+    EXPECT_NE(d.error().find("Item:    54"), std::string::npos) << d.error();
+    if (d.has(fw::files::kResult)) EXPECT_FALSE(has(d.result(), "Infinity"));
+  }
+}
+
+// An import whose row or column label is blank used to write a worksheet no engine reads:
+// the blank label now takes a new matrix's label, and every engine reads the worksheet.
+TEST(DigestImport, BlankLabelsTakeTheLabelsOfANewMatrix) {
+  for (const char* blank : {"ImportRowName=", "ImportColName="}) {
+    SCOPED_TRACE(blank);
+    Digest d("P1\r\n3 2.5/\r\nP2\r\n12 4/\r\n");
+    ASSERT_TRUE(d.go(with(kImport, {blank}))) << d.error();
+    const Matrix m = readMatrix(d / fw::files::kTemp);
+    EXPECT_EQ(m.arows, blank[6] == 'R' ? "Stands  " : "Plots   ");
+    EXPECT_EQ(m.acols, "Species ");
+  }
+}

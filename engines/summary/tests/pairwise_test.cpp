@@ -528,7 +528,7 @@ TEST(PairwiseResult, FailuresReportOnce) {
     const char* name;
     Data data;
     Settings settings;
-    const char* err;
+    std::string err;
     bool resultWritten;
   };
   const Case cases[] = {
@@ -561,7 +561,15 @@ TEST(PairwiseResult, FailuresReportOnce) {
       {"worksheet path that cannot be opened",
        threeItems(),
        {"WriteTo=1", "SpreadsheetFileType=0", "WriteSpreadsheetFile=no/such/folder/d.wk1"},
-       "Error writing distance matrix spreadsheet.\nError opening output file.\n",
+       "Error writing distance matrix spreadsheet.\nError opening output file.\nCould not "
+       "create a new file beside no/such/folder/d.wk1: " +
+           std::make_error_code(std::errc::no_such_file_or_directory).message() + "\n",
+       true},
+      {"no spreadsheet file name",
+       threeItems(),
+       {"WriteTo=1", "SpreadsheetFileType=0", "WriteSpreadsheetFile="},
+       "Error writing distance matrix spreadsheet.\nNo file name was given for the spreadsheet "
+       "to write.\n",
        true},
   };
   for (const Case& c : cases) {
@@ -585,7 +593,7 @@ TEST(PairwiseResult, LargeValuesWithinSinglePrecisionGiveTheirDistances) {
   for (int k = 0; k < 9; ++k) EXPECT_NEAR(d[k], expected[k], printedTolerance(expected[k], 4)) << k;
 }
 
-// Cells nothing can be computed from stop the read of the matrix at their sheet row.
+// Cells nothing can be computed from stop the read, naming their data row and column.
 TEST(PairwiseResult, ValuesThatAreNotSinglesStopTheRead) {
   struct Case {
     const char* name;
@@ -595,11 +603,14 @@ TEST(PairwiseResult, ValuesThatAreNotSinglesStopTheRead) {
   };
   const Case cases[] = {
       {"not a number", 2, 5, std::numeric_limits<double>::quiet_NaN(),
-       "Error reading main matrix.\n Row:     6\nData read error.\n"},
+       "Error reading main matrix.\n Row:     2\nA value is not a number (infinite or "
+       "undefined).  Column: Sp2     \n"},
       {"infinity", 1, 4, std::numeric_limits<double>::infinity(),
-       "Error reading main matrix.\n Row:     5\nData read error.\n"},
+       "Error reading main matrix.\n Row:     1\nA value is not a number (infinite or "
+       "undefined).  Column: Sp1     \n"},
       {"beyond single precision", 1, 6, -1e39,
-       "Error reading main matrix.\n Row:     7\nData read error.\n"},
+       "Error reading main matrix.\n Row:     3\nA value is too large for single precision.  "
+       "Column: Sp1     \n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -3,6 +3,8 @@
 // nowhere else: Linux names are case-sensitive, so one spelling must serve both.
 #pragma once
 
+#include <string_view>
+
 namespace fw::files {
 
 // Settings and options
@@ -83,5 +85,10 @@ inline constexpr const char* kWriteProbe = "xzvcnbmn";
 // folder is refused. A hidden name no matrix or result file takes; it stays empty,
 // and one left behind is harmless.
 inline constexpr const char* kRunLock = ".fenwix5-run.lock";
+
+// True when `name` (a file name without folder) is one of the working files above, in
+// any letter case: a file the program names for itself, which a write replaces rather
+// than following a symbolic link planted at that name.
+bool IsWorkingFileName(std::string_view name);
 
 }  // namespace fw::files

@@ -18,6 +18,7 @@
 #include "fenwix/dialogs/analysis_fields.h"
 #include "fenwix/dialogs/dialog_messages.h"
 #include "fenwix/dialogs/nms_setup_form.h"
+#include "fenwix/model/paths.h"
 #include "fenwix/model/wksheet.h"
 #include "fenwix/platform/files.h"
 
@@ -473,7 +474,7 @@ bool TMRPPGroupNumbersForm::ExtraChecks() {
     if (Marked(i)) excluded.push_back(values_[static_cast<std::size_t>(i)]);
   const std::string text =
       GroupsFileText(setup_.matrixFile, GroupVarName->text().toStdString(), excluded);
-  if (platform::ReplaceFileContents(setup_.groupsFile, text)) {
+  if (platform::ReplaceFileContents(setup_.groupsFile, text, model::LinksFor(setup_.groupsFile))) {
     ShowError(Q(msg::FileAccessError(setup_.groupsFile)));
     Refuse(GroupsStringGrid);
     return false;

@@ -117,7 +117,7 @@ void TGraphMainForm::AddToSecondClick() {
     return;
   }
   const std::string temp = host_.WorkingFolder() + "TEMP2.WK1";
-  if (platform::ReplaceFileContents(temp, bytes)) {
+  if (platform::ReplaceFileContents(temp, bytes, platform::Links::Replace)) {
     host_.WorkingMsg(false);
     host_.ShowError(model::FileAccessErrorMsg("TEMP2.WK1"));
     return;

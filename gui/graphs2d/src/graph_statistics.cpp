@@ -132,8 +132,8 @@ void TGraphMainForm::FinishStatistics(bool save) {
       bytes += l.toLatin1().toStdString() + "\r\n";
     // The text area ends with a line break: no empty line after the last.
     if (bytes.size() >= 4) bytes.resize(bytes.size() - 2);
-    const platform::WriteFailure f =
-        platform::ReplaceFileContents(host_.WorkingFolder() + files::kResult, bytes);
+    const platform::WriteFailure f = platform::ReplaceFileContents(
+        host_.WorkingFolder() + files::kResult, bytes, platform::Links::Replace);
     if (f)
       host_.ShowError(f.message());
     else

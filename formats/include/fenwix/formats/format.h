@@ -48,8 +48,12 @@ namespace fw::eng {
 class ArgCursor;
 
 // ---- single fields: each appends exactly its width to `out` ----------------
-void putI(std::string& out, long long v, int w, int m = -1);        // Iw, Iw.m
-void putF(std::string& out, double v, int w, int d);                // Fw.d
+void putI(std::string& out, long long v, int w, int m = -1);  // Iw, Iw.m
+void putF(std::string& out, double v, int w, int d);          // Fw.d
+// Fw.d when the value fits; else the exponent form of the same width, Ew.(w-6)
+// ("0.12E+05" in 8 columns), so that a report field of realistic values never turns
+// into asterisks. Asterisks only when even that cannot hold it (w < 7).
+void putFOrE(std::string& out, double v, int w, int d);
 void putE(std::string& out, double v, int w, int d, int scale = 0,  // Ew.d, 1PEw.d,
           int expDigits = 0, char letter = 'E');                    // Ew.dEe, Dw.d
 void putG(std::string& out, double v, int w, int d, int scale = 0, int expDigits = 0);  // Gw.d
@@ -132,7 +136,8 @@ std::string listLine(std::span<const FmtArg> args);
 // caller can report "Error writing result file." at the end instead of per line.
 // A file opened with openReplacing() (a user's file) is written as a replacement:
 // close() puts it in place only when every write succeeded, and discard() or a
-// failure leaves the old file as it was.
+// failure leaves the old file as it was. A symbolic link at a working-file name
+// (workfiles.h) is replaced, never written through; open() always does so.
 class TextOut {
  public:
   TextOut() = default;
@@ -149,6 +154,8 @@ class TextOut {
   void raw(std::string_view bytes);               // bytes as they are
   bool close();                                   // false when any write or the close failed
   void discard();  // a replacement is dropped; a plain file keeps what was written
+  // Why a replacement could not be opened, written or put in place (empty otherwise).
+  const platform::WriteFailure& failure() const { return replace_.failure(); }
 
  private:
   struct Closer {

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <string>
 
+#include "fenwix/model/paths.h"
 #include "fenwix/platform/files.h"
 #include "fenwix/results/grfile.h"
 
@@ -24,7 +25,7 @@ bool SetDistribDisplay(const std::filesystem::path& file, std::int16_t startInde
   std::memcpy(bytes.data() + gr::kOffStartIndex, &startIndex, sizeof startIndex);
   // Written as a replacement: a failed write leaves the copy as it was.
   platform::ReplaceFile out;
-  if (!out.open(file) || !out.write(bytes)) return false;
+  if (!out.open(file, model::LinksFor(file.string())) || !out.write(bytes)) return false;
   return !out.commit();
 }
 

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "fenwix/platform/files.h"
+
 namespace fw::model {
 
 // ---- Decimal separator ------------------------------------------------------------
@@ -49,6 +51,10 @@ std::span<const std::string_view> ReservedNames();
 // True when the file-name part is a working file of a run, in any letter case.
 bool IsReservedName(std::string_view path);
 std::string ReservedNameMessage(std::string_view path);  // NAME upper-cased
+// How a write treats a symbolic link at `path`: a working file of a run replaces the link
+// (the program's own scratch write never reaches a file elsewhere), a file the user named
+// is written through it.
+platform::Links LinksFor(std::string_view path);
 inline constexpr int kReservedNameHelpContext = 1021;
 
 // True when the file-name part is one of the five run files that may be copied,

@@ -111,8 +111,9 @@ bool copyFileKeepDate(const fs::path& source, const fs::path& target,
                       platform::WriteFailure* why = nullptr);
 
 // Why a file cannot be used for writing by a run.
-enum class BlockState { Free, ReadOnly, Locked };
-BlockState fileBlockState(const fs::path& path);
+// A link at a working file is free: the write replaces the link, not the file it names.
+enum class BlockState { Free, ReadOnly, Locked, CannotOpen, FolderReadOnly };
+BlockState fileBlockState(const fs::path& path, int* error = nullptr);
 
 // The selection list: each item + CR LF, then one 0x1A byte.
 bool writeChoicesFile(const fs::path& file, const std::vector<std::string>& items);

@@ -1,9 +1,12 @@
 // File services the program expects from its platform: a file's last-write time as a
 // Windows-style file time, and the one way the program and the engines write over a file:
 // a temporary file beside the target, every write checked, synced, closed and renamed into
-// place. The target keeps its mode (a new file gets the usual mode under the umask); a
-// symbolic link is written through to the file it names and stays a link. Until the rename
-// nothing of the old file changes, so a failure or a cancel leaves it byte for byte as it was.
+// place. The target keeps its mode (a new file gets the usual mode under the umask). A
+// symbolic link at a file the user named is written through to the file it names and stays
+// a link; at a working file the program names for itself (Links::Replace) the link itself is
+// replaced, so that a link planted in the working folder never carries a scratch write to a
+// file elsewhere. Until the rename nothing of the old file changes, so a failure or a cancel
+// leaves it byte for byte as it was.
 //
 // For tests, the environment variable FW_TEST_WRITE_LIMIT=<bytes> makes every replacement
 // refuse to grow beyond that many bytes, failing the write with ENOSPC as a full disk
@@ -12,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <optional>
@@ -43,13 +47,23 @@ struct WriteFailure {
   std::string message() const;  // "Could not write <file>: <reason>" and the like
 };
 
+// What a write does with a symbolic link at its target (see above).
+enum class Links : std::uint8_t { WriteThrough, Replace };
+
+// Opens a working file the program names for itself for writing (rewritten from empty, or
+// appended to): a symbolic link at that name is removed and a new file made in its place,
+// never written through. Null with errno set when the file cannot be made.
+std::FILE* OpenWorkingFile(const std::filesystem::path& file, bool append = false);
+
 // A replacement of one file being written. Bytes are buffered and written to a temporary
 // file in the target's folder; commit() makes them the target, discard() (or the
 // destructor) drops them and leaves the target alone.
 class ReplaceFile {
  public:
   ReplaceFile() = default;
-  explicit ReplaceFile(const std::filesystem::path& target) { open(target); }
+  explicit ReplaceFile(const std::filesystem::path& target, Links links = Links::WriteThrough) {
+    open(target, links);
+  }
   ~ReplaceFile() { discard(); }
   ReplaceFile(ReplaceFile&& other) noexcept;
   ReplaceFile& operator=(ReplaceFile&& other) noexcept;
@@ -58,7 +72,7 @@ class ReplaceFile {
 
   // Starts a replacement; false (failure() says why) when the target exists but may not be
   // written, or no temporary file can be made beside it.
-  bool open(const std::filesystem::path& target);
+  bool open(const std::filesystem::path& target, Links links = Links::WriteThrough);
   bool isOpen() const { return fd_ >= 0; }
   // False once any write has failed; the first failure is kept.
   bool write(std::string_view bytes);
@@ -89,12 +103,14 @@ class ReplaceFile {
 };
 
 // The whole of `bytes` as the new content of `target`.
-WriteFailure ReplaceFileContents(const std::filesystem::path& target, std::string_view bytes);
+WriteFailure ReplaceFileContents(const std::filesystem::path& target, std::string_view bytes,
+                                 Links links = Links::WriteThrough);
 
 // Copies `source` over `target` (every byte checked; an empty source gives an empty file);
 // the target gets the source's modification time and keeps its own mode.
 WriteFailure CopyFileReplacing(const std::filesystem::path& source,
-                               const std::filesystem::path& target);
+                               const std::filesystem::path& target,
+                               Links links = Links::WriteThrough);
 
 // The existing `target` with `tail` added at its end, written as a replacement: a failure
 // leaves no part of `tail` behind.

@@ -55,6 +55,7 @@ enum ErrorContext : int {
   CTX_WREIGSS = 45,
   CTX_WRLOG = 46,
   CTX_RDAPPEND = 47,
+  CTX_WRNEWMATRIX = 48,
 };
 
 // Error codes raised by the common library and the run frame (the engines use
@@ -80,6 +81,12 @@ enum ErrorCode : int {
   ERR_GAUGE_ADDRESS = 179,     // "Could not get addresses from meter.dll."
   ERR_GAUGE_FREE = 180,        // "Could not free meter.dll."
   ERR_OPTION_RANGE = 199,      // "Error reading Fenwix options file"
+  ERR_NOT_FINITE = 255,        // "A value is not a finite single-precision number ..." + name
+  ERR_EXPORT_VALUE = 256,      // "A value cannot be written in the export format; ..." + row, name
+  ERR_STATISTIC_RANGE = 257,   // "A statistic is beyond single precision ..."
+  ERR_GROUPS_LINE = 258,       // "Error reading GROUPS.TMP, ..." + line (259: GROUPS2.TMP)
+  ERR_ROWS_DIFFER = 260,       // "Matrices are incompatible: ... same number of rows."
+  ERR_NO_SHEET_NAME = 261,     // "No file name was given for the spreadsheet to write."
 };
 
 // The table variants of the engines.

@@ -13,7 +13,10 @@ struct EngineError {
   int code = 0;
   int context = 0;
   int row = 0;
-  std::string name;       // blank unless a name is to be printed; padded to 8 when written
+  std::string name;  // blank unless a name is to be printed; padded to 8 when written
+  // Lines after the message, as they are: what the quadruple cannot say, such as the
+  // path of a file that could not be written and why ("the disk is full").
+  std::string detail;
   bool reported = false;  // the error file has already been written for this failure
 
   explicit operator bool() const { return code != 0; }
@@ -22,6 +25,7 @@ struct EngineError {
     context = ctx;
     row = r;
     name = std::move(n);
+    detail.clear();
   }
   void clear() { *this = EngineError{}; }
 };

@@ -26,8 +26,7 @@ enum WkReadCode : int {
   kWkBlankRowName = -3,    // a blank row name, or rows announced but missing (either reading)
   kWkLogNotOpened = -6,    // the trace log cannot be opened
   kWkEndOfFile = 2,        // end of file before the definition lines are complete
-  kWkDataReadError = 3,    // a record with an impossible length, one cut short, or a value
-                           // that is not finite or lies beyond single precision
+  kWkDataReadError = 3,    // a record with an impossible length or one cut short
   kWkTooSmall = 5,         // fewer than 2 rows or 1 column announced
   kWkDefinitionLines = 6,  // a definition cell out of place or of the wrong kind
   kWkColumnNames = 7,      // a number in the names row, a missing column name, or more
@@ -35,6 +34,10 @@ enum WkReadCode : int {
   kWkVariableTypes = 8,    // a type that is not Q, C or M, or a missing one
   kWkFormula = 19,         // a calculated cell
   kWkCancelled = 50,       // the user asked to stop
+  // A data cell that cannot be computed with: the data row (not the worksheet row) in
+  // `row`, the column's name in `name`.
+  kWkTooLarge = 262,    // beyond single precision
+  kWkNotANumber = 263,  // infinite or undefined
 };
 
 enum class Orientation : int { Transposed = 0, Straight = 1 };

@@ -27,9 +27,10 @@ enum WkWriteCode : int {
 
 // An output worksheet opened for binary writing (an existing file is rewritten),
 // written through a buffer. A failed write is remembered and seen at close.
-// A worksheet opened with openReplacing() (a user's file) is written as a
-// replacement: close() puts it in place only when every write succeeded, and
-// discard() or a failure leaves the old file as it was.
+// A worksheet opened with openReplacing() is written as a replacement: close() puts
+// it in place only when every write succeeded, and discard() or a failure leaves the
+// old file as it was. A symbolic link at a working-file name (workfiles.h) is replaced,
+// never written through; open() always does so, since it serves working files only.
 class WkOutput {
  public:
   WkOutput() = default;
@@ -48,6 +49,8 @@ class WkOutput {
   // was written before.
   void discard();
   bool failed() const { return failed_; }
+  // Why a replacement could not be opened, written or put in place (empty otherwise).
+  const platform::WriteFailure& failure() const { return replace_.failure(); }
 
  private:
   std::FILE* file_ = nullptr;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "fenwix/datamod/unwritable.h"
 #include "fenwix/engine/error.h"
 #include "fenwix/engine/matrix.h"
 #include "fenwix/engine/progress.h"
@@ -50,8 +51,11 @@ enum class NumberForm : int { Integer = 1, Real = 2, Exponent = 3 };
 NumberForm numberForm(int option);  // 1, 2, anything else exponent
 
 // Appends `v` in `width` columns: Integer truncated toward zero, Real with 4
-// decimals, Exponent as 0.dddddd E+dd (asterisks when it does not fit).
-void putNumber(std::string& out, float v, NumberForm form, int width);
+// decimals, Exponent as 0.dddddd E+dd. A real too large for 4 decimals is written in
+// the exponent form of the same width, which the readers of both formats take. False
+// (and `width` asterisks) when the value cannot be held: not finite, or an integer too
+// wide for its field.
+bool putNumber(std::string& out, float v, NumberForm form, int width);
 
 struct ListExport {
   char delimiter = '\t';  // tab, comma or blank
@@ -60,9 +64,9 @@ struct ListExport {
   NumberForm numbers = NumberForm::Real;
 };
 
-// Writes the head line and one line a cell; false when the user cancelled. Write
-// failures are left in `out` (TextOut::ok).
+// Writes the head line and one line a cell; false when the user cancelled or a value
+// cannot be held (`bad` names the first). Write failures are left in `out` (TextOut::ok).
 bool writeList(const fw::eng::Matrix& m, const ListExport& opt, fw::eng::TextOut& out,
-               fw::eng::ProgressSink& progress, int& lastPos);
+               fw::eng::ProgressSink& progress, int& lastPos, Unwritable& bad);
 
 }  // namespace fw::datamod

@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "fenwix/datamod/unwritable.h"
 #include "fenwix/engine/error.h"
 #include "fenwix/engine/matrix.h"
 #include "fenwix/engine/progress.h"
@@ -49,9 +50,10 @@ bool moreOldData(fw::eng::LineReader& in);
 // three digits), padded with blanks to 68 columns.
 std::string oldRowFormat(int lines);
 
-// Writes block 1 (counts at most 999, checked by the caller). Returns false when
-// the user cancelled; `overflow` counts the values written as asterisks.
+// Writes block 1 (counts at most 999, checked by the caller). Returns false when the
+// user cancelled or a value does not fit its F8.3 field (`bad` names the first: the
+// format's reader takes fixed columns, so no other form would read back).
 bool writeOld(const fw::eng::Matrix& m, fw::eng::TextOut& out, fw::eng::ProgressSink& progress,
-              int& lastPos, long& overflow);
+              int& lastPos, Unwritable& bad);
 
 }  // namespace fw::datamod

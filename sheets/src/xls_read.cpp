@@ -1,0 +1,278 @@
+// The .xls reader. libfreexl reads the file in a short-lived child process, which sends
+// the cells (or a message) back through a pipe; whatever the library does with a hostile
+// file (reads past its buffers, leaks) stays in that child and cannot touch the program's
+// memory. The parent trusts nothing it receives: every record is checked against the
+// limits, and anything but a complete, well-formed answer from a child that exited
+// normally is a failure with a message.
+#include "xls_read.h"
+
+#include <fcntl.h>
+#include <freexl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+namespace fw::sheets {
+namespace {
+
+constexpr const char* kUnreadable = "The file is not a readable Excel workbook";
+// CPU seconds the child may spend on one file: a library caught in a loop is stopped.
+constexpr rlim_t kChildCpuSeconds = 60;
+constexpr std::size_t kMaxText = 1u << 20;  // bytes of one cell's text or of the sheet name
+constexpr std::size_t kWriteChunk = 1u << 16;
+
+// Records of the answer: a tag byte, then the fields in the machine's own byte order
+// (parent and child are the same program).
+enum Tag : char { kName = 'N', kCell = 'C', kError = 'E', kDone = 'K' };
+
+// ---- the child: libfreexl, writing records
+
+class PipeWriter {
+ public:
+  explicit PipeWriter(int fd) : fd_(fd) {}
+  void bytes(const void* p, std::size_t n) {
+    buf_.append(static_cast<const char*>(p), n);
+    if (buf_.size() >= kWriteChunk) flush();
+  }
+  template <class T>
+  void value(T v) {
+    bytes(&v, sizeof v);
+  }
+  void text(std::string_view s) {
+    if (s.size() > kMaxText) s = s.substr(0, kMaxText);
+    value(static_cast<std::uint32_t>(s.size()));
+    bytes(s.data(), s.size());
+  }
+  void flush() {
+    std::string_view rest = buf_;
+    while (!rest.empty()) {
+      const ssize_t n = ::write(fd_, rest.data(), rest.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) ::_exit(3);  // the parent has gone: nothing to report to
+      rest.remove_prefix(static_cast<std::size_t>(n));
+    }
+    buf_.clear();
+  }
+
+ private:
+  int fd_;
+  std::string buf_;
+};
+
+void sendError(PipeWriter& out, std::string_view message) {
+  out.value(kError);
+  out.text(message);
+}
+
+// The first worksheet into records; returns with kDone or kError written.
+void readWithLibrary(const char* file, PipeWriter& out, const Limits& limits) {
+  const void* handle = nullptr;
+  if (freexl_open(file, &handle) != FREEXL_OK) return sendError(out, kUnreadable);
+  unsigned int sheets = 0;
+  if (freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &sheets) != FREEXL_OK || sheets == 0 ||
+      freexl_select_active_worksheet(handle, 0) != FREEXL_OK)
+    return sendError(out, "The workbook has no worksheet");
+  const char* name = nullptr;
+  unsigned short active = 0;
+  if (freexl_get_active_worksheet(handle, &active) == FREEXL_OK &&
+      freexl_get_worksheet_name(handle, active, &name) == FREEXL_OK && name) {
+    out.value(kName);
+    out.text(name);
+  }
+  unsigned int rows = 0;
+  unsigned short cols = 0;
+  if (freexl_worksheet_dimensions(handle, &rows, &cols) != FREEXL_OK)
+    return sendError(out, kUnreadable);
+  if (rows > static_cast<unsigned>(limits.maxRows) || cols > limits.maxCols)
+    return sendError(out, "The worksheet has a cell beyond row " +
+                              std::to_string(limits.maxRows) + " or column " +
+                              std::to_string(limits.maxCols));
+  std::size_t count = 0;
+  for (unsigned int r = 0; r < rows; ++r) {
+    for (unsigned short c = 0; c < cols; ++c) {
+      FreeXL_CellValue v;
+      if (freexl_get_cell_value(handle, r, c, &v) != FREEXL_OK)
+        return sendError(out, std::string(kUnreadable) + ": cell " +
+                                  CellName(static_cast<int>(r), c) + " cannot be read");
+      bool number = false;
+      double value = 0.0;
+      const char* text = nullptr;
+      switch (v.type) {
+        case FREEXL_CELL_INT:
+          number = true;
+          value = v.value.int_value;
+          break;
+        case FREEXL_CELL_DOUBLE:
+          number = true;
+          value = v.value.double_value;
+          break;
+        case FREEXL_CELL_TEXT:
+        case FREEXL_CELL_SST_TEXT:
+        case FREEXL_CELL_DATE:
+        case FREEXL_CELL_DATETIME:
+        case FREEXL_CELL_TIME:
+          text = v.value.text_value;
+          break;
+        default:
+          break;
+      }
+      if (!number && (!text || !*text)) continue;
+      if (++count > limits.maxCells)
+        return sendError(out, "The worksheet has more than " + std::to_string(limits.maxCells) +
+                                  " cells to import");
+      out.value(kCell);
+      out.value(static_cast<std::int32_t>(r));
+      out.value(static_cast<std::int32_t>(c));
+      out.value(static_cast<std::uint8_t>(number));
+      out.value(value);
+      out.text(number ? std::string_view() : std::string_view(text));
+    }
+  }
+  freexl_close(handle);
+  out.value(kDone);
+}
+
+[[noreturn]] void runChild(const char* file, int fd, const Limits& limits) {
+  // The library needs no terminal: what it or a checker might print goes nowhere.
+  const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+  if (null >= 0) {
+    ::dup2(null, STDIN_FILENO);
+    ::dup2(null, STDOUT_FILENO);
+    ::dup2(null, STDERR_FILENO);
+  }
+  const rlimit cpu{kChildCpuSeconds, kChildCpuSeconds + 1};
+  ::setrlimit(RLIMIT_CPU, &cpu);
+  PipeWriter out(fd);
+  readWithLibrary(file, out, limits);
+  out.flush();
+  ::_exit(0);  // no exit handlers: they belong to the parent
+}
+
+// ---- the parent: reading and checking the records
+
+class PipeReader {
+ public:
+  explicit PipeReader(int fd) : fd_(fd) {}
+  bool bytes(void* p, std::size_t n) {
+    auto* dst = static_cast<char*>(p);
+    while (n > 0) {
+      if (pos_ == buf_.size() && !fill()) return false;
+      const std::size_t take = std::min(n, buf_.size() - pos_);
+      std::memcpy(dst, buf_.data() + pos_, take);
+      pos_ += take;
+      dst += take;
+      n -= take;
+    }
+    return true;
+  }
+  template <class T>
+  bool value(T& v) {
+    return bytes(&v, sizeof v);
+  }
+  bool text(std::string& s) {
+    std::uint32_t n = 0;
+    if (!value(n) || n > kMaxText) return false;
+    s.resize(n);
+    return bytes(s.data(), n);
+  }
+
+ private:
+  bool fill() {
+    buf_.resize(kWriteChunk);
+    pos_ = 0;
+    for (;;) {
+      const ssize_t n = ::read(fd_, buf_.data(), buf_.size());
+      if (n < 0 && errno == EINTR) continue;
+      buf_.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+      return n > 0;
+    }
+  }
+  int fd_;
+  std::string buf_;
+  std::size_t pos_ = 0;
+};
+
+// The answer of the child; false with `error` set on a message or a malformed answer.
+bool readAnswer(PipeReader& in, Sheet& sheet, std::string& error, const Limits& limits) {
+  for (;;) {
+    char tag = 0;
+    if (!in.value(tag)) break;
+    switch (tag) {
+      case kName:
+        if (!in.text(sheet.name)) break;
+        continue;
+      case kError:
+        if (!in.text(error)) break;
+        return false;
+      case kDone:
+        return true;
+      case kCell: {
+        SheetCell cell;
+        std::uint8_t number = 0;
+        std::int32_t row = 0, col = 0;
+        if (!in.value(row) || !in.value(col) || !in.value(number) || !in.value(cell.value) ||
+            !in.text(cell.text))
+          break;
+        if (row < 0 || col < 0 || row >= limits.maxRows || col >= limits.maxCols ||
+            sheet.cells.size() >= limits.maxCells)
+          break;
+        cell.row = row;
+        cell.col = col;
+        cell.number = number != 0;
+        if (cell.number) cell.text = NumberText(cell.value);
+        sheet.cells.push_back(std::move(cell));
+        continue;
+      }
+      default:
+        break;
+    }
+    break;
+  }
+  error = kUnreadable;
+  return false;
+}
+
+}  // namespace
+
+bool ReadXls(const std::filesystem::path& file, Sheet& sheet, std::string& error,
+             const Limits& limits) {
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) {
+    error = std::string("Cannot read ") + file.string() + ": " + std::strerror(errno);
+    return false;
+  }
+  const std::string path = file.string();  // made before the fork: the child only reads it
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(fds[0]);
+    runChild(path.c_str(), fds[1], limits);
+  }
+  ::close(fds[1]);
+  if (pid < 0) {
+    ::close(fds[0]);
+    error = std::string("Cannot read ") + path + ": " + std::strerror(errno);
+    return false;
+  }
+  PipeReader in(fds[0]);
+  bool ok = readAnswer(in, sheet, error, limits);
+  // A child still writing (a malformed or oversized answer) is stopped; one that has
+  // answered is waited for, and only a clean exit counts.
+  if (!ok) ::kill(pid, SIGKILL);
+  ::close(fds[0]);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (ok && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
+    ok = false;
+    error = kUnreadable;
+  }
+  return ok;
+}
+
+}  // namespace fw::sheets

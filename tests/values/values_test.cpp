@@ -1,0 +1,251 @@
+// Large and tiny values across the engines, and the program's own working files written
+// through symbolic links. Every engine runs on one small matrix scaled to each magnitude
+// from 1e4 to 1e38 and to 1e-40: whether it succeeds or refuses, no worksheet it writes
+// holds an infinite or undefined number and its report presents none (no "Infinity",
+// "NaN" or field of asterisks). The refusals that replace such results name what failed.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine_run.h"
+#include "fenwix/wk1/codec.h"
+#include "fenwix/workfiles.h"
+#include "fw_test.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using fw::eng::Matrix;
+using Settings = std::vector<std::string>;
+
+bool endsWithNoCase(const std::string& s, const std::string& tail) {
+  if (s.size() < tail.size()) return false;
+  for (std::size_t i = 0; i < tail.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(s[s.size() - tail.size() + i])) != tail[i])
+      return false;
+  return true;
+}
+
+// The first number cell of a worksheet that is not finite, as "col,row"; empty when none.
+std::string nonFiniteCell(const fs::path& file) {
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(file.c_str(), "rb"), &std::fclose);
+  if (!f) return "cannot open";
+  fw::wk1::RecordStream in(f.get(), 0);
+  fw::wk1::Record rec;
+  while (in.next(rec) == fw::wk1::RecordStream::Status::Ok) {
+    fw::wk1::Cell c;
+    if (fw::wk1::decodeCell(rec, c) && c.kind == fw::wk1::CellKind::Number &&
+        !std::isfinite(c.value))
+      return std::to_string(c.col) + "," + std::to_string(c.row);
+  }
+  return {};
+}
+
+// A line of a report that presents a number as infinite, undefined or asterisks. Banners
+// (a line that begins and ends with asterisks), footnote marks and the points of a
+// character plot (runs of fewer than four) are text, not numbers: the narrowest number
+// field of a report is four columns.
+std::string badReportLine(const std::string& report) {
+  for (const std::string& line : fwtest::lines(report)) {
+    if (line.find("Infinity") != std::string::npos || line.find("NaN") != std::string::npos)
+      return line;
+    const std::size_t first = line.find_first_not_of(' ');
+    const std::size_t last = line.find_last_not_of(' ');
+    if (first == std::string::npos) continue;
+    const bool banner = line[first] == '*' && line[last] == '*';
+    if (!banner && line.find("****") != std::string::npos) return line;
+  }
+  return {};
+}
+
+// The sweep's matrix: 6 sample units by 4 species, all positive and distinct, times
+// `scale`; a second matrix with a grouping variable G (two groups of 3) and a
+// quantitative E.
+Matrix scaled(double scale) {
+  std::vector<double> v;
+  for (int i = 0; i < 6; ++i)
+    for (int j = 0; j < 4; ++j) v.push_back(scale * (1 + ((i * 5 + j * 3) % 7) + 0.25 * j));
+  return fwtest::matrixByRows(6, 4, v);
+}
+Matrix groupsMatrix() {
+  return fwtest::matrixByRows(6, 2, {1, 0.5, 1, 1.5, 1, 2, 2, 3.5, 2, 4, 2, 5.5}, {},
+                              {"G", "E"});
+}
+
+struct EngineCase {
+  const char* engine;
+  Settings settings;
+  bool second = false;                 // the groups matrix as the second matrix
+  std::vector<std::string> selection;  // the selection list, when the engine reads one
+};
+
+const EngineCase kEngines[] = {
+    {"SCALER", {"NMSRealRuns=1", "NMSStepDown=0"}},
+    {"PLACER", {}},
+    {"PRINAX", {}},
+    {"DIRGRAD", {}, true},
+    {"POLAR", {}},
+    {"ACCUM", {}},
+    {"DENSITY", {"DistributionVariable=Sp1", "DistributionType=0", "CurveSteps=20"}},
+    {"LINKAGE", {}},
+    {"NESTEDNESS", {}},
+    {"RANKABUN", {}},
+    {"BLOCKED", {}, true},
+    {"FIDELITY", {}, true},
+    {"GRPDIFF", {}, true},
+    {"MATCORR", {}, true},
+    {"PERMANOVA",
+     {"PerMANOVADesign=0", "PerMANOVAFactor1=G", "PerMANOVARandomizationTest=1",
+      "PerMANOVARandomizationRuns=9", "PerMANOVARandomOption=1", "PerMANOVARandomSeeds=7"},
+     true},
+    {"PORTER", {"ImportExportOption=2", "FileType=3", "ExportName=@list.txt", "ExpDbsNumbers=1"}},
+    {"MODIFY", {"ModifyOption=0", "TransOption=1", "PowerPValue=2"},
+     false, {"Sp1", "Sp2", "Sp3", "Sp4"}},
+    {"PAIRWISE", {}},
+    {"DIGEST", {}},
+    {"JUMBLE", {}},
+    {"MARGINS", {"RowColOutliersOption=1", "RowColOption=2"}},
+    {"PRODUCT", {"MultiplyType=0", "Normalize=0", "Divide=0"}, true},
+    {"ROSTER", {}},
+};
+
+TEST(ValueSweep, NoEngineWritesOrReportsAnInfiniteOrAsteriskNumber) {
+  const double magnitudes[] = {1e4, 1e8, 1e12, 1e16, 1e20, 1e24, 1e28, 1e32, 1e36, 1e38, 1e-40};
+  for (const EngineCase& e : kEngines) {
+    for (double scale : magnitudes) {
+      SCOPED_TRACE(std::string(e.engine) + " at " + std::to_string(scale));
+      fwtest::EngineRun run(e.engine);
+      run.options.Description = "Value sweep";
+      run.request.expectGraphFiles = false;
+      // 1e38 times the fixture's largest factor is beyond single precision: the largest
+      // magnitude keeps every cell just below the maximum.
+      run.main(scaled(scale == 1e38 ? 3.4e38 / 8 : scale));
+      if (e.second) run.second(groupsMatrix());
+      run.set(e.settings);
+      if (!e.selection.empty()) run.request.selection = e.selection;
+      run.run();
+      for (const auto& entry : fs::directory_iterator(run.path())) {
+        const std::string name = entry.path().filename().string();
+        if (endsWithNoCase(name, ".wk1"))
+          EXPECT_EQ(nonFiniteCell(entry.path()), "") << name;
+      }
+      if (run.has(fw::files::kResult)) EXPECT_EQ(badReportLine(run.result()), "");
+    }
+  }
+}
+
+// Each case of a result that is not a finite single-precision number: before, the engine
+// wrote it (inf or nan into a new matrix, "Infinity" into the report) and reported
+// success; now the run stops with a message that names what failed.
+TEST(ValueRefusals, ResultsBeyondSinglePrecisionStopTheRunNamingWhatFailed) {
+  struct Case {
+    const char* name;
+    const char* engine;
+    Matrix main;
+    std::optional<Matrix> second;
+    Settings settings;
+    std::vector<std::string> selection;
+    std::string error;  // the error file
+  };
+  const Matrix big = fwtest::matrixByRows(3, 2, {1, 2, 3, 1e20, 5, 6});
+  const Case cases[] = {
+      {"MODIFY power 2 of 1e20",
+       "MODIFY",
+       big,
+       std::nullopt,
+       {"ModifyOption=0", "TransOption=1", "PowerPValue=2"},
+       {"Sp1", "Sp2"},
+       "Error writing new matrix.\r\n Row:     2\r\nA value is not a finite single-precision "
+       "number\r\n(too large, or undefined).  Column: Sp2     \r\n"},
+      {"PRODUCT near the single-precision maximum",
+       "PRODUCT",
+       fwtest::matrixByRows(2, 2, {3e38, 3e38, 1, 1}),
+       fwtest::matrixByRows(2, 1, {2, 2}, {}, {"E"}),
+       {"MultiplyType=0", "Normalize=0", "Divide=0"},
+       {},
+       "Error writing new matrix.\r\n Row:     1\r\nA value is not a finite single-precision "
+       "number\r\n(too large, or undefined).  Column: E       \r\n"},
+      {"PERMANOVA with Euclidean distances near 1e19",
+       "PERMANOVA",
+       fwtest::matrixByRows(6, 1, {0, 1.2e19, 0.1e19, 1.3e19, 0.2e19, 1.1e19}),
+       groupsMatrix(),
+       {"PerMANOVADesign=0", "PerMANOVAFactor1=G", "PerMANOVADistance=3",
+        "PerMANOVARandomizationTest=0"},
+       {},
+       "Error calculating distance matrix.\r\n"},
+      {"DENSITY variance of values from 1e20",
+       "DENSITY",
+       fwtest::matrixByRows(4, 1, {1e20, 3e20, 2e20, 5e20}),
+       std::nullopt,
+       {"DistributionVariable=Sp1", "DistributionType=0", "CurveSteps=20"},
+       {},
+       "A statistic is beyond single precision (infinite or undefined).\r\nConsider dividing or "
+       "multiplying the data by a constant.\r\n"},
+      {"DENSITY densities of values near 1e-40",
+       "DENSITY",
+       fwtest::matrixByRows(4, 1, {1e-40, 3e-40, 2e-40, 5e-40}),
+       std::nullopt,
+       {"DistributionVariable=Sp1", "DistributionType=0", "CurveSteps=20"},
+       {},
+       "A statistic is beyond single precision (infinite or undefined).\r\nConsider dividing or "
+       "multiplying the data by a constant.\r\n"},
+      {"MARGINS sums near 3.3e38",
+       "MARGINS",
+       fwtest::matrixByRows(2, 3, {3.3e38, 3.3e38, 1, 1, 2, 3}),
+       std::nullopt,
+       {"RowColOutliersOption=1", "RowColOption=2"},
+       {},
+       "A statistic is beyond single precision (infinite or undefined).\r\nConsider dividing or "
+       "multiplying the data by a constant.\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fwtest::EngineRun run(c.engine);
+    run.request.expectGraphFiles = false;
+    run.main(c.main);
+    if (c.second) run.second(*c.second);
+    run.set(c.settings);
+    if (!c.selection.empty()) run.request.selection = c.selection;
+    EXPECT_FALSE(run.run());
+    EXPECT_EQ(run.error(), c.error);
+    for (const char* sheet : {fw::files::kTemp, fw::files::kTemp2, fw::files::kDominance})
+      EXPECT_FALSE(run.has(sheet)) << sheet;
+    if (run.has(fw::files::kResult)) EXPECT_EQ(badReportLine(run.result()), "");
+  }
+}
+
+// The program's own working files are replaced when a symbolic link stands at their name
+// in the working folder: the file the link names, elsewhere, keeps its bytes. A file the
+// user names (the export) is still written through its link.
+TEST(WorkingFileLinks, ScratchNamesReplaceTheLinkAndUserFilesAreWrittenThrough) {
+  fwtest::TempDir elsewhere;
+  fwtest::EngineRun run("PORTER");
+  const std::string precious = "a file of the user's, elsewhere\r\n";
+  const char* scratch[] = {fw::files::kWork,  fw::files::kTemp,    fw::files::kResult,
+                           fw::files::kError, fw::files::kOptions, fw::files::kReadLog};
+  for (const char* name : scratch) {
+    fwtest::writeFile(elsewhere / name, precious);
+    fs::create_symlink(elsewhere / name, run / name);
+  }
+  fwtest::writeFile(elsewhere / "export.txt", "old export\r\n");
+  fs::create_symlink(elsewhere / "export.txt", run / "export.txt");
+  run.main(fwtest::matrixByRows(2, 2, {1, 2, 3, 4}));
+  run.set({"ImportExportOption=2", "FileType=4", "ExportName=@export.txt"});
+  ASSERT_TRUE(run.run()) << run.told();
+  for (const char* name : scratch) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(fwtest::readFile(elsewhere / name), precious);
+    if (fs::exists(fs::symlink_status(run / name)))
+      EXPECT_FALSE(fs::is_symlink(fs::symlink_status(run / name)));
+  }
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(run / "export.txt")));
+  EXPECT_NE(fwtest::readFile(elsewhere / "export.txt"), "old export\r\n");
+}
+
+}  // namespace
