@@ -19,8 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   limits.maxCells = 1u << 14;
   fw::sheets::Sheet sheet;
   std::string error;
-  if (!fw::sheets::ReadFirstSheet(fwfuzz::inputFile("input.xls", data, size), sheet, error,
-                                  limits))
+  if (!fw::sheets::ReadFirstSheet(fwfuzz::inputFile("input.xls", data, size), sheet, error, limits))
     return 0;
   fw::sheets::SheetToWorksheet(sheet, fwfuzz::scratchDir() / "TEMP.WK1", error);
   return 0;

@@ -24,6 +24,9 @@ namespace {
 constexpr const char* kUnreadable = "The file is not a readable Excel workbook";
 // CPU seconds the child may spend on one file: a library caught in a loop is stopped.
 constexpr rlim_t kChildCpuSeconds = 60;
+// Milliseconds the parent waits for the next bytes: a child stuck without using the CPU
+// (a lock it inherited held) is given up on as well.
+constexpr int kSilenceMs = 60'000;
 constexpr std::size_t kMaxText = 1u << 20;  // bytes of one cell's text or of the sheet name
 constexpr std::size_t kWriteChunk = 1u << 16;
 
@@ -90,9 +93,8 @@ void readWithLibrary(const char* file, PipeWriter& out, const Limits& limits) {
   if (freexl_worksheet_dimensions(handle, &rows, &cols) != FREEXL_OK)
     return sendError(out, kUnreadable);
   if (rows > static_cast<unsigned>(limits.maxRows) || cols > limits.maxCols)
-    return sendError(out, "The worksheet has a cell beyond row " +
-                              std::to_string(limits.maxRows) + " or column " +
-                              std::to_string(limits.maxCols));
+    return sendError(out, "The worksheet has a cell beyond row " + std::to_string(limits.maxRows) +
+                              " or column " + std::to_string(limits.maxCols));
   std::size_t count = 0;
   for (unsigned int r = 0; r < rows; ++r) {
     for (unsigned short c = 0; c < cols; ++c) {
@@ -187,6 +189,13 @@ class PipeReader {
     buf_.resize(kWriteChunk);
     pos_ = 0;
     for (;;) {
+      pollfd p{fd_, POLLIN, 0};
+      const int ready = ::poll(&p, 1, kSilenceMs);
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready <= 0) {
+        buf_.clear();
+        return false;
+      }
       const ssize_t n = ::read(fd_, buf_.data(), buf_.size());
       if (n < 0 && errno == EINTR) continue;
       buf_.resize(n > 0 ? static_cast<std::size_t>(n) : 0);

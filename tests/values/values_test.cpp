@@ -5,6 +5,7 @@
 // "NaN" or field of asterisks). The refusals that replace such results name what failed.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -49,17 +50,25 @@ std::string nonFiniteCell(const fs::path& file) {
 
 // A line of a report that presents a number as infinite, undefined or asterisks. Banners
 // (a line that begins and ends with asterisks), footnote marks and the points of a
-// character plot (runs of fewer than four) are text, not numbers: the narrowest number
-// field of a report is four columns.
+// character plot are text, not numbers: a field of asterisks is a run of four or more
+// (the narrowest number field of a report) that stands between blanks, digits or the
+// line's ends, where a plot's points meet its frame.
 std::string badReportLine(const std::string& report) {
+  const auto edge = [](const std::string& line, std::size_t i) {
+    return i >= line.size() || line[i] == ' ' || std::isdigit(static_cast<unsigned char>(line[i]));
+  };
   for (const std::string& line : fwtest::lines(report)) {
     if (line.find("Infinity") != std::string::npos || line.find("NaN") != std::string::npos)
       return line;
     const std::size_t first = line.find_first_not_of(' ');
     const std::size_t last = line.find_last_not_of(' ');
-    if (first == std::string::npos) continue;
-    const bool banner = line[first] == '*' && line[last] == '*';
-    if (!banner && line.find("****") != std::string::npos) return line;
+    if (first == std::string::npos || (line[first] == '*' && line[last] == '*')) continue;
+    for (std::size_t i = line.find("****"); i != std::string::npos; i = line.find("****", i)) {
+      std::size_t end = i;
+      while (end < line.size() && line[end] == '*') ++end;
+      if ((i == 0 || edge(line, i - 1)) && edge(line, end)) return line;
+      i = end;
+    }
   }
   return {};
 }
@@ -74,8 +83,7 @@ Matrix scaled(double scale) {
   return fwtest::matrixByRows(6, 4, v);
 }
 Matrix groupsMatrix() {
-  return fwtest::matrixByRows(6, 2, {1, 0.5, 1, 1.5, 1, 2, 2, 3.5, 2, 4, 2, 5.5}, {},
-                              {"G", "E"});
+  return fwtest::matrixByRows(6, 2, {1, 0.5, 1, 1.5, 1, 2, 2, 3.5, 2, 4, 2, 5.5}, {}, {"G", "E"});
 }
 
 struct EngineCase {
@@ -105,8 +113,10 @@ const EngineCase kEngines[] = {
       "PerMANOVARandomizationRuns=9", "PerMANOVARandomOption=1", "PerMANOVARandomSeeds=7"},
      true},
     {"PORTER", {"ImportExportOption=2", "FileType=3", "ExportName=@list.txt", "ExpDbsNumbers=1"}},
-    {"MODIFY", {"ModifyOption=0", "TransOption=1", "PowerPValue=2"},
-     false, {"Sp1", "Sp2", "Sp3", "Sp4"}},
+    {"MODIFY",
+     {"ModifyOption=0", "TransOption=1", "PowerPValue=2"},
+     false,
+     {"Sp1", "Sp2", "Sp3", "Sp4"}},
     {"PAIRWISE", {}},
     {"DIGEST", {}},
     {"JUMBLE", {}},
@@ -132,8 +142,7 @@ TEST(ValueSweep, NoEngineWritesOrReportsAnInfiniteOrAsteriskNumber) {
       run.run();
       for (const auto& entry : fs::directory_iterator(run.path())) {
         const std::string name = entry.path().filename().string();
-        if (endsWithNoCase(name, ".wk1"))
-          EXPECT_EQ(nonFiniteCell(entry.path()), "") << name;
+        if (endsWithNoCase(name, ".wk1")) EXPECT_EQ(nonFiniteCell(entry.path()), "") << name;
       }
       if (run.has(fw::files::kResult)) EXPECT_EQ(badReportLine(run.result()), "");
     }
@@ -173,7 +182,7 @@ TEST(ValueRefusals, ResultsBeyondSinglePrecisionStopTheRunNamingWhatFailed) {
        "number\r\n(too large, or undefined).  Column: E       \r\n"},
       {"PERMANOVA with Euclidean distances near 1e19",
        "PERMANOVA",
-       fwtest::matrixByRows(6, 1, {0, 1.2e19, 0.1e19, 1.3e19, 0.2e19, 1.1e19}),
+       fwtest::matrixByRows(6, 1, {0, 1.8e19, 0, 1.8e19, 0, 1.8e19}),
        groupsMatrix(),
        {"PerMANOVADesign=0", "PerMANOVAFactor1=G", "PerMANOVADistance=3",
         "PerMANOVARandomizationTest=0"},

@@ -82,7 +82,12 @@ TEST_F(WkMatrix, WriteFailuresAreReportedOnce) {
   int lastPos = 0;
   EXPECT_FALSE(writeMatrix(ctx, dir / "missing" / "TEMP.WK1", m, Orientation::Straight, true,
                            lastPos, CTX_WRTEMP));
-  EXPECT_EQ(errorFile(), "Error writing temporary file.\r\nError opening output file.\r\n");
+  // The last line names the file and why.
+  EXPECT_EQ(errorFile(),
+            "Error writing temporary file.\r\nError opening output file.\r\nCould "
+            "not create a new file beside " +
+                (dir / "missing" / "TEMP.WK1").string() + ": " +
+                std::make_error_code(std::errc::no_such_file_or_directory).message() + "\r\n");
 
   RunContext again("TESTENG", nullptr);
   Matrix big;

@@ -58,7 +58,11 @@ void componentRow(TextOut& out, std::string_view name, float v, float total) {
   std::string line;
   putA(line, name, 8);
   putG(line, v, 15, 5);
-  putF(line, total == 0.0f ? 0.0f : v * 100.0f / total, 15, 3);
+  float percent = total == 0.0f ? 0.0f : v * 100.0f / total;
+  // A component near the single-precision maximum overflows when multiplied by 100 first.
+  if (!std::isfinite(percent) && std::isfinite(v) && std::isfinite(total) && total != 0.0f)
+    percent = static_cast<float>(static_cast<double>(v) * 100.0 / total);
+  putF(line, percent, 15, 3);
   out.line(line);
 }
 

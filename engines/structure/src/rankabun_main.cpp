@@ -3,6 +3,7 @@
 // total and by frequency; prints them and writes them as the worksheet
 // DOMIN.WK1, one row per species, for the rank-abundance and rank-frequency
 // curves of the scatterplot. The run frame reports the one failure.
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -38,13 +39,18 @@ void writeTable(TextOut& out, const Matrix& x, const std::vector<float>& table) 
   out.line();
   out.write("(A8,1X,A,A)", {x.acols, "RankAbun   Log(SumAbund)       Sum     RankFreq   Freq",
                             "      Mean         S.Dev.           CV%         V/M"});
-  const Format row("(A8,1X,I8,2G15.6,I9,I7,2G15.6,2F12.4)");
+  const Format row("(A8,1X,I8,2G15.6,I9,I7,2G15.6)");
+  std::string line;
   for (int j = 0; j < x.ncols; ++j) {
     const float* s = table.data() + static_cast<std::size_t>(j) * kStatCount;
-    // The ranks and the frequency are whole-numbered reals, printed truncated.
-    out.write(row, {x.colname[j], static_cast<int>(s[RankAbun]), s[LogSum], s[Sum],
-                    static_cast<int>(s[RankFreq]), static_cast<int>(s[Freq]), s[Mean], s[SDev],
-                    s[CV], s[VM]});
+    // The ranks and the frequency are whole-numbered reals, printed truncated; a CV or a
+    // V/M of large abundances takes the exponent form of its field's width.
+    line = row({x.colname[j], static_cast<int>(s[RankAbun]), s[LogSum], s[Sum],
+                static_cast<int>(s[RankFreq]), static_cast<int>(s[Freq]), s[Mean], s[SDev]});
+    line.resize(line.size() - 2);  // the record's CR LF
+    putFOrE(line, s[CV], 12, 4);
+    putFOrE(line, s[VM], 12, 4);
+    out.line(line);
   }
   out.line(std::string(119, '-'));
   out.line();
@@ -84,6 +90,15 @@ void rankabun(RunContext& ctx) {
     if (const int code = columnStats(data, j, table)) return ctx.fail(code);
   }
 
+  // Statistics beyond single precision (abundances from about 1e19 up, or near 1e-40) have
+  // nothing to print or to offer as a matrix: the run stops, naming the species.
+  for (int j = 0; j < p; ++j)
+    for (int k = 0; k < kStatCount; ++k)
+      if (!std::isfinite(table[static_cast<std::size_t>(j) * kStatCount + k])) {
+        ctx.result.line();
+        ctx.result.line("Statistics of " + x.colname[j] + " are beyond single precision.");
+        return ctx.fail(ERR_STATISTIC_RANGE);
+      }
   if (!ctx.update(kCaptionRanks)) return;
   rankColumns(table, p, Sum, RankAbun);
   if (!ctx.update(kCaptionRanks)) return;

@@ -5,7 +5,9 @@
 // or "FALSE", error values as written ("#DIV/0!"), strings as they are. A workbook is
 // untrusted input: its unpacked size and its number of cells are capped, a document
 // with a DTD is refused (so no entity is ever expanded or fetched), and every failure
-// comes back as a message, never as a partial sheet.
+// comes back as a message, never as a partial sheet. An .xls file is read by libfreexl in
+// a short-lived child process that sends the cells back through a pipe, so that what the
+// library does with a hostile file cannot touch the program's memory.
 #pragma once
 
 #include <cstddef>
