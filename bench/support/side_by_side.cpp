@@ -12,6 +12,7 @@
 
 #include "fenwix/engine/matrix.h"
 #include "fenwix/engine/progress.h"
+#include "fenwix/engine/wkread.h"
 #include "fenwix/engine/wkwrite.h"
 
 namespace fw::bench {
@@ -31,6 +32,18 @@ std::vector<double> makeMatrix(int n, int p, unsigned seed) {
     }
   }
   return x;
+}
+
+double firstCell(const fs::path& wk1) {
+  fw::eng::WkInput in;
+  fw::eng::Matrix m;
+  fw::eng::EngineError err;
+  if (!in.open(wk1) || fw::eng::READ1(in, m, err) != 0 || m.nrows < 1 || m.ncols < 1)
+    return std::nan("");
+  m.allocate(m.nrows, m.ncols);
+  if (fw::eng::READ24(in, m, fw::eng::Orientation::Straight, nullptr, err) != 0)
+    return std::nan("");
+  return m.x(0, 0);
 }
 
 std::string number(double v) {

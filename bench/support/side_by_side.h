@@ -20,6 +20,9 @@ std::vector<double> makeMatrix(int n, int p, unsigned seed);
 void writeInputs(const fs::path& dir, const std::string& name, const std::vector<double>& x, int n,
                  int p);
 
+// The first value of a worksheet's first data row, or NaN when it cannot be read.
+double firstCell(const fs::path& wk1);
+
 // A number with the shortest text that reads back the same.
 std::string number(double v);
 
