@@ -53,10 +53,7 @@ std::string halfwayMean(const fs::path& work, int n) {
 
 int main() {
   const fs::path driver = engineDriver();
-  if (driver.empty()) {
-    std::printf("fenwix-run not found next to the benchmarks: nothing to run.\n");
-    return 0;
-  }
+  if (driver.empty()) return 0;
   std::vector<Size> sizes = {{200, 100}, {1000, 100}, {3000, 300}};
   if (const char* only = std::getenv("FW_BENCH_ACCUM_SIZES")) {
     std::vector<Size> chosen;

@@ -64,14 +64,16 @@ std::string firstOfTwoGroups(const fs::path& dir) {
 // The modified matrix's first value (MODIFY writes TEMP.WK1).
 std::string firstValue(const fs::path& dir) {
   const double v = firstCell(dir / "one" / "TEMP.WK1");
-  return std::isnan(v) ? "?" : number(v);
+  if (std::isnan(v)) return "?";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.6g", v);
+  return text;
 }
 
 const Job kJobs[] = {
     {"PRINAX", "PCA of the correlation matrix against prcomp(scale. = TRUE); first eigenvalue", "",
-     Second::None, "stats",
-     "t <- system.time(p <- prcomp(x, scale. = TRUE))\nkey <- p$sdev[1]^2\n", "one/RESULT.TXT",
-     R"(Cum\.% of Var\.\s+Eigenvalue\s*\n-+\s*\n\s*1\s+(\S+))"},
+     Second::None, "stats", "t <- system.time(p <- prcomp(x, scale. = TRUE))\nkey <- p$sdev[1]^2\n",
+     "one/RESULT.TXT", R"(Cum\.% of Var\.\s+Eigenvalue\s*\n-+\s*\n\s*1\s+(\S+))"},
     {"LINKAGE",
      "Sorensen, group average, against vegdist(\"bray\") + hclust(\"average\"); units in "
      "unit 1's group of two",
@@ -84,11 +86,11 @@ const Job kJobs[] = {
      "distance of units 1 and 2",
      "--set Distance=0 --set WriteTo=1 --set SpreadsheetFileType=1 --set "
      "WriteSpreadsheetFile={dir}/DIST.CSV",
-     Second::None, "vegan", "t <- system.time({d <- vegdist(x, 'bray')\n"
-     "write.csv(as.matrix(d), 'r_dist.csv')})\nkey <- d[1]\n", "DIST.CSV",
-     R"(\nU1,0\.?,([^,\s]+))"},
-    {"PERMANOVA",
-     "one-way, Sorensen, 999 permutations, against adonis2(by = \"terms\"); pseudo-F",
+     Second::None, "vegan",
+     "t <- system.time({d <- vegdist(x, 'bray')\n"
+     "write.csv(as.matrix(d), 'r_dist.csv')})\nkey <- d[1]\n",
+     "DIST.CSV", R"(\nU1,0\.?,([^,\s]+))"},
+    {"PERMANOVA", "one-way, Sorensen, 999 permutations, against adonis2(by = \"terms\"); pseudo-F",
      "--set PerMANOVADesign=0 --set PerMANOVAFactor1=Sp1 --set PerMANOVADistance=0 --set "
      "PerMANOVARandomizationTest=1 --set PerMANOVARandomizationRuns=999 --set "
      "PerMANOVARandomOption=1 --set PerMANOVARandomSeeds=1234",
@@ -101,8 +103,7 @@ const Job kJobs[] = {
      "vegan",
      "t <- system.time(m <- mrpp(x, g, permutations = 999, distance = 'bray'))\nkey <- m$A\n",
      "one/RESULT.TXT", R"(agreement, A =\s*(\S+))"},
-    {"MATCORR",
-     "Mantel, Sorensen against Euclidean, 999 randomizations, against mantel(); r",
+    {"MATCORR", "Mantel, Sorensen against Euclidean, 999 randomizations, against mantel(); r",
      "--set MainMantelDistance=0 --set SecondMantelDistance=3 --set "
      "MantelRandomizationTest=1 --set MantelRandomizationRuns=999 --set MantelRandomOption=1 "
      "--set MantelRandomSeeds=1234",
@@ -110,7 +111,8 @@ const Job kJobs[] = {
      "t <- system.time(m <- mantel(vegdist(x, 'bray'), dist(e), permutations = 999))\n"
      "key <- m$statistic\n",
      "one/RESULT.TXT", R"((\S+) = r = Standardized)"},
-    {"FIDELITY", "indicator values, 999 randomizations, against labdsv::indval; indicator value of species 1",
+    {"FIDELITY",
+     "indicator values, 999 randomizations, against labdsv::indval; indicator value of species 1",
      "--set MRPPGroupingMatrix=1 --set MRPPVarName=Sp1 --set IndicatorRandomizationTest=1 --set "
      "IndicatorRandomizationRuns=999 --set IndicatorRandomOption=1 --set "
      "IndicatorRandomSeeds=1234",
@@ -119,13 +121,20 @@ const Job kJobs[] = {
      "key <- 100 * max(v$indval[1, ])\n",
      "one/RESULT.TXT", R"(Value \(IV\)[^\n]*\n-[^\n]*\n\s*1 Sp1\s+\S+\s+(\S+))"},
     {"MODIFY",
-     "general relativization by rows, p = 1, against decostand(\"total\"); first value",
+     "general relativization by rows, p = 1, against decostand(\"total\") + write.csv; "
+     "first value",
      "--set ModifyOption=0 --set TransOption=7 --set RelPValue=1 --set RowCol=0", Second::None,
-     "vegan", "t <- system.time(y <- decostand(x, 'total'))\nkey <- y[1, 1]\n", "", "",
-     firstValue},
-    {"MODIFY", "relativization by column maxima, against decostand(\"max\"); first value",
+     "vegan",
+     "t <- system.time({y <- decostand(x, 'total')\n"
+     "write.csv(y, 'r_modified.csv')})\nkey <- y[1, 1]\n",
+     "", "", firstValue},
+    {"MODIFY",
+     "relativization by column maxima, against decostand(\"max\") + write.csv; first "
+     "value",
      "--set ModifyOption=0 --set TransOption=8 --set RowCol=1", Second::None, "vegan",
-     "t <- system.time(y <- decostand(x, 'max'))\nkey <- y[1, 1]\n", "", "", firstValue},
+     "t <- system.time({y <- decostand(x, 'max')\n"
+     "write.csv(y, 'r_modified.csv')})\nkey <- y[1, 1]\n",
+     "", "", firstValue},
 };
 
 std::vector<std::string> listFrom(const char* variable, std::vector<std::string> fallback) {
@@ -177,7 +186,8 @@ void runJob(const Job& job, const fs::path& driver, const fs::path& dir, int n, 
   if (job.second != Second::None) settings += " --second " + (dir / "second.wk1").string();
   const double one = timeEngine(driver, dir / "one", dir / "main.wk1", settings, job.engine, 1);
   const std::string ours = keyOf(dir, job);
-  const double all = timeEngine(driver, dir / "all", dir / "main.wk1", settings, job.engine, threads);
+  const double all =
+      timeEngine(driver, dir / "all", dir / "main.wk1", settings, job.engine, threads);
   std::printf("  %-9s n = %4d  ours 1 thread %8.3f s, %d threads %8.3f s; key %s\n", job.engine, n,
               one, threads, all, ours.c_str());
   if (!haveR(job.rPackage)) {
@@ -185,12 +195,11 @@ void runJob(const Job& job, const fs::path& driver, const fs::path& dir, int n, 
                 job.rPackage);
     return;
   }
-  const std::string reply = runR(dir, "suppressPackageStartupMessages({library(vegan)\n" +
-                                          std::string(job.rPackage == std::string("labdsv")
-                                                          ? "library(labdsv)\n"
-                                                          : "") +
-                                          "})\n" + rRead + "set.seed(1)\n" + job.rJob +
-                                          "cat(sprintf('%.3f %.6g\\n', t[['elapsed']], key))\n");
+  const std::string reply =
+      runR(dir, "suppressPackageStartupMessages({library(vegan)\n" +
+                    std::string(job.rPackage == std::string("labdsv") ? "library(labdsv)\n" : "") +
+                    "})\n" + rRead + "set.seed(1)\n" + job.rJob +
+                    "cat(sprintf('%.3f %.6g\\n', t[['elapsed']], key))\n");
   double theirs = 0, key = 0;
   std::istringstream in(reply);
   if (in >> theirs >> key)
@@ -204,10 +213,7 @@ void runJob(const Job& job, const fs::path& driver, const fs::path& dir, int n, 
 
 int main() {
   const fs::path driver = engineDriver();
-  if (driver.empty()) {
-    std::printf("fenwix-run not found next to the benchmarks: nothing to run.\n");
-    return 0;
-  }
+  if (driver.empty()) return 0;
   if (!haveR("vegan")) std::printf("Rscript or vegan not installed: engine times only.\n");
   std::vector<std::string> names;
   for (const Job& job : kJobs) names.push_back(job.engine);

@@ -57,10 +57,7 @@ std::string firstEigenvalue(const fs::path& work) {
 
 int main() {
   const fs::path driver = engineDriver();
-  if (driver.empty()) {
-    std::printf("fenwix-run not found next to the benchmarks: nothing to run.\n");
-    return 0;
-  }
+  if (driver.empty()) return 0;
   std::vector<int> sizes = {200, 1000, 3000};
   if (const char* only = std::getenv("FW_BENCH_CCA_SIZES")) {
     sizes.clear();

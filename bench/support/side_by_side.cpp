@@ -92,7 +92,9 @@ std::string runCommand(const std::string& cmd) {
 fs::path engineDriver() {
   const fs::path driver =
       fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin" / "fenwix-run";
-  return fs::exists(driver) ? driver : fs::path();
+  if (fs::exists(driver)) return driver;
+  std::printf("fenwix-run not found next to the benchmarks: nothing to run.\n");
+  return {};
 }
 
 double timeEngine(const fs::path& driver, const fs::path& work, const fs::path& mainMatrix,

@@ -29,7 +29,8 @@ std::string number(double v);
 // Everything a shell command prints on its standard output.
 std::string runCommand(const std::string& cmd);
 
-// fenwix-run beside this benchmark's folder (build/bin), or empty when missing.
+// fenwix-run beside this benchmark's folder (build/bin), or empty (and said so on
+// the standard output) when missing.
 fs::path engineDriver();
 
 // Seconds taken by one engine run through the driver with FW_THREADS=threads in a
