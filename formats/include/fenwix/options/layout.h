@@ -94,14 +94,14 @@ inline constexpr std::array<Record, kRecordCount> kLayout = std::to_array(kLayou
 // The record and the engine item number of a key that occurs once, for code that names
 // a record in a constant expression; any other key does not compile.
 consteval const Record& recordOfKey(std::string_view key) {
-  const Record* found = nullptr;
-  for (const Record& r : kLayout)
-    if (r.key == key) {
-      if (found) throw "a key that occurs twice names no record";
-      found = &r;
+  std::size_t found = kLayout.size();
+  for (std::size_t i = 0; i < kLayout.size(); ++i)
+    if (kLayout[i].key == key) {
+      if (found != kLayout.size()) throw "a key that occurs twice names no record";
+      found = i;
     }
-  if (!found) throw "no record has this key";
-  return *found;
+  if (found == kLayout.size()) throw "no record has this key";
+  return kLayout[found];
 }
 consteval int itemOfKey(std::string_view key) { return recordOfKey(key).item; }
 
