@@ -5,6 +5,7 @@
 #include <string>
 
 #include "fenwix/graph/ticks.h"
+#include "fenwix/view3d/joint.h"
 
 namespace fw::view3d {
 namespace {
@@ -210,7 +211,7 @@ Scene BuildScene(const SceneInput& in, const View3DOptions& opt) {
         t.minText = graph::FormatTickLabel(t.ok, t.decimals, mn[k]);
         t.maxText = graph::FormatTickLabel(t.ok, t.decimals, mx[k]);
         if (t.ok) {
-          float value = std::strtof(t.minText.c_str(), nullptr);
+          float value = ParseNumber(t.minText).value_or(mn[k]);
           for (int i = 0; i <= t.count; ++i) {
             t.texts.push_back(graph::FormatTickLabel(true, t.decimals, value));
             value += t.step;

@@ -5,6 +5,7 @@
 #include "fenwix/view3d/joint.h"
 #include "fenwix/view3d/labels.h"
 #include "fenwix/view3d/scene.h"
+#include "fenwix/view3d/settings.h"
 
 namespace fw::view3d {
 namespace {
@@ -188,6 +189,9 @@ TEST(View3DJoint, GroupsSortAndRefuseThirtyThree) {
   EXPECT_EQ(g.firstRow, (std::vector<int>{1, 3, 0}));
   EXPECT_EQ(GroupText(-1.5), "-1.5");
   EXPECT_EQ(GroupText(2), "2");
+  EXPECT_EQ(ParseNumber("  -0.25E+01"), -2.5f);
+  EXPECT_EQ(ParseNumber("1,5"), 1.0f);  // the comma ends the number
+  EXPECT_FALSE(ParseNumber("  abc"));
   std::vector<double> many;
   for (int i = 0; i < 32; ++i) many.push_back(i);
   EXPECT_TRUE(MakeGroups(many).ok);
@@ -240,6 +244,26 @@ TEST(View3DLabels, TickLabelsSitAtTheProjectedAnchors) {
   // Zoomed in: no tick labels, no titles.
   in.camera.distance = -2.85f;
   EXPECT_TRUE(PlaceLabels(in, measure).empty());
+}
+
+}  // namespace
+}  // namespace fw::view3d
+
+namespace fw::view3d {
+namespace {
+
+TEST(View3DSettings, StoredValuesAreClamped) {
+  model::TGraph3DOptions s;
+  s.ThreeDColor = 40000;
+  s.SymbolRow = 9;
+  s.RotationDelay = -5;
+  s.SymbolRowSize = 1000000;
+  const View3DOptions o = FromSettings(s);
+  EXPECT_EQ(o.background, 3);
+  EXPECT_EQ(o.symbolRow, 4);
+  EXPECT_EQ(o.rotationDelay, 1);
+  EXPECT_EQ(o.symbolRowSize, 20);
+  EXPECT_TRUE(o.plotRows);
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // ordination, which quantitative column each biplot line correlates with.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fenwix/view3d/scene.h"
@@ -35,7 +37,11 @@ Groups MakeGroups(const std::vector<double>& column);
 std::vector<Color> RowColours(const Groups& groups, const std::vector<int>& legendOrder, int rows,
                               const View3DOptions& options);
 
-// A group value as the legend shows it: its shortest text.
+// A group value as the legend shows it: its shortest text, with a point.
 std::string GroupText(double value);
+
+// A number written with a point (never the locale's separator), leading blanks
+// skipped; nothing when the text does not start with one.
+std::optional<float> ParseNumber(std::string_view text);
 
 }  // namespace fw::view3d
