@@ -1,4 +1,4 @@
-// The hidden graph windows made at start: the 2-D ordination graph, and empty windows
+// The hidden graph windows made at start: the 2-D and 3-D ordination graphs, and empty windows
 // with their class names and captions for the others, which say that they are to come.
 #include "fenwix/shell/graph_windows.h"
 
@@ -22,6 +22,7 @@
 #include "fenwix/shell/main_form.h"
 #include "fenwix/shell/matrix_form.h"
 #include "fenwix/shell/matrix_model.h"
+#include "fenwix/view3d/ordination3d_form.h"
 
 namespace fw::gui {
 
@@ -68,6 +69,8 @@ class MainFormGraphHost final : public graph::GraphWindowHost,
     return facts;
   }
   model::GraphOptionsSection& GraphOptions() override { return main_.Settings.Graph.Graph; }
+  // The 3-D graph preferences and fonts ("Ordination 3D Options").
+  const model::Graph3DSection* Graph3D() const { return &main_.Settings.Graph.Graph3D; }
   model::TEnvelopeCurvesOptions& EnvelopeCurvesOptions() override {
     return main_.Settings.Graph.EnvelopeCurvesOptions;
   }
@@ -232,6 +235,10 @@ GraphWindows::GraphWindows(TMainForm& main)
     } else if (i == kSpeciesCurvesIndex) {
       auto form = std::make_unique<results_gui::TSpeciesCurvesGraphForm>(*host_);
       speciesCurves_ = form.get();
+      w = std::move(form);
+    } else if (i == kOrdination3DIndex) {
+      auto form = std::make_unique<view3d::TOrdination3DForm>(*host_, host_->Graph3D());
+      ordination3D_ = form.get();
       w = std::move(form);
     } else {
       w = std::make_unique<StandInWindow>();

@@ -218,7 +218,9 @@ bool TOrdination3DForm::MakeJointList() {
       if (!line.empty() && line.back() == '\r') line.pop_back();
       if (line.find_first_not_of(' ') == std::string::npos) continue;
       line.resize(std::max<std::size_t>(line.size(), 44), ' ');
-      auto field = [&](std::size_t at) { return ParseNumber(std::string_view(line).substr(at, 12)); };
+      auto field = [&](std::size_t at) {
+        return ParseNumber(std::string_view(line).substr(at, 12));
+      };
       const auto a = field(8), b = field(20), c = field(32);
       if (!a || !b) break;
       std::string name = line.substr(0, 8);

@@ -90,8 +90,7 @@ TEST(Gl, RowsFrameAndBackgroundWhereTheProjectionPutsThem) {
   const Color rowColour = CodeColour(o.colorSymbolsRow, o.background);
   const auto items = ProjectItems(s.itemPositions[0], mv, pr, vp);
   ASSERT_EQ(items.size(), 4u);
-  for (const auto& it : items)
-    EXPECT_TRUE(ColourNear(img, it.at, rowColour)) << it.item;
+  for (const auto& it : items) EXPECT_TRUE(ColourNear(img, it.at, rowColour)) << it.item;
   // The middle of the front bottom edge is frame, the image's corner background.
   const Color frame = CodeColour(o.colorFrame, o.background);
   const Vec3 a = s.tickAnchors[0].front(), b = s.tickAnchors[0].back();

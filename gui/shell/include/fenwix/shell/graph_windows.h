@@ -1,8 +1,8 @@
 // The eleven graph and information windows the program creates once, hidden, after the
-// main window, in their fixed order. The 2-D ordination graph is the first; each of the
-// others is the species-area curves window or an empty window with its class name (its object name)
-// and caption, which the graph commands show. The set owns its windows, the host through which they
-// reach the main window, and the graph kit's binding to that main window.
+// main window, in their fixed order. The 2-D ordination graph is the first and the 3-D one
+// the tenth; each of the others is the species-area curves window or an empty window with its class
+// name (its object name) and caption, which the graph commands show. The set owns its windows, the
+// host through which they reach the main window, and the graph kit's binding to that main window.
 #pragma once
 
 #include <QPointer>
@@ -20,6 +20,10 @@ namespace fw::results_gui {
 class TSpeciesCurvesGraphForm;
 }  // namespace fw::results_gui
 
+namespace fw::view3d {
+class TOrdination3DForm;
+}  // namespace fw::view3d
+
 namespace fw::gui {
 
 class MainFormGraphHost;
@@ -27,6 +31,7 @@ class TMainForm;
 
 inline constexpr int kGraphWindowCount = 11;
 inline constexpr std::size_t kSpeciesCurvesIndex = 3;
+inline constexpr std::size_t kOrdination3DIndex = 9;
 
 struct GraphWindowSpec {
   const char* className;
@@ -60,6 +65,7 @@ class GraphWindows {
   const std::array<std::unique_ptr<QWidget>, kGraphWindowCount>& All() const { return windows_; }
   graph::TGraphMainForm& Ordination2D() const { return *ordination2D_; }
   results_gui::TSpeciesCurvesGraphForm& SpeciesCurves() const { return *speciesCurves_; }
+  view3d::TOrdination3DForm& Ordination3D() const { return *ordination3D_; }
   // The window of that class name (its object name); null when there is none.
   QWidget* Find(const char* className) const;
 
@@ -70,6 +76,7 @@ class GraphWindows {
   std::unique_ptr<graph::KitSession> kit_;
   graph::TGraphMainForm* ordination2D_ = nullptr;
   results_gui::TSpeciesCurvesGraphForm* speciesCurves_ = nullptr;
+  view3d::TOrdination3DForm* ordination3D_ = nullptr;
   std::array<std::unique_ptr<QWidget>, kGraphWindowCount> windows_;
 };
 
