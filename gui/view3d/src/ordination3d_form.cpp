@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "fenwix/graph/graph_state.h"
+#include "fenwix/graph/statistics.h"
 #include "fenwix/graph/view_setup.h"
 
 namespace fw::view3d {
@@ -42,27 +43,11 @@ float Axis(const graph::AxisValues& v, int k) { return v[k]; }
 
 Vec3 AxesOf(const graph::AxisValues& v) { return {Axis(v, 1), Axis(v, 2), Axis(v, 3)}; }
 
-// Pearson's r of a matrix column with one axis of the rows; 0 when either is constant.
+// Pearson's r of a matrix column with one axis of the rows; 0 when it cannot be had.
 float Pearson(const std::vector<graph::MatrixRow>& m, int column,
               const std::vector<graph::GraphPoint>& rows, int axis) {
-  const std::size_t n = std::min(m.size(), rows.size());
-  double sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
-  std::size_t used = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (column < 0 || static_cast<std::size_t>(column) >= m[i].size()) continue;
-    const double x = m[i][static_cast<std::size_t>(column)], y = rows[i].Coord[axis];
-    sx += x;
-    sy += y;
-    sxx += x * x;
-    syy += y * y;
-    sxy += x * y;
-    ++used;
-  }
-  if (used < 2) return 0;
-  const double k = static_cast<double>(used);
-  const double vx = sxx - sx * sx / k, vy = syy - sy * sy / k;
-  if (vx <= 0 || vy <= 0) return 0;
-  return static_cast<float>((sxy - sx * sy / k) / std::sqrt(vx * vy));
+  const graph::CorrelationResult r = graph::PearsonWithColumn(rows, m, column, axis);
+  return r.ok && std::isfinite(r.R) ? r.R : 0.0f;
 }
 
 }  // namespace
