@@ -19,7 +19,8 @@ namespace {
 constexpr int kErrNoSpread = 26, kErrZeroSum = 27, kErrLogNonPositive = 35,
               kErrNegativeParameter = 36, kErrNegativeRoot = 37, kErrArcsineRange = 38,
               kErrParameterNotPositive = 39, kErrNoPositive = 46, kErrNegativeData = 47,
-              kErrNotListed = 58, kErrNotRecognized = 60, kErrEmptyLine = 63, kErrNameTwice = 110;
+              kErrNotListed = 58, kErrNotRecognized = 60, kErrEmptyLine = 63, kErrNameTwice = 110,
+              kErrTooSmall = 5;
 
 // The count checks of a selection: fewer matches than listed names is a name that
 // is not in the matrix (58); more is a matrix name used twice (110).
@@ -314,6 +315,8 @@ bool deleteItems(Pass& ps) {
         ++deleted;
         break;
       }
+  // A matrix without rows or columns is no matrix: nothing is written and none is offered.
+  if (deleted >= n) return ps.fail(kErrTooSmall);
   keepItems(w, keep, !rows && !ps.transposed);
 
   auto& out = ps.out();

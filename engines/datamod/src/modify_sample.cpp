@@ -194,7 +194,8 @@ bool chooseRows(Pass& ps, int n) {
     out.line();
     out.line("Sampling rows.");
     out.write("(I10,' = sample size from')", {keep});
-    out.write("(I10,' rows of ',A8)", {n, ps.w.arows});
+    // The matrix is held transposed: its row entity is the label of the held columns.
+    out.write("(I10,' rows of ',A8)", {n, ps.transposed ? ps.w.acols : ps.w.arows});
   } else {
     if (!ps.ctx.update("Setting up strata...")) return false;
     // A negative target cannot be met by any number of passes.

@@ -193,6 +193,15 @@ INSTANTIATE_TEST_SUITE_P(
                               {"TransOption=15"},
                               {},
                               "Negative numbers not allowed for this transform\r\n"},
+                      // No deletion leaves a matrix without rows or columns.
+                      Refusal{"DeleteEveryColumnByName",
+                              {"TransOption=21", "RowCol=2"},
+                              std::vector<std::string>{"Sp1", "Sp2", "Sp3", "Sp4"},
+                              "Matrix too small.\r\n"},
+                      Refusal{"DeleteEveryRowAsTooSparse",
+                              {"TransOption=20", "RowCol=1", "NValue=5"},
+                              {},
+                              "Matrix too small.\r\n"},
                       Refusal{"BothMatricesRowsDiffer",
                               {"TransOption=20", "RowCol=1", "NValue=1", "ModifyOption=3"},
                               {},
@@ -326,7 +335,7 @@ TEST(ModifyFrame, CancelAtEveryGaugeCallLeavesTheInputs) {
       {{"TransOption=6", "RowCol=2"}, {}},
       {{"TransOption=11", "RowCol=2"}, {}},
       {{"TransOption=1", "PowerPValue=2"}, kSome},
-      {{"TransOption=20", "RowCol=1", "NValue=4", "ModifyOption=3"}, {}},
+      {{"TransOption=20", "RowCol=1", "NValue=3", "ModifyOption=3"}, {}},
   };
   for (const Case& c : cases) {
     Modify r;
@@ -554,7 +563,7 @@ TEST(ModifySample, SimpleSampleKeepsOrDeletesTheDrawnRows) {
     }
     const auto rep = r.report();
     EXPECT_EQ(rep[2], "Sampling rows.");
-    EXPECT_EQ(rep[4], "        10 rows of Species ");
+    EXPECT_EQ(rep[4], "        10 rows of Stands  ");  // the row entity
     EXPECT_EQ(rep[6], c.chosen);
     EXPECT_EQ(rep[rep.size() - 3],
               "Saving:" + std::string(5, ' ') + std::to_string(c.saved) + " items in main matrix.");

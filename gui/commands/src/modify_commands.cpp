@@ -73,7 +73,8 @@ void Trans(ModifyCommandHost& host, ChildKind matrix, int tag) {
   const gui::TChildParams& r = Record(host, matrix);
   const dialogs::TransformationInfo* info = dialogs::TransformationOf(tag);
   if (!info) return;
-  std::vector<bool>& marks = host.Marks().Of(matrix, true, r.ColNames);
+  std::vector<bool>& marks =
+      host.Marks().Of(dialogs::SelectionListKind::Transform, matrix, true, r.ColNames);
   std::vector<bool> chosen = marks;
   dialogs::TSelectionListForm form(host.Dialogs(), dialogs::SelectionListKind::Transform,
                                    r.ColNames, chosen, info->helpContext, host.DialogParent());
@@ -112,9 +113,9 @@ std::optional<std::vector<std::vector<float>>> ReadDataRows(ModifyCommandHost& h
 
 // ---- Marks ---------------------------------------------------------------------------
 
-std::vector<bool>& SelectionMarks::Of(ChildKind matrix, bool columns,
-                                      const std::vector<std::string>& names) {
-  List& list = lists_[{gui::ToInt(matrix), columns}];
+std::vector<bool>& SelectionMarks::Of(dialogs::SelectionListKind kind, ChildKind matrix,
+                                      bool columns, const std::vector<std::string>& names) {
+  List& list = lists_[{static_cast<int>(kind), gui::ToInt(matrix), columns}];
   if (list.names != names) {
     list.names = names;
     list.marks.assign(names.size(), false);
@@ -291,7 +292,8 @@ void DeleteSClick(ModifyCommandHost& host, ModifyTarget target, bool columns) {
   const gui::TChildParams& r = Record(host, kind);
   const std::vector<std::string>& names = columns ? r.ColNames : r.RowNames;
   const std::string word = columns ? "Columns" : "Rows";
-  std::vector<bool>& marks = host.Marks().Of(kind, columns, names);
+  std::vector<bool>& marks =
+      host.Marks().Of(dialogs::SelectionListKind::Delete, kind, columns, names);
   std::vector<bool> chosen = marks;
   dialogs::TSelectionListForm form(host.Dialogs(), dialogs::SelectionListKind::Delete, names,
                                    chosen, 0, host.DialogParent());
@@ -316,7 +318,8 @@ void DeleteFClick(ModifyCommandHost& host, ModifyTarget target, ChildKind filter
   const ChildKind kind = RecordKind(target);
   const gui::TChildParams& r = Record(host, kind);
   const gui::TChildParams& f = Record(host, filter);
-  std::vector<bool>& marks = host.Marks().Of(kind, false, r.RowNames);
+  std::vector<bool>& marks =
+      host.Marks().Of(dialogs::SelectionListKind::Delete, kind, false, r.RowNames);
   std::vector<bool> chosen = marks;
   dialogs::RowFilterSetup setup;
   setup.filterColumns = f.ColNames;
@@ -352,7 +355,8 @@ void MultiplyOrAddAConstantClick(ModifyCommandHost& host, ChildKind matrix) {
   const std::vector<std::string>& names = columns ? r.ColNames : r.RowNames;
   const std::string word = columns ? "Columns" : "Rows";
   const std::string verb = o.ConstantOptions.Operator != 0 ? "Add" : "Multiply";
-  std::vector<bool>& marks = host.Marks().Of(matrix, columns, names);
+  std::vector<bool>& marks =
+      host.Marks().Of(dialogs::SelectionListKind::MulAdd, matrix, columns, names);
   std::vector<bool> chosen = marks;
   dialogs::TSelectionListForm list(host.Dialogs(), dialogs::SelectionListKind::MulAdd, names,
                                    chosen, 0, host.DialogParent());

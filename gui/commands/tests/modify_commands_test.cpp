@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -136,11 +138,43 @@ TEST_F(ModifyCommands, MarksStayWithTheListAndACancelKeepsThem) {
   EXPECT_EQ(preselected, (std::vector<bool>{true, false, true, false}));
   EXPECT_EQ(host.messages.shown.back(), "Nothing selected.  Select one or more items in list.");
   EXPECT_EQ(host.runs.size(), 1u);
-  EXPECT_EQ(host.marks.Of(ChildKind::Main, true, host.children[ChildKind::Main].ColNames),
+  EXPECT_EQ(host.marks.Of(SelectionListKind::Transform, ChildKind::Main, true,
+                          host.children[ChildKind::Main].ColNames),
             (std::vector<bool>{true, false, true, false}));
   // New names (another matrix opened) drop the marks.
-  EXPECT_EQ(host.marks.Of(ChildKind::Main, true, {"Acer", "Zea"}),
+  EXPECT_EQ(host.marks.Of(SelectionListKind::Transform, ChildKind::Main, true, {"Acer", "Zea"}),
             (std::vector<bool>{false, false}));
+}
+
+// Each list dialog starts from its own marks: the columns of an "All Columns" choice in
+// the transformation never preselect the deletion list, and a deletion of every column
+// is refused before anything runs.
+TEST_F(ModifyCommands, ADeletionListStartsFromItsOwnMarksAndNeverTakesEveryItem) {
+  Then<TTransPowerForm>([](TTransPowerForm& f) { f.PowerPValueEdit->setText(Typed("0.5")); });
+  Then<TSelectionListForm>([](TSelectionListForm& f) { f.MarkAllButtonClick(); });
+  PowerTransformationClick(host, ChildKind::Main);
+  ASSERT_EQ(host.runs.size(), 1u);
+  EXPECT_EQ(host.runs[0].selection, (Names{"Acer", "Betula", "Carex", "Daucus"}));
+
+  std::vector<bool> preselected;
+  host.messages.answers.push_back(gui::mrCancel);
+  host.dialogs.script.push_back([&preselected](QDialog& d) {
+    auto& f = static_cast<TSelectionListForm&>(d);
+    for (int i = 0; i < f.SpeciesListBox->count(); ++i)
+      preselected.push_back(f.SpeciesListBox->item(i)->isSelected());
+    f.SpeciesListBox->selectAll();
+    return fwgui::PressOk(f);
+  });
+  DeleteSClick(host, ModifyTarget::Main, true);
+  EXPECT_EQ(preselected, (std::vector<bool>{false, false, false, false}));
+  EXPECT_EQ(host.messages.shown.back(), msg::kEverythingMarked);
+  EXPECT_EQ(host.runs.size(), 1u);
+
+  // Every row but one is accepted.
+  Then<TSelectionListForm>([](TSelectionListForm& f) { Select(f.SpeciesListBox, {0, 1, 2, 3}); });
+  DeleteSClick(host, ModifyTarget::Main, false);
+  ASSERT_EQ(host.runs.size(), 2u);
+  EXPECT_EQ(host.runs[1].selection, (Names{"s1", "s2", "s3", "s4"}));
 }
 
 // The operation codes of the value and confirmation commands, with their dialogs and
@@ -292,6 +326,27 @@ TEST_F(ModifyCommands, DeleteYouSpecifyAndAppend) {
   const std::string file = Options();
   EXPECT_EQ(ValueOf(file, "TransOption"), "24");
   EXPECT_EQ(ValueOf(file, "AppendMatrixFile"), "/data/new/more.wk1");
+}
+
+// Enter confirms the transpose question and closes the incompatibility warning.
+TEST_F(ModifyCommands, EnterConfirmsTheTransposeAndTheIncompatibilityWarning) {
+  std::vector<int> results;
+  const auto enter = [&results](QDialog& d) {
+    d.setResult(gui::mrNone);
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(&d, &key);
+    results.push_back(d.result());
+    return d.result();
+  };
+  host.dialogs.script.push_back(enter);
+  TransposeMatrixClick(host, ChildKind::Main);
+  EXPECT_EQ(host.runs.size(), 1u);
+  host.children[ChildKind::Second].NumRows = 7;  // matches neither shape of the main matrix
+  host.dialogs.script.push_back(enter);
+  MultiplyMatrixClick(host);
+  EXPECT_EQ(host.dialogs.shown.back(), "TMatrixWarningForm");
+  EXPECT_EQ(results, (std::vector<int>{gui::mrOk, gui::mrOk}));
+  EXPECT_EQ(host.runs.size(), 1u);
 }
 
 TEST_F(ModifyCommands, MultiplicationByShape) {

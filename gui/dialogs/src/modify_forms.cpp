@@ -186,7 +186,6 @@ TTransposeForm::TTransposeForm(const DialogContext& context, const std::string& 
                                QWidget* parent)
     : TModifyDialog(context, QStringLiteral("TTransposeForm"),
                     QStringLiteral("Transpose Main Matrix"), kTransposeHelpContext, parent) {
-  enterActsAsOk_ = false;
   Label1 = MakeLabel("Label1", Q("Transpose " + matrixName + " Matrix"), this);
   Body()->addWidget(Label1);
 }
@@ -213,6 +212,7 @@ TSelectionListForm::TSelectionListForm(const DialogContext& context, SelectionLi
                     : kind == SelectionListKind::Delete    ? kDeleteSHelpContext
                                                            : kMulAddHelpContext,
                     parent),
+      kind_(kind),
       marks_(marks) {
   marks_.resize(names.size(), false);
   auto* columns = new QHBoxLayout();
@@ -255,8 +255,12 @@ TSelectionListForm::TSelectionListForm(const DialogContext& context, SelectionLi
 void TSelectionListForm::MarkAllButtonClick() { SpeciesListBox->selectAll(); }
 
 bool TSelectionListForm::ExtraChecks() {
-  if (!SpeciesListBox->selectedItems().isEmpty()) return true;
-  return RefuseOrCancel(msg::kNothingSelectedMany, SpeciesListBox);
+  const auto marked = SpeciesListBox->selectedItems().size();
+  if (marked == 0) return RefuseOrCancel(msg::kNothingSelectedMany, SpeciesListBox);
+  // Deleting every row or column would leave a matrix that no analysis can read.
+  if (kind_ == SelectionListKind::Delete && marked == SpeciesListBox->count())
+    return RefuseOrCancel(msg::kEverythingMarked, SpeciesListBox);
+  return true;
 }
 
 void TSelectionListForm::StoreExtra() {
@@ -516,7 +520,6 @@ TMatrixWarningForm::TMatrixWarningForm(const DialogContext& context, const Matri
     : TModifyDialog(context, QStringLiteral("TMatrixWarningForm"),
                     QStringLiteral("Matrix Incompatibility Warning"), kMultiplyHelpContext,
                     parent) {
-  enterActsAsOk_ = false;
   RowsLabel1 = MakeLabel("RowsLabel1", QStringLiteral("The number of rows in the main and"), this);
   RowsLabel2 = MakeLabel("RowsLabel2", QStringLiteral("second matrices must be the same OR"), this);
   TypeLabel1 = MakeLabel("TypeLabel1", QStringLiteral("be the same for "), this);

@@ -168,6 +168,16 @@ void TMainForm::CkTemp(ChildKind kind) {
   const std::string temp = StartInFolder + name;
   if (!Present(temp)) return;
   TChildParams& r = ChildParams[kind];
+  {
+    // A matrix without rows or columns is never offered: no analysis could read it.
+    model::WkSheet probe(temp);
+    probe.SetupIndex(true);
+    if (probe.Unreadable || probe.Params.NumRows < 1 || probe.Params.NumCols < 1) {
+      services.messages->Show(QString::fromStdString(model::msg::EmptyNewMatrix(temp, r.Name)),
+                              MsgIcon::Error, MsgButtons::Ok);
+      return;
+    }
+  }
 
   // A preview of the new matrix across the top of the client area, the Result window
   // below it, while the question is asked.

@@ -41,6 +41,18 @@ inline std::string UseNewMatrix(std::string_view temp, std::string_view slotName
   out += " Matrix?";
   return out;
 }
+inline std::string EmptyNewMatrix(std::string_view temp, std::string_view slotName) {
+  std::string out(temp);
+  out += " has no rows or no columns (or cannot be read); it is not offered as the new ";
+  out += slotName;
+  out += " Matrix.";
+  return out;
+}
+// What Append Results (F4) does: add RESULT.TXT to `file`, or to a file still to be chosen.
+inline std::string AppendTarget(std::string_view file) {
+  if (file.empty()) return "Append RESULT.TXT to a results file";
+  return "Append RESULT.TXT to " + std::string(file);
+}
 inline constexpr const char* kNotSavedSuffix = " File Not Saved";
 inline std::string EditedWillBeLost(std::string_view label) {
   std::string out(label);

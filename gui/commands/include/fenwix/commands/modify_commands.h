@@ -9,6 +9,7 @@
 
 #include <map>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -42,8 +43,11 @@ enum class ModifyTarget : int { Main = 0, Second = 1, Both = 2 };
 // preselect the next dialog on it, for as long as the list holds the same names.
 class SelectionMarks {
  public:
-  // The marks of the list, one per name; all clear when the names changed since.
-  std::vector<bool>& Of(gui::ChildKind matrix, bool columns, const std::vector<std::string>& names);
+  // The marks one kind of list dialog left on a matrix's names, one per name; all clear
+  // when the names changed since. Each kind keeps its own: the columns marked for a
+  // transformation never preselect a deletion.
+  std::vector<bool>& Of(dialogs::SelectionListKind kind, gui::ChildKind matrix, bool columns,
+                        const std::vector<std::string>& names);
   // The names whose mark is set.
   static std::vector<std::string> Marked(const std::vector<std::string>& names,
                                          const std::vector<bool>& marks);
@@ -53,7 +57,7 @@ class SelectionMarks {
     std::vector<std::string> names;
     std::vector<bool> marks;
   };
-  std::map<std::pair<int, bool>, List> lists_;
+  std::map<std::tuple<int, int, bool>, List> lists_;
 };
 
 // What the Modify Data commands need beyond the file commands.

@@ -149,6 +149,7 @@ class TSelectionListForm final : public TModifyDialog {
   void StoreExtra() override;
 
  private:
+  SelectionListKind kind_;
   std::vector<bool>& marks_;
 };
 

@@ -35,6 +35,9 @@ inline constexpr const char* kNothingSelectedMany =
     "Nothing selected.  Select one or more items in list.";
 inline constexpr const char* kNoRowsMet = "No rows met criterion.";
 inline constexpr const char* kAllRowsMet = "All rows met criterion.";
+inline constexpr const char* kEverythingMarked =
+    "Every item is marked.  A matrix keeps at least one row and one column: leave one or more "
+    "unmarked.";
 }  // namespace msg
 
 // Field tables, in the order their dialogs check them.
