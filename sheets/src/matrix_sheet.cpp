@@ -1,7 +1,9 @@
 // Sheet <-> matrix worksheet conversions (see matrix_sheet.h).
 #include "fenwix/sheets/matrix_sheet.h"
 
+#include <cmath>
 #include <cstdio>
+#include <optional>
 
 #include "fenwix/model/celltext.h"
 #include "fenwix/model/wkwriter.h"
@@ -10,7 +12,57 @@
 
 namespace fw::sheets {
 
+namespace {
+
+const SheetCell* CellAt(const Sheet& sheet, int row, int col) {
+  for (const SheetCell& c : sheet.cells) {
+    if (c.row > row) break;
+    if (c.row == row && c.col == col) return &c;
+  }
+  return nullptr;
+}
+
+// The count in A1 or A2 as a whole number (a real is truncated, as every reader does).
+std::optional<long long> CountAt(const Sheet& sheet, int row) {
+  const SheetCell* c = CellAt(sheet, row, 0);
+  if (!c) return std::nullopt;
+  const model::TypedCell typed = model::TypeNumberText(model::TrimText(c->text));
+  if (typed.type == model::CellType::Invalid || !std::isfinite(typed.number) ||
+      std::fabs(typed.number) > 1e9)
+    return std::nullopt;
+  return static_cast<long long>(typed.number);
+}
+
+// Whether the cell lies where the matrix holds a label: the two entity labels, the types
+// and names of the declared columns, the names of the declared rows.
+bool LabelPlace(int row, int col, long long rows, long long cols) {
+  if (row <= 1) return col == 1;
+  if (row <= 3) return col >= 1 && col <= cols;
+  return col == 0 && row <= rows + 3;
+}
+
+}  // namespace
+
+std::string MatrixLayoutError(const Sheet& sheet) {
+  const auto expect = [&](int row, const char* what, long long least) -> std::string {
+    const SheetCell* c = CellAt(sheet, row, 0);
+    const std::string cell = CellName(row, 0);
+    if (!c) return "cell " + cell + " is empty: expected " + what;
+    const auto n = CountAt(sheet, row);
+    if (!n) return "cell " + cell + ": expected " + what + ", found \"" + c->text + "\"";
+    if (*n < least)
+      return "cell " + cell + ": expected " + what + " (" + std::to_string(least) +
+             " or more), found " + std::to_string(*n);
+    return {};
+  };
+  std::string why = expect(0, "the number of rows", 2);
+  if (why.empty()) why = expect(1, "the number of columns", 1);
+  return why;
+}
+
 bool SheetToWorksheet(const Sheet& sheet, const std::filesystem::path& target, std::string& error) {
+  const long long rows = CountAt(sheet, 0).value_or(0);
+  const long long cols = CountAt(sheet, 1).value_or(0);
   platform::ReplaceFile file(target);
   const auto failed = [&] {
     error = file.failure() ? file.failure().message() : "Could not write " + target.string();
@@ -22,7 +74,10 @@ bool SheetToWorksheet(const Sheet& sheet, const std::filesystem::path& target, s
   for (const SheetCell& c : sheet.cells) {
     const std::string_view text = model::TrimText(c.text);
     if (text.empty()) continue;
-    const model::TypedCell typed = model::TypeNumberText(text);
+    // A name is a name even when it reads as a number (plots named 1..20): where the
+    // layout holds a label, the cell's text is the label.
+    const model::TypedCell typed =
+        LabelPlace(c.row, c.col, rows, cols) ? model::TypedCell{} : model::TypeNumberText(text);
     bool ok = true;
     switch (typed.type) {
       case model::CellType::Integer:
@@ -87,7 +142,12 @@ bool WorksheetToSheet(const std::filesystem::path& source, Sheet& sheet, std::st
 bool ImportWorkbook(const std::filesystem::path& workbook, const std::filesystem::path& target,
                     std::string& error, const Limits& limits) {
   Sheet sheet;
-  return ReadFirstSheet(workbook, sheet, error, limits) && SheetToWorksheet(sheet, target, error);
+  if (!ReadFirstSheet(workbook, sheet, error, limits)) return false;
+  if (const std::string why = MatrixLayoutError(sheet); !why.empty()) {
+    error = workbook.filename().string() + ": " + why;
+    return false;
+  }
+  return SheetToWorksheet(sheet, target, error);
 }
 
 bool ExportWorkbook(const std::filesystem::path& source, const std::filesystem::path& workbook,

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <map>
 
+#include "fenwix/model/wksheet.h"
 #include "fenwix/model/wkwriter.h"
 #include "fenwix/sheets/matrix_sheet.h"
 #include "fenwix/sheets/workbook.h"
@@ -187,6 +188,90 @@ TEST(ExportWorkbook, ReadsBackCellForCell) {
   EXPECT_EQ(sheet.name, "out.xlsx");
   ASSERT_TRUE(ImportWorkbook(dir / "out.xlsx", dir / "back.wk1", error)) << error;
   EXPECT_EQ(ReadWk(dir / "back.wk1"), ReadWk(dir / "m.wk1"));
+}
+
+// Every matrix the program exports imports back as the same matrix: the samples, and one
+// whose row and column names are numbers (kept as labels, the layout's names).
+TEST(ExportWorkbook, EveryMatrixImportsBackEqual) {
+  fwtest::TempDir dir;
+  {
+    std::FILE* f = std::fopen((dir / "numeric.wk1").c_str(), "wb");
+    fw::model::WkOut out(f);
+    out.WriteWkBof();
+    out.WriteWkInteger(0, 0, 3);
+    out.WriteWkLabel(0, 1, "Plots");
+    out.WriteWkInteger(1, 0, 2);
+    out.WriteWkLabel(1, 1, "2001");
+    for (int c = 1; c <= 2; ++c) {
+      out.WriteWkLabel(2, c, "Q");
+      out.WriteWkLabel(3, c, c == 1 ? "10" : "2.5");
+    }
+    for (int r = 0; r < 3; ++r) {
+      out.WriteWkLabel(4 + r, 0, std::to_string(r + 1));
+      out.WriteWkNumber(4 + r, 1, r * 0.5);
+      out.WriteWkInteger(4 + r, 2, static_cast<std::int16_t>(r));
+    }
+    out.WriteWkEof();
+    out.FlushAll();
+    std::fclose(f);
+  }
+  const fs::path samples = fwtest::sourceDir() / "samples";
+  for (const fs::path& source :
+       {samples / "gradients.wk1", samples / "gradients_env.wk1", dir / "numeric.wk1"}) {
+    SCOPED_TRACE(source.filename().string());
+    std::string error;
+    ASSERT_TRUE(ExportWorkbook(source, dir / "out.xlsx", error)) << error;
+    ASSERT_TRUE(ImportWorkbook(dir / "out.xlsx", dir / "back.wk1", error)) << error;
+    fw::model::WkSheet a(source), b(dir / "back.wk1");
+    a.SetupIndex(true);
+    b.SetupIndex(true);
+    EXPECT_FALSE(b.Params.Bad.present()) << CellName(b.Params.Bad.row, b.Params.Bad.col);
+    EXPECT_EQ(b.Params.NumRows, a.Params.NumRows);
+    EXPECT_EQ(b.Params.NumCols, a.Params.NumCols);
+    EXPECT_EQ(b.Params.RowEntity, a.Params.RowEntity);
+    EXPECT_EQ(b.Params.ColEntity, a.Params.ColEntity);
+    EXPECT_EQ(b.Params.ColTypes, a.Params.ColTypes);
+    EXPECT_EQ(b.Params.ColNames, a.Params.ColNames);
+    EXPECT_EQ(b.Params.RowNames, a.Params.RowNames);
+    fw::model::MatrixData da, db;
+    ASSERT_EQ(a.ReadMatrix(da), fw::model::ReadMatrixStatus::Ok);
+    ASSERT_EQ(b.ReadMatrix(db), fw::model::ReadMatrixStatus::Ok);
+    EXPECT_EQ(db.rows, da.rows);
+  }
+}
+
+// A sheet without the layout's counts is refused at import, naming the file, the cell and
+// what the layout expects there; nothing is written.
+TEST(ImportWorkbook, RefusesASheetOutOfTheLayout) {
+  const struct {
+    const char* name;
+    std::vector<SheetCell> cells;
+    const char* error;
+  } cases[] = {
+      {"text",
+       {{0, 0, "Plot", false, 0}, {0, 1, "1", true, 1}},
+       "t.xlsx: cell A1: expected the number of rows, found \"Plot\""},
+      {"empty",
+       {{0, 1, "Plots", false, 0}, {1, 0, "3", true, 3}},
+       "t.xlsx: cell A1 is empty: expected the number of rows"},
+      {"one row",
+       {{0, 0, "1", true, 1}, {1, 0, "3", true, 3}},
+       "t.xlsx: cell A1: expected the number of rows (2 or more), found 1"},
+      {"no columns",
+       {{0, 0, "4", true, 4}, {1, 0, "x", false, 0}},
+       "t.xlsx: cell A2: expected the number of columns, found \"x\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fwtest::TempDir dir;
+    Sheet sheet;
+    sheet.cells = c.cells;
+    std::string error;
+    ASSERT_TRUE(WriteXlsx(dir / "t.xlsx", "t", sheet, error)) << error;
+    EXPECT_FALSE(ImportWorkbook(dir / "t.xlsx", dir / "TEMP.WK1", error));
+    EXPECT_EQ(error, c.error);
+    EXPECT_FALSE(fs::exists(dir / "TEMP.WK1"));
+  }
 }
 
 TEST(ExportWorkbook, FailureLeavesTheTargetAlone) {

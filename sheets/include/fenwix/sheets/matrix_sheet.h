@@ -1,8 +1,11 @@
 // Conversions between a workbook's first sheet and the program's matrix worksheet
 // files. The sheet has the worksheet's layout cell for cell (A1 the number of rows, B1
 // the row label, row 3 the column types, ...), so a conversion copies cells: on import
-// each non-empty cell, trimmed, becomes an INTEGER when it is a whole number in 16 bits,
-// a NUMBER when it is any other number, else a LABEL of at most 255 characters; on
+// each non-empty cell, trimmed, becomes a LABEL where the layout holds one (entity labels,
+// the declared columns' types and names, the declared rows' names) whatever its text,
+// elsewhere an INTEGER when it is a whole number in 16 bits, a NUMBER when it is any other
+// number, else a LABEL; labels hold at most 255 characters. An import refuses a sheet
+// without the counts in A1 and A2. On
 // export every cell is written whole, numbers as numbers and labels as strings.
 #pragma once
 
@@ -12,6 +15,10 @@
 #include "fenwix/sheets/workbook.h"
 
 namespace fw::sheets {
+
+// Why the sheet is not in the matrix layout ("cell A1: expected the number of rows, found
+// \"Plot\""); empty when its counts in A1 and A2 are there.
+std::string MatrixLayoutError(const Sheet& sheet);
 
 // Writes `sheet` as the worksheet `target` (replaced only when complete); false with
 // `error` set when it cannot be written.
