@@ -153,20 +153,35 @@ void TGraphMainForm::SaveGraphAsClick() {
   OptionFileRequest r;
   r.Title = "Save Graph As";
   r.Filter = kSaveGraphFilter;
-  // A name typed without extension gets that of the format offered.
   r.DefaultExt = kSaveGraphExtensions[offered - 1];
+  r.FilterIndex = offered - 1;
   const std::filesystem::path last(kit.GraphSaveFileName);
   r.FileName = last.stem().string();
   r.Folder = last.parent_path().string();
   r.HelpContext = kSaveGraphHelp;
-  const std::optional<std::string> file = AskSaveFile(r);
-  if (!file) return;
-  const int format = PictureKindOfFile(*file);
-  kit.GraphSaveFormat = format ? format : offered;
-  kit.GraphSaveFileName = *file;
-  host_.SetDefaultPath(*file);
-  UpdateButtons();
-  SaveGraphClick();
+  for (;;) {
+    const std::optional<TypedFileChoice> choice = host_.ChooseTypedFile(r);
+    if (!choice || choice->File.empty()) return;
+    std::string file = choice->File;
+    if (model::IsReservedName(file)) {
+      if (host_.Ask(Question::ReservedName, model::ReservedNameMessage(file))) continue;
+      return;
+    }
+    // The file's own extension names the format; else the type chosen under "Files of
+    // type" does, and the name gets that type's extension.
+    int format = PictureKindOfFile(file);
+    if (!format) {
+      format =
+          choice->FilterIndex >= 0 && choice->FilterIndex < 4 ? choice->FilterIndex + 1 : offered;
+      file += std::string(".") + kSaveGraphExtensions[format - 1];
+    }
+    kit.GraphSaveFormat = format;
+    kit.GraphSaveFileName = file;
+    host_.SetDefaultPath(file);
+    UpdateButtons();
+    SaveGraphClick();
+    return;
+  }
 }
 
 void TGraphMainForm::Copy2ClipboardClick(int tag) {

@@ -354,6 +354,38 @@ TEST(GraphOutput, MetafilesCarryTheDescriptionAndConvertWithTheAxisTitles) {
   }
 }
 
+// A name typed without extension is saved in the type chosen under "Files of type", with
+// that type's extension: the file's first bytes are that format's signature.
+TEST(GraphOutput, SaveAsWritesTheTypeChosenInTheDialog) {
+  const struct {
+    int type;
+    const char* file;
+    std::size_t at;
+    std::string signature;
+  } cases[] = {{0, "g.emf", 40, " EMF"},
+               {1, "g.wmf", 0, "\xD7\xCD\xC6\x9A"},
+               {2, "g.bmp", 0, "BM"},
+               {3, "g.jpg", 0, "\xFF\xD8\xFF"}};
+  auto w = scatterWindow();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    w->host.answers = {(w->dir / "g").string()};
+    w->host.chosenTypes = {c.type};
+    w->form->SaveGraphAsClick();
+    EXPECT_EQ(Kit().GraphSaveFormat, c.type + 1);
+    EXPECT_EQ(Kit().GraphSaveFileName, (w->dir / c.file).string());
+    const std::string bytes = fwtest::readFile(w->dir / c.file);
+    ASSERT_GT(bytes.size(), c.at + c.signature.size());
+    EXPECT_EQ(bytes.substr(c.at, c.signature.size()), c.signature);
+  }
+  EXPECT_FALSE(std::filesystem::exists(w->dir / "g"));
+  // The next dialog offers the type last saved.
+  w->host.answers = {std::nullopt};
+  w->form->SaveGraphAsClick();
+  EXPECT_EQ(w->host.requests.back().FilterIndex, 3);
+  EXPECT_EQ(w->host.requests.back().DefaultExt, "jpg");
+}
+
 TEST(GraphOutput, ReservedNamesAskAgainAndANewPlotAsksForItsName) {
   {
     auto w = scatterWindow();

@@ -97,6 +97,18 @@ class FakeHost final : public GraphWindowHost {
     answers.erase(answers.begin());
     return a;
   }
+  // The file type chosen in each typed save dialog (none left: the one offered).
+  std::vector<int> chosenTypes;
+  std::optional<TypedFileChoice> ChooseTypedFile(const OptionFileRequest& r) override {
+    int type = r.FilterIndex;
+    if (!chosenTypes.empty()) {
+      type = chosenTypes.front();
+      chosenTypes.erase(chosenTypes.begin());
+    }
+    const std::optional<std::string> file = ChooseFile(r);
+    if (!file) return std::nullopt;
+    return TypedFileChoice{*file, type};
+  }
   void SetDefaultPath(const std::string& file) override { remembered.push_back(file); }
   std::function<int(QDialog&)> dialogScript;  // sets the controls and returns the modal result
   int RunDialog(QDialog& d) override { return dialogScript ? dialogScript(d) : QDialog::Rejected; }

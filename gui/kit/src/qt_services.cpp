@@ -6,14 +6,42 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
+#include <QIcon>
 #include <QMessageBox>
 #include <QMimeDatabase>
+#include <QPainter>
+#include <QPixmap>
 #include <QProcess>
 #include <QUrl>
 
 #include "fenwix/model/shell_messages.h"
 
 namespace fw::gui {
+
+QIcon ProgramIcon() {
+  QIcon icon;
+  for (const int side : {16, 24, 32, 48, 64, 128}) {
+    QPixmap pixmap(side, side);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double u = side / 16.0;
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x1f, 0x5f, 0x3f));  // a deep field green
+    p.drawRoundedRect(QRectF(0, 0, side, side), 3 * u, 3 * u);
+    // The two axes, and the sample units scattered along a gradient.
+    p.setPen(QPen(QColor(0xe8, 0xf0, 0xe0), std::max(1.0, u)));
+    p.drawLine(QPointF(3 * u, 2 * u), QPointF(3 * u, 13 * u));
+    p.drawLine(QPointF(3 * u, 13 * u), QPointF(14 * u, 13 * u));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0xf0, 0xc0, 0x30));
+    const QPointF points[] = {{5.5, 10.5}, {7.5, 9}, {8.5, 10.8}, {10, 6.8}, {12, 5}, {11.2, 3.4}};
+    for (const QPointF& at : points) p.drawEllipse(at * u, 1.1 * u, 1.1 * u);
+    p.end();
+    icon.addPixmap(pixmap);
+  }
+  return icon;
+}
 
 QString DisplayText(const QString& text) {
   QString t = text;
@@ -81,23 +109,53 @@ QString QtFilter(const QString& filter) {
   return out.join(QLatin1String(";;"));
 }
 
-std::optional<QString> RunFileDialog(const FileDialogSpec& spec, QFileDialog::AcceptMode mode) {
-  QFileDialog dlg(QApplication::activeWindow(), spec.title, spec.folder, QtFilter(spec.filter));
+// The extension of a filter pair's first pattern ("*.wmf" -> "wmf"); empty for "*.*".
+QString PatternExtension(const QString& filter, int pair) {
+  const QStringList parts = filter.split(QLatin1Char('|'));
+  if (pair < 0 || 2 * pair + 1 >= parts.size()) return {};
+  QString pattern = parts[2 * pair + 1].section(QLatin1Char(';'), 0, 0).trimmed();
+  if (!pattern.startsWith(QLatin1String("*.")) || pattern == QLatin1String("*.*")) return {};
+  return pattern.mid(2);
+}
+
+std::optional<FileChoice> RunFileDialog(const FileDialogSpec& spec, QFileDialog::AcceptMode mode) {
+  const QString filters = QtFilter(spec.filter);
+  const QStringList names = filters.split(QLatin1String(";;"));
+  QFileDialog dlg(QApplication::activeWindow(), spec.title, spec.folder, filters);
   dlg.setAcceptMode(mode);
+  if (!spec.confirmOverwrite) dlg.setOption(QFileDialog::DontConfirmOverwrite);
   dlg.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
                                                   : QFileDialog::AnyFile);
-  if (!spec.defaultExt.isEmpty()) dlg.setDefaultSuffix(spec.defaultExt);
+  if (spec.filterIndex > 0 && spec.filterIndex < names.size())
+    dlg.selectNameFilter(names[spec.filterIndex]);
+  const QString offered = PatternExtension(spec.filter, spec.filterIndex);
+  dlg.setDefaultSuffix(!offered.isEmpty() ? offered : spec.defaultExt);
+  // A name typed without extension takes the extension of the type chosen.
+  QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg, [&](const QString& name) {
+    const QString ext = PatternExtension(spec.filter, static_cast<int>(names.indexOf(name)));
+    if (!ext.isEmpty()) dlg.setDefaultSuffix(ext);
+  });
   if (!spec.fileName.isEmpty()) dlg.selectFile(spec.fileName);
   if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
-  return dlg.selectedFiles().front();
+  const int chosen = static_cast<int>(names.indexOf(dlg.selectedNameFilter()));
+  return FileChoice{dlg.selectedFiles().front(), chosen >= 0 ? chosen : spec.filterIndex};
+}
+
+std::optional<QString> PathOf(const std::optional<FileChoice>& choice) {
+  if (!choice) return std::nullopt;
+  return choice->path;
 }
 }  // namespace
 
 std::optional<QString> QtFileChooser::Open(const FileDialogSpec& spec) {
-  return RunFileDialog(spec, QFileDialog::AcceptOpen);
+  return PathOf(RunFileDialog(spec, QFileDialog::AcceptOpen));
 }
 
 std::optional<QString> QtFileChooser::Save(const FileDialogSpec& spec) {
+  return PathOf(RunFileDialog(spec, QFileDialog::AcceptSave));
+}
+
+std::optional<FileChoice> QtFileChooser::SaveTyped(const FileDialogSpec& spec) {
   return RunFileDialog(spec, QFileDialog::AcceptSave);
 }
 

@@ -108,6 +108,12 @@ class MainFormGraphHost final : public graph::GraphWindowHost,
         r.Save ? main_.services.files->Save(spec(r)) : main_.services.files->Open(spec(r));
     return f ? std::optional<std::string>(f->toStdString()) : std::nullopt;
   }
+  std::optional<graph::TypedFileChoice> ChooseTypedFile(
+      const graph::OptionFileRequest& r) override {
+    const std::optional<FileChoice> f = main_.services.files->SaveTyped(spec(r));
+    if (!f) return std::nullopt;
+    return graph::TypedFileChoice{f->path.toStdString(), f->filterIndex};
+  }
   void SetDefaultPath(const std::string& file) override {
     model::SetDefaultPath(main_.Paths, file);
   }
@@ -185,6 +191,7 @@ class MainFormGraphHost final : public graph::GraphWindowHost,
     s.folder =
         QString::fromStdString(r.Folder.empty() ? model::GetDefaultPath(main_.Paths) : r.Folder);
     s.helpContext = r.HelpContext;
+    s.filterIndex = r.FilterIndex;
     return s;
   }
 

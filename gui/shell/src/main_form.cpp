@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -21,6 +22,7 @@
 #include <filesystem>
 
 #include "fenwix/dialogs/startin_form.h"
+#include "fenwix/kit/qt_services.h"
 #include "fenwix/model/optionsfile.h"
 #include "fenwix/model/shell_messages.h"
 #include "fenwix/model/window_layout.h"
@@ -86,6 +88,9 @@ std::string ExecutableFolder() {
 TMainForm::TMainForm(Services s, MainFormOptions options, QWidget* parent)
     : QMainWindow(parent), services(s), options_(std::move(options)) {
   setObjectName(QStringLiteral("MainForm"));
+  // Every window and dialog of the program shows the program's icon.
+  QApplication::setWindowIcon(ProgramIcon());
+  setWindowIcon(QApplication::windowIcon());
   printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
   FormCreate();
   ReplaceDialog1 = new TReplaceDialog(this);
@@ -348,6 +353,12 @@ void TMainForm::UpdatePanels() {
       a->setText(QString::fromLatin1(kSaveAsCaptions[ToIndex(k)]) +
                  QString::fromStdString(p.ShortName));
   }
+  // F4 says where the run goes: the results file appended to last, if any.
+  const TChildParams& r = ChildParams[ChildKind::Result];
+  const QString target = QString::fromStdString(
+      model::msg::AppendTarget(r.ShortName.empty() ? std::string() : r.FileName));
+  if (AppendResultsBtn) AppendResultsBtn->setToolTip(target);
+  if (QAction* a = MenuItem(QStringLiteral("AppendResults"))) a->setStatusTip(target);
 }
 
 int TMainForm::MdiChildCount() const { return static_cast<int>(MdiArea->subWindowList().size()); }

@@ -88,6 +88,8 @@ int TMainForm::CkModifiedOK(ChildKind kind) {
     form.AppendButton->show();
     label = files::kResult;
   }
+  // A result shown without a results file of its own (a failed run's) is RESULT.TXT.
+  if (label.empty() && kind == ChildKind::Result) label = files::kResult;
   label = p.Editing ? model::msg::EditedWillBeLost(label) : model::msg::TemporaryWillBeLost(label);
   form.NotSavedLabel->setText(Q(label));
   int result = services.dialogs->Run(form);
@@ -314,6 +316,7 @@ bool TMainForm::AppendName() {
     spec.defaultExt = QStringLiteral("txt");
     spec.folder = Q(model::HistoryFolder(Paths, r.History));
     spec.helpContext = kSaveAsHelpContext;
+    spec.confirmOverwrite = false;  // the run is added to the file, which is not replaced
     const std::optional<QString> chosen = services.files->Save(spec);
     if (!chosen) return false;
     const std::string target = chosen->toStdString();

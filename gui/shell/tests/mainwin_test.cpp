@@ -3,7 +3,11 @@
 // close and start again (both come back), the start-in dialog for an unusable folder
 // (nothing written), the menu state as windows open and close, and the help service.
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
@@ -13,7 +17,9 @@
 #include <filesystem>
 #include <vector>
 
+#include "fenwix/dialogs/message_forms.h"
 #include "fenwix/dialogs/startin_form.h"
+#include "fenwix/kit/qt_services.h"
 #include "fenwix/results/gphfile.h"
 #include "fenwix/shell/graph_windows.h"
 #include "fenwix/shell/main_form.h"
@@ -169,6 +175,39 @@ TEST_F(MainWindowTest, ReadOnlyFolderAsksAgainUntilAWritableOneIsChosen) {
   Close(form);
   EXPECT_TRUE(fs::exists(other / fw::files::kIni));
   EXPECT_EQ(FolderContents(work.path()), (std::vector<std::string>{"gradients.wk1", "scores.gph"}));
+}
+
+// The program and its windows show the program's own icon, not the toolkit's.
+TEST_F(MainWindowTest, WindowsCarryTheProgramIcon) {
+  fwgui::Fakes f;
+  auto form = Start(f, work.path());
+  const QImage mine = fw::gui::ProgramIcon().pixmap(32, 32).toImage();
+  EXPECT_EQ(form->windowIcon().pixmap(32, 32).toImage(), mine);
+  EXPECT_EQ(QApplication::windowIcon().pixmap(32, 32).toImage(), mine);
+  QDialog dialog;
+  EXPECT_EQ(dialog.windowIcon().pixmap(32, 32).toImage(), mine);
+  // The green of the icon's face.
+  EXPECT_EQ(mine.pixelColor(8, 4).green(), 0x5f);
+  Close(form);
+}
+
+// Getting Started asks to open a matrix only while none is open.
+TEST(GettingStarted, DoesNotAskToOpenAMatrixWhenOneIsOpen) {
+  fwgui::MainWindow w({.size = {1000, 700}});
+  ASSERT_TRUE(w.Start());
+  QStringList texts;
+  const auto record = [&texts](QDialog& d) {
+    texts << static_cast<fw::dialogs::THintForm&>(d).MessageLabel->text();
+    return static_cast<int>(fw::gui::mrOk);
+  };
+  w.f.dialogs.script = {record, record};
+  w.form->GettingStartedDialog();
+  w.Open(fw::gui::ChildKind::Main, "gradients.wk1");
+  w.form->GettingStartedDialog();
+  ASSERT_EQ(texts.size(), 2);
+  EXPECT_TRUE(texts[0].startsWith(QStringLiteral("To start, open a matrix")));
+  EXPECT_FALSE(texts[1].contains(QStringLiteral("open a matrix")));
+  EXPECT_EQ(texts[1], QString::fromLatin1(fw::dialogs::kGettingStartedWithMatrix));
 }
 
 TEST_F(MainWindowTest, MenuStateFollowsTheWindows) {

@@ -307,6 +307,11 @@ TEST(UnsavedWork, AppendResultsCollectsEachRunOnce) {
   const TChildParams& r = t.form->Child(ChildKind::Result);
   EXPECT_FALSE(r.Temporary);
   EXPECT_EQ(r.ShortName, "myresults.txt");
+  // The dialog for appending never asks to replace; F4 names the file appended to.
+  ASSERT_FALSE(t.f.files.asked.empty());
+  EXPECT_FALSE(t.f.files.asked.back().confirmOverwrite);
+  EXPECT_EQ(t.form->findChild<QPushButton*>(QStringLiteral("AppendResultsBtn"))->toolTip(),
+            QString::fromStdString("Append RESULT.TXT to " + results.string()));
   EXPECT_FALSE(t.form->MenuItem(QStringLiteral("AppendResults"))->isEnabled());
   EXPECT_TRUE(t.form->MenuItem(QStringLiteral("SaveAsResult"))->isEnabled());
 
@@ -349,6 +354,29 @@ TEST(UnsavedWork, ATemporaryResultIsOfferedForAppendingBeforeItIsReplaced) {
   EXPECT_EQ(label, QStringLiteral("Current temporary RESULT.TXT file will be lost."));
   EXPECT_EQ(fwtest::readFile(results), "result\r\n");
   EXPECT_FALSE(t.form->Child(ChildKind::Result).Temporary);
+}
+
+}  // namespace
+
+namespace {
+
+// The guard for an edited result that has no results file of its own (a failed run's)
+// names RESULT.TXT.
+TEST(UnsavedWork, TheGuardForAnEditedResultNamesTheFile) {
+  EditFixture t;
+  t.form->DoFunction(t.Run("RUNERR"));
+  TTextForm* text = t.form->TextFormOf(ChildKind::Result);
+  ASSERT_NE(text, nullptr);
+  ASSERT_FALSE(t.form->Child(ChildKind::Result).Temporary);
+  text->RichEdit1->appendPlainText(QStringLiteral("my note"));
+  text->RichEdit1->document()->setModified(true);
+  QString label;
+  t.f.dialogs.script.push_back([&label](QDialog& d) {
+    label = static_cast<fw::dialogs::TModifiedForm&>(d).NotSavedLabel->text();
+    return static_cast<int>(mrDiscard);
+  });
+  EXPECT_TRUE(t.form->ModifiedOK(ChildKind::Result));
+  EXPECT_EQ(label, QStringLiteral("RESULT.TXT edited.  Changes will be lost."));
 }
 
 }  // namespace

@@ -21,6 +21,7 @@ int FakeMessages::Show(const QString& text, fw::gui::MsgIcon icon, fw::gui::MsgB
                        int) {
   shown.push_back(text);
   icons.push_back(icon);
+  if (onShow) onShow(text);
   if (!answers.empty()) {
     const int a = answers.front();
     answers.pop_front();
@@ -53,6 +54,16 @@ std::optional<QString> FakeFiles::Open(const fw::gui::FileDialogSpec& spec) {
 }
 std::optional<QString> FakeFiles::Save(const fw::gui::FileDialogSpec& spec) {
   return Next(spec, true);
+}
+std::optional<fw::gui::FileChoice> FakeFiles::SaveTyped(const fw::gui::FileDialogSpec& spec) {
+  int type = spec.filterIndex;
+  if (!chosenTypes.empty()) {
+    type = chosenTypes.front();
+    chosenTypes.pop_front();
+  }
+  const std::optional<QString> path = Next(spec, true);
+  if (!path) return std::nullopt;
+  return fw::gui::FileChoice{*path, type};
 }
 
 int FakeDialogs::Run(QDialog& dialog) {

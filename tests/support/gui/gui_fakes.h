@@ -22,6 +22,7 @@ struct FakeMessages final : fw::gui::MessageService {
   std::vector<QString> shown;
   std::vector<fw::gui::MsgIcon> icons;
   std::deque<int> answers;
+  std::function<void(const QString&)> onShow;  // called as each message shows
   int Show(const QString& text, fw::gui::MsgIcon icon, fw::gui::MsgButtons buttons, int) override;
   bool saw(const QString& part) const;
 };
@@ -33,6 +34,9 @@ struct FakeFiles final : fw::gui::FileChooser {
   std::vector<bool> saved;
   std::optional<QString> Open(const fw::gui::FileDialogSpec& spec) override;
   std::optional<QString> Save(const fw::gui::FileDialogSpec& spec) override;
+  // The file type chosen in each typed save dialog, in order (none left: the one offered).
+  std::deque<int> chosenTypes;
+  std::optional<fw::gui::FileChoice> SaveTyped(const fw::gui::FileDialogSpec& spec) override;
 
  private:
   std::optional<QString> Next(const fw::gui::FileDialogSpec& spec, bool save);

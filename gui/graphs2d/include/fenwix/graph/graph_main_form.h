@@ -52,6 +52,13 @@ struct OptionFileRequest {
   std::string FileName;    // proposed name
   std::string Folder;      // starting folder; empty: the default folder
   int HelpContext = 0;
+  int FilterIndex = 0;  // the file type offered first (zero-based pair of Filter)
+};
+
+// A file chosen in a typed save dialog and the file type chosen with it.
+struct TypedFileChoice {
+  std::string File;
+  int FilterIndex = 0;
 };
 
 // The output settings of the graph windows (percentages).
@@ -96,6 +103,8 @@ class ResultWindowHost {
   virtual bool Ask(Question kind, const std::string& message) = 0;  // true for Yes
   // The open or save dialog, starting in the default folder; none when cancelled.
   virtual std::optional<std::string> ChooseFile(const OptionFileRequest& r) = 0;
+  // A save dialog whose file type matters ("Files of type"): the file and the type chosen.
+  virtual std::optional<TypedFileChoice> ChooseTypedFile(const OptionFileRequest& r) = 0;
   virtual void SetDefaultPath(const std::string& file) = 0;  // remember the file's folder
   virtual int RunDialog(QDialog& dialog) = 0;                // modally; its modal result
   virtual void ShowHelp(int helpContext) = 0;

@@ -9,7 +9,13 @@
 #include "fenwix/kit/help_service.h"
 #include "fenwix/kit/seams.h"
 
+class QIcon;
+
 namespace fw::gui {
+
+// The program's own icon (an ordination: points scattered about two axes), drawn at the
+// sizes the desktop asks for.
+QIcon ProgramIcon();
 
 class QtMessageService final : public MessageService {
  public:
@@ -20,6 +26,7 @@ class QtFileChooser final : public FileChooser {
  public:
   std::optional<QString> Open(const FileDialogSpec& spec) override;
   std::optional<QString> Save(const FileDialogSpec& spec) override;
+  std::optional<FileChoice> SaveTyped(const FileDialogSpec& spec) override;
 };
 
 class ExecDialogFactory final : public DialogFactory {

@@ -43,6 +43,14 @@ struct FileDialogSpec {
   QString fileName;    // proposed name
   QString folder;      // starting folder
   int helpContext = 0;
+  int filterIndex = 0;           // the file type offered first: the zero-based pair of `filter`
+  bool confirmOverwrite = true;  // a save dialog asks before choosing an existing file
+};
+
+// A file chosen in a save dialog, with the file type chosen under "Files of type".
+struct FileChoice {
+  QString path;
+  int filterIndex = 0;  // the zero-based pair of the filter
 };
 
 // Open and save dialogs; nullopt when the user cancels.
@@ -51,6 +59,13 @@ class FileChooser {
   virtual ~FileChooser() = default;
   virtual std::optional<QString> Open(const FileDialogSpec& spec) = 0;
   virtual std::optional<QString> Save(const FileDialogSpec& spec) = 0;
+  // A save dialog whose file type matters: the type chosen comes back with the file (a
+  // name typed without extension gets the chosen type's).
+  virtual std::optional<FileChoice> SaveTyped(const FileDialogSpec& spec) {
+    const std::optional<QString> path = Save(spec);
+    if (!path) return std::nullopt;
+    return FileChoice{*path, spec.filterIndex};
+  }
 };
 
 // Shows a dialog modally and returns its modal result. The dialog is made and filled by the
