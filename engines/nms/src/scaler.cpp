@@ -282,22 +282,37 @@ class Scaler {
     std::vector<Event>& e_;
   };
 
+  // What the solutions of one dimensionality share: the cancel, and the count of runs
+  // solved so far, which the caption follows ("Run 7 of 50") while they go side by side.
+  struct BatchProgress {
+    std::thread::id caller;
+    std::atomic<bool> stop{false};
+    std::atomic<int> solved{0};
+    int shown = 0;                              // the count the caption shows (caller only)
+    std::function<std::string(int)> captionOf;  // the caption with that many runs solved
+  };
+
   // The gauge of a solution found on a worker thread: only the calling thread moves
-  // the bar; a cancel seen there stops every solution at its next iteration.
+  // the bar and the caption; a cancel seen there stops every solution at its next
+  // iteration.
   class JobProgress final : public eng::ProgressSink {
    public:
-    JobProgress(eng::ProgressSink& sink, std::thread::id caller, std::atomic<bool>& stop)
-        : sink_(sink), caller_(caller), stop_(stop) {}
-    bool update(std::string_view) override { return stop_.load(); }
+    JobProgress(eng::ProgressSink& sink, BatchProgress& batch) : sink_(sink), b_(batch) {}
+    bool update(std::string_view) override { return b_.stop.load(); }
     bool gauge(int permille) override {
-      if (std::this_thread::get_id() == caller_ && sink_.gauge(permille)) stop_.store(true);
-      return stop_.load();
+      if (std::this_thread::get_id() != b_.caller) return b_.stop.load();
+      const int solved = b_.solved.load();
+      if (solved != b_.shown && b_.captionOf) {
+        b_.shown = solved;
+        if (sink_.update(b_.captionOf(solved))) b_.stop.store(true);
+      }
+      if (sink_.gauge(permille)) b_.stop.store(true);
+      return b_.stop.load();
     }
 
    private:
     eng::ProgressSink& sink_;
-    std::thread::id caller_;
-    std::atomic<bool>& stop_;
+    BatchProgress& b_;
   };
 
   struct Level {
@@ -423,8 +438,9 @@ class Scaler {
   void solveBatch(std::vector<Slot>& batch, int kmax, int threads) {
     if (batch.empty()) return;
     const int count = static_cast<int>(batch.size());
-    std::atomic<bool> stop{false};
-    const std::thread::id caller = std::this_thread::get_id();
+    BatchProgress progress;
+    progress.caller = std::this_thread::get_id();
+    std::atomic<bool>& stop = progress.stop;
     // The randomized runs' rankings, each on its own distances.
     eng::parallelFor(
         0, count,
@@ -441,7 +457,13 @@ class Scaler {
     const std::size_t levels = batch.front().levels.size();
     for (std::size_t l = 0; l < levels; ++l) {
       const int k = batch.front().levels[l].k;
-      caption(findingCaption(batch.front().r, k));
+      const int first = batch.front().r;
+      caption(findingCaption(first, k));
+      progress.solved.store(0);
+      progress.shown = 0;
+      progress.captionOf = [this, first, count, k](int solved) {
+        return findingCaption(first + std::min(solved, count - 1), k);
+      };
       eng::parallelFor(
           0, count,
           [&](int i) {
@@ -462,12 +484,13 @@ class Scaler {
             Workspace& ws = acquireWorkspace();
             if (ws.n != n_ || ws.dist.size() != pairCount() || ws.grad.size() < lv.y.size())
               ws.reset(n_, kmax, pairCount());
-            JobProgress progress(ctx_.progress(), caller, stop);
+            JobProgress jobProgress(ctx_.progress(), progress);
             Recorder recorder(lv.events);
             int lastPos = 0;
             const SolveSettings st{s_.maxIterations, s_.stepLength, s_.stable, s_.lastN};
             lv.res = solve({lv.y.data(), n_, k, n_}, slot.ranked->pairs, slot.ranked->diss, st, ws,
-                           progress, lastPos, &recorder);
+                           jobProgress, lastPos, &recorder);
+            progress.solved.fetch_add(1);
             if (slot.r == 1 && s_.plotDistance)
               lv.dist.assign(ws.dist.begin(),
                              ws.dist.begin() + static_cast<std::ptrdiff_t>(pairCount()));

@@ -572,6 +572,35 @@ TEST_F(ScalerRun, ShuffledDataWithAnEmptyUnitAreShuffledAgainAndCounted) {
   EXPECT_EQ(lines(file(fw::files::kNmsLog)).size(), 14u);  // 7 runs of 2 solutions
 }
 
+// With the runs solved side by side, the caption follows the runs solved so far: it counts
+// up through the 50 runs of the first dimensionality instead of staying at run 1.
+TEST_F(ScalerRun, CaptionCountsTheRunsSolvedSideBySide) {
+  auto o = nmsOptions();
+  o.NmsOptions.NMSRealRuns = "50";
+  o.NmsOptions.NMSStepDown = 0;
+  o.NmsOptions.NmsRandomizationTest = 0;
+  writeInputs(o, twoGradients(4, 9));
+  fwtest::TempDir logDir;
+  const fs::path log = logDir / "meter.log";
+  setenv("FW_METER_LOG", log.c_str(), 1);
+  setenv("FW_THREADS", "4", 1);
+  run();
+  unsetenv("FW_THREADS");
+  unsetenv("FW_METER_LOG");
+  ASSERT_FALSE(exists(fw::files::kError)) << file(fw::files::kError);
+  const std::regex caption("UPDATE Finding 3-d configuration\\. Run +([0-9]+) of +50, real data");
+  std::vector<int> shown;
+  for (const std::string& line : lines(fwtest::readFile(log))) {
+    std::smatch m;
+    if (std::regex_match(line, m, caption)) shown.push_back(std::stoi(m[1]));
+  }
+  ASSERT_GE(shown.size(), 2u);
+  EXPECT_EQ(shown.front(), 1);
+  EXPECT_GT(shown.back(), 1);
+  EXPECT_LE(shown.back(), 50);
+  EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
+}
+
 TEST_F(ScalerRun, CancelAndMissingOptionsFile) {
   writeInputs(nmsOptions(), twoGradients());
   for (const int calls : {0, 200}) {  // at the first caption; in the iterations

@@ -13,6 +13,9 @@ class RunnerEngineService::Host final : public model::RunnerHost {
  public:
   explicit Host(TMainForm& main) : main_(main) {}
   void showError(const std::string& text) override {
+    // The box is not hidden behind the progress window (it shows again with the next
+    // caption when the run goes on).
+    progress.hide();
     main_.services.messages->Show(QString::fromStdString(text), MsgIcon::Error, MsgButtons::Ok);
   }
   bool askYesNo(const std::string& text) override {

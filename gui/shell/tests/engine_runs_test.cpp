@@ -223,8 +223,15 @@ TEST(EngineRuns, CancelFromTheProgressWindowStopsTheEngine) {
     p.CancelButton->click();
   });
   poll.start(0);
+  // The progress window has gone when the error box shows.
+  bool progressBehindError = false;
+  t.f.messages.onShow = [&](const QString& text) {
+    if (text.contains(QStringLiteral("interrupted")))
+      progressBehindError = t.engines->Progress().isVisible();
+  };
   t.form->DoFunction(Request("TESTENG", false));
 
+  EXPECT_FALSE(progressBehindError);
   EXPECT_TRUE(sawWindow);
   EXPECT_TRUE(secondRefused);
   EXPECT_TRUE(stayedOpen);
