@@ -85,4 +85,15 @@ std::string FormatGeneral(double value, int precision) {
   return out;
 }
 
+std::string FitNumberText(double value, int precision,
+                          const std::function<bool(std::string_view)>& fits) {
+  for (int p = precision; p >= 1; --p) {
+    std::string text = FormatGeneral(value, p);
+    if (fits(text)) return text;
+  }
+  std::string mark = "#";
+  while (fits(mark + '#')) mark += '#';
+  return mark;
+}
+
 }  // namespace fw::model

@@ -86,6 +86,28 @@ TEST(CellText, GeneralFormat) {
   for (const auto& c : cases) EXPECT_EQ(FormatGeneral(c.v, c.precision), c.text) << c.v;
 }
 
+// A number in a narrow cell loses mantissa digits, never its exponent; where not even one
+// digit and the exponent fit, the cell shows its fill mark.
+TEST(WkCells, NarrowCellsDropDigitsNotTheExponent) {
+  const struct {
+    double v;
+    std::size_t room;  // characters the cell holds
+    const char* text;
+  } cases[] = {{-2.483527e-10, 13, "-2.483527E-10"},
+               {-2.483527e-10, 12, "-2.48353E-10"},
+               {-2.483527e-10, 7, "-2E-10"},
+               {-2.483527e-10, 5, "#####"},
+               {1234567.0, 7, "1234567"},
+               {1234567.0, 6, "1.23E6"},
+               {0.1234567, 5, "0.123"},
+               {98765.43, 4, "1E5"},
+               {5.0, 1, "5"},
+               {-5.0, 1, "#"}};
+  for (const auto& c : cases)
+    EXPECT_EQ(FitNumberText(c.v, 7, [&](std::string_view t) { return t.size() <= c.room; }), c.text)
+        << c.v << " in " << c.room;
+}
+
 TEST(WkWriter, BufferIsWrittenWhenFewerThan270BytesStayFree) {
   fwtest::TempDir dir;
   std::FILE* f = std::fopen((dir / "x.wk1").c_str(), "wb");

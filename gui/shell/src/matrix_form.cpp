@@ -9,12 +9,14 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
 #include <algorithm>
 #include <array>
 
 #include "fenwix/dialogs/font_form.h"
+#include "fenwix/model/celltext.h"
 #include "fenwix/model/paths.h"
 #include "fenwix/model/shell_messages.h"
 #include "fenwix/model/window_layout.h"
@@ -23,6 +25,38 @@
 #include "fenwix/shell/matrix_model.h"
 
 namespace fw::gui {
+
+namespace {
+
+// Draws a number too wide for its cell with fewer digits (or the fill mark) instead of
+// cutting it from the end, which would show another number.
+class NumberCellDelegate final : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    const int room = option->rect.width() - 2 * TMatrixForm::kCellTextMargin;
+    option->text = TMatrixForm::ShownCellText(option->text, index.column(), index.row(),
+                                              option->fontMetrics, room);
+  }
+};
+
+}  // namespace
+
+QString TMatrixForm::ShownCellText(const QString& text, int col, int row,
+                                   const QFontMetrics& metrics, int width) {
+  if (model::IsLabelCell(col, row) || text.isEmpty() || metrics.horizontalAdvance(text) <= width)
+    return text;
+  const std::string s = text.toStdString();
+  const model::TypedCell typed = model::TypeNumberText(s);
+  if (typed.type == model::CellType::Invalid) return text;  // a typed label stays as typed
+  return QString::fromStdString(model::FitNumberText(typed.number, 7, [&](std::string_view t) {
+    return metrics.horizontalAdvance(QString::fromLatin1(t.data(), static_cast<int>(t.size()))) <=
+           width;
+  }));
+}
 
 TMatrixForm::TMatrixForm(ChildWindowHost& main) : QMdiSubWindow(nullptr), main_(main) {
   setObjectName(QStringLiteral("MatrixForm"));
@@ -34,6 +68,7 @@ TMatrixForm::TMatrixForm(ChildWindowHost& main) : QMdiSubWindow(nullptr), main_(
   Model = new MatrixModel(Sheet, this);
   Model->SetOnFailure([this] { CouldNotAccess(); });
   StringGrid1->setModel(Model);
+  StringGrid1->setItemDelegate(new NumberCellDelegate(StringGrid1));
   // A grid left without a current cell takes the first cell, a definition cell, when it
   // next gets the focus: every new grid content keeps the cell the user was on.
   connect(Model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {

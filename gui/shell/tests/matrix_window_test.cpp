@@ -2,6 +2,8 @@
 // scroll, default cell sizes from the popup menu and from sizing by hand, keys, the layout
 // report of a sheet with errors, and the window closing when its file vanishes.
 #include <QAction>
+#include <QApplication>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMdiArea>
@@ -243,6 +245,30 @@ TEST_F(MatrixWindowTest, RowNamesThatDifferAreReported) {
   EXPECT_EQ(f.dialogs.shown.back(), QStringLiteral("TMatchingNamesMsgForm"));
   form->UpdateMenus();
   EXPECT_TRUE(form->MenuItem(QStringLiteral("SwapMainAndSecond"))->isEnabled());
+}
+
+}  // namespace
+
+namespace {
+
+// A number too wide for its cell drops digits and keeps its exponent, or shows the fill
+// mark; names and other labels are left as they are.
+TEST(MatrixCells, ANarrowCellNeverShowsAnotherNumber) {
+  fwgui::App();
+  const QFontMetrics fm(QApplication::font());
+  const QString value = QStringLiteral("-2.483527E-10");
+  const int cut = fm.horizontalAdvance(QStringLiteral("-2.483527E-1"));
+  const QString shown = TMatrixForm::ShownCellText(value, 1, 4, fm, cut);
+  EXPECT_LE(fm.horizontalAdvance(shown), cut);
+  EXPECT_TRUE(shown.endsWith(QStringLiteral("E-10"))) << shown.toStdString();
+  EXPECT_TRUE(shown.startsWith(QStringLiteral("-2.48"))) << shown.toStdString();
+  EXPECT_EQ(TMatrixForm::ShownCellText(value, 1, 4, fm, fm.horizontalAdvance(value)), value);
+  const QString mark = TMatrixForm::ShownCellText(value, 2, 9, fm, fm.horizontalAdvance("-2E-"));
+  EXPECT_FALSE(mark.isEmpty());
+  EXPECT_EQ(mark, QString(mark.size(), QLatin1Char('#')));
+  // A row name that reads as a number is a name: as it stands.
+  EXPECT_EQ(TMatrixForm::ShownCellText(QStringLiteral("12345678"), 0, 4, fm, 5),
+            QStringLiteral("12345678"));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -34,5 +35,11 @@ std::string_view TrimText(std::string_view text);
 // the value has at most `precision` digits before the point and is at least 1e-5
 // in size, else scientific ("1.234568E7", "1E-6"); trailing zeros dropped.
 std::string FormatGeneral(double value, int precision);
+
+// The number as shown in a cell that holds only what `fits` accepts: the general format with
+// `precision` significant digits, else with fewer (the exponent kept, "-2.4835E-10"), else
+// the fill mark "#" as often as fits (at least once). A number is never cut to another.
+std::string FitNumberText(double value, int precision,
+                          const std::function<bool(std::string_view)>& fits);
 
 }  // namespace fw::model

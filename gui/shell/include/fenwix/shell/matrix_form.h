@@ -12,6 +12,7 @@
 #include "fenwix/kit/child_params.h"
 #include "fenwix/model/wksheet.h"
 
+class QFontMetrics;
 class QMenu;
 class QTableView;
 
@@ -46,6 +47,11 @@ class TMatrixForm final : public QMdiSubWindow {
   // The shown text of a cell; false only when the file cannot be opened.
   bool GetCell(int col, int row, std::string& text) const;
   QString CellText(int col, int row) const;  // as the grid shows it
+  // What a cell of `width` pixels shows of `text`: a number too wide for it with fewer
+  // digits or the fill mark, anything else as it is.
+  static QString ShownCellText(const QString& text, int col, int row, const QFontMetrics& metrics,
+                               int width);
+  static constexpr int kCellTextMargin = 4;  // the style's text margin on each side, at most
   void SelectCell(int col, int row, bool toTop);
   bool Unreadable() const { return Sheet.Unreadable; }
   // The grid's selected block: columns left()..right(), rows top()..bottom() of the sheet;
