@@ -41,8 +41,13 @@ gui::FileDialogSpec FileSpec(FileCommandHost& host, const std::string& title,
   spec.title = Q(title);
   spec.filter = Q(FormatFilter(code));
   spec.defaultExt = Q(FormatDefaultExt(code));
-  spec.fileName = Q(model::NameWithoutExt(last));
-  spec.folder = Q(model::FolderOfFile(host.Paths(), last));
+  // A bare name is one of the program's exchange files (an add-in's WORK2.CSV, DCA's
+  // DECO.FIL), set by a run and not by the user: the dialog starts in the default
+  // folder without proposing it.
+  const bool own = model::FolderPart(last).empty() || model::IsReservedName(last);
+  spec.fileName = own ? QString() : Q(model::NameWithoutExt(last));
+  spec.folder =
+      Q(own ? model::GetDefaultPath(host.Paths()) : model::FolderOfFile(host.Paths(), last));
   spec.helpContext = helpContext;
   return spec;
 }

@@ -252,6 +252,23 @@ TEST_F(ImportExport, SecondMatrixExportReadsItsOwnFile) {
   EXPECT_EQ(ValueOf(file, "ImportExportWorkFile"), "/data/env.wk1");
 }
 
+// After a run that exported the matrix for an add-in (ExportName "WORK2.CSV"), Export's
+// dialog starts in the default folder and proposes no name of the program's own files.
+TEST_F(ImportExport, ExportAfterAnAddInStartsInTheDefaultFolder) {
+  Open(gui::ChildKind::Main, "/data/main.wk1");
+  host.paths.StartInFolder = "/work/";
+  for (const char* last : {"WORK2.CSV", "DECO.FIL"}) {
+    SCOPED_TRACE(last);
+    host.options.ExportName = last;
+    host.dialogs.script.push_back(ChooseFormat(4));
+    host.files.answers = {std::nullopt};
+    DoExportClick(host, gui::ChildKind::Main);
+    ASSERT_FALSE(host.files.asked.empty());
+    EXPECT_EQ(host.files.asked.back().folder, "/work/");
+    EXPECT_EQ(host.files.asked.back().fileName, "");
+  }
+}
+
 TEST_F(ImportExport, ExportRefusesAnOpenFileAndAClosedMatrix) {
   DoExportClick(host, gui::ChildKind::Main);  // no main matrix: nothing at all
   EXPECT_TRUE(host.dialogs.shown.empty());
