@@ -194,10 +194,26 @@ TGraphOptionsForm::TGraphOptionsForm(const model::TGraphOptions& options,
       new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[-+0-9eE.,]*")), format));
   envelope->addWidget(StdDevEdit, 1, 1);
   left->addLayout(envelope);
+  // The row and column check boxes of points and labels carry only the entity names: each
+  // pair stands in a box that says what it switches.
+  QGroupBox* pairs[2] = {};
+  for (int k = 0; k < 2; ++k) {
+    pairs[k] = new QGroupBox(QString::fromLatin1(k == 0 ? "Label Points" : "Plot Points"), format);
+    pairs[k]->setObjectName(
+        QString::fromLatin1(k == 0 ? "LabelPointsGroupBox" : "PlotPointsGroupBox"));
+    new QHBoxLayout(pairs[k]);
+  }
   for (std::size_t i = 0; i < kFormatFlags; ++i) {
-    auto* c = new QCheckBox(QString::fromLatin1(kFlags[i].caption), format);
+    const bool paired = i >= 3 && i <= 6;  // the Label Points and Plot Points pairs
+    QWidget* holder = paired ? pairs[i <= 4 ? 0 : 1] : format;
+    auto* c = new QCheckBox(QString::fromLatin1(kFlags[i].caption), holder);
     c->setObjectName(QString::fromLatin1(kFlags[i].name));
-    (i < 12 ? left : right)->addWidget(c);
+    if (paired) {
+      holder->layout()->addWidget(c);
+      if (i == 3 || i == 5) left->addWidget(holder);
+    } else {
+      (i < 12 ? left : right)->addWidget(c);
+    }
     connect(c, &QCheckBox::toggled, this, [this] { ApplyEnablingRules(); });
   }
   background_ = radioGroup(format, right, "BackgroundColorGroupBox", "Background Color",

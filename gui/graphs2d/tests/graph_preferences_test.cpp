@@ -1,6 +1,7 @@
 // The 2-D graph's preferences dialog: its checks on OK, its defaults, and the options
 // it sets surviving a graph option file.
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -79,6 +80,30 @@ TEST(GraphPreferences, PageDefaultsLeaveDisabledColumnBoxesAndOtherTabsAlone) {
   EXPECT_EQ(p.form.StyleValue("FrameButton"), 7);
   p.form.AllDefaultsButtonClick();
   EXPECT_EQ(p.form.StyleValue("FrameButton"), 2);
+}
+
+// The row and column boxes carry the entity names; each pair stands under what it switches.
+TEST(GraphPreferences, EntityPairsStandUnderTheirLabels) {
+  PreferencesContext c;
+  c.RowLabel = "Plots";
+  c.ColLabel = "Species";
+  Prefs p({}, c);
+  const struct {
+    const char* box;
+    const char* caption;
+    const char* group;
+  } cases[] = {{"LabelPointsRowCheckBox", "Plots", "Label Points"},
+               {"LabelPointsColCheckBox", "Species", "Label Points"},
+               {"PlotPointsRowCheckBox", "Plots", "Plot Points"},
+               {"PlotPointsColCheckBox", "Species", "Plot Points"}};
+  for (const auto& k : cases) {
+    QCheckBox* box = p.check(k.box);
+    ASSERT_NE(box, nullptr) << k.box;
+    EXPECT_EQ(box->text(), k.caption);
+    auto* group = qobject_cast<QGroupBox*>(box->parentWidget());
+    ASSERT_NE(group, nullptr) << k.box;
+    EXPECT_EQ(group->title(), k.group);
+  }
 }
 
 TEST(GraphPreferences, EqualRowAndColumnSymbolsAreReportedAndKept) {

@@ -109,8 +109,8 @@ int TMainForm::ShowHint(int kind, bool& suppressed, const std::string& text, boo
 }
 
 void TMainForm::GettingStartedDialog() {
-  ShowHint(static_cast<int>(dialogs::HintKind::OpenDialog),
-           Settings.MainOptions.SuppressOpeningMsg);
+  ShowHint(static_cast<int>(dialogs::HintKind::OpenDialog), Settings.MainOptions.SuppressOpeningMsg,
+           windows_[ChildKind::Main] ? dialogs::kGettingStartedWithMatrix : std::string());
 }
 void TMainForm::OrdGraphMsg(bool graphColPresent) {
   ShowHint(static_cast<int>(dialogs::HintKind::OrdGraph), Settings.MainOptions.SuppressOrdGraphMsg,

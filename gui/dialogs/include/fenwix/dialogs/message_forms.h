@@ -19,6 +19,11 @@ class HelpService;
 
 namespace fw::dialogs {
 
+// Getting Started when a main matrix is open already (the designed text asks to open one).
+inline constexpr const char* kGettingStartedWithMatrix =
+    "A main matrix is open.  To start, choose\nan analysis or a graph from the menus\nabove, "
+    "or open another matrix\nwith File | Open | Main Matrix.";
+
 enum class HintKind : int {
   OpenDialog = 0,   // "Getting Started"
   OrdGraph = 1,     // "Ordination Graph Message"
