@@ -5,6 +5,7 @@
 #include <zip.h>
 
 #include <cstdio>
+#include <functional>
 #include <map>
 
 #include "fenwix/model/wksheet.h"
@@ -92,6 +93,17 @@ std::string Book(const std::string& sheetData, const std::string& strings = kStr
             sheetData + "</sheetData></worksheet>"}});
 }
 
+// A worksheet written by the program's own writer: BOF, the cells `write` gives, EOF.
+void WriteWk(const fs::path& file, const std::function<void(fw::model::WkOut&)>& write) {
+  std::FILE* f = std::fopen(file.c_str(), "wb");
+  fw::model::WkOut out(f);
+  out.WriteWkBof();
+  write(out);
+  out.WriteWkEof();
+  out.FlushAll();
+  std::fclose(f);
+}
+
 std::map<std::string, std::string> Texts(const Sheet& s) {
   std::map<std::string, std::string> out;
   for (const auto& c : s.cells) out[CellName(c.row, c.col)] = c.text;
@@ -161,10 +173,7 @@ TEST(ImportWorkbook, XlsxFromAnotherProgram) {
 // would, and an empty cell left out. The test runs under a comma-decimal locale too.
 TEST(ExportWorkbook, ReadsBackCellForCell) {
   fwtest::TempDir dir;
-  {
-    std::FILE* f = std::fopen((dir / "m.wk1").c_str(), "wb");
-    fw::model::WkOut out(f);
-    out.WriteWkBof();
+  WriteWk(dir / "m.wk1", [](fw::model::WkOut& out) {
     out.WriteWkInteger(0, 0, 2);
     out.WriteWkLabel(0, 1, "plots with a rather long row label");
     out.WriteWkInteger(1, 0, 1);
@@ -176,10 +185,7 @@ TEST(ExportWorkbook, ReadsBackCellForCell) {
     out.WriteWkLabel(5, 0, "stand 2");
     out.WriteWkNumber(5, 1, -1234567.891011);
     out.WriteWkInteger(6, 300, -7);
-    out.WriteWkEof();
-    out.FlushAll();
-    std::fclose(f);
-  }
+  });
   std::string error;
   ASSERT_TRUE(ExportWorkbook(dir / "m.wk1", dir / "out.xlsx", error)) << error;
   EXPECT_EQ(SniffWorkbook(dir / "out.xlsx"), WorkbookKind::Xlsx);
@@ -194,10 +200,7 @@ TEST(ExportWorkbook, ReadsBackCellForCell) {
 // whose row and column names are numbers (kept as labels, the layout's names).
 TEST(ExportWorkbook, EveryMatrixImportsBackEqual) {
   fwtest::TempDir dir;
-  {
-    std::FILE* f = std::fopen((dir / "numeric.wk1").c_str(), "wb");
-    fw::model::WkOut out(f);
-    out.WriteWkBof();
+  WriteWk(dir / "numeric.wk1", [](fw::model::WkOut& out) {
     out.WriteWkInteger(0, 0, 3);
     out.WriteWkLabel(0, 1, "Plots");
     out.WriteWkInteger(1, 0, 2);
@@ -211,10 +214,7 @@ TEST(ExportWorkbook, EveryMatrixImportsBackEqual) {
       out.WriteWkNumber(4 + r, 1, r * 0.5);
       out.WriteWkInteger(4 + r, 2, static_cast<std::int16_t>(r));
     }
-    out.WriteWkEof();
-    out.FlushAll();
-    std::fclose(f);
-  }
+  });
   const fs::path samples = fwtest::sourceDir() / "samples";
   for (const fs::path& source :
        {samples / "gradients.wk1", samples / "gradients_env.wk1", dir / "numeric.wk1"}) {

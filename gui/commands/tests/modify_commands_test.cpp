@@ -83,6 +83,16 @@ class ModifyCommands : public ::testing::Test {
       return fwgui::PressOk(d);
     });
   }
+  // A list step that records the marks the list opened with, acts on it and presses OK.
+  void ListStep(std::vector<bool>& opened, std::function<void(QListWidget*)> act) {
+    host.dialogs.script.push_back([&opened, act](QDialog& d) {
+      auto& f = static_cast<TSelectionListForm&>(d);
+      for (int i = 0; i < f.SpeciesListBox->count(); ++i)
+        opened.push_back(f.SpeciesListBox->item(i)->isSelected());
+      act(f.SpeciesListBox);
+      return fwgui::PressOk(f);
+    });
+  }
   static void Select(QListWidget* list, std::initializer_list<int> rows) {
     list->clearSelection();
     for (int r : rows) list->item(r)->setSelected(true);
@@ -127,13 +137,7 @@ TEST_F(ModifyCommands, MarksStayWithTheListAndACancelKeepsThem) {
   // and Cancel in the message ends the command with the marks unchanged.
   std::vector<bool> preselected;
   host.messages.answers.push_back(gui::mrCancel);
-  host.dialogs.script.push_back([&preselected](QDialog& d) {
-    auto& f = static_cast<TSelectionListForm&>(d);
-    for (int i = 0; i < f.SpeciesListBox->count(); ++i)
-      preselected.push_back(f.SpeciesListBox->item(i)->isSelected());
-    f.SpeciesListBox->clearSelection();
-    return fwgui::PressOk(f);
-  });
+  ListStep(preselected, [](QListWidget* list) { list->clearSelection(); });
   LogTransformationClick(host, ChildKind::Main);
   EXPECT_EQ(preselected, (std::vector<bool>{true, false, true, false}));
   EXPECT_EQ(host.messages.shown.back(), "Nothing selected.  Select one or more items in list.");
@@ -158,13 +162,7 @@ TEST_F(ModifyCommands, ADeletionListStartsFromItsOwnMarksAndNeverTakesEveryItem)
 
   std::vector<bool> preselected;
   host.messages.answers.push_back(gui::mrCancel);
-  host.dialogs.script.push_back([&preselected](QDialog& d) {
-    auto& f = static_cast<TSelectionListForm&>(d);
-    for (int i = 0; i < f.SpeciesListBox->count(); ++i)
-      preselected.push_back(f.SpeciesListBox->item(i)->isSelected());
-    f.SpeciesListBox->selectAll();
-    return fwgui::PressOk(f);
-  });
+  ListStep(preselected, [](QListWidget* list) { list->selectAll(); });
   DeleteSClick(host, ModifyTarget::Main, true);
   EXPECT_EQ(preselected, (std::vector<bool>{false, false, false, false}));
   EXPECT_EQ(host.messages.shown.back(), msg::kEverythingMarked);
