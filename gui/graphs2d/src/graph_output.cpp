@@ -150,38 +150,14 @@ void TGraphMainForm::SaveGraphAsClick() {
   if (kit.RunBusy || !PlotShown()) return;
   const int offered =
       kit.GraphSaveFormat >= 1 && kit.GraphSaveFormat <= 4 ? kit.GraphSaveFormat : 1;
-  OptionFileRequest r;
-  r.Title = "Save Graph As";
-  r.Filter = kSaveGraphFilter;
-  r.DefaultExt = kSaveGraphExtensions[offered - 1];
-  r.FilterIndex = offered - 1;
-  const std::filesystem::path last(kit.GraphSaveFileName);
-  r.FileName = last.stem().string();
-  r.Folder = last.parent_path().string();
-  r.HelpContext = kSaveGraphHelp;
-  for (;;) {
-    const std::optional<TypedFileChoice> choice = host_.ChooseTypedFile(r);
-    if (!choice || choice->File.empty()) return;
-    std::string file = choice->File;
-    if (model::IsReservedName(file)) {
-      if (host_.Ask(Question::ReservedName, model::ReservedNameMessage(file))) continue;
-      return;
-    }
-    // The file's own extension names the format; else the type chosen under "Files of
-    // type" does, and the name gets that type's extension.
-    int format = PictureKindOfFile(file);
-    if (!format) {
-      format =
-          choice->FilterIndex >= 0 && choice->FilterIndex < 4 ? choice->FilterIndex + 1 : offered;
-      file += std::string(".") + kSaveGraphExtensions[format - 1];
-    }
-    kit.GraphSaveFormat = format;
-    kit.GraphSaveFileName = file;
-    host_.SetDefaultPath(file);
-    UpdateButtons();
-    SaveGraphClick();
-    return;
-  }
+  const std::optional<PictureFile> chosen =
+      ChooseGraphPictureFile(host_, offered, kit.GraphSaveFileName, kSaveGraphHelp);
+  if (!chosen) return;
+  kit.GraphSaveFormat = chosen->kind;
+  kit.GraphSaveFileName = chosen->file;
+  host_.SetDefaultPath(chosen->file);
+  UpdateButtons();
+  SaveGraphClick();
 }
 
 void TGraphMainForm::Copy2ClipboardClick(int tag) {

@@ -274,19 +274,11 @@ void TResultWindow::SaveGraphClick() {
 
 void TResultWindow::SaveGraphAsClick() {
   if (!loaded_) return;
-  graph::OptionFileRequest r;
-  r.Title = "Save Graph As";
-  r.Filter = graph::kSaveGraphFilter;
-  r.DefaultExt = graph::kSaveGraphExtensions[graphFileKind_ - 1];
-  const std::filesystem::path last(graphFileName_);
-  r.FileName = last.stem().string();
-  r.Folder = last.parent_path().string();
-  r.HelpContext = kSaveGraphHelp;
-  const std::optional<std::string> file = AskSaveFile(r);
-  if (!file) return;
-  const int kind = graph::PictureKindOfFile(*file);
-  graphFileKind_ = kind ? kind : graphFileKind_;
-  graphFileName_ = *file;
+  const std::optional<graph::PictureFile> chosen =
+      graph::ChooseGraphPictureFile(services_, graphFileKind_, graphFileName_, kSaveGraphHelp);
+  if (!chosen) return;
+  graphFileKind_ = chosen->kind;
+  graphFileName_ = chosen->file;
   MenuUpdate();
   SaveGraphTo(graphFileName_, graphFileKind_);
 }

@@ -100,6 +100,17 @@ TEST(SpeciesWindow, AFileWhoseCountDoesNotFitIsRefusedAndTheWindowCloses) {
   EXPECT_EQ(w.host.services.errors[1], "Could not access " + w.host.file);
 }
 
+// A name typed without extension is saved in the type chosen under "Files of type".
+TEST(SpeciesWindow, SaveGraphAsWritesTheTypeChosenInTheDialog) {
+  Window w;
+  w.host.services.answers = {(w.dir.path() / "curves").string()};
+  w.host.services.chosenTypes = {1};  // Windows Metafile
+  w.form->SaveGraphAsClick();
+  EXPECT_EQ(w.form->GraphFileKind(), 2);
+  EXPECT_EQ(fwtest::readFile(w.dir.path() / "curves.wmf").substr(0, 4), "\xD7\xCD\xC6\x9A");
+  EXPECT_FALSE(std::filesystem::exists(w.dir.path() / "curves"));
+}
+
 TEST(SpeciesWindow, SaveGraphAsWritesBmpJpegAndEmf) {
   Window w;
   const QSize box = w.form->PaintBox()->size();

@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,17 @@ inline constexpr const char* kSaveGraphExtensions[] = {"emf", "wmf", "bmp", "jpg
 
 // Picture kinds by file extension (1 EMF, 2 WMF, 3 BMP, 4 JPEG); 0 for any other.
 int PictureKindOfFile(const std::string& file);
+
+// Save Graph As of every graph window: the dialog offers the picture kind `offered` (1..4)
+// and starts at `last`; a reserved name is asked about again. The file's own extension
+// names its kind; a name without one gets the kind chosen under "Files of type" and that
+// kind's extension. None when cancelled.
+struct PictureFile {
+  std::string file;
+  int kind = 1;
+};
+std::optional<PictureFile> ChooseGraphPictureFile(ResultWindowHost& host, int offered,
+                                                  const std::string& last, int helpContext);
 
 // Puts an image on the clipboard, with the enhanced metafile beside it when given.
 void PutPictureOnClipboard(const std::vector<std::uint8_t>* emf, const QImage& image);
