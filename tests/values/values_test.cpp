@@ -89,8 +89,8 @@ Matrix groupsMatrix() {
 struct EngineCase {
   const char* engine;
   Settings settings;
-  bool second = false;                 // the groups matrix as the second matrix
-  std::vector<std::string> selection;  // the selection list, when the engine reads one
+  bool second = false;                      // the groups matrix as the second matrix
+  std::vector<std::string> selection = {};  // the selection list, when the engine reads one
 };
 
 const EngineCase kEngines[] = {
@@ -142,9 +142,13 @@ TEST(ValueSweep, NoEngineWritesOrReportsAnInfiniteOrAsteriskNumber) {
       run.run();
       for (const auto& entry : fs::directory_iterator(run.path())) {
         const std::string name = entry.path().filename().string();
-        if (endsWithNoCase(name, ".wk1")) EXPECT_EQ(nonFiniteCell(entry.path()), "") << name;
+        if (endsWithNoCase(name, ".wk1")) {
+          EXPECT_EQ(nonFiniteCell(entry.path()), "") << name;
+        }
       }
-      if (run.has(fw::files::kResult)) EXPECT_EQ(badReportLine(run.result()), "");
+      if (run.has(fw::files::kResult)) {
+        EXPECT_EQ(badReportLine(run.result()), "");
+      }
     }
   }
 }
@@ -225,7 +229,9 @@ TEST(ValueRefusals, ResultsBeyondSinglePrecisionStopTheRunNamingWhatFailed) {
     EXPECT_EQ(run.error(), c.error);
     for (const char* sheet : {fw::files::kTemp, fw::files::kTemp2, fw::files::kDominance})
       EXPECT_FALSE(run.has(sheet)) << sheet;
-    if (run.has(fw::files::kResult)) EXPECT_EQ(badReportLine(run.result()), "");
+    if (run.has(fw::files::kResult)) {
+      EXPECT_EQ(badReportLine(run.result()), "");
+    }
   }
 }
 
@@ -250,8 +256,9 @@ TEST(WorkingFileLinks, ScratchNamesReplaceTheLinkAndUserFilesAreWrittenThrough) 
   for (const char* name : scratch) {
     SCOPED_TRACE(name);
     EXPECT_EQ(fwtest::readFile(elsewhere / name), precious);
-    if (fs::exists(fs::symlink_status(run / name)))
+    if (fs::exists(fs::symlink_status(run / name))) {
       EXPECT_FALSE(fs::is_symlink(fs::symlink_status(run / name)));
+    }
   }
   EXPECT_TRUE(fs::is_symlink(fs::symlink_status(run / "export.txt")));
   EXPECT_NE(fwtest::readFile(elsewhere / "export.txt"), "old export\r\n");

@@ -176,9 +176,9 @@ TEST(Fidelity, RandomizedMaximaThatTieTheObservedOneCount) {
   // Numbers read with "." whatever the locale.
   const auto number = [](const std::string& field) {
     const auto first = field.find_first_not_of(' ');
-    double v = -1;
-    std::from_chars(field.data() + first, field.data() + field.size(), v);
-    return v;
+    double value = -1;
+    std::from_chars(field.data() + first, field.data() + field.size(), value);
+    return value;
   };
   EXPECT_EQ(number(line.substr(22, 8)), kTieObservedIV) << line;
   const double p = number(line.substr(44));

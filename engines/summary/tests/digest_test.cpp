@@ -292,7 +292,9 @@ TEST(DigestSummary, QuadratSizeOutsideTheDialogRangeIsRefused) {
     EXPECT_FALSE(d.go(with(kSummary, {"CompactDataType=0", "TreeDataUnits=0",
                                       std::string("QuadratSize=") + size, "ExcludeTrees=0"})));
     EXPECT_NE(d.error().find("Item:    54"), std::string::npos) << d.error();
-    if (d.has(fw::files::kResult)) EXPECT_FALSE(has(d.result(), "Infinity"));
+    if (d.has(fw::files::kResult)) {
+      EXPECT_FALSE(has(d.result(), "Infinity"));
+    }
   }
 }
 
