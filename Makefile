@@ -71,6 +71,7 @@ test-fuzz: deps $(FUZZ_BUILD)/build.ninja
 	done
 
 bench: build
+	@cmake --build $(BUILD) -j $(JOBS) --target benchmarks
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done; true
 
 clean:

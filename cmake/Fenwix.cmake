@@ -31,6 +31,10 @@ function(fw_add_gtest target)
   cmake_parse_arguments(T "NO_LOCALE_RUN" "" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${target} ${T_SOURCES})
   target_link_libraries(${target} PRIVATE fw_testsupport ${T_LIBS})
+  # The test code drives the libraries and engines, which keep their own -O2: -O1
+  # compiles it in about two thirds of the time, and no result depends on the level.
+  target_compile_options(${target} PRIVATE ${FW_TEST_OPTIMIZE})
+  set_property(GLOBAL APPEND PROPERTY FW_TEST_TARGETS ${target})
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   add_test(NAME ${target} COMMAND ${target})
   set_tests_properties(${target} PROPERTIES ENVIRONMENT "FW_PROGRAM_DIR=${FW_PROGRAM_DIR};${T_ENV}")
@@ -39,4 +43,87 @@ function(fw_add_gtest target)
     set_tests_properties(${target}.de_DE PROPERTIES
       ENVIRONMENT "LC_ALL=de_DE.UTF-8;FW_PROGRAM_DIR=${FW_PROGRAM_DIR};${T_ENV}")
   endif()
+endfunction()
+
+# The tests register themselves, so that the shared precompiled headers below reach them.
+set_property(GLOBAL PROPERTY FW_TEST_TARGETS)
+
+# _fw_compiles_with_qt_widgets(RESULT TARGET): whether TARGET compiles with Qt Widgets'
+# flags, that is links Qt6::Widgets itself or through the public links of its libraries.
+# (The link closure and the target list come from FenwixLayers.cmake.)
+function(_fw_compiles_with_qt_widgets result target)
+  _fw_link_closure(${target} linked)
+  get_target_property(libs ${target} LINK_LIBRARIES)
+  foreach(lib IN LISTS linked)
+    get_target_property(public ${lib} INTERFACE_LINK_LIBRARIES)
+    list(APPEND libs ${public})
+  endforeach()
+  if("Qt6::Widgets" IN_LIST libs)
+    set(${result} TRUE PARENT_SCOPE)
+  else()
+    set(${result} FALSE PARENT_SCOPE)
+  endif()
+endfunction()
+
+# fw_share_precompiled_headers(): called once, after every target is defined. GoogleTest and the
+# standard library (with the Qt widget headers for the tests of windows) are parsed once
+# into a precompiled header that every test without a header set of its own reuses, and
+# the Qt libraries without one reuse the UI kit's. GCC takes a precompiled header only
+# with the same code generation flags and definitions, so the tests have two, each built
+# by a small target of its own with the flags of its users: position-independent
+# executables at the tests' optimisation, and the tests on Qt widgets (position-
+# independent code, Qt's definitions, no QtTest ones, which differ between folders).
+function(fw_share_precompiled_headers)
+  set(stub ${CMAKE_BINARY_DIR}/fw_pch_stub.cpp)
+  file(CONFIGURE OUTPUT ${stub} CONTENT "// The precompiled headers are built with this target.\n")
+  set(pch_dir ${CMAKE_BINARY_DIR}/CMakeFiles/fw_pch)
+  set(std_headers <cmath> <cstdint> <filesystem> <fstream> <map> <memory> <sstream> <string>
+    <vector>)
+
+  add_executable(fw_test_pch ${stub})
+  target_link_libraries(fw_test_pch PRIVATE fw_testsupport)
+  target_compile_options(fw_test_pch PRIVATE ${FW_TEST_OPTIMIZE})
+  target_precompile_headers(fw_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h> ${std_headers})
+  set_target_properties(fw_test_pch PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${pch_dir})
+
+  if(TARGET Qt6::Widgets)
+    add_executable(fw_qttest_pch ${stub})
+    target_link_libraries(fw_qttest_pch PRIVATE fw_testsupport Qt6::Widgets)
+    target_compile_options(fw_qttest_pch PRIVATE ${FW_TEST_OPTIMIZE})
+    target_precompile_headers(fw_qttest_pch PRIVATE <gtest/gtest.h> ${std_headers}
+      <QApplication> <QWidget> <QDialog> <QString> <QLabel> <QLineEdit> <QPushButton>
+      <QCheckBox> <QComboBox> <QListWidget> <QPlainTextEdit> <QAction>)
+    set_target_properties(fw_qttest_pch PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${pch_dir})
+  endif()
+  set(qt_lib_pch)
+  if(TARGET fw_uikit)
+    get_target_property(qt_lib_pch fw_uikit PRECOMPILE_HEADERS)
+  endif()
+
+  get_property(tests GLOBAL PROPERTY FW_TEST_TARGETS)
+  _fw_targets_below(${CMAKE_SOURCE_DIR} all)
+  foreach(t IN LISTS all)
+    get_target_property(own ${t} PRECOMPILE_HEADERS)
+    get_target_property(reused ${t} PRECOMPILE_HEADERS_REUSE_FROM)
+    if(own OR reused OR t MATCHES "^fw_(test|qttest)_pch$")
+      continue()
+    endif()
+    get_target_property(type ${t} TYPE)
+    if(type MATCHES "^(INTERFACE_LIBRARY|UTILITY)$")
+      continue()
+    endif()
+    set(qt FALSE)
+    if(TARGET Qt6::Widgets)
+      _fw_compiles_with_qt_widgets(qt ${t})
+    endif()
+    if(t IN_LIST tests)
+      if(qt)
+        target_precompile_headers(${t} REUSE_FROM fw_qttest_pch)
+      else()
+        target_precompile_headers(${t} REUSE_FROM fw_test_pch)
+      endif()
+    elseif(qt AND qt_lib_pch AND type STREQUAL "STATIC_LIBRARY")
+      target_precompile_headers(${t} REUSE_FROM fw_uikit)
+    endif()
+  endforeach()
 endfunction()
