@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "bench_rscript.h"
 #include "fenwix/secondstage/community.h"
 #include "fenwix/secondstage/detrend.h"
+#include "support/side_by_side.h"
 
 namespace {
 
@@ -73,7 +73,7 @@ BENCHMARK(BM_Ra)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // decorana on the same data, timed inside R (reading the data excluded).
 void compareWithDecorana() {
-  if (!std::filesystem::exists(fwbench::kRscript)) {
+  if (!std::filesystem::exists("/usr/bin/Rscript")) {
     std::printf("Rscript not found: no side-by-side run with decorana.\n");
     return;
   }
@@ -83,7 +83,7 @@ void compareWithDecorana() {
     std::ofstream csv(dir / "data.csv");
     const fw::eng::Matrix& m = data();
     for (int i = 0; i < kUnits; ++i) {
-      for (int j = 0; j < kSpecies; ++j) csv << (j ? "," : "") << fwbench::number(m.x(i, j));
+      for (int j = 0; j < kSpecies; ++j) csv << (j ? "," : "") << fw::bench::number(m.x(i, j));
       csv << '\n';
     }
     std::ofstream r(dir / "decorana.R");
@@ -99,7 +99,8 @@ void compareWithDecorana() {
   const fw::sst::CaResult ours = analyse(fw::sst::CaMethod::Dca);
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  const std::string reply = fwbench::runRscript(dir / "decorana.R");
+  const std::string reply = fw::bench::runCommand("/usr/bin/Rscript --vanilla " +
+                                                  (dir / "decorana.R").string() + " 2>&1");
   std::filesystem::remove_all(dir);
   double theirs = 0;
   const auto parsed = std::from_chars(reply.data(), reply.data() + reply.size(), theirs);

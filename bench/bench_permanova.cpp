@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "bench_rscript.h"
 #include "fenwix/engine/distance.h"
 #include "fenwix/engine/parallel.h"
 #include "fenwix/engine/random.h"
 #include "fenwix/formats/format.h"
 #include "permanova_permtest.h"
+#include "support/side_by_side.h"
 
 namespace {
 
@@ -94,7 +94,7 @@ BENCHMARK(BM_PermanovaOneWay)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Us
 
 // adonis2 on the same data and design, timed inside R.
 void compareWithAdonis2() {
-  if (!std::filesystem::exists(fwbench::kRscript)) {
+  if (!std::filesystem::exists("/usr/bin/Rscript")) {
     std::printf("Rscript not found: no side-by-side run with adonis2.\n");
     return;
   }
@@ -106,7 +106,7 @@ void compareWithAdonis2() {
     for (int i = 0; i < kUnits; ++i) {
       csv << d.groups[static_cast<std::size_t>(i)];
       for (int s = 0; s < kSpecies; ++s)
-        csv << ',' << fwbench::number(d.x[static_cast<std::size_t>(i) * kSpecies + s]);
+        csv << ',' << fw::bench::number(d.x[static_cast<std::size_t>(i) * kSpecies + s]);
       csv << '\n';
     }
     std::ofstream r(dir / "adonis2.R");
@@ -123,7 +123,8 @@ void compareWithAdonis2() {
   const double p = analyse(0);
   const double ours =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  const std::string reply = fwbench::runRscript(dir / "adonis2.R");
+  const std::string reply =
+      fw::bench::runCommand("/usr/bin/Rscript --vanilla " + (dir / "adonis2.R").string() + " 2>&1");
   std::filesystem::remove_all(dir);
   double theirs = 0;
   const char* end = reply.data() + reply.size();
