@@ -20,13 +20,22 @@ namespace {
 constexpr int kHelp = 4555;
 constexpr const char* kNothingToPlot = "Nothing to plot. Please check one of the Curves To Plot.";
 
-// The check boxes of the Format page in the order of the record's flags.
+using O = model::TSpeciesCurvesOptions;
+using L = model::TLegendOptions;
+
+// The check boxes of the Format page in the order of the record's flags; the legend's
+// flags live in the section's legend sub-record.
 struct CheckSpec {
   const char* name;
   const char* caption;
-  bool model::TSpeciesCurvesOptions::*field;
+  bool O::*field = nullptr;
+  bool L::*legendField = nullptr;
 };
-using O = model::TSpeciesCurvesOptions;
+
+template <class R>
+auto& Flag(R& o, const CheckSpec& c) {
+  return c.field ? o.*(c.field) : o.Legend.*(c.legendField);
+}
 constexpr std::array<CheckSpec, 17> kChecks{{
     {"SpeciesTitle", "Graph title", &O::SpeciesTitle},
     {"SpeciesAxisTitle", "Species axis title", &O::SpeciesAxisTitle},
@@ -39,9 +48,9 @@ constexpr std::array<CheckSpec, 17> kChecks{{
     {"TickMarks", "Tick marks", &O::TickMarks},
     {"TickLabels", "Tick labels", &O::TickLabels},
     {"LabelEveryOtherTick", "Label every other tick", &O::LabelEveryOtherTick},
-    {"ShowLegend", "Show legend", &O::ShowLegend},
-    {"ShowLegendFrame", "Show legend frame", &O::ShowLegendFrame},
-    {"TransparentLegends", "Transparent legends", &O::TransparentLegends},
+    {"ShowLegend", "Show legend", nullptr, &L::ShowLegend},
+    {"ShowLegendFrame", "Show legend frame", nullptr, &L::ShowLegendFrame},
+    {"TransparentLegends", "Transparent legends", nullptr, &L::TransparentLegends},
     {"PrintBW", "Print in black and white", &O::PrintBW},
     {"SaveBW", "Save in black and white", &O::SaveBW},
     {"CopyBW", "Copy in black and white", &O::CopyBW},
@@ -59,13 +68,12 @@ enum : int {
   kTransparent
 };
 
-constexpr std::array<std::uint16_t O::*, 7> kWeights{&O::WeightFrame,
+constexpr std::array<std::uint16_t O::*, 6> kWeights{&O::WeightFrame,
                                                      &O::WeightTicks,
                                                      &O::WeightSpeciesLine,
                                                      &O::WeightDistanceLine,
                                                      &O::WeightSpeciesConfidenceLine,
-                                                     &O::WeightDistanceConfidenceLine,
-                                                     &O::WeightLegendFrame};
+                                                     &O::WeightDistanceConfidenceLine};
 constexpr std::array<const char*, 7> kWeightCaptions{
     "Frame",       "Tics", "Species", "Distance", "Species Confidence", "Distance Confidence",
     "Legend Frame"};
@@ -159,7 +167,7 @@ TSpeciesCurvesOptionsForm::TSpeciesCurvesOptionsForm(const model::TSpeciesCurves
   auto* sg = new QGridLayout(StylesPage());
   auto* weightsBox = new QGroupBox(QStringLiteral("Line Weights"), StylesPage());
   auto* wl = new QGridLayout(weightsBox);
-  for (std::size_t i = 0; i < kWeights.size(); ++i) {
+  for (std::size_t i = 0; i < kWeightCaptions.size(); ++i) {
     weights_[i] = new PickerButton(*this, PickerKind::Weight, 1, weightsBox);
     weights_[i]->setObjectName(QStringLiteral("WeightButton%1").arg(i));
     wl->addWidget(weights_[i], int(i), 0);
@@ -202,7 +210,7 @@ graph::GraphBackground TSpeciesCurvesOptionsForm::ChosenBackground() const {
 }
 
 void TSpeciesCurvesOptionsForm::LoadFormat(const model::TSpeciesCurvesOptions& o) {
-  for (std::size_t i = 0; i < kChecks.size(); ++i) checks_[i]->setChecked(o.*(kChecks[i].field));
+  for (std::size_t i = 0; i < kChecks.size(); ++i) checks_[i]->setChecked(Flag(o, kChecks[i]));
   if (QAbstractButton* b = background_->button(o.GraphColor <= 3 ? o.GraphColor : 0))
     b->setChecked(true);
   Rules();
@@ -210,6 +218,7 @@ void TSpeciesCurvesOptionsForm::LoadFormat(const model::TSpeciesCurvesOptions& o
 
 void TSpeciesCurvesOptionsForm::LoadStyles(const model::TSpeciesCurvesOptions& o) {
   for (std::size_t i = 0; i < kWeights.size(); ++i) weights_[i]->SetValue(o.*kWeights[i]);
+  weights_[kWeights.size()]->SetValue(o.Legend.WeightLegendFrame);
   for (std::size_t i = 0; i < kColors.size(); ++i) colors_[i]->SetValue(o.*kColors[i]);
   for (std::size_t i = 0; i < kStyleFields.size(); ++i)
     if (QAbstractButton* b = styles_[i]->button(o.*kStyleFields[i] <= 4 ? o.*kStyleFields[i] : 0))
@@ -275,10 +284,12 @@ bool TSpeciesCurvesOptionsForm::CheckOptions() {
 
 void TSpeciesCurvesOptionsForm::StoreOptions() {
   for (std::size_t i = 0; i < kChecks.size(); ++i)
-    options_.*(kChecks[i].field) = checks_[i]->isChecked();
+    Flag(options_, kChecks[i]) = checks_[i]->isChecked();
   options_.GraphColor = static_cast<std::uint16_t>(std::max(0, background_->checkedId()));
   for (std::size_t i = 0; i < kWeights.size(); ++i)
     options_.*kWeights[i] = static_cast<std::uint16_t>(weights_[i]->Value());
+  options_.Legend.WeightLegendFrame =
+      static_cast<std::uint16_t>(weights_[kWeights.size()]->Value());
   for (std::size_t i = 0; i < kColors.size(); ++i)
     options_.*kColors[i] = static_cast<std::uint16_t>(colors_[i]->Value());
   for (std::size_t i = 0; i < kStyleFields.size(); ++i)

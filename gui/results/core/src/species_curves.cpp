@@ -181,9 +181,9 @@ void SpeciesCurvesView::Layout(int W, int H, const SpeciesCurvesStyle& style) {
   }
 
   // Legend: a sample line and the curve's name for each average drawn.
-  L.LegendShown = o.ShowLegend;
-  if (o.ShowLegend) {
-    const int inset = o.ShowLegendFrame ? o.WeightLegendFrame : 0;
+  L.LegendShown = o.Legend.ShowLegend;
+  if (o.Legend.ShowLegend) {
+    const int inset = o.Legend.ShowLegendFrame ? o.Legend.WeightLegendFrame : 0;
     int contentHeight = 0, contentWidth = 0;
     for (auto [on, text] :
          {std::pair{o.SpeciesPlot, kSpeciesLegend}, std::pair{o.DistancePlot, kDistanceLegend}}) {
@@ -371,10 +371,10 @@ void SpeciesCurvesView::LegendPaintAndDraw(Canvas& c, bool bw, bool printing) co
   const graph::GraphBackground bg = Background(o);
   const Color fg = graph::ForegroundColor(bg);
   const Rect& box = L.Legend;
-  const int lf = o.ShowLegendFrame ? o.WeightLegendFrame + (printing ? 1 : 0) : 0;
-  if (!o.TransparentLegends)
+  const int lf = o.Legend.ShowLegendFrame ? o.Legend.WeightLegendFrame + (printing ? 1 : 0) : 0;
+  if (!o.Legend.TransparentLegends)
     c.fillRect(box, bw ? graph::BlackAndWhiteBackground(bg) : graph::BackgroundColor(bg));
-  if (o.ShowLegendFrame) {
+  if (o.Legend.ShowLegendFrame) {
     c.fillRect({box.left, box.top, box.left + lf, box.bottom}, fg);
     c.fillRect({box.right - lf, box.top, box.right, box.bottom}, fg);
     c.fillRect({box.left, box.top, box.right, box.top + lf}, fg);

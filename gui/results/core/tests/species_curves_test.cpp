@@ -68,7 +68,7 @@ TEST(SpeciesCurves, VerticesSitWhereTheScalesPutThem) {
   Fixture f;
   f.options.DistancePlot = f.options.SpeciesConfidencePlot = f.options.DistanceConfidencePlot =
       false;
-  f.options.ShowLegend = false;
+  f.options.Legend.ShowLegend = false;
   f.Layout();
   const SpeciesCurvesLayout& L = f.view.GetLayout();
   ASSERT_TRUE(L.Valid);
@@ -99,7 +99,7 @@ TEST(SpeciesCurves, VerticesSitWhereTheScalesPutThem) {
 TEST(SpeciesCurves, EachPolylineStartsTheDashPatternAfresh) {
   Fixture f;
   f.options.SpeciesPlot = f.options.DistancePlot = f.options.DistanceConfidencePlot = false;
-  f.options.ShowLegend = false;
+  f.options.Legend.ShowLegend = false;
   f.options.SpeciesConfidenceStyle = 3;  // dash dot: 16 on, 4 off, 4 on, 4 off
   f.Layout();
   const auto lines = f.Polylines();

@@ -37,6 +37,32 @@ inline constexpr std::array<const char*, 5> kChildNames{"Main", "Second", "Row",
 inline constexpr int kChildCount = 5;
 using HistoryList = std::vector<std::string>;  // full paths, newest first
 
+// ---- The legend keys of the scatterplot, distributions plot, dendrogram, species-area
+// and scree plot sections: one sub-record, read and written by one function.
+struct TLegendOptions {
+  bool ShowLegend = true;
+  bool ShowLegendFrame = true;
+  bool TransparentLegends = false;
+  std::uint16_t WeightLegendFrame = 1;
+  bool operator==(const TLegendOptions&) const = default;
+};
+
+// The keys stand in two places of each section: the three flags together, and the
+// frame's weight among the section's other line weights.
+enum class LegendKeys : std::uint8_t { Flags, Weight };
+
+template <class V, class R>
+requires RecordOf<R, TLegendOptions>
+void visitLegend(V& v, R& o, LegendKeys keys) {
+  if (keys == LegendKeys::Flags) {
+    v.flag("Show Legend", o.ShowLegend);
+    v.flag("Show Legend Frame", o.ShowLegendFrame);
+    v.flag("Transparent Legends", o.TransparentLegends);
+  } else {
+    v.number("Weight Legend Frame", o.WeightLegendFrame, domain::kLineWeight);
+  }
+}
+
 // ---- "Scatter Matrix Options"
 struct TScatterMatrixOptions {
   std::uint16_t SymbolsScatterMatrix = 193;  // shape 6, size 1
@@ -96,17 +122,14 @@ struct TScatterplotOptions {
   bool ShowHints = true;
   bool ColorCode = true;
   bool SymbolCode = false;
-  bool ShowLegend = true;
-  bool ShowLegendFrame = true;
-  bool TransparentLegends = false;
   std::uint16_t WeightFrame = 2;
   std::uint16_t WeightTicks = 2;
-  std::uint16_t WeightLegendFrame = 1;
   std::uint16_t GraphColor = 0;
   std::uint16_t LabelsFrom = 0;
   bool QuadrantLabeling = false;
   std::int32_t XJitteringPercent = 5;
   std::int32_t YJitteringPercent = 5;
+  TLegendOptions Legend;
   bool operator==(const TScatterplotOptions&) const = default;
 };
 inline const TScatterplotOptions DefaultScatterplotOptions{};
@@ -133,12 +156,10 @@ void visitFields(V& v, R& o) {
   v.flag("Show Hints", o.ShowHints);
   v.flag("Color Code", o.ColorCode);
   v.flag("Symbol Code", o.SymbolCode);
-  v.flag("Show Legend", o.ShowLegend);
-  v.flag("Show Legend Frame", o.ShowLegendFrame);
-  v.flag("Transparent Legends", o.TransparentLegends);
+  visitLegend(v, o.Legend, LegendKeys::Flags);
   v.number("Weight Frame", o.WeightFrame, kLineWeight);
   v.number("Weight Ticks", o.WeightTicks, kLineWeight);
-  v.number("Weight Legend Frame", o.WeightLegendFrame, kLineWeight);
+  visitLegend(v, o.Legend, LegendKeys::Weight);
   v.number("Graph Color", o.GraphColor, kBackground);
   v.number("Labels From", o.LabelsFrom, kLabelsFrom);
   v.flag("Quadrant Labeling", o.QuadrantLabeling);
@@ -176,15 +197,12 @@ struct TDistributionsPlotOptions {
   bool DistributionsLines = true;
   bool ColorCode = true;
   bool SymbolCode = true;
-  bool ShowLegend = true;
-  bool ShowLegendFrame = true;
-  bool TransparentLegends = false;
   std::uint16_t WeightFrame = 2;
   std::uint16_t WeightTicks = 2;
   std::uint16_t WeightLines = 1;
-  std::uint16_t WeightLegendFrame = 1;
   std::int32_t ColorDistributionsLines = 4;
   std::uint16_t GraphColor = 0;
+  TLegendOptions Legend;
   bool operator==(const TDistributionsPlotOptions&) const = default;
 };
 inline const TDistributionsPlotOptions DefaultDistributionsPlotOptions{};
@@ -212,13 +230,11 @@ void visitFields(V& v, R& o) {
   v.flag("Distributions Lines", o.DistributionsLines);
   v.flag("Color Code", o.ColorCode);
   v.flag("Symbol Code", o.SymbolCode);
-  v.flag("Show Legend", o.ShowLegend);
-  v.flag("Show Legend Frame", o.ShowLegendFrame);
-  v.flag("Transparent Legends", o.TransparentLegends);
+  visitLegend(v, o.Legend, LegendKeys::Flags);
   v.number("Weight Frame", o.WeightFrame, kLineWeight);
   v.number("Weight Ticks", o.WeightTicks, kLineWeight);
   v.number("Weight Lines", o.WeightLines, kLineWeight);
-  v.number("Weight Legend Frame", o.WeightLegendFrame, kLineWeight);
+  visitLegend(v, o.Legend, LegendKeys::Weight);
   v.number("Color Distributions Lines", o.ColorDistributionsLines, kColourIndex);
   v.number("Graph Color", o.GraphColor, kBackground);
 }
@@ -234,15 +250,11 @@ struct TDendrogramOptions {
   bool CopyBW = false;
   bool ColorCode = true;
   bool SymbolCode = false;
-  bool ShowLegend = true;
-  bool ShowLegendFrame = true;
-  bool TransparentLegends = false;
   bool ShowHints = true;
   std::uint16_t LegendOrientation = 1;  // 0 vertical, 1 horizontal
   std::uint16_t ScaleLine = 2;
   std::uint16_t WeightTicks = 2;
   std::uint16_t TreeLines = 1;
-  std::uint16_t WeightLegendFrame = 1;
   std::uint16_t WeightBoxes = 2;
   std::uint16_t GraphColor = 0;
   std::int32_t LineSpacing = 10;
@@ -256,6 +268,7 @@ struct TDendrogramOptions {
   bool DistanceScaleTwoWay = false;
   bool InformationScaleTwoWay = true;
   std::int32_t BoxDrawColor = 255;  // a platform colour value 0x00BBGGRR
+  TLegendOptions Legend;
   bool operator==(const TDendrogramOptions&) const = default;
 };
 inline const TDendrogramOptions DefaultDendrogramOptions{};
@@ -274,16 +287,14 @@ void visitFields(V& v, R& o) {
   v.flag("Copy BW", o.CopyBW);
   v.flag("Color Code", o.ColorCode);
   v.flag("Symbol Code", o.SymbolCode);
-  v.flag("Show Legend", o.ShowLegend);
-  v.flag("Show Legend Frame", o.ShowLegendFrame);
-  v.flag("Transparent Legends", o.TransparentLegends);
+  visitLegend(v, o.Legend, LegendKeys::Flags);
   v.flag("Show Hints", o.ShowHints);
   v.number("Legend Orientation", o.LegendOrientation, kLegendOrientation);
   v.flag("Row Labels", o.RowLabels);
   v.number("Scale Line", o.ScaleLine, kLineWeight);
   v.number("Weight Ticks", o.WeightTicks, kLineWeight);
   v.number("Tree Lines", o.TreeLines, kLineWeight);
-  v.number("Weight Legend Frame", o.WeightLegendFrame, kLineWeight);
+  visitLegend(v, o.Legend, LegendKeys::Weight);
   v.number("Weight Boxes", o.WeightBoxes, kLineWeight);
   v.number("Graph Color", o.GraphColor, kBackground);
   v.number("Line Spacing", o.LineSpacing, kLineSpacing);
@@ -316,9 +327,6 @@ struct TSpeciesCurvesOptions {
   bool TickMarks = true;
   bool TickLabels = true;
   bool LabelEveryOtherTick = true;
-  bool ShowLegend = true;
-  bool ShowLegendFrame = true;
-  bool TransparentLegends = false;
   bool PrintBW = false;
   bool SaveBW = false;
   bool CopyBW = false;
@@ -334,11 +342,11 @@ struct TSpeciesCurvesOptions {
   std::uint16_t WeightDistanceLine = 1;
   std::uint16_t WeightSpeciesConfidenceLine = 1;
   std::uint16_t WeightDistanceConfidenceLine = 1;
-  std::uint16_t WeightLegendFrame = 1;
   std::uint16_t SpeciesColor = 30;
   std::uint16_t DistanceColor = 4;
   std::uint16_t SpeciesConfidenceColor = 0;
   std::uint16_t DistanceConfidenceColor = 2;
+  TLegendOptions Legend;
   bool operator==(const TSpeciesCurvesOptions&) const = default;
 };
 inline const TSpeciesCurvesOptions DefaultSpeciesCurvesOptions{};
@@ -358,9 +366,7 @@ void visitFields(V& v, R& o) {
   v.flag("Tick Marks", o.TickMarks);
   v.flag("Tick Labels", o.TickLabels);
   v.flag("Label Every Other Tick", o.LabelEveryOtherTick);
-  v.flag("Show Legend", o.ShowLegend);
-  v.flag("Show Legend Frame", o.ShowLegendFrame);
-  v.flag("Transparent Legends", o.TransparentLegends);
+  visitLegend(v, o.Legend, LegendKeys::Flags);
   v.flag("Print BW", o.PrintBW);
   v.flag("Save BW", o.SaveBW);
   v.flag("Copy BW", o.CopyBW);
@@ -376,7 +382,7 @@ void visitFields(V& v, R& o) {
   v.number("Weight Distance Line", o.WeightDistanceLine, kLineWeight);
   v.number("Weight Species Confidence Line", o.WeightSpeciesConfidenceLine, kLineWeight);
   v.number("Weight Distance Confidence Line", o.WeightDistanceConfidenceLine, kLineWeight);
-  v.number("Weight Legend Frame", o.WeightLegendFrame, kLineWeight);
+  visitLegend(v, o.Legend, LegendKeys::Weight);
   v.number("Species Color", o.SpeciesColor, kColourIndex);
   v.number("Distance Color", o.DistanceColor, kColourIndex);
   v.number("Species Confidence Color", o.SpeciesConfidenceColor, kColourIndex);
@@ -400,9 +406,6 @@ struct TStressOptions {
   bool TickMarks = true;
   bool TickLabels = true;
   bool LabelEveryOtherTick = true;
-  bool ShowLegend = true;
-  bool ShowLegendFrame = true;
-  bool TransparentLegends = false;
   bool PrintBW = false;
   bool SaveBW = false;
   bool CopyBW = false;
@@ -414,13 +417,13 @@ struct TStressOptions {
   std::uint16_t WeightTicks = 2;
   std::uint16_t WeightRandomizedLine = 1;
   std::uint16_t WeightRealDataLine = 1;
-  std::uint16_t WeightLegendFrame = 1;
   std::uint16_t RandomizedSymbol = 225;
   std::uint16_t RealDataSymbol = 225;
   std::uint16_t RandomizedLineColor = 30;
   std::uint16_t RealDataLineColor = 4;
   std::uint16_t RandomizedSymbolColor = 0;
   std::uint16_t RealDataSymbolColor = 2;
+  TLegendOptions Legend;
   bool operator==(const TStressOptions&) const = default;
 };
 inline const TStressOptions DefaultStressOptions{};
@@ -439,9 +442,7 @@ void visitFields(V& v, R& o) {
   v.flag("Tick Marks", o.TickMarks);
   v.flag("Tick Labels", o.TickLabels);
   v.flag("Label Every Other Tick", o.LabelEveryOtherTick);
-  v.flag("Show Legend", o.ShowLegend);
-  v.flag("Show Legend Frame", o.ShowLegendFrame);
-  v.flag("Transparent Legends", o.TransparentLegends);
+  visitLegend(v, o.Legend, LegendKeys::Flags);
   v.flag("Print BW", o.PrintBW);
   v.flag("Save BW", o.SaveBW);
   v.flag("Copy BW", o.CopyBW);
@@ -453,7 +454,7 @@ void visitFields(V& v, R& o) {
   v.number("Weight Ticks", o.WeightTicks, kLineWeight);
   v.number("Weight Randomized Line", o.WeightRandomizedLine, kLineWeight);
   v.number("Weight Real Data Line", o.WeightRealDataLine, kLineWeight);
-  v.number("Weight Legend Frame", o.WeightLegendFrame, kLineWeight);
+  visitLegend(v, o.Legend, LegendKeys::Weight);
   v.number("Randomized Symbol", o.RandomizedSymbol, kSymbolCode);
   v.number("Real Data Symbol", o.RealDataSymbol, kSymbolCode);
   v.number("Randomized Line Color", o.RandomizedLineColor, kColourIndex);
