@@ -75,10 +75,10 @@ const Job kJobs[] = {
      Second::None, "stats", "t <- system.time(p <- prcomp(x, scale. = TRUE))\nkey <- p$sdev[1]^2\n",
      "one/RESULT.TXT", R"(Cum\.% of Var\.\s+Eigenvalue\s*\n-+\s*\n\s*1\s+(\S+))"},
     {"LINKAGE",
-     "Sorensen, group average, against vegdist(\"bray\") + hclust(\"average\"); units in "
-     "unit 1's group of two",
+     "Sorensen, group average, against hclust(\"average\") of the squared vegdist(\"bray\") "
+     "(the engine fuses on squared distances); units in unit 1's group of two",
      "--set ClustrDistance=0 --set ClustrMethod=3", Second::None, "vegan",
-     "t <- system.time(h <- hclust(vegdist(x, 'bray'), 'average'))\n"
+     "t <- system.time(h <- hclust(vegdist(x, 'bray')^2, 'average'))\n"
      "key <- sum(cutree(h, 2) == cutree(h, 2)[1])\n",
      "one/RESULT.TXT", "", firstOfTwoGroups},
     {"PAIRWISE",
