@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <filesystem>
 
+#include "fenwix/graph/isotropic.h"
 #include "fenwix/graph/output_dialogs.h"
 #include "fenwix/graph/picture_output.h"
 #include "fenwix/graphout/image_files.h"
@@ -132,7 +133,15 @@ void TResultWindow::MenuUpdate() {
   Action("PageSetup")->setEnabled(printer);
 }
 
+graph::Rect TResultWindow::PictureRect() const {
+  return {0, 0, paintBox_->width(), paintBox_->height()};
+}
+
 void TResultWindow::SetCaption() {
+  if (spec_.historyKind < 0) {
+    setWindowTitle(QString::fromLatin1(spec_.captionHead));
+    return;
+  }
   const std::string name =
       std::filesystem::path(host_.DataFile(spec_.historyKind)).filename().string();
   setWindowTitle(QString::fromStdString(std::string(spec_.captionHead) + " - " + name));
@@ -145,7 +154,7 @@ void TResultWindow::Relayout() {
 
 // Reads the data file; a window whose file could not be read closes again.
 void TResultWindow::ReadAndShow() {
-  loaded_ = ReadData(host_.DataFile(spec_.historyKind));
+  loaded_ = ReadData(spec_.historyKind < 0 ? std::string() : host_.DataFile(spec_.historyKind));
   setProperty("FileRead", loaded_);
   if (loaded_) {
     SetCaption();
@@ -216,26 +225,28 @@ void TResultWindow::SaveFileAsClick() {
 // The picture at R percent of the paint box: the background, then the drawing mapped
 // from the paint box's pixels onto the W x H picture.
 QImage TResultWindow::RenderImage(int R, bool bw) {
-  const int W = std::max(1, paintBox_->width() * R / 100);
-  const int H = std::max(1, paintBox_->height() * R / 100);
+  const graph::Rect p = PictureRect();
+  const int W = std::max(1, p.width() * R / 100);
+  const int H = std::max(1, p.height() * R / 100);
   QImage image(W, H, QImage::Format_RGB32);
   QPainter painter(&image);
   graph::QtCanvas canvas(painter, ScreenPixelsPerInch());
   canvas.fillRect({0, 0, W, H}, OutputBackground(bw));
-  canvas.setMapping({{0, 0}, {W * 100 / R, H * 100 / R}, {0, 0}, {W, H}});
+  canvas.setMapping({{p.left, p.top}, {W * 100 / R, H * 100 / R}, {0, 0}, {W, H}});
   PaintAndDraw(canvas, bw);
   return image;
 }
 
 std::vector<std::uint8_t> TResultWindow::RenderMetafile(bool enhanced, int R, bool bw) {
-  const int W = std::max(1, paintBox_->width() * R / 100);
-  const int H = std::max(1, paintBox_->height() * R / 100);
+  const graph::Rect p = PictureRect();
+  const int W = std::max(1, p.width() * R / 100);
+  const int H = std::max(1, p.height() * R / 100);
   graph::QtTextMeasurer measurer;
   graph::MetafileCanvas canvas(enhanced ? graph::MetafileKind::Emf : graph::MetafileKind::Wmf, W, H,
                                measurer, ScreenPixelsPerInch(), "Fenwix",
                                services_.RunDescription());
   canvas.fillRect({0, 0, W, H}, OutputBackground(bw));
-  canvas.setMapping({{0, 0}, {W * 100 / R, H * 100 / R}, {0, 0}, {W, H}});
+  canvas.setMapping({{p.left, p.top}, {W * 100 / R, H * 100 / R}, {0, 0}, {W, H}});
   PaintAndDraw(canvas, bw);
   return canvas.bytes();
 }
@@ -310,7 +321,8 @@ void TResultWindow::PrintClick() {
 void TResultWindow::PrintGraph(QPrinter& printer) {
   const graph::GraphOutputSettings out = services_.OutputSettings();
   const bool bw = PrintBW();
-  const int w = std::max(1, paintBox_->width()), h = std::max(1, paintBox_->height());
+  const graph::Rect p = PictureRect();
+  const int w = std::max(1, p.width()), h = std::max(1, p.height());
   printer.setDocName(QStringLiteral("Fenwix"));
   Busy busy(services_);
   QPainter painter;
@@ -318,11 +330,19 @@ void TResultWindow::PrintGraph(QPrinter& printer) {
     services_.ShowError("The printer could not be started");
     return;
   }
-  const graph::PagePlacement page =
-      graph::PlaceOnPage(painter.device()->width(), painter.device()->height(), out);
+  const int pw = painter.device()->width(), ph = painter.device()->height();
+  graph::Mapping mapping;
+  if (IsotropicPicture()) {
+    mapping = graph::IsotropicPageMapping({w, h}, pw, ph, out.PrintScale, out.LeftMarginScale,
+                                          out.TopMarginScale);
+  } else {
+    const graph::PagePlacement page = graph::PlaceOnPage(pw, ph, out);
+    mapping = {{0, 0}, {w, h}, page.origin, page.extent};
+  }
+  mapping.windowOrg = {p.left, p.top};
   graph::QtCanvas canvas(painter, ScreenPixelsPerInch());
-  canvas.setMapping({{0, 0}, {w, h}, page.origin, page.extent});
-  canvas.fillRect({-6, -6, w + 6, h + 6}, OutputBackground(bw));
+  canvas.setMapping(mapping);
+  canvas.fillRect({p.left - 6, p.top - 6, p.right + 6, p.bottom + 6}, OutputBackground(bw));
   printing_ = true;
   PaintAndDraw(canvas, bw);
   printing_ = false;

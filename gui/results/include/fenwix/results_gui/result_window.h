@@ -43,9 +43,9 @@ class ResultWindowHost {
 struct ResultWindowSpec {
   const char* className;
   const char* captionHead;  // "Species-area Curves" ... " - " + the data file's name
-  int historyKind;
-  const char* saveTitle;   // "Save Species-area Curves As"
-  const char* saveFilter;  // "Species-area Curves file (*.spa)|*.spa"
+  int historyKind;          // below 0: a window without a data file, captioned by its head
+  const char* saveTitle;    // "Save Species-area Curves As"
+  const char* saveFilter;   // "Species-area Curves file (*.spa)|*.spa"
   const char* saveExt;
   int preferencesHelp;
 };
@@ -93,6 +93,11 @@ class TResultWindow : public QWidget {
   virtual bool CopyBW() const = 0;
   virtual bool PrintBW() const = 0;
   virtual graph::GraphBackground Background() const = 0;
+  // The part of the paint box that the picture files, the clipboard and the printer
+  // receive, in the paint box's pixels; the whole paint box unless a window says otherwise.
+  virtual graph::Rect PictureRect() const;
+  // The printed picture keeps its shape: one scale on both axes (the smaller).
+  virtual bool IsotropicPicture() const { return false; }
   int ScreenPixelsPerInch() const;
   // The picture goes to the printer: frames and ticks are drawn one pixel thicker.
   bool Printing() const { return printing_; }
