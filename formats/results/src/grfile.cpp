@@ -1,6 +1,7 @@
 // Distributions files (see grfile.h).
 #include "fenwix/results/grfile.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <fstream>
@@ -122,11 +123,15 @@ ReadStatus readFile(const std::filesystem::path& file, Content& out) {
   // Compared by division, so no product can overflow whatever the header says.
   const std::uint64_t v = static_cast<std::uint64_t>(variables);
   if (v > (size - kHeaderSize) / 10) return ReadStatus::BadCounts;
+  // A file cut short inside its records keeps the whole records it holds; nothing is
+  // allocated for records the file cannot hold.
   const std::uint64_t rest = size - kHeaderSize - 10 * v;
-  if (static_cast<std::uint64_t>(records) > rest / (9 + 4 * v)) return ReadStatus::BadCounts;
+  const auto held = static_cast<std::int32_t>(
+      std::min<std::uint64_t>(static_cast<std::uint64_t>(records), rest / (9 + 4 * v)));
 
   out.title = zeroEnded(head, kOffTitle, 81);
-  out.records = records;
+  out.records = held;
+  out.declaredRecords = records;
   out.variables = variables;
   out.missing = getAt<float>(head, kOffMissing);
   out.yLabel = zeroEnded(head, kOffYLabel, 9);
@@ -146,9 +151,9 @@ ReadStatus readFile(const std::filesystem::path& file, Content& out) {
 
   const std::size_t recSize = 9 + 4 * v;
   std::string rec(recSize, '\0');
-  out.pointNames.reserve(static_cast<std::size_t>(records));
-  out.values.resize(static_cast<std::size_t>(records) * v);
-  for (std::int32_t r = 0; r < records; ++r) {
+  out.pointNames.reserve(static_cast<std::size_t>(held));
+  out.values.resize(static_cast<std::size_t>(held) * v);
+  for (std::int32_t r = 0; r < held; ++r) {
     if (!in.read(rec.data(), static_cast<std::streamsize>(recSize))) return ReadStatus::BadCounts;
     out.pointNames.push_back(zeroEnded(rec, 0, 9));
     std::memcpy(out.values.data() + static_cast<std::size_t>(r) * v, rec.data() + 9, 4 * v);

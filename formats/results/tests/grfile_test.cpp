@@ -1,6 +1,6 @@
 // The distributions file: the writer's bytes at the offsets the plot reads, a
-// written file read back, the refusals of foreign files and of counts that the
-// file is too short to hold.
+// written file read back, the refusals of foreign files and of names that the
+// file is too short to hold, and a file cut short inside its records.
 #include "fenwix/results/grfile.h"
 
 #include <gtest/gtest.h>
@@ -104,11 +104,10 @@ TEST(GrReader, RefusesForeignAndDamagedFiles) {
       {"no version mark", noMark, ReadStatus::NotSupported},
       {"version mark after the zero byte", markAfterZero, ReadStatus::NotSupported},
       {"another graph kind", kind, ReadStatus::NotSupported},
-      {"one record missing", good.substr(0, good.size() - 1), ReadStatus::BadCounts},
       {"negative record count", patched(119, -1), ReadStatus::BadCounts},
       {"no variables", patched(123, 0), ReadStatus::BadCounts},
-      {"record count beyond the file", patched(119, 0x7fffffff), ReadStatus::BadCounts},
       {"variable count beyond the file", patched(123, 0x7fffffff), ReadStatus::BadCounts},
+      {"names cut short", good.substr(0, 191 + 20), ReadStatus::BadCounts},
   };
   for (const auto& c : cases) {
     fwtest::writeFile(dir / "x.gr", c.bytes);
@@ -118,6 +117,40 @@ TEST(GrReader, RefusesForeignAndDamagedFiles) {
   Content out;
   EXPECT_EQ(readFile(dir / "absent.gr", out), ReadStatus::Missing);
   EXPECT_EQ(notSupportedMessage(dir / "x.gr"), "x.gr is not a supported graph file.");
+}
+
+// A file cut short keeps the whole records before the cut; a header counting far more
+// records than the file holds is read as far as the file goes.
+TEST(GrReader, AFileCutShortGivesTheRecordsItHolds) {
+  fwtest::TempDir dir;
+  const std::string good = smallFile();
+  std::string huge = good;
+  const std::int32_t many = 0x7fffffff;
+  std::memcpy(huge.data() + 119, &many, 4);
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int records;
+    std::int32_t declared;
+  };
+  const Case cases[] = {
+      {"last record cut", good.substr(0, good.size() - 1), 1, 2},
+      {"both records gone", good.substr(0, 191 + 30), 0, 2},
+      {"record count beyond the file", huge, 2, many},
+  };
+  for (const Case& c : cases) {
+    fwtest::writeFile(dir / "x.gr", c.bytes);
+    Content out;
+    ASSERT_EQ(readFile(dir / "x.gr", out), ReadStatus::Ok) << c.name;
+    EXPECT_EQ(out.records, c.records) << c.name;
+    EXPECT_EQ(out.declaredRecords, c.declared) << c.name;
+    EXPECT_EQ(out.pointNames.size(), std::size_t(c.records)) << c.name;
+    EXPECT_EQ(out.values.size(), std::size_t(c.records) * 3) << c.name;
+  }
+  fwtest::writeFile(dir / "x.gr", good.substr(0, good.size() - 1));
+  Content out;
+  ASSERT_EQ(readFile(dir / "x.gr", out), ReadStatus::Ok);
+  EXPECT_EQ(out.value(0, 1), 3.0f);
 }
 
 TEST(GrReader, ExtraBytesAfterTheRecordsAreIgnored) {

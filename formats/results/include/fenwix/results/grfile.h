@@ -55,8 +55,9 @@ std::string record(std::int32_t number, std::span<const float> values);
 
 // ---- reading ------------------------------------------------------------------
 struct Content {
-  std::string title;  // up to its zero byte, without leading and trailing blanks
-  std::int32_t records = 0;
+  std::string title;                 // up to its zero byte, without leading and trailing blanks
+  std::int32_t records = 0;          // records read: fewer than declared in a file cut short
+  std::int32_t declaredRecords = 0;  // the header's count
   std::int32_t variables = 0;
   float missing = kMissing;
   std::string yLabel;                   // as stored, trimmed ("Freq." for counts)
@@ -80,12 +81,13 @@ enum class ReadStatus : int {
   CannotOpen = 2,    // it exists but cannot be read
   Short = 3,         // shorter than the header
   NotSupported = 4,  // no "v.10" in the banner, or a graph kind other than 4
-  BadCounts = 5,     // R below 0, V below 1, or more records or names than the file holds
+  BadCounts = 5,     // R below 0, V below 1, or more names than the file holds
 };
 
 // Reads the whole file. The counts are checked against the file's size before
 // anything is allocated, so a damaged header can neither overrun the file nor ask
-// for more memory than the file could fill.
+// for more memory than the file could fill. A file cut short inside its records
+// gives the whole records it holds (`records` below `declaredRecords`).
 ReadStatus readFile(const std::filesystem::path& file, Content& out);
 
 // "<file name> is not a supported graph file." (the name without its folder).
