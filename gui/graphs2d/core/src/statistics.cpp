@@ -8,6 +8,13 @@
 
 namespace fw::graph {
 
+std::optional<float> MatrixCell(std::span<const MatrixRow> matrix, int row, int column) {
+  if (row < 0 || column < 0 || static_cast<std::size_t>(row) >= matrix.size()) return std::nullopt;
+  const MatrixRow& r = matrix[static_cast<std::size_t>(row)];
+  if (static_cast<std::size_t>(column) >= r.size()) return std::nullopt;
+  return r[static_cast<std::size_t>(column)];
+}
+
 namespace {
 
 constexpr const char* kNoVariance = "is empty or has no variance. Attempt to divide by zero";

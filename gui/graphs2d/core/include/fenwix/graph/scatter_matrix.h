@@ -2,14 +2,27 @@
 // that the setup dialog chose (matrix, row count, name, column), and the values, ranges
 // and scales that the scatterplot matrix window adds when it reads and lays them out.
 // One record serves the program; the window empties it (Count 0) when it closes.
+//
+// The picture: cell (i, j) plots variable j across against variable i upwards, the
+// names run down the diagonal from the top-left cell. A value v of item j lies at
+//   x = left of column j + round(v * Scale) - Offset
+//   y = bottom of row i + Offset - round(v * Scale)
+// (the jittered values and scales on a jittered axis), rounded to nearest, ties to
+// even, so that a variable's smallest value sits s + w + 6 pixels inside its cell's
+// lower-left corner (s the symbol size, w the frame weight) and a constant variable
+// sits there too.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "fenwix/graph/canvas.h"
+#include "fenwix/model/window_sections.h"
 
 namespace fw::graph {
 
@@ -55,5 +68,62 @@ std::optional<std::string> ChooseScatterMatrixVariables(TScatterMatrixRecord& re
 
 // The program's one record.
 TScatterMatrixRecord& ScatterMatrix();
+
+class GraphKit;
+
+// Fills every item's values from its matrix, through the kit's matrix cache, with the
+// smallest and largest value. A cell the matrix does not hold (a row without numbers,
+// a row or column beyond the matrix) is missing: not a number, left out of the range
+// and of the picture. False as soon as a matrix cannot be loaded.
+bool ReadScatterMatrix(TScatterMatrixRecord& record, GraphKit& kit);
+// Frees the values and empties the record (Count 0).
+void ClearScatterMatrix(TScatterMatrixRecord& record);
+
+using ScatterMatrixFonts = std::array<model::TGraphFont, 2>;
+inline constexpr int kMatrixFontTitle = 0;
+inline constexpr int kMatrixFontLabels = 1;
+
+struct ScatterMatrixStyle {
+  const model::TScatterMatrixOptions* Options = nullptr;
+  const ScatterMatrixFonts* Fonts = nullptr;
+  const TextMeasurer* Measurer = nullptr;
+  int PixelsPerInch = 96;
+};
+
+struct MatrixText {
+  Rect Box{};  // in the client area
+  std::string Text;
+};
+
+struct ScatterMatrixLayout {
+  bool Valid = false;
+  Rect PaintBox{};  // the picture in the client area: the matrix with a 6-pixel margin
+  bool TitleShown = false;
+  MatrixText Title;
+  std::vector<MatrixText> Names;  // one per variable, centred in its diagonal cell
+};
+
+// Draws a number in [0, 1) for the jitter.
+using UniformSource = std::function<double()>;
+
+// The jitter: 5 per cent of each item's range, whatever the stored jitter percentages hold.
+inline constexpr double kScatterMatrixJitterPercent = 5.0;
+
+// Lays the matrix out in a client area of width x height (below the toolbar): cell and
+// matrix size, the scales of every item and, with jitter on either axis, the jittered
+// values drawn afresh from `uniform`.
+ScatterMatrixLayout LayoutScatterMatrix(TScatterMatrixRecord& record, int width, int height,
+                                        const ScatterMatrixStyle& style, const std::string& title,
+                                        bool xJitter, bool yJitter, const UniformSource& uniform);
+
+// The whole picture (title, grid, symbols, names) on a canvas in the client area's
+// pixels. bw draws the symbols in the foreground colour; printing thickens the grid.
+void DrawScatterMatrix(Canvas& canvas, const TScatterMatrixRecord& record,
+                       const ScatterMatrixLayout& layout, const ScatterMatrixStyle& style,
+                       bool xJitter, bool yJitter, bool bw, bool printing);
+
+// Where value k of items j (across) and i (upwards) is drawn in the client area.
+Point ScatterMatrixPoint(const TScatterMatrixRecord& record, const ScatterMatrixLayout& layout,
+                         int i, int j, int k, bool xJitter, bool yJitter);
 
 }  // namespace fw::graph

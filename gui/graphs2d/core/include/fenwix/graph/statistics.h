@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -16,6 +17,10 @@
 namespace fw::graph {
 
 using MatrixRow = std::vector<float>;
+
+// Cell (row, column) of the matrix cache, both 0-based; none when the cache does not
+// hold it: a row without numbers (kept empty), a row or a column outside the matrix.
+std::optional<float> MatrixCell(std::span<const MatrixRow> matrix, int row, int column);
 
 struct CorrelationResult {
   bool ok = false;

@@ -1,0 +1,157 @@
+#include "fenwix/results_gui/scatter_matrix_form.h"
+
+#include <QAction>
+#include <QBoxLayout>
+#include <QCloseEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QShowEvent>
+#include <QToolButton>
+
+#include "fenwix/graph/graph_state.h"
+#include "fenwix/results_gui/scatter_matrix_options_form.h"
+
+namespace fw::results_gui {
+
+namespace {
+
+constexpr int kHelp = 3;
+
+const ResultWindowSpec kSpec{"TScatterMatrixForm", "Scatterplot Matrix", -1, "", "", "", kHelp};
+
+QToolButton* ToolButton(QWidget* bar, const char* name, const char* text, const char* hint,
+                        bool checkable) {
+  auto* b = new QToolButton(bar);
+  b->setObjectName(QString::fromLatin1(name));
+  b->setText(QString::fromLatin1(text));
+  b->setToolTip(QString::fromLatin1(hint));
+  b->setCheckable(checkable);
+  b->setFocusPolicy(Qt::NoFocus);
+  bar->layout()->addWidget(b);
+  return b;
+}
+
+}  // namespace
+
+TScatterMatrixForm::TScatterMatrixForm(ResultWindowHost& host, QWidget* parent)
+    : TResultWindow(host, kSpec, parent), record_(graph::ScatterMatrix()) {
+  setWindowTitle(QStringLiteral("Scatterplot Matrix"));
+  uniform_ = [this] { return std::uniform_real_distribution<double>(0.0, 1.0)(rng_); };
+  // The matrix has no data file of its own.
+  for (const char* name : {"OpenGraph", "SaveFileAs"}) Action(name)->setVisible(false);
+
+  // The Axes menu between Edit and Options.
+  QMenu* axes = new QMenu(QStringLiteral("&Axes"), MenuBar());
+  axes->setObjectName(QStringLiteral("Axes1"));
+  MenuBar()->insertMenu(MenuBar()->actions().at(2), axes);
+  for (int tag : {0, 1}) {
+    QAction* a = axes->addAction(tag == 0 ? QStringLiteral("X Axis &Jittering")
+                                          : QStringLiteral("Y Axis J&ittering"));
+    a->setObjectName(tag == 0 ? QStringLiteral("XJitter1") : QStringLiteral("YJitter1"));
+    a->setCheckable(true);
+    connect(a, &QAction::triggered, this, [this, tag] { JitterClick(tag); });
+  }
+  connect(axes, &QMenu::aboutToShow, this, [this] {
+    Action("XJitter1")->setChecked(xJitter_);
+    Action("YJitter1")->setChecked(yJitter_);
+  });
+
+  // The toolbar: print, the two jitter toggles, preferences.
+  toolBar_ = new QWidget(this);
+  toolBar_->setObjectName(QStringLiteral("Panel1"));
+  toolBar_->setFixedHeight(30);
+  auto* row = new QHBoxLayout(toolBar_);
+  row->setContentsMargins(4, 2, 4, 2);
+  connect(ToolButton(toolBar_, "PrintSpeedButton", "Print", "Print", false), &QToolButton::clicked,
+          this, [this] { PrintClick(); });
+  xButton_ = ToolButton(toolBar_, "XJitterSpeedButton", "X", "X jittering", true);
+  yButton_ = ToolButton(toolBar_, "YJitterSpeedButton", "Y", "Y jittering", true);
+  connect(xButton_, &QToolButton::clicked, this, [this] {
+    xJitter_ = xButton_->isChecked();
+    Relayout();
+  });
+  connect(yButton_, &QToolButton::clicked, this, [this] {
+    yJitter_ = yButton_->isChecked();
+    Relayout();
+  });
+  connect(ToolButton(toolBar_, "PreferencesSpeedButton", "Preferences", "Preferences", false),
+          &QToolButton::clicked, this, [this] { PreferencesClick(); });
+  row->addStretch(1);
+  static_cast<QBoxLayout*>(layout())->insertWidget(0, toolBar_);
+}
+
+const model::TScatterMatrixOptions& TScatterMatrixForm::Options() const {
+  return host_.ResultOptions().ScatterMatrixOptions;
+}
+
+graph::ScatterMatrixStyle TScatterMatrixForm::Style() const {
+  return {&Options(), &host_.ResultOptions().ScatterMatrixFonts, &measurer_, ScreenPixelsPerInch()};
+}
+
+void TScatterMatrixForm::SetToolBar() { toolBar_->setVisible(!Options().HideToolBar); }
+
+void TScatterMatrixForm::JitterClick(int tag) {
+  QToolButton* b = tag == 0 ? xButton_ : yButton_;
+  b->setChecked(!b->isChecked());
+  xJitter_ = xButton_->isChecked();
+  yJitter_ = yButton_->isChecked();
+  Relayout();
+}
+
+// Every showing starts unjittered from the record the setup dialog filled.
+void TScatterMatrixForm::showEvent(QShowEvent* event) {
+  SetToolBar();
+  xButton_->setChecked(false);
+  yButton_->setChecked(false);
+  xJitter_ = yJitter_ = false;
+  setProperty("FileRead", false);
+  TResultWindow::showEvent(event);
+}
+
+void TScatterMatrixForm::closeEvent(QCloseEvent* event) {
+  graph::ClearScatterMatrix(record_);
+  graph::Kit().FreeMatrixData();
+  layout_ = {};
+  TResultWindow::closeEvent(event);
+}
+
+bool TScatterMatrixForm::ReadData(const std::string&) {
+  layout_ = {};
+  if (record_.Count < graph::kScatterMatrixMinVariables) return false;
+  if (!graph::ReadScatterMatrix(record_, graph::Kit())) return false;
+  title_ = services_.RunDescription();
+  return true;
+}
+
+void TScatterMatrixForm::LayoutPicture(int width, int height) {
+  layout_ = graph::LayoutScatterMatrix(record_, width, height, Style(), title_, xJitter_, yJitter_,
+                                       uniform_);
+}
+
+void TScatterMatrixForm::PaintAndDraw(graph::Canvas& canvas, bool blackAndWhite) {
+  graph::DrawScatterMatrix(canvas, record_, layout_, Style(), xJitter_, yJitter_, blackAndWhite,
+                           Printing());
+}
+
+bool TScatterMatrixForm::SaveBW() const { return Options().SaveBW; }
+bool TScatterMatrixForm::CopyBW() const { return Options().CopyBW; }
+bool TScatterMatrixForm::PrintBW() const { return Options().PrintBW; }
+graph::GraphBackground TScatterMatrixForm::Background() const {
+  const int c = Options().GraphColor;
+  return static_cast<graph::GraphBackground>(c >= 0 && c <= 3 ? c : 0);
+}
+
+void TScatterMatrixForm::PreferencesClick() {
+  model::AllGraphOptions& o = host_.ResultOptions();
+  TScatterMatrixOptionsForm form(o.ScatterMatrixOptions, o.ScatterMatrixFonts, services_, page_,
+                                 this);
+  const int result = services_.RunDialog(form);
+  page_ = form.Page();
+  if (result != QDialog::Accepted) return;
+  o.ScatterMatrixOptions = form.Options();
+  o.ScatterMatrixFonts = form.Fonts();
+  SetToolBar();
+  if (Loaded()) Relayout();
+}
+
+}  // namespace fw::results_gui

@@ -1,0 +1,153 @@
+// The scatterplot matrix window on the offscreen platform: reading the chosen variables
+// through the graph kit at every showing, the 3 x 3 matrix, jitter under a fixed source,
+// a saved bitmap with the symbol's colour at a point, the emptied record after closing,
+// and the preferences dialog's jittering bars.
+#include <QCheckBox>
+#include <QSlider>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include "fenwix/graph/primitives.h"
+#include "fenwix/graphout/image_files.h"
+#include "fenwix/results_gui/scatter_matrix_form.h"
+#include "fenwix/results_gui/scatter_matrix_options_form.h"
+#include "result_host.h"
+
+namespace fw::results_gui {
+namespace {
+
+struct MatrixWindow {
+  fwtest::TempDir dir;
+  ScriptedResultHost host;
+  graph::FakeMatrices matrices;
+  graph::KitSession kit{nullptr, &matrices};
+  std::unique_ptr<TScatterMatrixForm> form;
+  MatrixWindow() {
+    graph::app();
+    // Ten units along A; B rises with A, C is constant.
+    std::vector<graph::MatrixRow> rows;
+    for (int k = 0; k < 10; ++k) rows.push_back({float(k), float(3 * k + 1), 2.5f});
+    matrices.set(graph::MatrixWhich::Main, {"A", "B", "C"}, "QQQ", rows);
+    host.services.description = "Gradient plots";
+    Choose();
+    form = std::make_unique<TScatterMatrixForm>(host);
+    form->SetJitterSource([n = 0]() mutable { return (n++ % 4) * 0.25; });
+    form->resize(520, 520);
+  }
+  void Choose() {
+    graph::ScatterMatrixChoice main;
+    main.Selected = {{0, "A"}, {1, "B"}, {2, "C"}};
+    main.Rows = 10;
+    ASSERT_EQ(graph::ChooseScatterMatrixVariables(graph::ScatterMatrix(), main, {}), std::nullopt);
+  }
+  void show() {
+    form->show();
+    QApplication::processEvents();
+  }
+};
+
+TEST(ScatterMatrixWindow, ShowsTheChosenVariablesAsAThreeByThreeMatrix) {
+  MatrixWindow w;
+  w.show();
+  ASSERT_TRUE(w.form->Loaded());
+  EXPECT_EQ(w.form->windowTitle(), "Scatterplot Matrix");
+  const graph::ScatterMatrixLayout& l = w.form->GetLayout();
+  ASSERT_TRUE(l.Valid);
+  EXPECT_EQ(l.Names.size(), 3u);
+  EXPECT_EQ(l.Title.Text, "Gradient plots");
+  EXPECT_EQ(w.form->Record().Items[1].MaxValue, 28.0f);
+  EXPECT_FALSE(w.form->Action("OpenGraph")->isVisible());
+  // The names stand on the diagonal: each one inside its own cell.
+  const int cell = w.form->Record().CellSize;
+  for (int i = 0; i < 3; ++i) {
+    const graph::Rect& b = l.Names[std::size_t(i)].Box;
+    const int cx = (b.left + b.right) / 2 - l.PaintBox.left - 6;
+    const int cy = (b.top + b.bottom) / 2 - (l.PaintBox.bottom - 6 - w.form->Record().MatrixSize);
+    EXPECT_EQ(cx / cell, i);
+    EXPECT_EQ(cy / cell, i);
+  }
+}
+
+TEST(ScatterMatrixWindow, JitterIsReproducibleUnderASourceAndGoneAtTheNextShowing) {
+  MatrixWindow w;
+  w.show();
+  const graph::Point plain = graph::ScatterMatrixPoint(w.form->Record(), w.form->GetLayout(), 1, 0,
+                                                       3, false, false);
+  w.form->JitterClick(0);
+  EXPECT_TRUE(w.form->XJitter());
+  EXPECT_TRUE(w.form->findChild<QToolButton*>("XJitterSpeedButton")->isChecked());
+  const std::vector<double> first = w.form->Record().Items[0].Jittered;
+  // Draw k of A is (k mod 4) / 4 of 5 % of A's range 9.
+  EXPECT_NEAR(first[3], 3 + 0.75 * 0.45, 1e-6);
+  const graph::Point jittered = graph::ScatterMatrixPoint(w.form->Record(), w.form->GetLayout(), 1,
+                                                          0, 3, true, false);
+  EXPECT_NE(jittered.x, plain.x);
+  EXPECT_EQ(jittered.y, plain.y);
+  w.form->close();
+  EXPECT_EQ(graph::ScatterMatrix().Count, 0);  // closing empties the record
+  w.Choose();
+  w.show();
+  EXPECT_FALSE(w.form->XJitter());
+  EXPECT_FALSE(w.form->findChild<QToolButton*>("XJitterSpeedButton")->isChecked());
+  EXPECT_TRUE(w.form->Loaded());
+}
+
+TEST(ScatterMatrixWindow, ASavedBitmapHasTheSymbolColourAtAPoint) {
+  MatrixWindow w;
+  w.host.options.ScatterMatrixOptions.SymbolsScatterMatrix = 7 * 32 + 3;  // a filled disc
+  w.host.options.ScatterMatrixOptions.ColorSymbols = 0;
+  w.show();
+  const auto bmp = w.dir / "matrix.bmp";
+  w.form->SaveGraphTo(bmp.string(), 3);
+  const QImage image(QString::fromStdString(bmp.string()));
+  ASSERT_FALSE(image.isNull());
+  const graph::ScatterMatrixLayout& l = w.form->GetLayout();
+  EXPECT_EQ(image.width(), l.PaintBox.width());
+  const graph::Point p =
+      graph::ScatterMatrixPoint(w.form->Record(), l, 1, 0, 5, false, false);
+  const graph::Color red = graph::PaletteColor(0, false, graph::GraphBackground::White);
+  EXPECT_EQ(image.pixelColor(p.x - l.PaintBox.left, p.y - l.PaintBox.top),
+            QColor(red.r, red.g, red.b));
+}
+
+TEST(ScatterMatrixWindow, AMatrixThatCannotBeReadClosesTheWindow) {
+  MatrixWindow w;
+  w.matrices.headers[0].reset();  // the main matrix window is closed
+  w.show();
+  EXPECT_FALSE(w.form->Loaded());
+  QApplication::processEvents();
+  EXPECT_FALSE(w.form->isVisible());
+}
+
+TEST(ScatterMatrixOptions, EqualJitteringMovesBothBarsAndDefaultsRestoreTheStyles) {
+  graph::app();
+  graph::FakeHost services;
+  model::TScatterMatrixOptions o;
+  o.XJitteringPercent = 8;
+  o.YJitteringPercent = 3;
+  o.SymbolsScatterMatrix = 33;
+  TScatterMatrixOptionsForm form(o, model::DefaultScatterMatrixFonts, services, 1);
+  EXPECT_EQ(form.XTrackBar->value(), 3);  // stored 8 and 3 open as 3 and 3
+  EXPECT_EQ(form.YTrackBar->value(), 3);
+  form.XTrackBar->setValue(12);
+  EXPECT_EQ(form.YTrackBar->value(), 12);
+  EXPECT_EQ(form.YLabel->text(), "Y: 12 %");
+  form.EqualJittering->setChecked(false);
+  form.XTrackBar->setValue(7);
+  EXPECT_EQ(form.YTrackBar->value(), 12);
+  QPushButton* pageDefaults = nullptr;
+  for (QPushButton* b : form.findChildren<QPushButton*>())
+    if (b->text() == "&Page Defaults") pageDefaults = b;
+  ASSERT_NE(pageDefaults, nullptr);
+  form.Pages()->setCurrentIndex(1);
+  pageDefaults->click();
+  form.accept();
+  const model::TScatterMatrixOptions& r = form.Options();
+  EXPECT_EQ(std::tuple(r.SymbolsScatterMatrix, r.ColorSymbols, r.WeightFrame,
+                       r.XJitteringPercent, r.YJitteringPercent),
+            std::tuple(std::uint16_t{193}, 4, std::uint16_t{2}, 5, 5));
+}
+
+}  // namespace
+}  // namespace fw::results_gui
