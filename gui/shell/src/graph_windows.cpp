@@ -18,6 +18,7 @@
 #include "fenwix/kit/help_key.h"
 #include "fenwix/model/paths.h"
 #include "fenwix/model/shell_messages.h"
+#include "fenwix/results_gui/scatter_matrix_form.h"
 #include "fenwix/results_gui/species_curves_form.h"
 #include "fenwix/shell/main_form.h"
 #include "fenwix/shell/matrix_form.h"
@@ -243,6 +244,8 @@ GraphWindows::GraphWindows(TMainForm& main)
       auto form = std::make_unique<results_gui::TSpeciesCurvesGraphForm>(*host_);
       speciesCurves_ = form.get();
       w = std::move(form);
+    } else if (i == kScatterMatrixIndex) {
+      w = std::make_unique<results_gui::TScatterMatrixForm>(*host_);
     } else if (i == kOrdination3DIndex) {
       auto form = std::make_unique<view3d::TOrdination3DForm>(*host_, host_->Graph3D());
       ordination3D_ = form.get();

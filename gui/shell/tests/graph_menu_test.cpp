@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "fenwix/dialogs/graph_setup_forms.h"
+#include "fenwix/results_gui/scatter_matrix_form.h"
 #include "fenwix/shell/graph_windows.h"
 #include "fenwix/shell/main_form.h"
 #include "fenwix/shell/text_form.h"
@@ -106,6 +107,12 @@ TEST(GraphMenu, ScatterplotAndScatterplotMatrixShowTheirWindows) {
   ASSERT_EQ(r.Count, 3);
   EXPECT_EQ(r.Items[2].ColumnIndex, 4);
   EXPECT_EQ(r.Items[2].Rows, 30);
+  // The matrix window read the three variables from the main matrix and drew them.
+  const auto* form = dynamic_cast<const fw::results_gui::TScatterMatrixForm*>(matrix);
+  ASSERT_NE(form, nullptr);
+  EXPECT_TRUE(form->Loaded());
+  EXPECT_EQ(form->GetLayout().Names.size(), 3u);
+  EXPECT_EQ(form->Record().Items[0].Values.size(), 30u);
   matrix->hide();
 }
 

@@ -31,6 +31,7 @@ class TMainForm;
 
 inline constexpr int kGraphWindowCount = 11;
 inline constexpr std::size_t kSpeciesCurvesIndex = 3;
+inline constexpr std::size_t kScatterMatrixIndex = 6;
 inline constexpr std::size_t kOrdination3DIndex = 9;
 
 struct GraphWindowSpec {
