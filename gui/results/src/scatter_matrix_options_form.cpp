@@ -155,8 +155,12 @@ void TScatterMatrixOptionsForm::LoadStyles(const model::TScatterMatrixOptions& o
   TrackBarMoved(YTrackBar);
 }
 
-void TScatterMatrixOptionsForm::FormatTabDefaults() { LoadFormat(model::DefaultScatterMatrixOptions); }
-void TScatterMatrixOptionsForm::StylesTabDefaults() { LoadStyles(model::DefaultScatterMatrixOptions); }
+void TScatterMatrixOptionsForm::FormatTabDefaults() {
+  LoadFormat(model::DefaultScatterMatrixOptions);
+}
+void TScatterMatrixOptionsForm::StylesTabDefaults() {
+  LoadStyles(model::DefaultScatterMatrixOptions);
+}
 void TScatterMatrixOptionsForm::FontsTabDefaults() {
   fontsWorking_.assign(model::DefaultScatterMatrixFonts.begin(),
                        model::DefaultScatterMatrixFonts.end());

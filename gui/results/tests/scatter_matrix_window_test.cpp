@@ -72,16 +72,16 @@ TEST(ScatterMatrixWindow, ShowsTheChosenVariablesAsAThreeByThreeMatrix) {
 TEST(ScatterMatrixWindow, JitterIsReproducibleUnderASourceAndGoneAtTheNextShowing) {
   MatrixWindow w;
   w.show();
-  const graph::Point plain = graph::ScatterMatrixPoint(w.form->Record(), w.form->GetLayout(), 1, 0,
-                                                       3, false, false);
+  const graph::Point plain =
+      graph::ScatterMatrixPoint(w.form->Record(), w.form->GetLayout(), 1, 0, 3, false, false);
   w.form->JitterClick(0);
   EXPECT_TRUE(w.form->XJitter());
   EXPECT_TRUE(w.form->findChild<QToolButton*>("XJitterSpeedButton")->isChecked());
   const std::vector<double> first = w.form->Record().Items[0].Jittered;
   // Draw k of A is (k mod 4) / 4 of 5 % of A's range 9.
   EXPECT_NEAR(first[3], 3 + 0.75 * 0.45, 1e-6);
-  const graph::Point jittered = graph::ScatterMatrixPoint(w.form->Record(), w.form->GetLayout(), 1,
-                                                          0, 3, true, false);
+  const graph::Point jittered =
+      graph::ScatterMatrixPoint(w.form->Record(), w.form->GetLayout(), 1, 0, 3, true, false);
   EXPECT_NE(jittered.x, plain.x);
   EXPECT_EQ(jittered.y, plain.y);
   w.form->close();
@@ -104,8 +104,7 @@ TEST(ScatterMatrixWindow, ASavedBitmapHasTheSymbolColourAtAPoint) {
   ASSERT_FALSE(image.isNull());
   const graph::ScatterMatrixLayout& l = w.form->GetLayout();
   EXPECT_EQ(image.width(), l.PaintBox.width());
-  const graph::Point p =
-      graph::ScatterMatrixPoint(w.form->Record(), l, 1, 0, 5, false, false);
+  const graph::Point p = graph::ScatterMatrixPoint(w.form->Record(), l, 1, 0, 5, false, false);
   const graph::Color red = graph::PaletteColor(0, false, graph::GraphBackground::White);
   EXPECT_EQ(image.pixelColor(p.x - l.PaintBox.left, p.y - l.PaintBox.top),
             QColor(red.r, red.g, red.b));
@@ -144,8 +143,8 @@ TEST(ScatterMatrixOptions, EqualJitteringMovesBothBarsAndDefaultsRestoreTheStyle
   pageDefaults->click();
   form.accept();
   const model::TScatterMatrixOptions& r = form.Options();
-  EXPECT_EQ(std::tuple(r.SymbolsScatterMatrix, r.ColorSymbols, r.WeightFrame,
-                       r.XJitteringPercent, r.YJitteringPercent),
+  EXPECT_EQ(std::tuple(r.SymbolsScatterMatrix, r.ColorSymbols, r.WeightFrame, r.XJitteringPercent,
+                       r.YJitteringPercent),
             std::tuple(std::uint16_t{193}, 4, std::uint16_t{2}, 5, 5));
 }
 
