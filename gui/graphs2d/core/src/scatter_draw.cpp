@@ -7,6 +7,7 @@
 
 #include "fenwix/graph/legend.h"
 #include "fenwix/graph/primitives.h"
+#include "fenwix/graph/ticks.h"
 #include "fenwix/graph/vector_draw.h"
 
 namespace fw::graph {
@@ -16,8 +17,6 @@ namespace {
 constexpr int kTickLength = 4;
 // Gap between a tick label and its axis, in pixels.
 constexpr int kLabelGap = 6;
-// Every-other-tick labelling starts at this many intervals.
-constexpr int kEveryOtherMinIntervals = 5;
 // Significant digits of the coordinates in a point's hint.
 constexpr int kHintDigits = 5;
 
@@ -26,10 +25,6 @@ int rnd(double x) { return static_cast<int>(std::nearbyint(x)); }
 // A filled bar in the current pen and brush, whatever the order of its corners.
 void bar(Canvas& c, int x0, int y0, int x1, int y1) {
   c.rectangle({std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)});
-}
-
-bool labelWritten(int k, int intervals, bool everyOther) {
-  return intervals < kEveryOtherMinIntervals || k % 2 == 0 || !everyOther;
 }
 
 void drawPoints(Canvas& c, const ScatterLayout& L, const OrdinationGraph& g,
@@ -289,11 +284,11 @@ void FrameAndTicks(Canvas& c, const ScatterLayout& L, const ScatterDrawInputs& i
               L.YMaxText);
   if (L.XNiceTicks)
     for (int k = 1; k <= L.XIntervals && k <= int(L.XTickTexts.size()); ++k)
-      if (labelWritten(k, L.XIntervals, o.LabelEveryOtherTick))
+      if (TickLabelShown(k, L.XIntervals, o.LabelEveryOtherTick))
         c.textOut({xCentres[k] - L.XTickWidths[k - 1] / 2, xTextTop}, L.XTickTexts[k - 1]);
   if (L.YNiceTicks)
     for (int k = 1; k <= L.YIntervals && k <= int(L.YTickTexts.size()); ++k)
-      if (labelWritten(k, L.YIntervals, o.LabelEveryOtherTick))
+      if (TickLabelShown(k, L.YIntervals, o.LabelEveryOtherTick))
         c.textOut({S - L.YTickWidths[k - 1] - kLabelGap, yCentres[k] - L.YTickHeights[k - 1] / 2},
                   L.YTickTexts[k - 1]);
 }

@@ -113,6 +113,10 @@ std::vector<std::string> IntermediateTickLabels(float minValue, float step, int 
   return labels;
 }
 
+bool TickLabelShown(int k, int intervals, bool everyOther) {
+  return intervals < kEveryOtherMinIntervals || k % 2 == 0 || !everyOther;
+}
+
 std::string FormatR3(int width, double x) {
   return PadLeft(FormatFloat("#.000", x), static_cast<std::size_t>(std::max(width, 0)));
 }

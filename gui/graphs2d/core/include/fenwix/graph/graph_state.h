@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "fenwix/graph/canvas.h"
+#include "fenwix/graph/plot_range.h"
 #include "fenwix/graph/primitives.h"
 #include "fenwix/graph/statistics.h"
 
@@ -104,6 +105,10 @@ class GraphKit {
   bool LabelEditing = false;
   bool ExportingGraph = false;
   bool PrintingGraph = false;
+
+  // The user plot range of the scatterplot and the distributions plot, by value slot;
+  // it stays between openings of either window.
+  PlotRange Range;
 
   // Saving of the graph windows: the file last saved to (cleared for every new plot,
   // so that its first save asks for a name) and its format, 1 EMF, 2 WMF, 3 BMP, 4 JPEG.

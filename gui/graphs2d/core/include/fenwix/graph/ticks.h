@@ -32,6 +32,10 @@ std::string FormatTickLabel(bool nice, int decimals, float x);
 std::vector<std::string> IntermediateTickLabels(float minValue, float step, int intervals,
                                                 int decimals, bool everyOther);
 
+// Tick k (1..intervals) carries its label: always below 5 intervals, else only the even
+// ones when "Label every other tick" is on.
+bool TickLabelShown(int k, int intervals, bool everyOther);
+
 // The smallest integer not below x; 0 when x is not a number or out of range.
 int SafeCeil(float x);
 // Floor and ceiling by truncation toward zero and a correction of 1.
