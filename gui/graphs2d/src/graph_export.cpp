@@ -91,6 +91,7 @@ void TGraphMainForm::AddToSecondClick() {
   GraphKit& kit = Kit();
   if (kit.RunBusy || !SecondMatrixOpen() || Graph.RowPoints.empty() || !EntitiesMatchMatrix(1))
     return;
+  if (!host_.SecondMatrixSettled()) return;  // its unsaved edits first
   const std::string second = host_.Matrix(1).FileName;
   const std::string shortName = model::FileNamePart(second);
   if (AddedToSecond &&

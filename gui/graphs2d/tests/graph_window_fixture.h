@@ -135,6 +135,12 @@ class FakeHost final : public GraphWindowHost {
   // the second matrix's window was told that its file changed.
   std::string folder;
   int resultsOpened = 0;
+  int settleAsked = 0;
+  bool settled = true;  // the answer to the settling of the second matrix's edits
+  bool SecondMatrixSettled() override {
+    ++settleAsked;
+    return settled;
+  }
   int secondRewritten = 0;
   std::string WorkingFolder() const override { return folder; }
   bool BeginResult(const std::string&) override { return true; }

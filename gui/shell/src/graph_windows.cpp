@@ -71,7 +71,11 @@ class MainFormGraphHost final : public graph::GraphWindowHost,
   }
   model::GraphOptionsSection& GraphOptions() override { return main_.Settings.Graph.Graph; }
   // The 3-D graph preferences and fonts ("Ordination 3D Options").
-  const model::Graph3DSection* Graph3D() const { return &main_.Settings.Graph.Graph3D; }
+  model::Graph3DSection* Graph3D() { return &main_.Settings.Graph.Graph3D; }
+  // The program's seams for the 3-D window's animation viewer.
+  void BindServices(view3d::TOrdination3DForm& form) { form.SetServices(main_.services); }
+  // The animated-GIF recorder's settings ("Animated GIF").
+  model::TAnimatedGifOptions* AnimatedGif() { return &main_.Settings.AnimatedGifOptions; }
   model::TEnvelopeCurvesOptions& EnvelopeCurvesOptions() override {
     return main_.Settings.Graph.EnvelopeCurvesOptions;
   }
@@ -166,6 +170,7 @@ class MainFormGraphHost final : public graph::GraphWindowHost,
     main_.UpdateMenus();
     if (main_.Settings.MainOptions.AnalysisEndBeep) QApplication::beep();
   }
+  bool SecondMatrixSettled() override { return main_.EditedOK(ChildKind::Second); }
   void SecondMatrixRewritten() override {
     TMatrixForm* form = main_.MatrixFormOf(ChildKind::Second);
     if (!form) return;
@@ -247,7 +252,9 @@ GraphWindows::GraphWindows(TMainForm& main)
     } else if (i == kScatterMatrixIndex) {
       w = std::make_unique<results_gui::TScatterMatrixForm>(*host_);
     } else if (i == kOrdination3DIndex) {
-      auto form = std::make_unique<view3d::TOrdination3DForm>(*host_, host_->Graph3D());
+      auto form = std::make_unique<view3d::TOrdination3DForm>(*host_, host_->Graph3D(),
+                                                              host_->AnimatedGif());
+      host_->BindServices(*form);
       ordination3D_ = form.get();
       w = std::move(form);
     } else {

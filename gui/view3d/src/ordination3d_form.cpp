@@ -2,6 +2,10 @@
 
 #include <QCloseEvent>
 #include <QFontMetrics>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
 #include <QToolBar>
@@ -12,6 +16,7 @@
 #include "fenwix/graph/graph_state.h"
 #include "fenwix/graph/statistics.h"
 #include "fenwix/graph/view_setup.h"
+#include "fenwix/view3d/knob.h"
 
 namespace fw::view3d {
 
@@ -31,6 +36,14 @@ class TOrdination3DForm::PaintBox final : public QWidget {
       p.fillRect(rect(), Qt::white);
     else
       p.drawImage(0, 0, img);
+  }
+  void mousePressEvent(QMouseEvent* e) override {
+    form_.PaintBoxMouseDown(e->button(), static_cast<int>(e->position().x()),
+                            static_cast<int>(e->position().y()));
+  }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    form_.PaintBoxMouseUp(e->button(), static_cast<int>(e->position().x()),
+                          static_cast<int>(e->position().y()));
   }
 
  private:
@@ -52,27 +65,26 @@ float Pearson(const std::vector<graph::MatrixRow>& m, int column,
 
 }  // namespace
 
-TOrdination3DForm::TOrdination3DForm(graph::GraphWindowHost& host,
-                                     const model::Graph3DSection* settings, QWidget* parent)
-    : QMainWindow(parent), host_(host), settings_(settings) {
+TOrdination3DForm::TOrdination3DForm(graph::GraphWindowHost& host, model::Graph3DSection* settings,
+                                     model::TAnimatedGifOptions* gif, QWidget* parent)
+    : QMainWindow(parent),
+      host_(host),
+      settings_(settings ? settings : &ownSettings_),
+      gif_(gif ? gif : &ownGif_) {
   setWindowTitle(QStringLiteral("Graph Ordination 3D"));
-  auto* bar = addToolBar(QStringLiteral("Tools"));
-  bar->setObjectName(QStringLiteral("ToolBar"));
-  bar->setMovable(false);
-  scatterButton_ = new QToolButton(bar);
-  scatterButton_->setObjectName(QStringLiteral("ScatterPlotSpeedButton"));
-  scatterButton_->setText(QStringLiteral("Simple scatterplot"));
-  scatterButton_->setCheckable(true);
-  jointButton_ = new QToolButton(bar);
-  jointButton_->setObjectName(QStringLiteral("JointPlotSpeedButton"));
-  jointButton_->setText(QStringLiteral("Joint plot (biplot)"));
-  jointButton_->setCheckable(true);
-  bar->addWidget(scatterButton_);
-  bar->addWidget(jointButton_);
-  connect(scatterButton_, &QToolButton::clicked, this, [this] { ScatterPlotClick(); });
-  connect(jointButton_, &QToolButton::clicked, this, [this] { JointPlotClick(); });
+  QFont font(QStringLiteral("Arial"));
+  font.setPixelSize(13);
+  setFont(font);
+  timer_ = new QTimer(this);
+  timer_->setObjectName(QStringLiteral("Timer"));
+  connect(timer_, &QTimer::timeout, this, [this] { TimerTimer(); });
+  MakeToolBar();
+  MakeMenus();
   box_ = new PaintBox(*this);
   setCentralWidget(box_);
+  MakeKnobPanel();
+  options_ = FromSettings(settings_->Graph3DOptions);
+  UpdateButtons();
   resize(700, 600);
 }
 
@@ -104,6 +116,7 @@ void TOrdination3DForm::resizeEvent(QResizeEvent* event) {
 }
 
 void TOrdination3DForm::closeEvent(QCloseEvent* event) {
+  SetContinuous(false, false);
   FreeGraph();
   QMainWindow::closeEvent(event);
 }
@@ -118,8 +131,10 @@ void TOrdination3DForm::FreeGraph() {
   scene_ = {};
   image_ = {};
   texts_.clear();
+  hint_.clear();
   scatterButton_->setChecked(false);
   jointButton_->setChecked(false);
+  UpdateButtons();
 }
 
 void TOrdination3DForm::FormActivate() {
@@ -129,9 +144,13 @@ void TOrdination3DForm::FormActivate() {
     QTimer::singleShot(0, this, [this] { close(); });
     return;
   }
-  options_ = settings_ ? FromSettings(settings_->Graph3DOptions) : Clamped({});
+  options_ = FromSettings(settings_->Graph3DOptions);
+  const int shift = camera_.viewportShift;  // kept for the whole run
   camera_ = Camera{};
+  camera_.viewportShift = shift;
   quadrants_ = GetQuadrants(camera_, {});
+  builtQuadrants_ = quadrants_;
+  addedToSecond_ = false;
   tickCounts_ = {8, 8, 8};
   const graph::GraphFileNames names = host_.GraphFiles();
   graph_ = {};
@@ -148,6 +167,9 @@ void TOrdination3DForm::FormActivate() {
   graph::RecalcCoordinates(graph_);
   MakeRowColours();
   activated_ = true;
+  UpdateKnobPanel();
+  SetRotateHints();
+  UpdateButtons();
 }
 
 void TOrdination3DForm::MakeRowColours() {
@@ -239,13 +261,16 @@ bool TOrdination3DForm::MakeJointList() {
   graph_.JointPlotList = items;
   graph::RecalcCoordinates(graph_);
   std::vector<Vec3> r;
-  for (const auto& it : *graph_.JointPlotList) {
+  for (auto& it : *graph_.JointPlotList) {
     Vec3 v;
     if (it.Column >= 0) {
       v.x = Pearson(kit.MatrixData, it.Column, graph_.RowPoints, 1);
       v.y = Pearson(kit.MatrixData, it.Column, graph_.RowPoints, 2);
       v.z = Pearson(kit.MatrixData, it.Column, graph_.RowPoints, 3);
     }
+    it.R[1] = v.x;
+    it.R[2] = v.y;
+    it.R[3] = v.z;
     r.push_back(v);
     vectors_.push_back({it.Name, {}, AxesOf(it.Coord), false});
   }
@@ -263,12 +288,14 @@ void TOrdination3DForm::ScatterPlotClick() {
     scatterButton_->setChecked(true);
     return;
   }
-  if (!activated_) return;
+  if (!activated_ || busy_) return;
+  graph3DFileName_.clear();
   vectors_.clear();
   graph_.JointPlotList.reset();
   plot_ = PlotKind::Scatter;
   scatterButton_->setChecked(true);
   jointButton_->setChecked(false);
+  UpdateButtons();
   Rebuild();
 }
 
@@ -277,7 +304,8 @@ void TOrdination3DForm::JointPlotClick() {
     jointButton_->setChecked(true);
     return;
   }
-  if (!activated_) return;
+  if (!activated_ || busy_) return;
+  graph3DFileName_.clear();
   if (!MakeJointList()) {
     vectors_.clear();
     graph_.JointPlotList.reset();
@@ -286,11 +314,13 @@ void TOrdination3DForm::JointPlotClick() {
     image_ = {};
     texts_.clear();
     box_->update();
+    UpdateButtons();
     return;
   }
   plot_ = PlotKind::Joint;
   jointButton_->setChecked(true);
   scatterButton_->setChecked(false);
+  UpdateButtons();
   Rebuild();
 }
 
@@ -317,13 +347,14 @@ void TOrdination3DForm::Rebuild() {
     return;
   }
   scene_ = std::move(built);
+  ++builds_;
+  builtQuadrants_ = quadrants_;
   for (int k = 0; k < 3; ++k) tickCounts_[k] = scene_.ticks[k].count;
   Draw();
 }
 
 QFont TOrdination3DForm::FontOf(TextRole role) const {
-  const auto& fonts = settings_ ? settings_->Graph3DFonts : model::DefaultGraph3DFonts;
-  const model::TGraphFont& f = fonts[static_cast<std::size_t>(role)];
+  const model::TGraphFont& f = settings_->Graph3DFonts[static_cast<std::size_t>(role)];
   QFont font(QString::fromStdString(f.Name));
   font.setPointSize(std::clamp(f.Size, 4, 72));
   return font;

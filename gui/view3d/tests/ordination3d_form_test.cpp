@@ -5,7 +5,27 @@
 // scores project.
 #include "fenwix/view3d/ordination3d_form.h"
 
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QSlider>
+#include <clocale>
+#include <cstdio>
+#include <map>
+
 #include "../../graphs2d/tests/graph_window_fixture.h"
+#include "fenwix/animation/animated_image.h"
+#include "fenwix/animation/animation_viewer.h"
+#include "fenwix/animation/qt_picture.h"
+#include "fenwix/graph/graph_dialogs.h"
+#include "fenwix/imaging/animlist.h"
+#include "fenwix/model/wksheet.h"
+#include "fenwix/view3d/animation_form.h"
+#include "fenwix/view3d/knob.h"
+#include "fenwix/view3d/preferences_form.h"
 
 namespace fw::view3d {
 namespace {
@@ -21,12 +41,15 @@ struct Window3D {
   FakeMatrices matrices;
   KitSession kit{nullptr, &matrices};
   model::Graph3DSection settings;
+  model::TAnimatedGifOptions gif;
   std::unique_ptr<TOrdination3DForm> form;
   explicit Window3D(const std::string& rows) {
     graph::app();
     fwtest::writeFile(dir / "GRAPHROW.GPH", rows);
     host.rowFile = (dir / "GRAPHROW.GPH").string();
-    form = std::make_unique<TOrdination3DForm>(host, &settings);
+    host.folder = dir.path().string() + "/";
+    host.section.AxisScaling = 0;  // raw scores: the working coordinates are the file's
+    form = std::make_unique<TOrdination3DForm>(host, &settings, &gif);
     form->resize(640, 560);
   }
   void show() {
@@ -138,6 +161,407 @@ TEST(Gl, JointPlotTipsWhereTheirScoresProject) {
   for (const auto& t : w.form->Texts())
     labelled |= t.role == TextRole::JointLabel && t.text == "depth";
   EXPECT_TRUE(labelled);
+}
+
+// ---- Without a display: the knob widget and the preferences dialog ------------------------------
+
+void Mouse(QWidget* w, QEvent::Type type, QPoint at) {
+  QMouseEvent e(type, QPointF(at), w->mapToGlobal(QPointF(at)),
+                type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(w, &e);
+}
+
+// Press at 340 degrees, move through 351 to 0: the knob turns from 350 by 20 to 10.
+int DragKnob(TmKnob& k, std::vector<int>* reported) {
+  if (reported) k.changed = [reported](int v) { reported->push_back(v); };
+  Mouse(&k, QEvent::MouseButtonPress, {23, 11});
+  Mouse(&k, QEvent::MouseMove, {27, 10});
+  Mouse(&k, QEvent::MouseMove, {30, 10});
+  Mouse(&k, QEvent::MouseButtonRelease, {30, 10});
+  return k.Position();
+}
+
+TEST(NoDisplayKnob, DragWrapsAndReportsOnlyDraggedChanges) {
+  graph::app();
+  TmKnob k;
+  ASSERT_EQ(k.size(), QSize(60, 60));
+  std::vector<int> reported;
+  k.SetPosition(350);  // from code: nothing reported
+  EXPECT_EQ(DragKnob(k, &reported), 10);
+  EXPECT_EQ(reported, (std::vector<int>{1, 10}));
+  k.SetAllowUserDrag(false);
+  reported.clear();
+  EXPECT_EQ(DragKnob(k, &reported), 10);
+  EXPECT_TRUE(reported.empty());
+}
+
+TEST(NoDisplayPreferences, NothingToPlotKeepsTheDialogOpenAndOkStoresTheDelay) {
+  Window3D w(kRows);
+  TOrdination3DGraphOptionsForm f(*w.form, w.host, w.settings, 0);
+  EXPECT_EQ(f.RotationDelayLabel->text(), "40 milliseconds");
+  f.RotationDelayTrackBar->setValue(25);
+  EXPECT_EQ(f.RotationDelayLabel->text(), "500 milliseconds");
+  f.RotationDelayTrackBar->setValue(1);
+  EXPECT_EQ(f.RotationDelayLabel->text(), "20 milliseconds");
+  // No column file: column points are disabled, so unchecking the rows leaves nothing.
+  EXPECT_FALSE(f.Check("PlotPointsColCheckBox")->isEnabled());
+  f.Check("PlotPointsRowCheckBox")->setChecked(false);
+  f.Pages()->setCurrentIndex(2);
+  f.done(QDialog::Accepted);
+  ASSERT_EQ(w.host.errors.size(), 1u);
+  EXPECT_EQ(w.host.errors[0], "Nothing to plot. Please check Plot Points.");
+  EXPECT_EQ(f.Pages()->currentIndex(), 0);
+  EXPECT_EQ(w.settings.Graph3DOptions.RotationDelay, 2);  // nothing stored
+  f.Check("PlotPointsRowCheckBox")->setChecked(true);
+  f.Background()->button(2)->setChecked(true);
+  f.done(QDialog::Accepted);
+  EXPECT_EQ(w.settings.Graph3DOptions.RotationDelay, 1);
+  EXPECT_EQ(w.settings.Graph3DOptions.ThreeDColor, 2);
+}
+
+// ---- Under a virtual display: rotation, output and the recorder --------------------------------
+
+struct Shown3D : Window3D {
+  explicit Shown3D(const std::string& rows = kRows) : Window3D(rows) {
+    form->resize(420, 380);
+    show();
+    EXPECT_TRUE(form->GLReady());
+    form->ScatterPlotClick();
+  }
+};
+
+TEST(Gl, StepsAndTheTimerPassThroughZeroAnd360) {
+  Shown3D w;
+  ASSERT_EQ(w.form->Plot(), PlotKind::Scatter);
+  EXPECT_EQ(w.form->View().yAngle, 45);
+  w.form->View().yAngle = 1;
+  w.form->YCounterClick(-1);
+  EXPECT_EQ(w.form->View().yAngle, 0);
+  w.form->SetContinuous(false, true);
+  EXPECT_TRUE(w.form->TimerRunning());
+  EXPECT_EQ(w.form->TimerIntervalMs(), 40);
+  w.form->TimerTimer();
+  EXPECT_EQ(w.form->View().yAngle, 359);
+  w.form->YCounterClick(1);
+  EXPECT_EQ(w.form->View().yAngle, 360);
+  w.form->TimerTimer();
+  EXPECT_EQ(w.form->View().yAngle, 1);
+  w.form->SetContinuous(false, false);
+  EXPECT_FALSE(w.form->TimerRunning());
+  // Zoom stops at the centre; the arrows and the knobs turn the view too.
+  for (int i = 0; i < 40; ++i) w.form->CameraZoomClick(1);
+  EXPECT_EQ(w.form->View().distance, 0.0f);
+  const int tilt = w.form->View().xAngle;
+  QKeyEvent up(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
+  QApplication::sendEvent(w.form.get(), &up);
+  EXPECT_EQ(w.form->View().xAngle, tilt + 1);
+  ASSERT_TRUE(w.form->KnobPanel()->isVisible());
+  w.form->HorizontalKnob()->SetPosition(350);
+  EXPECT_EQ(DragKnob(*w.form->HorizontalKnob(), nullptr), 10);
+  EXPECT_EQ(w.form->View().yAngle, 10);
+  EXPECT_EQ(w.form->findChild<QLabel*>("HorizonalKnobLabel")->text(), "10");
+}
+
+TEST(Gl, WithoutZAxisAndBackdropRotationNeverRebuilds) {
+  Shown3D w;
+  w.settings.Graph3DOptions.ZAxis = false;
+  w.settings.Graph3DOptions.Backdrop = false;
+  w.form->UpdatePreferences();
+  const int builds = w.form->BuildCount();
+  for (int i = 0; i < 180; ++i) w.form->YCounterClick(1);
+  EXPECT_EQ(w.form->BuildCount(), builds);
+  w.settings.Graph3DOptions.ZAxis = true;
+  w.form->UpdatePreferences();
+  const int again = w.form->BuildCount();
+  for (int i = 0; i < 180; ++i) w.form->YCounterClick(1);
+  EXPECT_GT(w.form->BuildCount(), again);  // the quadrants changed: new frames
+}
+
+TEST(Gl, AClickOnAProjectedPointNamesIt) {
+  Shown3D w;
+  const Scene& s = w.form->CurrentScene();
+  const auto items = ProjectItems(s.itemPositions[0], ModelView(w.form->View()), Perspective(),
+                                  ViewportOf(*w.form));
+  ASSERT_FALSE(items.empty());
+  const ScreenItem& it = items.front();
+  const int h = w.form->SurfaceSize().height();
+  w.form->PaintBoxMouseDown(Qt::LeftButton, static_cast<int>(it.at.x) + 3,
+                            h - static_cast<int>(it.at.y) - 2);
+  ASSERT_TRUE(w.form->MouseHit());
+  const graph::GraphPoint& p = w.form->Ordination().RowPoints[static_cast<std::size_t>(it.item)];
+  EXPECT_EQ(w.form->LastHint(), PointHint(p.Name, {p.Coord[1], p.Coord[2], p.Coord[3]},
+                                          {"Axis 1", "Axis 2", "Axis 3"}));
+  EXPECT_EQ(w.form->LastHint().rfind(p.Name + "\rAxis 1: ", 0), 0u);
+  w.form->PaintBoxMouseDown(Qt::LeftButton, 1, 1);  // the corner: nothing
+  EXPECT_FALSE(w.form->MouseHit());
+}
+
+TEST(Gl, TwoHundredPercentBitmapIsTwiceTheSizeAndTheWindowKeepsItsPicture) {
+  Shown3D w;
+  const QImage before = w.form->Picture();
+  w.host.output.ResolutionScale = 200;
+  w.host.yesNo = {true};  // continue without the labels
+  const std::string file = (w.dir / "view.bmp").string();
+  w.host.answers = {file};
+  w.form->SaveGraphAsClick();
+  ASSERT_EQ(w.host.questions.size(), 1u);
+  EXPECT_EQ(w.host.questions[0],
+            "Saving the 3D graph with resolution greater than 100%\rwill not include any graph "
+            "labels or the legend.\rDo you want to continue at the current resolution of 200%?");
+  QImage saved(QString::fromStdString(file));
+  ASSERT_FALSE(saved.isNull());
+  EXPECT_EQ(saved.size(), 2 * w.form->SurfaceSize());
+  EXPECT_EQ(w.form->Picture(), before);
+  if (const char* a = std::getenv("FW_ARTIFACTS"))
+    saved.save(QString::fromStdString(std::string(a) + "/view3d_200.png"));
+  // Black and white: nothing but the two colours; No to the question saves nothing.
+  w.settings.Graph3DOptions.SaveBW = true;
+  w.host.yesNo = {true};
+  w.form->SaveGraphClick();
+  const QImage bw = QImage(QString::fromStdString(file)).convertToFormat(QImage::Format_RGB32);
+  bool two = true, black = false;
+  for (int y = 0; y < bw.height(); y += 3)
+    for (int x = 0; x < bw.width(); x += 3) {
+      const QRgb c = bw.pixel(x, y) & 0xFFFFFF;
+      two &= c == 0 || c == 0xFFFFFF;
+      black |= c == 0;
+    }
+  EXPECT_TRUE(two);
+  EXPECT_TRUE(black);
+  std::filesystem::remove(file);
+  w.host.yesNo = {false};
+  w.form->SaveGraphClick();
+  EXPECT_FALSE(std::filesystem::exists(file));
+  // At 100 % the picture as shown, labels included.
+  w.host.output.ResolutionScale = 100;
+  w.settings.Graph3DOptions.SaveBW = false;
+  w.form->SaveGraphClick();
+  EXPECT_EQ(QImage(QString::fromStdString(file)).convertToFormat(QImage::Format_RGB32),
+            w.form->Composed());
+}
+
+// The score text of the rows as worked out by hand from the file's raw scores, written the
+// same with a comma-decimal locale in force.
+TEST(Gl, RowScoresTextIsTheSameInAGermanLocale) {
+  Shown3D w;
+  const std::string expected =
+      "NMS of gradients\r\n"
+      "     4\r\n"
+      "S1           1.00000     2.00000    -1.00000\r\n"
+      "S2          -1.00000      .50000      .00000\r\n"
+      "S3            .50000    -1.50000     2.00000\r\n"
+      "S4           -.50000    -1.00000     3.00000\r\n";
+  const std::string c = (w.dir / "c.gph").string(), de = (w.dir / "de.gph").string();
+  w.host.answers = {c};
+  w.form->SaveScoresAsTextFileClick(0);
+  EXPECT_EQ(w.host.requests.back().Title, "Save Stands Scores As");
+  const std::string oldC = std::setlocale(LC_ALL, nullptr);
+  const QLocale oldQ;
+  const bool german = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  w.host.answers = {de};
+  w.form->SaveScoresAsTextFileClick(0);
+  std::setlocale(LC_ALL, oldC.c_str());
+  QLocale::setDefault(oldQ);
+  EXPECT_TRUE(german) << "de_DE.UTF-8 is not installed";
+  EXPECT_EQ(fwtest::readFile(c), expected);
+  EXPECT_EQ(fwtest::readFile(de), expected);
+}
+
+// A second matrix of the four rows: a quantitative and a categorical column.
+std::string SecondSheet(const TOrdination3DForm& form) {
+  std::string sheet;
+  const auto& rows = form.Ordination().RowPoints;
+  wk1::appendBof(sheet, wk1::kVersionWks);
+  wk1::appendInteger(sheet, 0, 0, static_cast<std::int16_t>(rows.size()));
+  wk1::appendLabel(sheet, 1, 0, "plots");
+  wk1::appendInteger(sheet, 0, 1, 2);
+  wk1::appendLabel(sheet, 1, 1, "env");
+  wk1::appendLabel(sheet, 1, 2, "Q");
+  wk1::appendLabel(sheet, 2, 2, "C");
+  wk1::appendLabel(sheet, 1, 3, "pH");
+  wk1::appendLabel(sheet, 2, 3, "soil");
+  for (std::size_t p = 0; p < rows.size(); ++p) {
+    const int row = static_cast<int>(p) + 4;
+    wk1::appendLabel(sheet, 0, row, rows[p].Name);
+    wk1::appendNumber(sheet, 1, row, 5.5 + static_cast<double>(p));
+    wk1::appendInteger(sheet, 2, row, static_cast<std::int16_t>(p % 2 + 1));
+  }
+  wk1::appendEof(sheet);
+  return sheet;
+}
+
+TEST(Gl, AddToSecondKeepsEveryOldCellAndMarksOnlyAWrittenFile) {
+  Shown3D w;
+  w.host.second = true;
+  w.host.secondRows = 4;
+  w.host.secondFile = (w.dir / "env.wk1").string();
+  fwtest::writeFile(w.host.secondFile, SecondSheet(*w.form));
+  model::WkSheet old(w.host.secondFile);
+  old.SetupIndex(true);
+  ASSERT_FALSE(old.Unreadable);
+  std::map<std::pair<int, int>, std::string> oldCells;
+  for (int row = 0; row < 8; ++row)
+    for (int col = 0; col < 3; ++col) old.GetCell(col, row, oldCells[{col, row}], true);
+  w.host.dialogScript = [](QDialog& d) {
+    auto& f = dynamic_cast<graph::TSpreadParamsForm&>(d);
+    EXPECT_EQ(f.windowTitle(), "env.wk1 Parameters");
+    f.XAxisEdit->setText(QStringLiteral("NMS1"));
+    return static_cast<int>(QDialog::Accepted);
+  };
+  // Unsaved edits not settled (the user cancelled): nothing happens.
+  w.host.settled = false;
+  w.form->AddToSecondClick();
+  EXPECT_EQ(w.host.settleAsked, 1);
+  EXPECT_FALSE(w.form->AddedToSecond());
+  // The working folder cannot take TEMP2.WK1: said so, the matrix as it was, not marked.
+  w.host.settled = true;
+  const std::string original = fwtest::readFile(w.host.secondFile);
+  w.host.folder = (w.dir / "missing" / "").string();
+  w.form->AddToSecondClick();
+  ASSERT_EQ(w.host.errors.size(), 1u);
+  EXPECT_EQ(w.host.errors[0], "File access error TEMP2.WK1");
+  EXPECT_EQ(fwtest::readFile(w.host.secondFile), original);
+  EXPECT_FALSE(w.form->AddedToSecond());
+  w.host.folder = w.dir.path().string() + "/";
+  w.form->AddToSecondClick();
+  ASSERT_EQ(w.host.errors.size(), 1u) << w.host.errors.back();
+  EXPECT_TRUE(w.form->AddedToSecond());
+  EXPECT_EQ(w.host.secondRewritten, 1);
+  model::WkSheet back(w.host.secondFile);
+  back.SetupIndex(true);
+  ASSERT_FALSE(back.Unreadable);
+  EXPECT_EQ(back.Params.NumCols, 5);
+  std::string b;
+  for (const auto& [at, text] : oldCells) {
+    if (at.second <= 1 && at.first == 0) continue;  // the counts, rewritten
+    back.GetCell(at.first, at.second, b, true);
+    EXPECT_EQ(b, text) << at.first << "," << at.second;
+  }
+  back.GetCell(3, 3, b, true);
+  EXPECT_EQ(b, "NMS1");
+  back.GetCell(5, 2, b, true);
+  EXPECT_EQ(b, "Q");
+  back.GetCell(3, 4, b, true);
+  EXPECT_EQ(QString::fromStdString(b).toDouble(), 1.0);  // S1 on axis 1
+  // Once added, the command does nothing for this graph.
+  const std::string added = fwtest::readFile(w.host.secondFile);
+  w.form->AddToSecondClick();
+  EXPECT_EQ(fwtest::readFile(w.host.secondFile), added);
+}
+
+// giftext's listing of a file: its lines.
+std::vector<std::string> GifText(const std::string& file) {
+  std::vector<std::string> lines;
+  const std::string cmd = "giftext '" + file + "' 2>&1";
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return lines;
+  char buf[512];
+  while (fgets(buf, sizeof buf, p)) lines.emplace_back(buf);
+  pclose(p);
+  return lines;
+}
+
+TEST(Gl, RecordingWritesEighteenFramesRestoresTheAnglesAndPlaysInTheViewer) {
+  Shown3D w;
+  w.form->View().xAngle = 350;
+  w.form->View().yAngle = 30;
+  w.form->PaintOrResize();
+  const std::string file = (w.dir / "turn.gif").string();
+  w.host.answers = {file};
+  w.host.yesNo = {true};  // view the animation
+  int recorders = 0, viewers = 0, playing = 0;
+  w.host.dialogScript = [&](QDialog& d) {
+    if (auto* r = dynamic_cast<TAnimationForm*>(&d)) {
+      ++recorders;
+      EXPECT_EQ(r->XRotationSpinEdit->value(), 350);
+      EXPECT_EQ(r->YRotationSpinEdit->value(), 30);
+      r->StepsRadioGroup->button(0)->setChecked(true);  // 18
+      r->ContinuousLoopCheckBox->setChecked(false);     // play once: loop count 1
+      r->FrameDisplayTimeSpinEdit->setValue(20);
+      r->YRotationSpinEdit->setValue(45);
+      r->accept();
+      return r->result();
+    }
+    auto& v = dynamic_cast<gui::AnimationViewerForm&>(d);
+    ++viewers;
+    v.show();
+    QApplication::processEvents();
+    playing = v.animatedImage()->images().count();
+    if (const char* a = std::getenv("FW_ARTIFACTS"))
+      v.grab().save(QString::fromStdString(std::string(a) + "/view3d_viewer.png"));
+    return static_cast<int>(QDialog::Accepted);
+  };
+  w.form->SaveAnimatedGifAsClick();
+  EXPECT_EQ(recorders, 1);
+  ASSERT_TRUE(w.host.errors.empty()) << w.host.errors.front();
+  ASSERT_EQ(w.host.questions.size(), 1u);
+  EXPECT_EQ(w.host.questions[0], file + " creation completed.\rDo you wish to view animation?");
+  EXPECT_EQ(viewers, 1);
+  EXPECT_EQ(playing, 18);
+  EXPECT_EQ(w.gif.GIFFileName, file);
+  EXPECT_EQ(w.gif.Steps, 0);
+  EXPECT_EQ(w.form->View().xAngle, 350);
+  EXPECT_EQ(w.form->View().yAngle, 30);
+  // The project's reader.
+  img::AnimatedImageList list;
+  list.loadFromFile(file);
+  ASSERT_EQ(list.count(), 18);
+  EXPECT_EQ(list.loopCount(), 1);
+  EXPECT_EQ(list.width, w.form->SurfaceSize().width());
+  EXPECT_EQ(list.delay(0), 200);
+  // giflib's: 18 images, each shown 20 hundredths, and one application block, which is the
+  // loop block: "NETSCAPE2.0", sub-block 3 bytes: 1, the loop count low and high.
+  const std::vector<std::string> text = GifText(file);
+  int images = 0, delays = 0, applications = 0;
+  for (const std::string& l : text) {
+    images += l.rfind("Image #", 0) == 0;
+    delays += l.find("DelayTime: 20") != std::string::npos;
+    applications += l.find("application block") != std::string::npos;
+  }
+  EXPECT_EQ(images, 18) << text.size();
+  EXPECT_EQ(delays, 18);
+  EXPECT_EQ(applications, 1);
+  const std::string bytes = fwtest::readFile(file);
+  const std::size_t at = bytes.find("NETSCAPE2.0");
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_EQ(bytes.substr(at + 11, 5), std::string("\x03\x01\x01\x00\x00", 5));
+  // The first frame is the view at the start angles (tilt 350, turn 45).
+  w.form->View().yAngle = 45;
+  w.form->PaintOrResize();
+  const QImage start = w.form->Composed();
+  w.form->View().yAngle = 30;
+  w.form->PaintOrResize();
+  int same = 0, total = 0;
+  const QImage first = gui::ImageFromDib(dynamic_cast<const img::Dib&>(list.image(0)));
+  for (int y = 0; y < start.height(); y += 4)
+    for (int x = 0; x < start.width(); x += 4, ++total)
+      same += (start.pixel(x, y) & 0xFFFFFF) == (first.pixel(x, y) & 0xFFFFFF);
+  EXPECT_GT(same, total * 9 / 10);
+}
+
+TEST(Gl, AbortWritesNoFileAsksNothingAndRestoresTheAngles) {
+  Shown3D w;
+  const std::string file = (w.dir / "abort.gif").string();
+  w.host.answers = {file};
+  w.host.dialogScript = [&](QDialog& d) {
+    auto& r = dynamic_cast<TAnimationForm&>(d);
+    r.beforeFrame = [](int frame) {
+      if (frame != 2) return;
+      for (QWidget* t : QApplication::topLevelWidgets())
+        if (t->objectName() == "AbortForm") t->findChild<QPushButton*>("Button2")->click();
+    };
+    r.accept();
+    return r.result();
+  };
+  w.form->SaveAnimatedGifAsClick();
+  EXPECT_FALSE(std::filesystem::exists(file));
+  EXPECT_TRUE(w.host.questions.empty());
+  EXPECT_TRUE(w.host.errors.empty());
+  EXPECT_EQ(w.form->View().xAngle, 340);
+  EXPECT_EQ(w.form->View().yAngle, 45);
+  EXPECT_TRUE(w.form->KnobPanel()->isVisible());
 }
 
 }  // namespace

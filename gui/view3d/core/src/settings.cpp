@@ -29,6 +29,8 @@ View3DOptions FromSettings(const model::TGraph3DOptions& s) {
   o.cubeFrame = s.CubeFrame;
   o.backdrop = s.Backdrop;
   o.rotationDelay = s.RotationDelay;
+  o.continuousLabeling = s.ContinuousLabeling;
+  o.dials = s.ThreeDDials;
   o.labelOneAxisSide = s.LabelOneAxisSide;
   o.symbolRow = s.SymbolRow;
   o.symbolCol = s.SymbolCol;

@@ -138,6 +138,9 @@ class GraphWindowHost : public ResultWindowHost {
   virtual bool BeginResult(const std::string& title) = 0;
   virtual void ResultWritten() = 0;
   virtual void SecondMatrixRewritten() = 0;  // its file was rewritten: its window reads it again
+  // Unsaved edits of the second matrix settled (saved or dropped by the user) before its
+  // file is rewritten; false when the user cancels.
+  virtual bool SecondMatrixSettled() = 0;
 };
 
 class TScatterPlot;

@@ -20,6 +20,8 @@ struct View3DOptions {
   int background = 0;  // "ThreeD Color": 0 white, 1 silver, 2 black, 3 navy
   bool baseLine = true, zAxis = true, cubeFrame = true, backdrop = true;
   int rotationDelay = 2;
+  bool continuousLabeling = false;
+  bool dials = true;  // "3D Dials": the knob panel
   bool labelOneAxisSide = true;
   int symbolRow = 1, symbolCol = 4;
   int symbolRowSize = 5, symbolColSize = 5;

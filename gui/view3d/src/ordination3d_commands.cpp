@@ -1,0 +1,443 @@
+// The 3-D window's commands that take the graph out of it or change what it shows:
+// the picture saved (BMP or JPEG, at n times the size), copied and printed in colour or
+// black and white, the scores written as a graph score file or a worksheet or added to
+// the second matrix, preference files, the species display and the preferences dialog.
+// Every file is written whole as a replacement, so a failure leaves an old one as it was.
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPrinter>
+#include <QTimer>
+#include <filesystem>
+
+#include "fenwix/graph/graph_dialogs.h"
+#include "fenwix/graph/graph_state.h"
+#include "fenwix/graph/output_dialogs.h"
+#include "fenwix/graph/picture_output.h"
+#include "fenwix/graph/score_export.h"
+#include "fenwix/graphout/image_files.h"
+#include "fenwix/kit/qt_canvas.h"
+#include "fenwix/model/ini_file.h"
+#include "fenwix/model/paths.h"
+#include "fenwix/platform/files.h"
+#include "fenwix/view3d/ordination3d_form.h"
+#include "fenwix/view3d/preferences_form.h"
+
+namespace fw::view3d {
+
+namespace {
+
+constexpr int kSaveGraphHelp = 4506, kScoresHelp = 4507, kOpenPreferencesHelp = 4508,
+              kSavePreferencesHelp = 4509, kPrintHelp = 4510;
+constexpr const char* kOptionFileFilter = "Graph 3D option file (*.op3)|*.op3";
+
+bool SameFile(const std::string& a, const std::string& b) {
+  std::error_code ec;
+  if (a.empty() || b.empty()) return false;
+  if (std::filesystem::exists(a, ec) && std::filesystem::exists(b, ec))
+    return std::filesystem::equivalent(a, b, ec);
+  return std::filesystem::absolute(a, ec).lexically_normal() ==
+         std::filesystem::absolute(b, ec).lexically_normal();
+}
+
+}  // namespace
+
+QImage BlackAndWhitePicture(const QImage& image, Color background) {
+  QImage out = image.convertToFormat(QImage::Format_RGB32);
+  const QRgb bg = qRgb(background.r, background.g, background.b) & 0xFFFFFF;
+  for (int y = 0; y < out.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+    for (int x = 0; x < out.width(); ++x)
+      line[x] = (line[x] & 0xFFFFFF) == bg ? qRgb(255, 255, 255) : qRgb(0, 0, 0);
+  }
+  return out;
+}
+
+std::string TOrdination3DForm::RowEntity() const {
+  const std::string e = host_.Matrix(0).RowEntity;
+  return e.empty() ? std::string("Graphrow") : e;
+}
+
+std::string TOrdination3DForm::ColEntity() const {
+  const std::string e = host_.Matrix(0).ColEntity;
+  return e.empty() ? std::string("Graphcol") : e;
+}
+
+const std::vector<graph::GraphPoint>* TOrdination3DForm::PointsOf(int tag) const {
+  if (plot_ == PlotKind::None) return nullptr;
+  if (tag == 0) return graph_.RowPoints.empty() ? nullptr : &graph_.RowPoints;
+  return graph_.ColPoints && !graph_.ColPoints->empty() ? &*graph_.ColPoints : nullptr;
+}
+
+// A save dialog that asks again after a reserved working-file name or a file that one of
+// the program's windows holds open (Yes: another file; No or Cancel: none).
+std::optional<std::string> TOrdination3DForm::AskSaveFile(graph::OptionFileRequest r) {
+  r.Save = true;
+  for (;;) {
+    const std::optional<std::string> file = host_.ChooseFile(r);
+    if (!file || file->empty()) return std::nullopt;
+    if (model::IsReservedName(*file)) {
+      if (!host_.Ask(graph::Question::ReservedName, model::ReservedNameMessage(*file)))
+        return std::nullopt;
+      continue;
+    }
+    const graph::GraphFileNames g = host_.GraphFiles();
+    const bool inUse = SameFile(*file, host_.Matrix(0).FileName) ||
+                       SameFile(*file, host_.Matrix(1).FileName) || SameFile(*file, g.Row) ||
+                       SameFile(*file, g.Col.value_or(""));
+    if (!inUse) return file;
+    if (!host_.Ask(graph::Question::InformationYesNo,
+                   *file + "\ris currently in use by FENWIX.\rDo you wish to select another file?"))
+      return std::nullopt;
+  }
+}
+
+bool TOrdination3DForm::SecondMatchesRows() const {
+  const graph::MatrixFacts second = host_.Matrix(1);
+  return second.Open && static_cast<int>(graph_.RowPoints.size()) == second.Rows;
+}
+
+void TOrdination3DForm::FileClick() {
+  const bool shown = plot_ != PlotKind::None;
+  saveGraphItem_->setEnabled(shown && !graph3DFileName_.empty());
+  resolutionItem_->setText(
+      QStringLiteral("&Resolution: %1%").arg(host_.OutputSettings().ResolutionScale));
+  colsItem_->setEnabled(shown && graph_.ColPoints.has_value());
+  addToSecondItem_->setText(
+      QString::fromStdString("&Add To Second: " + model::FileNamePart(host_.Matrix(1).FileName)));
+  addToSecondItem_->setEnabled(shown && !addedToSecond_ && SecondMatchesRows());
+}
+
+// ---- Pictures ---------------------------------------------------------------------------------
+
+QImage TOrdination3DForm::RenderScaled(int n) {
+  if (scene_.empty) return {};
+  const QSize size = SurfaceSize();
+  Camera c = camera_;
+  c.viewportShift *= n;
+  QImage img = picture_.Render(scene_, c, size.width() * n, size.height() * n, ToolbarHeight() * n);
+  // The window's own picture again, at its own size.
+  Draw();
+  return img;
+}
+
+QImage TOrdination3DForm::OutputPicture(OutputUse use) {
+  const int R = host_.OutputSettings().ResolutionScale;
+  QImage img = use != OutputUse::Print && R > 100 ? RenderScaled(R / 100) : Composed();
+  if (img.isNull()) return img;
+  const model::TGraph3DOptions& o = settings_->Graph3DOptions;
+  const bool bw = use == OutputUse::Save ? o.SaveBW : use == OutputUse::Copy ? o.CopyBW : o.PrintBW;
+  return bw ? BlackAndWhitePicture(img, scene_.clearColour) : img;
+}
+
+bool TOrdination3DForm::Check3DScale(const std::string& what) {
+  const bool labels = options_.graphTitle || options_.axisTitles ||
+                      (options_.tickMarks && options_.tickLabels) || options_.showLegend;
+  if (!labels) return true;
+  const int R = host_.OutputSettings().ResolutionScale;
+  return host_.Ask(graph::Question::InformationYesNo,
+                   what +
+                       " the 3D graph with resolution greater than 100%\rwill not include any "
+                       "graph labels or the legend.\rDo you want to continue at the current "
+                       "resolution of " +
+                       std::to_string(R) + "%?");
+}
+
+bool TOrdination3DForm::SavePictureTo(const std::string& file, int format) {
+  const QImage img = OutputPicture(OutputUse::Save);
+  if (img.isNull()) return false;
+  const int R = std::max(100, host_.OutputSettings().ResolutionScale);
+  const int ppi = box_->logicalDpiY();
+  host_.WorkingMsg(true);
+  try {
+    const graph::RgbImage rgb = graph::fromQImage(img);
+    if (format == 1)
+      graph::SaveBmp(rgb, file, R / 100 * ppi);
+    else
+      graph::SaveGraphAsJpeg(rgb, file, R, ppi);
+  } catch (const std::exception& e) {
+    host_.WorkingMsg(false);
+    host_.ShowError(e.what());
+    return false;
+  }
+  host_.WorkingMsg(false);
+  return true;
+}
+
+void TOrdination3DForm::SaveGraphClick() {
+  if (busy_ || plot_ == PlotKind::None) return;
+  if (graph3DFileName_.empty()) {
+    SaveGraphAsClick();
+    return;
+  }
+  if (host_.OutputSettings().ResolutionScale > 100 && !Check3DScale("Saving")) return;
+  SavePictureTo(graph3DFileName_, graphSaveFormat_);
+}
+
+void TOrdination3DForm::SaveGraphAsClick() {
+  if (busy_ || plot_ == PlotKind::None) return;
+  graph::OptionFileRequest r;
+  r.Save = true;
+  r.Title = "Save Graph As";
+  r.Filter = "Bitmap (*.bmp)|*.bmp|JPEG (*.jpg)|*.jpg";
+  r.DefaultExt = "bmp";
+  r.FileName = graph3DFileName_.empty() ? std::string()
+                                        : std::filesystem::path(graph3DFileName_).stem().string();
+  r.Folder = graph3DFileName_.empty() ? std::string() : model::FolderPart(graph3DFileName_);
+  r.HelpContext = kSaveGraphHelp;
+  r.FilterIndex = graphSaveFormat_ == 1 ? 0 : 1;
+  for (;;) {
+    const std::optional<graph::TypedFileChoice> c = host_.ChooseTypedFile(r);
+    if (!c || c->File.empty()) return;
+    if (model::IsReservedName(c->File)) {
+      if (!host_.Ask(graph::Question::ReservedName, model::ReservedNameMessage(c->File))) return;
+      continue;
+    }
+    // The file's own extension names its kind; without one the type chosen.
+    const int kind = graph::PictureKindOfFile(c->File);
+    graphSaveFormat_ = kind == 3 ? 1 : kind == 4 ? 2 : c->FilterIndex + 1;
+    graph3DFileName_ = c->File;
+    host_.SetDefaultPath(c->File);
+    break;
+  }
+  SaveGraphClick();
+}
+
+void TOrdination3DForm::CopyAsGraphicClick() {
+  if (busy_ || plot_ == PlotKind::None) return;
+  if (host_.OutputSettings().ResolutionScale > 100 && !Check3DScale("Copying")) return;
+  const QImage img = OutputPicture(OutputUse::Copy);
+  if (!img.isNull()) graph::PutPictureOnClipboard(nullptr, img);
+}
+
+void TOrdination3DForm::PrintPicture(QPrinter& printer) {
+  const QImage img = OutputPicture(OutputUse::Print);
+  if (img.isNull()) return;
+  printer.setDocName(QStringLiteral("Fenwix"));
+  QPainter p;
+  if (!p.begin(&printer)) {
+    host_.ShowError("The printer could not start the job.");
+    return;
+  }
+  // As large as the print scale allows with the picture's proportions kept, the free
+  // space shared by the margin settings.
+  const graph::GraphOutputSettings s = host_.OutputSettings();
+  const QRect page = p.viewport();
+  const double ex = page.width() * s.PrintScale / 100.0, ey = page.height() * s.PrintScale / 100.0;
+  const double k = std::min(ex / img.width(), ey / img.height());
+  const int w = static_cast<int>(img.width() * k), h = static_cast<int>(img.height() * k);
+  const int left = (page.width() - w) * s.LeftMarginScale / 100;
+  const int top = (page.height() - h) * s.TopMarginScale / 100;
+  p.drawImage(QRect(left, top, w, h), img);
+  p.end();
+}
+
+void TOrdination3DForm::PrintClick() {
+  if (busy_ || plot_ == PlotKind::None || !host_.PrinterPresent()) return;
+  QPrinter printer;
+  if (host_.PrintDialog(printer, false, kPrintHelp) == graph::PrintRange::Cancelled) return;
+  host_.WorkingMsg(true);
+  knobPanel_->hide();
+  PrintPicture(printer);
+  UpdateKnobPanel();
+  host_.WorkingMsg(false);
+}
+
+void TOrdination3DForm::PageSetupClick() {
+  const graph::GraphOutputSettings s = host_.OutputSettings();
+  graph::TPageSetupForm form(s, this);
+  if (host_.RunDialog(form) != QDialog::Accepted) return;
+  host_.SetOutputSettings(form.Settings(s));
+}
+
+void TOrdination3DForm::ResolutionClick() {
+  graph::GraphOutputSettings s = host_.OutputSettings();
+  graph::TResolutionForm form(s.ResolutionScale, box_->logicalDpiY(), this);
+  if (host_.RunDialog(form) != QDialog::Accepted) return;
+  s.ResolutionScale = form.ResolutionScale();
+  host_.SetOutputSettings(s);
+}
+
+// ---- Scores -----------------------------------------------------------------------------------
+
+void TOrdination3DForm::SaveScoresAsTextFileClick(int tag) {
+  const std::vector<graph::GraphPoint>* list = PointsOf(tag);
+  if (busy_ || !list) return;
+  graph::OptionFileRequest r;
+  r.Title = "Save " + (tag == 0 ? RowEntity() : ColEntity()) + " Scores As";
+  r.Filter = "Graph file (*.gph)|*.gph|All files (*.*)|*.*";
+  r.DefaultExt = "gph";
+  r.HelpContext = kScoresHelp;
+  const std::optional<std::string> file = AskSaveFile(r);
+  if (!file) return;
+  host_.SetDefaultPath(*file);
+  const std::vector<graph::JointPlotItem>* joint =
+      tag == 1 && graph_.BiplotLines && graph_.JointPlotList ? &*graph_.JointPlotList : nullptr;
+  std::string bytes;
+  for (const std::string& line : graph::ScoresTextLines(files_.GraphTitle, *list, 3, joint))
+    bytes += line + "\r\n";
+  host_.WorkingMsg(true);
+  const platform::WriteFailure f = platform::ReplaceFileContents(*file, bytes);
+  host_.WorkingMsg(false);
+  if (f) host_.ShowError(model::FileAccessErrorMsg(*file));
+}
+
+void TOrdination3DForm::SaveAsSpreadsheetClick(int tag) {
+  const std::vector<graph::GraphPoint>* list = PointsOf(tag);
+  if (busy_ || !list) return;
+  graph::OptionFileRequest r;
+  r.Title = "Save " + (tag == 0 ? RowEntity() : ColEntity()) + " Scores As";
+  r.Filter = "Lotus 1-2-3 (*.wk1)|*.wk1";
+  r.DefaultExt = "wk1";
+  r.HelpContext = kScoresHelp;
+  const std::optional<std::string> file = AskSaveFile(r);
+  if (!file) return;
+  host_.SetDefaultPath(*file);
+  graph::TSpreadParamsForm form(
+      {"Axis 1", "Axis 2", "Axis 3"}, true, true,
+      [this](graph::AskKind, const std::string& text) {
+        host_.ShowError(text);
+        return true;
+      },
+      this);
+  form.setWindowTitle(QString::fromStdString(model::FileNamePart(*file) + " Parameters"));
+  if (host_.RunDialog(form) != QDialog::Accepted) return;
+  const std::array<std::string, 3> names{form.XAxisEdit->text().toStdString(),
+                                         form.YAxisEdit->text().toStdString(),
+                                         form.ZAxisEdit->text().toStdString()};
+  const std::optional<std::string> sheet = graph::ScoresWorksheet(
+      *list, 3, RowEntity(), form.SpeciesNameEdit->text().toStdString(), names);
+  if (!sheet) {
+    host_.ShowError("Too many points for a worksheet: at most " +
+                    std::to_string(graph::kMaxWorksheetPoints) + " rows can be saved.");
+    return;
+  }
+  host_.WorkingMsg(true);
+  const platform::WriteFailure f = platform::ReplaceFileContents(*file, *sheet);
+  host_.WorkingMsg(false);
+  if (f) host_.ShowError(model::FileAccessErrorMsg(*file));
+}
+
+// The row scores appended as columns of the second matrix: its unsaved edits settled
+// first, its worksheet rewritten whole (through TEMP2.WK1, then over the matrix's file),
+// marked as added only once both are written, and its window reading it again.
+void TOrdination3DForm::AddToSecondClick() {
+  if (busy_ || plot_ == PlotKind::None || addedToSecond_ || !SecondMatchesRows()) return;
+  if (!host_.SecondMatrixSettled()) return;
+  const std::string second = host_.Matrix(1).FileName;
+  graph::TSpreadParamsForm form(
+      {"Axis 1", "Axis 2", "Axis 3"}, true, false,
+      [this](graph::AskKind, const std::string& text) {
+        host_.ShowError(text);
+        return true;
+      },
+      this);
+  form.setWindowTitle(QString::fromStdString(model::FileNamePart(second) + " Parameters"));
+  if (host_.RunDialog(form) != QDialog::Accepted) return;
+  const std::array<std::string, 3> names{form.XAxisEdit->text().toStdString(),
+                                         form.YAxisEdit->text().toStdString(),
+                                         form.ZAxisEdit->text().toStdString()};
+  host_.WorkingMsg(true);
+  std::string bytes, error;
+  if (!graph::AppendScoresToSheet(second, graph_.RowPoints, 3, names, bytes, error)) {
+    host_.WorkingMsg(false);
+    host_.ShowError(error);
+    return;
+  }
+  if (platform::ReplaceFileContents(host_.WorkingFolder() + "TEMP2.WK1", bytes,
+                                    platform::Links::Replace)) {
+    host_.WorkingMsg(false);
+    host_.ShowError(model::FileAccessErrorMsg("TEMP2.WK1"));
+    return;
+  }
+  if (platform::ReplaceFileContents(second, bytes)) {
+    host_.WorkingMsg(false);
+    host_.ShowError(model::FileAccessErrorMsg(second));
+    return;
+  }
+  addedToSecond_ = true;
+  host_.SecondMatrixRewritten();
+  graph::GraphKit& kit = graph::Kit();
+  if (kit.MatrixDataLoaded && kit.MatrixDataIndex == graph::MatrixWhich::Second)
+    kit.LoadMatrixData(graph::MatrixWhich::Second);
+  if (plot_ == PlotKind::Joint && !graph_.BiplotLines) {
+    if (!MakeJointList()) vectors_.clear();
+    Rebuild();
+  }
+  host_.WorkingMsg(false);
+}
+
+// ---- Preferences ------------------------------------------------------------------------------
+
+void TOrdination3DForm::OpenPreferences1Click() {
+  graph::OptionFileRequest r;
+  r.Filter = kOptionFileFilter;
+  r.DefaultExt = "op3";
+  r.HelpContext = kOpenPreferencesHelp;
+  const std::optional<std::string> file = host_.ChooseFile(r);
+  if (!file) return;
+  host_.SetDefaultPath(*file);
+  host_.GraphOptions() = model::ReadGraphOptionsFile(*file);
+  graph_.AxisScaling =
+      static_cast<graph::AxisScalingMode>(std::clamp<int>(host_.GraphOptions().AxisScaling, 0, 2));
+  if (activated_) graph::RecalcCoordinates(graph_);
+  UpdateButtons();
+  UpdatePreferences();
+}
+
+void TOrdination3DForm::SavePreferencesAs1Click() {
+  graph::OptionFileRequest r;
+  r.Title = "Save Preferences File As";
+  r.Filter = kOptionFileFilter;
+  r.DefaultExt = "op3";
+  r.FileName = "Graph5.op3";
+  r.HelpContext = kSavePreferencesHelp;
+  std::optional<std::string> file = AskSaveFile(r);
+  if (!file) return;
+  if (std::filesystem::path(*file).extension().empty()) *file += ".op3";
+  host_.SetDefaultPath(*file);
+  try {
+    model::WriteGraphOptionsFile(*file, host_.GraphOptions());
+  } catch (const model::IniWriteError&) {
+    host_.ShowError(model::FileAccessErrorMsg(*file));
+  }
+}
+
+void TOrdination3DForm::UpdatePreferences() {
+  if (busy_) return;
+  options_ = FromSettings(settings_->Graph3DOptions);
+  if (activated_) MakeRowColours();
+  SetRotateHints();
+  UpdateButtons();
+  if (plot_ != PlotKind::None) Rebuild();
+}
+
+void TOrdination3DForm::PreferencesSpeedButtonClick() {
+  if (busy_) return;
+  SetContinuous(false, false);
+  TOrdination3DGraphOptionsForm form(*this, host_, *settings_, preferencesPage_, this);
+  const int result = host_.RunDialog(form);
+  preferencesPage_ = form.Page();
+  if (result == QDialog::Accepted)
+    UpdatePreferences();
+  else
+    Draw();
+}
+
+void TOrdination3DForm::SpeciesAsClick(int tag) {
+  if (busy_) return;
+  if (!settings_->Graph3DOptions.PlotPointsCol) {
+    if (!host_.Ask(graph::Question::InformationYesNo,
+                   "Nothing to plot. Plotting " + ColEntity() +
+                       " requires column points options to be enabled.\rDo you wish that setting "
+                       "made for you now and continue?"))
+      return;
+    settings_->Graph3DOptions.PlotPointsCol = true;
+    options_.plotCols = true;
+  }
+  files_.SpeciesDisplay = static_cast<graph::SpeciesAs>(std::clamp(tag, 0, 2));
+  Rebuild();
+}
+
+}  // namespace fw::view3d

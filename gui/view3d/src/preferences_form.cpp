@@ -1,0 +1,365 @@
+#include "fenwix/view3d/preferences_form.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QRadioButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "fenwix/view3d/ordination3d_form.h"
+
+namespace fw::view3d {
+
+namespace {
+
+constexpr int kHelp = 18;
+using O = model::TGraph3DOptions;
+
+// The check boxes of the pages, each with the flag it edits, in the order made.
+struct CheckSpec {
+  const char* name;
+  const char* caption;
+  bool O::*field;
+  bool styles;  // on the Styles page
+};
+constexpr std::array<CheckSpec, 26> kChecks{{
+    {"GraphTitleCheckBox", "Graph title", &O::ShowGraphTitle, false},
+    {"AxisTitlesCheckBox", "Axis titles", &O::AxisTitles, false},
+    {"TickMarksCheckBox", "Tick marks", &O::TickMarks, false},
+    {"TickLabelsCheckBox", "Tick labels", &O::TickLabels, false},
+    {"LabelEveryOtherTickCheckBox", "Label every other tick", &O::LabelEveryOtherTick, false},
+    {"TransparentLegendsCheckBox", "Transparent legends", &O::TransparentLegends, false},
+    {"ShowHintsCheckBox", "Show graph hints", &O::ShowHints, false},
+    {"PrintBWCheckBox", "Print in black and white", &O::PrintBW, false},
+    {"SaveBWCheckBox", "Save in black and white", &O::SaveBW, false},
+    {"CopyBWCheckBox", "Copy in black and white", &O::CopyBW, false},
+    {"PlotPointsRowCheckBox", "Graphrow", &O::PlotPointsRow, false},
+    {"PlotPointsColCheckBox", "Graphcol", &O::PlotPointsCol, false},
+    {"ColorCodeCheckBox", "Color code categories", &O::ColorCode, false},
+    {"ShowLegendCheckBox", "Show legend", &O::ShowLegend, false},
+    {"ShowLegendFrameCheckBox", "Show legend frame", &O::ShowLegendFrame, false},
+    {"BackDropCheckBox", "Backdrop", &O::Backdrop, false},
+    {"CubeFrameCheckBox", "Cube frame", &O::CubeFrame, false},
+    {"ZAxisCheckBox", "Z axis", &O::ZAxis, false},
+    {"BaseLineCheckBox", "Baseline", &O::BaseLine, false},
+    {"ContinuousLabelingCheckBox", "Continuous rotation labeling", &O::ContinuousLabeling, false},
+    {"LabelOneAxisSideCheckBox", "Label one axis side", &O::LabelOneAxisSide, false},
+    {"AdjustableLabelsCheckBox", "Adjustable labels", &O::AdjustableLabels, false},
+    {"ShowDialsCheckBox", "Show rotation dials", &O::ThreeDDials, false},
+    {"JointPlotLabelsCheckBox", "Joint plot labels", &O::JointPlotLabels, false},
+    {"JointPlotArrowheadsCheckBox", "Show arrowheads", &O::JointPlotArrowheads, true},
+    {"ColumnLinesArrowheadsCheckBox", "Show arrowheads", &O::ColumnLinesArrowheads, true},
+}};
+enum : int {
+  kTickMarks = 2,
+  kTickLabels,
+  kEveryOther,
+  kTransparent,
+  kRows = 10,
+  kCols,
+  kColorCode,
+  kShowLegend,
+  kShowLegendFrame
+};
+
+constexpr std::array<std::uint16_t O::*, 5> kWeights{&O::WeightSymbols, &O::WeightFrame,
+                                                     &O::WeightLegendFrame, &O::WeightJointPlots,
+                                                     &O::WeightColumnLines};
+constexpr std::array<const char*, 5> kWeightNames{
+    "SymbolsButton", "FrameButton", "LegendFrameButton", "JointPlotsButton", "ColumnLinesButton"};
+constexpr std::array<const char*, 5> kWeightCaptions{"Symbols", "Frame", "Legend Frame",
+                                                     "Joint Plots", "Columns"};
+// Colour codes: symbols of rows and columns, joint plots, column lines, frame.
+constexpr std::array<const char*, 5> kColorNames{"ColorSymbolsRowButton", "ColorSymbolsColButton",
+                                                 "ColorJointPlotsButton", "ColorColumnsButton",
+                                                 "ColorFrameButton"};
+constexpr std::array<const char*, 5> kColorCaptions{"Graphrow Color", "GraphCol Color",
+                                                    "Joint Plots", "Columns", "Lines"};
+
+int ColorOf(const O& o, int i) {
+  switch (i) {
+    case 0:
+      return o.ColorSymbolsRow;
+    case 1:
+      return o.ColorSymbolsCol;
+    case 2:
+      return o.ColorJointPlots;
+    case 3:
+      return o.ColorColumnLines;
+    default:
+      return o.ColorFrame;
+  }
+}
+
+void SetColor(O& o, int i, int v) {
+  switch (i) {
+    case 0:
+      o.ColorSymbolsRow = v;
+      break;
+    case 1:
+      o.ColorSymbolsCol = v;
+      break;
+    case 2:
+      o.ColorJointPlots = static_cast<std::uint16_t>(v);
+      break;
+    case 3:
+      o.ColorColumnLines = static_cast<std::uint16_t>(v);
+      break;
+    default:
+      o.ColorFrame = static_cast<std::uint16_t>(v);
+  }
+}
+
+QButtonGroup* Radios(QWidget* owner, QGridLayout* grid, int row, int column, const char* name,
+                     const char* title, std::initializer_list<const char*> items) {
+  auto* box = new QGroupBox(QString::fromUtf8(title), owner);
+  box->setObjectName(QString::fromLatin1(name));
+  auto* layout = new QVBoxLayout(box);
+  auto* group = new QButtonGroup(box);
+  int id = 0;
+  for (const char* item : items) {
+    auto* b = new QRadioButton(QString::fromUtf8(item), box);
+    group->addButton(b, id++);
+    layout->addWidget(b);
+  }
+  grid->addWidget(box, row, column);
+  return group;
+}
+
+QSpinBox* Spin(QWidget* owner, const char* name, int low, int high) {
+  auto* s = new QSpinBox(owner);
+  s->setObjectName(QString::fromLatin1(name));
+  s->setRange(low, high);
+  return s;
+}
+
+void Select(QButtonGroup* g, int id) {
+  if (QAbstractButton* b = g->button(id)) b->setChecked(true);
+}
+
+}  // namespace
+
+TOrdination3DGraphOptionsForm::TOrdination3DGraphOptionsForm(TOrdination3DForm& window,
+                                                             graph::GraphWindowHost& services,
+                                                             model::Graph3DSection& settings,
+                                                             int page, QWidget* parent)
+    : TPreferencesDialog(services, kHelp, page, parent), settings_(settings) {
+  setWindowTitle(QStringLiteral("Preferences"));
+  setObjectName(QStringLiteral("TOrdination3DGraphOptionsForm"));
+  const graph::MatrixFacts main = services.Matrix(0);
+  colPointsEnabled_ =
+      services.GraphFiles().Col.has_value() && window.Ordination().ColPoints.has_value();
+  // ---- Format
+  auto* fg = new QGridLayout(FormatPage());
+  auto* show = new QGroupBox(QStringLiteral("Show"), FormatPage());
+  auto* bw = new QGroupBox(QStringLiteral("Black and White"), FormatPage());
+  auto* plot = new QGroupBox(QStringLiteral("Plot Points"), FormatPage());
+  plot->setObjectName(QStringLiteral("PlotPointsGroupBox"));
+  auto* groups = new QGroupBox(QStringLiteral("Groups"), FormatPage());
+  groups->setObjectName(QStringLiteral("GroupsGroupBox"));
+  auto* frame = new QGroupBox(QStringLiteral("Frame"), FormatPage());
+  auto* rotation = new QGroupBox(QStringLiteral("Continuous Rotation Delay"), FormatPage());
+  rotation->setObjectName(QStringLiteral("RotationDelayGroupBox"));
+  auto* labels = new QGroupBox(QStringLiteral("Labels"), FormatPage());
+  auto* styles = new QGroupBox(QStringLiteral("Arrowheads"), StylesPage());
+  for (QGroupBox* b : {show, bw, plot, groups, frame, labels, styles}) new QVBoxLayout(b);
+  QGroupBox* owner[] = {show,  show,   show,   show,   show,   groups, show,   bw,    bw,
+                        bw,    plot,   plot,   groups, groups, groups, frame,  frame, frame,
+                        frame, labels, labels, labels, labels, labels, styles, styles};
+  for (std::size_t i = 0; i < kChecks.size(); ++i) {
+    auto* c = new QCheckBox(QString::fromUtf8(kChecks[i].caption), owner[i]);
+    c->setObjectName(QString::fromLatin1(kChecks[i].name));
+    owner[i]->layout()->addWidget(c);
+    checks_.push_back(c);
+    connect(c, &QCheckBox::clicked, this, [this] { Rules(); });
+  }
+  if (!main.RowEntity.empty()) checks_[kRows]->setText(QString::fromStdString(main.RowEntity));
+  if (!main.ColEntity.empty()) checks_[kCols]->setText(QString::fromStdString(main.ColEntity));
+  auto* rl = new QVBoxLayout(rotation);
+  RotationDelayTrackBar = new QSlider(Qt::Horizontal, rotation);
+  RotationDelayTrackBar->setObjectName(QStringLiteral("RotationDelayTrackBar"));
+  RotationDelayTrackBar->setRange(kMinRotationDelay, kMaxRotationDelay);
+  RotationDelayLabel = new QLabel(rotation);
+  RotationDelayLabel->setObjectName(QStringLiteral("RotationDelayLabel"));
+  rl->addWidget(RotationDelayTrackBar);
+  rl->addWidget(RotationDelayLabel);
+  connect(RotationDelayTrackBar, &QSlider::valueChanged, this, [this] { DelayLabel(); });
+  fg->addWidget(show, 0, 0);
+  fg->addWidget(plot, 0, 1);
+  fg->addWidget(groups, 1, 1);
+  fg->addWidget(bw, 1, 0);
+  fg->addWidget(frame, 2, 0);
+  fg->addWidget(labels, 2, 1);
+  fg->addWidget(rotation, 3, 1);
+  background_ = Radios(FormatPage(), fg, 3, 0, "ThreeDBackgroundColorGroupBox", "Background Color",
+                       {"White", "Gray", "Black", "Navy"});
+  connect(background_, &QButtonGroup::idClicked, this, [this] {
+    for (results_gui::PickerButton* b : colors_) b->UpdatePreview();
+  });
+
+  // ---- Styles
+  auto* sg = new QGridLayout(StylesPage());
+  auto* weightsBox = new QGroupBox(QStringLiteral("Line Weights"), StylesPage());
+  weightsBox->setObjectName(QStringLiteral("WeightsGroupBox"));
+  auto* wl = new QGridLayout(weightsBox);
+  for (std::size_t i = 0; i < kWeights.size(); ++i) {
+    weights_[i] =
+        new results_gui::PickerButton(*this, results_gui::PickerKind::Weight, 1, weightsBox);
+    weights_[i]->setObjectName(QString::fromLatin1(kWeightNames[i]));
+    wl->addWidget(weights_[i], int(i), 0);
+    const QString caption = i == 4 && !main.ColEntity.empty()
+                                ? QString::fromStdString(main.ColEntity)
+                                : QString::fromLatin1(kWeightCaptions[i]);
+    wl->addWidget(new QLabel(caption, weightsBox), int(i), 1);
+  }
+  sg->addWidget(weightsBox, 0, 0, 2, 1);
+  auto* colorsBox = new QGroupBox(QStringLiteral("Colors"), StylesPage());
+  auto* cl = new QGridLayout(colorsBox);
+  for (std::size_t i = 0; i < kColorNames.size(); ++i) {
+    colors_[i] = new results_gui::PickerButton(*this, results_gui::PickerKind::Color, 0, colorsBox);
+    colors_[i]->setObjectName(QString::fromLatin1(kColorNames[i]));
+    cl->addWidget(colors_[i], int(i), 0);
+    QString caption = QString::fromLatin1(kColorCaptions[i]);
+    if (i == 0 && !main.RowEntity.empty())
+      caption = QString::fromStdString(main.RowEntity) + " Color";
+    if (i == 1 && !main.ColEntity.empty())
+      caption = QString::fromStdString(main.ColEntity) + " Color";
+    if (i == 3 && !main.ColEntity.empty()) caption = QString::fromStdString(main.ColEntity);
+    cl->addWidget(new QLabel(caption, colorsBox), int(i), 1);
+  }
+  sg->addWidget(colorsBox, 0, 1);
+  symbolRow_ = Radios(StylesPage(), sg, 0, 2, "SymbolRowRadioGroup", "Row",
+                      {"Cube lines", "Cube solid", "Pyramid lines", "Pyramid solid", "Asterisk"});
+  symbolCol_ = Radios(StylesPage(), sg, 0, 3, "SymbolColRadioGroup", "Col",
+                      {"Cube lines", "Cube solid", "Pyramid lines", "Pyramid solid", "Asterisk"});
+  tickType_ =
+      Radios(StylesPage(), sg, 1, 2, "TickTypeRadioGroup", "Tick Type", {"In", "Out", "Crossed"});
+  jointArrow_ = Radios(StylesPage(), sg, 2, 2, "JointPlotArrowheadsSymbolGroupBox", "Symbol",
+                       {"Lines", "Solid"});
+  columnArrow_ = Radios(StylesPage(), sg, 2, 3, "ColumnLinesArrowheadsSymbolGroupBox", "Symbol",
+                        {"Lines", "Solid"});
+  auto* sizes = new QGroupBox(QStringLiteral("Symbol Sizes (size as % of range)"), StylesPage());
+  auto* zl = new QGridLayout(sizes);
+  symbolRowSize_ = Spin(sizes, "SymbolRowSizeSpinEdit", 1, 10);
+  symbolColSize_ = Spin(sizes, "SymbolColSizeSpinEdit", 1, 10);
+  jointArrowSize_ = Spin(styles, "JointPlotArrowheadsSpinEdit", 1, 10);
+  columnArrowSize_ = Spin(styles, "ColumnLinesArrowheadsSpinEdit", 1, 10);
+  zl->addWidget(new QLabel(QStringLiteral("Row"), sizes), 0, 0);
+  zl->addWidget(symbolRowSize_, 0, 1);
+  zl->addWidget(new QLabel(QStringLiteral("Col"), sizes), 1, 0);
+  zl->addWidget(symbolColSize_, 1, 1);
+  styles->layout()->addWidget(new QLabel(QStringLiteral("Joint plot size as % of range"), styles));
+  styles->layout()->addWidget(jointArrowSize_);
+  styles->layout()->addWidget(
+      new QLabel(QStringLiteral("Column lines size as % of range"), styles));
+  styles->layout()->addWidget(columnArrowSize_);
+  sg->addWidget(sizes, 1, 1);
+  sg->addWidget(styles, 2, 0, 1, 2);
+
+  // ---- Fonts
+  fontsWorking_.assign(settings.Graph3DFonts.begin(), settings.Graph3DFonts.end());
+  AddFontRows({"Graph Title", "Symbol Labels", "Axis Titles", "Joint Plot Labels", "Tick Labels",
+               "Legend Labels"});
+
+  LoadFormat(settings.Graph3DOptions);
+  LoadStyles(settings.Graph3DOptions);
+  UpdateFonts();
+}
+
+QCheckBox* TOrdination3DGraphOptionsForm::Check(const char* objectName) const {
+  for (QCheckBox* c : checks_)
+    if (c->objectName() == QLatin1String(objectName)) return c;
+  return nullptr;
+}
+
+graph::GraphBackground TOrdination3DGraphOptionsForm::ChosenBackground() const {
+  return static_cast<graph::GraphBackground>(std::clamp(background_->checkedId(), 0, 3));
+}
+
+void TOrdination3DGraphOptionsForm::DelayLabel() {
+  RotationDelayLabel->setText(
+      QStringLiteral("%1 milliseconds").arg(TimerInterval(RotationDelayTrackBar->value())));
+}
+
+// Tick labels need tick marks; the legend needs colour coding, its frame the legend,
+// and transparency follows the frame.
+void TOrdination3DGraphOptionsForm::Rules() {
+  const bool ticks = checks_[kTickMarks]->isChecked();
+  checks_[kTickLabels]->setEnabled(ticks);
+  checks_[kEveryOther]->setEnabled(ticks);
+  const bool legend = checks_[kColorCode]->isChecked();
+  checks_[kShowLegend]->setEnabled(legend);
+  checks_[kShowLegendFrame]->setEnabled(legend && checks_[kShowLegend]->isChecked());
+  checks_[kTransparent]->setEnabled(checks_[kShowLegendFrame]->isEnabled());
+  checks_[kCols]->setEnabled(colPointsEnabled_);
+}
+
+void TOrdination3DGraphOptionsForm::LoadFormat(const O& o) {
+  for (std::size_t i = 0; i < kChecks.size(); ++i)
+    if (!kChecks[i].styles) checks_[i]->setChecked(o.*(kChecks[i].field));
+  Select(background_, o.ThreeDColor);
+  RotationDelayTrackBar->setValue(
+      std::clamp<int>(o.RotationDelay, kMinRotationDelay, kMaxRotationDelay));
+  DelayLabel();
+  Rules();
+}
+
+void TOrdination3DGraphOptionsForm::LoadStyles(const O& o) {
+  for (std::size_t i = 0; i < kChecks.size(); ++i)
+    if (kChecks[i].styles) checks_[i]->setChecked(o.*(kChecks[i].field));
+  for (std::size_t i = 0; i < kWeights.size(); ++i)
+    weights_[i]->SetValue(std::clamp<int>(o.*(kWeights[i]), 1, 9));
+  for (std::size_t i = 0; i < colors_.size(); ++i)
+    colors_[i]->SetValue(std::clamp(ColorOf(o, int(i)), 0, 31));
+  Select(tickType_, o.TickType);
+  Select(symbolRow_, o.SymbolRow);
+  Select(symbolCol_, o.SymbolCol);
+  Select(jointArrow_, o.JointPlotArrowSymbol);
+  Select(columnArrow_, o.ColumnLinesArrowSymbol);
+  symbolRowSize_->setValue(o.SymbolRowSize);
+  symbolColSize_->setValue(o.SymbolColSize);
+  jointArrowSize_->setValue(o.JointPlotArrowSize);
+  columnArrowSize_->setValue(o.ColumnLinesArrowSize);
+}
+
+void TOrdination3DGraphOptionsForm::FormatTabDefaults() { LoadFormat(model::TGraph3DOptions{}); }
+void TOrdination3DGraphOptionsForm::StylesTabDefaults() { LoadStyles(model::TGraph3DOptions{}); }
+void TOrdination3DGraphOptionsForm::FontsTabDefaults() {
+  fontsWorking_.assign(model::DefaultGraph3DFonts.begin(), model::DefaultGraph3DFonts.end());
+}
+
+bool TOrdination3DGraphOptionsForm::CheckOptions() {
+  const bool cols = checks_[kCols]->isEnabled() && checks_[kCols]->isChecked();
+  if (checks_[kRows]->isChecked() || cols) return true;
+  Pages()->setCurrentIndex(kFormat);
+  services_.ShowError("Nothing to plot. Please check Plot Points.");
+  return false;
+}
+
+void TOrdination3DGraphOptionsForm::StoreOptions() {
+  O& o = settings_.Graph3DOptions;
+  for (std::size_t i = 0; i < kChecks.size(); ++i) o.*(kChecks[i].field) = checks_[i]->isChecked();
+  o.ThreeDColor = static_cast<std::uint16_t>(std::max(0, background_->checkedId()));
+  o.RotationDelay = RotationDelayTrackBar->value();
+  for (std::size_t i = 0; i < kWeights.size(); ++i)
+    o.*(kWeights[i]) = static_cast<std::uint16_t>(weights_[i]->Value());
+  for (std::size_t i = 0; i < colors_.size(); ++i) SetColor(o, int(i), colors_[i]->Value());
+  o.TickType = static_cast<std::uint16_t>(std::max(0, tickType_->checkedId()));
+  o.SymbolRow = static_cast<std::uint16_t>(std::max(0, symbolRow_->checkedId()));
+  o.SymbolCol = static_cast<std::uint16_t>(std::max(0, symbolCol_->checkedId()));
+  o.JointPlotArrowSymbol = static_cast<std::uint16_t>(std::max(0, jointArrow_->checkedId()));
+  o.ColumnLinesArrowSymbol = static_cast<std::uint16_t>(std::max(0, columnArrow_->checkedId()));
+  o.SymbolRowSize = symbolRowSize_->value();
+  o.SymbolColSize = symbolColSize_->value();
+  o.JointPlotArrowSize = jointArrowSize_->value();
+  o.ColumnLinesArrowSize = columnArrowSize_->value();
+  for (std::size_t i = 0; i < settings_.Graph3DFonts.size() && i < fontsWorking_.size(); ++i)
+    settings_.Graph3DFonts[i] = fontsWorking_[i];
+}
+
+}  // namespace fw::view3d
