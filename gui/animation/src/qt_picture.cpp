@@ -36,33 +36,60 @@ QImage ImageFromDib(const img::Dib& dib) {
   return image;
 }
 
-bool LoadGifPicture(const QString& file, QImage& image) {
+namespace {
+
+void Report(const PictureProgress& p, PictureStage stage, int percent, const char* message) {
+  if (p) p(stage, percent, QString::fromLatin1(message));
+}
+
+}  // namespace
+
+bool LoadGifPicture(const QString& file, QImage& image, const PictureProgress& progress) {
   QFile f(file);
   if (!f.open(QIODevice::ReadOnly)) return false;
   const QByteArray bytes = f.readAll();
+  Report(progress, PictureStage::Starting, 0, "Opening GIF Image");
+  bool loaded = false;
   try {
     img::ByteSource in(
         std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
                                       static_cast<std::size_t>(bytes.size())));
     img::GifDecompressor gif;
+    gif.onProgressReport = [&] {
+      Report(progress, PictureStage::Running, gif.position(), "Decompressing Image");
+    };
     gif.setStream(&in);
     const std::unique_ptr<img::Dib> first = gif.decompress();
-    if (!first) return false;
-    image = ImageFromDib(*first);
-    return true;
+    if (first) {
+      image = ImageFromDib(*first);
+      loaded = true;
+    }
   } catch (const img::ImagingError&) {
-    return false;
+    loaded = false;
   }
+  Report(progress, PictureStage::Ending, 0, "Decompression completed");
+  return loaded;
 }
 
-void SaveGifPicture(const QImage& image, const QString& file) {
+void SaveGifPicture(const QImage& image, const QString& file, const PictureProgress& progress) {
   img::ByteSink bytes;
   const img::Dib dib = DibFromImage(image);
   if (QFileInfo(file).suffix().compare("gif", Qt::CaseInsensitive) == 0) {
+    Report(progress, PictureStage::Starting, 0, "Opening GIF Image");
     img::GifCompressor gif;
+    gif.onProgressReport = [&] {
+      Report(progress, PictureStage::Running, gif.position(), "Compressing Image");
+    };
     gif.setStream(&bytes);
-    gif.compress(dib);
+    try {
+      gif.compress(dib);
+    } catch (...) {
+      gif.reset();
+      Report(progress, PictureStage::Ending, 0, "Decompression completed");
+      throw;
+    }
     gif.reset();
+    Report(progress, PictureStage::Ending, 0, "Decompression completed");
   } else {
     dib.saveToStream(bytes);
   }

@@ -61,5 +61,41 @@ TEST(GifPicture, AnAnimationGivesItsFirstImageAndANonGifChangesNothing) {
   EXPECT_EQ(kept.pixel(0, 0), qRgb(0, 0, 0));
 }
 
+TEST(GifPicture, TheRegisteredClassSavesAndLoadsByExtensionWithItsProgress) {
+  fwgui::App();
+  fwtest::TempDir dir;
+  QImage picture(40, 30, QImage::Format_RGB32);
+  picture.fill(QColor(200, 10, 10));
+  const QString gif = QString::fromStdString((dir / "p.Gif").string());
+  std::vector<std::pair<PictureStage, QString>> seen;
+  const PictureProgress log = [&](PictureStage s, int percent, const QString& m) {
+    EXPECT_GE(percent, 0);
+    EXPECT_LE(percent, 100);
+    if (seen.empty() || seen.back().second != m) seen.emplace_back(s, m);
+  };
+  {
+    const GifPictureRegistration registration;
+    const PictureClass* c = PictureClassOf(gif);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->description, "Compuserve GIF Image");
+    SavePictureFile(picture, gif, log);
+    EXPECT_EQ(head(dir / "p.Gif", 6), QByteArray("GIF89a"));
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_EQ(seen.front(), std::make_pair(PictureStage::Starting, QString("Opening GIF Image")));
+    EXPECT_EQ(seen.back(),
+              std::make_pair(PictureStage::Ending, QString("Decompression completed")));
+    seen.clear();
+    QImage back;
+    ASSERT_TRUE(LoadPictureFile(gif, back, log));
+    EXPECT_EQ(back.size(), picture.size());
+    EXPECT_EQ(seen.front().second, "Opening GIF Image");
+    EXPECT_EQ(seen.back().second, "Decompression completed");
+    // Other kinds go to Qt.
+    SavePictureFile(picture, QString::fromStdString((dir / "p.png").string()));
+    EXPECT_EQ(head(dir / "p.png", 4), QByteArray("\x89PNG"));
+  }
+  EXPECT_EQ(PictureClassOf(gif), nullptr);
+}
+
 }  // namespace
 }  // namespace fw::gui

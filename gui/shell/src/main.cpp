@@ -15,6 +15,7 @@
 #include <clocale>
 #include <cstdio>
 
+#include "fenwix/animation/picture_classes.h"
 #include "fenwix/graph/graph_main_form.h"
 #include "fenwix/kit/qt_services.h"
 #include "fenwix/model/shell_messages.h"
@@ -24,6 +25,8 @@
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  // GIF pictures load and save by file name for as long as the program runs.
+  const fw::gui::GifPictureRegistration gifPictures;
   QApplication::setApplicationName(QString::fromLatin1(fw::model::msg::kAppTitle));
   QApplication::setApplicationDisplayName(QString::fromLatin1(fw::model::msg::kAppTitle));
   // Numbers in files never follow the locale (our own formatter); the user's locale is
