@@ -266,6 +266,35 @@ TEST_F(ScalerRun, MonteCarloPEqualsCountFromTheRunLog) {
   EXPECT_EQ(lines(file(fw::files::kNmsLog)).size(), 60u);  // 20 runs of 3 solutions
 }
 
+// Real runs alone write a "Real" stress file whose lines the scree plot reads as the
+// result's table gives them; a single run from a file writes the head alone, which the
+// scree plot refuses as a file without data.
+TEST_F(ScalerRun, StressFileOfRealRunsReadsAsTheResultTable) {
+  auto o = nmsOptions();
+  o.NmsOptions.NmsRandomizationTest = 0;
+  writeInputs(o, twoGradients());
+  run();
+  ASSERT_FALSE(exists(fw::files::kError)) << file(fw::files::kError);
+  fw::stress::StressCurves scree;
+  ASSERT_EQ(fw::stress::readStressFile(work_ / fw::files::kTempStress, scree).status,
+            fw::stress::ReadStatus::Ok);
+  EXPECT_FALSE(scree.HasRandomizedData);
+  ASSERT_EQ(scree.points.size(), 3u);
+  int rows = 0;
+  for (const std::string& line : lines(file(fw::files::kResult))) {
+    int k = 0;
+    if (line.size() != 31 || !fw::eng::parseIntField(line.substr(0, 4), k) || k < 1 || k > 3)
+      continue;
+    EXPECT_FLOAT_EQ(scree.points[std::size_t(k - 1)].RealStress, float(num(line.substr(4, 9))));
+    ++rows;
+  }
+  EXPECT_EQ(rows, 3);
+
+  fwtest::writeFile(work_ / "HEAD.STR", fw::stress::head(false, "one run", 3));
+  EXPECT_EQ(fw::stress::readStressFile(work_ / "HEAD.STR", scree).status,
+            fw::stress::ReadStatus::Invalid);
+}
+
 TEST_F(ScalerRun, AutopilotRecommendsTwoAxesAndRerunsTheBestTwoAxisStart) {
   auto o = nmsOptions();
   o.NmsOptions.NMSAutopilot = 1;
@@ -348,8 +377,11 @@ TEST_F(ScalerRun, SingleRunWithStepDownFromAFileWithFewerAxes) {
   EXPECT_NE(result.find("      PLOT OF STRESS V. ITERATION NUMBER"), std::string::npos);
   EXPECT_NE(result.find("  Step    Stress Instability  StepLength    Mag(G)"), std::string::npos);
   EXPECT_EQ(result.find("RUN LOG"), std::string::npos);
-  // The stress file: the four header lines only.
+  // The stress file: the four header lines only, which the scree plot refuses.
   EXPECT_EQ(lines(file(fw::files::kTempStress)).size(), 4u);
+  fw::stress::StressCurves scree;
+  EXPECT_EQ(fw::stress::readStressFile(work_ / fw::files::kTempStress, scree).status,
+            fw::stress::ReadStatus::Invalid);
   EXPECT_FALSE(exists(fw::files::kDissim));
 }
 

@@ -84,6 +84,8 @@ ReadResult readStressFile(const std::filesystem::path& file, StressCurves& out,
     out.points.push_back(p);
   }
   if (in.failed()) return invalid;
+  // A head without a data line has nothing to plot.
+  if (out.points.empty()) return invalid;
   return {};
 }
 

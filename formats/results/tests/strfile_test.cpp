@@ -54,7 +54,7 @@ TEST(StressReader, ReadsWhatTheWriterWrote) {
   EXPECT_FLOAT_EQ(c.MaxRandomizedStress, 55.5f);
 
   // Real data alone: the randomized columns are not read; an empty line stores
-  // nothing but counts; a head without lines (one run with step-down) reads.
+  // nothing but counts.
   ASSERT_EQ(readStressFile(f.write(head(false, "t", 3) + realLine(20.0f, 21.0f, 22.0f) + "\r\n" +
                                    realLine(9.0f, 9.5f, 10.0f) + realLine(5.0f, 5.0f, 5.0f)),
                            c)
@@ -65,8 +65,6 @@ TEST(StressReader, ReadsWhatTheWriterWrote) {
   EXPECT_FLOAT_EQ(c.points[1].RealStress, 9.0f);
   EXPECT_EQ(c.points[1].RandomizedMax, 0.0f);
   EXPECT_FLOAT_EQ(c.MaxRandomizedStress, -3.4e38f);
-  ASSERT_EQ(readStressFile(f.write(head(false, "t", 4)), c).status, ReadStatus::Ok);
-  EXPECT_TRUE(c.points.empty());
 }
 
 TEST(StressReader, DamagedFilesAreInvalidWithTheLineOfTheMessage) {
@@ -82,6 +80,8 @@ TEST(StressReader, DamagedFilesAreInvalidWithTheLineOfTheMessage) {
       {"count missing", "Stress\r\nReal\r\nt\r\n", 0},
       {"count not a whole number", "Stress\r\nReal\r\nt\r\n  2.5\r\n", 0},
       {"count of zero", "Stress\r\nReal\r\nt\r\n   0\r\n", 0},
+      {"head without a data line", head(false, "t", 4), 0},
+      {"only empty data lines", head(false, "t", 2) + "\r\n\r\n", 0},
       {"first value line bad", both + "   abc\r\n", 0},
       {"asterisks on the third line", both + good + good + realLine(1e6f, 0, 0), 7},
       {"randomized columns missing", both + good + realLine(1, 2, 3), 6},

@@ -61,7 +61,7 @@ struct ReadResult {
 // as one of the lines. The real stress is columns 1-9 and, with randomized data,
 // the randomized lowest, mean and highest are columns 28-36, 37-45 and 46-54; a
 // field holds leading blanks and a number, nothing else. `abort` is polled before
-// every 50th line (the 1st, the 51st, ...).
+// every 50th line (the 1st, the 51st, ...). A file without a data line is invalid.
 ReadResult readStressFile(const std::filesystem::path& file, StressCurves& out,
                           const std::function<bool()>& abort = {});
 

@@ -1,0 +1,90 @@
+// The NMS scree plot without a window: the final stress of the real data against the
+// number of dimensions and, when the run made randomized runs, the range and mean of
+// their stress; the layout of the plot in a client area (frame, ticks, titles, legend)
+// and the whole picture drawn on a canvas, the same for the screen and every exported
+// picture. Record i (i + 1 dimensions) with stress v sits at
+//   x = Left + a' + inner + 6 + round(i * DimensionPixels)
+//   y = Bottom - a' - inner - 6 - round(v * StressPixels)
+// where a' is the symbol margin; halves round to even.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "fenwix/graph/canvas.h"
+#include "fenwix/model/window_sections.h"
+#include "fenwix/resultcore/species_curves.h"
+#include "fenwix/results/strfile.h"
+
+namespace fw::resultcore {
+
+using StressFonts = std::array<model::TGraphFont, 4>;  // title, axis titles, ticks, legend
+
+inline constexpr const char* kStressAxisTitle = "Stress";
+inline constexpr const char* kDimensionsAxisTitle = "Dimensions";
+
+struct StressLayout {
+  bool Valid = false;
+  int Left = 0, Bottom = 0, Width = 0, Height = 0;  // the plot rectangle
+  int InnerTick = 0, OuterTick = 0;
+  int SymbolMargin = 0;  // a' : the largest symbol drawn plus 1, 0 without symbols
+  int StressStep = 2, StressTicks = 1;
+  double StressPixels = 0, DimensionPixels = 0, StressTickDistance = 0;
+  int Records = 0;  // the records read: the dimension ticks and labels
+  PlacedText Title, DimensionsTitle, StressTitle;  // the last upright
+  bool LegendShown = false;
+  graph::Rect Legend{};
+  bool RealPart = false, RandomizedPart = false;
+  int LegendSymbolSize = 0;
+  int RealSampleX = 0;        // where the real sample line starts
+  int RandomizedSampleX = 0;  // the randomized samples' x
+  // "Real Data", "Randomized Data", "Maximum", "Mean", "Minimum".
+  std::array<PlacedText, 5> LegendLabels;
+  int Top() const { return Bottom - Height; }
+};
+
+struct StressStyle {
+  const model::TStressOptions* Options = nullptr;
+  const StressFonts* Fonts = nullptr;
+  const graph::TextMeasurer* Measurer = nullptr;
+  int PixelsPerInch = 96;
+};
+
+class StressPlotView {
+ public:
+  // Takes a completely read file; the axis top starts at the largest stress drawn
+  // (randomized when the file has them, else real).
+  void SetCurves(stress::StressCurves curves);
+  void Clear();
+  bool Loaded() const { return loaded_; }
+  const stress::StressCurves& Curves() const { return curves_; }
+  float MaxRealStress() const { return curves_.MaxRealStress; }
+  float MaxRandomizedStress() const { return maxRandomized_; }
+
+  // The top of the stress axis, edited by the preferences; the layout rounds it up to
+  // the tick step when ticks are drawn.
+  float ScaleMax() const { return scaleMax_; }
+  void SetScaleMax(float v) { scaleMax_ = v; }
+
+  void Layout(int width, int height, const StressStyle& style);
+  const StressLayout& GetLayout() const { return layout_; }
+
+  void PaintAndDraw(graph::Canvas& canvas, bool bw, bool printing = false) const;
+  void LegendPaintAndDraw(graph::Canvas& canvas, bool bw, bool printing = false) const;
+
+  graph::Point StressPoint(int i, float v) const;
+
+ private:
+  stress::StressCurves curves_;
+  bool loaded_ = false;
+  float maxRandomized_ = 0;
+  float scaleMax_ = 0;
+  StressStyle style_{};
+  StressLayout layout_;
+};
+
+// The step of the stress ticks for an axis top: 10 from 40, 5 from 15, else 2.
+int StressTickStep(float scaleMax);
+
+}  // namespace fw::resultcore

@@ -1,0 +1,153 @@
+// The scree plot on the recording canvas: the axis tops and steps, where the records
+// sit, what a file of real data alone draws, the labels of every other dimension, and
+// files whose head promises more lines than they hold.
+#include <gtest/gtest.h>
+
+#include "fenwix/graph/recording_canvas.h"
+#include "fenwix/resultcore/stress_plot.h"
+
+namespace fw::resultcore {
+namespace {
+
+using graph::CanvasOp;
+using graph::Point;
+
+stress::StressCurves Curves(int dimensions, bool randomized, float top = 37.0f) {
+  stress::StressCurves c;
+  c.title = "NMS run";
+  c.HasRandomizedData = randomized;
+  c.DimensionCount = dimensions;
+  for (int i = 0; i < dimensions; ++i) {
+    stress::StressPoint p;
+    p.RealStress = top / float(i + 2);
+    if (randomized) {
+      p.RandomizedMin = top - 5 - i;
+      p.RandomizedMean = top - 3 - i;
+      p.RandomizedMax = top - float(i);
+      c.MaxRandomizedStress = std::max(c.MaxRandomizedStress, p.RandomizedMax);
+    }
+    c.MaxRealStress = std::max(c.MaxRealStress, p.RealStress);
+    c.points.push_back(p);
+  }
+  return c;
+}
+
+struct Plot {
+  graph::FixedPitchMeasurer measurer;
+  model::TStressOptions options;
+  StressFonts fonts = model::DefaultStressFonts;
+  StressPlotView view;
+  void Lay(int w = 500, int h = 400) { view.Layout(w, h, {&options, &fonts, &measurer, 96}); }
+  std::vector<graph::RecordedOp> Draw(bool bw = false) {
+    graph::RecordingCanvas c(measurer);
+    view.PaintAndDraw(c, bw);
+    return c.drawOps();
+  }
+  std::vector<std::string> Texts() {
+    std::vector<std::string> t;
+    for (const auto& op : Draw())
+      if (op.op == CanvasOp::TextOut) t.push_back(op.text);
+    return t;
+  }
+};
+
+TEST(StressPlot, TheAxisTopRisesToTheNextMultipleOfItsStep) {
+  const struct {
+    float max;
+    int step;
+    float top;
+  } cases[] = {{37.0f, 5, 40.0f}, {40.0f, 10, 40.0f}, {14.2f, 2, 16.0f}, {0.0f, 2, 2.0f}};
+  for (const auto& c : cases) {
+    Plot p;
+    stress::StressCurves curves = Curves(3, false, 10);
+    for (auto& q : curves.points) q.RealStress = c.max == 0 ? 0 : q.RealStress;
+    curves.MaxRealStress = c.max;
+    p.view.SetCurves(curves);
+    p.Lay();
+    EXPECT_EQ(p.view.GetLayout().StressStep, c.step) << c.max;
+    EXPECT_FLOAT_EQ(p.view.ScaleMax(), c.top) << c.max;
+    EXPECT_GT(p.view.GetLayout().StressPixels, 0) << c.max;
+  }
+  // Without tick marks the top stays as it is.
+  Plot p;
+  p.options.TickMarks = false;
+  stress::StressCurves curves = Curves(3, false);
+  curves.MaxRealStress = 37;
+  p.view.SetCurves(curves);
+  p.Lay();
+  EXPECT_FLOAT_EQ(p.view.ScaleMax(), 37.0f);
+}
+
+TEST(StressPlot, RecordsSitOnTheirDimensionsAndStresses) {
+  Plot p;
+  p.view.SetCurves(Curves(4, true, 37));
+  p.Lay();
+  const StressLayout& L = p.view.GetLayout();
+  EXPECT_FLOAT_EQ(p.view.ScaleMax(), 40.0f);
+  // Symbols of size 1 on both curves: a margin of 2 around the data.
+  EXPECT_EQ(L.SymbolMargin, 2);
+  const int x0 = L.Left + 2 + L.InnerTick + 6;
+  const int y0 = L.Bottom - 2 - L.InnerTick - 6;
+  EXPECT_EQ(p.view.StressPoint(0, 0), (Point{x0, y0}));
+  const Point last = p.view.StressPoint(3, 40);
+  EXPECT_EQ(last.x, x0 + (L.Width - 4 - L.InnerTick - 12));
+  EXPECT_EQ(last.y, y0 - (L.Height - 4 - L.InnerTick - 12));
+
+  // One vertical randomized line per record from its lowest to its highest stress.
+  int verticals = 0;
+  for (const auto& op : p.Draw())
+    if (op.op == CanvasOp::LineTo && op.points[0].x == op.points[1].x) ++verticals;
+  EXPECT_GE(verticals, 4);
+  // Legend: both parts.
+  EXPECT_TRUE(L.RealPart);
+  EXPECT_TRUE(L.RandomizedPart);
+}
+
+TEST(StressPlot, RealDataAloneDrawNoRandomizedPartAndOneRecordSitsAtTheLeft) {
+  Plot p;
+  p.view.SetCurves(Curves(1, false, 12));
+  p.Lay();
+  const StressLayout& L = p.view.GetLayout();
+  EXPECT_FALSE(L.RandomizedPart);
+  EXPECT_TRUE(L.RealPart);
+  EXPECT_EQ(p.view.StressPoint(0, 0).x, L.Left + L.SymbolMargin + L.InnerTick + 6);
+  const auto texts = p.Texts();
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), "Randomized Data"), 0);
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), "Maximum"), 0);
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), "Real Data"), 1);
+  // No line in the randomized lines' colour.
+  for (const auto& op : p.Draw()) {
+    if (op.op == CanvasOp::LineTo || op.op == CanvasOp::Polyline) {
+      EXPECT_NE(op.pen.color, graph::PaletteColor(30, false, graph::GraphBackground::White));
+    }
+  }
+}
+
+TEST(StressPlot, EveryOtherDimensionIsLabelledFromFiveAndLabelsFollowTheRecordsRead) {
+  Plot p;
+  p.view.SetCurves(Curves(6, false, 30));
+  p.Lay();
+  // The dimension labels stand below the plot.
+  std::vector<std::string> dims;
+  for (const auto& op : p.Draw())
+    if (op.op == CanvasOp::TextOut && op.points[0].y > p.view.GetLayout().Bottom &&
+        op.text != kDimensionsAxisTitle)
+      dims.push_back(op.text);
+  EXPECT_EQ(dims, (std::vector<std::string>{"1", "3", "5"}));
+
+  // A head that promises a million dimensionalities with two lines read.
+  stress::StressCurves damaged = Curves(2, false, 30);
+  damaged.DimensionCount = 1000000;
+  Plot q;
+  q.view.SetCurves(damaged);
+  q.Lay();
+  EXPECT_EQ(q.view.GetLayout().Records, 2);
+  const auto texts = q.Texts();
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), "3"), 0);
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), "2"), 1);
+  EXPECT_EQ(q.view.StressPoint(1, 0).x - q.view.StressPoint(0, 0).x,
+            q.view.GetLayout().Width - q.view.GetLayout().InnerTick - 12 - 2 * 2);
+}
+
+}  // namespace
+}  // namespace fw::resultcore
