@@ -9,42 +9,10 @@
 #include "fenwix/graph/primitives.h"
 #include "fenwix/results_gui/species_curves_form.h"
 #include "fenwix/results_gui/species_curves_options_form.h"
-#include "graph_window_fixture.h"
+#include "result_host_fake.h"
 
 namespace fw::results_gui {
 namespace {
-
-using graph::FakeHost;
-
-class FakeResultHost final : public ResultWindowHost {
- public:
-  FakeHost services;
-  model::AllGraphOptions options;
-  std::string file;
-  std::vector<std::string> history;
-  bool copyWorks = true;
-  graph::GraphWindowHost& Services() override { return services; }
-  model::AllGraphOptions& ResultOptions() override { return options; }
-  std::string DataFile(int) const override { return file; }
-  bool AskDataFile(int) override {
-    const auto f = services.ChooseFile({});
-    if (!f) return false;
-    SetDataFile(kSpeciesAreaKind, *f);
-    return true;
-  }
-  void SetDataFile(int kind, const std::string& path) override {
-    file = path;
-    AddToHistory(kind, path);
-  }
-  void AddToHistory(int, const std::string& path) override {
-    history.insert(history.begin(), path);
-  }
-  bool CopyFile(const std::string& s, const std::string& t) override {
-    if (!copyWorks) return false;
-    std::filesystem::copy_file(s, t, std::filesystem::copy_options::overwrite_existing);
-    return true;
-  }
-};
 
 // A species-area file of eight subset sizes, as the engine writes it.
 std::string SpaText(int countInHead = 8) {
@@ -69,10 +37,6 @@ struct Window {
     QApplication::processEvents();
   }
 };
-
-bool HaveTool(const char* name) {
-  return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
-}
 
 TEST(SpeciesWindow, ReadsItsFileWhenShownAndCaptionsIt) {
   Window w;

@@ -1,0 +1,309 @@
+#include "fenwix/results_gui/stress_options_form.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "fenwix/graph/number_format.h"
+#include "fenwix/model/inputchecks.h"
+
+namespace fw::results_gui {
+
+namespace {
+
+constexpr int kHelp = 4565;
+constexpr int kEditLength = 8;
+constexpr float kHighestStress = 100.0f;
+constexpr const char* kNothingToPlot = "Nothing to plot. Please check one of the Curves To Plot.";
+
+using O = model::TStressOptions;
+using L = model::TLegendOptions;
+
+struct CheckSpec {
+  const char* name;
+  const char* caption;
+  bool O::*field = nullptr;
+  bool L::*legendField = nullptr;
+};
+
+template <class R>
+auto& Flag(R& o, const CheckSpec& c) {
+  return c.field ? o.*(c.field) : o.Legend.*(c.legendField);
+}
+constexpr std::array<CheckSpec, 16> kChecks{{
+    {"StressTitle", "Graph title", &O::StressTitle},
+    {"StressAxisTitle", "Stress axis title", &O::StressAxisTitle},
+    {"DimensionsAxisTitle", "Dimensions axis title", &O::DimensionsAxisTitle},
+    {"RandomizedLinesPlot", "Randomized data lines", &O::RandomizedLinesPlot},
+    {"RealDataLinesPlot", "Real data lines", &O::RealDataLinesPlot},
+    {"RandomizedSymbolsPlot", "Randomized data symbols", &O::RandomizedSymbolsPlot},
+    {"RealDataSymbolsPlot", "Real data symbols", &O::RealDataSymbolsPlot},
+    {"TickMarks", "Tick marks", &O::TickMarks},
+    {"TickLabels", "Tick labels", &O::TickLabels},
+    {"LabelEveryOtherTick", "Label every other tick", &O::LabelEveryOtherTick},
+    {"ShowLegend", "Show legend", nullptr, &L::ShowLegend},
+    {"ShowLegendFrame", "Show legend frame", nullptr, &L::ShowLegendFrame},
+    {"TransparentLegends", "Transparent legends", nullptr, &L::TransparentLegends},
+    {"PrintBW", "Print in black and white", &O::PrintBW},
+    {"SaveBW", "Save in black and white", &O::SaveBW},
+    {"CopyBW", "Copy in black and white", &O::CopyBW},
+}};
+enum : std::size_t {
+  kRandomizedLines = 3,
+  kRealLines,
+  kRandomizedSymbols,
+  kRealSymbols,
+  kTickMarks,
+  kTickLabels,
+  kEveryOther,
+  kShowLegend,
+  kShowLegendFrame,
+  kTransparent
+};
+
+constexpr std::array<std::uint16_t O::*, 4> kWeights{
+    &O::WeightFrame, &O::WeightTicks, &O::WeightRandomizedLine, &O::WeightRealDataLine};
+constexpr std::array<const char*, 5> kWeightCaptions{"Frame", "Tics", "Randomized Data",
+                                                     "Real Data", "Legend Frame"};
+constexpr std::array<std::uint16_t O::*, 4> kColors{&O::RandomizedLineColor, &O::RealDataLineColor,
+                                                    &O::RandomizedSymbolColor,
+                                                    &O::RealDataSymbolColor};
+constexpr std::array<const char*, 4> kColorCaptions{"Randomized Data Lines", "Real Data Lines",
+                                                    "Randomized Data Symbols", "Real Data Symbols"};
+constexpr std::array<std::uint16_t O::*, 2> kSymbols{&O::RandomizedSymbol, &O::RealDataSymbol};
+constexpr std::array<std::uint16_t O::*, 2> kStyleFields{&O::RandomizedStyle, &O::RealDataStyle};
+constexpr std::array<const char*, 2> kDataCaptions{"Randomized Data", "Real Data"};
+
+QButtonGroup* Radios(QWidget* owner, QGridLayout* grid, int row, int column, const char* title,
+                     const char* name, std::initializer_list<const char*> items) {
+  auto* box = new QGroupBox(QString::fromUtf8(title), owner);
+  box->setObjectName(QString::fromLatin1(name));
+  auto* layout = new QVBoxLayout(box);
+  auto* group = new QButtonGroup(box);
+  int id = 0;
+  for (const char* item : items) {
+    auto* b = new QRadioButton(QString::fromUtf8(item), box);
+    group->addButton(b, id++);
+    layout->addWidget(b);
+  }
+  grid->addWidget(box, row, column);
+  return group;
+}
+
+std::string ScaleText(float v) { return graph::FormatFixed(v, 7, 8); }
+float AsShown(float v) { return model::RealOfEdit(ScaleText(v), '.'); }
+
+void Choose(QButtonGroup* group, int id, int fallback) {
+  if (QAbstractButton* b =
+          group->button(id >= 0 && id < int(group->buttons().size()) ? id : fallback))
+    b->setChecked(true);
+}
+
+}  // namespace
+
+TStressOptionsForm::TStressOptionsForm(const model::TStressOptions& options,
+                                       const std::array<model::TGraphFont, 4>& fonts,
+                                       const StressMaxima& maxima, graph::GraphWindowHost& services,
+                                       int page, QWidget* parent)
+    : TPreferencesDialog(services, kHelp, page, parent),
+      options_(options),
+      maxima_(maxima),
+      scaleMax_(maxima.StressScaleMax) {
+  // ---- Format
+  auto* fg = new QGridLayout(FormatPage());
+  auto* titles = new QGroupBox(QStringLiteral("Titles"), FormatPage());
+  auto* curves = new QGroupBox(QStringLiteral("Curves To Plot"), FormatPage());
+  auto* ticks = new QGroupBox(QStringLiteral("Ticks"), FormatPage());
+  auto* legend = new QGroupBox(QStringLiteral("Legend"), FormatPage());
+  auto* bw = new QGroupBox(QStringLiteral("Black and White"), FormatPage());
+  QGroupBox* boxes[] = {titles, titles, titles, curves, curves, curves, curves, ticks,
+                        ticks,  ticks,  legend, legend, legend, bw,     bw,     bw};
+  for (QGroupBox* b : {titles, curves, ticks, legend, bw}) new QVBoxLayout(b);
+  for (std::size_t i = 0; i < kChecks.size(); ++i) {
+    auto* c = new QCheckBox(QString::fromUtf8(kChecks[i].caption), boxes[i]);
+    c->setObjectName(QString::fromLatin1(kChecks[i].name));
+    boxes[i]->layout()->addWidget(c);
+    checks_[i] = c;
+    connect(c, &QCheckBox::clicked, this, [this] { Rules(); });
+  }
+  // A click on a curve: the axis top goes to the largest stress of what is drawn.
+  for (std::size_t i : {kRandomizedLines, kRealLines, kRandomizedSymbols, kRealSymbols})
+    connect(checks_[i], &QCheckBox::clicked, this, [this] {
+      ShowScale(RandomizedChecked() ? maxima_.MaxRandomizedStress : maxima_.MaxRealStress);
+    });
+  auto* scale = new QGroupBox(QStringLiteral("Scale Maxima"), FormatPage());
+  auto* sl = new QGridLayout(scale);
+  StressMaxEdit = new QLineEdit(scale);
+  StressMaxEdit->setObjectName(QStringLiteral("StressMaxEdit"));
+  StressMaxEdit->setMaxLength(kEditLength);
+  sl->addWidget(new QLabel(QStringLiteral("Stress ="), scale), 0, 0);
+  sl->addWidget(StressMaxEdit, 0, 1);
+  ShowScale(maxima.StressScaleMax);
+  fg->addWidget(titles, 0, 0);
+  fg->addWidget(curves, 0, 1);
+  fg->addWidget(ticks, 1, 0);
+  fg->addWidget(scale, 1, 1);
+  fg->addWidget(legend, 2, 0);
+  fg->addWidget(bw, 2, 1);
+  background_ = Radios(FormatPage(), fg, 3, 0, "Background Color", "BackgroundColor",
+                       {"White", "Gray", "Black", "Navy"});
+  connect(background_, &QButtonGroup::idClicked, this, [this] {
+    for (PickerButton* b : Pickers()) b->UpdatePreview();
+  });
+
+  // ---- Styles
+  auto* sg = new QGridLayout(StylesPage());
+  auto* colorsBox = new QGroupBox(QStringLiteral("Colors"), StylesPage());
+  auto* cl = new QGridLayout(colorsBox);
+  for (std::size_t i = 0; i < kColors.size(); ++i) {
+    colors_[i] = new PickerButton(*this, PickerKind::Color, 0, colorsBox);
+    colors_[i]->setObjectName(QStringLiteral("ColorButton%1").arg(i));
+    cl->addWidget(colors_[i], int(i), 0);
+    cl->addWidget(new QLabel(QString::fromUtf8(kColorCaptions[i]), colorsBox), int(i), 1);
+  }
+  sg->addWidget(colorsBox, 0, 0);
+  auto* weightsBox = new QGroupBox(QStringLiteral("Line Weights"), StylesPage());
+  auto* wl = new QGridLayout(weightsBox);
+  for (std::size_t i = 0; i < kWeightCaptions.size(); ++i) {
+    weights_[i] = new PickerButton(*this, PickerKind::Weight, 1, weightsBox);
+    weights_[i]->setObjectName(QStringLiteral("WeightButton%1").arg(i));
+    wl->addWidget(weights_[i], int(i), 0);
+    wl->addWidget(new QLabel(QString::fromUtf8(kWeightCaptions[i]), weightsBox), int(i), 1);
+  }
+  sg->addWidget(weightsBox, 0, 1);
+  auto* symbolsBox = new QGroupBox(QStringLiteral("Symbols"), StylesPage());
+  auto* yl = new QGridLayout(symbolsBox);
+  for (std::size_t i = 0; i < kSymbols.size(); ++i) {
+    symbols_[i] = new PickerButton(*this, PickerKind::Symbol, 225, symbolsBox);
+    symbols_[i]->setObjectName(QStringLiteral("SymbolButton%1").arg(i));
+    yl->addWidget(symbols_[i], int(i), 0);
+    yl->addWidget(new QLabel(QString::fromUtf8(kDataCaptions[i]), symbolsBox), int(i), 1);
+  }
+  sg->addWidget(symbolsBox, 0, 2);
+  for (std::size_t i = 0; i < kStyleFields.size(); ++i)
+    styles_[i] = Radios(StylesPage(), sg, 1, int(i), kDataCaptions[i],
+                        i == 0 ? "RandomizedStyle" : "RealDataStyle",
+                        {"Solid", "Dashed", "Dot", "Dash dot", "Dash dot dot"});
+  tickType_ = Radios(StylesPage(), sg, 1, 2, "Tick Type", "TickType", {"In", "Out", "Crossed"});
+
+  // ---- Fonts
+  fontsWorking_.assign(fonts.begin(), fonts.end());
+  AddFontRows({"Graph Title", "Axis Titles", "Tick Labels", "Legend Labels"});
+
+  // Without randomized runs their controls have nothing to act on.
+  if (!maxima_.HasRandomizedData) {
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             checks_[kRandomizedLines], checks_[kRandomizedSymbols], colors_[0], colors_[2],
+             symbols_[0], weights_[2], styles_[0]->buttons().front()->parentWidget()})
+      w->setEnabled(false);
+  }
+  LoadFormat(options_);
+  LoadStyles(options_);
+  UpdateFonts();
+}
+
+QCheckBox* TStressOptionsForm::Check(const char* objectName) const {
+  for (std::size_t i = 0; i < kChecks.size(); ++i)
+    if (std::string_view(kChecks[i].name) == objectName) return checks_[i];
+  return nullptr;
+}
+
+graph::GraphBackground TStressOptionsForm::ChosenBackground() const {
+  const int id = background_ ? background_->checkedId() : 0;
+  return static_cast<graph::GraphBackground>(id >= 0 && id <= 3 ? id : 0);
+}
+
+void TStressOptionsForm::ShowScale(float v) {
+  StressMaxEdit->setText(QString::fromStdString(ScaleText(v)));
+}
+
+bool TStressOptionsForm::RandomizedChecked() const {
+  return checks_[kRandomizedLines]->isChecked() || checks_[kRandomizedSymbols]->isChecked();
+}
+
+void TStressOptionsForm::LoadFormat(const model::TStressOptions& o) {
+  for (std::size_t i = 0; i < kChecks.size(); ++i) checks_[i]->setChecked(Flag(o, kChecks[i]));
+  Choose(background_, o.GraphColor, 0);
+  Rules();
+}
+
+void TStressOptionsForm::LoadStyles(const model::TStressOptions& o) {
+  for (std::size_t i = 0; i < kWeights.size(); ++i) weights_[i]->SetValue(o.*kWeights[i]);
+  weights_[kWeights.size()]->SetValue(o.Legend.WeightLegendFrame);
+  for (std::size_t i = 0; i < kColors.size(); ++i) colors_[i]->SetValue(o.*kColors[i]);
+  for (std::size_t i = 0; i < kSymbols.size(); ++i) symbols_[i]->SetValue(o.*kSymbols[i]);
+  for (std::size_t i = 0; i < kStyleFields.size(); ++i) Choose(styles_[i], o.*kStyleFields[i], 0);
+  Choose(tickType_, o.TickType, 1);
+}
+
+void TStressOptionsForm::Rules() {
+  const bool ticks = checks_[kTickMarks]->isChecked();
+  checks_[kTickLabels]->setEnabled(ticks);
+  checks_[kEveryOther]->setEnabled(ticks);
+  const bool legend = checks_[kShowLegend]->isChecked();
+  checks_[kShowLegendFrame]->setEnabled(legend);
+  checks_[kTransparent]->setEnabled(legend);
+}
+
+void TStressOptionsForm::FormatTabDefaults() {
+  LoadFormat(model::DefaultStressOptions);
+  ShowScale(maxima_.MaxRandomizedStress);
+}
+
+void TStressOptionsForm::StylesTabDefaults() { LoadStyles(model::DefaultStressOptions); }
+
+void TStressOptionsForm::FontsTabDefaults() {
+  fontsWorking_.assign(model::DefaultStressFonts.begin(), model::DefaultStressFonts.end());
+}
+
+bool TStressOptionsForm::CheckOptions() {
+  if (!RandomizedChecked() && !checks_[kRealLines]->isChecked() &&
+      !checks_[kRealSymbols]->isChecked()) {
+    Pages()->setCurrentIndex(kFormat);
+    services_.ShowError(kNothingToPlot);
+    return false;
+  }
+  const float low =
+      AsShown(RandomizedChecked() ? maxima_.MaxRandomizedStress : maxima_.MaxRealStress);
+  const std::string text = StressMaxEdit->text().toStdString();
+  const model::CheckResult r = model::CheckRealEdit(text, false, low, kHighestStress);
+  if (!r) {
+    Pages()->setCurrentIndex(kFormat);
+    services_.ShowError(r.message);
+    StressMaxEdit->setFocus();
+    return false;
+  }
+  scaleMax_ = model::RealOfEdit(text);
+  return true;
+}
+
+void TStressOptionsForm::StoreOptions() {
+  for (std::size_t i = 0; i < kChecks.size(); ++i)
+    Flag(options_, kChecks[i]) = checks_[i]->isChecked();
+  options_.GraphColor = static_cast<std::uint16_t>(std::max(0, background_->checkedId()));
+  for (std::size_t i = 0; i < kWeights.size(); ++i)
+    options_.*kWeights[i] = static_cast<std::uint16_t>(weights_[i]->Value());
+  options_.Legend.WeightLegendFrame =
+      static_cast<std::uint16_t>(weights_[kWeights.size()]->Value());
+  for (std::size_t i = 0; i < kColors.size(); ++i)
+    options_.*kColors[i] = static_cast<std::uint16_t>(colors_[i]->Value());
+  for (std::size_t i = 0; i < kSymbols.size(); ++i)
+    options_.*kSymbols[i] = static_cast<std::uint16_t>(symbols_[i]->Value());
+  for (std::size_t i = 0; i < kStyleFields.size(); ++i)
+    options_.*kStyleFields[i] = static_cast<std::uint16_t>(std::max(0, styles_[i]->checkedId()));
+  options_.TickType = static_cast<std::uint16_t>(std::max(0, tickType_->checkedId()));
+}
+
+std::array<model::TGraphFont, 4> TStressOptionsForm::Fonts() const {
+  std::array<model::TGraphFont, 4> f{};
+  for (std::size_t i = 0; i < f.size() && i < fontsWorking_.size(); ++i) f[i] = fontsWorking_[i];
+  return f;
+}
+
+}  // namespace fw::results_gui
