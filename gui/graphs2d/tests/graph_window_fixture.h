@@ -54,6 +54,7 @@ class FakeHost final : public GraphWindowHost {
   bool second = false;
   int mainRows = 4, secondRows = 7;
   std::string secondFile;
+  std::optional<std::vector<std::string>> secondRowNames;  // the second matrix's row names
   model::GraphOptionsSection section;
   model::TEnvelopeCurvesOptions envelope;
   GraphOutputSettings output;
@@ -61,7 +62,7 @@ class FakeHost final : public GraphWindowHost {
   GraphFileNames GraphFiles() const override { return {rowFile, colFile}; }
   MatrixFacts Matrix(int which) const override {
     if (which == 0) return {true, "Main", {}, mainRows, "Stands", "Species", std::nullopt};
-    return {second, "Second", secondFile, secondRows, {}, {}, std::nullopt};
+    return {second, "Second", secondFile, secondRows, {}, {}, secondRowNames};
   }
   model::GraphOptionsSection& GraphOptions() override { return section; }
   model::TEnvelopeCurvesOptions& EnvelopeCurvesOptions() override { return envelope; }

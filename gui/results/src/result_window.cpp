@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QResizeEvent>
+#include <QScrollArea>
 #include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -148,8 +149,38 @@ void TResultWindow::SetCaption() {
 }
 
 void TResultWindow::Relayout() {
-  LayoutPicture(paintBox_->width(), paintBox_->height());
+  if (scroll_) {
+    const int w = std::max(1, scroll_->viewport()->width());
+    paintBox_->resize(w, std::max(1, paintBox_->height()));
+    LayoutPicture(w, scroll_->viewport()->height());
+  } else {
+    LayoutPicture(paintBox_->width(), paintBox_->height());
+  }
   paintBox_->update();
+}
+
+void TResultWindow::ScrollVertically() {
+  if (scroll_) return;
+  scroll_ = new QScrollArea(this);
+  scroll_->setObjectName(QStringLiteral("ScrollBox"));
+  scroll_->setFrameShape(QFrame::NoFrame);
+  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  scroll_->setWidgetResizable(false);
+  layout()->replaceWidget(paintBox_, scroll_);
+  scroll_->setWidget(paintBox_);
+  scroll_->viewport()->installEventFilter(this);
+}
+
+void TResultWindow::SetPictureHeight(int height) {
+  paintBox_->resize(paintBox_->width(), std::max(1, height));
+}
+
+// The scroll area's visible part changed its size: lay the picture out to its width.
+bool TResultWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (scroll_ && watched == scroll_->viewport() && event->type() == QEvent::Resize && loaded_)
+    Relayout();
+  return QWidget::eventFilter(watched, event);
 }
 
 // Reads the data file; a window whose file could not be read closes again.

@@ -35,7 +35,8 @@ std::vector<FusionStrokes> LayOutTree(const dendro::Tree& tree, std::vector<grap
   for (std::size_t f = 0; f < tree.fusions.size(); ++f) {
     const dendro::Fusion& fu = tree.fusions[f];
     if (fu.first < 0 || fu.first >= items || fu.second < 0 || fu.second >= items) continue;
-    const int offset = RoundLevel((double(fu.level) - tree.minLevel) / range * p.length, p.rounding);
+    const int offset =
+        RoundLevel((double(fu.level) - tree.minLevel) / range * p.length, p.rounding);
     const graph::Point a = leaves[std::size_t(fu.first)];
     const graph::Point b = leaves[std::size_t(fu.second)];
     FusionStrokes s;

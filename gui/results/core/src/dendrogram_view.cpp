@@ -107,9 +107,8 @@ void DendrogramView::Layout(int width, const DendrogramStyle& style) {
   const GroupStyle g = Groups();
   L.LegendShown = o.Legend.ShowLegend && coding_ && (o.SymbolCode || o.ColorCode);
   if (L.LegendShown) {
-    L.Legend = SizeGroupLegend(*coding_, g, L.LegendSymbolSize, [&](const std::string& s) {
-      return extent(kDendFontLegend, s);
-    });
+    L.Legend = SizeGroupLegend(*coding_, g, L.LegendSymbolSize,
+                               [&](const std::string& s) { return extent(kDendFontLegend, s); });
     PlaceGroupLegend(L.Legend, L.Width - kGap - L.Legend.Box.width(), L.TopMargin + kGap, g);
     // A legend taller than the items still fits on the picture.
     L.Height = std::max(L.Height, L.Legend.Box.bottom + kGap);
@@ -125,8 +124,7 @@ std::vector<Point> DendrogramView::LeafNodes() const {
   for (std::size_t k = 0; k < t.order.size(); ++k) {
     const int item = t.order[k];
     if (item >= 0 && item < static_cast<int>(nodes.size()))
-      nodes[std::size_t(item)] = {L.LeftMargin,
-                                  int(k) * spacing + L.TopMargin + L.HalfLabelHeight};
+      nodes[std::size_t(item)] = {L.LeftMargin, int(k) * spacing + L.TopMargin + L.HalfLabelHeight};
   }
   return nodes;
 }
@@ -209,10 +207,9 @@ void DendrogramView::PaintAndDraw(Canvas& c, bool bw, bool printing,
       c.textOut({kGap, top - pageTop}, t.names[std::size_t(item)]);
     }
     if (symbols) {
-      graph::DrawSymbol(c,
-                        {L.LeftMargin - L.LegendSymbolSize - kGap,
-                         top + L.HalfLabelHeight - pageTop},
-                        GroupItemSymbol(*coding_, item, g), colour, L.LegendSymbolSize);
+      graph::DrawSymbol(
+          c, {L.LeftMargin - L.LegendSymbolSize - kGap, top + L.HalfLabelHeight - pageTop},
+          GroupItemSymbol(*coding_, item, g), colour, L.LegendSymbolSize);
       c.setBrush({{}, graph::BrushStyle::Clear});
     }
   }

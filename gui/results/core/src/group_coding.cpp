@@ -107,9 +107,8 @@ void DrawGroupLegend(graph::Canvas& c, const GroupLegendLayout& L, const GroupCo
   const graph::Color fg = graph::ForegroundColor(s.Background);
   const int x = L.Box.left, y = L.Box.top + dy, BW = L.Box.width(), BH = L.Box.height();
   if (!s.Legend.TransparentLegends)
-    c.fillRect({x, y, x + BW, y + BH},
-               bw ? graph::BlackAndWhiteBackground(s.Background)
-                  : graph::BackgroundColor(s.Background));
+    c.fillRect({x, y, x + BW, y + BH}, bw ? graph::BlackAndWhiteBackground(s.Background)
+                                          : graph::BackgroundColor(s.Background));
   if (s.Legend.ShowLegendFrame) {
     const int b = L.Frame + (printing ? 1 : 0);
     c.fillRect({x, y, x + b, y + BH}, fg);

@@ -39,8 +39,7 @@ int StressTickStep(float scaleMax) { return scaleMax >= 40 ? 10 : scaleMax >= 15
 void StressPlotView::SetCurves(stress::StressCurves curves) {
   curves_ = std::move(curves);
   loaded_ = true;
-  maxRandomized_ =
-      curves_.HasRandomizedData ? curves_.MaxRandomizedStress : curves_.MaxRealStress;
+  maxRandomized_ = curves_.HasRandomizedData ? curves_.MaxRandomizedStress : curves_.MaxRealStress;
   scaleMax_ = maxRandomized_;
   layout_ = {};
 }
@@ -137,7 +136,8 @@ void StressPlotView::Layout(int W, int H, const StressStyle& style) {
   L.LegendShown = o.Legend.ShowLegend;
   if (L.LegendShown) {
     const int inset = o.Legend.ShowLegendFrame ? o.Legend.WeightLegendFrame : 0;
-    for (std::size_t i = 0; i < kLegendTexts.size(); ++i) place(L.LegendLabels[i], false, 3, kLegendTexts[i]);
+    for (std::size_t i = 0; i < kLegendTexts.size(); ++i)
+      place(L.LegendLabels[i], false, 3, kLegendTexts[i]);
     auto w = [&](std::size_t i) { return L.LegendLabels[i].Box.width(); };
     auto h = [&](std::size_t i) { return L.LegendLabels[i].Box.height(); };
     const int s = std::max(0, (h(kRandomizedData) - 12) / 2);
@@ -185,7 +185,8 @@ void StressPlotView::Layout(int W, int H, const StressStyle& style) {
   const int ap = L.SymbolMargin;
   const double top = scaleMax_ > 0 ? double(scaleMax_) : 1.0;
   L.StressPixels = (L.Height - 2 * ap - L.InnerTick - 12) / top;
-  L.DimensionPixels = (L.Width - 2 * ap - L.InnerTick - 12) / double(L.Records >= 2 ? L.Records - 1 : 1);
+  L.DimensionPixels =
+      (L.Width - 2 * ap - L.InnerTick - 12) / double(L.Records >= 2 ? L.Records - 1 : 1);
   L.StressTickDistance = top * L.StressPixels / L.StressTicks;
   L.Valid = true;
 }
@@ -210,7 +211,8 @@ void StressPlotView::PaintAndDraw(Canvas& c, bool bw, bool printing) const {
   c.setBrush({{}, graph::BrushStyle::Clear});
 
   if (randomized && o.RandomizedLinesPlot) {
-    c.setPen({colour(o.RandomizedLineColor), o.WeightRandomizedLine, PenStyleOf(o.RandomizedStyle)});
+    c.setPen(
+        {colour(o.RandomizedLineColor), o.WeightRandomizedLine, PenStyleOf(o.RandomizedStyle)});
     for (int i = 0; i < n; ++i) {
       c.moveTo(StressPoint(i, pts[std::size_t(i)].RandomizedMin));
       c.lineTo(StressPoint(i, pts[std::size_t(i)].RandomizedMax));
@@ -316,7 +318,8 @@ void StressPlotView::LegendPaintAndDraw(Canvas& c, bool bw, bool printing) const
   c.setBrush({{}, graph::BrushStyle::Clear});
   if (L.RandomizedPart) {
     if (o.RandomizedLinesPlot) {
-      c.setPen({colour(o.RandomizedLineColor), o.WeightRandomizedLine, PenStyleOf(o.RandomizedStyle)});
+      c.setPen(
+          {colour(o.RandomizedLineColor), o.WeightRandomizedLine, PenStyleOf(o.RandomizedStyle)});
       c.moveTo({L.RandomizedSampleX, middle(kMaximum)});
       c.lineTo({L.RandomizedSampleX, middle(kMinimum)});
     }

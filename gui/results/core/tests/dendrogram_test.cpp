@@ -72,9 +72,9 @@ std::vector<graph::RecordedOp> Texts(const std::vector<graph::RecordedOp>& ops) 
 }
 
 TEST(DendrogramLevelText, ZeroAndOneDigitAfterThePoint) {
-  const std::pair<float, const char*> cases[] = {
-      {0.0f, "0"},    {12.0f, "1.2E+01"},  {10.0f, "1E+01"},
-      {0.5f, "5E-01"}, {0.12345f, "1.2E-01"}, {-1.5f, "-1.5E+00"}};
+  const std::pair<float, const char*> cases[] = {{0.0f, "0"},           {12.0f, "1.2E+01"},
+                                                 {10.0f, "1E+01"},      {0.5f, "5E-01"},
+                                                 {0.12345f, "1.2E-01"}, {-1.5f, "-1.5E+00"}};
   for (const auto& [v, text] : cases) EXPECT_EQ(DendrogramLevelText(v), text) << v;
 }
 
@@ -137,7 +137,8 @@ TEST(DendrogramView, EqualLevelsDrawEveryFusionAtTheLeaves) {
   p.view.SetDendrogram(d);
   EXPECT_EQ(p.view.LevelRange(), 1.0f);
   p.view.Layout(400, p.Style());
-  for (const FusionStrokes& f : p.view.Strokes()) EXPECT_EQ(f.node.x, p.view.GetLayout().LeftMargin);
+  for (const FusionStrokes& f : p.view.Strokes())
+    EXPECT_EQ(f.node.x, p.view.GetLayout().LeftMargin);
 }
 
 TEST(DendrogramView, APrintedPageHoldsItsBandOfItemsAndTheHeadOnlyOnTheFirst) {

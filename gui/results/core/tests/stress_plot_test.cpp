@@ -1,10 +1,11 @@
 // The scree plot on the recording canvas: the axis tops and steps, where the records
 // sit, what a file of real data alone draws, the labels of every other dimension, and
 // files whose head promises more lines than they hold.
+#include "fenwix/resultcore/stress_plot.h"
+
 #include <gtest/gtest.h>
 
 #include "fenwix/graph/recording_canvas.h"
-#include "fenwix/resultcore/stress_plot.h"
 
 namespace fw::resultcore {
 namespace {

@@ -18,6 +18,7 @@ class QAction;
 class QMenu;
 class QMenuBar;
 class QPrinter;
+class QScrollArea;
 
 namespace fw::results_gui {
 
@@ -64,7 +65,7 @@ class TResultWindow : public QWidget {
   void SaveGraphClick();
   void SaveGraphAsClick();
   void CopyAsGraphicClick(int tag);  // 0 metafile, 1 bitmap
-  void PrintClick();
+  virtual void PrintClick();
   void PrintSetupClick();
   void PageSetupClick();
   void ResolutionClick();
@@ -104,6 +105,15 @@ class TResultWindow : public QWidget {
 
   void Relayout();
   void ReadAndShow();
+  // The picture is as high as the window's layout makes it and scrolls vertically:
+  // the paint box moves into a scroll area and LayoutPicture gets the visible width.
+  void ScrollVertically();
+  QScrollArea* Scroller() const { return scroll_; }
+  // The paint box's height (the picture's) after a layout in a scroll area.
+  void SetPictureHeight(int height);
+  void SetPrinting(bool on) { printing_ = on; }
+  graph::Color OutputBackground(bool bw) const;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
   void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
@@ -115,12 +125,12 @@ class TResultWindow : public QWidget {
  private:
   void MenuUpdate();
   void PaintScreen(QPainter& painter);
-  graph::Color OutputBackground(bool bw) const;
   std::optional<std::string> AskSaveFile(graph::OptionFileRequest r);
   friend class PaintBoxWidget;
 
   QMenuBar* menuBar_ = nullptr;
   QWidget* paintBox_ = nullptr;
+  QScrollArea* scroll_ = nullptr;
   std::string graphFileName_;
   int graphFileKind_ = 1;
   bool loaded_ = false;

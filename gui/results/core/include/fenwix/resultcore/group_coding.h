@@ -27,9 +27,9 @@ struct GroupCategory {
 };
 
 struct GroupCoding {
-  std::string Title;                     // the grouping variable's name
+  std::string Title;                      // the grouping variable's name
   std::vector<GroupCategory> Categories;  // ascending by value
-  std::vector<int> ColorList;            // per matrix row, its index in Categories
+  std::vector<int> ColorList;             // per matrix row, its index in Categories
 };
 
 // A legend caption: the single-precision value widened and written in general format
@@ -66,7 +66,7 @@ struct LegendText {
 };
 
 struct GroupLegendLayout {
-  graph::Rect Box{};  // the legend box in picture pixels
+  graph::Rect Box{};   // the legend box in picture pixels
   int Frame = 0;       // frame width
   int SymbolSize = 0;  // half-size of the symbols, 0 without symbol coding
   int TextOffset = 0;  // left offset of the symbol column in the box

@@ -1,0 +1,247 @@
+// The cluster dendrogram window on the offscreen platform through a scripted host and
+// scripted matrix windows: reading, group coding from the second matrix with its
+// legend and its refusals, the live line spacing of the preferences, pictures, and
+// printing over several pages as one job.
+#include <QCheckBox>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <fstream>
+#include <regex>
+
+#include "fenwix/graph/graph_state.h"
+#include "fenwix/results/dendfile.h"
+#include "fenwix/results_gui/dendrogram_graph_form.h"
+#include "fenwix/results_gui/dendrogram_options_form.h"
+#include "fenwix/results_gui/dendrogram_pages_form.h"
+#include "result_host_fake.h"
+
+namespace fw::results_gui {
+namespace {
+
+using graph::MatrixWhich;
+
+// A dendrogram file of n items "U1".."Un" as the cluster engine writes it: item i + 1
+// joins item 1 at level i, so the leaves stand in item order.
+std::string DenText(int n) {
+  auto line = [](const std::string& s) { return s + "\r\n"; };
+  std::string t = line("Dendprep") + line(dendro::textRecord("Sample plots", 80)) +
+                  line(dendro::countRecord(n));
+  for (int i = 1; i <= n; ++i) t += line(dendro::nameRecord("U" + std::to_string(i)));
+  for (int i = 2; i <= n; ++i) t += line(dendro::fusionRecord(1, i, float(i - 1)));
+  for (int i = 1; i <= n; ++i) t += line(dendro::chainRecord(i < n ? i + 1 : -n));
+  return t;
+}
+
+std::vector<std::string> Names(int n) {
+  std::vector<std::string> v;
+  for (int i = 1; i <= n; ++i) v.push_back("U" + std::to_string(i));
+  return v;
+}
+
+struct Window {
+  fwtest::TempDir dir;
+  FakeResultHost host;
+  graph::FakeMatrices matrices;
+  graph::KitSession kit{nullptr, &matrices};
+  std::unique_ptr<TDendrogramGraphForm> form;
+  explicit Window(int n = 4) {
+    graph::app();
+    host.file = (dir.path() / "DENDPREP.DEN").string();
+    std::ofstream(host.file, std::ios::binary) << DenText(n);
+    form = std::make_unique<TDendrogramGraphForm>(host);
+    form->resize(500, 300);
+  }
+  // A second matrix over the same units with one categorical column.
+  void Second(const std::vector<float>& values, std::vector<std::string> names = {}) {
+    std::vector<graph::MatrixRow> rows;
+    for (float v : values) rows.push_back({v});
+    const int n = static_cast<int>(values.size());
+    matrices.set(MatrixWhich::Second, {"Group"}, "C", rows);
+    host.services.second = true;
+    host.services.secondRows = n;
+    host.services.secondRowNames = names.empty() ? Names(n) : names;
+  }
+  void Show() {
+    form->show();
+    QApplication::processEvents();
+  }
+};
+
+TEST(DendrogramWindow, ReadsTheFileAndScrollsATallPicture) {
+  Window w(60);
+  w.Show();
+  ASSERT_TRUE(w.form->Loaded()) << (w.host.services.errors.empty() ? ""
+                                                                   : w.host.services.errors[0]);
+  EXPECT_EQ(w.form->windowTitle(), "Cluster Analysis Dendrogram - DENDPREP.DEN");
+  const resultcore::DendrogramLayout& L = w.form->View().GetLayout();
+  ASSERT_TRUE(L.Valid);
+  EXPECT_EQ(w.form->PaintBox()->height(), L.Height);
+  EXPECT_GT(L.Height, 600);
+  EXPECT_EQ(w.form->PaintBox()->width(),
+            w.form->findChild<QScrollArea*>("ScrollBox")->viewport()->width());
+  EXPECT_FALSE(w.form->GroupingAllowed());  // no second matrix
+  // A damaged file: the reader's message, and the window closes.
+  std::ofstream(w.host.file, std::ios::binary) << "Dendprep\r\nt\r\n  abc\r\n";
+  w.form->close();
+  w.Show();
+  EXPECT_FALSE(w.form->Loaded());
+  ASSERT_EQ(w.host.services.errors.size(), 1u);
+  EXPECT_EQ(w.host.services.errors[0], w.host.file + " invalid dendrogram file.");
+}
+
+TEST(DendrogramWindow, GroupCodingFromTheSecondMatrixAndItsRefusals) {
+  Window w;
+  w.Second({2, 1, 2, 3});
+  w.Show();
+  ASSERT_TRUE(w.form->Loaded());
+  EXPECT_TRUE(w.form->GroupingAllowed());
+  const resultcore::GroupCoding* g = w.form->View().Coding();
+  ASSERT_TRUE(g);
+  EXPECT_EQ(g->ColorList, (std::vector<int>{1, 0, 1, 2}));
+  EXPECT_EQ(g->Title, "Group");
+  EXPECT_TRUE(w.form->View().GetLayout().LegendShown);
+  // The legend in the picture, at the upper right, in the picture's colours.
+  const QImage image = w.form->RenderImage(100, false);
+  const graph::Rect box = w.form->View().GetLayout().Legend.Box;
+  EXPECT_EQ(box.right, w.form->PaintBox()->width() - 6);
+  EXPECT_EQ(image.pixel(box.left, box.top + 2) & 0xFFFFFF, 0u);  // the black frame
+  w.form->close();
+
+  // A third row named differently: the message names worksheet row 7, no coding.
+  w.Second({2, 1, 2, 3}, {"U1", "U2", "X3", "U4"});
+  w.Show();
+  ASSERT_EQ(w.host.services.errors.size(), 1u);
+  EXPECT_EQ(w.host.services.errors[0],
+            "Row 7: Main matrix \"U3\" does not match Second matrix \"X3\".\r\r"
+            "Can not color code or symbol code dendrogram.");
+  EXPECT_FALSE(w.form->View().Coding());
+  w.form->close();
+}
+
+TEST(DendrogramWindow, ThirtyThreeCategoriesAreRefusedWithTheCategoryMessage) {
+  Window w(33);
+  std::vector<float> values;
+  for (int i = 0; i < 33; ++i) values.push_back(float(i) / 10);
+  w.Second(values);
+  w.Show();
+  ASSERT_TRUE(w.form->Loaded());
+  ASSERT_EQ(w.host.services.errors.size(), 1u);
+  EXPECT_EQ(w.host.services.errors[0], model::CategoryLimitMsg("Group"));
+  EXPECT_FALSE(w.form->View().Coding());
+  EXPECT_FALSE(w.form->View().GetLayout().LegendShown);
+}
+
+TEST(DendrogramPreferences, TheLineSpacingShowsAtOnceAndCancelPutsItBack) {
+  Window w(20);
+  w.Show();
+  const int before = w.form->PaintBox()->height();
+  int during = 0;
+  w.host.services.dialogScript = [&](QDialog& d) {
+    auto& f = dynamic_cast<TDendrogramOptionsForm&>(d);
+    f.LineSpacingEdit->setValue(20);
+    during = w.form->PaintBox()->height();
+    f.reject();
+    return f.result();
+  };
+  w.form->PreferencesClick();
+  EXPECT_EQ(during, before + 10 * 19);
+  EXPECT_EQ(w.form->PaintBox()->height(), before);
+  EXPECT_EQ(w.host.options.DendrogramOptions.LineSpacing, 10);
+
+  // OK keeps it; both codings off disable the legend's controls.
+  w.host.services.dialogScript = [&](QDialog& d) {
+    auto& f = dynamic_cast<TDendrogramOptionsForm&>(d);
+    f.Check("ColorCode")->click();
+    EXPECT_FALSE(f.Check("ShowLegend")->isEnabled());
+    EXPECT_FALSE(f.Check("ShowLegendFrame")->isEnabled());
+    EXPECT_FALSE(f.Check("TransparentLegends")->isEnabled());
+    EXPECT_FALSE(f.SymbolsAndColorsButton->isEnabled());
+    EXPECT_FALSE(f.LegendOrientationBox->isEnabled());
+    f.Check("SymbolCode")->click();
+    EXPECT_TRUE(f.Check("ShowLegend")->isEnabled());
+    f.LineSpacingEdit->setValue(15);
+    f.accept();
+    return f.result();
+  };
+  w.form->PreferencesClick();
+  EXPECT_EQ(w.host.options.DendrogramOptions.LineSpacing, 15);
+  EXPECT_TRUE(w.host.options.DendrogramOptions.SymbolCode);
+  EXPECT_FALSE(w.host.options.DendrogramOptions.ColorCode);
+  EXPECT_EQ(w.form->PaintBox()->height(), before + 5 * 19);
+}
+
+TEST(DendrogramWindow, PicturesAndCopyAreTheWholePicture) {
+  Window w(40);
+  w.Show();
+  const QSize box = w.form->PaintBox()->size();
+  const auto bmp = w.dir.path() / "tree.bmp";
+  w.host.services.answers = {bmp.string()};
+  w.host.services.chosenTypes = {2};
+  w.form->SaveGraphAsClick();
+  EXPECT_EQ(QImage(QString::fromStdString(bmp.string())).size(), box);
+  const auto jpg = w.dir.path() / "tree.jpg";
+  w.host.services.answers = {jpg.string()};
+  w.host.services.chosenTypes = {3};
+  w.form->SaveGraphAsClick();
+  EXPECT_EQ(QImage(QString::fromStdString(jpg.string())).size(), box);
+  const auto emf = w.dir.path() / "tree.emf";
+  w.host.services.answers = {emf.string()};
+  w.host.services.chosenTypes = {0};
+  w.form->SaveGraphAsClick();
+  EXPECT_EQ(fwtest::readFile(emf).substr(0, 4), std::string("\x01\0\0\0", 4));
+  w.form->CopyAsGraphicClick(1);
+  const QImage copied =
+      qvariant_cast<QImage>(QGuiApplication::clipboard()->mimeData()->imageData());
+  EXPECT_EQ(copied.size(), box);
+}
+
+// The PDF's pages, counted from its page objects.
+int PdfPages(const std::filesystem::path& pdf) {
+  const std::string bytes = fwtest::readFile(pdf);
+  const std::regex page(R"(/Type\s*/Page[^s])");
+  return static_cast<int>(std::distance(std::sregex_iterator(bytes.begin(), bytes.end(), page),
+                                        std::sregex_iterator()));
+}
+
+TEST(DendrogramWindow, ThreePagesPrintAsOneJobWithTheirBands) {
+  Window w(90);
+  w.Show();
+  w.host.services.printer = true;
+  w.host.services.pdf = w.dir.path() / "tree.pdf";
+  int suggested = 0;
+  w.host.services.dialogScript = [&](QDialog& d) {
+    auto& f = dynamic_cast<TDendrogramPages&>(d);
+    EXPECT_EQ(f.Pages(), 1);
+    suggested = f.PagesToPrintLabel->text().split(' ').at(6).toInt();
+    f.PagesEdit->setValue(3);
+    f.accept();
+    return f.result();
+  };
+  w.form->PrintClick();
+  EXPECT_GE(suggested, 1);
+  EXPECT_EQ(w.host.options.DendrogramPrintingPages, 3);
+  ASSERT_TRUE(std::filesystem::exists(w.host.services.pdf));
+  EXPECT_EQ(PdfPages(w.host.services.pdf), 3);
+  if (HaveTool("pdftotext")) {
+    const std::string txt = (w.dir.path() / "tree.txt").string();
+    ASSERT_EQ(std::system(("pdftotext " + w.host.services.pdf.string() + " " + txt).c_str()), 0);
+    const std::string text = fwtest::readFile(txt);
+    // The head on the first page only; the last item on the last.
+    const auto pages = QString::fromStdString(text).split(QChar('\f'));
+    ASSERT_GE(pages.size(), 3);
+    EXPECT_TRUE(pages[0].contains("Distance (Objective Function)"));
+    EXPECT_FALSE(pages[1].contains("Distance (Objective Function)"));
+    EXPECT_TRUE(pages[0].contains("U1"));
+    EXPECT_TRUE(pages[2].contains("U90"));
+    EXPECT_FALSE(pages[0].contains("U90"));
+  }
+  // Cancelling the pages dialog prints nothing.
+  std::filesystem::remove(w.host.services.pdf);
+  w.host.services.dialogScript = [](QDialog&) { return int(QDialog::Rejected); };
+  w.form->PrintClick();
+  EXPECT_FALSE(std::filesystem::exists(w.host.services.pdf));
+}
+
+}  // namespace
+}  // namespace fw::results_gui
