@@ -18,8 +18,10 @@
 #include "fenwix/kit/help_key.h"
 #include "fenwix/model/paths.h"
 #include "fenwix/model/shell_messages.h"
+#include "fenwix/results_gui/dendrogram_graph_form.h"
 #include "fenwix/results_gui/scatter_matrix_form.h"
 #include "fenwix/results_gui/species_curves_form.h"
+#include "fenwix/results_gui/stress_graph_form.h"
 #include "fenwix/shell/main_form.h"
 #include "fenwix/shell/matrix_form.h"
 #include "fenwix/shell/matrix_model.h"
@@ -245,6 +247,10 @@ GraphWindows::GraphWindows(TMainForm& main)
       auto form = std::make_unique<graph::TGraphMainForm>(*host_);
       ordination2D_ = form.get();
       w = std::move(form);
+    } else if (i == kDendrogramIndex) {
+      w = std::make_unique<results_gui::TDendrogramGraphForm>(*host_);
+    } else if (i == kStressIndex) {
+      w = std::make_unique<results_gui::TStressGraphForm>(*host_);
     } else if (i == kSpeciesCurvesIndex) {
       auto form = std::make_unique<results_gui::TSpeciesCurvesGraphForm>(*host_);
       speciesCurves_ = form.get();

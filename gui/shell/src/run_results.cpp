@@ -111,6 +111,7 @@ void TMainForm::DoFunction(const model::RunRequest& request) {
   }
   if (out.stressFile) {
     StressFile = out.stressFile->string();
+    if (QWidget* w = GraphWindow("TStressGraphForm")) w->setProperty("FileRead", false);
     resultHint(o.SuppressStressGraphMsg, &TMainForm::StressGraphMsg);
   }
   if (out.distribFile) {

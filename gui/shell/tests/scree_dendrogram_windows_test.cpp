@@ -1,0 +1,94 @@
+// The NMS scree plot and cluster dendrogram windows in the program: NMS with randomized
+// runs on the sample matrix hands STRESS.STR to the scree plot, which Graph > NMS Scree
+// Plot shows with both curves; Groups > Cluster Analysis hands DENDPREP.DEN to the
+// dendrogram window, which Graph > Cluster Dendrogram shows with its scales.
+#include <QAction>
+#include <QApplication>
+#include <filesystem>
+
+#include "fenwix/results_gui/dendrogram_graph_form.h"
+#include "fenwix/results_gui/stress_graph_form.h"
+#include "fenwix/shell/graph_windows.h"
+#include "fenwix/shell/main_form.h"
+#include "fenwix/workfiles.h"
+#include "fw_test.h"
+#include "main_window.h"
+
+namespace {
+
+using namespace fw::gui;
+namespace fs = std::filesystem;
+
+struct Program : fwgui::MainWindow {
+  Program()
+      : MainWindow({.programDir = fwtest::programDir(), .engines = true, .size = {1000, 700}}) {
+    EXPECT_TRUE(Start());
+    auto& o = fwgui::TMainFormTestAccess::Settings(*form).MainOptions;
+    o.SuppressOpeningMsg = o.SuppressOrdGraphMsg = o.SuppressDendGraphMsg = true;
+    o.SuppressStressGraphMsg = true;
+    Open(ChildKind::Main, "gradients.wk1");
+    QApplication::processEvents();
+    form->UpdateMenus();
+  }
+  void Run(const char* item) {
+    for (int i = 0; i < 6; ++i)
+      f.dialogs.script.push_back([](QDialog& d) { return fwgui::PressOk(d); });
+    form->MenuItem(QString::fromLatin1(item))->trigger();
+    f.dialogs.script.clear();
+  }
+  void Show(const char* item) {
+    QAction* a = form->MenuItem(QString::fromLatin1(item));
+    form->UpdateMenus();
+    ASSERT_TRUE(a->isEnabled()) << item;
+    a->trigger();
+    QApplication::processEvents();
+  }
+};
+
+TEST(ResultWindowsInTheProgram, NmsWithRandomizedRunsDrawsBothCurves) {
+  Program t;
+  const GraphWindows graphs(*t.form);
+  auto* scree = dynamic_cast<fw::results_gui::TStressGraphForm*>(graphs[kStressIndex]);
+  ASSERT_NE(scree, nullptr);
+  fw::model::TNmsOptions& nms = fwgui::TMainFormTestAccess::Options(*t.form).NmsOptions;
+  nms.NMSRealRuns = "3";
+  nms.NmsRandomizationTest = 1;
+  nms.NmsRandomizationRuns = "3";
+  nms.Axes = "3";
+  fwgui::TMainFormTestAccess::Options(*t.form).Description = "Gradient plots";
+  t.Run("NMS");
+  ASSERT_TRUE(fs::exists(t.work / fw::files::kStress));
+  t.Show("NMSStress");
+  EXPECT_TRUE(scree->isVisible());
+  ASSERT_TRUE(scree->Loaded())
+      << (t.f.messages.shown.empty() ? QString() : t.f.messages.shown[0]).toStdString();
+  EXPECT_EQ(scree->windowTitle(), "NMS Scree Plot - STRESS.STR");
+  EXPECT_TRUE(scree->View().Curves().HasRandomizedData);
+  EXPECT_EQ(scree->View().Curves().points.size(), 3u);
+  EXPECT_TRUE(scree->View().GetLayout().RandomizedPart);
+  EXPECT_TRUE(scree->View().GetLayout().RealPart);
+  scree->close();
+}
+
+TEST(ResultWindowsInTheProgram, ClusterAnalysisDrawsTheDendrogramWithItsScales) {
+  Program t;
+  const GraphWindows graphs(*t.form);
+  auto* tree = dynamic_cast<fw::results_gui::TDendrogramGraphForm*>(graphs[kDendrogramIndex]);
+  ASSERT_NE(tree, nullptr);
+  fwgui::TMainFormTestAccess::Options(*t.form).Description = "Gradient plots";
+  t.Run("ClusterAnalysis");
+  ASSERT_TRUE(fs::exists(t.work / "DENDPREP.DEN"));
+  t.Show("ClusterDendogram");
+  EXPECT_TRUE(tree->isVisible());
+  ASSERT_TRUE(tree->Loaded());
+  EXPECT_EQ(tree->windowTitle(), "Cluster Analysis Dendrogram - DENDPREP.DEN");
+  const auto& d = tree->View().Data();
+  EXPECT_EQ(d.tree.items(), 30);
+  EXPECT_EQ(d.title, "Gradient plots");
+  EXPECT_EQ(d.tree.fusions.size(), 29u);
+  EXPECT_EQ(fw::resultcore::DendrogramLevelText(d.tree.minLevel).empty(), false);
+  EXPECT_TRUE(tree->View().GetLayout().Valid);
+  tree->close();
+}
+
+}  // namespace
