@@ -14,7 +14,7 @@
 #include "fenwix/results_gui/dendrogram_graph_form.h"
 #include "fenwix/results_gui/dendrogram_options_form.h"
 #include "fenwix/results_gui/dendrogram_pages_form.h"
-#include "result_host_fake.h"
+#include "result_host.h"
 
 namespace fw::results_gui {
 namespace {
@@ -41,14 +41,14 @@ std::vector<std::string> Names(int n) {
 
 struct Window {
   fwtest::TempDir dir;
-  FakeResultHost host;
+  ScriptedResultHost host;
   graph::FakeMatrices matrices;
   graph::KitSession kit{nullptr, &matrices};
   std::unique_ptr<TDendrogramGraphForm> form;
   explicit Window(int n = 4) {
     graph::app();
-    host.file = (dir.path() / "DENDPREP.DEN").string();
-    std::ofstream(host.file, std::ios::binary) << DenText(n);
+    host.files[kDendrogramKind] = (dir.path() / "DENDPREP.DEN").string();
+    std::ofstream(host.files[kDendrogramKind], std::ios::binary) << DenText(n);
     form = std::make_unique<TDendrogramGraphForm>(host);
     form->resize(500, 300);
   }
@@ -82,12 +82,12 @@ TEST(DendrogramWindow, ReadsTheFileAndScrollsATallPicture) {
             w.form->findChild<QScrollArea*>("ScrollBox")->viewport()->width());
   EXPECT_FALSE(w.form->GroupingAllowed());  // no second matrix
   // A damaged file: the reader's message, and the window closes.
-  std::ofstream(w.host.file, std::ios::binary) << "Dendprep\r\nt\r\n  abc\r\n";
+  std::ofstream(w.host.files[kDendrogramKind], std::ios::binary) << "Dendprep\r\nt\r\n  abc\r\n";
   w.form->close();
   w.Show();
   EXPECT_FALSE(w.form->Loaded());
   ASSERT_EQ(w.host.services.errors.size(), 1u);
-  EXPECT_EQ(w.host.services.errors[0], w.host.file + " invalid dendrogram file.");
+  EXPECT_EQ(w.host.services.errors[0], w.host.files[kDendrogramKind] + " invalid dendrogram file.");
 }
 
 TEST(DendrogramWindow, GroupCodingFromTheSecondMatrixAndItsRefusals) {

@@ -3,6 +3,7 @@
 // that can be made to fail.
 #pragma once
 
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -46,6 +47,11 @@ class ScriptedResultHost final : public ResultWindowHost {
     return true;
   }
 };
+
+// Whether a command-line tool that a test may use is installed.
+inline bool HaveTool(const char* name) {
+  return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
+}
 
 }  // namespace
 }  // namespace fw::results_gui

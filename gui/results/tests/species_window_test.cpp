@@ -9,7 +9,7 @@
 #include "fenwix/graph/primitives.h"
 #include "fenwix/results_gui/species_curves_form.h"
 #include "fenwix/results_gui/species_curves_options_form.h"
-#include "result_host_fake.h"
+#include "result_host.h"
 
 namespace fw::results_gui {
 namespace {
@@ -25,12 +25,12 @@ std::string SpaText(int countInHead = 8) {
 
 struct Window {
   fwtest::TempDir dir;
-  FakeResultHost host;
+  ScriptedResultHost host;
   std::unique_ptr<TSpeciesCurvesGraphForm> form;
   explicit Window(const std::string& text = SpaText()) {
     graph::app();
-    host.file = (dir.path() / "SPPAREA.SPA").string();
-    std::ofstream(host.file, std::ios::binary) << text;
+    host.files[kSpeciesAreaKind] = (dir.path() / "SPPAREA.SPA").string();
+    std::ofstream(host.files[kSpeciesAreaKind], std::ios::binary) << text;
     form = std::make_unique<TSpeciesCurvesGraphForm>(host);
     form->resize(600, 420);
     form->show();
@@ -57,11 +57,11 @@ TEST(SpeciesWindow, AFileWhoseCountDoesNotFitIsRefusedAndTheWindowCloses) {
   QApplication::processEvents();
   EXPECT_FALSE(w.form->isVisible());
   // A missing file: "Could not access " and its name.
-  w.host.file = (w.dir.path() / "none.spa").string();
+  w.host.files[kSpeciesAreaKind] = (w.dir.path() / "none.spa").string();
   w.form->show();
   QApplication::processEvents();
   ASSERT_EQ(w.host.services.errors.size(), 2u);
-  EXPECT_EQ(w.host.services.errors[1], "Could not access " + w.host.file);
+  EXPECT_EQ(w.host.services.errors[1], "Could not access " + w.host.files[kSpeciesAreaKind]);
 }
 
 // A name typed without extension is saved in the type chosen under "Files of type".
@@ -250,13 +250,13 @@ TEST(SpeciesWindow, SaveDataAsCopiesTheFileAndEntersTheHistory) {
   w.host.services.answers = {copy.string()};
   w.form->SaveFileAsClick();
   EXPECT_TRUE(std::filesystem::exists(copy));
-  EXPECT_EQ(w.host.file, copy.string());
+  EXPECT_EQ(w.host.files[kSpeciesAreaKind], copy.string());
   EXPECT_EQ(w.form->windowTitle(), "Species-area Curves - kept.spa");
   // A failed copy: the name enters the history, the window keeps its file.
   w.host.copyWorks = false;
   w.host.services.answers = {(w.dir.path() / "lost.spa").string()};
   w.form->SaveFileAsClick();
-  EXPECT_EQ(w.host.file, copy.string());
+  EXPECT_EQ(w.host.files[kSpeciesAreaKind], copy.string());
   EXPECT_EQ(w.host.history.front(), (w.dir.path() / "lost.spa").string());
 }
 

@@ -11,7 +11,7 @@
 #include "fenwix/results/strfile.h"
 #include "fenwix/results_gui/stress_graph_form.h"
 #include "fenwix/results_gui/stress_options_form.h"
-#include "result_host_fake.h"
+#include "result_host.h"
 
 namespace fw::results_gui {
 namespace {
@@ -29,12 +29,12 @@ std::string StrText(bool randomized) {
 
 struct Window {
   fwtest::TempDir dir;
-  FakeResultHost host;
+  ScriptedResultHost host;
   std::unique_ptr<TStressGraphForm> form;
   explicit Window(const std::string& text) {
     graph::app();
-    host.file = (dir.path() / "STRESS.STR").string();
-    std::ofstream(host.file, std::ios::binary) << text;
+    host.files[kStressKind] = (dir.path() / "STRESS.STR").string();
+    std::ofstream(host.files[kStressKind], std::ios::binary) << text;
     form = std::make_unique<TStressGraphForm>(host);
     form->resize(600, 420);
     form->show();
@@ -70,15 +70,16 @@ TEST(StressWindow, AnErrorInTheSecondDataLineNamesLineSixAndTheWindowCloses) {
   Window w(t);
   EXPECT_FALSE(w.form->Loaded());
   ASSERT_EQ(w.host.services.errors.size(), 1u);
-  EXPECT_EQ(w.host.services.errors[0], w.host.file + " invalid stress file. Error in line 6");
+  EXPECT_EQ(w.host.services.errors[0],
+            w.host.files[kStressKind] + " invalid stress file. Error in line 6");
   QApplication::processEvents();
   EXPECT_FALSE(w.form->isVisible());
   // A head without data is no stress file either.
-  std::ofstream(w.host.file, std::ios::binary) << stress::head(false, "t", 2);
+  std::ofstream(w.host.files[kStressKind], std::ios::binary) << stress::head(false, "t", 2);
   w.form->show();
   QApplication::processEvents();
   ASSERT_EQ(w.host.services.errors.size(), 2u);
-  EXPECT_EQ(w.host.services.errors[1], w.host.file + " invalid stress file.");
+  EXPECT_EQ(w.host.services.errors[1], w.host.files[kStressKind] + " invalid stress file.");
 }
 
 TEST(StressPreferences, RealDataAloneDisablesTheRandomizedControlsAndChecksTheTop) {
