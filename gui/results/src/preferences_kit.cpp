@@ -1,14 +1,17 @@
 #include "fenwix/results_gui/preferences_kit.h"
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QFocusEvent>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -23,6 +26,21 @@ QColor ToQ(graph::Color c) { return QColor(c.r, c.g, c.b); }
 constexpr int kPreview = 16;
 
 }  // namespace
+
+QButtonGroup* AddRadioGroup(QWidget* owner, QGridLayout* grid, int row, int column,
+                            const char* title, std::initializer_list<const char*> items) {
+  auto* box = new QGroupBox(QString::fromUtf8(title), owner);
+  auto* layout = new QVBoxLayout(box);
+  auto* group = new QButtonGroup(box);
+  int id = 0;
+  for (const char* item : items) {
+    auto* b = new QRadioButton(QString::fromUtf8(item), box);
+    group->addButton(b, id++);
+    layout->addWidget(b);
+  }
+  grid->addWidget(box, row, column);
+  return group;
+}
 
 // ---- Picker buttons ---------------------------------------------------------------
 

@@ -84,21 +84,6 @@ constexpr std::array<std::uint16_t O::*, 4> kStyleFields{
 constexpr std::array<const char*, 4> kCurveCaptions{"Species", "Distance", "Species Confidence",
                                                     "Distance Confidence"};
 
-QButtonGroup* Radios(QWidget* owner, QGridLayout* grid, int row, int column, const char* title,
-                     std::initializer_list<const char*> items) {
-  auto* box = new QGroupBox(QString::fromUtf8(title), owner);
-  auto* layout = new QVBoxLayout(box);
-  auto* group = new QButtonGroup(box);
-  int id = 0;
-  for (const char* item : items) {
-    auto* b = new QRadioButton(QString::fromUtf8(item), box);
-    group->addButton(b, id++);
-    layout->addWidget(b);
-  }
-  grid->addWidget(box, row, column);
-  return group;
-}
-
 std::string ScaleText(float v) { return graph::FormatFixed(v, 7, 8); }
 
 // The value an edit shows for v, read back.
@@ -158,7 +143,7 @@ TSpeciesCurvesOptionsForm::TSpeciesCurvesOptionsForm(const model::TSpeciesCurves
   fg->addWidget(legend, 2, 0);
   fg->addWidget(bw, 2, 1);
   background_ =
-      Radios(FormatPage(), fg, 3, 0, "Background Color", {"White", "Gray", "Black", "Navy"});
+      AddRadioGroup(FormatPage(), fg, 3, 0, "Background Color", {"White", "Gray", "Black", "Navy"});
   connect(background_, &QButtonGroup::idClicked, this, [this] {
     for (PickerButton* b : colors_) b->UpdatePreview();
   });
@@ -184,10 +169,10 @@ TSpeciesCurvesOptionsForm::TSpeciesCurvesOptionsForm(const model::TSpeciesCurves
   }
   sg->addWidget(colorsBox, 0, 1);
   for (std::size_t i = 0; i < kStyleFields.size(); ++i)
-    styles_[i] = Radios(StylesPage(), sg, 1 + int(i) / 2 + (i >= 2 ? 0 : 0), 1 + int(i % 2),
-                        (std::string(kCurveCaptions[i]) + (i < 2 ? " Curve" : "")).c_str(),
-                        {"Solid", "Dashed", "Dot", "Dash dot", "Dash dot dot"});
-  tickType_ = Radios(StylesPage(), sg, 0, 2, "Tick Type", {"In", "Out", "Crossed"});
+    styles_[i] = AddRadioGroup(StylesPage(), sg, 1 + int(i) / 2 + (i >= 2 ? 0 : 0), 1 + int(i % 2),
+                               (std::string(kCurveCaptions[i]) + (i < 2 ? " Curve" : "")).c_str(),
+                               {"Solid", "Dashed", "Dot", "Dash dot", "Dash dot dot"});
+  tickType_ = AddRadioGroup(StylesPage(), sg, 0, 2, "Tick Type", {"In", "Out", "Crossed"});
 
   // ---- Fonts
   fontsWorking_.assign(fonts.begin(), fonts.end());

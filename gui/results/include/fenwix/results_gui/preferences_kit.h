@@ -20,6 +20,8 @@
 #include "fenwix/graph/primitives.h"
 #include "fenwix/model/prefs_io.h"
 
+class QButtonGroup;
+class QGridLayout;
 class QLabel;
 class QTabWidget;
 class QVBoxLayout;
@@ -27,6 +29,11 @@ class QVBoxLayout;
 namespace fw::results_gui {
 
 enum class PickerKind { Weight, Color, Symbol };
+
+// A group box `title` of radio buttons, one per item with the ids 0, 1, ..., placed in
+// `grid` at (row, column); the group that holds them.
+QButtonGroup* AddRadioGroup(QWidget* owner, QGridLayout* grid, int row, int column,
+                            const char* title, std::initializer_list<const char*> items);
 
 class TPreferencesDialog;
 

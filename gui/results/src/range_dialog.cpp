@@ -1,0 +1,188 @@
+// The Range dialog of the x-y plots.
+#include "fenwix/results_gui/range_dialog.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <QValidator>
+
+#include "fenwix/model/inputchecks.h"
+
+namespace fw::results_gui {
+
+namespace {
+
+constexpr int kColumnRoom = 20;  // each column is this much wider than its widest text
+constexpr int kGridFrame = 8;
+constexpr int kRowHeight = 24;
+
+// Refuses any text with a character that is no key of a real number.
+class RealKeyValidator final : public QValidator {
+ public:
+  explicit RealKeyValidator(QObject* parent) : QValidator(parent) {}
+  State validate(QString& input, int&) const override {
+    const char decimal = model::LocaleDecimalSeparator();
+    for (QChar ch : input)
+      if (ch.unicode() > 127 || !RangeKeyAccepted(char(ch.unicode()), decimal)) return Invalid;
+    return Acceptable;
+  }
+};
+
+class RangeCellDelegate final : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                        const QModelIndex& index) const override {
+    QWidget* w = QStyledItemDelegate::createEditor(parent, option, index);
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) edit->setValidator(new RealKeyValidator(edit));
+    return w;
+  }
+};
+
+}  // namespace
+
+bool RangeKeyAccepted(char key, char decimal) {
+  return key == '.' || model::IsRealKey(key, decimal);
+}
+
+TRangeDialog::TRangeDialog(graph::GraphWindowHost& services, const graph::RangeGrid& grid,
+                           graph::PlotRange& range, bool subRange, const char* objectName,
+                           QWidget* parent)
+    : QDialog(parent), services_(services), grid_(grid), range_(range) {
+  setObjectName(QString::fromLatin1(objectName));
+  setWindowTitle(QStringLiteral("Range"));
+  graph::FillRangeGrid(grid_, range_, subRange);
+
+  auto* layout = new QVBoxLayout(this);
+  auto* heads = new QHBoxLayout;
+  heads->addStretch(3);
+  heads->addWidget(new QLabel(QStringLiteral("Data Range"), this), 2);
+  heads->addWidget(new QLabel(QStringLiteral("Plot Range"), this), 2);
+  layout->addLayout(heads);
+
+  table_ = new QTableWidget(3, 5, this);
+  table_->setObjectName(QStringLiteral("RangeStringGrid"));
+  table_->horizontalHeader()->hide();
+  table_->verticalHeader()->hide();
+  table_->verticalHeader()->setDefaultSectionSize(kRowHeight);
+  table_->setItemDelegate(new RangeCellDelegate(table_));
+  table_->setEditTriggers(QAbstractItemView::AllEditTriggers);
+  table_->setTabKeyNavigation(true);
+  table_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  layout->addWidget(table_);
+  ShowGrid();
+  connect(table_, &QTableWidget::itemChanged, this, [this] {
+    if (!filling_) edited_ = true;
+  });
+
+  auto* buttons = new QHBoxLayout;
+  auto* autoranges = new QPushButton(QStringLiteral("Autoranges"), this);
+  autoranges->setObjectName(QStringLiteral("AutorangesBtn"));
+  autoranges->setToolTip(QStringLiteral("Restore graph to data range"));
+  autoranges->setAutoDefault(false);
+  auto* ok = new QPushButton(QStringLiteral("OK"), this);
+  ok->setObjectName(QStringLiteral("OKButton"));
+  ok->setDefault(true);
+  auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+  cancel->setObjectName(QStringLiteral("CancelButton"));
+  cancel->setAutoDefault(false);
+  auto* help = new QPushButton(QStringLiteral("&Help"), this);
+  help->setObjectName(QStringLiteral("HelpButton"));
+  help->setAutoDefault(false);
+  for (QPushButton* b : {autoranges, ok, cancel, help}) buttons->addWidget(b);
+  layout->addLayout(buttons);
+  connect(autoranges, &QPushButton::clicked, this, [this] { AutorangeButtonClick(); });
+  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  connect(help, &QPushButton::clicked, this, [this] { services_.ShowHelp(kRangeHelpContext); });
+}
+
+void TRangeDialog::ShowGrid() {
+  filling_ = true;
+  const auto set = [this](int r, int c, const std::string& text, bool editable) {
+    auto* item = new QTableWidgetItem(QString::fromStdString(text));
+    Qt::ItemFlags flags = Qt::ItemIsEnabled;
+    if (editable) flags |= Qt::ItemIsEditable | Qt::ItemIsSelectable;
+    item->setFlags(flags);
+    table_->setItem(r, c, item);
+  };
+  const char* heads[] = {"Axes", "Minimum", "Maximum", "Minimum", "Maximum"};
+  for (int c = 0; c < 5; ++c) set(0, c, heads[c], false);
+  for (int r = 0; r < 2; ++r) {
+    const graph::RangeGridRow& row = grid_.Rows[std::size_t(r)];
+    set(r + 1, 0, row.Name, false);
+    set(r + 1, 1, graph::RangeCellText(row.DataMin), false);
+    set(r + 1, 2, graph::RangeCellText(row.DataMax), false);
+    set(r + 1, 3, row.PlotMin, true);
+    set(r + 1, 4, row.PlotMax, true);
+  }
+  // Each column as wide as its widest text and some room; the grid exactly as wide.
+  const QFontMetrics fm(table_->font());
+  int total = kGridFrame;
+  for (int c = 0; c < 5; ++c) {
+    int w = 0;
+    for (int r = 0; r < 3; ++r) w = std::max(w, fm.horizontalAdvance(table_->item(r, c)->text()));
+    table_->setColumnWidth(c, w + kColumnRoom);
+    total += w + kColumnRoom;
+  }
+  table_->setFixedWidth(total);
+  table_->setFixedHeight(3 * kRowHeight + kGridFrame);
+  filling_ = false;
+}
+
+graph::RangeGrid TRangeDialog::CellsNow() const {
+  graph::RangeGrid g = grid_;
+  for (int r = 0; r < 2; ++r) {
+    g.Rows[std::size_t(r)].PlotMin = table_->item(r + 1, 3)->text().toStdString();
+    g.Rows[std::size_t(r)].PlotMax = table_->item(r + 1, 4)->text().toStdString();
+  }
+  return g;
+}
+
+void TRangeDialog::TypeCell(int row, int column, const QString& text) {
+  QString t = text;
+  int pos = 0;
+  if (RealKeyValidator(nullptr).validate(t, pos) != QValidator::Acceptable) return;
+  if (QTableWidgetItem* item = table_->item(row, column);
+      item && (item->flags() & Qt::ItemIsEditable))
+    item->setText(text);
+}
+
+void TRangeDialog::AutorangeButtonClick() {
+  grid_ = CellsNow();
+  graph::AutoRangeGrid(grid_);
+  ShowGrid();
+  edited_ = false;
+}
+
+void TRangeDialog::done(int result) {
+  if (result == QDialog::Accepted) {
+    if (QWidget* editor = table_->focusWidget(); editor && editor != table_)
+      table_->setFocus();  // commits an open cell editor
+    const std::optional<graph::RangeGridError> e =
+        graph::ReadRangeGrid(CellsNow(), range_, model::LocaleDecimalSeparator());
+    if (e) {
+      services_.ShowError(e->Message);
+      table_->setCurrentCell(e->Row + 1, e->Column + 3);
+      return;
+    }
+  }
+  QDialog::done(result);
+}
+
+void TRangeDialog::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+}  // namespace fw::results_gui

@@ -1,0 +1,550 @@
+// The scatterplot window and the dominance curves plot.
+#include "fenwix/results_gui/scatterplot_form.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QShowEvent>
+#include <QToolButton>
+#include <QToolTip>
+#include <QVBoxLayout>
+#include <charconv>
+#include <chrono>
+
+#include "fenwix/graph/graph_dialogs.h"
+#include "fenwix/graph/grouping.h"
+#include "fenwix/model/inputchecks.h"
+#include "fenwix/model/paths.h"
+#include "fenwix/results_gui/range_dialog.h"
+#include "fenwix/results_gui/scatterplot_options_form.h"
+#include "fenwix/workfiles.h"
+
+namespace fw::results_gui {
+
+namespace {
+
+constexpr int kToolbarHeight = 30;
+constexpr int kScatterHelp = 2;
+constexpr int kSeparator = -1;  // the item data of the separator between two matrices
+constexpr int kHintDigits = 5;
+
+// The window has no data file of its own.
+const ResultWindowSpec kSpec{"TScatterplotForm", kScatterplotCaption, -1, "", "", "", kScatterHelp};
+
+std::string general(float v) {
+  char buf[32];
+  const auto end =
+      std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, kHintDigits).ptr;
+  return std::string(buf, end);
+}
+
+QToolButton* toolButton(QWidget* parent, const char* name, const char* text, const char* hint,
+                        bool checkable) {
+  auto* b = new QToolButton(parent);
+  b->setObjectName(QString::fromLatin1(name));
+  b->setText(QString::fromUtf8(text));
+  b->setToolTip(QString::fromUtf8(hint));
+  b->setCheckable(checkable);
+  b->setAutoRaise(true);
+  return b;
+}
+
+}  // namespace
+
+TScatterplotForm::TScatterplotForm(ResultWindowHost& host, QWidget* parent)
+    : TResultWindow(host, kSpec, parent) {
+  setWindowTitle(QString::fromLatin1(kScatterplotCaption));
+  for (const char* name : {"OpenGraph", "SaveFileAs"}) Action(name)->setVisible(false);
+  BuildToolbar();
+  // The Axes and Groups menus stand before Options.
+  QAction* options = MenuBar()->actions().value(2);
+  auto* axes = new QMenu(QStringLiteral("&Axes"), this);
+  axes->setObjectName(QStringLiteral("Axes1"));
+  auto add = [this](QMenu* menu, const char* name, const char* caption, auto slot) {
+    QAction* a = menu->addAction(QString::fromUtf8(caption));
+    a->setObjectName(QString::fromLatin1(name));
+    connect(a, &QAction::triggered, this, slot);
+    return a;
+  };
+  add(axes, "DefineGraphRange", "&Define Graph Range", [this] { RangeButtonClick(); });
+  axes->addSeparator();
+  QAction* xj = add(axes, "XAxisJittering", "X Axis &Jittering", [this] {
+    XJitteringSpeedButton->toggle();
+    XYJitteringSpeedButtonClick();
+  });
+  QAction* yj = add(axes, "YAxisJittering", "Y Axis J&ittering", [this] {
+    YJitteringSpeedButton->toggle();
+    XYJitteringSpeedButtonClick();
+  });
+  axes->addSeparator();
+  QAction* xy = add(axes, "XvsY", "&X vs Y", [this] {
+    SwapAxisSpeedButton->setChecked(false);
+    SwapSpeedBtnClick();
+  });
+  QAction* yx = add(axes, "YvsX", "&Y vs X", [this] {
+    SwapAxisSpeedButton->setChecked(true);
+    SwapSpeedBtnClick();
+  });
+  for (QAction* a : {xj, yj, xy, yx}) a->setCheckable(true);
+  connect(axes, &QMenu::aboutToShow, this, [this, xj, yj, xy, yx] {
+    xy->setChecked(!SwapAxisSpeedButton->isChecked());
+    yx->setChecked(SwapAxisSpeedButton->isChecked());
+    xj->setChecked(XJitteringSpeedButton->isChecked());
+    yj->setChecked(YJitteringSpeedButton->isChecked());
+  });
+  groups_ = new QMenu(QStringLiteral("Grou&ps"), this);
+  groups_->setObjectName(QStringLiteral("Groups1"));
+  QAction* select =
+      add(groups_, "SelectGroup1", "&Select Grouping Variable", [this] { SelectGroup1Click(); });
+  connect(groups_, &QMenu::aboutToShow, this,
+          [this, select] { select->setEnabled(Options().SymbolCode || Options().ColorCode); });
+  MenuBar()->insertMenu(options, axes);
+  MenuBar()->insertMenu(options, groups_);
+  PaintBox()->installEventFilter(this);
+}
+
+void TScatterplotForm::BuildToolbar() {
+  toolbar_ = new QWidget(this);
+  toolbar_->setObjectName(QStringLiteral("ToolBar"));
+  toolbar_->setFixedHeight(kToolbarHeight);
+  auto* row = new QHBoxLayout(toolbar_);
+  row->setContentsMargins(4, 0, 4, 0);
+  PreferencesSpeedButton =
+      toolButton(toolbar_, "PreferencesSpeedButton", "Prefs", "Preferences", false);
+  auto* print = toolButton(toolbar_, "PrintSpeedButton", "Print", "Print", false);
+  RangeSpeedButton = toolButton(toolbar_, "RangeSpeedButton", "Range", "Define graph range", false);
+  XJitteringSpeedButton = toolButton(toolbar_, "XJitteringSpeedButton", "X~", "X jittering", true);
+  YJitteringSpeedButton = toolButton(toolbar_, "YJitteringSpeedButton", "Y~", "Y jittering", true);
+  SwapAxisSpeedButton =
+      toolButton(toolbar_, "SwapAxisSpeedButton", "X\u21C4Y", "Swap XY axis", true);
+  for (QToolButton* b : {PreferencesSpeedButton, print, RangeSpeedButton, XJitteringSpeedButton,
+                         YJitteringSpeedButton, SwapAxisSpeedButton})
+    row->addWidget(b);
+  connect(PreferencesSpeedButton, &QToolButton::clicked, this, [this] { PreferencesClick(); });
+  connect(print, &QToolButton::clicked, this, [this] { PrintClick(); });
+  connect(RangeSpeedButton, &QToolButton::clicked, this, [this] { RangeButtonClick(); });
+  connect(XJitteringSpeedButton, &QToolButton::clicked, this,
+          [this] { XYJitteringSpeedButtonClick(); });
+  connect(YJitteringSpeedButton, &QToolButton::clicked, this,
+          [this] { XYJitteringSpeedButtonClick(); });
+  connect(SwapAxisSpeedButton, &QToolButton::clicked, this, [this] { SwapSpeedBtnClick(); });
+
+  const auto axisGroup = [&](int slot, QLabel*& label, QComboBox*& box, const char* boxName) {
+    label = new QLabel(slot == 0 ? QStringLiteral("X:") : QStringLiteral("Y:"), toolbar_);
+    auto* prev = toolButton(toolbar_, slot == 0 ? "PreviousXSpeedBtn" : "PreviousYSpeedBtn",
+                            "\u25C0", "Previous axis", false);
+    box = new QComboBox(toolbar_);
+    box->setObjectName(QString::fromLatin1(boxName));
+    box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    auto* next = toolButton(toolbar_, slot == 0 ? "NextXSpeedBtn" : "NextYSpeedBtn", "\u25B6",
+                            "Next axis", false);
+    row->addSpacing(12);
+    row->addWidget(label);
+    row->addWidget(prev);
+    row->addWidget(box);
+    row->addWidget(next);
+    stepButtons_[std::size_t(2 * slot)] = prev;
+    stepButtons_[std::size_t(2 * slot + 1)] = next;
+    connect(prev, &QToolButton::clicked, this, [this, slot] { StepAxis(slot, -1); });
+    connect(next, &QToolButton::clicked, this, [this, slot] { StepAxis(slot, +1); });
+    connect(box, &QComboBox::activated, this, [this, slot] { XYAxisComboBoxChange(slot); });
+  };
+  axisGroup(0, xLabel_, XAxisComboBox, "XAxisComboBox");
+  axisGroup(1, yLabel_, YAxisComboBox, "YAxisComboBox");
+  row->addStretch(1);
+  static_cast<QVBoxLayout*>(layout())->insertWidget(0, toolbar_);
+}
+
+const model::TScatterplotOptions& TScatterplotForm::Options() const {
+  return host_.ResultOptions().ScatterplotOptions;
+}
+model::TScatterplotOptions& TScatterplotForm::MutableOptions() {
+  return host_.ResultOptions().ScatterplotOptions;
+}
+
+void TScatterplotForm::SetDominanceMode(bool dominance) {
+  dominance_ = dominance;
+  setProperty("DominanceMode", dominance);
+  setWindowTitle(QString::fromLatin1(dominance ? kDominanceCaption : kScatterplotCaption));
+}
+
+bool TScatterplotForm::SaveBW() const { return Options().SaveBW; }
+bool TScatterplotForm::CopyBW() const { return Options().CopyBW; }
+bool TScatterplotForm::PrintBW() const { return Options().PrintBW; }
+graph::GraphBackground TScatterplotForm::Background() const {
+  return resultcore::ScatterBackground(Options());
+}
+
+// The opener says the mode through the property "DominanceMode"; every opening reads
+// the variables afresh.
+void TScatterplotForm::showEvent(QShowEvent* event) {
+  SetDominanceMode(property("DominanceMode").toBool());
+  setProperty("FileRead", false);
+  TResultWindow::showEvent(event);
+  SetDominanceMode(dominance_);
+}
+
+// Activation: the toolbar's buttons up, no user range, the lists and points loaded.
+bool TScatterplotForm::ReadData(const std::string&) {
+  services_.WorkingMsg(true);
+  toolbar_->setVisible(!Options().HideToolBar);
+  subRange_ = false;
+  for (QToolButton* b : {SwapAxisSpeedButton, XJitteringSpeedButton, YJitteringSpeedButton})
+    b->setChecked(false);
+  xLabel_->setText(QStringLiteral("X:"));
+  yLabel_->setText(QStringLiteral("Y:"));
+  view_.Clear();
+  view_.SetSwapped(false);
+  view_.SetJitter(false, false);
+  view_.SetSeed(seed_ ? *seed_
+                      : static_cast<std::uint32_t>(
+                            std::chrono::steady_clock::now().time_since_epoch().count()));
+  legend_ = {};
+  graph::GraphKit& kit = graph::Kit();
+  kit.FreeColorList();
+  domin_ = {};
+  if (dominance_) {
+    const resultcore::DominanceRead r = resultcore::ReadDominanceSheet(
+        services_.WorkingFolder() + files::kDominance, domin_, model::AvailableMemory());
+    if (r == resultcore::DominanceRead::NotEnoughMemory) {
+      services_.WorkingMsg(false);
+      services_.ShowError(resultcore::kNotEnoughMemoryMsg);
+    }
+  }
+  LoadVariableLists();
+  if (ReadScatterPoints()) {
+    kit.GroupVariable = 0;
+    groups_->menuAction()->setVisible(!dominance_);
+    if (!dominance_) {
+      kit.MakeGroupingVariableList();
+      const std::string& wanted = host_.ResultOptions().ScatterplotGroupVariable;
+      if (kit.GroupingVariables)
+        for (std::size_t i = 0; i < kit.GroupingVariables->size(); ++i)
+          if ((*kit.GroupingVariables)[i].Name == wanted) kit.GroupVariable = int(i);
+    }
+    groups_->setEnabled(!dominance_ && kit.GroupingVariables.has_value());
+    CheckLabelsAssigned();
+    MakeColorList();
+  }
+  UpdateButtons();
+  services_.WorkingMsg(false);
+  return true;
+}
+
+void TScatterplotForm::LoadVariableLists() {
+  for (QComboBox* b : {XAxisComboBox, YAxisComboBox}) b->clear();
+  graph::GraphKit& kit = graph::Kit();
+  const std::optional<graph::MatrixHeader> main = kit.OpenMatrix(graph::MatrixWhich::Main);
+  const std::optional<graph::MatrixHeader> second = kit.OpenMatrix(graph::MatrixWhich::Second);
+  std::vector<std::string> first;  // the main matrix's columns, or the dominance sheet's
+  bool bothTakePart = false, secondFits = false;
+  if (dominance_) {
+    first = domin_.ColNames;
+    secondFits = second && second->NumRows == domin_.Rows && second->NumCols > 0;
+    bothTakePart = secondFits;
+  } else {
+    if (main) first = main->ColNames;
+    // Matrices of as many rows; an absent main matrix goes with any second one.
+    const bool compatible = second && (!main || second->NumRows == main->NumRows);
+    secondFits = compatible && second->NumCols > 0;
+    bothTakePart = main.has_value() && compatible;
+  }
+  const auto append = [](QComboBox* box, const std::vector<std::string>& names, int source) {
+    if (names.empty()) return;
+    if (box->count() > 0) box->addItem(QString::fromUtf8(kVariableSeparator), kSeparator);
+    for (const std::string& n : names) box->addItem(QString::fromStdString(n), source);
+  };
+  append(YAxisComboBox, first, 0);
+  if (secondFits) append(YAxisComboBox, second->ColNames, 1);
+  if (secondFits) append(XAxisComboBox, second->ColNames, 1);
+  append(XAxisComboBox, first, 0);
+
+  lastItem_ = {0, 0};
+  if (XAxisComboBox->count() > 0) XAxisComboBox->setCurrentIndex(0);
+  int y = 1;
+  if (YAxisComboBox->count() == 1 || XAxisComboBox->count() == 0)
+    y = 0;
+  else if (bothTakePart)
+    y = XAxisComboBox->itemText(0) != YAxisComboBox->itemText(0) ? 0 : 1;
+  if (YAxisComboBox->count() > 0) YAxisComboBox->setCurrentIndex(y);
+}
+
+bool TScatterplotForm::ReadVariable(const QComboBox* box, int item, std::vector<float>& values,
+                                    std::vector<std::string>* names) {
+  if (item < 0 || item >= box->count()) return false;
+  const int source = box->itemData(item).toInt();
+  const std::string name = box->itemText(item).toStdString();
+  values.clear();
+  if (dominance_ && source == 0) {
+    const auto it = std::find(domin_.ColNames.begin(), domin_.ColNames.end(), name);
+    if (it == domin_.ColNames.end()) return false;
+    const std::size_t c = std::size_t(it - domin_.ColNames.begin());
+    for (const std::vector<float>& r : domin_.Values) values.push_back(r[c]);
+    if (names) *names = domin_.RowNames;
+    return true;
+  }
+  if (source != 0 && source != 1) return false;
+  graph::GraphKit& kit = graph::Kit();
+  const auto which = static_cast<graph::MatrixWhich>(source);
+  const std::optional<graph::MatrixHeader> h = kit.OpenMatrix(which);
+  if (!h) return false;
+  const auto it = std::find(h->ColNames.begin(), h->ColNames.end(), name);
+  if (it == h->ColNames.end() || !kit.LoadMatrixData(which)) return false;
+  const int column = int(it - h->ColNames.begin());
+  for (int i = 0; i < h->NumRows; ++i)
+    values.push_back(graph::CellValue(kit.MatrixData, i, column));
+  if (names) {
+    const graph::MatrixFacts facts = services_.Matrix(source);
+    names->assign(std::size_t(h->NumRows), std::string());
+    if (facts.RowNames)
+      for (std::size_t i = 0; i < names->size() && i < facts.RowNames->size(); ++i)
+        (*names)[i] = (*facts.RowNames)[i];
+  }
+  return true;
+}
+
+bool TScatterplotForm::ReadScatterPoints() {
+  std::vector<float> x, y;
+  std::vector<std::string> names;
+  if (!ReadVariable(XAxisComboBox, XAxisComboBox->currentIndex(), x, &names)) return false;
+  if (!ReadVariable(YAxisComboBox, YAxisComboBox->currentIndex(), y, nullptr)) return false;
+  view_.SetPoints(names, x, y, XAxisComboBox->currentText().toStdString(),
+                  YAxisComboBox->currentText().toStdString());
+  graph::Kit().PointCount[0] = int(view_.Points().size());
+  return view_.Loaded();
+}
+
+std::string TScatterplotForm::PointEntity() const {
+  if (dominance_) return services_.Matrix(0).ColEntity;
+  const graph::MatrixFacts main = services_.Matrix(0);
+  return main.Open ? main.RowEntity : services_.Matrix(1).RowEntity;
+}
+
+// Labels for every point when "Label Points" is on, unless there are too many: then the
+// user may turn labelling off.
+void TScatterplotForm::CheckLabelsAssigned() {
+  view_.SetLabelsAssigned(false);
+  if (!view_.Loaded() || !Options().LabelPointsRow) return;
+  const int n = int(view_.Points().size());
+  if (n > graph::kMaxLabels) {
+    if (services_.Ask(graph::Question::InformationYesNo,
+                      graph::LabelLimitQuestion(PointEntity(), n)))
+      MutableOptions().LabelPointsRow = false;
+    return;
+  }
+  view_.SetLabelsAssigned(true);
+}
+
+void TScatterplotForm::SetKitStyles() {
+  graph::PointStyleOptions s = graph::PointStylesOf(services_.GraphOptions().GraphOptions);
+  const model::TScatterplotOptions& o = Options();
+  s.ColorCode = o.ColorCode;
+  s.SymbolCode = o.SymbolCode;
+  s.SymbolsRow = o.SymbolsRow;
+  s.ColorSymbolsRow = o.ColorSymbolsRow;
+  s.GraphColor = resultcore::ScatterBackground(o);
+  graph::Kit().Styles = s;
+}
+
+void TScatterplotForm::MakeColorList() {
+  graph::GraphKit& kit = graph::Kit();
+  const model::TScatterplotOptions& o = Options();
+  if (dominance_ || !(o.ColorCode || o.SymbolCode) || !kit.GroupingVariables ||
+      kit.GroupingVariables->empty() || !kit.LoadMatrixData(graph::MatrixWhich::Second))
+    return;
+  kit.FreeColorList();
+  legend_ = {};
+  const int g = std::clamp(kit.GroupVariable, 0, int(kit.GroupingVariables->size()) - 1);
+  const graph::GroupingVariable& v = (*kit.GroupingVariables)[std::size_t(g)];
+  const std::optional<graph::CategoryList> list =
+      graph::MakeCategoryList(kit.MatrixData, v.Column, kit.MatrixDataRows);
+  if (!list) {
+    services_.ShowError(model::CategoryLimitMsg(v.Name));
+    return;
+  }
+  kit.ColorList = list->ColorList;
+  legend_.Present = true;
+  legend_.Title = v.Name;
+  for (const graph::Category& c : list->Categories) {
+    legend_.Entries.push_back(graph::CategoryCaption(c.Value));
+    legend_.FirstRows.push_back(c.FirstRow);
+  }
+  // "Labels From": the second matrix's row names or the group numbers.
+  std::vector<std::string> names;
+  for (const resultcore::ScatterPoint& p : view_.Points()) names.push_back(p.Name);
+  const graph::MatrixFacts second = services_.Matrix(1);
+  const std::optional<std::vector<std::string>> texts = graph::RowLabelTexts(
+      o.LabelsFrom, names, second.RowNames ? &*second.RowNames : nullptr, kit.MatrixData, v.Column);
+  if (texts) view_.SetCaptions(*texts);
+}
+
+void TScatterplotForm::UpdateButtons() {
+  const QComboBox* boxes[] = {XAxisComboBox, YAxisComboBox};
+  for (int k = 0; k < 2; ++k) {
+    const int i = boxes[k]->currentIndex(), n = boxes[k]->count();
+    stepButtons_[std::size_t(2 * k)]->setEnabled(i > 0);
+    stepButtons_[std::size_t(2 * k + 1)]->setEnabled(i >= 0 && i < n - 1);
+  }
+  XJitteringSpeedButton->setToolTip(
+      QStringLiteral("%1% X jittering").arg(Options().XJitteringPercent));
+  YJitteringSpeedButton->setToolTip(
+      QStringLiteral("%1% Y jittering").arg(Options().YJitteringPercent));
+}
+
+void TScatterplotForm::LayoutPicture(int width, int height) {
+  if (!view_.Loaded()) return;
+  SetKitStyles();
+  model::AllGraphOptions& o = host_.ResultOptions();
+  // The paint box lies below the toolbar already.
+  const resultcore::ScatterplotStyle style{&o.ScatterplotOptions, &o.ScatterplotFonts, &measurer_,
+                                           ScreenPixelsPerInch(), 0};
+  const std::string message = view_.Layout(width, height, style, graph::Kit().Range, subRange_,
+                                           legend_, services_.RunDescription());
+  nothing_ = !message.empty();
+  if (nothing_) {
+    PaintBox()->update();
+    services_.ShowError(message);
+  }
+}
+
+void TScatterplotForm::PaintAndDraw(graph::Canvas& canvas, bool blackAndWhite) {
+  if (nothing_ || !view_.Ready()) return;
+  // The picture's coordinates start at the plot's place in the paint box.
+  const graph::Mapping kept = canvas.mapping();
+  graph::Mapping shifted = kept;
+  const graph::Rect& box = view_.GetLayout().Box;
+  shifted.windowOrg.x -= box.left;
+  shifted.windowOrg.y -= box.top;
+  canvas.setMapping(shifted);
+  view_.PaintAndDraw(canvas, blackAndWhite, Printing(), graph::Kit(), legend_);
+  canvas.setMapping(kept);
+}
+
+QPoint TScatterplotForm::PointOnScreen(int i) const {
+  const graph::Point p = view_.PointPixel(i);
+  const graph::Rect& box = view_.GetLayout().Box;
+  return {p.x + box.left, p.y + box.top};
+}
+
+void TScatterplotForm::SwapSpeedBtnClick() {
+  const bool swapped = SwapAxisSpeedButton->isChecked();
+  view_.SetSwapped(swapped);
+  xLabel_->setText(swapped ? QStringLiteral("Y:") : QStringLiteral("X:"));
+  yLabel_->setText(swapped ? QStringLiteral("X:") : QStringLiteral("Y:"));
+  Relayout();
+}
+
+void TScatterplotForm::XYJitteringSpeedButtonClick() {
+  view_.SetJitter(XJitteringSpeedButton->isChecked(), YJitteringSpeedButton->isChecked());
+  Relayout();
+}
+
+void TScatterplotForm::RangeButtonClick() {
+  if (!view_.Loaded()) return;
+  const graph::RangeGrid grid = view_.RangeGridRows(XAxisComboBox->currentText().toStdString(),
+                                                    YAxisComboBox->currentText().toStdString());
+  TRangeDialog dialog(services_, grid, graph::Kit().Range, subRange_, "TZoomForm", this);
+  if (services_.RunDialog(dialog) == QDialog::Accepted) subRange_ = dialog.SubRange();
+  Relayout();
+}
+
+void TScatterplotForm::XYAxisComboBoxChange(int slot) {
+  QComboBox* box = slot == 0 ? XAxisComboBox : YAxisComboBox;
+  const int item = box->currentIndex();
+  if (item < 0) return;
+  if (box->itemData(item).toInt() == kSeparator) {
+    box->setCurrentIndex(lastItem_[std::size_t(slot)]);
+    return;
+  }
+  lastItem_[std::size_t(slot)] = item;
+  std::vector<float> values;
+  if (!ReadVariable(box, item, values, nullptr) || values.size() != view_.Points().size()) return;
+  subRange_ = false;
+  view_.SetSlot(slot, values, box->itemText(item).toStdString());
+  for (resultcore::ScatterPoint& p : view_.MutablePoints()) p.LabelShown = false;
+  UpdateButtons();
+  SwapSpeedBtnClick();
+}
+
+void TScatterplotForm::StepAxis(int slot, int step) {
+  QComboBox* box = slot == 0 ? XAxisComboBox : YAxisComboBox;
+  int i = box->currentIndex() + step;
+  if (i >= 0 && i < box->count() && box->itemData(i).toInt() == kSeparator) i += step;
+  if (i < 0 || i >= box->count()) return;
+  box->setCurrentIndex(i);
+  XYAxisComboBoxChange(slot);
+}
+
+void TScatterplotForm::SelectGroup1Click() {
+  graph::GraphKit& kit = graph::Kit();
+  if (kit.RunBusy || !kit.GroupingVariables || kit.GroupingVariables->empty()) return;
+  std::vector<std::string> names;
+  for (const graph::GroupingVariable& v : *kit.GroupingVariables) names.push_back(v.Name);
+  graph::TColorGroupForm form(names, kit.GroupVariable, this);
+  if (services_.RunDialog(form) != QDialog::Accepted) return;
+  const int chosen = form.ItemIndex();
+  if (chosen < 0 || chosen >= int(names.size())) return;
+  kit.GroupVariable = chosen;
+  host_.ResultOptions().ScatterplotGroupVariable = names[std::size_t(chosen)];
+  MakeColorList();
+  Relayout();
+}
+
+void TScatterplotForm::PreferencesClick() {
+  model::AllGraphOptions& o = host_.ResultOptions();
+  ScatterplotPreferencesContext context{dominance_, domin_.RowLabel, services_.Matrix(0).RowEntity,
+                                        services_.Matrix(1).Open};
+  TScatterplotOptionsForm form(o.ScatterplotOptions, o.ScatterplotFonts, context, services_, page_,
+                               this);
+  const int result = services_.RunDialog(form);
+  page_ = form.Page();
+  if (result == QDialog::Accepted) {
+    o.ScatterplotOptions = form.Options();
+    o.ScatterplotFonts = form.Fonts();
+    if (o.ScatterplotOptions.LabelPointsRow)
+      for (resultcore::ScatterPoint& p : view_.MutablePoints()) p.LabelShown = false;
+    CheckLabelsAssigned();
+    toolbar_->setVisible(!o.ScatterplotOptions.HideToolBar);
+    if (!o.ScatterplotOptions.ColorCode && !o.ScatterplotOptions.SymbolCode) {
+      graph::Kit().FreeColorList();
+      legend_ = {};
+    } else {
+      MakeColorList();
+    }
+    UpdateButtons();
+  }
+  Relayout();
+}
+
+bool TScatterplotForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == PaintBox() && event->type() == QEvent::MouseButtonPress)
+    PaintBoxMouse(static_cast<QMouseEvent*>(event));
+  return TResultWindow::eventFilter(watched, event);
+}
+
+// A left click on a point shows its name and values; a right click shows or hides its
+// label while "Label Points" is off.
+void TScatterplotForm::PaintBoxMouse(QMouseEvent* event) {
+  graph::GraphKit& kit = graph::Kit();
+  if (kit.RunBusy || nothing_ || !view_.Ready() || !Options().PlotPointsRow) return;
+  const bool right = event->button() == Qt::RightButton;
+  if (right && Options().LabelPointsRow) return;
+  const graph::Rect& box = view_.GetLayout().Box;
+  const QPoint at = event->position().toPoint();
+  const std::vector<int> hit = view_.PointsHit({at.x() - box.left, at.y() - box.top});
+  for (int i : hit) {
+    resultcore::ScatterPoint& p = view_.MutablePoints()[std::size_t(i)];
+    if (right) {
+      p.LabelShown = !p.LabelShown;
+    } else {
+      const std::string hint = p.Name + "\n" + general(p.Plotted[0]) + ", " + general(p.Plotted[1]);
+      QToolTip::showText(event->globalPosition().toPoint(), QString::fromStdString(hint),
+                         PaintBox());
+    }
+  }
+  if (right && !hit.empty()) PaintBox()->update();
+}
+
+}  // namespace fw::results_gui

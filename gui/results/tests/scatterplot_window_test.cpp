@@ -1,0 +1,229 @@
+// The scatterplot window on the offscreen platform through a scripted host and matrix
+// windows: the variable lists, the dominance curves plot over a dominance worksheet,
+// swapping, the Range dialog, the preferences and a saved bitmap.
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QTableWidget>
+#include <QTest>
+#include <fstream>
+
+#include "fenwix/graph/primitives.h"
+#include "fenwix/results_gui/range_dialog.h"
+#include "fenwix/results_gui/scatterplot_form.h"
+#include "fenwix/results_gui/scatterplot_options_form.h"
+#include "fenwix/wk1/codec.h"
+#include "fenwix/workfiles.h"
+#include "result_window_fixture.h"
+
+namespace fw::results_gui {
+namespace {
+
+// The nine columns the dominance-curve engine writes, for four species.
+std::string DominanceSheetBytes() {
+  const char* columns[] = {"RankAbun", "LogSum", "Sum", "RankFreq", "Freq",
+                           "Mean",     "SDev",   "CV%", "V/M"};
+  std::string s;
+  wk1::appendBof(s, wk1::kVersionWk1);
+  wk1::appendInteger(s, 0, 0, 4);
+  wk1::appendLabel(s, 1, 0, "Species");
+  wk1::appendInteger(s, 0, 1, 9);
+  wk1::appendLabel(s, 1, 1, "Measures");
+  for (int c = 0; c < 9; ++c) wk1::appendLabel(s, c + 1, 3, columns[c]);
+  for (int r = 0; r < 4; ++r) {
+    wk1::appendLabel(s, 0, r + 4, "sp" + std::to_string(r + 1));
+    for (int c = 0; c < 9; ++c) wk1::appendNumber(s, c + 1, r + 4, (r + 1) * (c + 1));
+  }
+  wk1::appendEof(s);
+  return s;
+}
+
+struct Window {
+  fwtest::TempDir dir;
+  FakeResultHost host;
+  graph::FakeMatrices matrices;
+  graph::KitSession kit{nullptr, &matrices};
+  std::unique_ptr<TScatterplotForm> form;
+  Window() {
+    graph::app();
+    host.services.folder = dir.path().string() + "/";
+    host.options.ScatterplotOptions.GraphTitle = false;
+    // Four plots by two species in the main matrix.
+    matrices.set(graph::MatrixWhich::Main, {"sp1", "sp2"}, "QQ", {{0, 0}, {10, 5}, {5, 2}, {2, 4}});
+    host.services.mainRows = 4;
+    form = std::make_unique<TScatterplotForm>(host);
+    form->SetJitterSeed(11);
+    form->resize(640, 480);
+  }
+  void show(bool dominance = false) {
+    form->SetDominanceMode(dominance);
+    form->show();
+    QApplication::processEvents();
+  }
+  QStringList items(QComboBox* box) {
+    QStringList l;
+    for (int i = 0; i < box->count(); ++i) l << box->itemText(i);
+    return l;
+  }
+};
+
+TEST(ScatterplotWindow, TheListsOfTwoMatricesAndTheDefaultChoice) {
+  Window w;
+  w.host.services.second = true;
+  w.matrices.set(graph::MatrixWhich::Second, {"elev", "grp"}, "QC",
+                 {{1, 1}, {2, 1}, {3, 2}, {4, 2}});
+  w.show();
+  EXPECT_EQ(w.form->windowTitle(), "Scatterplot");
+  EXPECT_EQ(w.items(w.form->XAxisComboBox),
+            (QStringList{"elev", "grp", kVariableSeparator, "sp1", "sp2"}));
+  EXPECT_EQ(w.items(w.form->YAxisComboBox),
+            (QStringList{"sp1", "sp2", kVariableSeparator, "elev", "grp"}));
+  EXPECT_EQ(w.form->XAxisComboBox->currentIndex(), 0);
+  EXPECT_EQ(w.form->YAxisComboBox->currentIndex(), 0);  // names differ
+  ASSERT_EQ(w.form->View().Points().size(), 4u);
+  EXPECT_EQ(w.form->View().Points()[2].Value, (std::array<float, 2>{3, 5}));
+  // The separator is passed over by the step buttons.
+  w.form->StepAxis(0, +1);
+  w.form->StepAxis(0, +1);
+  EXPECT_EQ(w.form->XAxisComboBox->currentText(), "sp1");
+  EXPECT_EQ(w.form->View().AxisCaptions()[0], "sp1");
+}
+
+TEST(ScatterplotWindow, TheDominanceCurvesPlotShowsTheNineVariablesOfTheSheet) {
+  Window w;
+  fwtest::writeFile(w.dir.path() / files::kDominance, DominanceSheetBytes());
+  w.show(true);
+  EXPECT_EQ(w.form->windowTitle(), "Dominance Curves Plot");
+  EXPECT_EQ(w.form->XAxisComboBox->count(), 9);
+  EXPECT_EQ(w.form->XAxisComboBox->itemText(8), "V/M");
+  EXPECT_EQ(w.form->YAxisComboBox->currentText(), "LogSum");
+  ASSERT_EQ(w.form->View().Points().size(), 4u);
+  EXPECT_EQ(w.form->View().Points()[3].Name, "sp4");
+  EXPECT_EQ(w.form->View().Points()[3].Value, (std::array<float, 2>{4, 8}));
+  EXPECT_TRUE(w.host.services.errors.empty());
+}
+
+TEST(ScatterplotWindow, WithSwappedAxesRowOneOfTheRangeDialogEditsTheYSlot) {
+  Window w;
+  w.show();
+  w.form->SwapAxisSpeedButton->setChecked(true);
+  w.form->SwapSpeedBtnClick();
+  w.host.services.dialogScript = [](QDialog& d) {
+    auto& range = static_cast<TRangeDialog&>(d);
+    EXPECT_EQ(range.Grid()->item(1, 0)->text(), "sp2");
+    EXPECT_EQ(range.Grid()->item(1, 2)->text(), "5");
+    range.TypeCell(1, 3, "1.5");
+    range.TypeCell(1, 4, "4,5x");  // refused by the key filter
+    range.TypeCell(1, 4, "4.5");
+    range.done(QDialog::Accepted);
+    return range.result();
+  };
+  w.form->RangeButtonClick();
+  EXPECT_TRUE(w.form->SubRange());
+  EXPECT_EQ(graph::Kit().Range.Min[1], 1.5f);
+  EXPECT_EQ(graph::Kit().Range.Max[1], 4.5f);
+  EXPECT_EQ(graph::Kit().Range.Max[0], 10);
+  std::vector<bool> visible;
+  for (const resultcore::ScatterPoint& p : w.form->View().Points()) visible.push_back(p.Visible);
+  EXPECT_EQ(visible, (std::vector<bool>{false, false, true, true}));
+  // OK without typing turns the range off again.
+  w.host.services.dialogScript = [](QDialog& d) {
+    static_cast<TRangeDialog&>(d).done(QDialog::Accepted);
+    return d.result();
+  };
+  w.form->RangeButtonClick();
+  EXPECT_FALSE(w.form->SubRange());
+}
+
+TEST(ScatterplotWindow, TheRangeDialogRefusesAnEmptyRange) {
+  Window w;
+  w.show();
+  std::string shown;
+  w.host.services.dialogScript = [&](QDialog& d) {
+    auto& range = static_cast<TRangeDialog&>(d);
+    range.TypeCell(2, 3, "3");
+    range.TypeCell(2, 4, "3");
+    range.done(QDialog::Accepted);
+    EXPECT_EQ(range.result(), QDialog::Rejected);  // still open
+    range.AutorangeButtonClick();
+    EXPECT_FALSE(range.RangeEdited());
+    range.done(QDialog::Accepted);
+    return range.result();
+  };
+  w.form->RangeButtonClick();
+  ASSERT_EQ(w.host.services.errors.size(), 1u);
+  EXPECT_EQ(w.host.services.errors[0], "Minimum has to be less than the maximum.");
+  EXPECT_FALSE(w.form->SubRange());
+}
+
+TEST(ScatterplotWindow, JitterUnderASeedIsReproducible) {
+  auto jittered = [] {
+    Window w;
+    w.show();
+    w.form->XJitteringSpeedButton->setChecked(true);
+    w.form->XYJitteringSpeedButtonClick();
+    std::vector<float> x;
+    for (const resultcore::ScatterPoint& p : w.form->View().Points()) x.push_back(p.Plotted[0]);
+    return x;
+  };
+  const std::vector<float> a = jittered();
+  EXPECT_EQ(a, jittered());
+  EXPECT_NE(a[1], 10.0f);
+}
+
+TEST(ScatterplotWindow, ASavedBitmapHasTheSymbolColourAtAPoint) {
+  Window w;
+  w.host.options.ScatterplotOptions.SymbolsRow = 1 * 32 + 4;  // shape 1 filled, size 4
+  w.host.options.ScatterplotOptions.ColorSymbolsRow = 0;
+  w.show();
+  const auto bmp = w.dir.path() / "scatter.bmp";
+  w.form->SaveGraphTo(bmp.string(), 3);
+  QImage image;
+  ASSERT_TRUE(image.load(QString::fromStdString(bmp.string())));
+  const graph::Color red = graph::PaletteColor(0, false, graph::GraphBackground::White);
+  for (int i = 0; i < 4; ++i) {
+    const QPoint p = w.form->PointOnScreen(i);
+    EXPECT_EQ(image.pixelColor(p), QColor(red.r, red.g, red.b)) << i;
+  }
+  EXPECT_EQ(image.pixelColor(2, 2), Qt::white);
+}
+
+TEST(ScatterplotWindow, PreferencesRefuseNothingToPlotAndStoreOnOk) {
+  Window w;
+  w.show();
+  w.host.services.dialogScript = [&](QDialog& d) {
+    auto& form = static_cast<TScatterplotOptionsForm&>(d);
+    form.Check("PlotPointsRowCheckBox")->setChecked(false);
+    form.done(QDialog::Accepted);
+    EXPECT_EQ(form.result(), QDialog::Rejected);
+    form.Check("PlotPointsRowCheckBox")->setChecked(true);
+    form.Check("TickMarksCheckBox")->setChecked(true);
+    form.XTrackBar->setValue(12);  // "Equal Jittering" moves the other
+    EXPECT_EQ(form.YTrackBar->value(), 12);
+    form.done(QDialog::Accepted);
+    return form.result();
+  };
+  w.form->PreferencesClick();
+  ASSERT_EQ(w.host.services.errors.size(), 1u);
+  EXPECT_EQ(w.host.services.errors[0],
+            "Nothing to plot. Please check Plot Points and/or Label Points.");
+  EXPECT_TRUE(w.host.options.ScatterplotOptions.TickMarks);
+  EXPECT_EQ(w.host.options.ScatterplotOptions.YJitteringPercent, 12);
+}
+
+TEST(ScatterplotWindow, DominanceModePreferencesHideGroupsAndLabelsFrom) {
+  Window w;
+  fwtest::writeFile(w.dir.path() / files::kDominance, DominanceSheetBytes());
+  w.show(true);
+  w.host.services.dialogScript = [&](QDialog& d) {
+    auto& form = static_cast<TScatterplotOptionsForm&>(d);
+    EXPECT_TRUE(form.GroupsBox->isHidden());
+    EXPECT_TRUE(form.LabelsFromBox->isHidden());
+    EXPECT_FALSE(form.Check("TransparentLegendsCheckBox")->isEnabled());
+    EXPECT_EQ(form.SymbolsRowButton->text(), "Species");
+    return int(QDialog::Rejected);
+  };
+  w.form->PreferencesClick();
+}
+
+}  // namespace
+}  // namespace fw::results_gui
