@@ -29,6 +29,7 @@ constexpr int kToolbarHeight = 30;
 constexpr int kScatterHelp = 2;
 constexpr int kSeparator = -1;  // the item data of the separator between two matrices
 constexpr int kHintDigits = 5;
+constexpr int kComboLetters = 10;  // room for a variable name of 8 characters and more
 
 // The window has no data file of its own.
 const ResultWindowSpec kSpec{"TScatterplotForm", kScatterplotCaption, -1, "", "", "", kScatterHelp};
@@ -137,7 +138,8 @@ void TScatterplotForm::BuildToolbar() {
                             "\u25C0", "Previous axis", false);
     box = new QComboBox(toolbar_);
     box->setObjectName(QString::fromLatin1(boxName));
-    box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box->setMinimumContentsLength(kComboLetters);
     auto* next = toolButton(toolbar_, slot == 0 ? "NextXSpeedBtn" : "NextYSpeedBtn", "\u25B6",
                             "Next axis", false);
     row->addSpacing(12);

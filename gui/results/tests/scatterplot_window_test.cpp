@@ -88,6 +88,30 @@ TEST(ScatterplotWindow, TheListsOfTwoMatricesAndTheDefaultChoice) {
   EXPECT_EQ(w.form->View().AxisCaptions()[0], "sp1");
 }
 
+TEST(ScatterplotWindow, ACategoricalVariableOfTheSecondMatrixGroupsThePoints) {
+  Window w;
+  w.host.services.second = true;
+  w.matrices.set(graph::MatrixWhich::Second, {"elev", "grp"}, "QC",
+                 {{1, 7}, {2, 3}, {3, 7}, {4, 3}});
+  w.show();
+  ASSERT_TRUE(graph::Kit().ColorList);
+  EXPECT_EQ(*graph::Kit().ColorList, (std::vector<int>{1, 0, 1, 0}));
+  EXPECT_TRUE(w.form->View().GetLayout().LegendShown);
+  EXPECT_EQ(w.form->View().GetLayout().LegendLabels.size(), 2u);
+  EXPECT_TRUE(w.form->Action("SelectGroup1")->parentWidget()->isEnabled());
+  w.form->hide();
+  // 33 categories: the message, and no grouping.
+  std::vector<graph::MatrixRow> rows;
+  for (int i = 0; i < 33; ++i) rows.push_back({float(i), float(i)});
+  w.matrices.set(graph::MatrixWhich::Main, {"sp1", "sp2"}, "QQ", rows);
+  w.matrices.set(graph::MatrixWhich::Second, {"elev", "grp"}, "QC", rows);
+  w.show();
+  ASSERT_EQ(w.host.services.errors.size(), 1u);
+  EXPECT_NE(w.host.services.errors[0].find("'grp' category exceeds"), std::string::npos);
+  EXPECT_FALSE(graph::Kit().ColorList);
+  EXPECT_FALSE(w.form->View().GetLayout().LegendShown);
+}
+
 TEST(ScatterplotWindow, TheDominanceCurvesPlotShowsTheNineVariablesOfTheSheet) {
   Window w;
   fwtest::writeFile(w.dir.path() / files::kDominance, DominanceSheetBytes());
