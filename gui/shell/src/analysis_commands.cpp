@@ -168,8 +168,10 @@ class MainCommandHost final : public commands::AdvisorCommandHost {
       fs::current_path(f_.StartInFolder, ec);
     }
     if (!window) return;
-    if (kind == commands::GraphWindowKind::Scatterplot)
+    if (kind == commands::GraphWindowKind::Scatterplot) {
+      window->setProperty("DominanceMode", false);
       window->setWindowTitle(QStringLiteral("Scatterplot"));
+    }
     gui::ShowGraphWindow(window);
   }
 

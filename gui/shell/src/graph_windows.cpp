@@ -20,6 +20,7 @@
 #include "fenwix/model/shell_messages.h"
 #include "fenwix/results_gui/dendrogram_graph_form.h"
 #include "fenwix/results_gui/scatter_matrix_form.h"
+#include "fenwix/results_gui/scatterplot_form.h"
 #include "fenwix/results_gui/species_curves_form.h"
 #include "fenwix/results_gui/stress_graph_form.h"
 #include "fenwix/shell/main_form.h"
@@ -257,6 +258,8 @@ GraphWindows::GraphWindows(TMainForm& main)
       w = std::move(form);
     } else if (i == kScatterMatrixIndex) {
       w = std::make_unique<results_gui::TScatterMatrixForm>(*host_);
+    } else if (i == kScatterplotIndex) {
+      w = std::make_unique<results_gui::TScatterplotForm>(*host_);
     } else if (i == kOrdination3DIndex) {
       auto form = std::make_unique<view3d::TOrdination3DForm>(*host_, host_->Graph3D(),
                                                               host_->AnimatedGif());

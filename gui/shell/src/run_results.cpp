@@ -2,9 +2,9 @@
 // engine seam (the runner core with the progress window, in the program), and what the
 // window makes of the outcome: the result text, the error box's aftermath, the graph
 // score files in the Row and Col windows, the graph files of the scree plot, dendrogram
-// and species-area windows with their hints, the distributions plot of a DENSITY run,
-// and a new matrix offered as the Main or Second matrix. Every run that started ends
-// through EndRun.
+// and species-area windows with their hints, the dominance curves of a RANKABUN run, the
+// distributions plot of a DENSITY run, and a new matrix offered as the Main or Second
+// matrix. Every run that started ends through EndRun.
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -17,6 +17,7 @@
 #include "fenwix/dialogs/shell_forms.h"
 #include "fenwix/model/shell_messages.h"
 #include "fenwix/shell/gauge_session.h"
+#include "fenwix/shell/graph_windows.h"
 #include "fenwix/shell/main_form.h"
 #include "fenwix/shell/matrix_form.h"
 #include "fenwix/shell/matrix_model.h"
@@ -113,6 +114,14 @@ void TMainForm::DoFunction(const model::RunRequest& request) {
     StressFile = out.stressFile->string();
     if (QWidget* w = GraphWindow("TStressGraphForm")) w->setProperty("FileRead", false);
     resultHint(o.SuppressStressGraphMsg, &TMainForm::StressGraphMsg);
+  }
+  if (r.name == "RANKABUN" && out.dominancePresent) {
+    // The scatterplot window plots the dominance worksheet.
+    if (QWidget* w = GraphWindow("TScatterplotForm")) {
+      w->setProperty("DominanceMode", true);
+      w->setWindowTitle(QStringLiteral("Dominance Curves Plot"));
+      ShowGraphWindow(w);
+    }
   }
   if (out.distribFile) {
     // The distributions plot reads the run's file afresh when it is shown.

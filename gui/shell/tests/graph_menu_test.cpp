@@ -1,7 +1,8 @@
 // The Graph menu in the program: Distributions runs the real DENSITY of the program folder
 // on the sample matrix's first variable through the menu item, its dialogs answered with
 // OK, leaves its result text and the distributions file, and the distributions plot is
-// shown; Scatterplot and Scatterplot Matrix show their own windows made at start.
+// shown; Dominance Curves runs RANKABUN and shows the dominance curves plot; Scatterplot
+// and Scatterplot Matrix show their own windows made at start.
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -13,6 +14,7 @@
 
 #include "fenwix/dialogs/graph_setup_forms.h"
 #include "fenwix/results_gui/scatter_matrix_form.h"
+#include "fenwix/results_gui/scatterplot_form.h"
 #include "fenwix/shell/graph_windows.h"
 #include "fenwix/shell/main_form.h"
 #include "fenwix/shell/text_form.h"
@@ -65,6 +67,35 @@ TEST(GraphMenu, DistributionsOfAMainMatrixVariableRunDensity) {
   EXPECT_FALSE(plot->property("FileRead").toBool());
 }
 
+TEST(GraphMenu, DominanceCurvesRunRankabunAndShowTheDominanceCurvesPlot) {
+  fwgui::MainWindow t({.programDir = fwtest::programDir(), .engines = true, .size = {1000, 700}});
+  ASSERT_TRUE(t.Start());
+  const GraphWindows graphs(*t.form);
+  fwgui::TMainFormTestAccess::Settings(*t.form).MainOptions.SuppressOpeningMsg = true;
+  t.Open(ChildKind::Main, "gradients.wk1");
+  QApplication::processEvents();
+  t.form->UpdateMenus();
+  t.f.dialogs.script.push_back([](QDialog& d) { return fwgui::PressOk(d); });
+  QAction* item = t.form->MenuItem(QStringLiteral("DominanceCurves"));
+  ASSERT_TRUE(item->isEnabled());
+  item->trigger();
+  EXPECT_FALSE(t.f.messages.saw(QStringLiteral("rror")));
+  ASSERT_TRUE(fs::exists(t.work / "DOMIN.WK1"));
+  QWidget* window = graphs[8];
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(window->windowTitle(), "Dominance Curves Plot");
+  const auto* plot = dynamic_cast<const fw::results_gui::TScatterplotForm*>(window);
+  ASSERT_NE(plot, nullptr);
+  EXPECT_TRUE(plot->DominanceMode());
+  // The nine measures of the dominance worksheet, one point per species.
+  QStringList names;
+  for (int i = 0; i < plot->XAxisComboBox->count(); ++i) names << plot->XAxisComboBox->itemText(i);
+  EXPECT_EQ(names, (QStringList{"RankAbun", "LogSum", "Sum", "RankFreq", "Freq", "Mean", "SDev",
+                                "CV%", "V/M"}));
+  EXPECT_EQ(plot->View().Points().size(), 12u);
+  window->hide();
+}
+
 TEST(GraphMenu, ScatterplotAndScatterplotMatrixShowTheirWindows) {
   fwgui::MainWindow t({.size = {1000, 700}});
   ASSERT_TRUE(t.Start());
@@ -84,14 +115,15 @@ TEST(GraphMenu, ScatterplotAndScatterplotMatrixShowTheirWindows) {
   EXPECT_TRUE(scatterplot->isVisible());
   EXPECT_EQ(scatterplot->windowTitle(), "Scatterplot");
   EXPECT_FALSE(matrix->isVisible());
-  // A window whose drawing is still to come says so, leaves the program usable and
-  // closes with Escape.
-  EXPECT_EQ(scatterplot->windowModality(), Qt::NonModal);
-  const QLabel* text = scatterplot->findChild<QLabel*>();
-  ASSERT_NE(text, nullptr);
-  EXPECT_EQ(text->text(), "Scatterplot is not available in this version of Fenwix yet.");
-  QTest::keyClick(scatterplot, Qt::Key_Escape);
-  EXPECT_FALSE(scatterplot->isVisible());
+  // The scatterplot window plots two species of the main matrix, one point per plot.
+  EXPECT_EQ(scatterplot->windowModality(), Qt::ApplicationModal);
+  const auto* plot = dynamic_cast<const fw::results_gui::TScatterplotForm*>(scatterplot);
+  ASSERT_NE(plot, nullptr);
+  EXPECT_FALSE(plot->DominanceMode());
+  EXPECT_EQ(plot->XAxisComboBox->count(), 12);
+  EXPECT_EQ(plot->View().Points().size(), 30u);
+  EXPECT_TRUE(plot->View().Ready());
+  scatterplot->hide();
 
   t.f.dialogs.script = {[](QDialog& d) {
                           auto* list =

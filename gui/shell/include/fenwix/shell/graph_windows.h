@@ -35,6 +35,7 @@ inline constexpr std::size_t kDendrogramIndex = 1;
 inline constexpr std::size_t kSpeciesCurvesIndex = 3;
 inline constexpr std::size_t kStressIndex = 4;
 inline constexpr std::size_t kScatterMatrixIndex = 6;
+inline constexpr std::size_t kScatterplotIndex = 8;
 inline constexpr std::size_t kOrdination3DIndex = 9;
 
 struct GraphWindowSpec {
