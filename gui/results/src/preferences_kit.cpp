@@ -42,6 +42,11 @@ QButtonGroup* AddRadioGroup(QWidget* owner, QGridLayout* grid, int row, int colu
   return group;
 }
 
+graph::GraphBackground ChosenBackgroundOf(const QButtonGroup* group) {
+  const int id = group ? group->checkedId() : 0;
+  return static_cast<graph::GraphBackground>(id >= 0 && id <= 3 ? id : 0);
+}
+
 // ---- Picker buttons ---------------------------------------------------------------
 
 PickerButton::PickerButton(TPreferencesDialog& dialog, PickerKind kind, int value, QWidget* parent)

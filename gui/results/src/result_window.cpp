@@ -11,6 +11,7 @@
 #include <QScrollArea>
 #include <QShowEvent>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <filesystem>
 
@@ -44,6 +45,18 @@ class Busy {
 };
 
 }  // namespace
+
+QToolButton* AddToolButton(QWidget* bar, const char* name, const char* text, const char* hint,
+                           bool checkable) {
+  auto* b = new QToolButton(bar);
+  b->setObjectName(QString::fromLatin1(name));
+  b->setText(QString::fromUtf8(text));
+  b->setToolTip(QString::fromUtf8(hint));
+  b->setCheckable(checkable);
+  b->setFocusPolicy(Qt::NoFocus);
+  bar->layout()->addWidget(b);
+  return b;
+}
 
 // The main paint box: the window's picture in colour.
 class PaintBoxWidget final : public QWidget {

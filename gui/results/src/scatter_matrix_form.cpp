@@ -19,18 +19,6 @@ constexpr int kHelp = 3;
 
 const ResultWindowSpec kSpec{"TScatterMatrixForm", "Scatterplot Matrix", -1, "", "", "", kHelp};
 
-QToolButton* ToolButton(QWidget* bar, const char* name, const char* text, const char* hint,
-                        bool checkable) {
-  auto* b = new QToolButton(bar);
-  b->setObjectName(QString::fromLatin1(name));
-  b->setText(QString::fromLatin1(text));
-  b->setToolTip(QString::fromLatin1(hint));
-  b->setCheckable(checkable);
-  b->setFocusPolicy(Qt::NoFocus);
-  bar->layout()->addWidget(b);
-  return b;
-}
-
 }  // namespace
 
 TScatterMatrixForm::TScatterMatrixForm(ResultWindowHost& host, QWidget* parent)
@@ -62,10 +50,10 @@ TScatterMatrixForm::TScatterMatrixForm(ResultWindowHost& host, QWidget* parent)
   toolBar_->setFixedHeight(30);
   auto* row = new QHBoxLayout(toolBar_);
   row->setContentsMargins(4, 2, 4, 2);
-  connect(ToolButton(toolBar_, "PrintSpeedButton", "Print", "Print", false), &QToolButton::clicked,
-          this, [this] { PrintClick(); });
-  xButton_ = ToolButton(toolBar_, "XJitterSpeedButton", "X", "X jittering", true);
-  yButton_ = ToolButton(toolBar_, "YJitterSpeedButton", "Y", "Y jittering", true);
+  connect(AddToolButton(toolBar_, "PrintSpeedButton", "Print", "Print", false),
+          &QToolButton::clicked, this, [this] { PrintClick(); });
+  xButton_ = AddToolButton(toolBar_, "XJitterSpeedButton", "X", "X jittering", true);
+  yButton_ = AddToolButton(toolBar_, "YJitterSpeedButton", "Y", "Y jittering", true);
   connect(xButton_, &QToolButton::clicked, this, [this] {
     xJitter_ = xButton_->isChecked();
     Relayout();
@@ -74,7 +62,7 @@ TScatterMatrixForm::TScatterMatrixForm(ResultWindowHost& host, QWidget* parent)
     yJitter_ = yButton_->isChecked();
     Relayout();
   });
-  connect(ToolButton(toolBar_, "PreferencesSpeedButton", "Preferences", "Preferences", false),
+  connect(AddToolButton(toolBar_, "PreferencesSpeedButton", "Preferences", "Preferences", false),
           &QToolButton::clicked, this, [this] { PreferencesClick(); });
   row->addStretch(1);
   static_cast<QBoxLayout*>(layout())->insertWidget(0, toolBar_);

@@ -41,17 +41,6 @@ std::string general(float v) {
   return std::string(buf, end);
 }
 
-QToolButton* toolButton(QWidget* parent, const char* name, const char* text, const char* hint,
-                        bool checkable) {
-  auto* b = new QToolButton(parent);
-  b->setObjectName(QString::fromLatin1(name));
-  b->setText(QString::fromUtf8(text));
-  b->setToolTip(QString::fromUtf8(hint));
-  b->setCheckable(checkable);
-  b->setAutoRaise(true);
-  return b;
-}
-
 }  // namespace
 
 TScatterplotForm::TScatterplotForm(ResultWindowHost& host, QWidget* parent)
@@ -113,16 +102,16 @@ void TScatterplotForm::BuildToolbar() {
   auto* row = new QHBoxLayout(toolbar_);
   row->setContentsMargins(4, 0, 4, 0);
   PreferencesSpeedButton =
-      toolButton(toolbar_, "PreferencesSpeedButton", "Prefs", "Preferences", false);
-  auto* print = toolButton(toolbar_, "PrintSpeedButton", "Print", "Print", false);
-  RangeSpeedButton = toolButton(toolbar_, "RangeSpeedButton", "Range", "Define graph range", false);
-  XJitteringSpeedButton = toolButton(toolbar_, "XJitteringSpeedButton", "X~", "X jittering", true);
-  YJitteringSpeedButton = toolButton(toolbar_, "YJitteringSpeedButton", "Y~", "Y jittering", true);
+      AddToolButton(toolbar_, "PreferencesSpeedButton", "Prefs", "Preferences", false);
+  auto* print = AddToolButton(toolbar_, "PrintSpeedButton", "Print", "Print", false);
+  RangeSpeedButton =
+      AddToolButton(toolbar_, "RangeSpeedButton", "Range", "Define graph range", false);
+  XJitteringSpeedButton =
+      AddToolButton(toolbar_, "XJitteringSpeedButton", "X~", "X jittering", true);
+  YJitteringSpeedButton =
+      AddToolButton(toolbar_, "YJitteringSpeedButton", "Y~", "Y jittering", true);
   SwapAxisSpeedButton =
-      toolButton(toolbar_, "SwapAxisSpeedButton", "X\u21C4Y", "Swap XY axis", true);
-  for (QToolButton* b : {PreferencesSpeedButton, print, RangeSpeedButton, XJitteringSpeedButton,
-                         YJitteringSpeedButton, SwapAxisSpeedButton})
-    row->addWidget(b);
+      AddToolButton(toolbar_, "SwapAxisSpeedButton", "X\u21C4Y", "Swap XY axis", true);
   connect(PreferencesSpeedButton, &QToolButton::clicked, this, [this] { PreferencesClick(); });
   connect(print, &QToolButton::clicked, this, [this] { PrintClick(); });
   connect(RangeSpeedButton, &QToolButton::clicked, this, [this] { RangeButtonClick(); });
@@ -133,20 +122,18 @@ void TScatterplotForm::BuildToolbar() {
   connect(SwapAxisSpeedButton, &QToolButton::clicked, this, [this] { SwapSpeedBtnClick(); });
 
   const auto axisGroup = [&](int slot, QLabel*& label, QComboBox*& box, const char* boxName) {
+    row->addSpacing(12);
     label = new QLabel(slot == 0 ? QStringLiteral("X:") : QStringLiteral("Y:"), toolbar_);
-    auto* prev = toolButton(toolbar_, slot == 0 ? "PreviousXSpeedBtn" : "PreviousYSpeedBtn",
-                            "\u25C0", "Previous axis", false);
+    row->addWidget(label);
+    auto* prev = AddToolButton(toolbar_, slot == 0 ? "PreviousXSpeedBtn" : "PreviousYSpeedBtn",
+                               "\u25C0", "Previous axis", false);
     box = new QComboBox(toolbar_);
     box->setObjectName(QString::fromLatin1(boxName));
     box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     box->setMinimumContentsLength(kComboLetters);
-    auto* next = toolButton(toolbar_, slot == 0 ? "NextXSpeedBtn" : "NextYSpeedBtn", "\u25B6",
-                            "Next axis", false);
-    row->addSpacing(12);
-    row->addWidget(label);
-    row->addWidget(prev);
     row->addWidget(box);
-    row->addWidget(next);
+    auto* next = AddToolButton(toolbar_, slot == 0 ? "NextXSpeedBtn" : "NextYSpeedBtn", "\u25B6",
+                               "Next axis", false);
     stepButtons_[std::size_t(2 * slot)] = prev;
     stepButtons_[std::size_t(2 * slot + 1)] = next;
     connect(prev, &QToolButton::clicked, this, [this, slot] { StepAxis(slot, -1); });

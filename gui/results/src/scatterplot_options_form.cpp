@@ -20,17 +20,7 @@ constexpr int kMaxJitter = 20;
 using O = model::TScatterplotOptions;
 using L = model::TLegendOptions;
 
-struct CheckSpec {
-  const char* name;
-  const char* caption;
-  bool O::*field = nullptr;
-  bool L::*legendField = nullptr;
-};
-
-template <class R>
-auto& Flag(R& o, const CheckSpec& c) {
-  return c.field ? o.*(c.field) : o.Legend.*(c.legendField);
-}
+using CheckSpec = FlagCheck<O>;
 
 constexpr std::array<CheckSpec, 17> kChecks{{
     {"LabelPointsRowCheckBox", "Graphrow", &O::LabelPointsRow},
@@ -203,12 +193,11 @@ QCheckBox* TScatterplotOptionsForm::Check(const char* objectName) const {
 }
 
 graph::GraphBackground TScatterplotOptionsForm::ChosenBackground() const {
-  const int id = background_ ? background_->checkedId() : 0;
-  return static_cast<graph::GraphBackground>(id >= 0 && id <= 3 ? id : 0);
+  return ChosenBackgroundOf(background_);
 }
 
 void TScatterplotOptionsForm::LoadFormat(const model::TScatterplotOptions& o) {
-  for (std::size_t i = 0; i < kChecks.size(); ++i) checks_[i]->setChecked(Flag(o, kChecks[i]));
+  for (std::size_t i = 0; i < kChecks.size(); ++i) checks_[i]->setChecked(FlagOf(o, kChecks[i]));
   Check("QuadrantLabelingCheckBox")->setChecked(o.QuadrantLabeling);
   if (QAbstractButton* b = background_->button(o.GraphColor <= 3 ? o.GraphColor : 0))
     b->setChecked(true);
@@ -280,7 +269,7 @@ bool TScatterplotOptionsForm::CheckOptions() {
 
 void TScatterplotOptionsForm::StoreOptions() {
   for (std::size_t i = 0; i < kChecks.size(); ++i)
-    Flag(options_, kChecks[i]) = checks_[i]->isChecked();
+    FlagOf(options_, kChecks[i]) = checks_[i]->isChecked();
   options_.QuadrantLabeling = Check("QuadrantLabelingCheckBox")->isChecked();
   options_.GraphColor = static_cast<std::uint16_t>(std::max(0, background_->checkedId()));
   options_.LabelsFrom = static_cast<std::uint16_t>(std::max(0, labelsFrom_->checkedId()));

@@ -25,17 +25,8 @@ using L = model::TLegendOptions;
 
 // The check boxes of the Format page in the order of the record's flags; the legend's
 // flags live in the section's legend sub-record.
-struct CheckSpec {
-  const char* name;
-  const char* caption;
-  bool O::*field = nullptr;
-  bool L::*legendField = nullptr;
-};
+using CheckSpec = FlagCheck<O>;
 
-template <class R>
-auto& Flag(R& o, const CheckSpec& c) {
-  return c.field ? o.*(c.field) : o.Legend.*(c.legendField);
-}
 constexpr std::array<CheckSpec, 17> kChecks{{
     {"SpeciesTitle", "Graph title", &O::SpeciesTitle},
     {"SpeciesAxisTitle", "Species axis title", &O::SpeciesAxisTitle},
@@ -190,12 +181,11 @@ QCheckBox* TSpeciesCurvesOptionsForm::Check(const char* objectName) const {
 }
 
 graph::GraphBackground TSpeciesCurvesOptionsForm::ChosenBackground() const {
-  const int id = background_ ? background_->checkedId() : 0;
-  return static_cast<graph::GraphBackground>(id >= 0 && id <= 3 ? id : 0);
+  return ChosenBackgroundOf(background_);
 }
 
 void TSpeciesCurvesOptionsForm::LoadFormat(const model::TSpeciesCurvesOptions& o) {
-  for (std::size_t i = 0; i < kChecks.size(); ++i) checks_[i]->setChecked(Flag(o, kChecks[i]));
+  for (std::size_t i = 0; i < kChecks.size(); ++i) checks_[i]->setChecked(FlagOf(o, kChecks[i]));
   if (QAbstractButton* b = background_->button(o.GraphColor <= 3 ? o.GraphColor : 0))
     b->setChecked(true);
   Rules();
@@ -269,7 +259,7 @@ bool TSpeciesCurvesOptionsForm::CheckOptions() {
 
 void TSpeciesCurvesOptionsForm::StoreOptions() {
   for (std::size_t i = 0; i < kChecks.size(); ++i)
-    Flag(options_, kChecks[i]) = checks_[i]->isChecked();
+    FlagOf(options_, kChecks[i]) = checks_[i]->isChecked();
   options_.GraphColor = static_cast<std::uint16_t>(std::max(0, background_->checkedId()));
   for (std::size_t i = 0; i < kWeights.size(); ++i)
     options_.*kWeights[i] = static_cast<std::uint16_t>(weights_[i]->Value());

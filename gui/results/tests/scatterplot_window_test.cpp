@@ -3,6 +3,7 @@
 // swapping, the Range dialog, the preferences and a saved bitmap.
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QMenu>
 #include <QTableWidget>
 #include <QTest>
 #include <fstream>
@@ -13,7 +14,7 @@
 #include "fenwix/results_gui/scatterplot_options_form.h"
 #include "fenwix/wk1/codec.h"
 #include "fenwix/workfiles.h"
-#include "result_window_fixture.h"
+#include "result_host.h"
 
 namespace fw::results_gui {
 namespace {
@@ -39,7 +40,7 @@ std::string DominanceSheetBytes() {
 
 struct Window {
   fwtest::TempDir dir;
-  FakeResultHost host;
+  ScriptedResultHost host;
   graph::FakeMatrices matrices;
   graph::KitSession kit{nullptr, &matrices};
   std::unique_ptr<TScatterplotForm> form;
@@ -98,7 +99,7 @@ TEST(ScatterplotWindow, ACategoricalVariableOfTheSecondMatrixGroupsThePoints) {
   EXPECT_EQ(*graph::Kit().ColorList, (std::vector<int>{1, 0, 1, 0}));
   EXPECT_TRUE(w.form->View().GetLayout().LegendShown);
   EXPECT_EQ(w.form->View().GetLayout().LegendLabels.size(), 2u);
-  EXPECT_TRUE(w.form->Action("SelectGroup1")->parentWidget()->isEnabled());
+  EXPECT_TRUE(w.form->findChild<QMenu*>(QStringLiteral("Groups1"))->isEnabled());
   w.form->hide();
   // 33 categories: the message, and no grouping.
   std::vector<graph::MatrixRow> rows;

@@ -19,6 +19,7 @@
 #include "fenwix/graph/graph_main_form.h"
 #include "fenwix/graph/primitives.h"
 #include "fenwix/model/prefs_io.h"
+#include "fenwix/model/window_sections.h"
 
 class QButtonGroup;
 class QGridLayout;
@@ -29,6 +30,27 @@ class QVBoxLayout;
 namespace fw::results_gui {
 
 enum class PickerKind { Weight, Color, Symbol };
+
+// A check box of a Format page (object name, caption) bound to a flag of the options
+// record O or of its legend sub-record.
+template <class O>
+struct FlagCheck {
+  const char* name;
+  const char* caption;
+  bool O::*field = nullptr;
+  bool model::TLegendOptions::*legendField = nullptr;
+};
+template <class O>
+bool& FlagOf(O& o, const FlagCheck<O>& c) {
+  return c.field ? o.*(c.field) : o.Legend.*(c.legendField);
+}
+template <class O>
+bool FlagOf(const O& o, const FlagCheck<O>& c) {
+  return c.field ? o.*(c.field) : o.Legend.*(c.legendField);
+}
+
+// The background chosen in a "Background Color" group (ids 0..3), white when none is.
+graph::GraphBackground ChosenBackgroundOf(const QButtonGroup* group);
 
 // A group box `title` of radio buttons, one per item with the ids 0, 1, ..., placed in
 // `grid` at (row, column); the group that holds them.

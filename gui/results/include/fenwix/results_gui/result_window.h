@@ -19,6 +19,7 @@ class QMenu;
 class QMenuBar;
 class QPrinter;
 class QScrollArea;
+class QToolButton;
 
 namespace fw::results_gui {
 
@@ -39,6 +40,11 @@ class ResultWindowHost {
   virtual void AddToHistory(int kind, const std::string& path) = 0;
   virtual bool CopyFile(const std::string& source, const std::string& target) = 0;
 };
+
+// A button of a result window's toolbar `bar` (added to the bar's layout): its object
+// name, text and hint, and whether it stays down when pressed.
+QToolButton* AddToolButton(QWidget* bar, const char* name, const char* text, const char* hint,
+                           bool checkable);
 
 // What differs between the windows of the family.
 struct ResultWindowSpec {
