@@ -41,6 +41,10 @@ class TOrdination3DForm::PaintBox final : public QWidget {
     form_.PaintBoxMouseDown(e->button(), static_cast<int>(e->position().x()),
                             static_cast<int>(e->position().y()));
   }
+  void mouseMoveEvent(QMouseEvent* e) override {
+    form_.PaintBoxMouseMove(static_cast<int>(e->position().x()),
+                            static_cast<int>(e->position().y()));
+  }
   void mouseReleaseEvent(QMouseEvent* e) override {
     form_.PaintBoxMouseUp(e->button(), static_cast<int>(e->position().x()),
                           static_cast<int>(e->position().y()));
@@ -85,7 +89,8 @@ TOrdination3DForm::TOrdination3DForm(graph::GraphWindowHost& host, model::Graph3
   MakeKnobPanel();
   options_ = FromSettings(settings_->Graph3DOptions);
   UpdateButtons();
-  resize(700, 600);
+  setMinimumSize(800, 560);
+  resize(860, 660);
 }
 
 TOrdination3DForm::~TOrdination3DForm() = default;
@@ -148,6 +153,7 @@ void TOrdination3DForm::FormActivate() {
   const int shift = camera_.viewportShift;  // kept for the whole run
   camera_ = Camera{};
   camera_.viewportShift = shift;
+  dragOffsets_.clear();
   quadrants_ = GetQuadrants(camera_, {});
   builtQuadrants_ = quadrants_;
   addedToSecond_ = false;
@@ -174,6 +180,8 @@ void TOrdination3DForm::FormActivate() {
 
 void TOrdination3DForm::MakeRowColours() {
   rowColours_.clear();
+  legend_.clear();
+  legendTitle_.clear();
   graph::GraphKit& kit = graph::Kit();
   kit.PointCount = {static_cast<int>(graph_.RowPoints.size()),
                     graph_.ColPoints ? static_cast<int>(graph_.ColPoints->size()) : 0};
@@ -198,6 +206,14 @@ void TOrdination3DForm::MakeRowColours() {
   const auto& order = host_.GraphOptions().GraphOptions.LegendColorOrder;
   rowColours_ = RowColours(groups, std::vector<int>(order.begin(), order.end()),
                            static_cast<int>(graph_.RowPoints.size()), options_);
+  legendTitle_ = (*kit.GroupingVariables)[static_cast<std::size_t>(chosen)].Name;
+  for (std::size_t g = 0; g < groups.values.size(); ++g) {
+    const int first = groups.firstRow[g];
+    legend_.push_back({GroupText(groups.values[g]),
+                       first >= 0 && static_cast<std::size_t>(first) < rowColours_.size()
+                           ? rowColours_[static_cast<std::size_t>(first)]
+                           : CodeColour(options_.colorSymbolsRow, options_.background)});
+  }
 }
 
 bool TOrdination3DForm::MakeJointList() {
@@ -385,32 +401,6 @@ void TOrdination3DForm::Draw() {
     return TextSize{m.horizontalAdvance(QString::fromStdString(t)), m.height()};
   });
   box_->update();
-}
-
-QImage TOrdination3DForm::Composed() const {
-  if (image_.isNull()) return {};
-  QImage out = image_;
-  QPainter p(&out);
-  const QColor bg(scene_.clearColour.r, scene_.clearColour.g, scene_.clearColour.b);
-  const Color tc = TextColour(options_.background);
-  const Color jc = CodeColour(options_.colorJointPlots, options_.background);
-  auto draw = [&](TextRole role, const std::string& text, int left, int top, Color c) {
-    p.setFont(FontOf(role));
-    const QFontMetrics m(p.font());
-    const QString t = QString::fromStdString(text);
-    const QRect r(left, top, m.horizontalAdvance(t), m.height());
-    p.fillRect(r, bg);
-    p.setPen(QColor(c.r, c.g, c.b));
-    p.drawText(r, Qt::AlignLeft | Qt::AlignTop, t);
-  };
-  for (const auto& t : texts_)
-    draw(t.role, t.text, t.left, t.top, t.role == TextRole::JointLabel ? jc : tc);
-  if (options_.graphTitle && !files_.GraphTitle.empty()) {
-    const QFontMetrics m(FontOf(TextRole::Title));
-    const int w = m.horizontalAdvance(QString::fromStdString(files_.GraphTitle));
-    draw(TextRole::Title, files_.GraphTitle, (out.width() - w) / 2, 6, tc);
-  }
-  return out;
 }
 
 }  // namespace fw::view3d

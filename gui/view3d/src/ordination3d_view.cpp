@@ -11,7 +11,9 @@
 #include <QToolButton>
 #include <QToolTip>
 
+#include "fenwix/graph/graph_dialogs.h"
 #include "fenwix/graph/graph_state.h"
+#include "fenwix/graph/view_dialogs.h"
 #include "fenwix/view3d/knob.h"
 #include "fenwix/view3d/ordination3d_form.h"
 
@@ -45,6 +47,9 @@ void TOrdination3DForm::MakeToolBar() {
                         QStringLiteral("Joint plot (biplot)"), true);
   connect(scatterButton_, &QToolButton::clicked, this, [this] { ScatterPlotClick(); });
   connect(jointButton_, &QToolButton::clicked, this, [this] { JointPlotClick(); });
+  cutoffButton_ = Button(bar, "VariableCutoffButton", QString(),
+                         QStringLiteral("Cutoff r2 value for joint plot"));
+  connect(cutoffButton_, &QToolButton::clicked, this, [this] { VariableCutoffButtonClick(); });
   bar->addSeparator();
   yLeftButton_ = Button(bar, "YRotateClockwiseSpeedButton", QStringLiteral("\u25C0"),
                         QStringLiteral("Rotate"));
@@ -202,6 +207,15 @@ void TOrdination3DForm::MakeMenus() {
     slower->setEnabled(options_.rotationDelay < kMaxRotationDelay);
   });
 
+  QMenu* groups = bar->addMenu(QStringLiteral("Grou&ps"));
+  groups->setObjectName(QStringLiteral("Groups1"));
+  selectGroupItem_ =
+      item(groups, "SelectGroup1", "&Select Grouping Variable", [this] { SelectGroupClick(); });
+  connect(groups, &QMenu::aboutToShow, this, [this] {
+    const graph::GraphKit& kit = graph::Kit();
+    selectGroupItem_->setEnabled(options_.colorCode && kit.GroupingVariables &&
+                                 !kit.GroupingVariables->empty());
+  });
   QMenu* options = bar->addMenu(QStringLiteral("&Options"));
   item(options, "Preferences1", "&Preferences...", [this] { PreferencesSpeedButtonClick(); });
   QMenu* help = bar->addMenu(QStringLiteral("&Help"));
@@ -235,7 +249,7 @@ void TOrdination3DForm::MakeKnobPanel() {
   auto* close = new QToolButton(knobPanel_);
   close->setObjectName(QStringLiteral("SpeedButton6"));
   close->setText(QStringLiteral("x"));
-  close->setGeometry(130, 0, 14, 14);
+  close->setGeometry(130, 92, 14, 14);
   connect(close, &QToolButton::clicked, this, [this] {
     options_.dials = false;
     settings_->Graph3DOptions.ThreeDDials = false;
@@ -246,7 +260,10 @@ void TOrdination3DForm::MakeKnobPanel() {
 
 void TOrdination3DForm::UpdateKnobPanel() {
   knobPanel_->setVisible(options_.dials && plot_ != PlotKind::None);
-  if (knobPanel_->isVisible()) knobPanel_->raise();
+  if (!knobPanel_->isVisible()) return;
+  knobPanel_->raise();
+  hKnob_->SetPosition(camera_.yAngle);
+  vKnob_->SetPosition(camera_.xAngle);
 }
 
 void TOrdination3DForm::UpdateButtons() {
@@ -255,6 +272,8 @@ void TOrdination3DForm::UpdateButtons() {
   fasterButton_->setEnabled(shown && options_.rotationDelay > kMinRotationDelay);
   slowerButton_->setEnabled(shown && options_.rotationDelay < kMaxRotationDelay);
   jointButton_->setEnabled(host_.Matrix(1).Open);
+  cutoffButton_->setEnabled(jointButton_->isEnabled());
+  cutoffButton_->setText(QString::fromStdString(host_.GraphOptions().VariableCutoff));
   const int scaling = std::clamp<int>(host_.GraphOptions().AxisScaling, 0, 2);
   for (int i = 0; i < 3; ++i) scalingButtons_[i]->setChecked(i == scaling);
   UpdateKnobPanel();
@@ -407,8 +426,9 @@ void TOrdination3DForm::ScalingClick(int mode) {
   Rebuild();
 }
 
-void TOrdination3DForm::PaintBoxMouseDown(Qt::MouseButton, int x, int y) {
+void TOrdination3DForm::PaintBoxMouseDown(Qt::MouseButton button, int x, int y) {
   mouseHit_ = false;
+  dragging_.reset();
   if (busy_ || timer_->isActive() || scene_.empty || image_.isNull()) return;
   busy_ = true;
   const QSize size = SurfaceSize();
@@ -419,6 +439,14 @@ void TOrdination3DForm::PaintBoxMouseDown(Qt::MouseButton, int x, int y) {
   const auto rows = ProjectItems(scene_.itemPositions[0], mv, pr, vp);
   const auto cols = ProjectItems(scene_.itemPositions[1], mv, pr, vp);
   const std::optional<Hit> hit = HitTest(tips, rows, cols, x, y, size.height());
+  if (!hit && button == Qt::LeftButton && settings_->Graph3DOptions.AdjustableLabels) {
+    // A title, vector label or the legend under the mouse: dragged from here.
+    const QPoint at(x, y);
+    if (LegendRect().contains(at)) dragging_ = "legend";
+    for (const DrawnLabel& l : DrawnLabels())
+      if (!dragging_ && !l.key.empty() && l.rect.contains(at)) dragging_ = l.key;
+    dragFrom_ = at;
+  }
   if (hit) {
     static const std::array<std::string, 3> kTitles{"Axis 1", "Axis 2", "Axis 3"};
     if (hit->kind == HitKind::Tip) {
@@ -438,6 +466,7 @@ void TOrdination3DForm::PaintBoxMouseDown(Qt::MouseButton, int x, int y) {
 }
 
 void TOrdination3DForm::PaintBoxMouseUp(Qt::MouseButton button, int x, int y) {
+  dragging_.reset();
   if (button != Qt::RightButton || mouseHit_ || plot_ == PlotKind::None) return;
   QMenu popup(this);
   popup.setObjectName(QStringLiteral("RotationPopupMenu"));
@@ -453,6 +482,45 @@ void TOrdination3DForm::PaintBoxMouseUp(Qt::MouseButton button, int x, int y) {
     if (i == 2) a->setEnabled(options_.rotationDelay < kMaxRotationDelay);
   }
   popup.exec(box_->mapToGlobal(QPoint(x, y)));
+}
+
+// ---- Groups and the joint plot's cutoff --------------------------------------------------------
+
+void TOrdination3DForm::SelectGroupClick() {
+  graph::GraphKit& kit = graph::Kit();
+  if (busy_ || !kit.GroupingVariables || kit.GroupingVariables->empty()) return;
+  std::vector<std::string> names;
+  for (const graph::GroupingVariable& v : *kit.GroupingVariables) names.push_back(v.Name);
+  graph::TColorGroupForm form(names, kit.GroupVariable, this);
+  if (host_.RunDialog(form) != QDialog::Accepted) return;
+  const int chosen = form.ItemIndex();
+  if (chosen < 0 || chosen >= static_cast<int>(names.size())) return;
+  kit.GroupVariable = kit.PendingGroupVariable = chosen;
+  MakeRowColours();
+  if (plot_ != PlotKind::None) Rebuild();
+}
+
+void TOrdination3DForm::VariableCutoffButtonClick() {
+  if (busy_) return;
+  model::GraphOptionsSection& section = host_.GraphOptions();
+  const std::string before = section.VariableCutoff;
+  graph::TVariableCutoffForm form(
+      before, section.VectorScale, graph_.BiplotLines,
+      [this](graph::AskKind, const std::string& text) {
+        host_.ShowError(text);
+        return true;
+      },
+      this);
+  form.setWindowTitle(graph_.BiplotLines ? QStringLiteral("Biplot Cutoff")
+                                         : QStringLiteral("Joint Plot Cutoff"));
+  if (host_.RunDialog(form) != QDialog::Accepted) return;
+  section.VariableCutoff = form.Cutoff();
+  section.VectorScale = form.VectorScale();
+  UpdateButtons();
+  if (plot_ == PlotKind::Joint) {
+    if (section.VariableCutoff != before && !MakeJointList()) vectors_.clear();
+    Rebuild();
+  }
 }
 
 // Arrows turn and tilt the view by a degree, + and - move the camera in and out.

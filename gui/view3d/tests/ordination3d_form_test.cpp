@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QSlider>
@@ -21,6 +22,7 @@
 #include "fenwix/animation/animation_viewer.h"
 #include "fenwix/animation/qt_picture.h"
 #include "fenwix/graph/graph_dialogs.h"
+#include "fenwix/graph/view_dialogs.h"
 #include "fenwix/imaging/animlist.h"
 #include "fenwix/model/wksheet.h"
 #include "fenwix/view3d/animation_form.h"
@@ -562,6 +564,114 @@ TEST(Gl, AbortWritesNoFileAsksNothingAndRestoresTheAngles) {
   EXPECT_EQ(w.form->View().xAngle, 340);
   EXPECT_EQ(w.form->View().yAngle, 45);
   EXPECT_TRUE(w.form->KnobPanel()->isVisible());
+}
+
+// Rows grouped by two categorical columns of the second matrix; depth follows axis 1.
+struct Grouped3D : Window3D {
+  Grouped3D() : Window3D(kRows) {
+    host.second = true;
+    host.secondRows = 4;
+    matrices.set(MatrixWhich::Second, {"depth", "elev", "group", "site"}, "QQCC",
+                 {{1.0f, 1, 1, 7}, {-1.0f, 2, 1, 8}, {0.5f, 0, 2, 9}, {-0.5f, 5, 2, 9}});
+    form->resize(420, 380);
+    show();
+    EXPECT_TRUE(form->GLReady());
+  }
+};
+
+bool HasColour(const QImage& img, const QRect& r, Color c) {
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int x = r.left(); x <= r.right(); ++x)
+      if (graph::pixel(img, x, y) == c) return true;
+  return false;
+}
+
+TEST(Gl, TheLegendListsTheGroupsWithTheirColoursAtTheUpperRight) {
+  Grouped3D w;
+  w.form->ScatterPlotClick();
+  const auto& legend = w.form->Legend();
+  ASSERT_EQ(legend.size(), 2u);
+  EXPECT_EQ(legend[0].text, "1");
+  EXPECT_EQ(legend[1].text, "2");
+  EXPECT_NE(legend[0].colour, legend[1].colour);
+  const QRect r = w.form->LegendRect();
+  ASSERT_FALSE(r.isEmpty());
+  EXPECT_EQ(r.top(), 6);
+  EXPECT_EQ(r.right() + 1, w.form->SurfaceSize().width() - 6);
+  const QImage img = w.form->Composed();
+  for (const auto& it : legend) EXPECT_TRUE(HasColour(img, r, it.colour)) << it.text;
+  if (const char* a = std::getenv("FW_ARTIFACTS"))
+    img.save(QString::fromStdString(std::string(a) + "/view3d_legend.png"));
+  // Another grouping variable: its values in the legend.
+  w.host.dialogScript = [](QDialog& d) {
+    auto& f = dynamic_cast<graph::TColorGroupForm&>(d);
+    f.ColorCategoryListBox->setCurrentRow(1);
+    return static_cast<int>(QDialog::Accepted);
+  };
+  w.form->SelectGroupClick();
+  ASSERT_EQ(w.form->Legend().size(), 3u);
+  EXPECT_EQ(w.form->Legend()[2].text, "9");
+  // Without the legend preference: none.
+  w.settings.Graph3DOptions.ShowLegend = false;
+  w.form->UpdatePreferences();
+  EXPECT_TRUE(w.form->LegendRect().isEmpty());
+}
+
+TEST(Gl, TitlesAndTheLegendAreDraggedAndStayWhereTheyWereDropped) {
+  Grouped3D w;
+  w.form->ScatterPlotClick();
+  const QRect legend = w.form->LegendRect();
+  ASSERT_TRUE(w.form->DragLabel(legend.center(), legend.center() + QPoint(-120, 40)));
+  EXPECT_EQ(w.form->LegendRect(), legend.translated(-120, 40));
+  // The title by the mouse: press, move, release.
+  auto title = [&] {
+    for (const auto& l : w.form->DrawnLabels())
+      if (l.key == "title") return l.rect;
+    return QRect();
+  };
+  const QRect before = title();
+  ASSERT_FALSE(before.isEmpty());
+  const QPoint c = before.center();
+  w.form->PaintBoxMouseDown(Qt::LeftButton, c.x(), c.y());
+  w.form->PaintBoxMouseMove(c.x() + 10, c.y() + 5);
+  w.form->PaintBoxMouseMove(c.x() + 30, c.y() + 25);
+  w.form->PaintBoxMouseUp(Qt::LeftButton, c.x() + 30, c.y() + 25);
+  EXPECT_EQ(title(), before.translated(30, 25));
+  w.form->PaintBoxMouseMove(c.x() + 90, c.y() + 90);  // released: nothing moves
+  EXPECT_EQ(title(), before.translated(30, 25));
+  // Turning the view keeps the place; tick labels never move.
+  w.form->YCounterClick(1);
+  EXPECT_EQ(title(), before.translated(30, 25));
+  for (const auto& l : w.form->DrawnLabels()) {
+    if (l.role != TextRole::TickLabel) continue;
+    EXPECT_TRUE(l.key.empty());
+  }
+  w.settings.Graph3DOptions.AdjustableLabels = false;
+  EXPECT_FALSE(w.form->DragLabel(title().center(), {0, 0}));
+}
+
+TEST(Gl, TheCutoffButtonShowsTheCutoffAndItsDialogChangesTheVectors) {
+  Grouped3D w;
+  w.host.section.VariableCutoff = ".000";
+  w.form->UpdatePreferences();
+  auto* button = w.form->findChild<QToolButton*>("VariableCutoffButton");
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->text(), ".000");
+  EXPECT_TRUE(button->isEnabled());
+  w.form->JointPlotClick();
+  ASSERT_EQ(w.form->Plot(), PlotKind::Joint);
+  const std::size_t all = w.form->CurrentScene().tipPositions.size();
+  EXPECT_EQ(all, 2u);
+  w.host.dialogScript = [](QDialog& d) {
+    EXPECT_EQ(d.windowTitle(), "Joint Plot Cutoff");
+    dynamic_cast<graph::TVariableCutoffForm&>(d).VariableCutoffEdit->setText(".990");
+    d.accept();
+    return d.result();
+  };
+  w.form->VariableCutoffButtonClick();
+  EXPECT_EQ(w.host.section.VariableCutoff, ".990");
+  EXPECT_EQ(button->text(), ".990");
+  EXPECT_EQ(w.form->CurrentScene().tipPositions.size(), 1u);  // depth alone: r = 1
 }
 
 }  // namespace

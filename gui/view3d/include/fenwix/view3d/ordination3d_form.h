@@ -9,7 +9,10 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QRect>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -76,6 +79,28 @@ class TOrdination3DForm : public QMainWindow {
   // A press on the picture (x, y from its top left): names the point or tip under it.
   void PaintBoxMouseDown(Qt::MouseButton button, int x, int y);
   void PaintBoxMouseUp(Qt::MouseButton button, int x, int y);
+  void PaintBoxMouseMove(int x, int y);
+  // The texts and the legend as drawn over the picture: what each is and where it lies.
+  struct DrawnLabel {
+    std::string key;  // the drag offset's key: "title", "legend", the role and text
+    TextRole role = TextRole::TickLabel;
+    std::string text;
+    QRect rect;
+    Color colour;
+  };
+  std::vector<DrawnLabel> DrawnLabels() const;
+  // The legend's box, empty when no legend is shown.
+  QRect LegendRect() const;
+  // A label dragged from `from` to `to` (window pixels): true when one was there.
+  bool DragLabel(QPoint from, QPoint to);
+  // The grouping variable's values with their colours, as the legend lists them.
+  struct LegendItem {
+    std::string text;
+    Color colour;
+  };
+  const std::vector<LegendItem>& Legend() const { return legend_; }
+  void SelectGroupClick();
+  void VariableCutoffButtonClick();
   const std::string& LastHint() const { return hint_; }
   bool MouseHit() const { return mouseHit_; }
 
@@ -160,6 +185,8 @@ class TOrdination3DForm : public QMainWindow {
   bool MakeJointList();
   void MakeRowColours();
   QFont FontOf(TextRole role) const;
+  QFont LegendFont() const;
+  bool LegendShown() const;
   const std::vector<graph::GraphPoint>* PointsOf(int tag) const;
   std::optional<std::string> AskSaveFile(graph::OptionFileRequest r);
   bool Check3DScale(const std::string& what);
@@ -192,6 +219,13 @@ class TOrdination3DForm : public QMainWindow {
   QImage image_;
   std::vector<PlacedText> texts_;
   std::string hint_;
+  std::vector<LegendItem> legend_;
+  std::string legendTitle_;
+  std::map<std::string, QPoint> dragOffsets_;
+  std::optional<std::string> dragging_;  // the label under a left-button drag
+  QPoint dragFrom_;
+  QToolButton* cutoffButton_ = nullptr;
+  QAction* selectGroupItem_ = nullptr;
   bool mouseHit_ = false;
   bool addedToSecond_ = false;
   std::string graph3DFileName_;
