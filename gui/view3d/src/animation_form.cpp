@@ -21,6 +21,7 @@
 #include "fenwix/imaging/animlist.h"
 #include "fenwix/imaging/errors.h"
 #include "fenwix/model/paths.h"
+#include "fenwix/results_gui/preferences_kit.h"
 #include "fenwix/view3d/ordination3d_form.h"
 
 namespace fw::view3d {
@@ -29,20 +30,13 @@ namespace {
 
 constexpr int kHelp = 34, kSaveGifHelp = 5567;
 
+// The kit's radio group, its box named for the tests and the window's lookups.
 QButtonGroup* Radios(QWidget* owner, QGridLayout* grid, int row, int column, const char* name,
                      const char* title, std::initializer_list<const char*> items) {
-  auto* box = new QGroupBox(QString::fromUtf8(title), owner);
-  box->setObjectName(QString::fromLatin1(name));
-  auto* layout = new QVBoxLayout(box);
-  auto* group = new QButtonGroup(box);
+  QButtonGroup* group = results_gui::AddRadioGroup(owner, grid, row, column, title, items);
   group->setObjectName(QString::fromLatin1(name));
-  int id = 0;
-  for (const char* item : items) {
-    auto* b = new QRadioButton(QString::fromUtf8(item), box);
-    group->addButton(b, id++);
-    layout->addWidget(b);
-  }
-  grid->addWidget(box, row, column);
+  if (auto* box = qobject_cast<QWidget*>(group->parent()))
+    box->setObjectName(QString::fromLatin1(name));
   return group;
 }
 

@@ -115,19 +115,13 @@ void SetColor(O& o, int i, int v) {
   }
 }
 
+// The kit's radio group, its box named for the tests and the window's lookups.
 QButtonGroup* Radios(QWidget* owner, QGridLayout* grid, int row, int column, const char* name,
                      const char* title, std::initializer_list<const char*> items) {
-  auto* box = new QGroupBox(QString::fromUtf8(title), owner);
-  box->setObjectName(QString::fromLatin1(name));
-  auto* layout = new QVBoxLayout(box);
-  auto* group = new QButtonGroup(box);
-  int id = 0;
-  for (const char* item : items) {
-    auto* b = new QRadioButton(QString::fromUtf8(item), box);
-    group->addButton(b, id++);
-    layout->addWidget(b);
-  }
-  grid->addWidget(box, row, column);
+  QButtonGroup* group = results_gui::AddRadioGroup(owner, grid, row, column, title, items);
+  group->setObjectName(QString::fromLatin1(name));
+  if (auto* box = qobject_cast<QWidget*>(group->parent()))
+    box->setObjectName(QString::fromLatin1(name));
   return group;
 }
 
@@ -278,7 +272,7 @@ QCheckBox* TOrdination3DGraphOptionsForm::Check(const char* objectName) const {
 }
 
 graph::GraphBackground TOrdination3DGraphOptionsForm::ChosenBackground() const {
-  return static_cast<graph::GraphBackground>(std::clamp(background_->checkedId(), 0, 3));
+  return results_gui::ChosenBackgroundOf(background_);
 }
 
 void TOrdination3DGraphOptionsForm::DelayLabel() {
