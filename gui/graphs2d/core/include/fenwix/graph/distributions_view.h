@@ -1,0 +1,81 @@
+// The distributions plot's picture without a window: the layout of the shown points on
+// the shared x-y layout (the user range, the "Nothing to plot." reasons, the legend of
+// distributions plotted together) and the whole picture drawn on a canvas, the same for
+// the screen and every exported picture: frame and ticks, one polyline per
+// distribution in record order, the symbols, the point labels, the titles and the
+// legend. Distribution s of a set plotted together takes the s-th entry of the graph
+// options' legend symbol and colour orders when symbol or colour coding is on.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "fenwix/graph/distributions.h"
+#include "fenwix/graph/plot_range.h"
+#include "fenwix/graph/primitives.h"
+#include "fenwix/graph/xy_layout.h"
+#include "fenwix/model/window_sections.h"
+
+namespace fw::graph {
+
+using DistributionsFonts = std::array<model::TGraphFont, 5>;
+enum DistributionsFont : int {
+  kDistFontTitle = 0,
+  kDistFontRowLabels = 1,
+  kDistFontAxisTitles = 2,
+  kDistFontTicks = 3,
+  kDistFontLegend = 4,
+};
+
+struct DistributionsStyle {
+  const model::TDistributionsPlotOptions* Options = nullptr;
+  const DistributionsFonts* Fonts = nullptr;
+  const std::array<std::int32_t, kPaletteSize>* LegendSymbolOrder = nullptr;
+  const std::array<std::int32_t, kPaletteSize>* LegendColorOrder = nullptr;
+  const TextMeasurer* Measurer = nullptr;
+  int PixelsPerInch = 96;
+};
+
+inline constexpr const char* kNothingToPlot = "Nothing to plot. ";
+inline constexpr const char* kNothingChecked =
+    "Check Graph Options Label Points and/or Plot Points and/or Plot Lines.";
+inline constexpr const char* kTooManyMissing = "Too many missing values.";
+inline constexpr const char* kRangeExcludes = "User-defined graph range excludes values.";
+
+struct DistributionsPicture {
+  bool Valid = false;
+  std::string Message;  // why nothing is plotted ("Nothing to plot. " and the reason)
+  XYInputs In;
+  XYStyle Style;
+  XYLayout L;
+  bool PointsOn = false, LabelsOn = false;
+  bool Coded = false;  // several distributions with colour or symbol coding on
+  int HorizontalValue = 0, VerticalValue = 1;  // 0 the points' X, 1 their Y
+  // The paint box with the legend and a 6-pixel margin: what files, clipboard and printer get.
+  Rect Picture() const;
+};
+
+// Lays the points out in a client area of width x height; marks every point visible
+// or not by the user range (by value slot) when `subRange` is on. `swapped` puts the
+// points' Y across and X upwards.
+DistributionsPicture LayoutDistributions(DistributionsData& data, const PlotRange& range,
+                                         bool subRange, bool swapped, int width, int height,
+                                         const DistributionsStyle& style);
+
+// The whole picture on a canvas in the client area's pixels. bw draws everything in the
+// foreground colour; printing thickens frame, ticks and legend frame.
+void DrawDistributions(Canvas& canvas, const DistributionsData& data,
+                       const DistributionsPicture& picture, const DistributionsStyle& style,
+                       bool bw, bool printing);
+
+// Where a point is drawn, in the client area.
+Point DistributionPixel(const DistributionsPicture& picture, const DistributionPoint& point);
+
+// The symbol shape and the colours of distribution `series`.
+int DistributionSymbol(const DistributionsPicture& p, const DistributionsStyle& s, int series);
+Color DistributionColor(const DistributionsPicture& p, const DistributionsStyle& s, int series,
+                        bool bw);
+Color DistributionLineColor(const DistributionsPicture& p, const DistributionsStyle& s, int series,
+                            bool bw);
+
+}  // namespace fw::graph
