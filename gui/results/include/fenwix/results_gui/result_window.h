@@ -67,7 +67,7 @@ class TResultWindow : public QWidget {
 
   // ---- The commands of the menus.
   void OpenGraphClick();
-  void SaveFileAsClick();
+  virtual void SaveFileAsClick();
   void SaveGraphClick();
   void SaveGraphAsClick();
   void CopyAsGraphicClick(int tag);  // 0 metafile, 1 bitmap
@@ -128,10 +128,12 @@ class TResultWindow : public QWidget {
   graph::GraphWindowHost& services_;
   const ResultWindowSpec spec_;
 
+  // The save dialog until a name that is not a working file is chosen; none when cancelled.
+  std::optional<std::string> AskSaveFile(graph::OptionFileRequest r);
+
  private:
   void MenuUpdate();
   void PaintScreen(QPainter& painter);
-  std::optional<std::string> AskSaveFile(graph::OptionFileRequest r);
   friend class PaintBoxWidget;
 
   QMenuBar* menuBar_ = nullptr;

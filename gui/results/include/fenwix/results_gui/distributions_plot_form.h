@@ -1,0 +1,85 @@
+// The distributions plot window: the frequency distribution of one variable and the
+// distributions fitted to it, from a distributions file (.gr) as the distributions
+// engine writes it or as saved under another name. One distribution at a time, chosen
+// in the toolbar, or a chosen set together with a legend; axes swapped on demand, a
+// user range, the preferences, and Save Data, which marks the copy to reopen on the
+// distribution shown. Saving, copying and printing go through the result-window frame.
+#pragma once
+
+#include "fenwix/graph/distributions_view.h"
+#include "fenwix/kit/qt_canvas.h"
+#include "fenwix/results_gui/result_window.h"
+
+class QComboBox;
+class QLabel;
+class QToolButton;
+
+namespace fw::results_gui {
+
+inline constexpr int kDistributionsKind = 9;
+
+class TDistributionsPlotForm final : public TResultWindow {
+ public:
+  explicit TDistributionsPlotForm(ResultWindowHost& host, QWidget* parent = nullptr);
+
+  void PaintAndDraw(graph::Canvas& canvas, bool blackAndWhite) override;
+  void PreferencesClick() override;
+  void SaveFileAsClick() override;
+
+  // The toolbar's and the menus' commands.
+  void YAxisComboBoxChange(int index);
+  void PreviousClick();
+  void NextClick();
+  void PlotDistributionsClick(bool down);
+  void SelectDistributionsClick();
+  void SwapClick(bool down);
+  void RangeButtonClick();
+
+  // Read-only views for tests.
+  const graph::DistributionsData& Data() const { return data_; }
+  const graph::DistributionsPicture& Picture() const { return picture_; }
+  bool SubRange() const { return subRange_; }
+  bool Swapped() const { return swapped_; }
+  int PreferencesPage() const { return page_; }
+  QComboBox* DistributionBox() const { return combo_; }
+  QToolButton* Button(const char* objectName) const;
+  const std::string& LastMessage() const { return lastMessage_; }
+
+ protected:
+  bool ReadData(const std::string& file) override;
+  void LayoutPicture(int width, int height) override;
+  bool SaveBW() const override;
+  bool CopyBW() const override;
+  bool PrintBW() const override;
+  graph::GraphBackground Background() const override;
+  graph::Rect PictureRect() const override;
+  bool IsotropicPicture() const override { return true; }
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  const model::TDistributionsPlotOptions& Options() const;
+  graph::DistributionsStyle Style() const;
+  void FillBox();
+  void UpdateButtons();
+  void SetAxisLabels();
+  void TurnOffSubRange();
+  void SetToolBar();
+  void UserLayout();
+
+  graph::DistributionsData data_;
+  graph::DistributionsPicture picture_;
+  bool subRange_ = false;
+  graph::RangeGrid rangeGrid_;
+  bool swapped_ = false;
+  bool userAction_ = false;
+  std::string lastMessage_;
+  QWidget* toolBar_ = nullptr;
+  QLabel* xLabel_ = nullptr;
+  QLabel* yLabel_ = nullptr;
+  QComboBox* combo_ = nullptr;
+  graph::QtTextMeasurer measurer_;
+  int page_ = 0;
+};
+
+}  // namespace fw::results_gui

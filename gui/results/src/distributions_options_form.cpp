@@ -1,0 +1,269 @@
+#include "fenwix/results_gui/distributions_options_form.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "fenwix/graph/symbol_order_form.h"
+
+namespace fw::results_gui {
+
+namespace {
+
+constexpr int kHelp = 4523;
+
+using O = model::TDistributionsPlotOptions;
+using L = model::TLegendOptions;
+
+struct CheckSpec {
+  const char* name;
+  const char* caption;
+  bool O::*field = nullptr;
+  bool L::*legendField = nullptr;
+};
+
+template <class R>
+auto& Flag(R& o, const CheckSpec& c) {
+  return c.field ? o.*(c.field) : o.Legend.*(c.legendField);
+}
+
+// The Format page's check boxes; the group they stand in follows from their place.
+constexpr std::array<CheckSpec, 18> kChecks{{
+    {"GraphTitle", "Graph title", &O::GraphTitle},
+    {"AxisTitles", "Axis titles", &O::AxisTitles},
+    {"TickMarks", "Tick marks", &O::TickMarks},
+    {"TickLabels", "Tick labels", &O::TickLabels},
+    {"LabelEveryOtherTick", "Label every other tick", &O::LabelEveryOtherTick},
+    {"PrintBW", "Print in black and white", &O::PrintBW},
+    {"SaveBW", "Save in black and white", &O::SaveBW},
+    {"CopyBW", "Copy in black and white", &O::CopyBW},
+    {"HideToolBar", "Hide toolbar", &O::HideToolBar},
+    {"ShowHints", "Show graph hints", &O::ShowHints},
+    {"PlotPoints", "Plot points", &O::DistributionsPoints},
+    {"LabelPoints", "Label points", &O::DistributionsLabels},
+    {"PlotLines", "Plot lines", &O::DistributionsLines},
+    {"ColorCode", "Color code categories", &O::ColorCode},
+    {"SymbolCode", "Symbol code categories", &O::SymbolCode},
+    {"ShowLegend", "Show legend", nullptr, &L::ShowLegend},
+    {"ShowLegendFrame", "Show legend frame", nullptr, &L::ShowLegendFrame},
+    {"TransparentLegends", "Transparent legends", nullptr, &L::TransparentLegends},
+}};
+enum : int {
+  kTickMarks = 2,
+  kTickLabels = 3,
+  kEveryOther = 4,
+  kPlotPoints = 10,
+  kLabelPoints = 11,
+  kPlotLines = 12,
+  kColorCode = 13,
+  kSymbolCode = 14,
+  kShowLegend = 15,
+  kShowLegendFrame = 16,
+  kTransparent = 17,
+};
+
+constexpr std::array<const char*, 4> kWeightCaptions{"Frame", "Tics", "Distribution",
+                                                     "Legend Frame"};
+
+QButtonGroup* Radios(QWidget* owner, QGridLayout* grid, int row, int column, const char* title,
+                     std::initializer_list<const char*> items) {
+  auto* box = new QGroupBox(QString::fromUtf8(title), owner);
+  auto* layout = new QVBoxLayout(box);
+  auto* group = new QButtonGroup(box);
+  int id = 0;
+  for (const char* item : items) {
+    auto* b = new QRadioButton(QString::fromUtf8(item), box);
+    group->addButton(b, id++);
+    layout->addWidget(b);
+  }
+  grid->addWidget(box, row, column);
+  return group;
+}
+
+void Check(QButtonGroup* g, int id) {
+  if (QAbstractButton* b = g->button(id)) b->setChecked(true);
+}
+
+}  // namespace
+
+TDistributionsOptionsForm::TDistributionsOptionsForm(const model::TDistributionsPlotOptions& options,
+                                                     const std::array<model::TGraphFont, 5>& fonts,
+                                                     bool severalShown,
+                                                     graph::GraphWindowHost& services, int page,
+                                                     QWidget* parent)
+    : TPreferencesDialog(services, kHelp, page, parent),
+      options_(options),
+      severalShown_(severalShown) {
+  // ---- Format
+  auto* fg = new QGridLayout(FormatPage());
+  auto* general = new QGroupBox(FormatPage());
+  auto* distributions = new QGroupBox(QStringLiteral("Distributions"), FormatPage());
+  GroupsBox = new QGroupBox(QStringLiteral("Groups"), FormatPage());
+  GroupsBox->setObjectName(QStringLiteral("GroupsGroupBox"));
+  for (QGroupBox* b : {general, distributions, GroupsBox}) new QVBoxLayout(b);
+  for (std::size_t i = 0; i < kChecks.size(); ++i) {
+    QGroupBox* box = i < kPlotPoints ? general : i < kColorCode ? distributions : GroupsBox;
+    auto* c = new QCheckBox(QString::fromUtf8(kChecks[i].caption), box);
+    c->setObjectName(QString::fromLatin1(kChecks[i].name));
+    box->layout()->addWidget(c);
+    checks_[i] = c;
+    connect(c, &QCheckBox::clicked, this, [this] { Rules(); });
+  }
+  SymbolsAndColors = new QPushButton(QStringLiteral("Symbols and Colors"), GroupsBox);
+  SymbolsAndColors->setObjectName(QStringLiteral("GroupsSymbolOrderButton"));
+  SymbolsAndColors->setAutoDefault(false);
+  GroupsBox->layout()->addWidget(SymbolsAndColors);
+  connect(SymbolsAndColors, &QPushButton::clicked, this, [this] { SymbolsAndColorsClick(); });
+  fg->addWidget(general, 0, 0, 2, 1);
+  fg->addWidget(distributions, 0, 1);
+  fg->addWidget(GroupsBox, 1, 1);
+  background_ =
+      Radios(FormatPage(), fg, 2, 1, "Background Color", {"White", "Gray", "Black", "Navy"});
+  connect(background_, &QButtonGroup::idClicked, this, [this] {
+    for (PickerButton* b : Pickers()) b->UpdatePreview();
+  });
+
+  // ---- Styles
+  auto* sg = new QGridLayout(StylesPage());
+  frameType_ = Radios(StylesPage(), sg, 0, 0, "Frame Type", {"Box", "Standard XY", "Centered XY"});
+  tickType_ = Radios(StylesPage(), sg, 1, 0, "Tick Type", {"In", "Out", "Crossed"});
+  auto picker = [this, sg](int row, int column, const char* title, PickerKind kind,
+                           const char* name, const char* caption) {
+    auto* box = new QGroupBox(QString::fromLatin1(title), StylesPage());
+    auto* grid = new QGridLayout(box);
+    auto* b = new PickerButton(*this, kind, kind == PickerKind::Weight ? 1 : 0, box);
+    b->setObjectName(QString::fromLatin1(name));
+    grid->addWidget(b, 0, 0);
+    grid->addWidget(new QLabel(QString::fromLatin1(caption), box), 0, 1);
+    sg->addWidget(box, row, column);
+    return b;
+  };
+  SymbolPicker = picker(0, 1, "Symbol", PickerKind::Symbol, "SymbolButton", "Symbol");
+  SymbolColorPicker =
+      picker(1, 1, "Symbol Colors", PickerKind::Color, "SymbolColorButton", "Color");
+  LineColorPicker =
+      picker(2, 1, "Line Colors", PickerKind::Color, "LineColorButton", "Distribution");
+  auto* weightsBox = new QGroupBox(QStringLiteral("Line Weights"), StylesPage());
+  auto* wl = new QGridLayout(weightsBox);
+  for (std::size_t i = 0; i < kWeightCaptions.size(); ++i) {
+    weights_[i] = new PickerButton(*this, PickerKind::Weight, 1, weightsBox);
+    weights_[i]->setObjectName(QStringLiteral("WeightButton%1").arg(i));
+    wl->addWidget(weights_[i], int(i), 0);
+    wl->addWidget(new QLabel(QString::fromUtf8(kWeightCaptions[i]), weightsBox), int(i), 1);
+  }
+  sg->addWidget(weightsBox, 2, 0);
+
+  // ---- Fonts
+  fontsWorking_.assign(fonts.begin(), fonts.end());
+  AddFontRows({"Graph Title", "Row Labels", "Axis Titles", "Tick Labels", "Legend Labels"});
+
+  LoadFormat(options_);
+  LoadStyles(options_);
+  UpdateFonts();
+}
+
+QCheckBox* TDistributionsOptionsForm::Check(const char* objectName) const {
+  for (std::size_t i = 0; i < kChecks.size(); ++i)
+    if (std::string_view(kChecks[i].name) == objectName) return checks_[i];
+  return nullptr;
+}
+
+graph::GraphBackground TDistributionsOptionsForm::ChosenBackground() const {
+  const int id = background_ ? background_->checkedId() : 0;
+  return static_cast<graph::GraphBackground>(id >= 0 && id <= 3 ? id : 0);
+}
+
+void TDistributionsOptionsForm::LoadFormat(const model::TDistributionsPlotOptions& o) {
+  for (std::size_t i = 0; i < kChecks.size(); ++i) checks_[i]->setChecked(Flag(o, kChecks[i]));
+  ::fw::results_gui::Check(background_, o.GraphColor <= 3 ? o.GraphColor : 0);
+  for (PickerButton* b : Pickers()) b->UpdatePreview();
+  Rules();
+}
+
+void TDistributionsOptionsForm::LoadStyles(const model::TDistributionsPlotOptions& o) {
+  ::fw::results_gui::Check(frameType_, o.FrameType <= 2 ? o.FrameType : 0);
+  ::fw::results_gui::Check(tickType_, o.TickType <= 2 ? o.TickType : 1);
+  SymbolPicker->SetValue(o.Symbols);
+  SymbolColorPicker->SetValue(o.ColorSymbols);
+  LineColorPicker->SetValue(o.ColorDistributionsLines);
+  weights_[0]->SetValue(o.WeightFrame);
+  weights_[1]->SetValue(o.WeightTicks);
+  weights_[2]->SetValue(o.WeightLines);
+  weights_[3]->SetValue(o.Legend.WeightLegendFrame);
+}
+
+// Tick labels follow the tick marks; the legend follows the group coding; with one
+// distribution shown the group and legend settings cannot be changed.
+void TDistributionsOptionsForm::Rules() {
+  const bool ticks = checks_[kTickMarks]->isChecked();
+  checks_[kTickLabels]->setEnabled(ticks);
+  checks_[kEveryOther]->setEnabled(ticks);
+  const bool coded = checks_[kColorCode]->isChecked() || checks_[kSymbolCode]->isChecked();
+  const bool legend = severalShown_ && coded;
+  checks_[kShowLegend]->setEnabled(legend);
+  SymbolsAndColors->setEnabled(legend);
+  const bool frame = legend && checks_[kShowLegend]->isChecked();
+  checks_[kShowLegendFrame]->setEnabled(frame);
+  checks_[kTransparent]->setEnabled(frame);
+  GroupsBox->setEnabled(severalShown_);
+  if (!severalShown_) {
+    for (int i : {kColorCode, kSymbolCode, kShowLegend, kShowLegendFrame, kTransparent})
+      checks_[std::size_t(i)]->setEnabled(false);
+  }
+}
+
+void TDistributionsOptionsForm::SymbolsAndColorsClick() {
+  graph::TLegendSymbolOrderForm form(services_.GraphOptions().GraphOptions, this);
+  form.SetBackgroundIndex(std::max(0, background_->checkedId()));
+  form.adjustSize();
+  form.move(x() + (width() - form.width()) / 2, y() + height() - form.height());
+  services_.RunDialog(form);
+}
+
+void TDistributionsOptionsForm::FormatTabDefaults() {
+  LoadFormat(model::DefaultDistributionsPlotOptions);
+}
+void TDistributionsOptionsForm::StylesTabDefaults() {
+  LoadStyles(model::DefaultDistributionsPlotOptions);
+}
+void TDistributionsOptionsForm::FontsTabDefaults() {
+  fontsWorking_.assign(model::DefaultScatterplotFonts.begin(), model::DefaultScatterplotFonts.end());
+}
+
+bool TDistributionsOptionsForm::CheckOptions() {
+  if (checks_[kPlotPoints]->isChecked() || checks_[kLabelPoints]->isChecked() ||
+      checks_[kPlotLines]->isChecked())
+    return true;
+  Pages()->setCurrentIndex(kFormat);
+  services_.ShowError(kDistributionsNothingToPlot);
+  return false;
+}
+
+void TDistributionsOptionsForm::StoreOptions() {
+  for (std::size_t i = 0; i < kChecks.size(); ++i)
+    Flag(options_, kChecks[i]) = checks_[i]->isChecked();
+  options_.GraphColor = static_cast<std::uint16_t>(std::max(0, background_->checkedId()));
+  options_.FrameType = static_cast<std::uint16_t>(std::max(0, frameType_->checkedId()));
+  options_.TickType = static_cast<std::uint16_t>(std::max(0, tickType_->checkedId()));
+  options_.Symbols = static_cast<std::uint16_t>(SymbolPicker->Value());
+  options_.ColorSymbols = SymbolColorPicker->Value();
+  options_.ColorDistributionsLines = LineColorPicker->Value();
+  options_.WeightFrame = static_cast<std::uint16_t>(weights_[0]->Value());
+  options_.WeightTicks = static_cast<std::uint16_t>(weights_[1]->Value());
+  options_.WeightLines = static_cast<std::uint16_t>(weights_[2]->Value());
+  options_.Legend.WeightLegendFrame = static_cast<std::uint16_t>(weights_[3]->Value());
+}
+
+std::array<model::TGraphFont, 5> TDistributionsOptionsForm::Fonts() const {
+  std::array<model::TGraphFont, 5> f{};
+  for (std::size_t i = 0; i < f.size() && i < fontsWorking_.size(); ++i) f[i] = fontsWorking_[i];
+  return f;
+}
+
+}  // namespace fw::results_gui

@@ -1,0 +1,366 @@
+#include "fenwix/results_gui/distributions_plot_form.h"
+
+#include <QAction>
+#include <QBoxLayout>
+#include <QComboBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QShowEvent>
+#include <QToolButton>
+#include <filesystem>
+
+#include "fenwix/graph/distrib_save.h"
+#include "fenwix/graph/graph_state.h"
+#include "fenwix/results_gui/distributions_options_form.h"
+#include "fenwix/results_gui/distributions_selection_form.h"
+
+namespace fw::results_gui {
+
+namespace {
+
+constexpr int kPreferencesHelp = 7;
+constexpr int kSaveDataHelp = 4553;
+constexpr int kToolBarHeight = 30;
+constexpr float kNoMin = 3.4e38f, kNoMax = -3.4e38f;
+
+const ResultWindowSpec kSpec{"TDistributionsPlotForm",
+                             "Distributions Plot",
+                             kDistributionsKind,
+                             "Save Distributions As",
+                             "Distributions file (*.gr)|*.gr",
+                             "gr",
+                             kPreferencesHelp};
+
+QToolButton* ToolButton(QWidget* bar, const char* name, const char* text, const char* hint,
+                        bool checkable) {
+  auto* b = new QToolButton(bar);
+  b->setObjectName(QString::fromLatin1(name));
+  b->setText(QString::fromLatin1(text));
+  b->setToolTip(QString::fromLatin1(hint));
+  b->setCheckable(checkable);
+  b->setFocusPolicy(Qt::NoFocus);
+  bar->layout()->addWidget(b);
+  return b;
+}
+
+}  // namespace
+
+TDistributionsPlotForm::TDistributionsPlotForm(ResultWindowHost& host, QWidget* parent)
+    : TResultWindow(host, kSpec, parent) {
+  setWindowTitle(QStringLiteral("Distributions Plot"));
+  auto addAction = [this](QMenu* menu, const char* name, const char* caption, auto slot,
+                          bool checkable = false) {
+    QAction* a = menu->addAction(QString::fromUtf8(caption));
+    a->setObjectName(QString::fromLatin1(name));
+    a->setCheckable(checkable);
+    connect(a, &QAction::triggered, this, slot);
+    return a;
+  };
+  // The Axes and Distributions menus between Edit and Options.
+  QAction* options = MenuBar()->actions().at(2);
+  auto* axes = new QMenu(QStringLiteral("&Axes"), MenuBar());
+  axes->setObjectName(QStringLiteral("Axes1"));
+  MenuBar()->insertMenu(options, axes);
+  addAction(axes, "DefineGraphRange1", "&Define Graph Range", [this] { RangeButtonClick(); });
+  addAction(axes, "XvsY1", "&X vs Y", [this] { SwapClick(false); }, true);
+  addAction(axes, "YvsX1", "&Y vs X", [this] { SwapClick(true); }, true);
+  auto* dist = new QMenu(QStringLiteral("&Distributions"), MenuBar());
+  dist->setObjectName(QStringLiteral("Distributions1"));
+  MenuBar()->insertMenu(options, dist);
+  addAction(dist, "Previous1", "Pre&vious", [this] { PreviousClick(); });
+  addAction(dist, "Next1", "&Next", [this] { NextClick(); });
+  addAction(dist, "PlotDistributions1", "&Plot Distributions",
+            [this] { PlotDistributionsClick(!Button("PlotDistributionsSpeedButton")->isChecked()); },
+            true);
+  addAction(dist, "SelectDistributions1", "&Select Distributions",
+            [this] { SelectDistributionsClick(); });
+  connect(axes, &QMenu::aboutToShow, this, [this] {
+    Action("XvsY1")->setChecked(!swapped_);
+    Action("YvsX1")->setChecked(swapped_);
+  });
+  connect(dist, &QMenu::aboutToShow, this, [this] {
+    QToolButton* plot = Button("PlotDistributionsSpeedButton");
+    Action("PlotDistributions1")->setChecked(plot->isChecked());
+    Action("PlotDistributions1")->setEnabled(plot->isEnabled());
+    Action("Previous1")->setEnabled(Button("PreviousSpeedButton")->isEnabled());
+    Action("Next1")->setEnabled(Button("NextSpeedButton")->isEnabled());
+  });
+
+  // The toolbar.
+  toolBar_ = new QWidget(this);
+  toolBar_->setObjectName(QStringLiteral("Panel1"));
+  toolBar_->setFixedHeight(kToolBarHeight);
+  auto* row = new QHBoxLayout(toolBar_);
+  row->setContentsMargins(4, 2, 4, 2);
+  connect(ToolButton(toolBar_, "PrintSpeedButton", "Print", "Print", false), &QToolButton::clicked,
+          this, [this] { PrintClick(); });
+  xLabel_ = new QLabel(toolBar_);
+  xLabel_->setObjectName(QStringLiteral("XScatterLabel"));
+  row->addWidget(xLabel_);
+  yLabel_ = new QLabel(toolBar_);
+  yLabel_->setObjectName(QStringLiteral("YScatterLabel"));
+  row->addWidget(yLabel_);
+  combo_ = new QComboBox(toolBar_);
+  combo_->setObjectName(QStringLiteral("YAxisComboBox"));
+  combo_->setMaxVisibleItems(16);
+  combo_->setFocusPolicy(Qt::NoFocus);
+  row->addWidget(combo_);
+  connect(combo_, &QComboBox::activated, this, [this](int i) { YAxisComboBoxChange(i); });
+  connect(ToolButton(toolBar_, "PreviousSpeedButton", "<", "Previous distribution", false),
+          &QToolButton::clicked, this, [this] { PreviousClick(); });
+  connect(ToolButton(toolBar_, "NextSpeedButton", ">", "Next distribution", false),
+          &QToolButton::clicked, this, [this] { NextClick(); });
+  QToolButton* plot =
+      ToolButton(toolBar_, "PlotDistributionsSpeedButton", "All", "Plot distributions", true);
+  connect(plot, &QToolButton::clicked, this, [this](bool down) { PlotDistributionsClick(down); });
+  connect(ToolButton(toolBar_, "SelectDistributionsListSpeedButton", "Select",
+                     "Select distributions", false),
+          &QToolButton::clicked, this, [this] { SelectDistributionsClick(); });
+  QToolButton* swap = ToolButton(toolBar_, "SwapSpeedButton", "X/Y", "Swap XY axis", true);
+  connect(swap, &QToolButton::clicked, this, [this](bool down) { SwapClick(down); });
+  connect(ToolButton(toolBar_, "RangeSpeedButton", "Range", "Define graph range", false),
+          &QToolButton::clicked, this, [this] { RangeButtonClick(); });
+  connect(ToolButton(toolBar_, "PreferencesSpeedButton", "Preferences", "Preferences", false),
+          &QToolButton::clicked, this, [this] { PreferencesClick(); });
+  row->addStretch(1);
+  static_cast<QBoxLayout*>(layout())->insertWidget(0, toolBar_);
+  UpdateButtons();
+}
+
+QToolButton* TDistributionsPlotForm::Button(const char* objectName) const {
+  return toolBar_->findChild<QToolButton*>(QString::fromLatin1(objectName));
+}
+
+const model::TDistributionsPlotOptions& TDistributionsPlotForm::Options() const {
+  return host_.ResultOptions().DistributionsPlotOptions;
+}
+
+graph::DistributionsStyle TDistributionsPlotForm::Style() const {
+  const model::TGraphOptions& g = services_.GraphOptions().GraphOptions;
+  return {&Options(),           &host_.ResultOptions().DistributionsFonts,
+          &g.LegendSymbolOrder, &g.LegendColorOrder,
+          &measurer_,           ScreenPixelsPerInch()};
+}
+
+void TDistributionsPlotForm::SetToolBar() { toolBar_->setVisible(!Options().HideToolBar); }
+
+// Every showing sets the graph up afresh from the window's file.
+void TDistributionsPlotForm::showEvent(QShowEvent* event) {
+  SetToolBar();
+  Button("SwapSpeedButton")->setChecked(false);
+  swapped_ = false;
+  TurnOffSubRange();
+  lastMessage_.clear();
+  setProperty("FileRead", false);
+  TResultWindow::showEvent(event);
+}
+
+void TDistributionsPlotForm::closeEvent(QCloseEvent* event) {
+  data_.Clear();
+  picture_ = {};
+  combo_->clear();
+  UpdateButtons();
+  TResultWindow::closeEvent(event);
+}
+
+bool TDistributionsPlotForm::ReadData(const std::string& file) {
+  switch (data_.Load(file)) {
+    case graph::DistributionsLoad::Ok:
+      break;
+    case graph::DistributionsLoad::NotSupported:
+      services_.ShowError(gr::notSupportedMessage(file));
+      [[fallthrough]];
+    default:
+      FillBox();
+      UpdateButtons();
+      return false;
+  }
+  FillBox();
+  Button("PlotDistributionsSpeedButton")->setChecked(data_.PlotAll());
+  SetAxisLabels();
+  UpdateButtons();
+  return true;
+}
+
+void TDistributionsPlotForm::FillBox() {
+  combo_->clear();
+  for (const graph::DistributionItem& item : data_.Items())
+    combo_->addItem(QString::fromLatin1(item.Name.c_str()));
+  if (!data_.Items().empty()) combo_->setCurrentIndex(data_.Current());
+}
+
+void TDistributionsPlotForm::SetAxisLabels() {
+  const QString h = QString::fromLatin1(data_.HorizontalTitle().c_str());
+  xLabel_->setText((swapped_ ? QStringLiteral("Y: ") : QStringLiteral("X: ")) + h);
+  yLabel_->setText(swapped_ ? QStringLiteral("X:") : QStringLiteral("Y:"));
+}
+
+// The box serves only while one distribution is shown.
+void TDistributionsPlotForm::UpdateButtons() {
+  const bool loaded = data_.Loaded() && !data_.Items().empty();
+  const bool box = loaded && !data_.PlotAll();
+  combo_->setEnabled(box);
+  Button("PreviousSpeedButton")->setEnabled(box && data_.Current() > 0);
+  Button("NextSpeedButton")
+      ->setEnabled(box && data_.Current() < static_cast<int>(data_.Items().size()) - 1);
+  Button("PlotDistributionsSpeedButton")->setEnabled(loaded);
+  Button("SelectDistributionsListSpeedButton")->setEnabled(loaded);
+  Button("PrintSpeedButton")->setEnabled(services_.PrinterPresent());
+}
+
+void TDistributionsPlotForm::TurnOffSubRange() { subRange_ = false; }
+
+// A layout the user asked for shows why nothing is plotted; a resize does not ask again.
+void TDistributionsPlotForm::UserLayout() {
+  userAction_ = true;
+  Relayout();
+  userAction_ = false;
+}
+
+void TDistributionsPlotForm::LayoutPicture(int width, int height) {
+  picture_ = graph::LayoutDistributions(data_, graph::Kit().Range, subRange_, swapped_, width,
+                                        height, Style());
+  if (picture_.Message.empty()) {
+    lastMessage_.clear();
+    return;
+  }
+  if (picture_.Message != lastMessage_ || userAction_) {
+    lastMessage_ = picture_.Message;
+    services_.ShowError(picture_.Message);
+  }
+}
+
+void TDistributionsPlotForm::PaintAndDraw(graph::Canvas& canvas, bool blackAndWhite) {
+  graph::DrawDistributions(canvas, data_, picture_, Style(), blackAndWhite, Printing());
+}
+
+graph::Rect TDistributionsPlotForm::PictureRect() const {
+  return picture_.Valid ? picture_.Picture() : TResultWindow::PictureRect();
+}
+
+bool TDistributionsPlotForm::SaveBW() const { return Options().SaveBW; }
+bool TDistributionsPlotForm::CopyBW() const { return Options().CopyBW; }
+bool TDistributionsPlotForm::PrintBW() const { return Options().PrintBW; }
+graph::GraphBackground TDistributionsPlotForm::Background() const {
+  const int c = Options().GraphColor;
+  return static_cast<graph::GraphBackground>(c >= 0 && c <= 3 ? c : 0);
+}
+
+void TDistributionsPlotForm::YAxisComboBoxChange(int index) {
+  if (!data_.Loaded()) return;
+  if (!data_.Choose(index)) {
+    combo_->setCurrentIndex(data_.Current());  // a separator: the last choice stays
+    return;
+  }
+  combo_->setCurrentIndex(data_.Current());
+  TurnOffSubRange();
+  UpdateButtons();
+  UserLayout();
+}
+
+void TDistributionsPlotForm::PreviousClick() {
+  if (combo_->isEnabled()) YAxisComboBoxChange(data_.Previous());
+}
+
+void TDistributionsPlotForm::NextClick() {
+  if (combo_->isEnabled()) YAxisComboBoxChange(data_.Next());
+}
+
+void TDistributionsPlotForm::PlotDistributionsClick(bool down) {
+  if (!data_.Loaded()) return;
+  Button("PlotDistributionsSpeedButton")->setChecked(down);
+  TurnOffSubRange();
+  data_.SetPlotAll(down);
+  UpdateButtons();
+  UserLayout();
+}
+
+void TDistributionsPlotForm::SelectDistributionsClick() {
+  if (!data_.Loaded()) return;
+  std::vector<std::string> names;
+  for (const graph::DistributionItem& item : data_.Items()) names.push_back(item.Name);
+  TSpeciesListForm form(services_, names, data_.Selected(), data_.AxisTitles[1], this);
+  if (services_.RunDialog(form) != QDialog::Accepted) return;
+  data_.SetSelection(form.Selected(), form.VerticalAxisTitle());
+  Button("PlotDistributionsSpeedButton")->setEnabled(true);
+  Button("PlotDistributionsSpeedButton")->setChecked(true);
+  TurnOffSubRange();
+  UpdateButtons();
+  UserLayout();
+}
+
+void TDistributionsPlotForm::SwapClick(bool down) {
+  Button("SwapSpeedButton")->setChecked(down);
+  swapped_ = down;
+  SetAxisLabels();
+  if (Loaded()) UserLayout();
+}
+
+// The range dialog over the shown values: the data range of every non-missing point,
+// row 1 the horizontal variable, row 2 the vertical one.
+void TDistributionsPlotForm::RangeButtonClick() {
+  if (!data_.Loaded()) return;
+  const int h = swapped_ ? 1 : 0, v = 1 - h;
+  graph::RangeGrid grid;
+  float lo[2] = {kNoMin, kNoMin}, hi[2] = {kNoMax, kNoMax};
+  for (const graph::DistributionPoint& p : data_.Points()) {
+    if (p.Missing) continue;
+    const float values[2] = {p.X, p.Y};
+    for (int k = 0; k < 2; ++k) {
+      lo[k] = std::min(lo[k], values[k]);
+      hi[k] = std::max(hi[k], values[k]);
+    }
+  }
+  const std::string names[2] = {
+      data_.HorizontalTitle(),
+      data_.PlotAll() || data_.Items().empty()
+          ? data_.AxisTitles[1]
+          : data_.Items()[static_cast<std::size_t>(data_.Current())].Name};
+  for (int row = 0; row < 2; ++row) {
+    const int slot = row == 0 ? h : v;
+    grid.Rows[std::size_t(row)].Name = names[slot];
+    grid.Rows[std::size_t(row)].DataMin = lo[slot];
+    grid.Rows[std::size_t(row)].DataMax = hi[slot];
+    grid.Slots[std::size_t(row)] = slot;
+  }
+  rangeGrid_ = grid;
+}
+
+void TDistributionsPlotForm::PreferencesClick() {
+  model::AllGraphOptions& o = host_.ResultOptions();
+  TDistributionsOptionsForm form(o.DistributionsPlotOptions, o.DistributionsFonts, data_.PlotAll(),
+                                 services_, page_, this);
+  const int result = services_.RunDialog(form);
+  page_ = form.Page();
+  if (result == QDialog::Accepted) {
+    o.DistributionsPlotOptions = form.Options();
+    o.DistributionsFonts = form.Fonts();
+    SetToolBar();
+  }
+  if (Loaded()) UserLayout();
+}
+
+// The copy is marked to reopen on the distribution shown now.
+void TDistributionsPlotForm::SaveFileAsClick() {
+  if (!Loaded()) return;
+  const std::filesystem::path current(host_.DataFile(kDistributionsKind));
+  graph::OptionFileRequest r;
+  r.Title = kSpec.saveTitle;
+  r.Filter = kSpec.saveFilter;
+  r.DefaultExt = kSpec.saveExt;
+  r.HelpContext = kSaveDataHelp;
+  r.FileName = current.filename().string();
+  r.Folder = current.parent_path().string();
+  const std::optional<std::string> file = AskSaveFile(r);
+  if (!file) return;
+  if (!host_.CopyFile(current.string(), *file)) return;
+  if (!graph::SetDistribDisplay(*file, static_cast<std::int16_t>(data_.Current()))) {
+    services_.ShowError("Could not access " + *file);
+    return;
+  }
+  host_.SetDataFile(kDistributionsKind, *file);
+  SetCaption();
+}
+
+}  // namespace fw::results_gui

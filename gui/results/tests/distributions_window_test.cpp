@@ -1,0 +1,186 @@
+// The distributions plot window on the offscreen platform: the engine's Distrib.gr with
+// every distribution plotted together and its legend, one distribution from the box,
+// the selection dialog's limit of 32, Save Data reopening on the distribution shown, a
+// saved bitmap with the symbol's colour at a point, the refused foreign file and the
+// preferences that plot nothing.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include "fenwix/graph/primitives.h"
+#include "fenwix/results/grfile.h"
+#include "fenwix/results_gui/distributions_options_form.h"
+#include "fenwix/results_gui/distributions_plot_form.h"
+#include "fenwix/results_gui/distributions_selection_form.h"
+#include "result_host.h"
+
+namespace fw::results_gui {
+namespace {
+
+// `curves` distributions over 12 records of x, as the distributions engine writes them.
+std::string DistribFile(int curves) {
+  std::vector<std::string> names = {"Width", "Observed"};
+  for (int c = 1; c < curves; ++c) names.push_back("Fit" + std::to_string(c));
+  const auto v = static_cast<std::int32_t>(names.size());
+  std::string s = gr::headStart() + gr::headRest("Leaf widths", 12, v, gr::kMissing, "Freq.   ") +
+                  gr::nameBlock(names);
+  for (int r = 0; r < 12; ++r) {
+    std::vector<float> values = {float(r)};
+    for (int c = 0; c < curves; ++c) values.push_back(float((r * (c + 2)) % 7 + c));
+    s += gr::record(r + 1, values);
+  }
+  return s;
+}
+
+struct PlotWindow {
+  fwtest::TempDir dir;
+  ScriptedResultHost host;
+  graph::KitSession kit{nullptr, nullptr};
+  std::unique_ptr<TDistributionsPlotForm> form;
+  explicit PlotWindow(int curves = 3) {
+    graph::app();
+    fwtest::writeFile(dir / "Distrib.gr", DistribFile(curves));
+    host.files[kDistributionsKind] = (dir / "Distrib.gr").string();
+    form = std::make_unique<TDistributionsPlotForm>(host);
+    form->resize(760, 520);
+    form->show();
+    QApplication::processEvents();
+  }
+};
+
+TEST(DistributionsWindow, TheEnginesFilePlotsEveryDistributionWithTheLegend) {
+  PlotWindow w;
+  ASSERT_TRUE(w.form->Loaded()) << (w.host.services.errors.empty() ? "" : w.host.services.errors[0]);
+  EXPECT_EQ(w.form->windowTitle(), "Distributions Plot - Distrib.gr");
+  EXPECT_TRUE(w.form->Data().PlotAll());
+  EXPECT_EQ(w.form->Data().SeriesCount(), 3);
+  EXPECT_EQ(w.form->DistributionBox()->count(), 3);
+  EXPECT_FALSE(w.form->DistributionBox()->isEnabled());
+  EXPECT_TRUE(w.form->Button("PlotDistributionsSpeedButton")->isChecked());
+  const graph::DistributionsPicture& p = w.form->Picture();
+  ASSERT_TRUE(p.Valid) << p.Message;
+  EXPECT_TRUE(p.L.LegendShown);
+  EXPECT_EQ(p.L.LegendLabels.size(), 3u);
+  // One distribution from the box: no legend, the box and the steps serve.
+  w.form->PlotDistributionsClick(false);
+  EXPECT_TRUE(w.form->DistributionBox()->isEnabled());
+  EXPECT_FALSE(w.form->Picture().L.LegendShown);
+  EXPECT_FALSE(w.form->Button("PreviousSpeedButton")->isEnabled());
+  w.form->NextClick();
+  EXPECT_EQ(w.form->Data().Current(), 1);
+  EXPECT_EQ(w.form->DistributionBox()->currentIndex(), 1);
+  EXPECT_EQ(w.form->Data().Points().size(), 12u);
+  w.form->SwapClick(true);
+  EXPECT_EQ(w.form->findChild<QLabel*>("XScatterLabel")->text(), "Y: Width");
+  EXPECT_TRUE(w.form->Picture().Valid);
+}
+
+TEST(DistributionsWindow, ThirtyTwoDistributionsAreAcceptedAndThirtyThreeRefused) {
+  PlotWindow w(33);
+  ASSERT_TRUE(w.form->Loaded());
+  w.host.services.dialogScript = [&](QDialog& d) {
+    auto& form = static_cast<TSpeciesListForm&>(d);
+    form.SelectAllButton->click();
+    form.accept();
+    EXPECT_EQ(form.result(), QDialog::Rejected);  // still open
+    EXPECT_EQ(w.host.services.errors.back(), "Maximum number of species you can plot is 32");
+    form.SpeciesListBox->item(5)->setSelected(false);
+    form.Vertical2DAxisEdit->setText(QStringLiteral("  Density "));
+    form.accept();
+    return form.result();
+  };
+  w.form->SelectDistributionsClick();
+  EXPECT_EQ(w.form->Data().Selected().size(), 32u);
+  EXPECT_EQ(w.form->Data().Selected()[5], 6);
+  EXPECT_EQ(w.form->Data().AxisTitles[1], "Density");
+  EXPECT_TRUE(w.form->Picture().Valid);
+  EXPECT_EQ(w.form->Picture().L.LegendLabels.size(), 32u);
+}
+
+TEST(DistributionsWindow, SaveDataReopensOnTheDistributionShown) {
+  PlotWindow w;
+  w.form->PlotDistributionsClick(false);
+  w.form->YAxisComboBoxChange(2);
+  const auto copy = w.dir / "widths.gr";
+  w.host.services.answers = {copy.string()};
+  w.form->SaveFileAsClick();
+  EXPECT_EQ(w.host.files[kDistributionsKind], copy.string());
+  EXPECT_EQ(w.host.history.front(), copy.string());
+  EXPECT_EQ(w.form->windowTitle(), "Distributions Plot - widths.gr");
+  w.form->close();
+  w.form->show();
+  QApplication::processEvents();
+  ASSERT_TRUE(w.form->Loaded());
+  EXPECT_FALSE(w.form->Data().PlotAll());
+  EXPECT_EQ(w.form->Data().Current(), 2);
+  EXPECT_EQ(w.form->DistributionBox()->currentIndex(), 2);
+  // The file shown first is unchanged: it still opens with every distribution.
+  graph::DistributionsData original;
+  ASSERT_EQ(original.Load(w.dir / "Distrib.gr"), graph::DistributionsLoad::Ok);
+  EXPECT_TRUE(original.PlotAll());
+}
+
+TEST(DistributionsWindow, ASavedBitmapHasTheSymbolColourAtAPoint) {
+  PlotWindow w;
+  model::TDistributionsPlotOptions& o = w.host.options.DistributionsPlotOptions;
+  o.Symbols = 7 * 32 + 4;  // a filled circle
+  o.DistributionsLines = false;
+  w.host.services.section.GraphOptions.LegendColorOrder[0] = 0;   // red
+  w.host.services.section.GraphOptions.LegendSymbolOrder[0] = 7;  // filled circles
+  w.form->resize(761, 520);
+  QApplication::processEvents();
+  const auto bmp = w.dir / "plot.bmp";
+  w.form->SaveGraphTo(bmp.string(), 3);
+  const QImage image(QString::fromStdString(bmp.string()));
+  ASSERT_FALSE(image.isNull());
+  const graph::Rect picture = w.form->Picture().Picture();
+  EXPECT_EQ(image.width(), picture.width());
+  const graph::Point at = graph::DistributionPixel(w.form->Picture(), w.form->Data().Points()[4]);
+  const graph::Color red = graph::PaletteColor(0, false, graph::GraphBackground::White);
+  EXPECT_EQ(image.pixelColor(at.x - picture.left, at.y - picture.top), QColor(red.r, red.g, red.b));
+}
+
+TEST(DistributionsWindow, AForeignFileIsRefusedByName) {
+  fwtest::TempDir dir;
+  ScriptedResultHost host;
+  std::string bytes = DistribFile(2);
+  bytes[gr::kOffKind] = 3;
+  fwtest::writeFile(dir / "other.gr", bytes);
+  host.files[kDistributionsKind] = (dir / "other.gr").string();
+  graph::app();
+  TDistributionsPlotForm form(host);
+  form.show();
+  QApplication::processEvents();
+  EXPECT_FALSE(form.Loaded());
+  ASSERT_EQ(host.services.errors.size(), 1u);
+  EXPECT_EQ(host.services.errors[0], "other.gr is not a supported graph file.");
+}
+
+TEST(DistributionsOptions, NothingToPlotIsRefusedAndTheLegendIsKeptForOneDistribution) {
+  graph::app();
+  graph::FakeHost services;
+  model::TDistributionsPlotOptions o;
+  o.Legend.ShowLegendFrame = false;
+  TDistributionsOptionsForm form(o, model::DefaultScatterplotFonts, false, services, 1);
+  EXPECT_FALSE(form.Check("ShowLegend")->isEnabled());
+  EXPECT_FALSE(form.Check("ColorCode")->isEnabled());
+  for (const char* name : {"PlotPoints", "LabelPoints", "PlotLines"})
+    form.Check(name)->setChecked(false);
+  form.accept();
+  EXPECT_EQ(form.result(), QDialog::Rejected);
+  ASSERT_EQ(services.errors.size(), 1u);
+  EXPECT_EQ(services.errors[0],
+            "Nothing to plot. Please check Plot Points and/or Label Points and/or Plot Lines.");
+  EXPECT_EQ(form.Pages()->currentIndex(), 0);
+  form.Check("PlotLines")->setChecked(true);
+  form.accept();
+  EXPECT_EQ(form.result(), QDialog::Accepted);
+  EXPECT_FALSE(form.Options().DistributionsPoints);
+  EXPECT_FALSE(form.Options().Legend.ShowLegendFrame);  // kept as it was
+}
+
+}  // namespace
+}  // namespace fw::results_gui
