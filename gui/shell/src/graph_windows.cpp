@@ -19,6 +19,7 @@
 #include "fenwix/model/paths.h"
 #include "fenwix/model/shell_messages.h"
 #include "fenwix/results_gui/dendrogram_graph_form.h"
+#include "fenwix/results_gui/distributions_plot_form.h"
 #include "fenwix/results_gui/scatter_matrix_form.h"
 #include "fenwix/results_gui/scatterplot_form.h"
 #include "fenwix/results_gui/species_curves_form.h"
@@ -256,6 +257,8 @@ GraphWindows::GraphWindows(TMainForm& main)
       auto form = std::make_unique<results_gui::TSpeciesCurvesGraphForm>(*host_);
       speciesCurves_ = form.get();
       w = std::move(form);
+    } else if (i == kDistributionsIndex) {
+      w = std::make_unique<results_gui::TDistributionsPlotForm>(*host_);
     } else if (i == kScatterMatrixIndex) {
       w = std::make_unique<results_gui::TScatterMatrixForm>(*host_);
     } else if (i == kScatterplotIndex) {

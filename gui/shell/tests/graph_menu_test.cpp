@@ -13,6 +13,7 @@
 #include <filesystem>
 
 #include "fenwix/dialogs/graph_setup_forms.h"
+#include "fenwix/results_gui/distributions_plot_form.h"
 #include "fenwix/results_gui/scatter_matrix_form.h"
 #include "fenwix/results_gui/scatterplot_form.h"
 #include "fenwix/shell/graph_windows.h"
@@ -60,11 +61,20 @@ TEST(GraphMenu, DistributionsOfAMainMatrixVariableRunDensity) {
   EXPECT_TRUE(text.contains(QStringLiteral("Basic descriptive statistics")));
   EXPECT_TRUE(text.contains(variable)) << variable.toStdString();
   EXPECT_TRUE(fs::exists(t.work / "Distrib.gr"));
-  // The distributions plot is shown, marked to read the run's file.
+  // The distributions plot is shown on the run's file: one polyline per distribution
+  // with the legend.
   QWidget* plot = graphs[10];
   ASSERT_EQ(plot->objectName(), "TDistributionsPlotForm");
   EXPECT_TRUE(plot->isVisible());
-  EXPECT_FALSE(plot->property("FileRead").toBool());
+  const auto* form = dynamic_cast<const fw::results_gui::TDistributionsPlotForm*>(plot);
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(form->Loaded());
+  EXPECT_EQ(form->windowTitle(), "Distributions Plot - Distrib.gr");
+  EXPECT_TRUE(form->Data().PlotAll());
+  EXPECT_GT(form->Data().SeriesCount(), 1);
+  EXPECT_TRUE(form->Picture().Valid) << form->Picture().Message;
+  EXPECT_TRUE(form->Picture().L.LegendShown);
+  EXPECT_EQ(form->Picture().L.LegendLabels.size(), std::size_t(form->Data().SeriesCount()));
 }
 
 TEST(GraphMenu, DominanceCurvesRunRankabunAndShowTheDominanceCurvesPlot) {

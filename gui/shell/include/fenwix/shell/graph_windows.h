@@ -37,6 +37,7 @@ inline constexpr std::size_t kStressIndex = 4;
 inline constexpr std::size_t kScatterMatrixIndex = 6;
 inline constexpr std::size_t kScatterplotIndex = 8;
 inline constexpr std::size_t kOrdination3DIndex = 9;
+inline constexpr std::size_t kDistributionsIndex = 10;
 
 struct GraphWindowSpec {
   const char* className;
