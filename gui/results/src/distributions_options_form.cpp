@@ -92,11 +92,9 @@ void Check(QButtonGroup* g, int id) {
 
 }  // namespace
 
-TDistributionsOptionsForm::TDistributionsOptionsForm(const model::TDistributionsPlotOptions& options,
-                                                     const std::array<model::TGraphFont, 5>& fonts,
-                                                     bool severalShown,
-                                                     graph::GraphWindowHost& services, int page,
-                                                     QWidget* parent)
+TDistributionsOptionsForm::TDistributionsOptionsForm(
+    const model::TDistributionsPlotOptions& options, const std::array<model::TGraphFont, 5>& fonts,
+    bool severalShown, graph::GraphWindowHost& services, int page, QWidget* parent)
     : TPreferencesDialog(services, kHelp, page, parent),
       options_(options),
       severalShown_(severalShown) {
@@ -233,7 +231,8 @@ void TDistributionsOptionsForm::StylesTabDefaults() {
   LoadStyles(model::DefaultDistributionsPlotOptions);
 }
 void TDistributionsOptionsForm::FontsTabDefaults() {
-  fontsWorking_.assign(model::DefaultScatterplotFonts.begin(), model::DefaultScatterplotFonts.end());
+  fontsWorking_.assign(model::DefaultScatterplotFonts.begin(),
+                       model::DefaultScatterplotFonts.end());
 }
 
 bool TDistributionsOptionsForm::CheckOptions() {

@@ -63,16 +63,19 @@ TDistributionsPlotForm::TDistributionsPlotForm(ResultWindowHost& host, QWidget* 
   axes->setObjectName(QStringLiteral("Axes1"));
   MenuBar()->insertMenu(options, axes);
   addAction(axes, "DefineGraphRange1", "&Define Graph Range", [this] { RangeButtonClick(); });
-  addAction(axes, "XvsY1", "&X vs Y", [this] { SwapClick(false); }, true);
-  addAction(axes, "YvsX1", "&Y vs X", [this] { SwapClick(true); }, true);
+  addAction(
+      axes, "XvsY1", "&X vs Y", [this] { SwapClick(false); }, true);
+  addAction(
+      axes, "YvsX1", "&Y vs X", [this] { SwapClick(true); }, true);
   auto* dist = new QMenu(QStringLiteral("&Distributions"), MenuBar());
   dist->setObjectName(QStringLiteral("Distributions1"));
   MenuBar()->insertMenu(options, dist);
   addAction(dist, "Previous1", "Pre&vious", [this] { PreviousClick(); });
   addAction(dist, "Next1", "&Next", [this] { NextClick(); });
-  addAction(dist, "PlotDistributions1", "&Plot Distributions",
-            [this] { PlotDistributionsClick(!Button("PlotDistributionsSpeedButton")->isChecked()); },
-            true);
+  addAction(
+      dist, "PlotDistributions1", "&Plot Distributions",
+      [this] { PlotDistributionsClick(!Button("PlotDistributionsSpeedButton")->isChecked()); },
+      true);
   addAction(dist, "SelectDistributions1", "&Select Distributions",
             [this] { SelectDistributionsClick(); });
   connect(axes, &QMenu::aboutToShow, this, [this] {
@@ -125,6 +128,8 @@ TDistributionsPlotForm::TDistributionsPlotForm(ResultWindowHost& host, QWidget* 
           &QToolButton::clicked, this, [this] { PreferencesClick(); });
   row->addStretch(1);
   static_cast<QBoxLayout*>(layout())->insertWidget(0, toolBar_);
+  Button("RangeSpeedButton")->setVisible(false);
+  Action("DefineGraphRange1")->setVisible(false);
   UpdateButtons();
 }
 
@@ -313,10 +318,9 @@ void TDistributionsPlotForm::RangeButtonClick() {
     }
   }
   const std::string names[2] = {
-      data_.HorizontalTitle(),
-      data_.PlotAll() || data_.Items().empty()
-          ? data_.AxisTitles[1]
-          : data_.Items()[static_cast<std::size_t>(data_.Current())].Name};
+      data_.HorizontalTitle(), data_.PlotAll() || data_.Items().empty()
+                                   ? data_.AxisTitles[1]
+                                   : data_.Items()[static_cast<std::size_t>(data_.Current())].Name};
   for (int row = 0; row < 2; ++row) {
     const int slot = row == 0 ? h : v;
     grid.Rows[std::size_t(row)].Name = names[slot];

@@ -46,9 +46,8 @@ TSpeciesListForm::TSpeciesListForm(graph::GraphWindowHost& services,
   Vertical2DAxisEdit = new QLineEdit(QString::fromStdString(verticalTitle), this);
   Vertical2DAxisEdit->setObjectName(QStringLiteral("Vertical2DAxisEdit"));
   layout->addWidget(Vertical2DAxisEdit);
-  auto* buttons =
-      new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help,
-                           this);
+  auto* buttons = new QDialogButtonBox(
+      QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
   buttons->button(QDialogButtonBox::Ok)->setDefault(true);
   buttons->button(QDialogButtonBox::Help)->setText(QStringLiteral("&Help"));
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);

@@ -89,6 +89,8 @@ void TScatterMatrixForm::JitterClick(int tag) {
 // Every showing starts unjittered from the record the setup dialog filled.
 void TScatterMatrixForm::showEvent(QShowEvent* event) {
   SetToolBar();
+  toolBar_->findChild<QToolButton*>(QStringLiteral("PrintSpeedButton"))
+      ->setEnabled(services_.PrinterPresent());
   xButton_->setChecked(false);
   yButton_->setChecked(false);
   xJitter_ = yJitter_ = false;

@@ -53,7 +53,8 @@ struct PlotWindow {
 
 TEST(DistributionsWindow, TheEnginesFilePlotsEveryDistributionWithTheLegend) {
   PlotWindow w;
-  ASSERT_TRUE(w.form->Loaded()) << (w.host.services.errors.empty() ? "" : w.host.services.errors[0]);
+  ASSERT_TRUE(w.form->Loaded()) << (w.host.services.errors.empty() ? ""
+                                                                   : w.host.services.errors[0]);
   EXPECT_EQ(w.form->windowTitle(), "Distributions Plot - Distrib.gr");
   EXPECT_TRUE(w.form->Data().PlotAll());
   EXPECT_EQ(w.form->Data().SeriesCount(), 3);

@@ -45,8 +45,7 @@ class BoxOrigin {
 }  // namespace
 
 Rect DistributionsPicture::Picture() const {
-  Rect r{L.Box.left - kMargin, L.Box.top - kMargin, L.Box.right + kMargin,
-         L.Box.bottom + kMargin};
+  Rect r{L.Box.left - kMargin, L.Box.top - kMargin, L.Box.right + kMargin, L.Box.bottom + kMargin};
   if (L.LegendShown) {
     r.right = std::max(r.right, L.Legend.right + kMargin);
     r.bottom = std::max(r.bottom, L.Legend.bottom + kMargin);

@@ -28,8 +28,9 @@ struct ViewFixture : ::testing::Test {
   DistributionsFonts fonts = model::DefaultScatterplotFonts;
   model::TGraphOptions graphOptions;
   FixedPitchMeasurer measurer;
-  DistributionsStyle style{&options, &fonts, &graphOptions.LegendSymbolOrder,
-                           &graphOptions.LegendColorOrder, &measurer, 96};
+  DistributionsStyle style{
+      &options,  &fonts, &graphOptions.LegendSymbolOrder, &graphOptions.LegendColorOrder,
+      &measurer, 96};
   PlotRange range;
   void SetUp() override {
     fwtest::writeFile(dir / "Distrib.gr", TwoCurves());
@@ -103,22 +104,22 @@ TEST_F(ViewFixture, NothingToPlotSaysWhy) {
   range.Min = {10, 10};
   range.Max = {20, 20};
   EXPECT_EQ(Lay(true).Message, "Nothing to plot. User-defined graph range excludes values.");
-  fwtest::writeFile(dir / "one.gr",
-                    gr::headStart() + gr::headRest("One", 1, 2, gr::kMissing, "Freq.") +
-                        gr::nameBlock(std::vector<std::string>{"W", "Observed"}) +
-                        gr::record(1, std::vector<float>{1, 2}));
+  fwtest::writeFile(dir / "one.gr", gr::headStart() +
+                                        gr::headRest("One", 1, 2, gr::kMissing, "Freq.") +
+                                        gr::nameBlock(std::vector<std::string>{"W", "Observed"}) +
+                                        gr::record(1, std::vector<float>{1, 2}));
   ASSERT_EQ(data.Load(dir / "one.gr"), DistributionsLoad::Ok);
   EXPECT_EQ(Lay().Message, "Nothing to plot. Too many missing values.");
 }
 
 TEST_F(ViewFixture, AUserRangeStaysWithItsValueWhenTheAxesAreSwapped) {
   data.SetPlotAll(false);  // Observed: x 1..4, y 1..6
-  range.Min = {1.5f, 0};    // slot 0: the points' X
-  range.Max = {4, 10};      // slot 1: their Y, wider than the data
+  range.Min = {1.5f, 0};   // slot 0: the points' X
+  range.Max = {4, 10};     // slot 1: their Y, wider than the data
   const DistributionsPicture plain = Lay(true, false);
   ASSERT_TRUE(plain.Valid);
   EXPECT_FALSE(data.Points()[0].Visible);  // x = 1 is outside
-  EXPECT_EQ(plain.In.MinX, 1.5f);   // the axes reach the user range
+  EXPECT_EQ(plain.In.MinX, 1.5f);          // the axes reach the user range
   EXPECT_EQ(plain.In.MaxY, 10.0f);
   const DistributionsPicture swapped = Lay(true, true);
   ASSERT_TRUE(swapped.Valid);
@@ -129,8 +130,8 @@ TEST_F(ViewFixture, AUserRangeStaysWithItsValueWhenTheAxesAreSwapped) {
 
 TEST_F(ViewFixture, AConstantAxisPutsEveryPointAtItsMinimum) {
   const std::vector<std::string> names = {"Width", "Flat"};
-  std::string s = gr::headStart() + gr::headRest("Flat", 3, 2, gr::kMissing, "Freq.") +
-                  gr::nameBlock(names);
+  std::string s =
+      gr::headStart() + gr::headRest("Flat", 3, 2, gr::kMissing, "Freq.") + gr::nameBlock(names);
   for (int r = 0; r < 3; ++r) s += gr::record(r + 1, std::vector<float>{float(r), 7});
   fwtest::writeFile(dir / "flat.gr", s);
   ASSERT_EQ(data.Load(dir / "flat.gr"), DistributionsLoad::Ok);

@@ -38,7 +38,9 @@ class TDistributionsOptionsForm final : public TPreferencesDialog {
   PickerButton* SymbolPicker = nullptr;
   PickerButton* SymbolColorPicker = nullptr;
   PickerButton* LineColorPicker = nullptr;
-  PickerButton* Weight(int i) const { return weights_[std::size_t(i)]; }  // frame, tics, lines, legend
+  PickerButton* Weight(int i) const {
+    return weights_[std::size_t(i)];
+  }  // frame, tics, lines, legend
 
  protected:
   void FormatTabDefaults() override;
