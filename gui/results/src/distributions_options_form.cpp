@@ -21,17 +21,7 @@ constexpr int kHelp = 4523;
 using O = model::TDistributionsPlotOptions;
 using L = model::TLegendOptions;
 
-struct CheckSpec {
-  const char* name;
-  const char* caption;
-  bool O::*field = nullptr;
-  bool L::*legendField = nullptr;
-};
-
-template <class R>
-auto& Flag(R& o, const CheckSpec& c) {
-  return c.field ? o.*(c.field) : o.Legend.*(c.legendField);
-}
+using CheckSpec = FlagCheck<O>;
 
 // The Format page's check boxes; the group they stand in follows from their place.
 constexpr std::array<CheckSpec, 18> kChecks{{
@@ -71,21 +61,6 @@ enum : int {
 constexpr std::array<const char*, 4> kWeightCaptions{"Frame", "Tics", "Distribution",
                                                      "Legend Frame"};
 
-QButtonGroup* Radios(QWidget* owner, QGridLayout* grid, int row, int column, const char* title,
-                     std::initializer_list<const char*> items) {
-  auto* box = new QGroupBox(QString::fromUtf8(title), owner);
-  auto* layout = new QVBoxLayout(box);
-  auto* group = new QButtonGroup(box);
-  int id = 0;
-  for (const char* item : items) {
-    auto* b = new QRadioButton(QString::fromUtf8(item), box);
-    group->addButton(b, id++);
-    layout->addWidget(b);
-  }
-  grid->addWidget(box, row, column);
-  return group;
-}
-
 void Check(QButtonGroup* g, int id) {
   if (QAbstractButton* b = g->button(id)) b->setChecked(true);
 }
@@ -122,15 +97,16 @@ TDistributionsOptionsForm::TDistributionsOptionsForm(
   fg->addWidget(distributions, 0, 1);
   fg->addWidget(GroupsBox, 1, 1);
   background_ =
-      Radios(FormatPage(), fg, 2, 1, "Background Color", {"White", "Gray", "Black", "Navy"});
+      AddRadioGroup(FormatPage(), fg, 2, 1, "Background Color", {"White", "Gray", "Black", "Navy"});
   connect(background_, &QButtonGroup::idClicked, this, [this] {
     for (PickerButton* b : Pickers()) b->UpdatePreview();
   });
 
   // ---- Styles
   auto* sg = new QGridLayout(StylesPage());
-  frameType_ = Radios(StylesPage(), sg, 0, 0, "Frame Type", {"Box", "Standard XY", "Centered XY"});
-  tickType_ = Radios(StylesPage(), sg, 1, 0, "Tick Type", {"In", "Out", "Crossed"});
+  frameType_ =
+      AddRadioGroup(StylesPage(), sg, 0, 0, "Frame Type", {"Box", "Standard XY", "Centered XY"});
+  tickType_ = AddRadioGroup(StylesPage(), sg, 1, 0, "Tick Type", {"In", "Out", "Crossed"});
   auto picker = [this, sg](int row, int column, const char* title, PickerKind kind,
                            const char* name, const char* caption) {
     auto* box = new QGroupBox(QString::fromLatin1(title), StylesPage());
@@ -173,12 +149,11 @@ QCheckBox* TDistributionsOptionsForm::Check(const char* objectName) const {
 }
 
 graph::GraphBackground TDistributionsOptionsForm::ChosenBackground() const {
-  const int id = background_ ? background_->checkedId() : 0;
-  return static_cast<graph::GraphBackground>(id >= 0 && id <= 3 ? id : 0);
+  return ChosenBackgroundOf(background_);
 }
 
 void TDistributionsOptionsForm::LoadFormat(const model::TDistributionsPlotOptions& o) {
-  for (std::size_t i = 0; i < kChecks.size(); ++i) checks_[i]->setChecked(Flag(o, kChecks[i]));
+  for (std::size_t i = 0; i < kChecks.size(); ++i) checks_[i]->setChecked(FlagOf(o, kChecks[i]));
   ::fw::results_gui::Check(background_, o.GraphColor <= 3 ? o.GraphColor : 0);
   for (PickerButton* b : Pickers()) b->UpdatePreview();
   Rules();
@@ -246,7 +221,7 @@ bool TDistributionsOptionsForm::CheckOptions() {
 
 void TDistributionsOptionsForm::StoreOptions() {
   for (std::size_t i = 0; i < kChecks.size(); ++i)
-    Flag(options_, kChecks[i]) = checks_[i]->isChecked();
+    FlagOf(options_, kChecks[i]) = checks_[i]->isChecked();
   options_.GraphColor = static_cast<std::uint16_t>(std::max(0, background_->checkedId()));
   options_.FrameType = static_cast<std::uint16_t>(std::max(0, frameType_->checkedId()));
   options_.TickType = static_cast<std::uint16_t>(std::max(0, tickType_->checkedId()));

@@ -14,6 +14,7 @@
 #include "fenwix/graph/graph_state.h"
 #include "fenwix/results_gui/distributions_options_form.h"
 #include "fenwix/results_gui/distributions_selection_form.h"
+#include "fenwix/results_gui/range_dialog.h"
 
 namespace fw::results_gui {
 
@@ -31,18 +32,6 @@ const ResultWindowSpec kSpec{"TDistributionsPlotForm",
                              "Distributions file (*.gr)|*.gr",
                              "gr",
                              kPreferencesHelp};
-
-QToolButton* ToolButton(QWidget* bar, const char* name, const char* text, const char* hint,
-                        bool checkable) {
-  auto* b = new QToolButton(bar);
-  b->setObjectName(QString::fromLatin1(name));
-  b->setText(QString::fromLatin1(text));
-  b->setToolTip(QString::fromLatin1(hint));
-  b->setCheckable(checkable);
-  b->setFocusPolicy(Qt::NoFocus);
-  bar->layout()->addWidget(b);
-  return b;
-}
 
 }  // namespace
 
@@ -96,8 +85,8 @@ TDistributionsPlotForm::TDistributionsPlotForm(ResultWindowHost& host, QWidget* 
   toolBar_->setFixedHeight(kToolBarHeight);
   auto* row = new QHBoxLayout(toolBar_);
   row->setContentsMargins(4, 2, 4, 2);
-  connect(ToolButton(toolBar_, "PrintSpeedButton", "Print", "Print", false), &QToolButton::clicked,
-          this, [this] { PrintClick(); });
+  connect(AddToolButton(toolBar_, "PrintSpeedButton", "Print", "Print", false),
+          &QToolButton::clicked, this, [this] { PrintClick(); });
   xLabel_ = new QLabel(toolBar_);
   xLabel_->setObjectName(QStringLiteral("XScatterLabel"));
   row->addWidget(xLabel_);
@@ -110,26 +99,24 @@ TDistributionsPlotForm::TDistributionsPlotForm(ResultWindowHost& host, QWidget* 
   combo_->setFocusPolicy(Qt::NoFocus);
   row->addWidget(combo_);
   connect(combo_, &QComboBox::activated, this, [this](int i) { YAxisComboBoxChange(i); });
-  connect(ToolButton(toolBar_, "PreviousSpeedButton", "<", "Previous distribution", false),
+  connect(AddToolButton(toolBar_, "PreviousSpeedButton", "<", "Previous distribution", false),
           &QToolButton::clicked, this, [this] { PreviousClick(); });
-  connect(ToolButton(toolBar_, "NextSpeedButton", ">", "Next distribution", false),
+  connect(AddToolButton(toolBar_, "NextSpeedButton", ">", "Next distribution", false),
           &QToolButton::clicked, this, [this] { NextClick(); });
   QToolButton* plot =
-      ToolButton(toolBar_, "PlotDistributionsSpeedButton", "All", "Plot distributions", true);
+      AddToolButton(toolBar_, "PlotDistributionsSpeedButton", "All", "Plot distributions", true);
   connect(plot, &QToolButton::clicked, this, [this](bool down) { PlotDistributionsClick(down); });
-  connect(ToolButton(toolBar_, "SelectDistributionsListSpeedButton", "Select",
-                     "Select distributions", false),
+  connect(AddToolButton(toolBar_, "SelectDistributionsListSpeedButton", "Select",
+                        "Select distributions", false),
           &QToolButton::clicked, this, [this] { SelectDistributionsClick(); });
-  QToolButton* swap = ToolButton(toolBar_, "SwapSpeedButton", "X/Y", "Swap XY axis", true);
+  QToolButton* swap = AddToolButton(toolBar_, "SwapSpeedButton", "X/Y", "Swap XY axis", true);
   connect(swap, &QToolButton::clicked, this, [this](bool down) { SwapClick(down); });
-  connect(ToolButton(toolBar_, "RangeSpeedButton", "Range", "Define graph range", false),
+  connect(AddToolButton(toolBar_, "RangeSpeedButton", "Range", "Define graph range", false),
           &QToolButton::clicked, this, [this] { RangeButtonClick(); });
-  connect(ToolButton(toolBar_, "PreferencesSpeedButton", "Preferences", "Preferences", false),
+  connect(AddToolButton(toolBar_, "PreferencesSpeedButton", "Preferences", "Preferences", false),
           &QToolButton::clicked, this, [this] { PreferencesClick(); });
   row->addStretch(1);
   static_cast<QBoxLayout*>(layout())->insertWidget(0, toolBar_);
-  Button("RangeSpeedButton")->setVisible(false);
-  Action("DefineGraphRange1")->setVisible(false);
   UpdateButtons();
 }
 
@@ -328,7 +315,10 @@ void TDistributionsPlotForm::RangeButtonClick() {
     grid.Rows[std::size_t(row)].DataMax = hi[slot];
     grid.Slots[std::size_t(row)] = slot;
   }
-  rangeGrid_ = grid;
+  TRangeDialog form(services_, grid, graph::Kit().Range, subRange_, "TZoomDForm", this);
+  if (services_.RunDialog(form) != QDialog::Accepted) return;
+  subRange_ = form.SubRange();
+  UserLayout();
 }
 
 void TDistributionsPlotForm::PreferencesClick() {

@@ -18,11 +18,7 @@ constexpr int kJitterMin = 1, kJitterMax = 20;
 
 using O = model::TScatterMatrixOptions;
 
-struct CheckSpec {
-  const char* name;
-  const char* caption;
-  bool O::*field;
-};
+using CheckSpec = FlagCheck<O>;
 constexpr std::array<CheckSpec, 5> kChecks{{
     {"GraphTitle", "Graph title", &O::GraphTitle},
     {"PrintBW", "Print in black and white", &O::PrintBW},
@@ -125,8 +121,7 @@ QCheckBox* TScatterMatrixOptionsForm::Check(const char* objectName) const {
 }
 
 graph::GraphBackground TScatterMatrixOptionsForm::ChosenBackground() const {
-  const int id = background_ ? background_->checkedId() : 0;
-  return static_cast<graph::GraphBackground>(id >= 0 && id <= 3 ? id : 0);
+  return ChosenBackgroundOf(background_);
 }
 
 // Each bar's label follows it; with "Equal Jittering" the other bar follows too.

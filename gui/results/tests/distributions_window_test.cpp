@@ -15,6 +15,7 @@
 #include "fenwix/results_gui/distributions_options_form.h"
 #include "fenwix/results_gui/distributions_plot_form.h"
 #include "fenwix/results_gui/distributions_selection_form.h"
+#include "fenwix/results_gui/range_dialog.h"
 #include "result_host.h"
 
 namespace fw::results_gui {
@@ -142,6 +143,28 @@ TEST(DistributionsWindow, ASavedBitmapHasTheSymbolColourAtAPoint) {
   const graph::Point at = graph::DistributionPixel(w.form->Picture(), w.form->Data().Points()[4]);
   const graph::Color red = graph::PaletteColor(0, false, graph::GraphBackground::White);
   EXPECT_EQ(image.pixelColor(at.x - picture.left, at.y - picture.top), QColor(red.r, red.g, red.b));
+}
+
+// The range typed for the horizontal axis of swapped axes belongs to the points' Y, with
+// "." as the decimal point in every locale (the test also runs under a comma locale).
+TEST(DistributionsWindow, ARangeTypedWithAPointStaysWithItsValueAcrossASwap) {
+  PlotWindow w;
+  w.form->PlotDistributionsClick(false);
+  w.form->SwapClick(true);
+  w.host.services.dialogScript = [](QDialog& d) {
+    auto& range = static_cast<TRangeDialog&>(d);
+    EXPECT_EQ(range.objectName(), "TZoomDForm");
+    range.TypeCell(1, 3, QStringLiteral("2.5"));
+    range.accept();
+    return range.result();
+  };
+  w.form->RangeButtonClick();
+  ASSERT_TRUE(w.form->SubRange());
+  EXPECT_EQ(graph::Kit().Range.Min[1], 2.5f);
+  ASSERT_TRUE(w.form->Picture().Valid) << w.form->Picture().Message;
+  for (const graph::DistributionPoint& p : w.form->Data().Points())
+    EXPECT_EQ(p.Visible, p.Y >= 2.5f) << p.Name;
+  EXPECT_GE(w.form->Picture().In.MinX, 2.5f);
 }
 
 TEST(DistributionsWindow, AForeignFileIsRefusedByName) {

@@ -70,7 +70,6 @@ class TDistributionsPlotForm final : public TResultWindow {
   graph::DistributionsData data_;
   graph::DistributionsPicture picture_;
   bool subRange_ = false;
-  graph::RangeGrid rangeGrid_;
   bool swapped_ = false;
   bool userAction_ = false;
   std::string lastMessage_;
