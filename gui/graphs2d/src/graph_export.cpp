@@ -117,16 +117,10 @@ void TGraphMainForm::AddToSecondClick() {
     host_.ShowError(error);
     return;
   }
-  const std::string temp = host_.WorkingFolder() + "TEMP2.WK1";
-  if (platform::ReplaceFileContents(temp, bytes, platform::Links::Replace)) {
+  if (const std::optional<std::string> failed =
+          WriteAddedToSecond(host_.WorkingFolder(), second, bytes)) {
     host_.WorkingMsg(false);
-    host_.ShowError(model::FileAccessErrorMsg("TEMP2.WK1"));
-    return;
-  }
-  // The matrix file is replaced whole: a failure leaves it as it was.
-  if (platform::ReplaceFileContents(second, bytes)) {
-    host_.WorkingMsg(false);
-    host_.ShowError(model::FileAccessErrorMsg(second));
+    host_.ShowError(*failed);
     return;
   }
   AddedToSecond = true;

@@ -300,23 +300,9 @@ TEST(GraphExport, AddToSecondAppendsTheRowScoresAsColumns) {
   w.form->ScatterPlotSpeedButtonClick();
   const std::size_t n = w.form->Ordination().RowPoints.size();
   w.host.secondRows = static_cast<int>(n);
-  std::string sheet;
-  wk1::appendBof(sheet, wk1::kVersionWks);
-  wk1::appendInteger(sheet, 0, 0, static_cast<std::int16_t>(n));
-  wk1::appendLabel(sheet, 1, 0, "plots");
-  wk1::appendInteger(sheet, 0, 1, 2);
-  wk1::appendLabel(sheet, 1, 1, "env");
-  wk1::appendLabel(sheet, 1, 2, "Q");
-  wk1::appendLabel(sheet, 2, 2, "C");
-  wk1::appendLabel(sheet, 1, 3, "pH");
-  wk1::appendLabel(sheet, 2, 3, "soil");
-  for (std::size_t p = 0; p < n; ++p) {
-    const int row = static_cast<int>(p) + 4;
-    wk1::appendLabel(sheet, 0, row, w.form->Ordination().RowPoints[p].Name);
-    wk1::appendNumber(sheet, 1, row, 5.5 + static_cast<double>(p));
-    wk1::appendInteger(sheet, 2, row, static_cast<std::int16_t>(p % 2 + 1));
-  }
-  wk1::appendEof(sheet);
+  std::vector<std::string> names;
+  for (const GraphPoint& p : w.form->Ordination().RowPoints) names.push_back(p.Name);
+  const std::string sheet = PointsSecondSheet(names);
   w.host.secondFile = (w.dir / "env.wk1").string();
   fwtest::writeFile(w.host.secondFile, sheet);
   w.host.dialogScript = [](QDialog& d) {

@@ -46,6 +46,29 @@ inline std::string header(const std::string& title, int count) {
   return t + "\r\n" + std::string(6 - c.size(), ' ') + c + " points\r\n";
 }
 
+// A second matrix whose rows are the named points: "pH" (quantitative, 5.5, 6.5, ...) and
+// "soil" (categorical, 1 and 2 in turn), as a worksheet's bytes.
+inline std::string PointsSecondSheet(const std::vector<std::string>& names) {
+  std::string sheet;
+  wk1::appendBof(sheet, wk1::kVersionWks);
+  wk1::appendInteger(sheet, 0, 0, static_cast<std::int16_t>(names.size()));
+  wk1::appendLabel(sheet, 1, 0, "plots");
+  wk1::appendInteger(sheet, 0, 1, 2);
+  wk1::appendLabel(sheet, 1, 1, "env");
+  wk1::appendLabel(sheet, 1, 2, "Q");
+  wk1::appendLabel(sheet, 2, 2, "C");
+  wk1::appendLabel(sheet, 1, 3, "pH");
+  wk1::appendLabel(sheet, 2, 3, "soil");
+  for (std::size_t p = 0; p < names.size(); ++p) {
+    const int row = static_cast<int>(p) + 4;
+    wk1::appendLabel(sheet, 0, row, names[p]);
+    wk1::appendNumber(sheet, 1, row, 5.5 + static_cast<double>(p));
+    wk1::appendInteger(sheet, 2, row, static_cast<std::int16_t>(p % 2 + 1));
+  }
+  wk1::appendEof(sheet);
+  return sheet;
+}
+
 class FakeHost final : public GraphWindowHost {
  public:
   // The graph files, the matrices' records and the settings.

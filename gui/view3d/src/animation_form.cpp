@@ -23,22 +23,13 @@
 #include "fenwix/model/paths.h"
 #include "fenwix/results_gui/preferences_kit.h"
 #include "fenwix/view3d/ordination3d_form.h"
+#include "named_radios.h"
 
 namespace fw::view3d {
 
 namespace {
 
 constexpr int kHelp = 34, kSaveGifHelp = 5567;
-
-// The kit's radio group, its box named for the tests and the window's lookups.
-QButtonGroup* Radios(QWidget* owner, QGridLayout* grid, int row, int column, const char* name,
-                     const char* title, std::initializer_list<const char*> items) {
-  QButtonGroup* group = results_gui::AddRadioGroup(owner, grid, row, column, title, items);
-  group->setObjectName(QString::fromLatin1(name));
-  if (auto* box = qobject_cast<QWidget*>(group->parent()))
-    box->setObjectName(QString::fromLatin1(name));
-  return group;
-}
 
 void Select(QButtonGroup* g, int id) {
   if (QAbstractButton* b = g->button(id)) b->setChecked(true);

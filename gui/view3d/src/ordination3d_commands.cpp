@@ -345,15 +345,10 @@ void TOrdination3DForm::AddToSecondClick() {
     host_.ShowError(error);
     return;
   }
-  if (platform::ReplaceFileContents(host_.WorkingFolder() + "TEMP2.WK1", bytes,
-                                    platform::Links::Replace)) {
+  if (const std::optional<std::string> failed =
+          graph::WriteAddedToSecond(host_.WorkingFolder(), second, bytes)) {
     host_.WorkingMsg(false);
-    host_.ShowError(model::FileAccessErrorMsg("TEMP2.WK1"));
-    return;
-  }
-  if (platform::ReplaceFileContents(second, bytes)) {
-    host_.WorkingMsg(false);
-    host_.ShowError(model::FileAccessErrorMsg(second));
+    host_.ShowError(*failed);
     return;
   }
   addedToSecond_ = true;

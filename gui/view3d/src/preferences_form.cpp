@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "fenwix/view3d/ordination3d_form.h"
+#include "named_radios.h"
 
 namespace fw::view3d {
 
@@ -113,16 +114,6 @@ void SetColor(O& o, int i, int v) {
     default:
       o.ColorFrame = static_cast<std::uint16_t>(v);
   }
-}
-
-// The kit's radio group, its box named for the tests and the window's lookups.
-QButtonGroup* Radios(QWidget* owner, QGridLayout* grid, int row, int column, const char* name,
-                     const char* title, std::initializer_list<const char*> items) {
-  QButtonGroup* group = results_gui::AddRadioGroup(owner, grid, row, column, title, items);
-  group->setObjectName(QString::fromLatin1(name));
-  if (auto* box = qobject_cast<QWidget*>(group->parent()))
-    box->setObjectName(QString::fromLatin1(name));
-  return group;
 }
 
 QSpinBox* Spin(QWidget* owner, const char* name, int low, int high) {

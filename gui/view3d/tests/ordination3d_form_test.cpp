@@ -371,35 +371,12 @@ TEST(Gl, RowScoresTextIsTheSameInAGermanLocale) {
   EXPECT_EQ(fwtest::readFile(de), expected);
 }
 
-// A second matrix of the four rows: a quantitative and a categorical column.
-std::string SecondSheet(const TOrdination3DForm& form) {
-  std::string sheet;
-  const auto& rows = form.Ordination().RowPoints;
-  wk1::appendBof(sheet, wk1::kVersionWks);
-  wk1::appendInteger(sheet, 0, 0, static_cast<std::int16_t>(rows.size()));
-  wk1::appendLabel(sheet, 1, 0, "plots");
-  wk1::appendInteger(sheet, 0, 1, 2);
-  wk1::appendLabel(sheet, 1, 1, "env");
-  wk1::appendLabel(sheet, 1, 2, "Q");
-  wk1::appendLabel(sheet, 2, 2, "C");
-  wk1::appendLabel(sheet, 1, 3, "pH");
-  wk1::appendLabel(sheet, 2, 3, "soil");
-  for (std::size_t p = 0; p < rows.size(); ++p) {
-    const int row = static_cast<int>(p) + 4;
-    wk1::appendLabel(sheet, 0, row, rows[p].Name);
-    wk1::appendNumber(sheet, 1, row, 5.5 + static_cast<double>(p));
-    wk1::appendInteger(sheet, 2, row, static_cast<std::int16_t>(p % 2 + 1));
-  }
-  wk1::appendEof(sheet);
-  return sheet;
-}
-
 TEST(Gl, AddToSecondKeepsEveryOldCellAndMarksOnlyAWrittenFile) {
   Shown3D w;
   w.host.second = true;
   w.host.secondRows = 4;
   w.host.secondFile = (w.dir / "env.wk1").string();
-  fwtest::writeFile(w.host.secondFile, SecondSheet(*w.form));
+  fwtest::writeFile(w.host.secondFile, graph::PointsSecondSheet({"S1", "S2", "S3", "S4"}));
   model::WkSheet old(w.host.secondFile);
   old.SetupIndex(true);
   ASSERT_FALSE(old.Unreadable);

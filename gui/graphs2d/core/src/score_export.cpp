@@ -7,6 +7,8 @@
 #include <map>
 
 #include "fenwix/graph/number_format.h"
+#include "fenwix/model/paths.h"
+#include "fenwix/platform/files.h"
 #include "fenwix/wk1/codec.h"
 
 namespace fw::graph {
@@ -121,6 +123,14 @@ bool AppendScoresToSheet(const std::string& sheet, std::span<const GraphPoint> p
   wk1::appendEof(out);
   bytes = std::move(out);
   return true;
+}
+
+std::optional<std::string> WriteAddedToSecond(const std::string& workingFolder,
+                                              const std::string& second, const std::string& bytes) {
+  if (platform::ReplaceFileContents(workingFolder + "TEMP2.WK1", bytes, platform::Links::Replace))
+    return model::FileAccessErrorMsg("TEMP2.WK1");
+  if (platform::ReplaceFileContents(second, bytes)) return model::FileAccessErrorMsg(second);
+  return std::nullopt;
 }
 
 // ---- Envelope curves ----------------------------------------------------------------------

@@ -43,6 +43,13 @@ bool AppendScoresToSheet(const std::string& sheet, std::span<const GraphPoint> p
                          int axisCount, const std::array<std::string, 3>& axisNames,
                          std::string& bytes, std::string& error);
 
+// The second matrix's sheet with the added scores written: as TEMP2.WK1 in the working
+// folder (ending in "/"), then over the matrix's own file, each replaced whole so that a
+// failure leaves the old file. The message of the first failure ("File access error ..."),
+// none when both were written.
+std::optional<std::string> WriteAddedToSecond(const std::string& workingFolder,
+                                              const std::string& second, const std::string& bytes);
+
 // ---- Envelope curves ----------------------------------------------------------------------
 
 // y of a point whose window holds too little weight.
