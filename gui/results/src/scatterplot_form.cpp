@@ -12,9 +12,11 @@
 #include <QVBoxLayout>
 #include <charconv>
 #include <chrono>
+#include <span>
 
 #include "fenwix/graph/graph_dialogs.h"
 #include "fenwix/graph/grouping.h"
+#include "fenwix/graph/scatter_draw.h"
 #include "fenwix/model/inputchecks.h"
 #include "fenwix/model/paths.h"
 #include "fenwix/results_gui/range_dialog.h"
@@ -216,8 +218,10 @@ bool TScatterplotForm::ReadData(const std::string&) {
     groups_->setEnabled(!dominance_ && kit.GroupingVariables.has_value());
     CheckLabelsAssigned();
     MakeColorList();
+    LoadRowLabels();
   }
   UpdateButtons();
+  SetHint();
   services_.WorkingMsg(false);
   return true;
 }
@@ -360,12 +364,30 @@ void TScatterplotForm::MakeColorList() {
     legend_.Entries.push_back(graph::CategoryCaption(c.Value));
     legend_.FirstRows.push_back(c.FirstRow);
   }
-  // "Labels From": the second matrix's row names or the group numbers.
+}
+
+// "Labels From": the points' names, the second matrix's row names or the group numbers,
+// each only where the source has one entry per point.
+void TScatterplotForm::LoadRowLabels() {
+  view_.SetCaptions({});
+  const int from = Options().LabelsFrom;
+  if (dominance_ || from == 0 || !view_.Loaded()) return;
+  graph::GraphKit& kit = graph::Kit();
   std::vector<std::string> names;
   for (const resultcore::ScatterPoint& p : view_.Points()) names.push_back(p.Name);
   const graph::MatrixFacts second = services_.Matrix(1);
+  int column = -1;
+  std::span<const graph::MatrixRow> rows;
+  if (from == 2) {
+    if (!kit.GroupingVariables || kit.GroupingVariables->empty() ||
+        !kit.LoadMatrixData(graph::MatrixWhich::Second))
+      return;
+    const int g = std::clamp(kit.GroupVariable, 0, int(kit.GroupingVariables->size()) - 1);
+    column = (*kit.GroupingVariables)[std::size_t(g)].Column;
+    rows = kit.MatrixData;
+  }
   const std::optional<std::vector<std::string>> texts = graph::RowLabelTexts(
-      o.LabelsFrom, names, second.RowNames ? &*second.RowNames : nullptr, kit.MatrixData, v.Column);
+      from, names, second.RowNames ? &*second.RowNames : nullptr, rows, column);
   if (texts) view_.SetCaptions(*texts);
 }
 
@@ -478,6 +500,7 @@ void TScatterplotForm::SelectGroup1Click() {
   kit.GroupVariable = chosen;
   host_.ResultOptions().ScatterplotGroupVariable = names[std::size_t(chosen)];
   MakeColorList();
+  if (Options().LabelsFrom == 2) LoadRowLabels();
   Relayout();
 }
 
@@ -502,7 +525,9 @@ void TScatterplotForm::PreferencesClick() {
     } else {
       MakeColorList();
     }
+    LoadRowLabels();
     UpdateButtons();
+    SetHint();
   }
   Relayout();
 }
@@ -523,6 +548,10 @@ void TScatterplotForm::PaintBoxMouse(QMouseEvent* event) {
   const graph::Rect& box = view_.GetLayout().Box;
   const QPoint at = event->position().toPoint();
   const std::vector<int> hit = view_.PointsHit({at.x() - box.left, at.y() - box.top});
+  if (right && hit.empty()) {
+    LabelPointsDialog();
+    return;
+  }
   for (int i : hit) {
     resultcore::ScatterPoint& p = view_.MutablePoints()[std::size_t(i)];
     if (right) {
@@ -534,6 +563,41 @@ void TScatterplotForm::PaintBoxMouse(QMouseEvent* event) {
     }
   }
   if (right && !hit.empty()) PaintBox()->update();
+}
+
+// A right click on empty space: the "Label Points" dialog lists the points, those whose
+// label shows marked; on OK the marked points show their labels, at most 600 of them.
+void TScatterplotForm::LabelPointsDialog() {
+  graph::TPtLabelForm::Items rows;
+  for (std::size_t i = 0; i < view_.Points().size(); ++i)
+    rows.emplace_back(view_.Caption(int(i)), view_.Points()[i].LabelShown);
+  if (rows.empty()) return;
+  const graph::MatrixFacts main = services_.Matrix(0);
+  const std::string rowCaption = dominance_ ? domin_.RowLabel : main.RowEntity;
+  const std::string colCaption = dominance_ ? domin_.ColLabel : main.ColEntity;
+  graph::TPtLabelForm form(rows, {}, rowCaption, colCaption, this);
+  if (services_.RunDialog(form) != QDialog::Accepted) return;
+  const std::vector<bool> marks = form.Marks(0);
+  const int marked = int(std::count(marks.begin(), marks.end(), true));
+  if (marked > graph::kMaxLabels) {
+    services_.ShowError(graph::LabelLimitText(PointEntity(), marked));
+    return;
+  }
+  std::vector<resultcore::ScatterPoint>& points = view_.MutablePoints();
+  for (std::size_t i = 0; i < points.size() && i < marks.size(); ++i)
+    points[i].LabelShown = marks[i];
+  PaintBox()->update();
+}
+
+// The paint box's hint: how to label single points, or that "Label Points" prevents it.
+void TScatterplotForm::SetHint() {
+  const model::TScatterplotOptions& o = Options();
+  QString hint;
+  if (o.ShowHints)
+    hint = QString::fromLatin1(o.LabelPointsRow || !o.PlotPointsRow ? graph::kLabelPointsOnHint
+                                                                    : graph::kLabelingHint);
+  hint.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  PaintBox()->setToolTip(hint);
 }
 
 }  // namespace fw::results_gui

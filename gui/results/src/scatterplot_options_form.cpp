@@ -9,6 +9,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "fenwix/graph/symbol_order_form.h"
+
 namespace fw::results_gui {
 
 namespace {
@@ -87,6 +89,12 @@ TScatterplotOptionsForm::TScatterplotOptionsForm(const model::TScatterplotOption
   auto* order = new QPushButton(QStringLiteral("Symbols and Colors"), GroupsBox);
   order->setObjectName(QStringLiteral("GroupsSymbolOrderButton"));
   GroupsBox->layout()->addWidget(order);
+  // The groups' symbols and colours, on the background chosen here.
+  connect(order, &QPushButton::clicked, this, [this] {
+    graph::TLegendSymbolOrderForm form(services_.GraphOptions().GraphOptions, this);
+    form.SetBackgroundIndex(std::max(0, background_->checkedId()));
+    services_.RunDialog(form);
+  });
   fg->addWidget(label, 0, 0);
   fg->addWidget(plot, 1, 0);
   fg->addWidget(show, 0, 1, 3, 1);

@@ -3,6 +3,7 @@
 // swapping, the Range dialog, the preferences and a saved bitmap.
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QListWidget>
 #include <QMenu>
 #include <QTableWidget>
 #include <QTest>
@@ -89,6 +90,29 @@ TEST(ScatterplotWindow, TheListsOfTwoMatricesAndTheDefaultChoice) {
   EXPECT_EQ(w.form->View().AxisCaptions()[0], "sp1");
 }
 
+TEST(ScatterplotWindow, ClicksShowSingleLabelsAndTheLabelDialogMarksThem) {
+  Window w;
+  w.show();
+  EXPECT_TRUE(w.form->PaintBox()->toolTip().startsWith("Left click on a point"));
+  // A right click on a point shows its label, a second one hides it.
+  const QPoint p = w.form->PointOnScreen(1);
+  QTest::mouseClick(w.form->PaintBox(), Qt::RightButton, {}, p);
+  EXPECT_TRUE(w.form->View().Points()[1].LabelShown);
+  QTest::mouseClick(w.form->PaintBox(), Qt::RightButton, {}, p);
+  EXPECT_FALSE(w.form->View().Points()[1].LabelShown);
+  // A right click on empty space opens the label dialog.
+  w.host.services.dialogScript = [](QDialog& d) {
+    auto* list = d.findChild<QListWidget*>(QStringLiteral("StandsListBox"));
+    EXPECT_EQ(list->count(), 4);
+    list->item(2)->setSelected(true);
+    return int(QDialog::Accepted);
+  };
+  QTest::mouseClick(w.form->PaintBox(), Qt::RightButton, {}, QPoint(2, 2));
+  std::vector<bool> shown;
+  for (const resultcore::ScatterPoint& q : w.form->View().Points()) shown.push_back(q.LabelShown);
+  EXPECT_EQ(shown, (std::vector<bool>{false, false, true, false}));
+}
+
 TEST(ScatterplotWindow, ACategoricalVariableOfTheSecondMatrixGroupsThePoints) {
   Window w;
   w.host.services.second = true;
@@ -101,6 +125,13 @@ TEST(ScatterplotWindow, ACategoricalVariableOfTheSecondMatrixGroupsThePoints) {
   EXPECT_EQ(w.form->View().GetLayout().LegendLabels.size(), 2u);
   EXPECT_TRUE(w.form->findChild<QMenu*>(QStringLiteral("Groups1"))->isEnabled());
   w.form->hide();
+  // "Labels From" the group numbers.
+  w.host.options.ScatterplotOptions.LabelsFrom = 2;
+  w.show();
+  EXPECT_EQ(w.form->View().Caption(0), "7");
+  EXPECT_EQ(w.form->View().Caption(1), "3");
+  w.form->hide();
+  w.host.options.ScatterplotOptions.LabelsFrom = 0;
   // 33 categories: the message, and no grouping.
   std::vector<graph::MatrixRow> rows;
   for (int i = 0; i < 33; ++i) rows.push_back({float(i), float(i)});

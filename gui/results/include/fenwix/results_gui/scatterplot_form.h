@@ -88,6 +88,9 @@ class TScatterplotForm final : public TResultWindow {
   bool ReadScatterPoints();
   void CheckLabelsAssigned();
   void MakeColorList();
+  void LoadRowLabels();
+  void LabelPointsDialog();
+  void SetHint();
   void UpdateButtons();
   void SetKitStyles();
   std::string PointEntity() const;
