@@ -39,6 +39,7 @@ DominanceRead ReadDominanceSheet(const std::string& path, DominanceSheet& sheet,
   wk1::RecordStream stream(file.get(), 0);
   wk1::Record rec;
   bool any = false;
+  bool haveRows = false, haveCols = false, allocated = false;
   while (stream.next(rec) == wk1::RecordStream::Status::Ok) {
     any = true;
     if (rec.opcode == static_cast<std::uint16_t>(wk1::Opcode::Eof)) break;
@@ -53,27 +54,27 @@ DominanceRead ReadDominanceSheet(const std::string& path, DominanceSheet& sheet,
         if (sheet.ColNames.size() < std::size_t(col)) sheet.ColNames.resize(std::size_t(col));
         sheet.ColNames[std::size_t(col - 1)] = text;
       }
-      if (row >= kFirstDataRow && row < kFirstDataRow + sheet.Rows && col == 0)
+      if (row >= kFirstDataRow && row < kFirstDataRow + int(sheet.RowNames.size()) && col == 0)
         sheet.RowNames[std::size_t(row - kFirstDataRow)] = text;
       continue;
     }
     if (row < kFirstDataRow && col == 0 && cell.kind == wk1::CellKind::Integer) {
-      const int count = cell.value > 0 ? static_cast<int>(cell.value) : 0;
-      if (row == 0) sheet.Rows = count;
-      if (row == 1) {
-        sheet.Cols = count;
-        // The whole table is taken at once, if the memory is there.
-        const unsigned long long bytes = static_cast<unsigned long long>(sheet.Rows) *
-                                         static_cast<unsigned long long>(sheet.Cols) *
-                                         sizeof(float);
-        if (bytes > available) {
-          sheet = {};
-          return DominanceRead::NotEnoughMemory;
-        }
-        sheet.RowNames.assign(std::size_t(sheet.Rows), std::string());
-        sheet.Values.assign(std::size_t(sheet.Rows),
-                            std::vector<float>(std::size_t(sheet.Cols), 0.0f));
+      // The counts, once each; the table is taken when both are known, if the memory is
+      // there. Counts after that are passed over.
+      if (allocated || row > 1) continue;
+      (row == 0 ? sheet.Rows : sheet.Cols) = cell.value > 0 ? static_cast<int>(cell.value) : 0;
+      (row == 0 ? haveRows : haveCols) = true;
+      if (!haveRows || !haveCols) continue;
+      const unsigned long long bytes = static_cast<unsigned long long>(sheet.Rows) *
+                                       static_cast<unsigned long long>(sheet.Cols) * sizeof(float);
+      if (bytes > available) {
+        sheet = {};
+        return DominanceRead::NotEnoughMemory;
       }
+      sheet.RowNames.assign(std::size_t(sheet.Rows), std::string());
+      sheet.Values.assign(std::size_t(sheet.Rows),
+                          std::vector<float>(std::size_t(sheet.Cols), 0.0f));
+      allocated = true;
       continue;
     }
     if (row < kFirstDataRow || row >= kFirstDataRow + int(sheet.Values.size()) || col < 1 ||
@@ -85,6 +86,11 @@ DominanceRead ReadDominanceSheet(const std::string& path, DominanceSheet& sheet,
   if (!any) {
     sheet = {};
     return DominanceRead::Unreadable;
+  }
+  if (!allocated) {
+    // Without both counts there is no table.
+    sheet.Rows = sheet.Cols = 0;
+    sheet.ColNames.clear();
   }
   sheet.ColNames.resize(std::size_t(sheet.Cols));
   return DominanceRead::Ok;

@@ -190,6 +190,21 @@ TEST(DominanceSheet, NegativeCountsMissingFilesAndMemory) {
   EXPECT_EQ(d.Rows, 0);
   EXPECT_TRUE(d.Values.empty());
   EXPECT_EQ(ReadDominanceSheet((p.string() + ".none"), d, 1 << 20), DominanceRead::Unreadable);
+  // The counts the other way round, a name before them and a count after them.
+  std::string swapped;
+  wk1::appendBof(swapped, wk1::kVersionWk1);
+  wk1::appendLabel(swapped, 0, 4, "early");
+  wk1::appendInteger(swapped, 0, 1, 1);
+  wk1::appendInteger(swapped, 0, 0, 2);
+  wk1::appendInteger(swapped, 0, 0, 9);
+  wk1::appendLabel(swapped, 0, 5, "sp2");
+  wk1::appendNumber(swapped, 1, 5, 3);
+  wk1::appendEof(swapped);
+  const auto q = writeSheet("scatter_domin_swapped.wk1", swapped);
+  ASSERT_EQ(ReadDominanceSheet(q.string(), d, 1 << 20), DominanceRead::Ok);
+  EXPECT_EQ(d.RowNames, (std::vector<std::string>{"", "sp2"}));
+  EXPECT_EQ(d.Values, (std::vector<std::vector<float>>{{0}, {3}}));
+  std::filesystem::remove(q);
   const auto big = writeSheet("scatter_domin_big.wk1", sheet(30000, 30000));
   EXPECT_EQ(ReadDominanceSheet(big.string(), d, 1 << 20), DominanceRead::NotEnoughMemory);
   EXPECT_EQ(d.Rows, 0);

@@ -4,7 +4,8 @@
 // with its name in column A and its values in columns B onwards. Read with the
 // worksheet record codec. Cells outside rows 4..rows+3 or columns 1..columns are
 // passed over, a negative count reads as 0, a row without a name has an empty name and
-// a row without numbers reads as zeros.
+// a row without numbers reads as zeros. The counts may come in either order; a count
+// after both is passed over, and a file without both has an empty table.
 #pragma once
 
 #include <string>
