@@ -133,7 +133,7 @@ QImage TOrdination3DForm::OutputPicture(OutputUse use) {
 
 bool TOrdination3DForm::Check3DScale(const std::string& what) {
   const bool labels = options_.graphTitle || options_.axisTitles ||
-                      (options_.tickMarks && options_.tickLabels) || options_.showLegend;
+                      (options_.tickMarks && options_.tickLabels) || LegendShown();
   if (!labels) return true;
   const int R = host_.OutputSettings().ResolutionScale;
   return host_.Ask(graph::Question::InformationYesNo,

@@ -61,7 +61,8 @@ QRect TOrdination3DForm::LegendRect() const {
 
 std::vector<TOrdination3DForm::DrawnLabel> TOrdination3DForm::DrawnLabels() const {
   std::vector<DrawnLabel> out;
-  if (image_.isNull()) return out;
+  // While the view turns by itself the labels wait for it to stop, unless asked to follow.
+  if (image_.isNull() || (timer_->isActive() && !options_.continuousLabeling)) return out;
   const Color tc = TextColour(options_.background);
   const Color jc = CodeColour(options_.colorJointPlots, options_.background);
   auto add = [&](const std::string& key, TextRole role, const std::string& text, int left, int top,

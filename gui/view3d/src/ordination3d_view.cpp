@@ -150,9 +150,8 @@ void TOrdination3DForm::MakeMenus() {
   QAction* copy = item(edit, "CopyAsBitmap1", "Copy As &Bitmap", [this] { CopyAsGraphicClick(); });
   copy->setShortcut(QKeySequence(QStringLiteral("Ctrl+B")));
   connect(edit, &QMenu::aboutToShow, this, [this, copy] {
-    copy->setText(QStringLiteral("Copy as &Bitmap:  %1%")
-                      .arg(host_.OutputSettings().ResolutionScale)
-                      .prepend(QString()));
+    copy->setText(
+        QStringLiteral("Copy as &Bitmap:   %1%").arg(host_.OutputSettings().ResolutionScale));
     copy->setEnabled(plot_ != PlotKind::None);
   });
 

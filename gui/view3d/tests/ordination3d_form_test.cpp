@@ -651,5 +651,53 @@ TEST(Gl, TheCutoffButtonShowsTheCutoffAndItsDialogChangesTheVectors) {
   EXPECT_EQ(w.form->CurrentScene().tipPositions.size(), 1u);  // depth alone: r = 1
 }
 
+TEST(Gl, LabelsWaitForContinuousRotationToStopUnlessAskedToFollow) {
+  Grouped3D w;
+  w.form->ScatterPlotClick();
+  ASSERT_FALSE(w.form->DrawnLabels().empty());
+  w.form->SetContinuous(false, true);
+  EXPECT_TRUE(w.form->DrawnLabels().empty());
+  EXPECT_TRUE(w.form->LegendRect().isEmpty());
+  w.form->SetContinuous(false, false);
+  EXPECT_FALSE(w.form->DrawnLabels().empty());
+  EXPECT_FALSE(w.form->LegendRect().isEmpty());
+  w.settings.Graph3DOptions.ContinuousLabeling = true;
+  w.form->UpdatePreferences();
+  w.form->SetContinuous(true, false);
+  EXPECT_FALSE(w.form->DrawnLabels().empty());
+  w.form->SetContinuous(false, false);
+}
+
+TEST(Gl, PrintAndCopyFollowTheirBlackAndWhitePreferences) {
+  Shown3D w;
+  auto twoColours = [](const QImage& img) {
+    for (int y = 0; y < img.height(); y += 2)
+      for (int x = 0; x < img.width(); x += 2) {
+        const QRgb c = img.pixel(x, y) & 0xFFFFFF;
+        if (c != 0 && c != 0xFFFFFF) return false;
+      }
+    return true;
+  };
+  EXPECT_FALSE(twoColours(w.form->OutputPicture(OutputUse::Print)));
+  w.settings.Graph3DOptions.PrintBW = true;
+  EXPECT_TRUE(twoColours(w.form->OutputPicture(OutputUse::Print)));
+  EXPECT_FALSE(twoColours(w.form->OutputPicture(OutputUse::Copy)));
+  // Printed on a PDF printer: the print dialog without "Selection", help 4510.
+  w.host.printer = true;
+  w.host.pdf = w.dir / "print.pdf";
+  w.form->PrintClick();
+  ASSERT_EQ(w.host.printDialogs.size(), 1u);
+  EXPECT_EQ(w.host.printDialogs[0], std::make_pair(false, 4510));
+  EXPECT_GT(std::filesystem::file_size(w.host.pdf), 1000u);
+  // Copied at 200 %: twice the size on the clipboard, in black and white when asked.
+  w.host.output.ResolutionScale = 200;
+  w.settings.Graph3DOptions.CopyBW = true;
+  w.host.yesNo = {true};
+  w.form->CopyAsGraphicClick();
+  const QImage copied = QApplication::clipboard()->image();
+  EXPECT_EQ(copied.size(), 2 * w.form->SurfaceSize());
+  EXPECT_TRUE(twoColours(copied.convertToFormat(QImage::Format_RGB32)));
+}
+
 }  // namespace
 }  // namespace fw::view3d
