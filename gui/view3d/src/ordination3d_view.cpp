@@ -10,6 +10,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QToolTip>
+#include <tuple>
 
 #include "fenwix/graph/graph_dialogs.h"
 #include "fenwix/graph/graph_state.h"
@@ -228,7 +229,7 @@ void TOrdination3DForm::MakeKnobPanel() {
   knobPanel_->setAutoFillBackground(true);
   auto make = [this](int x, const char* name, const char* caption, int tag, QLabel*& value) {
     auto* title = new QLabel(QString::fromLatin1(caption), knobPanel_);
-    title->setGeometry(x, 2, 66, 14);
+    title->setGeometry(x, 2, 56, 14);
     title->setAlignment(Qt::AlignHCenter);
     auto* knob = new TmKnob(knobPanel_);
     knob->setObjectName(QString::fromLatin1(name));
@@ -243,12 +244,30 @@ void TOrdination3DForm::MakeKnobPanel() {
   };
   hKnob_ = make(2, "HorizonalKnob", "Horizontal", 0, hKnobLabel_);
   vKnob_ = make(74, "VerticalKnob", "Vertical", 1, vKnobLabel_);
+  // Small step buttons beside each knob's value: one degree either way.
+  const std::array<std::tuple<const char*, const char*, int, int, bool>, 4> steps{
+      {{"SpeedButton3", "\u25C0", 4, 1, false},
+       {"SpeedButton2", "\u25B6", 54, -1, false},
+       {"SpeedButton4", "\u25B2", 76, 1, true},
+       {"SpeedButton5", "\u25BC", 126, -1, true}}};
+  for (const auto& [name, text, x, tag, tilt] : steps) {
+    auto* b = new QToolButton(knobPanel_);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setText(QString::fromUtf8(text));
+    b->setGeometry(x, 80, 14, 14);
+    connect(b, &QToolButton::clicked, this, [this, tag = tag, tilt = tilt] {
+      if (tilt)
+        XCounterClick(tag);
+      else
+        YCounterClick(tag);
+    });
+  }
   hKnobLabel_->setObjectName(QStringLiteral("HorizonalKnobLabel"));
   vKnobLabel_->setObjectName(QStringLiteral("VerticalKnobLabel"));
   auto* close = new QToolButton(knobPanel_);
   close->setObjectName(QStringLiteral("SpeedButton6"));
   close->setText(QStringLiteral("x"));
-  close->setGeometry(130, 92, 14, 14);
+  close->setGeometry(130, 0, 14, 14);
   connect(close, &QToolButton::clicked, this, [this] {
     options_.dials = false;
     settings_->Graph3DOptions.ThreeDDials = false;
