@@ -5,12 +5,14 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "fenwix/graph/symbol_order_form.h"
 #include "fenwix/view3d/ordination3d_form.h"
 #include "named_radios.h"
 
@@ -163,6 +165,17 @@ TOrdination3DGraphOptionsForm::TOrdination3DGraphOptionsForm(TOrdination3DForm& 
     checks_.push_back(c);
     connect(c, &QCheckBox::clicked, this, [this] { Rules(); });
   }
+  // The groups' colours (and symbols), on the background chosen here.
+  groupsButton_ = new QPushButton(QStringLiteral("Colors"), groups);
+  groupsButton_->setObjectName(QStringLiteral("GroupsSymbolOrderButton"));
+  groups->layout()->addWidget(groupsButton_);
+  connect(groupsButton_, &QPushButton::clicked, this, [this] {
+    HidePopups();
+    graph::TLegendSymbolOrderForm form(services_.GraphOptions().GraphOptions, this);
+    form.setWindowTitle(QStringLiteral("Groups Colors"));
+    form.SetBackgroundIndex(std::max(0, background_->checkedId()));
+    services_.RunDialog(form);
+  });
   if (!main.RowEntity.empty()) checks_[kRows]->setText(QString::fromStdString(main.RowEntity));
   if (!main.ColEntity.empty()) checks_[kCols]->setText(QString::fromStdString(main.ColEntity));
   auto* rl = new QVBoxLayout(rotation);
@@ -279,6 +292,7 @@ void TOrdination3DGraphOptionsForm::Rules() {
   checks_[kEveryOther]->setEnabled(ticks);
   const bool legend = checks_[kColorCode]->isChecked();
   checks_[kShowLegend]->setEnabled(legend);
+  groupsButton_->setEnabled(legend);
   checks_[kShowLegendFrame]->setEnabled(legend && checks_[kShowLegend]->isChecked());
   checks_[kTransparent]->setEnabled(checks_[kShowLegendFrame]->isEnabled());
   checks_[kCols]->setEnabled(colPointsEnabled_);

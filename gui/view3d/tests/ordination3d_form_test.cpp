@@ -22,6 +22,7 @@
 #include "fenwix/animation/animation_viewer.h"
 #include "fenwix/animation/qt_picture.h"
 #include "fenwix/graph/graph_dialogs.h"
+#include "fenwix/graph/symbol_order_form.h"
 #include "fenwix/graph/view_dialogs.h"
 #include "fenwix/imaging/animlist.h"
 #include "fenwix/model/wksheet.h"
@@ -217,6 +218,20 @@ TEST(NoDisplayPreferences, NothingToPlotKeepsTheDialogOpenAndOkStoresTheDelay) {
   EXPECT_EQ(w.settings.Graph3DOptions.RotationDelay, 2);  // nothing stored
   f.Check("PlotPointsRowCheckBox")->setChecked(true);
   f.Background()->button(2)->setChecked(true);
+  // The groups' colours on the background chosen here; none without colour coding.
+  int background = -1;
+  w.host.dialogScript = [&](QDialog& d) {
+    EXPECT_EQ(d.windowTitle(), "Groups Colors");
+    background = dynamic_cast<graph::TLegendSymbolOrderForm&>(d).BackgroundIndex();
+    return static_cast<int>(QDialog::Rejected);
+  };
+  auto* colors = f.findChild<QPushButton*>("GroupsSymbolOrderButton");
+  ASSERT_NE(colors, nullptr);
+  colors->click();
+  EXPECT_EQ(background, 2);
+  f.Check("ColorCodeCheckBox")->click();
+  EXPECT_FALSE(colors->isEnabled());
+  EXPECT_FALSE(f.Check("ShowLegendCheckBox")->isEnabled());
   f.done(QDialog::Accepted);
   EXPECT_EQ(w.settings.Graph3DOptions.RotationDelay, 1);
   EXPECT_EQ(w.settings.Graph3DOptions.ThreeDColor, 2);

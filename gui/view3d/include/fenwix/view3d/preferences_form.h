@@ -13,6 +13,7 @@
 class QButtonGroup;
 class QCheckBox;
 class QLabel;
+class QPushButton;
 class QSlider;
 class QSpinBox;
 
@@ -62,6 +63,7 @@ class TOrdination3DGraphOptionsForm final : public results_gui::TPreferencesDial
   std::array<results_gui::PickerButton*, 5> weights_{};
   std::array<results_gui::PickerButton*, 5> colors_{};
   bool colPointsEnabled_ = false;
+  QPushButton* groupsButton_ = nullptr;
 };
 
 }  // namespace fw::view3d
