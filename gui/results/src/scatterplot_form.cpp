@@ -420,6 +420,12 @@ void TScatterplotForm::LayoutPicture(int width, int height) {
   }
 }
 
+// Pictures hold the plot and its legend with a margin, wherever the window puts them.
+graph::Rect TScatterplotForm::PictureRect() const {
+  return view_.Ready() && !nothing_ ? view_.GetLayout().PictureRect()
+                                    : TResultWindow::PictureRect();
+}
+
 void TScatterplotForm::PaintAndDraw(graph::Canvas& canvas, bool blackAndWhite) {
   if (nothing_ || !view_.Ready()) return;
   // The picture's coordinates start at the plot's place in the paint box.

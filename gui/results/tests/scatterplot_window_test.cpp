@@ -190,6 +190,31 @@ TEST(ScatterplotWindow, WithSwappedAxesRowOneOfTheRangeDialogEditsTheYSlot) {
   EXPECT_FALSE(w.form->SubRange());
 }
 
+TEST(ScatterplotWindow, AnotherVariableTurnsTheRangeOffAndTooManyLabelsAreAskedAbout) {
+  Window w;
+  w.show();
+  w.host.services.dialogScript = [](QDialog& d) {
+    static_cast<TRangeDialog&>(d).TypeCell(1, 3, "1");
+    static_cast<TRangeDialog&>(d).done(QDialog::Accepted);
+    return d.result();
+  };
+  w.form->RangeButtonClick();
+  EXPECT_TRUE(w.form->SubRange());
+  w.form->StepAxis(1, -1);
+  EXPECT_FALSE(w.form->SubRange());
+  w.form->hide();
+  // 601 points with "Label Points" on: Yes turns labelling off.
+  std::vector<graph::MatrixRow> rows(601, graph::MatrixRow{1, 2});
+  w.matrices.set(graph::MatrixWhich::Main, {"sp1", "sp2"}, "QQ", rows);
+  w.host.options.ScatterplotOptions.LabelPointsRow = true;
+  w.host.services.yesNo = {true};
+  w.show();
+  ASSERT_EQ(w.host.services.questions.size(), 1u);
+  EXPECT_NE(w.host.services.questions[0].find("601 points"), std::string::npos);
+  EXPECT_FALSE(w.host.options.ScatterplotOptions.LabelPointsRow);
+  EXPECT_FALSE(w.form->View().LabelsAssigned());
+}
+
 TEST(ScatterplotWindow, TheRangeDialogRefusesAnEmptyRange) {
   Window w;
   w.show();
@@ -235,9 +260,13 @@ TEST(ScatterplotWindow, ASavedBitmapHasTheSymbolColourAtAPoint) {
   w.form->SaveGraphTo(bmp.string(), 3);
   QImage image;
   ASSERT_TRUE(image.load(QString::fromStdString(bmp.string())));
+  // The picture is the plot with a margin of 6 pixels.
+  const graph::Rect& box = w.form->View().GetLayout().Box;
+  EXPECT_EQ(image.width(), box.width() + 12);
+  EXPECT_EQ(image.height(), box.height() + 12);
   const graph::Color red = graph::PaletteColor(0, false, graph::GraphBackground::White);
   for (int i = 0; i < 4; ++i) {
-    const QPoint p = w.form->PointOnScreen(i);
+    const QPoint p = w.form->PointOnScreen(i) - QPoint(box.left - 6, box.top - 6);
     EXPECT_EQ(image.pixelColor(p), QColor(red.r, red.g, red.b)) << i;
   }
   EXPECT_EQ(image.pixelColor(2, 2), Qt::white);

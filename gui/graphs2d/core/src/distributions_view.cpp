@@ -9,7 +9,6 @@ namespace fw::graph {
 
 namespace {
 
-constexpr int kMargin = 6;
 constexpr float kNoMin = 3.4e38f, kNoMax = -3.4e38f;
 constexpr int kLegendGap = 6;
 
@@ -44,14 +43,7 @@ class BoxOrigin {
 
 }  // namespace
 
-Rect DistributionsPicture::Picture() const {
-  Rect r{L.Box.left - kMargin, L.Box.top - kMargin, L.Box.right + kMargin, L.Box.bottom + kMargin};
-  if (L.LegendShown) {
-    r.right = std::max(r.right, L.Legend.right + kMargin);
-    r.bottom = std::max(r.bottom, L.Legend.bottom + kMargin);
-  }
-  return r;
-}
+Rect DistributionsPicture::Picture() const { return L.PictureRect(); }
 
 int DistributionSymbol(const DistributionsPicture& p, const DistributionsStyle& s, int series) {
   const model::TDistributionsPlotOptions& o = *s.Options;

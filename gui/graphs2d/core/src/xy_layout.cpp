@@ -75,6 +75,15 @@ Point XYLayout::Pixel(float h, float v) const {
   return {rnd(double(X.Scale) * h) - X.Offset, Box.height() + Y.Offset - rnd(double(Y.Scale) * v)};
 }
 
+Rect XYLayout::PictureRect() const {
+  Rect r{Box.left - kMargin, Box.top - kMargin, Box.right + kMargin, Box.bottom + kMargin};
+  if (LegendShown) {
+    r.right = std::max(r.right, Legend.right + kMargin);
+    r.bottom = std::max(r.bottom, Legend.bottom + kMargin);
+  }
+  return r;
+}
+
 XYLayout LayoutXYPlot(const XYInputs& in, const XYStyle& s) {
   XYLayout L;
   if (!s.Measurer) return L;

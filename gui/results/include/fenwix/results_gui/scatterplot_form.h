@@ -73,6 +73,7 @@ class TScatterplotForm final : public TResultWindow {
   bool CopyBW() const override;
   bool PrintBW() const override;
   graph::GraphBackground Background() const override;
+  graph::Rect PictureRect() const override;
   void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 

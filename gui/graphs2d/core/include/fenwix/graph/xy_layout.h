@@ -101,6 +101,9 @@ struct XYLayout {
 
   // Pixel of a value pair within the paint box.
   Point Pixel(float h, float v) const;
+  // What pictures, the clipboard and the printer receive, in the window: the paint box
+  // and the legend with a margin of 6 pixels.
+  Rect PictureRect() const;
 };
 
 // The tick length of the "In", "Out" and "Crossed" tick types.
