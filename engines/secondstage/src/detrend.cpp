@@ -20,10 +20,11 @@ constexpr double kSmallTolerance = 1e-15;
 constexpr long kTickPerAxis = 1000;    // ticks reserved for one axis
 constexpr double kRareFraction = 5.0;  // Hill's rare species: below a fifth of the most frequent
 constexpr int kRescalings = 4;         // rescaling cycles of one axis
-constexpr int kMinSmoothings = 3;      // smoothing passes of the segment variances, at least
-constexpr int kMaxSmoothings = 50;     // and at most, when segments stay empty
-constexpr double kMaxSquaredShare = 0.9999;  // a one-species sample keeps a tiny weight
-constexpr double kSegmentGuard = 1e-12;      // an empty block of segments divides by this
+constexpr int kExtraSmoothings = 3;    // smoothing passes once no segment is empty
+constexpr int kNormalParts = 20;       // segments for the mean within-sample variance
+constexpr double kPartsPerUnit = 5.0;  // rescaling segments per unit of axis length
+constexpr int kMinParts = 10;          // and their least
+constexpr int kMaxParts = 45;          // and largest number
 
 using Vec = std::vector<double>;
 
@@ -43,13 +44,17 @@ class Ordination {
   std::vector<int> segmentsOf(const Vec& x) const;
   bool iterate(int axis, Vec& y, CaAxis& a, const CaTick& tick, long& done, long total);
   void toSdUnits(Vec& y) const;
-  void rescale(Vec& y) const;
+  void findShareWeights();
+  bool segmentVariances(const Vec& x, const Vec& y, int parts, Vec& variance) const;
+  void normalise(Vec& y) const;
+  void stretch(Vec& y) const;
   double withinVariance(const Vec& x, const Vec& y) const;
 
   const Community& t_;
   const CaSettings& s_;
   std::vector<Vec> earlierX_;               // sample scores of the axes found
   std::vector<std::vector<int>> segments_;  // their segments, for detrending
+  Vec shareWeight_;                         // 1 - sum p^2 of each sample, for rescaling
 };
 
 void Ordination::samplesFrom(const Vec& y, Vec& x) const {
@@ -99,8 +104,10 @@ std::vector<int> Ordination::segmentsOf(const Vec& x) const {
   return seg;
 }
 
-// Step 2, DCA: the weighted mean of each block of three neighbouring segments, then
-// for each segment the average of the three blocks that hold it (fewer at the ends).
+// Step 2, DCA: the weighted mean of each block of three neighbouring segments (two at
+// the ends of the axis), then for each segment the plain mean of the three blocks
+// around it. An end segment has a block on one side only: its own weighted mean
+// stands in for the missing one. Each sample score loses the value of its segment.
 void Ordination::detrend(Vec& x, const std::vector<int>& segment) const {
   const int mk = s_.segments;
   Vec z(static_cast<std::size_t>(mk), 0.0), w(static_cast<std::size_t>(mk), 0.0);
@@ -109,15 +116,26 @@ void Ordination::detrend(Vec& x, const std::vector<int>& segment) const {
     z[k] += x[static_cast<std::size_t>(i)] * t_.rowTotal[static_cast<std::size_t>(i)];
     w[k] += t_.rowTotal[static_cast<std::size_t>(i)];
   }
+  const auto ratio = [](double a, double b) { return b > 0.0 ? a / b : 0.0; };
   Vec block(static_cast<std::size_t>(mk), 0.0);
-  for (int k = 1; k < mk - 1; ++k)
-    block[k] = (z[k - 1] + z[k] + z[k + 1]) / (w[k - 1] + w[k] + w[k + 1] + kSegmentGuard);
+  for (int k = 0; k < mk; ++k) {
+    const int from = std::max(k - 1, 0), to = std::min(k + 1, mk - 1);
+    double zs = 0.0, ws = 0.0;
+    for (int j = from; j <= to; ++j) {
+      zs += z[static_cast<std::size_t>(j)];
+      ws += w[static_cast<std::size_t>(j)];
+    }
+    block[static_cast<std::size_t>(k)] = ratio(zs, ws);
+  }
   Vec mean(static_cast<std::size_t>(mk), 0.0);
-  for (int k = 2; k < mk - 2; ++k) mean[k] = (block[k - 1] + block[k] + block[k + 1]) / 3.0;
-  mean[0] = block[1];
-  mean[1] = (block[1] + block[2]) / 2.0;
-  mean[mk - 2] = (block[mk - 3] + block[mk - 2]) / 2.0;
-  mean[mk - 1] = block[mk - 2];
+  for (int k = 1; k < mk - 1; ++k)
+    mean[static_cast<std::size_t>(k)] = (block[k - 1] + block[k] + block[k + 1]) / 3.0;
+  const auto end = [&](int k, int inner) {
+    const double own = w[k] > 0.0 ? z[k] / w[k] : block[k];
+    return (own + block[k] + block[inner]) / 3.0;
+  };
+  mean[0] = end(0, 1);
+  mean[static_cast<std::size_t>(mk - 1)] = end(mk - 1, mk - 2);
   for (int i = 0; i < t_.rows; ++i)
     x[static_cast<std::size_t>(i)] -= mean[static_cast<std::size_t>(segment[i])];
 }
@@ -274,58 +292,101 @@ void Ordination::toSdUnits(Vec& y) const {
     for (double& v : y) v /= std::sqrt(w);
 }
 
-// Running means (1/4, 1/2, 1/4) at least three times and until no segment is empty.
+// Running means (1/4, 1/2, 1/4) of neighbouring segments (3/4, 1/4 at the ends):
+// repeated until no segment is empty, then three times more.
 void smooth(Vec& z) {
   const std::size_t mk = z.size();
-  for (int pass = 0; pass < kMaxSmoothings; ++pass) {
-    if (pass >= kMinSmoothings && std::all_of(z.begin(), z.end(), [](double v) { return v > 0; }))
-      return;
-    const Vec old = z;
+  if (mk < 2 || std::all_of(z.begin(), z.end(), [](double v) { return v == 0.0; })) return;
+  Vec old;
+  const auto pass = [&] {
+    old = z;
     z[0] = 0.75 * old[0] + 0.25 * old[1];
     for (std::size_t k = 1; k + 1 < mk; ++k)
       z[k] = 0.25 * old[k - 1] + 0.5 * old[k] + 0.25 * old[k + 1];
     z[mk - 1] = 0.25 * old[mk - 2] + 0.75 * old[mk - 1];
+  };
+  // Each pass spreads a non-empty segment one further: mk passes fill any gap.
+  for (std::size_t guard = 0; guard <= mk; ++guard) {
+    if (std::none_of(z.begin(), z.end(), [](double v) { return v == 0.0; })) break;
+    pass();
+  }
+  for (int i = 0; i < kExtraSmoothings; ++i) pass();
+}
+
+// Step 4: the weight 1 - sum p^2 of each sample (p the shares of its species), which
+// corrects the variance about a weighted mean of the same species.
+void Ordination::findShareWeights() {
+  shareWeight_.assign(static_cast<std::size_t>(t_.rows), 0.0);
+  for (int i = 0; i < t_.rows; ++i) {
+    const double ti = t_.rowTotal[static_cast<std::size_t>(i)];
+    double squares = 0.0;
+    for (const Cell* e = t_.begin(i); e != t_.end(i); ++e)
+      squares += (e->value / ti) * (e->value / ti);
+    shareWeight_[static_cast<std::size_t>(i)] = 1.0 - squares;
   }
 }
 
-// Step 4.
-void Ordination::rescale(Vec& y) const {
-  const int mk = s_.segments;
-  Vec x;
-  for (int cycle = 0; cycle < kRescalings; ++cycle) {
-    samplesFrom(y, x);
-    const auto [loIt, hiIt] = std::minmax_element(y.begin(), y.end());
-    const double lo = *loIt, bit = (*hiIt - *loIt) / mk;
-    if (!(bit > 0.0)) return;
-    const auto segmentOf = [&](double v) {
-      return std::clamp(static_cast<int>((v - lo) / bit), 0, mk - 1);
-    };
-    Vec n(static_cast<std::size_t>(mk), 0.0), v(static_cast<std::size_t>(mk), 0.0);
-    for (int i = 0; i < t_.rows; ++i) {
-      const double xi = x[static_cast<std::size_t>(i)];
-      const double ti = t_.rowTotal[static_cast<std::size_t>(i)];
-      double squares = 0.0, deviation = 0.0;
-      for (const Cell* e = t_.begin(i); e != t_.end(i); ++e) {
-        const double p = e->value / ti;
-        const double d = xi - y[static_cast<std::size_t>(e->species)];
-        squares += p * p;
-        deviation += p * d * d;
-      }
-      const auto k = static_cast<std::size_t>(segmentOf(xi));
-      n[k] += 1.0 - std::min(squares, kMaxSquaredShare);
-      v[k] += deviation;
+// Step 4: the smoothed within-sample variance of the species scores `y` in each of
+// `parts` equal segments of the range of the sample scores `x` (their weighted
+// averages): a sample adds the mean square deviation of its species from its score and
+// its share weight. Returns false when the sample scores have no range.
+bool Ordination::segmentVariances(const Vec& x, const Vec& y, int parts, Vec& variance) const {
+  const auto [loIt, hiIt] = std::minmax_element(x.begin(), x.end());
+  const double lo = *loIt, length = *hiIt - *loIt;
+  if (!(length > 0.0)) return false;
+  Vec s(static_cast<std::size_t>(parts), 0.0), w(static_cast<std::size_t>(parts), 0.0);
+  for (int i = 0; i < t_.rows; ++i) {
+    const double xi = x[static_cast<std::size_t>(i)];
+    double deviation = 0.0;
+    for (const Cell* e = t_.begin(i); e != t_.end(i); ++e) {
+      const double d = xi - y[static_cast<std::size_t>(e->species)];
+      deviation += e->value * d * d;
     }
-    smooth(n);
-    smooth(v);
-    Vec rate(static_cast<std::size_t>(mk), 1.0), start(static_cast<std::size_t>(mk) + 1, 0.0);
-    for (int k = 0; k < mk; ++k) {
-      if (v[k] > 0.0 && n[k] > 0.0) rate[k] = 1.0 / std::sqrt(v[k] / n[k]);
-      start[k + 1] = start[k] + rate[k] * bit;
-    }
-    for (double& yj : y) {
-      const int k = segmentOf(yj);
-      yj = start[k] + (yj - (lo + k * bit)) * rate[k];
-    }
+    const int k = std::min(static_cast<int>((xi - lo) / length * parts), parts - 1);
+    s[static_cast<std::size_t>(k)] += deviation / t_.rowTotal[static_cast<std::size_t>(i)];
+    w[static_cast<std::size_t>(k)] += shareWeight_[static_cast<std::size_t>(i)];
+  }
+  smooth(s);
+  smooth(w);
+  variance.assign(static_cast<std::size_t>(parts), 0.0);
+  for (std::size_t k = 0; k < variance.size(); ++k) variance[k] = w[k] > 0.0 ? s[k] / w[k] : 0.0;
+  return true;
+}
+
+// Step 4: the mean of the segment variances over kNormalParts segments becomes 1.
+void Ordination::normalise(Vec& y) const {
+  Vec x, variance;
+  samplesFrom(y, x);
+  if (!segmentVariances(x, y, kNormalParts, variance)) return;
+  double mean = 0.0;
+  for (double v : variance) mean += v;
+  mean /= static_cast<double>(variance.size());
+  if (mean > 0.0)
+    for (double& v : y) v /= std::sqrt(mean);
+}
+
+// Step 4: one stretch. The range of the sample scores is cut into about five segments
+// per unit of length (kMinParts to kMaxParts); each segment is stretched or shrunk by
+// 1 / sqrt(v + 1 / (5 length)), v its smoothed variance, and the species scores move
+// with their segment (beyond the range, with the end segment).
+void Ordination::stretch(Vec& y) const {
+  Vec x, variance;
+  samplesFrom(y, x);
+  const auto [loIt, hiIt] = std::minmax_element(x.begin(), x.end());
+  const double lo = *loIt, length = *hiIt - *loIt;
+  const int parts =
+      std::clamp(static_cast<int>(kPartsPerUnit * length + 1.0), kMinParts, kMaxParts);
+  if (!segmentVariances(x, y, parts, variance)) return;
+  const double bit = length / parts, floor = 1.0 / (kPartsPerUnit * length);
+  Vec rate(static_cast<std::size_t>(parts)), start(static_cast<std::size_t>(parts) + 1, 0.0);
+  for (std::size_t k = 0; k < rate.size(); ++k) {
+    rate[k] = 1.0 / std::sqrt(std::max(variance[k], 0.0) + floor);
+    start[k + 1] = start[k] + rate[k] * bit;
+  }
+  for (double& yj : y) {
+    const int k = std::clamp(static_cast<int>(std::floor((yj - lo) / bit)), 0, parts - 1);
+    const auto kk = static_cast<std::size_t>(k);
+    yj = start[kk] + (yj - (lo + k * bit)) * rate[kk];
   }
 }
 
@@ -351,16 +412,28 @@ bool Ordination::run(CaResult& out, const CaTick& tick) {
     CaAxis& a = out.axis[static_cast<std::size_t>(k)];
     Vec y, x;
     if (!iterate(k, y, a, tick, done, total)) return false;
-    toSdUnits(y);
-    samplesFrom(y, x);
-    const auto [lo, hi] = std::minmax_element(x.begin(), x.end());
-    if (s_.method == CaMethod::Dca && s_.rescale && *hi - *lo > s_.threshold) {
-      rescale(y);
+    if (s_.method == CaMethod::Dca && s_.rescale) {
+      // Step 4: the axis in units of its mean segment variance, rescaled when it is
+      // longer than the threshold, and started at 0 either way.
+      if (shareWeight_.empty()) findShareWeights();
+      centreSpecies(y);
+      normalise(y);
+      samplesFrom(y, x);
+      const auto [lo, hi] = std::minmax_element(x.begin(), x.end());
+      if (*hi - *lo > s_.threshold) {
+        for (int cycle = 0; cycle < kRescalings; ++cycle) {
+          stretch(y);
+          normalise(y);
+        }
+        a.rescaled = true;
+      }
       samplesFrom(y, x);
       const double origin = *std::min_element(x.begin(), x.end());
       for (double& v : x) v -= origin;
       for (double& v : y) v -= origin;
-      a.rescaled = true;
+    } else {
+      toSdUnits(y);
+      samplesFrom(y, x);
     }
     const auto [lo2, hi2] = std::minmax_element(x.begin(), x.end());
     a.length = *hi2 - *lo2;

@@ -90,84 +90,81 @@ TEST(DetrendKernel, ReciprocalAveragingWithRareSpeciesDownweighted) {
   EXPECT_NEAR(r.totalInertia, raDownInertia[0], 1e-9);
 }
 
-// Detrending alone: the first two axes are decorana's to its printed digits, the
-// "Decorana values" (our iteration eigenvalue), its "Eigenvalues" (our score ratio)
-// and the axis lengths, and so are the sample scores.
-TEST(DetrendKernel, DetrendingBySegmentsWithoutRescaling) {
+// One decorana run as printed: the "Decorana values" (our iteration eigenvalue), its
+// "Eigenvalues" (our score ratio), the axis lengths and the sample scores.
+struct Printed {
+  const char* name;
+  CaSettings settings;
+  const double* decorana;
+  const int* decoranaDecimals;
+  const double* eigenvalues;
+  const int* eigenvalueDecimals;
+  const double* lengths;
+  const int* lengthDecimals;
+  const double* scores;
+};
+
+CaSettings dca(bool downweight, bool rescale) {
   CaSettings s;
-  s.rescale = false;
-  const CaResult r = ordinateDune(s);
-  ASSERT_EQ(r.axes, 4);
-  for (int k = 0; k < 2; ++k) {
-    expectPrinted(r.axis[k].eigenvalue, dcaFlatDecoranaValues[k], dcaFlatDecoranaDecimals[k],
-                  "iteration eigenvalue");
-    expectPrinted(r.axis[k].scoreRatio, dcaFlatEigenvalues[k], dcaFlatEigenvalueDecimals[k],
-                  "score ratio");
-    expectPrinted(r.axis[k].length, dcaFlatAxisLengths[k], dcaFlatAxisLengthDecimals[k],
-                  "axis length");
-    expectSameScores(r, k, dcaFlatSampleScores, 1e-4, false);
-  }
-  // Axes 3 and 4 are detrended by each earlier axis there and back again; decorana's
-  // own order of those passes is not published, and its values differ in the second
-  // figure. They stay small and below the second axis.
-  for (int k = 2; k < 4; ++k) {
-    EXPECT_NEAR(r.axis[k].eigenvalue, dcaFlatDecoranaValues[k], 0.025) << "axis " << k + 1;
-    EXPECT_LT(r.axis[k].eigenvalue, r.axis[1].eigenvalue);
-  }
+  s.downweight = downweight;
+  s.rescale = rescale;
+  return s;
 }
 
-// With rescaling: the first eigenvalue is the correspondence-analysis one, as in
-// decorana. The rescaling follows the published steps; the original program's
-// segment and smoothing details are not published, so the rescaled axes agree with
-// decorana's to about 1 % in the first length, within 0.015 in the later eigenvalues,
-// and the lengths of axes 3 and 4 (short, nearly flat axes) differ more.
-TEST(DetrendKernel, DetrendedCorrespondenceAnalysisWithRescaling) {
-  struct Case {
-    bool downweight;
-    const double* decorana;
-    const int* decoranaDecimals;
-    const double* eigenvalues;
-    const double* lengths;
-    const double* scores;
-  };
-  const Case cases[] = {
-      {false, dcaDecoranaValues, dcaDecoranaDecimals, dcaEigenvalues, dcaAxisLengths,
-       dcaSampleScores},
-      {true, dcaDownDecoranaValues, dcaDownDecoranaDecimals, dcaDownEigenvalues, dcaDownAxisLengths,
-       dcaDownSampleScores},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.downweight ? "downweighted" : "plain");
-    CaSettings s;
-    s.downweight = c.downweight;
-    const CaResult r = ordinateDune(s);
+CaSettings dcaShort() {
+  CaSettings s;
+  s.threshold = 3.15;
+  return s;
+}
+
+const Printed kDecorana[] = {
+    {"decorana(dune)", dca(false, true), dcaDecoranaValues, dcaDecoranaDecimals, dcaEigenvalues,
+     dcaEigenvalueDecimals, dcaAxisLengths, dcaAxisLengthDecimals, dcaSampleScores},
+    {"decorana(dune, iweigh = 1)", dca(true, true), dcaDownDecoranaValues, dcaDownDecoranaDecimals,
+     dcaDownEigenvalues, dcaDownEigenvalueDecimals, dcaDownAxisLengths, dcaDownAxisLengthDecimals,
+     dcaDownSampleScores},
+    {"decorana(dune, iresc = 0)", dca(false, false), dcaFlatDecoranaValues, dcaFlatDecoranaDecimals,
+     dcaFlatEigenvalues, dcaFlatEigenvalueDecimals, dcaFlatAxisLengths, dcaFlatAxisLengthDecimals,
+     dcaFlatSampleScores},
+    // No axis is longer than the threshold: each stays in the units of its mean segment
+    // variance, started at 0.
+    {"decorana(dune, short = 3.15)", dcaShort(), dcaShortDecoranaValues, dcaShortDecoranaDecimals,
+     dcaShortEigenvalues, dcaShortEigenvalueDecimals, dcaShortAxisLengths,
+     dcaShortAxisLengthDecimals, dcaShortSampleScores},
+};
+
+// Every "Decorana value" is decorana's to its printed digits, and so are the first two
+// axes whole. Decorana's own iteration stops short of the eigenvector on the later
+// axes: its lengths move in the fifth decimal when the rows and columns of dune come
+// in another order (reference/dca_method.R, part 7). So on axes 3 and 4 the lengths
+// agree to 2e-5 where they are not rescaled; rescaled, where four cycles magnify the
+// difference, the lengths, score ratios and sample scores agree to within 0.01.
+TEST(DetrendKernel, DetrendedCorrespondenceAnalysisAsDecoranaPrintsIt) {
+  for (const Printed& p : kDecorana) {
+    SCOPED_TRACE(p.name);
+    const CaResult r = ordinateDune(p.settings);
     ASSERT_EQ(r.axes, 4);
-    expectPrinted(r.axis[0].eigenvalue, c.decorana[0], c.decoranaDecimals[0], "eigenvalue 1");
     for (int k = 0; k < 4; ++k) {
-      EXPECT_TRUE(r.axis[k].rescaled);
+      SCOPED_TRACE(k + 1);
       EXPECT_TRUE(r.axis[k].converged);
-      EXPECT_NEAR(r.axis[k].eigenvalue, c.decorana[k], 0.015) << "axis " << k + 1;
+      EXPECT_EQ(r.axis[k].rescaled, p.settings.rescale && p.settings.threshold == 0.0);
+      expectPrinted(r.axis[k].eigenvalue, p.decorana[k], p.decoranaDecimals[k], "eigenvalue");
+      if (k < 2) {
+        expectPrinted(r.axis[k].scoreRatio, p.eigenvalues[k], p.eigenvalueDecimals[k],
+                      "score ratio");
+        expectPrinted(r.axis[k].length, p.lengths[k], p.lengthDecimals[k], "axis length");
+        expectSameScores(r, k, p.scores, 1e-4, p.settings.rescale);
+      } else if (!p.settings.rescale || p.settings.threshold > 0.0) {  // not rescaled
+        expectPrinted(r.axis[k].scoreRatio, p.eigenvalues[k], p.eigenvalueDecimals[k],
+                      "score ratio");
+        EXPECT_NEAR(r.axis[k].length, p.lengths[k], 2e-5);
+        expectSameScores(r, k, p.scores, 1e-4, p.settings.rescale);
+      } else {
+        EXPECT_NEAR(r.axis[k].scoreRatio, p.eigenvalues[k], 0.01);
+        EXPECT_NEAR(r.axis[k].length, p.lengths[k], 0.01);
+        expectSameScores(r, k, p.scores, 0.01, p.settings.rescale);
+      }
     }
-    for (int k = 0; k < 2; ++k) {
-      EXPECT_NEAR(r.axis[k].scoreRatio, c.eigenvalues[k], 0.03) << "axis " << k + 1;
-      EXPECT_NEAR(r.axis[k].length, c.lengths[k], 0.25) << "axis " << k + 1;
-    }
-    EXPECT_NEAR(r.axis[0].length, c.lengths[0], 0.05 * c.lengths[0]);
-    // The first axis starts at 0 and its samples lie in decorana's order.
-    const int n = static_cast<int>(r.rowsPerAxis);
-    double lo = 1e9, agree = 0, ss1 = 0, ss2 = 0, m1 = 0, m2 = 0;
-    for (int i = 0; i < n; ++i) {
-      lo = std::min(lo, r.row(i, 0));
-      m1 += r.row(i, 0) / n;
-      m2 += c.scores[i] / n;
-    }
-    for (int i = 0; i < n; ++i) {
-      agree += (r.row(i, 0) - m1) * (c.scores[i] - m2);
-      ss1 += (r.row(i, 0) - m1) * (r.row(i, 0) - m1);
-      ss2 += (c.scores[i] - m2) * (c.scores[i] - m2);
-    }
-    EXPECT_NEAR(lo, 0.0, 1e-12);
-    EXPECT_GT(std::fabs(agree / std::sqrt(ss1 * ss2)), 0.995);
   }
 }
 

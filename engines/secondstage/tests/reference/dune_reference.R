@@ -29,6 +29,7 @@ runs <- list(
   dca = decorana(dune),
   dcaDown = decorana(dune, iweigh = 1),
   dcaFlat = decorana(dune, iresc = 0),
+  dcaShort = decorana(dune, short = 3.15),
   ra = decorana(dune, ira = 1),
   raDown = decorana(dune, ira = 1, iweigh = 1))
 

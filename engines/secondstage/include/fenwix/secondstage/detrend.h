@@ -7,19 +7,25 @@
 //   2. Each axis by reciprocal averaging: species scores -> sample scores (weighted
 //      averages) -> species scores, repeated until the species scores no longer change.
 //      RA makes the sample scores uncorrelated with the earlier axes (weighted by the
-//      sample totals); DCA instead detrends them by segments of each earlier axis:
-//      the axis is cut into `segments` equal parts, and from each sample score the
-//      weighted mean of the three segments around its own is taken away, averaged
-//      over the three positions of that block of three. The eigenvalue is the shrink
-//      of the species scores in one cycle.
-//   3. Scores in standard-deviation units: the mean within-sample variance of the
-//      species scores about their sample's score is made 1.
-//   4. DCA with rescaling, on an axis longer than the threshold: four times, the
-//      species-score range is cut into `segments` parts, the within-sample variance of
-//      the samples falling in each part (corrected for the few species of a sample and
-//      weighted by that correction) is smoothed along the axis, and each part is
-//      stretched or shrunk so that it becomes 1; the sample scores follow as weighted
-//      averages. The axis then starts at 0.
+//      sample totals); DCA instead detrends them by segments of each earlier axis, there
+//      and back again (1; 1 2 1; 1 2 3 2 1): the axis is cut into `segments` equal
+//      parts, the weighted mean of each block of three neighbouring segments is found
+//      (two at the ends), and each sample score loses the plain mean of the three
+//      blocks around its segment (at an end segment: its own mean and two blocks).
+//      The eigenvalue is the shrink of the species scores in one cycle.
+//   3. Without rescaling, scores in standard-deviation units: the mean within-sample
+//      variance of the species scores about their sample's score is made 1.
+//   4. DCA with rescaling. The within-sample variance of a sample is the mean square
+//      deviation of its species' scores from its own, weighted by 1 - sum p^2 (p the
+//      shares of its species); summed over equal segments of the range of the sample
+//      scores, the sums smoothed by running means (1/4, 1/2, 1/4) until no segment is
+//      empty and three times more, their ratio is the segment variance. The axis is
+//      first scaled so that the mean variance of 20 such segments is 1. If its length
+//      is then above the threshold, four times: with int(5 length + 1) segments (10 to
+//      45), each segment is stretched by 1 / sqrt(variance + 1 / (5 length)), the
+//      species scores moving with their segment (with the end segments beyond the
+//      range), and the axis is scaled again. The sample scores follow as weighted
+//      averages, and the axis starts at 0.
 // The kernel is deterministic: the start vector is fixed, and no step depends on timing.
 #pragma once
 
