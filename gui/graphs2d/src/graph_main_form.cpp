@@ -34,6 +34,13 @@ constexpr int kMinWidthMargin = 14;
 // How long a point's hint stays, in milliseconds.
 constexpr int kPointHintMs = 2500;
 
+// The question before columns are shown while the column points are not plotted.
+std::string NothingToPlotColumnsMsg(const std::string& colEntity) {
+  return "Nothing to plot. Plotting " + colEntity +
+         " requires column points options to be enabled.\rDo you wish that setting made for "
+         "you now and continue?";
+}
+
 }  // namespace
 
 TScatterPlot::TScatterPlot(TGraphMainForm& owner) : QWidget(nullptr), owner_(owner) {
@@ -236,7 +243,8 @@ void TGraphMainForm::CreateMenus() {
     item(file, name, caption);
   printItem_ = item(file, "Print1", "&Print...");
   connect(printItem_, &QAction::triggered, this, [this] { PrintClick(); });
-  item(file, "PrintSetup1", "Pri&nt Setup...");
+  printSetupItem_ = item(file, "PrintSetup1", "Pri&nt Setup...");
+  connect(printSetupItem_, &QAction::triggered, this, [this] { PrintSetupClick(); });
   connect(item(file, "PageSetup1", "Pa&ge Setup...", true), &QAction::triggered, this,
           [this] { PageSetupClick(); });
   connect(item(file, "OpenPreferences1", "&Open Preferences", true), &QAction::triggered, this,
@@ -254,9 +262,12 @@ void TGraphMainForm::CreateMenus() {
   copyBitmapItem_ = item(edit, "CopyAsBitmap1", "Copy As &Bitmap");
   copyBitmapItem_->setShortcut(QKeySequence(QStringLiteral("Ctrl+B")));
   connect(copyBitmapItem_, &QAction::triggered, this, [this] { Copy2ClipboardClick(1); });
-  item(edit, "SelectAll1", "Select &All")->setShortcut(QKeySequence(QStringLiteral("Ctrl+A")));
+  selectAllItem_ = item(edit, "SelectAll1", "Select &All");
+  selectAllItem_->setShortcut(QKeySequence(QStringLiteral("Ctrl+A")));
+  connect(selectAllItem_, &QAction::triggered, this, [this] { SelectAll1Click(); });
 
   QMenu* graph = menu("Graph1", "&Graph");
+  connect(graph, &QMenu::aboutToShow, this, [this] { Graph1Click(); });
   simpleItem_ = item(graph, "SimpleScatterplot1", "Simple S&catterplot", true);
   connect(simpleItem_, &QAction::triggered, this, [this] { ScatterPlotSpeedButtonClick(); });
   overlayMainItem_ = item(graph, "OverlayFromMainMatrix1", "Overlay From &Main Matrix", true);
@@ -282,12 +293,7 @@ void TGraphMainForm::CreateMenus() {
                    item(graph, "SpeciesAsBoth1", "Species As &Both")};
   for (int k = 0; k < 3; ++k) {
     speciesItems_[k]->setCheckable(true);
-    connect(speciesItems_[k], &QAction::triggered, this, [this, k] {
-      if (Kit().RunBusy) return;
-      Files.SpeciesDisplay = static_cast<SpeciesAs>(k);
-      for (int j = 0; j < 3; ++j) speciesItems_[j]->setChecked(j == k);
-      UpdateScatterPlot();
-    });
+    connect(speciesItems_[k], &QAction::triggered, this, [this, k] { SpeciesAsClick(k); });
   }
 
   QMenu* axes = menu("Axes1", "&Axes");
@@ -341,8 +347,10 @@ void TGraphMainForm::CreateMenus() {
   QMenu* options = menu("Options1", "&Options");
   item(options, "Preferences1", "&Preferences...");
   QMenu* help = menu("Help1", "&Help");
-  item(help, "Contents1", "&Contents");
-  item(help, "HowToUseHelp1", "&How To Use Help");
+  connect(item(help, "Contents1", "&Contents", true), &QAction::triggered, this,
+          [this] { Contents1Click(); });
+  connect(item(help, "HowToUseHelp1", "&How To Use Help", true), &QAction::triggered, this,
+          [this] { HowToUseHelp1Click(); });
 }
 
 // ---- Lifecycle ----------------------------------------------------------------------------
@@ -873,6 +881,40 @@ void TGraphMainForm::SetHint() {
   plot_->setToolTip(hint);
 }
 
+// The column display: the items carry the column entity's name.
+void TGraphMainForm::Graph1Click() {
+  const QString entity = QString::fromStdString(ColEntity());
+  speciesItems_[0]->setText(entity + QStringLiteral(" As Poin&ts"));
+  speciesItems_[1]->setText(entity + QStringLiteral(" As &Lines"));
+  speciesItems_[2]->setText(entity + QStringLiteral(" As &Both"));
+  for (QAction* a : speciesItems_) a->setEnabled(Graph.ColPoints.has_value());
+}
+
+void TGraphMainForm::SpeciesAsClick(int tag) {
+  const auto checkShown = [this] {
+    for (int j = 0; j < 3; ++j)
+      speciesItems_[j]->setChecked(j == static_cast<int>(Files.SpeciesDisplay));
+  };
+  if (Kit().RunBusy) {
+    checkShown();
+    return;
+  }
+  model::TGraphOptions& o = host_.GraphOptions().GraphOptions;
+  if (!o.PlotPointsCol) {
+    if (!host_.Ask(Question::InformationYesNo, NothingToPlotColumnsMsg(ColEntity()))) {
+      checkShown();
+      return;
+    }
+    o.PlotPointsCol = true;
+  }
+  Files.SpeciesDisplay = static_cast<SpeciesAs>(tag);
+  checkShown();
+  UpdateScatterPlot();
+}
+
+void TGraphMainForm::Contents1Click() { host_.ShowHelp(kContentsHelpContext); }
+void TGraphMainForm::HowToUseHelp1Click() { host_.ShowHelp(kHowToUseHelpContext); }
+
 bool TGraphMainForm::EntitiesMatchMatrix(int matrix) {
   if (host_.Matrix(matrix).Rows == Files.PointCount[0]) return true;
   host_.ShowError(EntitiesMismatchMsg(host_.Matrix(matrix).Name, host_.Matrix(matrix).Rows,
@@ -908,6 +950,7 @@ void TGraphMainForm::UpdateButtons() {
   copyBitmapItem_->setEnabled(shown);
   printItem_->setEnabled(shown && host_.PrinterPresent());
   printButton_->setEnabled(shown && host_.PrinterPresent());
+  printSetupItem_->setEnabled(host_.PrinterPresent());
   for (int s = 0; s < 3; ++s)
     scalingButtons_[s]->setChecked(s == static_cast<int>(Graph.AxisScaling));
   scalingButtons_[1]->setEnabled(!Graph.RankMode);

@@ -1,11 +1,18 @@
 // Saving, copying and printing the 2-D ordination graph: the graph is painted by the
 // same routine as on the screen, onto a metafile, a bitmap or the printer, under a
-// mapping that adds a 6-pixel margin and scales by the output resolution.
+// mapping that adds a 6-pixel margin and scales by the output resolution. While the
+// window shows a statistics report instead, Print, Copy and Select All act on its text.
+#include <QAction>
+#include <QClipboard>
+#include <QFont>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMenu>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPrinter>
+#include <QTextBlock>
+#include <QTextDocumentFragment>
 #include <QToolButton>
 #include <stdexcept>
 
@@ -16,6 +23,7 @@
 #include "fenwix/graphout/image_files.h"
 #include "fenwix/graphout/metafile.h"
 #include "fenwix/kit/qt_canvas.h"
+#include "fenwix/kit/text_device.h"
 #include "fenwix/model/paths.h"
 
 namespace fw::graph {
@@ -161,7 +169,13 @@ void TGraphMainForm::SaveGraphAsClick() {
 }
 
 void TGraphMainForm::Copy2ClipboardClick(int tag) {
-  if (Kit().RunBusy || !PlotShown()) return;
+  if (Kit().RunBusy) return;
+  if (StatisticsShown()) {
+    const QString selected = memo_->textCursor().selection().toPlainText();
+    if (!selected.isEmpty()) QGuiApplication::clipboard()->setText(selected);
+    return;
+  }
+  if (!PlotShown()) return;
   const bool bw = host_.GraphOptions().GraphOptions.CopyBW;
   OutputScope scope(host_, false);
   if (tag == 0) {
@@ -177,8 +191,15 @@ void TGraphMainForm::Copy2ClipboardClick(int tag) {
   }
 }
 
+bool TGraphMainForm::StatisticsShown() const { return memo_ && memo_->isVisible(); }
+
 void TGraphMainForm::PrintClick() {
-  if (!host_.PrinterPresent() || Kit().RunBusy || !PlotShown()) return;
+  if (!host_.PrinterPresent() || Kit().RunBusy) return;
+  if (StatisticsShown()) {
+    PrintStatistics();
+    return;
+  }
+  if (!PlotShown()) return;
   QPrinter printer(QPrinter::HighResolution);
   if (host_.PrintDialog(printer, false, kPrintHelp) == PrintRange::Cancelled) return;
   PrintGraph(printer);
@@ -208,6 +229,42 @@ void TGraphMainForm::PrintGraph(QPrinter& printer) {
   update();
 }
 
+// The report as plain text: the selection when that range was chosen, else all of it.
+void TGraphMainForm::PrintStatistics() {
+  QPrinter printer(QPrinter::HighResolution);
+  const QTextCursor cursor = memo_->textCursor();
+  const PrintRange range = host_.PrintDialog(printer, cursor.hasSelection(), kPrintHelp);
+  if (range == PrintRange::Cancelled) return;
+  QStringList lines;
+  if (range == PrintRange::Selection && cursor.hasSelection()) {
+    lines = cursor.selection().toPlainText().split(QLatin1Char('\n'));
+  } else {
+    for (QTextBlock b = memo_->document()->begin(); b.isValid(); b = b.next()) lines << b.text();
+  }
+  host_.WorkingMsg(true);
+  gui::TextDevice device;
+  if (device.Begin(printer, host_.TextFont(), QStringLiteral("Fenwix"))) {
+    for (const QString& line : lines) device.Line(line);
+    device.End();
+  } else {
+    host_.WorkingMsg(false);
+    host_.ShowError("The printer could not be started");
+    return;
+  }
+  host_.WorkingMsg(false);
+}
+
+void TGraphMainForm::PrintSetupClick() {
+  if (!host_.PrinterPresent() || Kit().RunBusy || Kit().ExportingGraph) return;
+  host_.PrintSetup();
+}
+
+void TGraphMainForm::SelectAll1Click() {
+  if (!StatisticsShown()) return;
+  memo_->selectAll();
+  memo_->setFocus();
+}
+
 void TGraphMainForm::ResolutionClick() {
   GraphOutputSettings s = host_.OutputSettings();
   TResolutionForm form(s.ResolutionScale, plot_ ? plot_->logicalDpiY() : logicalDpiY(), this);
@@ -227,6 +284,17 @@ void TGraphMainForm::FileClick() {
   const int R = host_.OutputSettings().ResolutionScale;
   saveItem_->setEnabled(PlotShown() && !Kit().GraphSaveFileName.empty());
   resolutionItem_->setText(QStringLiteral("&Resolution:") + ResolutionText(R));
+  // The score lists carry the entity names of the main matrix.
+  if (QMenu* rows = findChild<QMenu*>(QStringLiteral("Rows1")))
+    rows->setTitle(QStringLiteral("&Rows: ") + QString::fromStdString(RowEntity()));
+  if (QMenu* cols = findChild<QMenu*>(QStringLiteral("Cols1")))
+    cols->setTitle(QStringLiteral("&Cols: ") + QString::fromStdString(ColEntity()));
+  if (QAction* add = findChild<QAction*>(QStringLiteral("AddToSecond1"))) {
+    add->setText(QStringLiteral("&Add To Second: ") +
+                 QString::fromStdString(model::FileNamePart(host_.Matrix(1).FileName)));
+    add->setEnabled(SecondMatrixOpen());
+  }
+  printSetupItem_->setEnabled(host_.PrinterPresent());
 }
 
 void TGraphMainForm::EditClick() {
@@ -234,8 +302,10 @@ void TGraphMainForm::EditClick() {
   copyBitmapItem_->setText(QStringLiteral("Copy as &Bitmap:  ") + res);
   const bool shown = PlotShown();
   copyItem_->setText(shown ? QStringLiteral("Copy As &Metafile:") + res : QStringLiteral("&Copy"));
-  copyItem_->setEnabled(shown);
+  const bool text = StatisticsShown();
+  copyItem_->setEnabled(shown || (text && memo_->textCursor().hasSelection()));
   copyBitmapItem_->setEnabled(shown);
+  selectAllItem_->setEnabled(text);
 }
 
 }  // namespace fw::graph

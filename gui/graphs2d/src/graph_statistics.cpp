@@ -60,7 +60,7 @@ void TGraphMainForm::ShowStatistics(const std::vector<std::string>& lines, bool 
   for (const std::string& l : all)
     text += QString::fromLatin1(l.data(), static_cast<int>(l.size())) + QLatin1Char('\n');
   memo_->setPlainText(text);
-  memo_->setFont(QFont(QStringLiteral("Courier New"), 10));
+  memo_->setFont(host_.TextFont());
   const int top = ToolbarHeight();
   memo_->setGeometry(4, top + 4, client_->width() - 8, client_->height() - top - 8);
   memo_->show();

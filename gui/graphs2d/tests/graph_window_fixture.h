@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFont>
 #include <QImage>
 #include <QMimeData>
 #include <QPrinter>
@@ -78,13 +79,14 @@ class FakeHost final : public GraphWindowHost {
   int mainRows = 4, secondRows = 7;
   std::string secondFile;
   std::optional<std::vector<std::string>> secondRowNames;  // the second matrix's row names
+  std::string rowEntity = "Stands", colEntity = "Species";  // of the main matrix
   model::GraphOptionsSection section;
   model::TEnvelopeCurvesOptions envelope;
   GraphOutputSettings output;
   std::string description = "Dune transects";
   GraphFileNames GraphFiles() const override { return {rowFile, colFile}; }
   MatrixFacts Matrix(int which) const override {
-    if (which == 0) return {true, "Main", {}, mainRows, "Stands", "Species", std::nullopt};
+    if (which == 0) return {true, "Main", {}, mainRows, rowEntity, colEntity, std::nullopt};
     return {second, "Second", secondFile, secondRows, {}, {}, secondRowNames};
   }
   model::GraphOptionsSection& GraphOptions() override { return section; }
@@ -136,7 +138,8 @@ class FakeHost final : public GraphWindowHost {
   void SetDefaultPath(const std::string& file) override { remembered.push_back(file); }
   std::function<int(QDialog&)> dialogScript;  // sets the controls and returns the modal result
   int RunDialog(QDialog& d) override { return dialogScript ? dialogScript(d) : QDialog::Rejected; }
-  void ShowHelp(int) override {}
+  std::vector<int> helpAsked;  // the help contexts asked for
+  void ShowHelp(int context) override { helpAsked.push_back(context); }
   std::optional<model::TGraphFont> ChooseFont(const model::TGraphFont&, bool) override {
     return std::nullopt;
   }
@@ -153,6 +156,9 @@ class FakeHost final : public GraphWindowHost {
     p.setOutputFileName(QString::fromStdString(pdf.string()));
     return PrintRange::All;
   }
+  int printSetups = 0;
+  void PrintSetup() override { ++printSetups; }
+  QFont TextFont() const override { return QFont(QStringLiteral("DejaVu Sans Mono"), 10); }
   void WorkingMsg(bool) override {}
 
   // The statistics reports: RESULT.TXT in `folder`, the Result window opened; how often

@@ -9,9 +9,11 @@
 #include <QStyle>
 #include <QTableView>
 #include <algorithm>
+#include <filesystem>
 #include <vector>
 
 #include "fenwix/dialogs/font_form.h"
+#include "fenwix/dialogs/info_forms.h"
 #include "fenwix/dialogs/message_forms.h"
 #include "fenwix/model/shell_messages.h"
 #include "fenwix/model/window_layout.h"
@@ -26,6 +28,21 @@ namespace {
 constexpr int kArrangePasses = 3;  // each pass may add or remove the area's scroll bars
 constexpr int kMainHelpContext = 1;
 constexpr int kFaqHelpContext = 2010;
+
+// The project's README: beside the program, or at the top of the checkout it was built in
+// (the program folder is <checkout>/<build>/bin); empty when neither holds one.
+QString FindReadme(const std::string& programFolder) {
+  namespace fs = std::filesystem;
+  fs::path folder = fs::path(programFolder).lexically_normal();
+  if (!folder.has_filename()) folder = folder.parent_path();
+  for (const fs::path& candidate :
+       {folder / "README.md", folder.parent_path().parent_path() / "README.md"}) {
+    std::error_code ec;
+    if (fs::is_regular_file(candidate, ec))
+      return QString::fromStdString(fs::weakly_canonical(candidate, ec).string());
+  }
+  return {};
+}
 
 }  // namespace
 
@@ -135,6 +152,8 @@ void TMainForm::MatchingNamesMsg(const std::string& text) {
            Settings.MainOptions.SuppressMatchingNamesMsg, shown.toStdString());
 }
 
+void TMainForm::OpeningMatchingNamesMsg() { MatchingNamesMsg(model::msg::kMatchingNamesExample); }
+
 void TMainForm::FontClick() {
   dialogs::TFontForm form(Settings.ChildFonts, FontsTabIndex, services.dialogs, services.help,
                           this);
@@ -154,5 +173,27 @@ void TMainForm::FontClick() {
 void TMainForm::Contents1Click() { services.help->ShowContext(kMainHelpContext); }
 void TMainForm::FrequentlyAskedQuestions1Click() { services.help->ShowContext(kFaqHelpContext); }
 void TMainForm::HowToUseHelp1Click() { services.help->HowToUse(); }
+
+namespace {
+dialogs::ProgramFacts FactsOf(const std::string& programFolder) {
+  return {QStringLiteral(FW_PROGRAM_NAME), QStringLiteral(FW_PROGRAM_VERSION),
+          FindReadme(programFolder)};
+}
+}  // namespace
+
+void TMainForm::TechnicalSupport1Click() {
+  dialogs::TTechnicalHelpForm form(FactsOf(ExecutablePath), services, this);
+  services.dialogs->Run(form);
+}
+
+void TMainForm::InternetSupport1Click() {
+  dialogs::TInternetForm form(FactsOf(ExecutablePath), services, this);
+  services.dialogs->Run(form);
+}
+
+void TMainForm::About1Click() {
+  dialogs::TAboutForm form(FactsOf(ExecutablePath), this);
+  services.dialogs->Run(form);
+}
 
 }  // namespace fw::gui

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "fenwix/dialogs/describe_form.h"
+#include "fenwix/dialogs/font_form.h"
 #include "fenwix/graph/graph_main_form.h"
 #include "fenwix/graph/graph_state.h"
 #include "fenwix/graph/worksheet_source.h"
@@ -30,6 +31,10 @@
 #include "fenwix/view3d/ordination3d_form.h"
 
 namespace fw::gui {
+
+namespace {
+constexpr std::size_t kScreenTextFont = 1;  // of the child windows' fonts
+}  // namespace
 
 // The main window as the graph windows see it: its records of the graph files and the
 // matrices, the graph settings, its seams for messages, dialogs and help, the busy
@@ -154,6 +159,10 @@ class MainFormGraphHost final : public graph::GraphWindowHost,
       return graph::PrintRange::Cancelled;
     return printer.printRange() == QPrinter::Selection ? graph::PrintRange::Selection
                                                        : graph::PrintRange::All;
+  }
+  void PrintSetup() override { main_.PrintSetupClick(); }
+  QFont TextFont() const override {
+    return dialogs::ToQFont(main_.Settings.ChildFonts[kScreenTextFont]);
   }
   void WorkingMsg(bool on) override { main_.WorkingMsg(on); }
   void ProcessMessages() override { QApplication::processEvents(); }

@@ -90,11 +90,6 @@ QAction* TMainForm::MenuItem(const QString& objectName) const {
 
 void TMainForm::CreateMenus() {
   QMenuBar* bar = menuBar();
-  auto pending = [this](QMenu* m,
-                        std::initializer_list<std::pair<const char*, const char*>> items) {
-    for (const auto& [name, caption] : items) AddPending(m, name, caption);
-  };
-
   // ---- File
   QMenu* file = AddMenu(bar, "File", "&File");
   connect(file, &QMenu::aboutToShow, this, [this] { UpdateMenus(); });
@@ -351,9 +346,9 @@ void TMainForm::CreateMenus() {
           [this] { FrequentlyAskedQuestions1Click(); });
   AddItem(help, "HowToUseHelp1", "&How To Use Help", [this] { HowToUseHelp1Click(); });
   help->addSeparator();
-  pending(help, {{"TechnicalSupport1", "&Technical Support"},
-                 {"InternetSupport1", "&Internet Support"},
-                 {"About1", "&About"}});
+  AddItem(help, "TechnicalSupport1", "&Technical Support", [this] { TechnicalSupport1Click(); });
+  AddItem(help, "InternetSupport1", "&Internet Support", [this] { InternetSupport1Click(); });
+  AddItem(help, "About1", "&About", [this] { About1Click(); });
 }
 
 model::MenuInputs TMainForm::CurrentMenuInputs() const {

@@ -221,7 +221,10 @@ void TMainForm::PreferencesClick() {
         &Settings.MainOptions.SuppressNMSScoresMsg,    &Settings.MainOptions.SuppressDendGraphMsg,
         &Settings.MainOptions.SuppressSpecGraphMsg,    &Settings.MainOptions.SuppressStressGraphMsg,
         &Settings.MainOptions.SuppressMatchingNamesMsg};
-    if (tag >= 0 && tag < dialogs::kMessageKinds) ShowHint(tag, *flags[tag], {}, GraphColPresent);
+    if (tag == static_cast<int>(dialogs::HintKind::MatchingNames))
+      OpeningMatchingNamesMsg();
+    else if (tag >= 0 && tag < dialogs::kMessageKinds)
+      ShowHint(tag, *flags[tag], {}, GraphColPresent);
   };
   hooks.fonts = [this] { FontClick(); };
   dialogs::TMainOptionsForm form(Settings.MainOptions, hooks, services.messages, services.help,

@@ -11,11 +11,11 @@
 
 #include "fenwix/dialogs/font_form.h"
 #include "fenwix/kit/help_key.h"
+#include "fenwix/kit/text_device.h"
 #include "fenwix/shell/gauge_session.h"
 #include "fenwix/shell/main_form.h"
 #include "fenwix/shell/matrix_form.h"
 #include "fenwix/shell/matrix_model.h"
-#include "fenwix/shell/text_device.h"
 #include "fenwix/shell/text_form.h"
 
 namespace fw::gui {

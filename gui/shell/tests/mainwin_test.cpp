@@ -254,15 +254,11 @@ TEST_F(MainWindowTest, ACommandNotOfferedIsNamedWithItsSubmenus) {
       (work / "gradients.wk1").string();
   form->OpenAMatrix(ChildKind::Main);
   form->UpdateMenus();
-  const std::pair<const char*, const char*> cases[] = {
-      {"TechnicalSupport1", "Technical Support"},
-  };
-  for (const auto& [item, named] : cases) {
-    form->MenuItem(QString::fromLatin1(item))->trigger();
-    ASSERT_FALSE(f.messages.shown.empty());
-    EXPECT_EQ(f.messages.shown.back().toStdString(),
-              std::string(named) + " is not available in this version of Fenwix yet.");
-  }
+  QMenu* later = form->findChild<QMenu*>(QStringLiteral("Help"))->addMenu(QStringLiteral("&Later"));
+  fwgui::TMainFormTestAccess::AddPending(*form, later, "Thing1", "&Thing...")->trigger();
+  ASSERT_FALSE(f.messages.shown.empty());
+  EXPECT_EQ(f.messages.shown.back().toStdString(),
+            "Later > Thing is not available in this version of Fenwix yet.");
   Close(form);
 }
 

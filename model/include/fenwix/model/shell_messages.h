@@ -14,6 +14,11 @@ inline constexpr const char* kHelpFile = "FENWIX5.HLP";
 inline constexpr const char* kStartInCaption = "Start In Folder";
 inline constexpr const char* kExiting = "Exiting Fenwix";
 inline constexpr const char* kAppendButton = "F4 Append Results";
+// The matching-names message as the preferences show it for an example.
+inline constexpr const char* kMatchingNamesExample =
+    "This message is displayed as a warning when the row names of the main and second matrix "
+    "do not match in order or spelling.  Some analyses will not work properly if they do not "
+    "match.";
 
 // Start-in dialog
 std::string StartInValid(std::string_view folder);

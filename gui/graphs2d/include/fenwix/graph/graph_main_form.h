@@ -33,6 +33,7 @@ class QAction;
 class QComboBox;
 class QLineEdit;
 class QDialog;
+class QFont;
 class QImage;
 class QMenu;
 class QPlainTextEdit;
@@ -42,6 +43,10 @@ class QToolButton;
 class QWidget;
 
 namespace fw::graph {
+
+// The help pages the graph windows' Help menus open: the contents, and how to use help.
+inline constexpr int kContentsHelpContext = 1;
+inline constexpr int kHowToUseHelpContext = 11003;
 
 // An open or save dialog of the main window for a graph option file.
 struct OptionFileRequest {
@@ -114,6 +119,10 @@ class ResultWindowHost {
   virtual bool PrinterPresent() const = 0;
   // The print dialog for `printer` ("Selection" offered or not); which range was chosen.
   virtual PrintRange PrintDialog(QPrinter& printer, bool offerSelection, int helpContext) = 0;
+  // The program's printer setup, which every later print starts from.
+  virtual void PrintSetup() = 0;
+  // The font in which texts are shown on the screen, and printed as plain text.
+  virtual QFont TextFont() const = 0;
   virtual GraphOutputSettings OutputSettings() const = 0;
   virtual void SetOutputSettings(const GraphOutputSettings& settings) = 0;
   virtual std::string RunDescription() const = 0;  // the analyses' run description
@@ -173,8 +182,16 @@ class TGraphMainForm : public QMainWindow {
   void Copy2ClipboardClick(int tag);  // 0 metafile, 1 bitmap
   void ResolutionClick();
   void PageSetupClick();
-  void FileClick();  // the File menu opens
-  void EditClick();  // the Edit menu opens
+  void PrintSetupClick();
+  void FileClick();    // the File menu opens
+  void EditClick();    // the Edit menu opens
+  void Graph1Click();  // the Graph menu opens
+  void SelectAll1Click();
+  // Columns shown as points (0), lines (1) or both (2); asks to plot the column points
+  // when they are off.
+  void SpeciesAsClick(int tag);
+  void Contents1Click();
+  void HowToUseHelp1Click();
   // Width of the graph for output: the layout's, less a legend right of it.
   int GetGraphWidth() const;
   // The graph on a bitmap of (w x R / 100) x (h x R / 100) pixels at R percent; bw
@@ -329,6 +346,8 @@ class TGraphMainForm : public QMainWindow {
   void ConnectViewCommands();
   void UpdateViewButtons();
   bool PlotVisible() const;
+  bool StatisticsShown() const;
+  void PrintStatistics();
   bool StatisticsGuard(const std::string& title, int matrix);
   void ShowStatistics(const std::vector<std::string>& lines, bool writeResult);
   void FinishStatistics(bool save);
@@ -380,6 +399,8 @@ class TGraphMainForm : public QMainWindow {
   QAction* printItem_ = nullptr;
   QAction* copyItem_ = nullptr;
   QAction* copyBitmapItem_ = nullptr;
+  QAction* selectAllItem_ = nullptr;
+  QAction* printSetupItem_ = nullptr;
   QToolButton* printButton_ = nullptr;
   QAction* simpleItem_ = nullptr;
   QToolButton* cutoffButton_ = nullptr;

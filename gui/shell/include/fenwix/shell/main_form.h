@@ -233,6 +233,9 @@ class TMainForm : public QMainWindow, private ChildWindowHost {
   void Contents1Click();
   void FrequentlyAskedQuestions1Click();
   void HowToUseHelp1Click();
+  void TechnicalSupport1Click();
+  void InternetSupport1Click();
+  void About1Click();
   // The Modify Data menu (modify_menu.cpp).
   void CreateModifyMenu(QMenuBar* bar);
 
@@ -274,6 +277,7 @@ class TMainForm : public QMainWindow, private ChildWindowHost {
   // ---- Window arrangement and hint dialogs.
   void ToFront();
   void MatchingNamesMsg(const std::string& text);
+  void OpeningMatchingNamesMsg();  // the matching-names message with its example text
   int ShowHint(int kind, bool& suppressed, const std::string& text = {},
                bool graphColPresent = false);
 

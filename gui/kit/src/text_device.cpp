@@ -1,5 +1,5 @@
 // The printer as a text device (see text_device.h).
-#include "fenwix/shell/text_device.h"
+#include "fenwix/kit/text_device.h"
 
 #include <QFontMetrics>
 #include <QPrinter>

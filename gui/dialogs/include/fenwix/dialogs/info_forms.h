@@ -1,0 +1,80 @@
+// The three information windows of the Help menu: "About" (the program's title, icon,
+// ownership notices and the suggested citation with its version line), "Technical Help"
+// (how to ask for help, the version to quote, where to write) and "Internet Support"
+// (where corrections are published). Each shows the version of the build it belongs to.
+// The place a user is sent to is the project's README; when the program cannot find it,
+// the window leaves that link out rather than offer a dead one. Opening it goes through
+// the desktop seam (ExploreWeb and OpenWebPage), whose failures are told in a message box.
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace fw::gui {
+struct Services;
+}
+
+namespace fw::dialogs {
+
+inline constexpr int kTechnicalHelpHelpContext = 11004;
+inline constexpr int kAboutHelpContext = 11005;
+inline constexpr int kInternetHelpContext = 11006;
+
+// What the windows say about the program they belong to.
+struct ProgramFacts {
+  QString title;    // "Fenwix5"
+  QString version;  // "5.0"
+  QString readme;   // the project's README file; empty when not found
+};
+
+// "About": Escape and "OK" close it.
+class TAboutForm final : public QDialog {
+ public:
+  TAboutForm(const ProgramFacts& facts, QWidget* parent = nullptr);
+  QLabel* TitleLabel = nullptr;
+  QLabel* IconLabel = nullptr;
+  QLabel* NoticeLabel1 = nullptr;
+  QLabel* NoticeLabel2 = nullptr;
+  QPlainTextEdit* CitationMemo = nullptr;  // in the box "Suggested Citation"
+  QPushButton* OKButton = nullptr;
+};
+
+// "Technical Help": the version label, the README as the place to write; "OK", "&Help".
+class TTechnicalHelpForm final : public QDialog {
+ public:
+  TTechnicalHelpForm(const ProgramFacts& facts, const gui::Services& services,
+                     QWidget* parent = nullptr);
+  QLabel* SupportLabel = nullptr;
+  QLabel* VersionLabel = nullptr;
+  QLabel* ReadmeLabel = nullptr;  // none when the README is not found
+  QPushButton* OKButton = nullptr;
+  QPushButton* HelpButton = nullptr;
+  void ReadmeLabelClick();
+
+ private:
+  const gui::Services& services_;
+  QString readme_;
+};
+
+// "Internet Support": the version label and the project's page; "OK", "&Help".
+class TInternetForm final : public QDialog {
+ public:
+  TInternetForm(const ProgramFacts& facts, const gui::Services& services,
+                QWidget* parent = nullptr);
+  QLabel* InfoLabel = nullptr;
+  QLabel* VersionLabel = nullptr;
+  QLabel* WebLabel = nullptr;  // none when the README is not found
+  QPushButton* OKButton = nullptr;
+  QPushButton* HelpButton = nullptr;
+  void WebLabelClick();
+
+ private:
+  const gui::Services& services_;
+  QString readme_;
+};
+
+}  // namespace fw::dialogs

@@ -1,0 +1,128 @@
+// The Help menu's information windows opened from the main window's menu: each shows the
+// build's version, About's citation carries it as its third line, and the README link of
+// Technical Support and Internet Support opens the project's README through the desktop
+// (left out when the program finds no README). The Preferences' View button of the
+// matching-names message shows its example text.
+#include <QAction>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <filesystem>
+
+#include "fenwix/dialogs/info_forms.h"
+#include "fenwix/dialogs/message_forms.h"
+#include "fenwix/dialogs/preferences_form.h"
+#include "fenwix/model/shell_messages.h"
+#include "fenwix/shell/main_form.h"
+#include "fw_test.h"
+#include "gui_fakes.h"
+#include "main_window.h"
+
+namespace {
+
+using namespace fw::gui;
+using fw::dialogs::TAboutForm;
+using fw::dialogs::TInternetForm;
+using fw::dialogs::TTechnicalHelpForm;
+namespace fs = std::filesystem;
+
+const QString kVersion = QStringLiteral("Version ") + QString::fromLatin1(fw::model::msg::kVersionText);
+
+TEST(InformationDialogs, EachOpensFromTheHelpMenuWithTheVersionAndTheReadme) {
+  fwgui::MainWindow w;
+  ASSERT_TRUE(w.Start());
+  const QString readme = QString::fromStdString(
+      fs::weakly_canonical(fwtest::sourceDir() / "README.md").string());
+  QStringList citation, versions, links;
+  w.f.dialogs.script.push_back([&](QDialog& d) {
+    auto& about = dynamic_cast<TAboutForm&>(d);
+    citation = about.CitationMemo->toPlainText().split(QLatin1Char('\n'));
+    EXPECT_EQ(about.TitleLabel->text(), "Fenwix5");
+    return int(mrOk);
+  });
+  w.f.dialogs.script.push_back([&](QDialog& d) {
+    auto& tech = dynamic_cast<TTechnicalHelpForm&>(d);
+    versions << tech.VersionLabel->text();
+    if (tech.ReadmeLabel) {
+      links << tech.ReadmeLabel->text();
+      tech.ReadmeLabelClick();
+    }
+    tech.HelpButton->click();
+    return int(mrOk);
+  });
+  w.f.dialogs.script.push_back([&](QDialog& d) {
+    auto& web = dynamic_cast<TInternetForm&>(d);
+    versions << web.VersionLabel->text();
+    if (web.WebLabel) {
+      links << web.WebLabel->text();
+      web.WebLabelClick();
+    }
+    return int(mrOk);
+  });
+  for (const char* item : {"About1", "TechnicalSupport1", "InternetSupport1"}) {
+    QAction* a = w.form->MenuItem(QString::fromLatin1(item));
+    ASSERT_NE(a, nullptr) << item;
+    EXPECT_TRUE(a->isEnabled()) << item;
+    a->trigger();
+  }
+  EXPECT_EQ(w.f.dialogs.shown,
+            (std::vector<QString>{"TAboutForm", "TTechnicalHelpForm", "TInternetForm"}));
+  EXPECT_EQ(w.f.dialogs.titles,
+            (std::vector<QString>{"About", "Technical Help", "Internet Support"}));
+  ASSERT_GE(citation.size(), 3);
+  EXPECT_EQ(citation[2], kVersion);
+  EXPECT_EQ(versions, (QStringList{kVersion, kVersion}));
+  ASSERT_EQ(links.size(), 2);
+  EXPECT_TRUE(links[0].contains(readme)) << links[0].toStdString();
+  EXPECT_EQ(w.f.desktop.opened, (std::vector<QString>{readme, readme}));
+  // Nothing said "not available".
+  for (const QString& m : w.f.messages.shown)
+    EXPECT_FALSE(m.contains(QStringLiteral("not available"))) << m.toStdString();
+  w.Close();
+}
+
+// A program folder with no README near it: the windows leave the link out.
+TEST(InformationDialogs, NoReadmeNoLink) {
+  fwtest::TempDir bin;
+  fs::create_directories(bin / "a" / "b");
+  fwgui::MainWindow w({.programDir = bin / "a" / "b"});
+  ASSERT_TRUE(w.Start());
+  bool checked = false;
+  w.f.dialogs.script.push_back([&](QDialog& d) {
+    EXPECT_EQ(dynamic_cast<TTechnicalHelpForm&>(d).ReadmeLabel, nullptr);
+    EXPECT_EQ(d.findChild<QLabel*>(QStringLiteral("AddressLabel")), nullptr);
+    return int(mrOk);
+  });
+  w.f.dialogs.script.push_back([&](QDialog& d) {
+    EXPECT_EQ(dynamic_cast<TInternetForm&>(d).WebLabel, nullptr);
+    checked = true;
+    return int(mrOk);
+  });
+  w.form->MenuItem(QStringLiteral("TechnicalSupport1"))->trigger();
+  w.form->MenuItem(QStringLiteral("InternetSupport1"))->trigger();
+  EXPECT_TRUE(checked);
+  EXPECT_TRUE(w.f.desktop.opened.empty());
+  w.Close();
+}
+
+// Preferences > View beside "Matching Row Names" shows the message with its example.
+TEST(InformationDialogs, MatchingNamesViewShowsTheExampleText) {
+  fwgui::MainWindow w;
+  ASSERT_TRUE(w.Start());
+  QString shown;
+  w.f.dialogs.script.push_back([&](QDialog& d) {
+    auto& prefs = dynamic_cast<fw::dialogs::TMainOptionsForm&>(d);
+    prefs.ViewButtons[6]->click();
+    return int(mrCancel);
+  });
+  w.f.dialogs.script.push_back([&](QDialog& d) {
+    shown = dynamic_cast<fw::dialogs::THintForm&>(d).MessageLabel->text();
+    return int(mrOk);
+  });
+  w.form->MenuItem(QStringLiteral("Preferences"))->trigger();
+  EXPECT_EQ(shown.toStdString(), fw::model::msg::kMatchingNamesExample);
+  EXPECT_EQ(w.f.dialogs.shown.back(), "TMatchingNamesMsgForm");
+  w.Close();
+}
+
+}  // namespace
