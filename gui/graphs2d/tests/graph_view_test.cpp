@@ -141,6 +141,33 @@ TEST(GraphJointPlot, TheCutoffShowsTheVectorsWhoseCombinedR2ReachesIt) {
   EXPECT_EQ(jointPlotTips(*w.form, w.host.section.GraphOptions).size(), 3u);
 }
 
+// Vectors of r = 1 reach the frame; their long labels stay whole inside the plot's box.
+TEST(GraphJointPlot, LabelsAtTheFrameStayInsideThePlot) {
+  CrossWindow w;
+  w.matrices.set(MatrixWhich::Second, {"longname", "negative"}, "QQ",
+                 {{1, -1}, {-1, 1}, {0, 0}, {0, 0}});
+  w.host.section.GraphOptions.JointPlotLabels = true;
+  w.show();
+  w.form->JointPlotSpeedButtonClick();
+  ASSERT_TRUE(w.form->Ordination().JointPlotList);
+  QtTextMeasurer measurer;
+  RecordingCanvas canvas(measurer);
+  w.form->PaintPlot(canvas, false);
+  const Rect& b = w.form->Layout().Bounds;
+  int labels = 0;
+  for (const RecordedOp& op : canvas.ops()) {
+    if (op.op != CanvasOp::TextOut || (op.text != "longname" && op.text != "negative")) continue;
+    ++labels;
+    const Size s = measurer.textExtent(op.font, 96, op.text);
+    const Point at = op.points.front();
+    EXPECT_GE(at.x, 0) << op.text;
+    EXPECT_GE(at.y, 0) << op.text;
+    EXPECT_LE(at.x + s.cx, b.width()) << op.text;
+    EXPECT_LE(at.y + s.cy, b.height()) << op.text;
+  }
+  EXPECT_EQ(labels, 2);
+}
+
 TEST(GraphJointPlot, ASecondMatrixOfOnlyCategoriesHasNoJointPlot) {
   CrossWindow w;
   w.matrices.set(MatrixWhich::Second, {"site"}, "C", {{1}, {2}, {1}, {2}});

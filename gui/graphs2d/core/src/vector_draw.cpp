@@ -1,6 +1,7 @@
 // Joint-plot arrows, successional vectors and grid lines of the ordination graph.
 #include "fenwix/graph/vector_draw.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -29,6 +30,14 @@ Point JointPlotTip(const ScatterLayout& L, const OrdinationGraph& g, const Joint
   return {L.CentroidPixelX + static_cast<int>(dx), L.CentroidPixelY - static_cast<int>(dy)};
 }
 
+// The label beside its arrow's tip, on the side away from the centre; a label that would
+// reach past the plot's box is moved back inside it, so that no edge cuts it.
+Point JointPlotLabelAt(const ScatterLayout& L, const JointPlotItem& item, Point tip, Size label) {
+  const int x = tip.x - item.LabelDX, y = tip.y + item.LabelDY - label.cy;
+  const int maxX = L.Bounds.width() - label.cx, maxY = L.Bounds.height() - label.cy;
+  return {std::clamp(x, 0, std::max(0, maxX)), std::clamp(y, 0, std::max(0, maxY))};
+}
+
 void DrawJointPlot(Canvas& c, const ScatterLayout& L, const OrdinationGraph& g,
                    const ScatterDrawInputs& in, bool bw) {
   if (!g.JointPlotList) return;
@@ -48,8 +57,7 @@ void DrawJointPlot(Canvas& c, const ScatterLayout& L, const OrdinationGraph& g,
     if (o.JointPlotLabels && in.Fonts) {
       c.setBrush({color, BrushStyle::Clear});
       c.setFont(ToCanvasFont((*in.Fonts)[kFontJointPlot], color));
-      const Size s = c.textExtent(item.Name);
-      c.textOut({tip.x - item.LabelDX, tip.y + item.LabelDY - s.cy}, item.Name);
+      c.textOut(JointPlotLabelAt(L, item, tip, c.textExtent(item.Name)), item.Name);
     }
   }
   c.setPen({color, 1, PenStyle::Solid});

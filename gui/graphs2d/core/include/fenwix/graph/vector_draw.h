@@ -12,6 +12,8 @@ namespace fw::graph {
 // the half extent, times `vectorScale` percent.
 Point JointPlotTip(const ScatterLayout& L, const OrdinationGraph& g, const JointPlotItem& item,
                    int vectorScale);
+// Where the label of an arrow ending at `tip` is written (its top left), inside the plot.
+Point JointPlotLabelAt(const ScatterLayout& L, const JointPlotItem& item, Point tip, Size label);
 
 // The arrows of the shown items, their labels (with "Joint Plot Labels") and a plus
 // at the centroid; nothing without a joint-plot list.
