@@ -134,11 +134,18 @@ class Reader {
     if (in_.next(text_)) {
       if (first_ && text_.starts_with(kByteOrderMark)) text_.erase(0, kByteOrderMark.size());
       first_ = false;
+      ++lineNo_;
       return true;
     }
     err_.set(in_.failed() ? ERR_DATA_READ : ERR_END_OF_FILE, fw::eng::CTX_NONE);
+    if (!in_.failed() && !expected_.empty())
+      err_.detail =
+          "line " + std::to_string(lineNo_ + 1) + ": the file ends; expected " + expected_;
     return false;
   }
+  // What the next line holds in the layout, as a message names it.
+  void expecting(std::string what) { expected_ = std::move(what); }
+  int lineNumber() const { return lineNo_; }
   // The next line split into fields; false with `code` (context 1, `row`) when
   // its quotes are broken.
   bool line(int code, int row = 0) {
@@ -168,8 +175,17 @@ class Reader {
     return true;
   }
 
-  bool fail(int code, int context, int row = 0) {
+  // A failure of the line just read: the message says which line and what the layout
+  // expects there (and what was found, when given).
+  bool fail(int code, int context, int row = 0, const std::string& found = {}) {
     err_.set(code, context, row);
+    err_.detail = "line " + std::to_string(lineNo_) + ": expected " + expected_;
+    if (!found.empty()) err_.detail += ", found \"" + found + "\"";
+    return false;
+  }
+  // A failure that belongs to no line (cancelled, out of memory).
+  bool failPlain(int code, int context) {
+    err_.set(code, context);
     return false;
   }
 
@@ -180,6 +196,8 @@ class Reader {
   std::string text_;
   std::vector<std::string> fields_;
   bool first_ = true;
+  int lineNo_ = 0;
+  std::string expected_;
 };
 
 }  // namespace
@@ -191,17 +209,24 @@ int readCsv(fw::eng::LineReader& in, fw::eng::Matrix& m, fw::eng::ProgressSink& 
   Reader r(in, err);
   int n = 0, p = 0;
   std::string arows, acols;
-  if (!r.definition(n, arows) || !r.definition(p, acols)) return err.code;
+  r.expecting("the number of rows and the rows' label, as in \"30,Plots\"");
+  if (!r.definition(n, arows)) return err.code;
+  r.expecting("the number of columns and the columns' label, as in \"12,Species\"");
+  if (!r.definition(p, acols)) return err.code;
+  r.expecting("at least 2 rows (line 1) and 1 column (line 2)");
   if (n < 2 || p < 1) return r.fail(ERR_TOO_SMALL, CTX_RDMAIN), err.code;
   // A count the file is too short for (32767 rows in a file of a few lines) is named as
   // such, before the size check could take it for a lack of memory.
+  r.expecting("counts of rows and columns that the file can hold");
   if (static_cast<double>(n) * (static_cast<double>(p) + 1.0) > static_cast<double>(fileBytes))
     return r.fail(kErrCountsBeyondFile, fw::eng::CTX_RDCSV), err.code;
   if (!fw::eng::sizeFits(n, p, fw::eng::SIZE_DATA))
-    return r.fail(ERR_MEMORY, fw::eng::CTX_NONE), err.code;
+    return r.failPlain(ERR_MEMORY, fw::eng::CTX_NONE), err.code;
   const std::size_t cols = static_cast<std::size_t>(p);
 
   // Types and names: the line must hold every column before its arrays are made.
+  const std::string each = std::to_string(cols) + (cols == 1 ? " column" : " columns");
+  r.expecting("an empty field and a type (Q, C or M) for each of the " + each);
   if (!r.columnLine(cols, ERR_VARIABLE_TYPES)) return err.code;
   std::string types;
   types.reserve(cols);
@@ -210,9 +235,10 @@ int readCsv(fw::eng::LineReader& in, fw::eng::Matrix& m, fw::eng::ProgressSink& 
     // Only the letters the worksheet's readers take: any other would import into a
     // worksheet that no engine can read.
     if (t.empty() || std::string_view("qQcCmM").find(t.front()) == std::string_view::npos)
-      return r.fail(ERR_VARIABLE_TYPES, CTX_RDMAIN), err.code;
+      return r.fail(ERR_VARIABLE_TYPES, CTX_RDMAIN, 0, std::string(t)), err.code;
     types += t.front();
   }
+  r.expecting("an empty field and a name for each of the " + each);
   if (!r.columnLine(cols, ERR_COLUMN_NAMES)) return err.code;
   std::vector<std::string> colnames;
   colnames.reserve(cols);
@@ -223,20 +249,25 @@ int readCsv(fw::eng::LineReader& in, fw::eng::Matrix& m, fw::eng::ProgressSink& 
   std::vector<std::string> rownames;
   for (int i = 1; i <= n; ++i) {
     if (fw::eng::GAUGEPOS(1, n, i, lastPos, progress))
-      return r.fail(ERR_CANCELLED, fw::eng::CTX_NONE), err.code;
+      return r.failPlain(ERR_CANCELLED, fw::eng::CTX_NONE), err.code;
+    r.expecting("the name of row " + std::to_string(i) + " of " + std::to_string(n) + " and " +
+                std::to_string(cols) + (cols == 1 ? " number" : " numbers"));
     if (!r.columnLine(cols, ERR_DATA_READ, i)) return err.code;
     const auto& f = r.fields();
     rownames.push_back(name8(f[0]));
     for (std::size_t j = 1; j <= cols; ++j) {
       const std::string_view t = trim(f[j]);
       float v = 0;
-      if (!plainNumber(t, false) || !fw::eng::parseListReal(t, v))
-        return r.fail(ERR_DATA_READ, CTX_RDMAIN, i), err.code;
+      if (!plainNumber(t, false) || !fw::eng::parseListReal(t, v)) {
+        r.expecting("a number in column " + std::to_string(j) + " of row " + std::to_string(i));
+        return r.fail(ERR_DATA_READ, CTX_RDMAIN, i, std::string(t)), err.code;
+      }
       values.push_back(v);
     }
   }
   // A row beyond the count is refused with its row number rather than dropped;
   // empty lines and an end-of-file character after the rows are passed over.
+  r.expecting("no row after the " + std::to_string(n) + " rows that line 1 counts");
   for (int i = n + 1;; ++i) {
     if (!r.text()) {
       if (err.code == ERR_END_OF_FILE) break;

@@ -200,7 +200,11 @@ bool Run::importCsv(LineReader& in, WkOutput& out) {
   const std::uintmax_t bytes = fs::file_size(opt.ImportName, ec);
   if (fw::datamod::readCsv(in, m, ctx.progress(), lastPos, ctx.err,
                            ec ? std::numeric_limits<std::uint64_t>::max() : bytes) != 0) {
-    ctx.fail(ctx.err.code, ctx.err.context, ctx.err.row);
+    // The message names the file and the line, and says what the layout expects there.
+    const std::string where = ctx.err.detail;
+    const bool ofFile = ctx.err.context == fw::eng::CTX_RDMAIN || !where.empty();
+    ctx.fail(ctx.err.code, ofFile ? fw::eng::CTX_RDCSV : ctx.err.context, ctx.err.row);
+    if (ofFile) ctx.err.detail = opt.ImportName + (where.empty() ? "" : "\n" + where);
     return false;
   }
   return writeSheet(out, m);

@@ -218,6 +218,39 @@ TEST(CsvReader, DamagedFilesGiveTheirCodeContextAndRow) {
   }
 }
 
+// A file not in the layout: the message names the line and what the layout expects
+// there, and the value found where a number belongs.
+TEST(CsvReader, DamagedFilesSayTheLineAndWhatBelongsThere) {
+  const std::string head = "3,Plots\r\n2,Species\r\n,Q,Q\r\n,A,B\r\n";
+  const std::pair<std::string, std::string> cases[] = {
+      {"Plots,3\r\n",
+       "line 1: expected the number of rows and the rows' label, as in \"30,Plots\""},
+      {"3,Plots\r\n",
+       "line 2: the file ends; expected the number of columns and the columns' "
+       "label, as in \"12,Species\""},
+      {"1,Plots\r\n2,S\r\n", "line 2: expected at least 2 rows (line 1) and 1 column (line 2)"},
+      {"3,Plots\r\n2,S\r\n,Q\r\n",
+       "line 3: expected an empty field and a type (Q, C or M) for each of the 2 columns"},
+      {"3,Plots\r\n2,S\r\n,Q,X\r\n",
+       "line 3: expected an empty field and a type (Q, C or M) for each of the 2 columns, "
+       "found \"X\""},
+      {"3,Plots\r\n2,S\r\n,Q,Q\r\n,A\r\n",
+       "line 4: expected an empty field and a name for each of the 2 columns"},
+      {head + "r1,1\r\n", "line 5: expected the name of row 1 of 3 and 2 numbers"},
+      {head + "r1,1,2\r\nr2,4,six\r\n",
+       "line 6: expected a number in column 2 of row 2, found \"six\""},
+      {head + "r1,1,2\r\n", "line 6: the file ends; expected the name of row 2 of 3 and 2 numbers"},
+      {head + "r1,1,2\r\nr2,4,6\r\nr3,5,6\r\nr4,7,8\r\n",
+       "line 8: expected no row after the 3 rows that line 1 counts"},
+  };
+  for (const auto& [text, detail] : cases) {
+    const Read r = readText(text);
+    EXPECT_NE(r.code, 0) << text;
+    EXPECT_EQ(r.err.detail, detail) << text;
+  }
+  EXPECT_EQ(readText(head + "r1,1,2\r\nr2,4,6\r\nr3,5,6\r\n").err.detail, "");
+}
+
 TEST(CsvReader, QuotedFieldsAreTakenWhole) {
   // A quoted field keeps its commas and its doubled quotes as one quote; blanks
   // may stand around the quotes; a quote inside an unquoted field is a character.

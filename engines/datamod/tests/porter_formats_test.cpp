@@ -177,7 +177,11 @@ TEST(PorterCondensed, DamagedFilesGiveTheirErrors) {
     fwtest::writeFile(p / "in.txt", c.file);
     p.run(with(kImport, {"FileType=2"}));
     EXPECT_EQ(p.code, 1);
-    EXPECT_EQ(p.error(), c.error);
+    // "@" stands for the working folder.
+    std::string expected = c.error;
+    if (const std::size_t at = expected.find('@'); at != std::string::npos)
+      expected.replace(at, 1, (p / "").string());
+    EXPECT_EQ(p.error(), expected);
     EXPECT_FALSE(p.has(fw::files::kTemp) && fs::file_size(p / fw::files::kTemp) > 0);
   }
 }
@@ -703,11 +707,13 @@ TEST(PorterImport, WorksheetsNoEngineReadsAreRefusedAtImport) {
       {"comma-delimited, a type letter no reader takes",
        "3,Plots\r\n2,Species\r\n,Q,X\r\n,A,B\r\nr1,1,2\r\nr2,3,4\r\nr3,5,6\r\n",
        with(kImport, {"FileType=4"}),
-       "Error reading main matrix.\r\nError reading variable types.\r\n"},
+       "Error reading CSV file.\r\nError reading variable types.\r\n@in.txt\r\nline 3: expected "
+       "an empty field and a type (Q, C or M) for each of the 2 columns, found \"X\"\r\n"},
       {"comma-delimited, counts larger than the file",
        "32767,Plots\r\n2,Species\r\n,Q,Q\r\n,A,B\r\nr1,1,2\r\n", with(kImport, {"FileType=4"}),
        "Error reading CSV file.\r\nThe counts of rows and columns are larger than the file "
-       "holds.\r\n"},
+       "holds.\r\n@in.txt\r\nline 2: expected counts of rows and columns that the file can "
+       "hold\r\n"},
       {"old format, a row format giving blank row names",
        oldHead + padded("(A0,2F8.3)", 68) + "\r\n" + padded("(A8, 1(/10F8.3))", 68) +
            "\r\n   1.000   2.000\r\n   3.000   4.000\r\nSp1     \r\nSp2     \r\n",
@@ -734,7 +740,11 @@ TEST(PorterImport, WorksheetsNoEngineReadsAreRefusedAtImport) {
       continue;
     }
     EXPECT_EQ(p.code, 1);
-    EXPECT_EQ(p.error(), c.error);
+    // "@" stands for the working folder.
+    std::string expected = c.error;
+    if (const std::size_t at = expected.find('@'); at != std::string::npos)
+      expected.replace(at, 1, (p / "").string());
+    EXPECT_EQ(p.error(), expected);
     EXPECT_FALSE(p.has(fw::files::kTemp) && fs::file_size(p / fw::files::kTemp) > 0);
   }
 }

@@ -99,7 +99,9 @@ TEST(PorterCsv, ARowBeyondTheCountIsReportedWithItsRow) {
   Porter p;
   fwtest::writeFile(p / "in.csv", "\xEF\xBB\xBF" + kSmallCsv + "East,1,2,3,\r\n");
   p.run({"ImportExportOption=1", "FileType=4", "ImportName=@in.csv", "ModifyOption=0"});
-  EXPECT_EQ(p.error(), "Error reading main matrix.\r\n Row:     4\r\nData read error.\r\n");
+  // The file, the line and what the layout expects there.
+  EXPECT_EQ(p.error(), "Error reading CSV file.\r\nData read error.\r\n" + (p / "in.csv").string() +
+                           "\r\nline 8: expected no row after the 3 rows that line 1 counts\r\n");
   EXPECT_EQ(p.code, 1);
 }
 
@@ -323,7 +325,8 @@ TEST(PorterOptions, DirectionFormatAndMatrixMatrix) {
       {"import format 7", with(imp, {"FileType=6"}), notRecognized, {}, {}},
       {"import damaged",
        {"ImportExportOption=1", "FileType=4", "ImportName=@bad.csv"},
-       "Error reading main matrix.\r\n Row:     2\r\nData read error.\r\n",
+       "Error reading CSV file.\r\nData read error.\r\n@bad.csv\r\n"
+       "line 6: expected a number in column 1 of row 2\r\n",
        {},
        {}},
       {"export csv",
@@ -375,9 +378,13 @@ TEST(PorterOptions, DirectionFormatAndMatrixMatrix) {
     const std::string named =
         "Could not create a new file beside " + (p / "no/out.txt").string() + ": " +
         std::make_error_code(std::errc::no_such_file_or_directory).message() + "\r\n";
-    EXPECT_EQ(p.error(), c.error == "Error with export file.\r\nError opening output file.\r\n"
-                             ? c.error + named
-                             : c.error);
+    // "@" stands for the working folder, where the files named by a message are.
+    std::string expected = c.error;
+    if (const std::size_t at = expected.find('@'); at != std::string::npos)
+      expected.replace(at, 1, (p / "").string());
+    EXPECT_EQ(p.error(), expected == "Error with export file.\r\nError opening output file.\r\n"
+                             ? expected + named
+                             : expected);
     EXPECT_EQ(p.code, c.error.empty() ? 0 : 1) << p.err;
     for (const char* f : c.present) EXPECT_TRUE(p.has(f)) << f;
     for (const char* f : c.absent) EXPECT_FALSE(p.has(f)) << f;
