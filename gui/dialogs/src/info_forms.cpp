@@ -33,20 +33,6 @@ QPushButton* NamedButton(QWidget* parent, const char* name, const char* caption)
   return b;
 }
 
-// A label showing the README's name as a link; a click calls `onClick`.
-template <class F>
-QLabel* LinkLabel(QWidget* parent, const char* name, const QString& file, F onClick) {
-  auto* l = NamedLabel(parent, name,
-                       QStringLiteral("<a href=\"%1\">%2</a>")
-                           .arg(file.toHtmlEscaped(), file.toHtmlEscaped()));
-  l->setTextFormat(Qt::RichText);
-  l->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-  l->setOpenExternalLinks(false);
-  l->setToolTip(QStringLiteral("Open the project's README"));
-  QObject::connect(l, &QLabel::linkActivated, parent, [onClick](const QString&) { onClick(); });
-  return l;
-}
-
 // "OK" (and "&Help" when a help context is given) at the foot of a window.
 QHBoxLayout* ButtonRow(QDialog& d, QPushButton*& ok, QPushButton** help,
                        const gui::Services* services, int helpContext) {
@@ -90,14 +76,14 @@ TAboutForm::TAboutForm(const ProgramFacts& facts, QWidget* parent) : QDialog(par
   TitleLabel->setFont(big);
   top->addWidget(TitleLabel, 1);
   layout->addLayout(top);
-  NoticeLabel1 = NamedLabel(
-      this, "NoticeLabel1",
-      QStringLiteral("Multivariate analysis of ecological community data for Linux."));
-  NoticeLabel2 = NamedLabel(
-      this, "NoticeLabel2",
-      QStringLiteral("Copyright the %1 developers.  The program is distributed with its "
-                     "source code;\nits README says how to build, run and test it.")
-          .arg(facts.title));
+  NoticeLabel1 =
+      NamedLabel(this, "NoticeLabel1",
+                 QStringLiteral("Multivariate analysis of ecological community data for Linux."));
+  NoticeLabel2 =
+      NamedLabel(this, "NoticeLabel2",
+                 QStringLiteral("Copyright the %1 developers.  The program is distributed with its "
+                                "source code;\nits README says how to build, run and test it.")
+                     .arg(facts.title));
   layout->addWidget(NoticeLabel1);
   layout->addWidget(NoticeLabel2);
   auto* box = new QGroupBox(QStringLiteral("Suggested Citation"), this);
@@ -119,33 +105,48 @@ TAboutForm::TAboutForm(const ProgramFacts& facts, QWidget* parent) : QDialog(par
   setMinimumWidth(460);
 }
 
+TSupportForm::TSupportForm(const ProgramFacts& facts, const gui::Services& services,
+                           const char* className, const char* caption, QWidget* parent)
+    : QDialog(parent), services_(services), readme_(facts.readme), facts_(facts) {
+  setObjectName(QString::fromLatin1(className));
+  setWindowTitle(QString::fromLatin1(caption));
+}
+
+QLabel* TSupportForm::Build(const char* textName, const QString& text, const char* linkName,
+                            const char* linkIntro, int helpContext) {
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(NamedLabel(this, textName, text));
+  VersionLabel = NamedLabel(this, "VersionLabel", VersionText(facts_));
+  layout->addWidget(VersionLabel);
+  QLabel* link = nullptr;
+  if (!readme_.isEmpty()) {
+    layout->addWidget(NamedLabel(this, "LinkIntroLabel", QString::fromLatin1(linkIntro)));
+    link = NamedLabel(this, linkName,
+                      QStringLiteral("<a href=\"%1\">%1</a>").arg(readme_.toHtmlEscaped()));
+    link->setTextFormat(Qt::RichText);
+    link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    link->setOpenExternalLinks(false);
+    layout->addWidget(link);
+  }
+  layout->addLayout(ButtonRow(*this, OKButton, &HelpButton, &services_, helpContext));
+  return link;
+}
+
 TTechnicalHelpForm::TTechnicalHelpForm(const ProgramFacts& facts, const gui::Services& services,
                                        QWidget* parent)
-    : QDialog(parent), services_(services), readme_(facts.readme) {
-  setObjectName(QStringLiteral("TTechnicalHelpForm"));
-  setWindowTitle(QStringLiteral("Technical Help"));
-  auto* layout = new QVBoxLayout(this);
-  SupportLabel = NamedLabel(
-      this, "SupportLabel",
-      QStringLiteral("Questions and reports of faults are answered in writing.  Please say\n"
-                     "which version you use, what you did, and what the program showed\n"
-                     "(the text of any message, and FENWIX.ERR from the working folder\n"
-                     "after a failed analysis)."));
-  layout->addWidget(SupportLabel);
-  VersionLabel = NamedLabel(this, "VersionLabel", VersionText(facts));
-  layout->addWidget(VersionLabel);
-  if (!readme_.isEmpty()) {
-    auto* box = new QGroupBox(QStringLiteral("Where to look first"), this);
-    box->setObjectName(QStringLiteral("AddressGroupBox"));
-    auto* boxLayout = new QVBoxLayout(box);
-    boxLayout->addWidget(
-        NamedLabel(box, "AddressLabel",
-                   QStringLiteral("The project's README: how the program is built, run and tested")));
-    ReadmeLabel = LinkLabel(box, "ReadmeLabel", readme_, [this] { ReadmeLabelClick(); });
-    boxLayout->addWidget(ReadmeLabel);
-    layout->addWidget(box);
-  }
-  layout->addLayout(ButtonRow(*this, OKButton, &HelpButton, &services_, kTechnicalHelpHelpContext));
+    : TSupportForm(facts, services, "TTechnicalHelpForm", "Technical Help", parent) {
+  ReadmeLabel =
+      Build("SupportLabel",
+            QStringLiteral("Questions and reports of faults are answered in writing.  Please say\n"
+                           "which version you use, what you did, and what the program showed\n"
+                           "(the text of any message, and FENWIX.ERR from the working folder\n"
+                           "after a failed analysis)."),
+            "ReadmeLabel",
+            "Where to look first: the project's README, how the program is built, run and tested",
+            kTechnicalHelpHelpContext);
+  SupportLabel = findChild<QLabel*>(QStringLiteral("SupportLabel"));
+  if (ReadmeLabel)
+    connect(ReadmeLabel, &QLabel::linkActivated, this, [this] { ReadmeLabelClick(); });
 }
 
 void TTechnicalHelpForm::ReadmeLabelClick() {
@@ -154,24 +155,15 @@ void TTechnicalHelpForm::ReadmeLabelClick() {
 
 TInternetForm::TInternetForm(const ProgramFacts& facts, const gui::Services& services,
                              QWidget* parent)
-    : QDialog(parent), services_(services), readme_(facts.readme) {
-  setObjectName(QStringLiteral("TInternetForm"));
-  setWindowTitle(QStringLiteral("Internet Support"));
-  auto* layout = new QVBoxLayout(this);
-  InfoLabel = NamedLabel(
-      this, "InfoLabel",
-      QStringLiteral("Corrections to %1 are free and are published with its source\n"
-                     "code.  Quote the version below when you ask whether yours is\n"
-                     "the current one.")
-          .arg(facts.title));
-  layout->addWidget(InfoLabel);
-  VersionLabel = NamedLabel(this, "VersionLabel", VersionText(facts));
-  layout->addWidget(VersionLabel);
-  if (!readme_.isEmpty()) {
-    WebLabel = LinkLabel(this, "WebLabel", readme_, [this] { WebLabelClick(); });
-    layout->addWidget(WebLabel);
-  }
-  layout->addLayout(ButtonRow(*this, OKButton, &HelpButton, &services_, kInternetHelpContext));
+    : TSupportForm(facts, services, "TInternetForm", "Internet Support", parent) {
+  WebLabel = Build("InfoLabel",
+                   QStringLiteral("Corrections to %1 are free and are published with its source\n"
+                                  "code.  Quote the version below when you ask whether yours is\n"
+                                  "the current one.")
+                       .arg(facts.title),
+                   "WebLabel", "The project's page:", kInternetHelpContext);
+  InfoLabel = findChild<QLabel*>(QStringLiteral("InfoLabel"));
+  if (WebLabel) connect(WebLabel, &QLabel::linkActivated, this, [this] { WebLabelClick(); });
 }
 
 void TInternetForm::WebLabelClick() {

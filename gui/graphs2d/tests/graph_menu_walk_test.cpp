@@ -45,9 +45,7 @@ struct MenuWindow : Window {
     ASSERT_NE(m, nullptr) << menu;
     emit m->aboutToShow();
   }
-  bool ran(const std::string& dialog) const {
-    return !dialogs.empty() && dialogs.back() == dialog;
-  }
+  bool ran(const std::string& dialog) const { return !dialogs.empty() && dialogs.back() == dialog; }
 };
 
 struct ItemCase {
@@ -105,8 +103,7 @@ TEST(GraphMenuWalk, EveryItemIsEnabledWithAPlotAndDoesItsWork) {
        [](MenuWindow& m) { return m.host.printSetups == 1; }},
       {"File1", "PageSetup1", "opens the page setup", nullptr, dialog("TPageSetupForm")},
       {"File1", "OpenPreferences1", "asks for a preferences file", count, asked(requests)},
-      {"File1", "SavePreferencesAs1", "asks where to save the preferences", count,
-       asked(requests)},
+      {"File1", "SavePreferencesAs1", "asks where to save the preferences", count, asked(requests)},
       {"Edit1", "Copy1", "copies the graph",
        [](MenuWindow&) { QGuiApplication::clipboard()->clear(); },
        [](MenuWindow&) { return !QGuiApplication::clipboard()->image().isNull(); }},
@@ -159,8 +156,7 @@ TEST(GraphMenuWalk, EveryItemIsEnabledWithAPlotAndDoesItsWork) {
       {"Scaling1", "ReflectHorizontally1", "reflects the horizontal axis", nullptr,
        [](MenuWindow& m) { return m.form->Ordination().Reflect[1]; }},
       {"Rotate1", "ByAngle1", "asks for the angle", nullptr, dialog("TRotateAForm")},
-      {"Rotate1", "ByAngleContinuous1", "asks for the step", nullptr,
-       dialog("TRepeatRotateForm")},
+      {"Rotate1", "ByAngleContinuous1", "asks for the step", nullptr, dialog("TRepeatRotateForm")},
       {"Rotate1", "ByVariableMainMatrix1", "asks for a main matrix variable", nullptr,
        dialog("TRotateByVarForm")},
       {"Rotate1", "ByVariableSecondMatrix1", "asks for a second matrix variable", nullptr,
@@ -176,14 +172,13 @@ TEST(GraphMenuWalk, EveryItemIsEnabledWithAPlotAndDoesItsWork) {
        nullptr, dialog("TPercentOfVarianceNewForm")},
       {"Statistics1", "CorrelationsWithSecondMatrix1", "reports correlations with the second",
        nullptr, [](MenuWindow& m) { return m.form->StatisticsMemo()->isVisible(); }},
-      {"Statistics1", "CorrelationsWithMainMatrix1", "reports correlations with the main",
-       simple, [](MenuWindow& m) { return m.form->StatisticsMemo()->isVisible(); }},
+      {"Statistics1", "CorrelationsWithMainMatrix1", "reports correlations with the main", simple,
+       [](MenuWindow& m) { return m.form->StatisticsMemo()->isVisible(); }},
   };
   for (const ItemCase& c : cases) {
     SCOPED_TRACE(c.item);
     w.open(c.menu);
-    if (std::string_view(c.menu) == "Rows1" || std::string_view(c.menu) == "Cols1")
-      w.open("File1");
+    if (std::string_view(c.menu) == "Rows1" || std::string_view(c.menu) == "Cols1") w.open("File1");
     QAction* a = w.item(c.item);
     ASSERT_NE(a, nullptr);
     EXPECT_TRUE(a->isEnabled()) << c.item << " is disabled";

@@ -26,13 +26,14 @@ using fw::dialogs::TInternetForm;
 using fw::dialogs::TTechnicalHelpForm;
 namespace fs = std::filesystem;
 
-const QString kVersion = QStringLiteral("Version ") + QString::fromLatin1(fw::model::msg::kVersionText);
+const QString kVersion =
+    QStringLiteral("Version ") + QString::fromLatin1(fw::model::msg::kVersionText);
 
 TEST(InformationDialogs, EachOpensFromTheHelpMenuWithTheVersionAndTheReadme) {
   fwgui::MainWindow w;
   ASSERT_TRUE(w.Start());
-  const QString readme = QString::fromStdString(
-      fs::weakly_canonical(fwtest::sourceDir() / "README.md").string());
+  const QString readme =
+      QString::fromStdString(fs::weakly_canonical(fwtest::sourceDir() / "README.md").string());
   QStringList citation, versions, links;
   w.f.dialogs.script.push_back([&](QDialog& d) {
     auto& about = dynamic_cast<TAboutForm&>(d);
@@ -90,7 +91,7 @@ TEST(InformationDialogs, NoReadmeNoLink) {
   bool checked = false;
   w.f.dialogs.script.push_back([&](QDialog& d) {
     EXPECT_EQ(dynamic_cast<TTechnicalHelpForm&>(d).ReadmeLabel, nullptr);
-    EXPECT_EQ(d.findChild<QLabel*>(QStringLiteral("AddressLabel")), nullptr);
+    EXPECT_EQ(d.findChild<QLabel*>(QStringLiteral("LinkIntroLabel")), nullptr);
     return int(mrOk);
   });
   w.f.dialogs.script.push_back([&](QDialog& d) {

@@ -43,38 +43,43 @@ class TAboutForm final : public QDialog {
   QPushButton* OKButton = nullptr;
 };
 
-// "Technical Help": the version label, the README as the place to write; "OK", "&Help".
-class TTechnicalHelpForm final : public QDialog {
+// What Technical Help and Internet Support share: a text, the version label, the link
+// to the README (none when it is not found) and "OK", "&Help".
+class TSupportForm : public QDialog {
+ public:
+  QLabel* VersionLabel = nullptr;
+  QPushButton* OKButton = nullptr;
+  QPushButton* HelpButton = nullptr;
+
+ protected:
+  TSupportForm(const ProgramFacts& facts, const gui::Services& services, const char* className,
+               const char* caption, QWidget* parent);
+  // Adds the text, the version and, under `linkIntro`, the link to the README.
+  QLabel* Build(const char* textName, const QString& text, const char* linkName,
+                const char* linkIntro, int helpContext);
+  const gui::Services& services_;
+  QString readme_;
+  const ProgramFacts facts_;
+};
+
+// "Technical Help": the README as the place to look first.
+class TTechnicalHelpForm final : public TSupportForm {
  public:
   TTechnicalHelpForm(const ProgramFacts& facts, const gui::Services& services,
                      QWidget* parent = nullptr);
   QLabel* SupportLabel = nullptr;
-  QLabel* VersionLabel = nullptr;
-  QLabel* ReadmeLabel = nullptr;  // none when the README is not found
-  QPushButton* OKButton = nullptr;
-  QPushButton* HelpButton = nullptr;
+  QLabel* ReadmeLabel = nullptr;
   void ReadmeLabelClick();
-
- private:
-  const gui::Services& services_;
-  QString readme_;
 };
 
-// "Internet Support": the version label and the project's page; "OK", "&Help".
-class TInternetForm final : public QDialog {
+// "Internet Support": the project's page, opened as a web page.
+class TInternetForm final : public TSupportForm {
  public:
   TInternetForm(const ProgramFacts& facts, const gui::Services& services,
                 QWidget* parent = nullptr);
   QLabel* InfoLabel = nullptr;
-  QLabel* VersionLabel = nullptr;
-  QLabel* WebLabel = nullptr;  // none when the README is not found
-  QPushButton* OKButton = nullptr;
-  QPushButton* HelpButton = nullptr;
+  QLabel* WebLabel = nullptr;
   void WebLabelClick();
-
- private:
-  const gui::Services& services_;
-  QString readme_;
 };
 
 }  // namespace fw::dialogs
