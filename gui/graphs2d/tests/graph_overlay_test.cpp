@@ -15,6 +15,7 @@
 
 #include "fenwix/graph/graph_dialogs.h"
 #include "fenwix/graph/grouping.h"
+#include "fenwix/graph/recording_canvas.h"
 #include "fenwix/graph/symbol_order_form.h"
 #include "fenwix/kit/qt_canvas.h"
 #include "fenwix/model/paths.h"
@@ -552,6 +553,83 @@ TEST(GraphLabels, EditedAxisTitleSurvivesAxisSwitchesAndEscKeepsTheOldText) {
   EXPECT_EQ(f.Titles().XCaption(f.Ordination()), "Axis 2");
   w.child<QToolButton>("A1vs2SpeedButton")->click();
   EXPECT_EQ(f.Titles().XCaption(f.Ordination()), "Moisture");
+}
+
+}  // namespace
+}  // namespace fw::graph
+
+namespace fw::graph {
+namespace {
+
+// 161 rows evenly along axis 1 (and back along axis 2) with a variable linear in axis 1:
+// the weighted moving mean ("EnvelopeStdDev" 0) of a straight line is that line, and so
+// is the regression line, which runs through every symbol. The side plots' curve lies on
+// it within a pixel, away from the ends where the mean leans inwards, and inside the side
+// plot's box, in every scaling.
+TEST(GraphOverlay, TheSmoothedCurveRunsThroughItsPointsInsideTheSidePlot) {
+  constexpr int kRows = 161;
+  std::string rows = header("line", kRows);
+  std::vector<MatrixRow> main;
+  for (int i = 0; i < kRows; ++i) {
+    const double a = -2.0 + 0.025 * i;
+    rows += pointLine("R" + std::to_string(i + 1), {a, -a / 2, 0.0});
+    main.push_back({static_cast<float>(2 * a + 10)});
+  }
+  for (const int scaling : {0, 1, 2}) {
+    SCOPED_TRACE(scaling);
+    Window w(rows, std::nullopt);
+    w.host.section.AxisScaling = static_cast<std::int16_t>(scaling);
+    w.host.mainRows = kRows;
+    w.matrices.set(MatrixWhich::Main, {"Slope"}, "Q", main);
+    model::TGraphOptions& o = w.host.section.GraphOptions;
+    o.Envelope = o.Regression = true;
+    o.EnvelopeStdDev = "0";
+    o.Flexibility = 20;
+    o.ColorEnvelopeLines = 4;
+    o.ColorRegressionLines = 0;
+    w.form->resize(900, 720);
+    w.show();
+    w.form->OverlayMainSpeedButtonClick();
+    ASSERT_TRUE(w.form->CurrentOverlay().OverlayActive);
+    const Color envelope = PaletteColor(o.ColorEnvelopeLines, false, Kit().Styles.GraphColor);
+    const Color regression = PaletteColor(o.ColorRegressionLines, false, Kit().Styles.GraphColor);
+    for (int side = 0; side < 2; ++side) {
+      SCOPED_TRACE(side);
+      QtTextMeasurer measurer;
+      RecordingCanvas canvas(measurer);
+      w.form->PaintOverlaySide(canvas, side, false);
+      std::vector<Point> curve, line;
+      for (const RecordedOp& op : canvas.ops()) {
+        if (op.op != CanvasOp::LineTo && op.op != CanvasOp::MoveTo) continue;
+        if (op.pen.color == envelope) curve.push_back(op.points.back());
+        if (op.pen.color == regression) line.push_back(op.points.back());
+      }
+      ASSERT_GT(curve.size(), 50u);
+      ASSERT_EQ(line.size(), 2u);
+      const OverlaySide& s =
+          side == 0 ? w.form->Layout().Overlay.Lower : w.form->Layout().Overlay.Left;
+      const bool lower = side == 0;
+      // The regression line's value pixel at an axis pixel.
+      const auto onLine = [&](int at) {
+        const double a0 = lower ? line[0].x : line[0].y, a1 = lower ? line[1].x : line[1].y;
+        const double v0 = lower ? line[0].y : line[0].x, v1 = lower ? line[1].y : line[1].x;
+        return v0 + (at - a0) * (v1 - v0) / (a1 - a0);
+      };
+      const int from = lower ? curve.front().x : std::min(curve.front().y, curve.back().y);
+      const int to = lower ? curve.back().x : std::max(curve.front().y, curve.back().y);
+      const int margin = (to - from) / 5;
+      int compared = 0;
+      for (const Point& p : curve) {
+        EXPECT_TRUE(p.x >= 0 && p.x <= s.Bounds.width() && p.y >= 0 && p.y <= s.Bounds.height())
+            << p.x << "," << p.y;
+        const int at = lower ? p.x : p.y;
+        if (at < from + margin || at > to - margin) continue;
+        ++compared;
+        EXPECT_NEAR(lower ? p.y : p.x, onLine(at), 1.0) << "at " << at;
+      }
+      EXPECT_GT(compared, 30);
+    }
+  }
 }
 
 }  // namespace
