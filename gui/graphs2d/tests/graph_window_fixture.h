@@ -78,7 +78,7 @@ class FakeHost final : public GraphWindowHost {
   bool second = false;
   int mainRows = 4, secondRows = 7;
   std::string secondFile;
-  std::optional<std::vector<std::string>> secondRowNames;  // the second matrix's row names
+  std::optional<std::vector<std::string>> secondRowNames;   // the second matrix's row names
   std::string rowEntity = "Stands", colEntity = "Species";  // of the main matrix
   model::GraphOptionsSection section;
   model::TEnvelopeCurvesOptions envelope;
