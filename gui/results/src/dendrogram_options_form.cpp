@@ -20,18 +20,7 @@ constexpr int kHelp = 4570;
 using O = model::TDendrogramOptions;
 using L = model::TLegendOptions;
 
-struct CheckSpec {
-  const char* name;
-  const char* caption;
-  bool O::*field = nullptr;
-  bool L::*legendField = nullptr;
-};
-
-template <class R>
-auto& Flag(R& o, const CheckSpec& c) {
-  return c.field ? o.*(c.field) : o.Legend.*(c.legendField);
-}
-constexpr std::array<CheckSpec, 11> kChecks{{
+constexpr std::array<FlagCheck<O>, 11> kChecks{{
     {"ClusterTitle", "Graph title", &O::ClusterTitle},
     {"DistanceScale", "Distance scale", &O::DistanceScale},
     {"InformationScale", "Information scale", &O::InformationScale},
@@ -49,23 +38,6 @@ enum : std::size_t { kTransparent = 6, kSymbolCode, kColorCode, kShowLegend, kSh
 constexpr std::array<std::uint16_t O::*, 3> kWeights{&O::ScaleLine, &O::WeightTicks, &O::TreeLines};
 constexpr std::array<const char*, 4> kWeightCaptions{"Scale Lines", "Ticks", "Tree Lines",
                                                      "Legend Frame"};
-
-QButtonGroup* Radios(QWidget* box, std::initializer_list<const char*> items) {
-  auto* layout = new QVBoxLayout(box);
-  auto* group = new QButtonGroup(box);
-  int id = 0;
-  for (const char* item : items) {
-    auto* b = new QRadioButton(QString::fromUtf8(item), box);
-    group->addButton(b, id++);
-    layout->addWidget(b);
-  }
-  return group;
-}
-
-void Choose(QButtonGroup* group, int id) {
-  if (QAbstractButton* b = group->button(id >= 0 && id < int(group->buttons().size()) ? id : 0))
-    b->setChecked(true);
-}
 
 }  // namespace
 
@@ -85,44 +57,30 @@ TDendrogramOptionsForm::TDendrogramOptionsForm(const model::TDendrogramOptions& 
   groups->setObjectName(QStringLiteral("Groups"));
   new QVBoxLayout(show);
   auto* gl = new QVBoxLayout(groups);
-  for (std::size_t i = 0; i < kChecks.size(); ++i) {
-    QGroupBox* box = i < kSymbolCode ? show : groups;
-    auto* c = new QCheckBox(QString::fromUtf8(kChecks[i].caption), box);
-    c->setObjectName(QString::fromLatin1(kChecks[i].name));
-    box->layout()->addWidget(c);
-    checks_[i] = c;
-    connect(c, &QCheckBox::clicked, this, [this] { Rules(); });
-    if (i == kColorCode) {
-      SymbolsAndColorsButton = new QPushButton(QStringLiteral("Symbols and Colors"), groups);
-      SymbolsAndColorsButton->setObjectName(QStringLiteral("SymbolsAndColors"));
-      SymbolsAndColorsButton->setAutoDefault(false);
-      gl->addWidget(SymbolsAndColorsButton);
-      connect(SymbolsAndColorsButton, &QPushButton::clicked, this, [this, symbolOrder] {
-        if (symbolOrder) symbolOrder(static_cast<int>(ChosenBackground()));
-      });
-    }
-  }
-  auto* orientation = new QGroupBox(QStringLiteral("Legend Orientation"), groups);
-  orientation->setObjectName(QStringLiteral("LegendOrientation"));
-  LegendOrientation = Radios(orientation, {"Vertical", "Horizontal"});
-  LegendOrientationBox = orientation;
-  gl->addWidget(orientation);
-  auto* bg = new QGroupBox(QStringLiteral("Background Color"), FormatPage());
-  background_ = Radios(bg, {"White", "Gray", "Black", "Navy"});
+  std::array<QWidget*, kChecks.size()> boxes{};
+  for (std::size_t i = 0; i < kChecks.size(); ++i) boxes[i] = i < kSymbolCode ? show : groups;
+  checks_.Make(kChecks, boxes, this, [this] { Rules(); });
+  // The button stands below the two codings.
+  SymbolsAndColorsButton = new QPushButton(QStringLiteral("Symbols and Colors"), groups);
+  SymbolsAndColorsButton->setObjectName(QStringLiteral("SymbolsAndColors"));
+  SymbolsAndColorsButton->setAutoDefault(false);
+  gl->insertWidget(2, SymbolsAndColorsButton);
+  connect(SymbolsAndColorsButton, &QPushButton::clicked, this, [this, symbolOrder] {
+    if (symbolOrder) symbolOrder(static_cast<int>(ChosenBackground()));
+  });
+  LegendOrientation = AddRadioGroup(groups, nullptr, 0, 0, "Legend Orientation",
+                                    {"Vertical", "Horizontal"}, "LegendOrientation");
+  LegendOrientationBox = qobject_cast<QWidget*>(LegendOrientation->parent());
+  gl->addWidget(LegendOrientationBox);
+  background_ = AddRadioGroup(FormatPage(), fg, 1, 0, "Background Color",
+                              {"White", "Gray", "Black", "Navy"}, "BackgroundColor");
   fg->addWidget(show, 0, 0);
   fg->addWidget(groups, 0, 1, 2, 1);
-  fg->addWidget(bg, 1, 0);
 
   // ---- Styles
   auto* sg = new QGridLayout(StylesPage());
-  auto* weightsBox = new QGroupBox(QStringLiteral("Line Weights"), StylesPage());
-  auto* wl = new QGridLayout(weightsBox);
-  for (std::size_t i = 0; i < kWeightCaptions.size(); ++i) {
-    weights_[i] = new PickerButton(*this, PickerKind::Weight, 1, weightsBox);
-    weights_[i]->setObjectName(QStringLiteral("WeightButton%1").arg(i));
-    wl->addWidget(weights_[i], int(i), 0);
-    wl->addWidget(new QLabel(QString::fromUtf8(kWeightCaptions[i]), weightsBox), int(i), 1);
-  }
+  QWidget* weightsBox = AddPickers(StylesPage(), PickerKind::Weight, "Line Weights",
+                                   kWeightCaptions, "WeightButton", weights_.data());
   sg->addWidget(weightsBox, 0, 0);
   auto* spacingBox = new QGroupBox(QStringLiteral("Line Spacing"), StylesPage());
   auto* spl = new QHBoxLayout(spacingBox);
@@ -148,20 +106,17 @@ TDendrogramOptionsForm::TDendrogramOptionsForm(const model::TDendrogramOptions& 
 }
 
 QCheckBox* TDendrogramOptionsForm::Check(const char* objectName) const {
-  for (std::size_t i = 0; i < kChecks.size(); ++i)
-    if (std::string_view(kChecks[i].name) == objectName) return checks_[i];
-  return nullptr;
+  return checks_.Named(objectName);
 }
 
 graph::GraphBackground TDendrogramOptionsForm::ChosenBackground() const {
-  const int id = background_ ? background_->checkedId() : 0;
-  return static_cast<graph::GraphBackground>(id >= 0 && id <= 3 ? id : 0);
+  return ChosenBackgroundOf(background_);
 }
 
 void TDendrogramOptionsForm::LoadFormat(const model::TDendrogramOptions& o) {
-  for (std::size_t i = 0; i < kChecks.size(); ++i) checks_[i]->setChecked(Flag(o, kChecks[i]));
-  Choose(LegendOrientation, o.LegendOrientation);
-  Choose(background_, o.GraphColor);
+  checks_.Load(o);
+  ChooseRadio(LegendOrientation, o.LegendOrientation);
+  ChooseRadio(background_, o.GraphColor);
   Rules();
 }
 
@@ -196,8 +151,7 @@ void TDendrogramOptionsForm::FontsTabDefaults() {
 }
 
 void TDendrogramOptionsForm::StoreOptions() {
-  for (std::size_t i = 0; i < kChecks.size(); ++i)
-    Flag(options_, kChecks[i]) = checks_[i]->isChecked();
+  checks_.Store(options_);
   options_.LegendOrientation =
       static_cast<std::uint16_t>(std::max(0, LegendOrientation->checkedId()));
   options_.GraphColor = static_cast<std::uint16_t>(std::max(0, background_->checkedId()));
@@ -208,10 +162,6 @@ void TDendrogramOptionsForm::StoreOptions() {
   options_.LineSpacing = LineSpacingEdit->value();
 }
 
-std::array<model::TGraphFont, 5> TDendrogramOptionsForm::Fonts() const {
-  std::array<model::TGraphFont, 5> f{};
-  for (std::size_t i = 0; i < f.size() && i < fontsWorking_.size(); ++i) f[i] = fontsWorking_[i];
-  return f;
-}
+std::array<model::TGraphFont, 5> TDendrogramOptionsForm::Fonts() const { return WorkingFonts<5>(); }
 
 }  // namespace fw::results_gui

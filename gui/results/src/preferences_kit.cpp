@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
@@ -15,7 +16,9 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "fenwix/graph/number_format.h"
 #include "fenwix/kit/qt_canvas.h"
+#include "fenwix/model/inputchecks.h"
 
 namespace fw::results_gui {
 
@@ -27,9 +30,20 @@ constexpr int kPreview = 16;
 
 }  // namespace
 
+// ---- Controls of the pages ------------------------------------------------------
+
+QCheckBox* NewCheckBox(QWidget* box, const char* name, const char* caption) {
+  auto* c = new QCheckBox(QString::fromUtf8(caption), box);
+  c->setObjectName(QString::fromLatin1(name));
+  if (box->layout()) box->layout()->addWidget(c);
+  return c;
+}
+
 QButtonGroup* AddRadioGroup(QWidget* owner, QGridLayout* grid, int row, int column,
-                            const char* title, std::initializer_list<const char*> items) {
+                            const char* title, std::initializer_list<const char*> items,
+                            const char* name) {
   auto* box = new QGroupBox(QString::fromUtf8(title), owner);
+  if (name) box->setObjectName(QString::fromLatin1(name));
   auto* layout = new QVBoxLayout(box);
   auto* group = new QButtonGroup(box);
   int id = 0;
@@ -38,7 +52,7 @@ QButtonGroup* AddRadioGroup(QWidget* owner, QGridLayout* grid, int row, int colu
     group->addButton(b, id++);
     layout->addWidget(b);
   }
-  grid->addWidget(box, row, column);
+  if (grid) grid->addWidget(box, row, column);
   return group;
 }
 
@@ -46,6 +60,16 @@ graph::GraphBackground ChosenBackgroundOf(const QButtonGroup* group) {
   const int id = group ? group->checkedId() : 0;
   return static_cast<graph::GraphBackground>(id >= 0 && id <= 3 ? id : 0);
 }
+
+void ChooseRadio(QButtonGroup* group, int id, int fallback) {
+  QAbstractButton* b = group->button(id);
+  if (!b) b = group->button(fallback);
+  if (b) b->setChecked(true);
+}
+
+std::string ScaleMaxText(float value) { return graph::FormatFixed(value, 7, 8); }
+
+float ScaleMaxShown(float value) { return model::RealOfEdit(ScaleMaxText(value), '.'); }
 
 // ---- Picker buttons ---------------------------------------------------------------
 
@@ -368,6 +392,36 @@ void TPreferencesDialog::done(int result) {
     StoreOptions();
   }
   QDialog::done(result);
+}
+
+QWidget* TPreferencesDialog::AddPickers(QWidget* page, PickerKind kind, const char* title,
+                                        std::span<const char* const> captions, const char* prefix,
+                                        PickerButton** out) {
+  auto* box = new QGroupBox(QString::fromUtf8(title), page);
+  auto* grid = new QGridLayout(box);
+  const int start = kind == PickerKind::Weight ? 1 : kind == PickerKind::Color ? 0 : 225;
+  int row = 0;
+  for (const char* caption : captions) {
+    auto* b = new PickerButton(*this, kind, start, box);
+    b->setObjectName(QString::fromLatin1(prefix) + QString::number(row));
+    grid->addWidget(b, row, 0);
+    grid->addWidget(new QLabel(QString::fromUtf8(caption), box), row, 1);
+    out[row++] = b;
+  }
+  return box;
+}
+
+bool TPreferencesDialog::CheckScaleEdit(QLineEdit* edit, float low, float high, float& out) {
+  const std::string text = edit->text().toStdString();
+  const model::CheckResult r = model::CheckRealEdit(text, false, low, high);
+  if (!r) {
+    pages_->setCurrentIndex(kFormat);
+    services_.ShowError(r.message);
+    edit->setFocus();
+    return false;
+  }
+  out = model::RealOfEdit(text);
+  return true;
 }
 
 void TPreferencesDialog::AddFontRows(const std::vector<std::string>& captions) {

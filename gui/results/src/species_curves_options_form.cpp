@@ -23,11 +23,7 @@ constexpr const char* kNothingToPlot = "Nothing to plot. Please check one of the
 using O = model::TSpeciesCurvesOptions;
 using L = model::TLegendOptions;
 
-// The check boxes of the Format page in the order of the record's flags; the legend's
-// flags live in the section's legend sub-record.
-using CheckSpec = FlagCheck<O>;
-
-constexpr std::array<CheckSpec, 17> kChecks{{
+constexpr std::array<FlagCheck<O>, 17> kChecks{{
     {"SpeciesTitle", "Graph title", &O::SpeciesTitle},
     {"SpeciesAxisTitle", "Species axis title", &O::SpeciesAxisTitle},
     {"DistanceAxisTitle", "Distance axis title", &O::DistanceAxisTitle},
@@ -75,11 +71,6 @@ constexpr std::array<std::uint16_t O::*, 4> kStyleFields{
 constexpr std::array<const char*, 4> kCurveCaptions{"Species", "Distance", "Species Confidence",
                                                     "Distance Confidence"};
 
-std::string ScaleText(float v) { return graph::FormatFixed(v, 7, 8); }
-
-// The value an edit shows for v, read back.
-float AsShown(float v) { return model::RealOfEdit(ScaleText(v), '.'); }
-
 }  // namespace
 
 TSpeciesCurvesOptionsForm::TSpeciesCurvesOptionsForm(const model::TSpeciesCurvesOptions& options,
@@ -99,20 +90,15 @@ TSpeciesCurvesOptionsForm::TSpeciesCurvesOptionsForm(const model::TSpeciesCurves
   auto* ticks = new QGroupBox(QStringLiteral("Ticks"), FormatPage());
   auto* legend = new QGroupBox(QStringLiteral("Legend"), FormatPage());
   auto* bw = new QGroupBox(QStringLiteral("Black and White"), FormatPage());
-  QGroupBox* boxes[] = {titles, titles, titles, titles, curves, curves, curves, curves, ticks,
-                        ticks,  ticks,  legend, legend, legend, bw,     bw,     bw};
   for (QGroupBox* b : {titles, curves, ticks, legend, bw}) new QVBoxLayout(b);
-  for (std::size_t i = 0; i < kChecks.size(); ++i) {
-    auto* c = new QCheckBox(QString::fromUtf8(kChecks[i].caption), boxes[i]);
-    c->setObjectName(QString::fromLatin1(kChecks[i].name));
-    boxes[i]->layout()->addWidget(c);
-    checks_[i] = c;
-    connect(c, &QCheckBox::clicked, this, [this] { Rules(); });
-  }
+  checks_.Make(kChecks,
+               {titles, titles, titles, titles, curves, curves, curves, curves, ticks, ticks, ticks,
+                legend, legend, legend, bw, bw, bw},
+               this, [this] { Rules(); });
   // Bands on: the species top goes to the largest upper band; off: to the largest average.
   connect(checks_[kSpeciesBands], &QCheckBox::clicked, this, [this](bool on) {
     SpeciesMaxEdit->setText(
-        QString::fromStdString(ScaleText(on ? maxima_.MaxSpeciesBand : maxima_.MaxAvgSpecies)));
+        QString::fromStdString(ScaleMaxText(on ? maxima_.MaxSpeciesBand : maxima_.MaxAvgSpecies)));
   });
   auto* scale = new QGroupBox(QStringLiteral("Scale Maxima"), FormatPage());
   auto* sl = new QGridLayout(scale);
@@ -125,45 +111,35 @@ TSpeciesCurvesOptionsForm::TSpeciesCurvesOptionsForm(const model::TSpeciesCurves
   sl->addWidget(SpeciesMaxEdit, 0, 1);
   sl->addWidget(new QLabel(QStringLiteral("Average Distance ="), scale), 1, 0);
   sl->addWidget(DistanceMaxEdit, 1, 1);
-  SpeciesMaxEdit->setText(QString::fromStdString(ScaleText(maxima.SpeciesScaleMax)));
-  DistanceMaxEdit->setText(QString::fromStdString(ScaleText(maxima.DistanceScaleMax)));
+  SpeciesMaxEdit->setText(QString::fromStdString(ScaleMaxText(maxima.SpeciesScaleMax)));
+  DistanceMaxEdit->setText(QString::fromStdString(ScaleMaxText(maxima.DistanceScaleMax)));
   fg->addWidget(titles, 0, 0);
   fg->addWidget(curves, 0, 1);
   fg->addWidget(scale, 1, 1);
   fg->addWidget(ticks, 1, 0);
   fg->addWidget(legend, 2, 0);
   fg->addWidget(bw, 2, 1);
-  background_ =
-      AddRadioGroup(FormatPage(), fg, 3, 0, "Background Color", {"White", "Gray", "Black", "Navy"});
+  background_ = AddRadioGroup(FormatPage(), fg, 3, 0, "Background Color",
+                              {"White", "Gray", "Black", "Navy"}, "BackgroundColor");
   connect(background_, &QButtonGroup::idClicked, this, [this] {
     for (PickerButton* b : colors_) b->UpdatePreview();
   });
 
   // ---- Styles
   auto* sg = new QGridLayout(StylesPage());
-  auto* weightsBox = new QGroupBox(QStringLiteral("Line Weights"), StylesPage());
-  auto* wl = new QGridLayout(weightsBox);
-  for (std::size_t i = 0; i < kWeightCaptions.size(); ++i) {
-    weights_[i] = new PickerButton(*this, PickerKind::Weight, 1, weightsBox);
-    weights_[i]->setObjectName(QStringLiteral("WeightButton%1").arg(i));
-    wl->addWidget(weights_[i], int(i), 0);
-    wl->addWidget(new QLabel(QString::fromUtf8(kWeightCaptions[i]), weightsBox), int(i), 1);
-  }
+  QWidget* weightsBox = AddPickers(StylesPage(), PickerKind::Weight, "Line Weights",
+                                   kWeightCaptions, "WeightButton", weights_.data());
   sg->addWidget(weightsBox, 0, 0, 2, 1);
-  auto* colorsBox = new QGroupBox(QStringLiteral("Colors"), StylesPage());
-  auto* cl = new QGridLayout(colorsBox);
-  for (std::size_t i = 0; i < kColors.size(); ++i) {
-    colors_[i] = new PickerButton(*this, PickerKind::Color, 0, colorsBox);
-    colors_[i]->setObjectName(QStringLiteral("ColorButton%1").arg(i));
-    cl->addWidget(colors_[i], int(i), 0);
-    cl->addWidget(new QLabel(QString::fromUtf8(kCurveCaptions[i]), colorsBox), int(i), 1);
-  }
+  QWidget* colorsBox = AddPickers(StylesPage(), PickerKind::Color, "Colors", kCurveCaptions,
+                                  "ColorButton", colors_.data());
   sg->addWidget(colorsBox, 0, 1);
-  for (std::size_t i = 0; i < kStyleFields.size(); ++i)
-    styles_[i] = AddRadioGroup(StylesPage(), sg, 1 + int(i) / 2 + (i >= 2 ? 0 : 0), 1 + int(i % 2),
-                               (std::string(kCurveCaptions[i]) + (i < 2 ? " Curve" : "")).c_str(),
+  for (std::size_t i = 0; i < kStyleFields.size(); ++i) {
+    const std::string title = std::string(kCurveCaptions[i]) + (i < 2 ? " Curve" : "");
+    styles_[i] = AddRadioGroup(StylesPage(), sg, 1 + int(i) / 2, 1 + int(i % 2), title.c_str(),
                                {"Solid", "Dashed", "Dot", "Dash dot", "Dash dot dot"});
-  tickType_ = AddRadioGroup(StylesPage(), sg, 0, 2, "Tick Type", {"In", "Out", "Crossed"});
+  }
+  tickType_ =
+      AddRadioGroup(StylesPage(), sg, 0, 2, "Tick Type", {"In", "Out", "Crossed"}, "TickType");
 
   // ---- Fonts
   fontsWorking_.assign(fonts.begin(), fonts.end());
@@ -175,9 +151,7 @@ TSpeciesCurvesOptionsForm::TSpeciesCurvesOptionsForm(const model::TSpeciesCurves
 }
 
 QCheckBox* TSpeciesCurvesOptionsForm::Check(const char* objectName) const {
-  for (std::size_t i = 0; i < kChecks.size(); ++i)
-    if (std::string_view(kChecks[i].name) == objectName) return checks_[i];
-  return nullptr;
+  return checks_.Named(objectName);
 }
 
 graph::GraphBackground TSpeciesCurvesOptionsForm::ChosenBackground() const {
@@ -185,9 +159,8 @@ graph::GraphBackground TSpeciesCurvesOptionsForm::ChosenBackground() const {
 }
 
 void TSpeciesCurvesOptionsForm::LoadFormat(const model::TSpeciesCurvesOptions& o) {
-  for (std::size_t i = 0; i < kChecks.size(); ++i) checks_[i]->setChecked(FlagOf(o, kChecks[i]));
-  if (QAbstractButton* b = background_->button(o.GraphColor <= 3 ? o.GraphColor : 0))
-    b->setChecked(true);
+  checks_.Load(o);
+  ChooseRadio(background_, o.GraphColor);
   Rules();
 }
 
@@ -195,10 +168,8 @@ void TSpeciesCurvesOptionsForm::LoadStyles(const model::TSpeciesCurvesOptions& o
   for (std::size_t i = 0; i < kWeights.size(); ++i) weights_[i]->SetValue(o.*kWeights[i]);
   weights_[kWeights.size()]->SetValue(o.Legend.WeightLegendFrame);
   for (std::size_t i = 0; i < kColors.size(); ++i) colors_[i]->SetValue(o.*kColors[i]);
-  for (std::size_t i = 0; i < kStyleFields.size(); ++i)
-    if (QAbstractButton* b = styles_[i]->button(o.*kStyleFields[i] <= 4 ? o.*kStyleFields[i] : 0))
-      b->setChecked(true);
-  if (QAbstractButton* b = tickType_->button(o.TickType <= 2 ? o.TickType : 1)) b->setChecked(true);
+  for (std::size_t i = 0; i < kStyleFields.size(); ++i) ChooseRadio(styles_[i], o.*kStyleFields[i]);
+  ChooseRadio(tickType_, o.TickType, 1);
 }
 
 void TSpeciesCurvesOptionsForm::Rules() {
@@ -216,8 +187,8 @@ void TSpeciesCurvesOptionsForm::Rules() {
 
 void TSpeciesCurvesOptionsForm::FormatTabDefaults() {
   LoadFormat(model::DefaultSpeciesCurvesOptions);
-  SpeciesMaxEdit->setText(QString::fromStdString(ScaleText(maxima_.MaxSpeciesBand)));
-  DistanceMaxEdit->setText(QString::fromStdString(ScaleText(maxima_.MaxDistanceBand)));
+  SpeciesMaxEdit->setText(QString::fromStdString(ScaleMaxText(maxima_.MaxSpeciesBand)));
+  DistanceMaxEdit->setText(QString::fromStdString(ScaleMaxText(maxima_.MaxDistanceBand)));
 }
 
 void TSpeciesCurvesOptionsForm::StylesTabDefaults() {
@@ -229,19 +200,6 @@ void TSpeciesCurvesOptionsForm::FontsTabDefaults() {
                        model::DefaultSpeciesCurvesFonts.end());
 }
 
-bool TSpeciesCurvesOptionsForm::CheckScale(QLineEdit* edit, float low, float high, float& out) {
-  const std::string text = edit->text().toStdString();
-  const model::CheckResult r = model::CheckRealEdit(text, false, low, high);
-  if (!r) {
-    Pages()->setCurrentIndex(kFormat);
-    services_.ShowError(r.message);
-    edit->setFocus();
-    return false;
-  }
-  out = model::RealOfEdit(text);
-  return true;
-}
-
 bool TSpeciesCurvesOptionsForm::CheckOptions() {
   if (!checks_[kSpeciesPlot]->isChecked() && !checks_[kDistancePlot]->isChecked() &&
       !checks_[kSpeciesBands]->isChecked() && !checks_[kDistanceBands]->isChecked()) {
@@ -249,17 +207,16 @@ bool TSpeciesCurvesOptionsForm::CheckOptions() {
     services_.ShowError(kNothingToPlot);
     return false;
   }
-  const float l1 =
-      AsShown(checks_[kSpeciesBands]->isChecked() ? maxima_.MaxSpeciesBand : maxima_.MaxAvgSpecies);
-  if (!CheckScale(SpeciesMaxEdit, l1, 32000.0f, speciesMax_)) return false;
-  const float l2 = AsShown(checks_[kDistanceBands]->isChecked() ? maxima_.MaxDistanceBand
-                                                                : maxima_.MaxAvgDistance);
-  return CheckScale(DistanceMaxEdit, l2, 3.4e38f, distanceMax_);
+  const float l1 = ScaleMaxShown(checks_[kSpeciesBands]->isChecked() ? maxima_.MaxSpeciesBand
+                                                                     : maxima_.MaxAvgSpecies);
+  if (!CheckScaleEdit(SpeciesMaxEdit, l1, 32000.0f, speciesMax_)) return false;
+  const float l2 = ScaleMaxShown(checks_[kDistanceBands]->isChecked() ? maxima_.MaxDistanceBand
+                                                                      : maxima_.MaxAvgDistance);
+  return CheckScaleEdit(DistanceMaxEdit, l2, 3.4e38f, distanceMax_);
 }
 
 void TSpeciesCurvesOptionsForm::StoreOptions() {
-  for (std::size_t i = 0; i < kChecks.size(); ++i)
-    FlagOf(options_, kChecks[i]) = checks_[i]->isChecked();
+  checks_.Store(options_);
   options_.GraphColor = static_cast<std::uint16_t>(std::max(0, background_->checkedId()));
   for (std::size_t i = 0; i < kWeights.size(); ++i)
     options_.*kWeights[i] = static_cast<std::uint16_t>(weights_[i]->Value());
@@ -273,9 +230,7 @@ void TSpeciesCurvesOptionsForm::StoreOptions() {
 }
 
 std::array<model::TGraphFont, 4> TSpeciesCurvesOptionsForm::Fonts() const {
-  std::array<model::TGraphFont, 4> f{};
-  for (std::size_t i = 0; i < f.size() && i < fontsWorking_.size(); ++i) f[i] = fontsWorking_[i];
-  return f;
+  return WorkingFonts<4>();
 }
 
 }  // namespace fw::results_gui

@@ -25,18 +25,7 @@ constexpr const char* kNothingToPlot = "Nothing to plot. Please check one of the
 using O = model::TStressOptions;
 using L = model::TLegendOptions;
 
-struct CheckSpec {
-  const char* name;
-  const char* caption;
-  bool O::*field = nullptr;
-  bool L::*legendField = nullptr;
-};
-
-template <class R>
-auto& Flag(R& o, const CheckSpec& c) {
-  return c.field ? o.*(c.field) : o.Legend.*(c.legendField);
-}
-constexpr std::array<CheckSpec, 16> kChecks{{
+constexpr std::array<FlagCheck<O>, 16> kChecks{{
     {"StressTitle", "Graph title", &O::StressTitle},
     {"StressAxisTitle", "Stress axis title", &O::StressAxisTitle},
     {"DimensionsAxisTitle", "Dimensions axis title", &O::DimensionsAxisTitle},
@@ -80,31 +69,6 @@ constexpr std::array<std::uint16_t O::*, 2> kSymbols{&O::RandomizedSymbol, &O::R
 constexpr std::array<std::uint16_t O::*, 2> kStyleFields{&O::RandomizedStyle, &O::RealDataStyle};
 constexpr std::array<const char*, 2> kDataCaptions{"Randomized Data", "Real Data"};
 
-QButtonGroup* Radios(QWidget* owner, QGridLayout* grid, int row, int column, const char* title,
-                     const char* name, std::initializer_list<const char*> items) {
-  auto* box = new QGroupBox(QString::fromUtf8(title), owner);
-  box->setObjectName(QString::fromLatin1(name));
-  auto* layout = new QVBoxLayout(box);
-  auto* group = new QButtonGroup(box);
-  int id = 0;
-  for (const char* item : items) {
-    auto* b = new QRadioButton(QString::fromUtf8(item), box);
-    group->addButton(b, id++);
-    layout->addWidget(b);
-  }
-  grid->addWidget(box, row, column);
-  return group;
-}
-
-std::string ScaleText(float v) { return graph::FormatFixed(v, 7, 8); }
-float AsShown(float v) { return model::RealOfEdit(ScaleText(v), '.'); }
-
-void Choose(QButtonGroup* group, int id, int fallback) {
-  if (QAbstractButton* b =
-          group->button(id >= 0 && id < int(group->buttons().size()) ? id : fallback))
-    b->setChecked(true);
-}
-
 }  // namespace
 
 TStressOptionsForm::TStressOptionsForm(const model::TStressOptions& options,
@@ -122,16 +86,11 @@ TStressOptionsForm::TStressOptionsForm(const model::TStressOptions& options,
   auto* ticks = new QGroupBox(QStringLiteral("Ticks"), FormatPage());
   auto* legend = new QGroupBox(QStringLiteral("Legend"), FormatPage());
   auto* bw = new QGroupBox(QStringLiteral("Black and White"), FormatPage());
-  QGroupBox* boxes[] = {titles, titles, titles, curves, curves, curves, curves, ticks,
-                        ticks,  ticks,  legend, legend, legend, bw,     bw,     bw};
   for (QGroupBox* b : {titles, curves, ticks, legend, bw}) new QVBoxLayout(b);
-  for (std::size_t i = 0; i < kChecks.size(); ++i) {
-    auto* c = new QCheckBox(QString::fromUtf8(kChecks[i].caption), boxes[i]);
-    c->setObjectName(QString::fromLatin1(kChecks[i].name));
-    boxes[i]->layout()->addWidget(c);
-    checks_[i] = c;
-    connect(c, &QCheckBox::clicked, this, [this] { Rules(); });
-  }
+  checks_.Make(kChecks,
+               {titles, titles, titles, curves, curves, curves, curves, ticks, ticks, ticks, legend,
+                legend, legend, bw, bw, bw},
+               this, [this] { Rules(); });
   // A click on a curve: the axis top goes to the largest stress of what is drawn.
   for (std::size_t i : {kRandomizedLines, kRealLines, kRandomizedSymbols, kRealSymbols})
     connect(checks_[i], &QCheckBox::clicked, this, [this] {
@@ -151,46 +110,29 @@ TStressOptionsForm::TStressOptionsForm(const model::TStressOptions& options,
   fg->addWidget(scale, 1, 1);
   fg->addWidget(legend, 2, 0);
   fg->addWidget(bw, 2, 1);
-  background_ = Radios(FormatPage(), fg, 3, 0, "Background Color", "BackgroundColor",
-                       {"White", "Gray", "Black", "Navy"});
+  background_ = AddRadioGroup(FormatPage(), fg, 3, 0, "Background Color",
+                              {"White", "Gray", "Black", "Navy"}, "BackgroundColor");
   connect(background_, &QButtonGroup::idClicked, this, [this] {
     for (PickerButton* b : Pickers()) b->UpdatePreview();
   });
 
   // ---- Styles
   auto* sg = new QGridLayout(StylesPage());
-  auto* colorsBox = new QGroupBox(QStringLiteral("Colors"), StylesPage());
-  auto* cl = new QGridLayout(colorsBox);
-  for (std::size_t i = 0; i < kColors.size(); ++i) {
-    colors_[i] = new PickerButton(*this, PickerKind::Color, 0, colorsBox);
-    colors_[i]->setObjectName(QStringLiteral("ColorButton%1").arg(i));
-    cl->addWidget(colors_[i], int(i), 0);
-    cl->addWidget(new QLabel(QString::fromUtf8(kColorCaptions[i]), colorsBox), int(i), 1);
-  }
+  QWidget* colorsBox = AddPickers(StylesPage(), PickerKind::Color, "Colors", kColorCaptions,
+                                  "ColorButton", colors_.data());
   sg->addWidget(colorsBox, 0, 0);
-  auto* weightsBox = new QGroupBox(QStringLiteral("Line Weights"), StylesPage());
-  auto* wl = new QGridLayout(weightsBox);
-  for (std::size_t i = 0; i < kWeightCaptions.size(); ++i) {
-    weights_[i] = new PickerButton(*this, PickerKind::Weight, 1, weightsBox);
-    weights_[i]->setObjectName(QStringLiteral("WeightButton%1").arg(i));
-    wl->addWidget(weights_[i], int(i), 0);
-    wl->addWidget(new QLabel(QString::fromUtf8(kWeightCaptions[i]), weightsBox), int(i), 1);
-  }
+  QWidget* weightsBox = AddPickers(StylesPage(), PickerKind::Weight, "Line Weights",
+                                   kWeightCaptions, "WeightButton", weights_.data());
   sg->addWidget(weightsBox, 0, 1);
-  auto* symbolsBox = new QGroupBox(QStringLiteral("Symbols"), StylesPage());
-  auto* yl = new QGridLayout(symbolsBox);
-  for (std::size_t i = 0; i < kSymbols.size(); ++i) {
-    symbols_[i] = new PickerButton(*this, PickerKind::Symbol, 225, symbolsBox);
-    symbols_[i]->setObjectName(QStringLiteral("SymbolButton%1").arg(i));
-    yl->addWidget(symbols_[i], int(i), 0);
-    yl->addWidget(new QLabel(QString::fromUtf8(kDataCaptions[i]), symbolsBox), int(i), 1);
-  }
+  QWidget* symbolsBox = AddPickers(StylesPage(), PickerKind::Symbol, "Symbols", kDataCaptions,
+                                   "SymbolButton", symbols_.data());
   sg->addWidget(symbolsBox, 0, 2);
   for (std::size_t i = 0; i < kStyleFields.size(); ++i)
-    styles_[i] = Radios(StylesPage(), sg, 1, int(i), kDataCaptions[i],
-                        i == 0 ? "RandomizedStyle" : "RealDataStyle",
-                        {"Solid", "Dashed", "Dot", "Dash dot", "Dash dot dot"});
-  tickType_ = Radios(StylesPage(), sg, 1, 2, "Tick Type", "TickType", {"In", "Out", "Crossed"});
+    styles_[i] = AddRadioGroup(StylesPage(), sg, 1, int(i), kDataCaptions[i],
+                               {"Solid", "Dashed", "Dot", "Dash dot", "Dash dot dot"},
+                               i == 0 ? "RandomizedStyle" : "RealDataStyle");
+  tickType_ =
+      AddRadioGroup(StylesPage(), sg, 1, 2, "Tick Type", {"In", "Out", "Crossed"}, "TickType");
 
   // ---- Fonts
   fontsWorking_.assign(fonts.begin(), fonts.end());
@@ -209,18 +151,15 @@ TStressOptionsForm::TStressOptionsForm(const model::TStressOptions& options,
 }
 
 QCheckBox* TStressOptionsForm::Check(const char* objectName) const {
-  for (std::size_t i = 0; i < kChecks.size(); ++i)
-    if (std::string_view(kChecks[i].name) == objectName) return checks_[i];
-  return nullptr;
+  return checks_.Named(objectName);
 }
 
 graph::GraphBackground TStressOptionsForm::ChosenBackground() const {
-  const int id = background_ ? background_->checkedId() : 0;
-  return static_cast<graph::GraphBackground>(id >= 0 && id <= 3 ? id : 0);
+  return ChosenBackgroundOf(background_);
 }
 
 void TStressOptionsForm::ShowScale(float v) {
-  StressMaxEdit->setText(QString::fromStdString(ScaleText(v)));
+  StressMaxEdit->setText(QString::fromStdString(ScaleMaxText(v)));
 }
 
 bool TStressOptionsForm::RandomizedChecked() const {
@@ -228,8 +167,8 @@ bool TStressOptionsForm::RandomizedChecked() const {
 }
 
 void TStressOptionsForm::LoadFormat(const model::TStressOptions& o) {
-  for (std::size_t i = 0; i < kChecks.size(); ++i) checks_[i]->setChecked(Flag(o, kChecks[i]));
-  Choose(background_, o.GraphColor, 0);
+  checks_.Load(o);
+  ChooseRadio(background_, o.GraphColor, 0);
   Rules();
 }
 
@@ -238,8 +177,9 @@ void TStressOptionsForm::LoadStyles(const model::TStressOptions& o) {
   weights_[kWeights.size()]->SetValue(o.Legend.WeightLegendFrame);
   for (std::size_t i = 0; i < kColors.size(); ++i) colors_[i]->SetValue(o.*kColors[i]);
   for (std::size_t i = 0; i < kSymbols.size(); ++i) symbols_[i]->SetValue(o.*kSymbols[i]);
-  for (std::size_t i = 0; i < kStyleFields.size(); ++i) Choose(styles_[i], o.*kStyleFields[i], 0);
-  Choose(tickType_, o.TickType, 1);
+  for (std::size_t i = 0; i < kStyleFields.size(); ++i)
+    ChooseRadio(styles_[i], o.*kStyleFields[i], 0);
+  ChooseRadio(tickType_, o.TickType, 1);
 }
 
 void TStressOptionsForm::Rules() {
@@ -270,22 +210,12 @@ bool TStressOptionsForm::CheckOptions() {
     return false;
   }
   const float low =
-      AsShown(RandomizedChecked() ? maxima_.MaxRandomizedStress : maxima_.MaxRealStress);
-  const std::string text = StressMaxEdit->text().toStdString();
-  const model::CheckResult r = model::CheckRealEdit(text, false, low, kHighestStress);
-  if (!r) {
-    Pages()->setCurrentIndex(kFormat);
-    services_.ShowError(r.message);
-    StressMaxEdit->setFocus();
-    return false;
-  }
-  scaleMax_ = model::RealOfEdit(text);
-  return true;
+      ScaleMaxShown(RandomizedChecked() ? maxima_.MaxRandomizedStress : maxima_.MaxRealStress);
+  return CheckScaleEdit(StressMaxEdit, low, kHighestStress, scaleMax_);
 }
 
 void TStressOptionsForm::StoreOptions() {
-  for (std::size_t i = 0; i < kChecks.size(); ++i)
-    Flag(options_, kChecks[i]) = checks_[i]->isChecked();
+  checks_.Store(options_);
   options_.GraphColor = static_cast<std::uint16_t>(std::max(0, background_->checkedId()));
   for (std::size_t i = 0; i < kWeights.size(); ++i)
     options_.*kWeights[i] = static_cast<std::uint16_t>(weights_[i]->Value());
@@ -300,10 +230,6 @@ void TStressOptionsForm::StoreOptions() {
   options_.TickType = static_cast<std::uint16_t>(std::max(0, tickType_->checkedId()));
 }
 
-std::array<model::TGraphFont, 4> TStressOptionsForm::Fonts() const {
-  std::array<model::TGraphFont, 4> f{};
-  for (std::size_t i = 0; i < f.size() && i < fontsWorking_.size(); ++i) f[i] = fontsWorking_[i];
-  return f;
-}
+std::array<model::TGraphFont, 4> TStressOptionsForm::Fonts() const { return WorkingFonts<4>(); }
 
 }  // namespace fw::results_gui

@@ -5,6 +5,7 @@
 
 #include "fenwix/graph/scatter_layout.h"
 #include "fenwix/graph/ticks.h"
+#include "fenwix/resultcore/legend_box.h"
 
 namespace fw::resultcore {
 
@@ -371,15 +372,7 @@ void SpeciesCurvesView::LegendPaintAndDraw(Canvas& c, bool bw, bool printing) co
   const graph::GraphBackground bg = Background(o);
   const Color fg = graph::ForegroundColor(bg);
   const Rect& box = L.Legend;
-  const int lf = o.Legend.ShowLegendFrame ? o.Legend.WeightLegendFrame + (printing ? 1 : 0) : 0;
-  if (!o.Legend.TransparentLegends)
-    c.fillRect(box, bw ? graph::BlackAndWhiteBackground(bg) : graph::BackgroundColor(bg));
-  if (o.Legend.ShowLegendFrame) {
-    c.fillRect({box.left, box.top, box.left + lf, box.bottom}, fg);
-    c.fillRect({box.right - lf, box.top, box.right, box.bottom}, fg);
-    c.fillRect({box.left, box.top, box.right, box.top + lf}, fg);
-    c.fillRect({box.left, box.bottom - lf, box.right, box.bottom}, fg);
-  }
+  const int lf = DrawLegendBox(c, box, o.Legend, bg, bw, printing);
   const graph::Font font = graph::ToCanvasFont((*style_.Fonts)[kFontLegend], fg);
   for (const PlacedText& t : L.LegendLabels) {
     const bool species = t.Text == kSpeciesLegend;

@@ -6,6 +6,7 @@
 #include "fenwix/graph/primitives.h"
 #include "fenwix/graph/scatter_layout.h"
 #include "fenwix/graph/ticks.h"
+#include "fenwix/resultcore/legend_box.h"
 
 namespace fw::resultcore {
 
@@ -301,15 +302,7 @@ void StressPlotView::LegendPaintAndDraw(Canvas& c, bool bw, bool printing) const
   const Color fg = graph::ForegroundColor(bg);
   auto colour = [&](int code) { return graph::PaletteColor(code, bw, bg); };
   const graph::Rect& box = L.Legend;
-  const int lf = o.Legend.ShowLegendFrame ? o.Legend.WeightLegendFrame + (printing ? 1 : 0) : 0;
-  if (!o.Legend.TransparentLegends)
-    c.fillRect(box, bw ? graph::BlackAndWhiteBackground(bg) : graph::BackgroundColor(bg));
-  if (o.Legend.ShowLegendFrame) {
-    c.fillRect({box.left, box.top, box.left + lf, box.bottom}, fg);
-    c.fillRect({box.right - lf, box.top, box.right, box.bottom}, fg);
-    c.fillRect({box.left, box.top, box.right, box.top + lf}, fg);
-    c.fillRect({box.left, box.bottom - lf, box.right, box.bottom}, fg);
-  }
+  DrawLegendBox(c, box, o.Legend, bg, bw, printing);
   auto middle = [&](std::size_t i) {
     const graph::Rect& r = L.LegendLabels[i].Box;
     return r.top + r.height() / 2;

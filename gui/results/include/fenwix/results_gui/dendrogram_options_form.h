@@ -53,7 +53,7 @@ class TDendrogramOptionsForm final : public TPreferencesDialog {
 
   model::TDendrogramOptions options_;
   std::function<void(int)> liveSpacing_;
-  std::array<QCheckBox*, 11> checks_{};
+  CheckBoxes<model::TDendrogramOptions, 11> checks_;
   QButtonGroup* background_ = nullptr;
   std::array<PickerButton*, 4> weights_{};
 };

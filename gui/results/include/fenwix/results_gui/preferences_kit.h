@@ -9,10 +9,12 @@
 // value; Esc elsewhere closes the dialog as Cancel. Values reach the caller only on OK.
 #pragma once
 
+#include <QCheckBox>
 #include <QDialog>
 #include <QPushButton>
 #include <array>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,7 @@
 class QButtonGroup;
 class QGridLayout;
 class QLabel;
+class QLineEdit;
 class QTabWidget;
 class QVBoxLayout;
 
@@ -53,9 +56,47 @@ bool FlagOf(const O& o, const FlagCheck<O>& c) {
 graph::GraphBackground ChosenBackgroundOf(const QButtonGroup* group);
 
 // A group box `title` of radio buttons, one per item with the ids 0, 1, ..., placed in
-// `grid` at (row, column); the group that holds them.
+// `grid` at (row, column) when a grid is given; the box takes the object name `name`
+// when one is given. The group that holds them.
 QButtonGroup* AddRadioGroup(QWidget* owner, QGridLayout* grid, int row, int column,
-                            const char* title, std::initializer_list<const char*> items);
+                            const char* title, std::initializer_list<const char*> items,
+                            const char* name = nullptr);
+
+// A check box with its object name and caption added to the layout of `box`.
+QCheckBox* NewCheckBox(QWidget* box, const char* name, const char* caption);
+
+// The check boxes of a table of flags, each in its group box, in the table's order.
+template <class O, std::size_t N>
+class CheckBoxes {
+ public:
+  // `boxes[i]` holds check box i; `clicked` runs after each click.
+  template <class F>
+  void Make(const std::array<FlagCheck<O>, N>& specs, const std::array<QWidget*, N>& boxes,
+            QObject* context, F clicked);
+  void Load(const O& o) {
+    for (std::size_t i = 0; i < N; ++i) boxes_[i]->setChecked(FlagOf(o, (*specs_)[i]));
+  }
+  void Store(O& o) const {
+    for (std::size_t i = 0; i < N; ++i) FlagOf(o, (*specs_)[i]) = boxes_[i]->isChecked();
+  }
+  QCheckBox* operator[](std::size_t i) const { return boxes_[i]; }
+  QCheckBox* Named(const char* name) const {
+    for (std::size_t i = 0; i < N; ++i)
+      if (std::string_view((*specs_)[i].name) == name) return boxes_[i];
+    return nullptr;
+  }
+
+ private:
+  const std::array<FlagCheck<O>, N>* specs_ = nullptr;
+  std::array<QCheckBox*, N> boxes_{};
+};
+
+// Checks the button of `id`, or of `fallback` when the group has none of that id.
+void ChooseRadio(QButtonGroup* group, int id, int fallback = 0);
+// A scale maximum as its edit shows it (fixed notation, at most 7 significant digits,
+// 8 decimals), and the value that text reads back as.
+std::string ScaleMaxText(float value);
+float ScaleMaxShown(float value);
 
 class TPreferencesDialog;
 
@@ -139,6 +180,21 @@ class TPreferencesDialog : public QDialog {
   void AddFontRows(const std::vector<std::string>& captions);
   std::vector<model::TGraphFont> fontsWorking_;
   void UpdateFonts();
+  // A group box titled `title` with one picker of `kind` per caption beside its caption;
+  // the pickers are named prefix0, prefix1, ... and written to `out` in order.
+  QWidget* AddPickers(QWidget* page, PickerKind kind, const char* title,
+                      std::span<const char* const> captions, const char* prefix,
+                      PickerButton** out);
+  // The real number of a scale-maximum edit, checked to lie in [low, high]; a refusal
+  // shows the range message on the Format page with the edit focused.
+  bool CheckScaleEdit(QLineEdit* edit, float low, float high, float& out);
+  // The working fonts as the window's array of N.
+  template <std::size_t N>
+  std::array<model::TGraphFont, N> WorkingFonts() const {
+    std::array<model::TGraphFont, N> f{};
+    for (std::size_t i = 0; i < N && i < fontsWorking_.size(); ++i) f[i] = fontsWorking_[i];
+    return f;
+  }
 
   virtual void FormatTabDefaults() = 0;
   virtual void StylesTabDefaults() = 0;
@@ -165,5 +221,16 @@ class TPreferencesDialog : public QDialog {
   int helpContext_;
   int page_;
 };
+
+template <class O, std::size_t N>
+template <class F>
+void CheckBoxes<O, N>::Make(const std::array<FlagCheck<O>, N>& specs,
+                            const std::array<QWidget*, N>& boxes, QObject* context, F clicked) {
+  specs_ = &specs;
+  for (std::size_t i = 0; i < N; ++i) {
+    boxes_[i] = NewCheckBox(boxes[i], specs[i].name, specs[i].caption);
+    QObject::connect(boxes_[i], &QCheckBox::clicked, context, clicked);
+  }
+}
 
 }  // namespace fw::results_gui

@@ -51,12 +51,11 @@ class TSpeciesCurvesOptionsForm final : public TPreferencesDialog {
   void LoadFormat(const model::TSpeciesCurvesOptions& o);
   void LoadStyles(const model::TSpeciesCurvesOptions& o);
   void Rules();
-  bool CheckScale(QLineEdit* edit, float low, float high, float& out);
 
   model::TSpeciesCurvesOptions options_;
   SpeciesCurvesMaxima maxima_;
   float speciesMax_ = 0, distanceMax_ = 0;
-  std::array<QCheckBox*, 17> checks_{};
+  CheckBoxes<model::TSpeciesCurvesOptions, 17> checks_;
   QButtonGroup* background_ = nullptr;
   QButtonGroup* tickType_ = nullptr;
   std::array<QButtonGroup*, 4> styles_{};

@@ -59,7 +59,7 @@ class TStressOptionsForm final : public TPreferencesDialog {
   model::TStressOptions options_;
   StressMaxima maxima_;
   float scaleMax_ = 0;
-  std::array<QCheckBox*, 16> checks_{};
+  CheckBoxes<model::TStressOptions, 16> checks_;
   QButtonGroup* background_ = nullptr;
   QButtonGroup* tickType_ = nullptr;
   std::array<QButtonGroup*, 2> styles_{};
