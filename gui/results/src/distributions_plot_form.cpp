@@ -6,12 +6,16 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QShowEvent>
 #include <QToolButton>
+#include <QToolTip>
 #include <filesystem>
 
 #include "fenwix/graph/distrib_save.h"
+#include "fenwix/graph/graph_dialogs.h"
 #include "fenwix/graph/graph_state.h"
+#include "fenwix/model/celltext.h"
 #include "fenwix/results_gui/distributions_options_form.h"
 #include "fenwix/results_gui/distributions_selection_form.h"
 #include "fenwix/results_gui/range_dialog.h"
@@ -24,6 +28,12 @@ constexpr int kPreferencesHelp = 7;
 constexpr int kSaveDataHelp = 4553;
 constexpr int kToolBarHeight = 30;
 constexpr float kNoMin = 3.4e38f, kNoMax = -3.4e38f;
+constexpr int kHintDigits = 5;
+constexpr const char* kHintLabelsOn =
+    "Turn off Label Points in Preferences\nto enable labeling individual points";
+constexpr const char* kHintLabelling =
+    "Left click on a point to temporarily show the label\nRight click on a point to toggle "
+    "label on/off\nRight click graph empty space to pop-up labeling dialog";
 
 const ResultWindowSpec kSpec{"TDistributionsPlotForm",
                              "Distributions Plot",
@@ -117,6 +127,7 @@ TDistributionsPlotForm::TDistributionsPlotForm(ResultWindowHost& host, QWidget* 
           &QToolButton::clicked, this, [this] { PreferencesClick(); });
   row->addStretch(1);
   static_cast<QBoxLayout*>(layout())->insertWidget(0, toolBar_);
+  PaintBox()->installEventFilter(this);
   UpdateButtons();
 }
 
@@ -136,6 +147,54 @@ graph::DistributionsStyle TDistributionsPlotForm::Style() const {
 }
 
 void TDistributionsPlotForm::SetToolBar() { toolBar_->setVisible(!Options().HideToolBar); }
+
+void TDistributionsPlotForm::SetHint() {
+  const model::TDistributionsPlotOptions& o = Options();
+  const bool labelling = !o.DistributionsLabels && o.DistributionsPoints;
+  PaintBox()->setToolTip(!o.ShowHints ? QString()
+                         : labelling  ? QString::fromLatin1(kHintLabelling)
+                                      : QString::fromLatin1(kHintLabelsOn));
+}
+
+bool TDistributionsPlotForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == PaintBox() && event->type() == QEvent::MouseButtonRelease) {
+    const auto* e = static_cast<QMouseEvent*>(event);
+    PaintBoxMouseUp(e->button(), e->position().toPoint());
+  }
+  return TResultWindow::eventFilter(watched, event);
+}
+
+void TDistributionsPlotForm::PaintBoxMouseUp(Qt::MouseButton button, QPoint pos) {
+  if (!Loaded() || !picture_.Valid) return;
+  const model::TDistributionsPlotOptions& o = Options();
+  if (button == Qt::RightButton && o.DistributionsLabels) return;
+  const int hit = graph::DistributionPointAt(picture_, data_, Style(), {pos.x(), pos.y()});
+  std::vector<graph::DistributionPoint>& points = data_.MutablePoints();
+  if (button == Qt::LeftButton) {
+    if (hit < 0) return;
+    const graph::DistributionPoint& p = points[std::size_t(hit)];
+    pointHint_ = QString::fromLatin1(p.Name.c_str()) + QLatin1Char('\n') +
+                 QString::fromStdString(model::FormatGeneral(p.X, kHintDigits)) +
+                 QStringLiteral(", ") +
+                 QString::fromStdString(model::FormatGeneral(p.Y, kHintDigits));
+    QToolTip::showText(PaintBox()->mapToGlobal(pos), pointHint_, PaintBox());
+    return;
+  }
+  if (hit >= 0) {
+    points[std::size_t(hit)].LabelShown = !points[std::size_t(hit)].LabelShown;
+    PaintBox()->update();
+    return;
+  }
+  if (!o.DistributionsPoints || points.empty()) return;
+  graph::TPtLabelForm::Items items;
+  for (const graph::DistributionPoint& p : points) items.emplace_back(p.Name, p.LabelShown);
+  graph::TPtLabelForm form(items, {}, "Sequence", "", this);
+  if (services_.RunDialog(form) != QDialog::Accepted) return;
+  const std::vector<bool> marks = form.Marks(0);
+  for (std::size_t i = 0; i < points.size() && i < marks.size(); ++i)
+    points[i].LabelShown = marks[i];
+  PaintBox()->update();
+}
 
 // Every showing sets the graph up afresh from the window's file.
 void TDistributionsPlotForm::showEvent(QShowEvent* event) {
@@ -172,6 +231,7 @@ bool TDistributionsPlotForm::ReadData(const std::string& file) {
   Button("PlotDistributionsSpeedButton")->setChecked(data_.PlotAll());
   SetAxisLabels();
   UpdateButtons();
+  SetHint();
   return true;
 }
 
@@ -331,6 +391,7 @@ void TDistributionsPlotForm::PreferencesClick() {
     o.DistributionsPlotOptions = form.Options();
     o.DistributionsFonts = form.Fonts();
     SetToolBar();
+    SetHint();
   }
   if (Loaded()) UserLayout();
 }

@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "fenwix/graph/graph_dialogs.h"
 #include "fenwix/graph/primitives.h"
 #include "fenwix/results/grfile.h"
 #include "fenwix/results_gui/distributions_options_form.h"
@@ -165,6 +166,33 @@ TEST(DistributionsWindow, ARangeTypedWithAPointStaysWithItsValueAcrossASwap) {
   for (const graph::DistributionPoint& p : w.form->Data().Points())
     EXPECT_EQ(p.Visible, p.Y >= 2.5f) << p.Name;
   EXPECT_GE(w.form->Picture().In.MinX, 2.5f);
+}
+
+TEST(DistributionsWindow, ClicksNameAPointAndShowOrHideItsLabel) {
+  PlotWindow w;
+  w.form->PlotDistributionsClick(false);
+  const graph::DistributionPoint& p = w.form->Data().Points()[3];  // record 4: x 3, y 6
+  const graph::Point at = graph::DistributionPixel(w.form->Picture(), p);
+  w.form->PaintBoxMouseUp(Qt::LeftButton, {at.x + 1, at.y - 1});
+  EXPECT_EQ(w.form->PointHint(), "4\n3, 6");
+  w.form->PaintBoxMouseUp(Qt::RightButton, {at.x, at.y});
+  EXPECT_TRUE(w.form->Data().Points()[3].LabelShown);
+  w.form->PaintBoxMouseUp(Qt::RightButton, {at.x, at.y});
+  EXPECT_FALSE(w.form->Data().Points()[3].LabelShown);
+  // Empty space: the labelling dialog lists the points by sequence.
+  w.host.services.dialogScript = [](QDialog& d) {
+    auto& form = static_cast<graph::TPtLabelForm&>(d);
+    EXPECT_EQ(form.StandsLabel->text(), "Sequence");
+    EXPECT_EQ(form.StandsListBox->count(), 12);
+    form.StandsListBox->item(7)->setSelected(true);
+    return int(QDialog::Accepted);
+  };
+  w.form->PaintBoxMouseUp(Qt::RightButton, {1, 1});
+  EXPECT_TRUE(w.form->Data().Points()[7].LabelShown);
+  // With every label shown, the right button does nothing.
+  w.host.options.DistributionsPlotOptions.DistributionsLabels = true;
+  w.form->PaintBoxMouseUp(Qt::RightButton, {at.x, at.y});
+  EXPECT_FALSE(w.form->Data().Points()[3].LabelShown);
 }
 
 TEST(DistributionsWindow, AForeignFileIsRefusedByName) {

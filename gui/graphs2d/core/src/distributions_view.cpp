@@ -2,6 +2,7 @@
 #include "fenwix/graph/distributions_view.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "fenwix/graph/scatter_layout.h"
 
@@ -175,6 +176,20 @@ DistributionsPicture LayoutDistributions(DistributionsData& data, const PlotRang
   return p;
 }
 
+int DistributionPointAt(const DistributionsPicture& p, const DistributionsData& data,
+                        const DistributionsStyle& style, Point client) {
+  if (!p.Valid || !p.PointsOn) return -1;
+  const int reach = SymbolSizeOf(*style.Options) + 1;
+  const std::vector<DistributionPoint>& points = data.Points();
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    if (points[i].Missing || !points[i].Visible) continue;
+    const Point at = DistributionPixel(p, points[i]);
+    if (std::abs(at.x - client.x) <= reach && std::abs(at.y - client.y) <= reach)
+      return static_cast<int>(i);
+  }
+  return -1;
+}
+
 Point DistributionPixel(const DistributionsPicture& p, const DistributionPoint& pt) {
   const Point q = p.L.Pixel(ValueOf(pt, p.HorizontalValue), ValueOf(pt, p.VerticalValue));
   return {q.x + p.L.Box.left, q.y + p.L.Box.top};
@@ -212,12 +227,12 @@ void DrawDistributions(Canvas& c, const DistributionsData& data, const Distribut
       if (!pt.Missing && pt.Visible)
         DrawSymbol(c, pixel(pt), DistributionSymbol(p, style, pt.Series),
                    DistributionColor(p, style, pt.Series, bw), size);
-  if (p.LabelsOn) {
+  {
     const Font font = FontOf(style, kDistFontRowLabels, fg);
     c.setFont(font);
     c.setBrush({c.brush().color, BrushStyle::Clear});
     for (const DistributionPoint& pt : data.Points()) {
-      if (pt.Missing || !pt.Visible) continue;
+      if (pt.Missing || !pt.Visible || !(p.LabelsOn || pt.LabelShown)) continue;
       const Size extent = style.Measurer->textExtent(font, style.PixelsPerInch, pt.Name);
       c.textOut(XYPointLabelTopLeft(pixel(pt), p.PointsOn, size, 0, {0, 0}, extent), pt.Name);
     }

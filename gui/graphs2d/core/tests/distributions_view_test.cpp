@@ -95,6 +95,28 @@ TEST_F(ViewFixture, OneDistributionHasNoLegendAndTakesTheLineColour) {
   EXPECT_EQ(DistributionSymbol(p, style, 0), options.Symbols / 32);
 }
 
+TEST_F(ViewFixture, APointIsHitWithinItsSymbolAndItsShownLabelIsDrawn) {
+  data.SetPlotAll(false);
+  DistributionsPicture p = Lay();
+  ASSERT_TRUE(p.Valid);
+  const Point at = DistributionPixel(p, data.Points()[1]);
+  const int reach = options.Symbols % 32 + 1;
+  EXPECT_EQ(DistributionPointAt(p, data, style, {at.x + reach, at.y - reach}), 1);
+  EXPECT_EQ(DistributionPointAt(p, data, style, {at.x + reach + 1, at.y}), -1);
+  data.MutablePoints()[1].LabelShown = true;
+  auto labels = [&] {
+    RecordingCanvas canvas(measurer);
+    DrawDistributions(canvas, data, p, style, false, false);
+    int n = 0;
+    for (const RecordedOp& op : canvas.ops()) n += op.op == CanvasOp::TextOut && op.text == "2";
+    return n;
+  };
+  EXPECT_EQ(labels(), 1);
+  options.DistributionsPoints = false;  // no symbols: nothing to hit
+  p = Lay();
+  EXPECT_EQ(DistributionPointAt(p, data, style, at), -1);
+}
+
 TEST_F(ViewFixture, NothingToPlotSaysWhy) {
   options.DistributionsPoints = options.DistributionsLines = false;
   EXPECT_EQ(Lay().Message,

@@ -34,6 +34,10 @@ class TDistributionsPlotForm final : public TResultWindow {
   void SelectDistributionsClick();
   void SwapClick(bool down);
   void RangeButtonClick();
+  // A mouse button released over the picture at `pos` (paint-box pixels): the left one
+  // names the point under it, the right one shows or hides its label, or, over empty
+  // space, opens the labelling dialog; nothing while every label is shown.
+  void PaintBoxMouseUp(Qt::MouseButton button, QPoint pos);
 
   // Read-only views for tests.
   const graph::DistributionsData& Data() const { return data_; }
@@ -44,6 +48,8 @@ class TDistributionsPlotForm final : public TResultWindow {
   QComboBox* DistributionBox() const { return combo_; }
   QToolButton* Button(const char* objectName) const;
   const std::string& LastMessage() const { return lastMessage_; }
+  // The text the last left click on a point showed.
+  const QString& PointHint() const { return pointHint_; }
 
  protected:
   bool ReadData(const std::string& file) override;
@@ -56,6 +62,7 @@ class TDistributionsPlotForm final : public TResultWindow {
   bool IsotropicPicture() const override { return true; }
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   const model::TDistributionsPlotOptions& Options() const;
@@ -66,6 +73,7 @@ class TDistributionsPlotForm final : public TResultWindow {
   void TurnOffSubRange();
   void SetToolBar();
   void UserLayout();
+  void SetHint();
 
   graph::DistributionsData data_;
   graph::DistributionsPicture picture_;
@@ -73,6 +81,7 @@ class TDistributionsPlotForm final : public TResultWindow {
   bool swapped_ = false;
   bool userAction_ = false;
   std::string lastMessage_;
+  QString pointHint_;
   QWidget* toolBar_ = nullptr;
   QLabel* xLabel_ = nullptr;
   QLabel* yLabel_ = nullptr;

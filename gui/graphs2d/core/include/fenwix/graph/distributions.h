@@ -20,8 +20,9 @@ struct DistributionPoint {
   float X = 0;       // value of column 0
   float Y = 0;       // value of the distribution's column
   bool Missing = false;
-  bool Visible = true;  // inside the user range (set by the layout)
-  int Series = 0;       // position of the distribution in the plotted set
+  bool Visible = true;      // inside the user range (set by the layout)
+  int Series = 0;           // position of the distribution in the plotted set
+  bool LabelShown = false;  // the user showed its label (right click, labelling dialog)
 };
 
 // An entry of the distribution box: its name and value column (1 .. V - 1).

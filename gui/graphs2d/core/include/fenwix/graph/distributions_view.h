@@ -3,7 +3,8 @@
 // distributions plotted together) and the whole picture drawn on a canvas, the same for
 // the screen and every exported picture: frame and ticks, one polyline per
 // distribution in record order, the symbols, the point labels, the titles and the
-// legend. Distribution s of a set plotted together takes the s-th entry of the graph
+// legend (every point's label with "Label points", else those the user showed).
+// Distribution s of a set plotted together takes the s-th entry of the graph
 // options' legend symbol and colour orders when symbol or colour coding is on.
 #pragma once
 
@@ -67,6 +68,11 @@ DistributionsPicture LayoutDistributions(DistributionsData& data, const PlotRang
 void DrawDistributions(Canvas& canvas, const DistributionsData& data,
                        const DistributionsPicture& picture, const DistributionsStyle& style,
                        bool bw, bool printing);
+
+// The first visible point drawn within symbol size + 1 pixels of `client` on both axes;
+// -1 when none is, or when no symbols are drawn.
+int DistributionPointAt(const DistributionsPicture& picture, const DistributionsData& data,
+                        const DistributionsStyle& style, Point client);
 
 // Where a point is drawn, in the client area.
 Point DistributionPixel(const DistributionsPicture& picture, const DistributionPoint& point);
