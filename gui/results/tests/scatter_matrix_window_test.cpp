@@ -110,6 +110,17 @@ TEST(ScatterMatrixWindow, ASavedBitmapHasTheSymbolColourAtAPoint) {
             QColor(red.r, red.g, red.b));
 }
 
+TEST(ScatterMatrixWindow, PrintsThroughThePrintDialog) {
+  MatrixWindow w;
+  w.host.services.printer = true;
+  w.host.services.pdf = w.dir / "matrix.pdf";
+  w.show();
+  w.form->PrintClick();
+  ASSERT_EQ(w.host.services.printDialogs.size(), 1u);
+  EXPECT_EQ(w.host.services.printDialogs[0].second, 4510);
+  EXPECT_EQ(fwtest::readFile(w.host.services.pdf).substr(0, 4), "%PDF");
+}
+
 TEST(ScatterMatrixWindow, AMatrixThatCannotBeReadClosesTheWindow) {
   MatrixWindow w;
   w.matrices.headers[0].reset();  // the main matrix window is closed
