@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPrinter>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -21,6 +22,8 @@
 namespace fw::view3d {
 
 namespace {
+
+constexpr int kWindowHelp = 18, kPrintSetupHelp = 4511, kHowToUseHelp = 11003;
 
 QToolButton* Button(QToolBar* bar, const char* name, const QString& text, const QString& hint,
                     bool checkable = false) {
@@ -143,6 +146,13 @@ void TOrdination3DForm::MakeMenus() {
        [this] { SavePreferencesAs1Click(); });
   file->addSeparator();
   item(file, "Print1", "&Print...", [this] { PrintClick(); });
+  QAction* printSetup = item(file, "PrintSetup1", "Pri&nt Setup...", [this] {
+    if (busy_ || !host_.PrinterPresent()) return;
+    QPrinter printer(QPrinter::HighResolution);
+    host_.PrintDialog(printer, false, kPrintSetupHelp);
+  });
+  connect(file, &QMenu::aboutToShow, this,
+          [this, printSetup] { printSetup->setEnabled(host_.PrinterPresent()); });
   item(file, "PageSetup1", "Pa&ge Setup...", [this] { PageSetupClick(); });
   file->addSeparator();
   item(file, "Exit1", "&Close", [this] { close(); });
@@ -219,7 +229,8 @@ void TOrdination3DForm::MakeMenus() {
   QMenu* options = bar->addMenu(QStringLiteral("&Options"));
   item(options, "Preferences1", "&Preferences...", [this] { PreferencesSpeedButtonClick(); });
   QMenu* help = bar->addMenu(QStringLiteral("&Help"));
-  item(help, "Contents1", "&Contents", [this] { host_.ShowHelp(18); });
+  item(help, "Contents1", "&Contents", [this] { host_.ShowHelp(kWindowHelp); });
+  item(help, "HowToUseHelp1", "&How To Use Help", [this] { host_.ShowHelp(kHowToUseHelp); });
 }
 
 void TOrdination3DForm::MakeKnobPanel() {
