@@ -375,7 +375,8 @@ void Ordination::stretch(Vec& y) const {
   const auto [loIt, hiIt] = std::minmax_element(x.begin(), x.end());
   const double lo = *loIt, length = *hiIt - *loIt;
   const int parts =
-      std::clamp(static_cast<int>(kPartsPerUnit * length + 1.0), kMinParts, kMaxParts);
+      static_cast<int>(std::clamp(std::floor(kPartsPerUnit * length + 1.0),
+                                  static_cast<double>(kMinParts), static_cast<double>(kMaxParts)));
   if (!segmentVariances(x, y, parts, variance)) return;
   const double bit = length / parts, floor = 1.0 / (kPartsPerUnit * length);
   Vec rate(static_cast<std::size_t>(parts)), start(static_cast<std::size_t>(parts) + 1, 0.0);
@@ -384,7 +385,8 @@ void Ordination::stretch(Vec& y) const {
     start[k + 1] = start[k] + rate[k] * bit;
   }
   for (double& yj : y) {
-    const int k = std::clamp(static_cast<int>(std::floor((yj - lo) / bit)), 0, parts - 1);
+    // Clamped while still a double: a species far beyond the range stays in its end segment.
+    const int k = static_cast<int>(std::clamp(std::floor((yj - lo) / bit), 0.0, parts - 1.0));
     const auto kk = static_cast<std::size_t>(k);
     yj = start[kk] + (yj - (lo + k * bit)) * rate[kk];
   }

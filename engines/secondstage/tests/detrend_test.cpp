@@ -168,6 +168,45 @@ TEST(DetrendKernel, DetrendedCorrespondenceAnalysisAsDecoranaPrintsIt) {
   }
 }
 
+// Rescaling on awkward tables: samples of one species (no within-sample variance and
+// no weight), identical samples, a gap in the middle of the axis, a tiny table. Every
+// score stays finite, each rescaled axis starts at 0, and a second run is the same.
+TEST(DetrendKernel, RescalingCopesWithSamplesOfOneSpeciesAndEmptySegments) {
+  const std::vector<std::vector<double>> tables[] = {
+      {{5, 0, 0, 0, 0},
+       {5, 0, 0, 0, 0},
+       {3, 4, 0, 0, 0},
+       {0, 2, 6, 0, 0},
+       {0, 0, 0, 7, 1},
+       {0, 0, 0, 0, 9},
+       {0, 0, 0, 3, 3}},
+      {{1, 1, 0}, {0, 1, 1}, {1, 0, 1}},
+  };
+  for (const auto& rows : tables) {
+    std::vector<double> v;
+    for (const auto& r : rows) v.insert(v.end(), r.begin(), r.end());
+    fw::sst::Community t;
+    const int nr = static_cast<int>(rows.size()), nc = static_cast<int>(rows[0].size());
+    ASSERT_EQ(fw::sst::buildCommunity(fwtest::matrixByRows(nr, nc, v), t).fault,
+              fw::sst::TableFault::None);
+    CaResult first, second;
+    ASSERT_TRUE(fw::sst::ordinate(t, CaSettings{}, first, {}));
+    ASSERT_TRUE(fw::sst::ordinate(t, CaSettings{}, second, {}));
+    EXPECT_EQ(first.rowScores, second.rowScores);
+    EXPECT_EQ(first.colScores, second.colScores);
+    for (int k = 0; k < first.axes; ++k) {
+      double lo = 1e300;
+      for (int i = 0; i < nr; ++i) {
+        ASSERT_TRUE(std::isfinite(first.row(i, k))) << "axis " << k + 1;
+        lo = std::min(lo, first.row(i, k));
+      }
+      for (int j = 0; j < nc; ++j) ASSERT_TRUE(std::isfinite(first.col(j, k)));
+      EXPECT_TRUE(std::isfinite(first.axis[k].length));
+      EXPECT_NEAR(lo, 0.0, 1e-12) << "axis " << k + 1;
+    }
+  }
+}
+
 TEST(DetrendKernel, RareSpeciesWeightsFollowTheEffectiveFrequency) {
   // Species 1 occurs in all five samples with equal values (frequency 5); species 2
   // once (1); species 3 twice, unevenly, 1 and 3: (4^2) / (1 + 9) = 1.6. The limit is
