@@ -134,11 +134,12 @@ const Printed kDecorana[] = {
 };
 
 // Every "Decorana value" is decorana's to its printed digits, and so are the first two
-// axes whole. Decorana's own iteration stops short of the eigenvector on the later
-// axes: its lengths move in the fifth decimal when the rows and columns of dune come
-// in another order (reference/dca_method.R, part 7). So on axes 3 and 4 the lengths
-// agree to 2e-5 where they are not rescaled; rescaled, where four cycles magnify the
-// difference, the lengths, score ratios and sample scores agree to within 0.01.
+// axes whole. decorana's own iteration stops short of the eigenvector (its first axis
+// of dune carries 6e-6 of the second and third axes of cca(dune)), and its lengths move
+// in the fifth decimal when the rows and columns of dune come in another order
+// (reference/dca_method.R, parts 7 and 8): unrescaled, our lengths of axes 3 and 4 lie
+// within 2e-5 of its printed ones. Rescaled, the lengths, score ratios and sample
+// scores of axes 3 and 4 agree to within 0.01 (axis 3 of dune: 1.3078 against 1.3005).
 TEST(DetrendKernel, DetrendedCorrespondenceAnalysisAsDecoranaPrintsIt) {
   for (const Printed& p : kDecorana) {
     SCOPED_TRACE(p.name);

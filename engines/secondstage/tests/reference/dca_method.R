@@ -104,7 +104,15 @@ for (nm in c("dune", "varespec")) for (mk in c(10, 26)) { A <- as.matrix(get(nm)
                 paste(o, collapse = ""), max(abs(resid(f))), coef(f)[2], m$evals.decorana[ax])) } }
 
 cat("\n## 7. decorana's own figures in the fifth decimal depend on the order of rows and\n")
-cat("##    columns (lengths of the four axes of dune, eight orders).\n")
-set.seed(3)
-for (i in 1:8) { o <- sample(nrow(dune)); p <- sample(ncol(dune)); m <- decorana(dune[o, p])
-  cat(paste(sprintf("%.5f", apply(m$rproj, 2, function(z) diff(range(z)))), collapse = " "), "\n") }
+cat("##    columns: lengths of the four axes of dune in eight orders, rescaled and not.\n")
+for (ir in c(4, 0)) { set.seed(3); cat("iresc =", ir, "\n")
+  for (i in 1:8) { o <- sample(nrow(dune)); p <- sample(ncol(dune)); m <- decorana(dune[o, p], iresc = ir)
+    cat(paste(sprintf("%.5f", apply(m$rproj, 2, function(z) diff(range(z)))), collapse = " "), "\n") } }
+
+cat("\n## 8. decorana stops short of the eigenvector: its first axis of dune, a plain\n")
+cat("##    correspondence analysis axis, in terms of the exact axes of cca(dune)\n")
+cat("##    (coefficients over the first one).\n")
+ys <- as.matrix(scores(cca(dune), display = "species", choices = 1:6, scaling = 0))
+W <- colSums(dune) / sum(dune); yd <- decorana(dune, iresc = 0)$cproj[, 1]; yd <- yd - sum(W * yd)
+coef <- solve(t(ys) %*% (W * ys), t(ys) %*% (W * yd))
+cat(paste(sprintf("%.2e", coef / coef[1]), collapse = " "), "\n")
