@@ -48,6 +48,7 @@ struct Dendrogram {
 // An outline box of the two-way window, in the order of its six lines.
 struct Box {
   int startColumn = 0, startRow = 0, endColumn = 0, endRow = 0, colour = 0, weight = 0;
+  friend bool operator==(const Box&, const Box&) = default;
 };
 
 struct TwoWayDendrogram {

@@ -1,0 +1,114 @@
+// What the two ordered tables (the two-way dendrogram's coded matrix and the ordered
+// main matrix) share: the style they are drawn in, the cell under the pointer and its
+// value hint, the outline boxes the user draws around blocks of cells, and the
+// matrix-coding legend. Cells are K = LineSpacing pixels apart; cell (column j, row i)
+// starts at (MatrixLeft + j K, MatrixTop + i K). Plain C++ without a display.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "fenwix/graph/canvas.h"
+#include "fenwix/graph/primitives.h"
+#include "fenwix/model/window_sections.h"
+#include "fenwix/resultcore/matrix_coding.h"
+#include "fenwix/results/dendfile.h"
+
+namespace fw::resultcore {
+
+using DendrogramFonts = std::array<model::TGraphFont, 5>;
+enum DendrogramFont : int {
+  kDendroTitle = 0,
+  kDendroAxisTitles = 1,
+  kDendroRowLabels = 2,
+  kDendroTicks = 3,
+  kDendroLegend = 4
+};
+
+using OutlineBox = dendro::Box;
+
+// The preferences, fonts and measuring of one drawing.
+struct TableStyle {
+  const model::TDendrogramOptions* Options = nullptr;
+  const DendrogramFonts* Fonts = nullptr;
+  const graph::TextMeasurer* Measurer = nullptr;
+  int PixelsPerInch = 96;
+
+  bool Complete() const { return Options && Fonts && Measurer; }
+  graph::GraphBackground Background() const;
+  graph::Color Foreground() const;
+  graph::Font FontOf(int font, graph::Color colour, int escapement = 0) const;
+  graph::Size Extent(int font, const std::string& text) const;
+};
+
+// A text of the picture with the top-left corner of its box.
+struct TableText {
+  bool Visible = false;
+  graph::Point At{};
+  graph::Size Size{};
+  std::string Text;
+};
+
+struct Cell {
+  int Column = 0;
+  int Row = 0;
+  friend bool operator==(const Cell&, const Cell&) = default;
+};
+
+struct TableGrid {
+  int MatrixLeft = 0, MatrixTop = 0, K = 10, Rows = 0, Columns = 0;
+
+  // The cell under a point; none left of or above the table or past its last cell.
+  std::optional<Cell> CellAt(graph::Point p) const;
+  // The opposite corner of an outline being dragged: clamped into the table.
+  Cell DragCell(graph::Point p) const;
+  // The rectangle of an outline of line weight w: it lies inside the outlined cells
+  // whatever its weight.
+  graph::Rect OutlineRect(const OutlineBox& box, int w) const;
+};
+
+OutlineBox MakeOutline(Cell start, Cell end, int colour, int weight);
+// The last outline whose columns and rows (bounds included) hold the cell; -1 when none.
+int OutlineAt(std::span<const OutlineBox> boxes, Cell cell);
+// One outline across the whole row for every selected row name, then one down the whole
+// column for every selected column name, each at the first display position holding
+// that name; a name shown nowhere adds nothing.
+std::vector<OutlineBox> RowColumnOutlines(std::span<const std::string> selectedRows,
+                                          std::span<const std::string> selectedColumns,
+                                          std::span<const std::string> displayRows,
+                                          std::span<const std::string> displayColumns, int colour,
+                                          int weight);
+// The stored outlines in list order: their own colour (the foreground in black and
+// white) and weight, clear brush.
+void DrawOutlines(graph::Canvas& canvas, const TableGrid& grid, std::span<const OutlineBox> boxes,
+                  bool bw, graph::Color foreground);
+
+// The hint of a clicked cell: "<row name>, <column name>" CR and the value in general
+// format with up to 15 significant digits.
+std::string CellHint(const std::string& rowName, const std::string& columnName, float value);
+
+// The matrix-coding legend: "Matrix Coding" over two markers ("Presence", "Absence")
+// or a gradient from "Min" to "Max".
+struct CodingLegend {
+  bool Shown = false;
+  graph::Rect Box{};
+  int Marker = 3;
+  int Frame = 0;
+  TableText Title, High, Low;
+};
+
+// The legend's size and marker. `groupSymbol`: the marker of a group legend shown
+// beside it, 0 when there is none.
+CodingLegend SizeCodingLegend(const TableStyle& style, MatrixCoding coding, int groupSymbol);
+// Puts the legend's box at (left, top) and its texts inside.
+void PlaceCodingLegend(CodingLegend& legend, int left, int top);
+void DrawCodingLegend(graph::Canvas& canvas, const CodingLegend& legend, const TableStyle& style,
+                      MatrixCoding coding, bool bw, bool printing);
+
+// A text drawn at its place in the given font and colour, clear background.
+void DrawTableText(graph::Canvas& canvas, const TableText& text, const graph::Font& font);
+
+}  // namespace fw::resultcore

@@ -1,0 +1,206 @@
+#include "fenwix/resultcore/ordered_tables.h"
+
+#include <algorithm>
+
+#include "fenwix/graph/scatter_layout.h"
+#include "fenwix/model/celltext.h"
+
+namespace fw::resultcore {
+
+namespace {
+
+constexpr const char* kCodingTitle = "Matrix Coding";
+
+}  // namespace
+
+graph::GraphBackground TableStyle::Background() const {
+  const int c = Options ? Options->GraphColor : 0;
+  return static_cast<graph::GraphBackground>(c <= 3 ? c : 0);
+}
+
+graph::Color TableStyle::Foreground() const { return graph::ForegroundColor(Background()); }
+
+graph::Font TableStyle::FontOf(int font, graph::Color colour, int escapement) const {
+  graph::Font f = graph::ToCanvasFont((*Fonts)[font], colour);
+  f.escapement = escapement;
+  return f;
+}
+
+graph::Size TableStyle::Extent(int font, const std::string& text) const {
+  return Measurer->textExtent(FontOf(font, {}), PixelsPerInch, text);
+}
+
+std::optional<Cell> TableGrid::CellAt(graph::Point p) const {
+  if (p.x < MatrixLeft || p.y < MatrixTop || K <= 0) return std::nullopt;
+  const Cell c{(p.x - MatrixLeft) / K, (p.y - MatrixTop) / K};
+  if (c.Column >= Columns || c.Row >= Rows) return std::nullopt;
+  return c;
+}
+
+Cell TableGrid::DragCell(graph::Point p) const {
+  const int k = std::max(1, K);
+  const int column = std::max(0, (p.x - MatrixLeft) / k);
+  const int row = std::max(0, (p.y - MatrixTop) / k);
+  return {std::min(column, Columns - 1), std::min(row, Rows - 1)};
+}
+
+graph::Rect TableGrid::OutlineRect(const OutlineBox& b, int w) const {
+  const int h = w / 2, g = (w - 1) / 2;
+  const int c0 = std::min(b.startColumn, b.endColumn), c1 = std::max(b.startColumn, b.endColumn);
+  const int r0 = std::min(b.startRow, b.endRow), r1 = std::max(b.startRow, b.endRow);
+  return {c0 * K + MatrixLeft + h, r0 * K + MatrixTop + h, c1 * K + MatrixLeft + K - g - 1,
+          r1 * K + MatrixTop + K - g - 1};
+}
+
+OutlineBox MakeOutline(Cell start, Cell end, int colour, int weight) {
+  return {start.Column, start.Row, end.Column, end.Row, colour, weight};
+}
+
+int OutlineAt(std::span<const OutlineBox> boxes, Cell cell) {
+  for (int i = static_cast<int>(boxes.size()) - 1; i >= 0; --i) {
+    const OutlineBox& b = boxes[static_cast<std::size_t>(i)];
+    if (cell.Column >= std::min(b.startColumn, b.endColumn) &&
+        cell.Column <= std::max(b.startColumn, b.endColumn) &&
+        cell.Row >= std::min(b.startRow, b.endRow) && cell.Row <= std::max(b.startRow, b.endRow))
+      return i;
+  }
+  return -1;
+}
+
+std::vector<OutlineBox> RowColumnOutlines(std::span<const std::string> selectedRows,
+                                          std::span<const std::string> selectedColumns,
+                                          std::span<const std::string> displayRows,
+                                          std::span<const std::string> displayColumns, int colour,
+                                          int weight) {
+  std::vector<OutlineBox> out;
+  const int rows = static_cast<int>(displayRows.size());
+  const int columns = static_cast<int>(displayColumns.size());
+  for (const std::string& name : selectedRows) {
+    const auto at = std::find(displayRows.begin(), displayRows.end(), name);
+    if (at == displayRows.end() || columns == 0) continue;
+    const int r = static_cast<int>(at - displayRows.begin());
+    out.push_back({0, r, columns - 1, r, colour, weight});
+  }
+  for (const std::string& name : selectedColumns) {
+    const auto at = std::find(displayColumns.begin(), displayColumns.end(), name);
+    if (at == displayColumns.end() || rows == 0) continue;
+    const int c = static_cast<int>(at - displayColumns.begin());
+    out.push_back({c, 0, c, rows - 1, colour, weight});
+  }
+  return out;
+}
+
+void DrawOutlines(graph::Canvas& canvas, const TableGrid& grid, std::span<const OutlineBox> boxes,
+                  bool bw, graph::Color foreground) {
+  canvas.setBrush({{}, graph::BrushStyle::Clear});
+  for (const OutlineBox& b : boxes) {
+    const graph::Color c = bw ? foreground : graph::Color::fromColorRef(std::uint32_t(b.colour));
+    canvas.setPen({c, b.weight, graph::PenStyle::Solid});
+    canvas.rectangle(grid.OutlineRect(b, b.weight));
+  }
+  canvas.setPen({foreground, 0, graph::PenStyle::Solid});
+}
+
+std::string CellHint(const std::string& rowName, const std::string& columnName, float value) {
+  return rowName + ", " + columnName + "\r" + model::FormatGeneral(value, 15);
+}
+
+CodingLegend SizeCodingLegend(const TableStyle& style, MatrixCoding coding, int groupSymbol) {
+  const model::TDendrogramOptions& o = *style.Options;
+  CodingLegend L;
+  L.Shown = o.ShowMatrixCodingLegend;
+  const bool presence = coding == MatrixCoding::PresenceAbsence;
+  L.Title.Text = kCodingTitle;
+  L.High.Text = presence ? "Presence" : "Max";
+  L.Low.Text = presence ? "Absence" : "Min";
+  for (TableText* t : {&L.Title, &L.High, &L.Low}) t->Size = style.Extent(kDendroLegend, t->Text);
+  const int F = o.Legend.ShowLegendFrame ? o.Legend.WeightLegendFrame : 0;
+  L.Frame = F;
+  const int m = groupSymbol > 0 ? groupSymbol : (o.LineSpacing - 1) / 2 - 2;
+  L.Marker = std::max(3, m);
+  const int th = L.Title.Size.cy;
+  const int h = std::max(th, 2 * L.Marker + 8);
+  int W = presence ? 2 * F + L.Low.Size.cx + 4 * L.Marker + L.High.Size.cx + 40
+                   : 2 * F + L.High.Size.cx + L.Low.Size.cx + 124;
+  W = std::max(W, 2 * F + L.Title.Size.cx + 12);
+  L.Box = {0, 0, W, 2 * F + h + th + 6 + 12};
+  return L;
+}
+
+void PlaceCodingLegend(CodingLegend& L, int left, int top) {
+  const int W = L.Box.width(), H = L.Box.height();
+  L.Box = {left, top, left + W, top + H};
+  const int F = L.Frame, m = L.Marker, th = L.Title.Size.cy;
+  const int h = std::max(th, 2 * m + 8);
+  L.Title.At = {left + (W - L.Title.Size.cx) / 2, top + F + 6};
+  int y = top + F + th + 12;
+  if (th < h) y += (h - th) / 2;
+  if (L.High.Text == "Presence") {
+    L.High.At = {left + F + 2 * m + 14, y};
+    L.Low.At = {left + W - F - L.Low.Size.cx - 6, y};
+  } else {
+    L.Low.At = {left + F + 6, y};
+    L.High.At = {left + W - F - L.High.Size.cx - 6, y};
+  }
+  L.Title.Visible = L.High.Visible = L.Low.Visible = L.Shown;
+}
+
+void DrawTableText(graph::Canvas& canvas, const TableText& text, const graph::Font& font) {
+  if (!text.Visible || text.Text.empty()) return;
+  canvas.setBrush({{}, graph::BrushStyle::Clear});
+  canvas.setFont(font);
+  canvas.textOut(text.At, text.Text);
+}
+
+void DrawCodingLegend(graph::Canvas& canvas, const CodingLegend& L, const TableStyle& style,
+                      MatrixCoding coding, bool bw, bool printing) {
+  if (!L.Shown) return;
+  const model::TDendrogramOptions& o = *style.Options;
+  const graph::Color fg = style.Foreground();
+  const graph::Rect& r = L.Box;
+  if (!o.Legend.TransparentLegends)
+    canvas.fillRect(r, bw ? graph::BlackAndWhiteBackground(style.Background())
+                          : graph::BackgroundColor(style.Background()));
+  if (o.Legend.ShowLegendFrame) {
+    const int b = L.Frame + (printing ? 1 : 0);
+    const int x = r.left, y = r.top, BW = r.width(), BH = r.height();
+    canvas.setPen({fg, 0, graph::PenStyle::Solid});
+    canvas.setBrush({fg, graph::BrushStyle::Solid});
+    canvas.rectangle({x, y, x + b, y + BH});
+    canvas.rectangle({x + b - 1, y, x + BW - b + 1, y + b});
+    canvas.rectangle({x + b - 1, y + BH - b, x + BW - b + 1, y + BH});
+    canvas.rectangle({x + BW - b, y, x + BW, y + BH});
+  }
+  const int m = L.Marker;
+  const int ym = L.Low.At.y + L.Low.Size.cy / 2;
+  canvas.setPen({fg, 0, graph::PenStyle::Solid});
+  const int codingColour = o.MatrixCodingColor;
+  if (coding == MatrixCoding::PresenceAbsence) {
+    auto marker = [&](const TableText& beside, graph::Color fill) {
+      const int cx = beside.At.x - m - 6;
+      canvas.setBrush({fill, graph::BrushStyle::Solid});
+      const graph::Rect box{cx - m - 1, ym - m - 1, cx + m + 2, ym + m + 2};
+      if (o.MatrixElementSymbol == 1)
+        canvas.ellipse(box);
+      else
+        canvas.rectangle(box);
+    };
+    marker(L.Low, {255, 255, 255});
+    marker(L.High, bw ? graph::Color{0, 0, 0} : GradientColor(codingColour));
+  } else {
+    const int x0 = L.Low.At.x + L.Low.Size.cx + m + 6;
+    canvas.setBrush({{}, graph::BrushStyle::Clear});
+    canvas.rectangle({x0 - m - 2, ym - m - 2, x0 - m + 101, ym + m + 2});
+    for (int i = 0; i < 100; ++i) {
+      const graph::Color c = ShadeColor(255 - 2 * i, codingColour, bw);
+      canvas.setPen({c, 0, graph::PenStyle::Solid});
+      canvas.setBrush({c, graph::BrushStyle::Solid});
+      canvas.rectangle({x0 - m - 1 + i, ym - m - 1, x0 - m + 1 + i, ym + m + 1});
+    }
+    canvas.setPen({fg, 0, graph::PenStyle::Solid});
+  }
+  const graph::Font font = style.FontOf(kDendroLegend, fg);
+  for (const TableText* t : {&L.Title, &L.High, &L.Low}) DrawTableText(canvas, *t, font);
+}
+
+}  // namespace fw::resultcore
