@@ -77,6 +77,7 @@ class FakeHost final : public GraphWindowHost {
   std::optional<std::string> colFile;
   bool second = false;
   int mainRows = 4, secondRows = 7;
+  std::optional<std::vector<std::string>> mainRowNames;
   std::string secondFile;
   std::optional<std::vector<std::string>> secondRowNames;   // the second matrix's row names
   std::string rowEntity = "Stands", colEntity = "Species";  // of the main matrix
@@ -86,7 +87,7 @@ class FakeHost final : public GraphWindowHost {
   std::string description = "Dune transects";
   GraphFileNames GraphFiles() const override { return {rowFile, colFile}; }
   MatrixFacts Matrix(int which) const override {
-    if (which == 0) return {true, "Main", {}, mainRows, rowEntity, colEntity, std::nullopt};
+    if (which == 0) return {true, "Main", {}, mainRows, rowEntity, colEntity, mainRowNames};
     return {second, "Second", secondFile, secondRows, {}, {}, secondRowNames};
   }
   model::GraphOptionsSection& GraphOptions() override { return section; }

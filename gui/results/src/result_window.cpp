@@ -227,6 +227,7 @@ void TResultWindow::PaintScreen(QPainter& painter) {
   if (!loaded_) return;
   graph::QtCanvas canvas(painter, ScreenPixelsPerInch());
   PaintAndDraw(canvas, false);
+  PaintScreenOverlay(canvas);
 }
 
 graph::Color TResultWindow::OutputBackground(bool bw) const {
@@ -257,13 +258,17 @@ void TResultWindow::SaveFileAsClick() {
   const std::optional<std::string> file = AskSaveFile(r);
   if (!file) return;
   // The history receives the name even when the copy fails; the window keeps its file then.
-  if (host_.CopyFile(host_.DataFile(spec_.historyKind), *file)) {
+  if (SaveDataFile(*file)) {
     host_.SetDataFile(spec_.historyKind, *file);
     setProperty("FileRead", true);
     SetCaption();
   } else {
     host_.AddToHistory(spec_.historyKind, *file);
   }
+}
+
+bool TResultWindow::SaveDataFile(const std::string& target) {
+  return host_.CopyFile(host_.DataFile(spec_.historyKind), target);
 }
 
 // The picture at R percent of the paint box: the background, then the drawing mapped

@@ -111,6 +111,8 @@ class MainFormGraphHost final : public graph::GraphWindowHost,
         return m.Show(Text(message), MsgIcon::Error, MsgButtons::YesNo) == mrYes;
       case graph::Question::InformationYesNo:
         return m.Show(Text(message), MsgIcon::Information, MsgButtons::YesNo) == mrYes;
+      case graph::Question::WarningYesNo:
+        return m.Show(Text(message), MsgIcon::Warning, MsgButtons::YesNo) == mrYes;
       case graph::Question::ReservedName:
         return m.Show(Text(message), MsgIcon::Warning, MsgButtons::YesNoCancel,
                       model::kReservedNameHelpContext) == mrYes;

@@ -93,9 +93,9 @@ struct MatrixFacts {
   std::optional<std::vector<std::string>> RowNames;  // none while its window is closed
 };
 
-// The questions with Yes and No: an error box, an information box, and a reserved file
-// name's warning, whose Yes chooses another file and whose Cancel gives up.
-enum class Question { ErrorYesNo, InformationYesNo, ReservedName };
+// The questions with Yes and No: an error box, an information box, a warning box, and a
+// reserved file name's warning, whose Yes chooses another file and whose Cancel gives up.
+enum class Question { ErrorYesNo, InformationYesNo, ReservedName, WarningYesNo };
 
 // What every result window needs of the program around it (message boxes, file dialogs,
 // dialogs, help, fonts, printing, the output settings, the busy cursor); the host

@@ -90,7 +90,7 @@ class TResultWindow : public QWidget {
   QMenuBar* MenuBar() const { return menuBar_; }
   QAction* Action(const char* objectName) const;
   bool Loaded() const { return loaded_; }
-  void SetCaption();
+  virtual void SetCaption();
 
  protected:
   // The window's reader and layout; the reader shows its own messages.
@@ -105,6 +105,11 @@ class TResultWindow : public QWidget {
   virtual graph::Rect PictureRect() const;
   // The printed picture keeps its shape: one scale on both axes (the smaller).
   virtual bool IsotropicPicture() const { return false; }
+  // Save Data For Graph As: the data file put under the chosen name. By default a copy
+  // of the file read; false when it could not be written (the window keeps its file).
+  virtual bool SaveDataFile(const std::string& target);
+  // Drawn over the picture on the screen only (pointer marks that no picture carries).
+  virtual void PaintScreenOverlay(graph::Canvas&) {}
   int ScreenPixelsPerInch() const;
   // The picture goes to the printer: frames and ticks are drawn one pixel thicker.
   bool Printing() const { return printing_; }

@@ -1,0 +1,50 @@
+// The ordered main matrix window: the main matrix as a coded table ordered by the
+// scores of the Row and Col windows' graph score files on the axis chosen in the
+// "&Axis" menu, with outlines per axis and names edited in place, none of it kept
+// beyond the showing.
+#pragma once
+
+#include "fenwix/resultcore/ordered_matrix.h"
+#include "fenwix/results_gui/ordered_table_window.h"
+
+namespace fw::results_gui {
+
+class TOrderedMatrixForm final : public TOrderedTableWindow {
+ public:
+  explicit TOrderedMatrixForm(ResultWindowHost& host, QWidget* parent = nullptr);
+
+  void PaintAndDraw(graph::Canvas& canvas, bool blackAndWhite) override;
+  void PreferencesClick() override {}
+  void SetCaption() override;
+  // Axis 1, 2 or 3 of the "&Axis" menu.
+  void AxisClick(int axis);
+
+  const resultcore::OrderedMatrixView& View() const { return view_; }
+  const std::vector<resultcore::OutlineBox>& Outlines() const override { return view_.Outlines(); }
+
+ protected:
+  bool ReadData(const std::string& file) override;
+  void LayoutPicture(int width, int height) override;
+  const resultcore::TableGrid* Grid() const override;
+  std::vector<resultcore::OutlineBox>& MutableOutlines() override { return view_.Outlines(); }
+  std::string HintAt(resultcore::Cell cell) const override { return view_.HintAt(cell); }
+  std::optional<resultcore::LabelEditTarget> LabelAt(graph::Point p) const override {
+    return view_.LabelAt(p);
+  }
+  void SetName(const resultcore::LabelEditTarget& t, const std::string& text) override {
+    view_.SetName(t, text);
+  }
+  std::vector<std::string> DisplayRowNames() const override { return view_.DisplayRowNames(); }
+  std::vector<std::string> DisplayColumnNames() const override {
+    return view_.DisplayColumnNames();
+  }
+  const char* IdleHint() const override;
+  QSize PictureSize() const override;
+
+ private:
+  void UpdateAxisMenu();
+  resultcore::OrderedMatrixView view_;
+  std::optional<std::string> rowFile_, colFile_;
+};
+
+}  // namespace fw::results_gui

@@ -1,0 +1,121 @@
+// What the two windows of coded tables (the two-way dendrogram and the ordered main
+// matrix) do alike on the result-window frame: the picture in a scrolling area at its
+// laid-out size, the value of the clicked cell as a hint, outlines dragged around
+// blocks of cells with their pop-up menu (colours, weights, deletion, whole rows and
+// columns), and names edited in place by a double click.
+#pragma once
+
+#include <QPoint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fenwix/kit/qt_canvas.h"
+#include "fenwix/resultcore/ordered_matrix.h"
+#include "fenwix/resultcore/ordered_tables.h"
+#include "fenwix/results_gui/result_window.h"
+
+class QLineEdit;
+class QMenu;
+class QMouseEvent;
+class QScrollArea;
+
+namespace fw::results_gui {
+
+class TOrderedTableWindow : public TResultWindow {
+ public:
+  TOrderedTableWindow(ResultWindowHost& host, const ResultWindowSpec& spec,
+                      const char* startOutlineCaption, QWidget* parent = nullptr);
+
+  // ---- Outline commands.
+  void StartBoxClick();
+  void EndBox();
+  void CancelBoxClick();
+  // Prepares the pop-up menu for the last clicked cell (without showing it).
+  void DrawingPopupMenuPopup();
+  void RowColumnBoxClick();
+  void ChangeDrawingColorClick();
+  void ChangeBoxColorClick();
+  void ChangeAllColorsClick();
+  void ChangeDrawingLineWeightClick(int weight);
+  void ChangeBoxLineWeightClick(int weight);
+  void ChangeAllLineWeightsClick(int weight);
+  void DeleteBoxClick();
+  void DeleteAllBoxesClick();
+
+  // Read-only state for tests.
+  const std::string& PaintBoxHint() const { return hint_; }
+  // The hint shown last at once (a cell's value, a node's level).
+  const std::string& ShownHint() const { return shownHint_; }
+  bool OutlineArmed() const { return armed_; }
+  bool OutlineDragging() const { return dragging_; }
+  resultcore::Cell ClickedCell() const { return clicked_; }
+  int SelectedBox() const { return selectedBox_; }
+  QMenu* DrawingPopupMenu() const { return popup_; }
+  QLineEdit* RowColEdit() const { return edit_; }
+  virtual const std::vector<resultcore::OutlineBox>& Outlines() const = 0;
+
+ protected:
+  model::TDendrogramOptions& Options() const;
+  resultcore::TableStyle Style() const;
+  // The main matrix with its names, read through the graph kit's matrix cache; none
+  // when the main matrix is not open or cannot be read.
+  std::optional<resultcore::MainMatrix> LoadMainMatrix() const;
+
+  // What each window supplies.
+  virtual const resultcore::TableGrid* Grid() const = 0;
+  virtual std::vector<resultcore::OutlineBox>& MutableOutlines() = 0;
+  virtual std::string HintAt(resultcore::Cell cell) const = 0;
+  virtual std::optional<resultcore::LabelEditTarget> LabelAt(graph::Point p) const = 0;
+  virtual void SetName(const resultcore::LabelEditTarget& target, const std::string& text) = 0;
+  virtual std::vector<std::string> DisplayRowNames() const = 0;
+  virtual std::vector<std::string> DisplayColumnNames() const = 0;
+  virtual const char* IdleHint() const = 0;
+  // The two-way window's nodes: true when the press was taken by a node.
+  virtual bool NodeMouseDown(QMouseEvent*) { return false; }
+  virtual void NodeMouseMove(graph::Point) {}
+  // The picture's size after a layout; the paint box takes it.
+  virtual QSize PictureSize() const = 0;
+
+  void SetHint();
+  void ShowHintNow(const std::string& text);
+  // The paint box takes the picture's size; after a reading the window grows to show
+  // it whole where the screen allows.
+  void FitPaintBox();
+  void FitWindowOnce() { fitWindow_ = true; }
+  void Repaint();
+  void ResetInteraction();
+
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void PaintScreenOverlay(graph::Canvas& canvas) override;
+  bool SaveBW() const override { return Options().SaveBW; }
+  bool CopyBW() const override { return Options().CopyBW; }
+  bool PrintBW() const override { return Options().PrintBW; }
+  graph::GraphBackground Background() const override;
+
+  graph::QtTextMeasurer measurer_;
+
+ private:
+  void MouseDown(QMouseEvent* e);
+  void MouseMove(QMouseEvent* e);
+  void DoubleClick(QMouseEvent* e);
+  void AcceptEdit();
+  void CancelEdit();
+  std::optional<int> ChooseColour(int start);
+  bool SelectedValid() const;
+
+  QScrollArea* area_ = nullptr;
+  QMenu* popup_ = nullptr;
+  QLineEdit* edit_ = nullptr;
+  std::string hint_, shownHint_;
+  bool armed_ = false, dragging_ = false;
+  resultcore::Cell dragStart_, dragEnd_, clicked_;
+  int selectedBox_ = -1;
+  std::optional<resultcore::LabelEditTarget> editing_;
+  bool fitWindow_ = false;
+};
+
+}  // namespace fw::results_gui

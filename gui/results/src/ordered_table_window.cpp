@@ -1,0 +1,478 @@
+#include "fenwix/results_gui/ordered_table_window.h"
+
+#include <QColorDialog>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QScrollArea>
+#include <QToolTip>
+
+#include "fenwix/dialogs/graph_setup_forms.h"
+#include "fenwix/graph/graph_state.h"
+#include "fenwix/kit/seams.h"
+
+namespace fw::results_gui {
+
+namespace {
+
+using resultcore::Cell;
+
+constexpr int kOutlineHelp = 39;
+constexpr int kValueHintMs = 2500;
+constexpr const char* kArmedHint =
+    "Left click element for outline starting corner\rand drag to outline opposite ending corner";
+
+QString Text(const std::string& s) {
+  QString t = QString::fromStdString(s);
+  t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  return t;
+}
+
+// The list dialog's messages and help through the window's services.
+class ServiceMessages final : public gui::MessageService {
+ public:
+  explicit ServiceMessages(graph::GraphWindowHost& s) : s_(s) {}
+  int Show(const QString& text, gui::MsgIcon, gui::MsgButtons, int) override {
+    s_.ShowError(text.toStdString());
+    return gui::mrOk;
+  }
+
+ private:
+  graph::GraphWindowHost& s_;
+};
+class ServiceHelp final : public gui::HelpService {
+ public:
+  explicit ServiceHelp(graph::GraphWindowHost& s) : s_(s) {}
+  void ShowContext(int context) override { s_.ShowHelp(context); }
+  void HowToUse() override { s_.ShowHelp(11003); }
+
+ private:
+  graph::GraphWindowHost& s_;
+};
+
+}  // namespace
+
+TOrderedTableWindow::TOrderedTableWindow(ResultWindowHost& host, const ResultWindowSpec& spec,
+                                         const char* startOutlineCaption, QWidget* parent)
+    : TResultWindow(host, spec, parent) {
+  // The picture keeps its laid-out size and scrolls both ways.
+  area_ = new QScrollArea(this);
+  area_->setObjectName(QStringLiteral("ScrollArea"));
+  layout()->replaceWidget(PaintBox(), area_);
+  area_->setWidget(PaintBox());
+  area_->setWidgetResizable(false);
+  PaintBox()->setMouseTracking(true);
+  PaintBox()->installEventFilter(this);
+
+  edit_ = new QLineEdit(PaintBox());
+  edit_->setObjectName(QStringLiteral("RowColEdit"));
+  edit_->hide();
+  edit_->installEventFilter(this);
+
+  popup_ = new QMenu(this);
+  popup_->setObjectName(QStringLiteral("DrawingPopupMenu"));
+  auto add = [this](QMenu* menu, const char* name, const char* caption, auto slot) {
+    QAction* a = menu->addAction(QString::fromLatin1(caption));
+    a->setObjectName(QString::fromLatin1(name));
+    connect(a, &QAction::triggered, this, slot);
+    return a;
+  };
+  auto weights = [this](const char* name, const char* caption, auto slot) {
+    QMenu* m = popup_->addMenu(QString::fromLatin1(caption));
+    m->setObjectName(QString::fromLatin1(name));
+    for (int w = 1; w <= 9; ++w) {
+      QAction* a = m->addAction(QString::number(w));
+      a->setObjectName(QStringLiteral("%1%2").arg(QString::fromLatin1(name)).arg(w));
+      a->setCheckable(true);
+      connect(a, &QAction::triggered, this, [this, slot, w] { (this->*slot)(w); });
+    }
+    return m;
+  };
+  add(popup_, "RowColValue", "RowColValue", [] {})->setEnabled(false);
+  popup_->addSeparator();
+  add(popup_, "BoxHelp", "Help", [this] { services_.ShowHelp(kOutlineHelp); });
+  popup_->addSeparator();
+  add(popup_, "StartBox", startOutlineCaption, [this] { StartBoxClick(); });
+  add(popup_, "RowColumnBox", "Outline Entire Row Or Column", [this] { RowColumnBoxClick(); });
+  popup_->addSeparator();
+  add(popup_, "ChangeDrawingColor", "Change Outline Color Preference",
+      [this] { ChangeDrawingColorClick(); });
+  popup_->addSeparator();
+  add(popup_, "ChangeBoxColor", "Change Selected Outline Color", [this] { ChangeBoxColorClick(); });
+  add(popup_, "ChangeAllColors", "Change All Outline Colors", [this] { ChangeAllColorsClick(); });
+  popup_->addSeparator();
+  weights("ChangeDrawingLineWeight", "Change Outline Weight Preference",
+          &TOrderedTableWindow::ChangeDrawingLineWeightClick);
+  popup_->addSeparator();
+  weights("ChangeBoxLineWeight", "Change Selected  Outline Weight",
+          &TOrderedTableWindow::ChangeBoxLineWeightClick);
+  weights("ChangeAllLineWeights", "Change All Outline Weights",
+          &TOrderedTableWindow::ChangeAllLineWeightsClick);
+  popup_->addSeparator();
+  add(popup_, "DeleteBox", "Delete Selected Outline", [this] { DeleteBoxClick(); });
+  add(popup_, "DeleteAllBoxes", "Delete All Outlines", [this] { DeleteAllBoxesClick(); });
+
+  // Opening a menu of the frame ends outline drawing.
+  for (QMenu* m : MenuBar()->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly))
+    connect(m, &QMenu::aboutToShow, this, [this] { CancelBoxClick(); });
+}
+
+model::TDendrogramOptions& TOrderedTableWindow::Options() const {
+  return host_.ResultOptions().DendrogramOptions;
+}
+
+resultcore::TableStyle TOrderedTableWindow::Style() const {
+  return {&Options(), &host_.ResultOptions().DendrogramFonts, &measurer_, ScreenPixelsPerInch()};
+}
+
+graph::GraphBackground TOrderedTableWindow::Background() const {
+  const int c = Options().GraphColor;
+  return static_cast<graph::GraphBackground>(c >= 0 && c <= 3 ? c : 0);
+}
+
+std::optional<resultcore::MainMatrix> TOrderedTableWindow::LoadMainMatrix() const {
+  graph::GraphKit& kit = graph::Kit();
+  const std::optional<graph::MatrixHeader> header = kit.OpenMatrix(graph::MatrixWhich::Main);
+  if (!header || !kit.LoadMatrixData(graph::MatrixWhich::Main)) return std::nullopt;
+  resultcore::MainMatrix m;
+  m.Rows = kit.MatrixDataRows;
+  m.Columns = header->NumCols;
+  m.Data = kit.MatrixData;
+  m.ColumnNames = header->ColNames;
+  m.ColumnNames.resize(static_cast<std::size_t>(m.Columns));
+  const graph::MatrixFacts facts = services_.Matrix(0);
+  if (facts.RowNames) m.RowNames = *facts.RowNames;
+  m.RowNames.resize(static_cast<std::size_t>(m.Rows));
+  for (int i = 0; i < m.Rows; ++i)
+    if (m.RowNames[static_cast<std::size_t>(i)].empty())
+      m.RowNames[static_cast<std::size_t>(i)] = std::to_string(i + 1);
+  return m;
+}
+
+void TOrderedTableWindow::FitPaintBox() {
+  const QSize s = PictureSize();
+  if (PaintBox()->size() != s) PaintBox()->setFixedSize(s);
+  if (fitWindow_) {
+    fitWindow_ = false;
+    const QSize extra = size() - area_->viewport()->size();
+    QSize want = s + extra;
+    if (const QScreen* screen = this->screen())
+      want = want.boundedTo(screen->availableGeometry().size() * 9 / 10);
+    resize(want.expandedTo(QSize(320, 240)));
+  }
+  QPalette p = area_->palette();
+  const graph::Color bg = graph::BackgroundColor(Background());
+  p.setColor(QPalette::Window, QColor(bg.r, bg.g, bg.b));
+  area_->setPalette(p);
+}
+
+void TOrderedTableWindow::Repaint() { PaintBox()->update(); }
+
+void TOrderedTableWindow::ResetInteraction() {
+  armed_ = dragging_ = false;
+  editing_.reset();
+  edit_->hide();
+  graph::Kit().LabelEditing = false;
+  graph::Kit().Dragging = false;
+  unsetCursor();
+  SetHint();
+}
+
+void TOrderedTableWindow::showEvent(QShowEvent* event) {
+  // Every showing reads the data afresh: unsaved outlines, orders and names end with it.
+  setProperty("FileRead", false);
+  ResetInteraction();
+  TResultWindow::showEvent(event);
+}
+
+void TOrderedTableWindow::closeEvent(QCloseEvent* event) {
+  ResetInteraction();
+  graph::Kit().FreeMatrixData();
+  TResultWindow::closeEvent(event);
+}
+
+void TOrderedTableWindow::SetHint() {
+  hint_ = IdleHint();
+  PaintBox()->setToolTip(Options().ShowHints ? Text(hint_) : QString());
+}
+
+void TOrderedTableWindow::ShowHintNow(const std::string& text) {
+  hint_ = shownHint_ = text;
+  PaintBox()->setToolTip(Text(text));
+  QToolTip::showText(QCursor::pos(), Text(text), PaintBox(), {}, kValueHintMs);
+}
+
+void TOrderedTableWindow::StartBoxClick() {
+  armed_ = true;
+  hint_ = kArmedHint;
+  PaintBox()->setToolTip(Options().ShowHints ? Text(hint_) : QString());
+  setCursor(Qt::CrossCursor);
+}
+
+void TOrderedTableWindow::EndBox() {
+  if (dragging_) {
+    MutableOutlines().push_back(resultcore::MakeOutline(
+        dragStart_, dragEnd_, Options().BoxDrawColor, Options().WeightBoxes));
+    Repaint();
+  }
+  armed_ = dragging_ = false;
+  SetHint();
+  unsetCursor();
+}
+
+void TOrderedTableWindow::CancelBoxClick() {
+  if (dragging_) Repaint();
+  armed_ = dragging_ = false;
+  SetHint();
+  unsetCursor();
+}
+
+bool TOrderedTableWindow::SelectedValid() const {
+  return selectedBox_ >= 0 && selectedBox_ < static_cast<int>(Outlines().size());
+}
+
+void TOrderedTableWindow::DrawingPopupMenuPopup() {
+  const std::string head = hint_.substr(0, hint_.find('\r'));
+  findChild<QAction*>(QStringLiteral("RowColValue"))->setText(QString::fromStdString(head));
+  const bool wasDragging = dragging_;
+  CancelBoxClick();
+  const bool any = !Outlines().empty();
+  for (const char* name : {"ChangeAllColors", "DeleteAllBoxes"})
+    findChild<QAction*>(QString::fromLatin1(name))->setEnabled(any);
+  findChild<QMenu*>(QStringLiteral("ChangeAllLineWeights"))->setEnabled(any);
+  auto check = [this](const char* menu, int weight) {
+    for (QAction* a : findChild<QMenu*>(QString::fromLatin1(menu))->actions())
+      a->setChecked(a->text().toInt() == weight);
+  };
+  check("ChangeDrawingLineWeight", Options().WeightBoxes);
+  check("ChangeAllLineWeights", Options().WeightBoxes);
+  selectedBox_ = wasDragging ? -1 : resultcore::OutlineAt(Outlines(), clicked_);
+  const bool selected = SelectedValid();
+  findChild<QAction*>(QStringLiteral("ChangeBoxColor"))->setEnabled(selected);
+  findChild<QAction*>(QStringLiteral("DeleteBox"))->setEnabled(selected);
+  findChild<QMenu*>(QStringLiteral("ChangeBoxLineWeight"))->setEnabled(selected);
+  if (selected)
+    check("ChangeBoxLineWeight", Outlines()[static_cast<std::size_t>(selectedBox_)].weight);
+}
+
+std::optional<int> TOrderedTableWindow::ChooseColour(int start) {
+  const graph::Color c = graph::Color::fromColorRef(static_cast<std::uint32_t>(start));
+  QColorDialog dialog(QColor(c.r, c.g, c.b), this);
+  dialog.setObjectName(QStringLiteral("ColorDialog"));
+  dialog.setOption(QColorDialog::DontUseNativeDialog);
+  if (services_.RunDialog(dialog) != QDialog::Accepted) return std::nullopt;
+  const QColor q = dialog.currentColor();
+  return static_cast<int>(
+      graph::Color{std::uint8_t(q.red()), std::uint8_t(q.green()), std::uint8_t(q.blue())}
+          .toColorRef());
+}
+
+void TOrderedTableWindow::ChangeDrawingColorClick() {
+  if (const auto c = ChooseColour(Options().BoxDrawColor)) Options().BoxDrawColor = *c;
+}
+
+void TOrderedTableWindow::ChangeBoxColorClick() {
+  if (!SelectedValid()) return;
+  auto& box = MutableOutlines()[static_cast<std::size_t>(selectedBox_)];
+  if (const auto c = ChooseColour(box.colour)) {
+    box.colour = *c;
+    Repaint();
+  }
+}
+
+void TOrderedTableWindow::ChangeAllColorsClick() {
+  if (Outlines().empty()) return;
+  const auto c = ChooseColour(Options().BoxDrawColor);
+  if (!c) return;
+  for (auto& b : MutableOutlines()) b.colour = *c;
+  Options().BoxDrawColor = *c;
+  Repaint();
+}
+
+void TOrderedTableWindow::ChangeDrawingLineWeightClick(int weight) {
+  Options().WeightBoxes = static_cast<std::uint16_t>(weight);
+}
+
+void TOrderedTableWindow::ChangeBoxLineWeightClick(int weight) {
+  if (!SelectedValid()) return;
+  MutableOutlines()[static_cast<std::size_t>(selectedBox_)].weight = weight;
+  Repaint();
+}
+
+void TOrderedTableWindow::ChangeAllLineWeightsClick(int weight) {
+  if (Outlines().empty()) return;
+  for (auto& b : MutableOutlines()) b.weight = weight;
+  Options().WeightBoxes = static_cast<std::uint16_t>(weight);
+  Repaint();
+}
+
+void TOrderedTableWindow::DeleteBoxClick() {
+  if (!SelectedValid()) return;
+  MutableOutlines().erase(MutableOutlines().begin() + selectedBox_);
+  selectedBox_ = -1;
+  Repaint();
+}
+
+void TOrderedTableWindow::DeleteAllBoxesClick() {
+  MutableOutlines().clear();
+  selectedBox_ = -1;
+  Repaint();
+}
+
+void TOrderedTableWindow::RowColumnBoxClick() {
+  const std::optional<resultcore::MainMatrix> m = LoadMainMatrix();
+  if (!m) return;
+  ServiceMessages messages(services_);
+  ServiceHelp help(services_);
+  dialogs::TSelectBoxForm form({&messages, &help, nullptr}, m->RowNames, m->ColumnNames, this);
+  if (services_.RunDialog(form) != QDialog::Accepted) return;
+  std::vector<std::string> rows, columns;
+  for (int i : form.SelectedRows()) rows.push_back(m->RowNames[static_cast<std::size_t>(i)]);
+  for (int i : form.SelectedCols()) columns.push_back(m->ColumnNames[static_cast<std::size_t>(i)]);
+  const std::vector<resultcore::OutlineBox> added =
+      resultcore::RowColumnOutlines(rows, columns, DisplayRowNames(), DisplayColumnNames(),
+                                    Options().BoxDrawColor, Options().WeightBoxes);
+  MutableOutlines().insert(MutableOutlines().end(), added.begin(), added.end());
+  Repaint();
+}
+
+void TOrderedTableWindow::MouseDown(QMouseEvent* e) {
+  if (NodeMouseDown(e)) return;
+  const resultcore::TableGrid* grid = Grid();
+  const graph::Point p{e->position().toPoint().x(), e->position().toPoint().y()};
+  const std::optional<Cell> cell = grid ? grid->CellAt(p) : std::nullopt;
+  if (!cell) {
+    CancelBoxClick();
+    return;
+  }
+  hint_ = HintAt(*cell);
+  clicked_ = *cell;
+  if (e->button() == Qt::LeftButton) {
+    if (armed_) {
+      dragStart_ = dragEnd_ = *cell;
+      dragging_ = true;
+      PaintBox()->setToolTip(QString());
+      Repaint();
+    } else {
+      ShowHintNow(hint_);
+    }
+  } else if (e->button() == Qt::RightButton) {
+    PaintBox()->setToolTip(QString());
+    DrawingPopupMenuPopup();
+    popup_->popup(e->globalPosition().toPoint());
+  }
+}
+
+void TOrderedTableWindow::MouseMove(QMouseEvent* e) {
+  const graph::Point p{e->position().toPoint().x(), e->position().toPoint().y()};
+  if (dragging_) {
+    if (const resultcore::TableGrid* grid = Grid()) {
+      dragEnd_ = grid->DragCell(p);
+      Repaint();
+    }
+    return;
+  }
+  NodeMouseMove(p);
+}
+
+void TOrderedTableWindow::DoubleClick(QMouseEvent* e) {
+  if (!Options().RowLabels || armed_ || dragging_) return;
+  const QPoint q = e->position().toPoint();
+  const std::optional<resultcore::LabelEditTarget> t = LabelAt({q.x(), q.y()});
+  if (!t) return;
+  editing_ = t;
+  const resultcore::TableStyle style = Style();
+  const graph::Font f = style.FontOf(resultcore::kDendroRowLabels, {});
+  QFont font(QString::fromStdString(f.name));
+  font.setPointSize(f.size);
+  edit_->setFont(font);
+  edit_->setText(QString::fromStdString(t->Text));
+  edit_->move(t->At.x, t->At.y);
+  edit_->resize(t->Width, edit_->sizeHint().height());
+  edit_->deselect();
+  edit_->show();
+  edit_->setFocus();
+  graph::Kit().LabelEditing = true;
+}
+
+void TOrderedTableWindow::AcceptEdit() {
+  if (!graph::Kit().LabelEditing || !editing_) return;
+  const resultcore::LabelEditTarget t = *editing_;
+  graph::Kit().LabelEditing = false;
+  editing_.reset();
+  edit_->hide();
+  SetName(t, edit_->text().toStdString());
+  Relayout();
+  FitPaintBox();
+}
+
+void TOrderedTableWindow::CancelEdit() {
+  graph::Kit().LabelEditing = false;
+  editing_.reset();
+  edit_->hide();
+}
+
+bool TOrderedTableWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == edit_) {
+    if (event->type() == QEvent::KeyPress) {
+      const int key = static_cast<QKeyEvent*>(event)->key();
+      if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        AcceptEdit();
+        return true;
+      }
+      if (key == Qt::Key_Escape) {
+        CancelEdit();
+        return true;
+      }
+    } else if (event->type() == QEvent::FocusOut) {
+      AcceptEdit();
+    }
+    return false;
+  }
+  if (watched == PaintBox() && Loaded()) {
+    switch (event->type()) {
+      case QEvent::MouseButtonPress:
+        MouseDown(static_cast<QMouseEvent*>(event));
+        return false;
+      case QEvent::MouseMove:
+        MouseMove(static_cast<QMouseEvent*>(event));
+        return false;
+      case QEvent::MouseButtonRelease:
+        if (dragging_)
+          EndBox();
+        else
+          SetHint();
+        return false;
+      case QEvent::MouseButtonDblClick:
+        DoubleClick(static_cast<QMouseEvent*>(event));
+        return false;
+      default:
+        break;
+    }
+  }
+  return TResultWindow::eventFilter(watched, event);
+}
+
+void TOrderedTableWindow::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape) {
+    CancelBoxClick();
+    graph::Kit().AbortFlag = 1;
+    return;
+  }
+  TResultWindow::keyPressEvent(event);
+}
+
+void TOrderedTableWindow::PaintScreenOverlay(graph::Canvas& canvas) {
+  if (!dragging_ || !Grid()) return;
+  // The outline being dragged: a dashed one-pixel line in the foreground colour.
+  canvas.setBrush({{}, graph::BrushStyle::Clear});
+  canvas.setPen({graph::ForegroundColor(Background()), 0, graph::PenStyle::Dash});
+  canvas.rectangle(Grid()->OutlineRect(resultcore::MakeOutline(dragStart_, dragEnd_, 0, 1), 1));
+}
+
+}  // namespace fw::results_gui

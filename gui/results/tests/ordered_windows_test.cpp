@@ -1,0 +1,283 @@
+// The two-way dendrogram and ordered main matrix windows on the offscreen platform,
+// driven through the paint box's mouse events and a scripted host: swapping subtrees
+// at a node, dragging outlines, the pop-up menu's selection, names edited in place,
+// the two-way file saved with all of it, and the files refused against the matrix.
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QTest>
+
+#include "fenwix/dialogs/graph_setup_forms.h"
+#include "fenwix/results_gui/ordered_matrix_form.h"
+#include "fenwix/results_gui/twoway_form.h"
+#include "graph_window_fixture.h"
+#include "twoway_trees.h"
+
+namespace fw::results_gui {
+namespace {
+
+using graph::FakeHost;
+using resultcore::kColumnTree;
+using resultcore::kRowTree;
+
+class FakeResultHost final : public ResultWindowHost {
+ public:
+  FakeHost services;
+  model::AllGraphOptions options;
+  std::string file;
+  std::vector<std::string> history;
+  graph::GraphWindowHost& Services() override { return services; }
+  model::AllGraphOptions& ResultOptions() override { return options; }
+  std::string DataFile(int) const override { return file; }
+  bool AskDataFile(int) override { return false; }
+  void SetDataFile(int, const std::string& path) override { file = path; }
+  void AddToHistory(int, const std::string& path) override { history.push_back(path); }
+  bool CopyFile(const std::string&, const std::string&) override { return false; }
+};
+
+using resultcore::fixtures::MakeTree;
+
+// The stamp of a main matrix without a file.
+dendro::TwoWayDendrogram FourRows() {
+  return resultcore::fixtures::FourRows(model::FileDateStamp(""));
+}
+
+struct Windows {
+  fwtest::TempDir dir;
+  FakeResultHost host;
+  graph::FakeMatrices matrices;
+  graph::KitSession kit{nullptr, &matrices};
+  Windows() {
+    graph::app();
+    matrices.set(graph::MatrixWhich::Main, {"x", "y", "z"}, "QQQ",
+                 {{0, 1, 1}, {0, 2, 1}, {5, 3, 1}, {10, 4, 1}});
+    host.services.mainRowNames = std::vector<std::string>{"A", "B", "C", "D"};
+    host.options.DendrogramOptions.LineSpacing = 16;
+  }
+  template <class W>
+  std::unique_ptr<W> Show() {
+    auto w = std::make_unique<W>(host);
+    w->resize(700, 600);
+    w->show();
+    QApplication::processEvents();
+    return w;
+  }
+};
+
+QPoint Q(graph::Point p) { return {p.x, p.y}; }
+QPoint CellMiddle(const resultcore::TableGrid& g, int column, int row) {
+  return {g.MatrixLeft + column * g.K + g.K / 2, g.MatrixTop + row * g.K + g.K / 2};
+}
+std::string Joined(const std::vector<std::string>& v) {
+  std::string s;
+  for (const auto& n : v) s += n;
+  return s;
+}
+
+TEST(TwoWayWindow, RightClickOnTheRootSwapsItsSubtreesAndBack) {
+  Windows w;
+  ASSERT_TRUE(dendro::writeTwoWay(w.dir / "DendPrep.twd", FourRows()));
+  w.host.file = (w.dir / "DendPrep.twd").string();
+  auto form = w.Show<TDendrogramTwoWayGraphForm>();
+  ASSERT_TRUE(form->Loaded()) << ::testing::PrintToString(w.host.services.errors);
+  EXPECT_EQ(form->windowTitle(), "Cluster Analysis Two-way Dendrogram - DendPrep.twd");
+  QWidget* box = form->PaintBox();
+  const QPoint root = Q(form->View().NodePoint({kRowTree, 2}));
+  QTest::mouseMove(box, root);
+  ASSERT_TRUE(form->NodeButtonShown());
+  EXPECT_EQ(form->ButtonNode(), (resultcore::TreeNode{kRowTree, 2}));
+  QTest::mouseClick(box, Qt::LeftButton, {}, root);
+  EXPECT_EQ(form->ShownHint(), "5E+00 Distance\r0% Information Remaining");
+  QTest::mouseClick(box, Qt::RightButton, {}, root);
+  EXPECT_EQ(Joined(form->View().DisplayNames(kRowTree)), "CDAB");
+  // The root stays where it was: the button comes back under the pointer.
+  ASSERT_TRUE(form->NodeButtonShown());
+  QTest::mouseClick(box, Qt::RightButton, {}, Q(form->View().NodePoint({kRowTree, 2})));
+  EXPECT_EQ(Joined(form->View().DisplayNames(kRowTree)), "ABCD");
+}
+
+TEST(TwoWayWindow, OutlinesAndEditedNamesAreSavedIntoTheFile) {
+  Windows w;
+  ASSERT_TRUE(dendro::writeTwoWay(w.dir / "DendPrep.twd", FourRows()));
+  w.host.file = (w.dir / "DendPrep.twd").string();
+  auto form = w.Show<TDendrogramTwoWayGraphForm>();
+  ASSERT_TRUE(form->Loaded());
+  QWidget* box = form->PaintBox();
+  const resultcore::TwoWayLayout& L = form->View().GetLayout();
+  // Drag from cell (2, 3) up and left past the table.
+  form->StartBoxClick();
+  QTest::mousePress(box, Qt::LeftButton, {}, CellMiddle(L.Grid, 2, 3));
+  QTest::mouseMove(box, {2, 2});
+  QTest::mouseRelease(box, Qt::LeftButton, {}, {2, 2});
+  ASSERT_EQ(form->Outlines().size(), 1u);
+  EXPECT_EQ(form->Outlines()[0], (dendro::Box{2, 3, 0, 0, 255, 2}));
+  // Two more through the pop-up menu's whole rows and columns: row C, column y.
+  w.host.services.dialogScript = [](QDialog& d) {
+    auto& f = static_cast<dialogs::TSelectBoxForm&>(d);
+    f.RowsListBox->item(2)->setSelected(true);
+    f.ColsListBox->item(1)->setSelected(true);
+    return int(QDialog::Accepted);
+  };
+  form->RowColumnBoxClick();
+  ASSERT_EQ(form->Outlines().size(), 3u);
+  EXPECT_EQ(form->Outlines()[1], (dendro::Box{0, 2, 2, 2, 255, 2}));
+  EXPECT_EQ(form->Outlines()[2], (dendro::Box{1, 0, 1, 3, 255, 2}));
+  // Rename row B in place.
+  QTest::mouseDClick(box, Qt::LeftButton, {}, {L.RowLeavesX + 3, L.FirstRowTop + L.Grid.K + 2});
+  QLineEdit* edit = form->RowColEdit();
+  ASSERT_TRUE(edit->isVisible());
+  EXPECT_EQ(edit->text(), "B");
+  edit->setText("Birch");
+  QTest::keyClick(edit, Qt::Key_Return);
+  EXPECT_FALSE(edit->isVisible());
+  EXPECT_EQ(form->View().DisplayNames(kRowTree)[1], "Birch");
+
+  const std::string saved = (w.dir / "outlined.twd").string();
+  w.host.services.answers = {saved};
+  form->SaveFileAsClick();
+  EXPECT_EQ(w.host.file, saved);
+  dendro::TwoWayDendrogram back;
+  ASSERT_TRUE(dendro::readTwoWay(saved, back));
+  EXPECT_EQ(back.boxes, form->Outlines());
+  EXPECT_EQ(back.rows.names, (std::vector<std::string>{"A", "Birch", "C", "D"}));
+  // Showing the window again reads the saved file with its outlines.
+  form->close();
+  QApplication::processEvents();
+  form->show();
+  QApplication::processEvents();
+  EXPECT_EQ(form->Outlines().size(), 3u);
+}
+
+TEST(TwoWayWindow, FilesThatDoNotFitAreRefusedAndTheWindowCloses) {
+  struct Case {
+    const char* name;
+    std::function<std::string(const std::filesystem::path&)> write;
+    std::string message;  // after the file's path
+  };
+  const Case cases[] = {
+      {"columns",
+       [](const std::filesystem::path& f) {
+         dendro::TwoWayDendrogram d = FourRows();
+         d.columns = MakeTree({"x", "y"}, {{0, 1, 1}}, {0, 1});
+         dendro::writeTwoWay(f, d);
+         return f.string();
+       },
+       " invalid two-way dendrogram file."},
+      {"box",
+       [](const std::filesystem::path& f) {
+         dendro::writeTwoWay(f, FourRows());
+         fwtest::writeFile(f, fwtest::readFile(f) + "1\r\n2\r\nthree\r\n");
+         return f.string();
+       },
+       ""},
+  };
+  for (const Case& c : cases) {
+    Windows w;
+    w.host.file = c.write(w.dir / "bad.twd");
+    auto form = w.Show<TDendrogramTwoWayGraphForm>();
+    EXPECT_FALSE(form->Loaded()) << c.name;
+    ASSERT_EQ(w.host.services.errors.size(), 1u) << c.name;
+    if (!c.message.empty()) {
+      EXPECT_EQ(w.host.services.errors[0], w.host.file + c.message);
+    }
+    QApplication::processEvents();
+    EXPECT_FALSE(form->isVisible()) << c.name;
+  }
+  // Rows: the main matrix's count is named.
+  Windows w;
+  dendro::TwoWayDendrogram d = FourRows();
+  d.rows = MakeTree({"A", "B", "C"}, {{0, 1, 1}, {0, 2, 2}}, {0, 1, 2});
+  dendro::writeTwoWay(w.dir / "rows.twd", d);
+  w.host.file = (w.dir / "rows.twd").string();
+  auto form = w.Show<TDendrogramTwoWayGraphForm>();
+  ASSERT_EQ(w.host.services.errors.size(), 1u);
+  EXPECT_EQ(w.host.services.errors[0],
+            "Rows of main matrix of 4 does not match rows of dendrogram graph file.");
+}
+
+// Axis 2 of the rows: 0.5 0.2 0.5 0.1; of the columns 0.9 0.1 0.4.
+struct Ordered : Windows {
+  Ordered() {
+    host.services.rowFile = (dir / "GRAPHROW.GPH").string();
+    host.services.colFile = (dir / "GRAPHCOL.GPH").string();
+    fwtest::writeFile(host.services.rowFile,
+                      graph::header("NMS of gradients", 4) + fwtest::pointLine("A", {0.4, 0.5}) +
+                          fwtest::pointLine("B", {0.3, 0.2}) + fwtest::pointLine("C", {0.2, 0.5}) +
+                          fwtest::pointLine("D", {0.1, 0.1}));
+    fwtest::writeFile(*host.services.colFile,
+                      graph::header("NMS of gradients", 3) + fwtest::pointLine("x", {1, 0.9}) +
+                          fwtest::pointLine("y", {2, 0.1}) + fwtest::pointLine("z", {3, 0.4}));
+  }
+};
+
+TEST(OrderedMatrixWindow, AxisTwoOrdersBothSidesAndKeepsItsOwnOutlines) {
+  Ordered w;
+  auto form = w.Show<TOrderedMatrixForm>();
+  ASSERT_TRUE(form->Loaded()) << ::testing::PrintToString(w.host.services.errors);
+  EXPECT_EQ(form->windowTitle(), "Ordered Main Matrix - GRAPHROW.GPH - GRAPHCOL.GPH - Axis 1");
+  EXPECT_FALSE(form->Action("OpenGraph")->isVisible());
+  EXPECT_FALSE(form->Action("Axis3")->isEnabled());
+  form->AxisClick(2);
+  EXPECT_EQ(form->windowTitle(), "Ordered Main Matrix - GRAPHROW.GPH - GRAPHCOL.GPH - Axis 2");
+  EXPECT_EQ(Joined(form->View().DisplayRowNames()), "DBAC");
+  EXPECT_EQ(Joined(form->View().DisplayColumnNames()), "yzx");
+  QWidget* box = form->PaintBox();
+  const resultcore::TableGrid& g = form->View().GetLayout().Grid;
+  // The value of a clicked cell: display (x, C) is 5.
+  QTest::mouseClick(box, Qt::LeftButton, {}, CellMiddle(g, 2, 3));
+  EXPECT_EQ(form->ShownHint(), "C, x\r5");
+  // Two overlapping outlines; the pop-up acts on the later one.
+  for (auto [from, to] :
+       {std::pair{QPoint(0, 0), QPoint(2, 3)}, std::pair{QPoint(1, 1), QPoint(1, 2)}}) {
+    form->StartBoxClick();
+    QTest::mousePress(box, Qt::LeftButton, {}, CellMiddle(g, from.x(), from.y()));
+    QTest::mouseMove(box, CellMiddle(g, to.x(), to.y()));
+    QTest::mouseRelease(box, Qt::LeftButton, {}, CellMiddle(g, to.x(), to.y()));
+  }
+  ASSERT_EQ(form->Outlines().size(), 2u);
+  QTest::mouseClick(box, Qt::RightButton, {}, CellMiddle(g, 1, 2));
+  form->DrawingPopupMenu()->hide();
+  EXPECT_EQ(form->SelectedBox(), 1);
+  EXPECT_EQ(form->findChild<QAction*>("RowColValue")->text(), "A, z");
+  form->ChangeBoxLineWeightClick(7);
+  EXPECT_EQ(form->Outlines()[1].weight, 7);
+  form->DeleteBoxClick();
+  ASSERT_EQ(form->Outlines().size(), 1u);
+  // Axis 1 has outlines of its own.
+  form->AxisClick(1);
+  EXPECT_TRUE(form->Outlines().empty());
+  form->AxisClick(2);
+  EXPECT_EQ(form->Outlines().size(), 1u);
+}
+
+TEST(OrderedMatrixWindow, EscapeLeavesANameAndLeavingTheEditorAcceptsIt) {
+  Ordered w;
+  auto form = w.Show<TOrderedMatrixForm>();
+  ASSERT_TRUE(form->Loaded());
+  QWidget* box = form->PaintBox();
+  const resultcore::OrderedLayout& L = form->View().GetLayout();
+  const QPoint firstRow(L.Grid.MatrixLeft - 3, L.Grid.MatrixTop + L.Grid.K / 2);
+  QTest::mouseDClick(box, Qt::LeftButton, {}, firstRow);
+  QLineEdit* edit = form->RowColEdit();
+  ASSERT_TRUE(edit->isVisible());
+  EXPECT_EQ(edit->text(), "D");
+  edit->setText("Dune");
+  QTest::keyClick(edit, Qt::Key_Escape);
+  EXPECT_EQ(form->View().DisplayRowNames()[0], "D");
+  QTest::mouseDClick(box, Qt::LeftButton, {}, firstRow);
+  edit->setText("Dune");
+  QApplication::sendEvent(edit, new QFocusEvent(QEvent::FocusOut));
+  EXPECT_EQ(form->View().DisplayRowNames()[0], "Dune");
+}
+
+TEST(OrderedMatrixWindow, WithoutScoreFilesTheMatrixKeepsItsOrder) {
+  Windows w;
+  auto form = w.Show<TOrderedMatrixForm>();
+  ASSERT_TRUE(form->Loaded());
+  EXPECT_EQ(form->windowTitle(), "Ordered Main Matrix - Axis 1");
+  EXPECT_EQ(Joined(form->View().DisplayRowNames()), "ABCD");
+  EXPECT_FALSE(form->Action("Axis2")->isEnabled());
+}
+
+}  // namespace
+}  // namespace fw::results_gui
