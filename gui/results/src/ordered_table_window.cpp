@@ -387,7 +387,7 @@ void TOrderedTableWindow::DoubleClick(QMouseEvent* e) {
   if (!t) return;
   editing_ = t;
   const resultcore::TableStyle style = Style();
-  const graph::Font f = style.FontOf(resultcore::kDendroRowLabels, {});
+  const graph::Font f = style.FontOf(resultcore::kDendFontRowLabels, {});
   QFont font(QString::fromStdString(f.name));
   font.setPointSize(f.size);
   edit_->setFont(font);

@@ -10,30 +10,14 @@
 #include "fenwix/dialogs/graph_setup_forms.h"
 #include "fenwix/results_gui/ordered_matrix_form.h"
 #include "fenwix/results_gui/twoway_form.h"
-#include "graph_window_fixture.h"
+#include "result_host.h"
 #include "twoway_trees.h"
 
 namespace fw::results_gui {
 namespace {
 
-using graph::FakeHost;
 using resultcore::kColumnTree;
 using resultcore::kRowTree;
-
-class FakeResultHost final : public ResultWindowHost {
- public:
-  FakeHost services;
-  model::AllGraphOptions options;
-  std::string file;
-  std::vector<std::string> history;
-  graph::GraphWindowHost& Services() override { return services; }
-  model::AllGraphOptions& ResultOptions() override { return options; }
-  std::string DataFile(int) const override { return file; }
-  bool AskDataFile(int) override { return false; }
-  void SetDataFile(int, const std::string& path) override { file = path; }
-  void AddToHistory(int, const std::string& path) override { history.push_back(path); }
-  bool CopyFile(const std::string&, const std::string&) override { return false; }
-};
 
 using resultcore::fixtures::MakeTree;
 
@@ -44,7 +28,7 @@ dendro::TwoWayDendrogram FourRows() {
 
 struct Windows {
   fwtest::TempDir dir;
-  FakeResultHost host;
+  ScriptedResultHost host;
   graph::FakeMatrices matrices;
   graph::KitSession kit{nullptr, &matrices};
   Windows() {
@@ -77,7 +61,7 @@ std::string Joined(const std::vector<std::string>& v) {
 TEST(TwoWayWindow, RightClickOnTheRootSwapsItsSubtreesAndBack) {
   Windows w;
   ASSERT_TRUE(dendro::writeTwoWay(w.dir / "DendPrep.twd", FourRows()));
-  w.host.file = (w.dir / "DendPrep.twd").string();
+  w.host.files[kTwoWayKind] = (w.dir / "DendPrep.twd").string();
   auto form = w.Show<TDendrogramTwoWayGraphForm>();
   ASSERT_TRUE(form->Loaded()) << ::testing::PrintToString(w.host.services.errors);
   EXPECT_EQ(form->windowTitle(), "Cluster Analysis Two-way Dendrogram - DendPrep.twd");
@@ -99,7 +83,7 @@ TEST(TwoWayWindow, RightClickOnTheRootSwapsItsSubtreesAndBack) {
 TEST(TwoWayWindow, OutlinesAndEditedNamesAreSavedIntoTheFile) {
   Windows w;
   ASSERT_TRUE(dendro::writeTwoWay(w.dir / "DendPrep.twd", FourRows()));
-  w.host.file = (w.dir / "DendPrep.twd").string();
+  w.host.files[kTwoWayKind] = (w.dir / "DendPrep.twd").string();
   auto form = w.Show<TDendrogramTwoWayGraphForm>();
   ASSERT_TRUE(form->Loaded());
   QWidget* box = form->PaintBox();
@@ -135,7 +119,7 @@ TEST(TwoWayWindow, OutlinesAndEditedNamesAreSavedIntoTheFile) {
   const std::string saved = (w.dir / "outlined.twd").string();
   w.host.services.answers = {saved};
   form->SaveFileAsClick();
-  EXPECT_EQ(w.host.file, saved);
+  EXPECT_EQ(w.host.files[kTwoWayKind], saved);
   dendro::TwoWayDendrogram back;
   ASSERT_TRUE(dendro::readTwoWay(saved, back));
   EXPECT_EQ(back.boxes, form->Outlines());
@@ -173,12 +157,12 @@ TEST(TwoWayWindow, FilesThatDoNotFitAreRefusedAndTheWindowCloses) {
   };
   for (const Case& c : cases) {
     Windows w;
-    w.host.file = c.write(w.dir / "bad.twd");
+    w.host.files[kTwoWayKind] = c.write(w.dir / "bad.twd");
     auto form = w.Show<TDendrogramTwoWayGraphForm>();
     EXPECT_FALSE(form->Loaded()) << c.name;
     ASSERT_EQ(w.host.services.errors.size(), 1u) << c.name;
     if (!c.message.empty()) {
-      EXPECT_EQ(w.host.services.errors[0], w.host.file + c.message);
+      EXPECT_EQ(w.host.services.errors[0], w.host.files[kTwoWayKind] + c.message);
     }
     QApplication::processEvents();
     EXPECT_FALSE(form->isVisible()) << c.name;
@@ -188,7 +172,7 @@ TEST(TwoWayWindow, FilesThatDoNotFitAreRefusedAndTheWindowCloses) {
   dendro::TwoWayDendrogram d = FourRows();
   d.rows = MakeTree({"A", "B", "C"}, {{0, 1, 1}, {0, 2, 2}}, {0, 1, 2});
   dendro::writeTwoWay(w.dir / "rows.twd", d);
-  w.host.file = (w.dir / "rows.twd").string();
+  w.host.files[kTwoWayKind] = (w.dir / "rows.twd").string();
   auto form = w.Show<TDendrogramTwoWayGraphForm>();
   ASSERT_EQ(w.host.services.errors.size(), 1u);
   EXPECT_EQ(w.host.services.errors[0],

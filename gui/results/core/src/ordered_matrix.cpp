@@ -205,7 +205,7 @@ void OrderedMatrixView::Layout(const TableStyle& style) {
   const int K = o.LineSpacing;
   for (const auto* names : {&rows_.Names, &columns_.Names})
     for (const std::string& n : *names) {
-      const graph::Size e = style.Extent(kDendroRowLabels, n);
+      const graph::Size e = style.Extent(kDendFontRowLabels, n);
       L.H = std::max(L.H, e.cy);
       if (names == &rows_.Names)
         L.Wr = std::max(L.Wr, e.cx);
@@ -220,7 +220,7 @@ void OrderedMatrixView::Layout(const TableStyle& style) {
     TA = L.Wc + 12;
   }
   L.Title.Text = title_;
-  L.Title.Size = style.Extent(kDendroTitle, title_);
+  L.Title.Size = style.Extent(kDendFontTitle, title_);
   const int TH = o.ClusterTitle ? L.Title.Size.cy + 12 : 0;
   L.Legend = SizeCodingLegend(style, coding_.Effective(o.MatrixCoding), 0);
   int MW = 24;
@@ -230,7 +230,7 @@ void OrderedMatrixView::Layout(const TableStyle& style) {
   }
   int RM = 0, BM = 0;
   L.RowAxisTitle.Text = L.ColumnAxisTitle.Text = AxisTitle();
-  const graph::Size axisText = style.Extent(kDendroAxisTitles, AxisTitle());
+  const graph::Size axisText = style.Extent(kDendFontAxisTitles, AxisTitle());
   L.ColumnAxisTitle.Size = axisText;
   L.RowAxisTitle.Size = {axisText.cy, axisText.cx + 3};
   if (o.AxisTitles && rows_.FromFile) RM = L.RowAxisTitle.Size.cx + 12;
@@ -269,20 +269,20 @@ void OrderedMatrixView::PaintAndDraw(graph::Canvas& canvas, bool bw, bool printi
   const graph::Color fg = style_.Foreground();
   const TableGrid& G = L.Grid;
   const int K = G.K;
-  DrawTableText(canvas, L.Title, style_.FontOf(kDendroTitle, fg));
-  DrawTableText(canvas, L.ColumnAxisTitle, style_.FontOf(kDendroAxisTitles, fg));
+  DrawTableText(canvas, L.Title, style_.FontOf(kDendFontTitle, fg));
+  DrawTableText(canvas, L.ColumnAxisTitle, style_.FontOf(kDendFontAxisTitles, fg));
   // Upward text: its box's bottom-left corner is where the turned text starts.
   TableText rowAxis = L.RowAxisTitle;
   rowAxis.At.y += rowAxis.Size.cy;
-  DrawTableText(canvas, rowAxis, style_.FontOf(kDendroAxisTitles, fg, 900));
+  DrawTableText(canvas, rowAxis, style_.FontOf(kDendFontAxisTitles, fg, 900));
 
   if (o.RowLabels) {
     canvas.setBrush({{}, graph::BrushStyle::Clear});
-    canvas.setFont(style_.FontOf(kDendroRowLabels, fg));
+    canvas.setFont(style_.FontOf(kDendFontRowLabels, fg));
     for (int r = 0; r < G.Rows; ++r)
       canvas.textOut({G.MatrixLeft - L.Wr - 6, G.MatrixTop + K * r + K / 2 - L.H / 2},
                      rows_.Names[static_cast<std::size_t>(RowPoint(r))]);
-    canvas.setFont(style_.FontOf(kDendroRowLabels, fg, 900));
+    canvas.setFont(style_.FontOf(kDendFontRowLabels, fg, 900));
     for (int c = 0; c < G.Columns; ++c)
       canvas.textOut({G.MatrixLeft + K * c + K / 2 - L.H / 2, G.MatrixTop - 6},
                      columns_.Names[static_cast<std::size_t>(ColumnPoint(c))]);
@@ -331,7 +331,7 @@ std::optional<LabelEditTarget> OrderedMatrixView::LabelAt(graph::Point p) const 
     t.Text = rows_.Names[static_cast<std::size_t>(RowPoint(pos))];
     t.At = {G.MatrixLeft - L.Wr - 6, G.MatrixTop + pos * K + K / 2 - H / 2};
   }
-  t.Width = style_.Extent(kDendroRowLabels, t.Text).cx + 8;
+  t.Width = style_.Extent(kDendFontRowLabels, t.Text).cx + 8;
   return t;
 }
 

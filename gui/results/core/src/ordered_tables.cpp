@@ -113,7 +113,7 @@ CodingLegend SizeCodingLegend(const TableStyle& style, MatrixCoding coding, int 
   L.Title.Text = kCodingTitle;
   L.High.Text = presence ? "Presence" : "Max";
   L.Low.Text = presence ? "Absence" : "Min";
-  for (TableText* t : {&L.Title, &L.High, &L.Low}) t->Size = style.Extent(kDendroLegend, t->Text);
+  for (TableText* t : {&L.Title, &L.High, &L.Low}) t->Size = style.Extent(kDendFontLegend, t->Text);
   const int F = o.Legend.ShowLegendFrame ? o.Legend.WeightLegendFrame : 0;
   L.Frame = F;
   const int m = groupSymbol > 0 ? groupSymbol : (o.LineSpacing - 1) / 2 - 2;
@@ -199,7 +199,7 @@ void DrawCodingLegend(graph::Canvas& canvas, const CodingLegend& L, const TableS
     }
     canvas.setPen({fg, 0, graph::PenStyle::Solid});
   }
-  const graph::Font font = style.FontOf(kDendroLegend, fg);
+  const graph::Font font = style.FontOf(kDendFontLegend, fg);
   for (const TableText* t : {&L.Title, &L.High, &L.Low}) DrawTableText(canvas, *t, font);
 }
 

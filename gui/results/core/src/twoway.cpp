@@ -4,14 +4,11 @@
 #include <cmath>
 
 #include "fenwix/graph/grouping.h"
-#include "fenwix/graph/number_format.h"
 
 namespace fw::resultcore {
 
 namespace {
 
-constexpr const char* kDistanceTitle = "Distance (Objective Function)";
-constexpr const char* kInformationTitle = "Information Remaining (%)";
 constexpr std::size_t kMaxLeafName = 255;
 
 int Nearest(double v) { return static_cast<int>(std::nearbyint(v)); }
@@ -22,11 +19,6 @@ graph::Rect Corners(int x0, int y0, int x1, int y1) {
 }
 
 }  // namespace
-
-std::string DenFloatText(float v) {
-  if (v == 0) return "0";
-  return graph::FormatFloat("#.#E+00", v);
-}
 
 void TwoWayView::Clear() {
   file_ = {};
@@ -53,11 +45,7 @@ TwoWayView::ReadFailure TwoWayView::Set(dendro::TwoWayDendrogram file, MainMatri
   return ReadFailure::None;
 }
 
-float TwoWayView::LevelRange(int t) const {
-  const dendro::Tree& tree = TreeOf(t);
-  const float r = std::fabs(tree.maxLevel - tree.minLevel);
-  return r == 0 ? 1.0f : r;
-}
+float TwoWayView::LevelRange(int t) const { return TreeLevelRange(TreeOf(t)); }
 
 std::vector<std::string> TwoWayView::DisplayNames(int t) const {
   const dendro::Tree& tree = TreeOf(t);
@@ -88,7 +76,7 @@ void TwoWayView::Layout(const TableStyle& style) {
   // 1. Names.
   for (int t : {kRowTree, kColumnTree})
     for (const std::string& n : TreeOf(t).names) {
-      const graph::Size e = style.Extent(kDendroRowLabels, n);
+      const graph::Size e = style.Extent(kDendFontRowLabels, n);
       Lo.H = std::max(Lo.H, e.cy);
       (t == kRowTree ? Lo.Wr : Lo.Wc) = std::max(t == kRowTree ? Lo.Wr : Lo.Wc, e.cx);
     }
@@ -96,15 +84,15 @@ void TwoWayView::Layout(const TableStyle& style) {
   Lo.S = std::max(3, (H - 12) / 2);
   // 2-4. Margins and scale blocks.
   int L = 6, R = 6, T = 6, B = 6;
-  Lo.TickLabelHeight = style.Extent(kDendroTicks, "X").cy;
+  Lo.TickLabelHeight = style.Extent(kDendFontTicks, "X").cy;
   Lo.ScaleBand = Lo.TickLabelHeight + o.ScaleLine + 4;
   if (o.DistanceScaleTwoWay) {
-    Lo.HeaderHeight = style.Extent(kDendroAxisTitles, kDistanceTitle).cy;
+    Lo.HeaderHeight = style.Extent(kDendFontAxisTitles, kDistanceScaleTitle).cy;
     Lo.RowScaleBlock = Lo.HeaderHeight + Lo.ScaleBand + 6;
     Lo.ColumnScaleBlock = Lo.ScaleBand + 6;
   }
   if (o.InformationScaleTwoWay) {
-    Lo.HeaderHeight = style.Extent(kDendroAxisTitles, kInformationTitle).cy;
+    Lo.HeaderHeight = style.Extent(kDendFontAxisTitles, kInformationScaleTitle).cy;
     Lo.RowScaleBlock += Lo.HeaderHeight + Lo.ScaleBand + 6;
     Lo.ColumnScaleBlock += Lo.ScaleBand + 6;
   }
@@ -116,28 +104,28 @@ void TwoWayView::Layout(const TableStyle& style) {
   // 6-7. Room for the scales' end labels and titles.
   auto scaleRoom = [&](const std::string& rootRow, const std::string& rootColumn,
                        const std::string& leafRow, const char* title) {
-    const int w1 = style.Extent(kDendroTicks, rootRow).cx;
+    const int w1 = style.Extent(kDendFontTicks, rootRow).cx;
     L = std::max(L, w1 / 2 + 6);
-    const int w2 = style.Extent(kDendroTicks, rootColumn).cx;
+    const int w2 = style.Extent(kDendFontTicks, rootColumn).cx;
     T = std::max(T, w2 / 2 + 6);
-    const int w3 = style.Extent(kDendroTicks, leafRow).cx;
+    const int w3 = style.Extent(kDendFontTicks, leafRow).cx;
     R = std::max(R, w3 / 2 + 6 + Lo.ColumnScaleBlock);
     B = std::max(B, w3 / 2 + 6 + Lo.RowScaleBlock);
-    const int ov = (style.Extent(kDendroAxisTitles, title).cx - LR) / 2;
+    const int ov = (style.Extent(kDendFontAxisTitles, title).cx - LR) / 2;
     B = std::max(B, ov + 6 + Lo.ColumnScaleBlock);
     L = std::max(L, ov + 6);
     R = std::max(R, ov + 6 + Lo.ColumnScaleBlock);
   };
   if (o.DistanceScaleTwoWay)
-    scaleRoom(DenFloatText(file_.rows.maxLevel), DenFloatText(file_.columns.maxLevel),
-              DenFloatText(file_.rows.minLevel), kDistanceTitle);
-  if (o.InformationScaleTwoWay) scaleRoom("0", "0", "100", kInformationTitle);
+    scaleRoom(DendrogramLevelText(file_.rows.maxLevel), DendrogramLevelText(file_.columns.maxLevel),
+              DendrogramLevelText(file_.rows.minLevel), kDistanceScaleTitle);
+  if (o.InformationScaleTwoWay) scaleRoom("0", "0", "100", kInformationScaleTitle);
   // 8. The leaves' middles on the cells' middles.
   R += K / 2 - H / 2;
   B += K / 2 - H / 2;
   // 9-10. Title and legend.
   Lo.Title.Text = file_.title;
-  Lo.Title.Size = style.Extent(kDendroTitle, file_.title);
+  Lo.Title.Size = style.Extent(kDendFontTitle, file_.title);
   const int TH = o.ClusterTitle ? Lo.Title.Size.cy + 12 : 0;
   Lo.Legend = SizeCodingLegend(style, coding_.Effective(o.MatrixCoding), 0);
   // 11. Positions.
@@ -171,8 +159,8 @@ void TwoWayView::Layout(const TableStyle& style) {
   for (int t : {kRowTree, kColumnTree}) DrawTree(nullptr, t);
 }
 
-// The leaves' nodes, then the fusions in file order: lines to each fusion's level,
-// its node half-way between its two children, and the ends of its cluster.
+// The tree's strokes from its leaves, and for each fusion where its node stands and the
+// ends of its cluster, found as the fusions are made one after the other.
 void TwoWayView::DrawTree(graph::Canvas* canvas, int t) {
   const TwoWayLayout& Lo = layout_;
   const model::TDendrogramOptions& o = *style_.Options;
@@ -187,39 +175,20 @@ void TwoWayView::DrawTree(graph::Canvas* canvas, int t) {
         rows ? graph::Point{Lo.RowLeavesX, Lo.FirstRowTop + at}
              : graph::Point{Lo.FirstColumnLeft + at, Lo.ColumnLeavesY};
   }
-  if (canvas) canvas->setPen({style_.Foreground(), o.TreeLines, graph::PenStyle::Solid});
-  const float range = LevelRange(t);
-  const float minLevel = tree.minLevel;
+  const TreePlacement placement{
+      rows ? TreeGrowth::Left : TreeGrowth::Up, rows ? Lo.RowLeavesX : Lo.ColumnLeavesY,
+      rows ? o.DendrogramLengthRows : o.DendrogramLengthCols, LevelRounding::HalfEven};
+  const std::vector<FusionStrokes> strokes = LayOutTree(tree, pos, placement);
+  if (canvas)
+    resultcore::DrawTree(*canvas, strokes,
+                         {style_.Foreground(), o.TreeLines, graph::PenStyle::Solid});
+  // Above means nearer the first leaf: a smaller y in the row tree, x in the column tree.
   auto along = [rows](graph::Point p) { return rows ? p.y : p.x; };
   auto node = [&pos](int item) { return pos[static_cast<std::size_t>(item)]; };
-  for (std::size_t f = 0; f < tree.fusions.size(); ++f) {
-    const dendro::Fusion& fu = tree.fusions[f];
-    const int a = fu.first, b = fu.second;
+  for (const FusionStrokes& s : strokes) {
+    const std::size_t f = static_cast<std::size_t>(s.fusion);
+    const int a = tree.fusions[f].first, b = tree.fusions[f].second;
     const graph::Point pa = node(a), pb = node(b);
-    const int length = rows ? o.DendrogramLengthRows : o.DendrogramLengthCols;
-    const int level = Nearest((fu.level - minLevel) / range * static_cast<double>(length));
-    graph::Point moved;
-    if (rows) {
-      const int x = Lo.RowLeavesX - level;
-      if (canvas) {
-        canvas->moveTo(pa);
-        canvas->lineTo({x, pa.y});
-        canvas->lineTo({x, pb.y});
-        canvas->moveTo(pb);
-        canvas->lineTo({x, pb.y});
-      }
-      moved = {x, (pa.y + pb.y) / 2};
-    } else {
-      const int y = Lo.ColumnLeavesY - level;
-      if (canvas) {
-        canvas->moveTo(pa);
-        canvas->lineTo({pa.x, y});
-        canvas->lineTo({pb.x, y});
-        canvas->moveTo(pb);
-        canvas->lineTo({pb.x, y});
-      }
-      moved = {(pa.x + pb.x) / 2, y};
-    }
     // The ends: of the latest earlier fusion whose surviving node stands level with
     // the child, the end that lies on the child's outer side.
     auto topEnd = [&](std::size_t g) {
@@ -239,8 +208,8 @@ void TwoWayView::DrawTree(graph::Canvas* canvas, int t) {
     const std::optional<std::size_t> ga = search(a), gb = search(b);
     m.FirstEnd = !ga ? a : (along(pa) < along(pb) ? topEnd(*ga) : bottomEnd(*ga));
     m.SecondEnd = !gb ? b : (along(pb) < along(pa) ? topEnd(*gb) : bottomEnd(*gb));
-    pos[static_cast<std::size_t>(a)] = moved;
-    m.Node = moved;
+    pos[static_cast<std::size_t>(a)] = s.node;
+    m.Node = s.node;
   }
 }
 
@@ -251,20 +220,20 @@ void TwoWayView::PaintAndDraw(graph::Canvas& canvas, bool bw, bool printing) {
   const graph::Color fg = style_.Foreground();
   const int K = Lo.Grid.K, LR = o.DendrogramLengthRows, LC = o.DendrogramLengthCols;
   // 1. Title.
-  DrawTableText(canvas, Lo.Title, style_.FontOf(kDendroTitle, fg));
+  DrawTableText(canvas, Lo.Title, style_.FontOf(kDendFontTitle, fg));
   // 2. Scale titles.
   canvas.setBrush({{}, graph::BrushStyle::Clear});
-  canvas.setFont(style_.FontOf(kDendroAxisTitles, fg));
+  canvas.setFont(style_.FontOf(kDendFontAxisTitles, fg));
   int D = 0, CW = 0;
   if (o.DistanceScaleTwoWay) {
-    const graph::Size e = canvas.textExtent(kDistanceTitle);
-    canvas.textOut({Lo.RowTreeLeft + (LR - e.cx) / 2, Lo.RowScaleTop}, kDistanceTitle);
+    const graph::Size e = canvas.textExtent(kDistanceScaleTitle);
+    canvas.textOut({Lo.RowTreeLeft + (LR - e.cx) / 2, Lo.RowScaleTop}, kDistanceScaleTitle);
     D = Lo.HeaderHeight + Lo.ScaleBand + 6;
     CW = Lo.ScaleBand + 6;
   }
   if (o.InformationScaleTwoWay) {
-    const graph::Size e = canvas.textExtent(kInformationTitle);
-    canvas.textOut({Lo.RowTreeLeft + (LR - e.cx) / 2, Lo.RowScaleTop + D}, kInformationTitle);
+    const graph::Size e = canvas.textExtent(kInformationScaleTitle);
+    canvas.textOut({Lo.RowTreeLeft + (LR - e.cx) / 2, Lo.RowScaleTop + D}, kInformationScaleTitle);
   }
   // 3. Scale lines.
   const int sw = o.ScaleLine + (printing ? 1 : 0), tw = o.WeightTicks + (printing ? 1 : 0);
@@ -294,14 +263,14 @@ void TwoWayView::PaintAndDraw(graph::Canvas& canvas, bool bw, bool printing) {
     int c = 0;
     y += 1;
     const int labelTop = Lo.RowScaleTop + Lo.HeaderHeight;
-    const graph::Font tick = style_.FontOf(kDendroTicks, fg);
+    const graph::Font tick = style_.FontOf(kDendFontTicks, fg);
     for (int i = 0; i <= 8; ++i) {
       const int px = Lo.RowTreeLeft + (i * LR) / 8 - th;
       if (i % 2 == 0) {
         canvas.setBrush({{}, graph::BrushStyle::Clear});
         canvas.setFont(tick);
         if (o.DistanceScaleTwoWay) {
-          const std::string s = DenFloatText(v);
+          const std::string s = DendrogramLevelText(v);
           canvas.textOut({px - canvas.textExtent(s).cx / 2, labelTop}, s);
         }
         if (o.InformationScaleTwoWay) {
@@ -321,14 +290,14 @@ void TwoWayView::PaintAndDraw(graph::Canvas& canvas, bool bw, bool printing) {
     float v = file_.columns.minLevel;
     int c = 100;
     x += 1;
-    const graph::Font tick = style_.FontOf(kDendroTicks, fg, 900);
+    const graph::Font tick = style_.FontOf(kDendFontTicks, fg, 900);
     for (int i = 0; i <= 8; ++i) {
       const int py = Lo.ColumnLeavesY + th - (i * LC) / 8;
       if (i % 2 == 0) {
         canvas.setBrush({{}, graph::BrushStyle::Clear});
         canvas.setFont(tick);
         if (o.DistanceScaleTwoWay) {
-          const std::string s = DenFloatText(v);
+          const std::string s = DendrogramLevelText(v);
           canvas.textOut({Lo.ColumnScaleLeft, py + canvas.textExtent(s).cx / 2}, s);
         }
         if (o.InformationScaleTwoWay) {
@@ -346,11 +315,11 @@ void TwoWayView::PaintAndDraw(graph::Canvas& canvas, bool bw, bool printing) {
   // 6-7. Leaf labels.
   if (o.RowLabels) {
     canvas.setBrush({{}, graph::BrushStyle::Clear});
-    canvas.setFont(style_.FontOf(kDendroRowLabels, fg));
+    canvas.setFont(style_.FontOf(kDendFontRowLabels, fg));
     for (std::size_t i = 0; i < file_.rows.order.size(); ++i)
       canvas.textOut({Lo.RowLeavesX + 6, Lo.FirstRowTop + static_cast<int>(i) * K},
                      file_.rows.names[static_cast<std::size_t>(file_.rows.order[i])]);
-    canvas.setFont(style_.FontOf(kDendroRowLabels, fg, 900));
+    canvas.setFont(style_.FontOf(kDendFontRowLabels, fg, 900));
     for (std::size_t j = 0; j < file_.columns.order.size(); ++j)
       canvas.textOut({Lo.FirstColumnLeft + static_cast<int>(j) * K, Lo.ColumnLeavesY + Lo.Wc + 6},
                      file_.columns.names[static_cast<std::size_t>(file_.columns.order[j])]);
@@ -412,7 +381,7 @@ std::string TwoWayView::NodeHint(TreeNode n) const {
   const dendro::Tree& tree = TreeOf(n.Tree);
   const float level = tree.fusions[static_cast<std::size_t>(n.Fusion)].level;
   const int p = Nearest((1.0 - (level - tree.minLevel) / LevelRange(n.Tree)) * 100.0);
-  return DenFloatText(level) + " Distance\r" + std::to_string(p) + "% Information Remaining";
+  return DendrogramLevelText(level) + " Distance\r" + std::to_string(p) + "% Information Remaining";
 }
 
 void TwoWayView::ReverseLeaves(int t, int from, int to) {
@@ -466,7 +435,7 @@ std::optional<LabelEditTarget> TwoWayView::LabelAt(graph::Point p) const {
   }
   const dendro::Tree& tree = TreeOf(t.Rows ? kRowTree : kColumnTree);
   t.Text = tree.names[static_cast<std::size_t>(tree.order[static_cast<std::size_t>(t.Position)])];
-  t.Width = style_.Extent(kDendroRowLabels, t.Text).cx + 8;
+  t.Width = style_.Extent(kDendFontRowLabels, t.Text).cx + 8;
   return t;
 }
 

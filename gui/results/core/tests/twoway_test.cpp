@@ -146,12 +146,6 @@ TEST(TwoWayTest, OnlyTheInformationScaleByDefaultAtTheFirstPlace) {
   EXPECT_EQ(distance, 0);
 }
 
-TEST(TwoWayTest, ScaleTexts) {
-  EXPECT_EQ(DenFloatText(0), "0");
-  EXPECT_EQ(DenFloatText(12), "1.2E+01");
-  EXPECT_EQ(DenFloatText(10), "1E+01");
-}
-
 TEST(TwoWayTest, SavedWithOutlinesAndAnEditedNameReadsBackEqual) {
   Fixture f;
   f.view.SwapSubtrees({kRowTree, 2});

@@ -14,19 +14,11 @@
 #include "fenwix/graph/canvas.h"
 #include "fenwix/graph/primitives.h"
 #include "fenwix/model/window_sections.h"
+#include "fenwix/resultcore/dendrogram_view.h"
 #include "fenwix/resultcore/matrix_coding.h"
 #include "fenwix/results/dendfile.h"
 
 namespace fw::resultcore {
-
-using DendrogramFonts = std::array<model::TGraphFont, 5>;
-enum DendrogramFont : int {
-  kDendroTitle = 0,
-  kDendroAxisTitles = 1,
-  kDendroRowLabels = 2,
-  kDendroTicks = 3,
-  kDendroLegend = 4
-};
 
 using OutlineBox = dendro::Box;
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fenwix/graph/canvas.h"
+#include "fenwix/resultcore/dendrogram_tree.h"
 #include "fenwix/resultcore/matrix_coding.h"
 #include "fenwix/resultcore/ordered_matrix.h"
 #include "fenwix/resultcore/ordered_tables.h"
@@ -49,10 +50,6 @@ struct TreeNode {
   int Fusion = 0;
   friend bool operator==(const TreeNode&, const TreeNode&) = default;
 };
-
-// A scale level as the scales write it: "0", else one digit, a point and one more
-// digit (both left out when that digit is 0) and the exponent, e.g. 1.2E+01, 1E+01.
-std::string DenFloatText(float v);
 
 class TwoWayView {
  public:
