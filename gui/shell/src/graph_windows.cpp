@@ -21,10 +21,12 @@
 #include "fenwix/model/shell_messages.h"
 #include "fenwix/results_gui/dendrogram_graph_form.h"
 #include "fenwix/results_gui/distributions_plot_form.h"
+#include "fenwix/results_gui/ordered_matrix_form.h"
 #include "fenwix/results_gui/scatter_matrix_form.h"
 #include "fenwix/results_gui/scatterplot_form.h"
 #include "fenwix/results_gui/species_curves_form.h"
 #include "fenwix/results_gui/stress_graph_form.h"
+#include "fenwix/results_gui/twoway_form.h"
 #include "fenwix/shell/main_form.h"
 #include "fenwix/shell/matrix_form.h"
 #include "fenwix/shell/matrix_model.h"
@@ -274,6 +276,10 @@ GraphWindows::GraphWindows(TMainForm& main)
       w = std::make_unique<results_gui::TScatterMatrixForm>(*host_);
     } else if (i == kScatterplotIndex) {
       w = std::make_unique<results_gui::TScatterplotForm>(*host_);
+    } else if (i == kTwoWayIndex) {
+      w = std::make_unique<results_gui::TDendrogramTwoWayGraphForm>(*host_);
+    } else if (i == kOrderedMatrixIndex) {
+      w = std::make_unique<results_gui::TOrderedMatrixForm>(*host_);
     } else if (i == kOrdination3DIndex) {
       auto form = std::make_unique<view3d::TOrdination3DForm>(*host_, host_->Graph3D(),
                                                               host_->AnimatedGif());

@@ -1,9 +1,10 @@
 // The eleven graph and information windows the program creates once, hidden, after the
 // main window, in their fixed order. The 2-D ordination graph is the first and the 3-D one
-// the tenth; each of the others is a result window (cluster dendrogram, species-area curves, NMS
-// scree plot) or an empty window with its class
-// name (its object name) and caption, which the graph commands show. The set owns its windows, the
-// host through which they reach the main window, and the graph kit's binding to that main window.
+// the tenth; each of the others is a result window (cluster dendrogram, two-way dendrogram,
+// species-area curves, NMS scree plot, scatterplot matrix, ordered main matrix, scatterplot,
+// distributions plot) or an empty window with its class name (its object name) and caption,
+// which the graph commands show. The set owns its windows, the host through which they reach
+// the main window, and the graph kit's binding to that main window.
 #pragma once
 
 #include <QPointer>
@@ -32,9 +33,11 @@ class TMainForm;
 
 inline constexpr int kGraphWindowCount = 11;
 inline constexpr std::size_t kDendrogramIndex = 1;
+inline constexpr std::size_t kTwoWayIndex = 2;
 inline constexpr std::size_t kSpeciesCurvesIndex = 3;
 inline constexpr std::size_t kStressIndex = 4;
 inline constexpr std::size_t kScatterMatrixIndex = 6;
+inline constexpr std::size_t kOrderedMatrixIndex = 7;
 inline constexpr std::size_t kScatterplotIndex = 8;
 inline constexpr std::size_t kOrdination3DIndex = 9;
 inline constexpr std::size_t kDistributionsIndex = 10;
