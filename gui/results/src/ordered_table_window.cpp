@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolTip>
 
 #include "fenwix/dialogs/graph_setup_forms.h"
@@ -451,6 +452,8 @@ bool TOrderedTableWindow::eventFilter(QObject* watched, QEvent* event) {
       case QEvent::MouseButtonDblClick:
         DoubleClick(static_cast<QMouseEvent*>(event));
         return false;
+      case QEvent::KeyPress:
+        return HandleKey(static_cast<QKeyEvent*>(event)->key());
       default:
         break;
     }
@@ -458,13 +461,43 @@ bool TOrderedTableWindow::eventFilter(QObject* watched, QEvent* event) {
   return TResultWindow::eventFilter(watched, event);
 }
 
-void TOrderedTableWindow::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape) {
-    CancelBoxClick();
-    graph::Kit().AbortFlag = 1;
-    return;
+bool TOrderedTableWindow::HandleKey(int key) {
+  QScrollBar* v = area_->verticalScrollBar();
+  QScrollBar* h = area_->horizontalScrollBar();
+  // One row: the tallest name of the picture.
+  const int row = std::max(1, PictureRowHeight());
+  switch (key) {
+    case Qt::Key_Escape:
+      CancelBoxClick();
+      graph::Kit().AbortFlag = 1;
+      return true;
+    case Qt::Key_PageUp:
+      v->setValue(v->value() - area_->viewport()->height());
+      return true;
+    case Qt::Key_PageDown:
+      v->setValue(v->value() + area_->viewport()->height());
+      return true;
+    case Qt::Key_End:
+      v->setValue(v->maximum());
+      h->setValue(h->maximum());
+      return true;
+    case Qt::Key_Home:
+      v->setValue(0);
+      h->setValue(0);
+      return true;
+    case Qt::Key_Up:
+      v->setValue(v->value() - row);
+      return true;
+    case Qt::Key_Down:
+      v->setValue(v->value() + row);
+      return true;
+    default:
+      return false;
   }
-  TResultWindow::keyPressEvent(event);
+}
+
+void TOrderedTableWindow::keyPressEvent(QKeyEvent* event) {
+  if (!HandleKey(event->key())) TResultWindow::keyPressEvent(event);
 }
 
 void TOrderedTableWindow::PaintScreenOverlay(graph::Canvas& canvas) {

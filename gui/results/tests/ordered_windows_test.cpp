@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include "fenwix/dialogs/graph_setup_forms.h"
@@ -252,6 +254,27 @@ TEST(OrderedMatrixWindow, EscapeLeavesANameAndLeavingTheEditorAcceptsIt) {
   edit->setText("Dune");
   QApplication::sendEvent(edit, new QFocusEvent(QEvent::FocusOut));
   EXPECT_EQ(form->View().DisplayRowNames()[0], "Dune");
+}
+
+TEST(OrderedMatrixWindow, EscapeEndsOutlineDrawingAndTheKeysScroll) {
+  Ordered w;
+  w.host.options.DendrogramOptions.LineSpacing = 60;  // a picture taller than the window
+  auto form = w.Show<TOrderedMatrixForm>();
+  ASSERT_TRUE(form->Loaded());
+  form->resize(300, 200);
+  QApplication::processEvents();
+  QWidget* box = form->PaintBox();
+  form->StartBoxClick();
+  QTest::keyClick(box, Qt::Key_Escape);
+  EXPECT_FALSE(form->OutlineArmed());
+  QTest::keyClick(box, Qt::Key_End);
+  QScrollBar* v = form->ScrollArea()->verticalScrollBar();
+  EXPECT_GT(v->maximum(), 0);
+  EXPECT_EQ(v->value(), v->maximum());
+  QTest::keyClick(box, Qt::Key_Home);
+  EXPECT_EQ(v->value(), 0);
+  QTest::keyClick(box, Qt::Key_Down);
+  EXPECT_EQ(v->value(), form->View().GetLayout().H);
 }
 
 TEST(OrderedMatrixWindow, WithoutScoreFilesTheMatrixKeepsItsOrder) {

@@ -40,6 +40,7 @@ class TOrderedMatrixForm final : public TOrderedTableWindow {
   }
   const char* IdleHint() const override;
   QSize PictureSize() const override;
+  int PictureRowHeight() const override { return view_.GetLayout().H; }
 
  private:
   void UpdateAxisMenu();

@@ -52,6 +52,7 @@ class TOrderedTableWindow : public TResultWindow {
   resultcore::Cell ClickedCell() const { return clicked_; }
   int SelectedBox() const { return selectedBox_; }
   QMenu* DrawingPopupMenu() const { return popup_; }
+  QScrollArea* ScrollArea() const { return area_; }
   QLineEdit* RowColEdit() const { return edit_; }
   virtual const std::vector<resultcore::OutlineBox>& Outlines() const = 0;
 
@@ -76,6 +77,8 @@ class TOrderedTableWindow : public TResultWindow {
   virtual void NodeMouseMove(graph::Point) {}
   // The picture's size after a layout; the paint box takes it.
   virtual QSize PictureSize() const = 0;
+  // The height of the tallest row or column name: one step of the arrow keys.
+  virtual int PictureRowHeight() const = 0;
 
   void SetHint();
   void ShowHintNow(const std::string& text);
@@ -102,6 +105,8 @@ class TOrderedTableWindow : public TResultWindow {
   void MouseDown(QMouseEvent* e);
   void MouseMove(QMouseEvent* e);
   void DoubleClick(QMouseEvent* e);
+  // Esc ends outline drawing; the paging keys scroll the picture. True when taken.
+  bool HandleKey(int key);
   void AcceptEdit();
   void CancelEdit();
   std::optional<int> ChooseColour(int start);

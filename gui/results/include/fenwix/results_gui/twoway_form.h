@@ -44,6 +44,7 @@ class TDendrogramTwoWayGraphForm final : public TOrderedTableWindow {
   }
   const char* IdleHint() const override;
   QSize PictureSize() const override;
+  int PictureRowHeight() const override { return view_.GetLayout().H; }
   bool NodeMouseDown(QMouseEvent* e) override;
   void NodeMouseMove(graph::Point p) override;
   void PaintScreenOverlay(graph::Canvas& canvas) override;
