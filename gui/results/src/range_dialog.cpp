@@ -13,6 +13,7 @@
 #include <QValidator>
 
 #include "fenwix/model/inputchecks.h"
+#include "fenwix/results_gui/real_key_validator.h"
 
 namespace fw::results_gui {
 
@@ -21,18 +22,6 @@ namespace {
 constexpr int kColumnRoom = 20;  // each column is this much wider than its widest text
 constexpr int kGridFrame = 8;
 constexpr int kRowHeight = 24;
-
-// Refuses any text with a character that is no key of a real number.
-class RealKeyValidator final : public QValidator {
- public:
-  explicit RealKeyValidator(QObject* parent) : QValidator(parent) {}
-  State validate(QString& input, int&) const override {
-    const char decimal = model::LocaleDecimalSeparator();
-    for (QChar ch : input)
-      if (ch.unicode() > 127 || !RangeKeyAccepted(char(ch.unicode()), decimal)) return Invalid;
-    return Acceptable;
-  }
-};
 
 class RangeCellDelegate final : public QStyledItemDelegate {
  public:
@@ -49,6 +38,13 @@ class RangeCellDelegate final : public QStyledItemDelegate {
 
 bool RangeKeyAccepted(char key, char decimal) {
   return key == '.' || model::IsRealKey(key, decimal);
+}
+
+QValidator::State RealKeyValidator::validate(QString& input, int&) const {
+  const char decimal = model::LocaleDecimalSeparator();
+  for (QChar ch : input)
+    if (ch.unicode() > 127 || !RangeKeyAccepted(char(ch.unicode()), decimal)) return Invalid;
+  return Acceptable;
 }
 
 TRangeDialog::TRangeDialog(graph::GraphWindowHost& services, const graph::RangeGrid& grid,

@@ -12,6 +12,7 @@
 
 #include "fenwix/graph/number_format.h"
 #include "fenwix/model/inputchecks.h"
+#include "fenwix/results_gui/real_key_validator.h"
 
 namespace fw::results_gui {
 
@@ -101,6 +102,7 @@ TStressOptionsForm::TStressOptionsForm(const model::TStressOptions& options,
   StressMaxEdit = new QLineEdit(scale);
   StressMaxEdit->setObjectName(QStringLiteral("StressMaxEdit"));
   StressMaxEdit->setMaxLength(kEditLength);
+  StressMaxEdit->setValidator(new RealKeyValidator(StressMaxEdit));
   sl->addWidget(new QLabel(QStringLiteral("Stress ="), scale), 0, 0);
   sl->addWidget(StressMaxEdit, 0, 1);
   ShowScale(maxima.StressScaleMax);

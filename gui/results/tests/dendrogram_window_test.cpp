@@ -4,8 +4,10 @@
 // printing over several pages as one job.
 #include <QCheckBox>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTest>
 #include <fstream>
 #include <regex>
 
@@ -81,6 +83,14 @@ TEST(DendrogramWindow, ReadsTheFileAndScrollsATallPicture) {
   EXPECT_EQ(w.form->PaintBox()->width(),
             w.form->findChild<QScrollArea*>("ScrollBox")->viewport()->width());
   EXPECT_FALSE(w.form->GroupingAllowed());  // no second matrix
+  // The keys scroll the picture: End to the bottom, Up one line, Home to the top.
+  QScrollBar* bar = w.form->findChild<QScrollArea*>("ScrollBox")->verticalScrollBar();
+  QTest::keyClick(w.form.get(), Qt::Key_End);
+  EXPECT_EQ(bar->value(), bar->maximum());
+  QTest::keyClick(w.form.get(), Qt::Key_Up);
+  EXPECT_EQ(bar->value(), bar->maximum() - L.LabelHeight);
+  QTest::keyClick(w.form.get(), Qt::Key_Home);
+  EXPECT_EQ(bar->value(), 0);
   // A damaged file: the reader's message, and the window closes.
   std::ofstream(w.host.files[kDendrogramKind], std::ios::binary) << "Dendprep\r\nt\r\n  abc\r\n";
   w.form->close();

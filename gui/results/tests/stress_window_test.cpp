@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QTest>
 #include <fstream>
 
 #include "fenwix/graph/primitives.h"
@@ -97,7 +98,9 @@ TEST(StressPreferences, RealDataAloneDisablesTheRandomizedControlsAndChecksTheTo
     shown.push_back(f.StressMaxEdit->text().toStdString());
     f.Check("RealDataSymbolsPlot")->click();  // sets the top to the real maximum
     shown.push_back(f.StressMaxEdit->text().toStdString());
-    f.StressMaxEdit->setText("37");
+    f.StressMaxEdit->clear();
+    QTest::keyClicks(f.StressMaxEdit, "3x7");  // a key of no number is refused
+    shown.push_back(f.StressMaxEdit->text().toStdString());
     f.accept();  // below the largest stress
     f.StressMaxEdit->setText("100.5");
     f.accept();  // above 100
@@ -108,9 +111,10 @@ TEST(StressPreferences, RealDataAloneDisablesTheRandomizedControlsAndChecksTheTo
     return f.result();
   };
   w.form->PreferencesClick();
-  ASSERT_EQ(shown.size(), 2u);
+  ASSERT_EQ(shown.size(), 3u);
   EXPECT_EQ(shown[0], "40.00000");  // the rounded top of the window
   EXPECT_EQ(shown[1], "37.20000");
+  EXPECT_EQ(shown[2], "37");
   ASSERT_EQ(w.host.services.errors.size(), 3u);
   for (const std::string& e : w.host.services.errors)
     EXPECT_EQ(e.rfind("Value not in the range", 0), 0u) << e;
