@@ -3,6 +3,8 @@
 // legend and its refusals, the live line spacing of the preferences, pictures, and
 // printing over several pages as one job.
 #include <QCheckBox>
+#include <QListWidget>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -11,7 +13,9 @@
 #include <fstream>
 #include <regex>
 
+#include "fenwix/graph/graph_dialogs.h"
 #include "fenwix/graph/graph_state.h"
+#include "fenwix/graph/symbol_order_form.h"
 #include "fenwix/results/dendfile.h"
 #include "fenwix/results_gui/dendrogram_graph_form.h"
 #include "fenwix/results_gui/dendrogram_options_form.h"
@@ -127,6 +131,46 @@ TEST(DendrogramWindow, GroupCodingFromTheSecondMatrixAndItsRefusals) {
             "Can not color code or symbol code dendrogram.");
   EXPECT_FALSE(w.form->View().Coding());
   w.form->close();
+}
+
+TEST(DendrogramWindow, TheGroupsMenuChoosesAnotherGroupingVariable) {
+  Window w;
+  w.Second({2, 1, 2, 3});
+  w.matrices.set(MatrixWhich::Second, {"Group", "Pair"}, "CC", {{2, 7}, {1, 7}, {2, 8}, {3, 8}});
+  w.Show();
+  ASSERT_TRUE(w.form->View().Coding());
+  EXPECT_EQ(w.form->View().Coding()->Title, "Group");
+  std::vector<std::string> offered;
+  w.host.services.dialogScript = [&](QDialog& d) {
+    auto& f = dynamic_cast<graph::TColorGroupForm&>(d);
+    for (int i = 0; i < f.ColorCategoryListBox->count(); ++i)
+      offered.push_back(f.ColorCategoryListBox->item(i)->text().toStdString());
+    f.ColorCategoryListBox->setCurrentRow(1);
+    f.accept();
+    return f.result();
+  };
+  w.form->SelectGroupClick();
+  EXPECT_EQ(offered, (std::vector<std::string>{"Group", "Pair"}));
+  const resultcore::GroupCoding* g = w.form->View().Coding();
+  ASSERT_TRUE(g);
+  EXPECT_EQ(g->Title, "Pair");
+  EXPECT_EQ(g->ColorList, (std::vector<int>{0, 0, 1, 1}));
+  // The preferences' "Symbols and Colors" opens the groups' orders on the chosen background.
+  int background = -1;
+  w.host.services.dialogScript = [&](QDialog& d) {
+    if (auto* order = dynamic_cast<graph::TLegendSymbolOrderForm*>(&d)) {
+      background = order->BackgroundIndex();
+      return int(QDialog::Rejected);
+    }
+    auto& f = dynamic_cast<TDendrogramOptionsForm&>(d);
+    for (QRadioButton* b : f.findChildren<QRadioButton*>())
+      if (b->text() == "Black") b->click();
+    f.SymbolsAndColorsButton->click();
+    f.reject();
+    return f.result();
+  };
+  w.form->PreferencesClick();
+  EXPECT_EQ(background, 2);
 }
 
 TEST(DendrogramWindow, ThirtyThreeCategoriesAreRefusedWithTheCategoryMessage) {
