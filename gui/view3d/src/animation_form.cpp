@@ -31,10 +31,6 @@ namespace {
 
 constexpr int kHelp = 34, kSaveGifHelp = 5567;
 
-void Select(QButtonGroup* g, int id) {
-  if (QAbstractButton* b = g->button(id)) b->setChecked(true);
-}
-
 // Restores the view's angles and knob panel and draws it, however the recording ends.
 struct ViewRestorer {
   TOrdination3DForm& window;
@@ -164,11 +160,11 @@ TAnimationForm::TAnimationForm(TOrdination3DForm& window, model::TAnimatedGifOpt
 }
 
 void TAnimationForm::Load(const model::TAnimatedGifOptions& o) {
-  Select(DirectionRadioGroup, o.Direction);
-  Select(HorizontalRadioGroup, o.Horizontal);
-  Select(VerticalRadioGroup, o.Vertical);
-  Select(StepsRadioGroup, o.Steps);
-  Select(ResolutionRadioGroup, o.Resolution);
+  results_gui::ChooseRadio(DirectionRadioGroup, o.Direction);
+  results_gui::ChooseRadio(HorizontalRadioGroup, o.Horizontal);
+  results_gui::ChooseRadio(VerticalRadioGroup, o.Vertical);
+  results_gui::ChooseRadio(StepsRadioGroup, o.Steps);
+  results_gui::ChooseRadio(ResolutionRadioGroup, o.Resolution);
   FrameDisplayTimeSpinEdit->setValue(o.DisplayTime);
   ContinuousLoopCheckBox->setChecked(o.Continuous);
   TransparentBackgroundCheckBox->setChecked(o.Transparent);

@@ -125,10 +125,6 @@ QSpinBox* Spin(QWidget* owner, const char* name, int low, int high) {
   return s;
 }
 
-void Select(QButtonGroup* g, int id) {
-  if (QAbstractButton* b = g->button(id)) b->setChecked(true);
-}
-
 }  // namespace
 
 TOrdination3DGraphOptionsForm::TOrdination3DGraphOptionsForm(TOrdination3DForm& window,
@@ -301,7 +297,7 @@ void TOrdination3DGraphOptionsForm::Rules() {
 void TOrdination3DGraphOptionsForm::LoadFormat(const O& o) {
   for (std::size_t i = 0; i < kChecks.size(); ++i)
     if (!kChecks[i].styles) checks_[i]->setChecked(o.*(kChecks[i].field));
-  Select(background_, o.ThreeDColor);
+  results_gui::ChooseRadio(background_, o.ThreeDColor);
   RotationDelayTrackBar->setValue(
       std::clamp<int>(o.RotationDelay, kMinRotationDelay, kMaxRotationDelay));
   DelayLabel();
@@ -315,11 +311,11 @@ void TOrdination3DGraphOptionsForm::LoadStyles(const O& o) {
     weights_[i]->SetValue(std::clamp<int>(o.*(kWeights[i]), 1, 9));
   for (std::size_t i = 0; i < colors_.size(); ++i)
     colors_[i]->SetValue(std::clamp(ColorOf(o, int(i)), 0, 31));
-  Select(tickType_, o.TickType);
-  Select(symbolRow_, o.SymbolRow);
-  Select(symbolCol_, o.SymbolCol);
-  Select(jointArrow_, o.JointPlotArrowSymbol);
-  Select(columnArrow_, o.ColumnLinesArrowSymbol);
+  results_gui::ChooseRadio(tickType_, o.TickType);
+  results_gui::ChooseRadio(symbolRow_, o.SymbolRow);
+  results_gui::ChooseRadio(symbolCol_, o.SymbolCol);
+  results_gui::ChooseRadio(jointArrow_, o.JointPlotArrowSymbol);
+  results_gui::ChooseRadio(columnArrow_, o.ColumnLinesArrowSymbol);
   symbolRowSize_->setValue(o.SymbolRowSize);
   symbolColSize_->setValue(o.SymbolColSize);
   jointArrowSize_->setValue(o.JointPlotArrowSize);
