@@ -75,6 +75,9 @@ void TProgressForm::Finish() {
 bool TProgressForm::Update(const char* text) {
   if (!running_) return false;
   MessageLabel->setText(QString::fromLatin1(text ? text : ""));
+  // A longer caption widens the window rather than being cut ("Run 900 of 3000, real data").
+  if (MessageLabel->sizeHint().width() > MessageLabel->width())
+    resize(std::max(width(), sizeHint().width()), height());
   if (!isVisible()) {
     show();
     raise();
