@@ -237,6 +237,25 @@ TEST(NoDisplayPreferences, NothingToPlotKeepsTheDialogOpenAndOkStoresTheDelay) {
   EXPECT_EQ(w.settings.Graph3DOptions.ThreeDColor, 2);
 }
 
+TEST(NoDisplayPreferences, Op3FilesHoldTheSharedGraphOptions) {
+  Window3D w(kRows);
+  w.host.section.VariableCutoff = ".350";
+  w.host.section.VectorScale = 150;
+  w.host.answers = {(w.dir / "mine").string()};
+  w.form->SavePreferencesAs1Click();
+  ASSERT_EQ(w.host.requests.size(), 1u);
+  EXPECT_EQ(w.host.requests[0].Title, "Save Preferences File As");
+  EXPECT_EQ(w.host.requests[0].FileName, "Graph5.op3");
+  EXPECT_EQ(w.host.requests[0].Filter, "Graph 3D option file (*.op3)|*.op3");
+  ASSERT_TRUE(std::filesystem::exists(w.dir / "mine.op3"));
+  EXPECT_NE(fwtest::readFile(w.dir / "mine.op3").find("[Graph Options]"), std::string::npos);
+  w.host.section = {};
+  w.host.answers = {(w.dir / "mine.op3").string()};
+  w.form->OpenPreferences1Click();
+  EXPECT_EQ(w.host.section.VariableCutoff, ".350");
+  EXPECT_EQ(w.host.section.VectorScale, 150);
+}
+
 // ---- Under a virtual display: rotation, output and the recorder --------------------------------
 
 struct Shown3D : Window3D {
@@ -533,6 +552,40 @@ TEST(Gl, RecordingWritesEighteenFramesRestoresTheAnglesAndPlaysInTheViewer) {
     for (int x = 0; x < start.width(); x += 4, ++total)
       same += (start.pixel(x, y) & 0xFFFFFF) == (first.pixel(x, y) & 0xFFFFFF);
   EXPECT_GT(same, total * 9 / 10);
+}
+
+TEST(Gl, ATransparentRecordingMarksItsBackgroundAndNoOpensNoViewer) {
+  Shown3D w;
+  const std::string file = (w.dir / "clear.gif").string();
+  w.host.answers = {file};
+  w.host.yesNo = {false};  // not viewed
+  int dialogs = 0;
+  w.host.dialogScript = [&](QDialog& d) {
+    ++dialogs;
+    auto& r = dynamic_cast<TAnimationForm&>(d);
+    r.StepsRadioGroup->button(0)->setChecked(true);
+    r.DirectionRadioGroup->button(2)->setChecked(true);
+    r.ResolutionRadioGroup->button(0)->setChecked(true);
+    r.TransparentBackgroundCheckBox->setChecked(true);
+    r.accept();
+    return r.result();
+  };
+  w.form->SaveAnimatedGifAsClick();
+  EXPECT_EQ(dialogs, 1);
+  EXPECT_TRUE(w.gif.Transparent);
+  EXPECT_EQ(w.gif.Direction, 2);
+  img::AnimatedImageList list;
+  list.loadFromFile(file);
+  ASSERT_EQ(list.count(), 18);
+  EXPECT_EQ(list.loopCount(), 0);  // continuous
+  for (int f = 0; f < list.count(); ++f) {
+    EXPECT_EQ(list.disposal(f), 3) << f;
+    EXPECT_TRUE(list.image(f).transparent()) << f;
+  }
+  int transparent = 0;
+  for (const std::string& l : GifText(file))
+    transparent += l.find("Transparency on: yes") != std::string::npos;
+  EXPECT_EQ(transparent, 18);
 }
 
 TEST(Gl, AbortWritesNoFileAsksNothingAndRestoresTheAngles) {
