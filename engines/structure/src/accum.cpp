@@ -14,7 +14,8 @@ float WhRand::next() {
   z_ = 170 * (z_ % 178) - 63 * (z_ / 178);
   if (z_ < 0) z_ += 30323;
   const float s = static_cast<float>(x_ / 30269.0 + y_ / 30307.0 + z_ / 30323.0);
-  const float u = s - std::trunc(s);
+  // s lies in [0, 3): truncating through int is std::trunc, without a call.
+  const float u = s - static_cast<float>(static_cast<int>(s));
   x_ += 1;
   y_ += 3;
   z_ += 7;
@@ -44,19 +45,31 @@ bool nextSubset(std::span<int> rows, int n) {
 void drawSubset(WhRand& g, int n, int m, std::vector<char>& marks, std::vector<int>& rows) {
   const bool complement = 2 * m > n;
   const int t = complement ? n - m : m;
-  marks.assign(static_cast<std::size_t>(n), 0);
-  rows.clear();
-  for (int drawn = 0; drawn < t; ++drawn) {
-    int r = 0;
-    do {
-      r = static_cast<int>(static_cast<float>(n) * g.next()) + 1;
-    } while (r > n || marks[r - 1]);
-    marks[r - 1] = 1;
-    if (!complement) rows.push_back(r - 1);
+  // floor(n u) is n when n u rounds up to n: that row is beyond n, so it stays
+  // marked and is drawn again like a taken row. Every draw is stored and counted
+  // only when its row was free, with no branch on the outcome (which is close to a
+  // coin toss once half the rows are taken): the same numbers are drawn in the same
+  // order and the same rows kept as when each draw is tested in turn.
+  marks.assign(static_cast<std::size_t>(n) + 1, 0);
+  marks[static_cast<std::size_t>(n)] = 1;
+  rows.resize(static_cast<std::size_t>(t) + 1);
+  int* const picked = rows.data();
+  char* const taken = marks.data();
+  const auto scale = static_cast<float>(n);
+  for (int drawn = 0; drawn < t;) {
+    const int r = static_cast<int>(scale * g.next());
+    const int fresh = taken[r] ^ 1;
+    taken[r] = 1;
+    picked[drawn] = r;
+    drawn += fresh;
   }
-  if (complement)
+  if (complement) {
+    rows.clear();
     for (int i = 0; i < n; ++i)
-      if (!marks[i]) rows.push_back(i);
+      if (!taken[i]) rows.push_back(i);
+  } else {
+    rows.resize(static_cast<std::size_t>(t));
+  }
 }
 
 int composite(const fw::eng::DataView& x, std::span<const int> rows, std::span<float> out) {

@@ -55,7 +55,7 @@ bool nextSubset(std::span<int> rows, int n);
 // A random subset of m rows among n: t = m rows drawn (or, when 2m > n, t = n - m
 // rows drawn and the subset is the rest, in ascending order). A row is drawn as
 // floor(n u) + 1, u drawn again while the row is taken or beyond n. `marks` is
-// work space of n entries; `rows` receives the m rows.
+// work space of n + 1 entries; `rows` receives the m rows.
 void drawSubset(WhRand& g, int n, int m, std::vector<char>& marks, std::vector<int>& rows);
 
 // The composite of the listed rows of x (items = rows of the matrix): each
