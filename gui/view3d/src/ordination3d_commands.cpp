@@ -144,9 +144,16 @@ bool TOrdination3DForm::Check3DScale(const std::string& what) {
                        std::to_string(R) + "%?");
 }
 
+// Said when the picture cannot be drawn at the size asked (the driver refused it).
+constexpr const char* kPictureTooLarge =
+    "The 3D graph could not be drawn at this resolution. Choose a lower resolution and try again.";
+
 bool TOrdination3DForm::SavePictureTo(const std::string& file, int format) {
   const QImage img = OutputPicture(OutputUse::Save);
-  if (img.isNull()) return false;
+  if (img.isNull()) {
+    host_.ShowError(kPictureTooLarge);
+    return false;
+  }
   const int R = std::max(100, host_.OutputSettings().ResolutionScale);
   const int ppi = box_->logicalDpiY();
   host_.WorkingMsg(true);
@@ -208,7 +215,10 @@ void TOrdination3DForm::CopyAsGraphicClick() {
   if (busy_ || plot_ == PlotKind::None) return;
   if (host_.OutputSettings().ResolutionScale > 100 && !Check3DScale("Copying")) return;
   const QImage img = OutputPicture(OutputUse::Copy);
-  if (!img.isNull()) graph::PutPictureOnClipboard(nullptr, img);
+  if (img.isNull())
+    host_.ShowError(kPictureTooLarge);
+  else
+    graph::PutPictureOnClipboard(nullptr, img);
 }
 
 void TOrdination3DForm::PrintPicture(QPrinter& printer) {
