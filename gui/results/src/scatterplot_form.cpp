@@ -480,7 +480,6 @@ void TScatterplotForm::XYAxisComboBoxChange(int slot) {
   if (!ReadVariable(box, item, values, nullptr) || values.size() != view_.Points().size()) return;
   subRange_ = false;
   view_.SetSlot(slot, values, box->itemText(item).toStdString());
-  for (resultcore::ScatterPoint& p : view_.MutablePoints()) p.LabelShown = false;
   UpdateButtons();
   SwapSpeedBtnClick();
 }
