@@ -154,15 +154,7 @@ DistributionsPicture LayoutDistributions(DistributionsData& data, const PlotRang
   in.Legend.Title = data.VerticalAxisTitle();
   in.Legend.Entries = data.SeriesNames();
   XYStyle& s = p.Style;
-  s.Frame = static_cast<FrameKind>(o.FrameType <= 2 ? o.FrameType : 0);
-  s.Ticks = static_cast<TickKind>(o.TickType <= 2 ? o.TickType : 1);
-  s.TickMarks = o.TickMarks;
-  s.TickLabels = o.TickLabels;
-  s.LabelEveryOtherTick = o.LabelEveryOtherTick;
-  s.GraphTitle = o.GraphTitle;
-  s.AxisTitles = o.AxisTitles;
-  s.WeightFrame = o.WeightFrame;
-  s.WeightTicks = o.WeightTicks;
+  SetXYFrameStyle(s, o);
   s.SymbolSize = p.PointsOn ? SymbolSizeOf(o) : 0;
   s.TitleFont = FontOf(style, kDistFontTitle, fg);
   s.AxisTitleFont = FontOf(style, kDistFontAxisTitles, fg);

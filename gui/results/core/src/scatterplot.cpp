@@ -159,15 +159,7 @@ std::string ScatterplotView::Layout(int clientWidth, int clientHeight,
   const graph::GraphBackground bg = ScatterBackground(o);
   const graph::Color fg = graph::ForegroundColor(bg);
   graph::XYStyle& s = xyStyle_;
-  s.Frame = static_cast<graph::FrameKind>(std::min<int>(o.FrameType, 2));
-  s.Ticks = static_cast<graph::TickKind>(std::min<int>(o.TickType, 2));
-  s.TickMarks = o.TickMarks;
-  s.TickLabels = o.TickLabels;
-  s.LabelEveryOtherTick = o.LabelEveryOtherTick;
-  s.GraphTitle = o.GraphTitle;
-  s.AxisTitles = o.AxisTitles;
-  s.WeightFrame = o.WeightFrame;
-  s.WeightTicks = o.WeightTicks;
+  graph::SetXYFrameStyle(s, o);
   s.SymbolSize = symbols ? o.SymbolsRow % 32 : 0;
   s.TitleFont = FontOf(kScatterTitle, fg);
   s.AxisTitleFont = FontOf(kScatterAxisTitles, fg);

@@ -36,6 +36,22 @@ struct XYStyle {
   int LegendGap = 12;
 };
 
+// The frame, tick and title preferences of an options record that has the fields of the
+// scatterplot's and the distributions plot's preferences; a frame or tick type out of
+// range takes the default ("Box", "Out").
+template <class Options>
+void SetXYFrameStyle(XYStyle& s, const Options& o) {
+  s.Frame = static_cast<FrameKind>(o.FrameType <= 2 ? o.FrameType : 0);
+  s.Ticks = static_cast<TickKind>(o.TickType <= 2 ? o.TickType : 1);
+  s.TickMarks = o.TickMarks;
+  s.TickLabels = o.TickLabels;
+  s.LabelEveryOtherTick = o.LabelEveryOtherTick;
+  s.GraphTitle = o.GraphTitle;
+  s.AxisTitles = o.AxisTitles;
+  s.WeightFrame = o.WeightFrame;
+  s.WeightTicks = o.WeightTicks;
+}
+
 // The legend's contents as the layout needs them.
 struct XYLegendInput {
   bool Shown = false;
