@@ -15,7 +15,9 @@
 
 #include "fenwix/dialogs/graph_setup_forms.h"
 #include "fenwix/graph/graph_state.h"
+#include "fenwix/graph/symbol_order_form.h"
 #include "fenwix/kit/seams.h"
+#include "fenwix/results_gui/twoway_options_form.h"
 
 namespace fw::results_gui {
 
@@ -56,7 +58,54 @@ class ServiceHelp final : public gui::HelpService {
   graph::GraphWindowHost& s_;
 };
 
+int preferencesPage = 0;
+
 }  // namespace
+
+int TOrderedTableWindow::PreferencesPage() { return preferencesPage; }
+
+void TOrderedTableWindow::PreferencesClick() {
+  if (!Loaded()) return;
+  model::AllGraphOptions& all = host_.ResultOptions();
+  model::TDendrogramOptions& o = all.DendrogramOptions;
+  const model::TDendrogramOptions before = o;
+  TDendrogramTwoWayOptionsForm::Setup setup;
+  setup.helpContext = spec_.preferencesHelp;
+  setup.orderedMatrix = IsOrderedMatrix();
+  setup.codingFixed = CodingFixed();
+  // New spacing and lengths show in the window at once; Cancel puts the old ones back.
+  setup.live = [this](int spacing, int rows, int columns) {
+    model::TDendrogramOptions& d = Options();
+    if (d.LineSpacing == spacing && d.DendrogramLengthRows == rows &&
+        d.DendrogramLengthCols == columns)
+      return;
+    d.LineSpacing = spacing;
+    d.DendrogramLengthRows = rows;
+    d.DendrogramLengthCols = columns;
+    Relayout();
+    FitPaintBox();
+  };
+  setup.symbolOrder = [this](int background) {
+    graph::TLegendSymbolOrderForm order(services_.GraphOptions().GraphOptions, this);
+    order.SetBackgroundIndex(background);
+    services_.RunDialog(order);
+  };
+  TDendrogramTwoWayOptionsForm form(o, all.DendrogramFonts, services_, preferencesPage,
+                                    std::move(setup), this);
+  const int result = services_.RunDialog(form);
+  preferencesPage = form.Page();
+  if (result == QDialog::Accepted) {
+    o = form.Options();
+    all.DendrogramFonts = form.Fonts();
+  } else {
+    o.LineSpacing = before.LineSpacing;
+    o.DendrogramLengthRows = before.DendrogramLengthRows;
+    o.DendrogramLengthCols = before.DendrogramLengthCols;
+  }
+  SetHint();
+  Relayout();
+  FitPaintBox();
+}
 
 TOrderedTableWindow::TOrderedTableWindow(ResultWindowHost& host, const ResultWindowSpec& spec,
                                          const char* startOutlineCaption, QWidget* parent)

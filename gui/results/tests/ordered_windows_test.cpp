@@ -2,6 +2,7 @@
 // driven through the paint box's mouse events and a scripted host: swapping subtrees
 // at a node, dragging outlines, the pop-up menu's selection, names edited in place,
 // the two-way file saved with all of it, and the files refused against the matrix.
+#include <QButtonGroup>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -12,6 +13,7 @@
 #include "fenwix/dialogs/graph_setup_forms.h"
 #include "fenwix/results_gui/ordered_matrix_form.h"
 #include "fenwix/results_gui/twoway_form.h"
+#include "fenwix/results_gui/twoway_options_form.h"
 #include "result_host.h"
 #include "twoway_trees.h"
 
@@ -179,6 +181,59 @@ TEST(TwoWayWindow, FilesThatDoNotFitAreRefusedAndTheWindowCloses) {
   ASSERT_EQ(w.host.services.errors.size(), 1u);
   EXPECT_EQ(w.host.services.errors[0],
             "Rows of main matrix of 4 does not match rows of dendrogram graph file.");
+}
+
+TEST(TwoWayWindow, PreferencesChooseTheCodingAndShowNewLengthsAtOnce) {
+  Windows w;
+  ASSERT_TRUE(dendro::writeTwoWay(w.dir / "DendPrep.twd", FourRows()));
+  w.host.files[kTwoWayKind] = (w.dir / "DendPrep.twd").string();
+  auto form = w.Show<TDendrogramTwoWayGraphForm>();
+  ASSERT_TRUE(form->Loaded());
+  const int width = form->PaintBox()->width();
+  int during = 0;
+  // Cancel: the longer row tree showed while the dialog was open, then the old length is back.
+  w.host.services.dialogScript = [&](QDialog& d) {
+    auto& f = dynamic_cast<TDendrogramTwoWayOptionsForm&>(d);
+    f.RowsLengthEdit->setValue(400);
+    during = form->PaintBox()->width();
+    f.reject();
+    return f.result();
+  };
+  form->PreferencesClick();
+  EXPECT_EQ(during, width + 100);
+  EXPECT_EQ(form->PaintBox()->width(), width);
+  // OK: relative values by columns, red.
+  w.host.services.dialogScript = [&](QDialog& d) {
+    auto& f = dynamic_cast<TDendrogramTwoWayOptionsForm&>(d);
+    EXPECT_TRUE(f.MatrixCoding->button(3)->isEnabled());
+    f.MatrixCoding->button(3)->click();
+    f.GradientColor->button(1)->click();
+    f.accept();
+    return f.result();
+  };
+  form->PreferencesClick();
+  EXPECT_EQ(w.host.options.DendrogramOptions.MatrixCoding, 3);
+  EXPECT_EQ(w.host.options.DendrogramOptions.MatrixCodingColor, 1);
+}
+
+TEST(TwoWayWindow, AMatrixWithNegativeValuesKeepsTheStoredCoding) {
+  Windows w;
+  w.matrices.set(graph::MatrixWhich::Main, {"x", "y", "z"}, "QQQ",
+                 {{0, 1, 1}, {0, -2, 1}, {5, 3, 1}, {10, 4, 1}});
+  w.host.options.DendrogramOptions.MatrixCoding = 4;
+  ASSERT_TRUE(dendro::writeTwoWay(w.dir / "DendPrep.twd", FourRows()));
+  w.host.files[kTwoWayKind] = (w.dir / "DendPrep.twd").string();
+  auto form = w.Show<TDendrogramTwoWayGraphForm>();
+  ASSERT_TRUE(form->Loaded());
+  EXPECT_EQ(form->View().Coding().Effective(4), resultcore::MatrixCoding::PercentilesByColumns);
+  w.host.services.dialogScript = [&](QDialog& d) {
+    auto& f = dynamic_cast<TDendrogramTwoWayOptionsForm&>(d);
+    EXPECT_FALSE(f.MatrixCoding->button(0)->parentWidget()->isEnabled());
+    f.accept();
+    return f.result();
+  };
+  form->PreferencesClick();
+  EXPECT_EQ(w.host.options.DendrogramOptions.MatrixCoding, 4);
 }
 
 // Axis 2 of the rows: 0.5 0.2 0.5 0.1; of the columns 0.9 0.1 0.4.

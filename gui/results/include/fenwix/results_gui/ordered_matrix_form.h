@@ -14,7 +14,6 @@ class TOrderedMatrixForm final : public TOrderedTableWindow {
   explicit TOrderedMatrixForm(ResultWindowHost& host, QWidget* parent = nullptr);
 
   void PaintAndDraw(graph::Canvas& canvas, bool blackAndWhite) override;
-  void PreferencesClick() override {}
   void SetCaption() override;
   // Axis 1, 2 or 3 of the "&Axis" menu.
   void AxisClick(int axis);
@@ -39,6 +38,9 @@ class TOrderedMatrixForm final : public TOrderedTableWindow {
     return view_.DisplayColumnNames();
   }
   const char* IdleHint() const override;
+  bool CodingFixed() const override { return view_.Coding().NegativeValues(); }
+  bool IsOrderedMatrix() const override { return true; }
+
   QSize PictureSize() const override;
   int PictureRowHeight() const override { return view_.GetLayout().H; }
 

@@ -27,6 +27,11 @@ class TOrderedTableWindow : public TResultWindow {
   TOrderedTableWindow(ResultWindowHost& host, const ResultWindowSpec& spec,
                       const char* startOutlineCaption, QWidget* parent = nullptr);
 
+  // The two-way preferences dialog (the ordered matrix window without the trees' controls).
+  void PreferencesClick() override;
+  // The page of that dialog shown last, shared by both windows while the program runs.
+  static int PreferencesPage();
+
   // ---- Outline commands.
   void StartBoxClick();
   void EndBox();
@@ -72,6 +77,9 @@ class TOrderedTableWindow : public TResultWindow {
   virtual std::vector<std::string> DisplayRowNames() const = 0;
   virtual std::vector<std::string> DisplayColumnNames() const = 0;
   virtual const char* IdleHint() const = 0;
+  // The matrix holds negative values: its coding is fixed.
+  virtual bool CodingFixed() const = 0;
+  virtual bool IsOrderedMatrix() const { return false; }
   // The two-way window's nodes: true when the press was taken by a node.
   virtual bool NodeMouseDown(QMouseEvent*) { return false; }
   virtual void NodeMouseMove(graph::Point) {}

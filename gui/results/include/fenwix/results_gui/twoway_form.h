@@ -16,7 +16,6 @@ class TDendrogramTwoWayGraphForm final : public TOrderedTableWindow {
   explicit TDendrogramTwoWayGraphForm(ResultWindowHost& host, QWidget* parent = nullptr);
 
   void PaintAndDraw(graph::Canvas& canvas, bool blackAndWhite) override;
-  void PreferencesClick() override {}
 
   const resultcore::TwoWayView& View() const { return view_; }
   const std::vector<resultcore::OutlineBox>& Outlines() const override { return view_.Outlines(); }
@@ -43,6 +42,8 @@ class TDendrogramTwoWayGraphForm final : public TOrderedTableWindow {
     return view_.DisplayNames(resultcore::kColumnTree);
   }
   const char* IdleHint() const override;
+  bool CodingFixed() const override { return view_.Coding().NegativeValues(); }
+
   QSize PictureSize() const override;
   int PictureRowHeight() const override { return view_.GetLayout().H; }
   bool NodeMouseDown(QMouseEvent* e) override;

@@ -1,0 +1,275 @@
+#include "fenwix/results_gui/twoway_options_form.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace fw::results_gui {
+
+namespace {
+
+using O = model::TDendrogramOptions;
+using L = model::TLegendOptions;
+
+constexpr std::array<FlagCheck<O>, 15> kChecks{{
+    {"ClusterTitle", "Graph title", &O::ClusterTitle},
+    {"AxisTitles", "Axis Titles", &O::AxisTitles},
+    {"DistanceScale", "Distance scale", &O::DistanceScaleTwoWay},
+    {"InformationScale", "Information scale", &O::InformationScaleTwoWay},
+    {"RowLabels", "Row/Column labels", &O::RowLabels},
+    {"PrintBW", "Print in black and white", &O::PrintBW},
+    {"SaveBW", "Save in black and white", &O::SaveBW},
+    {"CopyBW", "Copy in black and white", &O::CopyBW},
+    {"TransparentLegends", "Transparent legends", nullptr, &L::TransparentLegends},
+    {"ShowHints", "Show graph hints", &O::ShowHints},
+    {"ShowMatrixCodingLegend", "Show matrix coding legend", &O::ShowMatrixCodingLegend},
+    {"SymbolCode", "Symbol code categories", &O::SymbolCode},
+    {"ColorCode", "Color code categories", &O::ColorCode},
+    {"ShowLegend", "Show legend", nullptr, &L::ShowLegend},
+    {"ShowLegendFrame", "Show legend frame", nullptr, &L::ShowLegendFrame},
+}};
+enum : std::size_t {
+  kDistance = 2,
+  kInformation = 3,
+  kTransparent = 8,
+  kCodingLegend = 10,
+  kSymbolCode = 11,
+  kColorCode,
+  kShowLegend,
+  kShowLegendFrame
+};
+
+constexpr std::array<std::uint16_t O::*, 3> kWeights{&O::ScaleLine, &O::WeightTicks, &O::TreeLines};
+constexpr std::array<const char*, 5> kWeightCaptions{"Scale Lines", "Ticks", "Tree Lines",
+                                                     "Legend Frame", "Outlines"};
+
+QSpinBox* NewSpin(QWidget* parent, const char* name, int lo, int hi) {
+  auto* s = new QSpinBox(parent);
+  s->setObjectName(QString::fromLatin1(name));
+  s->setRange(lo, hi);
+  return s;
+}
+
+}  // namespace
+
+TDendrogramTwoWayOptionsForm::TDendrogramTwoWayOptionsForm(
+    const model::TDendrogramOptions& options, const std::array<model::TGraphFont, 5>& fonts,
+    graph::GraphWindowHost& services, int page, Setup setup, QWidget* parent)
+    : TPreferencesDialog(services, setup.helpContext, page, parent),
+      options_(options),
+      setup_(std::move(setup)) {
+  setObjectName(QStringLiteral("TDendrogramTwoWayOptionsForm"));
+  // ---- Format
+  auto* fg = new QGridLayout(FormatPage());
+  auto* show = new QGroupBox(QStringLiteral("Show"), FormatPage());
+  auto* groups = new QGroupBox(QStringLiteral("Groups"), FormatPage());
+  groups->setObjectName(QStringLiteral("Groups"));
+  new QVBoxLayout(show);
+  auto* gl = new QVBoxLayout(groups);
+  std::array<QWidget*, kChecks.size()> boxes{};
+  for (std::size_t i = 0; i < kChecks.size(); ++i) boxes[i] = i < kSymbolCode ? show : groups;
+  checks_.Make(kChecks, boxes, this, [this] { Rules(); });
+  SymbolsAndColorsButton = new QPushButton(QStringLiteral("Symbols and Colors"), groups);
+  SymbolsAndColorsButton->setObjectName(QStringLiteral("SymbolsAndColors"));
+  SymbolsAndColorsButton->setAutoDefault(false);
+  gl->insertWidget(2, SymbolsAndColorsButton);
+  connect(SymbolsAndColorsButton, &QPushButton::clicked, this, [this] {
+    if (setup_.symbolOrder) setup_.symbolOrder(static_cast<int>(ChosenBackground()));
+  });
+  LegendOrientation = AddRadioGroup(groups, nullptr, 0, 0, "Legend Orientation",
+                                    {"Vertical", "Horizontal"}, "LegendOrientation");
+  orientationBox_ = qobject_cast<QWidget*>(LegendOrientation->parent());
+  gl->addWidget(orientationBox_);
+  background_ = AddRadioGroup(FormatPage(), fg, 1, 0, "Background Color",
+                              {"White", "Gray", "Black", "Navy"}, "BackgroundColor");
+  fg->addWidget(show, 0, 0);
+  fg->addWidget(groups, 0, 1, 2, 1);
+
+  // ---- Styles
+  auto* sg = new QGridLayout(StylesPage());
+  sg->addWidget(AddPickers(StylesPage(), PickerKind::Weight, "Line Weights", kWeightCaptions,
+                           "WeightButton", weights_.data()),
+                0, 0, 2, 1);
+  auto* spacingBox = new QGroupBox(QStringLiteral("Line Spacing"), StylesPage());
+  auto* spl = new QHBoxLayout(spacingBox);
+  LineSpacingEdit = NewSpin(spacingBox, "LineSpacingEdit", model::domain::kLineSpacing.lo,
+                            model::domain::kLineSpacing.hi);
+  spl->addWidget(LineSpacingEdit);
+  spl->addWidget(new QLabel(QStringLiteral("pixels"), spacingBox));
+  sg->addWidget(spacingBox, 0, 1);
+  auto* lengthBox = new QGroupBox(QStringLiteral("Dendrogram Length"), StylesPage());
+  lengthBox->setObjectName(QStringLiteral("DendrogramLength"));
+  lengthBox_ = lengthBox;
+  auto* ll = new QGridLayout(lengthBox);
+  RowsLengthEdit = NewSpin(lengthBox, "RowsLengthEdit", model::domain::kDendrogramLength.lo,
+                           model::domain::kDendrogramLength.hi);
+  ColumnsLengthEdit = NewSpin(lengthBox, "ColumnsLengthEdit", model::domain::kDendrogramLength.lo,
+                              model::domain::kDendrogramLength.hi);
+  ll->addWidget(new QLabel(QStringLiteral("Rows"), lengthBox), 0, 0);
+  ll->addWidget(RowsLengthEdit, 0, 1);
+  ll->addWidget(new QLabel(QStringLiteral("Columns"), lengthBox), 1, 0);
+  ll->addWidget(ColumnsLengthEdit, 1, 1);
+  ll->addWidget(new QLabel(QStringLiteral("pixels"), lengthBox), 0, 2, 2, 1);
+  EqualLength = new QCheckBox(QStringLiteral("Equal Length"), lengthBox);
+  EqualLength->setObjectName(QStringLiteral("EqualLength"));
+  ll->addWidget(EqualLength, 2, 0, 1, 3);
+  sg->addWidget(lengthBox, 1, 1);
+  MatrixElement = AddRadioGroup(StylesPage(), sg, 2, 0, "Matrix Element", {"Square", "Circle"},
+                                "MatrixElement");
+  MatrixCoding = AddRadioGroup(StylesPage(), sg, 2, 1, "Matrix Coding",
+                               {"Presence-absence", "Percentiles by columns",
+                                "Percentiles by matrix", "Relative values by columns",
+                                "Relative values by matrix"},
+                               "MatrixCoding");
+  codingBox_ = qobject_cast<QWidget*>(MatrixCoding->parent());
+  GradientColor = AddRadioGroup(StylesPage(), sg, 3, 0, "Gradient Color",
+                                {"Black", "Red", "Green", "Blue"}, "GradientColor");
+  auto* outlines = new QGroupBox(QStringLiteral("Outlines"), StylesPage());
+  auto* ol = new QHBoxLayout(outlines);
+  OutlineColorButton = new QPushButton(QStringLiteral("Color"), outlines);
+  OutlineColorButton->setObjectName(QStringLiteral("OutlineColor"));
+  OutlineColorButton->setAutoDefault(false);
+  ol->addWidget(OutlineColorButton);
+  sg->addWidget(outlines, 3, 1);
+  connect(OutlineColorButton, &QPushButton::clicked, this, [this] {
+    const graph::Color c = graph::Color::fromColorRef(static_cast<std::uint32_t>(outlineColour_));
+    QColorDialog dialog(QColor(c.r, c.g, c.b), this);
+    dialog.setObjectName(QStringLiteral("ColorDialog"));
+    dialog.setOption(QColorDialog::DontUseNativeDialog);
+    if (services_.RunDialog(dialog) != QDialog::Accepted) return;
+    const QColor q = dialog.currentColor();
+    outlineColour_ = static_cast<std::int32_t>(
+        graph::Color{std::uint8_t(q.red()), std::uint8_t(q.green()), std::uint8_t(q.blue())}
+            .toColorRef());
+    ShowOutlineColour();
+  });
+
+  // ---- Fonts
+  fontsWorking_.assign(fonts.begin(), fonts.end());
+  AddFontRows({"Graph Title", "Axis Titles", "Row/Column Labels", "Tick Labels", "Legend Labels"});
+
+  LoadFormat(options_);
+  LoadStyles(options_);
+  UpdateFonts();
+  // The ordered matrix has no trees, scales or vertical legend; a matrix with negative
+  // values is coded by column percentiles whatever is chosen.
+  if (setup_.orderedMatrix) {
+    orientationBox_->setEnabled(false);
+    lengthBox_->setEnabled(false);
+    checks_[kDistance]->setEnabled(false);
+    checks_[kInformation]->setEnabled(false);
+  }
+  codingBox_->setEnabled(!setup_.codingFixed);
+  connect(LineSpacingEdit, &QSpinBox::valueChanged, this, [this] { Live(); });
+  connect(RowsLengthEdit, &QSpinBox::valueChanged, this, [this](int v) {
+    if (EqualLength->isChecked() && ColumnsLengthEdit->value() != v)
+      ColumnsLengthEdit->setValue(v);
+    else
+      Live();
+  });
+  connect(ColumnsLengthEdit, &QSpinBox::valueChanged, this, [this](int v) {
+    if (EqualLength->isChecked() && RowsLengthEdit->value() != v)
+      RowsLengthEdit->setValue(v);
+    else
+      Live();
+  });
+  connect(EqualLength, &QCheckBox::clicked, this, [this] {
+    const int longer = std::max(RowsLengthEdit->value(), ColumnsLengthEdit->value());
+    RowsLengthEdit->setValue(longer);
+    ColumnsLengthEdit->setValue(longer);
+  });
+}
+
+QCheckBox* TDendrogramTwoWayOptionsForm::Check(const char* objectName) const {
+  return checks_.Named(objectName);
+}
+
+graph::GraphBackground TDendrogramTwoWayOptionsForm::ChosenBackground() const {
+  return ChosenBackgroundOf(background_);
+}
+
+void TDendrogramTwoWayOptionsForm::Live() {
+  if (setup_.live)
+    setup_.live(LineSpacingEdit->value(), RowsLengthEdit->value(), ColumnsLengthEdit->value());
+}
+
+void TDendrogramTwoWayOptionsForm::ShowOutlineColour() {
+  const graph::Color c = graph::Color::fromColorRef(static_cast<std::uint32_t>(outlineColour_));
+  OutlineColorButton->setStyleSheet(
+      QStringLiteral("border-left: 12px solid rgb(%1, %2, %3);").arg(c.r).arg(c.g).arg(c.b));
+}
+
+void TDendrogramTwoWayOptionsForm::LoadFormat(const model::TDendrogramOptions& o) {
+  checks_.Load(o);
+  ChooseRadio(LegendOrientation, o.LegendOrientation);
+  ChooseRadio(background_, o.GraphColor);
+  Rules();
+}
+
+void TDendrogramTwoWayOptionsForm::LoadStyles(const model::TDendrogramOptions& o) {
+  for (std::size_t i = 0; i < kWeights.size(); ++i) weights_[i]->SetValue(o.*kWeights[i]);
+  weights_[3]->SetValue(o.Legend.WeightLegendFrame);
+  weights_[4]->SetValue(o.WeightBoxes);
+  LineSpacingEdit->setValue(o.LineSpacing);
+  RowsLengthEdit->setValue(o.DendrogramLengthRows);
+  ColumnsLengthEdit->setValue(o.DendrogramLengthCols);
+  ChooseRadio(MatrixElement, o.MatrixElementSymbol);
+  ChooseRadio(MatrixCoding, o.MatrixCoding);
+  ChooseRadio(GradientColor, o.MatrixCodingColor);
+  outlineColour_ = o.BoxDrawColor;
+  ShowOutlineColour();
+}
+
+// Nothing to show without a coding; a frame for the group legend when it shows or for
+// the matrix coding legend; transparency only with a frame.
+void TDendrogramTwoWayOptionsForm::Rules() {
+  const bool coding = checks_[kColorCode]->isChecked() || checks_[kSymbolCode]->isChecked();
+  checks_[kShowLegend]->setEnabled(coding);
+  SymbolsAndColorsButton->setEnabled(coding);
+  const bool legend = coding && checks_[kShowLegend]->isChecked();
+  const bool frame = legend || checks_[kCodingLegend]->isChecked();
+  checks_[kShowLegendFrame]->setEnabled(frame);
+  checks_[kTransparent]->setEnabled(frame);
+  orientationBox_->setEnabled(legend && !setup_.orderedMatrix);
+}
+
+void TDendrogramTwoWayOptionsForm::FormatTabDefaults() { LoadFormat(model::DefaultDendrogramOptions); }
+
+void TDendrogramTwoWayOptionsForm::StylesTabDefaults() {
+  LoadStyles(model::DefaultDendrogramOptions);
+}
+
+void TDendrogramTwoWayOptionsForm::FontsTabDefaults() {
+  fontsWorking_.assign(model::DefaultDendrogramFonts.begin(), model::DefaultDendrogramFonts.end());
+}
+
+void TDendrogramTwoWayOptionsForm::StoreOptions() {
+  checks_.Store(options_);
+  options_.LegendOrientation =
+      static_cast<std::uint16_t>(std::max(0, LegendOrientation->checkedId()));
+  options_.GraphColor = static_cast<std::uint16_t>(std::max(0, background_->checkedId()));
+  for (std::size_t i = 0; i < kWeights.size(); ++i)
+    options_.*kWeights[i] = static_cast<std::uint16_t>(weights_[i]->Value());
+  options_.Legend.WeightLegendFrame = static_cast<std::uint16_t>(weights_[3]->Value());
+  options_.WeightBoxes = static_cast<std::uint16_t>(weights_[4]->Value());
+  options_.LineSpacing = LineSpacingEdit->value();
+  options_.DendrogramLengthRows = RowsLengthEdit->value();
+  options_.DendrogramLengthCols = ColumnsLengthEdit->value();
+  options_.MatrixElementSymbol = static_cast<std::uint16_t>(std::max(0, MatrixElement->checkedId()));
+  if (!setup_.codingFixed) options_.MatrixCoding = std::max(0, MatrixCoding->checkedId());
+  options_.MatrixCodingColor = static_cast<std::uint16_t>(std::max(0, GradientColor->checkedId()));
+  options_.BoxDrawColor = outlineColour_;
+}
+
+std::array<model::TGraphFont, 5> TDendrogramTwoWayOptionsForm::Fonts() const {
+  return WorkingFonts<5>();
+}
+
+}  // namespace fw::results_gui
