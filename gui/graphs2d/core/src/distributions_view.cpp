@@ -53,26 +53,30 @@ int DistributionSymbol(const DistributionsPicture& p, const DistributionsStyle& 
   return o.Symbols / 32;
 }
 
-Color DistributionColor(const DistributionsPicture& p, const DistributionsStyle& s, int series,
-                        bool bw) {
+namespace {
+
+// A coded series takes its entry of the legend colour order; otherwise `plainIndex`.
+Color SeriesColor(const DistributionsPicture& p, const DistributionsStyle& s, int series, bool bw,
+                  int plainIndex) {
   const model::TDistributionsPlotOptions& o = *s.Options;
   const GraphBackground bg = BackgroundOf(o);
   if (bw) return ForegroundColor(bg);
   if (p.Coded && o.ColorCode && s.LegendColorOrder)
     return PaletteColor((*s.LegendColorOrder)[static_cast<std::size_t>(series % kPaletteSize)],
                         false, bg);
-  return PaletteColor(o.ColorSymbols, false, bg);
+  return PaletteColor(plainIndex, false, bg);
+}
+
+}  // namespace
+
+Color DistributionColor(const DistributionsPicture& p, const DistributionsStyle& s, int series,
+                        bool bw) {
+  return SeriesColor(p, s, series, bw, s.Options->ColorSymbols);
 }
 
 Color DistributionLineColor(const DistributionsPicture& p, const DistributionsStyle& s, int series,
                             bool bw) {
-  const model::TDistributionsPlotOptions& o = *s.Options;
-  const GraphBackground bg = BackgroundOf(o);
-  if (bw) return ForegroundColor(bg);
-  if (p.Coded && o.ColorCode && s.LegendColorOrder)
-    return PaletteColor((*s.LegendColorOrder)[static_cast<std::size_t>(series % kPaletteSize)],
-                        false, bg);
-  return PaletteColor(o.ColorDistributionsLines, false, bg);
+  return SeriesColor(p, s, series, bw, s.Options->ColorDistributionsLines);
 }
 
 DistributionsPicture LayoutDistributions(DistributionsData& data, const PlotRange& range,
