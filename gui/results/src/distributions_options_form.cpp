@@ -61,10 +61,6 @@ enum : int {
 constexpr std::array<const char*, 4> kWeightCaptions{"Frame", "Tics", "Distribution",
                                                      "Legend Frame"};
 
-void Check(QButtonGroup* g, int id) {
-  if (QAbstractButton* b = g->button(id)) b->setChecked(true);
-}
-
 }  // namespace
 
 TDistributionsOptionsForm::TDistributionsOptionsForm(
@@ -80,14 +76,10 @@ TDistributionsOptionsForm::TDistributionsOptionsForm(
   GroupsBox = new QGroupBox(QStringLiteral("Groups"), FormatPage());
   GroupsBox->setObjectName(QStringLiteral("GroupsGroupBox"));
   for (QGroupBox* b : {general, distributions, GroupsBox}) new QVBoxLayout(b);
-  for (std::size_t i = 0; i < kChecks.size(); ++i) {
-    QGroupBox* box = i < kPlotPoints ? general : i < kColorCode ? distributions : GroupsBox;
-    auto* c = new QCheckBox(QString::fromUtf8(kChecks[i].caption), box);
-    c->setObjectName(QString::fromLatin1(kChecks[i].name));
-    box->layout()->addWidget(c);
-    checks_[i] = c;
-    connect(c, &QCheckBox::clicked, this, [this] { Rules(); });
-  }
+  std::array<QWidget*, kChecks.size()> boxes{};
+  for (std::size_t i = 0; i < kChecks.size(); ++i)
+    boxes[i] = i < kPlotPoints ? general : i < kColorCode ? distributions : GroupsBox;
+  checks_.Make(kChecks, boxes, this, [this] { Rules(); });
   SymbolsAndColors = new QPushButton(QStringLiteral("Symbols and Colors"), GroupsBox);
   SymbolsAndColors->setObjectName(QStringLiteral("GroupsSymbolOrderButton"));
   SymbolsAndColors->setAutoDefault(false);
@@ -143,9 +135,7 @@ TDistributionsOptionsForm::TDistributionsOptionsForm(
 }
 
 QCheckBox* TDistributionsOptionsForm::Check(const char* objectName) const {
-  for (std::size_t i = 0; i < kChecks.size(); ++i)
-    if (std::string_view(kChecks[i].name) == objectName) return checks_[i];
-  return nullptr;
+  return checks_.Named(objectName);
 }
 
 graph::GraphBackground TDistributionsOptionsForm::ChosenBackground() const {
@@ -153,15 +143,15 @@ graph::GraphBackground TDistributionsOptionsForm::ChosenBackground() const {
 }
 
 void TDistributionsOptionsForm::LoadFormat(const model::TDistributionsPlotOptions& o) {
-  for (std::size_t i = 0; i < kChecks.size(); ++i) checks_[i]->setChecked(FlagOf(o, kChecks[i]));
-  ::fw::results_gui::Check(background_, o.GraphColor <= 3 ? o.GraphColor : 0);
+  checks_.Load(o);
+  ChooseRadio(background_, o.GraphColor);
   for (PickerButton* b : Pickers()) b->UpdatePreview();
   Rules();
 }
 
 void TDistributionsOptionsForm::LoadStyles(const model::TDistributionsPlotOptions& o) {
-  ::fw::results_gui::Check(frameType_, o.FrameType <= 2 ? o.FrameType : 0);
-  ::fw::results_gui::Check(tickType_, o.TickType <= 2 ? o.TickType : 1);
+  ChooseRadio(frameType_, o.FrameType);
+  ChooseRadio(tickType_, o.TickType, 1);
   SymbolPicker->SetValue(o.Symbols);
   SymbolColorPicker->SetValue(o.ColorSymbols);
   LineColorPicker->SetValue(o.ColorDistributionsLines);
@@ -220,8 +210,7 @@ bool TDistributionsOptionsForm::CheckOptions() {
 }
 
 void TDistributionsOptionsForm::StoreOptions() {
-  for (std::size_t i = 0; i < kChecks.size(); ++i)
-    FlagOf(options_, kChecks[i]) = checks_[i]->isChecked();
+  checks_.Store(options_);
   options_.GraphColor = static_cast<std::uint16_t>(std::max(0, background_->checkedId()));
   options_.FrameType = static_cast<std::uint16_t>(std::max(0, frameType_->checkedId()));
   options_.TickType = static_cast<std::uint16_t>(std::max(0, tickType_->checkedId()));

@@ -52,11 +52,9 @@ TScatterMatrixOptionsForm::TScatterMatrixOptionsForm(const model::TScatterMatrix
     : TPreferencesDialog(services, kHelp, page, parent), options_(options) {
   // ---- Format
   auto* fl = new QVBoxLayout(FormatPage());
-  for (std::size_t i = 0; i < kChecks.size(); ++i) {
-    checks_[i] = new QCheckBox(QString::fromLatin1(kChecks[i].caption), FormatPage());
-    checks_[i]->setObjectName(QString::fromLatin1(kChecks[i].name));
-    fl->addWidget(checks_[i]);
-  }
+  std::array<QWidget*, kChecks.size()> boxes{};
+  boxes.fill(FormatPage());
+  checks_.Make(kChecks, boxes, this, [] {});
   auto* bgBox = new QGroupBox(QStringLiteral("Background Color"), FormatPage());
   auto* bgl = new QVBoxLayout(bgBox);
   background_ = new QButtonGroup(bgBox);
@@ -115,9 +113,7 @@ TScatterMatrixOptionsForm::TScatterMatrixOptionsForm(const model::TScatterMatrix
 }
 
 QCheckBox* TScatterMatrixOptionsForm::Check(const char* objectName) const {
-  for (std::size_t i = 0; i < kChecks.size(); ++i)
-    if (std::string_view(kChecks[i].name) == objectName) return checks_[i];
-  return nullptr;
+  return checks_.Named(objectName);
 }
 
 graph::GraphBackground TScatterMatrixOptionsForm::ChosenBackground() const {
@@ -134,7 +130,7 @@ void TScatterMatrixOptionsForm::TrackBarMoved(QSlider* moved) {
 }
 
 void TScatterMatrixOptionsForm::LoadFormat(const model::TScatterMatrixOptions& o) {
-  for (std::size_t i = 0; i < kChecks.size(); ++i) checks_[i]->setChecked(o.*(kChecks[i].field));
+  checks_.Load(o);
   if (QAbstractButton* b = background_->button(o.GraphColor <= 3 ? o.GraphColor : 0))
     b->setChecked(true);
   for (PickerButton* b : Pickers()) b->UpdatePreview();
@@ -162,8 +158,7 @@ void TScatterMatrixOptionsForm::FontsTabDefaults() {
 }
 
 void TScatterMatrixOptionsForm::StoreOptions() {
-  for (std::size_t i = 0; i < kChecks.size(); ++i)
-    options_.*(kChecks[i].field) = checks_[i]->isChecked();
+  checks_.Store(options_);
   options_.GraphColor = static_cast<std::uint16_t>(std::max(0, background_->checkedId()));
   options_.WeightFrame = static_cast<std::uint16_t>(FramePicker->Value());
   options_.SymbolsScatterMatrix = static_cast<std::uint16_t>(SymbolPicker->Value());

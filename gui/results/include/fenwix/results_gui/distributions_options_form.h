@@ -57,7 +57,7 @@ class TDistributionsOptionsForm final : public TPreferencesDialog {
 
   model::TDistributionsPlotOptions options_;
   bool severalShown_;
-  std::array<QCheckBox*, 18> checks_{};
+  CheckBoxes<model::TDistributionsPlotOptions, 18> checks_;
   QButtonGroup* background_ = nullptr;
   QButtonGroup* frameType_ = nullptr;
   QButtonGroup* tickType_ = nullptr;

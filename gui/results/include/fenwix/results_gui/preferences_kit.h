@@ -45,11 +45,15 @@ struct FlagCheck {
 };
 template <class O>
 bool& FlagOf(O& o, const FlagCheck<O>& c) {
-  return c.field ? o.*(c.field) : o.Legend.*(c.legendField);
+  if constexpr (requires { o.Legend; })
+    if (!c.field) return o.Legend.*(c.legendField);
+  return o.*(c.field);
 }
 template <class O>
 bool FlagOf(const O& o, const FlagCheck<O>& c) {
-  return c.field ? o.*(c.field) : o.Legend.*(c.legendField);
+  if constexpr (requires { o.Legend; })
+    if (!c.field) return o.Legend.*(c.legendField);
+  return o.*(c.field);
 }
 
 // The background chosen in a "Background Color" group (ids 0..3), white when none is.

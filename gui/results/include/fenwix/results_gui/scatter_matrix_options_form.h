@@ -49,7 +49,7 @@ class TScatterMatrixOptionsForm final : public TPreferencesDialog {
   void TrackBarMoved(QSlider* moved);
 
   model::TScatterMatrixOptions options_;
-  std::array<QCheckBox*, 5> checks_{};
+  CheckBoxes<model::TScatterMatrixOptions, 5> checks_;
   QButtonGroup* background_ = nullptr;
 };
 
