@@ -7,6 +7,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "fenwix/formats/text.h"
 #include "fenwix/workfiles.h"
 
 namespace fw::eng {
@@ -541,9 +542,7 @@ struct Run {
 }  // namespace
 
 EditFormat parseEditFormat(std::string_view spec) {
-  std::size_t b = spec.find_first_not_of(" \t");
-  std::size_t e = spec.find_last_not_of(" \t");
-  spec = b == std::string_view::npos ? std::string_view{} : spec.substr(b, e - b + 1);
+  spec = fw::text::trim(spec, fw::text::kSpaceTab);
   // Drop the outer parentheses when they enclose the whole format.
   if (spec.size() >= 2 && spec.front() == '(' && spec.back() == ')') {
     int depth = 0;

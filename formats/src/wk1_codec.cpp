@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 
+#include "fenwix/formats/text.h"
 #include "fenwix/wk1/codec.h"
 
 namespace fw::wk1 {
@@ -160,10 +161,7 @@ RecordStream::Status RecordStream::next(Record& rec) {
 }
 
 std::string engineName(std::string_view text) {
-  text = text.substr(0, 8);
-  const auto first = text.find_first_not_of(' ');
-  text = first == std::string_view::npos ? std::string_view{} : text.substr(first);
-  std::string out(text);
+  std::string out(fw::text::trimLeft(text.substr(0, 8)));
   out.resize(8, ' ');
   return out;
 }

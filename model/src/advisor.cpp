@@ -3,8 +3,6 @@
 
 #include <array>
 #include <charconv>
-#include <fstream>
-#include <iterator>
 
 #include "fenwix/options/layout.h"
 #include "fenwix/platform/files.h"
@@ -185,10 +183,9 @@ void ReadAdvisorText(AdvisorState& state, std::string_view text) {
 }
 
 bool ReadAdvisorFile(AdvisorState& state, const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  ReadAdvisorText(state, text);
+  const auto text = platform::ReadWholeFile(file);
+  if (!text) return false;
+  ReadAdvisorText(state, *text);
   return true;
 }
 

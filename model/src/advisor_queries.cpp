@@ -3,17 +3,14 @@
 
 #include <charconv>
 
+#include "fenwix/formats/text.h"
+
 namespace fw::model {
 
 namespace {
 
 // Blanks and control characters go from both ends, as the classic Trim does.
-std::string_view Trim(std::string_view s) {
-  std::size_t b = 0, e = s.size();
-  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-  return s.substr(b, e - b);
-}
+std::string_view Trim(std::string_view s) { return fw::text::trimControls(s); }
 
 // A whole decimal integer with an optional sign, within 32 bits.
 std::optional<std::int32_t> ReadInt(std::string_view s) {

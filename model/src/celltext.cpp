@@ -7,12 +7,6 @@
 
 namespace fw::model {
 
-std::string_view TrimText(std::string_view t) {
-  while (!t.empty() && static_cast<unsigned char>(t.front()) <= ' ') t.remove_prefix(1);
-  while (!t.empty() && static_cast<unsigned char>(t.back()) <= ' ') t.remove_suffix(1);
-  return t;
-}
-
 TypedCell TypeNumberText(std::string_view text) {
   TypedCell out;
   std::string_view t = text;

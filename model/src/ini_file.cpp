@@ -5,11 +5,10 @@
 
 #include <algorithm>
 #include <charconv>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 #include <utility>
 
+#include "fenwix/formats/text.h"
 #include "fenwix/platform/files.h"
 
 namespace fw::model {
@@ -25,12 +24,7 @@ std::string unableToWrite(const std::filesystem::path& path) {
 
 char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-std::string_view trim(std::string_view s) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-  return s;
-}
+std::string_view trim(std::string_view s) { return fw::text::trim(s, fw::text::kSpaceTab); }
 
 // A value or key that holds a line break would split into lines of its own (and could then
 // pose as a section): it is cut at the first break.
@@ -60,14 +54,6 @@ std::optional<std::string_view> sectionName(std::string_view line) {
 }
 
 }  // namespace
-
-std::optional<std::string> readFileBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return bytes;
-}
 
 IniWriteError::IniWriteError(const std::filesystem::path& path, std::string_view reason)
     : std::runtime_error(unableToWrite(path) + (reason.empty() ? "" : ": ") + std::string(reason)),
@@ -106,14 +92,14 @@ std::optional<std::int32_t> parseIniInteger(std::string_view text) {
 // ---- loading and parsing
 
 IniFile IniFile::load(const std::filesystem::path& path) {
-  const auto bytes = readFileBytes(path);
+  const auto bytes = platform::ReadWholeFile(path);
   return bytes ? parse(*bytes) : IniFile{};
 }
 
 IniFile IniFile::loadForUpdate(const std::filesystem::path& path) {
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) return IniFile{};
-  const auto bytes = readFileBytes(path);
+  const auto bytes = platform::ReadWholeFile(path);
   if (!bytes) throw IniWriteError(path);
   return parse(*bytes);
 }

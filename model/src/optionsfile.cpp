@@ -2,8 +2,6 @@
 #include "fenwix/model/optionsfile.h"
 
 #include <charconv>
-#include <fstream>
-#include <iterator>
 
 #include "fenwix/platform/files.h"
 #include "settings_binding.h"
@@ -218,10 +216,9 @@ std::size_t ReadOptionsText(AnalysisOptions& options, std::string_view text, cha
 }
 
 bool ReadOptionsFile(AnalysisOptions& options, const std::filesystem::path& file, char decimal) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  ReadOptionsText(options, text, decimal);
+  const auto text = platform::ReadWholeFile(file);
+  if (!text) return false;
+  ReadOptionsText(options, *text, decimal);
   return true;
 }
 

@@ -4,8 +4,6 @@
 #include <array>
 #include <charconv>
 #include <clocale>
-#include <fstream>
-#include <iterator>
 
 #include "fenwix/platform/files.h"
 #include "fenwix/workfiles.h"
@@ -168,11 +166,9 @@ std::string LargeFileMessage(std::string_view path, std::uint64_t size) {
 bool AppendFile(const std::filesystem::path& source, const std::filesystem::path& target) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(target, ec)) return false;  // the target must exist
-  std::ifstream in(source, std::ios::binary);
-  if (!in) return false;
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return false;
-  return !platform::AppendReplacing(target, bytes);
+  const auto bytes = platform::ReadWholeFile(source);
+  if (!bytes) return false;
+  return !platform::AppendReplacing(target, *bytes);
 }
 
 std::string FileDateStamp(const std::filesystem::path& path) {

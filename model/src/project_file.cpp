@@ -2,6 +2,7 @@
 #include "fenwix/model/project_file.h"
 
 #include "fenwix/model/ini_file.h"
+#include "fenwix/platform/files.h"
 
 namespace fw::model {
 namespace {
@@ -35,7 +36,7 @@ ProjectContents ParseProject(std::string_view text, char sep) {
 }
 
 ProjectContents ReadProjectFile(const std::filesystem::path& path, char sep) {
-  const auto bytes = readFileBytes(path);
+  const auto bytes = platform::ReadWholeFile(path);
   return ParseProject(bytes ? *bytes : std::string(), sep);
 }
 

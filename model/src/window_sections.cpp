@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "fenwix/formats/text.h"
+
 namespace fw::model {
 namespace {
 
@@ -53,11 +55,7 @@ bool isHistoryValue(std::string_view v) {
   return true;
 }
 
-std::string_view trimBlanks(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
+std::string_view trimBlanks(std::string_view s) { return fw::text::trim(s, fw::text::kSpaceTab); }
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 
+#include "fenwix/formats/text.h"
 #include "fenwix/model/celltext.h"
 #include "fenwix/model/paths.h"
 #include "fenwix/model/wklayout.h"
@@ -15,7 +16,7 @@ namespace fs = std::filesystem;
 
 bool WriteGridCell(WkOut& out, int col, int row, std::string_view text, bool* notNumber) {
   if (notNumber) *notNumber = false;
-  text = TrimText(text);
+  text = fw::text::trimControls(text);
   if (IsLabelCell(col, row)) return out.WriteWkLabel(row, col, text);
   const TypedCell t = TypeNumberText(text);
   if (t.type == CellType::Integer) return out.WriteWkInteger(row, col, t.integer);
@@ -76,7 +77,7 @@ SaveResult SaveEdit(const fs::path& target, const WkSheet* source, const GridTex
         fileCells.emplace(r.col, &r.bytes);  // the first one counts
     for (int col = 0; col < grid.ColCount(); ++col) {
       const std::string text = grid.Text(col, row);
-      if (!TrimText(text).empty()) {
+      if (!fw::text::trimControls(text).empty()) {
         bool notNumber = false;
         if (WriteGridCell(out, col, row, text, &notNumber)) continue;
         if (!notNumber) return fail(SaveStatus::WriteFailed);

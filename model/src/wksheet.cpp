@@ -10,6 +10,7 @@
 #include <memory>
 #include <new>
 
+#include "fenwix/formats/text.h"
 #include "fenwix/model/celltext.h"
 #include "fenwix/wk1/codec.h"
 #include "fenwix/workfiles.h"
@@ -64,7 +65,7 @@ std::string_view labelText(const Record& rec, const Cell& c) {
 }
 
 std::string trimmedLabel(const Record& rec, const Cell& c) {
-  return std::string(TrimText(labelText(rec, c)).substr(0, WkSheet::kMaxLabel));
+  return std::string(fw::text::trimControls(labelText(rec, c)).substr(0, WkSheet::kMaxLabel));
 }
 
 int truncatedCount(double v) {

@@ -1,4 +1,4 @@
-// File times and whole-file replacement on POSIX (see files.h).
+// File times, whole-file reading and whole-file replacement on POSIX (see files.h).
 #include "fenwix/platform/files.h"
 
 #include <fcntl.h>
@@ -7,7 +7,9 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <utility>
 
 namespace fw::platform {
@@ -89,6 +91,22 @@ WriteFailure readFailure(const fs::path& file, int error) {
 }
 
 }  // namespace
+
+// Through stdio rather than a stream: a read error (such as reading a folder) is then a
+// result to test, not an exception thrown from the stream buffer.
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& file) {
+  struct Closer {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+  };
+  std::unique_ptr<std::FILE, Closer> f(std::fopen(file.c_str(), "rb"));
+  if (!f) return std::nullopt;
+  std::string bytes;
+  char buffer[65536];
+  std::size_t got = 0;
+  while ((got = std::fread(buffer, 1, sizeof buffer, f.get())) > 0) bytes.append(buffer, got);
+  if (std::ferror(f.get())) return std::nullopt;
+  return bytes;
+}
 
 std::optional<std::uint64_t> FileTime(const std::filesystem::path& file) {
   struct stat st {};

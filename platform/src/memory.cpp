@@ -2,9 +2,9 @@
 #include "fenwix/platform/memory.h"
 
 #include <charconv>
-#include <fstream>
-#include <iterator>
 #include <string>
+
+#include "fenwix/platform/files.h"
 
 namespace fw::platform {
 namespace {
@@ -42,10 +42,9 @@ std::optional<std::uint64_t> AvailableMemoryFromMeminfo(std::string_view meminfo
 }
 
 std::uint64_t AvailableMemory() {
-  std::ifstream in("/proc/meminfo", std::ios::binary);
-  if (!in) return 0;
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return AvailableMemoryFromMeminfo(text).value_or(0);
+  const auto text = ReadWholeFile("/proc/meminfo");
+  if (!text) return 0;
+  return AvailableMemoryFromMeminfo(*text).value_or(0);
 }
 
 }  // namespace fw::platform

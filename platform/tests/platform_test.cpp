@@ -1,6 +1,6 @@
-// Platform replacements: Windows-style file times, the file replacement (mode, links,
-// a full disk, no leftovers), copies and appends, and the available-memory figure
-// beyond 4 GiB.
+// Platform replacements: Windows-style file times, whole-file reading, the file replacement (mode,
+// links, a full disk, no leftovers), copies and appends, and the available-memory figure beyond 4
+// GiB.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -26,6 +26,23 @@ TEST(Platform, FileTimeCountsFrom1601) {
   ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), later, 0), 0);
   EXPECT_EQ(fw::platform::FileTime(file), fw::platform::kFileTimeUnixEpoch + 10'000'009u);
   EXPECT_FALSE(fw::platform::FileTime(dir / "none"));
+}
+
+TEST(Platform, ReadWholeFileGivesEveryByteOrNothing) {
+  fwtest::TempDir dir;
+  const std::string bytes("5.0\r\nkey\r\n\0\x1A\r\n", 12);
+  fwtest::writeFile(dir / "f", bytes);
+  EXPECT_EQ(fw::platform::ReadWholeFile(dir / "f"), bytes);
+  fwtest::writeFile(dir / "empty", "");
+  EXPECT_EQ(fw::platform::ReadWholeFile(dir / "empty"), "");
+  EXPECT_FALSE(fw::platform::ReadWholeFile(dir / "none"));
+  EXPECT_FALSE(fw::platform::ReadWholeFile(dir.path()));  // a folder fails, it does not throw
+  const auto locked = dir / "locked";
+  fwtest::writeFile(locked, "x");
+  ASSERT_EQ(::chmod(locked.c_str(), 0), 0);
+  if (::geteuid() != 0) {
+    EXPECT_FALSE(fw::platform::ReadWholeFile(locked));
+  }
 }
 
 std::size_t entries(const std::filesystem::path& dir) {

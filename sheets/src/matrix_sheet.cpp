@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "fenwix/formats/text.h"
 #include "fenwix/model/celltext.h"
 #include "fenwix/model/wkwriter.h"
 #include "fenwix/platform/files.h"
@@ -72,7 +73,7 @@ bool SheetToWorksheet(const Sheet& sheet, const std::filesystem::path& target, s
   model::WkOut out(file);
   if (!out.WriteWkBof()) return failed();
   for (const SheetCell& c : sheet.cells) {
-    const std::string_view text = model::TrimText(c.text);
+    const std::string_view text = fw::text::trimControls(c.text);
     if (text.empty()) continue;
     // A name is a name even when it reads as a number (plots named 1..20): where the
     // layout holds a label, the cell's text is the label.

@@ -1,16 +1,15 @@
 // The selection list reader (see choices.h).
 #include "fenwix/engine/choices.h"
 
-#include <fstream>
-#include <iterator>
+#include "fenwix/platform/files.h"
 
 namespace fw::eng {
 
 bool readChoices(const std::filesystem::path& file, std::vector<std::string>& items) {
   items.clear();
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto read = platform::ReadWholeFile(file);
+  if (!read) return false;
+  const std::string& text = *read;
   std::size_t at = 0;
   while (at < text.size() && text[at] != kChoicesEnd) {
     std::size_t end = text.find('\n', at);

@@ -7,6 +7,7 @@
 #include "fenwix/engine/chksize.h"
 #include "fenwix/engine/errmsg.h"
 #include "fenwix/engine/gaugepos.h"
+#include "fenwix/formats/text.h"
 
 namespace fw::datamod {
 
@@ -104,12 +105,7 @@ bool plainNumber(std::string_view s, bool integer) {
   return i == s.size();
 }
 
-std::string_view trim(std::string_view f) {
-  const std::size_t b = f.find_first_not_of(" \t");
-  if (b == std::string_view::npos) return {};
-  const std::size_t e = f.find_last_not_of(" \t");
-  return f.substr(b, e - b + 1);
-}
+std::string_view trim(std::string_view f) { return fw::text::trim(f, fw::text::kSpaceTab); }
 
 // A name or label: the field's first 8 characters, padded with blanks.
 std::string name8(std::string_view f) {
@@ -305,10 +301,7 @@ std::string csvValue(float v) {
 
 bool writeCsv(const fw::eng::Matrix& m, fw::eng::TextOut& out, fw::eng::ProgressSink& progress,
               int& lastPos) {
-  auto trimmed = [](const std::string& s) {
-    const std::size_t e = s.find_last_not_of(' ');
-    return e == std::string::npos ? std::string() : s.substr(0, e + 1);
-  };
+  auto trimmed = [](std::string_view s) { return std::string(fw::text::trimRight(s)); };
   const std::size_t cols = static_cast<std::size_t>(m.ncols);
   const std::string commas(cols > 0 ? cols - 1 : 0, ',');
   std::string line;

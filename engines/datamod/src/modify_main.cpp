@@ -12,6 +12,7 @@
 #include "fenwix/engine/options.h"
 #include "fenwix/engine/wkmatrix.h"
 #include "fenwix/engine/wkread.h"
+#include "fenwix/formats/text.h"
 #include "fenwix/workfiles.h"
 #include "modify_kernels.h"
 #include "modify_run.h"
@@ -28,11 +29,7 @@ constexpr int kErrIncompatible = 52;
 constexpr std::size_t kNameWidth = 8;
 constexpr char kCtrlZ = '\x1a';
 
-std::string trimmed(const std::string& s) {
-  const auto first = s.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
+std::string trimmed(std::string_view s) { return std::string(fw::text::trim(s)); }
 
 void readSettings(RunContext& ctx, Settings& s) {
   Options o;

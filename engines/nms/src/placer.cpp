@@ -16,6 +16,7 @@
 #include "fenwix/engine/options.h"
 #include "fenwix/engine/steptick.h"
 #include "fenwix/engine/wkread.h"
+#include "fenwix/formats/text.h"
 #include "fenwix/workfiles.h"
 
 namespace fw::nms::placer {
@@ -34,10 +35,7 @@ constexpr int kErrNameMismatch =
 constexpr int kScoreColumns = 3;  // score fields read from each line of the calibration scores
 constexpr double kSecondsPerMinute = 60.0;
 
-std::string trimmed(std::string s) {
-  s.erase(s.find_last_not_of(' ') + 1);
-  return s;
-}
+std::string trimmed(std::string_view s) { return std::string(fw::text::trimRight(s)); }
 
 class Placer {
  public:

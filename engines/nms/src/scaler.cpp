@@ -29,6 +29,7 @@
 #include "fenwix/engine/wkread.h"
 #include "fenwix/formats/fields.h"
 #include "fenwix/formats/format.h"
+#include "fenwix/formats/text.h"
 #include "fenwix/nms/dimensionality.h"
 #include "fenwix/nms/plots.h"
 #include "fenwix/nms/rank.h"
@@ -755,7 +756,7 @@ class Scaler {
 
   // READGPH: the names and the first k axes of a graph score file, at most n points.
   void readGraph(std::string file, int k, eng::GraphFileContent& g) {
-    file.erase(file.find_last_not_of(' ') + 1);  // the option's field is padded with blanks
+    file.resize(fw::text::trimRight(file).size());  // the option's field is padded with blanks
     const eng::GraphReadResult rr = eng::readGraphFile(file, std::min(k, kMaxAxes), n_, g);
     switch (rr.status) {
       case eng::GraphReadStatus::Ok:

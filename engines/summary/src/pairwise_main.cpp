@@ -10,6 +10,7 @@
 #include "fenwix/engine/options.h"
 #include "fenwix/engine/steptick.h"
 #include "fenwix/engine/wkmatrix.h"
+#include "fenwix/formats/text.h"
 #include "fenwix/workfiles.h"
 #include "pairwise.h"
 #include "pairwise_report.h"
@@ -28,11 +29,7 @@ constexpr int kSpreadsheetOnly = 2;  // WriteTo
 constexpr int kCorrelationMeasure = static_cast<int>(DistanceMeasure::Correlation);
 constexpr int kErrResultWrite = -4;  // "Error writing to output file."
 
-std::string trimmed(const std::string& s) {
-  const auto first = s.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
+std::string trimmed(std::string_view s) { return std::string(fw::text::trim(s)); }
 
 PairFormat formatOf(int code) {
   if (code == static_cast<int>(PairFormat::Full)) return PairFormat::Full;

@@ -7,6 +7,7 @@
 #include "fenwix/engine/gaugepos.h"
 #include "fenwix/engine/wkwrite.h"
 #include "fenwix/formats/format.h"
+#include "fenwix/formats/text.h"
 #include "fenwix/wk1/codec.h"
 
 namespace fw::summary::pairwise {
@@ -25,11 +26,6 @@ EngineError failure(int code, int context = 0) {
   EngineError e;
   e.set(code, context);
   return e;
-}
-
-std::string_view trimLeft(std::string_view s) {
-  const auto first = s.find_first_not_of(' ');
-  return first == std::string_view::npos ? std::string_view{} : s.substr(first);
 }
 
 // The comma-delimited lines, assembled in one buffer that grows with the items.
@@ -160,15 +156,12 @@ int listRecords(eng::WkOutput& out, const Items& items, PairFormat format,
 
 }  // namespace
 
-std::string_view nameText(std::string_view name) {
-  const auto last = name.find_last_not_of(' ');
-  return last == std::string_view::npos ? std::string_view{} : name.substr(0, last + 1);
-}
+std::string_view nameText(std::string_view name) { return fw::text::trimRight(name); }
 
 std::string integerText(long long value) {
   std::string field;
   eng::putI(field, value, 8);
-  return std::string(trimLeft(field));
+  return std::string(fw::text::trimLeft(field));
 }
 
 bool numberText(float value, std::string& out) {
@@ -180,7 +173,7 @@ bool numberText(float value, std::string& out) {
     const auto keep = field.find_last_not_of('0');
     field.resize(keep + 1);
   }
-  out.assign(trimLeft(field));
+  out.assign(fw::text::trimLeft(field));
   return true;
 }
 

@@ -15,6 +15,7 @@
 #include "fenwix/engine/steptick.h"
 #include "fenwix/engine/wkmatrix.h"
 #include "fenwix/formats/fields.h"
+#include "fenwix/formats/text.h"
 #include "fenwix/workfiles.h"
 #include "roster_lists.h"
 #include "sheet_size.h"
@@ -46,11 +47,7 @@ std::string upper(std::string s) {
   return s;
 }
 
-std::string trimmed(const std::string& s) {
-  const auto first = s.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
+std::string trimmed(std::string_view s) { return std::string(fw::text::trim(s)); }
 
 void readSettings(RunContext& ctx, Settings& s) {
   Options o;

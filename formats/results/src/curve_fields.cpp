@@ -2,6 +2,7 @@
 #include "curve_fields.h"
 
 #include "fenwix/formats/fields.h"
+#include "fenwix/formats/text.h"
 
 namespace fw::results {
 
@@ -22,10 +23,6 @@ bool countField(std::string_view line, long long& out) {
   return fw::eng::parseIntField(f, out) && out >= 1;
 }
 
-std::string trimmed(const std::string& s) {
-  const auto first = s.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
+std::string trimmed(std::string_view s) { return std::string(fw::text::trim(s)); }
 
 }  // namespace fw::results

@@ -17,6 +17,6 @@ bool numberField(std::string_view line, std::size_t col, std::size_t width, floa
 bool countField(std::string_view line, long long& out);
 
 // `s` without leading and trailing blanks.
-std::string trimmed(const std::string& s);
+std::string trimmed(std::string_view s);
 
 }  // namespace fw::results

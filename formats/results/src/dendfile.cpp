@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <memory>
 
 #include "fenwix/formats/fields.h"
 #include "fenwix/formats/format.h"
+#include "fenwix/formats/text.h"
+#include "fenwix/platform/files.h"
 
 namespace fw::dendro {
 
@@ -36,21 +36,7 @@ std::vector<std::string_view> splitLines(std::string_view text) {
 }
 
 std::string trimmed(std::string_view s) {
-  const auto first = s.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  return std::string(s.substr(first, s.find_last_not_of(" \t") - first + 1));
-}
-
-bool readFile(const std::filesystem::path& file, std::string& text) {
-  struct Closer {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-  };
-  std::unique_ptr<std::FILE, Closer> f(std::fopen(file.c_str(), "rb"));
-  if (!f) return false;
-  char buf[65536];
-  std::size_t got = 0;
-  while ((got = std::fread(buf, 1, sizeof buf, f.get())) > 0) text.append(buf, got);
-  return !std::ferror(f.get());
+  return std::string(fw::text::trim(s, fw::text::kSpaceTab));
 }
 
 // Reads tree sections from the lines, failing with the line that stopped it.
@@ -227,24 +213,24 @@ ReadOutcome parseTwoWay(std::string_view text, TwoWayDendrogram& out, const Abor
 
 ReadOutcome readDendrogram(const std::filesystem::path& file, Dendrogram& out,
                            const AbortPoll& abort) {
-  std::string text;
-  if (!readFile(file, text)) {
+  const auto text = platform::ReadWholeFile(file);
+  if (!text) {
     ReadOutcome r;
     r.status = ReadStatus::CannotOpen;
     return r;
   }
-  return parseDendrogram(text, out, abort);
+  return parseDendrogram(*text, out, abort);
 }
 
 ReadOutcome readTwoWay(const std::filesystem::path& file, TwoWayDendrogram& out,
                        const AbortPoll& abort) {
-  std::string text;
-  if (!readFile(file, text)) {
+  const auto text = platform::ReadWholeFile(file);
+  if (!text) {
     ReadOutcome r;
     r.status = ReadStatus::CannotOpen;
     return r;
   }
-  return parseTwoWay(text, out, abort);
+  return parseTwoWay(*text, out, abort);
 }
 
 std::string dendrogramMessage(const std::string& path, const ReadOutcome& r) {

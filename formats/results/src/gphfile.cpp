@@ -9,6 +9,7 @@
 
 #include "fenwix/formats/fields.h"
 #include "fenwix/formats/format.h"
+#include "fenwix/formats/text.h"
 
 namespace fw::gph {
 
@@ -20,12 +21,7 @@ constexpr int kAbortPollEvery = 50;
 std::string_view kindWord(GraphKind kind) { return kind == GraphKind::Lines ? "lines " : "points"; }
 
 // Text without leading and trailing blanks and control characters.
-std::string_view trim(std::string_view s) {
-  std::size_t b = 0, e = s.size();
-  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-  return s.substr(b, e - b);
-}
+std::string_view trim(std::string_view s) { return fw::text::trimControls(s); }
 
 // Score field `axis` (0-based): columns 9-20, 21-32, ...
 std::string_view scoreField(std::string_view line, int axis) {

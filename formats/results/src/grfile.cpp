@@ -7,6 +7,8 @@
 #include <fstream>
 #include <system_error>
 
+#include "fenwix/formats/text.h"
+
 namespace fw::gr {
 
 namespace {
@@ -39,11 +41,7 @@ T getAt(const std::string& bytes, std::size_t off) {
   return v;
 }
 
-std::string trimmed(std::string_view s) {
-  const auto first = s.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return std::string(s.substr(first, s.find_last_not_of(' ') - first + 1));
-}
+std::string trimmed(std::string_view s) { return std::string(fw::text::trim(s)); }
 
 // The characters of bytes[off, off + width) up to the first zero byte, trimmed.
 std::string zeroEnded(const std::string& bytes, std::size_t off, std::size_t width) {

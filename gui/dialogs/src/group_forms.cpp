@@ -12,8 +12,6 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <fstream>
-#include <sstream>
 
 #include "fenwix/dialogs/analysis_fields.h"
 #include "fenwix/dialogs/dialog_messages.h"
@@ -392,11 +390,8 @@ TMRPPGroupNumbersForm::TMRPPGroupNumbersForm(const DialogContext& context,
   GroupsLoaded = true;
 
   // The marks of the last confirmation for this matrix file and variable.
-  std::ifstream in(setup.groupsFile, std::ios::binary);
-  if (in) {
-    std::stringstream text;
-    text << in.rdbuf();
-    for (const std::string& g : GroupsFileMarks(text.str(), setup.matrixFile, setup.variable))
+  if (const auto text = platform::ReadWholeFile(setup.groupsFile)) {
+    for (const std::string& g : GroupsFileMarks(*text, setup.matrixFile, setup.variable))
       for (int i = 0; i < GroupCount(); ++i)
         if (values_[static_cast<std::size_t>(i)] == g) {
           SetMark(i, true);

@@ -15,10 +15,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "fenwix/kit/desktop_shell.h"
+#include "fenwix/platform/files.h"
 #include "fenwix/workfiles.h"
 
 namespace fw::dialogs {
@@ -42,11 +41,9 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption) 
 bool ReadWhole(const fs::path& path, std::string& bytes) {
   std::error_code ec;
   if (!fs::is_regular_file(path, ec)) return false;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream s;
-  s << in.rdbuf();
-  bytes = std::move(s).str();
+  auto read = platform::ReadWholeFile(path);
+  if (!read) return false;
+  bytes = std::move(*read);
   return true;
 }
 

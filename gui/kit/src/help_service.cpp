@@ -11,10 +11,10 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <charconv>
-#include <fstream>
 #include <sstream>
 
 #include "fenwix/model/shell_messages.h"
+#include "fenwix/platform/files.h"
 
 namespace fw::gui {
 
@@ -98,11 +98,9 @@ HelpIndex HelpIndex::Parse(const std::string& text) {
 
 HelpIndex HelpIndex::Load(const std::string& folder) {
   if (folder.empty()) return {};
-  std::ifstream in(folder + kHelpIndexFile, std::ios::binary);
-  if (!in) return {};
-  std::ostringstream text;
-  text << in.rdbuf();
-  return Parse(text.str());
+  const auto text = platform::ReadWholeFile(folder + kHelpIndexFile);
+  if (!text) return {};
+  return Parse(*text);
 }
 
 std::optional<std::string> HelpIndex::PageOf(int context) const {

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "fenwix/dialogs/dialog_messages.h"
+#include "fenwix/formats/text.h"
 
 namespace fw::dialogs {
 namespace {
@@ -12,13 +13,7 @@ constexpr std::size_t kWorksheetHeaderRows = 4;  // rows above the first sample 
 constexpr std::size_t kThirdScoreColumn = 32;    // 0-based start of the third 12-column score
 constexpr std::size_t kScoreWidth = 12;
 
-std::string Trim(std::string_view s) {
-  std::size_t b = 0;
-  std::size_t e = s.size();
-  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-  return std::string(s.substr(b, e - b));
-}
+std::string Trim(std::string_view s) { return std::string(fw::text::trimControls(s)); }
 
 }  // namespace
 

@@ -3,6 +3,8 @@
 
 #include <array>
 
+#include "fenwix/formats/text.h"
+
 namespace fw::dialogs {
 namespace {
 
@@ -27,12 +29,7 @@ std::string Upper(std::string_view s) {
   return out;
 }
 
-std::string_view Trimmed(std::string_view s) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-  return s;
-}
+std::string_view Trimmed(std::string_view s) { return fw::text::trim(s, fw::text::kSpaceTabBreak); }
 
 }  // namespace
 

@@ -2,8 +2,6 @@
 #include "fenwix/graph/distrib_save.h"
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "fenwix/model/paths.h"
@@ -13,13 +11,9 @@
 namespace fw::graph {
 
 bool SetDistribDisplay(const std::filesystem::path& file, std::int16_t startIndex) {
-  std::string bytes;
-  {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) return false;
-  }
+  auto read = platform::ReadWholeFile(file);
+  if (!read) return false;
+  std::string& bytes = *read;
   if (bytes.size() < gr::kHeaderSize) return false;
   bytes[gr::kOffMode] = 1;
   std::memcpy(bytes.data() + gr::kOffStartIndex, &startIndex, sizeof startIndex);

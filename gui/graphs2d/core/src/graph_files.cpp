@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "fenwix/formats/text.h"
 #include "fenwix/model/paths.h"
 #include "fenwix/results/gphfile.h"
 
@@ -19,12 +20,7 @@ constexpr float kFloatMax = 3.4e38f;
 constexpr int kFirstPointLine = 3;
 
 // Text with leading and trailing blanks and control characters removed.
-std::string_view trim(std::string_view s) {
-  std::size_t b = 0, e = s.size();
-  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-  return s.substr(b, e - b);
-}
+std::string_view trim(std::string_view s) { return fw::text::trimControls(s); }
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "fenwix/formats/text.h"
 #include "fenwix/graph/graph_state.h"
 #include "fenwix/graph/grouping.h"
 #include "fenwix/graph/number_format.h"
@@ -115,9 +116,7 @@ Envelope EnvelopeCurve(std::span<const float> coords, std::span<const float> val
 }
 
 float ParseEnvelopeStdDev(std::string_view text) {
-  std::string s(text);
-  s.erase(0, s.find_first_not_of(' '));
-  s.erase(s.find_last_not_of(' ') + 1);
+  std::string s(fw::text::trim(text));
   std::replace(s.begin(), s.end(), ',', '.');
   if (!s.empty() && s.front() == '.') s.insert(s.begin(), '0');
   float v = 0;

@@ -6,6 +6,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "fenwix/formats/text.h"
+
 namespace fw::graph {
 
 std::optional<float> MatrixCell(std::span<const MatrixRow> matrix, int row, int column) {
@@ -163,9 +165,7 @@ void CalcJointPlotCorrelations(OrdinationGraph& g, std::span<const MatrixRow> ma
 }
 
 float ParseVariableCutoff(std::string_view text) {
-  std::string s(text);
-  s.erase(0, s.find_first_not_of(' '));
-  s.erase(s.find_last_not_of(' ') + 1);
+  std::string s(fw::text::trim(text));
   std::replace(s.begin(), s.end(), ',', '.');
   if (!s.empty() && s.front() == '.') s.insert(s.begin(), '0');
   if (s.size() > 1 && s[0] == '-' && s[1] == '.') s.insert(s.begin() + 1, '0');

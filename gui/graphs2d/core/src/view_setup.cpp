@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "fenwix/formats/text.h"
+
 namespace fw::graph {
 
 int AccumulateRotation(int totalDegrees, double angle) {
@@ -42,12 +44,7 @@ GroupSizes ObservationGroupSizes(int count, bool grid) {
 
 namespace {
 
-std::string Trim(std::string s) {
-  const auto b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  const auto e = s.find_last_not_of(' ');
-  return s.substr(b, e - b + 1);
-}
+std::string Trim(std::string_view s) { return std::string(fw::text::trim(s)); }
 
 // A score field: blanks around a number in "." notation; false when it is none.
 bool ScoreField(const std::string& line, std::size_t from, float& v, bool blankIsZero) {

@@ -28,9 +28,6 @@ inline bool IsLabelCell(int col, int row) {
   return (row <= 3 || col == 0) && !(row <= 1 && col == 0);
 }
 
-// Leading and trailing characters up to blank (control characters too) removed.
-std::string_view TrimText(std::string_view text);
-
 // General number format with `precision` significant digits: fixed notation when
 // the value has at most `precision` digits before the point and is at least 1e-5
 // in size, else scientific ("1.234568E7", "1E-6"); trailing zeros dropped.

@@ -104,9 +104,6 @@ class IniFile {
   std::vector<Section> sections_;
 };
 
-// The bytes of a file as they are; nothing when it is missing or cannot be read.
-std::optional<std::string> readFileBytes(const std::filesystem::path& path);
-
 // True when a and b are equal apart from the letter case of ASCII letters.
 bool equalsNoCase(std::string_view a, std::string_view b);
 

@@ -1,12 +1,12 @@
 // File services the program expects from its platform: a file's last-write time as a
-// Windows-style file time, and the one way the program and the engines write over a file:
-// a temporary file beside the target, every write checked, synced, closed and renamed into
-// place. The target keeps its mode (a new file gets the usual mode under the umask). A
-// symbolic link at a file the user named is written through to the file it names and stays
-// a link; at a working file the program names for itself (Links::Replace) the link itself is
-// replaced, so that a link planted in the working folder never carries a scratch write to a
-// file elsewhere. Until the rename nothing of the old file changes, so a failure or a cancel
-// leaves it byte for byte as it was.
+// Windows-style file time, a whole file's bytes, and the one way the program and the
+// engines write over a file: a temporary file beside the target, every write checked,
+// synced, closed and renamed into place. The target keeps its mode (a new file gets the
+// usual mode under the umask). A symbolic link at a file the user named is written through
+// to the file it names and stays a link; at a working file the program names for itself
+// (Links::Replace) the link itself is replaced, so that a link planted in the working folder
+// never carries a scratch write to a file elsewhere. Until the rename nothing of the old file
+// changes, so a failure or a cancel leaves it byte for byte as it was.
 //
 // For tests, the environment variable FW_TEST_WRITE_LIMIT=<bytes> makes every replacement
 // refuse to grow beyond that many bytes, failing the write with ENOSPC as a full disk
@@ -31,6 +31,10 @@ inline constexpr std::uint64_t kFileTimeUnixEpoch = 116444736000000000ULL;
 // Last-write time in 100-ns intervals since 1 January 1601 UTC; nullopt when the file
 // cannot be found.
 std::optional<std::uint64_t> FileTime(const std::filesystem::path& file);
+
+// The bytes of a file as they are: the one way the program and the engines read a whole
+// file. nullopt when it is missing or cannot be opened or read.
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& file);
 
 inline constexpr const char* kWriteLimitVariable = "FW_TEST_WRITE_LIMIT";
 

@@ -1,0 +1,37 @@
+// The trimming helper: each set of blanks, and the texts that trim to nothing.
+#include "fenwix/formats/text.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace fw::text;
+
+TEST(Text, TrimTakesOnlyTheBlanksNamed) {
+  struct Case {
+    const char* name;
+    std::string_view in, blanks, both, left, right;
+  };
+  const Case cases[] = {
+      {"spaces", "  ab c  ", kSpace, "ab c", "ab c  ", "  ab c"},
+      {"a tab is no space", "\t ab \t", kSpace, "\t ab \t", "\t ab \t", "\t ab \t"},
+      {"spaces and tabs", "\t ab \t", kSpaceTab, "ab", "ab \t", "\t ab"},
+      {"line breaks", "\r\n ab\r\n", kSpaceTabBreak, "ab", "ab\r\n", "\r\n ab"},
+      {"all blank", "   ", kSpace, "", "", ""},
+      {"empty", "", kSpace, "", "", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(trim(c.in, c.blanks), c.both) << c.name;
+    EXPECT_EQ(trimLeft(c.in, c.blanks), c.left) << c.name;
+    EXPECT_EQ(trimRight(c.in, c.blanks), c.right) << c.name;
+  }
+}
+
+TEST(Text, TrimControlsTakesEveryByteUpToTheSpace) {
+  constexpr char kPadded[] = "\x01\t\r\n ab\x1f c\x7f \x1A\0";  // ends in two NULs
+  EXPECT_EQ(trimControls(std::string_view(kPadded, sizeof kPadded)), "ab\x1f c\x7f");
+  EXPECT_EQ(trimControls("\x1A\x1A"), "");
+  EXPECT_EQ(trimControls("\xe9t\xe9"), "\xe9t\xe9");  // bytes above 0x7f are letters
+}
+
+}  // namespace
