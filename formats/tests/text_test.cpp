@@ -1,4 +1,5 @@
-// The trimming helper: each set of blanks, and the texts that trim to nothing.
+// The trimming helper: each set of blanks, and the texts that trim to nothing; the split
+// into lines.
 #include "fenwix/formats/text.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +33,22 @@ TEST(Text, TrimControlsTakesEveryByteUpToTheSpace) {
   EXPECT_EQ(trimControls(std::string_view(kPadded, sizeof kPadded)), "ab\x1f c\x7f");
   EXPECT_EQ(trimControls("\x1A\x1A"), "");
   EXPECT_EQ(trimControls("\xe9t\xe9"), "\xe9t\xe9");  // bytes above 0x7f are letters
+}
+
+TEST(Text, SplitLinesDropsTheEndsOfLines) {
+  struct Case {
+    const char* name;
+    std::string_view in;
+    std::vector<std::string_view> want;
+  };
+  const Case cases[] = {
+      {"empty", "", {}},
+      {"crlf", "a\r\nb\r\n", {"a", "b"}},
+      {"lf and a last line without an end", "a\n\nb", {"a", "", "b"}},
+      {"a lone CR stays inside", "a\rb\n", {"a\rb"}},
+      {"a blank last line", "a\r\n\r\n", {"a", ""}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(splitLines(c.in), c.want) << c.name;
 }
 
 }  // namespace

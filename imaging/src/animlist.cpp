@@ -3,8 +3,6 @@
 #include "fenwix/imaging/animlist.h"
 
 #include <cmath>
-#include <fstream>
-#include <iterator>
 
 #include "fenwix/imaging/errors.h"
 #include "fenwix/platform/files.h"
@@ -143,11 +141,9 @@ void AnimatedImageList::loadFromStream(ByteSource& in) {
 }
 
 void AnimatedImageList::loadFromFile(const std::filesystem::path& file) {
-  std::ifstream f(file, std::ios::binary);
-  if (!f) throw ImagingError("Cannot open file " + file.string());
-  const std::vector<std::uint8_t> data((std::istreambuf_iterator<char>(f)),
-                                       std::istreambuf_iterator<char>());
-  if (f.bad()) throw ImagingError("Cannot read file " + file.string());
+  const auto bytes = platform::ReadWholeFile(file);
+  if (!bytes) throw ImagingError("Cannot read file " + file.string());
+  const std::vector<std::uint8_t> data(bytes->begin(), bytes->end());
   ByteSource in(data);
   loadFromStream(in);
 }

@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 
+#include "fenwix/formats/text.h"
 #include "fenwix/options/layout.h"
 #include "fenwix/platform/files.h"
 
@@ -93,8 +94,7 @@ std::string plusOne(std::uint16_t v) {
 }
 
 void storeMinusOne(std::uint16_t& var, std::string_view line) {
-  while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
-  while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+  line = fw::text::trim(line);
   long v = 0;
   auto [ptr, ec] = std::from_chars(line.data(), line.data() + line.size(), v);
   if (ec != std::errc() || ptr != line.data() + line.size() || line.empty()) return;

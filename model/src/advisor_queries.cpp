@@ -83,16 +83,8 @@ bool ReadBlock(const std::vector<std::string>& lines, std::size_t at, QueryLooku
 }  // namespace
 
 std::vector<std::string> SplitQueryLines(std::string_view text) {
-  std::vector<std::string> lines;
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.emplace_back(line);
-    if (end == std::string_view::npos) break;
-    text.remove_prefix(end + 1);
-  }
-  return lines;
+  const std::vector<std::string_view> lines = fw::text::splitLines(text);
+  return {lines.begin(), lines.end()};
 }
 
 QueryLookup FindQueryNode(const std::vector<std::string>& lines, std::int32_t node) {

@@ -30,20 +30,6 @@ std::string_view trim(std::string_view s) { return fw::text::trim(s, fw::text::k
 // pose as a section): it is cut at the first break.
 std::string_view oneLine(std::string_view s) { return s.substr(0, s.find_first_of("\r\n")); }
 
-// Splits text into lines at LF, dropping a CR before it.
-std::vector<std::string_view> splitLines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  while (!text.empty()) {
-    const auto nl = text.find('\n');
-    std::string_view line = text.substr(0, nl);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.push_back(line);
-    if (nl == std::string_view::npos) break;
-    text.remove_prefix(nl + 1);
-  }
-  return lines;
-}
-
 // The section name of a line "[name]", if it is one.
 std::optional<std::string_view> sectionName(std::string_view line) {
   const std::string_view t = trim(line);
@@ -117,7 +103,7 @@ IniFile IniFile::parse(std::string_view text) {
     start = pos;
   }
   // Lines before the first section are kept, with CR LF ends like every line written.
-  for (const std::string_view line : splitLines(text.substr(0, start))) {
+  for (const std::string_view line : fw::text::splitLines(text.substr(0, start))) {
     ini.preamble_ += line;
     ini.preamble_ += "\r\n";
   }
@@ -147,7 +133,7 @@ IniFile IniFile::parseAfterCtrlZ(std::string_view text) {
 
 void IniFile::parseSections(std::string_view text) {
   Section* current = nullptr;
-  for (const std::string_view line : splitLines(text)) {
+  for (const std::string_view line : fw::text::splitLines(text)) {
     if (const auto name = sectionName(line)) {
       sections_.push_back(Section{std::string(*name), {}});
       current = &sections_.back();

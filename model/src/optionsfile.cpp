@@ -3,6 +3,7 @@
 
 #include <charconv>
 
+#include "fenwix/formats/text.h"
 #include "fenwix/platform/files.h"
 #include "settings_binding.h"
 
@@ -50,8 +51,7 @@ class LineCursor {
 };
 
 bool parseWhole(std::string_view line, long& out) {
-  while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
-  while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+  line = fw::text::trim(line);
   if (!line.empty() && line.front() == '+') line.remove_prefix(1);
   auto [ptr, ec] = std::from_chars(line.data(), line.data() + line.size(), out);
   return ec == std::errc() && ptr == line.data() + line.size() && !line.empty();

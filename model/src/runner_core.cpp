@@ -13,9 +13,9 @@
 #include <cctype>
 #include <chrono>
 #include <cstring>
-#include <fstream>
 #include <thread>
 
+#include "fenwix/formats/text.h"
 #include "fenwix/meter_binding.h"
 #include "fenwix/model/paths.h"
 #include "fenwix/model/shell_messages.h"
@@ -95,11 +95,10 @@ bool writeChoicesFile(const fs::path& file, const std::vector<std::string>& item
 }
 
 std::string errorBoxText(const fs::path& errorFile, std::vector<std::string>* lines) {
-  std::ifstream in(errorFile, std::ios::binary);
-  std::string text, line;
-  while (in && std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (lines) lines->push_back(line);
+  std::string text;
+  const std::string bytes = platform::ReadWholeFile(errorFile).value_or("");
+  for (const std::string_view line : fw::text::splitLines(bytes)) {
+    if (lines) lines->emplace_back(line);
     text += line;
     text += '\r';
   }

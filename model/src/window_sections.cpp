@@ -48,7 +48,7 @@ std::string readExistingFile(const IniFile& ini, const char* section) {
 
 // A history value is "H" followed by decimal digits.
 bool isHistoryValue(std::string_view v) {
-  while (!v.empty() && (v.back() == ' ' || v.back() == '\t')) v.remove_suffix(1);
+  v = fw::text::trimRight(v, fw::text::kSpaceTab);
   if (v.size() < 2 || v.front() != 'H') return false;
   for (const char c : v.substr(1))
     if (c < '0' || c > '9') return false;

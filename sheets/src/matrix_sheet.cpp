@@ -27,7 +27,7 @@ const SheetCell* CellAt(const Sheet& sheet, int row, int col) {
 std::optional<long long> CountAt(const Sheet& sheet, int row) {
   const SheetCell* c = CellAt(sheet, row, 0);
   if (!c) return std::nullopt;
-  const model::TypedCell typed = model::TypeNumberText(model::TrimText(c->text));
+  const model::TypedCell typed = model::TypeNumberText(fw::text::trimControls(c->text));
   if (typed.type == model::CellType::Invalid || !std::isfinite(typed.number) ||
       std::fabs(typed.number) > 1e9)
     return std::nullopt;

@@ -6,8 +6,6 @@
 #include <xlsxwriter.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include "fenwix/platform/files.h"
 #include "fenwix/sheets/workbook.h"
@@ -108,14 +106,12 @@ bool WriteXlsx(const std::filesystem::path& file, const std::string& sheetName, 
     }
   }
 
-  std::ifstream in(temp, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  if (!in.good() && !in.eof()) {
+  const auto bytes = platform::ReadWholeFile(temp);
+  if (!bytes) {
     error = "Could not write " + file.string();
     return false;
   }
-  if (const platform::WriteFailure why = platform::ReplaceFileContents(file, bytes.str())) {
+  if (const platform::WriteFailure why = platform::ReplaceFileContents(file, *bytes)) {
     error = why.message();
     return false;
   }

@@ -94,20 +94,6 @@ std::vector<std::string> gaugeCalls(const std::function<void()>& body) {
   return lines(readFile(log));
 }
 
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    out.push_back(std::move(line));
-    start = end + 1;
-  }
-  return out;
-}
-
 // Headless: nobody answers, questions get No; the gauge gets the cancel limit.
 class EngineRun::Host final : public fw::model::RunnerHost {
  public:

@@ -46,9 +46,6 @@ fw::eng::Matrix readMatrix(const std::filesystem::path& file);
 // Throws when the file holds no number there.
 void setSheetCell(const std::filesystem::path& file, int col, int row, double value);
 
-// Lines of a text, without their CR LF (or LF) ends.
-std::vector<std::string> lines(const std::string& text);
-
 // The gauge calls that `body` makes (the gauge's log, one line a call), so that a test
 // can cancel at each of them in turn.
 std::vector<std::string> gaugeCalls(const std::function<void()>& body);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace fwtest {
 
@@ -60,6 +61,8 @@ class TestProgramDir {
 };
 
 std::string readFile(const std::filesystem::path& p);  // whole file, bytes as they are
+// Lines of a text, without their CR LF (or LF) ends.
+std::vector<std::string> lines(const std::string& text);
 void writeFile(const std::filesystem::path& p, const std::string& bytes);
 std::filesystem::path programDir();  // where Fenwix5, METER.so and engines live
 std::filesystem::path

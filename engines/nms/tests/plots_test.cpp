@@ -12,16 +12,7 @@ using namespace fw::nms;
 
 namespace {
 
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    const std::size_t e = text.find("\r\n", pos);
-    out.push_back(text.substr(pos, e - pos));
-    pos = e + 2;
-  }
-  return out;
-}
+using fwtest::lines;
 
 std::string render(const std::function<void(fw::eng::TextOut&)>& f) {
   fwtest::TempDir dir;

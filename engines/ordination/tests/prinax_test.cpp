@@ -18,6 +18,7 @@
 #include "fenwix/engine/matrix.h"
 #include "fenwix/formats/fields.h"
 #include "fenwix/formats/format.h"
+#include "fenwix/formats/text.h"
 #include "fenwix/meter.h"
 #include "fenwix/model/runner_core.h"
 #include "fenwix/model/settings.h"
@@ -213,9 +214,9 @@ Sheet readSheet(const fs::path& file) {
     fw::wk1::Cell cell;
     if (!fw::wk1::decodeCell(rec, cell)) continue;
     if (cell.kind == fw::wk1::CellKind::Label) {
-      std::string label(cell.text.substr(0, cell.text.find('\0')));
-      while (!label.empty() && label.back() == ' ') label.pop_back();
-      s.labels[{cell.col, cell.row}] = label;
+      const std::string_view text(cell.text);
+      s.labels[{cell.col, cell.row}] =
+          std::string(fw::text::trimRight(text.substr(0, text.find('\0'))));
     } else if (cell.kind == fw::wk1::CellKind::Number)
       s.numbers[{cell.col, cell.row}] = cell.value;
     else

@@ -10,6 +10,7 @@
 #include "deco_input.h"
 #include "fenwix/engine/frame.h"
 #include "fenwix/engine/options.h"
+#include "fenwix/formats/text.h"
 #include "fenwix/secondstage/twinspan.h"
 
 namespace {
@@ -88,13 +89,8 @@ void readSettings(RunContext& ctx) {
   ctx.options = s;
 }
 
-std::string trimmed(const std::string& name) {
-  const auto end = name.find_last_not_of(' ');
-  return end == std::string::npos ? std::string() : name.substr(0, end + 1);
-}
-
 std::string pseudoName(const Matrix& m, int pseudo, int levels) {
-  return trimmed(m.colname[static_cast<std::size_t>(pseudo / levels)]) +
+  return std::string(fw::text::trimRight(m.colname[static_cast<std::size_t>(pseudo / levels)])) +
          std::to_string(pseudo % levels + 1);
 }
 

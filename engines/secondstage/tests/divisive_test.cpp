@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine_run.h"
+#include "fenwix/formats/text.h"
 #include "fenwix/secondstage/community.h"
 #include "fenwix/secondstage/twinspan.h"
 #include "fenwix/workfiles.h"
@@ -26,10 +27,7 @@ using fw::sst::TwinSettings;
 
 const fs::path kReference = FW_SECONDSTAGE_REFERENCE;
 
-std::string trimmed(const std::string& s) {
-  const auto e = s.find_last_not_of(' ');
-  return e == std::string::npos ? std::string() : s.substr(0, e + 1);
-}
+std::string trimmed(const std::string& s) { return std::string(fw::text::trimRight(s)); }
 
 std::string joined(const std::vector<std::string>& v) {
   std::string out;

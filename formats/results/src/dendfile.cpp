@@ -20,21 +20,6 @@ constexpr std::size_t kField = 12;
 constexpr int kAbortEvery = 50;
 constexpr int kBoxLines = 6;
 
-std::vector<std::string_view> splitLines(std::string_view text) {
-  std::vector<std::string_view> out;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    const std::size_t stop = end == std::string_view::npos ? text.size() : end;
-    std::string_view line = text.substr(start, stop - start);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    out.push_back(line);
-    if (end == std::string_view::npos) break;
-    start = end + 1;
-  }
-  return out;
-}
-
 std::string trimmed(std::string_view s) {
   return std::string(fw::text::trim(s, fw::text::kSpaceTab));
 }
@@ -158,7 +143,7 @@ bool wholeNumber(std::string_view s, int& v) {
 
 ReadOutcome parseDendrogram(std::string_view text, Dendrogram& out, const AbortPoll& abort) {
   ReadOutcome r;
-  const auto lines = splitLines(text);
+  const auto lines = fw::text::splitLines(text);
   SectionReader s(lines, abort, r);
   if (lines.empty() || lines[0] != kDendrogramMagic) {
     s.fail();
@@ -173,7 +158,7 @@ ReadOutcome parseDendrogram(std::string_view text, Dendrogram& out, const AbortP
 
 ReadOutcome parseTwoWay(std::string_view text, TwoWayDendrogram& out, const AbortPoll& abort) {
   ReadOutcome r;
-  const auto lines = splitLines(text);
+  const auto lines = fw::text::splitLines(text);
   SectionReader s(lines, abort, r);
   out = TwoWayDendrogram{};
   if (lines.empty() || lines[0] != kTwoWayMagic) {

@@ -13,20 +13,7 @@
 
 namespace {
 
-// Lines of a text without their CR LF ends.
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string l = text.substr(start, end - start);
-    if (!l.empty() && l.back() == '\r') l.pop_back();
-    out.push_back(l);
-    start = end + 1;
-  }
-  return out;
-}
+using fwtest::lines;
 
 using namespace fw::dendro;
 

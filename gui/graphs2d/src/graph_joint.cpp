@@ -9,29 +9,26 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
-#include <fstream>
 
+#include "fenwix/formats/text.h"
 #include "fenwix/graph/graph_dialogs.h"
 #include "fenwix/graph/graph_main_form.h"
 #include "fenwix/graph/statistics.h"
 #include "fenwix/graph/view_dialogs.h"
 #include "fenwix/graph/view_setup.h"
 #include "fenwix/model/paths.h"
+#include "fenwix/platform/files.h"
 
 namespace fw::graph {
 
 namespace {
 
 std::vector<std::string> readLines(const std::string& file, bool& ok) {
-  std::vector<std::string> lines;
-  std::ifstream in(file, std::ios::binary);
-  ok = static_cast<bool>(in);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
+  const auto text = platform::ReadWholeFile(file);
+  ok = text.has_value();
+  if (!text) return {};
+  const auto views = fw::text::splitLines(*text);
+  return {views.begin(), views.end()};
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "fenwix/formats/text.h"
 #include "fenwix/graph/distributions.h"
 #include "fenwix/model/celltext.h"
 
@@ -76,7 +77,7 @@ void TSpeciesListForm::done(int result) {
     return;
   }
   selected_ = std::move(chosen);
-  title_ = std::string(model::TrimText(title));
+  title_ = std::string(fw::text::trimControls(title));
   QDialog::done(result);
 }
 

@@ -2,10 +2,11 @@
 // What counts as a blank differs between the formats, so the caller names the set:
 // spaces only (fixed-column fields and names), spaces and tabs (INI and delimited files),
 // spaces, tabs and line breaks (a pasted field), or every control character as well
-// (typed text and cells).
+// (typed text and cells). Besides, the one split of a text file into its lines.
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 namespace fw::text {
 
@@ -32,6 +33,21 @@ constexpr std::string_view trimControls(std::string_view s) {
   while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
   while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
   return s;
+}
+
+// The lines of a text, each without its LF or CR LF end; a last line without an end counts,
+// an empty text has none. The views point into `text`.
+inline std::vector<std::string_view> splitLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    const std::size_t nl = text.find('\n');
+    std::string_view line = text.substr(0, nl);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.push_back(line);
+    if (nl == std::string_view::npos) break;
+    text.remove_prefix(nl + 1);
+  }
+  return lines;
 }
 
 }  // namespace fw::text

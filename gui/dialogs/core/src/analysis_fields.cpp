@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "fenwix/formats/text.h"
 #include "fenwix/model/inputchecks.h"
 
 namespace fw::dialogs {
@@ -167,8 +168,7 @@ FieldSpec ClustrGroupLevelField(int mainRows) {
 }
 
 int TextAsInt(std::string_view text, int fallback) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  text = fw::text::trim(text);
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
   int v = 0;
   auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
@@ -273,17 +273,8 @@ std::string GroupsFileText(const std::string& matrixPath, const std::string& var
 
 std::vector<std::string> GroupsFileMarks(const std::string& fileText, const std::string& matrixPath,
                                          const std::string& variable) {
-  const std::string text = fileText.substr(0, fileText.find('\x1a'));
-  std::vector<std::string> lines;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    std::size_t end = text.find('\n', at);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(at, end - at);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(std::move(line));
-    at = end + 1;
-  }
+  const std::vector<std::string_view> lines =
+      fw::text::splitLines(std::string_view(fileText).substr(0, fileText.find('\x1a')));
   if (lines.size() < 2 || lines[0] != matrixPath || lines[1] != variable) return {};
   return {lines.begin() + 2, lines.end()};
 }

@@ -1,6 +1,7 @@
 // The distributions plot's data (see distributions.h).
 #include "fenwix/graph/distributions.h"
 
+#include "fenwix/formats/text.h"
 #include "fenwix/model/celltext.h"
 
 namespace fw::graph {
@@ -42,7 +43,7 @@ DistributionsLoad DistributionsData::Load(const std::filesystem::path& path) {
   verticalTitle_ = file_.yLabel == kCountsTitle ? kCountsShown : file_.yLabel;
   for (int c = 1; c < file_.variables; ++c) {
     const std::string& name = file_.names[static_cast<std::size_t>(c)];
-    if (model::TrimText(name) != kMissingColumn) items_.push_back({name, c});
+    if (fw::text::trimControls(name) != kMissingColumn) items_.push_back({name, c});
   }
   current_ = 0;
   verticalAxisTitle_ = verticalTitle_;
@@ -143,7 +144,7 @@ SelectionCheck CheckDistributionSelection(int selectedCount, const std::string& 
     return {SelectionFault::TooMany, "Maximum number of species you can plot is " +
                                          std::to_string(kMaxPlottedDistributions)};
   if (selectedCount == 0) return {SelectionFault::NoneSelected, "No response variables selected"};
-  if (model::TrimText(verticalTitle).empty())
+  if (fw::text::trimControls(verticalTitle).empty())
     return {SelectionFault::NoTitle, "You did not enter a vertical axis title"};
   return {};
 }

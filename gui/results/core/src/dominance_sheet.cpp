@@ -5,6 +5,7 @@
 #include <memory>
 #include <string_view>
 
+#include "fenwix/formats/text.h"
 #include "fenwix/wk1/codec.h"
 
 namespace fw::resultcore {
@@ -24,9 +25,7 @@ struct FileCloser {
 std::string labelText(std::string_view t) {
   const std::size_t nul = t.find('\0');
   if (nul != std::string_view::npos) t = t.substr(0, nul);
-  while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
-  while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
-  return std::string(t.substr(0, kMaxLabel));
+  return std::string(fw::text::trim(t).substr(0, kMaxLabel));
 }
 
 }  // namespace

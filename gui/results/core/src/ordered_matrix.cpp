@@ -4,6 +4,7 @@
 #include <climits>
 #include <numeric>
 
+#include "fenwix/formats/text.h"
 #include "fenwix/graph/graph_files.h"
 #include "fenwix/graph/grouping.h"
 #include "fenwix/model/celltext.h"
@@ -60,7 +61,7 @@ bool OrderedMatrixView::ReadSide(int t, const std::string& file, const ErrorSink
       file.empty() ? gph::GraphReadResult{gph::GraphReadStatus::Missing, 0}
                    : gph::readGraphFile(
                          file, {gph::FieldRule::Number, kOrderedAxes, INT_MAX, abort}, content);
-  if (!content.title.empty()) title_ = std::string(model::TrimText(content.title));
+  if (!content.title.empty()) title_ = std::string(fw::text::trimControls(content.title));
   using gph::GraphReadStatus;
   switch (r.status) {
     case GraphReadStatus::Missing:
@@ -93,7 +94,7 @@ bool OrderedMatrixView::ReadSide(int t, const std::string& file, const ErrorSink
   }
   if (content.count == 0) return false;
   const int n = static_cast<int>(content.names.size());
-  for (const std::string& name : content.names) side.Names.emplace_back(model::TrimText(name));
+  for (const std::string& name : content.names) side.Names.emplace_back(fw::text::trimControls(name));
   for (int a = 0; a < kOrderedAxes; ++a) {
     side.Order[static_cast<std::size_t>(a)].resize(static_cast<std::size_t>(n));
     std::iota(side.Order[static_cast<std::size_t>(a)].begin(),

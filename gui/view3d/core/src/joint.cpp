@@ -5,6 +5,8 @@
 #include <cmath>
 #include <map>
 
+#include "fenwix/formats/text.h"
+
 namespace fw::view3d {
 
 void ApplyCutoff(std::vector<SceneVector>& vectors, const std::vector<Vec3>& r,
@@ -80,7 +82,7 @@ std::string GroupText(double value) {
 }
 
 std::optional<float> ParseNumber(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  text = fw::text::trimLeft(text);
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
   float v = 0;
   const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
