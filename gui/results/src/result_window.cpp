@@ -3,8 +3,11 @@
 #include <QAction>
 #include <QGuiApplication>
 #include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPrinter>
 #include <QResizeEvent>
@@ -70,6 +73,34 @@ class PaintBoxWidget final : public QWidget {
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
     owner_.PaintScreen(painter);
+  }
+  void mousePressEvent(QMouseEvent* e) override { owner_.PaintBoxMouse(*e); }
+  void mouseMoveEvent(QMouseEvent* e) override { owner_.PaintBoxMouse(*e); }
+  void mouseReleaseEvent(QMouseEvent* e) override { owner_.PaintBoxMouse(*e); }
+  void mouseDoubleClickEvent(QMouseEvent* e) override { owner_.PaintBoxMouse(*e); }
+
+ private:
+  TResultWindow& owner_;
+};
+
+// The in-place editor of a label: Enter or leaving it keeps the text, Esc drops it.
+class LabelEditorWidget final : public QLineEdit {
+ public:
+  LabelEditorWidget(TResultWindow& owner, QWidget* parent) : QLineEdit(parent), owner_(owner) {
+    setObjectName(QStringLiteral("LabelEditor"));
+  }
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override {
+    if (e->key() == Qt::Key_Escape || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+      owner_.EndLabelEdit(e->key() != Qt::Key_Escape);
+      return;
+    }
+    QLineEdit::keyPressEvent(e);
+  }
+  void focusOutEvent(QFocusEvent* e) override {
+    QLineEdit::focusOutEvent(e);
+    owner_.EndLabelEdit(true);
   }
 
  private:
@@ -198,7 +229,13 @@ bool TResultWindow::eventFilter(QObject* watched, QEvent* event) {
 
 // Reads the data file; a window whose file could not be read closes again.
 void TResultWindow::ReadAndShow() {
+  if (reading_) return;  // a command that arrived while the window polled during a read
+  EndLabelEdit(false);
+  labelEdits_.Clear();
+  abortFlag_ = false;
+  reading_ = true;
   loaded_ = ReadData(spec_.historyKind < 0 ? std::string() : host_.DataFile(spec_.historyKind));
+  reading_ = false;
   setProperty("FileRead", loaded_);
   if (loaded_) {
     SetCaption();
@@ -206,6 +243,19 @@ void TResultWindow::ReadAndShow() {
   } else {
     QTimer::singleShot(0, this, [this] { close(); });
   }
+}
+
+bool TResultWindow::AbortRequested() {
+  QCoreApplication::processEvents();
+  return abortFlag_;
+}
+
+void TResultWindow::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape) {
+    abortFlag_ = true;
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void TResultWindow::showEvent(QShowEvent* event) {
@@ -228,6 +278,71 @@ void TResultWindow::PaintScreen(QPainter& painter) {
   graph::QtCanvas canvas(painter, ScreenPixelsPerInch());
   PaintAndDraw(canvas, false);
   PaintScreenOverlay(canvas);
+}
+
+// The left button moves the label under it; a double click edits its text. A click
+// anywhere gives the paint box the keyboard focus, so that the window's keys work.
+void TResultWindow::PaintBoxMouse(QMouseEvent& event) {
+  const QPoint q = event.position().toPoint();
+  const graph::Point at{q.x(), q.y()};
+  switch (event.type()) {
+    case QEvent::MouseButtonPress: {
+      paintBox_->setFocus();
+      if (event.button() != Qt::LeftButton || !loaded_) return;
+      const std::vector<resultcore::ScreenLabel> labels = ScreenLabels();
+      const auto hit = resultcore::LabelAt(labels, at);
+      dragId_.reset();
+      if (!hit) return;
+      dragId_ = labels[*hit].DragId;
+      drag_.Begin(at);
+      return;
+    }
+    case QEvent::MouseMove: {
+      if (!dragId_ || !(event.buttons() & Qt::LeftButton)) return;
+      const graph::Point d = drag_.Move(at, event.modifiers() & Qt::ControlModifier);
+      if (d.x == 0 && d.y == 0) return;
+      labelEdits_.Move(*dragId_, d);
+      Relayout();
+      return;
+    }
+    case QEvent::MouseButtonRelease:
+      if (event.button() != Qt::LeftButton) return;
+      drag_.End();
+      dragId_.reset();
+      return;
+    case QEvent::MouseButtonDblClick: {
+      if (event.button() != Qt::LeftButton || !loaded_) return;
+      const std::vector<resultcore::ScreenLabel> labels = ScreenLabels();
+      const auto hit = resultcore::LabelAt(labels, at);
+      if (hit && labels[*hit].Editable) BeginLabelEdit(labels[*hit]);
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+void TResultWindow::BeginLabelEdit(const resultcore::ScreenLabel& label) {
+  EndLabelEdit(true);
+  editedId_ = label.Id;
+  labelEditor_ = new LabelEditorWidget(*this, paintBox_);
+  labelEditor_->setText(QString::fromStdString(label.Text));
+  const int h = std::max(labelEditor_->sizeHint().height(), label.Box.height());
+  const int w = std::max({label.Box.width(), label.Box.height(), 80}) + 8;
+  labelEditor_->setGeometry(label.Box.left, label.Box.top, w, h);
+  labelEditor_->selectAll();
+  labelEditor_->show();
+  labelEditor_->setFocus();
+}
+
+void TResultWindow::EndLabelEdit(bool keep) {
+  if (!labelEditor_) return;
+  QLineEdit* editor = std::exchange(labelEditor_, nullptr);
+  if (keep) labelEdits_.SetText(editedId_, editor->text().toStdString());
+  editor->hide();
+  editor->deleteLater();
+  paintBox_->setFocus();
+  if (keep && loaded_) Relayout();
 }
 
 graph::Color TResultWindow::OutputBackground(bool bw) const {

@@ -31,7 +31,7 @@ const model::TSpeciesCurvesOptions& TSpeciesCurvesGraphForm::Options() const {
 bool TSpeciesCurvesGraphForm::ReadData(const std::string& file) {
   spa::SpeciesCurves curves;
   services_.WorkingMsg(true);
-  const spa::SpaReadResult r = spa::readSpaFile(file, curves);
+  const spa::SpaReadResult r = spa::readSpaFile(file, curves, [this] { return AbortRequested(); });
   services_.WorkingMsg(false);
   switch (r.status) {
     case spa::SpaReadStatus::Ok:
@@ -55,7 +55,8 @@ bool TSpeciesCurvesGraphForm::ReadData(const std::string& file) {
 void TSpeciesCurvesGraphForm::LayoutPicture(int width, int height) {
   model::AllGraphOptions& o = host_.ResultOptions();
   view_.Layout(width, height,
-               {&o.SpeciesCurvesOptions, &o.SpeciesCurvesFonts, &measurer_, ScreenPixelsPerInch()});
+               {&o.SpeciesCurvesOptions, &o.SpeciesCurvesFonts, &measurer_, ScreenPixelsPerInch(),
+                &LabelChanges()});
 }
 
 void TSpeciesCurvesGraphForm::PaintAndDraw(graph::Canvas& canvas, bool blackAndWhite) {

@@ -1,7 +1,9 @@
 // The species-area curves window on the offscreen platform through a scripted host:
 // reading, the refused file, picture files, clipboard, print and the preferences dialog.
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QTabWidget>
 #include <QTest>
 #include <fstream>
@@ -37,6 +39,16 @@ struct Window {
     QApplication::processEvents();
   }
 };
+
+// A mouse event on the paint box at p with the left button (held for moves).
+void Mouse(QWidget* box, QEvent::Type type, QPoint p, Qt::KeyboardModifiers mods = {}) {
+  const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+  const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+  QMouseEvent e(type, p, box->mapToGlobal(p), button, held, mods);
+  QApplication::sendEvent(box, &e);
+}
+
+QPoint Inside(const graph::Rect& r) { return {r.left + 2, r.top + 2}; }
 
 TEST(SpeciesWindow, ReadsItsFileWhenShownAndCaptionsIt) {
   Window w;
@@ -242,6 +254,96 @@ TEST(SpeciesPreferences, ChecksOnOkAndTheAxisTops) {
   EXPECT_FLOAT_EQ(w.form->View().SpeciesScaleMax(), 32000.0f);
   EXPECT_FLOAT_EQ(w.form->View().DistanceScaleMax(), 5.0f);
   EXPECT_FALSE(w.host.options.SpeciesCurvesOptions.DistancePlot);
+}
+
+// The titles and the legend move with the left button (Ctrl keeps the first direction),
+// a double click edits a title in place, and reading the file again puts all back.
+TEST(SpeciesWindow, LabelsAreDraggedAndEditedOnScreen) {
+  Window w;
+  ASSERT_TRUE(w.form->Loaded());
+  QWidget* box = w.form->PaintBox();
+  const auto& L = w.form->View().GetLayout();
+  const graph::Rect title = L.Title.Box, legend = L.Legend;
+  const QPoint grab = Inside(title);
+  Mouse(box, QEvent::MouseButtonPress, grab);
+  Mouse(box, QEvent::MouseMove, grab + QPoint(25, 10));
+  EXPECT_TRUE(w.form->Dragging());
+  Mouse(box, QEvent::MouseMove, grab + QPoint(40, 30));
+  Mouse(box, QEvent::MouseButtonRelease, grab + QPoint(40, 30));
+  EXPECT_FALSE(w.form->Dragging());
+  EXPECT_EQ(L.Title.Box.left, title.left + 40);
+  EXPECT_EQ(L.Title.Box.top, title.top + 30);
+  EXPECT_EQ(L.Legend, legend);  // only what was grabbed moves
+
+  // Ctrl on the first movement, mostly sideways: the legend keeps its height.
+  Mouse(box, QEvent::MouseButtonPress, Inside(legend));
+  Mouse(box, QEvent::MouseMove, Inside(legend) + QPoint(-30, 5), Qt::ControlModifier);
+  Mouse(box, QEvent::MouseMove, Inside(legend) + QPoint(-60, 20), Qt::ControlModifier);
+  Mouse(box, QEvent::MouseButtonRelease, Inside(legend) + QPoint(-60, 20));
+  EXPECT_EQ(L.Legend.left, legend.left - 60);
+  EXPECT_EQ(L.Legend.top, legend.top);
+
+  // The saved picture shows the title where it was put.
+  w.host.services.answers = {(w.dir.path() / "moved.bmp").string()};
+  w.form->SaveGraphAsClick();
+  const QImage moved(QString::fromStdString((w.dir.path() / "moved.bmp").string()));
+  bool ink = false;
+  for (int y = L.Title.Box.top; y < L.Title.Box.bottom; ++y)
+    for (int x = L.Title.Box.left; x < L.Title.Box.right; ++x)
+      ink = ink || (moved.pixel(x, y) & 0xFFFFFF) != 0xFFFFFFu;
+  EXPECT_TRUE(ink);
+
+  // A double click opens the editor on the title; Esc drops the text, Enter keeps it.
+  const QPoint at = Inside(L.Title.Box);
+  Mouse(box, QEvent::MouseButtonDblClick, at);
+  ASSERT_TRUE(w.form->LabelEditor());
+  EXPECT_EQ(w.form->LabelEditor()->text(), "Gradient plots");
+  QTest::keyClicks(w.form->LabelEditor(), "Lost");
+  QTest::keyClick(w.form->LabelEditor(), Qt::Key_Escape);
+  EXPECT_FALSE(w.form->LabelEditor());
+  EXPECT_EQ(L.Title.Text, "Gradient plots");
+  Mouse(box, QEvent::MouseButtonDblClick, at);
+  ASSERT_TRUE(w.form->LabelEditor());
+  w.form->LabelEditor()->setText("Plots on two gradients");
+  QTest::keyClick(w.form->LabelEditor(), Qt::Key_Return);
+  EXPECT_FALSE(w.form->LabelEditor());
+  EXPECT_EQ(L.Title.Text, "Plots on two gradients");
+  // The legend box itself holds no text to edit.
+  Mouse(box, QEvent::MouseButtonDblClick, {L.Legend.left + 1, L.Legend.bottom - 2});
+  EXPECT_FALSE(w.form->LabelEditor());
+
+  // Opening the file again forgets every move and text.
+  w.host.services.answers = {w.host.files[kSpeciesAreaKind]};
+  w.form->OpenGraphClick();
+  EXPECT_EQ(L.Title.Text, "Gradient plots");
+  EXPECT_EQ(L.Title.Box, title);
+  EXPECT_EQ(L.Legend, legend);
+  EXPECT_TRUE(w.form->LabelChanges().Empty());
+}
+
+// Esc while the file is read stops the reading at its next poll: no message, nothing
+// loaded, and the window closes as after any read that did not finish.
+TEST(SpeciesWindow, EscStopsALongReadWithoutAMessage) {
+  Window w;
+  ASSERT_TRUE(w.form->Loaded());
+  std::string text = spa::spaHead("Many sizes", 400);
+  for (int m = 1; m < 400; ++m) text += spa::spaCurveLine(float(m), 1.0f, 0.5f, 0.01f);
+  text += spa::spaLastLine(400.0f, 0.0f);
+  const auto big = w.dir.path() / "big.spa";
+  fwtest::writeFile(big, text);
+  w.host.services.answers = {big.string()};
+  QCoreApplication::postEvent(w.form.get(),
+                              new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+  w.form->OpenGraphClick();
+  EXPECT_FALSE(w.form->Loaded());
+  EXPECT_TRUE(w.host.services.errors.empty());
+  QApplication::processEvents();
+  EXPECT_FALSE(w.form->isVisible());
+  // Without Esc the same file is read whole.
+  w.form->show();
+  QApplication::processEvents();
+  EXPECT_TRUE(w.form->Loaded());
+  EXPECT_EQ(w.form->View().Curves().points.size(), 400u);
 }
 
 TEST(SpeciesWindow, SaveDataAsCopiesTheFileAndEntersTheHistory) {

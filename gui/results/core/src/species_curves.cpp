@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "fenwix/graph/scatter_layout.h"
 #include "fenwix/graph/ticks.h"
@@ -138,18 +139,20 @@ void SpeciesCurvesView::Layout(int W, int H, const SpeciesCurvesStyle& style) {
   }
 
   // Titles.
-  auto place = [&](PlacedText& t, bool visible, int font, const std::string& text) {
+  auto place = [&](PlacedText& t, int id, bool visible, int font, const std::string& laidOut) {
+    t.Id = id;
     t.Visible = visible;
-    t.Text = text;
-    const graph::Size s = extent(font, text);
+    t.Text = style.Edits ? style.Edits->Text(id, laidOut) : laidOut;
+    const graph::Size s = extent(font, t.Text);
     t.Box = {0, 0, s.cx, s.cy};
   };
-  place(L.Title, o.SpeciesTitle, kFontTitle, curves_.title);
+  place(L.Title, kLabelTitle, o.SpeciesTitle, kFontTitle, curves_.title);
   if (L.Title.Visible) {
     L.Height -= L.Title.Box.height() + kGap;
     L.Title.Box = {0, kGap, L.Title.Box.width(), kGap + L.Title.Box.height()};
   }
-  place(L.SubplotsTitle, o.NumSubplotsAxisTitle, kFontAxisTitles, kSubplotsTitle);
+  place(L.SubplotsTitle, kLabelSubplotsTitle, o.NumSubplotsAxisTitle, kFontAxisTitles,
+        kSubplotsTitle);
   if (L.SubplotsTitle.Visible) {
     const int h = L.SubplotsTitle.Box.height();
     L.Height -= h + kGap;
@@ -157,17 +160,18 @@ void SpeciesCurvesView::Layout(int W, int H, const SpeciesCurvesStyle& style) {
     L.SubplotsTitle.Box = {0, H - h - kGap, L.SubplotsTitle.Box.width(), H - kGap};
   }
   // The upright titles: as wide as a line is high, as high as the text is long + 3.
-  auto upright = [&](PlacedText& t, bool visible, const std::string& text) {
-    place(t, visible, kFontAxisTitles, text);
+  auto upright = [&](PlacedText& t, int id, bool visible, const std::string& text) {
+    place(t, id, visible, kFontAxisTitles, text);
     t.Box = {0, 0, t.Box.height(), t.Box.width() + 3};
   };
-  upright(L.SpeciesTitle, o.SpeciesAxisTitle && sp.Present, kSpeciesAxisTitle);
+  upright(L.SpeciesTitle, kLabelSpeciesTitle, o.SpeciesAxisTitle && sp.Present, kSpeciesAxisTitle);
   if (L.SpeciesTitle.Visible) {
     const int w = L.SpeciesTitle.Box.width();
     L.Width -= w + kGap;
     L.Left += w + kGap;
   }
-  upright(L.DistanceTitle, o.DistanceAxisTitle && di.Present, kDistanceAxisTitle);
+  upright(L.DistanceTitle, kLabelDistanceTitle, o.DistanceAxisTitle && di.Present,
+          kDistanceAxisTitle);
   if (L.DistanceTitle.Visible) L.Width -= L.DistanceTitle.Box.width() + kGap;
   for (PlacedText* t : {&L.SpeciesTitle, &L.DistanceTitle}) {
     const int w = t->Box.width(), h = t->Box.height();
@@ -186,11 +190,13 @@ void SpeciesCurvesView::Layout(int W, int H, const SpeciesCurvesStyle& style) {
   if (o.Legend.ShowLegend) {
     const int inset = o.Legend.ShowLegendFrame ? o.Legend.WeightLegendFrame : 0;
     int contentHeight = 0, contentWidth = 0;
-    for (auto [on, text] :
-         {std::pair{o.SpeciesPlot, kSpeciesLegend}, std::pair{o.DistancePlot, kDistanceLegend}}) {
+    const std::tuple<bool, int, const char*> entries[] = {
+        {o.SpeciesPlot, kLabelLegendSpecies, kSpeciesLegend},
+        {o.DistancePlot, kLabelLegendDistance, kDistanceLegend}};
+    for (const auto& [on, id, text] : entries) {
       if (!on) continue;
       PlacedText t;
-      place(t, true, kFontLegend, text);
+      place(t, id, true, kFontLegend, text);
       contentHeight += t.Box.height() + kGap;
       contentWidth = std::max(contentWidth, t.Box.width());
       L.LegendLabels.push_back(t);
@@ -207,6 +213,15 @@ void SpeciesCurvesView::Layout(int W, int H, const SpeciesCurvesStyle& style) {
     }
   }
 
+  // Where the user moved the labels and the legend.
+  if (style.Edits) {
+    for (PlacedText* t : {&L.Title, &L.SubplotsTitle, &L.SpeciesTitle, &L.DistanceTitle})
+      t->Box = Moved(t->Box, style.Edits->Offset(t->Id));
+    const Point d = style.Edits->Offset(kLabelLegend);
+    L.Legend = Moved(L.Legend, d);
+    for (PlacedText& t : L.LegendLabels) t.Box = Moved(t.Box, d);
+  }
+
   // Scales.
   auto units = [](float range) { return range <= 0 ? 1.0 : double(range); };
   sp.PixelsPerUnit = (L.Height - sp.InnerTick - 12) / units(sp.Range);
@@ -220,6 +235,20 @@ void SpeciesCurvesView::Layout(int W, int H, const SpeciesCurvesStyle& style) {
   for (CurveAxis* a : {&sp, &di, &sub})
     a->TickDistance = units(a->Range) * a->PixelsPerUnit / std::max(1, a->TickCount);
   L.Valid = true;
+}
+
+std::vector<ScreenLabel> SpeciesCurvesView::ScreenLabels() const {
+  const SpeciesCurvesLayout& L = layout_;
+  std::vector<ScreenLabel> out;
+  if (!loaded_ || !L.Valid) return out;
+  for (const PlacedText* t : {&L.Title, &L.SubplotsTitle, &L.SpeciesTitle, &L.DistanceTitle})
+    if (t->Visible) out.push_back({t->Id, t->Id, t->Box, true, t->Text});
+  if (L.LegendShown) {
+    out.push_back({kLabelLegend, kLabelLegend, L.Legend, false, {}});
+    for (const PlacedText& t : L.LegendLabels)
+      out.push_back({t.Id, kLabelLegend, t.Box, true, t.Text});
+  }
+  return out;
 }
 
 Point SpeciesCurvesView::CurvePoint(int i, float v, bool distanceAxis) const {
@@ -375,7 +404,7 @@ void SpeciesCurvesView::LegendPaintAndDraw(Canvas& c, bool bw, bool printing) co
   const int lf = DrawLegendBox(c, box, o.Legend, bg, bw, printing);
   const graph::Font font = graph::ToCanvasFont((*style_.Fonts)[kFontLegend], fg);
   for (const PlacedText& t : L.LegendLabels) {
-    const bool species = t.Text == kSpeciesLegend;
+    const bool species = t.Id == kLabelLegendSpecies;
     const int y = t.Box.top + t.Box.height() / 2;
     const int x = box.left + lf + kGap;
     DrawCurve(c, {{x, y}, {x + kLegendLine, y}},

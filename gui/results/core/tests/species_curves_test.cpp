@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 
 #include "fenwix/graph/recording_canvas.h"
 
@@ -174,6 +175,66 @@ TEST(SpeciesCurves, OneRecordAndBlackAndWhite) {
   graph::RecordingCanvas empty(f.measurer);
   f.view.PaintAndDraw(empty, false);
   EXPECT_TRUE(empty.drawOps().empty());
+}
+
+// What the user did to the labels reaches the picture: a moved title and legend are
+// drawn where they were put, an edited text replaces the laid-out one (and is measured
+// for the layout), and the legend's sample lines follow the curve, not the text.
+TEST(SpeciesCurves, MovedAndEditedLabelsAreDrawnWhereTheUserPutThem) {
+  Fixture f;
+  f.Layout();
+  const SpeciesCurvesLayout before = f.view.GetLayout();
+  LabelEdits edits;
+  edits.Move(kLabelTitle, {30, 5});
+  edits.Move(kLabelTitle, {-10, 15});
+  edits.Move(kLabelLegend, {-100, 40});
+  edits.SetText(kLabelTitle, "Plots along two gradients");
+  edits.SetText(kLabelLegendSpecies, "Taxa");
+  f.view.Layout(640, 480, {&f.options, &f.fonts, &f.measurer, 96, &edits});
+  const SpeciesCurvesLayout& L = f.view.GetLayout();
+  EXPECT_EQ(L.Title.Text, "Plots along two gradients");
+  EXPECT_GT(L.Title.Box.width(), before.Title.Box.width());
+  // Centred over the plot as laid out, then moved by (20, 20).
+  EXPECT_EQ(L.Title.Box.left, L.Left + (L.Width - L.Title.Box.width()) / 2 + 20);
+  EXPECT_EQ(L.Title.Box.top, before.Title.Box.top + 20);
+  EXPECT_EQ(L.Legend.left, before.Legend.left - 100);
+  EXPECT_EQ(L.Legend.top, before.Legend.top + 40);
+  ASSERT_EQ(L.LegendLabels.size(), 2u);
+  EXPECT_EQ(L.LegendLabels[0].Text, "Taxa");
+  EXPECT_EQ(L.LegendLabels[1].Box.top, before.LegendLabels[1].Box.top + 40);
+
+  graph::RecordingCanvas canvas(f.measurer);
+  f.view.PaintAndDraw(canvas, false);
+  std::map<std::string, Point> written;
+  std::vector<graph::RecordedOp> samples;  // the legend's sample lines
+  for (const graph::RecordedOp& op : canvas.ops()) {
+    if (op.op == CanvasOp::TextOut) written[op.text] = op.points[0];
+    if (op.op == CanvasOp::LineTo && op.points[0].x == L.Legend.left + 6) samples.push_back(op);
+  }
+  EXPECT_EQ(written["Plots along two gradients"], (Point{L.Title.Box.left, L.Title.Box.top}));
+  EXPECT_EQ(written["Taxa"], (Point{L.LegendLabels[0].Box.left, L.LegendLabels[0].Box.top}));
+  ASSERT_FALSE(samples.empty());
+  EXPECT_EQ(samples[0].pen.width, f.options.WeightSpeciesLine);
+
+  // The window's list: each title moves itself, the legend's labels move the legend.
+  const std::vector<ScreenLabel> labels = f.view.ScreenLabels();
+  const auto at = [&](Point p) {
+    const auto i = LabelAt(labels, p);
+    return i ? labels[*i] : ScreenLabel{};
+  };
+  EXPECT_EQ(at({L.Title.Box.left + 1, L.Title.Box.top + 1}).DragId, kLabelTitle);
+  const ScreenLabel taxa = at({L.LegendLabels[0].Box.left + 1, L.LegendLabels[0].Box.top + 1});
+  EXPECT_EQ(taxa.Id, kLabelLegendSpecies);
+  EXPECT_EQ(taxa.DragId, kLabelLegend);
+  const ScreenLabel box = at({L.Legend.left + 1, L.Legend.top + 1});
+  EXPECT_EQ(box.Id, kLabelLegend);
+  EXPECT_FALSE(box.Editable);
+  EXPECT_EQ(at({L.Left + L.Width / 2, L.Bottom - L.Height / 2}).Id, 0);  // the plot itself
+
+  edits.Clear();
+  EXPECT_TRUE(edits.Empty());
+  EXPECT_EQ(edits.Text(kLabelTitle, "laid out"), "laid out");
+  EXPECT_EQ(edits.Offset(kLabelLegend), (Point{}));
 }
 
 }  // namespace

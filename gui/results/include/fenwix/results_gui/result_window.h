@@ -2,7 +2,11 @@
 // opening and saving the window's data file through the program, and the picture
 // output (Save Graph, Save Graph As, Copy, Print, Page Setup, Resolution). Each window
 // draws its whole picture with one PaintAndDraw(canvas, blackAndWhite), which the
-// screen, the printer, the clipboard and the picture files all call.
+// screen, the printer, the clipboard and the picture files all call. The labels a window
+// lists (titles, legends) are moved with the left button (Ctrl keeps the first movement's
+// direction) and edited in place by a double click; Enter or leaving the edit keeps the
+// text, Esc drops it. Moves and texts last until the data file is read again. Esc while the
+// data file is read stops the reading at its next poll (AbortRequested).
 #pragma once
 
 #include <QWidget>
@@ -12,9 +16,13 @@
 
 #include "fenwix/graph/canvas.h"
 #include "fenwix/graph/graph_main_form.h"
+#include "fenwix/graph/label_drag.h"
 #include "fenwix/model/window_sections.h"
+#include "fenwix/resultcore/screen_labels.h"
 
 class QAction;
+class QLineEdit;
+class QMouseEvent;
 class QMenu;
 class QMenuBar;
 class QPrinter;
@@ -91,6 +99,10 @@ class TResultWindow : public QWidget {
   QAction* Action(const char* objectName) const;
   bool Loaded() const { return loaded_; }
   virtual void SetCaption();
+  // The user's moves and texts of the labels; a label being dragged, and the edit open on one.
+  const resultcore::LabelEdits& LabelChanges() const { return labelEdits_; }
+  bool Dragging() const { return drag_.Dragging(); }
+  QLineEdit* LabelEditor() const { return labelEditor_; }
 
  protected:
   // The window's reader and layout; the reader shows its own messages.
@@ -110,6 +122,9 @@ class TResultWindow : public QWidget {
   virtual bool SaveDataFile(const std::string& target);
   // Drawn over the picture on the screen only (pointer marks that no picture carries).
   virtual void PaintScreenOverlay(graph::Canvas&) {}
+  // The labels the user may move and edit, where they are drawn now; the window's layout
+  // applies LabelChanges() to them.
+  virtual std::vector<resultcore::ScreenLabel> ScreenLabels() const { return {}; }
   int ScreenPixelsPerInch() const;
   // The picture goes to the printer: frames and ticks are drawn one pixel thicker.
   bool Printing() const { return printing_; }
@@ -125,9 +140,13 @@ class TResultWindow : public QWidget {
   void SetPrinting(bool on) { printing_ = on; }
   graph::Color OutputBackground(bool bw) const;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // Polled by the readers before every 50th line: lets the window system run, so that Esc
+  // reaches the window, and true once Esc asked the reading to stop.
+  bool AbortRequested();
 
   void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
   ResultWindowHost& host_;
   graph::GraphWindowHost& services_;
@@ -139,7 +158,11 @@ class TResultWindow : public QWidget {
  private:
   void MenuUpdate();
   void PaintScreen(QPainter& painter);
+  void PaintBoxMouse(QMouseEvent& event);
+  void BeginLabelEdit(const resultcore::ScreenLabel& label);
+  void EndLabelEdit(bool keep);
   friend class PaintBoxWidget;
+  friend class LabelEditorWidget;
 
   QMenuBar* menuBar_ = nullptr;
   QWidget* paintBox_ = nullptr;
@@ -148,6 +171,13 @@ class TResultWindow : public QWidget {
   int graphFileKind_ = 1;
   bool loaded_ = false;
   bool printing_ = false;
+  bool reading_ = false;
+  bool abortFlag_ = false;
+  resultcore::LabelEdits labelEdits_;
+  graph::DragTracker drag_;
+  std::optional<int> dragId_;  // what the button went down on
+  QLineEdit* labelEditor_ = nullptr;
+  int editedId_ = 0;
 };
 
 }  // namespace fw::results_gui

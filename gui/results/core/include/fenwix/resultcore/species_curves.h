@@ -14,6 +14,7 @@
 #include "fenwix/graph/canvas.h"
 #include "fenwix/graph/primitives.h"
 #include "fenwix/model/window_sections.h"
+#include "fenwix/resultcore/screen_labels.h"
 #include "fenwix/results/spafile.h"
 
 namespace fw::resultcore {
@@ -43,8 +44,20 @@ struct CurveAxis {
   std::vector<std::string> TickTexts;  // ticks 1..TickCount (empty texts are skipped)
 };
 
+// The labels the user moves and edits; the legend's two labels move with the legend.
+enum SpeciesCurvesLabel : int {
+  kLabelTitle = 1,
+  kLabelSubplotsTitle,
+  kLabelSpeciesTitle,
+  kLabelDistanceTitle,
+  kLabelLegend,
+  kLabelLegendSpecies,
+  kLabelLegendDistance
+};
+
 // A text of the picture: its place (top-left of its box as drawn), size and whether it shows.
 struct PlacedText {
+  int Id = 0;
   bool Visible = false;
   graph::Rect Box{};
   std::string Text;
@@ -68,6 +81,7 @@ struct SpeciesCurvesStyle {
   const SpeciesCurvesFonts* Fonts = nullptr;
   const graph::TextMeasurer* Measurer = nullptr;
   int PixelsPerInch = 96;
+  const LabelEdits* Edits = nullptr;  // the user's moves and texts of the labels
 };
 
 class SpeciesCurvesView {
@@ -90,6 +104,8 @@ class SpeciesCurvesView {
   // Lays the picture out in a client area of width x height.
   void Layout(int width, int height, const SpeciesCurvesStyle& style);
   const SpeciesCurvesLayout& GetLayout() const { return layout_; }
+  // The titles and the legend with its labels, where the layout put them.
+  std::vector<ScreenLabel> ScreenLabels() const;
 
   // The whole picture (curves, frame, ticks, tick labels, titles and legend) on a
   // canvas whose logical units are the client area's pixels. bw draws every curve
