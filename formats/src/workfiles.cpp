@@ -34,7 +34,7 @@ bool IsWorkingFileName(std::string_view name) {
       kScoreTemp,     kRandEigs,     kCcaLog,
       kDecoFil,       kTempFil,      kMigrate,
       kPictTmp,       kTempDat,      kTestEngineCommand,
-      kWriteProbe,    kRunLock,
+      kWriteProbe,    kRunLock,      kErrorReserve,
   };
   auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
   for (const char* known : kAll) {

@@ -102,7 +102,8 @@ std::string errorBoxText(const fs::path& errorFile, std::vector<std::string>* li
     text += line;
     text += '\r';
   }
-  if (text.empty()) return "Operation failed";
+  if (text.empty())
+    return msg::EmptyErrorFile(errorFile.string(), platform::DiskFull(errorFile.parent_path()));
   return text;
 }
 

@@ -30,6 +30,16 @@ std::string RunInProgress(std::string_view folder) {
          "\rWait until it has finished, then start this one again.";
 }
 
+std::string EmptyErrorFile(std::string_view errorFile, bool diskFull) {
+  const std::string file(errorFile);
+  if (diskFull)
+    return "The analysis stopped: its results and its error message could not be written.\r"
+           "Could not write " +
+           file + ": not enough space on the disk.\rFree some space and run the analysis again.";
+  return "The analysis stopped with an error, but its error message could not be written:\r" +
+         file + " is empty or cannot be read.\rIts results may be missing or incomplete.";
+}
+
 std::string CannotLockFolder(std::string_view folder, std::string_view why) {
   return "Could not lock the working folder\r" + std::string(folder) + "\r" + std::string(why) +
          "\rThe analysis was not run.";

@@ -216,10 +216,26 @@ TEST_F(RunnerTest, EngineErrorIsReportedAndNothingIsOffered) {
   EXPECT_FALSE(out.newMatrix[0] || out.newMatrix[1]);
 }
 
-TEST_F(RunnerTest, EmptyErrorFileSaysOperationFailed) {
+// An error file with nothing in it: the message says the report could not be written and
+// names the file; on a full disk (a real one, when this test may mount a small one) it
+// says the disk is full.
+TEST_F(RunnerTest, AnEmptyErrorFileSaysWhatFailed) {
   fwtest::writeFile(work / "e.err", "");
-  EXPECT_EQ(errorBoxText(work / "e.err"), "Operation failed");
-  EXPECT_EQ(errorBoxText(work / "missing.err"), "Operation failed");
+  for (const char* name : {"e.err", "missing.err"}) {
+    const std::string path = (work / name).string();
+    EXPECT_EQ(errorBoxText(work / name),
+              "The analysis stopped with an error, but its error message could not be written:\r" +
+                  path + " is empty or cannot be read.\rIts results may be missing or incomplete.");
+  }
+  fwtest::SmallDisk disk(work / "small");
+  if (!disk) GTEST_SKIP() << "no small disk can be mounted here";
+  fwtest::writeFile(disk.path() / fw::files::kError, "");
+  disk.fill();
+  EXPECT_EQ(errorBoxText(disk.path() / fw::files::kError),
+            "The analysis stopped: its results and its error message could not be written.\r"
+            "Could not write " +
+                (disk.path() / fw::files::kError).string() +
+                ": not enough space on the disk.\rFree some space and run the analysis again.");
 }
 
 TEST_F(RunnerTest, LibraryProblemsGiveTheirMessages) {

@@ -1,8 +1,10 @@
-// File times, whole-file reading and whole-file replacement on POSIX (see files.h).
+// File times, whole-file reading, whole-file replacement, the full-disk probe and the room
+// held for a report on POSIX (see files.h).
 #include "fenwix/platform/files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -108,6 +110,30 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& file) {
   return bytes;
 }
 
+bool DiskFull(const std::filesystem::path& folder) {
+  struct statvfs st {};
+  if (::statvfs(folder.empty() ? "." : folder.c_str(), &st) != 0) return false;
+  // A file system that counts no files at all (f_files 0) sets no limit on them.
+  return st.f_bavail == 0 || (st.f_files > 0 && st.f_favail == 0);
+}
+
+SpaceReserve::SpaceReserve(const std::filesystem::path& file, std::uint64_t bytes) {
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return;
+  const bool got = ::posix_fallocate(fd, 0, static_cast<off_t>(bytes)) == 0;
+  ::close(fd);
+  if (got)
+    file_ = file;
+  else
+    ::unlink(file.c_str());
+}
+
+void SpaceReserve::release() {
+  if (file_.empty()) return;
+  ::unlink(file_.c_str());
+  file_.clear();
+}
+
 std::optional<std::uint64_t> FileTime(const std::filesystem::path& file) {
   struct stat st {};
   if (::stat(file.c_str(), &st) != 0) return std::nullopt;
@@ -159,6 +185,9 @@ std::string WriteFailure::message() const {
     return "Could not write " + file.string() + ": its folder " + dir.string() +
            " must be writable (" + reason() + ")";
   }
+  // A target that may not be written is refused before anything is made beside it.
+  if (refused && step == Step::Write)
+    return "Could not write " + file.string() + ": the file is read-only (" + reason() + ")";
   std::string what;
   switch (step) {
     case Step::None:

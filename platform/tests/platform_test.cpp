@@ -253,3 +253,41 @@ TEST(Platform, AvailableMemoryBeyond4GiB) {
 }
 
 }  // namespace
+
+// Targets nobody may write, root included (the immutable attribute): a file in a folder
+// that takes no new file names the folder that must be writable; a file that may not be
+// changed says it is read-only. Nothing of the old file changes.
+TEST(Platform, ARealReadOnlyTargetOrFolderIsNamedInTheMessage) {
+  namespace fs = std::filesystem;
+  fwtest::TempDir dir;
+  const fs::path locked = dir / "locked", open = dir / "open";
+  fs::create_directory(locked);
+  fs::create_directory(open);
+  fwtest::writeFile(locked / "DIST.WK1", "old");
+  fwtest::writeFile(open / "CONFIG1.GPH", "old");
+  const std::string eperm = std::make_error_code(std::errc::operation_not_permitted).message();
+  fwtest::Immutable folder(locked);
+  fwtest::Immutable file(open / "CONFIG1.GPH");
+  if (!folder || !file) GTEST_SKIP() << "the immutable attribute cannot be set here";
+  struct Case {
+    fs::path target;
+    std::string want;
+  };
+  const Case cases[] = {
+      {locked / "export.txt", "Could not write " + (locked / "export.txt").string() +
+                                  ": its folder " + locked.string() + " must be writable (" +
+                                  eperm + ")"},
+      {locked / "DIST.WK1", "Could not write " + (locked / "DIST.WK1").string() + ": its folder " +
+                                locked.string() + " must be writable (" + eperm + ")"},
+      {open / "CONFIG1.GPH", "Could not write " + (open / "CONFIG1.GPH").string() +
+                                 ": the file is read-only (" + eperm + ")"},
+  };
+  for (const Case& c : cases) {
+    const fw::platform::WriteFailure f = fw::platform::ReplaceFileContents(c.target, "new");
+    EXPECT_EQ(f.message(), c.want) << c.target;
+  }
+  EXPECT_EQ(fwtest::readFile(locked / "DIST.WK1"), "old");
+  EXPECT_EQ(fwtest::readFile(open / "CONFIG1.GPH"), "old");
+  EXPECT_FALSE(fs::exists(locked / "export.txt"));
+  EXPECT_EQ(entries(open), 1u);  // no temporary file left
+}

@@ -46,6 +46,41 @@ class WriteLimit {
   WriteLimit& operator=(const WriteLimit&) = delete;
 };
 
+// A really full disk: a small file system in memory (tmpfs) mounted on a new folder `at`,
+// unmounted again at the end. Only where the test may mount one (root with the capability
+// to); false otherwise, and the test skips.
+class SmallDisk {
+ public:
+  explicit SmallDisk(const std::filesystem::path& at, unsigned long kib = 256);
+  ~SmallDisk();
+  SmallDisk(const SmallDisk&) = delete;
+  SmallDisk& operator=(const SmallDisk&) = delete;
+  explicit operator bool() const { return mounted_; }
+  const std::filesystem::path& path() const { return at_; }
+  // Takes all room left with a filler file, then gives `leaveBytes` of it back.
+  void fill(unsigned long long leaveBytes = 0);
+
+ private:
+  std::filesystem::path at_;
+  bool mounted_ = false;
+};
+
+// The immutable attribute on a file or folder: nobody, root included, may change, replace
+// or remove the file, or add to or remove from the folder. False where the file system or
+// the process cannot set it (the test then skips); cleared again at the end.
+class Immutable {
+ public:
+  explicit Immutable(const std::filesystem::path& p);
+  ~Immutable();
+  Immutable(const Immutable&) = delete;
+  Immutable& operator=(const Immutable&) = delete;
+  explicit operator bool() const { return set_; }
+
+ private:
+  std::filesystem::path path_;
+  bool set_ = false;
+};
+
 // A program folder made for one test in a temporary folder: links to the build's gauge
 // library and to the named test-only libraries (by default the frame's test engine),
 // so that test engines run as the program runs its own without ever being put into

@@ -4,6 +4,7 @@
 #include "fenwix/engine/errmsg.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 
 #include "errtable.h"
@@ -150,9 +151,9 @@ std::string errorFileText(int code, int context, int number, std::string_view na
   return out;
 }
 
-bool writeErrorFile(const std::filesystem::path& file, const EngineError& e, ErrorTable table) {
-  std::string text = errorFileText(e, table);
-  if (!e.detail.empty()) appendLines(text, e.detail);
+namespace {
+
+bool writeText(const std::filesystem::path& file, const std::string& text) {
   struct Closer {
     void operator()(std::FILE* f) const { std::fclose(f); }
   };
@@ -161,6 +162,19 @@ bool writeErrorFile(const std::filesystem::path& file, const EngineError& e, Err
   const bool wrote =
       text.empty() || std::fwrite(text.data(), 1, text.size(), f.get()) == text.size();
   return std::fclose(f.release()) == 0 && wrote;
+}
+
+}  // namespace
+
+bool writeErrorFile(const std::filesystem::path& file, const EngineError& e, ErrorTable table) {
+  std::string text = errorFileText(e, table);
+  if (!e.detail.empty()) appendLines(text, e.detail);
+  if (writeText(file, text)) return true;
+  // A full disk: the room the run held beside the report is given up for it.
+  const std::filesystem::path reserve = file.parent_path() / files::kErrorReserve;
+  std::error_code ec;
+  if (!std::filesystem::remove(reserve, ec)) return false;
+  return writeText(file, text);
 }
 
 bool ERRMSG(const EngineError& e, ErrorTable table) {

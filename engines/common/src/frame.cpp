@@ -44,7 +44,8 @@ std::filesystem::path folderOf(const void* self) {
 }  // namespace
 
 RunContext::RunContext(std::string engine, const void* self)
-    : engine_(std::move(engine)),
+    : reserve_(files::kErrorReserve, files::kErrorReserveBytes),
+      engine_(std::move(engine)),
       table_(errorTableFor(engine_)),
       folder_(folderOf(self)),
       progress_(std::make_unique<NullProgress>()) {}

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "fenwix/platform/files.h"
 #include "fenwix/workfiles.h"
 #include "fw_test.h"
 
@@ -142,4 +143,33 @@ TEST(ErrorFile, AnUnwritableFolderDropsTheReport) {
   EngineError e;
   e.set(ERR_MEMORY);
   EXPECT_FALSE(writeErrorFile(dir / "no such folder" / fw::files::kError, e));
+}
+
+// A really full disk: without the room held by the run the report is lost (the file stays
+// empty); with it the report is written in full.
+TEST(ErrorFile, OnAFullDiskTheReportTakesTheRoomTheRunHeld) {
+  fwtest::TempDir dir;
+  fwtest::SmallDisk disk(dir / "disk");
+  if (!disk) GTEST_SKIP() << "no small disk can be mounted here";
+  const std::filesystem::path file = disk.path() / fw::files::kError;
+  EngineError e;
+  e.set(ERR_MEMORY);
+  e.detail = "Could not write RESULT.TXT: not enough space on the disk";
+  disk.fill();
+  EXPECT_FALSE(writeErrorFile(file, e));
+  EXPECT_EQ(fwtest::readFile(file), "");
+
+  std::filesystem::remove(disk.path() / ".filler");
+  {
+    fw::platform::SpaceReserve reserve(disk.path() / fw::files::kErrorReserve,
+                                       fw::files::kErrorReserveBytes);
+    ASSERT_TRUE(reserve.held());
+    disk.fill();
+    EXPECT_TRUE(fw::platform::DiskFull(disk.path()));
+    ASSERT_TRUE(writeErrorFile(file, e));
+    EXPECT_FALSE(std::filesystem::exists(disk.path() / fw::files::kErrorReserve));
+  }
+  const std::string text = fwtest::readFile(file);
+  EXPECT_EQ(text.substr(0, errorFileText(e).size()), errorFileText(e));
+  EXPECT_NE(text.find("RESULT.TXT: not enough space on the disk"), std::string::npos);
 }

@@ -462,6 +462,26 @@ TEST(PorterOptions, AFullDiskFailsTheExportAndLeavesThePreviousFile) {
   }
 }
 
+// An export into a folder that takes no new file (immutable, so that root is refused
+// too): the report's last line names the file and says its folder must be writable.
+TEST(PorterOptions, AnExportIntoAReadOnlyFolderNamesTheFolder) {
+  Porter p;
+  fwtest::writeMatrix(p / "m.wk1", smallMatrix());
+  fs::create_directory(p / "locked");
+  fwtest::Immutable locked(p / "locked");
+  if (!locked) GTEST_SKIP() << "the immutable attribute cannot be set here";
+  p.run({"ImportExportOption=2", "FileType=4", "ExportName=@locked/out.txt",
+         "ImportExportWorkFile=@m.wk1"});
+  EXPECT_EQ(p.code, 1);
+  const std::string e = p.error();
+  const std::string last = "Could not write " + (p / "locked" / "out.txt").string() +
+                           ": its folder " + (p / "locked").string() + " must be writable (" +
+                           std::make_error_code(std::errc::operation_not_permitted).message() +
+                           ")\r\n";
+  ASSERT_GE(e.size(), last.size()) << e;
+  EXPECT_EQ(e.substr(e.size() - last.size()), last) << e;
+}
+
 TEST(PorterOptions, SecondStageExportsReadTheWorkMatrix) {
   // With DCARA set the export reads WORK.WK1 whatever the matrix and the named
   // worksheet say. The runner then starts the second stage, which finds no DECO.FIL

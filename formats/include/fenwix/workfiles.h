@@ -3,6 +3,7 @@
 // nowhere else: Linux names are case-sensitive, so one spelling must serve both.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 namespace fw::files {
@@ -85,6 +86,11 @@ inline constexpr const char* kWriteProbe = "xzvcnbmn";
 // folder is refused. A hidden name no matrix or result file takes; it stays empty,
 // and one left behind is harmless.
 inline constexpr const char* kRunLock = ".fenwix5-run.lock";
+
+// Room an engine holds on the disk while it runs, given up so that its error report can
+// still be written when the disk fills up; removed at the end of every run.
+inline constexpr const char* kErrorReserve = ".fenwix5-err.reserve";
+inline constexpr std::uint64_t kErrorReserveBytes = 16384;
 
 // True when `name` (a file name without folder) is one of the working files above, in
 // any letter case: a file the program names for itself, which a write replaces rather

@@ -118,8 +118,9 @@ BlockState fileBlockState(const fs::path& path, int* error = nullptr);
 // The selection list: each item + CR LF, then one 0x1A byte.
 bool writeChoicesFile(const fs::path& file, const std::vector<std::string>& items);
 
-// Lines of the error file, as the error box joins them ("\r" after each line);
-// "Operation failed" when the file is empty or unreadable.
+// Lines of the error file, as the error box joins them ("\r" after each line). When the file is
+// empty or unreadable, a message that says the report itself could not be written (naming the
+// file), and that the disk is full when it is.
 std::string errorBoxText(const fs::path& errorFile, std::vector<std::string>* lines = nullptr);
 
 class EngineRunner {

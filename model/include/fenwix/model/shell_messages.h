@@ -80,6 +80,9 @@ inline std::string SaveAsTitle(std::string_view file) {
 // holds the working folder; or one whose folder could not be locked.
 std::string RunInProgress(std::string_view folder);
 std::string CannotLockFolder(std::string_view folder, std::string_view why);
+// An engine stopped with an error but its error file holds nothing: what failed is the
+// report itself, and with a full disk most likely the results before it.
+std::string EmptyErrorFile(std::string_view errorFile, bool diskFull);
 inline constexpr const char* kAppendTitle = "Append RESULT.TXT To";
 inline std::string AppendQuestion(std::string_view resultsFile) {
   std::string out("Do you wish to append RESULT.TXT to\r");

@@ -106,6 +106,28 @@ class ReplaceFile {
   WriteFailure failure_;
 };
 
+// True when the disk that holds `folder` has no room left for a new block (or a new file)
+// for a user without privileges; false when it has, or when it cannot be asked.
+bool DiskFull(const std::filesystem::path& folder);
+
+// Room held on a disk for a short file that must still be written when the disk fills up
+// (an engine's error report): a hidden file of the given size allocated when made, removed
+// by release() just before that file is written, and by the destructor. Holds nothing when
+// the room could not be had (the disk was full already).
+class SpaceReserve {
+ public:
+  SpaceReserve() = default;
+  SpaceReserve(const std::filesystem::path& file, std::uint64_t bytes);
+  ~SpaceReserve() { release(); }
+  SpaceReserve(const SpaceReserve&) = delete;
+  SpaceReserve& operator=(const SpaceReserve&) = delete;
+  bool held() const { return !file_.empty(); }
+  void release();
+
+ private:
+  std::filesystem::path file_;
+};
+
 // The whole of `bytes` as the new content of `target`.
 WriteFailure ReplaceFileContents(const std::filesystem::path& target, std::string_view bytes,
                                  Links links = Links::WriteThrough);

@@ -110,8 +110,10 @@ inline std::string errorFileText(const EngineError& e, ErrorTable table = ErrorT
   return errorFileText(e.code, e.context, e.row, e.name, table);
 }
 
-// Writes (replaces) `file` with the error file text. False when it could not be
-// written; the report is then dropped, and the process goes on.
+// Writes (replaces) `file` with the error file text. When the disk is full, the room the
+// run holds in the same folder (files::kErrorReserve) is given up and the write tried
+// once more. False when it could not be written; the report is then dropped, and the
+// process goes on.
 bool writeErrorFile(const std::filesystem::path& file, const EngineError& e,
                     ErrorTable table = ErrorTable::Full);
 

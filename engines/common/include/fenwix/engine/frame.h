@@ -34,6 +34,7 @@
 #include "fenwix/engine/progress.h"
 #include "fenwix/engine/reshead.h"
 #include "fenwix/formats/format.h"
+#include "fenwix/platform/files.h"
 
 namespace fw::meter {
 class GaugeLibrary;
@@ -129,6 +130,8 @@ class RunContext {
   void finish();
 
  private:
+  // Held from the start of the run to its end, so that a report still fits on a full disk.
+  platform::SpaceReserve reserve_;
   std::string engine_;
   ErrorTable table_;
   std::filesystem::path folder_;
