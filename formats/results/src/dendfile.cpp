@@ -240,7 +240,8 @@ std::string twoWayMessage(const std::string& path, const ReadOutcome& r) {
     case ReadStatus::Invalid:
       return path + " invalid two-way dendrogram file.";
     case ReadStatus::BadBox:
-      return "'" + r.text + "' is not a valid integer value";
+      return path + " invalid two-way dendrogram file. Error in line " + std::to_string(r.line) +
+             ": '" + r.text + "' is not a valid integer value";
     default:
       return {};
   }

@@ -194,11 +194,21 @@ TEST(DendrogramFile, TwoWayNeedsTheColumnsLineAndWholeBoxes) {
   std::string noColumns = twd;
   noColumns.replace(noColumns.find("Columns"), 7, "Cols");
   EXPECT_EQ(parseTwoWay(noColumns, t).status, ReadStatus::Invalid);
+  const long last = static_cast<long>(fwtest::lines(twd).size());
   const auto r = parseTwoWay(twd + "1\r\n2\r\n3\r\n4\r\n5\r\n", t);
   EXPECT_EQ(r.status, ReadStatus::BadBox);
-  EXPECT_EQ(twoWayMessage("x.twd", r), "'' is not a valid integer value");
+  EXPECT_EQ(twoWayMessage("/w/x.twd", r),
+            "/w/x.twd invalid two-way dendrogram file. Error in line " + std::to_string(last + 6) +
+                ": '' is not a valid integer value");
   const auto r2 = parseTwoWay(twd + "1\r\n2\r\nthree\r\n4\r\n5\r\n6\r\n", t);
-  EXPECT_EQ(twoWayMessage("x.twd", r2), "'three' is not a valid integer value");
+  EXPECT_EQ(twoWayMessage("x.twd", r2), "x.twd invalid two-way dendrogram file. Error in line " +
+                                            std::to_string(last + 3) +
+                                            ": 'three' is not a valid integer value");
+  // A junk line left after the last box names the file and the line.
+  const auto junk = parseTwoWay(twd + "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n(end)\r\n", t);
+  EXPECT_EQ(twoWayMessage("/w/x.twd", junk),
+            "/w/x.twd invalid two-way dendrogram file. Error in line " + std::to_string(last + 7) +
+                ": '(end)' is not a valid integer value");
   ASSERT_TRUE(parseTwoWay(twd + " 1\r\n2\r\n3\r\n4\r\n5\r\n-6\r\n", t));
   EXPECT_EQ(t.boxes.at(0).weight, -6);
 }

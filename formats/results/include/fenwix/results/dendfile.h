@@ -93,8 +93,9 @@ ReadOutcome readTwoWay(const std::filesystem::path& file, TwoWayDendrogram& out,
 
 // What the windows tell the user about a file that failed: "Could not access <path>",
 // "<path> invalid dendrogram file." (with " Error in line <n>" once a fusion line had
-// been read), "<path> invalid two-way dendrogram file.", or for a box line
-// "'<text>' is not a valid integer value". Empty for Ok and Aborted.
+// been read), "<path> invalid two-way dendrogram file.", and for a box line (a line
+// left over after the boxes included) the same with " Error in line <n>: '<text>' is
+// not a valid integer value". Empty for Ok and Aborted.
 std::string dendrogramMessage(const std::string& path, const ReadOutcome& r);
 std::string twoWayMessage(const std::string& path, const ReadOutcome& r);
 
