@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -74,8 +75,8 @@ std::string badReportLine(const std::string& report) {
 }
 
 // The sweep's matrix: 6 sample units by 4 species, all positive and distinct, times
-// `scale`; a second matrix with a grouping variable G (two groups of 3) and a
-// quantitative E.
+// `scale`; a second matrix with a grouping variable G (two groups of 3), a quantitative E
+// and a blocking variable B (three blocks, each with one unit of either group).
 Matrix scaled(double scale) {
   std::vector<double> v;
   for (int i = 0; i < 6; ++i)
@@ -83,7 +84,46 @@ Matrix scaled(double scale) {
   return fwtest::matrixByRows(6, 4, v);
 }
 Matrix groupsMatrix() {
-  return fwtest::matrixByRows(6, 2, {1, 0.5, 1, 1.5, 1, 2, 2, 3.5, 2, 4, 2, 5.5}, {}, {"G", "E"});
+  return fwtest::matrixByRows(6, 3, {1, 0.5, 1, 1, 1.5, 2, 1, 2, 3, 2, 3.5, 1, 2, 4, 2, 2, 5.5, 3},
+                              {}, {"G", "E", "B"});
+}
+
+// The species file of the sweep's matrix: code, name and full name of Sp1 .. Sp4.
+void writeSpecies(const fwtest::EngineRun& run) {
+  std::string text;
+  for (int j = 1; j <= 4; ++j)
+    text += "   " + std::to_string(j) + " Sp" + std::to_string(j) + "      Species " +
+            std::to_string(j) + "\r\n";
+  fwtest::writeFile(run / "species.txt", text);
+}
+
+// The matrix as a one-line compact data file (unit, then species code and value pairs),
+// the values as the shortest text that reads back to the same single-precision number.
+void writeCompact(const fwtest::EngineRun& run, const Matrix& m) {
+  std::string text;
+  for (int i = 0; i < m.nrows; ++i) {
+    text += "P" + std::to_string(i + 1);
+    for (int j = 0; j < m.ncols; ++j) {
+      char buf[32];
+      const auto end = std::to_chars(buf, buf + sizeof buf, m.x(i, j)).ptr;
+      text += "," + std::to_string(j + 1) + "," + std::string(buf, end);
+    }
+    text += "/\r\n";
+  }
+  fwtest::writeFile(run / "data.txt", text);
+  writeSpecies(run);
+}
+
+// The calibration PLACER places new units against: the same matrix with its scores from a
+// SCALER run (when that run gives scores at this magnitude).
+void writeCalibration(const fwtest::EngineRun& run, const Matrix& m) {
+  fwtest::EngineRun scaler("SCALER");
+  scaler.main(m);
+  scaler.set({"NMSRealRuns=1", "NMSStepDown=0", "NMSRandomOption=1", "NMSRandomSeeds=1200"});
+  scaler.run();
+  fwtest::writeMatrix(run / fw::files::kCalibWk1, m);
+  if (scaler.has(fw::files::kGraphRow))
+    fwtest::writeFile(run / fw::files::kCalibGph, scaler.read(fw::files::kGraphRow));
 }
 
 struct EngineCase {
@@ -91,11 +131,22 @@ struct EngineCase {
   Settings settings;
   bool second = false;                      // the groups matrix as the second matrix
   std::vector<std::string> selection = {};  // the selection list, when the engine reads one
+  // The input files beside the matrices that the engine reads (species, compact data,
+  // calibration), written from the scaled matrix.
+  void (*prepare)(const fwtest::EngineRun&, const Matrix&) = nullptr;
 };
 
+// The settings that take each engine past the checks it makes of its options, so that
+// the sweep runs its computation: grouping and blocking variables, the files it reads
+// beside the matrices and where it writes.
+
 const EngineCase kEngines[] = {
-    {"SCALER", {"NMSRealRuns=1", "NMSStepDown=0"}},
-    {"PLACER", {}},
+    {"SCALER", {"NMSRealRuns=1", "NMSStepDown=0", "NMSRandomOption=1", "NMSRandomSeeds=1200"}},
+    {"PLACER",
+     {"CalibrationDataFile=@CALIB.WK1", "CalibrationScoresFile=@CALIB.GPH"},
+     false,
+     {},
+     writeCalibration},
     {"PRINAX", {}},
     {"DIRGRAD", {}, true},
     {"POLAR", {}},
@@ -104,9 +155,9 @@ const EngineCase kEngines[] = {
     {"LINKAGE", {}},
     {"NESTEDNESS", {}},
     {"RANKABUN", {}},
-    {"BLOCKED", {}, true},
-    {"FIDELITY", {}, true},
-    {"GRPDIFF", {}, true},
+    {"BLOCKED", {"MRPPGroupingMatrix=1", "MRPPVarName=G", "BMRPPVarName=B"}, true},
+    {"FIDELITY", {"MRPPGroupingMatrix=1", "MRPPVarName=G"}, true},
+    {"GRPDIFF", {"MRPPGroupingMatrix=1", "MRPPVarName=G"}, true},
     {"MATCORR", {}, true},
     {"PERMANOVA",
      {"PerMANOVADesign=0", "PerMANOVAFactor1=G", "PerMANOVARandomizationTest=1",
@@ -117,12 +168,22 @@ const EngineCase kEngines[] = {
      {"ModifyOption=0", "TransOption=1", "PowerPValue=2"},
      false,
      {"Sp1", "Sp2", "Sp3", "Sp4"}},
-    {"PAIRWISE", {}},
-    {"DIGEST", {}},
+    {"PAIRWISE", {"WriteTo=2", "SpreadsheetFileType=0", "WriteSpreadsheetFile=@dist.wk1"}},
+    {"DIGEST",
+     {"ImportName=@data.txt", "SpeciesFile=@species.txt", "SummaryType=1", "ImportDataType=1",
+      "ImportAggregate=0", "ImportRowName=Plots", "ImportColName=Species"},
+     false,
+     {},
+     writeCompact},
     {"JUMBLE", {}},
     {"MARGINS", {"RowColOutliersOption=1", "RowColOption=2"}},
     {"PRODUCT", {"MultiplyType=0", "Normalize=0", "Divide=0"}, true},
-    {"ROSTER", {}},
+    {"ROSTER",
+     {"SpeciesFile=@species.txt", "SpeciesNumbers=1", "SpeciesNames=1", "SpeciesAbundanceValues=1",
+      "SpeciesAggregateAverages=1"},
+     false,
+     {},
+     [](const fwtest::EngineRun& run, const Matrix&) { writeSpecies(run); }},
 };
 
 TEST(ValueSweep, NoEngineWritesOrReportsAnInfiniteOrAsteriskNumber) {
@@ -135,11 +196,17 @@ TEST(ValueSweep, NoEngineWritesOrReportsAnInfiniteOrAsteriskNumber) {
       run.request.expectGraphFiles = false;
       // 1e38 times the fixture's largest factor is beyond single precision: the largest
       // magnitude keeps every cell just below the maximum.
-      run.main(scaled(scale == 1e38 ? 3.4e38 / 8 : scale));
+      const Matrix m = scaled(scale == 1e38 ? 3.4e38 / 8 : scale);
+      run.main(m);
       if (e.second) run.second(groupsMatrix());
+      if (e.prepare) e.prepare(run, m);
       run.set(e.settings);
       if (!e.selection.empty()) run.request.selection = e.selection;
-      run.run();
+      const bool ran = run.run();
+      // At a plain magnitude every engine gets past its checks and computes.
+      if (scale == 1e4) {
+        EXPECT_TRUE(ran) << run.told();
+      }
       for (const auto& entry : fs::directory_iterator(run.path())) {
         const std::string name = entry.path().filename().string();
         if (endsWithNoCase(name, ".wk1")) {

@@ -9,6 +9,7 @@ namespace {
 
 using eng::putA;
 using eng::putF;
+using eng::putFOrE;
 using eng::putI;
 using eng::putX;
 
@@ -86,7 +87,7 @@ std::string listLine(const ListFlags& f, bool showValue, std::string_view code, 
     putX(s, 1);
   }
   if (showValue) {
-    putF(s, value, 8, 3);
+    putFOrE(s, value, 8, 3);
     putX(s, 1);
   }
   if (f.count) {
