@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -121,8 +122,33 @@ PickerPopup::PickerPopup(TPreferencesDialog& dialog, PickerKind kind, QWidget* p
   setObjectName(kind == PickerKind::Weight  ? QStringLiteral("WeightListBox")
                 : kind == PickerKind::Color ? QStringLiteral("ColorsDrawGrid")
                                             : QStringLiteral("SymbolsDrawGrid"));
-  setFixedSize(Columns() * CellWidth(), Rows() * CellHeight());
+  int height = Rows() * CellHeight();
+  if (VisibleColumns() < Columns()) {
+    scroll_ = new QScrollBar(Qt::Horizontal, this);
+    scroll_->setObjectName(QStringLiteral("SymbolsScrollBar"));
+    scroll_->setFocusPolicy(Qt::NoFocus);  // the grid keeps the keys (and stays open)
+    scroll_->setRange(0, Columns() - VisibleColumns());
+    scroll_->setPageStep(VisibleColumns());
+    scroll_->setGeometry(0, height, VisibleColumns() * CellWidth(), scroll_->sizeHint().height());
+    height += scroll_->sizeHint().height();
+    connect(scroll_, &QScrollBar::valueChanged, this, [this](int first) {
+      firstColumn_ = first;
+      update();
+    });
+  }
+  setFixedSize(VisibleColumns() * CellWidth(), height);
   hide();
+}
+
+int PickerPopup::VisibleColumns() const { return kind_ == PickerKind::Symbol ? 16 : Columns(); }
+
+void PickerPopup::ShowColumn(int column) {
+  int first = firstColumn_;
+  if (column < first) first = column;
+  if (column >= first + VisibleColumns()) first = column - VisibleColumns() + 1;
+  if (first == firstColumn_) return;
+  firstColumn_ = first;
+  if (scroll_) scroll_->setValue(first);
 }
 
 int PickerPopup::Columns() const {
@@ -172,6 +198,9 @@ void PickerPopup::Select(int value) {
   int c = 0, r = 0;
   CellOf(value, c, r);
   selected_ = ValueAt(c, r);
+  // The half of the grid that holds the selected column.
+  firstColumn_ = c < VisibleColumns() ? 0 : Columns() - VisibleColumns();
+  if (scroll_) scroll_->setValue(firstColumn_);
   update();
 }
 
@@ -182,8 +211,9 @@ void PickerPopup::paintEvent(QPaintEvent*) {
   int sc = 0, sr = 0;
   CellOf(selected_, sc, sr);
   for (int r = 0; r < Rows(); ++r)
-    for (int c = 0; c < Columns(); ++c) {
-      const QRect cell(c * CellWidth(), r * CellHeight(), CellWidth(), CellHeight());
+    for (int c = firstColumn_; c < firstColumn_ + VisibleColumns(); ++c) {
+      const QRect cell((c - firstColumn_) * CellWidth(), r * CellHeight(), CellWidth(),
+                       CellHeight());
       const bool selected = c == sc && r == sr;
       switch (kind_) {
         case PickerKind::Weight: {
@@ -242,11 +272,14 @@ void PickerPopup::keyPressEvent(QKeyEvent* event) {
       return;
   }
   selected_ = ValueAt(c, r);
+  ShowColumn(c);
   update();
 }
 
+void PickerPopup::mousePressEvent(QMouseEvent* event) { event->accept(); }
+
 void PickerPopup::mouseReleaseEvent(QMouseEvent* event) {
-  const int c = static_cast<int>(event->position().x()) / CellWidth();
+  const int c = static_cast<int>(event->position().x()) / CellWidth() + firstColumn_;
   const int r = static_cast<int>(event->position().y()) / CellHeight();
   if (c >= 0 && c < Columns() && r >= 0 && r < Rows()) selected_ = ValueAt(c, r);
   Close(true);

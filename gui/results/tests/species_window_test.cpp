@@ -2,8 +2,10 @@
 // reading, the refused file, picture files, clipboard, print and the preferences dialog.
 #include <QCheckBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
 #include <fstream>
@@ -85,6 +87,19 @@ TEST(SpeciesWindow, SaveGraphAsWritesTheTypeChosenInTheDialog) {
   EXPECT_EQ(w.form->GraphFileKind(), 2);
   EXPECT_EQ(fwtest::readFile(w.dir.path() / "curves.wmf").substr(0, 4), "\xD7\xCD\xC6\x9A");
   EXPECT_FALSE(std::filesystem::exists(w.dir.path() / "curves"));
+  // A reader of Windows metafiles takes the file and finds the picture's texts in it.
+  if (HaveTool("wmf2svg")) {
+    std::string svg;
+    const std::string command =
+        "wmf2svg " + (w.dir.path() / "curves.wmf").string() + " 2>/dev/null";
+    if (FILE* p = popen(command.c_str(), "r")) {
+      char buf[4096];
+      for (std::size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) svg.append(buf, n);
+      EXPECT_EQ(pclose(p), 0);
+    }
+    for (const char* text : {"Gradient plots", "Number of Subplots", "Species"})
+      EXPECT_NE(svg.find(text), std::string::npos) << text;
+  }
 }
 
 TEST(SpeciesWindow, SaveGraphAsWritesBmpJpegAndEmf) {
@@ -321,6 +336,110 @@ TEST(SpeciesWindow, LabelsAreDraggedAndEditedOnScreen) {
   EXPECT_TRUE(w.form->LabelChanges().Empty());
 }
 
+QPushButton* Button(QDialog& d, const char* name) {
+  return d.findChild<QPushButton*>(QString::fromLatin1(name));
+}
+
+QAbstractButton* Radio(QDialog& d, const char* text) {
+  for (QAbstractButton* b : d.findChildren<QAbstractButton*>())
+    if (b->text() == QString::fromLatin1(text) && b->isCheckable()) return b;
+  return nullptr;
+}
+
+// "&Page Defaults" sets the controls of the page shown (on the Fonts page the fonts) and
+// nothing else; "&All Defaults" sets all three; neither stores anything before OK.
+TEST(SpeciesPreferences, DefaultsButtonsSetTheirPagesAndStoreOnlyOnOk) {
+  Window w;
+  model::TSpeciesCurvesOptions& o = w.host.options.SpeciesCurvesOptions;
+  o.TickMarks = false;  // Format
+  o.GraphColor = 2;
+  o.WeightFrame = 5;  // Styles
+  o.SpeciesColor = 7;
+  o.SpeciesStyle = 3;
+  w.host.options.SpeciesCurvesFonts[0] = {"Courier", 20, 1};
+  const model::TSpeciesCurvesOptions changed = o;
+
+  w.host.services.dialogScript = [&](QDialog& d) {
+    auto& f = dynamic_cast<TSpeciesCurvesOptionsForm&>(d);
+    f.Pages()->setCurrentIndex(TPreferencesDialog::kStyles);
+    Button(d, "TabDefaultsButton")->click();
+    EXPECT_EQ(f.Weight(0)->Value(), model::DefaultSpeciesCurvesOptions.WeightFrame);
+    EXPECT_EQ(f.ColorPicker(0)->Value(), model::DefaultSpeciesCurvesOptions.SpeciesColor);
+    EXPECT_FALSE(f.Check("TickMarks")->isChecked());  // the Format page keeps its controls
+    EXPECT_TRUE(Radio(d, "Black")->isChecked());
+    f.Pages()->setCurrentIndex(TPreferencesDialog::kFonts);
+    auto* sample = d.findChild<QLabel*>(QStringLiteral("FontLabel0"));
+    EXPECT_EQ(sample->text(), "Courier Size: 20");
+    Button(d, "TabDefaultsButton")->click();
+    EXPECT_EQ(sample->text(), "Arial Size: 16");
+    f.accept();
+    return f.result();
+  };
+  w.form->PreferencesClick();
+  EXPECT_FALSE(o.TickMarks);
+  EXPECT_EQ(o.GraphColor, 2);
+  EXPECT_EQ(o.WeightFrame, model::DefaultSpeciesCurvesOptions.WeightFrame);
+  EXPECT_EQ(o.SpeciesColor, model::DefaultSpeciesCurvesOptions.SpeciesColor);
+  EXPECT_EQ(o.SpeciesStyle, model::DefaultSpeciesCurvesOptions.SpeciesStyle);
+  EXPECT_EQ(w.host.options.SpeciesCurvesFonts, model::DefaultSpeciesCurvesFonts);
+
+  // All Defaults, then Cancel: nothing is stored.
+  const model::TSpeciesCurvesOptions before = o;
+  int button = QDialog::Rejected;
+  w.host.services.dialogScript = [&](QDialog& d) {
+    auto& f = dynamic_cast<TSpeciesCurvesOptionsForm&>(d);
+    Button(d, "AllDefaultsButton")->click();
+    EXPECT_TRUE(f.Check("TickMarks")->isChecked());
+    EXPECT_TRUE(Radio(d, "White")->isChecked());
+    button == QDialog::Accepted ? f.accept() : f.reject();
+    return f.result();
+  };
+  w.form->PreferencesClick();
+  EXPECT_EQ(o, before);
+  button = QDialog::Accepted;
+  w.form->PreferencesClick();
+  EXPECT_EQ(o, model::DefaultSpeciesCurvesOptions);
+  EXPECT_NE(o, changed);
+}
+
+// What the dialog stores reaches FENWIX5.INI under the section's keys and comes back
+// from it unchanged, fonts included.
+TEST(SpeciesPreferences, TheSectionRoundTripsThroughTheSettingsFile) {
+  Window w;
+  w.host.services.dialogScript = [&](QDialog& d) {
+    auto& f = dynamic_cast<TSpeciesCurvesOptionsForm&>(d);
+    f.show();
+    f.Check("SpeciesConfidencePlot")->setChecked(false);
+    f.Check("TransparentLegends")->setChecked(true);
+    Radio(d, "Gray")->click();
+    f.Pages()->setCurrentIndex(TPreferencesDialog::kStyles);
+    QApplication::processEvents();
+    f.Weight(0)->click();
+    QTest::keyClick(f.OpenPopup(), Qt::Key_Down);
+    QTest::keyClick(f.OpenPopup(), Qt::Key_Down);
+    QTest::keyClick(f.OpenPopup(), Qt::Key_Return);  // weight 4, and OK
+    return f.result();
+  };
+  w.host.options.SpeciesCurvesFonts[3] = {"Liberation Serif", 9, 2};
+  w.form->PreferencesClick();
+  const model::AllGraphOptions& o = w.host.options;
+  ASSERT_EQ(o.SpeciesCurvesOptions.WeightFrame, 4);
+  ASSERT_EQ(o.SpeciesCurvesOptions.GraphColor, 1);
+
+  const auto path = w.dir.path() / "FENWIX5.INI";
+  model::IniFile ini;
+  model::WriteAllGraphOptions(ini, o);
+  ini.save(path);
+  const std::vector<std::string> lines =
+      model::IniFile::load(path).sectionLines("Species Curves Options");
+  for (const char* key :
+       {"Species Confidence Plot=0", "Transparent Legends=1", "Graph Color=1", "Weight Frame=4"})
+    EXPECT_NE(std::find(lines.begin(), lines.end(), key), lines.end()) << key;
+  const model::AllGraphOptions back = model::ReadAllGraphOptions(model::IniFile::load(path));
+  EXPECT_EQ(back.SpeciesCurvesOptions, o.SpeciesCurvesOptions);
+  EXPECT_EQ(back.SpeciesCurvesFonts, o.SpeciesCurvesFonts);
+}
+
 // Esc while the file is read stops the reading at its next poll: no message, nothing
 // loaded, and the window closes as after any read that did not finish.
 TEST(SpeciesWindow, EscStopsALongReadWithoutAMessage) {
@@ -344,6 +463,54 @@ TEST(SpeciesWindow, EscStopsALongReadWithoutAMessage) {
   QApplication::processEvents();
   EXPECT_TRUE(w.form->Loaded());
   EXPECT_EQ(w.form->View().Curves().points.size(), 400u);
+}
+
+// A dialog with one symbol picker, for the symbol grid of the preferences kit.
+class SymbolDialog final : public TPreferencesDialog {
+ public:
+  explicit SymbolDialog(graph::GraphWindowHost& services)
+      : TPreferencesDialog(services, 0, kStyles) {
+    symbol = new PickerButton(*this, PickerKind::Symbol, 20 * 32 + 3, StylesPage());
+  }
+  PickerButton* symbol;
+
+ protected:
+  void FormatTabDefaults() override {}
+  void StylesTabDefaults() override {}
+  void FontsTabDefaults() override {}
+  void StoreOptions() override {}
+};
+
+// The symbol grid shows 16 of its 32 shapes above a scroll bar: it opens on the half that
+// holds the symbol, scrolls with the bar and follows the arrow keys, and a click stores
+// the symbol under the mouse in the columns shown.
+TEST(PreferencesKit, TheSymbolGridScrollsOverItsThirtyTwoShapes) {
+  graph::app();
+  graph::FakeHost services;
+  SymbolDialog d(services);
+  d.resize(900, 500);
+  d.show();
+  QApplication::processEvents();
+  d.symbol->click();
+  PickerPopup* grid = d.OpenPopup();
+  ASSERT_TRUE(grid);
+  ASSERT_TRUE(grid->ScrollBar());
+  EXPECT_EQ(grid->width(), 16 * 25);
+  EXPECT_EQ(grid->ScrollBar()->maximum(), 16);
+  EXPECT_EQ(grid->FirstColumn(), 16);  // shape 20 is in the second half
+  EXPECT_EQ(grid->ScrollBar()->value(), 16);
+  for (int k = 0; k < 5; ++k) QTest::keyClick(grid, Qt::Key_Left);
+  EXPECT_EQ(grid->Selected(), 15 * 32 + 3);
+  EXPECT_EQ(grid->FirstColumn(), 15);
+  grid->ScrollBar()->setValue(0);
+  EXPECT_EQ(grid->FirstColumn(), 0);
+  EXPECT_TRUE(grid->isVisible());  // the bar takes no focus: the grid stays open
+  QTest::mouseClick(grid, Qt::LeftButton, {}, QPoint(2 * 25 + 12, 4 * 25 + 12));
+  EXPECT_FALSE(d.OpenPopup());
+  EXPECT_EQ(d.symbol->Value(), 2 * 32 + 4);
+  d.symbol->click();
+  EXPECT_EQ(d.OpenPopup()->FirstColumn(), 0);
+  QTest::keyClick(d.OpenPopup(), Qt::Key_Escape);
 }
 
 TEST(SpeciesWindow, SaveDataAsCopiesTheFileAndEntersTheHistory) {

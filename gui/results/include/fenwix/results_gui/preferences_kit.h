@@ -27,6 +27,7 @@ class QButtonGroup;
 class QGridLayout;
 class QLabel;
 class QLineEdit;
+class QScrollBar;
 class QTabWidget;
 class QVBoxLayout;
 
@@ -120,7 +121,9 @@ class PickerButton final : public QPushButton {
   int value_;
 };
 
-// The pop-up of a picker: a grid of cells, one of them selected.
+// The pop-up of a picker: a grid of cells, one of them selected. The symbol grid shows
+// 16 of its 32 columns above a horizontal scroll bar; it opens on the half that holds the
+// selected symbol, and follows the selection when the arrow keys leave the columns shown.
 class PickerPopup final : public QWidget {
  public:
   PickerPopup(TPreferencesDialog& dialog, PickerKind kind, QWidget* parent);
@@ -128,24 +131,33 @@ class PickerPopup final : public QWidget {
   int Selected() const { return selected_; }  // the value the selected cell stands for
   void Select(int value);
   void Close(bool store);
+  int FirstColumn() const { return firstColumn_; }   // the first column shown
+  QScrollBar* ScrollBar() const { return scroll_; }  // the symbol grid's; null for the others
 
  protected:
   void paintEvent(QPaintEvent*) override;
   void keyPressEvent(QKeyEvent* event) override;
+  // The press is the grid's own: passed on, the dialog would take it for a click beside
+  // the pop-ups and close them before the release picks the cell.
+  void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
 
  private:
   int Columns() const;
+  int VisibleColumns() const;
   int Rows() const;
   int CellWidth() const;
   int CellHeight() const;
   int ValueAt(int column, int row) const;
   void CellOf(int value, int& column, int& row) const;
+  void ShowColumn(int column);
 
   TPreferencesDialog& dialog_;
   PickerKind kind_;
   int selected_ = 0;
+  int firstColumn_ = 0;
+  QScrollBar* scroll_ = nullptr;
   bool closing_ = false;
 };
 
