@@ -3,17 +3,13 @@
 
 #include <charconv>
 
+#include "fenwix/formats/text.h"
+
 namespace fw::graph {
 
 namespace {
 // A single-precision value carries 7 significant digits.
 constexpr int kRangeDigits = 7;
-
-std::string_view trim(std::string_view t) {
-  while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.remove_prefix(1);
-  while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.remove_suffix(1);
-  return t;
-}
 }  // namespace
 
 std::string RangeCellText(float value) {
@@ -24,7 +20,7 @@ std::string RangeCellText(float value) {
 }
 
 std::optional<float> ParseRangeCell(std::string_view text, char decimal) {
-  std::string t(trim(text));
+  std::string t(fw::text::trim(text, fw::text::kSpaceTab));
   if (decimal != '.')
     for (char& ch : t)
       if (ch == decimal) ch = '.';
