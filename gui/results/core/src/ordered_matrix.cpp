@@ -94,7 +94,8 @@ bool OrderedMatrixView::ReadSide(int t, const std::string& file, const ErrorSink
   }
   if (content.count == 0) return false;
   const int n = static_cast<int>(content.names.size());
-  for (const std::string& name : content.names) side.Names.emplace_back(fw::text::trimControls(name));
+  for (const std::string& name : content.names)
+    side.Names.emplace_back(fw::text::trimControls(name));
   for (int a = 0; a < kOrderedAxes; ++a) {
     side.Order[static_cast<std::size_t>(a)].resize(static_cast<std::size_t>(n));
     std::iota(side.Order[static_cast<std::size_t>(a)].begin(),
