@@ -103,6 +103,8 @@ void TOrdination3DForm::FileClick() {
   saveGraphItem_->setEnabled(shown && !graph3DFileName_.empty());
   resolutionItem_->setText(
       QStringLiteral("&Resolution: %1%").arg(host_.OutputSettings().ResolutionScale));
+  rowsItem_->setText(QString::fromStdString("&Rows: " + RowEntity()));
+  colsItem_->setText(QString::fromStdString("&Cols: " + ColEntity()));
   colsItem_->setEnabled(shown && graph_.ColPoints.has_value());
   addToSecondItem_->setText(
       QString::fromStdString("&Add To Second: " + model::FileNamePart(host_.Matrix(1).FileName)));
@@ -412,6 +414,7 @@ void TOrdination3DForm::SavePreferencesAs1Click() {
 void TOrdination3DForm::UpdatePreferences() {
   if (busy_) return;
   options_ = FromSettings(settings_->Graph3DOptions);
+  SetHint();
   if (activated_) MakeRowColours();
   SetRotateHints();
   UpdateButtons();

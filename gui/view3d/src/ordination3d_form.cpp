@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QToolTip>
 #include <cmath>
 #include <fstream>
 
@@ -29,6 +30,18 @@ class TOrdination3DForm::PaintBox final : public QWidget {
   }
 
  protected:
+  // The resting mouse shows the picture's hint for six seconds; a point's name shown
+  // by a click stays until its own time is up.
+  bool event(QEvent* e) override {
+    if (e->type() != QEvent::ToolTip) return QWidget::event(e);
+    if (form_.MouseHit() && QToolTip::isVisible()) return true;
+    const QString& hint = form_.PaintBoxHint();
+    if (hint.isEmpty())
+      QToolTip::hideText();
+    else
+      QToolTip::showText(static_cast<QHelpEvent*>(e)->globalPos(), hint, this, QRect(), 6000);
+    return true;
+  }
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     const QImage img = form_.Composed();
@@ -156,6 +169,7 @@ void TOrdination3DForm::FormActivate() {
   dragOffsets_.clear();
   quadrants_ = GetQuadrants(camera_, {});
   builtQuadrants_ = quadrants_;
+  paintBoxHint_.clear();  // until the first click or a change of preferences
   addedToSecond_ = false;
   tickCounts_ = {8, 8, 8};
   const graph::GraphFileNames names = host_.GraphFiles();

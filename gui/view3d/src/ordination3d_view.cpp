@@ -125,10 +125,12 @@ void TOrdination3DForm::MakeMenus() {
   file->setObjectName(QStringLiteral("File1"));
   connect(file, &QMenu::aboutToShow, this, [this] { FileClick(); });
   saveGraphItem_ = item(file, "SaveGraph1", "&Save Graph", [this] { SaveGraphClick(); });
-  item(file, "SaveGraphAs1", "Save Graph &As...", [this] { SaveGraphAsClick(); });
+  saveGraphAsItem_ =
+      item(file, "SaveGraphAs1", "Save Graph &As...", [this] { SaveGraphAsClick(); });
   QMenu* scores = file->addMenu(QStringLiteral("Sa&ve Scores As..."));
   QMenu* rows = scores->addMenu(QStringLiteral("&Rows:"));
-  rows->setObjectName(QStringLiteral("Rows1"));
+  rowsItem_ = rows->menuAction();
+  rowsItem_->setObjectName(QStringLiteral("Rows1"));
   item(rows, "RowsTextFile1", "&Text File", [this] { SaveScoresAsTextFileClick(0); });
   item(rows, "RowsSpreadsheet1", "&Spreadsheet", [this] { SaveAsSpreadsheetClick(0); });
   addToSecondItem_ = item(rows, "AddToSecond1", "&Add To Second:", [this] { AddToSecondClick(); });
@@ -138,14 +140,14 @@ void TOrdination3DForm::MakeMenus() {
   item(cols, "ColsTextFile1", "&Text File", [this] { SaveScoresAsTextFileClick(1); });
   item(cols, "ColsSpreadsheet1", "&Spreadsheet", [this] { SaveAsSpreadsheetClick(1); });
   resolutionItem_ = item(file, "Resolution1", "&Resolution", [this] { ResolutionClick(); });
-  item(file, "SaveAnimatedGifAs1", "Save &Animated GIF As...",
-       [this] { SaveAnimatedGifAsClick(); });
+  gifItem_ = item(file, "SaveAnimatedGifAs1", "Save &Animated GIF As...",
+                  [this] { SaveAnimatedGifAsClick(); });
   file->addSeparator();
   item(file, "OpenPreferences1", "&Open Preferences", [this] { OpenPreferences1Click(); });
   item(file, "SavePreferencesAs1", "Sa&ve Preferences As...",
        [this] { SavePreferencesAs1Click(); });
   file->addSeparator();
-  item(file, "Print1", "&Print...", [this] { PrintClick(); });
+  printItem_ = item(file, "Print1", "&Print...", [this] { PrintClick(); });
   QAction* printSetup = item(file, "PrintSetup1", "Pri&nt Setup...", [this] {
     if (busy_ || !host_.PrinterPresent()) return;
     QPrinter printer(QPrinter::HighResolution);
@@ -158,6 +160,7 @@ void TOrdination3DForm::MakeMenus() {
   item(file, "Exit1", "&Close", [this] { close(); });
 
   QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
+  edit->setObjectName(QStringLiteral("Edit1"));
   QAction* copy = item(edit, "CopyAsBitmap1", "Copy As &Bitmap", [this] { CopyAsGraphicClick(); });
   copy->setShortcut(QKeySequence(QStringLiteral("Ctrl+B")));
   connect(edit, &QMenu::aboutToShow, this, [this, copy] {
@@ -167,6 +170,7 @@ void TOrdination3DForm::MakeMenus() {
   });
 
   QMenu* graphMenu = bar->addMenu(QStringLiteral("&Graph"));
+  graphMenu->setObjectName(QStringLiteral("Graph1"));
   const std::array<const char*, 3> species{"Species As Poin&ts", "Species As &Lines",
                                            "Species As &Both"};
   for (int i = 0; i < 3; ++i) {
@@ -182,12 +186,15 @@ void TOrdination3DForm::MakeMenus() {
     speciesItems_[0]->setText(c + QStringLiteral(" As Poin&ts"));
     speciesItems_[1]->setText(c + QStringLiteral(" As &Lines"));
     speciesItems_[2]->setText(c + QStringLiteral(" As &Both"));
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3; ++i) {
       speciesItems_[i]->setChecked(static_cast<int>(files_.SpeciesDisplay) == i);
+      speciesItems_[i]->setEnabled(graph_.ColPoints.has_value());
+    }
   });
 
   QMenu* orient = bar->addMenu(QStringLiteral("O&rientation"));
   orient->setObjectName(QStringLiteral("Orientation1"));
+  orientationItem_ = orient->menuAction();
   QMenu* h = orient->addMenu(QStringLiteral("Rotate &Horizontally"));
   item(h, "YCounterClockwise1", "&Left", [this] { YCounterClick(-1); });
   item(h, "YClockwise1", "&Right", [this] { YCounterClick(1); });
@@ -298,6 +305,8 @@ void TOrdination3DForm::UpdateKnobPanel() {
 void TOrdination3DForm::UpdateButtons() {
   const bool shown = plot_ != PlotKind::None;
   for (QToolButton* b : viewButtons_) b->setEnabled(shown);
+  for (QAction* a : {saveGraphAsItem_, gifItem_, orientationItem_}) a->setEnabled(shown);
+  printItem_->setEnabled(shown && host_.PrinterPresent());
   fasterButton_->setEnabled(shown && options_.rotationDelay > kMinRotationDelay);
   slowerButton_->setEnabled(shown && options_.rotationDelay < kMaxRotationDelay);
   jointButton_->setEnabled(host_.Matrix(1).Open);
@@ -306,6 +315,12 @@ void TOrdination3DForm::UpdateButtons() {
   const int scaling = std::clamp<int>(host_.GraphOptions().AxisScaling, 0, 2);
   for (int i = 0; i < 3; ++i) scalingButtons_[i]->setChecked(i == scaling);
   UpdateKnobPanel();
+}
+
+void TOrdination3DForm::SetHint() {
+  paintBoxHint_ = settings_->Graph3DOptions.ShowHints
+                      ? QStringLiteral("Click on a point to temporarily show the name")
+                      : QString();
 }
 
 void TOrdination3DForm::SetRotateHints() {
@@ -412,8 +427,7 @@ void TOrdination3DForm::KnobChange(int tag, int value) {
     camera_.yAngle = value;
   else
     camera_.xAngle = value;
-  vKnobLabel_->setText(QString::number(camera_.xAngle));
-  hKnobLabel_->setText(QString::number(camera_.yAngle));
+  SetRotateHints();
   PaintOrResize();
 }
 
@@ -496,6 +510,7 @@ void TOrdination3DForm::PaintBoxMouseDown(Qt::MouseButton button, int x, int y) 
 
 void TOrdination3DForm::PaintBoxMouseUp(Qt::MouseButton button, int x, int y) {
   dragging_.reset();
+  SetHint();
   if (button != Qt::RightButton || mouseHit_ || plot_ == PlotKind::None) return;
   QMenu popup(this);
   popup.setObjectName(QStringLiteral("RotationPopupMenu"));

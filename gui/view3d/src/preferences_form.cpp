@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -11,6 +12,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <tuple>
 
 #include "fenwix/graph/symbol_order_form.h"
 #include "fenwix/view3d/ordination3d_form.h"
@@ -149,11 +151,16 @@ TOrdination3DGraphOptionsForm::TOrdination3DGraphOptionsForm(TOrdination3DForm& 
   auto* rotation = new QGroupBox(QStringLiteral("Continuous Rotation Delay"), FormatPage());
   rotation->setObjectName(QStringLiteral("RotationDelayGroupBox"));
   auto* labels = new QGroupBox(QStringLiteral("Labels"), FormatPage());
-  auto* styles = new QGroupBox(QStringLiteral("Arrowheads"), StylesPage());
-  for (QGroupBox* b : {show, bw, plot, groups, frame, labels, styles}) new QVBoxLayout(b);
-  QGroupBox* owner[] = {show,  show,   show,   show,   show,   groups, show,   bw,    bw,
-                        bw,    plot,   plot,   groups, groups, groups, frame,  frame, frame,
-                        frame, labels, labels, labels, labels, labels, styles, styles};
+  auto* jointHeads = new QGroupBox(QStringLiteral("Joint Plot Arrowheads"), StylesPage());
+  jointHeads->setObjectName(QStringLiteral("JointPlotArrowheadsGroupBox"));
+  auto* columnHeads = new QGroupBox(QStringLiteral("Column Lines Arrowheads"), StylesPage());
+  columnHeads->setObjectName(QStringLiteral("ColumnLinesArrowheadsGroupBox"));
+  for (QGroupBox* b : {show, bw, plot, groups, frame, labels, jointHeads, columnHeads})
+    new QVBoxLayout(b);
+  QGroupBox* owner[] = {show,   show,   show,   show,       show,       groups, show,
+                        bw,     bw,     bw,     plot,       plot,       groups, groups,
+                        groups, frame,  frame,  frame,      frame,      labels, labels,
+                        labels, labels, labels, jointHeads, columnHeads};
   for (std::size_t i = 0; i < kChecks.size(); ++i) {
     auto* c = new QCheckBox(QString::fromUtf8(kChecks[i].caption), owner[i]);
     c->setObjectName(QString::fromLatin1(kChecks[i].name));
@@ -212,48 +219,74 @@ TOrdination3DGraphOptionsForm::TOrdination3DGraphOptionsForm(TOrdination3DForm& 
     wl->addWidget(new QLabel(caption, weightsBox), int(i), 1);
   }
   sg->addWidget(weightsBox, 0, 0, 2, 1);
-  auto* colorsBox = new QGroupBox(QStringLiteral("Colors"), StylesPage());
-  auto* cl = new QGridLayout(colorsBox);
+  // The colours in three groups: the lines, the symbols and the frame.
+  auto* lineColors = new QGroupBox(QStringLiteral("Line Colors"), StylesPage());
+  lineColors->setObjectName(QStringLiteral("LinesColorGroupBox"));
+  auto* symbolColors = new QGroupBox(QStringLiteral("Symbol Colors"), StylesPage());
+  symbolColors->setObjectName(QStringLiteral("SymbolsColorsGroupBox"));
+  auto* frameColor = new QGroupBox(QStringLiteral("Frame Color"), StylesPage());
+  frameColor->setObjectName(QStringLiteral("FrameColorsGroupBox"));
+  QGroupBox* colorOwner[] = {symbolColors, symbolColors, lineColors, lineColors, frameColor};
+  for (QGroupBox* b : {lineColors, symbolColors, frameColor}) new QGridLayout(b);
   for (std::size_t i = 0; i < kColorNames.size(); ++i) {
-    colors_[i] = new results_gui::PickerButton(*this, results_gui::PickerKind::Color, 0, colorsBox);
+    QGroupBox* box = colorOwner[i];
+    auto* cl = static_cast<QGridLayout*>(box->layout());
+    colors_[i] = new results_gui::PickerButton(*this, results_gui::PickerKind::Color, 0, box);
     colors_[i]->setObjectName(QString::fromLatin1(kColorNames[i]));
-    cl->addWidget(colors_[i], int(i), 0);
+    const int row = cl->count() / 2;  // a button and its caption a row
+    cl->addWidget(colors_[i], row, 0);
     QString caption = QString::fromLatin1(kColorCaptions[i]);
     if (i == 0 && !main.RowEntity.empty())
       caption = QString::fromStdString(main.RowEntity) + " Color";
     if (i == 1 && !main.ColEntity.empty())
       caption = QString::fromStdString(main.ColEntity) + " Color";
     if (i == 3 && !main.ColEntity.empty()) caption = QString::fromStdString(main.ColEntity);
-    cl->addWidget(new QLabel(caption, colorsBox), int(i), 1);
+    cl->addWidget(new QLabel(caption, box), row, 1);
   }
-  sg->addWidget(colorsBox, 0, 1);
-  symbolRow_ = Radios(StylesPage(), sg, 0, 2, "SymbolRowRadioGroup", "Row",
+  auto* colorColumn = new QVBoxLayout;
+  for (QGroupBox* b : {lineColors, symbolColors, frameColor}) colorColumn->addWidget(b);
+  sg->addLayout(colorColumn, 0, 1, 2, 1);
+  // The symbols of the rows and the columns, and their sizes.
+  auto* symbols = new QGroupBox(QStringLiteral("Symbols"), StylesPage());
+  symbols->setObjectName(QStringLiteral("SymbolsGroupBox"));
+  auto* yl = new QGridLayout(symbols);
+  symbolRow_ = Radios(symbols, yl, 0, 0, "SymbolRowRadioGroup", "Row",
                       {"Cube lines", "Cube solid", "Pyramid lines", "Pyramid solid", "Asterisk"});
-  symbolCol_ = Radios(StylesPage(), sg, 0, 3, "SymbolColRadioGroup", "Col",
+  symbolCol_ = Radios(symbols, yl, 0, 1, "SymbolColRadioGroup", "Col",
                       {"Cube lines", "Cube solid", "Pyramid lines", "Pyramid solid", "Asterisk"});
+  sg->addWidget(symbols, 0, 2, 1, 2);
+  auto* sizes = new QGroupBox(QStringLiteral("Symbol Sizes"), StylesPage());
+  sizes->setObjectName(QStringLiteral("SymbolsSizeGroupBox"));
+  auto* zl = new QHBoxLayout(sizes);
+  auto sizeGroup = [sizes, zl](const char* title, const char* name) {
+    auto* box = new QGroupBox(QString::fromLatin1(title), sizes);
+    auto* l = new QVBoxLayout(box);
+    l->addWidget(new QLabel(QStringLiteral("Size as % of range"), box));
+    QSpinBox* spin = Spin(box, name, 1, 10);
+    l->addWidget(spin);
+    zl->addWidget(box);
+    return spin;
+  };
+  symbolRowSize_ = sizeGroup("Row", "SymbolRowSizeSpinEdit");
+  symbolColSize_ = sizeGroup("Col", "SymbolColSizeSpinEdit");
+  sg->addWidget(sizes, 1, 2);
   tickType_ =
-      Radios(StylesPage(), sg, 1, 2, "TickTypeRadioGroup", "Tick Type", {"In", "Out", "Crossed"});
-  jointArrow_ = Radios(StylesPage(), sg, 2, 2, "JointPlotArrowheadsSymbolGroupBox", "Symbol",
-                       {"Lines", "Solid"});
-  columnArrow_ = Radios(StylesPage(), sg, 2, 3, "ColumnLinesArrowheadsSymbolGroupBox", "Symbol",
-                        {"Lines", "Solid"});
-  auto* sizes = new QGroupBox(QStringLiteral("Symbol Sizes (size as % of range)"), StylesPage());
-  auto* zl = new QGridLayout(sizes);
-  symbolRowSize_ = Spin(sizes, "SymbolRowSizeSpinEdit", 1, 10);
-  symbolColSize_ = Spin(sizes, "SymbolColSizeSpinEdit", 1, 10);
-  jointArrowSize_ = Spin(styles, "JointPlotArrowheadsSpinEdit", 1, 10);
-  columnArrowSize_ = Spin(styles, "ColumnLinesArrowheadsSpinEdit", 1, 10);
-  zl->addWidget(new QLabel(QStringLiteral("Row"), sizes), 0, 0);
-  zl->addWidget(symbolRowSize_, 0, 1);
-  zl->addWidget(new QLabel(QStringLiteral("Col"), sizes), 1, 0);
-  zl->addWidget(symbolColSize_, 1, 1);
-  styles->layout()->addWidget(new QLabel(QStringLiteral("Joint plot size as % of range"), styles));
-  styles->layout()->addWidget(jointArrowSize_);
-  styles->layout()->addWidget(
-      new QLabel(QStringLiteral("Column lines size as % of range"), styles));
-  styles->layout()->addWidget(columnArrowSize_);
-  sg->addWidget(sizes, 1, 1);
-  sg->addWidget(styles, 2, 0, 1, 2);
+      Radios(StylesPage(), sg, 1, 3, "TickTypeRadioGroup", "Tick Type", {"In", "Out", "Crossed"});
+  // Each kind of arrowhead: shown or not, its size and its symbol.
+  auto arrowheads = [](QGroupBox* box, const char* spinName, const char* radiosName) {
+    box->layout()->addWidget(new QLabel(QStringLiteral("Size as % of range"), box));
+    QSpinBox* spin = Spin(box, spinName, 1, 10);
+    box->layout()->addWidget(spin);
+    QButtonGroup* symbol = Radios(box, nullptr, 0, 0, radiosName, "Symbol", {"Lines", "Solid"});
+    box->layout()->addWidget(qobject_cast<QWidget*>(symbol->parent()));
+    return std::pair{spin, symbol};
+  };
+  std::tie(jointArrowSize_, jointArrow_) =
+      arrowheads(jointHeads, "JointPlotArrowheadsSpinEdit", "JointPlotArrowheadsSymbolGroupBox");
+  std::tie(columnArrowSize_, columnArrow_) = arrowheads(
+      columnHeads, "ColumnLinesArrowheadsSpinEdit", "ColumnLinesArrowheadsSymbolGroupBox");
+  sg->addWidget(jointHeads, 2, 0, 1, 2);
+  sg->addWidget(columnHeads, 2, 2, 1, 2);
 
   // ---- Fonts
   fontsWorking_.assign(settings.Graph3DFonts.begin(), settings.Graph3DFonts.end());

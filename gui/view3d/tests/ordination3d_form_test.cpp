@@ -7,12 +7,17 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
+#include <QMenu>
 #include <QMouseEvent>
+#include <QRadioButton>
 #include <QSlider>
+#include <QSpinBox>
+#include <QToolButton>
 #include <clocale>
 #include <cstdio>
 #include <map>
@@ -237,6 +242,40 @@ TEST(NoDisplayPreferences, NothingToPlotKeepsTheDialogOpenAndOkStoresTheDelay) {
   EXPECT_EQ(w.settings.Graph3DOptions.ThreeDColor, 2);
 }
 
+// Each "Show arrowheads" sits in the group that names its lines, with its size and symbol;
+// the colour buttons sit in the line, symbol and frame groups.
+TEST(NoDisplayPreferences, StylesGroupsNameWhatTheirControlsEdit) {
+  Window3D w(kRows);
+  TOrdination3DGraphOptionsForm f(*w.form, w.host, w.settings, 1);
+  const std::array<std::array<const char*, 4>, 2> heads{
+      {{"JointPlotArrowheadsGroupBox", "Joint Plot Arrowheads", "JointPlotArrowheadsCheckBox",
+        "JointPlotArrowheadsSpinEdit"},
+       {"ColumnLinesArrowheadsGroupBox", "Column Lines Arrowheads", "ColumnLinesArrowheadsCheckBox",
+        "ColumnLinesArrowheadsSpinEdit"}}};
+  for (const auto& [name, title, check, spin] : heads) {
+    auto* box = f.findChild<QGroupBox*>(name);
+    ASSERT_NE(box, nullptr) << name;
+    EXPECT_EQ(box->title(), title);
+    ASSERT_NE(box->findChild<QCheckBox*>(check), nullptr) << check;
+    EXPECT_EQ(box->findChild<QCheckBox*>(check)->text(), "Show arrowheads");
+    EXPECT_NE(box->findChild<QSpinBox*>(spin), nullptr) << spin;
+    EXPECT_EQ(box->findChildren<QRadioButton*>().size(), 2);
+  }
+  const std::array<std::pair<const char*, const char*>, 5> colours{
+      {{"ColorSymbolsRowButton", "Symbol Colors"},
+       {"ColorSymbolsColButton", "Symbol Colors"},
+       {"ColorJointPlotsButton", "Line Colors"},
+       {"ColorColumnsButton", "Line Colors"},
+       {"ColorFrameButton", "Frame Color"}}};
+  for (const auto& [button, group] : colours) {
+    auto* b = f.findChild<QWidget*>(button);
+    ASSERT_NE(b, nullptr) << button;
+    auto* box = qobject_cast<QGroupBox*>(b->parentWidget());
+    ASSERT_NE(box, nullptr) << button;
+    EXPECT_EQ(box->title(), group) << button;
+  }
+}
+
 TEST(NoDisplayPreferences, Op3FilesHoldTheSharedGraphOptions) {
   Window3D w(kRows);
   w.host.section.VariableCutoff = ".350";
@@ -254,6 +293,20 @@ TEST(NoDisplayPreferences, Op3FilesHoldTheSharedGraphOptions) {
   w.form->OpenPreferences1Click();
   EXPECT_EQ(w.host.section.VariableCutoff, ".350");
   EXPECT_EQ(w.host.section.VectorScale, 150);
+}
+
+// The picture's hint waits for the first click after the window opens, then follows
+// "Show Hints".
+TEST(NoDisplay, ThePictureHintFollowsShowHintsFromTheFirstClick) {
+  Window3D w(kRows);
+  EXPECT_TRUE(w.form->PaintBoxHint().isEmpty());
+  w.form->PaintBoxMouseUp(Qt::LeftButton, 5, 5);
+  EXPECT_EQ(w.form->PaintBoxHint(), "Click on a point to temporarily show the name");
+  w.settings.Graph3DOptions.ShowHints = false;
+  w.form->UpdatePreferences();
+  EXPECT_TRUE(w.form->PaintBoxHint().isEmpty());
+  w.form->PaintBoxMouseUp(Qt::LeftButton, 5, 5);
+  EXPECT_TRUE(w.form->PaintBoxHint().isEmpty());
 }
 
 // ---- Under a virtual display: rotation, output and the recorder --------------------------------
@@ -297,6 +350,38 @@ TEST(Gl, StepsAndTheTimerPassThroughZeroAnd360) {
   EXPECT_EQ(DragKnob(*w.form->HorizontalKnob(), nullptr), 10);
   EXPECT_EQ(w.form->View().yAngle, 10);
   EXPECT_EQ(w.form->findChild<QLabel*>("HorizonalKnobLabel")->text(), "10");
+}
+
+QAction* MenuItem(const TOrdination3DForm& f, const char* name) {
+  return f.findChild<QAction*>(QString::fromLatin1(name));
+}
+
+// Items that need a picture wait for a plot; the score items name the main matrix's
+// entities; the species items need a column file; a knob turn updates the buttons' hints.
+TEST(Gl, MenusFollowThePlotAndNameTheEntities) {
+  Window3D w(kRows);
+  w.host.printer = true;
+  w.show();
+  ASSERT_TRUE(w.form->GLReady());
+  for (const char* name : {"SaveGraphAs1", "SaveAnimatedGifAs1", "Print1"})
+    EXPECT_FALSE(MenuItem(*w.form, name)->isEnabled()) << name;
+  EXPECT_FALSE(w.form->findChild<QMenu*>("Orientation1")->menuAction()->isEnabled());
+  w.form->ScatterPlotClick();
+  for (const char* name : {"SaveGraphAs1", "SaveAnimatedGifAs1", "Print1"})
+    EXPECT_TRUE(MenuItem(*w.form, name)->isEnabled()) << name;
+  EXPECT_TRUE(w.form->findChild<QMenu*>("Orientation1")->menuAction()->isEnabled());
+  emit w.form->findChild<QMenu*>("File1")->aboutToShow();
+  EXPECT_EQ(MenuItem(*w.form, "Rows1")->text(), "&Rows: Stands");
+  EXPECT_EQ(MenuItem(*w.form, "Cols1")->text(), "&Cols: Species");
+  EXPECT_FALSE(MenuItem(*w.form, "Cols1")->isEnabled());
+  emit w.form->findChild<QMenu*>("Graph1")->aboutToShow();
+  EXPECT_EQ(MenuItem(*w.form, "SpeciesAsPoints1")->text(), "Species As Poin&ts");
+  EXPECT_FALSE(MenuItem(*w.form, "SpeciesAsPoints1")->isEnabled());
+  w.form->KnobChange(1, 30);
+  EXPECT_EQ(w.form->findChild<QToolButton*>("XRotateClockwiseSpeedButton")->toolTip(),
+            "Rotated up 30 degrees");
+  EXPECT_EQ(w.form->findChild<QToolButton*>("XRotateCounterSpeedButton")->toolTip(),
+            "Rotated down 330 degrees");
 }
 
 TEST(Gl, WithoutZAxisAndBackdropRotationNeverRebuilds) {

@@ -102,6 +102,8 @@ class TOrdination3DForm : public QMainWindow {
   void SelectGroupClick();
   void VariableCutoffButtonClick();
   const std::string& LastHint() const { return hint_; }
+  // The hint the picture shows under a resting mouse: empty while hints are off.
+  const QString& PaintBoxHint() const { return paintBoxHint_; }
   bool MouseHit() const { return mouseHit_; }
 
   // ---- Commands of the menus.
@@ -179,6 +181,8 @@ class TOrdination3DForm : public QMainWindow {
   void MakeKnobPanel();
   void UpdateButtons();
   void SetRotateHints();
+  // The picture's own hint on or off by the "Show Hints" preference.
+  void SetHint();
   void FileClick();
   void Draw();
   void FreeGraph();
@@ -219,6 +223,7 @@ class TOrdination3DForm : public QMainWindow {
   QImage image_;
   std::vector<PlacedText> texts_;
   std::string hint_;
+  QString paintBoxHint_;
   std::vector<LegendItem> legend_;
   std::string legendTitle_;
   std::map<std::string, QPoint> dragOffsets_;
@@ -251,6 +256,11 @@ class TOrdination3DForm : public QMainWindow {
   QToolButton* yLeftButton_ = nullptr;
   QToolButton* yRightButton_ = nullptr;
   QAction* saveGraphItem_ = nullptr;
+  QAction* saveGraphAsItem_ = nullptr;
+  QAction* gifItem_ = nullptr;
+  QAction* printItem_ = nullptr;
+  QAction* orientationItem_ = nullptr;
+  QAction* rowsItem_ = nullptr;
   QAction* colsItem_ = nullptr;
   QAction* addToSecondItem_ = nullptr;
   QAction* resolutionItem_ = nullptr;
