@@ -169,7 +169,7 @@ void TOrdination3DForm::FormActivate() {
   dragOffsets_.clear();
   quadrants_ = GetQuadrants(camera_, {});
   builtQuadrants_ = quadrants_;
-  paintBoxHint_.clear();  // until the first click or a change of preferences
+  paintBoxHint_.clear();  // until a plot is chosen
   addedToSecond_ = false;
   tickCounts_ = {8, 8, 8};
   const graph::GraphFileNames names = host_.GraphFiles();
@@ -322,6 +322,7 @@ void TOrdination3DForm::ScatterPlotClick() {
   graph3DFileName_.clear();
   vectors_.clear();
   graph_.JointPlotList.reset();
+  SetHint();
   plot_ = PlotKind::Scatter;
   scatterButton_->setChecked(true);
   jointButton_->setChecked(false);
@@ -347,6 +348,7 @@ void TOrdination3DForm::JointPlotClick() {
     UpdateButtons();
     return;
   }
+  SetHint();
   plot_ = PlotKind::Joint;
   jointButton_->setChecked(true);
   scatterButton_->setChecked(false);

@@ -295,9 +295,9 @@ TEST(NoDisplayPreferences, Op3FilesHoldTheSharedGraphOptions) {
   EXPECT_EQ(w.host.section.VectorScale, 150);
 }
 
-// The picture's hint waits for the first click after the window opens, then follows
+// The picture's hint is off when the window opens; a click (or a plot, below) sets it by
 // "Show Hints".
-TEST(NoDisplay, ThePictureHintFollowsShowHintsFromTheFirstClick) {
+TEST(NoDisplay, ThePictureHintFollowsShowHints) {
   Window3D w(kRows);
   EXPECT_TRUE(w.form->PaintBoxHint().isEmpty());
   w.form->PaintBoxMouseUp(Qt::LeftButton, 5, 5);
@@ -366,7 +366,9 @@ TEST(Gl, MenusFollowThePlotAndNameTheEntities) {
   for (const char* name : {"SaveGraphAs1", "SaveAnimatedGifAs1", "Print1"})
     EXPECT_FALSE(MenuItem(*w.form, name)->isEnabled()) << name;
   EXPECT_FALSE(w.form->findChild<QMenu*>("Orientation1")->menuAction()->isEnabled());
+  EXPECT_TRUE(w.form->PaintBoxHint().isEmpty());
   w.form->ScatterPlotClick();
+  EXPECT_EQ(w.form->PaintBoxHint(), "Click on a point to temporarily show the name");
   for (const char* name : {"SaveGraphAs1", "SaveAnimatedGifAs1", "Print1"})
     EXPECT_TRUE(MenuItem(*w.form, name)->isEnabled()) << name;
   EXPECT_TRUE(w.form->findChild<QMenu*>("Orientation1")->menuAction()->isEnabled());
