@@ -123,11 +123,11 @@ TDendrogramTwoWayOptionsForm::TDendrogramTwoWayOptionsForm(
   sg->addWidget(lengthBox, 1, 1);
   MatrixElement = AddRadioGroup(StylesPage(), sg, 2, 0, "Matrix Element", {"Square", "Circle"},
                                 "MatrixElement");
-  MatrixCoding = AddRadioGroup(StylesPage(), sg, 2, 1, "Matrix Coding",
-                               {"Presence-absence", "Percentiles by columns",
-                                "Percentiles by matrix", "Relative values by columns",
-                                "Relative values by matrix"},
-                               "MatrixCoding");
+  MatrixCoding =
+      AddRadioGroup(StylesPage(), sg, 2, 1, "Matrix Coding",
+                    {"Presence-absence", "Percentiles by columns", "Percentiles by matrix",
+                     "Relative values by columns", "Relative values by matrix"},
+                    "MatrixCoding");
   codingBox_ = qobject_cast<QWidget*>(MatrixCoding->parent());
   GradientColor = AddRadioGroup(StylesPage(), sg, 3, 0, "Gradient Color",
                                 {"Black", "Red", "Green", "Blue"}, "GradientColor");
@@ -240,7 +240,9 @@ void TDendrogramTwoWayOptionsForm::Rules() {
   orientationBox_->setEnabled(legend && !setup_.orderedMatrix);
 }
 
-void TDendrogramTwoWayOptionsForm::FormatTabDefaults() { LoadFormat(model::DefaultDendrogramOptions); }
+void TDendrogramTwoWayOptionsForm::FormatTabDefaults() {
+  LoadFormat(model::DefaultDendrogramOptions);
+}
 
 void TDendrogramTwoWayOptionsForm::StylesTabDefaults() {
   LoadStyles(model::DefaultDendrogramOptions);
@@ -262,7 +264,8 @@ void TDendrogramTwoWayOptionsForm::StoreOptions() {
   options_.LineSpacing = LineSpacingEdit->value();
   options_.DendrogramLengthRows = RowsLengthEdit->value();
   options_.DendrogramLengthCols = ColumnsLengthEdit->value();
-  options_.MatrixElementSymbol = static_cast<std::uint16_t>(std::max(0, MatrixElement->checkedId()));
+  options_.MatrixElementSymbol =
+      static_cast<std::uint16_t>(std::max(0, MatrixElement->checkedId()));
   if (!setup_.codingFixed) options_.MatrixCoding = std::max(0, MatrixCoding->checkedId());
   options_.MatrixCodingColor = static_cast<std::uint16_t>(std::max(0, GradientColor->checkedId()));
   options_.BoxDrawColor = outlineColour_;

@@ -20,9 +20,9 @@ namespace fw::results_gui {
 class TDendrogramTwoWayOptionsForm final : public TPreferencesDialog {
  public:
   struct Setup {
-    int helpContext = 4;          // 4 from the two-way window, 7 from the ordered matrix
-    bool orderedMatrix = false;   // the tree and scale controls are disabled
-    bool codingFixed = false;     // the matrix holds negative values: the coding is fixed
+    int helpContext = 4;         // 4 from the two-way window, 7 from the ordered matrix
+    bool orderedMatrix = false;  // the tree and scale controls are disabled
+    bool codingFixed = false;    // the matrix holds negative values: the coding is fixed
     // Receives line spacing and tree lengths at each change while the dialog is open.
     std::function<void(int spacing, int rows, int columns)> live;
     // Shows "Groups Symbols And Colors" with the background chosen in the dialog.
