@@ -23,7 +23,6 @@ namespace fw::results_gui {
 namespace {
 
 constexpr int kPrintHelp = 4510;
-constexpr int kWorksheetRowOffset = 5;  // a matrix's first data row in its worksheet
 
 const ResultWindowSpec kSpec{"TDendrogramGraphForm",
                              "Cluster Analysis Dendrogram",
@@ -39,17 +38,7 @@ TDendrogramGraphForm::TDendrogramGraphForm(ResultWindowHost& host, QWidget* pare
     : TResultWindow(host, kSpec, parent) {
   setWindowTitle(QStringLiteral("Cluster Analysis Dendrogram"));
   ScrollVertically();
-  // "Grou&ps" stands between "&Edit" and "&Options".
-  groups_ = new QMenu(QStringLiteral("Grou&ps"), MenuBar());
-  groups_->setObjectName(QStringLiteral("Groups1"));
-  selectGroup_ = groups_->addAction(QStringLiteral("&Select Grouping Variable"));
-  selectGroup_->setObjectName(QStringLiteral("SelectGroup1"));
-  connect(selectGroup_, &QAction::triggered, this, [this] { SelectGroupClick(); });
-  connect(groups_, &QMenu::aboutToShow, this,
-          [this] { selectGroup_->setEnabled(Options().ColorCode || Options().SymbolCode); });
-  const QList<QAction*> menus = MenuBar()->actions();
-  MenuBar()->insertMenu(menus.size() > 2 ? menus[2] : nullptr, groups_);
-  groups_->menuAction()->setEnabled(false);
+  AddGroupsMenu("Groups1", "SelectGroup1");
 }
 
 const model::TDendrogramOptions& TDendrogramGraphForm::Options() const {
@@ -76,73 +65,8 @@ bool TDendrogramGraphForm::ReadData(const std::string& file) {
     return false;
   }
   view_.SetDendrogram(std::move(d));
-  CheckSecondMatrix();
+  SetUpGrouping(view_.Data().tree.names);
   return true;
-}
-
-// Group coding needs a second matrix with the same sample units in the same order.
-void TDendrogramGraphForm::CheckSecondMatrix() {
-  const dendro::Tree& t = view_.Data().tree;
-  const int n = t.items();
-  groupingAllowed_ = false;
-  const graph::MatrixFacts second = services_.Matrix(1);
-  if (second.Open && second.Rows == n) {
-    groupingAllowed_ = true;
-    if (second.RowNames)
-      for (int k = 0; k < n && k < static_cast<int>(second.RowNames->size()); ++k) {
-        const std::string& mine = t.names[std::size_t(k)];
-        const std::string& theirs = (*second.RowNames)[std::size_t(k)];
-        if (mine == theirs) continue;
-        services_.ShowError("Row " + std::to_string(k + kWorksheetRowOffset) + ": " +
-                            services_.Matrix(0).Name + " matrix \"" + mine + "\" does not match " +
-                            second.Name + " matrix \"" + theirs +
-                            "\".\r\rCan not color code or symbol code dendrogram.");
-        groupingAllowed_ = false;
-        break;
-      }
-  }
-  graph::GraphKit& kit = graph::Kit();
-  kit.PointCount[0] = n;
-  kit.FreeGroupingLists();
-  selectedVariable_ = 0;
-  kit.MakeGroupingVariableList();
-  groups_->menuAction()->setEnabled(kit.GroupingVariables.has_value());
-  MakeDendrogramColorList();
-}
-
-void TDendrogramGraphForm::MakeDendrogramColorList() {
-  view_.SetGroupCoding(std::nullopt);
-  graph::GraphKit& kit = graph::Kit();
-  kit.FreeColorList();
-  const model::TDendrogramOptions& o = Options();
-  if (!(o.ColorCode || o.SymbolCode || o.RowLabels) || !groupingAllowed_ ||
-      !kit.GroupingVariables || kit.GroupingVariables->empty())
-    return;
-  if (!kit.LoadMatrixData(graph::MatrixWhich::Second)) return;
-  const int count = static_cast<int>(kit.GroupingVariables->size());
-  const graph::GroupingVariable& gv =
-      (*kit.GroupingVariables)[std::size_t(std::clamp(selectedVariable_, 0, count - 1))];
-  std::optional<resultcore::GroupCoding> coding =
-      resultcore::MakeGroupCoding(kit.MatrixData, gv.Column, view_.Data().tree.items(), gv.Name);
-  if (!coding) {
-    services_.WorkingMsg(false);
-    services_.ShowError(model::CategoryLimitMsg(gv.Name));
-    return;
-  }
-  kit.ColorList = coding->ColorList;
-  view_.SetGroupCoding(std::move(coding));
-}
-
-void TDendrogramGraphForm::SelectGroupClick() {
-  graph::GraphKit& kit = graph::Kit();
-  if (!Loaded() || !kit.GroupingVariables) return;
-  std::vector<std::string> names;
-  for (const graph::GroupingVariable& v : *kit.GroupingVariables) names.push_back(v.Name);
-  graph::TColorGroupForm form(names, selectedVariable_, this);
-  if (services_.RunDialog(form) != QDialog::Accepted) return;
-  selectedVariable_ = std::max(0, form.ItemIndex());
-  MakeDendrogramColorList();
-  Relayout();
 }
 
 void TDendrogramGraphForm::LayoutPicture(int width, int) {
@@ -230,10 +154,7 @@ void TDendrogramGraphForm::keyPressEvent(QKeyEvent* event) {
 }
 
 void TDendrogramGraphForm::closeEvent(QCloseEvent* event) {
-  graph::GraphKit& kit = graph::Kit();
-  kit.FreeGroupingLists();
-  kit.FreeMatrixData();
-  view_.SetGroupCoding(std::nullopt);
+  FreeGrouping();
   TResultWindow::closeEvent(event);
 }
 

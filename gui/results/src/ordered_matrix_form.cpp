@@ -30,7 +30,8 @@ TOrderedMatrixForm::TOrderedMatrixForm(ResultWindowHost& host, QWidget* parent)
   file->actions()[2]->setVisible(false);  // the separator after them
   auto* axis = new QMenu(QStringLiteral("&Axis"), MenuBar());
   axis->setObjectName(QStringLiteral("TheAxis"));
-  MenuBar()->insertMenu(MenuBar()->actions()[2], axis);
+  // "&Axis" follows "Grou&ps".
+  MenuBar()->insertMenu(MenuBar()->actions()[3], axis);
   auto* group = new QActionGroup(axis);
   for (int a = 1; a <= resultcore::kOrderedAxes; ++a) {
     QAction* item = axis->addAction(QString::number(a));
@@ -70,8 +71,10 @@ bool TOrderedMatrixForm::ReadData(const std::string&) {
       graph::Kit().Poll());
   services_.WorkingMsg(false);
   UpdateAxisMenu();
-  if (ok) FitWindowOnce();
-  return ok;
+  if (!ok) return false;
+  SetUpGrouping(view_.Rows().Names);
+  FitWindowOnce();
+  return true;
 }
 
 void TOrderedMatrixForm::SetCaption() {

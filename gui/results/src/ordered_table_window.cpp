@@ -97,6 +97,7 @@ void TOrderedTableWindow::PreferencesClick() {
   if (result == QDialog::Accepted) {
     o = form.Options();
     all.DendrogramFonts = form.Fonts();
+    MakeDendrogramColorList();
   } else {
     o.LineSpacing = before.LineSpacing;
     o.DendrogramLengthRows = before.DendrogramLengthRows;
@@ -118,6 +119,7 @@ TOrderedTableWindow::TOrderedTableWindow(ResultWindowHost& host, const ResultWin
   area_->setWidgetResizable(false);
   PaintBox()->setMouseTracking(true);
   PaintBox()->installEventFilter(this);
+  AddGroupsMenu("Groups", "SelectGroup", [this] { CancelBoxClick(); });
 
   edit_ = new QLineEdit(PaintBox());
   edit_->setObjectName(QStringLiteral("RowColEdit"));
@@ -177,7 +179,12 @@ model::TDendrogramOptions& TOrderedTableWindow::Options() const {
 }
 
 resultcore::TableStyle TOrderedTableWindow::Style() const {
-  return {&Options(), &host_.ResultOptions().DendrogramFonts, &measurer_, ScreenPixelsPerInch()};
+  resultcore::TableStyle style{&Options(), &host_.ResultOptions().DendrogramFonts, &measurer_,
+                               ScreenPixelsPerInch()};
+  const model::TGraphOptions& g = services_.GraphOptions().GraphOptions;
+  style.SymbolOrder = g.LegendSymbolOrder;
+  style.ColorOrder = g.LegendColorOrder;
+  return style;
 }
 
 graph::GraphBackground TOrderedTableWindow::Background() const {
@@ -242,7 +249,7 @@ void TOrderedTableWindow::showEvent(QShowEvent* event) {
 
 void TOrderedTableWindow::closeEvent(QCloseEvent* event) {
   ResetInteraction();
-  graph::Kit().FreeMatrixData();
+  FreeGrouping();
   TResultWindow::closeEvent(event);
 }
 

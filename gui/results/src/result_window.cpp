@@ -18,6 +18,8 @@
 #include <QVBoxLayout>
 #include <filesystem>
 
+#include "fenwix/graph/graph_dialogs.h"
+#include "fenwix/graph/graph_state.h"
 #include "fenwix/graph/isotropic.h"
 #include "fenwix/graph/output_dialogs.h"
 #include "fenwix/graph/picture_output.h"
@@ -533,6 +535,100 @@ void TResultWindow::ResolutionClick() {
   s.ResolutionScale = form.ResolutionScale();
   services_.SetOutputSettings(s);
   MenuUpdate();
+}
+
+// ---- Group coding of the row items.
+
+namespace {
+constexpr int kWorksheetRowOffset = 5;  // a matrix's first data row in its worksheet
+}  // namespace
+
+void TResultWindow::AddGroupsMenu(const char* menuName, const char* itemName,
+                                  std::function<void()> opening) {
+  groups_ = new QMenu(QStringLiteral("Grou&ps"), menuBar_);
+  groups_->setObjectName(QString::fromLatin1(menuName));
+  selectGroup_ = groups_->addAction(QStringLiteral("&Select Grouping Variable"));
+  selectGroup_->setObjectName(QString::fromLatin1(itemName));
+  connect(selectGroup_, &QAction::triggered, this, [this] { SelectGroupClick(); });
+  connect(groups_, &QMenu::aboutToShow, this, [this, opening] {
+    if (opening) opening();
+    const model::TDendrogramOptions& o = host_.ResultOptions().DendrogramOptions;
+    selectGroup_->setEnabled(o.ColorCode || o.SymbolCode);
+  });
+  const QList<QAction*> menus = menuBar_->actions();
+  menuBar_->insertMenu(menus.size() > 2 ? menus[2] : nullptr, groups_);
+  groups_->menuAction()->setEnabled(false);
+}
+
+void TResultWindow::SetUpGrouping(const std::vector<std::string>& rowNames) {
+  const int n = static_cast<int>(rowNames.size());
+  groupingAllowed_ = false;
+  const graph::MatrixFacts second = services_.Matrix(1);
+  if (second.Open && second.Rows == n) {
+    groupingAllowed_ = true;
+    if (second.RowNames)
+      for (int k = 0; k < n && k < static_cast<int>(second.RowNames->size()); ++k) {
+        const std::string& mine = rowNames[std::size_t(k)];
+        const std::string& theirs = (*second.RowNames)[std::size_t(k)];
+        if (mine == theirs) continue;
+        services_.ShowError("Row " + std::to_string(k + kWorksheetRowOffset) + ": " +
+                            services_.Matrix(0).Name + " matrix \"" + mine + "\" does not match " +
+                            second.Name + " matrix \"" + theirs +
+                            "\".\r\rCan not color code or symbol code dendrogram.");
+        groupingAllowed_ = false;
+        break;
+      }
+  }
+  graph::GraphKit& kit = graph::Kit();
+  groupItems_ = n;
+  kit.PointCount[0] = n;
+  kit.FreeGroupingLists();
+  selectedVariable_ = 0;
+  kit.MakeGroupingVariableList();
+  if (groups_) groups_->menuAction()->setEnabled(kit.GroupingVariables.has_value());
+  MakeDendrogramColorList();
+}
+
+void TResultWindow::MakeDendrogramColorList() {
+  SetGroupCoding(std::nullopt);
+  graph::GraphKit& kit = graph::Kit();
+  kit.FreeColorList();
+  const model::TDendrogramOptions& o = host_.ResultOptions().DendrogramOptions;
+  if (!(o.ColorCode || o.SymbolCode || o.RowLabels) || !groupingAllowed_ ||
+      !kit.GroupingVariables || kit.GroupingVariables->empty())
+    return;
+  if (!kit.LoadMatrixData(graph::MatrixWhich::Second)) return;
+  const int count = static_cast<int>(kit.GroupingVariables->size());
+  const graph::GroupingVariable& gv =
+      (*kit.GroupingVariables)[std::size_t(std::clamp(selectedVariable_, 0, count - 1))];
+  std::optional<resultcore::GroupCoding> coding =
+      resultcore::MakeGroupCoding(kit.MatrixData, gv.Column, groupItems_, gv.Name);
+  if (!coding) {
+    services_.WorkingMsg(false);
+    services_.ShowError(model::CategoryLimitMsg(gv.Name));
+    return;
+  }
+  kit.ColorList = coding->ColorList;
+  SetGroupCoding(std::move(coding));
+}
+
+void TResultWindow::SelectGroupClick() {
+  graph::GraphKit& kit = graph::Kit();
+  if (!Loaded() || !kit.GroupingVariables) return;
+  std::vector<std::string> names;
+  for (const graph::GroupingVariable& v : *kit.GroupingVariables) names.push_back(v.Name);
+  graph::TColorGroupForm form(names, selectedVariable_, this);
+  if (services_.RunDialog(form) != QDialog::Accepted) return;
+  selectedVariable_ = std::max(0, form.ItemIndex());
+  MakeDendrogramColorList();
+  Relayout();
+}
+
+void TResultWindow::FreeGrouping() {
+  graph::GraphKit& kit = graph::Kit();
+  kit.FreeGroupingLists();
+  kit.FreeMatrixData();
+  SetGroupCoding(std::nullopt);
 }
 
 }  // namespace fw::results_gui

@@ -55,6 +55,7 @@ bool TDendrogramTwoWayGraphForm::ReadData(const std::string& file) {
   const int rows = matrix->Rows;
   switch (view_.Set(std::move(d), *matrix)) {
     case resultcore::TwoWayView::ReadFailure::None:
+      SetUpGrouping(view_.File().rows.names);
       FitWindowOnce();
       return true;
     case resultcore::TwoWayView::ReadFailure::RowCount:

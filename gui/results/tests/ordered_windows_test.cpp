@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMenuBar>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -51,6 +52,23 @@ struct Windows {
     return w;
   }
 };
+
+// A second matrix over the four rows with one categorical column "Group".
+void SecondMatrix(Windows& w, const std::vector<float>& values,
+                  std::vector<std::string> names = {"A", "B", "C", "D"}) {
+  std::vector<graph::MatrixRow> rows;
+  for (float v : values) rows.push_back({v});
+  w.matrices.set(graph::MatrixWhich::Second, {"Group"}, "C", rows);
+  w.host.services.second = true;
+  w.host.services.secondRows = static_cast<int>(values.size());
+  w.host.services.secondRowNames = std::move(names);
+}
+
+std::vector<std::string> MenuTitles(const TResultWindow& form) {
+  std::vector<std::string> titles;
+  for (const QAction* a : form.MenuBar()->actions()) titles.push_back(a->text().toStdString());
+  return titles;
+}
 
 QPoint Q(graph::Point p) { return {p.x, p.y}; }
 QPoint CellMiddle(const resultcore::TableGrid& g, int column, int row) {
@@ -339,6 +357,96 @@ TEST(OrderedMatrixWindow, WithoutScoreFilesTheMatrixKeepsItsOrder) {
   EXPECT_EQ(form->windowTitle(), "Ordered Main Matrix - Axis 1");
   EXPECT_EQ(Joined(form->View().DisplayRowNames()), "ABCD");
   EXPECT_FALSE(form->Action("Axis2")->isEnabled());
+}
+
+TEST(TwoWayWindow, RowsAreCodedByTheGroupsOfTheSecondMatrixWithTheirLegend) {
+  Windows w;
+  SecondMatrix(w, {2, 1, 2, 3});
+  w.host.options.DendrogramOptions.SymbolCode = true;
+  ASSERT_TRUE(dendro::writeTwoWay(w.dir / "DendPrep.twd", FourRows()));
+  w.host.files[kTwoWayKind] = (w.dir / "DendPrep.twd").string();
+  auto form = w.Show<TDendrogramTwoWayGraphForm>();
+  ASSERT_TRUE(form->Loaded()) << ::testing::PrintToString(w.host.services.errors);
+  EXPECT_TRUE(form->GroupingAllowed());
+  EXPECT_EQ(MenuTitles(*form),
+            (std::vector<std::string>{"&File", "&Edit", "Grou&ps", "&Options", "&Help"}));
+  EXPECT_TRUE(form->GroupsMenu()->menuAction()->isEnabled());
+  const resultcore::GroupCoding* g = form->View().Grouping();
+  ASSERT_TRUE(g);
+  EXPECT_EQ(g->ColorList, (std::vector<int>{1, 0, 1, 2}));
+  const resultcore::TwoWayLayout& L = form->View().GetLayout();
+  ASSERT_TRUE(L.Groups.Shown);
+  std::vector<std::string> captions;
+  std::vector<int> tags;
+  for (const resultcore::LegendText& t : L.Groups.Layout.Labels) {
+    captions.push_back(t.Text);
+    tags.push_back(t.Tag);
+  }
+  EXPECT_EQ(captions, (std::vector<std::string>{"1", "2", "3"}));
+  EXPECT_EQ(tags, (std::vector<int>{1, 0, 3}));
+  // The legend stands over the row tree, above the matrix-coding legend.
+  EXPECT_LT(L.Groups.Layout.Box.bottom, L.Legend.Box.top);
+  EXPECT_LE(L.Groups.Layout.Box.left, L.RowLeavesX);
+  // Row B (group 0) is drawn in group 0's colour: the symbol beside its leaf.
+  const QImage image = form->RenderImage(100, false);
+  resultcore::GroupStyle colours;
+  colours.ColorOrder = w.host.services.GraphOptions().GraphOptions.LegendColorOrder;
+  const graph::Color c0 = resultcore::GroupItemColor(g, 1, false, colours);
+  const QRgb want = qRgb(c0.r, c0.g, c0.b);
+  int found = 0;
+  const int top = L.FirstRowTop + L.Grid.K;
+  for (int x = L.RowLeavesX + 6; x <= L.RowLeavesX + 2 * L.S + 6; ++x)
+    for (int y = top; y < top + L.H; ++y)
+      found += (image.pixel(x, y) & 0xFFFFFF) == (want & 0xFFFFFF);
+  EXPECT_GT(found, 0);
+  // Without names and symbols the colours show nowhere: no legend.
+  w.host.options.DendrogramOptions.SymbolCode = false;
+  w.host.options.DendrogramOptions.RowLabels = false;
+  form->close();
+  form->show();
+  QApplication::processEvents();
+  EXPECT_TRUE(form->View().Grouping());
+  EXPECT_FALSE(form->View().GetLayout().Groups.Shown);
+}
+
+TEST(OrderedMatrixWindow, GroupsLieAcrossAndThirtyThreeCategoriesAreRefused) {
+  Windows w;
+  SecondMatrix(w, {2, 1, 2, 3});
+  w.host.options.DendrogramOptions.LegendOrientation = 0;
+  auto form = w.Show<TOrderedMatrixForm>();
+  ASSERT_TRUE(form->Loaded());
+  EXPECT_EQ(MenuTitles(*form),
+            (std::vector<std::string>{"&File", "&Edit", "Grou&ps", "&Axis", "&Options", "&Help"}));
+  ASSERT_TRUE(form->View().Grouping());
+  EXPECT_EQ(form->View().Grouping()->ColorList, (std::vector<int>{1, 0, 1, 2}));
+  const resultcore::OrderedLayout& L = form->View().GetLayout();
+  ASSERT_TRUE(L.Groups.Shown);
+  const auto& labels = L.Groups.Layout.Labels;
+  ASSERT_EQ(labels.size(), 3u);
+  EXPECT_EQ(labels[0].Box.top, labels[2].Box.top);  // always across in this window
+  EXPECT_LT(labels[0].Box.left, labels[2].Box.left);
+  form->close();
+
+  // 33 categories: the limit message, no coding and no legend.
+  std::vector<float> values;
+  std::vector<std::string> names;
+  std::vector<graph::MatrixRow> main;
+  for (int i = 0; i < 33; ++i) {
+    values.push_back(float(i));
+    names.push_back("U" + std::to_string(i + 1));
+    main.push_back({float(i), 1});
+  }
+  w.matrices.set(graph::MatrixWhich::Main, {"x", "y"}, "QQ", main);
+  w.host.services.mainRowNames = names;
+  SecondMatrix(w, values, names);
+  w.host.services.errors.clear();
+  form->show();
+  QApplication::processEvents();
+  ASSERT_TRUE(form->Loaded());
+  ASSERT_EQ(w.host.services.errors.size(), 1u);
+  EXPECT_EQ(w.host.services.errors[0], model::CategoryLimitMsg("Group"));
+  EXPECT_FALSE(form->View().Grouping());
+  EXPECT_FALSE(form->View().GetLayout().Groups.Shown);
 }
 
 }  // namespace

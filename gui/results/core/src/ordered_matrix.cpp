@@ -45,6 +45,7 @@ void OrderedMatrixView::Clear() {
   columns_ = {};
   matrix_ = {};
   coding_.Clear();
+  grouping_.reset();
   for (auto& b : boxes_) b.clear();
   title_.clear();
   axisCount_ = axis_ = 1;
@@ -221,15 +222,19 @@ void OrderedMatrixView::Layout(const TableStyle& style) {
     LA = L.Wr + 12;
     TA = L.Wc + 12;
   }
+  if (o.SymbolCode && grouping_) LA += 2 * L.S + 8;
   L.Title.Text = title_;
   L.Title.Size = style.Extent(kDendFontTitle, title_);
   const int TH = o.ClusterTitle ? L.Title.Size.cy + 12 : 0;
-  L.Legend = SizeCodingLegend(style, coding_.Effective(o.MatrixCoding), 0);
-  int MW = 24;
-  if (L.Legend.Shown) {
-    TA += L.Legend.Box.height() + 18;
-    MW += L.Legend.Box.width();
-  }
+  // The group legend here always lies across.
+  L.Groups = SizeTableGroupLegend(style, Grouping(), L.S, 1);
+  L.Legend = SizeCodingLegend(style, coding_.Effective(o.MatrixCoding),
+                              CodingMarkerBeside(style, L.Groups, L.S));
+  const int groupWidth = L.Groups.Shown ? L.Groups.Layout.Box.width() : 0;
+  if (L.Groups.Shown || L.Legend.Shown)
+    TA += (L.Groups.Shown ? L.Groups.Layout.Box.height() : L.Legend.Box.height()) + 18;
+  int MW = groupWidth + 24;
+  if (L.Legend.Shown) MW += L.Legend.Box.width();
   int RM = 0, BM = 0;
   L.RowAxisTitle.Text = L.ColumnAxisTitle.Text = AxisTitle();
   const graph::Size axisText = style.Extent(kDendFontAxisTitles, AxisTitle());
@@ -258,9 +263,17 @@ void OrderedMatrixView::Layout(const TableStyle& style) {
   L.RowAxisTitle.Visible = o.AxisTitles && rows_.FromFile;
   L.RowAxisTitle.At = {K * (G.Columns - 1) + E + G.MatrixLeft + 6,
                        (K * (G.Rows - 1) - L.RowAxisTitle.Size.cy) / 2 + G.MatrixTop + 6};
+  if (L.Groups.Shown) {
+    GroupLegendLayout& g = L.Groups.Layout;
+    const int left = L.Legend.Shown ? (L.Width - g.Box.width() - L.Legend.Box.width()) / 2 - 6
+                                    : (L.Width - g.Box.width()) / 2;
+    PlaceGroupLegend(g, left, G.MatrixTop - g.Box.height() - CB - 12, style.Groups(1));
+  }
   if (L.Legend.Shown)
-    PlaceCodingLegend(L.Legend, (L.Width - L.Legend.Box.width()) / 2,
-                      G.MatrixTop - L.Legend.Box.height() - CB - 12);
+    PlaceCodingLegend(
+        L.Legend,
+        L.Groups.Shown ? L.Groups.Layout.Box.right + 12 : (L.Width - L.Legend.Box.width()) / 2,
+        G.MatrixTop - L.Legend.Box.height() - CB - 12);
   L.Valid = true;
 }
 
@@ -278,12 +291,24 @@ void OrderedMatrixView::PaintAndDraw(graph::Canvas& canvas, bool bw, bool printi
   rowAxis.At.y += rowAxis.Size.cy;
   DrawTableText(canvas, rowAxis, style_.FontOf(kDendFontAxisTitles, fg, 900));
 
+  // Row names and symbols in their groups' colours.
+  const GroupStyle groups = style_.Groups(1);
+  const bool symbols = o.SymbolCode && grouping_;
+  const int gap = o.RowLabels ? L.Wr + 12 : 6;
+  canvas.setBrush({{}, graph::BrushStyle::Clear});
+  for (int r = 0; r < G.Rows; ++r) {
+    const int k = RowPoint(r);
+    const int y = G.MatrixTop + K * r + K / 2 - L.H / 2;
+    const graph::Color colour = GroupItemColor(Grouping(), k, bw, groups);
+    if (o.RowLabels) {
+      canvas.setFont(style_.FontOf(kDendFontRowLabels, colour));
+      canvas.textOut({G.MatrixLeft - L.Wr - 6, y}, rows_.Names[static_cast<std::size_t>(k)]);
+    }
+    if (symbols)
+      graph::DrawSymbol(canvas, {G.MatrixLeft - L.S - gap - 1, y + L.H / 2},
+                        GroupItemSymbol(*grouping_, k, groups), colour, L.S);
+  }
   if (o.RowLabels) {
-    canvas.setBrush({{}, graph::BrushStyle::Clear});
-    canvas.setFont(style_.FontOf(kDendFontRowLabels, fg));
-    for (int r = 0; r < G.Rows; ++r)
-      canvas.textOut({G.MatrixLeft - L.Wr - 6, G.MatrixTop + K * r + K / 2 - L.H / 2},
-                     rows_.Names[static_cast<std::size_t>(RowPoint(r))]);
     canvas.setFont(style_.FontOf(kDendFontRowLabels, fg, 900));
     for (int c = 0; c < G.Columns; ++c)
       canvas.textOut({G.MatrixLeft + K * c + K / 2 - L.H / 2, G.MatrixTop - 6},
@@ -309,6 +334,9 @@ void OrderedMatrixView::PaintAndDraw(graph::Canvas& canvas, bool bw, bool printi
   }
   DrawOutlines(canvas, G, Outlines(), bw, fg);
   DrawCodingLegend(canvas, L.Legend, style_, coding, bw, printing);
+  if (L.Groups.Shown)
+    DrawGroupLegend(canvas, L.Groups.Layout, *grouping_, groups, style_.FontOf(kDendFontLegend, fg),
+                    bw, printing);
 }
 
 std::optional<LabelEditTarget> OrderedMatrixView::LabelAt(graph::Point p) const {

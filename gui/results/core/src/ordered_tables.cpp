@@ -30,6 +30,37 @@ graph::Size TableStyle::Extent(int font, const std::string& text) const {
   return Measurer->textExtent(FontOf(font, {}), PixelsPerInch, text);
 }
 
+GroupStyle TableStyle::Groups(int orientation) const {
+  GroupStyle g;
+  if (!Options) return g;
+  g.ColorCode = Options->ColorCode;
+  g.SymbolCode = Options->SymbolCode;
+  g.Legend = Options->Legend;
+  g.Orientation = orientation;
+  g.Background = Background();
+  g.ColorOrder = ColorOrder;
+  g.SymbolOrder = SymbolOrder;
+  return g;
+}
+
+TableGroupLegend SizeTableGroupLegend(const TableStyle& style, const GroupCoding* coding,
+                                      int symbolSize, int orientation) {
+  const model::TDendrogramOptions& o = *style.Options;
+  TableGroupLegend g;
+  g.Shown = o.Legend.ShowLegend && coding && (o.SymbolCode || (o.RowLabels && o.ColorCode));
+  if (g.Shown)
+    g.Layout =
+        SizeGroupLegend(*coding, style.Groups(orientation), symbolSize,
+                        [&](const std::string& s) { return style.Extent(kDendFontLegend, s); });
+  return g;
+}
+
+int CodingMarkerBeside(const TableStyle& style, const TableGroupLegend& groups, int symbolSize) {
+  if (!groups.Shown) return 0;
+  if (style.Options->SymbolCode) return symbolSize;
+  return std::max(1, (style.Extent(kDendFontLegend, kCodingTitle).cy - 12) / 2);
+}
+
 std::optional<Cell> TableGrid::CellAt(graph::Point p) const {
   if (p.x < MatrixLeft || p.y < MatrixTop || K <= 0) return std::nullopt;
   const Cell c{(p.x - MatrixLeft) / K, (p.y - MatrixTop) / K};

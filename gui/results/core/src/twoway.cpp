@@ -24,6 +24,7 @@ void TwoWayView::Clear() {
   file_ = {};
   matrix_ = {};
   coding_.Clear();
+  grouping_.reset();
   for (auto& m : marks_) m.clear();
   for (auto& p : nodePos_) p.clear();
   loaded_ = false;
@@ -101,6 +102,8 @@ void TwoWayView::Layout(const TableStyle& style) {
     R = Lo.Wr + 12;
     B = Lo.Wc + 12;
   }
+  const bool symbols = o.SymbolCode && grouping_;
+  if (symbols) R += 2 * Lo.S + 6;
   // 6-7. Room for the scales' end labels and titles.
   auto scaleRoom = [&](const std::string& rootRow, const std::string& rootColumn,
                        const std::string& leafRow, const char* title) {
@@ -127,7 +130,10 @@ void TwoWayView::Layout(const TableStyle& style) {
   Lo.Title.Text = file_.title;
   Lo.Title.Size = style.Extent(kDendFontTitle, file_.title);
   const int TH = o.ClusterTitle ? Lo.Title.Size.cy + 12 : 0;
-  Lo.Legend = SizeCodingLegend(style, coding_.Effective(o.MatrixCoding), 0);
+  Lo.Groups = SizeTableGroupLegend(style, Grouping(), Lo.S, o.LegendOrientation);
+  if (Lo.Groups.Shown) L = std::max(L, (Lo.Groups.Layout.Box.width() - LR) / 2 + 6);
+  Lo.Legend = SizeCodingLegend(style, coding_.Effective(o.MatrixCoding),
+                               CodingMarkerBeside(style, Lo.Groups, Lo.S));
   // 11. Positions.
   Lo.RowTreeLeft = L;
   Lo.RowLeavesX = L + LR;
@@ -148,12 +154,19 @@ void TwoWayView::Layout(const TableStyle& style) {
   Lo.Width = K * (G.Columns - 1) + E + Lo.FirstColumnLeft + 6;
   Lo.RowTickStep = std::fabs(file_.rows.maxLevel - file_.rows.minLevel) / 8;
   Lo.ColumnTickStep = std::fabs(file_.columns.maxLevel - file_.columns.minLevel) / 8;
-  // 14, 16. Title and matrix-coding legend.
+  // 14-16. Title, group legend over the row tree and matrix-coding legend.
   Lo.Title.Visible = o.ClusterTitle;
   Lo.Title.At = {(Lo.Width - Lo.Title.Size.cx) / 2, 6};
   if (Lo.Legend.Shown)
     PlaceCodingLegend(Lo.Legend, Lo.RowTreeLeft + (LR - Lo.Legend.Box.width()) / 2,
                       Lo.RowScaleTop - Lo.Legend.Box.height() - 12);
+  if (Lo.Groups.Shown) {
+    GroupLegendLayout& g = Lo.Groups.Layout;
+    int top = Lo.RowScaleTop - g.Box.height() - 12;
+    if (Lo.Legend.Shown) top -= Lo.Legend.Box.height() + 12;
+    PlaceGroupLegend(g, Lo.RowTreeLeft + (LR - g.Box.width()) / 2, top,
+                     style.Groups(o.LegendOrientation));
+  }
   Lo.Valid = true;
   // Node places and fusion ends, for pointing at nodes before the first drawing.
   for (int t : {kRowTree, kColumnTree}) DrawTree(nullptr, t);
@@ -312,13 +325,26 @@ void TwoWayView::PaintAndDraw(graph::Canvas& canvas, bool bw, bool printing) {
       v = i > 6 ? file_.columns.maxLevel : v + Lo.ColumnTickStep;
     }
   }
-  // 6-7. Leaf labels.
+  // 6. Row labels and symbols in their groups' colours.
+  const GroupStyle groups = style_.Groups(o.LegendOrientation);
+  const bool symbols = o.SymbolCode && grouping_;
+  const int gap = symbols ? 2 * Lo.S + 12 : 6;
+  canvas.setBrush({{}, graph::BrushStyle::Clear});
+  for (std::size_t i = 0; i < file_.rows.order.size(); ++i) {
+    const int k = file_.rows.order[i];
+    const int top = Lo.FirstRowTop + static_cast<int>(i) * K;
+    const graph::Color colour = GroupItemColor(Grouping(), k, bw, groups);
+    if (o.RowLabels) {
+      canvas.setFont(style_.FontOf(kDendFontRowLabels, colour));
+      canvas.textOut({Lo.RowLeavesX + gap, top}, file_.rows.names[static_cast<std::size_t>(k)]);
+    }
+    if (symbols)
+      graph::DrawSymbol(canvas, {Lo.RowLeavesX + Lo.S + 6, top + Lo.H / 2},
+                        GroupItemSymbol(*grouping_, k, groups), colour, Lo.S);
+  }
+  // 7. Column labels, never group-coded.
   if (o.RowLabels) {
     canvas.setBrush({{}, graph::BrushStyle::Clear});
-    canvas.setFont(style_.FontOf(kDendFontRowLabels, fg));
-    for (std::size_t i = 0; i < file_.rows.order.size(); ++i)
-      canvas.textOut({Lo.RowLeavesX + 6, Lo.FirstRowTop + static_cast<int>(i) * K},
-                     file_.rows.names[static_cast<std::size_t>(file_.rows.order[i])]);
     canvas.setFont(style_.FontOf(kDendFontRowLabels, fg, 900));
     for (std::size_t j = 0; j < file_.columns.order.size(); ++j)
       canvas.textOut({Lo.FirstColumnLeft + static_cast<int>(j) * K, Lo.ColumnLeavesY + Lo.Wc + 6},
@@ -349,6 +375,9 @@ void TwoWayView::PaintAndDraw(graph::Canvas& canvas, bool bw, bool printing) {
   // 11. Outlines; 13. the legend.
   DrawOutlines(canvas, G, file_.boxes, bw, fg);
   DrawCodingLegend(canvas, Lo.Legend, style_, coding, bw, printing);
+  if (Lo.Groups.Shown)
+    DrawGroupLegend(canvas, Lo.Groups.Layout, *grouping_, groups,
+                    style_.FontOf(kDendFontLegend, fg), bw, printing);
 }
 
 void TwoWayView::PaintButton(graph::Canvas& canvas, graph::Point at) const {
@@ -423,7 +452,8 @@ std::optional<LabelEditTarget> TwoWayView::LabelAt(graph::Point p) const {
     if (pos < 0 || pos >= Lo.Grid.Rows) return std::nullopt;
     t.Rows = true;
     t.Position = pos;
-    t.At = {Lo.RowLeavesX + 6, Lo.FirstRowTop + pos * K};
+    const int gap = style_.Options->SymbolCode && grouping_ ? 2 * Lo.S + 12 : 6;
+    t.At = {Lo.RowLeavesX + gap, Lo.FirstRowTop + pos * K};
   } else if (Lo.ColumnLeavesY <= p.y && p.y <= Lo.Grid.MatrixTop) {
     const int pos = (p.x - Lo.FirstColumnLeft) / K;
     if (pos < 0 || pos >= Lo.Grid.Columns) return std::nullopt;

@@ -28,12 +28,9 @@ class TDendrogramGraphForm final : public TResultWindow {
   void PrintClick() override;
   // Prints pages first..last of `pages` bands of the picture on `printer`, one job.
   void PrintPages(QPrinter& printer, int pages, int first, int last);
-  // "Select Grouping Variable" of the Groups menu.
-  void SelectGroupClick();
 
   // Read-only view for tests.
   const resultcore::DendrogramView& View() const { return view_; }
-  bool GroupingAllowed() const { return groupingAllowed_; }
   int PreferencesPage() const { return page_; }
   // The pages suggested for printing the picture at the printer's resolution.
   int SuggestedPages(const QPrinter& printer) const;
@@ -48,19 +45,16 @@ class TDendrogramGraphForm final : public TResultWindow {
   void showEvent(QShowEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void SetGroupCoding(std::optional<resultcore::GroupCoding> coding) override {
+    view_.SetGroupCoding(std::move(coding));
+  }
 
  private:
   const model::TDendrogramOptions& Options() const;
-  void CheckSecondMatrix();
-  void MakeDendrogramColorList();
 
   resultcore::DendrogramView view_;
   graph::QtTextMeasurer measurer_;
   std::optional<resultcore::PageBand> band_;
-  QMenu* groups_ = nullptr;
-  QAction* selectGroup_ = nullptr;
-  bool groupingAllowed_ = false;
-  int selectedVariable_ = 0;
   int page_ = 0;
 };
 

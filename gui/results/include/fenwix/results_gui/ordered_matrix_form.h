@@ -42,6 +42,9 @@ class TOrderedMatrixForm final : public TOrderedTableWindow {
   bool IsOrderedMatrix() const override { return true; }
 
   QSize PictureSize() const override;
+  void SetGroupCoding(std::optional<resultcore::GroupCoding> coding) override {
+    view_.SetGrouping(std::move(coding));
+  }
   int PictureRowHeight() const override { return view_.GetLayout().H; }
 
  private:

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "fenwix/graph/graph_main_form.h"
 #include "fenwix/graph/label_drag.h"
 #include "fenwix/model/window_sections.h"
+#include "fenwix/resultcore/group_coding.h"
 #include "fenwix/resultcore/screen_labels.h"
 
 class QAction;
@@ -104,6 +106,13 @@ class TResultWindow : public QWidget {
   bool Dragging() const { return drag_.Dragging(); }
   QLineEdit* LabelEditor() const { return labelEditor_; }
 
+  // ---- Group coding of the row items by a categorical column of the second matrix
+  // (the windows with a "Grou&ps" menu).
+  // "Select Grouping Variable": the choice of column, then the coding and layout anew.
+  void SelectGroupClick();
+  bool GroupingAllowed() const { return groupingAllowed_; }
+  QMenu* GroupsMenu() const { return groups_; }
+
  protected:
   // The window's reader and layout; the reader shows its own messages.
   virtual bool ReadData(const std::string& file) = 0;
@@ -126,6 +135,19 @@ class TResultWindow : public QWidget {
   // applies LabelChanges() to them.
   virtual std::vector<resultcore::ScreenLabel> ScreenLabels() const { return {}; }
   int ScreenPixelsPerInch() const;
+  // Adds "Grou&ps" with "&Select Grouping Variable" after "&Edit" under the given object
+  // names; `opening` runs first each time the menu opens.
+  void AddGroupsMenu(const char* menuName, const char* itemName,
+                     std::function<void()> opening = {});
+  // After a reading: the second matrix must hold the row items, by name and in order
+  // (else a message and no coding); then the grouping variables and the coding anew.
+  void SetUpGrouping(const std::vector<std::string>& rowNames);
+  // The coding for the chosen grouping variable, given to the picture by SetGroupCoding;
+  // none when coding is off, not allowed or the column has too many categories.
+  void MakeDendrogramColorList();
+  virtual void SetGroupCoding(std::optional<resultcore::GroupCoding>) {}
+  // On closing: the grouping lists, the coding and the matrix cache are freed.
+  void FreeGrouping();
   // The picture goes to the printer: frames and ticks are drawn one pixel thicker.
   bool Printing() const { return printing_; }
 
@@ -178,6 +200,11 @@ class TResultWindow : public QWidget {
   std::optional<int> dragId_;  // what the button went down on
   QLineEdit* labelEditor_ = nullptr;
   int editedId_ = 0;
+  QMenu* groups_ = nullptr;
+  QAction* selectGroup_ = nullptr;
+  bool groupingAllowed_ = false;
+  int selectedVariable_ = 0;
+  int groupItems_ = 0;
 };
 
 }  // namespace fw::results_gui

@@ -45,6 +45,9 @@ class TDendrogramTwoWayGraphForm final : public TOrderedTableWindow {
   bool CodingFixed() const override { return view_.Coding().NegativeValues(); }
 
   QSize PictureSize() const override;
+  void SetGroupCoding(std::optional<resultcore::GroupCoding> coding) override {
+    view_.SetGrouping(std::move(coding));
+  }
   int PictureRowHeight() const override { return view_.GetLayout().H; }
   bool NodeMouseDown(QMouseEvent* e) override;
   void NodeMouseMove(graph::Point p) override;

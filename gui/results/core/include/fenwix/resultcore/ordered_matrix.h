@@ -51,6 +51,7 @@ struct OrderedLayout {
   int Width = 0, Height = 0;                       // the paint box
   TableText Title, ColumnAxisTitle, RowAxisTitle;  // the row axis title reads upward
   CodingLegend Legend;
+  TableGroupLegend Groups;  // the group legend of the rows
 };
 
 // A name opened for editing: the side, its display position, where the editor goes.
@@ -84,6 +85,10 @@ class OrderedMatrixView {
   const SidePoints& Rows() const { return rows_; }
   const SidePoints& Columns() const { return columns_; }
   const MatrixCodingTables& Coding() const { return coding_; }
+  // The coding of the rows by a grouping variable (indexed by row item), none for no
+  // coding; the layout that follows takes it into account.
+  void SetGrouping(std::optional<GroupCoding> coding) { grouping_ = std::move(coding); }
+  const GroupCoding* Grouping() const { return grouping_ ? &*grouping_ : nullptr; }
   const std::string& Title() const { return title_; }
   // The point shown at a display position on the current axis.
   int RowPoint(int position) const;
@@ -115,6 +120,7 @@ class OrderedMatrixView {
   SidePoints rows_, columns_;
   MainMatrix matrix_;
   MatrixCodingTables coding_;
+  std::optional<GroupCoding> grouping_;
   std::array<std::vector<OutlineBox>, kOrderedAxes> boxes_;
   std::string title_;
   int axisCount_ = 1, axis_ = 1;

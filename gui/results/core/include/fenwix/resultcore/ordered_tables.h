@@ -15,6 +15,7 @@
 #include "fenwix/graph/primitives.h"
 #include "fenwix/model/window_sections.h"
 #include "fenwix/resultcore/dendrogram_view.h"
+#include "fenwix/resultcore/group_coding.h"
 #include "fenwix/resultcore/matrix_coding.h"
 #include "fenwix/results/dendfile.h"
 
@@ -28,12 +29,17 @@ struct TableStyle {
   const DendrogramFonts* Fonts = nullptr;
   const graph::TextMeasurer* Measurer = nullptr;
   int PixelsPerInch = 96;
+  // The legend's symbol and colour of each group (the 2-D graph preferences' orders).
+  std::array<std::int32_t, 32> SymbolOrder{};
+  std::array<std::int32_t, 32> ColorOrder{};
 
   bool Complete() const { return Options && Fonts && Measurer; }
   graph::GraphBackground Background() const;
   graph::Color Foreground() const;
   graph::Font FontOf(int font, graph::Color colour, int escapement = 0) const;
   graph::Size Extent(int font, const std::string& text) const;
+  // The group coding's options; `orientation` 0 vertical, 1 horizontal.
+  GroupStyle Groups(int orientation) const;
 };
 
 // A text of the picture with the top-left corner of its box.
@@ -100,6 +106,17 @@ void PlaceCodingLegend(CodingLegend& legend, int left, int top);
 void DrawCodingLegend(graph::Canvas& canvas, const CodingLegend& legend, const TableStyle& style,
                       MatrixCoding coding, bool bw, bool printing);
 
+// The group legend of a table's rows: shown when the legend is on, a coding exists and
+// either symbols or coloured names code the rows.
+struct TableGroupLegend {
+  bool Shown = false;
+  GroupLegendLayout Layout;
+};
+TableGroupLegend SizeTableGroupLegend(const TableStyle& style, const GroupCoding* coding,
+                                      int symbolSize, int orientation);
+// The marker size of the matrix-coding legend beside a shown group legend: the symbols'
+// size with symbol coding, else the size its title's height gives; 0 without a group legend.
+int CodingMarkerBeside(const TableStyle& style, const TableGroupLegend& groups, int symbolSize);
 // A text drawn at its place in the given font and colour, clear background.
 void DrawTableText(graph::Canvas& canvas, const TableText& text, const graph::Font& font);
 

@@ -42,6 +42,7 @@ struct TwoWayLayout {
   int Width = 0, Height = 0;
   TableText Title;
   CodingLegend Legend;
+  TableGroupLegend Groups;  // the group legend of the rows
 };
 
 // A node of a tree: the tree and the fusion's index.
@@ -65,6 +66,10 @@ class TwoWayView {
   const dendro::Tree& TreeOf(int t) const { return t == kRowTree ? file_.rows : file_.columns; }
   const std::vector<FusionMarks>& Marks(int t) const { return marks_[static_cast<std::size_t>(t)]; }
   const MatrixCodingTables& Coding() const { return coding_; }
+  // The coding of the rows by a grouping variable (indexed by row item), none for no
+  // coding; the layout that follows takes it into account.
+  void SetGrouping(std::optional<GroupCoding> coding) { grouping_ = std::move(coding); }
+  const GroupCoding* Grouping() const { return grouping_ ? &*grouping_ : nullptr; }
   float LevelRange(int t) const;
   std::vector<OutlineBox>& Outlines() { return file_.boxes; }
   const std::vector<OutlineBox>& Outlines() const { return file_.boxes; }
@@ -100,6 +105,7 @@ class TwoWayView {
   dendro::TwoWayDendrogram file_;
   MainMatrix matrix_;
   MatrixCodingTables coding_;
+  std::optional<GroupCoding> grouping_;
   std::array<std::vector<FusionMarks>, 2> marks_;
   std::array<std::vector<graph::Point>, 2> nodePos_;
   bool loaded_ = false;
