@@ -24,7 +24,7 @@ namespace fw::results_gui {
 
 namespace {
 
-constexpr int kPreferencesHelp = 7;
+constexpr int kPreferencesHelp = 4523;  // its preferences dialog
 constexpr int kSaveDataHelp = 4553;
 constexpr int kToolBarHeight = 30;
 constexpr float kNoMin = 3.4e38f, kNoMax = -3.4e38f;
