@@ -11,16 +11,19 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "fenwix/results_gui/dendrogram_prefs.h"
+
 namespace fw::results_gui {
 
 namespace {
 
 constexpr int kHelp = 4570;
 
+namespace prefs = dendrogram_prefs;
 using O = model::TDendrogramOptions;
 using L = model::TLegendOptions;
 
-constexpr std::array<FlagCheck<O>, 11> kChecks{{
+constexpr auto kChecks = prefs::WithGroupChecks<7>({{
     {"ClusterTitle", "Graph title", &O::ClusterTitle},
     {"DistanceScale", "Distance scale", &O::DistanceScale},
     {"InformationScale", "Information scale", &O::InformationScale},
@@ -28,14 +31,9 @@ constexpr std::array<FlagCheck<O>, 11> kChecks{{
     {"PrintBW", "Print in black and white", &O::PrintBW},
     {"SaveBW", "Save in black and white", &O::SaveBW},
     {"TransparentLegends", "Transparent Legends", nullptr, &L::TransparentLegends},
-    {"SymbolCode", "Symbol code categories", &O::SymbolCode},
-    {"ColorCode", "Color code categories", &O::ColorCode},
-    {"ShowLegend", "Show legend", nullptr, &L::ShowLegend},
-    {"ShowLegendFrame", "Show legend frame", nullptr, &L::ShowLegendFrame},
-}};
-enum : std::size_t { kTransparent = 6, kSymbolCode, kColorCode, kShowLegend, kShowLegendFrame };
+}});
+constexpr std::size_t kTransparent = 6;
 
-constexpr std::array<std::uint16_t O::*, 3> kWeights{&O::ScaleLine, &O::WeightTicks, &O::TreeLines};
 constexpr std::array<const char*, 4> kWeightCaptions{"Scale Lines", "Ticks", "Tree Lines",
                                                      "Legend Frame"};
 
@@ -51,31 +49,15 @@ TDendrogramOptionsForm::TDendrogramOptionsForm(const model::TDendrogramOptions& 
       options_(options),
       liveSpacing_(std::move(liveSpacing)) {
   // ---- Format
-  auto* fg = new QGridLayout(FormatPage());
-  auto* show = new QGroupBox(QStringLiteral("Show"), FormatPage());
-  auto* groups = new QGroupBox(QStringLiteral("Groups"), FormatPage());
-  groups->setObjectName(QStringLiteral("Groups"));
-  new QVBoxLayout(show);
-  auto* gl = new QVBoxLayout(groups);
-  std::array<QWidget*, kChecks.size()> boxes{};
-  for (std::size_t i = 0; i < kChecks.size(); ++i) boxes[i] = i < kSymbolCode ? show : groups;
-  checks_.Make(kChecks, boxes, this, [this] { Rules(); });
-  // The button stands below the two codings.
-  SymbolsAndColorsButton = new QPushButton(QStringLiteral("Symbols and Colors"), groups);
-  SymbolsAndColorsButton->setObjectName(QStringLiteral("SymbolsAndColors"));
-  SymbolsAndColorsButton->setAutoDefault(false);
-  gl->insertWidget(2, SymbolsAndColorsButton);
-  connect(SymbolsAndColorsButton, &QPushButton::clicked, this, [this, symbolOrder] {
-    if (symbolOrder) symbolOrder(static_cast<int>(ChosenBackground()));
-  });
-  LegendOrientation = AddRadioGroup(groups, nullptr, 0, 0, "Legend Orientation",
-                                    {"Vertical", "Horizontal"}, "LegendOrientation");
-  LegendOrientationBox = qobject_cast<QWidget*>(LegendOrientation->parent());
-  gl->addWidget(LegendOrientationBox);
-  background_ = AddRadioGroup(FormatPage(), fg, 1, 0, "Background Color",
-                              {"White", "Gray", "Black", "Navy"}, "BackgroundColor");
-  fg->addWidget(show, 0, 0);
-  fg->addWidget(groups, 0, 1, 2, 1);
+  const prefs::FormatControls format = prefs::MakeFormatPage(
+      *this, checks_, kChecks, [this] { Rules(); },
+      [this, symbolOrder] {
+        if (symbolOrder) symbolOrder(static_cast<int>(ChosenBackground()));
+      });
+  SymbolsAndColorsButton = format.SymbolsAndColors;
+  LegendOrientation = format.Orientation;
+  LegendOrientationBox = format.OrientationBox;
+  background_ = format.Background;
 
   // ---- Styles
   auto* sg = new QGridLayout(StylesPage());
@@ -121,21 +103,16 @@ void TDendrogramOptionsForm::LoadFormat(const model::TDendrogramOptions& o) {
 }
 
 void TDendrogramOptionsForm::LoadStyles(const model::TDendrogramOptions& o) {
-  for (std::size_t i = 0; i < kWeights.size(); ++i) weights_[i]->SetValue(o.*kWeights[i]);
-  weights_[kWeights.size()]->SetValue(o.Legend.WeightLegendFrame);
+  prefs::LoadWeights(weights_.data(), o);
   LineSpacingEdit->setValue(o.LineSpacing);
 }
 
 // Legend controls follow the coding: nothing to show without a coding, no frame
 // without a legend, and the frame's own choices only with a frame.
 void TDendrogramOptionsForm::Rules() {
-  const bool coding = checks_[kColorCode]->isChecked() || checks_[kSymbolCode]->isChecked();
-  checks_[kShowLegend]->setEnabled(coding);
-  SymbolsAndColorsButton->setEnabled(coding);
-  const bool frame = coding && checks_[kShowLegend]->isChecked();
-  checks_[kShowLegendFrame]->setEnabled(frame);
-  checks_[kTransparent]->setEnabled(frame);
-  LegendOrientationBox->setEnabled(frame);
+  const bool legend =
+      prefs::GroupRules(checks_, SymbolsAndColorsButton, checks_[kTransparent], false);
+  LegendOrientationBox->setEnabled(legend);
 }
 
 void TDendrogramOptionsForm::FormatTabDefaults() {
@@ -155,10 +132,7 @@ void TDendrogramOptionsForm::StoreOptions() {
   options_.LegendOrientation =
       static_cast<std::uint16_t>(std::max(0, LegendOrientation->checkedId()));
   options_.GraphColor = static_cast<std::uint16_t>(std::max(0, background_->checkedId()));
-  for (std::size_t i = 0; i < kWeights.size(); ++i)
-    options_.*kWeights[i] = static_cast<std::uint16_t>(weights_[i]->Value());
-  options_.Legend.WeightLegendFrame =
-      static_cast<std::uint16_t>(weights_[kWeights.size()]->Value());
+  prefs::StoreWeights(weights_.data(), options_);
   options_.LineSpacing = LineSpacingEdit->value();
 }
 

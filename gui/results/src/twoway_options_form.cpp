@@ -11,14 +11,17 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "fenwix/results_gui/dendrogram_prefs.h"
+
 namespace fw::results_gui {
 
 namespace {
 
+namespace prefs = dendrogram_prefs;
 using O = model::TDendrogramOptions;
 using L = model::TLegendOptions;
 
-constexpr std::array<FlagCheck<O>, 15> kChecks{{
+constexpr auto kChecks = prefs::WithGroupChecks<11>({{
     {"ClusterTitle", "Graph title", &O::ClusterTitle},
     {"AxisTitles", "Axis Titles", &O::AxisTitles},
     {"DistanceScale", "Distance scale", &O::DistanceScaleTwoWay},
@@ -30,23 +33,10 @@ constexpr std::array<FlagCheck<O>, 15> kChecks{{
     {"TransparentLegends", "Transparent legends", nullptr, &L::TransparentLegends},
     {"ShowHints", "Show graph hints", &O::ShowHints},
     {"ShowMatrixCodingLegend", "Show matrix coding legend", &O::ShowMatrixCodingLegend},
-    {"SymbolCode", "Symbol code categories", &O::SymbolCode},
-    {"ColorCode", "Color code categories", &O::ColorCode},
-    {"ShowLegend", "Show legend", nullptr, &L::ShowLegend},
-    {"ShowLegendFrame", "Show legend frame", nullptr, &L::ShowLegendFrame},
-}};
-enum : std::size_t {
-  kDistance = 2,
-  kInformation = 3,
-  kTransparent = 8,
-  kCodingLegend = 10,
-  kSymbolCode = 11,
-  kColorCode,
-  kShowLegend,
-  kShowLegendFrame
-};
+}});
+enum : std::size_t { kDistance = 2, kInformation = 3, kTransparent = 8, kCodingLegend = 10 };
+constexpr std::size_t kOutlineWeight = prefs::kLegendFrameWeight + 1;
 
-constexpr std::array<std::uint16_t O::*, 3> kWeights{&O::ScaleLine, &O::WeightTicks, &O::TreeLines};
 constexpr std::array<const char*, 5> kWeightCaptions{"Scale Lines", "Ticks", "Tree Lines",
                                                      "Legend Frame", "Outlines"};
 
@@ -67,30 +57,15 @@ TDendrogramTwoWayOptionsForm::TDendrogramTwoWayOptionsForm(
       setup_(std::move(setup)) {
   setObjectName(QStringLiteral("TDendrogramTwoWayOptionsForm"));
   // ---- Format
-  auto* fg = new QGridLayout(FormatPage());
-  auto* show = new QGroupBox(QStringLiteral("Show"), FormatPage());
-  auto* groups = new QGroupBox(QStringLiteral("Groups"), FormatPage());
-  groups->setObjectName(QStringLiteral("Groups"));
-  new QVBoxLayout(show);
-  auto* gl = new QVBoxLayout(groups);
-  std::array<QWidget*, kChecks.size()> boxes{};
-  for (std::size_t i = 0; i < kChecks.size(); ++i) boxes[i] = i < kSymbolCode ? show : groups;
-  checks_.Make(kChecks, boxes, this, [this] { Rules(); });
-  SymbolsAndColorsButton = new QPushButton(QStringLiteral("Symbols and Colors"), groups);
-  SymbolsAndColorsButton->setObjectName(QStringLiteral("SymbolsAndColors"));
-  SymbolsAndColorsButton->setAutoDefault(false);
-  gl->insertWidget(2, SymbolsAndColorsButton);
-  connect(SymbolsAndColorsButton, &QPushButton::clicked, this, [this] {
-    if (setup_.symbolOrder) setup_.symbolOrder(static_cast<int>(ChosenBackground()));
-  });
-  LegendOrientation = AddRadioGroup(groups, nullptr, 0, 0, "Legend Orientation",
-                                    {"Vertical", "Horizontal"}, "LegendOrientation");
-  orientationBox_ = qobject_cast<QWidget*>(LegendOrientation->parent());
-  gl->addWidget(orientationBox_);
-  background_ = AddRadioGroup(FormatPage(), fg, 1, 0, "Background Color",
-                              {"White", "Gray", "Black", "Navy"}, "BackgroundColor");
-  fg->addWidget(show, 0, 0);
-  fg->addWidget(groups, 0, 1, 2, 1);
+  const prefs::FormatControls format = prefs::MakeFormatPage(
+      *this, checks_, kChecks, [this] { Rules(); },
+      [this] {
+        if (setup_.symbolOrder) setup_.symbolOrder(static_cast<int>(ChosenBackground()));
+      });
+  SymbolsAndColorsButton = format.SymbolsAndColors;
+  LegendOrientation = format.Orientation;
+  orientationBox_ = format.OrientationBox;
+  background_ = format.Background;
 
   // ---- Styles
   auto* sg = new QGridLayout(StylesPage());
@@ -214,9 +189,8 @@ void TDendrogramTwoWayOptionsForm::LoadFormat(const model::TDendrogramOptions& o
 }
 
 void TDendrogramTwoWayOptionsForm::LoadStyles(const model::TDendrogramOptions& o) {
-  for (std::size_t i = 0; i < kWeights.size(); ++i) weights_[i]->SetValue(o.*kWeights[i]);
-  weights_[3]->SetValue(o.Legend.WeightLegendFrame);
-  weights_[4]->SetValue(o.WeightBoxes);
+  prefs::LoadWeights(weights_.data(), o);
+  weights_[kOutlineWeight]->SetValue(o.WeightBoxes);
   LineSpacingEdit->setValue(o.LineSpacing);
   RowsLengthEdit->setValue(o.DendrogramLengthRows);
   ColumnsLengthEdit->setValue(o.DendrogramLengthCols);
@@ -230,13 +204,8 @@ void TDendrogramTwoWayOptionsForm::LoadStyles(const model::TDendrogramOptions& o
 // Nothing to show without a coding; a frame for the group legend when it shows or for
 // the matrix coding legend; transparency only with a frame.
 void TDendrogramTwoWayOptionsForm::Rules() {
-  const bool coding = checks_[kColorCode]->isChecked() || checks_[kSymbolCode]->isChecked();
-  checks_[kShowLegend]->setEnabled(coding);
-  SymbolsAndColorsButton->setEnabled(coding);
-  const bool legend = coding && checks_[kShowLegend]->isChecked();
-  const bool frame = legend || checks_[kCodingLegend]->isChecked();
-  checks_[kShowLegendFrame]->setEnabled(frame);
-  checks_[kTransparent]->setEnabled(frame);
+  const bool legend = prefs::GroupRules(checks_, SymbolsAndColorsButton, checks_[kTransparent],
+                                        checks_[kCodingLegend]->isChecked());
   orientationBox_->setEnabled(legend && !setup_.orderedMatrix);
 }
 
@@ -257,10 +226,8 @@ void TDendrogramTwoWayOptionsForm::StoreOptions() {
   options_.LegendOrientation =
       static_cast<std::uint16_t>(std::max(0, LegendOrientation->checkedId()));
   options_.GraphColor = static_cast<std::uint16_t>(std::max(0, background_->checkedId()));
-  for (std::size_t i = 0; i < kWeights.size(); ++i)
-    options_.*kWeights[i] = static_cast<std::uint16_t>(weights_[i]->Value());
-  options_.Legend.WeightLegendFrame = static_cast<std::uint16_t>(weights_[3]->Value());
-  options_.WeightBoxes = static_cast<std::uint16_t>(weights_[4]->Value());
+  prefs::StoreWeights(weights_.data(), options_);
+  options_.WeightBoxes = static_cast<std::uint16_t>(weights_[kOutlineWeight]->Value());
   options_.LineSpacing = LineSpacingEdit->value();
   options_.DendrogramLengthRows = RowsLengthEdit->value();
   options_.DendrogramLengthCols = ColumnsLengthEdit->value();
