@@ -3,23 +3,58 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace fw::structure::accum {
 
-float WhRand::next() {
-  x_ = 171 * (x_ % 177) - 2 * (x_ / 177);
-  if (x_ < 0) x_ += 30269;
-  y_ = 172 * (y_ % 176) - 35 * (y_ / 176);
-  if (y_ < 0) y_ += 30307;
-  z_ = 170 * (z_ % 178) - 63 * (z_ / 178);
-  if (z_ < 0) z_ += 30323;
-  const float s = static_cast<float>(x_ / 30269.0 + y_ / 30307.0 + z_ / 30323.0);
-  // s lies in [0, 3): truncating through int is std::trunc, without a call.
-  const float u = s - static_cast<float>(static_cast<int>(s));
-  x_ += 1;
-  y_ += 3;
-  z_ += 7;
-  return u;
+namespace {
+
+// v' = (a v + b) mod m, and the same map applied `steps` times.
+struct Affine {
+  std::uint32_t m, a, b;
+  constexpr Affine times(int steps) const {
+    std::uint64_t a2 = 1, b2 = 0;
+    for (int i = 0; i < steps; ++i) {
+      a2 = a2 * a % m;
+      b2 = (b2 * a + b) % m;
+    }
+    return {m, static_cast<std::uint32_t>(a2), static_cast<std::uint32_t>(b2)};
+  }
+  constexpr std::uint32_t operator()(std::uint32_t v) const { return (a * v + b) % m; }
+};
+
+// a (v + c) = a v + a c: the three generators with the constants added before.
+constexpr Affine kX{30269, 171, 171 * 1}, kY{30307, 172, 172 * 3}, kZ{30323, 170, 170 * 7};
+
+}  // namespace
+
+WhRand::WhRand() {
+  vx_[kBlock - 1] = 1 - 1;
+  vy_[kBlock - 1] = 10000 - 3;
+  vz_[kBlock - 1] = 3000 - 7;
+}
+
+void WhRand::refill() {
+  static constexpr Affine jx = kX.times(kLanes), jy = kY.times(kLanes), jz = kZ.times(kLanes);
+  std::uint32_t x = vx_[kBlock - 1], y = vy_[kBlock - 1], z = vz_[kBlock - 1];
+  for (int i = 0; i < kLanes; ++i) {
+    vx_[i] = x = kX(x);
+    vy_[i] = y = kY(y);
+    vz_[i] = z = kZ(z);
+  }
+  for (int i = kLanes; i < kBlock; ++i) {
+    vx_[i] = jx(vx_[i - kLanes]);
+    vy_[i] = jy(vy_[i - kLanes]);
+    vz_[i] = jz(vz_[i - kLanes]);
+  }
+  for (int i = 0; i < kBlock; ++i) {
+    const float s = static_cast<float>(static_cast<double>(vx_[i]) / 30269.0 +
+                                       static_cast<double>(vy_[i]) / 30307.0 +
+                                       static_cast<double>(vz_[i]) / 30323.0);
+    // s lies in [0, 3): truncating through int is std::trunc, without a call.
+    u_[i] = s - static_cast<float>(static_cast<int>(s));
+  }
+  pos_ = 0;
 }
 
 bool SubsetCount::enumerate(int m, int n) {
@@ -64,9 +99,15 @@ void drawSubset(WhRand& g, int n, int m, std::vector<char>& marks, std::vector<i
     drawn += fresh;
   }
   if (complement) {
-    rows.clear();
-    for (int i = 0; i < n; ++i)
-      if (!taken[i]) rows.push_back(i);
+    // The rows not drawn, ascending, again without a branch on each row.
+    rows.resize(static_cast<std::size_t>(n) + 1);
+    int* const rest = rows.data();
+    int kept = 0;
+    for (int i = 0; i < n; ++i) {
+      rest[kept] = i;
+      kept += taken[i] ^ 1;
+    }
+    rows.resize(static_cast<std::size_t>(kept));
   } else {
     rows.resize(static_cast<std::size_t>(t));
   }

@@ -20,13 +20,33 @@ namespace fw::structure::accum {
 // kept for the next draw are the new values plus 1, 3 and 7.
 class WhRand {
  public:
-  float next();
-  std::int32_t x() const { return x_; }
-  std::int32_t y() const { return y_; }
-  std::int32_t z() const { return z_; }
+  WhRand();
+  float next() {
+    if (pos_ == kBlock) refill();
+    return u_[pos_++];
+  }
+  // The states after the last number drawn.
+  std::int32_t x() const { return state(vx_, 1); }
+  std::int32_t y() const { return state(vy_, 3); }
+  std::int32_t z() const { return state(vz_, 7); }
 
  private:
-  std::int32_t x_ = 1, y_ = 10000, z_ = 3000;
+  // Each generator's new value is v' = a (v + c) mod m, with c = 1, 3 or 7 added to
+  // the value before; the numbers are made a block at a time, kLanes sequences side
+  // by side, each jumping kLanes steps, so that the chains of multiplications and
+  // remainders overlap. The values, and so the numbers, are those made one by one.
+  static constexpr int kBlock = 256;
+  static constexpr int kLanes = 8;
+  void refill();
+  std::int32_t state(const std::uint32_t* v, std::int32_t c) const {
+    return static_cast<std::int32_t>(v[pos_ - 1]) + c;
+  }
+
+  int pos_ = kBlock;
+  // The values behind the numbers of the block; before the first block, the last
+  // entries hold the fixed starting states less 1, 3 and 7.
+  std::uint32_t vx_[kBlock], vy_[kBlock], vz_[kBlock];
+  float u_[kBlock];
 };
 
 // Sizes whose number of subsets reaches this are sampled instead of enumerated.
