@@ -22,7 +22,7 @@ TEST(RankPairs, SmallTriangleByHand) {
   fw::nms::rankPairs(d, 4, r);
   const std::vector<float> diss = {0.1f, 0.2f, 0.3f, 0.5f, 0.7f, 0.9f};
   const std::vector<std::pair<int, int>> pairs = {{2, 0}, {3, 2}, {3, 0}, {1, 0}, {3, 1}, {2, 1}};
-  ASSERT_EQ(r.diss, diss);
+  ASSERT_EQ(std::vector<float>(r.diss.begin(), r.diss.end()), diss);
   ASSERT_EQ(r.pairs.size(), pairs.size());
   for (std::size_t q = 0; q < pairs.size(); ++q) {
     EXPECT_EQ(r.pairs[q].hi, pairs[q].first) << q;
@@ -50,7 +50,7 @@ TEST(RankPairs, SamePermutationAsTheIndexedSort) {
         std::vector<float> a = d, sorted(m);
         std::vector<std::int32_t> idx(m);
         fw::eng::rankIndex(a, idx, sorted, fw::eng::RankOrder::Ascending);
-        ASSERT_EQ(r.diss, sorted);
+        ASSERT_EQ(std::vector<float>(r.diss.begin(), r.diss.end()), sorted);
         for (std::size_t q = 0; q < m; ++q) {
           const Pair p = r.pairs[q];
           ASSERT_EQ(static_cast<std::size_t>(p.hi) * (p.hi - 1) / 2 + p.lo,

@@ -8,12 +8,14 @@
 #include <vector>
 
 #include "fenwix/nms/kernel.h"
+#include "fenwix/nms/solve.h"
 
 namespace fw::nms {
 
 struct RankedPairs {
-  std::vector<Pair> pairs;  // the two points of each pair, in ranked order
-  std::vector<float> diss;  // their dissimilarities, ascending
+  // Written in full by the ranking, so never zero-filled first.
+  std::vector<Pair, Uninitialized<Pair>> pairs;   // the two points of each pair, in ranked order
+  std::vector<float, Uninitialized<float>> diss;  // their dissimilarities, ascending
 };
 
 // Ranks the packed dissimilarities of n points (values.size() == n(n-1)/2).
