@@ -13,6 +13,14 @@
 //     n = 200: 4.7 s on one thread
 //   rows outside, species inside, vectorised (same bits):
 //     n = 200: 0.48-0.59 s on one thread
+// The subsets drawn without a branch on each draw's outcome, the random numbers made
+// a block at a time (eight sequences side by side), the rows not drawn kept without a
+// branch: the same numbers, rows and files. CPU time of one-thread runs (/usr/bin/time
+// %U, 1,000 x 100, three runs each, before and after alternately) on the same machine
+// at load average 23-25: before 7.54, 7.97, 7.68 s; after 6.10, 5.71, 6.73 s. The
+// drawing alone (sizes 1 to 3,000 by 3, 50 subsets each, twice): 1.58 s -> 0.67 s;
+// the drawing was 29 % of a one-thread run (perf) and is now 21 %, the rest of the
+// serial part; the composites, on all cores, are 68 %.
 #include <unistd.h>
 
 #include <cstdio>
