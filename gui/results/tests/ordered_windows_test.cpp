@@ -399,6 +399,8 @@ TEST(TwoWayWindow, RowsAreCodedByTheGroupsOfTheSecondMatrixWithTheirLegend) {
     for (int y = top; y < top + L.H; ++y)
       found += (image.pixel(x, y) & 0xFFFFFF) == (want & 0xFFFFFF);
   EXPECT_GT(found, 0);
+  // Its name stands on the background, not on the last symbol's fill.
+  EXPECT_EQ(image.pixel(L.RowLeavesX + 2 * L.S + 12, top) & 0xFFFFFF, 0xFFFFFFu);
   // Without names and symbols the colours show nowhere: no legend.
   w.host.options.DendrogramOptions.SymbolCode = false;
   w.host.options.DendrogramOptions.RowLabels = false;

@@ -301,6 +301,8 @@ void OrderedMatrixView::PaintAndDraw(graph::Canvas& canvas, bool bw, bool printi
     const int y = G.MatrixTop + K * r + K / 2 - L.H / 2;
     const graph::Color colour = GroupItemColor(Grouping(), k, bw, groups);
     if (o.RowLabels) {
+      // A filled symbol leaves its brush behind: names have a clear background.
+      canvas.setBrush({{}, graph::BrushStyle::Clear});
       canvas.setFont(style_.FontOf(kDendFontRowLabels, colour));
       canvas.textOut({G.MatrixLeft - L.Wr - 6, y}, rows_.Names[static_cast<std::size_t>(k)]);
     }

@@ -335,6 +335,8 @@ void TwoWayView::PaintAndDraw(graph::Canvas& canvas, bool bw, bool printing) {
     const int top = Lo.FirstRowTop + static_cast<int>(i) * K;
     const graph::Color colour = GroupItemColor(Grouping(), k, bw, groups);
     if (o.RowLabels) {
+      // A filled symbol leaves its brush behind: names have a clear background.
+      canvas.setBrush({{}, graph::BrushStyle::Clear});
       canvas.setFont(style_.FontOf(kDendFontRowLabels, colour));
       canvas.textOut({Lo.RowLeavesX + gap, top}, file_.rows.names[static_cast<std::size_t>(k)]);
     }
