@@ -141,7 +141,9 @@ class FakeHost final : public GraphWindowHost {
   int RunDialog(QDialog& d) override { return dialogScript ? dialogScript(d) : QDialog::Rejected; }
   std::vector<int> helpAsked;  // the help contexts asked for
   void ShowHelp(int context) override { helpAsked.push_back(context); }
-  std::optional<model::TGraphFont> ChooseFont(const model::TGraphFont&, bool) override {
+  std::vector<bool> fontsAsked;  // per font dialog: scalable fonts only
+  std::optional<model::TGraphFont> ChooseFont(const model::TGraphFont&, bool scalable) override {
+    fontsAsked.push_back(scalable);
     return std::nullopt;
   }
   // A print dialog that prints to a PDF file when one is named.

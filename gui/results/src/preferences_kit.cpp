@@ -457,7 +457,7 @@ bool TPreferencesDialog::CheckScaleEdit(QLineEdit* edit, float low, float high, 
   return true;
 }
 
-void TPreferencesDialog::AddFontRows(const std::vector<std::string>& captions) {
+void TPreferencesDialog::AddFontRows(const std::vector<std::string>& captions, int scalableRow) {
   auto* grid = new QGridLayout(fonts_);
   for (std::size_t i = 0; i < captions.size(); ++i) {
     auto* b = new QPushButton(QString::fromStdString(captions[i]), fonts_);
@@ -468,8 +468,8 @@ void TPreferencesDialog::AddFontRows(const std::vector<std::string>& captions) {
     grid->addWidget(b, int(i), 0);
     grid->addWidget(sample, int(i), 1);
     fontSamples_.push_back(sample);
-    connect(b, &QPushButton::clicked, this, [this, i] {
-      if (const auto f = services_.ChooseFont(fontsWorking_[i], false)) {
+    connect(b, &QPushButton::clicked, this, [this, i, scalableRow] {
+      if (const auto f = services_.ChooseFont(fontsWorking_[i], int(i) == scalableRow)) {
         fontsWorking_[i] = *f;
         UpdateFonts();
       }

@@ -17,6 +17,7 @@
 #include "fenwix/graph/graph_dialogs.h"
 #include "fenwix/graph/grouping.h"
 #include "fenwix/graph/scatter_draw.h"
+#include "fenwix/kit/help_key.h"
 #include "fenwix/model/inputchecks.h"
 #include "fenwix/model/paths.h"
 #include "fenwix/results_gui/range_dialog.h"
@@ -29,6 +30,7 @@ namespace {
 
 constexpr int kToolbarHeight = 30;
 constexpr int kScatterHelp = 2;
+constexpr int kDominanceHelp = 16;
 constexpr int kSeparator = -1;  // the item data of the separator between two matrices
 constexpr int kHintDigits = 5;
 constexpr int kComboLetters = 10;  // room for a variable name of 8 characters and more
@@ -95,7 +97,11 @@ TScatterplotForm::TScatterplotForm(ResultWindowHost& host, QWidget* parent)
   MenuBar()->insertMenu(options, axes);
   MenuBar()->insertMenu(options, groups_);
   PaintBox()->installEventFilter(this);
+  // F1: the help page of the mode shown.
+  gui::AddHelpKey(this, [this] { services_.ShowHelp(HelpContext()); });
 }
+
+int TScatterplotForm::HelpContext() const { return dominance_ ? kDominanceHelp : kScatterHelp; }
 
 void TScatterplotForm::BuildToolbar() {
   toolbar_ = new QWidget(this);

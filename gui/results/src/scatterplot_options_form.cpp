@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "fenwix/graph/symbol_order_form.h"
+#include "fenwix/resultcore/scatterplot.h"
 
 namespace fw::results_gui {
 
@@ -171,7 +172,8 @@ TScatterplotOptionsForm::TScatterplotOptionsForm(const model::TScatterplotOption
 
   // ---- Fonts
   fontsWorking_.assign(fonts.begin(), fonts.end());
-  AddFontRows({"Graph Title", "Row Labels", "Axis Titles", "Tick Labels", "Legend Labels"});
+  AddFontRows({"Graph Title", "Row Labels", "Axis Titles", "Tick Labels", "Legend Labels"},
+              resultcore::kScatterAxisTitles);
 
   // Captions by what the points are.
   std::string rowCaption = "Graphrow";

@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QListWidget>
 #include <QMenu>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
 #include <fstream>
@@ -158,6 +159,36 @@ TEST(ScatterplotWindow, TheDominanceCurvesPlotShowsTheNineVariablesOfTheSheet) {
   EXPECT_TRUE(w.host.services.errors.empty());
 }
 
+// One sample unit cannot be plotted: the window says so once when it opens, and again
+// at each change.
+TEST(ScatterplotWindow, OnePointSaysNothingToPlotOnce) {
+  Window w;
+  w.matrices.set(graph::MatrixWhich::Main, {"sp1", "sp2"}, "QQ", {{3, 4}});
+  w.host.services.mainRows = 1;
+  w.show();
+  EXPECT_EQ(
+      w.host.services.errors,
+      (std::vector<std::string>{"Nothing to plot. User-defined graph range excludes values."}));
+  w.form->SwapAxisSpeedButton->click();
+  EXPECT_EQ(w.host.services.errors.size(), 2u);
+}
+
+// F1 opens the help of the mode shown: the dominance curves' page after a dominance run,
+// the scatterplot's after Graph > Scatterplot.
+TEST(ScatterplotWindow, F1AsksForTheHelpOfTheModeShown) {
+  Window w;
+  fwtest::writeFile(w.dir.path() / files::kDominance, DominanceSheetBytes());
+  for (const bool dominance : {true, false}) {
+    w.show(dominance);
+    w.form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.form.get()));
+    QTest::keyClick(w.form.get(), Qt::Key_F1);
+    ASSERT_FALSE(w.host.services.helpAsked.empty());
+    EXPECT_EQ(w.host.services.helpAsked.back(), dominance ? 16 : 2);
+    w.form->close();
+  }
+}
+
 TEST(ScatterplotWindow, WithSwappedAxesRowOneOfTheRangeDialogEditsTheYSlot) {
   Window w;
   w.show();
@@ -293,6 +324,19 @@ TEST(ScatterplotWindow, PreferencesRefuseNothingToPlotAndStoreOnOk) {
             "Nothing to plot. Please check Plot Points and/or Label Points.");
   EXPECT_TRUE(w.host.options.ScatterplotOptions.TickMarks);
   EXPECT_EQ(w.host.options.ScatterplotOptions.YJitteringPercent, 12);
+}
+
+// The vertical axis title is drawn turned: its font comes from the scalable ones.
+TEST(ScatterplotWindow, TheAxisTitlesFontIsChosenAmongScalableFonts) {
+  Window w;
+  w.show();
+  w.host.services.dialogScript = [&](QDialog& d) {
+    for (int i = 0; i < 5; ++i)
+      if (auto* b = d.findChild<QPushButton*>(QStringLiteral("FontButton%1").arg(i))) b->click();
+    return int(QDialog::Rejected);
+  };
+  w.form->PreferencesClick();
+  EXPECT_EQ(w.host.services.fontsAsked, (std::vector<bool>{false, false, true, false, false}));
 }
 
 TEST(ScatterplotWindow, DominanceModePreferencesHideGroupsAndLabelsFrom) {

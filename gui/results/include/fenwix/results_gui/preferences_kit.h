@@ -193,7 +193,9 @@ class TPreferencesDialog : public QDialog {
 
  protected:
   // A row of the Fonts page per font: the button and the sample "<name> Size: <size>".
-  void AddFontRows(const std::vector<std::string>& captions);
+  // The font of row `scalableRow` (drawn turned, as a vertical title) is chosen among
+  // the scalable fonts only.
+  void AddFontRows(const std::vector<std::string>& captions, int scalableRow = -1);
   std::vector<model::TGraphFont> fontsWorking_;
   void UpdateFonts();
   // A group box titled `title` with one picker of `kind` per caption beside its caption;

@@ -36,6 +36,8 @@ class TScatterplotForm final : public TResultWindow {
   // Set by the opener before showing: the mode and its caption.
   void SetDominanceMode(bool dominance);
   bool DominanceMode() const { return dominance_; }
+  // The help context of the window: the scatterplot's, or the dominance curves'.
+  int HelpContext() const;
   // The jitter's generator starts from this seed at the next showing (the clock's
   // time when none is given).
   void SetJitterSeed(std::optional<std::uint32_t> seed) { seed_ = seed; }
