@@ -196,8 +196,8 @@ void TOrdination3DForm::MakeMenus() {
   orient->setObjectName(QStringLiteral("Orientation1"));
   orientationItem_ = orient->menuAction();
   QMenu* h = orient->addMenu(QStringLiteral("Rotate &Horizontally"));
-  item(h, "YCounterClockwise1", "&Left", [this] { YCounterClick(-1); });
-  item(h, "YClockwise1", "&Right", [this] { YCounterClick(1); });
+  item(h, "YCounterClockwise1", "&Left", [this] { YCounterClick(1); });
+  item(h, "YClockwise1", "&Right", [this] { YCounterClick(-1); });
   QAction* yc = item(h, "YContinuously1", "&Continuously", [this] {
     SetContinuous(xContinuous_->isChecked(), !yContinuous_->isChecked());
   });
@@ -567,14 +567,16 @@ void TOrdination3DForm::VariableCutoffButtonClick() {
   }
 }
 
-// Arrows turn and tilt the view by a degree, + and - move the camera in and out.
+// Arrows turn and tilt the view by a degree (left and right the way the tool bar's
+// left and right buttons and the Orientation menu's Left and Right turn it), + and -
+// move the camera in and out.
 void TOrdination3DForm::keyPressEvent(QKeyEvent* event) {
   switch (event->key()) {
     case Qt::Key_Left:
-      YCounterClick(-1);
+      YCounterClick(1);
       break;
     case Qt::Key_Right:
-      YCounterClick(1);
+      YCounterClick(-1);
       break;
     case Qt::Key_Up:
       XCounterClick(1);

@@ -345,6 +345,18 @@ TEST(Gl, StepsAndTheTimerPassThroughZeroAnd360) {
   QKeyEvent up(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
   QApplication::sendEvent(w.form.get(), &up);
   EXPECT_EQ(w.form->View().xAngle, tilt + 1);
+  // Left is one way whichever control says it: the tool bar's button, the menu, the key.
+  const int turn = w.form->View().yAngle;
+  w.form->findChild<QToolButton*>("YRotateClockwiseSpeedButton")->click();
+  const int byButton = w.form->View().yAngle;
+  EXPECT_NE(byButton, turn);
+  w.form->View().yAngle = turn;
+  w.form->findChild<QAction*>("YCounterClockwise1")->trigger();
+  EXPECT_EQ(w.form->View().yAngle, byButton);
+  w.form->View().yAngle = turn;
+  QKeyEvent left(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
+  QApplication::sendEvent(w.form.get(), &left);
+  EXPECT_EQ(w.form->View().yAngle, byButton);
   ASSERT_TRUE(w.form->KnobPanel()->isVisible());
   w.form->HorizontalKnob()->SetPosition(350);
   EXPECT_EQ(DragKnob(*w.form->HorizontalKnob(), nullptr), 10);
