@@ -62,6 +62,8 @@ bool TDendrogramGraphForm::ReadData(const std::string& file) {
   if (!r) {
     const std::string message = dendro::dendrogramMessage(file, r);
     if (!message.empty()) services_.ShowError(message);
+    // A damaged file is forgotten, so the Graph menu no longer offers it.
+    if (r.status == dendro::ReadStatus::Invalid) host_.SetDataFile(kDendrogramKind, std::string());
     return false;
   }
   view_.SetDendrogram(std::move(d));
@@ -104,9 +106,13 @@ void TDendrogramGraphForm::PreferencesClick() {
         current = v;
         Relayout();
       },
-      [this](int background) {
-        graph::TLegendSymbolOrderForm order(services_.GraphOptions().GraphOptions, this);
+      [this](int background, QWidget* over) {
+        graph::TLegendSymbolOrderForm order(services_.GraphOptions().GraphOptions, over);
         order.SetBackgroundIndex(background);
+        // Its bottom edge level with the preferences' bottom edge, centred across them.
+        order.adjustSize();
+        const QRect d = over->frameGeometry();
+        order.move(d.x() + (d.width() - order.width()) / 2, d.y() + d.height() - order.height());
         services_.RunDialog(order);
       },
       this);
@@ -181,6 +187,7 @@ void TDendrogramGraphForm::PrintClick() {
     first = std::max(1, printer.fromPage());
     last = std::min(pages, printer.toPage());
   }
+  if (first > last) return;  // only pages the picture does not have were asked for
   PrintPages(printer, pages, first, last);
 }
 

@@ -43,7 +43,7 @@ TDendrogramOptionsForm::TDendrogramOptionsForm(const model::TDendrogramOptions& 
                                                const std::array<model::TGraphFont, 5>& fonts,
                                                graph::GraphWindowHost& services, int page,
                                                std::function<void(int)> liveSpacing,
-                                               std::function<void(int)> symbolOrder,
+                                               std::function<void(int, QWidget*)> symbolOrder,
                                                QWidget* parent)
     : TPreferencesDialog(services, kHelp, page, parent),
       options_(options),
@@ -52,7 +52,7 @@ TDendrogramOptionsForm::TDendrogramOptionsForm(const model::TDendrogramOptions& 
   const prefs::FormatControls format = prefs::MakeFormatPage(
       *this, checks_, kChecks, [this] { Rules(); },
       [this, symbolOrder] {
-        if (symbolOrder) symbolOrder(static_cast<int>(ChosenBackground()));
+        if (symbolOrder) symbolOrder(static_cast<int>(ChosenBackground()), this);
       });
   SymbolsAndColorsButton = format.SymbolsAndColors;
   LegendOrientation = format.Orientation;

@@ -96,12 +96,15 @@ TEST(DendrogramWindow, ReadsTheFileAndScrollsATallPicture) {
   QTest::keyClick(w.form.get(), Qt::Key_Home);
   EXPECT_EQ(bar->value(), 0);
   // A damaged file: the reader's message, and the window closes.
-  std::ofstream(w.host.files[kDendrogramKind], std::ios::binary) << "Dendprep\r\nt\r\n  abc\r\n";
+  const std::string damaged = w.host.files[kDendrogramKind];
+  std::ofstream(damaged, std::ios::binary) << "Dendprep\r\nt\r\n  abc\r\n";
   w.form->close();
   w.Show();
   EXPECT_FALSE(w.form->Loaded());
   ASSERT_EQ(w.host.services.errors.size(), 1u);
-  EXPECT_EQ(w.host.services.errors[0], w.host.files[kDendrogramKind] + " invalid dendrogram file.");
+  EXPECT_EQ(w.host.services.errors[0], damaged + " invalid dendrogram file.");
+  // The damaged file is forgotten, so the Graph menu does not offer it again.
+  EXPECT_EQ(w.host.files[kDendrogramKind], "");
 }
 
 TEST(DendrogramWindow, GroupCodingFromTheSecondMatrixAndItsRefusals) {
@@ -156,13 +159,18 @@ TEST(DendrogramWindow, TheGroupsMenuChoosesAnotherGroupingVariable) {
   EXPECT_EQ(g->Title, "Pair");
   EXPECT_EQ(g->ColorList, (std::vector<int>{0, 0, 1, 1}));
   // The preferences' "Symbols and Colors" opens the groups' orders on the chosen background.
+  // It stands centred over the preferences with its bottom edge level with theirs.
   int background = -1;
+  QRect preferences, placed;
   w.host.services.dialogScript = [&](QDialog& d) {
     if (auto* order = dynamic_cast<graph::TLegendSymbolOrderForm*>(&d)) {
       background = order->BackgroundIndex();
+      placed = order->geometry();
       return int(QDialog::Rejected);
     }
     auto& f = dynamic_cast<TDendrogramOptionsForm&>(d);
+    f.setGeometry(200, 150, 900, 700);
+    preferences = f.frameGeometry();
     for (QRadioButton* b : f.findChildren<QRadioButton*>())
       if (b->text() == "Black") b->click();
     f.SymbolsAndColorsButton->click();
@@ -171,6 +179,8 @@ TEST(DendrogramWindow, TheGroupsMenuChoosesAnotherGroupingVariable) {
   };
   w.form->PreferencesClick();
   EXPECT_EQ(background, 2);
+  EXPECT_EQ(placed.bottom(), preferences.bottom());
+  EXPECT_LE(std::abs(placed.center().x() - preferences.center().x()), 1);
 }
 
 TEST(DendrogramWindow, ThirtyThreeCategoriesAreRefusedWithTheCategoryMessage) {

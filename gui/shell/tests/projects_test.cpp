@@ -318,10 +318,13 @@ TEST(GraphResultFiles, OpenAsksRecordsAndHasTheWindowReadTheFileAgain) {
   }
   EXPECT_EQ(p.f.files.asked.back().fileName, "tree.den");
   EXPECT_EQ(p.f.files.asked.back().folder, Q(s.dir.path()) + "/");
-  EXPECT_EQ(p.form->GraphResultFile(5), (s / "tree.den").string());
+  // "tree.den" holds no dendrogram: the window refuses it and forgets it, so Graph >
+  // Cluster Dendrogram does not offer it again; the history keeps the name.
+  EXPECT_EQ(p.form->GraphResultFile(5), "");
   EXPECT_EQ(p.Settings().Graph.DendrogramHistory,
             fw::model::HistoryList{(s / "tree.den").string()});
-  EXPECT_TRUE(p.form->MenuItem("ClusterDendogram")->isEnabled());
+  p.form->UpdateMenus();
+  EXPECT_FALSE(p.form->MenuItem("ClusterDendogram")->isEnabled());
 
   // The distributions file: its own filter without "All files"; a project counts as modified
   // by the other kinds.

@@ -18,12 +18,13 @@ namespace fw::results_gui {
 class TDendrogramOptionsForm final : public TPreferencesDialog {
  public:
   // `liveSpacing` receives each new line spacing while the dialog is open; `symbolOrder`
-  // shows "Groups Symbols And Colors" with the background chosen in the dialog.
+  // shows "Groups Symbols And Colors" over this dialog (`over`) with the background
+  // chosen in it.
   TDendrogramOptionsForm(const model::TDendrogramOptions& options,
                          const std::array<model::TGraphFont, 5>& fonts,
                          graph::GraphWindowHost& services, int page,
                          std::function<void(int)> liveSpacing,
-                         std::function<void(int background)> symbolOrder,
+                         std::function<void(int background, QWidget* over)> symbolOrder,
                          QWidget* parent = nullptr);
 
   // After OK: the record (fields without a control keep their values) and the fonts.
