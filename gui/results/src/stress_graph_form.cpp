@@ -1,5 +1,6 @@
 #include "fenwix/results_gui/stress_graph_form.h"
 
+#include "fenwix/graph/graph_state.h"
 #include "fenwix/results/strfile.h"
 #include "fenwix/results_gui/stress_options_form.h"
 
@@ -28,8 +29,10 @@ const model::TStressOptions& TStressGraphForm::Options() const {
 
 bool TStressGraphForm::ReadData(const std::string& file) {
   stress::StressCurves curves;
+  graph::GraphKit& kit = graph::Kit();
+  kit.AbortFlag = 0;
   services_.WorkingMsg(true);
-  const stress::ReadResult r = stress::readStressFile(file, curves);
+  const stress::ReadResult r = stress::readStressFile(file, curves, kit.Poll());
   services_.WorkingMsg(false);
   switch (r.status) {
     case stress::ReadStatus::Ok:
