@@ -412,11 +412,17 @@ void TScatterplotForm::UpdateButtons() {
 
 void TScatterplotForm::LayoutPicture(int width, int height) {
   if (!view_.Loaded()) return;
+  // A label being dragged moves alone: the points keep their places and their jitter.
+  if (Dragging() && view_.Ready() && !nothing_) {
+    view_.MoveLabels(LabelChanges());
+    return;
+  }
   SetKitStyles();
   model::AllGraphOptions& o = host_.ResultOptions();
   // The paint box lies below the toolbar already.
-  const resultcore::ScatterplotStyle style{&o.ScatterplotOptions, &o.ScatterplotFonts, &measurer_,
-                                           ScreenPixelsPerInch(), 0};
+  const resultcore::ScatterplotStyle style{
+      &o.ScatterplotOptions, &o.ScatterplotFonts, &measurer_, ScreenPixelsPerInch(), 0,
+      &LabelChanges()};
   const std::string message = view_.Layout(width, height, style, graph::Kit().Range, subRange_,
                                            legend_, services_.RunDescription());
   nothing_ = !message.empty();

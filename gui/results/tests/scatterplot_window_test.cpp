@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QListWidget>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -171,6 +172,35 @@ TEST(ScatterplotWindow, OnePointSaysNothingToPlotOnce) {
       (std::vector<std::string>{"Nothing to plot. User-defined graph range excludes values."}));
   w.form->SwapAxisSpeedButton->click();
   EXPECT_EQ(w.host.services.errors.size(), 2u);
+}
+
+// A left-button event on the paint box at p (the button held for moves).
+void Mouse(QWidget* box, QEvent::Type type, QPoint p) {
+  const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+  const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+  QMouseEvent e(type, p, box->mapToGlobal(p), button, held, Qt::NoModifier);
+  QApplication::sendEvent(box, &e);
+}
+
+// The title is dragged with the mouse and stays where it was put; the jittered points
+// keep their places while it moves.
+TEST(ScatterplotWindow, TheTitleIsDraggedWithoutNewJitter) {
+  Window w;
+  w.host.options.ScatterplotOptions.GraphTitle = true;
+  w.show();
+  w.form->XJitteringSpeedButton->click();
+  const auto& L = w.form->View().GetLayout();
+  const graph::Rect title = L.TitleLabel;
+  ASSERT_GT(title.width(), 0);
+  const QPoint point = w.form->PointOnScreen(1);
+  const QPoint grab(title.left + 2, title.top + 2);
+  QWidget* box = w.form->PaintBox();
+  Mouse(box, QEvent::MouseButtonPress, grab);
+  Mouse(box, QEvent::MouseMove, grab + QPoint(40, 30));
+  Mouse(box, QEvent::MouseButtonRelease, grab + QPoint(40, 30));
+  EXPECT_EQ(L.TitleLabel.left, title.left + 40);
+  EXPECT_EQ(L.TitleLabel.top, title.top + 30);
+  EXPECT_EQ(w.form->PointOnScreen(1), point);
 }
 
 // F1 opens the help of the mode shown: the dominance curves' page after a dominance run,

@@ -184,7 +184,7 @@ std::string ScatterplotView::Layout(int clientWidth, int clientHeight,
   in.ClientWidth = clientWidth;
   in.ClientHeight = clientHeight;
   in.ToolbarHeight = style.ToolbarHeight;
-  in.Title = title;
+  in.Title = style.Edits ? style.Edits->Text(kScatterLabelTitle, title) : title;
   in.XTitle = captions_[std::size_t(xs)];
   in.YTitle = captions_[std::size_t(ys)];
   in.Legend.Shown = o.Legend.ShowLegend && (o.SymbolCode || o.ColorCode) && legend.Present;
@@ -192,10 +192,42 @@ std::string ScatterplotView::Layout(int clientWidth, int clientHeight,
   in.Legend.Title = legend.Title;
   in.Legend.Entries = legend.Entries;
   layout_ = graph::LayoutXYPlot(in, s);
+  unmoved_ = layout_;
   showLabels_ = labels;
   showSymbols_ = symbols;
   laidOut_ = layout_.Valid;
+  if (style.Edits) MoveLabels(*style.Edits);
   return {};
+}
+
+void ScatterplotView::MoveLabels(const LabelEdits& edits) {
+  if (!laidOut_) return;
+  layout_.TitleLabel = Moved(unmoved_.TitleLabel, edits.Offset(kScatterLabelTitle));
+  layout_.XTitleLabel = Moved(unmoved_.XTitleLabel, edits.Offset(kScatterLabelXTitle));
+  layout_.YTitleLabel = Moved(unmoved_.YTitleLabel, edits.Offset(kScatterLabelYTitle));
+  const graph::Point d = edits.Offset(kScatterLabelLegend);
+  layout_.Legend = Moved(unmoved_.Legend, d);
+  layout_.LegendTitleLabel = Moved(unmoved_.LegendTitleLabel, d);
+  for (std::size_t k = 0; k < layout_.LegendLabels.size(); ++k)
+    layout_.LegendLabels[k] = Moved(unmoved_.LegendLabels[k], d);
+}
+
+std::vector<ScreenLabel> ScatterplotView::ScreenLabels() const {
+  std::vector<ScreenLabel> out;
+  if (!laidOut_) return out;
+  if (xyStyle_.GraphTitle)
+    out.push_back(
+        {kScatterLabelTitle, kScatterLabelTitle, layout_.TitleLabel, true, inputs_.Title});
+  // The axis titles name the variables shown: they move, their texts follow the lists.
+  if (xyStyle_.AxisTitles) {
+    out.push_back(
+        {kScatterLabelXTitle, kScatterLabelXTitle, layout_.XTitleLabel, false, inputs_.XTitle});
+    out.push_back(
+        {kScatterLabelYTitle, kScatterLabelYTitle, layout_.YTitleLabel, false, inputs_.YTitle});
+  }
+  if (layout_.LegendShown)
+    out.push_back({kScatterLabelLegend, kScatterLabelLegend, layout_.Legend, false, {}});
+  return out;
 }
 
 graph::Point ScatterplotView::PointPixel(int i) const {

@@ -76,6 +76,9 @@ class TScatterplotForm final : public TResultWindow {
   bool PrintBW() const override;
   graph::GraphBackground Background() const override;
   graph::Rect PictureRect() const override;
+  std::vector<resultcore::ScreenLabel> ScreenLabels() const override {
+    return view_.ScreenLabels();
+  }
   void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 

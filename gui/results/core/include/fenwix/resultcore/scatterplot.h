@@ -19,6 +19,7 @@
 #include "fenwix/graph/plot_range.h"
 #include "fenwix/graph/xy_layout.h"
 #include "fenwix/model/window_sections.h"
+#include "fenwix/resultcore/screen_labels.h"
 
 namespace fw::resultcore {
 
@@ -29,6 +30,15 @@ enum ScatterplotFont : int {
   kScatterAxisTitles = 2,
   kScatterTickLabels = 3,
   kScatterLegend = 4
+};
+
+// The labels the user moves with the mouse: the graph title (whose text is also edited in
+// place), the two axis titles and the legend with its labels.
+enum ScatterplotLabel : int {
+  kScatterLabelTitle = 1,
+  kScatterLabelXTitle,
+  kScatterLabelYTitle,
+  kScatterLabelLegend
 };
 
 inline constexpr const char* kNothingToPlot = "Nothing to plot. ";
@@ -51,6 +61,7 @@ struct ScatterplotStyle {
   const graph::TextMeasurer* Measurer = nullptr;
   int PixelsPerInch = 96;
   int ToolbarHeight = 30;
+  const LabelEdits* Edits = nullptr;  // the user's moves and texts of the labels
 };
 
 // The legend of the grouping variable: its name and one caption per category.
@@ -102,6 +113,11 @@ class ScatterplotView {
   const graph::XYLayout& GetLayout() const { return layout_; }
   const graph::XYStyle& GetXYStyle() const { return xyStyle_; }
   bool ShowLabels() const { return showLabels_; }
+  // The user's moves applied to the labels of the last layout, without laying it out
+  // again (the points keep their jitter while a label is dragged).
+  void MoveLabels(const LabelEdits& edits);
+  // The title, the axis titles and the legend where they are drawn now.
+  std::vector<ScreenLabel> ScreenLabels() const;
   bool ShowSymbols() const { return showSymbols_; }
 
   // A point's pixel in the paint box.
@@ -137,6 +153,7 @@ class ScatterplotView {
   graph::XYStyle xyStyle_{};
   graph::XYInputs inputs_{};
   graph::XYLayout layout_{};
+  graph::XYLayout unmoved_{};  // the layout before the user's moves
 };
 
 // The background scheme of the scatterplot options.
