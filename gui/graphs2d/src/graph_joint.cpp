@@ -112,6 +112,10 @@ void TGraphMainForm::ConnectViewCommands() {
   memo_->setReadOnly(true);
   memo_->setLineWrapMode(QPlainTextEdit::NoWrap);
   memo_->hide();
+  // Ctrl+C copies the report's selection while there is one.
+  connect(memo_, &QPlainTextEdit::copyAvailable, this, [this](bool any) {
+    if (StatisticsShown()) copyItem_->setEnabled(any);
+  });
   statisticsPanel_ = new QWidget(client_);
   statisticsPanel_->setObjectName(QStringLiteral("StatisticsPanel"));
   statisticsPanel_->setAutoFillBackground(true);
@@ -161,7 +165,11 @@ void TGraphMainForm::UpdateViewButtons() {
   if (memo) {
     printItem_->setEnabled(host_.PrinterPresent());
     printButton_->setEnabled(host_.PrinterPresent());
+    copyItem_->setEnabled(memo_->textCursor().hasSelection());
   }
+  // Kept current here as well as when the Edit menu opens, so that Ctrl+A works
+  // whenever the report is shown.
+  selectAllItem_->setEnabled(memo);
   // Translated vectors leave only raw scores meaningful.
   const bool translated =
       Graph.VectorsActive && !Graph.GridMode && Graph.Translation != VectorTranslation::None;

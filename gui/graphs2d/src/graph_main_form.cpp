@@ -241,16 +241,16 @@ void TGraphMainForm::CreateMenus() {
   for (const auto& [name, caption] : {std::pair{"SaveScoresAs1", "Sa&ve Scores As..."},
                                       {"SaveEnvelopeCurves1", "Save &Envelope Curves"}})
     item(file, name, caption);
-  printItem_ = item(file, "Print1", "&Print...");
-  connect(printItem_, &QAction::triggered, this, [this] { PrintClick(); });
-  printSetupItem_ = item(file, "PrintSetup1", "Pri&nt Setup...");
-  connect(printSetupItem_, &QAction::triggered, this, [this] { PrintSetupClick(); });
-  connect(item(file, "PageSetup1", "Pa&ge Setup...", true), &QAction::triggered, this,
-          [this] { PageSetupClick(); });
   connect(item(file, "OpenPreferences1", "&Open Preferences", true), &QAction::triggered, this,
           [this] { OpenPreferences1Click(); });
   connect(item(file, "SavePreferencesAs1", "Sa&ve Preferences As...", true), &QAction::triggered,
           this, [this] { SavePreferencesAs1Click(); });
+  printItem_ = item(file, "Print1", "&Print...");
+  connect(printItem_, &QAction::triggered, this, [this] { PrintClick(); });
+  printSetupItem_ = item(file, "PrintSetup1", "Pri&nt Setup...");
+  connect(printSetupItem_, &QAction::triggered, this, [this] { PrintSetupClick(); });
+  pageSetupItem_ = item(file, "PageSetup1", "Pa&ge Setup...");
+  connect(pageSetupItem_, &QAction::triggered, this, [this] { PageSetupClick(); });
   file->addSeparator();
   connect(item(file, "Exit1", "&Close", true), &QAction::triggered, this, [this] { Exit1Click(); });
 
@@ -951,6 +951,7 @@ void TGraphMainForm::UpdateButtons() {
   printItem_->setEnabled(shown && host_.PrinterPresent());
   printButton_->setEnabled(shown && host_.PrinterPresent());
   printSetupItem_->setEnabled(host_.PrinterPresent());
+  pageSetupItem_->setEnabled(host_.PrinterPresent());
   for (int s = 0; s < 3; ++s)
     scalingButtons_[s]->setChecked(s == static_cast<int>(Graph.AxisScaling));
   scalingButtons_[1]->setEnabled(!Graph.RankMode);

@@ -295,6 +295,7 @@ void TGraphMainForm::FileClick() {
     add->setEnabled(SecondMatrixOpen());
   }
   printSetupItem_->setEnabled(host_.PrinterPresent());
+  pageSetupItem_->setEnabled(host_.PrinterPresent());
 }
 
 void TGraphMainForm::EditClick() {

@@ -217,6 +217,17 @@ TEST(GraphMenuWalk, TheFileAndGraphMenusNameTheEntities) {
   EXPECT_FALSE(rowsOnly.child<QMenu>("Cols1")->isEnabled());
 }
 
+// The File menu in its order: the graph, the scores, the preferences, printing, Close.
+TEST(GraphMenuWalk, TheFileMenuKeepsItsOrder) {
+  MenuWindow w;
+  QStringList names;
+  for (QAction* a : w.child<QMenu>("File1")->actions())
+    if (!a->isSeparator()) names << a->objectName();
+  EXPECT_EQ(names, (QStringList{"SaveGraph1", "SaveGraphAs1", "Resolution1", "SaveScoresAs1",
+                                "SaveEnvelopeCurves1", "OpenPreferences1", "SavePreferencesAs1",
+                                "Print1", "PrintSetup1", "PageSetup1", "Exit1"}));
+}
+
 // Column points off: the question; No changes nothing, Yes turns them on and shows lines.
 TEST(GraphMenuWalk, ShowingColumnsWithTheirPointsOffAsksFirst) {
   MenuWindow w;
@@ -278,21 +289,37 @@ TEST(GraphMenuWalk, StatisticsTextIsSelectedCopiedAndPrinted) {
   memo->setTextCursor(none);
   w.item("Print1")->trigger();
   EXPECT_FALSE(w.host.printDialogs.back().first);
+  // The focus elsewhere and the Edit menu not opened: Ctrl+A and Ctrl+C still reach the
+  // report through the menu's items.
+  w.form->ScatterPlotSpeedButtonClick();
+  w.form->CorrelationsButtonClick(0);
+  ASSERT_TRUE(memo->isVisible());
+  w.form->setFocus();
+  ASSERT_TRUE(w.item("SelectAll1")->isEnabled());
+  EXPECT_FALSE(w.item("Copy1")->isEnabled());
+  w.item("SelectAll1")->trigger();
+  EXPECT_EQ(memo->textCursor().selectedText().size(), memo->toPlainText().size());
+  ASSERT_TRUE(w.item("Copy1")->isEnabled());
+  QGuiApplication::clipboard()->clear();
+  w.item("Copy1")->trigger();
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), memo->toPlainText());
   // Back to a graph: Select All has nothing to select.
   w.form->ScatterPlotSpeedButtonClick();
   w.open("Edit1");
   EXPECT_FALSE(w.item("SelectAll1")->isEnabled());
 }
 
-// Without a printer, Print and Print Setup stay disabled and do nothing.
+// Without a printer, Print, Print Setup and Page Setup stay disabled and do nothing.
 TEST(GraphMenuWalk, NoPrinterNoPrintSetup) {
   MenuWindow w;
   w.host.printer = false;
   w.show();
   w.form->ScatterPlotSpeedButtonClick();
+  EXPECT_FALSE(w.item("PageSetup1")->isEnabled());
   w.open("File1");
   EXPECT_FALSE(w.item("PrintSetup1")->isEnabled());
   EXPECT_FALSE(w.item("Print1")->isEnabled());
+  EXPECT_FALSE(w.item("PageSetup1")->isEnabled());
   w.form->PrintSetupClick();
   EXPECT_EQ(w.host.printSetups, 0);
 }

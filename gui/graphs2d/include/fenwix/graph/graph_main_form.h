@@ -401,6 +401,7 @@ class TGraphMainForm : public QMainWindow {
   QAction* copyBitmapItem_ = nullptr;
   QAction* selectAllItem_ = nullptr;
   QAction* printSetupItem_ = nullptr;
+  QAction* pageSetupItem_ = nullptr;
   QToolButton* printButton_ = nullptr;
   QAction* simpleItem_ = nullptr;
   QToolButton* cutoffButton_ = nullptr;
