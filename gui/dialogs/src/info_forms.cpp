@@ -61,7 +61,8 @@ QString VersionText(const ProgramFacts& facts) {
 
 }  // namespace
 
-TAboutForm::TAboutForm(const ProgramFacts& facts, QWidget* parent) : QDialog(parent) {
+TAboutForm::TAboutForm(const ProgramFacts& facts, gui::HelpService* help, QWidget* parent)
+    : QDialog(parent) {
   setObjectName(QStringLiteral("TAboutForm"));
   setWindowTitle(QStringLiteral("About"));
   auto* layout = new QVBoxLayout(this);
@@ -102,6 +103,7 @@ TAboutForm::TAboutForm(const ProgramFacts& facts, QWidget* parent) : QDialog(par
   boxLayout->addWidget(CitationMemo);
   layout->addWidget(box);
   layout->addLayout(ButtonRow(*this, OKButton, nullptr, nullptr, 0));
+  gui::AddHelpKey(this, help, kAboutHelpContext);
   setMinimumWidth(460);
 }
 

@@ -192,7 +192,7 @@ void TMainForm::InternetSupport1Click() {
 }
 
 void TMainForm::About1Click() {
-  dialogs::TAboutForm form(FactsOf(ExecutablePath), this);
+  dialogs::TAboutForm form(FactsOf(ExecutablePath), services.help, this);
   services.dialogs->Run(form);
 }
 

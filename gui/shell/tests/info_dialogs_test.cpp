@@ -7,7 +7,9 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <filesystem>
+#include <memory>
 
 #include "fenwix/dialogs/info_forms.h"
 #include "fenwix/dialogs/message_forms.h"
@@ -104,6 +106,29 @@ TEST(InformationDialogs, NoReadmeNoLink) {
   EXPECT_TRUE(checked);
   EXPECT_TRUE(w.f.desktop.opened.empty());
   w.Close();
+}
+
+// F1 in each window asks for the window's own help page, About's included.
+TEST(InformationDialogs, F1AsksForEachWindowsHelpPage) {
+  fwgui::App();
+  fwgui::FakeHelp help;
+  fwgui::FakeMessages messages;
+  fw::gui::Services services;
+  services.help = &help;
+  services.messages = &messages;
+  const fw::dialogs::ProgramFacts facts{QStringLiteral("Fenwix5"), QStringLiteral("5.0"), {}};
+  std::vector<std::pair<std::unique_ptr<QDialog>, int>> windows;
+  windows.emplace_back(std::make_unique<TAboutForm>(facts, &help), 11005);
+  windows.emplace_back(std::make_unique<TTechnicalHelpForm>(facts, services), 11004);
+  windows.emplace_back(std::make_unique<TInternetForm>(facts, services), 11006);
+  for (const auto& [window, context] : windows) {
+    SCOPED_TRACE(window->objectName().toStdString());
+    auto* key = window->findChild<QShortcut*>(QStringLiteral("HelpKey"));
+    ASSERT_NE(key, nullptr);
+    help.contexts.clear();
+    emit key->activated();
+    EXPECT_EQ(help.contexts, std::vector<int>{context});
+  }
 }
 
 // Preferences > View beside "Matching Row Names" shows the message with its example.

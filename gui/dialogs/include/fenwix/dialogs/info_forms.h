@@ -15,8 +15,9 @@ class QPlainTextEdit;
 class QPushButton;
 
 namespace fw::gui {
+class HelpService;
 struct Services;
-}
+}  // namespace fw::gui
 
 namespace fw::dialogs {
 
@@ -31,10 +32,10 @@ struct ProgramFacts {
   QString readme;   // the project's README file; empty when not found
 };
 
-// "About": Escape and "OK" close it.
+// "About": Escape and "OK" close it; F1 opens its help page.
 class TAboutForm final : public QDialog {
  public:
-  TAboutForm(const ProgramFacts& facts, QWidget* parent = nullptr);
+  TAboutForm(const ProgramFacts& facts, gui::HelpService* help, QWidget* parent = nullptr);
   QLabel* TitleLabel = nullptr;
   QLabel* IconLabel = nullptr;
   QLabel* NoticeLabel1 = nullptr;
