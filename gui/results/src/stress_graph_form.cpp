@@ -53,8 +53,9 @@ bool TStressGraphForm::ReadData(const std::string& file) {
 
 void TStressGraphForm::LayoutPicture(int width, int height) {
   model::AllGraphOptions& o = host_.ResultOptions();
-  view_.Layout(width, height,
-               {&o.StressOptions, &o.StressFonts, &measurer_, ScreenPixelsPerInch()});
+  view_.Layout(
+      width, height,
+      {&o.StressOptions, &o.StressFonts, &measurer_, ScreenPixelsPerInch(), &LabelChanges()});
 }
 
 void TStressGraphForm::PaintAndDraw(graph::Canvas& canvas, bool blackAndWhite) {

@@ -3,6 +3,8 @@
 // that can be made to fail.
 #pragma once
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -52,6 +54,24 @@ class ScriptedResultHost final : public ResultWindowHost {
 inline bool HaveTool(const char* name) {
   return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
 }
+
+// A mouse event on the paint box at p with the left button (held for moves).
+inline void Mouse(QWidget* box, QEvent::Type type, QPoint p, Qt::KeyboardModifiers mods = {}) {
+  const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+  const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+  QMouseEvent e(type, p, box->mapToGlobal(p), button, held, mods);
+  QApplication::sendEvent(box, &e);
+}
+
+// Drags with the left button from `from` by `by`, in two moves.
+inline void Drag(QWidget* box, QPoint from, QPoint by) {
+  Mouse(box, QEvent::MouseButtonPress, from);
+  Mouse(box, QEvent::MouseMove, from + by / 2);
+  Mouse(box, QEvent::MouseMove, from + by);
+  Mouse(box, QEvent::MouseButtonRelease, from + by);
+}
+
+inline QPoint Inside(const graph::Rect& r) { return {r.left + 2, r.top + 2}; }
 
 }  // namespace
 }  // namespace fw::results_gui

@@ -42,16 +42,6 @@ struct Window {
   }
 };
 
-// A mouse event on the paint box at p with the left button (held for moves).
-void Mouse(QWidget* box, QEvent::Type type, QPoint p, Qt::KeyboardModifiers mods = {}) {
-  const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-  const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-  QMouseEvent e(type, p, box->mapToGlobal(p), button, held, mods);
-  QApplication::sendEvent(box, &e);
-}
-
-QPoint Inside(const graph::Rect& r) { return {r.left + 2, r.top + 2}; }
-
 TEST(SpeciesWindow, ReadsItsFileWhenShownAndCaptionsIt) {
   Window w;
   ASSERT_TRUE(w.form->Loaded()) << (w.host.services.errors.empty() ? ""

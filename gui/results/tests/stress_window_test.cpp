@@ -145,5 +145,52 @@ TEST(StressPreferences, NothingToPlotKeepsTheDialogOnTheFormatPage) {
   EXPECT_TRUE(w.host.options.StressOptions.RealDataLinesPlot);  // Cancel kept nothing
 }
 
+// The titles and the legend move with the left button, the legend's samples with it; a
+// double click edits a title or a legend label in place; reading the file again puts all
+// back.
+TEST(StressWindow, LabelsAreDraggedAndEditedOnScreen) {
+  Window w(StrText(true));
+  ASSERT_TRUE(w.form->Loaded());
+  QWidget* box = w.form->PaintBox();
+  const resultcore::StressLayout& L = w.form->View().GetLayout();
+  const resultcore::StressLayout before = L;
+  const graph::Rect real = L.LegendLabels[0].Box;
+
+  Drag(box, Inside(L.DimensionsTitle.Box), {-30, -20});
+  EXPECT_EQ(L.DimensionsTitle.Box.left, before.DimensionsTitle.Box.left - 30);
+  EXPECT_EQ(L.DimensionsTitle.Box.top, before.DimensionsTitle.Box.top - 20);
+  EXPECT_EQ(L.Legend, before.Legend);
+
+  // Grabbing "Real Data" moves the whole legend: box, labels and samples.
+  Drag(box, Inside(real), {-50, 40});
+  EXPECT_EQ(L.Legend.left, before.Legend.left - 50);
+  EXPECT_EQ(L.Legend.top, before.Legend.top + 40);
+  EXPECT_EQ(L.LegendLabels[2].Box.top, before.LegendLabels[2].Box.top + 40);
+  EXPECT_EQ(L.RealSampleX, before.RealSampleX - 50);
+  EXPECT_EQ(L.RandomizedSampleX, before.RandomizedSampleX - 50);
+  EXPECT_EQ(L.Title.Box, before.Title.Box);
+
+  // The upright axis title and a legend label are edited in place.
+  Mouse(box, QEvent::MouseButtonDblClick, Inside(L.StressTitle.Box));
+  ASSERT_TRUE(w.form->LabelEditor());
+  EXPECT_EQ(w.form->LabelEditor()->text(), "Stress");
+  w.form->LabelEditor()->setText("Final stress");
+  QTest::keyClick(w.form->LabelEditor(), Qt::Key_Return);
+  EXPECT_EQ(L.StressTitle.Text, "Final stress");
+  EXPECT_GT(L.StressTitle.Box.height(), before.StressTitle.Box.height());
+  Mouse(box, QEvent::MouseButtonDblClick, Inside(L.LegendLabels[0].Box));
+  ASSERT_TRUE(w.form->LabelEditor());
+  w.form->LabelEditor()->setText("Observed");
+  QTest::keyClick(w.form->LabelEditor(), Qt::Key_Return);
+  EXPECT_EQ(L.LegendLabels[0].Text, "Observed");
+
+  w.host.services.answers = {w.host.files[kStressKind]};
+  w.form->OpenGraphClick();
+  EXPECT_EQ(L.StressTitle.Text, "Stress");
+  EXPECT_EQ(L.LegendLabels[0].Text, "Real Data");
+  EXPECT_EQ(L.Legend, before.Legend);
+  EXPECT_EQ(L.DimensionsTitle.Box, before.DimensionsTitle.Box);
+}
+
 }  // namespace
 }  // namespace fw::results_gui

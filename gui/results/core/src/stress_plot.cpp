@@ -100,25 +100,26 @@ void StressPlotView::Layout(int W, int H, const StressStyle& style) {
   }
 
   // Titles.
-  auto place = [&](PlacedText& t, bool visible, int font, const std::string& text) {
+  auto place = [&](PlacedText& t, int id, bool visible, int font, const std::string& laidOut) {
+    t.Id = id;
     t.Visible = visible;
-    t.Text = text;
-    const graph::Size s = extent(font, text);
+    t.Text = style.Edits ? style.Edits->Text(id, laidOut) : laidOut;
+    const graph::Size s = extent(font, t.Text);
     t.Box = {0, 0, s.cx, s.cy};
   };
-  place(L.Title, o.StressTitle, 0, curves_.title);
+  place(L.Title, kStressLabelTitle, o.StressTitle, 0, curves_.title);
   if (L.Title.Visible) {
     L.Height -= L.Title.Box.height() + kGap;
     L.Title.Box = {0, kGap, L.Title.Box.width(), kGap + L.Title.Box.height()};
   }
-  place(L.DimensionsTitle, o.DimensionsAxisTitle, 1, kDimensionsAxisTitle);
+  place(L.DimensionsTitle, kStressLabelDimensions, o.DimensionsAxisTitle, 1, kDimensionsAxisTitle);
   if (L.DimensionsTitle.Visible) {
     const int h = L.DimensionsTitle.Box.height();
     L.Height -= h + kGap;
     L.Bottom -= h + kGap;
     L.DimensionsTitle.Box = {0, H - h - kGap, L.DimensionsTitle.Box.width(), H - kGap};
   }
-  place(L.StressTitle, o.StressAxisTitle, 1, kStressAxisTitle);
+  place(L.StressTitle, kStressLabelStress, o.StressAxisTitle, 1, kStressAxisTitle);
   L.StressTitle.Box = {0, 0, L.StressTitle.Box.height(), L.StressTitle.Box.width() + 3};
   if (L.StressTitle.Visible) {
     const int w = L.StressTitle.Box.width(), h = L.StressTitle.Box.height();
@@ -138,7 +139,7 @@ void StressPlotView::Layout(int W, int H, const StressStyle& style) {
   if (L.LegendShown) {
     const int inset = o.Legend.ShowLegendFrame ? o.Legend.WeightLegendFrame : 0;
     for (std::size_t i = 0; i < kLegendTexts.size(); ++i)
-      place(L.LegendLabels[i], false, 3, kLegendTexts[i]);
+      place(L.LegendLabels[i], kStressLabelLegendFirst + int(i), false, 3, kLegendTexts[i]);
     auto w = [&](std::size_t i) { return L.LegendLabels[i].Box.width(); };
     auto h = [&](std::size_t i) { return L.LegendLabels[i].Box.height(); };
     const int s = std::max(0, (h(kRandomizedData) - 12) / 2);
@@ -182,6 +183,17 @@ void StressPlotView::Layout(int W, int H, const StressStyle& style) {
     }
   }
 
+  // Where the user moved the titles and the legend.
+  if (style.Edits) {
+    for (PlacedText* t : {&L.Title, &L.DimensionsTitle, &L.StressTitle})
+      t->Box = Moved(t->Box, style.Edits->Offset(t->Id));
+    const Point d = style.Edits->Offset(kStressLabelLegend);
+    L.Legend = Moved(L.Legend, d);
+    for (PlacedText& t : L.LegendLabels) t.Box = Moved(t.Box, d);
+    L.RealSampleX += d.x;
+    L.RandomizedSampleX += d.x;
+  }
+
   // Scales.
   const int ap = L.SymbolMargin;
   const double top = scaleMax_ > 0 ? double(scaleMax_) : 1.0;
@@ -190,6 +202,20 @@ void StressPlotView::Layout(int W, int H, const StressStyle& style) {
       (L.Width - 2 * ap - L.InnerTick - 12) / double(L.Records >= 2 ? L.Records - 1 : 1);
   L.StressTickDistance = top * L.StressPixels / L.StressTicks;
   L.Valid = true;
+}
+
+std::vector<ScreenLabel> StressPlotView::ScreenLabels() const {
+  const StressLayout& L = layout_;
+  std::vector<ScreenLabel> out;
+  if (!loaded_ || !L.Valid) return out;
+  for (const PlacedText* t : {&L.Title, &L.DimensionsTitle, &L.StressTitle})
+    if (t->Visible) out.push_back({t->Id, t->Id, t->Box, true, t->Text});
+  if (L.LegendShown) {
+    out.push_back({kStressLabelLegend, kStressLabelLegend, L.Legend, false, {}});
+    for (const PlacedText& t : L.LegendLabels)
+      if (t.Visible) out.push_back({t.Id, kStressLabelLegend, t.Box, true, t.Text});
+  }
+  return out;
 }
 
 Point StressPlotView::StressPoint(int i, float v) const {

@@ -30,6 +30,9 @@ class TStressGraphForm final : public TResultWindow {
   bool CopyBW() const override;
   bool PrintBW() const override;
   graph::GraphBackground Background() const override;
+  std::vector<resultcore::ScreenLabel> ScreenLabels() const override {
+    return view_.ScreenLabels();
+  }
 
  private:
   const model::TStressOptions& Options() const;

@@ -24,6 +24,15 @@ using StressFonts = std::array<model::TGraphFont, 4>;  // title, axis titles, ti
 inline constexpr const char* kStressAxisTitle = "Stress";
 inline constexpr const char* kDimensionsAxisTitle = "Dimensions";
 
+// The labels the user moves and edits; the legend's five labels move with the legend.
+enum StressLabel : int {
+  kStressLabelTitle = 1,
+  kStressLabelDimensions,
+  kStressLabelStress,
+  kStressLabelLegend,
+  kStressLabelLegendFirst  // "Real Data", then the other legend labels in their order
+};
+
 struct StressLayout {
   bool Valid = false;
   int Left = 0, Bottom = 0, Width = 0, Height = 0;  // the plot rectangle
@@ -49,6 +58,7 @@ struct StressStyle {
   const StressFonts* Fonts = nullptr;
   const graph::TextMeasurer* Measurer = nullptr;
   int PixelsPerInch = 96;
+  const LabelEdits* Edits = nullptr;  // the user's moves and texts of the labels
 };
 
 class StressPlotView {
@@ -69,6 +79,8 @@ class StressPlotView {
 
   void Layout(int width, int height, const StressStyle& style);
   const StressLayout& GetLayout() const { return layout_; }
+  // The titles and the legend with its labels, where the layout put them.
+  std::vector<ScreenLabel> ScreenLabels() const;
 
   void PaintAndDraw(graph::Canvas& canvas, bool bw, bool printing = false) const;
   void LegendPaintAndDraw(graph::Canvas& canvas, bool bw, bool printing = false) const;
