@@ -71,6 +71,16 @@ bool TDendrogramGraphForm::ReadData(const std::string& file) {
   return true;
 }
 
+// The legend's title and captions typed by the user belong to the grouping variable they
+// were typed for; another variable's legend shows its own texts.
+void TDendrogramGraphForm::SetGroupCoding(std::optional<resultcore::GroupCoding> coding) {
+  if (coding && coding->Title != legendVariable_) {
+    ForgetLabelTexts(resultcore::kDendLabelLegendTitle);
+    legendVariable_ = coding->Title;
+  }
+  view_.SetGroupCoding(std::move(coding));
+}
+
 void TDendrogramGraphForm::LayoutPicture(int width, int) {
   model::AllGraphOptions& o = host_.ResultOptions();
   resultcore::DendrogramStyle style{
@@ -78,6 +88,7 @@ void TDendrogramGraphForm::LayoutPicture(int width, int) {
   const model::TGraphOptions& g = services_.GraphOptions().GraphOptions;
   style.SymbolOrder = g.LegendSymbolOrder;
   style.ColorOrder = g.LegendColorOrder;
+  style.Edits = &LabelChanges();
   view_.Layout(width, style);
   SetPictureHeight(view_.GetLayout().Height);
 }

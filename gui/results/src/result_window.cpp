@@ -304,7 +304,7 @@ void TResultWindow::PaintBoxMouse(QMouseEvent& event) {
       const graph::Point d = drag_.Move(at, event.modifiers() & Qt::ControlModifier);
       if (d.x == 0 && d.y == 0) return;
       labelEdits_.Move(*dragId_, d);
-      Relayout();
+      LabelMoved();
       return;
     }
     case QEvent::MouseButtonRelease:

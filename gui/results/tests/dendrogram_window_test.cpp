@@ -3,6 +3,7 @@
 // legend and its refusals, the live line spacing of the preferences, pictures, and
 // printing over several pages as one job.
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -15,6 +16,7 @@
 
 #include "fenwix/graph/graph_dialogs.h"
 #include "fenwix/graph/graph_state.h"
+#include "fenwix/graph/recording_canvas.h"
 #include "fenwix/graph/symbol_order_form.h"
 #include "fenwix/results/dendfile.h"
 #include "fenwix/results_gui/dendrogram_graph_form.h"
@@ -181,6 +183,67 @@ TEST(DendrogramWindow, TheGroupsMenuChoosesAnotherGroupingVariable) {
   EXPECT_EQ(background, 2);
   EXPECT_EQ(placed.bottom(), preferences.bottom());
   EXPECT_LE(std::abs(placed.center().x() - preferences.center().x()), 1);
+}
+
+// The title and the group legend move with the left button (a caption moves the whole
+// legend), a double click edits the title or a caption in place, and choosing another
+// grouping variable gives the legend that variable's texts where the user put it.
+TEST(DendrogramWindow, TheTitleAndTheLegendAreDraggedAndEditedOnScreen) {
+  Window w;
+  w.Second({2, 1, 2, 3});
+  w.matrices.set(MatrixWhich::Second, {"Group", "Pair"}, "CC", {{2, 7}, {1, 7}, {2, 8}, {3, 8}});
+  w.Show();
+  ASSERT_TRUE(w.form->Loaded());
+  QWidget* box = w.form->PaintBox();
+  const resultcore::DendrogramLayout& L = w.form->View().GetLayout();
+  ASSERT_TRUE(L.TitleShown);
+  ASSERT_TRUE(L.LegendShown);
+  const resultcore::DendrogramLayout before = L;
+
+  Drag(box, Inside(L.TitleBox), {-40, 4});
+  EXPECT_EQ(L.TitleBox.left, before.TitleBox.left - 40);
+  EXPECT_EQ(L.TitleBox.top, before.TitleBox.top + 4);
+  EXPECT_EQ(L.Legend.Box, before.Legend.Box);
+  ASSERT_EQ(L.Legend.Labels.size(), 3u);
+  Drag(box, Inside(L.Legend.Labels[1].Box), {-100, 10});
+  EXPECT_EQ(L.Legend.Box.left, before.Legend.Box.left - 100);
+  EXPECT_EQ(L.Legend.Box.top, before.Legend.Box.top + 10);
+  EXPECT_EQ(L.Legend.Title.Box.left, before.Legend.Title.Box.left - 100);
+  EXPECT_EQ(L.Legend.Labels[2].Box.top, before.Legend.Labels[2].Box.top + 10);
+  EXPECT_EQ(L.TopMargin, before.TopMargin);  // the tree stays where it was
+
+  auto edit = [&](const graph::Rect& r, const char* text) {
+    Mouse(box, QEvent::MouseButtonDblClick, Inside(r));
+    ASSERT_TRUE(w.form->LabelEditor());
+    w.form->LabelEditor()->setText(text);
+    QTest::keyClick(w.form->LabelEditor(), Qt::Key_Return);
+  };
+  edit(L.TitleBox, "Plots by their species");
+  EXPECT_EQ(L.Title, "Plots by their species");
+  edit(L.Legend.Labels[0].Box, "Upland");
+  EXPECT_EQ(L.Legend.Labels[0].Text, "Upland");
+  edit(L.Legend.Title.Box, "Habitat");
+  EXPECT_EQ(L.Legend.Title.Text, "Habitat");
+  // The exported picture writes the typed title.
+  graph::FixedPitchMeasurer measurer;
+  graph::RecordingCanvas canvas(measurer);
+  w.form->PaintAndDraw(canvas, false);
+  bool written = false;
+  for (const graph::RecordedOp& op : canvas.ops())
+    written = written || (op.op == graph::CanvasOp::TextOut && op.text == "Plots by their species");
+  EXPECT_TRUE(written);
+
+  w.host.services.dialogScript = [&](QDialog& d) {
+    auto& f = dynamic_cast<graph::TColorGroupForm&>(d);
+    f.ColorCategoryListBox->setCurrentRow(1);
+    f.accept();
+    return f.result();
+  };
+  w.form->SelectGroupClick();
+  EXPECT_EQ(L.Legend.Title.Text, "Pair");
+  EXPECT_EQ(L.Legend.Labels[0].Text, "7");
+  EXPECT_EQ(L.Legend.Box.top, before.Legend.Box.top + 10);
+  EXPECT_EQ(L.Title, "Plots by their species");
 }
 
 TEST(DendrogramWindow, ThirtyThreeCategoriesAreRefusedWithTheCategoryMessage) {

@@ -90,7 +90,9 @@ void DendrogramView::Layout(int width, const DendrogramStyle& style) {
     L.LeftMargin = std::max(L.LeftMargin, extent(kDendFontTicks, "100").cx / 2 + 6);
     L.RightMargin = std::max(L.RightMargin, extent(kDendFontTicks, "0").cx / 2 + 6);
   }
-  const graph::Size title = extent(kDendFontTitle, data_.title);
+  const LabelEdits* edits = style.Edits;
+  L.Title = edits ? edits->Text(kDendLabelTitle, data_.title) : data_.title;
+  const graph::Size title = extent(kDendFontTitle, L.Title);
   if (o.ClusterTitle) L.TopMargin += title.cy + 12;
   if (o.DistanceScale) L.TopMargin += L.AxisTitleHeight + L.ScaleBand + 6;
   if (o.InformationScale) L.TopMargin += L.AxisTitleHeight + L.ScaleBand + 6;
@@ -103,17 +105,44 @@ void DendrogramView::Layout(int width, const DendrogramStyle& style) {
   L.TitleShown = o.ClusterTitle;
   const int tl = (L.Width - title.cx) / 2;
   L.TitleBox = {tl, kGap, tl + title.cx, kGap + title.cy};
+  if (edits) L.TitleBox = Moved(L.TitleBox, edits->Offset(kDendLabelTitle));
 
   const GroupStyle g = Groups();
   L.LegendShown = o.Legend.ShowLegend && coding_ && (o.SymbolCode || o.ColorCode);
   if (L.LegendShown) {
-    L.Legend = SizeGroupLegend(*coding_, g, L.LegendSymbolSize,
+    // The legend is sized for the texts the user typed for its title and captions.
+    GroupCoding shown = *coding_;
+    if (edits) {
+      shown.Title = edits->Text(kDendLabelLegendTitle, shown.Title);
+      for (std::size_t i = 0; i < shown.Categories.size(); ++i)
+        shown.Categories[i].Caption =
+            edits->Text(kDendLabelLegendFirst + int(i), shown.Categories[i].Caption);
+    }
+    L.Legend = SizeGroupLegend(shown, g, L.LegendSymbolSize,
                                [&](const std::string& s) { return extent(kDendFontLegend, s); });
-    PlaceGroupLegend(L.Legend, L.Width - kGap - L.Legend.Box.width(), L.TopMargin + kGap, g);
+    const Point d = edits ? edits->Offset(kDendLabelLegend) : Point{};
+    PlaceGroupLegend(L.Legend, L.Width - kGap - L.Legend.Box.width() + d.x,
+                     L.TopMargin + kGap + d.y, g);
     // A legend taller than the items still fits on the picture.
     L.Height = std::max(L.Height, L.Legend.Box.bottom + kGap);
   }
   L.Valid = true;
+}
+
+std::vector<ScreenLabel> DendrogramView::ScreenLabels() const {
+  const DendrogramLayout& L = layout_;
+  std::vector<ScreenLabel> out;
+  if (!loaded_ || !L.Valid) return out;
+  if (L.TitleShown) out.push_back({kDendLabelTitle, kDendLabelTitle, L.TitleBox, true, L.Title});
+  if (L.LegendShown) {
+    out.push_back({kDendLabelLegend, kDendLabelLegend, L.Legend.Box, false, {}});
+    out.push_back(
+        {kDendLabelLegendTitle, kDendLabelLegend, L.Legend.Title.Box, true, L.Legend.Title.Text});
+    for (std::size_t i = 0; i < L.Legend.Labels.size(); ++i)
+      out.push_back({kDendLabelLegendFirst + int(i), kDendLabelLegend, L.Legend.Labels[i].Box, true,
+                     L.Legend.Labels[i].Text});
+  }
+  return out;
 }
 
 std::vector<Point> DendrogramView::LeafNodes() const {
@@ -152,7 +181,7 @@ void DendrogramView::PaintAndDraw(Canvas& c, bool bw, bool printing,
     int y = kGap;
     if (L.TitleShown) {
       c.setFont(graph::ToCanvasFont(fonts[kDendFontTitle], fg));
-      c.textOut({L.TitleBox.left, L.TitleBox.top}, data_.title);
+      c.textOut({L.TitleBox.left, L.TitleBox.top}, L.Title);
       y += L.TitleBox.height() + 12;
     }
     c.setFont(graph::ToCanvasFont(fonts[kDendFontAxisTitles], fg));

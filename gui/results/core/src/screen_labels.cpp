@@ -21,6 +21,10 @@ std::string LabelEdits::Text(int id, std::string_view laidOut) const {
 
 void LabelEdits::SetText(int id, std::string text) { texts_[id] = std::move(text); }
 
+void LabelEdits::ForgetTexts(int firstId) {
+  texts_.erase(texts_.lower_bound(firstId), texts_.end());
+}
+
 void LabelEdits::Clear() {
   offsets_.clear();
   texts_.clear();

@@ -45,8 +45,9 @@ class TDendrogramGraphForm final : public TResultWindow {
   void showEvent(QShowEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
-  void SetGroupCoding(std::optional<resultcore::GroupCoding> coding) override {
-    view_.SetGroupCoding(std::move(coding));
+  void SetGroupCoding(std::optional<resultcore::GroupCoding> coding) override;
+  std::vector<resultcore::ScreenLabel> ScreenLabels() const override {
+    return view_.ScreenLabels();
   }
 
  private:
@@ -55,6 +56,7 @@ class TDendrogramGraphForm final : public TResultWindow {
   resultcore::DendrogramView view_;
   graph::QtTextMeasurer measurer_;
   std::optional<resultcore::PageBand> band_;
+  std::string legendVariable_;  // the grouping variable whose legend texts the user typed
   int page_ = 0;
 };
 

@@ -134,6 +134,12 @@ class TResultWindow : public QWidget {
   // The labels the user may move and edit, where they are drawn now; the window's layout
   // applies LabelChanges() to them.
   virtual std::vector<resultcore::ScreenLabel> ScreenLabels() const { return {}; }
+  // A label was dragged further: the picture is laid out again with the move. A window
+  // whose layout draws something afresh (the scatterplot matrix's jitter) places only
+  // its labels again.
+  virtual void LabelMoved() { Relayout(); }
+  // Drops the typed texts of the labels from `firstId` on, when the window makes them anew.
+  void ForgetLabelTexts(int firstId) { labelEdits_.ForgetTexts(firstId); }
   int ScreenPixelsPerInch() const;
   // Adds "Grou&ps" with "&Select Grouping Variable" after "&Edit" under the given object
   // names; `opening` runs first each time the menu opens.

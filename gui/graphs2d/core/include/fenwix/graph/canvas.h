@@ -37,6 +37,11 @@ struct Rect {
   friend bool operator==(const Rect&, const Rect&) = default;
 };
 
+// `box` moved by `d`.
+inline Rect Moved(Rect box, Point d) {
+  return {box.left + d.x, box.top + d.y, box.right + d.x, box.bottom + d.y};
+}
+
 struct Color {
   std::uint8_t r = 0;
   std::uint8_t g = 0;

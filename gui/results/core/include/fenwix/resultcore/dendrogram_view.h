@@ -15,6 +15,7 @@
 #include "fenwix/model/window_sections.h"
 #include "fenwix/resultcore/dendrogram_tree.h"
 #include "fenwix/resultcore/group_coding.h"
+#include "fenwix/resultcore/screen_labels.h"
 #include "fenwix/results/dendfile.h"
 
 namespace fw::resultcore {
@@ -31,6 +32,15 @@ enum DendrogramFont : int {
 inline constexpr const char* kDistanceScaleTitle = "Distance (Objective Function)";
 inline constexpr const char* kInformationScaleTitle = "Information Remaining (%)";
 
+// The labels the user moves and edits: the title, and the group legend whose title and
+// category captions move with it.
+enum DendrogramLabel : int {
+  kDendLabelTitle = 1,
+  kDendLabelLegend,
+  kDendLabelLegendTitle,
+  kDendLabelLegendFirst  // the first category caption; the others follow in their order
+};
+
 struct DendrogramStyle {
   const model::TDendrogramOptions* Options = nullptr;
   const DendrogramFonts* Fonts = nullptr;
@@ -39,6 +49,7 @@ struct DendrogramStyle {
   // The legend's symbol and colour of each group (the 2-D graph preferences' orders).
   std::array<std::int32_t, 32> SymbolOrder{};
   std::array<std::int32_t, 32> ColorOrder{};
+  const LabelEdits* Edits = nullptr;  // the user's moves and texts of the labels
 };
 
 struct DendrogramLayout {
@@ -51,6 +62,7 @@ struct DendrogramLayout {
   int LegendSymbolSize = 3;
   bool TitleShown = false;
   graph::Rect TitleBox{};
+  std::string Title;  // the file's title or the text the user typed for it
   bool LegendShown = false;
   GroupLegendLayout Legend;
 };
@@ -71,6 +83,8 @@ class DendrogramView {
   // Lays the picture out in a client width; its height follows from the items.
   void Layout(int width, const DendrogramStyle& style);
   const DendrogramLayout& GetLayout() const { return layout_; }
+  // The title and the group legend with its captions, where the layout put them.
+  std::vector<ScreenLabel> ScreenLabels() const;
 
   // The whole picture on a canvas in picture pixels. Printing thickens the scale lines,
   // ticks and legend frame; a band draws one printed page: the head (title, scales,

@@ -32,6 +32,8 @@ class LabelEdits {
   // The text the user typed for a label, or `laidOut` when there is none.
   std::string Text(int id, std::string_view laidOut) const;
   void SetText(int id, std::string text);
+  // The typed texts of the labels from `firstId` on forgotten (labels made anew).
+  void ForgetTexts(int firstId);
   // Every move and typed text forgotten (the data file is read again).
   void Clear();
   bool Empty() const { return offsets_.empty() && texts_.empty(); }
@@ -45,9 +47,6 @@ class LabelEdits {
 // earlier one), or none.
 std::optional<std::size_t> LabelAt(std::span<const ScreenLabel> labels, graph::Point p);
 
-// `box` moved by `d`.
-inline graph::Rect Moved(graph::Rect box, graph::Point d) {
-  return {box.left + d.x, box.top + d.y, box.right + d.x, box.bottom + d.y};
-}
+using graph::Moved;
 
 }  // namespace fw::resultcore
