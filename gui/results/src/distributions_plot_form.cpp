@@ -141,9 +141,39 @@ const model::TDistributionsPlotOptions& TDistributionsPlotForm::Options() const 
 
 graph::DistributionsStyle TDistributionsPlotForm::Style() const {
   const model::TGraphOptions& g = services_.GraphOptions().GraphOptions;
-  return {&Options(),           &host_.ResultOptions().DistributionsFonts,
-          &g.LegendSymbolOrder, &g.LegendColorOrder,
-          &measurer_,           ScreenPixelsPerInch()};
+  graph::DistributionsStyle style{&Options(),           &host_.ResultOptions().DistributionsFonts,
+                                  &g.LegendSymbolOrder, &g.LegendColorOrder,
+                                  &measurer_,           ScreenPixelsPerInch()};
+  const resultcore::LabelEdits& edits = LabelChanges();
+  style.LabelText = [&edits](int id, const std::string& laidOut) {
+    return edits.Text(id, laidOut);
+  };
+  style.LabelOffset = [&edits](int id) { return edits.Offset(id); };
+  return style;
+}
+
+std::vector<resultcore::ScreenLabel> TDistributionsPlotForm::ScreenLabels() const {
+  std::vector<resultcore::ScreenLabel> out;
+  if (!Loaded() || !picture_.Valid) return out;
+  const graph::XYLayout& L = picture_.L;
+  const graph::XYInputs& in = picture_.In;
+  if (picture_.Style.GraphTitle)
+    out.push_back({graph::kDistLabelTitle, graph::kDistLabelTitle, L.TitleLabel, true, in.Title});
+  if (picture_.Style.AxisTitles) {
+    out.push_back({graph::kDistLabelValueName + picture_.HorizontalValue, graph::kDistLabelXTitle,
+                   L.XTitleLabel, true, in.XTitle});
+    out.push_back({graph::kDistLabelValueName + picture_.VerticalValue, graph::kDistLabelYTitle,
+                   L.YTitleLabel, true, in.YTitle});
+  }
+  if (L.LegendShown) {
+    out.push_back({graph::kDistLabelLegend, graph::kDistLabelLegend, L.Legend, false, {}});
+    out.push_back({graph::kDistLabelLegendTitle, graph::kDistLabelLegend, L.LegendTitleLabel, true,
+                   in.Legend.Title});
+    for (std::size_t i = 0; i < L.LegendLabels.size() && i < in.Legend.Entries.size(); ++i)
+      out.push_back({graph::kDistLabelLegendFirst + int(i), graph::kDistLabelLegend,
+                     L.LegendLabels[i], true, in.Legend.Entries[i]});
+  }
+  return out;
 }
 
 void TDistributionsPlotForm::SetToolBar() { toolBar_->setVisible(!Options().HideToolBar); }

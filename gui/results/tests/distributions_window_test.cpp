@@ -195,6 +195,47 @@ TEST(DistributionsWindow, ClicksNameAPointAndShowOrHideItsLabel) {
   EXPECT_FALSE(w.form->Data().Points()[3].LabelShown);
 }
 
+// The title, the axis titles and the legend move with the left button (a caption moves
+// the whole legend); a double click edits a title in place, and the typed name of an axis
+// stays with its value when the axes are swapped.
+TEST(DistributionsWindow, TitlesAndTheLegendAreDraggedAndEditedOnScreen) {
+  PlotWindow w;
+  const graph::DistributionsPicture& p = w.form->Picture();
+  ASSERT_TRUE(p.Valid) << p.Message;
+  ASSERT_TRUE(p.L.LegendShown);
+  QWidget* box = w.form->PaintBox();
+  const graph::XYLayout before = p.L;
+
+  Drag(box, Inside(p.L.TitleLabel), {20, 8});
+  EXPECT_EQ(p.L.TitleLabel.left, before.TitleLabel.left + 20);
+  EXPECT_EQ(p.L.TitleLabel.top, before.TitleLabel.top + 8);
+  Drag(box, Inside(p.L.YTitleLabel), {15, -10});
+  EXPECT_EQ(p.L.YTitleLabel.left, before.YTitleLabel.left + 15);
+  EXPECT_EQ(p.L.XTitleLabel, before.XTitleLabel);
+  Drag(box, Inside(p.L.LegendLabels[2]), {-200, 30});
+  EXPECT_EQ(p.L.Legend.left, before.Legend.left - 200);
+  EXPECT_EQ(p.L.LegendTitleLabel.top, before.LegendTitleLabel.top + 30);
+  EXPECT_EQ(p.L.LegendLabels[0].left, before.LegendLabels[0].left - 200);
+  EXPECT_EQ(p.L.Box, before.Box);  // the plot stays where it was
+
+  auto edit = [&](const graph::Rect& r, const char* text) {
+    Mouse(box, QEvent::MouseButtonDblClick, Inside(r));
+    ASSERT_TRUE(w.form->LabelEditor());
+    w.form->LabelEditor()->setText(text);
+    QTest::keyClick(w.form->LabelEditor(), Qt::Key_Return);
+  };
+  const std::string yName = p.In.YTitle;
+  edit(p.L.XTitleLabel, "Leaf width (mm)");
+  EXPECT_EQ(p.In.XTitle, "Leaf width (mm)");
+  edit(p.L.LegendLabels[0], "Counted");
+  EXPECT_EQ(p.In.Legend.Entries[0], "Counted");
+  w.form->SwapClick(true);
+  ASSERT_TRUE(p.Valid) << p.Message;
+  EXPECT_EQ(p.In.YTitle, "Leaf width (mm)");
+  EXPECT_EQ(p.In.XTitle, yName);
+  EXPECT_EQ(p.In.Legend.Entries[0], "Counted");
+}
+
 TEST(DistributionsWindow, AForeignFileIsRefusedByName) {
   fwtest::TempDir dir;
   ScriptedResultHost host;

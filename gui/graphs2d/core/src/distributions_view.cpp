@@ -157,6 +157,14 @@ DistributionsPicture LayoutDistributions(DistributionsData& data, const PlotRang
   in.Legend.FrameWeight = o.Legend.ShowLegendFrame ? o.Legend.WeightLegendFrame : 0;
   in.Legend.Title = data.VerticalAxisTitle();
   in.Legend.Entries = data.SeriesNames();
+  if (style.LabelText) {
+    in.Title = style.LabelText(kDistLabelTitle, in.Title);
+    in.XTitle = style.LabelText(kDistLabelValueName + h, in.XTitle);
+    in.YTitle = style.LabelText(kDistLabelValueName + v, in.YTitle);
+    in.Legend.Title = style.LabelText(kDistLabelLegendTitle, in.Legend.Title);
+    for (std::size_t i = 0; i < in.Legend.Entries.size(); ++i)
+      in.Legend.Entries[i] = style.LabelText(kDistLabelLegendFirst + int(i), in.Legend.Entries[i]);
+  }
   XYStyle& s = p.Style;
   SetXYFrameStyle(s, o);
   s.SymbolSize = p.PointsOn ? SymbolSizeOf(o) : 0;
@@ -169,6 +177,16 @@ DistributionsPicture LayoutDistributions(DistributionsData& data, const PlotRang
   s.LegendGap = kLegendGap;
   p.L = LayoutXYPlot(in, s);
   p.Valid = p.L.Valid;
+  if (p.Valid && style.LabelOffset) {
+    XYLayout& L = p.L;
+    L.TitleLabel = Moved(L.TitleLabel, style.LabelOffset(kDistLabelTitle));
+    L.XTitleLabel = Moved(L.XTitleLabel, style.LabelOffset(kDistLabelXTitle));
+    L.YTitleLabel = Moved(L.YTitleLabel, style.LabelOffset(kDistLabelYTitle));
+    const Point d = style.LabelOffset(kDistLabelLegend);
+    L.Legend = Moved(L.Legend, d);
+    L.LegendTitleLabel = Moved(L.LegendTitleLabel, d);
+    for (Rect& r : L.LegendLabels) r = Moved(r, d);
+  }
   return p;
 }
 

@@ -60,6 +60,7 @@ class TDistributionsPlotForm final : public TResultWindow {
   graph::GraphBackground Background() const override;
   graph::Rect PictureRect() const override;
   bool IsotropicPicture() const override { return true; }
+  std::vector<resultcore::ScreenLabel> ScreenLabels() const override;
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;

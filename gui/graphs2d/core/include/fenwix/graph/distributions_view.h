@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 
 #include "fenwix/graph/distributions.h"
@@ -28,6 +29,19 @@ enum DistributionsFont : int {
   kDistFontLegend = 4,
 };
 
+// The labels the user moves and edits. The axis titles move on their own; the typed name
+// of an axis is kept for its value (the points' X or Y) and shows on whichever axis that
+// value is drawn. The legend's title and captions move with the legend.
+enum DistributionsLabel : int {
+  kDistLabelTitle = 1,
+  kDistLabelXTitle,
+  kDistLabelYTitle,
+  kDistLabelLegend,
+  kDistLabelLegendTitle,
+  kDistLabelValueName,                             // + 0 the points' X, + 1 their Y
+  kDistLabelLegendFirst = kDistLabelValueName + 2  // the first caption; the others follow
+};
+
 struct DistributionsStyle {
   const model::TDistributionsPlotOptions* Options = nullptr;
   const DistributionsFonts* Fonts = nullptr;
@@ -35,6 +49,10 @@ struct DistributionsStyle {
   const std::array<std::int32_t, kPaletteSize>* LegendColorOrder = nullptr;
   const TextMeasurer* Measurer = nullptr;
   int PixelsPerInch = 96;
+  // The user's typed text of a label (given its laid-out text) and how far the user moved
+  // it, by DistributionsLabel; when empty, labels stay as laid out.
+  std::function<std::string(int, const std::string&)> LabelText;
+  std::function<Point(int)> LabelOffset;
 };
 
 inline constexpr const char* kNothingToPlot = "Nothing to plot. ";
