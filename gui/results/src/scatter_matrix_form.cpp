@@ -73,7 +73,32 @@ const model::TScatterMatrixOptions& TScatterMatrixForm::Options() const {
 }
 
 graph::ScatterMatrixStyle TScatterMatrixForm::Style() const {
-  return {&Options(), &host_.ResultOptions().ScatterMatrixFonts, &measurer_, ScreenPixelsPerInch()};
+  graph::ScatterMatrixStyle style{&Options(), &host_.ResultOptions().ScatterMatrixFonts, &measurer_,
+                                  ScreenPixelsPerInch()};
+  const resultcore::LabelEdits& edits = LabelChanges();
+  style.LabelText = [&edits](int id, const std::string& laidOut) {
+    return edits.Text(id, laidOut);
+  };
+  return style;
+}
+
+void TScatterMatrixForm::LabelMoved() {
+  const resultcore::LabelEdits& edits = LabelChanges();
+  layout_ = graph::MoveScatterMatrixLabels(laidOut_, [&edits](int id) { return edits.Offset(id); });
+  PaintBox()->update();
+}
+
+std::vector<resultcore::ScreenLabel> TScatterMatrixForm::ScreenLabels() const {
+  std::vector<resultcore::ScreenLabel> out;
+  if (!Loaded() || !layout_.Valid) return out;
+  if (layout_.TitleShown)
+    out.push_back({graph::kMatrixLabelTitle, graph::kMatrixLabelTitle, layout_.Title.Box, true,
+                   layout_.Title.Text});
+  for (std::size_t n = 0; n < layout_.Names.size(); ++n) {
+    const int id = graph::kMatrixLabelNameFirst + static_cast<int>(n);
+    out.push_back({id, id, layout_.Names[n].Box, true, layout_.Names[n].Text});
+  }
+  return out;
 }
 
 void TScatterMatrixForm::SetToolBar() { toolBar_->setVisible(!Options().HideToolBar); }
@@ -101,12 +126,12 @@ void TScatterMatrixForm::showEvent(QShowEvent* event) {
 void TScatterMatrixForm::closeEvent(QCloseEvent* event) {
   graph::ClearScatterMatrix(record_);
   graph::Kit().FreeMatrixData();
-  layout_ = {};
+  laidOut_ = layout_ = {};
   TResultWindow::closeEvent(event);
 }
 
 bool TScatterMatrixForm::ReadData(const std::string&) {
-  layout_ = {};
+  laidOut_ = layout_ = {};
   if (record_.Count < graph::kScatterMatrixMinVariables) return false;
   if (!graph::ReadScatterMatrix(record_, graph::Kit())) return false;
   title_ = services_.RunDescription();
@@ -114,8 +139,10 @@ bool TScatterMatrixForm::ReadData(const std::string&) {
 }
 
 void TScatterMatrixForm::LayoutPicture(int width, int height) {
-  layout_ = graph::LayoutScatterMatrix(record_, width, height, Style(), title_, xJitter_, yJitter_,
-                                       uniform_);
+  laidOut_ = graph::LayoutScatterMatrix(record_, width, height, Style(), title_, xJitter_, yJitter_,
+                                        uniform_);
+  const resultcore::LabelEdits& edits = LabelChanges();
+  layout_ = graph::MoveScatterMatrixLabels(laidOut_, [&edits](int id) { return edits.Offset(id); });
 }
 
 void TScatterMatrixForm::PaintAndDraw(graph::Canvas& canvas, bool blackAndWhite) {

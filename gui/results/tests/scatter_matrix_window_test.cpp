@@ -3,6 +3,7 @@
 // a saved bitmap with the symbol's colour at a point, the emptied record after closing,
 // and the preferences dialog's jittering bars.
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QSlider>
 #include <QTabWidget>
 #include <QTest>
@@ -119,6 +120,41 @@ TEST(ScatterMatrixWindow, PrintsThroughThePrintDialog) {
   ASSERT_EQ(w.host.services.printDialogs.size(), 1u);
   EXPECT_EQ(w.host.services.printDialogs[0].second, 4510);
   EXPECT_EQ(fwtest::readFile(w.host.services.pdf).substr(0, 4), "%PDF");
+}
+
+// The title and the names on the diagonal move with the left button without jittering
+// the points again, a double click edits them in place, and the next showing puts them
+// back.
+TEST(ScatterMatrixWindow, TheTitleAndTheNamesAreDraggedAndEditedOnScreen) {
+  MatrixWindow w;
+  w.show();
+  w.form->JitterClick(0);
+  const graph::ScatterMatrixLayout& l = w.form->GetLayout();
+  const graph::ScatterMatrixLayout before = l;
+  const std::vector<double> jittered = w.form->Record().Items[0].Jittered;
+  QWidget* box = w.form->PaintBox();
+
+  Drag(box, Inside(l.Names[1].Box), {30, -12});
+  EXPECT_EQ(l.Names[1].Box.left, before.Names[1].Box.left + 30);
+  EXPECT_EQ(l.Names[1].Box.top, before.Names[1].Box.top - 12);
+  EXPECT_EQ(l.Names[0].Box, before.Names[0].Box);
+  EXPECT_EQ(w.form->Record().Items[0].Jittered, jittered);
+  Drag(box, Inside(l.Title.Box), {0, 20});
+  EXPECT_EQ(l.Title.Box.top, before.Title.Box.top + 20);
+
+  Mouse(box, QEvent::MouseButtonDblClick, Inside(l.Names[2].Box));
+  ASSERT_TRUE(w.form->LabelEditor());
+  EXPECT_EQ(w.form->LabelEditor()->text(), "C");
+  w.form->LabelEditor()->setText("Soil pH");
+  QTest::keyClick(w.form->LabelEditor(), Qt::Key_Return);
+  EXPECT_EQ(l.Names[2].Text, "Soil pH");
+  EXPECT_EQ(l.Names[1].Box.left, before.Names[1].Box.left + 30);  // still where it was put
+
+  w.form->close();
+  w.Choose();
+  w.show();
+  EXPECT_EQ(l.Names[2].Text, "C");
+  EXPECT_EQ(l.Names[1].Box, before.Names[1].Box);
 }
 
 TEST(ScatterMatrixWindow, AMatrixThatCannotBeReadClosesTheWindow) {

@@ -79,6 +79,15 @@ void ClearScatterMatrix(TScatterMatrixRecord& record) {
   record.Count = 0;
 }
 
+ScatterMatrixLayout MoveScatterMatrixLabels(ScatterMatrixLayout layout,
+                                            const std::function<Point(int)>& offset) {
+  layout.Title.Box = Moved(layout.Title.Box, offset(kMatrixLabelTitle));
+  for (std::size_t n = 0; n < layout.Names.size(); ++n)
+    layout.Names[n].Box =
+        Moved(layout.Names[n].Box, offset(kMatrixLabelNameFirst + static_cast<int>(n)));
+  return layout;
+}
+
 ScatterMatrixLayout LayoutScatterMatrix(TScatterMatrixRecord& record, int width, int height,
                                         const ScatterMatrixStyle& style, const std::string& title,
                                         bool xJitter, bool yJitter, const UniformSource& uniform) {
@@ -87,7 +96,9 @@ ScatterMatrixLayout LayoutScatterMatrix(TScatterMatrixRecord& record, int width,
   const model::TScatterMatrixOptions& o = *style.Options;
   const Font titleFont = ToCanvasFont((*style.Fonts)[kMatrixFontTitle], {});
   const Font nameFont = ToCanvasFont((*style.Fonts)[kMatrixFontLabels], {});
-  const Size titleSize = style.Measurer->textExtent(titleFont, style.PixelsPerInch, title);
+  const std::string shownTitle =
+      style.LabelText ? style.LabelText(kMatrixLabelTitle, title) : title;
+  const Size titleSize = style.Measurer->textExtent(titleFont, style.PixelsPerInch, shownTitle);
   // 1. Title height, symbol size and frame weight.
   const int t = o.GraphTitle ? titleSize.cy + 2 * kMargin : 0;
   const int s = SymbolSize(o);
@@ -120,12 +131,14 @@ ScatterMatrixLayout LayoutScatterMatrix(TScatterMatrixRecord& record, int width,
   out.TitleShown = o.GraphTitle;
   const int titleLeft = (record.MatrixSize - titleSize.cx + 2 * kMargin) / 2 + left;
   out.Title = {{titleLeft, top + kMargin, titleLeft + titleSize.cx, top + kMargin + titleSize.cy},
-               title};
+               shownTitle};
   // 6. The names down the diagonal, each centred in its cell.
   int x = left + w / 2 + kMargin;
   int y = top + graphHeight - record.MatrixSize - w / 2 - kMargin;
   for (int n = 0; n < record.Count; ++n) {
-    const std::string& name = record.Items[static_cast<std::size_t>(n)].ColumnName;
+    const std::string& column = record.Items[static_cast<std::size_t>(n)].ColumnName;
+    const std::string name =
+        style.LabelText ? style.LabelText(kMatrixLabelNameFirst + n, column) : column;
     const Size size = style.Measurer->textExtent(nameFont, style.PixelsPerInch, name);
     const int nx = x + (record.CellSize - size.cx) / 2, ny = y + (record.CellSize - size.cy) / 2;
     out.Names.push_back({{nx, ny, nx + size.cx, ny + size.cy}, name});

@@ -47,6 +47,8 @@ class TScatterMatrixForm final : public TResultWindow {
   bool IsotropicPicture() const override { return true; }
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  std::vector<resultcore::ScreenLabel> ScreenLabels() const override;
+  void LabelMoved() override;
 
  private:
   const model::TScatterMatrixOptions& Options() const;
@@ -54,7 +56,8 @@ class TScatterMatrixForm final : public TResultWindow {
   void SetToolBar();
 
   graph::TScatterMatrixRecord& record_;
-  graph::ScatterMatrixLayout layout_;
+  graph::ScatterMatrixLayout laidOut_;  // as laid out, before the user's moves
+  graph::ScatterMatrixLayout layout_;   // the labels where the user put them
   std::string title_;
   bool xJitter_ = false, yJitter_ = false;
   QWidget* toolBar_ = nullptr;

@@ -83,11 +83,20 @@ using ScatterMatrixFonts = std::array<model::TGraphFont, 2>;
 inline constexpr int kMatrixFontTitle = 0;
 inline constexpr int kMatrixFontLabels = 1;
 
+// The labels the user moves and edits: the title and the names down the diagonal.
+enum ScatterMatrixLabel : int {
+  kMatrixLabelTitle = 1,
+  kMatrixLabelNameFirst  // the first variable's name; the others follow in their order
+};
+
 struct ScatterMatrixStyle {
   const model::TScatterMatrixOptions* Options = nullptr;
   const ScatterMatrixFonts* Fonts = nullptr;
   const TextMeasurer* Measurer = nullptr;
   int PixelsPerInch = 96;
+  // The user's typed text of a label (given its laid-out text), by ScatterMatrixLabel;
+  // when empty, the title and names are those of the setup.
+  std::function<std::string(int, const std::string&)> LabelText;
 };
 
 struct MatrixText {
@@ -102,6 +111,11 @@ struct ScatterMatrixLayout {
   MatrixText Title;
   std::vector<MatrixText> Names;  // one per variable, centred in its diagonal cell
 };
+
+// The layout with each label moved by offset(label): what the user's drags ask for, applied
+// without laying the matrix out (and jittering it) again.
+ScatterMatrixLayout MoveScatterMatrixLabels(ScatterMatrixLayout layout,
+                                            const std::function<Point(int)>& offset);
 
 // Draws a number in [0, 1) for the jitter.
 using UniformSource = std::function<double()>;
