@@ -174,14 +174,6 @@ TEST(ScatterplotWindow, OnePointSaysNothingToPlotOnce) {
   EXPECT_EQ(w.host.services.errors.size(), 2u);
 }
 
-// A left-button event on the paint box at p (the button held for moves).
-void Mouse(QWidget* box, QEvent::Type type, QPoint p) {
-  const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-  const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-  QMouseEvent e(type, p, box->mapToGlobal(p), button, held, Qt::NoModifier);
-  QApplication::sendEvent(box, &e);
-}
-
 // The title is dragged with the mouse and stays where it was put; the jittered points
 // keep their places while it moves.
 TEST(ScatterplotWindow, TheTitleIsDraggedWithoutNewJitter) {
