@@ -67,11 +67,16 @@ void TmKnob::mouseReleaseEvent(QMouseEvent* e) {
   state_.Release();
 }
 
+void TmKnob::SetRotationEffect(bool on) {
+  rotationEffect_ = on;
+  update();
+}
+
 void TmKnob::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   p.fillRect(rect(), palette().color(QPalette::Button));
-  const int w = width() - 4, h = height() - 4;
+  const int w = width() - 4, h = KnobFaceHeight(height(), state_.position, rotationEffect_);
   p.setBrush(face_);
   p.setPen(QPen(palette().color(QPalette::Light), 2));
   p.drawEllipse(QRect(QPoint(1, 1), QPoint(w - 1, h - 1)));

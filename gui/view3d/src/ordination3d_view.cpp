@@ -508,8 +508,14 @@ void TOrdination3DForm::PaintBoxMouseDown(Qt::MouseButton button, int x, int y) 
   busy_ = false;
 }
 
+void TOrdination3DForm::FormClick() {
+  if (auto* bar = findChild<QToolBar*>(QStringLiteral("ToolBar")))
+    bar->setFocus(Qt::MouseFocusReason);
+}
+
 void TOrdination3DForm::PaintBoxMouseUp(Qt::MouseButton button, int x, int y) {
   dragging_.reset();
+  if (button == Qt::LeftButton) FormClick();
   SetHint();
   if (button != Qt::RightButton || mouseHit_ || plot_ == PlotKind::None) return;
   QMenu popup(this);

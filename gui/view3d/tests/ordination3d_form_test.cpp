@@ -17,6 +17,7 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QToolBar>
 #include <QToolButton>
 #include <clocale>
 #include <cstdio>
@@ -356,6 +357,14 @@ TEST(Gl, StepsAndTheTimerPassThroughZeroAnd360) {
   w.form->View().yAngle = turn;
   QKeyEvent left(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
   QApplication::sendEvent(w.form.get(), &left);
+  EXPECT_EQ(w.form->View().yAngle, byButton);
+  // A click hands the keyboard to the tool bar, and the keys still turn the view from there.
+  w.form->FormClick();
+  auto* bar = w.form->findChild<QToolBar*>("ToolBar");
+  ASSERT_NE(bar, nullptr);
+  w.form->View().yAngle = turn;
+  QKeyEvent leftOnBar(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
+  QApplication::sendEvent(bar, &leftOnBar);
   EXPECT_EQ(w.form->View().yAngle, byButton);
   ASSERT_TRUE(w.form->KnobPanel()->isVisible());
   w.form->HorizontalKnob()->SetPosition(350);

@@ -73,6 +73,10 @@ bool KnobState::Move(int mouseAngle) {
   return position != before;
 }
 
+int KnobFaceHeight(int height, int position, bool rotationEffect) {
+  return height - (rotationEffect && position % 2 != 0 ? 3 : 4);
+}
+
 KnobPoint KnobMarkPoint(int position, int w, int h, int fraction) {
   const int cx = w / 2, cy = h / 2;
   const double angle = position / kDegreesPerRadian;

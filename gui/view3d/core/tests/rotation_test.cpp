@@ -74,6 +74,13 @@ TEST(View3DKnob, TheMarkPointsWhereThePositionSays) {
   EXPECT_EQ(KnobMarkPoint(270, 56, 56, 6).x, 9);
 }
 
+TEST(View3DKnob, TheRotationEffectRaisesTheFaceAtOddPositionsOnly) {
+  EXPECT_EQ(KnobFaceHeight(60, 11, false), 56);
+  EXPECT_EQ(KnobFaceHeight(60, 10, true), 56);
+  EXPECT_EQ(KnobFaceHeight(60, 11, true), 57);
+  EXPECT_EQ(KnobFaceHeight(60, 359, true), 57);
+}
+
 TEST(View3DHit, TipsBeforeRowsBeforeColumnsWithinEightPixels) {
   const std::vector<ScreenItem> tips{{0, {100, 100, 0}}};
   const std::vector<ScreenItem> rows{{3, {104, 96, 0}}, {5, {200, 50, 0}}};

@@ -28,6 +28,9 @@ class TmKnob final : public QWidget {
   void SetMarkStyle(MarkStyle s);
   void SetAllowUserDrag(bool on);
   bool AllowUserDrag() const { return allowDrag_; }
+  // The face bobs by a pixel between odd and even positions as the knob turns.
+  void SetRotationEffect(bool on);
+  bool RotationEffect() const { return rotationEffect_; }
   bool Dragging() const { return state_.dragging; }
 
   std::function<void(int position)> changed;
@@ -46,6 +49,7 @@ class TmKnob final : public QWidget {
   QColor tick_ = Qt::black;
   MarkStyle style_ = MarkStyle::Line;
   bool allowDrag_ = true;
+  bool rotationEffect_ = false;
 };
 
 }  // namespace fw::view3d

@@ -78,6 +78,9 @@ class TOrdination3DForm : public QMainWindow {
   void ScalingClick(int mode);           // 0 raw scores, 1 proportion of max, 2 min to max
   // A press on the picture (x, y from its top left): names the point or tip under it.
   void PaintBoxMouseDown(Qt::MouseButton button, int x, int y);
+  // A click on the window or its picture hands the keyboard to the tool bar, so the
+  // window's keys turn the view whatever had the focus before.
+  void FormClick();
   void PaintBoxMouseUp(Qt::MouseButton button, int x, int y);
   void PaintBoxMouseMove(int x, int y);
   // The texts and the legend as drawn over the picture: what each is and where it lies.

@@ -55,6 +55,11 @@ struct KnobPoint {
 };
 KnobPoint KnobMarkPoint(int position, int w, int h, int fraction);
 
+// The height of a knob's face inside a control `height` pixels high: 4 pixels less, or
+// 3 less at an odd position when the rotation effect (a face that bobs by a pixel as it
+// turns) is on.
+int KnobFaceHeight(int height, int position, bool rotationEffect);
+
 // ---- Naming a clicked item ----------------------------------------------------------------
 
 enum class HitKind { Tip, Row, Column };
