@@ -184,6 +184,7 @@ resultcore::TableStyle TOrderedTableWindow::Style() const {
   const model::TGraphOptions& g = services_.GraphOptions().GraphOptions;
   style.SymbolOrder = g.LegendSymbolOrder;
   style.ColorOrder = g.LegendColorOrder;
+  style.Edits = &LabelChanges();
   return style;
 }
 

@@ -1,7 +1,8 @@
 // The two-way dendrogram and ordered main matrix windows on the offscreen platform,
 // driven through the paint box's mouse events and a scripted host: swapping subtrees
 // at a node, dragging outlines, the pop-up menu's selection, names edited in place,
-// the two-way file saved with all of it, and the files refused against the matrix.
+// the two-way file saved with all of it, the files refused against the matrix, and the
+// title and legends moved and edited with the mouse.
 #include <QButtonGroup>
 #include <QLineEdit>
 #include <QListWidget>
@@ -12,6 +13,7 @@
 #include <QTest>
 
 #include "fenwix/dialogs/graph_setup_forms.h"
+#include "fenwix/graph/recording_canvas.h"
 #include "fenwix/results_gui/ordered_matrix_form.h"
 #include "fenwix/results_gui/twoway_form.h"
 #include "fenwix/results_gui/twoway_options_form.h"
@@ -449,6 +451,70 @@ TEST(OrderedMatrixWindow, GroupsLieAcrossAndThirtyThreeCategoriesAreRefused) {
   EXPECT_EQ(w.host.services.errors[0], model::CategoryLimitMsg("Group"));
   EXPECT_FALSE(form->View().Grouping());
   EXPECT_FALSE(form->View().GetLayout().Groups.Shown);
+}
+
+// The title and both legends move with the left button, each alone and the table staying
+// where it was; a double click on the title edits it in place, and the picture writes the
+// typed text.
+template <class Form, class Layout>
+void DragAndEditTheLabels(Form& form, const Layout& L, const char* typed) {
+  QWidget* box = form.PaintBox();
+  ASSERT_TRUE(L.Title.Visible);
+  ASSERT_TRUE(L.Legend.Shown);
+  ASSERT_TRUE(L.Groups.Shown);
+  const Layout before = L;
+  Drag(box, Q(L.Title.At) + QPoint(2, 2), {-30, 4});
+  EXPECT_EQ(L.Title.At.x, before.Title.At.x - 30);
+  EXPECT_EQ(L.Title.At.y, before.Title.At.y + 4);
+  EXPECT_EQ(L.Legend.Box, before.Legend.Box);
+  Drag(box, Inside(L.Legend.Box), {25, -6});
+  EXPECT_EQ(L.Legend.Box.left, before.Legend.Box.left + 25);
+  EXPECT_EQ(L.Legend.Box.top, before.Legend.Box.top - 6);
+  EXPECT_EQ(L.Legend.Title.At.x, before.Legend.Title.At.x + 25);
+  EXPECT_EQ(L.Groups.Layout.Box, before.Groups.Layout.Box);
+  Drag(box, Inside(L.Groups.Layout.Box), {-12, 8});
+  EXPECT_EQ(L.Groups.Layout.Box.left, before.Groups.Layout.Box.left - 12);
+  EXPECT_EQ(L.Groups.Layout.Box.top, before.Groups.Layout.Box.top + 8);
+  EXPECT_EQ(L.Groups.Layout.Labels[0].Box.top, before.Groups.Layout.Labels[0].Box.top + 8);
+  // The coding legend stays where it was put, and the table with it.
+  EXPECT_EQ(L.Legend.Box.left, before.Legend.Box.left + 25);
+  EXPECT_EQ(L.Grid.MatrixLeft, before.Grid.MatrixLeft);
+  EXPECT_EQ(L.Grid.MatrixTop, before.Grid.MatrixTop);
+
+  Mouse(box, QEvent::MouseButtonDblClick, Q(L.Title.At) + QPoint(2, 2));
+  ASSERT_TRUE(form.LabelEditor());
+  EXPECT_EQ(form.LabelEditor()->text().toStdString(), before.Title.Text);
+  form.LabelEditor()->setText(typed);
+  QTest::keyClick(form.LabelEditor(), Qt::Key_Return);
+  EXPECT_EQ(L.Title.Text, typed);
+  EXPECT_FALSE(form.RowColEdit()->isVisible());  // no name was opened
+  graph::FixedPitchMeasurer measurer;
+  graph::RecordingCanvas canvas(measurer);
+  form.PaintAndDraw(canvas, false);
+  bool written = false;
+  for (const graph::RecordedOp& op : canvas.ops())
+    written = written || (op.op == graph::CanvasOp::TextOut && op.text == typed);
+  EXPECT_TRUE(written);
+}
+
+TEST(TwoWayWindow, TheTitleAndBothLegendsAreDraggedAndTheTitleEdited) {
+  Windows w;
+  SecondMatrix(w, {2, 1, 2, 3});
+  w.host.options.DendrogramOptions.SymbolCode = true;
+  ASSERT_TRUE(dendro::writeTwoWay(w.dir / "DendPrep.twd", FourRows()));
+  w.host.files[kTwoWayKind] = (w.dir / "DendPrep.twd").string();
+  auto form = w.Show<TDendrogramTwoWayGraphForm>();
+  ASSERT_TRUE(form->Loaded()) << ::testing::PrintToString(w.host.services.errors);
+  DragAndEditTheLabels(*form, form->View().GetLayout(), "Plots and species");
+}
+
+TEST(OrderedMatrixWindow, TheTitleAndBothLegendsAreDraggedAndTheTitleEdited) {
+  Ordered w;
+  SecondMatrix(w, {2, 1, 2, 3});
+  auto form = w.Show<TOrderedMatrixForm>();
+  ASSERT_TRUE(form->Loaded()) << ::testing::PrintToString(w.host.services.errors);
+  EXPECT_EQ(form->View().GetLayout().Title.Text, "NMS of gradients");
+  DragAndEditTheLabels(*form, form->View().GetLayout(), "Plots along the gradient");
 }
 
 }  // namespace

@@ -223,8 +223,8 @@ void OrderedMatrixView::Layout(const TableStyle& style) {
     TA = L.Wc + 12;
   }
   if (o.SymbolCode && grouping_) LA += 2 * L.S + 8;
-  L.Title.Text = title_;
-  L.Title.Size = style.Extent(kDendFontTitle, title_);
+  L.Title.Text = style.LabelText(kTableLabelTitle, title_);
+  L.Title.Size = style.Extent(kDendFontTitle, L.Title.Text);
   const int TH = o.ClusterTitle ? L.Title.Size.cy + 12 : 0;
   // The group legend here always lies across.
   L.Groups = SizeTableGroupLegend(style, Grouping(), L.S, 1);
@@ -257,7 +257,11 @@ void OrderedMatrixView::Layout(const TableStyle& style) {
     L.Width = MW;
   }
   L.Title.Visible = o.ClusterTitle;
-  L.Title.At = {(L.Width - L.Title.Size.cx) / 2, 6};
+  // The title and the legends where the user moved them.
+  const graph::Point dt = style.Offset(kTableLabelTitle),
+                     dl = style.Offset(kTableLabelCodingLegend),
+                     dg = style.Offset(kTableLabelGroupLegend);
+  L.Title.At = {(L.Width - L.Title.Size.cx) / 2 + dt.x, 6 + dt.y};
   L.ColumnAxisTitle.Visible = o.AxisTitles && columns_.FromFile;
   L.ColumnAxisTitle.At = {(L.Width - axisText.cx) / 2, L.Height - axisText.cy - 6};
   L.RowAxisTitle.Visible = o.AxisTitles && rows_.FromFile;
@@ -267,13 +271,16 @@ void OrderedMatrixView::Layout(const TableStyle& style) {
     GroupLegendLayout& g = L.Groups.Layout;
     const int left = L.Legend.Shown ? (L.Width - g.Box.width() - L.Legend.Box.width()) / 2 - 6
                                     : (L.Width - g.Box.width()) / 2;
-    PlaceGroupLegend(g, left, G.MatrixTop - g.Box.height() - CB - 12, style.Groups(1));
+    PlaceGroupLegend(g, left + dg.x, G.MatrixTop - g.Box.height() - CB - 12 + dg.y,
+                     style.Groups(1));
   }
+  // Beside the group legend where the layout put it, whether or not that one was moved.
   if (L.Legend.Shown)
-    PlaceCodingLegend(
-        L.Legend,
-        L.Groups.Shown ? L.Groups.Layout.Box.right + 12 : (L.Width - L.Legend.Box.width()) / 2,
-        G.MatrixTop - L.Legend.Box.height() - CB - 12);
+    PlaceCodingLegend(L.Legend,
+                      (L.Groups.Shown ? L.Groups.Layout.Box.right - dg.x + 12
+                                      : (L.Width - L.Legend.Box.width()) / 2) +
+                          dl.x,
+                      G.MatrixTop - L.Legend.Box.height() - CB - 12 + dl.y);
   L.Valid = true;
 }
 

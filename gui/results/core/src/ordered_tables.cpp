@@ -30,6 +30,14 @@ graph::Size TableStyle::Extent(int font, const std::string& text) const {
   return Measurer->textExtent(FontOf(font, {}), PixelsPerInch, text);
 }
 
+graph::Point TableStyle::Offset(int label) const {
+  return Edits ? Edits->Offset(label) : graph::Point{};
+}
+
+std::string TableStyle::LabelText(int label, const std::string& laidOut) const {
+  return Edits ? Edits->Text(label, laidOut) : laidOut;
+}
+
 GroupStyle TableStyle::Groups(int orientation) const {
   GroupStyle g;
   if (!Options) return g;
@@ -174,6 +182,21 @@ void PlaceCodingLegend(CodingLegend& L, int left, int top) {
     L.High.At = {left + W - F - L.High.Size.cx - 6, y};
   }
   L.Title.Visible = L.High.Visible = L.Low.Visible = L.Shown;
+}
+
+std::vector<ScreenLabel> TableScreenLabels(const TableText& title, const CodingLegend& legend,
+                                           const TableGroupLegend& groups) {
+  std::vector<ScreenLabel> out;
+  if (title.Visible) {
+    const graph::Rect box{title.At.x, title.At.y, title.At.x + title.Size.cx,
+                          title.At.y + title.Size.cy};
+    out.push_back({kTableLabelTitle, kTableLabelTitle, box, true, title.Text});
+  }
+  if (legend.Shown)
+    out.push_back({kTableLabelCodingLegend, kTableLabelCodingLegend, legend.Box, false, {}});
+  if (groups.Shown)
+    out.push_back({kTableLabelGroupLegend, kTableLabelGroupLegend, groups.Layout.Box, false, {}});
+  return out;
 }
 
 void DrawTableText(graph::Canvas& canvas, const TableText& text, const graph::Font& font) {

@@ -127,8 +127,8 @@ void TwoWayView::Layout(const TableStyle& style) {
   R += K / 2 - H / 2;
   B += K / 2 - H / 2;
   // 9-10. Title and legend.
-  Lo.Title.Text = file_.title;
-  Lo.Title.Size = style.Extent(kDendFontTitle, file_.title);
+  Lo.Title.Text = style.LabelText(kTableLabelTitle, file_.title);
+  Lo.Title.Size = style.Extent(kDendFontTitle, Lo.Title.Text);
   const int TH = o.ClusterTitle ? Lo.Title.Size.cy + 12 : 0;
   Lo.Groups = SizeTableGroupLegend(style, Grouping(), Lo.S, o.LegendOrientation);
   if (Lo.Groups.Shown) L = std::max(L, (Lo.Groups.Layout.Box.width() - LR) / 2 + 6);
@@ -156,15 +156,19 @@ void TwoWayView::Layout(const TableStyle& style) {
   Lo.ColumnTickStep = std::fabs(file_.columns.maxLevel - file_.columns.minLevel) / 8;
   // 14-16. Title, group legend over the row tree and matrix-coding legend.
   Lo.Title.Visible = o.ClusterTitle;
-  Lo.Title.At = {(Lo.Width - Lo.Title.Size.cx) / 2, 6};
+  // Each where the user moved it.
+  const graph::Point dt = style.Offset(kTableLabelTitle),
+                     dl = style.Offset(kTableLabelCodingLegend),
+                     dg = style.Offset(kTableLabelGroupLegend);
+  Lo.Title.At = {(Lo.Width - Lo.Title.Size.cx) / 2 + dt.x, 6 + dt.y};
   if (Lo.Legend.Shown)
-    PlaceCodingLegend(Lo.Legend, Lo.RowTreeLeft + (LR - Lo.Legend.Box.width()) / 2,
-                      Lo.RowScaleTop - Lo.Legend.Box.height() - 12);
+    PlaceCodingLegend(Lo.Legend, Lo.RowTreeLeft + (LR - Lo.Legend.Box.width()) / 2 + dl.x,
+                      Lo.RowScaleTop - Lo.Legend.Box.height() - 12 + dl.y);
   if (Lo.Groups.Shown) {
     GroupLegendLayout& g = Lo.Groups.Layout;
     int top = Lo.RowScaleTop - g.Box.height() - 12;
     if (Lo.Legend.Shown) top -= Lo.Legend.Box.height() + 12;
-    PlaceGroupLegend(g, Lo.RowTreeLeft + (LR - g.Box.width()) / 2, top,
+    PlaceGroupLegend(g, Lo.RowTreeLeft + (LR - g.Box.width()) / 2 + dg.x, top + dg.y,
                      style.Groups(o.LegendOrientation));
   }
   Lo.Valid = true;

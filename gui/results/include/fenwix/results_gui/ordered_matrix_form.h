@@ -46,6 +46,11 @@ class TOrderedMatrixForm final : public TOrderedTableWindow {
     view_.SetGrouping(std::move(coding));
   }
   int PictureRowHeight() const override { return view_.GetLayout().H; }
+  std::vector<resultcore::ScreenLabel> ScreenLabels() const override {
+    const auto& L = view_.GetLayout();
+    if (!L.Valid) return {};
+    return resultcore::TableScreenLabels(L.Title, L.Legend, L.Groups);
+  }
 
  private:
   void UpdateAxisMenu();

@@ -49,6 +49,11 @@ class TDendrogramTwoWayGraphForm final : public TOrderedTableWindow {
     view_.SetGrouping(std::move(coding));
   }
   int PictureRowHeight() const override { return view_.GetLayout().H; }
+  std::vector<resultcore::ScreenLabel> ScreenLabels() const override {
+    const auto& L = view_.GetLayout();
+    if (!L.Valid) return {};
+    return resultcore::TableScreenLabels(L.Title, L.Legend, L.Groups);
+  }
   bool NodeMouseDown(QMouseEvent* e) override;
   void NodeMouseMove(graph::Point p) override;
   void PaintScreenOverlay(graph::Canvas& canvas) override;

@@ -17,11 +17,16 @@
 #include "fenwix/resultcore/dendrogram_view.h"
 #include "fenwix/resultcore/group_coding.h"
 #include "fenwix/resultcore/matrix_coding.h"
+#include "fenwix/resultcore/screen_labels.h"
 #include "fenwix/results/dendfile.h"
 
 namespace fw::resultcore {
 
 using OutlineBox = dendro::Box;
+
+// The labels the user moves with the mouse: the title (its text also edited in place),
+// the matrix-coding legend and the group legend.
+enum TableLabel : int { kTableLabelTitle = 1, kTableLabelCodingLegend, kTableLabelGroupLegend };
 
 // The preferences, fonts and measuring of one drawing.
 struct TableStyle {
@@ -32,6 +37,7 @@ struct TableStyle {
   // The legend's symbol and colour of each group (the 2-D graph preferences' orders).
   std::array<std::int32_t, 32> SymbolOrder{};
   std::array<std::int32_t, 32> ColorOrder{};
+  const LabelEdits* Edits = nullptr;  // the user's moves and texts of the labels
 
   bool Complete() const { return Options && Fonts && Measurer; }
   graph::GraphBackground Background() const;
@@ -40,6 +46,9 @@ struct TableStyle {
   graph::Size Extent(int font, const std::string& text) const;
   // The group coding's options; `orientation` 0 vertical, 1 horizontal.
   GroupStyle Groups(int orientation) const;
+  // How far the user moved a label, and the text shown for one laid out with `laidOut`.
+  graph::Point Offset(int label) const;
+  std::string LabelText(int label, const std::string& laidOut) const;
 };
 
 // A text of the picture with the top-left corner of its box.
@@ -117,6 +126,9 @@ TableGroupLegend SizeTableGroupLegend(const TableStyle& style, const GroupCoding
 // The marker size of the matrix-coding legend beside a shown group legend: the symbols'
 // size with symbol coding, else the size its title's height gives; 0 without a group legend.
 int CodingMarkerBeside(const TableStyle& style, const TableGroupLegend& groups, int symbolSize);
+// The title and the two legends as the layout put them, for moving and editing.
+std::vector<ScreenLabel> TableScreenLabels(const TableText& title, const CodingLegend& legend,
+                                           const TableGroupLegend& groups);
 // A text drawn at its place in the given font and colour, clear background.
 void DrawTableText(graph::Canvas& canvas, const TableText& text, const graph::Font& font);
 
