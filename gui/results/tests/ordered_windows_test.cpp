@@ -361,13 +361,18 @@ TEST(OrderedMatrixWindow, WithoutScoreFilesTheMatrixKeepsItsOrder) {
   EXPECT_FALSE(form->Action("Axis2")->isEnabled());
 }
 
-TEST(TwoWayWindow, RowsAreCodedByTheGroupsOfTheSecondMatrixWithTheirLegend) {
-  Windows w;
+// The two-way window on FourRows() with its rows coded by symbols of three groups.
+std::unique_ptr<TDendrogramTwoWayGraphForm> ShowGroupedTwoWay(Windows& w) {
   SecondMatrix(w, {2, 1, 2, 3});
   w.host.options.DendrogramOptions.SymbolCode = true;
-  ASSERT_TRUE(dendro::writeTwoWay(w.dir / "DendPrep.twd", FourRows()));
+  EXPECT_TRUE(dendro::writeTwoWay(w.dir / "DendPrep.twd", FourRows()));
   w.host.files[kTwoWayKind] = (w.dir / "DendPrep.twd").string();
-  auto form = w.Show<TDendrogramTwoWayGraphForm>();
+  return w.Show<TDendrogramTwoWayGraphForm>();
+}
+
+TEST(TwoWayWindow, RowsAreCodedByTheGroupsOfTheSecondMatrixWithTheirLegend) {
+  Windows w;
+  auto form = ShowGroupedTwoWay(w);
   ASSERT_TRUE(form->Loaded()) << ::testing::PrintToString(w.host.services.errors);
   EXPECT_TRUE(form->GroupingAllowed());
   EXPECT_EQ(MenuTitles(*form),
@@ -499,11 +504,7 @@ void DragAndEditTheLabels(Form& form, const Layout& L, const char* typed) {
 
 TEST(TwoWayWindow, TheTitleAndBothLegendsAreDraggedAndTheTitleEdited) {
   Windows w;
-  SecondMatrix(w, {2, 1, 2, 3});
-  w.host.options.DendrogramOptions.SymbolCode = true;
-  ASSERT_TRUE(dendro::writeTwoWay(w.dir / "DendPrep.twd", FourRows()));
-  w.host.files[kTwoWayKind] = (w.dir / "DendPrep.twd").string();
-  auto form = w.Show<TDendrogramTwoWayGraphForm>();
+  auto form = ShowGroupedTwoWay(w);
   ASSERT_TRUE(form->Loaded()) << ::testing::PrintToString(w.host.services.errors);
   DragAndEditTheLabels(*form, form->View().GetLayout(), "Plots and species");
 }
