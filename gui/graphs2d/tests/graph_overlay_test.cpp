@@ -567,10 +567,10 @@ namespace {
 // it within a pixel, away from the ends where the mean leans inwards, and inside the side
 // plot's box, in every scaling.
 TEST(GraphOverlay, TheSmoothedCurveRunsThroughItsPointsInsideTheSidePlot) {
-  constexpr int kRows = 161;
-  std::string rows = header("line", kRows);
+  constexpr int kLineRows = 161;
+  std::string rows = header("line", kLineRows);
   std::vector<MatrixRow> main;
-  for (int i = 0; i < kRows; ++i) {
+  for (int i = 0; i < kLineRows; ++i) {
     const double a = -2.0 + 0.025 * i;
     rows += pointLine("R" + std::to_string(i + 1), {a, -a / 2, 0.0});
     main.push_back({static_cast<float>(2 * a + 10)});
@@ -579,7 +579,7 @@ TEST(GraphOverlay, TheSmoothedCurveRunsThroughItsPointsInsideTheSidePlot) {
     SCOPED_TRACE(scaling);
     Window w(rows, std::nullopt);
     w.host.section.AxisScaling = static_cast<std::int16_t>(scaling);
-    w.host.mainRows = kRows;
+    w.host.mainRows = kLineRows;
     w.matrices.set(MatrixWhich::Main, {"Slope"}, "Q", main);
     model::TGraphOptions& o = w.host.section.GraphOptions;
     o.Envelope = o.Regression = true;

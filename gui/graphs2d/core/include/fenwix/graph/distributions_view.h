@@ -51,8 +51,8 @@ struct DistributionsStyle {
   int PixelsPerInch = 96;
   // The user's typed text of a label (given its laid-out text) and how far the user moved
   // it, by DistributionsLabel; when empty, labels stay as laid out.
-  std::function<std::string(int, const std::string&)> LabelText;
-  std::function<Point(int)> LabelOffset;
+  std::function<std::string(int, const std::string&)> LabelText{};
+  std::function<Point(int)> LabelOffset{};
 };
 
 inline constexpr const char* kNothingToPlot = "Nothing to plot. ";

@@ -96,7 +96,7 @@ struct ScatterMatrixStyle {
   int PixelsPerInch = 96;
   // The user's typed text of a label (given its laid-out text), by ScatterMatrixLabel;
   // when empty, the title and names are those of the setup.
-  std::function<std::string(int, const std::string&)> LabelText;
+  std::function<std::string(int, const std::string&)> LabelText{};
 };
 
 struct MatrixText {
