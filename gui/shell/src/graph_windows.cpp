@@ -221,24 +221,11 @@ class MainFormGraphHost final : public graph::GraphWindowHost,
   TMainForm& main_;
 };
 
-namespace {
-
-// A graph window whose drawing is still to come: Escape closes it.
-class StandInWindow final : public QWidget {
- protected:
-  void keyPressEvent(QKeyEvent* event) override {
-    if (event->key() == Qt::Key_Escape)
-      close();
-    else
-      QWidget::keyPressEvent(event);
-  }
-};
-
-}  // namespace
+namespace {}  // namespace
 
 void ShowGraphWindow(QWidget* window) {
   if (!window) return;
-  if (!window->property("standIn").toBool()) window->setWindowModality(Qt::ApplicationModal);
+  window->setWindowModality(Qt::ApplicationModal);
   window->show();
   window->raise();
   window->activateWindow();
@@ -287,16 +274,10 @@ GraphWindows::GraphWindows(TMainForm& main)
       ordination3D_ = form.get();
       w = std::move(form);
     } else {
-      w = std::make_unique<StandInWindow>();
+      // The More Information place: never shown, it keeps the position the settings
+      // file stores for that window.
+      w = std::make_unique<QWidget>();
       w->resize(640, 480);
-      w->setProperty("standIn", true);
-      auto* layout = new QVBoxLayout(w.get());
-      auto* text = new QLabel(
-          QString::fromStdString(model::msg::NotAvailableYet(kGraphWindowSpecs[i].caption)),
-          w.get());
-      text->setAlignment(Qt::AlignCenter);
-      text->setWordWrap(true);
-      layout->addWidget(text);
     }
     w->setObjectName(QString::fromLatin1(kGraphWindowSpecs[i].className));
     w->setWindowTitle(QString::fromLatin1(kGraphWindowSpecs[i].caption));

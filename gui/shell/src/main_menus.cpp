@@ -57,27 +57,6 @@ QAction* TMainForm::AddItem(QMenu* menu, const char* name, const char* caption,
   return a;
 }
 
-namespace {
-// A caption as the message names it: no accelerator mark, no trailing "...".
-QString Plain(QString caption) {
-  caption.remove(QLatin1Char('&'));
-  caption = caption.trimmed();
-  if (caption.endsWith(QLatin1String("..."))) caption.chop(3);
-  return caption.trimmed();
-}
-}  // namespace
-
-// A command the program does not offer: choosing it shows a message naming it with the
-// submenus it sits in ("Transpose Matrix > Main Matrix"), never by a caption such as
-// "Main Matrix" alone, which would read as if the user's matrix were missing.
-QAction* TMainForm::AddPending(QMenu* menu, const char* name, const char* caption) {
-  QString shown = Plain(QString::fromLatin1(caption));
-  for (QMenu* m = menu; m; m = qobject_cast<QMenu*>(m->parentWidget()))
-    if (qobject_cast<QMenu*>(m->parentWidget()))
-      shown = Plain(m->title()) + QStringLiteral(" > ") + shown;
-  return AddItem(menu, name, caption, [this, shown] { NotYetAvailable(shown); });
-}
-
 void TMainForm::NotYetAvailable(const QString& caption) {
   services.messages->Show(
       QString::fromStdString(model::msg::NotAvailableYet(caption.toStdString())),

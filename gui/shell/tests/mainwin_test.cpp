@@ -246,22 +246,6 @@ TEST_F(MainWindowTest, MenuStateFollowsTheWindows) {
   Close(form);
 }
 
-TEST_F(MainWindowTest, ACommandNotOfferedIsNamedWithItsSubmenus) {
-  fwgui::Fakes f;
-  auto form = Start(f, work.path());
-  ASSERT_TRUE(form->FormShow());
-  fwgui::TMainFormTestAccess::Record(*form, ChildKind::Main).FileName =
-      (work / "gradients.wk1").string();
-  form->OpenAMatrix(ChildKind::Main);
-  form->UpdateMenus();
-  QMenu* later = form->findChild<QMenu*>(QStringLiteral("Help"))->addMenu(QStringLiteral("&Later"));
-  fwgui::TMainFormTestAccess::AddPending(*form, later, "Thing1", "&Thing...")->trigger();
-  ASSERT_FALSE(f.messages.shown.empty());
-  EXPECT_EQ(f.messages.shown.back().toStdString(),
-            "Later > Thing is not available in this version of Fenwix yet.");
-  Close(form);
-}
-
 TEST_F(MainWindowTest, WorksheetErrorsAndMissingFiles) {
   fwtest::writeFile(work / "notes.wk1", "plain text, not a worksheet");
   fwgui::Fakes f;

@@ -62,11 +62,6 @@ class TMainFormTestAccess {
   static fw::gui::TChildParams& Record(fw::gui::TMainForm& form, fw::gui::ChildKind kind) {
     return form.ChildParams[kind];
   }
-  // A menu item for a command the program does not offer, as the menus make them.
-  static QAction* AddPending(fw::gui::TMainForm& form, QMenu* menu, const char* name,
-                             const char* caption) {
-    return form.AddPending(menu, name, caption);
-  }
 };
 
 // The test engines' folder (FW_TESTBIN_DIR).

@@ -215,7 +215,6 @@ class TMainForm : public QMainWindow, private ChildWindowHost {
   QAction* AddCommand(QMenu* menu, const char* name, const char* caption,
                       std::function<void(commands::AdvisorCommandHost&)> command,
                       const QKeySequence& key = {});
-  QAction* AddPending(QMenu* menu, const char* name, const char* caption);
   void NotYetAvailable(const QString& caption);
 
   // ---- Commands reached only through the window's own menus.
