@@ -57,8 +57,8 @@ std::string SearchNotFound(std::string_view text) {
   return "\"" + std::string(text) + "\" not found";
 }
 
-std::string NotAvailableYet(std::string_view command) {
-  return std::string(command) + " is not available in this version of Fenwix yet.";
+std::string NoEngines(std::string_view command) {
+  return std::string(command) + " cannot run: the analysis engines are not loaded.";
 }
 
 std::string ProjectFilesMissing(std::string_view project, const std::vector<std::string>& files) {

@@ -57,12 +57,6 @@ QAction* TMainForm::AddItem(QMenu* menu, const char* name, const char* caption,
   return a;
 }
 
-void TMainForm::NotYetAvailable(const QString& caption) {
-  services.messages->Show(
-      QString::fromStdString(model::msg::NotAvailableYet(caption.toStdString())),
-      MsgIcon::Information, MsgButtons::Ok);
-}
-
 QAction* TMainForm::MenuItem(const QString& objectName) const {
   return findChild<QAction*>(objectName);
 }

@@ -55,7 +55,8 @@ void TMainForm::DoFunction(const model::RunRequest& request) {
   if (RunBusy || (services.engines && services.engines->Busy())) return;
   if (!EditedOK(ChildKind::Main) || !EditedOK(ChildKind::Second)) return;
   if (!services.engines) {
-    NotYetAvailable(QString::fromStdString(request.name));
+    services.messages->Show(QString::fromStdString(model::msg::NoEngines(request.name)),
+                            MsgIcon::Error, MsgButtons::Ok);
     return;
   }
   RunBusy = true;

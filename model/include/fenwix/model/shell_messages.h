@@ -112,7 +112,7 @@ std::string NoHelpPage(int context);
 std::string NoHelpPages(std::string_view folder);
 // A search of the Result window that found nothing.
 std::string SearchNotFound(std::string_view text);
-// The message for a menu command the program does not offer.
-std::string NotAvailableYet(std::string_view command);
+// The message for an analysis asked for while no engine can be loaded.
+std::string NoEngines(std::string_view command);
 
 }  // namespace fw::model::msg

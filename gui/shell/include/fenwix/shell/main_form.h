@@ -215,7 +215,6 @@ class TMainForm : public QMainWindow, private ChildWindowHost {
   QAction* AddCommand(QMenu* menu, const char* name, const char* caption,
                       std::function<void(commands::AdvisorCommandHost&)> command,
                       const QKeySequence& key = {});
-  void NotYetAvailable(const QString& caption);
 
   // ---- Commands reached only through the window's own menus.
   void AddInClick(int index);  // Tools > the add-in module at `index` of the module list
