@@ -15,6 +15,7 @@
 #include "fenwix/graph/distrib_save.h"
 #include "fenwix/graph/graph_dialogs.h"
 #include "fenwix/graph/graph_state.h"
+#include "fenwix/kit/help_key.h"
 #include "fenwix/model/celltext.h"
 #include "fenwix/results_gui/distributions_options_form.h"
 #include "fenwix/results_gui/distributions_selection_form.h"
@@ -24,6 +25,7 @@ namespace fw::results_gui {
 
 namespace {
 
+constexpr int kWindowHelp = 501;
 constexpr int kPreferencesHelp = 4523;  // its preferences dialog
 constexpr int kSaveDataHelp = 4553;
 constexpr int kToolBarHeight = 30;
@@ -129,6 +131,7 @@ TDistributionsPlotForm::TDistributionsPlotForm(ResultWindowHost& host, QWidget* 
   static_cast<QBoxLayout*>(layout())->insertWidget(0, toolBar_);
   PaintBox()->installEventFilter(this);
   UpdateButtons();
+  gui::AddHelpKey(this, [this] { services_.ShowHelp(kWindowHelp); });
 }
 
 QToolButton* TDistributionsPlotForm::Button(const char* objectName) const {
@@ -173,7 +176,22 @@ std::vector<resultcore::ScreenLabel> TDistributionsPlotForm::ScreenLabels() cons
       out.push_back({graph::kDistLabelLegendFirst + int(i), graph::kDistLabelLegend,
                      L.LegendLabels[i], true, in.Legend.Entries[i]});
   }
+  const graph::DistributionsStyle style = Style();
+  const std::vector<graph::DistributionPoint>& points = data_.Points();
+  for (int i = 0; i < int(points.size()); ++i) {
+    if (!graph::DistributionLabelShown(picture_, points[std::size_t(i)])) continue;
+    const int id = graph::kDistLabelPointFirst + i;
+    out.push_back({id, id, graph::DistributionLabelBox(picture_, style, data_, i), true,
+                   graph::DistributionLabelText(style, data_, i)});
+  }
   return out;
+}
+
+std::optional<graph::Rect> TDistributionsPlotForm::PointLabelBox(int i) const {
+  if (i < 0 || i >= int(data_.Points().size()) ||
+      !graph::DistributionLabelShown(picture_, data_.Points()[std::size_t(i)]))
+    return std::nullopt;
+  return graph::DistributionLabelBox(picture_, Style(), data_, i);
 }
 
 void TDistributionsPlotForm::SetToolBar() { toolBar_->setVisible(!Options().HideToolBar); }
@@ -186,10 +204,17 @@ void TDistributionsPlotForm::SetHint() {
                                       : QString::fromLatin1(kHintLabelsOn));
 }
 
+// A button pressed on a label belongs to the label (the frame drags it): its release
+// names, toggles or lists no point.
 bool TDistributionsPlotForm::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == PaintBox() && event->type() == QEvent::MouseButtonRelease) {
+  if (watched == PaintBox() &&
+      (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease)) {
     const auto* e = static_cast<QMouseEvent*>(event);
-    PaintBoxMouseUp(e->button(), e->position().toPoint());
+    const QPoint at = e->position().toPoint();
+    if (event->type() == QEvent::MouseButtonPress)
+      pressOnLabel_ = LabelUnder({at.x(), at.y()});
+    else if (!std::exchange(pressOnLabel_, false))
+      PaintBoxMouseUp(e->button(), at);
   }
   return TResultWindow::eventFilter(watched, event);
 }
@@ -198,11 +223,12 @@ void TDistributionsPlotForm::PaintBoxMouseUp(Qt::MouseButton button, QPoint pos)
   if (!Loaded() || !picture_.Valid) return;
   const model::TDistributionsPlotOptions& o = Options();
   if (button == Qt::RightButton && o.DistributionsLabels) return;
-  const int hit = graph::DistributionPointAt(picture_, data_, Style(), {pos.x(), pos.y()});
+  const std::vector<int> hit =
+      graph::DistributionPointsAt(picture_, data_, Style(), {pos.x(), pos.y()});
   std::vector<graph::DistributionPoint>& points = data_.MutablePoints();
   if (button == Qt::LeftButton) {
-    if (hit < 0) return;
-    const graph::DistributionPoint& p = points[std::size_t(hit)];
+    if (hit.empty()) return;
+    const graph::DistributionPoint& p = points[std::size_t(hit.front())];
     pointHint_ = QString::fromLatin1(p.Name.c_str()) + QLatin1Char('\n') +
                  QString::fromStdString(model::FormatGeneral(p.X, kHintDigits)) +
                  QStringLiteral(", ") +
@@ -210,8 +236,9 @@ void TDistributionsPlotForm::PaintBoxMouseUp(Qt::MouseButton button, QPoint pos)
     QToolTip::showText(PaintBox()->mapToGlobal(pos), pointHint_, PaintBox());
     return;
   }
-  if (hit >= 0) {
-    points[std::size_t(hit)].LabelShown = !points[std::size_t(hit)].LabelShown;
+  // Every point at the place shows or hides its label.
+  if (!hit.empty()) {
+    for (int i : hit) points[std::size_t(i)].LabelShown = !points[std::size_t(i)].LabelShown;
     PaintBox()->update();
     return;
   }
@@ -337,6 +364,7 @@ void TDistributionsPlotForm::YAxisComboBoxChange(int index) {
   }
   combo_->setCurrentIndex(data_.Current());
   TurnOffSubRange();
+  ForgetLabelMoves(graph::kDistLabelPointFirst);  // the labels back at their points
   UpdateButtons();
   UserLayout();
 }
@@ -354,6 +382,7 @@ void TDistributionsPlotForm::PlotDistributionsClick(bool down) {
   Button("PlotDistributionsSpeedButton")->setChecked(down);
   TurnOffSubRange();
   data_.SetPlotAll(down);
+  ForgetPointAndLegendLabels();
   UpdateButtons();
   UserLayout();
 }
@@ -362,14 +391,26 @@ void TDistributionsPlotForm::SelectDistributionsClick() {
   if (!data_.Loaded()) return;
   std::vector<std::string> names;
   for (const graph::DistributionItem& item : data_.Items()) names.push_back(item.Name);
-  TSpeciesListForm form(services_, names, data_.Selected(), data_.AxisTitles[1], this);
+  // The vertical title as the graph shows it, typed there or not.
+  const int yName = graph::kDistLabelValueName + 1;
+  TSpeciesListForm form(services_, names, data_.Selected(),
+                        LabelChanges().Text(yName, data_.AxisTitles[1]), this);
   if (services_.RunDialog(form) != QDialog::Accepted) return;
   data_.SetSelection(form.Selected(), form.VerticalAxisTitle());
+  ForgetLabelText(yName);
+  ForgetPointAndLegendLabels();
   Button("PlotDistributionsSpeedButton")->setEnabled(true);
   Button("PlotDistributionsSpeedButton")->setChecked(true);
   TurnOffSubRange();
   UpdateButtons();
   UserLayout();
+}
+
+// A new point list and legend: the points' labels and the legend's captions are made anew.
+void TDistributionsPlotForm::ForgetPointAndLegendLabels() {
+  ForgetLabelText(graph::kDistLabelLegendTitle);
+  ForgetLabelTexts(graph::kDistLabelLegendFirst);
+  ForgetLabelMoves(graph::kDistLabelPointFirst);
 }
 
 void TDistributionsPlotForm::SwapClick(bool down) {
@@ -420,6 +461,9 @@ void TDistributionsPlotForm::PreferencesClick() {
   if (result == QDialog::Accepted) {
     o.DistributionsPlotOptions = form.Options();
     o.DistributionsFonts = form.Fonts();
+    // "Label points" on: the labels the user showed or hid one by one are forgotten.
+    if (o.DistributionsPlotOptions.DistributionsLabels)
+      for (graph::DistributionPoint& p : data_.MutablePoints()) p.LabelShown = false;
     SetToolBar();
     SetHint();
   }

@@ -282,6 +282,12 @@ void TResultWindow::PaintScreen(QPainter& painter) {
   PaintScreenOverlay(canvas);
 }
 
+bool TResultWindow::LabelUnder(graph::Point at) const {
+  if (!loaded_) return false;
+  const std::vector<resultcore::ScreenLabel> labels = ScreenLabels();
+  return resultcore::LabelAt(labels, at).has_value();
+}
+
 // The left button moves the label under it; a double click edits its text. A click
 // anywhere gives the paint box the keyboard focus, so that the window's keys work.
 void TResultWindow::PaintBoxMouse(QMouseEvent& event) {

@@ -9,6 +9,7 @@
 #include <QToolButton>
 
 #include "fenwix/graph/graph_state.h"
+#include "fenwix/kit/help_key.h"
 #include "fenwix/results_gui/scatter_matrix_options_form.h"
 
 namespace fw::results_gui {
@@ -66,6 +67,7 @@ TScatterMatrixForm::TScatterMatrixForm(ResultWindowHost& host, QWidget* parent)
           &QToolButton::clicked, this, [this] { PreferencesClick(); });
   row->addStretch(1);
   static_cast<QBoxLayout*>(layout())->insertWidget(0, toolBar_);
+  gui::AddHelpKey(this, [this] { services_.ShowHelp(kHelp); });
 }
 
 const model::TScatterMatrixOptions& TScatterMatrixForm::Options() const {

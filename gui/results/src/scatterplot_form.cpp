@@ -376,6 +376,7 @@ void TScatterplotForm::MakeColorList() {
 // each only where the source has one entry per point.
 void TScatterplotForm::LoadRowLabels() {
   view_.SetCaptions({});
+  ForgetLabelTexts(resultcore::kScatterLabelPointFirst);
   const int from = Options().LabelsFrom;
   if (dominance_ || from == 0 || !view_.Loaded()) return;
   graph::GraphKit& kit = graph::Kit();
@@ -492,6 +493,8 @@ void TScatterplotForm::XYAxisComboBoxChange(int slot) {
   if (!ReadVariable(box, item, values, nullptr) || values.size() != view_.Points().size()) return;
   subRange_ = false;
   view_.SetSlot(slot, values, box->itemText(item).toStdString());
+  // The point labels go back to their points.
+  ForgetLabelMoves(resultcore::kScatterLabelPointFirst);
   UpdateButtons();
   SwapSpeedBtnClick();
 }
@@ -525,6 +528,7 @@ void TScatterplotForm::PreferencesClick() {
   model::AllGraphOptions& o = host_.ResultOptions();
   ScatterplotPreferencesContext context{dominance_, domin_.RowLabel, services_.Matrix(0).RowEntity,
                                         services_.Matrix(1).Open};
+  const int labelsFrom = o.ScatterplotOptions.LabelsFrom;
   TScatterplotOptionsForm form(o.ScatterplotOptions, o.ScatterplotFonts, context, services_, page_,
                                this);
   const int result = services_.RunDialog(form);
@@ -542,7 +546,7 @@ void TScatterplotForm::PreferencesClick() {
     } else {
       MakeColorList();
     }
-    LoadRowLabels();
+    if (o.ScatterplotOptions.LabelsFrom != labelsFrom) LoadRowLabels();
     UpdateButtons();
     SetHint();
   }
@@ -556,7 +560,7 @@ bool TScatterplotForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 // A left click on a point shows its name and values; a right click shows or hides its
-// label while "Label Points" is off.
+// label while "Label Points" is off. A press on a label takes the label (the frame drags it).
 void TScatterplotForm::PaintBoxMouse(QMouseEvent* event) {
   graph::GraphKit& kit = graph::Kit();
   if (kit.RunBusy || nothing_ || !view_.Ready() || !Options().PlotPointsRow) return;
@@ -564,6 +568,7 @@ void TScatterplotForm::PaintBoxMouse(QMouseEvent* event) {
   if (right && Options().LabelPointsRow) return;
   const graph::Rect& box = view_.GetLayout().Box;
   const QPoint at = event->position().toPoint();
+  if (LabelUnder({at.x(), at.y()})) return;
   const std::vector<int> hit = view_.PointsHit({at.x() - box.left, at.y() - box.top});
   if (right && hit.empty()) {
     LabelPointsDialog();

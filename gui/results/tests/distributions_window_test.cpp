@@ -1,8 +1,8 @@
 // The distributions plot window on the offscreen platform: the engine's Distrib.gr with
 // every distribution plotted together and its legend, one distribution from the box,
 // the selection dialog's limit of 32, Save Data reopening on the distribution shown, a
-// saved bitmap with the symbol's colour at a point, the refused foreign file and the
-// preferences that plot nothing.
+// saved bitmap with the symbol's colour at a point, point labels shown by a click and
+// moved with the mouse, F1, the refused foreign file and the preferences that plot nothing.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -195,6 +195,60 @@ TEST(DistributionsWindow, ClicksNameAPointAndShowOrHideItsLabel) {
   EXPECT_FALSE(w.form->Data().Points()[3].LabelShown);
 }
 
+// A label shown by a right click moves with the left button (its release names no point)
+// and follows its point, moved, through a new layout; the saved picture draws it where the
+// user put it. Another distribution keeps it shown above its point again; plotting the
+// distributions together makes a new point list without shown labels.
+TEST(DistributionsWindow, APointLabelShownByAClickIsDraggedSavedAndReset) {
+  PlotWindow w;
+  w.host.options.DistributionsPlotOptions.DistributionsLines = false;
+  w.host.options.DistributionsFonts[graph::kDistFontRowLabels] = {"Arial", 14, 0};
+  w.form->PlotDistributionsClick(false);
+  QWidget* box = w.form->PaintBox();
+  const int size = w.host.options.DistributionsPlotOptions.Symbols % 32;
+  // The label's left edge at the point, its bottom the symbol's size + 2 above it, moved by d.
+  const auto abovePoint = [&](int i, const graph::Rect& label, graph::Point d) {
+    const graph::Point p =
+        graph::DistributionPixel(w.form->Picture(), w.form->Data().Points()[std::size_t(i)]);
+    return graph::Rect{p.x + d.x, p.y - size - 2 - label.height() + d.y, p.x + d.x + label.width(),
+                       p.y - size - 2 + d.y};
+  };
+  const graph::Point at = graph::DistributionPixel(w.form->Picture(), w.form->Data().Points()[4]);
+  EXPECT_FALSE(w.form->PointLabelBox(4));
+  QTest::mouseClick(box, Qt::RightButton, {}, QPoint(at.x, at.y));
+  const std::optional<graph::Rect> shown = w.form->PointLabelBox(4);
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(*shown, abovePoint(4, *shown, {}));
+
+  const graph::Point by{30, -50};
+  Drag(box, Inside(*shown), {by.x, by.y});
+  const graph::Rect moved = graph::Moved(*shown, by);
+  EXPECT_EQ(w.form->PointLabelBox(4), moved);
+  EXPECT_TRUE(w.form->PointHint().isEmpty());
+
+  const auto bmp = w.dir / "moved.bmp";
+  w.form->SaveGraphTo(bmp.string(), 3);
+  const QImage image(QString::fromStdString(bmp.string()));
+  ASSERT_FALSE(image.isNull());
+  const graph::Rect picture = w.form->Picture().Picture();
+  const graph::Point origin{-picture.left, -picture.top};
+  EXPECT_TRUE(InkIn(image, graph::Moved(moved, origin)));
+  EXPECT_FALSE(InkIn(image, graph::Moved(*shown, origin)));
+
+  w.form->resize(800, 560);
+  QApplication::processEvents();
+  ASSERT_TRUE(w.form->PointLabelBox(4));
+  EXPECT_EQ(*w.form->PointLabelBox(4), abovePoint(4, *shown, by));
+
+  w.form->YAxisComboBoxChange(1);
+  ASSERT_TRUE(w.form->PointLabelBox(4));
+  EXPECT_EQ(*w.form->PointLabelBox(4), abovePoint(4, *shown, {}));
+
+  w.form->PlotDistributionsClick(true);
+  for (int i = 0; i < int(w.form->Data().Points().size()); ++i)
+    EXPECT_FALSE(w.form->PointLabelBox(i)) << i;
+}
+
 // The title, the axis titles and the legend move with the left button (a caption moves
 // the whole legend); a double click edits a title in place, and the typed name of an axis
 // stays with its value when the axes are swapped.
@@ -234,6 +288,14 @@ TEST(DistributionsWindow, TitlesAndTheLegendAreDraggedAndEditedOnScreen) {
   EXPECT_EQ(p.In.YTitle, "Leaf width (mm)");
   EXPECT_EQ(p.In.XTitle, yName);
   EXPECT_EQ(p.In.Legend.Entries[0], "Counted");
+}
+
+TEST(DistributionsWindow, F1OpensTheWindowsHelpPage) {
+  PlotWindow w;
+  w.form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w.form.get()));
+  QTest::keyClick(w.form.get(), Qt::Key_F1);
+  EXPECT_EQ(w.host.services.helpAsked, std::vector<int>{501});
 }
 
 TEST(DistributionsWindow, AForeignFileIsRefusedByName) {

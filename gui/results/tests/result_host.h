@@ -4,7 +4,9 @@
 #pragma once
 
 #include <QApplication>
+#include <QImage>
 #include <QMouseEvent>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -72,6 +74,14 @@ inline void Drag(QWidget* box, QPoint from, QPoint by) {
 }
 
 inline QPoint Inside(const graph::Rect& r) { return {r.left + 2, r.top + 2}; }
+
+// Whether a picture has any pixel other than `background` within r (picture pixels).
+inline bool InkIn(const QImage& image, const graph::Rect& r, QColor background = Qt::white) {
+  for (int y = std::max(0, r.top); y < std::min(image.height(), r.bottom); ++y)
+    for (int x = std::max(0, r.left); x < std::min(image.width(), r.right); ++x)
+      if (image.pixelColor(x, y) != background) return true;
+  return false;
+}
 
 }  // namespace
 }  // namespace fw::results_gui

@@ -1,7 +1,7 @@
 // The scatterplot matrix window on the offscreen platform: reading the chosen variables
 // through the graph kit at every showing, the 3 x 3 matrix, jitter under a fixed source,
 // a saved bitmap with the symbol's colour at a point, the emptied record after closing,
-// and the preferences dialog's jittering bars.
+// the preferences dialog's jittering bars and F1.
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QSlider>
@@ -47,6 +47,15 @@ struct MatrixWindow {
     QApplication::processEvents();
   }
 };
+
+TEST(ScatterMatrixWindow, F1OpensTheWindowsHelpPage) {
+  MatrixWindow w;
+  w.show();
+  w.form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w.form.get()));
+  QTest::keyClick(w.form.get(), Qt::Key_F1);
+  EXPECT_EQ(w.host.services.helpAsked, std::vector<int>{3});
+}
 
 TEST(ScatterMatrixWindow, ShowsTheChosenVariablesAsAThreeByThreeMatrix) {
   MatrixWindow w;

@@ -1,6 +1,7 @@
 // The scatterplot window on the offscreen platform through a scripted host and matrix
 // windows: the variable lists, the dominance curves plot over a dominance worksheet,
-// swapping, the Range dialog, the preferences and a saved bitmap.
+// swapping, the Range dialog, the preferences, a saved bitmap and the point labels shown
+// by clicks and moved with the mouse.
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QListWidget>
@@ -54,6 +55,7 @@ struct Window {
     // Four plots by two species in the main matrix.
     matrices.set(graph::MatrixWhich::Main, {"sp1", "sp2"}, "QQ", {{0, 0}, {10, 5}, {5, 2}, {2, 4}});
     host.services.mainRows = 4;
+    host.services.mainRowNames = std::vector<std::string>{"plotA", "plotB", "plotC", "plotD"};
     form = std::make_unique<TScatterplotForm>(host);
     form->SetJitterSeed(11);
     form->resize(640, 480);
@@ -193,6 +195,86 @@ TEST(ScatterplotWindow, TheTitleIsDraggedWithoutNewJitter) {
   EXPECT_EQ(L.TitleLabel.left, title.left + 40);
   EXPECT_EQ(L.TitleLabel.top, title.top + 30);
   EXPECT_EQ(w.form->PointOnScreen(1), point);
+}
+
+// Point i's label as the window offers it to the mouse, when it shows.
+std::optional<resultcore::ScreenLabel> PointLabel(const TScatterplotForm& form, int i) {
+  for (const resultcore::ScreenLabel& l : form.View().ScreenLabels())
+    if (l.Id == resultcore::kScatterLabelPointFirst + i) return l;
+  return std::nullopt;
+}
+
+// Where point i's label sits unmoved: its left edge at the point, its bottom the symbol's
+// size (3) + 2 pixels above it; then moved by d.
+graph::Rect LabelAbovePoint(const TScatterplotForm& form, int i, const graph::Rect& label,
+                            QPoint d = {}) {
+  const QPoint p = form.PointOnScreen(i);
+  return {p.x() + d.x(), p.y() - 5 - label.height() + d.y(), p.x() + d.x() + label.width(),
+          p.y() - 5 + d.y()};
+}
+
+// A label shown by a right click moves with the left button and stays with its point,
+// moved, through a repaint and a swap of the axes; the saved picture draws it where the
+// user put it and nothing where it was.
+TEST(ScatterplotWindow, APointLabelShownByAClickIsDraggedAndSavedWhereItWasPut) {
+  Window w;
+  w.host.options.ScatterplotFonts[resultcore::kScatterPointLabels] = {"Arial", 14, 0};
+  w.show();
+  QWidget* box = w.form->PaintBox();
+  EXPECT_FALSE(PointLabel(*w.form, 2));
+  QTest::mouseClick(box, Qt::RightButton, {}, w.form->PointOnScreen(2));
+  const std::optional<resultcore::ScreenLabel> shown = PointLabel(*w.form, 2);
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shown->Text, "plotC");
+  EXPECT_EQ(shown->Box, LabelAbovePoint(*w.form, 2, shown->Box));
+
+  const QPoint by(40, -60);
+  Drag(box, Inside(shown->Box), by);
+  const graph::Rect moved = PointLabel(*w.form, 2)->Box;
+  EXPECT_EQ(moved, graph::Moved(shown->Box, {by.x(), by.y()}));
+  EXPECT_TRUE(w.form->View().Points()[2].LabelShown);  // the press took the label, not the point
+
+  const auto bmp = w.dir.path() / "moved.bmp";
+  w.form->SaveGraphTo(bmp.string(), 3);
+  QImage image;
+  ASSERT_TRUE(image.load(QString::fromStdString(bmp.string())));
+  const graph::Rect& plot = w.form->View().GetLayout().Box;
+  const graph::Point origin{6 - plot.left, 6 - plot.top};  // window to picture pixels
+  EXPECT_TRUE(InkIn(image, graph::Moved(moved, origin)));
+  EXPECT_FALSE(InkIn(image, graph::Moved(shown->Box, origin)));
+
+  box->repaint();
+  w.form->SwapAxisSpeedButton->click();
+  ASSERT_TRUE(PointLabel(*w.form, 2));
+  EXPECT_EQ(PointLabel(*w.form, 2)->Box, LabelAbovePoint(*w.form, 2, moved, by));
+}
+
+// Another variable puts the labels back above their points, still shown; with "Label
+// Points" every label shows and each moves alone; a new opening forgets shown and moved
+// labels.
+TEST(ScatterplotWindow, PointLabelsGoBackWithAnotherVariableAndAreForgottenOnReopening) {
+  Window w;
+  w.show();
+  QTest::mouseClick(w.form->PaintBox(), Qt::RightButton, {}, w.form->PointOnScreen(3));
+  const graph::Rect label = PointLabel(*w.form, 3)->Box;
+  Drag(w.form->PaintBox(), Inside(label), {25, 10});
+  w.form->StepAxis(1, -1);
+  ASSERT_TRUE(PointLabel(*w.form, 3));
+  EXPECT_EQ(PointLabel(*w.form, 3)->Box, LabelAbovePoint(*w.form, 3, label));
+
+  w.form->hide();
+  w.host.options.ScatterplotOptions.LabelPointsRow = true;
+  w.show();
+  EXPECT_FALSE(w.form->View().Points()[3].LabelShown);
+  EXPECT_TRUE(w.form->LabelChanges().Empty());
+  std::vector<graph::Rect> before;
+  for (int i = 0; i < 4; ++i) {
+    ASSERT_TRUE(PointLabel(*w.form, i)) << i;
+    before.push_back(PointLabel(*w.form, i)->Box);
+  }
+  Drag(w.form->PaintBox(), Inside(before[0]), {30, -30});
+  EXPECT_EQ(PointLabel(*w.form, 0)->Box, graph::Moved(before[0], {30, -30}));
+  for (int i = 1; i < 4; ++i) EXPECT_EQ(PointLabel(*w.form, i)->Box, before[std::size_t(i)]) << i;
 }
 
 // F1 opens the help of the mode shown: the dominance curves' page after a dominance run,

@@ -97,7 +97,13 @@ bool DistributionsData::Choose(int index) {
   if (index < 0 || index >= static_cast<int>(items_.size())) return false;
   if (IsSeparator(items_[static_cast<std::size_t>(index)])) return false;
   current_ = index;
-  if (!plotAll_) BuildPoints();
+  if (plotAll_) return true;
+  // One point per record before and after: the labels the user showed stay shown.
+  std::vector<bool> shown;
+  for (const DistributionPoint& p : points_) shown.push_back(p.LabelShown);
+  BuildPoints();
+  for (std::size_t i = 0; i < points_.size() && i < shown.size(); ++i)
+    points_[i].LabelShown = shown[i];
   return true;
 }
 

@@ -109,7 +109,9 @@ DistributionsPicture LayoutDistributions(DistributionsData& data, const PlotRang
     ++visible;
     Size label{};
     if (p.LabelsOn) {
-      label = style.Measurer->textExtent(labelFont, style.PixelsPerInch, pt.Name);
+      const int i = static_cast<int>(&pt - data.Points().data());
+      label = style.Measurer->textExtent(labelFont, style.PixelsPerInch,
+                                         DistributionLabelText(style, data, i));
       labelHeight = std::max(labelHeight, label.cy);
     }
     if (x >= maxX) {
@@ -190,23 +192,47 @@ DistributionsPicture LayoutDistributions(DistributionsData& data, const PlotRang
   return p;
 }
 
-int DistributionPointAt(const DistributionsPicture& p, const DistributionsData& data,
-                        const DistributionsStyle& style, Point client) {
-  if (!p.Valid || !p.PointsOn) return -1;
+std::vector<int> DistributionPointsAt(const DistributionsPicture& p, const DistributionsData& data,
+                                      const DistributionsStyle& style, Point client) {
+  std::vector<int> hit;
+  if (!p.Valid || !p.PointsOn) return hit;
   const int reach = SymbolSizeOf(*style.Options) + 1;
   const std::vector<DistributionPoint>& points = data.Points();
   for (std::size_t i = 0; i < points.size(); ++i) {
     if (points[i].Missing || !points[i].Visible) continue;
     const Point at = DistributionPixel(p, points[i]);
     if (std::abs(at.x - client.x) <= reach && std::abs(at.y - client.y) <= reach)
-      return static_cast<int>(i);
+      hit.push_back(static_cast<int>(i));
   }
-  return -1;
+  return hit;
 }
 
 Point DistributionPixel(const DistributionsPicture& p, const DistributionPoint& pt) {
   const Point q = p.L.Pixel(ValueOf(pt, p.HorizontalValue), ValueOf(pt, p.VerticalValue));
   return {q.x + p.L.Box.left, q.y + p.L.Box.top};
+}
+
+bool DistributionLabelShown(const DistributionsPicture& p, const DistributionPoint& pt) {
+  return p.Valid && !pt.Missing && pt.Visible && (p.LabelsOn || pt.LabelShown);
+}
+
+std::string DistributionLabelText(const DistributionsStyle& style, const DistributionsData& data,
+                                  int i) {
+  const std::string& name = data.Points()[static_cast<std::size_t>(i)].Name;
+  return style.LabelText ? style.LabelText(kDistLabelPointFirst + i, name) : name;
+}
+
+Rect DistributionLabelBox(const DistributionsPicture& p, const DistributionsStyle& style,
+                          const DistributionsData& data, int i) {
+  const model::TDistributionsPlotOptions& o = *style.Options;
+  const Font font = FontOf(style, kDistFontRowLabels, {});
+  const Size extent =
+      style.Measurer->textExtent(font, style.PixelsPerInch, DistributionLabelText(style, data, i));
+  const Point drag = style.LabelOffset ? style.LabelOffset(kDistLabelPointFirst + i) : Point{};
+  const Point at =
+      XYPointLabelTopLeft(DistributionPixel(p, data.Points()[static_cast<std::size_t>(i)]),
+                          p.PointsOn, SymbolSizeOf(o), 0, drag, extent);
+  return {at.x, at.y, at.x + extent.cx, at.y + extent.cy};
 }
 
 void DrawDistributions(Canvas& c, const DistributionsData& data, const DistributionsPicture& p,
@@ -242,13 +268,14 @@ void DrawDistributions(Canvas& c, const DistributionsData& data, const Distribut
         DrawSymbol(c, pixel(pt), DistributionSymbol(p, style, pt.Series),
                    DistributionColor(p, style, pt.Series, bw), size);
   {
-    const Font font = FontOf(style, kDistFontRowLabels, fg);
-    c.setFont(font);
+    c.setFont(FontOf(style, kDistFontRowLabels, fg));
     c.setBrush({c.brush().color, BrushStyle::Clear});
-    for (const DistributionPoint& pt : data.Points()) {
-      if (pt.Missing || !pt.Visible || !(p.LabelsOn || pt.LabelShown)) continue;
-      const Size extent = style.Measurer->textExtent(font, style.PixelsPerInch, pt.Name);
-      c.textOut(XYPointLabelTopLeft(pixel(pt), p.PointsOn, size, 0, {0, 0}, extent), pt.Name);
+    const std::vector<DistributionPoint>& points = data.Points();
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      if (!DistributionLabelShown(p, points[i])) continue;
+      const int k = static_cast<int>(i);
+      const Rect r = DistributionLabelBox(p, style, data, k);
+      c.textOut({r.left - L.Box.left, r.top - L.Box.top}, DistributionLabelText(style, data, k));
     }
   }
   DrawXYTitles(c, L, p.Style, p.In);

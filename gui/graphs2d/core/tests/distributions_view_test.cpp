@@ -101,8 +101,9 @@ TEST_F(ViewFixture, APointIsHitWithinItsSymbolAndItsShownLabelIsDrawn) {
   ASSERT_TRUE(p.Valid);
   const Point at = DistributionPixel(p, data.Points()[1]);
   const int reach = options.Symbols % 32 + 1;
-  EXPECT_EQ(DistributionPointAt(p, data, style, {at.x + reach, at.y - reach}), 1);
-  EXPECT_EQ(DistributionPointAt(p, data, style, {at.x + reach + 1, at.y}), -1);
+  EXPECT_EQ(DistributionPointsAt(p, data, style, {at.x + reach, at.y - reach}),
+            std::vector<int>{1});
+  EXPECT_TRUE(DistributionPointsAt(p, data, style, {at.x + reach + 1, at.y}).empty());
   data.MutablePoints()[1].LabelShown = true;
   auto labels = [&] {
     RecordingCanvas canvas(measurer);
@@ -112,9 +113,15 @@ TEST_F(ViewFixture, APointIsHitWithinItsSymbolAndItsShownLabelIsDrawn) {
     return n;
   };
   EXPECT_EQ(labels(), 1);
+  // Two distributions through one place: a click there hits both points.
+  data.SetPlotAll(true);
+  data.MutablePoints()[5].Y = data.Points()[1].Y;  // curve 2 at record 2 meets curve 1
+  p = Lay();
+  EXPECT_EQ(DistributionPointsAt(p, data, style, DistributionPixel(p, data.Points()[1])),
+            (std::vector<int>{1, 5}));
   options.DistributionsPoints = false;  // no symbols: nothing to hit
   p = Lay();
-  EXPECT_EQ(DistributionPointAt(p, data, style, at), -1);
+  EXPECT_TRUE(DistributionPointsAt(p, data, style, at).empty());
 }
 
 TEST_F(ViewFixture, NothingToPlotSaysWhy) {

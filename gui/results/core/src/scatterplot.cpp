@@ -69,6 +69,25 @@ const std::string& ScatterplotView::Caption(int i) const {
   return k < captionTexts_.size() ? captionTexts_[k] : points_[k].Name;
 }
 
+std::string ScatterplotView::LabelText(int i) const {
+  return style_.Edits ? style_.Edits->Text(kScatterLabelPointFirst + i, Caption(i)) : Caption(i);
+}
+
+bool ScatterplotView::LabelOnScreen(int i) const {
+  const ScatterPoint& p = points_[std::size_t(i)];
+  return laidOut_ && p.Visible && (showLabels_ || p.LabelShown);
+}
+
+graph::Rect ScatterplotView::PointLabelBox(int i, const graph::Font& font) const {
+  const graph::Size size = style_.Measurer->textExtent(font, style_.PixelsPerInch, LabelText(i));
+  const graph::Point drag =
+      style_.Edits ? style_.Edits->Offset(kScatterLabelPointFirst + i) : graph::Point{};
+  const int z = style_.Options->SymbolsRow % 32;
+  const graph::Point at = graph::XYPointLabelTopLeft(PointPixel(i), showSymbols_, z,
+                                                     points_[std::size_t(i)].LabelDX, drag, size);
+  return {at.x, at.y, at.x + size.cx, at.y + size.cy};
+}
+
 float ScatterplotView::Uniform() {
   // 24 random bits: a single-precision value in [0, 1).
   return float(random_() >> 8) / 16777216.0f;
@@ -104,7 +123,7 @@ std::string ScatterplotView::Layout(int clientWidth, int clientHeight,
     ++visible;
     graph::Size label;
     if (labels) {
-      label = style.Measurer->textExtent(labelFont, style.PixelsPerInch, Caption(int(i)));
+      label = style.Measurer->textExtent(labelFont, style.PixelsPerInch, LabelText(int(i)));
       T = std::max(T, label.cy);
     }
     if (h >= maxX) {
@@ -227,6 +246,13 @@ std::vector<ScreenLabel> ScatterplotView::ScreenLabels() const {
   }
   if (layout_.LegendShown)
     out.push_back({kScatterLabelLegend, kScatterLabelLegend, layout_.Legend, false, {}});
+  const graph::Font font = FontOf(kScatterPointLabels, {});
+  for (int i = 0; i < int(points_.size()); ++i) {
+    if (!LabelOnScreen(i)) continue;
+    const int id = kScatterLabelPointFirst + i;
+    out.push_back({id, id, Moved(PointLabelBox(i, font), {layout_.Box.left, layout_.Box.top}), true,
+                   LabelText(i)});
+  }
   return out;
 }
 
@@ -261,14 +287,11 @@ void ScatterplotView::PaintAndDraw(graph::Canvas& c, bool bw, bool printing,
     const graph::Point at = PointPixel(int(i));
     if (showSymbols_)
       graph::DrawSymbol(c, at, kit.PointSymbol(int(i)), kit.PointColor(int(i), bw), z);
-    if (!showLabels_ && !p.LabelShown) continue;
-    const std::string& text = Caption(int(i));
-    const graph::Size size = style_.Measurer->textExtent(labelFont, style_.PixelsPerInch, text);
+    if (!LabelOnScreen(int(i))) continue;
+    const graph::Rect label = PointLabelBox(int(i), labelFont);
     c.setFont(labelFont);
     c.setBrush({fg, graph::BrushStyle::Clear});
-    c.textOut(
-        graph::XYPointLabelTopLeft(at, showSymbols_, z, showLabels_ ? p.LabelDX : 0, {}, size),
-        text);
+    c.textOut({label.left, label.top}, LabelText(int(i)));
   }
   graph::DrawXYFrameAndTicks(c, layout_, xyStyle_, fg, printing);
   graph::DrawXYTitles(c, layout_, xyStyle_, inputs_);

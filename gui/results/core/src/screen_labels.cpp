@@ -25,6 +25,10 @@ void LabelEdits::ForgetTexts(int firstId) {
   texts_.erase(texts_.lower_bound(firstId), texts_.end());
 }
 
+void LabelEdits::ForgetMoves(int firstId) {
+  offsets_.erase(offsets_.lower_bound(firstId), offsets_.end());
+}
+
 void LabelEdits::Clear() {
   offsets_.clear();
   texts_.clear();

@@ -3,8 +3,13 @@
 // engine writes it or as saved under another name. One distribution at a time, chosen
 // in the toolbar, or a chosen set together with a legend; axes swapped on demand, a
 // user range, the preferences, and Save Data, which marks the copy to reopen on the
-// distribution shown. Saving, copying and printing go through the result-window frame.
+// distribution shown. Point labels (all with "Label points", else those shown by a right
+// click or the labelling dialog) move with the mouse and are edited in place; a label keeps
+// its move from its point until another distribution or set is shown. Saving, copying and
+// printing go through the result-window frame.
 #pragma once
+
+#include <optional>
 
 #include "fenwix/graph/distributions_view.h"
 #include "fenwix/kit/qt_canvas.h"
@@ -50,6 +55,8 @@ class TDistributionsPlotForm final : public TResultWindow {
   const std::string& LastMessage() const { return lastMessage_; }
   // The text the last left click on a point showed.
   const QString& PointHint() const { return pointHint_; }
+  // Where point i's label is drawn (paint-box pixels), when it shows.
+  std::optional<graph::Rect> PointLabelBox(int i) const;
 
  protected:
   bool ReadData(const std::string& file) override;
@@ -75,12 +82,14 @@ class TDistributionsPlotForm final : public TResultWindow {
   void SetToolBar();
   void UserLayout();
   void SetHint();
+  void ForgetPointAndLegendLabels();
 
   graph::DistributionsData data_;
   graph::DistributionsPicture picture_;
   bool subRange_ = false;
   bool swapped_ = false;
   bool userAction_ = false;
+  bool pressOnLabel_ = false;  // the button went down on a label
   std::string lastMessage_;
   QString pointHint_;
   QWidget* toolBar_ = nullptr;

@@ -140,6 +140,12 @@ class TResultWindow : public QWidget {
   virtual void LabelMoved() { Relayout(); }
   // Drops the typed texts of the labels from `firstId` on, when the window makes them anew.
   void ForgetLabelTexts(int firstId) { labelEdits_.ForgetTexts(firstId); }
+  void ForgetLabelText(int id) { labelEdits_.ForgetText(id); }
+  // Puts the labels from `firstId` on back where the layout places them.
+  void ForgetLabelMoves(int firstId) { labelEdits_.ForgetMoves(firstId); }
+  // A label lies at `at` (paint-box pixels): the button pressed there takes that label,
+  // not what is drawn under it.
+  bool LabelUnder(graph::Point at) const;
   int ScreenPixelsPerInch() const;
   // Adds "Grou&ps" with "&Select Grouping Variable" after "&Edit" under the given object
   // names; `opening` runs first each time the menu opens.

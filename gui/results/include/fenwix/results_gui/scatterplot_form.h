@@ -3,8 +3,11 @@
 // worksheet that the dominance-curve engine writes (with those of the second matrix
 // when it has as many rows). Its toolbar picks the variables, swaps the axes, jitters
 // either axis and opens the Range dialog and the preferences; the Groups menu codes the
-// points by a categorical variable of the second matrix. It draws through the
-// result-window frame's one PaintAndDraw for screen, print, clipboard and files.
+// points by a categorical variable of the second matrix. A point's label (every one with
+// "Label Points", else those shown by a right click or the label dialog) moves with the
+// mouse and is edited in place like the titles; it keeps its move from its point until
+// another variable is chosen or the window opens anew. It draws through the result-window
+// frame's one PaintAndDraw for screen, print, clipboard and files.
 #pragma once
 
 #include <QComboBox>

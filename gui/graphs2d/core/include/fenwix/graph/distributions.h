@@ -60,8 +60,8 @@ class DistributionsData {
   int Current() const { return current_; }
   // A separator entry (eight characters of code 0x97) is never the current one.
   static bool IsSeparator(const DistributionItem& item);
-  // Makes entry `index` current and shows it; false (nothing changes) for a separator
-  // or an index outside the box.
+  // Makes entry `index` current and shows it, the labels the user showed still shown;
+  // false (nothing changes) for a separator or an index outside the box.
   bool Choose(int index);
   // The entry before or after the current one, stepping over one separator; the current
   // one when there is none.

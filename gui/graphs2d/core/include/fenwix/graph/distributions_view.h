@@ -31,15 +31,18 @@ enum DistributionsFont : int {
 
 // The labels the user moves and edits. The axis titles move on their own; the typed name
 // of an axis is kept for its value (the points' X or Y) and shows on whichever axis that
-// value is drawn. The legend's title and captions move with the legend.
+// value is drawn. The legend's title and captions move with the legend. The label of
+// every point shown moves alone and keeps its move from its place above the point.
 enum DistributionsLabel : int {
   kDistLabelTitle = 1,
   kDistLabelXTitle,
   kDistLabelYTitle,
   kDistLabelLegend,
   kDistLabelLegendTitle,
-  kDistLabelValueName,                             // + 0 the points' X, + 1 their Y
-  kDistLabelLegendFirst = kDistLabelValueName + 2  // the first caption; the others follow
+  kDistLabelValueName,                              // + 0 the points' X, + 1 their Y
+  kDistLabelLegendFirst = kDistLabelValueName + 2,  // the first caption; the others follow
+  // Point i of the point list: kDistLabelPointFirst + i, after every legend caption.
+  kDistLabelPointFirst = kDistLabelLegendFirst + kMaxPlottedDistributions
 };
 
 struct DistributionsStyle {
@@ -87,13 +90,23 @@ void DrawDistributions(Canvas& canvas, const DistributionsData& data,
                        const DistributionsPicture& picture, const DistributionsStyle& style,
                        bool bw, bool printing);
 
-// The first visible point drawn within symbol size + 1 pixels of `client` on both axes;
-// -1 when none is, or when no symbols are drawn.
-int DistributionPointAt(const DistributionsPicture& picture, const DistributionsData& data,
-                        const DistributionsStyle& style, Point client);
+// The visible points drawn within symbol size + 1 pixels of `client` on both axes, in list
+// order (points of several distributions may share a place); none when no symbols are drawn.
+std::vector<int> DistributionPointsAt(const DistributionsPicture& picture,
+                                      const DistributionsData& data,
+                                      const DistributionsStyle& style, Point client);
 
 // Where a point is drawn, in the client area.
 Point DistributionPixel(const DistributionsPicture& picture, const DistributionPoint& point);
+
+// Point i's label: whether it shows (every label with "Label points", else those the user
+// showed, of visible points with both values), the text it shows (the user's, else the
+// record name), and where it is drawn in the client area, the user's move included.
+bool DistributionLabelShown(const DistributionsPicture& picture, const DistributionPoint& point);
+std::string DistributionLabelText(const DistributionsStyle& style, const DistributionsData& data,
+                                  int i);
+Rect DistributionLabelBox(const DistributionsPicture& picture, const DistributionsStyle& style,
+                          const DistributionsData& data, int i);
 
 // The symbol shape and the colours of distribution `series`.
 int DistributionSymbol(const DistributionsPicture& p, const DistributionsStyle& s, int series);

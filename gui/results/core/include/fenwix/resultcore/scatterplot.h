@@ -33,12 +33,16 @@ enum ScatterplotFont : int {
 };
 
 // The labels the user moves with the mouse: the graph title (whose text is also edited in
-// place), the two axis titles and the legend with its labels.
+// place), the two axis titles, the legend with its labels, and the label of every point
+// shown (moved and edited alone; point i's is kScatterLabelPointFirst + i). A point label
+// keeps its move from its place above the point, so it follows the point when the axes
+// are swapped, jittered or ranged.
 enum ScatterplotLabel : int {
   kScatterLabelTitle = 1,
   kScatterLabelXTitle,
   kScatterLabelYTitle,
-  kScatterLabelLegend
+  kScatterLabelLegend,
+  kScatterLabelPointFirst = 16
 };
 
 inline constexpr const char* kNothingToPlot = "Nothing to plot. ";
@@ -103,6 +107,10 @@ class ScatterplotView {
   bool LabelsAssigned() const { return labelsAssigned_; }
   void SetCaptions(std::vector<std::string> captions) { captionTexts_ = std::move(captions); }
   const std::string& Caption(int i) const;
+  // The text point i's label shows: what the user typed for it, else its caption.
+  std::string LabelText(int i) const;
+  // Point i's label shows: every label with "Label Points", else those the user showed.
+  bool LabelOnScreen(int i) const;
 
   // The layout for a client area; the message to show when there is nothing to plot
   // (then the previous layout is kept and nothing is drawn), else empty.
@@ -116,7 +124,8 @@ class ScatterplotView {
   // The user's moves applied to the labels of the last layout, without laying it out
   // again (the points keep their jitter while a label is dragged).
   void MoveLabels(const LabelEdits& edits);
-  // The title, the axis titles and the legend where they are drawn now.
+  // The title, the axis titles, the legend and the point labels shown, where they are
+  // drawn now.
   std::vector<ScreenLabel> ScreenLabels() const;
   bool ShowSymbols() const { return showSymbols_; }
 
@@ -137,6 +146,8 @@ class ScatterplotView {
  private:
   float Uniform();
   graph::Font FontOf(int index, graph::Color fg) const;
+  // Where point i's label is drawn, relative to the paint box, with the user's move.
+  graph::Rect PointLabelBox(int i, const graph::Font& font) const;
 
   std::vector<ScatterPoint> points_;
   std::vector<std::string> captionTexts_;

@@ -34,6 +34,11 @@ class LabelEdits {
   void SetText(int id, std::string text);
   // The typed texts of the labels from `firstId` on forgotten (labels made anew).
   void ForgetTexts(int firstId);
+  // The typed text of one label forgotten (its text set anew by the window).
+  void ForgetText(int id) { texts_.erase(id); }
+  // The moves of the labels from `firstId` on forgotten: point labels back at their points
+  // when the values they stand by change.
+  void ForgetMoves(int firstId);
   // Every move and typed text forgotten (the data file is read again).
   void Clear();
   bool Empty() const { return offsets_.empty() && texts_.empty(); }
