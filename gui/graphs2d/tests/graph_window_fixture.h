@@ -75,6 +75,7 @@ class FakeHost final : public GraphWindowHost {
   // The graph files, the matrices' records and the settings.
   std::string rowFile;
   std::optional<std::string> colFile;
+  bool rowOpen = true;  // the Row window shows rowFile
   bool second = false;
   int mainRows = 4, secondRows = 7;
   std::optional<std::vector<std::string>> mainRowNames;
@@ -85,7 +86,7 @@ class FakeHost final : public GraphWindowHost {
   model::TEnvelopeCurvesOptions envelope;
   GraphOutputSettings output;
   std::string description = "Dune transects";
-  GraphFileNames GraphFiles() const override { return {rowFile, colFile}; }
+  GraphFileNames GraphFiles() const override { return {rowFile, colFile, rowOpen}; }
   MatrixFacts Matrix(int which) const override {
     if (which == 0) return {true, "Main", {}, mainRows, rowEntity, colEntity, mainRowNames};
     return {second, "Second", secondFile, secondRows, {}, {}, secondRowNames};

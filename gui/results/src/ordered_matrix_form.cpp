@@ -56,8 +56,11 @@ void TOrderedMatrixForm::UpdateAxisMenu() {
 }
 
 bool TOrderedMatrixForm::ReadData(const std::string&) {
+  // The scores of the Row window only while it is open: a closed window leaves a name
+  // behind that is not its file (and may be an earlier run's).
   const graph::GraphFileNames files = services_.GraphFiles();
-  rowFile_ = files.Row.empty() ? std::nullopt : std::optional<std::string>(files.Row);
+  rowFile_ =
+      files.RowOpen && !files.Row.empty() ? std::optional<std::string>(files.Row) : std::nullopt;
   colFile_ = files.Col;
   const std::optional<resultcore::MainMatrix> matrix = LoadMainMatrix();
   if (!matrix) {
@@ -88,6 +91,9 @@ void TOrderedMatrixForm::SetCaption() {
 void TOrderedMatrixForm::AxisClick(int axis) {
   CancelBoxClick();
   view_.SetAxis(axis);
+  // The axis titles read the new axis; where the user moved them they stay.
+  ForgetLabelText(resultcore::kTableLabelColumnAxis);
+  ForgetLabelText(resultcore::kTableLabelRowAxis);
   SetCaption();
   UpdateAxisMenu();
   Relayout();

@@ -8,15 +8,17 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QToolTip>
+#include <QStyle>
 
 #include "fenwix/dialogs/graph_setup_forms.h"
 #include "fenwix/graph/graph_state.h"
 #include "fenwix/graph/symbol_order_form.h"
 #include "fenwix/kit/seams.h"
+#include "fenwix/results_gui/paint_box_hint.h"
 #include "fenwix/results_gui/twoway_options_form.h"
 
 namespace fw::results_gui {
@@ -26,15 +28,8 @@ namespace {
 using resultcore::Cell;
 
 constexpr int kOutlineHelp = 39;
-constexpr int kValueHintMs = 2500;
 constexpr const char* kArmedHint =
     "Left click element for outline starting corner\rand drag to outline opposite ending corner";
-
-QString Text(const std::string& s) {
-  QString t = QString::fromStdString(s);
-  t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-  return t;
-}
 
 // The list dialog's messages and help through the window's services.
 class ServiceMessages final : public gui::MessageService {
@@ -59,6 +54,17 @@ class ServiceHelp final : public gui::HelpService {
 };
 
 int preferencesPage = 0;
+
+QColor ToQColor(graph::Color c) { return {c.r, c.g, c.b}; }
+
+// A weight item's picture: a black bar of the weight across the middle.
+QIcon WeightIcon(QSize size, const QColor& background, int weight) {
+  QPixmap p(size);
+  p.fill(background);
+  QPainter g(&p);
+  g.fillRect(0, size.height() / 2 - weight / 2 + 1, size.width(), weight, Qt::black);
+  return QIcon(p);
+}
 
 }  // namespace
 
@@ -97,6 +103,11 @@ void TOrderedTableWindow::PreferencesClick() {
   if (result == QDialog::Accepted) {
     o = form.Options();
     all.DendrogramFonts = form.Fonts();
+    // Another coding names the coding legend's ends afresh.
+    if (!CodingFixed() && o.MatrixCoding != before.MatrixCoding) {
+      ForgetLabelText(resultcore::kTableLabelCodingHigh);
+      ForgetLabelText(resultcore::kTableLabelCodingLow);
+    }
     MakeDendrogramColorList();
   } else {
     o.LineSpacing = before.LineSpacing;
@@ -119,6 +130,7 @@ TOrderedTableWindow::TOrderedTableWindow(ResultWindowHost& host, const ResultWin
   area_->setWidgetResizable(false);
   PaintBox()->setMouseTracking(true);
   PaintBox()->installEventFilter(this);
+  area_->viewport()->installEventFilter(this);
   AddGroupsMenu("Groups", "SelectGroup", [this] { CancelBoxClick(); });
 
   edit_ = new QLineEdit(PaintBox());
@@ -212,6 +224,12 @@ std::optional<resultcore::MainMatrix> TOrderedTableWindow::LoadMainMatrix() cons
   return m;
 }
 
+void TOrderedTableWindow::KeepLegendTexts(const std::optional<resultcore::GroupCoding>& coding) {
+  if (!coding || coding->Title == legendVariable_) return;
+  ForgetLabelTexts(resultcore::kTableLabelGroupTitle);
+  legendVariable_ = coding->Title;
+}
+
 void TOrderedTableWindow::FitPaintBox() {
   const QSize s = PictureSize();
   if (PaintBox()->size() != s) PaintBox()->setFixedSize(s);
@@ -256,19 +274,18 @@ void TOrderedTableWindow::closeEvent(QCloseEvent* event) {
 
 void TOrderedTableWindow::SetHint() {
   hint_ = IdleHint();
-  PaintBox()->setToolTip(Options().ShowHints ? Text(hint_) : QString());
+  MutableHints().Set(hint_, Options().ShowHints);
 }
 
 void TOrderedTableWindow::ShowHintNow(const std::string& text) {
   hint_ = shownHint_ = text;
-  PaintBox()->setToolTip(Text(text));
-  QToolTip::showText(QCursor::pos(), Text(text), PaintBox(), {}, kValueHintMs);
+  MutableHints().ShowNow(text, QCursor::pos());
 }
 
 void TOrderedTableWindow::StartBoxClick() {
   armed_ = true;
   hint_ = kArmedHint;
-  PaintBox()->setToolTip(Options().ShowHints ? Text(hint_) : QString());
+  MutableHints().Set(hint_, Options().ShowHints);
   setCursor(Qt::CrossCursor);
 }
 
@@ -303,10 +320,30 @@ void TOrderedTableWindow::DrawingPopupMenuPopup() {
   for (const char* name : {"ChangeAllColors", "DeleteAllBoxes"})
     findChild<QAction*>(QString::fromLatin1(name))->setEnabled(any);
   findChild<QMenu*>(QStringLiteral("ChangeAllLineWeights"))->setEnabled(any);
-  auto check = [this](const char* menu, int weight) {
-    for (QAction* a : findChild<QMenu*>(QString::fromLatin1(menu))->actions())
-      a->setChecked(a->text().toInt() == weight);
+  // The weight items show their bars, the current weight's on the highlight colour.
+  const int side = style()->pixelMetric(QStyle::PM_SmallIconSize);
+  const QSize size(side, side);
+  auto check = [&](const char* menu, int weight) {
+    for (QAction* a : findChild<QMenu*>(QString::fromLatin1(menu))->actions()) {
+      const int w = a->text().toInt();
+      a->setChecked(w == weight);
+      a->setIcon(WeightIcon(
+          size, palette().color(w == weight ? QPalette::Highlight : QPalette::Window), w));
+    }
   };
+  // The colour preference: the outline colour around the matrix coding's pure colour.
+  QPixmap colour(size);
+  colour.fill(Qt::transparent);
+  {
+    QPainter g(&colour);
+    g.setPen(QPen(ToQColor(graph::Color::fromColorRef(std::uint32_t(Options().BoxDrawColor))), 2));
+    g.setBrush(ToQColor(resultcore::GradientColor(Options().MatrixCodingColor)));
+    g.drawRect(QRect(1, 1, side - 2, side - 2));
+  }
+  findChild<QAction*>(QStringLiteral("ChangeDrawingColor"))->setIcon(QIcon(colour));
+  findChild<QMenu*>(QStringLiteral("ChangeDrawingLineWeight"))
+      ->menuAction()
+      ->setIcon(WeightIcon(size, palette().color(QPalette::Window), Options().WeightBoxes));
   check("ChangeDrawingLineWeight", Options().WeightBoxes);
   check("ChangeAllLineWeights", Options().WeightBoxes);
   selectedBox_ = wasDragging ? -1 : resultcore::OutlineAt(Outlines(), clicked_);
@@ -399,6 +436,11 @@ void TOrderedTableWindow::RowColumnBoxClick() {
   Repaint();
 }
 
+bool TOrderedTableWindow::OnLabel(const QMouseEvent* e) const {
+  const QPoint q = e->position().toPoint();
+  return LabelUnder({q.x(), q.y()});
+}
+
 void TOrderedTableWindow::MouseDown(QMouseEvent* e) {
   if (NodeMouseDown(e)) return;
   const resultcore::TableGrid* grid = Grid();
@@ -414,13 +456,13 @@ void TOrderedTableWindow::MouseDown(QMouseEvent* e) {
     if (armed_) {
       dragStart_ = dragEnd_ = *cell;
       dragging_ = true;
-      PaintBox()->setToolTip(QString());
+      MutableHints().Stop();
       Repaint();
     } else {
       ShowHintNow(hint_);
     }
   } else if (e->button() == Qt::RightButton) {
-    PaintBox()->setToolTip(QString());
+    MutableHints().Stop();
     DrawingPopupMenuPopup();
     popup_->popup(e->globalPosition().toPoint());
   }
@@ -492,10 +534,19 @@ bool TOrderedTableWindow::eventFilter(QObject* watched, QEvent* event) {
     }
     return false;
   }
+  // A press beside the picture ends an outline being dragged, or cancels one armed.
+  if (watched == area_->viewport() && event->type() == QEvent::MouseButtonPress) {
+    if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && dragging_)
+      EndBox();
+    else
+      CancelBoxClick();
+    return false;
+  }
   if (watched == PaintBox() && Loaded()) {
     switch (event->type()) {
       case QEvent::MouseButtonPress:
-        MouseDown(static_cast<QMouseEvent*>(event));
+        // A label lies over the table: the press moves the label, as the frame does.
+        if (!OnLabel(static_cast<QMouseEvent*>(event))) MouseDown(static_cast<QMouseEvent*>(event));
         return false;
       case QEvent::MouseMove:
         MouseMove(static_cast<QMouseEvent*>(event));
@@ -507,7 +558,8 @@ bool TOrderedTableWindow::eventFilter(QObject* watched, QEvent* event) {
           SetHint();
         return false;
       case QEvent::MouseButtonDblClick:
-        DoubleClick(static_cast<QMouseEvent*>(event));
+        if (!OnLabel(static_cast<QMouseEvent*>(event)))
+          DoubleClick(static_cast<QMouseEvent*>(event));
         return false;
       case QEvent::KeyPress:
         return HandleKey(static_cast<QKeyEvent*>(event)->key());

@@ -27,6 +27,7 @@
 #include "fenwix/graphout/metafile.h"
 #include "fenwix/kit/qt_canvas.h"
 #include "fenwix/model/paths.h"
+#include "fenwix/results_gui/paint_box_hint.h"
 
 namespace fw::results_gui {
 
@@ -119,6 +120,7 @@ TResultWindow::TResultWindow(ResultWindowHost& host, const ResultWindowSpec& spe
   layout->setMenuBar(menuBar_);
   paintBox_ = new PaintBoxWidget(*this);
   layout->addWidget(paintBox_);
+  hints_ = new PaintBoxHint(paintBox_);
 
   auto add = [this](QMenu* menu, const char* name, const char* caption, auto slot,
                     QKeySequence key = {}) {

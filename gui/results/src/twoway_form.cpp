@@ -47,6 +47,8 @@ bool TDendrogramTwoWayGraphForm::ReadData(const std::string& file) {
   if (!r) {
     const std::string message = dendro::twoWayMessage(file, r);
     if (!message.empty()) services_.ShowError(message);
+    // An invalid file is forgotten, so the Graph menu no longer offers it.
+    if (r.status == dendro::ReadStatus::Invalid) host_.SetDataFile(kTwoWayKind, std::string());
     return false;
   }
   if (d.dateStamp != model::FileDateStamp(services_.Matrix(0).FileName) &&
@@ -66,6 +68,7 @@ bool TDendrogramTwoWayGraphForm::ReadData(const std::string& file) {
       dendro::ReadOutcome invalid;
       invalid.status = dendro::ReadStatus::Invalid;
       services_.ShowError(dendro::twoWayMessage(file, invalid));
+      host_.SetDataFile(kTwoWayKind, std::string());
       return false;
     }
   }

@@ -2,7 +2,8 @@
 // driven through the paint box's mouse events and a scripted host: swapping subtrees
 // at a node, dragging outlines, the pop-up menu's selection, names edited in place,
 // the two-way file saved with all of it, the files refused against the matrix, and the
-// title and legends moved and edited with the mouse.
+// title, axis titles and legends moved and edited with the mouse, and the paint box's
+// hint timings.
 #include <QButtonGroup>
 #include <QLineEdit>
 #include <QListWidget>
@@ -11,10 +12,13 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <algorithm>
+#include <filesystem>
 
 #include "fenwix/dialogs/graph_setup_forms.h"
 #include "fenwix/graph/recording_canvas.h"
 #include "fenwix/results_gui/ordered_matrix_form.h"
+#include "fenwix/results_gui/paint_box_hint.h"
 #include "fenwix/results_gui/twoway_form.h"
 #include "fenwix/results_gui/twoway_options_form.h"
 #include "result_host.h"
@@ -181,12 +185,17 @@ TEST(TwoWayWindow, FilesThatDoNotFitAreRefusedAndTheWindowCloses) {
   };
   for (const Case& c : cases) {
     Windows w;
-    w.host.files[kTwoWayKind] = c.write(w.dir / "bad.twd");
+    const std::string file = c.write(w.dir / "bad.twd");
+    w.host.files[kTwoWayKind] = file;
     auto form = w.Show<TDendrogramTwoWayGraphForm>();
     EXPECT_FALSE(form->Loaded()) << c.name;
     ASSERT_EQ(w.host.services.errors.size(), 1u) << c.name;
     if (!c.message.empty()) {
-      EXPECT_EQ(w.host.services.errors[0], w.host.files[kTwoWayKind] + c.message);
+      EXPECT_EQ(w.host.services.errors[0], file + c.message);
+      // An invalid file is forgotten; one with a bad outline stays the window's file.
+      EXPECT_EQ(w.host.files[kTwoWayKind], "");
+    } else {
+      EXPECT_EQ(w.host.files[kTwoWayKind], file);
     }
     QApplication::processEvents();
     EXPECT_FALSE(form->isVisible()) << c.name;
@@ -342,6 +351,16 @@ TEST(OrderedMatrixWindow, EscapeEndsOutlineDrawingAndTheKeysScroll) {
   form->StartBoxClick();
   QTest::keyClick(box, Qt::Key_Escape);
   EXPECT_FALSE(form->OutlineArmed());
+  // A press on the window beside the picture cancels the outline too.
+  form->resize(900, 900);
+  QApplication::processEvents();
+  form->StartBoxClick();
+  QWidget* beside = form->ScrollArea()->viewport();
+  ASSERT_GT(beside->width(), box->width());
+  QTest::mouseClick(beside, Qt::LeftButton, {}, {beside->width() - 2, 2});
+  EXPECT_FALSE(form->OutlineArmed());
+  form->resize(300, 200);
+  QApplication::processEvents();
   QTest::keyClick(box, Qt::Key_End);
   QScrollBar* v = form->ScrollArea()->verticalScrollBar();
   EXPECT_GT(v->maximum(), 0);
@@ -516,6 +535,223 @@ TEST(OrderedMatrixWindow, TheTitleAndBothLegendsAreDraggedAndTheTitleEdited) {
   ASSERT_TRUE(form->Loaded()) << ::testing::PrintToString(w.host.services.errors);
   EXPECT_EQ(form->View().GetLayout().Title.Text, "NMS of gradients");
   DragAndEditTheLabels(*form, form->View().GetLayout(), "Plots along the gradient");
+}
+
+// Every text of both legends is edited in place by a double click and moves its legend;
+// another matrix coding names the coding legend's ends afresh, its title stays as typed.
+template <class Form, class Layout>
+void EditTheLegendTexts(Windows& w, Form& form, const Layout& L) {
+  QWidget* box = form.PaintBox();
+  ASSERT_TRUE(L.Legend.Shown);
+  ASSERT_TRUE(L.Groups.Shown);
+  ASSERT_EQ(L.Groups.Layout.Labels.size(), 3u);
+  auto edit = [&](graph::Point at, const char* was, const char* typed) {
+    Mouse(box, QEvent::MouseButtonDblClick, Q(at) + QPoint(1, 1));
+    ASSERT_TRUE(form.LabelEditor()) << was;
+    EXPECT_EQ(form.LabelEditor()->text().toStdString(), was);
+    form.LabelEditor()->setText(typed);
+    QTest::keyClick(form.LabelEditor(), Qt::Key_Return);
+    EXPECT_FALSE(form.RowColEdit()->isVisible()) << was;
+  };
+  edit(L.Legend.Title.At, "Matrix Coding", "Abundance");
+  edit(L.Legend.High.At, "Presence", "Found");
+  edit({L.Groups.Layout.Title.Box.left, L.Groups.Layout.Title.Box.top}, "Group", "Soil group");
+  edit({L.Groups.Layout.Labels[1].Box.left, L.Groups.Layout.Labels[1].Box.top}, "2", "Two");
+  EXPECT_EQ(L.Legend.Title.Text, "Abundance");
+  EXPECT_EQ(L.Legend.High.Text, "Found");
+  EXPECT_EQ(L.Groups.Layout.Title.Text, "Soil group");
+  EXPECT_EQ(L.Groups.Layout.Labels[1].Text, "Two");
+  // The legends are sized for the typed texts.
+  EXPECT_GE(L.Groups.Layout.Box.width(), L.Groups.Layout.Title.Box.width());
+  // A caption dragged takes its legend along.
+  const Layout before = L;
+  Drag(box,
+       QPoint(L.Groups.Layout.Labels[0].Box.left, L.Groups.Layout.Labels[0].Box.top) + QPoint(1, 1),
+       {10, 5});
+  EXPECT_EQ(L.Groups.Layout.Box.left, before.Groups.Layout.Box.left + 10);
+  EXPECT_EQ(L.Groups.Layout.Labels[2].Box.top, before.Groups.Layout.Labels[2].Box.top + 5);
+  graph::FixedPitchMeasurer measurer;
+  graph::RecordingCanvas canvas(measurer);
+  form.PaintAndDraw(canvas, false);
+  std::vector<std::string> texts;
+  for (const graph::RecordedOp& op : canvas.ops())
+    if (op.op == graph::CanvasOp::TextOut) texts.push_back(op.text);
+  for (const char* t : {"Abundance", "Found", "Soil group", "Two"})
+    EXPECT_NE(std::find(texts.begin(), texts.end(), t), texts.end()) << t;
+
+  w.host.services.dialogScript = [](QDialog& d) {
+    auto& f = dynamic_cast<TDendrogramTwoWayOptionsForm&>(d);
+    f.MatrixCoding->button(3)->click();
+    f.accept();
+    return f.result();
+  };
+  form.PreferencesClick();
+  EXPECT_EQ(L.Legend.High.Text, "Max");
+  EXPECT_EQ(L.Legend.Low.Text, "Min");
+  EXPECT_EQ(L.Legend.Title.Text, "Abundance");
+  EXPECT_EQ(L.Groups.Layout.Labels[1].Text, "Two");
+  // The next showing reads the data afresh: the legends' own texts again.
+  form.close();
+  form.show();
+  QApplication::processEvents();
+  EXPECT_EQ(L.Legend.Title.Text, "Matrix Coding");
+  EXPECT_EQ(L.Groups.Layout.Labels[1].Text, "2");
+}
+
+TEST(TwoWayWindow, TheLegendTextsAreEditedInPlace) {
+  Windows w;
+  auto form = ShowGroupedTwoWay(w);
+  ASSERT_TRUE(form->Loaded()) << ::testing::PrintToString(w.host.services.errors);
+  EditTheLegendTexts(w, *form, form->View().GetLayout());
+}
+
+TEST(OrderedMatrixWindow, TheLegendTextsAreEditedInPlace) {
+  Ordered w;
+  SecondMatrix(w, {2, 1, 2, 3});
+  auto form = w.Show<TOrderedMatrixForm>();
+  ASSERT_TRUE(form->Loaded()) << ::testing::PrintToString(w.host.services.errors);
+  EditTheLegendTexts(w, *form, form->View().GetLayout());
+}
+
+TEST(OrderedMatrixWindow, TheAxisTitlesAreDraggedAndEditedAndReadTheNewAxis) {
+  Ordered w;
+  auto form = w.Show<TOrderedMatrixForm>();
+  ASSERT_TRUE(form->Loaded()) << ::testing::PrintToString(w.host.services.errors);
+  QWidget* box = form->PaintBox();
+  const resultcore::OrderedLayout& L = form->View().GetLayout();
+  ASSERT_TRUE(L.ColumnAxisTitle.Visible);
+  ASSERT_TRUE(L.RowAxisTitle.Visible);
+  EXPECT_EQ(L.ColumnAxisTitle.Text, "Axis 1 Rank");
+  const resultcore::OrderedLayout before = L;
+  Drag(box, Q(L.ColumnAxisTitle.At) + QPoint(2, 2), {20, -5});
+  EXPECT_EQ(L.ColumnAxisTitle.At.x, before.ColumnAxisTitle.At.x + 20);
+  EXPECT_EQ(L.ColumnAxisTitle.At.y, before.ColumnAxisTitle.At.y - 5);
+  EXPECT_EQ(L.RowAxisTitle.At, before.RowAxisTitle.At);
+  // The turned title is taken near its foot: its head may reach up under the legend.
+  auto foot = [&L] { return Q(L.RowAxisTitle.At) + QPoint(2, L.RowAxisTitle.Size.cy - 3); };
+  Drag(box, foot(), {-4, 10});
+  EXPECT_EQ(L.RowAxisTitle.At.x, before.RowAxisTitle.At.x - 4);
+  EXPECT_EQ(L.RowAxisTitle.At.y, before.RowAxisTitle.At.y + 10);
+  EXPECT_EQ(L.Grid.MatrixLeft, before.Grid.MatrixLeft);
+
+  // Each title edited on its own; the turned one is laid out for its new length.
+  auto edit = [&](QPoint at, const char* typed) {
+    Mouse(box, QEvent::MouseButtonDblClick, at);
+    ASSERT_TRUE(form->LabelEditor());
+    EXPECT_EQ(form->LabelEditor()->text(), "Axis 1 Rank");
+    form->LabelEditor()->setText(typed);
+    QTest::keyClick(form->LabelEditor(), Qt::Key_Return);
+  };
+  edit(Q(L.ColumnAxisTitle.At) + QPoint(2, 2), "Rank on the moisture gradient");
+  edit(foot(), "Rank");
+  EXPECT_EQ(L.ColumnAxisTitle.Text, "Rank on the moisture gradient");
+  EXPECT_EQ(L.ColumnAxisTitle.At.x, (L.Width - L.ColumnAxisTitle.Size.cx) / 2 + 20);
+  EXPECT_EQ(L.RowAxisTitle.Text, "Rank");
+  EXPECT_LT(L.RowAxisTitle.Size.cy, before.RowAxisTitle.Size.cy);
+  graph::FixedPitchMeasurer measurer;
+  graph::RecordingCanvas canvas(measurer);
+  form->PaintAndDraw(canvas, false);
+  int written = 0;
+  for (const graph::RecordedOp& op : canvas.ops())
+    written += op.op == graph::CanvasOp::TextOut &&
+               (op.text == "Rank on the moisture gradient" || op.text == "Rank");
+  EXPECT_EQ(written, 2);
+
+  // Another axis: both titles name it, where the user put them.
+  form->AxisClick(2);
+  EXPECT_EQ(L.ColumnAxisTitle.Text, "Axis 2 Rank");
+  EXPECT_EQ(L.RowAxisTitle.Text, "Axis 2 Rank");
+  EXPECT_EQ(L.ColumnAxisTitle.At.x, (L.Width - L.ColumnAxisTitle.Size.cx) / 2 + 20);
+  EXPECT_EQ(L.ColumnAxisTitle.At.y, L.Height - L.ColumnAxisTitle.Size.cy - 6 - 5);
+  // A new showing lays them out afresh.
+  form->close();
+  form->show();
+  QApplication::processEvents();
+  EXPECT_EQ(L.ColumnAxisTitle.At.x, (L.Width - L.ColumnAxisTitle.Size.cx) / 2);
+  EXPECT_EQ(L.ColumnAxisTitle.Text, "Axis 1 Rank");
+}
+
+// The rows' scores come from the Row window while it is open. A closed one leaves its
+// folder in the record (an earlier run's GRAPHROW.GPH may lie there): the rows keep the
+// matrix's order. An open one whose file has gone says so and the window closes.
+TEST(OrderedMatrixWindow, AClosedRowWindowOrItsVanishedFile) {
+  {
+    Ordered w;
+    w.host.services.rowFile = w.dir.path().string() + "/";
+    w.host.services.rowOpen = false;
+    auto form = w.Show<TOrderedMatrixForm>();
+    ASSERT_TRUE(form->Loaded()) << ::testing::PrintToString(w.host.services.errors);
+    EXPECT_TRUE(w.host.services.errors.empty());
+    EXPECT_EQ(form->windowTitle(), "Ordered Main Matrix - GRAPHCOL.GPH - Axis 1");
+    EXPECT_EQ(Joined(form->View().DisplayRowNames()), "ABCD");
+    EXPECT_FALSE(form->View().GetLayout().RowAxisTitle.Visible);
+    form->AxisClick(2);  // the columns' file has two axes
+    EXPECT_EQ(Joined(form->View().DisplayColumnNames()), "yzx");
+  }
+  Ordered w;
+  std::filesystem::remove(w.host.services.rowFile);
+  auto form = w.Show<TOrderedMatrixForm>();
+  EXPECT_FALSE(form->Loaded());
+  EXPECT_EQ(w.host.services.errors,
+            std::vector<std::string>{"File access error " + w.host.services.rowFile});
+  QApplication::processEvents();
+  EXPECT_FALSE(form->isVisible());
+}
+
+// The standing hint waits half a second and stays six seconds (two and a half with hints
+// off, when it does not show at all); a clicked cell's value shows at once for two and a
+// half seconds, whatever the setting, and the release puts the standing hint back.
+template <class Form>
+void HintTimings(Windows& w, const char* standing, const char* value, bool showHints) {
+  w.host.options.DendrogramOptions.ShowHints = showHints;
+  auto form = w.Show<Form>();
+  ASSERT_TRUE(form->Loaded()) << ::testing::PrintToString(w.host.services.errors);
+  const PaintBoxHint& hint = form->Hints();
+  auto standingHint = [&](const char* when) {
+    EXPECT_EQ(hint.Text().toStdString(), standing) << when;
+    EXPECT_EQ(hint.Showing(), showHints) << when;
+    EXPECT_EQ(hint.Pause(), 500) << when;
+    EXPECT_EQ(hint.HidePause(), showHints ? 6000 : 2500) << when;
+  };
+  standingHint("shown");
+  QWidget* box = form->PaintBox();
+  const resultcore::TableGrid& g = form->View().GetLayout().Grid;
+  QTest::mousePress(box, Qt::LeftButton, {}, CellMiddle(g, 2, 3));
+  EXPECT_EQ(hint.LastShown().toStdString(), value);
+  EXPECT_EQ(hint.LastHidePause(), 2500);
+  EXPECT_EQ(hint.Pause(), 0);
+  QTest::mouseRelease(box, Qt::LeftButton, {}, CellMiddle(g, 2, 3));
+  standingHint("released");
+  // Drawing an outline: its own hint, none while the outline is dragged.
+  form->StartBoxClick();
+  EXPECT_EQ(hint.Text(),
+            "Left click element for outline starting corner\nand drag to outline "
+            "opposite ending corner");
+  EXPECT_EQ(hint.Showing(), showHints);
+  QTest::mousePress(box, Qt::LeftButton, {}, CellMiddle(g, 0, 0));
+  EXPECT_FALSE(hint.Showing());
+  QTest::mouseRelease(box, Qt::LeftButton, {}, CellMiddle(g, 1, 1));
+  standingHint("outlined");
+}
+
+TEST(OrderedTables, HintsWaitHalfASecondAndAValueShowsAtOnce) {
+  for (bool on : {true, false}) {
+    SCOPED_TRACE(on ? "hints on" : "hints off");
+    {
+      Ordered w;
+      HintTimings<TOrderedMatrixForm>(
+          w, "Left click element for value\nRight click elements for outline drawing menu",
+          "A, z\n1", on);
+    }
+    Windows w;
+    ASSERT_TRUE(dendro::writeTwoWay(w.dir / "DendPrep.twd", FourRows()));
+    w.host.files[kTwoWayKind] = (w.dir / "DendPrep.twd").string();
+    HintTimings<TDendrogramTwoWayGraphForm>(w,
+                                            "Left click element or node for value\nRight click "
+                                            "elements for outline drawing menu\nRight click node "
+                                            "to flip order",
+                                            "D, z\n1", on);
+  }
 }
 
 }  // namespace

@@ -63,7 +63,8 @@ class MainFormGraphHost final : public graph::GraphWindowHost,
   }
 
   graph::GraphFileNames GraphFiles() const override {
-    graph::GraphFileNames names{main_.ChildParams[ChildKind::Row].FileName, std::nullopt};
+    graph::GraphFileNames names{main_.ChildParams[ChildKind::Row].FileName, std::nullopt,
+                                main_.Window(ChildKind::Row) != nullptr};
     if (main_.Window(ChildKind::Col)) names.Col = main_.ChildParams[ChildKind::Col].FileName;
     return names;
   }

@@ -236,12 +236,14 @@ void OrderedMatrixView::Layout(const TableStyle& style) {
   int MW = groupWidth + 24;
   if (L.Legend.Shown) MW += L.Legend.Box.width();
   int RM = 0, BM = 0;
-  L.RowAxisTitle.Text = L.ColumnAxisTitle.Text = AxisTitle();
-  const graph::Size axisText = style.Extent(kDendFontAxisTitles, AxisTitle());
-  L.ColumnAxisTitle.Size = axisText;
-  L.RowAxisTitle.Size = {axisText.cy, axisText.cx + 3};
+  // Each axis title sized to its text, the one the user typed when there is one.
+  L.ColumnAxisTitle.Text = style.LabelText(kTableLabelColumnAxis, AxisTitle());
+  L.RowAxisTitle.Text = style.LabelText(kTableLabelRowAxis, AxisTitle());
+  L.ColumnAxisTitle.Size = style.Extent(kDendFontAxisTitles, L.ColumnAxisTitle.Text);
+  const graph::Size rowText = style.Extent(kDendFontAxisTitles, L.RowAxisTitle.Text);
+  L.RowAxisTitle.Size = {rowText.cy, rowText.cx + 3};
   if (o.AxisTitles && rows_.FromFile) RM = L.RowAxisTitle.Size.cx + 12;
-  if (o.AxisTitles && columns_.FromFile) BM = axisText.cy + 12;
+  if (o.AxisTitles && columns_.FromFile) BM = L.ColumnAxisTitle.Size.cy + 12;
   TableGrid& G = L.Grid;
   G.K = K;
   G.Rows = rows_.Count();
@@ -257,16 +259,19 @@ void OrderedMatrixView::Layout(const TableStyle& style) {
     L.Width = MW;
   }
   L.Title.Visible = o.ClusterTitle;
-  // The title and the legends where the user moved them.
+  // The titles and the legends where the user moved them.
   const graph::Point dt = style.Offset(kTableLabelTitle),
                      dl = style.Offset(kTableLabelCodingLegend),
-                     dg = style.Offset(kTableLabelGroupLegend);
+                     dg = style.Offset(kTableLabelGroupLegend),
+                     dc = style.Offset(kTableLabelColumnAxis),
+                     dr = style.Offset(kTableLabelRowAxis);
   L.Title.At = {(L.Width - L.Title.Size.cx) / 2 + dt.x, 6 + dt.y};
   L.ColumnAxisTitle.Visible = o.AxisTitles && columns_.FromFile;
-  L.ColumnAxisTitle.At = {(L.Width - axisText.cx) / 2, L.Height - axisText.cy - 6};
+  L.ColumnAxisTitle.At = {(L.Width - L.ColumnAxisTitle.Size.cx) / 2 + dc.x,
+                          L.Height - L.ColumnAxisTitle.Size.cy - 6 + dc.y};
   L.RowAxisTitle.Visible = o.AxisTitles && rows_.FromFile;
-  L.RowAxisTitle.At = {K * (G.Columns - 1) + E + G.MatrixLeft + 6,
-                       (K * (G.Rows - 1) - L.RowAxisTitle.Size.cy) / 2 + G.MatrixTop + 6};
+  L.RowAxisTitle.At = {K * (G.Columns - 1) + E + G.MatrixLeft + 6 + dr.x,
+                       (K * (G.Rows - 1) - L.RowAxisTitle.Size.cy) / 2 + G.MatrixTop + 6 + dr.y};
   if (L.Groups.Shown) {
     GroupLegendLayout& g = L.Groups.Layout;
     const int left = L.Legend.Shown ? (L.Width - g.Box.width() - L.Legend.Box.width()) / 2 - 6
@@ -346,6 +351,19 @@ void OrderedMatrixView::PaintAndDraw(graph::Canvas& canvas, bool bw, bool printi
   if (L.Groups.Shown)
     DrawGroupLegend(canvas, L.Groups.Layout, *grouping_, groups, style_.FontOf(kDendFontLegend, fg),
                     bw, printing);
+}
+
+std::vector<ScreenLabel> OrderedMatrixView::ScreenLabels() const {
+  const OrderedLayout& L = layout_;
+  if (!loaded_ || !L.Valid) return {};
+  std::vector<ScreenLabel> out = TableScreenLabels(L.Title, L.Legend, L.Groups);
+  // The axis titles after the title, under the legends.
+  std::vector<ScreenLabel> axes;
+  for (auto [id, title] : {std::pair{kTableLabelColumnAxis, &L.ColumnAxisTitle},
+                           std::pair{kTableLabelRowAxis, &L.RowAxisTitle}})
+    if (title->Visible) axes.push_back({id, id, TextBox(*title), true, title->Text});
+  out.insert(out.begin() + (L.Title.Visible ? 1 : 0), axes.begin(), axes.end());
+  return out;
 }
 
 std::optional<LabelEditTarget> OrderedMatrixView::LabelAt(graph::Point p) const {

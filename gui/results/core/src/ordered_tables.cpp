@@ -56,10 +56,15 @@ TableGroupLegend SizeTableGroupLegend(const TableStyle& style, const GroupCoding
   const model::TDendrogramOptions& o = *style.Options;
   TableGroupLegend g;
   g.Shown = o.Legend.ShowLegend && coding && (o.SymbolCode || (o.RowLabels && o.ColorCode));
-  if (g.Shown)
-    g.Layout =
-        SizeGroupLegend(*coding, style.Groups(orientation), symbolSize,
-                        [&](const std::string& s) { return style.Extent(kDendFontLegend, s); });
+  if (!g.Shown) return g;
+  GroupCoding shown = *coding;
+  shown.Title = style.LabelText(kTableLabelGroupTitle, shown.Title);
+  for (std::size_t i = 0; i < shown.Categories.size(); ++i)
+    shown.Categories[i].Caption =
+        style.LabelText(kTableLabelGroupFirst + int(i), shown.Categories[i].Caption);
+  g.Layout =
+      SizeGroupLegend(shown, style.Groups(orientation), symbolSize,
+                      [&](const std::string& s) { return style.Extent(kDendFontLegend, s); });
   return g;
 }
 
@@ -149,9 +154,10 @@ CodingLegend SizeCodingLegend(const TableStyle& style, MatrixCoding coding, int 
   CodingLegend L;
   L.Shown = o.ShowMatrixCodingLegend;
   const bool presence = coding == MatrixCoding::PresenceAbsence;
-  L.Title.Text = kCodingTitle;
-  L.High.Text = presence ? "Presence" : "Max";
-  L.Low.Text = presence ? "Absence" : "Min";
+  L.Presence = presence;
+  L.Title.Text = style.LabelText(kTableLabelCodingTitle, kCodingTitle);
+  L.High.Text = style.LabelText(kTableLabelCodingHigh, presence ? "Presence" : "Max");
+  L.Low.Text = style.LabelText(kTableLabelCodingLow, presence ? "Absence" : "Min");
   for (TableText* t : {&L.Title, &L.High, &L.Low}) t->Size = style.Extent(kDendFontLegend, t->Text);
   const int F = o.Legend.ShowLegendFrame ? o.Legend.WeightLegendFrame : 0;
   L.Frame = F;
@@ -174,7 +180,7 @@ void PlaceCodingLegend(CodingLegend& L, int left, int top) {
   L.Title.At = {left + (W - L.Title.Size.cx) / 2, top + F + 6};
   int y = top + F + th + 12;
   if (th < h) y += (h - th) / 2;
-  if (L.High.Text == "Presence") {
+  if (L.Presence) {
     L.High.At = {left + F + 2 * m + 14, y};
     L.Low.At = {left + W - F - L.Low.Size.cx - 6, y};
   } else {
@@ -184,18 +190,32 @@ void PlaceCodingLegend(CodingLegend& L, int left, int top) {
   L.Title.Visible = L.High.Visible = L.Low.Visible = L.Shown;
 }
 
+graph::Rect TextBox(const TableText& t) {
+  return {t.At.x, t.At.y, t.At.x + t.Size.cx, t.At.y + t.Size.cy};
+}
+
+// A legend's box comes before its texts: a text is found first and edited, the box
+// around it moved.
 std::vector<ScreenLabel> TableScreenLabels(const TableText& title, const CodingLegend& legend,
                                            const TableGroupLegend& groups) {
   std::vector<ScreenLabel> out;
-  if (title.Visible) {
-    const graph::Rect box{title.At.x, title.At.y, title.At.x + title.Size.cx,
-                          title.At.y + title.Size.cy};
-    out.push_back({kTableLabelTitle, kTableLabelTitle, box, true, title.Text});
-  }
-  if (legend.Shown)
+  if (title.Visible)
+    out.push_back({kTableLabelTitle, kTableLabelTitle, TextBox(title), true, title.Text});
+  if (legend.Shown) {
     out.push_back({kTableLabelCodingLegend, kTableLabelCodingLegend, legend.Box, false, {}});
-  if (groups.Shown)
-    out.push_back({kTableLabelGroupLegend, kTableLabelGroupLegend, groups.Layout.Box, false, {}});
+    for (auto [id, text] : {std::pair{kTableLabelCodingTitle, &legend.Title},
+                            std::pair{kTableLabelCodingHigh, &legend.High},
+                            std::pair{kTableLabelCodingLow, &legend.Low}})
+      out.push_back({id, kTableLabelCodingLegend, TextBox(*text), true, text->Text});
+  }
+  if (groups.Shown) {
+    const GroupLegendLayout& g = groups.Layout;
+    out.push_back({kTableLabelGroupLegend, kTableLabelGroupLegend, g.Box, false, {}});
+    out.push_back({kTableLabelGroupTitle, kTableLabelGroupLegend, g.Title.Box, true, g.Title.Text});
+    for (std::size_t i = 0; i < g.Labels.size(); ++i)
+      out.push_back({kTableLabelGroupFirst + int(i), kTableLabelGroupLegend, g.Labels[i].Box, true,
+                     g.Labels[i].Text});
+  }
   return out;
 }
 

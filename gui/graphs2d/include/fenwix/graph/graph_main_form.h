@@ -77,9 +77,12 @@ struct GraphOutputSettings {
 enum class PrintRange { Cancelled, All, Selection };
 
 // The graph score files: the Graph Row window's, and the Graph Col window's while it is open.
+// `Row` is what the program recorded for the Row window; once that window is closed it no
+// longer names its file, and RowOpen is false.
 struct GraphFileNames {
   std::string Row;
   std::optional<std::string> Col;
+  bool RowOpen = true;
 };
 
 // What the graph windows read of the record of matrix 0 (main) or 1 (second).

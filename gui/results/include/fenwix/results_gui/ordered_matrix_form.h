@@ -43,13 +43,12 @@ class TOrderedMatrixForm final : public TOrderedTableWindow {
 
   QSize PictureSize() const override;
   void SetGroupCoding(std::optional<resultcore::GroupCoding> coding) override {
+    KeepLegendTexts(coding);
     view_.SetGrouping(std::move(coding));
   }
   int PictureRowHeight() const override { return view_.GetLayout().H; }
   std::vector<resultcore::ScreenLabel> ScreenLabels() const override {
-    const auto& L = view_.GetLayout();
-    if (!L.Valid) return {};
-    return resultcore::TableScreenLabels(L.Title, L.Legend, L.Groups);
+    return view_.ScreenLabels();
   }
 
  private:

@@ -90,6 +90,9 @@ class TOrderedTableWindow : public TResultWindow {
 
   void SetHint();
   void ShowHintNow(const std::string& text);
+  // The group legend's texts typed by the user belong to the grouping variable they were
+  // typed for; another variable's legend shows its own texts.
+  void KeepLegendTexts(const std::optional<resultcore::GroupCoding>& coding);
   // The paint box takes the picture's size; after a reading the window grows to show
   // it whole where the screen allows.
   void FitPaintBox();
@@ -110,6 +113,8 @@ class TOrderedTableWindow : public TResultWindow {
   graph::QtTextMeasurer measurer_;
 
  private:
+  // A title or legend lies under the pointer: it takes the press, not the table.
+  bool OnLabel(const QMouseEvent* e) const;
   void MouseDown(QMouseEvent* e);
   void MouseMove(QMouseEvent* e);
   void DoubleClick(QMouseEvent* e);
@@ -129,6 +134,7 @@ class TOrderedTableWindow : public TResultWindow {
   int selectedBox_ = -1;
   std::optional<resultcore::LabelEditTarget> editing_;
   bool fitWindow_ = false;
+  std::string legendVariable_;
 };
 
 }  // namespace fw::results_gui

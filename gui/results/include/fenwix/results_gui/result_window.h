@@ -33,6 +33,8 @@ class QToolButton;
 
 namespace fw::results_gui {
 
+class PaintBoxHint;
+
 // What a result window needs of the program: the graph windows' services, the
 // preference records, and the data file with its history.
 class ResultWindowHost {
@@ -105,6 +107,8 @@ class TResultWindow : public QWidget {
   const resultcore::LabelEdits& LabelChanges() const { return labelEdits_; }
   bool Dragging() const { return drag_.Dragging(); }
   QLineEdit* LabelEditor() const { return labelEditor_; }
+  // The paint box's hint: its text, whether it shows, and its timings.
+  const PaintBoxHint& Hints() const { return *hints_; }
 
   // ---- Group coding of the row items by a categorical column of the second matrix
   // (the windows with a "Grou&ps" menu).
@@ -146,6 +150,7 @@ class TResultWindow : public QWidget {
   // A label lies at `at` (paint-box pixels): the button pressed there takes that label,
   // not what is drawn under it.
   bool LabelUnder(graph::Point at) const;
+  PaintBoxHint& MutableHints() { return *hints_; }
   int ScreenPixelsPerInch() const;
   // Adds "Grou&ps" with "&Select Grouping Variable" after "&Edit" under the given object
   // names; `opening` runs first each time the menu opens.
@@ -200,6 +205,7 @@ class TResultWindow : public QWidget {
 
   QMenuBar* menuBar_ = nullptr;
   QWidget* paintBox_ = nullptr;
+  PaintBoxHint* hints_ = nullptr;
   QScrollArea* scroll_ = nullptr;
   std::string graphFileName_;
   int graphFileKind_ = 1;

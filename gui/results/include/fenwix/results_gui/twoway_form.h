@@ -46,6 +46,7 @@ class TDendrogramTwoWayGraphForm final : public TOrderedTableWindow {
 
   QSize PictureSize() const override;
   void SetGroupCoding(std::optional<resultcore::GroupCoding> coding) override {
+    KeepLegendTexts(coding);
     view_.SetGrouping(std::move(coding));
   }
   int PictureRowHeight() const override { return view_.GetLayout().H; }

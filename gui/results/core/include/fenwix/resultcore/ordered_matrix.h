@@ -107,6 +107,8 @@ class OrderedMatrixView {
   const OrderedLayout& GetLayout() const { return layout_; }
   void PaintAndDraw(graph::Canvas& canvas, bool bw, bool printing = false) const;
 
+  // The title, the axis titles and the legends with their texts, for moving and editing.
+  std::vector<ScreenLabel> ScreenLabels() const;
   // The name under a double click at p, when names are shown.
   std::optional<LabelEditTarget> LabelAt(graph::Point p) const;
   // The edited text becomes the name of the point shown there.

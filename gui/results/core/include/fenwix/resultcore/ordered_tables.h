@@ -24,9 +24,22 @@ namespace fw::resultcore {
 
 using OutlineBox = dendro::Box;
 
-// The labels the user moves with the mouse: the title (its text also edited in place),
-// the matrix-coding legend and the group legend.
-enum TableLabel : int { kTableLabelTitle = 1, kTableLabelCodingLegend, kTableLabelGroupLegend };
+// The labels the user moves with the mouse and edits in place: the title, the ordered
+// matrix's two axis titles, and the two legends with their texts (a text moves its
+// legend). The group legend's texts come last: they are made anew for each grouping
+// variable.
+enum TableLabel : int {
+  kTableLabelTitle = 1,
+  kTableLabelCodingLegend,
+  kTableLabelGroupLegend,
+  kTableLabelColumnAxis,
+  kTableLabelRowAxis,
+  kTableLabelCodingTitle,
+  kTableLabelCodingHigh,
+  kTableLabelCodingLow,
+  kTableLabelGroupTitle,
+  kTableLabelGroupFirst  // the first category's caption; the others follow in their order
+};
 
 // The preferences, fonts and measuring of one drawing.
 struct TableStyle {
@@ -101,14 +114,15 @@ std::string CellHint(const std::string& rowName, const std::string& columnName, 
 // or a gradient from "Min" to "Max".
 struct CodingLegend {
   bool Shown = false;
+  bool Presence = false;  // two markers; else the gradient
   graph::Rect Box{};
   int Marker = 3;
   int Frame = 0;
   TableText Title, High, Low;
 };
 
-// The legend's size and marker. `groupSymbol`: the marker of a group legend shown
-// beside it, 0 when there is none.
+// The legend's size and marker, for the texts the user typed. `groupSymbol`: the marker
+// of a group legend shown beside it, 0 when there is none.
 CodingLegend SizeCodingLegend(const TableStyle& style, MatrixCoding coding, int groupSymbol);
 // Puts the legend's box at (left, top) and its texts inside.
 void PlaceCodingLegend(CodingLegend& legend, int left, int top);
@@ -116,7 +130,7 @@ void DrawCodingLegend(graph::Canvas& canvas, const CodingLegend& legend, const T
                       MatrixCoding coding, bool bw, bool printing);
 
 // The group legend of a table's rows: shown when the legend is on, a coding exists and
-// either symbols or coloured names code the rows.
+// either symbols or coloured names code the rows. Sized for the texts the user typed.
 struct TableGroupLegend {
   bool Shown = false;
   GroupLegendLayout Layout;
@@ -126,9 +140,12 @@ TableGroupLegend SizeTableGroupLegend(const TableStyle& style, const GroupCoding
 // The marker size of the matrix-coding legend beside a shown group legend: the symbols'
 // size with symbol coding, else the size its title's height gives; 0 without a group legend.
 int CodingMarkerBeside(const TableStyle& style, const TableGroupLegend& groups, int symbolSize);
-// The title and the two legends as the layout put them, for moving and editing.
+// The title and the two legends with their texts as the layout put them, for moving and
+// editing.
 std::vector<ScreenLabel> TableScreenLabels(const TableText& title, const CodingLegend& legend,
                                            const TableGroupLegend& groups);
+// The box a text takes on the picture.
+graph::Rect TextBox(const TableText& text);
 // A text drawn at its place in the given font and colour, clear background.
 void DrawTableText(graph::Canvas& canvas, const TableText& text, const graph::Font& font);
 
