@@ -9,7 +9,6 @@
 #include <QMouseEvent>
 #include <QShowEvent>
 #include <QToolButton>
-#include <QToolTip>
 #include <filesystem>
 
 #include "fenwix/graph/distrib_save.h"
@@ -19,6 +18,7 @@
 #include "fenwix/model/celltext.h"
 #include "fenwix/results_gui/distributions_options_form.h"
 #include "fenwix/results_gui/distributions_selection_form.h"
+#include "fenwix/results_gui/paint_box_hint.h"
 #include "fenwix/results_gui/range_dialog.h"
 
 namespace fw::results_gui {
@@ -199,9 +199,7 @@ void TDistributionsPlotForm::SetToolBar() { toolBar_->setVisible(!Options().Hide
 void TDistributionsPlotForm::SetHint() {
   const model::TDistributionsPlotOptions& o = Options();
   const bool labelling = !o.DistributionsLabels && o.DistributionsPoints;
-  PaintBox()->setToolTip(!o.ShowHints ? QString()
-                         : labelling  ? QString::fromLatin1(kHintLabelling)
-                                      : QString::fromLatin1(kHintLabelsOn));
+  MutableHints().Set(labelling ? kHintLabelling : kHintLabelsOn, o.ShowHints);
 }
 
 // A button pressed on a label belongs to the label (the frame drags it): its release
@@ -233,7 +231,8 @@ void TDistributionsPlotForm::PaintBoxMouseUp(Qt::MouseButton button, QPoint pos)
                  QString::fromStdString(model::FormatGeneral(p.X, kHintDigits)) +
                  QStringLiteral(", ") +
                  QString::fromStdString(model::FormatGeneral(p.Y, kHintDigits));
-    QToolTip::showText(PaintBox()->mapToGlobal(pos), pointHint_, PaintBox());
+    MutableHints().ShowNow(pointHint_.toStdString(), PaintBox()->mapToGlobal(pos));
+    SetHint();  // the standing hint again once this one has gone
     return;
   }
   // Every point at the place shows or hides its label.

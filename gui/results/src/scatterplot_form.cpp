@@ -8,7 +8,6 @@
 #include <QMouseEvent>
 #include <QShowEvent>
 #include <QToolButton>
-#include <QToolTip>
 #include <QVBoxLayout>
 #include <charconv>
 #include <chrono>
@@ -20,6 +19,7 @@
 #include "fenwix/kit/help_key.h"
 #include "fenwix/model/inputchecks.h"
 #include "fenwix/model/paths.h"
+#include "fenwix/results_gui/paint_box_hint.h"
 #include "fenwix/results_gui/range_dialog.h"
 #include "fenwix/results_gui/scatterplot_options_form.h"
 #include "fenwix/workfiles.h"
@@ -556,6 +556,10 @@ void TScatterplotForm::PreferencesClick() {
 bool TScatterplotForm::eventFilter(QObject* watched, QEvent* event) {
   if (watched == PaintBox() && event->type() == QEvent::MouseButtonPress)
     PaintBoxMouse(static_cast<QMouseEvent*>(event));
+  // The left button's release puts the standing hint back after a point's values.
+  if (watched == PaintBox() && event->type() == QEvent::MouseButtonRelease &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+    SetHint();
   return TResultWindow::eventFilter(watched, event);
 }
 
@@ -580,8 +584,7 @@ void TScatterplotForm::PaintBoxMouse(QMouseEvent* event) {
       p.LabelShown = !p.LabelShown;
     } else {
       const std::string hint = p.Name + "\n" + general(p.Plotted[0]) + ", " + general(p.Plotted[1]);
-      QToolTip::showText(event->globalPosition().toPoint(), QString::fromStdString(hint),
-                         PaintBox());
+      MutableHints().ShowNow(hint, event->globalPosition().toPoint());
     }
   }
   if (right && !hit.empty()) PaintBox()->update();
@@ -614,12 +617,9 @@ void TScatterplotForm::LabelPointsDialog() {
 // The paint box's hint: how to label single points, or that "Label Points" prevents it.
 void TScatterplotForm::SetHint() {
   const model::TScatterplotOptions& o = Options();
-  QString hint;
-  if (o.ShowHints)
-    hint = QString::fromLatin1(o.LabelPointsRow || !o.PlotPointsRow ? graph::kLabelPointsOnHint
-                                                                    : graph::kLabelingHint);
-  hint.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-  PaintBox()->setToolTip(hint);
+  MutableHints().Set(
+      o.LabelPointsRow || !o.PlotPointsRow ? graph::kLabelPointsOnHint : graph::kLabelingHint,
+      o.ShowHints);
 }
 
 }  // namespace fw::results_gui

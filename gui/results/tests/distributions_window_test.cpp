@@ -16,6 +16,7 @@
 #include "fenwix/results_gui/distributions_options_form.h"
 #include "fenwix/results_gui/distributions_plot_form.h"
 #include "fenwix/results_gui/distributions_selection_form.h"
+#include "fenwix/results_gui/paint_box_hint.h"
 #include "fenwix/results_gui/range_dialog.h"
 #include "result_host.h"
 
@@ -175,6 +176,8 @@ TEST(DistributionsWindow, ClicksNameAPointAndShowOrHideItsLabel) {
   const graph::Point at = graph::DistributionPixel(w.form->Picture(), p);
   w.form->PaintBoxMouseUp(Qt::LeftButton, {at.x + 1, at.y - 1});
   EXPECT_EQ(w.form->PointHint(), "4\n3, 6");
+  EXPECT_EQ(w.form->Hints().LastShown(), "4\n3, 6");
+  EXPECT_EQ(w.form->Hints().LastHidePause(), 2500);
   w.form->PaintBoxMouseUp(Qt::RightButton, {at.x, at.y});
   EXPECT_TRUE(w.form->Data().Points()[3].LabelShown);
   w.form->PaintBoxMouseUp(Qt::RightButton, {at.x, at.y});

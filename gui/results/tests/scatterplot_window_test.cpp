@@ -13,6 +13,7 @@
 #include <fstream>
 
 #include "fenwix/graph/primitives.h"
+#include "fenwix/results_gui/paint_box_hint.h"
 #include "fenwix/results_gui/range_dialog.h"
 #include "fenwix/results_gui/scatterplot_form.h"
 #include "fenwix/results_gui/scatterplot_options_form.h"
@@ -97,7 +98,8 @@ TEST(ScatterplotWindow, TheListsOfTwoMatricesAndTheDefaultChoice) {
 TEST(ScatterplotWindow, ClicksShowSingleLabelsAndTheLabelDialogMarksThem) {
   Window w;
   w.show();
-  EXPECT_TRUE(w.form->PaintBox()->toolTip().startsWith("Left click on a point"));
+  EXPECT_TRUE(w.form->Hints().Text().startsWith("Left click on a point"));
+  EXPECT_EQ(w.form->Hints().HidePause(), 6000);
   // A right click on a point shows its label, a second one hides it.
   const QPoint p = w.form->PointOnScreen(1);
   QTest::mouseClick(w.form->PaintBox(), Qt::RightButton, {}, p);
