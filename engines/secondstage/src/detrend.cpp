@@ -20,11 +20,12 @@ constexpr double kSmallTolerance = 1e-15;
 constexpr long kTickPerAxis = 1000;    // ticks reserved for one axis
 constexpr double kRareFraction = 5.0;  // Hill's rare species: below a fifth of the most frequent
 constexpr int kRescalings = 4;         // rescaling cycles of one axis
-constexpr int kExtraSmoothings = 3;    // smoothing passes once no segment is empty
-constexpr int kNormalParts = 20;       // segments for the mean within-sample variance
-constexpr double kPartsPerUnit = 5.0;  // rescaling segments per unit of axis length
-constexpr int kMinParts = 10;          // and their least
-constexpr int kMaxParts = 45;          // and largest number
+constexpr int kExtraSmoothings = 3;    // smoothing passes once the gaps are filled
+constexpr std::size_t kFirstGapSegment = 2;  // (0-based) the first segment checked for a gap
+constexpr int kNormalParts = 20;             // segments for the mean within-sample variance
+constexpr double kPartsPerUnit = 5.0;        // rescaling segments per unit of axis length
+constexpr int kMinParts = 10;                // and their least
+constexpr int kMaxParts = 45;                // and largest number
 
 using Vec = std::vector<double>;
 
@@ -44,6 +45,7 @@ class Ordination {
   std::vector<int> segmentsOf(const Vec& x) const;
   bool iterate(int axis, Vec& y, CaAxis& a, const CaTick& tick, long& done, long total);
   void toSdUnits(Vec& y) const;
+  void orient(Vec& y) const;
   void findShareWeights();
   bool segmentVariances(const Vec& x, const Vec& y, int parts, Vec& variance) const;
   void normalise(Vec& y) const;
@@ -292,8 +294,24 @@ void Ordination::toSdUnits(Vec& y) const {
     for (double& v : y) v /= std::sqrt(w);
 }
 
+// Step 2: an axis found by the iteration has no sign of its own. It is turned so that
+// the centred species scores reach further on the positive side than on the negative
+// one: the orientation then depends on the data alone (not on the start vector or the
+// order of rows and columns), and rescaling, which works from the low end, sees the
+// axis the same way every time.
+void Ordination::orient(Vec& y) const {
+  centreSpecies(y);
+  const auto [lo, hi] = std::minmax_element(y.begin(), y.end());
+  if (*hi + *lo < 0.0)
+    for (double& v : y) v = -v;
+}
+
 // Running means (1/4, 1/2, 1/4) of neighbouring segments (3/4, 1/4 at the ends):
-// repeated until no segment is empty, then three times more.
+// repeated while a segment from the third on (counted from the low end of the axis as
+// oriented in run()) is empty, then three times more. The end segments always hold the
+// lowest and highest sample; an empty second segment alone does not count as a gap,
+// since the passes that follow fill it anyway. Standard DCA results follow this rule,
+// and the lengths of short axes, cut into few segments, depend on it.
 void smooth(Vec& z) {
   const std::size_t mk = z.size();
   if (mk < 2 || std::all_of(z.begin(), z.end(), [](double v) { return v == 0.0; })) return;
@@ -305,11 +323,12 @@ void smooth(Vec& z) {
       z[k] = 0.25 * old[k - 1] + 0.5 * old[k] + 0.25 * old[k + 1];
     z[mk - 1] = 0.25 * old[mk - 2] + 0.75 * old[mk - 1];
   };
+  const auto gap = [&] {
+    return std::any_of(z.begin() + static_cast<long>(std::min<std::size_t>(kFirstGapSegment, mk)),
+                       z.end(), [](double v) { return v == 0.0; });
+  };
   // Each pass spreads a non-empty segment one further: mk passes fill any gap.
-  for (std::size_t guard = 0; guard <= mk; ++guard) {
-    if (std::none_of(z.begin(), z.end(), [](double v) { return v == 0.0; })) break;
-    pass();
-  }
+  for (std::size_t guard = 0; guard <= mk && gap(); ++guard) pass();
   for (int i = 0; i < kExtraSmoothings; ++i) pass();
 }
 
@@ -414,19 +433,20 @@ bool Ordination::run(CaResult& out, const CaTick& tick) {
     CaAxis& a = out.axis[static_cast<std::size_t>(k)];
     Vec y, x;
     if (!iterate(k, y, a, tick, done, total)) return false;
+    orient(y);
     if (s_.method == CaMethod::Dca && s_.rescale) {
-      // Step 4: the axis in units of its mean segment variance, rescaled when it is
-      // longer than the threshold, and started at 0 either way.
+      // Step 4: the axis in units of its mean segment variance, rescaled while it is
+      // longer than the threshold (checked before each cycle, so that an axis that
+      // shrinks below it keeps the cycles done so far), and started at 0 either way.
       if (shareWeight_.empty()) findShareWeights();
       centreSpecies(y);
       normalise(y);
-      samplesFrom(y, x);
-      const auto [lo, hi] = std::minmax_element(x.begin(), x.end());
-      if (*hi - *lo > s_.threshold) {
-        for (int cycle = 0; cycle < kRescalings; ++cycle) {
-          stretch(y);
-          normalise(y);
-        }
+      for (int cycle = 0; cycle < kRescalings; ++cycle) {
+        samplesFrom(y, x);
+        const auto [lo, hi] = std::minmax_element(x.begin(), x.end());
+        if (!(*hi - *lo > s_.threshold)) break;
+        stretch(y);
+        normalise(y);
         a.rescaled = true;
       }
       samplesFrom(y, x);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -44,18 +45,14 @@ void expectPrinted(double value, double printed, int decimals, const std::string
   EXPECT_NEAR(std::round(value / unit) * unit, printed, unit / 10) << what << " = " << value;
 }
 
-// Sample scores equal up to the sign of the axis; `reflect` also allows the mirror
-// image about the middle of the range (an axis that starts at 0 either way).
-void expectSameScores(const CaResult& r, int axis, const double* ref, double tol, bool reflect) {
+// Sample scores equal to decorana's within `tol`, with the same sign: both turn each
+// axis so that its centred species scores reach further on the positive side.
+void expectSameScores(const CaResult& r, int axis, const double* ref, double tol) {
   const int n = static_cast<int>(r.rowsPerAxis);
   const double* col = ref + static_cast<std::size_t>(axis) * n;
-  double worst[2] = {0, 0};
-  const double top = *std::max_element(col, col + n);
-  for (int i = 0; i < n; ++i) {
-    worst[0] = std::max(worst[0], std::fabs(r.row(i, axis) - col[i]));
-    worst[1] = std::max(worst[1], std::fabs(r.row(i, axis) - (reflect ? top - col[i] : -col[i])));
-  }
-  EXPECT_LT(std::min(worst[0], worst[1]), tol) << "axis " << axis + 1;
+  double worst = 0.0;
+  for (int i = 0; i < n; ++i) worst = std::max(worst, std::fabs(r.row(i, axis) - col[i]));
+  EXPECT_LT(worst, tol) << "axis " << axis + 1;
 }
 
 CaSettings ra(bool downweight) {
@@ -72,7 +69,7 @@ TEST(DetrendKernel, ReciprocalAveragingGivesTheEigenvaluesOfCorrespondenceAnalys
     EXPECT_NEAR(r.axis[k].eigenvalue, ccaEigenvalues[k], 1e-9) << "axis " << k + 1;
     expectPrinted(r.axis[k].eigenvalue, raEigenvalues[k], raEigenvalueDecimals[k], "RA eigenvalue");
     expectPrinted(r.axis[k].length, raAxisLengths[k], raAxisLengthDecimals[k], "RA axis length");
-    expectSameScores(r, k, raSampleScores, 1e-4, false);
+    expectSameScores(r, k, raSampleScores, 1e-4);
   }
   EXPECT_NEAR(r.totalInertia, raInertia[0], 1e-9);
 }
@@ -85,13 +82,15 @@ TEST(DetrendKernel, ReciprocalAveragingWithRareSpeciesDownweighted) {
                   "RA eigenvalue");
     expectPrinted(r.axis[k].length, raDownAxisLengths[k], raDownAxisLengthDecimals[k],
                   "RA axis length");
-    expectSameScores(r, k, raDownSampleScores, 1e-4, false);
+    expectSameScores(r, k, raDownSampleScores, 1e-4);
   }
   EXPECT_NEAR(r.totalInertia, raDownInertia[0], 1e-9);
 }
 
 // One decorana run as printed: the "Decorana values" (our iteration eigenvalue), its
-// "Eigenvalues" (our score ratio), the axis lengths and the sample scores.
+// "Eigenvalues" (our score ratio), the axis lengths and the sample scores; which axes
+// are rescaled, and how close the lengths, score ratios and sample scores of axes 3
+// and 4 come.
 struct Printed {
   const char* name;
   CaSettings settings;
@@ -102,44 +101,52 @@ struct Printed {
   const double* lengths;
   const int* lengthDecimals;
   const double* scores;
+  std::array<bool, 4> rescaled;
+  double laterLength;
+  double laterScores;
 };
 
-CaSettings dca(bool downweight, bool rescale) {
+CaSettings dca(bool downweight, bool rescale, double threshold = 0.0) {
   CaSettings s;
   s.downweight = downweight;
   s.rescale = rescale;
+  s.threshold = threshold;
   return s;
 }
 
-CaSettings dcaShort() {
-  CaSettings s;
-  s.threshold = 3.15;
-  return s;
-}
+constexpr std::array<bool, 4> kAll{true, true, true, true}, kNone{};
 
 const Printed kDecorana[] = {
     {"decorana(dune)", dca(false, true), dcaDecoranaValues, dcaDecoranaDecimals, dcaEigenvalues,
-     dcaEigenvalueDecimals, dcaAxisLengths, dcaAxisLengthDecimals, dcaSampleScores},
+     dcaEigenvalueDecimals, dcaAxisLengths, dcaAxisLengthDecimals, dcaSampleScores, kAll, 5e-5,
+     1e-4},
+    // decorana's own axis 3 moves by up to 3e-4 with the order of the rows and columns
+    // here (its iteration stops short of the eigenvector, and two eigenvalues lie
+    // close): ours lies inside that spread (reference/dca_method.R, section 14).
     {"decorana(dune, iweigh = 1)", dca(true, true), dcaDownDecoranaValues, dcaDownDecoranaDecimals,
      dcaDownEigenvalues, dcaDownEigenvalueDecimals, dcaDownAxisLengths, dcaDownAxisLengthDecimals,
-     dcaDownSampleScores},
+     dcaDownSampleScores, kAll, 3e-4, 1e-3},
     {"decorana(dune, iresc = 0)", dca(false, false), dcaFlatDecoranaValues, dcaFlatDecoranaDecimals,
      dcaFlatEigenvalues, dcaFlatEigenvalueDecimals, dcaFlatAxisLengths, dcaFlatAxisLengthDecimals,
-     dcaFlatSampleScores},
+     dcaFlatSampleScores, kNone, 2e-5, 1e-4},
     // No axis is longer than the threshold: each stays in the units of its mean segment
     // variance, started at 0.
-    {"decorana(dune, short = 3.15)", dcaShort(), dcaShortDecoranaValues, dcaShortDecoranaDecimals,
-     dcaShortEigenvalues, dcaShortEigenvalueDecimals, dcaShortAxisLengths,
-     dcaShortAxisLengthDecimals, dcaShortSampleScores},
+    {"decorana(dune, short = 3.15)", dca(false, true, 3.15), dcaShortDecoranaValues,
+     dcaShortDecoranaDecimals, dcaShortEigenvalues, dcaShortEigenvalueDecimals, dcaShortAxisLengths,
+     dcaShortAxisLengthDecimals, dcaShortSampleScores, kNone, 2e-5, 1e-4},
+    // Axis 3 starts at 1.3835 and stops rescaling once below the threshold: after two
+    // cycles of four (axis 4 after one or more).
+    {"decorana(dune, short = 1.36)", dca(false, true, 1.36), dcaShortStopDecoranaValues,
+     dcaShortStopDecoranaDecimals, dcaShortStopEigenvalues, dcaShortStopEigenvalueDecimals,
+     dcaShortStopAxisLengths, dcaShortStopAxisLengthDecimals, dcaShortStopSampleScores, kAll, 5e-5,
+     1e-4},
 };
 
 // Every "Decorana value" is decorana's to its printed digits, and so are the first two
-// axes whole. decorana's own iteration stops short of the eigenvector (its first axis
-// of dune carries 6e-6 of the second and third axes of cca(dune)), and its lengths move
-// in the fifth decimal when the rows and columns of dune come in another order
-// (reference/dca_method.R, parts 7 and 8): unrescaled, our lengths of axes 3 and 4 lie
-// within 2e-5 of its printed ones. Rescaled, the lengths, score ratios and sample
-// scores of axes 3 and 4 agree to within 0.01 (axis 3 of dune: 1.3078 against 1.3005).
+// axes whole. Its lengths of axes 3 and 4 move in the fifth decimal when the rows and
+// columns come in another order (reference/dca_method.R, section 7: axis 4 of dune
+// from 1.47883 to 1.47887), so they are checked to within half a unit of the fourth
+// decimal (ours: 1.30054 and 1.47885), or within the spread of decorana's own figures.
 TEST(DetrendKernel, DetrendedCorrespondenceAnalysisAsDecoranaPrintsIt) {
   for (const Printed& p : kDecorana) {
     SCOPED_TRACE(p.name);
@@ -148,23 +155,43 @@ TEST(DetrendKernel, DetrendedCorrespondenceAnalysisAsDecoranaPrintsIt) {
     for (int k = 0; k < 4; ++k) {
       SCOPED_TRACE(k + 1);
       EXPECT_TRUE(r.axis[k].converged);
-      EXPECT_EQ(r.axis[k].rescaled, p.settings.rescale && p.settings.threshold == 0.0);
+      EXPECT_EQ(r.axis[k].rescaled, p.rescaled[k]);
       expectPrinted(r.axis[k].eigenvalue, p.decorana[k], p.decoranaDecimals[k], "eigenvalue");
       if (k < 2) {
         expectPrinted(r.axis[k].scoreRatio, p.eigenvalues[k], p.eigenvalueDecimals[k],
                       "score ratio");
         expectPrinted(r.axis[k].length, p.lengths[k], p.lengthDecimals[k], "axis length");
-        expectSameScores(r, k, p.scores, 1e-4, p.settings.rescale);
-      } else if (!p.settings.rescale || p.settings.threshold > 0.0) {  // not rescaled
-        expectPrinted(r.axis[k].scoreRatio, p.eigenvalues[k], p.eigenvalueDecimals[k],
-                      "score ratio");
-        EXPECT_NEAR(r.axis[k].length, p.lengths[k], 2e-5);
-        expectSameScores(r, k, p.scores, 1e-4, p.settings.rescale);
-      } else {
-        EXPECT_NEAR(r.axis[k].scoreRatio, p.eigenvalues[k], 0.01);
-        EXPECT_NEAR(r.axis[k].length, p.lengths[k], 0.01);
-        expectSameScores(r, k, p.scores, 0.01, p.settings.rescale);
+        expectSameScores(r, k, p.scores, 1e-4);
+        continue;
       }
+      EXPECT_NEAR(r.axis[k].length, p.lengths[k], p.laterLength);
+      EXPECT_NEAR(r.axis[k].scoreRatio, p.eigenvalues[k], p.laterLength);
+      expectSameScores(r, k, p.scores, p.laterScores);
+    }
+  }
+}
+
+// The result depends on the data alone: with rows and columns in reverse order every
+// score, sign included, and every length is the same.
+TEST(DetrendKernel, AxesDoNotDependOnTheOrderOfRowsAndColumns) {
+  const fw::eng::Matrix m = dune();
+  fw::eng::Matrix reversed = m;
+  for (int i = 0; i < m.nrows; ++i)
+    for (int j = 0; j < m.ncols; ++j) reversed.x(m.nrows - 1 - i, m.ncols - 1 - j) = m.x(i, j);
+  for (const CaSettings& s : {dca(false, true), dca(true, true), ra(false)}) {
+    fw::sst::Community t, u;
+    ASSERT_EQ(fw::sst::buildCommunity(m, t).fault, fw::sst::TableFault::None);
+    ASSERT_EQ(fw::sst::buildCommunity(reversed, u).fault, fw::sst::TableFault::None);
+    CaResult a, b;
+    ASSERT_TRUE(fw::sst::ordinate(t, s, a, {}));
+    ASSERT_TRUE(fw::sst::ordinate(u, s, b, {}));
+    ASSERT_EQ(a.axes, b.axes);
+    for (int k = 0; k < a.axes; ++k) {
+      EXPECT_NEAR(a.axis[k].length, b.axis[k].length, 1e-7) << "axis " << k + 1;
+      for (int i = 0; i < m.nrows; ++i)
+        EXPECT_NEAR(a.row(i, k), b.row(m.nrows - 1 - i, k), 1e-7) << "axis " << k + 1;
+      for (int j = 0; j < m.ncols; ++j)
+        EXPECT_NEAR(a.col(j, k), b.col(m.ncols - 1 - j, k), 1e-7) << "axis " << k + 1;
     }
   }
 }

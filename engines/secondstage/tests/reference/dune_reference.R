@@ -30,6 +30,7 @@ runs <- list(
   dcaDown = decorana(dune, iweigh = 1),
   dcaFlat = decorana(dune, iresc = 0),
   dcaShort = decorana(dune, short = 3.15),
+  dcaShortStop = decorana(dune, short = 1.36),
   ra = decorana(dune, ira = 1),
   raDown = decorana(dune, ira = 1, iweigh = 1))
 

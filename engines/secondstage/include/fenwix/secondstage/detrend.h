@@ -12,20 +12,22 @@
 //      parts, the weighted mean of each block of three neighbouring segments is found
 //      (two at the ends), and each sample score loses the plain mean of the three
 //      blocks around its segment (at an end segment: its own mean and two blocks).
-//      The eigenvalue is the shrink of the species scores in one cycle.
+//      The eigenvalue is the shrink of the species scores in one cycle. The axis is
+//      turned so that its centred species scores reach further on the positive side.
 //   3. Without rescaling, scores in standard-deviation units: the mean within-sample
 //      variance of the species scores about their sample's score is made 1.
 //   4. DCA with rescaling. The within-sample variance of a sample is the mean square
 //      deviation of its species' scores from its own, weighted by 1 - sum p^2 (p the
 //      shares of its species); summed over equal segments of the range of the sample
-//      scores, the sums smoothed by running means (1/4, 1/2, 1/4) until no segment is
-//      empty and three times more, their ratio is the segment variance. The axis is
-//      first scaled so that the mean variance of 20 such segments is 1. If its length
-//      is then above the threshold, four times: with int(5 length + 1) segments (10 to
-//      45), each segment is stretched by 1 / sqrt(variance + 1 / (5 length)), the
-//      species scores moving with their segment (with the end segments beyond the
-//      range), and the axis is scaled again. The sample scores follow as weighted
-//      averages, and the axis starts at 0.
+//      scores, the sums smoothed by running means (1/4, 1/2, 1/4) until no segment
+//      from the third on (from the low end) is empty and three times more, their ratio
+//      is the segment variance. The axis is first scaled so that the mean variance of
+//      20 such segments is 1. Then up to four times, while its length is above the
+//      threshold: with int(5 length + 1) segments (10 to 45), each segment is
+//      stretched by 1 / sqrt(variance + 1 / (5 length)), the species scores moving
+//      with their segment (with the end segments beyond the range), and the axis is
+//      scaled again. The sample scores follow as weighted averages, and the axis
+//      starts at 0.
 // The kernel is deterministic: the start vector is fixed, and no step depends on timing.
 #pragma once
 
@@ -42,7 +44,7 @@ struct CaSettings {
   CaMethod method = CaMethod::Dca;
   bool downweight = false;
   bool rescale = true;     // DCA only
-  double threshold = 0.0;  // DCA: axes no longer than this are not rescaled
+  double threshold = 0.0;  // DCA: rescaling stops once the axis is no longer than this
   int segments = 26;       // DCA: segments for detrending and rescaling
   int axes = 4;
 };
