@@ -251,9 +251,9 @@ TEST(ScatterplotWindow, APointLabelShownByAClickIsDraggedAndSavedWhereItWasPut) 
   EXPECT_EQ(PointLabel(*w.form, 2)->Box, LabelAbovePoint(*w.form, 2, moved, by));
 }
 
-// Another variable puts the labels back above their points, still shown; with "Label
-// Points" every label shows and each moves alone; a new opening forgets shown and moved
-// labels.
+// Another variable puts the labels back above their points, still shown; a new opening
+// forgets shown and moved labels; with "Label Points" every label shows, each moves alone
+// and is edited in place.
 TEST(ScatterplotWindow, PointLabelsGoBackWithAnotherVariableAndAreForgottenOnReopening) {
   Window w;
   w.show();
@@ -277,6 +277,13 @@ TEST(ScatterplotWindow, PointLabelsGoBackWithAnotherVariableAndAreForgottenOnReo
   Drag(w.form->PaintBox(), Inside(before[0]), {30, -30});
   EXPECT_EQ(PointLabel(*w.form, 0)->Box, graph::Moved(before[0], {30, -30}));
   for (int i = 1; i < 4; ++i) EXPECT_EQ(PointLabel(*w.form, i)->Box, before[std::size_t(i)]) << i;
+  // A double click edits a point's label in place; the text lasts through a new layout.
+  Mouse(w.form->PaintBox(), QEvent::MouseButtonDblClick, Inside(before[1]));
+  ASSERT_TRUE(w.form->LabelEditor());
+  w.form->LabelEditor()->setText(QStringLiteral("wet"));
+  QTest::keyClick(w.form->LabelEditor(), Qt::Key_Return);
+  w.form->SwapAxisSpeedButton->click();
+  EXPECT_EQ(PointLabel(*w.form, 1)->Text, "wet");
 }
 
 // F1 opens the help of the mode shown: the dominance curves' page after a dominance run,
