@@ -257,3 +257,21 @@ for (nm in c("dune", "varespec", "mite", "BCI")) for (iw in 0:1) { B <- as.matri
   cat(sprintf("%-8s iweigh %d  ours %s\n                  decorana %s\n                  difference %s\n", nm, iw,
     paste(sprintf("%.5f", apply(E, 2, len)), collapse = " "), paste(sprintf("%.5f", apply(md$rproj, 2, len)), collapse = " "),
     paste(sprintf("%.1e", sapply(1:4, function(k) max(abs(E[, k] - md$rproj[, k])))), collapse = " "))) }
+
+cat("\n## 16. The other differences left in section 15 are of the same kind as section 14:\n")
+cat("##     axes whose eigenvalue has a close neighbour. Adding to our exact axis small\n")
+cat("##     multiples of the next three eigenvectors of its detrended cycle (the error a\n")
+cat("##     stopped iteration leaves), fitted, brings its rescaled scores to decorana's.\n")
+cycleMatrix <- function(A, E, ax) { p <- ncol(A); cw <- colSums(A); ord <- c(seq_len(ax - 1), rev(seq_len(ax - 2)))
+  M <- sapply(1:p, function(j) { y <- numeric(p); y[j] <- 1; x <- wa(A, y); for (k in ord) x <- detrend(A, x, E[, k], 26); wy(A, x) })
+  C <- diag(p) - matrix(cw / sum(cw), p, p, byrow = TRUE); C %*% M %*% C }
+for (cs in list(list("dune", 3, 1), list("varespec", 3, 1), list("BCI", 4, 0), list("BCI", 4, 1))) {
+  nm <- cs[[1]]; ax <- cs[[2]]; iw <- cs[[3]]; B <- as.matrix(get(nm)); if (iw) B <- as.matrix(downweight(B))
+  md <- decorana(get(nm), iweigh = iw); e <- eigen(cycleMatrix(B, md$rproj, ax)); o <- order(-Mod(e$values))[1:4]
+  cw <- colSums(B); unit <- function(v) { v <- v - sum(cw * v) / sum(cw); v / sqrt(sum(cw * v^2) / sum(cw)) }
+  V <- apply(Re(e$vectors[, o]), 2, unit); y <- orient(B, rawaxis(B, md$rproj, ax))
+  f <- function(c) max(abs(rescale(B, as.numeric(y + V[, 2:4] %*% c), 4) - md$rproj[, ax]))
+  best <- optim(c(0, 0, 0), f, control = list(reltol = 1e-12, maxit = 2000))
+  cat(sprintf("%-8s iweigh %d axis %d  eigenvalues %s  exact %.1e  with %s: %.1e\n", nm, iw, ax,
+              paste(sprintf("%.4f", Re(e$values[o])), collapse = " "), f(c(0, 0, 0)),
+              paste(sprintf("%.0e", best$par), collapse = " "), best$value)) }
