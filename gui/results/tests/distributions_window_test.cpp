@@ -11,6 +11,7 @@
 #include <QToolButton>
 
 #include "fenwix/graph/graph_dialogs.h"
+#include "fenwix/graph/output_dialogs.h"
 #include "fenwix/graph/primitives.h"
 #include "fenwix/results/grfile.h"
 #include "fenwix/results_gui/distributions_options_form.h"
@@ -291,6 +292,43 @@ TEST(DistributionsWindow, TitlesAndTheLegendAreDraggedAndEditedOnScreen) {
   EXPECT_EQ(p.In.YTitle, "Leaf width (mm)");
   EXPECT_EQ(p.In.XTitle, yName);
   EXPECT_EQ(p.In.Legend.Entries[0], "Counted");
+}
+
+// Every item of the menus is enabled once the items it needs are set (one distribution
+// shown for the steps; a printer present) and does its work: a dialog, a file, the
+// printer, the clipboard, the axes, the distribution shown, help, closing.
+TEST(DistributionsWindow, EveryMenuItemIsEnabledAndDoesItsWork) {
+  PlotWindow w;
+  graph::FakeHost& s = w.host.services;
+  s.printer = true;
+  DialogLog dialogs;
+  s.dialogScript = dialogs.Script();
+  const auto picture = (w.dir / "walk.bmp").string();
+  TDistributionsPlotForm& f = *w.form;
+  WalkMenus(f.MenuBar(),
+            {{"OpenGraph", Once(s.requests)},
+             {"SaveFileAs", Once(s.requests)},
+             {"SaveGraphAs", [&] { return Once(s.requests)() && std::filesystem::exists(picture); },
+              [&] { s.answers = {picture}; }},
+             {"SaveGraph", [&] { return std::filesystem::exists(picture); },
+              [&] { std::filesystem::remove(picture); }},
+             {"Resolution", dialogs.Took<graph::TResolutionForm>()},
+             {"Print", Once(s.printDialogs)},
+             {"PrintSetup", Once(s.printDialogs)},
+             {"PageSetup", dialogs.Took<graph::TPageSetupForm>()},
+             {"CopyAsMetafile", PictureCopied, ClearClipboard},
+             {"CopyAsBitmap", PictureCopied, ClearClipboard},
+             {"DefineGraphRange1", dialogs.Took<TRangeDialog>()},
+             {"YvsX1", [&] { return f.Swapped(); }},
+             {"XvsY1", [&] { return !f.Swapped(); }},
+             {"PlotDistributions1", [&] { return !f.Data().PlotAll(); }},
+             {"Next1", [&] { return f.Data().Current() == 1; }},
+             {"Previous1", [&] { return f.Data().Current() == 0; }},
+             {"SelectDistributions1", dialogs.Took<TSpeciesListForm>()},
+             {"Preferences1", dialogs.Took<TDistributionsOptionsForm>()},
+             {"Contents1", AskedHelp(s, 1)},
+             {"HowToUseHelp1", AskedHelp(s, 11003)},
+             {"Exit1", [&] { return !f.isVisible(); }}});
 }
 
 TEST(DistributionsWindow, F1OpensTheWindowsHelpPage) {

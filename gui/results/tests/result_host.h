@@ -3,14 +3,22 @@
 // that can be made to fail.
 #pragma once
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QDialog>
 #include <QImage>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <set>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "fenwix/results_gui/result_window.h"
@@ -74,6 +82,85 @@ inline void Drag(QWidget* box, QPoint from, QPoint by) {
 }
 
 inline QPoint Inside(const graph::Rect& r) { return {r.left + 2, r.top + 2}; }
+
+// One item of a walk through a window's menus: the action's object name, what to set up
+// before its menu opens, and whether choosing it did its work.
+struct MenuStep {
+  const char* item;
+  std::function<bool()> done;
+  std::function<void()> prepare = {};
+};
+
+// A record of a fake that one step added to exactly once: true then, and the record is
+// emptied for the next step.
+template <class Records>
+std::function<bool()> Once(Records& records) {
+  return [&records] {
+    const bool once = records.size() == 1;
+    records.clear();
+    return once;
+  };
+}
+
+// The step asked for help page `context`, once.
+inline std::function<bool()> AskedHelp(graph::FakeHost& host, int context) {
+  return [&host, context] {
+    const bool asked = host.helpAsked == std::vector<int>{context};
+    host.helpAsked.clear();
+    return asked;
+  };
+}
+
+// The clipboard emptied before a step, and whether the step put a picture there.
+inline void ClearClipboard() { QGuiApplication::clipboard()->clear(); }
+inline bool PictureCopied() { return !QGuiApplication::clipboard()->image().isNull(); }
+
+// The dialogs a window shows, by type, each cancelled.
+struct DialogLog {
+  std::vector<std::string> shown;
+  std::function<int(QDialog&)> Script() {
+    return [this](QDialog& d) {
+      shown.push_back(typeid(d).name());
+      return int(QDialog::Rejected);
+    };
+  }
+  // The step showed one dialog, of type T.
+  template <class T>
+  std::function<bool()> Took() {
+    return [this] {
+      const bool one = shown.size() == 1 && shown[0] == typeid(T).name();
+      shown.clear();
+      return one;
+    };
+  }
+};
+
+// Walks the menus of a window's menu bar: every item shown is one of the steps, and each
+// step's item, once its menu has opened, is enabled and does its work when chosen.
+inline void WalkMenus(QMenuBar* bar, const std::vector<MenuStep>& steps) {
+  std::map<std::string, std::pair<QMenu*, QAction*>> items;
+  for (QAction* top : bar->actions()) {
+    if (!top->menu() || !top->isVisible()) continue;
+    for (QAction* a : top->menu()->actions())
+      if (!a->isSeparator() && a->isVisible())
+        items[a->objectName().toStdString()] = {top->menu(), a};
+  }
+  std::set<std::string> walked;
+  for (const MenuStep& s : steps) walked.insert(s.item);
+  for (const auto& item : items)
+    EXPECT_TRUE(walked.count(item.first)) << "not walked: " << item.first;
+  for (const MenuStep& s : steps) {
+    SCOPED_TRACE(s.item);
+    const auto it = items.find(s.item);
+    ASSERT_NE(it, items.end());
+    if (s.prepare) s.prepare();
+    QMenu* menu = it->second.first;
+    emit menu->aboutToShow();
+    EXPECT_TRUE(menu->isEnabled() && it->second.second->isEnabled());
+    it->second.second->trigger();
+    EXPECT_TRUE(s.done());
+  }
+}
 
 // Whether a picture has any pixel other than `background` within r (picture pixels).
 inline bool InkIn(const QImage& image, const graph::Rect& r, QColor background = Qt::white) {

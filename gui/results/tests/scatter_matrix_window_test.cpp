@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "fenwix/graph/output_dialogs.h"
 #include "fenwix/graph/primitives.h"
 #include "fenwix/graphout/image_files.h"
 #include "fenwix/results_gui/scatter_matrix_form.h"
@@ -47,6 +48,39 @@ struct MatrixWindow {
     QApplication::processEvents();
   }
 };
+
+// Every item of the menus is enabled with the matrix shown (a printer present) and does
+// its work: a dialog, a file, the printer, the clipboard, the jitter, help, closing.
+TEST(ScatterMatrixWindow, EveryMenuItemIsEnabledAndDoesItsWork) {
+  MatrixWindow w;
+  graph::FakeHost& s = w.host.services;
+  s.printer = true;
+  DialogLog dialogs;
+  s.dialogScript = dialogs.Script();
+  w.show();
+  const auto picture = (w.dir / "walk.bmp").string();
+  TScatterMatrixForm& f = *w.form;
+  const auto down = [&f](const char* button) {
+    return [&f, button] { return f.findChild<QToolButton*>(button)->isChecked(); };
+  };
+  WalkMenus(f.MenuBar(),
+            {{"SaveGraphAs", [&] { return Once(s.requests)() && std::filesystem::exists(picture); },
+              [&] { s.answers = {picture}; }},
+             {"SaveGraph", [&] { return std::filesystem::exists(picture); },
+              [&] { std::filesystem::remove(picture); }},
+             {"Resolution", dialogs.Took<graph::TResolutionForm>()},
+             {"Print", Once(s.printDialogs)},
+             {"PrintSetup", Once(s.printDialogs)},
+             {"PageSetup", dialogs.Took<graph::TPageSetupForm>()},
+             {"CopyAsMetafile", PictureCopied, ClearClipboard},
+             {"CopyAsBitmap", PictureCopied, ClearClipboard},
+             {"XJitter1", down("XJitterSpeedButton")},
+             {"YJitter1", down("YJitterSpeedButton")},
+             {"Preferences1", dialogs.Took<TScatterMatrixOptionsForm>()},
+             {"Contents1", AskedHelp(s, 1)},
+             {"HowToUseHelp1", AskedHelp(s, 11003)},
+             {"Exit1", [&] { return !f.isVisible(); }}});
+}
 
 TEST(ScatterMatrixWindow, F1OpensTheWindowsHelpPage) {
   MatrixWindow w;

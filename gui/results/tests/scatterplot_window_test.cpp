@@ -12,6 +12,8 @@
 #include <QTest>
 #include <fstream>
 
+#include "fenwix/graph/graph_dialogs.h"
+#include "fenwix/graph/output_dialogs.h"
 #include "fenwix/graph/primitives.h"
 #include "fenwix/results_gui/paint_box_hint.h"
 #include "fenwix/results_gui/range_dialog.h"
@@ -284,6 +286,44 @@ TEST(ScatterplotWindow, PointLabelsGoBackWithAnotherVariableAndAreForgottenOnReo
   QTest::keyClick(w.form->LabelEditor(), Qt::Key_Return);
   w.form->SwapAxisSpeedButton->click();
   EXPECT_EQ(PointLabel(*w.form, 1)->Text, "wet");
+}
+
+// Every item of the menus is enabled with points shown (a printer present, a grouping
+// variable in the second matrix) and does its work: a dialog, a file, the printer, the
+// clipboard, the axes, help, closing.
+TEST(ScatterplotWindow, EveryMenuItemIsEnabledAndDoesItsWork) {
+  Window w;
+  graph::FakeHost& s = w.host.services;
+  s.printer = true;
+  s.second = true;
+  w.matrices.set(graph::MatrixWhich::Second, {"elev", "grp"}, "QC",
+                 {{1, 7}, {2, 3}, {3, 7}, {4, 3}});
+  DialogLog dialogs;
+  s.dialogScript = dialogs.Script();
+  w.show();
+  const auto picture = (w.dir.path() / "walk.bmp").string();
+  TScatterplotForm& f = *w.form;
+  WalkMenus(f.MenuBar(),
+            {{"SaveGraphAs", [&] { return Once(s.requests)() && std::filesystem::exists(picture); },
+              [&] { s.answers = {picture}; }},
+             {"SaveGraph", [&] { return std::filesystem::exists(picture); },
+              [&] { std::filesystem::remove(picture); }},
+             {"Resolution", dialogs.Took<graph::TResolutionForm>()},
+             {"Print", Once(s.printDialogs)},
+             {"PrintSetup", Once(s.printDialogs)},
+             {"PageSetup", dialogs.Took<graph::TPageSetupForm>()},
+             {"CopyAsMetafile", PictureCopied, ClearClipboard},
+             {"CopyAsBitmap", PictureCopied, ClearClipboard},
+             {"DefineGraphRange", dialogs.Took<TRangeDialog>()},
+             {"XAxisJittering", [&] { return f.XJitteringSpeedButton->isChecked(); }},
+             {"YAxisJittering", [&] { return f.YJitteringSpeedButton->isChecked(); }},
+             {"YvsX", [&] { return f.SwapAxisSpeedButton->isChecked(); }},
+             {"XvsY", [&] { return !f.SwapAxisSpeedButton->isChecked(); }},
+             {"SelectGroup1", dialogs.Took<graph::TColorGroupForm>()},
+             {"Preferences1", dialogs.Took<TScatterplotOptionsForm>()},
+             {"Contents1", AskedHelp(s, 1)},
+             {"HowToUseHelp1", AskedHelp(s, 11003)},
+             {"Exit1", [&] { return !f.isVisible(); }}});
 }
 
 // F1 opens the help of the mode shown: the dominance curves' page after a dominance run,
