@@ -1,16 +1,19 @@
 // The NMS scree plot and cluster dendrogram windows in the program: NMS with randomized
 // runs on the sample matrix hands STRESS.STR to the scree plot, which Graph > NMS Scree
 // Plot shows with both curves; Groups > Cluster Analysis hands DENDPREP.DEN to the
-// dendrogram window, which Graph > Cluster Dendrogram shows with its scales.
+// dendrogram window, which Graph > Cluster Dendrogram shows with its scales; the ordered
+// main matrix follows the Row window's scores while that window is open.
 #include <QAction>
 #include <QApplication>
 #include <filesystem>
 
 #include "fenwix/results_gui/dendrogram_graph_form.h"
+#include "fenwix/results_gui/ordered_matrix_form.h"
 #include "fenwix/results_gui/stress_graph_form.h"
 #include "fenwix/shell/graph_windows.h"
 #include "fenwix/shell/main_form.h"
 #include "fenwix/workfiles.h"
+#include "fw_sheets.h"
 #include "fw_test.h"
 #include "main_window.h"
 
@@ -89,6 +92,43 @@ TEST(ResultWindowsInTheProgram, ClusterAnalysisDrawsTheDendrogramWithItsScales) 
   EXPECT_EQ(fw::resultcore::DendrogramLevelText(d.tree.minLevel).empty(), false);
   EXPECT_TRUE(tree->View().GetLayout().Valid);
   tree->close();
+}
+
+// The plots' scores in the Row window order the rows, the last plot first; once the Row
+// window is closed (the species' Col window staying open) the rows keep the matrix's order,
+// although the file is still there.
+TEST(ResultWindowsInTheProgram, TheOrderedMatrixFollowsTheRowWindowWhileItIsOpen) {
+  Program t;
+  std::string rows = "Plots by score\r\n    30 points\r\n";
+  for (int plot = 0; plot < 30; ++plot)
+    rows +=
+        fwtest::pointLine("P" + std::to_string(plot / 6 + 1) + "-" + std::to_string(plot % 6 + 1),
+                          {double(30 - plot)});
+  std::string cols = "Species by score\r\n    12 points\r\n";
+  for (int sp = 0; sp < 12; ++sp)
+    cols += fwtest::pointLine("sp" + std::to_string(sp + 1), {1.0 * sp});
+  fwtest::writeFile(t.work / "rows.gph", rows);
+  fwtest::writeFile(t.work / "cols.gph", cols);
+  t.Open(ChildKind::Row, "rows.gph");
+  t.Open(ChildKind::Col, "cols.gph");
+  const GraphWindows graphs(*t.form);
+  auto* ordered = dynamic_cast<fw::results_gui::TOrderedMatrixForm*>(graphs[kOrderedMatrixIndex]);
+  ASSERT_NE(ordered, nullptr);
+  t.Show("OrderedMainMatrix");
+  ASSERT_TRUE(ordered->Loaded());
+  EXPECT_EQ(ordered->windowTitle(), "Ordered Main Matrix - rows.gph - cols.gph - Axis 1");
+  EXPECT_EQ(ordered->View().DisplayRowNames().front(), "P5-6");
+  ordered->close();
+  QApplication::processEvents();
+
+  t.form->CloseAClick(ChildKind::Row);
+  t.Show("OrderedMainMatrix");
+  ASSERT_TRUE(ordered->Loaded());
+  EXPECT_TRUE(t.f.messages.shown.empty());
+  EXPECT_EQ(ordered->windowTitle(), "Ordered Main Matrix - cols.gph - Axis 1");
+  EXPECT_EQ(ordered->View().DisplayRowNames().front(), "P1-1");
+  EXPECT_EQ(ordered->View().DisplayColumnNames().front(), "sp1");
+  ordered->close();
 }
 
 }  // namespace
