@@ -1,6 +1,7 @@
 #include "fenwix/results_gui/result_window.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
@@ -16,6 +17,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cstdlib>
 #include <filesystem>
 
 #include "fenwix/graph/graph_dialogs.h"
@@ -309,6 +311,12 @@ void TResultWindow::PaintBoxMouse(QMouseEvent& event) {
     }
     case QEvent::MouseMove: {
       if (!dragId_ || !(event.buttons() & Qt::LeftButton)) return;
+      // The drag starts once the mouse has left the system's drag distance, so that a
+      // click or a double click leaves the label where it is.
+      const graph::Point o = drag_.Origin();
+      if (!drag_.Dragging() &&
+          std::abs(at.x - o.x) + std::abs(at.y - o.y) < QApplication::startDragDistance())
+        return;
       const graph::Point d = drag_.Move(at, event.modifiers() & Qt::ControlModifier);
       if (d.x == 0 && d.y == 0) return;
       labelEdits_.Move(*dragId_, d);

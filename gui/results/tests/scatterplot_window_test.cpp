@@ -261,6 +261,9 @@ TEST(ScatterplotWindow, PointLabelsGoBackWithAnotherVariableAndAreForgottenOnReo
   w.show();
   QTest::mouseClick(w.form->PaintBox(), Qt::RightButton, {}, w.form->PointOnScreen(3));
   const graph::Rect label = PointLabel(*w.form, 3)->Box;
+  // A click that stirs the mouse less than the drag distance leaves the label in place.
+  Drag(w.form->PaintBox(), Inside(label), {2, 1});
+  EXPECT_EQ(PointLabel(*w.form, 3)->Box, label);
   Drag(w.form->PaintBox(), Inside(label), {25, 10});
   w.form->StepAxis(1, -1);
   ASSERT_TRUE(PointLabel(*w.form, 3));
