@@ -590,12 +590,13 @@ void TScatterplotForm::PaintBoxMouse(QMouseEvent* event) {
   if (right && !hit.empty()) PaintBox()->update();
 }
 
-// A right click on empty space: the "Label Points" dialog lists the points, those whose
-// label shows marked; on OK the marked points show their labels, at most 600 of them.
+// A right click on empty space: the "Label Points" dialog lists the points by their row
+// names (whatever their labels show), those whose label shows marked; on OK the marked points show
+// their labels, at most 600 of them.
 void TScatterplotForm::LabelPointsDialog() {
   graph::TPtLabelForm::Items rows;
   for (std::size_t i = 0; i < view_.Points().size(); ++i)
-    rows.emplace_back(view_.Caption(int(i)), view_.Points()[i].LabelShown);
+    rows.emplace_back(view_.Points()[i].Name, view_.Points()[i].LabelShown);
   if (rows.empty()) return;
   const graph::MatrixFacts main = services_.Matrix(0);
   const std::string rowCaption = dominance_ ? domin_.RowLabel : main.RowEntity;

@@ -138,6 +138,17 @@ TEST(ScatterplotWindow, ACategoricalVariableOfTheSecondMatrixGroupsThePoints) {
   w.show();
   EXPECT_EQ(w.form->View().Caption(0), "7");
   EXPECT_EQ(w.form->View().Caption(1), "3");
+  // The label dialog still lists the points by their names.
+  w.host.services.secondRowNames = std::vector<std::string>{"plotA", "plotB", "plotC", "plotD"};
+  w.form->hide();
+  w.show();
+  w.host.services.dialogScript = [](QDialog& d) {
+    auto* list = d.findChild<QListWidget*>(QStringLiteral("StandsListBox"));
+    EXPECT_EQ(list->item(1)->text(), "plotB");
+    return int(QDialog::Rejected);
+  };
+  QTest::mouseClick(w.form->PaintBox(), Qt::RightButton, {}, QPoint(2, 2));
+  w.host.services.dialogScript = {};
   w.form->hide();
   w.host.options.ScatterplotOptions.LabelsFrom = 0;
   // 33 categories: the message, and no grouping.
