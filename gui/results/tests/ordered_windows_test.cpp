@@ -16,6 +16,8 @@
 #include <filesystem>
 
 #include "fenwix/dialogs/graph_setup_forms.h"
+#include "fenwix/graph/graph_dialogs.h"
+#include "fenwix/graph/output_dialogs.h"
 #include "fenwix/graph/recording_canvas.h"
 #include "fenwix/results_gui/ordered_matrix_form.h"
 #include "fenwix/results_gui/paint_box_hint.h"
@@ -752,6 +754,97 @@ TEST(OrderedTables, HintsWaitHalfASecondAndAValueShowsAtOnce) {
                                             "to flip order",
                                             "D, z\n1", on);
   }
+}
+
+// The steps of a menu walk that both windows share: the picture's files, the printer, the
+// clipboard, the grouping variable, the preferences, help and closing (last).
+std::vector<MenuStep> SharedSteps(Windows& w, DialogLog& dialogs, TResultWindow& f) {
+  graph::FakeHost& s = w.host.services;
+  const std::string picture = (w.dir / "walk.bmp").string();
+  return {{"SaveGraphAs",
+           [&s, picture] { return Once(s.requests)() && std::filesystem::exists(picture); },
+           [&s, picture] { s.answers = {picture}; }},
+          {"SaveGraph", [picture] { return std::filesystem::exists(picture); },
+           [picture] { std::filesystem::remove(picture); }},
+          {"Resolution", dialogs.Took<graph::TResolutionForm>()},
+          {"Print", Once(s.printDialogs)},
+          {"PrintSetup", Once(s.printDialogs)},
+          {"PageSetup", dialogs.Took<graph::TPageSetupForm>()},
+          {"CopyAsMetafile", PictureCopied, ClearClipboard},
+          {"CopyAsBitmap", PictureCopied, ClearClipboard},
+          {"SelectGroup", dialogs.Took<graph::TColorGroupForm>()},
+          {"Preferences1", dialogs.Took<TDendrogramTwoWayOptionsForm>()},
+          {"Contents1", AskedHelp(s, 1)},
+          {"HowToUseHelp1", AskedHelp(s, 11003)},
+          {"Exit1", [&f] { return !f.isVisible(); }}};
+}
+
+// Every item of both windows' menus is enabled (a printer present, a grouping variable
+// in the second matrix, three axes) and does its work.
+TEST(OrderedTables, EveryMenuItemIsEnabledAndDoesItsWork) {
+  {
+    Windows w;
+    SecondMatrix(w, {2, 1, 2, 3});
+    w.host.services.printer = true;
+    DialogLog dialogs;
+    w.host.services.dialogScript = dialogs.Script();
+    ASSERT_TRUE(dendro::writeTwoWay(w.dir / "DendPrep.twd", FourRows()));
+    w.host.files[kTwoWayKind] = (w.dir / "DendPrep.twd").string();
+    auto form = w.Show<TDendrogramTwoWayGraphForm>();
+    ASSERT_TRUE(form->Loaded());
+    graph::FakeHost& s = w.host.services;
+    std::vector<MenuStep> steps = {{"OpenGraph", Once(s.requests)},
+                                   {"SaveFileAs", Once(s.requests)}};
+    for (MenuStep& step : SharedSteps(w, dialogs, *form)) steps.push_back(std::move(step));
+    WalkMenus(form->MenuBar(), steps);
+  }
+  Ordered w;
+  fwtest::writeFile(w.host.services.rowFile, graph::header("NMS", 4) +
+                                                 fwtest::pointLine("A", {0.4, 0.5, 3}) +
+                                                 fwtest::pointLine("B", {0.3, 0.2, 2}) +
+                                                 fwtest::pointLine("C", {0.2, 0.5, 1}) +
+                                                 fwtest::pointLine("D", {0.1, 0.1, 0}));
+  fwtest::writeFile(*w.host.services.colFile,
+                    graph::header("NMS", 3) + fwtest::pointLine("x", {1, 0.9, 1}) +
+                        fwtest::pointLine("y", {2, 0.1, 2}) + fwtest::pointLine("z", {3, 0.4, 3}));
+  SecondMatrix(w, {2, 1, 2, 3});
+  w.host.services.printer = true;
+  DialogLog dialogs;
+  w.host.services.dialogScript = dialogs.Script();
+  auto form = w.Show<TOrderedMatrixForm>();
+  ASSERT_TRUE(form->Loaded()) << ::testing::PrintToString(w.host.services.errors);
+  const TOrderedMatrixForm& f = *form;
+  std::vector<MenuStep> steps = {{"Axis2", [&f] { return f.View().CurrentAxis() == 2; }},
+                                 {"Axis3", [&f] { return f.View().CurrentAxis() == 3; }},
+                                 {"Axis1", [&f] { return f.View().CurrentAxis() == 1; }}};
+  for (MenuStep& step : SharedSteps(w, dialogs, *form)) steps.push_back(std::move(step));
+  WalkMenus(form->MenuBar(), steps);
+}
+
+// With an outline under the clicked cell every item of the pop-up menu but the one naming
+// the cell is enabled.
+TEST(OrderedTables, ThePopUpMenuOffersEveryCommandOverAnOutline) {
+  Ordered w;
+  auto form = w.Show<TOrderedMatrixForm>();
+  ASSERT_TRUE(form->Loaded());
+  QWidget* box = form->PaintBox();
+  const resultcore::TableGrid& g = form->View().GetLayout().Grid;
+  form->StartBoxClick();
+  QTest::mousePress(box, Qt::LeftButton, {}, CellMiddle(g, 0, 0));
+  QTest::mouseMove(box, CellMiddle(g, 1, 1));
+  QTest::mouseRelease(box, Qt::LeftButton, {}, CellMiddle(g, 1, 1));
+  QTest::mouseClick(box, Qt::RightButton, {}, CellMiddle(g, 1, 1));
+  form->DrawingPopupMenu()->hide();
+  for (QAction* a : form->DrawingPopupMenu()->actions()) {
+    if (a->isSeparator()) continue;
+    const std::string name =
+        a->menu() ? a->menu()->objectName().toStdString() : a->objectName().toStdString();
+    EXPECT_EQ(a->isEnabled(), name != "RowColValue") << name;
+  }
+  // The weight items picture their weights.
+  const QMenu* weights = form->findChild<QMenu*>(QStringLiteral("ChangeBoxLineWeight"));
+  ASSERT_TRUE(weights);
+  for (const QAction* a : weights->actions()) EXPECT_FALSE(a->icon().isNull());
 }
 
 }  // namespace
