@@ -14,6 +14,7 @@
 #include "fenwix/graph/distrib_save.h"
 #include "fenwix/graph/graph_dialogs.h"
 #include "fenwix/graph/graph_state.h"
+#include "fenwix/graph/scatter_draw.h"
 #include "fenwix/kit/help_key.h"
 #include "fenwix/model/celltext.h"
 #include "fenwix/results_gui/distributions_options_form.h"
@@ -31,11 +32,6 @@ constexpr int kSaveDataHelp = 4553;
 constexpr int kToolBarHeight = 30;
 constexpr float kNoMin = 3.4e38f, kNoMax = -3.4e38f;
 constexpr int kHintDigits = 5;
-constexpr const char* kHintLabelsOn =
-    "Turn off Label Points in Preferences\nto enable labeling individual points";
-constexpr const char* kHintLabelling =
-    "Left click on a point to temporarily show the label\nRight click on a point to toggle "
-    "label on/off\nRight click graph empty space to pop-up labeling dialog";
 
 const ResultWindowSpec kSpec{"TDistributionsPlotForm",
                              "Distributions Plot",
@@ -199,7 +195,7 @@ void TDistributionsPlotForm::SetToolBar() { toolBar_->setVisible(!Options().Hide
 void TDistributionsPlotForm::SetHint() {
   const model::TDistributionsPlotOptions& o = Options();
   const bool labelling = !o.DistributionsLabels && o.DistributionsPoints;
-  MutableHints().Set(labelling ? kHintLabelling : kHintLabelsOn, o.ShowHints);
+  MutableHints().Set(labelling ? graph::kLabelingHint : graph::kLabelPointsOnHint, o.ShowHints);
 }
 
 // A button pressed on a label belongs to the label (the frame drags it): its release

@@ -172,6 +172,7 @@ TEST(DistributionsWindow, ARangeTypedWithAPointStaysWithItsValueAcrossASwap) {
 
 TEST(DistributionsWindow, ClicksNameAPointAndShowOrHideItsLabel) {
   PlotWindow w;
+  EXPECT_TRUE(w.form->Hints().Text().startsWith("Left click on a point to temporarily show"));
   w.form->PlotDistributionsClick(false);
   const graph::DistributionPoint& p = w.form->Data().Points()[3];  // record 4: x 3, y 6
   const graph::Point at = graph::DistributionPixel(w.form->Picture(), p);
