@@ -11,7 +11,6 @@
 #include <QToolButton>
 
 #include "fenwix/graph/graph_dialogs.h"
-#include "fenwix/graph/output_dialogs.h"
 #include "fenwix/graph/primitives.h"
 #include "fenwix/results/grfile.h"
 #include "fenwix/results_gui/distributions_options_form.h"
@@ -307,29 +306,19 @@ TEST(DistributionsWindow, EveryMenuItemIsEnabledAndDoesItsWork) {
   const auto picture = (w.dir / "walk.bmp").string();
   TDistributionsPlotForm& f = *w.form;
   WalkMenus(f.MenuBar(),
-            {{"OpenGraph", Once(s.requests)},
-             {"SaveFileAs", Once(s.requests)},
-             {"SaveGraphAs", [&] { return Once(s.requests)() && std::filesystem::exists(picture); },
-              [&] { s.answers = {picture}; }},
-             {"SaveGraph", [&] { return std::filesystem::exists(picture); },
-              [&] { std::filesystem::remove(picture); }},
-             {"Resolution", dialogs.Took<graph::TResolutionForm>()},
-             {"Print", Once(s.printDialogs)},
-             {"PrintSetup", Once(s.printDialogs)},
-             {"PageSetup", dialogs.Took<graph::TPageSetupForm>()},
-             {"CopyAsMetafile", PictureCopied, ClearClipboard},
-             {"CopyAsBitmap", PictureCopied, ClearClipboard},
-             {"DefineGraphRange1", dialogs.Took<TRangeDialog>()},
-             {"YvsX1", [&] { return f.Swapped(); }},
-             {"XvsY1", [&] { return !f.Swapped(); }},
-             {"PlotDistributions1", [&] { return !f.Data().PlotAll(); }},
-             {"Next1", [&] { return f.Data().Current() == 1; }},
-             {"Previous1", [&] { return f.Data().Current() == 0; }},
-             {"SelectDistributions1", dialogs.Took<TSpeciesListForm>()},
-             {"Preferences1", dialogs.Took<TDistributionsOptionsForm>()},
-             {"Contents1", AskedHelp(s, 1)},
-             {"HowToUseHelp1", AskedHelp(s, 11003)},
-             {"Exit1", [&] { return !f.isVisible(); }}});
+            WithFrameSteps(s, dialogs, f, picture,
+                           {
+                               {"OpenGraph", Once(s.requests)},
+                               {"SaveFileAs", Once(s.requests)},
+                               {"DefineGraphRange1", dialogs.Took<TRangeDialog>()},
+                               {"YvsX1", [&] { return f.Swapped(); }},
+                               {"XvsY1", [&] { return !f.Swapped(); }},
+                               {"PlotDistributions1", [&] { return !f.Data().PlotAll(); }},
+                               {"Next1", [&] { return f.Data().Current() == 1; }},
+                               {"Previous1", [&] { return f.Data().Current() == 0; }},
+                               {"SelectDistributions1", dialogs.Took<TSpeciesListForm>()},
+                               {"Preferences1", dialogs.Took<TDistributionsOptionsForm>()},
+                           }));
 }
 
 TEST(DistributionsWindow, F1OpensTheWindowsHelpPage) {

@@ -759,24 +759,9 @@ TEST(OrderedTables, HintsWaitHalfASecondAndAValueShowsAtOnce) {
 // The steps of a menu walk that both windows share: the picture's files, the printer, the
 // clipboard, the grouping variable, the preferences, help and closing (last).
 std::vector<MenuStep> SharedSteps(Windows& w, DialogLog& dialogs, TResultWindow& f) {
-  graph::FakeHost& s = w.host.services;
-  const std::string picture = (w.dir / "walk.bmp").string();
-  return {{"SaveGraphAs",
-           [&s, picture] { return Once(s.requests)() && std::filesystem::exists(picture); },
-           [&s, picture] { s.answers = {picture}; }},
-          {"SaveGraph", [picture] { return std::filesystem::exists(picture); },
-           [picture] { std::filesystem::remove(picture); }},
-          {"Resolution", dialogs.Took<graph::TResolutionForm>()},
-          {"Print", Once(s.printDialogs)},
-          {"PrintSetup", Once(s.printDialogs)},
-          {"PageSetup", dialogs.Took<graph::TPageSetupForm>()},
-          {"CopyAsMetafile", PictureCopied, ClearClipboard},
-          {"CopyAsBitmap", PictureCopied, ClearClipboard},
-          {"SelectGroup", dialogs.Took<graph::TColorGroupForm>()},
-          {"Preferences1", dialogs.Took<TDendrogramTwoWayOptionsForm>()},
-          {"Contents1", AskedHelp(s, 1)},
-          {"HowToUseHelp1", AskedHelp(s, 11003)},
-          {"Exit1", [&f] { return !f.isVisible(); }}};
+  return WithFrameSteps(w.host.services, dialogs, f, (w.dir / "walk.bmp").string(),
+                        {{"SelectGroup", dialogs.Took<graph::TColorGroupForm>()},
+                         {"Preferences1", dialogs.Took<TDendrogramTwoWayOptionsForm>()}});
 }
 
 // Every item of both windows' menus is enabled (a printer present, a grouping variable

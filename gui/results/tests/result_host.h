@@ -21,6 +21,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "fenwix/graph/output_dialogs.h"
 #include "fenwix/results_gui/result_window.h"
 #include "graph_window_fixture.h"
 
@@ -134,6 +135,31 @@ struct DialogLog {
     };
   }
 };
+
+// A walk of a result window's menus: the frame's File and Edit items (the picture saved
+// as `picture`, the printer, the clipboard), then the window's own items, then the Help
+// items and closing.
+inline std::vector<MenuStep> WithFrameSteps(graph::FakeHost& s, DialogLog& dialogs,
+                                            TResultWindow& f, const std::string& picture,
+                                            std::vector<MenuStep> own) {
+  std::vector<MenuStep> steps = {
+      {"SaveGraphAs",
+       [&s, picture] { return Once(s.requests)() && std::filesystem::exists(picture); },
+       [&s, picture] { s.answers = {picture}; }},
+      {"SaveGraph", [picture] { return std::filesystem::exists(picture); },
+       [picture] { std::filesystem::remove(picture); }},
+      {"Resolution", dialogs.Took<graph::TResolutionForm>()},
+      {"Print", Once(s.printDialogs)},
+      {"PrintSetup", Once(s.printDialogs)},
+      {"PageSetup", dialogs.Took<graph::TPageSetupForm>()},
+      {"CopyAsMetafile", PictureCopied, ClearClipboard},
+      {"CopyAsBitmap", PictureCopied, ClearClipboard}};
+  for (MenuStep& step : own) steps.push_back(std::move(step));
+  steps.push_back({"Contents1", AskedHelp(s, 1)});
+  steps.push_back({"HowToUseHelp1", AskedHelp(s, 11003)});
+  steps.push_back({"Exit1", [&f] { return !f.isVisible(); }});
+  return steps;
+}
 
 // Walks the menus of a window's menu bar: every item shown is one of the steps, and each
 // step's item, once its menu has opened, is enabled and does its work when chosen.

@@ -9,7 +9,6 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "fenwix/graph/output_dialogs.h"
 #include "fenwix/graph/primitives.h"
 #include "fenwix/graphout/image_files.h"
 #include "fenwix/results_gui/scatter_matrix_form.h"
@@ -64,22 +63,12 @@ TEST(ScatterMatrixWindow, EveryMenuItemIsEnabledAndDoesItsWork) {
     return [&f, button] { return f.findChild<QToolButton*>(button)->isChecked(); };
   };
   WalkMenus(f.MenuBar(),
-            {{"SaveGraphAs", [&] { return Once(s.requests)() && std::filesystem::exists(picture); },
-              [&] { s.answers = {picture}; }},
-             {"SaveGraph", [&] { return std::filesystem::exists(picture); },
-              [&] { std::filesystem::remove(picture); }},
-             {"Resolution", dialogs.Took<graph::TResolutionForm>()},
-             {"Print", Once(s.printDialogs)},
-             {"PrintSetup", Once(s.printDialogs)},
-             {"PageSetup", dialogs.Took<graph::TPageSetupForm>()},
-             {"CopyAsMetafile", PictureCopied, ClearClipboard},
-             {"CopyAsBitmap", PictureCopied, ClearClipboard},
-             {"XJitter1", down("XJitterSpeedButton")},
-             {"YJitter1", down("YJitterSpeedButton")},
-             {"Preferences1", dialogs.Took<TScatterMatrixOptionsForm>()},
-             {"Contents1", AskedHelp(s, 1)},
-             {"HowToUseHelp1", AskedHelp(s, 11003)},
-             {"Exit1", [&] { return !f.isVisible(); }}});
+            WithFrameSteps(s, dialogs, f, picture,
+                           {
+                               {"XJitter1", down("XJitterSpeedButton")},
+                               {"YJitter1", down("YJitterSpeedButton")},
+                               {"Preferences1", dialogs.Took<TScatterMatrixOptionsForm>()},
+                           }));
 }
 
 TEST(ScatterMatrixWindow, F1OpensTheWindowsHelpPage) {

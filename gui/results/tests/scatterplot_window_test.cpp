@@ -13,7 +13,6 @@
 #include <fstream>
 
 #include "fenwix/graph/graph_dialogs.h"
-#include "fenwix/graph/output_dialogs.h"
 #include "fenwix/graph/primitives.h"
 #include "fenwix/results_gui/paint_box_hint.h"
 #include "fenwix/results_gui/range_dialog.h"
@@ -317,27 +316,18 @@ TEST(ScatterplotWindow, EveryMenuItemIsEnabledAndDoesItsWork) {
   w.show();
   const auto picture = (w.dir.path() / "walk.bmp").string();
   TScatterplotForm& f = *w.form;
-  WalkMenus(f.MenuBar(),
-            {{"SaveGraphAs", [&] { return Once(s.requests)() && std::filesystem::exists(picture); },
-              [&] { s.answers = {picture}; }},
-             {"SaveGraph", [&] { return std::filesystem::exists(picture); },
-              [&] { std::filesystem::remove(picture); }},
-             {"Resolution", dialogs.Took<graph::TResolutionForm>()},
-             {"Print", Once(s.printDialogs)},
-             {"PrintSetup", Once(s.printDialogs)},
-             {"PageSetup", dialogs.Took<graph::TPageSetupForm>()},
-             {"CopyAsMetafile", PictureCopied, ClearClipboard},
-             {"CopyAsBitmap", PictureCopied, ClearClipboard},
-             {"DefineGraphRange", dialogs.Took<TRangeDialog>()},
-             {"XAxisJittering", [&] { return f.XJitteringSpeedButton->isChecked(); }},
-             {"YAxisJittering", [&] { return f.YJitteringSpeedButton->isChecked(); }},
-             {"YvsX", [&] { return f.SwapAxisSpeedButton->isChecked(); }},
-             {"XvsY", [&] { return !f.SwapAxisSpeedButton->isChecked(); }},
-             {"SelectGroup1", dialogs.Took<graph::TColorGroupForm>()},
-             {"Preferences1", dialogs.Took<TScatterplotOptionsForm>()},
-             {"Contents1", AskedHelp(s, 1)},
-             {"HowToUseHelp1", AskedHelp(s, 11003)},
-             {"Exit1", [&] { return !f.isVisible(); }}});
+  WalkMenus(
+      f.MenuBar(),
+      WithFrameSteps(s, dialogs, f, picture,
+                     {
+                         {"DefineGraphRange", dialogs.Took<TRangeDialog>()},
+                         {"XAxisJittering", [&] { return f.XJitteringSpeedButton->isChecked(); }},
+                         {"YAxisJittering", [&] { return f.YJitteringSpeedButton->isChecked(); }},
+                         {"YvsX", [&] { return f.SwapAxisSpeedButton->isChecked(); }},
+                         {"XvsY", [&] { return !f.SwapAxisSpeedButton->isChecked(); }},
+                         {"SelectGroup1", dialogs.Took<graph::TColorGroupForm>()},
+                         {"Preferences1", dialogs.Took<TScatterplotOptionsForm>()},
+                     }));
 }
 
 // F1 opens the help of the mode shown: the dominance curves' page after a dominance run,
