@@ -3,10 +3,11 @@
 // output (Save Graph, Save Graph As, Copy, Print, Page Setup, Resolution). Each window
 // draws its whole picture with one PaintAndDraw(canvas, blackAndWhite), which the
 // screen, the printer, the clipboard and the picture files all call. The labels a window
-// lists (titles, legends) are moved with the left button (Ctrl keeps the first movement's
-// direction) and edited in place by a double click; Enter or leaving the edit keeps the
-// text, Esc drops it. Moves and texts last until the data file is read again. Esc while the
-// data file is read stops the reading at its next poll (AbortRequested).
+// lists (titles, legends, point labels) are moved with the left button once the mouse has
+// left the system's drag distance (Ctrl keeps the first movement's direction) and edited
+// in place by a double click; Enter or leaving the edit keeps the text, Esc drops it. Moves
+// and texts last until the data file is read again, or until the window makes those labels
+// anew. Esc while the data file is read stops the reading at its next poll (AbortRequested).
 #pragma once
 
 #include <QWidget>
