@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <numeric>
+#include <optional>
 
 namespace fw::ord::cca {
 
@@ -192,26 +194,27 @@ int aliasedColumn(std::span<const float> z, std::size_t n, std::size_t k,
 
 int WlsFit::prepare(std::span<const float> z, std::size_t n, std::size_t k,
                     std::span<const float> wt) {
-  z_ = z;
-  wt_ = wt;
   n_ = n;
   k_ = k;
   inverse_ = crossProducts(z, n, k, wt);
   if (aliasedVariable(inverse_, k) >= 0) return kErrSingular;
   if (int e = matinv(inverse_, k)) return e;
-  v_.resize(n);
+  // The weights of y in each coefficient, w_i (Z (Z'WZ)^-1)_ia, fixed with Z and W.
+  v_.resize(k * n);
+  for (std::size_t a = 0; a < k; ++a)
+    for (std::size_t i = 0; i < n; ++i) {
+      double s = 0;
+      for (std::size_t l = 0; l < k; ++l) s += z[l * n + i] * inverse_[l * k + a];
+      v_[a * n + i] = wt[i] * s;
+    }
   return 0;
 }
 
 void WlsFit::apply(std::span<const float> y, std::span<float> b) const {
   for (std::size_t a = 0; a < k_; ++a) {
-    for (std::size_t i = 0; i < n_; ++i) {
-      double s = 0;
-      for (std::size_t l = 0; l < k_; ++l) s += z_[l * n_ + i] * inverse_[l * k_ + a];
-      v_[i] = wt_[i] * s;
-    }
+    const double* v = v_.data() + a * n_;
     double s = 0;
-    for (std::size_t i = 0; i < n_; ++i) s += y[i] * v_[i];
+    for (std::size_t i = 0; i < n_; ++i) s += y[i] * v[i];
     b[a] = static_cast<float>(s);
   }
 }
@@ -294,8 +297,12 @@ double kendallDivisor(std::size_t n, double tx, double ty, Notes& notes) {
 }  // namespace
 
 void kendallNotes(std::span<const float> xs, std::span<const float> ys, Notes& notes) {
-  kendallDivisor(xs.size(), tiePairs({xs.begin(), xs.end()}), tiePairs({ys.begin(), ys.end()}),
-                 notes);
+  // The tied pairs of a vector reach n(n - 1) exactly when all its values are equal
+  // (one group of n) and stay below otherwise, so only that case changes the divisor's
+  // notes: no count of the ties is needed.
+  const std::size_t n = xs.size();
+  const double n0 = static_cast<double>(n) * static_cast<double>(n - (n > 0 ? 1 : 0));
+  kendallDivisor(n, constant(xs) ? n0 : 0.0, constant(ys) ? n0 : 0.0, notes);
 }
 
 float kendtau(std::span<const float> xs, std::span<const float> ys, Notes& notes) {
@@ -410,6 +417,150 @@ void freshStart(std::vector<float>& x, std::span<const float> prev, std::size_t 
 
 }  // namespace
 
+// ---- the weighted sums of reciprocal averaging -------------------------------------
+
+namespace {
+
+// Four doubles, added and multiplied lane by lane; without AVX the compiler uses two
+// SSE halves.
+typedef double Doubles __attribute__((vector_size(32)));
+constexpr std::size_t kLanes = 4;
+
+[[gnu::always_inline]] inline void addProducts(Doubles& acc, const double* p, double w) {
+  Doubles v;
+  std::memcpy(&v, p, sizeof v);
+  acc += v * w;
+}
+
+// out[c .. c + 4G) = sum over r of a[r][c ..] * w[r], r ascending, each lane on its
+// own: a is `rows` rows of `stride` values, from column c; `count` lanes are kept.
+template <std::size_t G>
+[[gnu::always_inline]] inline void laneSums(const double* a, std::size_t stride, std::size_t rows,
+                                            const float* w, std::size_t c, std::size_t count,
+                                            double* out) {
+  Doubles acc[G];
+  for (std::size_t g = 0; g < G; ++g) acc[g] = Doubles{};
+  for (std::size_t r = 0; r < rows; ++r) {
+    const double wr = w[r];
+    const double* row = a + r * stride + c;
+#pragma GCC unroll 8
+    for (std::size_t g = 0; g < G; ++g) addProducts(acc[g], row + g * kLanes, wr);
+  }
+  double all[G * kLanes];
+  std::memcpy(all, acc, sizeof all);
+  std::copy_n(all, count, out + c);
+}
+
+constexpr std::size_t kGroupsAtOnce = 6;
+
+// Every lane's sum, up to kGroupsAtOnce groups of four lanes at a time.
+[[gnu::always_inline]] inline void allLaneSums(const double* a, std::size_t stride,
+                                               std::size_t lanes, std::size_t rows, const float* w,
+                                               double* out) {
+  static_assert(kGroupsAtOnce == 6);
+  for (std::size_t c = 0; c < lanes; c += kGroupsAtOnce * kLanes) {
+    const std::size_t count = std::min(lanes - c, kGroupsAtOnce * kLanes);
+    switch ((count + kLanes - 1) / kLanes) {
+      case 6:
+        laneSums<6>(a, stride, rows, w, c, count, out);
+        break;
+      case 5:
+        laneSums<5>(a, stride, rows, w, c, count, out);
+        break;
+      case 4:
+        laneSums<4>(a, stride, rows, w, c, count, out);
+        break;
+      case 3:
+        laneSums<3>(a, stride, rows, w, c, count, out);
+        break;
+      case 2:
+        laneSums<2>(a, stride, rows, w, c, count, out);
+        break;
+      default:
+        laneSums<1>(a, stride, rows, w, c, count, out);
+        break;
+    }
+  }
+}
+
+void laneSumsBaseline(const double* a, std::size_t stride, std::size_t lanes, std::size_t rows,
+                      const float* w, double* out) {
+  allLaneSums(a, stride, lanes, rows, w, out);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same products and additions in 256-bit registers, lane by lane those above.
+__attribute__((target("avx2"))) void laneSumsWide(const double* a, std::size_t stride,
+                                                  std::size_t lanes, std::size_t rows,
+                                                  const float* w, double* out) {
+  allLaneSums(a, stride, lanes, rows, w, out);
+}
+const bool kWide = __builtin_cpu_supports("avx2");
+#else
+constexpr bool kWide = false;
+#endif
+
+void laneSumsOf(const double* a, std::size_t stride, std::size_t lanes, std::size_t rows,
+                const float* w, double* out) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (kWide) return laneSumsWide(a, stride, lanes, rows, w, out);
+#endif
+  laneSumsBaseline(a, stride, lanes, rows, w, out);
+}
+
+std::size_t padded(std::size_t count) { return (count + kLanes - 1) / kLanes * kLanes; }
+
+}  // namespace
+
+Averages::Averages(std::span<const float> x, std::size_t n, std::size_t p) : n_(n), p_(p) {
+  std::size_t cells = 0;
+  for (std::size_t q = 0; q < n * p; ++q) cells += x[q] != 0.0f;
+  // Every cell four at a time, or the non-zero cells one at a time: whichever is less
+  // work (a zero cell adds nothing either way).
+  dense_ = cells * (kWide ? 2 : 1) >= n * p / 2;
+  if (dense_) {
+    const std::size_t pp = padded(p), np = padded(n);
+    byRows_.assign(n * pp, 0.0);
+    byColumns_.assign(p * np, 0.0);
+    for (std::size_t i = 0; i < n; ++i)
+      for (std::size_t j = 0; j < p; ++j) {
+        byRows_[i * pp + j] = x[i * p + j];
+        byColumns_[j * np + i] = x[i * p + j];
+      }
+    return;
+  }
+  rowStart_.resize(n + 1);
+  cellColumn_.reserve(cells);
+  cellValue_.reserve(cells);
+  for (std::size_t i = 0; i < n; ++i) {
+    rowStart_[i] = cellColumn_.size();
+    for (std::size_t j = 0; j < p; ++j)
+      if (const float v = x[i * p + j]; v != 0.0f) {
+        cellColumn_.push_back(static_cast<std::uint32_t>(j));
+        cellValue_.push_back(v);
+      }
+  }
+  rowStart_[n] = cellColumn_.size();
+}
+
+void Averages::species(std::span<const float> s, std::span<double> acc) const {
+  if (dense_) return laneSumsOf(byRows_.data(), padded(p_), p_, n_, s.data(), acc.data());
+  std::fill(acc.begin(), acc.end(), 0.0);
+  for (std::size_t i = 0; i < n_; ++i)
+    for (std::size_t cell = rowStart_[i]; cell < rowStart_[i + 1]; ++cell)
+      acc[cellColumn_[cell]] += cellValue_[cell] * s[i];
+}
+
+void Averages::sites(std::span<const float> u, std::span<double> out) const {
+  if (dense_) return laneSumsOf(byColumns_.data(), padded(n_), n_, p_, u.data(), out.data());
+  for (std::size_t i = 0; i < n_; ++i) {
+    double sum = 0;
+    for (std::size_t cell = rowStart_[i]; cell < rowStart_[i + 1]; ++cell)
+      sum += cellValue_[cell] * u[cellColumn_[cell]];
+    out[i] = sum;
+  }
+}
+
 int solve(const Problem& pb, const AxisHooks& hooks, Solution& s, Notes& notes) {
   const std::size_t n = pb.n, p = pb.p, q = pb.q;
   const Totals& tot = *pb.totals;
@@ -423,23 +574,10 @@ int solve(const Problem& pb, const AxisHooks& hooks, Solution& s, Notes& notes) 
   std::vector<float> x(n), xo(n), y(n), u(p), b(q), c(2), prev(n * 2);
   for (std::size_t i = 0; i < n; ++i) x[i] = (i % 2 == 0) ? 100.0f : 0.0f;
   xo = x;
-  std::vector<double> acc(p);
+  std::vector<double> acc(p), sums(n);
   std::vector<float> snaps(4 * n);
-  // The non-zero cells of x row by row: a zero cell adds a zero to a weighted average
-  // (whose sum, starting from +0, it leaves as it is), and community data are mostly
-  // zeros. The averages add the same products in the same order as over every cell.
-  std::vector<std::size_t> rowStart(n + 1);
-  std::vector<std::uint32_t> cellColumn;
-  std::vector<double> cellValue;
-  for (std::size_t i = 0; i < n; ++i) {
-    rowStart[i] = cellColumn.size();
-    for (std::size_t j = 0; j < p; ++j)
-      if (const float v = pb.x[i * p + j]; v != 0.0f) {
-        cellColumn.push_back(static_cast<std::uint32_t>(j));
-        cellValue.push_back(v);
-      }
-  }
-  rowStart[n] = cellColumn.size();
+  std::optional<Averages> own;
+  const Averages& averages = pb.averages ? *pb.averages : own.emplace(pb.x, n, p);
   // Z and the weights are fixed within the run, so (Z'WZ)^-1 is found once, where the
   // regression is first needed; the earlier axes' scores are fixed within an axis.
   WlsFit onEnvironment, onEarlierAxes;
@@ -456,18 +594,11 @@ int solve(const Problem& pb, const AxisHooks& hooks, Solution& s, Notes& notes) 
       ++t;
       if (hooks.iteration && hooks.iteration(t)) return kErrCancelled;
       // Species scores: weighted averages of the site scores.
-      std::fill(acc.begin(), acc.end(), 0.0);
-      for (std::size_t i = 0; i < n; ++i)
-        for (std::size_t cell = rowStart[i]; cell < rowStart[i + 1]; ++cell)
-          acc[cellColumn[cell]] += cellValue[cell] * x[i];
+      averages.species(x, acc);
       for (std::size_t j = 0; j < p; ++j) u[j] = static_cast<float>(acc[j] / tot.col[j]);
       // Site scores: weighted averages of the species scores.
-      for (std::size_t i = 0; i < n; ++i) {
-        double sum = 0;
-        for (std::size_t cell = rowStart[i]; cell < rowStart[i + 1]; ++cell)
-          sum += cellValue[cell] * u[cellColumn[cell]];
-        y[i] = static_cast<float>(sum / tot.row[i]);
-      }
+      averages.sites(u, sums);
+      for (std::size_t i = 0; i < n; ++i) y[i] = static_cast<float>(sums[i] / tot.row[i]);
       x = y;
       if (canonical) {
         if (!environmentReady) {

@@ -2,13 +2,21 @@
 // constrained by the quantitative variables of the second matrix (WORK2.WK1).
 // Writes RESULT.TXT, GRAPHROW.GPH and GRAPHCOL.GPH (with the biplot lines after
 // the species), and runs the optional Monte Carlo test: every shuffle is drawn on
-// the calling thread in run order, the randomized runs are solved on all cores
-// and gathered in run order, so a seeded run gives the same files on any number
-// of threads. CCA.LOG lives only while the engine runs.
+// one thread in run order, the randomized runs are solved on all cores (beside the
+// real data's run) and gathered in run order, so a seeded run gives the same files
+// on any number of threads. CCA.LOG lives only while the engine runs.
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dirgrad_report.h"
@@ -70,6 +78,7 @@ struct RunResult {
   std::string text;  // lines of the data checks for the result file
   cca::Notes notes;  // then the statistics' notes
   int code = 0, context = 0, row = 0;
+  std::exception_ptr failure;  // what the drawing or the solution threw
 };
 
 std::vector<float> columnOf(std::span<const float> byAxes, std::size_t items, std::size_t k) {
@@ -126,6 +135,171 @@ int checkTotals(std::span<const float> x, const fw::eng::Matrix& names, cca::Tot
   return 0;
 }
 
+// The randomized runs of the Monte Carlo test. With more than one thread they are
+// found while the calling thread solves the real data and writes its report: one
+// thread draws the shuffles in run order, every random number in the order of a
+// one-thread run, and the others solve each shuffle as it comes into the run's own
+// slot. The calling thread takes the runs in run order; with one thread a run is
+// drawn and solved when it is taken. Drawing runs at most a window of runs ahead
+// of the run taken, so that the shuffled matrices waiting stay few.
+class RandomizedRuns {
+ public:
+  struct Inputs {
+    bool rowsOfSecond = false;
+    std::size_t n = 0, p = 0, q = 0;
+    std::span<const float> z;       // the standardized environmental variables
+    const fw::eng::Matrix* main{};  // the main matrix, with its names
+    const cca::Totals* totals{};
+    const cca::Averages* averages{};  // over the main matrix
+  };
+
+  RandomizedRuns(const Inputs& in, fw::eng::RandomState& random, int runs)
+      : in_(in),
+        random_(random),
+        count_(static_cast<std::size_t>(std::max(runs - 1, 0))),
+        drawn_(count_),
+        results_(count_),
+        done_(count_, 0) {
+    current_ = in_.rowsOfSecond ? std::vector<float>(in_.z.begin(), in_.z.end()) : in_.main->xmat;
+    const int workers = fw::eng::workerCount();
+    if (workers < 2 || count_ < 2) return;
+    constexpr std::size_t kWaitingBytes = std::size_t{256} << 20;
+    const std::size_t bytes = std::max<std::size_t>(current_.size() * sizeof(float), 1);
+    const auto threads = static_cast<std::size_t>(workers);
+    window_ = std::clamp(kWaitingBytes / bytes, threads + 1, 4 * threads);
+    threads_.emplace_back([this] { drawing(); });
+    for (int t = 0; t < workers; ++t) threads_.emplace_back([this] { working(); });
+  }
+  RandomizedRuns(const RandomizedRuns&) = delete;
+  RandomizedRuns& operator=(const RandomizedRuns&) = delete;
+
+  ~RandomizedRuns() {
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      stop_ = true;
+    }
+    cancel_.store(true);
+    changed_.notify_all();
+    for (std::thread& t : threads_) t.join();
+  }
+
+  // Run `run` (2 .. runs), taken in turn.
+  RunResult& take(int run) {
+    const auto b = static_cast<std::size_t>(run - 2);
+    RunResult& r = results_[b];
+    if (threads_.empty()) {
+      draw(b);
+      if (!r.failure) solve(b);
+    } else {
+      std::unique_lock<std::mutex> hold(lock_);
+      changed_.wait(hold, [&] { return done_[b] != 0; });
+      taken_ = b + 1;
+      hold.unlock();
+      changed_.notify_all();
+    }
+    if (r.failure) std::rethrow_exception(r.failure);
+    return r;
+  }
+
+ private:
+  // The next shuffle of the chain, from the one before, into slot b.
+  void draw(std::size_t b) {
+    try {
+      if (in_.rowsOfSecond)
+        cca::rowShuffle(current_, in_.n, in_.q, random_, {});
+      else
+        cca::columnShuffle(current_, in_.n, in_.p, random_, {});
+      drawn_[b] = current_;
+    } catch (...) {
+      results_[b].failure = std::current_exception();
+    }
+  }
+
+  void solve(std::size_t b) {
+    RunResult& r = results_[b];
+    try {
+      solveShuffle(drawn_[b], r);
+    } catch (...) {
+      r.failure = std::current_exception();
+    }
+    drawn_[b] = std::vector<float>();
+  }
+
+  void solveShuffle(std::span<const float> shuffled, RunResult& r) const {
+    cca::Totals local;
+    const cca::Totals* totals = in_.totals;
+    std::span<const float> x = in_.main->xmat, z = in_.z;
+    if (in_.rowsOfSecond) {
+      z = shuffled;
+    } else {
+      x = shuffled;
+      float inertia = 0;
+      r.code = checkTotals(x, *in_.main, local, inertia, r.text, r.row);
+      if (r.code != 0) return;
+      totals = &local;
+    }
+    cca::AxisHooks hooks;
+    hooks.iteration = [this](int) { return cancel_.load(std::memory_order_relaxed); };
+    cca::Problem pb{x, in_.n, in_.p, z, in_.q, totals, in_.rowsOfSecond ? in_.averages : nullptr};
+    r.code = cca::solve(pb, hooks, r.solution, r.notes);
+  }
+
+  void drawing() {
+    for (std::size_t b = 0; b < count_; ++b) {
+      {
+        std::unique_lock<std::mutex> hold(lock_);
+        changed_.wait(hold, [&] { return stop_ || b < taken_ + window_; });
+        if (stop_) return;
+      }
+      draw(b);
+      const bool failed = results_[b].failure != nullptr;
+      {
+        std::lock_guard<std::mutex> hold(lock_);
+        if (failed)
+          done_[b] = 1;  // nothing after a failed drawing is drawn or solved
+        else
+          ++drawnCount_;
+      }
+      changed_.notify_all();
+      if (failed) return;
+    }
+  }
+
+  void working() {
+    for (;;) {
+      std::size_t b = 0;
+      {
+        std::unique_lock<std::mutex> hold(lock_);
+        changed_.wait(hold, [&] { return stop_ || claimed_ < drawnCount_ || claimed_ == count_; });
+        if (stop_ || claimed_ == count_) return;
+        b = claimed_++;
+      }
+      solve(b);
+      {
+        std::lock_guard<std::mutex> hold(lock_);
+        done_[b] = 1;
+      }
+      changed_.notify_all();
+    }
+  }
+
+  Inputs in_;
+  fw::eng::RandomState& random_;
+  std::size_t count_;
+  std::vector<float> current_;  // the last shuffle drawn
+  std::vector<std::vector<float>> drawn_;
+  std::vector<RunResult> results_;
+  std::size_t window_ = 0;
+
+  std::mutex lock_;
+  std::condition_variable changed_;
+  std::vector<char> done_;
+  std::size_t drawnCount_ = 0, claimed_ = 0, taken_ = 0;
+  bool stop_ = false;
+  std::atomic<bool> cancel_{false};
+  std::vector<std::thread> threads_;  // the drawing thread first, then the solving ones
+};
+
 class Analysis {
  public:
   explicit Analysis(RunContext& ctx) : ctx_(ctx), out_(ctx.result) {}
@@ -169,6 +343,8 @@ class Analysis {
   int lastPos_ = 0;
   fw::eng::RandomState random_;
   std::vector<std::array<float, 6>> table_;
+  std::optional<cca::Averages> averages_;  // over the main matrix, for every run on it
+  std::unique_ptr<RandomizedRuns> randomized_;
 };
 
 bool Analysis::setUpTest() {
@@ -305,6 +481,12 @@ bool Analysis::realRun() {
   }
   cca::Notes notes;
   if (!prepareEnvironment()) return false;
+  averages_.emplace(main_.xmat, n_, p_);
+  if (runs_ > 1) {
+    const RandomizedRuns::Inputs in{
+        s_.hypothesis == kNoRelationship, n_, p_, q_, z_, &main_, &totals_, &*averages_};
+    randomized_ = std::make_unique<RandomizedRuns>(in, random_, runs_);
+  }
   writeIterationHeading(out_);
 
   cca::AxisHooks hooks;
@@ -333,7 +515,7 @@ bool Analysis::realRun() {
   hooks.restart = [&](int snapshot) {
     log_.write("(/,'Using previous iteration',I4,1X,'as starting point')", {snapshot});
   };
-  cca::Problem pb{main_.xmat, n_, p_, z_, q_, &totals_};
+  cca::Problem pb{main_.xmat, n_, p_, z_, q_, &totals_, &*averages_};
   cca::Solution s;
   s.keep = true;
   const int code = cca::solve(pb, hooks, s, notes);
@@ -426,61 +608,25 @@ bool Analysis::report(const cca::Solution& sol) {
 
 bool Analysis::monteCarlo() {
   const bool rowsOfSecond = s_.hypothesis == kNoRelationship;
-  std::vector<float> current = rowsOfSecond ? z_ : main_.xmat;
-  const std::size_t batch = static_cast<std::size_t>(std::max(1, fw::eng::workerCount())) * 2;
-  for (std::size_t first = 2; first <= static_cast<std::size_t>(runs_); first += batch) {
-    const std::size_t count = std::min(batch, static_cast<std::size_t>(runs_) + 1 - first);
-    // Every random number of the batch on this thread, in run order.
-    std::vector<std::vector<float>> drawn(count);
-    for (std::size_t b = 0; b < count; ++b) {
-      int code = 0;
-      if (rowsOfSecond) {
-        if (!ctx_.update("Shuffling rows...")) return false;
-        code = cca::rowShuffle(current, n_, q_, random_, [&](std::size_t i) {
-          return !ctx_.gauge(1, static_cast<std::int64_t>(n_), static_cast<std::int64_t>(i),
-                             lastPos_);
-        });
-      } else {
-        if (!ctx_.update("Shuffling within columns...")) return false;
-        code = cca::columnShuffle(current, n_, p_, random_, [&](std::size_t j) {
-          return !ctx_.gauge(1, static_cast<std::int64_t>(p_), static_cast<std::int64_t>(j),
-                             lastPos_);
-        });
-      }
-      if (code != 0) return false;  // cancelled, already set
-      drawn[b] = current;
-    }
-    std::vector<RunResult> results(count);
-    fw::eng::parallelFor(0, static_cast<int>(count), [&](int b) {
-      RunResult& r = results[static_cast<std::size_t>(b)];
-      cca::Totals local;
-      const cca::Totals* totals = &totals_;
-      std::span<const float> x = main_.xmat, z = z_;
-      if (rowsOfSecond) {
-        z = drawn[static_cast<std::size_t>(b)];
-      } else {
-        x = drawn[static_cast<std::size_t>(b)];
-        float inertia = 0;
-        r.code = checkTotals(x, main_, local, inertia, r.text, r.row);
-        if (r.code != 0) return;
-        totals = &local;
-      }
-      cca::Problem pb{x, n_, p_, z, q_, totals};
-      r.code = cca::solve(pb, {}, r.solution, r.notes);
-    });
-    for (std::size_t b = 0; b < count; ++b) {
-      const int run = static_cast<int>(first + b);
-      for (int axis = 1; axis <= static_cast<int>(kAxes); ++axis)
-        if (!ctx_.update(runCaption(axis, run, runs_))) return false;
-      RunResult& r = results[b];
-      flushNotes(r.text);
-      flushNotes(r.notes);
-      if (r.code != 0) return fail(r.code, 0, r.row);
-      const cca::Solution& s = r.solution;
-      table_[static_cast<std::size_t>(run - 1)] = {s.eigen[0],   s.eigen[1],   s.eigen[2],
-                                                   s.pearson[0], s.pearson[1], s.pearson[2]};
-    }
+  for (int run = 2; run <= runs_; ++run) {
+    // The gauge of the run's shuffle, as when it is drawn here.
+    const std::size_t steps = rowsOfSecond ? n_ : p_;
+    if (!ctx_.update(rowsOfSecond ? "Shuffling rows..." : "Shuffling within columns..."))
+      return false;
+    for (std::size_t i = 1; i <= steps; ++i)
+      if (!ctx_.gauge(1, static_cast<std::int64_t>(steps), static_cast<std::int64_t>(i), lastPos_))
+        return false;
+    RunResult& r = randomized_->take(run);
+    for (int axis = 1; axis <= static_cast<int>(kAxes); ++axis)
+      if (!ctx_.update(runCaption(axis, run, runs_))) return false;
+    flushNotes(r.text);
+    flushNotes(r.notes);
+    if (r.code != 0) return fail(r.code, 0, r.row);
+    const cca::Solution& s = r.solution;
+    table_[static_cast<std::size_t>(run - 1)] = {s.eigen[0],   s.eigen[1],   s.eigen[2],
+                                                 s.pearson[0], s.pearson[1], s.pearson[2]};
   }
+  randomized_.reset();
   writeMonteCarloLog(log_, table_);
   writeMonteCarlo(out_, table_);
   return true;

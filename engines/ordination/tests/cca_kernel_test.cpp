@@ -136,6 +136,48 @@ TEST(CcaStatistics, InertiaOfPerfectAssociationIsOne) {
   EXPECT_FLOAT_EQ(t.w[0], 0.5f);
 }
 
+// The weighted sums of the averaging steps are those of a plain loop over every cell
+// in index order, to the bit, on sparse and dense data, with sizes on both sides of
+// the groups of four.
+TEST(CcaIteration, AveragingSumsAddEveryProductInIndexOrder) {
+  struct Case {
+    std::size_t n, p;
+    unsigned zeroPercent;
+  };
+  bool sawDense = false, sawSparse = false;
+  for (const Case c : {Case{7, 3, 30}, Case{25, 26, 10}, Case{41, 9, 90}, Case{64, 100, 35},
+                       Case{103, 57, 75}, Case{5, 1, 0}}) {
+    SCOPED_TRACE(c.n * 1000 + c.p);
+    std::vector<float> x(c.n * c.p), s(c.n), u(c.p);
+    unsigned seed = static_cast<unsigned>(c.n * 31 + c.p);
+    auto next = [&] {
+      seed = seed * 1664525u + 1013904223u;
+      return seed >> 9;
+    };
+    for (float& v : x)
+      v = next() % 100 < c.zeroPercent ? 0.0f : static_cast<float>(next() % 9973) / 97.0f;
+    for (float& v : s) v = static_cast<float>(static_cast<int>(next() % 20001) - 10000) / 3333.0f;
+    for (float& v : u) v = static_cast<float>(static_cast<int>(next() % 20001) - 10000) / 777.0f;
+    const Averages a(x, c.n, c.p);
+    (a.dense() ? sawDense : sawSparse) = true;
+    std::vector<double> acc(c.p, 9.0), out(c.n, 9.0);
+    a.species(s, acc);
+    a.sites(u, out);
+    for (std::size_t j = 0; j < c.p; ++j) {
+      double want = 0;
+      for (std::size_t i = 0; i < c.n; ++i) want += static_cast<double>(x[i * c.p + j]) * s[i];
+      EXPECT_EQ(acc[j], want) << "species " << j;
+    }
+    for (std::size_t i = 0; i < c.n; ++i) {
+      double want = 0;
+      for (std::size_t j = 0; j < c.p; ++j) want += static_cast<double>(x[i * c.p + j]) * u[j];
+      EXPECT_EQ(out[i], want) << "site " << i;
+    }
+  }
+  EXPECT_TRUE(sawDense);
+  EXPECT_TRUE(sawSparse);
+}
+
 TEST(CcaIteration, ResidualLinesAndStops) {
   int counter = 0;
   std::vector<int> residuals;

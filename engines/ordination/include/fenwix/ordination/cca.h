@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <span>
 #include <string>
@@ -104,10 +105,9 @@ class WlsFit {
   void apply(std::span<const float> y, std::span<float> b) const;
 
  private:
-  std::span<const float> z_, wt_;
   std::size_t n_ = 0, k_ = 0;
   std::vector<double> inverse_;
-  mutable std::vector<double> v_;
+  std::vector<double> v_;  // k columns of n weights
 };
 
 // Pearson correlation, weighted by w (summing to 1) or not. Fewer than 2 values: r = 0
@@ -136,12 +136,35 @@ struct IterCheck {
 };
 IterCheck iterchk(float diff, int t, int& counter);
 
+// The weighted sums of reciprocal averaging over x (n by p, row by row), in double:
+// each sum adds its products in the order of its index, skipping nothing but zero
+// cells (whose products, exact zeros, leave a sum unchanged). Dense data go four sums
+// at a time over every cell, sparse data over the non-zero cells alone.
+class Averages {
+ public:
+  Averages(std::span<const float> x, std::size_t n, std::size_t p);
+  // acc[j] = sum over the rows i of x_ij s_i.
+  void species(std::span<const float> s, std::span<double> acc) const;
+  // out[i] = sum over the columns j of x_ij u_j.
+  void sites(std::span<const float> u, std::span<double> out) const;
+  bool dense() const { return dense_; }
+
+ private:
+  std::size_t n_, p_;
+  bool dense_ = false;
+  std::vector<double> byRows_, byColumns_;  // dense: padded to whole groups of four
+  std::vector<std::size_t> rowStart_;       // sparse: the non-zero cells row by row
+  std::vector<std::uint32_t> cellColumn_;
+  std::vector<double> cellValue_;
+};
+
 struct Problem {
   std::span<const float> x;  // n by p, row by row
   std::size_t n = 0, p = 0;
   std::span<const float> z;  // standardized environmental variables: q columns of n values
   std::size_t q = 0;
   const Totals* totals = nullptr;
+  const Averages* averages = nullptr;  // over x, made by solve when none is given
 };
 
 // Called by the iteration of the real-data run; every hook may be empty.
