@@ -3,7 +3,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
+#include <cstring>
+#include <mutex>
+#include <thread>
 
 namespace fw::structure::accum {
 
@@ -20,41 +24,202 @@ struct Affine {
     }
     return {m, static_cast<std::uint32_t>(a2), static_cast<std::uint32_t>(b2)};
   }
+  // The map applied `steps` times, by squaring.
+  constexpr Affine power(std::uint64_t steps) const {
+    std::uint64_t ra = 1, rb = 0, pa = a, pb = b;
+    for (; steps > 0; steps >>= 1) {
+      if (steps & 1) {
+        ra = ra * pa % m;
+        rb = (rb * pa + pb) % m;
+      }
+      pb = (pb * pa + pb) % m;
+      pa = pa * pa % m;
+    }
+    return {m, static_cast<std::uint32_t>(ra), static_cast<std::uint32_t>(rb)};
+  }
   constexpr std::uint32_t operator()(std::uint32_t v) const { return (a * v + b) % m; }
 };
 
 // a (v + c) = a v + a c: the three generators with the constants added before.
 constexpr Affine kX{30269, 171, 171 * 1}, kY{30307, 172, 172 * 3}, kZ{30323, 170, 170 * 7};
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// Whether this machine runs the 256-bit instructions of the wide loops.
+const bool kWide = __builtin_cpu_supports("avx2");
+#endif
+
+// Every value's share of its generator's modulus, v / m in double, looked up rather
+// than divided: the same quotients, a table of each generator's values.
+struct Quotients {
+  std::vector<double> x, y, z;
+};
+
+const Quotients& quotients() {
+  static const Quotients q = [] {
+    Quotients t;
+    const auto fill = [](std::vector<double>& to, std::uint32_t m) {
+      to.resize(m);
+      for (std::uint32_t v = 0; v < m; ++v) to[v] = static_cast<double>(v) / static_cast<double>(m);
+    };
+    fill(t.x, kX.m);
+    fill(t.y, kY.m);
+    fill(t.z, kZ.m);
+    return t;
+  }();
+  return q;
+}
+
+constexpr int kLanes = 8;
+constexpr Affine kJumpX = kX.times(kLanes), kJumpY = kY.times(kLanes), kJumpZ = kZ.times(kLanes);
+
+// `size` values of each generator after x, y and z into vx, vy and vz (kLanes chains
+// side by side, each jumping kLanes steps) and their numbers into u. Inlined into each
+// caller, so that the wide caller's instructions serve it.
+[[gnu::always_inline]] inline void fillBlock(std::uint32_t x, std::uint32_t y, std::uint32_t z,
+                                             int size, std::uint32_t* vx, std::uint32_t* vy,
+                                             std::uint32_t* vz, float* u) {
+  for (int i = 0; i < kLanes; ++i) {
+    vx[i] = x = kX(x);
+    vy[i] = y = kY(y);
+    vz[i] = z = kZ(z);
+  }
+  for (int i = kLanes; i < size; ++i) {
+    vx[i] = kJumpX(vx[i - kLanes]);
+    vy[i] = kJumpY(vy[i - kLanes]);
+    vz[i] = kJumpZ(vz[i - kLanes]);
+  }
+  const Quotients& q = quotients();
+  const double* qx = q.x.data();
+  const double* qy = q.y.data();
+  const double* qz = q.z.data();
+  for (int i = 0; i < size; ++i) {
+    const float s = static_cast<float>(qx[vx[i]] + qy[vy[i]] + qz[vz[i]]);
+    // s lies in [0, 3): truncating through int is std::trunc, without a call.
+    u[i] = s - static_cast<float>(static_cast<int>(s));
+  }
+}
+
+void fillBlockBaseline(std::uint32_t x, std::uint32_t y, std::uint32_t z, int size,
+                       std::uint32_t* vx, std::uint32_t* vy, std::uint32_t* vz, float* u) {
+  fillBlock(x, y, z, size, vx, vy, vz, u);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same integer and double arithmetic, eight lanes at a time.
+__attribute__((target("avx2"))) void fillBlockWide(std::uint32_t x, std::uint32_t y,
+                                                   std::uint32_t z, int size, std::uint32_t* vx,
+                                                   std::uint32_t* vy, std::uint32_t* vz, float* u) {
+  fillBlock(x, y, z, size, vx, vy, vz, u);
+}
+#endif
+
 }  // namespace
 
-WhRand::WhRand() {
-  vx_[kBlock - 1] = 1 - 1;
-  vy_[kBlock - 1] = 10000 - 3;
-  vz_[kBlock - 1] = 3000 - 7;
+constexpr WhRand::State kStart{1 - 1, 10000 - 3, 3000 - 7};
+
+WhRand::WhRand() : WhRand(kStart) { size_ = kBlock; }
+
+WhRand::WhRand(State from) : size_(2 * kLanes) {
+  vx_[kBlock - 1] = from.x;
+  vy_[kBlock - 1] = from.y;
+  vz_[kBlock - 1] = from.z;
+}
+
+WhRand::State WhRand::at(std::uint64_t count) {
+  return {kX.power(count)(kStart.x), kY.power(count)(kStart.y), kZ.power(count)(kStart.z)};
 }
 
 void WhRand::refill() {
-  static constexpr Affine jx = kX.times(kLanes), jy = kY.times(kLanes), jz = kZ.times(kLanes);
-  std::uint32_t x = vx_[kBlock - 1], y = vy_[kBlock - 1], z = vz_[kBlock - 1];
-  for (int i = 0; i < kLanes; ++i) {
-    vx_[i] = x = kX(x);
-    vy_[i] = y = kY(y);
-    vz_[i] = z = kZ(z);
-  }
-  for (int i = kLanes; i < kBlock; ++i) {
-    vx_[i] = jx(vx_[i - kLanes]);
-    vy_[i] = jy(vy_[i - kLanes]);
-    vz_[i] = jz(vz_[i - kLanes]);
-  }
-  for (int i = 0; i < kBlock; ++i) {
-    const float s = static_cast<float>(static_cast<double>(vx_[i]) / 30269.0 +
-                                       static_cast<double>(vy_[i]) / 30307.0 +
-                                       static_cast<double>(vz_[i]) / 30323.0);
-    // s lies in [0, 3): truncating through int is std::trunc, without a call.
-    u_[i] = s - static_cast<float>(static_cast<int>(s));
-  }
+  static_assert(kLanes == accum::kLanes);
+  const int size = size_;
+  size_ = std::min(2 * size_, kBlock);
+  const std::uint32_t x = vx_[pos_ - 1], y = vy_[pos_ - 1], z = vz_[pos_ - 1];
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (kWide)
+    fillBlockWide(x, y, z, size, vx_, vy_, vz_, u_);
+  else
+#endif
+    fillBlockBaseline(x, y, z, size, vx_, vy_, vz_, u_);
   pos_ = 0;
+  end_ = size;
+}
+
+struct WhStream::Shared {
+  std::mutex lock;
+  std::condition_variable changed;
+  std::int64_t reading = 0;        // the chunk being read: chunks before it are free
+  std::int64_t nextMade = 0;       // the next chunk a helper takes
+  std::vector<std::int64_t> held;  // the chunk each slot holds (-1 while being made)
+  bool stop = false;
+  std::vector<std::thread> helpers;
+};
+
+namespace {
+
+// The `count` numbers after the first `first` of the stream.
+void makeChunk(std::uint64_t first, float* into, int count) {
+  WhRand g(WhRand::at(first));
+  for (int i = 0; i < count; ++i) into[i] = g.next();
+}
+
+}  // namespace
+
+WhStream::WhStream(int helpers)
+    : ring_(static_cast<std::size_t>(helpers > 0 ? kRing : 1) * kChunk) {
+  if (helpers <= 0) return;
+  shared_ = std::make_unique<Shared>();
+  shared_->held.assign(kRing, -1);
+  for (int h = 0; h < helpers; ++h) shared_->helpers.emplace_back([this] { helping(); });
+}
+
+WhStream::~WhStream() {
+  if (!shared_) return;
+  {
+    std::lock_guard<std::mutex> hold(shared_->lock);
+    shared_->stop = true;
+  }
+  shared_->changed.notify_all();
+  for (std::thread& t : shared_->helpers) t.join();
+}
+
+void WhStream::helping() {
+  Shared& sh = *shared_;
+  for (;;) {
+    std::int64_t c = 0;
+    {
+      std::unique_lock<std::mutex> hold(sh.lock);
+      sh.changed.wait(hold, [&] { return sh.stop || sh.nextMade < sh.reading + kRing; });
+      if (sh.stop) return;
+      c = sh.nextMade++;
+      sh.held[static_cast<std::size_t>(c % kRing)] = -1;
+    }
+    makeChunk(static_cast<std::uint64_t>(c) * kChunk,
+              ring_.data() + static_cast<std::size_t>(c % kRing) * kChunk, kChunk);
+    {
+      std::lock_guard<std::mutex> hold(sh.lock);
+      sh.held[static_cast<std::size_t>(c % kRing)] = c;
+    }
+    sh.changed.notify_all();
+  }
+}
+
+void WhStream::advance() {
+  ++chunk_;
+  pos_ = 0;
+  if (!shared_) {
+    makeChunk(static_cast<std::uint64_t>(chunk_) * kChunk, ring_.data(), kChunk);
+    data_ = ring_.data();
+    return;
+  }
+  Shared& sh = *shared_;
+  const auto slot = static_cast<std::size_t>(chunk_ % kRing);
+  {
+    std::unique_lock<std::mutex> hold(sh.lock);
+    sh.reading = chunk_;
+    sh.changed.notify_all();
+    sh.changed.wait(hold, [&] { return sh.held[slot] == chunk_; });
+  }
+  data_ = ring_.data() + slot * kChunk;
 }
 
 bool SubsetCount::enumerate(int m, int n) {
@@ -113,6 +278,45 @@ void drawSubset(WhRand& g, int n, int m, std::vector<char>& marks, std::vector<i
   }
 }
 
+SubsetDraws::SubsetDraws(int n) : n_(n), stamp_(static_cast<std::size_t>(n) + 1, 0) {}
+
+void SubsetDraws::begin() {
+  if (++now_ == 0) {  // the stamps wrapped: start them afresh
+    std::fill(stamp_.begin(), stamp_.end(), 0);
+    now_ = 1;
+  }
+  stamp_[static_cast<std::size_t>(n_)] = now_;
+}
+
+void SubsetDraws::draw(WhRand& g, int m, std::vector<int>& rows) {
+  begin();
+  const int n = n_;
+  const bool complement = 2 * m > n;
+  const int t = complement ? n - m : m;
+  std::uint32_t* const stamp = stamp_.data();
+  const std::uint32_t now = now_;
+  const auto scale = static_cast<float>(n);
+  rows.resize(static_cast<std::size_t>(complement ? n : t) + 1);
+  int* const picked = rows.data();
+  for (int drawn = 0; drawn < t;) {
+    const int r = static_cast<int>(scale * g.next());
+    const int fresh = stamp[r] != now;
+    stamp[r] = now;
+    picked[drawn] = r;
+    drawn += fresh;
+  }
+  if (complement) {
+    int kept = 0;
+    for (int i = 0; i < n; ++i) {
+      picked[kept] = i;
+      kept += stamp[i] != now;
+    }
+    rows.resize(static_cast<std::size_t>(kept));
+  } else {
+    rows.resize(static_cast<std::size_t>(t));
+  }
+}
+
 int composite(const fw::eng::DataView& x, std::span<const int> rows, std::span<float> out) {
   // Row by row, so that a row-major matrix is read along its rows; each column
   // still adds its values in the order of the list. A value that is not positive
@@ -139,6 +343,118 @@ int composite(const fw::eng::DataView& x, std::span<const int> rows, std::span<f
   for (int k = 0; k < p; ++k) {
     if (sum[k] > 0.0f) ++species;
     sum[k] /= m;
+  }
+  return species;
+}
+
+namespace {
+
+// Eight floats, added lane by lane; without AVX the compiler uses two SSE halves.
+typedef float Group __attribute__((vector_size(32)));
+constexpr int kGroup = 8;
+// Groups of columns summed at a time, each in its own register.
+constexpr int kGroupsAtOnce = 8;
+
+// The sums of the listed rows over G groups of columns from `column`, each group in
+// its own register; each column's values are added in list order. The first `count`
+// of them go to sum + column (the rest are the padding's). Inlined into each caller,
+// so that the wide caller's instructions serve it.
+template <int G>
+[[gnu::always_inline]] inline void groupSums(const float* data, std::size_t stride,
+                                             std::span<const int> rows, std::size_t column,
+                                             int count, float* sum) {
+  Group acc[G];
+  for (int g = 0; g < G; ++g) acc[g] = Group{};
+  for (const int i : rows) {
+    const float* row = data + static_cast<std::size_t>(i) * stride + column;
+#pragma GCC unroll 8
+    for (int g = 0; g < G; ++g) {
+      Group v;
+      std::memcpy(&v, row + g * kGroup, sizeof v);
+      acc[g] += v;
+    }
+  }
+  float all[G * kGroup];
+  std::memcpy(all, acc, sizeof all);
+  std::copy_n(all, count, sum + column);
+}
+
+// All the column sums, up to kGroupsAtOnce groups at a time.
+[[gnu::always_inline]] inline void columnSumsBody(const float* data, std::size_t stride, int p,
+                                                  std::span<const int> rows, float* sum) {
+  static_assert(kGroupsAtOnce == 8);
+  for (int c = 0; c < p; c += kGroupsAtOnce * kGroup) {
+    const int count = std::min(p - c, kGroupsAtOnce * kGroup);
+    const auto at = static_cast<std::size_t>(c);
+    switch ((count + kGroup - 1) / kGroup) {
+      case 8:
+        groupSums<8>(data, stride, rows, at, count, sum);
+        break;
+      case 7:
+        groupSums<7>(data, stride, rows, at, count, sum);
+        break;
+      case 6:
+        groupSums<6>(data, stride, rows, at, count, sum);
+        break;
+      case 5:
+        groupSums<5>(data, stride, rows, at, count, sum);
+        break;
+      case 4:
+        groupSums<4>(data, stride, rows, at, count, sum);
+        break;
+      case 3:
+        groupSums<3>(data, stride, rows, at, count, sum);
+        break;
+      case 2:
+        groupSums<2>(data, stride, rows, at, count, sum);
+        break;
+      default:
+        groupSums<1>(data, stride, rows, at, count, sum);
+        break;
+    }
+  }
+}
+
+void columnSums(const float* data, std::size_t stride, int p, std::span<const int> rows,
+                float* sum) {
+  columnSumsBody(data, stride, p, rows, sum);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same additions in 256-bit registers: lane by lane they are those above.
+__attribute__((target("avx2"))) void columnSumsWide(const float* data, std::size_t stride, int p,
+                                                    std::span<const int> rows, float* sum) {
+  columnSumsBody(data, stride, p, rows, sum);
+}
+#endif
+
+}  // namespace
+
+PositiveRows::PositiveRows(const fw::eng::DataView& x)
+    : p_(x.variables),
+      stride_((static_cast<std::size_t>(x.variables) + kGroup - 1) / kGroup * kGroup),
+      rows_(static_cast<std::size_t>(x.items) * stride_, 0.0f) {
+  for (int i = 0; i < x.items; ++i)
+    for (int k = 0; k < p_; ++k) {
+      const float v = x.at(i, k);
+      rows_[static_cast<std::size_t>(i) * stride_ + static_cast<std::size_t>(k)] =
+          v > 0.0f ? v : 0.0f;
+    }
+}
+
+int PositiveRows::composite(std::span<const int> rows, std::span<float> out) const {
+  float* const sum = out.data();
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (kWide)
+    columnSumsWide(rows_.data(), stride_, p_, rows, sum);
+  else
+#endif
+    columnSums(rows_.data(), stride_, p_, rows, sum);
+  int species = 0;
+  const float m = static_cast<float>(rows.size());
+  for (int k = 0; k < p_; ++k) {
+    if (sum[k] > 0.0f) ++species;
+    out[k] = sum[k] / m;
   }
   return species;
 }

@@ -8,6 +8,7 @@
 // number of species. The run frame reports the one failure.
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <future>
 #include <span>
 #include <string>
@@ -99,42 +100,58 @@ struct SubsetValue {
 };
 
 // The subsets of a run of consecutive sizes, listed one after another in the order
-// they were drawn, with the values computed for them.
+// they were drawn, with the values computed for them. An enumerated subset keeps its
+// rows; a random one keeps where its numbers start in the generator's stream, from
+// which it is drawn again where it is evaluated.
 struct SubsetBatch {
-  // A batch is closed once it holds this many row numbers (32 MB), or one size.
+  // A batch is closed once its subsets hold this many rows in all, or one size.
   static constexpr std::size_t kRowsPerBatch = std::size_t{1} << 23;
 
+  struct Subset {
+    int size = 0;
+    bool random = false;
+    std::uint64_t from = 0;  // a random subset's place in the stream: the numbers before it
+    std::size_t at = 0;      // an enumerated subset's rows in `rows`
+  };
+
   int firstSize = 0;
-  std::vector<int> sizeCounts;      // the number of subsets of each size
-  std::vector<int> rows;            // the subsets' rows
-  std::vector<std::size_t> starts;  // where each subset starts in `rows`, and the end
+  std::vector<int> sizeCounts;  // the number of subsets of each size
+  std::vector<Subset> subsets;
+  std::vector<int> rows;
+  std::size_t rowCount = 0;
   std::vector<SubsetValue> values;
 
   void clear(int first) {
     firstSize = first;
     sizeCounts.clear();
+    subsets.clear();
     rows.clear();
-    starts.assign(1, 0);
+    rowCount = 0;
   }
-  bool full() const { return rows.size() >= kRowsPerBatch; }
+  bool full() const { return rowCount >= kRowsPerBatch; }
   void add(std::span<const int> subset) {
+    subsets.push_back({static_cast<int>(subset.size()), false, {}, rows.size()});
     rows.insert(rows.end(), subset.begin(), subset.end());
-    starts.push_back(rows.size());
+    rowCount += subset.size();
+  }
+  void addRandom(int size, std::uint64_t from) {
+    subsets.push_back({size, true, from, 0});
+    rowCount += static_cast<std::size_t>(size);
   }
 };
 
 // The values of every subset of the batch, in list order. The subsets are shared
 // out in blocks over the cores, each block with its own work space; every value is
 // computed exactly as on one thread.
-void evaluateSubsets(const DataView& data, std::span<const float> whole, int measure,
+void evaluateSubsets(const DataView& data, const PositiveRows& positive,
+                     std::span<const float> whole, int measure,
                      std::span<const std::string> colnames, SubsetBatch& batch) {
   const int p = data.variables;
-  const int count = static_cast<int>(batch.starts.size()) - 1;
+  const int count = static_cast<int>(batch.subsets.size());
   batch.values.assign(static_cast<std::size_t>(count), SubsetValue{});
   // Enough blocks to keep every core busy when one finishes early, few enough
   // that the work space of a block is set up rarely.
   const int blocks = std::min(count, 4 * workerCount());
-  const std::span<const int> rows = batch.rows;
   parallelFor(0, blocks, [&](int b) {
     const int first = static_cast<int>(static_cast<long long>(count) * b / blocks);
     const int last = static_cast<int>(static_cast<long long>(count) * (b + 1) / blocks);
@@ -142,11 +159,21 @@ void evaluateSubsets(const DataView& data, std::span<const float> whole, int mea
     // The whole and the subset as a 2 x p matrix, the two items of each column together.
     std::vector<float> c(2 * static_cast<std::size_t>(p));
     for (int k = 0; k < p; ++k) c[2 * static_cast<std::size_t>(k)] = whole[k];
+    SubsetDraws draws(data.items);
+    std::vector<int> drawn;
     for (int j = first; j < last; ++j) {
       SubsetValue& v = batch.values[static_cast<std::size_t>(j)];
-      const std::size_t at = batch.starts[j];
-      const std::span<const int> subset = rows.subspan(at, batch.starts[j + 1] - at);
-      v.species = composite(data, subset, comp);
+      const SubsetBatch::Subset& sub = batch.subsets[static_cast<std::size_t>(j)];
+      std::span<const int> subset;
+      if (sub.random) {
+        WhRand g(WhRand::at(sub.from));
+        draws.draw(g, sub.size, drawn);
+        subset = drawn;
+      } else {
+        subset =
+            std::span<const int>(batch.rows).subspan(sub.at, static_cast<std::size_t>(sub.size));
+      }
+      v.species = positive.composite(subset, comp);
       for (int k = 0; k < p; ++k) c[2 * static_cast<std::size_t>(k) + 1] = comp[k];
       v.error = userRowOf(twoRowDistance(measure, c, p, colnames, v.distance), subset,
                           v.species == 0, data.items);
@@ -179,7 +206,8 @@ void accumRun(RunContext& ctx) {
 
   if (!ctx.update(kCaptionCurve)) return;
   SubsetCount count;
-  WhRand random;
+  // The generator's numbers are made ahead on helper threads while they are read here.
+  WhStream random(workerCount() > 1 ? std::max(1, workerCount() / 2) : 0);
   TextOut& out = ctx.result;
   ctx.banner(3, 29, " Species-area Analysis ");
   ctx.header();
@@ -215,13 +243,16 @@ void accumRun(RunContext& ctx) {
   firstSubset(rows);
   composite(data, rows, whole);
 
-  // The subsets of each size are listed (and drawn) in order on this thread, a
-  // batch of consecutive sizes at a time; their values are independent and are
+  // The subsets of each size are listed in order on this thread, a batch of
+  // consecutive sizes at a time: this thread takes every random number in turn and
+  // notes where each subset's numbers start, and the subsets are drawn again from
+  // there on the cores that evaluate them. Their values are independent and are
   // added up in list order, so the files are the same whatever the thread count.
-  // While one batch is evaluated on the other cores, this thread draws the next.
-  // The gauge moves before each size is drawn; a cancel is reported once every
-  // size drawn before it is done, as when the sizes go one at a time.
-  std::vector<char> marks;
+  // While one batch is evaluated on the other cores, this thread lists the next.
+  // The gauge moves before each size is listed; a cancel is reported once every
+  // size listed before it is done, as when the sizes go one at a time.
+  const PositiveRows positive(data);
+  SubsetDraws draws(n);
   bool cancelled = false;
   int nextSize = 1;
   const auto draw = [&](SubsetBatch& into) {
@@ -234,7 +265,7 @@ void accumRun(RunContext& ctx) {
         break;
       }
       const int m = nextSize++;
-      const int before = static_cast<int>(into.starts.size());
+      const int before = static_cast<int>(into.subsets.size());
       if (count.enumerate(m, n)) {
         rows.resize(static_cast<std::size_t>(m));
         firstSubset(rows);
@@ -242,11 +273,11 @@ void accumRun(RunContext& ctx) {
         while (nextSubset(rows, n));
       } else {
         for (int r = 0; r < kRandomSubsets; ++r) {
-          drawSubset(random, n, m, marks, rows);
-          into.add(rows);
+          into.addRandom(m, random.read());
+          draws.skip(random, m);
         }
       }
-      into.sizeCounts.push_back(static_cast<int>(into.starts.size()) - before);
+      into.sizeCounts.push_back(static_cast<int>(into.subsets.size()) - before);
     }
   };
 
@@ -258,7 +289,9 @@ void accumRun(RunContext& ctx) {
   while (!batches[current].sizeCounts.empty()) {
     SubsetBatch& batch = batches[current];
     SubsetBatch& next = batches[1 - current];
-    const auto evaluate = [&] { evaluateSubsets(data, whole, s.measure, x.colname, batch); };
+    const auto evaluate = [&] {
+      evaluateSubsets(data, positive, whole, s.measure, x.colname, batch);
+    };
     if (overlap) {
       std::future<void> pending = std::async(std::launch::async, evaluate);
       draw(next);

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "fenwix/structure/accum.h"
@@ -99,6 +101,64 @@ TEST(Composite, PositiveValuesOverTheRowsOfTheSubset) {
   const std::vector<int> one = {0};
   EXPECT_EQ(composite(data, one, out), 1);  // a negative value is no presence
   EXPECT_EQ(out, (std::vector<float>{2, 0, 0, 0}));
+}
+
+// Subsets drawn again from where their numbers start are the subsets drawn in turn,
+// and skipping a subset leaves the generator where drawing it does.
+TEST(Subsets, RedrawnFromTheirPlaceInTheStream) {
+  struct Case {
+    int n;
+    std::vector<int> sizes;
+  };
+  const std::vector<Case> cases = {{5, {2, 4, 5, 1, 3}},
+                                   {6, {3, 3, 6, 2}},
+                                   {40, {1, 20, 21, 39, 40, 7, 33}},
+                                   {257, {128, 129, 250}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.n);
+    std::vector<char> marks;
+    std::vector<int> expected, again;
+    WhRand inTurn, skipping;
+    SubsetDraws redraw(c.n), skip(c.n);
+    for (int round = 0; round < 30; ++round)
+      for (const int m : c.sizes) {
+        drawSubset(inTurn, c.n, m, marks, expected);
+        WhRand from(skipping.values());
+        redraw.draw(from, m, again);
+        EXPECT_EQ(again, expected);
+        skip.skip(skipping, m);
+        EXPECT_EQ(skipping.x(), inTurn.x());
+        EXPECT_EQ(skipping.y(), inTurn.y());
+        EXPECT_EQ(skipping.z(), inTurn.z());
+        EXPECT_EQ(from.x(), inTurn.x());
+      }
+  }
+}
+
+// The composites of the padded positive parts are those of the matrix, to the bit, for
+// column counts on both sides of the register groups.
+TEST(Composite, PositiveRowsGiveTheSameSums) {
+  for (const int p : {1, 7, 8, 9, 63, 64, 65, 100, 131}) {
+    SCOPED_TRACE(p);
+    const int n = 23;
+    std::vector<float> x(static_cast<std::size_t>(n) * p);
+    unsigned seed = 12345u + static_cast<unsigned>(p);
+    for (float& v : x) {
+      seed = seed * 1103515245u + 12345u;
+      const unsigned r = (seed >> 8) % 1000u;
+      v = r < 300 ? 0.0f : r < 400 ? -static_cast<float>(r) / 7.0f : static_cast<float>(r) / 13.0f;
+    }
+    const auto data = fw::eng::DataView::rowMajor(x, n, p);
+    const PositiveRows positive(data);
+    for (const std::vector<int>& rows : {std::vector<int>{0}, std::vector<int>{22, 3, 17, 3, 9},
+                                         std::vector<int>{5, 4, 3, 2, 1, 0, 6, 7, 8, 9, 10, 11}}) {
+      std::vector<float> expected(static_cast<std::size_t>(p)), got(static_cast<std::size_t>(p));
+      EXPECT_EQ(positive.composite(rows, got), composite(data, rows, expected));
+      for (int k = 0; k < p; ++k)
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(got[k]), std::bit_cast<std::uint32_t>(expected[k]))
+            << k;
+    }
+  }
 }
 
 TEST(SizeSums, MeansAndSampleDeviations) {

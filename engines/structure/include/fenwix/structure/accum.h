@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -20,15 +21,28 @@ namespace fw::structure::accum {
 // kept for the next draw are the new values plus 1, 3 and 7.
 class WhRand {
  public:
+  // The generators' values behind the last number drawn (before the first number,
+  // the fixed starting states less 1, 3 and 7).
+  struct State {
+    std::uint32_t x = 0, y = 0, z = 0;
+  };
+
   WhRand();
+  // Draws on from `from`: the numbers that follow the number `from` was taken after.
+  // The first blocks are short, for a caller that wants a few numbers.
+  explicit WhRand(State from);
+  // The values after `count` numbers from the fixed starting states, found by jumping.
+  static State at(std::uint64_t count);
+
   float next() {
-    if (pos_ == kBlock) refill();
+    if (pos_ == end_) refill();
     return u_[pos_++];
   }
   // The states after the last number drawn.
   std::int32_t x() const { return state(vx_, 1); }
   std::int32_t y() const { return state(vy_, 3); }
   std::int32_t z() const { return state(vz_, 7); }
+  State values() const { return {vx_[pos_ - 1], vy_[pos_ - 1], vz_[pos_ - 1]}; }
 
  private:
   // Each generator's new value is v' = a (v + c) mod m, with c = 1, 3 or 7 added to
@@ -42,11 +56,43 @@ class WhRand {
     return static_cast<std::int32_t>(v[pos_ - 1]) + c;
   }
 
-  int pos_ = kBlock;
+  int pos_ = kBlock, end_ = kBlock;
+  int size_ = kBlock;  // of the next block: a multiple of kLanes, at most kBlock
   // The values behind the numbers of the block; before the first block, the last
-  // entries hold the fixed starting states less 1, 3 and 7.
+  // entries hold the starting states less 1, 3 and 7.
   std::uint32_t vx_[kBlock], vy_[kBlock], vz_[kBlock];
   float u_[kBlock];
+};
+
+// The generator's numbers from the fixed starting states, read in order, made ahead
+// a chunk at a time on helper threads (each chunk from its place in the stream, the
+// generators jumping there), or on the reading thread when there are no helpers.
+class WhStream {
+ public:
+  explicit WhStream(int helpers);
+  ~WhStream();
+  WhStream(const WhStream&) = delete;
+  WhStream& operator=(const WhStream&) = delete;
+
+  float next() {
+    if (pos_ == kChunk) advance();
+    return data_[pos_++];
+  }
+  // The numbers read so far.
+  std::uint64_t read() const { return static_cast<std::uint64_t>(chunk_) * kChunk + pos_; }
+
+ private:
+  static constexpr int kChunk = 1 << 16;
+  static constexpr int kRing = 32;
+  void advance();
+  void helping();
+
+  const float* data_ = nullptr;
+  int pos_ = kChunk;
+  std::int64_t chunk_ = -1;  // the chunk being read
+  std::vector<float> ring_;  // kRing chunks
+  struct Shared;
+  std::unique_ptr<Shared> shared_;
 };
 
 // Sizes whose number of subsets reaches this are sampled instead of enumerated.
@@ -78,11 +124,56 @@ bool nextSubset(std::span<int> rows, int n);
 // work space of n + 1 entries; `rows` receives the m rows.
 void drawSubset(WhRand& g, int n, int m, std::vector<char>& marks, std::vector<int>& rows);
 
+// drawSubset's draws among n rows with the taken rows stamped, so that nothing is
+// cleared between subsets: `skip` moves a generator past the numbers of one subset
+// without keeping its rows (what fixes where the next subset starts), `draw` gives
+// the rows as drawSubset does.
+class SubsetDraws {
+ public:
+  explicit SubsetDraws(int n);
+  template <class Generator>
+  void skip(Generator& g, int m) {
+    begin();
+    const int t = 2 * m > n_ ? n_ - m : m;
+    std::uint32_t* const stamp = stamp_.data();
+    const std::uint32_t now = now_;
+    const auto scale = static_cast<float>(n_);
+    for (int drawn = 0; drawn < t;) {
+      const int r = static_cast<int>(scale * g.next());
+      drawn += stamp[r] != now;
+      stamp[r] = now;
+    }
+  }
+  void draw(WhRand& g, int m, std::vector<int>& rows);
+
+ private:
+  // Stamps row n too: floor(n u) = n is drawn again like a taken row.
+  void begin();
+  int n_;
+  std::vector<std::uint32_t> stamp_;
+  std::uint32_t now_ = 0;
+};
+
 // The composite of the listed rows of x (items = rows of the matrix): each
 // column's sum of positive values over the rows (in list order, single precision)
 // divided by the number of rows. Returns the number of columns with a positive
 // value (the subset's species count).
 int composite(const fw::eng::DataView& x, std::span<const int> rows, std::span<float> out);
+
+// The positive parts of a matrix's values, row by row, each row padded with zeros to
+// a whole number of eight-float groups, for composites of many subsets: the same sums
+// as `composite` (each column's values added in the order of the list), with the
+// columns' sums kept in registers a group of columns at a time.
+class PositiveRows {
+ public:
+  explicit PositiveRows(const fw::eng::DataView& x);
+  int composite(std::span<const int> rows, std::span<float> out) const;
+
+ private:
+  int p_;
+  std::size_t stride_;
+  std::vector<float> rows_;
+};
 
 // Sums over the subsets of one size.
 class SizeSums {
