@@ -26,7 +26,74 @@ float deviate(const RandomState& s) {
   return (static_cast<float>(s.ix1) + static_cast<float>(s.ix2) * kRm2) * kRm1;
 }
 
+// v' = (a v + c) mod m as a map of v, composed with itself `steps` times (by squaring),
+// and undone one step at a time with the inverse of a (a and m are coprime).
+struct Lcg {
+  std::int64_t m, a, c;
+
+  std::int32_t jump(std::int32_t v, std::uint64_t steps) const {
+    std::int64_t ma = 1, mc = 0;          // the map so far: v -> ma v + mc
+    std::int64_t pa = a % m, pc = c % m;  // the map applied 2^k times
+    for (; steps > 0; steps >>= 1) {
+      if (steps & 1) {
+        ma = ma * pa % m;
+        mc = (mc * pa + pc) % m;
+      }
+      pc = (pc * pa + pc) % m;
+      pa = pa * pa % m;
+    }
+    return static_cast<std::int32_t>((ma * v + mc) % m);
+  }
+  std::int64_t inverse() const {
+    std::int64_t r0 = m, r1 = a % m, t0 = 0, t1 = 1;
+    while (r1 != 0) {
+      const std::int64_t q = r0 / r1;
+      std::int64_t t = r0 - q * r1;
+      r0 = r1;
+      r1 = t;
+      t = t0 - q * t1;
+      t0 = t1;
+      t1 = t;
+    }
+    return t0 < 0 ? t0 + m : t0;
+  }
+  std::int32_t back(std::int32_t v, std::int64_t aInverse) const {
+    std::int64_t d = (static_cast<std::int64_t>(v) - c) % m;
+    if (d < 0) d += m;
+    return static_cast<std::int32_t>(d * aInverse % m);
+  }
+};
+
+constexpr Lcg kL1{kM1, kA1, kC1}, kL2{kM2, kA2, kC2}, kL3{kM3, kA3, kC3};
+
+int slotOf(std::int32_t ix3) { return static_cast<int>((kSlots * ix3) / kM3); }
+
 }  // namespace
+
+RandomState advanced(const RandomState& state, std::uint64_t draws) {
+  RandomState s = state;
+  if (draws == 0) return s;
+  s.ix1 = kL1.jump(state.ix1, draws);
+  s.ix2 = kL2.jump(state.ix2, draws);
+  s.ix3 = kL3.jump(state.ix3, draws);
+  // Back from the last draw: the first time a slot is met it holds that draw's deviate.
+  const std::int64_t back1 = kL1.inverse(), back2 = kL2.inverse(), back3 = kL3.inverse();
+  std::array<bool, kSlots> found{};
+  int left = kSlots;
+  RandomState at = s;
+  for (std::uint64_t t = draws; t > 0 && left > 0; --t) {
+    const int slot = slotOf(at.ix3);
+    if (!found[slot]) {
+      found[slot] = true;
+      --left;
+      s.table[slot] = deviate(at);
+    }
+    at.ix1 = kL1.back(at.ix1, back1);
+    at.ix2 = kL2.back(at.ix2, back2);
+    at.ix3 = kL3.back(at.ix3, back3);
+  }
+  return s;
+}
 
 float urand(std::int32_t& seed, RandomState& s) {
   if (seed < 0 || !s.initialized) {

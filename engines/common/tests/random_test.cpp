@@ -82,6 +82,31 @@ std::vector<std::int32_t> permuteByHand(std::vector<std::int32_t> v, RandomState
   return w;
 }
 
+// A state moved on without drawing is the state the draws leave, stored deviates
+// included, and the numbers after it are the same; from the seed's first draw on and
+// from further along, across a whole period of the slot-picking generator.
+TEST(Urand, AdvancedStateIsTheStateAfterTheDraws) {
+  for (const std::int32_t first : {-1, -4711}) {
+    RandomState start;
+    std::int32_t seed = first;
+    urand(seed, start);
+    for (const std::uint64_t skip : {0ull, 1ull, 2ull, 96ull, 97ull, 98ull, 1000ull, 243001ull}) {
+      SCOPED_TRACE(skip);
+      RandomState drawn = start;
+      for (std::uint64_t t = 0; t < skip; ++t) urand(seed, drawn);
+      RandomState jumped = advanced(start, skip);
+      EXPECT_EQ(jumped.ix1, drawn.ix1);
+      EXPECT_EQ(jumped.ix2, drawn.ix2);
+      EXPECT_EQ(jumped.ix3, drawn.ix3);
+      for (std::size_t j = 0; j < drawn.table.size(); ++j)
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(jumped.table[j]),
+                  std::bit_cast<std::uint32_t>(drawn.table[j]))
+            << j;
+      for (int t = 0; t < 300; ++t) ASSERT_EQ(urand(seed, jumped), urand(seed, drawn)) << t;
+    }
+  }
+}
+
 TEST(Permute, KeepsTheMultisetAndFollowsTheDrawOrder) {
   RandomState state;
   std::int32_t seed = -42;

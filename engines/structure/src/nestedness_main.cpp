@@ -11,7 +11,6 @@
 #include <array>
 #include <cmath>
 #include <functional>
-#include <future>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -126,93 +125,75 @@ struct NullDistribution {
 };
 
 // Draws kRuns null matrices with the observed column totals, writing each
-// discrepancy to `disc`; false when cancelled or the file fails. The matrices are
-// drawn in order on this thread (one that the sort would refuse is drawn again), a
-// batch at a time, and sorted on the other cores while the next batch is drawn;
-// their discrepancies are taken in order, so the files are the same whatever the
-// thread count.
+// discrepancy to `disc`; false when cancelled or the file fails. The generator's
+// stream is read as consecutive blocks of n x p numbers, one matrix each, and the
+// null matrices are the blocks the sort accepts, in order (a refused matrix is drawn
+// again from the numbers that follow it). Blocks are drawn and sorted on all cores
+// a batch at a time, each part of a batch from the state that the blocks before it
+// leave (found without drawing them); the discrepancies of the accepted blocks are
+// taken in order, so the files are the same whatever the thread count.
 bool nullDistribution(RunContext& ctx, RandomState& rs, TextOut& disc, const Matrix& x,
                       const Sorted& obs, float dA, NullDistribution& out) {
   const int n = x.nrows, p = x.ncols;
   const std::vector<std::int32_t> nullTotals = obs.colSorted;
   const std::size_t cells = static_cast<std::size_t>(n) * static_cast<std::size_t>(p);
   const int threads = workerCount();
-  // As many matrices as 16 MB hold, and at least one per thread (few batches, few
-  // waits); one at a time on one thread.
-  constexpr std::size_t kBatchBytes = std::size_t{16} << 20;
-  const std::size_t fit = kBatchBytes / std::max<std::size_t>(cells * sizeof(float), 1);
-  const int batch =
-      threads == 1 ? 1
-                   : static_cast<int>(std::min<std::size_t>(
-                         std::max<std::size_t>(fit, static_cast<std::size_t>(threads)), kRuns));
-  struct Batch {
-    std::vector<float> drawn;
-    std::vector<float> d;
-    int count = 0;
+  // Blocks per batch: a few per thread, so that the gauge moves often.
+  const int batch = threads == 1 ? 1 : 16 * threads;
+  struct Part {
+    std::vector<float> m;
+    std::vector<char> rowSeen;
+    Sorted sorted;
+    RandomState end;  // the state after the part's blocks
   };
-  std::array<Batch, 2> batches;
-  for (Batch& b : batches) {
-    b.drawn.resize(static_cast<std::size_t>(batch) * cells);
-    b.d.resize(static_cast<std::size_t>(batch));
-  }
-  std::vector<Sorted> sorts(static_cast<std::size_t>(std::min(batch, threads)));
-  std::vector<char> rowSeen;
+  std::vector<Part> parts(static_cast<std::size_t>(threads));
+  struct Block {
+    bool accepted = false;
+    float d = 0;
+  };
+  std::vector<Block> blocks(static_cast<std::size_t>(batch));
   int lastPos = 0;
-  int next = 1;  // the run drawn next
-  bool cancelled = false;
-  const auto draw = [&](Batch& b) {
-    b.count = 0;
-    while (b.count < batch && next <= kRuns) {
-      if (!ctx.gauge(1, kRuns, next, lastPos)) {
-        cancelled = true;
-        next = kRuns + 1;
-        break;
+  int next = 1;  // the run taken next
+  const auto drawAndSort = [&](int count) {
+    const int used = std::min(count, threads);
+    parallelFor(0, used, [&](int k) {
+      Part& part = parts[static_cast<std::size_t>(k)];
+      if (part.m.size() != cells) {
+        part.m.resize(cells);
+        part.sorted.resize(n, p);
       }
-      const std::span<float> m(b.drawn.data() + static_cast<std::size_t>(b.count) * cells, cells);
-      while (!nullMatrix(m, n, p, nullTotals, rs, rowSeen)) {
+      const int first = count * k / used, last = count * (k + 1) / used;
+      RandomState state = advanced(rs, static_cast<std::uint64_t>(first) * cells);
+      for (int j = first; j < last; ++j) {
+        Block& b = blocks[static_cast<std::size_t>(j)];
+        b.accepted = nullMatrix(part.m, n, p, nullTotals, state, part.rowSeen);
+        if (!b.accepted) continue;
+        if (nestSort(part.m, n, p, part.sorted) != 0) throw std::logic_error("null matrix refused");
+        b.d = part.sorted.discrepancy;
       }
-      ++b.count, ++next;
-    }
-  };
-  const auto sortAll = [&](Batch& b) {
-    const int blocks = std::min<int>(b.count, static_cast<int>(sorts.size()));
-    parallelFor(0, blocks, [&](int k) {
-      Sorted& sorted = sorts[static_cast<std::size_t>(k)];
-      if (sorted.s.size() != cells) sorted.resize(n, p);
-      for (int j = b.count * k / blocks; j < b.count * (k + 1) / blocks; ++j) {
-        const std::span<const float> m(b.drawn.data() + static_cast<std::size_t>(j) * cells, cells);
-        if (nestSort(m, n, p, sorted) != 0) throw std::logic_error("null matrix refused");
-        b.d[static_cast<std::size_t>(j)] = sorted.discrepancy;
-      }
+      part.end = state;
     });
+    rs = parts[static_cast<std::size_t>(used - 1)].end;
   };
 
   std::vector<float> d(kRuns);
   double sum = 0;
   const Format discLine("(I10,F14.0)");
-  int k = 1;
-  int current = 0;
-  draw(batches[current]);
-  while (batches[current].count > 0) {
-    Batch& now = batches[current];
-    if (threads > 1) {
-      std::future<void> sorting = std::async(std::launch::async, sortAll, std::ref(now));
-      draw(batches[1 - current]);
-      sorting.get();
-    } else {
-      sortAll(now);
-      draw(batches[1 - current]);
-    }
-    for (int j = 0; j < now.count; ++j, ++k) {
-      const float dk = now.d[static_cast<std::size_t>(j)];
+  while (next <= kRuns) {
+    const int count = std::min(batch, kRuns + 1 - next);
+    drawAndSort(count);
+    for (int j = 0; j < count; ++j) {
+      const Block& b = blocks[static_cast<std::size_t>(j)];
+      if (!b.accepted) continue;
+      if (!ctx.gauge(1, kRuns, next, lastPos)) return false;
+      const float dk = b.d;
       if (atMostObserved(dk, dA)) ++out.atMost;
       sum += dk;
-      d[k - 1] = dk;
-      disc.write(discLine, {k, dk});
+      d[next - 1] = dk;
+      disc.write(discLine, {next, dk});
+      ++next;
     }
-    current = 1 - current;
   }
-  if (cancelled) return false;
   if (!disc.close()) return ctx.fail(0, CTX_WRTEMP), false;
   out.expected = static_cast<float>(sum / kRuns);
   float ss = 0;

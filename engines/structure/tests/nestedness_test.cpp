@@ -202,8 +202,9 @@ TEST(Nestedness, StatisticsAgreeWithTheNullDiscrepancies) {
             std::string(23, '*') + " Completed nestedness calculations " + std::string(23, '*'));
 }
 
-// The null matrices are drawn in order on one thread and sorted on several: the
-// files are the same whatever the thread count (the test clock fixes the seed).
+// The null matrices are drawn and sorted in parts of the random stream on several
+// threads, each part from the state the parts before it leave: the files are the
+// same whatever the thread count (the test clock fixes the seed).
 TEST(Nestedness, SameFilesOnOneThreadAndOnFour) {
   std::string files[2];
   for (const char* threads : {"1", "4"}) {

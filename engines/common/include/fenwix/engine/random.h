@@ -28,6 +28,13 @@ struct RandomState {
 // draws the next deviate. Start a sequence with the negated seed, then pass 1.
 float urand(std::int32_t& seed, RandomState& state);
 
+// The state after `draws` more deviates from a started state (one that urand has
+// drawn from), found without drawing them: the three generators jump ahead, and each
+// stored deviate is the one last put in its place, found by stepping the generators
+// back from there. Drawing on from it gives the numbers that drawing on from `state`
+// gives after those deviates, so that parts of one stream can be drawn side by side.
+RandomState advanced(const RandomState& state, std::uint64_t draws);
+
 // Permutes v in place, drawing one element after another from those not yet drawn;
 // `work` holds at least v.size() integers. Nothing happens for fewer than 2 elements.
 void permute(std::span<std::int32_t> v, std::span<std::int32_t> work, RandomState& state);
