@@ -18,3 +18,10 @@ add_dependencies(nestedness_tests NESTEDNESS)
 if(TARGET METER)
   add_dependencies(nestedness_tests METER)
 endif()
+
+# The sorting kernel's loops over the cells of a row keep one count or sum per column
+# and add across a row in order, so vectorising them changes no result.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/src/nestedness.cpp PROPERTIES
+    COMPILE_OPTIONS "-ftree-vectorize;-fvect-cost-model=dynamic")
+endif()

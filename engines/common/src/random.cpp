@@ -127,6 +127,31 @@ float urand(std::int32_t& seed, RandomState& s) {
   return value;
 }
 
+void urandFill(RandomState& s, std::span<float> out) {
+  if (!s.initialized) {
+    std::int32_t seed = 1;
+    for (float& v : out) v = urand(seed, s);
+    return;
+  }
+  // urand's steps with the state in registers.
+  std::int32_t ix1 = s.ix1, ix2 = s.ix2, ix3 = s.ix3;
+  float* const table = s.table.data();
+  for (float& v : out) {
+    ix1 = (kA1 * ix1 + kC1) % kM1;
+    ix2 = (kA2 * ix2 + kC2) % kM2;
+    int j = 0;
+    do {
+      ix3 = (kA3 * ix3 + kC3) % kM3;
+      j = 1 + (kSlots * ix3) / kM3;
+    } while (j > kSlots || j < 1);
+    v = table[j - 1];
+    table[j - 1] = (static_cast<float>(ix1) + static_cast<float>(ix2) * kRm2) * kRm1;
+  }
+  s.ix1 = ix1;
+  s.ix2 = ix2;
+  s.ix3 = ix3;
+}
+
 void permute(std::span<std::int32_t> v, std::span<std::int32_t> work, RandomState& state) {
   const int n = static_cast<int>(v.size());
   if (n <= 1) return;

@@ -18,6 +18,7 @@ void Sorted::resize(int n, int p) {
   rowPos.assign(N, 0);
   rowSorted.assign(N, 0);
   colSorted.assign(P, 0);
+  positionSum.assign(P, 0.0);
   s.assign(N * P, 0);
 }
 
@@ -25,15 +26,20 @@ int nestSort(std::span<const float> m, int n, int p, Sorted& out) {
   const auto P = static_cast<std::size_t>(p);
   auto at = [&](int i, int j) { return m[static_cast<std::size_t>(i) * P + j]; };
 
-  // Totals: the numbers of present cells.
-  std::fill(out.rowTotal.begin(), out.rowTotal.end(), 0.0f);
+  // Totals: the numbers of present cells. Every cell adds 1 or 0 (which leaves a count
+  // as it is), so that nothing branches on the cells.
   std::fill(out.colKey.begin(), out.colKey.end(), 0.0f);
-  for (int i = 0; i < n; ++i)
-    for (int j = 0; j < p; ++j)
-      if (at(i, j) > 0) {
-        out.rowTotal[i] += 1;
-        out.colKey[j] += 1;
-      }
+  float* const colTotal = out.colKey.data();
+  for (int i = 0; i < n; ++i) {
+    const float* row = m.data() + static_cast<std::size_t>(i) * P;
+    float total = 0;
+    for (int j = 0; j < p; ++j) {
+      const float present = row[j] > 0 ? 1.0f : 0.0f;
+      total += present;
+      colTotal[j] += present;
+    }
+    out.rowTotal[i] = total;
+  }
   const auto occupied = [](const std::vector<float>& t) {
     return std::count_if(t.begin(), t.end(), [](float v) { return v > 0; });
   };
@@ -44,14 +50,23 @@ int nestSort(std::span<const float> m, int n, int p, Sorted& out) {
   std::reverse(out.rowOrder.begin(), out.rowOrder.end());
   for (int q = 0; q < n; ++q) out.rowPos[out.rowOrder[q]] = q;
 
-  // Column keys: total + mean 1-based position of the presences / (n + 1).
+  // Column keys: total + mean 1-based position of the presences / (n + 1). The
+  // positions are added row by row, each column's in the order of the rows; an absence
+  // adds 0.
+  std::fill(out.positionSum.begin(), out.positionSum.end(), 0.0);
+  double* const sums = out.positionSum.data();
+  for (int i = 0; i < n; ++i) {
+    const float* row = m.data() + static_cast<std::size_t>(i) * P;
+    const double position = out.rowPos[i] + 1;
+    for (int j = 0; j < p; ++j) {
+      const float present = row[j] > 0 ? 1.0f : 0.0f;
+      sums[j] += static_cast<double>(present) * position;
+    }
+  }
   for (int j = 0; j < p; ++j) {
     const float t = out.colKey[j];
     if (t <= 0) continue;
-    double sum = 0;
-    for (int i = 0; i < n; ++i)
-      if (at(i, j) > 0) sum += out.rowPos[i] + 1;
-    const auto frac = static_cast<float>(sum / t / (n + 1));
+    const auto frac = static_cast<float>(sums[j] / t / (n + 1));
     out.colKey[j] = t + frac;
   }
   fw::eng::indexSort(out.colKey, out.colOrder);
@@ -67,9 +82,10 @@ int nestSort(std::span<const float> m, int n, int p, Sorted& out) {
 
   // Absences among the first r(i) columns of each sorted row.
   float d = 0;
-  for (int i = 0; i < n; ++i)
-    for (int c = 0; c < out.rowSorted[i]; ++c)
-      if (out.s[static_cast<std::size_t>(i) * P + c] <= 0) d += 1;
+  for (int i = 0; i < n; ++i) {
+    const float* row = out.s.data() + static_cast<std::size_t>(i) * P;
+    for (int c = 0; c < out.rowSorted[i]; ++c) d += row[c] <= 0 ? 1.0f : 0.0f;
+  }
   out.discrepancy = d;
   return 0;
 }
@@ -78,14 +94,14 @@ bool nullMatrix(std::span<float> m, int n, int p, std::span<const std::int32_t> 
                 fw::eng::RandomState& state, std::vector<char>& rowSeen) {
   const auto P = static_cast<std::size_t>(p);
   rowSeen.assign(static_cast<std::size_t>(n), 0);
+  std::vector<float> u(static_cast<std::size_t>(n));
   int columns = 0;
   for (int c = 0; c < p; ++c) {
     const float prob = static_cast<float>(colTotals[c]) / static_cast<float>(n);
+    fw::eng::urandFill(state, u);  // one draw per row, in row order
     char any = 0;
     for (int i = 0; i < n; ++i) {
-      std::int32_t seed = 1;
-      const float u = fw::eng::urand(seed, state);
-      const char present = u <= prob;  // no branch on a coin toss
+      const char present = u[i] <= prob;  // no branch on a coin toss
       m[static_cast<std::size_t>(i) * P + c] = present;
       rowSeen[i] |= present;
       any |= present;

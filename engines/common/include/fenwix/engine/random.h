@@ -28,6 +28,9 @@ struct RandomState {
 // draws the next deviate. Start a sequence with the negated seed, then pass 1.
 float urand(std::int32_t& seed, RandomState& state);
 
+// The next out.size() deviates into `out`, as that many calls of urand with a seed of 1.
+void urandFill(RandomState& state, std::span<float> out);
+
 // The state after `draws` more deviates from a started state (one that urand has
 // drawn from), found without drawing them: the three generators jump ahead, and each
 // stored deviate is the one last put in its place, found by stepping the generators

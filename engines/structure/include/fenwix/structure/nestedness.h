@@ -24,6 +24,7 @@ struct Sorted {
   std::vector<std::int32_t> rowSorted;  // r(i): total of the row at position i
   std::vector<std::int32_t> colSorted;  // T(c): total of the column at position c
   std::vector<float> s;                 // the sorted matrix, row by row
+  std::vector<double> positionSum;      // per input column: its presences' sorted positions
   float discrepancy = 0;
   void resize(int n, int p);
 };
