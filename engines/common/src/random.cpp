@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "fenwix/engine/affine.h"
 #include "fenwix/engine/gaugepos.h"
 
 namespace fw::eng {
@@ -26,23 +27,15 @@ float deviate(const RandomState& s) {
   return (static_cast<float>(s.ix1) + static_cast<float>(s.ix2) * kRm2) * kRm1;
 }
 
-// v' = (a v + c) mod m as a map of v, composed with itself `steps` times (by squaring),
-// and undone one step at a time with the inverse of a (a and m are coprime).
+// v' = (a v + c) mod m as a map of v, composed with itself `steps` times, and undone
+// one step at a time with the inverse of a (a and m are coprime).
 struct Lcg {
   std::int64_t m, a, c;
 
   std::int32_t jump(std::int32_t v, std::uint64_t steps) const {
-    std::int64_t ma = 1, mc = 0;          // the map so far: v -> ma v + mc
-    std::int64_t pa = a % m, pc = c % m;  // the map applied 2^k times
-    for (; steps > 0; steps >>= 1) {
-      if (steps & 1) {
-        ma = ma * pa % m;
-        mc = (mc * pa + pc) % m;
-      }
-      pc = (pc * pa + pc) % m;
-      pa = pa * pa % m;
-    }
-    return static_cast<std::int32_t>((ma * v + mc) % m);
+    const AffineMod map{static_cast<std::uint64_t>(m), static_cast<std::uint64_t>(a),
+                        static_cast<std::uint64_t>(c)};
+    return static_cast<std::int32_t>(map.power(steps)(static_cast<std::uint64_t>(v)));
   }
   std::int64_t inverse() const {
     std::int64_t r0 = m, r1 = a % m, t0 = 0, t1 = 1;

@@ -9,6 +9,8 @@
 #include <mutex>
 #include <thread>
 
+#include "fenwix/engine/affine.h"
+
 namespace fw::structure::accum {
 
 namespace {
@@ -24,18 +26,10 @@ struct Affine {
     }
     return {m, static_cast<std::uint32_t>(a2), static_cast<std::uint32_t>(b2)};
   }
-  // The map applied `steps` times, by squaring.
+  // The map applied `steps` times.
   constexpr Affine power(std::uint64_t steps) const {
-    std::uint64_t ra = 1, rb = 0, pa = a, pb = b;
-    for (; steps > 0; steps >>= 1) {
-      if (steps & 1) {
-        ra = ra * pa % m;
-        rb = (rb * pa + pb) % m;
-      }
-      pb = (pb * pa + pb) % m;
-      pa = pa * pa % m;
-    }
-    return {m, static_cast<std::uint32_t>(ra), static_cast<std::uint32_t>(rb)};
+    const fw::eng::AffineMod p = fw::eng::AffineMod{m, a, b}.power(steps);
+    return {m, static_cast<std::uint32_t>(p.a), static_cast<std::uint32_t>(p.b)};
   }
   constexpr std::uint32_t operator()(std::uint32_t v) const { return (a * v + b) % m; }
 };
