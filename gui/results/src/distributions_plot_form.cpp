@@ -183,6 +183,17 @@ std::vector<resultcore::ScreenLabel> TDistributionsPlotForm::ScreenLabels() cons
   return out;
 }
 
+std::optional<graph::Font> TDistributionsPlotForm::LabelFont(int id) const {
+  int font = graph::kDistFontRowLabels;
+  if (id == graph::kDistLabelTitle)
+    font = graph::kDistFontTitle;
+  else if (id == graph::kDistLabelValueName || id == graph::kDistLabelValueName + 1)
+    font = graph::kDistFontAxisTitles;
+  else if (id < graph::kDistLabelPointFirst)
+    font = graph::kDistFontLegend;
+  return graph::ToCanvasFont(host_.ResultOptions().DistributionsFonts[std::size_t(font)], {});
+}
+
 std::optional<graph::Rect> TDistributionsPlotForm::PointLabelBox(int i) const {
   if (i < 0 || i >= int(data_.Points().size()) ||
       !graph::DistributionLabelShown(picture_, data_.Points()[std::size_t(i)]))

@@ -344,6 +344,8 @@ void TResultWindow::BeginLabelEdit(const resultcore::ScreenLabel& label) {
   EndLabelEdit(true);
   editedId_ = label.Id;
   labelEditor_ = new LabelEditorWidget(*this, paintBox_);
+  if (const std::optional<graph::Font> font = LabelFont(label.Id))
+    labelEditor_->setFont(graph::toQFont(*font, ScreenPixelsPerInch()));
   labelEditor_->setText(QString::fromStdString(label.Text));
   const int h = std::max(labelEditor_->sizeHint().height(), label.Box.height());
   const int w = std::max({label.Box.width(), label.Box.height(), 80}) + 8;

@@ -433,6 +433,17 @@ void TScatterplotForm::LayoutPicture(int width, int height) {
   }
 }
 
+std::optional<graph::Font> TScatterplotForm::LabelFont(int id) const {
+  int font = resultcore::kScatterPointLabels;
+  if (id == resultcore::kScatterLabelTitle)
+    font = resultcore::kScatterTitle;
+  else if (id == resultcore::kScatterLabelXTitle || id == resultcore::kScatterLabelYTitle)
+    font = resultcore::kScatterAxisTitles;
+  else if (id < resultcore::kScatterLabelPointFirst)
+    font = resultcore::kScatterLegend;
+  return graph::ToCanvasFont(host_.ResultOptions().ScatterplotFonts[std::size_t(font)], {});
+}
+
 // Pictures hold the plot and its legend with a margin, wherever the window puts them.
 graph::Rect TScatterplotForm::PictureRect() const {
   return view_.Ready() && !nothing_ ? view_.GetLayout().PictureRect()

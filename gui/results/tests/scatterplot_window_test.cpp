@@ -295,6 +295,7 @@ TEST(ScatterplotWindow, PointLabelsGoBackWithAnotherVariableAndAreForgottenOnReo
   // A double click edits a point's label in place; the text lasts through a new layout.
   Mouse(w.form->PaintBox(), QEvent::MouseButtonDblClick, Inside(before[1]));
   ASSERT_TRUE(w.form->LabelEditor());
+  EXPECT_EQ(w.form->LabelEditor()->font().family(), "Small Fonts");  // the point labels' font
   w.form->LabelEditor()->setText(QStringLiteral("wet"));
   QTest::keyClick(w.form->LabelEditor(), Qt::Key_Return);
   w.form->SwapAxisSpeedButton->click();

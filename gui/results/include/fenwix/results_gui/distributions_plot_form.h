@@ -68,6 +68,7 @@ class TDistributionsPlotForm final : public TResultWindow {
   graph::Rect PictureRect() const override;
   bool IsotropicPicture() const override { return true; }
   std::vector<resultcore::ScreenLabel> ScreenLabels() const override;
+  std::optional<graph::Font> LabelFont(int id) const override;
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -139,6 +139,8 @@ class TResultWindow : public QWidget {
   // The labels the user may move and edit, where they are drawn now; the window's layout
   // applies LabelChanges() to them.
   virtual std::vector<resultcore::ScreenLabel> ScreenLabels() const { return {}; }
+  // The font label `id` is drawn in, which its in-place editor takes; none: the editor's own.
+  virtual std::optional<graph::Font> LabelFont(int) const { return std::nullopt; }
   // A label was dragged further: the picture is laid out again with the move. A window
   // whose layout draws something afresh (the scatterplot matrix's jitter) places only
   // its labels again.

@@ -82,6 +82,7 @@ class TScatterplotForm final : public TResultWindow {
   std::vector<resultcore::ScreenLabel> ScreenLabels() const override {
     return view_.ScreenLabels();
   }
+  std::optional<graph::Font> LabelFont(int id) const override;
   void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
