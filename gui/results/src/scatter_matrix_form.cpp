@@ -103,6 +103,12 @@ std::vector<resultcore::ScreenLabel> TScatterMatrixForm::ScreenLabels() const {
   return out;
 }
 
+std::optional<graph::Font> TScatterMatrixForm::LabelFont(int id) const {
+  const int font =
+      id == graph::kMatrixLabelTitle ? graph::kMatrixFontTitle : graph::kMatrixFontLabels;
+  return graph::ToCanvasFont(host_.ResultOptions().ScatterMatrixFonts[std::size_t(font)], {});
+}
+
 void TScatterMatrixForm::SetToolBar() { toolBar_->setVisible(!Options().HideToolBar); }
 
 void TScatterMatrixForm::JitterClick(int tag) {

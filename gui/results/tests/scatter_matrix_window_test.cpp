@@ -177,6 +177,7 @@ TEST(ScatterMatrixWindow, TheTitleAndTheNamesAreDraggedAndEditedOnScreen) {
   Mouse(box, QEvent::MouseButtonDblClick, Inside(l.Names[2].Box));
   ASSERT_TRUE(w.form->LabelEditor());
   EXPECT_EQ(w.form->LabelEditor()->text(), "C");
+  EXPECT_EQ(w.form->LabelEditor()->font().family(), "Small Fonts");  // the names' font
   w.form->LabelEditor()->setText("Soil pH");
   QTest::keyClick(w.form->LabelEditor(), Qt::Key_Return);
   EXPECT_EQ(l.Names[2].Text, "Soil pH");

@@ -48,6 +48,7 @@ class TScatterMatrixForm final : public TResultWindow {
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   std::vector<resultcore::ScreenLabel> ScreenLabels() const override;
+  std::optional<graph::Font> LabelFont(int id) const override;
   void LabelMoved() override;
 
  private:
