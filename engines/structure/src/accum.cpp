@@ -414,11 +414,34 @@ void columnSums(const float* data, std::size_t stride, int p, std::span<const in
   columnSumsBody(data, stride, p, rows, sum);
 }
 
+// The column sums of several subsets (p apart in `sums`), the columns outside.
+[[gnu::always_inline]] inline void manyColumnSumsBody(const float* data, std::size_t stride, int p,
+                                                      std::span<const std::span<const int>> subsets,
+                                                      float* sums) {
+  for (int c = 0; c < p; c += kGroupsAtOnce * kGroup) {
+    const int count = std::min(p - c, kGroupsAtOnce * kGroup);
+    for (std::size_t k = 0; k < subsets.size(); ++k)
+      columnSumsBody(data + c, stride, count, subsets[k],
+                     sums + k * static_cast<std::size_t>(p) + c);
+  }
+}
+
+void manyColumnSums(const float* data, std::size_t stride, int p,
+                    std::span<const std::span<const int>> subsets, float* sums) {
+  manyColumnSumsBody(data, stride, p, subsets, sums);
+}
+
 #if defined(__x86_64__) && defined(__GNUC__)
 // The same additions in 256-bit registers: lane by lane they are those above.
 __attribute__((target("avx2"))) void columnSumsWide(const float* data, std::size_t stride, int p,
                                                     std::span<const int> rows, float* sum) {
   columnSumsBody(data, stride, p, rows, sum);
+}
+
+__attribute__((target("avx2"))) void manyColumnSumsWide(
+    const float* data, std::size_t stride, int p, std::span<const std::span<const int>> subsets,
+    float* sums) {
+  manyColumnSumsBody(data, stride, p, subsets, sums);
 }
 #endif
 
@@ -451,6 +474,27 @@ int PositiveRows::composite(std::span<const int> rows, std::span<float> out) con
     out[k] = sum[k] / m;
   }
   return species;
+}
+
+void PositiveRows::composites(std::span<const std::span<const int>> subsets, std::span<float> out,
+                              std::span<int> species) const {
+  float* const sums = out.data();
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (kWide)
+    manyColumnSumsWide(rows_.data(), stride_, p_, subsets, sums);
+  else
+#endif
+    manyColumnSums(rows_.data(), stride_, p_, subsets, sums);
+  for (std::size_t k = 0; k < subsets.size(); ++k) {
+    float* const sum = sums + k * static_cast<std::size_t>(p_);
+    int present = 0;
+    const float m = static_cast<float>(subsets[k].size());
+    for (int j = 0; j < p_; ++j) {
+      if (sum[j] > 0.0f) ++present;
+      sum[j] /= m;
+    }
+    species[k] = present;
+  }
 }
 
 void SizeSums::add(int species, float distance) {

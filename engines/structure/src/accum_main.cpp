@@ -155,29 +155,43 @@ void evaluateSubsets(const DataView& data, const PositiveRows& positive,
   parallelFor(0, blocks, [&](int b) {
     const int first = static_cast<int>(static_cast<long long>(count) * b / blocks);
     const int last = static_cast<int>(static_cast<long long>(count) * (b + 1) / blocks);
-    std::vector<float> comp(static_cast<std::size_t>(p));
     // The whole and the subset as a 2 x p matrix, the two items of each column together.
     std::vector<float> c(2 * static_cast<std::size_t>(p));
     for (int k = 0; k < p; ++k) c[2 * static_cast<std::size_t>(k)] = whole[k];
     SubsetDraws draws(data.items);
-    std::vector<int> drawn;
-    for (int j = first; j < last; ++j) {
-      SubsetValue& v = batch.values[static_cast<std::size_t>(j)];
-      const SubsetBatch::Subset& sub = batch.subsets[static_cast<std::size_t>(j)];
-      std::span<const int> subset;
-      if (sub.random) {
-        WhRand g(WhRand::at(sub.from));
-        draws.draw(g, sub.size, drawn);
-        subset = drawn;
-      } else {
-        subset =
-            std::span<const int>(batch.rows).subspan(sub.at, static_cast<std::size_t>(sub.size));
+    // The subsets go kAtOnce at a time through the composites, whose columns go over
+    // all of them before the next columns.
+    constexpr int kAtOnce = 16;
+    std::array<std::vector<int>, kAtOnce> drawn;
+    std::array<std::span<const int>, kAtOnce> subsets;
+    std::array<int, kAtOnce> species{};
+    std::vector<float> comps(static_cast<std::size_t>(kAtOnce) * static_cast<std::size_t>(p));
+    for (int j0 = first; j0 < last; j0 += kAtOnce) {
+      const int group = std::min(kAtOnce, last - j0);
+      for (int g = 0; g < group; ++g) {
+        const SubsetBatch::Subset& sub = batch.subsets[static_cast<std::size_t>(j0 + g)];
+        if (sub.random) {
+          WhRand from(WhRand::at(sub.from));
+          draws.draw(from, sub.size, drawn[static_cast<std::size_t>(g)]);
+          subsets[static_cast<std::size_t>(g)] = drawn[static_cast<std::size_t>(g)];
+        } else {
+          subsets[static_cast<std::size_t>(g)] =
+              std::span<const int>(batch.rows).subspan(sub.at, static_cast<std::size_t>(sub.size));
+        }
       }
-      v.species = positive.composite(subset, comp);
-      for (int k = 0; k < p; ++k) c[2 * static_cast<std::size_t>(k) + 1] = comp[k];
-      v.error = userRowOf(twoRowDistance(measure, c, p, colnames, v.distance), subset,
-                          v.species == 0, data.items);
-      if (v.error) return;  // the run stops at the first failing subset in list order
+      positive.composites(std::span(subsets).first(static_cast<std::size_t>(group)), comps,
+                          species);
+      for (int g = 0; g < group; ++g) {
+        SubsetValue& v = batch.values[static_cast<std::size_t>(j0 + g)];
+        v.species = species[static_cast<std::size_t>(g)];
+        const float* comp =
+            comps.data() + static_cast<std::size_t>(g) * static_cast<std::size_t>(p);
+        for (int k = 0; k < p; ++k) c[2 * static_cast<std::size_t>(k) + 1] = comp[k];
+        const std::span<const int> subset = subsets[static_cast<std::size_t>(g)];
+        v.error = userRowOf(twoRowDistance(measure, c, p, colnames, v.distance), subset,
+                            v.species == 0, data.items);
+        if (v.error) return;  // the run stops at the first failing subset in list order
+      }
     }
   });
 }

@@ -168,6 +168,12 @@ class PositiveRows {
  public:
   explicit PositiveRows(const fw::eng::DataView& x);
   int composite(std::span<const int> rows, std::span<float> out) const;
+  // The composites of several subsets (p values each, one after another, into `out`) and
+  // their species counts, each as `composite` gives it. The columns go a group at a time
+  // over all the subsets, so that the part of the rows in use stays in the core's cache
+  // when the whole matrix does not.
+  void composites(std::span<const std::span<const int>> subsets, std::span<float> out,
+                  std::span<int> species) const;
 
  private:
   int p_;
