@@ -15,7 +15,7 @@ namespace fw::nms {
 namespace {
 // Chains of one pass that a thread takes at a time: enough neighbouring records to
 // read whole cache lines along a row of the pass.
-constexpr std::int64_t kChainsPerBlock = 256;
+constexpr std::int64_t kChainsPerBlock = 32;
 // Records that a thread fills, or turns into pairs, at a time at least.
 constexpr std::int64_t kRecordsPerFill = std::int64_t{1} << 16;
 }  // namespace

@@ -10,6 +10,8 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <future>
+#include <memory>
 #include <mutex>
 #include <span>
 #include <string>
@@ -109,6 +111,7 @@ class Scaler {
       finish();
     } catch (const Stop&) {
     }
+    if (saving_.valid()) saving_.wait();
     std::error_code ec;
     fs::remove(files::kMonteNms, ec);
   }
@@ -172,12 +175,19 @@ class Scaler {
   }
 
   // MONTENMS.TMP: the data, row by row, one value per line with every float kept exactly.
+  // The file is opened here and written on another thread while the distances are found;
+  // a failed write is reported before the first solutions (savedData).
   void saveData() {
-    eng::TextOut f(files::kMonteNms);
-    if (!f.isOpen()) fail(kErrTempWrite);
+    auto f = std::make_unique<eng::TextOut>(files::kMonteNms);
+    if (!f->isOpen()) fail(kErrTempWrite);
     ctx_.scratch(files::kMonteNms);
-    for (float v : m_.xmat) f.list({v});
-    if (!f.close()) fail(kErrTempWrite);
+    saving_ = std::async(std::launch::async, [f = std::move(f), data = m_.xmat] {
+      for (float v : data) f->list({v});
+      return f->close();
+    });
+  }
+  void savedData() {
+    if (saving_.valid() && !saving_.get()) fail(kErrTempWrite);
   }
 
   // RELOADX: the data back into x (column by column), from the copy kept in memory.
@@ -438,6 +448,7 @@ class Scaler {
 
   void solveBatch(std::vector<Slot>& batch, int kmax, int threads) {
     if (batch.empty()) return;
+    savedData();
     const int count = static_cast<int>(batch.size());
     BatchProgress progress;
     progress.caller = std::this_thread::get_id();
@@ -834,8 +845,9 @@ class Scaler {
   ScalerSettings s_;
   eng::Matrix m_;
   int n_ = 0, p_ = 0;
-  std::vector<float> data_;  // the data, column by column
-  std::vector<float> x_;     // the data as a run uses them (shuffled in a randomized run)
+  std::future<bool> saving_;  // MONTENMS.TMP being written
+  std::vector<float> data_;   // the data, column by column
+  std::vector<float> x_;      // the data as a run uses them (shuffled in a randomized run)
   eng::PackedDistances dist_;
   eng::PackedDistances realDist_;  // the real data's distances and their ranking
   RankedPairs realRank_;
