@@ -409,11 +409,6 @@ template <int G>
   }
 }
 
-void columnSums(const float* data, std::size_t stride, int p, std::span<const int> rows,
-                float* sum) {
-  columnSumsBody(data, stride, p, rows, sum);
-}
-
 // The column sums of several subsets (p apart in `sums`), the columns outside.
 [[gnu::always_inline]] inline void manyColumnSumsBody(const float* data, std::size_t stride, int p,
                                                       std::span<const std::span<const int>> subsets,
@@ -433,11 +428,6 @@ void manyColumnSums(const float* data, std::size_t stride, int p,
 
 #if defined(__x86_64__) && defined(__GNUC__)
 // The same additions in 256-bit registers: lane by lane they are those above.
-__attribute__((target("avx2"))) void columnSumsWide(const float* data, std::size_t stride, int p,
-                                                    std::span<const int> rows, float* sum) {
-  columnSumsBody(data, stride, p, rows, sum);
-}
-
 __attribute__((target("avx2"))) void manyColumnSumsWide(
     const float* data, std::size_t stride, int p, std::span<const std::span<const int>> subsets,
     float* sums) {
@@ -460,19 +450,9 @@ PositiveRows::PositiveRows(const fw::eng::DataView& x)
 }
 
 int PositiveRows::composite(std::span<const int> rows, std::span<float> out) const {
-  float* const sum = out.data();
-#if defined(__x86_64__) && defined(__GNUC__)
-  if (kWide)
-    columnSumsWide(rows_.data(), stride_, p_, rows, sum);
-  else
-#endif
-    columnSums(rows_.data(), stride_, p_, rows, sum);
+  const std::span<const int> one[] = {rows};
   int species = 0;
-  const float m = static_cast<float>(rows.size());
-  for (int k = 0; k < p_; ++k) {
-    if (sum[k] > 0.0f) ++species;
-    out[k] = sum[k] / m;
-  }
+  composites(one, out, std::span<int>(&species, 1));
   return species;
 }
 
