@@ -239,9 +239,10 @@ void TScatterplotOptionsForm::Rules() {
   checks_[kEveryOther]->setEnabled(ticks);
   const bool coding = checks_[kColorCode]->isChecked() || checks_[kSymbolCode]->isChecked();
   checks_[kShowLegend]->setEnabled(coding);
-  const bool legend = coding && checks_[kShowLegend]->isChecked();
+  // The groups' symbols and colours can be chosen whenever a coding is on.
   if (auto* order = findChild<QPushButton*>(QStringLiteral("GroupsSymbolOrderButton")))
-    order->setEnabled(legend);
+    order->setEnabled(coding);
+  const bool legend = coding && checks_[kShowLegend]->isChecked();
   checks_[kShowLegendFrame]->setEnabled(legend);
   checks_[kTransparent]->setEnabled(!context_.DominanceMode && legend &&
                                     checks_[kShowLegendFrame]->isEnabled());

@@ -484,6 +484,41 @@ TEST(ScatterplotWindow, PreferencesRefuseNothingToPlotAndStoreOnOk) {
   EXPECT_EQ(w.host.options.ScatterplotOptions.YJitteringPercent, 12);
 }
 
+// The legend needs a coding and its frame needs the legend; the groups' symbols and colours
+// can be chosen whenever a coding is on, shown legend or not.
+TEST(ScatterplotWindow, PreferencesEnableTheLegendSettingsByTheCoding) {
+  Window w;
+  w.show();
+  w.host.services.dialogScript = [&](QDialog& d) {
+    auto& form = static_cast<TScatterplotOptionsForm&>(d);
+    auto* order = form.findChild<QPushButton*>(QStringLiteral("GroupsSymbolOrderButton"));
+    EXPECT_NE(order, nullptr);
+    if (!order) return int(QDialog::Rejected);
+    struct Case {
+      bool color, symbol, legend;
+      bool legendEnabled, orderEnabled, frameEnabled;
+    };
+    for (const Case& c :
+         {Case{true, false, true, true, true, true}, Case{false, true, false, true, true, false},
+          Case{false, false, true, false, false, false}}) {
+      // As the user clicks them: the legend's box first, while a coding lets it be changed.
+      const auto set = [&form](const char* name, bool on) {
+        if (form.Check(name)->isChecked() != on) form.Check(name)->click();
+      };
+      set("ColorCodeCheckBox", true);
+      set("ShowLegendCheckBox", c.legend);
+      set("SymbolCodeCheckBox", c.symbol);
+      set("ColorCodeCheckBox", c.color);
+      EXPECT_EQ(form.Check("ShowLegendCheckBox")->isEnabled(), c.legendEnabled);
+      EXPECT_EQ(order->isEnabled(), c.orderEnabled);
+      EXPECT_EQ(form.Check("ShowLegendFrameCheckBox")->isEnabled(), c.frameEnabled);
+      EXPECT_EQ(form.Check("TransparentLegendsCheckBox")->isEnabled(), c.frameEnabled);
+    }
+    return int(QDialog::Rejected);
+  };
+  w.form->PreferencesClick();
+}
+
 // The vertical axis title is drawn turned: its font comes from the scalable ones.
 TEST(ScatterplotWindow, TheAxisTitlesFontIsChosenAmongScalableFonts) {
   Window w;
