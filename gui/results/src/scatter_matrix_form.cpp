@@ -17,6 +17,7 @@ namespace fw::results_gui {
 namespace {
 
 constexpr int kHelp = 3;
+constexpr int kHowToUseHelp = 7503;  // this window's page on using help
 
 const ResultWindowSpec kSpec{"TScatterMatrixForm", "Scatterplot Matrix", -1, "", "", "", kHelp};
 
@@ -28,6 +29,9 @@ TScatterMatrixForm::TScatterMatrixForm(ResultWindowHost& host, QWidget* parent)
   uniform_ = [this] { return std::uniform_real_distribution<double>(0.0, 1.0)(rng_); };
   // The matrix has no data file of its own.
   for (const char* name : {"OpenGraph", "SaveFileAs"}) Action(name)->setVisible(false);
+  QAction* howTo = Action("HowToUseHelp1");
+  howTo->disconnect(this);
+  connect(howTo, &QAction::triggered, this, [this] { services_.ShowHelp(kHowToUseHelp); });
 
   // The Axes menu between Edit and Options.
   QMenu* axes = new QMenu(QStringLiteral("&Axes"), MenuBar());

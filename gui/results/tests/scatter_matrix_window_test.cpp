@@ -62,13 +62,17 @@ TEST(ScatterMatrixWindow, EveryMenuItemIsEnabledAndDoesItsWork) {
   const auto down = [&f](const char* button) {
     return [&f, button] { return f.findChild<QToolButton*>(button)->isChecked(); };
   };
-  WalkMenus(f.MenuBar(),
-            WithFrameSteps(s, dialogs, f, picture,
-                           {
-                               {"XJitter1", down("XJitterSpeedButton")},
-                               {"YJitter1", down("YJitterSpeedButton")},
-                               {"Preferences1", dialogs.Took<TScatterMatrixOptionsForm>()},
-                           }));
+  std::vector<MenuStep> steps =
+      WithFrameSteps(s, dialogs, f, picture,
+                     {
+                         {"XJitter1", down("XJitterSpeedButton")},
+                         {"YJitter1", down("YJitterSpeedButton")},
+                         {"Preferences1", dialogs.Took<TScatterMatrixOptionsForm>()},
+                     });
+  // This window has a page of its own on using help.
+  for (MenuStep& step : steps)
+    if (std::string_view(step.item) == "HowToUseHelp1") step.done = AskedHelp(s, 7503);
+  WalkMenus(f.MenuBar(), steps);
 }
 
 TEST(ScatterMatrixWindow, F1OpensTheWindowsHelpPage) {
