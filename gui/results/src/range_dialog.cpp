@@ -11,6 +11,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <QValidator>
+#include <functional>
 
 #include "fenwix/model/inputchecks.h"
 #include "fenwix/results_gui/real_key_validator.h"
@@ -23,15 +24,36 @@ constexpr int kColumnRoom = 20;  // each column is this much wider than its wide
 constexpr int kGridFrame = 8;
 constexpr int kRowHeight = 24;
 
+// Cells take the keys of numbers only; Enter in an open cell keeps what was typed and
+// closes the dialog as OK, like Enter anywhere else in it.
 class RangeCellDelegate final : public QStyledItemDelegate {
  public:
-  using QStyledItemDelegate::QStyledItemDelegate;
+  RangeCellDelegate(QObject* parent, std::function<void()> onEnter)
+      : QStyledItemDelegate(parent), onEnter_(std::move(onEnter)) {}
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                         const QModelIndex& index) const override {
     QWidget* w = QStyledItemDelegate::createEditor(parent, option, index);
     if (auto* edit = qobject_cast<QLineEdit*>(w)) edit->setValidator(new RealKeyValidator(edit));
     return w;
   }
+
+ protected:
+  bool eventFilter(QObject* object, QEvent* event) override {
+    auto* editor = qobject_cast<QWidget*>(object);
+    if (editor && event->type() == QEvent::KeyPress) {
+      const int key = static_cast<QKeyEvent*>(event)->key();
+      if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        emit commitData(editor);
+        emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+        onEnter_();
+        return true;
+      }
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
+  }
+
+ private:
+  std::function<void()> onEnter_;
 };
 
 }  // namespace
@@ -67,7 +89,7 @@ TRangeDialog::TRangeDialog(graph::GraphWindowHost& services, const graph::RangeG
   table_->horizontalHeader()->hide();
   table_->verticalHeader()->hide();
   table_->verticalHeader()->setDefaultSectionSize(kRowHeight);
-  table_->setItemDelegate(new RangeCellDelegate(table_));
+  table_->setItemDelegate(new RangeCellDelegate(table_, [this] { accept(); }));
   table_->setEditTriggers(QAbstractItemView::AllEditTriggers);
   table_->setTabKeyNavigation(true);
   table_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -4,6 +4,7 @@
 // by clicks and moved with the mouse.
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
@@ -423,6 +424,32 @@ TEST(ScatterplotWindow, TheRangeDialogRefusesAnEmptyRange) {
   ASSERT_EQ(w.host.services.errors.size(), 1u);
   EXPECT_EQ(w.host.services.errors[0], "Minimum has to be less than the maximum.");
   EXPECT_FALSE(w.form->SubRange());
+}
+
+// Keys typed into a plot range cell: a key that is not part of a number is dropped, and
+// Enter, also in an open cell, closes the dialog as OK with the typed range in force.
+TEST(ScatterplotWindow, EnterInARangeCellAcceptsWhatWasTyped) {
+  Window w;
+  w.show();
+  w.host.services.dialogScript = [](QDialog& d) {
+    auto& range = static_cast<TRangeDialog&>(d);
+    d.show();
+    QTableWidget* grid = range.Grid();
+    grid->setFocus();
+    grid->setCurrentCell(1, 3);
+    grid->editItem(grid->item(1, 3));
+    auto* editor = grid->viewport()->findChild<QLineEdit*>();
+    EXPECT_NE(editor, nullptr);
+    if (!editor) return int(QDialog::Rejected);
+    editor->selectAll();
+    QTest::keyClicks(editor, "2x.5");
+    EXPECT_EQ(editor->text(), "2.5");
+    QTest::keyClick(editor, Qt::Key_Return);
+    return d.result();
+  };
+  w.form->RangeButtonClick();
+  EXPECT_TRUE(w.form->SubRange());
+  EXPECT_EQ(graph::Kit().Range.Min[0], 2.5f);
 }
 
 TEST(ScatterplotWindow, JitterUnderASeedIsReproducible) {
