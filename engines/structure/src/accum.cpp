@@ -113,7 +113,8 @@ constexpr WhRand::State kStart{1 - 1, 10000 - 3, 3000 - 7};
 
 WhRand::WhRand() : WhRand(kStart) { size_ = kBlock; }
 
-WhRand::WhRand(State from) : size_(2 * kLanes) {
+WhRand::WhRand(State from, int wanted)
+    : size_(std::clamp((wanted + kLanes - 1) / kLanes * kLanes, kLanes, kBlock)) {
   vx_[kBlock - 1] = from.x;
   vy_[kBlock - 1] = from.y;
   vz_[kBlock - 1] = from.z;

@@ -112,6 +112,7 @@ struct SubsetBatch {
     bool random = false;
     std::uint64_t from = 0;  // a random subset's place in the stream: the numbers before it
     std::size_t at = 0;      // an enumerated subset's rows in `rows`
+    int draws = 0;           // a random subset's numbers
   };
 
   int firstSize = 0;
@@ -134,8 +135,9 @@ struct SubsetBatch {
     rows.insert(rows.end(), subset.begin(), subset.end());
     rowCount += subset.size();
   }
-  void addRandom(int size, std::uint64_t from) {
-    subsets.push_back({size, true, from, 0});
+  void addRandom(int size, std::uint64_t from, std::uint64_t draws) {
+    subsets.push_back(
+        {size, true, from, 0, static_cast<int>(std::min<std::uint64_t>(draws, 1u << 30))});
     rowCount += static_cast<std::size_t>(size);
   }
 };
@@ -171,7 +173,7 @@ void evaluateSubsets(const DataView& data, const PositiveRows& positive,
       for (int g = 0; g < group; ++g) {
         const SubsetBatch::Subset& sub = batch.subsets[static_cast<std::size_t>(j0 + g)];
         if (sub.random) {
-          WhRand from(WhRand::at(sub.from));
+          WhRand from(WhRand::at(sub.from), sub.draws);
           draws.draw(from, sub.size, drawn[static_cast<std::size_t>(g)]);
           subsets[static_cast<std::size_t>(g)] = drawn[static_cast<std::size_t>(g)];
         } else {
@@ -287,8 +289,9 @@ void accumRun(RunContext& ctx) {
         while (nextSubset(rows, n));
       } else {
         for (int r = 0; r < kRandomSubsets; ++r) {
-          into.addRandom(m, random.read());
+          const std::uint64_t from = random.read();
           draws.skip(random, m);
+          into.addRandom(m, from, random.read() - from);
         }
       }
       into.sizeCounts.push_back(static_cast<int>(into.subsets.size()) - before);

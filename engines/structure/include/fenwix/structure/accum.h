@@ -29,8 +29,9 @@ class WhRand {
 
   WhRand();
   // Draws on from `from`: the numbers that follow the number `from` was taken after.
-  // The first blocks are short, for a caller that wants a few numbers.
-  explicit WhRand(State from);
+  // The first block holds about `wanted` numbers (the later ones are full), for a
+  // caller that knows how many it will draw.
+  explicit WhRand(State from, int wanted = 2 * kLanes);
   // The values after `count` numbers from the fixed starting states, found by jumping.
   static State at(std::uint64_t count);
 
