@@ -21,6 +21,23 @@
 // drawing alone (sizes 1 to 3,000 by 3, 50 subsets each, twice): 1.58 s -> 0.67 s;
 // the drawing was 29 % of a one-thread run (perf) and is now 21 %, the rest of the
 // serial part; the composites, on all cores, are 68 %.
+//
+// Then the drawing thread keeps only what fixes the random stream: it reads the numbers,
+// made ahead a chunk at a time on helper threads (each chunk from its place in the stream,
+// the three generators jumping there), stamps the rows a subset takes and notes where the
+// subset's numbers start and how many it took; the cores that evaluate a subset draw it
+// again from there (the generators jump again), build the complement and add up the
+// composite, sixteen subsets a group of columns at a time from a padded copy of the
+// positive values (the quotients of the generators' values looked up, not divided); every
+// file the same on one thread and on eight. Not niced, same machine, against the lead's
+// quiet-machine figures at the start (1,000 x 100: 1 thread 5.77 s, 8 threads 1.75 s,
+// specaccum 1.69 s, ratio 1.04; 3,000 x 300: 27.2 s on 8 threads):
+//   load 2.9:  200 x 100: 1 thread 0.26 s, 8 threads 0.12 s, specaccum 0.36 s
+//              1,000 x 100: 1 thread 4.04 s, 8 threads 1.08 s, specaccum 1.40 s, ratio 0.77
+//   load 4.0:  1,000 x 100: 1 thread 4.06 s, 8 threads 0.95 s, specaccum 1.60 s, ratio 0.59
+//   load 2.9-4.6: 3,000 x 300 (a matrix of the same kind), 8 threads 15.1 s (87.7 s of CPU)
+// The run on all cores is bound by its CPU time (4.7-5.0 s at 1,000 x 100): at load 5-7 the
+// eight-thread run took 1.25-1.88 s while specaccum, on one core, kept its time.
 #include <unistd.h>
 
 #include <cstdio>

@@ -13,6 +13,18 @@
 // 0.19 s on one thread, 0.23 s on 8, vegan 0.06 s; 1,000 units 1.05 s and 0.80 s,
 // vegan 0.17 s. The iteration is three quarters of the time: reciprocal averaging
 // until the scores settle, where vegan takes one singular value decomposition.
+//
+// Then the randomized runs solved on all cores while the calling thread solves the real
+// data (one thread draws the shuffles in run order, the others take each as it comes),
+// the averaging steps four sums at a time over every cell of dense data (the products of
+// zero cells leave the sums as they are), the regression's weights found once per fit and
+// no tie count for Kendall's notes in randomized runs; every file the same on one thread
+// and on eight. Same machine, not niced, load average 3.1 (`uptime`), against the lead's
+// quiet-machine figures at the start of this work (1,000 units: 1 thread 0.91 s, 8 threads
+// 0.22 s, vegan 0.15 s, ratio 1.47):
+//   200 units: 1 thread 0.05 s, 8 threads 0.03 s, vegan 0.04 s
+//   1,000 units: 1 thread 0.27 s, 8 threads 0.10 s, vegan 0.15 s, ratio 0.68
+//   3,000 units: 1 thread 1.37 s, 8 threads 0.31 s, vegan 0.46 s, ratio 0.68
 #include <unistd.h>
 
 #include <cstdio>

@@ -90,6 +90,19 @@
 // The same lanes eight at a time on the 256-bit instructions for the eight-pair path
 // (MonotoneRegression/1/1), same machine, fastest of five runs: regression 4.7-5.05 ms
 // whole -> 2.14 ms split (76 stretches, none joined); OneIteration2D/1/1000 6.44 -> 4.25 ms.
+//
+// Where the eight-thread whole job loses its time (1,000 units of the same kind, 20 starts,
+// not niced, load average 1.5-2.3): 1 thread 10.0 s, 8 threads 2.09-2.23 s, parallel
+// efficiency 0.56-0.60. The 20 starts took 1,603 iterations in all, so one thread spends
+// 6.2 ms an iteration; on eight threads the solving alone takes about 1.9 s for at most
+// 240 iterations a thread, about 8 ms an iteration: the threads slow each other down (each
+// iteration reads some 20 MB), and that, more than the last wave, keeps the efficiency
+// near 0.6. The setup before the first solution is 0.13-0.16 s (the ranking's small-gap
+// passes, on one thread, about half). Solving every start at once with the threads taken
+// in turns every 16 iterations (a round robin, which for these 20 starts would end in 205
+// iterations a thread rather than 239) gave 2.12-2.25 s against 2.09-2.23 s, with more CPU
+// time, and was dropped. The data's copy written beside the distances and the ranking's
+// passes of 64 to 256 chains on all cores take 10-20 ms off the setup.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
