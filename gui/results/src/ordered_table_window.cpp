@@ -55,8 +55,6 @@ class ServiceHelp final : public gui::HelpService {
 
 int preferencesPage = 0;
 
-QColor ToQColor(graph::Color c) { return {c.r, c.g, c.b}; }
-
 // A weight item's picture: a black bar of the weight across the middle.
 QIcon WeightIcon(QSize size, const QColor& background, int weight) {
   QPixmap p(size);
@@ -331,16 +329,8 @@ void TOrderedTableWindow::DrawingPopupMenuPopup() {
           size, palette().color(w == weight ? QPalette::Highlight : QPalette::Window), w));
     }
   };
-  // The colour preference: the outline colour around the matrix coding's pure colour.
-  QPixmap colour(size);
-  colour.fill(Qt::transparent);
-  {
-    QPainter g(&colour);
-    g.setPen(QPen(ToQColor(graph::Color::fromColorRef(std::uint32_t(Options().BoxDrawColor))), 2));
-    g.setBrush(ToQColor(resultcore::GradientColor(Options().MatrixCodingColor)));
-    g.drawRect(QRect(1, 1, side - 2, side - 2));
-  }
-  findChild<QAction*>(QStringLiteral("ChangeDrawingColor"))->setIcon(QIcon(colour));
+  findChild<QAction*>(QStringLiteral("ChangeDrawingColor"))
+      ->setIcon(OutlineColourPicture(size, Options().BoxDrawColor, Options().MatrixCodingColor));
   findChild<QMenu*>(QStringLiteral("ChangeDrawingLineWeight"))
       ->menuAction()
       ->setIcon(WeightIcon(size, palette().color(QPalette::Window), Options().WeightBoxes));

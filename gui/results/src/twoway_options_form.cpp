@@ -6,11 +6,15 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "fenwix/resultcore/matrix_coding.h"
 #include "fenwix/results_gui/dendrogram_prefs.h"
 
 namespace fw::results_gui {
@@ -37,8 +41,8 @@ constexpr auto kChecks = prefs::WithGroupChecks<11>({{
 enum : std::size_t { kDistance = 2, kInformation = 3, kTransparent = 8, kCodingLegend = 10 };
 constexpr std::size_t kOutlineWeight = prefs::kLegendFrameWeight + 1;
 
-constexpr std::array<const char*, 5> kWeightCaptions{"Scale Lines", "Ticks", "Tree Lines",
-                                                     "Legend Frame", "Outlines"};
+constexpr std::array<const char*, 4> kWeightCaptions{"Scale Lines", "Ticks", "Tree Lines",
+                                                     "Legend Frame"};
 
 QSpinBox* NewSpin(QWidget* parent, const char* name, int lo, int hi) {
   auto* s = new QSpinBox(parent);
@@ -48,6 +52,18 @@ QSpinBox* NewSpin(QWidget* parent, const char* name, int lo, int hi) {
 }
 
 }  // namespace
+
+QIcon OutlineColourPicture(QSize size, std::int32_t outlineColour, int gradientColour) {
+  QPixmap p(size);
+  p.fill(Qt::transparent);
+  QPainter g(&p);
+  const graph::Color pen = graph::Color::fromColorRef(static_cast<std::uint32_t>(outlineColour));
+  const graph::Color fill = resultcore::GradientColor(gradientColour);
+  g.setPen(QPen(QColor(pen.r, pen.g, pen.b), 2));
+  g.setBrush(QColor(fill.r, fill.g, fill.b));
+  g.drawRect(QRect(1, 1, size.width() - 2, size.height() - 2));
+  return QIcon(p);
+}
 
 TDendrogramTwoWayOptionsForm::TDendrogramTwoWayOptionsForm(
     const model::TDendrogramOptions& options, const std::array<model::TGraphFont, 5>& fonts,
@@ -106,12 +122,18 @@ TDendrogramTwoWayOptionsForm::TDendrogramTwoWayOptionsForm(
   codingBox_ = qobject_cast<QWidget*>(MatrixCoding->parent());
   GradientColor = AddRadioGroup(StylesPage(), sg, 3, 0, "Gradient Color",
                                 {"Black", "Red", "Green", "Blue"}, "GradientColor");
+  // The outlines' colour above their weight.
   auto* outlines = new QGroupBox(QStringLiteral("Outlines"), StylesPage());
-  auto* ol = new QHBoxLayout(outlines);
+  auto* ol = new QGridLayout(outlines);
   OutlineColorButton = new QPushButton(QStringLiteral("Color"), outlines);
   OutlineColorButton->setObjectName(QStringLiteral("OutlineColor"));
   OutlineColorButton->setAutoDefault(false);
-  ol->addWidget(OutlineColorButton);
+  ol->addWidget(OutlineColorButton, 0, 0, 1, 2);
+  auto* outlineWeight = new PickerButton(*this, PickerKind::Weight, 1, outlines);
+  outlineWeight->setObjectName(QStringLiteral("OutlineWeight"));
+  weights_[kOutlineWeight] = outlineWeight;
+  ol->addWidget(outlineWeight, 1, 0);
+  ol->addWidget(new QLabel(QStringLiteral("Weight"), outlines), 1, 1);
   sg->addWidget(outlines, 3, 1);
   connect(OutlineColorButton, &QPushButton::clicked, this, [this] {
     const graph::Color c = graph::Color::fromColorRef(static_cast<std::uint32_t>(outlineColour_));
@@ -142,6 +164,7 @@ TDendrogramTwoWayOptionsForm::TDendrogramTwoWayOptionsForm(
     checks_[kInformation]->setEnabled(false);
   }
   codingBox_->setEnabled(!setup_.codingFixed);
+  connect(GradientColor, &QButtonGroup::idClicked, this, [this] { ShowOutlineColour(); });
   connect(LineSpacingEdit, &QSpinBox::valueChanged, this, [this] { Live(); });
   connect(RowsLengthEdit, &QSpinBox::valueChanged, this, [this](int v) {
     if (EqualLength->isChecked() && ColumnsLengthEdit->value() != v)
@@ -175,10 +198,10 @@ void TDendrogramTwoWayOptionsForm::Live() {
     setup_.live(LineSpacingEdit->value(), RowsLengthEdit->value(), ColumnsLengthEdit->value());
 }
 
+// The outline colour on the gradient colour chosen on the same page.
 void TDendrogramTwoWayOptionsForm::ShowOutlineColour() {
-  const graph::Color c = graph::Color::fromColorRef(static_cast<std::uint32_t>(outlineColour_));
-  OutlineColorButton->setStyleSheet(
-      QStringLiteral("border-left: 12px solid rgb(%1, %2, %3);").arg(c.r).arg(c.g).arg(c.b));
+  OutlineColorButton->setIcon(OutlineColourPicture(OutlineColorButton->iconSize(), outlineColour_,
+                                                   std::max(0, GradientColor->checkedId())));
 }
 
 void TDendrogramTwoWayOptionsForm::LoadFormat(const model::TDendrogramOptions& o) {

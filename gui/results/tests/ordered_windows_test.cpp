@@ -237,6 +237,20 @@ TEST(TwoWayWindow, PreferencesChooseTheCodingAndShowNewLengthsAtOnce) {
   w.host.services.dialogScript = [&](QDialog& d) {
     auto& f = dynamic_cast<TDendrogramTwoWayOptionsForm&>(d);
     EXPECT_TRUE(f.MatrixCoding->button(3)->isEnabled());
+    // The outlines' box holds their colour and weight; the colour's picture frames the
+    // gradient colour in the outline colour (red) and follows a new gradient colour.
+    const QWidget* outlines = f.OutlineColorButton->parentWidget();
+    EXPECT_EQ(outlines->property("title").toString(), "Outlines");
+    EXPECT_EQ(f.Weight(4)->parentWidget(), outlines);
+    auto picture = [&f] {
+      return f.OutlineColorButton->icon().pixmap(f.OutlineColorButton->iconSize()).toImage();
+    };
+    const QPoint middle(f.OutlineColorButton->iconSize().width() / 2,
+                        f.OutlineColorButton->iconSize().height() / 2);
+    EXPECT_EQ(picture().pixelColor(middle), QColor(0, 0, 0));
+    f.GradientColor->button(3)->click();
+    EXPECT_EQ(picture().pixelColor(middle), QColor(0, 0, 255));
+    EXPECT_EQ(picture().pixelColor(1, middle.y()), QColor(255, 0, 0));
     f.MatrixCoding->button(3)->click();
     f.GradientColor->button(1)->click();
     f.accept();

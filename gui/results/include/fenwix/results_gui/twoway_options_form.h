@@ -13,9 +13,15 @@
 
 class QButtonGroup;
 class QCheckBox;
+class QIcon;
+class QSize;
 class QSpinBox;
 
 namespace fw::results_gui {
+
+// The outline colour's picture: a square framed two pixels wide in the outline colour
+// (a platform colour value), filled with the pure colour of the matrix coding's gradient.
+QIcon OutlineColourPicture(QSize size, std::int32_t outlineColour, int gradientColour);
 
 class TDendrogramTwoWayOptionsForm final : public TPreferencesDialog {
  public:
