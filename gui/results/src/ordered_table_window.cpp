@@ -17,6 +17,7 @@
 #include "fenwix/dialogs/graph_setup_forms.h"
 #include "fenwix/graph/graph_state.h"
 #include "fenwix/graph/symbol_order_form.h"
+#include "fenwix/kit/qt_canvas.h"
 #include "fenwix/kit/seams.h"
 #include "fenwix/results_gui/paint_box_hint.h"
 #include "fenwix/results_gui/twoway_options_form.h"
@@ -477,10 +478,9 @@ void TOrderedTableWindow::DoubleClick(QMouseEvent* e) {
   if (!t) return;
   editing_ = t;
   const resultcore::TableStyle style = Style();
-  const graph::Font f = style.FontOf(resultcore::kDendFontRowLabels, {});
-  QFont font(QString::fromStdString(f.name));
-  font.setPointSize(f.size);
-  edit_->setFont(font);
+  // The names' own font, its style included.
+  edit_->setFont(
+      graph::toQFont(style.FontOf(resultcore::kDendFontRowLabels, {}), ScreenPixelsPerInch()));
   edit_->setText(QString::fromStdString(t->Text));
   edit_->move(t->At.x, t->At.y);
   edit_->resize(t->Width, edit_->sizeHint().height());

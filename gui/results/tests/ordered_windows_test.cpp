@@ -338,6 +338,7 @@ TEST(OrderedMatrixWindow, AxisTwoOrdersBothSidesAndKeepsItsOwnOutlines) {
 
 TEST(OrderedMatrixWindow, EscapeLeavesANameAndLeavingTheEditorAcceptsIt) {
   Ordered w;
+  w.host.options.DendrogramFonts[2].Style = 3;  // bold italic
   auto form = w.Show<TOrderedMatrixForm>();
   ASSERT_TRUE(form->Loaded());
   QWidget* box = form->PaintBox();
@@ -347,6 +348,9 @@ TEST(OrderedMatrixWindow, EscapeLeavesANameAndLeavingTheEditorAcceptsIt) {
   QLineEdit* edit = form->RowColEdit();
   ASSERT_TRUE(edit->isVisible());
   EXPECT_EQ(edit->text(), "D");
+  // The editor shows the names' font, its style included.
+  EXPECT_TRUE(edit->font().bold());
+  EXPECT_TRUE(edit->font().italic());
   edit->setText("Dune");
   QTest::keyClick(edit, Qt::Key_Escape);
   EXPECT_EQ(form->View().DisplayRowNames()[0], "D");
