@@ -420,9 +420,13 @@ void TOrderedTableWindow::RowColumnBoxClick() {
   std::vector<std::string> rows, columns;
   for (int i : form.SelectedRows()) rows.push_back(m->RowNames[static_cast<std::size_t>(i)]);
   for (int i : form.SelectedCols()) columns.push_back(m->ColumnNames[static_cast<std::size_t>(i)]);
-  const std::vector<resultcore::OutlineBox> added =
-      resultcore::RowColumnOutlines(rows, columns, DisplayRowNames(), DisplayColumnNames(),
-                                    Options().BoxDrawColor, Options().WeightBoxes);
+  const resultcore::TableGrid* grid = Grid();
+  if (!grid) return;
+  const std::vector<resultcore::OutlineBox> added = resultcore::RowColumnOutlines(
+      rows, columns, grid->Rows, grid->Columns,
+      [this](const std::string& n) { return RowPlaceOf(n); },
+      [this](const std::string& n) { return ColumnPlaceOf(n); }, Options().BoxDrawColor,
+      Options().WeightBoxes);
   MutableOutlines().insert(MutableOutlines().end(), added.begin(), added.end());
   Repaint();
 }

@@ -190,6 +190,26 @@ std::vector<std::string> OrderedMatrixView::DisplayColumnNames() const {
   return out;
 }
 
+namespace {
+
+std::optional<int> PlaceOfPoint(const SidePoints& side, int axis, const std::string& name) {
+  const std::optional<int> point = FirstPlaceOf(side.Names, name);
+  if (!point) return std::nullopt;
+  const std::vector<int>& order = side.Order[static_cast<std::size_t>(axis - 1)];
+  const auto at = std::find(order.begin(), order.end(), *point);
+  if (at == order.end()) return std::nullopt;
+  return static_cast<int>(at - order.begin());
+}
+
+}  // namespace
+
+std::optional<int> OrderedMatrixView::RowPlaceOf(const std::string& name) const {
+  return PlaceOfPoint(rows_, axis_, name);
+}
+std::optional<int> OrderedMatrixView::ColumnPlaceOf(const std::string& name) const {
+  return PlaceOfPoint(columns_, axis_, name);
+}
+
 float OrderedMatrixView::CellValueAt(Cell c) const {
   return graph::CellValue(matrix_.Data, RowPoint(c.Row), ColumnPoint(c.Column));
 }

@@ -111,27 +111,41 @@ int OutlineAt(std::span<const OutlineBox> boxes, Cell cell) {
   return -1;
 }
 
+std::optional<int> FirstPlaceOf(std::span<const std::string> names, const std::string& name) {
+  const auto at = std::find(names.begin(), names.end(), name);
+  if (at == names.end()) return std::nullopt;
+  return static_cast<int>(at - names.begin());
+}
+
+std::vector<OutlineBox> RowColumnOutlines(std::span<const std::string> selectedRows,
+                                          std::span<const std::string> selectedColumns, int rows,
+                                          int columns, const NamePlace& rowAt,
+                                          const NamePlace& columnAt, int colour, int weight) {
+  std::vector<OutlineBox> out;
+  for (const std::string& name : selectedRows) {
+    const std::optional<int> r = rowAt(name);
+    if (!r || *r < 0 || *r >= rows || columns == 0) continue;
+    out.push_back({0, *r, columns - 1, *r, colour, weight});
+  }
+  for (const std::string& name : selectedColumns) {
+    const std::optional<int> c = columnAt(name);
+    if (!c || *c < 0 || *c >= columns || rows == 0) continue;
+    out.push_back({*c, 0, *c, rows - 1, colour, weight});
+  }
+  return out;
+}
+
 std::vector<OutlineBox> RowColumnOutlines(std::span<const std::string> selectedRows,
                                           std::span<const std::string> selectedColumns,
                                           std::span<const std::string> displayRows,
                                           std::span<const std::string> displayColumns, int colour,
                                           int weight) {
-  std::vector<OutlineBox> out;
-  const int rows = static_cast<int>(displayRows.size());
-  const int columns = static_cast<int>(displayColumns.size());
-  for (const std::string& name : selectedRows) {
-    const auto at = std::find(displayRows.begin(), displayRows.end(), name);
-    if (at == displayRows.end() || columns == 0) continue;
-    const int r = static_cast<int>(at - displayRows.begin());
-    out.push_back({0, r, columns - 1, r, colour, weight});
-  }
-  for (const std::string& name : selectedColumns) {
-    const auto at = std::find(displayColumns.begin(), displayColumns.end(), name);
-    if (at == displayColumns.end() || rows == 0) continue;
-    const int c = static_cast<int>(at - displayColumns.begin());
-    out.push_back({c, 0, c, rows - 1, colour, weight});
-  }
-  return out;
+  return RowColumnOutlines(
+      selectedRows, selectedColumns, static_cast<int>(displayRows.size()),
+      static_cast<int>(displayColumns.size()),
+      [displayRows](const std::string& n) { return FirstPlaceOf(displayRows, n); },
+      [displayColumns](const std::string& n) { return FirstPlaceOf(displayColumns, n); }, colour,
+      weight);
 }
 
 void DrawOutlines(graph::Canvas& canvas, const TableGrid& grid, std::span<const OutlineBox> boxes,

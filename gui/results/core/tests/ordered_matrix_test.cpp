@@ -234,5 +234,28 @@ TEST(OutlineTest, WholeRowsThenWholeColumns) {
   EXPECT_EQ(out[2], (OutlineBox{1, 0, 1, 2, 255, 2}));
 }
 
+// Two points of one name: a whole row goes where the first point of that name (in file
+// order) stands on the current axis, not where the name is first shown.
+TEST(OutlineTest, AWholeRowOfARepeatedNameGoesToItsFirstPoint) {
+  Fixture f;
+  WriteScores(f.rowFile, {"p1", "dup", "p3", "dup"},
+              {{0.4f, 0.1f}, {0.3f, 0.2f}, {0.1f, 0.3f}, {0.2f, 0.4f}}, 2);
+  ASSERT_TRUE(f.Read(f.rowFile, f.colFile));
+  EXPECT_EQ(f.view.DisplayRowNames(), (std::vector<std::string>{"p3", "dup", "dup", "p1"}));
+  EXPECT_EQ(f.view.RowPlaceOf("dup"), 2);
+  EXPECT_EQ(f.view.RowPlaceOf("p1"), 3);
+  EXPECT_EQ(f.view.RowPlaceOf("none"), std::nullopt);
+  f.view.SetAxis(2);
+  EXPECT_EQ(f.view.RowPlaceOf("dup"), 1);
+  EXPECT_EQ(f.view.ColumnPlaceOf("sp1"), 2);
+  const std::vector<std::string> selRows{"dup"}, selCols{"sp1"};
+  const std::vector<OutlineBox> out = RowColumnOutlines(
+      selRows, selCols, 4, 3, [&f](const std::string& n) { return f.view.RowPlaceOf(n); },
+      [&f](const std::string& n) { return f.view.ColumnPlaceOf(n); }, 255, 2);
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_EQ(out[0], (OutlineBox{0, 1, 2, 1, 255, 2}));
+  EXPECT_EQ(out[1], (OutlineBox{2, 0, 2, 3, 255, 2}));
+}
+
 }  // namespace
 }  // namespace fw::resultcore

@@ -37,6 +37,12 @@ class TOrderedMatrixForm final : public TOrderedTableWindow {
   std::vector<std::string> DisplayColumnNames() const override {
     return view_.DisplayColumnNames();
   }
+  std::optional<int> RowPlaceOf(const std::string& name) const override {
+    return view_.RowPlaceOf(name);
+  }
+  std::optional<int> ColumnPlaceOf(const std::string& name) const override {
+    return view_.ColumnPlaceOf(name);
+  }
   const char* IdleHint() const override;
   bool CodingFixed() const override { return view_.Coding().NegativeValues(); }
   bool IsOrderedMatrix() const override { return true; }

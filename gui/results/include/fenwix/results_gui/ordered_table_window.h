@@ -76,6 +76,14 @@ class TOrderedTableWindow : public TResultWindow {
   virtual void SetName(const resultcore::LabelEditTarget& target, const std::string& text) = 0;
   virtual std::vector<std::string> DisplayRowNames() const = 0;
   virtual std::vector<std::string> DisplayColumnNames() const = 0;
+  // The display position at which a selected row or column name is outlined: by
+  // default the first display position holding it.
+  virtual std::optional<int> RowPlaceOf(const std::string& name) const {
+    return resultcore::FirstPlaceOf(DisplayRowNames(), name);
+  }
+  virtual std::optional<int> ColumnPlaceOf(const std::string& name) const {
+    return resultcore::FirstPlaceOf(DisplayColumnNames(), name);
+  }
   virtual const char* IdleHint() const = 0;
   // The matrix holds negative values: its coding is fixed.
   virtual bool CodingFixed() const = 0;

@@ -95,6 +95,10 @@ class OrderedMatrixView {
   int ColumnPoint(int position) const;
   std::vector<std::string> DisplayRowNames() const;
   std::vector<std::string> DisplayColumnNames() const;
+  // Where a name is outlined: the display position on the current axis of the first
+  // point (in file order) bearing it; none when no point bears it.
+  std::optional<int> RowPlaceOf(const std::string& name) const;
+  std::optional<int> ColumnPlaceOf(const std::string& name) const;
   float CellValueAt(Cell cell) const;
   std::string HintAt(Cell cell) const;
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -101,6 +102,15 @@ std::vector<OutlineBox> RowColumnOutlines(std::span<const std::string> selectedR
                                           std::span<const std::string> displayRows,
                                           std::span<const std::string> displayColumns, int colour,
                                           int weight);
+// The display position at which a name is outlined; none when it is shown nowhere.
+using NamePlace = std::function<std::optional<int>(const std::string&)>;
+// The same over `rows` by `columns` display positions, each name at the place given.
+std::vector<OutlineBox> RowColumnOutlines(std::span<const std::string> selectedRows,
+                                          std::span<const std::string> selectedColumns, int rows,
+                                          int columns, const NamePlace& rowAt,
+                                          const NamePlace& columnAt, int colour, int weight);
+// The first position in `names` holding `name`.
+std::optional<int> FirstPlaceOf(std::span<const std::string> names, const std::string& name);
 // The stored outlines in list order: their own colour (the foreground in black and
 // white) and weight, clear brush.
 void DrawOutlines(graph::Canvas& canvas, const TableGrid& grid, std::span<const OutlineBox> boxes,
