@@ -79,7 +79,9 @@ void TMainForm::SetGraphResultFile(int kind, const std::string& path) {
       DistributionsFile = path;
       break;
   }
-  AddToHistory(kind, HistoryOfKind(kind), path);
+  // A file forgotten (one its window refused) leaves the Reopen list and the default
+  // folder as they were.
+  if (!path.empty()) AddToHistory(kind, HistoryOfKind(kind), path);
   if (QWidget* w = GraphWindow(KindSpec(kind).windowClass)) w->setProperty("FileRead", false);
   if (kind == kDistributionsKind) return;
   UpdateMenus();

@@ -94,6 +94,28 @@ TEST(ResultWindowsInTheProgram, ClusterAnalysisDrawsTheDendrogramWithItsScales) 
   tree->close();
 }
 
+// A file that is no two-way file is refused and forgotten: the Graph menu no longer
+// offers the window, and the open dialogs still start in the folder the user went to.
+TEST(ResultWindowsInTheProgram, ARefusedTwoWayFileLeavesTheDefaultFolder) {
+  Program t;
+  fs::create_directories(t.work / "runs");
+  const std::string bad = (t.work / "runs" / "bad.twd").string();
+  fwtest::writeFile(bad, "Dendprep\r\n");
+  t.form->OpenTwoWayDendrogram(bad);
+  const GraphWindows graphs(*t.form);
+  t.Show("TwoWayClusterDendogram");
+  QApplication::processEvents();
+  EXPECT_FALSE(graphs[kTwoWayIndex]->isVisible());
+  ASSERT_EQ(t.f.messages.shown.size(), 1u);
+  EXPECT_EQ(t.f.messages.shown[0].toStdString(), bad + " invalid two-way dendrogram file.");
+  t.form->UpdateMenus();
+  EXPECT_FALSE(t.form->MenuItem(QStringLiteral("TwoWayClusterDendogram"))->isEnabled());
+  // The dendrogram's open dialog, with no history of its own, starts in that folder.
+  t.form->MenuItem(QStringLiteral("DendrogramOpen"))->trigger();
+  ASSERT_FALSE(t.f.files.asked.empty());
+  EXPECT_EQ(t.f.files.asked.back().folder.toStdString(), (t.work / "runs").string() + "/");
+}
+
 // The plots' scores in the Row window order the rows, the last plot first; once the Row
 // window is closed (the species' Col window staying open) the rows keep the matrix's order,
 // although the file is still there.
