@@ -4,6 +4,7 @@
 #include "fenwix/nms/rank.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <utility>
 
@@ -18,13 +19,73 @@ namespace {
 constexpr std::int64_t kChainsPerBlock = 32;
 // Records that a thread fills, or turns into pairs, at a time at least.
 constexpr std::int64_t kRecordsPerFill = std::int64_t{1} << 16;
+// Rankings at least this long sort their passes of fewer chains in segments.
+constexpr std::int64_t kSegmentedFrom = std::int64_t{1} << 16;
+
+struct Record {
+  float value;
+  std::int32_t pos;
+};
+
+// Whether a's value comes before b's: the single-precision difference strictly above 0,
+// the test of the insertion steps (equal values never swap).
+inline bool before(const Record& a, const Record& b) { return b.value - a.value > 0.0f; }
+
+// The insertion steps of one chain held together in [first, last): each record moves
+// down past the records before it whose values are greater.
+void insertionSort(Record* first, Record* last) {
+  for (Record* u = first + 1; u < last; ++u)
+    for (Record* v = u; v > first && before(v[0], v[-1]); --v) std::swap(v[0], v[-1]);
+}
+
+// One pass with a gap of few chains. The insertion steps of a pass leave each chain in
+// the stable order of its values (a record only ever moves past greater ones), so any
+// stable sort of each chain gives the same permutation: each chain is gathered, sorted in
+// segments on all cores, the segments merged in order (the earlier segment's record first
+// among equals), and put back.
+void segmentedPass(Record* r, std::int64_t m, std::int64_t gap, int threads,
+                   std::vector<Record>& held, std::vector<Record>& merged) {
+  held.resize(static_cast<std::size_t>(m));
+  merged.resize(static_cast<std::size_t>(m));
+  // Chain c (the positions c, c + gap, ...) is held at [c * length + min(c, longer) ...).
+  const std::int64_t length = m / gap, longer = m % gap;
+  const auto chainStart = [&](std::int64_t c) { return c * length + std::min(c, longer); };
+  const auto at = [&](std::int64_t u) { return chainStart(u % gap) + u / gap; };
+  const int blocks = static_cast<int>(
+      std::min<std::int64_t>(std::max<std::int64_t>(m / kRecordsPerFill, 1), 8 * threads));
+  fw::eng::parallelFor(0, blocks, [&](int b) {
+    for (std::int64_t u = m * b / blocks; u < m * (b + 1) / blocks; ++u) held[at(u)] = r[u];
+  });
+  const std::int64_t segments = std::max<std::int64_t>(1, (threads + gap - 1) / gap);
+  const auto segmentStart = [&](std::int64_t c, std::int64_t k) {
+    const std::int64_t size = chainStart(c + 1) - chainStart(c);
+    return chainStart(c) + size * k / segments;
+  };
+  fw::eng::parallelFor(0, static_cast<int>(gap * segments), [&](int task) {
+    const std::int64_t c = task / segments, k = task % segments;
+    insertionSort(held.data() + segmentStart(c, k), held.data() + segmentStart(c, k + 1));
+  });
+  Record* from = held.data();
+  Record* to = merged.data();
+  for (std::int64_t width = 1; width < segments; width *= 2) {
+    const std::int64_t pairsPerChain = (segments + 2 * width - 1) / (2 * width);
+    fw::eng::parallelFor(0, static_cast<int>(gap * pairsPerChain), [&](int task) {
+      const std::int64_t c = task / pairsPerChain, k = task % pairsPerChain * 2 * width;
+      const std::int64_t a = segmentStart(c, k),
+                         mid = segmentStart(c, std::min(k + width, segments)),
+                         e = segmentStart(c, std::min(k + 2 * width, segments));
+      std::merge(from + a, from + mid, from + mid, from + e, to + a, before);
+    });
+    std::swap(from, to);
+  }
+  fw::eng::parallelFor(0, blocks, [&](int b) {
+    for (std::int64_t u = m * b / blocks; u < m * (b + 1) / blocks; ++u) r[u] = from[at(u)];
+  });
+}
+
 }  // namespace
 
 void rankPairs(std::span<const float> values, int n, RankedPairs& out) {
-  struct Record {
-    float value;
-    std::int32_t pos;
-  };
   const auto m = static_cast<std::int64_t>(values.size());
   const int threads = fw::eng::workerCount();
   // The records, and the ranking below, are written in full before they are read:
@@ -46,6 +107,11 @@ void rankPairs(std::span<const float> values, int n, RankedPairs& out) {
       std::swap(r[v], r[v + gap]);
     }
   };
+  // The segments' merges need an order: values that are not numbers keep the steps.
+  const bool segmented =
+      threads > 1 && m >= kSegmentedFrom &&
+      std::none_of(values.begin(), values.end(), [](float v) { return std::isnan(v); });
+  std::vector<Record> held, merged;
   for (std::int64_t gap = m / 2; gap > 0; gap /= 2) {
     // A pass touches each chain of positions u mod gap apart on its own, in the order
     // of u; chains never meet, so with many of them they are shared out over the
@@ -58,6 +124,8 @@ void rankPairs(std::span<const float> values, int n, RankedPairs& out) {
         for (std::int64_t row = 0; row < m - gap; row += gap)
           for (std::int64_t u = row + c0; u < std::min(row + c1, m - gap); ++u) insert(u, gap);
       });
+    } else if (segmented) {
+      segmentedPass(r, m, gap, threads, held, merged);
     } else {
       for (std::int64_t u = 0; u < m - gap; ++u) insert(u, gap);
     }

@@ -112,6 +112,7 @@ class Scaler {
     } catch (const Stop&) {
     }
     if (saving_.valid()) saving_.wait();
+    if (dissim_.valid()) dissim_.wait();
     std::error_code ec;
     fs::remove(files::kMonteNms, ec);
   }
@@ -175,16 +176,21 @@ class Scaler {
   }
 
   // MONTENMS.TMP: the data, row by row, one value per line with every float kept exactly.
-  // The file is opened here and written on another thread while the distances are found;
-  // a failed write is reported before the first solutions (savedData).
+  // The file is opened here; with more than one thread it is written on another thread
+  // while the distances are found, and a failed write is reported before the first
+  // solutions (savedData).
   void saveData() {
     auto f = std::make_unique<eng::TextOut>(files::kMonteNms);
     if (!f->isOpen()) fail(kErrTempWrite);
     ctx_.scratch(files::kMonteNms);
-    saving_ = std::async(std::launch::async, [f = std::move(f), data = m_.xmat] {
+    auto write = [f = std::move(f), data = m_.xmat] {
       for (float v : data) f->list({v});
       return f->close();
-    });
+    };
+    if (eng::workerCount() > 1)
+      saving_ = std::async(std::launch::async, std::move(write));
+    else if (!write())
+      fail(kErrTempWrite);
   }
   void savedData() {
     if (saving_.valid() && !saving_.get()) fail(kErrTempWrite);
@@ -382,6 +388,7 @@ class Scaler {
         }
       }
       solveBatch(batch, kmax, threads);
+      writtenDissim();
       for (Slot& slot : batch) writeRun(slot, kmax);
       if (stopAfter) throw Stop{};
       r += static_cast<int>(batch.size());
@@ -710,25 +717,43 @@ class Scaler {
 
   // One list-directed line per ranked distance. The lines of a round of distances are
   // formatted in blocks on all cores and written in order.
+  // The file is opened here; with more than one thread its lines are made and written on
+  // another thread while the runs are solved, and a failed write is reported before the
+  // runs' results are written (writtenDissim).
   void writeDissim() {
-    eng::TextOut f(files::kDissim);
-    if (!f.isOpen()) fail(kErrTempWrite);
-    constexpr std::size_t kBlock = 16384, kBlocksPerRound = 64;
+    auto f = std::make_unique<eng::TextOut>(files::kDissim);
+    if (!f->isOpen()) fail(kErrTempWrite);
     const std::span<const float> d = realRank_.diss;
-    std::vector<std::string> text(kBlocksPerRound);
-    for (std::size_t round = 0; round < d.size(); round += kBlock * kBlocksPerRound) {
-      const std::size_t end = std::min(d.size(), round + kBlock * kBlocksPerRound);
-      const int blocks = static_cast<int>((end - round + kBlock - 1) / kBlock);
-      eng::parallelFor(0, blocks, [&](int b) {
-        std::string& t = text[static_cast<std::size_t>(b)];
-        t.clear();
-        const std::size_t from = round + static_cast<std::size_t>(b) * kBlock;
-        for (std::size_t q = from; q < std::min(end, from + kBlock); ++q)
-          t += eng::listLine({d[q]});
-      });
-      for (int b = 0; b < blocks; ++b) f.raw(text[static_cast<std::size_t>(b)]);
+    const int threads = eng::workerCount();
+    auto write = [f = std::move(f), d, threads] {
+      constexpr std::size_t kBlock = 16384, kBlocksPerRound = 64;
+      std::vector<std::string> text(kBlocksPerRound);
+      for (std::size_t round = 0; round < d.size(); round += kBlock * kBlocksPerRound) {
+        const std::size_t end = std::min(d.size(), round + kBlock * kBlocksPerRound);
+        const int blocks = static_cast<int>((end - round + kBlock - 1) / kBlock);
+        // On one thread beside the runs; on all of them when nothing else runs.
+        eng::parallelFor(
+            0, blocks,
+            [&](int b) {
+              std::string& t = text[static_cast<std::size_t>(b)];
+              t.clear();
+              const std::size_t from = round + static_cast<std::size_t>(b) * kBlock;
+              for (std::size_t q = from; q < std::min(end, from + kBlock); ++q)
+                t += eng::listLine({d[q]});
+            },
+            threads > 1 ? 1 : threads);
+        for (int b = 0; b < blocks; ++b) f->raw(text[static_cast<std::size_t>(b)]);
+      }
+      return f->close();
+    };
+    if (threads > 1) {
+      dissim_ = std::async(std::launch::async, std::move(write));
+    } else if (!write()) {
+      fail(kErrTempWrite);
     }
-    if (!f.close()) fail(kErrTempWrite);
+  }
+  void writtenDissim() {
+    if (dissim_.valid() && !dissim_.get()) fail(kErrTempWrite);
   }
 
   // ---- configurations
@@ -846,6 +871,7 @@ class Scaler {
   eng::Matrix m_;
   int n_ = 0, p_ = 0;
   std::future<bool> saving_;  // MONTENMS.TMP being written
+  std::future<bool> dissim_;  // DISSIM.TMP being written
   std::vector<float> data_;   // the data, column by column
   std::vector<float> x_;      // the data as a run uses them (shuffled in a randomized run)
   eng::PackedDistances dist_;

@@ -32,11 +32,12 @@ TEST(RankPairs, SmallTriangleByHand) {
 
 // Ties decide the order in which the monotone regression sums a tied run, so the
 // permutation must be the one the indexed sort gives, for many ties and few, on one
-// thread and with the long passes shared out over several.
+// thread and with the long passes shared out over several (400 units: the passes of
+// few chains sorted in segments and merged).
 TEST(RankPairs, SamePermutationAsTheIndexedSort) {
   std::mt19937 rng(5);
-  for (const char* threads : {"1", "4"})
-    for (const int n : {1, 2, 3, 17, 64, 301}) {
+  for (const char* threads : {"1", "4", "3"})
+    for (const int n : {1, 2, 3, 17, 64, 301, 400}) {
       for (const int levels : {2, 7, 1000000}) {
         setenv("FW_THREADS", threads, 1);
         SCOPED_TRACE(testing::Message()
