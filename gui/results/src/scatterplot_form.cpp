@@ -9,7 +9,6 @@
 #include <QShowEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <charconv>
 #include <chrono>
 #include <span>
 
@@ -17,6 +16,7 @@
 #include "fenwix/graph/grouping.h"
 #include "fenwix/graph/scatter_draw.h"
 #include "fenwix/kit/help_key.h"
+#include "fenwix/model/celltext.h"
 #include "fenwix/model/inputchecks.h"
 #include "fenwix/model/paths.h"
 #include "fenwix/results_gui/paint_box_hint.h"
@@ -38,12 +38,8 @@ constexpr int kComboLetters = 10;  // room for a variable name of 8 characters a
 // The window has no data file of its own.
 const ResultWindowSpec kSpec{"TScatterplotForm", kScatterplotCaption, -1, "", "", "", kScatterHelp};
 
-std::string general(float v) {
-  char buf[32];
-  const auto end =
-      std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, kHintDigits).ptr;
-  return std::string(buf, end);
-}
+// A point's value in the hint: the general format of the program's numbers.
+std::string general(float v) { return model::FormatGeneral(v, kHintDigits); }
 
 }  // namespace
 

@@ -75,6 +75,18 @@ struct Window {
   }
 };
 
+// A left click on a point names it and gives its two values in the general format of the
+// program's numbers.
+TEST(ScatterplotWindow, ALeftClickOnAPointShowsItsNameAndValues) {
+  Window w;
+  w.matrices.set(graph::MatrixWhich::Main, {"sp1", "sp2"}, "QQ",
+                 {{0, 0}, {1.5e-6f, 2}, {3e-6f, 1}, {2e-6f, 3}});
+  w.show();
+  QTest::mouseClick(w.form->PaintBox(), Qt::LeftButton, {}, w.form->PointOnScreen(1));
+  EXPECT_EQ(w.form->Hints().LastShown(), "plotB\n1.5E-6, 2");
+  EXPECT_EQ(w.form->Hints().LastHidePause(), 2500);
+}
+
 TEST(ScatterplotWindow, TheListsOfTwoMatricesAndTheDefaultChoice) {
   Window w;
   w.host.services.second = true;

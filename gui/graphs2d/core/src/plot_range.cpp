@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "fenwix/formats/text.h"
+#include "fenwix/model/celltext.h"
 
 namespace fw::graph {
 
@@ -12,12 +13,8 @@ namespace {
 constexpr int kRangeDigits = 7;
 }  // namespace
 
-std::string RangeCellText(float value) {
-  char buf[40];
-  const auto end =
-      std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, kRangeDigits).ptr;
-  return std::string(buf, end);
-}
+// The general format of the program's other numbers: "7.229454E-6", never "7.229454e-06".
+std::string RangeCellText(float value) { return model::FormatGeneral(value, kRangeDigits); }
 
 std::optional<float> ParseRangeCell(std::string_view text, char decimal) {
   std::string t(fw::text::trim(text, fw::text::kSpaceTab));

@@ -100,5 +100,24 @@ TEST(PlotRange, AutorangesRestoresTheDataCells) {
   EXPECT_EQ(RangeCellText(0.1f), "0.1");
 }
 
+// Seven significant digits in the general format of the program's numbers; each text reads
+// back, under any locale, as the value it shows.
+TEST(PlotRange, CellTextsAreGeneralWithSevenDigits) {
+  const struct {
+    float value;
+    const char* text;
+    float shown;
+  } cases[] = {{7.229454e-6f, "7.229454E-6", 7.229454e-6f},
+               {0.00001f, "0.00001", 0.00001f},
+               {-2.5e-7f, "-2.5E-7", -2.5e-7f},
+               {12345678.f, "1.234568E7", 12345680.f},
+               {59.99994f, "59.99994", 59.99994f},
+               {0.f, "0", 0.f}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(RangeCellText(c.value), c.text) << c.text;
+    EXPECT_EQ(ParseRangeCell(c.text, '.'), c.shown) << c.text;
+  }
+}
+
 }  // namespace
 }  // namespace fw::graph
