@@ -470,7 +470,8 @@ void TResultWindow::SaveGraphClick() {
 void TResultWindow::SaveGraphAsClick() {
   if (!loaded_) return;
   const std::optional<graph::PictureFile> chosen =
-      graph::ChooseGraphPictureFile(services_, graphFileKind_, graphFileName_, kSaveGraphHelp);
+      graph::ChooseGraphPictureFile(services_, graphFileKind_, graphFileName_,
+                                    saveGraphHelp_ != 0 ? saveGraphHelp_ : kSaveGraphHelp);
   if (!chosen) return;
   graphFileKind_ = chosen->kind;
   graphFileName_ = chosen->file;

@@ -31,7 +31,8 @@ namespace {
 constexpr int kToolbarHeight = 30;
 constexpr int kScatterHelp = 2;
 constexpr int kDominanceHelp = 16;
-constexpr int kSeparator = -1;  // the item data of the separator between two matrices
+constexpr int kScatterSaveGraphHelp = 5520;  // its Save Graph As dialog
+constexpr int kSeparator = -1;               // the item data of the separator between two matrices
 constexpr int kHintDigits = 5;
 constexpr int kComboLetters = 10;  // room for a variable name of 8 characters and more
 
@@ -48,6 +49,7 @@ TScatterplotForm::TScatterplotForm(ResultWindowHost& host, QWidget* parent)
   setWindowTitle(QString::fromLatin1(kScatterplotCaption));
   for (const char* name : {"OpenGraph", "SaveFileAs"}) Action(name)->setVisible(false);
   BuildToolbar();
+  SetSaveGraphHelp(kScatterSaveGraphHelp);
   // The Axes and Groups menus stand before Options.
   QAction* options = MenuBar()->actions().value(2);
   auto* axes = new QMenu(QStringLiteral("&Axes"), this);

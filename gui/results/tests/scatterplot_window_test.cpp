@@ -330,8 +330,7 @@ TEST(ScatterplotWindow, EveryMenuItemIsEnabledAndDoesItsWork) {
   w.show();
   const auto picture = (w.dir.path() / "walk.bmp").string();
   TScatterplotForm& f = *w.form;
-  WalkMenus(
-      f.MenuBar(),
+  std::vector<MenuStep> steps =
       WithFrameSteps(s, dialogs, f, picture,
                      {
                          {"DefineGraphRange", dialogs.Took<TRangeDialog>()},
@@ -341,7 +340,15 @@ TEST(ScatterplotWindow, EveryMenuItemIsEnabledAndDoesItsWork) {
                          {"XvsY", [&] { return !f.SwapAxisSpeedButton->isChecked(); }},
                          {"SelectGroup1", dialogs.Took<graph::TColorGroupForm>()},
                          {"Preferences1", dialogs.Took<TScatterplotOptionsForm>()},
-                     }));
+                     });
+  // The save dialog of this window has a help page of its own.
+  for (MenuStep& step : steps)
+    if (std::string_view(step.item) == "SaveGraphAs")
+      step.done = [&s, saved = step.done] {
+        const bool ownHelp = !s.requests.empty() && s.requests.back().HelpContext == 5520;
+        return saved() && ownHelp;
+      };
+  WalkMenus(f.MenuBar(), steps);
 }
 
 // F1 opens the help of the mode shown: the dominance curves' page after a dominance run,

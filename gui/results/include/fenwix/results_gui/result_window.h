@@ -119,6 +119,8 @@ class TResultWindow : public QWidget {
   QMenu* GroupsMenu() const { return groups_; }
 
  protected:
+  // The help page of this window's "Save Graph As" dialog, when it has one of its own.
+  void SetSaveGraphHelp(int context) { saveGraphHelp_ = context; }
   // The window's reader and layout; the reader shows its own messages.
   virtual bool ReadData(const std::string& file) = 0;
   virtual void LayoutPicture(int width, int height) = 0;
@@ -212,6 +214,7 @@ class TResultWindow : public QWidget {
   QScrollArea* scroll_ = nullptr;
   std::string graphFileName_;
   int graphFileKind_ = 1;
+  int saveGraphHelp_ = 0;  // 0: the page of the graph windows
   bool loaded_ = false;
   bool printing_ = false;
   bool reading_ = false;
