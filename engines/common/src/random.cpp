@@ -120,16 +120,13 @@ float urand(std::int32_t& seed, RandomState& s) {
   return value;
 }
 
-void urandFill(RandomState& s, std::span<float> out) {
-  if (!s.initialized) {
-    std::int32_t seed = 1;
-    for (float& v : out) v = urand(seed, s);
-    return;
-  }
-  // urand's steps with the state in registers.
+namespace {
+
+// The three generators' steps of urand with the state in registers.
+void fillOneByOne(RandomState& s, float* out, std::size_t count) {
   std::int32_t ix1 = s.ix1, ix2 = s.ix2, ix3 = s.ix3;
   float* const table = s.table.data();
-  for (float& v : out) {
+  for (std::size_t t = 0; t < count; ++t) {
     ix1 = (kA1 * ix1 + kC1) % kM1;
     ix2 = (kA2 * ix2 + kC2) % kM2;
     int j = 0;
@@ -137,12 +134,65 @@ void urandFill(RandomState& s, std::span<float> out) {
       ix3 = (kA3 * ix3 + kC3) % kM3;
       j = 1 + (kSlots * ix3) / kM3;
     } while (j > kSlots || j < 1);
-    v = table[j - 1];
+    out[t] = table[j - 1];
     table[j - 1] = (static_cast<float>(ix1) + static_cast<float>(ix2) * kRm2) * kRm1;
   }
   s.ix1 = ix1;
   s.ix2 = ix2;
   s.ix3 = ix3;
+}
+
+constexpr int kLanes = 8;
+constexpr std::size_t kFillBlock = 256;
+constexpr AffineMod kJump1 = AffineMod{kM1, kA1, kC1}.power(kLanes);
+constexpr AffineMod kJump2 = AffineMod{kM2, kA2, kC2}.power(kLanes);
+constexpr AffineMod kJump3 = AffineMod{kM3, kA3, kC3}.power(kLanes);
+
+}  // namespace
+
+void urandFill(RandomState& s, std::span<float> out) {
+  if (!s.initialized) {
+    std::int32_t seed = 1;
+    for (float& v : out) v = urand(seed, s);
+    return;
+  }
+  // A block at a time: the generators' values first, kLanes chains side by side each
+  // jumping kLanes steps (the values of the steps one by one), then the deviates and
+  // the slots, then the table's exchanges in order. The state stays non-negative, so
+  // every slot is drawn at the first try, as urand's loop finds.
+  std::uint32_t v1[kFillBlock], v2[kFillBlock], v3[kFillBlock];
+  float deviates[kFillBlock];
+  std::uint8_t slots[kFillBlock];
+  float* const table = s.table.data();
+  std::size_t done = 0;
+  while (out.size() - done >= kFillBlock && s.ix1 >= 0 && s.ix2 >= 0 && s.ix3 >= 0) {
+    std::uint32_t x1 = static_cast<std::uint32_t>(s.ix1), x2 = static_cast<std::uint32_t>(s.ix2),
+                  x3 = static_cast<std::uint32_t>(s.ix3);
+    for (int t = 0; t < kLanes; ++t) {
+      v1[t] = x1 = (kA1 * x1 + kC1) % kM1;
+      v2[t] = x2 = (kA2 * x2 + kC2) % kM2;
+      v3[t] = x3 = (kA3 * x3 + kC3) % kM3;
+    }
+    for (std::size_t t = kLanes; t < kFillBlock; ++t) {
+      v1[t] = static_cast<std::uint32_t>(kJump1(v1[t - kLanes]));
+      v2[t] = static_cast<std::uint32_t>(kJump2(v2[t - kLanes]));
+      v3[t] = static_cast<std::uint32_t>(kJump3(v3[t - kLanes]));
+    }
+    for (std::size_t t = 0; t < kFillBlock; ++t) {
+      deviates[t] = (static_cast<float>(v1[t]) + static_cast<float>(v2[t]) * kRm2) * kRm1;
+      slots[t] = static_cast<std::uint8_t>((kSlots * v3[t]) / kM3);
+    }
+    float* const o = out.data() + done;
+    for (std::size_t t = 0; t < kFillBlock; ++t) {
+      o[t] = table[slots[t]];
+      table[slots[t]] = deviates[t];
+    }
+    s.ix1 = static_cast<std::int32_t>(v1[kFillBlock - 1]);
+    s.ix2 = static_cast<std::int32_t>(v2[kFillBlock - 1]);
+    s.ix3 = static_cast<std::int32_t>(v3[kFillBlock - 1]);
+    done += kFillBlock;
+  }
+  fillOneByOne(s, out.data() + done, out.size() - done);
 }
 
 void permute(std::span<std::int32_t> v, std::span<std::int32_t> work, RandomState& state) {

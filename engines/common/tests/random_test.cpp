@@ -82,6 +82,26 @@ std::vector<std::int32_t> permuteByHand(std::vector<std::int32_t> v, RandomState
   return w;
 }
 
+// Deviates drawn a block at a time are urand's, in its order, and leave its state, for
+// counts below, at and across the block length.
+TEST(Urand, FilledDeviatesAreTheDrawnOnes) {
+  for (const std::size_t count : {0u, 1u, 255u, 256u, 257u, 1000u, 4096u}) {
+    SCOPED_TRACE(count);
+    RandomState drawn, filled;
+    std::int32_t seed = -2718;
+    urand(seed, drawn);
+    seed = -2718;
+    urand(seed, filled);
+    std::vector<float> out(count);
+    urandFill(filled, out);
+    for (std::size_t t = 0; t < count; ++t) ASSERT_EQ(out[t], urand(seed, drawn)) << t;
+    EXPECT_EQ(filled.ix1, drawn.ix1);
+    EXPECT_EQ(filled.ix2, drawn.ix2);
+    EXPECT_EQ(filled.ix3, drawn.ix3);
+    EXPECT_EQ(filled.table, drawn.table);
+  }
+}
+
 // A state moved on without drawing is the state the draws leave, stored deviates
 // included, and the numbers after it are the same; from the seed's first draw on and
 // from further along, across a whole period of the slot-picking generator.
