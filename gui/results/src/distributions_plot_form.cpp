@@ -262,12 +262,17 @@ void TDistributionsPlotForm::PaintBoxMouseUp(Qt::MouseButton button, QPoint pos)
 // Every showing sets the graph up afresh from the window's file.
 void TDistributionsPlotForm::showEvent(QShowEvent* event) {
   SetToolBar();
+  NewGraphSetup();
+  setProperty("FileRead", false);
+  TResultWindow::showEvent(event);
+}
+
+// A graph set up anew, at a showing or for another file: axes unswapped, no user range.
+void TDistributionsPlotForm::NewGraphSetup() {
   Button("SwapSpeedButton")->setChecked(false);
   swapped_ = false;
   TurnOffSubRange();
   lastMessage_.clear();
-  setProperty("FileRead", false);
-  TResultWindow::showEvent(event);
 }
 
 void TDistributionsPlotForm::closeEvent(QCloseEvent* event) {
@@ -279,6 +284,7 @@ void TDistributionsPlotForm::closeEvent(QCloseEvent* event) {
 }
 
 bool TDistributionsPlotForm::ReadData(const std::string& file) {
+  NewGraphSetup();
   switch (data_.Load(file)) {
     case graph::DistributionsLoad::Ok:
       break;

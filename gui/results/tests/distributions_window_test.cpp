@@ -169,6 +169,32 @@ TEST(DistributionsWindow, ARangeTypedWithAPointStaysWithItsValueAcrossASwap) {
   EXPECT_GE(w.form->Picture().In.MinX, 2.5f);
 }
 
+// Another file opened from the window starts unswapped and without the user range of the
+// file shown before.
+TEST(DistributionsWindow, AnotherFileOpensUnswappedWithoutTheUserRange) {
+  PlotWindow w;
+  w.form->SwapClick(true);
+  w.host.services.dialogScript = [](QDialog& d) {
+    auto& range = static_cast<TRangeDialog&>(d);
+    range.TypeCell(1, 3, QStringLiteral("100"));
+    range.TypeCell(1, 4, QStringLiteral("200"));
+    range.accept();
+    return range.result();
+  };
+  w.form->RangeButtonClick();
+  ASSERT_TRUE(w.form->SubRange());
+  const auto other = w.dir / "other.gr";
+  fwtest::writeFile(other, DistribFile(2));
+  w.host.services.answers = {other.string()};
+  w.form->OpenGraphClick();
+  ASSERT_TRUE(w.form->Loaded());
+  EXPECT_EQ(w.form->windowTitle(), "Distributions Plot - other.gr");
+  EXPECT_FALSE(w.form->SubRange());
+  EXPECT_FALSE(w.form->findChild<QToolButton*>(QStringLiteral("SwapSpeedButton"))->isChecked());
+  EXPECT_EQ(w.form->Picture().HorizontalValue, 0);
+  EXPECT_TRUE(w.form->Picture().Valid) << w.form->Picture().Message;
+}
+
 TEST(DistributionsWindow, ClicksNameAPointAndShowOrHideItsLabel) {
   PlotWindow w;
   EXPECT_TRUE(w.form->Hints().Text().startsWith("Left click on a point to temporarily show"));

@@ -80,6 +80,7 @@ class TDistributionsPlotForm final : public TResultWindow {
   void UpdateButtons();
   void SetAxisLabels();
   void TurnOffSubRange();
+  void NewGraphSetup();
   void SetToolBar();
   void UserLayout();
   void SetHint();
