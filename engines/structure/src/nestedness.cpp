@@ -2,12 +2,23 @@
 #include "fenwix/structure/nestedness.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "fenwix/engine/sorting.h"
 #include "fenwix/engine/tprob.h"
 
 namespace fw::structure::nested {
+
+namespace {
+
+typedef float Floats __attribute__((vector_size(16)));
+typedef std::int32_t Ints __attribute__((vector_size(16)));
+typedef double Doubles __attribute__((vector_size(32)));
+
+}  // namespace
 
 void Sorted::resize(int n, int p) {
   const auto N = static_cast<std::size_t>(n), P = static_cast<std::size_t>(p);
@@ -58,7 +69,18 @@ int nestSort(std::span<const float> m, int n, int p, Sorted& out) {
   for (int i = 0; i < n; ++i) {
     const float* row = m.data() + static_cast<std::size_t>(i) * P;
     const double position = out.rowPos[i] + 1;
-    for (int j = 0; j < p; ++j) {
+    int j = 0;
+    // Four columns at a time, each lane the product and sum of the loop below.
+    for (; j + 4 <= p; j += 4) {
+      Floats v;
+      std::memcpy(&v, row + j, sizeof v);
+      const Ints presence = v > Floats{};  // -1 where present, else 0
+      Doubles sum;
+      std::memcpy(&sum, sums + j, sizeof sum);
+      sum += __builtin_convertvector(-presence, Doubles) * position;
+      std::memcpy(sums + j, &sum, sizeof sum);
+    }
+    for (; j < p; ++j) {
       const float present = row[j] > 0 ? 1.0f : 0.0f;
       sums[j] += static_cast<double>(present) * position;
     }
@@ -93,20 +115,34 @@ int nestSort(std::span<const float> m, int n, int p, Sorted& out) {
 bool nullMatrix(std::span<float> m, int n, int p, std::span<const std::int32_t> colTotals,
                 fw::eng::RandomState& state, std::vector<char>& rowSeen) {
   const auto P = static_cast<std::size_t>(p);
-  rowSeen.assign(static_cast<std::size_t>(n), 0);
-  std::vector<float> u(static_cast<std::size_t>(n));
+  const auto N = static_cast<std::size_t>(n);
+  rowSeen.assign(N, 0);
+  // The draws of a few columns at a time, column after column, one per row in row
+  // order; the cells then go into the rows a stretch of columns at a time.
+  constexpr int kColumnsAtOnce = 16;
+  std::vector<float> u(N * kColumnsAtOnce);
+  std::array<float, kColumnsAtOnce> prob{};
+  std::array<char, kColumnsAtOnce> any{};
   int columns = 0;
-  for (int c = 0; c < p; ++c) {
-    const float prob = static_cast<float>(colTotals[c]) / static_cast<float>(n);
-    fw::eng::urandFill(state, u);  // one draw per row, in row order
-    char any = 0;
-    for (int i = 0; i < n; ++i) {
-      const char present = u[i] <= prob;  // no branch on a coin toss
-      m[static_cast<std::size_t>(i) * P + c] = present;
-      rowSeen[i] |= present;
-      any |= present;
+  for (int c0 = 0; c0 < p; c0 += kColumnsAtOnce) {
+    const int width = std::min(kColumnsAtOnce, p - c0);
+    for (int c = 0; c < width; ++c) {
+      prob[c] = static_cast<float>(colTotals[c0 + c]) / static_cast<float>(n);
+      any[c] = 0;
+      fw::eng::urandFill(state, std::span<float>(u).subspan(static_cast<std::size_t>(c) * N, N));
     }
-    columns += any;
+    for (std::size_t i = 0; i < N; ++i) {
+      float* const cell = m.data() + i * P + static_cast<std::size_t>(c0);
+      char seen = 0;
+      for (int c = 0; c < width; ++c) {
+        const char present = u[static_cast<std::size_t>(c) * N + i] <= prob[c];  // no branch
+        cell[c] = present;
+        seen |= present;
+        any[c] |= present;
+      }
+      rowSeen[i] |= seen;
+    }
+    for (int c = 0; c < width; ++c) columns += any[c];
   }
   const auto rows = std::count(rowSeen.begin(), rowSeen.end(), 1);
   return rows >= 2 && columns >= 2;
