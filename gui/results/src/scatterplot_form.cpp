@@ -185,6 +185,9 @@ void TScatterplotForm::showEvent(QShowEvent* event) {
 bool TScatterplotForm::ReadData(const std::string&) {
   services_.WorkingMsg(true);
   toolbar_->setVisible(!Options().HideToolBar);
+  // Printing needs a printer, from the toolbar as from the File menu.
+  toolbar_->findChild<QToolButton*>(QStringLiteral("PrintSpeedButton"))
+      ->setEnabled(services_.PrinterPresent());
   subRange_ = false;
   for (QToolButton* b : {SwapAxisSpeedButton, XJitteringSpeedButton, YJitteringSpeedButton})
     b->setChecked(false);

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolButton>
 #include <fstream>
 
 #include "fenwix/graph/graph_dialogs.h"
@@ -85,6 +86,18 @@ TEST(ScatterplotWindow, ALeftClickOnAPointShowsItsNameAndValues) {
   QTest::mouseClick(w.form->PaintBox(), Qt::LeftButton, {}, w.form->PointOnScreen(1));
   EXPECT_EQ(w.form->Hints().LastShown(), "plotB\n1.5E-6, 2");
   EXPECT_EQ(w.form->Hints().LastHidePause(), 2500);
+}
+
+// The toolbar's Print button, like File > Print, needs a printer.
+TEST(ScatterplotWindow, ThePrintButtonNeedsAPrinter) {
+  for (const bool printer : {false, true}) {
+    Window w;
+    w.host.services.printer = printer;
+    w.show();
+    const auto* print = w.form->findChild<QToolButton*>(QStringLiteral("PrintSpeedButton"));
+    ASSERT_NE(print, nullptr);
+    EXPECT_EQ(print->isEnabled(), printer);
+  }
 }
 
 TEST(ScatterplotWindow, TheListsOfTwoMatricesAndTheDefaultChoice) {
