@@ -101,8 +101,12 @@
 // passes, on one thread, about half). Solving every start at once with the threads taken
 // in turns every 16 iterations (a round robin, which for these 20 starts would end in 205
 // iterations a thread rather than 239) gave 2.12-2.25 s against 2.09-2.23 s, with more CPU
-// time, and was dropped. The data's copy written beside the distances and the ranking's
-// passes of 64 to 256 chains on all cores take 10-20 ms off the setup.
+// time, and was dropped. The data's copy (MONTENMS.TMP) written beside the distances,
+// DISSIM.TMP written beside the solutions, the ranking's passes of 64 to 256 chains on all
+// cores and its passes of fewer chains sorted in segments on all cores and merged (the
+// stable order the insertion steps leave, so the same permutation) took the job of 20
+// one-iteration starts from 0.23-0.24 s to 0.19-0.22 s on eight threads (load 2.6-3.9),
+// the calling thread's part of the setup about 50 ms less.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
