@@ -195,6 +195,22 @@ TEST(DistributionsWindow, AnotherFileOpensUnswappedWithoutTheUserRange) {
   EXPECT_TRUE(w.form->Picture().Valid) << w.form->Picture().Message;
 }
 
+// A file whose every fit failed offers no distribution and says that nothing is plotted.
+TEST(DistributionsWindow, AFileOfFailedFitsOnlySaysNothingToPlot) {
+  PlotWindow w;
+  std::string s = gr::headStart() + gr::headRest("Leaf widths", 3, 3, gr::kMissing, "Freq.   ") +
+                  gr::nameBlock(std::vector<std::string>{"Width", "MISSING", "MISSING"});
+  for (int r = 0; r < 3; ++r) s += gr::record(r + 1, std::vector<float>{float(r), 1, 2});
+  const auto failed = w.dir / "failed.gr";
+  fwtest::writeFile(failed, s);
+  w.host.services.errors.clear();
+  w.host.services.answers = {failed.string()};
+  w.form->OpenGraphClick();
+  EXPECT_EQ(w.form->DistributionBox()->count(), 0);
+  ASSERT_EQ(w.host.services.errors.size(), 1u);
+  EXPECT_EQ(w.host.services.errors[0], "Nothing to plot. Too many missing values.");
+}
+
 TEST(DistributionsWindow, ClicksNameAPointAndShowOrHideItsLabel) {
   PlotWindow w;
   EXPECT_TRUE(w.form->Hints().Text().startsWith("Left click on a point to temporarily show"));
