@@ -1,6 +1,7 @@
 // The scatterplot window and the dominance curves plot.
 #include "fenwix/results_gui/scatterplot_form.h"
 
+#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -181,6 +182,13 @@ void TScatterplotForm::showEvent(QShowEvent* event) {
   SetDominanceMode(dominance_);
 }
 
+// Closing lets go of the grouping lists and the matrix data that the points were read from.
+void TScatterplotForm::closeEvent(QCloseEvent* event) {
+  FreeGrouping();
+  legend_ = {};
+  TResultWindow::closeEvent(event);
+}
+
 // Activation: the toolbar's buttons up, no user range, the lists and points loaded.
 bool TScatterplotForm::ReadData(const std::string&) {
   services_.WorkingMsg(true);
@@ -201,7 +209,7 @@ bool TScatterplotForm::ReadData(const std::string&) {
                             std::chrono::steady_clock::now().time_since_epoch().count()));
   legend_ = {};
   graph::GraphKit& kit = graph::Kit();
-  kit.FreeColorList();
+  kit.FreeGroupingLists();  // built afresh for the points read below
   domin_ = {};
   if (dominance_) {
     const resultcore::DominanceRead r = resultcore::ReadDominanceSheet(

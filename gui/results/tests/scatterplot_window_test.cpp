@@ -157,10 +157,12 @@ TEST(ScatterplotWindow, ACategoricalVariableOfTheSecondMatrixGroupsThePoints) {
   EXPECT_TRUE(w.form->View().GetLayout().LegendShown);
   EXPECT_EQ(w.form->View().GetLayout().LegendLabels.size(), 2u);
   EXPECT_TRUE(w.form->findChild<QMenu*>(QStringLiteral("Groups1"))->isEnabled());
-  w.form->hide();
-  // "Labels From" the group numbers.
+  w.form->close();
+  // "Labels From" the group numbers; the grouping variables are listed once after reopening.
   w.host.options.ScatterplotOptions.LabelsFrom = 2;
   w.show();
+  ASSERT_TRUE(graph::Kit().GroupingVariables);
+  EXPECT_EQ(graph::Kit().GroupingVariables->size(), 1u);
   EXPECT_EQ(w.form->View().Caption(0), "7");
   EXPECT_EQ(w.form->View().Caption(1), "3");
   // The label dialog still lists the points by their names.

@@ -84,6 +84,7 @@ class TScatterplotForm final : public TResultWindow {
   }
   std::optional<graph::Font> LabelFont(int id) const override;
   void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
