@@ -141,7 +141,9 @@ void WhRand::refill() {
 
 struct WhStream::Shared {
   std::mutex lock;
-  std::condition_variable changed;
+  std::condition_variable room;    // a slot came free (the helpers wait)
+  std::condition_variable ready;   // a chunk was made (the reader waits)
+  bool waiting = false;            // the reader waits for a chunk
   std::int64_t reading = 0;        // the chunk being read: chunks before it are free
   std::int64_t nextMade = 0;       // the next chunk a helper takes
   std::vector<std::int64_t> held;  // the chunk each slot holds (-1 while being made)
@@ -173,7 +175,7 @@ WhStream::~WhStream() {
     std::lock_guard<std::mutex> hold(shared_->lock);
     shared_->stop = true;
   }
-  shared_->changed.notify_all();
+  shared_->room.notify_all();
   for (std::thread& t : shared_->helpers) t.join();
 }
 
@@ -183,18 +185,20 @@ void WhStream::helping() {
     std::int64_t c = 0;
     {
       std::unique_lock<std::mutex> hold(sh.lock);
-      sh.changed.wait(hold, [&] { return sh.stop || sh.nextMade < sh.reading + kRing; });
+      sh.room.wait(hold, [&] { return sh.stop || sh.nextMade < sh.reading + kRing; });
       if (sh.stop) return;
       c = sh.nextMade++;
       sh.held[static_cast<std::size_t>(c % kRing)] = -1;
     }
     makeChunk(static_cast<std::uint64_t>(c) * kChunk,
               ring_.data() + static_cast<std::size_t>(c % kRing) * kChunk, kChunk);
+    bool wake = false;
     {
       std::lock_guard<std::mutex> hold(sh.lock);
       sh.held[static_cast<std::size_t>(c % kRing)] = c;
+      wake = sh.waiting;
     }
-    sh.changed.notify_all();
+    if (wake) sh.ready.notify_one();
   }
 }
 
@@ -211,8 +215,10 @@ void WhStream::advance() {
   {
     std::unique_lock<std::mutex> hold(sh.lock);
     sh.reading = chunk_;
-    sh.changed.notify_all();
-    sh.changed.wait(hold, [&] { return sh.held[slot] == chunk_; });
+    sh.room.notify_one();  // the slot of the chunk read before is free
+    sh.waiting = true;
+    sh.ready.wait(hold, [&] { return sh.held[slot] == chunk_; });
+    sh.waiting = false;
   }
   data_ = ring_.data() + slot * kChunk;
 }
@@ -283,33 +289,20 @@ void SubsetDraws::begin() {
   stamp_[static_cast<std::size_t>(n_)] = now_;
 }
 
-void SubsetDraws::draw(WhRand& g, int m, std::vector<int>& rows) {
+void SubsetDraws::rest(std::span<const int> drawn, std::vector<int>& rows) {
   begin();
-  const int n = n_;
-  const bool complement = 2 * m > n;
-  const int t = complement ? n - m : m;
   std::uint32_t* const stamp = stamp_.data();
   const std::uint32_t now = now_;
-  const auto scale = static_cast<float>(n);
-  rows.resize(static_cast<std::size_t>(complement ? n : t) + 1);
-  int* const picked = rows.data();
-  for (int drawn = 0; drawn < t;) {
-    const int r = static_cast<int>(scale * g.next());
-    const int fresh = stamp[r] != now;
-    stamp[r] = now;
-    picked[drawn] = r;
-    drawn += fresh;
+  for (const int r : drawn) stamp[r] = now;
+  // The rows not drawn, ascending, without a branch on each row.
+  rows.resize(static_cast<std::size_t>(n_) + 1);
+  int* const kept = rows.data();
+  int count = 0;
+  for (int i = 0; i < n_; ++i) {
+    kept[count] = i;
+    count += stamp[i] != now;
   }
-  if (complement) {
-    int kept = 0;
-    for (int i = 0; i < n; ++i) {
-      picked[kept] = i;
-      kept += stamp[i] != now;
-    }
-    rows.resize(static_cast<std::size_t>(kept));
-  } else {
-    rows.resize(static_cast<std::size_t>(t));
-  }
+  rows.resize(static_cast<std::size_t>(count));
 }
 
 int composite(const fw::eng::DataView& x, std::span<const int> rows, std::span<float> out) {

@@ -19,6 +19,7 @@
 #include "fenwix/engine/gaugepos.h"
 #include "fenwix/engine/options.h"
 #include "fenwix/engine/parallel.h"
+#include "fenwix/engine/uninitialized.h"
 #include "fenwix/engine/wkread.h"
 #include "fenwix/results/spafile.h"
 #include "fenwix/structure/accum.h"
@@ -110,15 +111,14 @@ struct SubsetBatch {
   struct Subset {
     int size = 0;
     bool random = false;
-    std::uint64_t from = 0;  // a random subset's place in the stream: the numbers before it
-    std::size_t at = 0;      // an enumerated subset's rows in `rows`
-    int draws = 0;           // a random subset's numbers
+    std::size_t at = 0;  // its rows in `rows`: all of them, or a random subset's drawn rows
+    int count = 0;       // the rows there
   };
 
   int firstSize = 0;
   std::vector<int> sizeCounts;  // the number of subsets of each size
   std::vector<Subset> subsets;
-  std::vector<int> rows;
+  std::vector<int, Uninitialized<int>> rows;  // written as the subsets are listed
   std::size_t rowCount = 0;
   std::vector<SubsetValue> values;
 
@@ -131,13 +131,14 @@ struct SubsetBatch {
   }
   bool full() const { return rowCount >= kRowsPerBatch; }
   void add(std::span<const int> subset) {
-    subsets.push_back({static_cast<int>(subset.size()), false, {}, rows.size()});
+    subsets.push_back(
+        {static_cast<int>(subset.size()), false, rows.size(), static_cast<int>(subset.size())});
     rows.insert(rows.end(), subset.begin(), subset.end());
     rowCount += subset.size();
   }
-  void addRandom(int size, std::uint64_t from, std::uint64_t draws) {
-    subsets.push_back(
-        {size, true, from, 0, static_cast<int>(std::min<std::uint64_t>(draws, 1u << 30))});
+  // A random subset of `size` rows whose drawn rows `draws` has just appended to `rows`.
+  void addRandom(int size, std::size_t at) {
+    subsets.push_back({size, true, at, static_cast<int>(rows.size() - at)});
     rowCount += static_cast<std::size_t>(size);
   }
 };
@@ -172,13 +173,13 @@ void evaluateSubsets(const DataView& data, const PositiveRows& positive,
       const int group = std::min(kAtOnce, last - j0);
       for (int g = 0; g < group; ++g) {
         const SubsetBatch::Subset& sub = batch.subsets[static_cast<std::size_t>(j0 + g)];
-        if (sub.random) {
-          WhRand from(WhRand::at(sub.from), sub.draws);
-          draws.draw(from, sub.size, drawn[static_cast<std::size_t>(g)]);
+        const std::span<const int> listed =
+            std::span<const int>(batch.rows).subspan(sub.at, static_cast<std::size_t>(sub.count));
+        if (sub.random && sub.count != sub.size) {
+          draws.rest(listed, drawn[static_cast<std::size_t>(g)]);  // the rows not drawn
           subsets[static_cast<std::size_t>(g)] = drawn[static_cast<std::size_t>(g)];
         } else {
-          subsets[static_cast<std::size_t>(g)] =
-              std::span<const int>(batch.rows).subspan(sub.at, static_cast<std::size_t>(sub.size));
+          subsets[static_cast<std::size_t>(g)] = listed;
         }
       }
       positive.composites(std::span(subsets).first(static_cast<std::size_t>(group)), comps,
@@ -261,8 +262,8 @@ void accumRun(RunContext& ctx) {
 
   // The subsets of each size are listed in order on this thread, a batch of
   // consecutive sizes at a time: this thread takes every random number in turn and
-  // notes where each subset's numbers start, and the subsets are drawn again from
-  // there on the cores that evaluate them. Their values are independent and are
+  // keeps the rows each subset draws; the cores that evaluate the subsets list the
+  // rows not drawn where a subset is those. Their values are independent and are
   // added up in list order, so the files are the same whatever the thread count.
   // While one batch is evaluated on the other cores, this thread lists the next.
   // The gauge moves before each size is listed; a cancel is reported once every
@@ -289,9 +290,9 @@ void accumRun(RunContext& ctx) {
         while (nextSubset(rows, n));
       } else {
         for (int r = 0; r < kRandomSubsets; ++r) {
-          const std::uint64_t from = random.read();
-          draws.skip(random, m);
-          into.addRandom(m, from, random.read() - from);
+          const std::size_t at = into.rows.size();
+          draws.pick(random, m, into.rows);
+          into.addRandom(m, at);
         }
       }
       into.sizeCounts.push_back(static_cast<int>(into.subsets.size()) - before);

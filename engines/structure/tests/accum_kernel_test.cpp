@@ -103,9 +103,10 @@ TEST(Composite, PositiveValuesOverTheRowsOfTheSubset) {
   EXPECT_EQ(out, (std::vector<float>{2, 0, 0, 0}));
 }
 
-// Subsets drawn again from where their numbers start are the subsets drawn in turn,
-// and skipping a subset leaves the generator where drawing it does.
-TEST(Subsets, RedrawnFromTheirPlaceInTheStream) {
+// The rows a subset draws, or the rest of them, are drawSubset's subsets, and the
+// numbers are taken as drawSubset takes them, from the generator or from the stream
+// made ahead on helper threads.
+TEST(Subsets, PickedRowsAndTheRestAreTheDrawnSubsets) {
   struct Case {
     int n;
     std::vector<int> sizes;
@@ -114,24 +115,40 @@ TEST(Subsets, RedrawnFromTheirPlaceInTheStream) {
                                    {6, {3, 3, 6, 2}},
                                    {40, {1, 20, 21, 39, 40, 7, 33}},
                                    {257, {128, 129, 250}}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.n);
-    std::vector<char> marks;
-    std::vector<int> expected, again;
-    WhRand inTurn, skipping;
-    SubsetDraws redraw(c.n), skip(c.n);
-    for (int round = 0; round < 30; ++round)
-      for (const int m : c.sizes) {
-        drawSubset(inTurn, c.n, m, marks, expected);
-        WhRand from(skipping.values());
-        redraw.draw(from, m, again);
-        EXPECT_EQ(again, expected);
-        skip.skip(skipping, m);
-        EXPECT_EQ(skipping.x(), inTurn.x());
-        EXPECT_EQ(skipping.y(), inTurn.y());
-        EXPECT_EQ(skipping.z(), inTurn.z());
-        EXPECT_EQ(from.x(), inTurn.x());
-      }
+  for (const Case& c : cases)
+    for (const int helpers : {0, 3}) {
+      SCOPED_TRACE(testing::Message() << "n " << c.n << ", helpers " << helpers);
+      std::vector<char> marks;
+      std::vector<int> expected, picked, rows;
+      WhRand inTurn;
+      WhStream stream(helpers);
+      SubsetDraws draws(c.n), rest(c.n);
+      for (int round = 0; round < 30; ++round)
+        for (const int m : c.sizes) {
+          drawSubset(inTurn, c.n, m, marks, expected);
+          picked.clear();
+          const int t = draws.pick(stream, m, picked);
+          ASSERT_EQ(t, static_cast<int>(picked.size()));
+          if (2 * m > c.n) {
+            rest.rest(picked, rows);
+            EXPECT_EQ(rows, expected);
+          } else {
+            EXPECT_EQ(picked, expected);
+          }
+        }
+    }
+}
+
+// A generator started from its values after some numbers, found by jumping, draws the
+// numbers that follow them.
+TEST(WhRand, StartedFromAPlaceInTheStream) {
+  WhRand inTurn;
+  std::vector<float> first(5000);
+  for (float& u : first) u = inTurn.next();
+  for (const std::uint64_t skip : {0ull, 1ull, 255ull, 256ull, 257ull, 4000ull}) {
+    WhRand from(WhRand::at(skip));
+    for (std::uint64_t k = skip; k < skip + 600 && k < first.size(); ++k)
+      ASSERT_EQ(from.next(), first[k]) << skip << " " << k;
   }
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "fenwix/engine/progress.h"
+#include "fenwix/engine/uninitialized.h"
 #include "fenwix/nms/kernel.h"
 #include "fenwix/nms/monot.h"
 
@@ -53,26 +54,7 @@ class SolveObserver {
   virtual void zeroGradient() {}
 };
 
-// An allocator that leaves new elements of a trivial type unset, so that a work array
-// sized for the worst case costs no memory pages until a solution writes to them.
-template <class T>
-struct Uninitialized : std::allocator<T> {
-  template <class U>
-  struct rebind {
-    using other = Uninitialized<U>;
-  };
-  Uninitialized() = default;
-  template <class U>
-  Uninitialized(const Uninitialized<U>&) noexcept {}
-  template <class U>
-  void construct(U* p) noexcept {
-    ::new (static_cast<void*>(p)) U;
-  }
-  template <class U, class... Args>
-  void construct(U* p, Args&&... args) {
-    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-  }
-};
+using fw::eng::Uninitialized;
 
 // Work arrays of one run. After a solution, dist and dhat hold the distances and
 // disparities of its last computed iteration (in ranked order), and stressHistory

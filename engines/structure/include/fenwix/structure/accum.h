@@ -39,6 +39,12 @@ class WhRand {
     if (pos_ == end_) refill();
     return u_[pos_++];
   }
+  // The numbers ready to be drawn (at least one), and how many of them were drawn.
+  std::span<const float> window() {
+    if (pos_ == end_) refill();
+    return {u_ + pos_, static_cast<std::size_t>(end_ - pos_)};
+  }
+  void consumed(std::size_t count) { pos_ += static_cast<int>(count); }
   // The states after the last number drawn.
   std::int32_t x() const { return state(vx_, 1); }
   std::int32_t y() const { return state(vy_, 3); }
@@ -79,12 +85,17 @@ class WhStream {
     if (pos_ == kChunk) advance();
     return data_[pos_++];
   }
+  std::span<const float> window() {
+    if (pos_ == kChunk) advance();
+    return {data_ + pos_, static_cast<std::size_t>(kChunk - pos_)};
+  }
+  void consumed(std::size_t count) { pos_ += static_cast<int>(count); }
   // The numbers read so far.
   std::uint64_t read() const { return static_cast<std::uint64_t>(chunk_) * kChunk + pos_; }
 
  private:
-  static constexpr int kChunk = 1 << 16;
-  static constexpr int kRing = 32;
+  static constexpr int kChunk = 1 << 18;
+  static constexpr int kRing = 16;
   void advance();
   void helping();
 
@@ -126,26 +137,39 @@ bool nextSubset(std::span<int> rows, int n);
 void drawSubset(WhRand& g, int n, int m, std::vector<char>& marks, std::vector<int>& rows);
 
 // drawSubset's draws among n rows with the taken rows stamped, so that nothing is
-// cleared between subsets: `skip` moves a generator past the numbers of one subset
-// without keeping its rows (what fixes where the next subset starts), `draw` gives
-// the rows as drawSubset does.
+// cleared between subsets. `pick` draws one subset of size m and appends the t rows it
+// draws to `picked`, in draw order (t = m, or n - m when 2m > n); the subset is those
+// rows, or else the rows not drawn, which `rest` lists in ascending order.
 class SubsetDraws {
  public:
   explicit SubsetDraws(int n);
-  template <class Generator>
-  void skip(Generator& g, int m) {
+  template <class Generator, class Rows>
+  int pick(Generator& g, int m, Rows& picked) {
     begin();
     const int t = 2 * m > n_ ? n_ - m : m;
+    const std::size_t at = picked.size();
+    picked.resize(at + static_cast<std::size_t>(t));
+    int* const out = picked.data() + at;
     std::uint32_t* const stamp = stamp_.data();
     const std::uint32_t now = now_;
     const auto scale = static_cast<float>(n_);
+    // Every draw is stored and counted only when its row was free, with no branch on
+    // the outcome; the numbers are read from the generator's window with local cursors.
     for (int drawn = 0; drawn < t;) {
-      const int r = static_cast<int>(scale * g.next());
-      drawn += stamp[r] != now;
-      stamp[r] = now;
+      const std::span<const float> u = g.window();
+      std::size_t k = 0;
+      for (; k < u.size() && drawn < t; ++k) {
+        const int r = static_cast<int>(scale * u[k]);
+        const int fresh = stamp[r] != now;
+        stamp[r] = now;
+        out[drawn] = r;
+        drawn += fresh;
+      }
+      g.consumed(k);
     }
+    return t;
   }
-  void draw(WhRand& g, int m, std::vector<int>& rows);
+  void rest(std::span<const int> drawn, std::vector<int>& rows);
 
  private:
   // Stamps row n too: floor(n u) = n is drawn again like a taken row.
