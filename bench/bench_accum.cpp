@@ -24,20 +24,22 @@
 //
 // Then the drawing thread keeps only what fixes the random stream: it reads the numbers,
 // made ahead a chunk at a time on helper threads (each chunk from its place in the stream,
-// the three generators jumping there), stamps the rows a subset takes and notes where the
-// subset's numbers start and how many it took; the cores that evaluate a subset draw it
-// again from there (the generators jump again), build the complement and add up the
-// composite, sixteen subsets a group of columns at a time from a padded copy of the
-// positive values (the quotients of the generators' values looked up, not divided); every
-// file the same on one thread and on eight. Not niced, same machine, against the lead's
-// quiet-machine figures at the start (1,000 x 100: 1 thread 5.77 s, 8 threads 1.75 s,
-// specaccum 1.69 s, ratio 1.04; 3,000 x 300: 27.2 s on 8 threads):
-//   load 2.9:  200 x 100: 1 thread 0.26 s, 8 threads 0.12 s, specaccum 0.36 s
-//              1,000 x 100: 1 thread 4.04 s, 8 threads 1.08 s, specaccum 1.40 s, ratio 0.77
-//   load 4.0:  1,000 x 100: 1 thread 4.06 s, 8 threads 0.95 s, specaccum 1.60 s, ratio 0.59
-//   load 2.9-4.6: 3,000 x 300 (a matrix of the same kind), 8 threads 15.1 s (87.7 s of CPU)
-// The run on all cores is bound by its CPU time (4.7-5.0 s at 1,000 x 100): at load 5-7 the
-// eight-thread run took 1.25-1.88 s while specaccum, on one core, kept its time.
+// the three generators jumping there; the quotients of the generators' values looked up,
+// not divided), stamps the rows a subset takes rather than clearing marks, and keeps the
+// rows each subset draws; the cores that evaluate the subsets list the rows not drawn
+// where a subset is those, and add up the composites sixteen subsets a group of columns
+// at a time from a padded copy of the positive values; every file the same on one thread
+// and on eight. Not niced, same machine, against the lead's quiet-machine figures at the
+// start (1,000 x 100: 1 thread 5.77 s, 8 threads 1.75 s, specaccum 1.69 s, ratio 1.04;
+// 3,000 x 300: 27.2 s on 8 threads):
+//   load 4.3-5.3:  200 x 100: 1 thread 0.21 s, 8 threads 0.13 s, specaccum 0.35 s
+//                  1,000 x 100: 1 thread 2.98 s, 8 threads 1.13 s, specaccum 1.49 s, ratio 0.76
+//   load 1.7-2.6, fenwix-run alone on a matrix of the same kind: 1,000 x 100 on 8 threads
+//                  0.70-0.75 s (3.3-3.5 s of CPU), on 1 thread 3.0 s
+//   load 5-8:      3,000 x 300 (a matrix of the same kind), 8 threads 18.7 s (71.5 s of CPU)
+// The run on all cores is bound by its CPU time and by the drawing thread (about 0.5 s of
+// the 1,000-unit job): on a loaded machine the eight threads wait for cores while
+// specaccum, on one core, keeps its time.
 #include <unistd.h>
 
 #include <cstdio>
