@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 #include <optional>
 
+#include "fenwix/kit/qt_canvas.h"
 #include "fenwix/model/inputchecks.h"
 
 namespace fw::graph {
@@ -91,7 +92,7 @@ TColorGroupForm::TColorGroupForm(const std::vector<std::string>& variables, int 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(new QLabel(QStringLiteral("Grouping variable:"), this));
   ColorCategoryListBox = list(this, "ColorCategoryListBox", false);
-  for (const std::string& v : variables) ColorCategoryListBox->addItem(QString::fromStdString(v));
+  for (const std::string& v : variables) ColorCategoryListBox->addItem(graph::fromDataText(v));
   if (itemIndex >= 0 && itemIndex < ColorCategoryListBox->count())
     ColorCategoryListBox->setCurrentRow(itemIndex);
   layout->addWidget(ColorCategoryListBox);
@@ -113,7 +114,7 @@ TPtLabelForm::TPtLabelForm(const Items& rows, const Items& cols, const std::stri
     label->setObjectName(QString::fromLatin1(labelName));
     box = list(this, listName, true);
     for (const auto& [name, marked] : items) {
-      box->addItem(QString::fromStdString(name));
+      box->addItem(graph::fromDataText(name));
       box->item(box->count() - 1)->setSelected(marked);
     }
     clear = new QPushButton(QStringLiteral("Clear"), this);

@@ -7,7 +7,9 @@
 #include <QPen>
 #include <QPolygon>
 #include <QString>
+#include <QStringDecoder>
 #include <QTransform>
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -17,9 +19,7 @@ namespace {
 
 QColor qc(Color c) { return QColor(c.r, c.g, c.b); }
 
-QString qs(std::string_view utf8) {
-  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-}
+QString qs(std::string_view text) { return fromDataText(text); }
 
 QPolygon qpoly(std::span<const Point> pts) {
   QPolygon poly;
@@ -51,6 +51,22 @@ Qt::PenStyle qtPenStyle(PenStyle s) {
 }
 
 }  // namespace
+
+QString fromDataText(std::string_view text) {
+  const auto size = static_cast<qsizetype>(text.size());
+  if (std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; }))
+    return QString::fromLatin1(text.data(), size);
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  QString decoded = utf8.decode(QByteArrayView(text.data(), size));
+  if (!utf8.hasError()) return decoded;
+  return QString::fromLatin1(text.data(), size);
+}
+
+std::string toDataText(const QString& text) {
+  const bool latin1 =
+      std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() <= 0xFF; });
+  return latin1 ? text.toLatin1().toStdString() : text.toStdString();
+}
 
 QFont toQFont(const Font& font, int pixelsPerInch) {
   QFont f(QString::fromStdString(font.name));

@@ -249,5 +249,36 @@ TEST(QtTextMeasurer, AgreesWithTheCanvas) {
   EXPECT_EQ(m.textExtent(f, 96, "Stands"), s.canvas->textExtent("Stands"));
 }
 
+// Names from the worksheets are Latin-1; texts the program wrote from what was typed are
+// UTF-8. Both read as the letters meant, and a typed name goes back as Latin-1 where it can.
+TEST(DataText, LatinOneAndUtf8ReadAsTheLettersMeant) {
+  const QString zurich = QStringLiteral("Z\u00FCrich");
+  const struct {
+    std::string bytes;
+    QString text;
+  } cases[] = {
+      {"plot 1", QStringLiteral("plot 1")},
+      {"Z\xFCrich", zurich},      // Latin-1
+      {"Z\xC3\xBCrich", zurich},  // UTF-8
+      {"\xC5\x81\xC3\xB3"
+       "d\xC5\xBA",
+       QStringLiteral("\u0141\u00F3d\u017A")},  // UTF-8 only
+      {"caf\xE9 \xB0"
+       "C",
+       QStringLiteral("caf\u00E9 \u00B0C")},  // Latin-1, not UTF-8
+      {"", QString()},
+  };
+  for (const auto& c : cases) EXPECT_EQ(fromDataText(c.bytes), c.text) << c.bytes;
+  EXPECT_EQ(toDataText(zurich), "Z\xFCrich");
+  EXPECT_EQ(toDataText(QStringLiteral("\u0141\u00F3d\u017A")),
+            "\xC5\x81\xC3\xB3"
+            "d\xC5\xBA");
+  // Drawn and measured as the same letters.
+  app();
+  QtTextMeasurer m;
+  const Font f{};
+  EXPECT_EQ(m.textExtent(f, 96, "Z\xFCrich").cx, m.textExtent(f, 96, "Z\xC3\xBCrich").cx);
+}
+
 }  // namespace
 }  // namespace fw::graph

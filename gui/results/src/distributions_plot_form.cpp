@@ -16,6 +16,7 @@
 #include "fenwix/graph/graph_state.h"
 #include "fenwix/graph/scatter_draw.h"
 #include "fenwix/kit/help_key.h"
+#include "fenwix/kit/qt_canvas.h"
 #include "fenwix/model/celltext.h"
 #include "fenwix/results_gui/distributions_options_form.h"
 #include "fenwix/results_gui/distributions_selection_form.h"
@@ -234,7 +235,7 @@ void TDistributionsPlotForm::PaintBoxMouseUp(Qt::MouseButton button, QPoint pos)
   if (button == Qt::LeftButton) {
     if (hit.empty()) return;
     const graph::DistributionPoint& p = points[std::size_t(hit.front())];
-    pointHint_ = QString::fromLatin1(p.Name.c_str()) + QLatin1Char('\n') +
+    pointHint_ = graph::fromDataText(p.Name) + QLatin1Char('\n') +
                  QString::fromStdString(model::FormatGeneral(p.X, kHintDigits)) +
                  QStringLiteral(", ") +
                  QString::fromStdString(model::FormatGeneral(p.Y, kHintDigits));
@@ -307,12 +308,12 @@ bool TDistributionsPlotForm::ReadData(const std::string& file) {
 void TDistributionsPlotForm::FillBox() {
   combo_->clear();
   for (const graph::DistributionItem& item : data_.Items())
-    combo_->addItem(QString::fromLatin1(item.Name.c_str()));
+    combo_->addItem(graph::fromDataText(item.Name));
   if (!data_.Items().empty()) combo_->setCurrentIndex(data_.Current());
 }
 
 void TDistributionsPlotForm::SetAxisLabels() {
-  const QString h = QString::fromLatin1(data_.HorizontalTitle().c_str());
+  const QString h = graph::fromDataText(data_.HorizontalTitle());
   xLabel_->setText((swapped_ ? QStringLiteral("Y: ") : QStringLiteral("X: ")) + h);
   yLabel_->setText(swapped_ ? QStringLiteral("X:") : QStringLiteral("Y:"));
 }

@@ -11,6 +11,7 @@
 
 #include "fenwix/formats/text.h"
 #include "fenwix/graph/distributions.h"
+#include "fenwix/kit/qt_canvas.h"
 #include "fenwix/model/celltext.h"
 
 namespace fw::results_gui {
@@ -32,7 +33,7 @@ TSpeciesListForm::TSpeciesListForm(graph::GraphWindowHost& services,
   SpeciesListBox = new QListWidget(box);
   SpeciesListBox->setObjectName(QStringLiteral("SpeciesListBox"));
   SpeciesListBox->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  for (const std::string& item : items) SpeciesListBox->addItem(QString::fromStdString(item));
+  for (const std::string& item : items) SpeciesListBox->addItem(graph::fromDataText(item));
   for (int i : selected)
     if (QListWidgetItem* item = SpeciesListBox->item(i)) item->setSelected(true);
   grid->addWidget(SpeciesListBox, 0, 0, 2, 1);
@@ -44,7 +45,7 @@ TSpeciesListForm::TSpeciesListForm(graph::GraphWindowHost& services,
   grid->addWidget(SelectAllButton, 1, 1);
   layout->addWidget(box);
   layout->addWidget(new QLabel(QStringLiteral("Vertical Axis Title"), this));
-  Vertical2DAxisEdit = new QLineEdit(QString::fromStdString(verticalTitle), this);
+  Vertical2DAxisEdit = new QLineEdit(graph::fromDataText(verticalTitle), this);
   Vertical2DAxisEdit->setObjectName(QStringLiteral("Vertical2DAxisEdit"));
   layout->addWidget(Vertical2DAxisEdit);
   auto* buttons = new QDialogButtonBox(

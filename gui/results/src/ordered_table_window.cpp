@@ -485,7 +485,7 @@ void TOrderedTableWindow::DoubleClick(QMouseEvent* e) {
   // The names' own font, its style included.
   edit_->setFont(
       graph::toQFont(style.FontOf(resultcore::kDendFontRowLabels, {}), ScreenPixelsPerInch()));
-  edit_->setText(QString::fromStdString(t->Text));
+  edit_->setText(graph::fromDataText(t->Text));
   edit_->move(t->At.x, t->At.y);
   edit_->resize(t->Width, edit_->sizeHint().height());
   edit_->deselect();
@@ -500,7 +500,7 @@ void TOrderedTableWindow::AcceptEdit() {
   graph::Kit().LabelEditing = false;
   editing_.reset();
   edit_->hide();
-  SetName(t, edit_->text().toStdString());
+  SetName(t, graph::toDataText(edit_->text()));
   Relayout();
   FitPaintBox();
 }

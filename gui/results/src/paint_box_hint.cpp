@@ -6,6 +6,8 @@
 #include <QToolTip>
 #include <QWidget>
 
+#include "fenwix/kit/qt_canvas.h"
+
 namespace fw::results_gui {
 
 PaintBoxHint::PaintBoxHint(QWidget* box) : QObject(box), box_(box) {
@@ -17,7 +19,7 @@ PaintBoxHint::PaintBoxHint(QWidget* box) : QObject(box), box_(box) {
 }
 
 void PaintBoxHint::Set(const std::string& text, bool show) {
-  text_ = QString::fromStdString(text);
+  text_ = graph::fromDataText(text);
   text_.replace(QLatin1Char('\r'), QLatin1Char('\n'));
   showing_ = show;
   pause_ = kPause;
@@ -31,7 +33,7 @@ void PaintBoxHint::Stop() {
 }
 
 void PaintBoxHint::ShowNow(const std::string& text, QPoint at) {
-  text_ = QString::fromStdString(text);
+  text_ = graph::fromDataText(text);
   text_.replace(QLatin1Char('\r'), QLatin1Char('\n'));
   showing_ = true;
   pause_ = 0;

@@ -346,7 +346,7 @@ void TResultWindow::BeginLabelEdit(const resultcore::ScreenLabel& label) {
   labelEditor_ = new LabelEditorWidget(*this, paintBox_);
   if (const std::optional<graph::Font> font = LabelFont(label.Id))
     labelEditor_->setFont(graph::toQFont(*font, ScreenPixelsPerInch()));
-  labelEditor_->setText(QString::fromStdString(label.Text));
+  labelEditor_->setText(graph::fromDataText(label.Text));
   const int h = std::max(labelEditor_->sizeHint().height(), label.Box.height());
   const int w = std::max({label.Box.width(), label.Box.height(), 80}) + 8;
   labelEditor_->setGeometry(label.Box.left, label.Box.top, w, h);

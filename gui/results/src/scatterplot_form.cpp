@@ -17,6 +17,7 @@
 #include "fenwix/graph/grouping.h"
 #include "fenwix/graph/scatter_draw.h"
 #include "fenwix/kit/help_key.h"
+#include "fenwix/kit/qt_canvas.h"
 #include "fenwix/model/celltext.h"
 #include "fenwix/model/inputchecks.h"
 #include "fenwix/model/paths.h"
@@ -34,6 +35,7 @@ constexpr int kScatterHelp = 2;
 constexpr int kDominanceHelp = 16;
 constexpr int kScatterSaveGraphHelp = 5520;  // its Save Graph As dialog
 constexpr int kSeparator = -1;               // the item data of the separator between two matrices
+constexpr int kNameRole = Qt::UserRole + 1;  // a variable's name as its matrix holds it
 constexpr int kHintDigits = 5;
 constexpr int kComboLetters = 10;  // room for a variable name of 8 characters and more
 
@@ -262,7 +264,11 @@ void TScatterplotForm::LoadVariableLists() {
   const auto append = [](QComboBox* box, const std::vector<std::string>& names, int source) {
     if (names.empty()) return;
     if (box->count() > 0) box->addItem(QString::fromUtf8(kVariableSeparator), kSeparator);
-    for (const std::string& n : names) box->addItem(QString::fromStdString(n), source);
+    for (const std::string& n : names) {
+      box->addItem(graph::fromDataText(n), source);
+      // The name's own bytes find its column again, whatever its letters.
+      box->setItemData(box->count() - 1, QByteArray::fromStdString(n), kNameRole);
+    }
   };
   append(YAxisComboBox, first, 0);
   if (secondFits) append(YAxisComboBox, second->ColNames, 1);
@@ -283,7 +289,7 @@ bool TScatterplotForm::ReadVariable(const QComboBox* box, int item, std::vector<
                                     std::vector<std::string>* names) {
   if (item < 0 || item >= box->count()) return false;
   const int source = box->itemData(item).toInt();
-  const std::string name = box->itemText(item).toStdString();
+  const std::string name = box->itemData(item, kNameRole).toByteArray().toStdString();
   values.clear();
   if (dominance_ && source == 0) {
     const auto it = std::find(domin_.ColNames.begin(), domin_.ColNames.end(), name);

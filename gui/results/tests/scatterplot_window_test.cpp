@@ -88,6 +88,23 @@ TEST(ScatterplotWindow, ALeftClickOnAPointShowsItsNameAndValues) {
   EXPECT_EQ(w.form->Hints().LastHidePause(), 2500);
 }
 
+// Names with accented letters as the worksheets hold them (Latin-1) are listed, plotted and
+// named in the hint as the user typed them.
+TEST(ScatterplotWindow, LatinOneNamesAreListedPlottedAndNamed) {
+  Window w;
+  w.matrices.set(graph::MatrixWhich::Main, {"H\xF6he", "sp2"}, "QQ",
+                 {{0, 0}, {10, 5}, {5, 2}, {2, 4}});
+  w.host.services.mainRowNames = std::vector<std::string>{"plotA", "Z\xFCrich", "plotC", "plotD"};
+  w.show();
+  EXPECT_EQ(w.items(w.form->XAxisComboBox), (QStringList{QStringLiteral("H\u00F6he"), "sp2"}));
+  w.form->XAxisComboBox->setCurrentIndex(0);
+  ASSERT_EQ(w.form->View().Points().size(), 4u);
+  EXPECT_EQ(w.form->View().Points()[1].Value[0], 10.0f);
+  QTest::mouseClick(w.form->PaintBox(), Qt::LeftButton, {}, w.form->PointOnScreen(1));
+  EXPECT_TRUE(w.form->Hints().LastShown().startsWith(QStringLiteral("Z\u00FCrich\n")))
+      << w.form->Hints().LastShown().toStdString();
+}
+
 // The toolbar's Print button, like File > Print, needs a printer.
 TEST(ScatterplotWindow, ThePrintButtonNeedsAPrinter) {
   for (const bool printer : {false, true}) {

@@ -17,6 +17,7 @@
 #include "fenwix/graph/graph_state.h"
 #include "fenwix/graph/statistics.h"
 #include "fenwix/graph/view_setup.h"
+#include "fenwix/kit/qt_canvas.h"
 #include "fenwix/view3d/knob.h"
 
 namespace fw::view3d {
@@ -414,7 +415,7 @@ void TOrdination3DForm::Draw() {
     li.vectorNames.push_back(vectors_[static_cast<std::size_t>(i)].name);
   texts_ = PlaceLabels(li, [this](TextRole role, const std::string& t) {
     const QFontMetrics m(FontOf(role));
-    return TextSize{m.horizontalAdvance(QString::fromStdString(t)), m.height()};
+    return TextSize{m.horizontalAdvance(graph::fromDataText(t)), m.height()};
   });
   box_->update();
 }

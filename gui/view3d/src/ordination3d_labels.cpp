@@ -42,13 +42,13 @@ QRect TOrdination3DForm::LegendRect() const {
   const QFontMetrics m(LegendFont());
   const model::TGraph3DOptions& o = settings_->Graph3DOptions;
   const int f = o.ShowLegendFrame ? std::max<int>(1, o.WeightLegendFrame) : 0;
-  const int titleW = m.horizontalAdvance(QString::fromStdString(legendTitle_));
+  const int titleW = m.horizontalAdvance(graph::fromDataText(legendTitle_));
   const int titleH = m.height();
   const int R = std::max(titleH, 2 * kLegendSymbolSize + 8);
   const int T = titleH + 6 + R * static_cast<int>(legend_.size());
   int w = 0;
   for (const LegendItem& it : legend_)
-    w = std::max(w, m.horizontalAdvance(QString::fromStdString(it.text)));
+    w = std::max(w, m.horizontalAdvance(graph::fromDataText(it.text)));
   w += 3;
   const int s = 2 * kLegendSymbolSize + 2;
   const int width = f + (s + w + 6 < titleW ? titleW + 12 : s + w + 18);
@@ -68,7 +68,7 @@ std::vector<TOrdination3DForm::DrawnLabel> TOrdination3DForm::DrawnLabels() cons
   auto add = [&](const std::string& key, TextRole role, const std::string& text, int left, int top,
                  Color c) {
     const QFontMetrics m(FontOf(role));
-    QRect r(left, top, m.horizontalAdvance(QString::fromStdString(text)), m.height());
+    QRect r(left, top, m.horizontalAdvance(graph::fromDataText(text)), m.height());
     const auto at = dragOffsets_.find(key);
     if (at != dragOffsets_.end()) r.translate(at->second);
     out.push_back({key, role, text, r, c});
@@ -78,7 +78,7 @@ std::vector<TOrdination3DForm::DrawnLabel> TOrdination3DForm::DrawnLabels() cons
         t.left, t.top, t.role == TextRole::JointLabel ? jc : tc);
   if (options_.graphTitle && !files_.GraphTitle.empty()) {
     const QFontMetrics m(FontOf(TextRole::Title));
-    const int w = m.horizontalAdvance(QString::fromStdString(files_.GraphTitle));
+    const int w = m.horizontalAdvance(graph::fromDataText(files_.GraphTitle));
     add("title", TextRole::Title, files_.GraphTitle, (image_.width() - w) / 2, 6, tc);
   }
   return out;
@@ -93,7 +93,7 @@ QImage TOrdination3DForm::Composed() const {
     p.setFont(FontOf(l.role));
     p.fillRect(l.rect, bg);
     p.setPen(QColor(l.colour.r, l.colour.g, l.colour.b));
-    p.drawText(l.rect, Qt::AlignLeft | Qt::AlignTop, QString::fromStdString(l.text));
+    p.drawText(l.rect, Qt::AlignLeft | Qt::AlignTop, graph::fromDataText(l.text));
   }
   const QRect legend = LegendRect();
   if (legend.isEmpty()) return out;
@@ -116,12 +116,12 @@ QImage TOrdination3DForm::Composed() const {
   const int R = std::max(titleH, 2 * kLegendSymbolSize + 8);
   int w = 0;
   for (const LegendItem& it : legend_)
-    w = std::max(w, m.horizontalAdvance(QString::fromStdString(it.text)));
+    w = std::max(w, m.horizontalAdvance(graph::fromDataText(it.text)));
   w += 3;
   const int s = 2 * kLegendSymbolSize + 2;
   const int symbolX = (legend.width() - s - w) / 2 + 4 + 1;
   p.setPen(text);
-  const QString title = QString::fromStdString(legendTitle_);
+  const QString title = graph::fromDataText(legendTitle_);
   const int titleTop = legend.top() + f + 6;
   p.drawText(QRect(legend.left() + (legend.width() - m.horizontalAdvance(title)) / 2, titleTop,
                    m.horizontalAdvance(title), titleH),
@@ -132,7 +132,7 @@ QImage TOrdination3DForm::Composed() const {
   for (const LegendItem& it : legend_) {
     p.setPen(text);
     p.setFont(LegendFont());
-    const QString t = QString::fromStdString(it.text);
+    const QString t = graph::fromDataText(it.text);
     p.drawText(QRect(legend.left() + symbolX + 4 + 7, y, m.horizontalAdvance(t), titleH),
                Qt::AlignLeft | Qt::AlignTop, t);
     graph::DrawSymbol(canvas, {legend.left() + symbolX, y + titleH / 2}, symbol, it.colour,

@@ -16,6 +16,7 @@
 #include "fenwix/graph/graph_dialogs.h"
 #include "fenwix/graph/graph_state.h"
 #include "fenwix/graph/view_dialogs.h"
+#include "fenwix/kit/qt_canvas.h"
 #include "fenwix/view3d/knob.h"
 #include "fenwix/view3d/ordination3d_form.h"
 
@@ -501,7 +502,7 @@ void TOrdination3DForm::PaintBoxMouseDown(Qt::MouseButton button, int x, int y) 
       hint_ = PointHint(p.Name, {p.Coord[1], p.Coord[2], p.Coord[3]}, kTitles);
     }
     mouseHit_ = true;
-    QString text = QString::fromStdString(hint_);
+    QString text = graph::fromDataText(hint_);
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     QToolTip::showText(box_->mapToGlobal(QPoint(x, y)), text, box_, QRect(), 2500);
   }
