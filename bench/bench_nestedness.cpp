@@ -1,0 +1,100 @@
+// NESTEDNESS's whole job side by side with vegan: the discrepancy of synthetic
+// community matrices read as presences (200 and 1,000 units by 100 species, and
+// 3,000 units by 300 species) with its 9,999 null matrices of the observed species
+// frequencies, on one thread and on all, through fenwix-run, against
+// oecosimu(x > 0, nesteddisc, method = "c0") timed inside R where /usr/bin/Rscript and
+// vegan are installed. nesteddisc takes 0.15-0.4 s a matrix at 200 x 100, so 9,999 null
+// matrices would keep R busy for hours: R draws 99 (200 units) or 9 (1,000 units) and its
+// time is scaled to 9,999, printed as such; there is no R run at 3,000 units. Both print
+// the observed discrepancy (nesteddisc orders tied columns its own way, so the two may
+// differ a little). FW_BENCH_NESTED_SIZES limits the sizes, e.g. "200,1000".
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fenwix/engine/parallel.h"
+#include "support/side_by_side.h"
+
+namespace {
+
+using namespace fw::bench;
+
+struct Size {
+  int n, p;
+  int rRuns;  // null matrices R draws; 0: no R run
+};
+
+// The observed discrepancy from the result file's line "... = Discrepancy observed = d(A)".
+std::string observed(const fs::path& work) {
+  std::ifstream result(work / "RESULT.TXT");
+  for (std::string line; std::getline(result, line);)
+    if (line.find("Discrepancy observed") != std::string::npos) {
+      std::istringstream in(line);
+      std::string value;
+      in >> value;
+      return value;
+    }
+  return "?";
+}
+
+}  // namespace
+
+int main() {
+  const fs::path driver = engineDriver();
+  if (driver.empty()) return 0;
+  std::vector<Size> sizes = {{200, 100, 99}, {1000, 100, 9}, {3000, 300, 0}};
+  if (const char* only = std::getenv("FW_BENCH_NESTED_SIZES")) {
+    std::vector<Size> chosen;
+    std::istringstream in(only);
+    for (std::string item; std::getline(in, item, ',');)
+      for (const Size& s : sizes)
+        if (std::to_string(s.n) == item) chosen.push_back(s);
+    sizes = chosen;
+  }
+  const bool withR = haveR("vegan");
+  const int threads = fw::eng::workerCount();
+  const fs::path dir =
+      fs::temp_directory_path() / ("fenwix_bench_nested_" + std::to_string(getpid()));
+  std::printf(
+      "NESTEDNESS (9,999 null matrices) against vegan::oecosimu(nesteddisc, \"c0\"), R's time "
+      "scaled to 9,999 null matrices\n");
+  for (const Size& s : sizes) {
+    fs::create_directories(dir);
+    writeInputs(dir, "main", makeMatrix(s.n, s.p, 42), s.n, s.p);
+    const double one = timeEngine(driver, dir / "one", dir / "main.wk1", "", "NESTEDNESS", 1);
+    const std::string d = observed(dir / "one");
+    const double all =
+        timeEngine(driver, dir / "all", dir / "main.wk1", "", "NESTEDNESS", threads);
+    std::printf("  %4d x %3d  NESTEDNESS 1 thread %8.2f s, %d threads %8.2f s; discrepancy %s\n",
+                s.n, s.p, one, threads, all, d.c_str());
+    if (withR && s.rRuns > 0) {
+      const std::string reply =
+          runR(dir, "suppressPackageStartupMessages(library(vegan))\n"
+                    "x <- as.matrix(read.csv('main.csv', header = FALSE)) > 0\n"
+                    "set.seed(1)\n"
+                    "t <- system.time(o <- oecosimu(x, nesteddisc, method = 'c0', nsimul = " +
+                        std::to_string(s.rRuns) +
+                        "))\n"
+                        "cat(sprintf('%.3f %g\\n', t[['elapsed']], o$statistic$statistic))\n");
+      double theirs = 0, rd = 0;
+      std::istringstream in(reply);
+      if (in >> theirs >> rd) {
+        const double scaled = theirs * 9999.0 / s.rRuns;
+        std::printf(
+            "              oecosimu %d null matrices %8.2f s, scaled to 9,999 %8.0f s; "
+            "discrepancy %g; ratio ours/R %.5f\n",
+            s.rRuns, theirs, scaled, rd, all / scaled);
+      }
+      else
+        std::printf("              R did not run: %s\n", reply.c_str());
+    }
+    fs::remove_all(dir);
+  }
+  if (!withR) std::printf("  Rscript or vegan not installed: no side-by-side run.\n");
+  return 0;
+}
