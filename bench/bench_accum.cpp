@@ -81,15 +81,8 @@ std::string halfwayMean(const fs::path& work, int n) {
 int main() {
   const fs::path driver = engineDriver();
   if (driver.empty()) return 0;
-  std::vector<Size> sizes = {{200, 100}, {1000, 100}, {3000, 300}};
-  if (const char* only = std::getenv("FW_BENCH_ACCUM_SIZES")) {
-    std::vector<Size> chosen;
-    std::istringstream in(only);
-    for (std::string item; std::getline(in, item, ',');)
-      for (const Size& s : sizes)
-        if (std::to_string(s.n) == item) chosen.push_back(s);
-    sizes = chosen;
-  }
+  const std::vector<Size> sizes =
+      sizesChosen<Size>({{200, 100}, {1000, 100}, {3000, 300}}, "FW_BENCH_ACCUM_SIZES");
   const bool withR = haveR("vegan");
   const int threads = fw::eng::workerCount();
   const fs::path dir =

@@ -47,15 +47,8 @@ std::string observed(const fs::path& work) {
 int main() {
   const fs::path driver = engineDriver();
   if (driver.empty()) return 0;
-  std::vector<Size> sizes = {{200, 100, 99}, {1000, 100, 9}, {3000, 300, 0}};
-  if (const char* only = std::getenv("FW_BENCH_NESTED_SIZES")) {
-    std::vector<Size> chosen;
-    std::istringstream in(only);
-    for (std::string item; std::getline(in, item, ',');)
-      for (const Size& s : sizes)
-        if (std::to_string(s.n) == item) chosen.push_back(s);
-    sizes = chosen;
-  }
+  const std::vector<Size> sizes =
+      sizesChosen<Size>({{200, 100, 99}, {1000, 100, 9}, {3000, 300, 0}}, "FW_BENCH_NESTED_SIZES");
   const bool withR = haveR("vegan");
   const int threads = fw::eng::workerCount();
   const fs::path dir =
@@ -68,19 +61,19 @@ int main() {
     writeInputs(dir, "main", makeMatrix(s.n, s.p, 42), s.n, s.p);
     const double one = timeEngine(driver, dir / "one", dir / "main.wk1", "", "NESTEDNESS", 1);
     const std::string d = observed(dir / "one");
-    const double all =
-        timeEngine(driver, dir / "all", dir / "main.wk1", "", "NESTEDNESS", threads);
+    const double all = timeEngine(driver, dir / "all", dir / "main.wk1", "", "NESTEDNESS", threads);
     std::printf("  %4d x %3d  NESTEDNESS 1 thread %8.2f s, %d threads %8.2f s; discrepancy %s\n",
                 s.n, s.p, one, threads, all, d.c_str());
     if (withR && s.rRuns > 0) {
       const std::string reply =
-          runR(dir, "suppressPackageStartupMessages(library(vegan))\n"
-                    "x <- as.matrix(read.csv('main.csv', header = FALSE)) > 0\n"
-                    "set.seed(1)\n"
-                    "t <- system.time(o <- oecosimu(x, nesteddisc, method = 'c0', nsimul = " +
-                        std::to_string(s.rRuns) +
-                        "))\n"
-                        "cat(sprintf('%.3f %g\\n', t[['elapsed']], o$statistic$statistic))\n");
+          runR(dir,
+               "suppressPackageStartupMessages(library(vegan))\n"
+               "x <- as.matrix(read.csv('main.csv', header = FALSE)) > 0\n"
+               "set.seed(1)\n"
+               "t <- system.time(o <- oecosimu(x, nesteddisc, method = 'c0', nsimul = " +
+                   std::to_string(s.rRuns) +
+                   "))\n"
+                   "cat(sprintf('%.3f %g\\n', t[['elapsed']], o$statistic$statistic))\n");
       double theirs = 0, rd = 0;
       std::istringstream in(reply);
       if (in >> theirs >> rd) {
@@ -89,8 +82,7 @@ int main() {
             "              oecosimu %d null matrices %8.2f s, scaled to 9,999 %8.0f s; "
             "discrepancy %g; ratio ours/R %.5f\n",
             s.rRuns, theirs, scaled, rd, all / scaled);
-      }
-      else
+      } else
         std::printf("              R did not run: %s\n", reply.c_str());
     }
     fs::remove_all(dir);

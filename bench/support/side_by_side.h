@@ -3,7 +3,9 @@
 // through fenwix-run with a thread count, and an R script's reply.
 #pragma once
 
+#include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -43,5 +45,19 @@ bool haveR(const std::string& package);
 
 // Runs an R script text with Rscript --vanilla from `dir` and returns what it prints.
 std::string runR(const fs::path& dir, const std::string& script);
+
+// The entries of `sizes` whose unit count `n` the environment variable `var` names
+// (comma-separated, e.g. "200,1000"), in the order of `sizes`; all when it is unset.
+template <class Size>
+std::vector<Size> sizesChosen(const std::vector<Size>& sizes, const char* var) {
+  const char* only = std::getenv(var);
+  if (only == nullptr) return sizes;
+  std::vector<Size> chosen;
+  std::istringstream in(only);
+  for (std::string item; std::getline(in, item, ',');)
+    for (const Size& s : sizes)
+      if (std::to_string(s.n) == item) chosen.push_back(s);
+  return chosen;
+}
 
 }  // namespace fw::bench
