@@ -30,7 +30,7 @@ run: build
 test: format-check build test-main test-asan test-fuzz
 
 # Every C++ file follows the committed .clang-format; `make format` applies it.
-FORMAT_FILES = git ls-files -z '*.cpp' '*.h' '*.c' '*.hpp'
+FORMAT_FILES = git ls-files -z --cached --others --exclude-standard '*.cpp' '*.h' '*.c' '*.hpp'
 format-check: deps
 	@$(FORMAT_FILES) | xargs -0 -n 50 -P $(JOBS) clang-format --dry-run -Werror \
 	  || { echo "format-check: run 'make format' and commit the result"; exit 1; }
