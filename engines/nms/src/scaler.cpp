@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -355,6 +356,80 @@ class Scaler {
     std::vector<Level> levels;
   };
 
+  // The final run solves the chosen run's starting configuration again, as read back
+  // from its file, on one thread. With more than one thread, the threads that find no
+  // run left to solve in the batch solve ahead from the starting configuration of each
+  // run that may still be the best; the final run takes such a solution when its start
+  // is the same to the bit, and solves otherwise.
+  struct Ahead {
+    int k = 0;
+    SolveSettings settings;
+    std::vector<float> start;
+    Level level;
+  };
+
+  // Which runs of the batch may still be the best: a run solved is out once another
+  // solved run has a lower stress, or the same stress and an earlier place.
+  class AheadPicker {
+   public:
+    explicit AheadPicker(int count)
+        : solved_(count, 0), taken_(count, 0), stress_(count, 0.0f), out_(count) {}
+    void solved(int i, const SolveResult& res) {
+      std::lock_guard<std::mutex> hold(lock_);
+      solved_[i] = 1;
+      stress_[i] = res.code == 0 ? res.stress100 : kNoStress;
+      if (res.code != 0) out_[i].store(true);
+      const int lead = leader();
+      for (std::size_t j = 0; j < solved_.size(); ++j)
+        if (solved_[j] && static_cast<int>(j) != lead) out_[j].store(true);
+    }
+    // The next run to solve ahead: the best run solved so far, then the runs still being
+    // solved; -1 when none is left.
+    int pick() {
+      std::lock_guard<std::mutex> hold(lock_);
+      const int lead = leader();
+      if (lead >= 0 && !taken_[lead] && !out_[lead].load()) {
+        taken_[lead] = 1;
+        return lead;
+      }
+      for (std::size_t j = 0; j < solved_.size(); ++j)
+        if (!solved_[j] && !taken_[j]) {
+          taken_[j] = 1;
+          return static_cast<int>(j);
+        }
+      return -1;
+    }
+    bool out(int i) const { return out_[i].load(); }
+
+   private:
+    int leader() const {
+      int lead = -1;
+      for (std::size_t j = 0; j < solved_.size(); ++j)
+        if (solved_[j] && !out_[j].load() && (lead < 0 || stress_[j] < stress_[lead]))
+          lead = static_cast<int>(j);
+      return lead;
+    }
+    std::mutex lock_;
+    std::vector<char> solved_, taken_;
+    std::vector<float> stress_;
+    std::vector<std::atomic<bool>> out_;
+  };
+
+  // The gauge of a solution found ahead: as a run's on the calling thread; it stops
+  // once its run cannot be the best.
+  class AheadProgress final : public eng::ProgressSink {
+   public:
+    AheadProgress(JobProgress& job, const AheadPicker& picker, int run)
+        : job_(job), picker_(picker), run_(run) {}
+    bool update(std::string_view text) override { return job_.update(text) || picker_.out(run_); }
+    bool gauge(int permille) override { return job_.gauge(permille) || picker_.out(run_); }
+
+   private:
+    JobProgress& job_;
+    const AheadPicker& picker_;
+    int run_;
+  };
+
   void allRuns(int kmax, int runs) {
     // Each concurrent solution holds a workspace (20 bytes a pair, and 20 more for the
     // split regression) and, in a randomized batch, a ranking being built (16 bytes a
@@ -483,9 +558,18 @@ class Scaler {
       progress.captionOf = [this, first, count, k](int solved) {
         return findingCaption(first + std::min(solved, count - 1), k);
       };
+      // Beside the last runs of a batch of real runs, while a final run may follow.
+      const bool ahead = threads > 1 && !final_ && levels == 1 && count >= 2 &&
+                         !batch.front().randomized && (s_.autopilot || s_.realRuns >= 2);
+      AheadPicker picker(count);
       eng::parallelFor(
-          0, count,
+          0, ahead ? count + threads : count,
           [&](int i) {
+            if (i >= count) {
+              for (int c = picker.pick(); c >= 0 && !stop.load(); c = picker.pick())
+                solveAhead(batch[c], c, k, kmax, progress, picker);
+              return;
+            }
             Slot& slot = batch[i];
             Level& lv = slot.levels[l];
             if (l > 0 && !slot.levels[l - 1].solved) return;
@@ -500,6 +584,10 @@ class Scaler {
               lv.res.code = kCancelled;
               return;
             }
+            if (final_ && count == 1 && levels == 1 && takeAhead(slot, lv)) {
+              progress.solved.fetch_add(1);
+              return;
+            }
             Workspace& ws = acquireWorkspace();
             if (ws.n != n_ || ws.dist.size() != pairCount() || ws.grad.size() < lv.y.size())
               ws.reset(n_, kmax, pairCount());
@@ -510,6 +598,7 @@ class Scaler {
             lv.res = solve({lv.y.data(), n_, k, n_}, slot.ranked->pairs, slot.ranked->diss, st, ws,
                            jobProgress, lastPos, &recorder);
             progress.solved.fetch_add(1);
+            if (ahead) picker.solved(i, lv.res);
             if (slot.r == 1 && s_.plotDistance)
               lv.dist.assign(ws.dist.begin(),
                              ws.dist.begin() + static_cast<std::ptrdiff_t>(pairCount()));
@@ -538,6 +627,62 @@ class Scaler {
         }
       }
     }
+  }
+
+  // Solves run c's k-dimensional start as the final run would read it back; kept when
+  // it ran to its end.
+  void solveAhead(const Slot& slot, int c, int k, int kmax, BatchProgress& progress,
+                  const AheadPicker& picker) {
+    Ahead a;
+    a.k = k;
+    a.start.assign(slot.rounded.begin(),
+                   slot.rounded.begin() + static_cast<std::ptrdiff_t>(n_) * k);
+    a.level.k = k;
+    a.level.y = a.start;
+    Workspace& ws = acquireWorkspace();
+    if (ws.n != n_ || ws.dist.size() != pairCount() || ws.grad.size() < a.level.y.size())
+      ws.reset(n_, kmax, pairCount());
+    JobProgress jobProgress(ctx_.progress(), progress);
+    AheadProgress aheadProgress(jobProgress, picker, c);
+    Recorder recorder(a.level.events);
+    int lastPos = 0;
+    const SolveSettings st{s_.maxIterations, s_.stepLength, s_.stable, s_.lastN};
+    a.settings = st;
+    a.level.res = solve({a.level.y.data(), n_, k, n_}, realRank_.pairs, realRank_.diss, st, ws,
+                        aheadProgress, lastPos, &recorder);
+    if (a.level.res.code != kCancelled) {
+      a.level.dist.assign(ws.dist.begin(),
+                          ws.dist.begin() + static_cast<std::ptrdiff_t>(pairCount()));
+      a.level.history.assign(ws.stressHistory.begin(),
+                             ws.stressHistory.begin() + std::max(a.level.res.iterations, 0));
+    }
+    releaseWorkspace(ws);
+    if (a.level.res.code == kCancelled) return;
+    std::lock_guard<std::mutex> hold(poolLock_);
+    ahead_.push_back(std::move(a));
+  }
+
+  // The final run's solution found ahead, when one started from the same bits with the
+  // same settings.
+  bool takeAhead(const Slot& slot, Level& lv) {
+    if (slot.ranked != &realRank_) return false;
+    for (Ahead& a : ahead_) {
+      const SolveSettings& st = a.settings;
+      if (st.maxIterations != s_.maxIterations || st.stepLength != s_.stepLength ||
+          st.stable != s_.stable || st.lastN != s_.lastN)
+        continue;
+      if (a.k != lv.k || a.start.size() != lv.y.size() ||
+          std::memcmp(a.start.data(), lv.y.data(), lv.y.size() * sizeof(float)) != 0)
+        continue;
+      lv.res = a.level.res;
+      lv.y = std::move(a.level.y);
+      lv.events = std::move(a.level.events);
+      if (slot.r == 1 && s_.plotDistance) lv.dist = std::move(a.level.dist);
+      if (slot.r == 1 && s_.nmsStress) lv.history = std::move(a.level.history);
+      ahead_.clear();
+      return true;
+    }
+    return false;
   }
 
   std::string findingCaption(int r, int k) const {
@@ -885,6 +1030,7 @@ class Scaler {
   };
   std::deque<PooledWorkspace> pool_;  // one per concurrent solution, kept between batches
   std::mutex poolLock_;
+  std::vector<Ahead> ahead_;  // final-run solutions found ahead
   StressTable table_;
   std::vector<float> best_, pval_;
   std::vector<int> bestRun_;

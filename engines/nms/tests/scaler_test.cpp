@@ -136,7 +136,8 @@ TEST_F(ScalerRun, RealAndRandomizedRunsWithStepDownWriteEveryFileAndRepeat) {
 // The runs of a job are solved on several threads: every file is the same, byte
 // for byte, as with one thread (the result file apart from its elapsed time), for
 // runs that draw their starts and shuffles, start a lower dimensionality from a
-// new best, rotate, list the iterations and plot, and rerun the best start.
+// new best, rotate, list the iterations and plot, and rerun the best start (which
+// threads left without a run solve ahead).
 TEST_F(ScalerRun, OneThreadAndEightThreadsWriteTheSameFiles) {
   struct Case {
     const char* name;
@@ -166,6 +167,15 @@ TEST_F(ScalerRun, OneThreadAndEightThreadsWriteTheSameFiles) {
          o.NmsOptions.NMSStepDown = 0;
          o.NmsOptions.NMSRealRuns = "11";
          o.NmsOptions.NmsRandomizationRuns = "13";
+       }},
+      {"no step-down, the rerun of the best start listed and plotted",
+       [](auto& o) {
+         o.NmsOptions.Axes = "2";
+         o.NmsOptions.NMSStepDown = 0;
+         o.NmsOptions.NMSRealRuns = "12";
+         o.NmsOptions.ListStress = 1;
+         o.NmsOptions.PlotDistance = 1;
+         o.NmsOptions.NMSStress = 1;
        }},
   };
   for (const Case& c : cases) {
