@@ -362,6 +362,7 @@ class Scaler {
   // run that may still be the best; the final run takes such a solution when its start
   // is the same to the bit, and solves otherwise.
   struct Ahead {
+    int run = 0;  // the place in its batch
     int k = 0;
     SolveSettings settings;
     std::vector<float> start;
@@ -608,6 +609,8 @@ class Scaler {
             releaseWorkspace(ws);
           },
           threads);
+      // Only the best run's solution found ahead can serve the final run.
+      if (ahead) std::erase_if(ahead_, [&picker](const Ahead& a) { return picker.out(a.run); });
       // Which solutions are new bests, in run order as they will be written; the next
       // dimensionality of such a run starts from its solution (rotated when this is
       // the solution the rotation applies to).
@@ -634,6 +637,7 @@ class Scaler {
   void solveAhead(const Slot& slot, int c, int k, int kmax, BatchProgress& progress,
                   const AheadPicker& picker) {
     Ahead a;
+    a.run = c;
     a.k = k;
     a.start.assign(slot.rounded.begin(),
                    slot.rounded.begin() + static_cast<std::ptrdiff_t>(n_) * k);
@@ -651,10 +655,12 @@ class Scaler {
     a.level.res = solve({a.level.y.data(), n_, k, n_}, realRank_.pairs, realRank_.diss, st, ws,
                         aheadProgress, lastPos, &recorder);
     if (a.level.res.code != kCancelled) {
-      a.level.dist.assign(ws.dist.begin(),
-                          ws.dist.begin() + static_cast<std::ptrdiff_t>(pairCount()));
-      a.level.history.assign(ws.stressHistory.begin(),
-                             ws.stressHistory.begin() + std::max(a.level.res.iterations, 0));
+      if (s_.plotDistance)
+        a.level.dist.assign(ws.dist.begin(),
+                            ws.dist.begin() + static_cast<std::ptrdiff_t>(pairCount()));
+      if (s_.nmsStress || s_.autopilot)
+        a.level.history.assign(ws.stressHistory.begin(),
+                               ws.stressHistory.begin() + std::max(a.level.res.iterations, 0));
     }
     releaseWorkspace(ws);
     if (a.level.res.code == kCancelled) return;
