@@ -129,7 +129,7 @@ struct NullDistribution {
 // stream is read as consecutive blocks of n x p numbers, one matrix each, and the
 // null matrices are the blocks the sort accepts, in order (a refused matrix is drawn
 // again from the numbers that follow it). Blocks are drawn and sorted on all cores
-// a batch at a time, each part of a batch from the state that the blocks before it
+// a batch at a time, each share of a batch from the state that the blocks before it
 // leave (found without drawing them); the discrepancies of the accepted blocks are
 // taken in order, so the files are the same whatever the thread count.
 bool nullDistribution(RunContext& ctx, RandomState& rs, TextOut& disc, const Matrix& x,
@@ -140,13 +140,13 @@ bool nullDistribution(RunContext& ctx, RandomState& rs, TextOut& disc, const Mat
   const int threads = workerCount();
   // Blocks per batch: a few per thread, so that the gauge moves often.
   const int batch = threads == 1 ? 1 : 16 * threads;
-  struct Part {
+  struct Share {
     std::vector<float> m;
     std::vector<char> rowSeen;
     Sorted sorted;
-    RandomState end;  // the state after the part's blocks
+    RandomState end;  // the state after the share's blocks
   };
-  std::vector<Part> parts(static_cast<std::size_t>(threads));
+  std::vector<Share> shares(static_cast<std::size_t>(threads));
   struct Block {
     bool accepted = false;
     float d = 0;
@@ -157,23 +157,24 @@ bool nullDistribution(RunContext& ctx, RandomState& rs, TextOut& disc, const Mat
   const auto drawAndSort = [&](int count) {
     const int used = std::min(count, threads);
     parallelFor(0, used, [&](int k) {
-      Part& part = parts[static_cast<std::size_t>(k)];
-      if (part.m.size() != cells) {
-        part.m.resize(cells);
-        part.sorted.resize(n, p);
+      Share& share = shares[static_cast<std::size_t>(k)];
+      if (share.m.size() != cells) {
+        share.m.resize(cells);
+        share.sorted.resize(n, p);
       }
       const int first = count * k / used, last = count * (k + 1) / used;
       RandomState state = advanced(rs, static_cast<std::uint64_t>(first) * cells);
       for (int j = first; j < last; ++j) {
         Block& b = blocks[static_cast<std::size_t>(j)];
-        b.accepted = nullMatrix(part.m, n, p, nullTotals, state, part.rowSeen);
+        b.accepted = nullMatrix(share.m, n, p, nullTotals, state, share.rowSeen);
         if (!b.accepted) continue;
-        if (nestSort(part.m, n, p, part.sorted) != 0) throw std::logic_error("null matrix refused");
-        b.d = part.sorted.discrepancy;
+        if (nestSort(share.m, n, p, share.sorted) != 0)
+          throw std::logic_error("null matrix refused");
+        b.d = share.sorted.discrepancy;
       }
-      part.end = state;
+      share.end = state;
     });
-    rs = parts[static_cast<std::size_t>(used - 1)].end;
+    rs = shares[static_cast<std::size_t>(used - 1)].end;
   };
 
   std::vector<float> d(kRuns);
