@@ -1,10 +1,14 @@
 // MODIFY's kernels. Sums and quotients are single precision, accumulated in the
 // order of the values; the power, logarithm and arcsine are taken by the float
-// library functions.
+// library functions. A relativization whose single-precision sum leaves the range
+// of single precision (values from about 1e19 up, or below about 1e-19 where
+// squares underflow) is taken again in double precision, so that a result that
+// fits is not lost to an intermediate sum.
 #include "modify_kernels.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
 
 namespace fw::datamod::modify {
@@ -34,10 +38,38 @@ void rankLine(std::span<const float> x, std::span<float> ranks) {
 
 namespace {
 
+// A single-precision sum below this has lost digits of its terms to underflow (its
+// smallest terms fall below the normal range), or is zero by underflow alone.
+constexpr float kLeastExactSum =
+    std::numeric_limits<float>::min() / std::numeric_limits<float>::epsilon();
+
+// Whether a single-precision sum of non-negative terms holds its terms' value: finite,
+// and zero only when every term is zero.
+bool sumHolds(float s, bool anyNonZero) {
+  return std::isfinite(s) && (!anyNonZero || s >= kLeastExactSum);
+}
+
 float meanOf(std::span<const float> x) {
   float sum = 0.0f;
   for (float v : x) sum += v;
-  return sum / static_cast<float>(x.size());
+  if (std::isfinite(sum)) return sum / static_cast<float>(x.size());
+  // The total of values near the single-precision maximum: its mean still fits.
+  double wide = 0.0;
+  for (float v : x) wide += v;
+  return static_cast<float>(wide / static_cast<double>(x.size()));
+}
+
+// Code 7 in double precision: d = (sum of |x|^p)^(1/p) with every value first divided
+// by the line's largest magnitude m, so that no power overflows or underflows, and d =
+// m * (sum)^(1/p). Zero when the line holds no value but zeros.
+double generalDivisorWide(std::span<const float> x, float p) {
+  double m = 0.0;
+  for (float v : x) m = std::max(m, std::fabs(static_cast<double>(v)));
+  if (m == 0.0) return 0.0;
+  double s = 0.0;
+  for (float v : x)
+    if (v != 0.0f) s += std::pow(std::fabs(static_cast<double>(v)) / m, static_cast<double>(p));
+  return m * std::pow(s, 1.0 / static_cast<double>(p));
 }
 
 float positiveShare(std::span<const float> x, std::int64_t positives) {
@@ -55,11 +87,20 @@ LineResult relativizeLine(int op, std::span<float> x, float p, std::int64_t posi
   switch (op) {
     case kGeneralRel: {
       float s = 0.0f;
+      bool anyNonZero = false;
       for (float v : x)
-        if (v != 0.0f) s += std::pow(v, p);
+        if (v != 0.0f) {
+          s += std::pow(v, p);
+          anyNonZero = true;
+        }
       const float d = std::pow(s, 1.0f / p);
-      if (d == 0.0f) return LineResult{27};
-      for (float& v : x) v /= d;
+      if (sumHolds(s, anyNonZero) && std::isfinite(d) && d > 0.0f) {
+        for (float& v : x) v /= d;
+        break;
+      }
+      const double wide = generalDivisorWide(x, p);
+      if (wide == 0.0) return LineResult{27};
+      for (float& v : x) v = static_cast<float>(static_cast<double>(v) / wide);
       break;
     }
     case kMaximumRel: {
@@ -83,10 +124,27 @@ LineResult relativizeLine(int op, std::span<float> x, float p, std::int64_t posi
       // A single value has no spread: refused like a constant line.
       if (n < 2) return LineResult{26};
       float ss = 0.0f;
-      for (float v : x) ss += (v - mean) * (v - mean);
+      bool spread = false;
+      for (float v : x) {
+        ss += (v - mean) * (v - mean);
+        spread = spread || v != x[0];
+      }
       const float sd = std::sqrt(ss / static_cast<float>(n - 1));
-      if (sd <= 0.0f) return LineResult{mean == 0.0f ? 63 : 26};
-      for (float& v : x) v = (v - mean) / sd;
+      if (sumHolds(ss, spread) && std::isfinite(sd)) {
+        if (sd <= 0.0f) return LineResult{mean == 0.0f ? 63 : 26};
+        for (float& v : x) v = (v - mean) / sd;
+        break;
+      }
+      // Deviations whose squares leave single precision: mean, spread and deviates in
+      // double precision.
+      double sum = 0.0;
+      for (float v : x) sum += v;
+      const double wideMean = sum / static_cast<double>(n);
+      double wideSs = 0.0;
+      for (float v : x) wideSs += (v - wideMean) * (v - wideMean);
+      const double wideSd = std::sqrt(wideSs / static_cast<double>(n - 1));
+      if (!(wideSd > 0.0)) return LineResult{wideMean == 0.0 ? 63 : 26};
+      for (float& v : x) v = static_cast<float>((v - wideMean) / wideSd);
       break;
     }
     case kRankRel:

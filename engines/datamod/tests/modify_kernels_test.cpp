@@ -177,6 +177,16 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"GeneralSkipsZeros", kGeneralRel, {0, 3, 4}, 2, 0, {0, 0.6f, 0.8f}, 0},
         LineCase{"GeneralNegativeWithTwo", kGeneralRel, {-3, 4}, 2, 0, {-0.6f, 0.8f}, 0},
         LineCase{"GeneralZeroSum", kGeneralRel, {0, 0}, 1, 0, {}, 27},
+        // Sums beyond single precision, and squares below it: the result still fits.
+        LineCase{"GeneralSquaresBeyondSingle", kGeneralRel, {3e19f, 4e19f}, 2, 0, {0.6f, 0.8f}, 0},
+        LineCase{"GeneralTotalBeyondSingle", kGeneralRel, {1e38f, 3e38f}, 1, 0, {0.25f, 0.75f}, 0},
+        LineCase{
+            "GeneralSquaresUnderflow", kGeneralRel, {0, 3e-31f, 4e-31f}, 2, 0, {0, 0.6f, 0.8f}, 0},
+        LineCase{
+            "DeviatesSquaresBeyondSingle", kDeviateRel, {1e19f, 2e19f, 3e19f}, 0, 0, {-1, 0, 1}, 0},
+        LineCase{
+            "DeviatesSquaresUnderflow", kDeviateRel, {3e-31f, 1e-31f, 2e-31f}, 0, 0, {1, -1, 0}, 0},
+        LineCase{"DeviatesTinyConstantLine", kDeviateRel, {1e-31f, 1e-31f}, 0, 0, {}, 26},
         LineCase{"MaximumAllNegative", kMaximumRel, {-1, -2}, 0, 0, {}, 63},
         LineCase{"DeviateConstantLine", kDeviateRel, {2, 2, 2}, 0, 0, {}, 26},
         LineCase{"DeviateZeroLine", kDeviateRel, {0, 0, 0}, 0, 0, {}, 63},

@@ -3,6 +3,9 @@
 // present; ra(g) = A(g) / sum of A over groups; IV = ra * f * 100.
 #include "indicator.h"
 
+#include <cmath>
+#include <limits>
+
 #include "fenwix/engine/parallel.h"
 
 namespace fw::grouptests {
@@ -42,10 +45,24 @@ float columnIndicator(const SpeciesColumns& s, int j, std::span<const int> group
     sums[g] = sums[g] / static_cast<float>(sizes[g]);  // A(g)
     total += sums[g];
   }
+  // Abundances near the single-precision maximum overflow a group's sum or the total,
+  // and tiny ones lose digits below the normal range: the shares are then taken from
+  // sums in double precision (they lie in 0..1 whatever the scale).
+  const bool wide = !(total >= std::numeric_limits<float>::min() && std::isfinite(total));
+  std::vector<double> wideA;
+  double wideTotal = 0.0;
+  if (wide) {
+    wideA.assign(groups, 0.0);
+    for (std::size_t k = 0; k < rows.size(); ++k) wideA[groupOf[rows[k]]] += values[k];
+    for (int g = 0; g < groups; ++g) {
+      wideA[g] /= static_cast<double>(sizes[g]);
+      wideTotal += wideA[g];
+    }
+  }
   float best = 0.0f;
   maxGroup = 0;
   for (int g = 0; g < groups; ++g) {
-    const float rel = sums[g] / total;
+    const float rel = wide ? static_cast<float>(wideA[g] / wideTotal) : sums[g] / total;
     const float freq = static_cast<float>(counts[g]) / static_cast<float>(sizes[g]);
     const float value = rel * freq * 100.0f;
     if (ra) ra[g] = rel * 100.0f;

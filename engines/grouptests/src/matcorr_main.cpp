@@ -257,7 +257,8 @@ bool randomize(RunContext& ctx, int runs, RandomState& random, const std::vector
   return true;
 }
 
-void writeRandomization(TextOut& out, int runs, int n, float r, float zObs, const RandomizedZ& rz) {
+void writeRandomization(TextOut& out, int runs, int n, float r, double zObs,
+                        const RandomizedZ& rz) {
   const double mean = rz.sum / runs;
   const double variance = runs > 1 ? (rz.sumSq - rz.sum * rz.sum / runs) / (runs - 1) : 0.0;
   const long long extreme = r < 0 ? rz.less : rz.greater;
@@ -296,7 +297,7 @@ void writeRandomization(TextOut& out, int runs, int n, float r, float zObs, cons
   out.line("     Z greater than average Z from randomized runs.");
 }
 
-void writeAsymptotic(TextOut& out, float r, float zObs, const MantelMoments& m) {
+void writeAsymptotic(TextOut& out, float r, double zObs, const MantelMoments& m) {
   out.line();
   out.line();
   out.line();
@@ -382,17 +383,18 @@ void matcorr(RunContext& ctx) {
   if (s.pairList) writePairs(out, d1, d2, n);
 
   const MantelSums a = mantelSums(d1, n), b = mantelSums(d2, n);
+  // Z is printed from its double sum, as its mean and range are: the sum of cross
+  // products of distances from about 1e19 up passes the single-precision maximum.
   const double zObserved = crossProduct(d1, d2, n);
-  const float zObs = static_cast<float>(zObserved);
   float r = 0;
   if (const EngineError e = mantelR(d1, d2, n, r)) return ctx.fail(e.code);
   const int runs = randomization ? s.runs : 0;
   if (runs > 0) {
     RandomizedZ rz;
     if (!randomize(ctx, runs, random, d1, d2, n, zObserved, rz)) return;
-    writeRandomization(out, runs, n, r, zObs, rz);
+    writeRandomization(out, runs, n, r, zObserved, rz);
   } else {
-    writeAsymptotic(out, r, zObs, mantelMoments(a, b, zObserved, n));
+    writeAsymptotic(out, r, zObserved, mantelMoments(a, b, zObserved, n));
   }
   out.line();
   out.line(std::string(29, '*') + " Mantel test completed " + std::string(29, '*'));

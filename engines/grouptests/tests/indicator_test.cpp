@@ -16,34 +16,39 @@ using namespace fw::grouptests;
 // Single-precision sums and quotients of small counts.
 constexpr double kSingle = 2e-5;
 
-TEST(Indicator, TablesEqualLabdsv) {
-  std::vector<float> x;
-  for (const auto& row : kIndvalData)
-    for (double v : row) x.push_back(static_cast<float>(v));
-  // Groups by first appearance: code 3 is group 0, code 1 group 1, code 2 group 2.
-  const int ordinalOfCode[4] = {-1, 1, 2, 0};
-  std::vector<int> groupOf, sizes(3, 0);
-  for (int code : kIndvalGroups) {
-    groupOf.push_back(ordinalOfCode[code]);
-    ++sizes[ordinalOfCode[code]];
-  }
-  const SpeciesColumns s = SpeciesColumns::from(x, 10, 5);
-  std::vector<float> sums;
-  std::vector<int> counts;
-  for (int j = 0; j < 5; ++j) {
-    float ra[3], rf[3], iv[3];
-    int maxGroup = -1;
-    const float best = columnIndicator(s, j, groupOf, sizes, ra, rf, iv, maxGroup, sums, counts);
-    double refBest = 0;
-    for (int code = 1; code <= 3; ++code) {
-      const int g = ordinalOfCode[code];
-      EXPECT_NEAR(ra[g], kIndval_relabu[j][code - 1], kSingle * 100) << j << " " << code;
-      EXPECT_NEAR(rf[g], kIndval_relfrq[j][code - 1], kSingle * 100) << j << " " << code;
-      EXPECT_NEAR(iv[g], kIndval_indval[j][code - 1], kSingle * 100) << j << " " << code;
-      refBest = std::max(refBest, kIndval_indval[j][code - 1]);
+// Indicator values do not depend on the scale of the abundances: at 5e37 the group sums
+// pass the single-precision maximum.
+TEST(Indicator, TablesEqualLabdsvAtEveryScale) {
+  for (double scale : {1.0, 5e37}) {
+    SCOPED_TRACE(scale);
+    std::vector<float> x;
+    for (const auto& row : kIndvalData)
+      for (double v : row) x.push_back(static_cast<float>(v * scale));
+    // Groups by first appearance: code 3 is group 0, code 1 group 1, code 2 group 2.
+    const int ordinalOfCode[4] = {-1, 1, 2, 0};
+    std::vector<int> groupOf, sizes(3, 0);
+    for (int code : kIndvalGroups) {
+      groupOf.push_back(ordinalOfCode[code]);
+      ++sizes[ordinalOfCode[code]];
     }
-    EXPECT_NEAR(best, refBest, kSingle * 100);
-    EXPECT_EQ(iv[maxGroup], best);
+    const SpeciesColumns s = SpeciesColumns::from(x, 10, 5);
+    std::vector<float> sums;
+    std::vector<int> counts;
+    for (int j = 0; j < 5; ++j) {
+      float ra[3], rf[3], iv[3];
+      int maxGroup = -1;
+      const float best = columnIndicator(s, j, groupOf, sizes, ra, rf, iv, maxGroup, sums, counts);
+      double refBest = 0;
+      for (int code = 1; code <= 3; ++code) {
+        const int g = ordinalOfCode[code];
+        EXPECT_NEAR(ra[g], kIndval_relabu[j][code - 1], kSingle * 100) << j << " " << code;
+        EXPECT_NEAR(rf[g], kIndval_relfrq[j][code - 1], kSingle * 100) << j << " " << code;
+        EXPECT_NEAR(iv[g], kIndval_indval[j][code - 1], kSingle * 100) << j << " " << code;
+        refBest = std::max(refBest, kIndval_indval[j][code - 1]);
+      }
+      EXPECT_NEAR(best, refBest, kSingle * 100);
+      EXPECT_EQ(iv[maxGroup], best);
+    }
   }
 }
 

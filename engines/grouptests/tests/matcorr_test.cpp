@@ -105,6 +105,28 @@ TEST(Matcorr, IdenticalMatricesHaveNoGreaterZ) {
   EXPECT_NEAR(valueBefore(text, " = p (type I error)"), (1 + equal) / 100.0, 1e-6);
 }
 
+// Distances |i - j| x 1e19 among four items, in both matrices: Z = the sum over the 12
+// ordered pairs of (|i - j| x 1e19)^2 = 40e38, beyond single precision, printed whole in
+// either test.
+TEST(Matcorr, ObservedZBeyondSinglePrecisionIsPrinted) {
+  std::vector<double> d;
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) d.push_back(std::abs(i - j) * 1e19);
+  const fw::eng::Matrix m = fwtest::matrixByRows(4, 4, d);
+  for (int test : {0, 1}) {
+    SCOPED_TRACE(test);
+    fwtest::EngineRun run("MATCORR");
+    setMantel(run, 1, 1, test, 9);
+    run.main(m);
+    run.second(m);
+    ASSERT_TRUE(run.run()) << run.error();
+    const std::string text = run.result();
+    const double z = test == 0 ? valueAfter(text, "OBSERVED Z =")
+                               : valueBefore(text, " = Observed Z (sum of cross products)");
+    EXPECT_NEAR(z, 4e39, 4e39 * 1e-4) << text;
+  }
+}
+
 TEST(Matcorr, SeededRunsAreEqualWhateverTheThreadCount) {
   std::vector<double> x1, x2;
   for (const auto& r : kMantelX1) x1.insert(x1.end(), std::begin(r), std::end(r));
