@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <new>
 
 namespace fw::eng {
@@ -23,7 +24,8 @@ constexpr std::string_view kOlderRelativeSorensen = "Relative Sorensen (Kulcynsk
 constexpr int kErrOutOfMemory = 9;
 constexpr int kErrZeroVariance = 26;
 constexpr int kErrCancelled = 50;
-constexpr int kErrDistance = 51;  // "Error calculating distance matrix."
+constexpr int kErrDistance = 51;    // "Error calculating distance matrix."
+constexpr int kErrUnderflow = 269;  // "Squared distances are below single precision ..."
 constexpr int kErrUnknownOption = 60;
 constexpr int kErrEmptyVariable = 63;
 constexpr int kErrEmptyColumnItem = 76;
@@ -157,7 +159,12 @@ void pairLoop(const Prepared& w, const DistanceOptions& o, int emptyCode, Packed
         name = distanceName(Measure, o.form);
         named = true;
       }
-      if (o.square) d = d * d;
+      if (o.square) {
+        // A distance below about 1e-19 (values of that order) has a square below the
+        // normal range of single precision: zero or without its digits.
+        if (d != 0.0f && d * d < std::numeric_limits<float>::min()) return err.set(kErrUnderflow);
+        d = d * d;
+      }
       // A sum beyond single precision (values from about 1e19 up) has no distance to store.
       if (!std::isfinite(d)) return err.set(kErrDistance);
       values[i > j ? PackedDistances::index(i, j) : PackedDistances::index(j, i)] = d;

@@ -233,6 +233,8 @@ constexpr ErrorEntry kTable[] = {
     {266, "A row name is blank; every row needs a name."},
     {267, "A column name is blank; every column needs a name.\nColumn number\x01"},
     {268, "The species file is empty: it lists no species."},
+    {269, "Squared distances are below single precision (too small to hold).\nConsider multiplying the data by a constant."},
+    {270, "A calibration score cannot be used: it is not a number\nbetween -10000 and 10000."},
 };
 
 // The wordings of the engines built before the table was revised.
@@ -243,7 +245,7 @@ constexpr ErrorEntry kOlder[] = {
 };
 // clang-format on
 
-static_assert(std::size(kTable) == 213, "the error table holds 213 codes");
+static_assert(std::size(kTable) == 215, "the error table holds 215 codes");
 
 }  // namespace
 

@@ -354,7 +354,7 @@ void matcorr(RunContext& ctx) {
     WkInput in;
     if (!in.open(fw::files::kWork2)) return ctx.fail(ERR_OPEN_INPUT, CTX_RDSECOND);
     EngineError e;
-    if (READ1(in, second, e) != 0) return ctx.fail(e.code, CTX_RDSECOND, e.row);
+    if (READ1(in, second, e) != 0) return ctx.fail(e.code, CTX_RDSECOND, e.row, e.name);
     if (second.nrows != n) return ctx.fail(kErrIncompatible);
   }
 

@@ -214,7 +214,7 @@ bool readMain(RunContext& ctx, int secondRows, Matrix& m) {
   }
   EngineError e;
   if (READ1(in, m, e) != 0) {
-    ctx.fail(e.code, CTX_RDMAIN, e.row);
+    ctx.fail(e.code, CTX_RDMAIN, e.row, e.name);
     return false;
   }
   if (m.nrows != secondRows) {
@@ -227,7 +227,7 @@ bool readMain(RunContext& ctx, int secondRows, Matrix& m) {
     return false;
   }
   if (READ24(in, m, Orientation::Straight, &ctx.progress(), e) != 0) {
-    ctx.fail(e.code, CTX_RDMAIN, e.row);
+    ctx.fail(e.code, CTX_RDMAIN, e.row, e.name);
     return false;
   }
   if (!in.close()) {

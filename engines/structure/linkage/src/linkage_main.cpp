@@ -6,6 +6,7 @@
 // the text dendrogram and the group membership worksheet TEMP2.WK1.
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,6 +43,7 @@ constexpr int kErrNoGroups = 33;       // "Cluster error: impossible condition, 
 constexpr int kErrChaining = 34;       // "Error calculating index of chaining."
 constexpr int kErrDistance = 51;       // "Error calculating distance matrix."
 constexpr int kErrNotCompatible = 52;  // "Second matrix is not compatible with main matrix"
+constexpr int kErrUnderflow = 269;     // "Squared distances are below single precision ..."
 constexpr int kErrOption = 60;         // "Options from Fenwix options file not recognized"
 constexpr int kErrEmptyColumn = 76;    // "Delete empty columns from matrix, then rerun"
 constexpr int kErrNotSymmetric = 249;  // "Main matrix must be symmetrical to be a distance matrix."
@@ -141,7 +143,7 @@ bool Linkage::secondRowsMatch(int rows) {
   if (!in.open(files::kWork2)) return fail(ERR_OPEN_INPUT, CTX_RDSECOND);
   Matrix second;
   EngineError e;
-  if (READ1(in, second, e) != 0) return fail(e.code, CTX_RDSECOND, e.row);
+  if (READ1(in, second, e) != 0) return fail(e.code, CTX_RDSECOND, e.row, e.name);
   in.close();
   if (second.nrows != rows) return fail(kErrNotCompatible);
   return true;
@@ -152,7 +154,7 @@ bool Linkage::readMain(Matrix& m) {
   WkInput in;
   if (!in.open(files::kWork)) return fail(ERR_OPEN_INPUT, CTX_RDMAIN);
   EngineError e;
-  if (READ1(in, m, e) != 0) return fail(e.code, CTX_RDMAIN, e.row);
+  if (READ1(in, m, e) != 0) return fail(e.code, CTX_RDMAIN, e.row, e.name);
   const bool rows = pass_ == 1;
   if (rows && s_.addGroup && !secondRowsMatch(m.nrows)) return false;
 
@@ -178,7 +180,7 @@ bool Linkage::readMain(Matrix& m) {
   if (!ctx_.chksize(n_, vars, SIZE_ROWSQUARE)) return false;
   if (!m.allocate(n_, vars)) return fail(ERR_MEMORY);
   const Orientation o = rows ? Orientation::Straight : Orientation::Transposed;
-  if (READ24(in, m, o, &ctx_.progress(), e) != 0) return fail(e.code, CTX_RDMAIN, e.row);
+  if (READ24(in, m, o, &ctx_.progress(), e) != 0) return fail(e.code, CTX_RDMAIN, e.row, e.name);
   if (!in.close()) return fail(ERR_CLOSE, CTX_RDMAIN);
 
   if (s_.mainDistance) {
@@ -209,6 +211,7 @@ bool Linkage::distances(const Matrix& m, UpperTriangle& d) {
         const float v = m.x(i, j);
         const float sq = s_.mainSquared ? v : v * v;
         if (!std::isfinite(sq)) return fail(kErrDistance);
+        if (v != 0.0f && sq < std::numeric_limits<float>::min()) return fail(kErrUnderflow);
         d.at(i, j) = sq;
       }
     return true;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "fenwix/formats/fields.h"
 
@@ -12,10 +13,25 @@ namespace {
 
 constexpr int kNarrow = 64;
 constexpr int kWide = 128;
-constexpr float kLowStart = 9.99e10f;  // the smallest level starts here
+constexpr float kLowStart = 9.99e10f;  // the smallest level of a run without fusions
 constexpr int kNamesPerLine = 9;
 
 std::string blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
+
+// The distance scale's labels: the first in `firstWidth` columns, the others in 16,
+// each F with 3 decimals after at least one blank, so that large levels take the
+// exponent form of the same width rather than running together or filling the field
+// with asterisks.
+void writeScaleLabels(TextOut& out, int firstWidth, std::initializer_list<float> values) {
+  std::string line;
+  int width = firstWidth;
+  for (float v : values) {
+    fw::eng::putX(line, 1);
+    fw::eng::putFOrE(line, v, width - 1, 3);
+    width = 16;
+  }
+  out.line(line);
+}
 
 }  // namespace
 
@@ -191,7 +207,10 @@ bool writeTextDendrogram(TextOut& out, const std::filesystem::path& scratch,
   std::vector<int> y1(cycles), y2(cycles), from1(cycles, -1), from2(cycles, -1);
   std::vector<int> formed(static_cast<std::size_t>(n), -1);
   std::vector<float> levels(cycles);
-  float lo = kLowStart, hi = 0.0f;
+  // The smallest level is looked for from the largest single, not from 9.99e10 alone:
+  // levels of large values (squared distances from about 1e11 up) would otherwise all
+  // lie above the start, and the scale and every branch would be drawn from 9.99e10.
+  float lo = cycles > 0 ? std::numeric_limits<float>::max() : kLowStart, hi = 0.0f;
   for (std::size_t c = 0; c < cycles; ++c) {
     const Fusion& f = fusions[c];
     const auto branch = [&](int item, int size, int& y, int& from) {
@@ -241,9 +260,9 @@ bool writeTextDendrogram(TextOut& out, const std::filesystem::path& scratch,
   for (int k = 0; k < 4; ++k) out.line();
   out.line(blanks(logScale ? 15 : 25) + distanceTitle);
   if (style.wide)
-    out.write("(F14.3,4F16.3)", {t[0], t[1], t[2], t[3], t[4]});
+    writeScaleLabels(out, 14, {t[0], t[1], t[2], t[3], t[4]});
   else
-    out.write("(F14.3,4F16.3)", {t[0], t[2], t[4], t[6], t[8]});
+    writeScaleLabels(out, 14, {t[0], t[2], t[4], t[6], t[8]});
   if (!logScale) {
     out.line(blanks(10) + "|" + left);
     out.line(blanks(25) + "Information remaining (%)");
@@ -285,7 +304,7 @@ bool writeTextDendrogram(TextOut& out, const std::filesystem::path& scratch,
   std::string savedScale, record;
   if (!in.next(savedScale)) return false;
   out.line(blanks(25) + distanceTitle);
-  out.write("(F12.3,4F16.3)", {t[4], t[5], t[6], t[7], t[8]});
+  writeScaleLabels(out, 12, {t[4], t[5], t[6], t[7], t[8]});
   out.line(blanks(8) + savedScale);
   if (!logScale) {
     out.line(blanks(25) + "Information remaining (%)");

@@ -101,6 +101,30 @@ TEST(TextDendrogram, NarrowSingleSpacedThreeItems) {
   EXPECT_FALSE(std::filesystem::exists(dir / "PICT.TMP"));
 }
 
+// The three items at levels L = 2^40 (about 1.1e12) and 3L: the labels lo, 1.5L, 2L,
+// 2.5L and 3L are too wide for F14.3 and F16.3 and take the exponent form of the same
+// width, each after a blank; the first fusion still lies at column 1 (the smallest
+// level is the scale's start, whatever its size).
+TEST(TextDendrogram, LargeLevelsKeepTheirScale) {
+  fwtest::TempDir dir;
+  const auto file = dir / "r.txt";
+  {
+    fw::eng::TextOut out(file);
+    Three t;
+    const float l = 1099511627776.0f;
+    t.fusions[0].level = l;
+    t.fusions[1].level = 3 * l;
+    ASSERT_TRUE(
+        fw::linkage::writeTextDendrogram(out, dir / "PICT.TMP", t.fusions, t.order, t.names, {}));
+    out.close();
+  }
+  const auto ls = lines(fwtest::readFile(file));
+  ASSERT_EQ(ls.size(), 4u + 6u + 3u);
+  EXPECT_EQ(ls[5],
+            " 0.1099512E+13 0.164926744E+13 0.219902326E+13 0.274877907E+13 0.329853488E+13");
+  EXPECT_EQ(ls[11], "B         |" + std::string(62, '-') + "|");
+}
+
 TEST(TextDendrogram, WideDoubleSpacedPutsTheRightHalfAfterTheBody) {
   fwtest::TempDir dir;
   const auto file = dir / "r.txt";
