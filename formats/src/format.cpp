@@ -130,10 +130,12 @@ void putF(std::string& out, double v, int w, int d) {
   justify(out, s, w);
 }
 
-void putFOrE(std::string& out, double v, int w, int d) {
+void putFOrE(std::string& out, double v, int w, int d, bool tinyInE) {
   const std::size_t start = out.size();
   putF(out, v, w, d);
-  if (out[start] != '*' || w < 7) return;
+  const bool zeros = tinyInE && v != 0 && std::isfinite(v) &&
+                     out.find_first_of("123456789", start) == std::string::npos;
+  if ((out[start] != '*' && !zeros) || w < 7) return;
   out.resize(start);
   putE(out, v, w, w - 6);
 }

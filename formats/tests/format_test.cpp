@@ -201,6 +201,32 @@ TEST(Format, SpecialValuesAndMinimalWidths) {
   EXPECT_EQ(formatted("(I0,'|',F0.2,'|')", {-42, 3.14159}), "-42|3.14|\r\n");
 }
 
+// Fw.d, or the exponent form of the same width when Fw.d would print asterisks or, on
+// request, zeros for a value that is not zero.
+TEST(Format, FixedOrExponentFieldsOfTheSameWidth) {
+  struct Case {
+    double v;
+    int w, d;
+    bool tinyInE;
+    const char* want;
+  } cases[] = {
+      {1234.5678, 11, 4, false, "  1234.5678"},
+      {1921052.625, 11, 4, false, "0.19211E+07"},
+      {-1234.5, 9, 4, false, "-.123E+04"},
+      {0.00004, 11, 4, false, "     0.0000"},
+      {0.00004, 11, 4, true, "0.40000E-04"},
+      {-1.25e-31, 11, 4, true, "-.12500E-30"},
+      {0.0, 11, 4, true, "     0.0000"},
+      {0.00005, 11, 4, true, "     0.0001"},
+      {1e6, 6, 1, false, "******"},
+  };
+  for (const Case& c : cases) {
+    std::string s;
+    fw::eng::putFOrE(s, c.v, c.w, c.d, c.tinyInE);
+    EXPECT_EQ(s, c.want) << c.v;
+  }
+}
+
 TEST(Format, MalformedFormatsAndMismatchedValuesThrow) {
   for (const char* bad : {"(F8)", "(I)", "(Q5)", "((I3)", "(I3))", "('open)", "(0I3)", "(E12.4E0)"})
     EXPECT_THROW(Format{bad}, std::invalid_argument) << bad;

@@ -1,8 +1,10 @@
 // Dominance-curve statistics (see rankabun.h). Single precision throughout
-// except the sum of squared deviations, which is added in double.
+// except the sum of squared deviations, which is added in double, and the spread of
+// abundances so small that their variance underflows single precision.
 #include "fenwix/structure/rankabun.h"
 
 #include <cmath>
+#include <limits>
 
 #include "fenwix/engine/sorting.h"
 
@@ -26,16 +28,26 @@ int columnStats(const fw::eng::DataView& x, int k, std::span<float> table) {
     ss += dev * dev;
   }
   if (n < kMinRows) return kErrFewRows;
-  const float var = static_cast<float>(ss / (n - 1));
-  const float sd = std::sqrt(var);
+  const double wideVar = ss / (n - 1);
+  const float var = static_cast<float>(wideVar);
   float* row = table.data() + static_cast<std::size_t>(k) * kStatCount;
   row[Sum] = sum;
   row[Freq] = static_cast<float>(freq);
   row[Mean] = mean;
-  row[SDev] = sd;
   row[LogSum] = std::log10(sum);
-  row[CV] = 100.0f * sd / mean;
-  row[VM] = var / mean;
+  if (var >= std::numeric_limits<float>::min() || wideVar == 0.0) {
+    const float sd = std::sqrt(var);
+    row[SDev] = sd;
+    row[CV] = 100.0f * sd / mean;
+    row[VM] = var / mean;
+  } else {
+    // Abundances below about 1e-19 have a variance below the normal range of single
+    // precision: the spread and the ratios, which fit, come from the double variance.
+    const double sd = std::sqrt(wideVar);
+    row[SDev] = static_cast<float>(sd);
+    row[CV] = static_cast<float>(100.0 * sd / mean);
+    row[VM] = static_cast<float>(wideVar / mean);
+  }
   return 0;
 }
 

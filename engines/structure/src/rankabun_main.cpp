@@ -44,12 +44,16 @@ void writeTable(TextOut& out, const Matrix& x, const std::vector<float>& table) 
   for (int j = 0; j < x.ncols; ++j) {
     const float* s = table.data() + static_cast<std::size_t>(j) * kStatCount;
     // The ranks and the frequency are whole-numbered reals, printed truncated; a CV or a
-    // V/M of large abundances takes the exponent form of its field's width.
+    // V/M too wide for F12.4 with a blank before it (abundances from about 1e7 up), or
+    // too small for its four decimals, takes the exponent form of the same width, so
+    // that the two never run together or read as zero.
     line = row({x.colname[j], static_cast<int>(s[RankAbun]), s[LogSum], s[Sum],
                 static_cast<int>(s[RankFreq]), static_cast<int>(s[Freq]), s[Mean], s[SDev]});
     line.resize(line.size() - 2);  // the record's CR LF
-    putFOrE(line, s[CV], 12, 4);
-    putFOrE(line, s[VM], 12, 4);
+    for (Stat k : {CV, VM}) {
+      putX(line, 1);
+      putFOrE(line, s[k], 11, 4, true);
+    }
     out.line(line);
   }
   out.line(std::string(119, '-'));

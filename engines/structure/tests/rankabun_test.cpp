@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,44 @@ TEST(Rankabun, ResultTable) {
       std::string(35, '*') + " Calculations finished " + std::string(35, '*'),
   };
   EXPECT_EQ(std::vector<std::string>(ls.begin() + 5, ls.end()), expected);
+}
+
+// The fixture scaled: SDev and V/M scale with the abundances, CV% does not. At 1e-31 the
+// variance (about 1e-62) lies below single precision; at 1e7 V/M (up to 1e8) is too wide
+// for its field, which takes the exponent form and stays apart from CV%.
+double number(const std::string& text) {
+  double v = 0;
+  std::from_chars(text.data(), text.data() + text.size(), v);
+  return v;
+}
+
+TEST(Rankabun, StatisticsOfScaledAbundances) {
+  for (double scale : {1e-31, 1e7}) {
+    SCOPED_TRACE(scale);
+    fw::eng::Matrix m = fixture();
+    for (float& v : m.xmat) v = static_cast<float>(v * scale);
+    RankabunRun run(m);
+    ASSERT_EQ(run.outcome().stage, RunStage::Succeeded) << run.error();
+    const fw::eng::Matrix d = fwtest::readMatrix(run / fw::files::kDominance);
+    const auto ls = lines(run.result());
+    for (int j = 0; j < 5; ++j) {
+      SCOPED_TRACE(j);
+      EXPECT_TRUE(fwtest::nearRel(d.x(j, 6), kExpected[j][6] * scale, 1e-6));
+      EXPECT_TRUE(fwtest::nearRel(d.x(j, 7), kExpected[j][7], 1e-6));
+      EXPECT_TRUE(fwtest::nearRel(d.x(j, 8), kExpected[j][8] * scale, 1e-6));
+      // The table line: name and nine fields, CV% and V/M the last two.
+      const std::string& line = ls.at(8 + static_cast<std::size_t>(j));
+      std::vector<std::string> fields;
+      for (std::size_t at = 0; (at = line.find_first_not_of(' ', at)) != std::string::npos;) {
+        const std::size_t end = std::min(line.find(' ', at), line.size());
+        fields.push_back(line.substr(at, end - at));
+        at = end;
+      }
+      ASSERT_EQ(fields.size(), 10u) << line;
+      EXPECT_TRUE(fwtest::nearRel(number(fields[8]), kExpected[j][7], 1e-5)) << line;
+      EXPECT_TRUE(fwtest::nearRel(number(fields[9]), kExpected[j][8] * scale, 1e-4)) << line;
+    }
+  }
 }
 
 TEST(Rankabun, Refusals) {

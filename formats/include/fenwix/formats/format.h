@@ -52,8 +52,10 @@ void putI(std::string& out, long long v, int w, int m = -1);  // Iw, Iw.m
 void putF(std::string& out, double v, int w, int d);          // Fw.d
 // Fw.d when the value fits; else the exponent form of the same width, Ew.(w-6)
 // ("0.12E+05" in 8 columns), so that a report field of realistic values never turns
-// into asterisks. Asterisks only when even that cannot hold it (w < 7).
-void putFOrE(std::string& out, double v, int w, int d);
+// into asterisks. Asterisks only when even that cannot hold it (w < 7). With
+// `tinyInE`, a value other than zero that Fw.d would print as zero takes the exponent
+// form as well, so that a field of tiny values never reads as zeros.
+void putFOrE(std::string& out, double v, int w, int d, bool tinyInE = false);
 void putE(std::string& out, double v, int w, int d, int scale = 0,  // Ew.d, 1PEw.d,
           int expDigits = 0, char letter = 'E');                    // Ew.dEe, Dw.d
 void putG(std::string& out, double v, int w, int d, int scale = 0, int expDigits = 0);  // Gw.d
