@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
@@ -94,8 +95,9 @@ void scaleAxis(std::vector<float>& byAxes, std::size_t items, std::size_t k, dou
 }
 
 // Row and column totals of a main matrix: 74 (with the row) at the first negative
-// value; otherwise the empty rows and columns are listed in `notes`, then 77 or 76;
-// 0 with the total inertia when there are none.
+// value, 257 when the totals leave single precision; otherwise the empty rows and
+// columns are listed in `notes`, then 77 or 76; 0 with the total inertia when there
+// are none.
 int checkTotals(std::span<const float> x, const fw::eng::Matrix& names, cca::Totals& t,
                 float& inertia, std::string& notes, int& row) {
   const std::size_t n = static_cast<std::size_t>(names.nrows),
@@ -107,6 +109,12 @@ int checkTotals(std::span<const float> x, const fw::eng::Matrix& names, cca::Tot
         return kErrNegative;
       }
   t = cca::totals(x, n, p);
+  // Abundances from about 1e37 up have totals beyond single precision; the weights
+  // taken from them would be undefined and every variable would seem to have no variance.
+  if (!std::isfinite(t.grand)) {
+    notes += fw::eng::formatted("(/,'Totals of the main matrix are beyond single precision.')", {});
+    return fw::eng::ERR_STATISTIC_RANGE;
+  }
   int firstRow = 0, firstCol = 0;
   for (std::size_t i = 0; i < n; ++i)
     if (t.row[i] == 0.0f) {

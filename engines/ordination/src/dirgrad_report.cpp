@@ -287,14 +287,21 @@ void writeCoefficients(TextOut& out, std::span<const std::string> names, std::sp
   const std::size_t q = names.size();
   for (std::size_t j = 0; j < q; ++j) {
     if (sd[j] == 0.0f) continue;
-    std::array<float, 3> s{}, u{};
+    std::array<float, 3> s{};
+    for (std::size_t k = 0; k < 3; ++k) s[k] = at(std, q, j, k);
+    std::string line = fw::eng::formatted(
+        "(I4,1X,A8,3F8.3,1X)", {static_cast<int>(j + 1), names[j], std::span<const float>(s)});
+    line.resize(line.size() - 2);  // the record's CR LF
+    // In original units, a coefficient is divided by its variable's standard deviation
+    // in double precision: variables of the order of 1e-6 give coefficients too wide for
+    // F11.3 and those near 1e-40 coefficients beyond single precision, both printed in
+    // the exponent form of the same width after a blank.
     for (std::size_t k = 0; k < 3; ++k) {
-      s[k] = at(std, q, j, k);
-      u[k] = s[k] / sd[j];
+      fw::eng::putX(line, 1);
+      fw::eng::putFOrE(line, static_cast<double>(s[k]) / sd[j], 10, 3, true);
     }
-    out.write("(I4,1X,A8,3F8.3,1X,3F11.3,E11.3)",
-              {static_cast<int>(j + 1), names[j], std::span<const float>(s),
-               std::span<const float>(u), sd[j]});
+    fw::eng::putE(line, sd[j], 11, 3);
+    out.line(line);
   }
   out.line(dashes(80));
   if (m < 3) out.write("('NOTE:  Only the first',I2,' axes have canonical coefficients.')", {m});

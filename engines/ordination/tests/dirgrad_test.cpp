@@ -300,6 +300,44 @@ TEST(Dirgrad, OneVariableLeavesAxesTwoAndThreeUnconstrained) {
   EXPECT_EQ(ls[find(ls, "Pearson Correlation")].substr(41), "    0.000    0.000");
 }
 
+// The canonical coefficients in original units are vegan's coef(m) times the square root
+// of the axis's eigenvalue (the default scaling, optimal for the rows): with every
+// variable divided by 1e9 or by 1e40 they grow by the same factor, beyond F11.3 and beyond single
+// precision, and print in the exponent form of the same width, each after a blank (a
+// line of nine fields). Axes are fixed only up to their sign.
+TEST(Dirgrad, CoefficientsOfTinyVariablesInOriginalUnits) {
+  for (double scale : {1e-9, 1e-40}) {
+    SCOPED_TRACE(scale);
+    fw::eng::Matrix z = secondMatrix();
+    for (float& v : z.xmat) v = static_cast<float>(v * scale);
+    CcaRun run;
+    run.go(mainMatrix(), z);
+    ASSERT_EQ(run.outcome().stage, fw::model::RunStage::Succeeded) << run.error();
+    const auto ls = lines(run.result());
+    const std::size_t head = find(ls, "    Variable    Axis 1");
+    ASSERT_LT(head, ls.size());
+    for (int j = 0; j < kRefEnv; ++j) {
+      const std::string& line = ls.at(head + 2 + static_cast<std::size_t>(j));
+      std::vector<std::string> fields;
+      for (std::size_t at = 0; (at = line.find_first_not_of(' ', at)) != std::string::npos;) {
+        const std::size_t end = std::min(line.find(' ', at), line.size());
+        fields.push_back(line.substr(at, end - at));
+        at = end;
+      }
+      ASSERT_EQ(fields.size(), 9u) << line;
+      for (int k = 0; k < 3; ++k) {
+        const std::string& text = fields[5 + static_cast<std::size_t>(k)];
+        double v = 0;
+        EXPECT_TRUE(fw::eng::FieldCursor(text).real(text.size(), 0, v)) << text;
+        EXPECT_TRUE(fwtest::nearRel(
+            std::fabs(v), std::sqrt(kRefEig[k]) * std::fabs(kRefCoef[k * kRefEnv + j]) / scale,
+            1e-3))
+            << line;
+      }
+    }
+  }
+}
+
 // The three printed eigenvalues.
 std::vector<double> eigenvalues(const std::string& result) {
   const auto ls = lines(result);
@@ -439,6 +477,12 @@ TEST(Dirgrad, FailuresReportTheirCodeAndStopWhereTheyArise) {
        "matrix: Plot6   "
        "\r\n\r\nEmpty column not allowed in main matrix: Sp8     \r\n\r\n"
        "Suggestion: select Modify | Delete Rows, then rerun.\r\n"},
+      {"totals beyond single precision",
+       [](CcaRun&, fw::eng::Matrix& x, fw::eng::Matrix&) {
+         for (float& v : x.xmat) v = v > 0 ? 3e38f : 0.0f;
+       },
+       "Consider dividing or multiplying the data by a constant.",
+       "Totals of the main matrix are beyond single precision.\r\n"},
       {"all categorical", [](CcaRun&, fw::eng::Matrix&, fw::eng::Matrix& z) { z.vartype = "CCC"; },
        "2nd matrix is empty after excluding categorical variables. ", "OPTIONS SELECTED"},
       {"constant variable",
