@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "fenwix/engine/sorting.h"
 
@@ -35,9 +36,14 @@ DescStatus describe(std::span<float> v, Describe& out) {
     sq += d * d;
     cube += d * d * d;
   }
-  const auto var = static_cast<float>(sq / static_cast<double>(n - 1));
-  out.sd = std::sqrt(var);
-  if (var != 0 && n > 2) {
+  const double wideVar = sq / static_cast<double>(n - 1);
+  const auto var = static_cast<float>(wideVar);
+  // Values below about 1e-19 have a variance below the normal range of single precision:
+  // their standard deviation, which fits, is taken from the double variance.
+  out.sd = var >= std::numeric_limits<float>::min() || wideVar == 0
+               ? std::sqrt(var)
+               : static_cast<float>(std::sqrt(wideVar));
+  if (wideVar != 0 && n > 2) {
     const double dn = static_cast<double>(n);
     const double s3 = static_cast<double>(out.sd) * out.sd * out.sd;
     out.skewness = static_cast<float>(dn / ((dn - 2) * (dn - 1)) * cube / s3);

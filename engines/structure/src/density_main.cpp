@@ -79,7 +79,7 @@ void readSettings(RunContext& ctx, Settings& s) {
   s.fixedPercent = o.FixedPercent;
 }
 
-void statLine(TextOut& out, float v, const char* label) { out.write("(G12.4,A)", {v, label}); }
+void statLine(TextOut& out, double v, const char* label) { out.write("(G12.4,A)", {v, label}); }
 
 // The table of points: x and the K curve values of each.
 struct Table {
@@ -115,7 +115,7 @@ void writeTableHead(TextOut& out, const Settings& s, const Table& t) {
 // (values near 1e-40) infinite densities, which would be printed as results.
 bool withinSinglePrecision(const Describe& d) {
   constexpr float kDensityMargin = 1e-6f;  // the narrowest bandwidth as a share of the range
-  for (float v : {d.mean, d.variance(), d.sd, d.skewness, d.range()})
+  for (float v : {d.mean, static_cast<float>(d.variance()), d.sd, d.skewness, d.range()})
     if (!std::isfinite(v)) return false;
   return !(d.range() > 0) || std::isfinite(1.0f / (d.range() * kDensityMargin));
 }
@@ -254,7 +254,7 @@ void discrete(RunContext& ctx, const Settings& s, std::span<const float> x, cons
   }
   const Bins b = makeBins(x);
   const bool negative = d.minimum < 0;
-  const float m = d.mean, v = d.variance();
+  const float m = d.mean, v = static_cast<float>(d.variance());
   bool binomUsable = false, nbUsable = false;
   double kb = 0, kint = 0;
   float pb = 0, qb = 0;

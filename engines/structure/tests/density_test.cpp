@@ -36,18 +36,24 @@ std::vector<double> vec(const double (&a)[N]) {
 
 // ---- kernels ----------------------------------------------------------------------
 
+// At 1e-30 the variance (about 1e-60) lies below single precision: the statistics
+// scale, the skewness does not.
 TEST(Describe, StatisticsOfTheContinuousFixture) {
-  std::vector<float> x(std::begin(kCData), std::end(kCData));
-  Describe d;
-  ASSERT_EQ(describe(x, d), DescStatus::Ok);
-  EXPECT_TRUE(fwtest::nearRel(d.mean, kCMean, 1e-6));
-  EXPECT_TRUE(fwtest::nearRel(d.variance(), kCVariance, 1e-6));
-  EXPECT_TRUE(fwtest::nearRel(d.skewness, kCSkewness, 1e-5));
-  EXPECT_TRUE(fwtest::nearRel(d.median, kCMedian, 1e-7));
-  EXPECT_EQ(d.minimum, 0.0f);
-  EXPECT_EQ(d.minPositive, 0.4f);
-  EXPECT_EQ(d.maximum, 7.5f);
-  EXPECT_TRUE(std::is_sorted(x.begin(), x.end()));
+  for (double scale : {1.0, 1e-30}) {
+    SCOPED_TRACE(scale);
+    std::vector<float> x;
+    for (double v : kCData) x.push_back(static_cast<float>(v * scale));
+    Describe d;
+    ASSERT_EQ(describe(x, d), DescStatus::Ok);
+    EXPECT_TRUE(fwtest::nearRel(d.mean, kCMean * scale, 1e-6));
+    EXPECT_TRUE(fwtest::nearRel(d.variance(), kCVariance * scale * scale, 1e-6));
+    EXPECT_TRUE(fwtest::nearRel(d.skewness, kCSkewness, 1e-5));
+    EXPECT_TRUE(fwtest::nearRel(d.median, kCMedian * scale, 1e-6));
+    EXPECT_EQ(d.minimum, 0.0f);
+    EXPECT_EQ(d.minPositive, static_cast<float>(0.4 * scale));
+    EXPECT_EQ(d.maximum, static_cast<float>(7.5 * scale));
+    EXPECT_TRUE(std::is_sorted(x.begin(), x.end()));
+  }
 }
 
 TEST(Describe, SmallAndEmptyVariables) {

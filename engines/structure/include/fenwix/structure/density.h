@@ -20,7 +20,9 @@ inline constexpr double kRootTwoPiDouble = 2.50662827463;
 struct Describe {
   float mean = 0, sd = 0, skewness = 0, median = 0;
   float minimum = 0, minPositive = 0, maximum = 0;
-  float variance() const { return sd * sd; }
+  // sd * sd taken exactly (its rounding to single precision is the single product), so
+  // that the variance of tiny values, below the range of single precision, still prints.
+  double variance() const { return static_cast<double>(sd) * sd; }
   float range() const { return maximum - minimum; }
 };
 
