@@ -16,6 +16,7 @@
 #include "fenwix/engine/options.h"
 #include "fenwix/engine/steptick.h"
 #include "fenwix/engine/wkread.h"
+#include "fenwix/formats/fields.h"
 #include "fenwix/formats/text.h"
 #include "fenwix/workfiles.h"
 
@@ -33,6 +34,12 @@ constexpr int kErrCountMismatch = 175;  // "Calibration data does not match cali
 constexpr int kErrNameMismatch =
     176;                          // "Names in calibration data do not match those with scores..."
 constexpr int kScoreColumns = 3;  // score fields read from each line of the calibration scores
+constexpr int kErrUnusableScore = 270;  // "A calibration score cannot be used: ..."
+// Calibration scores lie below this in magnitude: the fitted scores, which may reach 20 %
+// of the axis beyond either end, are then written whole in the score files (F12.5) and
+// the report, and the configuration distances and stress stay within single precision.
+constexpr float kLargestScore = 10000.0f;
+constexpr int kFirstScoreLine = 3;  // the title and the count come first
 constexpr double kSecondsPerMinute = 60.0;
 
 std::string trimmed(std::string_view s) { return std::string(fw::text::trimRight(s)); }
@@ -209,7 +216,28 @@ class Placer {
                    {name, calibName});
         fail(kErrNameMismatch);
       }
+      for (int a = 0; a < kScoreColumns; ++a)
+        if (!(std::fabs(g.score(i, a)) < kLargestScore)) refuseScore(i, a, name);
     }
+  }
+
+  // A score the fit cannot use ends the run naming its item, line, axis and field as
+  // written (a field without a decimal point reads with five implied decimals, so that
+  // "1e39" is read as 1e34: the text shows what the file holds).
+  [[noreturn]] void refuseScore(int item, int axis, const std::string& name) {
+    const int lineNo = kFirstScoreLine + item;
+    std::string line, text;
+    eng::LineReader in(r_.s.calibScores);
+    for (int k = 1; k <= lineNo && in.next(line); ++k) {
+      if (k == lineNo)
+        text = fw::text::trim(eng::fieldAt(
+            line, gph::kGraphNameWidth + static_cast<std::size_t>(gph::kGraphFieldWidth) * axis,
+            gph::kGraphFieldWidth));
+    }
+    ctx_.fail(kErrUnusableScore, eng::CTX_RDCALSCORE);
+    ctx_.err.detail = "Item " + trimmed(name) + " (line " + std::to_string(lineNo) + "), axis " +
+                      std::to_string(axis + 1) + ": " + text;
+    throw Stop{};
   }
 
   void numberOfAxes() {

@@ -171,19 +171,18 @@ void scoreTable(eng::TextOut& out, const Run& run) {
     out.write("(/,/,'BEST-FIT SCORES ON EACH AXIS',/,81('-'),/,5X,'Axis:',3(I12,9X))",
               {axisNumbers(k)});
     out.write("('Item    ',3('   Score    Fit  Flag'),/,81('-'))", {});
-    const eng::Format line("(A8,3(2F8.3,I5))");
+    // (A8,3(2F8.3,I5)); a score too wide for F8.3 takes the exponent form of its width.
     for (int i = 0; i < run.m; ++i) {
       if (run.bestStress[0][static_cast<std::size_t>(i)] < 0.0f) continue;
-      std::vector<eng::FmtArg> args{run.testNames[static_cast<std::size_t>(i)]};
-      for (int a = 0; a < k; ++a) {
-        args.emplace_back(run.bestScore[static_cast<std::size_t>(a)][static_cast<std::size_t>(i)]);
-        args.emplace_back(run.bestStress[static_cast<std::size_t>(a)][static_cast<std::size_t>(i)]);
-        args.emplace_back(
-            static_cast<int>(run.flag[static_cast<std::size_t>(a)][static_cast<std::size_t>(i)]));
-      }
       std::string s;
-      line.write(s, args);
-      out.raw(s);
+      eng::putA(s, run.testNames[static_cast<std::size_t>(i)], 8);
+      for (int a = 0; a < k; ++a) {
+        const auto ua = static_cast<std::size_t>(a), ui = static_cast<std::size_t>(i);
+        eng::putFOrE(s, run.bestScore[ua][ui], 8, 3);
+        eng::putF(s, run.bestStress[ua][ui], 8, 3);
+        eng::putI(s, static_cast<int>(run.flag[ua][ui]), 5);
+      }
+      out.line(s);
     }
     out.write("(81('-'))", {});
     out.write(
@@ -198,17 +197,19 @@ void scoreTable(eng::TextOut& out, const Run& run) {
         "Flag',3(I9))",
         {axisNumbers(k)});
     out.write("(49('-'))", {});
-    const eng::Format line("(A8,F8.4,I5,3F9.4)");
-    std::vector<float> s(static_cast<std::size_t>(k));
+    // (A8,F8.4,I5,3F9.4); a score too wide for F9.4 (from -1000 or 10000 on) takes the
+    // exponent form of its width.
+    const eng::Format head("(A8,F8.4,I5)");
     for (int i = 0; i < run.m; ++i) {
       const float stress = run.bestStress[0][static_cast<std::size_t>(i)];
       if (stress < 0.0f) continue;
+      std::string s = head({run.testNames[static_cast<std::size_t>(i)], stress,
+                            static_cast<int>(run.flag[0][static_cast<std::size_t>(i)])});
+      s.resize(s.size() - 2);  // the record's CR LF
       for (int a = 0; a < k; ++a)
-        s[static_cast<std::size_t>(a)] =
-            run.bestScore[static_cast<std::size_t>(a)][static_cast<std::size_t>(i)];
-      out.write(line, {run.testNames[static_cast<std::size_t>(i)], stress,
-                       static_cast<int>(run.flag[0][static_cast<std::size_t>(i)]),
-                       std::span<const float>(s)});
+        eng::putFOrE(s, run.bestScore[static_cast<std::size_t>(a)][static_cast<std::size_t>(i)], 9,
+                     4);
+      out.line(s);
     }
     out.write("(49('-'))", {});
   }

@@ -467,6 +467,35 @@ TEST_F(PlacerErrors, BadCalibrationsAndOptionsGiveTheirErrorFiles) {
          t.firstScore(" 1.00000E+39");
        },
        "Error reading graph file with scores from calibration data.\r\n", nullptr},
+      // Scores that the fit cannot use in single precision, or its fields cannot hold, are
+      // named as the file writes them: "1e39" without a point reads as 1e34.
+      {"a calibration score of 1e39 without a decimal point",
+       [](PlacerErrors& t, fw::model::AnalysisOptions&) {
+         t.writeCalibration();
+         t.firstScore("        1e39");
+       },
+       "Error reading graph file with scores from calibration data.\r\nA calibration score cannot "
+       "be used: it is not a number\r\nbetween -10000 and 10000.\r\nItem Plot1 (line 3), axis 1: "
+       "1e39\r\n",
+       nullptr},
+      {"a calibration score of 1e15",
+       [](PlacerErrors& t, fw::model::AnalysisOptions&) {
+         t.writeCalibration();
+         t.firstScore(" 1.00000E+15");
+       },
+       "Error reading graph file with scores from calibration data.\r\nA calibration score cannot "
+       "be used: it is not a number\r\nbetween -10000 and 10000.\r\nItem Plot1 (line 3), axis 1: "
+       "1.00000E+15\r\n",
+       nullptr},
+      {"a calibration score of -10000",
+       [](PlacerErrors& t, fw::model::AnalysisOptions&) {
+         t.writeCalibration();
+         t.firstScore("-10000.00000");
+       },
+       "Error reading graph file with scores from calibration data.\r\nA calibration score cannot "
+       "be used: it is not a number\r\nbetween -10000 and 10000.\r\nItem Plot1 (line 3), axis 1: "
+       "-10000.00000\r\n",
+       nullptr},
       {"a calibration score that is infinite",
        [](PlacerErrors& t, fw::model::AnalysisOptions&) {
          t.writeCalibration();
