@@ -83,6 +83,36 @@ Matrix scaled(double scale) {
     for (int j = 0; j < 4; ++j) v.push_back(scale * (1 + ((i * 5 + j * 3) % 7) + 0.25 * j));
   return fwtest::matrixByRows(6, 4, v);
 }
+// R's vegan `dune` (20 sample units by 30 species, cover classes 0-9), from the CSV
+// beside the second-stage tests, times `scale`.
+Matrix dune(double scale) {
+  const std::vector<std::string> rows = fwtest::lines(
+      fwtest::readFile(fwtest::sourceDir() / "engines/secondstage/tests/reference/dune.csv"));
+  const auto fields = [](const std::string& line) {
+    std::vector<std::string> f(1);
+    for (char c : line) {
+      if (c == ',')
+        f.emplace_back();
+      else
+        f.back().push_back(c);
+    }
+    return f;
+  };
+  const std::vector<std::string> species = fields(rows.at(3));
+  std::vector<std::string> names;
+  std::vector<double> v;
+  for (std::size_t i = 4; i < rows.size() && !rows[i].empty(); ++i) {
+    const std::vector<std::string> f = fields(rows[i]);
+    names.push_back(f.at(0));
+    for (std::size_t j = 1; j < f.size(); ++j) {
+      double x = 0;
+      std::from_chars(f[j].data(), f[j].data() + f[j].size(), x);
+      v.push_back(scale * x);
+    }
+  }
+  return fwtest::matrixByRows(static_cast<int>(names.size()), static_cast<int>(species.size()) - 1,
+                              v, names, {species.begin() + 1, species.end()});
+}
 Matrix groupsMatrix() {
   return fwtest::matrixByRows(6, 3, {1, 0.5, 1, 1, 1.5, 2, 1, 2, 3, 2, 3.5, 1, 2, 4, 2, 2, 5.5, 3},
                               {}, {"G", "E", "B"});
@@ -187,7 +217,8 @@ const EngineCase kEngines[] = {
 };
 
 TEST(ValueSweep, NoEngineWritesOrReportsAnInfiniteOrAsteriskNumber) {
-  const double magnitudes[] = {1e4, 1e8, 1e12, 1e16, 1e20, 1e24, 1e28, 1e32, 1e36, 1e38, 1e-40};
+  const double magnitudes[] = {1e4,  1e8,  1e12, 1e16, 1e20,  1e24,  1e28,
+                               1e32, 1e36, 3e37, 1e38, 1e-20, 1e-31, 1e-40};
   for (const EngineCase& e : kEngines) {
     for (double scale : magnitudes) {
       SCOPED_TRACE(std::string(e.engine) + " at " + std::to_string(scale));
@@ -329,6 +360,173 @@ TEST(WorkingFileLinks, ScratchNamesReplaceTheLinkAndUserFilesAreWrittenThrough) 
   }
   EXPECT_TRUE(fs::is_symlink(fs::symlink_status(run / "export.txt")));
   EXPECT_NE(fwtest::readFile(elsewhere / "export.txt"), "old export\r\n");
+}
+
+// The grouping of dune's 20 sample units into four groups of five, for FIDELITY.
+Matrix duneGroups() {
+  std::vector<double> g;
+  for (int i = 0; i < 20; ++i) g.push_back(1 + i % 4);
+  return fwtest::matrixByRows(20, 1, g, {}, {"G"});
+}
+
+// The text of a report from its first line beginning with `from`, without the run's
+// header; empty when no line begins so.
+std::string reportFrom(const std::string& report, const std::string& from) {
+  const std::size_t at = report.find("\r\n" + from);
+  return at == std::string::npos ? std::string() : report.substr(at);
+}
+
+// Results that do not depend on the scale of the data are the same on dune times 1 and
+// on dune times a magnitude where single-precision sums overflow (1e19 and up) or
+// underflow (1e-19 and down): relativizations, indicator values, Sorensen distances and
+// their clusters, coefficients of variation, skewness. A centred matrix scales with the
+// data. Each runs the way the program runs it.
+TEST(ScaledDune, ScaleFreeResultsAreTheSameAtEveryMagnitude) {
+  struct Case {
+    const char* name;
+    const char* engine;
+    Settings settings;
+    double scale;
+    // What is compared: a new matrix (divided by the scale to the power `power`), one
+    // column of DOMIN.WK1, or the report from a line on.
+    enum class Out { Temp, Dominance, Report } out;
+    int power = 0;
+    const char* from = "";
+    bool groups = false;
+  };
+  const Settings modify = {"ModifyOption=0", "RowCol=0"};
+  const auto with = [](Settings s, std::initializer_list<std::string> more) {
+    s.insert(s.end(), more);
+    return s;
+  };
+  using Out = Case::Out;
+  const Case cases[] = {
+      {"MODIFY by Euclidean length at 1e19", "MODIFY",
+       with(modify, {"TransOption=7", "RelPValue=2"}), 1e19, Out::Temp},
+      {"MODIFY by totals at 3e37", "MODIFY", with(modify, {"TransOption=7", "RelPValue=1"}), 3e37,
+       Out::Temp},
+      {"MODIFY by Euclidean length at 1e-31", "MODIFY",
+       with(modify, {"TransOption=7", "RelPValue=2"}), 1e-31, Out::Temp},
+      {"MODIFY to standard deviates at 1e19", "MODIFY", with(modify, {"TransOption=11"}), 1e19,
+       Out::Temp},
+      {"MODIFY to standard deviates at 1e-31", "MODIFY", with(modify, {"TransOption=11"}), 1e-31,
+       Out::Temp},
+      {"MODIFY centred at 3e37", "MODIFY", with(modify, {"TransOption=10"}), 3e37, Out::Temp, 1},
+      {"RANKABUN CV at 1e-31", "RANKABUN", {}, 1e-31, Out::Dominance},
+      {"RANKABUN CV at 1e7", "RANKABUN", {}, 1e7, Out::Dominance},
+      {"FIDELITY at 3e37",
+       "FIDELITY",
+       {"MRPPGroupingMatrix=1", "MRPPVarName=G"},
+       3e37,
+       Out::Report,
+       0,
+       "RELATIVE ABUNDANCE",
+       true},
+      {"LINKAGE with Sorensen at 1e-31",
+       "LINKAGE",
+       {"ClustrDistance=0", "ClustrMethod=3"},
+       1e-31,
+       Out::Report,
+       0,
+       "Distance measure"},
+      {"DENSITY skewness at 1e-30",
+       "DENSITY",
+       {"DistributionVariable=Agrostol", "DistributionType=0", "CurveSteps=20"},
+       1e-30,
+       Out::Report,
+       0,
+       "Basic descriptive statistics"},
+  };
+  const auto runAt = [](const Case& c, double scale, const Matrix& names) {
+    auto run = std::make_unique<fwtest::EngineRun>(c.engine);
+    run->request.expectGraphFiles = false;
+    run->main(dune(scale));
+    if (c.groups) run->second(duneGroups());
+    run->set(c.settings);
+    if (std::string(c.engine) == "MODIFY") run->request.selection = names.colname;
+    EXPECT_TRUE(run->run()) << run->told();
+    return run;
+  };
+  const Matrix names = dune(1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto one = runAt(c, 1, names);
+    const auto scaled = runAt(c, c.scale, names);
+    switch (c.out) {
+      case Out::Temp:
+      case Out::Dominance: {
+        const char* file = c.out == Out::Temp ? fw::files::kTemp : fw::files::kDominance;
+        const Matrix a = fwtest::readMatrix(*one / file), b = fwtest::readMatrix(*scaled / file);
+        ASSERT_EQ(a.xmat.size(), b.xmat.size());
+        const double divisor = c.power == 1 ? c.scale : 1.0;
+        for (int i = 0; i < a.nrows; ++i)
+          for (int j = 0; j < a.ncols; ++j) {
+            if (c.out == Out::Dominance && j != 7) continue;  // CV%
+            EXPECT_TRUE(fwtest::nearRel(b.x(i, j) / divisor, a.x(i, j), 2e-6, 1e-6))
+                << i << "," << j << ": " << b.x(i, j) << " against " << a.x(i, j);
+          }
+        break;
+      }
+      case Out::Report: {
+        const std::string a = reportFrom(one->result(), c.from);
+        EXPECT_NE(a, "");
+        if (std::string(c.engine) == "DENSITY") {
+          // The skewness line; the other statistics scale.
+          const auto line = [](const std::string& text) {
+            for (const std::string& l : fwtest::lines(text))
+              if (l.find(" = skewness") != std::string::npos) return l;
+            return std::string();
+          };
+          EXPECT_NE(line(one->result()), "");
+          EXPECT_EQ(line(scaled->result()), line(one->result()));
+        } else {
+          EXPECT_EQ(reportFrom(scaled->result(), c.from), a);
+        }
+        break;
+      }
+    }
+  }
+}
+
+// Where a result cannot be had in single precision, the run stops and says why.
+TEST(ScaledDune, UnusableMagnitudesAreRefusedByName) {
+  struct Case {
+    const char* name;
+    const char* engine;
+    Settings settings;
+    double scale;
+    bool second;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"LINKAGE with Euclidean distances at 1e-31",
+       "LINKAGE",
+       {},
+       1e-31,
+       false,
+       "Squared distances are below single precision (too small to hold).\r\nConsider multiplying "
+       "the data by a constant.\r\n"},
+      {"DIRGRAD with totals beyond single precision",
+       "DIRGRAD",
+       {},
+       3.7e37,
+       true,
+       "A statistic is beyond single precision (infinite or undefined).\r\nConsider dividing or "
+       "multiplying the data by a constant.\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fwtest::EngineRun run(c.engine);
+    run.request.expectGraphFiles = false;
+    run.main(dune(c.scale));
+    if (c.second) run.second(duneGroups());
+    run.set(c.settings);
+    EXPECT_FALSE(run.run());
+    EXPECT_EQ(run.error(), c.error);
+    if (run.has(fw::files::kResult)) {
+      EXPECT_EQ(badReportLine(run.result()), "");
+    }
+  }
 }
 
 }  // namespace
