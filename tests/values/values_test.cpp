@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -330,6 +331,26 @@ TEST(ValueRefusals, ResultsBeyondSinglePrecisionStopTheRunNamingWhatFailed) {
     if (run.has(fw::files::kResult)) {
       EXPECT_EQ(badReportLine(run.result()), "");
     }
+  }
+}
+
+// A cell nothing can be computed from stops the read naming its row and column, in the
+// engines that once named the row alone.
+TEST(ValueRefusals, CellsThatAreNotSinglesAreNamedByRowAndColumn) {
+  const Settings permanova = {"PerMANOVADesign=0", "PerMANOVAFactor1=G",
+                              "PerMANOVARandomizationTest=0"};
+  for (const char* engine : {"LINKAGE", "PERMANOVA"}) {
+    SCOPED_TRACE(engine);
+    fwtest::EngineRun run(engine);
+    run.request.expectGraphFiles = false;
+    run.main(scaled(1));
+    run.second(groupsMatrix());
+    fwtest::setSheetCell(run / "main.wk1", 2, 5, std::numeric_limits<double>::quiet_NaN());
+    if (std::string(engine) == "PERMANOVA") run.set(permanova);
+    EXPECT_FALSE(run.run());
+    EXPECT_EQ(run.told(),
+              "Error reading main matrix.\n Row:     2\nA value is not a number (infinite or "
+              "undefined).  Column: Sp2     \n");
   }
 }
 
