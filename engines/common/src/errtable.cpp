@@ -235,6 +235,9 @@ constexpr ErrorEntry kTable[] = {
     {268, "The species file is empty: it lists no species."},
     {269, "Squared distances are below single precision (too small to hold).\nConsider multiplying the data by a constant."},
     {270, "A calibration score cannot be used: it is not a number\nbetween -10000 and 10000."},
+    {281, "Chi-square distance not available.\nChoose another distance measure for the calibration ordination."},
+    {282, "The sample units fall into groups that share no species:\nan axis has eigenvalue 1 and no within-sample variance to scale by.\nOrdinate each group on its own."},
+    {283, "A total to divide by is zero, or zero within rounding;\ncannot divide by zero.\nNumber\x01   Name: \x04"},
 };
 
 // The wordings of the engines built before the table was revised.
@@ -245,7 +248,7 @@ constexpr ErrorEntry kOlder[] = {
 };
 // clang-format on
 
-static_assert(std::size(kTable) == 215, "the error table holds 215 codes");
+static_assert(std::size(kTable) == 218, "the error table holds 218 codes");
 
 }  // namespace
 

@@ -24,6 +24,7 @@ namespace {
 constexpr int kErrNoVariance = 26;  // "Zero variance in one or more variables; ..."
 constexpr int kErrEmptyItem = 77;   // "Delete empty rows from matrix, then rerun"
 constexpr int kChiSquared = 7;
+constexpr int kErrChiSquared = 281;  // "Chi-square distance not available. ..."
 constexpr const char* kSeeking = "Seeking positions of best fit...";
 constexpr int kTrialBlock = 512;  // trials evaluated together between gauge and cancel checks
 
@@ -61,8 +62,9 @@ class Fitter {
           continue;
         }
         if (r_.s.measure == kChiSquared) {
+          // The result file says why, and the error file makes the run a failure.
           out_.write("(/,/,A)", {"Chi-square distance not available."});
-          return false;
+          fail(kErrChiSquared);
         }
         if (r_.oneAxis())
           searchOneAxis(pass, item);

@@ -602,12 +602,16 @@ TEST_F(PlacerErrors, NoColumnInCommonFitsNothingAndEndsAfterTheCounts) {
 
 namespace {
 
-TEST_F(PlacerErrors, ChiSquaredIsNotAvailableAndEndsWithoutAnErrorFile) {
+// Chi-squared has no form for one new item: the result file says so and the run
+// fails, so that the program shows the error instead of a result.
+TEST_F(PlacerErrors, ChiSquaredIsNotAvailableAndEndsWithAnError) {
   writeCalibration();
   fw::model::AnalysisOptions o = placerOptions(2);
   o.NmsOptions.NmsDistance = 6;  // Chi-squared
   runPlacer(o, test_);
-  EXPECT_FALSE(exists(fw::files::kError)) << file(fw::files::kError);
+  EXPECT_EQ(file(fw::files::kError),
+            "Chi-square distance not available.\r\n"
+            "Choose another distance measure for the calibration ordination.\r\n");
   const auto ls = lines(file(fw::files::kResult));
   ASSERT_GE(ls.size(), 3u);
   EXPECT_EQ(ls[ls.size() - 3], "");
