@@ -53,6 +53,12 @@ constexpr int kErrNoConvergence = 116;  // "Failure to converge on a solution. .
 // rounding of their sum are no solution.
 constexpr double kInertiaTolerance = 1.0e-4;
 constexpr int kErrHill = 187;
+// Hill's scaling divides by sqrt(1 - eigenvalue). A single-precision eigenvalue
+// carries a few units of rounding in its seventh digit, so one within this of 1 is
+// 1 (an eigenvalue of exactly 1 once came out as 0.99999994 and gave scores of
+// several thousand).
+constexpr float kHillMargin = 1.0e-5f;
+bool hillIncompatible(float eigen) { return eigen >= 1.0f - kHillMargin; }
 constexpr int kCtxMain = fw::eng::CTX_RDMAIN;
 constexpr int kCtxSecond = fw::eng::CTX_RDSECOND;
 
@@ -554,7 +560,7 @@ bool Analysis::report(const cca::Solution& sol) {
   const bool hill = s_.scaledBy == kHill;
   std::vector<float> coef(q_ * kAxes, 0.0f);
   for (std::size_t k = 0; k < kAxes; ++k) {
-    if (hill && s.eigen[k] >= 1.0f) return fail(kErrHill);
+    if (hill && hillIncompatible(s.eigen[k])) return fail(kErrHill);
     const double g = cca::axisScaling(s.eigen[k], alpha, hill).coef;
     for (std::size_t j = 0; j < q_; ++j)
       coef[k * q_ + j] = static_cast<float>(g * s.coef[k * q_ + j] / s.eigen[k]);
@@ -565,7 +571,7 @@ bool Analysis::report(const cca::Solution& sol) {
   std::array<double, kAxes> biplot{};
   for (std::size_t k = 0; k < kAxes; ++k) {
     if (s.eigen[k] <= cca::kMinEigenvalue) return fail(kErrEigenvalue);
-    if (hill && s.eigen[k] >= 1.0f) return fail(kErrHill);
+    if (hill && hillIncompatible(s.eigen[k])) return fail(kErrHill);
     const cca::AxisScaling f = cca::axisScaling(s.eigen[k], alpha, hill);
     scaleAxis(s.lc, n_, k, f.lc);
     scaleAxis(s.wa, n_, k, f.wa);

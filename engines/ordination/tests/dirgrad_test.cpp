@@ -506,6 +506,17 @@ TEST(Dirgrad, FailuresReportTheirCodeAndStopWhereTheyArise) {
          run.choose(2, 2, 1);
        },
        "Eigenvalue greater than or equal to 1", "    Variable    Axis 1  Axis 2  Axis 3"},
+      {"Hill's scaling with an eigenvalue of 1 up to rounding",
+       [](CcaRun& run, fw::eng::Matrix& x, fw::eng::Matrix& z) {
+         // Two blocks sharing no species, the first variable telling them apart:
+         // the first eigenvalue is 1, which single precision gives as 0.99999994
+         // here; taken as below 1 it gave scores in the thousands.
+         x = fwtest::matrixByRows(7, 4, {2, 2, 0, 0, 6, 2, 0, 0, 3, 2, 0, 0, 0, 0,
+                                         5, 2, 0, 0, 5, 6, 0, 0, 4, 3, 0, 0, 3, 6});
+         z = fwtest::matrixByRows(7, 2, {0, 0, 0, 2, 0, 0, 1, 3, 1, 5, 1, 3, 1, 4});
+         run.choose(2, 2, 1);
+       },
+       "Eigenvalue greater than or equal to 1", "    Variable    Axis 1  Axis 2  Axis 3"},
       {"cancelled while the axes iterate",
        [](CcaRun& run, fw::eng::Matrix&, fw::eng::Matrix&) { run.cancelAfter = 35; },
        "Program interrupted by user.", nullptr},
