@@ -238,24 +238,36 @@ float range(const float* v, std::size_t count) {
   return hi - lo;
 }
 
+float largestMagnitude(const float* v, std::size_t count) {
+  float m = 0.0f;
+  for (std::size_t i = 0; i < count; ++i) m = std::max(m, std::fabs(v[i]));
+  return m;
+}
+
 }  // namespace
 
 BiplotInflation biplotInflation(std::span<const float> scores, std::size_t n,
                                 std::span<const float> unitVectors, std::size_t p, std::size_t q) {
   // An eigenvector whose loadings are all equal (every two-variable correlation
-  // PCA has one) says nothing about the scale: it is passed over, and only when
-  // no axis has a range is there nothing to scale by.
+  // PCA has one) says nothing about the scale: it is passed over. When every axis
+  // is like that (a single variable, whose one loading is +-1), each vector's
+  // extent is its arrow from the origin, the largest absolute loading; only when
+  // that is 0 too is there nothing to scale by.
   BiplotInflation b;
   const std::size_t checked = std::min<std::size_t>(q, 3);
   bool any = false;
-  for (std::size_t k = 0; k < checked; ++k) {
-    const float vectorRange = range(unitVectors.data() + k * p, p);
-    if (!(vectorRange > 0.0f)) continue;
-    const float ratio = range(scores.data() + k * n, n) / vectorRange;
-    if (!any || ratio < b.factor) b.factor = ratio;
-    any = true;
+  for (bool fromOrigin : {false, true}) {
+    for (std::size_t k = 0; k < checked; ++k) {
+      const float* v = unitVectors.data() + k * p;
+      const float vectorExtent = fromOrigin ? largestMagnitude(v, p) : range(v, p);
+      if (!(vectorExtent > 0.0f)) continue;
+      const float ratio = range(scores.data() + k * n, n) / vectorExtent;
+      if (!any || ratio < b.factor) b.factor = ratio;
+      any = true;
+    }
+    if (any) return b;
   }
-  if (!any) b.emptyAxis = 1;
+  b.emptyAxis = 1;
   return b;
 }
 

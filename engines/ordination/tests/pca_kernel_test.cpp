@@ -229,15 +229,22 @@ TEST(PcaKernel, BiplotFactorUsesTrueRangesWhateverTheSigns) {
   const std::vector<float> vectorsFlipped = {-0.6f, -0.8f, 0.8f, -0.6f};
   EXPECT_EQ(biplotInflation(scoresFlipped, 2, vectorsFlipped, 2, 2).factor, b.factor);
   // An eigenvector with equal loadings (two-variable correlation PCA) is passed
-  // over whatever its sign; only when every axis is like that is there no factor.
+  // over whatever its sign.
   const std::vector<float> flat = {0.6f, 0.8f, 0.7071f, 0.7071f};
   const BiplotInflation withFlat = biplotInflation(scores, 2, flat, 2, 2);
   EXPECT_EQ(withFlat.emptyAxis, 0u);
   EXPECT_EQ(withFlat.factor, 3.0f / (0.8f - 0.6f));
   const std::vector<float> flatNegative = {0.6f, 0.8f, -0.7071f, -0.7071f};
   EXPECT_EQ(biplotInflation(scores, 2, flatNegative, 2, 2).factor, withFlat.factor);
+  // When every axis is like that, each arrow reaches from the origin to its
+  // loading: score ranges 3 and 4 over 0.7071.
   const std::vector<float> allFlat = {0.7071f, 0.7071f, -0.7071f, -0.7071f};
-  EXPECT_EQ(biplotInflation(scores, 2, allFlat, 2, 2).emptyAxis, 1u);
+  const BiplotInflation fromOrigin = biplotInflation(scores, 2, allFlat, 2, 2);
+  EXPECT_EQ(fromOrigin.emptyAxis, 0u);
+  EXPECT_EQ(fromOrigin.factor, 3.0f / 0.7071f);
+  // Only eigenvectors of zeros leave nothing to scale by.
+  const std::vector<float> zeros = {0, 0, 0, 0};
+  EXPECT_EQ(biplotInflation(scores, 2, zeros, 2, 2).emptyAxis, 1u);
 }
 
 }  // namespace

@@ -498,6 +498,30 @@ TEST(Prinax, OneVariableAndASeedFromTheClock) {
   EXPECT_EQ(rows[0][4], rows[0][1]);  // broken stick of one axis is the total
 }
 
+// One variable under the default options (correlation, biplot): the scores are the
+// standardized values (x - mean) / sqrt(SS / n), here (1, 2, 4): mean 7/3, SS 14/3,
+// range 3 / sqrt(14/9) = 2.405351; the one eigenvector is +-1, an arrow from the
+// origin, so the factor is that range and the column point sits at +-2.405351.
+TEST(Prinax, OneVariableRunsWithTheDefaultBiplot) {
+  Data one;
+  one.n = 3;
+  one.p = 1;
+  one.byColumns = {1, 2, 4};
+  one.rows = {"A", "B", "C"};
+  one.cols = {"Sp1"};
+  PrinaxRun run(one);
+  ASSERT_EQ(run.outcome().stage, fw::model::RunStage::Succeeded) << run.error();
+  const double range = 3.0 / std::sqrt(14.0 / 9.0);
+  EXPECT_NE(run.result().find("      2.41 = inflation factor for biplot scores"), std::string::npos)
+      << run.result();
+  const Graph cols = readGraph(run / fw::files::kGraphCol);
+  ASSERT_EQ(cols.values.size(), 1u);
+  EXPECT_NEAR(std::fabs(cols.values[0][0]), range, 2e-5);
+  const Graph rows = readGraph(run / fw::files::kGraphRow);
+  ASSERT_EQ(rows.values.size(), 3u);
+  EXPECT_NEAR(std::fabs(rows.values[2][0] - rows.values[0][0]), range, 2e-5);
+}
+
 TEST(Prinax, TwoVariableCorrelationBiplot) {
   // Both eigenvectors of a 2 x 2 correlation matrix have equal loadings up to
   // sign; the one with a range sets the inflation factor.
@@ -519,10 +543,6 @@ TEST(Prinax, ErrorFiles) {
   for (int i = 0; i < 8; ++i) constant.byColumns[2 * 8 + i] = 4.0;
   Data empty = reference();
   for (int i = 0; i < 8; ++i) empty.byColumns[4 * 8 + i] = 0.0;
-  Data one = reference();  // a lone eigenvector of one loading has no range at all
-  one.p = 1;
-  one.byColumns.resize(8);
-  one.cols.resize(1);
   struct Case {
     const char* name;
     Data data;
@@ -541,14 +561,6 @@ TEST(Prinax, ErrorFiles) {
        [](AnalysisOptions& o) { choose(o, 1); },
        true,
        {"Zero variance in one or more variables;", "Sp3"}},
-      {"eigenvector without range",
-       one,
-       [](AnalysisOptions& o) {
-         choose(o, 1);
-         o.PcaOptions.PCAGraphCol = 1;
-       },
-       true,
-       {"An axis is empty."}},
       {"empty column, weighted averages",
        empty,
        [](AnalysisOptions& o) {

@@ -96,10 +96,11 @@ Loadings loadings(std::span<const double> eigenvectors, std::size_t p,
 // The factor that inflates unit eigenvectors to the spread of the row scores
 // for a biplot: the smallest ratio of score range to eigenvector range over
 // the first min(q, 3) axes, each range being max - min of the values; axes whose
-// eigenvector has no range are passed over.
+// eigenvector has no range are passed over. When none has a range (one variable),
+// the vectors' extents are their largest absolute loadings instead.
 struct BiplotInflation {
   float factor = 0.0f;
-  std::size_t emptyAxis = 0;  // 1 when no eigenvector of those axes has a range, else 0
+  std::size_t emptyAxis = 0;  // 1 when every eigenvector of those axes is 0, else 0
 };
 BiplotInflation biplotInflation(std::span<const float> scores, std::size_t n,
                                 std::span<const float> unitVectors, std::size_t p, std::size_t q);
