@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <limits>
 
 namespace fw::summary::product {
 
@@ -41,6 +42,24 @@ char combinedType(std::string_view types) {
   for (std::size_t k = 1; k < types.size(); ++k)
     if (std::toupper(static_cast<unsigned char>(types[k])) != first) return 'M';
   return first;
+}
+
+int zeroTotal(const eng::Matrix& a, Product type) {
+  const bool columns = isColumnProduct(type);
+  const int rows = columns ? a.ncols : a.nrows;
+  const int terms = columns ? a.nrows : a.ncols;
+  auto av = [&](int i, int k) { return columns ? a.x(k, i) : a.x(i, k); };
+  const double rounding = terms * static_cast<double>(std::numeric_limits<float>::epsilon());
+  for (int i = 0; i < rows; ++i) {
+    float total = 0.0f;
+    double magnitude = 0.0;
+    for (int k = 0; k < terms; ++k) {
+      total += av(i, k);
+      magnitude += std::fabs(av(i, k));
+    }
+    if (magnitude > 0.0 && std::fabs(total) <= rounding * magnitude) return i;
+  }
+  return -1;
 }
 
 bool multiply(const eng::Matrix& a, const eng::Matrix& e, Product type, Divisor divisor,

@@ -40,6 +40,13 @@ bool normalizeColumns(eng::Matrix& m);
 // COMBTYPE: the upper-cased first type letter, or "M" once a later letter differs.
 char combinedType(std::string_view types);
 
+// With `Divisor::Totals`: the first product row (0-based) whose total of A's values
+// is zero or within rounding of zero while those values are not all zero, or -1.
+// The total is summed as `multiply` sums it; "within rounding" is the bound of
+// that single-precision sum, n * epsilon * the sum of the values' magnitudes.
+// (A row of zeros has no weight at all and gets zero cells.)
+int zeroTotal(const eng::Matrix& a, Product type);
+
 // The product as an nrows-by-ncols matrix, row-major: A'E (A.ncols by E.ncols) for
 // the column products, AE (A.nrows by E.ncols) otherwise. A cell whose divisor
 // total is 0 is 0. `tick` is called once per cell (1, cells, k); true back stops

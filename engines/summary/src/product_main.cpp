@@ -27,6 +27,7 @@ constexpr int kErrOptions = 60;        // "Options from Fenwix options file not 
 constexpr int kErrIncompatible = 95;   // "Matrices are incompatible."
 constexpr int kErrNormalize = 96;      // "Cannot normalize empty variables."
 constexpr int kErrSecondMissing = 97;  // "Secondary matrix not found."
+constexpr int kErrZeroTotal = 283;     // "A total to divide by is zero, ..." + number, name
 
 struct Settings {
   Product type = Product::ReplaceSecond;
@@ -227,6 +228,13 @@ void product(RunContext& ctx) {
     out.line(l + " after multiplication.");
   }
 
+  if (s.divisor == Divisor::Totals) {
+    // After normalizing, every column of A sums to zero: the totals are rounding residue.
+    if (const int i = zeroTotal(a, s.type); i >= 0)
+      return ctx.fail(kErrZeroTotal, 0, i + 1,
+                      columns ? a.colname[static_cast<std::size_t>(i)]
+                              : a.rowname[static_cast<std::size_t>(i)]);
+  }
   std::vector<float> p;
   if (!multiply(a, e, s.type, s.divisor, gaugeTick(ctx.progress()), p))
     return ctx.fail(ERR_CANCELLED);

@@ -204,7 +204,7 @@ TEST(ProductNotes, DivisorNotesNameTheCountOrTotalsUsed) {
        true,
        "Matrix will be divided by N =    4 Species  after multiplication."},
       {"A'E by totals",
-       {"MultiplyType=0", "Divide=2"},
+       {"MultiplyType=0", "Normalize=0", "Divide=2"},
        false,
        "Matrix will be divided by totals of Species  after multiplication."},
   };
@@ -263,6 +263,13 @@ TEST(ProductErrors, EachEndsTheRunWithoutACompletionLine) {
        {"MultiplyType=5"},
        "Options from Fenwix options file not recognized",
        false},
+      // Normalized columns sum to zero: their totals are rounding residue.
+      {"normalized columns divided by their totals",
+       secondE(),
+       {"MultiplyType=0", "Normalize=1", "Divide=2"},
+       "A total to divide by is zero, or zero within rounding;\r\ncannot divide by zero.\r\n"
+       "Number     1   Name: Sp1     ",
+       true},
   };
   for (const Case& c : cases) {
     ProductRun r(mainA(), c.second, c.settings);
@@ -274,6 +281,30 @@ TEST(ProductErrors, EachEndsTheRunWithoutACompletionLine) {
     }
     EXPECT_FALSE(r.has(fw::files::kTemp) || r.has(fw::files::kTemp2)) << c.name;
   }
+}
+
+TEST(ProductKernel, TotalsThatAreZeroWithinRoundingAreFound) {
+  using fw::summary::product::Product;
+  using fw::summary::product::zeroTotal;
+  const struct {
+    const char* name;
+    std::vector<double> row;  // the second row of A; the first is (1, 2, 3)
+    int found;                // for AE
+  } cases[] = {
+      {"values that cancel exactly", {1, -1, 0}, 1},
+      {"a float residue: 0.3 + 0.6 - 0.9 = 6e-8", {0.3, 0.6, -0.9}, 1},
+      {"a small but real total", {1, -0.999, 0}, -1},
+      {"a row of zeros gets zero cells", {0, 0, 0}, -1},
+  };
+  for (const auto& c : cases) {
+    std::vector<double> v = {1, 2, 3};
+    v.insert(v.end(), c.row.begin(), c.row.end());
+    const auto a = fwtest::matrixByRows(2, 3, v);
+    EXPECT_EQ(zeroTotal(a, Product::RowsAsGraph), c.found) << c.name;
+  }
+  // A'E sums A's columns: (1, 1), (2, -2), (3, 0).
+  const auto a = fwtest::matrixByRows(2, 3, {1, 2, 3, 1, -2, 0});
+  EXPECT_EQ(zeroTotal(a, Product::ReplaceSecond), 1);
 }
 
 TEST(ProductKernel, ZeroTotalGivesZeroAndOneByOne) {
