@@ -26,6 +26,13 @@ constexpr int kNormalParts = 20;             // segments for the mean within-sam
 constexpr double kPartsPerUnit = 5.0;        // rescaling segments per unit of axis length
 constexpr int kMinParts = 10;                // and their least
 constexpr int kMaxParts = 45;                // and largest number
+// An axis is empty when its eigenvalue is below this: what the cycle returns then
+// is rounding noise (eigenvalues lie between 0 and 1).
+constexpr double kEmptyEigenvalue = 1e-12;
+// Within-sample variance at or below this share of the species scores' variance is
+// none: the eigenvalue is 1 within rounding (for reciprocal averaging it is 1 less
+// that share), and neither the scaling to SD units nor rescaling has a unit.
+constexpr double kNoWithinVariance = 1e-9;
 
 using Vec = std::vector<double>;
 
@@ -253,9 +260,10 @@ bool Ordination::iterate(int axis, Vec& y, CaAxis& a, const CaTick& tick, long& 
       for (std::size_t j = 0; j < p; ++j)
         next[j] += z[static_cast<std::size_t>(i)] * v[static_cast<std::size_t>(i)][j];
     norm = std::sqrt(dot(next, next));
-    if (!(norm > 0.0) || !(theta > 0.0)) {  // nothing left to extract
+    if (!(norm > 0.0) || !(theta > kEmptyEigenvalue)) {  // nothing left to extract
       a.eigenvalue = 0.0;
       a.converged = true;
+      y.assign(p, 0.0);
       return true;
     }
     const double sign = dot(next, y) < 0.0 ? -1.0 : 1.0;
@@ -434,6 +442,14 @@ bool Ordination::run(CaResult& out, const CaTick& tick) {
     Vec y, x;
     if (!iterate(k, y, a, tick, done, total)) return false;
     orient(y);
+    {
+      samplesFrom(y, x);
+      const double vy = weightedVariance(y, t_.colTotal, t_.total);
+      if (vy > 0.0 && withinVariance(x, y) <= kNoWithinVariance * vy) {
+        out.disconnectedAxis = k + 1;
+        return true;
+      }
+    }
     if (s_.method == CaMethod::Dca && s_.rescale) {
       // Step 4: the axis in units of its mean segment variance, rescaled while it is
       // longer than the threshold (checked before each cycle, so that an axis that

@@ -204,7 +204,7 @@ TEST(DetrendKernel, RescalingCopesWithSamplesOfOneSpeciesAndEmptySegments) {
       {{5, 0, 0, 0, 0},
        {5, 0, 0, 0, 0},
        {3, 4, 0, 0, 0},
-       {0, 2, 6, 0, 0},
+       {0, 2, 6, 1, 0},  // joins the two ends: groups sharing no species stop the run
        {0, 0, 0, 7, 1},
        {0, 0, 0, 0, 9},
        {0, 0, 0, 3, 3}},
@@ -220,6 +220,7 @@ TEST(DetrendKernel, RescalingCopesWithSamplesOfOneSpeciesAndEmptySegments) {
     CaResult first, second;
     ASSERT_TRUE(fw::sst::ordinate(t, CaSettings{}, first, {}));
     ASSERT_TRUE(fw::sst::ordinate(t, CaSettings{}, second, {}));
+    EXPECT_EQ(first.disconnectedAxis, 0);
     EXPECT_EQ(first.rowScores, second.rowScores);
     EXPECT_EQ(first.colScores, second.colScores);
     for (int k = 0; k < first.axes; ++k) {
@@ -233,6 +234,60 @@ TEST(DetrendKernel, RescalingCopesWithSamplesOfOneSpeciesAndEmptySegments) {
       EXPECT_NEAR(lo, 0.0, 1e-12) << "axis " << k + 1;
     }
   }
+}
+
+fw::sst::Community communityOf(const std::vector<std::vector<double>>& rows) {
+  std::vector<double> v;
+  for (const auto& r : rows) v.insert(v.end(), r.begin(), r.end());
+  fw::sst::Community t;
+  const int nr = static_cast<int>(rows.size()), nc = static_cast<int>(rows[0].size());
+  EXPECT_EQ(fw::sst::buildCommunity(fwtest::matrixByRows(nr, nc, v), t).fault,
+            fw::sst::TableFault::None);
+  return t;
+}
+
+// Samples in two groups that share no species: the first axis has eigenvalue 1 and
+// no within-sample variance, so neither SD units nor rescaling has a unit (dividing
+// by the rounding residue once printed asterisks as a success). The axis is named.
+TEST(DetrendKernel, GroupsSharingNoSpeciesStopAtTheirEigenvalueOneAxis) {
+  const fw::sst::Community t = communityOf({{5, 3, 1, 0, 0, 0},
+                                            {2, 4, 3, 0, 0, 0},
+                                            {1, 2, 6, 0, 0, 0},
+                                            {0, 0, 0, 4, 2, 1},
+                                            {0, 0, 0, 1, 5, 2},
+                                            {0, 0, 0, 2, 1, 6}});
+  for (const CaSettings& s : {dca(false, true), dca(true, true), dca(false, false), ra(false)}) {
+    CaResult r;
+    ASSERT_TRUE(fw::sst::ordinate(t, s, r, {}));
+    EXPECT_EQ(r.disconnectedAxis, 1);
+    EXPECT_NEAR(r.axis[0].eigenvalue, 1.0, 1e-9);
+  }
+  // One shared species joins the groups: every axis has a scale.
+  const fw::sst::Community joined = communityOf({{5, 3, 1, 0, 0, 0},
+                                                 {2, 4, 3, 0, 0, 0},
+                                                 {1, 2, 6, 1, 0, 0},
+                                                 {0, 0, 0, 4, 2, 1},
+                                                 {0, 0, 0, 1, 5, 2},
+                                                 {0, 0, 0, 2, 1, 6}});
+  CaResult r;
+  ASSERT_TRUE(fw::sst::ordinate(joined, dca(false, true), r, {}));
+  EXPECT_EQ(r.disconnectedAxis, 0);
+  for (int k = 0; k < r.axes; ++k) EXPECT_LT(r.axis[k].length, 20.0) << k;
+}
+
+// decorana on [[1,2,0],[0,1,3],[2,0,1]]: axis 1 takes all there is to take after
+// detrending, and axis 2 is empty: eigenvalue 0, every score 0, length 0
+// (reference/dca_method.R, section 15).
+TEST(DetrendKernel, AnAxisWithNothingLeftIsEmpty) {
+  const fw::sst::Community t = communityOf({{1, 2, 0}, {0, 1, 3}, {2, 0, 1}});
+  CaResult r;
+  ASSERT_TRUE(fw::sst::ordinate(t, dca(false, true), r, {}));
+  ASSERT_EQ(r.axes, 2);
+  EXPECT_GT(r.axis[0].length, 0.5);
+  EXPECT_EQ(r.axis[1].eigenvalue, 0.0);
+  EXPECT_EQ(r.axis[1].length, 0.0);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(r.row(i, 1), 0.0) << i;
+  for (int j = 0; j < 3; ++j) EXPECT_EQ(r.col(j, 1), 0.0) << j;
 }
 
 TEST(DetrendKernel, RareSpeciesWeightsFollowTheEffectiveFrequency) {
@@ -368,6 +423,17 @@ TEST(Detrend, FailuresReportedThroughTheErrorFile) {
     EXPECT_FALSE(run.run());
     EXPECT_NE(run.error().find("Negative number found in data file"), std::string::npos);
     EXPECT_FALSE(run.has(fw::files::kGraphRow));
+  }
+  {  // samples in two groups sharing no species
+    SecondStageRun run(2);
+    run.main(fwtest::matrixByRows(4, 4, {3, 1, 0, 0, 1, 2, 0, 0, 0, 0, 2, 5, 0, 0, 4, 1}));
+    EXPECT_FALSE(run.run());
+    EXPECT_EQ(run.error(),
+              "The sample units fall into groups that share no species:\r\n"
+              "an axis has eigenvalue 1 and no within-sample variance to scale by.\r\n"
+              "Ordinate each group on its own.\r\n");
+    EXPECT_FALSE(run.has(fw::files::kGraphRow));
+    EXPECT_EQ(run.result().find("SCORES"), std::string::npos);
   }
   {  // a damaged count in the head of DECO.FIL
     SecondStageRun run(1);

@@ -68,6 +68,10 @@ struct CaResult {
   std::vector<double> colScores;  // columns by axes, axis after axis
   std::vector<double> weight;     // the downweighting factor of each species (1 when off)
   double totalInertia = 0.0;      // mean square contingency of the (downweighted) table
+  // The first axis (1-based) whose samples have no within-sample variance, the
+  // eigenvalue-1 axis of samples that fall into groups sharing no species: it has no
+  // scale, and the ordination stops there. 0 when there is none.
+  int disconnectedAxis = 0;
   double row(int i, int k) const {
     return rowScores[static_cast<std::size_t>(k) * rowsPerAxis + i];
   }
