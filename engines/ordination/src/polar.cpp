@@ -4,6 +4,7 @@
 // settles the tie.
 #include "fenwix/ordination/polar.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace fw::ord::polar {
@@ -148,7 +149,7 @@ void project(const SquareDistances& d, int a, int b, Geometry projection, std::s
   if (projection == Geometry::Euclidean) x[b] = static_cast<float>(l);
 }
 
-float residualize(SquareDistances& d, std::span<const float> x, Geometry residuals) {
+float residualize(SquareDistances& d, std::span<const float> x, Geometry residuals, float zero) {
   const int n = d.items();
   double ssr = 0.0;
   for (int i = 0; i < n - 1; ++i) {
@@ -163,12 +164,19 @@ float residualize(SquareDistances& d, std::span<const float> x, Geometry residua
         r = std::fabs(d(i, j) - std::fabs(along));
       }
       float stored = static_cast<float>(r);
-      if (stored < kResidualFloor) stored = 0.0f;
+      if (stored < kResidualFloor || stored <= zero) stored = 0.0f;
       d.set(i, j, stored);
       ssr += sq(stored);
     }
   }
   return static_cast<float>(ssr);
+}
+
+float largestDistance(const SquareDistances& d) {
+  float m = 0.0f;
+  for (int i = 0; i < d.items(); ++i)
+    for (float v : d.row(i)) m = std::max(m, v);
+  return m;
 }
 
 float sumOfSquares(const SquareDistances& d) {

@@ -180,6 +180,7 @@ bool ordinate(RunContext& ctx, const PolarSettings& s, SquareDistances& dm,
   const int n = static_cast<int>(names.size());
   const int subjective = static_cast<int>(EndpointMethod::Subjective);
   const float ssq0 = sumOfSquares(dm);
+  const float zeroResidual = kResidualRounding * largestDistance(dm);
   if (s.listDistance == kListDistance) writeDistanceMatrix(out, s.description, dm, names);
   Endpoints axisEnds;
   std::vector<float> position(static_cast<std::size_t>(n));
@@ -198,7 +199,7 @@ bool ordinate(RunContext& ctx, const PolarSettings& s, SquareDistances& dm,
       break;
     }
     project(dm, axisEnds.a, axisEnds.b, projectionOf(s.projection), position);
-    const float ssr = residualize(dm, position, residualsOf(s.residuals));
+    const float ssr = residualize(dm, position, residualsOf(s.residuals), zeroResidual);
     const float cum = ssq0 > 0.0f ? 100.0f * (1.0f - ssr / ssq0) : 0.0f;
     AxisReport r;
     r.axis = k;

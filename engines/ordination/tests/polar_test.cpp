@@ -588,6 +588,28 @@ TEST(Polar, AxesBeyondTheInformationStopEarly) {
   EXPECT_EQ(g.values[0], std::vector<double>{6.0});
 }
 
+// vegan's dune, Sorensen, minimum deviation with city-block projection and
+// residuals. After axis 1 the residual of its endpoints S2 and S15 is 0, but in
+// single precision 3e-8, which once made them the endpoints of an empty axis 3
+// (0.00 %, every score 0). As in the double-precision reference, axis 3 runs from
+// S10 to S16 and extracts 17.52 %.
+TEST(Polar, ResidualsWithinRoundingOfZeroAreZero) {
+  std::vector<std::string> names;
+  for (int i = 1; i <= kDuneRows; ++i) names.push_back("S" + std::to_string(i));
+  const fw::eng::Matrix dune = fwtest::matrixByRows(
+      kDuneRows, kDuneCols, std::vector<double>(std::begin(kDuneData), std::end(kDuneData)), names);
+  PolarRun run(withEndpoint(3, 1, 2, 2), dune);
+  ASSERT_EQ(run.outcome().stage, RunStage::Succeeded) << run.error();
+  const auto blocks = axisBlocks(run.result());
+  ASSERT_EQ(blocks.size(), 3u);
+  for (int k = 0; k < 3; ++k) {
+    SCOPED_TRACE(k + 1);
+    EXPECT_EQ(blocks[k].a, pad(names[kDuneMinDevEndA[k]], 8));
+    EXPECT_EQ(blocks[k].b, pad(names[kDuneMinDevEndB[k]], 8));
+    EXPECT_NEAR(blocks[k].percent, kDuneMinDevPercent[k], kPrinted2);
+  }
+}
+
 TEST(Polar, IdenticalSubjectiveEndpointsGiveNoAxis) {
   Config c;
   c.endpoint = 4;

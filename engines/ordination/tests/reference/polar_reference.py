@@ -3,7 +3,8 @@
 published method with NumPy, independently of the engine.
 
 Run once offline:  /usr/bin/python3 polar_reference.py > polar_reference.inc
-The output is committed beside this script.
+The output is committed beside this script. The dune case reads the copy of
+vegan's dune data in ../../../secondstage/tests/reference/dune.csv.
 
 Method (Bray & Curtis 1957; Beals 1984 for variance-regression endpoints):
   distances  Sorensen D = sum|x - y| / sum(x + y); Euclidean sqrt(sum (x - y)^2)
@@ -30,6 +31,8 @@ taken in double, one term after another in item order (after the first axis the
 two endpoints have equal residual distances to every item up to rounding, so
 later choices can hinge on the last bit of a sum).
 """
+import os
+
 import numpy as np
 
 f32 = np.float32
@@ -188,6 +191,51 @@ CASES = [
 ]
 
 
+def dune():
+    """vegan's dune data (20 plots by 30 species), from the copy the DCA tests use."""
+    here = os.path.dirname(os.path.abspath(__file__))
+    path = os.path.join(here, "..", "..", "..", "secondstage", "tests", "reference", "dune.csv")
+    with open(path) as f:
+        rows = [line.rstrip("\n").split(",") for line in f]
+    return np.array([[float(v) for v in r[1:]] for r in rows[4:]], dtype=np.float64)
+
+
+def double_min_deviation(Y, axes):
+    """Sorensen distances, minimum-deviation endpoints (Euclidean deviations),
+    city-block projection and residuals, all in double precision: the same method
+    with no single-precision rounding, so that residuals that are 0 come out as 0
+    (or within double rounding of it, far below any real distance)."""
+    m = Y.shape[0]
+    d = np.array([[np.abs(Y[i] - Y[j]).sum() / (Y[i] + Y[j]).sum() for j in range(m)]
+                  for i in range(m)])
+    iu = np.triu_indices(m, 1)
+    ssq0 = (d[iu] ** 2).sum()
+    zero = 1e-12 * d.max()
+    out, cum_prev = [], 0.0
+    for _ in range(axes):
+        best = None
+        for a in range(m - 1):
+            for b in range(a + 1, m):
+                L = d[a, b]
+                if L <= zero:
+                    continue
+                x = (L * L + d[a] ** 2 - d[b] ** 2) / (2 * L)
+                s = np.sqrt(np.abs(d[a] ** 2 - x ** 2)).sum()
+                if best is None or s <= best[2]:
+                    best = (a, b, s)
+        a, b, _ = best
+        L = d[a, b]
+        x = (L + d[a] - d[b]) / 2
+        x[a] = 0.0
+        d = np.abs(d - np.abs(x[:, None] - x[None, :]))
+        d[d <= zero] = 0.0
+        np.fill_diagonal(d, 0.0)
+        cum = 100 * (1 - (d[iu] ** 2).sum() / ssq0)
+        out.append((a, b, cum - cum_prev, cum))
+        cum_prev = cum
+    return out
+
+
 def arr(name, values, kind="double"):
     body = ", ".join(repr(float(v)) if kind == "double" else str(int(v)) for v in values)
     return "inline constexpr %s %s[] = {%s};" % (kind, name, body)
@@ -215,3 +263,14 @@ for (name, measure, method, mcb, pcb, rcb, axes, subj, after) in CASES:
     if method == 4:
         print(arr("k%sStatV" % name, [o["stats"].get("V", 0.0) for o in out]))
         print(arr("k%sStatC" % name, [o["stats"].get("C", 0.0) for o in out]))
+
+# Dune, Sorensen, minimum deviation, three axes, in double precision.
+DUNE = dune()
+print("// dune: Sorensen, minimum-deviation endpoints, city-block projection and residuals, in double")
+print("inline constexpr int kDuneRows = %d;" % DUNE.shape[0])
+print("inline constexpr int kDuneCols = %d;" % DUNE.shape[1])
+print(arr("kDuneData", DUNE.ravel()))
+axes = double_min_deviation(DUNE, 3)
+print(arr("kDuneMinDevEndA", [o[0] for o in axes], "int"))
+print(arr("kDuneMinDevEndB", [o[1] for o in axes], "int"))
+print(arr("kDuneMinDevPercent", [o[2] for o in axes]))

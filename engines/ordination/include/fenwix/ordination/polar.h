@@ -73,6 +73,10 @@ enum class EndpointStatus : int { Found = 0, NoEndpoints = 1, Cancelled = 50 };
 inline constexpr float kSpreadThreshold = 0.001f;
 // Squared residuals and residuals below this are taken as exactly 0.
 inline constexpr float kResidualFloor = 1e-30f;
+// A residual at or below this share of the largest original distance is 0: it is
+// a few units in the last place of the distances it came from, and taken as a
+// distance it would make two items that coincide the endpoints of an empty axis.
+inline constexpr float kResidualRounding = 1e-6f;
 
 // Original: A is the first item with the strictly largest sum of distances (the
 // running maximum starts at 0); B the last item whose distance from A equals the
@@ -103,9 +107,13 @@ void project(const SquareDistances& d, int a, int b, Geometry projection, std::s
 
 // Replaces every distance by its residual after the axis x: Euclidean
 // sqrt(d^2 - (x_i - x_j)^2), city-block |d - |x_i - x_j||, both 0 below
-// kResidualFloor (the Euclidean square too). Returns the sum of the squared
-// residuals over the pairs i < j.
-float residualize(SquareDistances& d, std::span<const float> x, Geometry residuals);
+// kResidualFloor (the Euclidean square too) and at or below `zero`. Returns the
+// sum of the squared residuals over the pairs i < j.
+float residualize(SquareDistances& d, std::span<const float> x, Geometry residuals,
+                  float zero = 0.0f);
+
+// The largest distance of the matrix.
+float largestDistance(const SquareDistances& d);
 
 // Sum over the pairs i < j of the squared distances.
 float sumOfSquares(const SquareDistances& d);
