@@ -75,16 +75,23 @@ float kernDens(std::span<const float> data, float point, float h, float missing)
 }
 
 float crossValidationScore(std::span<const float> x, float h) {
-  const float root2 = std::sqrt(2.0f);
-  const float t = kernelW(0, 0, h * root2);
+  // Least-squares cross-validation: the integral of the squared estimate,
+  // (1/n^2) sum over all pairs of the kernel at h sqrt 2 (the convolution of two
+  // kernels at h), less twice the mean leave-one-out estimate at each value,
+  // 2 / (n (n - 1)) sum over the pairs a != b of the kernel at h.
+  const float h2 = h * std::sqrt(2.0f);
+  const float t = kernelW(0, 0, h2);
   // The kernel is even, so each unordered pair counts twice.
-  double s = 0;
+  double convolved = 0, leftOut = 0;
   const std::size_t n = x.size();
   for (std::size_t a = 0; a < n; ++a)
-    for (std::size_t b = a + 1; b < n; ++b) s += kernelW(x[a] - x[b], 0, h);
-  s *= 2;
-  const double m1 = static_cast<double>(n) - 1;
-  return static_cast<float>(t - s / (m1 * m1));
+    for (std::size_t b = a + 1; b < n; ++b) {
+      convolved += kernelW(x[a] - x[b], 0, h2);
+      leftOut += kernelW(x[a] - x[b], 0, h);
+    }
+  const double dn = static_cast<double>(n);
+  const double integral = (dn * t + 2 * convolved) / (dn * dn);
+  return static_cast<float>(integral - 2 * (2 * leftOut) / (dn * (dn - 1)));
 }
 
 float normalBandwidth(float sd, int n) {

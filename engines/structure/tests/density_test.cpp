@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -219,11 +220,29 @@ TEST(Density, ContinuousCurvesAreDirectSums) {
   expectColumn(c, 5, vec(kCNormal), 1e-5, "normal");
   expectColumn(c, 6, vec(kCLognormal), 1e-5, "lognormal");
   const std::string result = run.result();
-  EXPECT_NE(result.find("   5.025     = H, from cross validation method"), std::string::npos);
+  EXPECT_NE(result.find("   1.350     = H, from cross validation method"), std::string::npos);
   EXPECT_NE(result.find("   1.125     = H, fixed width,  15.0,% of range"), std::string::npos);
   EXPECT_NE(result.find("Parameters for lognormal distribution, ln(X +  0.2000    )"),
             std::string::npos)
       << result;
+}
+
+// The bandwidth of kernel method 1 minimises the least-squares cross-validation
+// score over the grid, here on the potassium of vegan's varechem: 48.64, near the
+// normal optimal bandwidth (the score without its 1/n and cross terms gave 170.2).
+TEST(Density, CrossValidatedBandwidthOfRealData) {
+  DensityRun run(vec(kVarechemK), false, 4);
+  ASSERT_TRUE(run.run()) << run.error();
+  const std::string result = run.result();
+  const auto at = result.find(" = H, from cross validation method (kernel method 1)");
+  ASSERT_NE(at, std::string::npos) << result;
+  // G12.4: four significant digits and four trailing blanks; read with "." whatever the locale.
+  const std::string field = result.substr(at - 12, 12);
+  const auto first = field.find_first_not_of(' ');
+  ASSERT_NE(first, std::string::npos) << field;
+  double h1 = 0;
+  std::from_chars(field.data() + first, field.data() + field.size(), h1);
+  EXPECT_NEAR(h1, kVarechemKH1, 0.005) << field;
 }
 
 TEST(Density, LargeVariablesSearchTheBandwidthOnASample) {

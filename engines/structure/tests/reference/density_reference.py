@@ -17,8 +17,10 @@ Continuous curves at the points min + r * range / steps (r = 0..steps, the step
 added cumulatively in single precision as the engine places its points):
 - Gaussian kernel estimates (1/N) sum_i phi((x - x_i) / h) / h, summed directly,
   for the four bandwidths: the minimiser over h_j = j * range / 100 (j = 1..100)
-  of phi(0)/(h sqrt 2) - sum_{a != b} phi((x_a - x_b)/h)/h / (N - 1)^2; the normal
-  optimal s (4 / 3N)^(1/5); the median absolute deviation / 0.6745; 15 % of the range.
+  of the least-squares cross-validation score (statsmodels' KDEMultivariate.imse:
+  (1/N^2) sum_{a,b} K_{h sqrt 2}(x_a - x_b) - 2/(N(N-1)) sum_{a != b} K_h(x_a - x_b));
+  the normal optimal s (4 / 3N)^(1/5); the median absolute deviation / 0.6745;
+  15 % of the range.
 - Normal: scipy.stats.norm.pdf(x, m, s).
 - Lognormal density of x: scipy.stats.lognorm.pdf(x + c, ls, scale=exp(lm)),
   lm and ls the mean and standard deviation (divisor N - 1) of ln(x + c), c half
@@ -30,6 +32,7 @@ import os
 import numpy as np
 import scipy
 from scipy import optimize, stats
+from statsmodels.nonparametric.kernel_density import KDEMultivariate
 
 f32 = np.float32
 
@@ -123,9 +126,9 @@ phi = lambda z: np.exp(-0.5 * z * z) / math.sqrt(2 * math.pi)
 
 
 def score(h):
-    d = x32[:, None] - x32[None, :]
-    off = ~np.eye(N, dtype=bool)
-    return phi(0.0) / (h * math.sqrt(2)) - (phi(d[off] / h) / h).sum() / (N - 1) ** 2
+    # statsmodels' least-squares cross-validation objective, its `imse`.
+    kde = KDEMultivariate(x32, var_type="c", bw=[h])
+    return kde.imse(np.array([h]))
 
 
 grid = [float(f32(f32(j) * rng32 / f32(100))) for j in range(1, 101)]
@@ -159,6 +162,17 @@ for i in range(4):
     emit(f"kCKernel{i + 1}", kern[i])
 emit("kCNormal", stats.norm.pdf(pts, m, s))
 emit("kCLognormal", stats.lognorm.pdf(pts + float(f32(c)), ls, scale=math.exp(lm)))
+
+# ---- The bandwidth search on real data: potassium of vegan's varechem (24 values,
+# copied from R: data(varechem); varechem$K) --------------------------------------------
+vk = [139.9, 167.3, 207.1, 233.7, 180.6, 171.4, 171.4, 138.2, 260, 313.8, 146.8, 202.2,
+      151.7, 78.7, 43.6, 61.1, 73.7, 224.5, 165.9, 127.4, 126.4, 215.2, 205.3, 104.4]
+v32 = np.array(vk, f32).astype(float)
+vrange = f32(f32(v32.max()) - f32(v32.min()))
+vgrid = [float(f32(f32(j) * vrange / f32(100))) for j in range(1, 101)]
+vscores = [KDEMultivariate(v32, var_type="c", bw=[h]).imse(np.array([h])) for h in vgrid]
+emit("kVarechemK", vk)
+emit1("kVarechemKH1", vgrid[int(np.argmin(vscores))])
 
 path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "density_reference.inc")
 with open(path, "w") as f:

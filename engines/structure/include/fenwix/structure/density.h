@@ -51,9 +51,9 @@ double getWeight(float a, float b, float h);
 // when h is not positive.
 float kernDens(std::span<const float> data, float point, float h, float missing = kMissing);
 
-// The score of bandwidth h over the values taking part: T - S / (n - 1)^2 with
-// T = kernelW(0, 0, h * sqrt 2) and S the sum of kernelW(x_a - x_b, 0, h) over the
-// ordered pairs a != b.
+// The least-squares cross-validation score of bandwidth h over the n values taking
+// part: (1/n^2) sum over all pairs (a, b) of kernelW(x_a - x_b, 0, h sqrt 2) less
+// 2 / (n (n - 1)) sum over the pairs a != b of kernelW(x_a - x_b, 0, h).
 float crossValidationScore(std::span<const float> x, float h);
 // Of the bandwidths j * range / 100 (j = 1..100), the one with the smallest score,
 // the smaller bandwidth on ties. `step` is called before each j and returns false to stop.
