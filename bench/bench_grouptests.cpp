@@ -181,7 +181,7 @@ void indicator999(benchmark::State& state) {
     fw::eng::urand(seed, random);
     std::vector<std::int32_t> work(kItems);
     std::vector<int> batch;
-    std::vector<float> maxima;
+    std::vector<double> maxima;
     double sum = 0;
     const int perBatch = fw::grouptests::runsPerBatch(kItems, kItems * (kVariables + kGroups));
     for (int first = 0; first < kRuns; first += perBatch) {
@@ -192,9 +192,9 @@ void indicator999(benchmark::State& state) {
         std::copy(labels.begin(), labels.end(),
                   batch.begin() + static_cast<std::ptrdiff_t>(k) * kItems);
       }
-      maxima.assign(static_cast<std::size_t>(count) * kVariables, 0.0f);
+      maxima.assign(static_cast<std::size_t>(count) * kVariables, 0.0);
       fw::grouptests::arrangementMaxima(cols, empty, batch, count, sizes, maxima);
-      for (float m : maxima) sum += m;
+      for (double m : maxima) sum += m;
     }
     benchmark::DoNotOptimize(sum);
   }

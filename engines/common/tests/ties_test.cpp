@@ -30,7 +30,8 @@ TEST(Ties, RealDifferencesAndUndefinedValues) {
   } cases[] = {
       {"above", 52.1f, 52.0f, Versus::Above},
       {"below", 51.9f, 52.0f, Versus::Below},
-      {"tie within the tolerance", 52.0f * (1 + 1e-4f), 52.0f, Versus::Tie},
+      {"tie within the tolerance", 52.0f * (1 + 4e-6f), 52.0f, Versus::Tie},
+      {"a real difference of 2.5e-4", 50.0125f, 50.025f, Versus::Below},
       {"zero ties zero", 0.0f, -0.0f, Versus::Tie},
       {"tiny but apart", 1e-30f, 2e-30f, Versus::Below},
       {"equal infinities", inf, inf, Versus::Tie},

@@ -256,6 +256,7 @@ bool checkColumns(RunContext& ctx, const Matrix& x, std::vector<bool>& empty) {
 struct Observed {
   IndicatorTables tables;
   std::vector<float> maximum;
+  std::vector<double> exact;  // the same in double, compared with the randomized runs
   std::vector<int> maxGroup;
 };
 
@@ -265,8 +266,10 @@ Observed observe(const SpeciesColumns& cols, const std::vector<bool>& empty, con
   o.tables.abundance.assign(static_cast<std::size_t>(p) * G, 0.0f);
   o.tables.frequency = o.tables.indicator = o.tables.abundance;
   o.maximum.assign(p, 0.0f);
+  o.exact.assign(p, 0.0);
   o.maxGroup.assign(p, 0);
   std::vector<float> sums;
+  std::vector<double> exactSums;
   std::vector<int> counts;
   for (int j = 0; j < p; ++j) {
     if (empty[j]) continue;
@@ -274,6 +277,7 @@ Observed observe(const SpeciesColumns& cols, const std::vector<bool>& empty, con
     o.maximum[j] = columnIndicator(cols, j, g.groupOf, g.sizes, &o.tables.abundance[at],
                                    &o.tables.frequency[at], &o.tables.indicator[at], o.maxGroup[j],
                                    sums, counts);
+    o.exact[j] = exactIndicator(cols, j, g.groupOf, g.sizes, exactSums, counts);
   }
   return o;
 }
@@ -319,14 +323,14 @@ bool monteCarlo(RunContext& ctx, const Settings& s, RandomState& random, const S
   mc.reached.assign(p, 0);
   for (int j = 0; j < p; ++j)
     if (!empty[j]) {
-      mc.sum[j] = o.maximum[j];
-      mc.sumSq[j] = static_cast<double>(o.maximum[j]) * o.maximum[j];
+      mc.sum[j] = o.exact[j];
+      mc.sumSq[j] = o.exact[j] * o.exact[j];
     }
   int lastPos = 0;
   if (!ctx.gauge(1, R, 1, lastPos)) return false;
   std::vector<std::int32_t> labels(g.groupOf.begin(), g.groupOf.end()), work(n);
   std::vector<int> batch;
-  std::vector<float> maxima;
+  std::vector<double> maxima;
   std::int64_t present = 0;
   for (const auto& c : cols.rows) present += static_cast<std::int64_t>(c.size());
   const int perBatch = runsPerBatch(n, present + static_cast<std::int64_t>(p) * G);
@@ -338,15 +342,15 @@ bool monteCarlo(RunContext& ctx, const Settings& s, RandomState& random, const S
       permute(labels, work, random);
       std::copy(labels.begin(), labels.end(), batch.begin() + static_cast<std::ptrdiff_t>(k) * n);
     }
-    maxima.assign(static_cast<std::size_t>(count) * p, 0.0f);
+    maxima.assign(static_cast<std::size_t>(count) * p, 0.0);
     arrangementMaxima(cols, empty, batch, count, g.sizes, maxima);
     for (int k = 0; k < count; ++k)
       for (int j = 0; j < p; ++j) {
         if (empty[j]) continue;
-        const float m = maxima[static_cast<std::size_t>(k) * p + j];
+        const double m = maxima[static_cast<std::size_t>(k) * p + j];
         mc.sum[j] += m;
-        mc.sumSq[j] += static_cast<double>(m) * m;
-        if (atLeastObserved(m, o.maximum[j])) ++mc.reached[j];
+        mc.sumSq[j] += m * m;
+        if (atLeastObserved(m, o.exact[j])) ++mc.reached[j];
       }
   }
   return true;

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 #include "fenwix/engine/parallel.h"
 
@@ -27,11 +28,16 @@ SpeciesColumns SpeciesColumns::from(std::span<const float> x, int n, int p) {
   return s;
 }
 
-float columnIndicator(const SpeciesColumns& s, int j, std::span<const int> groupOf,
-                      std::span<const int> sizes, float* ra, float* rf, float* iv, int& maxGroup,
-                      std::vector<float>& sums, std::vector<int>& counts) {
+namespace {
+
+// One formula in either precision: float for the printed tables, double for the
+// statistic the randomization test compares.
+template <typename T>
+T indicatorOf(const SpeciesColumns& s, int j, std::span<const int> groupOf,
+              std::span<const int> sizes, float* ra, float* rf, float* iv, int& maxGroup,
+              std::vector<T>& sums, std::vector<int>& counts) {
   const int groups = static_cast<int>(sizes.size());
-  sums.assign(groups, 0.0f);
+  sums.assign(groups, T(0));
   counts.assign(groups, 0);
   const std::vector<int>& rows = s.rows[j];
   const std::vector<float>& values = s.values[j];
@@ -40,15 +46,16 @@ float columnIndicator(const SpeciesColumns& s, int j, std::span<const int> group
     sums[g] += values[k];
     ++counts[g];
   }
-  float total = 0.0f;
+  T total = T(0);
   for (int g = 0; g < groups; ++g) {
-    sums[g] = sums[g] / static_cast<float>(sizes[g]);  // A(g)
+    sums[g] = sums[g] / static_cast<T>(sizes[g]);  // A(g)
     total += sums[g];
   }
   // Abundances near the single-precision maximum overflow a group's sum or the total,
   // and tiny ones lose digits below the normal range: the shares are then taken from
   // sums in double precision (they lie in 0..1 whatever the scale).
-  const bool wide = !(total >= std::numeric_limits<float>::min() && std::isfinite(total));
+  const bool wide = std::is_same_v<T, float> &&
+                    !(total >= std::numeric_limits<float>::min() && std::isfinite(total));
   std::vector<double> wideA;
   double wideTotal = 0.0;
   if (wide) {
@@ -59,15 +66,15 @@ float columnIndicator(const SpeciesColumns& s, int j, std::span<const int> group
       wideTotal += wideA[g];
     }
   }
-  float best = 0.0f;
+  T best = T(0);
   maxGroup = 0;
   for (int g = 0; g < groups; ++g) {
-    const float rel = wide ? static_cast<float>(wideA[g] / wideTotal) : sums[g] / total;
-    const float freq = static_cast<float>(counts[g]) / static_cast<float>(sizes[g]);
-    const float value = rel * freq * 100.0f;
-    if (ra) ra[g] = rel * 100.0f;
-    if (rf) rf[g] = freq * 100.0f;
-    if (iv) iv[g] = value;
+    const T rel = wide ? static_cast<T>(wideA[g] / wideTotal) : sums[g] / total;
+    const T freq = static_cast<T>(counts[g]) / static_cast<T>(sizes[g]);
+    const T value = rel * freq * T(100);
+    if (ra) ra[g] = static_cast<float>(rel * T(100));
+    if (rf) rf[g] = static_cast<float>(freq * T(100));
+    if (iv) iv[g] = static_cast<float>(value);
     if (value > best) {
       best = value;
       maxGroup = g;
@@ -76,19 +83,32 @@ float columnIndicator(const SpeciesColumns& s, int j, std::span<const int> group
   return best;
 }
 
+}  // namespace
+
+float columnIndicator(const SpeciesColumns& s, int j, std::span<const int> groupOf,
+                      std::span<const int> sizes, float* ra, float* rf, float* iv, int& maxGroup,
+                      std::vector<float>& sums, std::vector<int>& counts) {
+  return indicatorOf(s, j, groupOf, sizes, ra, rf, iv, maxGroup, sums, counts);
+}
+
+double exactIndicator(const SpeciesColumns& s, int j, std::span<const int> groupOf,
+                      std::span<const int> sizes, std::vector<double>& sums,
+                      std::vector<int>& counts) {
+  int g = 0;
+  return indicatorOf(s, j, groupOf, sizes, nullptr, nullptr, nullptr, g, sums, counts);
+}
+
 void arrangementMaxima(const SpeciesColumns& s, const std::vector<bool>& empty,
                        std::span<const int> labels, int count, std::span<const int> sizes,
-                       std::span<float> maxima) {
+                       std::span<double> maxima) {
   const int n = s.n, p = s.p;
   fw::eng::parallelFor(0, count, [&](int k) {
-    std::vector<float> sums;
+    std::vector<double> sums;
     std::vector<int> counts;
     const std::span<const int> run = labels.subspan(static_cast<std::size_t>(k) * n, n);
     for (int j = 0; j < p; ++j) {
       if (empty[j]) continue;
-      int g = 0;
-      maxima[static_cast<std::size_t>(k) * p + j] =
-          columnIndicator(s, j, run, sizes, nullptr, nullptr, nullptr, g, sums, counts);
+      maxima[static_cast<std::size_t>(k) * p + j] = exactIndicator(s, j, run, sizes, sums, counts);
     }
   });
 }

@@ -1,6 +1,7 @@
 // Indicator values of species in groups of sample units (relative abundance
 // times relative frequency, as a percentage of perfect indication), in single
-// precision, for one arrangement of the group labels. The same routine serves the
+// precision as printed and in double for the randomization test, for one
+// arrangement of the group labels. The same routine serves the
 // observed arrangement and every randomized one, so equal arrangements give
 // bit-identical maxima.
 #pragma once
@@ -35,11 +36,18 @@ float columnIndicator(const SpeciesColumns& s, int j, std::span<const int> group
                       std::span<const int> sizes, float* ra, float* rf, float* iv, int& maxGroup,
                       std::vector<float>& sums, std::vector<int>& counts);
 
-// The largest indicator value of every column not marked empty for `count`
-// arrangements of the labels (arrangement k at labels[k * n ..]) into
+// The largest indicator value of column j computed in double precision: the
+// statistic the randomization test compares, so that arrangements that tie differ
+// only by double rounding and real differences stand far above it.
+double exactIndicator(const SpeciesColumns& s, int j, std::span<const int> groupOf,
+                      std::span<const int> sizes, std::vector<double>& sums,
+                      std::vector<int>& counts);
+
+// The largest indicator value (`exactIndicator`) of every column not marked empty
+// for `count` arrangements of the labels (arrangement k at labels[k * n ..]) into
 // maxima[k * p + j]; evaluated on all cores, each arrangement into its own slots.
 void arrangementMaxima(const SpeciesColumns& s, const std::vector<bool>& empty,
                        std::span<const int> labels, int count, std::span<const int> sizes,
-                       std::span<float> maxima);
+                       std::span<double> maxima);
 
 }  // namespace fw::grouptests

@@ -155,24 +155,41 @@ TEST(Fidelity, ConstantMaximumHasNoSpreadAndSeededRunsMatchAcrossThreads) {
   EXPECT_EQ(results[0].find("nan"), std::string::npos);
 }
 
-// Three groups of three units: 540 of the 1680 arrangements reach the observed
-// largest indicator value, most of them as exact ties whose single-precision sums
-// differ in the last bits. Counting those as ties gives p near 540/1680; an exact
-// comparison gave about 0.21.
-TEST(Fidelity, RandomizedMaximaThatTieTheObservedOneCount) {
-  std::vector<double> v;
-  for (int i = 0; i < 9; ++i) {
-    v.push_back(1 + i / 3);
-    v.push_back(kTieValues[i]);
-  }
-  fwtest::EngineRun run("FIDELITY");
-  setIndicator(run, 1, 50000);
-  run.main(fwtest::matrixByRows(9, 2, v, {}, {"Group", "Sp"}));
-  ASSERT_TRUE(run.run()) << run.error();
-  const std::string text = run.result();
-  const auto at = text.find("\n   1 Sp  ", text.find("------------- --------"));
-  ASSERT_NE(at, std::string::npos) << text;
-  const std::string line = text.substr(at + 1, 52);
+// Randomized maxima against the observed one, with p checked against the exact p
+// of every arrangement (reference/fidelity_ties_enumeration.py).
+// - Three groups of three units: 540 of the 1680 arrangements reach the observed
+//   largest indicator value, most of them as exact ties whose sums differ in the
+//   last bits. Counting those as ties gives p near 540/1680; an exact comparison
+//   gave about 0.21.
+// - Two groups of four, 1000 four times and 999 four times: only the observed
+//   arrangement and its mirror reach it (p = 2/70); the others fall 2.5e-4 of it
+//   short, which a tolerance of single-precision size took for ties (p 0.485).
+TEST(Fidelity, RandomizedMaximaTieOnlyWhenTheyTieExactly) {
+  const struct {
+    const char* name;
+    std::vector<double> values;
+    int groupSize, reached, arrangements, runs;
+    double observed, lowest, highest;  // printed IV; the band p must fall in
+  } cases[] = {
+      {"three groups of three",
+       {std::begin(kTieValues), std::end(kTieValues)},
+       3,
+       kTieReached,
+       kTieArrangements,
+       50000,
+       kTieObservedIV,
+       0.312,
+       0.331},
+      {"two groups of four, 1000 and 999",
+       {std::begin(kNearValues), std::end(kNearValues)},
+       4,
+       kNearReached,
+       kNearArrangements,
+       20000,
+       kNearObservedIV,
+       0.0236,
+       0.0336},
+  };
   // Numbers read with "." whatever the locale.
   const auto number = [](const std::string& field) {
     const auto first = field.find_first_not_of(' ');
@@ -180,12 +197,30 @@ TEST(Fidelity, RandomizedMaximaThatTieTheObservedOneCount) {
     std::from_chars(field.data() + first, field.data() + field.size(), value);
     return value;
   };
-  EXPECT_EQ(number(line.substr(22, 8)), kTieObservedIV) << line;
-  const double p = number(line.substr(44));
-  const double exact = static_cast<double>(kTieReached) / kTieArrangements;
-  EXPECT_NEAR(exact, 0.3214, 1e-4);
-  EXPECT_GE(p, 0.312) << line;
-  EXPECT_LE(p, 0.331) << line;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const double exact = static_cast<double>(c.reached) / c.arrangements;
+    // The band lies about three standard errors of the runs around the exact p.
+    EXPECT_LT(c.lowest, exact);
+    EXPECT_GT(c.highest, exact);
+    std::vector<double> v;
+    for (std::size_t i = 0; i < c.values.size(); ++i) {
+      v.push_back(1 + static_cast<int>(i) / c.groupSize);
+      v.push_back(c.values[i]);
+    }
+    fwtest::EngineRun run("FIDELITY");
+    setIndicator(run, 1, c.runs);
+    run.main(fwtest::matrixByRows(static_cast<int>(c.values.size()), 2, v, {}, {"Group", "Sp"}));
+    ASSERT_TRUE(run.run()) << run.error();
+    const std::string text = run.result();
+    const auto at = text.find("\n   1 Sp  ", text.find("------------- --------"));
+    ASSERT_NE(at, std::string::npos) << text;
+    const std::string line = text.substr(at + 1, 52);
+    EXPECT_NEAR(number(line.substr(22, 8)), c.observed, 0.05) << line;
+    const double p = number(line.substr(44));
+    EXPECT_GE(p, c.lowest) << line;
+    EXPECT_LE(p, c.highest) << line;
+  }
 }
 
 TEST(Fidelity, ExclusionsDropRowsAndSingleItemGroupsAreRefused) {

@@ -188,7 +188,8 @@ bool nullDistribution(RunContext& ctx, RandomState& rs, TextOut& disc, const Mat
       if (!b.accepted) continue;
       if (!ctx.gauge(1, kRuns, next, lastPos)) return false;
       const float dk = b.d;
-      if (atMostObserved(dk, dA)) ++out.atMost;
+      // Discrepancies are whole counts: compared in double they tie only when equal.
+      if (atMostObserved<double>(dk, dA)) ++out.atMost;
       sum += dk;
       d[next - 1] = dk;
       disc.write(discLine, {next, dk});

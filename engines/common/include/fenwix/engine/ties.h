@@ -10,13 +10,18 @@
 
 namespace fw::eng {
 
-// The square root of the machine epsilon of the type the statistic is computed in:
-// far above the rounding of a sum added in another order, far below any difference
-// the reports print (the choice of R's vegan for its permutation tests).
+// Above the rounding of a sum added in another order, below any real difference.
+// Double: the square root of the machine epsilon (the choice of R's vegan for its
+// permutation tests), some ten million units of rounding of a sum of a few thousand
+// terms. Single: a statistic held in single precision (an eigenvalue or a stress that
+// comes out of an iteration) differs in its last few units when it ties; 1e-5 is
+// about 80 of them. The square root of single epsilon, 3.5e-4, counted real
+// differences of 2.5e-4 as ties; a statistic that can differ that little from the
+// observed one is compared in double.
 template <typename T>
 inline constexpr T kTieTolerance = T(0);
 template <>
-inline constexpr float kTieTolerance<float> = 3.4526698e-4f;  // sqrt(2^-23)
+inline constexpr float kTieTolerance<float> = 1.0e-5f;
 template <>
 inline constexpr double kTieTolerance<double> = 1.4901161193847656e-8;  // sqrt(2^-52)
 
