@@ -246,9 +246,10 @@ fw::sst::Community communityOf(const std::vector<std::vector<double>>& rows) {
   return t;
 }
 
-// Samples in two groups that share no species: the first axis has eigenvalue 1 and
-// no within-sample variance, so neither SD units nor rescaling has a unit (dividing
-// by the rounding residue once printed asterisks as a success). The axis is named.
+// Samples in two groups that share no species: the first axis has eigenvalue 1
+// (decorana's too, reference/dca_edge_cases.R) and no within-sample variance, so
+// neither SD units nor rescaling has a unit (dividing by the rounding residue once
+// printed asterisks as a success). The run stops there and says why.
 TEST(DetrendKernel, GroupsSharingNoSpeciesStopAtTheirEigenvalueOneAxis) {
   const fw::sst::Community t = communityOf({{5, 3, 1, 0, 0, 0},
                                             {2, 4, 3, 0, 0, 0},
@@ -275,15 +276,16 @@ TEST(DetrendKernel, GroupsSharingNoSpeciesStopAtTheirEigenvalueOneAxis) {
   for (int k = 0; k < r.axes; ++k) EXPECT_LT(r.axis[k].length, 20.0) << k;
 }
 
-// decorana on [[1,2,0],[0,1,3],[2,0,1]]: axis 1 takes all there is to take after
-// detrending, and axis 2 is empty: eigenvalue 0, every score 0, length 0
-// (reference/dca_method.R, section 15).
+// decorana on [[1,2,0],[0,1,3],[2,0,1]] (reference/dca_edge_cases.R): axis 1 has
+// the decorana value 0.414781 and length 1.085327; nothing is left for axis 2 after
+// detrending, and decorana prints it empty: eigenvalue 0, every score 0, length 0.
 TEST(DetrendKernel, AnAxisWithNothingLeftIsEmpty) {
   const fw::sst::Community t = communityOf({{1, 2, 0}, {0, 1, 3}, {2, 0, 1}});
   CaResult r;
   ASSERT_TRUE(fw::sst::ordinate(t, dca(false, true), r, {}));
   ASSERT_EQ(r.axes, 2);
-  EXPECT_GT(r.axis[0].length, 0.5);
+  expectPrinted(r.axis[0].eigenvalue, 0.414781, 6, "eigenvalue");
+  expectPrinted(r.axis[0].length, 1.085327, 6, "axis length");
   EXPECT_EQ(r.axis[1].eigenvalue, 0.0);
   EXPECT_EQ(r.axis[1].length, 0.0);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(r.row(i, 1), 0.0) << i;
