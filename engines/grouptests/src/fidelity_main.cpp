@@ -305,6 +305,16 @@ void writeTables(TextOut& out, const Matrix& x, const Groups& g, const std::vect
   ivTable(out, g.ids, g.sizes, x, empty, t.indicator);
 }
 
+// Indicator values of the data as read carry the rounding of single-precision input
+// (a few 1e-8 of their size), so arrangements that tie differ by that much; real
+// differences of two arrangements stand far above 1e-6 of the value.
+constexpr double kIndicatorTie = 1e-6;
+bool reachesObserved(double randomized, double observed) {
+  if (std::isnan(randomized) || std::isnan(observed)) return false;
+  return randomized >=
+         observed - kIndicatorTie * std::max(std::fabs(randomized), std::fabs(observed));
+}
+
 // Per column, over runs 1..R (run 1 the observed arrangement): the sum and sum of
 // squares of the largest indicator values and the randomized runs reaching the
 // observed one.
@@ -350,7 +360,7 @@ bool monteCarlo(RunContext& ctx, const Settings& s, RandomState& random, const S
         const double m = maxima[static_cast<std::size_t>(k) * p + j];
         mc.sum[j] += m;
         mc.sumSq[j] += m * m;
-        if (atLeastObserved(m, o.exact[j])) ++mc.reached[j];
+        if (reachesObserved(m, o.exact[j])) ++mc.reached[j];
       }
   }
   return true;
