@@ -16,6 +16,7 @@
 namespace {
 
 using namespace fw::eng;
+using fw::sst::Category;
 using fw::sst::Division;
 using fw::sst::TwinResult;
 using fw::sst::TwinSettings;
@@ -27,6 +28,8 @@ constexpr int kErrGroupSize = 81;   // "Minimum group size for division out of b
 constexpr int kErrIndicators = 82;  // "Maximum number of indicators out of bounds"
 constexpr int kErrSpecies = 83;     // "Maximum number of species in table out of bounds"
 constexpr int kErrDivisions = 84;   // "Maximum level of divisions out of bounds"
+constexpr int kErrEmptyRow =
+    77;  // "Delete empty rows from matrix, then rerun": none reaches a cut level
 constexpr std::size_t kRule = 72;
 constexpr int kNamesPerLine = 8;
 constexpr int kTableLead = 15;  // "  12 Achimill  " before the cells of a species row
@@ -89,9 +92,10 @@ void readSettings(RunContext& ctx) {
   ctx.options = s;
 }
 
-std::string pseudoName(const Matrix& m, int pseudo, int levels) {
-  return std::string(fw::text::trimRight(m.colname[static_cast<std::size_t>(pseudo / levels)])) +
-         std::to_string(pseudo % levels + 1);
+std::string pseudoName(const Matrix& m, const TwinResult& r, int pseudo) {
+  const fw::sst::Pseudospecies& p = r.pseudo[static_cast<std::size_t>(pseudo)];
+  return std::string(fw::text::trimRight(m.colname[static_cast<std::size_t>(p.species)])) +
+         std::to_string(p.level);
 }
 
 void writeNames(TextOut& out, const Matrix& m, const std::vector<int>& items) {
@@ -130,19 +134,32 @@ std::string groupLabel(int group) {
   return c + bits;
 }
 
-void writeDivision(TextOut& out, const Division& d, const Matrix& m, int levels) {
+// The items of `d` in either of two categories, in item order.
+std::vector<int> itemsIn(const Division& d, Category a, Category b) {
+  std::vector<int> items = d.itemsOf(a);
+  const std::vector<int> more = d.itemsOf(b);
+  items.insert(items.end(), more.begin(), more.end());
+  std::sort(items.begin(), items.end());
+  return items;
+}
+
+void writeDivision(TextOut& out, const Division& d, const Matrix& m, const TwinResult& r) {
   const int n = static_cast<int>(d.negative.size() + d.positive.size());
   out.line();
   out.write("(A,I4,A,I5,A,A)",
             {"DIVISION", d.group, "  (N=", n, ")  i.e. group ", groupLabel(d.group)});
-  out.write("(A,F9.4,A,I6)", {"  Eigenvalue", d.eigenvalue, "  at iteration", d.iterations});
-  out.line("  Indicators, together with their sign:");
-  std::string line = "  ";
-  for (const auto& ind : d.indicators)
-    line += " " + pseudoName(m, ind.pseudo, levels) + (ind.sign < 0 ? "(-)" : "(+)");
-  out.line(line);
-  out.write("(A,I4,A,I4)", {"  Maximum indicator score for negative group", d.threshold - 1,
-                            "   Minimum indicator score for positive group", d.threshold});
+  out.write("(A,F9.4,A,I6)", {"  Eigenvalue", d.eigenvalue, "  at iteration", d.steps});
+  if (d.indicators.empty()) {
+    out.line("  No indicators: the sides follow the refined ordination");
+  } else {
+    out.line("  Indicators, together with their sign:");
+    std::string line = "  ";
+    for (const auto& ind : d.indicators)
+      line += " " + pseudoName(m, r, ind.pseudo) + (ind.sign < 0 ? "(-)" : "(+)");
+    out.line(line);
+    out.write("(A,I4,A,I4)", {"  Maximum indicator score for negative group", d.threshold - 1,
+                              "   Minimum indicator score for positive group", d.threshold});
+  }
   out.line();
   out.write("(A,I5,A,I5,A,A)", {"  Items in negative group", 2 * d.group, "  (N=",
                                 d.negative.size(), ")  i.e. group ", groupLabel(2 * d.group)});
@@ -150,12 +167,29 @@ void writeDivision(TextOut& out, const Division& d, const Matrix& m, int levels)
   out.write("(A,I5,A,I5,A,A)", {"  Items in positive group", 2 * d.group + 1, "  (N=",
                                 d.positive.size(), ")  i.e. group ", groupLabel(2 * d.group + 1)});
   writeNames(out, m, d.positive);
-  if (d.misclassified.empty()) {
+  if (d.indicators.empty()) return;
+  const std::vector<int> borderline =
+      itemsIn(d, Category::BorderlineNegative, Category::BorderlinePositive);
+  if (!borderline.empty()) {
+    out.line("  Borderline (in the middle zones, placed by the indicator score):");
+    writeNames(out, m, borderline);
+  }
+  const std::vector<int> misclassified =
+      itemsIn(d, Category::MisclassifiedNegative, Category::MisclassifiedPositive);
+  if (misclassified.empty()) {
     out.line("  No misclassified items (the indicator score agrees with the division)");
   } else {
     out.line("  Misclassified by the indicator score (kept in the group of the division):");
-    writeNames(out, m, d.misclassified);
+    writeNames(out, m, misclassified);
   }
+}
+
+// A group whose first axis had no spread stays whole.
+void writeFlatGroup(TextOut& out, const TwinResult& r, int group) {
+  const auto n = std::count(r.samples.group.begin(), r.samples.group.end(), group);
+  out.line();
+  out.write("(A,A,A,I5,A)", {"GROUP ", groupLabel(group), "  (N=", n,
+                             ")  not divided: its ordination has no spread (eigenvalue 0)"});
 }
 
 void writeEndGroups(TextOut& out, const TwinResult& r, const Matrix& m) {
@@ -164,13 +198,13 @@ void writeEndGroups(TextOut& out, const TwinResult& r, const Matrix& m) {
   out.line("END GROUPS OF SAMPLE UNITS");
   out.line(std::string(kRule, '-'));
   std::size_t k = 0;
-  while (k < r.sampleOrder.size()) {
-    const std::string& code = r.sampleCode[static_cast<std::size_t>(r.sampleOrder[k])];
+  while (k < r.samples.order.size()) {
+    const std::string& code = r.sampleCode[static_cast<std::size_t>(r.samples.order[k])];
     std::vector<int> members;
-    for (; k < r.sampleOrder.size() &&
-           r.sampleCode[static_cast<std::size_t>(r.sampleOrder[k])] == code;
+    for (; k < r.samples.order.size() &&
+           r.sampleCode[static_cast<std::size_t>(r.samples.order[k])] == code;
          ++k)
-      members.push_back(r.sampleOrder[k]);
+      members.push_back(r.samples.order[k]);
     out.write("(A,A,A,I5,A)", {"  Group *", code, "  (N=", members.size(), ")"});
     writeNames(out, m, members);
   }
@@ -187,7 +221,7 @@ void writeTable(TextOut& out, const TwinResult& r, const Matrix& m) {
   out.line(std::string(kRule, '-'));
   for (int c = 0; c < 8; ++c) {
     std::string line(kTableLead, ' ');
-    for (int i : r.sampleOrder)
+    for (int i : r.samples.order)
       line += m.rowname[static_cast<std::size_t>(i)][static_cast<std::size_t>(c)];
     const auto end = line.find_last_not_of(' ');
     if (end != std::string::npos && end >= static_cast<std::size_t>(kTableLead))
@@ -200,7 +234,7 @@ void writeTable(TextOut& out, const TwinResult& r, const Matrix& m) {
     putX(line, 1);
     putA(line, m.colname[static_cast<std::size_t>(j)], 8);
     putX(line, 2);
-    for (int i : r.sampleOrder) {
+    for (int i : r.samples.order) {
       const int l = r.cell[static_cast<std::size_t>(j)][static_cast<std::size_t>(i)];
       line += l > 0 ? static_cast<char>('0' + std::min(l, 9)) : '-';
     }
@@ -212,7 +246,7 @@ void writeTable(TextOut& out, const TwinResult& r, const Matrix& m) {
   for (const auto& c : r.sampleCode) depth = std::max(depth, c.size());
   for (std::size_t d = 0; d < depth; ++d) {
     std::string line(kTableLead, ' ');
-    for (int i : r.sampleOrder) {
+    for (int i : r.samples.order) {
       const std::string& c = r.sampleCode[static_cast<std::size_t>(i)];
       line += d < c.size() ? c[d] : ' ';
     }
@@ -236,23 +270,21 @@ void divisive(RunContext& ctx) {
   if (!ctx.update(kCaptionClassifying)) return;
   TwinResult r;
   int lastPos = 0;
-  if (!fw::sst::twinspan(table, s.twin, r, [&](long done, long total) {
-        return !ctx.gauge(1, total, done, lastPos);
-      }))
-    return;
+  const fw::sst::TwinStatus status = fw::sst::twinspan(
+      table, s.twin, r, [&](long done, long total) { return !ctx.gauge(1, total, done, lastPos); });
+  if (status.fault == fw::sst::TwinFault::EmptySample)
+    return ctx.fail(kErrEmptyRow, CTX_NONE, status.sample);
+  if (!status.ok()) return;
   if (!ctx.update(kCaptionWriting)) return;
 
-  int pseudospecies = 0;
-  for (const auto& row : r.cell)
-    for (int l = 1; l <= r.levels; ++l)
-      if (std::any_of(row.begin(), row.end(), [l](int v) { return v >= l; })) ++pseudospecies;
-  writeOptions(ctx.result, s, m, pseudospecies);
+  writeOptions(ctx.result, s, m, static_cast<int>(r.pseudo.size()));
   ctx.result.line();
   ctx.result.line();
   ctx.result.line("CLASSIFICATION OF SAMPLE UNITS");
   ctx.result.line(std::string(kRule, '-'));
-  if (r.divisions.empty()) ctx.result.line("  No group could be divided.");
-  for (const Division& d : r.divisions) writeDivision(ctx.result, d, m, r.levels);
+  if (r.samples.divisions.empty()) ctx.result.line("  No group could be divided.");
+  for (const Division& d : r.samples.divisions) writeDivision(ctx.result, d, m, r);
+  for (int g : r.samples.flat) writeFlatGroup(ctx.result, r, g);
   writeEndGroups(ctx.result, r, m);
   writeTable(ctx.result, r, m);
   ctx.banner(1, 10, " TWINSPAN completed ");

@@ -1,214 +1,106 @@
-// Two-way indicator species analysis (see twinspan.h for the steps; the step numbers
-// below refer to it).
+// Two-way indicator species analysis (see twinspan.h): the pseudospecies, the two
+// classifications and the table order. The divisions themselves are in
+// twinspan_division.cpp.
 #include "fenwix/secondstage/twinspan.h"
 
 #include <algorithm>
 #include <cmath>
-#include <map>
-#include <numeric>
+
+#include "twinspan_division.h"
 
 namespace fw::sst {
 
 namespace {
 
-// The first axis is found by reciprocal averaging until no attribute score moves by
-// more than this (scores of unit weighted variance): far below what decides a side.
-constexpr double kTolerance = 1e-12;
-constexpr int kMaxIterations = 20000;
-// An axis whose eigenvalue is below this has no spread to divide.
-constexpr double kNoSpread = 1e-9;
-constexpr double kPreferenceRatio = 2.0;  // Hill's preferential: twice as frequent
+// The first pseudospecies, as many as there are levels in use, weigh this much more
+// than the others. Hill's program meant to give each level its weight (all 1 by
+// default) and, through an index slip, gave it to the first pseudospecies by number
+// instead; its published results carry this, so it is kept.
+constexpr double kLevelWeightExtra = 1e-5;
+// Species classification: the fidelity ratios that make a species present in a
+// group's three columns, and the guard of their denominator.
+constexpr double kFidelity[3] = {0.8, 2.0, 6.0};
+constexpr double kFidelityGuard = 1e-7;
 
-// Which attributes (pseudospecies) each item holds, as sorted attribute numbers.
-struct Presence {
-  int attributes = 0;
-  std::vector<std::vector<int>> of;  // per item
-};
+long thousandths(double v) { return static_cast<long>(std::floor(1000.0 * v + 0.5)); }
 
-struct Split {
-  bool divided = false;
-  double eigenvalue = 0.0;
-  int iterations = 0;
-  std::vector<int> negative, positive;
-  std::vector<double> refined;  // per member, in member order
-  std::vector<Indicator> indicators;
-  int threshold = 0;
-  std::vector<int> misclassified;
-};
-
-using Vec = std::vector<double>;
-
-// Step 1: the first correspondence-analysis axis of `members`, scores of the members
-// centred on their weighted mean; false when it has no spread.
-bool firstAxis(const Presence& p, const std::vector<int>& members, Vec& x, double& eigenvalue,
-               int& iterations) {
-  const std::size_t n = members.size();
-  std::vector<double> colTotal(static_cast<std::size_t>(p.attributes), 0.0);
-  Vec rowTotal(n, 0.0);
-  double total = 0.0;
-  for (std::size_t i = 0; i < n; ++i) {
-    for (int a : p.of[static_cast<std::size_t>(members[i])]) colTotal[a] += 1.0;
-    rowTotal[i] = static_cast<double>(p.of[static_cast<std::size_t>(members[i])].size());
-    total += rowTotal[i];
-  }
-  if (!(total > 0.0)) return false;
-  Vec y(static_cast<std::size_t>(p.attributes), 0.0), yy;
-  for (int a = 0; a < p.attributes; ++a) y[a] = a + 1.0;
-  x.assign(n, 0.0);
-  const auto centreNormalise = [&](Vec& v, const Vec& w) {
-    double m = 0.0, s = 0.0;
-    for (std::size_t k = 0; k < v.size(); ++k) m += w[k] * v[k];
-    m /= total;
-    for (std::size_t k = 0; k < v.size(); ++k) {
-      v[k] = w[k] > 0.0 ? v[k] - m : 0.0;
-      s += w[k] * v[k] * v[k];
-    }
-    return std::sqrt(s / total);
+// The species' table: a species is present in the three columns of a sample group
+// whose fidelity reaches 0.8, 2 and 6; the columns weigh the group's pseudospecies
+// total, raised by sqrt 2 for each level the group stands above the deepest.
+twin::ItemTable speciesTable(const TwinResult& r, const std::vector<int>& sampleGroup, int maxLevel,
+                             TwinResult& out) {
+  const int m = static_cast<int>(r.cell.size());
+  const int n = static_cast<int>(sampleGroup.size());
+  std::vector<int> classes;
+  for (int g : sampleGroup)
+    for (int c = g; c >= 1; c /= 2) classes.push_back(c);
+  std::sort(classes.begin(), classes.end());
+  classes.erase(std::unique(classes.begin(), classes.end()), classes.end());
+  const std::size_t nc = classes.size();
+  const auto indexOf = [&](int c) {
+    return static_cast<std::size_t>(std::lower_bound(classes.begin(), classes.end(), c) -
+                                    classes.begin());
   };
-  double norm = centreNormalise(y, colTotal);
-  if (!(norm > 0.0)) return false;
-  for (double& v : y) v /= norm;
-  eigenvalue = 0.0;
-  for (iterations = 1; iterations <= kMaxIterations; ++iterations) {
-    for (std::size_t i = 0; i < n; ++i) {
-      double s = 0.0;
-      for (int a : p.of[static_cast<std::size_t>(members[i])]) s += y[a];
-      x[i] = s / rowTotal[i];
+  std::vector<std::vector<double>> count(static_cast<std::size_t>(m), std::vector<double>(nc, 0));
+  for (int j = 0; j < m; ++j)
+    for (int i = 0; i < n; ++i)
+      count[static_cast<std::size_t>(j)][indexOf(sampleGroup[static_cast<std::size_t>(i)])] +=
+          r.cell[static_cast<std::size_t>(j)][static_cast<std::size_t>(i)];
+  for (std::size_t k = nc; k-- > 1;)
+    for (auto& row : count) row[indexOf(classes[k] / 2)] += row[k];
+  std::vector<double> total(nc, 0.0);
+  for (std::size_t k = 0; k < nc; ++k)
+    for (const auto& row : count) total[k] += row[k];
+  out.classes = classes;
+  out.classTotal = total;
+  out.fidelity.assign(static_cast<std::size_t>(m), std::vector<double>(nc, 0.0));
+  for (int j = 0; j < m; ++j)
+    for (std::size_t k = 1; k < nc; ++k) {
+      const auto& row = count[static_cast<std::size_t>(j)];
+      out.fidelity[static_cast<std::size_t>(j)][k] =
+          row[k] * (total[0] - total[k]) / (total[k] * (row[0] - row[k]) + kFidelityGuard);
     }
-    yy.assign(y.size(), 0.0);
-    for (std::size_t i = 0; i < n; ++i)
-      for (int a : p.of[static_cast<std::size_t>(members[i])]) yy[a] += x[i];
-    for (int a = 0; a < p.attributes; ++a)
-      if (colTotal[a] > 0.0) yy[a] /= colTotal[a];
-    norm = centreNormalise(yy, colTotal);
-    if (!(norm > kNoSpread)) return false;
-    double moved = 0.0;
-    for (std::size_t a = 0; a < y.size(); ++a) {
-      yy[a] /= norm;
-      moved = std::max(moved, std::fabs(yy[a] - y[a]));
-    }
-    y.swap(yy);
-    eigenvalue = norm;
-    if (moved < kTolerance) break;
+
+  twin::ItemTable t;
+  t.items = m;
+  t.attributes = static_cast<int>(3 * nc);
+  t.families = t.attributes;
+  t.family.resize(static_cast<std::size_t>(t.attributes));
+  t.basic.resize(static_cast<std::size_t>(t.attributes));
+  for (std::size_t k = 0; k < nc; ++k) {
+    double v = total[k];
+    for (long c = classes[k]; c < (1L << maxLevel); c *= 2) v *= std::sqrt(2.0);
+    t.basic[3 * k] = v;
+    t.basic[3 * k + 1] = 2.0 * v;
+    t.basic[3 * k + 2] = 2.0 * v;
   }
-  iterations = std::min(iterations, kMaxIterations);
-  // The members' scores of the final species scores, centred.
-  double m = 0.0;
-  for (std::size_t i = 0; i < n; ++i) {
-    double s = 0.0;
-    for (int a : p.of[static_cast<std::size_t>(members[i])]) s += y[a];
-    x[i] = s / rowTotal[i];
-    m += rowTotal[i] * x[i];
+  for (int g = 0; g < t.attributes; ++g) t.family[static_cast<std::size_t>(g)] = g;
+  t.start.push_back(0);
+  for (int j = 0; j < m; ++j) {
+    for (std::size_t k = 1; k < nc; ++k)
+      for (int l = 0; l < 3; ++l)
+        if (out.fidelity[static_cast<std::size_t>(j)][k] >= kFidelity[l])
+          t.attr.push_back(static_cast<int>(3 * k) + l);
+    t.start.push_back(static_cast<int>(t.attr.size()));
+    double occurrences = 0.0;
+    for (int v : r.cell[static_cast<std::size_t>(j)]) occurrences += v > 0 ? 1.0 : 0.0;
+    t.weight.push_back(occurrences);
+    t.active.push_back(t.start.back() > t.start[t.start.size() - 2]);
   }
-  m /= total;
-  for (double& v : x) v -= m;
-  return eigenvalue > kNoSpread;
+  t.maxIndicators = 0;
+  return t;
 }
 
-// Frequencies of each attribute on the two sides of a dichotomy of the members.
-struct SideFrequency {
-  Vec negative, positive;
-};
+}  // namespace
 
-SideFrequency frequencies(const Presence& p, const std::vector<int>& members,
-                          const std::vector<bool>& isPositive) {
-  SideFrequency f{Vec(static_cast<std::size_t>(p.attributes), 0.0),
-                  Vec(static_cast<std::size_t>(p.attributes), 0.0)};
-  double nNeg = 0, nPos = 0;
-  for (std::size_t i = 0; i < members.size(); ++i) {
-    Vec& side = isPositive[i] ? f.positive : f.negative;
-    (isPositive[i] ? nPos : nNeg) += 1.0;
-    for (int a : p.of[static_cast<std::size_t>(members[i])]) side[a] += 1.0;
-  }
-  for (int a = 0; a < p.attributes; ++a) {
-    if (nNeg > 0) f.negative[a] /= nNeg;
-    if (nPos > 0) f.positive[a] /= nPos;
-  }
-  return f;
+int pseudoLevel(double value, const std::vector<double>& cutLevels) {
+  if (!(value > 0.0)) return 0;
+  const long a = thousandths(value);
+  int level = 0;
+  for (double c : cutLevels)
+    if (a >= thousandths(c)) ++level;
+  return level;
 }
-
-Split divide(const Presence& p, const std::vector<int>& members, const Vec& place,
-             int maxIndicators) {
-  Split s;
-  const std::size_t n = members.size();
-  Vec x;
-  if (!firstAxis(p, members, x, s.eigenvalue, s.iterations)) return s;
-  // Step 1: turn the axis to run with the place of the members; scale to 1.
-  double along = 0.0, largest = 0.0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const double w = static_cast<double>(p.of[static_cast<std::size_t>(members[i])].size());
-    along += w * x[i] * place[static_cast<std::size_t>(members[i])];
-    largest = std::max(largest, std::fabs(x[i]));
-  }
-  if (!(largest > 0.0)) return s;
-  const double turn = along < 0.0 ? -1.0 : 1.0;
-  for (double& v : x) v = turn * v / largest;
-
-  // Step 2.
-  std::vector<bool> crude(n);
-  for (std::size_t i = 0; i < n; ++i) crude[i] = x[i] >= 0.0;
-  const SideFrequency cf = frequencies(p, members, crude);
-  // Step 3.
-  s.refined.assign(n, 0.0);
-  std::vector<bool> refined(n);
-  int nPos = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    int pos = 0, neg = 0;
-    for (int a : p.of[static_cast<std::size_t>(members[i])]) {
-      if (cf.positive[a] > kPreferenceRatio * cf.negative[a]) ++pos;
-      if (cf.negative[a] > kPreferenceRatio * cf.positive[a]) ++neg;
-    }
-    s.refined[i] = x[i] + (pos + neg > 0 ? static_cast<double>(pos - neg) / (pos + neg) : 0.0);
-    refined[i] = s.refined[i] >= 0.0;
-    nPos += refined[i] ? 1 : 0;
-  }
-  if (nPos == 0 || nPos == static_cast<int>(n)) {  // the refinement moved everything over
-    refined = crude;
-    nPos = static_cast<int>(std::count(crude.begin(), crude.end(), true));
-    if (nPos == 0 || nPos == static_cast<int>(n)) return s;
-  }
-  for (std::size_t i = 0; i < n; ++i) (refined[i] ? s.positive : s.negative).push_back(members[i]);
-
-  // Step 4.
-  const SideFrequency rf = frequencies(p, members, refined);
-  std::vector<int> order(static_cast<std::size_t>(p.attributes));
-  std::iota(order.begin(), order.end(), 0);
-  const auto value = [&](int a) { return rf.positive[a] - rf.negative[a]; };
-  std::stable_sort(order.begin(), order.end(),
-                   [&](int a, int b) { return std::fabs(value(a)) > std::fabs(value(b)); });
-  for (int a : order) {
-    if (static_cast<int>(s.indicators.size()) >= maxIndicators || value(a) == 0.0) break;
-    s.indicators.push_back({a, value(a) > 0.0 ? 1 : -1, value(a)});
-  }
-  std::vector<int> score(n, 0);
-  for (std::size_t i = 0; i < n; ++i)
-    for (const Indicator& ind : s.indicators)
-      if (std::binary_search(p.of[static_cast<std::size_t>(members[i])].begin(),
-                             p.of[static_cast<std::size_t>(members[i])].end(), ind.pseudo))
-        score[i] += ind.sign;
-  const auto [lo, hi] = std::minmax_element(score.begin(), score.end());
-  int best = static_cast<int>(n) + 1;
-  for (int t = *lo; t <= *hi + 1; ++t) {
-    int wrong = 0;
-    for (std::size_t i = 0; i < n; ++i) wrong += (score[i] >= t) != refined[i] ? 1 : 0;
-    if (wrong < best) {
-      best = wrong;
-      s.threshold = t;
-    }
-  }
-  for (std::size_t i = 0; i < n; ++i)
-    if ((score[i] >= s.threshold) != refined[i]) s.misclassified.push_back(members[i]);
-  s.divided = true;
-  return s;
-}
-
-// A whole classification of the items of `p`: divisions by group number, the order of
-// the items and each item's end-group code.
-struct Classification {
-  std::vector<Division> divisions;
-  std::vector<int> order;
-  std::vector<std::string> code;
-};
 
 std::string groupCode(int group) {
   std::string c;
@@ -216,126 +108,118 @@ std::string groupCode(int group) {
   return c;
 }
 
-// `byPlace`: end groups are ordered by the place itself, not by the refined score.
-bool classify(const Presence& p, const Vec& place, bool byPlace, const TwinSettings& s,
-              Classification& out, const TwinTick& tick, long& done, long total) {
-  const int items = static_cast<int>(p.of.size());
-  std::map<int, std::vector<int>> groups;  // group number -> members, ascending
-  groups[1].resize(static_cast<std::size_t>(items));
-  std::iota(groups[1].begin(), groups[1].end(), 0);
-  Vec key(static_cast<std::size_t>(items));  // order within an end group
-  for (int i = 0; i < items; ++i)
-    key[static_cast<std::size_t>(i)] = place[static_cast<std::size_t>(i)];
-  std::map<int, bool> divided;
-  for (auto it = groups.begin(); it != groups.end(); ++it) {  // ascending: level by level
-    const int g = it->first;
-    int level = 0;
-    for (int v = g; v > 1; v /= 2) ++level;
-    const std::vector<int>& members = it->second;
-    if (level >= s.maxLevel || static_cast<int>(members.size()) < s.minGroup || members.size() < 2)
-      continue;
-    if (tick && tick(++done, total)) return false;
-    Split split = divide(p, members, place, s.indicators);
-    if (!split.divided) continue;
-    if (!byPlace)
-      for (std::size_t i = 0; i < members.size(); ++i)
-        key[static_cast<std::size_t>(members[i])] = split.refined[i];
-    Division d;
-    d.group = g;
-    d.level = level;
-    d.eigenvalue = split.eigenvalue;
-    d.iterations = split.iterations;
-    d.indicators = std::move(split.indicators);
-    d.threshold = split.threshold;
-    d.negative = split.negative;
-    d.positive = split.positive;
-    d.misclassified = std::move(split.misclassified);
-    out.divisions.push_back(std::move(d));
-    divided[g] = true;
-    groups[2 * g] = std::move(split.negative);
-    groups[2 * g + 1] = std::move(split.positive);
-  }
-  out.code.assign(static_cast<std::size_t>(items), std::string());
-  const std::function<void(int)> walk = [&](int g) {
-    if (divided.count(g)) {
-      walk(2 * g);
-      walk(2 * g + 1);
-      return;
-    }
-    std::vector<int> m = groups[g];
-    std::stable_sort(m.begin(), m.end(), [&](int a, int b) {
-      return key[static_cast<std::size_t>(a)] < key[static_cast<std::size_t>(b)];
-    });
-    for (int i : m) {
-      out.order.push_back(i);
-      out.code[static_cast<std::size_t>(i)] = groupCode(g);
-    }
-  };
-  walk(1);
-  return true;
+std::vector<int> Division::itemsOf(Category c) const {
+  std::vector<int> items;
+  for (std::size_t m = 0; m < members.size(); ++m)
+    if (category[m] == c) items.push_back(members[m]);
+  return items;
 }
 
-}  // namespace
+namespace twin {
 
-int pseudoLevel(double value, const std::vector<double>& cutLevels) {
-  int level = 0;
-  if (!(value > 0.0)) return 0;
-  for (double c : cutLevels)
-    if (value >= c) ++level;
-  return level;
-}
-
-bool twinspan(const Community& table, const TwinSettings& settings, TwinResult& out,
-              const TwinTick& tick) {
-  out = TwinResult{};
+TwinStatus samplesTable(const Community& table, const TwinSettings& settings, TwinResult& out,
+                        ItemTable& st) {
+  TwinStatus status;
   const int levels = static_cast<int>(settings.cutLevels.size());
   out.levels = levels;
   const int n = table.rows, m = table.cols;
   out.cell.assign(static_cast<std::size_t>(m), std::vector<int>(static_cast<std::size_t>(n), 0));
-  Presence samples, species;
-  samples.attributes = m * levels;
-  samples.of.resize(static_cast<std::size_t>(n));
-  species.attributes = n * levels;
-  species.of.resize(static_cast<std::size_t>(m));
   for (int i = 0; i < n; ++i)
-    for (const Cell* e = table.begin(i); e != table.end(i); ++e) {
-      const int level = pseudoLevel(e->value, settings.cutLevels);
-      out.cell[static_cast<std::size_t>(e->species)][static_cast<std::size_t>(i)] = level;
-      for (int l = 0; l < level; ++l) {
-        samples.of[static_cast<std::size_t>(i)].push_back(e->species * levels + l);
-        species.of[static_cast<std::size_t>(e->species)].push_back(i * levels + l);
-      }
+    for (const Cell* e = table.begin(i); e != table.end(i); ++e)
+      out.cell[static_cast<std::size_t>(e->species)][static_cast<std::size_t>(i)] =
+          pseudoLevel(e->value, settings.cutLevels);
+
+  // Pseudospecies numbered level by level, species order within a level.
+  std::vector<std::vector<int>> number(static_cast<std::size_t>(levels) + 1,
+                                       std::vector<int>(static_cast<std::size_t>(m), -1));
+  int levelsInUse = 0;
+  out.pseudo.clear();
+  for (int l = 1; l <= levels; ++l)
+    for (int j = 0; j < m; ++j) {
+      const auto& row = out.cell[static_cast<std::size_t>(j)];
+      if (std::none_of(row.begin(), row.end(), [l](int v) { return v >= l; })) continue;
+      number[static_cast<std::size_t>(l)][static_cast<std::size_t>(j)] =
+          static_cast<int>(out.pseudo.size());
+      out.pseudo.push_back({j, l});
+      levelsInUse = l;
     }
-  for (auto& v : species.of) std::sort(v.begin(), v.end());
+
+  st = ItemTable{};
+  st.items = n;
+  st.attributes = static_cast<int>(out.pseudo.size());
+  st.families = m;
+  st.maxIndicators = settings.indicators;
+  for (int g = 0; g < st.attributes; ++g) {
+    st.basic.push_back(g < levelsInUse ? 1.0 + kLevelWeightExtra : 1.0);
+    st.family.push_back(out.pseudo[static_cast<std::size_t>(g)].species);
+  }
+  st.start.push_back(0);
+  for (int i = 0; i < n; ++i) {
+    for (const Cell* e = table.begin(i); e != table.end(i); ++e) {
+      const int k = out.cell[static_cast<std::size_t>(e->species)][static_cast<std::size_t>(i)];
+      for (int l = 1; l <= k; ++l)
+        st.attr.push_back(
+            number[static_cast<std::size_t>(l)][static_cast<std::size_t>(e->species)]);
+    }
+    if (static_cast<int>(st.attr.size()) == st.start.back()) {
+      status.fault = TwinFault::EmptySample;
+      status.sample = i + 1;
+      return status;
+    }
+    st.start.push_back(static_cast<int>(st.attr.size()));
+    st.weight.push_back(1.0);
+    st.active.push_back(true);
+  }
+  return status;
+}
+
+}  // namespace twin
+
+TwinStatus twinspan(const Community& table, const TwinSettings& settings, TwinResult& out,
+                    const TwinTick& tick) {
+  out = TwinResult{};
+  twin::ItemTable st;
+  TwinStatus status = twin::samplesTable(table, settings, out, st);
+  if (!status.ok()) return status;
+  const int n = table.rows, m = table.cols;
 
   long done = 0;
   const long total = 2L * (n + m);
-  Vec samplePlace(static_cast<std::size_t>(n));
-  std::iota(samplePlace.begin(), samplePlace.end(), 0.0);
-  Classification sc;
-  if (!classify(samples, samplePlace, false, settings, sc, tick, done, total)) return false;
-  out.divisions = std::move(sc.divisions);
-  out.sampleOrder = sc.order;
-  out.sampleCode = sc.code;
-
-  // Species: their mean place in the sample order, weighted by their levels.
-  Vec rank(static_cast<std::size_t>(n));
-  for (int k = 0; k < n; ++k)
-    rank[static_cast<std::size_t>(sc.order[static_cast<std::size_t>(k)])] = k;
-  Vec speciesPlace(static_cast<std::size_t>(m), 0.0);
-  for (int j = 0; j < m; ++j) {
-    double w = 0.0, s = 0.0;
-    for (int i = 0; i < n; ++i) {
-      const int l = out.cell[static_cast<std::size_t>(j)][static_cast<std::size_t>(i)];
-      w += l;
-      s += l * rank[static_cast<std::size_t>(i)];
-    }
-    speciesPlace[static_cast<std::size_t>(j)] = w > 0.0 ? s / w : 0.0;
+  if (!twin::classify(st, settings.minGroup, settings.maxLevel, out.samples, tick, done, total)) {
+    status.cancelled = true;
+    return status;
   }
-  Classification pc;
-  if (!classify(species, speciesPlace, true, settings, pc, tick, done, total)) return false;
-  out.speciesOrder = pc.order;
-  out.speciesCode = pc.code;
+  const twin::ItemTable pt = speciesTable(out, out.samples.group, settings.maxLevel, out);
+  if (!twin::classify(pt, settings.minGroup, settings.maxLevel, out.species, tick, done, total)) {
+    status.cancelled = true;
+    return status;
+  }
+
+  // The table's order, the species turned round when they run against the diagonal.
+  out.samples.order = twin::tableOrder(out.samples.group, settings.maxLevel);
+  out.species.order = twin::tableOrder(out.species.group, settings.maxLevel);
+  std::vector<double> samplePlace(static_cast<std::size_t>(n));
+  for (int p = 0; p < n; ++p)
+    samplePlace[static_cast<std::size_t>(out.samples.order[static_cast<std::size_t>(p)])] = p + 1;
+  double sk = 0, ski = 0, sks = 0, skis = 0;
+  for (int p = 0; p < m; ++p) {
+    const int j = out.species.order[static_cast<std::size_t>(p)];
+    for (int i = 0; i < n; ++i) {
+      const double k = out.cell[static_cast<std::size_t>(j)][static_cast<std::size_t>(i)];
+      if (k == 0) continue;
+      const double pi = samplePlace[static_cast<std::size_t>(i)], ps = p + 1;
+      sk += k;
+      ski += k * pi;
+      sks += k * ps;
+      skis += k * pi * ps;
+    }
+  }
+  if (skis - ski * sks / sk <= 0.0) {
+    std::reverse(out.species.order.begin(), out.species.order.end());
+    out.speciesReversed = true;
+  }
+  for (int g : out.samples.group) out.sampleCode.push_back(groupCode(g));
+  for (int g : out.species.group) out.speciesCode.push_back(g > 0 ? groupCode(g) : std::string());
 
   // The table shows at most maxSpecies species, the most frequent ones.
   std::vector<int> frequency(static_cast<std::size_t>(m), 0);
@@ -343,16 +227,16 @@ bool twinspan(const Community& table, const TwinSettings& settings, TwinResult& 
     for (int l : out.cell[static_cast<std::size_t>(j)])
       frequency[static_cast<std::size_t>(j)] += l > 0;
   std::vector<int> byFrequency(static_cast<std::size_t>(m));
-  std::iota(byFrequency.begin(), byFrequency.end(), 0);
+  for (int j = 0; j < m; ++j) byFrequency[static_cast<std::size_t>(j)] = j;
   std::stable_sort(byFrequency.begin(), byFrequency.end(), [&](int a, int b) {
     return frequency[static_cast<std::size_t>(a)] > frequency[static_cast<std::size_t>(b)];
   });
   std::vector<bool> shown(static_cast<std::size_t>(m), false);
   for (int k = 0; k < std::min(m, settings.maxSpecies); ++k)
     shown[static_cast<std::size_t>(byFrequency[static_cast<std::size_t>(k)])] = true;
-  for (int j : out.speciesOrder)
+  for (int j : out.species.order)
     if (shown[static_cast<std::size_t>(j)]) out.shownSpecies.push_back(j);
-  return true;
+  return status;
 }
 
 }  // namespace fw::sst

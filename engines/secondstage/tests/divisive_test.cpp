@@ -1,11 +1,14 @@
-// DIVISIVE against an independent computation of the same method
-// (reference/twinspan_reference.py, which finds each axis by Jacobi rotations of the
-// standardised residuals where the engine iterates reciprocal averages) on vegan's
-// `dune` data, and run as the program runs it: PORTER writes DECO.FIL, the runner
-// then calls DIVISIVE.
+// DIVISIVE against R's twinspan package (Hill's own program), on vegan's dune and
+// varespec data at the package's defaults: every division, the final classes of sample
+// units and species and both orders of the two-way table, and dune's first division
+// step by step (reference/twinspan, see its README.txt); then the engine run as the
+// program runs it: PORTER writes DECO.FIL, the runner then calls DIVISIVE.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,18 +19,27 @@
 #include "fenwix/secondstage/twinspan.h"
 #include "fenwix/workfiles.h"
 #include "fw_test.h"
+#include "twinspan_division.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using fw::sst::Category;
+using fw::sst::Division;
 using fw::sst::TwinResult;
 using fw::sst::TwinSettings;
 
-#include "reference/twinspan_reference.inc"
-
 const fs::path kReference = FW_SECONDSTAGE_REFERENCE;
+const fs::path kTwinspan = kReference / "twinspan";
 
 std::string trimmed(const std::string& s) { return std::string(fw::text::trimRight(s)); }
+
+std::vector<std::string> words(const std::string& s) {
+  std::istringstream in(s);
+  std::vector<std::string> out;
+  for (std::string w; in >> w;) out.push_back(w);
+  return out;
+}
 
 std::string joined(const std::vector<std::string>& v) {
   std::string out;
@@ -35,84 +47,394 @@ std::string joined(const std::vector<std::string>& v) {
   return out;
 }
 
-struct Dune {
-  fw::eng::Matrix m = fwtest::readMatrix(kReference / "dune.wk1");
-  std::string rows(const std::vector<int>& items) const {
-    std::vector<std::string> names;
-    for (int i : items) names.push_back(trimmed(m.rowname[static_cast<std::size_t>(i)]));
-    return joined(names);
+// A reference CSV file: rows of named fields (quotes removed, "NA" kept as text).
+struct Csv {
+  std::vector<std::map<std::string, std::string>> rows;
+  explicit Csv(const fs::path& file) {
+    const auto split = [](const std::string& line) {
+      std::vector<std::string> f(1);
+      bool quoted = false;
+      for (char c : line) {
+        if (c == '"')
+          quoted = !quoted;
+        else if (c == ',' && !quoted)
+          f.emplace_back();
+        else if (c != '\r')
+          f.back() += c;
+      }
+      return f;
+    };
+    const auto ls = fwtest::lines(fwtest::readFile(file));
+    const auto head = split(ls.at(0));
+    for (std::size_t k = 1; k < ls.size(); ++k) {
+      if (ls[k].empty()) continue;
+      const auto f = split(ls[k]);
+      std::map<std::string, std::string> row;
+      for (std::size_t c = 0; c < head.size() && c < f.size(); ++c) row[head[c]] = f[c];
+      rows.push_back(std::move(row));
+    }
   }
-  std::string cols(const std::vector<int>& items) const {
-    std::vector<std::string> names;
-    for (int j : items) names.push_back(trimmed(m.colname[static_cast<std::size_t>(j)]));
-    return joined(names);
+};
+
+double num(const std::string& s) { return std::stod(s); }
+
+// One reference data set: its matrix as the engine reads it and its quadrat labels.
+struct DataSet {
+  std::string name;
+  fw::eng::Matrix m;
+  std::vector<std::string> label;  // the reference's quadrat labels in input order
+
+  std::string file(const std::string& what) const {
+    return (kTwinspan / (name + "-" + what)).string();
   }
-  TwinResult run(const TwinSettings& s = {}) const {
+  std::string quadrats(const std::vector<int>& items) const {
+    std::vector<std::string> v;
+    for (int i : items) v.push_back(label[static_cast<std::size_t>(i)]);
+    return joined(v);
+  }
+  std::string species(const std::vector<int>& items) const {
+    std::vector<std::string> v;
+    for (int j : items) v.push_back(trimmed(m.colname[static_cast<std::size_t>(j)]));
+    return joined(v);
+  }
+  std::string pseudo(const TwinResult& r, int g) const {
+    const auto& p = r.pseudo[static_cast<std::size_t>(g)];
+    return trimmed(m.colname[static_cast<std::size_t>(p.species)]) + std::to_string(p.level);
+  }
+  fw::sst::Community table() const {
     fw::sst::Community t;
     EXPECT_EQ(fw::sst::buildCommunity(m, t).fault, fw::sst::TableFault::None);
+    return t;
+  }
+  TwinResult run(const TwinSettings& s) const {
     TwinResult r;
-    EXPECT_TRUE(fw::sst::twinspan(t, s, r, {}));
+    EXPECT_TRUE(fw::sst::twinspan(table(), s, r, {}).ok());
     return r;
   }
 };
 
-TEST(DivisiveKernel, DuneDivisionsIndicatorsAndEndGroupsAgreeWithTheIndependentComputation) {
-  const Dune d;
-  const TwinResult r = d.run();
-  ASSERT_EQ(r.divisions.size(), std::size(kRefDivisions));
-  for (std::size_t k = 0; k < r.divisions.size(); ++k) {
-    const auto& div = r.divisions[k];
-    const auto& ref = kRefDivisions[k];
-    SCOPED_TRACE(ref.group);
-    EXPECT_EQ(div.group, ref.group);
-    EXPECT_NEAR(div.eigenvalue, ref.eigenvalue, 1e-8);
-    std::vector<std::string> ind;
-    for (const auto& i : div.indicators)
-      ind.push_back(trimmed(d.m.colname[static_cast<std::size_t>(i.pseudo / r.levels)]) +
-                    std::to_string(i.pseudo % r.levels + 1) + (i.sign > 0 ? "(+)" : "(-)"));
-    EXPECT_EQ(joined(ind), ref.indicators);
-    EXPECT_EQ(div.threshold, ref.threshold);
-    EXPECT_EQ(d.rows(div.negative), ref.negative);
-    EXPECT_EQ(d.rows(div.positive), ref.positive);
+// The package's defaults: seven indicators (the setup dialog's default is five).
+TwinSettings classicDefaults() {
+  TwinSettings s;
+  s.indicators = 7;
+  return s;
+}
+
+DataSet dune() {
+  DataSet d{"dune", fwtest::readMatrix(kReference / "dune.wk1"), {}};
+  for (int i = 1; i <= d.m.nrows; ++i) d.label.push_back(std::to_string(i));
+  return d;
+}
+
+// varespec rebuilt from the package's two-way table: at the default cut levels only
+// each cell's level (1..5) enters the analysis, and each level gets a value within it.
+DataSet varespec() {
+  const Csv quadrats(kTwinspan / "varespec-quadrats.csv"),
+      species(kTwinspan / "varespec-species.csv");
+  const Csv order(kTwinspan / "varespec-quadrat-order.csv");
+  const int n = static_cast<int>(quadrats.rows.size()), p = static_cast<int>(species.rows.size());
+  std::vector<std::string> rowNames, colNames;
+  for (const auto& q : quadrats.rows) rowNames.push_back("Q" + q.at("quadrat"));
+  std::map<std::string, int> speciesIndex;
+  for (const auto& s : species.rows) {
+    colNames.push_back(s.at("species"));
+    speciesIndex[s.at("species")] = std::stoi(s.at("species_index")) - 1;
   }
-  // The end groups (here all at levels 2 and 3), the order of both classifications.
-  EXPECT_EQ(d.rows(r.sampleOrder), kRefSampleOrder);
-  std::vector<std::string> codes;
-  for (int i : r.sampleOrder) codes.push_back(r.sampleCode[static_cast<std::size_t>(i)]);
-  EXPECT_EQ(joined(codes), kRefSampleCodes);
-  EXPECT_EQ(d.cols(r.speciesOrder), kRefSpeciesOrder);
-  codes.clear();
-  for (int j : r.speciesOrder) codes.push_back(r.speciesCode[static_cast<std::size_t>(j)]);
-  EXPECT_EQ(joined(codes), kRefSpeciesCodes);
+  std::vector<double> values(static_cast<std::size_t>(n * p), 0.0);
+  const double levelValue[] = {0, 1, 2, 5, 10, 20};
+  for (const std::string& line :
+       fwtest::lines(fwtest::readFile(kTwinspan / "varespec-table.txt"))) {
+    const auto w = words(line);
+    if (w.size() < 2 || w.back().size() != static_cast<std::size_t>(n) ||
+        !speciesIndex.count(w[w.size() - 2]))
+      continue;
+    const int j = speciesIndex[w[w.size() - 2]];
+    for (int pos = 0; pos < n; ++pos) {
+      const char c = w.back()[static_cast<std::size_t>(pos)];
+      if (c == '-') continue;
+      const int i = std::stoi(order.rows[static_cast<std::size_t>(pos)].at("quadrat_index")) - 1;
+      values[static_cast<std::size_t>(i * p + j)] = levelValue[c - '0'];
+    }
+  }
+  DataSet d{"varespec", fwtest::matrixByRows(n, p, values, rowNames, colNames), {}};
+  for (const auto& q : quadrats.rows) d.label.push_back(q.at("quadrat"));
+  return d;
+}
+
+const Division* findDivision(const std::vector<Division>& v, int group) {
+  for (const auto& d : v)
+    if (d.group == group) return &d;
+  return nullptr;
+}
+
+// The eigenvalue as the package prints it (three decimals, trailing zeros dropped)
+// and to 1e-6 of its full value.
+void expectEigenvalue(double value, const std::map<std::string, std::string>& ref) {
+  EXPECT_NEAR(std::round(value * 1000.0) / 1000.0, num(ref.at("eigenvalue_3dp")), 1e-12);
+  EXPECT_NEAR(value, num(ref.at("eigenvalue")), 1e-6);
+}
+
+std::string signedLabels(const DataSet& d, const TwinResult& r, const Division& div) {
+  std::vector<std::string> v;
+  for (const auto& ind : div.indicators)
+    v.push_back((ind.sign > 0 ? "+" : "-") + d.pseudo(r, ind.pseudo));
+  return joined(v);
+}
+
+class DivisiveReference : public ::testing::TestWithParam<DataSet (*)()> {};
+
+TEST_P(DivisiveReference, PseudospeciesAreNumberedLevelByLevel) {
+  const DataSet d = GetParam()();
+  const TwinResult r = d.run(classicDefaults());
+  const Csv ref(d.file("pseudospecies.csv"));
+  ASSERT_EQ(r.pseudo.size(), ref.rows.size());
+  for (std::size_t g = 0; g < r.pseudo.size(); ++g) {
+    const auto& row = ref.rows[g];
+    EXPECT_EQ(std::to_string(g + 1), row.at("index"));
+    EXPECT_EQ(d.pseudo(r, static_cast<int>(g)), row.at("label"));
+    int held = 0;
+    for (int v : r.cell[static_cast<std::size_t>(r.pseudo[g].species)])
+      held += v >= r.pseudo[g].level;
+    EXPECT_EQ(std::to_string(held), row.at("n_quadrats")) << row.at("label");
+  }
+}
+
+TEST_P(DivisiveReference, SampleDivisionsAgreeDivisionByDivision) {
+  const DataSet d = GetParam()();
+  const TwinResult r = d.run(classicDefaults());
+  const Csv divisions(d.file("divisions.csv")), zones(d.file("division-zones.csv"));
+  const Csv scores(d.file("division-scores.csv"));
+  ASSERT_EQ(r.samples.divisions.size(), divisions.rows.size());
+  EXPECT_TRUE(r.samples.flat.empty());
+  for (const auto& ref : divisions.rows) {
+    SCOPED_TRACE(d.name + " division " + ref.at("division"));
+    const Division* div = findDivision(r.samples.divisions, std::stoi(ref.at("division")));
+    ASSERT_NE(div, nullptr);
+    EXPECT_EQ(std::to_string(div->level), ref.at("level"));
+    EXPECT_EQ(std::to_string(div->members.size()), ref.at("size"));
+    expectEigenvalue(div->eigenvalue, ref);
+    EXPECT_EQ(std::to_string(div->steps), ref.at("extension_steps"));
+    if (div->group > 1) {
+      EXPECT_EQ(div->flipped ? "TRUE" : "FALSE", ref.at("orientation_flipped"));
+      EXPECT_NEAR(div->orientation, num(ref.at("orientation_score")),
+                  1e-9 * std::fabs(num(ref.at("orientation_score"))));
+    }
+    EXPECT_EQ(signedLabels(d, r, *div), ref.at("indicators"));
+    ASSERT_TRUE(div->hasThreshold);
+    EXPECT_EQ(std::to_string(div->threshold), ref.at("positivelimit"));
+    EXPECT_EQ(std::to_string(div->windowZone), ref.at("window_upper_zone"));
+    EXPECT_EQ(d.quadrats(div->negative), ref.at("negative_members"));
+    EXPECT_EQ(d.quadrats(div->positive), ref.at("positive_members"));
+    EXPECT_EQ(d.quadrats(div->itemsOf(Category::BorderlineNegative)),
+              ref.at("borderline_negatives"));
+    EXPECT_EQ(d.quadrats(div->itemsOf(Category::MisclassifiedNegative)),
+              ref.at("misclassified_negatives"));
+    EXPECT_EQ(d.quadrats(div->itemsOf(Category::BorderlinePositive)),
+              ref.at("borderline_positives"));
+    EXPECT_EQ(d.quadrats(div->itemsOf(Category::MisclassifiedPositive)),
+              ref.at("misclassified_positives"));
+    for (const auto& z : zones.rows) {
+      if (z.at("division") != ref.at("division")) continue;
+      EXPECT_NEAR(div->lo, num(z.at("x_lo")), 1e-9);
+      EXPECT_NEAR(div->cz1, num(z.at("cz_lo")), 1e-9);
+      EXPECT_NEAR(div->mid, num(z.at("x_mid")), 1e-9);
+      EXPECT_NEAR(div->cz2, num(z.at("cz_hi")), 1e-9);
+      EXPECT_NEAR(div->hi, num(z.at("x_hi")), 1e-9);
+    }
+    int seen = 0;
+    for (const auto& s : scores.rows) {
+      if (s.at("division") != ref.at("division")) continue;
+      const int i = std::stoi(s.at("quadrat_index")) - 1;
+      const auto at = std::find(div->members.begin(), div->members.end(), i);
+      ASSERT_NE(at, div->members.end()) << s.at("quadrat");
+      const auto k = static_cast<std::size_t>(at - div->members.begin());
+      SCOPED_TRACE("quadrat " + s.at("quadrat"));
+      EXPECT_NEAR(div->primary[k], num(s.at("primary_score")), 1e-9);
+      EXPECT_NEAR(div->refined[k], num(s.at("refined_score_final")), 1e-9);
+      EXPECT_EQ(std::to_string(div->zone[k]), s.at("zone"));
+      EXPECT_EQ(std::to_string(div->score[k]), s.at("indicator_score"));
+      EXPECT_EQ(std::to_string(static_cast<int>(div->category[k])), s.at("category"));
+      ++seen;
+    }
+    EXPECT_EQ(static_cast<std::size_t>(seen), div->members.size());
+  }
+}
+
+TEST_P(DivisiveReference, FinalClassesSpeciesStageAndTableOrdersAgree) {
+  const DataSet d = GetParam()();
+  const TwinResult r = d.run(classicDefaults());
+  for (const auto& q : Csv(d.file("quadrats.csv")).rows) {
+    const auto i = static_cast<std::size_t>(std::stoi(q.at("quadrat_index")) - 1);
+    EXPECT_EQ(std::to_string(r.samples.group[i]), q.at("iclass")) << q.at("quadrat");
+    EXPECT_EQ(r.sampleCode[i], q.at("code")) << q.at("quadrat");
+  }
+  for (const auto& s : Csv(d.file("species.csv")).rows) {
+    const auto j = static_cast<std::size_t>(std::stoi(s.at("species_index")) - 1);
+    EXPECT_EQ(std::to_string(r.species.group[j]), s.at("iclass")) << s.at("species");
+    EXPECT_EQ(r.speciesCode[j], s.at("code")) << s.at("species");
+  }
+  std::vector<std::string> order;
+  for (const auto& q : Csv(d.file("quadrat-order.csv")).rows) order.push_back(q.at("quadrat"));
+  EXPECT_EQ(d.quadrats(r.samples.order), joined(order));
+  order.clear();
+  for (const auto& s : Csv(d.file("species-order.csv")).rows) order.push_back(s.at("species"));
+  EXPECT_EQ(d.species(r.species.order), joined(order));
+  EXPECT_FALSE(r.speciesReversed);
+
+  // The species' data: group totals, column weights and fidelity ratios.
+  const Csv classes(d.file("species-stage-classes.csv"));
+  ASSERT_EQ(r.classes.size(), classes.rows.size());
+  for (std::size_t k = 0; k < r.classes.size(); ++k) {
+    EXPECT_EQ(std::to_string(r.classes[k]), classes.rows[k].at("class"));
+    EXPECT_EQ(r.classTotal[k], num(classes.rows[k].at("total_pseudospecies_occurrences")));
+  }
+  for (const auto& row : Csv(d.file("species-stage-ratios.csv")).rows) {
+    std::size_t j = 0;
+    while (j < d.m.colname.size() && trimmed(d.m.colname[j]) != row.at("species")) ++j;
+    ASSERT_LT(j, d.m.colname.size()) << row.at("species");
+    for (std::size_t k = 0; k < r.classes.size(); ++k) {
+      const double want = num(row.at("ratio_class_" + std::to_string(r.classes[k])));
+      EXPECT_NEAR(r.fidelity[j][k], want, 1e-9 * std::max(1.0, std::fabs(want)))
+          << row.at("species") << " class " << r.classes[k];
+    }
+  }
+
+  const Csv divisions(d.file("species-divisions.csv"));
+  ASSERT_EQ(r.species.divisions.size(), divisions.rows.size());
+  for (const auto& ref : divisions.rows) {
+    SCOPED_TRACE(d.name + " species division " + ref.at("division"));
+    const Division* div = findDivision(r.species.divisions, std::stoi(ref.at("division")));
+    ASSERT_NE(div, nullptr);
+    expectEigenvalue(div->eigenvalue, ref);
+    EXPECT_EQ(std::to_string(div->steps), ref.at("extension_steps"));
+    EXPECT_TRUE(div->indicators.empty());
+    if (div->group > 1) {
+      EXPECT_EQ(div->flipped ? "TRUE" : "FALSE", ref.at("orientation_flipped"));
+    }
+    EXPECT_EQ(d.species(div->negative), ref.at("negative_members"));
+    EXPECT_EQ(d.species(div->positive), ref.at("positive_members"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Reference, DivisiveReference, ::testing::Values(&dune, &varespec),
+                         [](const auto& param) { return param.index == 0 ? "dune" : "varespec"; });
+
+// Dune's first division step by step: the downweighted weights, both refinements, the
+// indicator values and the choice of the number of indicators.
+TEST(DivisiveKernel, DuneFirstDivisionStepByStep) {
+  const DataSet d = dune();
+  const fw::sst::Community table = d.table();
+  TwinResult r;
+  fw::sst::twin::ItemTable t;
+  ASSERT_TRUE(fw::sst::twin::samplesTable(table, classicDefaults(), r, t).ok());
+  std::vector<int> all(20), current(20, 1);
+  for (int i = 0; i < 20; ++i) all[static_cast<std::size_t>(i)] = i;
+  Division div;
+  fw::sst::twin::Trace trace;
+  ASSERT_TRUE(fw::sst::twin::divide(t, 1, all, current, div, &trace));
+
+  const Csv pseudo(kTwinspan / "dune-div1-pseudospecies.csv");
+  ASSERT_EQ(trace.columns.size(), pseudo.rows.size());
+  for (std::size_t g = 0; g < pseudo.rows.size(); ++g) {
+    const auto& row = pseudo.rows[g];
+    SCOPED_TRACE(row.at("label"));
+    EXPECT_EQ(std::to_string(trace.columns[g] + 1), row.at("index"));
+    EXPECT_NEAR(trace.downweighted[g], num(row.at("downweighted_weight")), 1e-15);
+    for (int pass = 0; pass < 2; ++pass) {
+      const std::string p = "refine" + std::to_string(pass + 1) + "_";
+      EXPECT_NEAR(trace.negShare[pass][g], num(row.at(p + "neg_freq")), 1e-12);
+      EXPECT_NEAR(trace.posShare[pass][g], num(row.at(p + "pos_freq")), 1e-12);
+      EXPECT_NEAR(trace.preference[pass][g], num(row.at(p + "y")), 1e-12);
+      EXPECT_NEAR(trace.weight[pass][g], num(row.at(p + "weight")), 1e-12);
+    }
+    EXPECT_NEAR(trace.indicatorValue[g], num(row.at("indicator_value")), 1e-12);
+  }
+  for (const auto& row : Csv(kTwinspan / "dune-div1-quadrats.csv").rows) {
+    const auto i = static_cast<std::size_t>(std::stoi(row.at("quadrat_index")) - 1);
+    SCOPED_TRACE("quadrat " + row.at("quadrat"));
+    EXPECT_NEAR(div.primary[i], num(row.at("primary_score")), 1e-12);
+    EXPECT_NEAR(trace.pass[0][i], num(row.at("refined_pass1")), 1e-12);
+    EXPECT_NEAR(trace.pass[1][i], num(row.at("refined_pass2")), 1e-12);
+    EXPECT_EQ(std::to_string(div.zone[i]), row.at("zone"));
+    EXPECT_EQ(std::to_string(div.score[i]), row.at("indicator_score"));
+    EXPECT_EQ(std::to_string(static_cast<int>(div.category[i])), row.at("category"));
+  }
+
+  // The scalars of the steps file.
+  const std::string steps = fwtest::readFile(kTwinspan / "dune-div1-steps.txt");
+  const auto after = [&](const std::string& key, int skip = 0) {
+    const auto at = steps.find(key);
+    EXPECT_NE(at, std::string::npos) << key;
+    return num(words(steps.substr(at + key.size()))[static_cast<std::size_t>(skip)]);
+  };
+  EXPECT_EQ(div.eigenvalue, after("eigenvalue ="));
+  EXPECT_EQ(div.steps, after("extension steps ="));
+  for (int pass = 0; pass < 2; ++pass) {
+    const std::string key = "refinement pass " + std::to_string(pass + 1) + " window:";
+    EXPECT_NEAR(trace.windowLow[pass], after(key, 0), 1e-15);
+    EXPECT_NEAR(trace.windowHigh[pass], after(key, 1), 1e-15);
+  }
+  EXPECT_NEAR(trace.indicatorLow, after("indicator-value window:", 0), 1e-15);
+  EXPECT_NEAR(trace.indicatorHigh, after("indicator-value window:", 1), 1e-15);
+  std::vector<std::string> candidates;
+  for (const auto& ind : trace.candidates)
+    candidates.push_back((ind.sign > 0 ? "+" : "-") + d.pseudo(r, ind.pseudo));
+  EXPECT_EQ(joined(candidates),
+            "+Ranuflam1 +Agrostol1 +Eleopalu1 -Lolipere1 -Poaprat1 -Achimill1 -Planlanc1");
+  ASSERT_EQ(trace.bestMiss.size(), 7u);
+  for (std::size_t k = 0; k < 7; ++k) {
+    const std::string key = "using " + std::to_string(k + 1) + " indicator(s): min misclassified =";
+    EXPECT_EQ(trace.bestMiss[k], after(key, 0)) << k + 1;
+    EXPECT_EQ(trace.bestZone[k], after(key, 5)) << k + 1;
+    EXPECT_EQ(trace.bestCut[k], after(key, 10)) << k + 1;
+  }
+  EXPECT_EQ(div.indicators.size(), 4u);
+  EXPECT_EQ(div.threshold, 1);
 }
 
 TEST(DivisiveKernel, LimitsStopTheDivisions) {
-  const Dune d;
-  TwinSettings one;
+  const DataSet d = dune();
+  TwinSettings one = classicDefaults();
   one.maxLevel = 1;
-  EXPECT_EQ(d.run(one).divisions.size(), 1u);
-  TwinSettings big;
-  big.minGroup = 21;  // larger than the whole set
+  const TwinResult r1 = d.run(one);
+  ASSERT_EQ(r1.samples.divisions.size(), 1u);
+  EXPECT_EQ(d.quadrats(r1.samples.divisions[0].positive), "8 12 13 14 15 16 20");
+  for (int g : r1.species.group) EXPECT_LE(g, 3);
+
+  TwinSettings big = classicDefaults();
+  big.minGroup = 21;  // larger than the whole set: no division, no species groups
   const TwinResult none = d.run(big);
-  EXPECT_TRUE(none.divisions.empty());
-  EXPECT_EQ(none.sampleOrder.size(), 20u);
-  TwinSettings few;
+  EXPECT_TRUE(none.samples.divisions.empty());
+  EXPECT_TRUE(none.species.divisions.empty());
+  EXPECT_EQ(d.quadrats(none.samples.order), "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20");
+  for (const auto& c : none.speciesCode) EXPECT_EQ(c, "");
+
+  TwinSettings few = classicDefaults();
   few.indicators = 2;
   few.maxSpecies = 7;
+  few.minGroup = 2;
   const TwinResult r = d.run(few);
-  for (const auto& div : r.divisions) EXPECT_LE(div.indicators.size(), 2u);
+  for (const auto& div : r.samples.divisions) {
+    EXPECT_LE(div.indicators.size(), 2u);
+    EXPECT_GE(div.members.size(), 2u);
+  }
   EXPECT_EQ(r.shownSpecies.size(), 7u);
+  // Groups of two divide too: every end group then holds one quadrat or could not be
+  // divided further than the sixth level.
+  for (int g : r.samples.group) EXPECT_LT(g, 128);
 }
 
-TEST(DivisiveKernel, PseudospeciesLevels) {
+TEST(DivisiveKernel, PseudospeciesLevelsCompareInThousandths) {
   const std::vector<double> cuts{0, 2, 5, 10, 20};
   struct Case {
     double value;
     int level;
   };
-  for (const Case& c : {Case{0, 0}, Case{-1, 0}, Case{0.5, 1}, Case{1.99, 1}, Case{2, 2},
-                        Case{4.9, 2}, Case{5, 3}, Case{19.9, 4}, Case{20, 5}, Case{1000, 5}})
+  for (const Case& c :
+       {Case{0, 0}, Case{-1, 0}, Case{0.0001, 1}, Case{1.99, 1}, Case{1.9996, 2}, Case{2, 2},
+        Case{4.9, 2}, Case{5, 3}, Case{19.9, 4}, Case{20, 5}, Case{1000, 5}})
     EXPECT_EQ(fw::sst::pseudoLevel(c.value, cuts), c.level) << c.value;
+  EXPECT_EQ(fw::sst::pseudoLevel(0.02f, {0, 0.02, 0.05}), 2);  // single precision still reaches it
   EXPECT_EQ(fw::sst::pseudoLevel(0.5, {1, 3}), 0);  // a first level above 0 must be reached
   EXPECT_EQ(fw::sst::pseudoLevel(3, {1, 3}), 2);
 }
@@ -120,19 +442,58 @@ TEST(DivisiveKernel, PseudospeciesLevels) {
 // ---- the engine run as the program runs it -----------------------------------------
 
 struct TwinspanRun : fwtest::EngineRun {
-  explicit TwinspanRun(std::initializer_list<std::string> settings = {}) : EngineRun("PORTER") {
-    main(fwtest::readMatrix(kReference / "dune.wk1"), "dune.wk1");
-    options.Description = "dune meadows";
-    set({"ImportExportOption=2", "FileType=2", "ExportName=DECO.FIL", "DCARA=3"});
+  explicit TwinspanRun(const fw::eng::Matrix& m, std::initializer_list<std::string> settings = {})
+      : EngineRun("PORTER") {
+    main(m, "data.wk1");
+    options.Description = "reference data";
+    set({"ImportExportOption=2", "FileType=2", "ExportName=DECO.FIL", "DCARA=3", "Indicators=7"});
     set(settings);
   }
+  explicit TwinspanRun(std::initializer_list<std::string> settings = {})
+      : TwinspanRun(fwtest::readMatrix(kReference / "dune.wk1"), settings) {}
   bool go() {
     request.runDivisive = true;
     return run();
   }
 };
 
-TEST(Divisive, RunWritesDivisionsEndGroupsAndTheTwoWayTable) {
+// The two-way table of RESULT.TXT against the package's: species rows (name, cells,
+// code) in the same order, and the quadrats' codes written downwards.
+void expectReferenceTable(const DataSet& d, const std::string& result) {
+  const auto ls = fwtest::lines(result);
+  std::size_t at = 0;
+  while (at < ls.size() && ls[at] != "TWO-WAY TABLE") ++at;
+  ASSERT_LT(at, ls.size());
+  std::vector<std::string> ours, theirs, ourCodes, theirCodes;
+  std::size_t k = at + 2;
+  while (k < ls.size() && !ls[k].empty()) ++k;  // the quadrat names
+  for (++k; k < ls.size() && !ls[k].empty(); ++k) {
+    const auto w = words(ls[k]);  // number, name, cells, code
+    ours.push_back(w.at(1) + " " + w.at(2) + " " + (w.size() > 3 ? w[3] : ""));
+  }
+  for (++k; k < ls.size() && ls[k][0] != '-'; ++k) ourCodes.push_back(trimmed(ls[k].substr(15)));
+  const auto table = fwtest::lines(fwtest::readFile(d.file("table.txt")));
+  const auto n = static_cast<std::size_t>(d.m.nrows);
+  std::size_t cells = 0;  // where the cells start
+  for (const std::string& line : table) {
+    const auto w = words(line);
+    if (w.size() != 3 || w[2].size() != n) continue;
+    if (theirs.empty()) cells = line.rfind(w[2]);
+    theirs.push_back(w[1] + " " + w[2] + " " + w[0]);
+  }
+  for (const std::string& line : table) {  // the codes above the first species row
+    if (line.size() <= cells) continue;
+    const std::string top = line.substr(cells, n);
+    if (top.find_first_not_of("01 ") != std::string::npos) break;
+    if (top.find_first_of("01") != std::string::npos) theirCodes.push_back(trimmed(top));
+  }
+  ASSERT_EQ(theirs.size(), static_cast<std::size_t>(d.m.ncols));
+  ASSERT_FALSE(theirCodes.empty());
+  EXPECT_EQ(joined(ours), joined(theirs));
+  EXPECT_EQ(joined(ourCodes), joined(theirCodes));
+}
+
+TEST(Divisive, DuneRunWritesTheReferenceDivisionsAndTwoWayTable) {
   TwinspanRun run;
   ASSERT_TRUE(run.go()) << run.error();
   const std::string result = run.result();
@@ -140,25 +501,31 @@ TEST(Divisive, RunWritesDivisionsEndGroupsAndTheTwoWayTable) {
   EXPECT_NE(result.find("Pseudospecies cut levels:     0.000     2.000     5.000    10.000    "
                         "20.000"),
             std::string::npos);
-  EXPECT_NE(result.find("   Agrostol1(+) Agrostol2(+) Ranuflam1(+) Ranuflam2(+) Lolipere3(-)"),
+  EXPECT_NE(result.find("DIVISION   1  (N=   20)  i.e. group *\r\n"
+                        "  Eigenvalue   0.5106  at iteration     3\r\n"
+                        "  Indicators, together with their sign:\r\n"
+                        "   Ranuflam1(+) Agrostol1(+) Eleopalu1(+) Lolipere1(-)\r\n"
+                        "  Maximum indicator score for negative group   0   Minimum indicator "
+                        "score for positive group   1\r\n"),
             std::string::npos);
-  EXPECT_NE(result.find("  Group *000  (N=    4)\r\n S4       S3       S1       S2      \r\n"),
+  EXPECT_NE(result.find("  Borderline (in the middle zones, placed by the indicator score):\r\n"
+                        " S9      \r\n"),
             std::string::npos);
-  // The table: species rows in the classification's order, cells by sample order.
-  const auto ls = fwtest::lines(result);
-  std::size_t at = 0;
-  while (at < ls.size() && ls[at] != "TWO-WAY TABLE") ++at;
-  ASSERT_LT(at + 12, ls.size());
-  EXPECT_EQ(ls[at + 2], "               SSSSSSSSSSSSSSSSSSSS");
-  EXPECT_EQ(ls[at + 3], "               43125176111191181112");
-  EXPECT_EQ(ls[at + 6], "   9 Cirsarve  2-------------------  0000");
-  EXPECT_EQ(ls[at + 7], "  12 Elymrepe  22222-------3-------  00010");
-  int rows = 0;
-  for (std::size_t k = at + 6; k < ls.size() && !ls[k].empty(); ++k) ++rows;
-  EXPECT_EQ(rows, 30);
+  EXPECT_NE(result.find("  Group *0110  (N=    4)\r\n S1       S2       S3       S4      \r\n"),
+            std::string::npos);
+  expectReferenceTable(dune(), result);
   EXPECT_FALSE(run.has(fw::files::kGraphRow));
+  EXPECT_FALSE(run.has(fw::files::kGraphCol));
   ASSERT_TRUE(run.go());
   EXPECT_EQ(run.result(), result);
+}
+
+TEST(Divisive, VarespecRunWritesTheReferenceTwoWayTable) {
+  const DataSet d = varespec();
+  TwinspanRun run(d.m);
+  ASSERT_TRUE(run.go()) << run.error();
+  EXPECT_NE(run.result().find("   Cladrang5(-) Pleuschr4(+)\r\n"), std::string::npos);
+  expectReferenceTable(d, run.result());
 }
 
 TEST(Divisive, UserCutLevelsAndPresenceOnly) {
@@ -172,6 +539,13 @@ TEST(Divisive, UserCutLevelsAndPresenceOnly) {
   ASSERT_TRUE(presence.go()) << presence.error();
   EXPECT_NE(presence.result().find("Pseudospecies cut levels:     0.000\r\n"), std::string::npos);
   EXPECT_EQ(presence.result().find("2(+)"), std::string::npos);  // one level: names end in 1
+  // Dune's first quadrat reaches no level of 8 or more: it has no pseudospecies.
+  TwinspanRun high({"TwinSpanCutLevel=3"});
+  high.options.TwinSpanOptions.CutLevels[0] = "8";
+  EXPECT_FALSE(high.go());
+  EXPECT_NE(high.error().find("Delete empty rows from matrix, then rerun"), std::string::npos)
+      << high.error();
+  EXPECT_EQ(high.result().find("TWO-WAY TABLE"), std::string::npos);
 }
 
 TEST(Divisive, OptionsOutOfBoundsAreRefused) {

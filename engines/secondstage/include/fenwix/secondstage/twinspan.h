@@ -1,36 +1,32 @@
-// Two-way indicator species analysis after Hill (1979): a divisive classification of
-// the sample units by refined ordinations of pseudospecies, a classification of the
-// species that follows it, and the two-way table ordered by both.
+// Two-way indicator species analysis (Hill 1979, the classic TWINSPAN program): a
+// divisive classification of the sample units by refined ordinations of
+// pseudospecies, a classification of the species built on it, and the two-way table
+// ordered by both.
 //
-//   Pseudospecies: species j at level l is present in a sample whose value is above 0
-//   and at least cut level l (levels ascending; a first level of 0 means presence).
-//   A division of a group of samples:
-//   1. Primary ordination: the first correspondence-analysis axis of the samples by
-//      the pseudospecies present in the group (0/1), scores centred on their weighted
-//      mean and divided by the largest absolute score. The axis is turned so that the
-//      group's first sample is not on the positive side.
-//   2. Crude dichotomy at 0. A pseudospecies is preferential to a side when its
-//      frequency there (occurrences over the side's size) is more than twice that on
-//      the other side.
-//   3. Refined ordination: the primary score plus (p - n) / (p + n), p and n the
-//      positive and negative preferentials present in the sample (0 with none);
-//      the refined dichotomy splits it at 0 (the negative side scores below 0).
-//   4. Indicators: the pseudospecies with the largest |f+ - f-| (frequencies on the
-//      two refined sides; ties to the earlier pseudospecies), at most `indicators` and
-//      none whose value is 0, signed by their side. A sample's indicator score is the
-//      number of positive indicators present less the negative ones; the threshold is
-//      the lowest that misclassifies fewest samples against the refined dichotomy; the
-//      samples it misclassifies are listed, the refined dichotomy stands.
-//   Groups are divided level by level; a group is not divided below `minGroup`
-//   samples, at `maxLevel`, or when its axis has no spread (eigenvalue 0).
-//   Species: divided the same way as the transposed table (species by samples, the
-//   pseudospecies being a sample at a level), each species division turned so that its
-//   negative side holds the species of the lower mean place in the sample order.
-//   Order: negative before positive; within an end group by the refined score of the
-//   division that made it (samples) or by the mean place in the sample order (species).
+//   Pseudospecies: values and cut levels compared in thousandths; species j is present
+//   at level l in a sample whose value reaches cut level l (stacked: a level-3
+//   occurrence counts at levels 1 to 3). Numbered level by level, species order within.
+//   A division of a group (twinspan_division.h has the steps):
+//   1. the first correspondence-analysis axis of the group by its pseudospecies, rare
+//      pseudospecies (in under a fifth of the group) downweighted, by restarted
+//      four-step Lanczos iterations of reciprocal averaging;
+//   2. two refinements of the axis by the pseudospecies' preference for its two ends;
+//   3. below the first level, the axis turned so that the side facing the already
+//      formed neighbouring groups resembles them;
+//   4. the axis cut into 16 zones; indicators: the pseudospecies that tell the ends of
+//      the axis apart best (one per species), as many as misclassify fewest units
+//      against the zones; the units of the four middle zones go by their indicator
+//      score, the others by their zone.
+//   Groups are divided in order of their number (g gives 2g negative, 2g+1 positive),
+//   down to `maxLevel` levels; a group smaller than `minGroup`, or whose axis has no
+//   spread, stays whole.
+//   Species: classified the same way (without indicators) by their fidelity to the
+//   sample groups. Both are ordered by their groups, 2g before 2g+1 at every level, the
+//   species turned so that the table runs along its diagonal.
 #pragma once
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -42,45 +38,101 @@ inline constexpr int kMaxCutLevels = 9;
 
 struct TwinSettings {
   std::vector<double> cutLevels{0, 2, 5, 10, 20};
-  int indicators = 5;    // at most per division
-  int maxLevel = 6;      // groups at this level are not divided
+  int indicators = 7;    // at most per division
+  int maxLevel = 6;      // groups below this level are not divided
   int minGroup = 5;      // groups smaller than this are not divided
   int maxSpecies = 200;  // species shown in the table (the most frequent)
 };
 
+struct Pseudospecies {
+  int species = 0;  // 0-based column of the table
+  int level = 1;    // 1-based cut level
+};
+
 struct Indicator {
-  int pseudo = 0;    // pseudospecies number: species * levels + level (0-based)
+  int pseudo = 0;    // 0-based pseudospecies number (TwinResult::pseudo)
   int sign = 0;      // -1 negative, +1 positive
-  double value = 0;  // f+ - f-
+  double value = 0;  // the indicator value, -1..1
+};
+
+// Where a unit went in a division: by its zone, or by its indicator score in the
+// middle window (borderline), or by its zone against its indicator score (misclassified).
+enum class Category : int {
+  Negative = 1,
+  BorderlineNegative = 2,
+  MisclassifiedNegative = 3,
+  Positive = 4,
+  BorderlinePositive = 5,
+  MisclassifiedPositive = 6,
 };
 
 struct Division {
   int group = 1;  // 1 the whole set; the children of g are 2g (negative) and 2g+1
-  int level = 0;  // of the group divided (the whole set 0)
+  int level = 1;  // of the group divided: the whole set 1
   double eigenvalue = 0.0;
-  int iterations = 0;
-  std::vector<Indicator> indicators;
-  int threshold = 0;                    // indicator score from which a sample goes positive
-  std::vector<int> negative, positive;  // the refined sides, sample numbers (0-based)
-  std::vector<int> misclassified;       // against the indicator score
+  int steps = 0;                                                  // Lanczos extension steps
+  double orientation = std::numeric_limits<double>::quiet_NaN();  // group 1: none
+  bool flipped = false;                                           // turned by the orientation
+  std::vector<Indicator> indicators;                              // in the order they were chosen
+  bool hasThreshold = false;            // false without indicators: the zones decide alone
+  int threshold = 0;                    // indicator score from which a unit goes positive
+  int windowZone = 0;                   // the upper zone of the window of the threshold
+  std::vector<int> negative, positive;  // the sides, item numbers (0-based, ascending)
+  // Per member, in ascending item order.
+  std::vector<int> members;
+  std::vector<double> primary;  // the first axis, centred and scaled (before any turn)
+  std::vector<double> refined;  // the axis that is zoned
+  std::vector<int> zone, score;
+  std::vector<Category> category;
+  double lo = 0, cz1 = 0, mid = 0, cz2 = 0, hi = 0;  // range, critical zone and middle
+
+  std::vector<int> itemsOf(Category c) const;
+};
+
+// One classification (of the sample units or of the species).
+struct Classification {
+  std::vector<Division> divisions;  // in order of group number
+  std::vector<int> flat;            // groups left whole because their axis had no spread
+  std::vector<int> group;           // final group of each item (0: not classified)
+  std::vector<int> order;           // items in table order
 };
 
 struct TwinResult {
-  int levels = 0;                                    // cut levels used
-  std::vector<Division> divisions;                   // in order of group number
-  std::vector<int> sampleOrder, speciesOrder;        // the table's rows and columns
-  std::vector<std::string> sampleCode, speciesCode;  // 0/1 path of each end group
+  int levels = 0;                     // cut levels used
+  std::vector<Pseudospecies> pseudo;  // those present, in number order
+  Classification samples, species;
+  std::vector<std::string> sampleCode, speciesCode;  // 0/1 path of each final group
   std::vector<std::vector<int>> cell;                // species x samples: level 0..levels
-  std::vector<int> shownSpecies;                     // speciesOrder limited to maxSpecies
+  std::vector<int> shownSpecies;                     // species.order limited to maxSpecies
+  bool speciesReversed = false;                      // the species order was turned round
+  // The species' classification data: the sample groups (final and above) in ascending
+  // number, their pseudospecies totals and the species' fidelity to each.
+  std::vector<int> classes;
+  std::vector<double> classTotal;
+  std::vector<std::vector<double>> fidelity;  // species x classes
+};
+
+enum class TwinFault : int { None = 0, EmptySample = 1 };
+
+struct TwinStatus {
+  TwinFault fault = TwinFault::None;
+  int sample = 0;  // 1-based, for EmptySample
+  bool cancelled = false;
+  bool ok() const { return fault == TwinFault::None && !cancelled; }
 };
 
 using TwinTick = std::function<bool(long done, long total)>;
 
-// False when the tick asked to stop.
-bool twinspan(const Community& table, const TwinSettings& settings, TwinResult& out,
-              const TwinTick& tick);
+// Classifies `table`; fails when a sample has no pseudospecies (values all below the
+// first cut level) or when the tick asked to stop.
+TwinStatus twinspan(const Community& table, const TwinSettings& settings, TwinResult& out,
+                    const TwinTick& tick);
 
-// The pseudospecies level (0 absent .. levels) of a value under ascending cut levels.
+// The pseudospecies level (0 absent .. levels) of a value under ascending cut levels,
+// both taken in thousandths.
 int pseudoLevel(double value, const std::vector<double>& cutLevels);
+
+// The 0/1 code of a group: its number in binary without the leading 1.
+std::string groupCode(int group);
 
 }  // namespace fw::sst
