@@ -1,7 +1,8 @@
 // DIVISIVE: the second stage of the TWINSPAN command. Reads the options (cut levels,
 // the limits of the divisions) and DECO.FIL, classifies the sample units and the
-// species, and writes RESULT.TXT: banner, header, the options, each division with its
-// indicators, the end groups, and the two-way table. Everything is computed before
+// species, and writes RESULT.TXT: banner, header, the options, each division of the
+// sample units with its indicators, borderline and misclassified units, the end groups,
+// the species' divisions, and the two-way table. Everything is computed before
 // anything but the header is written, so a cancel leaves no half-written result.
 #include <algorithm>
 #include <string>
@@ -98,11 +99,12 @@ std::string pseudoName(const Matrix& m, const TwinResult& r, int pseudo) {
          std::to_string(p.level);
 }
 
-void writeNames(TextOut& out, const Matrix& m, const std::vector<int>& items) {
+void writeNames(TextOut& out, const std::vector<std::string>& names,
+                const std::vector<int>& items) {
   std::string line;
   for (std::size_t k = 0; k < items.size(); ++k) {
     putX(line, 1);
-    putA(line, m.rowname[static_cast<std::size_t>(items[k])], 8);
+    putA(line, names[static_cast<std::size_t>(items[k])], 8);
     if ((k + 1) % kNamesPerLine == 0 || k + 1 == items.size()) {
       out.line(line);
       line.clear();
@@ -143,14 +145,18 @@ std::vector<int> itemsIn(const Division& d, Category a, Category b) {
   return items;
 }
 
-void writeDivision(TextOut& out, const Division& d, const Matrix& m, const TwinResult& r) {
+// A division of the sample units (`names` the row names) or of the species (the column
+// names, divided without indicators).
+void writeDivision(TextOut& out, const Division& d, const Matrix& m, const TwinResult& r,
+                   const std::vector<std::string>& names) {
+  const bool species = &names == &m.colname;
   const int n = static_cast<int>(d.negative.size() + d.positive.size());
   out.line();
   out.write("(A,I4,A,I5,A,A)",
             {"DIVISION", d.group, "  (N=", n, ")  i.e. group ", groupLabel(d.group)});
   out.write("(A,F9.4,A,I6)", {"  Eigenvalue", d.eigenvalue, "  at iteration", d.steps});
   if (d.indicators.empty()) {
-    out.line("  No indicators: the sides follow the refined ordination");
+    if (!species) out.line("  No indicators: the sides follow the refined ordination");
   } else {
     out.line("  Indicators, together with their sign:");
     std::string line = "  ";
@@ -163,16 +169,16 @@ void writeDivision(TextOut& out, const Division& d, const Matrix& m, const TwinR
   out.line();
   out.write("(A,I5,A,I5,A,A)", {"  Items in negative group", 2 * d.group, "  (N=",
                                 d.negative.size(), ")  i.e. group ", groupLabel(2 * d.group)});
-  writeNames(out, m, d.negative);
+  writeNames(out, names, d.negative);
   out.write("(A,I5,A,I5,A,A)", {"  Items in positive group", 2 * d.group + 1, "  (N=",
                                 d.positive.size(), ")  i.e. group ", groupLabel(2 * d.group + 1)});
-  writeNames(out, m, d.positive);
-  if (d.indicators.empty()) return;
+  writeNames(out, names, d.positive);
+  if (!d.hasThreshold) return;
   const std::vector<int> borderline =
       itemsIn(d, Category::BorderlineNegative, Category::BorderlinePositive);
   if (!borderline.empty()) {
     out.line("  Borderline (in the middle zones, placed by the indicator score):");
-    writeNames(out, m, borderline);
+    writeNames(out, names, borderline);
   }
   const std::vector<int> misclassified =
       itemsIn(d, Category::MisclassifiedNegative, Category::MisclassifiedPositive);
@@ -180,13 +186,13 @@ void writeDivision(TextOut& out, const Division& d, const Matrix& m, const TwinR
     out.line("  No misclassified items (the indicator score agrees with the division)");
   } else {
     out.line("  Misclassified by the indicator score (kept in the group of the division):");
-    writeNames(out, m, misclassified);
+    writeNames(out, names, misclassified);
   }
 }
 
 // A group whose first axis had no spread stays whole.
-void writeFlatGroup(TextOut& out, const TwinResult& r, int group) {
-  const auto n = std::count(r.samples.group.begin(), r.samples.group.end(), group);
+void writeFlatGroup(TextOut& out, const fw::sst::Classification& c, int group) {
+  const auto n = std::count(c.group.begin(), c.group.end(), group);
   out.line();
   out.write("(A,A,A,I5,A)", {"GROUP ", groupLabel(group), "  (N=", n,
                              ")  not divided: its ordination has no spread (eigenvalue 0)"});
@@ -206,8 +212,20 @@ void writeEndGroups(TextOut& out, const TwinResult& r, const Matrix& m) {
          ++k)
       members.push_back(r.samples.order[k]);
     out.write("(A,A,A,I5,A)", {"  Group *", code, "  (N=", members.size(), ")"});
-    writeNames(out, m, members);
+    writeNames(out, m.rowname, members);
   }
+  out.line(std::string(kRule, '-'));
+}
+
+// The species' divisions, by their fidelity to the groups of sample units.
+void writeSpecies(TextOut& out, const TwinResult& r, const Matrix& m) {
+  out.line();
+  out.line();
+  out.line("CLASSIFICATION OF SPECIES");
+  out.line(std::string(kRule, '-'));
+  if (r.species.divisions.empty()) out.line("  No group could be divided.");
+  for (const Division& d : r.species.divisions) writeDivision(out, d, m, r, m.colname);
+  for (int g : r.species.flat) writeFlatGroup(out, r.species, g);
   out.line(std::string(kRule, '-'));
 }
 
@@ -283,9 +301,10 @@ void divisive(RunContext& ctx) {
   ctx.result.line("CLASSIFICATION OF SAMPLE UNITS");
   ctx.result.line(std::string(kRule, '-'));
   if (r.samples.divisions.empty()) ctx.result.line("  No group could be divided.");
-  for (const Division& d : r.samples.divisions) writeDivision(ctx.result, d, m, r);
-  for (int g : r.samples.flat) writeFlatGroup(ctx.result, r, g);
+  for (const Division& d : r.samples.divisions) writeDivision(ctx.result, d, m, r, m.rowname);
+  for (int g : r.samples.flat) writeFlatGroup(ctx.result, r.samples, g);
   writeEndGroups(ctx.result, r, m);
+  writeSpecies(ctx.result, r, m);
   writeTable(ctx.result, r, m);
   ctx.banner(1, 10, " TWINSPAN completed ");
 }

@@ -606,7 +606,8 @@ bool divide(const ItemTable& t, int group, const std::vector<int>& members,
   for (std::size_t m = 0; m < members.size(); ++m)
     (d.category[m] <= Category::MisclassifiedNegative ? d.negative : d.positive)
         .push_back(members[m]);
-  return true;
+  // An axis whose refinement left no spread puts every member on one side: no division.
+  return !d.negative.empty() && !d.positive.empty();
 }
 
 bool classify(const ItemTable& t, int minGroup, int maxLevel, Classification& out,

@@ -392,6 +392,38 @@ TEST(DivisiveKernel, DuneFirstDivisionStepByStep) {
   EXPECT_EQ(div.threshold, 1);
 }
 
+// Two blocks of five identical quadrats on disjoint species: the first axis separates
+// them with eigenvalue 1, and neither block has an axis left (eigenvalue 0), so both
+// stay whole. The species follow their block, the table along its diagonal.
+fw::eng::Matrix twoBlocks() {
+  std::vector<double> v;
+  for (int i = 0; i < 10; ++i)
+    for (int j = 0; j < 6; ++j) v.push_back((i < 5) == (j < 3) ? 1.0 + 3.0 * j : 0.0);
+  return fwtest::matrixByRows(10, 6, v);
+}
+
+TEST(DivisiveKernel, GroupsWithoutSpreadStayWhole) {
+  const DataSet d{"blocks", twoBlocks(), {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}};
+  const TwinResult r = d.run(classicDefaults());
+  ASSERT_EQ(r.samples.divisions.size(), 1u);
+  const Division& div = r.samples.divisions[0];
+  EXPECT_NEAR(div.eigenvalue, 1.0, 1e-9);
+  const std::string sides = d.quadrats(div.negative) + " | " + d.quadrats(div.positive);
+  EXPECT_TRUE(sides == "1 2 3 4 5 | 6 7 8 9 10" || sides == "6 7 8 9 10 | 1 2 3 4 5") << sides;
+  ASSERT_EQ(div.indicators.size(), 1u);
+  EXPECT_EQ(std::fabs(div.indicators[0].value), 1.0);
+  EXPECT_EQ(r.samples.flat, (std::vector<int>{2, 3}));
+  // Species: one division, three species on each side, with their quadrats' block.
+  ASSERT_EQ(r.species.divisions.size(), 1u);
+  const auto place = [](const std::vector<int>& order, int item) {
+    return std::find(order.begin(), order.end(), item) - order.begin();
+  };
+  EXPECT_EQ(r.species.group[0], r.species.group[2]);
+  EXPECT_NE(r.species.group[0], r.species.group[3]);
+  EXPECT_EQ(place(r.species.order, 0) < place(r.species.order, 3),
+            place(r.samples.order, 0) < place(r.samples.order, 5));
+}
+
 TEST(DivisiveKernel, LimitsStopTheDivisions) {
   const DataSet d = dune();
   TwinSettings one = classicDefaults();
@@ -526,6 +558,15 @@ TEST(Divisive, VarespecRunWritesTheReferenceTwoWayTable) {
   ASSERT_TRUE(run.go()) << run.error();
   EXPECT_NE(run.result().find("   Cladrang5(-) Pleuschr4(+)\r\n"), std::string::npos);
   expectReferenceTable(d, run.result());
+}
+
+TEST(Divisive, GroupsWithoutSpreadAreReportedWhole) {
+  TwinspanRun run(twoBlocks());
+  ASSERT_TRUE(run.go()) << run.error();
+  EXPECT_NE(run.result().find("GROUP *0  (N=    5)  not divided: its ordination has no spread "
+                              "(eigenvalue 0)"),
+            std::string::npos);
+  EXPECT_NE(run.result().find("CLASSIFICATION OF SPECIES"), std::string::npos);
 }
 
 TEST(Divisive, UserCutLevelsAndPresenceOnly) {
