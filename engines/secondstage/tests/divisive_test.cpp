@@ -5,9 +5,11 @@
 // program runs it: PORTER writes DECO.FIL, the runner then calls DIVISIVE.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <sstream>
 #include <string>
@@ -76,7 +78,12 @@ struct Csv {
   }
 };
 
-double num(const std::string& s) { return std::stod(s); }
+// Reference numbers are written with a point whatever the test's locale.
+double num(const std::string& s) {
+  double v = std::numeric_limits<double>::quiet_NaN();
+  std::from_chars(s.data(), s.data() + s.size(), v);
+  return v;
+}
 
 // One reference data set: its matrix as the engine reads it and its quadrat labels.
 struct DataSet {
