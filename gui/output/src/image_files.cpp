@@ -3,12 +3,16 @@
 
 #include <jpeglib.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+
+#include "fenwix/platform/files.h"
 
 namespace fw::graph {
 
@@ -72,12 +76,10 @@ std::vector<std::uint8_t> BmpBytes(const RgbImage& image, int pixelsPerInch) {
 }
 
 void WriteBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) throw std::runtime_error("Cannot create file " + fileText(path));
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) throw std::runtime_error("Cannot write file " + fileText(path));
+  // Written beside the file and renamed over it: a failed save leaves the old picture whole.
+  const platform::WriteFailure failure = platform::ReplaceFileContents(
+      path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  if (failure) throw std::runtime_error(failure.message());
 }
 
 void SaveBmp(const RgbImage& image, const std::filesystem::path& path, int pixelsPerInch) {
@@ -151,34 +153,42 @@ std::vector<std::uint8_t> JpegBytes(const RgbImage& image, int quality) {
   return out;
 }
 
-bool SetJpegDensity(const std::filesystem::path& path, std::uint16_t xDensity,
-                    std::uint16_t yDensity) {
-  std::FILE* f = std::fopen(path.c_str(), "r+b");
-  if (!f) throw std::runtime_error("Cannot open file " + fileText(path));
-  unsigned char head[50];
-  const std::size_t n = std::fread(head, 1, sizeof head, f);
+namespace {
+
+// The density stamp on JPEG bytes: false when the first 50 bytes hold no JFIF identifier.
+bool stampDensity(std::vector<std::uint8_t>& bytes, std::uint16_t xDensity,
+                  std::uint16_t yDensity) {
   static const unsigned char kJfif[5] = {'J', 'F', 'I', 'F', 0};
-  bool found = false;
-  for (std::size_t i = 0; i + 5 <= n && !found; ++i) {
-    if (std::memcmp(head + i, kJfif, 5) != 0) continue;
-    found = true;
-    const unsigned char stamp[5] = {1, std::uint8_t(xDensity >> 8), std::uint8_t(xDensity),
-                                    std::uint8_t(yDensity >> 8), std::uint8_t(yDensity)};
-    const bool written =
-        std::fseek(f, static_cast<long>(i + 7), SEEK_SET) == 0 && std::fwrite(stamp, 1, 5, f) == 5;
-    if (std::fclose(f) != 0 || !written)
-      throw std::runtime_error("Cannot write file " + fileText(path));
+  const std::size_t n = std::min<std::size_t>(bytes.size(), 50);
+  for (std::size_t i = 0; i + 5 <= n; ++i) {
+    if (std::memcmp(bytes.data() + i, kJfif, 5) != 0) continue;
+    const std::uint8_t stamp[5] = {1, std::uint8_t(xDensity >> 8), std::uint8_t(xDensity),
+                                   std::uint8_t(yDensity >> 8), std::uint8_t(yDensity)};
+    if (i + 7 + 5 > bytes.size()) return false;
+    std::memcpy(bytes.data() + i + 7, stamp, 5);
     return true;
   }
-  std::fclose(f);
   return false;
+}
+
+}  // namespace
+
+bool SetJpegDensity(const std::filesystem::path& path, std::uint16_t xDensity,
+                    std::uint16_t yDensity) {
+  const std::optional<std::string> text = platform::ReadWholeFile(path);
+  if (!text) throw std::runtime_error("Cannot open file " + fileText(path));
+  std::vector<std::uint8_t> bytes(text->begin(), text->end());
+  if (!stampDensity(bytes, xDensity, yDensity)) return false;
+  WriteBytes(path, bytes);
+  return true;
 }
 
 void SaveGraphAsJpeg(const RgbImage& image, const std::filesystem::path& path, int resolutionScale,
                      int screenPixelsPerInch) {
-  WriteBytes(path, JpegBytes(image, 100));
+  std::vector<std::uint8_t> bytes = JpegBytes(image, 100);
   const int d = (resolutionScale / 100) * screenPixelsPerInch;
-  SetJpegDensity(path, static_cast<std::uint16_t>(d), static_cast<std::uint16_t>(d));
+  stampDensity(bytes, static_cast<std::uint16_t>(d), static_cast<std::uint16_t>(d));
+  WriteBytes(path, bytes);
 }
 
 }  // namespace fw::graph

@@ -6,6 +6,9 @@
 #include <jpeglib.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <iterator>
 
 #include "fw_test.h"
 
@@ -95,6 +98,50 @@ TEST(JpegFile, DensityStampLeavesOtherFilesAloneAndReportsMissingOnes) {
   EXPECT_EQ(fwtest::readFile(dir / "x.jpg"), other);
   EXPECT_THROW(SetJpegDensity(dir / "missing.jpg", 96, 96), std::runtime_error);
   EXPECT_THROW(JpegBytes(RgbImage{}, 100), std::runtime_error);
+}
+
+// A save over an existing picture that the disk stops (the write limit stands in for a
+// full disk) leaves the old picture byte for byte and says why; a picture reached through
+// a link the user made is written through to its file, the link kept.
+TEST(PictureFile, AFailedSaveLeavesTheOldPictureWhole) {
+  fwtest::TempDir dir;
+  const std::string old = "the old picture, whole";
+  const RgbImage img{40, 30, std::vector<std::uint32_t>(1200, 0x336699)};
+  const std::vector<std::uint8_t> bytes = BmpBytes(img, 96);
+  const std::vector<std::uint8_t> metafile(5000, 0x11);
+  struct Case {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> save;
+  };
+  const Case cases[] = {
+      {"g.bmp", [&](const auto& p) { SaveBmp(img, p); }},
+      {"g.jpg", [&](const auto& p) { SaveGraphAsJpeg(img, p, 100, 96); }},
+      {"g.emf", [&](const auto& p) { WriteBytes(p, metafile); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::filesystem::path file = dir / c.name;
+    fwtest::writeFile(file, old);
+    ::setenv("FW_TEST_WRITE_LIMIT", "100", 1);
+    try {
+      c.save(file);
+      ADD_FAILURE() << "saved on a full disk";
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find(file.string()), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("not enough space on the disk"), std::string::npos)
+          << e.what();
+    }
+    ::unsetenv("FW_TEST_WRITE_LIMIT");
+    EXPECT_EQ(fwtest::readFile(file), old);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                            std::filesystem::directory_iterator()),
+              static_cast<long>(&c - cases + 1))
+        << "nothing left beside it";
+  }
+  std::filesystem::create_symlink(dir / "g.bmp", dir / "link.bmp");
+  SaveBmp(img, dir / "link.bmp");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.bmp"));
+  EXPECT_EQ(fwtest::readFile(dir / "g.bmp"), std::string(bytes.begin(), bytes.end()));
 }
 
 }  // namespace

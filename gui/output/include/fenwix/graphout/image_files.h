@@ -16,7 +16,9 @@ namespace fw::graph {
 std::vector<std::uint8_t> DibBytes(const RgbImage& image, int pixelsPerInch = 96);
 // A whole .bmp file: the 14-byte file header and DibBytes.
 std::vector<std::uint8_t> BmpBytes(const RgbImage& image, int pixelsPerInch = 96);
-// Writes bytes to a file; throws std::runtime_error naming the file when it cannot.
+// Writes bytes as the new content of a file, made beside it and renamed over it, so that
+// a failure leaves the old file whole; throws std::runtime_error naming the file and why
+// (a full disk) when it cannot.
 void WriteBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
 void SaveBmp(const RgbImage& image, const std::filesystem::path& path, int pixelsPerInch = 96);
 
