@@ -174,10 +174,13 @@ ReadOutcome parseTwoWay(std::string_view text, TwoWayDendrogram& out, const Abor
       return s.fail(ReadStatus::Invalid, static_cast<long>(s.at + 1));
     ++s.at;
     if (!s.tree(out.columns, 0, false, false)) return false;
-    while (s.at < lines.size()) {
+    // Blank lines at the very end (an editor's last line ending) hold no box.
+    std::size_t end = lines.size();
+    while (end > s.at && trimmed(lines[end - 1]).empty()) --end;
+    while (s.at < end) {
       int v[kBoxLines] = {};
       for (int k = 0; k < kBoxLines; ++k) {
-        const std::string_view line = s.at < lines.size() ? lines[s.at] : std::string_view{};
+        const std::string_view line = s.at < end ? lines[s.at] : std::string_view{};
         if (!wholeNumber(line, v[k])) {
           r.text = std::string(line);
           return s.fail(ReadStatus::BadBox, static_cast<long>(s.at + 1));

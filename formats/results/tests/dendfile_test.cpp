@@ -211,6 +211,11 @@ TEST(DendrogramFile, TwoWayNeedsTheColumnsLineAndWholeBoxes) {
                 ": '(end)' is not a valid integer value");
   ASSERT_TRUE(parseTwoWay(twd + " 1\r\n2\r\n3\r\n4\r\n5\r\n-6\r\n", t));
   EXPECT_EQ(t.boxes.at(0).weight, -6);
+  // A blank line at the end, as an editor leaves it, holds no box.
+  ASSERT_TRUE(parseTwoWay(twd + "\r\n", t));
+  EXPECT_TRUE(t.boxes.empty());
+  ASSERT_TRUE(parseTwoWay(twd + "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n\r\n", t));
+  EXPECT_EQ(t.boxes.size(), 1u);
 }
 
 TEST(DendrogramFile, AbortPollStopsTheRead) {
