@@ -14,8 +14,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
+#include <string>
 #include <utility>
 
 namespace fw::sheets {
@@ -24,9 +27,8 @@ namespace {
 constexpr const char* kUnreadable = "The file is not a readable Excel workbook";
 // CPU seconds the child may spend on one file: a library caught in a loop is stopped.
 constexpr rlim_t kChildCpuSeconds = 60;
-// Milliseconds the parent waits for the next bytes: a child stuck without using the CPU
-// (a lock it inherited held) is given up on as well.
-constexpr int kSilenceMs = 60'000;
+// How often the parent looks at the cancel request while it waits.
+constexpr int kCancelPollMs = 100;
 constexpr std::size_t kMaxText = 1u << 20;  // bytes of one cell's text or of the sheet name
 constexpr std::size_t kWriteChunk = 1u << 16;
 
@@ -188,11 +190,19 @@ class PipeReader {
   bool fill() {
     buf_.resize(kWriteChunk);
     pos_ = 0;
+    int waited = 0;
     for (;;) {
+      if (cancelled_ && *cancelled_ && (*cancelled_)()) {
+        stopped_ = Stopped::Cancelled;
+        buf_.clear();
+        return false;
+      }
       pollfd p{fd_, POLLIN, 0};
-      const int ready = ::poll(&p, 1, kSilenceMs);
+      const int ready = ::poll(&p, 1, std::min(kCancelPollMs, silenceMs_ - waited));
       if (ready < 0 && errno == EINTR) continue;
+      if (ready == 0 && (waited += kCancelPollMs) < silenceMs_) continue;
       if (ready <= 0) {
+        if (ready == 0) stopped_ = Stopped::TooLong;
         buf_.clear();
         return false;
       }
@@ -205,6 +215,17 @@ class PipeReader {
   int fd_;
   std::string buf_;
   std::size_t pos_ = 0;
+
+ public:
+  enum class Stopped { No, TooLong, Cancelled };
+  void cancelWith(const std::function<bool()>* cancelled) { cancelled_ = cancelled; }
+  void silenceLimit(int ms) { silenceMs_ = std::max(ms, 1); }
+  Stopped stopped() const { return stopped_; }
+
+ private:
+  const std::function<bool()>* cancelled_ = nullptr;
+  int silenceMs_ = 60'000;
+  Stopped stopped_ = Stopped::No;
 };
 
 // The answer of the child; false with `error` set on a message or a malformed answer.
@@ -269,6 +290,8 @@ bool ReadXls(const std::filesystem::path& file, Sheet& sheet, std::string& error
     return false;
   }
   PipeReader in(fds[0]);
+  in.cancelWith(&limits.cancelled);
+  in.silenceLimit(limits.xlsSilenceMs);
   bool ok = readAnswer(in, sheet, error, limits);
   // A child still writing (a malformed or oversized answer) is stopped; one that has
   // answered is waited for, and only a clean exit counts.
@@ -281,6 +304,16 @@ bool ReadXls(const std::filesystem::path& file, Sheet& sheet, std::string& error
     ok = false;
     error = kUnreadable;
   }
+  // A child given up on says why: it took too long (silent, or out of CPU time), or the
+  // user cancelled.
+  const bool outOfTime = WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU;
+  if (!ok && (in.stopped() == PipeReader::Stopped::TooLong || outOfTime)) {
+    const int seconds = std::max(limits.xlsSilenceMs / 1000, 1);
+    error = "Reading " + path + " took too long (more than " + std::to_string(seconds) +
+            (seconds == 1 ? " second" : " seconds") + ") and was given up";
+  }
+  if (!ok && in.stopped() == PipeReader::Stopped::Cancelled)
+    error = "Reading " + path + " was cancelled";
   return ok;
 }
 

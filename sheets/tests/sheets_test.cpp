@@ -1,12 +1,14 @@
 // The spreadsheet readers and writer: workbooks written by other programs, the export
 // read back cell for cell, the typing of imported cells, and damaged or hostile workbooks.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <zip.h>
 
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <thread>
 
 #include "fenwix/model/wksheet.h"
 #include "fenwix/model/wkwriter.h"
@@ -405,6 +407,26 @@ TEST(ReadXls, DamagedWorkbooksInAChildProcess) {
     }
     int status = 0;
     EXPECT_EQ(::waitpid(-1, &status, WNOHANG), -1);  // no child left to reap
+  }
+  // A child that never answers (the workbook a pipe that nobody writes to a second time)
+  // is given up on with a message that says it took too long, or when the user cancels.
+  const std::filesystem::path pipe = dir / "stuck.xls";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  for (const bool cancel : {false, true}) {
+    SCOPED_TRACE(cancel ? "cancelled" : "silent");
+    std::thread writer([&] { fwtest::writeFile(pipe, good); });  // what the sniffing reads
+    Limits patient;
+    patient.xlsSilenceMs = 300;
+    if (cancel) patient.cancelled = [] { return true; };
+    Sheet s;
+    std::string error;
+    EXPECT_FALSE(ReadFirstSheet(pipe, s, error, patient));
+    writer.join();
+    EXPECT_EQ(error, "Reading " + pipe.string() +
+                         (cancel ? " was cancelled"
+                                 : " took too long (more than 1 second) and was given up"));
+    int status = 0;
+    EXPECT_EQ(::waitpid(-1, &status, WNOHANG), -1);
   }
   Limits few;
   few.maxCells = 5;

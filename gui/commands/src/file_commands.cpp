@@ -82,8 +82,17 @@ void ExcelImport(FileCommandHost& host) {
     }
     std::error_code ec;
     std::filesystem::remove(folder / name, ec);
+    // Off the program's thread, with the progress window and its Cancel: a workbook that
+    // takes long to read never freezes the window.
     std::string error;
-    if (!sheets::ImportWorkbook(o.ImportName, folder / name, error)) {
+    bool imported = false;
+    host.RunBeside("Reading " + model::FileNamePart(o.ImportName) + "...",
+                   [&](const std::function<bool()>& cancelled) {
+                     sheets::Limits limits;
+                     limits.cancelled = cancelled;
+                     imported = sheets::ImportWorkbook(o.ImportName, folder / name, error, limits);
+                   });
+    if (!imported) {
       Inform(host, model::FileAccessErrorMsg(model::FileNamePart(o.ImportName)) + "\r" + error,
              gui::MsgIcon::Error);
       return;

@@ -60,6 +60,10 @@ class MainCommandHost final : public commands::AdvisorCommandHost {
   model::PathDefaults& Paths() override { return f_.Paths; }
   void SetCurrentChild(ChildKind k) override { f_.CurrentChild = &f_.ChildParams[k]; }
   void OfferNewMatrix(ChildKind k) override { f_.CkTemp(k); }
+  void RunBeside(const std::string& caption,
+                 const std::function<void(const std::function<bool()>&)>& work) override {
+    f_.RunBeside(caption, work);
+  }
 
   commands::SelectionMarks& Marks() override {
     if (!f_.SelectionMarks) f_.SelectionMarks = std::make_shared<commands::SelectionMarks>();

@@ -11,8 +11,11 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTableView>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 #include "fenwix/dialogs/shell_forms.h"
 #include "fenwix/model/shell_messages.h"
@@ -21,6 +24,7 @@
 #include "fenwix/shell/main_form.h"
 #include "fenwix/shell/matrix_form.h"
 #include "fenwix/shell/matrix_model.h"
+#include "fenwix/shell/progress_form.h"
 #include "fenwix/workfiles.h"
 
 namespace fw::gui {
@@ -30,6 +34,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kDistributionsPlotKind = 9;  // the graph result file kind of the distributions plot
+// How often the program looks whether work on another thread has ended.
+constexpr int kBesidePollMs = 20;
 
 bool Present(const std::string& path) {
   std::error_code ec;
@@ -238,6 +244,24 @@ void TMainForm::CkTemp(ChildKind kind) {
   if (Window(kind)) r.Temporary = true;
   UpdatePanels();
   UpdateMenus();
+}
+
+void TMainForm::RunBeside(const std::string& caption,
+                          const std::function<void(const std::function<bool()>&)>& work) {
+  TProgressForm progress(this);
+  progress.Start();
+  std::atomic<bool> cancel{false}, done{false};
+  std::thread worker([&] {
+    work([&cancel] { return cancel.load(); });
+    done.store(true);
+  });
+  progress.Update(caption.c_str());
+  while (!done.load()) {
+    if (progress.Gauge(0)) cancel.store(true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(kBesidePollMs));
+  }
+  worker.join();
+  progress.Finish();
 }
 
 std::unique_ptr<GaugeSession> TMainForm::LoadGauge() const {

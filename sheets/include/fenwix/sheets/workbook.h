@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,13 @@ struct Limits {
   // The program's worksheets address rows and columns in 16 bits.
   int maxRows = 65536;
   int maxCols = 65536;
+  // Asked now and then while an .xls file is read (on the reading thread): true stops
+  // the read, which then fails with "Reading <file> was cancelled".
+  std::function<bool()> cancelled;
+  // Milliseconds the reader waits for the .xls child's next bytes before it gives up (a
+  // child stuck without using the CPU, a lock it inherited held); its CPU time is capped
+  // at 60 seconds as well.
+  int xlsSilenceMs = 60'000;
 };
 
 enum class WorkbookKind { Xlsx, Xls, Unknown };

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,13 @@ class FileCommandHost : public CommandHost {
   virtual void SetCurrentChild(gui::ChildKind kind) = 0;  // the matrix the command works on
   // Offers TEMP.WK1 (main) or TEMP2.WK1 (second) of the start-in folder as the new matrix.
   virtual void OfferNewMatrix(gui::ChildKind /*kind*/) {}
+  // Runs `work` with the caption shown: the program runs it on another thread while the
+  // progress window shows and takes its Cancel, which `work` sees through the function it
+  // is given. Here (and in tests) it runs in place, never cancelled.
+  virtual void RunBeside(const std::string& /*caption*/,
+                         const std::function<void(const std::function<bool()>&)>& work) {
+    work([] { return false; });
+  }
 };
 
 }  // namespace fw::commands

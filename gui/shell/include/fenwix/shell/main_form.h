@@ -282,6 +282,10 @@ class TMainForm : public QMainWindow, private ChildWindowHost {
   // ---- What an engine run leaves.
   void OpenResultFile();
   void CkTemp(ChildKind kind);  // offers TEMP.WK1 (0) or TEMP2.WK1 (1) as the new matrix
+  // Runs `work` on another thread while the progress window shows `caption` and keeps the
+  // program painting; its Cancel reaches `work` through the function it is given.
+  void RunBeside(const std::string& caption,
+                 const std::function<void(const std::function<bool()>&)>& work);
   void EndRun();
   // The gauge library for the program's own long operations; null when it is missing.
   std::unique_ptr<GaugeSession> LoadGauge() const;
