@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <string>
+#include <vector>
 
 #include "settings_binding.h"
 
@@ -67,6 +68,19 @@ std::optional<OptionField> FieldByKey(AnalysisOptions& options, std::string_view
   return FieldByRecord(options, r->record);
 }
 
+namespace {
+
+// Characters a text line of the record holds (npos for a long text).
+std::size_t capacityOf(AnalysisOptions& options, int record) {
+  const SettingsSlot s = SlotOf(options, record);
+  if (s.shortText) return s.shortText->capacity();
+  if (s.seeds) return s.seeds->Seed.capacity();
+  if (s.cutLevels) return opt::kCutLevelCapacity;
+  return std::string::npos;
+}
+
+}  // namespace
+
 bool ApplySetting(AnalysisOptions& options, std::string_view keyValue, std::string& why) {
   const auto eq = keyValue.find('=');
   if (eq == std::string_view::npos || eq == 0) {
@@ -91,9 +105,33 @@ bool ApplySetting(AnalysisOptions& options, std::string_view keyValue, std::stri
       return false;
     }
     field->setChoice(static_cast<std::uint16_t>(v));
-  } else {
-    field->setText(value);
+    return true;
   }
+  // The cut levels take their lines separated by "|"; levels not given are emptied.
+  // (A seed pair's second line is the program's own.)
+  std::vector<std::string_view> lines;
+  const int count = field->record().form == opt::Form::CutLevels ? field->lineCount() : 1;
+  for (std::size_t from = 0;;) {
+    const std::size_t bar = count > 1 ? value.find('|', from) : std::string_view::npos;
+    lines.push_back(value.substr(from, bar == std::string_view::npos ? bar : bar - from));
+    if (bar == std::string_view::npos) break;
+    from = bar + 1;
+  }
+  if (static_cast<int>(lines.size()) > count) {
+    why = "option \"" + std::string(key) + "\" has " + std::to_string(count) + " lines, " +
+          std::to_string(lines.size()) + " were given";
+    return false;
+  }
+  const std::size_t capacity = capacityOf(options, field->record().record);
+  for (const std::string_view line : lines) {
+    if (line.size() > capacity) {
+      why = "option \"" + std::string(key) + "\" holds at most " + std::to_string(capacity) +
+            " characters a line: \"" + std::string(line) + "\" has " + std::to_string(line.size());
+      return false;
+    }
+  }
+  for (int l = 0; l < count; ++l)
+    field->setText(l < static_cast<int>(lines.size()) ? lines[static_cast<std::size_t>(l)] : "", l);
   return true;
 }
 

@@ -65,7 +65,10 @@ class ConsoleHost final : public model::RunnerHost {
     options_.SummaryType = 1;
     options_.ImportExportWorkFile = workFile;
   }
-  void gaugeLoaded(const meter::GaugeLibrary& gauge) override { gauge.cancelAfter(cancelAfter_); }
+  // Without --cancel-after the gauge keeps what FW_METER_CANCEL_AFTER told it.
+  void gaugeLoaded(const meter::GaugeLibrary& gauge) override {
+    if (cancelAfter_ >= 0) gauge.cancelAfter(cancelAfter_);
+  }
 
  private:
   model::AnalysisOptions& options_;

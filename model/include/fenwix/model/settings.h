@@ -423,8 +423,9 @@ std::optional<OptionField> FieldByKey(AnalysisOptions& options, std::string_view
 std::optional<std::uint16_t> ChoiceByKey(const AnalysisOptions& options, std::string_view key);
 std::optional<std::string> TextByKey(const AnalysisOptions& options, std::string_view key);
 // One "Key=Value" (or "record=Value") setting as fenwix-run and the engine tests give
-// it: a choice takes a whole number 0..65535, a text is stored as given. False with
-// `why` set for a malformed setting, an unknown key or a choice that is no number.
+// it: a choice takes a whole number 0..65535, a text is stored as given, the cut levels
+// as lines separated by "|" ("0|3|6"). False with `why` set for a malformed setting, an
+// unknown key, a choice that is no number, or a text longer than its field holds.
 bool ApplySetting(AnalysisOptions& options, std::string_view keyValue, std::string& why);
 
 // Starting a new project empties the four file options and leaves the rest.
