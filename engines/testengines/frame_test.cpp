@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 
 #include "fenwix/meter_binding.h"
 #include "fenwix/platform/library.h"
@@ -33,6 +34,9 @@ const char kHeader[] =
     "\r\n\r\n********** Test engine **********\r\n"
     "Fenwix, 5.0                 \r\n"
     " 9 Mar 2026,  9:05\r\n";
+const char kKept[] =
+    "The report of this run was not kept: RESULT.TXT still holds the report of the run "
+    "before.\r\n";
 const char kCompleted[] =
     "\r\nSum of 1 to 2000 =  2001000\r\n"
     "\r\nCalculations completed  9 Mar 2026,  9:05\r\n";
@@ -108,16 +112,45 @@ TEST_F(Frame, AGaugeLibraryWithoutTheExportsIsRefused) {
   EXPECT_FALSE(exists(fw::files::kResult));
 }
 
-TEST_F(Frame, CancelFromTheGaugeEndsTheRun) {
-  for (int after : {0, 1, 500}) {
-    SCOPED_TRACE(after);
-    fs::remove(work_ / fw::files::kError);
-    meter_.cancelAfter(after);
-    run();
-    EXPECT_EQ(error(), "Program interrupted by user.\r\n");
-    EXPECT_EQ(result(), kHeader);          // the banner and the header only
-    EXPECT_EQ(meter_.calls(), after + 1);  // stopped at the call that cancelled
+// Only what is in the working folder's listing, hidden files included.
+std::size_t filesIn(const fs::path& dir) {
+  return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir), {}));
+}
+
+// A cancelled run's report is dropped: the previous run's stays whole, and without one
+// there is none.
+TEST_F(Frame, CancelFromTheGaugeEndsTheRunAndKeepsThePreviousReport) {
+  for (const bool previous : {true, false}) {
+    for (int after : {0, 1, 500}) {
+      SCOPED_TRACE(testing::Message() << after << (previous ? " over a report" : ""));
+      fs::remove(work_ / fw::files::kError);
+      fs::remove(work_ / fw::files::kResult);
+      if (previous) writeFile(work_ / fw::files::kResult, "the previous report");
+      meter_.cancelAfter(after);
+      run();
+      EXPECT_EQ(error(), std::string("Program interrupted by user.\r\n") + (previous ? kKept : ""));
+      EXPECT_EQ(previous ? result() : std::string(exists(fw::files::kResult) ? "a report" : ""),
+                previous ? "the previous report" : "");
+      EXPECT_EQ(meter_.calls(), after + 1);  // stopped at the call that cancelled
+      // The options, the error file and the report: nothing left beside them.
+      EXPECT_EQ(filesIn(work_.path()), previous ? 3u : 2u);
+    }
   }
+}
+
+// A report the disk cannot hold (the write limit stands in for a full disk) leaves the
+// previous one whole, and the error file names the file and the full disk.
+TEST_F(Frame, AReportTheDiskCannotHoldLeavesThePreviousOne) {
+  writeFile(work_ / fw::files::kResult, "the previous report");
+  fwtest::WriteLimit limit(40, fw::files::kResult);
+  run();
+  EXPECT_EQ(result(), "the previous report");
+  const std::string e = error();
+  EXPECT_EQ(e.substr(0, e.find("Could not")),
+            "Error writing result file.\r\nError writing to output file.\r\n");
+  EXPECT_NE(e.find(fw::files::kResult + std::string(": not enough space on the disk\r\n") + kKept),
+            std::string::npos)
+      << e;
 }
 
 TEST_F(Frame, TheEnvironmentCanCancelAHeadlessGauge) {
@@ -131,7 +164,7 @@ TEST_F(Frame, TheEnvironmentCanCancelAHeadlessGauge) {
   runEngine(program / "TESTENG.so");
   unsetenv(FW_METER_CANCEL_ENV);
   EXPECT_EQ(error(), "Program interrupted by user.\r\n");
-  EXPECT_EQ(result(), kHeader);
+  EXPECT_FALSE(exists(fw::files::kResult));
 }
 
 TEST_F(Frame, FailuresAreReportedOnceThroughTheErrorFile) {

@@ -42,6 +42,45 @@ bool fileExists(const fs::path& p) {
   return fs::exists(p, ec);
 }
 
+// Which file a name held when asked: its device, inode and change time (none when absent).
+struct FileStamp {
+  bool present = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  timespec changed{};
+  bool operator==(const FileStamp& o) const {
+    return present == o.present && device == o.device && inode == o.inode &&
+           changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
+  }
+};
+
+FileStamp stampOf(const fs::path& p) {
+  struct stat st {};
+  if (::lstat(p.c_str(), &st) != 0) return {};
+  return {true, st.st_dev, st.st_ino, st.st_ctim};
+}
+
+// What a run that was killed left in its working folder: the room its error report held
+// and the new files it was writing beside the working files (".RESULT.TXT.~a1B2c3").
+void removeLeftovers(const fs::path& folder) {
+  std::error_code ec;
+  fs::remove(folder / files::kErrorReserve, ec);
+  constexpr std::size_t kSuffix = 8;  // ".~" and six letters or digits
+  for (const auto& entry : fs::directory_iterator(folder, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() <= 1 + kSuffix || name[0] != '.' ||
+        name.compare(name.size() - kSuffix, 2, ".~") != 0)
+      continue;
+    const bool random = std::all_of(name.end() - (kSuffix - 2), name.end(), [](char c) {
+      return std::isalnum(static_cast<unsigned char>(c)) != 0;
+    });
+    const std::string target = name.substr(1, name.size() - 1 - kSuffix);
+    std::error_code removed;
+    if (random && files::IsWorkingFileName(target) && entry.is_regular_file(removed))
+      fs::remove(entry.path(), removed);
+  }
+}
+
 }  // namespace
 
 bool sameFile(const fs::path& a, const fs::path& b) {
@@ -245,6 +284,7 @@ RunOutcome EngineRunner::run(const RunRequest& req) {
   }
   out.folderLock = std::move(lock);
   out.stage = RunStage::Prepared;
+  removeLeftovers(startIn_);
 
   if (req.selection && !writeChoicesFile(file(files::kChoices), *req.selection)) {
     host_.showError("Could not write " + file(files::kChoices).string() +
@@ -282,6 +322,7 @@ RunOutcome EngineRunner::run(const RunRequest& req) {
   if (fileBlocked(file(files::kResult))) return out;
 
   out.stage = RunStage::EngineMissing;
+  const FileStamp reportBefore = stampOf(file(files::kResult));
   if (!runDll(req.name, req.addInRun, out)) return out;
 
   const auto errorPresent = [&] { return fileExists(file(files::kError)); };
@@ -316,7 +357,10 @@ RunOutcome EngineRunner::run(const RunRequest& req) {
   if (errorPresent()) {
     out.stage = RunStage::EngineFailed;
     out.message = errorBoxText(file(files::kError), &out.errorLines);
-    host_.engineFailed();
+    // A cancelled run, or one the disk stopped, leaves the previous report in place (the
+    // error file says so): it is not shown as this run's.
+    if (!(reportBefore.present && stampOf(file(files::kResult)) == reportBefore))
+      host_.engineFailed();
     host_.showError(out.message);
     return out;
   }

@@ -1,6 +1,8 @@
 // Texts of the shell's messages.
 #include "fenwix/model/shell_messages.h"
 
+#include "fenwix/workfiles.h"
+
 namespace fw::model::msg {
 
 std::string StartInValid(std::string_view folder) {
@@ -27,7 +29,8 @@ std::string NotAWorksheet(std::string_view path) {
 
 std::string RunInProgress(std::string_view folder) {
   return "Another run is in progress in the working folder\r" + std::string(folder) +
-         "\rWait until it has finished, then start this one again.";
+         "\r(it holds the lock file " + files::kRunLock +
+         " there).\rWait until it has finished, then start this one again.";
 }
 
 std::string EmptyErrorFile(std::string_view errorFile, bool diskFull) {
@@ -41,8 +44,8 @@ std::string EmptyErrorFile(std::string_view errorFile, bool diskFull) {
 }
 
 std::string CannotLockFolder(std::string_view folder, std::string_view why) {
-  return "Could not lock the working folder\r" + std::string(folder) + "\r" + std::string(why) +
-         "\rThe analysis was not run.";
+  return "Could not lock the working folder\r" + std::string(folder) + "\r(its lock file " +
+         files::kRunLock + ": " + std::string(why) + ")\rThe analysis was not run.";
 }
 
 std::string NoHelpPage(int context) {

@@ -14,6 +14,8 @@
 #include <memory>
 #include <utility>
 
+#include "fenwix/platform/scratch.h"
+
 namespace fw::platform {
 namespace {
 
@@ -145,20 +147,34 @@ std::optional<std::uint64_t> FileTime(const std::filesystem::path& file) {
   return ticks < 0 ? 0 : static_cast<std::uint64_t>(ticks);
 }
 
-std::FILE* OpenWorkingFile(const std::filesystem::path& file, bool append) {
-  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | (append ? O_APPEND : O_TRUNC);
+namespace {
+
+// A working file opened with `flags` (O_CREAT among them) and fdopen's `mode`; a link at
+// the name is removed and a new file made in its place.
+std::FILE* openWorking(const std::filesystem::path& file, int flags, const char* mode) {
+  flags |= O_CREAT | O_CLOEXEC | O_NOFOLLOW;
   int fd = ::open(file.c_str(), flags, 0666);
   // O_NOFOLLOW refuses a link at the name with ELOOP: the link goes, a new file takes its place.
   if (fd < 0 && errno == ELOOP && ::unlink(file.c_str()) == 0)
     fd = ::open(file.c_str(), flags | O_EXCL, 0666);
   if (fd < 0) return nullptr;
-  std::FILE* f = ::fdopen(fd, append ? "ab" : "wb");
+  std::FILE* f = ::fdopen(fd, mode);
   if (!f) {
     const int error = errno;
     ::close(fd);
     errno = error;
   }
   return f;
+}
+
+}  // namespace
+
+std::FILE* OpenWorkingFile(const std::filesystem::path& file, bool append) {
+  return openWorking(file, O_WRONLY | (append ? O_APPEND : O_TRUNC), append ? "ab" : "wb");
+}
+
+std::FILE* OpenWorkingScratch(const std::filesystem::path& file) {
+  return openWorking(file, O_RDWR | O_TRUNC, "w+b");
 }
 
 // ---- WriteFailure
@@ -254,6 +270,15 @@ bool ReplaceFile::open(const std::filesystem::path& target, Links links) {
   exists_ = ::lstat(target_.c_str(), &st) == 0 && !S_ISLNK(st.st_mode);
   // A file the user made read-only stays untouched, although its folder would allow a rename.
   if (exists_ && ::access(target_.c_str(), W_OK) != 0) return fail(Step::Write, errno);
+  // A folder at the name takes no file: refused before anything is made beside it.
+  if (exists_ && S_ISDIR(st.st_mode)) return fail(Step::Write, EISDIR);
+  // A device or a pipe (/dev/null, a FIFO) is written as it is: renaming over it would put a
+  // plain file in its place.
+  if (exists_ && !S_ISREG(st.st_mode)) {
+    fd_ = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd_ < 0) return fail(Step::Write, errno);
+    return true;  // no temporary file: written in place
+  }
   mode_ = exists_ ? (st.st_mode & 07777) : newFileMode();
   uid_ = exists_ ? st.st_uid : 0;
   gid_ = exists_ ? st.st_gid : 0;
@@ -262,7 +287,9 @@ bool ReplaceFile::open(const std::filesystem::path& target, Links links) {
   if (dir.empty()) dir = ".";
   std::string stem = "." + target_.filename().string();
   if (stem.size() > kMaxTemporaryStem) stem.resize(kMaxTemporaryStem);
-  temp_ = (dir / (stem + ".XXXXXX")).string();
+  // ".RESULT.TXT.~a1B2c3": a name no user file is likely to have, which the next run in a
+  // working folder may clear when a killed run left it.
+  temp_ = (dir / (stem + ".~XXXXXX")).string();
   fd_ = ::mkostemp(temp_.data(), O_CLOEXEC);
   if (fd_ < 0) {
     const int error = errno;
@@ -300,6 +327,14 @@ void ReplaceFile::setModifiedTime(const std::timespec& when) { modified_ = when;
 
 WriteFailure ReplaceFile::commit() {
   if (fd_ < 0 && !failure_) fail(Step::Write, EBADF);
+  if (temp_.empty() && fd_ >= 0) {  // a device or pipe, written in place
+    flush();
+    if (fd_ >= 0 && ::close(std::exchange(fd_, -1)) != 0) fail(Step::Close, errno);
+    WriteFailure result = failure_;
+    discard();
+    failure_ = result;
+    return result;
+  }
   if (!failure_ && flush()) {
     if (modified_) {
       const timespec times[2] = {{0, UTIME_NOW}, *modified_};

@@ -105,11 +105,20 @@ TEST(Platform, DiscardAndFailedRenameLeaveTheTargetAlone) {
     dropped.write("partial");
   }
   EXPECT_EQ(fwtest::readFile(file), "old");
-  // A folder in the file's place: the rename fails and nothing is left behind.
+  // A folder in the file's place is refused before anything is made beside it.
   std::filesystem::create_directory(dir / "folder");
   const auto f = fw::platform::ReplaceFileContents(dir / "folder", "x");
-  EXPECT_EQ(f.step, fw::platform::WriteFailure::Step::Rename);
+  EXPECT_EQ(f.step, fw::platform::WriteFailure::Step::Write);
+  EXPECT_EQ(f.code, std::errc::is_a_directory);
   EXPECT_EQ(entries(dir.path()), 2u);
+  // A device is written as it is, never renamed over: a full one says so.
+  if (std::filesystem::exists("/dev/full")) {
+    const auto full = fw::platform::ReplaceFileContents("/dev/full", "x");
+    EXPECT_TRUE(full.noSpace()) << full.message();
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
+  }
+  EXPECT_FALSE(fw::platform::ReplaceFileContents("/dev/null", "into nothing"));
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
   if (::geteuid() != 0) {
     ::chmod(file.c_str(), 0444);
     EXPECT_EQ(fw::platform::ReplaceFileContents(file, "new").code, std::errc::permission_denied);

@@ -2,9 +2,18 @@
 // test engine from a program folder made for the tests, in a temporary working folder.
 #include "runtool.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <sstream>
+#include <string_view>
 
 #include "fenwix/model/shell_messages.h"
 #include "fenwix/platform/file_lock.h"
@@ -51,6 +60,17 @@ TEST(FenwixRun, SettingsReachTheOptionsFile) {
             std::string::npos);
 }
 
+TEST(FenwixRun, EveryCutLevelGivenReachesItsLine) {
+  fwtest::TempDir work;
+  const ToolRun r =
+      tool({"--start-in", work.path().string(), "--set", "NineUserCutLevels=0|3|6", "TESTENG"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  // Nine lines: the three levels given, then six empty ones.
+  EXPECT_NE(fwtest::readFile(work / fw::files::kOptions)
+                .find("\r\n0.\r\n3.\r\n6.\r\n\r\n\r\n\r\n\r\n\r\n\r\n"),
+            std::string::npos);
+}
+
 TEST(FenwixRun, CancelFromTheGaugeEndsTheRunWithTheErrorFile) {
   fwtest::TempDir work;
   const ToolRun r = tool({"--start-in", work.path().string(), "--cancel-after", "0", "TESTENG"});
@@ -78,6 +98,13 @@ TEST(FenwixRun, MissingEngineAndBadArguments) {
       {{"--start-in", fresh.path().string(), "--main", "/no/such.wk1", "TESTENG"},
        "no such matrix"},
       {{"--start-in", fresh.path().string(), "--cancel-after", "-3", "TESTENG"}, "whole number"},
+      // A value its field cannot hold is refused, never cut.
+      {{"--start-in", fresh.path().string(), "--set", "IndicatorRandomizationRuns=100000",
+        "TESTENG"},
+       "holds at most 5 characters a line: \"100000\" has 6"},
+      {{"--start-in", fresh.path().string(), "--set", "NineUserCutLevels=1|2|3|4|5|6|7|8|9|10",
+        "TESTENG"},
+       "has 9 lines, 10 were given"},
   };
   for (const auto& c : cases) {
     r = tool(c.args);
@@ -133,6 +160,85 @@ TEST(FenwixRun, TheFolderIsFreeAfterSuccessCancelAndAMissingEngine) {
     EXPECT_EQ(tool(args).code, codes[i]) << i;
     EXPECT_TRUE(fw::platform::FileLock(work / fw::files::kRunLock)) << i;
   }
+}
+
+TEST(FenwixRun, TheGaugeCancelsAsTheEnvironmentSays) {
+  fwtest::TempDir work;
+  const std::string exe = (fwtest::programDir() / "fenwix-run").string();
+  const std::string cmd = "FW_METER_CANCEL_AFTER=0 " + exe + " --program-dir " +
+                          programFolder().string() + " --start-in " + work.path().string() +
+                          " TESTENG >" + (work / "out.txt").string() + " 2>&1";
+  const int status = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(fwtest::readFile(work / "out.txt"), "Program interrupted by user.\n");
+}
+
+// A cancel drops the run's report: the previous one stays, and the message says so.
+TEST(FenwixRun, ACancelledRunKeepsThePreviousReportAndSaysSo) {
+  fwtest::TempDir work;
+  fwtest::writeFile(work / fw::files::kResult, "the previous report");
+  const ToolRun r = tool({"--start-in", work.path().string(), "--cancel-after", "1", "TESTENG"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err,
+            "Program interrupted by user.\nThe report of this run was not kept: RESULT.TXT still "
+            "holds the report of the run before.\n");
+  EXPECT_EQ(fwtest::readFile(work / fw::files::kResult), "the previous report");
+}
+
+// fenwix-run killed while its engine writes the report: the previous report stays whole,
+// and what the killed run left (the room for its error report, the new report beside the
+// old) goes with the next run in that folder. The gauge's log is a pipe that nobody reads
+// once the first call has come through, so the run stands still at its next gauge call.
+TEST(FenwixRun, AKilledRunLeavesThePreviousReportAndTheNextRunClearsUp) {
+  fwtest::TempDir work, logs;
+  fwtest::writeFile(work / fw::files::kResult, "the previous report");
+  const fs::path pipe = logs / "gauge.log";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+
+  const std::string exe = (fwtest::programDir() / "fenwix-run").string();
+  std::vector<std::string> args{exe,          "--program-dir",      programFolder().string(),
+                                "--start-in", work.path().string(), "TESTENG"};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> env{"FW_METER_LOG=" + pipe.string()};
+  for (char** e = environ; *e; ++e)
+    if (std::string_view(*e).substr(0, 13) != "FW_METER_LOG=") env.emplace_back(*e);
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  pid_t child = 0;
+  ASSERT_EQ(::posix_spawn(&child, exe.c_str(), nullptr, nullptr, argv.data(), envp.data()), 0);
+
+  pollfd first{reader, POLLIN, 0};
+  const bool called = ::poll(&first, 1, 60000) == 1;  // a bound for a broken run, no timing
+  ::close(reader);
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(called) << "the run never reached its gauge";
+  ASSERT_TRUE(WIFSIGNALED(status));
+
+  EXPECT_EQ(fwtest::readFile(work / fw::files::kResult), "the previous report");
+  EXPECT_TRUE(fs::exists(work / fw::files::kErrorReserve));
+  const auto leftovers = [&] {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(work.path())) {
+      const std::string n = e.path().filename().string();
+      if (n[0] == '.' && n != fw::files::kRunLock) names.push_back(n);
+    }
+    return names;
+  };
+  EXPECT_GE(leftovers().size(), 2u);
+
+  const ToolRun next = tool({"--start-in", work.path().string(), "TESTENG"});
+  ASSERT_EQ(next.code, 0) << next.err;
+  EXPECT_NE(fwtest::readFile(work / fw::files::kResult).find("Sum of 1 to 2000"),
+            std::string::npos);
+  EXPECT_EQ(leftovers(), std::vector<std::string>{});
 }
 
 TEST(FenwixRun, TheExecutableExitsWithTheRunsCode) {

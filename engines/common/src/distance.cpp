@@ -26,6 +26,9 @@ constexpr int kErrZeroVariance = 26;
 constexpr int kErrCancelled = 50;
 constexpr int kErrDistance = 51;    // "Error calculating distance matrix."
 constexpr int kErrUnderflow = 269;  // "Squared distances are below single precision ..."
+constexpr const char* kDistanceOverflow =
+    "A distance is beyond single precision (infinite): the data hold values too large\n"
+    "for this distance measure. Consider dividing the data by a constant.";
 constexpr int kErrUnknownOption = 60;
 constexpr int kErrEmptyVariable = 63;
 constexpr int kErrEmptyColumnItem = 76;
@@ -166,7 +169,11 @@ void pairLoop(const Prepared& w, const DistanceOptions& o, int emptyCode, Packed
         d = d * d;
       }
       // A sum beyond single precision (values from about 1e19 up) has no distance to store.
-      if (!std::isfinite(d)) return err.set(kErrDistance);
+      if (!std::isfinite(d)) {
+        err.set(kErrDistance);
+        err.detail = kDistanceOverflow;
+        return;
+      }
       values[i > j ? PackedDistances::index(i, j) : PackedDistances::index(j, i)] = d;
     }
   }

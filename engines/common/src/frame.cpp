@@ -30,6 +30,9 @@ bool MeterProgress::gauge(int permille) {
 
 namespace {
 
+constexpr const char* kPreviousReportKept =
+    "The report of this run was not kept: RESULT.TXT still holds the report of the run before.";
+
 // The folder of the library that holds `self`, as the program loaded it (by
 // absolute path); empty when it cannot be told.
 std::filesystem::path folderOf(const void* self) {
@@ -83,7 +86,7 @@ bool RunContext::gauge(std::int64_t start, std::int64_t total, std::int64_t curr
 }
 
 bool RunContext::openResult() {
-  if (result.open(files::kResult)) return true;
+  if (result.openReplacing(files::kResult)) return true;
   fail(ERR_OPEN_OUTPUT, CTX_WRRESULT);
   return false;
 }
@@ -122,9 +125,34 @@ bool RunContext::bindGauge() {
 }
 
 void RunContext::finish() {
-  // A result file that could not be written completely must not pass for a
-  // success: report it unless an earlier failure already explains the run.
-  if (result.isOpen() && !result.close() && !failed()) fail(-4, CTX_WRRESULT);
+  // The report is written beside RESULT.TXT and put in place here, so that the previous
+  // report stays whole until the new one is. A failed run's report goes in place as far
+  // as it was written (it says what went wrong); a cancelled run's is dropped. A report
+  // that could not be written completely must not pass for a success: it is reported,
+  // with its file and why, unless an earlier failure already explains the run.
+  if (result.isOpen()) {
+    // The message says so when a report was there before and stays.
+    std::error_code ec;
+    const bool previous = std::filesystem::exists(files::kResult, ec);
+    const auto kept = [&] {
+      if (!previous) return;
+      err.detail += (err.detail.empty() ? "" : "\n");
+      err.detail += kPreviousReportKept;
+    };
+    if (err.code == ERR_CANCELLED) {
+      result.discard();
+      kept();
+    } else if (!result.close()) {
+      if (!failed()) fail(-4, CTX_WRRESULT);  // "Error writing to output file."
+      // The file and why, a full disk whatever failure it caused first.
+      platform::WriteFailure why = result.failure();
+      why.file = std::filesystem::absolute(why.file, ec);
+      if (why && (err.detail.empty() || why.noSpace()) &&
+          err.detail.find(why.reason()) == std::string::npos)
+        err.detail += (err.detail.empty() ? "" : "\n") + why.message();
+      kept();
+    }
+  }
   if (failed() && !err.reported) {
     ERRMSG(err, table_);
     err.reported = true;

@@ -2,8 +2,6 @@
 // written to the file, with its failures reported the engines' way.
 #include "fenwix/engine/graphfile.h"
 
-#include <cerrno>
-
 #include "fenwix/engine/errmsg.h"
 #include "fenwix/formats/format.h"
 
@@ -21,24 +19,32 @@ EngineError writeGraphFile(const std::filesystem::path& file, std::string_view t
                            std::span<const std::string> names, GraphKind kind) {
   EngineError err;
   const std::string text = graphFileText(title, axes, items, scores, names, kind);
+  // Written beside the file and put in place whole: a failed write leaves no part of it.
   TextOut out;
-  if (!out.open(file)) {
+  const auto why = [&out] {
+    platform::WriteFailure f = out.failure();
+    std::error_code ec;
+    f.file = std::filesystem::absolute(f.file, ec);
+    return f.message();
+  };
+  if (!out.openReplacing(file)) {
     // The context line says which kind of file could not be written, the last line which
     // file and why.
-    const int why = errno;
     err.set(kErrOpenTemp, CTX_WRGRAPH);
-    err.detail = platform::WriteFailure{platform::WriteFailure::Step::Write,
-                                        {why, std::generic_category()},
-                                        std::filesystem::absolute(file)}
-                     .message();
+    err.detail = why();
     ERRMSG(err);
     err.reported = true;
     return err;
   }
   out.raw(text);
   if (!out.close()) {
-    ERRMSG(0, CTX_WRGRAPH, 0, "");
+    // The context line and the file with why (code 13's own message is another's).
+    EngineError report;
+    report.set(0, CTX_WRGRAPH);
+    report.detail = why();
+    ERRMSG(report);
     err.set(kErrWriteGraph, CTX_WRGRAPH);
+    err.detail = report.detail;
     err.reported = true;
   }
   return err;

@@ -23,6 +23,25 @@ int workerCount() {
   return cores == 0 ? 1 : static_cast<int>(std::min(cores, 256u));
 }
 
+bool threadAllowed(std::size_t started) {
+  const char* text = std::getenv(kThreadLimitVariable);
+  if (text == nullptr || *text == '\0') return true;
+  std::size_t limit = 0;
+  const char* last = text + std::strlen(text);
+  auto [ptr, ec] = std::from_chars(text, last, limit);
+  return ec != std::errc() || ptr != last || started < limit;
+}
+
+bool startThread(std::vector<std::thread>& pool, std::function<void()> fn) {
+  if (!threadAllowed(pool.size())) return false;
+  try {
+    pool.emplace_back(std::move(fn));
+  } catch (const std::system_error&) {
+    return false;  // EAGAIN: a process or thread limit
+  }
+  return true;
+}
+
 void parallelFor(int begin, int end, const std::function<void(int)>& body, int threads) {
   if (end <= begin) return;
   const int items = end - begin;
@@ -52,9 +71,11 @@ void parallelFor(int begin, int end, const std::function<void(int)>& body, int t
     }
   };
 
+  // The threads the system gives, up to count - 1; the calling thread works as well.
   std::vector<std::thread> pool;
   pool.reserve(static_cast<std::size_t>(count - 1));
-  for (int t = 1; t < count; ++t) pool.emplace_back(work);
+  for (int t = 1; t < count; ++t)
+    if (!startThread(pool, work)) break;
   work();
   for (auto& thread : pool) thread.join();
   if (first) std::rethrow_exception(first);

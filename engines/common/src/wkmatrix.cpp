@@ -11,7 +11,7 @@ bool openSheet(RunContext& ctx, WkInput& in, const std::filesystem::path& file, 
   }
   EngineError e;
   if (READ1(in, m, e) != 0) {
-    ctx.fail(e.code, context, e.row, e.name);
+    ctx.fail(e, context);
     return false;
   }
   return true;
@@ -30,7 +30,7 @@ bool readSheetValues(RunContext& ctx, WkInput& in, int context, Orientation orie
   }
   EngineError e;
   if (READ24(in, m, orientation, &ctx.progress(), e) != 0) {
-    ctx.fail(e.code, context, e.row, e.name);
+    ctx.fail(e, context);
     return false;
   }
   if (!in.close()) {

@@ -6,9 +6,11 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <limits>
+#include <string>
 #include <string_view>
 
 #include "fenwix/engine/gaugepos.h"
@@ -112,6 +114,30 @@ int checkCountsFit(const Matrix& m, std::uint64_t bytesLeft, EngineError& err) {
   return kWkOk;
 }
 
+// What the rest of a worksheet holds, counted when its definition lines announce more
+// than it can: row names (column A from the fifth row on) and column names (fourth row).
+struct HeldCounts {
+  long long rows = 0, cols = 0;
+};
+
+HeldCounts countHeld(RecordStream& s) {
+  HeldCounts held;
+  Record rec;
+  while (s.next(rec) == RecordStream::Status::Ok) {
+    Cell c;
+    if (!rec.isCell() || !wk1::decodeCell(rec, c) || c.kind != CellKind::Label) continue;
+    if (c.col == 0 && c.row >= 4) ++held.rows;
+    if (c.row == 3 && c.col >= 1) ++held.cols;
+  }
+  return held;
+}
+
+// "5000 rows announced in cell A1, the file holds 20."
+std::string announcedText(long long announced, const char* what, const char* cell, long long held) {
+  return std::to_string(announced) + " " + what + " announced in cell " + cell +
+         ", the file holds " + std::to_string(held) + ".";
+}
+
 // A value the engines can compute with: finite and within single precision.
 bool isSingleValue(double v) {
   return std::isfinite(v) && std::fabs(v) <= static_cast<double>(std::numeric_limits<float>::max());
@@ -122,6 +148,7 @@ bool isSingleValue(double v) {
 int READ1(WkInput& in, Matrix& m, EngineError& err) {
   m.arows = m.acols = kBlankName;
   err.name.clear();
+  err.detail.clear();
   err.row = 0;
   err.code = 0;
   detail::TraceLog log;
@@ -208,6 +235,14 @@ int READ1(WkInput& in, Matrix& m, EngineError& err) {
             log.line(num(static_cast<long long>(m.nrows)) + " =NROWS " +
                      num(static_cast<long long>(m.ncols)) +
                      " =NCOLS announced; more than the file can hold");
+            // The message says what the counts promise and what the file has.
+            const HeldCounts held = countHeld(s);
+            if (code == kWkColumnNames) {
+              err.detail = announcedText(m.ncols, "columns", "A2", held.cols);
+            } else {
+              err.detail = announcedText(m.nrows, "rows", "A1", held.rows);
+              err.row = static_cast<int>(std::min<long long>(held.rows + 1, m.nrows));
+            }
             return code;
           }
         }
@@ -258,6 +293,7 @@ class SecondPass {
   int lastRow_ = 0;
   bool started_ = false;
   long base_ = 0;
+  long lastSheetRow_ = -1;  // the last sheet row that held any cell
   bool done_ = false;
 };
 
@@ -292,6 +328,7 @@ int SecondPass::run(RecordStream& s, detail::TraceLog& log) {
 }
 
 int SecondPass::cell(const Cell& c, detail::TraceLog& log) {
+  lastSheetRow_ = std::max(lastSheetRow_, static_cast<long>(c.row));
   if (c.row <= 1 && c.col >= 2) {
     log.line(num(static_cast<long long>(c.row) + 1) + " =row " +
              num(static_cast<long long>(c.col) + 1) + " =col " +
@@ -373,6 +410,7 @@ int SecondPass::startData(int row) {
 // of the file): every announced row must have come with its name.
 int SecondPass::complete() {
   done_ = true;
+  const bool anyData = started_;
   if (!started_) {
     if (const int code = startData(-1)) {
       if (code == kWkColumnNames) err_.row = 0;
@@ -381,7 +419,11 @@ int SecondPass::complete() {
   }
   for (int i = 0; i < sheetRows_; ++i) {
     if (!isBlank(rowNames_[i])) continue;
-    // The data row that is missing or unnamed, whichever way the sheet is read.
+    // The data row that is missing or unnamed, whichever way the sheet is read. When the
+    // file ends before the count in A1 (nothing from this row on), the message says both
+    // numbers.
+    if (!anyData || lastSheetRow_ < base_ + 1 + i)
+      err_.detail = announcedText(sheetRows_, "rows", "A1", i);
     return fail(err_, kWkBlankRowName, i + 1);
   }
   return kWkOk;
@@ -392,6 +434,7 @@ int SecondPass::complete() {
 int READ24(WkInput& in, Matrix& m, Orientation orientation, ProgressSink* progress,
            EngineError& err) {
   err.code = 0;
+  err.detail.clear();
   const std::size_t n = static_cast<std::size_t>(m.nrows), p = static_cast<std::size_t>(m.ncols);
   if (m.xmat.size() != n * p || m.rowname.size() != n || m.colname.size() != p ||
       m.vartype.size() < std::max(n, p)) {

@@ -4,6 +4,7 @@
 #include "fenwix/engine/graphfile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -45,12 +46,15 @@ TEST(GraphFile, OpenFailureIsReportedAsMinusSixInTheGraphContext) {
   EXPECT_TRUE(err.reported);
   // The last line names the file and why.
   EXPECT_EQ(fwtest::readFile(dir / "FENWIX.ERR"),
-            "Error writing graph file.\r\nError writing temporary file.\r\nCould not write " +
+            "Error writing graph file.\r\nError writing temporary file.\r\nCould not create a new "
+            "file beside " +
                 (dir / "no-such-folder" / "X.GPH").string() + ": " +
                 std::make_error_code(std::errc::no_such_file_or_directory).message() + "\r\n");
 }
 
-TEST(GraphFile, WriteFailureIsReportedAsTheGraphContextAlone) {
+// A full device: the context line, then the file and the full disk (the device is written
+// as it is, never replaced by a plain file).
+TEST(GraphFile, WriteFailureIsReportedAsTheGraphContextAndTheFile) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   fwtest::TempDir dir;
   fwtest::ChangeDir cd(dir.path());
@@ -59,7 +63,12 @@ TEST(GraphFile, WriteFailureIsReportedAsTheGraphContextAlone) {
   const EngineError err = writeGraphFile("/dev/full", "t", 1, 1, s, names, GraphKind::Points);
   EXPECT_EQ(err.code, 13);
   EXPECT_TRUE(err.reported);
-  EXPECT_EQ(fwtest::readFile(dir / "FENWIX.ERR"), "Error writing graph file.\r\n");
+  EXPECT_EQ(fwtest::readFile(dir / "FENWIX.ERR"),
+            "Error writing graph file.\r\nCould not write /dev/full: not enough space on the "
+            "disk\r\n");
+  struct stat st {};
+  ASSERT_EQ(::stat("/dev/full", &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode));
 }
 
 }  // namespace

@@ -4,7 +4,12 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <future>
+#include <mutex>
+#include <set>
 #include <stdexcept>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -44,6 +49,43 @@ TEST(ParallelFor, AnExceptionReachesTheCaller) {
                      },
                      threads),
                  std::runtime_error);
+  }
+}
+
+// The system refusing threads past a limit: what started works beside the caller, and
+// with none the caller does it all; a task meant to run beside runs when asked for.
+TEST(ParallelFor, RefusedThreadsLeaveTheWorkToTheThreadsThereAre) {
+  const std::thread::id caller = std::this_thread::get_id();
+  for (const char* limit : {"0", "2"}) {
+    ::setenv(fw::eng::kThreadLimitVariable, limit, 1);
+    std::vector<std::atomic<int>> hits(500);
+    std::mutex lock;
+    std::set<std::thread::id> seen;
+    parallelFor(
+        0, 500,
+        [&](int i) {
+          hits[i].fetch_add(1);
+          std::lock_guard<std::mutex> hold(lock);
+          seen.insert(std::this_thread::get_id());
+        },
+        8);
+    for (int i = 0; i < 500; ++i) ASSERT_EQ(hits[i].load(), 1) << i;
+    EXPECT_LE(seen.size(), std::string_view(limit) == "0" ? 1u : 3u);
+    if (std::string_view(limit) == "0") {
+      EXPECT_EQ(*seen.begin(), caller);
+    }
+
+    std::vector<std::thread> pool;
+    int started = 0;
+    while (started < 5 && fw::eng::startThread(pool, [] {})) ++started;
+    for (auto& t : pool) t.join();
+    EXPECT_EQ(started, std::string_view(limit) == "0" ? 0 : 2);
+
+    std::future<std::thread::id> where =
+        fw::eng::besideOrLater([] { return std::this_thread::get_id(); });
+    const std::thread::id ran = where.get();
+    EXPECT_EQ(ran == caller, std::string_view(limit) == "0");
+    ::unsetenv(fw::eng::kThreadLimitVariable);
   }
 }
 

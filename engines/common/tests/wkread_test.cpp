@@ -189,6 +189,7 @@ struct Damage {
   const char* name;
   Sheet sheet;
   int pass, code, row;
+  const char* detail = "";  // the lines the message adds
 };
 
 Sheet good2x2() { return Sheet().head(2, 2).typesNames(2).row(4, "a", {1, 2}).row(5, "b", {3, 4}); }
@@ -240,20 +241,20 @@ std::vector<Damage> damages() {
       {"FormulaAfterB2",
        Sheet(good2x2()).raw(std::string("\x10\x00\x07\x00\x71\x01\x00\x05\x00\x00\x00", 11)).eof(),
        2, 19, 6});
+  // The file ends before the count in A1: the message says both numbers.
   d.push_back({"RowsMissing",
                Sheet().head(3, 2).typesNames(2).row(4, "a", {1, 2}).row(5, "b", {3, 4}).eof(), 2,
-               -3, 3});
+               -3, 3, "3 rows announced in cell A1, the file holds 2."});
   // Counts that the file is too short to hold fail the first pass, before anything
-  // is sized by them: the first row that cannot be there, or the column names.
-  d.push_back({"NoDataRowsAtAll", Sheet().head(2, 1).typesNames(1).eof(), 1, -3, 1});
-  // After B2: types and names 2 * 12 + 2 * 13 bytes, two rows of 12 + 2 * 17, EOF 4:
-  // 146 bytes. The names of 2 columns take at least 4 * 11, leaving room for the
-  // names of 102 / 11 = 9 rows at most: row 10 cannot be in the file.
+  // is sized by them: the first row that is not there, or the column names.
+  d.push_back({"NoDataRowsAtAll", Sheet().head(2, 1).typesNames(1).eof(), 1, -3, 1,
+               "2 rows announced in cell A1, the file holds 0."});
   d.push_back({"RowCountBeyondFile",
                Sheet().head(20000, 2).typesNames(2).row(4, "a", {1, 2}).row(5, "b", {3, 4}).eof(),
-               1, -3, 10});
+               1, -3, 3, "20000 rows announced in cell A1, the file holds 2."});
   d.push_back({"ColumnCountBeyondFile",
-               Sheet().head(2, 20000).typesNames(2).row(4, "a", {1, 2}).eof(), 1, 7, 0});
+               Sheet().head(2, 20000).typesNames(2).row(4, "a", {1, 2}).eof(), 1, 7, 0,
+               "20000 columns announced in cell A2, the file holds 2."});
   d.push_back(
       {"BlankNameBeforeExtraRow",
        Sheet().head(2, 1).typesNames(1).row(4, "a", {1}).num(1, 5, 2).row(6, "extra", {3}).eof(), 2,
@@ -314,6 +315,7 @@ TEST_F(WkRead, DamagedInputsGiveTheirCodesAndRows) {
     EXPECT_EQ(r.pass, d.pass);
     EXPECT_EQ(r.err.code, d.code);
     EXPECT_EQ(r.err.row, d.row);
+    EXPECT_EQ(r.err.detail, d.detail);
     EXPECT_TRUE(r.logKept);  // the trace log survives a failed read
   }
 }

@@ -260,7 +260,7 @@ bool readSheet(RunContext& ctx, const std::string& file, int context, bool trans
              e) != 0) {
     // A cell that is no single-precision number is named with its row and column.
     const bool cell = e.code == kWkTooLarge || e.code == kWkNotANumber;
-    ctx.fail(e.code, cell ? context : 0, e.row, e.name);
+    ctx.fail(e, cell ? context : 0);
     return false;
   }
   if (transposed) std::swap(m.arows, m.acols);

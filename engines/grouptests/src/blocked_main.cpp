@@ -131,7 +131,7 @@ bool test(Run& r, bool pairwise) {
   GroupItems items;
   const BlockSpec spec{r.blocks.count(), r.blocks.groupOf};
   EngineError e = groupFile(r.x, r.groups, r.excluded, &spec, r.ctx.result, items);
-  if (e) return r.ctx.fail(e.code, e.context, e.row, e.name), false;
+  if (e) return r.ctx.fail(e), false;
   if (!r.ctx.update("Calling MRBP...")) return false;
   BlockTable table;
   table.g = r.groups.count();

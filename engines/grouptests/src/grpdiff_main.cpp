@@ -91,7 +91,7 @@ bool distances(Run& r, const GroupItems& items, std::vector<double>& d, std::str
     PackedDistances packed;
     const EngineError e = computeDistances(measure, DataView::rowMajor(data, n, p), {}, packed,
                                            name, r.x.colname, tick);
-    if (e) return r.ctx.fail(e.code, e.context, e.row, e.name), false;
+    if (e) return r.ctx.fail(e), false;
     for (int i = 0; i < n; ++i)
       for (int j = 0; j < i; ++j)
         d[static_cast<std::size_t>(i) * n + j] = d[static_cast<std::size_t>(j) * n + i] =
@@ -107,7 +107,7 @@ bool distances(Run& r, const GroupItems& items, std::vector<double>& d, std::str
       PackedDistances pair;
       const EngineError e =
           computeDistances(measure, DataView::rowMajor(two, 2, p), {}, pair, name, r.x.colname);
-      if (e) return r.ctx.fail(e.code, e.context, e.row, e.name), false;
+      if (e) return r.ctx.fail(e), false;
       d[static_cast<std::size_t>(i) * n + j] = d[static_cast<std::size_t>(j) * n + i] = pair(1, 0);
     }
   }
@@ -168,7 +168,7 @@ void writeOverallBlock(Run& r, const GroupItems& items, const std::string& measu
 bool test(Run& r, bool pairwise) {
   GroupItems items;
   EngineError e = groupFile(r.x, r.groups, r.excluded, nullptr, r.ctx.result, items);
-  if (e) return r.ctx.fail(e.code, e.context, e.row, e.name), false;
+  if (e) return r.ctx.fail(e), false;
   if (!r.ctx.update("Calculating distance matrix...")) return false;
   std::vector<double> d;
   std::string measureName;

@@ -114,7 +114,7 @@ bool distancesOf(RunContext& ctx, Matrix& m, bool data, int measure, const char*
   const EngineError e = computeDistances(static_cast<DistanceMeasure>(measure),
                                          DataView::rowMajor(m.xmat, n, m.ncols), {}, packed, name,
                                          m.colname, gaugeTick(ctx.progress()));
-  if (e) return ctx.fail(e.code, e.context, e.row, e.name), false;
+  if (e) return ctx.fail(e), false;
   const std::vector<float> square = packed.toSquare();  // symmetric: column order is row order
   d = square;
   m.xmat.clear();
@@ -354,7 +354,7 @@ void matcorr(RunContext& ctx) {
     WkInput in;
     if (!in.open(fw::files::kWork2)) return ctx.fail(ERR_OPEN_INPUT, CTX_RDSECOND);
     EngineError e;
-    if (READ1(in, second, e) != 0) return ctx.fail(e.code, CTX_RDSECOND, e.row, e.name);
+    if (READ1(in, second, e) != 0) return ctx.fail(e, CTX_RDSECOND);
     if (second.nrows != n) return ctx.fail(kErrIncompatible);
   }
 

@@ -2,12 +2,15 @@
 #include "mrpp_common.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
+#include "fenwix/platform/files.h"
+#include "fenwix/platform/scratch.h"
 #include "fenwix/workfiles.h"
 
 namespace fw::grouptests {
@@ -36,6 +39,17 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 fw::eng::EngineError failure(int code, int context = 0) {
   fw::eng::EngineError e;
   e.set(code, context);
+  return e;
+}
+
+// A failed write of the scratch file, with the file and the reason (a full disk) below.
+fw::eng::EngineError scratchWriteFailure(int error) {
+  fw::eng::EngineError e = failure(kErrWriteScratch);
+  std::error_code ec;
+  e.detail = platform::WriteFailure{platform::WriteFailure::Step::Write,
+                                    {error, std::generic_category()},
+                                    std::filesystem::absolute(files::kTempFil, ec)}
+                 .message();
   return e;
 }
 
@@ -76,7 +90,8 @@ fw::eng::EngineError groupFile(const fw::eng::Matrix& m, fw::eng::GroupAllocatio
   const int ncols = m.ncols;
   const bool blocked = blocks != nullptr;
   const std::size_t recordLength = blocked ? 8u * (ncols + 1) : 4u * (ncols + 1);
-  File file(std::fopen(files::kTempFil, "w+b"));
+  // A link planted at the name is replaced, never written through.
+  File file(platform::OpenWorkingScratch(files::kTempFil));
   if (!file) return failure(kErrOpenScratch);
 
   // Records group after group (and block after block within a group in the
@@ -108,7 +123,7 @@ fw::eng::EngineError groupFile(const fw::eng::Matrix& m, fw::eng::GroupAllocatio
           }
         }
         if (std::fwrite(record.data(), recordLength, 1, file.get()) != 1)
-          return failure(kErrWriteScratch);
+          return scratchWriteFailure(errno);
         ++records;
         names.push_back(m.rowname[i]);
       }
@@ -148,6 +163,8 @@ fw::eng::EngineError groupFile(const fw::eng::Matrix& m, fw::eng::GroupAllocatio
   items.names = std::move(names);
   items.ordinal.resize(records);
   items.values.resize(static_cast<std::size_t>(records) * ncols);
+  // Buffered records reach the disk here: a full disk shows as a failed write.
+  if (std::fflush(file.get()) != 0) return scratchWriteFailure(errno);
   std::rewind(file.get());
   for (int r = 0; r < records; ++r) {
     if (std::fread(record.data(), recordLength, 1, file.get()) != 1)

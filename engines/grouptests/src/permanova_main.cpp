@@ -214,7 +214,7 @@ bool readMain(RunContext& ctx, int secondRows, Matrix& m) {
   }
   EngineError e;
   if (READ1(in, m, e) != 0) {
-    ctx.fail(e.code, CTX_RDMAIN, e.row, e.name);
+    ctx.fail(e, CTX_RDMAIN);
     return false;
   }
   if (m.nrows != secondRows) {
@@ -227,7 +227,7 @@ bool readMain(RunContext& ctx, int secondRows, Matrix& m) {
     return false;
   }
   if (READ24(in, m, Orientation::Straight, &ctx.progress(), e) != 0) {
-    ctx.fail(e.code, CTX_RDMAIN, e.row, e.name);
+    ctx.fail(e, CTX_RDMAIN);
     return false;
   }
   if (!in.close()) {
@@ -268,9 +268,12 @@ void permanova(RunContext& ctx) {
     B.name = isNested(design) ? s.factor1 : s.factor2;
     // The design needs a second factor; a blank name would match no column.
     if (isBlank(B.name)) {
+      constexpr const char* kNoSecond = "This design needs a second factor, but none was named.";
       ctx.result.line();
-      ctx.result.line("This design needs a second factor, but none was named.");
-      return ctx.fail(kErrNoName);
+      ctx.result.line(kNoSecond);
+      ctx.fail(kErrNoName);
+      ctx.err.detail = kNoSecond;  // the error box says it as well
+      return;
     }
   }
   std::vector<std::string> sources = {A.name};
@@ -322,7 +325,7 @@ void permanova(RunContext& ctx) {
   if (EngineError e = computeDistances(static_cast<DistanceMeasure>(s.measure),
                                        DataView::rowMajor(x.xmat, x.nrows, x.ncols), dopt, d,
                                        measureName, x.colname, gaugeTick(ctx.progress())))
-    return ctx.fail(e.code, e.context, e.row, e.name);
+    return ctx.fail(e);
   writeMeasure(ctx.result, measureName);
   const std::string colLabel = x.acols;
   x = Matrix{};
@@ -344,7 +347,7 @@ void permanova(RunContext& ctx) {
   services.progress = &ctx.progress();
   services.result = &ctx.result;
   PermOutcome o;
-  if (EngineError e = permtest(in, services, o)) return ctx.fail(e.code, e.context, e.row, e.name);
+  if (EngineError e = permtest(in, services, o)) return ctx.fail(e);
   // Sums of squares beyond single precision (distances from about 1e19 up) leave no
   // statistic to print: refused as a distance overflow rather than printed as infinite.
   if (!finiteStatistics(o)) return ctx.fail(kErrDistance);
@@ -368,8 +371,7 @@ void permanova(RunContext& ctx) {
     c.layout = o.layout;
     c.runs = s.runs;
     if (design == Design::Factorial) c.interactionP = o.p(2, s.runs);
-    if (EngineError e = writeContrasts(c, services, ctx.result))
-      return ctx.fail(e.code, e.context, e.row, e.name);
+    if (EngineError e = writeContrasts(c, services, ctx.result)) return ctx.fail(e);
   }
   ctx.banner(0, 28, " PerMANOVA finished ");
 }

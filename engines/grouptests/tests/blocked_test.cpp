@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,23 @@ TEST(Blocked, PairwiseInFirstAppearanceOrderAndBlockCodesTruncated) {
   EXPECT_EQ(pairs[1].substr(0, 20), "       3  vs.      2");
   EXPECT_EQ(pairs[2].substr(0, 20), "       1  vs.      2");
   EXPECT_NE(run.result().find("GROUP:    1  Code:     3  Size:     3"), std::string::npos);
+}
+
+TEST(Blocked, ALinkAtTheScratchFileIsNeverFollowed) {
+  fwtest::TempDir elsewhere;
+  const std::string kept = "group data that must stay as it is";
+  fwtest::writeFile(elsewhere / "groups.dat", kept);
+  fwtest::EngineRun run("BLOCKED");
+  setBlocked(run, 3);
+  const std::vector<double> b{1, 1, 1, 2, 2, 2, 3, 3, 3};
+  const std::vector<double> g{1, 2, 3, 1, 2, 3, 1, 2, 3};
+  const std::vector<double> y{1, 5, 9, 4, 2, 8, 7, 3, 6};
+  design(run, 1, y, g, b);
+  std::filesystem::create_symlink(elsewhere / "groups.dat", run / fw::files::kTempFil);
+  ASSERT_TRUE(run.run()) << run.error();
+  EXPECT_EQ(fwtest::readFile(elsewhere / "groups.dat"), kept);
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(run / fw::files::kTempFil)));
+  EXPECT_NE(run.result().find("MRBP finished"), std::string::npos);
 }
 
 TEST(Blocked, RefusedDesigns) {

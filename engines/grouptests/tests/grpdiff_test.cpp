@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -169,6 +170,23 @@ TEST(Grpdiff, ExclusionsLeaveGroupsOutOfEveryTest) {
     EXPECT_EQ(pairs[1].substr(0, 20), "       1  vs.      4");
     EXPECT_EQ(pairs[2].substr(0, 20), "       2  vs.      4");
   }
+}
+
+// A link planted at the scratch file's name is replaced by the scratch file, which goes
+// at the end of the run: the file it named is never written.
+TEST(Grpdiff, ALinkAtTheScratchFileIsNeverFollowed) {
+  fwtest::TempDir elsewhere;
+  const std::string kept = "group data that must stay as it is";
+  fwtest::writeFile(elsewhere / "groups.dat", kept);
+  fwtest::EngineRun run("GRPDIFF");
+  setMrpp(run, 3, 0);
+  run.set("MRPPPairwise=1");
+  run.main(veganMain());
+  std::filesystem::create_symlink(elsewhere / "groups.dat", run / fw::files::kTempFil);
+  ASSERT_TRUE(run.run()) << run.error();
+  EXPECT_EQ(fwtest::readFile(elsewhere / "groups.dat"), kept);
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(run / fw::files::kTempFil)));
+  EXPECT_NE(run.result().find("MRPP finished"), std::string::npos);
 }
 
 TEST(Grpdiff, RefusedGroupDefinitions) {

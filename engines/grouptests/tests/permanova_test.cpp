@@ -371,8 +371,7 @@ TEST(Permanova, CancelDuringRandomizationsStops) {
   r.cancelAfter = 200;  // the randomizations make about 1,000 gauge calls
   EXPECT_FALSE(r.run());
   EXPECT_NE(r.error().find("Program interrupted by user."), std::string::npos) << r.error();
-  EXPECT_NE(r.result().find("Distance measure"), std::string::npos);
-  EXPECT_EQ(r.result().find("PerMANOVA finished"), std::string::npos);
+  EXPECT_FALSE(r.has(fw::files::kResult));  // a cancelled run's report is dropped
 }
 
 // Pair lines "    I vs.   J" with t = sqrt(F) of the pair's own analysis.
@@ -586,6 +585,10 @@ TEST(Permanova, InputsAreCheckedInOrder) {
     EXPECT_NE(blankSecond.error().find("Grouping variable does not match names"), std::string::npos)
         << blankSecond.error();
     EXPECT_TRUE(blankSecond.holds("This design needs a second factor, but none was named."));
+    EXPECT_NE(blankSecond.error().find(
+                  "does not match names\r\nThis design needs a second factor, but none was named."),
+              std::string::npos)
+        << blankSecond.error();
   }
 }
 

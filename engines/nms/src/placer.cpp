@@ -123,7 +123,7 @@ class Placer {
   }
 
   void openFiles() {
-    if (!out_.open(files::kResult)) fail(eng::ERR_OPEN_OUTPUT);
+    if (!out_.openReplacing(files::kResult)) fail(eng::ERR_OPEN_OUTPUT);
     if (!scratch_.open(files::kScoreTemp)) fail(kErrTempWrite);
     ctx_.scratch(files::kScoreTemp);
     if (!work_.open(files::kWork)) fail(eng::ERR_OPEN_INPUT, eng::CTX_RDMAIN);
@@ -155,11 +155,16 @@ class Placer {
     caption("Reading main matrix...");
     eng::Matrix t;
     eng::EngineError werr;
-    if (eng::READ1(work_, t, werr) != 0) fail(werr.code, eng::CTX_RDMAIN, werr.row, werr.name);
+    if (eng::READ1(work_, t, werr) != 0) {
+      ctx_.fail(werr, eng::CTX_RDMAIN);
+      throw Stop{};
+    }
     if (!ctx_.chksize(t.nrows, t.ncols, eng::SIZE_DATA)) throw Stop{};
     if (!t.allocate(t.nrows, t.ncols)) fail(eng::ERR_MEMORY);
-    if (eng::READ24(work_, t, eng::Orientation::Straight, &ctx_.progress(), werr) != 0)
-      fail(werr.code, eng::CTX_RDMAIN, werr.row, werr.name);
+    if (eng::READ24(work_, t, eng::Orientation::Straight, &ctx_.progress(), werr) != 0) {
+      ctx_.fail(werr, eng::CTX_RDMAIN);
+      throw Stop{};
+    }
     if (!work_.close()) fail(eng::ERR_CLOSE, eng::CTX_RDMAIN);
     r_.m = t.nrows;
     r_.q = t.ncols;
@@ -179,7 +184,10 @@ class Placer {
     if (!in.open(r_.s.calibData)) fail(eng::ERR_OPEN_INPUT, eng::CTX_RDCALIB);
     eng::Matrix& c = r_.calib;
     eng::EngineError werr;
-    if (eng::READ1(in, c, werr) != 0) fail(werr.code, eng::CTX_RDCALIB, werr.row, werr.name);
+    if (eng::READ1(in, c, werr) != 0) {
+      ctx_.fail(werr, eng::CTX_RDCALIB);
+      throw Stop{};
+    }
     r_.n = c.nrows;
     r_.p = c.ncols;
     if (r_.n != scoreCount_) fail(kErrCountMismatch, eng::CTX_RDCALIB);
@@ -187,8 +195,10 @@ class Placer {
         !ctx_.chksize(r_.n + 1, r_.p, eng::SIZE_ROWHALF))
       throw Stop{};
     if (!c.allocate(r_.n, r_.p)) fail(eng::ERR_MEMORY, eng::CTX_RDCALIB);
-    if (eng::READ24(in, c, eng::Orientation::Straight, &ctx_.progress(), werr) != 0)
-      fail(werr.code, eng::CTX_RDCALIB, werr.row, werr.name);
+    if (eng::READ24(in, c, eng::Orientation::Straight, &ctx_.progress(), werr) != 0) {
+      ctx_.fail(werr, eng::CTX_RDCALIB);
+      throw Stop{};
+    }
     if (!in.close()) fail(eng::ERR_CLOSE, eng::CTX_RDCALIB);
     calibRows_ = c.arows;
     calibCols_ = c.acols;
@@ -289,7 +299,7 @@ class Placer {
                               r_.calib.colname, eng::gaugeTick(ctx_.progress()));
     if (e) {
       ctx_.err = e;
-      if (!e.reported) ctx_.fail(e.code, e.context, e.row, e.name);
+      if (!e.reported) ctx_.fail(e);
       throw Stop{};
     }
     dist_.assign(d.values().begin(), d.values().end());

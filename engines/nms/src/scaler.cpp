@@ -126,7 +126,7 @@ class Scaler {
   }
   [[noreturn]] void failWith(const eng::EngineError& e) {
     ctx_.err = e;
-    if (!e.reported) ctx_.fail(e.code, e.context, e.row, e.name);
+    if (!e.reported) ctx_.fail(e);
     throw Stop{};
   }
   void caption(std::string_view text) {
@@ -152,13 +152,18 @@ class Scaler {
 
     caption("Reading main matrix...");
     eng::EngineError werr;
-    if (eng::READ1(in, m_, werr) != 0) fail(werr.code, eng::CTX_RDMAIN, werr.row, werr.name);
+    if (eng::READ1(in, m_, werr) != 0) {
+      werr.context = eng::CTX_RDMAIN;
+      failWith(werr);
+    }
     if (!ctx_.chksize(m_.nrows, m_.ncols, eng::SIZE_DATA) ||
         !ctx_.chksize(m_.nrows, m_.ncols, eng::SIZE_ROWHALF))
       throw Stop{};
     if (!m_.allocate(m_.nrows, m_.ncols)) fail(eng::ERR_MEMORY);
-    if (eng::READ24(in, m_, eng::Orientation::Straight, &ctx_.progress(), werr) != 0)
-      fail(werr.code, eng::CTX_RDMAIN, werr.row, werr.name);
+    if (eng::READ24(in, m_, eng::Orientation::Straight, &ctx_.progress(), werr) != 0) {
+      werr.context = eng::CTX_RDMAIN;
+      failWith(werr);
+    }
     if (!in.close()) fail(eng::ERR_CLOSE, eng::CTX_RDMAIN);
     n_ = m_.nrows;
     p_ = m_.ncols;
@@ -189,7 +194,7 @@ class Scaler {
       return f->close();
     };
     if (eng::workerCount() > 1)
-      saving_ = std::async(std::launch::async, std::move(write));
+      saving_ = eng::besideOrLater(std::move(write));
     else if (!write())
       fail(kErrTempWrite);
   }
@@ -898,7 +903,7 @@ class Scaler {
       return f->close();
     };
     if (threads > 1) {
-      dissim_ = std::async(std::launch::async, std::move(write));
+      dissim_ = eng::besideOrLater(std::move(write));
     } else if (!write()) {
       fail(kErrTempWrite);
     }

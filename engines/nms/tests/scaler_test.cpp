@@ -9,6 +9,7 @@
 #include <numeric>
 #include <regex>
 
+#include "fenwix/engine/parallel.h"
 #include "fenwix/formats/fields.h"
 #include "fenwix/formats/format.h"
 #include "fenwix/results/strfile.h"
@@ -138,7 +139,7 @@ TEST_F(ScalerRun, RealAndRandomizedRunsWithStepDownWriteEveryFileAndRepeat) {
 // runs that draw their starts and shuffles, start a lower dimensionality from a
 // new best, rotate, list the iterations and plot, and rerun the best start (which
 // threads left without a run solve ahead).
-TEST_F(ScalerRun, OneThreadAndEightThreadsWriteTheSameFiles) {
+TEST_F(ScalerRun, OneThreadEightThreadsAndRefusedThreadsWriteTheSameFiles) {
   struct Case {
     const char* name;
     std::function<void(fw::model::AnalysisOptions&)> set;
@@ -182,23 +183,31 @@ TEST_F(ScalerRun, OneThreadAndEightThreadsWriteTheSameFiles) {
     SCOPED_TRACE(c.name);
     auto o = nmsOptions();
     c.set(o);
-    std::map<std::string, std::string> files[2];
-    for (const int threads : {1, 8}) {
+    // One thread; eight; eight asked for where the system refuses every thread beyond
+    // none or one (the run goes on with the threads it has).
+    const std::pair<const char*, const char*> setups[] = {
+        {"1", nullptr}, {"8", nullptr}, {"8", "0"}, {"8", "1"}};
+    std::map<std::string, std::string> files[std::size(setups)];
+    for (std::size_t k = 0; k < std::size(setups); ++k) {
+      const auto& [threads, limit] = setups[k];
+      SCOPED_TRACE(std::string(threads) + " threads, limit " + (limit ? limit : "none"));
       for (const auto& e : fs::directory_iterator(work_)) fs::remove_all(e.path());
       writeInputs(o, twoGradients());
-      setenv("FW_THREADS", std::to_string(threads).c_str(), 1);
+      setenv("FW_THREADS", threads, 1);
+      if (limit) setenv(fw::eng::kThreadLimitVariable, limit, 1);
       run();
       unsetenv("FW_THREADS");
+      unsetenv(fw::eng::kThreadLimitVariable);
       ASSERT_FALSE(exists(fw::files::kError)) << file(fw::files::kError);
-      auto& got = files[threads == 1 ? 0 : 1];
       for (const auto& e : fs::directory_iterator(work_)) {
         const std::string name = e.path().filename();
-        got[name] = name == fw::files::kResult ? masked(file(name.c_str())) : file(name.c_str());
+        files[k][name] =
+            name == fw::files::kResult ? masked(file(name.c_str())) : file(name.c_str());
       }
+      ASSERT_GE(files[k].size(), 10u);
+      ASSERT_EQ(files[0].size(), files[k].size());
+      for (const auto& [name, bytes] : files[0]) EXPECT_TRUE(files[k][name] == bytes) << name;
     }
-    ASSERT_GE(files[0].size(), 10u);
-    ASSERT_EQ(files[0].size(), files[1].size());
-    for (const auto& [name, bytes] : files[0]) EXPECT_TRUE(files[1][name] == bytes) << name;
   }
 }
 
@@ -704,7 +713,10 @@ TEST_F(ScalerRun, DamagedInputNamesWhatFailed) {
     writeInputs(o, fwtest::matrixByRows(3, 2, {0, 0, 1e20, 0, 0, 3e20}));
     fs::remove(work_ / fw::files::kError);
     run();
-    EXPECT_EQ(file(fw::files::kError), "Error calculating distance matrix.\r\n");
+    EXPECT_EQ(file(fw::files::kError),
+              "Error calculating distance matrix.\r\nA distance is beyond single precision "
+              "(infinite): the data hold values too large\r\nfor this distance measure. "
+              "Consider dividing the data by a constant.\r\n");
   }
   {
     SCOPED_TRACE("a best configuration that cannot be written");

@@ -742,4 +742,22 @@ int columnShuffle(std::span<float> x, std::size_t n, std::size_t p, fw::eng::Ran
   return 0;
 }
 
+Collinear mostCollinear(std::span<const float> z, std::size_t n, std::size_t k,
+                        std::span<const float> wt) {
+  Collinear most;
+  if (k < 2) return most;
+  const std::vector<double> c = crossProducts(z, n, k, wt);
+  std::vector<double> inverse = c;
+  if (matinv(inverse, k) != 0) return most;
+  // R-squared of variable a on the others: 1 - 1 / (c_aa (C^-1)_aa), the variance
+  // inflation factor's form.
+  for (std::size_t a = 0; a < k; ++a) {
+    const double vif = c[a * k + a] * inverse[a * k + a];
+    if (!(vif > 0.0)) continue;
+    const double r2 = 1.0 - 1.0 / vif;
+    if (most.variable < 0 || r2 > most.rSquared) most = {static_cast<int>(a), r2};
+  }
+  return most;
+}
+
 }  // namespace fw::ord::cca

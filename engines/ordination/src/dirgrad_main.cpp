@@ -8,10 +8,12 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -28,6 +30,8 @@
 #include "fenwix/engine/parallel.h"
 #include "fenwix/engine/random.h"
 #include "fenwix/engine/wkread.h"
+#include "fenwix/formats/format.h"
+#include "fenwix/formats/text.h"
 #include "fenwix/ordination/cca.h"
 #include "fenwix/workfiles.h"
 
@@ -52,6 +56,9 @@ constexpr int kErrNoConvergence = 116;  // "Failure to converge on a solution. .
 // Axes that explain more than the total inertia by more than single-precision
 // rounding of their sum are no solution.
 constexpr double kInertiaTolerance = 1.0e-4;
+// A failed solution names an environmental variable that the others explain this well:
+// its variance inflation is then 100 or more.
+constexpr double kCollinearRSquared = 0.99;
 constexpr int kErrHill = 187;
 // Hill's scaling divides by sqrt(1 - eigenvalue). A single-precision eigenvalue
 // carries a few units of rounding in its seventh digit, so one within this of 1 is
@@ -181,21 +188,17 @@ class RandomizedRuns {
     const std::size_t bytes = std::max<std::size_t>(current_.size() * sizeof(float), 1);
     const auto threads = static_cast<std::size_t>(workers);
     window_ = std::clamp(kWaitingBytes / bytes, threads + 1, 4 * threads);
-    threads_.emplace_back([this] { drawing(); });
-    for (int t = 0; t < workers; ++t) threads_.emplace_back([this] { working(); });
+    // The solving threads first, then the drawing one, which draws only with a solver
+    // beside it. Without either the runs are drawn and solved in turn on the calling
+    // thread; nothing has been drawn yet, so the files are those of a one-thread run.
+    for (int t = 0; t < workers; ++t)
+      if (!fw::eng::startThread(threads_, [this] { working(); })) break;
+    if (threads_.empty() || !fw::eng::startThread(threads_, [this] { drawing(); })) stopThreads();
   }
   RandomizedRuns(const RandomizedRuns&) = delete;
   RandomizedRuns& operator=(const RandomizedRuns&) = delete;
 
-  ~RandomizedRuns() {
-    {
-      std::lock_guard<std::mutex> hold(lock_);
-      stop_ = true;
-    }
-    cancel_.store(true);
-    changed_.notify_all();
-    for (std::thread& t : threads_) t.join();
-  }
+  ~RandomizedRuns() { stopThreads(); }
 
   // Run `run` (2 .. runs), taken in turn.
   RunResult& take(int run) {
@@ -216,6 +219,20 @@ class RandomizedRuns {
   }
 
  private:
+  // Stops and joins every thread; the runs left are then taken on the calling thread.
+  void stopThreads() {
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      stop_ = true;
+    }
+    cancel_.store(true);
+    changed_.notify_all();
+    for (std::thread& t : threads_) t.join();
+    threads_.clear();
+    stop_ = false;
+    cancel_.store(false);
+  }
+
   // The next shuffle of the chain, from the one before, into slot b.
   void draw(std::size_t b) {
     try {
@@ -311,7 +328,7 @@ class RandomizedRuns {
   std::size_t drawnCount_ = 0, claimed_ = 0, taken_ = 0;
   bool stop_ = false;
   std::atomic<bool> cancel_{false};
-  std::vector<std::thread> threads_;  // the drawing thread first, then the solving ones
+  std::vector<std::thread> threads_;  // the solving threads, then the drawing one
 };
 
 class Analysis {
@@ -330,6 +347,8 @@ class Analysis {
   bool readData();
   bool prepareEnvironment();
   bool realRun();
+  // Fails with 116, naming the variable the others nearly determine when there is one.
+  bool failNoConvergence();
   bool report(const cca::Solution& s);
   bool monteCarlo();
   void flushNotes(std::string& text) {
@@ -380,11 +399,11 @@ bool Analysis::readSheet(const char* file, int context, int missingCode, fw::eng
   fw::eng::WkInput in;
   if (!in.open(file)) return fail(missingCode, context);
   fw::eng::EngineError e;
-  if (fw::eng::READ1(in, m, e) != 0) return fail(e.code, context, e.row, e.name);
+  if (fw::eng::READ1(in, m, e) != 0) return ctx_.fail(e, context), false;
   if (values) {
     if (!m.allocate(m.nrows, m.ncols)) return fail(fw::eng::ERR_MEMORY, kCtxMain);
     if (fw::eng::READ24(in, m, fw::eng::Orientation::Straight, &ctx_.progress(), e) != 0)
-      return fail(e.code, context, e.row, e.name);
+      return ctx_.fail(e, context), false;
   }
   if (!in.close()) return fail(fw::eng::ERR_CLOSE, context);
   return true;
@@ -415,7 +434,7 @@ bool Analysis::readData() {
   fw::eng::WkInput in;
   if (!in.open(fw::files::kWork2)) return fail(kErrSecondMissing, kCtxSecond);
   fw::eng::EngineError e;
-  if (fw::eng::READ1(in, second_, e) != 0) return fail(e.code, kCtxSecond, e.row, e.name);
+  if (fw::eng::READ1(in, second_, e) != 0) return ctx_.fail(e, kCtxSecond), false;
   labels_.arows2 = second_.arows;
   labels_.acols2 = second_.acols;
   writeSecondBlock(out_, second_.nrows, second_.ncols, labels_);
@@ -423,7 +442,7 @@ bool Analysis::readData() {
   if (second_.ncols >= second_.nrows) return fail(kErrTooManyVariables);
   if (!second_.allocate(second_.nrows, second_.ncols)) return fail(fw::eng::ERR_MEMORY, kCtxMain);
   if (fw::eng::READ24(in, second_, fw::eng::Orientation::Straight, &ctx_.progress(), e) != 0)
-    return fail(e.code, kCtxSecond, e.row, e.name);
+    return ctx_.fail(e, kCtxSecond), false;
   if (!in.close()) return fail(fw::eng::ERR_CLOSE, kCtxSecond);
   if (second_.nrows != main_.nrows) return fail(kErrRowsDiffer);
 
@@ -535,18 +554,35 @@ bool Analysis::realRun() {
   const int code = cca::solve(pb, hooks, s, notes);
   flushNotes(notes);
   if (cancelled) return false;
+  if (code == kErrNoConvergence) return failNoConvergence();
   if (code != 0) return fail(code);
   // An axis that did not reach the tolerance, or axes that together explain more
   // than all the variance, are no result to print.
   double explained = 0;
   for (std::size_t k = 0; k < kAxes; ++k) {
-    if (!s.converged[k]) return fail(kErrNoConvergence);
+    if (!s.converged[k]) return failNoConvergence();
     explained += s.eigen[k];
   }
-  if (explained > inertia_ * (1.0 + kInertiaTolerance)) return fail(kErrNoConvergence);
+  if (explained > inertia_ * (1.0 + kInertiaTolerance)) return failNoConvergence();
   table_[0] = {s.eigen[0], s.eigen[1], s.eigen[2], s.pearson[0], s.pearson[1], s.pearson[2]};
   writeIterationEnd(out_);
   return report(s);
+}
+
+bool Analysis::failNoConvergence() {
+  fail(kErrNoConvergence);
+  // Environmental variables that nearly determine one another are the usual cause: the
+  // one the others explain best is named.
+  const cca::Collinear c = cca::mostCollinear(z_, n_, q_, totals_.row);
+  if (c.variable >= 0 && c.rSquared >= kCollinearRSquared) {
+    std::string r2;
+    fw::eng::putF(r2, static_cast<float>(c.rSquared), 9, 7);
+    ctx_.err.detail = "Environmental variable " +
+                      std::string(fw::text::trimRight(env_[static_cast<std::size_t>(c.variable)])) +
+                      " is nearly a linear combination of the others (R-squared" + r2 +
+                      ").\nDelete it, or one of those it depends on, then rerun.";
+  }
+  return false;
 }
 
 bool Analysis::report(const cca::Solution& sol) {
@@ -611,11 +647,22 @@ bool Analysis::report(const cca::Solution& sol) {
       bp[k * q_ + j] = static_cast<float>(intra[k * q_ + j] * biplot[k]);
     }
   }
+  // The file and why a write failed (a full disk), below the message.
+  const auto graphFailure = [this](int error) {
+    fail(fw::eng::ERR_OPEN_OUTPUT);
+    std::error_code ec;
+    ctx_.err.detail =
+        fw::platform::WriteFailure{fw::platform::WriteFailure::Step::Write,
+                                   {error, std::generic_category()},
+                                   std::filesystem::absolute(fw::files::kGraphCol, ec)}
+            .message();
+    return false;
+  };
   TextOut graph;
-  if (!graph.open(fw::files::kGraphCol, true)) return fail(fw::eng::ERR_OPEN_OUTPUT);
+  if (!graph.open(fw::files::kGraphCol, true)) return graphFailure(errno);
   flushNotes(notes);
   writeBiplot(out_, graph, env_, intra, bp, m, labels_.acols2);
-  if (!graph.close()) return fail(fw::eng::ERR_OPEN_OUTPUT);
+  if (!graph.close()) return graphFailure(errno);
   writeInterset(out_, env_, inter, m, labels_.acols2);
   return true;
 }

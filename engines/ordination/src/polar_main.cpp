@@ -107,12 +107,12 @@ int findRow(std::span<const std::string> names, const std::string& name) {
 bool readData(RunContext& ctx, WkInput& in, Matrix& x) {
   if (!ctx.update(kCaptionReading)) return false;
   EngineError e;
-  if (READ1(in, x, e) != 0) return ctx.fail(e.code, CTX_RDMAIN, e.row, e.name), false;
+  if (READ1(in, x, e) != 0) return ctx.fail(e, CTX_RDMAIN), false;
   const int n = x.nrows, p = x.ncols;
   if (!ctx.chksize(n, p, SIZE_DATA) || !ctx.chksize(n, p, SIZE_ROWHALF)) return false;
   if (!x.allocate(n, p)) return ctx.fail(ERR_MEMORY), false;
   if (READ24(in, x, Orientation::Straight, &ctx.progress(), e) != 0)
-    return ctx.fail(e.code, CTX_RDMAIN, e.row, e.name), false;
+    return ctx.fail(e, CTX_RDMAIN), false;
   if (!in.close()) return ctx.fail(ERR_CLOSE, CTX_RDMAIN), false;
   return true;
 }
@@ -130,7 +130,11 @@ bool distances(RunContext& ctx, const PolarSettings& s, Matrix& x, SquareDistanc
   const EngineError e =
       computeDistances(static_cast<DistanceMeasure>(s.measure), DataView::rowMajor(x.xmat, n, p),
                        dopt, packed, measure, x.colname);
-  if (e) return ctx.fail(e.code, CTX_NONE, e.row, e.name), false;
+  if (e) {
+    ctx.fail(e);
+    ctx.err.context = CTX_NONE;
+    return false;
+  }
   names = std::move(x.rowname);
   x = Matrix{};
   if (!ctx.chksize(n, n, SIZE_DATA)) return false;
@@ -240,7 +244,7 @@ bool columnScores(RunContext& ctx, const PolarSettings& s, int n, const std::str
 }
 
 void polar(RunContext& ctx) {
-  if (!ctx.result.open(fw::files::kResult)) return ctx.fail(ERR_OPEN_OUTPUT);
+  if (!ctx.result.openReplacing(fw::files::kResult)) return ctx.fail(ERR_OPEN_OUTPUT);
   WkInput in;
   if (!in.open(fw::files::kWork)) return ctx.fail(ERR_OPEN_INPUT, CTX_RDMAIN);
 

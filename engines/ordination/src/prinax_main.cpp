@@ -40,7 +40,7 @@ void prinax(fw::eng::RunContext& ctx) {
     if (e->reported)
       ctx.err = *e;
     else
-      ctx.fail(e->code, e->context, e->row, e->name);
+      ctx.fail(*e);
   }
 }
 

@@ -133,7 +133,7 @@ std::optional<EngineError> Analysis::readValues(fw::eng::WkInput& in, MainMatrix
 
 std::optional<EngineError> Analysis::run() {
   // Open the result file and read the size of the main matrix.
-  if (!out_.open(fw::files::kResult)) return failure(fw::eng::ERR_OPEN_OUTPUT);
+  if (!out_.openReplacing(fw::files::kResult)) return failure(fw::eng::ERR_OPEN_OUTPUT);
   fw::eng::WkInput in;
   if (auto e = openAndSize(in, data_)) return e;
 
@@ -278,7 +278,8 @@ std::optional<EngineError> Analysis::randomization() {
 
 std::optional<EngineError> Analysis::writeEigenSheet() {
   fw::eng::WkOutput sheet;
-  if (!sheet.open(fw::files::kRandEigs)) return failure(fw::eng::ERR_OPEN_OUTPUT, kCtxEigenSheet);
+  if (!sheet.openReplacing(fw::files::kRandEigs))
+    return failure(fw::eng::ERR_OPEN_OUTPUT, kCtxEigenSheet);
   // Observed and run rows by the first q6 axes, laid out as a matrix without
   // header rows: "Run" in A1, the axis names across, the run names down.
   const std::size_t rows = static_cast<std::size_t>(runs_) + 1;
@@ -320,7 +321,9 @@ std::optional<EngineError> run(const Seams& seams) {
   if (s.progress == nullptr) s.progress = &silent;
   if (s.result == nullptr) s.result = &ownResult;
   Analysis a(s);
-  return a.run();
+  std::optional<EngineError> e = a.run();
+  if (ownResult.isOpen()) ownResult.close();  // the report as far as it was written
+  return e;
 }
 
 }  // namespace fw::ord::prinax

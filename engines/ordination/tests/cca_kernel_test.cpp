@@ -79,6 +79,31 @@ TEST(CcaStatistics, ACombinationOfEarlierColumnsIsFoundAndRefused) {
   EXPECT_EQ(aliasedVariable(std::vector<double>{4, 2, 2, 3}, 2), -1);
 }
 
+// The variable the others explain best, with its R-squared: for two centred columns
+// under equal weights, the squared correlation (by hand: 6^2 / (4 * 10) = 0.9); with a
+// third column near a combination of the first two, that one, near 1.
+TEST(CcaStatistics, TheMostNearlyCollinearVariableAndItsRSquared) {
+  const std::size_t n = 4;
+  const std::vector<float> wt(n, 1.0f);
+  const std::vector<float> two{1, -1, 1, -1, 2, -2, 1, -1};
+  const Collinear c = mostCollinear(two, n, 2, wt);
+  EXPECT_EQ(c.variable, 0);
+  EXPECT_NEAR(c.rSquared, 0.9, 1e-12);
+
+  const std::size_t m = 6;
+  const std::vector<float> w6{1, 5, 2, 7, 3, 4};
+  const std::vector<float> a{1, -2, 0.5f, 3, -1, 2}, b{0, 1, -1, 2, 4, 1};
+  std::vector<float> z(a);
+  z.insert(z.end(), b.begin(), b.end());
+  for (std::size_t i = 0; i < m; ++i) z.push_back(0.1f * a[i] - 0.7f * b[i]);
+  z[2 * m + 3] += 0.003f;  // a variable of its own, but barely
+  const Collinear near = mostCollinear(z, m, 3, w6);
+  EXPECT_GE(near.variable, 0);
+  EXPECT_GT(near.rSquared, 0.99);
+  EXPECT_LT(near.rSquared, 1.0);
+  EXPECT_EQ(mostCollinear(a, m, 1, w6).variable, -1);  // one variable: nothing to name
+}
+
 TEST(CcaStatistics, PearsonWeightedUnweightedAndDegenerate) {
   const std::vector<float> x{1, 2, 3, 4}, y{2, 4, 5, 9}, w{0.1f, 0.2f, 0.3f, 0.4f};
   Notes notes;

@@ -14,6 +14,7 @@
 
 #include "engine_run.h"
 #include "fenwix/engine/matrix.h"
+#include "fenwix/engine/parallel.h"
 #include "fenwix/formats/fields.h"
 #include "fenwix/model/runner_core.h"
 #include "fenwix/model/settings.h"
@@ -517,9 +518,10 @@ TEST(Dirgrad, FailuresReportTheirCodeAndStopWhereTheyArise) {
          run.choose(2, 2, 1);
        },
        "Eigenvalue greater than or equal to 1", "    Variable    Axis 1  Axis 2  Axis 3"},
+      // A cancelled run's report is dropped: none was there before, none is after.
       {"cancelled while the axes iterate",
        [](CcaRun& run, fw::eng::Matrix&, fw::eng::Matrix&) { run.cancelAfter = 35; },
-       "Program interrupted by user.", nullptr},
+       "Program interrupted by user.", ""},
       {"unknown standardization",
        [](CcaRun& run, fw::eng::Matrix&, fw::eng::Matrix&) {
          run.options.CcaOptions.CcaScaledBy = 2;
@@ -534,9 +536,7 @@ TEST(Dirgrad, FailuresReportTheirCodeAndStopWhereTheyArise) {
     run.direct(x, z);
     EXPECT_TRUE(contains(run.error(), c.message)) << run.error();
     const std::string r = run.has(fw::files::kResult) ? run.result() : "";
-    if (c.lastInResult == nullptr) {
-      EXPECT_TRUE(contains(r, "ITERATION REPORT"));
-    } else if (*c.lastInResult == '\0') {
+    if (*c.lastInResult == '\0') {
       EXPECT_EQ(r, "");
     } else {
       const std::size_t at = r.rfind(c.lastInResult);
@@ -565,11 +565,14 @@ struct Files {
   std::string result, rows, cols;
 };
 
-Files monteCarlo(int hypothesis, const char* threads) {
+// `limit`: the threads the system gives beyond the calling one (none: all asked for).
+Files monteCarlo(int hypothesis, const char* threads, const char* limit = nullptr) {
   ::setenv("FW_THREADS", threads, 1);
+  if (limit) ::setenv(fw::eng::kThreadLimitVariable, limit, 1);
   CcaRun run;
   run.test(hypothesis, 25, 1234).go();
   ::unsetenv("FW_THREADS");
+  ::unsetenv(fw::eng::kThreadLimitVariable);
   EXPECT_EQ(run.outcome().stage, fw::model::RunStage::Succeeded) << run.error();
   EXPECT_FALSE(run.has(fw::files::kCcaLog));
   return {run.result(), run.read(fw::files::kGraphRow), run.read(fw::files::kGraphCol)};
@@ -582,6 +585,13 @@ TEST(Dirgrad, MonteCarloFilesAreTheSameOnOneAndFourThreads) {
     EXPECT_EQ(one.result, four.result);
     EXPECT_EQ(one.rows, four.rows);
     EXPECT_EQ(one.cols, four.cols);
+    // The system refuses every thread past none, one (a solver without its drawer) or two.
+    for (const char* limit : {"0", "1", "2"}) {
+      const Files refused = monteCarlo(hypothesis, "4", limit);
+      EXPECT_EQ(one.result, refused.result) << limit;
+      EXPECT_EQ(one.rows, refused.rows) << limit;
+      EXPECT_EQ(one.cols, refused.cols) << limit;
+    }
     const auto ls = lines(one.result);
     EXPECT_NE(find(ls, "            MONTE CARLO TEST RESULTS -- EIGENVALUES"), ls.size());
     EXPECT_NE(find(ls, "            Real data    Monte Carlo test,   24 runs"), ls.size());

@@ -647,7 +647,8 @@ TEST(Prinax, UndefinedResultsStopWithTheirError) {
        "precision.  Column: Sp1     \r\n"},
       // 8 rows written, 10 announced: row 9 is missing.
       {"row missing", reference(), 1, cell(0, 0, 10),
-       "Error reading main matrix.\r\n Row:     9\r\nError reading row names.\r\n"},
+       "Error reading main matrix.\r\n Row:     9\r\nError reading row names.\r\n"
+       "10 rows announced in cell A1, the file holds 8.\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -742,7 +743,7 @@ TEST(Prinax, CancelDuringTheEigenanalysis) {
       reference(), [](AnalysisOptions& o) { choose(o, 1); }, at + 1);
   EXPECT_EQ(run.outcome().stage, fw::model::RunStage::EngineFailed);
   EXPECT_EQ(run.error(), "Program interrupted by user.\r\n");
-  EXPECT_EQ(run.result().find("VARIANCE EXTRACTED"), std::string::npos);
+  EXPECT_FALSE(run.has(fw::files::kResult));  // a cancelled run's report is dropped
 }
 
 TEST(Prinax, CrossProductsMatrixOnRequestAndASecondRunGivesTheSameResult) {

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "fenwix/engine/affine.h"
+#include "fenwix/engine/parallel.h"
 
 namespace fw::structure::accum {
 
@@ -166,7 +167,10 @@ WhStream::WhStream(int helpers)
   if (helpers <= 0) return;
   shared_ = std::make_unique<Shared>();
   shared_->held.assign(kRing, -1);
-  for (int h = 0; h < helpers; ++h) shared_->helpers.emplace_back([this] { helping(); });
+  for (int h = 0; h < helpers; ++h)
+    if (!fw::eng::startThread(shared_->helpers, [this] { helping(); })) break;
+  // No helper at all: the reader makes every chunk itself, the same numbers in turn.
+  if (shared_->helpers.empty()) shared_.reset();
 }
 
 WhStream::~WhStream() {

@@ -37,12 +37,16 @@ constexpr const char* kCaptionCurve = "Constructing species-area curve...";
 constexpr int kErrOpenFile = -8;      // "Error opening file."
 constexpr int kErrNegativeRoot = 37;  // "Cannot take root of a negative number."
 constexpr int kErrEmptyRow = 77;      // "Delete empty rows from matrix, then rerun"
+constexpr int kErrZeroVariance = 26;  // "Zero variance in one or more variables; ..."
 
 // The distances compare two rows, the whole data set's composite and a subset's, so
 // an empty row they report is one of those two; the user's row is the first of the
 // subset's rows (or of all rows) that holds nothing. A composite is empty only when
 // all its rows are.
 EngineError userRowOf(EngineError e, std::span<const int> subset, bool subsetEmpty, int n) {
+  // The correlation of an empty composite fails for its lack of variance: its cause is
+  // the empty row, named as the other measures name it.
+  if (e.code == kErrZeroVariance && subsetEmpty) e.set(kErrEmptyRow);
   if (e.code != kErrEmptyRow) return e;
   int first = n;
   if (subsetEmpty) {
@@ -200,9 +204,9 @@ void evaluateSubsets(const DataView& data, const PositiveRows& positive,
 }
 
 void accumRun(RunContext& ctx) {
-  if (!ctx.result.open(fw::files::kResult)) return ctx.fail(kErrOpenFile, CTX_WRRESULT);
+  if (!ctx.result.openReplacing(fw::files::kResult)) return ctx.fail(kErrOpenFile, CTX_WRRESULT);
   TextOut spa;
-  if (!spa.open(fw::files::kSpeciesArea)) return ctx.fail(kErrOpenFile, CTX_WRTEMP);
+  if (!spa.openReplacing(fw::files::kSpeciesArea)) return ctx.fail(kErrOpenFile, CTX_WRTEMP);
   WkInput in;
   if (!in.open(fw::files::kWork)) return ctx.fail(ERR_OPEN_INPUT, CTX_RDMAIN);
   Settings s;
@@ -212,12 +216,11 @@ void accumRun(RunContext& ctx) {
   if (!ctx.update(kCaptionReading)) return;
   Matrix x;
   EngineError e;
-  if (READ1(in, x, e) != 0) return ctx.fail(e.code, CTX_RDMAIN, e.row, e.name);
+  if (READ1(in, x, e) != 0) return ctx.fail(e, CTX_RDMAIN);
   const int n = x.nrows, p = x.ncols;
   if (!ctx.chksize(n, p, SIZE_DATA)) return;
   if (!x.allocate(n, p)) return ctx.fail(ERR_MEMORY);
-  if (READ24(in, x, Orientation::Straight, &ctx.progress(), e) != 0)
-    return ctx.fail(e.code, CTX_RDMAIN, e.row, e.name);
+  if (READ24(in, x, Orientation::Straight, &ctx.progress(), e) != 0) return ctx.fail(e, CTX_RDMAIN);
   if (!in.close()) return ctx.fail(ERR_CLOSE, CTX_RDMAIN);
   const DataView data = DataView::rowMajor(x.xmat, n, p);
 
@@ -311,7 +314,7 @@ void accumRun(RunContext& ctx) {
       evaluateSubsets(data, positive, whole, s.measure, x.colname, batch);
     };
     if (overlap) {
-      std::future<void> pending = std::async(std::launch::async, evaluate);
+      std::future<void> pending = besideOrLater(evaluate);
       draw(next);
       pending.get();
     } else {
@@ -324,7 +327,7 @@ void accumRun(RunContext& ctx) {
       SizeSums sums;
       for (int r = 0; r < batch.sizeCounts[size]; ++r, ++j) {
         const SubsetValue& v = batch.values[j];
-        if (v.error) return ctx.fail(v.error.code, v.error.context, v.error.row, v.error.name);
+        if (v.error) return ctx.fail(v.error);
         sums.add(v.species, v.distance);
       }
       const auto st = sums.stats();
@@ -361,7 +364,11 @@ void accumRun(RunContext& ctx) {
   fw::eng::putFOrE(line, curve.back().avgDistance, 9, 4);
   out.line(line);
   writeTableFoot(out);
-  if (!spa.close()) return ctx.fail(0, CTX_WRTEMP);
+  if (!spa.close()) {
+    ctx.fail(0, CTX_WRTEMP);
+    ctx.err.detail = spa.failure().message();
+    return;
+  }
 
   writeEstimates(out, jackknife(data), p);
   ctx.banner(1, 23, " Completed species-area analysis ");

@@ -413,7 +413,7 @@ bool readVariable(RunContext& ctx, const Settings& s, std::vector<float>& x, int
   out.write("(10X,I5,1X,A8,A)", {mx.ncols, mx.acols, " (columns)"});
   EngineError e;
   if (READ24(in, mx, Orientation::Straight, &ctx.progress(), e) != 0)
-    return ctx.fail(e.code, context, e.row, e.name), false;
+    return ctx.fail(e, context), false;
   if (!in.close()) return ctx.fail(ERR_CLOSE, context), false;
 
   col = -1;
@@ -494,7 +494,7 @@ void distwork(RunContext& ctx, Settings& s) {
   if (!describeVariable(ctx, s, col, x, d)) return;
 
   TextOut grf;
-  if (!grf.open(fw::files::kDistrib)) return ctx.fail(kErrOpenFile, CTX_WRGRAPH);
+  if (!grf.openReplacing(fw::files::kDistrib)) return ctx.fail(kErrOpenFile, CTX_WRGRAPH);
   grf.raw(gr::headStart());
   Table t;
   if (s.discrete) {
@@ -506,11 +506,15 @@ void distwork(RunContext& ctx, Settings& s) {
   }
   if (ctx.failed()) return;
   writeCurves(grf, s, t);
-  if (!grf.close()) return ctx.fail(kErrWriteTemp, CTX_WRGRAPH);
+  if (!grf.close()) {
+    ctx.fail(kErrWriteTemp, CTX_WRGRAPH);
+    ctx.err.detail = grf.failure().message();
+    return;
+  }
 }
 
 void density(RunContext& ctx) {
-  if (!ctx.result.open(fw::files::kResult)) return ctx.fail(kErrOpenFile, CTX_WRRESULT);
+  if (!ctx.result.openReplacing(fw::files::kResult)) return ctx.fail(kErrOpenFile, CTX_WRRESULT);
   ctx.banner(1, 31, " Distributions ");
   Settings s;
   if (!ctx.readOptions([&s](RunContext& c) { readSettings(c, s); })) return;

@@ -66,11 +66,11 @@ void writeReferences(TextOut& out) {
 bool readData(RunContext& ctx, WkInput& in, Matrix& x) {
   if (!ctx.update("Reading main matrix...")) return false;
   EngineError e;
-  if (READ1(in, x, e) != 0) return ctx.fail(e.code, CTX_RDMAIN, e.row, e.name), false;
+  if (READ1(in, x, e) != 0) return ctx.fail(e, CTX_RDMAIN), false;
   if (!ctx.chksize(x.nrows, x.ncols, SIZE_DATA)) return false;
   if (!x.allocate(x.nrows, x.ncols)) return ctx.fail(ERR_MEMORY), false;
   if (READ24(in, x, Orientation::Straight, &ctx.progress(), e) != 0)
-    return ctx.fail(e.code, CTX_RDMAIN, e.row, e.name), false;
+    return ctx.fail(e, CTX_RDMAIN), false;
   if (!in.close()) return ctx.fail(ERR_CLOSE, CTX_RDMAIN), false;
   return true;
 }
@@ -245,7 +245,7 @@ void writeTests(RunContext& ctx, float dA, const NullDistribution& null) {
 }
 
 void nestedness(RunContext& ctx) {
-  if (!ctx.result.open(fw::files::kResult)) return ctx.fail(ERR_OPEN_OUTPUT);
+  if (!ctx.result.openReplacing(fw::files::kResult)) return ctx.fail(ERR_OPEN_OUTPUT);
   TextOut disc;
   if (!disc.open(fw::files::kDiscrepancies)) return ctx.fail(ERR_OPEN_OUTPUT);
   WkInput in;

@@ -66,7 +66,7 @@ void writeTable(TextOut& out, const Matrix& x, const std::vector<float>& table) 
 }
 
 void rankabun(RunContext& ctx) {
-  if (!ctx.result.open(fw::files::kResult)) return ctx.fail(kErrOpenFile, CTX_WRRESULT);
+  if (!ctx.result.openReplacing(fw::files::kResult)) return ctx.fail(kErrOpenFile, CTX_WRRESULT);
   if (!ctx.readOptions(readSettings)) return;
   ctx.banner(2, 37, " Dominance Curves ");
   ctx.header();
@@ -76,13 +76,12 @@ void rankabun(RunContext& ctx) {
   if (!in.open(fw::files::kWork)) return ctx.fail(ERR_OPEN_INPUT, CTX_RDMAIN);
   Matrix x;
   EngineError e;
-  if (READ1(in, x, e) != 0) return ctx.fail(e.code, CTX_RDMAIN, e.row, e.name);
+  if (READ1(in, x, e) != 0) return ctx.fail(e, CTX_RDMAIN);
   const int n = x.nrows, p = x.ncols;
   if (p < kMinColumns) return ctx.fail(kErrFewColumns);
   if (!ctx.chksize(n, p, SIZE_DATA)) return;
   if (!x.allocate(n, p)) return ctx.fail(ERR_MEMORY);
-  if (READ24(in, x, Orientation::Straight, &ctx.progress(), e) != 0)
-    return ctx.fail(e.code, CTX_RDMAIN, e.row, e.name);
+  if (READ24(in, x, Orientation::Straight, &ctx.progress(), e) != 0) return ctx.fail(e, CTX_RDMAIN);
   if (!in.close()) return ctx.fail(ERR_CLOSE, CTX_RDMAIN);
 
   if (!ctx.update(kCaptionSummarizing)) return;

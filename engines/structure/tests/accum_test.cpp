@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine_run.h"
+#include "fenwix/engine/parallel.h"
 #include "fenwix/formats/fields.h"
 #include "fenwix/model/runner_core.h"
 #include "fenwix/model/settings.h"
@@ -255,6 +256,19 @@ TEST(Accum, SampledSizesRepeatAndTheWholeSetHasNoSpread) {
   EXPECT_EQ(fwtest::readFile(run / fw::files::kSpeciesArea),
             fwtest::readFile(again / fw::files::kSpeciesArea));
   EXPECT_EQ(run.result(), again.result());
+  // Four threads asked for where the system gives none or one: the same files.
+  for (const char* limit : {"0", "1"}) {
+    setenv("FW_THREADS", "4", 1);
+    setenv(fw::eng::kThreadLimitVariable, limit, 1);
+    AccumRun refused(m, "Fifteen plots");
+    unsetenv("FW_THREADS");
+    unsetenv(fw::eng::kThreadLimitVariable);
+    ASSERT_EQ(refused.outcome().stage, RunStage::Succeeded) << refused.error();
+    EXPECT_EQ(fwtest::readFile(refused / fw::files::kSpeciesArea),
+              fwtest::readFile(run / fw::files::kSpeciesArea))
+        << limit;
+    EXPECT_EQ(refused.result(), run.result()) << limit;
+  }
   const auto rows = table(run.result());
   ASSERT_EQ(rows.size(), 15u);
   EXPECT_EQ(rows[14].avgDistance, 0.0);
@@ -266,12 +280,14 @@ TEST(Accum, SampledSizesRepeatAndTheWholeSetHasNoSpread) {
 TEST(Accum, AnEmptyRowIsNamedByItsOwnNumber) {
   const auto m =
       fwtest::matrixByRows(5, 4, {3, 0, 1, 0, 0, 4, 0, 2, 1, 1, 0, 5, 0, 0, 0, 0, 6, 0, 0, 1});
-  AccumRun run(m, "Five plots, one empty", 2);  // relative Sorensen
-  ASSERT_EQ(run.outcome().stage, RunStage::EngineFailed);
-  const auto err = lines(run.error());
-  ASSERT_FALSE(err.empty());
-  EXPECT_EQ(err[0], "Delete empty rows from matrix, then rerun") << run.error();
-  EXPECT_EQ(err.at(1), "Row number     4") << run.error();
+  for (const int measure : {2, 6}) {  // relative Sorensen; correlation (no variance)
+    AccumRun run(m, "Five plots, one empty", measure);
+    ASSERT_EQ(run.outcome().stage, RunStage::EngineFailed);
+    const auto err = lines(run.error());
+    ASSERT_FALSE(err.empty());
+    EXPECT_EQ(err[0], "Delete empty rows from matrix, then rerun") << run.error();
+    EXPECT_EQ(err.at(1), "Row number     4") << run.error();
+  }
 }
 
 // Files that cannot be opened are reported (a folder stands in their way).

@@ -104,7 +104,7 @@ bool outliers(RunContext& ctx, const Settings& s, const Matrix& x, bool columns,
       computeDistances(static_cast<DistanceMeasure>(s.measure), DataView::rowMajor(x.xmat, n, p),
                        dopt, d, text.measureName, x.colname, gaugeTick(ctx.progress()));
   if (e) {
-    ctx.fail(e.code, e.context, e.row, e.name);
+    ctx.fail(e);
     return false;
   }
   Ranking rk;

@@ -106,7 +106,7 @@ bool writeSpreadsheet(RunContext& ctx, const Settings& s, const Items& items, in
       break;
   }
   if (!e) return true;
-  ctx.fail(e.code, e.context, e.row, e.name);
+  ctx.fail(e);
   return false;
 }
 
@@ -136,7 +136,7 @@ void pairwise(RunContext& ctx) {
   const EngineError e =
       computeDistances(static_cast<DistanceMeasure>(s.measure), DataView::rowMajor(x.xmat, n, p),
                        dopt, d, measureName, x.colname, gaugeTick(ctx.progress()));
-  if (e) return ctx.fail(e.code, e.context, e.row, e.name);
+  if (e) return ctx.fail(e);
   writeMeasureLine(ctx.result, measureName);
   if (!resultWritten(ctx)) return;
 

@@ -2,6 +2,7 @@
 #include "pairwise_sheets.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "fenwix/engine/errmsg.h"
 #include "fenwix/engine/gaugepos.h"
@@ -25,6 +26,13 @@ constexpr const char* kValueHeading = "VALUE";
 EngineError failure(int code, int context = 0) {
   EngineError e;
   e.set(code, context);
+  return e;
+}
+
+// The same with the file that could not be written and why (read-only, a full disk).
+EngineError failure(int code, int context, const platform::WriteFailure& why) {
+  EngineError e = failure(code, context);
+  if (why) e.detail = why.message();
   return e;
 }
 
@@ -165,9 +173,19 @@ std::string integerText(long long value) {
 }
 
 bool numberText(float value, std::string& out) {
+  if (!std::isfinite(value)) return false;
   std::string field;
   eng::putF(field, value, kNumberWidth, kNumberDecimals);
-  if (field.find('*') != std::string::npos) return false;
+  // Too wide for the fixed form, or too small to show in it: the exponent form of the same
+  // width, with 9 significant digits (every single-precision value reads back the same).
+  const bool lost = value != 0.0f && field.find_first_of("123456789") == std::string::npos;
+  if (field.find('*') != std::string::npos || lost) {
+    field.clear();
+    eng::putE(field, value, kNumberWidth, kNumberDecimals, 1);
+    if (field.find('*') != std::string::npos) return false;
+    out.assign(fw::text::trimLeft(field));
+    return true;
+  }
   // Zeros at the end of the field after the decimal point go; the point stays.
   if (field.find('.') != std::string::npos) {
     const auto keep = field.find_last_not_of('0');
@@ -182,7 +200,7 @@ EngineError writeCommaDelimited(const std::filesystem::path& path, const Items& 
                                 int& lastPos) {
   // Written as a replacement: a failed or cancelled write leaves an existing file as it was.
   eng::TextOut out;
-  if (!out.openReplacing(path)) return failure(kErrOpenOutput);
+  if (!out.openReplacing(path)) return failure(kErrOpenOutput, 0, out.failure());
   if (progress.update(kCaptionCsv)) return failure(kErrCancelled);
   CsvWriter w(items, out);
   EngineError e = format == PairFormat::Full ? fullForm(w, items, headerRows, progress, lastPos)
@@ -190,7 +208,7 @@ EngineError writeCommaDelimited(const std::filesystem::path& path, const Items& 
   if (e) {
     out.discard();
   } else if (!out.close()) {
-    e = failure(kErrTextWrite);
+    e = failure(kErrTextWrite, 0, out.failure());
   }
   return e;
 }
@@ -200,15 +218,16 @@ EngineError writeWorksheetList(const std::filesystem::path& path, const Items& i
   if (pairCount(items.d.items()) > wk1::kMaxCoordinate)
     return failure(kErrSheetWrite, eng::CTX_WRDISTSS);
   eng::WkOutput out;
-  if (!out.openReplacing(path)) return failure(kErrOpenOutput, eng::CTX_WRDISTSS);
+  if (!out.openReplacing(path)) return failure(kErrOpenOutput, eng::CTX_WRDISTSS, out.failure());
   int code = progress.update(kCaptionSheet) ? kErrCancelled
                                             : listRecords(out, items, format, progress, lastPos);
   if (code != 0) {
+    const platform::WriteFailure why = out.failure();
     out.discard();
-  } else if (!out.close()) {
-    code = kErrClose;
+    return failure(code, 0, why);
   }
-  return code == 0 ? EngineError{} : failure(code);
+  if (!out.close()) return failure(kErrClose, 0, out.failure());
+  return {};
 }
 
 }  // namespace fw::summary::pairwise

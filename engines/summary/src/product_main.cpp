@@ -164,7 +164,7 @@ void product(RunContext& ctx) {
       !ctx.chksize(columns ? a.ncols : a.nrows, e.ncols, SIZE_DATA))
     return;
 
-  if (!ctx.result.open(fw::files::kResult)) return ctx.fail(kErrOpenResult, CTX_WRRESULT);
+  if (!ctx.result.openReplacing(fw::files::kResult)) return ctx.fail(kErrOpenResult, CTX_WRRESULT);
   TextOut& out = ctx.result;
   if (s.weightedAveraging)
     ctx.banner(2, 27, " Weighted Averaging ");

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 using namespace fw::summary::pairwise;
@@ -32,11 +34,28 @@ TEST(PairwiseTexts, NumberTextStripsTrailingZerosAndKeepsThePoint) {
   }
 }
 
-TEST(PairwiseTexts, NumberTextRefusesValuesWiderThanSixteenColumns) {
+// Values the fixed form cannot hold or show go in the exponent form of the same width;
+// only a value that is no number is refused.
+TEST(PairwiseTexts, NumberTextWritesTheExponentFormWhereTheFixedOneFails) {
+  struct Case {
+    float value;
+    const char* text;
+  };
+  const Case cases[] = {
+      {12345678.0f, "1.23456780E+07"},
+      {10000000.0f, "1.00000000E+07"},
+      {-1000000.0f, "-1.00000000E+06"},
+      {3.0e38f, "3.00000001E+38"},  // the single value nearest 3e38
+      {1.0e-9f, "9.99999972E-10"},  // would be 0. in the fixed form
+      {-4.0e-9f, "-3.99999989E-09"},
+  };
+  for (const Case& c : cases) {
+    std::string text;
+    EXPECT_TRUE(numberText(c.value, text)) << c.text;
+    EXPECT_EQ(text, c.text);
+  }
   std::string text;
-  EXPECT_FALSE(numberText(12345678.0f, text));
-  EXPECT_FALSE(numberText(10000000.0f, text));
-  EXPECT_FALSE(numberText(-1000000.0f, text));
+  EXPECT_FALSE(numberText(std::numeric_limits<float>::infinity(), text));
 }
 
 TEST(PairwiseTexts, IntegersAndNamesLoseTheirPadding) {

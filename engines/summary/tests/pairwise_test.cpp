@@ -13,6 +13,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "engine_run.h"
@@ -259,19 +260,39 @@ TEST(PairwiseCsv, ThreeItemsInEveryFormByteForByte) {
   }
 }
 
-TEST(PairwiseCsv, AValueTooWideForSixteenColumnsEndsTheRun) {
+TEST(PairwiseCsv, AValueTooWideForSixteenColumnsTakesTheExponentForm) {
   // Euclidean distance 12 345 678 between the two items.
   const Data d = fromRows(2, 1, {0, 12345678});
-  PairwiseRun csv(d, {"Distance=3", "WriteTo=2", "SpreadsheetFileType=1", kPath});
-  EXPECT_EQ(csv.code, 1);
-  EXPECT_EQ(csv.err, "Error writing temporary file.\n");
-  EXPECT_EQ(csv.result().find("M A T R I X"), std::string::npos);
-  EXPECT_EQ(csv.result().find(" Distance matrix written "), std::string::npos);
+  PairwiseRun csv(
+      d, {"Distance=3", "WriteTo=2", "SpreadsheetFileType=1", "DistanceMatrixFormat=2", kPath});
+  ASSERT_EQ(csv.code, 0) << csv.err;
+  EXPECT_EQ(csv.read(kSheet), "Stands,Stands,VALUE\r\nR1,R2,1.23456780E+07,\r\n");
 
   PairwiseRun sheet(d, {"Distance=3", "WriteTo=2", "SpreadsheetFileType=0", kPath});
   ASSERT_EQ(sheet.code, 0) << sheet.err;
   EXPECT_EQ(readSheet(sheet / kSheet).value(4, 2), 12345678.0);
   EXPECT_NE(sheet.result().find("0.1235E+08"), std::string::npos);
+}
+
+// An output file nobody may change (immutable, so that root is refused as well), in each
+// form: the message names it and says it is read-only; it stays as it was.
+TEST(PairwiseCsv, AReadOnlyOutputFileIsNamed) {
+  fwtest::TempDir elsewhere;
+  const std::filesystem::path out = elsewhere / "dist.out";
+  fwtest::writeFile(out, "the user's old distances");
+  fwtest::Immutable locked(out);
+  if (!locked) GTEST_SKIP() << "the immutable attribute cannot be set here";
+  const std::string eperm = std::make_error_code(std::errc::operation_not_permitted).message();
+  for (const char* type : {"SpreadsheetFileType=1", "SpreadsheetFileType=0"}) {
+    PairwiseRun r(threeItems(), {"WriteTo=1", type, "DistanceMatrixFormat=2",
+                                 "WriteSpreadsheetFile=" + out.string()});
+    EXPECT_EQ(r.code, 1) << type;
+    EXPECT_NE(
+        r.err.find("Could not write " + out.string() + ": the file is read-only (" + eperm + ")\n"),
+        std::string::npos)
+        << r.err;
+  }
+  EXPECT_EQ(fwtest::readFile(out), "the user's old distances");
 }
 
 // ---- the worksheet ---------------------------------------------------------------------
@@ -541,7 +562,9 @@ TEST(PairwiseResult, FailuresReportOnce) {
       {"squared Euclidean beyond single precision",
        fromRows(3, 1, {0, 1e20, 3e20}),
        {"Distance=7"},
-       "Error calculating distance matrix.\n",
+       "Error calculating distance matrix.\nA distance is beyond single precision (infinite): "
+       "the data hold values too large\nfor this distance measure. Consider dividing the data "
+       "by a constant.\n",
        true},
       {"unknown measure",
        threeItems(),
@@ -556,7 +579,8 @@ TEST(PairwiseResult, FailuresReportOnce) {
       {"spreadsheet path that cannot be opened",
        threeItems(),
        {"WriteTo=1", "SpreadsheetFileType=1", "WriteSpreadsheetFile=no/such/folder/d.csv"},
-       "Error opening output file.\n",
+       "Error opening output file.\nCould not create a new file beside no/such/folder/d.csv: " +
+           std::make_error_code(std::errc::no_such_file_or_directory).message() + "\n",
        true},
       {"worksheet path that cannot be opened",
        threeItems(),

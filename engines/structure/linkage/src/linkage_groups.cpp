@@ -39,7 +39,7 @@ bool GroupMembership::setUp(fw::eng::RunContext& ctx, int n) {
   if (hasSecond) {
     EngineError err;
     if (READ1(in, second, err) != 0) {
-      ctx.fail(err.code, CTX_RDSECOND, err.row);
+      ctx.fail(err, CTX_RDSECOND);
       return false;
     }
     if (second.nrows != n) {
@@ -66,7 +66,8 @@ bool GroupMembership::setUp(fw::eng::RunContext& ctx, int n) {
     }
     EngineError err;
     if (READ24(in, second, Orientation::Straight, &ctx.progress(), err) != 0 || !in.close()) {
-      ctx.fail(err.code != 0 ? err.code : ERR_CLOSE, CTX_RDSECOND, err.row);
+      if (err.code == 0) err.set(ERR_CLOSE);
+      ctx.fail(err, CTX_RDSECOND);
       return false;
     }
     for (int i = 0; i < n; ++i)

@@ -143,7 +143,7 @@ bool Linkage::secondRowsMatch(int rows) {
   if (!in.open(files::kWork2)) return fail(ERR_OPEN_INPUT, CTX_RDSECOND);
   Matrix second;
   EngineError e;
-  if (READ1(in, second, e) != 0) return fail(e.code, CTX_RDSECOND, e.row, e.name);
+  if (READ1(in, second, e) != 0) return ctx_.fail(e, CTX_RDSECOND), false;
   in.close();
   if (second.nrows != rows) return fail(kErrNotCompatible);
   return true;
@@ -154,7 +154,7 @@ bool Linkage::readMain(Matrix& m) {
   WkInput in;
   if (!in.open(files::kWork)) return fail(ERR_OPEN_INPUT, CTX_RDMAIN);
   EngineError e;
-  if (READ1(in, m, e) != 0) return fail(e.code, CTX_RDMAIN, e.row, e.name);
+  if (READ1(in, m, e) != 0) return ctx_.fail(e, CTX_RDMAIN), false;
   const bool rows = pass_ == 1;
   if (rows && s_.addGroup && !secondRowsMatch(m.nrows)) return false;
 
@@ -180,7 +180,7 @@ bool Linkage::readMain(Matrix& m) {
   if (!ctx_.chksize(n_, vars, SIZE_ROWSQUARE)) return false;
   if (!m.allocate(n_, vars)) return fail(ERR_MEMORY);
   const Orientation o = rows ? Orientation::Straight : Orientation::Transposed;
-  if (READ24(in, m, o, &ctx_.progress(), e) != 0) return fail(e.code, CTX_RDMAIN, e.row, e.name);
+  if (READ24(in, m, o, &ctx_.progress(), e) != 0) return ctx_.fail(e, CTX_RDMAIN), false;
   if (!in.close()) return fail(ERR_CLOSE, CTX_RDMAIN);
 
   if (s_.mainDistance) {
@@ -225,7 +225,10 @@ bool Linkage::distances(const Matrix& m, UpperTriangle& d) {
   const EngineError e = computeDistances(static_cast<DistanceMeasure>(s_.measure),
                                          DataView::rowMajor(m.xmat, n_, m.ncols), opt, packed,
                                          measureName, m.colname, gaugeTick(ctx_.progress()));
-  if (e) return fail(e.code, e.context, e.row, e.name);
+  if (e) {
+    ctx_.fail(e);  // with its detail lines
+    return false;
+  }
   for (int i = 0; i < n_; ++i)
     for (int j = i + 1; j < n_; ++j) d.at(i, j) = packed(j, i);
   out.line("Distance measure:  " + measureName);
@@ -335,7 +338,7 @@ bool Linkage::pass(int number) {
 }
 
 void linkage(RunContext& ctx) {
-  if (!ctx.result.open(files::kResult)) return ctx.fail(kErrOpenFile, CTX_WRRESULT);
+  if (!ctx.result.openReplacing(files::kResult)) return ctx.fail(kErrOpenFile, CTX_WRRESULT);
   Settings s;
   if (!ctx.readOptions([&s](RunContext& c) { readSettings(c, s); })) return;
   if (!isKnownMethod(s.method)) return ctx.fail(kErrOption);

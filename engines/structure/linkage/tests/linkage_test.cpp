@@ -273,12 +273,14 @@ TEST(Linkage, ASecondRunInTheSameProcessWritesTheSameFiles) {
   EXPECT_EQ(run.read(fw::files::kDendrogram), den);
 }
 
-TEST(Linkage, CancelAtTheFirstCaptionLeavesEmptyFiles) {
+// A cancelled run's report is dropped (there was none before); the dendrogram file is
+// left empty.
+TEST(Linkage, CancelAtTheFirstCaptionLeavesNoReportAndAnEmptyDendrogram) {
   LinkageRun run(fixture());
   run.cancelAfter = 0;
   EXPECT_FALSE(run.run());
   EXPECT_NE(run.error().find("Program interrupted by user."), std::string::npos);
-  EXPECT_EQ(run.result(), "");
+  EXPECT_FALSE(run.has(fw::files::kResult));
   EXPECT_EQ(run.read(fw::files::kDendrogram), "");
 }
 

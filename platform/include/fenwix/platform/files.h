@@ -6,7 +6,8 @@
 // to the file it names and stays a link; at a working file the program names for itself
 // (Links::Replace) the link itself is replaced, so that a link planted in the working folder
 // never carries a scratch write to a file elsewhere. Until the rename nothing of the old file
-// changes, so a failure or a cancel leaves it byte for byte as it was.
+// changes, so a failure or a cancel leaves it byte for byte as it was. A device or a pipe
+// named as the target (/dev/null) is written in place, never renamed over.
 //
 // For tests, the environment variable FW_TEST_WRITE_LIMIT=<bytes> makes every replacement
 // refuse to grow beyond that many bytes, failing the write with ENOSPC as a full disk
@@ -94,7 +95,7 @@ class ReplaceFile {
   bool fail(WriteFailure::Step step, int error);
 
   std::filesystem::path target_;  // links resolved: the file that is replaced
-  std::string temp_;
+  std::string temp_;              // empty while open: a device or pipe, written in place
   int fd_ = -1;
   bool exists_ = false;
   unsigned mode_ = 0;

@@ -101,7 +101,7 @@ struct DistanceOptions {
 //   of zeros (number and name of the column); 76/77 an empty item (its number, or 0
 //   where the measure cannot say which); 26 correlation of an item without variance;
 //   50 cancelled through `tick`; 60 an unknown code once a pair is reached; 51 a
-//   distance beyond single precision.
+//   distance beyond single precision (the detail lines say so and suggest dividing).
 // `tick` is called once per row of the pair loop: Full form rows 1..n-1 as
 // (1, n-1, i), Pairs form rows 2..n as (2, n, i); gaugeTick(ctx.progress()) moves
 // the gauge.

@@ -87,6 +87,13 @@ class RunContext {
   // Sets the quadruple; the frame reports it once when the run ends. A failure
   // may carry code 0 with a context alone (the error file then holds the context line).
   void fail(int code, int context = 0, int row = 0, std::string name = {});
+  // The same with a routine's whole failure, its detail lines included.
+  void fail(const EngineError& e) { fail(e, e.context); }
+  // The same in the caller's context (a reader's failure while reading one matrix).
+  void fail(const EngineError& e, int context) {
+    fail(e.code, context, e.row, e.name);
+    err.detail = e.detail;
+  }
   // The same as an exception, for leaving nested loops: `throw ctx.failure(...)`.
   static EngineFailure failure(int code, int context = 0, int row = 0, std::string name = {});
 

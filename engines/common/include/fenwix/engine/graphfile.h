@@ -23,7 +23,9 @@ using gph::kGraphMaxAxes;
 // Writes (replaces) `file` with graphFileText. Reports its own failure to the error
 // file and returns it marked reported: -6 with the graph-file context when the file
 // cannot be opened ("Error writing graph file." / "Error writing temporary file."),
-// 13 when it cannot be written (the context line alone); what was written stays.
+// 13 when it cannot be written (the context line alone); each with a last line naming the
+// file and why (a full disk). The file is written beside and put in place whole, so a
+// failure leaves the old one as it was.
 EngineError writeGraphFile(const std::filesystem::path& file, std::string_view title, int axes,
                            int items, std::span<const float> scores,
                            std::span<const std::string> names, GraphKind kind);

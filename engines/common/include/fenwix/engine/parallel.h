@@ -3,9 +3,20 @@
 // draws them, and only then hand the independent evaluations to parallelFor; each
 // evaluation writes its own slot, and the caller reads the slots in run order, so
 // that a seeded run gives the same files whatever the thread count.
+//
+// The system may refuse a new thread (a process or thread limit). Nothing here lets that
+// end the program: the threads that started do the work, and with none the calling
+// thread does it all, with the same files. For tests, FW_TEST_THREAD_LIMIT=n refuses
+// every thread past the n-th that one call asks for, as the system would.
 #pragma once
 
 #include <functional>
+#include <future>
+#include <memory>
+#include <system_error>
+#include <thread>
+#include <type_traits>
+#include <vector>
 
 namespace fw::eng {
 
@@ -19,5 +30,30 @@ int workerCount();
 // first exception thrown by a body is rethrown on the calling thread after all
 // threads have stopped; items not yet started are then skipped.
 void parallelFor(int begin, int end, const std::function<void(int)>& body, int threads = 0);
+
+inline constexpr const char* kThreadLimitVariable = "FW_TEST_THREAD_LIMIT";
+
+// Starts a thread running `fn` at the end of `pool`; false, with `pool` as it was, when
+// the system refuses it (or the test limit does: `pool` already holds that many).
+bool startThread(std::vector<std::thread>& pool, std::function<void()> fn);
+
+// True when the test limit lets a call that has started `started` threads start one more.
+bool threadAllowed(std::size_t started);
+
+// `fn` run on a thread of its own, or, when no thread can be had, by the calling thread
+// when the result is asked for (get or wait).
+template <class F>
+auto besideOrLater(F&& fn) -> std::future<std::invoke_result_t<std::decay_t<F>&>> {
+  // Held apart from the launch, so that a refused launch leaves `fn` for the deferred run.
+  auto held = std::make_shared<std::decay_t<F>>(std::forward<F>(fn));
+  if (threadAllowed(0)) {
+    try {
+      return std::async(std::launch::async, [held] { return (*held)(); });
+    } catch (const std::system_error&) {
+      // no thread: the caller runs it
+    }
+  }
+  return std::async(std::launch::deferred, [held] { return (*held)(); });
+}
 
 }  // namespace fw::eng

@@ -89,6 +89,15 @@ int aliasedVariable(std::span<const double> c, std::size_t k);
 // The same for the k columns of z (n values each) under the weights wt.
 int aliasedColumn(std::span<const float> z, std::size_t n, std::size_t k,
                   std::span<const float> wt);
+// The column of z most nearly a linear combination of the others under the weights wt,
+// and its R-squared on them; variable -1 for fewer than two columns or when Z'WZ
+// cannot be inverted.
+struct Collinear {
+  int variable = -1;
+  double rSquared = 0;
+};
+Collinear mostCollinear(std::span<const float> z, std::size_t n, std::size_t k,
+                        std::span<const float> wt);
 
 // b = (Z'WZ)^-1 Z'Wy with W = diag(wt); z holds k columns of n values one after the
 // other. 102 when a column of Z is a linear combination of the others (Z'WZ singular
