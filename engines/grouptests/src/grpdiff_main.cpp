@@ -175,7 +175,10 @@ bool test(Run& r, bool pairwise) {
   if (!distances(r, items, d, measureName)) return false;
   if (r.s.rank) {
     if (!r.ctx.update("Ranking distance matrix...")) return false;
-    rankDistances(d, items.n);
+    e = rankDistances(d, items.n,
+                      {[&](std::string_view caption) { return r.ctx.progress().update(caption); },
+                       gaugeTick(r.ctx.progress())});
+    if (e) return r.ctx.fail(e.code), false;
   }
   if (!r.ctx.update("Calculating within-group distance statistics...")) return false;
   MrppInput in;

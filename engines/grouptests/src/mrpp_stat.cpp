@@ -181,7 +181,8 @@ fw::eng::EngineError mrppStatistic(const MrppInput& in, MrppResult& out,
   return err;
 }
 
-void rankDistances(std::span<double> d, int n) {
+fw::eng::EngineError rankDistances(std::span<double> d, int n, const RankProgress& progress) {
+  fw::eng::EngineError err;
   const std::size_t m = static_cast<std::size_t>(n) * (n + 1) / 2;
   std::vector<float> values;
   values.reserve(m);
@@ -192,9 +193,14 @@ void rankDistances(std::span<double> d, int n) {
   std::iota(order.begin(), order.end(), 0);
   std::sort(order.begin(), order.end(),
             [&](std::size_t a, std::size_t b) { return values[a] < values[b]; });
+  if (progress.caption && progress.caption(kAdjustingTiesCaption))
+    return err.set(kErrCancelled), err;
   const float count = static_cast<float>(m);
+  const auto total = static_cast<int>(m);
   std::size_t p = 0;
   while (p < m) {
+    if (progress.tick && progress.tick(1, total, static_cast<int>(p + 1)))
+      return err.set(kErrCancelled), err;
     std::size_t q = p + 1;
     while (q < m && values[order[q]] == values[order[p]]) ++q;
     const float ties = static_cast<float>(q - p - 1);
@@ -210,6 +216,7 @@ void rankDistances(std::span<double> d, int n) {
     }
   const double r0 = d[0];
   for (double& x : d) x = std::max(0.0, x - r0);
+  return err;
 }
 
 }  // namespace fw::grouptests

@@ -5,7 +5,9 @@
 // distances. Kernels only: no files, no progress beyond the step tick.
 #pragma once
 
+#include <functional>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "fenwix/engine/error.h"
@@ -49,10 +51,21 @@ struct MrppResult {
 fw::eng::EngineError mrppStatistic(const MrppInput& in, MrppResult& out,
                                    const fw::eng::StepTick& tick = {});
 
+// How the rank transform reports its tie step: `caption` is called once with the
+// step's caption before it, `tick` once per run of tied values as (1, M, position)
+// over the M = n(n+1)/2 sorted values; true back from either stops with code 50.
+struct RankProgress {
+  std::function<bool(std::string_view caption)> caption;
+  fw::eng::StepTick tick;
+};
+
+inline constexpr const char* kAdjustingTiesCaption = "Adjusting for ties...";
+
 // Replaces the distances (full symmetric n x n matrix) by their scaled ranks among
 // the n(n+1)/2 entries of the lower triangle with the diagonal, taken in single
 // precision: ties share the mean position, ranks are divided by their count, and
-// the rank of the diagonal is subtracted so that it returns to 0.
-void rankDistances(std::span<double> d, int n);
+// the rank of the diagonal is subtracted so that it returns to 0. After a stop the
+// matrix is left as it was.
+fw::eng::EngineError rankDistances(std::span<double> d, int n, const RankProgress& progress = {});
 
 }  // namespace fw::grouptests

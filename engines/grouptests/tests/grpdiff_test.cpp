@@ -5,8 +5,10 @@
 // comparisons and the refusals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -270,6 +272,31 @@ TEST(Grpdiff, IdenticalItemsGiveAZeroAndAnUndefinedPValue) {
             std::string::npos)
       << text;
   EXPECT_NE(text.find(" Test statistic: T =       undefined    "), std::string::npos);
+}
+
+// With the rank transform the tie step shows its caption and moves the gauge, and a
+// cancel there ends the run with nothing reported as found.
+TEST(Grpdiff, RankTransformShowsTheTieStepAndCanBeCancelledThere) {
+  const auto runRanked = [](int cancelAfter) {
+    auto run = std::make_unique<fwtest::EngineRun>("GRPDIFF");
+    setMrpp(*run, 3, 0);
+    run->set({"MRPPTransform=1"});
+    run->main(veganMain());
+    run->cancelAfter = cancelAfter;
+    run->run();
+    return run;
+  };
+  std::unique_ptr<fwtest::EngineRun> ranked;
+  const std::vector<std::string> calls = fwtest::gaugeCalls([&] { ranked = runRanked(-1); });
+  ASSERT_EQ(ranked->error(), "");
+  EXPECT_NE(ranked->result().find(" Distance matrix was rank transformed."), std::string::npos);
+  const auto at = std::find(calls.begin(), calls.end(), "UPDATE Adjusting for ties...");
+  ASSERT_NE(at, calls.end());
+  EXPECT_EQ(*(at - 1), "UPDATE Ranking distance matrix...");
+  EXPECT_EQ(at[1].rfind("GAUGE", 0), 0u) << at[1];
+  const auto cancelled = runRanked(static_cast<int>(at - calls.begin()));
+  EXPECT_EQ(cancelled->error(), "Program interrupted by user.\r\n");
+  EXPECT_EQ(cancelled->result().find("Observed delta"), std::string::npos);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "fw_test.h"
@@ -123,6 +124,37 @@ TEST(RankDistances, TiesShareTheirMeanRankAndTheDiagonalReturnsToZero) {
   rankDistances(f, 3);
   rankDistances(g, 3);
   EXPECT_EQ(f, g);
+}
+
+// The tie step shows its caption once after the sort and ticks once per run of tied
+// values; a stop at either point ends with code 50 and leaves the distances as they were.
+TEST(RankDistances, TieStepReportsItsCaptionAndOneTickPerRunAndStops) {
+  const std::vector<double> start{0, 1, 2, 1, 0, 2, 2, 2, 0};
+  std::vector<std::string> calls;
+  const auto record = [&](int stopAtCall) {
+    return RankProgress{[&calls, stopAtCall](std::string_view c) {
+                          calls.emplace_back(c);
+                          return static_cast<int>(calls.size()) == stopAtCall;
+                        },
+                        [&calls, stopAtCall](int first, int last, int current) {
+                          calls.push_back(std::to_string(first) + " " + std::to_string(last) + " " +
+                                          std::to_string(current));
+                          return static_cast<int>(calls.size()) == stopAtCall;
+                        }};
+  };
+  // Sorted 0, 0, 0, 1, 2, 2: runs start at positions 1, 4 and 5 of 6.
+  std::vector<double> d = start;
+  EXPECT_FALSE(rankDistances(d, 3, record(0)));
+  EXPECT_EQ(calls, (std::vector<std::string>{"Adjusting for ties...", "1 6 1", "1 6 4", "1 6 5"}));
+  EXPECT_NEAR(d[1], 2.0 / 6, 1e-7);
+  for (int stopAt : {1, 3}) {
+    SCOPED_TRACE(stopAt);
+    calls.clear();
+    d = start;
+    EXPECT_EQ(rankDistances(d, 3, record(stopAt)).code, 50);
+    EXPECT_EQ(calls.size(), static_cast<std::size_t>(stopAt));
+    EXPECT_EQ(d, start);
+  }
 }
 
 }  // namespace
