@@ -103,6 +103,7 @@ void AnimationPlayer::frameAdded(int index) {
     backgroundColor = images_.backgroundColor;
     createBuffers();
     currentFrame_ = 0;
+    shownFrame_ = -1;
     frames_.clear();
     previousDisposal_ = 2;
   }
@@ -118,6 +119,10 @@ void AnimationPlayer::frameDeleted(int index) {
   if (index >= 0 && index < static_cast<int>(frames_.size()))
     frames_.erase(frames_.begin() + index);
   const int remaining = images_.count() - 1;  // the list removes its entry after this call
+  if (index == shownFrame_)
+    shownFrame_ = -1;
+  else if (index < shownFrame_)
+    --shownFrame_;  // the same frame, one place earlier
   if (remaining > 0) {
     if (index == currentFrame_ && currentFrame_ == remaining) currentFrame_ = 0;
   } else {
@@ -191,6 +196,7 @@ void AnimationPlayer::paint() {
 void AnimationPlayer::drawFrame() {
   if (currentFrame_ < 0 || currentFrame_ >= static_cast<int>(frames_.size())) return;
   const Rendered& f = frames_[static_cast<std::size_t>(currentFrame_)];
+  shownFrame_ = currentFrame_;
   switch (previousDisposal_) {
     case 0:
     case 1:

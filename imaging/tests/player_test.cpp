@@ -172,5 +172,25 @@ TEST(Player, DeletingTheLastFrameErasesToTheBackgroundAndStops) {
   EXPECT_EQ(row(p), argb({kYellow}));
 }
 
+// The frame on show (what a copy takes) is the one last drawn, not the next to draw;
+// it follows its frame when an earlier one goes and is forgotten when it goes itself.
+TEST(Player, TheFrameOnShowIsTheOneLastDrawn) {
+  AnimationPlayer p;
+  twoFrames(p, 0);
+  EXPECT_EQ(p.shownFrame(), -1);
+  p.paint();
+  EXPECT_EQ(p.shownFrame(), 0);
+  p.tick();  // draws the first frame again
+  p.tick();  // draws the second; the next is the first
+  EXPECT_EQ(p.shownFrame(), 1);
+  EXPECT_EQ(p.currentFrame(), 0);
+  EXPECT_EQ(p.picture(), pictureOf(p.images().image(p.shownFrame())));
+  p.images().deleteFrame(0);
+  EXPECT_EQ(p.shownFrame(), 0);
+  EXPECT_EQ(p.picture(), pictureOf(p.images().image(p.shownFrame())));
+  p.images().deleteFrame(0);
+  EXPECT_EQ(p.shownFrame(), -1);
+}
+
 }  // namespace
 }  // namespace fw::img

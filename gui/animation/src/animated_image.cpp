@@ -1,10 +1,13 @@
 // The animation player widget.
 #include "fenwix/animation/animated_image.h"
 
+#include <QAction>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
 
+#include "fenwix/animation/dib_clipboard.h"
+#include "fenwix/animation/qt_picture.h"
 #include "fenwix/imaging/errors.h"
 
 namespace fw::gui {
@@ -24,6 +27,29 @@ AnimatedImage::AnimatedImage(QWidget* parent) : QWidget(parent) {
   player_.onAutoSize = [this](int w, int h) {
     if (w > 0 && h > 0) resize(w, h);
   };
+  copyAction_ = new QAction(QStringLiteral("&Copy"), this);
+  copyAction_->setObjectName(QStringLiteral("CopyItem"));
+  copyAction_->setShortcut(QKeySequence::Copy);
+  copyAction_->setShortcutContext(Qt::WindowShortcut);
+  connect(copyAction_, &QAction::triggered, this, [this] { Copy(); });
+  addAction(copyAction_);
+  setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
+void AnimatedImage::Copy() {
+  const int shown = player_.shownFrame();
+  if (!clipboard_ || shown < 0 || shown >= images().count()) return;
+  const img::ExtGraphic& graphic = images().image(shown);
+  if (const auto* dib = dynamic_cast<const img::Dib*>(&graphic)) {
+    CopyToClipboard(*dib, *clipboard_);
+    return;
+  }
+  // Plain text of a foreign file has no bitmap of its own: its picture is copied.
+  const img::Picture p = img::pictureOf(graphic);
+  if (p.empty()) return;
+  const QImage image(reinterpret_cast<const uchar*>(p.pixels.data()), p.width, p.height,
+                     p.width * 4, QImage::Format_RGB32);
+  CopyToClipboard(DibFromImage(image), *clipboard_);
 }
 
 void AnimatedImage::setCenter(bool on) {

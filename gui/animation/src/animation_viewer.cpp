@@ -14,7 +14,7 @@ namespace fw::gui {
 
 AnimationViewerForm::AnimationViewerForm(const QString& gifFile, QColor background,
                                          const Services& services, bool showBackgroundButton,
-                                         QWidget* parent)
+                                         QWidget* parent, ClipboardService* clipboard)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint),
       file_(gifFile),
@@ -31,6 +31,7 @@ AnimationViewerForm::AnimationViewerForm(const QString& gifFile, QColor backgrou
   image_->move(0, 0);
   image_->setAutoSize(true);
   image_->player().backgroundColor = img::kWhite;
+  image_->setClipboard(clipboard ? clipboard : &DesktopClipboard());
   button_ = new QPushButton("Background Color", this);
   button_->setObjectName("BackgroundColorButton");
   button_->setGeometry(0, 0, 117, 25);

@@ -1,16 +1,20 @@
 // The animation viewer on the offscreen platform: it opens a GIF at its logical screen
-// size, plays it, shows the window's colour through transparent pixels and takes another
-// colour from "Background Color".
+// size, plays it, shows the window's colour through transparent pixels, takes another
+// colour from "Background Color" and copies the frame on show.
 #include "fenwix/animation/animation_viewer.h"
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QColorDialog>
 #include <QPushButton>
 #include <QTest>
 #include <fstream>
 
+#include "fake_clipboard.h"
 #include "fenwix/animation/animated_image.h"
+#include "fenwix/animation/dib_clipboard.h"
+#include "fenwix/animation/qt_picture.h"
 #include "fenwix/imaging/iterator.h"
 #include "fw_test.h"
 #include "gui_fakes.h"
@@ -97,6 +101,36 @@ TEST(AnimationViewer, AFileThatIsNotAGifIsReportedAndTheViewerCloses) {
   QTest::qWait(20);
   EXPECT_TRUE(fakes.messages.saw("Not a GIF Image stream"));
   EXPECT_FALSE(viewer.isVisible());
+}
+
+// Ctrl+C in the viewer, or Copy in the picture's context menu, puts the frame on show on
+// the clipboard as a bitmap: the frame's own, as the file holds it.
+TEST(AnimationViewer, CopyPutsTheFrameOnShowOnTheClipboard) {
+  fwgui::App();
+  fwtest::TempDir dir;
+  const std::string file = writeAnimation(dir);
+  fwgui::Fakes fakes;
+  FakeClipboard clipboard;
+  AnimationViewerForm viewer(QString::fromStdString(file), Qt::yellow, fakes.services(), false,
+                             nullptr, &clipboard);
+  viewer.show();
+  viewer.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&viewer));
+  AnimatedImage* image = viewer.animatedImage();
+  ASSERT_EQ(image->contextMenuPolicy(), Qt::ActionsContextMenu);
+  ASSERT_TRUE(image->actions().contains(image->copyAction()));
+  EXPECT_EQ(image->copyAction()->text(), "&Copy");
+  // Stopped and painted again, it shows the first frame.
+  image->player().stop();
+  QTest::qWait(20);
+  ASSERT_EQ(image->player().shownFrame(), 0);
+  QTest::keyClick(&viewer, Qt::Key_C, Qt::ControlModifier);
+  ASSERT_EQ(clipboard.sets, 1);
+  const auto& frame = dynamic_cast<const img::Dib&>(image->images().image(0));
+  EXPECT_EQ(PasteFromClipboard(clipboard).packed(), frame.packed());
+  EXPECT_EQ(clipboard.image, ImageFromDib(frame));
+  image->copyAction()->trigger();
+  EXPECT_EQ(clipboard.sets, 2);
 }
 
 }  // namespace

@@ -76,6 +76,8 @@ class AnimationPlayer {
 
   const Picture& picture() const { return shown_; }
   int currentFrame() const { return currentFrame_; }
+  // The frame that picture() shows last drew (the one a copy takes); -1 before the first.
+  int shownFrame() const { return shownFrame_; }
   bool timerActive() const { return timerInterval_ >= 0; }
   int timerInterval() const { return timerInterval_; }
   int loopsLeft() const { return loopsLeft_; }
@@ -108,6 +110,7 @@ class AnimationPlayer {
   bool needBackground_ = false;
   bool fresh_ = false;
   int currentFrame_ = 0;
+  int shownFrame_ = -1;
   std::uint8_t previousDisposal_ = 2;
   int loopsLeft_ = 0;
   bool waitForUser_ = false;
