@@ -2,6 +2,7 @@
 #include "fenwix/dialogs/info_forms.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -109,67 +110,114 @@ TAboutForm::TAboutForm(const ProgramFacts& facts, gui::HelpService* help, QWidge
 
 TSupportForm::TSupportForm(const ProgramFacts& facts, const gui::Services& services,
                            const char* className, const char* caption, QWidget* parent)
-    : QDialog(parent), services_(services), readme_(facts.readme), facts_(facts) {
+    : QDialog(parent), services_(services), facts_(facts) {
   setObjectName(QString::fromLatin1(className));
   setWindowTitle(QString::fromLatin1(caption));
 }
 
-QLabel* TSupportForm::Build(const char* textName, const QString& text, const char* linkName,
-                            const char* linkIntro, int helpContext) {
+QVBoxLayout* TSupportForm::Begin(const char* textName, const QString& text) {
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(NamedLabel(this, textName, text));
   VersionLabel = NamedLabel(this, "VersionLabel", VersionText(facts_));
   layout->addWidget(VersionLabel);
-  QLabel* link = nullptr;
-  if (!readme_.isEmpty()) {
-    layout->addWidget(NamedLabel(this, "LinkIntroLabel", QString::fromLatin1(linkIntro)));
-    link = NamedLabel(this, linkName,
-                      QStringLiteral("<a href=\"%1\">%1</a>").arg(readme_.toHtmlEscaped()));
-    link->setTextFormat(Qt::RichText);
-    link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    link->setOpenExternalLinks(false);
-    layout->addWidget(link);
-  }
+  return layout;
+}
+
+void TSupportForm::Finish(QVBoxLayout* layout, int helpContext) {
   layout->addLayout(ButtonRow(*this, OKButton, &HelpButton, &services_, helpContext));
+}
+
+QLabel* TSupportForm::Link(QWidget* parent, const char* name, const QString& target,
+                           const QString& shown) {
+  QLabel* link = NamedLabel(
+      parent, name,
+      QStringLiteral("<a href=\"%1\">%2</a>").arg(target.toHtmlEscaped(), shown.toHtmlEscaped()));
+  link->setTextFormat(Qt::RichText);
+  link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+  link->setOpenExternalLinks(false);
   return link;
 }
+
+namespace {
+
+// A titled box holding one widget.
+QGroupBox* Box(QWidget* parent, const char* name, const char* title, QWidget* content) {
+  auto* box = new QGroupBox(QString::fromLatin1(title), parent);
+  box->setObjectName(QString::fromLatin1(name));
+  auto* l = new QVBoxLayout(box);
+  content->setParent(box);
+  l->addWidget(content);
+  return box;
+}
+
+}  // namespace
 
 TTechnicalHelpForm::TTechnicalHelpForm(const ProgramFacts& facts, const gui::Services& services,
                                        QWidget* parent)
     : TSupportForm(facts, services, "TTechnicalHelpForm", "Technical Help", parent) {
-  ReadmeLabel =
-      Build("SupportLabel",
+  QVBoxLayout* layout =
+      Begin("SupportLabel",
             QStringLiteral("Questions and reports of faults are answered in writing.  Please say\n"
                            "which version you use, what you did, and what the program showed\n"
                            "(the text of any message, and FENWIX.ERR from the working folder\n"
-                           "after a failed analysis)."),
-            "ReadmeLabel",
-            "Where to look first: the project's README, how the program is built, run and tested",
-            kTechnicalHelpHelpContext);
+                           "after a failed analysis)."));
   SupportLabel = findChild<QLabel*>(QStringLiteral("SupportLabel"));
-  if (ReadmeLabel)
-    connect(ReadmeLabel, &QLabel::linkActivated, this, [this] { ReadmeLabelClick(); });
+  AddressLabel = NamedLabel(this, "AddressLabel",
+                            QStringLiteral("The %1 maintainers\n"
+                                           "Report a fault to the project your copy came from:\n"
+                                           "its README names it and says how the program is built.")
+                                .arg(facts.title));
+  if (facts.supportMail.isEmpty()) {
+    EmailLabel = NamedLabel(this, "EmailLabel",
+                            QStringLiteral("No address was given for this copy: write as above."));
+  } else {
+    EmailLabel =
+        Link(this, "EmailLabel", QStringLiteral("mailto:") + facts.supportMail, facts.supportMail);
+    connect(EmailLabel, &QLabel::linkActivated, this, [this] { EmailLabelClick(); });
+  }
+  FaxLabel = NamedLabel(this, "FaxLabel", QStringLiteral("No fax number: please write or mail."));
+  layout->addWidget(Box(this, "AddressGroupBox", "Postal address", AddressLabel));
+  layout->addWidget(Box(this, "EmailGroupBox", "E-mail", EmailLabel));
+  layout->addWidget(Box(this, "FaxGroupBox", "Fax", FaxLabel));
+  Finish(layout, kTechnicalHelpHelpContext);
 }
 
-void TTechnicalHelpForm::ReadmeLabelClick() {
-  if (!readme_.isEmpty()) gui::ExploreWeb(services_, readme_);
+void TTechnicalHelpForm::EmailLabelClick() {
+  if (!facts_.supportMail.isEmpty())
+    gui::ExploreWeb(services_, QStringLiteral("mailto:") + facts_.supportMail);
 }
 
 TInternetForm::TInternetForm(const ProgramFacts& facts, const gui::Services& services,
                              QWidget* parent)
     : TSupportForm(facts, services, "TInternetForm", "Internet Support", parent) {
-  WebLabel = Build("InfoLabel",
-                   QStringLiteral("Corrections to %1 are free and are published with its source\n"
-                                  "code.  Quote the version below when you ask whether yours is\n"
-                                  "the current one.")
-                       .arg(facts.title),
-                   "WebLabel", "The project's page:", kInternetHelpContext);
+  QVBoxLayout* layout =
+      Begin("InfoLabel", QStringLiteral("Corrections to %1 are free and are published with its "
+                                        "source\ncode.  Quote the version below when you ask "
+                                        "whether yours is\nthe current one.")
+                             .arg(facts.title));
   InfoLabel = findChild<QLabel*>(QStringLiteral("InfoLabel"));
-  if (WebLabel) connect(WebLabel, &QLabel::linkActivated, this, [this] { WebLabelClick(); });
+  if (!facts.readme.isEmpty()) {
+    const QString folder = QFileInfo(facts.readme).absolutePath();
+    layout->addWidget(NamedLabel(this, "WebIntroLabel", QStringLiteral("The project's page:")));
+    WebLabel = Link(this, "WebLabel", facts.readme, facts.readme);
+    layout->addWidget(WebLabel);
+    layout->addWidget(NamedLabel(this, "FixesIntroLabel",
+                                 QStringLiteral("Fixes, with the source code they correct:")));
+    FixesEdit = Link(this, "FixesEdit", folder, folder);
+    layout->addWidget(FixesEdit);
+    connect(WebLabel, &QLabel::linkActivated, this, [this] { WebLabelClick(); });
+    connect(FixesEdit, &QLabel::linkActivated, this, [this] { FixesEditClick(); });
+  }
+  Finish(layout, kInternetHelpContext);
 }
 
 void TInternetForm::WebLabelClick() {
-  if (!readme_.isEmpty()) gui::OpenWebPage(services_, readme_);
+  if (!facts_.readme.isEmpty()) gui::OpenWebPage(services_, facts_.readme);
+}
+
+void TInternetForm::FixesEditClick() {
+  if (!facts_.readme.isEmpty())
+    gui::OpenWebPage(services_, QFileInfo(facts_.readme).absolutePath());
 }
 
 }  // namespace fw::dialogs

@@ -177,7 +177,7 @@ void TMainForm::HowToUseHelp1Click() { services.help->HowToUse(); }
 namespace {
 dialogs::ProgramFacts FactsOf(const std::string& programFolder) {
   return {QStringLiteral(FW_PROGRAM_NAME), QStringLiteral(FW_PROGRAM_VERSION),
-          FindReadme(programFolder)};
+          FindReadme(programFolder), QStringLiteral(FW_SUPPORT_MAIL)};
 }
 }  // namespace
 

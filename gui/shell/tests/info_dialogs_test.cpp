@@ -1,9 +1,11 @@
 // The Help menu's information windows opened from the main window's menu: each shows the
-// build's version, About's citation carries it as its third line, and the README link of
-// Technical Support and Internet Support opens the project's README through the desktop
-// (left out when the program finds no README). The Preferences' View button of the
+// build's version, About's citation carries it as its third line, Technical Support has its
+// three boxes and mails the address a build names, and Internet Support opens the
+// project's README and its folder through the desktop (left out when the program finds
+// no README). The Preferences' View button of the
 // matching-names message shows its example text.
 #include <QAction>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -36,7 +38,9 @@ TEST(InformationDialogs, EachOpensFromTheHelpMenuWithTheVersionAndTheReadme) {
   ASSERT_TRUE(w.Start());
   const QString readme =
       QString::fromStdString(fs::weakly_canonical(fwtest::sourceDir() / "README.md").string());
-  QStringList citation, versions, links;
+  const QString project =
+      QString::fromStdString(fs::weakly_canonical(fwtest::sourceDir()).string());
+  QStringList citation, versions, boxes;
   w.f.dialogs.script.push_back([&](QDialog& d) {
     auto& about = dynamic_cast<TAboutForm&>(d);
     citation = about.CitationMemo->toPlainText().split(QLatin1Char('\n'));
@@ -46,20 +50,20 @@ TEST(InformationDialogs, EachOpensFromTheHelpMenuWithTheVersionAndTheReadme) {
   w.f.dialogs.script.push_back([&](QDialog& d) {
     auto& tech = dynamic_cast<TTechnicalHelpForm&>(d);
     versions << tech.VersionLabel->text();
-    if (tech.ReadmeLabel) {
-      links << tech.ReadmeLabel->text();
-      tech.ReadmeLabelClick();
-    }
+    for (QLabel* l : {tech.AddressLabel, tech.EmailLabel, tech.FaxLabel})
+      boxes << qobject_cast<QGroupBox*>(l->parentWidget())->title();
+    // This build names no address: the box says so and opens nothing.
+    EXPECT_FALSE(tech.EmailLabel->text().contains(QStringLiteral("mailto:")));
+    tech.EmailLabelClick();
     tech.HelpButton->click();
     return int(mrOk);
   });
   w.f.dialogs.script.push_back([&](QDialog& d) {
     auto& web = dynamic_cast<TInternetForm&>(d);
     versions << web.VersionLabel->text();
-    if (web.WebLabel) {
-      links << web.WebLabel->text();
-      web.WebLabelClick();
-    }
+    EXPECT_TRUE(web.WebLabel->text().contains(readme)) << web.WebLabel->text().toStdString();
+    web.WebLabelClick();
+    web.FixesEditClick();
     return int(mrOk);
   });
   for (const char* item : {"About1", "TechnicalSupport1", "InternetSupport1"}) {
@@ -75,13 +79,31 @@ TEST(InformationDialogs, EachOpensFromTheHelpMenuWithTheVersionAndTheReadme) {
   ASSERT_GE(citation.size(), 3);
   EXPECT_EQ(citation[2], kVersion);
   EXPECT_EQ(versions, (QStringList{kVersion, kVersion}));
-  ASSERT_EQ(links.size(), 2);
-  EXPECT_TRUE(links[0].contains(readme)) << links[0].toStdString();
-  EXPECT_EQ(w.f.desktop.opened, (std::vector<QString>{readme, readme}));
+  EXPECT_EQ(boxes, (QStringList{"Postal address", "E-mail", "Fax"}));
+  EXPECT_EQ(w.f.desktop.opened, (std::vector<QString>{readme, project}));
   // Nothing said "not available".
   for (const QString& m : w.f.messages.shown)
     EXPECT_FALSE(m.contains(QStringLiteral("not available"))) << m.toStdString();
   w.Close();
+}
+
+// A build that names an address: a click on it starts a message in the mail program, and
+// a desktop that cannot start one is told in the error box.
+TEST(InformationDialogs, TheEmailAddressOpensANewMessage) {
+  fwgui::App();
+  fwgui::Fakes fakes;
+  const fw::gui::Services services = fakes.services();
+  const fw::dialogs::ProgramFacts facts{
+      QStringLiteral("Fenwix5"), QStringLiteral("5.0"), {}, QStringLiteral("faults@fenwix.test")};
+  TTechnicalHelpForm tech(facts, services);
+  EXPECT_TRUE(tech.EmailLabel->text().contains(QStringLiteral("mailto:faults@fenwix.test")));
+  emit tech.EmailLabel->linkActivated(QStringLiteral("mailto:faults@fenwix.test"));
+  EXPECT_EQ(fakes.desktop.opened, std::vector<QString>{"mailto:faults@fenwix.test"});
+  EXPECT_TRUE(fakes.messages.shown.empty());
+  fakes.desktop.works = false;
+  tech.EmailLabelClick();
+  ASSERT_EQ(fakes.messages.shown.size(), 1u);
+  EXPECT_TRUE(fakes.messages.shown[0].startsWith(QStringLiteral("Error ExploreWeb")));
 }
 
 // A program folder with no README near it: the windows leave the link out.
@@ -92,12 +114,16 @@ TEST(InformationDialogs, NoReadmeNoLink) {
   ASSERT_TRUE(w.Start());
   bool checked = false;
   w.f.dialogs.script.push_back([&](QDialog& d) {
-    EXPECT_EQ(dynamic_cast<TTechnicalHelpForm&>(d).ReadmeLabel, nullptr);
-    EXPECT_EQ(d.findChild<QLabel*>(QStringLiteral("LinkIntroLabel")), nullptr);
+    auto& tech = dynamic_cast<TTechnicalHelpForm&>(d);
+    tech.EmailLabelClick();
     return int(mrOk);
   });
   w.f.dialogs.script.push_back([&](QDialog& d) {
-    EXPECT_EQ(dynamic_cast<TInternetForm&>(d).WebLabel, nullptr);
+    auto& web = dynamic_cast<TInternetForm&>(d);
+    EXPECT_EQ(web.WebLabel, nullptr);
+    EXPECT_EQ(web.FixesEdit, nullptr);
+    web.WebLabelClick();
+    web.FixesEditClick();
     checked = true;
     return int(mrOk);
   });
@@ -116,7 +142,7 @@ TEST(InformationDialogs, F1AsksForEachWindowsHelpPage) {
   fw::gui::Services services;
   services.help = &help;
   services.messages = &messages;
-  const fw::dialogs::ProgramFacts facts{QStringLiteral("Fenwix5"), QStringLiteral("5.0"), {}};
+  const fw::dialogs::ProgramFacts facts{QStringLiteral("Fenwix5"), QStringLiteral("5.0"), {}, {}};
   std::vector<std::pair<std::unique_ptr<QDialog>, int>> windows;
   windows.emplace_back(std::make_unique<TAboutForm>(facts, &help), 11005);
   windows.emplace_back(std::make_unique<TTechnicalHelpForm>(facts, services), 11004);

@@ -1,10 +1,12 @@
 // The three information windows of the Help menu: "About" (the program's title, icon,
 // ownership notices and the suggested citation with its version line), "Technical Help"
-// (how to ask for help, the version to quote, where to write) and "Internet Support"
-// (where corrections are published). Each shows the version of the build it belongs to.
-// The place a user is sent to is the project's README; when the program cannot find it,
-// the window leaves that link out rather than offer a dead one. Opening it goes through
-// the desktop seam (ExploreWeb and OpenWebPage), whose failures are told in a message box.
+// (how to ask for help, the version to quote, and where to write in three boxes: postal
+// address, e-mail, fax) and "Internet Support" (the project's page and where fixes are
+// published). Each shows the version of the build it belongs to. The project's page and
+// its fixes are its README; when the program cannot find it, the window leaves those
+// links out rather than offer dead ones, and an e-mail address is offered only when the
+// build was given one. Opening a link goes through the desktop seam (ExploreWeb for the
+// mail program, OpenWebPage for pages), whose failures are told in a message box.
 #pragma once
 
 #include <QDialog>
@@ -13,6 +15,7 @@
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
+class QVBoxLayout;
 
 namespace fw::gui {
 class HelpService;
@@ -27,9 +30,10 @@ inline constexpr int kInternetHelpContext = 11006;
 
 // What the windows say about the program they belong to.
 struct ProgramFacts {
-  QString title;    // "Fenwix5"
-  QString version;  // "5.0"
-  QString readme;   // the project's README file; empty when not found
+  QString title;        // "Fenwix5"
+  QString version;      // "5.0"
+  QString readme;       // the project's README file; empty when not found
+  QString supportMail;  // where fault reports are mailed; empty when the build names none
 };
 
 // "About": Escape and "OK" close it; F1 opens its help page.
@@ -44,8 +48,8 @@ class TAboutForm final : public QDialog {
   QPushButton* OKButton = nullptr;
 };
 
-// What Technical Help and Internet Support share: a text, the version label, the link
-// to the README (none when it is not found) and "OK", "&Help".
+// What Technical Help and Internet Support share: a text, the version label and "OK",
+// "&Help".
 class TSupportForm : public QDialog {
  public:
   QLabel* VersionLabel = nullptr;
@@ -55,32 +59,40 @@ class TSupportForm : public QDialog {
  protected:
   TSupportForm(const ProgramFacts& facts, const gui::Services& services, const char* className,
                const char* caption, QWidget* parent);
-  // Adds the text, the version and, under `linkIntro`, the link to the README.
-  QLabel* Build(const char* textName, const QString& text, const char* linkName,
-                const char* linkIntro, int helpContext);
+  // The text and the version label; the caller adds its own part to the layout, then Finish
+  // puts the buttons below.
+  QVBoxLayout* Begin(const char* textName, const QString& text);
+  void Finish(QVBoxLayout* layout, int helpContext);
+  // A clickable link to `target` shown as `shown` (rich text, opened by the caller).
+  QLabel* Link(QWidget* parent, const char* name, const QString& target, const QString& shown);
   const gui::Services& services_;
-  QString readme_;
   const ProgramFacts facts_;
 };
 
-// "Technical Help": the README as the place to look first.
+// "Technical Help": the boxes "Postal address", "E-mail" and "Fax". A click on the e-mail
+// address opens a new message to it in the user's mail program.
 class TTechnicalHelpForm final : public TSupportForm {
  public:
   TTechnicalHelpForm(const ProgramFacts& facts, const gui::Services& services,
                      QWidget* parent = nullptr);
   QLabel* SupportLabel = nullptr;
-  QLabel* ReadmeLabel = nullptr;
-  void ReadmeLabelClick();
+  QLabel* AddressLabel = nullptr;
+  QLabel* EmailLabel = nullptr;  // a link only when the build names an address
+  QLabel* FaxLabel = nullptr;
+  void EmailLabelClick();
 };
 
-// "Internet Support": the project's page, opened as a web page.
+// "Internet Support": the project's page and the page of its fixes, each opened in the
+// desktop's program for web pages (both left out when the README is not found).
 class TInternetForm final : public TSupportForm {
  public:
   TInternetForm(const ProgramFacts& facts, const gui::Services& services,
                 QWidget* parent = nullptr);
   QLabel* InfoLabel = nullptr;
   QLabel* WebLabel = nullptr;
+  QLabel* FixesEdit = nullptr;
   void WebLabelClick();
+  void FixesEditClick();
 };
 
 }  // namespace fw::dialogs
