@@ -188,7 +188,9 @@ void TDendrogramGraphForm::PrintClick() {
   if (!Loaded() || !services_.PrinterPresent()) return;
   QPrinter printer(QPrinter::HighResolution);
   std::int32_t& pages = host_.ResultOptions().DendrogramPrintingPages;
-  TDendrogramPages dialog(std::clamp(pages, 1, 100), SuggestedPages(printer), this);
+  TDendrogramPages dialog(
+      std::clamp(pages, 1, 100), SuggestedPages(printer),
+      [this](int context) { services_.ShowHelp(context); }, this);
   if (services_.RunDialog(dialog) != QDialog::Accepted) return;
   pages = dialog.Pages();
   if (pages > 1) printer.setFromTo(1, pages);

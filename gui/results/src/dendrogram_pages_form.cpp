@@ -1,16 +1,21 @@
+// The dendrogram's print-pages question.
 #include "fenwix/results_gui/dendrogram_pages_form.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "fenwix/kit/help_key.h"
 #include "fenwix/model/window_sections.h"
 
 namespace fw::results_gui {
 
-TDendrogramPages::TDendrogramPages(int pages, int suggested, QWidget* parent) : QDialog(parent) {
+TDendrogramPages::TDendrogramPages(int pages, int suggested,
+                                   std::function<void(int context)> showHelp, QWidget* parent)
+    : QDialog(parent) {
   setObjectName(QStringLiteral("TDendrogramPages"));
   setWindowTitle(QStringLiteral("Dendrogram Pages"));
   auto* layout = new QVBoxLayout(this);
@@ -30,6 +35,12 @@ TDendrogramPages::TDendrogramPages(int pages, int suggested, QWidget* parent) : 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  HelpButton = buttons->addButton(QStringLiteral("&Help"), QDialogButtonBox::HelpRole);
+  HelpButton->setObjectName(QStringLiteral("HelpButton"));
+  connect(HelpButton, &QPushButton::clicked, this, [showHelp = std::move(showHelp)] {
+    if (showHelp) showHelp(kDendrogramPagesHelpContext);
+  });
+  gui::AddHelpKey(HelpButton);
   layout->addWidget(buttons);
 }
 

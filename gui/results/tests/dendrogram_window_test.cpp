@@ -5,9 +5,11 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
@@ -340,6 +342,13 @@ TEST(DendrogramWindow, ThreePagesPrintAsOneJobWithTheirBands) {
   w.host.services.dialogScript = [&](QDialog& d) {
     auto& f = dynamic_cast<TDendrogramPages&>(d);
     EXPECT_EQ(f.Pages(), 1);
+    // "&Help" and F1 ask for the dialog's page and leave it open.
+    f.HelpButton->click();
+    auto* key = f.findChild<QShortcut*>(QStringLiteral("HelpKey"));
+    EXPECT_NE(key, nullptr);
+    if (key) emit key->activated();
+    EXPECT_EQ(w.host.services.helpAsked, (std::vector<int>{4580, 4580}));
+    EXPECT_EQ(f.result(), 0);
     suggested = f.PagesToPrintLabel->text().split(' ').at(6).toInt();
     f.PagesEdit->setValue(3);
     f.accept();

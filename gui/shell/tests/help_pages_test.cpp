@@ -1,12 +1,14 @@
 // The help pages: every help context number that the program's windows and dialogs send
-// has a page (and the place in it) in the pages installed in the program folder; F1 and
+// opens its page (at the place in it) from the pages installed in the program folder; F1 and
 // the Help button of a dialog open its page; numbers without a page, and a program folder
 // without the pages, are said plainly.
 #include <QFile>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -35,21 +37,38 @@ std::string ReadAll(const fs::path& file) {
   return s.str();
 }
 
-// The help context numbers of the code: every constant named k...Help... and the numbers
-// that the tables of transformations, relativizations, file formats and hint dialogs hold.
+// Whether the page shown has a place of that name (an <a name=...>).
+bool HasAnchor(const QTextDocument& document, const QString& name) {
+  for (QTextBlock b = document.begin(); b.isValid(); b = b.next())
+    for (auto it = b.begin(); !it.atEnd(); ++it)
+      if (it.fragment().charFormat().anchorNames().contains(name)) return true;
+  return false;
+}
+
+// The help context numbers of the code: every constant named k...Help..., every number
+// handed straight to the help (ShowHelp, ShowContext, SetHelpContext, AddHelpKey, a
+// helpContext default, a menu entry's "HelpContext"), and the numbers that the tables of
+// transformations, relativizations, file formats and hint dialogs hold.
 std::map<int, std::string> ContextsInCode() {
   std::map<int, std::string> found;
-  const QRegularExpression constant(QStringLiteral(R"(\bk\w*Help\w*\s*=\s*(\d+)\s*;)"));
+  const QRegularExpression patterns[] = {
+      QRegularExpression(QStringLiteral(R"(\bk\w*Help\w*\s*=\s*(\d+)\b)")),
+      QRegularExpression(
+          QStringLiteral(R"(\b(?:ShowHelp|ShowContext|SetHelpContext)\(\s*(\d+)\s*\))")),
+      QRegularExpression(QStringLiteral(R"(\bAddHelpKey\([^;()]*,\s*(\d+)\s*\))")),
+      QRegularExpression(QStringLiteral(R"(\b[hH]elpContext\s*=\s*(\d+)\b)")),
+      QRegularExpression(QStringLiteral(R"("HelpContext"\)?,\s*(\d+)\b)"))};
   for (const char* top : {"gui", "model"}) {
     for (const auto& e : fs::recursive_directory_iterator(fwtest::sourceDir() / top)) {
       const std::string ext = e.path().extension().string();
       if (!e.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
       if (e.path().string().find("/tests/") != std::string::npos) continue;
       const QString text = QString::fromStdString(ReadAll(e.path()));
-      for (auto it = constant.globalMatch(text); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        found.emplace(m.captured(1).toInt(), e.path().filename().string());
-      }
+      for (const QRegularExpression& pattern : patterns)
+        for (auto it = pattern.globalMatch(text); it.hasNext();) {
+          const QRegularExpressionMatch m = it.next();
+          found.emplace(m.captured(1).toInt(), e.path().filename().string());
+        }
     }
   }
   using namespace fw::dialogs;
@@ -64,26 +83,42 @@ std::map<int, std::string> ContextsInCode() {
     const HintSpec& h = HintSpecOf(static_cast<HintKind>(kind));
     found.emplace(h.helpContext, h.className);
   }
-  found.emplace(1017, "print dialog");
   found.erase(0);  // no help
   return found;
 }
 
-TEST(HelpPages, EveryContextInTheCodeHasItsPage) {
+// Every context the code uses, and every line of the index, opens in the help window on
+// its page, at its place when it names one, and that place is in the page.
+TEST(HelpPages, EveryContextInTheCodeOpensItsPageAtItsPlace) {
+  fwgui::App();
   const HelpIndex index = HelpIndex::Load(HelpFolder());
   ASSERT_FALSE(index.Empty()) << "no " << fw::gui::kHelpIndexFile << " in " << HelpFolder();
-  const std::map<int, std::string> contexts = ContextsInCode();
-  ASSERT_GT(contexts.size(), 80u);  // the scan found the constants
+  std::map<int, std::string> contexts = ContextsInCode();
+  ASSERT_GT(contexts.size(), 100u);  // the scan found the constants
+  // What the scan must find: numbers written in each of the ways it looks for.
+  for (int context : {1, 15, 18, 4511, 4580, 11003})
+    EXPECT_TRUE(contexts.count(context)) << context;
+  for (const auto& [context, page] : index.Entries()) contexts.emplace(context, "contexts.txt");
+  fwgui::FakeMessages messages;
+  BrowserHelpService help(HelpFolder(), messages);
   for (const auto& [context, where] : contexts) {
+    SCOPED_TRACE("help context " + std::to_string(context) + " (" + where + ")");
     const std::optional<std::string> page = index.PageOf(context);
-    ASSERT_TRUE(page) << "help context " << context << " (" << where << ") has no page";
+    ASSERT_TRUE(page) << "no page";
     const std::size_t hash = page->find('#');
-    const std::string html = ReadAll(HelpFolder() + page->substr(0, hash));
-    ASSERT_FALSE(html.empty()) << *page << " for help context " << context;
-    if (hash != std::string::npos) {
-      EXPECT_NE(html.find("name=\"" + page->substr(hash + 1) + "\""), std::string::npos) << *page;
+    const std::string file = page->substr(0, hash);
+    const std::string anchor = hash == std::string::npos ? "" : page->substr(hash + 1);
+    help.ShowContext(context);
+    ASSERT_TRUE(messages.shown.empty()) << messages.shown.back().toStdString();
+    ASSERT_NE(help.Browser(), nullptr);
+    EXPECT_EQ(help.Browser()->source().fileName().toStdString(), file);
+    EXPECT_EQ(help.Browser()->source().fragment().toStdString(), anchor);
+    if (!anchor.empty()) {
+      EXPECT_TRUE(HasAnchor(*help.Browser()->document(), QString::fromStdString(anchor)))
+          << *page << " has no place \"" << anchor << "\"";
     }
   }
+  help.Quit();
   // The pages of the main window, the analysis commands and the graph windows.
   for (const char* page :
        {"index.html", "howto.html", "nms.html", "pca.html", "cluster.html", "mrpp.html",
