@@ -1,5 +1,6 @@
-// The hidden graph windows made at start: the 2-D and 3-D ordination graphs, and empty windows
-// with their class names and captions for the others, which say that they are to come.
+// The hidden graph windows made at start, one of each class: the 2-D and 3-D ordination
+// graphs and the result windows, with their class names and captions, and the host through
+// which they reach the main window.
 #include "fenwix/shell/graph_windows.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
-// The main menu bar: its entries with their object names, captions, keys and handlers,
-// and UpdateMenus, which applies the computed menu state to them. Commands the program
-// does not offer show a message saying so when chosen.
+// The main menu bar: its entries with their object names, captions, keys and handlers, and
+// UpdateMenus, which applies the computed menu state to them; the Reopen lists, the Tools
+// menu's add-in modules and the Window menu's list of open windows.
 #include <QAction>
 #include <QActionGroup>
 #include <QMdiArea>
@@ -424,10 +424,6 @@ void TMainForm::AddToHistory(int kind, model::HistoryList& history, const std::s
   if (kind != model::kNoSubmenuKind) BuildReopenSubmenu(kind, history);
 }
 
-}  // namespace fw::gui
-
-namespace fw::gui {
-
 // The add-in modules as entries of the Tools menu after its two fixed entries and the
 // separator "AddIn"; modules whose files are gone leave the list first.
 void TMainForm::BuildToolsMenu() {
@@ -453,10 +449,6 @@ void TMainForm::BuildToolsMenu() {
   }
   UpdateMenus();
 }
-
-}  // namespace fw::gui
-
-namespace fw::gui {
 
 // The open child windows at the end of the Window menu; choosing one brings it to the front.
 void TMainForm::ListChildWindows(QMenu* window) {

@@ -89,9 +89,7 @@ class GraphWindows {
   std::array<std::unique_ptr<QWidget>, kGraphWindowCount> windows_;
 };
 
-// Shows a graph window in front, modal to the program as the graph windows are. A window
-// whose drawing the program does not have yet is a stand-in that says so; it is shown
-// without blocking the program and closes with Escape.
+// Shows a graph window in front, modal to the program as the graph windows are.
 void ShowGraphWindow(QWidget* window);
 
 }  // namespace fw::gui
