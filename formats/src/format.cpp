@@ -140,6 +140,24 @@ void putFOrE(std::string& out, double v, int w, int d, bool tinyInE) {
   putE(out, v, w, w - 6);
 }
 
+bool fixedHolds(double v, int d) {
+  if (!std::isfinite(v)) return false;
+  const double a = std::fabs(v);
+  if (a == 0 || a >= 0.1) return true;  // d decimals are at least d significant digits
+  if (d < 0 || d > kMaxDecimals) return false;
+  // The value the fixed form shows, exactly as putF rounds it.
+  char buf[kMaxDecimals + 8];
+  const auto w = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::fixed, d);
+  double shown = 0;
+  std::from_chars(buf, w.ptr, shown);
+  return std::fabs(shown - a) <= 5 * std::pow(10.0, -d) * a;
+}
+
+void putFHeldOrE(std::string& out, double v, int w, int d) {
+  if (fixedHolds(v, d) || !std::isfinite(v)) return putFOrE(out, v, w, d);
+  putE(out, v, w, w - 6);
+}
+
 void putE(std::string& out, double v, int w, int d, int scale, int expDigits, char letter) {
   if (!std::isfinite(v)) return putSpecial(out, v, w);
   // Significant digits per the scale factor: k <= 0 gives d + k, 0 < k < d + 2 gives d + 1.

@@ -227,6 +227,39 @@ TEST(Format, FixedOrExponentFieldsOfTheSameWidth) {
   }
 }
 
+// A small value keeps the fixed form only when its decimals show it as closely as
+// that many significant digits would; otherwise it takes the exponent form of the
+// same width rather than reading as zero or losing most of its digits.
+TEST(Format, SmallValuesTheDecimalsCannotHoldTakeTheExponentForm) {
+  struct Held {
+    double v;
+    int d;
+    const char* want;  // putFHeldOrE in 12 columns
+  };
+  const Held cases[] = {
+      {0.0, 4, "      0.0000"},
+      {2.75, 4, "      2.7500"},
+      {0.1, 3, "       0.100"},     // 0.1 and up: d decimals are d digits
+      {0.0025, 4, "      0.0025"},  // exact in 4 decimals
+      {0.0004, 3, "0.400000E-03"},  // would read back as 0
+      {-0.0004, 3, "-.400000E-03"},
+      {0.00234, 4, "0.234000E-02"},  // 0.0023 is 1.7 % off
+      {1e-10, 8, "0.100000E-09"},
+      {0.0123456, 8, "  0.01234560"},   // 8 decimals keep its 6 digits
+      {12345678.9, 4, "0.123457E+08"},  // too wide, as putFOrE
+  };
+  for (const Held& c : cases) {
+    SCOPED_TRACE(c.v);
+    std::string s;
+    fw::eng::putFHeldOrE(s, c.v, 12, c.d);
+    EXPECT_EQ(s, c.want);
+  }
+  EXPECT_FALSE(fw::eng::fixedHolds(std::numeric_limits<double>::infinity(), 4));
+  EXPECT_TRUE(fw::eng::fixedHolds(-0.5, 1));
+  // The bound: 0.0995 in 3 decimals shows as 0.100, 0.5 % off, more than 3 digits allow.
+  EXPECT_FALSE(fw::eng::fixedHolds(0.0995, 3));
+  EXPECT_TRUE(fw::eng::fixedHolds(0.0999, 2));  // 0.10 is 0.1 % off, within 2 digits' 5 %
+}
 TEST(Format, MalformedFormatsAndMismatchedValuesThrow) {
   for (const char* bad : {"(F8)", "(I)", "(Q5)", "((I3)", "(I3))", "('open)", "(0I3)", "(E12.4E0)"})
     EXPECT_THROW(Format{bad}, std::invalid_argument) << bad;
