@@ -52,7 +52,7 @@ void appendShortest(std::string& out, float v) {
 
 int writeCompact(const Matrix& m, const CompactExport& opt, fw::eng::TextOut& out,
                  fw::eng::TextOut& result, fw::eng::ProgressSink& progress, int& lastPos,
-                 EngineError& err) {
+                 EngineError& err, Truncated& truncated) {
   err.clear();
   if (progress.update("Writing file in Fenwix compact format.")) return fail(err, kErrCancelled);
 
@@ -127,7 +127,10 @@ int writeCompact(const Matrix& m, const CompactExport& opt, fw::eng::TextOut& ou
     for (int j = 0; j < m.ncols; ++j) {
       const float v = m.x(i, j);
       if (v == 0.0f) continue;
-      if (opt.numbers == NumberForm::Integer && std::trunc(v) == 0.0f) continue;
+      if (opt.numbers == NumberForm::Integer && std::trunc(v) == 0.0f) {
+        truncated.add(i + 1, j + 1, v);
+        continue;
+      }
       line.clear();
       fw::eng::putI(line, number[static_cast<std::size_t>(j)], 4);
       line += ' ';

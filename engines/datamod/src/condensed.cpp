@@ -11,6 +11,7 @@
 #include "fenwix/engine/chksize.h"
 #include "fenwix/engine/errmsg.h"
 #include "fenwix/engine/gaugepos.h"
+#include "fenwix/formats/editdesc.h"
 #include "fenwix/formats/fmtread.h"
 
 namespace fw::datamod {
@@ -63,24 +64,70 @@ struct DataLine {
 // Species numbers above this cannot be a column of any matrix the size check lets through.
 constexpr int kMaxNumber = 1 << 24;
 
-// Reads one data line; false with `err` set on a failure.
-bool readDataLine(const fw::eng::FormatReader& format, const fw::eng::FormatReader::NextLine& next,
-                  int pairs, std::vector<float>& buf, DataLine& out, EngineError& err) {
+// Error 113 at the line last read, which the message names; `ended` when the file
+// ended before what was to be read.
+int failAt(EngineError& err, const fw::eng::LineReader& in, const std::string& what,
+           bool ended = false) {
+  fail(err, kErrRead);
+  const std::string line = std::to_string(in.lineNumber());
+  err.detail = in.failed() ? "The file cannot be read after line " + line + ", in " + what
+               : ended     ? "The file ends after line " + line + ", in " + what
+                           : "Line " + line + ": " + what;
+  return kErrRead;
+}
+
+// Reads one data line; 0, or the code with `err` set.
+int readDataLine(const fw::eng::FormatReader& format, fw::eng::LineReader& in, int pairs,
+                 std::vector<float>& buf, DataLine& out, EngineError& err) {
+  const auto next = [&in](std::string& l) { return in.next(l); };
   fw::eng::FormatReader::Items items;
   items.reals(std::span<float>(buf.data(), static_cast<std::size_t>(1 + 2 * pairs)));
-  if (format.read(next, items) != fw::eng::ReadStatus::Ok) return fail(err, kErrRead), false;
+  const auto status = format.read(next, items);
+  if (status == fw::eng::ReadStatus::EndOfFile && !in.failed())
+    return failAt(err, in, "the data, before their end line (sample number 0).", true);
+  if (status != fw::eng::ReadStatus::Ok)
+    return failAt(err, in, "it does not read by the file's data format.");
   // The sample number may not be negative; 0 is the end line.
   const auto sample = wholeNumber(buf[0], kMaxNumber);
-  if (!sample) return fail(err, kErrRead), false;
+  if (!sample) return failAt(err, in, "the sample number is not a whole number from 0 up.");
   out.sample = *sample;
   out.pairs.clear();
   for (int k = 0; k < pairs; ++k) {
-    const auto species = wholeNumber(buf[static_cast<std::size_t>(1 + 2 * k)], kMaxNumber);
-    if (!species) return fail(err, kErrRead), false;
-    if (*species == 0) break;
-    out.pairs.emplace_back(*species, buf[static_cast<std::size_t>(2 + 2 * k)]);
+    const float number = buf[static_cast<std::size_t>(1 + 2 * k)];
+    const auto species = wholeNumber(number, kMaxNumber);
+    if (!species) return failAt(err, in, "a species number is not a whole number from 0 up.");
+    if (*species != 0) {
+      out.pairs.emplace_back(*species, buf[static_cast<std::size_t>(2 + 2 * k)]);
+      continue;
+    }
+    // Species number 0 ends the pairs of the line: blank pairs read so. A value with
+    // it, or a pair after it, would be dropped, so the line is refused.
+    for (int rest = k; rest < pairs; ++rest)
+      if (buf[static_cast<std::size_t>(1 + 2 * rest)] != 0.0f ||
+          buf[static_cast<std::size_t>(2 + 2 * rest)] != 0.0f)
+        return failAt(err, in,
+                      "species number 0 in pair " + std::to_string(k + 1) +
+                          " ends the line's pairs, and a value follows it.");
+    break;
   }
-  return true;
+  return 0;
+}
+
+// The data fields of one pass through a format (groups expanded), up to `cap`.
+long long dataFields(const std::vector<fw::eng::EditItem>& items, long long cap) {
+  using Kind = fw::eng::EditItem::Kind;
+  long long n = 0;
+  for (const fw::eng::EditItem& item : items) {
+    long long one = 0;
+    if (item.kind == Kind::Group)
+      one = dataFields(item.children, cap);
+    else if (item.kind == Kind::I || item.kind == Kind::F || item.kind == Kind::E ||
+             item.kind == Kind::D || item.kind == Kind::G || item.kind == Kind::A)
+      one = 1;
+    n += std::min(cap, one * std::max(item.repeat, 0));
+    if (n >= cap) return cap;
+  }
+  return n;
 }
 
 // `count` names, ten to a line in 8-column fields.
@@ -119,35 +166,57 @@ int readCondensed(fw::eng::LineReader& in, Matrix& m, fw::eng::ProgressSink& pro
   if (secondStage) {
     if (!in.next(line) ||
         !fw::eng::parseIntField(fw::eng::fieldAt(line, 0, kNumberWidth), headRows))
-      return fail(err, kErrRead);
+      return failAt(err, in, "no row count in columns 1-5.");
     if (!in.next(line) ||
         !fw::eng::parseIntField(fw::eng::fieldAt(line, 0, kNumberWidth), headColumns))
-      return fail(err, kErrRead);
-    if (headRows < 1 || headColumns < 1) return fail(err, kErrRead);
+      return failAt(err, in, "no column count in columns 1-5.");
+    if (headRows < 1 || headColumns < 1) return failAt(err, in, "a count below 1.");
   }
-  if (!in.next(line) || !in.next(line)) return fail(err, kErrRead);
+  if (!in.next(line) || !in.next(line)) return failAt(err, in, "its head.", true);
+  const std::string formatLine = line;
+  const long formatLineNumber = in.lineNumber();
   std::optional<fw::eng::FormatReader> format;
   try {
     format.emplace(fw::eng::fieldAt(line, 0, kFormatColumns));
   } catch (const std::invalid_argument&) {
-    return fail(err, kErrRead);
+    return failAt(err, in, "its data format cannot be read.");
   }
   long long pairs = 0;
   if (!fw::eng::parseIntField(fw::eng::fieldAt(line, kCountColumn, 2), pairs))
-    return fail(err, kErrRead);
+    return failAt(err, in, "columns 69-70 hold no count of pairs.");
   if (pairs < 1) {
-    if (!in.next(line)) return fail(err, kErrRead);
+    if (!in.next(line)) return failAt(err, in, "the count of pairs after the format.", true);
     const auto items = fw::eng::listItems(line);
-    if (items.empty() || !fw::eng::parseIntField(items.front(), pairs)) return fail(err, kErrRead);
+    if (items.empty() || !fw::eng::parseIntField(items.front(), pairs))
+      return failAt(err, in, "no count of pairs.");
   }
-  if (pairs >= kCondensedMaxPairs + 1) return fail(err, kErrTooManyItems);
+  if (pairs >= kCondensedMaxPairs + 1) {
+    fail(err, kErrTooManyItems);
+    err.detail = "Line " + std::to_string(in.lineNumber()) + ": " + std::to_string(pairs) +
+                 " pairs a line; at most " + std::to_string(kCondensedMaxPairs) + " are read.";
+    return kErrTooManyItems;
+  }
   if (pairs < 1)
     return fail(err, kErrItemCount, static_cast<int>(std::max<long long>(pairs, -999999)));
+  // A data line is one record of the format: a format that runs out of fields before
+  // the stated pairs would start over on the next line and read its sample number as
+  // a species number.
+  const long long held =
+      (dataFields(fw::eng::parseEditFormat(fw::eng::fieldAt(formatLine, 0, kFormatColumns)).items,
+                  1 + 2 * pairs) -
+       1) /
+      2;
+  if (held < pairs) {
+    fail(err, kErrRead);
+    err.detail = "Line " + std::to_string(formatLineNumber) + ": the data format holds " +
+                 std::to_string(std::max(held, 0LL)) + " pairs a line, not the " +
+                 std::to_string(pairs) + " the file states.";
+    return kErrRead;
+  }
 
   // One pass reads every data line up to the end line into a list of cells; the
   // matrix is sized from the largest numbers seen and then filled in file order, so
   // a later pair for a cell overwrites an earlier one.
-  const auto next = [&in](std::string& l) { return in.next(l); };
   std::vector<float> buf(static_cast<std::size_t>(1 + 2 * pairs));
   struct Cell {
     int sample, species;
@@ -158,16 +227,23 @@ int readCondensed(fw::eng::LineReader& in, Matrix& m, fw::eng::ProgressSink& pro
   int current = 0, columns = 0;
   long lines = 0;
   for (;;) {
-    if (!readDataLine(*format, next, static_cast<int>(pairs), buf, data, err)) return err.code;
+    if (readDataLine(*format, in, static_cast<int>(pairs), buf, data, err) != 0) return err.code;
     ++lines;
     if (fw::eng::GAUGEPOS(1, kWrapLines, lines % kWrapLines, lastPos, progress))
       return fail(err, kErrCancelled);
     if (data.sample == 0) break;  // the end line
-    if (data.sample < current) return fail(err, kErrNonSequential);
-    if (secondStage && data.sample > headRows) return fail(err, kErrRead);
+    if (data.sample < current) {
+      fail(err, kErrNonSequential);
+      err.detail = "Line " + std::to_string(in.lineNumber()) + ": sample " +
+                   std::to_string(data.sample) + " after sample " + std::to_string(current) + ".";
+      return kErrNonSequential;
+    }
+    if (secondStage && data.sample > headRows)
+      return failAt(err, in, "a sample number beyond the head's row count.");
     current = data.sample;
     for (const auto& [species, value] : data.pairs) {
-      if (secondStage && species > headColumns) return fail(err, kErrRead);
+      if (secondStage && species > headColumns)
+        return failAt(err, in, "a species number beyond the head's column count.");
       columns = std::max(columns, species);
       cells.push_back({current, species, value});
     }
@@ -183,7 +259,8 @@ int readCondensed(fw::eng::LineReader& in, Matrix& m, fw::eng::ProgressSink& pro
   if (!fw::eng::sizeFits(rows, columns, fw::eng::SIZE_DATA)) return fail(err, kErrMemory);
   std::vector<std::string> colnames(static_cast<std::size_t>(columns)),
       rownames(static_cast<std::size_t>(rows));
-  if (!readNames(in, colnames) || !readNames(in, rownames)) return fail(err, kErrRead);
+  if (!readNames(in, colnames) || !readNames(in, rownames))
+    return failAt(err, in, "the species and sample names.", true);
   if (!m.allocate(rows, columns)) return fail(err, kErrMemory);
   m.colname = std::move(colnames);
   m.rowname = std::move(rownames);

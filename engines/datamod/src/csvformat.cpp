@@ -289,7 +289,9 @@ int readCsv(fw::eng::LineReader& in, fw::eng::Matrix& m, fw::eng::ProgressSink& 
 std::string csvValue(float v) {
   std::string s;
   fw::eng::putF(s, v, kValueWidth, kValueDecimals);
-  if (s.find('*') != std::string::npos) {
+  // Too large for the field, or too small for its 8 decimals to hold (1e-10 would be
+  // written as 0.): the exponent form, which reads back to the same value.
+  if (s.find('*') != std::string::npos || !fw::eng::fixedHolds(v, kValueDecimals)) {
     s.clear();
     fw::eng::putE(s, v, kValueWidth, kExponentDecimals, 1);
     return std::string(trim(s));

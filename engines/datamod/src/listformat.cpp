@@ -10,6 +10,7 @@
 #include "fenwix/engine/chksize.h"
 #include "fenwix/engine/errmsg.h"
 #include "fenwix/engine/gaugepos.h"
+#include "fenwix/formats/text.h"
 
 namespace fw::datamod {
 
@@ -57,40 +58,58 @@ std::string rightI(long long v, int w) {
   return s;
 }
 
-// The token rules of the format over one line (positions from 0; the positions
-// past the end of the line are empty).
-class Tokens {
+// The fields of one line. A tab, comma or semicolon (when chosen) ends a field, so
+// two of them in a row enclose an empty field, which keeps its place; blanks and
+// quotes (when chosen) only pad and part: a run of them between two values is one
+// separator, and next to a tab, comma or semicolon they belong to it. A line that
+// ends with a tab, comma or semicolon has an empty last field.
+class Fields {
  public:
-  Tokens(std::string_view line, const std::string& delimiters) : line_(line), delims_(delimiters) {}
-
-  bool isDelimiter(char c) const { return delims_.find(c) != std::string::npos; }
-
-  // The next name from `from`: its first 8 characters, and the position of the
-  // character that ends it (a delimiter, or the end of the line). None when no
-  // character but delimiters is left.
-  std::optional<std::size_t> name(std::size_t from, std::string& out) const {
-    std::size_t start = from;
-    while (start < line_.size() && isDelimiter(line_[start])) ++start;
-    if (start >= line_.size()) return std::nullopt;
-    std::size_t end = start;
-    while (end < line_.size() && !isDelimiter(line_[end])) ++end;
-    out = padded(line_.substr(start, end - start));
-    return end;
+  Fields(std::string_view line, const std::string& delimiters) {
+    const auto chosen = [&](char c) { return delimiters.find(c) != std::string::npos; };
+    const auto ends = [&](char c) { return (c == '\t' || c == ',' || c == ';') && chosen(c); };
+    const auto pads = [&](char c) { return chosen(c) && !ends(c); };
+    const std::size_t n = line.size();
+    std::size_t i = 0;
+    // Blanks around a field pad it even when they are no delimiter ("a, b"); inside a
+    // field they belong to it then ("Acer rubrum").
+    const auto skipPads = [&] {
+      while (i < n && (pads(line[i]) || line[i] == ' ')) ++i;
+    };
+    skipPads();
+    if (i == n) return;
+    for (;;) {
+      const std::size_t start = i;
+      while (i < n && !ends(line[i]) && !pads(line[i])) ++i;
+      fields_.push_back(line.substr(start, i - start));
+      skipPads();
+      if (i == n) break;
+      if (ends(line[i])) {
+        ++i;
+        skipPads();
+        if (i == n) {
+          fields_.emplace_back();
+          break;
+        }
+      }
+    }
   }
 
-  enum class Num { None, Bad, Ok };
-  // The next number from `from`, past blanks and delimiters: the whole token up to
-  // the next delimiter or blank, read as a number (sign, digits, point, exponent).
-  Num number(std::size_t from, float& value, std::size_t& end) const {
-    std::size_t start = from;
-    while (start < line_.size() && (line_[start] == ' ' || isDelimiter(line_[start]))) ++start;
-    if (start >= line_.size()) {
-      end = line_.size();
-      return Num::None;
-    }
-    end = start;
-    while (end < line_.size() && line_[end] != ' ' && !isDelimiter(line_[end])) ++end;
-    const std::string_view token = line_.substr(start, end - start);
+  std::size_t size() const { return fields_.size(); }
+  std::string_view operator[](std::size_t k) const { return k < size() ? fields_[k] : ""; }
+  static bool empty(std::string_view f) { return fw::text::trim(f, " \t").empty(); }
+  // The fields up to the last that holds something.
+  std::size_t used() const {
+    std::size_t k = size();
+    while (k > 0 && empty(fields_[k - 1])) --k;
+    return k;
+  }
+
+  enum class Num { Empty, Bad, Ok };
+  // Field `k` read as a number (sign, digits, point, exponent), blanks around it passed over.
+  Num number(std::size_t k, float& value) const {
+    const std::string_view token = fw::text::trim((*this)[k], " \t");
+    if (token.empty()) return Num::Empty;
     const bool digits =
         std::any_of(token.begin(), token.end(), [](char c) { return c >= '0' && c <= '9'; });
     float v = 0.0f;
@@ -100,8 +119,7 @@ class Tokens {
   }
 
  private:
-  std::string_view line_;
-  const std::string& delims_;
+  std::vector<std::string_view> fields_;
 };
 
 // The names of one side, each with its index from 1.
@@ -128,8 +146,8 @@ struct Reader {
   const ListImport& opt;
   fw::eng::TextOut& report;
   fw::eng::TextOut* scratch;
-  NameList rows, cols;
-  std::vector<ListValue> values;
+  NameList rows{}, cols{};
+  std::vector<ListValue> values{};
   int faults = 0;
 
   void accept(int row, int col, float v) {
@@ -139,6 +157,28 @@ struct Reader {
 
   // Counts a fault; true when that was the last one allowed.
   bool fault() { return ++faults >= kMaxFaults; }
+
+  // Empty fields read as 0, and records that end before the last column.
+  long empties = 0, emptyLine = 0;
+  std::string emptyRow{}, emptyCol{};
+  long shorts = 0, shortFirst = 0;
+  void emptyField(long k, const std::string& row, const std::string& col) {
+    if (empties++ == 0) emptyLine = k, emptyRow = row, emptyCol = col;
+  }
+  void shortLine(long k) {
+    if (shorts++ == 0) shortFirst = k;
+  }
+
+  void fieldsFault(long k, const std::string& line, std::size_t got, std::size_t read) {
+    report.line();
+    report.line("Error reading record, database format." + rightI(k, 10) + "=line: " + line);
+    report.line("          It holds" + rightI(static_cast<long long>(got), 5) + " fields; " +
+                std::to_string(read) +
+                (opt.method == 1 ? " are read (row name, column name, value)."
+                                 : " are read (the fields of the first line)."));
+    if (opt.delimiters.find(',') != std::string::npos)
+      report.line("          Numbers are read with a decimal point; a decimal comma parts them.");
+  }
 
   void numberFault(long k, const std::string& line) {
     report.line();
@@ -175,7 +215,7 @@ int readList(fw::eng::LineReader& in, const ListImport& opt, fw::eng::TextOut& r
   report.line();
   report.line(rightI(static_cast<long long>(lines.size()), 15) + " records found in input file.");
 
-  Reader r{opt, report, scratch, {}, {}, {}, 0};
+  Reader r{opt, report, scratch};
   std::string rowsLabel = padded(opt.rowsLabel), colsLabel = padded(opt.colsLabel);
   const auto total = static_cast<std::int64_t>(lines.size());
   bool stopped = false;
@@ -183,10 +223,10 @@ int readList(fw::eng::LineReader& in, const ListImport& opt, fw::eng::TextOut& r
     const long k = static_cast<long>(index) + 1;
     const std::string& line = lines[index];
     if (fw::eng::GAUGEPOS(1, total, k, lastPos, progress)) return fail(err, kErrCancelled);
-    const Tokens tokens(line, opt.delimiters);
-    std::string first;
-    const auto firstEnd = tokens.name(0, first);
-    if (!firstEnd) {
+    const Fields fields(line, opt.delimiters);
+    // The first field of method 2's line of labels may be empty (a spreadsheet's corner).
+    const bool corner = opt.method == 2 && k == 1 && fields.used() > 1;
+    if (fields.used() == 0 || (Fields::empty(fields[0]) && !corner)) {
       report.line();
       report.line("Error reading first name, database format." + rightI(k, 10) + "=line");
       report.line("Your data: " + line);
@@ -194,6 +234,7 @@ int readList(fw::eng::LineReader& in, const ListImport& opt, fw::eng::TextOut& r
       stopped = r.fault();
       continue;
     }
+    const std::string first = padded(fields[0]);
 
     if (opt.method == 1) {
       int row = 0;
@@ -201,23 +242,28 @@ int readList(fw::eng::LineReader& in, const ListImport& opt, fw::eng::TextOut& r
         rowsLabel = first;
       else
         row = r.rows.lookAdd(first);
-      std::string second;
-      const auto secondEnd = tokens.name(*firstEnd + 1, second);
-      if (!secondEnd) {
+      if (fields.size() < 2 || Fields::empty(fields[1])) {
         report.line();
         report.line("Error reading second name, database format." + rightI(k, 10) + "=line:");
         report.line(line);
         stopped = r.fault();
         continue;
       }
+      const std::string second = padded(fields[1]);
       if (k == 1 && labels) {
         colsLabel = second;
         continue;
       }
+      // A record is a row name, a column name and a value; a further field would be
+      // dropped (a decimal comma splits "7,5" in two), so the record is refused.
+      if (fields.used() > 3) {
+        r.fieldsFault(k, line, fields.used(), 3);
+        stopped = r.fault();
+        continue;
+      }
       const int col = r.cols.lookAdd(second);
       float v = 0.0f;
-      std::size_t end = 0;
-      if (tokens.number(*secondEnd + 1, v, end) != Tokens::Num::Ok) {
+      if (fields.number(2, v) != Fields::Num::Ok) {
         r.numberFault(k, line);
         stopped = r.fault();
         continue;
@@ -228,11 +274,18 @@ int readList(fw::eng::LineReader& in, const ListImport& opt, fw::eng::TextOut& r
 
     // Method 2: the first line names the columns, each further line is a row.
     if (k == 1) {
-      std::size_t pos = *firstEnd + 1;
-      std::string name;
-      while (auto end = tokens.name(pos, name)) {
-        r.cols.add(name);
-        pos = *end + 1;
+      // The first field labels the row names and may be empty (the corner cell of a
+      // spreadsheet); every column needs its name. Empty fields at the end are no columns.
+      const std::size_t used = fields.used();
+      for (std::size_t f = 1; f < used; ++f) {
+        if (Fields::empty(fields[f])) {
+          report.line("Error reading labels in first line, database format:");
+          report.line("Your data: " + line);
+          report.line("          Field" + rightI(static_cast<long long>(f) + 1, 4) +
+                      " is empty: every column needs a name.");
+          return fail(err, kErrRecords);
+        }
+        r.cols.add(padded(fields[f]));
       }
       if (r.cols.names().empty()) {
         report.line("Error reading labels in first line, database format:");
@@ -247,23 +300,31 @@ int readList(fw::eng::LineReader& in, const ListImport& opt, fw::eng::TextOut& r
       report.line(std::string(16, ' ') + "(one label field plus" + rightI(p, 5) + " variables).");
       continue;
     }
+    const std::size_t p = r.cols.names().size();
+    // A value beyond the last column would be dropped: the record is refused.
+    if (fields.used() > p + 1) {
+      r.fieldsFault(k, line, fields.used(), p + 1);
+      stopped = r.fault();
+      continue;
+    }
     const int row = r.rows.add(first);
-    std::size_t pos = *firstEnd + 1;
+    if (fields.size() < p + 1) r.shortLine(k);
     bool faulty = false;
-    for (int j = 1; j <= static_cast<int>(r.cols.names().size()); ++j) {
+    for (std::size_t j = 1; j <= p && j < fields.size(); ++j) {
       float v = 0.0f;
-      std::size_t end = 0;
-      const auto got = tokens.number(pos, v, end);
-      if (got == Tokens::Num::None) break;
-      pos = end;
-      if (got == Tokens::Num::Bad) {
+      const auto got = fields.number(j, v);
+      if (got == Fields::Num::Empty) {
+        r.emptyField(k, first, r.cols.names()[j - 1]);  // the cell stays 0
+        continue;
+      }
+      if (got == Fields::Num::Bad) {
         if (faulty) break;  // a second faulty value ends the line
         faulty = true;
         r.numberFault(k, line);
         if ((stopped = r.fault())) break;
         continue;  // the cell stays 0
       }
-      r.accept(row, j, v);
+      r.accept(row, static_cast<int>(j), v);
     }
   }
 
@@ -289,6 +350,21 @@ int readList(fw::eng::LineReader& in, const ListImport& opt, fw::eng::TextOut& r
   report.line();
   report.line(rightI(static_cast<long long>(r.values.size()), 15) +
               " data points inserted into main matrix.");
+  const auto trimmed = [](const std::string& name) {
+    return std::string(fw::text::trimRight(name));
+  };
+  if (r.empties > 0) {
+    report.line();
+    report.line(rightI(r.empties, 15) + " empty fields were read as 0; the first on line " +
+                std::to_string(r.emptyLine) + " (row " + trimmed(r.emptyRow) + ", column " +
+                trimmed(r.emptyCol) + ").");
+  }
+  if (r.shorts > 0) {
+    report.line();
+    report.line(rightI(r.shorts, 15) + " records end before the last column; their remaining");
+    report.line(std::string(16, ' ') + "cells were set to 0 (the first on line " +
+                std::to_string(r.shortFirst) + ").");
+  }
   return 0;
 }
 
@@ -313,11 +389,9 @@ bool putNumber(std::string& out, float v, NumberForm form, int width) {
       break;
     }
     case NumberForm::Real:
-      fw::eng::putF(out, v, width, 4);
-      if (out[start] == '*') {
-        out.resize(start);
-        fw::eng::putE(out, v, width, 6);
-      }
+      // A value too wide for 4 decimals, or too small for them to hold (0.00234
+      // would be 0.0023), in the exponent form of the same width.
+      fw::eng::putFHeldOrE(out, v, width, 4);
       break;
     case NumberForm::Exponent:
       fw::eng::putE(out, v, width, 6);
@@ -327,7 +401,8 @@ bool putNumber(std::string& out, float v, NumberForm form, int width) {
 }
 
 bool writeList(const Matrix& m, const ListExport& opt, fw::eng::TextOut& out,
-               fw::eng::ProgressSink& progress, int& lastPos, Unwritable& bad) {
+               fw::eng::ProgressSink& progress, int& lastPos, Unwritable& bad,
+               Truncated& truncated) {
   if (progress.update("Writing data in database format...")) return false;
   const char q = opt.quoted ? '"' : ' ';
   const char d = opt.delimiter;
@@ -351,9 +426,11 @@ bool writeList(const Matrix& m, const ListExport& opt, fw::eng::TextOut& out,
       name(line, m.rowname[static_cast<std::size_t>(i)]);
       name(line, m.colname[static_cast<std::size_t>(j)]);
       if (!putNumber(line, v, opt.numbers, 12)) {
-        bad = {i + 1, j + 1};
+        bad = {i + 1, j + 1, v, {}};
         return false;
       }
+      if (opt.numbers == NumberForm::Integer && v != 0.0f && std::trunc(v) == 0.0f)
+        truncated.add(i + 1, j + 1, v);
       out.line(line);
     }
   }

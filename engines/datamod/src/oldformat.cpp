@@ -10,6 +10,7 @@
 #include "fenwix/engine/errmsg.h"
 #include "fenwix/engine/gaugepos.h"
 #include "fenwix/formats/fmtread.h"
+#include "fenwix/formats/text.h"
 
 namespace fw::datamod {
 
@@ -49,12 +50,33 @@ int fail(EngineError& err, int code, int context, int row = 0) {
   return code;
 }
 
+// The same, naming the line of the file last read: the file ended (`ended`) or
+// cannot be read there within `what`, or the line does not read (`why`).
+int failAt(EngineError& err, const fw::eng::LineReader& in, int code, int context, int row,
+           bool ended, const std::string& what, const std::string& why = {}) {
+  fail(err, code, context, row);
+  const std::string line = std::to_string(in.lineNumber());
+  err.detail = in.failed() ? "The file cannot be read after line " + line + ", in " + what + "."
+               : ended     ? "The file ends after line " + line + ", in " + what + "."
+                           : "Line " + line + ", in " + what + ": " + why;
+  return code;
+}
+
+// A head line at fault, by its number.
+int failLine(EngineError& err, int code, int context, long line, const std::string& why) {
+  fail(err, code, context);
+  err.detail = "Line " + std::to_string(line) + ": " + why;
+  return code;
+}
+
 // Column names, one per line (columns 1-8).
 int readNames(fw::eng::LineReader& in, std::vector<std::string>& names, int context, int endCode,
               EngineError& err) {
   std::string line;
   for (std::string& name : names) {
-    if (!in.next(line)) return fail(err, in.failed() ? ERR_COLUMN_NAMES : endCode, context);
+    if (!in.next(line))
+      return failAt(err, in, in.failed() ? ERR_COLUMN_NAMES : endCode, context, 0, true,
+                    "the column names");
     fw::eng::FieldCursor(line).text(kNameLength, name);
   }
   return 0;
@@ -68,12 +90,16 @@ int readOldFirst(fw::eng::LineReader& in, Matrix& m, fw::eng::ProgressSink& prog
   err.clear();
   std::string l1, l2, l3, l4;
   int n = 0, p = 0;
-  if (!in.next(l1) || !in.next(l2) || !in.next(l3) || !in.next(l4) || !headLine(l1, n, m.arows) ||
-      !headLine(l2, p, m.acols))
-    return fail(err, ERR_DEFINITION, CTX_RDMAIN);
+  if (!in.next(l1) || !in.next(l2) || !in.next(l3) || !in.next(l4))
+    return failAt(err, in, ERR_DEFINITION, CTX_RDMAIN, 0, true, "the four head lines");
+  if (!headLine(l1, n, m.arows))
+    return failLine(err, ERR_DEFINITION, CTX_RDMAIN, 1, "no row count in columns 1-3.");
+  if (!headLine(l2, p, m.acols))
+    return failLine(err, ERR_DEFINITION, CTX_RDMAIN, 2, "no column count in columns 1-3.");
   if (n < 2 || p < 1) return fail(err, ERR_TOO_SMALL, CTX_RDMAIN);
   const auto format = rowFormat(l3);
-  if (!format) return fail(err, ERR_DEFINITION, CTX_RDMAIN);
+  if (!format)
+    return failLine(err, ERR_DEFINITION, CTX_RDMAIN, 3, "the row format cannot be read.");
   if (!m.allocate(n, p)) return fail(err, 9, fw::eng::CTX_RDMAIN);
   if (progress.update("Importing from old Fenwix format..."))
     return fail(err, ERR_CANCELLED, fw::eng::CTX_NONE);
@@ -86,8 +112,11 @@ int readOldFirst(fw::eng::LineReader& in, Matrix& m, fw::eng::ProgressSink& prog
     items.text(m.rowname[static_cast<std::size_t>(i)], kNameLength);
     items.reals(std::span<float>(m.xmat).subspan(static_cast<std::size_t>(i) * p,
                                                  static_cast<std::size_t>(p)));
-    if (format->read(next, items) != fw::eng::ReadStatus::Ok)
-      return fail(err, ERR_DATA_READ, CTX_RDMAIN, i + 1);
+    const auto status = format->read(next, items);
+    if (status != fw::eng::ReadStatus::Ok)
+      return failAt(err, in, ERR_DATA_READ, CTX_RDMAIN, i + 1,
+                    status == fw::eng::ReadStatus::EndOfFile, "row " + std::to_string(i + 1),
+                    "a field does not read by the row format.");
   }
   if (readNames(in, m.colname, CTX_RDMAIN, ERR_COLUMN_NAMES, err)) return err.code;
   m.vartype.assign(m.vartype.size(), 'Q');
@@ -113,12 +142,14 @@ SecondBlock readOldSecond(fw::eng::LineReader& in, const Matrix& first, Matrix& 
   if (!in.next(l2) || !in.next(l3)) return SecondBlock::None;
   int n = 0, p = 0;
   if (!headLine(l1, n, second.arows) || !headLine(l2, p, second.acols)) {
-    fail(err, ERR_DEFINITION, CTX_RDSECOND);
+    failAt(err, in, ERR_DEFINITION, CTX_RDSECOND, 0, false, "the second matrix's head",
+           "no count in columns 1-3.");
     return SecondBlock::None;
   }
   const auto format = rowFormat(l3);
   if (!format) {
-    fail(err, ERR_DEFINITION, CTX_RDSECOND);
+    failAt(err, in, ERR_DEFINITION, CTX_RDSECOND, 0, false, "the second matrix's head",
+           "its row format cannot be read.");
     return SecondBlock::None;
   }
   if (n < 1 || p < 1) {
@@ -144,7 +175,8 @@ SecondBlock readOldSecond(fw::eng::LineReader& in, const Matrix& first, Matrix& 
   std::string line;
   for (std::size_t j = 0; j < static_cast<std::size_t>(p); ++j) {
     if (j % kTypesPerLine == 0 && !in.next(line)) {
-      fail(err, ERR_DEFINITION, CTX_RDSECOND);
+      failAt(err, in, ERR_DEFINITION, CTX_RDSECOND, 0, true,
+             "the variable types of the second matrix");
       return SecondBlock::None;
     }
     const std::size_t col = j % kTypesPerLine;
@@ -161,8 +193,10 @@ SecondBlock readOldSecond(fw::eng::LineReader& in, const Matrix& first, Matrix& 
                     .subspan(static_cast<std::size_t>(i) * p, static_cast<std::size_t>(p)));
     const auto status = format->read(next, items);
     if (status != fw::eng::ReadStatus::Ok) {
-      fail(err, status == fw::eng::ReadStatus::EndOfFile ? ERR_END_OF_FILE : ERR_DATA_READ,
-           CTX_RDSECOND, i + 1);
+      const bool ended = status == fw::eng::ReadStatus::EndOfFile;
+      failAt(err, in, ended ? ERR_END_OF_FILE : ERR_DATA_READ, CTX_RDSECOND, i + 1, ended,
+             "row " + std::to_string(i + 1) + " of the second matrix",
+             "a field does not read by its row format.");
       return SecondBlock::None;
     }
   }
@@ -202,9 +236,16 @@ bool writeOld(const Matrix& m, fw::eng::TextOut& out, fw::eng::ProgressSink& pro
       line.clear();
       for (int j = j0; j < std::min(m.ncols, j0 + kValuesPerLine); ++j) {
         const std::size_t before = line.size();
-        fw::eng::putF(line, m.x(i, j), kValueWidth, kValueDecimals);
-        if (line[before] == '*' || !std::isfinite(m.x(i, j))) {
-          bad = {i + 1, j + 1};
+        const float v = m.x(i, j);
+        fw::eng::putF(line, v, kValueWidth, kValueDecimals);
+        if (line[before] == '*' || !std::isfinite(v)) {
+          bad = {i + 1, j + 1, v, {}};
+          return false;
+        }
+        // A small value the 3 decimals cannot hold (0.0004 as 0.000 reads back as an
+        // absence) is refused as a value too wide is.
+        if (!fw::eng::fixedHolds(v, kValueDecimals)) {
+          bad = {i + 1, j + 1, v, std::string(fw::text::trim(line.substr(before)))};
           return false;
         }
       }

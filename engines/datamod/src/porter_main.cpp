@@ -5,6 +5,9 @@
 // Imports write TEMP.WK1 / TEMP2.WK1 (or the named worksheet for format 6);
 // exports read the named worksheet (or WORK.WK1 / WORK2.WK1) and write the
 // export file, with a report in RESULT.TXT unless quiet.
+#include <cerrno>
+#include <charconv>
+#include <cmath>
 #include <limits>
 #include <string>
 
@@ -18,6 +21,7 @@
 #include "fenwix/engine/option_checks.h"
 #include "fenwix/engine/options.h"
 #include "fenwix/engine/wkmatrix.h"
+#include "fenwix/formats/text.h"
 #include "fenwix/workfiles.h"
 
 namespace {
@@ -95,9 +99,18 @@ struct Run {
   bool exportList(const Matrix& m, TextOut& out);
   bool exportCompact(const Matrix& m, TextOut& out);
   bool exportOld(const Matrix& m, TextOut& out);
-  bool refuse(const Matrix& m, const fw::datamod::Unwritable& bad);
+  bool refuse(const Matrix& m, const fw::datamod::Unwritable& bad, const char* format);
+  void noteTruncated(const Matrix& m, const fw::datamod::Truncated& t, const char* what);
   bool exportCsv(const Matrix& m, TextOut& out);
   bool writeSheet(WkOutput& out, Matrix& m);
+  // A reader's failure, its message followed by the import file and the reader's own
+  // lines (the line of the file where it failed). A cancel names no file.
+  void failOfFile() {
+    const std::string where = ctx.err.detail;
+    ctx.fail(ctx.err.code, ctx.err.context, ctx.err.row);
+    if (ctx.err.code != ERR_CANCELLED)
+      ctx.err.detail = opt.ImportName + (where.empty() ? "" : "\n" + where);
+  }
   void completion(std::string_view what) {
     ctx.result.line();
     const std::string stars(30, '*');
@@ -115,6 +128,12 @@ struct Run {
     ctx.result.line(line);
   }
 };
+
+std::string rightI(long long v, int w) {
+  std::string s;
+  putI(s, v, w);
+  return s;
+}
 
 const char* formatName(int type) {
   switch (type) {
@@ -153,7 +172,7 @@ bool Run::importOld(LineReader& in, WkOutput& out) {
   if (!ctx.update(kCapImportOld)) return false;
   Matrix first;
   if (fw::datamod::readOldFirst(in, first, ctx.progress(), lastPos, ctx.err) != 0) {
-    ctx.fail(ctx.err.code, ctx.err.context, ctx.err.row);
+    failOfFile();
     return false;
   }
   if (!writeSheet(out, first)) return false;
@@ -171,7 +190,7 @@ bool Run::importOld(LineReader& in, WkOutput& out) {
     const auto got =
         fw::datamod::readOldSecond(in, first, second, ctx.progress(), lastPos, why, ctx.err);
     if (ctx.err.code != 0) {
-      ctx.fail(ctx.err.code, ctx.err.context, ctx.err.row);
+      failOfFile();
       return false;
     }
     if (got == fw::datamod::SecondBlock::Unusable) {
@@ -213,7 +232,7 @@ bool Run::importCsv(LineReader& in, WkOutput& out) {
 bool Run::importCondensed(LineReader& in, WkOutput& out) {
   Matrix m;
   if (fw::datamod::readCondensed(in, m, ctx.progress(), lastPos, ctx.err) != 0) {
-    ctx.fail(ctx.err.code, ctx.err.context, ctx.err.row);
+    failOfFile();
     return false;
   }
   if (!writeSheet(out, m)) return false;
@@ -271,8 +290,20 @@ bool Run::importList(LineReader& in, WkOutput& out) {
 
 void Run::importFile() {
   const int type = opt.FileType;
+  // The message names the file and why it cannot be read: no name given, a folder, or
+  // what the system says.
+  const auto unreadable = [&](const std::string& why) {
+    ctx.fail(ERR_OPEN_INPUT, CTX_IMPORT);
+    ctx.err.detail = why;
+  };
+  if (opt.ImportName.find_first_not_of(' ') == std::string::npos)
+    return unreadable("No file was named for the import.");
+  std::error_code ec;
+  if (fs::is_directory(opt.ImportName, ec))
+    return unreadable(opt.ImportName + " is a folder, not a file.");
   LineReader in;
-  if (!in.open(opt.ImportName)) return ctx.fail(ERR_OPEN_INPUT, CTX_IMPORT);
+  if (!in.open(opt.ImportName))
+    return unreadable(opt.ImportName + ": " + std::generic_category().message(errno));
   in.endLinesAtLoneCr(true);
   fs::path sheet = type == kCsvQuiet ? fs::path(opt.ImportExportWorkFile)
                                      : byTarget(fw::files::kTemp, fw::files::kTemp2);
@@ -303,16 +334,43 @@ void Run::importFile() {
 bool Run::exportOld(const Matrix& m, TextOut& out) {
   if (!ctx.update(kCapExportOld)) return false;
   fw::datamod::Unwritable bad;
-  if (!fw::datamod::writeOld(m, out, ctx.progress(), lastPos, bad)) return refuse(m, bad);
+  if (!fw::datamod::writeOld(m, out, ctx.progress(), lastPos, bad))
+    return refuse(m, bad, "old Fenwix format");
   return true;
 }
 
-bool Run::refuse(const Matrix& m, const fw::datamod::Unwritable& bad) {
-  if (!bad)
+// The value as the user typed it: the shortest digits that read back to it.
+std::string shortest(float v) {
+  char buf[32];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general);
+  return std::string(buf, r.ptr);
+}
+
+bool Run::refuse(const Matrix& m, const fw::datamod::Unwritable& bad, const char* format) {
+  if (!bad) {
     ctx.fail(ERR_CANCELLED);
-  else
-    ctx.fail(kErrUnwritable, CTX_EXPORT, bad.row, m.colname[static_cast<std::size_t>(bad.col - 1)]);
+    return false;
+  }
+  ctx.fail(kErrUnwritable, CTX_EXPORT, bad.row, m.colname[static_cast<std::size_t>(bad.col - 1)]);
+  if (!bad.shown.empty())
+    ctx.err.detail = "The value " + shortest(bad.value) + " would be written as " + bad.shown +
+                     ":\nthe " + format + " holds 3 decimals.  Multiply the matrix by a\n" +
+                     "constant, or export it in another format.";
+  else if (std::isfinite(bad.value))
+    ctx.err.detail = "The value " + shortest(bad.value) + " is too large for the " + format + ".";
   return false;
+}
+
+void Run::noteTruncated(const Matrix& m, const fw::datamod::Truncated& t, const char* what) {
+  if (t.count == 0) return;
+  ctx.result.line();
+  ctx.result.line("     Note:" + rightI(t.count, 8) + " non-zero value(s) below 1 in magnitude " +
+                  what + " in the integer form;");
+  ctx.result.line("     the first is " + shortest(t.value) + " in row" + rightI(t.row, 6) + " (" +
+                  std::string(fw::text::trimRight(m.rowname[static_cast<std::size_t>(t.row - 1)])) +
+                  "), column " +
+                  std::string(fw::text::trimRight(m.colname[static_cast<std::size_t>(t.col - 1)])) +
+                  ".  Real numbers keep them.");
 }
 
 bool Run::exportCsv(const Matrix& m, TextOut& out) {
@@ -340,7 +398,10 @@ bool Run::exportList(const Matrix& m, TextOut& out) {
   list.omitZeros = opt.ExpDbsOmitZeros == 2;
   list.numbers = fw::datamod::numberForm(opt.ExpDbsNumbers);
   fw::datamod::Unwritable bad;
-  if (!fw::datamod::writeList(m, list, out, ctx.progress(), lastPos, bad)) return refuse(m, bad);
+  fw::datamod::Truncated truncated;
+  if (!fw::datamod::writeList(m, list, out, ctx.progress(), lastPos, bad, truncated))
+    return refuse(m, bad, "list format's field of 12 columns");
+  noteTruncated(m, truncated, "were written as 0");
   return true;
 }
 
@@ -349,8 +410,12 @@ bool Run::exportCompact(const Matrix& m, TextOut& out) {
   compact.speciesFile = opt.SpeciesFile;
   compact.singleLine = opt.ExpSingleLine == 2;
   compact.numbers = fw::datamod::numberForm(opt.ExpDbsNumbers);
-  if (fw::datamod::writeCompact(m, compact, out, ctx.result, ctx.progress(), lastPos, ctx.err) == 0)
+  fw::datamod::Truncated truncated;
+  if (fw::datamod::writeCompact(m, compact, out, ctx.result, ctx.progress(), lastPos, ctx.err,
+                                truncated) == 0) {
+    noteTruncated(m, truncated, "were left out as 0");
     return true;
+  }
   const bool reported = ctx.err.reported;  // the species file reader reports its own faults
   ctx.fail(ctx.err.code, ctx.err.context, ctx.err.row, ctx.err.name);
   ctx.err.reported = reported;
@@ -363,6 +428,11 @@ void Run::exportFile() {
   // The export file is written as a replacement, put in place only once complete:
   // a refused, failed or cancelled export leaves an existing file as it was.
   TextOut out;
+  if (opt.ExportName.find_first_not_of(' ') == std::string::npos) {
+    ctx.fail(ERR_OPEN_OUTPUT, CTX_EXPORT);
+    ctx.err.detail = "No file was named for the export.";
+    return;
+  }
   if (!out.openReplacing(opt.ExportName)) {
     ctx.fail(ERR_OPEN_OUTPUT, CTX_EXPORT);
     ctx.err.detail = out.failure().message();

@@ -47,7 +47,11 @@ TEST(CsvValue, FixedFormWithoutTrailingZerosElseExponentForm) {
       {-0.0f, "0."},
       {9999999.0f, "9999999."},
       {-999999.0f, "-999999."},
-      {1e-9f, "0."},  // 8 decimals is the precision of the fixed form
+      {0.00390625f, "0.00390625"},  // 2**-8: its 8 decimals hold it exactly
+      {-0.001f, "-0.001"},
+      // 8 decimals would show these as 0. or with a few digits: exponent form, 9 digits.
+      {1e-9f, "9.99999972E-10"},
+      {9.5367431640625e-7f, "9.53674316E-07"},  // 2**-20
       // 16 columns with 8 decimals hold neither of these: exponent form, 9 digits.
       {12345678.5f, "1.23456780E+07"},  // the float nearest 12345678.5 is 12345678
       {-1000000.0f, "-1.00000000E+06"},
@@ -57,7 +61,8 @@ TEST(CsvValue, FixedFormWithoutTrailingZerosElseExponentForm) {
 }
 
 TEST(CsvValue, ExponentFormReadsBackToTheSameValue) {
-  for (float v : {12345678.0f, 16777216.0f, -2.5e7f, 3.4e38f, 1.0e10f, -123456792.0f}) {
+  for (float v : {12345678.0f, 16777216.0f, -2.5e7f, 3.4e38f, 1.0e10f, -123456792.0f, 1e-10f,
+                  -0.00123456789f, 1.17549435e-38f}) {
     float back = 0;
     ASSERT_TRUE(fw::eng::parseListReal(fw::datamod::csvValue(v), back)) << v;
     EXPECT_EQ(back, v);

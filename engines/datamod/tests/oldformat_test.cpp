@@ -121,34 +121,43 @@ TEST(OldReader, DamagedFilesGiveTheirCodeAndRow) {
     const char* name;
     std::string text;
     int code, row;
+    std::string detail;  // names the line of the file
   };
   const std::string fmt = pad68("(A8, 3(/10F8.3))") + "\r\nspare\r\n";
   const Case cases[] = {
-      {"count not a number", "  xPlots\r\n 25Species\r\n" + fmt, 6, 0},
-      {"head cut short", "  2Plots\r\n 25Species\r\n", 6, 0},
-      {"one row", "  1Plots\r\n 25Species\r\n" + fmt, 5, 0},
-      {"no columns", "  2Plots\r\n  0Species\r\n" + fmt, 5, 0},
-      {"format not readable", "  2Plots\r\n 25Species\r\n(A8, 3(/10Q8.3))\r\nspare\r\n", 6, 0},
-      {"quoted text in the format", "  2Plots\r\n 25Species\r\n(A8,'x',25F8.3)\r\nspare\r\n", 6, 0},
-      {"second row missing", kTwoBy25.substr(0, kTwoBy25.find("South")), 3, 2},
+      {"count not a number", "  xPlots\r\n 25Species\r\n" + fmt, 6, 0,
+       "Line 1: no row count in columns 1-3."},
+      {"head cut short", "  2Plots\r\n 25Species\r\n", 6, 0,
+       "The file ends after line 2, in the four head lines."},
+      {"one row", "  1Plots\r\n 25Species\r\n" + fmt, 5, 0, ""},
+      {"no columns", "  2Plots\r\n  0Species\r\n" + fmt, 5, 0, ""},
+      {"format not readable", "  2Plots\r\n 25Species\r\n(A8, 3(/10Q8.3))\r\nspare\r\n", 6, 0,
+       "Line 3: the row format cannot be read."},
+      {"quoted text in the format", "  2Plots\r\n 25Species\r\n(A8,'x',25F8.3)\r\nspare\r\n", 6, 0,
+       "Line 3: the row format cannot be read."},
+      {"second row missing", kTwoBy25.substr(0, kTwoBy25.find("South")), 3, 2,
+       "The file ends after line 8, in row 2."},
       {"a value not a number",
        [] {
          std::string t = kTwoBy25 + names25();
          t.replace(t.find("  13.000"), 8, "  13,000");
          return t;
        }(),
-       3, 1},
+       3, 1, "Line 7, in row 1: a field does not read by the row format."},
       {"a name on a value line",
        [] {
          std::string t = kTwoBy25 + names25();
          t.replace(t.find("  21.000"), 8, "Betula  ");
          return t;
        }(),
-       3, 1},
-      {"names missing", kTwoBy25 + names.substr(0, 10 * 10), 7, 0},
+       3, 1, "Line 8, in row 1: a field does not read by the row format."},
+      {"names missing", kTwoBy25 + names.substr(0, 10 * 10), 7, 0,
+       "The file ends after line 22, in the column names."},
       // A format that turns without taking a value ends at once.
-      {"runaway format", "  2Rows\r\n  1Cols\r\n(A8,99999(99999X),F8.3)\r\nspare\r\nr1\r\n", 3, 1},
-      {"no field for the values", "  2Rows\r\n  1Cols\r\n(A8,99999(/))\r\nspare\r\nr1\r\n", 3, 1},
+      {"runaway format", "  2Rows\r\n  1Cols\r\n(A8,99999(99999X),F8.3)\r\nspare\r\nr1\r\n", 3, 1,
+       "Line 5, in row 1: a field does not read by the row format."},
+      {"no field for the values", "  2Rows\r\n  1Cols\r\n(A8,99999(/))\r\nspare\r\nr1\r\n", 3, 1,
+       "The file ends after line 5, in row 1."},
   };
   for (const Case& c : cases) {
     Reading r(c.text);
@@ -156,6 +165,7 @@ TEST(OldReader, DamagedFilesGiveTheirCodeAndRow) {
     EXPECT_EQ(r.first(m), c.code) << c.name;
     EXPECT_EQ(r.err.context, c.code == 50 ? 0 : 1) << c.name;
     EXPECT_EQ(r.err.row, c.row) << c.name;
+    EXPECT_EQ(r.err.detail, c.detail) << c.name;
   }
 }
 
@@ -260,7 +270,7 @@ TEST(OldWriter, LayoutAndTheFirstValueThatDoesNotFit) {
     EXPECT_EQ(bad.col, col) << value;
   }
   fw::eng::TextOut out(dir / "old.txt");
-  fw::datamod::Unwritable bad{9, 9};
+  fw::datamod::Unwritable bad{9, 9, 0, {}};
   ASSERT_TRUE(fw::datamod::writeOld(m, out, quiet, last, bad));
   ASSERT_TRUE(out.close());
   EXPECT_FALSE(bad);

@@ -127,10 +127,13 @@ TEST(PorterCondensed, SkippedUnitsAreEmptyRowsAndTheCountMayStandOnItsOwnLine) {
   EXPECT_EQ(got.vartype.substr(0, 3), "QQQ");
 }
 
+// Each error names the file ("@" stands for the working folder) and, where a line is
+// at fault, the line and what is wrong with it.
 TEST(PorterCondensed, DamagedFilesGiveTheirErrors) {
   const std::string read113 =
-      "Error reading decorana condensed format.\r\nCheck contents of data file.\r\n";
+      "Error reading decorana condensed format.\r\nCheck contents of data file.\r\n@in.txt\r\n";
   const std::string names = "Sp1     Sp2\r\nS1      S2      S3\r\n";
+  const std::string format = padded("(I5,4(I5,F11.5))", 69) + "4";
   struct Case {
     const char* name;
     std::string file;
@@ -138,38 +141,49 @@ TEST(PorterCondensed, DamagedFilesGiveTheirErrors) {
   };
   const Case cases[] = {
       {"units going back",
-       crlf({"x", padded("(I5,4(I5,F11.5))", 69) + "4", "    3    1    1.00000",
-             "    2    1    1.00000", "00000"}) +
-           names,
-       "Non-sequential sample in DECO.FIL\r\n"},
+       crlf({"x", format, "    3    1    1.00000", "    2    1    1.00000", "00000"}) + names,
+       "Non-sequential sample in DECO.FIL\r\n@in.txt\r\nLine 4: sample 2 after sample 3.\r\n"},
       {"250 pairs a line", crlf({"x", "(I5,4(I5,F11.5))", "250"}),
-       "Too many items on one line.\r\n"},
+       "Too many items on one line.\r\n@in.txt\r\nLine 3: 250 pairs a line; at most 247 are "
+       "read.\r\n"},
       {"no pairs a line", crlf({"x", "(I5,4(I5,F11.5))", "0"}),
        "Are data in decorana condensed format?\r\nNumber of items per data line is incorrect.\r\n"
-       "         0 read as number of items/line.\r\n"},
-      {"a species number below 0",
-       crlf({"x", padded("(I5,4(I5,F11.5))", 69) + "4", "    1   -2    1.00000", "00000"}) + names,
-       read113},
+       "         0 read as number of items/line.\r\n@in.txt\r\n"},
+      // A format that runs out of pairs would read the next line's sample number as a
+      // species number.
+      {"fewer pairs in the format than stated",
+       crlf({"x", padded("(I5,2(I5,F11.5))", 69) + "4", "    1    1    1.00000", "00000"}) + names,
+       read113 + "Line 2: the data format holds 2 pairs a line, not the 4 the file states.\r\n"},
+      {"a species number below 0", crlf({"x", format, "    1   -2    1.00000", "00000"}) + names,
+       read113 + "Line 3: a species number is not a whole number from 0 up.\r\n"},
       {"a species number with a fraction",
        crlf({"x", padded("(I5,4(F5.1,F11.5))", 69) + "4", "    1  2.5    1.00000", "00000"}) +
            names,
-       read113},
-      {"no unit before the end line",
-       crlf({"x", padded("(I5,4(I5,F11.5))", 69) + "4", "    0    2    0.50000"}),
-       "Matrix too small.\r\n"},
-      {"no end line", crlf({"x", padded("(I5,4(I5,F11.5))", 69) + "4", "    1    1    1.00000"}),
-       read113},
-      {"a value that is no number",
-       crlf({"x", padded("(I5,4(I5,F11.5))", 69) + "4", "    1    1    1.0x000", "00000"}) + names,
-       read113},
-      {"names missing",
-       crlf({"x", padded("(I5,4(I5,F11.5))", 69) + "4", "    1    1    1.00000", "00000"}),
-       read113},
+       read113 + "Line 3: a species number is not a whole number from 0 up.\r\n"},
+      // Species number 0 ends a line's pairs; what follows it would be lost.
+      {"species 0 with a value",
+       crlf({"x", format, "    1    1    1.00000    0    5.00000", "00000"}) + names,
+       read113 + "Line 3: species number 0 in pair 2 ends the line's pairs, and a value "
+                 "follows it.\r\n"},
+      {"a pair after species 0",
+       crlf({"x", format, "    1    0    0.00000    2    1.00000", "00000"}) + names,
+       read113 + "Line 3: species number 0 in pair 1 ends the line's pairs, and a value "
+                 "follows it.\r\n"},
+      {"no unit before the end line", crlf({"x", format, "    0    2    0.50000"}),
+       "Matrix too small.\r\n@in.txt\r\n"},
+      {"no end line", crlf({"x", format, "    1    1    1.00000"}),
+       read113 + "The file ends after line 3, in the data, before their end line (sample number "
+                 "0).\r\n"},
+      {"a value that is no number", crlf({"x", format, "    1    1    1.0x000", "00000"}) + names,
+       read113 + "Line 3: it does not read by the file's data format.\r\n"},
+      {"names missing", crlf({"x", format, "    1    1    1.00000", "00000"}),
+       read113 + "The file ends after line 4, in the species and sample names.\r\n"},
       {"a format that is none",
-       crlf({"x", padded("(I5,4(I5,F11.5)", 69) + "4", "    1    1    1.00000"}), read113},
+       crlf({"x", padded("(I5,4(I5,F11.5)", 69) + "4", "    1    1    1.00000"}),
+       read113 + "Line 2: its data format cannot be read.\r\n"},
       // The three-line head of the second stages' file takes the place of the format line.
-      {"second-stage head",
-       crlf({"    2", "    3", "Beetles", padded("(I5,4(I5,F11.5))", 69) + "4"}), read113},
+      {"second-stage head", crlf({"    2", "    3", "Beetles", format}),
+       read113 + "Line 2: its data format cannot be read.\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -177,7 +191,6 @@ TEST(PorterCondensed, DamagedFilesGiveTheirErrors) {
     fwtest::writeFile(p / "in.txt", c.file);
     p.run(with(kImport, {"FileType=2"}));
     EXPECT_EQ(p.code, 1);
-    // "@" stands for the working folder.
     std::string expected = c.error;
     if (const std::size_t at = expected.find('@'); at != std::string::npos)
       expected.replace(at, 1, (p / "").string());
@@ -297,7 +310,7 @@ TEST(PorterList, ImportsOfBothMethods) {
       {"quotes and semicolons",
        {"ImpDbsMethod=0", "ImpDbsSemicolon=1", "ImpDbsDoubleQuotes=1", "ImpDbsRows=Rows",
         "ImpDbsCols=Cols"},
-       "\"N 1\";\"Acer\";2.5\r\n\"N 2\";\"Acer\";;3\r\n",
+       "\"N 1\";\"Acer\";2.5\r\n\"N 2\" ; \"Acer\";3\r\n",
        2,
        1,
        {2.5f, 3},
@@ -339,6 +352,58 @@ TEST(PorterList, ImportsOfBothMethods) {
     EXPECT_EQ(got.arows, c.rowLabel);
     EXPECT_EQ(got.acols, c.colLabel);
     EXPECT_TRUE(p.has(fw::files::kTempDat));
+  }
+}
+
+// An empty field between two delimiters keeps its place: the value is 0 and the
+// values after it stay in their columns; the report counts such fields and names the
+// first. Blanks and quotes around a value only pad it.
+TEST(PorterList, EmptyFieldsKeepTheirPlace) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> settings;
+    std::string file;
+    std::vector<float> values;
+    std::vector<std::string> inReport;
+  };
+  const std::string head = "Plot,A,B,C\r\nP1,1,2,3\r\n";
+  const Case cases[] = {
+      {"tabs",
+       {"ImpDbsTab=1", "ImpDbsSpace=1"},
+       "Plot\tA\tB\tC\r\nP1\t1\t2\t3\r\nP2\t\t3.5\t1\r\n",
+       {1, 2, 3, 0, 3.5f, 1},
+       {"              1 empty fields were read as 0; the first on line 3 (row P2, column A)."}},
+      {"commas, blanks around them",
+       {"ImpDbsComma=1", "ImpDbsSpace=1"},
+       head + "P2 , , 3.5 , 1\r\nP3,4,,\r\n",
+       {1, 2, 3, 0, 3.5f, 1, 4, 0, 0},
+       {"              3 empty fields were read as 0; the first on line 3 (row P2, column A)."}},
+      // A spreadsheet's corner cell is empty; a line may end with a delimiter.
+      {"an empty corner and closing delimiters",
+       {"ImpDbsComma=1"},
+       ",A,B,C,\r\nP1,1,2,3,\r\nP2,4,5,6,\r\n",
+       {1, 2, 3, 4, 5, 6},
+       {"              6 data points inserted into main matrix."}},
+      {"a record that ends early",
+       {"ImpDbsComma=1"},
+       head + "P2,4\r\n",
+       {1, 2, 3, 4, 0, 0},
+       {"              1 records end before the last column; their remaining\r\n"
+        "                cells were set to 0 (the first on line 3)."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Porter p;
+    fwtest::writeFile(p / "in.txt", c.file);
+    p.run(with(kListImport,
+               with({"ImpDbsMethod=1", "ImpDbsRows=Plots", "ImpDbsCols=Species"}, c.settings)));
+    ASSERT_EQ(p.code, 0) << p.err;
+    const Matrix got = readMatrix(p / fw::files::kTemp);
+    EXPECT_EQ(got.ncols, 3);
+    EXPECT_EQ(got.colname, (std::vector<std::string>{"A       ", "B       ", "C       "}));
+    EXPECT_EQ(got.xmat, c.values);
+    const std::string r = p.result();
+    for (const auto& text : c.inReport) EXPECT_NE(r.find(text), std::string::npos) << r;
   }
 }
 
@@ -410,6 +475,31 @@ TEST(PorterList, FaultyRecordsLeaveNoMatrix) {
        fiftyFive,
        e184,
        {"  50 errors.  Processing stopped.", "        51=line: P,1.2.3"}},
+      // A field that would be dropped refuses its record: a decimal comma parts "7,5".
+      {"a decimal comma, method 2",
+       {"ImpDbsMethod=1", "ImpDbsComma=1", "ImpDbsSemicolon=1"},
+       "Plot;A;B\r\nP1;1;2\r\nP2;7,5;1\r\n",
+       e184,
+       {"Error reading record, database format.         3=line: P2;7,5;1",
+        "          It holds    4 fields; 3 are read (the fields of the first line).",
+        "          Numbers are read with a decimal point; a decimal comma parts them."}},
+      {"a decimal comma, method 1",
+       {"ImpDbsMethod=0", "ImpDbsComma=1", "ImpDbsSemicolon=1"},
+       "a;b;1\r\na;c;7,5\r\n",
+       e184,
+       {"Error reading record, database format.         2=line: a;c;7,5",
+        "          It holds    4 fields; 3 are read (row name, column name, value)."}},
+      {"an empty field in a record of method 1",
+       {"ImpDbsMethod=0", "ImpDbsSemicolon=1", "ImpDbsDoubleQuotes=1"},
+       "\"N 1\";\"Acer\";2.5\r\n\"N 2\";\"Acer\";;3\r\n",
+       e184,
+       {"Error reading record, database format.         2=line: \"N 2\";\"Acer\";;3"}},
+      {"a column without a name",
+       {"ImpDbsMethod=1", "ImpDbsComma=1"},
+       "Plot,A,,B\r\nP1,1,2,3\r\n",
+       e184,
+       {"Error reading labels in first line, database format:",
+        "          Field   3 is empty: every column needs a name."}},
       {"an unknown method",
        {"ImpDbsMethod=2", "ImpDbsComma=1"},
        "a,b,1\r\n",
@@ -628,33 +718,71 @@ TEST(PorterCompact, NamesMissingFromTheSpeciesFileStopTheExport) {
 
 // ---- values a format cannot hold -------------------------------------------------------
 
-// A value that a format's fields cannot hold is never written as asterisks with a report of
-// success. The old format's fixed F8.3 columns and the integer fields refuse the export,
-// naming the first such value and keeping the old file; a real too wide for 4 decimals in
-// the list and compact formats (both read free-form) is written in the exponent form of the
-// same width, which reads back to the same value.
+// A value that a format's fields cannot hold is never written as asterisks, or as a zero,
+// with a report of success. The old format's fixed F8.3 columns and the integer fields
+// refuse the export, naming the first such value and keeping the old file; a real too wide
+// for 4 decimals, or too small for them, in the list and compact formats (both read
+// free-form) is written in the exponent form of the same width.
 TEST(PorterExport, ValuesBeyondTheFieldAreRefusedOrWrittenInExponentForm) {
   const std::string previous = "an older export\r\n";
   const std::string refused =
       "Error with export file.\r\nA value cannot be written in the export format;\r\n"
       "the export file was not written.\r\nRow number     2   Column: Betula  \r\n";
+  const std::string tooSmall =
+      " holds 3 decimals.  Multiply the matrix by a\r\nconstant, or export it in another "
+      "format.\r\n";
   struct Case {
     const char* name;
     float value;  // put in row 2, column Betula
     std::vector<std::string> settings;
-    const char* line;  // the value's line in the export; empty: refused
+    const char* line;         // the value's line in the export; empty: refused
+    std::string detail = {};  // the refusal's last lines
   };
   const std::vector<std::string> compact = {"FileType=1", "SpeciesFile=@species.txt"};
+  const std::vector<std::string> csv = {"FileType=4"};
   const Case cases[] = {
-      {"old format, 10,000 and above", 12345.6f, {"FileType=0"}, ""},
-      {"old format, -1,000 and below", -1000.0f, {"FileType=0"}, ""},
-      {"old format, rounding up to 10,000", 9999.9996f, {"FileType=0"}, ""},
-      {"old format, 1e38", 1e38f, {"FileType=0"}, ""},
-      {"list integers, 14 digits", 1e13f, {"FileType=3", "ExpDbsNumbers=0"}, ""},
+      {"old format, 10,000 and above",
+       12345.6f,
+       {"FileType=0"},
+       "",
+       "The value 12345.6 is too large for the old Fenwix format.\r\n"},
+      {"old format, -1,000 and below",
+       -1000.0f,
+       {"FileType=0"},
+       "",
+       "The value -1000 is too large for the old Fenwix format.\r\n"},
+      {"old format, rounding up to 10,000",
+       9999.9996f,  // the float nearest is 10000
+       {"FileType=0"},
+       "",
+       "The value 10000 is too large for the old Fenwix format.\r\n"},
+      {"old format, 1e38",
+       1e38f,
+       {"FileType=0"},
+       "",
+       "The value 1e+38 is too large for the old Fenwix format.\r\n"},
+      // A presence would come back as an absence, or with a fraction of its digits.
+      {"old format, 0.0004",
+       0.0004f,
+       {"FileType=0"},
+       "",
+       "The value 0.0004 would be written as 0.000:\r\nthe old Fenwix format" + tooSmall},
+      {"old format, -0.00234",
+       -0.00234f,
+       {"FileType=0"},
+       "",
+       "The value -0.00234 would be written as -0.002:\r\nthe old Fenwix format" + tooSmall},
+      {"old format, 0.125 is held", 0.125f, {"FileType=0"}, "   3.000   0.125", ""},
+      {"list integers, 14 digits",
+       1e13f,
+       {"FileType=3", "ExpDbsNumbers=0"},
+       "",
+       "The value 1e+13 is too large for the list format's field of 12 columns.\r\n"},
       {"list reals, 1e7",
        1e7f,
        {"FileType=3", "ExpDbsNumbers=1"},
-       " South      Betula    0.100000E+08"},
+       " South      Betula    0.100000E+08",
+       ""},
       {"list reals, -2.5e7",
        -2.5e7f,
        {"FileType=3", "ExpDbsNumbers=1"},
@@ -663,9 +791,25 @@ TEST(PorterExport, ValuesBeyondTheFieldAreRefusedOrWrittenInExponentForm) {
        1e38f,
        {"FileType=3", "ExpDbsNumbers=1"},
        " South      Betula    0.100000E+39"},
+      // 4 decimals would write 0.0000 and 0.0023 (1.7 % off); 0.0025 they hold.
+      {"list reals, 1e-10",
+       1e-10f,
+       {"FileType=3", "ExpDbsNumbers=1"},
+       " South      Betula    0.100000E-09"},
+      {"list reals, 0.00234",
+       0.00234f,
+       {"FileType=3", "ExpDbsNumbers=1"},
+       " South      Betula    0.234000E-02"},
+      {"list reals, 0.0025",
+       0.0025f,
+       {"FileType=3", "ExpDbsNumbers=1"},
+       " South      Betula          0.0025"},
       {"compact integers, 9 digits", 1e9f, with(compact, {"ExpDbsNumbers=0"}), ""},
       {"compact reals, 1.5e7", 1.5e7f, with(compact, {"ExpDbsNumbers=1"}), "   2 0.150000E+08"},
+      {"compact reals, 0.00002", 0.00002f, with(compact, {"ExpDbsNumbers=1"}), "   2 0.200000E-04"},
       {"compact exponent, 1e-40", 1e-40f, with(compact, {"ExpDbsNumbers=2"}), "   2 0.999995E-40"},
+      // Eight decimals would write 0.; 9 digits read back to the same value.
+      {"comma-delimited, 1e-10", 1e-10f, csv, "South,3.,1.00000001E-10,"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -678,7 +822,7 @@ TEST(PorterExport, ValuesBeyondTheFieldAreRefusedOrWrittenInExponentForm) {
     p.run(with(with(kExport, {"ExpDbsQuotedStrings=0", "ExpDbsDelimiter=2"}), c.settings));
     if (*c.line == 0) {
       EXPECT_EQ(p.code, 1);
-      EXPECT_EQ(p.error(), refused);
+      EXPECT_EQ(p.error(), refused + c.detail);
       EXPECT_EQ(p.read("out.txt"), previous);
       EXPECT_EQ(p.result().find("Export completed"), std::string::npos);
       continue;
@@ -687,6 +831,30 @@ TEST(PorterExport, ValuesBeyondTheFieldAreRefusedOrWrittenInExponentForm) {
     const auto l = lines(p.read("out.txt"));
     EXPECT_NE(std::find(l.begin(), l.end(), c.line), l.end()) << p.read("out.txt");
     EXPECT_EQ(p.read("out.txt").find('*'), std::string::npos);
+  }
+}
+
+// The integer form truncates toward zero, as asked; a non-zero value that becomes 0
+// (written as 0 in the list format, left out in the compact format) is counted in the
+// report, with the first of them named.
+TEST(PorterExport, TheIntegerFormNamesTheValuesItTruncatesToZero) {
+  const std::vector<std::string> compact = {"FileType=1", "SpeciesFile=@species.txt"};
+  for (const auto& settings : {std::vector<std::string>{"FileType=3"}, compact}) {
+    Porter p;
+    fwtest::writeMatrix(p / "m.wk1",
+                        fwtest::matrixByRows(2, 2, {1, 0.5, 3, -0.25}, {"North1  ", "South   "},
+                                             {"Acer    ", "Betula  "}));
+    fwtest::writeFile(p / "species.txt", kSpecies);
+    p.run(with(with(kExport, {"ExpDbsNumbers=0", "ExpDbsDelimiter=2"}), settings));
+    ASSERT_EQ(p.code, 0) << p.err;
+    const std::string r = p.result();
+    const std::string how = settings == compact ? "left out" : "written";
+    EXPECT_NE(r.find("     Note:       2 non-zero value(s) below 1 in magnitude were " + how +
+                     " as 0 in the integer form;\r\n     the first is 0.5 in row     1 (North1), "
+                     "column Betula.  Real numbers keep them.\r\n"),
+              std::string::npos)
+        << r;
+    EXPECT_NE(r.find("Export completed"), std::string::npos);
   }
 }
 

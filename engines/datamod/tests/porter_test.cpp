@@ -252,6 +252,37 @@ TEST(PorterOld, SecondBlockBecomesTheSecondMatrixOnlyFromAMainImport) {
             std::string::npos);
 }
 
+// A damaged file is named with the line at fault, in either block.
+TEST(PorterOld, ErrorsNameTheFileAndTheLine) {
+  struct Case {
+    const char* name;
+    std::string from, to;  // kTwoBlocks with this text replaced
+    std::string error;
+  };
+  const Case cases[] = {
+      {"a value of the first block", "   5.0", "   5,0",
+       "Error reading main matrix.\r\n Row:     2\r\nData read error.\r\n@two.txt\r\n"
+       "Line 6, in row 2: a field does not read by the row format.\r\n"},
+      {"a value of the second block", "  2.00", "  2,00",
+       "Error reading second matrix.\r\n Row:     2\r\nData read error.\r\n@two.txt\r\n"
+       "Line 15, in row 2 of the second matrix: a field does not read by its row format.\r\n"},
+      {"the second block's names missing", "pH\r\n", "",
+       "Error reading second matrix.\r\nOut of data, unexpected end of file.\r\n@two.txt\r\n"
+       "The file ends after line 15, in the column names.\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Porter p;
+    std::string text = kTwoBlocks;
+    text.replace(text.find(c.from), c.from.size(), c.to);
+    fwtest::writeFile(p / "two.txt", text);
+    p.run({"ImportExportOption=1", "FileType=0", "ImportName=@two.txt", "ModifyOption=0"});
+    std::string expected = c.error;
+    expected.replace(expected.find('@'), 1, (p / "").string());
+    EXPECT_EQ(p.error(), expected);
+  }
+}
+
 // Which files each combination of direction, format and matrix writes, or which
 // error it reports. FileType and ModifyOption are the settings' zero-based values.
 TEST(PorterOptions, DirectionFormatAndMatrixMatrix) {
@@ -301,9 +332,23 @@ TEST(PorterOptions, DirectionFormatAndMatrixMatrix) {
        "",
        {"x.wk1"},
        {fw::files::kTemp, fw::files::kTemp2, fw::files::kResult}},
+      // The message names the file and why it cannot be read.
       {"import missing file",
        {"ImportExportOption=1", "FileType=4", "ImportName=@none.csv"},
-       "Error with import file.\r\nCould not find or open input file.\r\n",
+       "Error with import file.\r\nCould not find or open input file.\r\n@none.csv: " +
+           std::make_error_code(std::errc::no_such_file_or_directory).message() + "\r\n",
+       {},
+       {fw::files::kTemp}},
+      {"import a folder",
+       {"ImportExportOption=1", "FileType=0", "ImportName=@sub"},
+       "Error with import file.\r\nCould not find or open input file.\r\n@sub is a folder, "
+       "not a file.\r\n",
+       {},
+       {fw::files::kTemp}},
+      {"import without a name",
+       {"ImportExportOption=1", "FileType=2", "ImportName= "},
+       "Error with import file.\r\nCould not find or open input file.\r\n"
+       "No file was named for the import.\r\n",
        {},
        {fw::files::kTemp}},
       {"import compact",
@@ -313,7 +358,8 @@ TEST(PorterOptions, DirectionFormatAndMatrixMatrix) {
        {}},
       {"import condensed",
        with(imp, {"FileType=2"}),
-       "Error reading decorana condensed format.\r\nCheck contents of data file.\r\n",
+       "Error reading decorana condensed format.\r\nCheck contents of data file.\r\n@in.csv\r\n"
+       "Line 2: its data format cannot be read.\r\n",
        {},
        {}},
       {"import list, no delimiter",
@@ -360,6 +406,12 @@ TEST(PorterOptions, DirectionFormatAndMatrixMatrix) {
        "Error reading Fenwix options file\r\n",
        {},
        {}},
+      {"export without a name",
+       {"ImportExportOption=2", "FileType=4", "ExportName=", "ImportExportWorkFile=@m.wk1"},
+       "Error with export file.\r\nError opening output file.\r\nNo file was named for the "
+       "export.\r\n",
+       {},
+       {fw::files::kResult}},
       {"export into no folder",
        {"ImportExportOption=2", "FileType=4", "ExportName=@no/out.txt",
         "ImportExportWorkFile=@m.wk1"},
@@ -373,6 +425,7 @@ TEST(PorterOptions, DirectionFormatAndMatrixMatrix) {
     fwtest::writeFile(p / "in.csv", kSmallCsv);
     fwtest::writeFile(p / "bad.csv", "3,S\r\n2,T\r\n,Q,Q\r\n,a,b\r\nr1,1,2\r\nr2,,2\r\nr3,1,2\r\n");
     fwtest::writeMatrix(p / "m.wk1", smallMatrix());
+    fs::create_directory(p / "sub");
     p.run(c.settings);
     // An output file that cannot be made is named on a last line, with the system's reason.
     const std::string named =

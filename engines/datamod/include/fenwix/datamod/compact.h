@@ -27,9 +27,10 @@ inline constexpr std::size_t kCompactLineLimit = 5410;
 // (context 4): 1 the species file cannot be opened; the species file reader's own
 // code (already reported, `err.reported` set); 25 a column name matching no species
 // (nothing is written to `out`); 189 a one-line record longer than 5410
-// characters; 50 cancelled. Write failures are left in `out` (TextOut::ok).
+// characters; 50 cancelled. Write failures are left in `out` (TextOut::ok). The
+// integer form leaves out a value that truncates to 0; `truncated` counts them.
 int writeCompact(const fw::eng::Matrix& m, const CompactExport& opt, fw::eng::TextOut& out,
                  fw::eng::TextOut& result, fw::eng::ProgressSink& progress, int& lastPos,
-                 fw::eng::EngineError& err);
+                 fw::eng::EngineError& err, Truncated& truncated);
 
 }  // namespace fw::datamod

@@ -51,8 +51,9 @@ enum class NumberForm : int { Integer = 1, Real = 2, Exponent = 3 };
 NumberForm numberForm(int option);  // 1, 2, anything else exponent
 
 // Appends `v` in `width` columns: Integer truncated toward zero, Real with 4
-// decimals, Exponent as 0.dddddd E+dd. A real too large for 4 decimals is written in
-// the exponent form of the same width, which the readers of both formats take. False
+// decimals, Exponent as 0.dddddd E+dd. A real too large for 4 decimals, or too small
+// for them to hold (fw::eng::fixedHolds), is written in the exponent form of the same
+// width, which the readers of both formats take. False
 // (and `width` asterisks) when the value cannot be held: not finite, or an integer too
 // wide for its field.
 bool putNumber(std::string& out, float v, NumberForm form, int width);
@@ -65,8 +66,10 @@ struct ListExport {
 };
 
 // Writes the head line and one line a cell; false when the user cancelled or a value
-// cannot be held (`bad` names the first). Write failures are left in `out` (TextOut::ok).
+// cannot be held (`bad` names the first). The integer form's values truncated to 0
+// are counted in `truncated`. Write failures are left in `out` (TextOut::ok).
 bool writeList(const fw::eng::Matrix& m, const ListExport& opt, fw::eng::TextOut& out,
-               fw::eng::ProgressSink& progress, int& lastPos, Unwritable& bad);
+               fw::eng::ProgressSink& progress, int& lastPos, Unwritable& bad,
+               Truncated& truncated);
 
 }  // namespace fw::datamod
