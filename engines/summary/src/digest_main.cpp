@@ -58,10 +58,20 @@ struct Run {
   int errors = 0;
   int lastPos = 0;
 
+  // The data errors end the run after the pass that found them. A summary leaves
+  // their list in the result file as its output; an import that brings no matrix
+  // fails, naming the file, so that it is not taken for a success.
   void errorsLine() {
     ctx.result.line();
     ctx.result.line();
     ctx.result.line("  " + rightI(errors, 5) + " errors occurred while reading data.");
+    if (!s.summary)
+      dataFailure(std::to_string(errors) +
+                  " errors occurred while reading data; nothing was imported.");
+  }
+  void dataFailure(const std::string& what) {
+    ctx.fail(ERR_DATA_READ, CTX_RDCOMPACT);
+    ctx.err.detail = opt.ImportName + "\n" + what + "\nThe result file lists the errors.";
   }
 
   bool readSpecies();
@@ -109,6 +119,8 @@ bool Run::firstPass() {
       ctx.result.line();
       ctx.result.line("Over 100 errors were detected while reading data.");
       ctx.result.line("Data processing stopped.");
+      // The data were not read to their end: no summary or matrix of them is complete.
+      dataFailure("Over 100 errors were detected; data processing stopped.");
       return false;
     }
     if (!rec.next()) break;
@@ -337,8 +349,19 @@ void Run::run() {
   ctx.result.line(line);
   ctx.result.line();
 
-  if (!LineReader(s.data).isOpen()) return ctx.fail(ERR_OPEN_INPUT, CTX_RDCOMPACT);
-  if (!LineReader(opt.SpeciesFile).isOpen()) return ctx.fail(ERR_OPEN_INPUT, CTX_RDSPECIES);
+  // A folder opens as a file that reads as empty: refused by name.
+  const auto readable = [&](const std::string& file, int context) {
+    std::error_code ec;
+    if (fs::is_directory(file, ec)) {
+      ctx.fail(ERR_OPEN_INPUT, context);
+      ctx.err.detail = file + " is a folder, not a file.";
+      return false;
+    }
+    if (LineReader(file).isOpen()) return true;
+    ctx.fail(ERR_OPEN_INPUT, context);
+    return false;
+  };
+  if (!readable(s.data, CTX_RDCOMPACT) || !readable(opt.SpeciesFile, CTX_RDSPECIES)) return;
   s.oneLine = detectOneLine(s.data);
   if (s.oneLine) {
     ctx.result.line();

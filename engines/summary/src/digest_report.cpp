@@ -27,6 +27,18 @@ std::string F(double v, int w, int d) {
   fw::eng::putF(s, v, w, d);
   return s;
 }
+// A listed value: the fixed form while it fits and its decimals hold it, else the
+// exponent form of the same width with a blank before it, so that it never runs into
+// the field before (1e8 in F11.2, or 0.004 that two decimals would show as 0.00).
+std::string FE(double v, int w, int d) {
+  if (!finite(v)) return std::string(static_cast<std::size_t>(w), '*');
+  std::string s;
+  fw::eng::putF(s, v, w, d);
+  if (s[0] != '*' && fw::eng::fixedHolds(v, d)) return s;
+  s.clear();
+  fw::eng::putE(s, v, w, w - 7);
+  return s;
+}
 std::string E(double v, int w, int d, int scale = 0) {
   if (!finite(v)) return std::string(static_cast<std::size_t>(w), '*');
   std::string s;
@@ -446,10 +458,10 @@ bool verificationLists(RunContext& ctx, const Settings& s, const SpeciesTable& s
       const long long number = species.numbers[static_cast<std::size_t>(e)];
       const double v = rec.value(k);
       if (s.type == DataType::Trees)
-        out.line(" " + F(v, 11, 1) + F(20.0 * std::sqrt(v / kPi), 11, 1) + I(number, 8) +
+        out.line(" " + FE(v, 11, 1) + FE(20.0 * std::sqrt(v / kPi), 11, 1) + I(number, 8) +
                  rep(' ', 5) + name);
       else if (s.type == DataType::Quantitative)
-        out.line(" " + F(v, 11, 2) + I(number, 8) + rep(' ', 4) + name);
+        out.line(" " + FE(v, 11, 2) + I(number, 8) + rep(' ', 4) + name);
       else
         out.line(rep(' ', 12) + I(number, 8) + rep(' ', 4) + name);
     }
@@ -488,8 +500,8 @@ bool listFormat(RunContext& ctx, const Settings& s, const SpeciesTable& species,
       std::string line = groups ? rec.group() + " " + rec.sample() : rec.sample();
       line += I(k + 1, 6) + I(species.numbers[static_cast<std::size_t>(e)], 6);
       const double v = rec.value(k);
-      if (s.type == DataType::Trees) line += F(20.0 * std::sqrt(v / kPi), 12, 2);
-      if (s.type == DataType::Quantitative) line += F(v, 12, 3);
+      if (s.type == DataType::Trees) line += FE(20.0 * std::sqrt(v / kPi), 12, 2);
+      if (s.type == DataType::Quantitative) line += FE(v, 12, 3);
       out.line(line);
     }
   }

@@ -153,6 +153,16 @@ TEST(DigestErrors, RunsThatStop) {
     std::vector<std::string> inReport;
     bool report = true;
   };
+  std::string overHundred;
+  for (int k = 1; k <= 102; ++k) overHundred += "P" + std::to_string(k) + "\r\n99 1/\r\n";
+  const std::string stopped =
+      "Error reading compact format data file.\r\nData read error.\r\n@data.txt\r\n"
+      "Over 100 errors were detected; data processing stopped.\r\n"
+      "The result file lists the errors.\r\n";
+  const std::vector<std::string> stoppedLines = {
+      "Sample unit: P101",
+      "Over 100 errors were detected while reading data.\r\n"
+      "Data processing stopped.\r\n"};
   const Case cases[] = {
       {"summary type 3",
        "P\r\n1 1/\r\n",
@@ -160,25 +170,45 @@ TEST(DigestErrors, RunsThatStop) {
        "Options from Fenwix options file not recognized\r\n",
        {},
        false},
+      // An import that brings no matrix fails, naming the file ("@" stands for the folder).
       {"species missing from the file",
        "P1\r\n1 1 99 2/\r\nP2\r\n99 1/\r\n",
        kImport,
-       "",
+       "Error reading compact format data file.\r\nData read error.\r\n@data.txt\r\n"
+       "2 errors occurred while reading data; nothing was imported.\r\n"
+       "The result file lists the errors.\r\n",
        {" Species code number not found:     99    Sample unit: P1      ",
         " Species code number not found:     99    Sample unit: P2      ",
         "      2 errors occurred while reading data."}},
       {"a species twice in a unit",
        "P1\r\n1 1 1 2/\r\nP2\r\n3 1/\r\n",
        kImport,
-       "",
+       "Error reading compact format data file.\r\nData read error.\r\n@data.txt\r\n"
+       "1 errors occurred while reading data; nothing was imported.\r\n"
+       "The result file lists the errors.\r\n",
        {" Error: more than one occurrence of a species in a sample unit not allowed\r\n"
         "   for this datatype.    Sample unit: P1      \r\n    Species code:    1"}},
+      // A summary's list of data errors is its output: no error file.
+      {"species missing from the file, summary",
+       "P1\r\n1 1 99 2/\r\n",
+       kSummary,
+       "",
+       {"      1 errors occurred while reading data."}},
+      // Reading stops after 100 errors, in either mode with an error.
+      {"over 100 errors, import", overHundred, kImport, stopped, stoppedLines},
+      {"over 100 errors, summary", overHundred, kSummary, stopped, stoppedLines},
       {"aggregation without break records",
        "P1\r\n1 1/\r\n",
        with(kImport, {"ImportAggregate=1"}),
        "No break groups, so cannot aggregate samples\r\n",
        {}},
       {"no unit at all", "\r\n", kImport, "Matrix too small.\r\n", {"Matrix size:     0"}},
+      {"a folder for the data file",
+       "",
+       {"SummaryType=1", "ImportName=@sub"},
+       "Error reading compact format data file.\r\nCould not find or open input file.\r\n"
+       "@sub is a folder, not a file.\r\n",
+       {}},
       {"no data file",
        "",
        {"SummaryType=1", "ImportName=@none.txt"},
@@ -188,8 +218,12 @@ TEST(DigestErrors, RunsThatStop) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Digest d(c.data);
+    fs::create_directory(d / "sub");
     d.go(c.settings);
-    EXPECT_EQ(d.error(), c.error);
+    std::string error = c.error;
+    if (const std::size_t at = error.find('@'); at != std::string::npos)
+      error.replace(at, 1, (d / "").string());
+    EXPECT_EQ(d.error(), error);
     EXPECT_FALSE(d.has(fw::files::kTemp));
     EXPECT_EQ(d.has(fw::files::kResult), c.report);
     const std::string r = c.report ? d.result() : "";
@@ -264,6 +298,23 @@ TEST(DigestSummary, VerificationListAndListFormatOfATree) {
       r, " Group  Sample     Seq    Sp     DBH\r\nG1       Q1           1     1       20.00\r\n"))
       << r;
   EXPECT_TRUE(has(r, "----- End of Data in List Format -----"));
+}
+
+// Values that the fixed fields cannot show (1e8 and more in F11.2 and F12.3, or a small
+// value their decimals would show as 0) take the exponent form of the same width, with a
+// blank before it.
+TEST(DigestSummary, ListedValuesBeyondTheirDecimalsTakeTheExponentForm) {
+  Digest d("Q1\r\n1 123456789 3 0.0004 12 2.5/\r\n");
+  ASSERT_TRUE(d.go(with(kSummary, {"Verification=1", "TreeList=1"}))) << d.error();
+  const std::string r = d.result();
+  const std::string acer = pad("Acer saccharum", 30) + " Acer    \r\n";
+  EXPECT_TRUE(has(r, "\r\n  0.1235E+09       1    " + acer)) << r;
+  EXPECT_TRUE(has(r, "\r\n  0.4000E-03       3    ")) << r;
+  EXPECT_TRUE(has(r, "\r\n        2.50      12    ")) << r;
+  // The value is single precision: 123456789 is held as 123456792.
+  EXPECT_TRUE(has(r, "Q1           1     1 0.12346E+09\r\n")) << r;
+  EXPECT_TRUE(has(r, "Q1           2     3 0.40000E-03\r\n")) << r;
+  EXPECT_TRUE(has(r, "Q1           3    12       2.500\r\n")) << r;
 }
 
 TEST(DigestSummary, ACancelAtAnyGaugeCallEndsTheRunWithTheClosingBanner) {
