@@ -7,6 +7,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "fenwix/formats/fixedheld.h"
 #include "fenwix/formats/text.h"
 #include "fenwix/workfiles.h"
 

@@ -15,6 +15,7 @@
 #include <limits>
 #include <vector>
 
+#include "fenwix/formats/fixedheld.h"
 #include "fw_test.h"
 
 using fw::eng::FmtArg;

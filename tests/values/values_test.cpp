@@ -252,6 +252,61 @@ TEST(ValueSweep, NoEngineWritesOrReportsAnInfiniteOrAsteriskNumber) {
   }
 }
 
+// Small values through each export and back through the import of the same format: every
+// cell comes back non-zero and as close as the format's digits allow, or the export is
+// refused naming the value (the old format's three decimals). The exports used to write
+// such values as zeros (or with a digit or two) and report "Export completed".
+TEST(ValueSweep, ExportsKeepSmallValuesOrRefuseThemByName) {
+  struct Format {
+    const char* name;
+    Settings out, in;
+    double tolerance;  // relative, of a value read back
+  };
+  const Settings list = {"FileType=3",        "ImpDbsMethod=0",       "ImpDbsFirstLine=1",
+                         "ImpDbsTab=1",       "ImpDbsComma=0",        "ImpDbsSpace=0",
+                         "ImpDbsSemicolon=0", "ImpDbsDoubleQuotes=0", "ImpDbsSingleQuotes=0"};
+  const Format formats[] = {
+      {"comma-delimited", {"FileType=4"}, {"FileType=4"}, 0},  // the same single-precision value
+      {"list, real numbers", {"FileType=3", "ExpDbsNumbers=1", "ExpDbsDelimiter=0"}, list, 1e-5},
+      {"list, exponent form", {"FileType=3", "ExpDbsNumbers=2", "ExpDbsDelimiter=0"}, list, 1e-5},
+      {"condensed", {"FileType=2"}, {"FileType=2"}, 1e-6},
+      {"old", {"FileType=0"}, {"FileType=0"}, 1e-6},
+  };
+  for (const Format& f : formats) {
+    for (double scale : {1e-3, 1e-6, 1e-10, 1e-20, 1e-30}) {
+      SCOPED_TRACE(std::string(f.name) + " at " + std::to_string(scale));
+      const Matrix m = scaled(scale);
+      fwtest::EngineRun out("PORTER");
+      out.main(m);
+      out.set({"ImportExportOption=2", "ExportName=@x.txt", "ExpDbsQuotedStrings=0",
+               "ExpDbsOmitZeros=0"});
+      out.set(f.out);
+      if (!out.run()) {
+        // Only the old format, whose fixed columns take no exponent, refuses a value.
+        EXPECT_EQ(std::string(f.name), "old");
+        EXPECT_NE(out.error().find("A value cannot be written in the export format;"),
+                  std::string::npos)
+            << out.error();
+        EXPECT_NE(out.error().find("holds 3 decimals"), std::string::npos) << out.error();
+        continue;
+      }
+      fwtest::EngineRun in("PORTER");
+      fwtest::writeFile(in / "x.txt", out.read("x.txt"));
+      in.set({"ImportExportOption=1", "ImportName=@x.txt", "ModifyOption=0"});
+      in.set(f.in);
+      ASSERT_TRUE(in.run()) << in.told();
+      const Matrix back = fwtest::readMatrix(in / fw::files::kTemp);
+      ASSERT_EQ(back.xmat.size(), m.xmat.size());
+      for (std::size_t k = 0; k < m.xmat.size(); ++k) {
+        EXPECT_NE(back.xmat[k], 0.0f) << k;
+        EXPECT_LE(std::fabs(static_cast<double>(back.xmat[k]) - m.xmat[k]),
+                  f.tolerance * std::fabs(static_cast<double>(m.xmat[k])))
+            << k << ": " << back.xmat[k] << " for " << m.xmat[k];
+      }
+    }
+  }
+}
+
 // Each case of a result that is not a finite single-precision number: before, the engine
 // wrote it (inf or nan into a new matrix, "Infinity" into the report) and reported
 // success; now the run stops with a message that names what failed.

@@ -7,6 +7,7 @@
 #include "fenwix/engine/chksize.h"
 #include "fenwix/engine/errmsg.h"
 #include "fenwix/engine/gaugepos.h"
+#include "fenwix/formats/fixedheld.h"
 #include "fenwix/formats/text.h"
 
 namespace fw::datamod {

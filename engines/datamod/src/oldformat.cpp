@@ -9,6 +9,7 @@
 
 #include "fenwix/engine/errmsg.h"
 #include "fenwix/engine/gaugepos.h"
+#include "fenwix/formats/fixedheld.h"
 #include "fenwix/formats/fmtread.h"
 #include "fenwix/formats/text.h"
 

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "digest.h"
+#include "fenwix/formats/fixedheld.h"
 
 namespace fw::digest {
 

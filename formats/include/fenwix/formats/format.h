@@ -56,14 +56,6 @@ void putF(std::string& out, double v, int w, int d);          // Fw.d
 // `tinyInE`, a value other than zero that Fw.d would print as zero takes the exponent
 // form as well, so that a field of tiny values never reads as zeros.
 void putFOrE(std::string& out, double v, int w, int d, bool tinyInE = false);
-// True when the fixed form with d decimals shows `v` as closely as d significant
-// digits would: zero, every value of magnitude 0.1 or more, and a smaller one only
-// when the decimals hold it so (0.0025 with 4 decimals; not 0.0004 with 3, which
-// would read back as 0, nor 0.00234 with 4). False for a value that is not finite.
-bool fixedHolds(double v, int d);
-// putFOrE for a value the fixed form holds (fixedHolds); any other in the exponent
-// form of the same width, Ew.(w-6), so that a small value never shows as 0.0000.
-void putFHeldOrE(std::string& out, double v, int w, int d);
 void putE(std::string& out, double v, int w, int d, int scale = 0,  // Ew.d, 1PEw.d,
           int expDigits = 0, char letter = 'E');                    // Ew.dEe, Dw.d
 void putG(std::string& out, double v, int w, int d, int scale = 0, int expDigits = 0);  // Gw.d

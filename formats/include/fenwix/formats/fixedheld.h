@@ -1,0 +1,20 @@
+// Whether a fixed-form field holds a value: the check behind the exports and lists
+// that write a value in exponent form, or refuse it, rather than show it as 0.000.
+// Written as format.h writes (putF, putE), in format.cpp.
+#pragma once
+
+#include <string>
+
+namespace fw::eng {
+
+// True when the fixed form with d decimals shows `v` as closely as d significant
+// digits would: zero, every value of magnitude 0.1 or more, and a smaller one only
+// when the decimals hold it so (0.0025 with 4 decimals; not 0.0004 with 3, which
+// would read back as 0, nor 0.00234 with 4). False for a value that is not finite.
+bool fixedHolds(double v, int d);
+
+// putFOrE for a value the fixed form holds (fixedHolds); any other in the exponent
+// form of the same width, Ew.(w-6), so that a small value never shows as 0.0000.
+void putFHeldOrE(std::string& out, double v, int w, int d);
+
+}  // namespace fw::eng
