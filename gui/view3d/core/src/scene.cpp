@@ -184,11 +184,12 @@ Scene BuildScene(const SceneInput& in, const View3DOptions& opt) {
     for (int k = 0; k < 3; ++k) {
       AxisTicks& t = s.ticks[k];
       int decimals = 0, count = t.count;
-      float step = 0;
+      float step = 0, percentTop = 0;
       if (in.proportionOfMax) {
         const float p = largest > 0 ? (range[k] == largest ? 100.0f : range[k] * 100 / largest) : 0;
         float lo = 0, hi = p, r = p;
         t.ok = graph::CalcAxisTicks(lo, hi, r, decimals, count, step);
+        percentTop = t.ok ? hi : p;
         if (t.ok && p != 0) {
           mx[k] = mx[k] * hi / p;
           range[k] = mx[k] - mn[k];
@@ -208,10 +209,14 @@ Scene BuildScene(const SceneInput& in, const View3DOptions& opt) {
         t.count = std::clamp(count, 1, 10);
       }
       if (o.tickLabels) {
-        t.minText = graph::FormatTickLabel(t.ok, t.decimals, mn[k]);
-        t.maxText = graph::FormatTickLabel(t.ok, t.decimals, mx[k]);
+        // Proportion of max reads its percentage scale from 0, as the 2-D graph does;
+        // the other scalings read the axis's own values.
+        const float low = in.proportionOfMax ? 0.0f : mn[k];
+        const float high = in.proportionOfMax ? percentTop : mx[k];
+        t.minText = graph::FormatTickLabel(t.ok, t.decimals, low);
+        t.maxText = graph::FormatTickLabel(t.ok, t.decimals, high);
         if (t.ok) {
-          float value = ParseNumber(t.minText).value_or(mn[k]);
+          float value = ParseNumber(t.minText).value_or(low);
           for (int i = 0; i <= t.count; ++i) {
             t.texts.push_back(graph::FormatTickLabel(true, t.decimals, value));
             value += t.step;

@@ -126,6 +126,29 @@ TEST(View3DScene, ProportionOfMaxTicksAndItemPositions) {
   EXPECT_EQ(rowPrims, 3);
 }
 
+// Scores around 0, as an NMS gives them: axis 1 runs -1.13..0.99, axis 2 -0.8..0.6 and
+// axis 3 -0.5..0.5. Under proportion of max the axes read percentages of the largest range
+// from 0 (axis 2: 1.4 / 2.12 = 66 % rounded up to 70 in steps of 10; axis 3: 47 % to 50);
+// raw scores read the data's own values rounded outward to the step (0.5 for axis 1).
+TEST(View3DScene, TickLabelsReadPercentagesFromZeroOrTheRawValues) {
+  SceneInput in;
+  in.rows = {{"a", {-1.13f, -0.8f, -0.5f}}, {"b", {0.99f, 0.6f, 0.5f}}, {"c", {0, 0, 0}}};
+  using Labels = std::vector<std::string>;
+  const std::array<Labels, 3> percent{Labels{"0", "20", "40", "60", "80", "100"},
+                                      Labels{"0", "10", "20", "30", "40", "50", "60", "70"},
+                                      Labels{"0", "10", "20", "30", "40", "50"}};
+  const Scene p = BuildScene(in, {});
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(p.ticks[k].texts, percent[k]) << "axis " << k + 1;
+    EXPECT_EQ(p.ticks[k].minText, "0");
+    EXPECT_EQ(p.ticks[k].maxText, percent[k].back());
+  }
+  in.proportionOfMax = false;
+  const Scene r = BuildScene(in, {});
+  EXPECT_EQ(r.ticks[0].texts, (Labels{"-1.5", "-1.0", "-0.5", "0.0", "0.5", "1.0"}));
+  EXPECT_EQ(r.ticks[0].minText, "-1.5");
+}
+
 TEST(View3DScene, ZeroRangeSitsInTheMiddleAndTickCountStaysPositive) {
   SceneInput in = ThreeAxes();
   for (auto& r : in.rows) r.axes.z = 7;  // axis 3 flat
