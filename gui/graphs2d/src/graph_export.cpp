@@ -125,8 +125,7 @@ void TGraphMainForm::AddToSecondClick() {
   }
   AddedToSecond = true;
   host_.SecondMatrixRewritten();
-  if (kit.MatrixDataLoaded && kit.MatrixDataIndex == MatrixWhich::Second)
-    kit.LoadMatrixData(MatrixWhich::Second);
+  kit.ReloadMatrixData(MatrixWhich::Second);
   if (Graph.JointPlotList && !Graph.BiplotLines) {
     Graph.JointPlotList.reset();
     CreateJointPlotList();

@@ -23,6 +23,7 @@
 #include "fenwix/graph/output_dialogs.h"
 #include "fenwix/graph/primitives.h"
 #include "fenwix/graph/scatter_draw.h"
+#include "fenwix/model/wksheet.h"
 #include "fw_sheets.h"
 #include "fw_test.h"
 
@@ -179,7 +180,11 @@ class FakeHost final : public GraphWindowHost {
   std::string WorkingFolder() const override { return folder; }
   bool BeginResult(const std::string&) override { return true; }
   void ResultWritten() override { ++resultsOpened; }
-  void SecondMatrixRewritten() override { ++secondRewritten; }
+  std::function<void()> onSecondRewritten;  // what the program's matrix window does then
+  void SecondMatrixRewritten() override {
+    ++secondRewritten;
+    if (onSecondRewritten) onSecondRewritten();
+  }
 };
 
 // The matrix windows as the graph kit reads them: a header and the data rows per matrix.
@@ -193,6 +198,16 @@ class FakeMatrices final : public MatrixSource {
   bool ReadMatrix(MatrixWhich w, std::vector<MatrixRow>& rows, std::string&) override {
     rows = data[std::size_t(w)];
     return true;
+  }
+  // The matrix as its worksheet file holds it, as the program's matrix window reads it.
+  void setFromFile(MatrixWhich w, const std::string& file) {
+    model::WkSheet sheet(file);
+    sheet.SetupIndex(true);
+    model::MatrixData d;
+    sheet.ReadMatrix(d);
+    std::vector<MatrixRow> rows;
+    for (const auto& r : d.rows) rows.emplace_back(r.size() > 1 ? r.begin() + 1 : r.end(), r.end());
+    set(w, sheet.Params.ColNames, sheet.Params.ColTypes, rows);
   }
   void set(MatrixWhich w, std::vector<std::string> names, std::string types,
            std::vector<MatrixRow> rows) {

@@ -365,9 +365,7 @@ void TOrdination3DForm::AddToSecondClick() {
   }
   addedToSecond_ = true;
   host_.SecondMatrixRewritten();
-  graph::GraphKit& kit = graph::Kit();
-  if (kit.MatrixDataLoaded && kit.MatrixDataIndex == graph::MatrixWhich::Second)
-    kit.LoadMatrixData(graph::MatrixWhich::Second);
+  graph::Kit().ReloadMatrixData(graph::MatrixWhich::Second);
   if (plot_ == PlotKind::Joint && !graph_.BiplotLines) {
     if (!MakeJointList()) vectors_.clear();
     Rebuild();

@@ -75,6 +75,12 @@ bool GraphKit::LoadMatrixData(MatrixWhich which) {
   return true;
 }
 
+void GraphKit::ReloadMatrixData(MatrixWhich which) {
+  if (!MatrixDataLoaded || MatrixDataIndex != which) return;
+  FreeMatrixData();
+  LoadMatrixData(which);
+}
+
 void GraphKit::FreeMatrixData() {
   MatrixData.clear();
   MatrixData.shrink_to_fit();

@@ -136,6 +136,9 @@ class GraphKit {
   // worksheet could not be read whole (then MatrixDataMessage says why).
   bool LoadMatrixData(MatrixWhich which);
   void FreeMatrixData();
+  // The file of matrix `which` was rewritten: when the cache holds it, it is read again,
+  // so that every window reading it sees the new cells at once.
+  void ReloadMatrixData(MatrixWhich which);
   // OverlayMin, OverlayMax and OverlayRange of a cached column; nothing when the cache is empty.
   void ColumnRange(int column);
 
