@@ -98,6 +98,17 @@ bool convertInteger(std::string_view s, std::int32_t& out) {
   return true;
 }
 
+// A single-precision bound as the number it was written as: a fraction by its shortest
+// decimals (54.774, not the 54.773998 of its binary value), a whole number exactly.
+double BoundValue(float v) {
+  if (!std::isfinite(v) || std::trunc(v) == v) return v;
+  char buf[64];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+  double d = v;
+  if (ec == std::errc()) std::from_chars(buf, end, d);
+  return d;
+}
+
 }  // namespace
 
 bool IsRealKey(char key, char decimal) {
@@ -144,7 +155,8 @@ CheckResult CheckRealEdit(std::string_view text, bool allowBlank, float lo, floa
   const bool converted = convertReal(DecimalSeparatorToPoint(copy, locale.decimal), value);
   const bool loneSeparator = text.size() == 1 && text[0] == locale.decimal;
   if (!converted || value < lo || value > hi || loneSeparator)
-    return {false, rangeMessage(FormatBound(lo, locale), FormatBound(hi, locale))};
+    return {false,
+            rangeMessage(FormatBound(BoundValue(lo), locale), FormatBound(BoundValue(hi), locale))};
   return {};
 }
 

@@ -78,6 +78,11 @@ TEST(InputChecks, RangeMessages) {
             "Value not in the range\n\n1,5 to 1.000.000");
   EXPECT_EQ(CheckRealEdit("", false, -0.25f, 0.1f, NumberLocale{'.', 0}).message,
             "Value not in the range\n\n-0.25 to 0.1");
+  // A fraction reads as written, not as its binary value widened (54.773998).
+  EXPECT_EQ(CheckRealEdit("1", false, 54.774f, 100, kPoint).message,
+            "Value not in the range\n\n54.774 to 100");
+  EXPECT_EQ(CheckRealEdit("", false, -2147483648.0f, 2147483648.0f, kPoint).message,
+            "Value not in the range\n\n-2,147,483,648 to 2,147,483,648");
   EXPECT_EQ(CheckIntegerEdit("0", 1, 1000000, false, kPoint).message,
             "Value not in the range\n\n1 to 1000000");
 }

@@ -89,6 +89,11 @@ ReadResult readStressFile(const std::filesystem::path& file, StressCurves& out,
   return {};
 }
 
+bool isDrawableStressFile(const std::filesystem::path& file) {
+  StressCurves curves;
+  return readStressFile(file, curves).status == ReadStatus::Ok;
+}
+
 std::string invalidMessage(const std::string& fileName, const ReadResult& r) {
   std::string s = fileName + " invalid stress file.";
   if (r.line > 0) s += " Error in line " + std::to_string(r.line);

@@ -43,6 +43,8 @@ bool TStressGraphForm::ReadData(const std::string& file) {
       break;
     case stress::ReadStatus::Invalid:
       services_.ShowError(stress::invalidMessage(file, r));
+      // A file the plot refuses is forgotten, so the Graph menu no longer offers it.
+      host_.SetDataFile(kStressKind, std::string());
       break;
     case stress::ReadStatus::Aborted:
       break;

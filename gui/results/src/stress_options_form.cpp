@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "fenwix/graph/number_format.h"
 #include "fenwix/model/inputchecks.h"
@@ -94,9 +95,7 @@ TStressOptionsForm::TStressOptionsForm(const model::TStressOptions& options,
                this, [this] { Rules(); });
   // A click on a curve: the axis top goes to the largest stress of what is drawn.
   for (std::size_t i : {kRandomizedLines, kRealLines, kRandomizedSymbols, kRealSymbols})
-    connect(checks_[i], &QCheckBox::clicked, this, [this] {
-      ShowScale(RandomizedChecked() ? maxima_.MaxRandomizedStress : maxima_.MaxRealStress);
-    });
+    connect(checks_[i], &QCheckBox::clicked, this, [this] { ShowScale(DrawnMaximum()); });
   auto* scale = new QGroupBox(QStringLiteral("Scale Maxima"), FormatPage());
   auto* sl = new QGridLayout(scale);
   StressMaxEdit = new QLineEdit(scale);
@@ -168,6 +167,15 @@ bool TStressOptionsForm::RandomizedChecked() const {
   return checks_[kRandomizedLines]->isChecked() || checks_[kRandomizedSymbols]->isChecked();
 }
 
+// The largest stress of the curves checked: the randomized runs' highest, and the real
+// data's when it is drawn too and lies above it.
+float TStressOptionsForm::DrawnMaximum() const {
+  if (!RandomizedChecked()) return maxima_.MaxRealStress;
+  const bool real = checks_[kRealLines]->isChecked() || checks_[kRealSymbols]->isChecked();
+  return real ? std::max(maxima_.MaxRandomizedStress, maxima_.MaxRealStress)
+              : maxima_.MaxRandomizedStress;
+}
+
 void TStressOptionsForm::LoadFormat(const model::TStressOptions& o) {
   checks_.Load(o);
   ChooseRadio(background_, o.GraphColor, 0);
@@ -195,7 +203,7 @@ void TStressOptionsForm::Rules() {
 
 void TStressOptionsForm::FormatTabDefaults() {
   LoadFormat(model::DefaultStressOptions);
-  ShowScale(maxima_.MaxRandomizedStress);
+  ShowScale(DrawnMaximum());
 }
 
 void TStressOptionsForm::StylesTabDefaults() { LoadStyles(model::DefaultStressOptions); }
@@ -211,8 +219,7 @@ bool TStressOptionsForm::CheckOptions() {
     services_.ShowError(kNothingToPlot);
     return false;
   }
-  const float low =
-      ScaleMaxShown(RandomizedChecked() ? maxima_.MaxRandomizedStress : maxima_.MaxRealStress);
+  const float low = ScaleMaxShown(DrawnMaximum());
   return CheckScaleEdit(StressMaxEdit, low, kHighestStress, scaleMax_);
 }
 

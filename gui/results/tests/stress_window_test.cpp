@@ -69,18 +69,21 @@ TEST(StressWindow, DrawsBothCurvesOfAFileWithRandomizedRuns) {
 TEST(StressWindow, AnErrorInTheSecondDataLineNamesLineSixAndTheWindowCloses) {
   std::string t = stress::head(false, "t", 3) + stress::realLine(30, 31, 32) + "   x\r\n";
   Window w(t);
+  const std::string file = (w.dir.path() / "STRESS.STR").string();
   EXPECT_FALSE(w.form->Loaded());
   ASSERT_EQ(w.host.services.errors.size(), 1u);
-  EXPECT_EQ(w.host.services.errors[0],
-            w.host.files[kStressKind] + " invalid stress file. Error in line 6");
+  EXPECT_EQ(w.host.services.errors[0], file + " invalid stress file. Error in line 6");
   QApplication::processEvents();
   EXPECT_FALSE(w.form->isVisible());
+  // The refused file is forgotten: the program no longer offers the plot for it.
+  EXPECT_EQ(w.host.files[kStressKind], "");
   // A head without data is no stress file either.
-  std::ofstream(w.host.files[kStressKind], std::ios::binary) << stress::head(false, "t", 2);
+  std::ofstream(file, std::ios::binary) << stress::head(false, "t", 2);
+  w.host.files[kStressKind] = file;
   w.form->show();
   QApplication::processEvents();
   ASSERT_EQ(w.host.services.errors.size(), 2u);
-  EXPECT_EQ(w.host.services.errors[1], w.host.files[kStressKind] + " invalid stress file.");
+  EXPECT_EQ(w.host.services.errors[1], file + " invalid stress file.");
 }
 
 TEST(StressPreferences, RealDataAloneDisablesTheRandomizedControlsAndChecksTheTop) {
@@ -118,6 +121,7 @@ TEST(StressPreferences, RealDataAloneDisablesTheRandomizedControlsAndChecksTheTo
   ASSERT_EQ(w.host.services.errors.size(), 3u);
   for (const std::string& e : w.host.services.errors)
     EXPECT_EQ(e.rfind("Value not in the range", 0), 0u) << e;
+  EXPECT_EQ(w.host.services.errors[0], "Value not in the range\n\n37.2 to 100");
   EXPECT_FLOAT_EQ(w.form->View().ScaleMax(), 100.0f);
   EXPECT_FALSE(w.host.options.StressOptions.RealDataSymbolsPlot);
 }

@@ -26,6 +26,7 @@
 #include "fenwix/model/optionsfile.h"
 #include "fenwix/model/shell_messages.h"
 #include "fenwix/model/window_layout.h"
+#include "fenwix/results/strfile.h"
 #include "fenwix/shell/graph_windows.h"
 #include "fenwix/shell/matrix_form.h"
 #include "fenwix/shell/replace_dialog.h"
@@ -250,7 +251,9 @@ void TMainForm::ReadSettings() {
   DendrogramFile = Settings.Graph.DendrogramFile;
   TwoWayFile = Settings.Graph.TwoWayFile;
   SpeciesAreaFile = Settings.Graph.SpeciesAreaFile;
-  StressFile = Settings.Graph.StressFile;
+  // A stress file the scree plot would refuse is not offered.
+  StressFile = stress::isDrawableStressFile(Settings.Graph.StressFile) ? Settings.Graph.StressFile
+                                                                       : std::string();
   graphDisplay_[0]->setChecked(Settings.GraphFileDisplay == 0);
   graphDisplay_[1]->setChecked(Settings.GraphFileDisplay == 1);
   graphDisplay_[2]->setChecked(Settings.GraphFileDisplay == 2);

@@ -15,6 +15,7 @@
 #include "fenwix/model/optionsfile.h"
 #include "fenwix/model/project_file.h"
 #include "fenwix/model/shell_messages.h"
+#include "fenwix/results/strfile.h"
 #include "fenwix/shell/main_form.h"
 
 namespace fw::gui {
@@ -58,7 +59,7 @@ void TMainForm::TakeGraphSettings(const model::AllGraphOptions& graph) {
   DendrogramFile = graph.DendrogramFile;
   TwoWayFile = graph.TwoWayFile;
   SpeciesAreaFile = graph.SpeciesAreaFile;
-  StressFile = graph.StressFile;
+  StressFile = stress::isDrawableStressFile(graph.StressFile) ? graph.StressFile : std::string();
 }
 
 // Every child window's unsaved work is settled (saved, appended or discarded by the user's

@@ -19,6 +19,7 @@
 
 #include "fenwix/dialogs/shell_forms.h"
 #include "fenwix/model/shell_messages.h"
+#include "fenwix/results/strfile.h"
 #include "fenwix/shell/gauge_session.h"
 #include "fenwix/shell/graph_windows.h"
 #include "fenwix/shell/main_form.h"
@@ -118,9 +119,12 @@ void TMainForm::DoFunction(const model::RunRequest& request) {
     return;
   }
   if (out.stressFile) {
-    StressFile = out.stressFile->string();
+    // The scree plot is offered only for a stress file it can draw: several runs without
+    // the step down write one line of values without the file's head, a single run none.
+    const bool drawable = stress::isDrawableStressFile(*out.stressFile);
+    StressFile = drawable ? out.stressFile->string() : std::string();
     if (QWidget* w = GraphWindow("TStressGraphForm")) w->setProperty("FileRead", false);
-    resultHint(o.SuppressStressGraphMsg, &TMainForm::StressGraphMsg);
+    if (drawable) resultHint(o.SuppressStressGraphMsg, &TMainForm::StressGraphMsg);
   }
   if (r.name == "RANKABUN" && out.dominancePresent) {
     // The scatterplot window plots the dominance worksheet.

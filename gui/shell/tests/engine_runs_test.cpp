@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -182,7 +183,7 @@ TEST(EngineRuns, OrdinationNmsRunsScalerAndShowsWhatItWrote) {
 }
 
 // One real run without step-down leaves an empty stress file: it is copied all the same,
-// and the graph windows open.
+// and the graph windows open; the scree plot, which has nothing to draw, is not offered.
 TEST(EngineRuns, OrdinationNmsWithOneRunAndNoStepDownOpensTheGraphWindows) {
   RunFixture t(fwtest::programDir());
   RunNms(t, "1", 0);
@@ -191,6 +192,23 @@ TEST(EngineRuns, OrdinationNmsWithOneRunAndNoStepDownOpensTheGraphWindows) {
   EXPECT_EQ(fwtest::readFile(t.work / fw::files::kStress), "");
   EXPECT_NE(t.form->Window(ChildKind::Row), nullptr);
   EXPECT_NE(t.form->Window(ChildKind::Col), nullptr);
+  EXPECT_FALSE(t.Enabled("NMSStress"));
+}
+
+// Several runs without step-down write one line of stresses without the file's head,
+// which the scree plot refuses: neither its hint nor Graph > NMS Scree Plot offers it.
+TEST(EngineRuns, NmsWithSeveralRunsAndNoStepDownDoesNotOfferTheScreePlot) {
+  RunFixture t(fwtest::programDir());
+  fwgui::TMainFormTestAccess::Settings(*t.form).MainOptions.SuppressStressGraphMsg = false;
+  RunNms(t, "3", 0);
+
+  ASSERT_FALSE(t.f.messages.saw(QStringLiteral("Error")));
+  const std::string written = fwtest::readFile(t.work / fw::files::kStress);
+  EXPECT_EQ(written, fwtest::readFile(t.work / fw::files::kTempStress));
+  EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 1) << written;
+  EXPECT_EQ(t.f.dialogs.shown.size(), 3u);  // the setup, seeds and description: no hint
+  EXPECT_EQ(t.form->StressFileName(), "");
+  EXPECT_FALSE(t.Enabled("NMSStress"));
 }
 
 TEST(EngineRuns, MissingEngineEndsTheRunWithItsMessage) {

@@ -41,7 +41,8 @@ void StressPlotView::SetCurves(stress::StressCurves curves) {
   curves_ = std::move(curves);
   loaded_ = true;
   maxRandomized_ = curves_.HasRandomizedData ? curves_.MaxRandomizedStress : curves_.MaxRealStress;
-  scaleMax_ = maxRandomized_;
+  // The axis reaches every stress drawn, a real one above the randomized runs' highest too.
+  scaleMax_ = std::max(maxRandomized_, curves_.MaxRealStress);
   layout_ = {};
 }
 

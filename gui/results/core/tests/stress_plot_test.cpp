@@ -79,6 +79,22 @@ TEST(StressPlot, TheAxisTopRisesToTheNextMultipleOfItsStep) {
   EXPECT_FLOAT_EQ(p.view.ScaleMax(), 37.0f);
 }
 
+// A real stress above the randomized runs' highest (52 against 37): the axis reaches it,
+// rounded up to 60, and its point lies inside the plot.
+TEST(StressPlot, TheAxisReachesARealStressAboveTheRandomizedOnes) {
+  Plot p;
+  stress::StressCurves curves = Curves(3, true, 37);
+  curves.points[0].RealStress = 52;
+  curves.MaxRealStress = 52;
+  p.view.SetCurves(curves);
+  p.Lay();
+  EXPECT_FLOAT_EQ(p.view.ScaleMax(), 60.0f);
+  const StressLayout& L = p.view.GetLayout();
+  const Point top = p.view.StressPoint(0, 52);
+  EXPECT_GT(top.y, L.Top());
+  EXPECT_LT(top.y, L.Bottom);
+}
+
 TEST(StressPlot, RecordsSitOnTheirDimensionsAndStresses) {
   Plot p;
   p.view.SetCurves(Curves(4, true, 37));

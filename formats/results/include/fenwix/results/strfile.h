@@ -65,6 +65,9 @@ struct ReadResult {
 ReadResult readStressFile(const std::filesystem::path& file, StressCurves& out,
                           const std::function<bool()>& abort = {});
 
+// The file reads whole as a stress file, so that the scree plot can draw it.
+bool isDrawableStressFile(const std::filesystem::path& file);
+
 // The error box text of an invalid file: the name, " invalid stress file." and,
 // when a line is known, " Error in line " and its number.
 std::string invalidMessage(const std::string& fileName, const ReadResult& r);

@@ -54,6 +54,7 @@ class TStressOptionsForm final : public TPreferencesDialog {
   void LoadStyles(const model::TStressOptions& o);
   void Rules();
   bool RandomizedChecked() const;
+  float DrawnMaximum() const;
   void ShowScale(float v);
 
   model::TStressOptions options_;

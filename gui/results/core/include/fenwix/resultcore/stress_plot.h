@@ -63,8 +63,8 @@ struct StressStyle {
 
 class StressPlotView {
  public:
-  // Takes a completely read file; the axis top starts at the largest stress drawn
-  // (randomized when the file has them, else real).
+  // Takes a completely read file; the axis top starts at the largest stress in it, real
+  // or randomized.
   void SetCurves(stress::StressCurves curves);
   void Clear();
   bool Loaded() const { return loaded_; }
