@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPalette>
 #include <QPrinter>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -179,8 +180,10 @@ void TResultWindow::MenuUpdate() {
   Action("SaveGraph")->setEnabled(!graphFileName_.empty());
   Action("Resolution")->setText(QStringLiteral("&Resolution:") + r);
   Action("CopyAsBitmap")->setText(QStringLiteral("Copy as &Bitmap:") + r);
+  // Without a printer nothing can be printed or set up: the items are grey.
   const bool printer = services_.PrinterPresent();
   Action("Print")->setEnabled(printer);
+  Action("PrintSetup")->setEnabled(printer);
   Action("PageSetup")->setEnabled(printer);
 }
 
@@ -200,6 +203,11 @@ void TResultWindow::SetCaption() {
 
 void TResultWindow::Relayout() {
   if (scroll_) {
+    // Beside and below the picture the window shows the picture's background colour.
+    const graph::Color bg = graph::BackgroundColor(Background());
+    QPalette p = scroll_->viewport()->palette();
+    p.setColor(QPalette::Window, QColor(bg.r, bg.g, bg.b));
+    scroll_->viewport()->setPalette(p);
     const int w = std::max(1, scroll_->viewport()->width());
     paintBox_->resize(w, std::max(1, paintBox_->height()));
     LayoutPicture(w, scroll_->viewport()->height());

@@ -111,6 +111,19 @@ TEST(DendrogramWindow, ReadsTheFileAndScrollsATallPicture) {
   EXPECT_EQ(w.host.files[kDendrogramKind], "");
 }
 
+// Without a printer nothing can be printed or set up: Print, Print Setup and Page Setup
+// are grey; with one they are offered.
+TEST(DendrogramWindow, ThePrinterItemsNeedAPrinter) {
+  for (const bool printer : {false, true}) {
+    Window w;
+    w.host.services.printer = printer;
+    w.Show();
+    emit w.form->findChild<QMenu*>("File1")->aboutToShow();
+    for (const char* item : {"Print", "PrintSetup", "PageSetup"})
+      EXPECT_EQ(w.form->Action(item)->isEnabled(), printer) << item;
+  }
+}
+
 TEST(DendrogramWindow, GroupCodingFromTheSecondMatrixAndItsRefusals) {
   Window w;
   w.Second({2, 1, 2, 3});

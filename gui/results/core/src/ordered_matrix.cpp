@@ -343,6 +343,7 @@ void OrderedMatrixView::PaintAndDraw(graph::Canvas& canvas, bool bw, bool printi
                         GroupItemSymbol(*grouping_, k, groups), colour, L.S);
   }
   if (o.RowLabels) {
+    canvas.setBrush({{}, graph::BrushStyle::Clear});  // not the last symbol's fill
     canvas.setFont(style_.FontOf(kDendFontRowLabels, fg, 900));
     for (int c = 0; c < G.Columns; ++c)
       canvas.textOut({G.MatrixLeft + K * c + K / 2 - L.H / 2, G.MatrixTop - 6},

@@ -172,6 +172,27 @@ TEST(OrderedMatrixTest, PlainTableStartsItsFirstCellAtSevenSeven) {
   EXPECT_EQ(cells[5], (graph::Rect{27, 17, 35, 25}));
 }
 
+// With symbol coding the row symbols are filled; the column names after them are written
+// on a clear background, not on the last symbol's fill.
+TEST(OrderedMatrixTest, ColumnNamesHaveAClearBackgroundAfterFilledSymbols) {
+  Fixture f;
+  f.options.RowLabels = true;
+  f.options.SymbolCode = true;
+  ASSERT_TRUE(f.Read(std::nullopt, std::nullopt));
+  const graph::MatrixRow groups[] = {{1}, {2}, {1}, {2}};
+  f.view.SetGrouping(MakeGroupCoding(groups, 0, 4, "soil"));
+  f.Layout();
+  graph::RecordingCanvas canvas(f.measurer);
+  f.view.PaintAndDraw(canvas, false);
+  int names = 0;
+  for (const auto& op : canvas.drawOps())
+    if (op.op == CanvasOp::TextOut && op.font.escapement == 900) {
+      ++names;
+      EXPECT_EQ(op.brush.style, graph::BrushStyle::Clear) << op.text;
+    }
+  EXPECT_EQ(names, 3);
+}
+
 TEST(OrderedMatrixTest, DoubleClickedNameIsEditedInPlace) {
   Fixture f;
   ASSERT_TRUE(f.Read(f.rowFile, f.colFile));
