@@ -6,11 +6,13 @@
 #include <QToolTip>
 #include <QWidget>
 
+#include "fenwix/kit/click_hint.h"
 #include "fenwix/kit/qt_canvas.h"
 
 namespace fw::results_gui {
 
-PaintBoxHint::PaintBoxHint(QWidget* box) : QObject(box), box_(box) {
+PaintBoxHint::PaintBoxHint(QWidget* box)
+    : QObject(box), box_(box), click_(new gui::ClickHint(box)) {
   timer_.setSingleShot(true);
   connect(&timer_, &QTimer::timeout, this, [this] { ShowTime(); });
   // The pause starts when the pointer comes onto the box, moved or not.
@@ -40,7 +42,10 @@ void PaintBoxHint::ShowNow(const std::string& text, QPoint at) {
   hidePause_ = kShortHidePause;
   timer_.stop();
   shownThisStay_ = true;
-  Put(at);
+  // Shown once the click's button is up, for the short hide pause.
+  lastShown_ = text_;
+  lastHidePause_ = hidePause_;
+  click_->Show(text_, at, hidePause_);
 }
 
 void PaintBoxHint::ShowTime() {

@@ -12,6 +12,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolTip>
 #include <algorithm>
 #include <filesystem>
 
@@ -719,8 +720,9 @@ TEST(OrderedMatrixWindow, AClosedRowWindowOrItsVanishedFile) {
 }
 
 // The standing hint waits half a second and stays six seconds (two and a half with hints
-// off, when it does not show at all); a clicked cell's value shows at once for two and a
-// half seconds, whatever the setting, and the release puts the standing hint back.
+// off, when it does not show at all); a clicked cell's value shows for two and a half
+// seconds after the click, whatever the setting, and the release puts the standing hint
+// back behind it.
 template <class Form>
 void HintTimings(Windows& w, const char* standing, const char* value, bool showHints) {
   w.host.options.DendrogramOptions.ShowHints = showHints;
@@ -742,6 +744,10 @@ void HintTimings(Windows& w, const char* standing, const char* value, bool showH
   EXPECT_EQ(hint.Pause(), 0);
   QTest::mouseRelease(box, Qt::LeftButton, {}, CellMiddle(g, 2, 3));
   standingHint("released");
+  // The value is on the screen once the click is over, for its own time.
+  QApplication::processEvents();
+  EXPECT_TRUE(QToolTip::isVisible());
+  EXPECT_EQ(QToolTip::text().toStdString(), value);
   // Drawing an outline: its own hint, none while the outline is dragged.
   form->StartBoxClick();
   EXPECT_EQ(hint.Text(),

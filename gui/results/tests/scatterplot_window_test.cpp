@@ -12,6 +12,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 #include <fstream>
 
 #include "fenwix/graph/graph_dialogs.h"
@@ -86,6 +87,10 @@ TEST(ScatterplotWindow, ALeftClickOnAPointShowsItsNameAndValues) {
   QTest::mouseClick(w.form->PaintBox(), Qt::LeftButton, {}, w.form->PointOnScreen(1));
   EXPECT_EQ(w.form->Hints().LastShown(), "plotB\n1.5E-6, 2");
   EXPECT_EQ(w.form->Hints().LastHidePause(), 2500);
+  // On the screen once the click is over.
+  QApplication::processEvents();
+  EXPECT_TRUE(QToolTip::isVisible());
+  EXPECT_EQ(QToolTip::text(), "plotB\n1.5E-6, 2");
 }
 
 // Names with accented letters as the worksheets hold them (Latin-1) are listed, plotted and
@@ -105,7 +110,7 @@ TEST(ScatterplotWindow, LatinOneNamesAreListedPlottedAndNamed) {
       << w.form->Hints().LastShown().toStdString();
 }
 
-// The toolbar's Print button, like File > Print, needs a printer.
+// The toolbar's Print button, like File > Print and Print Setup, needs a printer.
 TEST(ScatterplotWindow, ThePrintButtonNeedsAPrinter) {
   for (const bool printer : {false, true}) {
     Window w;
@@ -114,6 +119,7 @@ TEST(ScatterplotWindow, ThePrintButtonNeedsAPrinter) {
     const auto* print = w.form->findChild<QToolButton*>(QStringLiteral("PrintSpeedButton"));
     ASSERT_NE(print, nullptr);
     EXPECT_EQ(print->isEnabled(), printer);
+    EXPECT_EQ(w.form->Action("PrintSetup")->isEnabled(), printer);
   }
 }
 

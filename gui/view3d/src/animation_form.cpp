@@ -194,6 +194,11 @@ void TAnimationForm::DefaultsButtonClick() {
 }
 
 void TAnimationForm::done(int result) {
+  if (recording_) {
+    // Esc or a close while the frames are made: the recording stops, as by Abort.
+    if (result != QDialog::Accepted) abortFlag_ = kAborted;
+    return;
+  }
   if (result != QDialog::Accepted) {
     QDialog::done(result);
     return;
@@ -214,8 +219,11 @@ void TAnimationForm::done(int result) {
 // The frames at the recording's angles, each quantized from its own colours, written as
 // one GIF; false when writing failed (the error shown, no viewer offered).
 bool TAnimationForm::Record() {
+  // The recorder goes wholly off the screen (it stays modal, keeping the user from the 3-D
+  // window's commands); the small abort window, its own, takes the clicks and Esc.
   const QPoint home = pos();
-  move(-1000, home.y());
+  move(-(frameGeometry().width() + 1000), home.y());
+  recording_ = true;
   bool ok = true;
   {
     ViewRestorer restore{window_, window_.View()};
@@ -231,9 +239,11 @@ bool TAnimationForm::Record() {
     choice.startY = YRotationSpinEdit->value();
     const std::vector<FrameAngles> angles = RecordingAngles(choice);
 
-    auto abortForm = std::make_unique<TAbortForm>(abortFlag_, &window_);
+    auto abortForm = std::make_unique<TAbortForm>(abortFlag_, this);
     abortForm->move(window_.mapToGlobal(QPoint(0, 0)));
     abortForm->show();
+    abortForm->raise();
+    abortForm->activateWindow();
     img::AnimatedImageList list;
     const QSize size = window_.SurfaceSize();
     list.width = size.width();
@@ -279,6 +289,7 @@ bool TAnimationForm::Record() {
     abortForm->hide();
     abortForm.reset();
   }
+  recording_ = false;
   move(home);
   if (abortFlag_ == kWritten &&
       window_.Host().Ask(

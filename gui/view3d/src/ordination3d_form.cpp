@@ -17,6 +17,7 @@
 #include "fenwix/graph/graph_state.h"
 #include "fenwix/graph/statistics.h"
 #include "fenwix/graph/view_setup.h"
+#include "fenwix/kit/click_hint.h"
 #include "fenwix/kit/qt_canvas.h"
 #include "fenwix/view3d/knob.h"
 
@@ -99,6 +100,7 @@ TOrdination3DForm::TOrdination3DForm(graph::GraphWindowHost& host, model::Graph3
   MakeToolBar();
   MakeMenus();
   box_ = new PaintBox(*this);
+  clickHint_ = new gui::ClickHint(box_);
   setCentralWidget(box_);
   MakeKnobPanel();
   options_ = FromSettings(settings_->Graph3DOptions);

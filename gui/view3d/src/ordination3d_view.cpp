@@ -16,6 +16,7 @@
 #include "fenwix/graph/graph_dialogs.h"
 #include "fenwix/graph/graph_state.h"
 #include "fenwix/graph/view_dialogs.h"
+#include "fenwix/kit/click_hint.h"
 #include "fenwix/kit/qt_canvas.h"
 #include "fenwix/view3d/knob.h"
 #include "fenwix/view3d/ordination3d_form.h"
@@ -25,6 +26,7 @@ namespace fw::view3d {
 namespace {
 
 constexpr int kWindowHelp = 18, kPrintSetupHelp = 4511, kHowToUseHelp = 11003;
+constexpr int kClickHintPause = 2500;  // a clicked point's name stays this long
 
 QToolButton* Button(QToolBar* bar, const char* name, const QString& text, const QString& hint,
                     bool checkable = false) {
@@ -43,8 +45,8 @@ void TOrdination3DForm::MakeToolBar() {
   auto* bar = addToolBar(QStringLiteral("Tools"));
   bar->setObjectName(QStringLiteral("ToolBar"));
   bar->setMovable(false);
-  auto* print = Button(bar, "PrintSpeedButton", QStringLiteral("Print"), QStringLiteral("Print"));
-  connect(print, &QToolButton::clicked, this, [this] { PrintClick(); });
+  printButton_ = Button(bar, "PrintSpeedButton", QStringLiteral("Print"), QStringLiteral("Print"));
+  connect(printButton_, &QToolButton::clicked, this, [this] { PrintClick(); });
   bar->addSeparator();
   scatterButton_ = Button(bar, "ScatterPlotSpeedButton", QStringLiteral("Scatter"),
                           QStringLiteral("Simple scatterplot"), true);
@@ -109,7 +111,7 @@ void TOrdination3DForm::MakeToolBar() {
   auto* prefs =
       Button(bar, "PreferencesSpeedButton", QStringLiteral("Prefs"), QStringLiteral("Preferences"));
   connect(prefs, &QToolButton::clicked, this, [this] { PreferencesSpeedButtonClick(); });
-  viewButtons_ = {print,        yLeftButton_, yRightButton_, yContinuous_, panUp,
+  viewButtons_ = {printButton_, yLeftButton_, yRightButton_, yContinuous_, panUp,
                   panDown,      zoomIn,       zoomOut,       xUpButton_,   xDownButton_,
                   xContinuous_, gif,          fasterButton_, slowerButton_};
 }
@@ -149,13 +151,13 @@ void TOrdination3DForm::MakeMenus() {
        [this] { SavePreferencesAs1Click(); });
   file->addSeparator();
   printItem_ = item(file, "Print1", "&Print...", [this] { PrintClick(); });
-  QAction* printSetup = item(file, "PrintSetup1", "Pri&nt Setup...", [this] {
+  printSetupItem_ = item(file, "PrintSetup1", "Pri&nt Setup...", [this] {
     if (busy_ || !host_.PrinterPresent()) return;
     QPrinter printer(QPrinter::HighResolution);
     host_.PrintDialog(printer, false, kPrintSetupHelp);
   });
   connect(file, &QMenu::aboutToShow, this,
-          [this, printSetup] { printSetup->setEnabled(host_.PrinterPresent()); });
+          [this] { printSetupItem_->setEnabled(host_.PrinterPresent()); });
   item(file, "PageSetup1", "Pa&ge Setup...", [this] { PageSetupClick(); });
   file->addSeparator();
   item(file, "Exit1", "&Close", [this] { close(); });
@@ -307,7 +309,10 @@ void TOrdination3DForm::UpdateButtons() {
   const bool shown = plot_ != PlotKind::None;
   for (QToolButton* b : viewButtons_) b->setEnabled(shown);
   for (QAction* a : {saveGraphAsItem_, gifItem_, orientationItem_}) a->setEnabled(shown);
+  // Without a printer nothing can be printed or set up: the items and the button are grey.
   printItem_->setEnabled(shown && host_.PrinterPresent());
+  printButton_->setEnabled(printItem_->isEnabled());
+  printSetupItem_->setEnabled(host_.PrinterPresent());
   fasterButton_->setEnabled(shown && options_.rotationDelay > kMinRotationDelay);
   slowerButton_->setEnabled(shown && options_.rotationDelay < kMaxRotationDelay);
   jointButton_->setEnabled(host_.Matrix(1).Open);
@@ -504,7 +509,7 @@ void TOrdination3DForm::PaintBoxMouseDown(Qt::MouseButton button, int x, int y) 
     mouseHit_ = true;
     QString text = graph::fromDataText(hint_);
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    QToolTip::showText(box_->mapToGlobal(QPoint(x, y)), text, box_, QRect(), 2500);
+    clickHint_->Show(text, box_->mapToGlobal(QPoint(x, y)), kClickHintPause);
   }
   busy_ = false;
 }

@@ -17,8 +17,11 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QToolTip>
+#include <QWindow>
 #include <clocale>
 #include <cstdio>
 #include <map>
@@ -310,6 +313,17 @@ TEST(NoDisplay, ThePictureHintFollowsShowHints) {
   EXPECT_TRUE(w.form->PaintBoxHint().isEmpty());
 }
 
+// Without a printer the Print button and item and Print Setup are grey.
+TEST(NoDisplay, ThePrinterCommandsNeedAPrinter) {
+  for (const bool printer : {false, true}) {
+    Window3D w(kRows);
+    w.host.printer = printer;
+    w.form->UpdatePreferences();
+    EXPECT_FALSE(w.form->findChild<QToolButton*>("PrintSpeedButton")->isEnabled());  // no plot
+    EXPECT_EQ(w.form->findChild<QAction*>("PrintSetup1")->isEnabled(), printer);
+  }
+}
+
 // ---- Under a virtual display: rotation, output and the recorder --------------------------------
 
 struct Shown3D : Window3D {
@@ -386,12 +400,14 @@ TEST(Gl, MenusFollowThePlotAndNameTheEntities) {
   ASSERT_TRUE(w.form->GLReady());
   for (const char* name : {"SaveGraphAs1", "SaveAnimatedGifAs1", "Print1"})
     EXPECT_FALSE(MenuItem(*w.form, name)->isEnabled()) << name;
+  EXPECT_FALSE(w.form->findChild<QToolButton*>("PrintSpeedButton")->isEnabled());
   EXPECT_FALSE(w.form->findChild<QMenu*>("Orientation1")->menuAction()->isEnabled());
   EXPECT_TRUE(w.form->PaintBoxHint().isEmpty());
   w.form->ScatterPlotClick();
   EXPECT_EQ(w.form->PaintBoxHint(), "Click on a point to temporarily show the name");
   for (const char* name : {"SaveGraphAs1", "SaveAnimatedGifAs1", "Print1"})
     EXPECT_TRUE(MenuItem(*w.form, name)->isEnabled()) << name;
+  EXPECT_TRUE(w.form->findChild<QToolButton*>("PrintSpeedButton")->isEnabled());
   EXPECT_TRUE(w.form->findChild<QMenu*>("Orientation1")->menuAction()->isEnabled());
   emit w.form->findChild<QMenu*>("File1")->aboutToShow();
   EXPECT_EQ(MenuItem(*w.form, "Rows1")->text(), "&Rows: Stands");
@@ -439,6 +455,16 @@ TEST(Gl, AClickOnAProjectedPointNamesIt) {
   EXPECT_EQ(w.form->LastHint().rfind(p.Name + "\rAxis 1: ", 0), 0u);
   w.form->PaintBoxMouseDown(Qt::LeftButton, 1, 1);  // the corner: nothing
   EXPECT_FALSE(w.form->MouseHit());
+  // A click of the mouse: the name is on the screen once the button is up (the release
+  // hands the keyboard to the tool bar, which takes no hint away).
+  auto* box = w.form->findChild<QWidget*>("Ordination3DPaintBox");
+  ASSERT_NE(box, nullptr);
+  QTest::mouseClick(box, Qt::LeftButton, {},
+                    QPoint(static_cast<int>(it.at.x) + 3, h - static_cast<int>(it.at.y) - 2));
+  ASSERT_TRUE(w.form->MouseHit());
+  QApplication::processEvents();
+  EXPECT_TRUE(QToolTip::isVisible());
+  EXPECT_EQ(QToolTip::text().toStdString().rfind(p.Name + "\nAxis 1: ", 0), 0u);
 }
 
 TEST(Gl, TwoHundredPercentBitmapIsTwiceTheSizeAndTheWindowKeepsItsPicture) {
@@ -572,6 +598,32 @@ TEST(Gl, AddToSecondKeepsEveryOldCellAndMarksOnlyAWrittenFile) {
   EXPECT_EQ(fwtest::readFile(w.host.secondFile), added);
 }
 
+// The joint plot shows the added columns at once: the graph's copy of the second matrix is
+// read again from its rewritten file (here pH, quantitative, and soil, categorical, then the
+// three axes, each correlating 1 with its own axis).
+TEST(Gl, AddToSecondShowsTheNewColumnsInTheJointPlotAtOnce) {
+  Shown3D w;
+  w.host.second = true;
+  w.host.secondRows = 4;
+  w.host.section.VariableCutoff = ".000";
+  w.host.secondFile = (w.dir / "env.wk1").string();
+  fwtest::writeFile(w.host.secondFile, graph::PointsSecondSheet({"S1", "S2", "S3", "S4"}));
+  w.matrices.setFromFile(MatrixWhich::Second, w.host.secondFile);
+  w.host.onSecondRewritten = [&w] {
+    w.matrices.setFromFile(MatrixWhich::Second, w.host.secondFile);
+  };
+  w.form->UpdatePreferences();
+  w.form->JointPlotClick();
+  ASSERT_EQ(w.form->Plot(), PlotKind::Joint);
+  ASSERT_EQ(w.form->CurrentScene().tipPositions.size(), 1u);  // pH
+  w.host.dialogScript = [](QDialog&) { return static_cast<int>(QDialog::Accepted); };
+  w.form->AddToSecondClick();
+  ASSERT_TRUE(w.host.errors.empty()) << w.host.errors.front();
+  ASSERT_TRUE(w.form->AddedToSecond());
+  EXPECT_EQ(graph::Kit().MatrixData.front().size(), 5u);
+  EXPECT_EQ(w.form->CurrentScene().tipPositions.size(), 4u);
+}
+
 // giftext's listing of a file: its lines.
 std::vector<std::string> GifText(const std::string& file) {
   std::vector<std::string> lines;
@@ -696,27 +748,57 @@ TEST(Gl, ATransparentRecordingMarksItsBackgroundAndNoOpensNoViewer) {
   EXPECT_EQ(transparent, 18);
 }
 
+// The recorder is modal; its abort window belongs to it, so the clicks and keys reach that
+// window while the recorder blocks the rest. Abort, Esc on the abort window and Esc on the
+// recorder (off the screen, still active) all stop the recording: no file, no question.
 TEST(Gl, AbortWritesNoFileAsksNothingAndRestoresTheAngles) {
-  Shown3D w;
-  const std::string file = (w.dir / "abort.gif").string();
-  w.host.answers = {file};
-  w.host.dialogScript = [&](QDialog& d) {
-    auto& r = dynamic_cast<TAnimationForm&>(d);
-    r.beforeFrame = [](int frame) {
-      if (frame != 2) return;
-      for (QWidget* t : QApplication::topLevelWidgets())
-        if (t->objectName() == "AbortForm") t->findChild<QPushButton*>("Button2")->click();
+  enum class Stop { AbortButton, EscOnAbortWindow, EscOnRecorder };
+  for (const Stop stop : {Stop::AbortButton, Stop::EscOnAbortWindow, Stop::EscOnRecorder}) {
+    Shown3D w;
+    const std::string file = (w.dir / "abort.gif").string();
+    w.host.answers = {file};
+    bool reachable = false, offScreen = false;
+    w.host.dialogScript = [&](QDialog& d) {
+      auto& r = dynamic_cast<TAnimationForm&>(d);
+      r.setWindowModality(Qt::ApplicationModal);
+      r.show();
+      QApplication::processEvents();
+      r.beforeFrame = [&](int frame) {
+        if (frame != 2) return;
+        QWidget* abort = nullptr;
+        for (QWidget* t : QApplication::topLevelWidgets())
+          if (t->objectName() == "AbortForm" && t->isVisible()) abort = t;
+        ASSERT_NE(abort, nullptr);
+        const QWindow* modal = QGuiApplication::modalWindow();
+        reachable = modal == r.windowHandle() &&
+                    modal->isAncestorOf(abort->windowHandle(), QWindow::IncludeTransients);
+        offScreen = r.frameGeometry().right() < 0;
+        switch (stop) {
+          case Stop::AbortButton:
+            abort->findChild<QPushButton*>("Button2")->click();
+            break;
+          case Stop::EscOnAbortWindow:
+            QTest::keyClick(abort, Qt::Key_Escape);
+            break;
+          case Stop::EscOnRecorder:
+            QTest::keyClick(&r, Qt::Key_Escape);
+            break;
+        }
+      };
+      r.accept();
+      return r.result();
     };
-    r.accept();
-    return r.result();
-  };
-  w.form->SaveAnimatedGifAsClick();
-  EXPECT_FALSE(std::filesystem::exists(file));
-  EXPECT_TRUE(w.host.questions.empty());
-  EXPECT_TRUE(w.host.errors.empty());
-  EXPECT_EQ(w.form->View().xAngle, 340);
-  EXPECT_EQ(w.form->View().yAngle, 45);
-  EXPECT_TRUE(w.form->KnobPanel()->isVisible());
+    w.form->SaveAnimatedGifAsClick();
+    const int k = static_cast<int>(stop);
+    EXPECT_TRUE(reachable) << k;
+    EXPECT_TRUE(offScreen) << k;
+    EXPECT_FALSE(std::filesystem::exists(file)) << k;
+    EXPECT_TRUE(w.host.questions.empty()) << k;
+    EXPECT_TRUE(w.host.errors.empty()) << k;
+    EXPECT_EQ(w.form->View().xAngle, 340);
+    EXPECT_EQ(w.form->View().yAngle, 45);
+    EXPECT_TRUE(w.form->KnobPanel()->isVisible());
+  }
 }
 
 // Rows grouped by two categorical columns of the second matrix; depth follows axis 1.

@@ -13,6 +13,10 @@
 
 class QWidget;
 
+namespace fw::gui {
+class ClickHint;
+}
+
 namespace fw::results_gui {
 
 class PaintBoxHint final : public QObject {
@@ -27,8 +31,9 @@ class PaintBoxHint final : public QObject {
   void Set(const std::string& text, bool show);
   // The box stops showing hints (an outline is being dragged, a menu pops up).
   void Stop();
-  // A value hint at the global point `at`, shown at once whatever the box's setting, for
-  // the short hide pause; the next Set restores the standing hint.
+  // A value hint at the global point `at`, whatever the box's setting, for the short hide
+  // pause: at once, or when the button of the click that asked for it comes up (the
+  // release would take it away). The next Set restores the standing hint.
   void ShowNow(const std::string& text, QPoint at);
 
   // What the box shows and when, for tests.
@@ -52,6 +57,7 @@ class PaintBoxHint final : public QObject {
   void Put(QPoint at);
 
   QWidget* box_;
+  gui::ClickHint* click_;
   QTimer timer_;
   QString text_;
   bool showing_ = false;

@@ -44,6 +44,7 @@ class TAnimationForm final : public QDialog {
   int AbortFlag() const { return abortFlag_; }
   void DefaultsButtonClick();
   // OK: the recording (the dialog closes with OK also after Abort); Cancel stores nothing.
+  // While the frames are made, Esc or a close aborts the recording.
   void done(int result) override;
 
   QSpinBox* YRotationSpinEdit = nullptr;
@@ -72,6 +73,7 @@ class TAnimationForm final : public QDialog {
   model::TAnimatedGifOptions& options_;
   int startX_ = 0, startY_ = 0;
   int abortFlag_ = kRecording;
+  bool recording_ = false;
 };
 
 }  // namespace fw::view3d

@@ -35,6 +35,10 @@ class QPrinter;
 class QTimer;
 class QToolButton;
 
+namespace fw::gui {
+class ClickHint;
+}
+
 namespace fw::view3d {
 
 class TmKnob;
@@ -105,6 +109,7 @@ class TOrdination3DForm : public QMainWindow {
   void SelectGroupClick();
   void VariableCutoffButtonClick();
   const std::string& LastHint() const { return hint_; }
+  const gui::ClickHint& ClickHints() const { return *clickHint_; }
   // The hint the picture shows under a resting mouse: empty while hints are off.
   const QString& PaintBoxHint() const { return paintBoxHint_; }
   bool MouseHit() const { return mouseHit_; }
@@ -226,6 +231,7 @@ class TOrdination3DForm : public QMainWindow {
   QImage image_;
   std::vector<PlacedText> texts_;
   std::string hint_;
+  gui::ClickHint* clickHint_ = nullptr;  // a clicked point's name, shown for its time
   QString paintBoxHint_;
   std::vector<LegendItem> legend_;
   std::string legendTitle_;
@@ -262,6 +268,8 @@ class TOrdination3DForm : public QMainWindow {
   QAction* saveGraphAsItem_ = nullptr;
   QAction* gifItem_ = nullptr;
   QAction* printItem_ = nullptr;
+  QAction* printSetupItem_ = nullptr;
+  QToolButton* printButton_ = nullptr;
   QAction* orientationItem_ = nullptr;
   QAction* rowsItem_ = nullptr;
   QAction* colsItem_ = nullptr;
