@@ -17,6 +17,7 @@
 
 #include "fenwix/animation/picture_classes.h"
 #include "fenwix/graph/graph_main_form.h"
+#include "fenwix/kit/menu_access_keys.h"
 #include "fenwix/kit/qt_services.h"
 #include "fenwix/model/shell_messages.h"
 #include "fenwix/shell/engine_service.h"
@@ -27,6 +28,9 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   // GIF pictures load and save by file name for as long as the program runs.
   const fw::gui::GifPictureRegistration gifPictures;
+  // Menu items that share an access key are each reached from the keyboard.
+  fw::gui::MenuAccessKeys accessKeys;
+  app.installEventFilter(&accessKeys);
   QApplication::setApplicationName(QString::fromLatin1(fw::model::msg::kAppTitle));
   QApplication::setApplicationDisplayName(QString::fromLatin1(fw::model::msg::kAppTitle));
   // Numbers in files never follow the locale (our own formatter); the user's locale is
