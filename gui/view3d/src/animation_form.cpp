@@ -194,11 +194,6 @@ void TAnimationForm::DefaultsButtonClick() {
 }
 
 void TAnimationForm::done(int result) {
-  if (recording_) {
-    // Esc or a close while the frames are made: the recording stops, as by Abort.
-    if (result != QDialog::Accepted) abortFlag_ = kAborted;
-    return;
-  }
   if (result != QDialog::Accepted) {
     QDialog::done(result);
     return;
@@ -213,17 +208,12 @@ void TAnimationForm::done(int result) {
   options_.Continuous = ContinuousLoopCheckBox->isChecked();
   options_.Transparent = TransparentBackgroundCheckBox->isChecked();
   options_.SaveBW = SaveBWhiteCheckBox->isChecked();
-  QDialog::done(Record() ? QDialog::Accepted : QDialog::Rejected);
+  QDialog::done(QDialog::Accepted);
 }
 
 // The frames at the recording's angles, each quantized from its own colours, written as
 // one GIF; false when writing failed (the error shown, no viewer offered).
 bool TAnimationForm::Record() {
-  // The recorder goes wholly off the screen (it stays modal, keeping the user from the 3-D
-  // window's commands); the small abort window, its own, takes the clicks and Esc.
-  const QPoint home = pos();
-  move(-(frameGeometry().width() + 1000), home.y());
-  recording_ = true;
   bool ok = true;
   {
     ViewRestorer restore{window_, window_.View()};
@@ -239,7 +229,10 @@ bool TAnimationForm::Record() {
     choice.startY = YRotationSpinEdit->value();
     const std::vector<FrameAngles> angles = RecordingAngles(choice);
 
-    auto abortForm = std::make_unique<TAbortForm>(abortFlag_, this);
+    // The recorder has closed; the small abort window is modal while the frames are made,
+    // so it alone takes the clicks and Esc and the user starts no other command meanwhile.
+    auto abortForm = std::make_unique<TAbortForm>(abortFlag_, &window_);
+    abortForm->setWindowModality(Qt::ApplicationModal);
     abortForm->move(window_.mapToGlobal(QPoint(0, 0)));
     abortForm->show();
     abortForm->raise();
@@ -289,8 +282,6 @@ bool TAnimationForm::Record() {
     abortForm->hide();
     abortForm.reset();
   }
-  recording_ = false;
-  move(home);
   if (abortFlag_ == kWritten &&
       window_.Host().Ask(
           graph::Question::InformationYesNo,
@@ -320,6 +311,7 @@ void TOrdination3DForm::SaveAnimatedGifAsClick() {
   {
     TAnimationForm recorder(*this, *gif_, this);
     if (host_.RunDialog(recorder) != QDialog::Accepted) return;
+    if (!recorder.Record()) return;
     flag = recorder.AbortFlag();
   }
   if (flag != kView) return;

@@ -748,12 +748,12 @@ TEST(Gl, ATransparentRecordingMarksItsBackgroundAndNoOpensNoViewer) {
   EXPECT_EQ(transparent, 18);
 }
 
-// The recorder is modal; its abort window belongs to it, so the clicks and keys reach that
-// window while the recorder blocks the rest. Abort, Esc on the abort window and Esc on the
-// recorder (off the screen, still active) all stop the recording: no file, no question.
+// While the frames are made the recorder is off the screen and the small abort window is
+// the modal one, so the clicks and keys reach it and nothing else. Abort and Esc both stop
+// the recording: no file, no question.
 TEST(Gl, AbortWritesNoFileAsksNothingAndRestoresTheAngles) {
-  enum class Stop { AbortButton, EscOnAbortWindow, EscOnRecorder };
-  for (const Stop stop : {Stop::AbortButton, Stop::EscOnAbortWindow, Stop::EscOnRecorder}) {
+  enum class Stop { AbortButton, Esc };
+  for (const Stop stop : {Stop::AbortButton, Stop::Esc}) {
     Shown3D w;
     const std::string file = (w.dir / "abort.gif").string();
     w.host.answers = {file};
@@ -769,21 +769,12 @@ TEST(Gl, AbortWritesNoFileAsksNothingAndRestoresTheAngles) {
         for (QWidget* t : QApplication::topLevelWidgets())
           if (t->objectName() == "AbortForm" && t->isVisible()) abort = t;
         ASSERT_NE(abort, nullptr);
-        const QWindow* modal = QGuiApplication::modalWindow();
-        reachable = modal == r.windowHandle() &&
-                    modal->isAncestorOf(abort->windowHandle(), QWindow::IncludeTransients);
-        offScreen = r.frameGeometry().right() < 0;
-        switch (stop) {
-          case Stop::AbortButton:
-            abort->findChild<QPushButton*>("Button2")->click();
-            break;
-          case Stop::EscOnAbortWindow:
-            QTest::keyClick(abort, Qt::Key_Escape);
-            break;
-          case Stop::EscOnRecorder:
-            QTest::keyClick(&r, Qt::Key_Escape);
-            break;
-        }
+        reachable = QGuiApplication::modalWindow() == abort->windowHandle();
+        offScreen = !r.isVisible();
+        if (stop == Stop::AbortButton)
+          abort->findChild<QPushButton*>("Button2")->click();
+        else
+          QTest::keyClick(abort, Qt::Key_Escape);
       };
       r.accept();
       return r.result();

@@ -43,9 +43,11 @@ class TAnimationForm final : public QDialog {
 
   int AbortFlag() const { return abortFlag_; }
   void DefaultsButtonClick();
-  // OK: the recording (the dialog closes with OK also after Abort); Cancel stores nothing.
-  // While the frames are made, Esc or a close aborts the recording.
+  // OK stores the settings and closes the recorder; Cancel stores nothing.
   void done(int result) override;
+  // After OK: the recording, with the small modal abort window on the screen; false when
+  // the file could not be written (the error shown). Abort writes no file.
+  bool Record();
 
   QSpinBox* YRotationSpinEdit = nullptr;
   QSpinBox* XRotationSpinEdit = nullptr;
@@ -67,13 +69,11 @@ class TAnimationForm final : public QDialog {
   void Load(const model::TAnimatedGifOptions& o);
   void DirectionRadioGroupClick();
   void FrameDisplayTimeSpinEditChange();
-  bool Record();
 
   TOrdination3DForm& window_;
   model::TAnimatedGifOptions& options_;
   int startX_ = 0, startY_ = 0;
   int abortFlag_ = kRecording;
-  bool recording_ = false;
 };
 
 }  // namespace fw::view3d
