@@ -605,10 +605,14 @@ void TOrderedTableWindow::keyPressEvent(QKeyEvent* event) {
 
 void TOrderedTableWindow::PaintScreenOverlay(graph::Canvas& canvas) {
   if (!dragging_ || !Grid()) return;
-  // The outline being dragged: a dashed one-pixel line in the foreground colour.
+  // The outline being dragged: a one-pixel line dashed in the foreground colour over the
+  // background colour, so that it shows on the cells' borders and fills of either colour.
+  const graph::Rect r = Grid()->OutlineRect(resultcore::MakeOutline(dragStart_, dragEnd_, 0, 1), 1);
   canvas.setBrush({{}, graph::BrushStyle::Clear});
+  canvas.setPen({graph::BackgroundColor(Background()), 0, graph::PenStyle::Solid});
+  canvas.rectangle(r);
   canvas.setPen({graph::ForegroundColor(Background()), 0, graph::PenStyle::Dash});
-  canvas.rectangle(Grid()->OutlineRect(resultcore::MakeOutline(dragStart_, dragEnd_, 0, 1), 1));
+  canvas.rectangle(r);
 }
 
 }  // namespace fw::results_gui
