@@ -338,6 +338,8 @@ TEST(GraphResultFiles, OpenAsksRecordsAndHasTheWindowReadTheFileAgain) {
   EXPECT_TRUE(p.form->IsProjectModified());
   EXPECT_TRUE(p.form->MenuItem("GraphSpeciesAreaCurves")->isEnabled());
   // The Reopen entry of a stress file hands it to the scree plot.
+  fwtest::writeFile(s / "scree.str",
+                    "Stress\r\nReal\r\nt\r\n   1\r\n   30.000   31.000   32.000\r\n");
   p.form->ReOpenClick(8, (s / "scree.str").string());
   EXPECT_EQ(p.form->GraphResultFile(8), (s / "scree.str").string());
   EXPECT_TRUE(p.form->MenuItem("NMSStressReopen")->isEnabled());
