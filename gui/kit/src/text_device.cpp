@@ -29,14 +29,23 @@ bool TextDevice::Begin(QPrinter& printer, const QFont& font, const QString& titl
 
 void TextDevice::Line(const QString& text) {
   if (!printing_) return;
-  if (line_ == linesPerPage_) {
-    PageNumber();
-    printer_->newPage();
-    line_ = 0;
-    ++page_;
-  }
+  if (line_ == linesPerPage_) NewPage();
   painter_.drawText(0, line_ * lineHeight_ + ascent_, text);
   ++line_;
+}
+
+void TextDevice::NewPage() {
+  if (!printing_ || line_ == 0) return;
+  PageNumber();
+  printer_->newPage();
+  line_ = 0;
+  ++page_;
+}
+
+int TextDevice::PageWidth() const { return painter_.viewport().width(); }
+
+int TextDevice::TextWidth(const QString& text) const {
+  return QFontMetrics(painter_.font(), printer_).horizontalAdvance(text);
 }
 
 void TextDevice::PageNumber() {

@@ -80,12 +80,12 @@ bool IsDefinitionCell(const QModelIndex& at) {
 // The grid's editor: a data cell takes only the keys of a real number (digits, sign,
 // exponent and the decimal separator of the locale or "."), and what is typed there is
 // stored with "." so that it saves as a number in any locale.
-class CellEditDelegate final : public QStyledItemDelegate {
+class CellEditDelegate final : public NumberCellDelegate {
  public:
-  using QStyledItemDelegate::QStyledItemDelegate;
+  using NumberCellDelegate::NumberCellDelegate;
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                         const QModelIndex& at) const override {
-    QWidget* w = QStyledItemDelegate::createEditor(parent, option, at);
+    QWidget* w = NumberCellDelegate::createEditor(parent, option, at);
     if (auto* edit = qobject_cast<QLineEdit*>(w); edit && IsDataCell(at)) {
       const QString keys =
           QStringLiteral("[0-9+\\-eE.%1]*").arg(QRegularExpression::escape(Separator()));
@@ -96,7 +96,7 @@ class CellEditDelegate final : public QStyledItemDelegate {
   void setModelData(QWidget* editor, QAbstractItemModel* model,
                     const QModelIndex& at) const override {
     auto* edit = qobject_cast<QLineEdit*>(editor);
-    if (!edit || !IsDataCell(at)) return QStyledItemDelegate::setModelData(editor, model, at);
+    if (!edit || !IsDataCell(at)) return NumberCellDelegate::setModelData(editor, model, at);
     QString text = edit->text();
     text.replace(Separator(), QStringLiteral("."));
     model->setData(at, text, Qt::EditRole);
@@ -239,6 +239,7 @@ bool TMainForm::SaveEdit(const std::string& path) {
       m->Modified = false;
       return true;
     case model::SaveStatus::NotANumber:
+    case model::SaveStatus::ShapeNotFilled:
       // Which cell stopped the save; nothing was written over the target.
       services.messages->Show(Q(res.message), MsgIcon::Error, MsgButtons::Ok);
       m->SelectCell(res.col, res.row, false);

@@ -26,24 +26,18 @@
 
 namespace fw::gui {
 
-namespace {
+void NumberCellDelegate::initStyleOption(QStyleOptionViewItem* option,
+                                         const QModelIndex& index) const {
+  QStyledItemDelegate::initStyleOption(option, index);
+  option->text = ShownText(*option, index);
+}
 
-// Draws a number too wide for its cell with fewer digits (or the fill mark) instead of
-// cutting it from the end, which would show another number.
-class NumberCellDelegate final : public QStyledItemDelegate {
- public:
-  using QStyledItemDelegate::QStyledItemDelegate;
-
- protected:
-  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
-    QStyledItemDelegate::initStyleOption(option, index);
-    const int room = option->rect.width() - 2 * TMatrixForm::kCellTextMargin;
-    option->text = TMatrixForm::ShownCellText(option->text, index.column(), index.row(),
-                                              option->fontMetrics, room);
-  }
-};
-
-}  // namespace
+QString NumberCellDelegate::ShownText(const QStyleOptionViewItem& option,
+                                      const QModelIndex& index) const {
+  const int room = option.rect.width() - 2 * TMatrixForm::kCellTextMargin;
+  return TMatrixForm::ShownCellText(index.data(Qt::DisplayRole).toString(), index.column(),
+                                    index.row(), option.fontMetrics, room);
+}
 
 QString TMatrixForm::ShownCellText(const QString& text, int col, int row,
                                    const QFontMetrics& metrics, int width) {

@@ -6,6 +6,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTextBlock>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@ namespace {
 constexpr int kPrintHelpContext = 1017;
 constexpr int kMatrixPrinterFont = 2;
 constexpr int kTextPrinterFont = 3;
+constexpr int kPrintFieldChars = 20;  // the width of a cell in a printed matrix line
 
 QPlainTextEdit* PaneOf(TTextForm* form, ChildKind kind) {
   return kind == ChildKind::Col ? form->RichEdit2 : form->RichEdit1;
@@ -38,7 +40,24 @@ QStringList SelectedLines(const QPlainTextEdit* pane) {
   return text.split(QLatin1Char('\n'));
 }
 
+// The matrix's data columns that one printed line holds beside the name: each cell takes
+// a field of 20 characters (measured in digits, the widest a number's text has).
+int FieldsAcross(const TextDevice& device) {
+  const int field = device.TextWidth(QString(kPrintFieldChars, QLatin1Char('0')));
+  return field > 0 ? device.PageWidth() / field - 1 : 0;
+}
+
 }  // namespace
+
+std::vector<QRect> MatrixPrintBands(const QRect& block, int fieldsAcross) {
+  const int across = std::max(1, fieldsAcross);
+  std::vector<QRect> bands;
+  for (int first = block.left(); first <= block.right(); first += across)
+    bands.emplace_back(QPoint(first, block.top()),
+                       QPoint(std::min(block.right(), first + across - 1), block.bottom()));
+  if (bands.empty()) bands.push_back(block);
+  return bands;
+}
 
 void TMainForm::PrintAFile(FileItem item) {
   if (RunBusy) return;
@@ -81,7 +100,6 @@ void TMainForm::PrintAFile(FileItem item) {
     block = selection ? selected
                       : QRect(QPoint(MatrixModel::kFixedCols, MatrixModel::kFixedRows),
                               QPoint(lastCol, lastRow));
-    lines = TMatrixForm::BlockLineCount(block);
   } else if (selection) {
     chosen = SelectedLines(pane);
   } else {
@@ -93,8 +111,13 @@ void TMainForm::PrintAFile(FileItem item) {
     const auto& font = Settings.ChildFonts[matrix ? kMatrixPrinterFont : kTextPrinterFont];
     TextDevice device;
     if (device.Begin(*printer_, dialogs::ToQFont(font), QStringLiteral("Fenwix"))) {
-      device.Line(QString::fromStdString(r.ShortName));
-      device.Line(QString());
+      // A matrix wider than the page is printed in bands of the columns that fit, each
+      // band on pages of its own: every column is printed, none is cut at the page's edge.
+      std::vector<QRect> bands;
+      if (matrix) {
+        bands = MatrixPrintBands(block, FieldsAcross(device));
+        lines = static_cast<int>(bands.size()) * TMatrixForm::BlockLineCount(block);
+      }
       int done = 0;
       auto step = [&] {
         ++done;
@@ -102,17 +125,32 @@ void TMainForm::PrintAFile(FileItem item) {
         device.Abort();
         return false;
       };
+      const QString name = QString::fromStdString(r.ShortName);
       if (matrix) {
-        for (int i = 0; i < TMatrixForm::BlockLineCount(block); ++i) {
-          if (!step()) break;
-          device.Line(QString::fromStdString(matrix->BlockLine(block, i)));
+        for (const QRect& band : bands) {
+          device.NewPage();
+          device.Line(bands.size() == 1 ? name
+                                        : QStringLiteral("%1, columns %2 to %3")
+                                              .arg(name)
+                                              .arg(band.left())
+                                              .arg(band.right()));
+          device.Line(QString());
+          for (int i = 0; i < TMatrixForm::BlockLineCount(band) && device.Printing(); ++i) {
+            if (!step()) break;
+            device.Line(QString::fromStdString(matrix->BlockLine(band, i)));
+          }
+          if (!device.Printing()) break;
         }
-      } else if (selection) {
-        for (const QString& line : chosen) device.Line(line);
       } else {
-        for (QTextBlock b = pane->document()->begin(); b.isValid(); b = b.next()) {
-          if (!step()) break;
-          device.Line(b.text());
+        device.Line(name);
+        device.Line(QString());
+        if (selection) {
+          for (const QString& line : chosen) device.Line(line);
+        } else {
+          for (QTextBlock b = pane->document()->begin(); b.isValid(); b = b.next()) {
+            if (!step()) break;
+            device.Line(b.text());
+          }
         }
       }
       device.End();

@@ -9,8 +9,11 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QScrollBar>
+#include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QWheelEvent>
+#include <algorithm>
+#include <charconv>
 #include <filesystem>
 
 #include "fenwix/model/cellref.h"
@@ -69,6 +72,59 @@ void Press(QWidget* target, int key, Qt::KeyboardModifiers modifiers = Qt::NoMod
     QApplication::sendEvent(target, &press);
   }
   QApplication::processEvents();
+}
+
+// A narrow column shows each number as the same value with fewer digits (or the fill
+// mark), in view mode, in edit mode and after editing ends: never a number cut short.
+TEST_F(MatrixWindowTest, NarrowCellsShowTheirOwnNumberInEveryMode) {
+  const double values[] = {-2.483527e-10, 0.000123456, 98765432.0, 1.5};
+  fwtest::Sheet sheet;
+  sheet.head(1, 4);
+  for (int c = 1; c <= 4; ++c) sheet.label(c, 2, "Q").label(c, 3, "S" + std::to_string(c));
+  sheet.label(0, 4, "P1");
+  for (int c = 1; c <= 4; ++c) sheet.num(c, 4, values[c - 1]);
+  fwtest::writeFile(work / "narrow.wk1", sheet.eof().b);
+  TMatrixForm* m = Open(work / "narrow.wk1");
+  ASSERT_NE(m, nullptr);
+  QTableView* grid = m->StringGrid1;
+  const auto check = [&](const char* mode) {
+    SCOPED_TRACE(mode);
+    const auto* painter = dynamic_cast<const NumberCellDelegate*>(grid->itemDelegate());
+    ASSERT_NE(painter, nullptr);
+    for (int c = 1; c <= 4; ++c) {
+      const QModelIndex at = grid->model()->index(4, c);
+      QStyleOptionViewItem option;
+      option.initFrom(grid);
+      option.rect = QRect(0, 0, 60, 20);  // room for 52 pixels of text
+      const QString shown = painter->ShownText(option, at);
+      EXPECT_LE(option.fontMetrics.horizontalAdvance(shown), 52) << shown.toStdString();
+      if (shown.startsWith(QLatin1Char('#'))) continue;
+      bool ok = false;
+      const double v = shown.toDouble(&ok);
+      ASSERT_TRUE(ok) << shown.toStdString();
+      // The value rounded to the significant digits shown, never cut to them.
+      const QString mantissa = shown.section(QLatin1Char('E'), 0, 0);
+      int digits = 0;
+      bool leading = true;
+      for (QChar ch : mantissa) {
+        if (!ch.isDigit() || (leading && ch == QLatin1Char('0'))) continue;
+        leading = false;
+        ++digits;
+      }
+      char buf[40];
+      const auto end = std::to_chars(buf, buf + sizeof buf, values[c - 1],
+                                     std::chars_format::scientific, std::max(0, digits - 1))
+                           .ptr;
+      double rounded = 0;
+      std::from_chars(buf, end, rounded);
+      EXPECT_DOUBLE_EQ(v, rounded) << shown.toStdString();
+    }
+  };
+  check("view");
+  form->EditMatrixClick(ChildKind::Main);
+  check("edit");
+  form->MatrixEndEditClick(ChildKind::Main);
+  check("after editing");
 }
 
 TEST_F(MatrixWindowTest, FixedRowsAndColumnKeepTheirLabelsAndTheDataBesideThemWhole) {

@@ -141,6 +141,8 @@ TEST_F(PrintTest, SelectedTextOnly) {
   EXPECT_EQ(pages[0], (QStringList{"results.txt", "line", "second", "Page 1"}));
 }
 
+// A matrix wider than the page prints in bands of columns, each band on a page of its
+// own with the definition lines, types, names and every row: all columns are printed.
 TEST_F(PrintTest, MatrixAllDataAndSelectedBlock) {
   w.Open(ChildKind::Main, "gradients.wk1");
   TMatrixForm* m = form->MatrixFormOf(ChildKind::Main);
@@ -153,22 +155,39 @@ TEST_F(PrintTest, MatrixAllDataAndSelectedBlock) {
   const fs::path all = work / "all.pdf";
   PrintTo(all, false);
   form->PrintAFile(FileItem::Main);
-  std::vector<QStringList> pages = PdfPages(all);
-  ASSERT_EQ(pages.size(), 1u);
-  // The name, the two definition rows, types, names and the 30 rows, and the page number.
-  QStringList lines = pages[0];
-  ASSERT_EQ(lines.size(), 1 + 4 + 30 + 1);
-  EXPECT_EQ(lines[0], QStringLiteral("gradients.wk1"));
-  EXPECT_EQ(lines[1].split(QLatin1Char(' '), Qt::SkipEmptyParts).size(),
-            2);  // the row count and label
-  EXPECT_TRUE(
-      lines[3].trimmed().startsWith(QStringLiteral("Q")));  // the types, after an empty name cell
-  // Each row: its name and its values in fields of 20 characters, cut at the page's edge
-  // (lines are never wrapped): the first values of row 5 of the sheet.
-  const QStringList first = lines[5].split(QLatin1Char(' '), Qt::SkipEmptyParts);
-  ASSERT_GE(first.size(), 4);
-  ASSERT_LT(first.size(), 1 + cols);
-  for (int c = 0; c < 4; ++c) EXPECT_EQ(first[c], m->CellText(c, 4).trimmed()) << c;
+  const std::vector<QStringList> pages = PdfPages(all);
+  // Courier 8 on 180 mm: five fields of 20 characters, the name and four columns.
+  ASSERT_EQ(pages.size(), 3u);
+  std::vector<QStringList> rowValues(static_cast<std::size_t>(rows));
+  QStringList names;
+  for (std::size_t p = 0; p < pages.size(); ++p) {
+    const QStringList& lines = pages[p];
+    // The heading, the two definition rows, types, names and the 30 rows, the number.
+    ASSERT_EQ(lines.size(), 1 + 4 + 30 + 1) << "page " << p + 1;
+    const int first = 1 + 4 * static_cast<int>(p);
+    EXPECT_EQ(lines[0],
+              QStringLiteral("gradients.wk1, columns %1 to %2").arg(first).arg(first + 3));
+    EXPECT_EQ(lines[1].split(QLatin1Char(' '), Qt::SkipEmptyParts).size(),
+              2);                                                     // the row count and label
+    EXPECT_TRUE(lines[3].trimmed().startsWith(QStringLiteral("Q")));  // the band's types
+    names += lines[4].split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (int r = 0; r < rows; ++r) {
+      QStringList fields = lines[5 + r].split(QLatin1Char(' '), Qt::SkipEmptyParts);
+      ASSERT_EQ(fields.size(), 5) << "page " << p + 1 << " row " << r;
+      EXPECT_EQ(fields[0], m->CellText(0, 4 + r).trimmed());
+      rowValues[static_cast<std::size_t>(r)] += fields.mid(1);
+    }
+    EXPECT_EQ(lines.back(), QStringLiteral("Page %1").arg(p + 1));
+  }
+  QStringList expectedNames;
+  for (const std::string& n : form->Child(ChildKind::Main).ColNames)
+    expectedNames << QString::fromStdString(n);
+  EXPECT_EQ(names, expectedNames);
+  for (int r = 0; r < rows; ++r)
+    for (int c = 1; c <= cols; ++c)
+      EXPECT_EQ(rowValues[static_cast<std::size_t>(r)].value(c - 1),
+                m->CellText(c, 4 + r).trimmed())
+          << "row " << r << " column " << c;
 
   // Columns 3 to 5 of rows 6 to 10 of the sheet: 4 + 5 lines after the name.
   m->StringGrid1->selectionModel()->select(
@@ -178,9 +197,9 @@ TEST_F(PrintTest, MatrixAllDataAndSelectedBlock) {
   PrintTo(block, true);
   form->PrintAFile(FileItem::Main);
   EXPECT_TRUE(offered);
-  pages = PdfPages(block);
-  ASSERT_EQ(pages.size(), 1u);
-  lines = pages[0];
+  const std::vector<QStringList> blockPages = PdfPages(block);
+  ASSERT_EQ(blockPages.size(), 1u);
+  const QStringList& lines = blockPages[0];
   ASSERT_EQ(lines.size(), 1 + 4 + 5 + 1);
   EXPECT_EQ(lines[3].split(QLatin1Char(' '), Qt::SkipEmptyParts).size(), 3);
   for (int r = 5; r < 10; ++r)

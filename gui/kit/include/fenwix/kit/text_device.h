@@ -17,12 +17,17 @@ class TextDevice {
   // Opens the print job `title` on `printer` with `font`; false when the printer refused.
   bool Begin(QPrinter& printer, const QFont& font, const QString& title);
   void Line(const QString& text);
+  // Ends the page in hand, when it has lines, so that the next line starts a new page.
+  void NewPage();
   // Ends the job (the last page gets its number).
   void End();
   // Ends the job without printing the rest.
   void Abort();
   bool Printing() const { return printing_; }
   int LinesPerPage() const { return linesPerPage_; }
+  // The printable width and a text's width on it, in the printer's pixels.
+  int PageWidth() const;
+  int TextWidth(const QString& text) const;
 
  private:
   void PageNumber();

@@ -7,7 +7,9 @@
 #include <QMdiSubWindow>
 #include <QPoint>
 #include <QRect>
+#include <QStyledItemDelegate>
 #include <string>
+#include <vector>
 
 #include "fenwix/kit/child_params.h"
 #include "fenwix/model/wksheet.h"
@@ -21,6 +23,19 @@ namespace fw::gui {
 class FrozenPanes;
 class MatrixModel;
 class ChildWindowHost;
+
+// The grid's cell painter, in view and edit mode alike: a number too wide for its cell is
+// drawn with fewer digits (or the fill mark) instead of being cut from the end, which would
+// show another number.
+class NumberCellDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  // The text drawn for `index` in a cell of `option.rect`.
+  QString ShownText(const QStyleOptionViewItem& option, const QModelIndex& index) const;
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+};
 
 class TMatrixForm final : public QMdiSubWindow {
   Q_OBJECT
@@ -83,5 +98,9 @@ class TMatrixForm final : public QMdiSubWindow {
   int resizedCol_ = -1, resizedRow_ = -1;  // a section the user is sizing
   QPoint keptCell_;                        // the current cell (column, row) over a model reset
 };
+
+// The bands of `block`'s columns that printed pages hold side by side, each with at most
+// `fieldsAcross` columns (at least one) and all of the block's rows, left to right.
+std::vector<QRect> MatrixPrintBands(const QRect& block, int fieldsAcross);
 
 }  // namespace fw::gui
