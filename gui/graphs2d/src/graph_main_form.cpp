@@ -31,6 +31,7 @@ constexpr int kButtonSize = 26;
 constexpr int kGroupGap = 8;
 // Room right of the preferences button when the window is at its narrowest.
 constexpr int kMinWidthMargin = 14;
+constexpr int kDefaultWidth = 800, kDefaultHeight = 640;
 // How long a point's hint stays, in milliseconds.
 constexpr int kPointHintMs = 2500;
 
@@ -101,7 +102,8 @@ TGraphMainForm::TGraphMainForm(GraphWindowHost& host, QWidget* parent)
   CreateToolbar();
   CreateMenus();
   ConnectViewCommands();
-  resize(800, 640);
+  // Wide enough for the whole toolbar, the overlay variable's box included.
+  resize(std::max(kDefaultWidth, panel_->width()), kDefaultHeight);
 }
 
 TGraphMainForm::~TGraphMainForm() = default;

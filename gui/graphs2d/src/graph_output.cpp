@@ -18,6 +18,7 @@
 
 #include "fenwix/graph/graph_main_form.h"
 #include "fenwix/graph/graph_state.h"
+#include "fenwix/graph/isotropic.h"
 #include "fenwix/graph/output_dialogs.h"
 #include "fenwix/graph/picture_output.h"
 #include "fenwix/graphout/image_files.h"
@@ -205,8 +206,9 @@ void TGraphMainForm::PrintClick() {
   PrintGraph(printer);
 }
 
-// The graph's pixels (with the margin) fill PrintScale percent of the page's width and
-// height; the free space is shared by the margin settings.
+// The graph's pixels (with the margin) fill PrintScale percent of the page's width or
+// height, whichever comes first at the screen's proportions; the free space is shared by
+// the margin settings.
 void TGraphMainForm::PrintGraph(QPrinter& printer) {
   const GraphOutputSettings out = host_.OutputSettings();
   const bool bw = host_.GraphOptions().GraphOptions.PrintBW;
@@ -218,11 +220,14 @@ void TGraphMainForm::PrintGraph(QPrinter& printer) {
     host_.ShowError("The printer could not be started");
     return;
   }
-  const PagePlacement page =
-      PlaceOnPage(painter.device()->width(), painter.device()->height(), out);
+  // One scale for both axes, as on the screen: distances in the ordination keep their
+  // proportions on paper whatever the page's shape.
+  Mapping mapping =
+      IsotropicPageMapping({w, h}, painter.device()->width(), painter.device()->height(),
+                           out.PrintScale, out.LeftMarginScale, out.TopMarginScale);
+  mapping.windowOrg = {-kMargin, -kMargin};
   QtCanvas canvas(painter, plot_ ? plot_->logicalDpiY() : 96);
-  // The graph's pixel (x, y) lands at the origin + (x + 6, y + 6), scaled to the extent.
-  canvas.setMapping({{-kMargin, -kMargin}, {w, h}, page.origin, page.extent});
+  canvas.setMapping(mapping);
   canvas.fillRect({-kMargin, -kMargin, w - kMargin, h - kMargin}, OutputBackground(bw));
   PaintPlot(canvas, bw);
   painter.end();

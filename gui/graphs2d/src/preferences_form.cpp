@@ -64,9 +64,12 @@ const FlagControl kFlags[] = {
     {"TransparentLegendsCheckBox", "Transparent legends", &Opts::TransparentLegends, false},
     {"QuadrantLabelingCheckBox", "Quadrant labeling", &Opts::QuadrantLabeling, false},
     {"JointPlotLabelsCheckBox", "Joint plot labels", &Opts::JointPlotLabels, false},
-    {"SuccessionalArrowheadsCheckBox", "Show arrowheads", &Opts::SuccessionalArrowheads, false},
-    {"JointPlotArrowheadsCheckBox", "Show arrowheads", &Opts::JointPlotArrowheads, false},
-    {"ColumnLinesArrowheadsCheckBox", "Show arrowheads", &Opts::ColumnLinesArrowheads, false},
+    {"SuccessionalArrowheadsCheckBox", "Show successional arrowheads",
+     &Opts::SuccessionalArrowheads, false},
+    {"JointPlotArrowheadsCheckBox", "Show joint plot arrowheads", &Opts::JointPlotArrowheads,
+     false},
+    {"ColumnLinesArrowheadsCheckBox", "Show column arrowheads", &Opts::ColumnLinesArrowheads,
+     false},
 };
 // The last three live on the Styles tab.
 constexpr std::size_t kFormatFlags = std::size(kFlags) - 3;
@@ -108,9 +111,12 @@ const StyleControl kStyles[] = {
     FW_STYLE("ColorGridButton", "Grids", Color, ColorGrids),
     FW_STYLE("ColorJointPlotsButton", "Joint Plots", Color, ColorJointPlots),
     FW_STYLE("ColorColumnsButton", "Columns", Color, ColorColumnLines),
-    FW_STYLE("SuccessionalArrowheadsButton", "Size", Arrowhead, SuccessionalWeightArrowheads),
-    FW_STYLE("JointPlotArrowheadsButton", "Size", Arrowhead, JointPlotWeightArrowheads),
-    FW_STYLE("ColumnLinesArrowheadsButton", "Size", Arrowhead, ColumnLinesWeightArrowheads),
+    FW_STYLE("SuccessionalArrowheadsButton", "Successional Arrowheads", Arrowhead,
+             SuccessionalWeightArrowheads),
+    FW_STYLE("JointPlotArrowheadsButton", "Joint Plot Arrowheads", Arrowhead,
+             JointPlotWeightArrowheads),
+    FW_STYLE("ColumnLinesArrowheadsButton", "Column Arrowheads", Arrowhead,
+             ColumnLinesWeightArrowheads),
 };
 #undef FW_STYLE
 

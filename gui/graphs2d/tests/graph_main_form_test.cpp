@@ -216,6 +216,14 @@ TEST(GraphMainForm, CommandsWaitForTheSecondMatrixAndForAPlot) {
   EXPECT_TRUE(w.child<QToolButton>("RotateSpeedButton")->isEnabled());
 }
 
+// The window starts wide enough for its whole toolbar, the overlay variable's box and its
+// spin button included.
+TEST(GraphMainForm, DefaultWindowHoldsTheWholeToolbar) {
+  Window w(kRows, kCols);
+  const QWidget* spin = w.child<QWidget>("OverlaySpinButton");
+  EXPECT_GE(w.form->width(), spin->geometry().right() + 1);
+}
+
 }  // namespace
 }  // namespace fw::graph
 
@@ -444,7 +452,7 @@ TEST(GraphOutput, CopyPutsAMetafileAtFullSizeAndABitmapAtTheResolution) {
   EXPECT_TRUE(colourBox(bitmap, kRowBlue).has_value());
 }
 
-TEST(GraphOutput, PrintToPdfCentresTheGraphOnSixtyPercentOfThePage) {
+TEST(GraphOutput, PrintToPdfCentresTheGraphAtTheScreensAspect) {
   if (!haveTool("pdftoppm")) GTEST_SKIP() << "pdftoppm is not installed";
   auto w = scatterWindow();
   EXPECT_FALSE(w->child<QToolButton>("PrintSpeedButton")->isEnabled());  // no printer
@@ -465,14 +473,19 @@ TEST(GraphOutput, PrintToPdfCentresTheGraphOnSixtyPercentOfThePage) {
   const QImage page(QString::fromStdString(png + ".png"));
   ASSERT_FALSE(page.isNull());
   savePng(page, "graph2d_print.png");
-  // The gray background covers 60 % of the page's width and height, centred.
+  // The gray background keeps the screen's proportions (one scale for both axes): it
+  // covers 60 % of the page in the direction that fills first, and is centred.
   const std::optional<Rect> bg = colourBox(page, BackgroundColor(GraphBackground::Gray));
   ASSERT_TRUE(bg);
   const double W = page.width(), H = page.height();
-  EXPECT_NEAR((bg->right - bg->left + 1) / W, 0.6, 0.01);
-  EXPECT_NEAR((bg->bottom - bg->top + 1) / H, 0.6, 0.01);
-  EXPECT_NEAR(bg->left / W, 0.2, 0.01);
-  EXPECT_NEAR(bg->top / H, 0.2, 0.01);
+  const double bw = bg->right - bg->left + 1, bh = bg->bottom - bg->top + 1;
+  const double screenAspect =
+      static_cast<double>(w->form->GetGraphWidth() + 12) / (w->form->Layout().GraphHeight + 12);
+  EXPECT_NEAR(bw / bh, screenAspect, 0.03);
+  EXPECT_NEAR(std::max(bw / W, bh / H), 0.6, 0.01);
+  EXPECT_LE(std::min(bw / W, bh / H), 0.61);
+  EXPECT_NEAR((bg->left + bw / 2) / W, 0.5, 0.01);
+  EXPECT_NEAR((bg->top + bh / 2) / H, 0.5, 0.01);
   // The row points in their colour, inside the graph.
   const std::optional<Rect> rows = colourBox(page, kRowBlue);
   ASSERT_TRUE(rows);
