@@ -52,7 +52,7 @@ ReopenSubmenu ReopenSubmenuOf(int kind) {
       {"TwoWayDendrogramReopen", "&Two Way Dendrogram"},
       {"SpeciesAreaCurvesReopen", "S&pecies-area Curves"},
       {"NMSStressReopen", "&NMS Scree Plot"},
-      {"DistrbutionsReopen", "Distr&butions Plot"},
+      {"DistrbutionsReopen", "Distri&butions Plot"},
   }};
   if (kind >= 0 && kind < 10) return kKinds[static_cast<std::size_t>(kind)];
   return {"ProjectReopen", "Pr&oject"};

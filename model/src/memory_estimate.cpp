@@ -37,7 +37,7 @@ const std::array<const char*, kMemoryOperationCount> kMemoryOperations{"Data Tra
                                                                        "Blocked MRPP (MRBP) *",
                                                                        "Distributions",
                                                                        "Write Distance Matrix",
-                                                                       "Dominace Curves",
+                                                                       "Dominance Curves",
                                                                        "PerMANOVA",
                                                                        "Wizard",
                                                                        "Two-way Clustering",

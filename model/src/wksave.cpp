@@ -1,14 +1,22 @@
 // Merging a matrix window's edits into a new worksheet, written as a replacement of
-// the target (platform/files.h) and put in place once complete.
+// the target (platform/files.h) and put in place once complete, and only when it opens
+// again as the matrix it declares.
 #include "fenwix/model/wksave.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "fenwix/formats/text.h"
 #include "fenwix/model/celltext.h"
 #include "fenwix/model/paths.h"
+#include "fenwix/model/shell_messages.h"
 #include "fenwix/model/wklayout.h"
 
 namespace fw::model {
@@ -43,6 +51,89 @@ bool copyHead(const WkSheet& source, WkOut& out) {
   return true;
 }
 
+enum class Pass { Ok, HeadFailed, SourceFailed, NotANumber, WriteFailed };
+
+// Writes the grid's cells merged with the source's records, row by row, and the EOF record;
+// `written`, when given, tells which grid cells got a record. NotANumber names the cell in
+// `res`.
+Pass writeMerged(WkOut& out, const WkSheet* source, const GridText& grid, SaveResult& res,
+                 std::vector<std::vector<bool>>* written) {
+  if (!source) {
+    if (!out.WriteWkBof()) return Pass::WriteFailed;
+  } else if (!copyHead(*source, out)) {
+    return Pass::HeadFailed;
+  }
+  std::unique_ptr<WkRowCursor> cursor;
+  if (source) {
+    cursor = std::make_unique<WkRowCursor>(*source);
+    if (!cursor->opened()) return Pass::SourceFailed;
+  }
+  if (written) written->assign(static_cast<std::size_t>(std::max(0, grid.RowCount())), {});
+  const auto mark = [&](int row, int col) {
+    if (!written) return;
+    std::vector<bool>& r = (*written)[static_cast<std::size_t>(row)];
+    if (r.empty()) r.assign(static_cast<std::size_t>(grid.ColCount()), false);
+    r[static_cast<std::size_t>(col)] = true;
+  };
+  std::map<int, const std::string*> fileCells;
+  for (int row = 0; row < grid.RowCount(); ++row) {
+    fileCells.clear();
+    if (cursor)
+      for (const auto& r : cursor->Row(row))
+        fileCells.emplace(r.col, &r.bytes);  // the first one counts
+    for (int col = 0; col < grid.ColCount(); ++col) {
+      const std::string text = grid.Text(col, row);
+      if (!fw::text::trimControls(text).empty()) {
+        bool notNumber = false;
+        if (WriteGridCell(out, col, row, text, &notNumber)) {
+          mark(row, col);
+          continue;
+        }
+        if (!notNumber) return Pass::WriteFailed;
+        res.col = col;
+        res.row = row;
+        res.message = BadEntryMessage(BadCell{row, col, BadKind::ExpectingNumber});
+        return Pass::NotANumber;
+      }
+      const auto it = fileCells.find(col);
+      if (it == fileCells.end()) continue;
+      if (!out.WriteWkRecord(*it->second)) return Pass::WriteFailed;
+      mark(row, col);
+    }
+  }
+  return out.WriteWkEof() ? Pass::Ok : Pass::WriteFailed;
+}
+
+// The first fault of the written worksheet that opening it would report: a type, column
+// name or row name of the declared size left empty, or what the window's scan and layout
+// checks find; with the cell to show and the message. `written` tells which grid cells got
+// a record.
+std::optional<std::pair<BadCell, std::string>> shapeFault(
+    const std::string& file, const std::vector<std::vector<bool>>& written) {
+  WkSheet sheet{fs::path(file)};
+  sheet.SetupIndex(true);
+  SheetParams p = sheet.Params;
+  const int rows = p.NumRows, cols = p.NumCols;
+  const std::vector<std::string> layout = CheckLayout(p);
+  auto has = [&](int row, int col) {
+    return row < static_cast<int>(written.size()) &&
+           col < static_cast<int>(written[static_cast<std::size_t>(row)].size()) &&
+           written[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)];
+  };
+  if (rows > 0 && cols > 0 && !p.RowEntity.empty() && !p.ColEntity.empty())
+    for (int row = 2; row < rows + 4; ++row)
+      for (int col = row < 4 ? 1 : 0; col <= (row < 4 ? cols : 0); ++col) {
+        if (has(row, col)) continue;
+        const BadCell cell{row, col, row == 2 ? BadKind::ExpectingType : BadKind::ExpectingLabel};
+        return std::pair(cell, BadEntryMessage(cell));
+      }
+  if (layout.empty() && !sheet.Unreadable) return std::nullopt;
+  std::string text;
+  for (const std::string& m : layout) text += (text.empty() ? "" : "\r\r") + m;
+  const BadCell cell = p.Bad.present() ? p.Bad : BadCell{0, 0, BadKind::ExpectingNumber};
+  return std::pair(cell, text.empty() ? BadEntryMessage(cell) : text);
+}
+
 }  // namespace
 
 SaveResult SaveEdit(const fs::path& target, const WkSheet* source, const GridText& grid) {
@@ -57,41 +148,51 @@ SaveResult SaveEdit(const fs::path& target, const WkSheet* source, const GridTex
     return res;
   };
   if (!temp.isOpen()) return fail(SaveStatus::CannotCreate);
-
-  if (!source) {
-    if (!out.WriteWkBof()) return fail(SaveStatus::WriteFailed);
-  } else if (!copyHead(*source, out)) {
-    return fail(temp.failure() ? SaveStatus::WriteFailed : SaveStatus::SourceFailed);
-  }
-
-  std::unique_ptr<WkRowCursor> cursor;
-  if (source) {
-    cursor = std::make_unique<WkRowCursor>(*source);
-    if (!cursor->opened()) return fail(SaveStatus::SourceFailed);
-  }
-  std::map<int, const std::string*> fileCells;
-  for (int row = 0; row < grid.RowCount(); ++row) {
-    fileCells.clear();
-    if (cursor)
-      for (const auto& r : cursor->Row(row))
-        fileCells.emplace(r.col, &r.bytes);  // the first one counts
-    for (int col = 0; col < grid.ColCount(); ++col) {
-      const std::string text = grid.Text(col, row);
-      if (!fw::text::trimControls(text).empty()) {
-        bool notNumber = false;
-        if (WriteGridCell(out, col, row, text, &notNumber)) continue;
-        if (!notNumber) return fail(SaveStatus::WriteFailed);
-        res.col = col;
-        res.row = row;
-        res.message = BadEntryMessage(BadCell{row, col, BadKind::ExpectingNumber});
-        return fail(SaveStatus::NotANumber);
+  // The new worksheet is written once to a scratch file and read back as the matrix window
+  // opens a file: one that would not open (a size its names and types do not fill) never
+  // replaces the target.
+  {
+    std::error_code ec;
+    const fs::path scratch =
+        fs::temp_directory_path(ec) / ("fenwix-save-check-" + std::to_string(::getpid()) + ".wk1");
+    File file(ec ? nullptr : std::fopen(scratch.c_str(), "wb"), &std::fclose);
+    if (file) {
+      WkOut check(file.get());
+      std::vector<std::vector<bool>> written;
+      const Pass pass = writeMerged(check, source, grid, res, &written);
+      const bool complete = pass == Pass::Ok && check.FlushAll() && std::fflush(file.get()) == 0;
+      file.reset();
+      std::optional<std::pair<BadCell, std::string>> bad;
+      if (complete) bad = shapeFault(scratch.string(), written);
+      fs::remove(scratch, ec);
+      if (pass == Pass::NotANumber) {
+        res.status = SaveStatus::NotANumber;
+        return res;
       }
-      const auto it = fileCells.find(col);
-      if (it != fileCells.end() && !out.WriteWkRecord(*it->second))
-        return fail(SaveStatus::WriteFailed);
+      if (bad) {
+        res.row = bad->first.row;
+        res.col = bad->first.col;
+        res.message = bad->second + msg::kMatrixNotSavedShape;
+        res.status = SaveStatus::ShapeNotFilled;
+        return res;
+      }
+      res = SaveResult{};
     }
   }
-  if (!out.WriteWkEof() || !out.FlushAll() || temp.commit()) return fail(SaveStatus::WriteFailed);
+
+  switch (writeMerged(out, source, grid, res, nullptr)) {
+    case Pass::Ok:
+      break;
+    case Pass::HeadFailed:
+      return fail(temp.failure() ? SaveStatus::WriteFailed : SaveStatus::SourceFailed);
+    case Pass::SourceFailed:
+      return fail(SaveStatus::SourceFailed);
+    case Pass::NotANumber:
+      return fail(SaveStatus::NotANumber);
+    case Pass::WriteFailed:
+      return fail(SaveStatus::WriteFailed);
+  }
+  if (!out.FlushAll() || temp.commit()) return fail(SaveStatus::WriteFailed);
   return res;
 }
 

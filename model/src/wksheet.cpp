@@ -129,7 +129,7 @@ const char* BadCellText(BadKind kind) {
     case BadKind::ExpectingNumber:
       return "Expecting number.";
     case BadKind::ExpectingType:
-      return "Expecting categorial variable 'Q', 'C', or 'M'.";
+      return "Expecting categorical variable 'Q', 'C', or 'M'.";
     case BadKind::MissingValue:
       return "Missing value.";
   }

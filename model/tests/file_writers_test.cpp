@@ -25,11 +25,17 @@ namespace {
 namespace fs = std::filesystem;
 using namespace fw::model;
 
+// A whole matrix of one row and one column: the two definition rows, the type, the name,
+// and the row with its name and value.
 class OneCellGrid : public GridText {
  public:
-  int RowCount() const override { return 1; }
-  int ColCount() const override { return 1; }
-  std::string Text(int, int) const override { return "12"; }
+  int RowCount() const override { return 5; }
+  int ColCount() const override { return 2; }
+  std::string Text(int c, int r) const override {
+    static const char* const cells[5][2] = {
+        {"1", "Stands"}, {"1", "Species"}, {"", "Q"}, {"", "ACRU"}, {"S1", "12"}};
+    return cells[r][c];
+  }
 };
 
 // A writer puts new content over `target`; true when it reports success. `folder` holds

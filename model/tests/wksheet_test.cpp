@@ -205,21 +205,61 @@ TEST_F(WkSheetTest, NotANumberIsReportedAndTheOldFileStays) {
   }
 }
 
-TEST_F(WkSheetTest, NewMatrixWithOnlyParameters) {
-  Grid grid(4, 2);
-  grid.cells[{0, 0}] = "12";
-  grid.cells[{1, 0}] = "Stands";
-  grid.cells[{0, 1}] = "40000";
-  grid.cells[{1, 1}] = "Species";
-  ASSERT_TRUE(SaveEdit(dir / "N.WK1", nullptr, grid).ok());
-  Sheet expect;
-  expect.bof(0x0404)
-      .integer(0, 0, 12)
-      .label(1, 0, "Stands")
-      .num(0, 1, 40000)
-      .label(1, 1, "Species")
-      .eof();
-  EXPECT_TRUE(fwtest::readFile(dir / "N.WK1") == expect.b);
+// A save whose names and types do not fill the size given in the definition cells, or
+// whose values leave a gap, writes nothing: such a file would not open again. The first
+// fault is named, in reading order.
+TEST_F(WkSheetTest, SaveRefusesAMatrixThatItsCellsDoNotFill) {
+  auto grid = [] {
+    Grid g(6, 3);
+    g.cells[{0, 0}] = "2", g.cells[{1, 0}] = "Stands";
+    g.cells[{0, 1}] = "2", g.cells[{1, 1}] = "Species";
+    g.cells[{1, 2}] = "Q", g.cells[{2, 2}] = "Q";
+    g.cells[{1, 3}] = "ACRU", g.cells[{2, 3}] = "BEPA";
+    g.cells[{0, 4}] = "S1", g.cells[{1, 4}] = "1", g.cells[{2, 4}] = "2";
+    g.cells[{0, 5}] = "S2", g.cells[{1, 5}] = "3", g.cells[{2, 5}] = "4";
+    return g;
+  };
+  ASSERT_TRUE(SaveEdit(dir / "FULL.WK1", nullptr, grid()).ok());
+  WkSheet full(dir / "FULL.WK1");
+  full.SetupIndex(true);
+  EXPECT_TRUE(CheckLayout(full.Params).empty());
+
+  const struct {
+    const char* name;
+    std::pair<int, int> emptied;  // (column, row)
+    std::string message;
+  } cases[] = {
+      {"only the parameters", {-1, -1}, "Bad entry in cell B3.\r\rExpecting categorical"},
+      {"a type", {2, 2}, "Bad entry in cell C3.\r\rExpecting categorical"},
+      {"a name", {1, 3}, "Bad entry in cell B4.\r\rExpecting label."},
+      {"a row name", {0, 5}, "Bad entry in cell A6.\r\rExpecting label."},
+      {"a value before another", {1, 4}, "Bad entry in cell B5.\r\rMissing value."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Grid g = grid();
+    if (c.emptied.first < 0)
+      std::erase_if(g.cells, [](const auto& cell) { return cell.first.second >= 2; });
+    else
+      g.cells.erase(c.emptied);
+    fwtest::writeFile(dir / "KEPT.WK1", "the user's file");
+    const SaveResult res = SaveEdit(dir / "KEPT.WK1", nullptr, g);
+    EXPECT_EQ(res.status, SaveStatus::ShapeNotFilled);
+    EXPECT_EQ(res.message.rfind(c.message, 0), 0u) << res.message;
+    EXPECT_NE(res.message.find("The matrix was not saved"), std::string::npos);
+    if (c.emptied.first >= 0) {
+      EXPECT_EQ(res.col, c.emptied.first);
+      EXPECT_EQ(res.row, c.emptied.second);
+    }
+    EXPECT_EQ(fwtest::readFile(dir / "KEPT.WK1"), "the user's file");
+  }
+  // A declared size larger than the rows given: the row count's message.
+  Grid tall = grid();
+  tall.cells[{0, 0}] = "3";
+  const SaveResult res = SaveEdit(dir / "KEPT.WK1", nullptr, tall);
+  EXPECT_EQ(res.status, SaveStatus::ShapeNotFilled);
+  EXPECT_EQ(res.row, 6);
+  EXPECT_EQ(res.col, 0);
 }
 
 TEST_F(WkSheetTest, LayoutChecks) {
@@ -233,7 +273,7 @@ TEST_F(WkSheetTest, LayoutChecks) {
   sheet.SetupIndex(true);
   EXPECT_EQ(sheet.Params.ColTypes, "QM");
   EXPECT_EQ(BadEntryMessage(sheet.Params.Bad),
-            "Bad entry in cell C3.\r\rExpecting categorial variable 'Q', 'C', or 'M'.");
+            "Bad entry in cell C3.\r\rExpecting categorical variable 'Q', 'C', or 'M'.");
   SheetParams p = sheet.Params;
   const auto messages = CheckLayout(p);
   ASSERT_EQ(messages.size(), 3u);

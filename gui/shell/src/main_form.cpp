@@ -409,6 +409,21 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
+  // Leaving the program asks about a modified project with Cancel: the program stays.
+  if (!Closing && StartInWritable && ProjectModified) {
+    const int answer = services.messages->Show(
+        QString::fromStdString(model::msg::ProjectModified(ProjectFileName)), MsgIcon::Confirmation,
+        MsgButtons::YesNoCancel);
+    if (answer != mrYes && answer != mrNo) {
+      event->ignore();
+      return;
+    }
+    ProjectModified = false;
+    if (answer == mrYes)
+      SaveAProject();
+    else
+      ProjectFileName.clear();
+  }
   FormClose();
   event->accept();
 }

@@ -2,6 +2,7 @@
 // matrix parameters resize the grid and type the definition cells, asking before a
 // count is reduced.
 #include <QLineEdit>
+#include <QTableView>
 #include <filesystem>
 
 #include "fenwix/dialogs/shell_forms.h"
@@ -95,6 +96,22 @@ TEST(NewMatrix, TypedInTheGridAndSavedUnderTheUsersName) {
   form->MatrixParametersClick(ChildKind::Main);
   EXPECT_TRUE(f.messages.saw(QStringLiteral("Columns will be reduced. Data maybe lost")));
   EXPECT_EQ(r.NumCols, 2);
+
+  // Four columns declared and two filled: the save is refused at the first empty cell,
+  // shown to the user, and the file keeps the matrix last saved, which still opens.
+  const std::string saved = fwtest::readFile(target);
+  f.dialogs.script.push_back(Params("2", "Plots", "4", "Taxa"));
+  form->MatrixParametersClick(ChildKind::Main);
+  ASSERT_EQ(m.Model->columnCount(), 5);
+  f.messages.shown.clear();
+  form->SaveClick(ChildKind::Main);
+  ASSERT_FALSE(f.messages.shown.empty());
+  EXPECT_TRUE(f.messages.shown.front().startsWith(QStringLiteral("Bad entry in cell D3.")))
+      << f.messages.shown.front().toStdString();
+  EXPECT_EQ(m.StringGrid1->currentIndex().row(), 2);
+  EXPECT_EQ(m.StringGrid1->currentIndex().column(), 3);
+  EXPECT_TRUE(m.Modified);
+  EXPECT_EQ(fwtest::readFile(target), saved);
 }
 
 }  // namespace

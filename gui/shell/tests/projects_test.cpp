@@ -216,6 +216,14 @@ TEST(Projects, ClosingTheProgramAsksToSaveAModifiedProject) {
   SaveAs(p, project);
   p.Open(ChildKind::Main, s / "plots.wk1");
   ASSERT_TRUE(p.form->IsProjectModified());
+  // Cancel keeps the program open with the project as it is.
+  const std::size_t before = p.f.messages.shown.size();
+  p.f.messages.answers.push_back(mrCancel);
+  p.form->close();
+  ASSERT_EQ(p.f.messages.shown.size(), before + 1);
+  EXPECT_TRUE(p.form->isVisible());
+  EXPECT_TRUE(p.form->IsProjectModified());
+  EXPECT_EQ(fwtest::readFile(project).find("plots.wk1"), std::string::npos);
   p.f.messages.answers.push_back(mrYes);
   p.Close();
   ASSERT_FALSE(p.f.messages.shown.empty());

@@ -26,6 +26,11 @@ std::string StartInNoWriteAccess(std::string_view folder);
 std::string StartInNotValid(std::string_view folder);
 
 // Matrix and text windows
+// Follows the cell or layout message when an edited matrix is not saved because its cells
+// do not fill the size set in Matrix Parameters.
+inline constexpr const char* kMatrixNotSavedShape =
+    "\r\rThe matrix was not saved: fill every name, type and value of the size set in "
+    "Matrix Parameters, or change the size there.";
 inline std::string CouldNotAccess(std::string_view path) {
   return "Could not access " + std::string(path);
 }

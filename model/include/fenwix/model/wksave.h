@@ -30,16 +30,19 @@ bool WriteGridCell(WkOut& out, int col, int row, std::string_view text, bool* no
 
 enum class SaveStatus : int {
   Ok,
-  CannotCreate,  // the target cannot be written (read-only, folder missing)
-  NotANumber,    // a number cell holds no number: nothing was written over the target
-  SourceFailed,  // the file being edited cannot be read
-  WriteFailed,   // an I/O error while writing the new file
+  CannotCreate,    // the target cannot be written (read-only, folder missing)
+  NotANumber,      // a number cell holds no number: nothing was written over the target
+  ShapeNotFilled,  // the cells do not fill the declared size, so the file would not open:
+                   // nothing was written over the target
+  SourceFailed,    // the file being edited cannot be read
+  WriteFailed,     // an I/O error while writing the new file
 };
 
 struct SaveResult {
   SaveStatus status = SaveStatus::Ok;
   int col = -1, row = -1;  // the cell that is not a number
-  // NotANumber: "Bad entry in cell <ref>.\r\rExpecting number."; CannotCreate and
+  // NotANumber: "Bad entry in cell <ref>.\r\rExpecting number."; ShapeNotFilled: the cell
+  // or layout message of the opening checks, and that the matrix was not saved; CannotCreate and
   // WriteFailed: what failed and why (a full disk is named as such).
   std::string message;
   bool ok() const { return status == SaveStatus::Ok; }
