@@ -119,8 +119,10 @@ bool WorksheetToSheet(const std::filesystem::path& source, Sheet& sheet, std::st
     out.row = cell.row;
     out.col = cell.col;
     if (cell.kind == wk1::CellKind::Label) {
-      // The label's text ends at its NUL.
-      const std::string_view text = cell.text.substr(0, cell.text.find('\0'));
+      // The label's text ends at its NUL; the blanks that pad names to eight characters in
+      // the worksheet are not part of the name.
+      std::string_view text = cell.text.substr(0, cell.text.find('\0'));
+      while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
       out.text = std::string(text);
       if (out.text.empty()) continue;
     } else {

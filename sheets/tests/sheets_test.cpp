@@ -198,6 +198,30 @@ TEST(ExportWorkbook, ReadsBackCellForCell) {
   EXPECT_EQ(ReadWk(dir / "back.wk1"), ReadWk(dir / "m.wk1"));
 }
 
+// Names that the worksheet pads to eight characters reach the workbook without the blanks.
+TEST(ExportWorkbook, PaddedNamesLoseTheirBlanks) {
+  fwtest::TempDir dir;
+  WriteWk(dir / "m.wk1", [](fw::model::WkOut& out) {
+    out.WriteWkInteger(0, 0, 1);
+    out.WriteWkLabel(0, 1, "Stands  ");
+    out.WriteWkInteger(1, 0, 1);
+    out.WriteWkLabel(1, 1, "Species");
+    out.WriteWkLabel(2, 1, "Q");
+    out.WriteWkLabel(3, 1, "ACRU    ");
+    out.WriteWkLabel(4, 0, "S1      ");
+    out.WriteWkNumber(4, 1, 2.5);
+  });
+  std::string error;
+  ASSERT_TRUE(ExportWorkbook(dir / "m.wk1", dir / "out.xlsx", error)) << error;
+  Sheet sheet;
+  ASSERT_TRUE(ReadFirstSheet(dir / "out.xlsx", sheet, error)) << error;
+  std::map<std::pair<int, int>, std::string> text;
+  for (const SheetCell& c : sheet.cells) text[{c.row, c.col}] = c.text;
+  EXPECT_EQ(text[std::pair(0, 1)], "Stands");
+  EXPECT_EQ(text[std::pair(3, 1)], "ACRU");
+  EXPECT_EQ(text[std::pair(4, 0)], "S1");
+}
+
 // Every matrix the program exports imports back as the same matrix: the samples, and one
 // whose row and column names are numbers (kept as labels, the layout's names).
 TEST(ExportWorkbook, EveryMatrixImportsBackEqual) {

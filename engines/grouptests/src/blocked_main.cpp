@@ -175,8 +175,13 @@ bool formBlocks(Run& r, const std::vector<float>& values) {
       single = true;
     }
     if (r.blocks.size[b] != r.blocks.size[0]) {
-      ctx.result.list({b + 1, "=i", r.blocks.size[b], "=ksam(i)", r.blocks.size[0], "=ksam(1)"});
-      for (int j = 0; j < nb; ++j) ctx.result.list({j + 1, r.blocks.size[j], r.blocks.id[j]});
+      const Format unequal(
+          "('Block with identifier =',I5,'  has',I5,' items; the first block has',I5,'.')");
+      ctx.result.write(unequal, {r.blocks.id[b], r.blocks.size[b], r.blocks.size[0]});
+      ctx.result.line("   Block  Identifier  Items");
+      const Format sizeLine("(I8,I12,I7)");
+      for (int j = 0; j < nb; ++j)
+        ctx.result.write(sizeLine, {j + 1, r.blocks.id[j], r.blocks.size[j]});
       return ctx.fail(kErrBlockSizes), false;
     }
   }

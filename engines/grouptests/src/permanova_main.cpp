@@ -148,7 +148,7 @@ bool equalCells(RunContext& ctx, Design design, const Factor& A, const Factor& B
   ctx.result.line("Unequal cell sizes not permitted.");
   if (isNested(design)) {
     ctx.result.line();
-    ctx.result.line("Group identfiers should repeat for nested factors.  For example,");
+    ctx.result.line("Group identifiers should repeat for nested factors.  For example,");
     ctx.result.line("   If 3 levels of factor A are nested within 2 levels of B,");
     ctx.result.line("   factor A should be coded 1, 2, 3 for each level of B, not");
     ctx.result.line("   1, 2, 3, 4, 5, 6");

@@ -163,7 +163,11 @@ TEST(Blocked, RefusedDesigns) {
        {1, 2, 3, 1, 2, 3, 1, 2},
        {1, 1, 1, 2, 2, 2, 3, 3},
        "Blocks must be equal sized to run blocked MRPP",
-       " 3 =i 2 =ksam(i) 3 =ksam(1)"},
+       "Block with identifier =    3  has    2 items; the first block has    3.\r\n"
+       "   Block  Identifier  Items\r\n"
+       "       1           1      3\r\n"
+       "       2           2      3\r\n"
+       "       3           3      2\r\n"},
       {"one-row blocks",
        {1, 2},
        {1, 2},

@@ -533,7 +533,7 @@ TEST(Permanova, DesignChecksStopWithTheirErrors) {
        data8,
        unequalCells,
        "Unequal cell sizes not permitted.  See result file for details.",
-       {"Group identfiers should repeat for nested factors.  For example,"}},
+       {"Group identifiers should repeat for nested factors.  For example,"}},
       {"RowsDiffer",
        design(1, "G"),
        data8,

@@ -36,10 +36,11 @@ constexpr std::uint16_t kImportNotSummary = 1;  // the compact-data engine impor
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 gui::FileDialogSpec FileSpec(FileCommandHost& host, const std::string& title,
-                             const std::string& last, int code, int helpContext) {
+                             const std::string& last, int code, int helpContext,
+                             dialogs::FileDirection direction = dialogs::FileDirection::Import) {
   gui::FileDialogSpec spec;
   spec.title = Q(title);
-  spec.filter = Q(FormatFilter(code));
+  spec.filter = Q(FormatFilter(code, direction));
   spec.defaultExt = Q(FormatDefaultExt(code));
   // A bare name is one of the program's exchange files (an add-in's WORK2.CSV, DCA's
   // DECO.FIL), set by a run and not by the user: the dialog starts in the default
@@ -58,8 +59,9 @@ bool RunForm(FileCommandHost& host, Args&&... args) {
   return host.Seams().dialogs->Run(form) == gui::mrOk;
 }
 
-void RunEngine(FileCommandHost& host, const char* engine) {
-  if (!host.ModifiedOK(gui::ChildKind::Result)) return;  // the run replaces RESULT.TXT
+// `writesReport`: the run replaces RESULT.TXT, so unsaved result text is guarded first.
+void RunEngine(FileCommandHost& host, const char* engine, bool writesReport = true) {
+  if (writesReport && !host.ModifiedOK(gui::ChildKind::Result)) return;
   model::RunRequest request;
   request.name = engine;
   host.DoFunction(request);
@@ -154,11 +156,16 @@ bool ExportFile(FileCommandHost& host, gui::ChildKind kind, const FileFormatInfo
   for (;;) {
     const std::string title =
         host.Child(kind).Name + " Matrix Export " + format.titleName + " File Format As";
-    const auto chosen = host.Seams().files->Save(
-        FileSpec(host, title, o.ExportName, code, format.exportHelpContext));
+    const auto chosen = host.Seams().files->Save(FileSpec(
+        host, title, o.ExportName, code, format.exportHelpContext, dialogs::FileDirection::Export));
     if (!chosen) return false;
     const std::string file = chosen->toStdString();
-    const std::string refusal = OverwriteRefusal(host, file);
+    // The workbook writer makes .xlsx files only: one under an .xls name would not be
+    // what its name says.
+    const std::string refusal =
+        code == static_cast<int>(FileFormat::Excel) && dialogs::IsOldWorkbookName(file)
+            ? dialogs::msg::OldWorkbookNotWritten(file)
+            : OverwriteRefusal(host, file);
     if (!refusal.empty()) {
       if (ChooseAgain(host, refusal)) continue;
       return false;
@@ -217,7 +224,8 @@ void DoImport(FileCommandHost& host) {
     default:
       break;
   }
-  RunEngine(host, format->importEngine);
+  // A comma-delimited import writes no report: the result text is not at stake.
+  RunEngine(host, format->importEngine, o.FileType != static_cast<int>(FileFormat::CommaDelimited));
 }
 
 void DoExportClick(FileCommandHost& host, gui::ChildKind kind) {

@@ -1,6 +1,8 @@
 // Advisor > Show Current Profile (see profile_commands.h).
 #include "fenwix/commands/profile_commands.h"
 
+#include <filesystem>
+
 #include "fenwix/commands/command_frame.h"
 #include "fenwix/dialogs/prescribe_form.h"
 #include "fenwix/model/paths.h"
@@ -11,6 +13,13 @@ namespace fw::commands {
 using gui::ChildKind;
 
 void ShowCurrentProfileClick(AdvisorCommandHost& host) {
+  // The module is looked for before anything is asked: without it, no answer could be used.
+  const std::string module = host.ProgramFolder() + "PROFILER" + files::kLibrarySuffix;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(module, ec)) {
+    Inform(host, "Could not find " + module, gui::MsgIcon::Error);
+    return;
+  }
   model::AdvisorState& advisor = host.Advisor();
   if (!ShowForm<dialogs::TPrescribeForm>(host, {}, advisor.DataTypes,
                                          host.IsOpen(ChildKind::Second)))

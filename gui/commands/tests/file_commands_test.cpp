@@ -160,11 +160,22 @@ TEST_F(ImportExport, WorkbookImportAndExportWithoutAnEngine) {
   const std::string imported = fwtest::readFile(dir / "TEMP2.WK1");
   EXPECT_NE(imported.find("ACRU"), std::string::npos);
 
+  // The export offers the format it writes; a name of the older format is refused and
+  // another asked for, so that no .xlsx file is written under an .xls name.
   Open(gui::ChildKind::Main, (dir / "TEMP2.WK1").string());
   host.dialogs.script.push_back(ChooseFormat(5));
-  host.files.answers = {QString::fromStdString((dir / "out.xlsx").string())};
+  host.files.answers = {QString::fromStdString((dir / "out.XLS").string()),
+                        QString::fromStdString((dir / "out.xlsx").string())};
+  host.messages.answers = {gui::mrYes};
   DoExportClick(host, gui::ChildKind::Main);
-  EXPECT_TRUE(host.messages.shown.empty());
+  ASSERT_EQ(host.files.asked.size(), 3u);
+  EXPECT_EQ(host.files.asked[1].filter, "Excel workbook (*.xlsx)|*.xlsx");
+  EXPECT_EQ(host.files.asked[1].defaultExt, "xlsx");
+  ASSERT_EQ(host.messages.shown.size(), 1u);
+  EXPECT_TRUE(host.messages.shown[0].contains("written in the Excel workbook format (.xlsx) only"));
+  EXPECT_FALSE(fs::exists(dir / "out.XLS"));
+  ASSERT_TRUE(fs::exists(dir / "out.xlsx"));
+  host.messages.shown.clear();
   host.options.ImportName = (dir / "out.xlsx").string();
   host.options.ModifyOption = 0;
   host.dialogs.script.push_back(ChooseFormat(5));

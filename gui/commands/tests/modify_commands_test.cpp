@@ -216,7 +216,7 @@ TEST_F(ModifyCommands, EachCommandRunsModifyWithItsOperationCode) {
       {"rank adjustment",
        [](ModifyCommands& t) {
          t.Then<TRelOptionsForm>([](auto& f) {
-           EXPECT_EQ(f.FormulaLabel->text(), "Matix elements are assigned ranks");
+           EXPECT_EQ(f.FormulaLabel->text(), "Matrix elements are assigned ranks");
            EXPECT_EQ(f.HelpContext(), 3023);
            f.RowColRadioGroup->SetItemIndex(0);
          });

@@ -8,6 +8,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
+#include <utility>
+
+#include "fenwix/dialogs/summary_fields.h"
 
 namespace fw::dialogs {
 namespace {
@@ -47,15 +50,27 @@ CompactControls AddCompactControls(QWidget* dialog, QVBoxLayout* body, const cha
   body->addWidget(c.aggregate);
   body->addWidget(c.speciesList);
   auto* grid = new QGridLayout();
-  grid->addWidget(MakeLabel("RowNameLabel", "Name for rows (eg. plots, stands)", dialog), 0, 0);
+  QLabel* rowLabel = MakeLabel("RowNameLabel", "Name for rows (eg. plots, stands)", dialog);
+  grid->addWidget(rowLabel, 0, 0);
   c.rowName = MakeFieldEdit(FieldOf(table, "RowNameEdit"), dialog);
+  rowLabel->setBuddy(c.rowName);
   grid->addWidget(c.rowName, 0, 1);
-  grid->addWidget(MakeLabel("ColNameLabel", "Name for columns (eg. lichens, species)", dialog), 1,
-                  0);
+  QLabel* colLabel = MakeLabel("ColNameLabel", "Name for columns (eg. lichens, species)", dialog);
+  grid->addWidget(colLabel, 1, 0);
   c.colName = MakeFieldEdit(FieldOf(table, "ColNameEdit"), dialog);
+  colLabel->setBuddy(c.colName);
   grid->addWidget(c.colName, 1, 1);
   body->addLayout(grid);
   return c;
+}
+
+void OfferOtherNames(const DialogContext& context, std::span<const FieldSpec> otherTable,
+                     const CompactControls& c) {
+  if (!context.options) return;
+  for (auto [edit, control] : {std::pair{c.rowName, "RowNameEdit"}, {c.colName, "ColNameEdit"}})
+    if (edit->text().trimmed().isEmpty())
+      edit->setText(
+          QString::fromStdString(LoadField(FieldOf(otherTable, control), *context.options)));
 }
 
 TImportDataTypeForm::TImportDataTypeForm(const DialogContext& context, QWidget* parent)
@@ -69,6 +84,7 @@ TImportDataTypeForm::TImportDataTypeForm(const DialogContext& context, QWidget* 
   RowNameEdit = c.rowName;
   ColNameEdit = c.colName;
   BindFields({table.begin(), table.end()});
+  OfferOtherNames(context, CompactSummaryFields(), c);
 }
 
 TTreeDataForm::TTreeDataForm(const DialogContext& context, QWidget* parent)
@@ -113,7 +129,7 @@ TTreeMainForm::TTreeMainForm(const DialogContext& context, QWidget* parent)
     : TSetupDialog(context, QStringLiteral("TTreeMainForm"),
                    QStringLiteral("Main Matrix Tree Data"), kTreeMainHelpContext, parent) {
   TreeDataRadioGroup = new TRadioGroup(
-      QStringLiteral("TreeDataRadioGroup"), QStringLiteral("Tree Data Main Matix"),
+      QStringLiteral("TreeDataRadioGroup"), QStringLiteral("Tree Data Main Matrix"),
       {QStringLiteral("Use basal areas"), QStringLiteral("Use tree count data")}, this);
   Body()->addWidget(TreeDataRadioGroup);
   const auto table = TreeMainFields();

@@ -85,12 +85,22 @@ TMRPPGroupVariableForm::TMRPPGroupVariableForm(const DialogContext& context,
       choice_(choice),
       blocking_(blocking) {
   ColLabel = AddLabel("ColLabel", Q(matrix.colEntity));
-  AddLabel("SelectLabel", QStringLiteral("Select ONE"));
+  // "Select ONE GROUPING variable from Second Matrix" reads as one line above the list.
+  auto* line = new QHBoxLayout;
+  const auto part = [&](const char* name, const QString& text) {
+    auto* l = new QLabel(text, this);
+    l->setObjectName(QString::fromLatin1(name));
+    line->addWidget(l);
+    return l;
+  };
+  part("SelectLabel", QStringLiteral("Select ONE"));
   VariableLabel =
-      AddLabel("VariableLabel", blocking ? QStringLiteral("BLOCKING") : QStringLiteral("GROUPING"));
-  AddLabel("VariableWordLabel", QStringLiteral("variable"));
+      part("VariableLabel", blocking ? QStringLiteral("BLOCKING") : QStringLiteral("GROUPING"));
+  part("VariableWordLabel", QStringLiteral("variable"));
   MatrixLabel =
-      AddLabel("MatrixLabel", QStringLiteral("from ") + Q(matrix.name) + QStringLiteral(" Matrix"));
+      part("MatrixLabel", QStringLiteral("from ") + Q(matrix.name) + QStringLiteral(" Matrix"));
+  line->addStretch();
+  Column()->addLayout(line);
   MrppListBox = AddList(this, Column(), "MrppListBox", matrix.colNames);
   if (context.options)
     SelectName(MrppListBox,

@@ -58,7 +58,7 @@ TCcaSetupForm::TCcaSetupForm(const DialogContext& context, const CcaEntities& e,
       AddCheck("RandomizationTestCheckBox", QStringLiteral("Randomization test"));
   NullHypothesisRadioGroup = AddRadio(
       "NullHypothesisRadioGroup", QStringLiteral("Test Null Hypothesis"),
-      {QStringLiteral("No relationships between between matrices"),
+      {QStringLiteral("No relationships between matrices"),
        QStringLiteral(
            "No structure in main matrix and therefore no relationships between matrices")});
   connect(RandomizationTestCheckBox, &QCheckBox::toggled, this,

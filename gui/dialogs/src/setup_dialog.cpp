@@ -19,6 +19,7 @@
 #include <map>
 #include <string_view>
 
+#include "fenwix/dialogs/dialog_messages.h"
 #include "fenwix/kit/help_key.h"
 #include "fenwix/model/inputchecks.h"
 
@@ -367,13 +368,27 @@ QLabel* TSetupDialog::AddLabel(const char* name, const QString& text) {
   return l;
 }
 
+// A blank entry is named by the label that stands for its edit, where the dialog has one:
+// "Entry is blank: Name for rows (eg. plots, stands)".
+QString TSetupDialog::NamedFieldError(const QString& message, const QWidget* control) const {
+  if (message != QLatin1String(msg::kEntryIsBlank) || !control) return message;
+  for (const QLabel* label : findChildren<QLabel*>())
+    if (label->buddy() == control) {
+      QString name = label->text();
+      name.remove(QLatin1Char('&'));
+      return message + QStringLiteral(": ") + name.trimmed();
+    }
+  return message;
+}
+
 bool TSetupDialog::FormCloseQuery() {
   if (!EarlyChecks()) return false;
   const FieldValues values = CurrentValues();
   const std::vector<bool> checked = CheckedFields();
   if (auto err = ValidateFields(fields_, values, checked)) {
-    ShowError(QString::fromStdString(err->message));
-    Refuse(ControlOf(fields_[err->field]));
+    QWidget* control = ControlOf(fields_[err->field]);
+    ShowError(NamedFieldError(QString::fromStdString(err->message), control));
+    Refuse(control);
     return false;
   }
   if (!ExtraChecks()) return false;

@@ -51,7 +51,7 @@ TStartInForm::TStartInForm(const std::string& folder, const gui::Services& servi
   StartInDirectoryListBox->header()->hide();
   StartInDirectoryListBox->setMinimumSize(360, 240);
   grid->addWidget(StartInDirectoryListBox, 2, 0, 1, 2);
-  for (const char* line : {"Select a folder that you have write priviledges to.",
+  for (const char* line : {"Select a folder that you have write privileges to.",
                            "Fenwix needs the folder to write temporary files",
                            "and you're personal Fenwix preferences."})
     grid->addWidget(new QLabel(QString::fromLatin1(line), this), grid->rowCount(), 0, 1, 2);

@@ -53,6 +53,7 @@ TCompactDataTypeForm::TCompactDataTypeForm(const DialogContext& context, QWidget
     box->addWidget(check);
   Body()->addWidget(options);
   BindFields({table.begin(), table.end()});
+  OfferOtherNames(context, CompactSetupFields(), c);
 }
 
 TRowColsForm::TRowColsForm(const DialogContext& context, const MatrixContext& matrices,

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "fenwix/dialogs/summary_forms.h"
 #include "gui_fakes.h"
 
 namespace fw::dialogs {
@@ -150,11 +151,30 @@ TEST_F(FormatForms, CompactSetupAndTreeMainCaptions) {
   EXPECT_EQ(f.HelpContext(), 1012);
   EXPECT_EQ(f.DataTypeGroup->ItemIndex(), 1);
   EXPECT_EQ(f.RowNameEdit->maxLength(), 8);
-  EXPECT_EQ(fwgui::PressOk(f), gui::mrNone);  // blank row name
-  EXPECT_EQ(messages.shown, std::vector<QString>{"Entry is blank"});
+  // A blank name is refused, the message naming the field.
+  EXPECT_EQ(fwgui::PressOk(f), gui::mrNone);
+  EXPECT_EQ(messages.shown,
+            std::vector<QString>{"Entry is blank: Name for rows (eg. plots, stands)"});
+  f.RowNameEdit->setText("plots");
+  messages.shown.clear();
+  EXPECT_EQ(fwgui::PressOk(f), gui::mrNone);
+  EXPECT_EQ(messages.shown,
+            std::vector<QString>{"Entry is blank: Name for columns (eg. lichens, species)"});
+  f.ColNameEdit->setText("trees");
+  EXPECT_EQ(fwgui::PressOk(f), gui::mrOk);
+  // The summary's setup offers the names typed for the import, and back again.
+  {
+    TCompactDataTypeForm summary(Context());
+    EXPECT_EQ(summary.RowNameEdit->text(), "plots");
+    EXPECT_EQ(summary.ColNameEdit->text(), "trees");
+    summary.ColNameEdit->setText("shrubs");
+    EXPECT_EQ(fwgui::PressOk(summary), gui::mrOk);
+    TImportDataTypeForm again(Context());
+    EXPECT_EQ(again.ColNameEdit->text(), "trees");  // its own name comes first
+  }
   TTreeMainForm g(Context());
   EXPECT_EQ(g.windowTitle(), "Main Matrix Tree Data");
-  EXPECT_EQ(g.TreeDataRadioGroup->title(), "Tree Data Main Matix");
+  EXPECT_EQ(g.TreeDataRadioGroup->title(), "Tree Data Main Matrix");
   EXPECT_EQ(g.TreeDataRadioGroup->Items(), (QStringList{"Use basal areas", "Use tree count data"}));
 }
 

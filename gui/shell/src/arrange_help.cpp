@@ -70,6 +70,11 @@ void TMainForm::Cascade1Click() {
   if (stack.empty()) return;
   for (QMdiSubWindow* w : stack)
     if (w->isMaximized()) w->showNormal();
+  // A hidden window left maximized would keep its buttons in the menu bar; it becomes
+  // normal without being shown.
+  for (QMdiSubWindow* w : MdiArea->subWindowList())
+    if (!w->isVisible() && w->isMaximized())
+      w->setWindowState(w->windowState() & ~Qt::WindowMaximized);
   QMdiSubWindow* first = stack.front();
   int step = first->widget() ? first->widget()->y() : 0;  // the title bar and the frame above it
   if (step <= 0) step = first->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, first);

@@ -45,7 +45,7 @@ class RunnerEngineService::Host final : public model::RunnerHost {
   void gaugeLoaded(const meter::GaugeLibrary& gauge) override { progress.Bind(gauge); }
   void addInCaption(const std::string& caption) override { progress.Update(caption.c_str()); }
   // The partial result text stands behind the error box.
-  void engineFailed() override { main_.OpenResultFile(); }
+  void engineFailed() override { main_.OpenRunResultFile(); }
   bool endBeep() const override { return main_.Settings.MainOptions.AnalysisEndBeep; }
   bool errorBeep() const override { return main_.Settings.MainOptions.AnalysisErrorBeep; }
 

@@ -18,6 +18,7 @@ namespace {
 
 constexpr int kPumpIntervalMs = 40;  // events are processed at most this often between captions
 constexpr int kPermille = 1000;
+constexpr int kCaptionChars = 48;  // the captions the engines send fit on one line
 
 int UpdateCallback(void* context, const char* text) {
   return static_cast<TProgressForm*>(context)->Update(text) ? 1 : 0;
@@ -37,7 +38,11 @@ TProgressForm::TProgressForm(QWidget* parent) : QDialog(parent) {
   auto* layout = new QVBoxLayout(this);
   MessageLabel = new QLabel(this);
   MessageLabel->setObjectName(QStringLiteral("MessageLabel"));
-  MessageLabel->setMinimumWidth(320);
+  // One width for every caption: a longer one wraps onto a second line instead of
+  // widening the window while the engine runs.
+  MessageLabel->setWordWrap(true);
+  MessageLabel->setFixedWidth(
+      std::max(320, MessageLabel->fontMetrics().horizontalAdvance(QString(kCaptionChars, 'x'))));
   layout->addWidget(MessageLabel);
   ProgressBar = new QProgressBar(this);
   ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
@@ -75,9 +80,7 @@ void TProgressForm::Finish() {
 bool TProgressForm::Update(const char* text) {
   if (!running_) return false;
   MessageLabel->setText(QString::fromLatin1(text ? text : ""));
-  // A longer caption widens the window rather than being cut ("Run 900 of 3000, real data").
-  if (MessageLabel->sizeHint().width() > MessageLabel->width())
-    resize(std::max(width(), sizeHint().width()), height());
+  if (MessageLabel->heightForWidth(MessageLabel->width()) != MessageLabel->height()) adjustSize();
   if (!isVisible()) {
     show();
     raise();

@@ -43,6 +43,17 @@ bool Present(const std::string& path) {
   return fs::is_regular_file(path, ec);
 }
 
+// A file's size and modification time to the nanosecond, empty when it is missing: a file
+// written again (even by an atomic replace) gets another.
+std::string FileStamp(const std::string& path) {
+  std::error_code ec;
+  const auto size = fs::file_size(path, ec);
+  if (ec) return {};
+  const auto time = fs::last_write_time(path, ec);
+  if (ec) return {};
+  return std::to_string(size) + "@" + std::to_string(time.time_since_epoch().count());
+}
+
 // Shows a hint with `window` maximised meanwhile; the window's state comes back after.
 template <class Hint>
 void WithMaximised(QMdiSubWindow* window, Hint&& hint) {
@@ -73,6 +84,7 @@ void TMainForm::DoFunction(const model::RunRequest& request) {
       Window(ChildKind::Main) ? fs::path(ChildParams[ChildKind::Main].FileName) : fs::path();
   r.secondMatrix =
       Window(ChildKind::Second) ? fs::path(ChildParams[ChildKind::Second].FileName) : fs::path();
+  resultStampBeforeRun_ = FileStamp(StartInFolder + files::kResult);
   const model::RunOutcome out = services.engines->Run(r);
 
   if (out.stage == model::RunStage::EngineFailed) {
@@ -94,7 +106,7 @@ void TMainForm::DoFunction(const model::RunRequest& request) {
     return;
   }
   EngineRan = true;
-  OpenResultFile();
+  OpenRunResultFile();
   const model::TMainOptions& o = Settings.MainOptions;
   auto resultHint = [this](bool suppressed, void (TMainForm::*hint)()) {
     if (suppressed || !Window(ChildKind::Result)) return;
@@ -182,6 +194,11 @@ void TMainForm::OpenResultFile() {
     r.Temporary = true;
   }
   UpdatePanels();
+}
+
+void TMainForm::OpenRunResultFile() {
+  const std::string stamp = FileStamp(StartInFolder + files::kResult);
+  if (!stamp.empty() && stamp != resultStampBeforeRun_) OpenResultFile();
 }
 
 void TMainForm::CkTemp(ChildKind kind) {
@@ -283,6 +300,22 @@ void TMainForm::EndRun() {
   UpdateMenus();
   UpdatePanels();
   RunBusy = false;
+  GiveBackFocus();
+}
+
+// The progress window had the keyboard while the engine ran; when it hides, nothing of the
+// program may have it again until a click. The main window becomes active again, and the
+// focus goes to the active child window (the run's result when it opened one, else the
+// window the user was in), or to the main window itself when no child is open.
+void TMainForm::GiveBackFocus() {
+  if (!isVisible() || QApplication::activeModalWidget()) return;
+  QWidget* target = this;
+  if (QMdiSubWindow* active = MdiArea->activeSubWindow(); active && active->widget()) {
+    QWidget* inside = active->widget()->focusWidget();
+    target = inside && inside->isVisible() ? inside : active->widget();
+  }
+  if (!isActiveWindow()) activateWindow();
+  target->setFocus(Qt::OtherFocusReason);
 }
 
 }  // namespace fw::gui

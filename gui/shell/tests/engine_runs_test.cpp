@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -257,6 +258,40 @@ TEST(EngineRuns, CancelFromTheProgressWindowStopsTheEngine) {
   EXPECT_EQ(fwtest::readFile(t.work / fw::files::kResult).find("Sum of 1 to"), std::string::npos);
   EXPECT_FALSE(t.engines->Progress().isVisible());
   EXPECT_FALSE(t.form->IsRunBusy());
+}
+
+// The progress window holds the keyboard while the engine runs; once it has gone, the
+// main window is active again and the keyboard is in the run's result (no click needed).
+TEST(EngineRuns, TheKeyboardComesBackAfterARunWithoutAMessage) {
+  const fwtest::TestProgramDir program;
+  RunFixture t(program.path());
+  QMdiSubWindow* main = t.form->Window(ChildKind::Main);
+  ASSERT_NE(main, nullptr);
+  t.form->activateWindow();
+  main->widget()->setFocus();
+  QApplication::processEvents();
+  bool progressHadTheKeyboard = false;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    TProgressForm& p = t.engines->Progress();
+    if (!p.isVisible()) return;
+    poll.stop();
+    p.activateWindow();
+    QApplication::processEvents();
+    progressHadTheKeyboard = QApplication::activeWindow() == &p;
+  });
+  poll.start(0);
+  t.form->DoFunction(Request("TESTENG", false));
+  QApplication::processEvents();
+
+  EXPECT_TRUE(progressHadTheKeyboard);
+  EXPECT_TRUE(t.f.messages.shown.empty());
+  QMdiSubWindow* result = t.form->Window(ChildKind::Result);
+  ASSERT_NE(result, nullptr);
+  EXPECT_EQ(QApplication::activeWindow(), t.form.get());
+  QWidget* focus = QApplication::focusWidget();
+  ASSERT_NE(focus, nullptr);
+  EXPECT_TRUE(result->isAncestorOf(focus)) << focus->metaObject()->className();
 }
 
 }  // namespace

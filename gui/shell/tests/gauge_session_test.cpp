@@ -22,13 +22,15 @@ TEST(GaugeSession, CaptionsBarAndCancelThroughTheLibrary) {
   EXPECT_FALSE(gauge->Update("Printing..."));
   EXPECT_TRUE(gauge->Window().isVisible());
   EXPECT_EQ(gauge->Window().MessageLabel->text(), QStringLiteral("Printing..."));
-  // A caption longer than the window is shown whole: the window widens.
+  // A caption longer than a line is shown whole on two, and the window keeps its width.
+  const int width = gauge->Window().width();
   const char* longCaption =
       "Finding 2-d configuration. Run 2276 of 3000, real data; the best stress so far 7.81105";
   EXPECT_FALSE(gauge->Update(longCaption));
   const QLabel* label = gauge->Window().MessageLabel;
-  EXPECT_GE(label->width(),
-            label->fontMetrics().horizontalAdvance(QString::fromLatin1(longCaption)));
+  EXPECT_EQ(gauge->Window().width(), width);
+  EXPECT_TRUE(label->wordWrap());
+  EXPECT_GE(label->height(), 2 * label->fontMetrics().lineSpacing());
   EXPECT_FALSE(gauge->Gauge(500));
   EXPECT_EQ(gauge->Window().ProgressBar->value(), 500);
   gauge->Window().CancelButton->click();

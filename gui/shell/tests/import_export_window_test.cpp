@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <filesystem>
 
@@ -16,6 +17,7 @@
 #include "fenwix/engine/matrix.h"
 #include "fenwix/shell/engine_service.h"
 #include "fenwix/shell/main_form.h"
+#include "fenwix/shell/text_form.h"
 #include "fenwix/workfiles.h"
 #include "fw_test.h"
 #include "main_window.h"
@@ -119,6 +121,21 @@ TEST(ImportExportWindow, CommaDelimitedFileInAndOutThroughPorter) {
   EXPECT_FALSE(fs::exists(work / fw::files::kError));
   EXPECT_EQ(fwtest::readFile(work / "again.csv"), csv);
   EXPECT_EQ(form->Options().ImportExportWorkFile, form->Child(ChildKind::Main).FileName);
+
+  // A comma-delimited import writes no report: nothing asks about the export's report, and
+  // the Result window keeps it as it was instead of showing it again as the import's.
+  ASSERT_NE(form->TextFormOf(ChildKind::Result), nullptr);
+  const QString report = form->TextFormOf(ChildKind::Result)->RichEdit1->toPlainText();
+  ASSERT_TRUE(report.contains(QStringLiteral("again.csv")));
+  fwtest::writeFile(work / fw::files::kResult, "left by an older run\r\n");
+  const std::size_t before = f.dialogs.shown.size();
+  f.dialogs.script.push_back(ChooseFormat(4));
+  f.files.answers.push_back(QString::fromStdString((work / "again.csv").string()));
+  form->MenuItem(QStringLiteral("ImportSecondMatrix"))->trigger();
+  ASSERT_TRUE(fs::exists(work / fw::files::kTemp2));
+  for (std::size_t i = before; i < f.dialogs.shown.size(); ++i)
+    EXPECT_NE(f.dialogs.shown[i], QStringLiteral("TModifiedForm")) << i;
+  EXPECT_EQ(form->TextFormOf(ChildKind::Result)->RichEdit1->toPlainText(), report);
 }
 
 // The main matrix exported in a format and imported back from that file: the same

@@ -32,12 +32,23 @@ struct RecordingEngines final : EngineService {
 
 TEST(ShowCurrentProfile, StoresTheTickedFactsThenWritesTheAdvisorFileAndRunsProfiler) {
   RecordingEngines engines;
-  fwgui::MainWindow w({.engineService = &engines});
+  fwtest::TempDir program;
+  fwgui::MainWindow w({.programDir = program.path(), .engineService = &engines});
   fw::model::AdvisorState before;
   before.DataTypes.SecondAbundancePresenceData = 1;
   ASSERT_FALSE(fw::model::WriteAdvisorFile(w.work / fw::files::kAdvisor, before, "", ""));
   ASSERT_TRUE(w.Start());
   w.Open(ChildKind::Main, "gradients.wk1");
+
+  // Without the module in the program folder: said at once, before anything is asked.
+  w.form->MenuItem(QStringLiteral("ShowCurrentProfile"))->trigger();
+  EXPECT_TRUE(w.f.dialogs.shown.empty());
+  ASSERT_EQ(w.f.messages.shown.size(), 1u);
+  EXPECT_EQ(w.f.messages.shown[0].toStdString(),
+            "Could not find " +
+                (program / ("PROFILER" + std::string(fw::files::kLibrarySuffix))).string());
+  EXPECT_TRUE(engines.runs.empty());
+  fwtest::writeFile(program / ("PROFILER" + std::string(fw::files::kLibrarySuffix)), "module");
 
   // Cancel in "Advisor Setup": nothing runs, nothing is written.
   w.f.dialogs.script.push_back([](QDialog&) { return int{mrCancel}; });

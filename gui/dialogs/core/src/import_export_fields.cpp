@@ -73,11 +73,13 @@ const FileFormatInfo* FormatInfo(int code) {
   return code >= 0 && code < kFileFormatCount ? &kFormats[static_cast<std::size_t>(code)] : nullptr;
 }
 
-std::string FormatFilter(int code) {
+std::string FormatFilter(int code, FileDirection direction) {
   switch (static_cast<FileFormat>(code)) {
     case FileFormat::CommaDelimited:
       return "Comma-delimited (*.csv)|*.csv|Text file (*.txt)|*.txt|All files (*.*)|*.*";
     case FileFormat::Excel:
+      // Older workbooks are read, but written only in the current format.
+      if (direction == FileDirection::Export) return "Excel workbook (*.xlsx)|*.xlsx";
       return "Excel workbook (*.xlsx)|*.xlsx|Excel 97-2003 workbook (*.xls)|*.xls|All files "
              "(*.*)|*.*";
     default:
@@ -94,6 +96,15 @@ std::string FormatDefaultExt(int code) {
     default:
       return "txt";
   }
+}
+
+bool IsOldWorkbookName(std::string_view file) {
+  const std::size_t slash = file.find_last_of('/');
+  const std::string_view name = slash == std::string_view::npos ? file : file.substr(slash + 1);
+  if (name.size() < 4) return false;
+  std::string ext(name.substr(name.size() - 4));
+  for (char& c : ext) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return ext == ".xls";
 }
 
 int PreselectedFormat(int fileType, std::string_view lastFile) {

@@ -45,7 +45,7 @@ const std::array<RelativizationInfo, 9> kRelativizations{{
      "b = (Xij - Xi)/Si"},
     {12, "&Binary W/Respect To Mean", "Binary With Respect To Mean", 3022,
      "b = 1 if X > X_   b = 0 if X <= X_"},
-    {13, "Ra&nk Adjustment", "Rank Adjustment", 3023, "Matix elements are assigned ranks"},
+    {13, "Ra&nk Adjustment", "Rank Adjustment", 3023, "Matrix elements are assigned ranks"},
     {14, "B&inary W/Respect To Median", "Binary With Respect To Median", 3024,
      "b=1 if X> median, b=0 if X <= median"},
     {15, "&Variates By Ubiquity Row/Col", "Variates Weighted By Ubiquity", 3025, "b = Uj * Xij"},

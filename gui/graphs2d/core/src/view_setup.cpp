@@ -28,7 +28,7 @@ GroupSizes ObservationGroupSizes(int count, bool grid) {
   GroupSizes g;
   const int least = grid ? 4 : 2;
   if (count < least) {
-    g.message = "Minimum number of entites is " + std::to_string(least) +
+    g.message = "Minimum number of entities is " + std::to_string(least) +
                 ".\rThe graph file has only " + std::to_string(count) + " entities.";
     return g;
   }

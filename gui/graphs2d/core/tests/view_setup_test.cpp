@@ -44,7 +44,7 @@ TEST(GroupSizes, DivisorsAndWarnings) {
   EXPECT_TRUE(ObservationGroupSizes(2, false).divisors.empty());
   EXPECT_FALSE(ObservationGroupSizes(2, false).message.empty());
   EXPECT_EQ(ObservationGroupSizes(3, true).message,
-            "Minimum number of entites is 4.\rThe graph file has only 3 entities.");
+            "Minimum number of entities is 4.\rThe graph file has only 3 entities.");
 }
 
 TEST(Biplot, ItemsFollowTheSecondMatrixColumns) {

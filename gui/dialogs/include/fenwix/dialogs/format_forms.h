@@ -39,6 +39,11 @@ struct CompactControls {
 };
 CompactControls AddCompactControls(QWidget* dialog, QVBoxLayout* body, const char* groupName,
                                    std::span<const FieldSpec> table);
+// The compact-data import and summary keep their own row and column names; an empty one
+// starts from the other dialog's (`otherTable`), so that names typed in one are offered in
+// the other.
+void OfferOtherNames(const DialogContext& context, std::span<const FieldSpec> otherTable,
+                     const CompactControls& c);
 
 class TImportDataTypeForm final : public TSetupDialog {
   Q_OBJECT

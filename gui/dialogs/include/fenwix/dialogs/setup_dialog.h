@@ -133,6 +133,7 @@ class TSetupDialog : public QDialog {
 
  private:
   bool FormCloseQuery();
+  QString NamedFieldError(const QString& message, const QWidget* control) const;
 
   int helpContext_;
   QVBoxLayout* body_ = nullptr;

@@ -281,12 +281,17 @@ class TMainForm : public QMainWindow, private ChildWindowHost {
 
   // ---- What an engine run leaves.
   void OpenResultFile();
+  // RESULT.TXT when the run in hand has written it: a run that writes no report (a
+  // comma-delimited import) leaves the Result window as it was.
+  void OpenRunResultFile();
   void CkTemp(ChildKind kind);  // offers TEMP.WK1 (0) or TEMP2.WK1 (1) as the new matrix
   // Runs `work` on another thread while the progress window shows `caption` and keeps the
   // program painting; its Cancel reaches `work` through the function it is given.
   void RunBeside(const std::string& caption,
                  const std::function<void(const std::function<bool()>&)>& work);
   void EndRun();
+  // The keyboard back to the program after a run: the progress window that held it is gone.
+  void GiveBackFocus();
   // The gauge library for the program's own long operations; null when it is missing.
   std::unique_ptr<GaugeSession> LoadGauge() const;
 
@@ -304,6 +309,7 @@ class TMainForm : public QMainWindow, private ChildWindowHost {
 
   // ---- Run state.
   bool RunBusy = false;
+  std::string resultStampBeforeRun_;  // RESULT.TXT's size and time when the run started
   bool EngineRan = false;
   bool GraphColPresent = false;
   bool ExpectGraphFiles = false;

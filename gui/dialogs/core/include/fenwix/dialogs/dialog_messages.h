@@ -13,6 +13,10 @@ inline constexpr const char* kRowNamesNeedToMatch =
     "Row names need to match in same order, unless labeling from second matrix.";
 inline constexpr const char* kTooManyColumnsForExcel =
     "Can not export matrix with more than 230 columns";
+inline std::string OldWorkbookNotWritten(const std::string& file) {
+  return file + "\nWorkbooks are written in the Excel workbook format (.xlsx) only.\n" +
+         "Do you wish to select another file?";
+}
 inline constexpr const char* kRowsReduced = "Rows will be reduced. Data maybe lost";
 inline constexpr const char* kColumnsReduced = "Columns will be reduced. Data maybe lost";
 inline constexpr const char* kThreeAxesRequired = "3 axes are required for 3D ordination graphing.";

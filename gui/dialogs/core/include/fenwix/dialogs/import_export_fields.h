@@ -36,9 +36,13 @@ struct FileFormatInfo {
 const FileFormatInfo* FormatInfo(int code);
 
 // The file dialogs' filter ("description|pattern" pairs joined with "|") and default
-// extension of a format.
-std::string FormatFilter(int code);
+// extension of a format. An Excel export offers only the workbook format it writes
+// (.xlsx); an import reads the older format (.xls) as well.
+enum class FileDirection { Import, Export };
+std::string FormatFilter(int code, FileDirection direction = FileDirection::Import);
 std::string FormatDefaultExt(int code);
+// A name that ends in ".xls", in any case: a workbook of the older format.
+bool IsOldWorkbookName(std::string_view file);
 
 // The file-type dialog preselects the workbook format when the last file's extension is
 // ".xls" as written (".XLS" does not count); otherwise the format last used.
