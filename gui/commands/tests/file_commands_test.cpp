@@ -69,7 +69,8 @@ TEST_F(ImportExport, CommaDelimitedImportIntoTheMainMatrixRunsPorter) {
   EXPECT_EQ(spec.helpContext, 10029);
   EXPECT_EQ(host.current, gui::ChildKind::Main);
   EXPECT_EQ(host.paths.DefaultPath, "/data/new/");
-  EXPECT_EQ(host.guarded, (std::vector<gui::ChildKind>{gui::ChildKind::Result}));
+  // A comma-delimited import writes no report: the result text is not guarded.
+  EXPECT_TRUE(host.guarded.empty());
   ASSERT_EQ(host.runs.size(), 1u);
   EXPECT_EQ(host.runs[0].name, "PORTER");
   const std::string file = OptionsFile();
@@ -115,8 +116,8 @@ TEST_F(ImportExport, CancelsRunNothing) {
        }},
       {"result window",
        [this] {
-         host.dialogs.script.push_back(ChooseFormat(4));
-         host.files.answers = {QStringLiteral("/data/a.csv")};
+         host.dialogs.script.push_back(ChooseFormat(0));  // an import with a report
+         host.files.answers = {QStringLiteral("/data/a.txt")};
          host.refuseGuard = true;
        }},
       {"list format",

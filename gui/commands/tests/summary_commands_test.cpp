@@ -288,7 +288,8 @@ TEST_F(Summary, CompactSummaryReachesDigestWithItsOptions) {
   EXPECT_EQ(host.files.asked[0].title, "Main Matrix Import Compact File Format From");
   EXPECT_EQ(host.files.asked[0].helpContext, 10012);
   EXPECT_EQ(host.files.asked[1].title, "Compact Species File");
-  EXPECT_EQ(host.messages.shown, (std::vector<QString>{"Entry is blank"}));
+  EXPECT_EQ(host.messages.shown,
+            (std::vector<QString>{"Entry is blank: Name for rows (eg. plots, stands)"}));
   EXPECT_EQ(host.dialogs.shown,
             (std::vector<QString>{"TCompactDataTypeForm", "TTreeDataForm", "TDescribeForm"}));
   EXPECT_EQ(host.dialogs.titles[2], "Compact Summary");
