@@ -296,7 +296,7 @@ TEST(Grpdiff, RankTransformShowsTheTieStepAndCanBeCancelledThere) {
   EXPECT_EQ(at[1].rfind("GAUGE", 0), 0u) << at[1];
   const auto cancelled = runRanked(static_cast<int>(at - calls.begin()));
   EXPECT_EQ(cancelled->error(), "Program interrupted by user.\r\n");
-  EXPECT_EQ(cancelled->result().find("Observed delta"), std::string::npos);
+  EXPECT_FALSE(cancelled->has(fw::files::kResult));  // a cancelled run's report is not kept
 }
 
 }  // namespace

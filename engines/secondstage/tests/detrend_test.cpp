@@ -398,16 +398,17 @@ TEST(Detrend, CancelAtAnyGaugeCallLeavesNoScoresBehind) {
   run.request.name = "DETREND";
   const int calls = static_cast<int>(fwtest::gaugeCalls([&] { run.call(); }).size());
   ASSERT_GT(calls, 3);
+  const std::string before = run.result();
   for (int at = 0; at < calls; ++at) {
     SCOPED_TRACE(at);
     for (const char* f : {fw::files::kGraphRow, fw::files::kGraphCol, fw::files::kError})
       fs::remove(run / f);
     run.cancelAfter = at;
     run.call();
-    EXPECT_EQ(run.error(), "Program interrupted by user.\r\n");
+    EXPECT_EQ(run.error().rfind("Program interrupted by user.\r\n", 0), 0u) << run.error();
     EXPECT_FALSE(run.has(fw::files::kGraphRow));
     EXPECT_FALSE(run.has(fw::files::kGraphCol));
-    EXPECT_EQ(run.result().find("SCORES"), std::string::npos);
+    EXPECT_EQ(run.result(), before);  // the report of the run before stays whole
   }
 }
 

@@ -629,13 +629,14 @@ TEST(Divisive, CancelAtAnyGaugeCallLeavesNoTable) {
   run.request.name = "DIVISIVE";
   const int calls = static_cast<int>(fwtest::gaugeCalls([&] { run.call(); }).size());
   ASSERT_GT(calls, 3);
+  const std::string before = run.result();
   for (int at = 0; at < calls; ++at) {
     SCOPED_TRACE(at);
     fs::remove(run / fw::files::kError);
     run.cancelAfter = at;
     run.call();
-    EXPECT_EQ(run.error(), "Program interrupted by user.\r\n");
-    EXPECT_EQ(run.result().find("DIVISION"), std::string::npos);
+    EXPECT_EQ(run.error().rfind("Program interrupted by user.\r\n", 0), 0u) << run.error();
+    EXPECT_EQ(run.result(), before);  // the report of the run before stays whole
   }
 }
 

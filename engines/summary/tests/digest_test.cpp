@@ -317,7 +317,7 @@ TEST(DigestSummary, ListedValuesBeyondTheirDecimalsTakeTheExponentForm) {
   EXPECT_TRUE(has(r, "Q1           3    12       2.500\r\n")) << r;
 }
 
-TEST(DigestSummary, ACancelAtAnyGaugeCallEndsTheRunWithTheClosingBanner) {
+TEST(DigestSummary, ACancelAtAnyGaugeCallKeepsNoPartialReport) {
   for (int after = 0;; ++after) {
     SCOPED_TRACE(after);
     Digest d("Q1\r\n1 20 1 30/\r\nQ2\r\n3 10/\r\n");
@@ -326,7 +326,7 @@ TEST(DigestSummary, ACancelAtAnyGaugeCallEndsTheRunWithTheClosingBanner) {
                                          "Statistical=1", "Verification=1", "TreeList=1"}));
     if (ok) break;
     EXPECT_EQ(d.error(), "Program interrupted by user.\r\n");
-    EXPECT_TRUE(has(d.result(), " End of Data Summarization "));
+    EXPECT_FALSE(d.has(fw::files::kResult));  // a cancelled run's report is not kept
     ASSERT_LT(after, 200);
   }
 }
@@ -337,7 +337,7 @@ TEST(DigestSummary, ACancelAtAnyGaugeCallEndsTheRunWithTheClosingBanner) {
 // (0.000001 to 10,000,000 hectares) is refused however the options file was written,
 // instead of printing infinite densities.
 TEST(DigestSummary, QuadratSizeOutsideTheDialogRangeIsRefused) {
-  for (const char* size : {"0", "0.0", "-0.04", "0.0000001", "20000000"}) {
+  for (const char* size : {"0", "0.0", "-0.04", "1.0E-7", "20000000"}) {
     SCOPED_TRACE(size);
     Digest d("Q1\r\n1 20 1 30/\r\nQ2\r\n/\r\n");
     EXPECT_FALSE(d.go(with(kSummary, {"CompactDataType=0", "TreeDataUnits=0",

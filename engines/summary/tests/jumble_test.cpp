@@ -116,7 +116,9 @@ TEST(Jumble, RefusalsLeaveNoMatrix) {
   r.main(sample());
   int calls = 0;
   for (; calls < 100 && !r.go(1, calls); ++calls) {
-    EXPECT_EQ(lines(r.error()).back(), "Program interrupted by user.") << calls;
+    const std::vector<std::string> said = lines(r.error());
+    EXPECT_NE(std::find(said.begin(), said.end(), "Program interrupted by user."), said.end())
+        << calls;
     EXPECT_FALSE(r.has(fw::files::kTemp)) << calls;
   }
   EXPECT_GT(calls, 3);

@@ -19,7 +19,8 @@ bool MenuAccessKeys::Press(QMenu& menu, const QKeyEvent& key) {
   for (QAction* a : menu.actions()) {
     if (a->isSeparator() || !a->isVisible()) continue;
     const QKeySequence m = QKeySequence::mnemonic(a->text());
-    if (m.isEmpty() || (m[0].toCombined() & ~Qt::KeyboardModifierMask) != wanted) continue;
+    if (m.isEmpty() || static_cast<int>(m[0].toCombined() & ~Qt::KeyboardModifierMask) != wanted)
+      continue;
     ++sharing;
     if (a->isEnabled()) enabled.push_back(a);
   }

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "fenwix/graph/primitives.h"
+#include "fenwix/model/paths.h"
 #include "fenwix/results/strfile.h"
 #include "fenwix/results_gui/stress_graph_form.h"
 #include "fenwix/results_gui/stress_options_form.h"
@@ -121,7 +122,8 @@ TEST(StressPreferences, RealDataAloneDisablesTheRandomizedControlsAndChecksTheTo
   ASSERT_EQ(w.host.services.errors.size(), 3u);
   for (const std::string& e : w.host.services.errors)
     EXPECT_EQ(e.rfind("Value not in the range", 0), 0u) << e;
-  EXPECT_EQ(w.host.services.errors[0], "Value not in the range\n\n37.2 to 100");
+  EXPECT_EQ(w.host.services.errors[0], std::string("Value not in the range\n\n37") +
+                                           fw::model::SystemNumberLocale().decimal + "2 to 100");
   EXPECT_FLOAT_EQ(w.form->View().ScaleMax(), 100.0f);
   EXPECT_FALSE(w.host.options.StressOptions.RealDataSymbolsPlot);
 }

@@ -255,7 +255,7 @@ TEST(EngineRuns, CancelFromTheProgressWindowStopsTheEngine) {
   EXPECT_TRUE(secondRefused);
   EXPECT_TRUE(stayedOpen);
   EXPECT_TRUE(t.f.messages.saw(QStringLiteral("Program interrupted by user.")));
-  EXPECT_EQ(fwtest::readFile(t.work / fw::files::kResult).find("Sum of 1 to"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(t.work / fw::files::kResult));  // not kept when cancelled
   EXPECT_FALSE(t.engines->Progress().isVisible());
   EXPECT_FALSE(t.form->IsRunBusy());
 }

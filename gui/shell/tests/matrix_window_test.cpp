@@ -123,7 +123,7 @@ TEST_F(MatrixWindowTest, NarrowCellsShowTheirOwnNumberInEveryMode) {
   check("view");
   form->EditMatrixClick(ChildKind::Main);
   check("edit");
-  form->MatrixEndEditClick(ChildKind::Main);
+  fwgui::TMainFormTestAccess::EndEdit(*form, ChildKind::Main);
   check("after editing");
 }
 

@@ -62,6 +62,10 @@ class TMainFormTestAccess {
   static fw::gui::TChildParams& Record(fw::gui::TMainForm& form, fw::gui::ChildKind kind) {
     return form.ChildParams[kind];
   }
+  // Ends the matrix window's editing as its End Edit button does.
+  static void EndEdit(fw::gui::TMainForm& form, fw::gui::ChildKind kind) {
+    form.MatrixEndEditClick(kind);
+  }
 };
 
 // The test engines' folder (FW_TESTBIN_DIR).
