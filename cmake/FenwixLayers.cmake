@@ -1,12 +1,39 @@
-# The layers of the build, checked when the build is configured: a target that links
-# a library of a layer above its own stops the configuration with a message naming
-# both, so a wrong link never builds.
+# The layers of the build, checked when the build is configured against the ordered list
+# cmake/layers.txt: a target that links a library of a layer below its own in that list
+# stops the configuration with a message naming both, so a wrong link never builds.
+# The tests (the gtest binaries, *_tests and whatever stands under a tests/ folder) may
+# link any layer, with two rules that hold for them too, and for everything else:
 #   - nothing under engines/ (tests included) links a library under gui/;
 #   - no library or program under gui/ links one under engines/ (so no window or
 #     command can include an engine's header); the GUI's test binaries (*_tests)
-#     may, to run engines the way the program does;
-#   - platform/ and formats/ link nothing under engines/, model/ or gui/.
-# tests/layers.sh checks the include lines themselves.
+#     may, to run engines the way the program does.
+# tests/layers.sh checks the include lines against the same list.
+
+# The layers of cmake/layers.txt, top first: `folders` gets one regular expression per
+# folder, `ranks` the line's place in the list for each, `lengths` the folder's length
+# (the longest folder that holds a target names its layer).
+function(_fw_read_layers folders ranks lengths)
+  file(STRINGS ${CMAKE_SOURCE_DIR}/cmake/layers.txt lines REGEX "^[^#]")
+  set(f)
+  set(r)
+  set(n)
+  set(rank 0)
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE " *\\|.*" "" cell "${line}")
+    string(REPLACE ", " ";" cell "${cell}")
+    foreach(folder IN LISTS cell)
+      string(LENGTH "${folder}" len)
+      string(REPLACE "*" "[^/]+" regex "^${folder}")
+      list(APPEND f "${regex}")
+      list(APPEND r ${rank})
+      list(APPEND n ${len})
+    endforeach()
+    math(EXPR rank "${rank} + 1")
+  endforeach()
+  set(${folders} "${f}" PARENT_SCOPE)
+  set(${ranks} "${r}" PARENT_SCOPE)
+  set(${lengths} "${n}" PARENT_SCOPE)
+endfunction()
 
 # Every target defined in `dir` and its subfolders, into `out`.
 function(_fw_targets_below dir out)
@@ -55,34 +82,64 @@ function(_fw_layer_of target out)
   set(${out} ${top} PARENT_SCOPE)
 endfunction()
 
+# The place in cmake/layers.txt of the layer that holds `target` (-1 if none does).
+function(_fw_rank_of target out)
+  get_target_property(dir ${target} SOURCE_DIR)
+  file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${dir})
+  set(best -1)
+  set(bestLength 0)
+  set(i 0)
+  foreach(regex IN LISTS FW_LAYER_FOLDERS)
+    list(GET FW_LAYER_LENGTHS ${i} len)
+    if("${rel}/" MATCHES "${regex}" AND len GREATER bestLength)
+      list(GET FW_LAYER_RANKS ${i} best)
+      set(bestLength ${len})
+    endif()
+    math(EXPR i "${i} + 1")
+  endforeach()
+  set(${out} ${best} PARENT_SCOPE)
+endfunction()
+
 function(fw_check_layers)
+  _fw_read_layers(FW_LAYER_FOLDERS FW_LAYER_RANKS FW_LAYER_LENGTHS)
   _fw_targets_below(${CMAKE_SOURCE_DIR} all)
+  get_property(tests GLOBAL PROPERTY FW_TEST_TARGETS)
   set(faults)
   foreach(t IN LISTS all)
     get_target_property(type ${t} TYPE)
     if(type STREQUAL "INTERFACE_LIBRARY" OR type STREQUAL "UTILITY")
       continue()
     endif()
+    get_target_property(dir ${t} SOURCE_DIR)
+    set(test FALSE)
+    if(t IN_LIST tests OR t MATCHES "_tests$|^fw_(test|qttest)_pch$" OR dir MATCHES "/tests(/|$)")
+      set(test TRUE)
+    endif()
     _fw_layer_of(${t} layer)
+    _fw_rank_of(${t} rank)
+    if(rank EQUAL -1 AND NOT test)
+      list(APPEND faults "${t} (${dir}) stands in no layer of cmake/layers.txt")
+      continue()
+    endif()
+    set(forbidden)
     if(layer STREQUAL "engines")
       set(forbidden gui)
     elseif(layer STREQUAL "gui" AND NOT t MATCHES "_tests$")
       set(forbidden engines)
-    elseif(layer STREQUAL "platform" OR layer STREQUAL "formats")
-      set(forbidden engines model gui)
-    else()
-      continue()
     endif()
     _fw_link_closure(${t} linked)
     foreach(lib IN LISTS linked)
       _fw_layer_of(${lib} libLayer)
+      _fw_rank_of(${lib} libRank)
       if(libLayer IN_LIST forbidden)
         list(APPEND faults "${t} (${layer}/) links ${lib} (${libLayer}/)")
+      elseif(NOT test AND libRank GREATER rank)
+        list(APPEND faults "${t} links ${lib}, of a layer below its own in cmake/layers.txt")
       endif()
     endforeach()
   endforeach()
   if(faults)
     list(JOIN faults "\n  " text)
-    message(FATAL_ERROR "A target links a library of a layer above its own:\n  ${text}")
+    message(FATAL_ERROR "A target links across the layers:\n  ${text}")
   endif()
 endfunction()
