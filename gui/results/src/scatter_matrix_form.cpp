@@ -9,6 +9,7 @@
 #include <QToolButton>
 
 #include "fenwix/graph/graph_state.h"
+#include "fenwix/graph/scatter_layout.h"
 #include "fenwix/kit/help_key.h"
 #include "fenwix/results_gui/scatter_matrix_options_form.h"
 

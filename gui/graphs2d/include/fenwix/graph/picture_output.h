@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "fenwix/graph/canvas.h"
-#include "fenwix/graph/graph_main_form.h"
+#include "fenwix/graph/graph_hosts.h"
 
 namespace fw::graph {
 

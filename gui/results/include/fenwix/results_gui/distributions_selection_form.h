@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "fenwix/graph/graph_main_form.h"
+#include "fenwix/graph/graph_hosts.h"
 
 class QLineEdit;
 class QListWidget;

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "fenwix/graph/graph_main_form.h"
+#include "fenwix/graph/graph_hosts.h"
 #include "fenwix/graph/primitives.h"
 #include "fenwix/model/prefs_io.h"
 #include "fenwix/model/window_sections.h"

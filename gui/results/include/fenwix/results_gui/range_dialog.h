@@ -11,7 +11,7 @@
 
 #include <QDialog>
 
-#include "fenwix/graph/graph_main_form.h"
+#include "fenwix/graph/graph_hosts.h"
 #include "fenwix/graph/plot_range.h"
 
 class QPushButton;

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "fenwix/graph/canvas.h"
-#include "fenwix/graph/graph_main_form.h"
+#include "fenwix/graph/graph_hosts.h"
 #include "fenwix/graph/label_drag.h"
 #include "fenwix/model/window_sections.h"
 #include "fenwix/resultcore/group_coding.h"

@@ -18,7 +18,7 @@
 
 #include "fenwix/graph/coordinates.h"
 #include "fenwix/graph/graph_files.h"
-#include "fenwix/graph/graph_main_form.h"
+#include "fenwix/graph/graph_hosts.h"
 #include "fenwix/kit/seams.h"
 #include "fenwix/model/settings_file.h"
 #include "fenwix/view3d/gl_picture.h"
