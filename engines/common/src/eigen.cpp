@@ -29,46 +29,38 @@ void transposeInPlace(std::size_t n, T* s) {
     for (std::size_t i = j + 1; i < n; ++i) std::swap(s[i * n + j], s[j * n + i]);
 }
 
-}  // namespace
+// The gauge of one eigenanalysis, 4n steps from 1: the reduction moves it through
+// the first 2n, the QL iterations the third n and the ordering the last n. Without
+// a sink it never reports a cancel.
+class Gauge {
+ public:
+  Gauge(ProgressSink* progress, long total) : progress_(progress), total_(total) {}
+  bool cancelledAt(long position) {
+    return progress_ != nullptr && GAUGEPOS(1, total_, position, lastPos_, *progress_);
+  }
 
+ private:
+  ProgressSink* progress_;
+  long total_;
+  int lastPos_ = 0;
+};
+
+// Householder reduction of the n*n matrix s (its lower triangle by columns) to
+// tridiagonal form, with the transformations accumulated (TRED2). On return s
+// holds the orthogonal Q by columns, d the diagonal and e[i] the element (i, i-1)
+// of the tridiagonal matrix (e[0] = 0). False when the gauge was cancelled.
 template <EigForm Form, typename T>
-EigResult symmetricEigen(std::ptrdiff_t size, std::span<T> a, std::span<T> values,
-                         const EigControl<T>& control) {
+bool reduceToTridiagonal(std::size_t n, T* s, T* d, T* e, T tol, Gauge& gauge) {
   constexpr bool kScaled = Form == EigForm::Scaled;
-  EigResult result;
-  const auto n = static_cast<std::size_t>(size < 0 ? 0 : size);
-  if (n < 1 || a.size() < n * n || values.size() < n) {
-    result.status = EigStatus::NoMatrix;
-    return result;
-  }
-  ProgressSink* progress = control.progress;
-
-  // Caption and gauge (start 1, total 4n).
-  if (progress != nullptr && progress->update(kEigCaption)) {
-    result.status = EigStatus::Cancelled;
-    return result;
-  }
-  const long total = 4 * static_cast<long>(n);
-  int lastPos = 0;
-  auto cancelledAt = [&](long position) {
-    if (progress != nullptr && GAUGEPOS(1, total, position, lastPos, *progress)) {
-      result.status = EigStatus::Cancelled;
-      return true;
-    }
-    return false;
-  };
-
-  // The diagonal d, the subdiagonal e, and a row of partial sums w.
-  std::vector<T> d(n, T(0)), e(n, T(0)), w(n, T(0));
-  T* s = a.data();
   const long nl = static_cast<long>(n);
+  std::vector<T> w(n, T(0));  // a row of partial sums
 
   // Householder reduction. Here a(i,k) is s[i*n + k]: the transposed view, in
   // which the lower triangle of the caller's matrix is the same triangle once it
   // has been mirrored.
   mirrorLowerTriangle(n, s);
   for (std::size_t i = n - 1; i >= 1; --i) {
-    if (cancelledAt(nl + 1 - static_cast<long>(i))) return result;
+    if (gauge.cancelledAt(nl + 1 - static_cast<long>(i))) return false;
     const std::size_t l = i - 1;
     T* ri = s + i * n;
     T h = T(0);
@@ -82,7 +74,7 @@ EigResult symmetricEigen(std::ptrdiff_t size, std::span<T> a, std::span<T> value
       T sum = T(0);
       for (std::size_t k = 0; k < l; ++k) sum += ri[k] * ri[k];
       h = sum + ri[l] * ri[l];
-      skip = sum <= control.tol;
+      skip = sum <= tol;
     }
     if (skip) {
       e[i] = ri[l];
@@ -150,7 +142,7 @@ EigResult symmetricEigen(std::ptrdiff_t size, std::span<T> a, std::span<T> value
   d[0] = T(0);
   e[0] = T(0);
   for (std::size_t i = 0; i < n; ++i) {
-    if (cancelledAt(nl + static_cast<long>(i) + 1)) return result;
+    if (gauge.cancelledAt(nl + static_cast<long>(i) + 1)) return false;
     T* ri = s + i * n;
     if (d[i] != T(0)) {
       // g(j) = sum_{k<i} a(i,k) a(k,j) for every j < i, then a(k,j) -= g(j) a(k,i).
@@ -176,25 +168,32 @@ EigResult symmetricEigen(std::ptrdiff_t size, std::span<T> a, std::span<T> value
 
   // From here a(k,j) is s[j*n + k]: eigenvector columns are contiguous.
   transposeInPlace(n, s);
+  return true;
+}
 
-  // QL iterations.
+// The QL method with implicit origin shifts on the tridiagonal matrix (d, e) from
+// reduceToTridiagonal (TQL2): d becomes the eigenvalues, unordered, and the columns
+// of s the eigenvectors. e is used up.
+template <EigForm Form, typename T>
+EigStatus qlImplicitShifts(std::size_t n, T* s, T* d, T* e, T eps, Gauge& gauge, int& failedIndex) {
+  constexpr bool kScaled = Form == EigForm::Scaled;
+  const long nl = static_cast<long>(n);
   for (std::size_t i = 1; i < n; ++i) e[i - 1] = e[i];
   e[n - 1] = T(0);
   T f = T(0);
   T b = T(0);
   for (std::size_t l = 0; l < n; ++l) {
-    if (cancelledAt(2 * nl + static_cast<long>(l) + 1)) return result;
+    if (gauge.cancelledAt(2 * nl + static_cast<long>(l) + 1)) return EigStatus::Cancelled;
     int iterations = 0;
-    T h = control.eps * (std::fabs(d[l]) + std::fabs(e[l]));
+    T h = eps * (std::fabs(d[l]) + std::fabs(e[l]));
     if (b < h) b = h;
     std::size_t m = l;
     while (m < n - 1 && !(std::fabs(e[m]) <= b)) ++m;
     if (m != l) {
       do {
         if (iterations == kEigMaxIterations) {
-          result.status = EigStatus::NoConvergence;
-          result.failedIndex = static_cast<int>(l) + 1;
-          return result;
+          failedIndex = static_cast<int>(l) + 1;
+          return EigStatus::NoConvergence;
         }
         ++iterations;
         // Form the shift.
@@ -244,11 +243,17 @@ EigResult symmetricEigen(std::ptrdiff_t size, std::span<T> a, std::span<T> value
     }
     d[l] = d[l] + f;
   }
+  return EigStatus::Ok;
+}
 
-  // Ordering: ascending with the first of equal values first (Scaled), or
-  // descending with the later of equal values first (Tolerance).
+// Orders the values with their vectors: ascending with the first of equal values
+// first (Scaled), or descending with the later of equal values first (Tolerance).
+template <EigForm Form, typename T>
+bool orderValues(std::size_t n, T* s, T* d, Gauge& gauge) {
+  constexpr bool kScaled = Form == EigForm::Scaled;
+  const long nl = static_cast<long>(n);
   for (std::size_t ii = 1; ii < n; ++ii) {
-    if (cancelledAt(3 * nl + static_cast<long>(ii) + 1)) return result;
+    if (gauge.cancelledAt(3 * nl + static_cast<long>(ii) + 1)) return false;
     const std::size_t i = ii - 1;
     std::size_t k = i;
     T p = d[i];
@@ -263,9 +268,54 @@ EigResult symmetricEigen(std::ptrdiff_t size, std::span<T> a, std::span<T> value
       std::swap_ranges(s + i * n, s + (i + 1) * n, s + k * n);
     }
   }
+  return true;
+}
 
+}  // namespace
+
+template <EigForm Form, typename T>
+EigResult symmetricEigen(std::ptrdiff_t size, std::span<T> a, std::span<T> values,
+                         const EigControl<T>& control) {
+  EigResult result;
+  const auto n = static_cast<std::size_t>(size < 0 ? 0 : size);
+  if (n < 1 || a.size() < n * n || values.size() < n) {
+    result.status = EigStatus::NoMatrix;
+    return result;
+  }
+  ProgressSink* progress = control.progress;
+
+  // Caption and gauge (start 1, total 4n).
+  if (progress != nullptr && progress->update(kEigCaption)) {
+    result.status = EigStatus::Cancelled;
+    return result;
+  }
+  Gauge gauge(progress, 4 * static_cast<long>(n));
+
+  // The diagonal d and the subdiagonal e.
+  std::vector<T> d(n, T(0)), e(n, T(0));
+  T* s = a.data();
+  if (!reduceToTridiagonal<Form>(n, s, d.data(), e.data(), control.tol, gauge)) {
+    result.status = EigStatus::Cancelled;
+    return result;
+  }
+  result.status =
+      qlImplicitShifts<Form>(n, s, d.data(), e.data(), control.eps, gauge, result.failedIndex);
+  if (!result.ok()) return result;
+  if (!orderValues<Form>(n, s, d.data(), gauge)) {
+    result.status = EigStatus::Cancelled;
+    return result;
+  }
   std::copy(d.begin(), d.end(), values.begin());
   return result;
+}
+
+template <EigForm Form, typename T>
+bool householderTridiagonal(std::ptrdiff_t size, std::span<T> a, std::span<T> diagonal,
+                            std::span<T> offDiagonal, T tol) {
+  const auto n = static_cast<std::size_t>(size < 0 ? 0 : size);
+  if (n < 1 || a.size() < n * n || diagonal.size() < n || offDiagonal.size() < n) return false;
+  Gauge silent(nullptr, 0);
+  return reduceToTridiagonal<Form>(n, a.data(), diagonal.data(), offDiagonal.data(), tol, silent);
 }
 
 template EigResult symmetricEigen<EigForm::Scaled, double>(std::ptrdiff_t, std::span<double>,
@@ -280,5 +330,12 @@ template EigResult symmetricEigen<EigForm::Scaled, float>(std::ptrdiff_t, std::s
 template EigResult symmetricEigen<EigForm::Tolerance, double>(std::ptrdiff_t, std::span<double>,
                                                               std::span<double>,
                                                               const EigControl<double>&);
+
+template bool householderTridiagonal<EigForm::Scaled, double>(std::ptrdiff_t, std::span<double>,
+                                                              std::span<double>, std::span<double>,
+                                                              double);
+template bool householderTridiagonal<EigForm::Tolerance, float>(std::ptrdiff_t, std::span<float>,
+                                                                std::span<float>, std::span<float>,
+                                                                float);
 
 }  // namespace fw::eng

@@ -76,4 +76,23 @@ extern template EigResult symmetricEigen<EigForm::Tolerance, double>(std::ptrdif
                                                                      std::span<double>,
                                                                      const EigControl<double>&);
 
+// The first of the two steps alone, silently: Householder reduction to tridiagonal
+// form with the transformations accumulated, in the form's arithmetic (tol as in
+// EigControl). a as for symmetricEigen on entry; on return a holds the orthogonal Q
+// by columns and the matrix is Q T Q', T having diagonal[i] on its diagonal and
+// offDiagonal[i] at (i, i - 1) for i >= 1 (offDiagonal[0] = 0). False (nothing
+// computed) when n < 1 or a span is too short for n.
+template <EigForm Form, typename T>
+bool householderTridiagonal(std::ptrdiff_t n, std::span<T> a, std::span<T> diagonal,
+                            std::span<T> offDiagonal, T tol = T(0));
+
+extern template bool householderTridiagonal<EigForm::Scaled, double>(std::ptrdiff_t,
+                                                                     std::span<double>,
+                                                                     std::span<double>,
+                                                                     std::span<double>, double);
+extern template bool householderTridiagonal<EigForm::Tolerance, float>(std::ptrdiff_t,
+                                                                       std::span<float>,
+                                                                       std::span<float>,
+                                                                       std::span<float>, float);
+
 }  // namespace fw::eng
