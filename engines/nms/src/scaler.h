@@ -1,0 +1,172 @@
+// SCALER's one analysis as a class: the analysis flow (options and matrix in, each
+// analysis pass, the stress table and the choice of dimensionality, the final run,
+// the column scores) in scaler.cpp, the scheduler of the runs (random starts, the
+// solutions of a batch on all threads, seeding) in scaler_runs.cpp.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <future>
+#include <mutex>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fenwix/engine/distance.h"
+#include "fenwix/engine/frame.h"
+#include "fenwix/engine/graphfile.h"
+#include "fenwix/engine/random.h"
+#include "fenwix/engine/wkread.h"
+#include "fenwix/nms/dimensionality.h"
+#include "fenwix/nms/rank.h"
+#include "fenwix/nms/solve.h"
+#include "scaler_settings.h"
+
+namespace fw::nms {
+
+class Scaler {
+ public:
+  explicit Scaler(eng::RunContext& ctx) : ctx_(ctx), out_(ctx.result) {}
+
+  void run();
+
+ private:
+  // Ends the run; the frame reports what ctx.err holds (unless already reported).
+  struct Stop {};
+
+  static constexpr float kNoStress = 999.0f;  // best stress before any run
+
+  // What a solution told, kept for the report written in run order.
+  struct Event {
+    enum Kind : std::uint8_t { Iteration, StableStop, Cutoff, ZeroGradient } kind;
+    int t;
+    float stress100, instability, step, q;
+  };
+
+  struct Level {
+    int k = 0;
+    bool solved = false;
+    bool newBest = false;
+    SolveResult res;
+    std::vector<float> y;        // the solution, n by k
+    std::vector<float> next;     // the start of the next dimensionality when this was a new best
+    std::vector<float> dist;     // the last distances (first run, for the Shepard plot)
+    std::vector<float> history;  // the stress of every iteration (first run)
+    std::vector<Event> events;
+  };
+
+  struct Slot {
+    int r = 0;
+    bool randomized = false;
+    std::vector<float> start;    // as drawn (or read), n by kmax
+    std::vector<float> rounded;  // as read back from the starting-configuration file
+    eng::PackedDistances dist;   // a randomized run's own distances, until ranked
+    RankedPairs own;             // a randomized run's own ranking
+    const RankedPairs* ranked = nullptr;
+    std::vector<Level> levels;
+  };
+
+  // The final run solves the chosen run's starting configuration again, as read back
+  // from its file, on one thread. With more than one thread, the threads that find no
+  // run left to solve in the batch solve ahead from the starting configuration of each
+  // run that may still be the best; the final run takes such a solution when its start
+  // is the same to the bit, and solves otherwise.
+  struct Ahead {
+    int run = 0;  // the place in its batch
+    int k = 0;
+    SolveSettings settings;
+    std::vector<float> start;
+    Level level;
+  };
+
+  struct BatchProgress;
+  class Recorder;
+  class JobProgress;
+  class AheadPicker;
+  class AheadProgress;
+
+  // ---- failures (scaler.cpp) -------------------------------------------------------------
+  [[noreturn]] void fail(int code, int context = 0, int row = 0, std::string name = {});
+  [[noreturn]] void failWith(const eng::EngineError& e);
+  void caption(std::string_view text);
+
+  // ---- the analysis flow (scaler.cpp) ----------------------------------------------------
+  void start();
+  void saveData();
+  void savedData();
+  // RELOADX: the data back into x (column by column), from the copy kept in memory.
+  void reloadData() { x_ = data_; }
+  int analysisPass(bool finalRun);
+  void setupFinalRun(int k);
+  void finish();
+  std::size_t pairCount() const { return static_cast<std::size_t>(n_) * (n_ - 1) / 2; }
+  void writeRun(Slot& slot, int kmax);
+  void solutionOutputs(int r, int k, int kmax, bool randomized, const SolveResult& res,
+                       const RankedPairs& ranked, Level& lv);
+  void rotate(int k);
+  void distances(bool randomized);
+  void refuseEqualDistances();
+  void realDistances();
+  void writeDissim();
+  void writtenDissim();
+  void readGraph(std::string file, int k, eng::GraphFileContent& g);
+  void readConfig(const std::string& file, int k, float* y);
+  void writeConfig(const std::string& file, int k, const float* y);
+  void writeGraphRow(int k, const float* y);
+  void writeShepard(std::span<const float> diss, std::span<const float> dist);
+  void printRunLog();
+  void columnScores();
+
+  // ---- the scheduler of the runs (scaler_runs.cpp) ----------------------------------------
+  void allRuns(int kmax, int runs);
+  void prepare(Slot& slot, int r, int kmax);
+  static bool throughGraphField(float& v);
+  Workspace& acquireWorkspace();
+  void releaseWorkspace(Workspace& ws);
+  void solveBatch(std::vector<Slot>& batch, int kmax, int threads);
+  void solveAhead(const Slot& slot, int c, int k, int kmax, BatchProgress& progress,
+                  const AheadPicker& picker);
+  bool takeAhead(const Slot& slot, Level& lv);
+  std::string findingCaption(int r, int k) const;
+  void startingConfiguration(int r, int kmax);
+  float draw();
+
+  eng::RunContext& ctx_;
+  eng::TextOut& out_;
+  eng::TextOut stress_, log_, migrate_;
+  std::string title_;
+  ScalerSettings s_;
+  eng::Matrix m_;
+  int n_ = 0, p_ = 0;
+  std::future<bool> saving_;  // MONTENMS.TMP being written
+  std::future<bool> dissim_;  // DISSIM.TMP being written
+  std::vector<float> data_;   // the data, column by column
+  std::vector<float> x_;      // the data as a run uses them (shuffled in a randomized run)
+  eng::PackedDistances dist_;
+  eng::PackedDistances realDist_;  // the real data's distances and their ranking
+  RankedPairs realRank_;
+  bool realRanked_ = false;
+  std::vector<float> y_;
+  struct PooledWorkspace {
+    Workspace ws;
+    bool busy = false;
+  };
+  std::deque<PooledWorkspace> pool_;  // one per concurrent solution, kept between batches
+  std::mutex poolLock_;
+  std::vector<Ahead> ahead_;  // final-run solutions found ahead
+  StressTable table_;
+  std::vector<float> best_, pval_;
+  std::vector<int> bestRun_;
+  eng::RandomState rng_;
+  std::int32_t iseed_ = 0;
+  bool rngStarted_ = false;
+  bool final_ = false;
+  bool rotated_ = false;
+  int reshuffleCount_ = 0;
+  int graphRowAxes_ = 0;
+  std::chrono::steady_clock::time_point started_;
+};
+
+}  // namespace fw::nms
