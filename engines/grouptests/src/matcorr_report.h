@@ -1,0 +1,44 @@
+// MATCORR's result file, written from what the test computed.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fenwix/engine/frame.h"
+#include "fenwix/engine/wkmatrix.h"
+#include "fenwix/formats/format.h"
+#include "mantel.h"
+
+namespace fw::grouptests::matcorr_report {
+
+// The cross products of the randomized runs against the observed one.
+struct RandomizedZ {
+  long long greater = 0, equal = 0, less = 0;
+  double sum = 0, sumSq = 0, zMin = 1e307, zMax = -1e307;
+};
+
+// What the randomized runs give: the mean and variance of Z (0 from fewer than two
+// runs) and p, the proportion of runs as extreme as the observed Z or more.
+struct RandomizedSummary {
+  double mean = 0, variance = 0, p = 0;
+};
+
+// The banner, the description and the sizes of both matrices.
+void writeHead(eng::RunContext& ctx, const std::string& description, bool mainFromData,
+               const eng::Matrix& first, const eng::Matrix& second);
+// How the second matrix's distances were found, and the method of the test.
+void writeMethod(eng::TextOut& out, bool secondFromData, bool randomization, int runs,
+                 std::int32_t seed);
+// The measure's line (for distances computed from data) and, when asked, the
+// listing of the "first" or "second" distance matrix.
+void writeDistances(eng::TextOut& out, const char* which, bool data, const std::string& measure,
+                    bool list, const std::vector<float>& d, int n,
+                    const std::vector<std::string>& names);
+void writePairs(eng::TextOut& out, const std::vector<float>& d1, const std::vector<float>& d2,
+                int n);
+void writeRandomization(eng::TextOut& out, int runs, int n, float r, double zObs,
+                        const RandomizedZ& rz, const RandomizedSummary& sum);
+void writeAsymptotic(eng::TextOut& out, float r, double zObs, const MantelMoments& m);
+
+}  // namespace fw::grouptests::matcorr_report
