@@ -17,6 +17,7 @@
 #include "fenwix/engine/ties.h"
 #include "fenwix/engine/wkmatrix.h"
 #include "fenwix/workfiles.h"
+#include "fidelity_report.h"
 #include "indicator.h"
 #include "mrpp_common.h"
 
@@ -24,6 +25,7 @@ namespace {
 
 using namespace fw::eng;
 using namespace fw::grouptests;
+using namespace fw::grouptests::fidelity_report;
 
 constexpr int kErrNegative = 74;
 constexpr int kErrOption = 60;  // "Options from Fenwix options file not recognized"
@@ -58,70 +60,6 @@ void readSettings(RunContext& ctx, Settings& s) {
   s.seed = o.IndicatorRandomSeeds[0];
 }
 
-std::string label(const std::string& s) {
-  std::string out = s.substr(0, std::min<std::size_t>(s.size(), 8));
-  out.resize(8, ' ');
-  return out;
-}
-
-int rounded(float v) { return static_cast<int>(std::lround(v)); }
-
-// IVTABLE: one table of G values per non-empty column, with each column's mean
-// and maximum and the group averages (empty columns count as zeros in them).
-void ivTable(TextOut& out, const std::vector<int>& ids, const std::vector<int>& sizes,
-             const Matrix& x, const std::vector<bool>& empty, const std::vector<float>& table) {
-  const int groups = static_cast<int>(ids.size());
-  out.line(std::string(32, ' ') + "Group");
-  std::string seq = "                    Sequence:", id = "                  Identifier:",
-              count = "             Number of items:";
-  for (int g = 0; g < groups; ++g) {
-    putI(seq, g + 1, 5);
-    putI(id, ids[g], 5);
-    putI(count, sizes[g], 5);
-  }
-  out.line(seq);
-  out.line(id);
-  out.line(count);
-  out.line("    Column     Avg Max MaxGrp");
-  std::vector<float> work(groups, 0.0f);
-  float maxSum = 0.0f;
-  for (int j = 0; j < x.ncols; ++j) {
-    if (empty[j]) continue;
-    const float* v = table.data() + static_cast<std::size_t>(j) * groups;
-    float sum = 0.0f, best = 0.0f;
-    int bestGroup = 0;
-    for (int g = 0; g < groups; ++g) {
-      sum += v[g];
-      if (v[g] > best) {
-        best = v[g];
-        bestGroup = g;
-      }
-      work[g] += v[g];
-    }
-    maxSum += best;
-    std::string line;
-    putI(line, j + 1, 4);
-    line += ' ';
-    putA(line, x.colname[j], 8);
-    putI(line, rounded(sum / static_cast<float>(groups)), 5);
-    putI(line, rounded(best), 4);
-    putI(line, ids[bestGroup], 7);
-    for (int g = 0; g < groups; ++g) putI(line, rounded(v[g]), 5);
-    out.line(line);
-  }
-  float mean = 0.0f;
-  for (float& w : work) {
-    w /= static_cast<float>(x.ncols);
-    mean += w;
-  }
-  std::string line = "      Averages";
-  putI(line, rounded(mean / static_cast<float>(groups)), 4);
-  putI(line, rounded(maxSum / static_cast<float>(x.ncols)), 4);
-  line += std::string(7, ' ');
-  for (float w : work) putI(line, rounded(w), 5);
-  out.line(line);
-}
-
 // The main matrix and the grouping variable (from the main or the second matrix);
 // groupCol is the grouping column of the main matrix, -1 when it is in the second.
 bool readData(RunContext& ctx, const Settings& s, Matrix& x, std::vector<float>& grouping,
@@ -151,26 +89,6 @@ bool readData(RunContext& ctx, const Settings& s, Matrix& x, std::vector<float>&
   return true;
 }
 
-void writeHead(RunContext& ctx, const Settings& s) {
-  TextOut& out = ctx.result;
-  ctx.banner(1, 30, " Indicator Values ");
-  ctx.header();
-  out.line();
-  out.line("Indicator values calculated with method of Dufrene, M. and");
-  out.line("P. Legendre.  1997.  Species assemblages and indicator");
-  out.line("species: the need for a flexible asymmetrical approach.");
-  out.line("Ecological Monographs 67:345-366.");
-  out.line();
-  out.line();
-  out.write("(A80)", {s.description});
-}
-
-// The groups left after the exclusions, numbered 0.. in order of first appearance.
-struct Groups {
-  std::vector<int> ids, sizes;  // per group: identifier and number of rows
-  std::vector<int> groupOf;     // per row kept
-};
-
 // Allocates the rows to groups, applies and lists the exclusions, and keeps in x
 // only the rows of the groups left (without the grouping column).
 bool allocate(RunContext& ctx, const Settings& s, const std::vector<float>& grouping, int groupCol,
@@ -193,13 +111,7 @@ bool allocate(RunContext& ctx, const Settings& s, const std::vector<float>& grou
   if (left == 1) return ctx.fail(kErrOneGroup), false;
   if (left <= 0) return ctx.fail(kErrNoGroups), false;
   if (listSingleItemGroups(groups, excluded, out)) return ctx.fail(kErrSingleItem), false;
-  if (!excluded.empty()) {
-    std::string line = "\r\n        Code numbers for excluded groups:";
-    for (int c : excluded) putI(line, c, 8);
-    out.line(line);
-  } else {
-    out.line();
-  }
+  writeExclusions(out, excluded);
 
   if (groupCol >= 0) removeColumn(x, groupCol);
   std::vector<int> newNumber(groups.count(), -1);
@@ -225,7 +137,7 @@ bool allocate(RunContext& ctx, const Settings& s, const std::vector<float>& grou
   return true;
 }
 
-// Refuses negative values (false) and marks the empty columns, which it lists.
+// Refuses negative values (false) and marks the empty columns, which the report lists.
 bool checkColumns(RunContext& ctx, const Matrix& x, std::vector<bool>& empty) {
   const int n = x.nrows, p = x.ncols;
   empty.assign(p, false);
@@ -242,23 +154,9 @@ bool checkColumns(RunContext& ctx, const Matrix& x, std::vector<bool>& empty) {
       emptyCols.push_back(j);
     }
   }
-  if (!emptyCols.empty()) {
-    TextOut& out = ctx.result;
-    out.line();
-    out.line("Empty " + label(x.acols));
-    for (int j : emptyCols) out.line("   " + label(x.colname[j]));
-  }
+  writeEmptyColumns(ctx.result, x, emptyCols);
   return true;
 }
-
-// The observed arrangement: the three tables and each column's largest indicator
-// value with its group.
-struct Observed {
-  IndicatorTables tables;
-  std::vector<float> maximum;
-  std::vector<double> exact;  // the same in double, compared with the randomized runs
-  std::vector<int> maxGroup;
-};
 
 Observed observe(const SpeciesColumns& cols, const std::vector<bool>& empty, const Groups& g) {
   const int p = cols.p, G = static_cast<int>(g.ids.size());
@@ -280,29 +178,6 @@ Observed observe(const SpeciesColumns& cols, const std::vector<bool>& empty, con
     o.exact[j] = exactIndicator(cols, j, g.groupOf, g.sizes, exactSums, counts);
   }
   return o;
-}
-
-void writeTables(TextOut& out, const Matrix& x, const Groups& g, const std::vector<bool>& empty,
-                 const IndicatorTables& t) {
-  const std::string rows = label(x.arows), colsLabel = label(x.acols);
-  out.line();
-  out.line();
-  out.line("RELATIVE ABUNDANCE in group, % of perfect indication");
-  out.line("(average abundance of a given " + colsLabel + " in a given group of " + rows);
-  out.line("over the average abundance of that " + colsLabel + " in all " + rows);
-  out.line("expressed as a %)");
-  ivTable(out, g.ids, g.sizes, x, empty, t.abundance);
-  out.line();
-  out.line();
-  out.line("RELATIVE FREQUENCY in group, % of perfect indication");
-  out.line("(% of " + rows + " in given group where given " + colsLabel + " is present)");
-  ivTable(out, g.ids, g.sizes, x, empty, t.frequency);
-  out.line();
-  out.line();
-  out.line("INDICATOR VALUES (% of perfect indication,");
-  out.line("based on combining the above values for relative abundance");
-  out.line("and relative frequency)");
-  ivTable(out, g.ids, g.sizes, x, empty, t.indicator);
 }
 
 // Indicator values of the data as read carry the rounding of single-precision input
@@ -366,48 +241,24 @@ bool monteCarlo(RunContext& ctx, const Settings& s, RandomState& random, const S
   return true;
 }
 
-void writeMonteCarlo(TextOut& out, const Settings& s, const Matrix& x, const Groups& g,
-                     const std::vector<bool>& empty, const Observed& o, const MonteCarlo& mc) {
-  const int R = s.runs;
-  out.line();
-  out.line();
-  out.line("MONTE CARLO test of significance of observed maximum");
-  out.line("indicator value for " + label(x.acols));
-  out.write("(I6,' permutations.')", {R});
-  out.write("('Random number seed:',I12)", {s.seed});
-  out.line();
-  const std::string rule(52, '-');
-  out.line(rule);
-  out.line("                                  IV from");
-  out.line("                       Observed  randomized");
-  out.line("                      Indicator    groups  ");
-  out.line("   Column      Maxgrp Value (IV) Mean  S.Dev    p *   ");
-  out.line("------------- -------- -------- ----- ------ -------");
-  for (int j = 0; j < x.ncols; ++j) {
+// Per column, the mean and standard deviation of the largest indicator values over
+// all runs and p, the proportion of runs reaching the observed one (the observed run
+// counted).
+MonteCarloSummary summarize(const MonteCarlo& mc, const std::vector<bool>& empty, int runs) {
+  const int p = static_cast<int>(mc.sum.size()), R = runs;
+  MonteCarloSummary out;
+  out.mean.assign(p, 0.0);
+  out.sd.assign(p, 0.0);
+  out.p.assign(p, 0.0);
+  for (int j = 0; j < p; ++j) {
     if (empty[j]) continue;
-    const double mean = mc.sum[j] / R;
+    out.mean[j] = mc.sum[j] / R;
     // A maximum that never changes has no spread; rounding must not make it negative.
     const double var = std::max(0.0, (mc.sumSq[j] - mc.sum[j] * mc.sum[j] / R) / (R - 1));
-    const double pv = (1.0 + mc.reached[j]) / R;
-    std::string line;
-    putI(line, j + 1, 4);
-    line += ' ';
-    putA(line, x.colname[j], 8);
-    line += ' ';
-    putI(line, g.ids[o.maxGroup[j]], 8);
-    line += ' ';
-    putF(line, o.maximum[j], 7, 1);
-    putF(line, mean, 7, 1);
-    putF(line, std::sqrt(var), 7, 2);
-    putF(line, pv, 8, 4);
-    out.line(line);
+    out.sd[j] = std::sqrt(var);
+    out.p[j] = (1.0 + mc.reached[j]) / R;
   }
-  out.line(rule);
-  out.line("* proportion of randomized trials with indicator value ");
-  out.line("  equal to or exceeding the observed indicator value.");
-  out.line("  p = (1 + number of runs >= observed)/(1 + number of randomized runs)");
-  out.line("Maxgrp = Group identifier for group with maximum observed IV");
-  out.line();
+  return out;
 }
 
 void fidelity(RunContext& ctx) {
@@ -430,7 +281,7 @@ void fidelity(RunContext& ctx) {
   std::vector<float> grouping;
   int groupCol = -1;
   if (!readData(ctx, s, x, grouping, groupCol)) return;
-  writeHead(ctx, s);
+  writeHead(ctx, s.description);
   if (!ctx.update("Allocating data to groups...")) return;
   Groups groups;
   if (!allocate(ctx, s, grouping, groupCol, x, groups)) return;
@@ -446,7 +297,8 @@ void fidelity(RunContext& ctx) {
   writeTables(out, x, groups, empty, observed.tables);
   MonteCarlo mc;
   if (!monteCarlo(ctx, s, random, cols, empty, groups, observed, mc)) return;
-  if (s.runs >= 2) writeMonteCarlo(out, s, x, groups, empty, observed, mc);
+  if (s.runs >= 2)
+    writeMonteCarlo(out, s.runs, s.seed, x, groups, empty, observed, summarize(mc, empty, s.runs));
   out.line(std::string(25, '*') + " Indicator values finished " + std::string(25, '*'));
 }
 
