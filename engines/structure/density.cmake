@@ -5,7 +5,7 @@ target_include_directories(fw_density PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
 target_link_libraries(fw_density PUBLIC fw_engcommon)
 
 fw_add_engine(DENSITY
-  SOURCES src/density_main.cpp
+  SOURCES src/density_main.cpp src/density_report.cpp
   LIBS fw_density fw_results)
 
 # The kernels against hand-worked values and independent reference values

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "density_report.h"
 #include "fenwix/engine/frame.h"
 #include "fenwix/engine/options.h"
 #include "fenwix/engine/random.h"
@@ -25,6 +26,7 @@ namespace {
 using namespace fw::eng;
 using namespace fw::structure::density;
 namespace gr = fw::gr;
+using namespace fw::structure::density_report;
 
 constexpr int kErrOpenFile = -8;      // "Error opening file."
 constexpr int kErrWriteTemp = -6;     // "Error writing temporary file."
@@ -44,17 +46,6 @@ constexpr int kSampleMax = 1000;
 // Beyond this magnitude whole-number bins make no sense (and the Poisson terms of
 // the first bin would take as many products as the value).
 constexpr double kMaxDiscreteValue = 1.0e7;
-
-struct Settings {
-  std::string description;
-  std::string variable = "        ";
-  int selector = 1;
-  bool discrete = false;
-  bool automatic = false;
-  float constant = 1.0f;
-  int steps = 100;
-  float fixedPercent = 15.0f;
-};
 
 void readSettings(RunContext& ctx, Settings& s) {
   Options o;
@@ -79,37 +70,6 @@ void readSettings(RunContext& ctx, Settings& s) {
   s.fixedPercent = o.FixedPercent;
 }
 
-void statLine(TextOut& out, double v, const char* label) { out.write("(G12.4,A)", {v, label}); }
-
-// The table of points: x and the K curve values of each.
-struct Table {
-  std::vector<std::string> names;  // K curve names
-  std::vector<float> x;
-  std::vector<float> values;  // R x K
-  void add(float xv, std::span<const float> curves) {
-    x.push_back(xv);
-    values.insert(values.end(), curves.begin(), curves.end());
-  }
-};
-
-void writeTableHead(TextOut& out, const Settings& s, const Table& t) {
-  out.line();
-  out.line();
-  out.write("(A,A8)", {"DISTRIBUTIONS for variable: ", s.variable});
-  if (s.discrete) {
-    out.line("Values are observed or expected counts from various models.");
-    out.write("(G11.4,A)", {kMissing, " = not enough data or incompatible data."});
-  } else {
-    out.line("Values are density estimates from various models.");
-    out.write("(F12.4,A)", {kMissing, " = not enough data or incompatible data."});
-  }
-  out.line();
-  out.line("                     Distribution type");
-  std::string head = "Step   " + s.variable;
-  for (const auto& n : t.names) head += "    " + n;
-  out.line(head);
-}
-
 // Whether the statistics and the densities of the data stay finite in single precision:
 // values from about 1e19 up have an infinite variance, and a range below about 3e-33
 // (values near 1e-40) infinite densities, which would be printed as results.
@@ -120,48 +80,23 @@ bool withinSinglePrecision(const Describe& d) {
   return !(d.range() > 0) || std::isfinite(1.0f / (d.range() * kDensityMargin));
 }
 
-void writeRow(TextOut& out, int step, float x, std::span<const float> curves) {
-  std::string line;
-  putI(line, step, 3);
-  putG(line, x, 12, 4);
-  for (float v : curves) {
-    line += ' ';
-    putG(line, v, 12, 4);
-  }
-  out.line(line);
-}
-
-// Lognormal parameters of x + c (continuous type). False when the model cannot be used.
-bool lognormal(TextOut& out, const Settings& s, std::span<const float> x, const Describe& d,
-               float& c, Describe& logd) {
+// Lognormal parameters of x + c (continuous type); c is 0 when the model cannot be used.
+LognormalFit lognormal(const Settings& s, std::span<const float> x, const Describe& d, float& c,
+                       Describe& logd) {
   if (d.minimum < 0) {
-    out.line();
-    out.line(
-        "Could not calculate parameters for lognormal distribution because of negative values.");
     c = 0;
-    return false;
+    return LognormalFit::NegativeValues;
   }
   if (d.minimum == 0 && s.automatic) c = d.minPositive == 1.0f ? 1.0f : d.minPositive / 2;
   if (d.minimum > 0) c = 0;
   if (d.minimum == 0 && !(d.minimum + c > 0)) {
-    out.line();
-    out.line("Could not calculate parameters for lognormal distribution because ");
-    out.line("addition of constant did not make all values positive.");
     c = 0;
-    return false;
+    return LognormalFit::NotPositive;
   }
   std::vector<float> y(x.size());
   for (std::size_t i = 0; i < x.size(); ++i) y[i] = std::log(x[i] + c);
   describe(y, logd);
-  out.line();
-  out.write("(A,G12.4,A)", {"Parameters for lognormal distribution, ln(X +", c, ")"});
-  statLine(out, logd.mean, " = mean");
-  statLine(out, logd.sd, " = standard deviation");
-  statLine(out, logd.skewness, " = skewness");
-  statLine(out, logd.median, " = median");
-  statLine(out, logd.minimum, " = minimum");
-  statLine(out, logd.maximum, " = maximum");
-  return true;
+  return LognormalFit::Ok;
 }
 
 // Continuous type: bandwidths, then the six curves at CurveSteps + 1 points.
@@ -169,7 +104,9 @@ void continuous(RunContext& ctx, const Settings& s, std::span<const float> x, co
                 float& c, Table& t) {
   TextOut& out = ctx.result;
   Describe logd;
-  const bool logUsable = lognormal(out, s, x, d, c, logd);
+  const LognormalFit fit = lognormal(s, x, d, c, logd);
+  writeLognormal(out, fit, c, logd);
+  const bool logUsable = fit == LognormalFit::Ok;
   const int n = static_cast<int>(x.size());
   const float range = d.range();
 
@@ -179,8 +116,7 @@ void continuous(RunContext& ctx, const Settings& s, std::span<const float> x, co
   if (n < kSampleFrom) {
     sample.assign(x.begin(), x.end());
   } else {
-    out.line();
-    out.line("Estimating smoothing parameter based on random sample.");
+    writeNote(out, Note::RandomSample);
     const float p = 500.0f / static_cast<float>(n);
     RandomState rs;
     const RunTime now = ctx.clock();
@@ -188,8 +124,7 @@ void continuous(RunContext& ctx, const Settings& s, std::span<const float> x, co
     urand(seed, rs);  // restarts the generator; the value is not used
     for (int i = 0; i < n && static_cast<int>(sample.size()) < kSampleMax; ++i)
       if (urand(seed, rs) <= p) sample.push_back(x[static_cast<std::size_t>(i)]);
-    if (static_cast<int>(sample.size()) < kSampleMax)
-      out.list({static_cast<int>(sample.size()), " = size of random sample"});
+    if (static_cast<int>(sample.size()) < kSampleMax) writeSampleSize(out, sample.size());
   }
   float h1 = 0;
   int lastPos = 0;
@@ -198,14 +133,7 @@ void continuous(RunContext& ctx, const Settings& s, std::span<const float> x, co
   });
   if (!done) return;
   const float h4 = range * s.fixedPercent / 100.0f;
-  out.line();
-  out.line("Smoothing parameter, H, selected by various methods");
-  statLine(out, h1, " = H, from cross validation method (kernel method 1)");
-  statLine(out, h2, " = H, normal optimal smoothing parameter (kernel method 2)");
-  statLine(out, h3, " = H, median absolute deviation method (kernel method 3)");
-  out.write("(G12.4,A,F6.1,A)", {h4, " = H, fixed width,", s.fixedPercent, ",% of range"});
-  if (!(h3 > 0))
-    out.write("(15X,A)", {"Because median difference is zero, median estimator cannot be used."});
+  writeBandwidths(out, {h1, h2, h3, h4}, s.fixedPercent);
 
   writeTableHead(out, s, t);
   if (!ctx.update("Calculating distribution curves...")) return;
@@ -244,12 +172,11 @@ void discrete(RunContext& ctx, const Settings& s, std::span<const float> x, cons
   TextOut& out = ctx.result;
   const int n = static_cast<int>(x.size());
   if (!(static_cast<double>(d.range()) < kMaxBins - 1.5)) {
-    out.list({"Too many bins for a discrete distribution."});
-    out.list({"Please select a continuous distribution."});
+    writeNote(out, Note::TooManyBins);
     return ctx.fail(kErrTooManyBins);
   }
   if (std::fabs(d.minimum) > kMaxDiscreteValue || std::fabs(d.maximum) > kMaxDiscreteValue) {
-    out.list({"Values too large to be counted in whole-number bins."});
+    writeNote(out, Note::ValuesTooLarge);
     return ctx.fail(kErrFactorialLarge);
   }
   const Bins b = makeBins(x);
@@ -260,14 +187,10 @@ void discrete(RunContext& ctx, const Settings& s, std::span<const float> x, cons
   float pb = 0, qb = 0;
   double k = 0;
   float p = 0, q = 0;
-  if (negative) {
-    out.line();
-    out.line("Data contain negative numbers, so cannot calculate expected values.");
-  } else {
+  DiscreteFit fit;  // what the report shows of the models
+  if (!negative) {
     if (v == m) {
-      out.line();
-      out.line("Variance equals the mean, so neither the binomial nor the negative binomial");
-      out.line("parameters can be estimated (division by zero).");
+      writeNote(out, Note::VarianceIsMean);
       return ctx.fail(kErrSeeResult);
     }
     // Binomial: k from the moments, at least the largest value.
@@ -278,46 +201,41 @@ void discrete(RunContext& ctx, const Settings& s, std::span<const float> x, cons
     if (kb > 0 && kb <= 9.0e15) {
       binomUsable = true;
       const auto kbf = static_cast<float>(kb);
-      const float varb = m - m * m / kbf;
+      fit.kb = kbf;
+      fit.varb = m - m * m / kbf;
       pb = m / kbf;
       qb = 1 - pb;
-      out.line();
-      out.line("Binomial parameters:");
-      statLine(out, kbf,
-               " = k = estimate of maximum possible number in sample = sample mean^2/(sample mean "
-               "- sample variance)");
-      statLine(out, varb, " = variance of binomial distribution = kpq = mean - (mean^2/k)");
-      statLine(out, pb, " = p = probability of the event");
-      statLine(out, qb, " = q = 1 - p");
     }
     // Negative binomial: moment estimate, then maximum likelihood.
     const double k0 = static_cast<double>(m) * m / (static_cast<double>(v) - m);
     if (k0 > 0) {
       nbUsable = true;
       const NbSearch ml = nbMaxLikelihood(b, n, m, k0);
+      fit.maxLikelihood = ml.succeeded;
+      fit.k0 = static_cast<float>(k0);
       if (ml.succeeded) {
-        out.line();
-        out.line("Maximum likelihood estimate of k succeeded.");
-        out.list({static_cast<float>(k0), " = k, starting moment estimate"});
-        out.list({static_cast<float>(ml.k), " = k, maximum likelihood estimate"});
+        fit.kMaxLikelihood = static_cast<float>(ml.k);
         k = static_cast<float>(ml.k);
       } else {
-        out.list({"Max likelihood estimate of k failed, so using moment estimate."});
         k = static_cast<float>(k0);
       }
       if (k < 1) {
         k = 1;
-        out.list({"Fractional k rounded up to 1."});
+        fit.roundedUp = true;
       }
       p = static_cast<float>(m / k);
       q = 1 + p;
-      out.line();
-      out.line("Negative binomial parameters:");
-      statLine(out, static_cast<float>(k), " = k = shape parameter (= dispersion parameter)");
-      statLine(out, p, " = p = mean/k");
-      statLine(out, q, " = q = 1 + p");
     }
   }
+  fit.negative = negative;
+  fit.binomial = binomUsable;
+  fit.negativeBinomial = nbUsable;
+  fit.pb = pb;
+  fit.qb = qb;
+  fit.k = k;
+  fit.p = p;
+  fit.q = q;
+  writeDiscreteFit(out, fit);
   if (!binomUsable) t.names[2] = std::string(gr::kMissingName);
   if (!nbUsable) t.names[3] = std::string(gr::kMissingName);
   if (negative) t.names[1] = std::string(gr::kMissingName);
@@ -370,26 +288,6 @@ void discrete(RunContext& ctx, const Settings& s, std::span<const float> x, cons
   }
 }
 
-void writeOptions(TextOut& out, const Settings& s) {
-  out.line();
-  out.line("Options selected");
-  out.write("(I10,A)", {s.selector, " = matrix"});
-  out.write("(I10,A)", {s.steps, " = number of curve steps"});
-  out.write("(2X,A8,A)", {s.variable, " = variable selected"});
-  out.line();
-  if (s.discrete) {
-    out.list({"  Discrete = distribution type"});
-  } else {
-    out.list({"Continuous = distribution type"});
-    if (s.automatic) {
-      out.list({"      Auto = constant for lognormal distribution"});
-    } else {
-      out.list({"    Manual = constant for lognormal distribution"});
-      out.write("(G11.4,A)", {s.constant, " = constant selected by user for lognormal"});
-    }
-  }
-}
-
 // The chosen variable of the chosen matrix into x, its column into col.
 bool readVariable(RunContext& ctx, const Settings& s, std::vector<float>& x, int& col) {
   TextOut& out = ctx.result;
@@ -407,10 +305,7 @@ bool readVariable(RunContext& ctx, const Settings& s, std::vector<float>& x, int
   if (!ctx.update("Reading matrix...")) return false;
   WkInput in;
   if (!openSheet(ctx, in, file, context, mx)) return false;
-  out.line();
-  out.line("DATA SET");
-  out.write("(10X,I5,1X,A8,A)", {mx.nrows, mx.arows, " (rows)"});
-  out.write("(10X,I5,1X,A8,A)", {mx.ncols, mx.acols, " (columns)"});
+  writeDataSet(out, mx);
   EngineError e;
   if (READ24(in, mx, Orientation::Straight, &ctx.progress(), e) != 0)
     return ctx.fail(e, context), false;
@@ -420,8 +315,7 @@ bool readVariable(RunContext& ctx, const Settings& s, std::vector<float>& x, int
   for (int j = 0; j < mx.ncols && col < 0; ++j)
     if (mx.colname[j] == s.variable) col = j;
   if (col < 0) {
-    out.list(
-        {"Error: selected response variable " + s.variable + " not found in response matrix."});
+    writeVariableNotFound(out, s.variable);
     return ctx.fail(kErrNotFound, 0, 0, s.variable), false;
   }
   x.resize(static_cast<std::size_t>(mx.nrows));
@@ -436,53 +330,24 @@ bool describeVariable(RunContext& ctx, const Settings& s, int col, std::vector<f
   TextOut& out = ctx.result;
   switch (describe(x, d)) {
     case DescStatus::TooFew:
-      out.line();
-      out.line("Fewer than two values: the distribution cannot be described.");
+      writeNote(out, Note::TooFew);
       return ctx.fail(ERR_TOO_SMALL), false;
     case DescStatus::Empty:
-      out.line("Variable is empty");
+      writeNote(out, Note::Empty);
       return ctx.fail(kErrEmptyVariable, 0, col + 1, s.variable), false;
     case DescStatus::Ok:
       break;
   }
   if (!withinSinglePrecision(d)) {
-    out.line();
-    out.line("Values too large or too small: the statistics are beyond single precision.");
+    writeNote(out, Note::BeyondSinglePrecision);
     return ctx.fail(ERR_STATISTIC_RANGE), false;
   }
-  out.line();
-  out.line("Basic descriptive statistics");
-  statLine(out, d.mean, " = mean");
-  statLine(out, d.variance(), " = variance");
-  statLine(out, d.sd, " = standard deviation");
-  statLine(out, d.skewness, " = skewness");
-  statLine(out, d.median, " = median");
-  statLine(out, d.minimum, " = minimum");
-  statLine(out, d.minPositive, " = smallest positive value");
-  statLine(out, d.maximum, " = maximum");
-  statLine(out, d.range(), " = range");
+  writeStatistics(out, d);
   if (!(d.range() > 0)) {
-    out.line();
-    out.line("All values are equal: with a range of zero no distribution can be fitted.");
+    writeNote(out, Note::AllEqual);
     return ctx.fail(kErrZeroVariance, 0, col + 1, s.variable), false;
   }
   return true;
-}
-
-// The rest of Distrib.gr after its head's start: the head, the names, the records.
-void writeCurves(TextOut& grf, const Settings& s, const Table& t) {
-  const int k = static_cast<int>(t.names.size());
-  const int r = static_cast<int>(t.x.size());
-  std::vector<std::string> names = {s.variable};
-  names.insert(names.end(), t.names.begin(), t.names.end());
-  grf.raw(gr::headRest(s.description, r, k + 1, kMissing, s.discrete ? "Freq.   " : "Density "));
-  grf.raw(gr::nameBlock(names));
-  std::vector<float> rec(static_cast<std::size_t>(k) + 1);
-  for (int i = 0; i < r; ++i) {
-    rec[0] = t.x[i];
-    std::copy_n(t.values.begin() + static_cast<std::ptrdiff_t>(i) * k, k, rec.begin() + 1);
-    grf.raw(gr::record(i + 1, rec));
-  }
 }
 
 void distwork(RunContext& ctx, Settings& s) {
@@ -520,9 +385,7 @@ void density(RunContext& ctx) {
   if (!ctx.readOptions([&s](RunContext& c) { readSettings(c, s); })) return;
   ctx.header();
   if (s.steps < kMinSteps || s.steps > kMaxSteps) return ctx.fail(ERR_DATA_READ, CTX_RDTEMP);
-  ctx.result.line();
-  ctx.result.line();
-  ctx.result.write("(A80)", {s.description});
+  writeDescription(ctx.result, s.description);
   distwork(ctx, s);
   if (!ctx.failed()) ctx.banner(1, 29, " Operation completed ");
 }
