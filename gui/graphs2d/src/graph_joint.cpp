@@ -124,7 +124,7 @@ void TGraphMainForm::ConnectViewCommands() {
   row->addWidget(new QLabel(QStringLiteral(" Calculating correlations"), statisticsPanel_));
   auto* abort = new QPushButton(QStringLiteral("Abort"), statisticsPanel_);
   abort->setObjectName(QStringLiteral("AbortButton"));
-  connect(abort, &QPushButton::clicked, this, [] { Kit().AbortFlag = 1; });
+  connect(abort, &QPushButton::clicked, this, [this] { Kit().AbortFlag = 1; });
   row->addWidget(abort);
   row->addStretch(1);
   statisticsPanel_->hide();

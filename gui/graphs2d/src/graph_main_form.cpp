@@ -51,7 +51,7 @@ TScatterPlot::TScatterPlot(TGraphMainForm& owner) : QWidget(nullptr), owner_(own
 
 // The plot draws its labels itself: it paints while one of them is dragged.
 void TScatterPlot::paintEvent(QPaintEvent*) {
-  if (Kit().RunBusy) return;
+  if (owner_.Kit().RunBusy) return;
   QPainter painter(this);
   QtCanvas canvas(painter, logicalDpiY());
   owner_.PaintPlot(canvas, false);
@@ -78,7 +78,7 @@ void TScatterPlot::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void TScatterPlot::mouseDoubleClickEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton || Kit().Dragging) return;
+  if (event->button() != Qt::LeftButton || owner_.Kit().Dragging) return;
   QtTextMeasurer measurer;
   const std::optional<LabelId> label =
       LabelAt(owner_.Layout(), owner_.Ordination(), owner_.FileState(), owner_.DrawInputs(),
@@ -436,8 +436,8 @@ void TGraphMainForm::FormResize() {
   in.QuantitativeOverlay = Overlay.QuantitativeOverlay;
   in.OverlayActive = Overlay.OverlayActive && Overlay.HasOverlayPlots;
   if (in.OverlayActive) {
-    in.OverlayMin = Kit().OverlayMin;
-    in.OverlayMax = Kit().OverlayMax;
+    in.OverlayMin = OverlaySpan.Min;
+    in.OverlayMax = OverlaySpan.Max;
     in.OverlayValues = Overlay.Values;
     in.OverlayTexts = Overlay.Stats.Captions;
     in.OverlayTexts[2] = in.XTitle;
@@ -479,6 +479,10 @@ void TGraphMainForm::closeEvent(QCloseEvent* event) {
 
 // ---- Files and plots ------------------------------------------------------------------------
 
+AbortPoll TGraphMainForm::Poll() {
+  return [this] { return !Out.Exporting && Kit().AbortRequested(); };
+}
+
 bool TGraphMainForm::ReadGraphFiles() {
   host_.WorkingMsg(true);
   bool busy = true;  // the busy cursor goes off before a message box
@@ -491,7 +495,7 @@ bool TGraphMainForm::ReadGraphFiles() {
         busy = false;
         host_.ShowError(m);
       },
-      kit.Poll());
+      Poll());
   if (busy) host_.WorkingMsg(false);
   if (!ok) return false;
   kit.PointCount = Files.PointCount;
@@ -536,7 +540,7 @@ void TGraphMainForm::CreateScatterPlot(int kind) {
     plot_->hide();
   }
   plotKind_ = kind;
-  Kit().GraphSaveFileName.clear();  // a new plot asks for its file name on its first save
+  Out.SaveFileName.clear();  // a new plot asks for its file name on its first save
   ZeroLabelMoved();
   Legend.DragOffset = {};
   Kit().Styles = PointStylesOf(host_.GraphOptions().GraphOptions);
@@ -553,8 +557,8 @@ ScatterDrawInputs TGraphMainForm::DrawInputs() const {
   in.Options = &section.GraphOptions;
   in.Fonts = &section.GraphFonts;
   in.Kit = &Kit();
-  in.Exporting = Kit().ExportingGraph;
-  in.Printing = Kit().PrintingGraph;
+  in.Exporting = Out.Exporting;
+  in.Printing = Out.Printing;
   in.ShowTitle = section.GraphOptions.ShowGraphTitle;
   in.ShowAxisTitles = section.GraphOptions.AxisTitles;
   in.Title = Files.GraphTitle;
@@ -565,8 +569,8 @@ ScatterDrawInputs TGraphMainForm::DrawInputs() const {
   in.QuantitativeOverlay = Overlay.QuantitativeOverlay;
   if (Overlay.QuantitativeOverlay) {
     in.OverlayValues = Overlay.Values;
-    in.OverlayMin = Kit().OverlayMin;
-    in.OverlayRange = Kit().OverlayRange;
+    in.OverlayMin = OverlaySpan.Min;
+    in.OverlayRange = OverlaySpan.Range;
   }
   if (RowCaptions) in.RowCaptions = &*RowCaptions;
   in.EditedCaptions = &EditedCaptions;
@@ -578,7 +582,7 @@ ScatterDrawInputs TGraphMainForm::DrawInputs() const {
 // each at its place relative to the graph's left edge (the left side plot's, when shown).
 void TGraphMainForm::PaintPlot(Canvas& canvas, bool bw) {
   // No abort polling here: Qt paints inside its event handling, which must not be re-entered.
-  if (!Kit().ExportingGraph) {
+  if (!Out.Exporting) {
     PaintAndDraw(canvas, layout_, Graph, Files, DrawInputs(), bw);
     return;
   }
@@ -947,7 +951,7 @@ void TGraphMainForm::keyPressEvent(QKeyEvent* event) {
 void TGraphMainForm::UpdateButtons() {
   const bool shown = plotKind_ != kNoGraph;
   saveAsItem_->setEnabled(shown);
-  saveItem_->setEnabled(shown && !Kit().GraphSaveFileName.empty());
+  saveItem_->setEnabled(shown && !Out.SaveFileName.empty());
   copyItem_->setEnabled(shown);
   copyBitmapItem_->setEnabled(shown);
   printItem_->setEnabled(shown && host_.PrinterPresent());

@@ -41,14 +41,15 @@ QString ResolutionText(int resolutionScale) { return QStringLiteral(" %1%").arg(
 // The busy cursor and the output flag for the span of one output; both reset on every exit.
 class OutputScope {
  public:
-  OutputScope(ResultWindowHost& host, bool printing) : host_(host) {
+  OutputScope(ResultWindowHost& host, TGraphMainForm::OutputState& state, bool printing)
+      : host_(host), state_(state) {
     host_.WorkingMsg(true);
-    Kit().ExportingGraph = true;
-    Kit().PrintingGraph = printing;
+    state_.Exporting = true;
+    state_.Printing = printing;
   }
   ~OutputScope() {
-    Kit().ExportingGraph = false;
-    Kit().PrintingGraph = false;
+    state_.Exporting = false;
+    state_.Printing = false;
     host_.WorkingMsg(false);
   }
   OutputScope(const OutputScope&) = delete;
@@ -56,6 +57,7 @@ class OutputScope {
 
  private:
   ResultWindowHost& host_;
+  TGraphMainForm::OutputState& state_;
 };
 
 }  // namespace
@@ -118,26 +120,26 @@ std::vector<std::uint8_t> TGraphMainForm::RenderGraphMetafile(bool enhanced, int
 void TGraphMainForm::SaveGraphClick() {
   GraphKit& kit = Kit();
   if (kit.RunBusy || !PlotShown()) return;
-  if (kit.GraphSaveFileName.empty()) {
+  if (Out.SaveFileName.empty()) {
     SaveGraphAsClick();
     return;
   }
   const int R = host_.OutputSettings().ResolutionScale;
   const bool bw = host_.GraphOptions().GraphOptions.SaveBW;
-  const std::string file = kit.GraphSaveFileName;
-  OutputScope scope(host_, false);
+  const std::string file = Out.SaveFileName;
+  OutputScope scope(host_, Out, false);
   setUpdatesEnabled(false);
   try {
-    switch (kit.GraphSaveFormat) {
+    switch (Out.SaveFormat) {
       case 1:
       case 2:
-        WriteBytes(file, RenderGraphMetafile(kit.GraphSaveFormat == 1, R, bw));
+        WriteBytes(file, RenderGraphMetafile(Out.SaveFormat == 1, R, bw));
         break;
       case 3:
       case 4: {
         const RgbImage image = fromQImage(RenderGraphImage(R, bw));
         const int ppi = plot_->logicalDpiY();
-        if (kit.GraphSaveFormat == 3)
+        if (Out.SaveFormat == 3)
           SaveBmp(image, file, R / 100 * ppi);
         else
           SaveGraphAsJpeg(image, file, R, ppi);
@@ -157,13 +159,12 @@ void TGraphMainForm::SaveGraphClick() {
 void TGraphMainForm::SaveGraphAsClick() {
   GraphKit& kit = Kit();
   if (kit.RunBusy || !PlotShown()) return;
-  const int offered =
-      kit.GraphSaveFormat >= 1 && kit.GraphSaveFormat <= 4 ? kit.GraphSaveFormat : 1;
+  const int offered = Out.SaveFormat >= 1 && Out.SaveFormat <= 4 ? Out.SaveFormat : 1;
   const std::optional<PictureFile> chosen =
-      ChooseGraphPictureFile(host_, offered, kit.GraphSaveFileName, kSaveGraphHelp);
+      ChooseGraphPictureFile(host_, offered, Out.SaveFileName, kSaveGraphHelp);
   if (!chosen) return;
-  kit.GraphSaveFormat = chosen->kind;
-  kit.GraphSaveFileName = chosen->file;
+  Out.SaveFormat = chosen->kind;
+  Out.SaveFileName = chosen->file;
   host_.SetDefaultPath(chosen->file);
   UpdateButtons();
   SaveGraphClick();
@@ -178,7 +179,7 @@ void TGraphMainForm::Copy2ClipboardClick(int tag) {
   }
   if (!PlotShown()) return;
   const bool bw = host_.GraphOptions().GraphOptions.CopyBW;
-  OutputScope scope(host_, false);
+  OutputScope scope(host_, Out, false);
   if (tag == 0) {
     // The metafile is always at 100 percent; an image of it goes along for programs
     // that take no metafiles.
@@ -214,7 +215,7 @@ void TGraphMainForm::PrintGraph(QPrinter& printer) {
   const bool bw = host_.GraphOptions().GraphOptions.PrintBW;
   const int w = GetGraphWidth() + 2 * kMargin, h = layout_.GraphHeight + 2 * kMargin;
   printer.setDocName(QStringLiteral("Fenwix"));
-  OutputScope scope(host_, true);
+  OutputScope scope(host_, Out, true);
   QPainter painter;
   if (!painter.begin(&printer)) {
     host_.ShowError("The printer could not be started");
@@ -260,7 +261,7 @@ void TGraphMainForm::PrintStatistics() {
 }
 
 void TGraphMainForm::PrintSetupClick() {
-  if (!host_.PrinterPresent() || Kit().RunBusy || Kit().ExportingGraph) return;
+  if (!host_.PrinterPresent() || Kit().RunBusy || Out.Exporting) return;
   host_.PrintSetup();
 }
 
@@ -287,7 +288,7 @@ void TGraphMainForm::PageSetupClick() {
 
 void TGraphMainForm::FileClick() {
   const int R = host_.OutputSettings().ResolutionScale;
-  saveItem_->setEnabled(PlotShown() && !Kit().GraphSaveFileName.empty());
+  saveItem_->setEnabled(PlotShown() && !Out.SaveFileName.empty());
   resolutionItem_->setText(QStringLiteral("&Resolution:") + ResolutionText(R));
   // The score lists carry the entity names of the main matrix.
   if (QMenu* rows = findChild<QMenu*>(QStringLiteral("Rows1")))

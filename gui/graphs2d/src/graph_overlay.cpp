@@ -35,7 +35,7 @@ class TLegendPlot final : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent*) override {
-    if (Kit().RunBusy) return;
+    if (owner_.Kit().RunBusy) return;
     QPainter painter(this);
     QtCanvas canvas(painter, logicalDpiY());
     owner_.PaintLegend(canvas, {0, 0}, false);
@@ -68,7 +68,7 @@ class TOverlayAxisPlot final : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent*) override {
-    if (Kit().RunBusy) return;
+    if (owner_.Kit().RunBusy) return;
     QPainter painter(this);
     QtCanvas canvas(painter, logicalDpiY());
     owner_.PaintOverlaySide(canvas, orientation_, false);
@@ -86,7 +86,7 @@ class TOverlayAxisPlot final : public QWidget {
     if (e->button() == Qt::LeftButton) owner_.LabelEndDrag();
   }
   void mouseDoubleClickEvent(QMouseEvent* e) override {
-    if (e->button() != Qt::LeftButton || orientation_ != 1 || Kit().Dragging) return;
+    if (e->button() != Qt::LeftButton || orientation_ != 1 || owner_.Kit().Dragging) return;
     if (const std::optional<int> k = labelAt(e)) owner_.EditDblClick({LabelKind::Overlay, *k});
   }
 
@@ -165,7 +165,7 @@ void TGraphMainForm::PaintLegend(Canvas& canvas, Point origin, bool bw) {
   l.legend = layout_.Legend;
   l.origin = origin;
   l.showFrame = o.ShowLegendFrame;
-  l.frameWeight = o.WeightLegendFrame + ((Kit().PrintingGraph && o.ShowLegendFrame) ? 1 : 0);
+  l.frameWeight = o.WeightLegendFrame + ((Out.Printing && o.ShowLegendFrame) ? 1 : 0);
   l.transparent = o.TransparentLegends;
   l.symbolX = layout_.SymbolX;
   l.symbolSize = layout_.SymbolSize;
@@ -290,7 +290,7 @@ void TGraphMainForm::OverlayVarComboBoxChange(int item) {
   // Texts typed over the correlation labels belonged to the previous variable.
   for (int k = 0; k < kOverlayLabelCount; ++k) EditedCaptions.erase({LabelKind::Overlay, k});
   if (Overlay.QuantitativeOverlay) {
-    kit.ColumnRange(item);
+    if (const std::optional<ValueSpan> span = kit.ColumnRange(item)) OverlaySpan = *span;
     for (std::size_t i = 0; i < Graph.RowPoints.size(); ++i)
       Overlay.Values.push_back(CellValue(kit.MatrixData, static_cast<int>(i), item));
   }
@@ -298,7 +298,7 @@ void TGraphMainForm::OverlayVarComboBoxChange(int item) {
     const std::string name = item >= 0 && item < static_cast<int>(Overlay.Columns.size())
                                  ? Overlay.Columns[static_cast<std::size_t>(item)]
                                  : "";
-    Overlay.Stats = ComputeOverlayStatistics(Graph, kit.MatrixData, item, name, kit.Poll());
+    Overlay.Stats = ComputeOverlayStatistics(Graph, kit.MatrixData, item, name, Poll());
   }
   host_.WorkingMsg(false);
   kit.RunBusy = wasBusy;

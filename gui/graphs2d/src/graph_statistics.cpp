@@ -86,7 +86,7 @@ void TGraphMainForm::CorrelationsButtonClick(int matrix) {
   statisticsPanel_->raise();
   const CorrelationReport report =
       CorrelationLines(Graph.RowPoints, *header, kit.MatrixData, Graph.AxisCount,
-                       host_.RunDescription(), name, kit.Poll());
+                       host_.RunDescription(), name, Poll());
   statisticsPanel_->hide();
   ShowStatistics(report.lines, report.anyQuantitative);
   FinishStatistics(!report.aborted);
@@ -113,7 +113,7 @@ void TGraphMainForm::PercentVarianceSpeedButtonClick() {
   host_.WorkingMsg(true);
   const VarianceResult r =
       PercentOfVariance(Graph.RowPoints, kit.MatrixData, measure, Graph.AxisCount,
-                        [&kit](int, int) { return !kit.AbortRequested(); });
+                        [poll = Poll()](int, int) { return !poll(); });
   host_.WorkingMsg(false);
   const std::vector<std::string> lines =
       VarianceLines(r, measure, static_cast<int>(Graph.RowPoints.size()), host_.RunDescription(),

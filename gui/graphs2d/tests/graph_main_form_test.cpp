@@ -262,8 +262,8 @@ TEST(GraphOutput, BitmapAtTwiceTheResolutionIsTwiceTheSizeWithTheMarginDoubled) 
   w->host.output.ResolutionScale = 200;
   w->host.answers = {(w->dir / "ordination.bmp").string()};
   f.SaveGraphAsClick();
-  EXPECT_EQ(Kit().GraphSaveFormat, 3);
-  EXPECT_EQ(Kit().GraphSaveFileName, (w->dir / "ordination.bmp").string());
+  EXPECT_EQ(w->form->Output().SaveFormat, 3);
+  EXPECT_EQ(w->form->Output().SaveFileName, (w->dir / "ordination.bmp").string());
   ASSERT_EQ(w->host.requests.size(), 1u);
   EXPECT_EQ(w->host.requests[0].Title, "Save Graph As");
   EXPECT_EQ(w->host.requests[0].HelpContext, 4506);
@@ -292,7 +292,7 @@ TEST(GraphOutput, BitmapAtTwiceTheResolutionIsTwiceTheSizeWithTheMarginDoubled) 
   f.SaveGraphClick();
   EXPECT_EQ(w->host.requests.size(), 1u);
   EXPECT_TRUE(std::filesystem::exists(w->dir / "ordination.bmp"));
-  EXPECT_FALSE(Kit().ExportingGraph);
+  EXPECT_FALSE(w->form->Output().Exporting);
 }
 
 TEST(GraphOutput, JpegCarriesTheResolutionAsItsDensity) {
@@ -300,7 +300,7 @@ TEST(GraphOutput, JpegCarriesTheResolutionAsItsDensity) {
   w->host.output.ResolutionScale = 200;
   w->host.answers = {(w->dir / "g.jpg").string()};
   w->form->SaveGraphAsClick();
-  EXPECT_EQ(Kit().GraphSaveFormat, 4);
+  EXPECT_EQ(w->form->Output().SaveFormat, 4);
   const std::string b = fwtest::readFile(w->dir / "g.jpg");
   const std::size_t j = b.find(std::string("JFIF\0", 5));
   ASSERT_LT(j, 50u);
@@ -329,9 +329,9 @@ TEST(GraphOutput, MetafilesCarryTheDescriptionAndConvertWithTheAxisTitles) {
   auto w = scatterWindow();
   w->host.answers = {(w->dir / "g.emf").string(), (w->dir / "g.wmf").string()};
   w->form->SaveGraphAsClick();
-  EXPECT_EQ(Kit().GraphSaveFormat, 1);
+  EXPECT_EQ(w->form->Output().SaveFormat, 1);
   w->form->SaveGraphAsClick();
-  EXPECT_EQ(Kit().GraphSaveFormat, 2);
+  EXPECT_EQ(w->form->Output().SaveFormat, 2);
   const std::string emf = fwtest::readFile(w->dir / "g.emf");
   ASSERT_GT(emf.size(), 108u);
   EXPECT_EQ(emf.substr(40, 4), " EMF");
@@ -380,8 +380,8 @@ TEST(GraphOutput, SaveAsWritesTheTypeChosenInTheDialog) {
     w->host.answers = {(w->dir / "g").string()};
     w->host.chosenTypes = {c.type};
     w->form->SaveGraphAsClick();
-    EXPECT_EQ(Kit().GraphSaveFormat, c.type + 1);
-    EXPECT_EQ(Kit().GraphSaveFileName, (w->dir / c.file).string());
+    EXPECT_EQ(w->form->Output().SaveFormat, c.type + 1);
+    EXPECT_EQ(w->form->Output().SaveFileName, (w->dir / c.file).string());
     const std::string bytes = fwtest::readFile(w->dir / c.file);
     ASSERT_GT(bytes.size(), c.at + c.signature.size());
     EXPECT_EQ(bytes.substr(c.at, c.signature.size()), c.signature);
@@ -409,7 +409,7 @@ TEST(GraphOutput, ReservedNamesAskAgainAndANewPlotAsksForItsName) {
   }
   // A new plot: "Save Graph" is off and asks for the name again.
   auto w = scatterWindow();
-  EXPECT_TRUE(Kit().GraphSaveFileName.empty());
+  EXPECT_TRUE(w->form->Output().SaveFileName.empty());
   w->form->FileClick();
   EXPECT_FALSE(w->child<QAction>("SaveGraph1")->isEnabled());
   w->host.answers = {(w->dir / "second.bmp").string()};
@@ -424,7 +424,7 @@ TEST(GraphOutput, UnwritableFileShowsTheErrorAndResetsTheFlags) {
   w->form->SaveGraphAsClick();
   ASSERT_EQ(w->host.errors.size(), 1u);
   EXPECT_NE(w->host.errors[0].find("g.bmp"), std::string::npos);
-  EXPECT_FALSE(Kit().ExportingGraph);
+  EXPECT_FALSE(w->form->Output().Exporting);
   EXPECT_TRUE(w->form->updatesEnabled());
 }
 
@@ -465,7 +465,7 @@ TEST(GraphOutput, PrintToPdfCentresTheGraphAtTheScreensAspect) {
   ASSERT_EQ(w->host.printDialogs.size(), 1u);
   EXPECT_EQ(w->host.printDialogs[0], std::pair(false, 4510));
   ASSERT_TRUE(std::filesystem::exists(w->host.pdf));
-  EXPECT_FALSE(Kit().PrintingGraph);
+  EXPECT_FALSE(w->form->Output().Printing);
   const std::string png = (w->dir / "page").string();
   ASSERT_EQ(
       std::system(("pdftoppm -r 60 -png -singlefile " + w->host.pdf.string() + " " + png).c_str()),

@@ -115,7 +115,7 @@ TEST(GraphOverlay, QuantitativeVariableShowsRAndTauOfTheIndependentValues) {
   EXPECT_EQ(f.CurrentOverlay().OverlayIndex, 1);
   EXPECT_FALSE(f.CurrentOverlay().QuantitativeOverlay);
   EXPECT_FALSE(lower->isVisible());
-  EXPECT_EQ(Kit().GroupVariable, 0);
+  EXPECT_EQ(w->kit.GroupVariable, 0);
   EXPECT_EQ(f.GroupLegend().Title, "Habitat");
 }
 
@@ -149,17 +149,17 @@ TEST(GraphOverlay, CategoricalVariableOfTheSecondMatrixGivesALegendInTheLegendOr
   // "Elev", then "Kind": the categorical overlay groups by its own variable.
   w->form->OverlayVarComboBoxChange(2);
   EXPECT_EQ(f.GroupLegend().Title, "Kind");
-  EXPECT_EQ(Kit().GroupVariable, 1);
-  EXPECT_EQ(Kit().PendingGroupVariable, 0);
+  EXPECT_EQ(w->kit.GroupVariable, 1);
+  EXPECT_EQ(w->kit.PendingGroupVariable, 0);
   // Back to "Elev" (quantitative): the user's grouping variable returns; then "Habitat".
   w->form->OverlayVarComboBoxChange(0);
-  EXPECT_EQ(Kit().GroupVariable, 0);
+  EXPECT_EQ(w->kit.GroupVariable, 0);
   f.OverlaySpinButtonDownClick();
   QApplication::processEvents();
   EXPECT_EQ(f.GroupLegend().Title, "Habitat");
   EXPECT_EQ(f.GroupLegend().Captions, (std::vector<std::string>{"1", "2", "3"}));
-  ASSERT_TRUE(Kit().ColorList.has_value());
-  EXPECT_EQ(*Kit().ColorList, (std::vector<int>{2, 0, 1, 2, 1, 0, 0, 2}));
+  ASSERT_TRUE(w->kit.ColorList.has_value());
+  EXPECT_EQ(*w->kit.ColorList, (std::vector<int>{2, 0, 1, 2, 1, 0, 0, 2}));
   ASSERT_TRUE(f.LegendPlot()->isVisible());
 
   const QImage img = w->client();
@@ -184,7 +184,7 @@ TEST(GraphOverlay, CategoricalVariableOfTheSecondMatrixGivesALegendInTheLegendOr
   for (std::size_t i = 0; i < f.Ordination().RowPoints.size(); ++i) {
     const GraphPoint& p = f.Ordination().RowPoints[i];
     const Point at = PlotPixel(L, p.Coord[1], p.Coord[2]);
-    const int g = (*Kit().ColorList)[i];
+    const int g = (*w->kit.ColorList)[i];
     EXPECT_EQ(pixel(img, L.Bounds.left + at.x, L.Bounds.top + at.y),
               PaletteColor(colours[std::size_t(g)], false, GraphBackground::Gray))
         << p.Name;
@@ -212,7 +212,7 @@ TEST(GraphOverlay, MoreThan32GroupsAreRefusedWithTheCategoryMessage) {
   w->child<QToolButton>("ScatterPlotSpeedButton")->click();
   QApplication::processEvents();
   EXPECT_EQ(w->host.errors, std::vector<std::string>{model::CategoryLimitMsg("Plot")});
-  EXPECT_FALSE(Kit().ColorList.has_value());
+  EXPECT_FALSE(w->kit.ColorList.has_value());
   EXPECT_FALSE(w->form->LegendPlot()->isVisible());
 }
 
@@ -255,7 +255,7 @@ TEST(GraphLabels, CtrlDragMovesALabelAlongOneAxisAndItsOffsetSurvivesAxisSwitche
   EXPECT_EQ(f.LabelPlaces().Offset(s1, 1), (Point{30, 0}));
   EXPECT_EQ(rectOfS1().left, start.left + 30);
   EXPECT_EQ(rectOfS1().top, start.top);
-  EXPECT_FALSE(Kit().Dragging);
+  EXPECT_FALSE(w.kit.Dragging);
 
   // 1 vs 3 has its own place (none dragged); back in 1 vs 2 the dragged place returns.
   w.child<QToolButton>("A1vs3SpeedButton")->click();
@@ -533,12 +533,12 @@ TEST(GraphLabels, EditedAxisTitleSurvivesAxisSwitchesAndEscKeepsTheOldText) {
     f.EditDblClick(id);
     auto* editor = static_cast<QLineEdit*>(f.LabelEditor());
     EXPECT_TRUE(editor->isVisible());
-    EXPECT_TRUE(Kit().LabelEditing);
+    EXPECT_TRUE(w.kit.LabelEditing);
     editor->setText(text);
     QKeyEvent k(QEvent::KeyPress, key, Qt::NoModifier);
     QApplication::sendEvent(editor, &k);
     EXPECT_FALSE(editor->isVisible());
-    EXPECT_FALSE(Kit().LabelEditing);
+    EXPECT_FALSE(w.kit.LabelEditing);
   };
   type({LabelKind::XAxisTitle, 0}, QStringLiteral("Moisture"), Qt::Key_Return);
   EXPECT_EQ(f.Titles().AxisNames[1], "Moisture");
@@ -591,8 +591,8 @@ TEST(GraphOverlay, TheSmoothedCurveRunsThroughItsPointsInsideTheSidePlot) {
     w.show();
     w.form->OverlayMainSpeedButtonClick();
     ASSERT_TRUE(w.form->CurrentOverlay().OverlayActive);
-    const Color envelope = PaletteColor(o.ColorEnvelopeLines, false, Kit().Styles.GraphColor);
-    const Color regression = PaletteColor(o.ColorRegressionLines, false, Kit().Styles.GraphColor);
+    const Color envelope = PaletteColor(o.ColorEnvelopeLines, false, w.kit.Styles.GraphColor);
+    const Color regression = PaletteColor(o.ColorRegressionLines, false, w.kit.Styles.GraphColor);
     for (int side = 0; side < 2; ++side) {
       SCOPED_TRACE(side);
       QtTextMeasurer measurer;

@@ -41,7 +41,7 @@ std::vector<Point> jointPlotTips(TGraphMainForm& f, const model::TGraphOptions& 
   QtTextMeasurer measurer;
   RecordingCanvas canvas(measurer);
   f.PaintPlot(canvas, false);
-  const Color c = PaletteColor(o.ColorJointPlots, false, Kit().Styles.GraphColor);
+  const Color c = PaletteColor(o.ColorJointPlots, false, f.Kit().Styles.GraphColor);
   std::vector<Point> tips;
   for (const RecordedOp& op : canvas.ops())
     if (op.op == CanvasOp::LineTo && op.pen.color == c && op.pen.width == o.WeightJointPlots)
@@ -198,7 +198,7 @@ TEST(GraphRotation, RotatingByAVariablePutsItsCorrelationVectorOnThePositiveXAxi
     };
     w.form->RotateByVariableClick(1);
     EXPECT_EQ(w.form->Ordination().TotalRotation[1], c.degrees);
-    const auto& data = Kit().MatrixData;
+    const auto& data = w.kit.MatrixData;
     const CorrelationResult rh =
         PearsonWithColumn(w.form->Ordination().RowPoints, data, c.column, 1);
     const CorrelationResult rv =
@@ -268,10 +268,10 @@ TEST(GraphStatistics, CorrelationsReachResultTxtAndTheResultWindow) {
   EXPECT_FALSE(panel->isVisible());
   auto* abort = w.child<QPushButton>("AbortButton");
   ASSERT_NE(abort, nullptr);
-  Kit().AbortFlag = 0;
+  w.kit.AbortFlag = 0;
   abort->click();
-  EXPECT_EQ(Kit().AbortFlag, 1);
-  Kit().AbortFlag = 0;
+  EXPECT_EQ(w.kit.AbortFlag, 1);
+  w.kit.AbortFlag = 0;
 }
 
 // The main matrix holds the points' own coordinates: Euclidean distances in it equal

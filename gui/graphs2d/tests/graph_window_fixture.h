@@ -73,6 +73,13 @@ inline std::string PointsSecondSheet(const std::vector<std::string>& names) {
 
 class FakeHost final : public GraphWindowHost {
  public:
+  // The graph kit the windows share; bound to the test's matrices when it has some.
+  GraphKit kit;
+  GraphKit& Kit() override { return kit; }
+  GraphKit& BindMatrices(MatrixSource* matrices) {
+    kit.SetMatrixSource(matrices);
+    return kit;
+  }
   // The graph files, the matrices' records and the settings.
   std::string rowFile;
   std::optional<std::string> colFile;
@@ -225,7 +232,7 @@ struct Window {
   fwtest::TempDir dir;
   FakeHost host;
   FakeMatrices matrices;
-  KitSession kit{nullptr, &matrices};
+  GraphKit& kit = host.BindMatrices(&matrices);
   std::unique_ptr<TGraphMainForm> form;
   Window(const std::string& rows, const std::optional<std::string>& cols) {
     app();

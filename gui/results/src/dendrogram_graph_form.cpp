@@ -53,7 +53,7 @@ void TDendrogramGraphForm::showEvent(QShowEvent* event) {
 
 bool TDendrogramGraphForm::ReadData(const std::string& file) {
   dendro::Dendrogram d;
-  graph::GraphKit& kit = graph::Kit();
+  graph::GraphKit& kit = services_.Kit();
   kit.AbortFlag = 0;
   services_.WorkingMsg(true);
   const dendro::ReadOutcome r = dendro::readDendrogram(file, d, kit.Poll());
@@ -145,7 +145,7 @@ void TDendrogramGraphForm::keyPressEvent(QKeyEvent* event) {
   const int page = Scroller()->viewport()->height();
   switch (event->key()) {
     case Qt::Key_Escape:
-      graph::Kit().AbortFlag = 1;
+      services_.Kit().AbortFlag = 1;
       return;
     case Qt::Key_PageUp:
       bar->setValue(bar->value() - page);

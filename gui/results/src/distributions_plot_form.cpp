@@ -341,7 +341,7 @@ void TDistributionsPlotForm::UserLayout() {
 }
 
 void TDistributionsPlotForm::LayoutPicture(int width, int height) {
-  picture_ = graph::LayoutDistributions(data_, graph::Kit().Range, subRange_, swapped_, width,
+  picture_ = graph::LayoutDistributions(data_, services_.Kit().Range, subRange_, swapped_, width,
                                         height, Style());
   if (picture_.Message.empty()) {
     lastMessage_.clear();
@@ -459,7 +459,7 @@ void TDistributionsPlotForm::RangeButtonClick() {
     grid.Rows[std::size_t(row)].DataMax = hi[slot];
     grid.Slots[std::size_t(row)] = slot;
   }
-  TRangeDialog form(services_, grid, graph::Kit().Range, subRange_, "TZoomDForm", this);
+  TRangeDialog form(services_, grid, services_.Kit().Range, subRange_, "TZoomDForm", this);
   if (services_.RunDialog(form) != QDialog::Accepted) return;
   subRange_ = form.SubRange();
   UserLayout();

@@ -68,10 +68,10 @@ bool TOrderedMatrixForm::ReadData(const std::string&) {
     return false;
   }
   services_.WorkingMsg(true);
-  graph::Kit().AbortFlag = 0;
+  services_.Kit().AbortFlag = 0;
   const bool ok = view_.Read(
       rowFile_, colFile_, *matrix, [this](const std::string& e) { services_.ShowError(e); },
-      graph::Kit().Poll());
+      services_.Kit().Poll());
   services_.WorkingMsg(false);
   UpdateAxisMenu();
   if (!ok) return false;

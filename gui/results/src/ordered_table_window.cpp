@@ -205,7 +205,7 @@ graph::GraphBackground TOrderedTableWindow::Background() const {
 }
 
 std::optional<resultcore::MainMatrix> TOrderedTableWindow::LoadMainMatrix() const {
-  graph::GraphKit& kit = graph::Kit();
+  graph::GraphKit& kit = services_.Kit();
   const std::optional<graph::MatrixHeader> header = kit.OpenMatrix(graph::MatrixWhich::Main);
   if (!header || !kit.LoadMatrixData(graph::MatrixWhich::Main)) return std::nullopt;
   resultcore::MainMatrix m;
@@ -252,8 +252,8 @@ void TOrderedTableWindow::ResetInteraction() {
   armed_ = dragging_ = false;
   editing_.reset();
   edit_->hide();
-  graph::Kit().LabelEditing = false;
-  graph::Kit().Dragging = false;
+  services_.Kit().LabelEditing = false;
+  services_.Kit().Dragging = false;
   unsetCursor();
   SetHint();
 }
@@ -491,13 +491,13 @@ void TOrderedTableWindow::DoubleClick(QMouseEvent* e) {
   edit_->deselect();
   edit_->show();
   edit_->setFocus();
-  graph::Kit().LabelEditing = true;
+  services_.Kit().LabelEditing = true;
 }
 
 void TOrderedTableWindow::AcceptEdit() {
-  if (!graph::Kit().LabelEditing || !editing_) return;
+  if (!services_.Kit().LabelEditing || !editing_) return;
   const resultcore::LabelEditTarget t = *editing_;
-  graph::Kit().LabelEditing = false;
+  services_.Kit().LabelEditing = false;
   editing_.reset();
   edit_->hide();
   SetName(t, graph::toDataText(edit_->text()));
@@ -506,7 +506,7 @@ void TOrderedTableWindow::AcceptEdit() {
 }
 
 void TOrderedTableWindow::CancelEdit() {
-  graph::Kit().LabelEditing = false;
+  services_.Kit().LabelEditing = false;
   editing_.reset();
   edit_->hide();
 }
@@ -572,7 +572,7 @@ bool TOrderedTableWindow::HandleKey(int key) {
   switch (key) {
     case Qt::Key_Escape:
       CancelBoxClick();
-      graph::Kit().AbortFlag = 1;
+      services_.Kit().AbortFlag = 1;
       return true;
     case Qt::Key_PageUp:
       v->setValue(v->value() - area_->viewport()->height());

@@ -606,7 +606,7 @@ void TResultWindow::SetUpGrouping(const std::vector<std::string>& rowNames) {
         break;
       }
   }
-  graph::GraphKit& kit = graph::Kit();
+  graph::GraphKit& kit = services_.Kit();
   groupItems_ = n;
   kit.PointCount[0] = n;
   kit.FreeGroupingLists();
@@ -618,7 +618,7 @@ void TResultWindow::SetUpGrouping(const std::vector<std::string>& rowNames) {
 
 void TResultWindow::MakeDendrogramColorList() {
   SetGroupCoding(std::nullopt);
-  graph::GraphKit& kit = graph::Kit();
+  graph::GraphKit& kit = services_.Kit();
   kit.FreeColorList();
   const model::TDendrogramOptions& o = host_.ResultOptions().DendrogramOptions;
   if (!(o.ColorCode || o.SymbolCode || o.RowLabels) || !groupingAllowed_ ||
@@ -640,7 +640,7 @@ void TResultWindow::MakeDendrogramColorList() {
 }
 
 void TResultWindow::SelectGroupClick() {
-  graph::GraphKit& kit = graph::Kit();
+  graph::GraphKit& kit = services_.Kit();
   if (!Loaded() || !kit.GroupingVariables) return;
   std::vector<std::string> names;
   for (const graph::GroupingVariable& v : *kit.GroupingVariables) names.push_back(v.Name);
@@ -652,7 +652,7 @@ void TResultWindow::SelectGroupClick() {
 }
 
 void TResultWindow::FreeGrouping() {
-  graph::GraphKit& kit = graph::Kit();
+  graph::GraphKit& kit = services_.Kit();
   kit.FreeGroupingLists();
   kit.FreeMatrixData();
   SetGroupCoding(std::nullopt);

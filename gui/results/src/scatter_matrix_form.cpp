@@ -138,7 +138,7 @@ void TScatterMatrixForm::showEvent(QShowEvent* event) {
 
 void TScatterMatrixForm::closeEvent(QCloseEvent* event) {
   graph::ClearScatterMatrix(record_);
-  graph::Kit().FreeMatrixData();
+  services_.Kit().FreeMatrixData();
   laidOut_ = layout_ = {};
   TResultWindow::closeEvent(event);
 }
@@ -146,7 +146,7 @@ void TScatterMatrixForm::closeEvent(QCloseEvent* event) {
 bool TScatterMatrixForm::ReadData(const std::string&) {
   laidOut_ = layout_ = {};
   if (record_.Count < graph::kScatterMatrixMinVariables) return false;
-  if (!graph::ReadScatterMatrix(record_, graph::Kit())) return false;
+  if (!graph::ReadScatterMatrix(record_, services_.Kit())) return false;
   title_ = services_.RunDescription();
   return true;
 }

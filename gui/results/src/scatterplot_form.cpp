@@ -210,7 +210,7 @@ bool TScatterplotForm::ReadData(const std::string&) {
                       : static_cast<std::uint32_t>(
                             std::chrono::steady_clock::now().time_since_epoch().count()));
   legend_ = {};
-  graph::GraphKit& kit = graph::Kit();
+  graph::GraphKit& kit = services_.Kit();
   kit.FreeGroupingLists();  // built afresh for the points read below
   domin_ = {};
   if (dominance_) {
@@ -245,7 +245,7 @@ bool TScatterplotForm::ReadData(const std::string&) {
 
 void TScatterplotForm::LoadVariableLists() {
   for (QComboBox* b : {XAxisComboBox, YAxisComboBox}) b->clear();
-  graph::GraphKit& kit = graph::Kit();
+  graph::GraphKit& kit = services_.Kit();
   const std::optional<graph::MatrixHeader> main = kit.OpenMatrix(graph::MatrixWhich::Main);
   const std::optional<graph::MatrixHeader> second = kit.OpenMatrix(graph::MatrixWhich::Second);
   std::vector<std::string> first;  // the main matrix's columns, or the dominance sheet's
@@ -300,7 +300,7 @@ bool TScatterplotForm::ReadVariable(const QComboBox* box, int item, std::vector<
     return true;
   }
   if (source != 0 && source != 1) return false;
-  graph::GraphKit& kit = graph::Kit();
+  graph::GraphKit& kit = services_.Kit();
   const auto which = static_cast<graph::MatrixWhich>(source);
   const std::optional<graph::MatrixHeader> h = kit.OpenMatrix(which);
   if (!h) return false;
@@ -326,7 +326,7 @@ bool TScatterplotForm::ReadScatterPoints() {
   if (!ReadVariable(YAxisComboBox, YAxisComboBox->currentIndex(), y, nullptr)) return false;
   view_.SetPoints(names, x, y, XAxisComboBox->currentText().toStdString(),
                   YAxisComboBox->currentText().toStdString());
-  graph::Kit().PointCount[0] = int(view_.Points().size());
+  services_.Kit().PointCount[0] = int(view_.Points().size());
   return view_.Loaded();
 }
 
@@ -359,11 +359,11 @@ void TScatterplotForm::SetKitStyles() {
   s.SymbolsRow = o.SymbolsRow;
   s.ColorSymbolsRow = o.ColorSymbolsRow;
   s.GraphColor = resultcore::ScatterBackground(o);
-  graph::Kit().Styles = s;
+  services_.Kit().Styles = s;
 }
 
 void TScatterplotForm::MakeColorList() {
-  graph::GraphKit& kit = graph::Kit();
+  graph::GraphKit& kit = services_.Kit();
   const model::TScatterplotOptions& o = Options();
   if (dominance_ || !(o.ColorCode || o.SymbolCode) || !kit.GroupingVariables ||
       kit.GroupingVariables->empty() || !kit.LoadMatrixData(graph::MatrixWhich::Second))
@@ -394,7 +394,7 @@ void TScatterplotForm::LoadRowLabels() {
   ForgetLabelTexts(resultcore::kScatterLabelPointFirst);
   const int from = Options().LabelsFrom;
   if (dominance_ || from == 0 || !view_.Loaded()) return;
-  graph::GraphKit& kit = graph::Kit();
+  graph::GraphKit& kit = services_.Kit();
   std::vector<std::string> names;
   for (const resultcore::ScatterPoint& p : view_.Points()) names.push_back(p.Name);
   const graph::MatrixFacts second = services_.Matrix(1);
@@ -439,7 +439,7 @@ void TScatterplotForm::LayoutPicture(int width, int height) {
   const resultcore::ScatterplotStyle style{
       &o.ScatterplotOptions, &o.ScatterplotFonts, &measurer_, ScreenPixelsPerInch(), 0,
       &LabelChanges()};
-  const std::string message = view_.Layout(width, height, style, graph::Kit().Range, subRange_,
+  const std::string message = view_.Layout(width, height, style, services_.Kit().Range, subRange_,
                                            legend_, services_.RunDescription());
   nothing_ = !message.empty();
   if (nothing_) {
@@ -474,7 +474,7 @@ void TScatterplotForm::PaintAndDraw(graph::Canvas& canvas, bool blackAndWhite) {
   shifted.windowOrg.x -= box.left;
   shifted.windowOrg.y -= box.top;
   canvas.setMapping(shifted);
-  view_.PaintAndDraw(canvas, blackAndWhite, Printing(), graph::Kit(), legend_);
+  view_.PaintAndDraw(canvas, blackAndWhite, Printing(), services_.Kit(), legend_);
   canvas.setMapping(kept);
 }
 
@@ -501,7 +501,7 @@ void TScatterplotForm::RangeButtonClick() {
   if (!view_.Loaded()) return;
   const graph::RangeGrid grid = view_.RangeGridRows(XAxisComboBox->currentText().toStdString(),
                                                     YAxisComboBox->currentText().toStdString());
-  TRangeDialog dialog(services_, grid, graph::Kit().Range, subRange_, "TZoomForm", this);
+  TRangeDialog dialog(services_, grid, services_.Kit().Range, subRange_, "TZoomForm", this);
   if (services_.RunDialog(dialog) == QDialog::Accepted) subRange_ = dialog.SubRange();
   Relayout();
 }
@@ -535,7 +535,7 @@ void TScatterplotForm::StepAxis(int slot, int step) {
 }
 
 void TScatterplotForm::SelectGroup1Click() {
-  graph::GraphKit& kit = graph::Kit();
+  graph::GraphKit& kit = services_.Kit();
   if (kit.RunBusy || !kit.GroupingVariables || kit.GroupingVariables->empty()) return;
   std::vector<std::string> names;
   for (const graph::GroupingVariable& v : *kit.GroupingVariables) names.push_back(v.Name);
@@ -567,7 +567,7 @@ void TScatterplotForm::PreferencesClick() {
     CheckLabelsAssigned();
     toolbar_->setVisible(!o.ScatterplotOptions.HideToolBar);
     if (!o.ScatterplotOptions.ColorCode && !o.ScatterplotOptions.SymbolCode) {
-      graph::Kit().FreeColorList();
+      services_.Kit().FreeColorList();
       legend_ = {};
     } else {
       MakeColorList();
@@ -592,7 +592,7 @@ bool TScatterplotForm::eventFilter(QObject* watched, QEvent* event) {
 // A left click on a point shows its name and values; a right click shows or hides its
 // label while "Label Points" is off. A press on a label takes the label (the frame drags it).
 void TScatterplotForm::PaintBoxMouse(QMouseEvent* event) {
-  graph::GraphKit& kit = graph::Kit();
+  graph::GraphKit& kit = services_.Kit();
   if (kit.RunBusy || nothing_ || !view_.Ready() || !Options().PlotPointsRow) return;
   const bool right = event->button() == Qt::RightButton;
   if (right && Options().LabelPointsRow) return;

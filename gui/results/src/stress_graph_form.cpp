@@ -29,7 +29,7 @@ const model::TStressOptions& TStressGraphForm::Options() const {
 
 bool TStressGraphForm::ReadData(const std::string& file) {
   stress::StressCurves curves;
-  graph::GraphKit& kit = graph::Kit();
+  graph::GraphKit& kit = services_.Kit();
   kit.AbortFlag = 0;
   services_.WorkingMsg(true);
   const stress::ReadResult r = stress::readStressFile(file, curves, kit.Poll());

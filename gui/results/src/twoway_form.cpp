@@ -40,9 +40,9 @@ bool TDendrogramTwoWayGraphForm::ReadData(const std::string& file) {
   const std::optional<resultcore::MainMatrix> matrix = LoadMainMatrix();
   if (!matrix) return false;
   services_.WorkingMsg(true);
-  graph::Kit().AbortFlag = 0;
+  services_.Kit().AbortFlag = 0;
   dendro::TwoWayDendrogram d;
-  const dendro::ReadOutcome r = dendro::readTwoWay(file, d, graph::Kit().Poll());
+  const dendro::ReadOutcome r = dendro::readTwoWay(file, d, services_.Kit().Poll());
   services_.WorkingMsg(false);
   if (!r) {
     const std::string message = dendro::twoWayMessage(file, r);

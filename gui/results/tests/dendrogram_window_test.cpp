@@ -53,7 +53,7 @@ struct Window {
   fwtest::TempDir dir;
   ScriptedResultHost host;
   graph::FakeMatrices matrices;
-  graph::KitSession kit{nullptr, &matrices};
+  graph::GraphKit& kit = host.services.BindMatrices(&matrices);
   std::unique_ptr<TDendrogramGraphForm> form;
   explicit Window(int n = 4) {
     graph::app();

@@ -41,7 +41,7 @@ std::string DistribFile(int curves) {
 struct PlotWindow {
   fwtest::TempDir dir;
   ScriptedResultHost host;
-  graph::KitSession kit{nullptr, nullptr};
+  graph::GraphKit& kit = host.services.kit;
   std::unique_ptr<TDistributionsPlotForm> form;
   explicit PlotWindow(int curves = 3) {
     graph::app();
@@ -162,7 +162,7 @@ TEST(DistributionsWindow, ARangeTypedWithAPointStaysWithItsValueAcrossASwap) {
   };
   w.form->RangeButtonClick();
   ASSERT_TRUE(w.form->SubRange());
-  EXPECT_EQ(graph::Kit().Range.Min[1], 2.5f);
+  EXPECT_EQ(w.kit.Range.Min[1], 2.5f);
   ASSERT_TRUE(w.form->Picture().Valid) << w.form->Picture().Message;
   for (const graph::DistributionPoint& p : w.form->Data().Points())
     EXPECT_EQ(p.Visible, p.Y >= 2.5f) << p.Name;

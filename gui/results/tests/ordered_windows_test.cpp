@@ -44,7 +44,7 @@ struct Windows {
   fwtest::TempDir dir;
   ScriptedResultHost host;
   graph::FakeMatrices matrices;
-  graph::KitSession kit{nullptr, &matrices};
+  graph::GraphKit& kit = host.services.BindMatrices(&matrices);
   Windows() {
     graph::app();
     matrices.set(graph::MatrixWhich::Main, {"x", "y", "z"}, "QQQ",

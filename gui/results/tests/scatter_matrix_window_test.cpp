@@ -22,7 +22,7 @@ struct MatrixWindow {
   fwtest::TempDir dir;
   ScriptedResultHost host;
   graph::FakeMatrices matrices;
-  graph::KitSession kit{nullptr, &matrices};
+  graph::GraphKit& kit = host.services.BindMatrices(&matrices);
   std::unique_ptr<TScatterMatrixForm> form;
   MatrixWindow() {
     graph::app();

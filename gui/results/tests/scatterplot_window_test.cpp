@@ -51,7 +51,7 @@ struct Window {
   fwtest::TempDir dir;
   ScriptedResultHost host;
   graph::FakeMatrices matrices;
-  graph::KitSession kit{nullptr, &matrices};
+  graph::GraphKit& kit = host.services.BindMatrices(&matrices);
   std::unique_ptr<TScatterplotForm> form;
   Window() {
     graph::app();
@@ -175,8 +175,8 @@ TEST(ScatterplotWindow, ACategoricalVariableOfTheSecondMatrixGroupsThePoints) {
   w.matrices.set(graph::MatrixWhich::Second, {"elev", "grp"}, "QC",
                  {{1, 7}, {2, 3}, {3, 7}, {4, 3}});
   w.show();
-  ASSERT_TRUE(graph::Kit().ColorList);
-  EXPECT_EQ(*graph::Kit().ColorList, (std::vector<int>{1, 0, 1, 0}));
+  ASSERT_TRUE(w.kit.ColorList);
+  EXPECT_EQ(*w.kit.ColorList, (std::vector<int>{1, 0, 1, 0}));
   EXPECT_TRUE(w.form->View().GetLayout().LegendShown);
   EXPECT_EQ(w.form->View().GetLayout().LegendLabels.size(), 2u);
   EXPECT_TRUE(w.form->findChild<QMenu*>(QStringLiteral("Groups1"))->isEnabled());
@@ -184,8 +184,8 @@ TEST(ScatterplotWindow, ACategoricalVariableOfTheSecondMatrixGroupsThePoints) {
   // "Labels From" the group numbers; the grouping variables are listed once after reopening.
   w.host.options.ScatterplotOptions.LabelsFrom = 2;
   w.show();
-  ASSERT_TRUE(graph::Kit().GroupingVariables);
-  EXPECT_EQ(graph::Kit().GroupingVariables->size(), 1u);
+  ASSERT_TRUE(w.kit.GroupingVariables);
+  EXPECT_EQ(w.kit.GroupingVariables->size(), 1u);
   EXPECT_EQ(w.form->View().Caption(0), "7");
   EXPECT_EQ(w.form->View().Caption(1), "3");
   // The label dialog still lists the points by their names.
@@ -209,7 +209,7 @@ TEST(ScatterplotWindow, ACategoricalVariableOfTheSecondMatrixGroupsThePoints) {
   w.show();
   ASSERT_EQ(w.host.services.errors.size(), 1u);
   EXPECT_NE(w.host.services.errors[0].find("'grp' category exceeds"), std::string::npos);
-  EXPECT_FALSE(graph::Kit().ColorList);
+  EXPECT_FALSE(w.kit.ColorList);
   EXPECT_FALSE(w.form->View().GetLayout().LegendShown);
 }
 
@@ -422,9 +422,9 @@ TEST(ScatterplotWindow, WithSwappedAxesRowOneOfTheRangeDialogEditsTheYSlot) {
   };
   w.form->RangeButtonClick();
   EXPECT_TRUE(w.form->SubRange());
-  EXPECT_EQ(graph::Kit().Range.Min[1], 1.5f);
-  EXPECT_EQ(graph::Kit().Range.Max[1], 4.5f);
-  EXPECT_EQ(graph::Kit().Range.Max[0], 10);
+  EXPECT_EQ(w.kit.Range.Min[1], 1.5f);
+  EXPECT_EQ(w.kit.Range.Max[1], 4.5f);
+  EXPECT_EQ(w.kit.Range.Max[0], 10);
   std::vector<bool> visible;
   for (const resultcore::ScatterPoint& p : w.form->View().Points()) visible.push_back(p.Visible);
   EXPECT_EQ(visible, (std::vector<bool>{false, false, true, true}));
@@ -506,7 +506,7 @@ TEST(ScatterplotWindow, EnterInARangeCellAcceptsWhatWasTyped) {
   };
   w.form->RangeButtonClick();
   EXPECT_TRUE(w.form->SubRange());
-  EXPECT_EQ(graph::Kit().Range.Min[0], 2.5f);
+  EXPECT_EQ(w.kit.Range.Min[0], 2.5f);
 }
 
 TEST(ScatterplotWindow, JitterUnderASeedIsReproducible) {

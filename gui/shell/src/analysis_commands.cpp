@@ -50,7 +50,7 @@ class MainCommandHost final : public commands::AdvisorCommandHost {
   bool ModifiedOK(ChildKind k) override { return f_.ModifiedOK(k); }
   bool EditedOK(ChildKind k) override { return f_.EditedOK(k); }
   bool RunBusy() const override {
-    return f_.RunBusy || graph::Kit().RunBusy ||
+    return f_.RunBusy || (f_.graphWindows_ && f_.graphWindows_->Kit().RunBusy) ||
            (f_.services.engines && f_.services.engines->Busy());
   }
 

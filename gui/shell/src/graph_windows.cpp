@@ -46,7 +46,9 @@ class MainFormGraphHost final : public graph::GraphWindowHost,
                                 public graph::GraphHost,
                                 public results_gui::ResultWindowHost {
  public:
-  explicit MainFormGraphHost(TMainForm& main) : main_(main) {}
+  MainFormGraphHost(TMainForm& main, graph::GraphKit& kit) : main_(main), kit_(kit) {}
+
+  graph::GraphKit& Kit() override { return kit_; }
 
   // ---- The result windows: their records, data files and histories.
   graph::GraphWindowHost& Services() override { return *this; }
@@ -221,6 +223,7 @@ class MainFormGraphHost final : public graph::GraphWindowHost,
   }
 
   TMainForm& main_;
+  graph::GraphKit& kit_;
 };
 
 namespace {}  // namespace
@@ -235,7 +238,8 @@ void ShowGraphWindow(QWidget* window) {
 
 GraphWindows::GraphWindows(TMainForm& main)
     : main_(&main),
-      host_(std::make_unique<MainFormGraphHost>(main)),
+      kit_(std::make_unique<graph::GraphKit>()),
+      host_(std::make_unique<MainFormGraphHost>(main, *kit_)),
       // The graphs read the matrix windows' worksheets.
       matrices_(std::make_unique<graph::WorksheetMatrixSource>(
           [this](graph::MatrixWhich which) -> const model::WkSheet* {
@@ -243,8 +247,9 @@ GraphWindows::GraphWindows(TMainForm& main)
             const TMatrixForm* form = main_->MatrixFormOf(
                 which == graph::MatrixWhich::Main ? ChildKind::Main : ChildKind::Second);
             return form ? &form->Sheet : nullptr;
-          })),
-      kit_(std::make_unique<graph::KitSession>(host_.get(), matrices_.get())) {
+          })) {
+  kit_->SetHost(host_.get());
+  kit_->SetMatrixSource(matrices_.get());
   for (std::size_t i = 0; i < windows_.size(); ++i) {
     std::unique_ptr<QWidget> w;
     if (i == 0) {

@@ -365,7 +365,7 @@ void TOrdination3DForm::AddToSecondClick() {
   }
   addedToSecond_ = true;
   host_.SecondMatrixRewritten();
-  graph::Kit().ReloadMatrixData(graph::MatrixWhich::Second);
+  host_.Kit().ReloadMatrixData(graph::MatrixWhich::Second);
   if (plot_ == PlotKind::Joint && !graph_.BiplotLines) {
     if (!MakeJointList()) vectors_.clear();
     Rebuild();

@@ -199,7 +199,7 @@ void TOrdination3DForm::MakeRowColours() {
   rowColours_.clear();
   legend_.clear();
   legendTitle_.clear();
-  graph::GraphKit& kit = graph::Kit();
+  graph::GraphKit& kit = host_.Kit();
   kit.PointCount = {static_cast<int>(graph_.RowPoints.size()),
                     graph_.ColPoints ? static_cast<int>(graph_.ColPoints->size()) : 0};
   kit.MakeGroupingVariableList();
@@ -235,7 +235,7 @@ void TOrdination3DForm::MakeRowColours() {
 
 bool TOrdination3DForm::MakeJointList() {
   vectors_.clear();
-  graph::GraphKit& kit = graph::Kit();
+  graph::GraphKit& kit = host_.Kit();
   const std::optional<graph::MatrixHeader> second = kit.OpenMatrix(graph::MatrixWhich::Second);
   if (!second || !kit.LoadMatrixData(graph::MatrixWhich::Second)) return false;
   std::vector<graph::JointPlotItem> items;

@@ -232,7 +232,7 @@ void TOrdination3DForm::MakeMenus() {
   selectGroupItem_ =
       item(groups, "SelectGroup1", "&Select Grouping Variable", [this] { SelectGroupClick(); });
   connect(groups, &QMenu::aboutToShow, this, [this] {
-    const graph::GraphKit& kit = graph::Kit();
+    const graph::GraphKit& kit = host_.Kit();
     selectGroupItem_->setEnabled(options_.colorCode && kit.GroupingVariables &&
                                  !kit.GroupingVariables->empty());
   });
@@ -543,7 +543,7 @@ void TOrdination3DForm::PaintBoxMouseUp(Qt::MouseButton button, int x, int y) {
 // ---- Groups and the joint plot's cutoff --------------------------------------------------------
 
 void TOrdination3DForm::SelectGroupClick() {
-  graph::GraphKit& kit = graph::Kit();
+  graph::GraphKit& kit = host_.Kit();
   if (busy_ || !kit.GroupingVariables || kit.GroupingVariables->empty()) return;
   std::vector<std::string> names;
   for (const graph::GroupingVariable& v : *kit.GroupingVariables) names.push_back(v.Name);

@@ -44,14 +44,13 @@ namespace {
 
 using graph::FakeHost;
 using graph::FakeMatrices;
-using graph::KitSession;
 using graph::MatrixWhich;
 
 struct Window3D {
   fwtest::TempDir dir;
   FakeHost host;
   FakeMatrices matrices;
-  KitSession kit{nullptr, &matrices};
+  graph::GraphKit& kit = host.BindMatrices(&matrices);
   model::Graph3DSection settings;
   model::TAnimatedGifOptions gif;
   std::unique_ptr<TOrdination3DForm> form;
@@ -620,7 +619,7 @@ TEST(Gl, AddToSecondShowsTheNewColumnsInTheJointPlotAtOnce) {
   w.form->AddToSecondClick();
   ASSERT_TRUE(w.host.errors.empty()) << w.host.errors.front();
   ASSERT_TRUE(w.form->AddedToSecond());
-  EXPECT_EQ(graph::Kit().MatrixData.front().size(), 5u);
+  EXPECT_EQ(w.kit.MatrixData.front().size(), 5u);
   EXPECT_EQ(w.form->CurrentScene().tipPositions.size(), 4u);
 }
 

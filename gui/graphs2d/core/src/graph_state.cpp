@@ -33,21 +33,7 @@ PointStyleOptions PointStylesOf(const model::TGraphOptions& o) {
   return s;
 }
 
-GraphKit& Kit() {
-  static GraphKit kit;
-  return kit;
-}
-
-KitSession::KitSession(GraphHost* host, MatrixSource* source) {
-  Kit() = GraphKit{};
-  Kit().SetHost(host);
-  Kit().SetMatrixSource(source);
-}
-
-KitSession::~KitSession() { Kit() = GraphKit{}; }
-
 bool GraphKit::AbortRequested() {
-  if (ExportingGraph) return false;  // drawing onto an output canvas is never interrupted
   if (host_) host_->ProcessMessages();
   return AbortFlag == 1;
 }
@@ -88,17 +74,15 @@ void GraphKit::FreeMatrixData() {
   MatrixDataLoaded = false;
 }
 
-void GraphKit::ColumnRange(int column) {
-  if (!MatrixDataLoaded || column < 0) return;
+std::optional<ValueSpan> GraphKit::ColumnRange(int column) const {
+  if (!MatrixDataLoaded || column < 0) return std::nullopt;
   float lo = kFloatMax, hi = -kFloatMax;
   for (const MatrixRow& row : MatrixData) {
     if (static_cast<std::size_t>(column) >= row.size()) continue;
     lo = std::min(lo, row[static_cast<std::size_t>(column)]);
     hi = std::max(hi, row[static_cast<std::size_t>(column)]);
   }
-  OverlayMin = lo;
-  OverlayMax = hi;
-  OverlayRange = hi - lo;
+  return ValueSpan{lo, hi, hi - lo};
 }
 
 void GraphKit::MakeGroupingVariableList() {

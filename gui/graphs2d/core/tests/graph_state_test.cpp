@@ -80,10 +80,11 @@ TEST_F(KitFixture, LoadsEachMatrixOnceAndSwitchesCleanly) {
   EXPECT_EQ(matrices.reads[1], 1);
   EXPECT_EQ(kit.MatrixDataIndex, MatrixWhich::Second);
   EXPECT_EQ(kit.MatrixData[0].size(), 3u);
-  kit.ColumnRange(1);
-  EXPECT_EQ(kit.OverlayMin, 0.25f);
-  EXPECT_EQ(kit.OverlayMax, 1);
-  EXPECT_EQ(kit.OverlayRange, 0.75f);
+  const std::optional<ValueSpan> span = kit.ColumnRange(1);
+  ASSERT_TRUE(span);
+  EXPECT_EQ(span->Min, 0.25f);
+  EXPECT_EQ(span->Max, 1);
+  EXPECT_EQ(span->Range, 0.75f);
 }
 
 TEST_F(KitFixture, PartialLoadIsAFailureWithItsMessage) {
@@ -93,8 +94,7 @@ TEST_F(KitFixture, PartialLoadIsAFailureWithItsMessage) {
   EXPECT_TRUE(kit.MatrixData.empty());
   EXPECT_EQ(kit.MatrixDataRows, 0);
   EXPECT_EQ(kit.MatrixDataMessage, "Error reading row 2");
-  kit.ColumnRange(0);  // nothing cached: the range stays as it was
-  EXPECT_EQ(kit.OverlayRange, 0);
+  EXPECT_FALSE(kit.ColumnRange(0));  // nothing cached: no range
 
   matrices.failRead[1] = false;  // the next request reads again and clears the message
   EXPECT_TRUE(kit.LoadMatrixData(MatrixWhich::Second));
@@ -174,44 +174,6 @@ TEST_F(KitFixture, AbortDuringThe120thOf200PointsStopsAtThePollBefore150) {
   for (int i = 0; i < 200; ++i) x[i] = y[i] = float(i);
   const KendallResult r = KendallTau(x, y, kit.Poll());
   EXPECT_TRUE(r.aborted);
-
-  // While exporting, loops are not polled: neither messages nor the flag.
-  kit.ExportingGraph = true;
-  host.pumped = 0;
-  EXPECT_FALSE(kit.AbortRequested());
-  EXPECT_EQ(host.pumped, 0);
-}
-
-// A session binds the program's kit to its host and matrices, and leaves nothing of its
-// cache, grouping or flags to the next session.
-TEST(KitSession, BindsTheSharedKitAndResetsItOnBothEnds) {
-  FakeMatrices matrices;
-  matrices.header[0] = header(3, "QQ");
-  matrices.data[0] = {{1, 10}, {2, 20}, {3, 30}};
-  FakeHost host;
-  host.kit = &Kit();
-  {
-    KitSession session(&host, &matrices);
-    ASSERT_TRUE(Kit().LoadMatrixData(MatrixWhich::Main));
-    Kit().ColorList = std::vector<int>{0, 1, 2};
-    Kit().RunBusy = true;
-    Kit().AbortFlag = 1;
-    EXPECT_TRUE(Kit().AbortRequested());
-    EXPECT_EQ(host.pumped, 1);
-  }
-  EXPECT_FALSE(Kit().MatrixDataLoaded);
-  EXPECT_TRUE(Kit().MatrixData.empty());
-  EXPECT_FALSE(Kit().ColorList);
-  EXPECT_FALSE(Kit().RunBusy);
-  EXPECT_EQ(Kit().AbortFlag, 0);
-  EXPECT_FALSE(Kit().OpenMatrix(MatrixWhich::Main));  // no matrix source left behind
-  Kit().AbortRequested();
-  EXPECT_EQ(host.pumped, 1);  // nor the host
-
-  Kit().GraphSaveFileName = "left.emf";
-  KitSession next(nullptr, &matrices);
-  EXPECT_TRUE(Kit().GraphSaveFileName.empty());
-  EXPECT_TRUE(Kit().OpenMatrix(MatrixWhich::Main));
 }
 
 }  // namespace

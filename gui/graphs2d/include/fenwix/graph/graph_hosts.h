@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "fenwix/graph/graph_state.h"
 #include "fenwix/model/graph_options.h"
 #include "fenwix/model/window_sections.h"
 
@@ -105,10 +106,12 @@ class ResultWindowHost {
   virtual void WorkingMsg(bool on) = 0;
 };
 
-// What the 2-D graph window needs besides: the program's records of the graph files and
-// the matrices, its graph settings, the statistics reports and the second matrix.
+// What the graph windows need besides: the graph kit they share, the program's records
+// of the graph files and the matrices, the graph settings, the statistics reports and the
+// second matrix.
 class GraphWindowHost : public ResultWindowHost {
  public:
+  virtual GraphKit& Kit() = 0;  // one for the program's set of graph windows
   virtual GraphFileNames GraphFiles() const = 0;
   virtual MatrixFacts Matrix(int which) const = 0;
   virtual model::GraphOptionsSection& GraphOptions() = 0;  // section "Graph Options"

@@ -52,6 +52,9 @@ class TGraphMainForm : public QMainWindow {
   explicit TGraphMainForm(GraphWindowHost& host, QWidget* parent = nullptr);
   ~TGraphMainForm() override;
 
+  // The graph kit the program's graph windows share, from the host.
+  GraphKit& Kit() const { return host_.Kit(); }
+
   // Lifecycle.
   void FormShow();
   void FormActivate();
@@ -164,6 +167,15 @@ class TGraphMainForm : public QMainWindow {
     OverlayStatistics Stats;
     std::vector<float> Values;  // the variable per row point
   };
+  // Saving, copying and printing: the flags that hold while the graph is drawn for
+  // output, and the file last saved to (cleared for every new plot, so that its first
+  // save asks for a name) with its format, 1 EMF, 2 WMF, 3 BMP, 4 JPEG.
+  struct OutputState {
+    bool Exporting = false;
+    bool Printing = false;
+    std::string SaveFileName;
+    int SaveFormat = 1;
+  };
   // The legend of the groups.
   struct LegendState {
     std::string Title;
@@ -186,6 +198,7 @@ class TGraphMainForm : public QMainWindow {
   const OrdinationGraph& Ordination() const { return Graph; }
   const GraphFilesState& FileState() const { return Files; }
   const OverlayState& CurrentOverlay() const { return Overlay; }
+  const OutputState& Output() const { return Out; }
   const LegendState& GroupLegend() const { return Legend; }
   const LabelOffsetTable& LabelPlaces() const { return LabelOffsets; }
   const AxisTitleTexts& Titles() const { return AxisTitles; }
@@ -247,6 +260,8 @@ class TGraphMainForm : public QMainWindow {
   bool SaveScoresFileName(int tag, const char* filter, const char* ext, std::string& file);
   // The save dialog until a name that is not reserved is chosen; none when cancelled.
   std::optional<std::string> AskSaveFile(OptionFileRequest r);
+  // The kit's abort poll, which no output drawing answers: an output is never interrupted.
+  AbortPoll Poll();
   bool SecondMatrixOpen() const { return host_.Matrix(1).Open; }
   std::string RowEntity() const { return host_.Matrix(0).RowEntity; }
   std::string ColEntity() const { return host_.Matrix(0).ColEntity; }
@@ -258,8 +273,9 @@ class TGraphMainForm : public QMainWindow {
   AxisTitleTexts AxisTitles;
   bool Activated = false;
   std::optional<std::vector<std::string>> RowCaptions;  // row labels not from the graph file
-  // Overlay, grouping and labels.
+  // Overlay, grouping and labels; the range of the overlay variable's values.
   OverlayState Overlay;
+  ValueSpan OverlaySpan;
   LegendState Legend;
   std::string GroupVariableName;  // the grouping variable last chosen, kept between showings
   LabelOffsetTable LabelOffsets;
@@ -272,6 +288,7 @@ class TGraphMainForm : public QMainWindow {
   bool HeaderWritten = false;
   bool AddedToSecond = false;  // the row scores went into the second matrix since activation
   int PreferencesTab = 0;      // the preferences dialog's tab shown last
+  OutputState Out;
 
   QWidget* client_ = nullptr;
   QWidget* panel_ = nullptr;

@@ -4,7 +4,7 @@
 // species-area curves, NMS scree plot, scatterplot matrix, ordered main matrix, scatterplot,
 // distributions plot) or an empty window with its class name (its object name) and caption,
 // which the graph commands show. The set owns its windows, the host through which they reach
-// the main window, and the graph kit's binding to that main window.
+// the main window, and the graph kit they share, bound to that main window.
 #pragma once
 
 #include <QPointer>
@@ -13,7 +13,7 @@
 #include <memory>
 
 namespace fw::graph {
-class KitSession;
+class GraphKit;
 class TGraphMainForm;
 class WorksheetMatrixSource;
 }  // namespace fw::graph
@@ -77,12 +77,14 @@ class GraphWindows {
   view3d::TOrdination3DForm& Ordination3D() const { return *ordination3D_; }
   // The window of that class name (its object name); null when there is none.
   QWidget* Find(const char* className) const;
+  // The graph kit the windows share: its cache, grouping and busy flag.
+  graph::GraphKit& Kit() const { return *kit_; }
 
  private:
   QPointer<TMainForm> main_;
+  std::unique_ptr<graph::GraphKit> kit_;  // first made, last gone: every window uses it
   std::unique_ptr<MainFormGraphHost> host_;
   std::unique_ptr<graph::WorksheetMatrixSource> matrices_;
-  std::unique_ptr<graph::KitSession> kit_;
   graph::TGraphMainForm* ordination2D_ = nullptr;
   results_gui::TSpeciesCurvesGraphForm* speciesCurves_ = nullptr;
   view3d::TOrdination3DForm* ordination3D_ = nullptr;

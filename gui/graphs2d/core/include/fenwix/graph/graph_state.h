@@ -3,7 +3,7 @@
 // read, the grouping lists, the symbol and colour of each point, the user's abort
 // request and the drawing flags. The matrix windows and the message loop are
 // reached through injected interfaces, so the kit runs and is tested headless.
-// One KitSession at a time binds the program's kit to them and resets it.
+// The set of graph windows owns one kit and hands it to each window through its host.
 #pragma once
 
 #include <array>
@@ -71,6 +71,13 @@ struct PointStyleOptions {
 // The point-style fields of the 2-D graph preferences.
 PointStyleOptions PointStylesOf(const model::TGraphOptions& options);
 
+// The range of a column's values: Range is Max - Min.
+struct ValueSpan {
+  float Min = 0;
+  float Max = 0;
+  float Range = 0;
+};
+
 struct GroupingVariable {
   std::string Name;
   int Column = 0;  // 0-based column of the second matrix
@@ -93,27 +100,15 @@ class GraphKit {
   std::optional<std::vector<int>> ColorList;  // group number 0..31 per row point
   std::array<int, 2> PointCount{};            // points of the graph shown: rows, columns
 
-  // Range of the overlay column (ColumnRange).
-  float OverlayMin = 0;
-  float OverlayMax = 0;
-  float OverlayRange = 0;
-
   // Shared flags.
   int AbortFlag = 0;
   bool RunBusy = false;
   bool Dragging = false;
   bool LabelEditing = false;
-  bool ExportingGraph = false;
-  bool PrintingGraph = false;
 
   // The user plot range of the scatterplot and the distributions plot, by value slot;
   // it stays between openings of either window.
   PlotRange Range;
-
-  // Saving of the graph windows: the file last saved to (cleared for every new plot,
-  // so that its first save asks for a name) and its format, 1 EMF, 2 WMF, 3 BMP, 4 JPEG.
-  std::string GraphSaveFileName;
-  int GraphSaveFormat = 1;
 
   PointStyleOptions Styles;
 
@@ -125,8 +120,7 @@ class GraphKit {
   }
 
   // Lets the window system run (so an Abort button can be pressed); true when the
-  // user asked to stop. Long loops call it before every 50th item. While a graph is
-  // exported there is no polling: false at once.
+  // user asked to stop. Long loops call it before every 50th item.
   bool AbortRequested();
   AbortPoll Poll() {
     return [this] { return AbortRequested(); };
@@ -139,8 +133,8 @@ class GraphKit {
   // The file of matrix `which` was rewritten: when the cache holds it, it is read again,
   // so that every window reading it sees the new cells at once.
   void ReloadMatrixData(MatrixWhich which);
-  // OverlayMin, OverlayMax and OverlayRange of a cached column; nothing when the cache is empty.
-  void ColumnRange(int column);
+  // The smallest and largest value of a cached column; none when the cache is empty.
+  std::optional<ValueSpan> ColumnRange(int column) const;
 
   // The categorical columns of the second matrix, when it is open and has PointCount[0] rows.
   void MakeGroupingVariableList();
@@ -159,20 +153,6 @@ class GraphKit {
 
   GraphHost* host_ = nullptr;
   MatrixSource* source_ = nullptr;
-};
-
-// The one instance of the program, which the graph windows share.
-GraphKit& Kit();
-
-// The owner of Kit() while a set of graph windows lives: it starts the kit afresh bound
-// to the window system and the matrix windows, and leaves it afresh and unbound, so that
-// no cache, grouping or flag of one set reaches the next. One session at a time.
-class KitSession {
- public:
-  KitSession(GraphHost* host, MatrixSource* source);
-  ~KitSession();
-  KitSession(const KitSession&) = delete;
-  KitSession& operator=(const KitSession&) = delete;
 };
 
 }  // namespace fw::graph
