@@ -1,11 +1,21 @@
 #include "fenwix/graph/picture_output.h"
 
 #include <QClipboard>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QPainter>
+#include <QPrinter>
+#include <QWidget>
 #include <cctype>
 #include <filesystem>
+#include <stdexcept>
 
+#include "fenwix/graph/isotropic.h"
+#include "fenwix/graph/output_dialogs.h"
+#include "fenwix/graphout/image_files.h"
+#include "fenwix/graphout/metafile.h"
+#include "fenwix/kit/qt_canvas.h"
 #include "fenwix/model/paths.h"
 
 namespace fw::graph {
@@ -13,6 +23,28 @@ namespace fw::graph {
 namespace {
 // The clipboard format of an enhanced metafile.
 constexpr const char* kEmfMime = "image/x-emf";
+
+// The busy cursor and the window's output flags for the span of one output; both are
+// reset on every exit.
+class OutputScope {
+ public:
+  OutputScope(ResultWindowHost& host, PictureSource& source, bool printing)
+      : host_(host), source_(source) {
+    host_.WorkingMsg(true);
+    source_.OutputBegins(printing);
+  }
+  ~OutputScope() {
+    source_.OutputEnds();
+    host_.WorkingMsg(false);
+  }
+  OutputScope(const OutputScope&) = delete;
+  OutputScope& operator=(const OutputScope&) = delete;
+
+ private:
+  ResultWindowHost& host_;
+  PictureSource& source_;
+};
+
 }  // namespace
 
 std::optional<PictureFile> ChooseGraphPictureFile(ResultWindowHost& host, int offered,
@@ -68,6 +100,123 @@ void PutPictureOnClipboard(const std::vector<std::uint8_t>* emf, const QImage& i
 PagePlacement PlaceOnPage(int horz, int vert, const GraphOutputSettings& s) {
   const int vw = horz * s.PrintScale / 100, vh = vert * s.PrintScale / 100;
   return {{(horz - vw) * s.LeftMarginScale / 100, (vert - vh) * s.TopMarginScale / 100}, {vw, vh}};
+}
+
+QString ResolutionSuffix(int resolutionScale) {
+  return QStringLiteral(" %1%").arg(resolutionScale);
+}
+
+// The whole output is filled first; then the window's pixels are mapped onto it and painted.
+QImage PictureOutput::Image(int resolutionScale, bool bw) {
+  const PictureFrame frame = source_.OutputFrame(resolutionScale);
+  QImage image(std::max(1, frame.size.cx), std::max(1, frame.size.cy), QImage::Format_RGB32);
+  QPainter painter(&image);
+  QtCanvas canvas(painter, source_.PicturePixelsPerInch());
+  canvas.fillRect({0, 0, frame.size.cx, frame.size.cy}, source_.OutputBackground(bw));
+  canvas.setMapping(frame.mapping);
+  source_.PaintPicture(canvas, bw);
+  return image;
+}
+
+std::vector<std::uint8_t> PictureOutput::Metafile(bool enhanced, int resolutionScale, bool bw) {
+  const PictureFrame frame = source_.OutputFrame(resolutionScale);
+  QtTextMeasurer measurer;
+  MetafileCanvas canvas(enhanced ? MetafileKind::Emf : MetafileKind::Wmf, frame.size.cx,
+                        frame.size.cy, measurer, source_.PicturePixelsPerInch(), "Fenwix",
+                        host_.RunDescription());
+  canvas.fillRect({0, 0, frame.size.cx, frame.size.cy}, source_.OutputBackground(bw));
+  canvas.setMapping(frame.mapping);
+  source_.PaintPicture(canvas, bw);
+  return canvas.bytes();
+}
+
+void PictureOutput::Save(const std::string& file, int kind, bool bw) {
+  const int R = host_.OutputSettings().ResolutionScale;
+  OutputScope scope(host_, source_, false);
+  window_.setUpdatesEnabled(false);
+  try {
+    switch (kind) {
+      case 1:
+      case 2:
+        WriteBytes(file, Metafile(kind == 1, R, bw));
+        break;
+      case 3:
+      case 4: {
+        const RgbImage image = fromQImage(Image(R, bw));
+        const int ppi = source_.PicturePixelsPerInch();
+        if (kind == 3)
+          SaveBmp(image, file, R / 100 * ppi);
+        else
+          SaveGraphAsJpeg(image, file, R, ppi);
+        break;
+      }
+      default:
+        break;
+    }
+  } catch (const std::exception& e) {
+    window_.setUpdatesEnabled(true);
+    host_.ShowError(e.what());
+    return;
+  }
+  window_.setUpdatesEnabled(true);
+}
+
+void PictureOutput::Copy(bool metafile, bool bw) {
+  OutputScope scope(host_, source_, false);
+  if (metafile) {
+    const std::vector<std::uint8_t> emf = Metafile(true, 100, bw);
+    PutPictureOnClipboard(&emf, Image(100, bw));
+    return;
+  }
+  window_.setUpdatesEnabled(false);
+  const QImage image = Image(host_.OutputSettings().ResolutionScale, bw);
+  window_.setUpdatesEnabled(true);
+  PutPictureOnClipboard(nullptr, image);
+}
+
+void PictureOutput::Print(QPrinter& printer, bool bw) {
+  const GraphOutputSettings out = host_.OutputSettings();
+  const PrintedPicture printed = source_.PrintedArea();
+  const Size area{printed.Area.width(), printed.Area.height()};
+  printer.setDocName(QStringLiteral("Fenwix"));
+  OutputScope scope(host_, source_, true);
+  QPainter painter;
+  if (!painter.begin(&printer)) {
+    host_.ShowError("The printer could not be started");
+    return;
+  }
+  const int pw = painter.device()->width(), ph = painter.device()->height();
+  Mapping mapping;
+  if (printed.Isotropic) {
+    mapping =
+        IsotropicPageMapping(area, pw, ph, out.PrintScale, out.LeftMarginScale, out.TopMarginScale);
+  } else {
+    const PagePlacement page = PlaceOnPage(pw, ph, out);
+    mapping = {{0, 0}, area, page.origin, page.extent};
+  }
+  mapping.windowOrg = {printed.Area.left, printed.Area.top};
+  QtCanvas canvas(painter, source_.PicturePixelsPerInch());
+  canvas.setMapping(mapping);
+  canvas.fillRect(printed.Background, source_.OutputBackground(bw));
+  source_.PaintPicture(canvas, bw);
+  painter.end();
+  window_.update();
+}
+
+bool PictureOutput::AskResolution(int screenPixelsPerInch) {
+  GraphOutputSettings s = host_.OutputSettings();
+  TResolutionForm form(s.ResolutionScale, screenPixelsPerInch, &window_);
+  if (host_.RunDialog(form) != QDialog::Accepted) return false;
+  s.ResolutionScale = form.ResolutionScale();
+  host_.SetOutputSettings(s);
+  return true;
+}
+
+void PictureOutput::AskPageSetup() {
+  const GraphOutputSettings s = host_.OutputSettings();
+  TPageSetupForm form(s, &window_);
+  if (host_.RunDialog(form) != QDialog::Accepted) return;
+  host_.SetOutputSettings(form.Settings(s));
 }
 
 }  // namespace fw::graph

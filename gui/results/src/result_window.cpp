@@ -23,11 +23,7 @@
 
 #include "fenwix/graph/graph_dialogs.h"
 #include "fenwix/graph/graph_state.h"
-#include "fenwix/graph/isotropic.h"
-#include "fenwix/graph/output_dialogs.h"
 #include "fenwix/graph/picture_output.h"
-#include "fenwix/graphout/image_files.h"
-#include "fenwix/graphout/metafile.h"
 #include "fenwix/kit/qt_canvas.h"
 #include "fenwix/model/paths.h"
 #include "fenwix/results_gui/paint_box_hint.h"
@@ -37,21 +33,7 @@ namespace fw::results_gui {
 namespace {
 
 constexpr int kSaveDataHelp = 4553;
-constexpr int kPrintHelp = 4510;
 constexpr int kPrintSetupHelp = 4511;
-constexpr int kSaveGraphHelp = 4506;
-
-// The busy cursor for the span of one output, reset on every exit.
-class Busy {
- public:
-  explicit Busy(graph::GraphWindowHost& h) : h_(h) { h_.WorkingMsg(true); }
-  ~Busy() { h_.WorkingMsg(false); }
-  Busy(const Busy&) = delete;
-  Busy& operator=(const Busy&) = delete;
-
- private:
-  graph::GraphWindowHost& h_;
-};
 
 }  // namespace
 
@@ -176,7 +158,7 @@ QAction* TResultWindow::Action(const char* objectName) const {
 int TResultWindow::ScreenPixelsPerInch() const { return paintBox_->logicalDpiY(); }
 
 void TResultWindow::MenuUpdate() {
-  const QString r = QStringLiteral(" %1%").arg(services_.OutputSettings().ResolutionScale);
+  const QString r = graph::ResolutionSuffix(services_.OutputSettings().ResolutionScale);
   Action("SaveGraph")->setEnabled(!graphFileName_.empty());
   Action("Resolution")->setText(QStringLiteral("&Resolution:") + r);
   Action("CopyAsBitmap")->setText(QStringLiteral("Copy as &Bitmap:") + r);
@@ -414,56 +396,34 @@ bool TResultWindow::SaveDataFile(const std::string& target) {
   return host_.CopyFile(host_.DataFile(spec_.historyKind), target);
 }
 
-// The picture at R percent of the paint box: the background, then the drawing mapped
-// from the paint box's pixels onto the W x H picture.
-QImage TResultWindow::RenderImage(int R, bool bw) {
+// The picture at R percent of the paint box's picture rectangle.
+graph::PictureFrame TResultWindow::OutputFrame(int R) const {
   const graph::Rect p = PictureRect();
   const int W = std::max(1, p.width() * R / 100);
   const int H = std::max(1, p.height() * R / 100);
-  QImage image(W, H, QImage::Format_RGB32);
-  QPainter painter(&image);
-  graph::QtCanvas canvas(painter, ScreenPixelsPerInch());
-  canvas.fillRect({0, 0, W, H}, OutputBackground(bw));
-  canvas.setMapping({{p.left, p.top}, {W * 100 / R, H * 100 / R}, {0, 0}, {W, H}});
-  PaintAndDraw(canvas, bw);
-  return image;
+  return {{W, H}, {{p.left, p.top}, {W * 100 / R, H * 100 / R}, {0, 0}, {W, H}}};
+}
+
+// The picture rectangle fills PrintScale percent of the printable width and height (the
+// smaller share on one axis for an isotropic picture); the free space is shared by the
+// margin settings (0 at the left or top, 100 at the right or bottom).
+graph::PrintedPicture TResultWindow::PrintedArea() const {
+  const graph::Rect p = PictureRect();
+  return {{p.left, p.top, p.left + std::max(1, p.width()), p.top + std::max(1, p.height())},
+          {p.left - 6, p.top - 6, p.right + 6, p.bottom + 6},
+          IsotropicPicture()};
+}
+
+QImage TResultWindow::RenderImage(int R, bool bw) {
+  return graph::PictureOutput(*this, services_, *this).Image(R, bw);
 }
 
 std::vector<std::uint8_t> TResultWindow::RenderMetafile(bool enhanced, int R, bool bw) {
-  const graph::Rect p = PictureRect();
-  const int W = std::max(1, p.width() * R / 100);
-  const int H = std::max(1, p.height() * R / 100);
-  graph::QtTextMeasurer measurer;
-  graph::MetafileCanvas canvas(enhanced ? graph::MetafileKind::Emf : graph::MetafileKind::Wmf, W, H,
-                               measurer, ScreenPixelsPerInch(), "Fenwix",
-                               services_.RunDescription());
-  canvas.fillRect({0, 0, W, H}, OutputBackground(bw));
-  canvas.setMapping({{p.left, p.top}, {W * 100 / R, H * 100 / R}, {0, 0}, {W, H}});
-  PaintAndDraw(canvas, bw);
-  return canvas.bytes();
+  return graph::PictureOutput(*this, services_, *this).Metafile(enhanced, R, bw);
 }
 
 void TResultWindow::SaveGraphTo(const std::string& file, int kind) {
-  const int R = services_.OutputSettings().ResolutionScale;
-  const bool bw = SaveBW();
-  Busy busy(services_);
-  setUpdatesEnabled(false);
-  try {
-    if (kind == 1 || kind == 2) {
-      graph::WriteBytes(file, RenderMetafile(kind == 1, R, bw));
-    } else {
-      const graph::RgbImage image = graph::fromQImage(RenderImage(R, bw));
-      if (kind == 3)
-        graph::SaveBmp(image, file, R / 100 * ScreenPixelsPerInch());
-      else
-        graph::SaveGraphAsJpeg(image, file, R, ScreenPixelsPerInch());
-    }
-  } catch (const std::exception& e) {
-    setUpdatesEnabled(true);
-    services_.ShowError(e.what());
-    return;
-  }
-  setUpdatesEnabled(true);
+  graph::PictureOutput(*this, services_, *this).Save(file, kind, SaveBW());
 }
 
 void TResultWindow::SaveGraphClick() {
@@ -477,9 +437,9 @@ void TResultWindow::SaveGraphClick() {
 
 void TResultWindow::SaveGraphAsClick() {
   if (!loaded_) return;
-  const std::optional<graph::PictureFile> chosen =
-      graph::ChooseGraphPictureFile(services_, graphFileKind_, graphFileName_,
-                                    saveGraphHelp_ != 0 ? saveGraphHelp_ : kSaveGraphHelp);
+  const std::optional<graph::PictureFile> chosen = graph::ChooseGraphPictureFile(
+      services_, graphFileKind_, graphFileName_,
+      saveGraphHelp_ != 0 ? saveGraphHelp_ : graph::kSaveGraphHelpContext);
   if (!chosen) return;
   graphFileKind_ = chosen->kind;
   graphFileName_ = chosen->file;
@@ -489,58 +449,20 @@ void TResultWindow::SaveGraphAsClick() {
 
 void TResultWindow::CopyAsGraphicClick(int tag) {
   if (!loaded_) return;
-  const bool bw = CopyBW();
-  Busy busy(services_);
-  if (tag == 0) {
-    // The metafile is at the paint box's size; an image goes along for programs
-    // that take no metafiles.
-    const std::vector<std::uint8_t> emf = RenderMetafile(true, 100, bw);
-    graph::PutPictureOnClipboard(&emf, RenderImage(100, bw));
-  } else {
-    graph::PutPictureOnClipboard(nullptr,
-                                 RenderImage(services_.OutputSettings().ResolutionScale, bw));
-  }
+  graph::PictureOutput(*this, services_, *this).Copy(tag == 0, CopyBW());
 }
 
 void TResultWindow::PrintClick() {
   if (!loaded_ || !services_.PrinterPresent()) return;
   QPrinter printer(QPrinter::HighResolution);
-  if (services_.PrintDialog(printer, false, kPrintHelp) == graph::PrintRange::Cancelled) return;
+  if (services_.PrintDialog(printer, false, graph::kPrintHelpContext) ==
+      graph::PrintRange::Cancelled)
+    return;
   PrintGraph(printer);
 }
 
-// The paint box fills PrintScale percent of the printable width and height; the free
-// space is shared by the margin settings (0 at the left or top, 100 at the right or bottom).
 void TResultWindow::PrintGraph(QPrinter& printer) {
-  const graph::GraphOutputSettings out = services_.OutputSettings();
-  const bool bw = PrintBW();
-  const graph::Rect p = PictureRect();
-  const int w = std::max(1, p.width()), h = std::max(1, p.height());
-  printer.setDocName(QStringLiteral("Fenwix"));
-  Busy busy(services_);
-  QPainter painter;
-  if (!painter.begin(&printer)) {
-    services_.ShowError("The printer could not be started");
-    return;
-  }
-  const int pw = painter.device()->width(), ph = painter.device()->height();
-  graph::Mapping mapping;
-  if (IsotropicPicture()) {
-    mapping = graph::IsotropicPageMapping({w, h}, pw, ph, out.PrintScale, out.LeftMarginScale,
-                                          out.TopMarginScale);
-  } else {
-    const graph::PagePlacement page = graph::PlaceOnPage(pw, ph, out);
-    mapping = {{0, 0}, {w, h}, page.origin, page.extent};
-  }
-  mapping.windowOrg = {p.left, p.top};
-  graph::QtCanvas canvas(painter, ScreenPixelsPerInch());
-  canvas.setMapping(mapping);
-  canvas.fillRect({p.left - 6, p.top - 6, p.right + 6, p.bottom + 6}, OutputBackground(bw));
-  printing_ = true;
-  PaintAndDraw(canvas, bw);
-  printing_ = false;
-  painter.end();
-  update();
+  graph::PictureOutput(*this, services_, *this).Print(printer, PrintBW());
 }
 
 void TResultWindow::PrintSetupClick() {
@@ -550,18 +472,12 @@ void TResultWindow::PrintSetupClick() {
 }
 
 void TResultWindow::PageSetupClick() {
-  graph::TPageSetupForm form(services_.OutputSettings(), this);
-  if (services_.RunDialog(form) != QDialog::Accepted) return;
-  services_.SetOutputSettings(form.Settings(services_.OutputSettings()));
+  graph::PictureOutput(*this, services_, *this).AskPageSetup();
 }
 
 void TResultWindow::ResolutionClick() {
-  graph::GraphOutputSettings s = services_.OutputSettings();
-  graph::TResolutionForm form(s.ResolutionScale, ScreenPixelsPerInch(), this);
-  if (services_.RunDialog(form) != QDialog::Accepted) return;
-  s.ResolutionScale = form.ResolutionScale();
-  services_.SetOutputSettings(s);
-  MenuUpdate();
+  if (graph::PictureOutput(*this, services_, *this).AskResolution(ScreenPixelsPerInch()))
+    MenuUpdate();
 }
 
 // ---- Group coding of the row items.

@@ -25,6 +25,7 @@
 #include "fenwix/graph/graph_hosts.h"
 #include "fenwix/graph/label_drag.h"
 #include "fenwix/graph/overlay.h"
+#include "fenwix/graph/picture_source.h"
 #include "fenwix/graph/scatter_draw.h"
 #include "fenwix/graph/scatter_layout.h"
 #include "fenwix/model/graph_options.h"
@@ -47,7 +48,7 @@ namespace fw::graph {
 
 class TScatterPlot;
 
-class TGraphMainForm : public QMainWindow {
+class TGraphMainForm : public QMainWindow, private PictureSource {
  public:
   explicit TGraphMainForm(GraphWindowHost& host, QWidget* parent = nullptr);
   ~TGraphMainForm() override;
@@ -236,8 +237,14 @@ class TGraphMainForm : public QMainWindow {
   void Axes1Click();
   void Scaling1Click();
   void PaintBoxLabelToggle(Qt::MouseButton button, bool act, Point at);
-  void RenderForOutput(Canvas& canvas, int width, int height, int resolutionScale, bool bw);
-  Color OutputBackground(bool bw) const;
+  // The picture that Save, Copy and Print put out: the graph with a 6-pixel margin.
+  PictureFrame OutputFrame(int resolutionScale) const override;
+  PrintedPicture PrintedArea() const override;
+  void PaintPicture(Canvas& canvas, bool bw) override { PaintPlot(canvas, bw); }
+  Color OutputBackground(bool bw) const override;
+  int PicturePixelsPerInch() const override;
+  void OutputBegins(bool printing) override;
+  void OutputEnds() override;
   bool PlotShown() const;
   void SetHint();
   void OverlaySpeedButtonClick(int kind);

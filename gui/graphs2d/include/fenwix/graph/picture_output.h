@@ -1,9 +1,12 @@
 // What every graph window's picture output shares: the Save Graph As filter and the
-// picture kind of a file name, the clipboard's metafile and image, and where a
-// printed picture lands on the page.
+// picture kind of a file name, the clipboard's metafile and image, where a printed
+// picture lands on the page, and the output commands themselves (Save, Copy, Print,
+// Resolution, Page Setup) over a window's picture, written once for the 2-D graph and
+// the result windows.
 #pragma once
 
 #include <QImage>
+#include <QString>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,8 +14,16 @@
 
 #include "fenwix/graph/canvas.h"
 #include "fenwix/graph/graph_hosts.h"
+#include "fenwix/graph/picture_source.h"
+
+class QPrinter;
+class QWidget;
 
 namespace fw::graph {
+
+// The help pages of the Save Graph As and Print dialogs.
+inline constexpr int kSaveGraphHelpContext = 4506;
+inline constexpr int kPrintHelpContext = 4510;
 
 inline constexpr const char* kSaveGraphFilter =
     "Enhanced Windows Metafile (*.emf)|*.emf|Windows Metafile (*.wmf)|*.wmf|Bitmap "
@@ -44,5 +55,38 @@ struct PagePlacement {
   Size extent;
 };
 PagePlacement PlaceOnPage(int printableWidth, int printableHeight, const GraphOutputSettings& s);
+
+// " " + the resolution + "%", as the File and Edit menus show it after their items.
+QString ResolutionSuffix(int resolutionScale);
+
+// The output commands of one window over its picture. Each output shows the busy cursor
+// for its span; an error reaches the host's error box and the window stays as it was.
+class PictureOutput {
+ public:
+  PictureOutput(PictureSource& source, ResultWindowHost& host, QWidget& window)
+      : source_(source), host_(host), window_(window) {}
+
+  // The picture at R percent: a bitmap, and an EMF or WMF file's bytes that carry the
+  // analyses' run description.
+  QImage Image(int resolutionScale, bool bw);
+  std::vector<std::uint8_t> Metafile(bool enhanced, int resolutionScale, bool bw);
+  // The picture at the output resolution into `file` as `kind` (1 EMF, 2 WMF, 3 BMP,
+  // 4 JPEG; any other kind writes nothing).
+  void Save(const std::string& file, int kind, bool bw);
+  // The clipboard: the metafile at 100 percent with its image beside it for programs that
+  // take no metafiles, or a bitmap at the output resolution.
+  void Copy(bool metafile, bool bw);
+  // On `printer`, set up by the caller, with the page settings.
+  void Print(QPrinter& printer, bool bw);
+  // The Resolution dialog (its boxes convert at `screenPixelsPerInch`) and the Page Setup
+  // dialog; each stores the settings on OK, and Resolution answers whether it did.
+  bool AskResolution(int screenPixelsPerInch);
+  void AskPageSetup();
+
+ private:
+  PictureSource& source_;
+  ResultWindowHost& host_;
+  QWidget& window_;
+};
 
 }  // namespace fw::graph

@@ -19,6 +19,7 @@
 #include "fenwix/graph/canvas.h"
 #include "fenwix/graph/graph_hosts.h"
 #include "fenwix/graph/label_drag.h"
+#include "fenwix/graph/picture_source.h"
 #include "fenwix/model/window_sections.h"
 #include "fenwix/resultcore/group_coding.h"
 #include "fenwix/resultcore/screen_labels.h"
@@ -70,7 +71,7 @@ struct ResultWindowSpec {
   int preferencesHelp;
 };
 
-class TResultWindow : public QWidget {
+class TResultWindow : public QWidget, private graph::PictureSource {
  public:
   TResultWindow(ResultWindowHost& host, const ResultWindowSpec& spec, QWidget* parent = nullptr);
   ~TResultWindow() override;
@@ -182,7 +183,7 @@ class TResultWindow : public QWidget {
   // The paint box's height (the picture's) after a layout in a scroll area.
   void SetPictureHeight(int height);
   void SetPrinting(bool on) { printing_ = on; }
-  graph::Color OutputBackground(bool bw) const;
+  graph::Color OutputBackground(bool bw) const override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   // Polled by the readers before every 50th line: lets the window system run, so that Esc
   // reaches the window, and true once Esc asked the reading to stop.
@@ -201,6 +202,13 @@ class TResultWindow : public QWidget {
 
  private:
   void MenuUpdate();
+  // The picture that Save, Copy and Print put out: PictureRect() of the paint box.
+  graph::PictureFrame OutputFrame(int resolutionScale) const override;
+  graph::PrintedPicture PrintedArea() const override;
+  void PaintPicture(graph::Canvas& canvas, bool bw) override { PaintAndDraw(canvas, bw); }
+  int PicturePixelsPerInch() const override { return ScreenPixelsPerInch(); }
+  void OutputBegins(bool printing) override { printing_ = printing; }
+  void OutputEnds() override { printing_ = false; }
   void PaintScreen(QPainter& painter);
   void PaintBoxMouse(QMouseEvent& event);
   void BeginLabelEdit(const resultcore::ScreenLabel& label);
