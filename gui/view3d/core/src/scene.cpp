@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "fenwix/graph/ticks.h"
@@ -150,122 +151,133 @@ class Builder {
   Scene& scene_;
 };
 
-}  // namespace
+// The least and greatest plotted score per axis, and the range between them.
+struct ScoreExtent {
+  std::array<float, 3> min{kBig, kBig, kBig};
+  std::array<float, 3> max{-kBig, -kBig, -kBig};
+  std::array<float, 3> range{};
 
-Scene BuildScene(const SceneInput& in, const View3DOptions& opt) {
-  const View3DOptions o = Clamped(opt);
-  Scene s;
-  s.clearColour = BackgroundColour(o.background);
-
-  std::array<float, 3> mn{kBig, kBig, kBig}, mx{-kBig, -kBig, -kBig};
-  auto take = [&](const std::vector<ScenePoint>& list) {
+  void take(const std::vector<ScenePoint>& list) {
     for (const auto& p : list)
       for (int k = 0; k < 3; ++k) {
         const float c = Coord(p.axes, k);
         if (!std::isfinite(c)) continue;
-        mn[k] = std::min(mn[k], c);
-        mx[k] = std::max(mx[k], c);
+        min[k] = std::min(min[k], c);
+        max[k] = std::max(max[k], c);
       }
-  };
-  if (o.plotRows) take(in.rows);
-  if (o.plotCols && in.hasCols) take(in.cols);
-  if ((!o.plotRows && !o.plotCols) || mn[0] > 3.3e38f) {
-    s.message = "Nothing to plot. Check Graph Options Label Points and/or Plot Points.";
-    return s;
   }
-  s.empty = false;
+};
 
-  std::array<float, 3> range{};
-  for (int k = 0; k < 3; ++k) range[k] = mx[k] - mn[k];
+// Step 1: the extent of the points plotted; none when nothing is plotted.
+std::optional<ScoreExtent> PlottedExtent(const SceneInput& in, const View3DOptions& o) {
+  ScoreExtent e;
+  if (o.plotRows) e.take(in.rows);
+  if (o.plotCols && in.hasCols) e.take(in.cols);
+  if ((!o.plotRows && !o.plotCols) || e.min[0] > 3.3e38f) return std::nullopt;
+  for (int k = 0; k < 3; ++k) e.range[k] = e.max[k] - e.min[k];
+  return e;
+}
+
+// The texts of the tick labels from `low` to `high`, and of every tick when nice ticks
+// were made.
+void TickTexts(AxisTicks& t, float low, float high) {
+  t.minText = graph::FormatTickLabel(t.ok, t.decimals, low);
+  t.maxText = graph::FormatTickLabel(t.ok, t.decimals, high);
+  if (!t.ok) return;
+  float value = ParseNumber(t.minText).value_or(low);
+  for (int i = 0; i <= t.count; ++i) {
+    t.texts.push_back(graph::FormatTickLabel(true, t.decimals, value));
+    value += t.step;
+  }
+}
+
+// Step 2, one axis: nice ticks. Proportion of max ticks a percentage of the largest range
+// from 0 and stretches the axis's top to the last tick; the other scalings round the
+// axis's own ends outward to the step.
+void AxisTickMarks(const SceneInput& in, const View3DOptions& o, float largest, int k,
+                   ScoreExtent& e, AxisTicks& t) {
+  float& mn = e.min[k];
+  float& mx = e.max[k];
+  float& range = e.range[k];
+  int decimals = 0, count = t.count;
+  float step = 0, percentTop = 0;
+  if (in.proportionOfMax) {
+    const float p = largest > 0 ? (range == largest ? 100.0f : range * 100 / largest) : 0;
+    float lo = 0, hi = p, r = p;
+    t.ok = graph::CalcAxisTicks(lo, hi, r, decimals, count, step);
+    percentTop = t.ok ? hi : p;
+    if (t.ok && p != 0) {
+      mx = mx * hi / p;
+      range = mx - mn;
+    }
+  } else {
+    float lo = mn, hi = mx, r = range;
+    t.ok = graph::CalcAxisTicks(lo, hi, r, decimals, count, step);
+    if (t.ok) {
+      mn = lo;
+      mx = hi;
+      range = r;
+    }
+  }
+  if (t.ok) {
+    t.step = step;
+    t.decimals = decimals;
+    t.count = std::clamp(count, 1, 10);
+  }
+  // Proportion of max reads its percentage scale from 0, as the 2-D graph does; the
+  // other scalings read the axis's own values.
+  if (o.tickLabels)
+    TickTexts(t, in.proportionOfMax ? 0.0f : mn, in.proportionOfMax ? percentTop : mx);
+}
+
+// Step 2: the ticks of the three axes, made when tick labels or the backdrop need them;
+// else the previous build's counts.
+void MakeTicks(const SceneInput& in, const View3DOptions& o, ScoreExtent& e, Scene& s) {
   for (int k = 0; k < 3; ++k) s.ticks[k].count = std::max(1, in.previousTickCounts[k]);
+  if (!((o.tickMarks && o.tickLabels) || o.backdrop)) return;
+  const float largest = std::max({e.range[0], e.range[1], e.range[2]});
+  for (int k = 0; k < 3; ++k) AxisTickMarks(in, o, largest, k, e, s.ticks[k]);
+}
 
-  if ((o.tickMarks && o.tickLabels) || o.backdrop) {
-    const float largest = std::max({range[0], range[1], range[2]});
-    for (int k = 0; k < 3; ++k) {
-      AxisTicks& t = s.ticks[k];
-      int decimals = 0, count = t.count;
-      float step = 0, percentTop = 0;
-      if (in.proportionOfMax) {
-        const float p = largest > 0 ? (range[k] == largest ? 100.0f : range[k] * 100 / largest) : 0;
-        float lo = 0, hi = p, r = p;
-        t.ok = graph::CalcAxisTicks(lo, hi, r, decimals, count, step);
-        percentTop = t.ok ? hi : p;
-        if (t.ok && p != 0) {
-          mx[k] = mx[k] * hi / p;
-          range[k] = mx[k] - mn[k];
-        }
-      } else {
-        float lo = mn[k], hi = mx[k], r = range[k];
-        t.ok = graph::CalcAxisTicks(lo, hi, r, decimals, count, step);
-        if (t.ok) {
-          mn[k] = lo;
-          mx[k] = hi;
-          range[k] = r;
-        }
-      }
-      if (t.ok) {
-        t.step = step;
-        t.decimals = decimals;
-        t.count = std::clamp(count, 1, 10);
-      }
-      if (o.tickLabels) {
-        // Proportion of max reads its percentage scale from 0, as the 2-D graph does;
-        // the other scalings read the axis's own values.
-        const float low = in.proportionOfMax ? 0.0f : mn[k];
-        const float high = in.proportionOfMax ? percentTop : mx[k];
-        t.minText = graph::FormatTickLabel(t.ok, t.decimals, low);
-        t.maxText = graph::FormatTickLabel(t.ok, t.decimals, high);
-        if (t.ok) {
-          float value = ParseNumber(t.minText).value_or(low);
-          for (int i = 0; i <= t.count; ++i) {
-            t.texts.push_back(graph::FormatTickLabel(true, t.decimals, value));
-            value += t.step;
-          }
-        }
-      }
-    }
+// Step 3: the row symbols, in the row's own colour where it has one.
+void AddRows(const SceneInput& in, const View3DOptions& o, const FrameMap& map, Builder& b,
+             Scene& s) {
+  const float h = static_cast<float>(o.symbolRowSize) * 0.01f / 2;
+  const Color fallback = CodeColour(o.colorSymbolsRow, o.background);
+  for (std::size_t i = 0; i < in.rows.size(); ++i) {
+    const Vec3 p = map.place(in.rows[i].axes);
+    s.itemPositions[0].push_back(p);
+    const Color c = i < in.rowColours.size() ? in.rowColours[i] : fallback;
+    b.symbol(o.symbolRow, p, h, c, o.weightSymbols, Owner::Row, static_cast<int>(i));
   }
-  s.scoreMin = mn;
-  s.scoreMax = mx;
+}
 
-  const FrameMap map(mn, range);
-  const Vec3 centroid = map.place(in.centroid);
-  Builder b(s);
-
-  if (o.plotRows) {
-    const float h = static_cast<float>(o.symbolRowSize) * 0.01f / 2;
-    const Color fallback = CodeColour(o.colorSymbolsRow, o.background);
-    for (std::size_t i = 0; i < in.rows.size(); ++i) {
-      const Vec3 p = map.place(in.rows[i].axes);
-      s.itemPositions[0].push_back(p);
-      const Color c = i < in.rowColours.size() ? in.rowColours[i] : fallback;
-      b.symbol(o.symbolRow, p, h, c, o.weightSymbols, Owner::Row, static_cast<int>(i));
-    }
+// Step 4: the columns as symbols, as lines from the centroid, or both.
+void AddColumns(const SceneInput& in, const View3DOptions& o, const FrameMap& map,
+                const Vec3& centroid, Builder& b, Scene& s) {
+  for (const auto& p : in.cols) s.itemPositions[1].push_back(map.place(p.axes));
+  const auto& pos = s.itemPositions[1];
+  if (in.speciesAs != SpeciesAs::Lines) {
+    const float h = static_cast<float>(o.symbolColSize) * 0.01f / 2;
+    const Color c = CodeColour(o.colorSymbolsCol, o.background);
+    for (std::size_t i = 0; i < pos.size(); ++i)
+      b.symbol(o.symbolCol, pos[i], h, c, o.weightSymbols, Owner::Column, static_cast<int>(i));
   }
-  if (o.plotCols && in.hasCols) {
-    for (const auto& p : in.cols) s.itemPositions[1].push_back(map.place(p.axes));
-    const auto& pos = s.itemPositions[1];
-    if (in.speciesAs != SpeciesAs::Lines) {
-      const float h = static_cast<float>(o.symbolColSize) * 0.01f / 2;
-      const Color c = CodeColour(o.colorSymbolsCol, o.background);
-      for (std::size_t i = 0; i < pos.size(); ++i)
-        b.symbol(o.symbolCol, pos[i], h, c, o.weightSymbols, Owner::Column, static_cast<int>(i));
-    }
-    if (in.speciesAs != SpeciesAs::Points) {
-      const Color c = CodeColour(o.colorColumnLines, o.background);
-      for (std::size_t i = 0; i < pos.size(); ++i) {
-        b.begin(PrimitiveKind::Lines, c, o.weightColumnLines, Owner::ColumnLine,
-                static_cast<int>(i));
-        b.line(centroid, pos[i]);
-        if (o.columnArrowheads)
-          b.arrowhead(centroid, pos[i], o.columnArrowSize, o.columnArrowSymbol == 1, c,
-                      o.weightColumnLines, Owner::ColumnLine, static_cast<int>(i));
-      }
-    }
+  if (in.speciesAs == SpeciesAs::Points) return;
+  const Color c = CodeColour(o.colorColumnLines, o.background);
+  for (std::size_t i = 0; i < pos.size(); ++i) {
+    b.begin(PrimitiveKind::Lines, c, o.weightColumnLines, Owner::ColumnLine, static_cast<int>(i));
+    b.line(centroid, pos[i]);
+    if (o.columnArrowheads)
+      b.arrowhead(centroid, pos[i], o.columnArrowSize, o.columnArrowSymbol == 1, c,
+                  o.weightColumnLines, Owner::ColumnLine, static_cast<int>(i));
   }
+}
 
-  // Joint-plot vectors: from the centroid along the signed r-squared values, or after a
-  // constrained ordination from the origin to the biplot scores.
+// Step 5: the joint-plot vectors, from the centroid along the signed r-squared values, or
+// after a constrained ordination from the origin to the biplot scores.
+void AddVectors(const SceneInput& in, const View3DOptions& o, const FrameMap& map,
+                const Vec3& centroid, Builder& b, Scene& s) {
   s.origin = in.biplotTail ? map.place(Vec3{}) : centroid;
   const Color jointColour = CodeColour(o.colorJointPlots, o.background);
   const float vs = in.vectorScale / 100;
@@ -285,113 +297,203 @@ Scene BuildScene(const SceneInput& in, const View3DOptions& opt) {
       b.arrowhead(s.origin, tip, o.jointArrowSize, o.jointArrowSymbol == 1, jointColour,
                   o.weightJointPlots, Owner::Vector, static_cast<int>(i));
   }
+}
 
-  // The frame, in frame units. An axis of zero range spans the whole cube.
-  auto corner = [&](int k, float v, float whenFlat) {
-    return map.scale[static_cast<std::size_t>(k)] == 0 ? whenFlat : std::round(map.frame(k, v));
-  };
-  const float X0 = corner(0, mn[0], 0), X1 = corner(0, mx[0], 1000);
-  const float Y0 = corner(1, mn[1], 1000), Y1 = corner(1, mx[1], 0);
-  const float Z0 = corner(2, mn[2], 0), Z1 = corner(2, mx[2], 1000);
-  const float E1 = X1 - X0, E2 = Y0 - Y1, E3 = Z1 - Z0;
-  const float T1 = E1 / 50, T2 = E2 / 50;
-  const int turn = std::clamp(in.quadrants.turn, 0, 3);
-  const int view = std::clamp(in.quadrants.view, 0, 3);
-  const float edgeX[4] = {X0, X1, X1, X0};
-  const float edgeY[4] = {Y0, Y0, Y1, Y1};
-  auto F = FrameMap::scene;
+// The frame's box in frame units (an axis of zero range spans the whole cube), its edge
+// lengths, the length of a tick on axes 1 and 2, and the quadrants of the vertical edge
+// (turn) and of the walls (view).
+struct FrameBox {
+  float X0, X1, Y0, Y1, Z0, Z1;
+  float E1, E2, E3;
+  float T1, T2;
+  int turn, view;
+  int n1, n2, n3;  // tick intervals per axis
 
-  if (o.axisTitles) {
-    s.titlesReady = true;
-    s.titleAnchors = {F(X0 + E1 / 2, Y0, Z0), F(X0 + E1 / 2, Y1, Z0), F(X0, Y1 + E2 / 2, Z0),
-                      F(X1, Y1 + E2 / 2, Z0), F(edgeX[turn], edgeY[turn], Z0 + E3 / 2)};
-  }
-
-  if (o.baseLine || o.zAxis || o.cubeFrame || o.backdrop) {
-    const Color fc = CodeColour(o.colorFrame, o.background);
-    b.begin(PrimitiveKind::Lines, fc, o.weightFrame, Owner::Frame, -1);
-    auto L = [&](float a1, float a2, float a3, float b1, float b2, float b3) {
-      b.line(F(a1, a2, a3), F(b1, b2, b3));
+  FrameBox(const FrameMap& map, const ScoreExtent& e, Quadrants q, const Scene& s) {
+    auto corner = [&](int k, float v, float whenFlat) {
+      return map.scale[static_cast<std::size_t>(k)] == 0 ? whenFlat : std::round(map.frame(k, v));
     };
-    const int n1 = s.ticks[0].count, n2 = s.ticks[1].count, n3 = s.ticks[2].count;
-    if (o.baseLine || o.cubeFrame || o.backdrop) {
-      L(X0, Y0, Z0, X0, Y1, Z0);
-      L(X0, Y0, Z0, X1, Y0, Z0);
-      L(X1, Y0, Z0, X1, Y1, Z0);
-      L(X0, Y1, Z0, X1, Y1, Z0);
-      if (o.tickMarks) {
-        const float I1 = o.tickType != 1 ? T1 : 0, O1 = o.tickType != 0 ? T1 : 0;
-        const float I2 = o.tickType != 1 ? T2 : 0, O2 = o.tickType != 0 ? T2 : 0;
-        for (int k = 0; k <= n1; ++k) {
-          const float p = X0 + static_cast<float>(k) * E1 / static_cast<float>(n1);
-          L(p, Y0 - I2, Z0, p, Y0 + O2, Z0);
-          L(p, Y1 + I2, Z0, p, Y1 - O2, Z0);
-          s.tickAnchors[0].push_back(F(p, Y0 + T2, Z0));
-          s.tickAnchors[1].push_back(F(p, Y1 - T2, Z0));
-        }
-        for (int k = 0; k <= n2; ++k) {
-          const float q = Y0 - static_cast<float>(k) * E2 / static_cast<float>(n2);
-          L(X0 + I1, q, Z0, X0 - O1, q, Z0);
-          L(X1 - I1, q, Z0, X1 + O1, q, Z0);
-          s.tickAnchors[2].push_back(F(X0 - T1, q, Z0));
-          s.tickAnchors[3].push_back(F(X1 + T1, q, Z0));
-        }
-        if (o.zAxis || o.cubeFrame || o.backdrop)
-          for (int k = 0; k <= n3; ++k) {
-            const float r = Z0 + static_cast<float>(k) * E3 / static_cast<float>(n3);
-            switch (turn) {
-              case 0:
-                L(X0, Y0 - I2, r, X0, Y0 + O2, r);
-                s.tickAnchors[4].push_back(F(X0, Y0 + T2, r));
-                break;
-              case 1:
-                L(X1 - I1, Y0, r, X1 + O1, Y0, r);
-                s.tickAnchors[4].push_back(F(X1 + T1, Y0, r));
-                break;
-              case 2:
-                L(X1, Y1 + I2, r, X1, Y1 - O2, r);
-                s.tickAnchors[4].push_back(F(X1, Y1 - T2, r));
-                break;
-              default:
-                L(X0 + I1, Y1, r, X0 - O1, Y1, r);
-                s.tickAnchors[4].push_back(F(X0 - T1, Y1, r));
-                break;
-            }
-          }
-        s.ticksReady = true;
-      }
-    }
-    if (o.cubeFrame) {
-      L(X0, Y0, Z1, X0, Y1, Z1);
-      L(X0, Y0, Z1, X1, Y0, Z1);
-      L(X1, Y0, Z1, X1, Y1, Z1);
-      L(X0, Y1, Z1, X1, Y1, Z1);
-      L(X0, Y1, Z0, X0, Y1, Z1);
-      L(X1, Y0, Z0, X1, Y0, Z1);
-      L(X1, Y1, Z0, X1, Y1, Z1);
-      L(X0, Y0, Z0, X0, Y0, Z1);
-    }
-    if (o.zAxis) L(edgeX[turn], edgeY[turn], Z0, edgeX[turn], edgeY[turn], Z1);
-    if (o.backdrop) {
-      const float wallY = (view == 1 || view == 2) ? Y0 : Y1;
-      const float wallX = (view == 0 || view == 1) ? X0 : X1;
-      for (int k = 0; k <= n1; ++k) {
-        const float p = X0 + static_cast<float>(k) * E1 / static_cast<float>(n1);
-        L(p, Y0, Z0, p, Y1, Z0);
-        L(p, wallY, Z0, p, wallY, Z1);
-      }
-      for (int k = 0; k <= n2; ++k) {
-        const float q = Y0 - static_cast<float>(k) * E2 / static_cast<float>(n2);
-        L(X0, q, Z0, X1, q, Z0);
-        L(wallX, q, Z0, wallX, q, Z1);
-      }
-      for (int k = 0; k <= n3; ++k) {
-        const float r = Z0 + static_cast<float>(k) * E3 / static_cast<float>(n3);
-        L(X0, wallY, r, X1, wallY, r);
-        L(wallX, Y0, r, wallX, Y1, r);
-      }
+    X0 = corner(0, e.min[0], 0), X1 = corner(0, e.max[0], 1000);
+    Y0 = corner(1, e.min[1], 1000), Y1 = corner(1, e.max[1], 0);
+    Z0 = corner(2, e.min[2], 0), Z1 = corner(2, e.max[2], 1000);
+    E1 = X1 - X0, E2 = Y0 - Y1, E3 = Z1 - Z0;
+    T1 = E1 / 50, T2 = E2 / 50;
+    turn = std::clamp(q.turn, 0, 3);
+    view = std::clamp(q.view, 0, 3);
+    n1 = s.ticks[0].count, n2 = s.ticks[1].count, n3 = s.ticks[2].count;
+  }
+  // The base's corner in quadrant `quadrant` (0..3), where the vertical edge of that turn stands.
+  float edgeX(int quadrant) const { return quadrant == 0 || quadrant == 3 ? X0 : X1; }
+  float edgeY(int quadrant) const { return quadrant < 2 ? Y0 : Y1; }
+  // Tick k of axis 1, 2 or 3 in frame units.
+  float tick1(int k) const { return X0 + static_cast<float>(k) * E1 / static_cast<float>(n1); }
+  float tick2(int k) const { return Y0 - static_cast<float>(k) * E2 / static_cast<float>(n2); }
+  float tick3(int k) const { return Z0 + static_cast<float>(k) * E3 / static_cast<float>(n3); }
+};
+
+// Step 6: where the axis titles stand: axis 1 front and back, axis 2 left and right, axis
+// 3 halfway up the vertical edge.
+void PlaceTitles(const FrameBox& f, Scene& s) {
+  auto F = FrameMap::scene;
+  s.titlesReady = true;
+  s.titleAnchors = {F(f.X0 + f.E1 / 2, f.Y0, f.Z0), F(f.X0 + f.E1 / 2, f.Y1, f.Z0),
+                    F(f.X0, f.Y1 + f.E2 / 2, f.Z0), F(f.X1, f.Y1 + f.E2 / 2, f.Z0),
+                    F(f.edgeX(f.turn), f.edgeY(f.turn), f.Z0 + f.E3 / 2)};
+}
+
+// The lines of the frame's one primitive, given in frame units.
+class FrameLines {
+ public:
+  explicit FrameLines(Builder& b) : b_(b) {}
+  void operator()(float a1, float a2, float a3, float b1, float b2, float b3) {
+    b_.line(FrameMap::scene(a1, a2, a3), FrameMap::scene(b1, b2, b3));
+  }
+
+ private:
+  Builder& b_;
+};
+
+// The tick marks' length inside and outside the frame on axes 1 and 2 by the tick type
+// (0 inward, 1 outward, 2 both).
+struct TickReach {
+  float in1, out1, in2, out2;
+  TickReach(const FrameBox& f, int tickType)
+      : in1(tickType != 1 ? f.T1 : 0),
+        out1(tickType != 0 ? f.T1 : 0),
+        in2(tickType != 1 ? f.T2 : 0),
+        out2(tickType != 0 ? f.T2 : 0) {}
+};
+
+// The ticks of axis 3 on the vertical edge of the turn quadrant, each pointing away from
+// the box along axis 2 (quadrants 0 and 2) or axis 1 (quadrants 1 and 3).
+void AddVerticalTicks(const FrameBox& f, const TickReach& t, FrameLines& L, Scene& s) {
+  auto F = FrameMap::scene;
+  for (int k = 0; k <= f.n3; ++k) {
+    const float r = f.tick3(k);
+    switch (f.turn) {
+      case 0:
+        L(f.X0, f.Y0 - t.in2, r, f.X0, f.Y0 + t.out2, r);
+        s.tickAnchors[4].push_back(F(f.X0, f.Y0 + f.T2, r));
+        break;
+      case 1:
+        L(f.X1 - t.in1, f.Y0, r, f.X1 + t.out1, f.Y0, r);
+        s.tickAnchors[4].push_back(F(f.X1 + f.T1, f.Y0, r));
+        break;
+      case 2:
+        L(f.X1, f.Y1 + t.in2, r, f.X1, f.Y1 - t.out2, r);
+        s.tickAnchors[4].push_back(F(f.X1, f.Y1 - f.T2, r));
+        break;
+      default:
+        L(f.X0 + t.in1, f.Y1, r, f.X0 - t.out1, f.Y1, r);
+        s.tickAnchors[4].push_back(F(f.X0 - f.T1, f.Y1, r));
+        break;
     }
   }
+}
+
+// The tick marks on the base's four edges (and on the vertical edge when it is drawn),
+// with the anchors of their labels one tick length outside.
+void AddTickMarks(const View3DOptions& o, const FrameBox& f, FrameLines& L, Scene& s) {
+  auto F = FrameMap::scene;
+  const TickReach t(f, o.tickType);
+  for (int k = 0; k <= f.n1; ++k) {
+    const float p = f.tick1(k);
+    L(p, f.Y0 - t.in2, f.Z0, p, f.Y0 + t.out2, f.Z0);
+    L(p, f.Y1 + t.in2, f.Z0, p, f.Y1 - t.out2, f.Z0);
+    s.tickAnchors[0].push_back(F(p, f.Y0 + f.T2, f.Z0));
+    s.tickAnchors[1].push_back(F(p, f.Y1 - f.T2, f.Z0));
+  }
+  for (int k = 0; k <= f.n2; ++k) {
+    const float q = f.tick2(k);
+    L(f.X0 + t.in1, q, f.Z0, f.X0 - t.out1, q, f.Z0);
+    L(f.X1 - t.in1, q, f.Z0, f.X1 + t.out1, q, f.Z0);
+    s.tickAnchors[2].push_back(F(f.X0 - f.T1, q, f.Z0));
+    s.tickAnchors[3].push_back(F(f.X1 + f.T1, q, f.Z0));
+  }
+  if (o.zAxis || o.cubeFrame || o.backdrop) AddVerticalTicks(f, t, L, s);
+  s.ticksReady = true;
+}
+
+// The rectangle of the base at height z.
+void AddLevel(const FrameBox& f, float z, FrameLines& L) {
+  L(f.X0, f.Y0, z, f.X0, f.Y1, z);
+  L(f.X0, f.Y0, z, f.X1, f.Y0, z);
+  L(f.X1, f.Y0, z, f.X1, f.Y1, z);
+  L(f.X0, f.Y1, z, f.X1, f.Y1, z);
+}
+
+// The cube's top and its four vertical edges.
+void AddCubeTop(const FrameBox& f, FrameLines& L) {
+  AddLevel(f, f.Z1, L);
+  L(f.X0, f.Y1, f.Z0, f.X0, f.Y1, f.Z1);
+  L(f.X1, f.Y0, f.Z0, f.X1, f.Y0, f.Z1);
+  L(f.X1, f.Y1, f.Z0, f.X1, f.Y1, f.Z1);
+  L(f.X0, f.Y0, f.Z0, f.X0, f.Y0, f.Z1);
+}
+
+// The backdrop: grid lines at every tick on the floor and on the two back walls of the
+// view quadrant.
+void AddBackdrop(const FrameBox& f, FrameLines& L) {
+  const float wallY = (f.view == 1 || f.view == 2) ? f.Y0 : f.Y1;
+  const float wallX = (f.view == 0 || f.view == 1) ? f.X0 : f.X1;
+  for (int k = 0; k <= f.n1; ++k) {
+    const float p = f.tick1(k);
+    L(p, f.Y0, f.Z0, p, f.Y1, f.Z0);
+    L(p, wallY, f.Z0, p, wallY, f.Z1);
+  }
+  for (int k = 0; k <= f.n2; ++k) {
+    const float q = f.tick2(k);
+    L(f.X0, q, f.Z0, f.X1, q, f.Z0);
+    L(wallX, q, f.Z0, wallX, q, f.Z1);
+  }
+  for (int k = 0; k <= f.n3; ++k) {
+    const float r = f.tick3(k);
+    L(f.X0, wallY, r, f.X1, wallY, r);
+    L(wallX, f.Y0, r, wallX, f.Y1, r);
+  }
+}
+
+// Step 7: the frame as one primitive of lines: the base with its tick marks, the cube,
+// the vertical axis and the backdrop, each as the options ask.
+void AddFrame(const View3DOptions& o, const FrameBox& f, Builder& b, Scene& s) {
+  if (!(o.baseLine || o.zAxis || o.cubeFrame || o.backdrop)) return;
+  b.begin(PrimitiveKind::Lines, CodeColour(o.colorFrame, o.background), o.weightFrame, Owner::Frame,
+          -1);
+  FrameLines L(b);
+  if (o.baseLine || o.cubeFrame || o.backdrop) {
+    AddLevel(f, f.Z0, L);
+    if (o.tickMarks) AddTickMarks(o, f, L, s);
+  }
+  if (o.cubeFrame) AddCubeTop(f, L);
+  if (o.zAxis) L(f.edgeX(f.turn), f.edgeY(f.turn), f.Z0, f.edgeX(f.turn), f.edgeY(f.turn), f.Z1);
+  if (o.backdrop) AddBackdrop(f, L);
+}
+
+}  // namespace
+
+Scene BuildScene(const SceneInput& in, const View3DOptions& opt) {
+  const View3DOptions o = Clamped(opt);
+  Scene s;
+  s.clearColour = BackgroundColour(o.background);
+  std::optional<ScoreExtent> extent = PlottedExtent(in, o);
+  if (!extent) {
+    s.message = "Nothing to plot. Check Graph Options Label Points and/or Plot Points.";
+    return s;
+  }
+  s.empty = false;
+  MakeTicks(in, o, *extent, s);
+  s.scoreMin = extent->min;
+  s.scoreMax = extent->max;
+
+  const FrameMap map(extent->min, extent->range);
+  const Vec3 centroid = map.place(in.centroid);
+  Builder b(s);
+  if (o.plotRows) AddRows(in, o, map, b, s);
+  if (o.plotCols && in.hasCols) AddColumns(in, o, map, centroid, b, s);
+  AddVectors(in, o, map, centroid, b, s);
+  const FrameBox frame(map, *extent, in.quadrants, s);
+  if (o.axisTitles) PlaceTitles(frame, s);
+  AddFrame(o, frame, b, s);
   return s;
 }
 
