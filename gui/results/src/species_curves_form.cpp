@@ -20,13 +20,10 @@ const ResultWindowSpec kSpec{"TSpeciesCurvesGraphForm",
 }  // namespace
 
 TSpeciesCurvesGraphForm::TSpeciesCurvesGraphForm(ResultWindowHost& host, QWidget* parent)
-    : TResultWindow(host, kSpec, parent) {
-  setWindowTitle(QStringLiteral("Species-area Curve"));
-}
-
-const model::TSpeciesCurvesOptions& TSpeciesCurvesGraphForm::Options() const {
-  return host_.ResultOptions().SpeciesCurvesOptions;
-}
+    : TCurvesWindow(host, kSpec, "Species-area Curve",
+                    {&model::AllGraphOptions::SpeciesCurvesOptions,
+                     &model::AllGraphOptions::SpeciesCurvesFonts},
+                    parent) {}
 
 bool TSpeciesCurvesGraphForm::ReadData(const std::string& file) {
   spa::SpeciesCurves curves;
@@ -52,39 +49,15 @@ bool TSpeciesCurvesGraphForm::ReadData(const std::string& file) {
   return false;
 }
 
-void TSpeciesCurvesGraphForm::LayoutPicture(int width, int height) {
-  model::AllGraphOptions& o = host_.ResultOptions();
-  view_.Layout(width, height,
-               {&o.SpeciesCurvesOptions, &o.SpeciesCurvesFonts, &measurer_, ScreenPixelsPerInch(),
-                &LabelChanges()});
-}
-
-void TSpeciesCurvesGraphForm::PaintAndDraw(graph::Canvas& canvas, bool blackAndWhite) {
-  view_.PaintAndDraw(canvas, blackAndWhite, Printing());
-}
-
-bool TSpeciesCurvesGraphForm::SaveBW() const { return Options().SaveBW; }
-bool TSpeciesCurvesGraphForm::CopyBW() const { return Options().CopyBW; }
-bool TSpeciesCurvesGraphForm::PrintBW() const { return Options().PrintBW; }
-graph::GraphBackground TSpeciesCurvesGraphForm::Background() const {
-  const int c = Options().GraphColor;
-  return static_cast<graph::GraphBackground>(c >= 0 && c <= 3 ? c : 0);
-}
-
 void TSpeciesCurvesGraphForm::PreferencesClick() {
   if (!Loaded()) return;
-  model::AllGraphOptions& o = host_.ResultOptions();
   const spa::SpeciesCurves& c = view_.Curves();
   TSpeciesCurvesOptionsForm form(
-      o.SpeciesCurvesOptions, o.SpeciesCurvesFonts,
+      Options(), Fonts(),
       {c.MaxAvgSpecies, c.MaxSpeciesBand, c.MaxAvgDistance, c.MaxDistanceBand,
        view_.SpeciesScaleMax(), view_.DistanceScaleMax()},
-      services_, page_, this);
-  const int result = services_.RunDialog(form);
-  page_ = form.Page();
-  if (result != QDialog::Accepted) return;
-  o.SpeciesCurvesOptions = form.Options();
-  o.SpeciesCurvesFonts = form.Fonts();
+      services_, PreferencesPage(), this);
+  if (!RunPreferences(form)) return;
   view_.SetScaleMaxima(form.SpeciesScaleMax(), form.DistanceScaleMax());
   Relayout();
 }

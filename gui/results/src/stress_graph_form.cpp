@@ -19,13 +19,9 @@ const ResultWindowSpec kSpec{"TStressGraphForm",
 }  // namespace
 
 TStressGraphForm::TStressGraphForm(ResultWindowHost& host, QWidget* parent)
-    : TResultWindow(host, kSpec, parent) {
-  setWindowTitle(QStringLiteral("NMS Scree Plot"));
-}
-
-const model::TStressOptions& TStressGraphForm::Options() const {
-  return host_.ResultOptions().StressOptions;
-}
+    : TCurvesWindow(host, kSpec, "NMS Scree Plot",
+                    {&model::AllGraphOptions::StressOptions, &model::AllGraphOptions::StressFonts},
+                    parent) {}
 
 bool TStressGraphForm::ReadData(const std::string& file) {
   stress::StressCurves curves;
@@ -53,37 +49,13 @@ bool TStressGraphForm::ReadData(const std::string& file) {
   return false;
 }
 
-void TStressGraphForm::LayoutPicture(int width, int height) {
-  model::AllGraphOptions& o = host_.ResultOptions();
-  view_.Layout(
-      width, height,
-      {&o.StressOptions, &o.StressFonts, &measurer_, ScreenPixelsPerInch(), &LabelChanges()});
-}
-
-void TStressGraphForm::PaintAndDraw(graph::Canvas& canvas, bool blackAndWhite) {
-  view_.PaintAndDraw(canvas, blackAndWhite, Printing());
-}
-
-bool TStressGraphForm::SaveBW() const { return Options().SaveBW; }
-bool TStressGraphForm::CopyBW() const { return Options().CopyBW; }
-bool TStressGraphForm::PrintBW() const { return Options().PrintBW; }
-graph::GraphBackground TStressGraphForm::Background() const {
-  const int c = Options().GraphColor;
-  return static_cast<graph::GraphBackground>(c >= 0 && c <= 3 ? c : 0);
-}
-
 void TStressGraphForm::PreferencesClick() {
   if (!Loaded()) return;
-  model::AllGraphOptions& o = host_.ResultOptions();
-  TStressOptionsForm form(o.StressOptions, o.StressFonts,
+  TStressOptionsForm form(Options(), Fonts(),
                           {view_.MaxRealStress(), view_.MaxRandomizedStress(), view_.ScaleMax(),
                            view_.Curves().HasRandomizedData},
-                          services_, page_, this);
-  const int result = services_.RunDialog(form);
-  page_ = form.Page();
-  if (result != QDialog::Accepted) return;
-  o.StressOptions = form.Options();
-  o.StressFonts = form.Fonts();
+                          services_, PreferencesPage(), this);
+  if (!RunPreferences(form)) return;
   view_.SetScaleMax(form.StressScaleMax());
   Relayout();
 }
