@@ -230,6 +230,25 @@ TEST(MenuState, ModulesAndSplitCaption) {
   EXPECT_EQ(st.splitCaption, "&Split Vertically");
 }
 
+// The menu list nests (an entry lies at most one level below the one before it, and
+// deeper only under a menu) and names each entry once, since commands bind by name.
+TEST(MenuState, TheMainMenuListNestsAndNamesEachEntryOnce) {
+  std::set<std::string> names;
+  int level = -1;
+  bool underMenu = true;
+  for (const MenuEntry& e : MainMenu()) {
+    EXPECT_GE(e.level, 0);
+    EXPECT_LE(e.level, level + 1) << e.name;
+    EXPECT_TRUE(e.level <= level || underMenu) << e.name;
+    level = e.level;
+    underMenu = e.kind == MenuEntryKind::Menu;
+    if (e.kind == MenuEntryKind::Separator) continue;
+    EXPECT_TRUE(names.insert(e.name).second) << e.name;
+    EXPECT_STRNE(e.caption, "") << e.name;
+  }
+  EXPECT_EQ(MainMenu().front().level, 0);
+}
+
 TEST(MenuState, NamesAreUnique) {
   std::set<std::string> seen(kMenuItemNames.begin(), kMenuItemNames.end());
   EXPECT_EQ(seen.size(), kMenuItemNames.size());

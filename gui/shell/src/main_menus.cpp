@@ -1,6 +1,7 @@
-// The main menu bar: its entries with their object names, captions, keys and handlers, and
-// UpdateMenus, which applies the computed menu state to them; the Reopen lists, the Tools
-// menu's add-in modules and the Window menu's list of open windows.
+// The main menu bar: built from the model's list of entries (object names, captions, keys)
+// with each item's command bound by object name, and UpdateMenus, which applies the
+// computed menu state to them; the Reopen lists, the Tools menu's add-in modules and the
+// Window menu's list of open windows.
 #include <QAction>
 #include <QActionGroup>
 #include <QMdiArea>
@@ -9,7 +10,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <filesystem>
-#include <tuple>
+#include <map>
+#include <stdexcept>
+#include <string>
 
 #include "fenwix/commands/advisor_commands.h"
 #include "fenwix/commands/cluster_commands.h"
@@ -61,267 +64,220 @@ QAction* TMainForm::MenuItem(const QString& objectName) const {
   return findChild<QAction*>(objectName);
 }
 
-void TMainForm::CreateMenus() {
-  QMenuBar* bar = menuBar();
-  // ---- File
-  QMenu* file = AddMenu(bar, "File", "&File");
-  connect(file, &QMenu::aboutToShow, this, [this] { UpdateMenus(); });
-  QMenu* newMenu = AddMenu(file, "New1", "&New");
-  AddItem(newMenu, "NewProject", "Pr&oject", [this] { NewProjectClick(); });
-  AddItem(newMenu, "NewMainMatrix", "&Main Matrix", [this] { MatrixNewClick(ChildKind::Main); });
-  AddItem(newMenu, "NewSecondMatrix", "&Second Matrix",
-          [this] { MatrixNewClick(ChildKind::Second); });
-  QMenu* open = AddMenu(file, "Open1", "&Open");
-  AddItem(open, "OpenProject", "Pr&oject", [this] { OpenProjectClick(); });
-  AddItem(
-      open, "OpenMainMatrix", "&Main Matrix", [this] { OpenAMatrixClick(ChildKind::Main); },
-      Qt::Key_F7);
-  AddItem(
-      open, "OpenSecondMatrix", "&Second Matrix", [this] { OpenAMatrixClick(ChildKind::Second); },
-      Qt::Key_F8);
-  AddItem(
-      open, "OpenGraphRowFile", "&Graph Row File", [this] { OpenATextClick(ChildKind::Row); },
-      Qt::Key_F9);
-  AddItem(open, "OpenGraphColFile", "Graph &Col File", [this] { OpenATextClick(ChildKind::Col); });
-  AddItem(
-      open, "OpenResultFile", "&Result File", [this] { OpenATextClick(ChildKind::Result); },
-      Qt::Key_F10);
-  open->addSeparator();
-  AddItem(open, "DendrogramOpen", "&Dendrogram", [this] { DendrogramOpenClick(); });
-  AddItem(open, "DendrogramTwoWayOpen", "&Two Way Dendrogram",
-          [this] { DendrogramTwoWayOpenClick(); });
-  AddItem(open, "SpeciesAreaCurvesOpen", "S&pecies-area Curves",
-          [this] { SpeciesAreaCurvesOpenClick(); });
-  AddItem(open, "StressOpen", "&NMS Scree Plot", [this] { StressOpenClick(); });
-  AddItem(open, "OpenDistributionsFile", "Distri&butions Plot",
-          [this] { OpenDistributionsFileClick(); });
-  reopenMenu_ = AddMenu(file, "Reopen", "&Reopen");
-  AddMenu(reopenMenu_, "ProjectReopen", "Pr&oject");
-  reopenMenu_->addSeparator();
-  for (int k = 0; k < 10; ++k) {
-    const model::ReopenSubmenu s = model::ReopenSubmenuOf(k);
-    AddMenu(reopenMenu_, s.name, s.caption);
-  }
-  QMenu* close = AddMenu(file, "Close1", "&Close...");
-  AddItem(close, "CloseMainMatrix", "&Main Matrix", [this] { CloseAClick(ChildKind::Main); });
-  AddItem(close, "CloseSecondMatrix", "&Second Matrix", [this] { CloseAClick(ChildKind::Second); });
-  AddItem(close, "CloseGraphRowFile", "&Graph Row File", [this] { CloseAClick(ChildKind::Row); });
-  AddItem(close, "CloseGraphColFile", "Graph &Col File", [this] { CloseAClick(ChildKind::Col); });
-  AddItem(close, "CloseResultFile", "&Result File", [this] { CloseAClick(ChildKind::Result); });
-  close->addSeparator();
-  AddItem(close, "CloseAll1", "Cl&ose All", [this] { CloseAllClick(); });
-  QMenu* save = AddMenu(file, "Save1", "&Save");
-  AddItem(save, "SaveProject", "Pr&oject", [this] { SaveProjectClick(); });
-  AddItem(save, "SaveMainMatrix", "&Main Matrix", [this] { SaveClick(ChildKind::Main); });
-  AddItem(save, "SaveSecondMatrix", "&Second Matrix", [this] { SaveClick(ChildKind::Second); });
-  QMenu* saveAs = AddMenu(file, "SaveAs1", "Sa&ve As...");
-  AddItem(saveAs, "SaveProjectAs", "Pr&oject", [this] { SaveProjectAsClick(); });
-  static constexpr std::array<std::pair<const char*, const char*>, 6> kSaveAsItems{
-      {{"SaveAsMain", "&Main: "},
-       {"SaveAsSecond", "&Second: "},
-       {"SaveAsGraphRow", "&Graph Row: "},
-       {"SaveAsGraphCol", "Graph &Col: "},
-       {"SaveAsResult", "&Result: "},
-       {"SaveAsResultTxt", "RESULT.&TXT"}}};
-  for (int tag = 0; tag < 6; ++tag) {
-    const auto& [name, caption] = kSaveAsItems[static_cast<std::size_t>(tag)];
-    AddItem(saveAs, name, caption, [this, tag] { SaveAsClick(static_cast<FileItem>(tag)); });
-  }
-  MenuItem(QStringLiteral("SaveAsGraphRow"))->setShortcut(Qt::Key_F2);
-  MenuItem(QStringLiteral("SaveAsResult"))->setShortcut(Qt::Key_F3);
-  MenuItem(QStringLiteral("SaveAsMain"))->setShortcut(Qt::Key_F5);
-  MenuItem(QStringLiteral("SaveAsSecond"))->setShortcut(Qt::Key_F6);
-  AddItem(
-      file, "AppendResults", "&Append Results", [this] { AppendResult(); }, Qt::Key_F4);
-  file->addSeparator();
-  QMenu* importM = AddMenu(file, "ImportMatrix", "&Import Matrix");
-  AddCommand(importM, "ImportMainMatrix", "&Main Matrix", [](commands::AdvisorCommandHost& h) {
-    commands::ImportMatrixClick(h, ChildKind::Main);
-  });
-  AddCommand(importM, "ImportSecondMatrix", "&Second Matrix", [](commands::AdvisorCommandHost& h) {
-    commands::ImportMatrixClick(h, ChildKind::Second);
-  });
-  QMenu* exportM = AddMenu(file, "ExportMatrix", "&Export Matrix...");
-  AddCommand(exportM, "ExportMainMatrix", "&Main Matrix",
-             [](commands::AdvisorCommandHost& h) { commands::DoExportClick(h, ChildKind::Main); });
-  AddCommand(exportM, "ExportSecondMatrix", "&Second Matrix", [](commands::AdvisorCommandHost& h) {
-    commands::DoExportClick(h, ChildKind::Second);
-  });
-  QMenu* sw = AddMenu(file, "SwitchMatrix", "S&witch Matrix...");
-  AddItem(sw, "MainToSecond", "&Main To Second",
-          [this] { SwitchAMatrix(MatrixSwitch::MainToSecond); });
-  AddItem(sw, "SecondToMain", "&Second To Main",
-          [this] { SwitchAMatrix(MatrixSwitch::SecondToMain); });
-  AddItem(sw, "SwapMainAndSecond", "S&wap Main And Second",
-          [this] { SwitchAMatrix(MatrixSwitch::Swap); });
-  file->addSeparator();
-  QMenu* print = AddMenu(file, "Print1", "&Print...");
-  static constexpr std::array<std::tuple<const char*, const char*, int>, 6> kPrintItems{
-      {{"PrintMain", "&Main", Qt::SHIFT | Qt::Key_F5},
-       {"PrintSecond", "&Second", Qt::SHIFT | Qt::Key_F6},
-       {"PrintGraphRow", "&Graph Row", Qt::SHIFT | Qt::Key_F2},
-       {"PrintGraphCol", "Graph &Col", 0},
-       {"PrintResult", "&Result", Qt::SHIFT | Qt::Key_F3},
-       {"PrintResultTxt", "RESULT.&TXT", Qt::SHIFT | Qt::Key_F4}}};
-  for (int tag = 0; tag < 6; ++tag) {
-    const auto& [name, caption, key] = kPrintItems[static_cast<std::size_t>(tag)];
-    AddItem(
-        print, name, caption, [this, tag] { PrintAFile(static_cast<FileItem>(tag)); },
-        QKeySequence(key));
-  }
-  AddItem(file, "PrintSetup", "Pri&nt Setup...", [this] { PrintSetupClick(); });
-  AddItem(file, "Font", "&Font...", [this] { FontClick(); });
-  AddCommand(file, "MemoryRequirements", "&Memory Requirements",
-             [this](commands::AdvisorCommandHost& h) {
-               commands::MemoryRequirementsClick(h, ExecutablePath, model::AvailableMemory());
-             });
-  AddItem(file, "Delete1", "De&lete File", [this] { Delete1Click(); });
-  file->addSeparator();
-  AddItem(file, "Exit1", "E&xit", [this] { QMainWindow::close(); });
-
-  // ---- Edit
-  QMenu* edit = AddMenu(bar, "Edit", "&Edit");
-  connect(edit, &QMenu::aboutToShow, this, [this] { EditClick(); });
-  AddItem(
-      edit, "Copy1", "&Copy", [this] { Copy1Click(); }, QKeySequence(Qt::CTRL | Qt::Key_C));
-  AddItem(
-      edit, "SelectAll1", "Select &All", [this] { SelectAllClick(); },
-      QKeySequence(Qt::CTRL | Qt::Key_A));
-  AddItem(
-      edit, "SearchResults", "&Search Results...", [this] { Find1Click(); },
-      QKeySequence(Qt::CTRL | Qt::Key_F));
-  edit->addSeparator();
-  QMenu* em = AddMenu(edit, "EditMatrix", "&Edit Matrix...");
-  AddItem(em, "EditMatrixMain", "&Main Matrix", [this] { EditMatrixClick(ChildKind::Main); });
-  AddItem(em, "EditMatrixSecond", "&Second Matrix", [this] { EditMatrixClick(ChildKind::Second); });
-  QMenu* ee = AddMenu(edit, "EndEditingMatrix", "En&d Editing Matrix...");
-  AddItem(ee, "EndEditingMain", "&Main Matrix", [this] { MatrixEndEditClick(ChildKind::Main); });
-  AddItem(ee, "EndEditingSecond", "&Second Matrix",
-          [this] { MatrixEndEditClick(ChildKind::Second); });
-  QMenu* mp = AddMenu(edit, "MatrixParameters", "&Matrix Parameters...");
-  AddItem(mp, "MatrixParamsMain", "&Main Matrix",
-          [this] { MatrixParametersClick(ChildKind::Main); });
-  AddItem(mp, "MatrixParamsSecond", "&Second Matrix",
-          [this] { MatrixParametersClick(ChildKind::Second); });
-
-  // ---- Advisor
-  QMenu* advisor = AddMenu(bar, "Advisor", "&Advisor");
-  AddCommand(advisor, "ShowCurrentProfile", "&Show Current Profile",
-             &commands::ShowCurrentProfileClick);
-  AddCommand(advisor, "AdvisorWizard", "&Wizard", &commands::WizardClick);
-
-  // ---- Modify Data (modify_menu.cpp)
-  CreateModifyMenu(bar);
-
-  // ---- Summary
-  QMenu* summary = AddMenu(bar, "Summary", "&Summary");
-  AddCommand(summary, "CompactFormat1", "&Compact-Format Data Summary",
-             &commands::CompactFormat1Click);
-  AddCommand(summary, "RowColumnSummary", "&Row And Column Summary",
-             &commands::RowColumnSummaryClick);
-  AddCommand(summary, "OutlierAnalysis", "&Outlier Analysis", &commands::OutlierAnalysisClick);
-  AddCommand(summary, "SummarySpeciesArea", "&Species-area Curves", &commands::Species1Click);
-  AddCommand(summary, "SpeciesLists", "Species &Lists", &commands::SpeciesLists1Click);
-  AddCommand(summary, "WriteDistanceMatrix", "&Write Distance Matrix",
-             &commands::WriteDistanceMatrixClick);
-
-  // ---- Ordination
-  QMenu* ordination = AddMenu(bar, "Ordination", "&Ordination");
-  AddCommand(ordination, "Bray", "&Bray-Curtis", &commands::BrayClick);
-  AddCommand(ordination, "CCA", "&CCA", &commands::CCAClick);
-  AddCommand(ordination, "DCA", "&DCA (DECORANA)", &commands::DCAClick);
-  AddCommand(ordination, "NMS", "&NMS", &commands::NMSClick);
-  AddCommand(ordination, "NMSScores", "NMS &Scores", &commands::NMSScoresClick);
-  AddCommand(ordination, "PCA", "&PCA", &commands::PCAClick);
-  AddCommand(ordination, "RA", "&RA", &commands::RAClick);
-  AddCommand(ordination, "WeightedAveraging", "&Weighted Averaging",
-             &commands::WeightedAveragingClick);
-
-  // ---- Graph
-  QMenu* graph = AddMenu(bar, "Graph", "&Graph");
-  QMenu* ord = AddMenu(graph, "GraphOrdination", "&Graph Ordination");
-  AddCommand(ord, "GraphOrdination2D", "&2D", &commands::GraphOrdinationClick);
-  AddCommand(ord, "Graph3DOrdination", "&3D", &commands::Graph3DOrdinationClick);
+// The command of each item of the main menu, and what a menu does as it opens, by object
+// name. The menus' layout, captions and keys are model::MainMenu().
+std::map<std::string, std::function<void()>, std::less<>> TMainForm::MenuCommands() {
+  using commands::AdvisorCommandHost;
+  using commands::CommandHost;
   using W = commands::GraphWindowKind;
-  for (const auto& [name, caption, kind] :
-       {std::tuple{"ClusterDendogram", "&Cluster Dendrogram", W::Dendrogram},
-        std::tuple{"TwoWayClusterDendogram", "&Two-way Cluster Dendrogram", W::TwoWayDendrogram},
-        std::tuple{"OrderedMainMatrix", "&Ordered Main Matrix", W::OrderedMatrix},
-        std::tuple{"GraphSpeciesAreaCurves", "&Species-area Curves", W::SpeciesCurves}})
-    // After the dendrogram windows the menus follow what they opened or closed.
-    AddCommand(graph, name, caption, [this, kind](commands::AdvisorCommandHost& h) {
+  using K = ChildKind;
+  // An item whose command runs with this window as host.
+  auto run = [this](std::function<void(AdvisorCommandHost&)> command) {
+    return [this, command = std::move(command)] { RunCommand(command); };
+  };
+  // After the dendrogram windows the menus follow what they opened or closed.
+  auto resultWindow = [run, this](W kind) {
+    return run([this, kind](AdvisorCommandHost& h) {
       commands::ShowResultWindowClick(h, kind);
       if (kind == W::Dendrogram || kind == W::TwoWayDendrogram) UpdateMenus();
     });
-  AddCommand(graph, "NMSStress", "&NMS Scree Plot", &commands::NMSStressClick);
-  AddCommand(graph, "Scatterplots", "&Scatterplot", &commands::ScatterplotsClick);
-  AddCommand(graph, "DominanceCurves", "D&ominance Curves", &commands::DominanceCurvesClick);
-  AddCommand(graph, "ScatterplotMatrix", "Scatterplot &Matrix", &commands::ScatterplotMatrixClick);
-  QMenu* distributions = AddMenu(graph, "Distributions", "&Distributions");
-  AddCommand(distributions, "DistributionsMain", "&Main Matrix",
-             [](commands::CommandHost& h) { commands::DistributionsClick(h, ChildKind::Main); });
-  AddCommand(distributions, "DistributionsSecond", "&Second Matrix",
-             [](commands::CommandHost& h) { commands::DistributionsClick(h, ChildKind::Second); });
+  };
+  return {
+      // File
+      {"File", [this] { UpdateMenus(); }},
+      {"NewProject", [this] { NewProjectClick(); }},
+      {"NewMainMatrix", [this] { MatrixNewClick(K::Main); }},
+      {"NewSecondMatrix", [this] { MatrixNewClick(K::Second); }},
+      {"OpenProject", [this] { OpenProjectClick(); }},
+      {"OpenMainMatrix", [this] { OpenAMatrixClick(K::Main); }},
+      {"OpenSecondMatrix", [this] { OpenAMatrixClick(K::Second); }},
+      {"OpenGraphRowFile", [this] { OpenATextClick(K::Row); }},
+      {"OpenGraphColFile", [this] { OpenATextClick(K::Col); }},
+      {"OpenResultFile", [this] { OpenATextClick(K::Result); }},
+      {"DendrogramOpen", [this] { DendrogramOpenClick(); }},
+      {"DendrogramTwoWayOpen", [this] { DendrogramTwoWayOpenClick(); }},
+      {"SpeciesAreaCurvesOpen", [this] { SpeciesAreaCurvesOpenClick(); }},
+      {"StressOpen", [this] { StressOpenClick(); }},
+      {"OpenDistributionsFile", [this] { OpenDistributionsFileClick(); }},
+      {"CloseMainMatrix", [this] { CloseAClick(K::Main); }},
+      {"CloseSecondMatrix", [this] { CloseAClick(K::Second); }},
+      {"CloseGraphRowFile", [this] { CloseAClick(K::Row); }},
+      {"CloseGraphColFile", [this] { CloseAClick(K::Col); }},
+      {"CloseResultFile", [this] { CloseAClick(K::Result); }},
+      {"CloseAll1", [this] { CloseAllClick(); }},
+      {"SaveProject", [this] { SaveProjectClick(); }},
+      {"SaveMainMatrix", [this] { SaveClick(K::Main); }},
+      {"SaveSecondMatrix", [this] { SaveClick(K::Second); }},
+      {"SaveProjectAs", [this] { SaveProjectAsClick(); }},
+      {"SaveAsMain", [this] { SaveAsClick(FileItem::Main); }},
+      {"SaveAsSecond", [this] { SaveAsClick(FileItem::Second); }},
+      {"SaveAsGraphRow", [this] { SaveAsClick(FileItem::Row); }},
+      {"SaveAsGraphCol", [this] { SaveAsClick(FileItem::Col); }},
+      {"SaveAsResult", [this] { SaveAsClick(FileItem::Result); }},
+      {"SaveAsResultTxt", [this] { SaveAsClick(FileItem::ResultTxt); }},
+      {"AppendResults", [this] { AppendResult(); }},
+      {"ImportMainMatrix",
+       run([](AdvisorCommandHost& h) { commands::ImportMatrixClick(h, K::Main); })},
+      {"ImportSecondMatrix",
+       run([](AdvisorCommandHost& h) { commands::ImportMatrixClick(h, K::Second); })},
+      {"ExportMainMatrix", run([](AdvisorCommandHost& h) { commands::DoExportClick(h, K::Main); })},
+      {"ExportSecondMatrix",
+       run([](AdvisorCommandHost& h) { commands::DoExportClick(h, K::Second); })},
+      {"MainToSecond", [this] { SwitchAMatrix(MatrixSwitch::MainToSecond); }},
+      {"SecondToMain", [this] { SwitchAMatrix(MatrixSwitch::SecondToMain); }},
+      {"SwapMainAndSecond", [this] { SwitchAMatrix(MatrixSwitch::Swap); }},
+      {"PrintMain", [this] { PrintAFile(FileItem::Main); }},
+      {"PrintSecond", [this] { PrintAFile(FileItem::Second); }},
+      {"PrintGraphRow", [this] { PrintAFile(FileItem::Row); }},
+      {"PrintGraphCol", [this] { PrintAFile(FileItem::Col); }},
+      {"PrintResult", [this] { PrintAFile(FileItem::Result); }},
+      {"PrintResultTxt", [this] { PrintAFile(FileItem::ResultTxt); }},
+      {"PrintSetup", [this] { PrintSetupClick(); }},
+      {"Font", [this] { FontClick(); }},
+      {"MemoryRequirements", run([this](AdvisorCommandHost& h) {
+         commands::MemoryRequirementsClick(h, ExecutablePath, model::AvailableMemory());
+       })},
+      {"Delete1", [this] { Delete1Click(); }},
+      {"Exit1", [this] { QMainWindow::close(); }},
+      // Edit
+      {"Edit", [this] { EditClick(); }},
+      {"Copy1", [this] { Copy1Click(); }},
+      {"SelectAll1", [this] { SelectAllClick(); }},
+      {"SearchResults", [this] { Find1Click(); }},
+      {"EditMatrixMain", [this] { EditMatrixClick(K::Main); }},
+      {"EditMatrixSecond", [this] { EditMatrixClick(K::Second); }},
+      {"EndEditingMain", [this] { MatrixEndEditClick(K::Main); }},
+      {"EndEditingSecond", [this] { MatrixEndEditClick(K::Second); }},
+      {"MatrixParamsMain", [this] { MatrixParametersClick(K::Main); }},
+      {"MatrixParamsSecond", [this] { MatrixParametersClick(K::Second); }},
+      // Advisor, Summary, Ordination
+      {"ShowCurrentProfile", run(&commands::ShowCurrentProfileClick)},
+      {"AdvisorWizard", run(&commands::WizardClick)},
+      {"CompactFormat1", run(&commands::CompactFormat1Click)},
+      {"RowColumnSummary", run(&commands::RowColumnSummaryClick)},
+      {"OutlierAnalysis", run(&commands::OutlierAnalysisClick)},
+      {"SummarySpeciesArea", run(&commands::Species1Click)},
+      {"SpeciesLists", run(&commands::SpeciesLists1Click)},
+      {"WriteDistanceMatrix", run(&commands::WriteDistanceMatrixClick)},
+      {"Bray", run(&commands::BrayClick)},
+      {"CCA", run(&commands::CCAClick)},
+      {"DCA", run(&commands::DCAClick)},
+      {"NMS", run(&commands::NMSClick)},
+      {"NMSScores", run(&commands::NMSScoresClick)},
+      {"PCA", run(&commands::PCAClick)},
+      {"RA", run(&commands::RAClick)},
+      {"WeightedAveraging", run(&commands::WeightedAveragingClick)},
+      // Graph
+      {"GraphOrdination2D", run(&commands::GraphOrdinationClick)},
+      {"Graph3DOrdination", run(&commands::Graph3DOrdinationClick)},
+      {"ClusterDendogram", resultWindow(W::Dendrogram)},
+      {"TwoWayClusterDendogram", resultWindow(W::TwoWayDendrogram)},
+      {"OrderedMainMatrix", resultWindow(W::OrderedMatrix)},
+      {"GraphSpeciesAreaCurves", resultWindow(W::SpeciesCurves)},
+      {"NMSStress", run(&commands::NMSStressClick)},
+      {"Scatterplots", run(&commands::ScatterplotsClick)},
+      {"DominanceCurves", run(&commands::DominanceCurvesClick)},
+      {"ScatterplotMatrix", run(&commands::ScatterplotMatrixClick)},
+      {"DistributionsMain", run([](CommandHost& h) { commands::DistributionsClick(h, K::Main); })},
+      {"DistributionsSecond",
+       run([](CommandHost& h) { commands::DistributionsClick(h, K::Second); })},
+      // Groups
+      {"ClusterAnalysis", run(&commands::ClusterAnalysisClick)},
+      {"TwoWayClusterAnalysis", run(&commands::TwoWayClusterAnalysisClick)},
+      {"MRPP", run(&commands::MRPPClick)},
+      {"MRBP", run(&commands::MRBPClick)},
+      {"TWINSPAN", run(&commands::TWINSPANClick)},
+      {"IndicatorSpeciesAnalysis", run(&commands::IndicatorSpeciesAnalysisClick)},
+      {"MantelTest", run(&commands::MantelTestClick)},
+      {"PerMANOVA", run(&commands::PerMANOVAClick)},
+      // Tools, Window, Options, Help
+      {"AddModule", [this] { AddModuleClick(); }},
+      {"RemoveModule", [this] { RemoveModuleClick(); }},
+      {"Window",
+       [this] {
+         UpdateMenus();
+         ListChildWindows(findChild<QMenu*>(QStringLiteral("Window")));
+       }},
+      {"Tile1", [this] { Tile1Click(); }},
+      {"Cascade1", [this] { Cascade1Click(); }},
+      {"Arrange1", [this] { Arrange1Click(); }},
+      {"GraphRowOnly", [this] { GraphCheckClick(0); }},
+      {"GraphColOnly", [this] { GraphCheckClick(1); }},
+      {"BothGraphFiles", [this] { GraphCheckClick(2); }},
+      {"Split", [this] { SplitClick(); }},
+      {"CloseAll", [this] { CloseAllClick(); }},
+      {"Preferences", [this] { PreferencesClick(); }},
+      {"Contents1", [this] { Contents1Click(); }},
+      {"FrequentlyAskedQuestions1", [this] { FrequentlyAskedQuestions1Click(); }},
+      {"HowToUseHelp1", [this] { HowToUseHelp1Click(); }},
+      {"TechnicalSupport1", [this] { TechnicalSupport1Click(); }},
+      {"InternetSupport1", [this] { InternetSupport1Click(); }},
+      {"About1", [this] { About1Click(); }},
+  };
+}
 
-  // ---- Groups
-  QMenu* groups = AddMenu(bar, "Groups", "G&roups");
-  AddCommand(groups, "ClusterAnalysis", "&Cluster Analysis", &commands::ClusterAnalysisClick);
-  AddCommand(groups, "TwoWayClusterAnalysis", "&Two-way Cluster Analysis",
-             &commands::TwoWayClusterAnalysisClick);
-  AddCommand(groups, "MRPP", "&MRPP", &commands::MRPPClick);
-  AddCommand(groups, "MRBP", "&Blocked MRPP (MRBP)", &commands::MRBPClick);
-  AddCommand(groups, "TWINSPAN", "&TWINSPAN", &commands::TWINSPANClick);
-  AddCommand(groups, "IndicatorSpeciesAnalysis", "&Indicator Species Analysis",
-             &commands::IndicatorSpeciesAnalysisClick);
-  AddCommand(groups, "MantelTest", "M&antel Test", &commands::MantelTestClick);
-  AddCommand(groups, "PerMANOVA", "&PerMANOVA", &commands::PerMANOVAClick);
-
-  // ---- Tools
-  toolsMenu_ = AddMenu(bar, "Tools", "&Tools");
-  AddItem(toolsMenu_, "AddModule", "&Add Module", [this] { AddModuleClick(); });
-  AddItem(toolsMenu_, "RemoveModule", "&Remove Module", [this] { RemoveModuleClick(); });
-
-  // ---- Window
-  QMenu* window = AddMenu(bar, "Window", "&Window");
-  connect(window, &QMenu::aboutToShow, this, [this, window] {
-    UpdateMenus();
-    ListChildWindows(window);
-  });
-  AddItem(window, "Tile1", "&Tile", [this] { Tile1Click(); });
-  AddItem(window, "Cascade1", "C&ascade", [this] { Cascade1Click(); });
-  AddItem(window, "Arrange1", "A&rrange", [this] { Arrange1Click(); });
-  window->addSeparator();
-  auto* group = new QActionGroup(this);
-  static constexpr std::array<std::pair<const char*, const char*>, 3> kDisplay{
-      {{"GraphRowOnly", "Graph R&ow File Only"},
-       {"GraphColOnly", "Graph &Col File Only"},
-       {"BothGraphFiles", "&Both Graph Files"}}};
-  for (int i = 0; i < 3; ++i) {
-    QAction* a =
-        AddItem(window, kDisplay[static_cast<std::size_t>(i)].first,
-                kDisplay[static_cast<std::size_t>(i)].second, [this, i] { GraphCheckClick(i); });
-    a->setCheckable(true);
-    a->setChecked(i == Settings.GraphFileDisplay);
-    group->addAction(a);
-    graphDisplay_[static_cast<std::size_t>(i)] = a;
+// The menus a Filled entry leaves to the program: the Reopen lists (made from the
+// histories by UpdateReopenMenu) and Modify Data.
+void TMainForm::FillMenu(QMenu* menu) {
+  if (menu->objectName() == QLatin1String("ModifyData")) {
+    CreateModifyMenu(menu);
+    return;
   }
-  split_ = AddItem(window, "Split", "&Split Vertically", [this] { SplitClick(); });
-  window->addSeparator();
-  AddItem(window, "CloseAll", "Cl&ose All", [this] { CloseAllClick(); });
+  reopenMenu_ = menu;
+  AddMenu(menu, "ProjectReopen", "Pr&oject");
+  menu->addSeparator();
+  for (int k = 0; k < 10; ++k) {
+    const model::ReopenSubmenu s = model::ReopenSubmenuOf(k);
+    AddMenu(menu, s.name, s.caption);
+  }
+}
 
-  // ---- Options, Help
-  QMenu* options = AddMenu(bar, "Options", "O&ptions");
-  AddItem(options, "Preferences", "&Preferences...", [this] { PreferencesClick(); });
-  QMenu* help = AddMenu(bar, "Help", "&Help");
-  AddItem(
-      help, "Contents1", "&Contents", [this] { Contents1Click(); }, Qt::Key_F1);
-  AddItem(help, "FrequentlyAskedQuestions1", "&Frequently Asked Questions",
-          [this] { FrequentlyAskedQuestions1Click(); });
-  AddItem(help, "HowToUseHelp1", "&How To Use Help", [this] { HowToUseHelp1Click(); });
-  help->addSeparator();
-  AddItem(help, "TechnicalSupport1", "&Technical Support", [this] { TechnicalSupport1Click(); });
-  AddItem(help, "InternetSupport1", "&Internet Support", [this] { InternetSupport1Click(); });
-  AddItem(help, "About1", "&About", [this] { About1Click(); });
+// Builds the menu bar from model::MainMenu(), each item bound to its command by object
+// name; an item without a command, or a command without an item, is a fault of the build.
+void TMainForm::CreateMenus() {
+  std::map<std::string, std::function<void()>, std::less<>> commandOf = MenuCommands();
+  std::array<QMenu*, 3> open{};  // the menu being filled at each level
+  QActionGroup* choices = nullptr;
+  for (const model::MenuEntry& e : model::MainMenu()) {
+    using K = model::MenuEntryKind;
+    QWidget* parent = e.level == 0 ? static_cast<QWidget*>(menuBar())
+                                   : open[static_cast<std::size_t>(e.level - 1)];
+    if (e.kind != K::Choice) choices = nullptr;
+    if (e.kind == K::Separator) {
+      static_cast<QMenu*>(parent)->addSeparator();
+      continue;
+    }
+    const auto command = commandOf.find(std::string_view(e.name));
+    if (e.kind == K::Menu || e.kind == K::Filled) {
+      QMenu* menu = AddMenu(parent, e.name, e.caption);
+      open[static_cast<std::size_t>(e.level)] = menu;
+      if (command != commandOf.end()) {
+        connect(menu, &QMenu::aboutToShow, this, std::move(command->second));
+        commandOf.erase(command);
+      }
+      if (e.kind == K::Filled) FillMenu(menu);
+      continue;
+    }
+    if (command == commandOf.end())
+      throw std::logic_error(std::string("The menu item ") + e.name + " has no command");
+    QAction* a = AddItem(static_cast<QMenu*>(parent), e.name, e.caption, std::move(command->second),
+                         QKeySequence(QString::fromLatin1(e.shortcut), QKeySequence::PortableText));
+    commandOf.erase(command);
+    if (e.kind == K::Choice) {
+      if (!choices) choices = new QActionGroup(this);
+      a->setCheckable(true);
+      choices->addAction(a);
+    }
+  }
+  if (!commandOf.empty())
+    throw std::logic_error("The menu command " + commandOf.begin()->first + " has no item");
+  toolsMenu_ = findChild<QMenu*>(QStringLiteral("Tools"));
+  split_ = MenuItem(QStringLiteral("Split"));
+  const std::array<const char*, 3> display{"GraphRowOnly", "GraphColOnly", "BothGraphFiles"};
+  for (std::size_t i = 0; i < display.size(); ++i) {
+    graphDisplay_[i] = MenuItem(QString::fromLatin1(display[i]));
+    graphDisplay_[i]->setChecked(static_cast<int>(i) == Settings.GraphFileDisplay);
+  }
 }
 
 model::MenuInputs TMainForm::CurrentMenuInputs() const {

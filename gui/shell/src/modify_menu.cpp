@@ -1,7 +1,7 @@
 // The main window's Modify Data menu: each item runs its command (fenwix/commands/
 // modify_commands.h) with the window as host. The items' object names are those the
 // menu state enables by.
-#include <QMenuBar>
+#include <QMenu>
 #include <string>
 
 #include "fenwix/commands/advisor_commands.h"
@@ -27,14 +27,13 @@ constexpr Which kBoth{"Both", "&Both Matrices", ChildKind::Main, ModifyTarget::B
 
 }  // namespace
 
-void TMainForm::CreateModifyMenu(QMenuBar* bar) {
+void TMainForm::CreateModifyMenu(QMenu* modify) {
   using namespace commands;
   // An item whose command runs with this window as host.
   auto item = [this](QMenu* menu, const std::string& name, const char* caption,
                      std::function<void(ModifyCommandHost&)> command) {
     AddCommand(menu, name.c_str(), caption, std::move(command));
   };
-  QMenu* modify = AddMenu(bar, "ModifyData", "&Modify Data");
   QMenu* trans = AddMenu(modify, "Transformations", "&Transformations...");
   QMenu* rel = AddMenu(modify, "Relativizations", "&Relativizations...");
   for (const Which& w : {kMain, kSecond}) {

@@ -11,15 +11,19 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <filesystem>
+#include <map>
+#include <string_view>
 #include <vector>
 
 #include "fenwix/dialogs/message_forms.h"
 #include "fenwix/dialogs/startin_form.h"
 #include "fenwix/kit/qt_services.h"
+#include "fenwix/model/menu_state.h"
 #include "fenwix/results/gphfile.h"
 #include "fenwix/shell/graph_windows.h"
 #include "fenwix/shell/main_form.h"
@@ -243,6 +247,40 @@ TEST_F(MainWindowTest, MenuStateFollowsTheWindows) {
   EXPECT_EQ(form->MenuItem(QStringLiteral("Split"))->text(), QStringLiteral("&Split Horizontally"));
   form->SplitClick();
   EXPECT_EQ(form->MenuItem(QStringLiteral("Split"))->text(), QStringLiteral("&Split Vertically"));
+  Close(form);
+}
+
+// Every entry whose state the menu rules derive is an action of the menu bar (the Append
+// Results button aside, on the bottom panel), and every entry of the menu list is there with
+// its caption and key.
+TEST_F(MainWindowTest, EveryDerivedMenuNameIsAnActionOfTheMenus) {
+  fwgui::Fakes f;
+  auto form = Start(f, work.path());
+  std::map<QString, QAction*> actions;
+  for (QAction* a : form->menuBar()->actions()) actions[a->objectName()] = a;
+  for (const QMenu* m : form->menuBar()->findChildren<QMenu*>())
+    for (QAction* a : m->actions())
+      if (!a->objectName().isEmpty()) actions[a->objectName()] = a;
+  for (const char* name : fw::model::kMenuItemNames) {
+    if (std::string_view(name) == "AppendResultsBtn") {
+      EXPECT_NE(form->findChild<QPushButton*>(QString::fromLatin1(name)), nullptr);
+    } else {
+      EXPECT_EQ(actions.count(QString::fromLatin1(name)), 1u) << name;
+    }
+  }
+  for (const fw::model::MenuEntry& e : fw::model::MainMenu()) {
+    if (e.kind == fw::model::MenuEntryKind::Separator) continue;
+    const auto a = actions.find(QString::fromLatin1(e.name));
+    ASSERT_NE(a, actions.end()) << e.name;
+    // The split item's caption is the menu state's, which says what a click does.
+    if (std::string_view(e.name) != "Split") {
+      EXPECT_EQ(a->second->text(), QString::fromLatin1(e.caption)) << e.name;
+    }
+    EXPECT_EQ(a->second->shortcut().toString(), QString::fromLatin1(e.shortcut)) << e.name;
+  }
+  EXPECT_EQ(actions[QStringLiteral("PrintMain")]->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_F5));
+  EXPECT_EQ(actions[QStringLiteral("Copy1")]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_C));
+  EXPECT_EQ(actions[QStringLiteral("OpenResultFile")]->shortcut(), QKeySequence(Qt::Key_F10));
   Close(form);
 }
 

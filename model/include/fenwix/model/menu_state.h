@@ -1,14 +1,36 @@
-// The enabled state of the main menu as a function of the program's state: which
-// child windows are open, which matrices are in edit mode, whether the Result
+// The main menu as data, and its enabled state as a function of the program's state:
+// which child windows are open, which matrices are in edit mode, whether the Result
 // window shows a run's temporary RESULT.TXT, the Reopen lists, the add-in modules
-// and the graph files at hand. The program applies the result to its menu items
-// (found by object name) after every operation; tests call it on any state.
+// and the graph files at hand. The program builds its menu bar from the entries and
+// applies the state to its menu items (found by object name) after every operation;
+// tests call it on any state.
 #pragma once
 
 #include <array>
+#include <span>
 #include <string>
 
 namespace fw::model {
+
+// One entry of the main menu bar. Each menu is followed by its entries, one level deeper.
+enum class MenuEntryKind : int {
+  Menu,
+  Filled,  // a menu whose entries the program makes (the Reopen lists, Modify Data)
+  Item,
+  Choice,  // a checkable item; choices in a row form a group with one checked
+  Separator,
+};
+
+struct MenuEntry {
+  int level = 0;  // 0 a menu of the bar, 1 its entries, 2 the entries of a submenu
+  MenuEntryKind kind = MenuEntryKind::Item;
+  const char* name = "";  // the object name, by which the program binds the command
+  const char* caption = "";
+  const char* shortcut = "";  // portable key text ("F7", "Ctrl+C", "Shift+F5"); "" none
+};
+
+// The main menu bar's entries in menu order.
+std::span<const MenuEntry> MainMenu();
 
 // Every menu entry whose enabled state the program derives, with its object name in
 // kMenuItemNames. Entries not listed here keep their state.

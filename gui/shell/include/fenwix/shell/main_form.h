@@ -11,6 +11,7 @@
 #include <QRect>
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -234,8 +235,11 @@ class TMainForm : public QMainWindow, private ChildWindowHost {
   void TechnicalSupport1Click();
   void InternetSupport1Click();
   void About1Click();
-  // The Modify Data menu (modify_menu.cpp).
-  void CreateModifyMenu(QMenuBar* bar);
+  // The menu bar's commands by object name, the entries of the menus the program fills,
+  // and the Modify Data menu's entries (modify_menu.cpp).
+  std::map<std::string, std::function<void()>, std::less<>> MenuCommands();
+  void FillMenu(QMenu* menu);
+  void CreateModifyMenu(QMenu* modify);
 
   // ---- Opening matrices and text files; recent-file lists.
   bool CreateMatrixForm();
