@@ -107,6 +107,17 @@
 // stable order the insertion steps leave, so the same permutation) took the job of 20
 // one-iteration starts from 0.23-0.24 s to 0.19-0.22 s on eight threads (load 2.6-3.9),
 // the calling thread's part of the setup about 50 ms less.
+//
+// One vector width kept: the sixteen-pair path (its distances, gradient and sixteen-lane
+// regression) dropped for the eight-pair one, every result bit the same. Shared machine
+// (load 12), CPU time, medians of 5 runs, the binaries before and after run in turn:
+//   SmallDataSteppingDown, 20 x 30: sixteen lanes 126-147 ms, eight 119-122 ms after;
+//                          24 x 44: sixteen lanes 97-145 ms, eight 90 ms after
+//   OneIteration2D (3 iterations): 200 units sixteen 16-26 ms, eight 23-28 ms;
+//                                  1000 units sixteen 583-603 ms, eight 548-554 ms
+//   MonotoneRegression split: sixteen 2.4-3.7 ms, eight 3.0-3.6 ms
+// On the 20 x 30 and 24 x 44 data the one-pair path is the quickest (21-35 ms): the split
+// regression and the vector set-up cost more than they save on 190 or 276 pairs.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -232,8 +243,51 @@ void BM_FiftyStartsSteppingDown(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(iterations), benchmark::Counter::kAvgIterations);
 }
 
+// Data the size of the field's small teaching sets (20 units by 30 species, 24 by 44):
+// 50 random starts, each solved in 3, then 2, then 1 dimensions as the engine runs
+// them, on one kernel path. Arguments: the path (0 one pair at a time, 1 eight pairs),
+// the units and the species.
+void BM_SmallDataSteppingDown(benchmark::State& state) {
+  const auto path = static_cast<fw::nms::KernelPath>(state.range(0));
+  const int n = static_cast<int>(state.range(1));
+  const int p = static_cast<int>(state.range(2));
+  if (!fw::nms::kernelPathAvailable(path)) {
+    state.SkipWithError("no such instructions on this machine");
+    return;
+  }
+  constexpr int kAxes = 3;
+  const Ranked data = makeData(n, p, 42);
+  const fw::nms::KernelPath was = fw::nms::kernelPath();
+  fw::nms::setKernelPath(path);
+  fw::nms::Workspace ws;
+  ws.reset(n, kAxes, data.pairs.size());
+  std::vector<float> y(static_cast<std::size_t>(n) * kAxes);
+  fw::nms::SolveSettings st;
+  st.maxIterations = 200;
+  st.stable = 0.00001f;
+  fw::eng::NullProgress progress;
+  long iterations = 0;
+  for (auto _ : state) {
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> u(0.0f, 100.0f);
+    for (int start = 0; start < 50; ++start) {
+      for (float& v : y) v = u(rng);
+      for (int k = kAxes; k >= 1; --k) {
+        int lastPos = 0;
+        const auto res =
+            fw::nms::solve({y.data(), n, k, n}, data.pairs, data.diss, st, ws, progress, lastPos);
+        benchmark::DoNotOptimize(res.stress);
+        iterations += res.iterations;
+      }
+    }
+  }
+  fw::nms::setKernelPath(was);
+  state.counters["iterations"] =
+      benchmark::Counter(static_cast<double>(iterations), benchmark::Counter::kAvgIterations);
+}
+
 // One 2-dimensional iteration: 100 iterations from one start, the stability rule off.
-// Arguments: the path (0 one pair at a time, 1 eight pairs, 2 sixteen pairs) and the units
+// Arguments: the path (0 one pair at a time, 1 eight pairs) and the units
 // (200: 19,900 pairs; 1000: 499,500 pairs).
 void BM_OneIteration2D(benchmark::State& state) {
   const int n = static_cast<int>(state.range(1));
@@ -273,9 +327,8 @@ void BM_OneIteration2D(benchmark::State& state) {
 }
 
 // The distances, the stress sums and the gradient at 1000 units, without the monotone
-// regression. Arguments: the path (0 one pair at a time, 1 eight pairs, 2 sixteen
-// pairs), the part (0 all three, 1 the distances, 2 the stress sums, 3 the gradient)
-// and the axes.
+// regression. Arguments: the path (0 one pair at a time, 1 eight pairs), the part (0
+// all three, 1 the distances, 2 the stress sums, 3 the gradient) and the axes.
 void BM_DistancesAndGradient(benchmark::State& state) {
   constexpr int n = 1000;
   const auto path = static_cast<fw::nms::KernelPath>(state.range(0));
@@ -319,7 +372,7 @@ void BM_DistancesAndGradient(benchmark::State& state) {
 // The monotone regression alone, on the distances of a 2-dimensional configuration
 // after 30 iterations at 1000 units (the fitted blocks only, as an iteration runs it).
 // Arguments: 0 over the whole ranking one block at a time, 1 split into stretches solved
-// in the lanes; the kernel path (1: eight lanes, 2: sixteen where the machine has them).
+// in the lanes; the kernel path (1: eight lanes).
 void BM_MonotoneRegression(benchmark::State& state) {
   constexpr int n = 1000;
   const auto path = static_cast<fw::nms::KernelPath>(state.range(1));
@@ -490,19 +543,21 @@ BENCHMARK(BM_FiftyStartsSteppingDown)
     ->Arg(1000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+BENCHMARK(BM_SmallDataSteppingDown)
+    ->Args({0, 20, 30})
+    ->Args({1, 20, 30})
+    ->Args({0, 24, 44})
+    ->Args({1, 24, 44})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OneIteration2D)
-    ->ArgsProduct({{0, 1, 2}, {200, 1000}})
+    ->ArgsProduct({{0, 1}, {200, 1000}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 BENCHMARK(BM_DistancesAndGradient)
-    ->ArgsProduct({{0, 1, 2}, {0, 1, 2, 3}, {2, 3}})
+    ->ArgsProduct({{0, 1}, {0, 1, 2, 3}, {2, 3}})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RankPairs)->ArgsProduct({{1000, 3000}, {1, 8}})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MonotoneRegression)
-    ->Args({0, 2})
-    ->Args({1, 1})
-    ->Args({1, 2})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MonotoneRegression)->Args({0, 1})->Args({1, 1})->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);

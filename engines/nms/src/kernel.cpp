@@ -17,14 +17,10 @@ namespace fw::nms {
 
 namespace {
 
-// The widest path the machine runs (the sixteen-pair path uses the eight-pair code on
-// the axis counts it does not cover).
+// The widest path the machine runs.
 KernelPath detectWidest() {
 #ifdef FW_NMS_WIDE
-  if (!__builtin_cpu_supports("avx2")) return KernelPath::Baseline;
-  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl"))
-    return KernelPath::Wide16;
-  return KernelPath::Wide;
+  return __builtin_cpu_supports("avx2") ? KernelPath::Wide : KernelPath::Baseline;
 #else
   return KernelPath::Baseline;
 #endif
@@ -122,8 +118,6 @@ __attribute__((target("avx2"))) void cfgdistWide(const Config& x, std::span<cons
   }
 }
 
-#define FW_NMS_TARGET16 __attribute__((target("avx512f,avx512vl")))
-
 // The two coordinates of a point side by side, so that one 8-byte read or write
 // serves both axes; lane by lane the arithmetic is that of the columns.
 inline __m128 load2(const float* p) { return _mm_castsi128_ps(_mm_loadu_si64(p)); }
@@ -187,36 +181,6 @@ inline void addSteps4(float* gg, const Pair* pp, std::size_t len, const float* s
   }
 }
 
-FW_NMS_TARGET16 inline __mmask16 firstLanes(std::size_t count) {
-  return count >= 16 ? static_cast<__mmask16>(0xFFFF) : static_cast<__mmask16>((1u << count) - 1u);
-}
-
-// Two axes, sixteen pairs at a time: the differences pair by pair, then the squares,
-// their sums and the square roots sixteen at a time.
-FW_NMS_TARGET16 void cfgdist2Wide16(const Config& x, std::span<const Pair> pairs,
-                                    std::span<float> dist, KernelRoom& room) {
-  const float* yy = interleave<2, 2>(x, room);
-  alignas(64) float diff[2 * kBlock] = {};
-  const __m512i evens = _mm512_set_epi32(30, 28, 26, 24, 22, 20, 18, 16, 14, 12, 10, 8, 6, 4, 2, 0);
-  const __m512i odds = _mm512_set_epi32(31, 29, 27, 25, 23, 21, 19, 17, 15, 13, 11, 9, 7, 5, 3, 1);
-  const __m512 zero = _mm512_setzero_ps();
-  const std::size_t m = pairs.size();
-  for (std::size_t b0 = 0; b0 < m; b0 += kBlock) {
-    const std::size_t len = std::min(kBlock, m - b0);
-    differences2(yy, pairs.data() + b0, len, diff);
-    for (std::size_t j = 0; j < len; j += 16) {
-      const __m512 v0 = _mm512_load_ps(diff + 2 * j);
-      const __m512 v1 = _mm512_load_ps(diff + 2 * j + 16);
-      const __m512 sq0 = _mm512_mul_ps(v0, v0);
-      const __m512 sq1 = _mm512_mul_ps(v1, v1);
-      const __m512 sum = _mm512_add_ps(_mm512_add_ps(zero, _mm512_permutex2var_ps(sq0, evens, sq1)),
-                                       _mm512_permutex2var_ps(sq0, odds, sq1));
-      const __mmask16 live = firstLanes(len - j);
-      _mm512_mask_storeu_ps(dist.data() + b0 + j, live, _mm512_maskz_sqrt_ps(live, sum));
-    }
-  }
-}
-
 // Three or four axes: four floats per point, so that one 16-byte read serves a point.
 inline void differences4(const float* yy, const Pair* pp, std::size_t len, float* diff) {
 #pragma GCC unroll 4
@@ -227,57 +191,8 @@ inline void differences4(const float* yy, const Pair* pp, std::size_t len, float
   }
 }
 
-// Sixteen pairs of four floats each (pair 4r + l in lane l of v[r]) to four vectors of
-// one axis each, and back again: element 4l + r of v[a] is then axis a of pair 4r + l.
-FW_NMS_TARGET16 inline void transpose4(__m512 v[4]) {
-  // The masked forms with every lane live: the plain ones trip a false warning of this compiler.
-  constexpr __mmask16 all = 0xFFFF;
-  constexpr __mmask8 all8 = 0xFF;
-  const __m512 t0 = _mm512_maskz_unpacklo_ps(all, v[0], v[1]),
-               t1 = _mm512_maskz_unpackhi_ps(all, v[0], v[1]);
-  const __m512 t2 = _mm512_maskz_unpacklo_ps(all, v[2], v[3]),
-               t3 = _mm512_maskz_unpackhi_ps(all, v[2], v[3]);
-  const __m512d d0 = _mm512_castps_pd(t0), d1 = _mm512_castps_pd(t1);
-  const __m512d d2 = _mm512_castps_pd(t2), d3 = _mm512_castps_pd(t3);
-  v[0] = _mm512_castpd_ps(_mm512_maskz_unpacklo_pd(all8, d0, d2));
-  v[1] = _mm512_castpd_ps(_mm512_maskz_unpackhi_pd(all8, d0, d2));
-  v[2] = _mm512_castpd_ps(_mm512_maskz_unpacklo_pd(all8, d1, d3));
-  v[3] = _mm512_castpd_ps(_mm512_maskz_unpackhi_pd(all8, d1, d3));
-}
-
-// Pair order to the order of the transposed vectors and back (the same exchange).
-FW_NMS_TARGET16 inline __m512 transposedOrder(__m512 v) {
-  const __m512i idx = _mm512_set_epi32(15, 11, 7, 3, 14, 10, 6, 2, 13, 9, 5, 1, 12, 8, 4, 0);
-  return _mm512_permutex2var_ps(v, idx, v);
-}
-
-template <int K>
-FW_NMS_TARGET16 void cfgdist4Wide16(const Config& x, std::span<const Pair> pairs,
-                                    std::span<float> dist, KernelRoom& room) {
-  const float* yy = interleave<K, 4>(x, room);
-  alignas(64) float diff[4 * kBlock] = {};
-  const std::size_t m = pairs.size();
-  for (std::size_t b0 = 0; b0 < m; b0 += kBlock) {
-    const std::size_t len = std::min(kBlock, m - b0);
-    differences4(yy, pairs.data() + b0, len, diff);
-    for (std::size_t j = 0; j < len; j += 16) {
-      __m512 v[4];
-      for (int r = 0; r < 4; ++r) {
-        const __m512 e = _mm512_load_ps(diff + 4 * j + 16 * r);
-        v[r] = _mm512_mul_ps(e, e);
-      }
-      transpose4(v);
-      __m512 sum = _mm512_setzero_ps();
-      for (int a = 0; a < K; ++a) sum = _mm512_add_ps(sum, v[a]);
-      const __mmask16 live = firstLanes(len - j);
-      _mm512_mask_storeu_ps(dist.data() + b0 + j, live,
-                            _mm512_maskz_sqrt_ps(live, transposedOrder(sum)));
-    }
-  }
-}
-
-// The same on eight pairs at a time: the arithmetic of each pair is that of the
-// sixteen-pair path; only the order of the lanes differs.
+// Eight pairs at a time: the squares, their sums and the square roots of eight pairs
+// side by side, each pair's arithmetic that of the one-pair code.
 #define FW_NMS_TARGET8 __attribute__((target("avx2")))
 
 // The first count (< 8) floats from p, the other lanes fill.
@@ -377,15 +292,6 @@ void cfgdist(const Config& x, std::span<const Pair> pairs, std::span<float> dist
 void cfgdist(const Config& x, std::span<const Pair> pairs, std::span<float> dist,
              [[maybe_unused]] KernelRoom& room) {
 #ifdef FW_NMS_WIDE
-  if (path() == KernelPath::Wide16 && x.k >= 2 && x.k <= 4) {
-    if (x.k == 2)
-      cfgdist2Wide16(x, pairs, dist, room);
-    else if (x.k == 3)
-      cfgdist4Wide16<3>(x, pairs, dist, room);
-    else
-      cfgdist4Wide16<4>(x, pairs, dist, room);
-    return;
-  }
   if (path() == KernelPath::Wide && x.k >= 2 && x.k <= 4) {
     if (x.k == 2)
       cfgdist2Wide(x, pairs, dist, room);
@@ -609,97 +515,6 @@ __attribute__((target("avx2"))) void gradientWide(const Config& y, std::span<con
   }
 }
 
-// Two axes, sixteen pairs at a time: the coordinate differences pair by pair, the
-// weights and the steps sixteen pairs at a time (each weight and distance repeated
-// for the pair's two axes), then the steps added into the interleaved gradient in
-// pair order.
-// The weights of up to sixteen pairs, (d - dhat) s / S* - d s / T*, each zero distance
-// first replaced (in dist too) by the small one; d gets the distances used.
-FW_NMS_TARGET16 inline __m512 weights16(float* dist, const float* dh, std::size_t count, __m512& d,
-                                        __m512 vs, __m512 vRaw, __m512 vTot) {
-  const __mmask16 live = firstLanes(count);
-  d = _mm512_mask_loadu_ps(_mm512_set1_ps(1.0f), live, dist);
-  const __mmask16 zero = _mm512_cmp_ps_mask(d, _mm512_setzero_ps(), _CMP_EQ_OQ);
-  if (zero != 0) {  // rare: coincident points
-    d = _mm512_mask_blend_ps(zero, d, _mm512_set1_ps(kZeroDistance));
-    _mm512_mask_storeu_ps(dist, zero, d);
-  }
-  const __m512 h = _mm512_maskz_loadu_ps(live, dh);
-  return _mm512_sub_ps(_mm512_div_ps(_mm512_mul_ps(_mm512_sub_ps(d, h), vs), vRaw),
-                       _mm512_div_ps(_mm512_mul_ps(d, vs), vTot));
-}
-
-template <class Disparities>
-FW_NMS_TARGET16 void gradient2Wide16(const Config& y, std::span<const Pair> pairs,
-                                     std::span<float> dist, Disparities& disp, float s, float sRaw,
-                                     float sTot, float* g, KernelRoom& room) {
-  const float* yy = interleave<2, 2>(y, room);
-  float* gg = room.g.data();
-  std::fill_n(gg, 2 * static_cast<std::size_t>(y.n), 0.0f);
-  alignas(64) float steps[2 * kBlock] = {};
-  const __m512i dupLow = _mm512_set_epi32(7, 7, 6, 6, 5, 5, 4, 4, 3, 3, 2, 2, 1, 1, 0, 0);
-  const __m512i dupHigh =
-      _mm512_set_epi32(15, 15, 14, 14, 13, 13, 12, 12, 11, 11, 10, 10, 9, 9, 8, 8);
-  const __m512 vs = _mm512_set1_ps(s), vRaw = _mm512_set1_ps(sRaw), vTot = _mm512_set1_ps(sTot);
-  const std::size_t m = pairs.size();
-  const Pair* pp = pairs.data();
-  float* dd = dist.data();
-  for (std::size_t b0 = 0; b0 < m; b0 += kBlock) {
-    const std::size_t len = std::min(kBlock, m - b0);
-    const float* const dh = disp.at(b0, len);
-    differences2(yy, pp + b0, len, steps);
-    for (std::size_t j = 0; j < len; j += 16) {
-      __m512 d;
-      const __m512 w = weights16(dd + b0 + j, dh + j, len - j, d, vs, vRaw, vTot);
-      float* st = steps + 2 * j;
-      _mm512_store_ps(
-          st, _mm512_div_ps(_mm512_mul_ps(_mm512_permutex2var_ps(w, dupLow, w), _mm512_load_ps(st)),
-                            _mm512_permutex2var_ps(d, dupLow, d)));
-      _mm512_store_ps(st + 16, _mm512_div_ps(_mm512_mul_ps(_mm512_permutex2var_ps(w, dupHigh, w),
-                                                           _mm512_load_ps(st + 16)),
-                                             _mm512_permutex2var_ps(d, dupHigh, d)));
-    }
-    addSteps2(gg, pp + b0, len, steps);
-  }
-  deinterleave<2, 2>(gg, y.n, g);
-}
-
-// Three or four axes, sixteen pairs at a time: as on two axes, the steps of each axis
-// taken from the transposed differences and transposed back for the additions.
-template <int K, class Disparities>
-FW_NMS_TARGET16 void gradient4Wide16(const Config& y, std::span<const Pair> pairs,
-                                     std::span<float> dist, Disparities& disp, float s, float sRaw,
-                                     float sTot, float* g, KernelRoom& room) {
-  const float* yy = interleave<K, 4>(y, room);
-  float* gg = room.g.data();
-  std::fill_n(gg, 4 * static_cast<std::size_t>(y.n), 0.0f);
-  alignas(64) float steps[4 * kBlock] = {};
-  const __m512 vs = _mm512_set1_ps(s), vRaw = _mm512_set1_ps(sRaw), vTot = _mm512_set1_ps(sTot);
-  const __m512 vZero = _mm512_setzero_ps();
-  const std::size_t m = pairs.size();
-  const Pair* pp = pairs.data();
-  float* dd = dist.data();
-  for (std::size_t b0 = 0; b0 < m; b0 += kBlock) {
-    const std::size_t len = std::min(kBlock, m - b0);
-    const float* const dh = disp.at(b0, len);
-    differences4(yy, pp + b0, len, steps);
-    for (std::size_t j = 0; j < len; j += 16) {
-      __m512 d;
-      const __m512 w = weights16(dd + b0 + j, dh + j, len - j, d, vs, vRaw, vTot);
-      const __m512 wT = transposedOrder(w), dT = transposedOrder(d);
-      float* st = steps + 4 * j;
-      __m512 v[4];
-      for (int r = 0; r < 4; ++r) v[r] = _mm512_load_ps(st + 16 * r);
-      transpose4(v);
-      for (int a = 0; a < 4; ++a) v[a] = a < K ? _mm512_div_ps(_mm512_mul_ps(wT, v[a]), dT) : vZero;
-      transpose4(v);
-      for (int r = 0; r < 4; ++r) _mm512_store_ps(st + 16 * r, v[r]);
-    }
-    addSteps4(gg, pp + b0, len, steps);
-  }
-  deinterleave<K, 4>(gg, y.n, g);
-}
-
 // The weights of pairs j..j+7 of a block, with coincident distances replaced (in dist
 // too); d gets the distances, count (< 8 at the end of a block) the pairs that are real.
 FW_NMS_TARGET8 inline __m256 weights8(float* dist, const float* dh, std::size_t count, __m256& d,
@@ -795,15 +610,6 @@ void gradientOf(const Config& y, std::span<const Pair> pairs, std::span<float> d
   const float sRaw = sums.raw;
   const float sTot = sums.total;
 #ifdef FW_NMS_WIDE
-  if (path() == KernelPath::Wide16 && y.k >= 2 && y.k <= 4) {
-    if (y.k == 2)
-      gradient2Wide16(y, pairs, dist, disp, s, sRaw, sTot, g, room);
-    else if (y.k == 3)
-      gradient4Wide16<3>(y, pairs, dist, disp, s, sRaw, sTot, g, room);
-    else
-      gradient4Wide16<4>(y, pairs, dist, disp, s, sRaw, sTot, g, room);
-    return;
-  }
   if (path() == KernelPath::Wide && y.k >= 2 && y.k <= 4) {
     if (y.k == 2)
       gradient2Wide(y, pairs, dist, disp, s, sRaw, sTot, g, room);

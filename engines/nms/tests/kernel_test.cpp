@@ -228,7 +228,7 @@ TEST(Kernel, GradientFromBlocksEqualsGradientFromDisparities) {
   std::vector<float> diss(pairs.size());
   for (std::size_t q = 0; q < diss.size(); ++q) diss[q] = static_cast<float>(q / 4);
   const Config cfg{y.data(), n, k, n};
-  for (const KernelPath path : {KernelPath::Baseline, KernelPath::Wide, KernelPath::Wide16}) {
+  for (const KernelPath path : {KernelPath::Baseline, KernelPath::Wide}) {
     setKernelPath(path);
     std::vector<float> dist(pairs.size()), dhat(pairs.size()), gA(y.size()), gB(y.size());
     std::vector<MonotBlock> work(pairs.size());
@@ -387,7 +387,7 @@ TEST(Kernel, EveryPathGivesTheBitsOfTheBaseline) {
     ~Restore() { setKernelPath(was); }
   } restore;
   std::vector<KernelPath> wider;
-  for (const KernelPath path : {KernelPath::Wide, KernelPath::Wide16})
+  for (const KernelPath path : {KernelPath::Wide})
     if (kernelPathAvailable(path)) wider.push_back(path);
   if (wider.empty()) GTEST_SKIP() << "no wider instructions on this machine";
   std::mt19937 rng(11);

@@ -1,6 +1,6 @@
 // The regression split into stretches gives the blocks of the regression over the
-// whole ranking bit for bit: on every path (sixteen or eight lanes where the machine has
-// them, one stretch at a time), over successive iterations, with ties, NaN and
+// whole ranking bit for bit: on every path (eight lanes where the machine has them, one
+// stretch at a time), over successive iterations, with ties, NaN and
 // degenerate rankings, and with edges that must be joined.
 #include "fenwix/nms/monot.h"
 
@@ -87,12 +87,11 @@ class PathScope {
   KernelPath was_;
 };
 
-// One at a time, and every lane count the machine has (eight on the eight-pair path,
-// sixteen on the sixteen-pair one).
+// One at a time, and the lanes where the machine has them (eight on the eight-pair path).
 std::vector<SplitPath> splitPaths() {
   std::vector<SplitPath> paths{{"one at a time", true, kernelPath()}};
   int seen = 0;
-  for (const KernelPath path : {KernelPath::Wide, KernelPath::Wide16}) {
+  for (const KernelPath path : {KernelPath::Wide}) {
     if (!kernelPathAvailable(path)) continue;
     PathScope scope(path);
     const int lanes = monotLaneCount();

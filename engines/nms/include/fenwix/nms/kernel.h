@@ -44,12 +44,11 @@ inline Pair decodePair(std::int64_t code, int n) {
   return {hi, static_cast<std::int32_t>(code - std::int64_t{n} * hi)};
 }
 
-// The instructions the distances and the gradient run on: one pair at a time, eight
-// pairs at a time (Wide) or sixteen (Wide16; eight on one, five or six axes), the
-// widest the machine has being the default. All give the same bits: every pair goes
-// through the same operations in the same order, and the sums over pairs stay in pair
-// order.
-enum class KernelPath : int { Baseline = 0, Wide = 1, Wide16 = 2 };
+// The instructions the distances, the gradient and the split monotone regression run
+// on: one pair at a time, or eight pairs at a time (Wide) where the machine has them,
+// the default. Both give the same bits: every pair goes through the same operations in
+// the same order, and the sums over pairs stay in pair order.
+enum class KernelPath : int { Baseline = 0, Wide = 1 };
 bool kernelPathAvailable(KernelPath path);
 bool wideKernelAvailable();  // kernelPathAvailable(KernelPath::Wide)
 KernelPath kernelPath();

@@ -93,9 +93,8 @@ class MonotPlan {
   Counts counts_;
 };
 
-// The lanes the kernel path runs the stretches in: sixteen on the sixteen-pair path, eight
-// on the eight-pair path (or the sixteen-pair one where the machine has only the 256-bit
-// instructions), none one pair at a time or where the machine lacks the instructions.
+// The lanes the kernel path runs the stretches in: eight on the eight-pair path, none one
+// pair at a time or where the machine lacks the instructions.
 int monotLaneCount();
 // monotLaneCount() != 0.
 bool monotLanesAvailable();
