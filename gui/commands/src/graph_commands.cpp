@@ -63,7 +63,7 @@ void ScatterplotMatrixClick(CommandHost& host) {
   if (host.RunBusy()) return;
   if (!ShowForm<dialogs::TScatterMatrixSetupForm>(
           host, QString(), SourceOf(host, gui::ChildKind::Main),
-          SourceOf(host, gui::ChildKind::Second), graph::ScatterMatrix()))
+          SourceOf(host, gui::ChildKind::Second), host.ScatterMatrixVariables()))
     return;
   if (!host.GetDescription(QStringLiteral("Scatterplot Matrix"))) return;
   host.ShowGraphWindow(GraphWindowKind::ScatterMatrix);

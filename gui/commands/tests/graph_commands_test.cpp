@@ -22,7 +22,7 @@ class GraphCommands : public ::testing::Test {
   void SetUp() override {
     fwgui::App();
     host.folder = dir.path();
-    graph::ScatterMatrix() = {};
+    host.scatterMatrix = {};
     gui::TChildParams& main = host.children[ChildKind::Main];
     main.NumRows = 20;
     main.ColNames = {"ABIEGRA", "PINUPON", "TSUHET"};
@@ -74,7 +74,7 @@ TEST_F(GraphCommands, ScatterplotMatrixFillsTheRecordBeforeTheTitleAndTheWindow)
   EXPECT_EQ(host.dialogs.shown, (std::vector<QString>{"TScatterMatrixSetupForm", "TDescribeForm"}));
   EXPECT_EQ(host.dialogs.titles,
             (std::vector<QString>{"Scatterplot Matrix", "Scatterplot Matrix"}));
-  const graph::TScatterMatrixRecord& r = graph::ScatterMatrix();
+  const graph::TScatterMatrixRecord& r = host.scatterMatrix;
   ASSERT_EQ(r.Count, 3);
   EXPECT_EQ(r.Items[0].ColumnName, "ABIEGRA");
   EXPECT_EQ(r.Items[1].ColumnName, "TSUHET");

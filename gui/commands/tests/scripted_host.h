@@ -16,6 +16,7 @@
 #include "fenwix/commands/advisor_commands.h"
 #include "fenwix/commands/command_host.h"
 #include "fenwix/commands/modify_commands.h"
+#include "fenwix/graph/scatter_matrix.h"
 #include "fenwix/model/optionsfile.h"
 #include "fenwix/model/settings_file.h"
 #include "gui_fakes.h"
@@ -90,6 +91,8 @@ struct ScriptedHost final : AdvisorCommandHost {
   void SetVarianceDistance(int code) override { variance = code; }
   bool CopyWorkMatrices() override { return true; }
   void ShowGraphWindow(GraphWindowKind kind) override { windows.push_back(kind); }
+  graph::TScatterMatrixRecord scatterMatrix;
+  graph::TScatterMatrixRecord& ScatterMatrixVariables() override { return scatterMatrix; }
   model::PathDefaults& Paths() override { return paths; }
   void SetCurrentChild(gui::ChildKind k) override { current = k; }
   std::string StartInFolder() const override { return folder.string() + "/"; }

@@ -54,8 +54,6 @@ class ServiceHelp final : public gui::HelpService {
   graph::GraphWindowHost& s_;
 };
 
-int preferencesPage = 0;
-
 // A weight item's picture: a black bar of the weight across the middle.
 QIcon WeightIcon(QSize size, const QColor& background, int weight) {
   QPixmap p(size);
@@ -67,7 +65,7 @@ QIcon WeightIcon(QSize size, const QColor& background, int weight) {
 
 }  // namespace
 
-int TOrderedTableWindow::PreferencesPage() { return preferencesPage; }
+int TOrderedTableWindow::PreferencesPage() const { return services_.Kit().TwoWayPreferencesPage; }
 
 void TOrderedTableWindow::PreferencesClick() {
   if (!Loaded()) return;
@@ -95,10 +93,10 @@ void TOrderedTableWindow::PreferencesClick() {
     order.SetBackgroundIndex(background);
     services_.RunDialog(order);
   };
-  TDendrogramTwoWayOptionsForm form(o, all.DendrogramFonts, services_, preferencesPage,
-                                    std::move(setup), this);
+  TDendrogramTwoWayOptionsForm form(o, all.DendrogramFonts, services_,
+                                    services_.Kit().TwoWayPreferencesPage, std::move(setup), this);
   const int result = services_.RunDialog(form);
-  preferencesPage = form.Page();
+  services_.Kit().TwoWayPreferencesPage = form.Page();
   if (result == QDialog::Accepted) {
     o = form.Options();
     all.DendrogramFonts = form.Fonts();

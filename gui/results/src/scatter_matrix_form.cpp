@@ -25,7 +25,7 @@ const ResultWindowSpec kSpec{"TScatterMatrixForm", "Scatterplot Matrix", -1, "",
 }  // namespace
 
 TScatterMatrixForm::TScatterMatrixForm(ResultWindowHost& host, QWidget* parent)
-    : TResultWindow(host, kSpec, parent), record_(graph::ScatterMatrix()) {
+    : TResultWindow(host, kSpec, parent) {
   setWindowTitle(QStringLiteral("Scatterplot Matrix"));
   uniform_ = [this] { return std::uniform_real_distribution<double>(0.0, 1.0)(rng_); };
   // The matrix has no data file of its own.

@@ -31,8 +31,8 @@ struct MatrixWindow {
     for (int k = 0; k < 10; ++k) rows.push_back({float(k), float(3 * k + 1), 2.5f});
     matrices.set(graph::MatrixWhich::Main, {"A", "B", "C"}, "QQQ", rows);
     host.services.description = "Gradient plots";
-    Choose();
     form = std::make_unique<TScatterMatrixForm>(host);
+    Choose();
     form->SetJitterSource([n = 0]() mutable { return (n++ % 4) * 0.25; });
     form->resize(520, 520);
   }
@@ -40,7 +40,7 @@ struct MatrixWindow {
     graph::ScatterMatrixChoice main;
     main.Selected = {{0, "A"}, {1, "B"}, {2, "C"}};
     main.Rows = 10;
-    ASSERT_EQ(graph::ChooseScatterMatrixVariables(graph::ScatterMatrix(), main, {}), std::nullopt);
+    ASSERT_EQ(graph::ChooseScatterMatrixVariables(form->Variables(), main, {}), std::nullopt);
   }
   void show() {
     form->show();
@@ -122,7 +122,7 @@ TEST(ScatterMatrixWindow, JitterIsReproducibleUnderASourceAndGoneAtTheNextShowin
   EXPECT_NE(jittered.x, plain.x);
   EXPECT_EQ(jittered.y, plain.y);
   w.form->close();
-  EXPECT_EQ(graph::ScatterMatrix().Count, 0);  // closing empties the record
+  EXPECT_EQ(w.form->Record().Count, 0);  // closing empties the record
   w.Choose();
   w.show();
   EXPECT_FALSE(w.form->XJitter());

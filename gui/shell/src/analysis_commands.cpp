@@ -19,9 +19,11 @@
 #include "fenwix/commands/summary_commands.h"
 #include "fenwix/dialogs/message_forms.h"
 #include "fenwix/graph/graph_state.h"
+#include "fenwix/graph/scatter_matrix.h"
 #include "fenwix/model/history.h"
 #include "fenwix/model/inputchecks.h"
 #include "fenwix/model/runner_core.h"
+#include "fenwix/results_gui/scatter_matrix_form.h"
 #include "fenwix/shell/graph_windows.h"
 #include "fenwix/shell/main_form.h"
 #include "fenwix/shell/text_form.h"
@@ -178,9 +180,13 @@ class MainCommandHost final : public commands::AdvisorCommandHost {
     }
     gui::ShowGraphWindow(window);
   }
+  graph::TScatterMatrixRecord& ScatterMatrixVariables() override {
+    return f_.graphWindows_ ? f_.graphWindows_->ScatterMatrix().Variables() : spareVariables_;
+  }
 
  private:
   TMainForm& f_;
+  graph::TScatterMatrixRecord spareVariables_;  // while the graph windows are not made
 };
 
 void TMainForm::RunCommand(const std::function<void(commands::AdvisorCommandHost&)>& command) {

@@ -267,7 +267,9 @@ GraphWindows::GraphWindows(TMainForm& main)
     } else if (i == kDistributionsIndex) {
       w = std::make_unique<results_gui::TDistributionsPlotForm>(*host_);
     } else if (i == kScatterMatrixIndex) {
-      w = std::make_unique<results_gui::TScatterMatrixForm>(*host_);
+      auto form = std::make_unique<results_gui::TScatterMatrixForm>(*host_);
+      scatterMatrix_ = form.get();
+      w = std::move(form);
     } else if (i == kScatterplotIndex) {
       w = std::make_unique<results_gui::TScatterplotForm>(*host_);
     } else if (i == kTwoWayIndex) {

@@ -145,13 +145,13 @@ TEST(GraphMenu, ScatterplotAndScatterplotMatrixShowTheirWindows) {
   t.form->MenuItem(QStringLiteral("ScatterplotMatrix"))->trigger();
   EXPECT_EQ(t.f.dialogs.shown.back(), "TDescribeForm");
   EXPECT_TRUE(matrix->isVisible());
-  const fw::graph::TScatterMatrixRecord& r = fw::graph::ScatterMatrix();
+  const auto* form = dynamic_cast<const fw::results_gui::TScatterMatrixForm*>(matrix);
+  ASSERT_NE(form, nullptr);
+  const fw::graph::TScatterMatrixRecord& r = form->Record();
   ASSERT_EQ(r.Count, 3);
   EXPECT_EQ(r.Items[2].ColumnIndex, 4);
   EXPECT_EQ(r.Items[2].Rows, 30);
   // The matrix window read the three variables from the main matrix and drew them.
-  const auto* form = dynamic_cast<const fw::results_gui::TScatterMatrixForm*>(matrix);
-  ASSERT_NE(form, nullptr);
   EXPECT_TRUE(form->Loaded());
   EXPECT_EQ(form->GetLayout().Names.size(), 3u);
   EXPECT_EQ(form->Record().Items[0].Values.size(), 30u);

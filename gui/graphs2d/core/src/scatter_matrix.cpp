@@ -207,9 +207,4 @@ void DrawScatterMatrix(Canvas& c, const TScatterMatrixRecord& r, const ScatterMa
   for (const MatrixText& name : l.Names) write(name, kMatrixFontLabels);
 }
 
-TScatterMatrixRecord& ScatterMatrix() {
-  static TScatterMatrixRecord record;
-  return record;
-}
-
 }  // namespace fw::graph

@@ -17,6 +17,10 @@
 
 class QWidget;
 
+namespace fw::graph {
+struct TScatterMatrixRecord;
+}  // namespace fw::graph
+
 namespace fw::commands {
 
 // The graph windows the commands show (made once at start).
@@ -61,6 +65,8 @@ class CommandHost {
   virtual bool CopyWorkMatrices() = 0;
   // Shows the graph window modally.
   virtual void ShowGraphWindow(GraphWindowKind kind) = 0;
+  // The variables the scatterplot matrix window draws, chosen before it is shown.
+  virtual graph::TScatterMatrixRecord& ScatterMatrixVariables() = 0;
   // The working folder, with its trailing "/".
   virtual std::string StartInFolder() const = 0;
   // The main window's pick list: the endpoint rows of the Bray-Curtis subjective axes,

@@ -29,8 +29,8 @@ class TOrderedTableWindow : public TResultWindow {
 
   // The two-way preferences dialog (the ordered matrix window without the trees' controls).
   void PreferencesClick() override;
-  // The page of that dialog shown last, shared by both windows while the program runs.
-  static int PreferencesPage();
+  // The page of that dialog shown last, shared by both windows through the graph kit.
+  int PreferencesPage() const;
 
   // ---- Outline commands.
   void StartBoxClick();

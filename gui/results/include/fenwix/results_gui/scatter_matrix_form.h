@@ -28,6 +28,9 @@ class TScatterMatrixForm final : public TResultWindow {
   // Tests draw the jitter from their own source.
   void SetJitterSource(graph::UniformSource source) { uniform_ = std::move(source); }
 
+  // The variables chosen in the Scatterplot Matrix dialog, which the next showing draws.
+  graph::TScatterMatrixRecord& Variables() { return record_; }
+
   // Read-only views for tests.
   const graph::TScatterMatrixRecord& Record() const { return record_; }
   const graph::ScatterMatrixLayout& GetLayout() const { return layout_; }
@@ -56,7 +59,7 @@ class TScatterMatrixForm final : public TResultWindow {
   graph::ScatterMatrixStyle Style() const;
   void SetToolBar();
 
-  graph::TScatterMatrixRecord& record_;
+  graph::TScatterMatrixRecord record_;
   graph::ScatterMatrixLayout laidOut_;  // as laid out, before the user's moves
   graph::ScatterMatrixLayout layout_;   // the labels where the user put them
   std::string title_;

@@ -19,6 +19,7 @@ class WorksheetMatrixSource;
 }  // namespace fw::graph
 
 namespace fw::results_gui {
+class TScatterMatrixForm;
 class TSpeciesCurvesGraphForm;
 }  // namespace fw::results_gui
 
@@ -74,6 +75,7 @@ class GraphWindows {
   const std::array<std::unique_ptr<QWidget>, kGraphWindowCount>& All() const { return windows_; }
   graph::TGraphMainForm& Ordination2D() const { return *ordination2D_; }
   results_gui::TSpeciesCurvesGraphForm& SpeciesCurves() const { return *speciesCurves_; }
+  results_gui::TScatterMatrixForm& ScatterMatrix() const { return *scatterMatrix_; }
   view3d::TOrdination3DForm& Ordination3D() const { return *ordination3D_; }
   // The window of that class name (its object name); null when there is none.
   QWidget* Find(const char* className) const;
@@ -87,6 +89,7 @@ class GraphWindows {
   std::unique_ptr<graph::WorksheetMatrixSource> matrices_;
   graph::TGraphMainForm* ordination2D_ = nullptr;
   results_gui::TSpeciesCurvesGraphForm* speciesCurves_ = nullptr;
+  results_gui::TScatterMatrixForm* scatterMatrix_ = nullptr;
   view3d::TOrdination3DForm* ordination3D_ = nullptr;
   std::array<std::unique_ptr<QWidget>, kGraphWindowCount> windows_;
 };

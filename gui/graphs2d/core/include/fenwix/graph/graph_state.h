@@ -112,6 +112,10 @@ class GraphKit {
 
   PointStyleOptions Styles;
 
+  // The page of the two-way preferences dialog shown last, in the two-way dendrogram and
+  // the ordered matrix windows alike.
+  int TwoWayPreferencesPage = 0;
+
   void SetHost(GraphHost* host) { host_ = host; }
   void SetMatrixSource(MatrixSource* source) { source_ = source; }
   // The header of an open matrix window; none when it is closed or no source is set.

@@ -66,9 +66,6 @@ std::optional<std::string> ChooseScatterMatrixVariables(TScatterMatrixRecord& re
                                                         const ScatterMatrixChoice& main,
                                                         const ScatterMatrixChoice& second);
 
-// The program's one record.
-TScatterMatrixRecord& ScatterMatrix();
-
 class GraphKit;
 
 // Fills every item's values from its matrix, through the kit's matrix cache, with the
