@@ -128,22 +128,6 @@ QLineEdit* MakeFieldEdit(const FieldSpec& field, QWidget* parent) {
   return edit;
 }
 
-// ---- Remembered pages -------------------------------------------------------------
-
-namespace {
-std::map<std::string, int>& Pages() {
-  static std::map<std::string, int> pages;
-  return pages;
-}
-}  // namespace
-
-int RememberedPage(const char* dialog) {
-  auto it = Pages().find(dialog);
-  return it == Pages().end() ? 0 : it->second;
-}
-
-void RememberPage(const char* dialog, int page) { Pages()[dialog] = page; }
-
 // ---- The dialog -------------------------------------------------------------------
 
 TSetupDialog::TSetupDialog(const DialogContext& context, const QString& objectName,
@@ -197,6 +181,16 @@ void TSetupDialog::Button3Click() {
 }
 
 void TSetupDialog::reject() { done(gui::mrCancel); }
+
+int TSetupDialog::RememberedPage(const char* dialog) const {
+  if (!context_.pages) return 0;
+  const auto it = context_.pages->find(dialog);
+  return it == context_.pages->end() ? 0 : it->second;
+}
+
+void TSetupDialog::RememberPage(const char* dialog, int page) {
+  if (context_.pages) (*context_.pages)[dialog] = page;
+}
 
 void TSetupDialog::done(int result) {
   BeforeClose(result);

@@ -13,6 +13,8 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <map>
+#include <string>
 
 #include "fenwix/model/inputchecks.h"
 #include "fenwix/model/optionsfile.h"
@@ -44,13 +46,10 @@ QString Local(const char* text) {
 
 class NmsSetup : public ::testing::Test {
  protected:
-  void SetUp() override {
-    fwgui::App();
-    RememberPage("TNMSSetupForm", 0);
-  }
+  void SetUp() override { fwgui::App(); }
   NmsSetupContext Context() {
     NmsSetupContext c;
-    c.dialog = {&messages, &help, &options};
+    c.dialog = {&messages, &help, &options, &pages};
     c.coordinatesHistory = &history;
     c.colEntity = "Species";
     return c;
@@ -59,6 +58,7 @@ class NmsSetup : public ::testing::Test {
   fwgui::FakeHelp help;
   AnalysisOptions options;
   model::HistoryList history;
+  std::map<std::string, int> pages;
 };
 
 TEST_F(NmsSetup, ControlsCaptionsAndDefaults) {
@@ -80,6 +80,32 @@ TEST_F(NmsSetup, ControlsCaptionsAndDefaults) {
   EXPECT_EQ(form.findChild<QPushButton*>("Button3")->text(), "&Help");
   form.findChild<QPushButton*>("Button3")->click();
   EXPECT_EQ(help.contexts, std::vector<int>{4029});
+}
+
+TEST_F(NmsSetup, ReopensOnThePageLastClosedOnInTheProgramsStoreOnly) {
+  {
+    TNMSSetupForm form(Context());
+    form.NMSPageControl->setCurrentIndex(2);
+    form.Button2->click();  // Cancel closes too
+  }
+  EXPECT_EQ(pages.at("TNMSSetupForm"), 2);
+  TNMSSetupForm again(Context());
+  EXPECT_EQ(again.NMSPageControl->currentIndex(), 2);
+
+  // Another store, or none, starts on the first page and keeps nothing of this one.
+  NmsSetupContext fresh = Context();
+  std::map<std::string, int> other;
+  fresh.dialog.pages = &other;
+  EXPECT_EQ(TNMSSetupForm(fresh).NMSPageControl->currentIndex(), 0);
+  fresh.dialog.pages = nullptr;
+  {
+    TNMSSetupForm form(fresh);
+    EXPECT_EQ(form.NMSPageControl->currentIndex(), 0);
+    form.NMSPageControl->setCurrentIndex(3);
+    form.Button2->click();
+  }
+  EXPECT_TRUE(other.empty());
+  EXPECT_EQ(pages.at("TNMSSetupForm"), 2);
 }
 
 TEST_F(NmsSetup, OpensWideEnoughForItsTabCaptions) {

@@ -46,6 +46,7 @@ class MainCommandHost final : public commands::AdvisorCommandHost {
 
   Services& Seams() override { return f_.services; }
   model::AnalysisOptions& Options() override { return f_.AnalysisOptions; }
+  std::map<std::string, int>* RememberedPages() override { return &f_.DialogPages; }
   const TChildParams& Child(ChildKind k) const override { return f_.ChildParams[k]; }
   bool IsOpen(ChildKind k) const override { return f_.Window(k) != nullptr; }
   QWidget* DialogParent() override { return &f_; }

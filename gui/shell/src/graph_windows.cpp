@@ -180,7 +180,7 @@ class MainFormGraphHost final : public graph::GraphWindowHost,
   // to save, append or discard it.
   bool BeginResult(const std::string& title) override {
     dialogs::DialogContext context{main_.services.messages, main_.services.help,
-                                   &main_.AnalysisOptions};
+                                   &main_.AnalysisOptions, &main_.DialogPages};
     if (!dialogs::GetDescription(context, *main_.services.dialogs, QString::fromStdString(title),
                                  &main_))
       return false;

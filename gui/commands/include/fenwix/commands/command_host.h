@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -79,7 +80,13 @@ class CommandHost {
   // The NMS scores output files of kind 0 graph, 1 text, 2 spreadsheet.
   virtual model::HistoryList& ScoresHistory(int kind) = 0;
 
-  dialogs::DialogContext Dialogs() { return {Seams().messages, Seams().help, &Options()}; }
+  // The page each setup dialog was last closed on, kept as long as the program runs;
+  // null where nothing is remembered.
+  virtual std::map<std::string, int>* RememberedPages() { return nullptr; }
+
+  dialogs::DialogContext Dialogs() {
+    return {Seams().messages, Seams().help, &Options(), RememberedPages()};
+  }
 };
 
 // What the File menu's commands need beyond the command frame.

@@ -11,6 +11,7 @@
 #include <QGroupBox>
 #include <QStringList>
 #include <QValidator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,9 @@ struct DialogContext {
   gui::MessageService* messages = nullptr;
   gui::HelpService* help = nullptr;
   model::AnalysisOptions* options = nullptr;  // null for dialogs the caller fills
+  // The page each dialog class was last closed on, kept by the main window until the
+  // program ends; null where nothing is remembered.
+  std::map<std::string, int>* pages = nullptr;
 };
 
 // A radio group with a caption and items; the item index follows the classic ItemIndex
@@ -128,6 +132,10 @@ class TSetupDialog : public QDialog {
   void keyPressEvent(QKeyEvent* event) override;
   bool event(QEvent* event) override;
 
+  // The page remembered for a dialog class (0 before its first close or without a store).
+  int RememberedPage(const char* dialog) const;
+  void RememberPage(const char* dialog, int page);
+
   DialogContext context_;
   bool enterActsAsOk_ = true;
 
@@ -163,9 +171,5 @@ bool OkCancelKey(QDialog& dialog, const QKeyEvent* event);
 
 // The field of `control` in a table (the table's first field when none has that name).
 const FieldSpec& FieldOf(std::span<const FieldSpec> table, const char* control);
-
-// Page remembered for a dialog class until the program ends (0 before the first close).
-int RememberedPage(const char* dialog);
-void RememberPage(const char* dialog, int page);
 
 }  // namespace fw::dialogs

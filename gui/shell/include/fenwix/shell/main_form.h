@@ -341,7 +341,8 @@ class TMainForm : public QMainWindow, private ChildWindowHost {
   int DistributionsKind = 0;          // what the distributions plot expects; 4 a distributions file
   std::vector<std::string> PickList;  // Bray-Curtis subjective endpoints, kept between commands
   std::shared_ptr<commands::SelectionMarks> SelectionMarks;  // the marks of the name lists
-  int FontsTabIndex = 0;  // the fonts dialog's page last shown, for this run only
+  int FontsTabIndex = 0;                   // the fonts dialog's page last shown, for this run only
+  std::map<std::string, int> DialogPages;  // the setup dialogs' pages last shown, for this run
   QMdiArea* MdiArea = nullptr;
   QWidget* BottomPanel = nullptr;
   QPushButton* AppendResultsBtn = nullptr;
