@@ -1,6 +1,6 @@
 // The 2-D ordination graph window on the offscreen platform, as the window tests
-// drive it: a scripted host (files, preferences, message boxes and dialogs), graph
-// score files in a temporary folder, and pixels of the rendered client area.
+// drive it: the scripted host, graph score files in a temporary folder, and pixels of
+// the rendered client area.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -26,207 +26,10 @@
 #include "fenwix/model/wksheet.h"
 #include "fw_sheets.h"
 #include "fw_test.h"
+#include "graph_host_fake.h"
 
 namespace fw::graph {
 namespace {
-
-inline QApplication& app() {
-  static int argc = 1;
-  static char name[] = "graph2d_window_tests";
-  static char* argv[] = {name, nullptr};
-  // Never destroyed: at exit Qt's own statics may already be gone.
-  static QApplication* a = new QApplication(argc, argv);
-  return *a;
-}
-
-using fwtest::pointLine;
-
-inline std::string header(const std::string& title, int count) {
-  std::string t = title;
-  t.resize(80, ' ');
-  std::string c = std::to_string(count);
-  return t + "\r\n" + std::string(6 - c.size(), ' ') + c + " points\r\n";
-}
-
-// A second matrix whose rows are the named points: "pH" (quantitative, 5.5, 6.5, ...) and
-// "soil" (categorical, 1 and 2 in turn), as a worksheet's bytes.
-inline std::string PointsSecondSheet(const std::vector<std::string>& names) {
-  std::string sheet;
-  wk1::appendBof(sheet, wk1::kVersionWks);
-  wk1::appendInteger(sheet, 0, 0, static_cast<std::int16_t>(names.size()));
-  wk1::appendLabel(sheet, 1, 0, "plots");
-  wk1::appendInteger(sheet, 0, 1, 2);
-  wk1::appendLabel(sheet, 1, 1, "env");
-  wk1::appendLabel(sheet, 1, 2, "Q");
-  wk1::appendLabel(sheet, 2, 2, "C");
-  wk1::appendLabel(sheet, 1, 3, "pH");
-  wk1::appendLabel(sheet, 2, 3, "soil");
-  for (std::size_t p = 0; p < names.size(); ++p) {
-    const int row = static_cast<int>(p) + 4;
-    wk1::appendLabel(sheet, 0, row, names[p]);
-    wk1::appendNumber(sheet, 1, row, 5.5 + static_cast<double>(p));
-    wk1::appendInteger(sheet, 2, row, static_cast<std::int16_t>(p % 2 + 1));
-  }
-  wk1::appendEof(sheet);
-  return sheet;
-}
-
-class FakeHost final : public GraphWindowHost {
- public:
-  // The graph kit the windows share; bound to the test's matrices when it has some.
-  GraphKit kit;
-  GraphKit& Kit() override { return kit; }
-  GraphKit& BindMatrices(MatrixSource* matrices) {
-    kit.SetMatrixSource(matrices);
-    return kit;
-  }
-  // The graph files, the matrices' records and the settings.
-  std::string rowFile;
-  std::optional<std::string> colFile;
-  bool rowOpen = true;  // the Row window shows rowFile
-  bool second = false;
-  int mainRows = 4, secondRows = 7;
-  std::optional<std::vector<std::string>> mainRowNames;
-  std::string secondFile;
-  std::optional<std::vector<std::string>> secondRowNames;   // the second matrix's row names
-  std::string rowEntity = "Stands", colEntity = "Species";  // of the main matrix
-  model::GraphOptionsSection section;
-  model::TEnvelopeCurvesOptions envelope;
-  GraphOutputSettings output;
-  std::string description = "Dune transects";
-  GraphFileNames GraphFiles() const override { return {rowFile, colFile, rowOpen}; }
-  MatrixFacts Matrix(int which) const override {
-    if (which == 0) return {true, "Main", {}, mainRows, rowEntity, colEntity, mainRowNames};
-    return {second, "Second", secondFile, secondRows, {}, {}, secondRowNames};
-  }
-  model::GraphOptionsSection& GraphOptions() override { return section; }
-  model::TEnvelopeCurvesOptions& EnvelopeCurvesOptions() override { return envelope; }
-  GraphOutputSettings OutputSettings() const override { return output; }
-  void SetOutputSettings(const GraphOutputSettings& o) override { output = o; }
-  std::string RunDescription() const override { return description; }
-
-  // Error boxes; questions answered in order (No when none is left), the reserved-name
-  // warnings always answered Yes (choose another file).
-  std::vector<std::string> errors;
-  std::vector<bool> yesNo;
-  std::vector<std::string> questions, reservedAsked;
-  void ShowError(const std::string& message) override { errors.push_back(message); }
-  bool Ask(Question kind, const std::string& message) override {
-    if (kind == Question::ReservedName) {
-      reservedAsked.push_back(message);
-      return true;
-    }
-    questions.push_back(message);
-    if (yesNo.empty()) return false;
-    const bool a = yesNo.front();
-    yesNo.erase(yesNo.begin());
-    return a;
-  }
-  // Scripted file dialogs: each call takes the next answer (none = cancelled).
-  std::vector<std::optional<std::string>> answers;
-  std::vector<OptionFileRequest> requests;
-  std::vector<std::string> remembered;
-  std::optional<std::string> ChooseFile(const OptionFileRequest& r) override {
-    requests.push_back(r);
-    if (answers.empty()) return std::nullopt;
-    auto a = answers.front();
-    answers.erase(answers.begin());
-    return a;
-  }
-  // The file type chosen in each typed save dialog (none left: the one offered).
-  std::vector<int> chosenTypes;
-  std::optional<TypedFileChoice> ChooseTypedFile(const OptionFileRequest& r) override {
-    int type = r.FilterIndex;
-    if (!chosenTypes.empty()) {
-      type = chosenTypes.front();
-      chosenTypes.erase(chosenTypes.begin());
-    }
-    const std::optional<std::string> file = ChooseFile(r);
-    if (!file) return std::nullopt;
-    return TypedFileChoice{*file, type};
-  }
-  void SetDefaultPath(const std::string& file) override { remembered.push_back(file); }
-  std::function<int(QDialog&)> dialogScript;  // sets the controls and returns the modal result
-  int RunDialog(QDialog& d) override { return dialogScript ? dialogScript(d) : QDialog::Rejected; }
-  std::vector<int> helpAsked;  // the help contexts asked for
-  void ShowHelp(int context) override { helpAsked.push_back(context); }
-  std::vector<bool> fontsAsked;  // per font dialog: scalable fonts only
-  std::optional<model::TGraphFont> ChooseFont(const model::TGraphFont&, bool scalable) override {
-    fontsAsked.push_back(scalable);
-    return std::nullopt;
-  }
-  // A print dialog that prints to a PDF file when one is named.
-  bool printer = false;
-  std::filesystem::path pdf;
-  std::vector<std::pair<bool, int>> printDialogs;  // selection offered, help context
-  bool PrinterPresent() const override { return printer; }
-  PrintRange PrintDialog(QPrinter& p, bool offerSelection, int helpContext) override {
-    printDialogs.emplace_back(offerSelection, helpContext);
-    if (pdf.empty()) return PrintRange::Cancelled;
-    p.setOutputFormat(QPrinter::PdfFormat);
-    p.setFullPage(true);  // the printable area is the whole page, as rasterized
-    p.setOutputFileName(QString::fromStdString(pdf.string()));
-    return PrintRange::All;
-  }
-  int printSetups = 0;
-  void PrintSetup() override { ++printSetups; }
-  QFont TextFont() const override { return QFont(QStringLiteral("DejaVu Sans Mono"), 10); }
-  void WorkingMsg(bool) override {}
-
-  // The statistics reports: RESULT.TXT in `folder`, the Result window opened; how often
-  // the second matrix's window was told that its file changed.
-  std::string folder;
-  int resultsOpened = 0;
-  int settleAsked = 0;
-  bool settled = true;  // the answer to the settling of the second matrix's edits
-  bool SecondMatrixSettled() override {
-    ++settleAsked;
-    return settled;
-  }
-  int secondRewritten = 0;
-  std::string WorkingFolder() const override { return folder; }
-  bool BeginResult(const std::string&) override { return true; }
-  void ResultWritten() override { ++resultsOpened; }
-  std::function<void()> onSecondRewritten;  // what the program's matrix window does then
-  void SecondMatrixRewritten() override {
-    ++secondRewritten;
-    if (onSecondRewritten) onSecondRewritten();
-  }
-};
-
-// The matrix windows as the graph kit reads them: a header and the data rows per matrix.
-class FakeMatrices final : public MatrixSource {
- public:
-  std::array<std::optional<MatrixHeader>, 2> headers;
-  std::array<std::vector<MatrixRow>, 2> data;
-  std::optional<MatrixHeader> OpenMatrix(MatrixWhich w) const override {
-    return headers[std::size_t(w)];
-  }
-  bool ReadMatrix(MatrixWhich w, std::vector<MatrixRow>& rows, std::string&) override {
-    rows = data[std::size_t(w)];
-    return true;
-  }
-  // The matrix as its worksheet file holds it, as the program's matrix window reads it.
-  void setFromFile(MatrixWhich w, const std::string& file) {
-    model::WkSheet sheet(file);
-    sheet.SetupIndex(true);
-    model::MatrixData d;
-    sheet.ReadMatrix(d);
-    std::vector<MatrixRow> rows;
-    for (const auto& r : d.rows) rows.emplace_back(r.size() > 1 ? r.begin() + 1 : r.end(), r.end());
-    set(w, sheet.Params.ColNames, sheet.Params.ColTypes, rows);
-  }
-  void set(MatrixWhich w, std::vector<std::string> names, std::string types,
-           std::vector<MatrixRow> rows) {
-    MatrixHeader h;
-    h.NumRows = static_cast<int>(rows.size());
-    h.NumCols = static_cast<int>(names.size());
-    h.ColNames = std::move(names);
-    h.ColTypes = std::move(types);
-    headers[std::size_t(w)] = h;
-    data[std::size_t(w)] = std::move(rows);
-  }
-};
 
 struct Window {
   fwtest::TempDir dir;
@@ -264,11 +67,6 @@ const std::string kRows = header("NMS of gradients", 4) + pointLine("S1", {1.0, 
                           pointLine("S4", {-0.5, -1.0, 3.0});
 const std::string kCols = header("species", 2) + pointLine("sp1", {0.25, 0.0, 1.0}) +
                           pointLine("sp2", {-0.75, 1.0, -1.0});
-
-inline Color pixel(const QImage& img, int x, int y) {
-  const QRgb v = img.pixel(x, y);
-  return {std::uint8_t(qRed(v)), std::uint8_t(qGreen(v)), std::uint8_t(qBlue(v))};
-}
 
 // The apex and the middle of the base of each row's triangle (symbol 3: shape 0, size 3,
 // half extent 4) in the row colour, at the pixel the layout maps the point to.

@@ -23,7 +23,7 @@
 
 #include "fenwix/graph/output_dialogs.h"
 #include "fenwix/results_gui/result_window.h"
-#include "graph_window_fixture.h"
+#include "graph_host_fake.h"
 
 namespace fw::results_gui {
 namespace {

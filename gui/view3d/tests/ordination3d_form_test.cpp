@@ -26,7 +26,7 @@
 #include <cstdio>
 #include <map>
 
-#include "../../graphs2d/tests/graph_window_fixture.h"
+#include "../../graphs2d/tests/graph_host_fake.h"
 #include "fenwix/animation/animated_image.h"
 #include "fenwix/animation/animation_viewer.h"
 #include "fenwix/animation/qt_picture.h"
