@@ -23,8 +23,8 @@ constexpr int kSteps = 2000;
 void readTitle(RunContext& ctx) {
   LineReader in(fw::files::kOptions);
   std::string line;
-  if (!in.isOpen()) return ctx.err.set(ERR_NO_OPTIONS, CTX_NONE);
-  if (!in.next(line)) return ctx.err.set(ERR_READ_OPTIONS, CTX_VERSION, 1);
+  if (!in.isOpen()) return ctx.err.set(kErrNoOptions, CTX_NONE);
+  if (!in.next(line)) return ctx.err.set(kErrReadOptions, CTX_VERSION, 1);
   ctx.title = line;
 }
 

@@ -47,10 +47,10 @@ bool sizeFits(std::int64_t n, std::int64_t p, int mode) {
 
 int CHKSIZE(std::int64_t n, std::int64_t p, int mode, EngineError& err, ErrorTable table) {
   if (sizeFits(n, p, mode)) return 0;
-  err.set(ERR_MEMORY, CTX_NONE);
+  err.set(kErrMemory, CTX_NONE);
   ERRMSG(err, table);
   err.reported = true;
-  return ERR_MEMORY;
+  return kErrMemory;
 }
 
 int gaugePosition(std::int64_t start, std::int64_t total, std::int64_t current, int lastPos) {

@@ -21,20 +21,9 @@ constexpr std::array<std::string_view, 8> kNames = {
     "Relative Euclidean",     "Correlation",       "Chi-squared", "Squared Euclidean"};
 constexpr std::string_view kOlderRelativeSorensen = "Relative Sorensen (Kulcynski) ";
 
-constexpr int kErrOutOfMemory = 9;
-constexpr int kErrZeroVariance = 26;
-constexpr int kErrCancelled = 50;
-constexpr int kErrDistance = 51;    // "Error calculating distance matrix."
-constexpr int kErrUnderflow = 269;  // "Squared distances are below single precision ..."
 constexpr const char* kDistanceOverflow =
     "A distance is beyond single precision (infinite): the data hold values too large\n"
     "for this distance measure. Consider dividing the data by a constant.";
-constexpr int kErrUnknownOption = 60;
-constexpr int kErrEmptyVariable = 63;
-constexpr int kErrEmptyColumnItem = 76;
-constexpr int kErrEmptyRowItem = 77;
-constexpr int kErrNegative = 185;
-constexpr int kErrUnexpected = -10;
 
 using M = DistanceMeasure;
 
@@ -196,7 +185,7 @@ void prepare(DistanceMeasure measure, Prepared& w, std::span<const std::string> 
     for (int k = 0; k < p; ++k) {
       for (int i = 0; i < n; ++i) {
         const float value = at(i, k);
-        if (value < 0.0f) return err.set(kErrNegative);
+        if (value < 0.0f) return err.set(kErrNegativeForDistance);
         w.c[k] += value;
       }
     }
@@ -212,7 +201,7 @@ void prepare(DistanceMeasure measure, Prepared& w, std::span<const std::string> 
 
   if (code <= 3) {
     for (std::size_t e = 0; e < static_cast<std::size_t>(n) * p; ++e)
-      if (w.x[e] < 0.0f) return err.set(kErrNegative);
+      if (w.x[e] < 0.0f) return err.set(kErrNegativeForDistance);
   }
 
   if (measure == M::RelativeEuclidean || measure == M::Correlation) {
@@ -284,7 +273,7 @@ EngineError computeDistances(DistanceMeasure measure, const DataView& data,
     return err;
   }
   const bool full = options.form == DistanceForm::Full;
-  const int emptyCode = full && options.itemsAreColumns ? kErrEmptyColumnItem : kErrEmptyRowItem;
+  const int emptyCode = full && options.itemsAreColumns ? kErrEmptyColumn : kErrEmptyRow;
   const float diagonal = full && measure == M::Correlation && options.similarity ? 1.0f : 0.0f;
   try {
     out = PackedDistances(n, diagonal);
@@ -338,7 +327,7 @@ EngineError computeDistances(DistanceMeasure measure, const DataView& data,
       }
     }
   } catch (const std::bad_alloc&) {
-    err.set(kErrOutOfMemory);
+    err.set(kErrMemory);
   }
   return err;
 }

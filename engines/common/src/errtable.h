@@ -9,10 +9,11 @@ namespace fw::eng::detail {
 
 struct ErrorEntry {
   int code;
-  const char* text;  // lines separated by '\n'; placeholders \x01..\x04
+  unsigned lacking;  // the tables without a message for the code, one bit each
+  const char* text;  // lines separated by '\n'; placeholders \x01..\x04; null for none
 };
 
-// All 200 entries of the current table, in increasing code order.
+// All entries of the current table, in increasing code order.
 std::span<const ErrorEntry> errorEntries();
 // The message template of `code` as the given variant writes it; null when absent.
 const char* errorTemplate(int code, ErrorTable table);

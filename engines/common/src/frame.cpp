@@ -75,19 +75,19 @@ bool RunContext::readOptions(const std::function<void(RunContext&)>& reader) {
 
 bool RunContext::update(std::string_view caption) {
   if (!progress_->update(caption)) return true;
-  fail(ERR_CANCELLED);
+  fail(kErrCancelled);
   return false;
 }
 
 bool RunContext::gauge(std::int64_t start, std::int64_t total, std::int64_t current, int& lastPos) {
   if (!GAUGEPOS(start, total, current, lastPos, *progress_)) return true;
-  fail(ERR_CANCELLED);
+  fail(kErrCancelled);
   return false;
 }
 
 bool RunContext::openResult() {
   if (result.openReplacing(files::kResult)) return true;
-  fail(ERR_OPEN_OUTPUT, CTX_WRRESULT);
+  fail(kErrOpenOutput, CTX_WRRESULT);
   return false;
 }
 
@@ -105,18 +105,18 @@ bool RunContext::chksize(std::int64_t n, std::int64_t p, int mode) {
 
 bool RunContext::bindGauge() {
   if (folder_.empty()) {
-    fail(ERR_GAUGE_LOAD);
+    fail(kErrGaugeLoad);
     return false;
   }
   // Only the program folder: never the working folder or the library search path.
   const std::filesystem::path lib = folder_ / files::kGaugeLibrary;
   gaugeLib_ = std::make_unique<meter::GaugeLibrary>(lib);
   if (!gaugeLib_->loaded()) {
-    fail(ERR_GAUGE_LOAD);
+    fail(kErrGaugeLoad);
     return false;
   }
   if (!gaugeLib_->bound()) {
-    fail(ERR_GAUGE_ADDRESS);
+    fail(kErrGaugeAddress);
     return false;
   }
   progress_ =
@@ -139,7 +139,7 @@ void RunContext::finish() {
       err.detail += (err.detail.empty() ? "" : "\n");
       err.detail += kPreviousReportKept;
     };
-    if (err.code == ERR_CANCELLED) {
+    if (err.code == kErrCancelled) {
       result.discard();
       kept();
     } else if (!result.close()) {
@@ -161,7 +161,7 @@ void RunContext::finish() {
   if (gaugeLib_) {
     const bool freed = gaugeLib_->close();
     gaugeLib_.reset();
-    if (!freed) ERRMSG(ERR_GAUGE_FREE, CTX_NONE, 0, "", table_);
+    if (!freed) ERRMSG(kErrGaugeFree, CTX_NONE, 0, "", table_);
   }
   for (const auto& f : scratch_) {
     std::error_code ec;
@@ -178,15 +178,15 @@ void runEngine(const char* engine, const void* self, void (*body)(RunContext&)) 
     } catch (const EngineFailure& f) {
       ctx.fail(f.error.code, f.error.context, f.error.row, f.error.name);
     } catch (const std::bad_alloc&) {
-      ctx.fail(ERR_MEMORY);
+      ctx.fail(kErrMemory);
     } catch (...) {
-      ctx.fail(ERR_UNEXPECTED);
+      ctx.fail(kErrUnexpected);
     }
     ctx.finish();
   } catch (...) {
     // Not even the frame could run (no memory for it): one last plain report.
     try {
-      ERRMSG(ERR_UNEXPECTED, CTX_NONE, 0, "", errorTableFor(engine));
+      ERRMSG(kErrUnexpected, CTX_NONE, 0, "", errorTableFor(engine));
     } catch (...) {
       // nothing left to tell the program with
     }

@@ -7,13 +7,6 @@
 
 namespace fw::eng {
 
-namespace {
-
-constexpr int kErrOpenTemp = -6;  // "Error writing temporary file."
-constexpr int kErrWriteGraph = 13;
-
-}  // namespace
-
 EngineError writeGraphFile(const std::filesystem::path& file, std::string_view title, int axes,
                            int items, std::span<const float> scores,
                            std::span<const std::string> names, GraphKind kind) {
@@ -30,7 +23,7 @@ EngineError writeGraphFile(const std::filesystem::path& file, std::string_view t
   if (!out.openReplacing(file)) {
     // The context line says which kind of file could not be written, the last line which
     // file and why.
-    err.set(kErrOpenTemp, CTX_WRGRAPH);
+    err.set(kErrWriteTemp, CTX_WRGRAPH);
     err.detail = why();
     ERRMSG(err);
     err.reported = true;
@@ -43,7 +36,7 @@ EngineError writeGraphFile(const std::filesystem::path& file, std::string_view t
     report.set(0, CTX_WRGRAPH);
     report.detail = why();
     ERRMSG(report);
-    err.set(kErrWriteGraph, CTX_WRGRAPH);
+    err.set(kErrReadMain, CTX_WRGRAPH);
     err.detail = report.detail;
     err.reported = true;
   }

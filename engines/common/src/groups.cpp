@@ -13,15 +13,6 @@
 namespace fw::eng {
 
 namespace {
-constexpr int kErrTooManyGroups = 65;
-constexpr int kErrGroupDefinition = 68;
-constexpr int kErrUnexpected = -10;
-constexpr int kErrCancelled = 50;
-constexpr int kErrCannotOpenExclusions = 59;
-constexpr int kErrUnknownOption = 60;
-constexpr int kErrOneGroup = 66;
-constexpr int kErrSingleItemGroup = 67;
-constexpr int kErrNoGroups = 69;
 constexpr int kCodeFieldWidth = 10;
 constexpr int kNameWidth = 8;
 constexpr const char* kCaption = "Allocating data to groups...";
@@ -115,7 +106,7 @@ EngineError readExcludedGroups(int which, int capacity, std::vector<int>& codes)
   if (which != 1 && which != 2) return reported(kErrUnknownOption);
   LineReader in;
   if (!in.open(which == 1 ? files::kGroups : files::kGroups2, /*stopAtCtrlZ=*/true))
-    return reported(kErrCannotOpenExclusions);
+    return reported(kErrChoicesOpen);
   std::string line;
   for (int header = 0; header < 2; ++header)
     if (!in.next(line)) return unreadableExclusions();
@@ -125,7 +116,7 @@ EngineError readExcludedGroups(int which, int capacity, std::vector<int>& codes)
     int code = 0;
     // A line that is no group code: the message names the file and the line.
     if (!parseIntField(fieldAt(line, 0, kCodeFieldWidth), code))
-      return reported(which == 1 ? ERR_GROUPS_LINE : ERR_GROUPS_LINE + 1, 0, lineNumber);
+      return reported(which == 1 ? kErrGroupsLine : kErrGroups2Line, 0, lineNumber);
     codes.push_back(code);
   }
   if (in.failed()) return unreadableExclusions();

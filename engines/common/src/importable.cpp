@@ -8,9 +8,6 @@
 namespace fw::eng {
 namespace {
 
-constexpr int kErrBlankRowName = 266;     // "A row name is blank ..."
-constexpr int kErrBlankColumnName = 267;  // "A column name is blank ..." + column
-
 bool blank(std::string_view s) { return s.find_first_not_of(" \t") == std::string_view::npos; }
 
 }  // namespace
@@ -20,13 +17,13 @@ EngineError checkImportable(Matrix& m) {
   if (blank(m.acols)) m.acols = "Species";
   EngineError e;
   if (m.nrows < 2 || m.ncols < 1) {
-    e.set(ERR_TOO_SMALL);
+    e.set(kErrTooSmall);
   } else {
     for (int j = 0; j < m.ncols && !e; ++j) {
       const auto k = static_cast<std::size_t>(j);
       const char t = k < m.vartype.size() ? m.vartype[k] : ' ';
       if (t == '\0' || std::string_view("qQcCmM").find(t) == std::string_view::npos)
-        e.set(ERR_VARIABLE_TYPES);
+        e.set(kErrVariableTypes);
       else if (k >= m.colname.size() || blank(m.colname[k]))
         e.set(kErrBlankColumnName, 0, j + 1);
     }

@@ -23,7 +23,7 @@ void OptionDecoder::refuse(const void* field) {
   if (!failed_ && !err_) {
     const int item = opt_ ? optionItemAt(*opt_, field) : 0;
     if (item > 0)
-      err_.set(kErrOptionsRead, 0, item);
+      err_.set(kErrReadOptions, 0, item);
     else
       err_.set(kErrOptionRange, 0);
   }

@@ -146,7 +146,7 @@ void writeErrorNote(const std::filesystem::path& folder, int item) {
 
 int fail(EngineError& err, const std::filesystem::path& folder, int item) {
   writeErrorNote(folder, item);
-  err.code = kErrOptionsRead;
+  err.code = kErrReadOptions;
   err.context = kCtxVersion;
   err.row = item;
   return err.code;
@@ -195,7 +195,7 @@ int READOPT(Options& opt, EngineError& err, const ReaderProfile& profile,
   const std::filesystem::path dir = folder.empty() ? std::filesystem::path(".") : folder;
   LineReader in(dir / files::kOptions, /*stopAtCtrlZ=*/true);
   if (!in.isOpen()) {
-    err.code = kErrOptionsMissing;
+    err.code = kErrNoOptions;
     return err.code;
   }
   err.code = 0;

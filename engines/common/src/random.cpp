@@ -20,7 +20,6 @@ constexpr float kRm1 = 1.0f / kM1;
 constexpr float kRm2 = 1.0f / kM2;
 constexpr int kSlots = 97;
 
-constexpr int kErrCancelled = 50;
 constexpr const char* kShuffleCaption = "Shuffling within columns...";
 
 float deviate(const RandomState& s) {

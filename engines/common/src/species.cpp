@@ -13,8 +13,6 @@ namespace fw::eng {
 namespace {
 
 constexpr char kCtrlZ = '\x1a';
-constexpr int kErrSpeciesCoding = 25;
-constexpr int kErrSpeciesEmpty = 268;  // "The species file is empty: it lists no species."
 constexpr int kMaxNumberDigits = 4;
 
 bool isBlankOrTab(char c) { return c == ' ' || c == '\t'; }

@@ -10,9 +10,7 @@
 
 namespace fw::eng {
 
-namespace {
-constexpr int kErrEmptyVariable = 63;
-}  // namespace
+namespace {}  // namespace
 
 ColumnScores weightedAverageScores(const DataView& x, std::span<const float> rowScores, int axes) {
   const int n = x.items;

@@ -25,7 +25,7 @@ bool readSheetValues(RunContext& ctx, WkInput& in, int context, Orientation orie
   for (int mode : sizeModes)
     if (!ctx.chksize(n, p, mode)) return false;
   if (!m.allocate(n, p)) {
-    ctx.fail(ERR_MEMORY, memoryContext);
+    ctx.fail(kErrMemory, memoryContext);
     return false;
   }
   EngineError e;
@@ -34,7 +34,7 @@ bool readSheetValues(RunContext& ctx, WkInput& in, int context, Orientation orie
     return false;
   }
   if (!in.close()) {
-    ctx.fail(ERR_CLOSE, context);
+    ctx.fail(kErrClose, context);
     return false;
   }
   return true;
@@ -53,7 +53,7 @@ bool writeMatrix(RunContext& ctx, const std::filesystem::path& file, Matrix& m,
                  Orientation orientation, bool headerRows, int& lastPos, int openContext) {
   WkOutput out;
   if (!out.openReplacing(file)) {
-    ctx.fail(ERR_OPEN_OUTPUT, openContext);
+    ctx.fail(kErrOpenOutput, openContext);
     ctx.err.detail = out.failure().message();
     return false;
   }

@@ -176,10 +176,10 @@ int WRITEWK1(WkOutput& out, Matrix& m, Orientation orientation, bool headerRows,
     // the run stops here, naming the data row and the column, before any byte is written.
     out.discard();
     const std::vector<std::string>& colNames = straight ? m.colname : m.rowname;
-    err.set(ERR_NOT_FINITE, CTX_WRNEWMATRIX, row, colNames[static_cast<std::size_t>(col - 1)]);
+    err.set(kErrNotFinite, CTX_WRNEWMATRIX, row, colNames[static_cast<std::size_t>(col - 1)]);
     ERRMSG(err);
     err.reported = true;
-    return ERR_NOT_FINITE;
+    return kErrNotFinite;
   } else if (progress.update("Writing spreadsheet.")) {
     code = kWkWriteCancelled;
   } else {

@@ -131,7 +131,7 @@ TEST(ErrorFile, ReporterReplacesTheFileInTheWorkingFolder) {
   fwtest::ChangeDir cd(dir.path());
   fwtest::writeFile(dir / fw::files::kError, "old content that is longer than the new\r\n");
   EngineError e;
-  e.set(ERR_CANCELLED);
+  e.set(kErrCancelled);
   EXPECT_TRUE(ERRMSG(e));
   EXPECT_EQ(fwtest::readFile(dir / fw::files::kError), "Program interrupted by user.\r\n");
   EXPECT_TRUE(ERRMSG(0, 0, 0, ""));
@@ -141,7 +141,7 @@ TEST(ErrorFile, ReporterReplacesTheFileInTheWorkingFolder) {
 TEST(ErrorFile, AnUnwritableFolderDropsTheReport) {
   fwtest::TempDir dir;
   EngineError e;
-  e.set(ERR_MEMORY);
+  e.set(kErrMemory);
   EXPECT_FALSE(writeErrorFile(dir / "no such folder" / fw::files::kError, e));
 }
 
@@ -153,7 +153,7 @@ TEST(ErrorFile, OnAFullDiskTheReportTakesTheRoomTheRunHeld) {
   if (!disk) GTEST_SKIP() << "no small disk can be mounted here";
   const std::filesystem::path file = disk.path() / fw::files::kError;
   EngineError e;
-  e.set(ERR_MEMORY);
+  e.set(kErrMemory);
   e.detail = "Could not write RESULT.TXT: not enough space on the disk";
   disk.fill();
   EXPECT_FALSE(writeErrorFile(file, e));

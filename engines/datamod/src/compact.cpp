@@ -18,10 +18,6 @@ namespace {
 using fw::eng::EngineError;
 using fw::eng::Matrix;
 
-constexpr int kErrCancelled = 50;
-constexpr int kErrCoding = 25;
-constexpr int kErrInternalWrite = 189;
-constexpr int kErrUnwritable = 256;  // "A value is too large for the export format ..."
 constexpr int kMaxUnmatched = 100;
 
 // Failures while the species file is opened and read name that file; once it has been
@@ -60,11 +56,11 @@ int writeCompact(const Matrix& m, const CompactExport& opt, fw::eng::TextOut& ou
   int lines = 0;
   {
     fw::eng::LineReader count;
-    if (!count.open(opt.speciesFile)) return fail(err, fw::eng::ERR_OPEN_INPUT);
+    if (!count.open(opt.speciesFile)) return fail(err, fw::eng::kErrOpenInput);
     for (std::string line; count.next(line);) ++lines;
   }
   fw::eng::LineReader in;
-  if (!in.open(opt.speciesFile)) return fail(err, fw::eng::ERR_OPEN_INPUT);
+  if (!in.open(opt.speciesFile)) return fail(err, fw::eng::kErrOpenInput);
   fw::eng::SpeciesList species;
   const EngineError read = fw::eng::readSpeciesFile(
       in, lines, false, fw::eng::SpeciesReaderForm::Porter, result, species);
@@ -87,14 +83,14 @@ int writeCompact(const Matrix& m, const CompactExport& opt, fw::eng::TextOut& ou
     if (++unmatched > kMaxUnmatched) {
       result.line();
       result.line(" Over 100 matching errors with species file.  Procedure terminated.");
-      return failExport(err, kErrCoding);
+      return failExport(err, kErrSpeciesCoding);
     }
     result.line("Match not found between species name in work file and species code names");
     result.line("    in species code file.   Species" + rightI(j + 1, 4) + ":  " + name);
   }
   if (unmatched > 0) {
     result.line("Procedure terminated." + rightI(unmatched, 5) + " species coding errors.");
-    return failExport(err, kErrCoding);
+    return failExport(err, kErrSpeciesCoding);
   }
 
   std::string line;
@@ -135,7 +131,8 @@ int writeCompact(const Matrix& m, const CompactExport& opt, fw::eng::TextOut& ou
       fw::eng::putI(line, number[static_cast<std::size_t>(j)], 4);
       line += ' ';
       if (!putNumber(line, v, opt.numbers, opt.numbers == NumberForm::Integer ? 8 : 12)) {
-        err.set(kErrUnwritable, fw::eng::CTX_EXPORT, i + 1, m.colname[static_cast<std::size_t>(j)]);
+        err.set(kErrExportValue, fw::eng::CTX_EXPORT, i + 1,
+                m.colname[static_cast<std::size_t>(j)]);
         return err.code;
       }
       out.line(line);

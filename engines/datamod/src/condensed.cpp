@@ -21,15 +21,6 @@ namespace {
 using fw::eng::EngineError;
 using fw::eng::Matrix;
 
-constexpr int kErrCancelled = 50;
-constexpr int kErrNonSequential = 75;
-constexpr int kErrEmptyColumn = 76;
-constexpr int kErrEmptyRow = 77;
-constexpr int kErrTooManyItems = 111;
-constexpr int kErrItemCount = 112;
-constexpr int kErrRead = 113;
-constexpr int kErrMemory = 9;
-
 constexpr std::size_t kFormatColumns = 60;
 constexpr std::size_t kCountColumn = 68;  // columns 69-70
 constexpr std::size_t kNameLength = 8;
@@ -68,12 +59,12 @@ constexpr int kMaxNumber = 1 << 24;
 // ended before what was to be read.
 int failAt(EngineError& err, const fw::eng::LineReader& in, const std::string& what,
            bool ended = false) {
-  fail(err, kErrRead);
+  fail(err, kErrCondensedRead);
   const std::string line = std::to_string(in.lineNumber());
   err.detail = in.failed() ? "The file cannot be read after line " + line + ", in " + what
                : ended     ? "The file ends after line " + line + ", in " + what
                            : "Line " + line + ": " + what;
-  return kErrRead;
+  return kErrCondensedRead;
 }
 
 // Reads one data line; 0, or the code with `err` set.
@@ -207,11 +198,11 @@ int readCondensed(fw::eng::LineReader& in, Matrix& m, fw::eng::ProgressSink& pro
        1) /
       2;
   if (held < pairs) {
-    fail(err, kErrRead);
+    fail(err, kErrCondensedRead);
     err.detail = "Line " + std::to_string(formatLineNumber) + ": the data format holds " +
                  std::to_string(std::max(held, 0LL)) + " pairs a line, not the " +
                  std::to_string(pairs) + " the file states.";
-    return kErrRead;
+    return kErrCondensedRead;
   }
 
   // One pass reads every data line up to the end line into a list of cells; the
@@ -251,7 +242,7 @@ int readCondensed(fw::eng::LineReader& in, Matrix& m, fw::eng::ProgressSink& pro
 
   // The names are read before the matrix is allocated, so that a file too short
   // for the counts it implies is refused before any memory is taken for them.
-  if (current < 1 || columns < 1) return fail(err, fw::eng::ERR_TOO_SMALL);
+  if (current < 1 || columns < 1) return fail(err, fw::eng::kErrTooSmall);
   if (secondStage && !fw::eng::sizeFits(headRows, headColumns, fw::eng::SIZE_DATA))
     return fail(err, kErrMemory);
   const int rows = secondStage ? static_cast<int>(headRows) : current;

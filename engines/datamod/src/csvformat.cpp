@@ -18,7 +18,6 @@ using fw::eng::EngineError;
 using namespace fw::eng;  // error codes
 
 constexpr std::size_t kNameLength = 8;
-constexpr int kErrCountsBeyondFile = 264;  // "The counts of rows and columns are larger ..."
 constexpr int kValueWidth = 16;
 constexpr int kValueDecimals = 8;
 constexpr int kExponentDecimals =
@@ -134,7 +133,7 @@ class Reader {
       ++lineNo_;
       return true;
     }
-    err_.set(in_.failed() ? ERR_DATA_READ : ERR_END_OF_FILE, fw::eng::CTX_NONE);
+    err_.set(in_.failed() ? kErrDataRead : kErrEndOfFile, fw::eng::CTX_NONE);
     if (!in_.failed() && !expected_.empty())
       err_.detail =
           "line " + std::to_string(lineNo_ + 1) + ": the file ends; expected " + expected_;
@@ -163,11 +162,11 @@ class Reader {
 
   // A definition line: its count and its label; further fields are passed over.
   bool definition(int& count, std::string& label) {
-    if (!line(ERR_DEFINITION)) return false;
-    if (fields_.size() < 2) return fail(ERR_DEFINITION, fw::eng::CTX_RDMAIN);
+    if (!line(kErrDefinition)) return false;
+    if (fields_.size() < 2) return fail(kErrDefinition, fw::eng::CTX_RDMAIN);
     const std::string_view c = trim(fields_[0]);
     if (!plainNumber(c, true) || !fw::eng::parseListInt(c, count))
-      return fail(ERR_DEFINITION, fw::eng::CTX_RDMAIN);
+      return fail(kErrDefinition, fw::eng::CTX_RDMAIN);
     label = name8(fields_[1]);
     return true;
   }
@@ -211,20 +210,20 @@ int readCsv(fw::eng::LineReader& in, fw::eng::Matrix& m, fw::eng::ProgressSink& 
   r.expecting("the number of columns and the columns' label, as in \"12,Species\"");
   if (!r.definition(p, acols)) return err.code;
   r.expecting("at least 2 rows (line 1) and 1 column (line 2)");
-  if (n < 2 || p < 1) return r.fail(ERR_TOO_SMALL, CTX_RDMAIN), err.code;
+  if (n < 2 || p < 1) return r.fail(kErrTooSmall, CTX_RDMAIN), err.code;
   // A count the file is too short for (32767 rows in a file of a few lines) is named as
   // such, before the size check could take it for a lack of memory.
   r.expecting("counts of rows and columns that the file can hold");
   if (static_cast<double>(n) * (static_cast<double>(p) + 1.0) > static_cast<double>(fileBytes))
     return r.fail(kErrCountsBeyondFile, fw::eng::CTX_RDCSV), err.code;
   if (!fw::eng::sizeFits(n, p, fw::eng::SIZE_DATA))
-    return r.failPlain(ERR_MEMORY, fw::eng::CTX_NONE), err.code;
+    return r.failPlain(kErrMemory, fw::eng::CTX_NONE), err.code;
   const std::size_t cols = static_cast<std::size_t>(p);
 
   // Types and names: the line must hold every column before its arrays are made.
   const std::string each = std::to_string(cols) + (cols == 1 ? " column" : " columns");
   r.expecting("an empty field and a type (Q, C or M) for each of the " + each);
-  if (!r.columnLine(cols, ERR_VARIABLE_TYPES)) return err.code;
+  if (!r.columnLine(cols, kErrVariableTypes)) return err.code;
   std::string types;
   types.reserve(cols);
   for (std::size_t j = 1; j <= cols; ++j) {
@@ -232,11 +231,11 @@ int readCsv(fw::eng::LineReader& in, fw::eng::Matrix& m, fw::eng::ProgressSink& 
     // Only the letters the worksheet's readers take: any other would import into a
     // worksheet that no engine can read.
     if (t.empty() || std::string_view("qQcCmM").find(t.front()) == std::string_view::npos)
-      return r.fail(ERR_VARIABLE_TYPES, CTX_RDMAIN, 0, std::string(t)), err.code;
+      return r.fail(kErrVariableTypes, CTX_RDMAIN, 0, std::string(t)), err.code;
     types += t.front();
   }
   r.expecting("an empty field and a name for each of the " + each);
-  if (!r.columnLine(cols, ERR_COLUMN_NAMES)) return err.code;
+  if (!r.columnLine(cols, kErrColumnNames)) return err.code;
   std::vector<std::string> colnames;
   colnames.reserve(cols);
   for (std::size_t j = 1; j <= cols; ++j) colnames.push_back(name8(r.fields()[j]));
@@ -246,10 +245,10 @@ int readCsv(fw::eng::LineReader& in, fw::eng::Matrix& m, fw::eng::ProgressSink& 
   std::vector<std::string> rownames;
   for (int i = 1; i <= n; ++i) {
     if (fw::eng::GAUGEPOS(1, n, i, lastPos, progress))
-      return r.failPlain(ERR_CANCELLED, fw::eng::CTX_NONE), err.code;
+      return r.failPlain(kErrCancelled, fw::eng::CTX_NONE), err.code;
     r.expecting("the name of row " + std::to_string(i) + " of " + std::to_string(n) + " and " +
                 std::to_string(cols) + (cols == 1 ? " number" : " numbers"));
-    if (!r.columnLine(cols, ERR_DATA_READ, i)) return err.code;
+    if (!r.columnLine(cols, kErrDataRead, i)) return err.code;
     const auto& f = r.fields();
     rownames.push_back(name8(f[0]));
     for (std::size_t j = 1; j <= cols; ++j) {
@@ -257,7 +256,7 @@ int readCsv(fw::eng::LineReader& in, fw::eng::Matrix& m, fw::eng::ProgressSink& 
       float v = 0;
       if (!plainNumber(t, false) || !fw::eng::parseListReal(t, v)) {
         r.expecting("a number in column " + std::to_string(j) + " of row " + std::to_string(i));
-        return r.fail(ERR_DATA_READ, CTX_RDMAIN, i, std::string(t)), err.code;
+        return r.fail(kErrDataRead, CTX_RDMAIN, i, std::string(t)), err.code;
       }
       values.push_back(v);
     }
@@ -267,11 +266,11 @@ int readCsv(fw::eng::LineReader& in, fw::eng::Matrix& m, fw::eng::ProgressSink& 
   r.expecting("no row after the " + std::to_string(n) + " rows that line 1 counts");
   for (int i = n + 1;; ++i) {
     if (!r.text()) {
-      if (err.code == ERR_END_OF_FILE) break;
+      if (err.code == kErrEndOfFile) break;
       return err.code;
     }
     if (r.raw().starts_with('\x1a')) break;
-    if (!emptyLine(r.raw())) return r.fail(ERR_DATA_READ, CTX_RDMAIN, i), err.code;
+    if (!emptyLine(r.raw())) return r.fail(kErrDataRead, CTX_RDMAIN, i), err.code;
   }
   err.clear();
 

@@ -20,11 +20,6 @@ namespace {
 using fw::eng::EngineError;
 using fw::eng::Matrix;
 
-constexpr int kErrCancelled = 50;
-constexpr int kErrNotRecognized = 60;
-constexpr int kErrNoDelimiters = 183;
-constexpr int kErrRecords = 184;
-constexpr int kErrMemory = 9;
 constexpr int kMaxFaults = 50;
 constexpr std::size_t kNameLength = 8;
 
@@ -208,7 +203,7 @@ int readList(fw::eng::LineReader& in, const ListImport& opt, fw::eng::TextOut& r
   if (opt.delimiters.empty()) return fail(err, kErrNoDelimiters);
   report.line();
   report.line("Delimiters:" + delimiterNames(opt.delimiters));
-  if (opt.method != 1 && opt.method != 2) return fail(err, kErrNotRecognized);
+  if (opt.method != 1 && opt.method != 2) return fail(err, kErrUnknownOption);
   const bool labels = opt.method == 2 || opt.firstLineNames;
 
   std::vector<std::string> lines;

@@ -23,9 +23,6 @@ using namespace fw::eng;
 
 namespace {
 
-constexpr int kErrChoicesMissing = 59;
-constexpr int kErrNotRecognized = 60;
-constexpr int kErrIncompatible = 52;
 constexpr std::size_t kNameWidth = 8;
 constexpr char kCtrlZ = '\x1a';
 
@@ -55,7 +52,7 @@ void readSettings(RunContext& ctx, Settings& s) {
   s.rowsSimpleItem = optionItemAt(o, &o.RowsSimple);
   s.rowsStrataItem = optionItemAt(o, &o.RowsStatified);
   s.which = o.ModifyOption - 1;
-  if (s.which < 0 || s.which > 2) ctx.fail(ERR_OPTION_RANGE);
+  if (s.which < 0 || s.which > 2) ctx.fail(kErrOptionRange);
 }
 
 // READCHOI: up to `capacity` names of CHOICES.TMP, each its line's first 8
@@ -64,7 +61,7 @@ bool readChoices(RunContext& ctx, int capacity, std::vector<std::string>& names)
   names.clear();
   std::ifstream in(fw::files::kChoices, std::ios::binary);
   if (!in) {
-    ctx.fail(kErrChoicesMissing);
+    ctx.fail(kErrChoicesOpen);
     return false;
   }
   std::string line;
@@ -89,7 +86,7 @@ bool readSizes(RunContext& ctx, const std::string& file, int context, Matrix& m)
   WkInput in;
   if (!openSheet(ctx, in, file, context, m)) return false;
   if (!in.close()) {
-    ctx.fail(ERR_CLOSE, context);
+    ctx.fail(kErrClose, context);
     return false;
   }
   return true;
@@ -150,7 +147,7 @@ bool dispatch(Pass& ps) {
     case kAppend:
       return appendMatrix(ps);
     default:
-      return ps.fail(kErrNotRecognized);
+      return ps.fail(kErrUnknownOption);
   }
 }
 
@@ -164,7 +161,7 @@ bool secondMatches(Pass& ps, int mainRows) {
   out.line("The two matrices must match.");
   out.write("(I10,' = rows in main')", {mainRows});
   out.write("(I10,' = rows in second')", {m2.nrows});
-  return ps.fail(kErrIncompatible);
+  return ps.fail(kErrNotCompatible);
 }
 
 struct Output {
@@ -253,7 +250,7 @@ bool readSheet(RunContext& ctx, const std::string& file, int context, bool trans
   const int p = transposed ? m.nrows : m.ncols;
   if (!ctx.chksize(n, p, 1)) return false;
   if (!m.allocate(n, p)) {
-    ctx.fail(ERR_MEMORY);
+    ctx.fail(kErrMemory);
     return false;
   }
   if (READ24(in, m, transposed ? Orientation::Transposed : Orientation::Straight, &ctx.progress(),
@@ -265,7 +262,7 @@ bool readSheet(RunContext& ctx, const std::string& file, int context, bool trans
   }
   if (transposed) std::swap(m.arows, m.acols);
   if (!in.close()) {
-    ctx.fail(ERR_CLOSE, context);
+    ctx.fail(kErrClose, context);
     return false;
   }
   return true;

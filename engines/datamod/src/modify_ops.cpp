@@ -16,16 +16,10 @@ using fw::eng::Matrix;
 
 namespace {
 
-constexpr int kErrNoSpread = 26, kErrZeroSum = 27, kErrLogNonPositive = 35,
-              kErrNegativeParameter = 36, kErrNegativeRoot = 37, kErrArcsineRange = 38,
-              kErrParameterNotPositive = 39, kErrNoPositive = 46, kErrNegativeData = 47,
-              kErrNotListed = 58, kErrNotRecognized = 60, kErrEmptyLine = 63, kErrNameTwice = 110,
-              kErrTooSmall = 5;
-
 // The count checks of a selection: fewer matches than listed names is a name that
 // is not in the matrix (58); more is a matrix name used twice (110).
 bool countCheck(Pass& ps, std::int64_t found, std::size_t listed) {
-  if (found < static_cast<std::int64_t>(listed)) return ps.fail(kErrNotListed);
+  if (found < static_cast<std::int64_t>(listed)) return ps.fail(kErrChoicesName);
   if (found > static_cast<std::int64_t>(listed)) return ps.fail(kErrNameTwice);
   return true;
 }
@@ -239,7 +233,7 @@ bool smooth(Pass& ps) {
                         static_cast<std::size_t>(species));
     if (!sm.smoothUnit(u, bu)) {
       const auto& names = unitsAreRows ? w.rowname : w.colname;
-      return ps.fail(kErrEmptyLine, 0, u + 1, names[static_cast<std::size_t>(u)]);
+      return ps.fail(kErrEmptyVariable, 0, u + 1, names[static_cast<std::size_t>(u)]);
     }
   }
   if (!ps.ctx.update("Beals smoothing, final pass...")) return false;
@@ -302,7 +296,7 @@ bool deleteItems(Pass& ps) {
       if (ps.marks[static_cast<std::size_t>(j)])
         list.push_back(w.colname[static_cast<std::size_t>(j)]);
   } else {
-    if (ps.choices.empty()) return ps.fail(kErrNotRecognized);
+    if (ps.choices.empty()) return ps.fail(kErrUnknownOption);
     list = ps.choices;
   }
 

@@ -17,7 +17,6 @@ using fw::eng::Matrix;
 
 namespace {
 
-constexpr int kErrOptionsRead = 15, kErrIncompatible = 52, kErrNoGroupVariable = 64;
 constexpr int kMaxStrata = 500;
 constexpr int kMaxPasses = 100;
 
@@ -46,7 +45,7 @@ void groupReport(fw::eng::TextOut& out, const std::string& name, const std::vect
 
 bool outOfBounds(Pass& ps, int number, int item) {
   ps.out().list({"Error: Number to keep is out of bounds:", number});
-  return ps.fail(kErrOptionsRead, 0, item);
+  return ps.fail(kErrReadOptions, 0, item);
 }
 
 // The grouping value of each of the n rows being sampled, from the second matrix
@@ -63,7 +62,7 @@ bool strataValues(Pass& ps, int n, std::vector<float>& values) {
       out.line("The two matrices must match.");
       out.write("(I10,' = rows in main')", {n});
       out.write("(I10,' = rows in second')", {src.nrows});
-      return ps.fail(kErrIncompatible);
+      return ps.fail(kErrNotCompatible);
     }
     from = &src;
     srcTransposed = false;
@@ -71,7 +70,7 @@ bool strataValues(Pass& ps, int n, std::vector<float>& values) {
   const std::vector<std::string>& names = srcTransposed ? from->rowname : from->colname;
   int index = 0;
   const EngineError e =
-      fw::eng::findName(ps.s.strataVar, names, false, kErrNoGroupVariable, ps.out(), index);
+      fw::eng::findName(ps.s.strataVar, names, false, kErrGroupNotFound, ps.out(), index);
   if (e) {
     ps.ctx.err = e;
     ps.ctx.fail(e.code, e.context, e.row, e.name);
@@ -282,7 +281,7 @@ bool appendMatrix(Pass& ps) {
     if (path.empty() || !probe.open(path)) {
       out.line();
       out.write("('Could not find or open matrix to append: ',A240)", {path});
-      return ps.fail(fw::eng::ERR_OPEN_INPUT, fw::eng::CTX_RDAPPEND);
+      return ps.fail(fw::eng::kErrOpenInput, fw::eng::CTX_RDAPPEND);
     }
   }
   if (!ps.ctx.update("Reading matrix to append...")) return false;
@@ -305,7 +304,7 @@ bool appendMatrix(Pass& ps) {
   Matrix c;
   c.arows = w.arows;
   c.acols = w.acols;
-  if (!c.allocate(rows, cols)) return ps.fail(fw::eng::ERR_MEMORY);
+  if (!c.allocate(rows, cols)) return ps.fail(fw::eng::kErrMemory);
 
   out.line();
   out.write("('Appending matrix with ',I5,1X,A8,' and ',I5,1X,A8)", {r2, a.arows, c2, a.acols});

@@ -76,7 +76,7 @@ int readNames(fw::eng::LineReader& in, std::vector<std::string>& names, int cont
   std::string line;
   for (std::string& name : names) {
     if (!in.next(line))
-      return failAt(err, in, in.failed() ? ERR_COLUMN_NAMES : endCode, context, 0, true,
+      return failAt(err, in, in.failed() ? kErrColumnNames : endCode, context, 0, true,
                     "the column names");
     fw::eng::FieldCursor(line).text(kNameLength, name);
   }
@@ -92,34 +92,34 @@ int readOldFirst(fw::eng::LineReader& in, Matrix& m, fw::eng::ProgressSink& prog
   std::string l1, l2, l3, l4;
   int n = 0, p = 0;
   if (!in.next(l1) || !in.next(l2) || !in.next(l3) || !in.next(l4))
-    return failAt(err, in, ERR_DEFINITION, CTX_RDMAIN, 0, true, "the four head lines");
+    return failAt(err, in, kErrDefinition, CTX_RDMAIN, 0, true, "the four head lines");
   if (!headLine(l1, n, m.arows))
-    return failLine(err, ERR_DEFINITION, CTX_RDMAIN, 1, "no row count in columns 1-3.");
+    return failLine(err, kErrDefinition, CTX_RDMAIN, 1, "no row count in columns 1-3.");
   if (!headLine(l2, p, m.acols))
-    return failLine(err, ERR_DEFINITION, CTX_RDMAIN, 2, "no column count in columns 1-3.");
-  if (n < 2 || p < 1) return fail(err, ERR_TOO_SMALL, CTX_RDMAIN);
+    return failLine(err, kErrDefinition, CTX_RDMAIN, 2, "no column count in columns 1-3.");
+  if (n < 2 || p < 1) return fail(err, kErrTooSmall, CTX_RDMAIN);
   const auto format = rowFormat(l3);
   if (!format)
-    return failLine(err, ERR_DEFINITION, CTX_RDMAIN, 3, "the row format cannot be read.");
+    return failLine(err, kErrDefinition, CTX_RDMAIN, 3, "the row format cannot be read.");
   if (!m.allocate(n, p)) return fail(err, 9, fw::eng::CTX_RDMAIN);
   if (progress.update("Importing from old Fenwix format..."))
-    return fail(err, ERR_CANCELLED, fw::eng::CTX_NONE);
+    return fail(err, kErrCancelled, fw::eng::CTX_NONE);
 
   const auto next = [&in](std::string& line) { return in.next(line); };
   for (int i = 0; i < n; ++i) {
     if (fw::eng::GAUGEPOS(1, n, i + 1, lastPos, progress))
-      return fail(err, ERR_CANCELLED, fw::eng::CTX_NONE);
+      return fail(err, kErrCancelled, fw::eng::CTX_NONE);
     fw::eng::FormatReader::Items items;
     items.text(m.rowname[static_cast<std::size_t>(i)], kNameLength);
     items.reals(std::span<float>(m.xmat).subspan(static_cast<std::size_t>(i) * p,
                                                  static_cast<std::size_t>(p)));
     const auto status = format->read(next, items);
     if (status != fw::eng::ReadStatus::Ok)
-      return failAt(err, in, ERR_DATA_READ, CTX_RDMAIN, i + 1,
+      return failAt(err, in, kErrDataRead, CTX_RDMAIN, i + 1,
                     status == fw::eng::ReadStatus::EndOfFile, "row " + std::to_string(i + 1),
                     "a field does not read by the row format.");
   }
-  if (readNames(in, m.colname, CTX_RDMAIN, ERR_COLUMN_NAMES, err)) return err.code;
+  if (readNames(in, m.colname, CTX_RDMAIN, kErrColumnNames, err)) return err.code;
   m.vartype.assign(m.vartype.size(), 'Q');
   return 0;
 }
@@ -143,13 +143,13 @@ SecondBlock readOldSecond(fw::eng::LineReader& in, const Matrix& first, Matrix& 
   if (!in.next(l2) || !in.next(l3)) return SecondBlock::None;
   int n = 0, p = 0;
   if (!headLine(l1, n, second.arows) || !headLine(l2, p, second.acols)) {
-    failAt(err, in, ERR_DEFINITION, CTX_RDSECOND, 0, false, "the second matrix's head",
+    failAt(err, in, kErrDefinition, CTX_RDSECOND, 0, false, "the second matrix's head",
            "no count in columns 1-3.");
     return SecondBlock::None;
   }
   const auto format = rowFormat(l3);
   if (!format) {
-    failAt(err, in, ERR_DEFINITION, CTX_RDSECOND, 0, false, "the second matrix's head",
+    failAt(err, in, kErrDefinition, CTX_RDSECOND, 0, false, "the second matrix's head",
            "its row format cannot be read.");
     return SecondBlock::None;
   }
@@ -170,13 +170,13 @@ SecondBlock readOldSecond(fw::eng::LineReader& in, const Matrix& first, Matrix& 
     return SecondBlock::None;
   }
   if (progress.update("Reading second matrix")) {
-    fail(err, ERR_CANCELLED, fw::eng::CTX_NONE);
+    fail(err, kErrCancelled, fw::eng::CTX_NONE);
     return SecondBlock::None;
   }
   std::string line;
   for (std::size_t j = 0; j < static_cast<std::size_t>(p); ++j) {
     if (j % kTypesPerLine == 0 && !in.next(line)) {
-      failAt(err, in, ERR_DEFINITION, CTX_RDSECOND, 0, true,
+      failAt(err, in, kErrDefinition, CTX_RDSECOND, 0, true,
              "the variable types of the second matrix");
       return SecondBlock::None;
     }
@@ -186,7 +186,7 @@ SecondBlock readOldSecond(fw::eng::LineReader& in, const Matrix& first, Matrix& 
   const auto next = [&in](std::string& l) { return in.next(l); };
   for (int i = 0; i < n; ++i) {
     if (fw::eng::GAUGEPOS(1, n, i + 1, lastPos, progress)) {
-      fail(err, ERR_CANCELLED, fw::eng::CTX_NONE);
+      fail(err, kErrCancelled, fw::eng::CTX_NONE);
       return SecondBlock::None;
     }
     fw::eng::FormatReader::Items items;
@@ -195,13 +195,13 @@ SecondBlock readOldSecond(fw::eng::LineReader& in, const Matrix& first, Matrix& 
     const auto status = format->read(next, items);
     if (status != fw::eng::ReadStatus::Ok) {
       const bool ended = status == fw::eng::ReadStatus::EndOfFile;
-      failAt(err, in, ended ? ERR_END_OF_FILE : ERR_DATA_READ, CTX_RDSECOND, i + 1, ended,
+      failAt(err, in, ended ? kErrEndOfFile : kErrDataRead, CTX_RDSECOND, i + 1, ended,
              "row " + std::to_string(i + 1) + " of the second matrix",
              "a field does not read by its row format.");
       return SecondBlock::None;
     }
   }
-  if (readNames(in, second.colname, CTX_RDSECOND, ERR_END_OF_FILE, err)) return SecondBlock::None;
+  if (readNames(in, second.colname, CTX_RDSECOND, kErrEndOfFile, err)) return SecondBlock::None;
   second.rowname = *rowNames;
   return SecondBlock::Read;
 }

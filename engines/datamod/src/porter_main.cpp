@@ -33,14 +33,7 @@ enum Direction : int { kImport = 1, kExport = 2 };
 enum FileType : int { kOld = 1, kCompact = 2, kCondensed = 3, kList = 4, kCsv = 5, kCsvQuiet = 6 };
 enum Target : int { kMain = 1, kSecond = 2 };
 
-// Codes raised here (messages in the error reporter's table).
-constexpr int kErrTooLarge = 4;        // "Matrix too large."
-constexpr int kErrTempWk1 = 18;        // "Error opening output file TEMP.WK1"
-constexpr int kErrNotRecognized = 60;  // "Options from Fenwix options file not recognized"
-constexpr int kErrNoFlow = 62;         // "Program flow should never come here."
-constexpr int kErrTempWrite = -6;      // "Error writing temporary file."
-constexpr int kErrUnwritable = 256;    // "A value is too large for the export format ..."
-constexpr int kMaxDcara = 3;           // 1 DCA, 2 RA, 3 TWINSPAN
+constexpr int kMaxDcara = 3;  // 1 DCA, 2 RA, 3 TWINSPAN
 constexpr std::size_t kPathColumns = 240;
 
 // Gauge captions and report lines.
@@ -108,7 +101,7 @@ struct Run {
   void failOfFile() {
     const std::string where = ctx.err.detail;
     ctx.fail(ctx.err.code, ctx.err.context, ctx.err.row);
-    if (ctx.err.code != ERR_CANCELLED)
+    if (ctx.err.code != kErrCancelled)
       ctx.err.detail = opt.ImportName + (where.empty() ? "" : "\n" + where);
   }
   void completion(std::string_view what) {
@@ -200,7 +193,7 @@ bool Run::importOld(LineReader& in, WkOutput& out) {
     } else if (got == fw::datamod::SecondBlock::Read) {
       WkOutput out2;
       if (!out2.open(fw::files::kTemp2)) {
-        ctx.fail(kErrTempWrite, CTX_WRSECOND);
+        ctx.fail(kErrWriteTemp, CTX_WRSECOND);
         return false;
       }
       if (!writeSheet(out2, second)) return false;
@@ -281,7 +274,7 @@ bool Run::importList(LineReader& in, WkOutput& out) {
     if (code != 0)
       ctx.fail(ctx.err.code, ctx.err.context, ctx.err.row);
     else
-      ctx.fail(kErrTempWrite, CTX_WRTEMP);
+      ctx.fail(kErrWriteTemp, CTX_WRTEMP);
     return false;
   }
   if (!ctx.chksize(m.nrows, m.ncols, SIZE_DATA)) return false;
@@ -293,7 +286,7 @@ void Run::importFile() {
   // The message names the file and why it cannot be read: no name given, a folder, or
   // what the system says.
   const auto unreadable = [&](const std::string& why) {
-    ctx.fail(ERR_OPEN_INPUT, CTX_IMPORT);
+    ctx.fail(kErrOpenInput, CTX_IMPORT);
     ctx.err.detail = why;
   };
   if (opt.ImportName.find_first_not_of(' ') == std::string::npos)
@@ -309,7 +302,7 @@ void Run::importFile() {
                                      : byTarget(fw::files::kTemp, fw::files::kTemp2);
   if (sheet.empty()) return;
   WkOutput out;
-  if (!out.open(sheet)) return ctx.fail(kErrTempWk1, CTX_WRMAIN);
+  if (!out.open(sheet)) return ctx.fail(kErrOpenTempWk1, CTX_WRMAIN);
   switch (type) {
     case kOld:
       importOld(in, out);
@@ -327,7 +320,7 @@ void Run::importFile() {
     case kCompact:
       return ctx.fail(kErrNoFlow);
     default:
-      return ctx.fail(kErrNotRecognized);
+      return ctx.fail(kErrUnknownOption);
   }
 }
 
@@ -348,10 +341,10 @@ std::string shortest(float v) {
 
 bool Run::refuse(const Matrix& m, const fw::datamod::Unwritable& bad, const char* format) {
   if (!bad) {
-    ctx.fail(ERR_CANCELLED);
+    ctx.fail(kErrCancelled);
     return false;
   }
-  ctx.fail(kErrUnwritable, CTX_EXPORT, bad.row, m.colname[static_cast<std::size_t>(bad.col - 1)]);
+  ctx.fail(kErrExportValue, CTX_EXPORT, bad.row, m.colname[static_cast<std::size_t>(bad.col - 1)]);
   if (!bad.shown.empty())
     ctx.err.detail = "The value " + shortest(bad.value) + " would be written as " + bad.shown +
                      ":\nthe " + format + " holds 3 decimals.  Multiply the matrix by a\n" +
@@ -376,7 +369,7 @@ void Run::noteTruncated(const Matrix& m, const fw::datamod::Truncated& t, const 
 bool Run::exportCsv(const Matrix& m, TextOut& out) {
   if (!ctx.update(kCapExportCsv)) return false;
   if (!fw::datamod::writeCsv(m, out, ctx.progress(), lastPos)) {
-    ctx.fail(ERR_CANCELLED);
+    ctx.fail(kErrCancelled);
     return false;
   }
   return true;
@@ -429,12 +422,12 @@ void Run::exportFile() {
   // a refused, failed or cancelled export leaves an existing file as it was.
   TextOut out;
   if (opt.ExportName.find_first_not_of(' ') == std::string::npos) {
-    ctx.fail(ERR_OPEN_OUTPUT, CTX_EXPORT);
+    ctx.fail(kErrOpenOutput, CTX_EXPORT);
     ctx.err.detail = "No file was named for the export.";
     return;
   }
   if (!out.openReplacing(opt.ExportName)) {
-    ctx.fail(ERR_OPEN_OUTPUT, CTX_EXPORT);
+    ctx.fail(kErrOpenOutput, CTX_EXPORT);
     ctx.err.detail = out.failure().message();
     return;
   }
@@ -450,12 +443,12 @@ void Run::exportFile() {
     return;
   {
     WkInput probe;
-    if (!probe.open(sheet)) return ctx.fail(ERR_OPEN_INPUT, matrixContext());
+    if (!probe.open(sheet)) return ctx.fail(kErrOpenInput, matrixContext());
   }
   if (!quiet) {
     if (!ctx.openResult()) return;
     reportHead(kExportTitle, main() ? kFromMain : kFromSecond, kOutputFile, opt.ExportName);
-    if (type < kOld || type > kCsv) return ctx.fail(kErrNotRecognized);
+    if (type < kOld || type > kCsv) return ctx.fail(kErrUnknownOption);
     ctx.result.line(formatName(type));
   }
   Matrix m;
@@ -489,7 +482,7 @@ void Run::exportFile() {
     if (type == kList || type == kCompact)
       ctx.fail(-4, type == kList ? CTX_WRDBASE : CTX_EXPORT);
     else
-      ctx.fail(kErrTempWrite, type == kCondensed ? CTX_NONE : CTX_EXPORT);
+      ctx.fail(kErrWriteTemp, type == kCondensed ? CTX_NONE : CTX_EXPORT);
     ctx.err.detail = out.failure().message();
     return;
   }
@@ -512,7 +505,7 @@ void porter(RunContext& ctx) {
     case kExport:
       return run.exportFile();
     default:
-      return ctx.fail(kErrNotRecognized);
+      return ctx.fail(kErrUnknownOption);
   }
 }
 

@@ -19,13 +19,6 @@ namespace {
 using namespace fw::eng;
 using namespace fw::grouptests;
 
-constexpr int kErrRowsDiffer = 52;
-constexpr int kErrBlockNotFound = 164;
-constexpr int kErrTooManyBlocks = 165;
-constexpr int kErrOneBlock = 166;
-constexpr int kErrSingleItemBlock = 167;
-constexpr int kErrGroupSizes = 171;
-constexpr int kErrBlockSizes = 172;
 constexpr int kMaxBlocks = 1000;
 
 struct Settings {
@@ -218,7 +211,7 @@ bool formGroups(Run& r, const std::vector<float>& values) {
   }
   if (single) {
     ctx.result.line("Suggestions: You can redefine your groups or choose to exclude this group.");
-    return ctx.fail(kErrSingleItem), false;
+    return ctx.fail(kErrSingleItemGroup), false;
   }
   return true;
 }
@@ -253,7 +246,7 @@ void blocked(RunContext& ctx) {
   if (!readMatrix(ctx, fw::files::kWork, CTX_RDMAIN, "Reading main matrix...",
                   Orientation::Straight, {SIZE_DATA}, r.x))
     return;
-  if (r.x.nrows != secondRows) return ctx.fail(kErrRowsDiffer);
+  if (r.x.nrows != secondRows) return ctx.fail(kErrNotCompatible);
   int groupCol = -1;
   if (r.s.groupingMatrix == 1) {
     groupCol = findColumn(r.s.varName, r.x.colname);

@@ -27,9 +27,6 @@ using namespace fw::eng;
 using namespace fw::grouptests;
 using namespace fw::grouptests::fidelity_report;
 
-constexpr int kErrNegative = 74;
-constexpr int kErrOption = 60;  // "Options from Fenwix options file not recognized"
-
 struct Settings {
   std::string description;
   int groupingMatrix = 1;
@@ -110,7 +107,7 @@ bool allocate(RunContext& ctx, const Settings& s, const std::vector<float>& grou
     if (!isExcluded(groups.id[g], excluded)) ++left;
   if (left == 1) return ctx.fail(kErrOneGroup), false;
   if (left <= 0) return ctx.fail(kErrNoGroups), false;
-  if (listSingleItemGroups(groups, excluded, out)) return ctx.fail(kErrSingleItem), false;
+  if (listSingleItemGroups(groups, excluded, out)) return ctx.fail(kErrSingleItemGroup), false;
   writeExclusions(out, excluded);
 
   if (groupCol >= 0) removeColumn(x, groupCol);
@@ -146,7 +143,7 @@ bool checkColumns(RunContext& ctx, const Matrix& x, std::vector<bool>& empty) {
     float sum = 0.0f;
     for (int i = 0; i < n; ++i) {
       const float v = x.x(i, j);
-      if (v < 0.0f) return ctx.fail(kErrNegative, CTX_RDMAIN), false;
+      if (v < 0.0f) return ctx.fail(kErrNegativeInFile, CTX_RDMAIN), false;
       sum += v;
     }
     if (!(sum > 0.0f)) {
@@ -264,7 +261,7 @@ MonteCarloSummary summarize(const MonteCarlo& mc, const std::vector<bool>& empty
 void fidelity(RunContext& ctx) {
   Settings s;
   if (!ctx.readOptions([&s](RunContext& c) { readSettings(c, s); })) return;
-  if (s.groupingMatrix != 1 && s.groupingMatrix != 2) return ctx.fail(kErrOption);
+  if (s.groupingMatrix != 1 && s.groupingMatrix != 2) return ctx.fail(kErrUnknownOption);
   RandomState random;
   if (s.test) {
     if (s.randomOption == 1) {

@@ -22,9 +22,6 @@ namespace {
 using namespace fw::eng;
 using namespace fw::grouptests;
 
-constexpr int kErrRowsDiffer = 52;
-constexpr int kErrGroupsTooSmall = 173;  // "At least one group must have more than 2 items"
-
 struct Settings {
   std::string description;
   int groupingMatrix = 1;
@@ -223,7 +220,7 @@ void grpdiff(RunContext& ctx) {
     return;
   int groupCol = -1;
   if (r.s.groupingMatrix == 2) {
-    if (r.x.nrows != secondRows) return ctx.fail(kErrRowsDiffer);
+    if (r.x.nrows != secondRows) return ctx.fail(kErrNotCompatible);
   } else {
     groupCol = findColumn(r.s.varName, r.x.colname);
     if (groupCol < 0) return ctx.fail(kErrGroupNotFound);
@@ -249,7 +246,7 @@ void grpdiff(RunContext& ctx) {
   const int remaining = r.groups.count() - static_cast<int>(r.excluded.size());
   if (remaining == 1) return ctx.fail(kErrOneGroup);
   if (remaining <= 0) return ctx.fail(kErrNoGroups);
-  if (listSingleItemGroups(r.groups, r.excluded, ctx.result)) return ctx.fail(kErrSingleItem);
+  if (listSingleItemGroups(r.groups, r.excluded, ctx.result)) return ctx.fail(kErrSingleItemGroup);
   int largest = 0;
   for (int g = 0; g < r.groups.count(); ++g)
     if (!isExcluded(r.groups.id[g], r.excluded)) largest = std::max(largest, r.groups.size[g]);

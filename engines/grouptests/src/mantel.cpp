@@ -12,9 +12,6 @@
 namespace fw::grouptests {
 
 namespace {
-constexpr int kErrTooFewItems = 63;
-constexpr int kErrNoVariance = 26;
-constexpr int kErrNegativeRoot = 37;
 constexpr double kAsymptoticDf = 1000.0;
 }  // namespace
 
@@ -69,7 +66,7 @@ void crossProducts(std::span<const float> d1, std::span<const float> d2, int n,
 fw::eng::EngineError mantelR(std::span<const float> d1, std::span<const float> d2, int n,
                              float& r) {
   fw::eng::EngineError err;
-  if (n <= 1) return err.set(kErrTooFewItems), err;
+  if (n <= 1) return err.set(kErrEmptyVariable), err;
   double s1 = 0, s2 = 0;
   for (int i = 0; i < n; ++i)
     for (int j = 0; j < n; ++j)
@@ -90,7 +87,7 @@ fw::eng::EngineError mantelR(std::span<const float> d1, std::span<const float> d
         sbb += b * b;
       }
   const double prod = saa * sbb;
-  if (prod == 0.0) return err.set(kErrNoVariance), err;
+  if (prod == 0.0) return err.set(kErrZeroVariance), err;
   if (prod < 0.0) return err.set(kErrNegativeRoot), err;
   r = static_cast<float>(sab / std::sqrt(prod));
   return err;

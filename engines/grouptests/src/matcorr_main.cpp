@@ -26,12 +26,6 @@ using namespace fw::eng;
 using namespace fw::grouptests;
 using namespace fw::grouptests::matcorr_report;
 
-constexpr int kErrTooSmall = 5;
-constexpr int kErrOption = 60;
-constexpr int kErrIncompatible = ERR_ROWS_DIFFER;
-constexpr int kErrNotSquare = 120;
-constexpr int kErrWriteResult = -4;
-
 struct Settings {
   std::string description;
   int mainKind = 1, secondKind = 1;  // 1 data, 2 distances
@@ -148,8 +142,8 @@ void matcorr(RunContext& ctx) {
   Settings s;
   if (!ctx.readOptions([&s](RunContext& c) { readSettings(c, s); })) return;
   const bool randomization = s.testOption == 2;
-  if (s.testOption != 1 && s.testOption != 2) return ctx.fail(kErrOption);
-  if (s.mainKind != 1 && s.mainKind != 2) return ctx.fail(kErrOption);
+  if (s.testOption != 1 && s.testOption != 2) return ctx.fail(kErrUnknownOption);
+  if (s.mainKind != 1 && s.mainKind != 2) return ctx.fail(kErrUnknownOption);
   RandomState random;
   if (randomization) {
     if (s.randomOption == 1) {
@@ -166,19 +160,19 @@ void matcorr(RunContext& ctx) {
                   Orientation::Straight, {s.mainKind == 1 ? SIZE_ROWSQUARE : SIZE_DATA}, first))
     return;
   const int n = first.nrows;
-  if (s.mainKind == 2 && first.ncols != n) return ctx.fail(kErrNotSquare);
+  if (s.mainKind == 2 && first.ncols != n) return ctx.fail(kErrDistanceShape);
   {
     WkInput in;
-    if (!in.open(fw::files::kWork2)) return ctx.fail(ERR_OPEN_INPUT, CTX_RDSECOND);
+    if (!in.open(fw::files::kWork2)) return ctx.fail(kErrOpenInput, CTX_RDSECOND);
     EngineError e;
     if (READ1(in, second, e) != 0) return ctx.fail(e, CTX_RDSECOND);
-    if (second.nrows != n) return ctx.fail(kErrIncompatible);
+    if (second.nrows != n) return ctx.fail(kErrRowsDiffer);
   }
 
   if (!ctx.openResult()) return;
   TextOut& out = ctx.result;
   writeHead(ctx, s.description, s.mainKind == 1, first, second);
-  if (s.secondKind != 1 && s.secondKind != 2) return ctx.fail(kErrOption);
+  if (s.secondKind != 1 && s.secondKind != 2) return ctx.fail(kErrUnknownOption);
   writeMethod(out, s.secondKind == 1, randomization, s.runs, s.seed);
 
   std::vector<float> d1, d2;
@@ -190,12 +184,12 @@ void matcorr(RunContext& ctx) {
   if (!readMatrix(ctx, fw::files::kWork2, CTX_RDSECOND, "Reading second matrix...",
                   Orientation::Straight, {s.secondKind == 1 ? SIZE_ROWSQUARE : SIZE_DATA}, second))
     return;
-  if (s.secondKind == 2 && second.ncols != n) return ctx.fail(kErrNotSquare);
+  if (s.secondKind == 2 && second.ncols != n) return ctx.fail(kErrDistanceShape);
   if (!distancesOf(ctx, second, s.secondKind == 1, s.secondMeasure,
                    "Calculating second distance matrix...", d2, name))
     return;
   writeDistances(out, "second", s.secondKind == 1, name, s.listSecond, d2, n, second.rowname);
-  if (!out.ok()) return ctx.fail(kErrWriteResult, CTX_WRRESULT);
+  if (!out.ok()) return ctx.fail(kErrWriteOutput, CTX_WRRESULT);
   if (n <= 3) return ctx.fail(kErrTooSmall);
   if (s.pairList) writePairs(out, d1, d2, n);
 

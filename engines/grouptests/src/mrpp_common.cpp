@@ -17,12 +17,6 @@ namespace fw::grouptests {
 
 namespace {
 
-constexpr int kErrOpenScratch = 10;   // "Error opening output file."
-constexpr int kErrWriteScratch = -6;  // "Error writing temporary file."
-constexpr int kErrReadScratch = 3;    // "Data read error." (context 7)
-constexpr int kErrCloseScratch = -7;  // "Error closing file."
-constexpr int kErrTwoInBlock = 163;
-constexpr int kErrBlockDefinition = 168;
 constexpr int kCtxReadTemp = 7;
 
 std::string asName(std::string_view s) {
@@ -44,7 +38,7 @@ fw::eng::EngineError failure(int code, int context = 0) {
 
 // A failed write of the scratch file, with the file and the reason (a full disk) below.
 fw::eng::EngineError scratchWriteFailure(int error) {
-  fw::eng::EngineError e = failure(kErrWriteScratch);
+  fw::eng::EngineError e = failure(kErrWriteTemp);
   std::error_code ec;
   e.detail = platform::WriteFailure{platform::WriteFailure::Step::Write,
                                     {error, std::generic_category()},
@@ -92,7 +86,7 @@ fw::eng::EngineError groupFile(const fw::eng::Matrix& m, fw::eng::GroupAllocatio
   const std::size_t recordLength = blocked ? 8u * (ncols + 1) : 4u * (ncols + 1);
   // A link planted at the name is replaced, never written through.
   File file(platform::OpenWorkingScratch(files::kTempFil));
-  if (!file) return failure(kErrOpenScratch);
+  if (!file) return failure(kErrOpenOutput);
 
   // Records group after group (and block after block within a group in the
   // blocked form), each item's rows in row order.
@@ -168,7 +162,7 @@ fw::eng::EngineError groupFile(const fw::eng::Matrix& m, fw::eng::GroupAllocatio
   std::rewind(file.get());
   for (int r = 0; r < records; ++r) {
     if (std::fread(record.data(), recordLength, 1, file.get()) != 1)
-      return failure(kErrReadScratch, kCtxReadTemp);
+      return failure(kErrDataRead, kCtxReadTemp);
     std::int32_t ordinal = 0;
     std::memcpy(&ordinal, record.data(), 4);
     items.ordinal[r] = ordinal - 1;
@@ -185,7 +179,7 @@ fw::eng::EngineError groupFile(const fw::eng::Matrix& m, fw::eng::GroupAllocatio
     }
   }
   if (std::fclose(file.release()) != 0 || std::remove(files::kTempFil) != 0)
-    return failure(kErrCloseScratch);
+    return failure(kErrClose);
   return {};
 }
 

@@ -19,12 +19,6 @@
 namespace fw::grouptests {
 
 inline constexpr int kMaxGroups = 100;  // groups and excluded codes
-inline constexpr int kErrGroupNotFound = 64;
-inline constexpr int kErrTooManyGroups = 65;
-inline constexpr int kErrOneGroup = 66;
-inline constexpr int kErrSingleItem = 67;
-inline constexpr int kErrGroupDefinition = 68;
-inline constexpr int kErrNoGroups = 69;
 
 // The column whose name equals `name` (all 8 characters, first match), or -1.
 int findColumn(std::string_view name, std::span<const std::string> names);

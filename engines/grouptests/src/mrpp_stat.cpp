@@ -14,7 +14,6 @@
 namespace fw::grouptests {
 
 namespace {
-constexpr int kErrCancelled = 50;
 constexpr int kTriangleChunk = 64;  // rows of the triangle sum between two gauge moves
 }  // namespace
 

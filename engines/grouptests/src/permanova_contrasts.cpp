@@ -14,7 +14,6 @@ namespace {
 using fw::eng::EngineError;
 using fw::eng::TextOut;
 
-constexpr int kErrUnbalanced = 244;  // "<name> has unbalanced group sizes."
 constexpr int kLineWidth = 58;
 
 enum class Factor { A, B };

@@ -35,18 +35,6 @@ constexpr const char* kCaptionMain = "Reading main matrix...";
 constexpr const char* kCaptionDistances = "Calculating distance matrix...";
 
 constexpr int kMaxGroups = 500;
-constexpr int kErrDistance = 51;         // "Error calculating distance matrix."
-constexpr int kErrIncompatible = 52;     // "Second matrix is not compatible with main matrix"
-constexpr int kErrDesign = 60;           // "Options from Fenwix options file not recognized"
-constexpr int kErrNoName = 64;           // "Grouping variable does not match names"
-constexpr int kErrOneGroup = 66;         // "Only one group resulted from the given definition"
-constexpr int kErrUnbalanced = 244;      // "<name> has unbalanced group sizes."
-constexpr int kErrRepeatedFactor = 246;  // "A factor in the design appears more than once: <name>"
-constexpr int kErrNoReplication = 247;   // "No replication within groups."
-constexpr int kErrNotOnePerBlock =
-    248;  // "Must be one and only one instance of each group in each block."
-constexpr int kErrUnequalCells =
-    252;                       // "Unequal cell sizes not permitted.  See result file for details."
 constexpr int kClockSeed = 1;  // PerMANOVARandomOption
 
 const std::string kBlank8(8, ' ');
@@ -183,7 +171,7 @@ bool replicated(RunContext& ctx, Design design, const Factor& A, const Factor& B
 
 // The factor's column in the second matrix (FINDNAME, error 64).
 bool locate(RunContext& ctx, const Matrix& second, Factor& f) {
-  EngineError e = findName(f.name, second.colname, false, kErrNoName, ctx.result, f.column);
+  EngineError e = findName(f.name, second.colname, false, kErrGroupNotFound, ctx.result, f.column);
   if (!e) return true;
   ctx.err = e;
   return false;
@@ -209,7 +197,7 @@ bool readMain(RunContext& ctx, int secondRows, Matrix& m) {
   if (!ctx.update(kCaptionMain)) return false;
   WkInput in;
   if (!in.open(fw::files::kWork)) {
-    ctx.fail(ERR_OPEN_INPUT, CTX_RDMAIN);
+    ctx.fail(kErrOpenInput, CTX_RDMAIN);
     return false;
   }
   EngineError e;
@@ -218,12 +206,12 @@ bool readMain(RunContext& ctx, int secondRows, Matrix& m) {
     return false;
   }
   if (m.nrows != secondRows) {
-    ctx.fail(kErrIncompatible);
+    ctx.fail(kErrNotCompatible);
     return false;
   }
   if (!ctx.chksize(m.nrows, m.ncols, SIZE_ROWSQUARE)) return false;
   if (!m.allocate(m.nrows, m.ncols)) {
-    ctx.fail(ERR_MEMORY);
+    ctx.fail(kErrMemory);
     return false;
   }
   if (READ24(in, m, Orientation::Straight, &ctx.progress(), e) != 0) {
@@ -231,7 +219,7 @@ bool readMain(RunContext& ctx, int secondRows, Matrix& m) {
     return false;
   }
   if (!in.close()) {
-    ctx.fail(ERR_CLOSE, CTX_RDMAIN);
+    ctx.fail(kErrClose, CTX_RDMAIN);
     return false;
   }
   return true;
@@ -260,7 +248,7 @@ void permanova(RunContext& ctx) {
   writeCitation(ctx.result, s.description);
 
   // Factor roles: the nested designs take the higher level ("PerMANOVAFactor2") as A.
-  if (!isDesign(s.design)) return ctx.fail(kErrDesign);
+  if (!isDesign(s.design)) return ctx.fail(kErrUnknownOption);
   const Design design = static_cast<Design>(s.design);
   Factor A, B;
   A.name = isNested(design) ? s.factor2 : s.factor1;
@@ -271,7 +259,7 @@ void permanova(RunContext& ctx) {
       constexpr const char* kNoSecond = "This design needs a second factor, but none was named.";
       ctx.result.line();
       ctx.result.line(kNoSecond);
-      ctx.fail(kErrNoName);
+      ctx.fail(kErrGroupNotFound);
       ctx.err.detail = kNoSecond;  // the error box says it as well
       return;
     }

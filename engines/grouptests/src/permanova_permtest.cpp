@@ -20,11 +20,6 @@ namespace {
 
 using fw::eng::EngineError;
 
-constexpr int kErrDesign = 60;       // "Options from Fenwix options file not recognized"
-constexpr int kErrCancelled = 50;    // "Program interrupted by user."
-constexpr int kErrNoVariance = 245;  // "No variance within groups."
-constexpr int kErrUnexpected = -10;  // "Unexpected condition. Routine terminated."
-
 constexpr const char* kCaptionTotal = "Calculating total sum of squares...";
 constexpr const char* kCaptionRuns = "Performing randomizations...";
 
@@ -82,7 +77,7 @@ class PermTest {
 
 EngineError PermTest::run() {
   const int code = static_cast<int>(in_.design);
-  if (!isDesign(code)) return failure(kErrDesign);
+  if (!isDesign(code)) return failure(kErrUnknownOption);
   Layout& l = out_.layout;
   l = layoutOf(in_.design, rows_, in_.a, in_.b);
   if (!l.usable()) return failure(kErrUnexpected);

@@ -26,15 +26,7 @@ namespace {
 
 using eng::RunContext;
 
-constexpr int kErrTempWrite = -6;       // "Error writing temporary file."
-constexpr int kErrEmptyRows = 32;       // "Error: one or more rows is empty"
-constexpr int kErrFirstAxis = 40;       // "First axis is empty."
-constexpr int kErrBadOption = 60;       // "Options from Fenwix options file not recognized"
-constexpr int kErrCountMismatch = 175;  // "Calibration data does not match calibration scores."
-constexpr int kErrNameMismatch =
-    176;                          // "Names in calibration data do not match those with scores..."
 constexpr int kScoreColumns = 3;  // score fields read from each line of the calibration scores
-constexpr int kErrUnusableScore = 270;  // "A calibration score cannot be used: ..."
 // Calibration scores lie below this in magnitude: the fitted scores, which may reach 20 %
 // of the axis beyond either end, are then written whole in the score files (F12.5) and
 // the report, and the configuration distances and stress stay within single precision.
@@ -60,7 +52,7 @@ class Placer {
       started_ = std::chrono::steady_clock::now();
       report::heading(out_, ctx_, r_);
       if ((r_.s.method != 1 && r_.s.method != 2) || (r_.s.flag != 1 && r_.s.flag != 2))
-        fail(kErrBadOption);
+        fail(kErrUnknownOption);
       report::options(out_, r_);
       calibrationTotals();
       distances();
@@ -123,10 +115,10 @@ class Placer {
   }
 
   void openFiles() {
-    if (!out_.openReplacing(files::kResult)) fail(eng::ERR_OPEN_OUTPUT);
-    if (!scratch_.open(files::kScoreTemp)) fail(kErrTempWrite);
+    if (!out_.openReplacing(files::kResult)) fail(eng::kErrOpenOutput);
+    if (!scratch_.open(files::kScoreTemp)) fail(kErrWriteTemp);
     ctx_.scratch(files::kScoreTemp);
-    if (!work_.open(files::kWork)) fail(eng::ERR_OPEN_INPUT, eng::CTX_RDMAIN);
+    if (!work_.open(files::kWork)) fail(eng::kErrOpenInput, eng::CTX_RDMAIN);
   }
 
   // The title and the count of the calibration scores; the word after the count is not read.
@@ -144,7 +136,7 @@ class Placer {
         return;
       case eng::GraphReadStatus::Missing:
       case eng::GraphReadStatus::CannotOpen:
-        fail(eng::ERR_OPEN_INPUT, eng::CTX_RDCALSCORE);
+        fail(eng::kErrOpenInput, eng::CTX_RDCALSCORE);
       default:  // a line that cannot be read
         fail(0, eng::CTX_RDCALSCORE);
     }
@@ -160,12 +152,12 @@ class Placer {
       throw Stop{};
     }
     if (!ctx_.chksize(t.nrows, t.ncols, eng::SIZE_DATA)) throw Stop{};
-    if (!t.allocate(t.nrows, t.ncols)) fail(eng::ERR_MEMORY);
+    if (!t.allocate(t.nrows, t.ncols)) fail(eng::kErrMemory);
     if (eng::READ24(work_, t, eng::Orientation::Straight, &ctx_.progress(), werr) != 0) {
       ctx_.fail(werr, eng::CTX_RDMAIN);
       throw Stop{};
     }
-    if (!work_.close()) fail(eng::ERR_CLOSE, eng::CTX_RDMAIN);
+    if (!work_.close()) fail(eng::kErrClose, eng::CTX_RDMAIN);
     r_.m = t.nrows;
     r_.q = t.ncols;
     r_.testRows = t.arows;
@@ -173,7 +165,7 @@ class Placer {
     r_.testNames = std::move(t.rowname);
     r_.testColNames = std::move(t.colname);
     for (float v : t.xmat) scratch_.list({v});
-    if (!scratch_.close()) fail(kErrTempWrite);
+    if (!scratch_.close()) fail(kErrWriteTemp);
   }
 
   // ---- the calibration data with its test slot
@@ -181,7 +173,7 @@ class Placer {
   void readCalibration() {
     caption("Reading calibration data matrix...");
     eng::WkInput in;
-    if (!in.open(r_.s.calibData)) fail(eng::ERR_OPEN_INPUT, eng::CTX_RDCALIB);
+    if (!in.open(r_.s.calibData)) fail(eng::kErrOpenInput, eng::CTX_RDCALIB);
     eng::Matrix& c = r_.calib;
     eng::EngineError werr;
     if (eng::READ1(in, c, werr) != 0) {
@@ -194,12 +186,12 @@ class Placer {
     if (!ctx_.chksize(r_.n + 1, r_.p, eng::SIZE_DATA) ||
         !ctx_.chksize(r_.n + 1, r_.p, eng::SIZE_ROWHALF))
       throw Stop{};
-    if (!c.allocate(r_.n, r_.p)) fail(eng::ERR_MEMORY, eng::CTX_RDCALIB);
+    if (!c.allocate(r_.n, r_.p)) fail(eng::kErrMemory, eng::CTX_RDCALIB);
     if (eng::READ24(in, c, eng::Orientation::Straight, &ctx_.progress(), werr) != 0) {
       ctx_.fail(werr, eng::CTX_RDCALIB);
       throw Stop{};
     }
-    if (!in.close()) fail(eng::ERR_CLOSE, eng::CTX_RDCALIB);
+    if (!in.close()) fail(eng::kErrClose, eng::CTX_RDCALIB);
     calibRows_ = c.arows;
     calibCols_ = c.acols;
     c.xmat.resize(static_cast<std::size_t>(r_.n + 1) * r_.p, 0.0f);
@@ -251,7 +243,7 @@ class Placer {
   }
 
   void numberOfAxes() {
-    if (absSum_[0] == 0.0) fail(kErrFirstAxis, eng::CTX_RDCALIB);
+    if (absSum_[0] == 0.0) fail(kErrFirstAxisEmpty, eng::CTX_RDCALIB);
     r_.k = absSum_[1] == 0.0 ? 1 : absSum_[2] == 0.0 ? 2 : 3;
     r_.passes = r_.s.method == 1 ? 1 : r_.k;
   }

@@ -24,7 +24,6 @@ inline constexpr int kFineIntervals = 2 * kStepDivisor;
 inline constexpr float kNoStress = 1.0e30f;  // best stress before the first trial
 inline constexpr float kSkipped = -1.0f;     // best stress of an item with nothing in common
 inline constexpr int kMaxAxes = 3;           // the calibration scores carry three columns
-inline constexpr int kErrCancelled = 50;
 
 enum class Method : int { Simultaneous = 1, OneAxis = 2 };
 

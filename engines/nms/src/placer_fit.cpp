@@ -21,10 +21,7 @@ namespace fw::nms::placer {
 
 namespace {
 
-constexpr int kErrNoVariance = 26;  // "Zero variance in one or more variables; ..."
-constexpr int kErrEmptyItem = 77;   // "Delete empty rows from matrix, then rerun"
 constexpr int kChiSquared = 7;
-constexpr int kErrChiSquared = 281;  // "Chi-square distance not available. ..."
 constexpr const char* kSeeking = "Seeking positions of best fit...";
 constexpr int kTrialBlock = 512;  // trials evaluated together between gauge and cancel checks
 
@@ -163,12 +160,12 @@ class Fitter {
       case 2: {  // Relative Sorensen
         if (t == 0.0) {
           out_.list({"Error in row total, test data set."});
-          fail(kErrEmptyItem, 0, item + 1);
+          fail(kErrEmptyRow, 0, item + 1);
         }
         if (xi == 0.0) {
           out_.list({"Error in row total, calib data"});
           out_.list({"while calculating for test data."});
-          fail(kErrEmptyItem, 0, i + 1);
+          fail(kErrEmptyRow, 0, i + 1);
         }
         double s = absU / t;
         for (int c = 0; c < p; ++c) s += std::fabs(slot[c] / t - x[c] / xi);
@@ -209,7 +206,7 @@ class Fitter {
         const double cov = prod - t * xi / pp;
         const double vt = sc - t * t / pp, vi = yi - xi * xi / pp;
         const double vv = vt * vi;
-        if (vv < 0.0 || std::sqrt(vv) == 0.0) fail(kErrNoVariance);
+        if (vv < 0.0 || std::sqrt(vv) == 0.0) fail(kErrZeroVariance);
         const auto rr = static_cast<float>(cov / std::sqrt(vv));
         d = std::sqrt((1.0 - rr) * 0.5);
         break;

@@ -15,8 +15,6 @@ namespace fw::nms::placer::report {
 namespace {
 
 constexpr int kPathWidth = 240;
-constexpr int kErrOpenFile = -8;     // "Error opening file."
-constexpr int kErrWriteOutput = -4;  // "Error writing to output file."
 
 const char* measureName(int code) {
   static constexpr const char* kNames[] = {"  SORENSEN ", "REL.SOREN. ", "   JACCARD ",
@@ -232,7 +230,7 @@ void scoreFiles(eng::TextOut& out, eng::RunContext& ctx, const Run& run,
     out.write("(/,A,A)", {"Writing scores to ", padded(s.sheetName, kPathWidth)});
     eng::WkOutput wk;
     if (!wk.openReplacing(s.sheetName)) {
-      ctx.fail(eng::ERR_OPEN_OUTPUT);
+      ctx.fail(eng::kErrOpenOutput);
       throw Stop{};
     }
     eng::Matrix m;
@@ -252,7 +250,7 @@ void scoreFiles(eng::TextOut& out, eng::RunContext& ctx, const Run& run,
     // A failed worksheet is reported as one write error and the report still closes.
     if (eng::WRITEWK1(wk, m, eng::Orientation::Straight, s.headerRows, ctx.progress(), lastPos,
                       werr) != 0)
-      ctx.fail(eng::ERR_WRITE_SPREADSHEET);
+      ctx.fail(eng::kErrWriteSpreadsheet);
   }
 }
 

@@ -51,10 +51,6 @@ namespace {
 namespace fs = std::filesystem;
 using eng::RunContext;
 
-constexpr int kErrTempWrite = -6;     // "Error writing temporary file."
-constexpr int kErrGraphMissing = 42;  // "Graph file not found."
-constexpr int kErrReshuffles = 186;   // too many reshuffles
-constexpr int kErrSolveNms = 174;     // "Error solving NMS.  See result file."
 constexpr int kMaxReshuffles = 10000;
 constexpr int kShepardPlotLimit = 1000;  // pairs from which the Shepard plot is skipped
 constexpr float kNoP = 0.999f;           // p before any test
@@ -131,9 +127,9 @@ void Scaler::caption(std::string_view text) {
 // ---- start of the run ------------------------------------------------------------
 void Scaler::start() {
   if (!ctx_.openResult()) throw Stop{};
-  if (!stress_.open(files::kTempStress)) fail(kErrTempWrite);
+  if (!stress_.open(files::kTempStress)) fail(kErrWriteTemp);
   eng::WkInput in;
-  if (!in.open(files::kWork)) fail(eng::ERR_OPEN_INPUT, eng::CTX_RDMAIN);
+  if (!in.open(files::kWork)) fail(eng::kErrOpenInput, eng::CTX_RDMAIN);
   report::banner(out_);
 
   eng::Options opt;
@@ -143,7 +139,7 @@ void Scaler::start() {
   title_ = opt.OPTTITLE;
   if (!decodeScalerOptions(opt, s_, ctx_.err)) failWith(ctx_.err);
 
-  if (!log_.open(files::kNmsLog) || !migrate_.open(files::kMigrate)) fail(kErrTempWrite);
+  if (!log_.open(files::kNmsLog) || !migrate_.open(files::kMigrate)) fail(kErrWriteTemp);
 
   caption("Reading main matrix...");
   eng::EngineError werr;
@@ -154,12 +150,12 @@ void Scaler::start() {
   if (!ctx_.chksize(m_.nrows, m_.ncols, eng::SIZE_DATA) ||
       !ctx_.chksize(m_.nrows, m_.ncols, eng::SIZE_ROWHALF))
     throw Stop{};
-  if (!m_.allocate(m_.nrows, m_.ncols)) fail(eng::ERR_MEMORY);
+  if (!m_.allocate(m_.nrows, m_.ncols)) fail(eng::kErrMemory);
   if (eng::READ24(in, m_, eng::Orientation::Straight, &ctx_.progress(), werr) != 0) {
     werr.context = eng::CTX_RDMAIN;
     failWith(werr);
   }
-  if (!in.close()) fail(eng::ERR_CLOSE, eng::CTX_RDMAIN);
+  if (!in.close()) fail(eng::kErrClose, eng::CTX_RDMAIN);
   n_ = m_.nrows;
   p_ = m_.ncols;
   saveData();
@@ -182,7 +178,7 @@ void Scaler::start() {
 // solutions (savedData).
 void Scaler::saveData() {
   auto f = std::make_unique<eng::TextOut>(files::kMonteNms);
-  if (!f->isOpen()) fail(kErrTempWrite);
+  if (!f->isOpen()) fail(kErrWriteTemp);
   ctx_.scratch(files::kMonteNms);
   auto write = [f = std::move(f), data = m_.xmat] {
     for (float v : data) f->list({v});
@@ -191,11 +187,11 @@ void Scaler::saveData() {
   if (eng::workerCount() > 1)
     saving_ = eng::besideOrLater(std::move(write));
   else if (!write())
-    fail(kErrTempWrite);
+    fail(kErrWriteTemp);
 }
 
 void Scaler::savedData() {
-  if (saving_.valid() && !saving_.get()) fail(kErrTempWrite);
+  if (saving_.valid() && !saving_.get()) fail(kErrWriteTemp);
 }
 
 // ---- one analysis pass ---------------------------------------------------------------
@@ -292,7 +288,7 @@ void Scaler::writeRun(Slot& slot, int kmax) {
       }
     }
     const SolveResult& res = lv.res;
-    if (!lv.solved || res.code == kCancelled) fail(eng::ERR_CANCELLED);
+    if (!lv.solved || res.code == kCancelled) fail(eng::kErrCancelled);
     if (res.code != 0) fail(res.code);
     caption("Writing results.");
     table_.at(k, r) = res.stress100;
@@ -396,7 +392,7 @@ void Scaler::distances(bool randomized) {
       if (!randomized) refuseEqualDistances();
       break;
     }
-    if (!randomized || de.code == eng::ERR_CANCELLED) failWith(de);
+    if (!randomized || de.code == eng::kErrCancelled) failWith(de);
     std::error_code ec;
     fs::remove(files::kError, ec);
     if (reshuffleCount_ >= kMaxReshuffles) fail(kErrReshuffles);
@@ -434,7 +430,7 @@ void Scaler::realDistances() {
 // runs' results are written (writtenDissim).
 void Scaler::writeDissim() {
   auto f = std::make_unique<eng::TextOut>(files::kDissim);
-  if (!f->isOpen()) fail(kErrTempWrite);
+  if (!f->isOpen()) fail(kErrWriteTemp);
   const std::span<const float> d = realRank_.diss;
   const int threads = eng::workerCount();
   auto write = [f = std::move(f), d, threads] {
@@ -461,12 +457,12 @@ void Scaler::writeDissim() {
   if (threads > 1) {
     dissim_ = eng::besideOrLater(std::move(write));
   } else if (!write()) {
-    fail(kErrTempWrite);
+    fail(kErrWriteTemp);
   }
 }
 
 void Scaler::writtenDissim() {
-  if (dissim_.valid() && !dissim_.get()) fail(kErrTempWrite);
+  if (dissim_.valid() && !dissim_.get()) fail(kErrWriteTemp);
 }
 
 // READGPH: the names and the first k axes of a graph score file, at most n points.
@@ -479,7 +475,7 @@ void Scaler::readGraph(std::string file, int k, eng::GraphFileContent& g) {
     case eng::GraphReadStatus::Missing:
       fail(kErrGraphMissing, eng::CTX_RDGRAPH);
     case eng::GraphReadStatus::CannotOpen:
-      fail(eng::ERR_OPEN_INPUT, eng::CTX_RDGRAPH);
+      fail(eng::kErrOpenInput, eng::CTX_RDGRAPH);
     default:  // a line that cannot be read
       fail(0, eng::CTX_RDGRAPH);
   }

@@ -27,7 +27,6 @@ namespace fw::nms {
 
 namespace {
 
-constexpr int kErrStartCount = 49;     // the start file has another number of points
 constexpr float kStartScale = 100.0f;  // random starts are 100 * URAND()
 
 }  // namespace
@@ -433,7 +432,7 @@ void Scaler::startingConfiguration(int r, int kmax) {
           y_[static_cast<std::size_t>(a) * n_ + i] = kStartScale * draw();
       }
     }
-    if (g.count != n_) fail(kErrStartCount);
+    if (g.count != n_) fail(kErrStartMismatch);
     return;
   }
   for (int a = 0; a < kmax; ++a)

@@ -42,24 +42,12 @@ namespace {
 using fw::eng::RunContext;
 using fw::eng::TextOut;
 
-// Error codes of this engine (messages in the error reporter's table).
-constexpr int kErrOption = 60;
-constexpr int kErrNegative = 74;
-constexpr int kErrEmptyColumn = 76;
-constexpr int kErrEmptyRow = 77;
-constexpr int kErrSecondMissing = 97;
-constexpr int kErrTooManyVariables = 98;
-constexpr int kErrRowsDiffer = 99;
-constexpr int kErrEigenvalue = 101;
-constexpr int kErrAllCategorical = 115;
-constexpr int kErrNoConvergence = 116;  // "Failure to converge on a solution. ..."
 // Axes that explain more than the total inertia by more than single-precision
 // rounding of their sum are no solution.
 constexpr double kInertiaTolerance = 1.0e-4;
 // A failed solution names an environmental variable that the others explain this well:
 // its variance inflation is then 100 or more.
 constexpr double kCollinearRSquared = 0.99;
-constexpr int kErrHill = 187;
 // Hill's scaling divides by sqrt(1 - eigenvalue). A single-precision eigenvalue
 // carries a few units of rounding in its seventh digit, so one within this of 1 is
 // 1 (an eigenvalue of exactly 1 once came out as 0.99999994 and gave scores of
@@ -119,14 +107,14 @@ int checkTotals(std::span<const float> x, const fw::eng::Matrix& names, cca::Tot
     for (std::size_t j = 0; j < p; ++j)
       if (x[i * p + j] < 0.0f) {
         row = static_cast<int>(i + 1);
-        return kErrNegative;
+        return kErrNegativeInFile;
       }
   t = cca::totals(x, n, p);
   // Abundances from about 1e37 up have totals beyond single precision; the weights
   // taken from them would be undefined and every variable would seem to have no variance.
   if (!std::isfinite(t.grand)) {
     notes += fw::eng::formatted("(/,'Totals of the main matrix are beyond single precision.')", {});
-    return fw::eng::ERR_STATISTIC_RANGE;
+    return fw::eng::kErrStatisticRange;
   }
   int firstRow = 0, firstCol = 0;
   for (std::size_t i = 0; i < n; ++i)
@@ -382,7 +370,7 @@ class Analysis {
 
 bool Analysis::setUpTest() {
   if (s_.randomTest == kNoTest) return true;
-  if (s_.randomTest != kTest) return fail(kErrOption);
+  if (s_.randomTest != kTest) return fail(kErrUnknownOption);
   runs_ = std::max(s_.runs, 1);
   if (s_.randomOption == kClockSeed) {
     const fw::eng::RunTime t = ctx_.clock();
@@ -401,21 +389,21 @@ bool Analysis::readSheet(const char* file, int context, int missingCode, fw::eng
   fw::eng::EngineError e;
   if (fw::eng::READ1(in, m, e) != 0) return ctx_.fail(e, context), false;
   if (values) {
-    if (!m.allocate(m.nrows, m.ncols)) return fail(fw::eng::ERR_MEMORY, kCtxMain);
+    if (!m.allocate(m.nrows, m.ncols)) return fail(fw::eng::kErrMemory, kCtxMain);
     if (fw::eng::READ24(in, m, fw::eng::Orientation::Straight, &ctx_.progress(), e) != 0)
       return ctx_.fail(e, context), false;
   }
-  if (!in.close()) return fail(fw::eng::ERR_CLOSE, context);
+  if (!in.close()) return fail(fw::eng::kErrClose, context);
   return true;
 }
 
 bool Analysis::readData() {
   // Sizes first, so that nothing is written for matrices that cannot be analysed.
-  if (!readSheet(fw::files::kWork, kCtxMain, fw::eng::ERR_OPEN_INPUT, main_, false)) return false;
+  if (!readSheet(fw::files::kWork, kCtxMain, fw::eng::kErrOpenInput, main_, false)) return false;
   if (!ctx_.chksize(main_.nrows, main_.ncols, fw::eng::SIZE_DATA)) return false;
   fw::eng::Matrix probe;
   if (!readSheet(fw::files::kWork2, kCtxSecond, kErrSecondMissing, probe, false)) return false;
-  if (probe.nrows != main_.nrows) return fail(kErrRowsDiffer);
+  if (probe.nrows != main_.nrows) return fail(kErrCcaRows);
   if (!ctx_.chksize(probe.nrows, probe.ncols, fw::eng::SIZE_DATA)) return false;
 
   ctx_.banner(2, 22, " Canonical Correspondence Analysis ");
@@ -423,7 +411,7 @@ bool Analysis::readData() {
   out_.write("(A80)", {s_.description});
 
   if (!ctx_.update("Reading main matrix...")) return false;
-  if (!readSheet(fw::files::kWork, kCtxMain, fw::eng::ERR_OPEN_INPUT, main_, true)) return false;
+  if (!readSheet(fw::files::kWork, kCtxMain, fw::eng::kErrOpenInput, main_, true)) return false;
   n_ = static_cast<std::size_t>(main_.nrows);
   p_ = static_cast<std::size_t>(main_.ncols);
   labels_.arows = main_.arows;
@@ -440,11 +428,11 @@ bool Analysis::readData() {
   writeSecondBlock(out_, second_.nrows, second_.ncols, labels_);
   // Fewer variables than sample units, counted before any exclusion.
   if (second_.ncols >= second_.nrows) return fail(kErrTooManyVariables);
-  if (!second_.allocate(second_.nrows, second_.ncols)) return fail(fw::eng::ERR_MEMORY, kCtxMain);
+  if (!second_.allocate(second_.nrows, second_.ncols)) return fail(fw::eng::kErrMemory, kCtxMain);
   if (fw::eng::READ24(in, second_, fw::eng::Orientation::Straight, &ctx_.progress(), e) != 0)
     return ctx_.fail(e, kCtxSecond), false;
-  if (!in.close()) return fail(fw::eng::ERR_CLOSE, kCtxSecond);
-  if (second_.nrows != main_.nrows) return fail(kErrRowsDiffer);
+  if (!in.close()) return fail(fw::eng::kErrClose, kCtxSecond);
+  if (second_.nrows != main_.nrows) return fail(kErrCcaRows);
 
   writeFinishedReading(out_);
   log_.write("(/,5X,'Finished reading data.')", {});
@@ -482,7 +470,7 @@ bool Analysis::prepareEnvironment() {
         float r = 0;
         const std::span<const float> za(z_.data() + a * n_, n_), zb(z_.data() + b * n_, n_);
         if (cca::wpearson(za, zb, totals_.w, weighted, r, notes) != 0)
-          return fail(cca::kErrZeroVariance);
+          return fail(kErrZeroVariance);
         c[a * q_ + b] = r;
       }
     flushNotes(notes);
@@ -494,13 +482,13 @@ bool Analysis::prepareEnvironment() {
   sd_.assign(q_, 0.0f);
   for (std::size_t l = 0; l < q_; ++l)
     if (cca::wstand(std::span<float>(z_.data() + l * n_, n_), totals_.w, sd_[l]) != 0)
-      return fail(cca::kErrZeroVariance);
+      return fail(kErrZeroVariance);
   if (list && !correlations(true)) return false;
   // A variable that the others determine leaves the regression without a solution;
   // solving it anyway gave a plausible but wrong table.
   if (const int a = cca::aliasedColumn(z_, n_, q_, totals_.row); a >= 0) {
     writeAliased(out_, env_[static_cast<std::size_t>(a)]);
-    return fail(cca::kErrSingular);
+    return fail(kErrSingular);
   }
   return true;
 }
@@ -510,7 +498,7 @@ bool Analysis::realRun() {
   int row = 0;
   if (int code = checkTotals(main_.xmat, main_, totals_, inertia_, text, row)) {
     flushNotes(text);
-    return fail(code, code == kErrNegative ? kCtxMain : 0, row);
+    return fail(code, code == kErrNegativeInFile ? kCtxMain : 0, row);
   }
   cca::Notes notes;
   if (!prepareEnvironment()) return false;
@@ -643,13 +631,13 @@ bool Analysis::report(const cca::Solution& sol) {
       const std::span<const float> zj(z_.data() + j * n_, n_);
       if (cca::wpearson(lc, zj, totals_.w, true, intra[k * q_ + j], notes) != 0 ||
           cca::wpearson(wa, zj, totals_.w, true, inter[k * q_ + j], notes) != 0)
-        return fail(cca::kErrZeroVariance);
+        return fail(kErrZeroVariance);
       bp[k * q_ + j] = static_cast<float>(intra[k * q_ + j] * biplot[k]);
     }
   }
   // The file and why a write failed (a full disk), below the message.
   const auto graphFailure = [this](int error) {
-    fail(fw::eng::ERR_OPEN_OUTPUT);
+    fail(fw::eng::kErrOpenOutput);
     std::error_code ec;
     ctx_.err.detail =
         fw::platform::WriteFailure{fw::platform::WriteFailure::Step::Write,
@@ -704,7 +692,7 @@ void Analysis::run() {
   if (!writeOptions(out_, s_.scaledBy, s_.scalingScores, s_.scoreGraph, test, s_.hypothesis,
                     s_.seed, labels_) ||
       s_.hypothesis < 0 || s_.hypothesis > 2) {
-    fail(kErrOption);
+    fail(kErrUnknownOption);
     return;
   }
   table_.assign(static_cast<std::size_t>(runs_), std::array<float, 6>{});

@@ -9,14 +9,6 @@
 
 namespace fw::ord {
 
-namespace {
-
-// Error codes of the engine that the randomized runs can end with.
-constexpr int kErrCancelled = 50;
-constexpr int kErrEigenFailed = 30;
-
-}  // namespace
-
 RandomizationTally::RandomizationTally(std::size_t axes, std::size_t runs)
     : axes_(axes),
       runs_(runs),

@@ -30,10 +30,6 @@ constexpr const char* kCaptionReading = "Reading main matrix...";
 constexpr const char* kCaptionDistances = "Calculating distance matrix...";
 constexpr const char* kCaptionAxis = "Calculating axis ";
 
-constexpr int kErrChoicesShort = 57;  // " Out of data reading CHOICES.TMP"
-constexpr int kErrChoicesName = 58;   // " Variable name in CHOICES.TMP doesn`t match data."
-constexpr int kErrChoicesOpen = 59;   // "Cannot find or open file CHOICES.TMP"
-constexpr int kErrMethod = 60;        // "Options from Fenwix options file not recognized"
 constexpr int kGraphColAveragesLess1 = kGraphColAverages - 1;
 
 // The options reader over the engine's defaults for the items a short file lacks.
@@ -110,10 +106,10 @@ bool readData(RunContext& ctx, WkInput& in, Matrix& x) {
   if (READ1(in, x, e) != 0) return ctx.fail(e, CTX_RDMAIN), false;
   const int n = x.nrows, p = x.ncols;
   if (!ctx.chksize(n, p, SIZE_DATA) || !ctx.chksize(n, p, SIZE_ROWHALF)) return false;
-  if (!x.allocate(n, p)) return ctx.fail(ERR_MEMORY), false;
+  if (!x.allocate(n, p)) return ctx.fail(kErrMemory), false;
   if (READ24(in, x, Orientation::Straight, &ctx.progress(), e) != 0)
     return ctx.fail(e, CTX_RDMAIN), false;
-  if (!in.close()) return ctx.fail(ERR_CLOSE, CTX_RDMAIN), false;
+  if (!in.close()) return ctx.fail(kErrClose, CTX_RDMAIN), false;
   return true;
 }
 
@@ -156,7 +152,7 @@ bool endpointsOf(RunContext& ctx, const PolarSettings& s, int method, int k,
       return true;
     case EndpointMethod::VarianceRegression:
       found = varianceRegressionEndpoints(dm, axisEnds, gaugeTick(ctx.progress()));
-      if (found == EndpointStatus::Cancelled) return ctx.fail(ERR_CANCELLED), false;
+      if (found == EndpointStatus::Cancelled) return ctx.fail(kErrCancelled), false;
       return true;
     case EndpointMethod::MinimumDeviation:
       found = minimumDeviationEndpoints(dm, minimizingOf(s.minimizing), axisEnds);
@@ -171,7 +167,7 @@ bool endpointsOf(RunContext& ctx, const PolarSettings& s, int method, int k,
       return true;
     }
     default:
-      return ctx.fail(kErrMethod), false;
+      return ctx.fail(kErrUnknownOption), false;
   }
 }
 
@@ -231,7 +227,7 @@ bool columnScores(RunContext& ctx, const PolarSettings& s, int n, const std::str
   if (!readMatrix(ctx, fw::files::kWork, CTX_RDMAIN, kCaptionReading, Orientation::Straight,
                   {SIZE_DATA, SIZE_ROWHALF}, raw))
     return false;
-  if (raw.nrows != n) return ctx.fail(ERR_UNEXPECTED, CTX_RDMAIN), false;
+  if (raw.nrows != n) return ctx.fail(kErrUnexpected, CTX_RDMAIN), false;
   TextOut& out = ctx.result;
   writeWeightedAverageNote(out, extracted, raw.ncols, acols);
   if (const EngineError e =
@@ -244,16 +240,16 @@ bool columnScores(RunContext& ctx, const PolarSettings& s, int n, const std::str
 }
 
 void polar(RunContext& ctx) {
-  if (!ctx.result.openReplacing(fw::files::kResult)) return ctx.fail(ERR_OPEN_OUTPUT);
+  if (!ctx.result.openReplacing(fw::files::kResult)) return ctx.fail(kErrOpenOutput);
   WkInput in;
-  if (!in.open(fw::files::kWork)) return ctx.fail(ERR_OPEN_INPUT, CTX_RDMAIN);
+  if (!in.open(fw::files::kWork)) return ctx.fail(kErrOpenInput, CTX_RDMAIN);
 
   PolarSettings s;
   if (!ctx.readOptions([&s](RunContext& c) { readSettings(c, s); })) return;
   s.graphCol -= 1;
   const int subjective = static_cast<int>(EndpointMethod::Subjective);
   if (!(s.endpoint == subjective && s.nsepa < s.axes)) s.nonSubjective = 0;
-  if (!methodsUsable(s)) return ctx.fail(kErrMethod);
+  if (!methodsUsable(s)) return ctx.fail(kErrUnknownOption);
 
   Matrix x;
   if (!readData(ctx, in, x)) return;

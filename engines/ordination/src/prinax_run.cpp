@@ -40,11 +40,7 @@ constexpr const char* kCaptionPrintMatrix = "Writing cross-products matrix...";
 constexpr const char* kCaptionWriting = "Writing results...";
 constexpr const char* kCaptionRandom = "Performing randomization test...";
 
-// Error codes and contexts of this engine (messages in the error reporter).
-constexpr int kErrZeroVariance = 26;
-constexpr int kErrEigen = 30;
-constexpr int kErrOption = 60;
-constexpr int kErrEmptyAxis = 239;
+// Contexts of this engine (messages in the error reporter).
 constexpr int kCtxMain = fw::eng::CTX_RDMAIN;
 constexpr int kCtxResult = fw::eng::CTX_WRRESULT;
 constexpr int kCtxEigenSheet = fw::eng::CTX_WREIGSS;
@@ -108,7 +104,7 @@ class Analysis {
 };
 
 std::optional<EngineError> Analysis::openAndSize(fw::eng::WkInput& in, MainMatrix& mm) {
-  if (!in.open(fw::files::kWork)) return failure(fw::eng::ERR_OPEN_INPUT, kCtxMain);
+  if (!in.open(fw::files::kWork)) return failure(fw::eng::kErrOpenInput, kCtxMain);
   EngineError e;
   if (fw::eng::READ1(in, mm.m, e) != 0) {
     e.context = kCtxMain;
@@ -122,18 +118,18 @@ std::optional<EngineError> Analysis::openAndSize(fw::eng::WkInput& in, MainMatri
 std::optional<EngineError> Analysis::readValues(fw::eng::WkInput& in, MainMatrix& mm) {
   EngineError e;
   if (fw::eng::CHKSIZE(mm.m.nrows, mm.m.ncols, fw::eng::SIZE_COLSQUARE, e) != 0) return e;
-  if (!mm.m.allocate(mm.m.ncols, mm.m.nrows)) return failure(fw::eng::ERR_MEMORY);
+  if (!mm.m.allocate(mm.m.ncols, mm.m.nrows)) return failure(fw::eng::kErrMemory);
   if (fw::eng::READ24(in, mm.m, fw::eng::Orientation::Transposed, &progress_, e) != 0) {
     e.context = kCtxMain;
     return e;
   }
-  if (!in.close()) return failure(fw::eng::ERR_CLOSE, kCtxMain);
+  if (!in.close()) return failure(fw::eng::kErrClose, kCtxMain);
   return std::nullopt;
 }
 
 std::optional<EngineError> Analysis::run() {
   // Open the result file and read the size of the main matrix.
-  if (!out_.openReplacing(fw::files::kResult)) return failure(fw::eng::ERR_OPEN_OUTPUT);
+  if (!out_.openReplacing(fw::files::kResult)) return failure(fw::eng::kErrOpenOutput);
   fw::eng::WkInput in;
   if (auto e = openAndSize(in, data_)) return e;
 
@@ -156,15 +152,15 @@ std::optional<EngineError> Analysis::run() {
     fw::eng::urand(restart, random_);
   }
 
-  if (cancelled(kCaptionReading)) return failure(fw::eng::ERR_CANCELLED);
+  if (cancelled(kCaptionReading)) return failure(fw::eng::kErrCancelled);
   if (auto e = readValues(in, data_)) return e;
   const std::size_t n = data_.n, p = data_.p;
   q6_ = std::min(p, kScoreAxes);
   q10_ = std::min(p, kTableAxes);
 
   writeDescription(out_, s_.description);
-  if (cancelled(kCaptionCrossProducts)) return failure(fw::eng::ERR_CANCELLED);
-  if (!isCrossProductsCode(s_.option)) return failure(kErrOption);
+  if (cancelled(kCaptionCrossProducts)) return failure(fw::eng::kErrCancelled);
+  if (!isCrossProductsCode(s_.option)) return failure(kErrUnknownOption);
   option_ = static_cast<CrossProducts>(s_.option);
   writeOptionLine(out_, option_, data_.m.acols);
 
@@ -180,22 +176,22 @@ std::optional<EngineError> Analysis::run() {
   const auto cp = crossProducts(option_, data_.x(), n, p, stats_, c, [&](std::size_t j) {
     return fw::eng::GAUGEPOS(1, gaugeTotal, static_cast<long>(j), lastPos_, progress_);
   });
-  if (cp.cancelled) return failure(fw::eng::ERR_CANCELLED);
+  if (cp.cancelled) return failure(fw::eng::kErrCancelled);
   // No variance at all leaves nothing to share out among the axes; a total beyond
   // single precision leaves eigenvalues that cannot be stored.
   const double total = totalVariance(c, p);
   if (!(total > 0.0)) return failure(kErrZeroVariance);
-  if (!(total <= kMaxSingle)) return failure(kErrEigen);
+  if (!(total <= kMaxSingle)) return failure(kErrEigenFailed);
   if (cp.emptyPairs) writeEmptyPairsWarning(out_);
   if (s_.print == kPrintMatrix) {
-    if (cancelled(kCaptionPrintMatrix)) return failure(fw::eng::ERR_CANCELLED);
+    if (cancelled(kCaptionPrintMatrix)) return failure(fw::eng::kErrCancelled);
     writeCrossProducts(out_, c, p, data_.colNames());
   }
   std::vector<float> values(p);
   const EigResult eig = eigsym(p, c, values, &progress_);
-  if (eig.status == EigStatus::Cancelled) return failure(fw::eng::ERR_CANCELLED);
-  if (!eig.ok()) return failure(kErrEigen);
-  if (cancelled(kCaptionWriting)) return failure(fw::eng::ERR_CANCELLED);
+  if (eig.status == EigStatus::Cancelled) return failure(fw::eng::kErrCancelled);
+  if (!eig.ok()) return failure(kErrEigenFailed);
+  if (cancelled(kCaptionWriting)) return failure(fw::eng::kErrCancelled);
   if (runs_ >= 1) {
     tally_.emplace(q10_, static_cast<std::size_t>(runs_));
     tally_->add(values);
@@ -238,7 +234,7 @@ std::optional<EngineError> Analysis::columnScores(std::span<const float> scores,
       return e;
   } else if (s_.graphCol == kGraphColAverages) {
     // The working matrix is centered; the weighted averages need the data as read.
-    if (cancelled(kCaptionReading)) return failure(fw::eng::ERR_CANCELLED);
+    if (cancelled(kCaptionReading)) return failure(fw::eng::kErrCancelled);
     fw::eng::WkInput in;
     MainMatrix raw;
     if (auto e = openAndSize(in, raw)) return e;
@@ -279,14 +275,14 @@ std::optional<EngineError> Analysis::randomization() {
 std::optional<EngineError> Analysis::writeEigenSheet() {
   fw::eng::WkOutput sheet;
   if (!sheet.openReplacing(fw::files::kRandEigs))
-    return failure(fw::eng::ERR_OPEN_OUTPUT, kCtxEigenSheet);
+    return failure(fw::eng::kErrOpenOutput, kCtxEigenSheet);
   // Observed and run rows by the first q6 axes, laid out as a matrix without
   // header rows: "Run" in A1, the axis names across, the run names down.
   const std::size_t rows = static_cast<std::size_t>(runs_) + 1;
   fw::eng::Matrix m;
   m.arows = "Run";
   if (!m.allocate(static_cast<int>(rows), static_cast<int>(q6_)))
-    return failure(fw::eng::ERR_MEMORY);
+    return failure(fw::eng::kErrMemory);
   for (std::size_t k = 0; k < q6_; ++k) {
     std::string name;
     fw::eng::putA(name, "Eigval");

@@ -15,6 +15,9 @@ namespace {
 #include "reference/cca_reference.inc"
 
 using namespace fw::ord::cca;
+using fw::eng::kErrCancelled;
+using fw::eng::kErrSingular;
+using fw::eng::kErrZeroVariance;
 
 constexpr double kRef = 1e-5;  // agreement with the double-precision reference
 

@@ -7,12 +7,7 @@
 
 namespace fw::sst {
 
-namespace {
-constexpr int kErrOpenDeco = 70;     // "Error opening DECO.FIL or file not found"
-constexpr int kErrNegative = 74;     // "Negative number found in data file"
-constexpr int kErrEmptyColumn = 76;  // "Delete empty columns from matrix, then rerun"
-constexpr int kErrEmptyRow = 77;     // "Delete empty rows from matrix, then rerun"
-}  // namespace
+namespace {}  // namespace
 
 bool readDecoFile(fw::eng::RunContext& ctx, fw::eng::Matrix& m, Community& table) {
   fw::eng::LineReader in;
@@ -31,7 +26,7 @@ bool readDecoFile(fw::eng::RunContext& ctx, fw::eng::Matrix& m, Community& table
     case TableFault::None:
       return true;
     case TableFault::Negative:
-      ctx.fail(kErrNegative, fw::eng::CTX_NONE, check.row);
+      ctx.fail(kErrNegativeInFile, fw::eng::CTX_NONE, check.row);
       return false;
     case TableFault::EmptyColumn:
       ctx.fail(kErrEmptyColumn, fw::eng::CTX_NONE, check.col);

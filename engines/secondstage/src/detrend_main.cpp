@@ -27,8 +27,6 @@ constexpr const char* kCaptionWriting = "Writing results...";
 constexpr int kMinSegments = 14;  // the setup dialog's range
 constexpr int kMaxSegments = 50;
 constexpr std::size_t kRule = 72;
-constexpr int kErrDisconnected =
-    282;  // "The sample units fall into groups that share no species: ..."
 
 struct Settings {
   CaSettings ca;
@@ -159,7 +157,7 @@ void detrend(RunContext& ctx) {
   const bool finished = fw::sst::ordinate(
       table, s.ca, r, [&](long done, long total) { return !ctx.gauge(1, total, done, lastPos); });
   if (!finished) return;
-  if (r.axes < 1) return ctx.fail(ERR_TOO_SMALL);
+  if (r.axes < 1) return ctx.fail(kErrTooSmall);
   if (r.disconnectedAxis != 0) return ctx.fail(kErrDisconnected);
   if (!ctx.update(kCaptionWriting)) return;
 

@@ -24,13 +24,6 @@ using fw::sst::TwinSettings;
 
 constexpr const char* kCaptionClassifying = "Classifying samples and species...";
 constexpr const char* kCaptionWriting = "Writing results...";
-constexpr int kErrCutLevels = 80;   // "Cut levels out of order, please try again."
-constexpr int kErrGroupSize = 81;   // "Minimum group size for division out of bounds"
-constexpr int kErrIndicators = 82;  // "Maximum number of indicators out of bounds"
-constexpr int kErrSpecies = 83;     // "Maximum number of species in table out of bounds"
-constexpr int kErrDivisions = 84;   // "Maximum level of divisions out of bounds"
-constexpr int kErrEmptyRow =
-    77;  // "Delete empty rows from matrix, then rerun": none reaches a cut level
 constexpr std::size_t kRule = 72;
 constexpr int kNamesPerLine = 8;
 constexpr int kTableLead = 15;  // "  12 Achimill  " before the cells of a species row
@@ -83,7 +76,7 @@ void readSettings(RunContext& ctx) {
   const Limit limits[] = {
       {o.GroupSize, 2, 100, kErrGroupSize, &s.twin.minGroup},
       {o.Indicators, 1, 15, kErrIndicators, &s.twin.indicators},
-      {o.Species, 1, 9999, kErrSpecies, &s.twin.maxSpecies},
+      {o.Species, 1, 9999, kErrSpeciesInTable, &s.twin.maxSpecies},
       {o.Divisions, 1, 14, kErrDivisions, &s.twin.maxLevel},
   };
   for (const Limit& l : limits) {
@@ -283,7 +276,7 @@ void divisive(RunContext& ctx) {
   Matrix m;
   fw::sst::Community table;
   if (!fw::sst::readDecoFile(ctx, m, table)) return;
-  if (m.nrows < 2 || m.ncols < 2) return ctx.fail(ERR_TOO_SMALL);
+  if (m.nrows < 2 || m.ncols < 2) return ctx.fail(kErrTooSmall);
 
   if (!ctx.update(kCaptionClassifying)) return;
   TwinResult r;

@@ -34,10 +34,6 @@ using namespace fw::structure::accum;
 
 constexpr const char* kCaptionReading = "Reading main matrix...";
 constexpr const char* kCaptionCurve = "Constructing species-area curve...";
-constexpr int kErrOpenFile = -8;      // "Error opening file."
-constexpr int kErrNegativeRoot = 37;  // "Cannot take root of a negative number."
-constexpr int kErrEmptyRow = 77;      // "Delete empty rows from matrix, then rerun"
-constexpr int kErrZeroVariance = 26;  // "Zero variance in one or more variables; ..."
 
 // The distances compare two rows, the whole data set's composite and a subset's, so
 // an empty row they report is one of those two; the user's row is the first of the
@@ -208,7 +204,7 @@ void accumRun(RunContext& ctx) {
   TextOut spa;
   if (!spa.openReplacing(fw::files::kSpeciesArea)) return ctx.fail(kErrOpenFile, CTX_WRTEMP);
   WkInput in;
-  if (!in.open(fw::files::kWork)) return ctx.fail(ERR_OPEN_INPUT, CTX_RDMAIN);
+  if (!in.open(fw::files::kWork)) return ctx.fail(kErrOpenInput, CTX_RDMAIN);
   Settings s;
   if (!ctx.readOptions([&s](RunContext& c) { readSettings(c, s); })) return;
   const bool plot = plotted(s.measure);
@@ -219,9 +215,9 @@ void accumRun(RunContext& ctx) {
   if (READ1(in, x, e) != 0) return ctx.fail(e, CTX_RDMAIN);
   const int n = x.nrows, p = x.ncols;
   if (!ctx.chksize(n, p, SIZE_DATA)) return;
-  if (!x.allocate(n, p)) return ctx.fail(ERR_MEMORY);
+  if (!x.allocate(n, p)) return ctx.fail(kErrMemory);
   if (READ24(in, x, Orientation::Straight, &ctx.progress(), e) != 0) return ctx.fail(e, CTX_RDMAIN);
-  if (!in.close()) return ctx.fail(ERR_CLOSE, CTX_RDMAIN);
+  if (!in.close()) return ctx.fail(kErrClose, CTX_RDMAIN);
   const DataView data = DataView::rowMajor(x.xmat, n, p);
 
   if (!ctx.update(kCaptionCurve)) return;
@@ -337,7 +333,7 @@ void accumRun(RunContext& ctx) {
     }
     current = 1 - current;
   }
-  if (cancelled) return ctx.fail(ERR_CANCELLED);
+  if (cancelled) return ctx.fail(kErrCancelled);
   if (plot) writePlotFoot(out);
 
   writeTableHead(out);

@@ -28,17 +28,6 @@ using namespace fw::structure::density;
 namespace gr = fw::gr;
 using namespace fw::structure::density_report;
 
-constexpr int kErrOpenFile = -8;      // "Error opening file."
-constexpr int kErrWriteTemp = -6;     // "Error writing temporary file."
-constexpr int kErrBadSelector = 996;  // no message
-constexpr int kErrZeroVariance =
-    26;  // "Zero variance in one or more variables; ..." + number, name
-constexpr int kErrEmptyVariable =
-    63;                            // "Empty variables; attempt to divide by zero." + number, name
-constexpr int kErrSeeResult = 91;  // "See list of errors in result file"
-constexpr int kErrNotFound =
-    193;  // "Selected response variable <name> not found in response matrix."
-constexpr int kErrTooManyBins = 241;
 constexpr int kMaxBins = 1000;
 constexpr int kMinSteps = 2, kMaxSteps = 1000000;
 constexpr int kSampleFrom = 1000;  // N from which the bandwidth search uses a sample
@@ -298,10 +287,10 @@ bool readVariable(RunContext& ctx, const Settings& s, std::vector<float>& x, int
   {
     WkInput in;
     if (!openSheet(ctx, in, file, context, mx)) return false;
-    if (!in.close()) return ctx.fail(ERR_CLOSE, context), false;
+    if (!in.close()) return ctx.fail(kErrClose, context), false;
   }
   if (!ctx.chksize(mx.nrows, mx.ncols, SIZE_DATA)) return false;
-  if (!mx.allocate(mx.nrows, mx.ncols)) return ctx.fail(ERR_MEMORY), false;
+  if (!mx.allocate(mx.nrows, mx.ncols)) return ctx.fail(kErrMemory), false;
   if (!ctx.update("Reading matrix...")) return false;
   WkInput in;
   if (!openSheet(ctx, in, file, context, mx)) return false;
@@ -309,14 +298,14 @@ bool readVariable(RunContext& ctx, const Settings& s, std::vector<float>& x, int
   EngineError e;
   if (READ24(in, mx, Orientation::Straight, &ctx.progress(), e) != 0)
     return ctx.fail(e, context), false;
-  if (!in.close()) return ctx.fail(ERR_CLOSE, context), false;
+  if (!in.close()) return ctx.fail(kErrClose, context), false;
 
   col = -1;
   for (int j = 0; j < mx.ncols && col < 0; ++j)
     if (mx.colname[j] == s.variable) col = j;
   if (col < 0) {
     writeVariableNotFound(out, s.variable);
-    return ctx.fail(kErrNotFound, 0, 0, s.variable), false;
+    return ctx.fail(kErrResponseNotFound, 0, 0, s.variable), false;
   }
   x.resize(static_cast<std::size_t>(mx.nrows));
   for (int i = 0; i < mx.nrows; ++i) x[i] = mx.x(i, col);
@@ -331,7 +320,7 @@ bool describeVariable(RunContext& ctx, const Settings& s, int col, std::vector<f
   switch (describe(x, d)) {
     case DescStatus::TooFew:
       writeNote(out, Note::TooFew);
-      return ctx.fail(ERR_TOO_SMALL), false;
+      return ctx.fail(kErrTooSmall), false;
     case DescStatus::Empty:
       writeNote(out, Note::Empty);
       return ctx.fail(kErrEmptyVariable, 0, col + 1, s.variable), false;
@@ -340,7 +329,7 @@ bool describeVariable(RunContext& ctx, const Settings& s, int col, std::vector<f
   }
   if (!withinSinglePrecision(d)) {
     writeNote(out, Note::BeyondSinglePrecision);
-    return ctx.fail(ERR_STATISTIC_RANGE), false;
+    return ctx.fail(kErrStatisticRange), false;
   }
   writeStatistics(out, d);
   if (!(d.range() > 0)) {
@@ -384,7 +373,7 @@ void density(RunContext& ctx) {
   Settings s;
   if (!ctx.readOptions([&s](RunContext& c) { readSettings(c, s); })) return;
   ctx.header();
-  if (s.steps < kMinSteps || s.steps > kMaxSteps) return ctx.fail(ERR_DATA_READ, CTX_RDTEMP);
+  if (s.steps < kMinSteps || s.steps > kMaxSteps) return ctx.fail(kErrDataRead, CTX_RDTEMP);
   writeDescription(ctx.result, s.description);
   distwork(ctx, s);
   if (!ctx.failed()) ctx.banner(1, 29, " Operation completed ");

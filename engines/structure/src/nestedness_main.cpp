@@ -33,7 +33,6 @@ using namespace fw::eng;
 using namespace fw::structure::nested;
 
 constexpr int kRuns = 9999;
-constexpr int kErrNegative = 236;  // "Negative numbers in data not allowed for this operation."
 
 constexpr const char* kDiscrepancySource = "Brualdi & Sanderson 1999";
 constexpr const char* kNullSource = "Jonsson 2001";
@@ -68,10 +67,10 @@ bool readData(RunContext& ctx, WkInput& in, Matrix& x) {
   EngineError e;
   if (READ1(in, x, e) != 0) return ctx.fail(e, CTX_RDMAIN), false;
   if (!ctx.chksize(x.nrows, x.ncols, SIZE_DATA)) return false;
-  if (!x.allocate(x.nrows, x.ncols)) return ctx.fail(ERR_MEMORY), false;
+  if (!x.allocate(x.nrows, x.ncols)) return ctx.fail(kErrMemory), false;
   if (READ24(in, x, Orientation::Straight, &ctx.progress(), e) != 0)
     return ctx.fail(e, CTX_RDMAIN), false;
-  if (!in.close()) return ctx.fail(ERR_CLOSE, CTX_RDMAIN), false;
+  if (!in.close()) return ctx.fail(kErrClose, CTX_RDMAIN), false;
   return true;
 }
 
@@ -83,7 +82,7 @@ bool writeSorted(RunContext& ctx, const std::string& description, const Matrix& 
   Matrix sorted;
   sorted.arows = x.arows;
   sorted.acols = x.acols;
-  if (!sorted.allocate(n, p)) return ctx.fail(ERR_MEMORY), false;
+  if (!sorted.allocate(n, p)) return ctx.fail(kErrMemory), false;
   sorted.xmat = obs.s;
   for (int i = 0; i < n; ++i) sorted.rowname[i] = x.rowname[obs.rowOrder[i]];
   for (int c = 0; c < p; ++c) {
@@ -245,11 +244,11 @@ void writeTests(RunContext& ctx, float dA, const NullDistribution& null) {
 }
 
 void nestedness(RunContext& ctx) {
-  if (!ctx.result.openReplacing(fw::files::kResult)) return ctx.fail(ERR_OPEN_OUTPUT);
+  if (!ctx.result.openReplacing(fw::files::kResult)) return ctx.fail(kErrOpenOutput);
   TextOut disc;
-  if (!disc.open(fw::files::kDiscrepancies)) return ctx.fail(ERR_OPEN_OUTPUT);
+  if (!disc.open(fw::files::kDiscrepancies)) return ctx.fail(kErrOpenOutput);
   WkInput in;
-  if (!in.open(fw::files::kWork)) return ctx.fail(ERR_OPEN_INPUT, CTX_RDMAIN);
+  if (!in.open(fw::files::kWork)) return ctx.fail(kErrOpenInput, CTX_RDMAIN);
   std::string description;
   if (!ctx.readOptions([&](RunContext& c) { readSettings(c, description); })) return;
   Matrix x;
@@ -273,10 +272,10 @@ void nestedness(RunContext& ctx) {
   out.line();
 
   for (float v : x.xmat)
-    if (v < 0) return ctx.fail(kErrNegative);
+    if (v < 0) return ctx.fail(kErrNegativeNotAllowed);
   Sorted obs;
   obs.resize(n, p);
-  if (nestSort(x.xmat, n, p, obs) != 0) return ctx.fail(ERR_TOO_SMALL);
+  if (nestSort(x.xmat, n, p, obs) != 0) return ctx.fail(kErrTooSmall);
   const float dA = obs.discrepancy;
   if (!writeSorted(ctx, description, x, obs)) return;
 

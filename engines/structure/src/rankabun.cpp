@@ -15,9 +15,9 @@ int columnStats(const fw::eng::DataView& x, int k, std::span<float> table) {
   float sum = 0.0f;
   for (int i = 0; i < n; ++i) {
     sum += x.at(i, k);
-    if (x.at(i, k) < 0.0f) return kErrNegative;
+    if (x.at(i, k) < 0.0f) return kErrNegativeNotAllowed;
   }
-  if (sum == 0.0f) return kErrEmptyColumn;
+  if (sum == 0.0f) return kErrEmptyColumns;
   const float mean = sum / static_cast<float>(n);
   int freq = 0;
   double ss = 0.0;

@@ -23,9 +23,6 @@ constexpr const char* kCaptionReading = "Reading main matrix...";
 constexpr const char* kCaptionSummarizing = "Summarizing columns...";
 constexpr const char* kCaptionRanks = "Calculating ranks...";
 constexpr const char* kCaptionWriting = "Writing results...";
-constexpr int kErrOpenFile = -8;  // "Error opening file."
-constexpr int kErrFewColumns =
-    251;  // "Dominance curves require 3 or more columns in the main matrix."
 constexpr int kMinColumns = 3;
 
 void readSettings(RunContext& ctx) {
@@ -73,16 +70,16 @@ void rankabun(RunContext& ctx) {
 
   if (!ctx.update(kCaptionReading)) return;
   WkInput in;
-  if (!in.open(fw::files::kWork)) return ctx.fail(ERR_OPEN_INPUT, CTX_RDMAIN);
+  if (!in.open(fw::files::kWork)) return ctx.fail(kErrOpenInput, CTX_RDMAIN);
   Matrix x;
   EngineError e;
   if (READ1(in, x, e) != 0) return ctx.fail(e, CTX_RDMAIN);
   const int n = x.nrows, p = x.ncols;
   if (p < kMinColumns) return ctx.fail(kErrFewColumns);
   if (!ctx.chksize(n, p, SIZE_DATA)) return;
-  if (!x.allocate(n, p)) return ctx.fail(ERR_MEMORY);
+  if (!x.allocate(n, p)) return ctx.fail(kErrMemory);
   if (READ24(in, x, Orientation::Straight, &ctx.progress(), e) != 0) return ctx.fail(e, CTX_RDMAIN);
-  if (!in.close()) return ctx.fail(ERR_CLOSE, CTX_RDMAIN);
+  if (!in.close()) return ctx.fail(kErrClose, CTX_RDMAIN);
 
   if (!ctx.update(kCaptionSummarizing)) return;
   const DataView data = DataView::rowMajor(x.xmat, n, p);
@@ -100,7 +97,7 @@ void rankabun(RunContext& ctx) {
       if (!std::isfinite(table[static_cast<std::size_t>(j) * kStatCount + k])) {
         ctx.result.line();
         ctx.result.line("Statistics of " + x.colname[j] + " are beyond single precision.");
-        return ctx.fail(ERR_STATISTIC_RANGE);
+        return ctx.fail(kErrStatisticRange);
       }
   if (!ctx.update(kCaptionRanks)) return;
   rankColumns(table, p, Sum, RankAbun);
@@ -115,7 +112,7 @@ void rankabun(RunContext& ctx) {
   Matrix sheet;
   sheet.arows = x.acols;
   sheet.acols = "Params";
-  if (!sheet.allocate(p, kStatCount)) return ctx.fail(ERR_MEMORY);
+  if (!sheet.allocate(p, kStatCount)) return ctx.fail(kErrMemory);
   sheet.xmat = std::move(table);
   sheet.rowname = x.colname;
   for (int k = 0; k < kStatCount; ++k) sheet.colname[k] = std::string(kStatNames[k]);

@@ -28,6 +28,8 @@ namespace {
 #include "reference/density_reference.inc"
 
 using namespace fw::structure::density;
+using fw::eng::kErrFactorialLarge;
+using fw::eng::kErrFactorialNegative;
 namespace gr = fw::gr;
 
 template <std::size_t N>

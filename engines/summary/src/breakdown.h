@@ -24,8 +24,6 @@ inline std::string name8(std::string s) {
 // own code when it fails, and the readers' codes.
 inline bool breakDownGroups(eng::RunContext& ctx, const std::string& name, int maxGroups,
                             eng::GroupAllocation& groups) {
-  constexpr int kErrNotCompatible = 52;  // "Second matrix is not compatible with main matrix"
-  constexpr int kErrGroupName = 64;      // "Grouping variable does not match names"
   eng::Matrix g;
   if (!eng::readMatrix(ctx, files::kWork2, eng::CTX_RDSECOND, "Reading second matrix...",
                        eng::Orientation::Straight, {eng::SIZE_DATA}, g))
@@ -34,7 +32,7 @@ inline bool breakDownGroups(eng::RunContext& ctx, const std::string& name, int m
   for (int j = 0; j < g.ncols && column < 0; ++j)
     if (name8(g.colname[static_cast<std::size_t>(j)]) == name) column = j;
   if (column < 0) {
-    ctx.fail(kErrGroupName);
+    ctx.fail(kErrGroupNotFound);
     return false;
   }
   std::vector<float> values(static_cast<std::size_t>(g.nrows));

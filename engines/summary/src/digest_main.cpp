@@ -30,8 +30,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace fw::eng;
 
-constexpr int kErrNotRecognized = 60;
-constexpr int kErrNoBreaks = 90;
 constexpr int kMaxErrors = 100;
 // The quadrat sizes in hectares that the tree data dialog accepts.
 constexpr float kMinQuadratSize = 0.000001f;
@@ -70,7 +68,7 @@ struct Run {
                   " errors occurred while reading data; nothing was imported.");
   }
   void dataFailure(const std::string& what) {
-    ctx.fail(ERR_DATA_READ, CTX_RDCOMPACT);
+    ctx.fail(kErrDataRead, CTX_RDCOMPACT);
     ctx.err.detail = opt.ImportName + "\n" + what + "\nThe result file lists the errors.";
   }
 
@@ -271,7 +269,7 @@ bool Run::import() {
   m.arows = label8(s.rowLabel);
   m.acols = label8(s.colLabel);
   if (!m.allocate(b.rows, static_cast<int>(b.order.size()))) {
-    ctx.fail(ERR_MEMORY);
+    ctx.fail(kErrMemory);
     return false;
   }
   m.rowname = b.rowNames;
@@ -300,10 +298,10 @@ bool Run::import() {
 
 void Run::run() {
   // Options: the import uses its own five items in place of the summary's.
-  if (opt.SummaryType != 1 && opt.SummaryType != 2) return ctx.fail(kErrNotRecognized);
+  if (opt.SummaryType != 1 && opt.SummaryType != 2) return ctx.fail(kErrUnknownOption);
   s.summary = opt.SummaryType == 2;
   const int dataType = s.summary ? opt.CompactDataType : opt.ImportDataType;
-  if (dataType < 1 || dataType > 3) return ctx.fail(kErrNotRecognized);
+  if (dataType < 1 || dataType > 3) return ctx.fail(kErrUnknownOption);
   s.type = static_cast<DataType>(dataType);
   s.aggregate = (s.summary ? opt.CompactAggregate : opt.ImportAggregate) == 2;
   s.rowLabel = label8(s.summary ? opt.CompactRowName : opt.ImportRowName);
@@ -353,12 +351,12 @@ void Run::run() {
   const auto readable = [&](const std::string& file, int context) {
     std::error_code ec;
     if (fs::is_directory(file, ec)) {
-      ctx.fail(ERR_OPEN_INPUT, context);
+      ctx.fail(kErrOpenInput, context);
       ctx.err.detail = file + " is a folder, not a file.";
       return false;
     }
     if (LineReader(file).isOpen()) return true;
-    ctx.fail(ERR_OPEN_INPUT, context);
+    ctx.fail(kErrOpenInput, context);
     return false;
   };
   if (!readable(s.data, CTX_RDCOMPACT) || !readable(opt.SpeciesFile, CTX_RDSPECIES)) return;
@@ -369,7 +367,7 @@ void Run::run() {
   }
   if (!readSpecies() || !firstPass() || !secondPass()) return;
   if (!s.summary) {
-    if (b.rows < 1 || b.cols < 1) return ctx.fail(ERR_TOO_SMALL);  // no worksheet of nothing
+    if (b.rows < 1 || b.cols < 1) return ctx.fail(kErrTooSmall);  // no worksheet of nothing
     import();
     return;
   }

@@ -15,8 +15,6 @@ namespace {
 
 using namespace fw::eng;
 
-constexpr int kErrNotRecognized = 60;
-
 void jumble(RunContext& ctx) {
   int which = 0;
   if (!ctx.readOptions([&which](RunContext& c) {
@@ -24,7 +22,7 @@ void jumble(RunContext& ctx) {
         if (READOPT(o, c.err, readerProfileFor(c.engine())) != 0) return;
         c.title = o.OPTTITLE;
         which = o.ModifyOption;
-        if (which < 1 || which > 3) c.fail(ERR_OPTION_RANGE);
+        if (which < 1 || which > 3) c.fail(kErrOptionRange);
       }))
     return;
   const bool second = which == 2;
@@ -35,7 +33,7 @@ void jumble(RunContext& ctx) {
   if (which == 3) {
     ctx.result.line();
     ctx.result.line("Cannot shuffle both main and second matrices.");
-    return ctx.fail(kErrNotRecognized, CTX_RDTEMP);
+    return ctx.fail(kErrUnknownOption, CTX_RDTEMP);
   }
 
   // Held transposed, each column of the sheet lies in one run of memory, as the
@@ -49,7 +47,7 @@ void jumble(RunContext& ctx) {
   std::swap(m.arows, m.acols);  // the labels as the layout holds them
   const int rows = m.ncols, cols = m.nrows;
   // One row has no other row to change places with.
-  if (rows < 2) return ctx.fail(ERR_TOO_SMALL, second ? CTX_RDSECOND : CTX_RDMAIN);
+  if (rows < 2) return ctx.fail(kErrTooSmall, second ? CTX_RDSECOND : CTX_RDMAIN);
 
   const RunTime now = ctx.clock();
   std::int32_t seed = -(now.second * 100 + now.hundredths);

@@ -32,11 +32,6 @@ enum Request : int { kRows = 1, kColumns = 2, kBoth = 3, kOutlierRows = 4, kOutl
 
 constexpr int kMaxGroups = 100;
 constexpr int kNameWidth = 8;
-constexpr int kErrTooSmall = 5;        // "Matrix too small."
-constexpr int kErrNotCompatible = 52;  // "Second matrix is not compatible with main matrix"
-constexpr int kErrOptions = 60;        // "Options from Fenwix options file not recognized"
-constexpr int kErrOneGroup = 66;       // "Only one group resulted from the given definition"
-constexpr int kErrNoGroups = 69;       // "No groups resulted from the given definition"
 
 constexpr const char* kCaptionMain = "Reading main matrix...";
 constexpr const char* kCaptionRows = "Summarizing rows...";
@@ -73,7 +68,7 @@ void readSettings(RunContext& ctx, Settings& s) {
 }
 
 bool cancelled(RunContext& ctx) {
-  ctx.fail(ERR_CANCELLED);
+  ctx.fail(kErrCancelled);
   return false;
 }
 
@@ -150,7 +145,7 @@ bool brokenDown(RunContext& ctx, const Settings& s, const Matrix& x,
     g.arows = x.arows;
     g.acols = x.acols;
     if (!g.allocate(groups.size[k], p)) {
-      ctx.fail(ERR_MEMORY);
+      ctx.fail(kErrMemory);
       return false;
     }
     g.colname = x.colname;
@@ -173,7 +168,7 @@ bool brokenDown(RunContext& ctx, const Settings& s, const Matrix& x,
     if (s.request == kColumns || s.request == kBoth) {
       Matrix t;
       if (!t.allocate(p, g.nrows)) {
-        ctx.fail(ERR_MEMORY);
+        ctx.fail(kErrMemory);
         return false;
       }
       for (int i = 0; i < g.nrows; ++i)
@@ -194,11 +189,11 @@ void margins(RunContext& ctx) {
   else if (s.kind == kOutlierAnalysis)
     ctx.banner(2, 30, " Outlier Analysis ");
   else
-    return ctx.fail(kErrOptions);
+    return ctx.fail(kErrUnknownOption);
   ctx.header();
   const bool known = s.kind == kSummary ? s.request >= kRows && s.request <= kBoth
                                         : s.request == kOutlierRows || s.request == kOutlierColumns;
-  if (!known) return ctx.fail(kErrOptions);
+  if (!known) return ctx.fail(kErrUnknownOption);
 
   if (s.breakDown) {
     GroupAllocation groups;

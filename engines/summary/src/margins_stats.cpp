@@ -31,8 +31,6 @@ constexpr double kCvLowShown = -999999.0;
 constexpr double kFixedLow = 0.01;
 constexpr double kFixedHigh = 9999.0;
 
-constexpr int kErrWrite = -4;  // "Error writing to output file."
-constexpr int kErrCancelled = 50;
 constexpr int kNameWidth = 8;
 
 const std::string kRule99(99, '-');
@@ -242,7 +240,7 @@ eng::EngineError ROWCOLSTATS(eng::TextOut& out, std::span<const float> x, int n,
       putI(l, i + 1, 6);
       out.line();
       out.line(l + " (" + names[i] + ") are beyond single precision.");
-      return failure(eng::ERR_STATISTIC_RANGE);
+      return failure(eng::kErrStatisticRange);
     }
 
     Layout layout = s.mean >= kFixedLow && s.mean <= kFixedHigh ? Layout::Fixed : Layout::General;
@@ -252,7 +250,7 @@ eng::EngineError ROWCOLSTATS(eng::TextOut& out, std::span<const float> x, int n,
       r = itemRecord(i + 1, names[i], s, layout);
     }
     out.line(r.text);
-    if (r.overflow || !out.ok()) return failure(kErrWrite, eng::CTX_WRRESULT);
+    if (r.overflow || !out.ok()) return failure(kErrWriteOutput, eng::CTX_WRRESULT);
 
     sumSd += s.sd;
     sumMin += s.minimum;
@@ -282,7 +280,7 @@ eng::EngineError ROWCOLSTATS(eng::TextOut& out, std::span<const float> x, int n,
   avg.F(sumH / dn, 7, 3);
   avg.F(sumD / dn, 7, 4);
   out.line(avg.text);
-  if (avg.overflow || !out.ok()) return failure(kErrWrite, eng::CTX_WRRESULT);
+  if (avg.overflow || !out.ok()) return failure(kErrWriteOutput, eng::CTX_WRRESULT);
 
   out.line(kRule99);
   out.line();
@@ -301,7 +299,7 @@ eng::EngineError ROWCOLSTATS(eng::TextOut& out, std::span<const float> x, int n,
     r.F(s.skewness, 10, 3);
     r.F(s.kurtosis, 10, 3);
     out.line(r.text);
-    if (r.overflow || !out.ok()) return failure(kErrWrite, eng::CTX_WRRESULT);
+    if (r.overflow || !out.ok()) return failure(kErrWriteOutput, eng::CTX_WRRESULT);
   }
   out.line(kRule34);
   Record skewAvg;

@@ -27,7 +27,6 @@ constexpr int kPathWidth = 240;
 constexpr int kResultOnly = 1;       // WriteTo
 constexpr int kSpreadsheetOnly = 2;  // WriteTo
 constexpr int kCorrelationMeasure = static_cast<int>(DistanceMeasure::Correlation);
-constexpr int kErrResultWrite = -4;  // "Error writing to output file."
 
 std::string trimmed(std::string_view s) { return std::string(fw::text::trim(s)); }
 
@@ -77,7 +76,7 @@ bool resultWritten(RunContext& ctx) {
 bool writeSpreadsheet(RunContext& ctx, const Settings& s, const Items& items, int& lastPos) {
   EngineError e;
   if (s.sheetType != SheetType::None && s.sheetPath.empty()) {
-    ctx.fail(ERR_NO_SHEET_NAME, CTX_WRDISTSS);
+    ctx.fail(kErrNoSheetName, CTX_WRDISTSS);
     return false;
   }
   switch (s.sheetType) {
@@ -154,7 +153,7 @@ void pairwise(RunContext& ctx) {
       PRINTDIST(ctx.result, d, names, s.correlation);
     else
       writePairList(ctx.result, d, names, label, s.format);
-    if (!ctx.result.ok()) return ctx.fail(kErrResultWrite, CTX_WRRESULT);
+    if (!ctx.result.ok()) return ctx.fail(kErrWriteOutput, CTX_WRRESULT);
   }
   ctx.banner(1, 29, " Distance matrix written ");
 }

@@ -72,10 +72,10 @@ EngineError fullForm(CsvWriter& w, const Items& items, bool headerRows, eng::Pro
       w.text(",");
       w.label();
       w.text(std::string(static_cast<std::size_t>(std::max(n - 1, 0)), ','));
-      if (!w.end()) return failure(kErrTextWrite);
+      if (!w.end()) return failure(kErrWriteTemp);
     }
     for (int j = 0; j < n; ++j) w.text(",Q");
-    if (!w.end()) return failure(kErrTextWrite);
+    if (!w.end()) return failure(kErrWriteTemp);
   } else {
     w.label();
   }
@@ -83,16 +83,16 @@ EngineError fullForm(CsvWriter& w, const Items& items, bool headerRows, eng::Pro
     w.text(",");
     w.name(j);
   }
-  if (!w.end()) return failure(kErrTextWrite);
+  if (!w.end()) return failure(kErrWriteTemp);
   for (int i = 0; i < n; ++i) {
     if (eng::GAUGEPOS(1, n, i + 1, lastPos, progress)) return failure(kErrCancelled);
     w.name(i);
     w.text(",");
     for (int j = 0; j < n; ++j) {
-      if (!w.number(items.d(i, j))) return failure(kErrTextWrite);
+      if (!w.number(items.d(i, j))) return failure(kErrWriteTemp);
       w.text(",");
     }
-    if (!w.end()) return failure(kErrTextWrite);
+    if (!w.end()) return failure(kErrWriteTemp);
   }
   return {};
 }
@@ -106,7 +106,7 @@ EngineError listForm(CsvWriter& w, const Items& items, PairFormat format,
   w.label();
   w.text(",");
   w.text(kValueHeading);
-  if (!w.end()) return failure(kErrTextWrite);
+  if (!w.end()) return failure(kErrWriteTemp);
   std::int64_t k = 0;
   for (int i = 0; i < n; ++i) {
     for (int j = i + 1; j < n; ++j) {
@@ -121,9 +121,9 @@ EngineError listForm(CsvWriter& w, const Items& items, PairFormat format,
         w.name(j);
       }
       w.text(",");
-      if (!w.number(items.d(i, j))) return failure(kErrTextWrite);
+      if (!w.number(items.d(i, j))) return failure(kErrWriteTemp);
       w.text(",");
-      if (!w.end()) return failure(kErrTextWrite);
+      if (!w.end()) return failure(kErrWriteTemp);
     }
   }
   return {};
@@ -159,7 +159,7 @@ int listRecords(eng::WkOutput& out, const Items& items, PairFormat format,
     }
   }
   wk1::appendEof(buf);
-  return out.flush() ? 0 : kErrSheetWrite;
+  return out.flush() ? 0 : kErrWriteSpreadsheet;
 }
 
 }  // namespace
@@ -208,7 +208,7 @@ EngineError writeCommaDelimited(const std::filesystem::path& path, const Items& 
   if (e) {
     out.discard();
   } else if (!out.close()) {
-    e = failure(kErrTextWrite, 0, out.failure());
+    e = failure(kErrWriteTemp, 0, out.failure());
   }
   return e;
 }
@@ -216,7 +216,7 @@ EngineError writeCommaDelimited(const std::filesystem::path& path, const Items& 
 EngineError writeWorksheetList(const std::filesystem::path& path, const Items& items,
                                PairFormat format, eng::ProgressSink& progress, int& lastPos) {
   if (pairCount(items.d.items()) > wk1::kMaxCoordinate)
-    return failure(kErrSheetWrite, eng::CTX_WRDISTSS);
+    return failure(kErrWriteSpreadsheet, eng::CTX_WRDISTSS);
   eng::WkOutput out;
   if (!out.openReplacing(path)) return failure(kErrOpenOutput, eng::CTX_WRDISTSS, out.failure());
   int code = progress.update(kCaptionSheet) ? kErrCancelled

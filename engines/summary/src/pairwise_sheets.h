@@ -18,15 +18,6 @@
 
 namespace fw::summary::pairwise {
 
-// Error codes of the spreadsheet writers (messages in the error reporter).
-enum SheetError : int {
-  kErrSheetWrite = -9,  // "Error writing spreadsheet file."
-  kErrClose = -7,       // "Error closing file."
-  kErrTextWrite = -6,   // "Error writing temporary file."
-  kErrOpenOutput = 10,  // "Error opening output file."
-  kErrCancelled = 50,   // "Program interrupted by user."
-};
-
 // ---- texts of the comma-delimited file ----
 // An 8-character name or label without its trailing blanks.
 std::string_view nameText(std::string_view name);

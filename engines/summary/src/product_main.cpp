@@ -22,12 +22,6 @@ using namespace fw::summary::product;
 
 constexpr int kNormalizeOn = 2;
 constexpr int kNameWidth = 8;
-constexpr int kErrOpenResult = -8;     // "Error opening file."
-constexpr int kErrOptions = 60;        // "Options from Fenwix options file not recognized"
-constexpr int kErrIncompatible = 95;   // "Matrices are incompatible."
-constexpr int kErrNormalize = 96;      // "Cannot normalize empty variables."
-constexpr int kErrSecondMissing = 97;  // "Secondary matrix not found."
-constexpr int kErrZeroTotal = 283;     // "A total to divide by is zero, ..." + number, name
 
 struct Settings {
   Product type = Product::ReplaceSecond;
@@ -42,7 +36,7 @@ bool readSettings(RunContext& ctx, Settings& s) {
   if (READOPT(o, ctx.err, readerProfileFor(ctx.engine())) != 0) return false;
   ctx.title = o.OPTTITLE;
   if (o.MultiplyType < 1 || o.MultiplyType > 5) {
-    ctx.fail(kErrOptions);
+    ctx.fail(kErrUnknownOption);
     return false;
   }
   s.type = static_cast<Product>(o.MultiplyType);
@@ -164,7 +158,7 @@ void product(RunContext& ctx) {
       !ctx.chksize(columns ? a.ncols : a.nrows, e.ncols, SIZE_DATA))
     return;
 
-  if (!ctx.result.openReplacing(fw::files::kResult)) return ctx.fail(kErrOpenResult, CTX_WRRESULT);
+  if (!ctx.result.openReplacing(fw::files::kResult)) return ctx.fail(kErrOpenFile, CTX_WRRESULT);
   TextOut& out = ctx.result;
   if (s.weightedAveraging)
     ctx.banner(2, 27, " Weighted Averaging ");
@@ -182,7 +176,7 @@ void product(RunContext& ctx) {
       matrixBlock(out, title, m.nrows, m.ncols, m.arows, m.acols);
     };
   };
-  if (!readWhole(ctx, fw::files::kWork, CTX_RDMAIN, ERR_OPEN_INPUT, "Reading main matrix...", a,
+  if (!readWhole(ctx, fw::files::kWork, CTX_RDMAIN, kErrOpenInput, "Reading main matrix...", a,
                  block("Main matrix: ")))
     return;
   if (!readWhole(ctx, fw::files::kWork2, CTX_RDSECOND, kErrSecondMissing,
@@ -237,7 +231,7 @@ void product(RunContext& ctx) {
   }
   std::vector<float> p;
   if (!multiply(a, e, s.type, s.divisor, gaugeTick(ctx.progress()), p))
-    return ctx.fail(ERR_CANCELLED);
+    return ctx.fail(kErrCancelled);
   if (!ctx.update("Writing product of matrices...")) return;
 
   int lastPos = 0;

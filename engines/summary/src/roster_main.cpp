@@ -28,9 +28,6 @@ using namespace fw::summary::roster;
 constexpr int kMaxGroups = 100;
 constexpr int kNameWidth = 8;
 constexpr int kPathShown = 128;
-constexpr int kErrSpeciesCoding = 25;  // "Species coding errors.  See result file."
-constexpr int kErrNotCompatible = 52;  // "Second matrix is not compatible with main matrix"
-constexpr int kErrOneGroup = 66;       // "Only one group resulted from the given definition"
 
 struct Settings {
   bool aggregate = false;
@@ -107,7 +104,7 @@ bool readSpecies(RunContext& ctx, const Settings& s, SpeciesList& list) {
   out.line(l);
   LineReader in;
   if (!in.open(trimmed(s.speciesFile))) {
-    ctx.fail(ERR_OPEN_INPUT, CTX_RDSPECIES);
+    ctx.fail(kErrOpenInput, CTX_RDSPECIES);
     return false;
   }
   if (!ctx.update("Reading species file...")) return false;
@@ -224,7 +221,7 @@ void roster(RunContext& ctx) {
     end = writeGroupedList(out, lists, groups, tick);
   else
     end = writeCombinedList(out, lists, tick);
-  if (end == ListEnd::Cancelled) return ctx.fail(ERR_CANCELLED);
+  if (end == ListEnd::Cancelled) return ctx.fail(kErrCancelled);
   if (end == ListEnd::EndedEarly) return;
   ctx.banner(1, 23, " Lists completed.  Normal exit. ");
 }

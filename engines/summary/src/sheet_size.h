@@ -16,7 +16,7 @@ inline bool readSheetSize(eng::RunContext& ctx, const std::filesystem::path& fil
                           eng::Matrix& m) {
   eng::WkInput in;
   if (!in.open(file)) {
-    ctx.fail(eng::ERR_OPEN_INPUT, context);
+    ctx.fail(eng::kErrOpenInput, context);
     return false;
   }
   eng::EngineError e;
@@ -25,7 +25,7 @@ inline bool readSheetSize(eng::RunContext& ctx, const std::filesystem::path& fil
     return false;
   }
   if (!in.close()) {
-    ctx.fail(eng::ERR_CLOSE, context);
+    ctx.fail(eng::kErrClose, context);
     return false;
   }
   return true;

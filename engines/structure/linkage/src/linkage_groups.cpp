@@ -10,8 +10,6 @@
 namespace fw::linkage {
 
 namespace {
-constexpr int kErrNotCompatible = 52;  // "Second matrix is not compatible with main matrix"
-constexpr int kErrGroups = 68;         // "Error in group definitions or exclusions"
 constexpr const char* kCaptionSecond = "Reading second matrix...";
 }  // namespace
 
@@ -55,18 +53,18 @@ bool GroupMembership::setUp(fw::eng::RunContext& ctx, int n) {
   }
   columns_ = e + k;
   if (!out_.allocate(n, columns_)) {
-    ctx.fail(ERR_MEMORY, CTX_RDSECOND);
+    ctx.fail(kErrMemory, CTX_RDSECOND);
     return false;
   }
   if (hasSecond) {
     if (!ctx.update(kCaptionSecond)) return false;
     if (!second.allocate(n, e)) {
-      ctx.fail(ERR_MEMORY, CTX_RDSECOND);
+      ctx.fail(kErrMemory, CTX_RDSECOND);
       return false;
     }
     EngineError err;
     if (READ24(in, second, Orientation::Straight, &ctx.progress(), err) != 0 || !in.close()) {
-      if (err.code == 0) err.set(ERR_CLOSE);
+      if (err.code == 0) err.set(kErrClose);
       ctx.fail(err, CTX_RDSECOND);
       return false;
     }
@@ -86,7 +84,7 @@ bool GroupMembership::setUp(fw::eng::RunContext& ctx, int n) {
 
 bool GroupMembership::fill(fw::eng::RunContext& ctx, const Agglomeration& a, int k) {
   if (next_ < 1 || next_ > columns_) {
-    ctx.fail(kErrGroups);
+    ctx.fail(kErrGroupDefinition);
     return false;
   }
   const int col = next_ - 1;

@@ -36,19 +36,6 @@ constexpr const char* kCaptionDistances = "Calculating distance matrix...";
 constexpr const char* kCaptionClustering = "Clustering...";
 constexpr const char* kCaptionWriting = "Writing dendrogram...";
 
-constexpr int kErrOpenFile = -8;       // "Error opening file."
-constexpr int kErrWriteOutput = -4;    // "Error writing to output file."
-constexpr int kErrEmptyRow = 32;       // "Error: one or more rows is empty"
-constexpr int kErrNoGroups = 33;       // "Cluster error: impossible condition, no groups."
-constexpr int kErrChaining = 34;       // "Error calculating index of chaining."
-constexpr int kErrDistance = 51;       // "Error calculating distance matrix."
-constexpr int kErrNotCompatible = 52;  // "Second matrix is not compatible with main matrix"
-constexpr int kErrUnderflow = 269;     // "Squared distances are below single precision ..."
-constexpr int kErrOption = 60;         // "Options from Fenwix options file not recognized"
-constexpr int kErrEmptyColumn = 76;    // "Delete empty columns from matrix, then rerun"
-constexpr int kErrNotSymmetric = 249;  // "Main matrix must be symmetrical to be a distance matrix."
-constexpr int kErrNotSquare =
-    250;                        // "Main matrix must be square, rows=cols, to be a distance matrix."
 constexpr int kOn = 2;          // a check box as the options file holds it
 constexpr int kWideCode = 2;    // DendrogramWidth
 constexpr int kDoubleCode = 2;  // DendrogramSpacing
@@ -140,7 +127,7 @@ class Linkage {
 bool Linkage::secondRowsMatch(int rows) {
   if (!std::filesystem::exists(files::kWork2)) return true;
   WkInput in;
-  if (!in.open(files::kWork2)) return fail(ERR_OPEN_INPUT, CTX_RDSECOND);
+  if (!in.open(files::kWork2)) return fail(kErrOpenInput, CTX_RDSECOND);
   Matrix second;
   EngineError e;
   if (READ1(in, second, e) != 0) return ctx_.fail(e, CTX_RDSECOND), false;
@@ -152,7 +139,7 @@ bool Linkage::secondRowsMatch(int rows) {
 bool Linkage::readMain(Matrix& m) {
   if (!ctx_.update(kCaptionReading)) return false;
   WkInput in;
-  if (!in.open(files::kWork)) return fail(ERR_OPEN_INPUT, CTX_RDMAIN);
+  if (!in.open(files::kWork)) return fail(kErrOpenInput, CTX_RDMAIN);
   EngineError e;
   if (READ1(in, m, e) != 0) return ctx_.fail(e, CTX_RDMAIN), false;
   const bool rows = pass_ == 1;
@@ -178,10 +165,10 @@ bool Linkage::readMain(Matrix& m) {
   const int vars = rows ? m.ncols : m.nrows;
   label_ = rows ? m.arows : m.acols;
   if (!ctx_.chksize(n_, vars, SIZE_ROWSQUARE)) return false;
-  if (!m.allocate(n_, vars)) return fail(ERR_MEMORY);
+  if (!m.allocate(n_, vars)) return fail(kErrMemory);
   const Orientation o = rows ? Orientation::Straight : Orientation::Transposed;
   if (READ24(in, m, o, &ctx_.progress(), e) != 0) return ctx_.fail(e, CTX_RDMAIN), false;
-  if (!in.close()) return fail(ERR_CLOSE, CTX_RDMAIN);
+  if (!in.close()) return fail(kErrClose, CTX_RDMAIN);
 
   if (s_.mainDistance) {
     double r = 0.0, c = 0.0;
@@ -259,7 +246,7 @@ bool Linkage::cluster(UpperTriangle d, Matrix& m, const std::vector<double>& tot
   for (int c = 1; c <= n_ - 1; ++c) {
     if (!ctx_.gauge(1, n_ - 1, c, lastPos)) return false;
     fw::linkage::Fusion f;
-    if (!a.step(f)) return fail(a.nonFinite() ? kErrDistance : kErrNoGroups);
+    if (!a.step(f)) return fail(a.nonFinite() ? kErrDistance : kErrNoClusterGroups);
     den_.line(dendro::fusionRecord(f.p + 1, f.q + 1, f.level));
     fusions.push_back(f);
     if (s_.cycleReports) {
@@ -287,7 +274,7 @@ bool Linkage::cluster(UpperTriangle d, Matrix& m, const std::vector<double>& tot
     style.doubleSpaced = s_.doubleSpaced;
     style.logScale = s_.logScale;
     if (!writeTextDendrogram(out, files::kPictTmp, fusions, order, m.rowname, style))
-      return fail(ERR_OPEN_OUTPUT);
+      return fail(kErrOpenOutput);
   }
   return written();
 }
@@ -329,7 +316,7 @@ bool Linkage::pass(int number) {
     }
     totals[i] = t;
     if (!(std::sqrt(ss) > 0.0))
-      return pass_ == 1 ? fail(kErrEmptyRow) : fail(kErrEmptyColumn, 0, i + 1);
+      return pass_ == 1 ? fail(kErrEmptyRows) : fail(kErrEmptyColumn, 0, i + 1);
   }
 
   UpperTriangle d;
@@ -341,7 +328,7 @@ void linkage(RunContext& ctx) {
   if (!ctx.result.openReplacing(files::kResult)) return ctx.fail(kErrOpenFile, CTX_WRRESULT);
   Settings s;
   if (!ctx.readOptions([&s](RunContext& c) { readSettings(c, s); })) return;
-  if (!isKnownMethod(s.method)) return ctx.fail(kErrOption);
+  if (!isKnownMethod(s.method)) return ctx.fail(kErrUnknownOption);
   TextOut den;
   if (!den.open(s.twoWay ? files::kTwoWay : files::kDendrogram))
     return ctx.fail(kErrOpenFile, CTX_WRTEMP);

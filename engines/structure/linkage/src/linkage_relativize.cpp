@@ -7,11 +7,6 @@
 namespace fw::linkage {
 
 namespace {
-constexpr int kErrZeroVariance = 26;  // "Zero variance in one or more variables;"
-constexpr int kErrZeroSum = 27;       // "Sum for relativizing is zero; cannot divide by zero"
-constexpr int kErrNegative = 47;      // "Negative numbers not allowed for this transform"
-constexpr int kErrOption = 60;        // "Options from Fenwix options file not recognized"
-constexpr int kErrZeroMax = 253;      // "Cannot relativize by max=0"
 
 const char* lineOf(int option) {
   switch (static_cast<ColumnRel>(option)) {
@@ -37,7 +32,7 @@ fw::eng::EngineError relativizeItems(fw::eng::TextOut& out, int option, fw::eng:
   if (line == nullptr) {
     out.line();
     out.list({"Option for column relativization not recognized:", option});
-    e.set(kErrOption);
+    e.set(kErrUnknownOption);
     return e;
   }
   for (int i = 0; i < n; ++i) {
@@ -52,7 +47,7 @@ fw::eng::EngineError relativizeItems(fw::eng::TextOut& out, int option, fw::eng:
         }
         for (int j = 0; j < values; ++j) {
           if (v[j] < 0.0f) {
-            e.set(kErrNegative);
+            e.set(kErrNegativeData);
             return e;
           }
           v[j] /= most;

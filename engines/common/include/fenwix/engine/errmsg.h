@@ -58,37 +58,6 @@ enum ErrorContext : int {
   CTX_WRNEWMATRIX = 48,
 };
 
-// Error codes raised by the common library and the run frame (the engines use
-// the other codes of the table by number, with their message in a comment).
-enum ErrorCode : int {
-  ERR_NONE = 0,
-  ERR_UNEXPECTED = -10,        // "Unexpected condition. Routine terminated."
-  ERR_WRITE_SPREADSHEET = -9,  // "Error writing spreadsheet file."
-  ERR_CLOSE = -7,              // "Error closing file."
-  ERR_OPEN_INPUT = 1,          // "Could not find or open input file."
-  ERR_END_OF_FILE = 2,         // "Out of data, unexpected end of file."
-  ERR_DATA_READ = 3,           // "Data read error."
-  ERR_TOO_SMALL = 5,           // "Matrix too small."
-  ERR_DEFINITION = 6,          // "Error in matrix definition lines."
-  ERR_COLUMN_NAMES = 7,        // "Error reading column names."
-  ERR_VARIABLE_TYPES = 8,      // "Error reading variable types."
-  ERR_MEMORY = 9,              // "Out of memory OR error allocating memory."
-  ERR_OPEN_OUTPUT = 10,        // "Error opening output file."
-  ERR_NO_OPTIONS = 11,         // "Cannot find Fenwix options file"
-  ERR_READ_OPTIONS = 15,       // "Error reading Fenwix options file." + item
-  ERR_CANCELLED = 50,          // "Program interrupted by user."
-  ERR_GAUGE_LOAD = 178,        // "Could not use meter.dll -- incomplete copy."
-  ERR_GAUGE_ADDRESS = 179,     // "Could not get addresses from meter.dll."
-  ERR_GAUGE_FREE = 180,        // "Could not free meter.dll."
-  ERR_OPTION_RANGE = 199,      // "Error reading Fenwix options file"
-  ERR_NOT_FINITE = 255,        // "A value is not a finite single-precision number ..." + name
-  ERR_EXPORT_VALUE = 256,      // "A value cannot be written in the export format; ..." + row, name
-  ERR_STATISTIC_RANGE = 257,   // "A statistic is beyond single precision ..."
-  ERR_GROUPS_LINE = 258,       // "Error reading GROUPS.TMP, ..." + line (259: GROUPS2.TMP)
-  ERR_ROWS_DIFFER = 260,       // "Matrices are incompatible: ... same number of rows."
-  ERR_NO_SHEET_NAME = 261,     // "No file name was given for the spreadsheet to write."
-};
-
 // The table variants of the engines.
 enum class ErrorTable : int {
   Full = 0,     // PORTER, BLOCKED, GRPDIFF, DIGEST, NESTEDNESS, ACCUM (and the test engine)

@@ -7,6 +7,22 @@
 
 #include <string>
 
+// The error codes, one constant each (kErrCancelled, ...), from the list errors.def,
+// which holds their messages too. They are fw::eng's, and seen unqualified from every
+// namespace of fw, where the engines' code stands.
+#define FW_ERROR_OLDER(code, tables, message)
+namespace fw::eng {
+#define FW_ERROR(code, name, lacking, message) inline constexpr int kErr##name = code;
+#include "fenwix/engine/errors.def"
+#undef FW_ERROR
+}  // namespace fw::eng
+namespace fw {
+#define FW_ERROR(code, name, lacking, message) using eng::kErr##name;
+#include "fenwix/engine/errors.def"
+#undef FW_ERROR
+}  // namespace fw
+#undef FW_ERROR_OLDER
+
 namespace fw::eng {
 
 struct EngineError {

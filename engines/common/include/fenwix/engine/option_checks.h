@@ -14,8 +14,6 @@
 
 namespace fw::eng {
 
-inline constexpr int kErrOptionRange = 199;
-
 class OptionDecoder {
  public:
   explicit OptionDecoder(EngineError& err) : err_(err) {}

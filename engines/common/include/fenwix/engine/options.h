@@ -69,10 +69,8 @@ inline constexpr int kLastItemExpSingleLine = opt::itemOfKey("ExpSingleLine");
 // the whole list.
 ReaderProfile readerProfileFor(std::string_view engine);
 
-// Error codes of the options reader, for the error reporter.
-inline constexpr int kErrOptionsMissing = 11;  // "Cannot find Fenwix options file"
-inline constexpr int kErrOptionsRead = 15;     // "Error reading Fenwix options file." + item
-inline constexpr int kCtxVersion = 6;          // "Check for possible" / " mixed or multiple ..."
+// The context of the options reader's version check, for the error reporter.
+inline constexpr int kCtxVersion = 6;  // "Check for possible" / " mixed or multiple ..."
 
 // The variable of an options-file record (1..opt::kRecordCount): exactly one pointer is
 // set; all are null outside. For generic uses such as tests and traces.

@@ -5,11 +5,9 @@
 // (0, or 117 x outside [0, 1], 118 no convergence, 119 no degrees of freedom).
 #pragma once
 
-namespace fw::eng {
+#include "fenwix/engine/error.h"
 
-inline constexpr int kErrBetaRange = 117;
-inline constexpr int kErrBetaNoConvergence = 118;
-inline constexpr int kErrNoDegreesOfFreedom = 119;
+namespace fw::eng {
 
 // ln Γ(x) for x > 0, computed in double and rounded to single.
 float lnGamma(float x);

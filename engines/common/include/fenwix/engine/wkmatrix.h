@@ -23,7 +23,7 @@ namespace fw::eng {
 // labels (the first pass), leaving `in` open for the second. False when the run
 // must end; the failure is left in ctx.err.
 bool openSheet(RunContext& ctx, WkInput& in, const std::filesystem::path& file, int context,
-               Matrix& m, int openCode = ERR_OPEN_INPUT);
+               Matrix& m, int openCode = kErrOpenInput);
 
 // The second pass on a sheet that openSheet has opened: the size check for each mode,
 // the allocation (code 9 with `memoryContext`), the values with the gauge and the close.

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "fenwix/engine/error.h"
 #include "fenwix/engine/random.h"
 
 namespace fw::ord::cca {
@@ -37,11 +38,6 @@ inline constexpr double kTinyPivot = 1.0e-20;
 // variables before it, below which it counts as their linear combination: an exact
 // combination of single-precision values leaves about 1e-14, a real variable far more.
 inline constexpr double kAliasTolerance = 1.0e-10;
-
-// Error codes of the kernels (messages in the error reporter's table).
-inline constexpr int kErrZeroVariance = 26;
-inline constexpr int kErrCancelled = 50;
-inline constexpr int kErrSingular = 102;
 
 // ---- statistics ------------------------------------------------------------------
 

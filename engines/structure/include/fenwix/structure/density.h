@@ -9,6 +9,8 @@
 #include <span>
 #include <vector>
 
+#include "fenwix/engine/error.h"
+
 namespace fw::structure::density {
 
 inline constexpr float kMissing = -99.9999f;
@@ -98,8 +100,6 @@ class LnFact {
   }();
 };
 
-inline constexpr int kErrFactorialNegative = 242;  // "Attempt to take factorial of negative number"
-inline constexpr int kErrFactorialLarge = 243;     // "Cannot calculate factorial with these data."
 // ln(y!) = ln Gamma(y + 1) of a real y, exact to double precision (Stirling's
 // formula is 8 % off at y = 1 and worse below); 242 for y < 0 and 243 for y > 170
 // (result 0).

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fenwix/engine/dataview.h"
+#include "fenwix/engine/error.h"
 
 namespace fw::structure::rankabun {
 
@@ -18,10 +19,6 @@ enum Stat : int { RankAbun = 0, LogSum, Sum, RankFreq, Freq, Mean, SDev, CV, VM,
 inline constexpr std::array<std::string_view, kStatCount> kStatNames = {
     "RankAbun", "LogSum", "Sum", "RankFreq", "Freq", "Mean", "SDev", "CV%", "V/M"};
 
-inline constexpr int kErrNegative =
-    236;  // "Negative numbers in data not allowed for this operation."
-inline constexpr int kErrEmptyColumn = 237;  // "Empty columns not allowed for this operation."
-inline constexpr int kErrFewRows = 238;      // "This operation requires at least 3 sample units."
 inline constexpr int kMinRows = 3;
 
 // Statistics of column k (0-based) into row k of `table` (columns x kStatCount,
