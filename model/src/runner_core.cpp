@@ -265,11 +265,29 @@ RunOutcome EngineRunner::run(const RunRequest& req) {
   } reset{busy_};
 
   host_.processEvents();
+  if (!holdFolder(out) || !prepareFolder(req)) return out;
+
+  out.stage = RunStage::EngineMissing;
+  const FileStamp reportBefore = stampOf(file(files::kResult));
+  if (!runEngines(req, out)) return out;
+
+  if (host_.endBeep()) host_.beep(false);
+  out.resultPresent = fileExists(file(files::kResult));
+  if (fileExists(file(files::kError))) {
+    reportFailure(out, reportBefore.present && stampOf(file(files::kResult)) == reportBefore);
+    return out;
+  }
+  out.stage = RunStage::Succeeded;
+  collectResults(req, out);
+  return out;
+}
+
+bool EngineRunner::holdFolder(RunOutcome& out) {
   std::error_code ec;
   fs::current_path(startIn_, ec);
   if (ec) {
     host_.showError("Cannot use the start-in folder " + startIn_.string() + ": " + ec.message());
-    return out;
+    return false;
   }
 
   // Nothing in the folder is touched before this lock is held.
@@ -280,18 +298,35 @@ RunOutcome EngineRunner::run(const RunRequest& req) {
                       ? msg::RunInProgress(startIn_.string())
                       : msg::CannotLockFolder(startIn_.string(), lock->error());
     host_.showError(out.message);
-    return out;
+    return false;
   }
   out.folderLock = std::move(lock);
   out.stage = RunStage::Prepared;
   removeLeftovers(startIn_);
+  return true;
+}
 
+bool EngineRunner::prepareFolder(const RunRequest& req) {
   if (req.selection && !writeChoicesFile(file(files::kChoices), *req.selection)) {
     host_.showError("Could not write " + file(files::kChoices).string() +
                     ". The analysis was not run.");
-    return out;
+    return false;
+  }
+  clearOutputs(req);
+
+  std::string why;
+  if (!host_.writeOptions(file(files::kOptions), why)) {
+    host_.showError("Could not write the options file " + file(files::kOptions).string() +
+                    (why.empty() ? std::string() : ": " + why) + ". The analysis was not run.");
+    return false;
   }
 
+  if (!req.mainMatrix.empty() && !copyFile(req.mainMatrix, file(files::kWork))) return false;
+  if (!req.secondMatrix.empty() && !copyFile(req.secondMatrix, file(files::kWork2))) return false;
+  return !fileBlocked(file(files::kResult));
+}
+
+void EngineRunner::clearOutputs(const RunRequest& req) const {
   if (req.name == "SCALER") deleteIfPresent(files::kTempStress);
   if (req.name == "RANKABUN") deleteIfPresent(files::kDominance);
   if (req.name == "DENSITY") deleteIfPresent(files::kDistrib);
@@ -309,21 +344,10 @@ RunOutcome EngineRunner::run(const RunRequest& req) {
     deleteIfPresent(files::kTempCsv);
     deleteIfPresent(files::kTemp2Csv);
   }
+}
 
-  std::string why;
-  if (!host_.writeOptions(file(files::kOptions), why)) {
-    host_.showError("Could not write the options file " + file(files::kOptions).string() +
-                    (why.empty() ? std::string() : ": " + why) + ". The analysis was not run.");
-    return out;
-  }
-
-  if (!req.mainMatrix.empty() && !copyFile(req.mainMatrix, file(files::kWork))) return out;
-  if (secondOpen && !copyFile(req.secondMatrix, file(files::kWork2))) return out;
-  if (fileBlocked(file(files::kResult))) return out;
-
-  out.stage = RunStage::EngineMissing;
-  const FileStamp reportBefore = stampOf(file(files::kResult));
-  if (!runDll(req.name, req.addInRun, out)) return out;
+bool EngineRunner::runEngines(const RunRequest& req, RunOutcome& out) {
+  if (!runDll(req.name, req.addInRun, out)) return false;
 
   const auto errorPresent = [&] { return fileExists(file(files::kError)); };
 
@@ -334,11 +358,12 @@ RunOutcome EngineRunner::run(const RunRequest& req) {
     for (const auto& [csv, wk1] : pairs) {
       if (!fileExists(file(csv))) continue;
       host_.setImportOptions(csv, wk1);
+      std::string why;
       if (!host_.writeOptions(file(files::kOptions), why)) {
         host_.showError("Could not write the options file " + file(files::kOptions).string());
-        return out;
+        return false;
       }
-      if (!runDll("PORTER", false, out)) return out;
+      if (!runDll("PORTER", false, out)) return false;
     }
   }
 
@@ -347,25 +372,22 @@ RunOutcome EngineRunner::run(const RunRequest& req) {
     if (second && !runDll(second, false, out)) {
       out.stage = RunStage::SecondStage;
       if (host_.errorBeep()) host_.beep(true);
-      return out;
+      return false;
     }
   }
+  return true;
+}
 
-  if (host_.endBeep()) host_.beep(false);
-  out.resultPresent = fileExists(file(files::kResult));
+void EngineRunner::reportFailure(RunOutcome& out, bool reportKept) {
+  out.stage = RunStage::EngineFailed;
+  out.message = errorBoxText(file(files::kError), &out.errorLines);
+  // A cancelled run, or one the disk stopped, leaves the previous report in place (the
+  // error file says so): it is not shown as this run's.
+  if (!reportKept) host_.engineFailed();
+  host_.showError(out.message);
+}
 
-  if (errorPresent()) {
-    out.stage = RunStage::EngineFailed;
-    out.message = errorBoxText(file(files::kError), &out.errorLines);
-    // A cancelled run, or one the disk stopped, leaves the previous report in place (the
-    // error file says so): it is not shown as this run's.
-    if (!(reportBefore.present && stampOf(file(files::kResult)) == reportBefore))
-      host_.engineFailed();
-    host_.showError(out.message);
-    return out;
-  }
-
-  out.stage = RunStage::Succeeded;
+void EngineRunner::collectResults(const RunRequest& req, RunOutcome& out) {
   const auto present = [&](const char* n) -> std::optional<fs::path> {
     if (fileExists(file(n))) return file(n);
     return std::nullopt;
@@ -378,7 +400,7 @@ RunOutcome EngineRunner::run(const RunRequest& req) {
   }
   if (req.name == "ACCUM") out.speciesAreaFile = present(files::kSpeciesArea);
   if (req.name == "SCALER" && fileExists(file(files::kTempStress))) {
-    if (!copyFile(file(files::kTempStress), file(files::kStress))) return out;
+    if (!copyFile(file(files::kTempStress), file(files::kStress))) return;
     out.stressFile = file(files::kStress);
   }
   if (req.name == "RANKABUN") out.dominancePresent = fileExists(file(files::kDominance));
@@ -389,7 +411,6 @@ RunOutcome EngineRunner::run(const RunRequest& req) {
   }
   out.newMatrix[0] = fileExists(file(files::kTemp));
   out.newMatrix[1] = fileExists(file(files::kTemp2));
-  return out;
 }
 
 }  // namespace fw::model

@@ -146,6 +146,22 @@ class EngineRunner {
   fs::path file(const char* name) const { return startIn_ / name; }
   void deleteIfPresent(const char* name) const;
 
+  // The steps of a run, in order; each false stops the run (the user has been told).
+  // Enters the start-in folder and holds its lock; removes what a killed run left.
+  bool holdFolder(RunOutcome& out);
+  // The choices file, the options file and the input worksheets written, the files of
+  // the previous run that this one replaces removed.
+  bool prepareFolder(const RunRequest& request);
+  void clearOutputs(const RunRequest& request) const;
+  // The engine, then an add-in's imports and the second stage when no error file stops
+  // them.
+  bool runEngines(const RunRequest& request, RunOutcome& out);
+  // The error file read into the outcome and shown; `reportKept` when the run left the
+  // previous report in place.
+  void reportFailure(RunOutcome& out, bool reportKept);
+  // The result files of a run that succeeded.
+  void collectResults(const RunRequest& request, RunOutcome& out);
+
   fs::path programDir_;
   fs::path startIn_;
   RunnerHost& host_;
