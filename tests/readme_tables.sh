@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The README's tables shown from the lists they come from: the layer table is
-# cmake/layers.txt line for line.
+# cmake/layers.txt line for line, the index of engines the list of engines
+# formats/include/fenwix/formats/engines.def.
 # Usage: readme_tables.sh SOURCE_DIR
 set -u
 root=${1:?source folder}
@@ -31,6 +32,10 @@ awk -F'|' '/^[^#]/ {
     print "| " folders " | " ($2 == "" ? "" : $2 " ") "| " $3 " |"
   }' cmake/layers.txt >"$tmp/layers"
 compare "layer table" "$tmp/layers" "| folder | target | what |"
+
+sed -nE 's/^FW_ENGINE\(([A-Z]+), *([a-z]+), *[A-Za-z]+, *[A-Za-z]+, *"(.*)"\) *$/| `\1` | `engines\/\2\/` | \3 |/p' \
+  formats/include/fenwix/formats/engines.def >"$tmp/engines"
+compare "index of engines" "$tmp/engines" "| engine | folder | analysis |"
 
 if [ "$faults" -ne 0 ]; then
   exit 1

@@ -13,7 +13,9 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine_run.h"
@@ -216,6 +218,23 @@ const EngineCase kEngines[] = {
      {},
      [](const fwtest::EngineRun& run, const Matrix&) { writeSpecies(run); }},
 };
+
+// The sweep takes every engine of the list of engines, but the second stages, which run
+// only after PORTER has written their input.
+TEST(ValueSweep, TakesEveryEngineOfTheList) {
+  const std::string_view listed[] = {
+#define FW_ENGINE(name, family, table, reader, analysis) #name,
+#include "fenwix/formats/engines.def"
+#undef FW_ENGINE
+  };
+  std::set<std::string_view> swept;
+  for (const EngineCase& e : kEngines) swept.insert(e.engine);
+  for (std::string_view name : listed) {
+    if (name == "DETREND" || name == "DIVISIVE") continue;
+    EXPECT_TRUE(swept.contains(name)) << name;
+  }
+  EXPECT_EQ(swept.size(), std::size(listed) - 2);
+}
 
 TEST(ValueSweep, NoEngineWritesOrReportsAnInfiniteOrAsteriskNumber) {
   const double magnitudes[] = {1e4,  1e8,  1e12, 1e16, 1e20,  1e24,  1e28,

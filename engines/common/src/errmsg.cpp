@@ -84,23 +84,10 @@ bool numberLineWritten(int code, int number) {
 }  // namespace
 
 ErrorTable errorTableFor(std::string_view engineName) {
-  struct EngineTable {
-    const char* name;
-    ErrorTable table;
-  };
-  static constexpr EngineTable kEngines[] = {
-      {"PERMANOVA", ErrorTable::Linkage}, {"LINKAGE", ErrorTable::Linkage},
-      {"DENSITY", ErrorTable::Linkage},   {"MODIFY", ErrorTable::Modify},
-      {"SCALER", ErrorTable::Scaler},     {"DIRGRAD", ErrorTable::Scaler},
-      {"PAIRWISE", ErrorTable::Scaler},   {"MARGINS", ErrorTable::Scaler},
-      {"MATCORR", ErrorTable::Scaler},    {"PLACER", ErrorTable::Placer},
-      {"PRINAX", ErrorTable::Placer},     {"ROSTER", ErrorTable::Placer},
-      {"POLAR", ErrorTable::Placer},      {"PRODUCT", ErrorTable::Placer},
-      {"FIDELITY", ErrorTable::Placer},   {"RANKABUN", ErrorTable::Placer},
-      {"JUMBLE", ErrorTable::Placer},
-  };
-  for (const auto& e : kEngines)
-    if (engineName == e.name) return e.table;
+#define FW_ENGINE(name, family, table, reader, analysis) \
+  if (engineName == #name) return ErrorTable::table;
+#include "fenwix/formats/engines.def"
+#undef FW_ENGINE
   return ErrorTable::Full;
 }
 

@@ -160,18 +160,9 @@ ReaderProfile readerProfileFor(std::string_view engine) {
     int lastItem;
   };
   static constexpr Entry kEntries[] = {
-      {"PLACER", kLastItemExecutablePath},    {"PRINAX", kLastItemExecutablePath},
-      {"PAIRWISE", kLastItemExecutablePath},  {"MATCORR", kLastItemExecutablePath},
-      {"ROSTER", kLastItemExecutablePath},    {"POLAR", kLastItemExecutablePath},
-      {"PRODUCT", kLastItemExecutablePath},   {"FIDELITY", kLastItemExecutablePath},
-      {"RANKABUN", kLastItemExecutablePath},  {"JUMBLE", kLastItemExecutablePath},
-      {"SCALER", kLastItemSummaryBreakDown},  {"DIRGRAD", kLastItemSummaryBreakDown},
-      {"MARGINS", kLastItemSummaryBreakDown}, {"PERMANOVA", kLastItemFixedPercent},
-      {"MODIFY", kLastItemFixedPercent},      {"LINKAGE", kLastItemFixedPercent},
-      {"DENSITY", kLastItemFixedPercent},     {"NESTEDNESS", kLastItemFixedPercent},
-      {"ACCUM", kLastItemFixedPercent},       {"BLOCKED", kLastItemMRPPPairwise},
-      {"GRPDIFF", kLastItemMRPPPairwise},     {"PORTER", kLastItemExpSingleLine},
-      {"DIGEST", kLastItemExpSingleLine},
+#define FW_ENGINE(name, family, table, reader, analysis) {#name, kLastItem##reader},
+#include "fenwix/formats/engines.def"
+#undef FW_ENGINE
   };
   for (const Entry& e : kEntries)
     if (e.name == engine) return ReaderProfile{e.lastItem, engine == "DIGEST"};

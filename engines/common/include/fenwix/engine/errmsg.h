@@ -58,18 +58,18 @@ enum ErrorContext : int {
   CTX_WRNEWMATRIX = 48,
 };
 
-// The table variants of the engines.
+// The table variants of the engines (which engine writes which: the list of engines,
+// fenwix/formats/engines.def).
 enum class ErrorTable : int {
-  Full = 0,     // PORTER, BLOCKED, GRPDIFF, DIGEST, NESTEDNESS, ACCUM (and the test engine)
-  Linkage = 1,  // PERMANOVA, LINKAGE, DENSITY: no 254; older 186
-  Modify = 2,   // MODIFY: no 247-251, 253, 254; older 186
-  Scaler =
-      3,  // SCALER, DIRGRAD, PAIRWISE, MARGINS, MATCORR: no 247-251, 253, 254; older 186, 241, 243
-  Placer = 4,  // PLACER, PRINAX, ROSTER, POLAR, PRODUCT, FIDELITY, RANKABUN, JUMBLE:
-               // no 247-250, 252, 253, 254; older 186, 241, 243
+  Full = 0,
+  Linkage = 1,  // no 254; older 186
+  Modify = 2,   // no 247-251, 253, 254; older 186
+  Scaler = 3,   // no 247-251, 253, 254; older 186, 241, 243
+  Placer = 4,   // no 247-250, 252, 253, 254; older 186, 241, 243
 };
 
-// The variant of an engine by its name ("SCALER"); unknown names get Full.
+// The variant of an engine by its name ("SCALER"), from the list of engines; unknown
+// names get Full.
 ErrorTable errorTableFor(std::string_view engineName);
 
 // The exact bytes of the error file for the quadruple.

@@ -59,14 +59,15 @@ struct ReaderProfile {
   int lastItem = opt::kLastItem;
   bool digestModifyCopy = false;  // DIGEST's reader also copies ModifyOption
 };
+inline constexpr int kLastItemFull = opt::kLastItem;
 inline constexpr int kLastItemExecutablePath = opt::itemOfKey("ExecutablePath");
 inline constexpr int kLastItemSummaryBreakDown = opt::itemOfKey("SummaryBreakDown");
 inline constexpr int kLastItemFixedPercent = opt::itemOfKey("FixedPercent");
 inline constexpr int kLastItemMRPPPairwise = opt::itemOfKey("MRPPPairwise");
 inline constexpr int kLastItemExpSingleLine = opt::itemOfKey("ExpSingleLine");
 
-// The profile of an engine by its name (SCALER, PORTER, ...); an unknown name reads
-// the whole list.
+// The profile of an engine by its name (SCALER, PORTER, ...), as the list of engines
+// (fenwix/formats/engines.def) gives it; an unknown name reads the whole list.
 ReaderProfile readerProfileFor(std::string_view engine);
 
 // The context of the options reader's version check, for the error reporter.
