@@ -15,6 +15,7 @@
 #include <cstring>
 #include <thread>
 
+#include "fenwix/formats/engines.h"
 #include "fenwix/formats/text.h"
 #include "fenwix/meter_binding.h"
 #include "fenwix/model/paths.h"
@@ -327,9 +328,19 @@ bool EngineRunner::prepareFolder(const RunRequest& req) {
 }
 
 void EngineRunner::clearOutputs(const RunRequest& req) const {
-  if (req.name == "SCALER") deleteIfPresent(files::kTempStress);
-  if (req.name == "RANKABUN") deleteIfPresent(files::kDominance);
-  if (req.name == "DENSITY") deleteIfPresent(files::kDistrib);
+  switch (engineOutput(req.name)) {
+    case EngineOutput::Stress:
+      deleteIfPresent(files::kTempStress);
+      break;
+    case EngineOutput::Dominance:
+      deleteIfPresent(files::kDominance);
+      break;
+    case EngineOutput::Distributions:
+      deleteIfPresent(files::kDistrib);
+      break;
+    default:
+      break;  // the dendrogram and species-area files are read only when written
+  }
   deleteIfPresent(files::kError);
   deleteIfPresent(files::kTemp);
   deleteIfPresent(files::kTemp2);
@@ -392,19 +403,31 @@ void EngineRunner::collectResults(const RunRequest& req, RunOutcome& out) {
     if (fileExists(file(n))) return file(n);
     return std::nullopt;
   };
-  if (req.name == "LINKAGE") {
-    if (req.clusterTwoWay == 0)
-      out.dendrogramFile = present(files::kDendrogram);
-    else
-      out.twoWayFile = present(files::kTwoWay);
+  switch (engineOutput(req.name)) {
+    case EngineOutput::Dendrogram:
+      if (req.clusterTwoWay == 0)
+        out.dendrogramFile = present(files::kDendrogram);
+      else
+        out.twoWayFile = present(files::kTwoWay);
+      break;
+    case EngineOutput::SpeciesArea:
+      out.speciesAreaFile = present(files::kSpeciesArea);
+      break;
+    case EngineOutput::Stress:
+      if (fileExists(file(files::kTempStress))) {
+        if (!copyFile(file(files::kTempStress), file(files::kStress))) return;
+        out.stressFile = file(files::kStress);
+      }
+      break;
+    case EngineOutput::Dominance:
+      out.dominancePresent = fileExists(file(files::kDominance));
+      break;
+    case EngineOutput::Distributions:
+      out.distribFile = present(files::kDistrib);
+      break;
+    case EngineOutput::None:
+      break;
   }
-  if (req.name == "ACCUM") out.speciesAreaFile = present(files::kSpeciesArea);
-  if (req.name == "SCALER" && fileExists(file(files::kTempStress))) {
-    if (!copyFile(file(files::kTempStress), file(files::kStress))) return;
-    out.stressFile = file(files::kStress);
-  }
-  if (req.name == "RANKABUN") out.dominancePresent = fileExists(file(files::kDominance));
-  if (req.name == "DENSITY") out.distribFile = present(files::kDistrib);
   if (req.expectGraphFiles) {
     out.graphRowPresent = fileExists(file(files::kGraphRow));
     out.graphColPresent = out.graphRowPresent && fileExists(file(files::kGraphCol));

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "fenwix/dialogs/shell_forms.h"
+#include "fenwix/formats/engines.h"
 #include "fenwix/model/shell_messages.h"
 #include "fenwix/results/strfile.h"
 #include "fenwix/shell/gauge_session.h"
@@ -126,7 +127,8 @@ void TMainForm::DoFunction(const model::RunRequest& request) {
     if (QWidget* w = GraphWindow("TSpeciesCurvesGraphForm")) w->setProperty("FileRead", false);
     resultHint(o.SuppressSpecGraphMsg, &TMainForm::SpecGraphMsg);
   }
-  if (r.name == "SCALER" && !out.stressFile && Present(StartInFolder + files::kTempStress)) {
+  if (engineOutput(r.name) == EngineOutput::Stress && !out.stressFile &&
+      Present(StartInFolder + files::kTempStress)) {
     EndRun();  // the stress file could not be copied (the user has been told)
     return;
   }
@@ -138,7 +140,7 @@ void TMainForm::DoFunction(const model::RunRequest& request) {
     if (QWidget* w = GraphWindow("TStressGraphForm")) w->setProperty("FileRead", false);
     if (drawable) resultHint(o.SuppressStressGraphMsg, &TMainForm::StressGraphMsg);
   }
-  if (r.name == "RANKABUN" && out.dominancePresent) {
+  if (out.dominancePresent) {
     // The scatterplot window plots the dominance worksheet.
     if (QWidget* w = GraphWindow("TScatterplotForm")) {
       w->setProperty("DominanceMode", true);
