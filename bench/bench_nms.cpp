@@ -211,12 +211,10 @@ void BM_FiftyRandomStarts(benchmark::State& state) {
       static_cast<double>(iterations) * data.pairs.size(), benchmark::Counter::kIsRate);
 }
 
-// As the engine runs them: each start solved in 3, then 2, then 1 dimensions, each
-// lower dimensionality from the first axes of the solution above.
-void BM_FiftyStartsSteppingDown(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
+// As the engine runs them: 50 random starts, each solved in 3, then 2, then 1
+// dimensions, each lower dimensionality from the first axes of the solution above.
+void FiftyStartsSteppingDown(benchmark::State& state, const Ranked& data, int n) {
   constexpr int kAxes = 3;
-  const Ranked data = makeData(n, 100, 42);
   fw::nms::Workspace ws;
   ws.reset(n, kAxes, data.pairs.size());
   std::vector<float> y(static_cast<std::size_t>(n) * kAxes);
@@ -243,10 +241,14 @@ void BM_FiftyStartsSteppingDown(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(iterations), benchmark::Counter::kAvgIterations);
 }
 
-// Data the size of the field's small teaching sets (20 units by 30 species, 24 by 44):
-// 50 random starts, each solved in 3, then 2, then 1 dimensions as the engine runs
-// them, on one kernel path. Arguments: the path (0 one pair at a time, 1 eight pairs),
-// the units and the species.
+void BM_FiftyStartsSteppingDown(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  FiftyStartsSteppingDown(state, makeData(n, 100, 42), n);
+}
+
+// Data the size of the field's small teaching sets (20 units by 30 species, 24 by 44),
+// stepping down as above on one kernel path. Arguments: the path (0 one pair at a time,
+// 1 eight pairs), the units and the species.
 void BM_SmallDataSteppingDown(benchmark::State& state) {
   const auto path = static_cast<fw::nms::KernelPath>(state.range(0));
   const int n = static_cast<int>(state.range(1));
@@ -255,35 +257,11 @@ void BM_SmallDataSteppingDown(benchmark::State& state) {
     state.SkipWithError("no such instructions on this machine");
     return;
   }
-  constexpr int kAxes = 3;
   const Ranked data = makeData(n, p, 42);
   const fw::nms::KernelPath was = fw::nms::kernelPath();
   fw::nms::setKernelPath(path);
-  fw::nms::Workspace ws;
-  ws.reset(n, kAxes, data.pairs.size());
-  std::vector<float> y(static_cast<std::size_t>(n) * kAxes);
-  fw::nms::SolveSettings st;
-  st.maxIterations = 200;
-  st.stable = 0.00001f;
-  fw::eng::NullProgress progress;
-  long iterations = 0;
-  for (auto _ : state) {
-    std::mt19937 rng(7);
-    std::uniform_real_distribution<float> u(0.0f, 100.0f);
-    for (int start = 0; start < 50; ++start) {
-      for (float& v : y) v = u(rng);
-      for (int k = kAxes; k >= 1; --k) {
-        int lastPos = 0;
-        const auto res =
-            fw::nms::solve({y.data(), n, k, n}, data.pairs, data.diss, st, ws, progress, lastPos);
-        benchmark::DoNotOptimize(res.stress);
-        iterations += res.iterations;
-      }
-    }
-  }
+  FiftyStartsSteppingDown(state, data, n);
   fw::nms::setKernelPath(was);
-  state.counters["iterations"] =
-      benchmark::Counter(static_cast<double>(iterations), benchmark::Counter::kAvgIterations);
 }
 
 // One 2-dimensional iteration: 100 iterations from one start, the stability rule off.
