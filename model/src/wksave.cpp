@@ -121,7 +121,9 @@ std::optional<std::pair<BadCell, std::string>> shapeFault(
            written[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)];
   };
   if (rows > 0 && cols > 0 && !p.RowEntity.empty() && !p.ColEntity.empty())
-    for (int row = 2; row < rows + 4; ++row)
+    // The search ends at the first cell without a record, so a declared size as large
+    // as an int can hold never carries the row past what was written.
+    for (int row = 2; static_cast<long long>(row) < static_cast<long long>(rows) + 4; ++row)
       for (int col = row < 4 ? 1 : 0; col <= (row < 4 ? cols : 0); ++col) {
         if (has(row, col)) continue;
         const BadCell cell{row, col, row == 2 ? BadKind::ExpectingType : BadKind::ExpectingLabel};
