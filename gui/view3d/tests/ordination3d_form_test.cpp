@@ -18,6 +18,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QToolTip>
@@ -344,6 +345,9 @@ TEST(Gl, StepsAndTheTimerPassThroughZeroAnd360) {
   w.form->SetContinuous(false, true);
   EXPECT_TRUE(w.form->TimerRunning());
   EXPECT_EQ(w.form->TimerIntervalMs(), 40);
+  // The steps below are taken by hand: the real timer is held, or on a slow machine it
+  // would step once more inside a step's own event processing.
+  w.form->findChild<QTimer*>("Timer")->stop();
   w.form->TimerTimer();
   EXPECT_EQ(w.form->View().yAngle, 359);
   w.form->YCounterClick(1);
