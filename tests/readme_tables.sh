@@ -33,7 +33,7 @@ awk -F'|' '/^[^#]/ {
   }' cmake/layers.txt >"$tmp/layers"
 compare "layer table" "$tmp/layers" "| folder | target | what |"
 
-sed -nE 's/^FW_ENGINE\(([A-Z]+), *([a-z]+), *[A-Za-z]+, *[A-Za-z]+, *[A-Za-z]+, *"(.*)"\) *$/| `\1` | `engines\/\2\/` | \3 |/p' \
+sed -nE 's/^FW_ENGINE\(([A-Z]+), *([a-z]+), *[A-Za-z]+, *[A-Za-z]+, *[A-Za-z]+, *"[^"]*", *"(.*)"\) *$/| `\1` | `engines\/\2\/` | \3 |/p' \
   formats/include/fenwix/formats/engines.def >"$tmp/engines"
 compare "index of engines" "$tmp/engines" "| engine | folder | analysis |"
 

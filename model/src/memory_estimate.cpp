@@ -10,72 +10,119 @@
 
 namespace fw::model {
 
-const std::array<const char*, kMemoryEngineCount> kMemoryEngines{
-    "MODIFY",   "PRODUCT", "JUMBLE",  "MARGINS",  "ACCUM",    "ROSTER",    "POLAR",    "DETREND",
-    "SCALER",   "PLACER",  "PRINAX",  "DIRGRAD",  "LINKAGE",  "GRPDIFF",   "BLOCKED",  "DIVISIVE",
-    "FIDELITY", "MATCORR", "DENSITY", "PAIRWISE", "RANKABUN", "PERMANOVA", "PROFILER", "WIZARD"};
-
-const std::array<const char*, kMemoryOperationCount> kMemoryOperations{"Data Transformations",
-                                                                       "Multiply Matrices *",
-                                                                       "Shuffle Data",
-                                                                       "Row and Column Summary",
-                                                                       "Outlier Analysis",
-                                                                       "Species-Area Curves",
-                                                                       "Species Lists",
-                                                                       "Bray-Curtis",
-                                                                       "DCA (DECORANA)",
-                                                                       "NMS",
-                                                                       "NMS Scores",
-                                                                       "PCA",
-                                                                       "RA",
-                                                                       "CCA *",
-                                                                       "Cluster Analysis",
-                                                                       "MRPP *",
-                                                                       "TWINSPAN",
-                                                                       "Indicator Species Analysis",
-                                                                       "Mantel Test *",
-                                                                       "Blocked MRPP (MRBP) *",
-                                                                       "Distributions",
-                                                                       "Write Distance Matrix",
-                                                                       "Dominance Curves",
-                                                                       "PerMANOVA",
-                                                                       "Wizard",
-                                                                       "Two-way Clustering",
-                                                                       "Weighted Averaging *",
-                                                                       "Profiler *"};
-
 namespace {
+
+// A library that counts and the rows of the estimate that count it.
+struct Module {
+  const char* name;
+  std::string_view rows;  // captions parted by '|'
+};
+
+constexpr std::array<Module, kMemoryEngineCount> kModules{{
+#define FW_ENGINE(name, family, table, reader, output, memory, analysis) {#name, memory},
+#include "fenwix/formats/engines.def"
+#undef FW_ENGINE
+    {"PROFILER", "Profiler *"},
+    {"WIZARD", "Wizard"},
+}};
+
+constexpr std::array<const char*, kMemoryOperationCount> kOperations{"Data Transformations",
+                                                                     "Multiply Matrices *",
+                                                                     "Shuffle Data",
+                                                                     "Row and Column Summary",
+                                                                     "Outlier Analysis",
+                                                                     "Species-Area Curves",
+                                                                     "Species Lists",
+                                                                     "Bray-Curtis",
+                                                                     "DCA (DECORANA)",
+                                                                     "NMS",
+                                                                     "NMS Scores",
+                                                                     "PCA",
+                                                                     "RA",
+                                                                     "CCA *",
+                                                                     "Cluster Analysis",
+                                                                     "MRPP *",
+                                                                     "TWINSPAN",
+                                                                     "Indicator Species Analysis",
+                                                                     "Mantel Test *",
+                                                                     "Blocked MRPP (MRBP) *",
+                                                                     "Distributions",
+                                                                     "Write Distance Matrix",
+                                                                     "Dominance Curves",
+                                                                     "PerMANOVA",
+                                                                     "Wizard",
+                                                                     "Two-way Clustering",
+                                                                     "Weighted Averaging *",
+                                                                     "Profiler *"};
+
+constexpr bool NamesRow(std::string_view rows, std::string_view caption) {
+  while (!rows.empty()) {
+    const std::size_t bar = rows.find('|');
+    if (rows.substr(0, bar) == caption) return true;
+    if (bar == std::string_view::npos) break;
+    rows.remove_prefix(bar + 1);
+  }
+  return false;
+}
+
+// For each row, the module whose memory row names it; -1 when none does, -2 when more
+// than one does (both refused below).
+constexpr std::array<int, kMemoryOperationCount> LibraryOfRows() {
+  std::array<int, kMemoryOperationCount> library{};
+  for (std::size_t op = 0; op < kOperations.size(); ++op) {
+    library[op] = -1;
+    for (std::size_t m = 0; m < kModules.size(); ++m)
+      if (NamesRow(kModules[m].rows, kOperations[op]))
+        library[op] = library[op] == -1 ? static_cast<int>(m) : -2;
+  }
+  return library;
+}
+constexpr std::array<int, kMemoryOperationCount> kLibraryOf = LibraryOfRows();
+
+constexpr std::size_t RowsNamed(std::string_view rows) {
+  return rows.empty() ? 0 : 1 + static_cast<std::size_t>(std::count(rows.begin(), rows.end(), '|'));
+}
+
+// Every row is named by one module, and no module names anything else (a caption not a
+// row, or one twice, would make more names than rows).
+constexpr bool EveryRowHasOneLibrary() {
+  std::size_t names = 0;
+  for (const Module& m : kModules) names += RowsNamed(m.rows);
+  return names == kOperations.size() &&
+         std::none_of(kLibraryOf.begin(), kLibraryOf.end(), [](int m) { return m < 0; });
+}
+static_assert(EveryRowHasOneLibrary(),
+              "each row of the memory estimate is named by exactly one memory row of the list");
+
+// The index of the row captioned `caption`, known at compile time.
+consteval std::size_t Row(std::string_view caption) {
+  for (std::size_t op = 0; op < kOperations.size(); ++op)
+    if (kOperations[op] == caption) return op;
+  throw "not a row of the memory estimate";
+}
+
+constexpr std::array<const char*, kMemoryEngineCount> ModuleNames() {
+  std::array<const char*, kMemoryEngineCount> names{};
+  for (std::size_t m = 0; m < kModules.size(); ++m) names[m] = kModules[m].name;
+  return names;
+}
 
 constexpr double kLibrarySlack = 51200;
 constexpr double kMegabyte = 1048576;
 constexpr double kMargin = 0.048828125;  // 50 KB in megabytes
 
-enum Engine : int {
-  kModify,
-  kProduct,
-  kJumble,
-  kMargins,
-  kAccum,
-  kRoster,
-  kPolar,
-  kDetrend,
-  kScaler,
-  kPlacer,
-  kPrinax,
-  kDirgrad,
-  kLinkage,
-  kGrpdiff,
-  kBlocked,
-  kDivisive,
-  kFidelity,
-  kMatcorr,
-  kDensity,
-  kPairwise,
-  kRankabun,
-  kPermanova,
-  kProfiler,
-  kWizard
-};
+}  // namespace
+
+const std::array<const char*, kMemoryEngineCount> kMemoryEngines = ModuleNames();
+const std::array<const char*, kMemoryOperationCount> kMemoryOperations = kOperations;
+
+int MemoryLibrary(std::string_view name) {
+  for (std::size_t m = 0; m < kModules.size(); ++m)
+    if (name == kModules[m].name) return static_cast<int>(m);
+  return -1;
+}
+
+namespace {
 
 // A runs text read as a whole number (leading blanks and a sign allowed); 0 when it
 // is not one.
@@ -125,57 +172,63 @@ std::array<double, kMemoryOperationCount> RequiredMegabytes(const MatrixSizes& m
                                                             const RandomizationRuns& x) {
   const double R = m.mainRows, C = m.mainCols, r = m.secondRows, s = m.secondCols;
   const double RC = R * C, RR = R * R, maxRC = std::max(R, C);
-  auto D = [&d](Engine e) { return d[static_cast<std::size_t>(e)]; };
+  // The size of the library that the row counts.
+  auto D = [&d](std::size_t row) { return d[static_cast<std::size_t>(kLibraryOf[row])]; };
   const double nmsX = x.nms ? 24 * (x.nmsRuns + 1) : 0;
   const double pcaX = x.pca ? 44 * (x.pcaRuns + 1) : 0;
   const double ccaX = x.cca ? 24 * (x.ccaRuns + 1) : 0;
   const double permX = x.permanova ? 16 * (x.permanovaRuns + 1) : 0;
 
-  const double transformations = 31 * maxRC + 4 * RC + D(kModify) + 8 * R + 8 * C;
-  const double multiply = maxRC + 4 * RC + D(kProduct) + 4 * r * s + 4 * C * s +
+  const double transformations =
+      31 * maxRC + 4 * RC + D(Row("Data Transformations")) + 8 * R + 8 * C;
+  const double multiply = maxRC + 4 * RC + D(Row("Multiply Matrices *")) + 4 * r * s + 4 * C * s +
                           8 * (R + C + r + s) + std::max(r, s) + 4 * r;
-  const double summary = 21 * maxRC + 4 * RC + D(kMargins) + 8 * R + 8 * C;
-  const double dca = 120 * maxRC + D(kDetrend) + 8 * RC + 8 * R + 8 * C;
-  const double linkage = 4 * RR + D(kLinkage) + 4 * RC + 76 * R + 9 * C;
+  const double summary = 21 * maxRC + 4 * RC + D(Row("Row and Column Summary")) + 8 * R + 8 * C;
+  const double dca = 120 * maxRC + D(Row("DCA (DECORANA)")) + 8 * RC + 8 * R + 8 * C;
+  const double linkage = 4 * RR + D(Row("Cluster Analysis")) + 4 * RC + 76 * R + 9 * C;
   const double sqrtR = std::sqrt(R);
 
   std::array<double, kMemoryOperationCount> bytes{
       transformations,
       multiply,
-      4 * RC + D(kJumble) + 16 * R + 9 * C,
+      4 * RC + D(Row("Shuffle Data")) + 16 * R + 9 * C,
       summary,
       summary,
-      4 * RC + D(kAccum) + 24 * R + 21 * C,
-      4 * RC + D(kRoster) + 8 * R + 17 * C + 42000,
-      2 * (RR - R) + std::max(4 * RR + 16 * R, 4 * RC + 8 * R + 9 * C) + D(kPolar) + 8 * R,
+      4 * RC + D(Row("Species-Area Curves")) + 24 * R + 21 * C,
+      4 * RC + D(Row("Species Lists")) + 8 * R + 17 * C + 42000,
+      2 * (RR - R) + std::max(4 * RR + 16 * R, 4 * RC + 8 * R + 9 * C) + D(Row("Bray-Curtis")) +
+          8 * R,
       dca,
-      2 * (RR - R) + 8 * R + D(kScaler) + 76 +
+      2 * (RR - R) + 8 * R + D(Row("NMS")) + 76 +
           std::max(10 * (RR - R) + 36 * R + 5600, 4 * RC + 9 * C + 8 * R) + nmsX,
-      40 * C + D(kPlacer) + 4 * RC + 36 * R + 14 * R * (R - 1) + 1320,
-      8 * C * C + 4 * RC + D(kPrinax) + 20 * R + 29 * C + 8 * (R + C) + pcaX,
+      40 * C + D(Row("NMS Scores")) + 4 * RC + 36 * R + 14 * R * (R - 1) + 1320,
+      8 * C * C + 4 * RC + D(Row("PCA")) + 20 * R + 29 * C + 8 * (R + C) + pcaX,
       dca,
-      s * s + 4 * RC + D(kDirgrad) + 4 * R * s + 72 * R + 33 * C + 8 * r + 29 * s + ccaX,
+      s * s + 4 * RC + D(Row("CCA *")) + 4 * R * s + 72 * R + 33 * C + 8 * r + 29 * s + ccaX,
       linkage,
-      D(kGrpdiff) + std::max(8 * RR + 16 * R + 16 * C, std::max(s, C) + 8 * std::max(r + s, R + C) +
-                                                           std::max(4 * r * s, 4 * RC) + 12 * R),
-      140 * std::max(5 * C, R) + D(kDivisive) + 8 * RC,
-      4 * RC + D(kFidelity) + 21 * R + 72 * C + 4 * r,
+      D(Row("MRPP *")) +
+          std::max(8 * RR + 16 * R + 16 * C, std::max(s, C) + 8 * std::max(r + s, R + C) +
+                                                 std::max(4 * r * s, 4 * RC) + 12 * R),
+      140 * std::max(5 * C, R) + D(Row("TWINSPAN")) + 8 * RC,
+      4 * RC + D(Row("Indicator Species Analysis")) + 21 * R + 72 * C + 4 * r,
       0,  // Mantel test: its two parts are turned into megabytes apart, below
-      8 * sqrtR + 56 * R * sqrtR + 16 * RC + D(kBlocked) + 8 * RR + 56 * R + 16 * C,
-      maxRC + 4 * RC + D(kDensity) + 8 * (R + C) + 74 * x.curveSteps,
-      4 * RR + 2 * maxRC + 4 * RC + D(kPairwise) + 8 * (R + C) + 16 * R + 8 * C,
-      maxRC + 4 * RC + D(kRankabun) + 8 * (R + C) + 48 * R,
-      4 * RR + maxRC + 4 * RC + D(kPermanova) + 8 * (R + C) + 52 * R + permX,
-      maxRC + 4 * RC + D(kWizard) + 12800 + 8 * (R + C),
-      std::max(4 * C * C, 4 * RR) + D(kLinkage) + 4 * RC + 98 * std::max(C, R),
+      8 * sqrtR + 56 * R * sqrtR + 16 * RC + D(Row("Blocked MRPP (MRBP) *")) + 8 * RR + 56 * R +
+          16 * C,
+      maxRC + 4 * RC + D(Row("Distributions")) + 8 * (R + C) + 74 * x.curveSteps,
+      4 * RR + 2 * maxRC + 4 * RC + D(Row("Write Distance Matrix")) + 8 * (R + C) + 16 * R + 8 * C,
+      maxRC + 4 * RC + D(Row("Dominance Curves")) + 8 * (R + C) + 48 * R,
+      4 * RR + maxRC + 4 * RC + D(Row("PerMANOVA")) + 8 * (R + C) + 52 * R + permX,
+      maxRC + 4 * RC + D(Row("Wizard")) + 12800 + 8 * (R + C),
+      std::max(4 * C * C, 4 * RR) + D(Row("Two-way Clustering")) + 4 * RC + 98 * std::max(C, R),
       multiply,
-      4 * RR + std::max(C, R) + 4 * std::max(r * s, RC) + D(kProfiler) + 8 * (R + C) + 8 * (r + s) +
-          24 * R};
+      4 * RR + std::max(C, R) + 4 * std::max(r * s, RC) + D(Row("Profiler *")) + 8 * (R + C) +
+          8 * (r + s) + 24 * R};
 
   std::array<double, kMemoryOperationCount> mb{};
   for (std::size_t i = 0; i < mb.size(); ++i) mb[i] = bytes[i] / kMegabyte;
-  constexpr std::size_t kMantel = 18;
-  mb[kMantel] = (40 * r + D(kMatcorr) + 9 * s) / kMegabyte + 4 * (RR + r * r + r * s) / kMegabyte;
+  constexpr std::size_t kMantel = Row("Mantel Test *");
+  mb[kMantel] =
+      (40 * r + D(Row("Mantel Test *")) + 9 * s) / kMegabyte + 4 * (RR + r * r + r * s) / kMegabyte;
   return mb;
 }
 

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string_view>
+
 #include "fw_test.h"
 
 namespace fw::model {
@@ -19,20 +22,66 @@ std::size_t Op(const char* label) {
   return 0;
 }
 
+std::size_t Lib(const char* name) {
+  const int slot = MemoryLibrary(name);
+  if (slot < 0) ADD_FAILURE() << name;
+  return slot < 0 ? 0 : static_cast<std::size_t>(slot);
+}
+
 TEST(MemoryEstimate, LibrarySizesAreTheFileSizePlus51200AndZeroWhenMissing) {
   fwtest::TempDir dir;
   fwtest::writeFile(dir / "MODIFY.so", std::string(100, 'x'));
   fwtest::writeFile(dir / "WIZARD.so", std::string(7, 'x'));
   const LibrarySizes d = ReadLibrarySizes(dir.path());
-  EXPECT_EQ(d[0], 51300);   // MODIFY
-  EXPECT_EQ(d[23], 51207);  // WIZARD
-  EXPECT_EQ(d[1], 0);       // PRODUCT: no file
+  EXPECT_EQ(d[Lib("MODIFY")], 51300);
+  EXPECT_EQ(d[Lib("WIZARD")], 51207);
+  EXPECT_EQ(d[Lib("PRODUCT")], 0);        // no file
+  EXPECT_EQ(MemoryLibrary("METER"), -1);  // the gauge is no analysis library
+}
+
+// Which rows grow when one library is large: each analysis counts the library of the
+// engine that runs it, and the engines with no row of their own count nowhere.
+TEST(MemoryEstimate, EachRowCountsTheLibraryOfTheEngineThatRunsIt) {
+  struct Case {
+    const char* library;
+    std::set<std::string_view> rows;
+  };
+  const Case cases[] = {
+      {"SCALER", {"NMS"}},
+      {"PLACER", {"NMS Scores"}},
+      {"DETREND", {"DCA (DECORANA)", "RA"}},
+      {"LINKAGE", {"Cluster Analysis", "Two-way Clustering"}},
+      {"MARGINS", {"Row and Column Summary", "Outlier Analysis"}},
+      {"PRODUCT", {"Multiply Matrices *", "Weighted Averaging *"}},
+      {"MATCORR", {"Mantel Test *"}},
+      {"DIRGRAD", {"CCA *"}},
+      {"GRPDIFF", {"MRPP *"}},
+      {"BLOCKED", {"Blocked MRPP (MRBP) *"}},
+      {"DIVISIVE", {"TWINSPAN"}},
+      {"WIZARD", {"Wizard"}},
+      {"PROFILER", {"Profiler *"}},
+      {"PORTER", {}},
+      {"DIGEST", {}},
+      {"NESTEDNESS", {}},
+  };
+  const MatrixSizes m{10, 5, 10, 3};
+  const auto base = RequiredMegabytes(m, LibrarySizes{}, {});
+  for (const Case& c : cases) {
+    LibrarySizes d{};
+    d[Lib(c.library)] = 1048576;
+    const auto mb = RequiredMegabytes(m, d, {});
+    for (std::size_t op = 0; op < mb.size(); ++op) {
+      const bool counts = c.rows.count(kMemoryOperations[op]) != 0;
+      EXPECT_DOUBLE_EQ(mb[op], base[op] + (counts ? 1 : 0))
+          << c.library << " in " << kMemoryOperations[op];
+    }
+  }
 }
 
 TEST(MemoryEstimate, EmptyMatricesNeedOnlyTheLibraryAndTheConstantTerm) {
   LibrarySizes d{};
-  d[5] = 60000;   // ROSTER
-  d[8] = 100000;  // SCALER
+  d[Lib("ROSTER")] = 60000;
+  d[Lib("SCALER")] = 100000;
   const auto mb = RequiredMegabytes({}, d, {});
   EXPECT_DOUBLE_EQ(mb[Op("Species Lists")] * kMb, 60000 + 42000);
   EXPECT_DOUBLE_EQ(mb[Op("NMS")] * kMb, 100000 + 5676);

@@ -223,7 +223,7 @@ const EngineCase kEngines[] = {
 // only after PORTER has written their input.
 TEST(ValueSweep, TakesEveryEngineOfTheList) {
   const std::string_view listed[] = {
-#define FW_ENGINE(name, family, table, reader, output, analysis) #name,
+#define FW_ENGINE(name, family, table, reader, output, memory, analysis) #name,
 #include "fenwix/formats/engines.def"
 #undef FW_ENGINE
   };

@@ -84,7 +84,7 @@ bool numberLineWritten(int code, int number) {
 }  // namespace
 
 ErrorTable errorTableFor(std::string_view engineName) {
-#define FW_ENGINE(name, family, table, reader, output, analysis) \
+#define FW_ENGINE(name, family, table, reader, output, memory, analysis) \
   if (engineName == #name) return ErrorTable::table;
 #include "fenwix/formats/engines.def"
 #undef FW_ENGINE

@@ -160,7 +160,7 @@ ReaderProfile readerProfileFor(std::string_view engine) {
     int lastItem;
   };
   static constexpr Entry kEntries[] = {
-#define FW_ENGINE(name, family, table, reader, output, analysis) {#name, kLastItem##reader},
+#define FW_ENGINE(name, family, table, reader, output, memory, analysis) {#name, kLastItem##reader},
 #include "fenwix/formats/engines.def"
 #undef FW_ENGINE
   };

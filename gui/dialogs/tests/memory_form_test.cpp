@@ -28,7 +28,8 @@ class MemoryForm : public ::testing::Test {
  protected:
   void SetUp() override {
     fwgui::App();
-    figures.libraries[0] = 1048576;                    // MODIFY, slack included
+    // MODIFY's library, slack included.
+    figures.libraries[static_cast<std::size_t>(model::MemoryLibrary("MODIFY"))] = 1048576;
     figures.availableBytes = 6 * 1048576ull + 524288;  // 6.5 MB: 6 whole megabytes
     figures.runs.nms = true;
     figures.runs.nmsRuns = 999;

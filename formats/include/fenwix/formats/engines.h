@@ -18,7 +18,7 @@ enum class EngineOutput : int {
 
 // The output of the engine `name`; None for a name not in the list.
 constexpr EngineOutput engineOutput(std::string_view name) {
-#define FW_ENGINE(engine, family, table, reader, output, analysis) \
+#define FW_ENGINE(engine, family, table, reader, output, memory, analysis) \
   if (name == #engine) return EngineOutput::output;
 #include "fenwix/formats/engines.def"
 #undef FW_ENGINE

@@ -8,20 +8,31 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "fenwix/model/settings.h"
 
 namespace fw::model {
 
-inline constexpr int kMemoryEngineCount = 24;
+// The libraries whose sizes count: the engines of the list (fenwix/formats/engines.def),
+// in its order, then the two helper modules PROFILER and WIZARD, which are counted when
+// their library is present.
+inline constexpr int kMemoryEngineCount =
+#define FW_ENGINE(name, family, table, reader, output, memory, analysis) 1 +
+#include "fenwix/formats/engines.def"
+#undef FW_ENGINE
+    2;
 inline constexpr int kMemoryOperationCount = 28;
 
-// The engines whose library sizes count, in this order.
+// The libraries' names, in kMemoryEngineCount's order.
 extern const std::array<const char*, kMemoryEngineCount> kMemoryEngines;
+// The slot of the library `name` in those, or -1 for a name not among them.
+int MemoryLibrary(std::string_view name);
 // The operations' labels, in the dialog's order.
 extern const std::array<const char*, kMemoryOperationCount> kMemoryOperations;
 
 // Library size: the file <folder>/<NAME>.so plus 51200 bytes, or 0 when there is none.
+// Each operation counts the library whose memory row names it (the list's memory column).
 using LibrarySizes = std::array<double, kMemoryEngineCount>;
 LibrarySizes ReadLibrarySizes(const std::filesystem::path& programFolder);
 
