@@ -167,6 +167,8 @@ TEST_F(Frame, TheEnvironmentCanCancelAHeadlessGauge) {
   EXPECT_FALSE(exists(fw::files::kResult));
 }
 
+// A run that fails before its report holds anything of its own (beyond the banner and the
+// header) leaves the previous report, and the error file says so.
 TEST_F(Frame, FailuresAreReportedOnceThroughTheErrorFile) {
   struct {
     const char* command;
@@ -184,10 +186,14 @@ TEST_F(Frame, FailuresAreReportedOnceThroughTheErrorFile) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.command);
     fs::remove(work_ / fw::files::kError);
+    writeFile(work_ / fw::files::kResult, "the previous report");
     writeFile(work_ / fw::files::kTestEngineCommand, std::string(c.command) + "\r\n");
     run();
-    EXPECT_EQ(error(), c.error);
-    EXPECT_EQ(result(), kHeader);  // what was written before the failure stays
+    // The reporting routines (the size check) write the error file before the frame
+    // learns of the report; the frame's own report carries the note.
+    const bool byFrame = std::string_view(c.command).substr(0, 4) != "size";
+    EXPECT_EQ(error(), std::string(c.error) + (byFrame ? kKept : ""));
+    EXPECT_EQ(result(), "the previous report");
   }
   // A run right after a failed one starts clean (the program removed the error file).
   fs::remove(work_ / fw::files::kError);
@@ -195,6 +201,77 @@ TEST_F(Frame, FailuresAreReportedOnceThroughTheErrorFile) {
   run();
   EXPECT_FALSE(exists(fw::files::kError));
   EXPECT_EQ(result(), std::string(kHeader) + kCompleted);
+}
+
+// A failed run that has reported something of its own puts its report in place as far as
+// it came, ending with what went wrong, over a previous report or none.
+TEST_F(Frame, AFailedRunsPartialReportEndsWithWhatWentWrong) {
+  for (const bool previous : {true, false}) {
+    SCOPED_TRACE(previous ? "over a report" : "no report before");
+    fs::remove(work_ / fw::files::kError);
+    fs::remove(work_ / fw::files::kResult);
+    if (previous) writeFile(work_ / fw::files::kResult, "the previous report");
+    writeFile(work_ / fw::files::kTestEngineCommand, "line 12 rows read\r\nfail 5 1 1\r\n");
+    run();
+    const std::string what = "Error reading main matrix.\r\n Row:     1\r\nMatrix too small.\r\n";
+    EXPECT_EQ(error(), what);
+    EXPECT_EQ(result(), std::string(kHeader) + "12 rows read\r\n\r\n" + what);
+  }
+}
+
+// The first of two stages keeps the previous report when it succeeds (the second stage's
+// report replaces it), and puts its own in place when it fails.
+TEST_F(Frame, TheFirstOfTwoStagesLeavesTheReportToTheSecond) {
+  writeFile(work_ / fw::files::kResult, "the previous report");
+  writeFile(work_ / fw::files::kTestEngineCommand, "first\r\n");
+  run();
+  EXPECT_FALSE(exists(fw::files::kError)) << error();
+  EXPECT_EQ(result(), "the previous report");
+
+  writeFile(work_ / fw::files::kTestEngineCommand, "first\r\nline DECO.FIL\r\nfail 76 0 0\r\n");
+  run();
+  const std::string what = "Delete empty columns from matrix, then rerun\r\n";
+  EXPECT_EQ(error(), what);
+  EXPECT_EQ(result(), std::string(kHeader) + "DECO.FIL\r\n\r\n" + what);
+}
+
+// The disk filling while the run writes another file than the report: the previous report
+// stays, and the error file is written whole, naming the file and the full disk, also when
+// the room the run holds for it is less than it asks for. A file system of its own where
+// mounting is allowed, and the write limit standing in for it.
+TEST_F(Frame, ADiskThatFillsWhileAnotherFileIsWrittenKeepsThePreviousReport) {
+  const std::string full = "OTHER.TXT: not enough space on the disk\r\n" + std::string(kKept);
+  fwtest::SmallDisk disk(work_ / "small", 256);
+  if (disk) {
+    fwtest::ChangeDir into(disk.path());
+    writeFile(disk.path() / fw::files::kOptions, "5.0\r\n");
+    writeFile(disk.path() / fw::files::kResult, "the previous report");
+    writeFile(disk.path() / fw::files::kTestEngineCommand,
+              "line 12 rows read\r\nfill OTHER.TXT 200000\r\n");
+    disk.fill(12 * 1024);  // less than the room for the error report asks for
+    run();
+    EXPECT_EQ(readFile(disk.path() / fw::files::kResult), "the previous report");
+    EXPECT_EQ(readFile(disk.path() / fw::files::kError),
+              "Error writing temporary file.\r\nCould not write " + full);
+    EXPECT_FALSE(fs::exists(disk.path() / fw::files::kErrorReserve));
+  }
+  writeFile(work_ / fw::files::kResult, "the previous report");
+  writeFile(work_ / fw::files::kTestEngineCommand, "line 12 rows read\r\nwrite OTHER.TXT 5000\r\n");
+  fwtest::WriteLimit limit(2000, "OTHER.TXT");
+  run();
+  EXPECT_EQ(result(), "the previous report");
+  EXPECT_EQ(error(), "Error writing temporary file.\r\nCould not write " + full);
+}
+
+// The note that the previous report stays is given only while RESULT.TXT is the file the
+// run found: a report put there meanwhile by another hand is not the run before's.
+TEST_F(Frame, TheNoteOfAKeptReportIsTrue) {
+  writeFile(work_ / fw::files::kResult, "the previous report");
+  writeFile(work_ / fw::files::kTestEngineCommand, "line own\r\nreplace another report\r\n");
+  meter_.cancelAfter(1);  // at the caption after the commands
+  run();
+  EXPECT_EQ(error(), "Program interrupted by user.\r\n");
+  EXPECT_EQ(result(), "another report");
 }
 
 TEST_F(Frame, MissingOptionsEndTheRunBeforeTheResultFile) {

@@ -3,6 +3,7 @@
 // value with exact ties to even, and never looks at the locale.
 #include "fenwix/formats/format.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <stdexcept>
@@ -701,12 +702,14 @@ std::string listLine(std::initializer_list<FmtArg> args) {
 bool TextOut::open(const std::filesystem::path& path, bool append) {
   close();
   ok_ = true;
+  written_ = heading_ = 0;
   file_.reset(platform::OpenWorkingFile(path, append));
   return file_ != nullptr;
 }
 
 bool TextOut::openReplacing(const std::filesystem::path& path) {
   close();
+  written_ = heading_ = 0;
   ok_ = replace_.open(path, files::IsWorkingFileName(path.filename().string())
                                 ? platform::Links::Replace
                                 : platform::Links::WriteThrough);
@@ -714,6 +717,7 @@ bool TextOut::openReplacing(const std::filesystem::path& path) {
 }
 
 void TextOut::raw(std::string_view bytes) {
+  written_ += bytes.size();
   if (replace_.isOpen()) {
     if (!replace_.write(bytes)) ok_ = false;
     return;
@@ -722,8 +726,10 @@ void TextOut::raw(std::string_view bytes) {
     ok_ = false;
     return;
   }
-  if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file_.get()) != bytes.size())
+  if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file_.get()) != bytes.size()) {
+    platform::NoteWriteError(errno);
     ok_ = false;
+  }
 }
 
 void TextOut::write(const Format& f, std::initializer_list<FmtArg> args) {
@@ -753,7 +759,10 @@ bool TextOut::close() {
   }
   if (!file_) return ok_;
   std::FILE* f = file_.release();
-  if (std::fclose(f) != 0) ok_ = false;
+  if (std::fclose(f) != 0) {
+    platform::NoteWriteError(errno);
+    ok_ = false;
+  }
   return ok_;
 }
 

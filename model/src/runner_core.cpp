@@ -43,24 +43,6 @@ bool fileExists(const fs::path& p) {
   return fs::exists(p, ec);
 }
 
-// Which file a name held when asked: its device, inode and change time (none when absent).
-struct FileStamp {
-  bool present = false;
-  dev_t device = 0;
-  ino_t inode = 0;
-  timespec changed{};
-  bool operator==(const FileStamp& o) const {
-    return present == o.present && device == o.device && inode == o.inode &&
-           changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
-  }
-};
-
-FileStamp stampOf(const fs::path& p) {
-  struct stat st {};
-  if (::lstat(p.c_str(), &st) != 0) return {};
-  return {true, st.st_dev, st.st_ino, st.st_ctim};
-}
-
 // What a run that was killed left in its working folder: the room its error report held
 // and the new files it was writing beside the working files (".RESULT.TXT.~a1B2c3").
 void removeLeftovers(const fs::path& folder) {
@@ -269,13 +251,14 @@ RunOutcome EngineRunner::run(const RunRequest& req) {
   if (!holdFolder(out) || !prepareFolder(req)) return out;
 
   out.stage = RunStage::EngineMissing;
-  const FileStamp reportBefore = stampOf(file(files::kResult));
+  const platform::FileStamp reportBefore = platform::StampOf(file(files::kResult));
   if (!runEngines(req, out)) return out;
 
   if (host_.endBeep()) host_.beep(false);
   out.resultPresent = fileExists(file(files::kResult));
   if (fileExists(file(files::kError))) {
-    reportFailure(out, reportBefore.present && stampOf(file(files::kResult)) == reportBefore);
+    reportFailure(out,
+                  reportBefore.present && platform::StampOf(file(files::kResult)) == reportBefore);
     return out;
   }
   out.stage = RunStage::Succeeded;

@@ -230,12 +230,17 @@ TEST_F(RunnerTest, AnEmptyErrorFileSaysWhatFailed) {
   fwtest::SmallDisk disk(work / "small");
   if (!disk) GTEST_SKIP() << "no small disk can be mounted here";
   fwtest::writeFile(disk.path() / fw::files::kError, "");
-  disk.fill();
-  EXPECT_EQ(errorBoxText(disk.path() / fw::files::kError),
-            "The analysis stopped: its results and its error message could not be written.\r"
-            "Could not write " +
-                (disk.path() / fw::files::kError).string() +
-                ": not enough space on the disk.\rFree some space and run the analysis again.");
+  // No block left, and a few left that a short file cannot have: both are a full disk.
+  for (const unsigned long long left : {0ull, 8ull * 1024}) {
+    fs::remove(disk.path() / ".filler");
+    disk.fill(left);
+    EXPECT_EQ(errorBoxText(disk.path() / fw::files::kError),
+              "The analysis stopped: its results and its error message could not be written.\r"
+              "Could not write " +
+                  (disk.path() / fw::files::kError).string() +
+                  ": not enough space on the disk.\rFree some space and run the analysis again.")
+        << left;
+  }
 }
 
 TEST_F(RunnerTest, LibraryProblemsGiveTheirMessages) {

@@ -7,6 +7,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -112,28 +113,94 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& file) {
   return bytes;
 }
 
+namespace {
+
+std::atomic<std::uint64_t> g_spaceRefusals{0};
+
+constexpr std::uint64_t kSmallestReserve = 1024;
+// A short file of a few blocks: what an error report and its like need.
+constexpr off_t kShortFileBytes = 16384;
+
+bool noSpace(int error) { return error == ENOSPC || error == EDQUOT; }
+
+// Whether the disk of `folder` refuses a short file: one made without a name (it never
+// shows in the folder) and its blocks asked for. False when it cannot be asked so.
+bool refusesShortFile(const std::filesystem::path& folder) {
+  const int fd =
+      ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd < 0) return noSpace(errno);
+  const int error = ::posix_fallocate(fd, 0, kShortFileBytes);
+  ::close(fd);
+  return noSpace(error);
+}
+
+}  // namespace
+
 bool DiskFull(const std::filesystem::path& folder) {
   struct statvfs st {};
   if (::statvfs(folder.empty() ? "." : folder.c_str(), &st) != 0) return false;
   // A file system that counts no files at all (f_files 0) sets no limit on them.
-  return st.f_bavail == 0 || (st.f_files > 0 && st.f_favail == 0);
+  if (st.f_bavail == 0 || (st.f_files > 0 && st.f_favail == 0)) return true;
+  return refusesShortFile(folder);
+}
+
+std::uint64_t SpaceRefusals() { return g_spaceRefusals.load(std::memory_order_relaxed); }
+
+void NoteWriteError(int error) {
+  if (noSpace(error)) g_spaceRefusals.fetch_add(1, std::memory_order_relaxed);
 }
 
 SpaceReserve::SpaceReserve(const std::filesystem::path& file, std::uint64_t bytes) {
   const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return;
-  const bool got = ::posix_fallocate(fd, 0, static_cast<off_t>(bytes)) == 0;
+  // A nearly full disk still gives what it has: a report is a few hundred bytes.
+  std::uint64_t size = bytes;
+  while (size > 0 && ::posix_fallocate(fd, 0, static_cast<off_t>(size)) != 0)
+    size = size / 2 >= kSmallestReserve ? size / 2 : 0;
   ::close(fd);
-  if (got)
+  if (size > 0) {
     file_ = file;
-  else
+    bytes_ = size;
+  } else {
     ::unlink(file.c_str());
+  }
 }
 
 void SpaceReserve::release() {
   if (file_.empty()) return;
   ::unlink(file_.c_str());
   file_.clear();
+  bytes_ = 0;
+}
+
+WriteFailure WriteIntoReserve(const std::filesystem::path& reserve,
+                              const std::filesystem::path& target, std::string_view bytes) {
+  const auto failed = [&](Step step, int error) {
+    return WriteFailure{step, {error, std::generic_category()}, target};
+  };
+  const int fd = ::open(reserve.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return failed(Step::Create, errno);
+  struct stat st {};
+  int error = ::fstat(fd, &st) != 0 ? errno : 0;
+  // Only the blocks already held: anything more would ask the full disk for new ones.
+  if (error == 0 && (!S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) < bytes.size()))
+    error = ENOSPC;
+  if (error == 0) error = writeAll(fd, bytes);
+  if (error == 0 && ::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) error = errno;
+  if (error == 0 && ::fchmod(fd, newFileMode()) != 0) error = errno;
+  if (error == 0 && ::fsync(fd) != 0) error = errno;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error != 0) return failed(Step::Write, error);
+  if (::rename(reserve.c_str(), target.c_str()) != 0) return failed(Step::Rename, errno);
+  return {};
+}
+
+FileStamp StampOf(const std::filesystem::path& file) {
+  struct stat st {};
+  if (::lstat(file.c_str(), &st) != 0) return {};
+  return {true, static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+          static_cast<std::int64_t>(st.st_ctim.tv_sec),
+          static_cast<std::int64_t>(st.st_ctim.tv_nsec)};
 }
 
 std::optional<std::uint64_t> FileTime(const std::filesystem::path& file) {
@@ -251,6 +318,7 @@ ReplaceFile& ReplaceFile::operator=(ReplaceFile&& other) noexcept {
 }
 
 bool ReplaceFile::fail(Step step, int error) {
+  NoteWriteError(error);
   if (!failure_) failure_ = {step, {error, std::generic_category()}, target_};
   return false;
 }

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <functional>
 
@@ -90,6 +91,46 @@ TEST(Platform, AFullDiskFailsTheWriteAndKeepsTheOldFile) {
   EXPECT_TRUE(out.commit().noSpace());
   EXPECT_EQ(fwtest::readFile(file), "old content");
   EXPECT_EQ(entries(dir.path()), 2u);
+}
+
+// Every write the disk refuses for want of space is counted, whichever file it was and
+// whoever wrote it; other failures are not.
+TEST(Platform, WritesTheDiskRefusedAreCounted) {
+  fwtest::TempDir dir;
+  const std::uint64_t before = fw::platform::SpaceRefusals();
+  EXPECT_TRUE(fw::platform::ReplaceFileContents(dir / "no folder" / "a", "x"));
+  EXPECT_EQ(fw::platform::SpaceRefusals(), before);
+  {
+    fwtest::WriteLimit full(2, "b.txt");
+    EXPECT_TRUE(fw::platform::ReplaceFileContents(dir / "b.txt", "xyz"));
+  }
+  EXPECT_EQ(fw::platform::SpaceRefusals(), before + 1);
+  fw::platform::NoteWriteError(EIO);
+  fw::platform::NoteWriteError(EDQUOT);
+  fw::platform::NoteWriteError(ENOSPC);
+  EXPECT_EQ(fw::platform::SpaceRefusals(), before + 3);
+}
+
+// The room held for a report becomes the report, cut to its length; a report longer than
+// the room, or no room at all, is refused and leaves the target as it was.
+TEST(Platform, ARoomHeldBecomesTheFileWrittenIntoIt) {
+  fwtest::TempDir dir;
+  const auto room = dir / ".room", target = dir / "REPORT.ERR";
+  fwtest::writeFile(target, "old");
+  EXPECT_TRUE(fw::platform::WriteIntoReserve(room, target, "new"));
+  fw::platform::SpaceReserve reserve(room, 4096);
+  ASSERT_TRUE(reserve.held());
+  EXPECT_TRUE(fw::platform::WriteIntoReserve(room, target, std::string(4097, 'x')).noSpace());
+  EXPECT_EQ(fwtest::readFile(target), "old");
+  EXPECT_FALSE(fw::platform::WriteIntoReserve(room, target, "new\r\n"));
+  EXPECT_EQ(fwtest::readFile(target), "new\r\n");
+  EXPECT_FALSE(std::filesystem::exists(room));
+  // The mode of a new file, not the reserve's private one.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  struct stat st {};
+  ASSERT_EQ(::stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
 }
 
 TEST(Platform, DiscardAndFailedRenameLeaveTheTargetAlone) {

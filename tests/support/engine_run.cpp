@@ -211,7 +211,9 @@ std::string EngineRun::told() const {
 
 bool EngineRun::has(const std::string& name) const { return fs::exists(dir_ / name); }
 std::string EngineRun::read(const std::string& name) const { return readFile(dir_ / name); }
-std::string EngineRun::result() const { return read(fw::files::kResult); }
+std::string EngineRun::result() const {
+  return has(fw::files::kResult) ? read(fw::files::kResult) : "";
+}
 std::string EngineRun::error() const {
   return has(fw::files::kError) ? read(fw::files::kError) : "";
 }

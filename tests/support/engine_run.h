@@ -99,7 +99,7 @@ class EngineRun {
   std::filesystem::path operator/(const std::string& name) const { return dir_ / name; }
   bool has(const std::string& name) const;
   std::string read(const std::string& name) const;
-  std::string result() const;  // RESULT.TXT
+  std::string result() const;  // RESULT.TXT, or "" when there is none
   std::string error() const;   // the error file, or "" when there is none
 
  private:

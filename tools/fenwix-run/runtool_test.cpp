@@ -241,6 +241,99 @@ TEST(FenwixRun, AKilledRunLeavesThePreviousReportAndTheNextRunClearsUp) {
   EXPECT_EQ(leftovers(), std::vector<std::string>{});
 }
 
+// fenwix-run of a DCA (PORTER's DECO.FIL, then DETREND) killed in its second stage: the
+// report of the run before stays whole, not the first stage's export note, and the next run
+// there clears what the killed one left. The gauge's log is a pipe read for every call of
+// the first stage and the first of the second, then left unread, so that the run stands
+// still at its next gauge call.
+TEST(FenwixRun, ARunKilledInItsSecondStageLeavesThePreviousReport) {
+  fwtest::TempDir work, logs, firstOnly;
+  const fs::path dune = fwtest::sourceDir() / "engines/secondstage/tests/reference/dune.wk1";
+  // The DCA command's run: PORTER writes DECO.FIL, DETREND follows.
+  const auto dca = [&](const fs::path& programs) {
+    return std::vector<std::string>{
+        "--program-dir", programs.string(), "--start-in", work.path().string(),
+        "--main",        dune.string(),     "--set",      "ImportExportOption=2",
+        "--set",         "FileType=2",      "--set",      "ExportName=DECO.FIL",
+        "--set",         "DCARA=1",         "PORTER"};
+  };
+  const std::string exe = (fwtest::programDir() / "fenwix-run").string();
+  // The first stage's gauge calls: the DCA with a program folder that has no second stage.
+  for (const char* lib : {fw::files::kGaugeLibrary, "PORTER.so"})
+    fs::create_symlink(fwtest::programDir() / lib, firstOnly / lib);
+  const fs::path countLog = logs / "first.log";
+  std::string first = "FW_METER_LOG=" + countLog.string() + " " + exe;
+  for (const auto& a : dca(firstOnly.path())) first += " " + a;
+  first += " >" + (logs / "first.txt").string() + " 2>&1";
+  EXPECT_NE(std::system(first.c_str()), 0);  // the second stage is missing
+  const std::size_t firstCalls = fwtest::lines(fwtest::readFile(countLog)).size();
+  ASSERT_GT(firstCalls, 0u);
+
+  fwtest::writeFile(work / fw::files::kResult, "the previous report");
+  const fs::path pipe = logs / "gauge.log";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  std::vector<std::string> args = dca(fwtest::programDir());
+  args.insert(args.begin(), exe);
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> env{"FW_METER_LOG=" + pipe.string()};
+  for (char** e = environ; *e; ++e)
+    if (std::string_view(*e).substr(0, 13) != "FW_METER_LOG=") env.emplace_back(*e);
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  pid_t child = 0;
+  ASSERT_EQ(::posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), envp.data()), 0);
+
+  // Every call of the first stage and the first of the second come through.
+  std::size_t calls = 0;
+  char chunk[4096];
+  bool reached = true;
+  while (calls < firstCalls + 1) {
+    pollfd in{reader, POLLIN, 0};
+    if (::poll(&in, 1, 60000) != 1) {  // a bound for a broken run, no timing
+      reached = false;
+      break;
+    }
+    const ssize_t n = ::read(reader, chunk, sizeof chunk);
+    if (n > 0) {
+      calls += static_cast<std::size_t>(std::count(chunk, chunk + n, '\n'));
+    } else if (n == 0) {
+      int status = 0;
+      if (::waitpid(child, &status, WNOHANG) == child) {  // the run ended before its second stage
+        child = 0;
+        reached = false;
+        break;
+      }
+      ::usleep(1000);  // no writer between two calls: wait for the next
+    }
+  }
+  ::close(reader);
+  if (child != 0) {
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status));
+  }
+  ASSERT_TRUE(reached) << "the run never reached its second stage";
+
+  EXPECT_EQ(fwtest::readFile(work / fw::files::kResult), "the previous report");
+  EXPECT_FALSE(fs::exists(work / fw::files::kError));
+  EXPECT_TRUE(fs::exists(work / fw::files::kDecoFil));
+
+  const ToolRun next = tool(dca(fwtest::programDir()));
+  ASSERT_EQ(next.code, 0) << next.err;
+  EXPECT_NE(fwtest::readFile(work / fw::files::kResult).find("DETRENDED CORRESPONDENCE ANALYSIS"),
+            std::string::npos);
+  for (const auto& e : fs::directory_iterator(work.path())) {
+    const std::string n = e.path().filename().string();
+    EXPECT_TRUE(n[0] != '.' || n == fw::files::kRunLock) << n;
+  }
+}
+
 TEST(FenwixRun, TheExecutableExitsWithTheRunsCode) {
   fwtest::TempDir work;
   const std::string exe = (fwtest::programDir() / "fenwix-run").string();

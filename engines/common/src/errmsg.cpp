@@ -9,6 +9,7 @@
 
 #include "errtable.h"
 #include "fenwix/formats/format.h"
+#include "fenwix/platform/files.h"
 #include "fenwix/workfiles.h"
 
 namespace fw::eng {
@@ -153,12 +154,19 @@ bool writeText(const std::filesystem::path& file, const std::string& text) {
 
 }  // namespace
 
-bool writeErrorFile(const std::filesystem::path& file, const EngineError& e, ErrorTable table) {
+std::string errorReportText(const EngineError& e, ErrorTable table) {
   std::string text = errorFileText(e, table);
   if (!e.detail.empty()) appendLines(text, e.detail);
+  return text;
+}
+
+bool writeErrorFile(const std::filesystem::path& file, const EngineError& e, ErrorTable table) {
+  const std::string text = errorReportText(e, table);
   if (writeText(file, text)) return true;
-  // A full disk: the room the run held beside the report is given up for it.
+  // A full disk: the room the run held beside the report becomes the report, so that no
+  // new block is needed; a report longer than that room gets it freed and one more try.
   const std::filesystem::path reserve = file.parent_path() / files::kErrorReserve;
+  if (!platform::WriteIntoReserve(reserve, file, text)) return true;
   std::error_code ec;
   if (!std::filesystem::remove(reserve, ec)) return false;
   return writeText(file, text);

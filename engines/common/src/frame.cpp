@@ -48,6 +48,8 @@ std::filesystem::path folderOf(const void* self) {
 
 RunContext::RunContext(std::string engine, const void* self)
     : reserve_(files::kErrorReserve, files::kErrorReserveBytes),
+      reportBefore_(platform::StampOf(files::kResult)),
+      spaceRefusalsBefore_(platform::SpaceRefusals()),
       engine_(std::move(engine)),
       table_(errorTableFor(engine_)),
       folder_(folderOf(self)),
@@ -124,35 +126,54 @@ bool RunContext::bindGauge() {
   return true;
 }
 
-void RunContext::finish() {
+void RunContext::notePreviousKept() {
+  // Only while RESULT.TXT is the very file that was there when this run began.
+  if (!reportBefore_.present || platform::StampOf(files::kResult) != reportBefore_) return;
+  err.detail += (err.detail.empty() ? "" : "\n");
+  err.detail += kPreviousReportKept;
+}
+
+void RunContext::noteWriteFailure(const platform::WriteFailure& why) {
+  // The file and why, a full disk whatever failure it caused first.
+  if (!why || (!err.detail.empty() && !why.noSpace())) return;
+  platform::WriteFailure named = why;
+  std::error_code ec;
+  named.file = std::filesystem::absolute(named.file, ec);
+  if (err.detail.find(named.reason()) != std::string::npos) return;
+  err.detail += (err.detail.empty() ? "" : "\n") + named.message();
+}
+
+void RunContext::settleReport() {
   // The report is written beside RESULT.TXT and put in place here, so that the previous
-  // report stays whole until the new one is. A failed run's report goes in place as far
-  // as it was written (it says what went wrong); a cancelled run's is dropped. A report
-  // that could not be written completely must not pass for a success: it is reported,
-  // with its file and why, unless an earlier failure already explains the run.
-  if (result.isOpen()) {
-    // The message says so when a report was there before and stays.
-    std::error_code ec;
-    const bool previous = std::filesystem::exists(files::kResult, ec);
-    const auto kept = [&] {
-      if (!previous) return;
-      err.detail += (err.detail.empty() ? "" : "\n");
-      err.detail += kPreviousReportKept;
-    };
-    if (err.code == kErrCancelled) {
-      result.discard();
-      kept();
-    } else if (!result.close()) {
-      if (!failed()) fail(-4, CTX_WRRESULT);  // "Error writing to output file."
-      // The file and why, a full disk whatever failure it caused first.
-      platform::WriteFailure why = result.failure();
-      why.file = std::filesystem::absolute(why.file, ec);
-      if (why && (err.detail.empty() || why.noSpace()) &&
-          err.detail.find(why.reason()) == std::string::npos)
-        err.detail += (err.detail.empty() ? "" : "\n") + why.message();
-      kept();
-    }
+  // report stays whole until the new one is. It is dropped when the run was cancelled, when
+  // the disk refused any of its writes (whichever file met the full disk), when it failed
+  // before writing anything of its own beyond the banner and header, and when it is the
+  // first of two stages and succeeded. A failed run's report that goes in place ends with
+  // what went wrong. A report that could not be written completely must not pass for a
+  // success: it is reported, with its file and why, unless an earlier failure explains the
+  // run.
+  const bool diskFilled = platform::SpaceRefusals() != spaceRefusalsBefore_;
+  const bool drop =
+      failed() ? err.code == kErrCancelled || diskFilled || !result.beyondHeading() : firstStage_;
+  if (drop) {
+    if (failed()) noteWriteFailure(result.failure());
+    result.discard();
+    if (failed()) notePreviousKept();
+    return;
   }
+  if (failed()) {
+    result.line();
+    result.raw(errorReportText(err, table_));
+  }
+  if (!result.close()) {
+    if (!failed()) fail(-4, CTX_WRRESULT);  // "Error writing to output file."
+    noteWriteFailure(result.failure());
+    notePreviousKept();
+  }
+}
+
+void RunContext::finish() {
+  if (result.isOpen()) settleReport();
   if (failed() && !err.reported) {
     ERRMSG(err, table_);
     err.reported = true;

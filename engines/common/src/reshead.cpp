@@ -80,11 +80,13 @@ std::string completionLines(const RunTime& t) {
 
 void RESHEAD(TextOut& out, std::string_view title, const Clock& clock) {
   out.raw(resultHeader(title, clock()));
+  out.markHeading();
 }
 
 RunTime RUNSTAMP(TextOut& out, int kind, std::string_view title, const Clock& clock) {
   const RunTime t = clock();
   out.raw(kind == 1 ? resultHeader(title, t) : completionLines(t));
+  if (kind == 1) out.markHeading();
   return t;
 }
 

@@ -2,6 +2,7 @@
 // output's buffer, written out in large blocks, so that a matrix costs one pass.
 #include "fenwix/engine/wkwrite.h"
 
+#include <cerrno>
 #include <cmath>
 #include <utility>
 
@@ -47,6 +48,7 @@ bool WkOutput::flush() {
     if (replace_.isOpen()) {
       if (!replace_.write(buf_) || !replace_.flush()) failed_ = true;
     } else if (std::fwrite(buf_.data(), 1, buf_.size(), file_) != buf_.size()) {
+      platform::NoteWriteError(errno);
       failed_ = true;
     }
   }
@@ -63,8 +65,12 @@ bool WkOutput::close() {
     if (!ok) replace_.discard();
     return ok && !replace_.commit();
   }
-  if (std::fflush(file_) != 0) ok = false;
-  if (std::fclose(file_) != 0) ok = false;
+  int error = std::fflush(file_) != 0 ? errno : 0;
+  if (std::fclose(std::exchange(file_, nullptr)) != 0 && error == 0) error = errno;
+  if (error != 0) {
+    platform::NoteWriteError(error);
+    ok = false;
+  }
   file_ = nullptr;
   return ok;
 }

@@ -173,3 +173,27 @@ TEST(ErrorFile, OnAFullDiskTheReportTakesTheRoomTheRunHeld) {
   EXPECT_EQ(text.substr(0, errorFileText(e).size()), errorFileText(e));
   EXPECT_NE(text.find("RESULT.TXT: not enough space on the disk"), std::string::npos);
 }
+
+// A disk with less room than the run asks to hold (12 KiB of 16): the run holds what there
+// is, and the report is written into that room, with no block left on the disk.
+TEST(ErrorFile, ANearlyFullDiskStillHoldsRoomForTheReport) {
+  fwtest::TempDir dir;
+  fwtest::SmallDisk disk(dir / "disk");
+  if (!disk) GTEST_SKIP() << "no small disk can be mounted here";
+  const std::filesystem::path file = disk.path() / fw::files::kError;
+  EngineError e;
+  e.set(kErrWriteTemp, CTX_WRTEMP);
+  e.detail = "Could not write CCA.LOG: not enough space on the disk";
+  disk.fill(12 * 1024);
+  fw::platform::SpaceReserve reserve(disk.path() / fw::files::kErrorReserve,
+                                     fw::files::kErrorReserveBytes);
+  ASSERT_TRUE(reserve.held());
+  EXPECT_EQ(reserve.bytes(), 8u * 1024);
+  std::filesystem::remove(disk.path() / ".filler");
+  disk.fill();
+  ASSERT_TRUE(writeErrorFile(file, e));
+  EXPECT_EQ(fwtest::readFile(file),
+            "Error writing temporary file.\r\nError writing temporary file.\r\n"
+            "Could not write CCA.LOG: not enough space on the disk\r\n");
+  EXPECT_FALSE(std::filesystem::exists(disk.path() / fw::files::kErrorReserve));
+}

@@ -434,6 +434,8 @@ void Run::exportFile() {
   OptionDecoder d(ctx.err, opt);
   const int dcara = d.inRange(opt.DCARA, 0, kMaxDcara);
   if (!d.ok()) return ctx.fail(ctx.err.code, ctx.err.context, ctx.err.row);
+  // DECO.FIL for DCA, RA or TWINSPAN: the second stage's report is the run's.
+  if (dcara >= 1) ctx.firstOfTwoStages();
   fs::path sheet;
   if (dcara >= 1)
     sheet = fw::files::kWork;

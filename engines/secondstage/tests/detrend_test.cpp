@@ -9,11 +9,15 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "engine_run.h"
 #include "fenwix/engine/graphfile.h"
 #include "fenwix/formats/fields.h"
+#include "fenwix/meter_binding.h"
+#include "fenwix/model/optionsfile.h"
+#include "fenwix/model/runner_core.h"
 #include "fenwix/secondstage/community.h"
 #include "fenwix/workfiles.h"
 #include "fw_test.h"
@@ -409,6 +413,62 @@ TEST(Detrend, CancelAtAnyGaugeCallLeavesNoScoresBehind) {
     EXPECT_FALSE(run.has(fw::files::kGraphRow));
     EXPECT_FALSE(run.has(fw::files::kGraphCol));
     EXPECT_EQ(run.result(), before);  // the report of the run before stays whole
+  }
+}
+
+// The program's runner with a host that lets the first stage run and cancels the second
+// at its first gauge call.
+class SecondStageCancelled final : public fw::model::RunnerHost {
+ public:
+  explicit SecondStageCancelled(const fw::model::AnalysisOptions& options) : options_(options) {}
+  void showError(const std::string& text) override { shown.push_back(text); }
+  bool askYesNo(const std::string& text) override {
+    shown.push_back(text);
+    return false;
+  }
+  bool writeOptions(const fs::path& file, std::string& why) override {
+    const std::error_code ec = fw::model::WriteOptionsFile(options_, file, '.');
+    if (ec) why = ec.message();
+    return !ec;
+  }
+  void setImportOptions(const std::string&, const std::string&) override {}
+  void gaugeLoaded(const fw::meter::GaugeLibrary& gauge) override {
+    EXPECT_TRUE(gauge.cancelAfter(++loads == 2 ? 0 : -1));
+  }
+  void engineFailed() override { resultShown = true; }
+
+  std::vector<std::string> shown;
+  int loads = 0;
+  bool resultShown = false;
+
+ private:
+  const fw::model::AnalysisOptions& options_;
+};
+
+// DCA and TWINSPAN with their second stage cancelled: RESULT.TXT is the report of the run
+// before, not the first stage's export note, and the message says so truly.
+TEST(Detrend, ACancelledSecondStageKeepsThePreviousReport) {
+  for (const int dcara : {1, 3}) {
+    SCOPED_TRACE(dcara);
+    SecondStageRun run(dcara);
+    run.request.runDivisive = dcara == 3;
+    ASSERT_TRUE(run.run()) << run.error();
+    const std::string before = run.result();
+    ASSERT_NE(before.find(dcara == 3 ? "TWINSPAN" : "DETRENDED"), std::string::npos) << before;
+
+    SecondStageCancelled host(run.options);
+    fwtest::ChangeDir keep(fs::current_path());
+    fw::model::EngineRunner runner(fwtest::programDir(), run.path(), host);
+    const fw::model::RunOutcome outcome = runner.run(run.request);
+    EXPECT_EQ(host.loads, 2);
+    EXPECT_EQ(outcome.stage, fw::model::RunStage::EngineFailed);
+    const std::string kept =
+        "Program interrupted by user.\r\nThe report of this run was not kept: RESULT.TXT still "
+        "holds the report of the run before.\r\n";
+    EXPECT_EQ(run.error(), kept);
+    EXPECT_EQ(run.result(), before);
+    EXPECT_FALSE(host.resultShown);  // the report shown is still the one before
+    EXPECT_TRUE(run.has(fw::files::kDecoFil));
   }
 }
 

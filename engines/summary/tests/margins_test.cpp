@@ -352,4 +352,25 @@ TEST(MarginsErrors, EachEndsTheRunWithItsMessage) {
   }
 }
 
+// An options file that MARGINS cannot read, after a good run of another analysis in the
+// folder: the run has nothing of its own to report, and the report before stays.
+TEST(MarginsErrors, AnUnreadableOptionsFileKeepsThePreviousReport) {
+  fwtest::EngineRun run("RANKABUN");
+  run.main(fwtest::matrixByRows(3, 4, {5, 3, 1, 0, 4, 4, 2, 1, 9, 0, 3, 3}));
+  ASSERT_TRUE(run.run()) << run.error();
+  const std::string before = run.result();
+  ASSERT_FALSE(before.empty());
+
+  run.request.name = "MARGINS";
+  run.set({"RowColOutliersOption=2", "Cutoff=abc"});
+  EXPECT_FALSE(run.run());
+  EXPECT_EQ(run.result(), before);
+  const std::string e = run.error();
+  EXPECT_NE(e.find("Error reading Fenwix options file."), std::string::npos) << e;
+  EXPECT_NE(e.find("The report of this run was not kept: RESULT.TXT still holds the report of "
+                   "the run before.\r\n"),
+            std::string::npos)
+      << e;
+}
+
 }  // namespace

@@ -158,6 +158,11 @@ class TextOut {
   void discard();  // a replacement is dropped; a plain file keeps what was written
   // Why a replacement could not be opened, written or put in place (empty otherwise).
   const platform::WriteFailure& failure() const { return replace_.failure(); }
+  // Bytes written since the file was opened, and how many of them were its heading (a
+  // report's banner and header), marked by the writer of the heading.
+  std::uint64_t written() const { return written_; }
+  void markHeading() { heading_ = written_; }
+  bool beyondHeading() const { return written_ > heading_; }
 
  private:
   struct Closer {
@@ -166,6 +171,8 @@ class TextOut {
   std::unique_ptr<std::FILE, Closer> file_;
   platform::ReplaceFile replace_;
   bool ok_ = true;
+  std::uint64_t written_ = 0;
+  std::uint64_t heading_ = 0;
   std::string buf_;
 };
 

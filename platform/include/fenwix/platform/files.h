@@ -33,6 +33,18 @@ inline constexpr std::uint64_t kFileTimeUnixEpoch = 116444736000000000ULL;
 // cannot be found.
 std::optional<std::uint64_t> FileTime(const std::filesystem::path& file);
 
+// Which file a name holds when asked: its device, inode and change time (none when absent).
+// Two stamps are equal when the name still holds the same file, unchanged in its metadata;
+// a replacement renamed into place is another file.
+struct FileStamp {
+  bool present = false;
+  std::uint64_t device = 0, inode = 0;
+  std::int64_t changedSeconds = 0, changedNanoseconds = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+// The stamp of `file` itself (a symbolic link is not followed).
+FileStamp StampOf(const std::filesystem::path& file);
+
 // The bytes of a file as they are: the one way the program and the engines read a whole
 // file. nullopt when it is missing or cannot be opened or read.
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& file);
@@ -108,13 +120,23 @@ class ReplaceFile {
 };
 
 // True when the disk that holds `folder` has no room left for a new block (or a new file)
-// for a user without privileges; false when it has, or when it cannot be asked.
+// for a user without privileges, or refuses a short file of a few blocks; false when it has
+// the room, or when it cannot be asked.
 bool DiskFull(const std::filesystem::path& folder);
 
+// How many writes of this process the disk refused for want of space (ENOSPC, or EDQUOT
+// for a full quota): every write through this layer counts, and writers of their own
+// (stdio) tell theirs with NoteWriteError. A run that compares the count at its start and
+// its end learns that the disk filled while it wrote, whichever file met it and however
+// much room was given back since.
+std::uint64_t SpaceRefusals();
+// Counts `error` when it is the disk's refusal for want of space; other errors are not kept.
+void NoteWriteError(int error);
+
 // Room held on a disk for a short file that must still be written when the disk fills up
-// (an engine's error report): a hidden file of the given size allocated when made, removed
-// by release() just before that file is written, and by the destructor. Holds nothing when
-// the room could not be had (the disk was full already).
+// (an engine's error report): a hidden file allocated when made, as large as asked or, on a
+// disk with less room, the largest of the halves down to 1 KiB that fits; removed by
+// release() and by the destructor. Holds nothing when not even that could be had.
 class SpaceReserve {
  public:
   SpaceReserve() = default;
@@ -123,11 +145,20 @@ class SpaceReserve {
   SpaceReserve(const SpaceReserve&) = delete;
   SpaceReserve& operator=(const SpaceReserve&) = delete;
   bool held() const { return !file_.empty(); }
+  std::uint64_t bytes() const { return bytes_; }  // the room held, 0 when none
   void release();
 
  private:
   std::filesystem::path file_;
+  std::uint64_t bytes_ = 0;
 };
+
+// Turns the room a SpaceReserve holds at `reserve` into `target` with `bytes` as its whole
+// content: written into the blocks already allocated, cut to its length and renamed over
+// the target, so that a full disk need give no new block. Fails (and leaves the target as
+// it was) when there is no reserve or `bytes` need more room than it holds.
+WriteFailure WriteIntoReserve(const std::filesystem::path& reserve,
+                              const std::filesystem::path& target, std::string_view bytes);
 
 // The whole of `bytes` as the new content of `target`.
 WriteFailure ReplaceFileContents(const std::filesystem::path& target, std::string_view bytes,

@@ -79,8 +79,12 @@ inline std::string errorFileText(const EngineError& e, ErrorTable table = ErrorT
   return errorFileText(e.code, e.context, e.row, e.name, table);
 }
 
-// Writes (replaces) `file` with the error file text. When the disk is full, the room the
-// run holds in the same folder (files::kErrorReserve) is given up and the write tried
+// The whole error file for `e`: errorFileText, then the detail lines, each ended by CR LF.
+std::string errorReportText(const EngineError& e, ErrorTable table = ErrorTable::Full);
+
+// Writes (replaces) `file` with errorReportText. When the disk is full, the room the run
+// holds in the same folder (files::kErrorReserve) is written with the report and renamed
+// over `file`; when the report does not fit in it, the room is given up and the write tried
 // once more. False when it could not be written; the report is then dropped, and the
 // process goes on.
 bool writeErrorFile(const std::filesystem::path& file, const EngineError& e,

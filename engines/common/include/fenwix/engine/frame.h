@@ -125,6 +125,12 @@ class RunContext {
   // CHKSIZE; false when refused (already reported, the run just returns).
   bool chksize(std::int64_t n, std::int64_t p, int mode);
 
+  // This run is the first of two (an export that a second-stage engine reads): its report
+  // goes in place only when it fails. On success the previous report stays until the
+  // second stage puts its own in place, so that a second stage cancelled, killed or
+  // stopped by a full disk leaves the report of the run before.
+  void firstOfTwoStages() { firstStage_ = true; }
+
   // Files deleted when the run ends (scratch files).
   void scratch(std::filesystem::path file) { scratch_.push_back(std::move(file)); }
 
@@ -137,8 +143,18 @@ class RunContext {
   void finish();
 
  private:
+  // The report put in place or dropped as the run ended (see finish()).
+  void settleReport();
+  // A dropped report: the error file says so when the previous one is still there.
+  void notePreviousKept();
+  void noteWriteFailure(const platform::WriteFailure& why);
+
   // Held from the start of the run to its end, so that a report still fits on a full disk.
   platform::SpaceReserve reserve_;
+  // RESULT.TXT as the run found it, and the disk's refusals until then.
+  platform::FileStamp reportBefore_;
+  std::uint64_t spaceRefusalsBefore_ = 0;
+  bool firstStage_ = false;
   std::string engine_;
   ErrorTable table_;
   std::filesystem::path folder_;
