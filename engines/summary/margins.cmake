@@ -13,7 +13,7 @@ fw_add_gtest(margins_tests
   ENV "FW_TEST_CLOCK=2026-03-09 14:05:07")
 # The test reaches the library's own headers.
 target_include_directories(margins_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
-add_dependencies(margins_tests MARGINS)
+add_dependencies(margins_tests MARGINS RANKABUN)
 if(TARGET METER)
   add_dependencies(margins_tests METER)
 endif()

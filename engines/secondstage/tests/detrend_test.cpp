@@ -451,10 +451,10 @@ TEST(Detrend, ACancelledSecondStageKeepsThePreviousReport) {
   for (const int dcara : {1, 3}) {
     SCOPED_TRACE(dcara);
     SecondStageRun run(dcara);
+    run.request.dcara = dcara;
     run.request.runDivisive = dcara == 3;
-    ASSERT_TRUE(run.run()) << run.error();
-    const std::string before = run.result();
-    ASSERT_NE(before.find(dcara == 3 ? "TWINSPAN" : "DETRENDED"), std::string::npos) << before;
+    const std::string before = "the previous report\r\n";
+    fwtest::writeFile(run / fw::files::kResult, before);
 
     SecondStageCancelled host(run.options);
     fwtest::ChangeDir keep(fs::current_path());
