@@ -3,7 +3,9 @@
 #include "fenwix/model/runner_core.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -156,6 +158,37 @@ TEST_F(RunnerTest, AHeldFolderIsLeftAsItWasWhileAnotherFolderRuns) {
   RunOutcome elsewhere = EngineRunner(prog.path(), other.path(), host).run(req);
   EXPECT_EQ(elsewhere.stage, RunStage::Succeeded);
   EXPECT_EQ(fwtest::readFile(other / fw::files::kResult), "result\r\n");
+}
+
+// A folder whose lock file cannot be made says why: one the user may not write is said to
+// need writing; another failure (a folder at the lock file's name) gives the system's text.
+TEST_F(RunnerTest, AnUnlockableFolderSaysWhyItCannotBeUsed) {
+  const std::string folder = work.path().string();
+  RunRequest req;
+  req.name = "RUNOK";
+  if (::geteuid() != 0) {  // permissions do not bind root
+    ::chmod(work.path().c_str(), 0555);
+    RunOutcome out = runner().run(req);
+    ::chmod(work.path().c_str(), 0755);
+    EXPECT_EQ(out.stage, RunStage::Refused);
+    EXPECT_EQ(out.message,
+              "Could not lock the working folder\r" + folder +
+                  "\r(its lock file .fenwix5-run.lock: Permission denied)\rThe working folder "
+                  "must be writable: make it writable, or choose a working folder you can "
+                  "write to.\rThe analysis was not run.");
+  }
+  fs::create_directory(work / fw::files::kRunLock);
+  host.errors.clear();
+  RunOutcome out = runner().run(req);
+  EXPECT_EQ(out.stage, RunStage::Refused);
+  EXPECT_EQ(host.errors, std::vector<std::string>{"Could not lock the working folder\r" + folder +
+                                                  "\r(its lock file .fenwix5-run.lock: Is a "
+                                                  "directory)\rThe analysis was not run."});
+  EXPECT_EQ(msg::CannotLockFolder(folder, "Read-only file system", EROFS, "Not done."),
+            "Could not lock the working folder\r" + folder +
+                "\r(its lock file .fenwix5-run.lock: Read-only file system)\rThe working folder "
+                "must be writable: make it writable, or choose a working folder you can write "
+                "to.\rNot done.");
 }
 
 TEST_F(RunnerTest, TheLockLastsAsLongAsTheOutcomeWhateverTheEnd) {
