@@ -89,6 +89,11 @@ class CommandHost {
   }
 };
 
+// `work` run with whatever it throws caught, so that a failure in work done beside the
+// program's thread never ends the program: empty when it ran to its end, else a message
+// saying what stopped it.
+std::string RunCaught(const std::function<void()>& work);
+
 // What the File menu's commands need beyond the command frame.
 class FileCommandHost : public CommandHost {
  public:
@@ -105,10 +110,5 @@ class FileCommandHost : public CommandHost {
     return RunCaught([&] { work([] { return false; }); });
   }
 };
-
-// `work` run with whatever it throws caught, so that a failure in work done beside the
-// program's thread never ends the program: empty when it ran to its end, else a message
-// saying what stopped it.
-std::string RunCaught(const std::function<void()>& work);
 
 }  // namespace fw::commands
