@@ -278,9 +278,10 @@ bool EngineRunner::holdFolder(RunOutcome& out) {
   auto lock = std::make_shared<platform::FileLock>(file(files::kRunLock));
   if (!*lock) {
     out.stage = RunStage::Refused;
-    out.message = lock->state() == platform::FileLock::State::Busy
-                      ? msg::RunInProgress(startIn_.string())
-                      : msg::CannotLockFolder(startIn_.string(), lock->error());
+    out.message =
+        lock->state() == platform::FileLock::State::Busy
+            ? msg::RunInProgress(startIn_.string())
+            : msg::CannotLockFolder(startIn_.string(), lock->error(), lock->errorNumber());
     host_.showError(out.message);
     return false;
   }

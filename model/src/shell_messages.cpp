@@ -1,6 +1,8 @@
 // Texts of the shell's messages.
 #include "fenwix/model/shell_messages.h"
 
+#include <cerrno>
+
 #include "fenwix/workfiles.h"
 
 namespace fw::model::msg {
@@ -43,9 +45,16 @@ std::string EmptyErrorFile(std::string_view errorFile, bool diskFull) {
          file + " is empty or cannot be read.\rIts results may be missing or incomplete.";
 }
 
-std::string CannotLockFolder(std::string_view folder, std::string_view why) {
+std::string CannotLockFolder(std::string_view folder, std::string_view why, int errorNumber,
+                             std::string_view notDone) {
+  // Every run writes its files there: a folder the user may not write takes none of them.
+  const bool refused = errorNumber == EACCES || errorNumber == EPERM || errorNumber == EROFS;
   return "Could not lock the working folder\r" + std::string(folder) + "\r(its lock file " +
-         files::kRunLock + ": " + std::string(why) + ")\rThe analysis was not run.";
+         files::kRunLock + ": " + std::string(why) + ")\r" +
+         (refused ? "The working folder must be writable: make it writable, or choose a "
+                    "working folder you can write to.\r"
+                  : "") +
+         std::string(notDone);
 }
 
 std::string NoHelpPage(int context) {

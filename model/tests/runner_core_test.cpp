@@ -3,11 +3,14 @@
 #include "fenwix/model/runner_core.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <set>
+#include <system_error>
 
 #include "fenwix/model/shell_messages.h"
 #include "fenwix/platform/file_lock.h"
@@ -156,6 +159,38 @@ TEST_F(RunnerTest, AHeldFolderIsLeftAsItWasWhileAnotherFolderRuns) {
   RunOutcome elsewhere = EngineRunner(prog.path(), other.path(), host).run(req);
   EXPECT_EQ(elsewhere.stage, RunStage::Succeeded);
   EXPECT_EQ(fwtest::readFile(other / fw::files::kResult), "result\r\n");
+}
+
+// A folder whose lock file cannot be made says why: one the user may not write is said to
+// need writing; another failure (a folder at the lock file's name) gives the system's text.
+TEST_F(RunnerTest, AnUnlockableFolderSaysWhyItCannotBeUsed) {
+  const std::string folder = work.path().string();
+  const auto refusal = [&](int error, const char* notDone, bool writable) {
+    return "Could not lock the working folder\r" + folder +
+           "\r(its lock file .fenwix5-run.lock: " + std::generic_category().message(error) + ")\r" +
+           (writable ? ""
+                     : "The working folder must be writable: make it writable, or choose a "
+                       "working folder you can write to.\r") +
+           notDone;
+  };
+  RunRequest req;
+  req.name = "RUNOK";
+  if (::geteuid() != 0) {  // permissions do not bind root
+    ::chmod(work.path().c_str(), 0555);
+    RunOutcome out = runner().run(req);
+    ::chmod(work.path().c_str(), 0755);
+    EXPECT_EQ(out.stage, RunStage::Refused);
+    EXPECT_EQ(out.message, refusal(EACCES, "The analysis was not run.", false));
+  }
+  fs::create_directory(work / fw::files::kRunLock);
+  host.errors.clear();
+  RunOutcome out = runner().run(req);
+  EXPECT_EQ(out.stage, RunStage::Refused);
+  EXPECT_EQ(host.errors,
+            std::vector<std::string>{refusal(EISDIR, "The analysis was not run.", true)});
+  EXPECT_EQ(
+      msg::CannotLockFolder(folder, std::generic_category().message(EROFS), EROFS, "Not done."),
+      refusal(EROFS, "Not done.", false));
 }
 
 TEST_F(RunnerTest, TheLockLastsAsLongAsTheOutcomeWhateverTheEnd) {

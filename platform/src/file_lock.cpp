@@ -37,7 +37,8 @@ FileLock::FileLock(const std::filesystem::path& file) {
   fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
   struct stat st {};
   if (fd_ < 0 || ::fstat(fd_, &st) != 0) {
-    error_ = std::error_code(errno, std::generic_category()).message();
+    errno_ = errno;
+    error_ = std::error_code(errno_, std::generic_category()).message();
     state_ = State::Failed;
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
@@ -79,7 +80,8 @@ FileLock::FileLock(FileLock&& other) noexcept
       ino_(other.ino_),
       state_(std::exchange(other.state_, State::Free)),
       acrossProcesses_(std::exchange(other.acrossProcesses_, false)),
-      error_(std::move(other.error_)) {}
+      error_(std::move(other.error_)),
+      errno_(other.errno_) {}
 
 FileLock& FileLock::operator=(FileLock&& other) noexcept {
   if (this != &other) {
@@ -90,6 +92,7 @@ FileLock& FileLock::operator=(FileLock&& other) noexcept {
     state_ = std::exchange(other.state_, State::Free);
     acrossProcesses_ = std::exchange(other.acrossProcesses_, false);
     error_ = std::move(other.error_);
+    errno_ = other.errno_;
   }
   return *this;
 }

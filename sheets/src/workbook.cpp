@@ -1,7 +1,10 @@
 // The reader chosen by the file's first bytes.
 #include "fenwix/sheets/workbook.h"
 
-#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
 
 #include "xls_read.h"
@@ -22,57 +25,23 @@ WorkbookKind SniffWorkbook(const void* data, std::size_t size) {
   return WorkbookKind::Unknown;
 }
 
+// A pipe or a device is no workbook, and is never waited on.
 WorkbookKind SniffWorkbook(const std::filesystem::path& file) {
   unsigned char head[sizeof kCompoundHead] = {};
-  std::FILE* f = std::fopen(file.c_str(), "rb");
-  if (!f) return WorkbookKind::Unknown;
-  const std::size_t n = std::fread(head, 1, sizeof head, f);
-  std::fclose(f);
-  return SniffWorkbook(head, n);
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return WorkbookKind::Unknown;
+  struct stat st {};
+  ssize_t n = -1;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) n = ::pread(fd, head, sizeof head, 0);
+  ::close(fd);
+  return n > 0 ? SniffWorkbook(head, static_cast<std::size_t>(n)) : WorkbookKind::Unknown;
 }
 
+// The file is opened and read only in the child: a file that never opens or never ends
+// (a pipe, a hung network mount) holds up the child, never the program.
 bool ReadFirstSheet(const std::filesystem::path& file, Sheet& sheet, std::string& error,
                     const Limits& limits) {
-  sheet = {};
-  std::FILE* f = std::fopen(file.c_str(), "rb");
-  if (!f) {
-    error = "Cannot open " + file.string() + ": " + std::strerror(errno);
-    return false;
-  }
-  std::string bytes;
-  char buf[1 << 16];
-  std::size_t n = 0;
-  bool tooLarge = false;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
-    if (bytes.size() + n > limits.maxUnpackedBytes) {
-      tooLarge = true;
-      break;
-    }
-    bytes.append(buf, n);
-  }
-  const bool readError = std::ferror(f) != 0;
-  std::fclose(f);
-  if (readError) {
-    error = "Cannot read " + file.string();
-    return false;
-  }
-  switch (SniffWorkbook(bytes.data(), bytes.size())) {
-    case WorkbookKind::Xlsx:
-      if (tooLarge) {
-        error = "The workbook is larger than can be imported";
-        return false;
-      }
-      return ReadXlsx(bytes.data(), bytes.size(), sheet, error, limits);
-    case WorkbookKind::Xls:
-      bytes.clear();
-      if (ReadXls(file, sheet, error, limits)) return true;
-      sheet = {};
-      return false;
-    case WorkbookKind::Unknown:
-      break;
-  }
-  error = "The file is not an Excel workbook (.xlsx or .xls)";
-  return false;
+  return ReadInChild(file, sheet, error, limits);
 }
 
 }  // namespace fw::sheets

@@ -1,9 +1,12 @@
-// The .xls reader. libfreexl reads the file in a short-lived child process, which sends
-// the cells (or a message) back through a pipe; whatever the library does with a hostile
-// file (reads past its buffers, leaks) stays in that child and cannot touch the program's
-// memory. The parent trusts nothing it receives: every record is checked against the
-// limits, and anything but a complete, well-formed answer from a child that exited
-// normally is a failure with a message.
+// The workbook read in a short-lived child process, which sends its answer back through a
+// pipe: the child opens the file (only a regular file is read: a pipe or a device could
+// block it for good), sniffs its first bytes, and sends either the whole file of an .xlsx
+// workbook, which the parent unpacks, or the cells of an .xls workbook read by libfreexl.
+// An open or read that never returns (a hung network mount) or whatever the library does
+// with a hostile file (reads past its buffers, leaks) stays in that child, within reach of
+// the parent's time limit and of the user's Cancel. The parent trusts nothing it
+// receives: every record is checked against the limits, and anything but a complete,
+// well-formed answer from a child that exited normally is a failure with a message.
 #include "xls_read.h"
 
 #include <fcntl.h>
@@ -11,6 +14,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,6 +29,8 @@ namespace fw::sheets {
 namespace {
 
 constexpr const char* kUnreadable = "The file is not a readable Excel workbook";
+constexpr const char* kNoWorkbook = "The file is not an Excel workbook (.xlsx or .xls)";
+constexpr const char* kTooLarge = "The workbook is larger than can be imported";
 // CPU seconds the child may spend on one file: a library caught in a loop is stopped.
 constexpr rlim_t kChildCpuSeconds = 60;
 // How often the parent looks at the cancel request while it waits.
@@ -34,7 +40,15 @@ constexpr std::size_t kWriteChunk = 1u << 16;
 
 // Records of the answer: a tag byte, then the fields in the machine's own byte order
 // (parent and child are the same program).
-enum Tag : char { kName = 'N', kCell = 'C', kError = 'E', kDone = 'K' };
+// An .xlsx workbook comes as kBytes records, its whole file, then kBytesDone.
+enum Tag : char {
+  kName = 'N',
+  kCell = 'C',
+  kError = 'E',
+  kDone = 'K',
+  kBytes = 'B',
+  kBytesDone = 'X'
+};
 
 // ---- the child: libfreexl, writing records
 
@@ -142,7 +156,60 @@ void readWithLibrary(const char* file, PipeWriter& out, const Limits& limits) {
   out.value(kDone);
 }
 
-[[noreturn]] void runChild(const char* file, int fd, const Limits& limits) {
+// What the file is when it is not a regular file, for the message that refuses it.
+const char* kindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a pipe";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "no regular file";
+}
+
+// The whole of an .xlsx workbook, read from `in` (at its start), as kBytes records.
+void sendFile(int in, PipeWriter& out, const Limits& limits) {
+  std::string chunk(kWriteChunk, '\0');
+  std::uint64_t total = 0;
+  for (;;) {
+    const ssize_t n = ::read(in, chunk.data(), chunk.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return sendError(out, std::string("Cannot read the file: ") + std::strerror(errno));
+    if (n == 0) break;
+    total += static_cast<std::uint64_t>(n);
+    if (total > limits.maxUnpackedBytes) return sendError(out, kTooLarge);
+    out.value(kBytes);
+    out.text(std::string_view(chunk.data(), static_cast<std::size_t>(n)));
+  }
+  out.value(kBytesDone);
+}
+
+// Opens the file without waiting on a pipe's writer, refuses anything but a regular file,
+// and answers by its first bytes.
+void readFile(const char* file, PipeWriter& out, const Limits& limits, OpenFile openFile) {
+  const int in = openFile(file, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (in < 0)
+    return sendError(out, std::string("Cannot open ") + file + ": " + std::strerror(errno));
+  struct stat st {};
+  if (::fstat(in, &st) != 0)
+    return sendError(out, std::string("Cannot open ") + file + ": " + std::strerror(errno));
+  if (!S_ISREG(st.st_mode))
+    return sendError(out, std::string(file) + " is " + kindOf(st.st_mode) +
+                              ", not a file: only a workbook file can be imported");
+  unsigned char head[8] = {};
+  ssize_t got = 0;
+  while ((got = ::pread(in, head, sizeof head, 0)) < 0 && errno == EINTR) {
+  }
+  switch (SniffWorkbook(head, got > 0 ? static_cast<std::size_t>(got) : 0)) {
+    case WorkbookKind::Xlsx:
+      return sendFile(in, out, limits);
+    case WorkbookKind::Xls:
+      return readWithLibrary(file, out, limits);
+    case WorkbookKind::Unknown:
+      break;
+  }
+  sendError(out, kNoWorkbook);
+}
+
+[[noreturn]] void runChild(const char* file, int fd, const Limits& limits, OpenFile openFile) {
   // The library needs no terminal: what it or a checker might print goes nowhere.
   const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
   if (null >= 0) {
@@ -153,7 +220,7 @@ void readWithLibrary(const char* file, PipeWriter& out, const Limits& limits) {
   const rlimit cpu{kChildCpuSeconds, kChildCpuSeconds + 1};
   ::setrlimit(RLIMIT_CPU, &cpu);
   PipeWriter out(fd);
-  readWithLibrary(file, out, limits);
+  readFile(file, out, limits, openFile);
   out.flush();
   ::_exit(0);  // no exit handlers: they belong to the parent
 }
@@ -228,8 +295,38 @@ class PipeReader {
   Stopped stopped_ = Stopped::No;
 };
 
+// The child and the reading end of its pipe, ended however the reading ends, a throw
+// included (the cancel question is the caller's, and a large answer may run out of memory).
+class ChildProcess {
+ public:
+  ChildProcess(pid_t pid, int fd) : pid_(pid), fd_(fd) {}
+  ~ChildProcess() { end(false); }
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  // A child still writing (a malformed or oversized answer) is stopped; one that has
+  // answered is waited for. Its wait status.
+  int end(bool answered) {
+    if (pid_ < 0) return status_;
+    if (!answered) ::kill(pid_, SIGKILL);
+    ::close(fd_);
+    while (::waitpid(pid_, &status_, 0) < 0 && errno == EINTR) {
+    }
+    pid_ = -1;
+    return status_;
+  }
+
+ private:
+  pid_t pid_;
+  int fd_;
+  int status_ = 0;
+};
+
 // The answer of the child; false with `error` set on a message or a malformed answer.
-bool readAnswer(PipeReader& in, Sheet& sheet, std::string& error, const Limits& limits) {
+// The bytes of an .xlsx workbook are collected in `file`, with `isFile` set at their end.
+bool readAnswer(PipeReader& in, Sheet& sheet, std::string& file, bool& isFile, std::string& error,
+                const Limits& limits) {
+  std::string chunk;
   for (;;) {
     char tag = 0;
     if (!in.value(tag)) break;
@@ -241,6 +338,13 @@ bool readAnswer(PipeReader& in, Sheet& sheet, std::string& error, const Limits& 
         if (!in.text(error)) break;
         return false;
       case kDone:
+        return true;
+      case kBytes:
+        if (!in.text(chunk) || file.size() + chunk.size() > limits.maxUnpackedBytes) break;
+        file += chunk;
+        continue;
+      case kBytesDone:
+        isFile = true;
         return true;
       case kCell: {
         SheetCell cell;
@@ -270,8 +374,11 @@ bool readAnswer(PipeReader& in, Sheet& sheet, std::string& error, const Limits& 
 
 }  // namespace
 
-bool ReadXls(const std::filesystem::path& file, Sheet& sheet, std::string& error,
-             const Limits& limits) {
+int OpenWithSystem(const char* path, int flags) { return ::open(path, flags); }
+
+bool ReadInChild(const std::filesystem::path& file, Sheet& sheet, std::string& error,
+                 const Limits& limits, OpenFile openFile) {
+  sheet = {};
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) {
     error = std::string("Cannot read ") + file.string() + ": " + std::strerror(errno);
@@ -281,7 +388,7 @@ bool ReadXls(const std::filesystem::path& file, Sheet& sheet, std::string& error
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::close(fds[0]);
-    runChild(path.c_str(), fds[1], limits);
+    runChild(path.c_str(), fds[1], limits, openFile);
   }
   ::close(fds[1]);
   if (pid < 0) {
@@ -289,17 +396,14 @@ bool ReadXls(const std::filesystem::path& file, Sheet& sheet, std::string& error
     error = std::string("Cannot read ") + path + ": " + std::strerror(errno);
     return false;
   }
+  ChildProcess child(pid, fds[0]);
   PipeReader in(fds[0]);
   in.cancelWith(&limits.cancelled);
   in.silenceLimit(limits.xlsSilenceMs);
-  bool ok = readAnswer(in, sheet, error, limits);
-  // A child still writing (a malformed or oversized answer) is stopped; one that has
-  // answered is waited for, and only a clean exit counts.
-  if (!ok) ::kill(pid, SIGKILL);
-  ::close(fds[0]);
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
+  std::string bytes;
+  bool isFile = false;
+  bool ok = readAnswer(in, sheet, bytes, isFile, error, limits);
+  const int status = child.end(ok);
   if (ok && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
     ok = false;
     error = kUnreadable;
@@ -314,6 +418,8 @@ bool ReadXls(const std::filesystem::path& file, Sheet& sheet, std::string& error
   }
   if (!ok && in.stopped() == PipeReader::Stopped::Cancelled)
     error = "Reading " + path + " was cancelled";
+  if (ok && isFile) ok = ReadXlsx(bytes.data(), bytes.size(), sheet, error, limits);
+  if (!ok) sheet = {};
   return ok;
 }
 

@@ -1,5 +1,5 @@
-// The .xls reader of workbook.cpp: the first worksheet of a compound-document workbook,
-// read by libfreexl in a child process (xls_read.cpp).
+// The reader of workbook.cpp: the file opened, sniffed and read in a child process
+// (xls_read.cpp), an .xls workbook by libfreexl there, an .xlsx workbook sent back whole.
 #pragma once
 
 #include <filesystem>
@@ -9,7 +9,12 @@
 
 namespace fw::sheets {
 
-bool ReadXls(const std::filesystem::path& file, Sheet& sheet, std::string& error,
-             const Limits& limits);
+// How the child opens the file, open(2)'s arguments; a test puts in one that never
+// returns, as an open on a hung network mount does.
+using OpenFile = int (*)(const char* path, int flags);
+int OpenWithSystem(const char* path, int flags);
+
+bool ReadInChild(const std::filesystem::path& file, Sheet& sheet, std::string& error,
+                 const Limits& limits, OpenFile openFile = OpenWithSystem);
 
 }  // namespace fw::sheets

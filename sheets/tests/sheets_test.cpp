@@ -3,12 +3,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <cstdio>
 #include <functional>
 #include <map>
-#include <thread>
+#include <stdexcept>
 
 #include "fenwix/model/wksheet.h"
 #include "fenwix/model/wkwriter.h"
@@ -16,6 +17,7 @@
 #include "fenwix/sheets/workbook.h"
 #include "fenwix/wk1/codec.h"
 #include "fw_test.h"
+#include "xls_read.h"
 
 namespace fs = std::filesystem;
 using namespace fw::sheets;
@@ -432,26 +434,6 @@ TEST(ReadXls, DamagedWorkbooksInAChildProcess) {
     int status = 0;
     EXPECT_EQ(::waitpid(-1, &status, WNOHANG), -1);  // no child left to reap
   }
-  // A child that never answers (the workbook a pipe that nobody writes to a second time)
-  // is given up on with a message that says it took too long, or when the user cancels.
-  const std::filesystem::path pipe = dir / "stuck.xls";
-  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-  for (const bool cancel : {false, true}) {
-    SCOPED_TRACE(cancel ? "cancelled" : "silent");
-    std::thread writer([&] { fwtest::writeFile(pipe, good); });  // what the sniffing reads
-    Limits patient;
-    patient.xlsSilenceMs = 300;
-    if (cancel) patient.cancelled = [] { return true; };
-    Sheet s;
-    std::string error;
-    EXPECT_FALSE(ReadFirstSheet(pipe, s, error, patient));
-    writer.join();
-    EXPECT_EQ(error, "Reading " + pipe.string() +
-                         (cancel ? " was cancelled"
-                                 : " took too long (more than 1 second) and was given up"));
-    int status = 0;
-    EXPECT_EQ(::waitpid(-1, &status, WNOHANG), -1);
-  }
   Limits few;
   few.maxCells = 5;
   Sheet s;
@@ -459,4 +441,66 @@ TEST(ReadXls, DamagedWorkbooksInAChildProcess) {
   EXPECT_FALSE(ReadFirstSheet(Data("made_elsewhere.xls"), s, error, few));
   EXPECT_EQ(error, "The worksheet has more than 5 cells to import");
   EXPECT_TRUE(s.cells.empty());
+}
+
+namespace {
+
+int NeverOpens(const char*, int) {
+  for (;;) ::pause();  // as an open on a hung network mount: only a kill ends it
+}
+
+}  // namespace
+
+// Only a regular file is read: a pipe nobody writes to, a folder or a device is refused at
+// once with a message that says what it is, instead of being waited on or read for ever.
+// An open that never returns is given up on when the time limit passes, or when the user
+// cancels; no child process is left behind either way.
+TEST(ReadFirstSheet, NothingButAFileIsReadAndAStuckOpenIsGivenUp) {
+  fwtest::TempDir dir;
+  const fs::path pipe = dir / "f.xls";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  fs::create_directory(dir / "folder.xlsx");
+  const struct {
+    fs::path file;
+    const char* what;
+  } refused[] = {{pipe, "a pipe"}, {dir / "folder.xlsx", "a folder"}, {"/dev/zero", "a device"}};
+  for (const auto& r : refused) {
+    SCOPED_TRACE(r.file.string());
+    Limits patient;
+    patient.xlsSilenceMs = 60'000;
+    Sheet s;
+    std::string error;
+    EXPECT_FALSE(ReadFirstSheet(r.file, s, error, patient));
+    EXPECT_EQ(error, r.file.string() + " is " + r.what +
+                         ", not a file: only a workbook file can be imported");
+    EXPECT_EQ(SniffWorkbook(r.file), WorkbookKind::Unknown);
+    int status = 0;
+    EXPECT_EQ(::waitpid(-1, &status, WNOHANG), -1);
+  }
+
+  const fs::path book = dir / "book.xls";
+  fs::copy_file(Data("made_elsewhere.xls"), book);
+  for (const bool cancel : {false, true}) {
+    SCOPED_TRACE(cancel ? "cancelled" : "silent");
+    Limits patient;
+    patient.xlsSilenceMs = cancel ? 60'000 : 300;
+    if (cancel) patient.cancelled = [] { return true; };
+    Sheet s;
+    std::string error;
+    EXPECT_FALSE(ReadInChild(book, s, error, patient, NeverOpens));
+    EXPECT_EQ(error, "Reading " + book.string() +
+                         (cancel ? " was cancelled"
+                                 : " took too long (more than 1 second) and was given up"));
+    EXPECT_TRUE(s.cells.empty());
+    int status = 0;
+    EXPECT_EQ(::waitpid(-1, &status, WNOHANG), -1);
+  }
+  // A cancel question that throws leaves no child behind either.
+  Limits throwing;
+  throwing.cancelled = []() -> bool { throw std::runtime_error("no answer"); };
+  Sheet s;
+  std::string error;
+  EXPECT_THROW(ReadInChild(book, s, error, throwing, NeverOpens), std::runtime_error);
+  int status = 0;
+  EXPECT_EQ(::waitpid(-1, &status, WNOHANG), -1);
 }

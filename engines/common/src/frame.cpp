@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 
+#include "fenwix/engine/outfile.h"
 #include "fenwix/meter_binding.h"
 #include "fenwix/workfiles.h"
 
@@ -89,7 +90,7 @@ bool RunContext::gauge(std::int64_t start, std::int64_t total, std::int64_t curr
 
 bool RunContext::openResult() {
   if (result.openReplacing(files::kResult)) return true;
-  fail(kErrOpenOutput, CTX_WRRESULT);
+  failOpening(*this, result, files::kResult, kErrOpenOutput, CTX_WRRESULT);
   return false;
 }
 

@@ -106,7 +106,7 @@ EngineError readExcludedGroups(int which, int capacity, std::vector<int>& codes)
   if (which != 1 && which != 2) return reported(kErrUnknownOption);
   LineReader in;
   if (!in.open(which == 1 ? files::kGroups : files::kGroups2, /*stopAtCtrlZ=*/true))
-    return reported(kErrChoicesOpen);
+    return reported(which == 1 ? kErrGroupsOpen : kErrGroups2Open);
   std::string line;
   for (int header = 0; header < 2; ++header)
     if (!in.next(line)) return unreadableExclusions();

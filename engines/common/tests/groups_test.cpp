@@ -89,8 +89,11 @@ TEST_F(GroupFiles, FindNameComparesAllEightCharactersWithCase) {
 TEST_F(GroupFiles, ReadExcludedGroupsLinesAndFailures) {
   std::vector<int> codes;
   EXPECT_EQ(readExcludedGroups(3, 500, codes).code, 60);
-  EXPECT_EQ(readExcludedGroups(1, 500, codes).code, 59);
-  EXPECT_EQ(errorFile(), "Cannot find or open file CHOICES.TMP\r\n");
+  // A missing file is named as what it is.
+  EXPECT_EQ(readExcludedGroups(1, 500, codes).code, 290);
+  EXPECT_EQ(errorFile(), "Cannot find or open GROUPS.TMP, the list of excluded groups.\r\n");
+  EXPECT_EQ(readExcludedGroups(2, 500, codes).code, 291);
+  EXPECT_EQ(errorFile(), "Cannot find or open GROUPS2.TMP, the list of excluded groups.\r\n");
 
   exclusions("");
   ASSERT_EQ(readExcludedGroups(1, 500, codes).code, 0);
@@ -142,7 +145,7 @@ TEST_F(GroupFiles, ExclusionLeavesTheAllocationAndCountsAgainstTheGroups) {
   EXPECT_EQ(allocateGroups(two, request, nullptr, result, g, excluded).code, 0);
   EXPECT_TRUE(excluded.empty());
   std::filesystem::remove(dir / "GROUPS.TMP");
-  EXPECT_EQ(allocateGroups(two, request, nullptr, result, g, excluded).code, 59);
+  EXPECT_EQ(allocateGroups(two, request, nullptr, result, g, excluded).code, 290);
   EXPECT_EQ(resultText(), "");
 }
 

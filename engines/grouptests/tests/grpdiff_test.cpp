@@ -116,6 +116,22 @@ void writeExclusions(fwtest::EngineRun& run, const std::vector<int>& codes) {
   run.set("MRPPExclude=1");
 }
 
+// Exclusion asked for without its file: the message names the file of the grouping matrix.
+TEST(Grpdiff, AMissingExclusionFileIsNamed) {
+  for (const bool second : {false, true}) {
+    SCOPED_TRACE(second ? "second matrix" : "main matrix");
+    fwtest::EngineRun run("GRPDIFF");
+    setMrpp(run, 3, 0);
+    run.set({std::string("MRPPGroupingMatrix=") + (second ? "1" : "0"), "MRPPExclude=1"});
+    run.main(veganMain());
+    if (second) run.second(veganMain());
+    EXPECT_FALSE(run.run());
+    EXPECT_EQ(run.error(), std::string("Cannot find or open ") +
+                               (second ? "GROUPS2.TMP" : "GROUPS.TMP") +
+                               ", the list of excluded groups.\r\n");
+  }
+}
+
 TEST(Grpdiff, GroupsByFirstAppearanceAndPairwiseInThatOrder) {
   fwtest::EngineRun run("GRPDIFF");
   setMrpp(run, 3, 0);

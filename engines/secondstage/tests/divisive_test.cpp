@@ -469,9 +469,9 @@ TEST(DivisiveKernel, PseudospeciesLevelsCompareInThousandths) {
     double value;
     int level;
   };
-  for (const Case& c :
-       {Case{0, 0}, Case{-1, 0}, Case{0.0001, 1}, Case{1.99, 1}, Case{1.9996, 2}, Case{2, 2},
-        Case{4.9, 2}, Case{5, 3}, Case{19.9, 4}, Case{20, 5}, Case{1000, 5}})
+  for (const Case& c : {Case{0, 0}, Case{-1, 0}, Case{0.0001, 1}, Case{1.99, 1}, Case{1.9996, 2},
+                        Case{2, 2}, Case{4.9, 2}, Case{5, 3}, Case{19.9, 4}, Case{20, 5},
+                        Case{1000, 5}, Case{1e19, 5}, Case{3e38, 5}})
     EXPECT_EQ(fw::sst::pseudoLevel(c.value, cuts), c.level) << c.value;
   EXPECT_EQ(fw::sst::pseudoLevel(0.02f, {0, 0.02, 0.05}), 2);  // single precision still reaches it
   EXPECT_EQ(fw::sst::pseudoLevel(0.5, {1, 3}), 0);  // a first level above 0 must be reached
@@ -530,6 +530,28 @@ void expectReferenceTable(const DataSet& d, const std::string& result) {
   ASSERT_FALSE(theirCodes.empty());
   EXPECT_EQ(joined(ours), joined(theirs));
   EXPECT_EQ(joined(ourCodes), joined(theirCodes));
+}
+
+// Values far beyond the top cut level (1e19 and more, too large for an integer count of
+// thousandths) all reach it: the classification is that of the same presences at 1000.
+TEST(Divisive, HugeValuesReachTheTopLevel) {
+  const fw::eng::Matrix base = fwtest::readMatrix(kReference / "dune.wk1");
+  fw::eng::Matrix huge = base, top = base;
+  for (int i = 0; i < base.nrows; ++i)
+    for (int j = 0; j < base.ncols; ++j) {
+      if (base.x(i, j) == 0.0f) continue;
+      huge.x(i, j) = base.x(i, j) * 1e19f;
+      top.x(i, j) = 1000.0f;
+    }
+  const auto classification = [](const fw::eng::Matrix& m) {
+    TwinspanRun run(m);
+    EXPECT_TRUE(run.go()) << run.error();
+    const std::string result = run.result();
+    return result.substr(std::min(result.find("CLASSIFICATION OF SAMPLE UNITS"), result.size()));
+  };
+  const std::string expected = classification(top);
+  ASSERT_FALSE(expected.empty());
+  EXPECT_EQ(classification(huge), expected);
 }
 
 TEST(Divisive, DuneRunWritesTheReferenceDivisionsAndTwoWayTable) {

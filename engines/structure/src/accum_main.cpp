@@ -18,6 +18,7 @@
 #include "fenwix/engine/frame.h"
 #include "fenwix/engine/gaugepos.h"
 #include "fenwix/engine/options.h"
+#include "fenwix/engine/outfile.h"
 #include "fenwix/engine/parallel.h"
 #include "fenwix/engine/uninitialized.h"
 #include "fenwix/engine/wkread.h"
@@ -38,19 +39,23 @@ constexpr const char* kCaptionCurve = "Constructing species-area curve...";
 // The distances compare two rows, the whole data set's composite and a subset's, so
 // an empty row they report is one of those two; the user's row is the first of the
 // subset's rows (or of all rows) that holds nothing. A composite is empty only when
-// all its rows are.
-EngineError userRowOf(EngineError e, std::span<const int> subset, bool subsetEmpty, int n) {
+// all its rows are. Composites count positive values only: a row of negative values is
+// no empty row, and is named for what it lacks.
+EngineError userRowOf(EngineError e, std::span<const int> subset, bool subsetEmpty,
+                      const DataView& data) {
   // The correlation of an empty composite fails for its lack of variance: its cause is
   // the empty row, named as the other measures name it.
   if (e.code == kErrZeroVariance && subsetEmpty) e.set(kErrEmptyRow);
   if (e.code != kErrEmptyRow) return e;
-  int first = n;
+  int first = data.items;
   if (subsetEmpty) {
     for (int i : subset) first = std::min(first, i);
   } else {
     first = 0;
   }
   e.row = first + 1;
+  for (int k = 0; k < data.variables; ++k)
+    if (data.at(first, k) != 0.0f) e.code = kErrNoPositiveValue;
   return e;
 }
 
@@ -192,7 +197,7 @@ void evaluateSubsets(const DataView& data, const PositiveRows& positive,
         for (int k = 0; k < p; ++k) c[2 * static_cast<std::size_t>(k) + 1] = comp[k];
         const std::span<const int> subset = subsets[static_cast<std::size_t>(g)];
         v.error = userRowOf(twoRowDistance(measure, c, p, colnames, v.distance), subset,
-                            v.species == 0, data.items);
+                            v.species == 0, data);
         if (v.error) return;  // the run stops at the first failing subset in list order
       }
     }
@@ -200,9 +205,11 @@ void evaluateSubsets(const DataView& data, const PositiveRows& positive,
 }
 
 void accumRun(RunContext& ctx) {
-  if (!ctx.result.openReplacing(fw::files::kResult)) return ctx.fail(kErrOpenFile, CTX_WRRESULT);
+  if (!ctx.result.openReplacing(fw::files::kResult))
+    return failOpening(ctx, ctx.result, fw::files::kResult, kErrOpenFile, CTX_WRRESULT);
   TextOut spa;
-  if (!spa.openReplacing(fw::files::kSpeciesArea)) return ctx.fail(kErrOpenFile, CTX_WRTEMP);
+  if (!spa.openReplacing(fw::files::kSpeciesArea))
+    return failOpening(ctx, spa, fw::files::kSpeciesArea, kErrOpenFile, CTX_WRTEMP);
   WkInput in;
   if (!in.open(fw::files::kWork)) return ctx.fail(kErrOpenInput, CTX_RDMAIN);
   Settings s;

@@ -19,6 +19,7 @@
 #include "fenwix/engine/frame.h"
 #include "fenwix/engine/graphfile.h"
 #include "fenwix/engine/options.h"
+#include "fenwix/engine/outfile.h"
 #include "fenwix/engine/parallel.h"
 #include "fenwix/engine/random.h"
 #include "fenwix/engine/ties.h"
@@ -244,9 +245,11 @@ void writeTests(RunContext& ctx, float dA, const NullDistribution& null) {
 }
 
 void nestedness(RunContext& ctx) {
-  if (!ctx.result.openReplacing(fw::files::kResult)) return ctx.fail(kErrOpenOutput);
+  if (!ctx.result.openReplacing(fw::files::kResult))
+    return failOpening(ctx, ctx.result, fw::files::kResult, kErrOpenOutput);
   TextOut disc;
-  if (!disc.open(fw::files::kDiscrepancies)) return ctx.fail(kErrOpenOutput);
+  if (!disc.open(fw::files::kDiscrepancies))
+    return failOpening(ctx, disc, fw::files::kDiscrepancies, kErrOpenOutput);
   WkInput in;
   if (!in.open(fw::files::kWork)) return ctx.fail(kErrOpenInput, CTX_RDMAIN);
   std::string description;

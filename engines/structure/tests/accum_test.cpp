@@ -3,11 +3,14 @@
 // (tests/reference/accum_reference.R); the curves file of a five-unit fixture
 // byte for byte against an independent script (accum_spa_reference.py).
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "engine_run.h"
@@ -290,20 +293,49 @@ TEST(Accum, AnEmptyRowIsNamedByItsOwnNumber) {
   }
 }
 
-// Files that cannot be opened are reported (a folder stands in their way).
+// A row of negative values is not empty, but adds no species to a composite: it is
+// named for what it lacks.
+TEST(Accum, ARowWithoutPositiveValuesIsNamedForThat) {
+  const auto m =
+      fwtest::matrixByRows(5, 4, {3, 0, 1, 0, 0, 4, 0, 2, -1, -2, 0, -3, 0, 0, 2, 3, 6, 0, 0, 1});
+  for (const int measure : {2, 6}) {  // relative Sorensen; correlation (no variance)
+    AccumRun run(m, "Five plots, one negative", measure);
+    ASSERT_EQ(run.outcome().stage, RunStage::EngineFailed);
+    EXPECT_EQ(run.error(),
+              "A row holds no value above zero: only values above zero count\r\n"
+              "as species present (negative values count as absent).\r\n"
+              "Row number     3\r\n");
+  }
+}
+
+// Files that cannot be opened are reported by name and why: a folder stands in their way,
+// or (where permissions bind) the file is read-only.
 TEST(Accum, UnopenableFilesAreReported) {
-  for (const char* blocked : {fw::files::kResult, fw::files::kSpeciesArea}) {
-    SCOPED_TRACE(blocked);
-    fwtest::EngineRun run("ACCUM");
-    run.writeOptions();
-    fwtest::writeMatrix(run / fw::files::kWork, fiveUnits());
-    fs::create_directory(run / blocked);
-    run.call();
-    const auto err = lines(run.error());
-    ASSERT_EQ(err.size(), 2u);
-    EXPECT_EQ(err[0], std::string(blocked) == fw::files::kResult ? "Error writing result file."
-                                                                 : "Error writing temporary file.");
-    EXPECT_EQ(err[1], "Error opening file.");
+  for (const bool folder : {true, false}) {
+    if (!folder && ::geteuid() == 0) continue;  // permissions do not bind root
+    for (const char* blocked : {fw::files::kResult, fw::files::kSpeciesArea}) {
+      SCOPED_TRACE(std::string(blocked) + (folder ? " folder" : " read-only"));
+      fwtest::EngineRun run("ACCUM");
+      run.writeOptions();
+      fwtest::writeMatrix(run / fw::files::kWork, fiveUnits());
+      if (folder) {
+        fs::create_directory(run / blocked);
+      } else {
+        fwtest::writeFile(run / blocked, "kept");
+        fs::permissions(run / blocked, fs::perms::owner_read);
+      }
+      run.call();
+      const auto err = lines(run.error());
+      ASSERT_EQ(err.size(), 3u) << run.error();
+      EXPECT_EQ(err[0], std::string(blocked) == fw::files::kResult
+                            ? "Error writing result file."
+                            : "Error writing temporary file.");
+      EXPECT_EQ(err[1], "Error opening file.");
+      EXPECT_EQ(err[2], "Could not write " + (run / blocked).string() +
+                            (folder ? ": " + std::generic_category().message(EISDIR)
+                                    : ": the file is read-only (" +
+                                          std::generic_category().message(EACCES) + ")"));
+    }
   }
 }
 

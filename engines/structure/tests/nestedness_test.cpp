@@ -6,11 +6,14 @@
 #include "fenwix/structure/nestedness.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "engine_run.h"
@@ -25,6 +28,7 @@ namespace {
 #include "reference/nestedness_reference.inc"
 #include "reference/nestedness_t.inc"
 
+namespace fs = std::filesystem;
 using fw::model::RunStage;
 using namespace fw::structure::nested;
 
@@ -300,6 +304,33 @@ TEST(Nestedness, Refusals) {
     EXPECT_FALSE(run.has(fw::files::kSortedMatrix)) << c.name;
     EXPECT_FALSE(run.has(fw::files::kNestRows)) << c.name;
     EXPECT_TRUE(run.has(fw::files::kDiscrepancies)) << c.name;
+  }
+}
+
+// Output files that cannot be opened are reported by name and why: a folder stands in their
+// way, or (where permissions bind) the file is read-only.
+TEST(Nestedness, UnopenableFilesAreNamed) {
+  for (const bool folder : {true, false}) {
+    if (!folder && ::geteuid() == 0) continue;  // permissions do not bind root
+    for (const char* blocked : {fw::files::kResult, fw::files::kDiscrepancies}) {
+      SCOPED_TRACE(std::string(blocked) + (folder ? " folder" : " read-only"));
+      fwtest::EngineRun run("NESTEDNESS");
+      run.writeOptions();
+      fwtest::writeMatrix(run / fw::files::kWork, referenceMatrix());
+      if (folder) {
+        fs::create_directory(run / blocked);
+      } else {
+        fwtest::writeFile(run / blocked, "kept");
+        fs::permissions(run / blocked, fs::perms::owner_read);
+      }
+      run.call();
+      EXPECT_EQ(run.error(), "Error opening output file.\r\nCould not write " +
+                                 (run / blocked).string() +
+                                 (folder ? ": " + std::generic_category().message(EISDIR)
+                                         : ": the file is read-only (" +
+                                               std::generic_category().message(EACCES) + ")") +
+                                 "\r\n");
+    }
   }
 }
 

@@ -1,6 +1,8 @@
 // The command frame (see command_frame.h).
 #include "fenwix/commands/command_frame.h"
 
+#include <exception>
+#include <new>
 #include <vector>
 
 #include "fenwix/dialogs/command_checks.h"
@@ -13,6 +15,19 @@ namespace fw::commands {
 void Inform(CommandHost& host, const std::string& text, gui::MsgIcon icon, gui::MsgButtons buttons,
             int helpContext) {
   host.Seams().messages->Show(QString::fromStdString(text), icon, buttons, helpContext);
+}
+
+std::string RunCaught(const std::function<void()>& work) {
+  try {
+    work();
+    return {};
+  } catch (const std::bad_alloc&) {
+    return "There was not enough memory to finish.";
+  } catch (const std::exception& e) {
+    return std::string("The work stopped with an error: ") + e.what();
+  } catch (...) {
+    return "The work stopped with an unexpected error.";
+  }
 }
 
 bool CommandHost::GetDescription(const QString& caption) {

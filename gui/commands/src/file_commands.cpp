@@ -79,7 +79,12 @@ void ExcelImport(FileCommandHost& host) {
   {
     platform::FileLock lock(folder / files::kRunLock);
     if (!lock) {
-      Inform(host, model::msg::RunInProgress(folder.string()), gui::MsgIcon::Error);
+      Inform(host,
+             lock.state() == platform::FileLock::State::Busy
+                 ? model::msg::RunInProgress(folder.string())
+                 : model::msg::CannotLockFolder(folder.string(), lock.error(), lock.errorNumber(),
+                                                "The workbook was not imported."),
+             gui::MsgIcon::Error);
       return;
     }
     std::error_code ec;
@@ -88,12 +93,17 @@ void ExcelImport(FileCommandHost& host) {
     // takes long to read never freezes the window.
     std::string error;
     bool imported = false;
-    host.RunBeside("Reading " + model::FileNamePart(o.ImportName) + "...",
-                   [&](const std::function<bool()>& cancelled) {
-                     sheets::Limits limits;
-                     limits.cancelled = cancelled;
-                     imported = sheets::ImportWorkbook(o.ImportName, folder / name, error, limits);
-                   });
+    const std::string stopped = host.RunBeside(
+        "Reading " + model::FileNamePart(o.ImportName) + "...",
+        [&](const std::function<bool()>& cancelled) {
+          sheets::Limits limits;
+          limits.cancelled = cancelled;
+          imported = sheets::ImportWorkbook(o.ImportName, folder / name, error, limits);
+        });
+    if (!stopped.empty()) {
+      imported = false;
+      error = stopped;
+    }
     if (!imported) {
       Inform(host, model::FileAccessErrorMsg(model::FileNamePart(o.ImportName)) + "\r" + error,
              gui::MsgIcon::Error);

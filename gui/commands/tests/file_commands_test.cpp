@@ -4,11 +4,13 @@
 #include "fenwix/commands/file_commands.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <deque>
+#include <new>
 
 #include "fenwix/dialogs/format_forms.h"
 #include "fenwix/model/optionsfile.h"
@@ -205,6 +207,36 @@ TEST_F(ImportExport, WorkbookFailuresAreShownAndOfferNothing) {
   ASSERT_EQ(host.messages.shown.size(), 2u);
   EXPECT_TRUE(host.messages.shown[1].contains("gone.wk1"));
   EXPECT_EQ(fwtest::readFile(dir / "old.xlsx"), "previous");
+}
+
+// A pipe under a workbook's name is refused at once (it once held the program for good on
+// its open), and work that fails beside the program's thread is shown as a message; in both
+// cases no matrix is offered and nothing is written.
+TEST_F(ImportExport, AWorkbookThatCannotBeReadEndsWithAMessage) {
+  const fs::path pipe = dir / "f.xls";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  host.dialogs.script.push_back(ChooseFormat(5));
+  host.files.answers = {QString::fromStdString(pipe.string())};
+  ImportMatrixClick(host, gui::ChildKind::Main);
+  ASSERT_EQ(host.messages.shown.size(), 1u);
+  EXPECT_EQ(host.messages.shown[0],
+            "File access error f.xls\r" + QString::fromStdString(pipe.string()) +
+                " is a pipe, not a file: only a workbook file can be imported");
+  EXPECT_TRUE(host.offered.empty());
+  EXPECT_FALSE(fs::exists(dir / "TEMP.WK1"));
+
+  // A Cancel question that throws, as work beside the program's thread may.
+  host.messages.shown.clear();
+  host.besideCancel = []() -> bool { throw std::bad_alloc(); };
+  fs::copy_file(fwtest::sourceDir() / "sheets/tests/data/made_elsewhere.xls", dir / "book.xls");
+  host.dialogs.script.push_back(ChooseFormat(5));
+  host.files.answers = {QString::fromStdString((dir / "book.xls").string())};
+  ImportMatrixClick(host, gui::ChildKind::Main);
+  ASSERT_EQ(host.messages.shown.size(), 1u);
+  EXPECT_EQ(host.messages.shown[0],
+            "File access error book.xls\rThere was not enough memory to finish.");
+  EXPECT_TRUE(host.offered.empty());
+  EXPECT_FALSE(fs::exists(dir / "TEMP.WK1"));
 }
 
 TEST_F(ImportExport, CompactImportAsksForTheSpeciesFileAndTreeDialogsOnlyForTrees) {

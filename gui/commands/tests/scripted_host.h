@@ -109,6 +109,12 @@ struct ScriptedHost final : AdvisorCommandHost {
     return scoresHistories[static_cast<std::size_t>(kind)];
   }
   void OfferNewMatrix(gui::ChildKind k) override { offered.push_back(k); }
+  // The Cancel that work run beside the program's thread sees: never pressed unless set.
+  std::function<bool()> besideCancel;
+  std::string RunBeside(const std::string&,
+                        const std::function<void(const std::function<bool()>&)>& work) override {
+    return RunCaught([&] { work(besideCancel ? besideCancel : [] { return false; }); });
+  }
   SelectionMarks& Marks() override { return marks; }
   // The advisor's side: the steps record the profile command and the runs' EngineRan.
   model::SettingsFile preferences;

@@ -63,9 +63,9 @@ class MainCommandHost final : public commands::AdvisorCommandHost {
   model::PathDefaults& Paths() override { return f_.Paths; }
   void SetCurrentChild(ChildKind k) override { f_.CurrentChild = &f_.ChildParams[k]; }
   void OfferNewMatrix(ChildKind k) override { f_.CkTemp(k); }
-  void RunBeside(const std::string& caption,
-                 const std::function<void(const std::function<bool()>&)>& work) override {
-    f_.RunBeside(caption, work);
+  std::string RunBeside(const std::string& caption,
+                        const std::function<void(const std::function<bool()>&)>& work) override {
+    return f_.RunBeside(caption, work);
   }
 
   commands::SelectionMarks& Marks() override {

@@ -15,8 +15,10 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <system_error>
 #include <thread>
 
+#include "fenwix/commands/command_host.h"
 #include "fenwix/dialogs/shell_forms.h"
 #include "fenwix/formats/engines.h"
 #include "fenwix/model/shell_messages.h"
@@ -269,22 +271,31 @@ void TMainForm::CkTemp(ChildKind kind) {
   UpdateMenus();
 }
 
-void TMainForm::RunBeside(const std::string& caption,
-                          const std::function<void(const std::function<bool()>&)>& work) {
+std::string TMainForm::RunBeside(const std::string& caption,
+                                 const std::function<void(const std::function<bool()>&)>& work) {
   TProgressForm progress(this);
   progress.Start();
-  std::atomic<bool> cancel{false}, done{false};
-  std::thread worker([&] {
-    work([&cancel] { return cancel.load(); });
-    done.store(true);
-  });
   progress.Update(caption.c_str());
+  std::atomic<bool> cancel{false}, done{false};
+  std::string failure;
+  std::thread worker;
+  try {
+    worker = std::thread([&] {
+      failure = commands::RunCaught([&] { work([&cancel] { return cancel.load(); }); });
+      done.store(true);
+    });
+  } catch (const std::system_error&) {
+    // No thread to be had (a process or thread limit): the work is done here.
+    failure = commands::RunCaught([&] { work([] { return false; }); });
+    done.store(true);
+  }
   while (!done.load()) {
     if (progress.Gauge(0)) cancel.store(true);
     std::this_thread::sleep_for(std::chrono::milliseconds(kBesidePollMs));
   }
-  worker.join();
+  if (worker.joinable()) worker.join();
   progress.Finish();
+  return failure;
 }
 
 std::unique_ptr<GaugeSession> TMainForm::LoadGauge() const {

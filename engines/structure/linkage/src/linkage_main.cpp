@@ -15,6 +15,7 @@
 #include "fenwix/engine/frame.h"
 #include "fenwix/engine/option_checks.h"
 #include "fenwix/engine/options.h"
+#include "fenwix/engine/outfile.h"
 #include "fenwix/engine/steptick.h"
 #include "fenwix/engine/wkread.h"
 #include "fenwix/linkage/agglomerate.h"
@@ -325,13 +326,14 @@ bool Linkage::pass(int number) {
 }
 
 void linkage(RunContext& ctx) {
-  if (!ctx.result.openReplacing(files::kResult)) return ctx.fail(kErrOpenFile, CTX_WRRESULT);
+  if (!ctx.result.openReplacing(files::kResult))
+    return failOpening(ctx, ctx.result, files::kResult, kErrOpenFile, CTX_WRRESULT);
   Settings s;
   if (!ctx.readOptions([&s](RunContext& c) { readSettings(c, s); })) return;
   if (!isKnownMethod(s.method)) return ctx.fail(kErrUnknownOption);
   TextOut den;
-  if (!den.open(s.twoWay ? files::kTwoWay : files::kDendrogram))
-    return ctx.fail(kErrOpenFile, CTX_WRTEMP);
+  const char* denFile = s.twoWay ? files::kTwoWay : files::kDendrogram;
+  if (!den.open(denFile)) return failOpening(ctx, den, denFile, kErrOpenFile, CTX_WRTEMP);
 
   Linkage run(ctx, s, den);
   if (!run.pass(1)) return;

@@ -5,11 +5,14 @@
 // covers the given distance matrix, group membership, the two-way file and the
 // failures that stop a run.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "engine_run.h"
@@ -444,6 +447,37 @@ TEST(Linkage, StandardDeviatesDivideByMMinusOne) {
   const double s = 1 / std::sqrt(3.0);
   const double d2 = (-1 + s) * (-1 + s) + s * s + (1 - 2 * s) * (1 - 2 * s);
   EXPECT_NEAR(t.columns.fusions.at(0).level, d2 / 2, 1e-5);
+}
+
+// Output files that cannot be opened are reported by name and why: a folder stands in their
+// way, or (where permissions bind) the file is read-only.
+TEST(Linkage, UnopenableFilesAreNamed) {
+  for (const bool folder : {true, false}) {
+    if (!folder && ::geteuid() == 0) continue;  // permissions do not bind root
+    for (const char* blocked : {fw::files::kResult, fw::files::kDendrogram}) {
+      SCOPED_TRACE(std::string(blocked) + (folder ? " folder" : " read-only"));
+      LinkageRun run(fixture());
+      run.writeOptions();
+      fwtest::writeMatrix(run / fw::files::kWork, fixture());
+      if (folder) {
+        fs::create_directory(run / blocked);
+      } else {
+        fwtest::writeFile(run / blocked, "kept");
+        fs::permissions(run / blocked, fs::perms::owner_read);
+      }
+      run.call();
+      const auto err = lines(run.error());
+      ASSERT_EQ(err.size(), 3u) << run.error();
+      EXPECT_EQ(err[0], std::string(blocked) == fw::files::kResult
+                            ? "Error writing result file."
+                            : "Error writing temporary file.");
+      EXPECT_EQ(err[1], "Error opening file.");
+      EXPECT_EQ(err[2], "Could not write " + (run / blocked).string() +
+                            (folder ? ": " + std::generic_category().message(EISDIR)
+                                    : ": the file is read-only (" +
+                                          std::generic_category().message(EACCES) + ")"));
+    }
+  }
 }
 
 }  // namespace

@@ -84,7 +84,9 @@ inline std::string SaveAsTitle(std::string_view file) {
 // A run refused because another run (another window of the program, or fenwix-run)
 // holds the working folder; or one whose folder could not be locked.
 std::string RunInProgress(std::string_view folder);
-std::string CannotLockFolder(std::string_view folder, std::string_view why);
+// `errorNumber` is the lock file's errno: a folder that refuses it is said to need writing.
+std::string CannotLockFolder(std::string_view folder, std::string_view why, int errorNumber,
+                             std::string_view notDone = "The analysis was not run.");
 // An engine stopped with an error but its error file holds nothing: what failed is the
 // report itself, and with a full disk most likely the results before it.
 std::string EmptyErrorFile(std::string_view errorFile, bool diskFull);

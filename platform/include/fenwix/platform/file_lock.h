@@ -37,8 +37,9 @@ class FileLock {
   explicit operator bool() const { return state_ == State::Held; }
   // False when the file system keeps no locks: then only this process is kept out.
   bool acrossProcesses() const { return acrossProcesses_; }
-  // Why the file could not be opened (Failed).
+  // Why the file could not be opened (Failed), as the system's text and its errno.
   const std::string& error() const { return error_; }
+  int errorNumber() const { return errno_; }
   void release();
 
  private:
@@ -47,6 +48,7 @@ class FileLock {
   State state_ = State::Free;
   bool acrossProcesses_ = false;
   std::string error_;
+  int errno_ = 0;
 };
 
 }  // namespace fw::platform

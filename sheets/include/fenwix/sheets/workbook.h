@@ -5,9 +5,11 @@
 // or "FALSE", error values as written ("#DIV/0!"), strings as they are. A workbook is
 // untrusted input: its unpacked size and its number of cells are capped, a document
 // with a DTD is refused (so no entity is ever expanded or fetched), and every failure
-// comes back as a message, never as a partial sheet. An .xls file is read by libfreexl in
-// a short-lived child process that sends the cells back through a pipe, so that what the
-// library does with a hostile file cannot touch the program's memory.
+// comes back as a message, never as a partial sheet. The file is opened and read in a
+// short-lived child process that sends its bytes (.xlsx) or its cells read by libfreexl
+// (.xls) back through a pipe, so that a file that never opens (a hung network mount)
+// cannot hold up the program and what the library does with a hostile file cannot touch
+// the program's memory; only a regular file is read (a pipe or a device is refused).
 #pragma once
 
 #include <cstddef>
@@ -38,23 +40,25 @@ struct Limits {
   // The program's worksheets address rows and columns in 16 bits.
   int maxRows = 65536;
   int maxCols = 65536;
-  // Asked now and then while an .xls file is read (on the reading thread): true stops
-  // the read, which then fails with "Reading <file> was cancelled".
+  // Asked now and then while the file is read (on the reading thread): true stops the
+  // read, which then fails with "Reading <file> was cancelled".
   std::function<bool()> cancelled;
-  // Milliseconds the reader waits for the .xls child's next bytes before it gives up (a
-  // child stuck without using the CPU, a lock it inherited held); its CPU time is capped
-  // at 60 seconds as well.
+  // Milliseconds the reader waits for the child's next bytes before it gives up (a file
+  // that never opens, a child stuck without using the CPU, a lock it inherited held); its
+  // CPU time is capped at 60 seconds as well.
   int xlsSilenceMs = 60'000;
 };
 
 enum class WorkbookKind { Xlsx, Xls, Unknown };
 
-// The kind by the first bytes: a zip archive is .xlsx, a compound document .xls.
+// The kind by the first bytes: a zip archive is .xlsx, a compound document .xls; Unknown
+// for a file that is not a regular file.
 WorkbookKind SniffWorkbook(const std::filesystem::path& file);
 WorkbookKind SniffWorkbook(const void* data, std::size_t size);
 
 // The first worksheet of the workbook; false with `error` set when the file cannot be
-// read, is no workbook, has no worksheet or exceeds the limits.
+// read, is not a regular file, is no workbook, has no worksheet, exceeds the limits, took
+// too long or was cancelled.
 bool ReadFirstSheet(const std::filesystem::path& file, Sheet& sheet, std::string& error,
                     const Limits& limits = {});
 // The .xlsx reader on bytes in memory.

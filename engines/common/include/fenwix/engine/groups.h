@@ -47,8 +47,8 @@ EngineError findName(std::string_view name, std::span<const std::string> names, 
 // Reads the excluded group codes, one integer within columns 1-10 a line after two
 // header lines (a blank line is the code 0), up to `capacity` codes or the end of
 // the file (a line starting with Ctrl-Z ends it). Returns 60 for another `which`,
-// 59 when the file cannot be opened, and 1 for a line that cannot be read (then the
-// error file holds only "Error reading temporary file.").
+// 290 (GROUPS.TMP) or 291 (GROUPS2.TMP) when the file cannot be opened, and 1 for a line that
+// cannot be read (then the error file holds only "Error reading temporary file.").
 EngineError readExcludedGroups(int which, int capacity, std::vector<int>& codes);
 
 struct GroupRequest {

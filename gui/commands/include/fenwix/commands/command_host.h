@@ -89,6 +89,11 @@ class CommandHost {
   }
 };
 
+// `work` run with whatever it throws caught, so that a failure in work done beside the
+// program's thread never ends the program: empty when it ran to its end, else a message
+// saying what stopped it.
+std::string RunCaught(const std::function<void()>& work);
+
 // What the File menu's commands need beyond the command frame.
 class FileCommandHost : public CommandHost {
  public:
@@ -98,10 +103,11 @@ class FileCommandHost : public CommandHost {
   virtual void OfferNewMatrix(gui::ChildKind /*kind*/) {}
   // Runs `work` with the caption shown: the program runs it on another thread while the
   // progress window shows and takes its Cancel, which `work` sees through the function it
-  // is given. Here (and in tests) it runs in place, never cancelled.
-  virtual void RunBeside(const std::string& /*caption*/,
-                         const std::function<void(const std::function<bool()>&)>& work) {
-    work([] { return false; });
+  // is given. Here (and in tests) it runs in place, never cancelled. Empty when `work` ran
+  // to its end; else what stopped it (see RunCaught).
+  virtual std::string RunBeside(const std::string& /*caption*/,
+                                const std::function<void(const std::function<bool()>&)>& work) {
+    return RunCaught([&] { work([] { return false; }); });
   }
 };
 

@@ -290,9 +290,11 @@ class TMainForm : public QMainWindow, private ChildWindowHost {
   void OpenRunResultFile();
   void CkTemp(ChildKind kind);  // offers TEMP.WK1 (0) or TEMP2.WK1 (1) as the new matrix
   // Runs `work` on another thread while the progress window shows `caption` and keeps the
-  // program painting; its Cancel reaches `work` through the function it is given.
-  void RunBeside(const std::string& caption,
-                 const std::function<void(const std::function<bool()>&)>& work);
+  // program painting; its Cancel reaches `work` through the function it is given. Empty
+  // when `work` ran to its end, else what stopped it: what it threw is caught on its
+  // thread, and when the system gives no thread it runs on this one (without Cancel).
+  std::string RunBeside(const std::string& caption,
+                        const std::function<void(const std::function<bool()>&)>& work);
   void EndRun();
   // The keyboard back to the program after a run: the progress window that held it is gone.
   void GiveBackFocus();

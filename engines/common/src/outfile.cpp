@@ -1,0 +1,40 @@
+// Output files that could not be opened (see outfile.h).
+#include "fenwix/engine/outfile.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <string>
+#include <system_error>
+
+namespace fw::eng {
+namespace {
+
+// The permission bits, not access(): a run as root would otherwise never see them.
+bool readOnly(const std::filesystem::path& file) {
+  struct stat st {};
+  return ::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+         (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
+}  // namespace
+
+void failOpening(RunContext& ctx, const TextOut& out, const std::filesystem::path& file, int code,
+                 int context) {
+  const int cause = errno;
+  std::error_code ec;
+  platform::WriteFailure why = out.failure();
+  if (!why) {
+    // A file opened in place says no more than errno: refused writing is the file's own
+    // when it is read-only, else its folder's (the file is to be made there).
+    const bool refused = cause == EACCES || cause == EPERM || cause == EROFS;
+    why.step = refused && !readOnly(file) ? platform::WriteFailure::Step::Create
+                                          : platform::WriteFailure::Step::Write;
+    why.code = std::error_code(cause != 0 ? cause : EIO, std::generic_category());
+  }
+  why.file = std::filesystem::absolute(file, ec);
+  ctx.fail(code, context);
+  ctx.err.detail = why.message();
+}
+
+}  // namespace fw::eng
