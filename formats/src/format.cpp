@@ -65,7 +65,12 @@ void sigDigits(double a, int sig, std::string& digits, int& x) {
   std::from_chars(p + 1 + (p[1] == '+'), r.ptr, x);
 }
 
-void appendExponent(std::string& s, int ex, int expDigits, char letter, bool& fits) {
+// How a default-width exponent of three digits is written: with its letter
+// ("E+125", one column wider) or, as the last resort, without it ("+125").
+enum class ThreeDigits : std::uint8_t { KeepLetter, DropLetter };
+
+void appendExponent(std::string& s, int ex, int expDigits, char letter, ThreeDigits three,
+                    bool& fits) {
   const int mag = std::abs(ex);
   char buf[16];
   auto r = std::to_chars(buf, buf + sizeof buf, mag);
@@ -79,7 +84,8 @@ void appendExponent(std::string& s, int ex, int expDigits, char letter, bool& fi
     s += letter;
     width = 2;
   } else if (mag <= 999) {
-    width = 3;  // the letter gives way to the third digit
+    if (three == ThreeDigits::KeepLetter) s += letter;
+    width = 3;
   } else {
     fits = false;
     width = nd;
@@ -87,6 +93,39 @@ void appendExponent(std::string& s, int ex, int expDigits, char letter, bool& fi
   s += ex < 0 ? '-' : '+';
   if (nd < width) s.append(static_cast<std::size_t>(width - nd), '0');
   s.append(buf, r.ptr);
+}
+
+// The exponent form of a (>= 0, finite) with d decimals and scale factor `scale`,
+// its optional zero dropped when that makes it fit w; empty when the exponent
+// cannot be written. `threeDigits` tells whether the exponent has three digits.
+std::string eForm(double a, bool neg, int w, int d, int scale, int expDigits, char letter,
+                  ThreeDigits three, bool& threeDigits) {
+  // Significant digits per the scale factor: k <= 0 gives d + k, 0 < k < d + 2 gives d + 1.
+  const int sig = scale <= 0 ? d + scale : d + 1;
+  std::string digits;
+  int x = 0;
+  sigDigits(a, sig, digits, x);
+  std::string s;
+  bool optionalZero = false;
+  if (scale <= 0) {
+    optionalZero = true;
+    s += "0.";
+    s.append(static_cast<std::size_t>(-scale), '0');
+    s += digits;
+  } else {
+    s.append(digits, 0, static_cast<std::size_t>(scale));
+    s += '.';
+    s.append(digits, static_cast<std::size_t>(scale));
+  }
+  const int ex = a == 0 ? 0 : x + 1 - scale;
+  threeDigits = std::abs(ex) >= 100 && std::abs(ex) <= 999;
+  bool fits = true;
+  appendExponent(s, ex, expDigits, letter, three, fits);
+  if (!fits) return {};
+  const int len = static_cast<int>(s.size()) + (neg ? 1 : 0);
+  if (w > 0 && len > w && optionalZero) s.erase(0, 1);
+  if (neg) s.insert(s.begin(), '-');
+  return s;
 }
 
 }  // namespace
@@ -162,33 +201,24 @@ void putFHeldOrE(std::string& out, double v, int w, int d) {
 
 void putE(std::string& out, double v, int w, int d, int scale, int expDigits, char letter) {
   if (!std::isfinite(v)) return putSpecial(out, v, w);
-  // Significant digits per the scale factor: k <= 0 gives d + k, 0 < k < d + 2 gives d + 1.
   const int sig = scale <= 0 ? d + scale : d + 1;
   if (d < 0 || d > kMaxDecimals || sig <= 0 || scale >= d + 2) return stars(out, w);
   const bool neg = v < 0;
   const double a = std::fabs(v);
-  std::string digits;
-  int x = 0;
-  sigDigits(a, sig, digits, x);
-  std::string s;
-  bool optionalZero = false;
-  if (scale <= 0) {
-    optionalZero = true;
-    s += "0.";
-    s.append(static_cast<std::size_t>(-scale), '0');
-    s += digits;
-  } else {
-    s.append(digits, 0, static_cast<std::size_t>(scale));
-    s += '.';
-    s.append(digits, static_cast<std::size_t>(scale));
+  bool three = false;
+  std::string s = eForm(a, neg, w, d, scale, expDigits, letter, ThreeDigits::KeepLetter, three);
+  // An exponent of three digits keeps its letter, so that the value reads as a
+  // number anywhere: the mantissa gives up a digit for it where the field has no
+  // room, and only a field too narrow for that drops the letter.
+  const auto tooWide = [&] { return w > 0 && static_cast<int>(s.size()) > w; };
+  if (three && expDigits <= 0 && tooWide()) {
+    const int fewer = scale <= 0 ? d - 1 + scale : d;  // significant digits of E(w).(d-1)
+    if (fewer > 0 && scale < d + 1)
+      s = eForm(a, neg, w, d - 1, scale, expDigits, letter, ThreeDigits::KeepLetter, three);
+    if (three && tooWide())
+      s = eForm(a, neg, w, d, scale, expDigits, letter, ThreeDigits::DropLetter, three);
   }
-  const int ex = a == 0 ? 0 : x + 1 - scale;
-  bool fits = true;
-  appendExponent(s, ex, expDigits, letter, fits);
-  if (!fits) return stars(out, w);
-  const int len = static_cast<int>(s.size()) + (neg ? 1 : 0);
-  if (w > 0 && len > w && optionalZero) s.erase(0, 1);
-  if (neg) s.insert(s.begin(), '-');
+  if (s.empty()) return stars(out, w);
   justify(out, s, w);
 }
 

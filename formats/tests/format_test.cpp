@@ -1,8 +1,9 @@
 // The fixed-column formatter against an independent reference: the expected texts
 // of the table were printed by gfortran from reference/format_reference.f90 (its
-// output is reference/format_reference.out); two marked cases differ on purpose.
+// output is reference/format_reference.out); three marked cases differ on purpose.
 // A second reference, reference/format_sweep.f90, printed 1600 values of many
-// kinds through eight edit descriptors into reference/format_sweep.out.
+// kinds through eight edit descriptors into reference/format_sweep.out; there, a
+// three-digit exponent printed without its letter is met by the same value with it.
 // The remaining tests are worked out by hand.
 #include "fenwix/formats/format.h"
 
@@ -64,7 +65,17 @@ const Case kReference[] = {
     {R"(("E2 |",E11.6,"|"))", {0.1234567}, "E2 |.123457E+00|\r\n"},
     {R"(("E3 |",E12.6,"|"))", {0.1234567}, "E3 |0.123457E+00|\r\n"},
     {R"(("E4 |",E11.6,"|"))", {-0.1234567}, "E4 |***********|\r\n"},
-    {R"(("E5 |",E12.4,"|"))", {1.0e100}, "E5 |  0.1000+101|\r\n"},
+    // Deliberately unlike the reference: a three-digit exponent keeps its letter,
+    // at the cost of the optional zero and then of one mantissa digit (see format.h).
+    {R"(("E5 |",E12.4,"|"))", {1.0e100}, "E5 | 0.1000E+101|\r\n"},
+    {R"(("E5a |",E12.6,"|"))", {2.81371e124}, "E5a |.281371E+125|\r\n"},
+    {R"(("E5b |",E12.6,"|"))", {-2.81371e124}, "E5b |-.28137E+125|\r\n"},
+    {R"(("E5c |",E12.6,"|"))", {-2.813715e-150}, "E5c |-.28137E-149|\r\n"},
+    {R"(("E5d |",E13.6,"|"))", {9.9999995e199}, "E5d |0.100000E+201|\r\n"},
+    {R"(("E5e |",E6.1,"|"))", {1.0e100}, "E5e |.1+101|\r\n"},
+    {R"(("E5f |",1PE11.4,"|"))", {-2.5e300}, "E5f |-2.500E+300|\r\n"},
+    {R"(("E5g |",D12.4,"|"))", {1.0e-101}, "E5g | 0.1000D-100|\r\n"},
+    {R"(("E5h |",E10.4E3,"|"))", {1.0e100}, "E5h |.1000E+101|\r\n"},
     {R"(("E6 |",E12.4,"|"))", {0.0}, "E6 |  0.0000E+00|\r\n"},
     {R"(("E7 |",E9.2,"|"))", {0.125}, "E7 | 0.12E+00|\r\n"},
     {R"(("E8 |",E9.2,"|"))", {0.375}, "E8 | 0.38E+00|\r\n"},
@@ -115,6 +126,50 @@ const Case kReference[] = {
 };
 // clang-format on
 
+// The value of a reference field whose three-digit exponent has no letter
+// ("-0.28094-277"), or NaN for any other field.
+double letterlessValue(std::string_view f) {
+  while (!f.empty() && f.front() == ' ') f.remove_prefix(1);
+  const std::size_t sign = f.find_last_of("+-");
+  if (sign == std::string_view::npos || sign == 0 || f.size() - sign != 4 ||
+      f.find_first_of("EDed") != std::string_view::npos)
+    return std::nan("");
+  const std::string withLetter = std::string(f.substr(0, sign)) + "e" + std::string(f.substr(sign));
+  double v = 0;
+  std::from_chars(withLetter.data(), withLetter.data() + withLetter.size(), v);
+  return v;
+}
+
+// Whether `got` writes the value of the letterless reference field `want` with its
+// letter kept, off by at most half a unit of its own last mantissa digit.
+bool sameValueWithLetter(std::string_view want, std::string_view got) {
+  const double w = letterlessValue(want);
+  const std::size_t e = got.find('E');
+  if (std::isnan(w) || e == std::string_view::npos || got.size() - e != 5) return false;
+  const std::string_view mantissa = got.substr(0, e);
+  const std::size_t point = mantissa.find('.');
+  int exponent = 0;
+  std::from_chars(got.data() + e + 1 + (got[e + 1] == '+'), got.data() + got.size(), exponent);
+  const int decimals = static_cast<int>(mantissa.size() - point - 1);
+  double g = 0;
+  const std::string text(got.substr(got.find_first_not_of(' ')));
+  std::from_chars(text.data(), text.data() + text.size(), g);
+  return std::fabs(g - w) <= 0.5 * std::pow(10.0, exponent - decimals) * (1 + 1e-9);
+}
+
+// The fields of a record between its bars.
+std::vector<std::string_view> fieldsOf(std::string_view line) {
+  std::vector<std::string_view> out;
+  std::size_t pos = line.find('|');
+  while (pos != std::string_view::npos) {
+    const std::size_t next = line.find('|', pos + 1);
+    if (next == std::string_view::npos) break;
+    out.push_back(line.substr(pos + 1, next - pos - 1));
+    pos = next;
+  }
+  return out;
+}
+
 std::string run(const Case& c) {
   std::string out;
   Format(c.format).write(out, c.args);
@@ -147,7 +202,15 @@ TEST(Format, MatchesTheReferenceSweep) {
     std::string got;
     f.write(got, args);
     ++lines;
-    if (got != std::string(line.substr(16)) + "\r\n" && ++wrong <= 10)
+    bool same = got == std::string(line.substr(16)) + "\r\n";
+    if (!same) {
+      const auto want = fieldsOf(line.substr(16)), have = fieldsOf(got);
+      same = want.size() == have.size();
+      for (std::size_t k = 0; same && k < want.size(); ++k)
+        same = want[k] == have[k] ||
+               (want[k].size() == have[k].size() && sameValueWithLetter(want[k], have[k]));
+    }
+    if (!same && ++wrong <= 10)
       ADD_FAILURE() << "value bits " << line.substr(0, 16) << "\n want" << line.substr(16)
                     << "\n got " << got;
   }
@@ -217,6 +280,8 @@ TEST(Format, FixedOrExponentFieldsOfTheSameWidth) {
       {0.00004, 11, 4, false, "     0.0000"},
       {0.00004, 11, 4, true, "0.40000E-04"},
       {-1.25e-31, 11, 4, true, "-.12500E-30"},
+      {1.5e-200, 11, 4, true, ".15000E-199"},
+      {-2.5e150, 11, 4, false, "-.2500E+151"},
       {0.0, 11, 4, true, "     0.0000"},
       {0.00005, 11, 4, true, "     0.0001"},
       {1e6, 6, 1, false, "******"},

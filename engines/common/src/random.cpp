@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 #include "fenwix/engine/affine.h"
 #include "fenwix/engine/gaugepos.h"
@@ -212,17 +213,21 @@ void permute(std::span<std::int32_t> v, std::span<std::int32_t> work, RandomStat
   std::copy(work.begin(), work.begin() + n, v.begin());
 }
 
-EngineError shuffleColumns(std::span<float> x, int n, int p, RandomState& state,
-                           ProgressSink* progress, const StepTick& tick) {
+namespace {
+
+// The column loop both shuffles share: caption, size check, the gauge before each
+// column; `place`(col) rearranges one column of n values.
+template <class Place>
+EngineError eachColumn(std::span<float> x, int n, int p, ProgressSink* progress,
+                       const StepTick& tick, Place place) {
   EngineError err;
   if (progress && progress->update(kShuffleCaption)) {
     err.set(kErrCancelled);
     return err;
   }
-  if (n < 2) return err;  // no other row to swap with
+  if (n < 2) return err;  // nothing to rearrange
   if (p < 0 || x.size() < static_cast<std::size_t>(n) * static_cast<std::size_t>(p))
     throw std::invalid_argument("shuffleColumns: matrix smaller than stated");
-  const float fn = static_cast<float>(n);
   int lastPos = 0;
   for (int j = 1; j <= p; ++j) {
     const bool cancel = progress && (tick ? tick(1, p, j) : GAUGEPOS(1, p, j, lastPos, *progress));
@@ -230,7 +235,17 @@ EngineError shuffleColumns(std::span<float> x, int n, int p, RandomState& state,
       err.set(kErrCancelled);
       return err;
     }
-    float* col = x.data() + static_cast<std::size_t>(j - 1) * n;
+    place(x.data() + static_cast<std::size_t>(j - 1) * n);
+  }
+  return err;
+}
+
+}  // namespace
+
+EngineError shuffleColumns(std::span<float> x, int n, int p, RandomState& state,
+                           ProgressSink* progress, const StepTick& tick) {
+  const float fn = static_cast<float>(n);
+  return eachColumn(x, n, p, progress, tick, [&](float* col) {
     for (int i = 1; i <= n; ++i) {
       const float t = col[i - 1];
       int k = 0;
@@ -241,8 +256,24 @@ EngineError shuffleColumns(std::span<float> x, int n, int p, RandomState& state,
       col[i - 1] = col[k - 1];
       col[k - 1] = t;
     }
-  }
-  return err;
+  });
+}
+
+EngineError permuteColumns(std::span<float> x, int n, int p, RandomState& state,
+                           ProgressSink* progress, const StepTick& tick) {
+  return eachColumn(x, n, p, progress, tick, [&](float* col) {
+    for (int i = 1; i <= n; ++i) {
+      // Rows i..n are not yet placed; row i takes one of them, itself included.
+      const int left = n - i + 1;
+      const float fl = static_cast<float>(left);
+      int k = 0;
+      do {
+        std::int32_t seed = 1;
+        k = i + static_cast<int>(urand(seed, state) * fl);
+      } while (k < i || k > n);  // u * left can round up to left in single precision
+      std::swap(col[i - 1], col[k - 1]);
+    }
+  });
 }
 
 }  // namespace fw::eng

@@ -240,5 +240,67 @@ TEST(ShuffleColumns, CancelAtTheCaptionMovesNothing) {
   EXPECT_EQ(ticks, (std::vector<int>{1, 2, 1, 1, 2, 2}));
 }
 
+// The index (0..5) of the order of a three-value column holding 1, 2 and 3.
+int orderOfThree(const float* c) {
+  return 2 * (static_cast<int>(c[0]) - 1) + (c[1] < c[2] ? 0 : 1);
+}
+
+TEST(PermuteColumns, EveryOrderOfAColumnIsEquallyLikely) {
+  // 6000 three-row columns, each from 1, 2, 3, on one seeded stream: every one of the
+  // six orders turns up about 1000 times (sd 28.9; 5 sd allowed).
+  constexpr int p = 6000;
+  std::vector<float> x;
+  for (int j = 0; j < p; ++j) x.insert(x.end(), {1, 2, 3});
+  RandomState state;
+  std::int32_t seed = -4321;
+  urand(seed, state);
+  ASSERT_EQ(permuteColumns(x, 3, p, state).code, 0);
+  std::vector<int> count(6, 0);
+  for (int j = 0; j < p; ++j) ++count[orderOfThree(&x[3 * j])];
+  for (int k = 0; k < 6; ++k) EXPECT_NEAR(count[k], 1000, 145) << "order " << k;
+
+  // The same odds across the clock seeds JUMBLE uses, one column per seed; a value
+  // stays in its row of five one time in five (here 0.2 * 3000, sd 21.9).
+  std::vector<int> bySeed(6, 0);
+  int stayed = 0;
+  for (std::int32_t s = 0; s < 3000; ++s) {
+    RandomState st;
+    std::int32_t sd = -s;
+    urand(sd, st);
+    std::vector<float> three = {1, 2, 3}, five = {1, 2, 3, 4, 5};
+    permuteColumns(three, 3, 1, st);
+    permuteColumns(five, 5, 1, st);
+    ++bySeed[orderOfThree(three.data())];
+    stayed += five[s % 5] == static_cast<float>(s % 5 + 1);
+  }
+  for (int k = 0; k < 6; ++k) EXPECT_NEAR(bySeed[k], 500, 100) << "order " << k;
+  EXPECT_NEAR(stayed, 600, 110);
+}
+
+TEST(PermuteColumns, DrawsOncePerRowFromTheRowsNotYetPlaced) {
+  // Two columns of four rows; the deviates are drawn here and the partners
+  // worked out by hand from them: row i takes row i + trunc(u (5 - i)).
+  RandomState state;
+  std::int32_t seed = -77;
+  urand(seed, state);
+  RandomState replay = state;
+  std::vector<float> u(8);
+  urandFill(replay, u);
+  std::vector<float> x = {10, 20, 30, 40, 50, 60, 70, 80};
+  std::vector<float> expected = x;
+  for (int j = 0; j < 2; ++j)
+    for (int i = 1; i <= 4; ++i) {
+      const int k = i + static_cast<int>(u[4 * j + i - 1] * static_cast<float>(5 - i));
+      std::swap(expected[4 * j + i - 1], expected[4 * j + k - 1]);
+    }
+  CountingProgress progress;
+  ASSERT_EQ(permuteColumns(x, 4, 2, state, &progress).code, 0);
+  EXPECT_EQ(x, expected);
+  EXPECT_EQ(progress.last, "Shuffling within columns...");
+  // The stream goes on after exactly one draw per row.
+  std::int32_t one = 1;
+  EXPECT_EQ(urand(one, state), urand(one, replay));
+}
+
 }  // namespace
 }  // namespace fw::eng

@@ -130,11 +130,17 @@ void writePairs(TextOut& out, const std::vector<float>& d1, const std::vector<fl
   out.line();
   out.line();
   out.line("    Row Column           Matrix1           Matrix2");
-  const Format pair("(2I7,2F18.8)");
+  // F18.8, or the exponent form of that width for a distance of a billion or more
+  // and for one so small that the decimals would show it as zero.
   for (int i = 1; i < n; ++i)
-    for (int j = 0; j < i; ++j)
-      out.write(pair, {i + 1, j + 1, d1[static_cast<std::size_t>(i) * n + j],
-                       d2[static_cast<std::size_t>(i) * n + j]});
+    for (int j = 0; j < i; ++j) {
+      std::string line;
+      putI(line, i + 1, 7);
+      putI(line, j + 1, 7);
+      putFOrE(line, d1[static_cast<std::size_t>(i) * n + j], 18, 8, true);
+      putFOrE(line, d2[static_cast<std::size_t>(i) * n + j], 18, 8, true);
+      out.line(line);
+    }
 }
 
 void writeRandomization(TextOut& out, int runs, int n, float r, double zObs, const RandomizedZ& rz,

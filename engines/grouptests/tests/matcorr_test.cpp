@@ -4,6 +4,7 @@
 // identical matrices, seeded runs equal whatever the thread count, and refusals.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -125,6 +126,29 @@ TEST(Matcorr, ObservedZBeyondSinglePrecisionIsPrinted) {
                                : valueBefore(text, " = Observed Z (sum of cross products)");
     EXPECT_NEAR(z, 4e39, 4e39 * 1e-4) << text;
   }
+}
+
+// The pair list's F18.8 fields: a distance of a billion or more and one that eight
+// decimals would show as zero take the exponent form of the same width.
+TEST(Matcorr, PairListShowsLargeAndTinyDistances) {
+  const double tiny = std::ldexp(1.0, -40);  // 9.094947017729282e-13, exact in a float
+  std::vector<double> d1, d2;
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) {
+      d1.push_back(std::abs(i - j) * 1e9);
+      d2.push_back(i + j == 1 ? tiny : std::abs(i - j) * 0.5);
+    }
+  fwtest::EngineRun run("MATCORR");
+  setMantel(run, 1, 1, 0, 0);
+  run.set("WriteMantelList=1");  // the menu position: list the pairs
+  run.main(fwtest::matrixByRows(4, 4, d1));
+  run.second(fwtest::matrixByRows(4, 4, d2));
+  ASSERT_TRUE(run.run()) << run.error();
+  const std::string text = run.result();
+  for (const char* line : {"      2      10.100000000000E+100.909494701773E-12\r\n",
+                           "      3      10.200000000000E+10        1.00000000\r\n",
+                           "      4      30.100000000000E+10        0.50000000\r\n"})
+    EXPECT_NE(text.find(line), std::string::npos) << line << text;
 }
 
 TEST(Matcorr, SeededRunsAreEqualWhateverTheThreadCount) {

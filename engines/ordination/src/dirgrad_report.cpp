@@ -289,9 +289,14 @@ void writeCoefficients(TextOut& out, std::span<const std::string> names, std::sp
     if (sd[j] == 0.0f) continue;
     std::array<float, 3> s{};
     for (std::size_t k = 0; k < 3; ++k) s[k] = at(std, q, j, k);
-    std::string line = fw::eng::formatted(
-        "(I4,1X,A8,3F8.3,1X)", {static_cast<int>(j + 1), names[j], std::span<const float>(s)});
-    line.resize(line.size() - 2);  // the record's CR LF
+    // Nearly collinear variables get standardized coefficients too wide for F8.3:
+    // those take the exponent form of the same width.
+    std::string line;
+    fw::eng::putI(line, static_cast<long long>(j + 1), 4);
+    fw::eng::putX(line, 1);
+    fw::eng::putA(line, names[j], 8);
+    for (float v : s) fw::eng::putFOrE(line, v, 8, 3);
+    fw::eng::putX(line, 1);
     // In original units, a coefficient is divided by its variable's standard deviation
     // in double precision: variables of the order of 1e-6 give coefficients too wide for
     // F11.3 and those near 1e-40 coefficients beyond single precision, both printed in

@@ -23,6 +23,7 @@
 
 namespace {
 
+#include "reference/cca_collinear.inc"
 #include "reference/cca_degenerate.inc"
 #include "reference/cca_reference.inc"
 
@@ -337,6 +338,38 @@ TEST(Dirgrad, CoefficientsOfTinyVariablesInOriginalUnits) {
       }
     }
   }
+}
+
+// A third variable that is elev shifted by 1/256 here and there (as near to elev as
+// the engine still solves): the standardized coefficients of elev and of it reach
+// the thousands, of opposite signs; the negative ones are too wide for F8.3 and print
+// in the exponent form of the same width (two digits), against vegan's.
+TEST(Dirgrad, StandardizedCoefficientsOfNearlyCollinearVariables) {
+  fw::eng::Matrix z = secondMatrix();
+  z.colname[2] = "elev2   ";
+  for (int i = 0; i < kRefRows; ++i) z.x(i, 2) = z.x(i, 0) + static_cast<float>(kCollinearShift[i]);
+  ASSERT_EQ(z.x(0, 2), static_cast<float>(120 + 1.0 / 256));
+  CcaRun run;
+  run.go(mainMatrix(), z);
+  ASSERT_EQ(run.outcome().stage, fw::model::RunStage::Succeeded) << run.error();
+  const auto ls = lines(run.result());
+  const std::size_t head = find(ls, "    Variable    Axis 1");
+  ASSERT_LT(head, ls.size());
+  int wide = 0;
+  for (int j : {0, 2}) {  // elev and elev2
+    const std::string& line = ls.at(head + 2 + static_cast<std::size_t>(j));
+    for (int k = 0; k < 3; ++k) {
+      const std::string text = line.substr(13 + 8 * static_cast<std::size_t>(k), 8);
+      const double want = kCollinearStd[k * kRefEnv + j];
+      double v = 0;
+      ASSERT_TRUE(fw::eng::FieldCursor(text).real(8, 3, v)) << line;
+      // The engine's single-precision passes move coefficients this ill-conditioned by
+      // some percent (the original units as well); the exponent form shows two digits.
+      wide += text.find('E') != std::string::npos;
+      EXPECT_NEAR(std::fabs(v), std::fabs(want), 0.1 * std::fabs(want)) << line;
+    }
+  }
+  EXPECT_EQ(wide, 2) << "elev or elev2 on axes 2 and 3";
 }
 
 // The three printed eigenvalues.

@@ -1,8 +1,9 @@
-// JUMBLE: the data shuffler. Every value of each column of the main or the second
-// matrix changes place with the value of a randomly chosen other row, so that each
-// column keeps its values but loses their pairing with the sample units; names,
-// types and labels stay. The generator is seeded from the clock (the run frame's
-// clock, which tests fix).
+// JUMBLE: the data shuffler. The values of each column of the main or the second
+// matrix are put in a random order, every order equally likely, so that each column
+// keeps its values but loses their pairing with the sample units; names, types and
+// labels stay. Null data made by swapping each row with some other row would be
+// biased (one parity of permutation only, a two-row matrix never changed). The generator is seeded
+// from the clock (the run frame's clock, which tests fix).
 #include <utility>
 
 #include "fenwix/engine/frame.h"
@@ -46,7 +47,7 @@ void jumble(RunContext& ctx) {
     return;
   std::swap(m.arows, m.acols);  // the labels as the layout holds them
   const int rows = m.ncols, cols = m.nrows;
-  // One row has no other row to change places with.
+  // One row has no order to change.
   if (rows < 2) return ctx.fail(kErrTooSmall, second ? CTX_RDSECOND : CTX_RDMAIN);
 
   const RunTime now = ctx.clock();
@@ -55,7 +56,7 @@ void jumble(RunContext& ctx) {
   urand(seed, rs);  // restarts the generator; the value is not used
   ctx.result.line();
   ctx.result.line("Randomly reassigning data within columns.");
-  const EngineError e = shuffleColumns(m.xmat, rows, cols, rs, &ctx.progress());
+  const EngineError e = permuteColumns(m.xmat, rows, cols, rs, &ctx.progress());
   if (e) return ctx.fail(e.code, e.context, e.row, e.name);
 
   if (!ctx.update("Writing new temporary work file.")) return;

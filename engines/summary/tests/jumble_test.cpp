@@ -85,12 +85,33 @@ TEST(Jumble, ColumnsKeepTheirValuesAndEverythingElseStays) {
   EXPECT_NE(r.read(fw::files::kTemp), first);
 }
 
-TEST(Jumble, TwoRowsSwapTwiceAndComeBackUnchanged) {
+TEST(Jumble, EveryOrderOfAColumnIsEquallyLikely) {
+  // A second matrix of three rows and 3000 columns, each column 1, 2, 3: every one of
+  // the six orders comes back about 500 times (sd 20.4, 5 sd allowed). Its two-row
+  // top half is a two-row matrix's column, kept as read or swapped half the time each.
+  constexpr int p = 3000;
+  std::vector<double> v(3 * p);
+  for (int j = 0; j < p; ++j)
+    for (int i = 0; i < 3; ++i) v[i * p + j] = i + 1;
   Jumble r;
-  r.second(matrixByRows(2, 3, {1, 2, 3, 4, 5, 6}));
+  r.second(matrixByRows(3, p, v));
   ASSERT_TRUE(r.go(2)) << r.told();
   EXPECT_FALSE(r.has(fw::files::kTemp));
-  EXPECT_EQ(readMatrix(r / fw::files::kTemp2).xmat, (std::vector<float>{1, 2, 3, 4, 5, 6}));
+  const Matrix out = readMatrix(r / fw::files::kTemp2);
+  std::vector<int> count(6, 0);
+  for (int j = 0; j < p; ++j) {
+    const int first = static_cast<int>(out.x(0, j));
+    ++count[2 * (first - 1) + (out.x(1, j) < out.x(2, j) ? 0 : 1)];
+  }
+  for (int k = 0; k < 6; ++k) EXPECT_NEAR(count[k], 500, 102) << "order " << k;
+
+  Matrix two = matrixByRows(2, p, std::vector<double>(v.begin(), v.begin() + 2 * p));
+  r.second(two);
+  ASSERT_TRUE(r.go(2)) << r.told();
+  const Matrix swapped = readMatrix(r / fw::files::kTemp2);
+  int kept = 0;
+  for (int j = 0; j < p; ++j) kept += swapped.x(0, j) == 1.0f;
+  EXPECT_NEAR(kept, p / 2, 137);  // sd 27.4
 }
 
 TEST(Jumble, RefusalsLeaveNoMatrix) {

@@ -16,7 +16,11 @@
 // - A negative value that rounds to zero keeps its minus sign ("-0.000"); negative
 //   zero itself prints as zero, since its sign carries nothing and depends on the
 //   order of operations.
-// - E-form exponents: "E+dd"; from 100 to 999 the letter is dropped ("0.1234+100").
+// - E-form exponents: "E+dd", from 100 to 999 "E+ddd". Where the field has no room
+//   for the wider exponent, the mantissa gives up its optional zero, then one digit
+//   (E12.6 of 2.81371e124 is ".281371E+125", of -2.81371e124 "-.28137E+125"); only a
+//   field too narrow for even that drops the letter (".1+101" in E6.1). The engines'
+//   run time dropped the letter at once, a text most readers take for no number.
 // - Gw.d: a value whose magnitude rounded to d digits lies in [0.1, 10**d) (or zero)
 //   is written F(w-4).(d-k) followed by 4 blanks, any other as Ew.d.
 // - kP (for example 1PE12.4) scales the E, D and G fields that follow it in the

@@ -51,4 +51,11 @@ void permute(std::span<std::int32_t> v, std::span<std::int32_t> work, RandomStat
 EngineError shuffleColumns(std::span<float> x, int n, int p, RandomState& state,
                            ProgressSink* progress = nullptr, const StepTick& tick = {});
 
+// Permutes the values of each column of x (laid out as for shuffleColumns) at random,
+// every order of a column equally likely: row after row, row i takes the value of a
+// row drawn from i..n (itself included), one draw per row. Caption, gauge, cancel and
+// the needs of n as for shuffleColumns.
+EngineError permuteColumns(std::span<float> x, int n, int p, RandomState& state,
+                           ProgressSink* progress = nullptr, const StepTick& tick = {});
+
 }  // namespace fw::eng
