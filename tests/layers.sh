@@ -5,7 +5,8 @@
 # tests too: no source under engines/ includes a header of a library under gui/, and no
 # window, command or other program source under gui/ (its tests aside) includes a header
 # of an engine library. A header is named by its path below the library's include
-# folder, and belongs to the highest layer that offers that name.
+# folder, and belongs to the highest layer that offers that name. Only gui/graphs2d (the
+# 2-D window's sources and tests) and gui/shell include the 2-D window's header.
 # Usage: layers.sh SOURCE_DIR
 set -u
 root=${1:?source folder}
@@ -59,6 +60,14 @@ awk -v layers="$tmp/layers" -v headers="$tmp/headers" '
   END { exit bad }
 ' "$tmp/includes"
 faults=$?
+
+# The 2-D window's class is its own and the main window's business: the other windows and
+# the dialogs reach the program through the hosts of fenwix/graph/graph_hosts.h.
+if grep -E ':fenwix/graph/graph_main_form\.h$' "$tmp/includes" |
+  grep -vE '^(gui/graphs2d/(src|tests|include)|gui/shell)/' |
+  sed 's/$/: only gui\/graphs2d and gui\/shell include the 2-D window/' | grep .; then
+  faults=1
+fi
 
 if [ "$faults" -ne 0 ]; then
   echo "layers: the include lines above cross the layers (cmake/layers.txt, the README's layer table)"

@@ -1,11 +1,14 @@
 // The add-in module list (see addin_modules.h).
 #include "fenwix/model/addin_modules.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 
 #include "fenwix/model/history.h"
 #include "fenwix/model/paths.h"
+#include "fenwix/workfiles.h"
 
 namespace fw::model {
 
@@ -49,6 +52,26 @@ bool DropMissingModules(HistoryList& modules,
   const std::size_t before = modules.size();
   std::erase_if(modules, [&](const std::string& m) { return !exists(m); });
   return modules.size() != before;
+}
+
+std::string TypedModulePath(const std::string& typed, const std::string& folder) {
+  const std::size_t first = typed.find_first_not_of(" \t");
+  if (first == std::string::npos) return {};
+  const fs::path p(typed.substr(first, typed.find_last_not_of(" \t") + 1 - first));
+  return (p.is_absolute() ? p : fs::path(folder) / p).lexically_normal().string();
+}
+
+std::string ModuleProblem(const std::string& path) {
+  if (path.empty()) return "No module chosen.  Choose a program or library with Browse.";
+  std::error_code ec;
+  const fs::file_status st = fs::status(path, ec);
+  if (!fs::exists(st)) return "Could not find " + path;
+  if (!fs::is_regular_file(st)) return path + " is not a program or library.";
+  const bool library = fs::path(path).extension() == files::kLibrarySuffix;
+  if (!library && ::access(path.c_str(), X_OK) != 0)
+    return path + " can not be run.  A program needs permission to execute; a library " +
+           "ends in " + files::kLibrarySuffix + ".";
+  return {};
 }
 
 std::string ModuleBrowseFolder(const HistoryList& modules, const std::string& programFolder) {

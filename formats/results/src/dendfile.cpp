@@ -87,41 +87,54 @@ class SectionReader {
         return fail(ReadStatus::Invalid, static_cast<long>(at + 1));
       ++at;
     }
-    if (!order(chain, fromFirst, t.order))
-      return fail(ReadStatus::Invalid, static_cast<long>(chainStart + 1));
+    const long long bad = order(chain, fromFirst, t.order);
+    if (bad >= 0) return fail(ReadStatus::Invalid, static_cast<long>(chainStart + bad + 1));
     return true;
   }
 
  private:
   // The chain as one path through all items: entries 1..n, none repeated or naming
-  // its own item, exactly one negative entry (the last leaf).
-  static bool order(const std::vector<long long>& chain, bool fromFirst, std::vector<int>& out) {
+  // its own item, exactly one negative entry (the last leaf). Returns -1 when it is one,
+  // else the 0-based position of the entry to blame, so that the message names the line
+  // that is wrong: an entry out of range, naming its own item, repeating an earlier one
+  // or a second last leaf; the entry that leads back to item 1 in a one-way file; else
+  // the first entry the path does not reach.
+  static long long order(const std::vector<long long>& chain, bool fromFirst,
+                         std::vector<int>& out) {
     const auto n = static_cast<long long>(chain.size());
-    std::vector<char> named(chain.size(), 0);
-    int lasts = 0;
+    std::vector<long long> namedBy(chain.size(), -1);
+    long long last = -1;
     for (long long i = 0; i < n; ++i) {
       const long long e = chain[i];
       if (e < 0) {
-        ++lasts;
+        if (last >= 0) return i;
+        last = i;
         continue;
       }
-      if (e < 1 || e > n || e - 1 == i || named[e - 1]) return false;
-      named[e - 1] = 1;
+      if (e < 1 || e > n || e - 1 == i || namedBy[e - 1] >= 0) return i;
+      namedBy[e - 1] = i;
     }
-    if (lasts != 1) return false;
+    if (last < 0) return fromFirst && namedBy[0] >= 0 ? namedBy[0] : 0;
     long long head = 0;
-    if (!fromFirst) {
-      while (head < n && named[head]) ++head;
-      if (head == n) return false;
+    if (fromFirst) {
+      if (namedBy[0] >= 0) return namedBy[0];
+    } else {
+      while (head < n && namedBy[head] >= 0) ++head;
+      if (head == n) return 0;
     }
+    std::vector<char> reached(chain.size(), 0);
     out.clear();
     out.reserve(chain.size());
     for (long long item = head; out.size() < chain.size();) {
       out.push_back(static_cast<int>(item));
+      reached[item] = 1;
       if (chain[item] < 0) break;
       item = chain[item] - 1;
     }
-    return out.size() == chain.size() && chain[out.back()] < 0;
+    if (out.size() == chain.size()) return -1;
+    for (long long i = 0; i < n; ++i)
+      if (!reached[i]) return i;
+    return 0;
   }
 
   const std::vector<std::string_view>& lines_;

@@ -140,10 +140,13 @@ std::string denWith(std::size_t line, const std::string& text) {
   return crlf(ls);
 }
 
+// The message names the line that is wrong where one line can be blamed (`line`; 0 where
+// the damage is not one line's).
 TEST(DendrogramFile, RefusesDamagedFiles) {
   struct Case {
     const char* what;
     std::string text;
+    long line = 0;
   } cases[] = {
       {"empty", ""},
       {"magic in other case", denWith(1, "DENDPREP")},
@@ -152,25 +155,33 @@ TEST(DendrogramFile, RefusesDamagedFiles) {
       {"count not a number", denWith(3, "five")},
       {"one line short", engineDen().substr(0, engineDen().size() - 14)},
       {"one line more", engineDen() + chainRecord(1) + "\r\n"},
-      {"level not a number", denWith(10, "           1           3 abc")},
-      {"fusion item beyond the count", denWith(10, fusionRecord(1, 6, 2.0f))},
+      {"level not a number", denWith(10, "           1           3 abc"), 10},
+      {"fusion item beyond the count", denWith(10, fusionRecord(1, 6, 2.0f)), 10},
       {"fusion of an absorbed cluster", denWith(10, fusionRecord(1, 5, 2.0f))},
       {"fusion of an item with itself", denWith(10, fusionRecord(3, 3, 2.0f))},
-      {"chain entry beyond the count", denWith(13, chainRecord(9))},
-      {"chain entry repeated", denWith(13, chainRecord(2))},
-      {"chain naming its own item", denWith(13, chainRecord(1))},
-      {"two last leaves", denWith(14, chainRecord(-5))},
+      {"chain entry beyond the count", denWith(13, chainRecord(9)), 13},
+      {"last chain entry beyond the count", denWith(17, chainRecord(999)), 17},
+      {"chain entry repeated", denWith(15, chainRecord(5)), 15},
+      {"chain naming its own item", denWith(15, chainRecord(3)), 15},
+      {"two last leaves", denWith(17, chainRecord(-5)), 17},
+      {"no last leaf", denWith(16, chainRecord(1)), 16},
       {"chain of two loops",
        crlf({"Dendprep", "", countRecord(4), "a", "b", "c", "d", fusionRecord(1, 2, 1),
              fusionRecord(3, 4, 2), fusionRecord(1, 3, 3), chainRecord(2), chainRecord(1),
-             chainRecord(4), chainRecord(-4)})},
+             chainRecord(4), chainRecord(-4)}),
+       12},
       {"order not starting at item 1",
        crlf({"Dendprep", "", countRecord(2), "a", "b", fusionRecord(1, 2, 1), chainRecord(-1),
-             chainRecord(1)})},
+             chainRecord(1)}),
+       8},
   };
   for (const Case& c : cases) {
     Dendrogram d;
-    EXPECT_EQ(parseDendrogram(c.text, d).status, ReadStatus::Invalid) << c.what;
+    const ReadOutcome r = parseDendrogram(c.text, d);
+    EXPECT_EQ(r.status, ReadStatus::Invalid) << c.what;
+    if (c.line > 0) {
+      EXPECT_EQ(r.line, c.line) << c.what;
+    }
     EXPECT_TRUE(d.tree.names.empty()) << c.what;
   }
 }

@@ -92,6 +92,12 @@ void CopyLogToResult(AdvisorCommandHost& host, bool engineRan) {
 }  // namespace
 
 void WizardClick(AdvisorCommandHost& host) {
+  // Without the question file there is nothing to ask: no question about the result first.
+  if (const std::string missing = dialogs::MissingQuestionFile(host.ProgramFolder());
+      !missing.empty()) {
+    Inform(host, missing, gui::MsgIcon::Error);
+    return;
+  }
   if (!host.ModifiedOK(ChildKind::Result)) return;
   const std::string folder = host.StartInFolder();
   std::error_code ec;

@@ -74,7 +74,7 @@ void Trans(ModifyCommandHost& host, ChildKind matrix, int tag) {
   const dialogs::TransformationInfo* info = dialogs::TransformationOf(tag);
   if (!info) return;
   std::vector<bool>& marks =
-      host.Marks().Of(dialogs::SelectionListKind::Transform, matrix, true, r.ColNames);
+      host.Marks().Of(dialogs::SelectionListKind::Transform, matrix, true, r.ColNames, tag);
   std::vector<bool> chosen = marks;
   dialogs::TSelectionListForm form(host.Dialogs(), dialogs::SelectionListKind::Transform,
                                    r.ColNames, chosen, info->helpContext, host.DialogParent());
@@ -114,8 +114,9 @@ std::optional<std::vector<std::vector<float>>> ReadDataRows(ModifyCommandHost& h
 // ---- Marks ---------------------------------------------------------------------------
 
 std::vector<bool>& SelectionMarks::Of(dialogs::SelectionListKind kind, ChildKind matrix,
-                                      bool columns, const std::vector<std::string>& names) {
-  List& list = lists_[{static_cast<int>(kind), gui::ToInt(matrix), columns}];
+                                      bool columns, const std::vector<std::string>& names,
+                                      int command) {
+  List& list = lists_[{static_cast<int>(kind), command, gui::ToInt(matrix), columns}];
   if (list.names != names) {
     list.names = names;
     list.marks.assign(names.size(), false);

@@ -133,6 +133,7 @@ TEST_F(ModuleList, AddShowsTheDescriptionBesideTheModuleAndListsItOnce) {
   fwtest::writeFile(folder / "Sort.so", "library");
   fwtest::writeFile(folder / "Sort.txt", "Sorts the rows by their totals.");
   fwtest::writeFile(folder / "plot", "program");
+  fs::permissions(folder / "plot", fs::perms::owner_exec, fs::perm_options::add);
   AddThroughDialog(folder / "Sort.so", [](dialogs::TAddModuleForm& f) {
     EXPECT_EQ(f.ModuleNameEdit->text(), "Sort.so");
     EXPECT_FALSE(f.AddInMemo->isHidden());
@@ -162,10 +163,63 @@ TEST_F(ModuleList, AddShowsTheDescriptionBesideTheModuleAndListsItOnce) {
   EXPECT_EQ(host.messages.shown.back(), "plot added to Tools.  Select Tools to run.");
 }
 
-TEST_F(ModuleList, AddWithoutAChoiceOrCancelledAddsNothing) {
-  host.dialogs.script.push_back([](QDialog& d) { return fwgui::PressOk(d); });  // OK, never browsed
+// A program is taken as chosen, under any name; a path typed over the name is taken too.
+TEST_F(ModuleList, AddTakesAProgramWithoutExtensionOrATypedPath) {
+  fwtest::writeFile(dir / "copyaddin", "#!/bin/sh\n");
+  fs::permissions(dir / "copyaddin", fs::perms::owner_exec, fs::perm_options::add);
+  AddThroughDialog(dir / "copyaddin", [](dialogs::TAddModuleForm& f) {
+    EXPECT_EQ(f.ModuleNameEdit->text(), "copyaddin");
+  });
+  fwtest::writeFile(dir / "Sort.so", "library");
+  host.dialogs.script.push_back([](QDialog& d) {
+    auto& f = static_cast<dialogs::TAddModuleForm&>(d);
+    // In the folder the browser starts in, the last module's.
+    f.ModuleNameEdit->setText(QStringLiteral(" Sort.so "));
+    return fwgui::PressOk(f);
+  });
   ModuleListContext c = Context();
   AddModuleClick(c);
+  EXPECT_EQ(modules,
+            (model::HistoryList{(dir / "copyaddin").string(), (dir / "Sort.so").string()}));
+  EXPECT_EQ(host.messages.shown.back(), "Sort added to Tools.  Select Tools to run.");
+}
+
+// OK with nothing to add says why and keeps the dialog open on the path.
+TEST_F(ModuleList, OkSaysWhyAModuleCannotBeAdded) {
+  fwtest::writeFile(dir / "plain", "no permission to run");
+  const std::string start = program + "Add-In Modules/";
+  struct Case {
+    std::string typed;
+    std::string says;
+  };
+  const Case cases[] = {
+      {"", "No module chosen.  Choose a program or library with Browse."},
+      {"copyaddin", "Could not find " + start + "copyaddin"},
+      {dir.path().string(), dir.path().string() + " is not a program or library."},
+      {(dir / "plain").string(),
+       (dir / "plain").string() +
+           " can not be run.  A program needs permission to execute; a library ends in .so."},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.typed);
+    host.messages.shown.clear();
+    host.dialogs.script.push_back([&k](QDialog& d) {
+      auto& f = static_cast<dialogs::TAddModuleForm&>(d);
+      f.ModuleNameEdit->setText(QString::fromStdString(k.typed));
+      EXPECT_EQ(fwgui::PressOk(f), gui::mrNone);  // refused, still open
+      EXPECT_EQ(f.focusWidget(), f.ModuleNameEdit);
+      return int{gui::mrCancel};
+    });
+    ModuleListContext c = Context();
+    AddModuleClick(c);
+    EXPECT_EQ(host.messages.shown, std::vector<QString>{QString::fromStdString(k.says)});
+  }
+  EXPECT_TRUE(modules.empty());
+  EXPECT_EQ(rebuilds, 0);
+}
+
+TEST_F(ModuleList, CancelledAddsNothing) {
+  ModuleListContext c = Context();
   // Without an "Add-In Modules" folder the browser starts in the program folder.
   fs::remove(dir / "prog" / "Add-In Modules");
   host.files.answers.push_back(QString::fromStdString((dir / "x.so").string()));

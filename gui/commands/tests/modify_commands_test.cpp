@@ -124,7 +124,7 @@ TEST_F(ModifyCommands, PresenceAbsenceOfTheSecondMatrixRunsAPowerOfZeroOnTheMark
   EXPECT_EQ(ValueOf(file, "ModifyOption"), "2");  // choices are one-based in the file
 }
 
-TEST_F(ModifyCommands, MarksStayWithTheListAndACancelKeepsThem) {
+TEST_F(ModifyCommands, EachTransformationKeepsItsOwnMarksAndACancelKeepsThem) {
   Then<TTransPowerForm>([](TTransPowerForm& f) { f.PowerPValueEdit->setText(Typed("0.5")); });
   Then<TSelectionListForm>([](TSelectionListForm& f) { Select(f.SpeciesListBox, {0, 2}); });
   PowerTransformationClick(host, ChildKind::Main);
@@ -133,20 +133,34 @@ TEST_F(ModifyCommands, MarksStayWithTheListAndACancelKeepsThem) {
   EXPECT_EQ(host.options.PowerPValue, Typed("0.5").toStdString());
   EXPECT_EQ(host.dialogs.titles[0], "Main Matrix Power Transformation");
 
-  // The next list on the same names opens with those marks; cleared and OK is refused,
-  // and Cancel in the message ends the command with the marks unchanged.
+  // Each command keeps its own choice: the log transformation's list opens unmarked, and
+  // its "All Columns" never reaches the power transformation's list.
+  std::vector<bool> logOpened;
+  ListStep(logOpened, [](QListWidget* list) { list->selectAll(); });
+  LogTransformationClick(host, ChildKind::Main);
+  EXPECT_EQ(logOpened, (std::vector<bool>{false, false, false, false}));
+  ASSERT_EQ(host.runs.size(), 2u);
+  EXPECT_EQ(host.runs[1].selection, (Names{"Acer", "Betula", "Carex", "Daucus"}));
+
+  // The next list of the power transformation opens with its marks; cleared and OK is
+  // refused, and Cancel in the message ends the command with the marks unchanged.
   std::vector<bool> preselected;
   host.messages.answers.push_back(gui::mrCancel);
+  Then<TTransPowerForm>();
   ListStep(preselected, [](QListWidget* list) { list->clearSelection(); });
-  LogTransformationClick(host, ChildKind::Main);
+  PowerTransformationClick(host, ChildKind::Main);
   EXPECT_EQ(preselected, (std::vector<bool>{true, false, true, false}));
   EXPECT_EQ(host.messages.shown.back(), "Nothing selected.  Select one or more items in list.");
-  EXPECT_EQ(host.runs.size(), 1u);
-  EXPECT_EQ(host.marks.Of(SelectionListKind::Transform, ChildKind::Main, true,
-                          host.children[ChildKind::Main].ColNames),
-            (std::vector<bool>{true, false, true, false}));
+  EXPECT_EQ(host.runs.size(), 2u);
+  const Names& names = host.children[ChildKind::Main].ColNames;
+  EXPECT_EQ(
+      host.marks.Of(SelectionListKind::Transform, ChildKind::Main, true, names, trans::kPower),
+      (std::vector<bool>{true, false, true, false}));
+  EXPECT_EQ(host.marks.Of(SelectionListKind::Transform, ChildKind::Main, true, names, trans::kLog),
+            (std::vector<bool>{true, true, true, true}));
   // New names (another matrix opened) drop the marks.
-  EXPECT_EQ(host.marks.Of(SelectionListKind::Transform, ChildKind::Main, true, {"Acer", "Zea"}),
+  EXPECT_EQ(host.marks.Of(SelectionListKind::Transform, ChildKind::Main, true, {"Acer", "Zea"},
+                          trans::kPower),
             (std::vector<bool>{false, false}));
 }
 
@@ -284,6 +298,50 @@ TEST_F(ModifyCommands, ConstantAddsToTheMarkedRows) {
   const std::string file = Options();
   EXPECT_EQ(ValueOf(file, "TransOption"), "22");
   EXPECT_EQ(host.options.ConstantOptions.Constant, Typed("-2.5").toStdString());
+}
+
+// A blank count or constant is told as blank, named by its label, and the dialog stays
+// open on it with nothing written.
+TEST_F(ModifyCommands, BlankValuesAreToldAsBlank) {
+  struct Case {
+    const char* name;
+    std::function<void(ScriptedHost&)> command;
+    std::function<QLineEdit*(QDialog&)> edit;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"constant", [](ScriptedHost& h) { MultiplyOrAddAConstantClick(h, ChildKind::Main); },
+       [](QDialog& d) { return dynamic_cast<TMulAddConstantForm&>(d).ConstantEdit; },
+       "Entry is blank: Constant"},
+      {"simple sample", [](ScriptedHost& h) { RandomSampleClick(h, ModifyTarget::Main); },
+       [](QDialog& d) { return dynamic_cast<TRandomSampleForm&>(d).RowsSimpleEdit; },
+       "Entry is blank: Rows"},
+      {"stratified sample", [](ScriptedHost& h) { RandomSampleClick(h, ModifyTarget::Main); },
+       [](QDialog& d) {
+         auto& f = dynamic_cast<TRandomSampleForm&>(d);
+         f.SimpleOrStratifiedRadioGroup->SetItemIndex(1);
+         f.StratificationVariableListBox->setCurrentRow(0);
+         return f.RowsStratifiedEdit;
+       },
+       "Entry is blank: Rows in each group"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host.messages.shown.clear();
+    const model::AnalysisOptions before = host.options;
+    host.dialogs.script.push_back([&c](QDialog& d) {
+      QLineEdit* edit = c.edit(d);
+      edit->clear();
+      EXPECT_EQ(fwgui::PressOk(d), gui::mrNone);
+      EXPECT_EQ(d.focusWidget(), edit);
+      return int{gui::mrCancel};
+    });
+    c.command(host);
+    EXPECT_EQ(host.messages.shown, std::vector<QString>{QString::fromLatin1(c.says)});
+    EXPECT_TRUE(host.runs.empty());
+    EXPECT_EQ(host.options.ConstantOptions.Constant, before.ConstantOptions.Constant);
+    EXPECT_EQ(host.options.RandomSampleOptions.RowsSimple, before.RandomSampleOptions.RowsSimple);
+  }
 }
 
 TEST_F(ModifyCommands, BealsPresetFollowsTheMainRowEntity) {

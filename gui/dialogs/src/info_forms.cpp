@@ -152,30 +152,35 @@ QGroupBox* Box(QWidget* parent, const char* name, const char* title, QWidget* co
 
 }  // namespace
 
+// Each box says what this copy offers: the e-mail address its build was given, or that
+// there is none; no copy carries a postal address or a fax number.
 TTechnicalHelpForm::TTechnicalHelpForm(const ProgramFacts& facts, const gui::Services& services,
                                        QWidget* parent)
     : TSupportForm(facts, services, "TTechnicalHelpForm", "Technical Help", parent) {
+  const bool mail = !facts.supportMail.isEmpty();
+  const QString where =
+      mail ? QStringLiteral("Questions and reports of faults are answered by e-mail.")
+           : QStringLiteral(
+                 "This copy names no place to send questions or reports of faults:\n"
+                 "take them to whoever gave you the program.");
   QVBoxLayout* layout =
-      Begin("SupportLabel",
-            QStringLiteral("Questions and reports of faults are answered in writing.  Please say\n"
-                           "which version you use, what you did, and what the program showed\n"
-                           "(the text of any message, and FENWIX.ERR from the working folder\n"
-                           "after a failed analysis)."));
+      Begin("SupportLabel", where + QStringLiteral("  Please say which version you use,\n"
+                                                   "what you did, and what the program showed (the "
+                                                   "text of any\nmessage, and FENWIX.ERR from the "
+                                                   "working folder after a\nfailed analysis)."));
   SupportLabel = findChild<QLabel*>(QStringLiteral("SupportLabel"));
   AddressLabel = NamedLabel(this, "AddressLabel",
-                            QStringLiteral("The %1 maintainers\n"
-                                           "Report a fault to the project your copy came from:\n"
-                                           "its README names it and says how the program is built.")
-                                .arg(facts.title));
-  if (facts.supportMail.isEmpty()) {
-    EmailLabel = NamedLabel(this, "EmailLabel",
-                            QStringLiteral("No address was given for this copy: write as above."));
-  } else {
+                            QStringLiteral("None: this copy has no postal address for support."));
+  if (mail) {
     EmailLabel =
         Link(this, "EmailLabel", QStringLiteral("mailto:") + facts.supportMail, facts.supportMail);
     connect(EmailLabel, &QLabel::linkActivated, this, [this] { EmailLabelClick(); });
+  } else {
+    EmailLabel = NamedLabel(this, "EmailLabel",
+                            QStringLiteral("None: this copy was built without a support address."));
   }
-  FaxLabel = NamedLabel(this, "FaxLabel", QStringLiteral("No fax number: please write or mail."));
+  FaxLabel = NamedLabel(this, "FaxLabel",
+                        QStringLiteral("None: this copy has no fax number for support."));
   layout->addWidget(Box(this, "AddressGroupBox", "Postal address", AddressLabel));
   layout->addWidget(Box(this, "EmailGroupBox", "E-mail", EmailLabel));
   layout->addWidget(Box(this, "FaxGroupBox", "Fax", FaxLabel));

@@ -31,8 +31,10 @@ QStringList ToList(const std::vector<std::string>& items) {
 QLineEdit* AddEditRow(QVBoxLayout* body, QWidget* parent, const QString& caption,
                       const FieldSpec& field) {
   auto* row = new QHBoxLayout();
-  row->addWidget(new QLabel(caption, parent));
+  auto* label = new QLabel(caption, parent);
+  row->addWidget(label);
   QLineEdit* edit = MakeFieldEdit(field, parent);
+  label->setBuddy(edit);
   row->addWidget(edit);
   row->addStretch();
   body->addLayout(row);
@@ -362,6 +364,8 @@ TRandomSampleForm::TRandomSampleForm(const DialogContext& context, int sampledRo
   RowsStratifiedLabel =
       MakeLabel("RowsStratifiedLabel", QStringLiteral("Rows in each group"), keep);
   RowsStratifiedEdit = MakeFieldEdit(fields[1], keep);
+  RowsSimpleLabel->setBuddy(RowsSimpleEdit);
+  RowsStratifiedLabel->setBuddy(RowsStratifiedEdit);
   grid->addWidget(RowsSimpleLabel, 0, 0);
   grid->addWidget(RowsSimpleEdit, 0, 1);
   grid->addWidget(RowsStratifiedLabel, 1, 0);

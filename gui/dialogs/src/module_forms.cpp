@@ -34,7 +34,6 @@ TAddModuleForm::TAddModuleForm(const DialogContext& context, gui::FileChooser* f
   auto* row = new QHBoxLayout();
   ModuleNameEdit = new QLineEdit(this);
   ModuleNameEdit->setObjectName(QStringLiteral("ModuleNameEdit"));
-  ModuleNameEdit->setReadOnly(true);
   ModuleNameEdit->setMinimumWidth(220);
   BrowseBtn = new QPushButton(QStringLiteral("Browse"), this);
   BrowseBtn->setObjectName(QStringLiteral("BrowseBtn"));
@@ -71,6 +70,18 @@ void TAddModuleForm::BrowseBtnClick() {
     AddInMemo->show();
   }
   adjustSize();
+}
+
+// The edit shows the chosen file's name; a text typed over it names the module instead.
+bool TAddModuleForm::ExtraChecks() {
+  const std::string typed = ModuleNameEdit->text().toStdString();
+  if (path_.empty() || typed != model::FileNamePart(path_))
+    path_ = model::TypedModulePath(typed, startFolder_);
+  const std::string problem = model::ModuleProblem(path_);
+  if (problem.empty()) return true;
+  ShowError(QString::fromStdString(problem));
+  Refuse(ModuleNameEdit);
+  return false;
 }
 
 TRemoveModuleForm::TRemoveModuleForm(const DialogContext& context, model::HistoryList& modules,

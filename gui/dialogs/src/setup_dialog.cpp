@@ -363,14 +363,18 @@ QLabel* TSetupDialog::AddLabel(const char* name, const QString& text) {
 }
 
 // A blank entry is named by the label that stands for its edit, where the dialog has one:
-// "Entry is blank: Name for rows (eg. plots, stands)".
+// "Entry is blank: Name for rows (eg. plots, stands)", "Entry is blank: Constant" (the
+// label's "=" or ":" left out).
 QString TSetupDialog::NamedFieldError(const QString& message, const QWidget* control) const {
   if (message != QLatin1String(msg::kEntryIsBlank) || !control) return message;
   for (const QLabel* label : findChildren<QLabel*>())
     if (label->buddy() == control) {
       QString name = label->text();
       name.remove(QLatin1Char('&'));
-      return message + QStringLiteral(": ") + name.trimmed();
+      name = name.trimmed();
+      while (name.endsWith(QLatin1Char('=')) || name.endsWith(QLatin1Char(':')))
+        name = name.chopped(1).trimmed();
+      return message + QStringLiteral(": ") + name;
     }
   return message;
 }

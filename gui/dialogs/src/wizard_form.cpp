@@ -47,7 +47,17 @@ bool ReadWhole(const fs::path& path, std::string& bytes) {
   return true;
 }
 
+std::string QuestionFileOf(const std::string& programFolder) {
+  return (fs::path(programFolder) / files::kQueries).string();
+}
+
 }  // namespace
+
+std::string MissingQuestionFile(const std::string& programFolder) {
+  std::string text;
+  if (ReadWhole(QuestionFileOf(programFolder), text)) return {};
+  return QuestionFileOf(programFolder) + " not found";
+}
 
 // ---- More Information -------------------------------------------------------------
 
@@ -186,7 +196,7 @@ void TWizardForm::FormCreate() {
   if (ctx_.wizardNode) node_ = *ctx_.wizardNode;
   if (ctx_.wizardStep) step_ = *ctx_.wizardStep;
   std::string text;
-  loaded_ = ReadWhole(fs::path(ctx_.programFolder) / files::kQueries, text);
+  loaded_ = ReadWhole(QuestionFileOf(ctx_.programFolder), text);
   if (loaded_) lines_ = model::SplitQueryLines(text);
   WizardUpdate();
   UpdateButtons();
@@ -201,7 +211,7 @@ bool TWizardForm::FormActivate() {
   if (activated_) return !closed_;
   activated_ = true;
   if (!loaded_) {
-    ShowError((fs::path(ctx_.programFolder) / files::kQueries).string() + " not found");
+    ShowError(QuestionFileOf(ctx_.programFolder) + " not found");
     PostClose();
     return false;
   }

@@ -128,12 +128,10 @@ std::optional<FileChoice> RunFileDialog(const FileDialogSpec& spec, QFileDialog:
                                                   : QFileDialog::AnyFile);
   if (spec.filterIndex > 0 && spec.filterIndex < names.size())
     dlg.selectNameFilter(names[spec.filterIndex]);
-  const QString offered = PatternExtension(spec.filter, spec.filterIndex);
-  dlg.setDefaultSuffix(!offered.isEmpty() ? offered : spec.defaultExt);
+  dlg.setDefaultSuffix(DefaultSuffix(spec, spec.filterIndex));
   // A name typed without extension takes the extension of the type chosen.
   QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg, [&](const QString& name) {
-    const QString ext = PatternExtension(spec.filter, static_cast<int>(names.indexOf(name)));
-    if (!ext.isEmpty()) dlg.setDefaultSuffix(ext);
+    dlg.setDefaultSuffix(DefaultSuffix(spec, static_cast<int>(names.indexOf(name))));
   });
   if (!spec.fileName.isEmpty()) dlg.selectFile(spec.fileName);
   if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
@@ -146,6 +144,11 @@ std::optional<QString> PathOf(const std::optional<FileChoice>& choice) {
   return choice->path;
 }
 }  // namespace
+
+QString DefaultSuffix(const FileDialogSpec& spec, int pair) {
+  if (spec.filter.count(QLatin1Char('|')) == 0) return spec.defaultExt;
+  return PatternExtension(spec.filter, pair < 0 ? spec.filterIndex : pair);
+}
 
 std::optional<QString> QtFileChooser::Open(const FileDialogSpec& spec) {
   return PathOf(RunFileDialog(spec, QFileDialog::AcceptOpen));

@@ -226,8 +226,6 @@ class MainFormGraphHost final : public graph::GraphWindowHost,
   graph::GraphKit& kit_;
 };
 
-namespace {}  // namespace
-
 void ShowGraphWindow(QWidget* window) {
   if (!window) return;
   window->setWindowModality(Qt::ApplicationModal);

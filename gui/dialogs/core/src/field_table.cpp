@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "fenwix/dialogs/dialog_messages.h"
 #include "fenwix/model/inputchecks.h"
 
 namespace fw::dialogs {
@@ -27,7 +28,13 @@ bool isDecimalInteger(std::string_view text) {
   return i == text.size() && i > digits;
 }
 
+bool isBlank(std::string_view text) {
+  return text.find_first_not_of(" \t") == std::string_view::npos;
+}
+
 CheckResult checkField(const FieldSpec& f, std::string_view text, model::NumberLocale locale) {
+  if (isNumeric(f.kind) && f.blankSaysBlank && !f.allowBlank && isBlank(text))
+    return {false, msg::kEntryIsBlank};
   switch (f.kind) {
     case FieldKind::IntegerText: {
       CheckResult r =

@@ -20,7 +20,7 @@ const std::array<FieldSpec, 2> kRelGeneral{{
 }};
 const std::array<FieldSpec, 1> kRelOptions{{choice("RowColRadioGroup", "RowCol")}};
 const std::array<FieldSpec, 3> kMulAddConstant{{
-    {K::RealText, "ConstantEdit", "Constant", 0, F::Real, 8, -100000, 100000},
+    {K::RealText, "ConstantEdit", "Constant", 0, F::Real, 8, -100000, 100000, false, false, true},
     choice("MulAddValueRadioGroup", "Operator"),
     choice("RowColRadioGroup", "RowCol"),
 }};
@@ -72,8 +72,9 @@ FieldSpec DeleteNField(int maxN) {
 std::array<FieldSpec, 2> RandomSampleFields(int rows) {
   const double hi = rows - 1;
   return {{
-      {K::IntegerText, "RowsSimpleEdit", "RowsSimple", 0, F::Integer, 0, 1, hi},
-      {K::IntegerText, "RowsStratifiedEdit", "RowsStatified", 0, F::Integer, 0, 1, hi},
+      {K::IntegerText, "RowsSimpleEdit", "RowsSimple", 0, F::Integer, 0, 1, hi, false, false, true},
+      {K::IntegerText, "RowsStratifiedEdit", "RowsStatified", 0, F::Integer, 0, 1, hi, false, false,
+       true},
   }};
 }
 

@@ -38,6 +38,14 @@ void RemoveModules(HistoryList& modules, std::vector<int> positions);
 bool DropMissingModules(HistoryList& modules,
                         const std::function<bool(const std::string&)>& exists);
 
+// The module a path typed in "Add Module" names: an absolute path as it is, any other
+// relative to `folder` (the folder the browser starts in); blanks around it dropped.
+std::string TypedModulePath(const std::string& typed, const std::string& folder);
+// Why `path` cannot be added as a module, in the words the dialog shows; empty when it
+// can. A library is a file ending in ".so"; any other file is a program and must be
+// executable, since the runner starts it as it is.
+std::string ModuleProblem(const std::string& path);
+
 // The module browser's starting folder: <program folder>Add-In Modules while the list is
 // empty, else the folder of the last module added.
 std::string ModuleBrowseFolder(const HistoryList& modules, const std::string& programFolder);

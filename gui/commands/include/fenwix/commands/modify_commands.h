@@ -44,10 +44,11 @@ enum class ModifyTarget : int { Main = 0, Second = 1, Both = 2 };
 class SelectionMarks {
  public:
   // The marks one kind of list dialog left on a matrix's names, one per name; all clear
-  // when the names changed since. Each kind keeps its own: the columns marked for a
-  // transformation never preselect a deletion.
+  // when the names changed since. Each kind keeps its own, and within a kind each command
+  // (`command`, a transformation's tag): the columns marked for a deletion never
+  // preselect a transformation, nor those of a log transformation a power transformation.
   std::vector<bool>& Of(dialogs::SelectionListKind kind, gui::ChildKind matrix, bool columns,
-                        const std::vector<std::string>& names);
+                        const std::vector<std::string>& names, int command = 0);
   // The names whose mark is set.
   static std::vector<std::string> Marked(const std::vector<std::string>& names,
                                          const std::vector<bool>& marks);
@@ -57,7 +58,7 @@ class SelectionMarks {
     std::vector<std::string> names;
     std::vector<bool> marks;
   };
-  std::map<std::tuple<int, int, bool>, List> lists_;
+  std::map<std::tuple<int, int, int, bool>, List> lists_;
 };
 
 // What the Modify Data commands need beyond the file commands.

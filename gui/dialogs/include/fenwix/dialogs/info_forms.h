@@ -5,7 +5,8 @@
 // published). Each shows the version of the build it belongs to. The project's page and
 // its fixes are its README; when the program cannot find it, the window leaves those
 // links out rather than offer dead ones, and an e-mail address is offered only when the
-// build was given one. Opening a link goes through the desktop seam (ExploreWeb for the
+// build was given one (FW_SUPPORT_MAIL); the postal and fax boxes say that this copy has
+// none. Opening a link goes through the desktop seam (ExploreWeb for the
 // mail program, OpenWebPage for pages), whose failures are told in a message box.
 #pragma once
 

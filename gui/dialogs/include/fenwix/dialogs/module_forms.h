@@ -1,8 +1,10 @@
 // The two dialogs that keep the Tools menu's add-in module list. "Add Module" lets the
-// user browse for a program or library and shows the description file beside it; its
-// result is the chosen path. "Remove Module" lists the modules by display name and, on
-// OK with a selection, removes the selected ones from the list it was given; with
-// nothing selected it says so and stays open (or closes on Cancel, removing nothing).
+// user browse for a program or library, or type its path, and shows the description file
+// beside it; its result is the chosen path, taken as it is. OK refuses a blank path, a
+// file that does not exist and a program that may not be run, saying why. "Remove Module" lists the
+// modules by display name and, on OK with a selection, removes the selected ones from the list it
+// was given; with nothing selected it says so and stays open (or closes on Cancel, removing
+// nothing).
 #pragma once
 
 #include <string>
@@ -35,6 +37,9 @@ class TAddModuleForm final : public TSetupDialog {
   // The chosen module's full path; empty until a file is chosen.
   const std::string& ModulePath() const { return path_; }
   void BrowseBtnClick();
+
+ protected:
+  bool ExtraChecks() override;
 
  private:
   gui::FileChooser* files_;

@@ -34,6 +34,11 @@ inline constexpr int kWizardSaveExit = 6;  // the modal result of "Save && Exit"
 // The web page about the reference book whose page numbers the question file cites.
 inline constexpr const char* kReferenceBookAddress = "https://fenwix.example.org/reference-book";
 
+// "<program folder>QUERIES.TXT not found" when the question file cannot be read, else
+// empty: Advisor > Wizard says it before it asks anything else, and the window when it
+// first becomes active.
+std::string MissingQuestionFile(const std::string& programFolder);
+
 // "More Information": the current node's more-information text.
 class TMoreInfoForm final : public QDialog {
   Q_OBJECT

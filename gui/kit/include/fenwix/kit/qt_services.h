@@ -22,6 +22,12 @@ class QtMessageService final : public MessageService {
   int Show(const QString& text, MsgIcon icon, MsgButtons buttons, int helpContext) override;
 };
 
+// The extension a file dialog gives a name chosen or typed without one, for the file
+// type `pair` of the spec's filter: that type's ("*.wmf" -> "wmf"). A type that takes
+// any file ("*", "*.*") gives none, so that a file without an extension (a program) is
+// taken as it is; a dialog without types gives the spec's defaultExt.
+QString DefaultSuffix(const FileDialogSpec& spec, int pair);
+
 class QtFileChooser final : public FileChooser {
  public:
   std::optional<QString> Open(const FileDialogSpec& spec) override;

@@ -42,6 +42,9 @@ struct FieldSpec {
   double hi = 0.0;
   bool allowBlank = false;
   bool aboveLo = false;  // RealText: lo itself is refused (the value must exceed it)
+  // A numeric text left blank (and not allowed blank) is refused as "Entry is blank"
+  // rather than with the range message.
+  bool blankSaysBlank = false;
 };
 
 struct FieldError {
