@@ -48,7 +48,7 @@ struct ViewRestorer {
 // The compass of the starting angles: a cross of two sunken bevels with the angles at
 // their ends, 90 above, 180 to the left, -90 below and 0 to the right.
 QWidget* StartingPositionCross(QWidget* parent) {
-  constexpr int kSide = 76, kLabelW = 24, kLabelH = 14;
+  constexpr int kSide = 96, kLabelW = 26, kLabelH = 16;
   auto* cross = new QWidget(parent);
   cross->setObjectName(QStringLiteral("StartingPositionCross"));
   cross->setFixedSize(kSide, kSide);
