@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <bit>
 #include <limits>
+#include <unordered_map>
+#include <utility>
 
 #include "fenwix/imaging/errors.h"
 #include "fenwix/imaging/iterator.h"
@@ -55,11 +57,12 @@ LogicalPalette::LogicalPalette(Kind kind) {
 }
 
 LogicalPalette::LogicalPalette(const LogicalPalette& other)
-    : entries_(other.entries_), exact_(other.exact_) {}
+    : entries_(other.entries_), exact_(other.exact_), pins_(other.pins_) {}
 
 LogicalPalette& LogicalPalette::operator=(const LogicalPalette& other) {
   if (this != &other) {
     entries_ = other.entries_;
+    pins_ = other.pins_;
     cache_.clear();
   }
   return *this;
@@ -79,15 +82,18 @@ LogicalPalette LogicalPalette::fromDib(const Dib& dib) {
 
 void LogicalPalette::resize(int n) {
   entries_.assign(static_cast<std::size_t>(std::max(n, 0)), Rgb{});
+  pins_.clear();
 }
 
 void LogicalPalette::clear() {
   entries_.clear();
+  pins_.clear();
   cache_.clear();
 }
 
 void LogicalPalette::setEntries(std::vector<Rgb> entries) {
   entries_ = std::move(entries);
+  pins_.clear();
   cache_.clear();
 }
 
@@ -113,7 +119,10 @@ ColourRef LogicalPalette::colour(int i) const {
 }
 
 void LogicalPalette::allocateCache() {
-  if (cache_.empty()) cache_.assign(kCells, 0);
+  if (!cache_.empty()) return;
+  cache_.assign(kCells, 0);
+  for (const Pin& p : pins_)
+    cache_[static_cast<std::size_t>(p.cell)] = static_cast<std::uint16_t>(p.entry + 1);
 }
 
 bool LogicalPalette::matches(const LogicalPalette& other) const {
@@ -185,6 +194,10 @@ int LogicalPalette::mapColour(int r, int g, int b) const {
   if (!cache_.empty()) {
     const std::uint16_t c = cache_[static_cast<std::size_t>(cellOf(r, g, b))];
     if (c != 0) return c - 1;
+  } else {
+    const int cell = cellOf(r, g, b);
+    for (const Pin& p : pins_)
+      if (p.cell == cell) return p.entry;
   }
   return fillBlock(r >> 3, g >> 2, b >> 3);
 }
@@ -234,6 +247,9 @@ class Histogram {
   }
   bool at(int rc, int gc, int bc) const {
     return cells_[static_cast<std::size_t>(cellIndex(rc, gc, bc))] != 0;
+  }
+  bool empty() const {
+    return std::all_of(cells_.begin(), cells_.end(), [](std::uint16_t c) { return c == 0; });
   }
 
  private:
@@ -302,33 +318,87 @@ void split(const Histogram& h, std::vector<Box>& boxes, std::size_t which) {
   boxes.push_back(added);
 }
 
+std::uint32_t keyOf(int r, int g, int b) {
+  return static_cast<std::uint32_t>(r) << 16 | static_cast<std::uint32_t>(g) << 8 |
+         static_cast<std::uint32_t>(b);
+}
+
+// The `most` most frequent exact colours of the bitmap that cover at least one pixel in
+// a thousand (fewer pixels are no feature a viewer would miss), white excluded; most
+// frequent first, ties by colour value, so the order does not depend on the hashing.
+// A colour whose cache cell a more frequent one took is left to the median cut.
+std::vector<Rgb> frequentColours(const Dib& dib, int most) {
+  std::unordered_map<std::uint32_t, long long> counts;
+  long long pixels = 0;
+  DibReader reader(dib);
+  while (!reader.endOfImage()) {
+    int r, g, b;
+    while (reader.readPixel(r, g, b)) {
+      ++counts[keyOf(r, g, b)];
+      ++pixels;
+    }
+    reader.nextRow();
+  }
+  std::vector<std::pair<long long, std::uint32_t>> frequent;
+  for (const auto& [key, n] : counts)
+    if (key != 0xFFFFFFu && n * 1000 >= pixels) frequent.emplace_back(-n, key);
+  std::sort(frequent.begin(), frequent.end());
+  // One kept colour per cache cell, the more frequent: a cell answers one entry.
+  std::vector<Rgb> out;
+  std::vector<int> cells;
+  for (const auto& f : frequent) {
+    if (out.size() >= static_cast<std::size_t>(most)) break;
+    const Rgb c{static_cast<std::uint8_t>(f.second >> 16), static_cast<std::uint8_t>(f.second >> 8),
+                static_cast<std::uint8_t>(f.second)};
+    const int cell = LogicalPalette::cellOf(c.r, c.g, c.b);
+    if (std::find(cells.begin(), cells.end(), cell) != cells.end()) continue;
+    cells.push_back(cell);
+    out.push_back(c);
+  }
+  return out;
+}
+
 }  // namespace
 
-QuantizedPalette::QuantizedPalette(const Dib& dib, int colours) {
+QuantizedPalette::QuantizedPalette(const Dib& dib, int colours, int keepExact) {
   if (colours > 256) throw EQuantError("Too Many Colours Required");
   requested_ = std::clamp(colours, 1, 256);
+  keepExact_ = std::max(0, keepExact);
   build(dib);
 }
 
 void QuantizedPalette::build(const Dib& dib) {
   if (!entries_.empty()) throw ImagingError("Cannot rebuild a Histogram");
   cache_.clear();
+  pins_.clear();
+  int budget = requested_ == 256 ? 255 : requested_;
+  // Kept colours take at most half of the box colours' room.
+  const std::vector<Rgb> kept =
+      keepExact_ > 0 ? frequentColours(dib, std::min(keepExact_, budget / 2)) : std::vector<Rgb>{};
+  std::vector<std::uint32_t> keptKeys;
+  for (const Rgb& c : kept) keptKeys.push_back(keyOf(c.r, c.g, c.b));
+  std::sort(keptKeys.begin(), keptKeys.end());
+  budget -= static_cast<int>(kept.size());
+
   Histogram hist;
   DibReader reader(dib);
   while (!reader.endOfImage()) {
     int r, g, b;
-    while (reader.readPixel(r, g, b)) hist.add(r, g, b);
+    while (reader.readPixel(r, g, b))
+      if (keptKeys.empty() || !std::binary_search(keptKeys.begin(), keptKeys.end(), keyOf(r, g, b)))
+        hist.add(r, g, b);
     reader.nextRow();
   }
 
   std::vector<Box> boxes;
-  Box first{{0, 0, 0}, {31, 63, 31}};
-  shrink(hist, first);
-  boxes.push_back(first);
-
-  const int budget = requested_ == 256 ? 255 : requested_;
-  bool ranOut = false;
-  for (int i = 0; i < budget / 2; ++i) {
+  // A bitmap of kept colours alone leaves nothing to cut.
+  if (kept.empty() || !hist.empty()) {
+    Box first{{0, 0, 0}, {31, 63, 31}};
+    shrink(hist, first);
+    boxes.push_back(first);
+  }
+  bool ranOut = boxes.empty();
+  for (int i = 0; !ranOut && i < budget / 2; ++i) {
     int best = -1, bestCount = 0;
     for (std::size_t j = 0; j < boxes.size(); ++j)
       if (boxes[j].volume > 0 && boxes[j].count > bestCount) {
@@ -358,6 +428,7 @@ void QuantizedPalette::build(const Dib& dib) {
   // Upper end of cell v on an axis of cells `size` colour values wide.
   static constexpr int kCellWidth[3] = {8, 4, 8};
   exact_ = true;
+  entries_ = kept;
   for (const Box& box : boxes) {
     Rgb colour;
     if (box.count == 1) {
@@ -383,11 +454,22 @@ void QuantizedPalette::build(const Dib& dib) {
   }
   entries_.push_back({255, 255, 255});
 
+  for (std::size_t i = 0; i < kept.size(); ++i)
+    pins_.push_back({cellOf(kept[i].r, kept[i].g, kept[i].b), static_cast<int>(i)});
+  // White, the last entry, holds its own cell too unless a kept colour took it.
+  const int white = cellOf(255, 255, 255);
+  if (keepExact_ > 0 &&
+      std::none_of(pins_.begin(), pins_.end(), [white](const Pin& p) { return p.cell == white; }))
+    pins_.push_back({white, count() - 1});
   allocateCache();
-  for (std::size_t i = 0; i < boxes.size(); ++i)
-    if (boxes[i].count == 1)
-      cache_[static_cast<std::size_t>(cellIndex(boxes[i].lo[0], boxes[i].lo[1], boxes[i].lo[2]))] =
-          static_cast<std::uint16_t>(i + 1);
+  const std::size_t first = kept.size();
+  for (std::size_t i = 0; i < boxes.size(); ++i) {
+    const std::size_t cell =
+        static_cast<std::size_t>(cellIndex(boxes[i].lo[0], boxes[i].lo[1], boxes[i].lo[2]));
+    // A pinned cell keeps its exact colour.
+    if (boxes[i].count == 1 && (pins_.empty() || cache_[cell] == 0))
+      cache_[cell] = static_cast<std::uint16_t>(first + i + 1);
+  }
 }
 
 }  // namespace fw::img

@@ -8,6 +8,7 @@
 
 #include "fenwix/imaging/errors.h"
 #include "fenwix/imaging/iterator.h"
+#include "fenwix/imaging/palette.h"
 
 namespace fw::img {
 namespace {
@@ -166,6 +167,102 @@ TEST(GifWriter, TransparentPixelsOfATrueColourFrameStayTransparent) {
   EXPECT_EQ(rgbColour(red, green, blue), got.transparentColor());
   ASSERT_TRUE(r.readPixel(red, green, blue));
   EXPECT_NE(rgbColour(red, green, blue), got.transparentColor());
+}
+
+// A frame as the 3-D window draws it: the background, a line and a block of text in the
+// ink colour with a ring of blended shades, and a patch of 1024 colours (more cells than
+// a palette has entries, so the median cut must merge cells, dark ones too).
+struct GraphFrame {
+  Dib dib;
+  std::vector<std::uint8_t> kind;  // per pixel: 0 background, 1 ink, 2 other
+};
+
+GraphFrame graphFrame(Rgb bg, Rgb ink) {
+  constexpr int kW = 64, kH = 48;
+  GraphFrame f{Dib(PixelFormat::Bit24, kW, kH), std::vector<std::uint8_t>(kW * kH, 0)};
+  const auto mix = [&](int k) {  // k quarters of ink
+    return Rgb{static_cast<std::uint8_t>((bg.r * (4 - k) + ink.r * k) / 4),
+               static_cast<std::uint8_t>((bg.g * (4 - k) + ink.g * k) / 4),
+               static_cast<std::uint8_t>((bg.b * (4 - k) + ink.b * k) / 4)};
+  };
+  DibWriter w(f.dib);
+  for (int y = 0; y < kH; ++y) {
+    for (int x = 0; x < kW; ++x) {
+      Rgb c = bg;
+      std::uint8_t kind = 0;
+      const bool text = y >= 24 && y < 30 && x >= 4 && x < 17;
+      const bool ring = y >= 23 && y < 31 && x >= 3 && x < 18 && !text;
+      if ((y == 12 && x >= 2 && x < 28) || text) {
+        c = ink;
+        kind = 1;
+      } else if (ring) {
+        c = mix(1 + (x + y) % 3);
+        kind = 2;
+      } else if (y >= 10 && y < 42 && x >= 30 && x < 62) {
+        c = {static_cast<std::uint8_t>((x - 30) * 8), static_cast<std::uint8_t>((y - 10) * 8),
+             static_cast<std::uint8_t>((x * y) % 256)};
+        kind = 2;
+      }
+      f.kind[static_cast<std::size_t>(y * kW + x)] = kind;
+      w.writePixel(c.r, c.g, c.b);
+    }
+    w.nextRow();
+  }
+  return f;
+}
+
+// The transparent index in a stream's graphic control extension.
+int transparentIndexIn(const Bytes& gif) {
+  for (std::size_t i = 0; i + 7 < gif.size(); ++i)
+    if (gif[i] == 0x21 && gif[i + 1] == 0xF9 && gif[i + 2] == 4) return gif[i + 6];
+  return -1;
+}
+
+// A recorded frame keeps its background and its ink exactly, and the transparent index is
+// the one its background pixels got, on dark backgrounds as on light ones. Dithered, the
+// rows above anything drawn carry no error, and the background stays nearly all transparent.
+TEST(GifWriter, TransparentBackgroundIsTheIndexTheBackgroundPixelsGot) {
+  struct Case {
+    const char* name;
+    Rgb bg, ink;
+  };
+  const Case cases[] = {{"black", {0, 0, 0}, {255, 255, 255}},
+                        {"navy", {0, 0, 128}, {255, 255, 255}},
+                        {"white", {255, 255, 255}, {0, 0, 0}},
+                        {"silver", {192, 192, 192}, {0, 0, 0}}};
+  for (const Case& c : cases)
+    for (const DitherKind dither : {DitherKind::None, DitherKind::FloydSteinberg}) {
+      SCOPED_TRACE(std::string(c.name) + (dither == DitherKind::None ? " plain" : " dithered"));
+      const GraphFrame f = graphFrame(c.bg, c.ink);
+      const QuantizedPalette palette(f.dib, 256, kKeptExactColours);
+      Dib frame = Dib::converted(f.dib, PixelFormat::Bit8, &palette, dither);
+      frame.setTransparent(true);
+      frame.setTransparentColor(rgbColour(c.bg.r, c.bg.g, c.bg.b));
+      GifCompressor gif;
+      ByteSink out;
+      gif.setStream(&out);
+      gif.compress(frame);
+      gif.reset();
+      const int t = transparentIndexIn(out);
+      ASSERT_GE(t, 0);
+      EXPECT_EQ(palette.rgb(t), c.bg);
+      int background = 0, transparent = 0;
+      for (int y = 0; y < frame.height(); ++y)
+        for (int x = 0; x < frame.width(); ++x) {
+          const int index = frame.imageRow(y)[x];
+          const std::uint8_t kind = f.kind[static_cast<std::size_t>(y * frame.width() + x)];
+          if (kind == 0) {
+            ++background;
+            if (index == t) ++transparent;
+            if (dither == DitherKind::None || y < 10) {
+              EXPECT_EQ(index, t) << x << "," << y;
+            }
+          } else if (kind == 1 && dither == DitherKind::None) {
+            EXPECT_EQ(palette.rgb(index), c.ink) << x << "," << y;
+          }
+        }
+      EXPECT_GE(transparent * 100, background * 95);
+    }
 }
 
 TEST(GifWriter, SixteenBitFrameDeclaresFiveBitColourResolution) {

@@ -179,6 +179,43 @@ TEST(Quantizer, ManyColoursMapLikeAFullSearch) {
   EXPECT_EQ(mismatches, 0);
 }
 
+// 5000 pixels: black 4000, red 300, white 200 (always the last entry, so never kept), a
+// near-black in black's cell 100 (the cell answers one kept colour: black), one grey
+// pixel (under one in a thousand). Kept: black, then red; the median cut takes the rest.
+TEST(Quantizer, KeptExactColoursComeFirstAndKeepTheirPixelsThroughACopy) {
+  const Dib image = imageOf(100, 50, [](int x, int y) {
+    if (y == 0 && x == 0) return Rgb{40, 40, 40};
+    if (y < 3) return Rgb{200, 10, 10};    // 300
+    if (y < 5) return Rgb{255, 255, 255};  // 200
+    if (y == 5) return Rgb{1, 1, 1};       // 100
+    return Rgb{0, 0, 0};                   // 4000 (less the grey)
+  });
+  const QuantizedPalette q(image, 256, kKeptExactColours);
+  ASSERT_GE(q.count(), 4);
+  EXPECT_EQ(q.entries()[0], (Rgb{0, 0, 0}));
+  EXPECT_EQ(q.entries()[1], (Rgb{200, 10, 10}));
+  EXPECT_EQ(q.entries().back(), (Rgb{255, 255, 255}));
+  // A writer maps through its own copy: with or without a cache, the kept colours'
+  // cells (white's too) answer their own entries, and the one grey pixel its cell corner.
+  LogicalPalette copy(q);
+  for (int pass = 0; pass < 2; ++pass) {
+    EXPECT_EQ(copy.mapColour(0, 0, 0), 0) << pass;
+    EXPECT_EQ(copy.mapColour(1, 1, 1), 0) << pass;
+    EXPECT_EQ(copy.mapColour(200, 10, 10), 1) << pass;
+    EXPECT_EQ(copy.mapColour(255, 255, 255), copy.count() - 1) << pass;
+    EXPECT_EQ(copy.rgb(copy.mapColour(40, 40, 40)), (Rgb{40, 40, 40})) << pass;
+    copy.allocateCache();
+  }
+
+  // Kept colours alone leave nothing to cut: those colours and white.
+  const QuantizedPalette two(imageOf(4, 1,
+                                     [](int x, int) {
+                                       return x < 2 ? Rgb{0, 0, 128} : Rgb{10, 20, 30};
+                                     }),
+                             256, kKeptExactColours);
+  EXPECT_EQ(two.entries(), (std::vector<Rgb>{{0, 0, 128}, {10, 20, 30}, {255, 255, 255}}));
+}
+
 TEST(Quantizer, Errors) {
   const Dib image = imageOf(1, 1, [](int, int) { return Rgb{1, 2, 3}; });
   try {

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -121,7 +122,16 @@ void TGraphMainForm::ConnectViewCommands() {
   statisticsPanel_->setAutoFillBackground(true);
   auto* row = new QHBoxLayout(statisticsPanel_);
   row->setContentsMargins(4, 2, 4, 2);
-  row->addWidget(new QLabel(QStringLiteral(" Calculating correlations"), statisticsPanel_));
+  statisticsCaption_ = new QLabel(statisticsPanel_);
+  statisticsCaption_->setObjectName(QStringLiteral("StatisticsCaption"));
+  row->addWidget(statisticsCaption_);
+  // Per mille, as the percent of variance reports its rows.
+  statisticsGauge_ = new QProgressBar(statisticsPanel_);
+  statisticsGauge_->setObjectName(QStringLiteral("StatisticsGauge"));
+  statisticsGauge_->setRange(0, 1000);
+  statisticsGauge_->setFixedWidth(200);
+  statisticsGauge_->hide();
+  row->addWidget(statisticsGauge_);
   auto* abort = new QPushButton(QStringLiteral("Abort"), statisticsPanel_);
   abort->setObjectName(QStringLiteral("AbortButton"));
   connect(abort, &QPushButton::clicked, this, [this] { Kit().AbortFlag = 1; });

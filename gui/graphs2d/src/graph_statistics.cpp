@@ -6,8 +6,10 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QFont>
+#include <QLabel>
 #include <QLocale>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QToolButton>
 
 #include "fenwix/graph/graph_main_form.h"
@@ -80,10 +82,7 @@ void TGraphMainForm::CorrelationsButtonClick(int matrix) {
   if (!header) return;
   kit.RunBusy = true;
   kit.AbortFlag = 0;
-  // The progress line with its Abort button (Esc aborts too) while the correlations run.
-  statisticsPanel_->setGeometry(0, 0, client_->width(), 33);
-  statisticsPanel_->show();
-  statisticsPanel_->raise();
+  ShowStatisticsPanel(QStringLiteral(" Calculating correlations"), false);
   const CorrelationReport report =
       CorrelationLines(Graph.RowPoints, *header, kit.MatrixData, Graph.AxisCount,
                        host_.RunDescription(), name, Poll());
@@ -110,16 +109,30 @@ void TGraphMainForm::PercentVarianceSpeedButtonClick() {
   }
   kit.RunBusy = true;
   kit.AbortFlag = 0;
-  host_.WorkingMsg(true);
-  const VarianceResult r =
-      PercentOfVariance(Graph.RowPoints, kit.MatrixData, measure, Graph.AxisCount,
-                        [poll = Poll()](int, int) { return !poll(); });
-  host_.WorkingMsg(false);
+  ShowStatisticsPanel(QStringLiteral("Processing row 1"), true);
+  const VarianceResult r = PercentOfVariance(
+      Graph.RowPoints, kit.MatrixData, measure, Graph.AxisCount,
+      [this, poll = Poll()](int row, int perMille) {
+        statisticsCaption_->setText(QStringLiteral("Processing row %1").arg(row + 1));
+        statisticsGauge_->setValue(perMille);
+        return !poll();
+      });
+  statisticsPanel_->hide();
   const std::vector<std::string> lines =
       VarianceLines(r, measure, static_cast<int>(Graph.RowPoints.size()), host_.RunDescription(),
                     Graph.AxisScaling == AxisScalingMode::MinToMax);
   ShowStatistics(lines, r.ok());
   FinishStatistics(r.ok());
+}
+
+// The progress line with its Abort button (Esc aborts too) while a report is computed.
+void TGraphMainForm::ShowStatisticsPanel(const QString& caption, bool gauge) {
+  statisticsCaption_->setText(caption);
+  statisticsGauge_->setValue(0);
+  statisticsGauge_->setVisible(gauge);
+  statisticsPanel_->setGeometry(0, 0, client_->width(), 33);
+  statisticsPanel_->show();
+  statisticsPanel_->raise();
 }
 
 // The end of a report: when it stands, the text area replaces the result file and opens

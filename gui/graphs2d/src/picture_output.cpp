@@ -48,14 +48,18 @@ class OutputScope {
 }  // namespace
 
 std::optional<PictureFile> ChooseGraphPictureFile(ResultWindowHost& host, int offered,
-                                                  const std::string& last, int helpContext) {
-  if (offered < 1 || offered > 4) offered = 1;
+                                                  const std::string& last, int helpContext,
+                                                  PictureKinds kinds) {
+  const bool bitmaps = kinds == PictureKinds::Bitmaps;
+  // The kind of the dialog's first filter: its filter indices count from there.
+  const int firstKind = bitmaps ? 3 : 1;
+  if (offered < firstKind || offered > 4) offered = firstKind;
   OptionFileRequest r;
   r.Save = true;
   r.Title = "Save Graph As";
-  r.Filter = kSaveGraphFilter;
+  r.Filter = bitmaps ? kSaveBitmapFilter : kSaveGraphFilter;
   r.DefaultExt = kSaveGraphExtensions[offered - 1];
-  r.FilterIndex = offered - 1;
+  r.FilterIndex = offered - firstKind;
   const std::filesystem::path lastPath(last);
   r.FileName = lastPath.stem().string();
   r.Folder = lastPath.parent_path().string();
@@ -68,9 +72,13 @@ std::optional<PictureFile> ChooseGraphPictureFile(ResultWindowHost& host, int of
       if (host.Ask(Question::ReservedName, model::ReservedNameMessage(out.file))) continue;
       return std::nullopt;
     }
+    if (out.kind != 0 && out.kind < firstKind) {
+      if (host.Ask(Question::WarningYesNo, out.file + kBitmapsOnlyMessage)) continue;
+      return std::nullopt;
+    }
     if (out.kind == 0) {
-      const bool chosen = choice->FilterIndex >= 0 && choice->FilterIndex < 4;
-      out.kind = chosen ? choice->FilterIndex + 1 : offered;
+      const int chosen = choice->FilterIndex + firstKind;
+      out.kind = chosen >= firstKind && chosen <= 4 ? chosen : offered;
       out.file += std::string(".") + kSaveGraphExtensions[out.kind - 1];
     }
     return out;

@@ -3,6 +3,7 @@
 // symbols at the pixels of the layout), the axis pair 1 vs 3 and reflection moving
 // the points where the coordinate engine puts them, and damaged files closing the
 // window after their message.
+#include "fenwix/graph/picture_output.h"
 #include "graph_window_fixture.h"
 
 namespace fw::graph {
@@ -392,6 +393,53 @@ TEST(GraphOutput, SaveAsWritesTheTypeChosenInTheDialog) {
   w->form->SaveGraphAsClick();
   EXPECT_EQ(w->host.requests.back().FilterIndex, 3);
   EXPECT_EQ(w->host.requests.back().DefaultExt, "jpg");
+}
+
+// A window whose picture is pixels only offers BMP and JPEG; the name's extension decides,
+// a name without one takes the type chosen, and a metafile name is refused with the offer
+// to choose again (Yes: the dialog again; No: nothing).
+TEST(GraphOutput, BitmapOnlyChoiceFollowsTheNameOrRefusesAMetafile) {
+  struct Case {
+    const char* name;
+    std::vector<std::optional<std::string>> typed;
+    std::vector<int> types;  // the filter index chosen in each dialog
+    std::vector<bool> yesNo;
+    std::optional<std::string> file;
+    int kind;
+    std::size_t asked;  // refusals shown
+  };
+  const Case cases[] = {
+      {"jpeg name under the bitmap type", {"/d/p.JPG"}, {0}, {}, "/d/p.JPG", 4, 0},
+      {"bitmap name under the jpeg type", {"/d/p.bmp"}, {1}, {}, "/d/p.bmp", 3, 0},
+      {"no extension takes the type", {"/d/p"}, {1}, {}, "/d/p.jpg", 4, 0},
+      {"emf refused, chosen again", {"/d/p.emf", "/d/q.bmp"}, {0, 0}, {true}, "/d/q.bmp", 3, 1},
+      {"wmf refused, given up", {"/d/p.wmf"}, {0}, {false}, std::nullopt, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeHost host;
+    host.answers = c.typed;
+    host.chosenTypes = c.types;
+    host.yesNo = c.yesNo;
+    const std::optional<PictureFile> got = ChooseGraphPictureFile(
+        host, 4, "/d/last.jpg", kSaveGraphHelpContext, PictureKinds::Bitmaps);
+    ASSERT_EQ(got.has_value(), c.file.has_value());
+    if (got) {
+      EXPECT_EQ(got->file, *c.file);
+      EXPECT_EQ(got->kind, c.kind);
+    }
+    ASSERT_EQ(host.questions.size(), c.asked);
+    if (c.asked) {
+      EXPECT_EQ(host.questions[0],
+                std::string(*c.typed[0]) +
+                    "\rThis graph can be saved only as a bitmap (*.bmp) or a JPEG (*.jpg) "
+                    "file.\rDo you wish to select another file?");
+    }
+    ASSERT_FALSE(host.requests.empty());
+    EXPECT_EQ(host.requests[0].Filter, "Bitmap (*.bmp)|*.bmp|JPEG (*.jpg)|*.jpg");
+    EXPECT_EQ(host.requests[0].FilterIndex, 1);  // JPEG, as last saved
+    EXPECT_EQ(host.requests[0].DefaultExt, "jpg");
+  }
 }
 
 TEST(GraphOutput, ReservedNamesAskAgainAndANewPlotAsksForItsName) {

@@ -1,8 +1,10 @@
 // Joint plots and biplots, rotation onto a variable, the statistics reports in
 // RESULT.TXT and the export of scores, in the 2-D graph window on the offscreen platform.
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -297,6 +299,60 @@ TEST(GraphStatistics, PercentOfVarianceOfTheCoordinatesThemselvesIsOneWithAllAxe
     }
   EXPECT_TRUE(axis3);
   EXPECT_EQ(lines.back(), "Distance measure for ORIGINAL distance: Euclidean (Pythagorean)");
+}
+
+// What the progress line shows each time the computation lets the window system run.
+struct PanelWatch final : GraphHost {
+  TGraphMainForm* form = nullptr;
+  int abortAt = -1;  // the call on which Abort is clicked; -1: never
+  std::vector<std::pair<std::string, int>> seen;
+  bool gaugeShown = true, panelShown = true;
+  void ProcessMessages() override {
+    auto* panel = form->findChild<QWidget*>("StatisticsPanel");
+    auto* gauge = form->findChild<QProgressBar*>("StatisticsGauge");
+    seen.emplace_back(form->findChild<QLabel*>("StatisticsCaption")->text().toStdString(),
+                      gauge->value());
+    gaugeShown = gaugeShown && gauge->isVisible();
+    panelShown = panelShown && panel->isVisible();
+    if (const char* a = std::getenv("FW_ARTIFACTS"); a && seen.size() == 2)
+      form->grab().save(QString::fromStdString(std::string(a) + "/graph2d_variance_panel.png"));
+    if (static_cast<int>(seen.size()) == abortAt)
+      form->findChild<QPushButton*>("AbortButton")->click();
+  }
+  void WorkingMsg(bool) override {}
+};
+
+// Four rows: rows 1 to 3 start the pairs, at 0, 1000 / 2 and 2000 / 2 per mille. Abort
+// leaves "User aborted" as the last line and the result file as it was.
+TEST(GraphStatistics, PercentOfVarianceShowsItsRowsOnTheGaugeAndAborts) {
+  CrossWindow w;
+  w.matrices.set(MatrixWhich::Main, {"x", "y"}, "QQ", {{1, 0}, {-1, 0}, {0, 1}, {0, -1}});
+  w.show();
+  PanelWatch watch;
+  watch.form = w.form.get();
+  w.kit.SetHost(&watch);
+  w.host.dialogScript = [](QDialog& d) {
+    dynamic_cast<TPercentOfVarianceNewForm&>(d).DistanceRadioGroup[3]->setChecked(true);
+    return int(QDialog::Accepted);
+  };
+  w.form->PercentVarianceSpeedButtonClick();
+  EXPECT_EQ(watch.seen,
+            (std::vector<std::pair<std::string, int>>{
+                {"Processing row 1", 0}, {"Processing row 2", 500}, {"Processing row 3", 1000}}));
+  EXPECT_TRUE(watch.gaugeShown);
+  EXPECT_TRUE(watch.panelShown);
+  EXPECT_FALSE(w.child<QWidget>("StatisticsPanel")->isVisible());
+  const std::string before = fwtest::readFile(w.dir / "RESULT.TXT");
+  ASSERT_FALSE(before.empty());
+
+  watch.seen.clear();
+  watch.abortAt = 2;
+  w.form->PercentVarianceSpeedButtonClick();
+  EXPECT_EQ(watch.seen.size(), 2u);
+  EXPECT_TRUE(w.form->StatisticsMemo()->toPlainText().trimmed().endsWith("User aborted"));
+  EXPECT_EQ(fwtest::readFile(w.dir / "RESULT.TXT"), before);
+  EXPECT_FALSE(w.child<QWidget>("StatisticsPanel")->isVisible());
+  w.kit.SetHost(nullptr);
 }
 
 TEST(GraphExport, ExportedRowScoresReadBackAsTheWorkingCoordinates) {

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDialogButtonBox>
+#include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -20,6 +21,7 @@
 #include "fenwix/animation/qt_picture.h"
 #include "fenwix/imaging/animlist.h"
 #include "fenwix/imaging/errors.h"
+#include "fenwix/imaging/palette.h"
 #include "fenwix/model/paths.h"
 #include "fenwix/results_gui/preferences_kit.h"
 #include "fenwix/view3d/ordination3d_form.h"
@@ -42,6 +44,35 @@ struct ViewRestorer {
     window.PaintOrResize();
   }
 };
+
+// The compass of the starting angles: a cross of two sunken bevels with the angles at
+// their ends, 90 above, 180 to the left, -90 below and 0 to the right.
+QWidget* StartingPositionCross(QWidget* parent) {
+  constexpr int kSide = 96, kLabelW = 26, kLabelH = 16;
+  auto* cross = new QWidget(parent);
+  cross->setObjectName(QStringLiteral("StartingPositionCross"));
+  cross->setFixedSize(kSide, kSide);
+  const int mid = kSide / 2;
+  auto bevel = [cross](QFrame::Shape shape, const QRect& r, const char* name) {
+    auto* f = new QFrame(cross);
+    f->setObjectName(QString::fromLatin1(name));
+    f->setFrameShape(shape);
+    f->setFrameShadow(QFrame::Sunken);
+    f->setGeometry(r);
+  };
+  bevel(QFrame::HLine, QRect(kLabelW, mid - 1, kSide - 2 * kLabelW, 3), "HorizontalBevel");
+  bevel(QFrame::VLine, QRect(mid - 1, kLabelH, 3, kSide - 2 * kLabelH), "VerticalBevel");
+  auto label = [cross](const char* text, const QRect& r) {
+    auto* l = new QLabel(QString::fromLatin1(text), cross);
+    l->setAlignment(Qt::AlignCenter);
+    l->setGeometry(r);
+  };
+  label("90", QRect(mid - kLabelW / 2, 0, kLabelW, kLabelH));
+  label("180", QRect(0, mid - kLabelH / 2, kLabelW, kLabelH));
+  label("-90", QRect(mid - kLabelW / 2, kSide - kLabelH, kLabelW, kLabelH));
+  label("0", QRect(kSide - kLabelW, mid - kLabelH / 2, kLabelW, kLabelH));
+  return cross;
+}
 
 }  // namespace
 
@@ -94,6 +125,7 @@ TAnimationForm::TAnimationForm(TOrdination3DForm& window, model::TAnimatedGifOpt
   sl->addWidget(YRotationSpinEdit, 0, 1);
   sl->addWidget(new QLabel(QStringLiteral("Vertical degrees:"), start), 1, 0);
   sl->addWidget(XRotationSpinEdit, 1, 1);
+  sl->addWidget(StartingPositionCross(start), 0, 2, 2, 1);
   grid->addWidget(start, 0, 0);
   DirectionRadioGroup = Radios(this, grid, 0, 1, "DirectionRadioGroup", "Rotate",
                                {"Horizontally", "Vertically", "Both"});
@@ -256,8 +288,11 @@ bool TAnimationForm::Record() {
         if (capture.isNull()) throw img::ImagingError("The 3D graph could not be drawn.");
         if (options_.SaveBW) capture = BlackAndWhitePicture(capture, bg);
         const img::Dib full = gui::DibFromImage(capture);
+        // The scene's exact colours (background, texts, lines) keep their own entries,
+        // so a transparent background is one index and black stays black.
+        const img::QuantizedPalette palette(full, 256, img::kKeptExactColours);
         auto frame = std::make_unique<img::Dib>(img::Dib::converted(
-            full, img::PixelFormat::Bit8, nullptr,
+            full, img::PixelFormat::Bit8, &palette,
             options_.Resolution == 0 ? img::DitherKind::None : img::DitherKind::FloydSteinberg));
         if (options_.Transparent) {
           frame->setTransparent(true);

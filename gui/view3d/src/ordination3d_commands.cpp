@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPainter>
 #include <QPrinter>
 #include <QTimer>
 #include <filesystem>
@@ -16,7 +15,6 @@
 #include "fenwix/graph/output_dialogs.h"
 #include "fenwix/graph/picture_output.h"
 #include "fenwix/graph/score_export.h"
-#include "fenwix/graphout/image_files.h"
 #include "fenwix/kit/qt_canvas.h"
 #include "fenwix/model/ini_file.h"
 #include "fenwix/model/paths.h"
@@ -124,13 +122,20 @@ QImage TOrdination3DForm::RenderScaled(int n) {
   return img;
 }
 
-QImage TOrdination3DForm::OutputPicture(OutputUse use) {
+QImage TOrdination3DForm::CapturePicture(OutputUse use) {
   const int R = host_.OutputSettings().ResolutionScale;
-  QImage img = use != OutputUse::Print && R > 100 ? RenderScaled(R / 100) : Composed();
-  if (img.isNull()) return img;
+  return use != OutputUse::Print && R > 100 ? RenderScaled(R / 100) : Composed();
+}
+
+bool TOrdination3DForm::BlackAndWhiteFor(OutputUse use) const {
   const model::TGraph3DOptions& o = settings_->Graph3DOptions;
-  const bool bw = use == OutputUse::Save ? o.SaveBW : use == OutputUse::Copy ? o.CopyBW : o.PrintBW;
-  return bw ? BlackAndWhitePicture(img, scene_.clearColour) : img;
+  return use == OutputUse::Save ? o.SaveBW : use == OutputUse::Copy ? o.CopyBW : o.PrintBW;
+}
+
+QImage TOrdination3DForm::OutputPicture(OutputUse use) {
+  const QImage img = CapturePicture(use);
+  if (img.isNull()) return img;
+  return BlackAndWhiteFor(use) ? BlackAndWhitePicture(img, scene_.clearColour) : img;
 }
 
 bool TOrdination3DForm::Check3DScale(const std::string& what) {
@@ -146,31 +151,57 @@ bool TOrdination3DForm::Check3DScale(const std::string& what) {
                        std::to_string(R) + "%?");
 }
 
+namespace {
+
 // Said when the picture cannot be drawn at the size asked (the driver refused it).
 constexpr const char* kPictureTooLarge =
     "The 3D graph could not be drawn at this resolution. Choose a lower resolution and try again.";
 
-bool TOrdination3DForm::SavePictureTo(const std::string& file, int format) {
-  const QImage img = OutputPicture(OutputUse::Save);
+// The 3-D picture as the shared picture output takes it: pixels captured beforehand (the
+// OpenGL scene with its texts, already at the output size), put down one for one, in
+// two colours when asked; printed with its proportions kept.
+class CapturedPicture final : public graph::PictureSource {
+ public:
+  CapturedPicture(QImage image, Color background, int pixelsPerInch)
+      : image_(std::move(image)), background_(background), ppi_(pixelsPerInch) {}
+
+  graph::PictureFrame OutputFrame(int) const override {
+    const graph::Size size{image_.width(), image_.height()};
+    return {size, {{0, 0}, size, {0, 0}, size}};
+  }
+  graph::PrintedPicture PrintedArea() const override {
+    const graph::Rect all{0, 0, image_.width(), image_.height()};
+    return {all, all, true};
+  }
+  void PaintPicture(graph::Canvas& canvas, bool bw) override {
+    canvas.drawImage({0, 0, image_.width(), image_.height()},
+                     graph::fromQImage(bw ? BlackAndWhitePicture(image_, background_) : image_));
+  }
+  graph::Color OutputBackground(bool bw) const override {
+    return bw ? graph::Color{255, 255, 255} : background_;
+  }
+  int PicturePixelsPerInch() const override { return ppi_; }
+
+ private:
+  QImage image_;
+  Color background_;
+  int ppi_;
+};
+
+}  // namespace
+
+// The picture for `use` handed to the shared output; false (after saying so) when it
+// could not be drawn.
+bool TOrdination3DForm::WithPicture(OutputUse use,
+                                    const std::function<void(graph::PictureOutput&)>& put) {
+  const QImage img = CapturePicture(use);
   if (img.isNull()) {
     host_.ShowError(kPictureTooLarge);
     return false;
   }
-  const int R = std::max(100, host_.OutputSettings().ResolutionScale);
-  const int ppi = box_->logicalDpiY();
-  host_.WorkingMsg(true);
-  try {
-    const graph::RgbImage rgb = graph::fromQImage(img);
-    if (format == 1)
-      graph::SaveBmp(rgb, file, R / 100 * ppi);
-    else
-      graph::SaveGraphAsJpeg(rgb, file, R, ppi);
-  } catch (const std::exception& e) {
-    host_.WorkingMsg(false);
-    host_.ShowError(e.what());
-    return false;
-  }
-  host_.WorkingMsg(false);
+  CapturedPicture source(img, scene_.clearColour, box_->logicalDpiY());
+  graph::PictureOutput output(source, host_, *this);
+  put(output);
   return true;
 }
 
@@ -181,86 +212,46 @@ void TOrdination3DForm::SaveGraphClick() {
     return;
   }
   if (host_.OutputSettings().ResolutionScale > 100 && !Check3DScale("Saving")) return;
-  SavePictureTo(graph3DFileName_, graphSaveFormat_);
+  WithPicture(OutputUse::Save, [this](graph::PictureOutput& out) {
+    out.Save(graph3DFileName_, graphSaveFormat_, BlackAndWhiteFor(OutputUse::Save));
+  });
 }
 
 void TOrdination3DForm::SaveGraphAsClick() {
   if (busy_ || plot_ == PlotKind::None) return;
-  graph::OptionFileRequest r;
-  r.Save = true;
-  r.Title = "Save Graph As";
-  r.Filter = "Bitmap (*.bmp)|*.bmp|JPEG (*.jpg)|*.jpg";
-  r.DefaultExt = "bmp";
-  r.FileName = graph3DFileName_.empty() ? std::string()
-                                        : std::filesystem::path(graph3DFileName_).stem().string();
-  r.Folder = graph3DFileName_.empty() ? std::string() : model::FolderPart(graph3DFileName_);
-  r.HelpContext = kSaveGraphHelp;
-  r.FilterIndex = graphSaveFormat_ == 1 ? 0 : 1;
-  for (;;) {
-    const std::optional<graph::TypedFileChoice> c = host_.ChooseTypedFile(r);
-    if (!c || c->File.empty()) return;
-    if (model::IsReservedName(c->File)) {
-      if (!host_.Ask(graph::Question::ReservedName, model::ReservedNameMessage(c->File))) return;
-      continue;
-    }
-    // The file's own extension names its kind; without one the type chosen.
-    const int kind = graph::PictureKindOfFile(c->File);
-    graphSaveFormat_ = kind == 3 ? 1 : kind == 4 ? 2 : c->FilterIndex + 1;
-    graph3DFileName_ = c->File;
-    host_.SetDefaultPath(c->File);
-    break;
-  }
+  const std::optional<graph::PictureFile> chosen = graph::ChooseGraphPictureFile(
+      host_, graphSaveFormat_, graph3DFileName_, kSaveGraphHelp, graph::PictureKinds::Bitmaps);
+  if (!chosen) return;
+  graphSaveFormat_ = chosen->kind;
+  graph3DFileName_ = chosen->file;
+  host_.SetDefaultPath(chosen->file);
   SaveGraphClick();
 }
 
 void TOrdination3DForm::CopyAsGraphicClick() {
   if (busy_ || plot_ == PlotKind::None) return;
   if (host_.OutputSettings().ResolutionScale > 100 && !Check3DScale("Copying")) return;
-  const QImage img = OutputPicture(OutputUse::Copy);
-  if (img.isNull())
-    host_.ShowError(kPictureTooLarge);
-  else
-    graph::PutPictureOnClipboard(nullptr, img);
-}
-
-void TOrdination3DForm::PrintPicture(QPrinter& printer) {
-  const QImage img = OutputPicture(OutputUse::Print);
-  if (img.isNull()) return;
-  printer.setDocName(QStringLiteral("Fenwix"));
-  QPainter p;
-  if (!p.begin(&printer)) {
-    host_.ShowError("The printer could not start the job.");
-    return;
-  }
-  // As large as the print scale allows with the picture's proportions kept, the free
-  // space shared by the margin settings.
-  const graph::GraphOutputSettings s = host_.OutputSettings();
-  const QRect page = p.viewport();
-  const double ex = page.width() * s.PrintScale / 100.0, ey = page.height() * s.PrintScale / 100.0;
-  const double k = std::min(ex / img.width(), ey / img.height());
-  const int w = static_cast<int>(img.width() * k), h = static_cast<int>(img.height() * k);
-  const int left = (page.width() - w) * s.LeftMarginScale / 100;
-  const int top = (page.height() - h) * s.TopMarginScale / 100;
-  p.drawImage(QRect(left, top, w, h), img);
-  p.end();
+  WithPicture(OutputUse::Copy, [this](graph::PictureOutput& out) {
+    out.Copy(false, BlackAndWhiteFor(OutputUse::Copy));
+  });
 }
 
 void TOrdination3DForm::PrintClick() {
   if (busy_ || plot_ == PlotKind::None || !host_.PrinterPresent()) return;
-  QPrinter printer;
+  QPrinter printer(QPrinter::HighResolution);
   if (host_.PrintDialog(printer, false, kPrintHelp) == graph::PrintRange::Cancelled) return;
-  host_.WorkingMsg(true);
   knobPanel_->hide();
-  PrintPicture(printer);
+  WithPicture(OutputUse::Print, [this, &printer](graph::PictureOutput& out) {
+    out.Print(printer, BlackAndWhiteFor(OutputUse::Print));
+  });
   UpdateKnobPanel();
-  host_.WorkingMsg(false);
 }
 
+// The page placement of printed graphs; without a printer there is nothing to place.
 void TOrdination3DForm::PageSetupClick() {
-  const graph::GraphOutputSettings s = host_.OutputSettings();
-  graph::TPageSetupForm form(s, this);
-  if (host_.RunDialog(form) != QDialog::Accepted) return;
-  host_.SetOutputSettings(form.Settings(s));
+  if (!host_.PrinterPresent()) return;
+  CapturedPicture none({}, scene_.clearColour, box_->logicalDpiY());
+  graph::PictureOutput(none, host_, *this).AskPageSetup();
 }
 
 void TOrdination3DForm::ResolutionClick() {

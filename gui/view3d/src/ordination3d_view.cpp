@@ -156,9 +156,11 @@ void TOrdination3DForm::MakeMenus() {
     QPrinter printer(QPrinter::HighResolution);
     host_.PrintDialog(printer, false, kPrintSetupHelp);
   });
-  connect(file, &QMenu::aboutToShow, this,
-          [this] { printSetupItem_->setEnabled(host_.PrinterPresent()); });
-  item(file, "PageSetup1", "Pa&ge Setup...", [this] { PageSetupClick(); });
+  pageSetupItem_ = item(file, "PageSetup1", "Pa&ge Setup...", [this] { PageSetupClick(); });
+  connect(file, &QMenu::aboutToShow, this, [this] {
+    printSetupItem_->setEnabled(host_.PrinterPresent());
+    pageSetupItem_->setEnabled(host_.PrinterPresent());
+  });
   file->addSeparator();
   item(file, "Exit1", "&Close", [this] { close(); });
 
@@ -313,6 +315,7 @@ void TOrdination3DForm::UpdateButtons() {
   printItem_->setEnabled(shown && host_.PrinterPresent());
   printButton_->setEnabled(printItem_->isEnabled());
   printSetupItem_->setEnabled(host_.PrinterPresent());
+  pageSetupItem_->setEnabled(host_.PrinterPresent());
   fasterButton_->setEnabled(shown && options_.rotationDelay > kMinRotationDelay);
   slowerButton_->setEnabled(shown && options_.rotationDelay < kMaxRotationDelay);
   jointButton_->setEnabled(host_.Matrix(1).Open);

@@ -32,9 +32,12 @@
 #include "fenwix/animation/animation_viewer.h"
 #include "fenwix/animation/qt_picture.h"
 #include "fenwix/graph/graph_dialogs.h"
+#include "fenwix/graph/output_dialogs.h"
+#include "fenwix/graph/picture_output.h"
 #include "fenwix/graph/symbol_order_form.h"
 #include "fenwix/graph/view_dialogs.h"
 #include "fenwix/imaging/animlist.h"
+#include "fenwix/imaging/iterator.h"
 #include "fenwix/model/wksheet.h"
 #include "fenwix/view3d/animation_form.h"
 #include "fenwix/view3d/knob.h"
@@ -313,7 +316,8 @@ TEST(NoDisplay, ThePictureHintFollowsShowHints) {
   EXPECT_TRUE(w.form->PaintBoxHint().isEmpty());
 }
 
-// Without a printer the Print button and item and Print Setup are grey.
+// Without a printer the Print button and item, Print Setup and Page Setup are grey, and
+// Page Setup asks nothing; with one its dialog stores the page placement on OK.
 TEST(NoDisplay, ThePrinterCommandsNeedAPrinter) {
   for (const bool printer : {false, true}) {
     Window3D w(kRows);
@@ -321,6 +325,17 @@ TEST(NoDisplay, ThePrinterCommandsNeedAPrinter) {
     w.form->UpdatePreferences();
     EXPECT_FALSE(w.form->findChild<QToolButton*>("PrintSpeedButton")->isEnabled());  // no plot
     EXPECT_EQ(w.form->findChild<QAction*>("PrintSetup1")->isEnabled(), printer);
+    EXPECT_EQ(w.form->findChild<QAction*>("PageSetup1")->isEnabled(), printer);
+    int dialogs = 0;
+    w.host.dialogScript = [&dialogs](QDialog& d) {
+      ++dialogs;
+      auto& f = dynamic_cast<graph::TPageSetupForm&>(d);
+      f.PrintScaleSpinEdit->setValue(80);
+      return int(QDialog::Accepted);
+    };
+    w.form->PageSetupClick();
+    EXPECT_EQ(dialogs, printer ? 1 : 0);
+    EXPECT_EQ(w.host.output.PrintScale, printer ? 80 : 60);
   }
 }
 
@@ -514,6 +529,46 @@ TEST(Gl, TwoHundredPercentBitmapIsTwiceTheSizeAndTheWindowKeepsItsPicture) {
             w.form->Composed());
 }
 
+// Save Graph As writes the type its name says: a metafile name is refused with the offer
+// to choose again and nothing is written under it; a JPEG name under the bitmap type
+// gives a JPEG, a bitmap name under the JPEG type a bitmap, and Save Graph keeps the type.
+TEST(Gl, SaveGraphAsWritesTheTypeItsNameSays) {
+  Shown3D w;
+  const std::string emf = (w.dir / "pic.emf").string(), jpg = (w.dir / "pic.jpg").string(),
+                    bmp = (w.dir / "pic.bmp").string();
+  const auto starts = [](const std::string& file, const std::string& signature) {
+    return fwtest::readFile(file).substr(0, signature.size()) == signature;
+  };
+  w.host.answers = {emf, jpg};
+  w.host.chosenTypes = {0, 0};
+  w.host.yesNo = {true};
+  w.form->SaveGraphAsClick();
+  ASSERT_EQ(w.host.questions.size(), 1u);
+  EXPECT_EQ(w.host.questions[0], emf + graph::kBitmapsOnlyMessage);
+  EXPECT_EQ(w.host.requests[0].Filter, "Bitmap (*.bmp)|*.bmp|JPEG (*.jpg)|*.jpg");
+  EXPECT_FALSE(std::filesystem::exists(emf));
+  EXPECT_TRUE(starts(jpg, "\xFF\xD8\xFF"));
+  EXPECT_EQ(w.form->GraphFileName(), jpg);
+  std::filesystem::remove(jpg);
+  w.form->SaveGraphClick();
+  EXPECT_TRUE(starts(jpg, "\xFF\xD8\xFF"));
+
+  w.host.answers = {bmp};
+  w.host.chosenTypes = {1};
+  w.form->SaveGraphAsClick();
+  EXPECT_EQ(w.host.requests.back().FilterIndex, 1);  // JPEG, as last saved
+  EXPECT_TRUE(starts(bmp, "BM"));
+  EXPECT_EQ(QImage(QString::fromStdString(bmp)).convertToFormat(QImage::Format_RGB32),
+            w.form->Composed());
+  // No to the refusal: nothing is written, the last file stays the one saved.
+  w.host.answers = {emf};
+  w.host.yesNo = {false};
+  w.form->SaveGraphAsClick();
+  EXPECT_FALSE(std::filesystem::exists(emf));
+  EXPECT_EQ(w.form->GraphFileName(), bmp);
+  EXPECT_TRUE(w.host.errors.empty());
+}
+
 // The score text of the rows as worked out by hand from the file's raw scores, written the
 // same with a comma-decimal locale in force.
 TEST(Gl, RowScoresTextIsTheSameInAGermanLocale) {
@@ -651,6 +706,19 @@ TEST(Gl, RecordingWritesEighteenFramesRestoresTheAnglesAndPlaysInTheViewer) {
   w.host.dialogScript = [&](QDialog& d) {
     if (auto* r = dynamic_cast<TAnimationForm*>(&d)) {
       ++recorders;
+      // The starting position's compass: two sunken bevels, the angles at their ends.
+      auto* cross = r->findChild<QWidget*>("StartingPositionCross");
+      std::vector<std::string> angles;
+      std::vector<QFrame::Shadow> bevels;
+      if (cross) {
+        for (QLabel* l : cross->findChildren<QLabel*>()) angles.push_back(l->text().toStdString());
+        for (QFrame* f : cross->findChildren<QFrame*>(Qt::FindDirectChildrenOnly))
+          if (!qobject_cast<QLabel*>(f)) bevels.push_back(f->frameShadow());
+      }
+      EXPECT_EQ(angles, (std::vector<std::string>{"90", "180", "-90", "0"}));
+      EXPECT_EQ(bevels, (std::vector<QFrame::Shadow>{QFrame::Sunken, QFrame::Sunken}));
+      if (const char* a = std::getenv("FW_ARTIFACTS"))
+        r->grab().save(QString::fromStdString(std::string(a) + "/view3d_recorder.png"));
       EXPECT_EQ(r->XRotationSpinEdit->value(), 350);
       EXPECT_EQ(r->YRotationSpinEdit->value(), 30);
       r->StepsRadioGroup->button(0)->setChecked(true);  // 18
@@ -717,8 +785,12 @@ TEST(Gl, RecordingWritesEighteenFramesRestoresTheAnglesAndPlaysInTheViewer) {
   EXPECT_GT(same, total * 9 / 10);
 }
 
-TEST(Gl, ATransparentRecordingMarksItsBackgroundAndNoOpensNoViewer) {
+// A recording with a transparent background on background `background`, not viewed.
+void RecordTransparent(int background) {
   Shown3D w;
+  w.settings.Graph3DOptions.ThreeDColor = static_cast<std::uint16_t>(background);
+  w.form->UpdatePreferences();
+  const Color bg = w.form->CurrentScene().clearColour;
   const std::string file = (w.dir / "clear.gif").string();
   w.host.answers = {file};
   w.host.yesNo = {false};  // not viewed
@@ -749,6 +821,30 @@ TEST(Gl, ATransparentRecordingMarksItsBackgroundAndNoOpensNoViewer) {
   for (const std::string& l : GifText(file))
     transparent += l.find("Transparency on: yes") != std::string::npos;
   EXPECT_EQ(transparent, 18);
+  for (int f : {0, 9}) {
+    const auto& frame = dynamic_cast<const img::Dib&>(list.image(f));
+    EXPECT_EQ(frame.transparentColor(), img::rgbColour(bg.r, bg.g, bg.b)) << f;
+    img::DibReader reader(frame);
+    long long pixels = 0, clear = 0;
+    while (!reader.endOfImage()) {
+      int r, g, b;
+      while (reader.readPixel(r, g, b)) {
+        ++pixels;
+        clear += img::rgbColour(r, g, b) == frame.transparentColor();
+      }
+      reader.nextRow();
+    }
+    EXPECT_GT(clear * 2, pixels) << f;
+  }
+}
+
+// On every background (white, black, navy) the background's pixels are the transparent
+// ones: the transparent colour is the background and most of each frame shows it.
+TEST(Gl, ATransparentRecordingMarksItsBackgroundAndNoOpensNoViewer) {
+  for (const int background : {0, 2, 3}) {
+    SCOPED_TRACE(background);
+    RecordTransparent(background);
+  }
 }
 
 // While the frames are made the recorder is off the screen and the small abort window is

@@ -25,7 +25,7 @@ class LogicalPalette {
 
   explicit LogicalPalette(Kind kind = Kind::Empty);
   explicit LogicalPalette(std::vector<Rgb> entries) : entries_(std::move(entries)) {}
-  // A copy keeps the entries; the copy's cache starts empty.
+  // A copy keeps the entries and the pinned cells; the copy's cache starts empty.
   LogicalPalette(const LogicalPalette& other);
   LogicalPalette& operator=(const LogicalPalette& other);
   virtual ~LogicalPalette() = default;
@@ -38,7 +38,7 @@ class LogicalPalette {
   const std::vector<Rgb>& entries() const { return entries_; }
   // N zero entries; the cache stays.
   void resize(int n);
-  // No entries and no cache.
+  // No entries, no pinned cells and no cache.
   void clear();
   void setEntries(std::vector<Rgb> entries);
 
@@ -76,20 +76,39 @@ class LogicalPalette {
   std::vector<Rgb> entries_;
   mutable std::vector<std::uint16_t> cache_;  // 0: not computed; else entry + 1
   bool exact_ = true;
+  // Cells that always answer one entry, whatever is nearer to the cell's centre: they
+  // travel with copies (a writer maps through its own copy) and seed every new cache.
+  struct Pin {
+    int cell;
+    int entry;
+  };
+  std::vector<Pin> pins_;
 
  private:
   // The answer for cell (rc, gc, bc); with a cache the whole block is stored.
   int fillBlock(int rc, int gc, int bc) const;
 };
 
+// How many of a bitmap's most frequent exact colours an animation frame's palette keeps
+// as its own entries: room for the background, the texts and lines and the group colours
+// of a graph, with three quarters of the palette left to the median cut.
+inline constexpr int kKeptExactColours = 64;
+
 // The median-cut palette of a bitmap: at most colours - 1 box colours, then white.
+//
+// With `keepExact` > 0, the bitmap's most frequent exact colours (up to that many, each
+// covering at least one pixel in a thousand, white aside since it is always the last
+// entry) come first, each pinned to its cell so that its pixels keep their colour exactly
+// however they are mapped (white's cell is pinned to white); the median cut then spends
+// the rest of the entries on the other pixels.
 class QuantizedPalette final : public LogicalPalette {
  public:
-  explicit QuantizedPalette(const Dib& dib, int colours = 256);
+  explicit QuantizedPalette(const Dib& dib, int colours = 256, int keepExact = 0);
   void build(const Dib& dib);
 
  private:
   int requested_ = 256;
+  int keepExact_ = 0;
 };
 
 // The size code of a GIF colour table for n entries: the table holds 2^(code + 1).

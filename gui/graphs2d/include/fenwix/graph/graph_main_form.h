@@ -33,11 +33,13 @@
 
 class QAction;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QDialog;
 class QFont;
 class QImage;
 class QMenu;
+class QProgressBar;
 class QPlainTextEdit;
 class QPushButton;
 class QPrinter;
@@ -264,6 +266,8 @@ class TGraphMainForm : public QMainWindow, private PictureSource {
   bool StatisticsGuard(const std::string& title, int matrix);
   void ShowStatistics(const std::vector<std::string>& lines, bool writeResult);
   void FinishStatistics(bool save);
+  // The progress line over the window: its caption, the gauge when asked, and Abort.
+  void ShowStatisticsPanel(const QString& caption, bool gauge);
   bool SaveScoresFileName(int tag, const char* filter, const char* ext, std::string& file);
   // The save dialog until a name that is not reserved is chosen; none when cancelled.
   std::optional<std::string> AskSaveFile(OptionFileRequest r);
@@ -344,6 +348,8 @@ class TGraphMainForm : public QMainWindow, private PictureSource {
   std::string LabelCaption(LabelId id) const;
   QPlainTextEdit* memo_ = nullptr;
   QWidget* statisticsPanel_ = nullptr;
+  QLabel* statisticsCaption_ = nullptr;
+  QProgressBar* statisticsGauge_ = nullptr;
 };
 
 // The paint box of the scatter plot: draws the graph of its window's layout.

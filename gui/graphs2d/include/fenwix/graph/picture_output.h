@@ -34,16 +34,27 @@ inline constexpr const char* kSaveGraphExtensions[] = {"emf", "wmf", "bmp", "jpg
 // Picture kinds by file extension (1 EMF, 2 WMF, 3 BMP, 4 JPEG); 0 for any other.
 int PictureKindOfFile(const std::string& file);
 
+// The picture kinds a window can write: all four, or the bitmaps alone (BMP, JPEG) of a
+// window whose picture is pixels only.
+enum class PictureKinds { All, Bitmaps };
+inline constexpr const char* kSaveBitmapFilter = "Bitmap (*.bmp)|*.bmp|JPEG (*.jpg)|*.jpg";
+// Said of a metafile name typed where only bitmaps can be written; Yes chooses again.
+inline constexpr const char* kBitmapsOnlyMessage =
+    "\rThis graph can be saved only as a bitmap (*.bmp) or a JPEG (*.jpg) file.\rDo you wish "
+    "to select another file?";
+
 // Save Graph As of every graph window: the dialog offers the picture kind `offered` (1..4)
 // and starts at `last`; a reserved name is asked about again. The file's own extension
 // names its kind; a name without one gets the kind chosen under "Files of type" and that
-// kind's extension. None when cancelled.
+// kind's extension. With `kinds` Bitmaps the dialog offers BMP and JPEG, and a metafile
+// name is refused with the offer to choose again. None when cancelled.
 struct PictureFile {
   std::string file;
   int kind = 1;
 };
 std::optional<PictureFile> ChooseGraphPictureFile(ResultWindowHost& host, int offered,
-                                                  const std::string& last, int helpContext);
+                                                  const std::string& last, int helpContext,
+                                                  PictureKinds kinds = PictureKinds::All);
 
 // Puts an image on the clipboard, with the enhanced metafile beside it when given.
 void PutPictureOnClipboard(const std::vector<std::uint8_t>* emf, const QImage& image);

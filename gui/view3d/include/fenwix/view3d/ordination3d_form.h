@@ -10,6 +10,7 @@
 
 #include <QMainWindow>
 #include <QRect>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -31,12 +32,14 @@
 class QAction;
 class QLabel;
 class QMenu;
-class QPrinter;
 class QTimer;
 class QToolButton;
 
 namespace fw::gui {
 class ClickHint;
+}
+namespace fw::graph {
+class PictureOutput;
 }
 
 namespace fw::view3d {
@@ -133,9 +136,6 @@ class TOrdination3DForm : public QMainWindow {
   // The picture as saved, copied or printed: the window's picture with its texts at
   // 100 %, at n times the size (the scene alone) above; black and white as preferred.
   QImage OutputPicture(OutputUse use);
-  // Writes the picture to `file`: a bitmap for `format` 1, else a JPEG.
-  bool SavePictureTo(const std::string& file, int format);
-  void PrintPicture(QPrinter& printer);
 
   // The view, which the rotation commands drive.
   Camera& View() { return camera_; }
@@ -202,6 +202,11 @@ class TOrdination3DForm : public QMainWindow {
   const std::vector<graph::GraphPoint>* PointsOf(int tag) const;
   std::optional<std::string> AskSaveFile(graph::OptionFileRequest r);
   bool Check3DScale(const std::string& what);
+  // The picture for `use` in colour (scaled for saving and copying above 100 %), the
+  // black-and-white preference of that use, and the shared output over the picture.
+  QImage CapturePicture(OutputUse use);
+  bool BlackAndWhiteFor(OutputUse use) const;
+  bool WithPicture(OutputUse use, const std::function<void(graph::PictureOutput&)>& put);
   std::string RowEntity() const;
   std::string ColEntity() const;
   bool SecondMatchesRows() const;
@@ -243,7 +248,7 @@ class TOrdination3DForm : public QMainWindow {
   bool mouseHit_ = false;
   bool addedToSecond_ = false;
   std::string graph3DFileName_;
-  int graphSaveFormat_ = 1;
+  int graphSaveFormat_ = 3;  // the picture kind of Save Graph: 3 BMP, 4 JPEG
   int preferencesPage_ = 0;
   QWidget* box_ = nullptr;  // the drawing surface
   QTimer* timer_ = nullptr;
@@ -269,6 +274,7 @@ class TOrdination3DForm : public QMainWindow {
   QAction* gifItem_ = nullptr;
   QAction* printItem_ = nullptr;
   QAction* printSetupItem_ = nullptr;
+  QAction* pageSetupItem_ = nullptr;
   QToolButton* printButton_ = nullptr;
   QAction* orientationItem_ = nullptr;
   QAction* rowsItem_ = nullptr;
