@@ -60,6 +60,18 @@ void writeValue(TextOut& out, const char* fmt, double v, const char* text) {
   out.line(line + text);
 }
 
+// F18.8, or for a distance of a billion or more and one so small that the decimals
+// would show it as zero the exponent form after a blank, so that it never runs into
+// the column before it.
+void putPairDistance(std::string& line, float d) {
+  const std::size_t start = line.size();
+  putFOrE(line, d, 18, 8, true);
+  if (line.find('E', start) == std::string::npos) return;
+  line.resize(start);
+  putX(line, 1);
+  putE(line, d, 17, 11);
+}
+
 }  // namespace
 
 void writeHead(RunContext& ctx, const std::string& description, bool mainFromData,
@@ -130,15 +142,13 @@ void writePairs(TextOut& out, const std::vector<float>& d1, const std::vector<fl
   out.line();
   out.line();
   out.line("    Row Column           Matrix1           Matrix2");
-  // F18.8, or the exponent form of that width for a distance of a billion or more
-  // and for one so small that the decimals would show it as zero.
   for (int i = 1; i < n; ++i)
     for (int j = 0; j < i; ++j) {
       std::string line;
       putI(line, i + 1, 7);
       putI(line, j + 1, 7);
-      putFOrE(line, d1[static_cast<std::size_t>(i) * n + j], 18, 8, true);
-      putFOrE(line, d2[static_cast<std::size_t>(i) * n + j], 18, 8, true);
+      putPairDistance(line, d1[static_cast<std::size_t>(i) * n + j]);
+      putPairDistance(line, d2[static_cast<std::size_t>(i) * n + j]);
       out.line(line);
     }
 }

@@ -129,7 +129,7 @@ TEST(Matcorr, ObservedZBeyondSinglePrecisionIsPrinted) {
 }
 
 // The pair list's F18.8 fields: a distance of a billion or more and one that eight
-// decimals would show as zero take the exponent form of the same width.
+// decimals would show as zero take the exponent form after a blank.
 TEST(Matcorr, PairListShowsLargeAndTinyDistances) {
   const double tiny = std::ldexp(1.0, -40);  // 9.094947017729282e-13, exact in a float
   std::vector<double> d1, d2;
@@ -145,9 +145,9 @@ TEST(Matcorr, PairListShowsLargeAndTinyDistances) {
   run.second(fwtest::matrixByRows(4, 4, d2));
   ASSERT_TRUE(run.run()) << run.error();
   const std::string text = run.result();
-  for (const char* line : {"      2      10.100000000000E+100.909494701773E-12\r\n",
-                           "      3      10.200000000000E+10        1.00000000\r\n",
-                           "      4      30.100000000000E+10        0.50000000\r\n"})
+  for (const char* line : {"      2      1 0.10000000000E+10 0.90949470177E-12\r\n",
+                           "      3      1 0.20000000000E+10        1.00000000\r\n",
+                           "      4      3 0.10000000000E+10        0.50000000\r\n"})
     EXPECT_NE(text.find(line), std::string::npos) << line << text;
 }
 
