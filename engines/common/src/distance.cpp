@@ -129,6 +129,7 @@ bool finish(double s, int i, int j, const Prepared& w, const DistanceOptions& o,
   return true;
 }
 
+// Error 51 with the lines that say why; false for the caller to return.
 bool overflow(EngineError& err) {
   err.set(kErrDistance);
   err.detail = kDistanceOverflow;
