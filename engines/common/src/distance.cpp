@@ -84,28 +84,29 @@ void accumulate(const Prepared& w, int i, int j0, int j1, double* __restrict acc
   }
 }
 
-// Turns the sum of pair (i, j) into its distance; false with `err` set on a failure.
-// i is the row of the pair loop, j the other item (0-based).
+// Turns the sum of pair (i, j) into its distance, `exact` before its rounding to single
+// precision; false with `err` set on a failure. i is the row of the pair loop, j the
+// other item (0-based).
 template <M Measure>
 bool finish(double s, int i, int j, const Prepared& w, const DistanceOptions& o, int emptyCode,
-            float& d, EngineError& err) {
+            double& exact, EngineError& err) {
   if constexpr (Measure == M::Sorensen) {
     const double t = w.a[i] + w.a[j];
     if (t == 0.0) return err.set(emptyCode), false;
-    d = static_cast<float>(s / t);
+    exact = s / t;
   } else if constexpr (Measure == M::RelativeSorensen) {
     if (w.a[i] == 0.0) return err.set(emptyCode, 0, i + 1), false;
     if (w.a[j] == 0.0) return err.set(emptyCode, 0, j + 1), false;
-    d = static_cast<float>(0.5 * s);
+    exact = 0.5 * s;
   } else if constexpr (Measure == M::Jaccard) {
     const double t = w.a[i] + w.a[j];
     if (t == 0.0 || t - s == 0.0) return err.set(emptyCode), false;
     const float ratio = static_cast<float>(s / (t - s));
-    d = 1.0f - ratio;
+    exact = 1.0f - ratio;
   } else if constexpr (Measure == M::RelativeEuclidean) {
     if (w.q[i] == 0.0) return err.set(emptyCode, 0, i + 1), false;
     if (w.q[j] == 0.0) return err.set(emptyCode, 0, j + 1), false;
-    d = static_cast<float>(std::sqrt(s));
+    exact = std::sqrt(s);
   } else if constexpr (Measure == M::Correlation) {
     const double prod = w.v[i] * w.v[j];
     // Negative, zero or undefined (no variables at all): no correlation exists.
@@ -116,15 +117,42 @@ bool finish(double s, int i, int j, const Prepared& w, const DistanceOptions& o,
     // Rounding can carry r of identical items just past 1; the distance must stay 0.
     r = std::clamp(r, -1.0f, 1.0f);
     if (o.form == DistanceForm::Pairs) {
-      d = std::sqrt((1.0f - r) / 2.0f);
+      exact = std::sqrt((1.0f - r) / 2.0f);
     } else {
-      d = o.similarity ? r : (1.0f - r) / 2.0f;
+      exact = o.similarity ? r : (1.0f - r) / 2.0f;
     }
   } else if constexpr (Measure == M::ChiSquared || Measure == M::Euclidean) {
-    d = static_cast<float>(std::sqrt(s));
+    exact = std::sqrt(s);
   } else {  // squared Euclidean
-    d = static_cast<float>(s);
+    exact = s;
   }
+  return true;
+}
+
+// Error 51 with the lines that say why; false for the caller to return.
+bool overflow(EngineError& err) {
+  err.set(kErrDistance);
+  err.detail = kDistanceOverflow;
+  return false;
+}
+
+// The distance of a pair as single precision stores it (squared when asked); false with
+// `err` set when it cannot be stored with its digits.
+template <M Measure>
+bool store(double exact, const DistanceOptions& o, float& d, EngineError& err) {
+  // Squared Euclidean distances of values of about 1e-19 and below, and any distance of
+  // values of about 1e-38 and below, are zero or without their digits in single precision.
+  if (belowSingle(exact))
+    return err.set(Measure == M::SquaredEuclidean ? kErrUnderflow : kErrDistanceUnderflow), false;
+  d = static_cast<float>(exact);
+  if (o.square || o.squaresUsed) {
+    const double square = static_cast<double>(d) * d;
+    if (belowSingle(square)) return err.set(kErrUnderflow), false;
+    if (!std::isfinite(static_cast<float>(square))) return overflow(err);
+    if (o.square) d = static_cast<float>(square);
+  }
+  // A sum beyond single precision (values from about 1e19 up) has no distance to store.
+  if (!std::isfinite(d)) return overflow(err);
   return true;
 }
 
@@ -145,24 +173,14 @@ void pairLoop(const Prepared& w, const DistanceOptions& o, int emptyCode, Packed
     const int j1 = full ? n : i;
     accumulate<Measure>(w, i, j0, j1, acc.data());
     for (int j = j0; j < j1; ++j) {
-      float d = 0.0f;
-      if (!finish<Measure>(acc[j], i, j, w, o, emptyCode, d, err)) return;
+      double exact = 0.0;
+      if (!finish<Measure>(acc[j], i, j, w, o, emptyCode, exact, err)) return;
       if (!named) {
         name = distanceName(Measure, o.form);
         named = true;
       }
-      if (o.square) {
-        // A distance below about 1e-19 (values of that order) has a square below the
-        // normal range of single precision: zero or without its digits.
-        if (d != 0.0f && d * d < std::numeric_limits<float>::min()) return err.set(kErrUnderflow);
-        d = d * d;
-      }
-      // A sum beyond single precision (values from about 1e19 up) has no distance to store.
-      if (!std::isfinite(d)) {
-        err.set(kErrDistance);
-        err.detail = kDistanceOverflow;
-        return;
-      }
+      float d = 0.0f;
+      if (!store<Measure>(exact, o, d, err)) return;
       values[i > j ? PackedDistances::index(i, j) : PackedDistances::index(j, i)] = d;
     }
   }
@@ -236,6 +254,17 @@ void prepare(DistanceMeasure measure, Prepared& w, std::span<const std::string> 
 }
 
 }  // namespace
+
+bool belowSingle(double value) {
+  return value != 0.0 && std::fabs(value) < std::numeric_limits<float>::min();
+}
+
+EngineError checkGivenDistances(std::span<const float> values) {
+  EngineError err;
+  if (std::any_of(values.begin(), values.end(), [](float v) { return belowSingle(v); }))
+    err.set(kErrDistanceUnderflow);
+  return err;
+}
 
 std::string distanceName(DistanceMeasure m, DistanceForm form) {
   std::string name(kMeasureNameWidth, ' ');

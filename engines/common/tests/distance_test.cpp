@@ -371,6 +371,63 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"euclideanTakesNegatives", M::Euclidean, {}, {1, -2, 3, 1, 2, 3}, 0, 0, ""}),
     [](const auto& param) { return std::string(param.param.name); });
 
+// Two items (1, 0, 0) and (3, 4, 0) times a scale: by hand, squared Euclidean 20 s^2,
+// Euclidean sqrt(20) s, Sorensen 6 / 8. A distance (or its square, where it is squared)
+// that is not zero but below the normal range of single precision is refused, as is one
+// beyond its largest value; the others keep every digit.
+TEST(Distances, MagnitudesSinglePrecisionCannotCarryAreRefused) {
+  DistanceOptions square, squaresUsed;
+  square.square = true;
+  squaresUsed.squaresUsed = true;
+  struct Case {
+    const char* name;
+    M measure;
+    DistanceOptions options;
+    double scale;
+    int code;
+    double expected;  // with code 0
+  };
+  const Case cases[] = {
+      {"squared Euclidean at 1e-30", M::SquaredEuclidean, {}, 1e-30, 269, 0},
+      {"squared Euclidean at 1e-22 (subnormal)", M::SquaredEuclidean, {}, 1e-22, 269, 0},
+      {"squared Euclidean at 1e-18", M::SquaredEuclidean, {}, 1e-18, 0, 20e-36},
+      {"squared Euclidean at 1e20", M::SquaredEuclidean, {}, 1e20, 51, 0},
+      {"Euclidean squared at 1e-22", M::Euclidean, square, 1e-22, 269, 0},
+      {"Euclidean, squares used, at 1e-22", M::Euclidean, squaresUsed, 1e-22, 269, 0},
+      {"Euclidean, squares used, at 1e20", M::Euclidean, squaresUsed, 1e20, 51, 0},
+      {"Euclidean at 1e-22", M::Euclidean, {}, 1e-22, 0, std::sqrt(20.0) * 1e-22},
+      {"Euclidean, squares used, at 1e-18", M::Euclidean, squaresUsed, 1e-18, 0,
+       std::sqrt(20.0) * 1e-18},
+      {"Euclidean of subnormal data at 1e-40", M::Euclidean, {}, 1e-40, 293, 0},
+      {"Sorensen at 1e-40", M::Sorensen, {}, 1e-40, 0, 0.75},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const float s = static_cast<float>(c.scale);
+    const std::vector<float> x = columnMajor({s, 0, 0, 3 * s, 4 * s, 0}, 2, 3);
+    PackedDistances d;
+    std::string name;
+    const EngineError err =
+        computeDistances(c.measure, DataView::columnMajor(x, 2, 3), c.options, d, name);
+    EXPECT_EQ(err.code, c.code);
+    EXPECT_EQ(err.detail.empty(), c.code != 51) << err.detail;
+    if (c.code == 0) {
+      EXPECT_TRUE(fwtest::nearRel(d(1, 0), c.expected, 2 * kSingleRounding)) << d(1, 0);
+    }
+  }
+}
+
+TEST(Distances, GivenDistancesBelowTheNormalRangeAreRefused) {
+  const std::vector<float> normal = {0.0f, FLT_MIN, 1e-30f, 3e38f};
+  EXPECT_EQ(checkGivenDistances(normal).code, 0);
+  const std::vector<float> subnormal = {0.0f, 1.0f, 1e-40f, 2.0f};
+  EXPECT_EQ(checkGivenDistances(subnormal).code, 293);
+  EXPECT_FALSE(belowSingle(0.0));
+  EXPECT_FALSE(belowSingle(-1e-37));
+  EXPECT_TRUE(belowSingle(-1e-39));
+  EXPECT_TRUE(belowSingle(1e-60));
+}
+
 TEST(Distances, FewerThanTwoItemsGiveADiagonalAndABlankName) {
   const std::vector<float> x = {1, 2, 3};
   PackedDistances d;

@@ -69,6 +69,9 @@ bool distancesOf(RunContext& ctx, Matrix& m, bool data, int measure, const char*
                  std::vector<float>& d, std::string& name) {
   const int n = m.nrows;
   if (!data) {
+    // Values flushed to zero or without their digits would pass for zero variance or
+    // give a wrong r.
+    if (const EngineError e = checkGivenDistances(m.xmat)) return ctx.fail(e), false;
     d = std::move(m.xmat);
     return true;
   }

@@ -121,6 +121,7 @@ bool distances(RunContext& ctx, const PolarSettings& s, Matrix& x, SquareDistanc
   const int n = x.nrows, p = x.ncols;
   DistanceOptions dopt;
   dopt.form = DistanceForm::Pairs;
+  dopt.squaresUsed = true;  // the axes' sums of squares and variances are kept in single
   PackedDistances packed;
   std::string measure;
   const EngineError e =

@@ -6,7 +6,6 @@
 // the text dendrogram and the group membership worksheet TEMP2.WK1.
 #include <cmath>
 #include <filesystem>
-#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -199,7 +198,9 @@ bool Linkage::distances(const Matrix& m, UpperTriangle& d) {
         const float v = m.x(i, j);
         const float sq = s_.mainSquared ? v : v * v;
         if (!std::isfinite(sq)) return fail(kErrDistance);
-        if (v != 0.0f && sq < std::numeric_limits<float>::min()) return fail(kErrUnderflow);
+        // A negative given square is refused with them, as it always was.
+        if (sq < 0.0f || belowSingle(s_.mainSquared ? v : static_cast<double>(v) * v))
+          return fail(kErrUnderflow);
         d.at(i, j) = sq;
       }
     return true;

@@ -91,7 +91,19 @@ struct DistanceOptions {
   bool square = false;           // store the square of every distance
   bool similarity = false;       // Full form, correlation only: store r itself, diagonal 1
   bool itemsAreColumns = false;  // Full form: the items are the user's columns (error 76, not 77)
+  // The distances are stored as they are, but the caller works with their squares in
+  // single precision: the squares must hold too (error 269 or 51 as with `square`).
+  bool squaresUsed = false;
 };
+
+// True for a distance that single precision cannot carry with its digits: not zero, but
+// below the smallest normal single (about 1.2e-38), where it is flushed to zero or keeps
+// only a few of its digits.
+bool belowSingle(double value);
+
+// A distance matrix given as it stands (its triangle, or the full matrix): code 0, or 293
+// when a value is not zero but below the normal range of single precision.
+EngineError checkGivenDistances(std::span<const float> values);
 
 // Computes every distance among the items of `data` (copied once into columns when
 // its items are not contiguous) into `out`, and the measure's name (blank when no pair was
@@ -101,7 +113,11 @@ struct DistanceOptions {
 //   of zeros (number and name of the column); 76/77 an empty item (its number, or 0
 //   where the measure cannot say which); 26 correlation of an item without variance;
 //   50 cancelled through `tick`; 60 an unknown code once a pair is reached; 51 a
-//   distance beyond single precision (the detail lines say so and suggest dividing).
+//   distance (or the square of one, with `square` or `squaresUsed`) beyond single
+//   precision (the detail lines say so and suggest dividing); 269 a squared Euclidean
+//   distance, or the square of a distance with `square` or `squaresUsed`, and 293 any
+//   other distance that is not zero but below the normal range of single precision
+//   (belowSingle): its digits would be lost, and the statistics built on it wrong.
 // `tick` is called once per row of the pair loop: Full form rows 1..n-1 as
 // (1, n-1, i), Pairs form rows 2..n as (2, n, i); gaugeTick(ctx.progress()) moves
 // the gauge.
