@@ -91,9 +91,11 @@ void TMainForm::Find1Click() {
   ReplaceDialog1->activateWindow();
 }
 
-// A search runs from the end of the selection to the end of the text and never wraps; a
-// replacement search goes on after the inserted text, so a replacement holding the text
-// it replaces does not loop.
+// A search runs from the end of the selection to the end of the text, then once from the
+// start, so that any match in the text is found whatever the caret's place. A replacement
+// search goes on after the inserted text, so a replacement holding the text it replaces
+// does not loop; Replace All goes to the end and then from the start up to its first
+// match, which replaces every match once.
 void TMainForm::ResultsOnFind(FindAction action) {
   TTextForm* t = TextFormOf(ChildKind::Result);
   if (!t) return;
@@ -105,8 +107,9 @@ void TMainForm::ResultsOnFind(FindAction action) {
   const QString what = ReplaceDialog1->FindText();
   const QString with = ReplaceDialog1->ReplaceText();
 
-  const QTextCursor found =
-      what.isEmpty() ? QTextCursor() : doc->find(what, pane->textCursor().selectionEnd(), flags);
+  const int from = pane->textCursor().selectionEnd();
+  QTextCursor found = what.isEmpty() ? QTextCursor() : doc->find(what, from, flags);
+  if (found.isNull() && !what.isEmpty() && from > 0) found = doc->find(what, 0, flags);
   if (found.isNull()) {
     if (Settings.MainOptions.SearchNotFoundBeep) QApplication::beep();
     services.messages->Show(QString::fromStdString(model::msg::SearchNotFound(what.toStdString())),
@@ -123,13 +126,25 @@ void TMainForm::ResultsOnFind(FindAction action) {
     c.insertText(with);
     pane->setTextCursor(c);
   } else if (action == FindAction::ReplaceAll) {
+    // Found from the start already: every match lies ahead. Else the run wraps once and
+    // stops at the first match's start, which the edits before it move along.
+    const bool fromStart = found.selectionStart() < from;
+    QTextCursor stop(doc);
+    stop.setPosition(found.selectionStart());
+    stop.setKeepPositionOnInsert(true);
+    bool wrapped = fromStart;
     QTextCursor c = found;
     c.beginEditBlock();
     for (;;) {
       const int at = c.selectionStart();
       c.insertText(with);
-      const QTextCursor next = doc->find(what, at + static_cast<int>(with.size()), flags);
+      QTextCursor next = doc->find(what, at + static_cast<int>(with.size()), flags);
+      if (next.isNull() && !wrapped) {
+        wrapped = true;
+        next = doc->find(what, 0, flags);
+      }
       if (next.isNull()) break;
+      if (wrapped && !fromStart && next.selectionEnd() > stop.position()) break;
       c.setPosition(next.selectionStart());
       c.setPosition(next.selectionEnd(), QTextCursor::KeepAnchor);
     }

@@ -387,6 +387,19 @@ TEST(AdvisorCommand, ASecondMatrixStepWithoutOneStopsAndCancelAsksNothing) {
   EXPECT_TRUE(r.t->f.messages.shown.empty());
 }
 
+// Without the question file the command says so and asks nothing about the unsaved result.
+TEST(AdvisorCommand, AMissingQuestionFileIsToldBeforeTheResultGuard) {
+  AdvisorRun r;
+  fwgui::TMainFormTestAccess::Record(*r.t->form, ChildKind::Result).Temporary = true;
+  fs::remove(r.program / "QUERIES.TXT");
+  r.t->f.messages.shown.clear();
+  r.t->f.dialogs.shown.clear();
+  r.t->form->MenuItem(QStringLiteral("AdvisorWizard"))->trigger();
+  EXPECT_TRUE(r.t->f.dialogs.shown.empty());
+  EXPECT_EQ(r.t->f.messages.shown, std::vector<QString>{QString::fromStdString(
+                                       (r.program / "QUERIES.TXT").string() + " not found")});
+}
+
 TEST(AdvisorCommand, OkAsksAboutTheLogOnlyAfterTheStepChanged) {
   AdvisorRun r;
   r.Walk(-1, mrOk);

@@ -1,6 +1,7 @@
 // The Edit menu on the child windows: Search Results finds forward from the selection and
-// never wraps, Replace replaces the next match, Replace All goes on after each inserted
-// text (so a replacement holding the text it replaces ends); Copy and Select All take the
+// wraps once to the start, Replace replaces the next match, Replace All goes on after each
+// inserted text and wraps up to its first match (so a replacement holding the text it
+// replaces ends, and each match is replaced once); Copy and Select All take the
 // active window's selection (a matrix's data block, a pane's text).
 #include <QAction>
 #include <QCheckBox>
@@ -59,7 +60,7 @@ class EditTextTest : public ::testing::Test {
   TReplaceDialog* dialog = nullptr;
 };
 
-TEST_F(EditTextTest, FindStopsAtTheEnd) {
+TEST_F(EditTextTest, FindWrapsOnceToTheStart) {
   // Offsets (a line break counts one): alpha 0, alpha 11, Alpha 17, alphabet 23, alpha 37.
   QPlainTextEdit* pane = OpenResult("alpha beta alpha\r\nAlpha alphabet\r\nbeta alpha\r\n");
   struct Case {
@@ -73,12 +74,19 @@ TEST_F(EditTextTest, FindStopsAtTheEnd) {
     pane->moveCursor(QTextCursor::Start);
     Search(c.matchCase ? "Alpha" : "alpha", c.matchCase, c.wholeWord);
     std::vector<int> found;
-    for (int at = FindNext(pane); at >= 0; at = FindNext(pane)) found.push_back(at);
-    EXPECT_EQ(found, c.found) << c.name;
-    EXPECT_EQ(f.messages.shown.back(),
-              QStringLiteral("\"%1\" not found").arg(c.matchCase ? "Alpha" : "alpha"))
-        << c.name;
+    for (std::size_t i = 0; i <= c.found.size(); ++i) found.push_back(FindNext(pane));
+    std::vector<int> expected = c.found;
+    expected.push_back(c.found.front());  // past the last match, the first again
+    EXPECT_EQ(found, expected) << c.name;
   }
+  EXPECT_TRUE(f.messages.shown.empty());
+  // Text before the caret is found; text that is nowhere is "not found".
+  pane->moveCursor(QTextCursor::End);
+  Search("beta");
+  EXPECT_EQ(FindNext(pane), 6);
+  Search("gamma");
+  EXPECT_EQ(FindNext(pane), -1);
+  EXPECT_EQ(f.messages.shown, std::vector<QString>{QStringLiteral("\"gamma\" not found")});
   EXPECT_FALSE(form->TextFormOf(ChildKind::Result)->ResultModified());
 }
 
@@ -98,10 +106,20 @@ TEST_F(EditTextTest, ReplaceAndReplaceAll) {
   EXPECT_FALSE(pane->textCursor().hasSelection());
   EXPECT_EQ(pane->textCursor().position(), 31);  // after the last inserted text
 
-  // Nothing left after the cursor: "not found", and the text stays.
+  // From the second line: to the end, then from the start up to the first match replaced,
+  // each match once.
+  QTextCursor caret = pane->textCursor();
+  caret.setPosition(20);
+  pane->setTextCursor(caret);
+  dialog->ReplaceEdit->setText(QStringLiteral("[cat]"));
   dialog->ReplaceAllButton->click();
-  EXPECT_EQ(f.messages.shown.back(), QStringLiteral("\"cat\" not found"));
-  EXPECT_EQ(pane->toPlainText(), QStringLiteral("cow dog scatter cat\nscatter cat\n"));
+  EXPECT_EQ(pane->toPlainText(), QStringLiteral("cow dog s[cat]ter [cat]\ns[cat]ter [cat]\n"));
+
+  // Nothing anywhere: "not found", and the text stays.
+  Search("gamma");
+  dialog->ReplaceAllButton->click();
+  EXPECT_EQ(f.messages.shown.back(), QStringLiteral("\"gamma\" not found"));
+  EXPECT_EQ(pane->toPlainText(), QStringLiteral("cow dog s[cat]ter [cat]\ns[cat]ter [cat]\n"));
 }
 
 TEST_F(EditTextTest, CopyAndSelectAllOfAMatrix) {

@@ -52,7 +52,13 @@ TEST(InformationDialogs, EachOpensFromTheHelpMenuWithTheVersionAndTheReadme) {
     versions << tech.VersionLabel->text();
     for (QLabel* l : {tech.AddressLabel, tech.EmailLabel, tech.FaxLabel})
       boxes << qobject_cast<QGroupBox*>(l->parentWidget())->title();
-    // This build names no address: the box says so and opens nothing.
+    // This build names no address: each box says plainly that there is none, the text
+    // above them says where to turn instead, and the e-mail box opens nothing.
+    for (QLabel* l : {tech.AddressLabel, tech.EmailLabel, tech.FaxLabel})
+      EXPECT_TRUE(l->text().startsWith(QStringLiteral("None: this copy ")))
+          << l->text().toStdString();
+    EXPECT_TRUE(tech.SupportLabel->text().startsWith(
+        QStringLiteral("This copy names no place to send questions")));
     EXPECT_FALSE(tech.EmailLabel->text().contains(QStringLiteral("mailto:")));
     tech.EmailLabelClick();
     tech.HelpButton->click();
@@ -97,6 +103,8 @@ TEST(InformationDialogs, TheEmailAddressOpensANewMessage) {
       QStringLiteral("Fenwix5"), QStringLiteral("5.0"), {}, QStringLiteral("faults@fenwix.test")};
   TTechnicalHelpForm tech(facts, services);
   EXPECT_TRUE(tech.EmailLabel->text().contains(QStringLiteral("mailto:faults@fenwix.test")));
+  EXPECT_TRUE(tech.SupportLabel->text().startsWith(
+      QStringLiteral("Questions and reports of faults are answered by e-mail.")));
   emit tech.EmailLabel->linkActivated(QStringLiteral("mailto:faults@fenwix.test"));
   EXPECT_EQ(fakes.desktop.opened, std::vector<QString>{"mailto:faults@fenwix.test"});
   EXPECT_TRUE(fakes.messages.shown.empty());
