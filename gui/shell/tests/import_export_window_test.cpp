@@ -2,6 +2,8 @@
 // and the real conversion engine: a 30 x 40 comma-delimited file becomes a worksheet of
 // that size, and exporting that matrix writes the same file back byte for byte; the
 // condensed and list formats take the matrix out and bring the same values back.
+#include <sys/stat.h>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -241,6 +243,23 @@ TEST(ImportExportWindow, ImportAlwaysOfferedExportOnlyForAnOpenMatrix) {
         h, ChildKind::Main);  // a closed matrix exports nothing, even when asked directly
   });
   EXPECT_TRUE(f.dialogs.shown.empty() || f.dialogs.shown.back() != QStringLiteral("TFileTypeForm"));
+}
+
+// A pipe under a workbook's name is refused with a message while the window reads it
+// beside its own thread, instead of holding the program on the pipe's open for good.
+TEST(ImportExportWindow, APipeNamedAsAWorkbookEndsWithAMessage) {
+  fwgui::MainWindow w;
+  fwgui::Fakes& f = w.f;
+  ASSERT_TRUE(w.Start());
+  const fs::path pipe = w.work / "f.xls";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  f.dialogs.script.push_back(ChooseFormat(5));
+  f.files.answers.push_back(QString::fromStdString(pipe.string()));
+  w.form->RunCommand([](fw::commands::AdvisorCommandHost& h) {
+    fw::commands::ImportMatrixClick(h, ChildKind::Main);
+  });
+  EXPECT_TRUE(f.messages.saw(QStringLiteral("f.xls is a pipe, not a file")));
+  EXPECT_FALSE(fs::exists(w.work / fw::files::kTemp));
 }
 
 // Opening a file that is no worksheet offers to convert it: Yes imports it into the
