@@ -272,6 +272,22 @@ std::string WriteFailure::message() const {
 
 // ---- ReplaceFile
 
+namespace {
+
+// The abandoned replacements in `folder` whose names start with `start`, but for `keep`.
+int removeAbandoned(const fs::path& folder, std::string_view start, const fs::path& keep) {
+  int removed = 0;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(folder.empty() ? "." : folder, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (!name.starts_with(start) || entry.path() == keep) continue;
+    if (IsAbandonedReplacement(entry.path()) && ::unlink(entry.path().c_str()) == 0) ++removed;
+  }
+  return removed;
+}
+
+}  // namespace
+
 ReplaceFile::ReplaceFile(ReplaceFile&& other) noexcept { *this = std::move(other); }
 
 ReplaceFile& ReplaceFile::operator=(ReplaceFile&& other) noexcept {
@@ -345,6 +361,8 @@ bool ReplaceFile::open(const std::filesystem::path& target, Links links) {
   lk.l_type = F_WRLCK;
   lk.l_whence = SEEK_SET;
   static_cast<void>(::fcntl(fd_, F_OFD_SETLK, &lk));
+  // What a killed writer of this same file left beside it goes now, wherever the file is.
+  removeAbandoned(dir, stem + ".", temp_);
   return true;
 }
 
@@ -449,12 +467,7 @@ bool IsAbandonedReplacement(const std::filesystem::path& file) {
 }
 
 int RemoveAbandonedReplacements(const std::filesystem::path& folder) {
-  int removed = 0;
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(folder.empty() ? "." : folder, ec)) {
-    if (IsAbandonedReplacement(entry.path()) && ::unlink(entry.path().c_str()) == 0) ++removed;
-  }
-  return removed;
+  return removeAbandoned(folder, kReplacementPrefix, {});
 }
 
 // ---- whole files

@@ -261,6 +261,13 @@ TEST(Platform, OnlyAKilledWritersNewFileIsAbandoned) {
   EXPECT_EQ(fwtest::readFile(dir / "x.csv"), "previous export");
   EXPECT_FALSE(live.commit());
   EXPECT_EQ(fwtest::readFile(dir / "y.csv"), "now");
+
+  // The next write of the same file, in whatever folder, clears what a killed one left.
+  fwtest::writeFile(dir / ".fenwix5~x.csv.Zz9Zz9", "cut short");
+  fwtest::writeFile(dir / ".fenwix5~z.csv.Zz9Zz9", "cut short");
+  ASSERT_FALSE(fw::platform::ReplaceFileContents(dir / "x.csv", "new export"));
+  EXPECT_FALSE(fs::exists(dir / ".fenwix5~x.csv.Zz9Zz9"));
+  EXPECT_TRUE(fs::exists(dir / ".fenwix5~z.csv.Zz9Zz9"));
 }
 
 TEST(Platform, CopiesAndAppends) {

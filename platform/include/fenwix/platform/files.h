@@ -63,7 +63,8 @@ bool IsReplacementName(std::string_view name);
 // wrote it was killed): named so, a plain file, and its lock free. False whenever that
 // cannot be proved.
 bool IsAbandonedReplacement(const std::filesystem::path& file);
-// Removes the abandoned replacements in `folder` (never anything else); how many went.
+// Removes the abandoned replacements in `folder` (never anything else); how many went. A
+// replacement that starts removes those of its own target by itself.
 int RemoveAbandonedReplacements(const std::filesystem::path& folder);
 
 // What a write does with a symbolic link at its target (see above).
