@@ -197,7 +197,7 @@ bool nullDistribution(RunContext& ctx, RandomState& rs, TextOut& disc, const Mat
   }
   // The file goes in place here; a full disk is reported with the file and why.
   if (!disc.close()) {
-    ctx.fail(kErrWriteTemp, CTX_WRTEMP);
+    ctx.fail(0, CTX_WRTEMP);
     ctx.err.detail = disc.failure().message();
     return false;
   }
