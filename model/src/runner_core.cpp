@@ -338,9 +338,13 @@ bool EngineRunner::clearOutputs(const RunRequest& req) {
     names.insert(names.end(), {files::kTempCsv, files::kTemp2Csv});
   }
   // A file the user made read-only (or another program holds) is theirs to release: the
-  // run is refused, naming it, before anything is removed.
-  for (const char* name : names)
-    if (fileExists(file(name)) && fileBlocked(file(name))) return false;
+  // run is refused, naming it, before anything is removed. Anything else in the way (a
+  // folder at the name) is left for the engine to report when it writes there.
+  for (const char* name : names) {
+    const BlockState state = fileBlockState(file(name));
+    if ((state == BlockState::ReadOnly || state == BlockState::Locked) && fileBlocked(file(name)))
+      return false;
+  }
   for (const char* name : names) deleteIfPresent(name);
   return true;
 }
