@@ -44,24 +44,11 @@ bool fileExists(const fs::path& p) {
 }
 
 // What a run that was killed left in its working folder: the room its error report held
-// and the new files it was writing beside the working files (".RESULT.TXT.~a1B2c3").
+// and the new files it was writing beside its outputs, which nothing writes any more.
 void removeLeftovers(const fs::path& folder) {
   std::error_code ec;
   fs::remove(folder / files::kErrorReserve, ec);
-  constexpr std::size_t kSuffix = 8;  // ".~" and six letters or digits
-  for (const auto& entry : fs::directory_iterator(folder, ec)) {
-    const std::string name = entry.path().filename().string();
-    if (name.size() <= 1 + kSuffix || name[0] != '.' ||
-        name.compare(name.size() - kSuffix, 2, ".~") != 0)
-      continue;
-    const bool random = std::all_of(name.end() - (kSuffix - 2), name.end(), [](char c) {
-      return std::isalnum(static_cast<unsigned char>(c)) != 0;
-    });
-    const std::string target = name.substr(1, name.size() - 1 - kSuffix);
-    std::error_code removed;
-    if (random && files::IsWorkingFileName(target) && entry.is_regular_file(removed))
-      fs::remove(entry.path(), removed);
-  }
+  platform::RemoveAbandonedReplacements(folder);
 }
 
 }  // namespace
@@ -297,7 +284,7 @@ bool EngineRunner::prepareFolder(const RunRequest& req) {
                     ". The analysis was not run.");
     return false;
   }
-  clearOutputs(req);
+  if (!clearOutputs(req)) return false;
 
   std::string why;
   if (!host_.writeOptions(file(files::kOptions), why)) {
@@ -311,34 +298,39 @@ bool EngineRunner::prepareFolder(const RunRequest& req) {
   return !fileBlocked(file(files::kResult));
 }
 
-void EngineRunner::clearOutputs(const RunRequest& req) const {
+bool EngineRunner::clearOutputs(const RunRequest& req) {
+  std::vector<const char*> names;
   switch (engineOutput(req.name)) {
     case EngineOutput::Stress:
-      deleteIfPresent(files::kTempStress);
+      names.push_back(files::kTempStress);
       break;
     case EngineOutput::Dominance:
-      deleteIfPresent(files::kDominance);
+      names.push_back(files::kDominance);
       break;
     case EngineOutput::Distributions:
-      deleteIfPresent(files::kDistrib);
+      names.push_back(files::kDistrib);
       break;
     default:
       break;  // the dendrogram and species-area files are read only when written
   }
-  deleteIfPresent(files::kError);
-  deleteIfPresent(files::kTemp);
-  deleteIfPresent(files::kTemp2);
+  names.insert(names.end(), {files::kError, files::kTemp, files::kTemp2});
   const bool secondOpen = !req.secondMatrix.empty();
-  if (!secondOpen) deleteIfPresent(files::kWork2);
-  if (req.expectGraphFiles) {
-    deleteIfPresent(files::kGraphRow);
-    deleteIfPresent(files::kGraphCol);
-  }
+  if (!secondOpen) names.push_back(files::kWork2);
+  if (req.expectGraphFiles) names.insert(names.end(), {files::kGraphRow, files::kGraphCol});
   if (req.addInRun) {
-    if (!secondOpen) deleteIfPresent(files::kWork2Csv);
-    deleteIfPresent(files::kTempCsv);
-    deleteIfPresent(files::kTemp2Csv);
+    if (!secondOpen) names.push_back(files::kWork2Csv);
+    names.insert(names.end(), {files::kTempCsv, files::kTemp2Csv});
   }
+  // A file the user made read-only (or another program holds) is theirs to release: the
+  // run is refused, naming it, before anything is removed. Anything else in the way (a
+  // folder at the name) is left for the engine to report when it writes there.
+  for (const char* name : names) {
+    const BlockState state = fileBlockState(file(name));
+    if ((state == BlockState::ReadOnly || state == BlockState::Locked) && fileBlocked(file(name)))
+      return false;
+  }
+  for (const char* name : names) deleteIfPresent(name);
+  return true;
 }
 
 bool EngineRunner::runEngines(const RunRequest& req, RunOutcome& out) {

@@ -3,8 +3,6 @@
 // again as the matrix it declares.
 #include "fenwix/model/wksave.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -18,6 +16,7 @@
 #include "fenwix/model/paths.h"
 #include "fenwix/model/shell_messages.h"
 #include "fenwix/model/wklayout.h"
+#include "fenwix/platform/scratch.h"
 
 namespace fw::model {
 namespace fs = std::filesystem;
@@ -154,10 +153,11 @@ SaveResult SaveEdit(const fs::path& target, const WkSheet* source, const GridTex
   // opens a file: one that would not open (a size its names and types do not fill) never
   // replaces the target.
   {
+    // A private file under a name no one can foresee: the shared temporary folder is open to
+    // every user, and a name planted there must never carry the worksheet elsewhere.
     std::error_code ec;
-    const fs::path scratch =
-        fs::temp_directory_path(ec) / ("fenwix-save-check-" + std::to_string(::getpid()) + ".wk1");
-    File file(ec ? nullptr : std::fopen(scratch.c_str(), "wb"), &std::fclose);
+    fs::path scratch;
+    File file(platform::OpenPrivateTemporary("fenwix-save-check-", ".wk1", scratch), &std::fclose);
     if (file) {
       WkOut check(file.get());
       std::vector<std::vector<bool>> written;

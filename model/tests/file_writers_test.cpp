@@ -3,9 +3,13 @@
 // through a symbolic link, into a new file, and on a full disk (which must report a
 // failure and leave the old file byte for byte as it was, with no temporary file left).
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "fenwix/engine/wkwrite.h"
 #include "fenwix/formats/format.h"
@@ -210,6 +214,29 @@ TEST_F(FileWriters, AFullDiskReportsAFailureAndLeavesTheOldFile) {
     EXPECT_EQ(fwtest::readFile(target), kOld);
     EXPECT_EQ(leftovers(dir.path()), std::vector<std::string>{"target"});
   }
+}
+
+// The save's check copy goes to the shared temporary folder, where another user may plant
+// names: a link at the name it once had by the process id is never written through, and
+// nothing of the copy is left there.
+TEST_F(FileWriters, TheSaveCheckCopyUsesNoNameAnotherUserCouldPlant) {
+  fwtest::TempDir shared, elsewhere;
+  fwtest::writeFile(elsewhere / "victim", kOld);
+  const fs::path planted = shared / ("fenwix-save-check-" + std::to_string(::getpid()) + ".wk1");
+  fs::create_symlink(elsewhere / "victim", planted);
+  const char* before = std::getenv("TMPDIR");
+  const std::string saved = before ? before : "";
+  ::setenv("TMPDIR", shared.path().c_str(), 1);
+  const SaveResult result = SaveEdit(dir / "m.wk1", nullptr, OneCellGrid{});
+  if (before)
+    ::setenv("TMPDIR", saved.c_str(), 1);
+  else
+    ::unsetenv("TMPDIR");
+  EXPECT_TRUE(result.ok()) << result.message;
+  EXPECT_EQ(fwtest::readFile(elsewhere / "victim"), kOld);
+  std::vector<fs::path> left;
+  for (const auto& e : fs::directory_iterator(shared.path())) left.push_back(e.path());
+  EXPECT_EQ(left, std::vector<fs::path>{planted});
 }
 
 TEST_F(FileWriters, TheirFailuresSayWhatFailed) {

@@ -14,6 +14,7 @@
 
 #include "fenwix/model/shell_messages.h"
 #include "fenwix/platform/file_lock.h"
+#include "fenwix/platform/files.h"
 #include "fenwix/workfiles.h"
 #include "fw_test.h"
 
@@ -346,6 +347,56 @@ TEST_F(RunnerTest, ReadOnlyResultFileStopsTheRun) {
   EXPECT_EQ(host.errors[0], full +
                                 "\ris marked as read-only.\rYou must unmark RESULT.TXT as "
                                 "read-only before continuing.");
+}
+
+// The previous run's outputs are the user's once made read-only: the run is refused,
+// naming the file, and nothing of the previous run is removed.
+TEST_F(RunnerTest, AReadOnlyOutputOfThePreviousRunIsKeptAndStopsTheRun) {
+  struct Case {
+    const char* engine;
+    bool graphFiles;
+    const char* file;
+  };
+  for (const Case& c : {Case{"RUNOK", true, fw::files::kGraphRow},
+                        Case{"RANKABUN", false, fw::files::kDominance}}) {
+    SCOPED_TRACE(c.file);
+    host.errors.clear();
+    fwtest::writeFile(work / fw::files::kError, "old error");
+    fwtest::writeFile(work / c.file, "the user's curves");
+    fs::permissions(work / c.file, fs::perms::owner_read | fs::perms::group_read,
+                    fs::perm_options::replace);
+    RunRequest req;
+    req.name = c.engine;
+    req.expectGraphFiles = c.graphFiles;
+    RunOutcome out = runner().run(req);
+    EXPECT_EQ(out.stage, RunStage::Prepared);
+    ASSERT_EQ(host.errors.size(), 1u);
+    EXPECT_EQ(host.errors[0], (work / c.file).string() +
+                                  "\ris marked as read-only.\rYou must unmark " + c.file +
+                                  " as read-only before continuing.");
+    EXPECT_EQ(read(c.file), "the user's curves");
+    EXPECT_EQ(read(fw::files::kError), "old error");
+    EXPECT_FALSE(fs::exists(work / "SEEN.TXT"));
+    fs::permissions(work / c.file, fs::perms::owner_write, fs::perm_options::add);
+  }
+}
+
+// A run removes the hidden new files that a killed writer left in its folder (no lock held
+// on them any more), and nothing else: not one being written now, not a user's file.
+TEST_F(RunnerTest, HiddenFilesOfAKilledWriterGoWithTheNextRun) {
+  const std::string killed = std::string(fw::platform::kReplacementPrefix) + "x.csv.a1B2c3";
+  fwtest::writeFile(work / killed, std::string(4096, 'x'));
+  fw::platform::ReplaceFile live(work / "y.csv");
+  ASSERT_TRUE(live.write("being written") && live.flush());
+  const char* mine[] = {".x.csv.~a1B2c3", ".fenwix5~notes", "x.csv.a1B2c3", ".hidden"};
+  for (const char* name : mine) fwtest::writeFile(work / name, "the user's");
+  RunRequest req;
+  req.name = "RUNOK";
+  EXPECT_EQ(runner().run(req).stage, RunStage::Succeeded);
+  EXPECT_FALSE(fs::exists(work / killed));
+  for (const char* name : mine) EXPECT_EQ(read(name), "the user's") << name;
+  EXPECT_FALSE(live.commit());
+  EXPECT_EQ(read("y.csv"), "being written");
 }
 
 // A working file that cannot be written for a reason other than a lock (here a folder

@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -151,7 +153,9 @@ void NoteWriteError(int error) {
 }
 
 SpaceReserve::SpaceReserve(const std::filesystem::path& file, std::uint64_t bytes) {
-  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+  // Always a new file: whatever is at the name (a link among them) is ours and goes first.
+  ::unlink(file.c_str());
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return;
   // A nearly full disk still gives what it has: a report is a few hundred bytes.
   std::uint64_t size = bytes;
@@ -219,12 +223,27 @@ namespace {
 // A working file opened with `flags` (O_CREAT among them) and fdopen's `mode`; a link at
 // the name is removed and a new file made in its place.
 std::FILE* openWorking(const std::filesystem::path& file, int flags, const char* mode) {
-  flags |= O_CREAT | O_CLOEXEC | O_NOFOLLOW;
+  const bool truncate = (flags & O_TRUNC) != 0;
+  flags = (flags & ~O_TRUNC) | O_CREAT | O_CLOEXEC | O_NOFOLLOW;
   int fd = ::open(file.c_str(), flags, 0666);
+  // A file with a second name (a hard link) is shared with that name: writing it here would
+  // write there too. It is checked before anything is cut, and treated as a symbolic link is.
+  struct stat st {};
+  if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink > 1) {
+    ::close(fd);
+    fd = -1;
+    errno = ELOOP;
+  }
   // O_NOFOLLOW refuses a link at the name with ELOOP: the link goes, a new file takes its place.
   if (fd < 0 && errno == ELOOP && ::unlink(file.c_str()) == 0)
     fd = ::open(file.c_str(), flags | O_EXCL, 0666);
   if (fd < 0) return nullptr;
+  if (truncate && ::ftruncate(fd, 0) != 0 && errno != EINVAL) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return nullptr;
+  }
   std::FILE* f = ::fdopen(fd, mode);
   if (!f) {
     const int error = errno;
@@ -242,6 +261,30 @@ std::FILE* OpenWorkingFile(const std::filesystem::path& file, bool append) {
 
 std::FILE* OpenWorkingScratch(const std::filesystem::path& file) {
   return openWorking(file, O_RDWR | O_TRUNC, "w+b");
+}
+
+std::FILE* OpenPrivateTemporary(const std::string& stem, const std::string& suffix,
+                                std::filesystem::path& path) {
+  std::error_code ec;
+  const fs::path dir = fs::temp_directory_path(ec);
+  if (ec) {
+    errno = ec.value();
+    return nullptr;
+  }
+  std::string name = (dir / (stem + "XXXXXX" + suffix)).string();
+  // mkostemps makes the file anew (O_EXCL) with mode 0600: nothing at a planted name is used.
+  const int fd = ::mkostemps(name.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  std::FILE* f = ::fdopen(fd, "w+b");
+  if (!f) {
+    const int error = errno;
+    ::close(fd);
+    ::unlink(name.c_str());
+    errno = error;
+    return nullptr;
+  }
+  path = name;
+  return f;
 }
 
 // ---- WriteFailure
@@ -295,6 +338,22 @@ std::string WriteFailure::message() const {
 }
 
 // ---- ReplaceFile
+
+namespace {
+
+// The abandoned replacements in `folder` whose names start with `start`, but for `keep`.
+int removeAbandoned(const fs::path& folder, std::string_view start, const fs::path& keep) {
+  int removed = 0;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(folder.empty() ? "." : folder, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (!name.starts_with(start) || entry.path() == keep) continue;
+    if (IsAbandonedReplacement(entry.path()) && ::unlink(entry.path().c_str()) == 0) ++removed;
+  }
+  return removed;
+}
+
+}  // namespace
 
 ReplaceFile::ReplaceFile(ReplaceFile&& other) noexcept { *this = std::move(other); }
 
@@ -353,17 +412,25 @@ bool ReplaceFile::open(const std::filesystem::path& target, Links links) {
 
   fs::path dir = target_.parent_path();
   if (dir.empty()) dir = ".";
-  std::string stem = "." + target_.filename().string();
+  std::string stem = kReplacementPrefix + target_.filename().string();
   if (stem.size() > kMaxTemporaryStem) stem.resize(kMaxTemporaryStem);
-  // ".RESULT.TXT.~a1B2c3": a name no user file is likely to have, which the next run in a
-  // working folder may clear when a killed run left it.
-  temp_ = (dir / (stem + ".~XXXXXX")).string();
+  // ".fenwix5~RESULT.TXT.a1B2c3": our prefix, and a lock held while it is written, so that
+  // one left by a killed process can be told from one being written and removed.
+  temp_ = (dir / (stem + ".XXXXXX")).string();
   fd_ = ::mkostemp(temp_.data(), O_CLOEXEC);
   if (fd_ < 0) {
     const int error = errno;
     temp_.clear();
     return fail(Step::Create, error);
   }
+  // Without a lock (a file system that keeps none) the file is never taken for abandoned:
+  // the test for one asks the same file system.
+  struct flock lk {};
+  lk.l_type = F_WRLCK;
+  lk.l_whence = SEEK_SET;
+  static_cast<void>(::fcntl(fd_, F_OFD_SETLK, &lk));
+  // What a killed writer of this same file left beside it goes now, wherever the file is.
+  removeAbandoned(dir, stem + ".", temp_);
   return true;
 }
 
@@ -419,12 +486,14 @@ WriteFailure ReplaceFile::commit() {
     if (!failure_ && ::fchmod(fd_, static_cast<mode_t>(mode_)) != 0) fail(Step::Write, errno);
     if (!failure_ && ::fsync(fd_) != 0) fail(Step::Write, errno);
   }
-  if (fd_ >= 0) {
-    const int closed = ::close(std::exchange(fd_, -1));
-    if (closed != 0) fail(Step::Close, errno);
-  }
+  // Renamed while still open, so that its lock marks it as being written up to the rename;
+  // the bytes are on the disk already (synced), so a close that fails after it loses none.
   if (!failure_ && ::rename(temp_.c_str(), target_.c_str()) != 0) fail(Step::Rename, errno);
   if (!failure_) temp_.clear();
+  if (fd_ >= 0) {
+    const int closed = ::close(std::exchange(fd_, -1));
+    if (closed != 0 && !temp_.empty()) fail(Step::Close, errno);
+  }
   WriteFailure result = failure_;
   discard();
   failure_ = result;
@@ -436,6 +505,37 @@ void ReplaceFile::discard() {
   if (!temp_.empty()) ::unlink(temp_.c_str());
   temp_.clear();
   buffer_.clear();
+}
+
+// ---- what killed writers left
+
+bool IsReplacementName(std::string_view name) {
+  constexpr std::string_view prefix = kReplacementPrefix;
+  constexpr std::size_t kRandom = 6;  // the letters and digits mkostemp puts in
+  if (name.size() < prefix.size() + 1 + 1 + kRandom || !name.starts_with(prefix)) return false;
+  const std::string_view tail = name.substr(name.size() - kRandom);
+  return name[name.size() - kRandom - 1] == '.' &&
+         std::all_of(tail.begin(), tail.end(),
+                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
+bool IsAbandonedReplacement(const std::filesystem::path& file) {
+  if (!IsReplacementName(file.filename().string())) return false;
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return false;
+  struct stat st {};
+  struct flock lk {};
+  lk.l_type = F_WRLCK;
+  lk.l_whence = SEEK_SET;
+  // A lock that cannot be asked about proves nothing: the file stays.
+  const bool abandoned = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 &&
+                         ::fcntl(fd, F_OFD_GETLK, &lk) == 0 && lk.l_type == F_UNLCK;
+  ::close(fd);
+  return abandoned;
+}
+
+int RemoveAbandonedReplacements(const std::filesystem::path& folder) {
+  return removeAbandoned(folder, kReplacementPrefix, {});
 }
 
 // ---- whole files

@@ -4,11 +4,15 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "fenwix/platform/files.h"
 #include "fenwix/platform/memory.h"
@@ -233,15 +237,24 @@ TEST(Platform, WorkingFileLinksAreReplacedNotFollowed) {
        },
        "appended"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    fwtest::TempDir dir, elsewhere;
-    fwtest::writeFile(elsewhere / "precious", "the user's bytes");
-    fs::create_symlink(elsewhere / "precious", dir / "WORK.WK1");
-    ASSERT_TRUE(c.write(dir / "WORK.WK1"));
-    EXPECT_FALSE(fs::is_symlink(fs::symlink_status(dir / "WORK.WK1")));
-    EXPECT_EQ(fwtest::readFile(dir / "WORK.WK1"), c.want);
-    EXPECT_EQ(fwtest::readFile(elsewhere / "precious"), "the user's bytes");
+  // A symbolic link and a second name of the same file (a hard link, as a snapshot made
+  // with links has) alike.
+  for (const bool hard : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (hard ? ", hard link" : ", symbolic link"));
+      fwtest::TempDir dir, elsewhere;
+      const fs::path precious = (hard ? dir : elsewhere) / "precious";
+      fwtest::writeFile(precious, "the user's bytes");
+      if (hard)
+        fs::create_hard_link(precious, dir / "WORK.WK1");
+      else
+        fs::create_symlink(precious, dir / "WORK.WK1");
+      ASSERT_TRUE(c.write(dir / "WORK.WK1"));
+      EXPECT_FALSE(fs::is_symlink(fs::symlink_status(dir / "WORK.WK1")));
+      EXPECT_EQ(fwtest::readFile(dir / "WORK.WK1"), c.want);
+      EXPECT_EQ(fwtest::readFile(precious), "the user's bytes");
+      EXPECT_EQ(fs::hard_link_count(precious), 1u);
+    }
   }
   fwtest::TempDir dir, elsewhere;
   fwtest::writeFile(elsewhere / "mine.txt", "old");
@@ -249,6 +262,53 @@ TEST(Platform, WorkingFileLinksAreReplacedNotFollowed) {
   ASSERT_FALSE(fw::platform::ReplaceFileContents(dir / "mine.txt", "through"));
   EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir / "mine.txt")));
   EXPECT_EQ(fwtest::readFile(elsewhere / "mine.txt"), "through");
+}
+
+// A writer killed while it writes leaves its hidden new file beside the target; only such
+// a file, whose lock died with its process, is taken for abandoned.
+TEST(Platform, OnlyAKilledWritersNewFileIsAbandoned) {
+  namespace fs = std::filesystem;
+  fwtest::TempDir dir;
+  fwtest::writeFile(dir / "x.csv", "previous export");
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    fw::platform::ReplaceFile out(dir / "x.csv");
+    out.write(std::string(100000, 'n'));
+    out.flush();
+    ::kill(::getpid(), SIGKILL);
+    ::_exit(1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+
+  std::vector<fs::path> left;
+  for (const auto& e : fs::directory_iterator(dir.path()))
+    if (e.path().filename() != "x.csv") left.push_back(e.path());
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_TRUE(fw::platform::IsReplacementName(left[0].filename().string()));
+  EXPECT_TRUE(fw::platform::IsAbandonedReplacement(left[0]));
+
+  fw::platform::ReplaceFile live(dir / "y.csv");
+  ASSERT_TRUE(live.write("now") && live.flush());
+  const char* users[] = {".fenwix5~x.csv", ".fenwix5~x.csv.abc", ".x.csv.~a1B2c3", "x.csv"};
+  for (const char* name : users) {
+    if (!fs::exists(dir / name)) fwtest::writeFile(dir / name, "mine");
+    EXPECT_FALSE(fw::platform::IsAbandonedReplacement(dir / name)) << name;
+  }
+  EXPECT_EQ(fw::platform::RemoveAbandonedReplacements(dir.path()), 1);
+  EXPECT_FALSE(fs::exists(left[0]));
+  EXPECT_EQ(fwtest::readFile(dir / "x.csv"), "previous export");
+  EXPECT_FALSE(live.commit());
+  EXPECT_EQ(fwtest::readFile(dir / "y.csv"), "now");
+
+  // The next write of the same file, in whatever folder, clears what a killed one left.
+  fwtest::writeFile(dir / ".fenwix5~x.csv.Zz9Zz9", "cut short");
+  fwtest::writeFile(dir / ".fenwix5~z.csv.Zz9Zz9", "cut short");
+  ASSERT_FALSE(fw::platform::ReplaceFileContents(dir / "x.csv", "new export"));
+  EXPECT_FALSE(fs::exists(dir / ".fenwix5~x.csv.Zz9Zz9"));
+  EXPECT_TRUE(fs::exists(dir / ".fenwix5~z.csv.Zz9Zz9"));
 }
 
 TEST(Platform, CopiesAndAppends) {

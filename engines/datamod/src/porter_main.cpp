@@ -192,7 +192,7 @@ bool Run::importOld(LineReader& in, WkOutput& out) {
       ctx.result.line("     " + why);
     } else if (got == fw::datamod::SecondBlock::Read) {
       WkOutput out2;
-      if (!out2.open(fw::files::kTemp2)) {
+      if (!out2.openReplacing(fw::files::kTemp2)) {
         ctx.fail(kErrWriteTemp, CTX_WRSECOND);
         return false;
       }
@@ -301,8 +301,10 @@ void Run::importFile() {
   fs::path sheet = type == kCsvQuiet ? fs::path(opt.ImportExportWorkFile)
                                      : byTarget(fw::files::kTemp, fw::files::kTemp2);
   if (sheet.empty()) return;
+  // The new matrix is written beside its file and put in place once written whole: a refused
+  // or cancelled import leaves no part of one behind.
   WkOutput out;
-  if (!out.open(sheet)) return ctx.fail(kErrOpenTempWk1, CTX_WRMAIN);
+  if (!out.openReplacing(sheet)) return ctx.fail(kErrOpenTempWk1, CTX_WRMAIN);
   switch (type) {
     case kOld:
       importOld(in, out);

@@ -195,7 +195,7 @@ TEST(PorterCondensed, DamagedFilesGiveTheirErrors) {
     if (const std::size_t at = expected.find('@'); at != std::string::npos)
       expected.replace(at, 1, (p / "").string());
     EXPECT_EQ(p.error(), expected);
-    EXPECT_FALSE(p.has(fw::files::kTemp) && fs::file_size(p / fw::files::kTemp) > 0);
+    EXPECT_FALSE(p.has(fw::files::kTemp));  // not even an empty one
   }
 }
 
@@ -514,7 +514,7 @@ TEST(PorterList, FaultyRecordsLeaveNoMatrix) {
     EXPECT_EQ(p.code, 1);
     EXPECT_EQ(p.error(), c.error);
     EXPECT_FALSE(p.has(fw::files::kTempDat));
-    EXPECT_FALSE(p.has(fw::files::kTemp) && fs::file_size(p / fw::files::kTemp) > 0);
+    EXPECT_FALSE(p.has(fw::files::kTemp));  // not even an empty one
     const std::string report = p.result();
     for (const auto& text : c.inReport) EXPECT_NE(report.find(text), std::string::npos) << text;
   }
@@ -913,6 +913,6 @@ TEST(PorterImport, WorksheetsNoEngineReadsAreRefusedAtImport) {
     if (const std::size_t at = expected.find('@'); at != std::string::npos)
       expected.replace(at, 1, (p / "").string());
     EXPECT_EQ(p.error(), expected);
-    EXPECT_FALSE(p.has(fw::files::kTemp) && fs::file_size(p / fw::files::kTemp) > 0);
+    EXPECT_FALSE(p.has(fw::files::kTemp));  // not even an empty one
   }
 }

@@ -487,6 +487,10 @@ TEST(PorterOptions, ACancelAtAnyGaugeCallEndsTheRun) {
           << e;
       EXPECT_EQ(p.read("out.csv"), previous);
       EXPECT_EQ(p.read("out.txt"), previous);
+      // A cancelled import leaves no part of a matrix: none, or the first of two whole.
+      if (p.has(fw::files::kTemp)) {
+        EXPECT_NO_THROW(readMatrix(p / fw::files::kTemp));
+      }
       ASSERT_LT(after, 100);
     }
   }

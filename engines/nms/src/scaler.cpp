@@ -120,6 +120,14 @@ void Scaler::failWith(const eng::EngineError& e) {
   throw Stop{};
 }
 
+// A file for the user or a window that could not be made, written or put in place; the
+// message says which and why (a full disk among them).
+void Scaler::failWrite(const eng::TextOut& file) {
+  ctx_.fail(kErrWriteTemp);
+  ctx_.err.detail = file.failure().message();
+  throw Stop{};
+}
+
 void Scaler::caption(std::string_view text) {
   if (!ctx_.update(text)) throw Stop{};
 }
@@ -127,7 +135,8 @@ void Scaler::caption(std::string_view text) {
 // ---- start of the run ------------------------------------------------------------
 void Scaler::start() {
   if (!ctx_.openResult()) throw Stop{};
-  if (!stress_.open(files::kTempStress)) fail(kErrWriteTemp);
+  // The stress file for the window goes in place when the run completes (finish()).
+  if (!stress_.openReplacing(files::kTempStress)) failWrite(stress_);
   eng::WkInput in;
   if (!in.open(files::kWork)) fail(eng::kErrOpenInput, eng::CTX_RDMAIN);
   report::banner(out_);
@@ -256,6 +265,7 @@ void Scaler::setupFinalRun(int k) {
 }
 
 void Scaler::finish() {
+  if (!stress_.close()) failWrite(stress_);
   eng::RUNSTAMP(out_, 2, title_, ctx_.clock);
   const std::chrono::duration<double> secs = std::chrono::steady_clock::now() - started_;
   report::closing(out_, secs.count() / kSecondsPerMinute);
@@ -504,12 +514,13 @@ void Scaler::writeGraphRow(int k, const float* y) {
 }
 
 void Scaler::writeShepard(std::span<const float> diss, std::span<const float> dist) {
-  eng::TextOut f(files::kShepard);
+  eng::TextOut f;
+  if (!f.openReplacing(files::kShepard)) failWrite(f);
   f.write("(12X,'Pair',8X,'Original',6X,'Ordination')", {});
   const eng::Format line("(I16,2F16.8)");
   for (std::size_t q = 0; q < diss.size(); ++q)
     f.write(line, {static_cast<long long>(q + 1), diss[q], dist[q]});
-  f.close();
+  if (!f.close()) failWrite(f);
 }
 
 // ---- after the runs ----------------------------------------------------------------------

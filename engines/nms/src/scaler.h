@@ -89,6 +89,7 @@ class Scaler {
 
   // ---- failures (scaler.cpp) -------------------------------------------------------------
   [[noreturn]] void fail(int code, int context = 0, int row = 0, std::string name = {});
+  [[noreturn]] void failWrite(const eng::TextOut& file);
   [[noreturn]] void failWith(const eng::EngineError& e);
   void caption(std::string_view text);
 

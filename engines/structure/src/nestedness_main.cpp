@@ -196,7 +196,12 @@ bool nullDistribution(RunContext& ctx, RandomState& rs, TextOut& disc, const Mat
       ++next;
     }
   }
-  if (!disc.close()) return ctx.fail(0, CTX_WRTEMP), false;
+  // The file goes in place here; a full disk is reported with the file and why.
+  if (!disc.close()) {
+    ctx.fail(0, CTX_WRTEMP);
+    ctx.err.detail = disc.failure().message();
+    return false;
+  }
   out.expected = static_cast<float>(sum / kRuns);
   float ss = 0;
   for (float dk : d) ss += (dk - out.expected) * (dk - out.expected);
@@ -247,8 +252,10 @@ void writeTests(RunContext& ctx, float dA, const NullDistribution& null) {
 void nestedness(RunContext& ctx) {
   if (!ctx.result.openReplacing(fw::files::kResult))
     return failOpening(ctx, ctx.result, fw::files::kResult, kErrOpenOutput);
+  // Put in place only when all the discrepancies are written: a refused, cancelled or killed
+  // run leaves the previous file whole.
   TextOut disc;
-  if (!disc.open(fw::files::kDiscrepancies))
+  if (!disc.openReplacing(fw::files::kDiscrepancies))
     return failOpening(ctx, disc, fw::files::kDiscrepancies, kErrOpenOutput);
   WkInput in;
   if (!in.open(fw::files::kWork)) return ctx.fail(kErrOpenInput, CTX_RDMAIN);

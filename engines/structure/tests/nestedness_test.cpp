@@ -12,6 +12,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "fenwix/engine/graphfile.h"
 #include "fenwix/engine/wkread.h"
 #include "fenwix/model/runner_core.h"
+#include "fenwix/platform/files.h"
 #include "fenwix/workfiles.h"
 #include "fw_test.h"
 
@@ -294,16 +296,18 @@ TEST(Nestedness, Refusals) {
       {"one column with presences", fwtest::matrixByRows(3, 2, {1, 0, 2, 0, 3, 0}),
        "Matrix too small."},
   };
+  const std::string previous = "the previous discrepancies\r\n";
   for (const auto& c : cases) {
     fwtest::EngineRun run("NESTEDNESS");
     run.main(c.m);
+    fwtest::writeFile(run / fw::files::kDiscrepancies, previous);
     EXPECT_FALSE(run.run()) << c.name;
     EXPECT_NE(run.error().find(c.message), std::string::npos) << c.name << ": " << run.error();
     // The title block was written; nothing but the result and discrepancy files.
     EXPECT_NE(run.result().find("Nestedness statistics for"), std::string::npos) << c.name;
     EXPECT_FALSE(run.has(fw::files::kSortedMatrix)) << c.name;
     EXPECT_FALSE(run.has(fw::files::kNestRows)) << c.name;
-    EXPECT_TRUE(run.has(fw::files::kDiscrepancies)) << c.name;
+    EXPECT_EQ(run.read(fw::files::kDiscrepancies), previous) << c.name;
   }
 }
 
@@ -332,6 +336,24 @@ TEST(Nestedness, UnopenableFilesAreNamed) {
                                  "\r\n");
     }
   }
+}
+
+// A full disk stops the run with the file named and why; the previous discrepancies stay
+// whole, and nothing is left beside them.
+TEST(Nestedness, AFullDiskKeepsThePreviousDiscrepancies) {
+  const std::string previous = "the previous discrepancies\r\n";
+  fwtest::EngineRun run("NESTEDNESS");
+  run.main(referenceMatrix());
+  fwtest::writeFile(run / fw::files::kDiscrepancies, previous);
+  {
+    fwtest::WriteLimit full(1000, fw::files::kDiscrepancies);
+    EXPECT_FALSE(run.run());
+  }
+  EXPECT_NE(run.error().find("DISCREPANCIES.TXT: not enough space on the disk"), std::string::npos)
+      << run.error();
+  EXPECT_EQ(run.read(fw::files::kDiscrepancies), previous);
+  for (const auto& e : std::filesystem::directory_iterator(run.path()))
+    EXPECT_FALSE(fw::platform::IsReplacementName(e.path().filename().string())) << e.path();
 }
 
 }  // namespace

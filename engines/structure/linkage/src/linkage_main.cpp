@@ -332,9 +332,12 @@ void linkage(RunContext& ctx) {
   Settings s;
   if (!ctx.readOptions([&s](RunContext& c) { readSettings(c, s); })) return;
   if (!isKnownMethod(s.method)) return ctx.fail(kErrUnknownOption);
+  // Written beside the file and put in place when the run completes: a cancelled, killed
+  // or failed run leaves the previous dendrogram or two-way file whole (the window reopens
+  // it from the settings).
   TextOut den;
   const char* denFile = s.twoWay ? files::kTwoWay : files::kDendrogram;
-  if (!den.open(denFile)) return failOpening(ctx, den, denFile, kErrOpenFile, CTX_WRTEMP);
+  if (!den.openReplacing(denFile)) return failOpening(ctx, den, denFile, kErrOpenFile, CTX_WRTEMP);
 
   Linkage run(ctx, s, den);
   if (!run.pass(1)) return;
@@ -345,7 +348,10 @@ void linkage(RunContext& ctx) {
     ctx.banner(2, 25, " Cluster analysis completed ");
   }
   ctx.result.line();
-  if (!den.close()) return ctx.fail(kErrWriteOutput, CTX_WRTEMP);
+  if (!den.close()) {
+    ctx.fail(kErrWriteOutput, CTX_WRTEMP);
+    ctx.err.detail = den.failure().message();
+  }
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 
 #include "engine_run.h"
 #include "fenwix/engine/wkread.h"
+#include "fenwix/platform/files.h"
 #include "fenwix/results/dendfile.h"
 #include "fenwix/workfiles.h"
 #include "fw_test.h"
@@ -276,15 +277,44 @@ TEST(Linkage, ASecondRunInTheSameProcessWritesTheSameFiles) {
   EXPECT_EQ(run.read(fw::files::kDendrogram), den);
 }
 
-// A cancelled run's report is dropped (there was none before); the dendrogram file is
-// left empty.
-TEST(Linkage, CancelAtTheFirstCaptionLeavesNoReportAndAnEmptyDendrogram) {
+// A cancelled run's report is dropped (there was none before), and so is its dendrogram.
+TEST(Linkage, CancelAtTheFirstCaptionLeavesNoReportAndNoDendrogram) {
   LinkageRun run(fixture());
   run.cancelAfter = 0;
   EXPECT_FALSE(run.run());
   EXPECT_NE(run.error().find("Program interrupted by user."), std::string::npos);
   EXPECT_FALSE(run.has(fw::files::kResult));
-  EXPECT_EQ(run.read(fw::files::kDendrogram), "");
+  EXPECT_FALSE(run.has(fw::files::kDendrogram));
+}
+
+// The window reopens the last dendrogram or two-way file from the settings: a run that is
+// cancelled halfway or stopped by a full disk leaves it byte for byte, and nothing beside it.
+TEST(Linkage, AFailedRunKeepsThePreviousDendrogramAndTwoWayFile) {
+  const std::string previous = "the previous dendrogram\r\n";
+  for (const bool twoWay : {false, true}) {
+    const char* file = twoWay ? fw::files::kTwoWay : fw::files::kDendrogram;
+    SCOPED_TRACE(file);
+    LinkageRun run(fixture());
+    run.set({"ClustrMethod=3", twoWay ? "ClusterTwoWay=1" : "ClusterTwoWay=0"});
+    const std::vector<std::string> calls = fwtest::gaugeCalls([&] { run.run(); });
+    ASSERT_GT(calls.size(), 4u);
+    fwtest::writeFile(run / file, previous);
+    run.cancelAfter = static_cast<int>(calls.size()) - 2;
+    EXPECT_FALSE(run.run());
+    EXPECT_NE(run.error().find("Program interrupted by user."), std::string::npos);
+    EXPECT_EQ(run.read(file), previous);
+
+    run.cancelAfter = -1;
+    {
+      fwtest::WriteLimit full(300, file);
+      EXPECT_FALSE(run.run());
+    }
+    EXPECT_NE(run.error().find("not enough space on the disk"), std::string::npos) << run.error();
+    EXPECT_EQ(run.read(file), previous);
+    for (const auto& e : fs::directory_iterator(run.path()))
+      EXPECT_NE(e.path().filename().string().rfind(fw::platform::kReplacementPrefix, 0), 0u)
+          << e.path();
+  }
 }
 
 TEST(Linkage, GroupMembershipAtEveryLevelFromFourGroups) {

@@ -152,7 +152,9 @@ class EngineRunner {
   // The choices file, the options file and the input worksheets written, the files of
   // the previous run that this one replaces removed.
   bool prepareFolder(const RunRequest& request);
-  void clearOutputs(const RunRequest& request) const;
+  // Removes those files; false, with nothing removed, when one of them is read-only or
+  // locked and the user did not clear it.
+  bool clearOutputs(const RunRequest& request);
   // The engine, then an add-in's imports and the second stage when no error file stops
   // them.
   bool runEngines(const RunRequest& request, RunOutcome& out);

@@ -64,12 +64,28 @@ struct WriteFailure {
   std::string message() const;  // "Could not write <file>: <reason>" and the like
 };
 
+// The hidden new file a replacement writes beside its target is named this prefix, the
+// target's name, a dot and six random letters or digits (".fenwix5~RESULT.TXT.a1B2c3"), and
+// is locked while it is written.
+inline constexpr const char* kReplacementPrefix = ".fenwix5~";
+
+// True for a name of that form.
+bool IsReplacementName(std::string_view name);
+// True when `file` is such a new file that no one is writing any more (the process that
+// wrote it was killed): named so, a plain file, and its lock free. False whenever that
+// cannot be proved.
+bool IsAbandonedReplacement(const std::filesystem::path& file);
+// Removes the abandoned replacements in `folder` (never anything else); how many went. A
+// replacement that starts removes those of its own target by itself.
+int RemoveAbandonedReplacements(const std::filesystem::path& folder);
+
 // What a write does with a symbolic link at its target (see above).
 enum class Links : std::uint8_t { WriteThrough, Replace };
 
 // Opens a working file the program names for itself for writing (rewritten from empty, or
-// appended to): a symbolic link at that name is removed and a new file made in its place,
-// never written through. Null with errno set when the file cannot be made.
+// appended to): a symbolic link at that name, or a file that has another name as well (a
+// hard link), is removed and a new file made in its place, never written through. Null with errno
+// set when the file cannot be made.
 std::FILE* OpenWorkingFile(const std::filesystem::path& file, bool append = false);
 
 // A replacement of one file being written. Bytes are buffered and written to a temporary
