@@ -148,7 +148,11 @@ void Scaler::start() {
   title_ = opt.OPTTITLE;
   if (!decodeScalerOptions(opt, s_, ctx_.err)) failWith(ctx_.err);
 
-  if (!log_.open(files::kNmsLog) || !migrate_.open(files::kMigrate)) fail(kErrWriteTemp);
+  // The run log is made with its first record: a run that logs nothing leaves no log, and
+  // no earlier run's log that would pass for this one's.
+  std::error_code gone;
+  std::filesystem::remove(files::kNmsLog, gone);
+  if (gone) fail(kErrWriteTemp);
 
   caption("Reading main matrix...");
   eng::EngineError werr;
@@ -320,9 +324,11 @@ void Scaler::solutionOutputs(int r, int k, int kmax, bool randomized, const Solv
     report::finalStress(out_, res, k);
     if (s_.writeConfiguration) report::configuration(out_, m_.arows, m_.rowname, y_.data(), n_, k);
   }
-  if (!final_)
+  if (!final_) {
+    if (!log_.isOpen() && !log_.open(files::kNmsLog)) fail(kErrWriteTemp);
     report::logRecord(log_, {r, randomized ? 1 : 0, s_.fromFile ? 1 : 0, k, res.stress100,
                              res.iterations, res.instability});
+  }
   if (r == 1 && !s_.varimax && k == kmax) writeGraphRow(k, y_.data());
   if (r == 1 && s_.plotDistance) {
     const auto m = static_cast<std::size_t>(pairCount());

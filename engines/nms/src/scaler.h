@@ -136,7 +136,7 @@ class Scaler {
 
   eng::RunContext& ctx_;
   eng::TextOut& out_;
-  eng::TextOut stress_, log_, migrate_;
+  eng::TextOut stress_, log_;
   std::string title_;
   ScalerSettings s_;
   eng::Matrix m_;

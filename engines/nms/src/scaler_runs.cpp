@@ -406,12 +406,11 @@ bool Scaler::takeAhead(const Slot& slot, Level& lv) {
 std::string Scaler::findingCaption(int r, int k) const {
   const bool randomized = r > s_.realRuns;
   if (s_.runs() < 2) return "Calculating " + std::to_string(k) + "-dimensional configuration...";
-  std::string c = "Finding " + std::to_string(k) + "-d configuration.";
-  c += eng::formatted("(' Run ',I4,' of ',I4,A)",
-                      {randomized ? r - s_.realRuns : r, randomized ? s_.randRuns : s_.realRuns,
-                       randomized ? ", randomized" : ", real data"});
-  c.resize(c.size() - 2);  // the record end
-  return c;
+  // The numbers stand as they are: a caption is read, not lined up in columns.
+  const int run = randomized ? r - s_.realRuns : r;
+  const int of = randomized ? s_.randRuns : s_.realRuns;
+  return "Finding " + std::to_string(k) + "-d configuration. Run " + std::to_string(run) + " of " +
+         std::to_string(of) + (randomized ? ", randomized" : ", real data");
 }
 
 // ---- random starts ----------------------------------------------------------------------

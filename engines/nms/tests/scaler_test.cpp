@@ -71,13 +71,12 @@ TEST_F(ScalerRun, RealAndRandomizedRunsWithStepDownWriteEveryFileAndRepeat) {
   writeInputs(nmsOptions(), m);
   run();
   ASSERT_FALSE(exists(fw::files::kError)) << file(fw::files::kError);
-  for (const char* f :
-       {fw::files::kResult, fw::files::kTempStress, fw::files::kNmsLog, fw::files::kMigrate,
-        fw::files::kDissim, fw::files::kStartConfig, fw::files::kGraphRow, fw::files::kGraphCol,
-        "CONFIG1.GPH", "CONFIG2.GPH", "CONFIG3.GPH"})
+  for (const char* f : {fw::files::kResult, fw::files::kTempStress, fw::files::kNmsLog,
+                        fw::files::kDissim, fw::files::kStartConfig, fw::files::kGraphRow,
+                        fw::files::kGraphCol, "CONFIG1.GPH", "CONFIG2.GPH", "CONFIG3.GPH"})
     EXPECT_TRUE(exists(f)) << f;
   EXPECT_FALSE(exists(fw::files::kMonteNms));
-  EXPECT_EQ(file(fw::files::kMigrate), "");
+  EXPECT_FALSE(exists(fw::files::kMigrate));  // nothing is ever migrated: no empty file
 
   // Layouts field by field.
   const auto str = lines(file(fw::files::kTempStress));
@@ -639,7 +638,7 @@ TEST_F(ScalerRun, CaptionCountsTheRunsSolvedSideBySide) {
   unsetenv("FW_THREADS");
   unsetenv("FW_METER_LOG");
   ASSERT_FALSE(exists(fw::files::kError)) << file(fw::files::kError);
-  const std::regex caption("UPDATE Finding 3-d configuration\\. Run +([0-9]+) of +50, real data");
+  const std::regex caption("UPDATE Finding 3-d configuration\\. Run ([0-9]+) of 50, real data");
   std::vector<int> shown;
   for (const std::string& line : lines(fwtest::readFile(log))) {
     std::smatch m;
@@ -650,6 +649,19 @@ TEST_F(ScalerRun, CaptionCountsTheRunsSolvedSideBySide) {
   EXPECT_GT(shown.back(), 1);
   EXPECT_LE(shown.back(), 50);
   EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
+}
+
+// A run stopped before its first solution has nothing to log: it leaves no run log, and
+// none of an earlier run that would read as its own.
+TEST_F(ScalerRun, RunThatLogsNothingLeavesNoRunLog) {
+  writeInputs(nmsOptions(), twoGradients());
+  fwtest::writeFile(work_ / fw::files::kNmsLog,
+                    "      1 0 0 2 0.12345678E+02      50  0.00000100\r\n");
+  cancelAfter(0);
+  run();
+  EXPECT_EQ(file(fw::files::kError), "Program interrupted by user.\r\n");
+  EXPECT_FALSE(exists(fw::files::kNmsLog));
+  EXPECT_FALSE(exists(fw::files::kMigrate));
 }
 
 TEST_F(ScalerRun, CancelAndMissingOptionsFile) {

@@ -101,8 +101,30 @@ QLabel* MakeLabel(const char* name, const QString& caption, QWidget* parent) {
   return label;
 }
 
+namespace {
+
+bool IsEnter(const QKeyEvent* event) {
+  return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+}
+
+// No modifier held; the keypad's Enter carries the keypad flag of its own.
+bool Unmodified(const QKeyEvent* event) {
+  return (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+}  // namespace
+
+bool PressFocusedButton(QDialog& dialog, const QKeyEvent* event) {
+  if (!IsEnter(event) || !Unmodified(event)) return false;
+  auto* button = qobject_cast<QPushButton*>(dialog.focusWidget());
+  if (!button || !button->isEnabled() || !button->isVisible()) return false;
+  button->click();
+  return true;
+}
+
 bool OkCancelKey(QDialog& dialog, const QKeyEvent* event) {
-  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+  if (PressFocusedButton(dialog, event)) return true;
+  if (IsEnter(event)) {
     dialog.done(gui::mrOk);
     return true;
   }
@@ -207,8 +229,8 @@ void TSetupDialog::done(int result) {
 }
 
 void TSetupDialog::keyPressEvent(QKeyEvent* event) {
-  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-  if (enter && enterActsAsOk_ && event->modifiers() == Qt::NoModifier) {
+  if (PressFocusedButton(*this, event)) return;
+  if (IsEnter(event) && enterActsAsOk_ && Unmodified(event)) {
     done(gui::mrOk);
     return;
   }

@@ -99,7 +99,7 @@ const StyleControl kStyles[] = {
     FW_STYLE("FrameButton", "Frame", Weight, WeightFrame),
     FW_STYLE("TicksButton", "Ticks", Weight, WeightTicks),
     FW_STYLE("LegendFrameButton", "Legend Frame", Weight, WeightLegendFrame),
-    FW_STYLE("RegressionLinesButton", "Regresson", Weight, WeightRegressionLines),
+    FW_STYLE("RegressionLinesButton", "Regression", Weight, WeightRegressionLines),
     FW_STYLE("EnvelopeLinesButton", "Envelopes", Weight, WeightEnvelopeLines),
     FW_STYLE("VectorsButton", "Successional", Weight, WeightVectors),
     FW_STYLE("GridsButton", "Grids", Weight, WeightGrids),

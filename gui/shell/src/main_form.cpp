@@ -22,6 +22,7 @@
 #include <filesystem>
 
 #include "fenwix/dialogs/startin_form.h"
+#include "fenwix/kit/keyboard_return.h"
 #include "fenwix/kit/qt_services.h"
 #include "fenwix/model/optionsfile.h"
 #include "fenwix/model/shell_messages.h"
@@ -123,6 +124,7 @@ void TMainForm::FormCreate() {
   MdiArea->viewport()->installEventFilter(this);
   layout->addWidget(MdiArea, 1);
   setCentralWidget(central);
+  new KeyboardReturn(*this);  // a child of the window
   CreateBottomBar();
   layout->addWidget(BottomPanel);
 

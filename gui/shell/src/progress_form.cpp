@@ -75,6 +75,11 @@ void TProgressForm::Start() {
 void TProgressForm::Finish() {
   running_ = false;
   hide();
+  // The window system's word that this window got the keyboard can come after a short run
+  // has already hidden it; on that word the program would give the keyboard back to this
+  // hidden window, and the main window's keys would do nothing until a click. Without its
+  // native window that word is dropped, and the next caption makes a new one.
+  destroy();
 }
 
 bool TProgressForm::Update(const char* text) {

@@ -94,7 +94,7 @@ TEST(NewMatrix, TypedInTheGridAndSavedUnderTheUsersName) {
     return mrCancel;
   });
   form->MatrixParametersClick(ChildKind::Main);
-  EXPECT_TRUE(f.messages.saw(QStringLiteral("Columns will be reduced. Data maybe lost")));
+  EXPECT_TRUE(f.messages.saw(QStringLiteral("Columns will be reduced. Data may be lost")));
   EXPECT_EQ(r.NumCols, 2);
 
   // Four columns declared and two filled: the save is refused at the first empty cell,

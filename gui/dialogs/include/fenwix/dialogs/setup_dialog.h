@@ -165,8 +165,12 @@ QLabel* MakeLabel(const char* name, const QString& caption, QWidget* parent);
 // Widens a dialog to its caption, which the window frame would otherwise cut.
 void WidenToCaption(QWidget& window);
 
-// Enter closes `dialog` with OK and Escape with Cancel (through its done(), so that its
-// checks run); true when the key was one of the two.
+// Enter on a push button of `dialog` that has the focus presses that button (the dialogs'
+// buttons are not auto-default, so Qt leaves the key to the dialog); true when it did.
+bool PressFocusedButton(QDialog& dialog, const QKeyEvent* event);
+
+// Enter presses the focused button, else closes `dialog` with OK, and Escape closes it with
+// Cancel (through its done(), so that its checks run); true when the key was one of the two.
 bool OkCancelKey(QDialog& dialog, const QKeyEvent* event);
 
 // The field of `control` in a table (the table's first field when none has that name).

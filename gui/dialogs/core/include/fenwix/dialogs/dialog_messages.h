@@ -17,8 +17,8 @@ inline std::string OldWorkbookNotWritten(const std::string& file) {
   return file + "\nWorkbooks are written in the Excel workbook format (.xlsx) only.\n" +
          "Do you wish to select another file?";
 }
-inline constexpr const char* kRowsReduced = "Rows will be reduced. Data maybe lost";
-inline constexpr const char* kColumnsReduced = "Columns will be reduced. Data maybe lost";
+inline constexpr const char* kRowsReduced = "Rows will be reduced. Data may be lost";
+inline constexpr const char* kColumnsReduced = "Columns will be reduced. Data may be lost";
 inline constexpr const char* kThreeAxesRequired = "3 axes are required for 3D ordination graphing.";
 
 inline std::string StandsDoNotMatch(const std::string& rowEntity) {
