@@ -395,8 +395,11 @@ bool ReplaceFile::open(const std::filesystem::path& target, Links links) {
   // link itself and the new file gets the usual mode.
   struct stat st {};
   exists_ = ::lstat(target_.c_str(), &st) == 0 && !S_ISLNK(st.st_mode);
-  // A file the user made read-only stays untouched, although its folder would allow a rename.
+  // A file the user made read-only stays untouched, although its folder would allow a rename;
+  // the permission bits count as well as access(), which a run as root always passes.
   if (exists_ && ::access(target_.c_str(), W_OK) != 0) return fail(Step::Write, errno);
+  if (exists_ && S_ISREG(st.st_mode) && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+    return fail(Step::Write, EACCES);
   // A folder at the name takes no file: refused before anything is made beside it.
   if (exists_ && S_ISDIR(st.st_mode)) return fail(Step::Write, EISDIR);
   // A device or a pipe (/dev/null, a FIFO) is written as it is: renaming over it would put a
