@@ -84,20 +84,18 @@ const std::string kStars30(30, '*'), kStars29(29, '*');
 
 // ---- the frame ----------------------------------------------------------------
 
+// A failed run with nothing of its own to report leaves the report of the run before.
+constexpr const char* kKept =
+    "The report of this run was not kept: RESULT.TXT still holds the report of the run before.\r\n";
+
 TEST(ModifyFrame, ResultFileHasTheBannersAroundTheReport) {
   Modify r;
   r.main(fixture());
-  // Log of a matrix with zeros is refused; the banner stays and the closing one is left out.
+  // Log of a matrix with zeros is refused before anything is reported beyond the banner and
+  // the header: no report is put in place.
   EXPECT_FALSE(r.go({"TransOption=2"}, std::vector<std::string>{"Sp1", "Sp2", "Sp3", "Sp4"}));
   EXPECT_EQ(r.error(), "Cannot log-transform zeros or negative numbers.\r\n");
-  auto res = lines(r.result());
-  ASSERT_GE(res.size(), 5u);
-  EXPECT_EQ(res[0], "");
-  EXPECT_EQ(res[1], "");
-  EXPECT_EQ(res[2], kStars30 + " Data Modification " + kStars30);
-  EXPECT_EQ(res[3].substr(0, 11), "Fenwix, 5.0");
-  EXPECT_EQ(res[4], " 9 Mar 2026, 14:05");
-  EXPECT_EQ(res.size(), 5u);
+  EXPECT_EQ(r.result(), "");
 
   ASSERT_TRUE(r.go({"TransOption=1", "PowerPValue=2"},
                    std::vector<std::string>{"Sp1", "Sp2", "Sp3", "Sp4"}))
@@ -220,13 +218,15 @@ TEST(ModifyFrame, LineRefusalsNameTheLine) {
   EXPECT_FALSE(r.go({"TransOption=11", "RowCol=2"}));
   EXPECT_EQ(r.error(),
             "Zero variance in one or more variables;\r\nattempt to divide by zero.\r\n"
-            "Variable number     2       Name: Sp2     \r\n");
+            "Variable number     2       Name: Sp2     \r\n" +
+                std::string(kKept));
   // Beals: an empty sample unit is named.
   r.main(matrixByRows(3, 2, {1, 0, 0, 0, 2, 1}, {"A", "Bare", "C"}));
   EXPECT_FALSE(r.go({"TransOption=6", "RowCol=2"}));
-  EXPECT_EQ(
-      r.error(),
-      "Empty variables; attempt to divide by zero.\r\nVariable number     2   Name: Bare    \r\n");
+  EXPECT_EQ(r.error(),
+            "Empty variables; attempt to divide by zero.\r\nVariable number     2   Name: Bare    "
+            "\r\n" +
+                std::string(kKept));
   // With species as rows the empty row is a species nobody holds.
   ASSERT_TRUE(r.go({"TransOption=6", "RowCol=1"})) << r.told();
 }
@@ -452,7 +452,7 @@ TEST(ModifyRestructure, DeletionByListRefusesRepeatedNamesAndAnEmptyList) {
             "Variable name used more than once.\r\nEdit spreadsheet to make names unique then "
             "rerun.\r\n");
   EXPECT_FALSE(r.go({"TransOption=21", "RowCol=1"}, std::vector<std::string>{}));
-  EXPECT_EQ(r.error(), "Options from Fenwix options file not recognized\r\n");
+  EXPECT_EQ(r.error(), "Options from Fenwix options file not recognized\r\n" + std::string(kKept));
   ASSERT_TRUE(r.go({"TransOption=21", "RowCol=1"}, std::vector<std::string>{"B"})) << r.told();
   EXPECT_EQ(r.temp().xmat, (std::vector<float>{1, 2, 5, 6}));
 }

@@ -612,7 +612,11 @@ TEST_F(PlacerErrors, ChiSquaredIsNotAvailableAndEndsWithAnError) {
   EXPECT_EQ(file(fw::files::kError),
             "Chi-square distance not available.\r\n"
             "Choose another distance measure for the calibration ordination.\r\n");
-  const auto ls = lines(file(fw::files::kResult));
+  // The report's own note, then what went wrong as the error file says it.
+  const std::string r = file(fw::files::kResult), closing = "\r\n" + file(fw::files::kError);
+  ASSERT_GE(r.size(), closing.size());
+  EXPECT_EQ(r.substr(r.size() - closing.size()), closing);
+  const auto ls = lines(r.substr(0, r.size() - closing.size()));
   ASSERT_GE(ls.size(), 3u);
   EXPECT_EQ(ls[ls.size() - 3], "");
   EXPECT_EQ(ls[ls.size() - 2], "");

@@ -568,7 +568,14 @@ TEST(Dirgrad, FailuresReportTheirCodeAndStopWhereTheyArise) {
     c.prepare(run, x, z);
     run.direct(x, z);
     EXPECT_TRUE(contains(run.error(), c.message)) << run.error();
-    const std::string r = run.has(fw::files::kResult) ? run.result() : "";
+    std::string r = run.has(fw::files::kResult) ? run.result() : "";
+    // A partial report ends with what went wrong; its own text ends before that.
+    const std::string closing = "\r\n" + run.error();
+    if (!r.empty()) {
+      ASSERT_GE(r.size(), closing.size());
+      EXPECT_EQ(r.substr(r.size() - closing.size()), closing);
+      r.resize(r.size() - closing.size());
+    }
     if (*c.lastInResult == '\0') {
       EXPECT_EQ(r, "");
     } else {

@@ -120,8 +120,11 @@ TEST(Jumble, RefusalsLeaveNoMatrix) {
   EXPECT_FALSE(r.go(3));
   EXPECT_EQ(r.error(),
             "Error reading temporary file.\r\nOptions from Fenwix options file not recognized\r\n");
+  // The report's own last line, then what went wrong.
   const auto res = lines(r.result());
-  EXPECT_EQ(res.back(), "Cannot shuffle both main and second matrices.");
+  ASSERT_GE(res.size(), 4u);
+  EXPECT_EQ(res[res.size() - 4], "Cannot shuffle both main and second matrices.");
+  EXPECT_EQ(res[res.size() - 3], "");
   EXPECT_FALSE(r.has(fw::files::kTemp));
 
   EXPECT_FALSE(r.go(4));
@@ -130,7 +133,8 @@ TEST(Jumble, RefusalsLeaveNoMatrix) {
   // One row cannot be shuffled.
   r.main(matrixByRows(1, 3, {1, 2, 3}));
   EXPECT_FALSE(r.go(1));
-  EXPECT_EQ(lines(r.error()).back(), "Matrix too small.");
+  const auto told = lines(r.error());
+  EXPECT_NE(std::find(told.begin(), told.end(), "Matrix too small."), told.end()) << r.error();
   EXPECT_FALSE(r.has(fw::files::kTemp));
 
   // A cancel at each gauge call in turn.
