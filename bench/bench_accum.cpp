@@ -4,7 +4,10 @@
 // specaccum(x, method = "random", permutations = 500) timed inside R where
 // /usr/bin/Rscript and vegan are installed. Both report the mean species count of
 // half the units, printed beside the times. ACCUM does more than specaccum: for
-// every size it also measures each subset's distance from the whole data set.
+// every size it also measures each subset's distance from the whole data set. R's
+// exact curve (method = "exact", Kindt's formula) is timed beside it: it needs no
+// random subsets and is much quicker, but it gives the expected count only, not the
+// subsets' distances that ACCUM's random subsets are drawn for.
 //
 // Measured on the shared 8-core build machine while seven other builds ran (load
 // average about 24), so the figures are upper bounds; FW_BENCH_ACCUM_SIZES limits
@@ -45,6 +48,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -89,31 +93,43 @@ int main() {
       fs::temp_directory_path() / ("fenwix_bench_accum_" + std::to_string(getpid()));
   std::printf(
       "ACCUM (Sorensen) against vegan::specaccum(method = \"random\", permutations = 500)\n");
+  const std::string script =
+      "suppressPackageStartupMessages(library(vegan))\n"
+      "x <- as.matrix(read.csv('main.csv', header = FALSE))\n"
+      "set.seed(1)\n"
+      "t <- system.time(a <- specaccum(x, method = 'random', permutations = 500))\n"
+      "u <- system.time(b <- specaccum(x, method = 'exact'))\n"
+      "cat(sprintf('%.3f %.3f %.2f %.2f\\n', t[['elapsed']], u[['elapsed']],\n"
+      "            a$richness[nrow(x) %/% 2], b$richness[nrow(x) %/% 2]))\n";
   for (const Size& s : sizes) {
     fs::create_directories(dir);
     writeInputs(dir, "main", makeMatrix(s.n, s.p, 42), s.n, s.p);
-    const double one = timeEngine(driver, dir / "one", dir / "main.wk1", "", "ACCUM", 1);
-    const std::string mean = halfwayMean(dir / "one", s.n);
-    const double all = timeEngine(driver, dir / "all", dir / "main.wk1", "", "ACCUM", threads);
-    std::printf("  %4d x %3d  ACCUM 1 thread %8.2f s, %d threads %8.2f s; mean species at n/2 %s\n",
-                s.n, s.p, one, threads, all, mean.c_str());
-    if (withR) {
-      const std::string reply =
-          runR(dir,
-               "suppressPackageStartupMessages(library(vegan))\n"
-               "x <- as.matrix(read.csv('main.csv', header = FALSE))\n"
-               "set.seed(1)\n"
-               "t <- system.time(a <- specaccum(x, method = 'random', permutations = 500))\n"
-               "cat(sprintf('%.3f %.2f\\n', t[['elapsed']], a$richness[nrow(x) %/% 2]))\n");
-      double theirs = 0, rmean = 0;
-      std::istringstream in(reply);
-      if (in >> theirs >> rmean)
-        std::printf(
-            "              specaccum %8.2f s; mean species at n/2 %.2f; ratio ours/R %.2f\n",
-            theirs, rmean, all / theirs);
-      else
-        std::printf("              R did not run: %s\n", reply.c_str());
-    }
+    std::string mean = "?", random = "?", exact = "?";
+    std::vector<double> exactTimes;
+    const Rounds t = runRounds(
+        roundsChosen(),
+        [&] {
+          const double seconds = timeEngine(driver, dir / "one", dir / "main.wk1", "", "ACCUM", 1);
+          mean = halfwayMean(dir / "one", s.n);
+          return seconds;
+        },
+        [&] { return timeEngine(driver, dir / "all", dir / "main.wk1", "", "ACCUM", threads); },
+        withR ? std::function<double()>([&] {
+          const std::string reply = runR(dir, script);
+          std::istringstream in(reply);
+          double seconds = -1, exactSeconds = -1;
+          if (!(in >> seconds >> exactSeconds >> random >> exact))
+            std::printf("      R did not run: %s\n", reply.c_str());
+          exactTimes.push_back(exactSeconds);
+          return seconds;
+        })
+              : std::function<double()>());
+    std::printf("  %4d x %3d  mean species at n/2: ours %s, specaccum random %s, exact %s\n", s.n,
+                s.p, mean.c_str(), random.c_str(), exact.c_str());
+    printRounds(t, threads, "specaccum random");
+    if (withR)
+      std::printf("      specaccum exact %.3f s (median); ours on %d threads / exact %.2f\n",
+                  median(exactTimes), threads, median(t.all) / median(exactTimes));
     fs::remove_all(dir);
   }
   if (!withR) std::printf("  Rscript or vegan not installed: no side-by-side run.\n");

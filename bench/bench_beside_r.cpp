@@ -7,7 +7,9 @@
 //
 // Sizes 200 and 1,000 units by 100 species by default; FW_BENCH_SIZES chooses
 // others, e.g. "200,1000,3000"; FW_BENCH_ENGINES limits the engines, e.g.
-// "PRINAX,MATCORR". The ratio is the engine's time on all threads over R's.
+// "PRINAX,MATCORR"; FW_BENCH_ROUNDS the rounds (5). Each round times the engine on one
+// thread, on all and R in turn; the medians are printed with their ranges, the ratio is
+// the median of the rounds' ratios of the engine on all threads over R.
 #include <unistd.h>
 
 #include <algorithm>
@@ -184,29 +186,33 @@ void runJob(const Job& job, const fs::path& driver, const fs::path& dir, int n, 
     rRead += "e <- as.matrix(read.csv('second.csv', header = FALSE))\n";
   }
   if (job.second != Second::None) settings += " --second " + (dir / "second.wk1").string();
-  const double one = timeEngine(driver, dir / "one", dir / "main.wk1", settings, job.engine, 1);
-  const std::string ours = keyOf(dir, job);
-  const double all =
-      timeEngine(driver, dir / "all", dir / "main.wk1", settings, job.engine, threads);
-  std::printf("  %-9s n = %4d  ours 1 thread %8.3f s, %d threads %8.3f s; key %s\n", job.engine, n,
-              one, threads, all, ours.c_str());
-  if (!haveR(job.rPackage)) {
-    std::printf("                      R package %s not installed: no side-by-side run\n",
-                job.rPackage);
-    return;
-  }
-  const std::string reply =
-      runR(dir, "suppressPackageStartupMessages({library(vegan)\n" +
-                    std::string(job.rPackage == std::string("labdsv") ? "library(labdsv)\n" : "") +
-                    "})\n" + rRead + "set.seed(1)\n" + job.rJob +
-                    "cat(sprintf('%.3f %.6g\\n', t[['elapsed']], key))\n");
-  double theirs = 0, key = 0;
-  std::istringstream in(reply);
-  if (in >> theirs >> key)
-    std::printf("                      R %8.3f s; key %.6g; ratio ours/R %.3f\n", theirs, key,
-                theirs > 0 ? all / theirs : 0.0);
-  else
-    std::printf("                      R did not run: %s\n", reply.c_str());
+  const bool withR = haveR(job.rPackage);
+  const std::string script =
+      "suppressPackageStartupMessages({library(vegan)\n" +
+      std::string(job.rPackage == std::string("labdsv") ? "library(labdsv)\n" : "") + "})\n" +
+      rRead + "set.seed(1)\n" + job.rJob + "cat(sprintf('%.3f %.6g\\n', t[['elapsed']], key))\n";
+  std::string ours = "?", theirs = "?";
+  const Rounds t = runRounds(
+      roundsChosen(),
+      [&] {
+        const double s = timeEngine(driver, dir / "one", dir / "main.wk1", settings, job.engine, 1);
+        ours = keyOf(dir, job);
+        return s;
+      },
+      [&] {
+        return timeEngine(driver, dir / "all", dir / "main.wk1", settings, job.engine, threads);
+      },
+      withR ? std::function<double()>([&] {
+        const std::string reply = runR(dir, script);
+        std::istringstream in(reply);
+        double seconds = -1;
+        if (!(in >> seconds >> theirs)) std::printf("      R did not run: %s\n", reply.c_str());
+        return seconds;
+      })
+            : std::function<double()>());
+  std::printf("  %-9s n = %4d  key: ours %s, R %s\n", job.engine, n, ours.c_str(),
+              withR ? theirs.c_str() : "(not installed)");
+  printRounds(t, threads, "R");
 }
 
 }  // namespace

@@ -3,7 +3,11 @@
 // Monte Carlo test of 99 randomized runs, through fenwix-run on one thread and on all,
 // against cca(x ~ ., env) + anova.cca(permutations = 99) timed inside R where
 // /usr/bin/Rscript and vegan are installed. Both first eigenvalues are printed beside
-// the times. FW_BENCH_CCA_SIZES limits the sizes, e.g. "200,1000".
+// the times. Two kinds of environmental data: three variables of pure noise, and three
+// that structure the community (its two gradients with a little noise, and one of
+// noise): the randomization test's runs cost more where the real axes are strong, since
+// the scores of a structured solution take more iterations to settle. FW_BENCH_CCA_SIZES
+// limits the sizes, e.g. "200,1000"; FW_BENCH_ROUNDS the rounds (5).
 //
 // Measured on the shared 8-core build machine while seven other builds ran (load
 // average about 35), 1,000 x 100 with a quarter of the cells non-zero and 20 runs, one
@@ -42,12 +46,15 @@ namespace {
 
 using namespace fw::bench;
 
-// Three environmental variables loosely tied to the community's first units.
-std::vector<double> environment(int n, unsigned seed) {
+// Three environmental variables: pure noise, or the community's two gradients with a
+// tenth of their spread in noise and a third variable of noise.
+std::vector<double> environment(int n, unsigned seed, const std::vector<double>* gradients) {
   std::mt19937 rng(seed);
   std::normal_distribution<double> g(0.0, 1.0);
   std::vector<double> e(static_cast<std::size_t>(n) * 3);
-  for (double& v : e) v = g(rng);
+  for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i)
+    for (std::size_t v = 0; v < 3; ++v)
+      e[i * 3 + v] = gradients && v < 2 ? (*gradients)[i * 2 + v] + 0.03 * g(rng) : g(rng);
   return e;
 }
 
@@ -83,36 +90,46 @@ int main() {
   const std::string settings = "--second " + (dir / "second.wk1").string() +
                                " --set CcaRandomizationTest=1 --set CcaRandomizationRuns=100"
                                " --set CcaRandomOption=1 --set CcaRandomSeeds=1234";
+  const std::string script =
+      "suppressPackageStartupMessages(library(vegan))\n"
+      "x <- as.matrix(read.csv('main.csv', header = FALSE))\n"
+      "e <- as.data.frame(read.csv('second.csv', header = FALSE))\n"
+      "set.seed(1)\n"
+      "t <- system.time({ m <- cca(x ~ ., e); a <- anova(m, permutations = 99) })\n"
+      "cat(sprintf('%.3f %.4f\\n', t[['elapsed']], m$CCA$eig[1]))\n";
   std::printf(
       "DIRGRAD (CCA, 99 randomized runs) against vegan::cca + anova.cca(permutations = 99)\n");
   for (const int n : sizes) {
-    fs::create_directories(dir);
-    writeInputs(dir, "main", makeMatrix(n, kSpecies, 42), n, kSpecies);
-    writeInputs(dir, "second", environment(n, 7), n, 3);
-    const double one = timeEngine(driver, dir / "one", dir / "main.wk1", settings, "DIRGRAD", 1);
-    const std::string eigen = firstEigenvalue(dir / "one");
-    const double all =
-        timeEngine(driver, dir / "all", dir / "main.wk1", settings, "DIRGRAD", threads);
-    std::printf("  %4d x %3d  DIRGRAD 1 thread %8.2f s, %d threads %8.2f s; eigenvalue 1 %s\n", n,
-                kSpecies, one, threads, all, eigen.c_str());
-    if (withR) {
-      const std::string reply =
-          runR(dir,
-               "suppressPackageStartupMessages(library(vegan))\n"
-               "x <- as.matrix(read.csv('main.csv', header = FALSE))\n"
-               "e <- as.data.frame(read.csv('second.csv', header = FALSE))\n"
-               "set.seed(1)\n"
-               "t <- system.time({ m <- cca(x ~ ., e); a <- anova(m, permutations = 99) })\n"
-               "cat(sprintf('%.3f %.4f\\n', t[['elapsed']], m$CCA$eig[1]))\n");
-      double theirs = 0, eig = 0;
-      std::istringstream in(reply);
-      if (in >> theirs >> eig)
-        std::printf("              cca + anova %8.2f s; eigenvalue 1 %.4f; ratio ours/R %.2f\n",
-                    theirs, eig, all / theirs);
-      else
-        std::printf("              R did not run: %s\n", reply.c_str());
+    for (const bool structured : {false, true}) {
+      fs::create_directories(dir);
+      std::vector<double> gradients;
+      writeInputs(dir, "main", makeMatrix(n, kSpecies, 42, &gradients), n, kSpecies);
+      writeInputs(dir, "second", environment(n, 7, structured ? &gradients : nullptr), n, 3);
+      std::string ours = "?", theirs = "?";
+      const Rounds t = runRounds(
+          roundsChosen(),
+          [&] {
+            const double s =
+                timeEngine(driver, dir / "one", dir / "main.wk1", settings, "DIRGRAD", 1);
+            ours = firstEigenvalue(dir / "one");
+            return s;
+          },
+          [&] {
+            return timeEngine(driver, dir / "all", dir / "main.wk1", settings, "DIRGRAD", threads);
+          },
+          withR ? std::function<double()>([&] {
+            const std::string reply = runR(dir, script);
+            std::istringstream in(reply);
+            double seconds = -1;
+            if (!(in >> seconds >> theirs)) std::printf("      R did not run: %s\n", reply.c_str());
+            return seconds;
+          })
+                : std::function<double()>());
+      std::printf("  %4d x %3d, %s environment: eigenvalue 1 ours %s, R %s\n", n, kSpecies,
+                  structured ? "structuring" : "noise", ours.c_str(), theirs.c_str());
+      printRounds(t, threads, "cca + anova");
+      fs::remove_all(dir);
     }
-    fs::remove_all(dir);
   }
   if (!withR) std::printf("  Rscript or vegan not installed: no side-by-side run.\n");
   return 0;

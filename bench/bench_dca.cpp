@@ -1,19 +1,23 @@
 // DCA at the size the issue names: 1,000 sample units of 200 species, sparse like
 // community data (most cells 0), with rescaling and 26 segments, and RA on the same
-// data. After the benchmarks, when /usr/bin/Rscript is present, the same data go to
-// vegan's decorana and both times are printed side by side.
+// data. After the benchmarks the whole job a user waits for (PORTER's export, then
+// DETREND, through fenwix-run) is timed in rounds beside vegan's decorana, where
+// /usr/bin/Rscript and vegan are installed.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
-#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "fenwix/engine/parallel.h"
 #include "fenwix/secondstage/community.h"
 #include "fenwix/secondstage/detrend.h"
 #include "support/side_by_side.h"
@@ -71,49 +75,75 @@ void BM_Ra(benchmark::State& state) {
 }
 BENCHMARK(BM_Ra)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// decorana on the same data, timed inside R (reading the data excluded).
+// The first eigenvalue of DETREND's report, or "?".
+std::string firstEigenvalue(const std::filesystem::path& work) {
+  std::ifstream in(work / "RESULT.TXT");
+  for (std::string line; std::getline(in, line);) {
+    const auto at = line.find("Eigenvalue");
+    if (at == std::string::npos) continue;
+    std::istringstream rest(line.substr(at + 10));
+    std::string first;
+    if (rest >> first) return first;
+  }
+  return "?";
+}
+
+// The whole DCA job a user waits for (PORTER's export of the condensed file, then
+// DETREND, through fenwix-run with its process start, files and report) and the
+// kernel alone, against decorana timed inside R (reading the data excluded), in rounds.
 void compareWithDecorana() {
-  if (!std::filesystem::exists("/usr/bin/Rscript")) {
-    std::printf("Rscript not found: no side-by-side run with decorana.\n");
-    return;
-  }
-  const auto dir = std::filesystem::temp_directory_path() / "fenwix_bench_dca";
-  std::filesystem::create_directories(dir);
-  {
-    std::ofstream csv(dir / "data.csv");
-    const fw::eng::Matrix& m = data();
-    for (int i = 0; i < kUnits; ++i) {
-      for (int j = 0; j < kSpecies; ++j) csv << (j ? "," : "") << fw::bench::number(m.x(i, j));
-      csv << '\n';
-    }
-    std::ofstream r(dir / "decorana.R");
-    r << "suppressPackageStartupMessages(library(vegan))\n"
-         "m <- as.matrix(read.csv('"
-      << (dir / "data.csv").string()
-      << "', header = FALSE))\n"
-         "t <- system.time(fit <- decorana(m))\n"
-         "cat(sprintf('%.3f %.4f %.4f\\n', t[['elapsed']], fit$evals.decorana[1],\n"
-         "            diff(range(fit$rproj[, 1]))))\n";
-  }
-  const auto start = std::chrono::steady_clock::now();
-  const fw::sst::CaResult ours = analyse(fw::sst::CaMethod::Dca);
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  const std::string reply = fw::bench::runCommand("/usr/bin/Rscript --vanilla " +
-                                                  (dir / "decorana.R").string() + " 2>&1");
-  std::filesystem::remove_all(dir);
-  double theirs = 0;
-  const auto parsed = std::from_chars(reply.data(), reply.data() + reply.size(), theirs);
-  std::printf("\nDCA, %d units by %d species, rescaled, 26 segments:\n", kUnits, kSpecies);
-  std::printf("  this engine:      %8.3f s  [eigenvalue 1 %.4f, length 1 %.4f]\n", seconds,
-              ours.axis[0].eigenvalue, ours.axis[0].length);
-  if (parsed.ec != std::errc()) {
-    std::printf("  decorana did not run: %s\n", reply.c_str());
-    return;
-  }
-  std::printf("  vegan decorana:   %8.3f s  [elapsed eigenvalue length: %s", theirs, reply.c_str());
-  if (reply.empty() || reply.back() != '\n') std::printf("\n");
-  std::printf("  speed-up: %.1fx\n", theirs / seconds);
+  namespace fs = std::filesystem;
+  const fs::path driver = fw::bench::engineDriver();
+  if (driver.empty()) return;
+  const bool withR = fw::bench::haveR("vegan");
+  const fs::path dir = fs::temp_directory_path() / ("fenwix_bench_dca_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const fw::eng::Matrix& m = data();
+  std::vector<double> x(static_cast<std::size_t>(kUnits) * kSpecies);
+  for (int i = 0; i < kUnits; ++i)
+    for (int j = 0; j < kSpecies; ++j) x[static_cast<std::size_t>(i) * kSpecies + j] = m.x(i, j);
+  fw::bench::writeInputs(dir, "main", x, kUnits, kSpecies);
+  const std::string script =
+      "suppressPackageStartupMessages(library(vegan))\n"
+      "m <- as.matrix(read.csv('main.csv', header = FALSE))\n"
+      "t <- system.time(fit <- decorana(m))\n"
+      "cat(sprintf('%.3f %.4f\\n', t[['elapsed']], fit$evals.decorana[1]))\n";
+  const std::string settings =
+      "--set ImportExportOption=2 --set FileType=2 --set DCARA=1 --set ExportName=DECO.FIL";
+  std::string ours = "?", theirs = "?";
+  std::vector<double> kernel;
+  const fw::bench::Rounds t = fw::bench::runRounds(
+      fw::bench::roundsChosen(),
+      [&] {
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(analyse(fw::sst::CaMethod::Dca));
+        kernel.push_back(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        const double s =
+            fw::bench::timeEngine(driver, dir / "one", dir / "main.wk1", settings, "PORTER", 1);
+        ours = firstEigenvalue(dir / "one");
+        return s;
+      },
+      [&] {
+        return fw::bench::timeEngine(driver, dir / "all", dir / "main.wk1", settings, "PORTER",
+                                     fw::eng::workerCount());
+      },
+      withR ? std::function<double()>([&] {
+        const std::string reply = fw::bench::runR(dir, script);
+        std::istringstream in(reply);
+        double seconds = -1;
+        if (!(in >> seconds >> theirs)) std::printf("      R did not run: %s\n", reply.c_str());
+        return seconds;
+      })
+            : std::function<double()>());
+  fs::remove_all(dir);
+  std::printf(
+      "\nDCA, %d units by %d species, rescaled, 26 segments: the whole job (PORTER then "
+      "DETREND) against decorana\n",
+      kUnits, kSpecies);
+  std::printf("  eigenvalue 1: ours %s, decorana %s; the kernel alone %.3f s (median)\n",
+              ours.c_str(), theirs.c_str(), fw::bench::median(kernel));
+  fw::bench::printRounds(t, fw::eng::workerCount(), "decorana");
 }
 
 }  // namespace

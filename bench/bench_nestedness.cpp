@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -59,32 +60,39 @@ int main() {
   for (const Size& s : sizes) {
     fs::create_directories(dir);
     writeInputs(dir, "main", makeMatrix(s.n, s.p, 42), s.n, s.p);
-    const double one = timeEngine(driver, dir / "one", dir / "main.wk1", "", "NESTEDNESS", 1);
-    const std::string d = observed(dir / "one");
-    const double all = timeEngine(driver, dir / "all", dir / "main.wk1", "", "NESTEDNESS", threads);
-    std::printf("  %4d x %3d  NESTEDNESS 1 thread %8.2f s, %d threads %8.2f s; discrepancy %s\n",
-                s.n, s.p, one, threads, all, d.c_str());
-    if (withR && s.rRuns > 0) {
-      const std::string reply =
-          runR(dir,
-               "suppressPackageStartupMessages(library(vegan))\n"
-               "x <- as.matrix(read.csv('main.csv', header = FALSE)) > 0\n"
-               "set.seed(1)\n"
-               "t <- system.time(o <- oecosimu(x, nesteddisc, method = 'c0', nsimul = " +
-                   std::to_string(s.rRuns) +
-                   "))\n"
-                   "cat(sprintf('%.3f %g\\n', t[['elapsed']], o$statistic$statistic))\n");
-      double theirs = 0, rd = 0;
-      std::istringstream in(reply);
-      if (in >> theirs >> rd) {
-        const double scaled = theirs * 9999.0 / s.rRuns;
-        std::printf(
-            "              oecosimu %d null matrices %8.2f s, scaled to 9,999 %8.0f s; "
-            "discrepancy %g; ratio ours/R %.5f\n",
-            s.rRuns, theirs, scaled, rd, all / scaled);
-      } else
-        std::printf("              R did not run: %s\n", reply.c_str());
-    }
+    const std::string script =
+        "suppressPackageStartupMessages(library(vegan))\n"
+        "x <- as.matrix(read.csv('main.csv', header = FALSE)) > 0\n"
+        "set.seed(1)\n"
+        "t <- system.time(o <- oecosimu(x, nesteddisc, method = 'c0', nsimul = " +
+        std::to_string(s.rRuns) +
+        "))\n"
+        "cat(sprintf('%.3f %g\\n', t[['elapsed']], o$statistic$statistic))\n";
+    std::string d = "?", rd = "?";
+    const Rounds t = runRounds(
+        roundsChosen(),
+        [&] {
+          const double seconds =
+              timeEngine(driver, dir / "one", dir / "main.wk1", "", "NESTEDNESS", 1);
+          d = observed(dir / "one");
+          return seconds;
+        },
+        [&] {
+          return timeEngine(driver, dir / "all", dir / "main.wk1", "", "NESTEDNESS", threads);
+        },
+        withR && s.rRuns > 0 ? std::function<double()>([&] {
+          const std::string reply = runR(dir, script);
+          std::istringstream in(reply);
+          double seconds = -1;
+          if (!(in >> seconds >> rd)) {
+            std::printf("      R did not run: %s\n", reply.c_str());
+            return -1.0;
+          }
+          return seconds * 9999.0 / s.rRuns;
+        })
+                             : std::function<double()>());
+    std::printf("  %4d x %3d  discrepancy: ours %s, R %s\n", s.n, s.p, d.c_str(), rd.c_str());
+    printRounds(t, threads, "oecosimu scaled to 9,999");
     fs::remove_all(dir);
   }
   if (!withR) std::printf("  Rscript or vegan not installed: no side-by-side run.\n");

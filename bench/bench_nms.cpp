@@ -474,24 +474,26 @@ void compareWithMonoMDS() {
   for (const int n : {200, 1000}) {
     fs::create_directories(dir);
     writeInputs(dir, n);
-    const JobTime one = scalerJob(driver, dir, 1);
-    const JobTime all = scalerJob(driver, dir, threads);
-    std::printf(
-        "  n = %4d  SCALER 1 thread: %8.2f s, %d threads: %8.2f s (%.1fx), best stress %.4f\n", n,
-        one.seconds, threads, all.seconds, one.seconds / all.seconds, all.best);
-    if (haveR) {
-      const std::string reply = veganJob(dir);
-      double theirs = 0, best = 0;
-      std::istringstream in(reply);
-      if (in >> theirs >> best)
-        std::printf(
-            "            vegan vegdist + monoMDS: %8.2f s, best stress %.4f; SCALER %.1fx faster "
-            "on "
-            "%d threads, %.1fx on one\n",
-            theirs, best, theirs / all.seconds, threads, theirs / one.seconds);
-      else
-        std::printf("            vegan did not run: %s\n", reply.c_str());
-    }
+    double ours = 0, theirs = 0;
+    const fw::bench::Rounds t = fw::bench::runRounds(
+        fw::bench::roundsChosen(),
+        [&] {
+          const JobTime one = scalerJob(driver, dir, 1);
+          ours = one.best;
+          return one.seconds;
+        },
+        [&] { return scalerJob(driver, dir, threads).seconds; },
+        haveR ? std::function<double()>([&] {
+          const std::string reply = veganJob(dir);
+          double seconds = -1;
+          std::istringstream in(reply);
+          if (!(in >> seconds >> theirs))
+            std::printf("      vegan did not run: %s\n", reply.c_str());
+          return seconds;
+        })
+              : std::function<double()>());
+    std::printf("  n = %4d  best stress: SCALER %.4f, monoMDS %.4f\n", n, ours, theirs);
+    fw::bench::printRounds(t, threads, "vegdist + monoMDS");
     fs::remove_all(dir);
   }
   if (!haveR) std::printf("  /usr/bin/Rscript not found: no side-by-side run with monoMDS.\n");

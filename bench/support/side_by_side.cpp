@@ -17,7 +17,7 @@
 
 namespace fw::bench {
 
-std::vector<double> makeMatrix(int n, int p, unsigned seed) {
+std::vector<double> makeMatrix(int n, int p, unsigned seed, std::vector<double>* gradients) {
   std::mt19937 rng(seed);
   std::uniform_real_distribution<double> u(0.0, 1.0);
   std::vector<double> x(static_cast<std::size_t>(n) * p);
@@ -25,6 +25,7 @@ std::vector<double> makeMatrix(int n, int p, unsigned seed) {
   for (int s = 0; s < p; ++s) ox[s] = u(rng), oy[s] = u(rng);
   for (int i = 0; i < n; ++i) {
     const double gx = u(rng), gy = u(rng);
+    if (gradients) gradients->insert(gradients->end(), {gx, gy});
     for (int s = 0; s < p; ++s) {
       const double r2 = (gx - ox[s]) * (gx - ox[s]) + (gy - oy[s]) * (gy - oy[s]);
       x[static_cast<std::size_t>(i) * p + s] =
@@ -120,6 +121,84 @@ std::string runR(const fs::path& dir, const std::string& script) {
   std::ofstream(file) << script;
   return runCommand("cd " + dir.string() + " && /usr/bin/Rscript --vanilla " + file.string() +
                     " 2>&1");
+}
+
+int roundsChosen() {
+  const char* given = std::getenv("FW_BENCH_ROUNDS");
+  const int n = given ? std::atoi(given) : 5;
+  return std::max(n, 1);
+}
+
+double loadAverage() {
+  std::ifstream in("/proc/loadavg");
+  std::string first;
+  double v = 0;
+  if (!(in >> first)) return std::nan("");
+  const auto r = std::from_chars(first.data(), first.data() + first.size(), v);
+  return r.ec == std::errc() ? v : std::nan("");
+}
+
+double median(std::vector<double> v) {
+  v.erase(std::remove_if(v.begin(), v.end(), [](double x) { return !(x >= 0); }), v.end());
+  if (v.empty()) return -1;
+  std::sort(v.begin(), v.end());
+  const std::size_t h = v.size() / 2;
+  return v.size() % 2 ? v[h] : (v[h - 1] + v[h]) / 2;
+}
+
+Rounds runRounds(int rounds, const std::function<double()>& one, const std::function<double()>& all,
+                 const std::function<double()>& r) {
+  Rounds t;
+  for (int k = 0; k < rounds; ++k) {
+    t.load.push_back(loadAverage());
+    t.one.push_back(one());
+    t.all.push_back(all());
+    if (r) t.r.push_back(r());
+  }
+  return t;
+}
+
+namespace {
+
+std::string range(const std::vector<double>& v, const char* format) {
+  double lo = 1e300, hi = -1e300;
+  for (const double x : v)
+    if (x >= 0) lo = std::min(lo, x), hi = std::max(hi, x);
+  if (hi < lo) return "failed";
+  char text[64];
+  std::snprintf(text, sizeof text, format, lo);
+  std::string out = text;
+  std::snprintf(text, sizeof text, format, hi);
+  return out + "-" + text;
+}
+
+}  // namespace
+
+void printRounds(const Rounds& t, int threads, const char* rName) {
+  const double one = median(t.one), all = median(t.all);
+  std::printf("      median of %zu rounds: 1 thread %.3f s (%s), %d threads %.3f s (%s)",
+              t.one.size(), one, range(t.one, "%.3f").c_str(), threads, all,
+              range(t.all, "%.3f").c_str());
+  if (one > 0 && all > 0) std::printf(", parallel efficiency %.2f", one / (threads * all));
+  std::printf("\n");
+  if (!t.r.empty()) {
+    std::vector<double> ratios;
+    for (std::size_t k = 0; k < t.r.size(); ++k)
+      if (t.r[k] > 0 && t.all[k] >= 0) ratios.push_back(t.all[k] / t.r[k]);
+    const double theirs = median(t.r);
+    std::printf(
+        "      %s %.3f s (%s); ours on %d threads / R: median %.3f (%s), on 1 thread / R %.3f",
+        rName, theirs, range(t.r, "%.3f").c_str(), threads, median(ratios),
+        range(ratios, "%.3f").c_str(), theirs > 0 ? one / theirs : 0.0);
+    std::printf("\n");
+  }
+  std::printf("      load average %s\n", range(t.load, "%.1f").c_str());
+}
+
+double firstNumber(const std::string& reply) {
+  double v = 0;
+  std::istringstream in(reply);
+  return (in >> v) ? v : -1;
 }
 
 }  // namespace fw::bench

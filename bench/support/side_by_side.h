@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,8 +15,10 @@ namespace fw::bench {
 namespace fs = std::filesystem;
 
 // Units along two latent gradients, species with unimodal responses plus noise
-// (about a third of the cells zero), row by row.
-std::vector<double> makeMatrix(int n, int p, unsigned seed);
+// (about a third of the cells zero), row by row. Where `gradients` is given it receives
+// each unit's two gradient values (n rows of two).
+std::vector<double> makeMatrix(int n, int p, unsigned seed,
+                               std::vector<double>* gradients = nullptr);
 
 // The matrix as `name`.wk1 for the engines and `name`.csv (no header) for R, the
 // values rounded to single precision for both.
@@ -45,6 +48,35 @@ bool haveR(const std::string& package);
 
 // Runs an R script text with Rscript --vanilla from `dir` and returns what it prints.
 std::string runR(const fs::path& dir, const std::string& script);
+
+// Rounds of one side-by-side comparison: each round runs the engine on one thread, on
+// all threads and the R counterpart, one after the other, so that a change of load
+// falls on both sides of a pair; the one-minute load average is read before each round.
+// A side that failed in a round is negative there.
+struct Rounds {
+  std::vector<double> one, all, r, load;
+};
+
+// How many rounds a comparison makes: FW_BENCH_ROUNDS, 5 when unset (at least 1).
+int roundsChosen();
+
+// The one-minute load average of the machine (/proc/loadavg), or NaN.
+double loadAverage();
+
+// The median of the non-negative entries, or -1 when there are none.
+double median(std::vector<double> v);
+
+// `rounds` rounds of the three timings; `r` may be empty (no R on this machine).
+Rounds runRounds(int rounds, const std::function<double()>& one, const std::function<double()>& all,
+                 const std::function<double()>& r);
+
+// Two lines: the medians with their ranges, the median of the rounds' ratios (engine on
+// all threads over R: lower is faster), the parallel efficiency (one-thread time over
+// `threads` times the all-thread time, from the medians) and the load seen.
+void printRounds(const Rounds& t, int threads, const char* rName);
+
+// R's elapsed seconds, the first number of a reply, or -1 when R did not answer.
+double firstNumber(const std::string& reply);
 
 // The entries of `sizes` whose unit count `n` the environment variable `var` names
 // (comma-separated, e.g. "200,1000"), in the order of `sizes`; all when it is unset.
