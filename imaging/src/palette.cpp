@@ -62,6 +62,7 @@ LogicalPalette::LogicalPalette(const LogicalPalette& other)
 LogicalPalette& LogicalPalette::operator=(const LogicalPalette& other) {
   if (this != &other) {
     entries_ = other.entries_;
+    exact_ = other.exact_;
     pins_ = other.pins_;
     cache_.clear();
   }
