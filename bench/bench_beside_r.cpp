@@ -202,14 +202,7 @@ void runJob(const Job& job, const fs::path& driver, const fs::path& dir, int n, 
       [&] {
         return timeEngine(driver, dir / "all", dir / "main.wk1", settings, job.engine, threads);
       },
-      withR ? std::function<double()>([&] {
-        const std::string reply = runR(dir, script);
-        std::istringstream in(reply);
-        double seconds = -1;
-        if (!(in >> seconds >> theirs)) std::printf("      R did not run: %s\n", reply.c_str());
-        return seconds;
-      })
-            : std::function<double()>());
+      rRound(withR, dir, script, theirs));
   std::printf("  %-9s n = %4d  key: ours %s, R %s\n", job.engine, n, ours.c_str(),
               withR ? theirs.c_str() : "(not installed)");
   printRounds(t, threads, "R");

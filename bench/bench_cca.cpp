@@ -58,20 +58,6 @@ std::vector<double> environment(int n, unsigned seed, const std::vector<double>*
   return e;
 }
 
-// The first eigenvalue as the result file prints it (the first number after the
-// "Eigenvalue" label), or "?".
-std::string firstEigenvalue(const fs::path& work) {
-  std::ifstream in(work / "RESULT.TXT");
-  for (std::string line; std::getline(in, line);) {
-    const auto at = line.find("Eigenvalue");
-    if (at == std::string::npos) continue;
-    std::istringstream rest(line.substr(at + 10));
-    std::string first;
-    if (rest >> first) return first;
-  }
-  return "?";
-}
-
 }  // namespace
 
 int main() {
@@ -111,20 +97,13 @@ int main() {
           [&] {
             const double s =
                 timeEngine(driver, dir / "one", dir / "main.wk1", settings, "DIRGRAD", 1);
-            ours = firstEigenvalue(dir / "one");
+            ours = firstAfter(dir / "one" / "RESULT.TXT", "Eigenvalue");
             return s;
           },
           [&] {
             return timeEngine(driver, dir / "all", dir / "main.wk1", settings, "DIRGRAD", threads);
           },
-          withR ? std::function<double()>([&] {
-            const std::string reply = runR(dir, script);
-            std::istringstream in(reply);
-            double seconds = -1;
-            if (!(in >> seconds >> theirs)) std::printf("      R did not run: %s\n", reply.c_str());
-            return seconds;
-          })
-                : std::function<double()>());
+          rRound(withR, dir, script, theirs));
       std::printf("  %4d x %3d, %s environment: eigenvalue 1 ours %s, R %s\n", n, kSpecies,
                   structured ? "structuring" : "noise", ours.c_str(), theirs.c_str());
       printRounds(t, threads, "cca + anova");

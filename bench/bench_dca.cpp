@@ -75,19 +75,6 @@ void BM_Ra(benchmark::State& state) {
 }
 BENCHMARK(BM_Ra)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The first eigenvalue of DETREND's report, or "?".
-std::string firstEigenvalue(const std::filesystem::path& work) {
-  std::ifstream in(work / "RESULT.TXT");
-  for (std::string line; std::getline(in, line);) {
-    const auto at = line.find("Eigenvalue");
-    if (at == std::string::npos) continue;
-    std::istringstream rest(line.substr(at + 10));
-    std::string first;
-    if (rest >> first) return first;
-  }
-  return "?";
-}
-
 // The whole DCA job a user waits for (PORTER's export of the condensed file, then
 // DETREND, through fenwix-run with its process start, files and report) and the
 // kernel alone, against decorana timed inside R (reading the data excluded), in rounds.
@@ -121,21 +108,14 @@ void compareWithDecorana() {
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         const double s =
             fw::bench::timeEngine(driver, dir / "one", dir / "main.wk1", settings, "PORTER", 1);
-        ours = firstEigenvalue(dir / "one");
+        ours = fw::bench::firstAfter(dir / "one" / "RESULT.TXT", "Eigenvalue");
         return s;
       },
       [&] {
         return fw::bench::timeEngine(driver, dir / "all", dir / "main.wk1", settings, "PORTER",
                                      fw::eng::workerCount());
       },
-      withR ? std::function<double()>([&] {
-        const std::string reply = fw::bench::runR(dir, script);
-        std::istringstream in(reply);
-        double seconds = -1;
-        if (!(in >> seconds >> theirs)) std::printf("      R did not run: %s\n", reply.c_str());
-        return seconds;
-      })
-            : std::function<double()>());
+      fw::bench::rRound(withR, dir, script, theirs));
   fs::remove_all(dir);
   std::printf(
       "\nDCA, %d units by %d species, rescaled, 26 segments: the whole job (PORTER then "

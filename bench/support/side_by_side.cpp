@@ -195,10 +195,28 @@ void printRounds(const Rounds& t, int threads, const char* rName) {
   std::printf("      load average %s\n", range(t.load, "%.1f").c_str());
 }
 
-double firstNumber(const std::string& reply) {
-  double v = 0;
-  std::istringstream in(reply);
-  return (in >> v) ? v : -1;
+std::function<double()> rRound(bool withR, const fs::path& dir, const std::string& script,
+                               std::string& key) {
+  if (!withR) return {};
+  return [&dir, script, &key] {
+    const std::string reply = runR(dir, script);
+    std::istringstream in(reply);
+    double seconds = -1;
+    if (!(in >> seconds >> key)) std::printf("      R did not run: %s\n", reply.c_str());
+    return seconds;
+  };
+}
+
+std::string firstAfter(const fs::path& file, const std::string& label) {
+  std::ifstream in(file);
+  for (std::string line; std::getline(in, line);) {
+    const auto at = line.find(label);
+    if (at == std::string::npos) continue;
+    std::istringstream rest(line.substr(at + label.size()));
+    std::string first;
+    if (rest >> first) return first;
+  }
+  return "?";
 }
 
 }  // namespace fw::bench

@@ -75,8 +75,15 @@ Rounds runRounds(int rounds, const std::function<double()>& one, const std::func
 // `threads` times the all-thread time, from the medians) and the load seen.
 void printRounds(const Rounds& t, int threads, const char* rName);
 
-// R's elapsed seconds, the first number of a reply, or -1 when R did not answer.
-double firstNumber(const std::string& reply);
+// One R round for runRounds: runs `script` (which prints its elapsed seconds and its key
+// number) from `dir`, keeps the key in `key` and returns the seconds; empty when `withR`
+// is false, so that runRounds runs no R side.
+std::function<double()> rRound(bool withR, const fs::path& dir, const std::string& script,
+                               std::string& key);
+
+// The first word after `label` on the first line of `file` that holds it, or "?" (the
+// first eigenvalue of a report, say).
+std::string firstAfter(const fs::path& file, const std::string& label);
 
 // The entries of `sizes` whose unit count `n` the environment variable `var` names
 // (comma-separated, e.g. "200,1000"), in the order of `sizes`; all when it is unset.
