@@ -100,6 +100,15 @@ std::string readFile(const std::filesystem::path& p);  // whole file, bytes as t
 std::vector<std::string> lines(const std::string& text);
 void writeFile(const std::filesystem::path& p, const std::string& bytes);
 std::filesystem::path programDir();  // where Fenwix5, METER.so and engines live
+
+// What stands in the way of an output file: a folder at its name, or the file made
+// read-only (which binds a run as root too: the permission bits are checked).
+enum class Blocked { Folder, ReadOnly };
+inline constexpr Blocked kBlockedWays[] = {Blocked::Folder, Blocked::ReadOnly};
+// Puts that obstacle at `file`; `BlockedFileLine` is the line an engine's error file then
+// gives: "Could not write <file>: <why>".
+void BlockFile(const std::filesystem::path& file, Blocked how);
+std::string BlockedFileLine(const std::filesystem::path& file, Blocked how);
 std::filesystem::path
 testbinDir();  // the test-only libraries: TESTENG, RUNOK, RUNERR, a stand-in METER
 std::filesystem::path sourceDir();  // the checkout

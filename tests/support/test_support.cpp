@@ -1,10 +1,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
+#include <system_error>
 
 #include "fenwix/platform/files.h"
 #include "fw_test.h"
@@ -55,6 +57,22 @@ std::vector<std::string> lines(const std::string& text) {
     start = end + 1;
   }
   return out;
+}
+
+void BlockFile(const fs::path& file, Blocked how) {
+  if (how == Blocked::Folder) {
+    fs::create_directory(file);
+  } else {
+    writeFile(file, "kept");
+    fs::permissions(file, fs::perms::owner_read);
+  }
+}
+
+std::string BlockedFileLine(const fs::path& file, Blocked how) {
+  return "Could not write " + file.string() +
+         (how == Blocked::Folder
+              ? ": " + std::generic_category().message(EISDIR)
+              : ": the file is read-only (" + std::generic_category().message(EACCES) + ")");
 }
 
 void writeFile(const fs::path& p, const std::string& bytes) {

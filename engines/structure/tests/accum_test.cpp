@@ -308,22 +308,15 @@ TEST(Accum, ARowWithoutPositiveValuesIsNamedForThat) {
   }
 }
 
-// Files that cannot be opened are reported by name and why: a folder stands in their way,
-// or (where permissions bind) the file is read-only.
+// Files that cannot be opened are reported by name and why.
 TEST(Accum, UnopenableFilesAreReported) {
-  for (const bool folder : {true, false}) {
-    if (!folder && ::geteuid() == 0) continue;  // permissions do not bind root
+  for (const fwtest::Blocked how : fwtest::kBlockedWays)
     for (const char* blocked : {fw::files::kResult, fw::files::kSpeciesArea}) {
-      SCOPED_TRACE(std::string(blocked) + (folder ? " folder" : " read-only"));
+      SCOPED_TRACE(blocked);
       fwtest::EngineRun run("ACCUM");
       run.writeOptions();
       fwtest::writeMatrix(run / fw::files::kWork, fiveUnits());
-      if (folder) {
-        fs::create_directory(run / blocked);
-      } else {
-        fwtest::writeFile(run / blocked, "kept");
-        fs::permissions(run / blocked, fs::perms::owner_read);
-      }
+      fwtest::BlockFile(run / blocked, how);
       run.call();
       const auto err = lines(run.error());
       ASSERT_EQ(err.size(), 3u) << run.error();
@@ -331,12 +324,8 @@ TEST(Accum, UnopenableFilesAreReported) {
                             ? "Error writing result file."
                             : "Error writing temporary file.");
       EXPECT_EQ(err[1], "Error opening file.");
-      EXPECT_EQ(err[2], "Could not write " + (run / blocked).string() +
-                            (folder ? ": " + std::generic_category().message(EISDIR)
-                                    : ": the file is read-only (" +
-                                          std::generic_category().message(EACCES) + ")"));
+      EXPECT_EQ(err[2], fwtest::BlockedFileLine(run / blocked, how));
     }
-  }
 }
 
 }  // namespace

@@ -311,31 +311,19 @@ TEST(Nestedness, Refusals) {
   }
 }
 
-// Output files that cannot be opened are reported by name and why: a folder stands in their
-// way, or (where permissions bind) the file is read-only.
+// Output files that cannot be opened are reported by name and why.
 TEST(Nestedness, UnopenableFilesAreNamed) {
-  for (const bool folder : {true, false}) {
-    if (!folder && ::geteuid() == 0) continue;  // permissions do not bind root
+  for (const fwtest::Blocked how : fwtest::kBlockedWays)
     for (const char* blocked : {fw::files::kResult, fw::files::kDiscrepancies}) {
-      SCOPED_TRACE(std::string(blocked) + (folder ? " folder" : " read-only"));
+      SCOPED_TRACE(blocked);
       fwtest::EngineRun run("NESTEDNESS");
       run.writeOptions();
       fwtest::writeMatrix(run / fw::files::kWork, referenceMatrix());
-      if (folder) {
-        fs::create_directory(run / blocked);
-      } else {
-        fwtest::writeFile(run / blocked, "kept");
-        fs::permissions(run / blocked, fs::perms::owner_read);
-      }
+      fwtest::BlockFile(run / blocked, how);
       run.call();
-      EXPECT_EQ(run.error(), "Error opening output file.\r\nCould not write " +
-                                 (run / blocked).string() +
-                                 (folder ? ": " + std::generic_category().message(EISDIR)
-                                         : ": the file is read-only (" +
-                                               std::generic_category().message(EACCES) + ")") +
-                                 "\r\n");
+      EXPECT_EQ(run.error(), "Error opening output file.\r\n" +
+                                 fwtest::BlockedFileLine(run / blocked, how) + "\r\n");
     }
-  }
 }
 
 // A full disk stops the run with the file named and why; the previous discrepancies stay

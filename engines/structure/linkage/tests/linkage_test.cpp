@@ -479,22 +479,15 @@ TEST(Linkage, StandardDeviatesDivideByMMinusOne) {
   EXPECT_NEAR(t.columns.fusions.at(0).level, d2 / 2, 1e-5);
 }
 
-// Output files that cannot be opened are reported by name and why: a folder stands in their
-// way, or (where permissions bind) the file is read-only.
+// Output files that cannot be opened are reported by name and why.
 TEST(Linkage, UnopenableFilesAreNamed) {
-  for (const bool folder : {true, false}) {
-    if (!folder && ::geteuid() == 0) continue;  // permissions do not bind root
+  for (const fwtest::Blocked how : fwtest::kBlockedWays)
     for (const char* blocked : {fw::files::kResult, fw::files::kDendrogram}) {
-      SCOPED_TRACE(std::string(blocked) + (folder ? " folder" : " read-only"));
+      SCOPED_TRACE(blocked);
       LinkageRun run(fixture());
       run.writeOptions();
       fwtest::writeMatrix(run / fw::files::kWork, fixture());
-      if (folder) {
-        fs::create_directory(run / blocked);
-      } else {
-        fwtest::writeFile(run / blocked, "kept");
-        fs::permissions(run / blocked, fs::perms::owner_read);
-      }
+      fwtest::BlockFile(run / blocked, how);
       run.call();
       const auto err = lines(run.error());
       ASSERT_EQ(err.size(), 3u) << run.error();
@@ -502,12 +495,8 @@ TEST(Linkage, UnopenableFilesAreNamed) {
                             ? "Error writing result file."
                             : "Error writing temporary file.");
       EXPECT_EQ(err[1], "Error opening file.");
-      EXPECT_EQ(err[2], "Could not write " + (run / blocked).string() +
-                            (folder ? ": " + std::generic_category().message(EISDIR)
-                                    : ": the file is read-only (" +
-                                          std::generic_category().message(EACCES) + ")"));
+      EXPECT_EQ(err[2], fwtest::BlockedFileLine(run / blocked, how));
     }
-  }
 }
 
 }  // namespace
