@@ -3,6 +3,7 @@
 // the Help button of a dialog open its page; numbers without a page, and a program folder
 // without the pages, are said plainly.
 #include <QFile>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
@@ -21,6 +22,7 @@
 #include "fenwix/kit/help_service.h"
 #include "fw_test.h"
 #include "gui_fakes.h"
+#include "main_window.h"
 
 namespace {
 
@@ -162,6 +164,89 @@ TEST(HelpPages, F1InTheNmsSetupOpensTheNmsPage) {
   EXPECT_TRUE(messages.shown.empty());
   help.Quit();
   EXPECT_EQ(help.Window(), nullptr);
+}
+
+// A menu entry's caption as the pages write it: without the accelerator mark, the
+// shortcut, or a trailing "..." or ":".
+QString Caption(const QAction* a) {
+  QString c = a->text().section(QLatin1Char('\t'), 0, 0).remove(QLatin1Char('&')).trimmed();
+  while (c.endsWith(QLatin1Char('.')) || c.endsWith(QLatin1Char(':'))) c.chop(1);
+  return c.trimmed();
+}
+
+// A path a page writes, followed through the menus: the step that names no entry (empty
+// when every step does) and where the path ends in the text.
+struct Walk {
+  QString unknown;
+  qsizetype end = 0;
+};
+
+// Follows the path at `at` in `text` after a menu's caption (" > Open > Main Matrix (F7)
+// opens ...") from that menu: each step must begin with the caption of an entry of the
+// menu reached so far (the longest that fits, ending at a word's end).
+Walk Follow(const QMenu* menu, const QString& text, qsizetype at) {
+  const QString sep = QStringLiteral(" > ");
+  while (QStringView(text).mid(at).startsWith(sep)) {
+    at += sep.size();
+    const QStringView rest = QStringView(text).mid(at);
+    const QAction* entry = nullptr;
+    qsizetype length = 0;
+    for (const QAction* a : menu->actions()) {
+      const QString c = Caption(a);
+      if (!c.isEmpty() && c.size() > length && rest.startsWith(c) &&
+          (rest.size() == c.size() || !rest.at(c.size()).isLetterOrNumber())) {
+        entry = a;
+        length = c.size();
+      }
+    }
+    if (!entry) return {rest.left(40).toString(), at};
+    at += length;
+    if (!entry->menu()) break;
+    menu = entry->menu();
+  }
+  return {{}, at};
+}
+
+// Every path through the main window's menus that a page writes ("Modify Data > Transpose
+// Matrix") names the entries as the menus show them. The pages of the graph windows write
+// paths through their own File, Edit, Graph, Groups, Options and Help menus as well: there
+// only the paths through the menus the main window alone has must be the main window's.
+TEST(HelpPages, MenuPathsNameTheMainWindowsEntries) {
+  fwgui::MainWindow w;
+  ASSERT_TRUE(w.Start());
+  const std::set<QString> mainOnly{"Advisor",    "Modify Data", "Summary",
+                                   "Ordination", "Tools",       "Window"};
+  const std::set<std::string> graphPages{
+      "dendrogram.html", "distributions.html", "dominance.html",     "graph2d.html",
+      "graph3d.html",    "orderedmatrix.html", "scattermatrix.html", "scatterplot.html",
+      "scree.html",      "speciescurves.html", "twowaydend.html"};
+  int followed = 0;
+  for (const auto& e : fs::directory_iterator(HelpFolder())) {
+    if (e.path().extension() != ".html") continue;
+    const std::string page = e.path().filename().string();
+    QTextDocument document;
+    document.setHtml(QString::fromUtf8(ReadAll(e.path())));
+    const QString text = document.toPlainText().replace(QChar::Nbsp, QLatin1Char(' '));
+    // The paths in the order they start; a caption inside a path ("Graph > Graph
+    // Ordination > 2D") or a word starts none.
+    std::map<qsizetype, const QAction*> starts;
+    for (const QAction* top : w.form->menuBar()->actions()) {
+      if (!top->menu()) continue;
+      const QString start = Caption(top) + QStringLiteral(" > ");
+      for (qsizetype at = text.indexOf(start); at >= 0; at = text.indexOf(start, at + 1))
+        if (at == 0 || !text.at(at - 1).isLetterOrNumber()) starts.emplace(at, top);
+    }
+    qsizetype end = 0;
+    for (const auto& [at, top] : starts) {
+      if (at < end) continue;
+      const Walk walk = Follow(top->menu(), text, at + Caption(top).size());
+      end = walk.end;
+      if (graphPages.count(page) && !mainOnly.count(Caption(top))) continue;
+      ++followed;
+      EXPECT_EQ(walk.unknown.toStdString(), "") << page << ": " << text.mid(at, 60).toStdString();
+    }
+  }
+  EXPECT_GT(followed, 40);  // the pages were read and their paths found
 }
 
 TEST(HelpPages, MissingPagesAreSaidPlainly) {
