@@ -108,7 +108,7 @@ void compareWithDecorana() {
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         const double s =
             fw::bench::timeEngine(driver, dir / "one", dir / "main.wk1", settings, "PORTER", 1);
-        ours = fw::bench::firstAfter(dir / "one" / "RESULT.TXT", "Eigenvalue");
+        ours = fw::bench::firstAfter(dir / "one" / "RESULT.TXT", "Eigenvalue (iteration)");
         return s;
       },
       [&] {
