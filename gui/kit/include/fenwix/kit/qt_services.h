@@ -23,9 +23,9 @@ class QtMessageService final : public MessageService {
 };
 
 // The extension a file dialog gives a name chosen or typed without one, for the file
-// type `pair` of the spec's filter: that type's ("*.wmf" -> "wmf"). A type that takes
+// type `pair` of the dialog's filter: that type's ("*.wmf" -> "wmf"). A type that takes
 // any file ("*", "*.*") gives none, so that a file without an extension (a program) is
-// taken as it is; a dialog without types gives the spec's defaultExt.
+// taken as it is; a dialog without types gives its defaultExt.
 QString DefaultSuffix(const FileDialogSpec& spec, int pair);
 
 class QtFileChooser final : public FileChooser {
