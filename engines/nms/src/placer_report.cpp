@@ -8,6 +8,7 @@
 #include "fenwix/engine/errmsg.h"
 #include "fenwix/engine/reshead.h"
 #include "fenwix/engine/wkwrite.h"
+#include "fenwix/results/gphfile.h"
 #include "placer.h"
 
 namespace fw::nms::placer::report {
@@ -38,18 +39,16 @@ std::vector<float> perAxis(const std::array<float, kMaxAxes>& v, int k) {
   return {v.begin(), v.begin() + k};
 }
 
-// One line per test item: (A8,3F12.5), skipped items with their zero scores.
+// One line per test item as a graph score file holds it (the name, then a score field
+// per axis), skipped items with their zero scores.
 std::string itemLines(const Run& run) {
-  const eng::Format f("(A8,3F12.5)");
   std::string out;
   std::vector<float> s(static_cast<std::size_t>(run.k));
   for (int i = 0; i < run.m; ++i) {
     for (int a = 0; a < run.k; ++a)
       s[static_cast<std::size_t>(a)] =
           run.bestScore[static_cast<std::size_t>(a)][static_cast<std::size_t>(i)];
-    const eng::FmtArg args[] = {run.testNames[static_cast<std::size_t>(i)],
-                                std::span<const float>(s)};
-    f.write(out, args);
+    out += gph::itemLine(run.testNames[static_cast<std::size_t>(i)], s);
   }
   return out;
 }

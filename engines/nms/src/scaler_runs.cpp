@@ -217,9 +217,9 @@ void Scaler::prepare(Slot& slot, int r, int kmax) {
   }
 }
 
-// A value as the graph file keeps it (F12.5) and reads it back.
+// A value as the graph file keeps it and reads it back.
 bool Scaler::throughGraphField(float& v) {
-  std::string text = eng::formatted("(F12.5)", {v});
+  const std::string text = gph::scoreField(v);
   eng::FieldCursor f(text);
   return f.real(12, 5, v);
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "fenwix/engine/ties.h"
+#include "fenwix/results/gphfile.h"
 
 namespace fw::ord::dirgrad {
 
@@ -357,7 +358,7 @@ void writeBiplot(TextOut& out, TextOut& graph, std::span<const std::string> name
     }
     out.write("(I4,1X,A8,2(3X,3F8.3))", {static_cast<int>(j + 1), names[j],
                                          std::span<const float>(c), std::span<const float>(d)});
-    graph.write("(A8,3F12.5)", {names[j], std::span<const float>(d)});
+    graph.raw(gph::itemLine(names[j], d));
   }
   out.line(dashes(66));
   out.line(kIntrasetNote);

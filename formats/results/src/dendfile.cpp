@@ -281,7 +281,10 @@ std::string fusionRecord(int p, int q, float level) {
   std::string s;
   fw::eng::putI(s, p, static_cast<int>(kField));
   fw::eng::putI(s, q, static_cast<int>(kField));
-  fw::eng::putE(s, level, static_cast<int>(kField), 5);
+  // E12.5 with its first column always blank: a negative level gives up the optional
+  // zero (" -.12345E+01") rather than touch the item number before it.
+  fw::eng::putX(s, 1);
+  fw::eng::putE(s, level, static_cast<int>(kField) - 1, 5);
   return s;
 }
 

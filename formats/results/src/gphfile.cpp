@@ -1,6 +1,6 @@
-// Graph score files (see gphfile.h), on the fixed-column output kit and the field
-// readers, so that scores round and overflow exactly as in every other fixed-column
-// file of the system.
+// Graph score files (see gphfile.h), on the fixed-column output kit, the number
+// fields of the result files and the field readers, so that scores round as in every
+// other fixed-column file of the system and read back at any size.
 #include "fenwix/results/gphfile.h"
 
 #include <algorithm>
@@ -10,6 +10,7 @@
 #include "fenwix/formats/fields.h"
 #include "fenwix/formats/format.h"
 #include "fenwix/formats/text.h"
+#include "fenwix/results/numfield.h"
 
 namespace fw::gph {
 
@@ -55,6 +56,19 @@ bool readItem(std::string_view line, FieldRule rule, int axes, int axesPresent, 
 
 }  // namespace
 
+std::string scoreField(float v) {
+  std::string s;
+  results::putNumberField(s, v, kGraphFieldWidth, kGraphDecimals);
+  return s;
+}
+
+std::string itemLine(std::string_view name, std::span<const float> scores) {
+  std::string s;
+  eng::putA(s, name, kGraphNameWidth);
+  for (float v : scores) results::putNumberField(s, v, kGraphFieldWidth, kGraphDecimals);
+  return s + "\r\n";
+}
+
 std::string graphFileText(std::string_view title, int axes, int items,
                           std::span<const float> scores, std::span<const std::string> names,
                           GraphKind kind) {
@@ -67,12 +81,10 @@ std::string graphFileText(std::string_view title, int axes, int items,
   const eng::Format header("(A80/I6,1X,A6)");
   const eng::FmtArg head[] = {title, n, kindWord(kind)};
   header.write(out, head);
-  const eng::Format item("(A8,6F12.5)");
   float row[kGraphMaxAxes] = {};
   for (int i = 0; i < n; ++i) {
     for (int a = 0; a < k; ++a) row[a] = scores[static_cast<std::size_t>(a) * n + i];
-    const eng::FmtArg args[] = {names[i], std::span<const float>(row, static_cast<std::size_t>(k))};
-    item.write(out, args);
+    out += itemLine(names[i], std::span<const float>(row, static_cast<std::size_t>(k)));
   }
   return out;
 }

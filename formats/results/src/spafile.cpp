@@ -7,6 +7,7 @@
 #include "curve_fields.h"
 #include "fenwix/formats/fields.h"
 #include "fenwix/formats/format.h"
+#include "fenwix/results/numfield.h"
 
 namespace fw::spa {
 
@@ -16,6 +17,11 @@ using results::trimmed;
 namespace {
 
 constexpr std::size_t kFieldWidth = 16;
+constexpr int kDecimals = 8;
+
+void putValue(std::string& s, float v) {
+  results::putNumberField(s, v, static_cast<int>(kFieldWidth), kDecimals);
+}
 
 std::string withEnd(std::string s) { return s + "\r\n"; }
 
@@ -37,18 +43,18 @@ std::string spaHead(std::string_view description, int n) {
 
 std::string spaCurveLine(float avgSpecies, float sdSpecies, float avgDistance, float sdDistance) {
   std::string s;
-  fw::eng::putF(s, avgSpecies, 16, 8);
-  fw::eng::putF(s, sdSpecies, 16, 8);
-  fw::eng::putF(s, avgDistance, 16, 8);
-  fw::eng::putF(s, sdDistance, 16, 8);
+  putValue(s, avgSpecies);
+  putValue(s, sdSpecies);
+  putValue(s, avgDistance);
+  putValue(s, sdDistance);
   return withEnd(s);
 }
 
 std::string spaLastLine(float avgSpecies, float avgDistance) {
   std::string s;
-  fw::eng::putF(s, avgSpecies, 16, 8);
-  fw::eng::putX(s, 16);
-  fw::eng::putF(s, avgDistance, 16, 8);
+  putValue(s, avgSpecies);
+  fw::eng::putX(s, static_cast<int>(kFieldWidth));
+  putValue(s, avgDistance);
   return withEnd(s);
 }
 

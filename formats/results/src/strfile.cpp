@@ -3,10 +3,12 @@
 
 #include <algorithm>
 #include <climits>
+#include <initializer_list>
 
 #include "curve_fields.h"
 #include "fenwix/formats/fields.h"
 #include "fenwix/formats/format.h"
+#include "fenwix/results/numfield.h"
 
 namespace fw::stress {
 
@@ -19,6 +21,14 @@ constexpr std::size_t kRealColumn = 0;      // columns 1-9
 constexpr std::size_t kRandMinColumn = 27;  // columns 28-36, then 37-45 and 46-54
 constexpr int kHeadLines = 4;
 constexpr int kAbortPollEvery = 50;
+
+constexpr int kDecimals = 3;
+
+std::string valueLine(std::initializer_list<float> values) {
+  std::string s;
+  for (float v : values) results::putNumberField(s, v, static_cast<int>(kFieldWidth), kDecimals);
+  return s + "\r\n";
+}
 
 bool numberField(std::string_view line, std::size_t col, float& out) {
   return results::numberField(line, col, kFieldWidth, out);
@@ -35,12 +45,12 @@ std::string head(bool randomized, std::string_view title, int dimensionalities) 
 }
 
 std::string realLine(float realMin, float realMean, float realMax) {
-  return fw::eng::formatted("(3F9.3)", {realMin, realMean, realMax});
+  return valueLine({realMin, realMean, realMax});
 }
 
 std::string bothLine(float realMin, float realMean, float realMax, float randMin, float randMean,
                      float randMax) {
-  return fw::eng::formatted("(6F9.3)", {realMin, realMean, realMax, randMin, randMean, randMax});
+  return valueLine({realMin, realMean, realMax, randMin, randMean, randMax});
 }
 
 ReadResult readStressFile(const std::filesystem::path& file, StressCurves& out,

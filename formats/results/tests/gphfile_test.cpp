@@ -1,6 +1,6 @@
 // Graph score files: golden lines worked out by hand from the file layout (title
-// A80; I6, 1X, A6; A8 and F12.5 fields), and the one reader under the engines' and
-// the windows' field rules on sound, short and damaged files.
+// A80; I6, 1X, A6; A8 and F12.5 fields or their exponent form), and the one reader under the
+// engines' and the windows' field rules on sound, short and damaged files.
 #include "fenwix/results/gphfile.h"
 
 #include <gtest/gtest.h>
@@ -27,8 +27,10 @@ TEST(GraphFileText, NoPointsIsTwoLines) {
 
 TEST(GraphFileText, SevenAxesWriteSixAndKindLines) {
   // Two items, scores stored by axis: item 1 = 0.25, -1.5, 0, 1, 2, 3, (9);
-  // item 2 = -0.000004 (rounds to -0.00000), 10, 100, 1000, 10000, and 99999.99999,
-  // whose nearest float is 100000 (twelve characters, filling the field), (9).
+  // item 2 = -0.000004 (F12.5 would show -0.00000), 10, 100, 1000, 10000, and
+  // 99999.99999, whose nearest float is 100000 (twelve characters in F12.5, touching
+  // the field before), (9): both take the exponent form, a negative one with a digit
+  // less so that the field still begins with a blank.
   const std::vector<float> s = {0.25f,   -0.000004f, -1.5f,    10.0f, 0.0f,         100.0f, 1.0f,
                                 1000.0f, 2.0f,       10000.0f, 3.0f,  99999.99999f, 9.0f,   9.0f};
   const std::vector<std::string> names = {"QUERCUS", "ACERRUBRUM"};
@@ -36,19 +38,22 @@ TEST(GraphFileText, SevenAxesWriteSixAndKindLines) {
   const std::string expected = title("PCA") + "\r\n" + "     2 lines \r\n" +
                                "QUERCUS      0.25000    -1.50000     0.00000     1.00000"
                                "     2.00000     3.00000\r\n"
-                               "ACERRUBR    -0.00000    10.00000   100.00000  1000.00000"
-                               " 10000.00000100000.00000\r\n";
+                               "ACERRUBR -4.0000E-06    10.00000   100.00000  1000.00000"
+                               " 10000.00000 1.00000E+05\r\n";
   EXPECT_EQ(text, expected);
 }
 
-TEST(GraphFileText, OverflowingValuesPrintAsterisks) {
-  // 1234567.0 needs 13 characters; -99999.99999 just fits; -100000.0 does not.
+TEST(GraphFileText, ValuesBeyondTheFixedFieldTakeTheExponentForm) {
+  // 1234567 needs 13 characters in F12.5, -99999.5 and -100000 twelve (no blank before
+  // them), 999999 twelve: each in 12 columns beginning with a blank, six digits for a
+  // positive value and five for a negative one (-99999.5 rounds to -1.0000E+05, the
+  // tie going to the even digit).
   const std::vector<float> s = {1234567.0f, -99999.5f, -100000.0f, 999999.0f};
   const std::vector<std::string> names = {"A", "B"};
   const std::string text = graphFileText("T", 2, 2, s, names, GraphKind::Points);
   const std::string expected = title("T") + "\r\n" + "     2 points\r\n" +
-                               "A       ************************\r\n"
-                               "B       -99999.50000999999.00000\r\n";
+                               "A        1.23457E+06 -1.0000E+05\r\n"
+                               "B        -1.0000E+05 9.99999E+05\r\n";
   EXPECT_EQ(text, expected);
 }
 
@@ -92,7 +97,7 @@ TEST(GraphFileReader, WrittenFileReadsBackUnderBothRules) {
     EXPECT_EQ(g.score(0, 0), 0.12346f);
     EXPECT_EQ(g.score(1, 0), -2.0f);
     EXPECT_EQ(g.score(0, 1), 3.5f);
-    EXPECT_EQ(g.score(1, 1), 0.0f);
+    EXPECT_EQ(g.score(1, 1), 4e-6f) << "a score below the fifth decimal keeps its digits";
     EXPECT_EQ(g.score(0, 2), 0.0f) << "an axis the file does not have reads as 0";
     EXPECT_TRUE(g.linesFollow) << "the biplot line after the items";
   }

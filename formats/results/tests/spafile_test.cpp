@@ -22,8 +22,11 @@ TEST(SpaWriter, OneSampleUnit) {
 TEST(SpaWriter, CurveLineFieldsAndOverflow) {
   EXPECT_EQ(spaCurveLine(2.2f, 0.5f, 0.25f, 0.125f),
             "      2.20000005      0.50000000      0.25000000      0.12500000\r\n");
-  // Eight decimals leave room for 7 digits before the point.
-  EXPECT_EQ(spaCurveLine(1e8f, 0, 0, 0).substr(0, 16), std::string(16, '*'));
+  // Eight decimals leave room for 6 digits before the point and its blank: 1e8 and a
+  // distance that the decimals would cut to one digit take the exponent form, with the
+  // nine digits that carry a single-precision value.
+  EXPECT_EQ(spaCurveLine(1e8f, 0, 1.5e-8f, 0),
+            "  1.00000000E+08      0.00000000  1.50000000E-08      0.00000000\r\n");
 }
 
 TEST(SpaReader, FileOfAFiveUnitRun) {

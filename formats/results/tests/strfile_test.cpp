@@ -20,8 +20,10 @@ TEST(StressWriter, HeadAndLinesInTheirColumns) {
   EXPECT_EQ(realLine(12.5f, 13.0f, 20.25f), "   12.500   13.000   20.250\r\n");
   EXPECT_EQ(bothLine(1.0f, 2.0f, 3.0f, 40.5f, 45.125f, 50.0f),
             "    1.000    2.000    3.000   40.500   45.125   50.000\r\n");
-  // Three decimals in nine columns leave room for 4 digits before the point.
-  EXPECT_EQ(realLine(123456.0f, 0, 0).substr(0, 9), std::string(9, '*'));
+  // Three decimals in nine columns leave room for 4 digits before the point and its
+  // blank; a larger value, and one whose digits the decimals would cut to fewer than
+  // the exponent form holds (0.0123), take the exponent form of nine columns.
+  EXPECT_EQ(realLine(123456.0f, 0.0123f, 2.5f), " 1.23E+05 1.23E-02    2.500\r\n");
 }
 
 struct Files {

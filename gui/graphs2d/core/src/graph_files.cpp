@@ -86,6 +86,8 @@ bool ReadGraph(OrdinationGraph& g, GraphFilesState& s, int index, const std::str
   if (!rows && file.linesFollow) g.BiplotLines = true;
 
   const int axes = 1 + int(axis2) + int(axis3);
+  // Summed in double: scores near the largest single-precision value still average.
+  double sum[4] = {};
   for (std::size_t i = 0; i < file.names.size(); ++i) {
     GraphPoint p;
     p.Name = std::string(trim(file.names[i]));
@@ -93,10 +95,13 @@ bool ReadGraph(OrdinationGraph& g, GraphFilesState& s, int index, const std::str
       p.Score[a] = file.score(static_cast<int>(i), a - 1);
       g.AxisMax[index][a] = std::max(g.AxisMax[index][a], p.Score[a]);
       g.AxisMin[index][a] = std::min(g.AxisMin[index][a], p.Score[a]);
-      if (rows) g.RawCentroid[a] += p.Score[a];
+      sum[a] += p.Score[a];
     }
     list.push_back(std::move(p));
   }
+  if (rows && !file.names.empty())
+    for (int a = 1; a <= axes; ++a)
+      g.RawCentroid[a] = static_cast<float>(sum[a] / static_cast<double>(file.names.size()));
   // A file declaring no points fails without a message.
   return !list.empty();
 }
@@ -127,9 +132,7 @@ bool ReadGraphFiles(OrdinationGraph& g, GraphFilesState& s, const std::string& r
   if (g.AxisCount == 1) g.RankMode = true;
   for (int a = 1; a <= g.AxisCount; ++a) {
     // A CCA ordination is rotated and reflected about the origin.
-    g.RawCentroid[a] = (s.PointCount[0] == 0 || g.BiplotLines)
-                           ? 0.0f
-                           : static_cast<float>(double(g.RawCentroid[a]) / s.PointCount[0]);
+    if (s.PointCount[0] == 0 || g.BiplotLines) g.RawCentroid[a] = 0.0f;
   }
   return true;
 }

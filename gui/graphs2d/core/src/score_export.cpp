@@ -9,13 +9,25 @@
 #include "fenwix/graph/number_format.h"
 #include "fenwix/model/paths.h"
 #include "fenwix/platform/files.h"
+#include "fenwix/results/numfield.h"
 #include "fenwix/wk1/codec.h"
 
 namespace fw::graph {
 
 namespace {
 
-std::string Score(float v) { return PadLeft(FormatFloat("#.00000", v), 12); }
+constexpr int kScoreWidth = 12;
+
+// "#.00000" in 12 columns where that keeps the score; a score too large for the field
+// or too small for its decimals in the exponent form of the graph score files, so
+// that the file reads back as the engines' files do.
+std::string Score(float v) {
+  std::string s = PadLeft(FormatFloat("#.00000", v), kScoreWidth);
+  if (results::fixedKeeps(v, s)) return s;
+  s.clear();
+  results::putExponentField(s, v, kScoreWidth);
+  return s;
+}
 
 }  // namespace
 

@@ -103,7 +103,8 @@ std::string twoWayMessage(const std::string& path, const ReadOutcome& r);
 std::string textRecord(std::string_view text, int width);  // padded or cut to `width`
 std::string countRecord(int n);                            // I12
 std::string nameRecord(std::string_view name);             // A8
-// p, q as I12 and the level as E12.5 (" 0.12345E+01"); 1-based item numbers.
+// p, q as I12 and the level as E12.5 (" 0.12345E+01", a negative one " -.12345E+01" so
+// that a blank always separates it from q); 1-based item numbers.
 std::string fusionRecord(int p, int q, float level);
 std::string chainRecord(int entry);  // I12
 

@@ -1,6 +1,9 @@
 // Graph score files (.gph): a title line of 80 columns, a count line (I6, a blank
 // and "points" or "lines "), then one line per item with an 8-character name and
-// up to six scores in F12.5 fields; lines end with CR LF. A column file may carry
+// up to six scores in fields of 12 columns: F12.5 where that keeps the score, else
+// the exponent form of the same width (numfield.h), so that a score of any size
+// reads back to its significant digits and no field touches its neighbour; lines
+// end with CR LF. A column file may carry
 // further lines after its items (biplot scores), which the count does not include.
 // The one writer and the one reader of the format, for the engines (which write
 // every such file and read starting configurations back) and the graph windows.
@@ -26,6 +29,13 @@ inline constexpr int kGraphFieldWidth = 12;
 inline constexpr int kGraphDecimals = 5;
 
 // ---- writing ------------------------------------------------------------------------
+// One score field: 12 columns, F12.5 where that keeps the score (results::fixedKeeps),
+// else " d.ddddE+dd" of the same width.
+std::string scoreField(float v);
+
+// One item line with its CR LF: the name in 8 columns, then a score field per score.
+std::string itemLine(std::string_view name, std::span<const float> scores);
+
 // The exact bytes of a graph score file. scores: `items` rows by at least `axes`
 // columns, stored column by column with leading dimension `items`; `names` holds
 // `items` names. Axes are limited to 0..6 (0 or less: names alone). Throws

@@ -2,8 +2,10 @@
 // the number of sample units N (I12), then one line per subset size m = 1..N-1
 // with the average and standard deviation of the species count and of the
 // distance to the whole data set (4F16.8), and for m = N the two averages alone
-// (F16.8, 16 blanks, F16.8). Written by the species-area engine, read by the
-// species-area curves window. Plain C++ without a display.
+// (F16.8, 16 blanks, F16.8). A value that F16.8 cannot keep (too large for the field
+// or too small for its decimals) takes the exponent form of the same width
+// (numfield.h). Written by the species-area engine, read by the species-area curves
+// window. Plain C++ without a display.
 #pragma once
 
 #include <filesystem>

@@ -2,7 +2,8 @@
 // or "Real" when not, the run title (A80), the number of dimensionalities (I4), and
 // one line per dimensionality from 1 axis up with the final stresses times 100: the
 // real data's lowest, mean and highest (3F9.3), with "Both" followed by the
-// randomized runs' lowest, mean and highest (6F9.3). Written by the NMS engine as
+// randomized runs' lowest, mean and highest (6F9.3); a value that F9.3 cannot keep
+// takes the exponent form of the same width (numfield.h). Written by the NMS engine as
 // TEMP.STR, read by the scree plot. Plain C++ without a display.
 #pragma once
 
