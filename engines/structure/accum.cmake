@@ -10,7 +10,7 @@ fw_add_engine(ACCUM
 # The kernels on hand-worked cases, then the engine run as the program runs it
 # (fixed clock for the result header) against vegan and an independent script.
 fw_add_gtest(accum_tests
-  SOURCES tests/accum_kernel_test.cpp tests/accum_test.cpp
+  SOURCES tests/accum_kernel_test.cpp tests/accum_test.cpp tests/accum_scaled_test.cpp
   LIBS fw_accum fw_results fw_enginetest
   ENV "FW_TEST_CLOCK=2026-03-09 14:05:07")
 add_dependencies(accum_tests ACCUM)

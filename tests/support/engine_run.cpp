@@ -1,6 +1,7 @@
 #include "engine_run.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -16,6 +17,48 @@
 namespace fs = std::filesystem;
 
 namespace fwtest {
+
+fw::eng::Matrix duneMatrix(double scale) {
+  const std::vector<std::string> rows =
+      lines(readFile(sourceDir() / "engines/secondstage/tests/reference/dune.csv"));
+  const auto fields = [](const std::string& line) {
+    std::vector<std::string> f(1);
+    for (char c : line) {
+      if (c == ',')
+        f.emplace_back();
+      else
+        f.back().push_back(c);
+    }
+    return f;
+  };
+  const std::vector<std::string> species = fields(rows.at(3));
+  std::vector<std::string> names;
+  std::vector<double> v;
+  for (std::size_t i = 4; i < rows.size() && !rows[i].empty(); ++i) {
+    const std::vector<std::string> f = fields(rows[i]);
+    names.push_back(f.at(0));
+    for (std::size_t j = 1; j < f.size(); ++j) {
+      double x = 0;
+      std::from_chars(f[j].data(), f[j].data() + f[j].size(), x);
+      v.push_back(scale * x);
+    }
+  }
+  return matrixByRows(static_cast<int>(names.size()), static_cast<int>(species.size()) - 1, v,
+                      names, {species.begin() + 1, species.end()});
+}
+
+::testing::AssertionResult fieldsApart(const std::string& text, std::size_t fromLine,
+                                       std::size_t firstColumn, std::size_t width) {
+  if (text.find('*') != std::string::npos)
+    return ::testing::AssertionFailure() << "asterisks in:\n" << text;
+  const std::vector<std::string> all = lines(text);
+  for (std::size_t i = fromLine; i < all.size(); ++i)
+    for (std::size_t at = firstColumn; at < all[i].size(); at += width)
+      if (all[i][at] != ' ')
+        return ::testing::AssertionFailure()
+               << "line " << i + 1 << ", column " << at + 1 << ": \"" << all[i] << "\"";
+  return ::testing::AssertionSuccess();
+}
 
 fw::eng::Matrix matrixByRows(int rows, int cols, const std::vector<double>& values,
                              std::vector<std::string> rowNames, std::vector<std::string> colNames) {

@@ -31,6 +31,16 @@ fw::eng::Matrix matrixByRows(int rows, int cols, const std::vector<double>& valu
                              std::vector<std::string> rowNames = {},
                              std::vector<std::string> colNames = {});
 
+// R's vegan `dune` (20 sample units by 30 species, cover classes 0-9, from the CSV
+// beside the second-stage tests) times `scale`, with its names.
+fw::eng::Matrix duneMatrix(double scale = 1);
+
+// The fields of a result file's text stand apart: no asterisks, and on every line from
+// line `fromLine` (0-based) a blank in the first column of each field of `width` columns
+// from column `firstColumn` (0-based) that the line reaches.
+::testing::AssertionResult fieldsApart(const std::string& text, std::size_t fromLine,
+                                       std::size_t firstColumn, std::size_t width);
+
 // Writes `m` as a worksheet file (straight, with names) through the engines' writer;
 // throws when the file cannot be written.
 void writeMatrix(const std::filesystem::path& file, const fw::eng::Matrix& m);

@@ -47,10 +47,11 @@ TEST(ScoresText, LayoutAndReadBack) {
             "a long n"
             "     -.12346"
             "      .00000");
+  // -0.00001 would keep one digit in "#.00000": the exponent form keeps five.
   EXPECT_EQ(lines[4],
             "p3      "
             "   123.45679"
-            "     -.00001");
+            " -1.0000E-05");
 
   fwtest::TempDir dir;
   const fs::path file = dir.path() / "out.gph";
@@ -87,6 +88,47 @@ TEST(ScoresText, LayoutAndReadBack) {
             "pH      "
             "      .50000"
             "     -.25000");
+}
+
+TEST(ScoresText, ScoresOfAnySizeReadBackToFiveDigits) {
+  // "#.00000" in 12 columns holds neither 1e6 (thirteen characters) nor -1e5 (no blank
+  // before it) nor 5e-6 (".00001", one digit): those take the graph files' exponent form.
+  struct Case {
+    float v;
+    const char* text;
+  };
+  const Case cases[] = {{1e6f, " 1.00000E+06"},   {-1e5f, " -1.0000E+05"}, {5e-6f, " 5.00000E-06"},
+                        {1e-30f, " 1.00000E-30"}, {1e30f, " 1.00000E+30"}, {0.0f, "      .00000"},
+                        {-2.5f, "    -2.50000"}};
+  std::vector<GraphPoint> pts;
+  for (const Case& c : cases) {
+    GraphPoint p;
+    p.Name = "P" + std::to_string(pts.size() + 1);
+    p.Coord[1] = c.v;
+    p.Coord[2] = -c.v;
+    pts.push_back(p);
+  }
+  const auto lines = ScoresTextLines("scales", pts, 2);
+  fwtest::TempDir dir;
+  const fs::path file = dir.path() / "scales.gph";
+  {
+    std::ofstream out(file);
+    for (const auto& l : lines) out << l << "\r\n";
+  }
+  OrdinationGraph g;
+  GraphFilesState s;
+  std::string error;
+  ASSERT_TRUE(ReadGraphFiles(g, s, file.string(), std::nullopt, [&](const std::string& m) {
+    error = m;
+  })) << error;
+  ASSERT_EQ(g.RowPoints.size(), pts.size());
+  for (std::size_t i = 0; i < pts.size(); ++i) {
+    SCOPED_TRACE(cases[i].v);
+    EXPECT_EQ(lines[i + 2].substr(8, 12), cases[i].text);
+    EXPECT_EQ(lines[i + 2][20], ' ') << lines[i + 2];
+    for (int a = 1; a <= 2; ++a)
+      EXPECT_NEAR(g.RowPoints[i].Score[a], pts[i].Coord[a], 5e-5 * std::fabs(pts[i].Coord[a]));
+  }
 }
 
 TEST(ScoresWorksheet, ReadsBackAsADataMatrix) {
