@@ -28,8 +28,8 @@ using eng::RunContext;
 
 constexpr int kScoreColumns = 3;  // score fields read from each line of the calibration scores
 // Calibration scores lie below this in magnitude: the fitted scores, which may reach 20 %
-// of the axis beyond either end, are then written whole in the score files (F12.5) and
-// the report, and the configuration distances and stress stay within single precision.
+// of the axis beyond either end, then fit the fields of the score files and of the
+// report, and the configuration distances and stress stay within single precision.
 constexpr float kLargestScore = 10000.0f;
 constexpr int kFirstScoreLine = 3;  // the title and the count come first
 constexpr double kSecondsPerMinute = 60.0;
@@ -199,7 +199,8 @@ class Placer {
     c.nrows = r_.n + 1;
   }
 
-  // The point lines (A8,3F12.5): each name must be the calibration row's, exactly.
+  // The point lines (a name, then the score fields): each name must be the calibration
+  // row's, exactly.
   void readScores() {
     const int n = r_.n;
     eng::GraphFileContent g;

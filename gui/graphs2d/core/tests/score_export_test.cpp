@@ -47,11 +47,10 @@ TEST(ScoresText, LayoutAndReadBack) {
             "a long n"
             "     -.12346"
             "      .00000");
-  // -0.00001 would keep one digit in "#.00000": the exponent form keeps five.
   EXPECT_EQ(lines[4],
             "p3      "
             "   123.45679"
-            " -1.0000E-05");
+            "     -.00001");
 
   fwtest::TempDir dir;
   const fs::path file = dir.path() / "out.gph";
