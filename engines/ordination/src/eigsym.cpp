@@ -7,8 +7,8 @@
 namespace fw::ord {
 
 EigResult eigsym(std::size_t n, std::span<double> a, std::span<float> values,
-                 fw::eng::ProgressSink* progress) {
-  if (values.size() < n) return {EigStatus::NoMatrix, 0};
+                 fw::eng::ProgressSink* progress, std::span<double> exact) {
+  if (values.size() < n || (!exact.empty() && exact.size() < n)) return {EigStatus::NoMatrix, 0};
   std::vector<double> ascending(n);
   fw::eng::EigControl<double> control{std::numeric_limits<double>::epsilon()};
   control.progress = progress;
@@ -17,6 +17,8 @@ EigResult eigsym(std::size_t n, std::span<double> a, std::span<float> values,
   if (!r.ok()) return r;
   // Largest first, in single precision.
   for (std::size_t i = 0; i < n; ++i) values[n - 1 - i] = static_cast<float>(ascending[i]);
+  if (!exact.empty())
+    for (std::size_t i = 0; i < n; ++i) exact[n - 1 - i] = ascending[i];
   return r;
 }
 

@@ -42,7 +42,7 @@ EndpointStatus originalEndpoints(const SquareDistances& d, Endpoints& e) {
 }
 
 EndpointStatus varianceRegressionEndpoints(const SquareDistances& d, Endpoints& e,
-                                           const fw::eng::StepTick& tick) {
+                                           const fw::eng::StepTick& tick, float nearZero) {
   const int n = d.items();
   // First endpoint: the largest spread of the distances that are not near zero.
   float largest = 0.0f;
@@ -50,7 +50,7 @@ EndpointStatus varianceRegressionEndpoints(const SquareDistances& d, Endpoints& 
     int m = 0;
     double s = 0.0, q = 0.0;
     for (float v : d.row(i)) {
-      if (v > kSpreadThreshold) {
+      if (v > nearZero) {
         ++m;
         s += v;
         q += sq(v);
@@ -151,6 +151,9 @@ void project(const SquareDistances& d, int a, int b, Geometry projection, std::s
 
 float residualize(SquareDistances& d, std::span<const float> x, Geometry residuals, float zero) {
   const int n = d.items();
+  // A relative zero replaces the absolute floor, which would erase every residual of
+  // distances in a small unit.
+  const float floor = zero > 0.0f ? 0.0f : kResidualFloor;
   double ssr = 0.0;
   for (int i = 0; i < n - 1; ++i) {
     for (int j = i + 1; j < n; ++j) {
@@ -158,13 +161,13 @@ float residualize(SquareDistances& d, std::span<const float> x, Geometry residua
       double r;
       if (residuals == Geometry::Euclidean) {
         r = sq(d(i, j)) - along * along;
-        if (r < kResidualFloor) r = 0.0;
+        if (r < floor) r = 0.0;
         r = std::sqrt(r);
       } else {
         r = std::fabs(d(i, j) - std::fabs(along));
       }
       float stored = static_cast<float>(r);
-      if (stored < kResidualFloor || stored <= zero) stored = 0.0f;
+      if (stored < floor || stored <= zero) stored = 0.0f;
       d.set(i, j, stored);
       ssr += sq(stored);
     }

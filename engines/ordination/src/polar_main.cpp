@@ -4,6 +4,7 @@
 // over by the axes before it. Writes RESULT.TXT, GRAPHROW.GPH and, on request,
 // weighted-average column scores in GRAPHCOL.GPH. The run frame reports the one
 // failure.
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -145,14 +146,15 @@ bool distances(RunContext& ctx, const PolarSettings& s, Matrix& x, SquareDistanc
 // be had, with `found` NoEndpoints when the distances have nothing left.
 bool endpointsOf(RunContext& ctx, const PolarSettings& s, int method, int k,
                  const SquareDistances& dm, std::span<const std::string> names,
-                 const std::vector<std::string>& ends, Endpoints& axisEnds, EndpointStatus& found) {
+                 const std::vector<std::string>& ends, float nearZero, Endpoints& axisEnds,
+                 EndpointStatus& found) {
   found = EndpointStatus::Found;
   switch (static_cast<EndpointMethod>(method)) {
     case EndpointMethod::Original:
       found = originalEndpoints(dm, axisEnds);
       return true;
     case EndpointMethod::VarianceRegression:
-      found = varianceRegressionEndpoints(dm, axisEnds, gaugeTick(ctx.progress()));
+      found = varianceRegressionEndpoints(dm, axisEnds, gaugeTick(ctx.progress()), nearZero);
       if (found == EndpointStatus::Cancelled) return ctx.fail(kErrCancelled), false;
       return true;
     case EndpointMethod::MinimumDeviation:
@@ -181,7 +183,11 @@ bool ordinate(RunContext& ctx, const PolarSettings& s, SquareDistances& dm,
   const int n = static_cast<int>(names.size());
   const int subjective = static_cast<int>(EndpointMethod::Subjective);
   const float ssq0 = sumOfSquares(dm);
-  const float zeroResidual = kResidualRounding * largestDistance(dm);
+  // The sum of squares of distances that each fit can still exceed single precision.
+  if (!std::isfinite(ssq0)) return ctx.fail(kErrStatisticRange), false;
+  const float largest = largestDistance(dm);
+  const float zeroResidual = kResidualRounding * largest;
+  const float nearZero = kSpreadThreshold * largest;
   if (s.listDistance == kListDistance) writeDistanceMatrix(out, s.description, dm, names);
   Endpoints axisEnds;
   std::vector<float> position(static_cast<std::size_t>(n));
@@ -194,7 +200,7 @@ bool ordinate(RunContext& ctx, const PolarSettings& s, SquareDistances& dm,
     if (!ctx.update(caption)) return false;
     if (method == subjective && k > s.nsepa) method = s.nonSubjective;
     EndpointStatus found = EndpointStatus::Found;
-    if (!endpointsOf(ctx, s, method, k, dm, names, ends, axisEnds, found)) return false;
+    if (!endpointsOf(ctx, s, method, k, dm, names, ends, nearZero, axisEnds, found)) return false;
     if (found == EndpointStatus::NoEndpoints || !(dm(axisEnds.a, axisEnds.b) > 0.0f)) {
       writeInformationExhausted(out);
       break;
@@ -275,6 +281,7 @@ void polar(RunContext& ctx) {
   std::vector<float> scores;
   int extracted = 0;
   if (!ordinate(ctx, s, dm, names, ends, scores, extracted)) return;
+  if (extracted == 0) return ctx.fail(kErrNoAxes);
   if (const EngineError e = writeGraphFile(fw::files::kGraphRow, s.description, extracted, n,
                                            scores, names, GraphKind::Points)) {
     ctx.err = e;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <vector>
 
 namespace fw::ord::polar {
@@ -130,8 +131,13 @@ void writeAxisReport(TextOut& out, std::string_view description, const AxisRepor
     out.line();
   }
   if (r.method == EndpointMethod::VarianceRegression) {
-    out.write("(A,F18.2)", {"     Regression coefficient for this axis  = ", e.coefficientB});
-    out.write("(A,F18.2)", {"     Variance in distances from the first endpoint = ", e.varianceA});
+    // Distances in a small unit have statistics that F18.2 would show as 0.00.
+    std::string l = "     Regression coefficient for this axis  = ";
+    fw::eng::putFOrE(l, e.coefficientB, 18, 2, true);
+    out.line(l);
+    l = "     Variance in distances from the first endpoint = ";
+    fw::eng::putFOrE(l, e.varianceA, 18, 2, true);
+    out.line(l);
     out.line();
     out.line();
   }
@@ -154,13 +160,17 @@ void writeAxisReport(TextOut& out, std::string_view description, const AxisRepor
   out.line(head);
   out.line(rule);
   const std::size_t n = r.x.size();
+  // A score of a small unit takes the exponent form rather than read 0.000; one within
+  // rounding of 0 (a millionth of the largest) stays 0.
+  float largest = 0.0f;
+  for (float v : r.x) largest = std::max(largest, std::fabs(v));
   for (std::size_t i0 = 0; i0 < n; i0 += kScoresPerLine) {
     std::string line = " ";
     for (std::size_t i = i0; i < std::min(n, i0 + kScoresPerLine); ++i) {
       fw::eng::putI(line, static_cast<long long>(i + 1), 6);
       fw::eng::putX(line, 1);
       fw::eng::putA(line, names[i], 8);
-      fw::eng::putFOrE(line, r.x[i], 8, 3);
+      fw::eng::putFOrE(line, r.x[i], 8, 3, std::fabs(r.x[i]) > 1e-6f * largest);
     }
     out.line(line);
   }

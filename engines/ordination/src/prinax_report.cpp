@@ -4,7 +4,10 @@
 #include "prinax_report.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
+
+#include "fenwix/formats/fixedheld.h"
 
 namespace fw::ord::prinax {
 
@@ -30,6 +33,29 @@ std::vector<float> rowOf(std::span<const float> m, std::size_t p, std::size_t q,
   std::vector<float> r(q);
   for (std::size_t k = 0; k < q; ++k) r[k] = m[k * p + j];
   return r;
+}
+
+// Rounding residue of a section of single-precision values: a value at or below this
+// share of the section's largest magnitude carries none of its digits.
+constexpr float kSectionResidue = 1e-6f;
+
+float largestMagnitude(std::span<const float> v) {
+  float m = 0.0f;
+  for (float x : v) m = std::max(m, std::fabs(x));
+  return m;
+}
+
+// A value in Fw.d where the field holds it; in the exponent form of the same width
+// where it is too wide, or where it would show as 0 while it stands above the
+// section's rounding residue (values of a small unit).
+void putSectionValue(std::string& line, float v, int w, int d, float largest) {
+  fw::eng::putFOrE(line, v, w, d, std::fabs(v) > kSectionResidue * largest);
+}
+
+// Whether F14.3 would show a value of the variance table with fewer digits than its
+// fallback G14.4 (as 0.000 in the end) while it is not residue.
+bool fixedLoses(float v, float residue) {
+  return std::fabs(v) > residue && !fw::eng::fixedHolds(v, 3);
 }
 
 }  // namespace
@@ -118,7 +144,12 @@ bool writeVarianceTable(TextOut& out, const VarianceTable& t) {
     const std::initializer_list<fw::eng::FmtArg> args = {k + 1, t.eigenvalue[k], t.percent[k],
                                                          t.cumulative[k], t.brokenStick[k]};
     std::string text = fixed(args);
-    if (text.find('*') != std::string::npos) text = general(args);
+    // Eigenvalues of data in a small unit (proportions, say) would read 0.000 or 0.001.
+    const float residue = 1e-10f * std::fabs(t.total);
+    const bool loses = fixedLoses(t.eigenvalue[k], residue) ||
+                       fixedLoses(t.brokenStick[k], residue) ||
+                       fixedLoses(t.percent[k], 100 * 1e-10f);
+    if (text.find('*') != std::string::npos || loses) text = general(args);
     if (text.find('*') != std::string::npos) {
       out.line("Error writing eigenvalue table.");
       return false;
@@ -156,8 +187,13 @@ void writeEigenvectors(TextOut& out, std::span<const float> vectors, std::size_t
   }
   out.line(head);
   out.line(dashes(kVectorRule));
-  const fw::eng::Format row("(A8,6F12.4)");
-  for (std::size_t j = 0; j < p; ++j) out.write(row, {colnames[j], rowOf(vectors, p, q, j)});
+  const float largest = largestMagnitude(vectors.first(p * q));
+  for (std::size_t j = 0; j < p; ++j) {
+    std::string line;
+    fw::eng::putA(line, colnames[j], 8);
+    for (float v : rowOf(vectors, p, q, j)) putSectionValue(line, v, 12, 4, largest);
+    out.line(line);
+  }
   out.line(dashes(kVectorRule));
 }
 
@@ -185,8 +221,15 @@ void writeScores(TextOut& out, std::span<const float> scores, std::size_t n, std
   }
   out.line(head);
   out.line(dashes(kScoreRule));
-  const fw::eng::Format row("(I6,1X,A8,6F13.4)");
-  for (std::size_t i = 0; i < n; ++i) out.write(row, {i + 1, rownames[i], rowOf(scores, n, q, i)});
+  const float largest = largestMagnitude(scores.first(n * q));
+  for (std::size_t i = 0; i < n; ++i) {
+    std::string line;
+    fw::eng::putI(line, static_cast<long long>(i + 1), 6);
+    fw::eng::putX(line, 1);
+    fw::eng::putA(line, rownames[i], 8);
+    for (float v : rowOf(scores, n, q, i)) putSectionValue(line, v, 13, 4, largest);
+    out.line(line);
+  }
   out.line(dashes(kScoreRule));
 }
 

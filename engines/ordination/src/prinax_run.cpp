@@ -6,6 +6,7 @@
 #include "prinax_run.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <string_view>
 #include <vector>
@@ -51,6 +52,10 @@ constexpr int kClockSeed = 1;        // PcaRandomOption that seeds from the cloc
 constexpr int kGraphColBiplot = 1;   // PCAGraphCol less one
 constexpr int kGraphColAverages = 2;
 constexpr double kMaxSingle = std::numeric_limits<float>::max();
+constexpr double kMinSingle = std::numeric_limits<float>::min();  // smallest normal single
+// An eigenvalue at or below this share of the total variance is rounding residue of the
+// eigenanalysis in double precision (a zero of a matrix of lower rank), not a value.
+constexpr double kResidueShare = 1e-12;
 // Beyond this many randomized runs the eigenvalue worksheet is not written.
 constexpr int kMaxSheetRuns = 16000;
 
@@ -58,6 +63,17 @@ EngineError failure(int code, int context = 0, int row = 0, std::string name = {
   EngineError e;
   e.set(code, context, row, std::move(name));
   return e;
+}
+
+// The first column (1-based) with a value that is not zero but below the normal range
+// of single precision, where it keeps only a few of its digits, or 0.
+std::size_t columnBelowSingle(std::span<const float> x, std::size_t n, std::size_t p) {
+  for (std::size_t j = 0; j < p; ++j)
+    for (std::size_t i = 0; i < n; ++i) {
+      const float v = x[j * n + i];
+      if (v != 0.0f && std::fabs(v) < std::numeric_limits<float>::min()) return j + 1;
+    }
+  return 0;
 }
 
 // The main matrix with its items (rows) contiguous in each column: read
@@ -155,6 +171,8 @@ std::optional<EngineError> Analysis::run() {
   if (cancelled(kCaptionReading)) return failure(fw::eng::kErrCancelled);
   if (auto e = readValues(in, data_)) return e;
   const std::size_t n = data_.n, p = data_.p;
+  if (const std::size_t j = columnBelowSingle(data_.x(), n, p); j != 0)
+    return failure(kErrDataUnderflow, 0, static_cast<int>(j), data_.colNames()[j - 1]);
   q6_ = std::min(p, kScoreAxes);
   q10_ = std::min(p, kTableAxes);
 
@@ -181,16 +199,22 @@ std::optional<EngineError> Analysis::run() {
   // single precision leaves eigenvalues that cannot be stored.
   const double total = totalVariance(c, p);
   if (!(total > 0.0)) return failure(kErrZeroVariance);
-  if (!(total <= kMaxSingle)) return failure(kErrEigenFailed);
+  if (!(total <= kMaxSingle)) return failure(kErrEigenvalueOverflow);
   if (cp.emptyPairs) writeEmptyPairsWarning(out_);
   if (s_.print == kPrintMatrix) {
     if (cancelled(kCaptionPrintMatrix)) return failure(fw::eng::kErrCancelled);
     writeCrossProducts(out_, c, p, data_.colNames());
   }
   std::vector<float> values(p);
-  const EigResult eig = eigsym(p, c, values, &progress_);
+  std::vector<double> exact(p);
+  const EigResult eig = eigsym(p, c, values, &progress_, exact);
   if (eig.status == EigStatus::Cancelled) return failure(fw::eng::kErrCancelled);
   if (!eig.ok()) return failure(kErrEigenFailed);
+  // An eigenvalue of the table that single precision holds only without its digits
+  // (or as 0) would make the shares of variance wrong or undefined.
+  for (std::size_t k = 0; k < q10_; ++k)
+    if (exact[k] > kResidueShare * total && exact[k] < kMinSingle)
+      return failure(kErrEigenvalueUnderflow);
   if (cancelled(kCaptionWriting)) return failure(fw::eng::kErrCancelled);
   if (runs_ >= 1) {
     tally_.emplace(q10_, static_cast<std::size_t>(runs_));

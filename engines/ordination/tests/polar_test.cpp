@@ -610,20 +610,87 @@ TEST(Polar, ResidualsWithinRoundingOfZeroAreZero) {
   }
 }
 
-TEST(Polar, IdenticalSubjectiveEndpointsGiveNoAxis) {
-  Config c;
-  c.endpoint = 4;
-  c.nsepa = 1;
-  c.axes = 1;
-  PolarRun run(c, fwtest::matrixByRows(3, 2, {1, 2, 3, 4, 1, 2}, {"A", "B", "C"}),
-               std::vector<std::string>{"A", "C"});
-  ASSERT_EQ(run.outcome().stage, RunStage::Succeeded) << run.error();
-  EXPECT_TRUE(axisBlocks(run.result()).empty());
-  const auto ls = lines(run.result());
-  EXPECT_EQ(ls[ls.size() - 4], " All of the possible information has been extracted.");
-  EXPECT_EQ(ls.back(),
-            "****** Calculations completed. There were 0 Bray-Curtis axes calculated ******");
-  EXPECT_EQ(lines(fwtest::readFile(run / fw::files::kGraphRow))[1], "     3 points");
+// Endpoints that are not apart give no axis: the run says why and fails, whether the
+// user chose them or no method finds any (every sample unit the same).
+TEST(Polar, EndpointsThatAreNotApartGiveNoAxisAndFail) {
+  Config chosen;
+  chosen.endpoint = 4;
+  chosen.nsepa = 1;
+  chosen.axes = 1;
+  const auto three = fwtest::matrixByRows(3, 2, {1, 2, 3, 4, 1, 2}, {"A", "B", "C"});
+  const auto same = fwtest::matrixByRows(3, 2, {1, 2, 1, 2, 1, 2}, {"A", "B", "C"});
+  const struct {
+    const char* name;
+    Config config;
+    fw::eng::Matrix data;
+    std::optional<std::vector<std::string>> selection;
+  } cases[] = {
+      {"identical subjective endpoints", chosen, three, std::vector<std::string>{"A", "C"}},
+      {"original, Euclidean", withEndpoint(1, 1, 1, 1, 4), same, std::nullopt},
+      {"variance regression, Euclidean", withEndpoint(2, 1, 1, 1, 4), same, std::nullopt},
+      {"minimum deviation, Euclidean", withEndpoint(3, 1, 1, 1, 4), same, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PolarRun run(c.config, c.data, c.selection);
+    EXPECT_EQ(run.outcome().stage, RunStage::EngineFailed);
+    EXPECT_EQ(run.error(),
+              "No axis could be calculated: the endpoints of axis 1 are not\r\n"
+              "apart in the distances.\r\n");
+    EXPECT_TRUE(axisBlocks(run.result()).empty());
+    const auto ls = lines(run.result());
+    EXPECT_NE(
+        std::find(ls.begin(), ls.end(), " All of the possible information has been extracted."),
+        ls.end());
+    EXPECT_EQ(run.result().find("Calculations completed"), std::string::npos);
+    EXPECT_FALSE(run.has(fw::files::kGraphRow));
+  }
+}
+
+// Variance-regression endpoints pass over the distances within a thousandth of the
+// largest, a share, so that the unit of the data does not change the ordination: dune
+// in Euclidean distance at x 1e-3, 1e-4 and 1e-6 gives the endpoints, shares and
+// regression coefficients of the unscaled run, its variances times the square of the
+// factor and its scores times the factor.
+TEST(Polar, VarianceRegressionDoesNotDependOnTheUnit) {
+  std::vector<std::string> names;
+  for (int i = 1; i <= kDuneRows; ++i) names.push_back("S" + std::to_string(i));
+  auto dune = [&](double scale) {
+    std::vector<double> v(std::begin(kDuneData), std::end(kDuneData));
+    for (double& x : v) x *= scale;
+    return fwtest::matrixByRows(kDuneRows, kDuneCols, v, names);
+  };
+  const Config c = withEndpoint(2, 1, 1, 1, 4);
+  PolarRun unit(c, dune(1));
+  ASSERT_EQ(unit.outcome().stage, RunStage::Succeeded) << unit.error();
+  const auto want = axisBlocks(unit.result());
+  ASSERT_EQ(want.size(), 3u);
+  for (double scale : {1e-3, 1e-4, 1e-6}) {
+    SCOPED_TRACE(scale);
+    PolarRun run(c, dune(scale));
+    ASSERT_EQ(run.outcome().stage, RunStage::Succeeded) << run.error();
+    const auto got = axisBlocks(run.result());
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t k = 0; k < want.size(); ++k) {
+      SCOPED_TRACE(k + 1);
+      EXPECT_EQ(got[k].a, want[k].a);
+      EXPECT_EQ(got[k].b, want[k].b);
+      EXPECT_NEAR(got[k].percent, want[k].percent, 0.011);
+      ASSERT_TRUE(got[k].variance && want[k].variance && got[k].coefficient);
+      // Both printed with 2 decimals at x 1: about 4 digits.
+      EXPECT_TRUE(fwtest::nearRel(*got[k].variance, *want[k].variance * scale * scale, 1e-3));
+      EXPECT_TRUE(fwtest::nearRel(*got[k].coefficient, *want[k].coefficient, 1e-3));
+      ASSERT_EQ(got[k].scores.size(), want[k].scores.size());
+      // A score in F8.3 is within 0.0005; one below it takes the exponent form of 8
+      // columns, two digits.
+      for (std::size_t i = 0; i < want[k].scores.size(); ++i) {
+        const double w = want[k].scores[i] * scale;
+        const double tol =
+            std::fabs(w) >= 0.0005 ? 0.0005 + 0.0005 * scale : 0.05 * std::fabs(w) + 1e-12;
+        EXPECT_NEAR(got[k].scores[i], w, tol) << i;
+      }
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------

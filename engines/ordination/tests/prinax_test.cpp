@@ -54,6 +54,12 @@ Data reference() {
   return d;
 }
 
+Data scaledReference(double factor) {
+  Data d = reference();
+  for (double& v : d.byColumns) v *= factor;
+  return d;
+}
+
 fw::eng::Matrix toMatrix(const Data& d) {
   std::vector<double> byRows;
   for (int i = 0; i < d.n; ++i)
@@ -447,6 +453,82 @@ TEST(Prinax, HugeEigenvaluesSwitchTheirTableLineToGeneralFormat) {
   EXPECT_EQ(first.substr(17 + 10, 4), "    ") << first;
 }
 
+// The scores section of the result file, per row (axes 1..5).
+std::vector<std::vector<double>> reportScores(const std::string& result) {
+  const auto ls = lines(result);
+  const auto head = std::find_if(ls.begin(), ls.end(), [](const std::string& l) {
+    return l.rfind("COORDINATES (SCORES) OF", 0) == 0;
+  });
+  std::vector<std::vector<double>> rows;
+  if (head == ls.end()) return rows;
+  for (auto it = head + 5; it != ls.end() && (*it)[0] != '-'; ++it) {
+    std::vector<double> v;
+    for (std::size_t c = 15; c + 13 <= it->size(); c += 13) {
+      double x = 0;
+      EXPECT_TRUE(fw::eng::parseRealField(it->substr(c, 13), 4, x)) << *it;
+      v.push_back(x);
+    }
+    rows.push_back(v);
+  }
+  return rows;
+}
+
+// Variances and cross-products of data in a small unit (proportions, or dune x 1e-6):
+// the eigenvalues are those of the reference times the square of the factor, the
+// shares of variance those of the reference, the scores the reference's times the
+// factor; no value of the table or of the scores reads 0, none is undefined.
+TEST(Prinax, SmallUnitsScaleTheEigenvaluesAndScores) {
+  const struct {
+    int option;
+    const double* eigenvalues;
+    const double* brokenStick;
+    const double* scores;
+  } options[] = {{2, kRefEigenvalues2, kRefBrokenStick2, kRefScores2},
+                 {3, kRefEigenvalues3, kRefBrokenStick3, kRefScores3}};
+  for (const auto& o : options)
+    for (double f : {1e-3, 1e-6, 1e-15}) {
+      SCOPED_TRACE(std::to_string(o.option) + " x " + std::to_string(f));
+      PrinaxRun run(scaledReference(f), [&](AnalysisOptions& a) {
+        choose(a, o.option);
+        a.PcaOptions.PCAGraphCol = 0;
+      });
+      ASSERT_EQ(run.outcome().stage, fw::model::RunStage::Succeeded) << run.error();
+      const std::string r = run.result();
+      EXPECT_EQ(r.find("NaN"), std::string::npos);
+      const auto table = varianceRows(r);
+      ASSERT_EQ(table.size(), 5u);
+      double total = 0;
+      for (int k = 0; k < 5; ++k) total += o.eigenvalues[k];
+      // 4 digits in general format, or 3 decimals where a value is that large.
+      auto near = [](double got, double want) {
+        return std::fabs(got - want) <= std::max(5e-4 * std::fabs(want), kPrinted3) &&
+               (want == 0 || got != 0);
+      };
+      for (int k = 0; k < 5; ++k) {
+        EXPECT_TRUE(near(table[k][1], o.eigenvalues[k] * f * f)) << table[k][1];
+        EXPECT_TRUE(near(table[k][2], 100 * o.eigenvalues[k] / total)) << table[k][2];
+        EXPECT_TRUE(near(table[k][4], o.brokenStick[k] * f * f)) << table[k][4];
+      }
+      const auto scores = reportScores(r);
+      ASSERT_EQ(scores.size(), static_cast<std::size_t>(kRefRows));
+      for (int k = 0; k < 5; ++k) {
+        int big = 0;
+        for (int i = 1; i < kRefRows; ++i)
+          if (std::fabs(o.scores[k * kRefRows + i]) > std::fabs(o.scores[k * kRefRows + big]))
+            big = i;
+        const double sign = signOf(scores[big][k]) * signOf(o.scores[k * kRefRows + big]);
+        for (int i = 0; i < kRefRows; ++i) {
+          const double want = o.scores[k * kRefRows + i] * f;
+          // F13.4 within 0.00005; below it the exponent form's seven digits, of a
+          // single-precision score (a millionth of the axis's largest).
+          const double largest = std::fabs(o.scores[k * kRefRows + big] * f);
+          const double tol = std::fabs(want) >= 5e-5 ? 5e-5 + 1e-6 * largest : 1e-6 * largest;
+          EXPECT_NEAR(sign * scores[i][k], want, tol) << "axis " << k + 1 << " row " << i + 1;
+        }
+      }
+    }
+}
+
 TEST(Prinax, OutputFilesThatCannotBeWritten) {
   // A folder in the way of a file: the graph score file and the eigenvalue worksheet.
   auto block = [](const char* name) {
@@ -628,12 +710,34 @@ TEST(Prinax, UndefinedResultsStopWithTheirError) {
        huge,
        2,
        {},
-       "Eigenanalysis failed -- program terminated.\r\n"},
+       "Eigenvalues are beyond single precision (too large to hold).\r\n"
+       "Consider dividing the data by a constant.\r\n"},
       {"cross-products beyond single precision",
        huge,
        3,
        {},
-       "Eigenanalysis failed -- program terminated.\r\n"},
+       "Eigenvalues are beyond single precision (too large to hold).\r\n"
+       "Consider dividing the data by a constant.\r\n"},
+      {"variance below single precision",
+       scaledReference(1e-25),
+       2,
+       {},
+       "Eigenvalues are below single precision (too small to hold).\r\n"
+       "Consider multiplying the data by a constant.\r\n"},
+      {"cross-products below single precision",
+       scaledReference(1e-25),
+       3,
+       {},
+       "Eigenvalues are below single precision (too small to hold).\r\n"
+       "Consider multiplying the data by a constant.\r\n"},
+      // 12e-45 and the other values of Sp1 keep one or two bits.
+      {"data below single precision",
+       scaledReference(1e-45),
+       1,
+       {},
+       "A value of the data is below single precision (too small to hold).\r\n"
+       "Consider multiplying the data by a constant.\r\n"
+       "Column number     1   Name: Sp1     \r\n"},
       // Row 3, column 2 of the data is sheet row 7 (1-based): the message names the data
       // row and the column, although the worksheet is read by columns.
       {"not a number", reference(), 1, cell(2, 6, std::numeric_limits<double>::quiet_NaN()),

@@ -67,10 +67,10 @@ double getWeight(float a, float b, float h) {
   return std::exp(-0.5 * z * z) / (h * kRootTwoPiDouble);
 }
 
-float kernDens(std::span<const float> data, float point, float h, float missing) {
+float kernDens(std::span<const float> data, float point, float h, float missing, double floor) {
   if (!(h > 0)) return missing;
   float sum = 0;
-  for (float v : data) sum += static_cast<float>(std::max(getWeight(point, v, h), kWeightFloor));
+  for (float v : data) sum += static_cast<float>(std::max(getWeight(point, v, h), floor));
   return sum / static_cast<float>(data.size());
 }
 
@@ -157,6 +157,28 @@ double digamma(double x) {
   const double f = 1 / (x * x);
   return r + std::log(x) - 0.5 / x -
          f * (1.0 / 12 - f * (1.0 / 120 - f * (1.0 / 252 - f * (1.0 / 240 - f / 132))));
+}
+
+namespace {
+// a ln(b), with 0 ln 0 = 0 (a power 0^0 of 1).
+double xlogy(double a, double b) { return a == 0 ? 0 : a * std::log(b); }
+// e^36 is below 2^53: coefficients up to it are whole numbers in double precision.
+constexpr double kWholeCoefficientLog = 36;
+}  // namespace
+
+double poissonCount(int n, double m, double x) {
+  return n * std::exp(xlogy(x, m) - m - std::lgamma(x + 1));
+}
+
+double binomialCount(int n, double kint, double pb, double x) {
+  double lc = std::lgamma(kint + 1) - std::lgamma(x + 1) - std::lgamma(kint - x + 1);
+  if (lc < kWholeCoefficientLog) lc = std::log(nint(std::exp(lc)));
+  return n * std::exp(lc + xlogy(x, pb) + (kint - x == 0 ? 0 : (kint - x) * std::log1p(-pb)));
+}
+
+double negBinomialCount(int n, double k, double p, double x) {
+  const double lc = std::lgamma(x + k) - std::lgamma(x + 1) - std::lgamma(k);
+  return n * std::exp(lc + xlogy(x, p) - (x + k) * std::log1p(p));
 }
 
 double nbLikelihoodS(const Bins& b, int n, double k) {

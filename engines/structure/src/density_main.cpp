@@ -135,9 +135,10 @@ void continuous(RunContext& ctx, const Settings& s, std::span<const float> x, co
   std::array<float, 6> curve{};
   float xp = d.minimum;
   lastPos = 0;
+  const double floor = kWeightFloor / static_cast<double>(range);
   for (int r = 1; r <= points; ++r) {
     if (!ctx.gauge(1, points, r, lastPos)) return;
-    for (int k = 0; k < 4; ++k) curve[k] = kernDens(x, xp, h[k]);
+    for (int k = 0; k < 4; ++k) curve[k] = kernDens(x, xp, h[k], kMissing, floor);
     const float zn = (xp - d.mean) / d.sd;
     curve[4] = kRootTwoPi * d.sd == 0 ? 0 : std::exp(-0.5f * zn * zn) / (kRootTwoPi * d.sd);
     if (!logUsable) {
@@ -230,8 +231,6 @@ void discrete(RunContext& ctx, const Settings& s, std::span<const float> x, cons
   if (negative) t.names[1] = std::string(gr::kMissingName);
   writeTableHead(out, s, t);
 
-  LnFact lnFact;
-  double poisson = 0;
   std::array<float, 4> curve{};
   const auto kf = static_cast<float>(k);
   for (int j = 0; j < b.size(); ++j) {
@@ -240,34 +239,15 @@ void discrete(RunContext& ctx, const Settings& s, std::span<const float> x, cons
     if (negative) {
       curve[1] = curve[2] = curve[3] = kMissing;
     } else {
-      if (j == 0) {
-        poisson = std::exp(-static_cast<double>(m));
-        for (int i = 1; i <= static_cast<int>(xv); ++i) poisson *= static_cast<double>(m) / i;
-      } else {
-        poisson = poisson * m / xv;
-      }
-      curve[1] = static_cast<float>(n) * static_cast<float>(poisson);
-      const auto xi = static_cast<std::int64_t>(xv);
-      if (binomUsable && xi >= 0 && xv <= kint) {
-        const auto ki = static_cast<std::int64_t>(kint);
-        const float lc = lnFact(ki) - lnFact(xi) - lnFact(ki - xi);
-        const double coef = nint(std::exp(static_cast<double>(lc)));
-        curve[2] = static_cast<float>(n * coef * std::pow(static_cast<double>(pb), xv) *
-                                      std::pow(static_cast<double>(qb), kint - xv));
-      } else {
-        curve[2] = kMissing;
-      }
+      curve[1] = static_cast<float>(poissonCount(n, m, xv));
+      curve[2] = binomUsable && xv >= 0 && xv <= kint
+                     ? static_cast<float>(binomialCount(n, kint, pb, xv))
+                     : kMissing;
       if (nbUsable && xv >= 0 && k >= 1) {
-        // Gamma(x + k) / (x! Gamma(k)) from ln((x + k - 1)!), ln(x!) and ln((k - 1)!).
-        double a = 0, bb = 0, cc = 0;
-        int e = lnFactorial(xv + kf - 1, a);
-        if (e == 0) e = lnFactorial(xv, bb);
-        if (e == 0) e = lnFactorial(static_cast<double>(kf) - 1, cc);
-        if (e != 0) return ctx.fail(e);
-        const double coef = std::exp(a - bb - cc);
-        const double px = std::pow(static_cast<double>(p), xv);
-        const float qx = std::pow(q, static_cast<float>(xv) + kf);
-        curve[3] = static_cast<float>(n * coef * px / qx);
+        // ln((x + k - 1)!) beyond 170 ends the run as the model's factorials always did.
+        double lnf = 0;
+        if (const int e = lnFactorial(xv + kf - 1, lnf); e != 0) return ctx.fail(e);
+        curve[3] = static_cast<float>(negBinomialCount(n, kf, p, xv));
       } else {
         curve[3] = kMissing;
       }

@@ -26,6 +26,7 @@ namespace {
 
 #include "reference/density_nbinom.inc"
 #include "reference/density_reference.inc"
+#include "reference/density_tails.inc"
 
 using namespace fw::structure::density;
 using fw::eng::kErrFactorialLarge;
@@ -204,6 +205,45 @@ TEST(Density, NegativeBinomialNearKOneIsNTimesTheMass) {
   EXPECT_GT(total, 59.0);
 }
 
+// Expected counts whose terms lie far beyond single precision, against the published
+// mass functions at 50 digits (tests/reference/density_tails.py): a negative binomial
+// tail where q^(x + k) reaches 15^81, a sample of shape 3.1 and mean 30, binomials
+// whose coefficients pass 9.2e18 (about 210 and 101 trials), and a Poisson of mean
+// near 1000, where e^-m is 0 in double precision. Every count is N times the mass at
+// single precision's accuracy of the estimated parameters, none 0 or negative.
+TEST(Density, DiscreteFitsFarBeyondSinglePrecision) {
+  const struct {
+    const char* name;
+    std::vector<double> data, x;
+    int column;  // 2 Poisson, 3 binomial, 4 negative binomial
+    std::vector<double> expected;
+    double rel;
+  } cases[] = {
+      {"negative binomial tail, k 1", vec(kTail70Data), vec(kTail70X), 4, vec(kTail70Dnbinom),
+       1e-5},
+      {"negative binomial, k 3.04", vec(kNb200Data), vec(kNb200X), 4, vec(kNb200Dnbinom), 2e-4},
+      {"binomial of 210 trials", vec(kB204Data), vec(kB204X), 3, vec(kB204Dbinom), 1e-4},
+      {"Poisson of mean 171", vec(kB204Data), vec(kB204X), 2, vec(kB204Dpois), 1e-5},
+      {"binomial of 101 trials", vec(kB69Data), vec(kB69X), 3, vec(kB69Dbinom), 1e-4},
+      {"Poisson of mean 1000", vec(kP1000Data), vec(kP1000X), 2, vec(kP1000Dpois), 1e-4},
+      {"binomial of mean 1000", vec(kP1000Data), vec(kP1000X), 3, vec(kP1000Dbinom), 1e-3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DensityRun run(c.data, true);
+    ASSERT_TRUE(run.run()) << run.error();
+    const gr::Content g = run.curves();
+    expectColumn(g, 0, c.x, 0, "x");
+    expectColumn(g, c.column, c.expected, c.rel, "expected counts");
+  }
+  // The shape of the sample as the engine estimated it.
+  DensityRun nb(vec(kNb200Data), true);
+  ASSERT_TRUE(nb.run()) << nb.error();
+  EXPECT_NE(nb.result().find("Maximum likelihood estimate of k succeeded."), std::string::npos);
+  EXPECT_NE(nb.result().find("   3.037     = k = shape parameter"), std::string::npos)
+      << nb.result();
+}
+
 TEST(Density, ContinuousCurvesAreDirectSums) {
   DensityRun run(vec(kCData), false, kCSteps);
   ASSERT_TRUE(run.run()) << run.error();
@@ -232,6 +272,26 @@ TEST(Density, ContinuousCurvesAreDirectSums) {
 // The bandwidth of kernel method 1 minimises the least-squares cross-validation
 // score over the grid, here on the potassium of vegan's varechem: 48.64, near the
 // normal optimal bandwidth (the score without its 1/n and cross terms gave 170.2).
+// A density is in the reciprocal of the data's unit, its floor in the tails too: the
+// curves of the continuous fixture at x 1e17 (about 1e-18 at their peaks) are those
+// at x 1 times 1e-17 at every point, with the bandwidths times 1e17.
+TEST(Density, ContinuousCurvesScaleWithTheUnit) {
+  constexpr double kFactor = 1e17;
+  std::vector<double> big = vec(kCData);
+  for (double& v : big) v *= kFactor;
+  DensityRun unit(vec(kCData), false, kCSteps), scaled(big, false, kCSteps);
+  ASSERT_TRUE(unit.run()) << unit.error();
+  ASSERT_TRUE(scaled.run()) << scaled.error();
+  const gr::Content a = unit.curves(), b = scaled.curves();
+  ASSERT_EQ(a.records, b.records);
+  for (int r = 0; r < a.records; ++r) {
+    EXPECT_TRUE(fwtest::nearRel(b.value(r, 0), a.value(r, 0) * kFactor, 1e-5)) << r;
+    for (int k = 1; k <= 5; ++k)
+      EXPECT_TRUE(fwtest::nearRel(b.value(r, k), a.value(r, k) / kFactor, 1e-3))
+          << "point " << r << " curve " << k;
+  }
+}
+
 TEST(Density, CrossValidatedBandwidthOfRealData) {
   DensityRun run(vec(kVarechemK), false, 4);
   ASSERT_TRUE(run.run()) << run.error();

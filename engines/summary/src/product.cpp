@@ -57,35 +57,45 @@ int zeroTotal(const eng::Matrix& a, Product type) {
       total += av(i, k);
       magnitude += std::fabs(av(i, k));
     }
-    if (magnitude > 0.0 && std::fabs(total) <= rounding * magnitude) return i;
+    if (std::fabs(total) <= rounding * magnitude) return i;
   }
   return -1;
 }
 
 bool multiply(const eng::Matrix& a, const eng::Matrix& e, Product type, Divisor divisor,
-              const eng::StepTick& tick, std::vector<float>& p) {
+              const eng::StepTick& tick, std::vector<float>& p, int* belowSingle) {
   const bool columns = isColumnProduct(type);
   const int rows = columns ? a.ncols : a.nrows;  // product rows
   const int terms = columns ? a.nrows : a.ncols;
   const int cols = e.ncols;
   // A's value of product row i and term k.
   auto av = [&](int i, int k) { return columns ? a.x(k, i) : a.x(i, k); };
+  constexpr double kMaxSingle = std::numeric_limits<float>::max();
+  constexpr double kMinSingle = std::numeric_limits<float>::min();
+  if (belowSingle != nullptr) *belowSingle = -1;
   p.assign(static_cast<std::size_t>(rows) * cols, 0.0f);
   const long long cells = static_cast<long long>(rows) * cols;
   long long begun = 0;
   for (int i = 0; i < rows; ++i) {
-    float total = 1.0f;
+    double total = 1.0;
     if (divisor == Divisor::Totals) {
-      total = 0.0f;
+      total = 0.0;
       for (int k = 0; k < terms; ++k) total += av(i, k);
     }
     for (int j = 0; j < cols; ++j) {
       if (tick && tick(1, static_cast<int>(cells), static_cast<int>(++begun))) return false;
-      float s = 0.0f;
-      for (int k = 0; k < terms; ++k) s += av(i, k) * e.x(k, j);
-      if (divisor == Divisor::Terms) s /= static_cast<float>(terms);
-      if (divisor == Divisor::Totals) s = total == 0.0f ? 0.0f : s / total;
-      p[static_cast<std::size_t>(i) * cols + j] = s;
+      // Each product of two singles is exact in double.
+      double s = 0.0;
+      for (int k = 0; k < terms; ++k) s += static_cast<double>(av(i, k)) * e.x(k, j);
+      if (divisor == Divisor::Terms) s /= terms;
+      if (divisor == Divisor::Totals) s = total == 0.0 ? 0.0 : s / total;
+      float stored = static_cast<float>(s);
+      if (std::fabs(s) > kMaxSingle)
+        stored = s > 0 ? std::numeric_limits<float>::infinity()
+                       : -std::numeric_limits<float>::infinity();
+      else if (s != 0.0 && std::fabs(s) < kMinSingle && belowSingle != nullptr && *belowSingle < 0)
+        *belowSingle = i;
+      p[static_cast<std::size_t>(i) * cols + j] = stored;
     }
   }
   return true;

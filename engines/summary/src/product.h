@@ -2,8 +2,9 @@
 // the columns of E, over their common rows) or AE (the rows of A by the columns of
 // E), each cell optionally divided by the number of terms or by the total of its
 // column (A'E) or row (AE) of A, with the columns of both matrices optionally
-// centred and scaled to unit length first. All sums run in index order in single
-// precision, the sums of squares of the scaling in double.
+// centred and scaled to unit length first. The products are summed in index order
+// in double precision and rounded once to single; the normalization keeps single
+// precision, with its sums of squares in double.
 #pragma once
 
 #include <span>
@@ -41,17 +42,19 @@ bool normalizeColumns(eng::Matrix& m);
 char combinedType(std::string_view types);
 
 // With `Divisor::Totals`: the first product row (0-based) whose total of A's values
-// is zero or within rounding of zero while those values are not all zero, or -1.
-// The total is summed as `multiply` sums it; "within rounding" is the bound of
-// that single-precision sum, n * epsilon * the sum of the values' magnitudes.
-// (A row of zeros has no weight at all and gets zero cells.)
+// is zero or within rounding of zero, or -1: a row of zeros, which has no weight at
+// all, or values that cancel. "Within rounding" is the bound of a single-precision
+// sum of the values (which are single), n * epsilon * the sum of their magnitudes.
 int zeroTotal(const eng::Matrix& a, Product type);
 
 // The product as an nrows-by-ncols matrix, row-major: A'E (A.ncols by E.ncols) for
 // the column products, AE (A.nrows by E.ncols) otherwise. A cell whose divisor
-// total is 0 is 0. `tick` is called once per cell (1, cells, k); true back stops
-// with false (the run is cancelled). Preconditions: the matrices fit the type.
+// total is 0 is 0; a cell beyond single precision is infinite. `tick` is called once
+// per cell (1, cells, k); true back stops with false (the run is cancelled).
+// Preconditions: the matrices fit the type. `belowSingle`, when given, receives the
+// first product row (0-based) with a cell that is not zero but below the normal range
+// of single precision, where it would lose its digits or become 0, or -1.
 bool multiply(const eng::Matrix& a, const eng::Matrix& e, Product type, Divisor divisor,
-              const eng::StepTick& tick, std::vector<float>& p);
+              const eng::StepTick& tick, std::vector<float>& p, int* belowSingle = nullptr);
 
 }  // namespace fw::summary::product

@@ -224,14 +224,20 @@ void product(RunContext& ctx) {
 
   if (s.divisor == Divisor::Totals) {
     // After normalizing, every column of A sums to zero: the totals are rounding residue.
+    // A row without any weight has no weighted average either.
     if (const int i = zeroTotal(a, s.type); i >= 0)
       return ctx.fail(kErrZeroTotal, 0, i + 1,
                       columns ? a.colname[static_cast<std::size_t>(i)]
                               : a.rowname[static_cast<std::size_t>(i)]);
   }
   std::vector<float> p;
-  if (!multiply(a, e, s.type, s.divisor, gaugeTick(ctx.progress()), p))
+  int tiny = -1;
+  if (!multiply(a, e, s.type, s.divisor, gaugeTick(ctx.progress()), p, &tiny))
     return ctx.fail(kErrCancelled);
+  if (tiny >= 0)
+    return ctx.fail(kErrProductUnderflow, 0, tiny + 1,
+                    columns ? a.colname[static_cast<std::size_t>(tiny)]
+                            : a.rowname[static_cast<std::size_t>(tiny)]);
   if (!ctx.update("Writing product of matrices...")) return;
 
   int lastPos = 0;

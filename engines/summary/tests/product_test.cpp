@@ -283,6 +283,90 @@ TEST(ProductErrors, EachEndsTheRunWithoutACompletionLine) {
   }
 }
 
+fw::eng::Matrix scaled(fw::eng::Matrix m, double factor) {
+  for (float& v : m.xmat) v = static_cast<float>(v * factor);
+  return m;
+}
+
+// The products are summed in double precision: the unit of the matrices does not
+// change them (R's products times the factors) as long as single precision holds the
+// result, and a product below its range is refused by name as one above it is. The
+// sums of weights of 1e20 pass beyond single precision on the way to an average
+// that does not.
+TEST(ProductScales, ProductsOfAnyUnitOrRefusedByName) {
+  const struct {
+    const char* name;
+    double factorA, factorW;
+    Settings settings;
+    const double* want;
+    double wantFactor;
+    const char* told;  // "" for a run that succeeds
+  } cases[] = {
+      {"AE of 1e-17 by 1e-17",
+       1e-17,
+       1e-17,
+       {"MultiplyType=3", "Normalize=0", "Divide=0"},
+       kAW,
+       1e-34,
+       ""},
+      {"weighted averages of weights of 1e20",
+       1e20,
+       1e20,
+       {"MultiplyType=3", "Normalize=0", "Divide=2"},
+       kAWbyTotals,
+       1e20,
+       ""},
+      {"AE of 1e-20 by 1e-20",
+       1e-20,
+       1e-20,
+       {"MultiplyType=3", "Normalize=0", "Divide=0"},
+       nullptr,
+       0,
+       "A product is below single precision (too small to hold).\r\n"
+       "Consider multiplying the data by a constant.\r\nNumber     1   Name: P1      \r\n"},
+      {"AE of 1e-30 by 1e-30",
+       1e-30,
+       1e-30,
+       {"MultiplyType=3", "Normalize=0", "Divide=0"},
+       nullptr,
+       0,
+       "A product is below single precision (too small to hold).\r\n"
+       "Consider multiplying the data by a constant.\r\nNumber     1   Name: P1      \r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProductRun r(scaled(mainA(), c.factorA), scaled(secondW(), c.factorW), c.settings);
+    if (*c.told != 0) {
+      EXPECT_FALSE(r.ok);
+      EXPECT_EQ(r.error(), c.told);
+      EXPECT_FALSE(r.has(fw::files::kTemp2));
+      continue;
+    }
+    ASSERT_TRUE(r.ok) << r.error();
+    const auto p = readMatrix(r / fw::files::kTemp2);
+    ASSERT_EQ(p.nrows, 5);
+    ASSERT_EQ(p.ncols, 3);
+    for (int i = 0; i < 5; ++i)
+      for (int j = 0; j < 3; ++j)
+        EXPECT_TRUE(fwtest::nearRel(p.x(i, j), c.want[i * 3 + j] * c.wantFactor, 1e-5))
+            << i << "," << j << ": " << p.x(i, j);
+  }
+}
+
+// A sample unit without any weight has no weighted average: the run names it rather
+// than place it at the origin of the graph.
+TEST(ProductWeightedAveraging, AUnitWithoutWeightIsRefusedByName) {
+  auto a = mainA();
+  for (int j = 0; j < a.ncols; ++j) a.x(2, j) = 0.0f;
+  ProductRun r(a, secondW(), {"MultiplyType=4", "Normalize=0", "Divide=2"});
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.error(),
+            "A total to divide by is zero, or zero within rounding;\r\ncannot divide by zero.\r\n"
+            "Number     3   Name: P3      \r\n");
+  EXPECT_FALSE(r.has(fw::files::kGraphRow));
+  EXPECT_EQ(r.result().find("Operation completed"), std::string::npos);
+}
+
 TEST(ProductKernel, TotalsThatAreZeroWithinRoundingAreFound) {
   using fw::summary::product::Product;
   using fw::summary::product::zeroTotal;
@@ -294,7 +378,7 @@ TEST(ProductKernel, TotalsThatAreZeroWithinRoundingAreFound) {
       {"values that cancel exactly", {1, -1, 0}, 1},
       {"a float residue: 0.3 + 0.6 - 0.9 = 6e-8", {0.3, 0.6, -0.9}, 1},
       {"a small but real total", {1, -0.999, 0}, -1},
-      {"a row of zeros gets zero cells", {0, 0, 0}, -1},
+      {"a row of zeros has no weight to divide by", {0, 0, 0}, 1},
   };
   for (const auto& c : cases) {
     std::vector<double> v = {1, 2, 3};

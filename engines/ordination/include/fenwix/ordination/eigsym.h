@@ -23,8 +23,9 @@ using fw::eng::kEigMaxIterations;
 // progress: null works silently; otherwise the caption is shown and the gauge
 // moved through 4n steps, and a cancel reply ends the call (a and values are
 // then partly computed and must not be used, as after NoConvergence).
-// n < 1 is refused (NoMatrix).
+// n < 1 is refused (NoMatrix). `exact`, when given (n doubles), receives the
+// eigenvalues largest first as computed, before their rounding to single.
 EigResult eigsym(std::size_t n, std::span<double> a, std::span<float> values,
-                 fw::eng::ProgressSink* progress);
+                 fw::eng::ProgressSink* progress, std::span<double> exact = {});
 
 }  // namespace fw::ord

@@ -68,10 +68,12 @@ struct Endpoints {
 
 enum class EndpointStatus : int { Found = 0, NoEndpoints = 1, Cancelled = 50 };
 
-// Distances at or below this are left out of the spread of an item's distances:
-// near-duplicates of the item would otherwise count as real spread.
+// Distances at or below this share of the largest distance are left out of the
+// spread of an item's distances: near-duplicates of the item would otherwise count as
+// real spread. A share, so that the choice does not depend on the data's unit.
 inline constexpr float kSpreadThreshold = 0.001f;
-// Squared residuals and residuals below this are taken as exactly 0.
+// Squared residuals and residuals below this are taken as exactly 0 where no
+// relative zero is given (see residualize).
 inline constexpr float kResidualFloor = 1e-30f;
 // A residual at or below this share of the largest original distance is 0: it is
 // a few units in the last place of the distances it came from, and taken as a
@@ -83,15 +85,16 @@ inline constexpr float kResidualRounding = 1e-6f;
 // largest. NoEndpoints when no item has a positive sum.
 EndpointStatus originalEndpoints(const SquareDistances& d, Endpoints& e);
 
-// Variance-regression: for each item the distances above kSpreadThreshold give
-// V = Q - S^2/m (items without any are skipped); A is the last item with the
-// largest V (running maximum from 0; NoEndpoints when it stays 0). For every
-// other item b the regression of its distances on A's over all items gives
-// C = (Sxy - Sx Sy / n) / VARX with VARX = (Sxx - Sx^2/n) / n (NoEndpoints when
-// VARX is 0); B is the last item with the smallest C. `tick` is called as
-// (1, n, b + 1) for each candidate b; true ends the search as Cancelled.
+// Variance-regression: for each item the distances above `nearZero` (the engine
+// passes kSpreadThreshold times the largest distance) give V = Q - S^2/m (items without any are
+// skipped); A is the last item with the largest V (running maximum from 0; NoEndpoints when it
+// stays 0). For every other item b the regression of its distances on A's over all items gives C =
+// (Sxy - Sx Sy / n) / VARX with VARX = (Sxx - Sx^2/n) / n (NoEndpoints when VARX is 0); B is the
+// last item with the smallest C. `tick` is called as (1, n, b + 1) for each candidate b; true ends
+// the search as Cancelled.
 EndpointStatus varianceRegressionEndpoints(const SquareDistances& d, Endpoints& e,
-                                           const fw::eng::StepTick& tick = {});
+                                           const fw::eng::StepTick& tick = {},
+                                           float nearZero = kSpreadThreshold);
 
 // Minimum deviation: every pair a < b at a non-zero distance; each item's position
 // on the line a-b and its deviation from the line (Euclidean: sqrt|d_ai^2 - x_i^2|;

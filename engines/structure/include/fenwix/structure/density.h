@@ -14,7 +14,10 @@
 namespace fw::structure::density {
 
 inline constexpr float kMissing = -99.9999f;
-inline constexpr double kWeightFloor = 1e-18;  // every kernel weight below it counts as it
+// Every kernel weight below the floor counts as it. A weight is a density, in the
+// reciprocal of the data's unit: the engine takes the floor per unit of the range
+// (kWeightFloor / range), so that the curves do not depend on the unit.
+inline constexpr double kWeightFloor = 1e-18;
 inline constexpr float kRootTwoPi = 2.5066283f;
 inline constexpr double kRootTwoPiDouble = 2.50662827463;
 
@@ -49,9 +52,10 @@ float kernelW(float a, float b, float h);
 // The same in double precision, for h > 0.
 double getWeight(float a, float b, float h);
 // The kernel density estimate at `point`: the mean over the data of the weights,
-// each at least kWeightFloor and rounded to single before it is added; `missing`
+// each at least `floor` and rounded to single before it is added; `missing`
 // when h is not positive.
-float kernDens(std::span<const float> data, float point, float h, float missing = kMissing);
+float kernDens(std::span<const float> data, float point, float h, float missing = kMissing,
+               double floor = kWeightFloor);
 
 // The least-squares cross-validation score of bandwidth h over the n values taking
 // part: (1/n^2) sum over all pairs (a, b) of kernelW(x_a - x_b, 0, h sqrt 2) less
@@ -135,5 +139,18 @@ NbSearch nbMaxLikelihood(const Bins& b, int n, float mean, double k0);
 
 // Digamma function, for the sums over the bins below the minimum.
 double digamma(double x);
+
+// Expected counts of the discrete models at the whole number x >= 0: n times the
+// probability mass, taken in logarithms (ln Gamma in double precision) so that no
+// factorial, coefficient or power on the way overflows or underflows; a count
+// below the range of double precision is 0.
+// Poisson with mean m > 0: n e^-m m^x / x!.
+double poissonCount(int n, double m, double x);
+// Binomial of kint trials (x <= kint) with p = pb, q = 1 - pb: n C(kint, x) p^x q^(kint - x),
+// the coefficient taken to the nearest whole number where double precision holds it.
+double binomialCount(int n, double kint, double pb, double x);
+// Negative binomial with shape k and p = m / k, q = 1 + p:
+// n Gamma(x + k) / (x! Gamma(k)) p^x / q^(x + k).
+double negBinomialCount(int n, double k, double p, double x);
 
 }  // namespace fw::structure::density
