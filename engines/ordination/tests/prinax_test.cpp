@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -296,6 +297,15 @@ TEST(Prinax, OneRandomizationGivesPValuesOfAHalfOrOne) {
   EXPECT_EQ(axes, 5);
 }
 
+// A number in a fixed field, read with "." whatever the locale.
+double fieldValue(const std::string& field) {
+  const auto first = field.find_first_not_of(' ');
+  double v = std::numeric_limits<double>::quiet_NaN();
+  if (first != std::string::npos)
+    std::from_chars(field.data() + first, field.data() + field.size(), v);
+  return v;
+}
+
 // The table rows of the randomization results: axis number and the 10-column p field.
 std::vector<std::pair<int, std::string>> randomizationRows(const std::string& result) {
   const auto ls = lines(result);
@@ -335,7 +345,7 @@ TEST(Prinax, RandomizationPOfThreeRowsAsEveryArrangementEquallyLikely) {
     const double q = share[k], r = runs;
     const double expected = (1 + r * q) / (1 + r);
     const double sd = std::sqrt(r * q * (1 - q)) / (1 + r);
-    EXPECT_NEAR(std::atof(rows[k].second.c_str()), expected, 4 * sd) << "axis " << k + 1;
+    EXPECT_NEAR(fieldValue(rows[k].second), expected, 4 * sd) << "axis " << k + 1;
   }
 }
 
@@ -363,7 +373,7 @@ TEST(Prinax, AxesWithAZeroEigenvalueAreNotTested) {
     ASSERT_EQ(rows.size(), 6u);
     for (const auto& [axis, p] : rows) {
       if (axis <= 3)
-        EXPECT_GT(std::atof(p.c_str()), 0.0) << axis << ": " << p;
+        EXPECT_GT(fieldValue(p), 0.0) << axis << ": " << p;
       else
         EXPECT_EQ(p, "  untested") << axis;
     }

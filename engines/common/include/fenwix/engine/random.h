@@ -48,8 +48,8 @@ void permute(std::span<std::int32_t> v, std::span<std::int32_t> work, RandomStat
 
 // Row k (0-based) of n drawn uniformly from rows first..n-1: first + trunc(u (n -
 // first)), drawn again in the rare case that the product rounds up to n - first.
-// One step of a uniform shuffle: called for first = 0, 1, ..., n - 2 and the row
-// drawn exchanged with row `first`, every order of the n rows is equally likely.
+// One step of a uniform shuffle: called for first = 0, 1, ..., n - 1 in turn, each
+// row drawn exchanged with row `first`, every order of the n rows is equally likely.
 int drawFromRest(int first, int n, RandomState& state);
 
 // Permutes the values of each column of x (n rows by p columns, column by column) at
