@@ -1,198 +1,137 @@
-// The shuffling generator and the draws built on it. Integer arithmetic is 32-bit
-// with the remainder taking the sign of the dividend (C++ `%`), the deviates single
-// precision, so that a seed gives the same sequence, bit for bit, on every run.
+// MRG32k3a and the draws built on it. The recurrences are computed in 64-bit
+// integers, exactly as the published floating-point version computes them (every
+// value there is an integer below 2^53), so that a seed gives the same sequence, bit
+// for bit, on every run and every machine.
 #include "fenwix/engine/random.h"
 
 #include <algorithm>
 #include <stdexcept>
 #include <utility>
 
-#include "fenwix/engine/affine.h"
 #include "fenwix/engine/gaugepos.h"
 
 namespace fw::eng {
 
 namespace {
 
-constexpr std::int32_t kM1 = 259200, kA1 = 7141, kC1 = 54773;
-constexpr std::int32_t kM2 = 134456, kA2 = 8121, kC2 = 28411;
-constexpr std::int32_t kM3 = 243000, kA3 = 4561, kC3 = 51349;
-constexpr float kRm1 = 1.0f / kM1;
-constexpr float kRm2 = 1.0f / kM2;
-constexpr int kSlots = 97;
+// x1(n) = (1403580 x1(n-2) - 810728 x1(n-3)) mod m1
+// x2(n) = (527612 x2(n-1) - 1370589 x2(n-3)) mod m2
+// z(n)  = (x1(n) - x2(n)) mod m1, the deviate z / (m1 + 1), or m1 / (m1 + 1) for z = 0.
+constexpr std::uint64_t kM1 = 4294967087u, kM2 = 4294944443u;
+constexpr std::uint64_t kA12 = 1403580, kA13 = 810728, kA21 = 527612, kA23 = 1370589;
 
 constexpr const char* kShuffleCaption = "Shuffling within columns...";
 
-float deviate(const RandomState& s) {
-  return (static_cast<float>(s.ix1) + static_cast<float>(s.ix2) * kRm2) * kRm1;
+// SplitMix64 (Steele, Lea & Flood 2014): a bijective mix of a counter, the usual way
+// to spread a small seed over a long generator's state.
+std::uint64_t splitMix(std::uint64_t& x) {
+  std::uint64_t z = (x += 0x9E3779B97F4A7C15ull);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
 }
 
-// v' = (a v + c) mod m as a map of v, composed with itself `steps` times, and undone
-// one step at a time with the inverse of a (a and m are coprime).
-struct Lcg {
-  std::int64_t m, a, c;
+void restart(RandomState& s, std::int32_t seed) {
+  std::uint64_t x = static_cast<std::uint64_t>(static_cast<std::int64_t>(seed));
+  for (std::uint64_t& v : s.x1) v = splitMix(x) % kM1;
+  for (std::uint64_t& v : s.x2) v = splitMix(x) % kM2;
+  // An all-zero triple would stay zero; no seed is known to give one, but none may.
+  if (s.x1[0] == 0 && s.x1[1] == 0 && s.x1[2] == 0) s.x1[2] = 1;
+  if (s.x2[0] == 0 && s.x2[1] == 0 && s.x2[2] == 0) s.x2[2] = 1;
+  s.initialized = true;
+}
 
-  std::int32_t jump(std::int32_t v, std::uint64_t steps) const {
-    const AffineMod map{static_cast<std::uint64_t>(m), static_cast<std::uint64_t>(a),
-                        static_cast<std::uint64_t>(c)};
-    return static_cast<std::int32_t>(map.power(steps)(static_cast<std::uint64_t>(v)));
-  }
-  std::int64_t inverse() const {
-    std::int64_t r0 = m, r1 = a % m, t0 = 0, t1 = 1;
-    while (r1 != 0) {
-      const std::int64_t q = r0 / r1;
-      std::int64_t t = r0 - q * r1;
-      r0 = r1;
-      r1 = t;
-      t = t0 - q * t1;
-      t0 = t1;
-      t1 = t;
-    }
-    return t0 < 0 ? t0 + m : t0;
-  }
-  std::int32_t back(std::int32_t v, std::int64_t aInverse) const {
-    std::int64_t d = (static_cast<std::int64_t>(v) - c) % m;
-    if (d < 0) d += m;
-    return static_cast<std::int32_t>(d * aInverse % m);
-  }
+// The value z(n) of the next step, in 1..m1 (z = 0 stands as m1).
+inline std::uint64_t step(std::uint64_t (&a)[3], std::uint64_t (&b)[3]) {
+  constexpr auto m1 = static_cast<std::int64_t>(kM1), m2 = static_cast<std::int64_t>(kM2);
+  std::int64_t p1 =
+      (static_cast<std::int64_t>(kA12 * a[1]) - static_cast<std::int64_t>(kA13 * a[0])) % m1;
+  if (p1 < 0) p1 += m1;
+  a[0] = a[1];
+  a[1] = a[2];
+  a[2] = static_cast<std::uint64_t>(p1);
+  std::int64_t p2 =
+      (static_cast<std::int64_t>(kA21 * b[2]) - static_cast<std::int64_t>(kA23 * b[0])) % m2;
+  if (p2 < 0) p2 += m2;
+  b[0] = b[1];
+  b[1] = b[2];
+  b[2] = static_cast<std::uint64_t>(p2);
+  return static_cast<std::uint64_t>(p1 > p2 ? p1 - p2 : p1 - p2 + m1);
+}
+
+// z / (m1 + 1) cut to a multiple of 2^-24: below 1 for every z <= m1.
+inline float toFloat(std::uint64_t z) {
+  constexpr float kUnit = 1.0f / 16777216.0f;
+  return static_cast<float>((z << 24) / (kM1 + 1)) * kUnit;
+}
+
+// A 3 x 3 matrix modulo m, acting on (x(n-3), x(n-2), x(n-1)).
+struct Mat3 {
+  std::uint64_t e[3][3];
 };
 
-constexpr Lcg kL1{kM1, kA1, kC1}, kL2{kM2, kA2, kC2}, kL3{kM3, kA3, kC3};
+Mat3 multiply(const Mat3& a, const Mat3& b, std::uint64_t m) {
+  Mat3 c{};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      unsigned __int128 sum = 0;
+      for (int k = 0; k < 3; ++k) sum += static_cast<unsigned __int128>(a.e[i][k]) * b.e[k][j];
+      c.e[i][j] = static_cast<std::uint64_t>(sum % m);
+    }
+  return c;
+}
 
-int slotOf(std::int32_t ix3) { return static_cast<int>((kSlots * ix3) / kM3); }
+Mat3 power(Mat3 a, std::uint64_t steps, std::uint64_t m) {
+  Mat3 r{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  for (; steps > 0; steps >>= 1) {
+    if (steps & 1) r = multiply(r, a, m);
+    a = multiply(a, a, m);
+  }
+  return r;
+}
+
+void apply(const Mat3& a, std::array<std::uint64_t, 3>& v, std::uint64_t m) {
+  std::array<std::uint64_t, 3> out{};
+  for (int i = 0; i < 3; ++i) {
+    unsigned __int128 sum = 0;
+    for (int k = 0; k < 3; ++k) sum += static_cast<unsigned __int128>(a.e[i][k]) * v[k];
+    out[i] = static_cast<std::uint64_t>(sum % m);
+  }
+  v = out;
+}
+
+constexpr Mat3 kStep1{{{0, 1, 0}, {0, 0, 1}, {kM1 - kA13, kA12, 0}}};
+constexpr Mat3 kStep2{{{0, 1, 0}, {0, 0, 1}, {kM2 - kA23, 0, kA21}}};
 
 }  // namespace
 
 RandomState advanced(const RandomState& state, std::uint64_t draws) {
   RandomState s = state;
   if (draws == 0) return s;
-  s.ix1 = kL1.jump(state.ix1, draws);
-  s.ix2 = kL2.jump(state.ix2, draws);
-  s.ix3 = kL3.jump(state.ix3, draws);
-  // Back from the last draw: the first time a slot is met it holds that draw's deviate.
-  const std::int64_t back1 = kL1.inverse(), back2 = kL2.inverse(), back3 = kL3.inverse();
-  std::array<bool, kSlots> found{};
-  int left = kSlots;
-  RandomState at = s;
-  for (std::uint64_t t = draws; t > 0 && left > 0; --t) {
-    const int slot = slotOf(at.ix3);
-    if (!found[slot]) {
-      found[slot] = true;
-      --left;
-      s.table[slot] = deviate(at);
-    }
-    at.ix1 = kL1.back(at.ix1, back1);
-    at.ix2 = kL2.back(at.ix2, back2);
-    at.ix3 = kL3.back(at.ix3, back3);
-  }
+  apply(power(kStep1, draws, kM1), s.x1, kM1);
+  apply(power(kStep2, draws, kM2), s.x2, kM2);
   return s;
 }
 
 float urand(std::int32_t& seed, RandomState& s) {
   if (seed < 0 || !s.initialized) {
-    s.initialized = true;
-    // In 64 bits, so that a seed near the integer limits cannot overflow; a positive
-    // seed above the increment would leave a negative state and negative deviates,
-    // so the state is brought into [0, M1) (no change for any negative seed).
-    std::int64_t start = (static_cast<std::int64_t>(kC1) - seed) % kM1;
-    if (start < 0) start += kM1;
-    s.ix1 = static_cast<std::int32_t>(start);
-    s.ix1 = (kA1 * s.ix1 + kC1) % kM1;
-    s.ix2 = s.ix1 % kM2;
-    s.ix1 = (kA1 * s.ix1 + kC1) % kM1;
-    s.ix3 = s.ix1 % kM3;
-    for (int j = 0; j < kSlots; ++j) {
-      s.ix1 = (kA1 * s.ix1 + kC1) % kM1;
-      s.ix2 = (kA2 * s.ix2 + kC2) % kM2;
-      s.table[j] = deviate(s);
-    }
+    restart(s, seed);
     seed = 1;
   }
-  s.ix1 = (kA1 * s.ix1 + kC1) % kM1;
-  s.ix2 = (kA2 * s.ix2 + kC2) % kM2;
-  int j = 0;
-  do {
-    s.ix3 = (kA3 * s.ix3 + kC3) % kM3;
-    j = 1 + (kSlots * s.ix3) / kM3;
-  } while (j > kSlots || j < 1);
-  const float value = s.table[j - 1];
-  s.table[j - 1] = deviate(s);
-  return value;
+  std::uint64_t a[3] = {s.x1[0], s.x1[1], s.x1[2]}, b[3] = {s.x2[0], s.x2[1], s.x2[2]};
+  const float u = toFloat(step(a, b));
+  s.x1 = {a[0], a[1], a[2]};
+  s.x2 = {b[0], b[1], b[2]};
+  return u;
 }
-
-namespace {
-
-// The three generators' steps of urand with the state in registers.
-void fillOneByOne(RandomState& s, float* out, std::size_t count) {
-  std::int32_t ix1 = s.ix1, ix2 = s.ix2, ix3 = s.ix3;
-  float* const table = s.table.data();
-  for (std::size_t t = 0; t < count; ++t) {
-    ix1 = (kA1 * ix1 + kC1) % kM1;
-    ix2 = (kA2 * ix2 + kC2) % kM2;
-    int j = 0;
-    do {
-      ix3 = (kA3 * ix3 + kC3) % kM3;
-      j = 1 + (kSlots * ix3) / kM3;
-    } while (j > kSlots || j < 1);
-    out[t] = table[j - 1];
-    table[j - 1] = (static_cast<float>(ix1) + static_cast<float>(ix2) * kRm2) * kRm1;
-  }
-  s.ix1 = ix1;
-  s.ix2 = ix2;
-  s.ix3 = ix3;
-}
-
-constexpr int kLanes = 8;
-constexpr std::size_t kFillBlock = 256;
-constexpr AffineMod kJump1 = AffineMod{kM1, kA1, kC1}.power(kLanes);
-constexpr AffineMod kJump2 = AffineMod{kM2, kA2, kC2}.power(kLanes);
-constexpr AffineMod kJump3 = AffineMod{kM3, kA3, kC3}.power(kLanes);
-
-}  // namespace
 
 void urandFill(RandomState& s, std::span<float> out) {
-  if (!s.initialized) {
-    std::int32_t seed = 1;
-    for (float& v : out) v = urand(seed, s);
-    return;
-  }
-  // A block at a time: the generators' values first, kLanes chains side by side each
-  // jumping kLanes steps (the values of the steps one by one), then the deviates and
-  // the slots, then the table's exchanges in order. The state stays non-negative, so
-  // every slot is drawn at the first try, as urand's loop finds.
-  std::uint32_t v1[kFillBlock], v2[kFillBlock], v3[kFillBlock];
-  float deviates[kFillBlock];
-  std::uint8_t slots[kFillBlock];
-  float* const table = s.table.data();
-  std::size_t done = 0;
-  while (out.size() - done >= kFillBlock && s.ix1 >= 0 && s.ix2 >= 0 && s.ix3 >= 0) {
-    std::uint32_t x1 = static_cast<std::uint32_t>(s.ix1), x2 = static_cast<std::uint32_t>(s.ix2),
-                  x3 = static_cast<std::uint32_t>(s.ix3);
-    for (int t = 0; t < kLanes; ++t) {
-      v1[t] = x1 = (kA1 * x1 + kC1) % kM1;
-      v2[t] = x2 = (kA2 * x2 + kC2) % kM2;
-      v3[t] = x3 = (kA3 * x3 + kC3) % kM3;
-    }
-    for (std::size_t t = kLanes; t < kFillBlock; ++t) {
-      v1[t] = static_cast<std::uint32_t>(kJump1(v1[t - kLanes]));
-      v2[t] = static_cast<std::uint32_t>(kJump2(v2[t - kLanes]));
-      v3[t] = static_cast<std::uint32_t>(kJump3(v3[t - kLanes]));
-    }
-    for (std::size_t t = 0; t < kFillBlock; ++t) {
-      deviates[t] = (static_cast<float>(v1[t]) + static_cast<float>(v2[t]) * kRm2) * kRm1;
-      slots[t] = static_cast<std::uint8_t>((kSlots * v3[t]) / kM3);
-    }
-    float* const o = out.data() + done;
-    for (std::size_t t = 0; t < kFillBlock; ++t) {
-      o[t] = table[slots[t]];
-      table[slots[t]] = deviates[t];
-    }
-    s.ix1 = static_cast<std::int32_t>(v1[kFillBlock - 1]);
-    s.ix2 = static_cast<std::int32_t>(v2[kFillBlock - 1]);
-    s.ix3 = static_cast<std::int32_t>(v3[kFillBlock - 1]);
-    done += kFillBlock;
-  }
-  fillOneByOne(s, out.data() + done, out.size() - done);
+  if (out.empty()) return;
+  if (!s.initialized) restart(s, 1);
+  std::uint64_t a[3] = {s.x1[0], s.x1[1], s.x1[2]}, b[3] = {s.x2[0], s.x2[1], s.x2[2]};
+  for (float& v : out) v = toFloat(step(a, b));
+  s.x1 = {a[0], a[1], a[2]};
+  s.x2 = {b[0], b[1], b[2]};
 }
 
 void permute(std::span<std::int32_t> v, std::span<std::int32_t> work, RandomState& state) {
@@ -213,13 +152,18 @@ void permute(std::span<std::int32_t> v, std::span<std::int32_t> work, RandomStat
   std::copy(work.begin(), work.begin() + n, v.begin());
 }
 
-namespace {
+int drawFromRest(int first, int n, RandomState& state) {
+  const float left = static_cast<float>(n - first);
+  int k = 0;
+  do {
+    std::int32_t seed = 1;
+    k = first + static_cast<int>(urand(seed, state) * left);
+  } while (k < first || k >= n);  // u * left can round up to left in single precision
+  return k;
+}
 
-// The column loop both shuffles share: caption, size check, the gauge before each
-// column; `place`(col) rearranges one column of n values.
-template <class Place>
-EngineError eachColumn(std::span<float> x, int n, int p, ProgressSink* progress,
-                       const StepTick& tick, Place place) {
+EngineError permuteColumns(std::span<float> x, int n, int p, RandomState& state,
+                           ProgressSink* progress, const StepTick& tick) {
   EngineError err;
   if (progress && progress->update(kShuffleCaption)) {
     err.set(kErrCancelled);
@@ -227,7 +171,7 @@ EngineError eachColumn(std::span<float> x, int n, int p, ProgressSink* progress,
   }
   if (n < 2) return err;  // nothing to rearrange
   if (p < 0 || x.size() < static_cast<std::size_t>(n) * static_cast<std::size_t>(p))
-    throw std::invalid_argument("shuffleColumns: matrix smaller than stated");
+    throw std::invalid_argument("permuteColumns: matrix smaller than stated");
   int lastPos = 0;
   for (int j = 1; j <= p; ++j) {
     const bool cancel = progress && (tick ? tick(1, p, j) : GAUGEPOS(1, p, j, lastPos, *progress));
@@ -235,45 +179,11 @@ EngineError eachColumn(std::span<float> x, int n, int p, ProgressSink* progress,
       err.set(kErrCancelled);
       return err;
     }
-    place(x.data() + static_cast<std::size_t>(j - 1) * n);
+    float* const col = x.data() + static_cast<std::size_t>(j - 1) * n;
+    // Rows i..n-1 are not yet placed; row i takes one of them, itself included.
+    for (int i = 0; i < n; ++i) std::swap(col[i], col[drawFromRest(i, n, state)]);
   }
   return err;
-}
-
-}  // namespace
-
-EngineError shuffleColumns(std::span<float> x, int n, int p, RandomState& state,
-                           ProgressSink* progress, const StepTick& tick) {
-  const float fn = static_cast<float>(n);
-  return eachColumn(x, n, p, progress, tick, [&](float* col) {
-    for (int i = 1; i <= n; ++i) {
-      const float t = col[i - 1];
-      int k = 0;
-      do {
-        std::int32_t seed = 1;
-        k = 1 + static_cast<int>(urand(seed, state) * fn);
-      } while (k == i || k < 1 || k > n);
-      col[i - 1] = col[k - 1];
-      col[k - 1] = t;
-    }
-  });
-}
-
-EngineError permuteColumns(std::span<float> x, int n, int p, RandomState& state,
-                           ProgressSink* progress, const StepTick& tick) {
-  return eachColumn(x, n, p, progress, tick, [&](float* col) {
-    for (int i = 1; i <= n; ++i) {
-      // Rows i..n are not yet placed; row i takes one of them, itself included.
-      const int left = n - i + 1;
-      const float fl = static_cast<float>(left);
-      int k = 0;
-      do {
-        std::int32_t seed = 1;
-        k = i + static_cast<int>(urand(seed, state) * fl);
-      } while (k < i || k > n);  // u * left can round up to left in single precision
-      std::swap(col[i - 1], col[k - 1]);
-    }
-  });
 }
 
 }  // namespace fw::eng

@@ -7,7 +7,10 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <functional>
 #include <numeric>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace fw::eng {
@@ -22,15 +25,41 @@ std::vector<std::uint32_t> firstDraws(std::int32_t seed, int count) {
   return out;
 }
 
+// Values from reference/mrg32k3a_reference.py (the published recurrence in exact
+// integers): a float deviate is floor(z 2^24 / (m1 + 1)) / 2^24.
+float fromReference(std::uint32_t units) { return static_cast<float>(units) / 16777216.0f; }
+
+RandomState publishedStart() {
+  RandomState s;
+  s.x1 = {12345, 12345, 12345};
+  s.x2 = {12345, 12345, 12345};
+  s.initialized = true;
+  return s;
+}
+
+TEST(Urand, FollowsThePublishedRecurrence) {
+  RandomState state = publishedStart();
+  std::int32_t seed = 1;
+  for (const std::uint32_t units : {2130893u, 5344005u, 5187280u, 13855411u, 3718332u})
+    EXPECT_EQ(urand(seed, state), fromReference(units));
+  // Far along the stream, by the jump and by the reference's own matrix powers.
+  RandomState far = advanced(publishedStart(), 1000000000ull);
+  EXPECT_EQ(urand(seed, far), fromReference(14436355u));
+  RandomState near = advanced(publishedStart(), 3888000ull);
+  EXPECT_EQ(urand(seed, near), fromReference(1320463u));
+}
+
 TEST(Urand, ReproducesKnownSequences) {
-  const std::vector<std::uint32_t> minusOne = {0x3EC7B3A6, 0x3E2F4187, 0x3F247345, 0x3F5E6D1A,
-                                               0x3E2EA920};
+  const std::vector<std::uint32_t> minusOne = {
+      bits(fromReference(939211)), bits(fromReference(8897782)), bits(fromReference(1350827)),
+      bits(fromReference(5276600)), bits(fromReference(6608358))};
   EXPECT_EQ(firstDraws(-1, 5), minusOne);
   RandomState state;
   std::int32_t seed = -1;
-  EXPECT_FLOAT_EQ(urand(seed, state), 0.390042484f);
+  urand(seed, state);
   EXPECT_EQ(seed, 1) << "a restart sets the seed to 1";
-  const std::vector<std::uint32_t> minus5678 = {0x3EDED338, 0x3EC3E8E3, 0x3F7A1CE4};
+  const std::vector<std::uint32_t> minus5678 = {
+      bits(fromReference(10873622)), bits(fromReference(8264993)), bits(fromReference(2563726))};
   EXPECT_EQ(firstDraws(-5678, 3), minus5678);
 }
 
@@ -39,9 +68,8 @@ TEST(Urand, NegativeSeedRestartsAndFreshStateRestartsWhateverTheSeed) {
   std::int32_t seed = -1;
   for (int i = 0; i < 10; ++i) urand(seed, state);
   seed = -1;
-  EXPECT_EQ(bits(urand(seed, state)), 0x3EC7B3A6u);
-  // A fresh state restarts even for a non-negative seed: seed 1 restarts like
-  // seed -1 does, from 54773 - seed.
+  EXPECT_EQ(urand(seed, state), fromReference(939211));
+  // A fresh state restarts even for a non-negative seed, from that seed.
   const std::vector<std::uint32_t> fromOne = firstDraws(1, 3);
   const std::vector<std::uint32_t> fromZero = firstDraws(0, 3);
   EXPECT_NE(fromOne, fromZero);
@@ -62,6 +90,106 @@ TEST(Urand, StaysWithinZeroOneForAnySeed) {
       ASSERT_GE(u, 0.0f) << "seed " << start;
       ASSERT_LT(u, 1.0f) << "seed " << start;
     }
+  }
+  // The largest value of the recurrence's combination, z = m1, stays below 1.
+  RandomState top;
+  top.x1 = {0, 0, 0};
+  top.x2 = {0, 0, 0};
+  top.initialized = true;
+  std::int32_t one = 1;
+  EXPECT_EQ(urand(one, top), fromReference(16777215));
+}
+
+// Clock seeds run to 8,640,000 and options seeds to 2^31 - 1: seeds that agree
+// modulo a small number still start different streams.
+TEST(Urand, DistinctSeedsStartDistinctStreams) {
+  for (const std::int32_t s : {1, 4711, 100000, 6000000}) {
+    for (const std::int32_t apart : {259200, 134456, 243000, 3888000}) {
+      EXPECT_NE(firstDraws(-s, 4), firstDraws(-(s + apart), 4)) << s << " and " << s + apart;
+    }
+  }
+}
+
+// The order of a 3 x 3 matrix modulo m, tested against m^3 - 1: the matrix to the
+// power e, e up to 2^128, in exact integers.
+using Wide = unsigned __int128;
+using M3 = std::array<std::array<std::uint64_t, 3>, 3>;
+
+M3 times(const M3& a, const M3& b, std::uint64_t m) {
+  M3 c{};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      Wide sum = 0;
+      for (int k = 0; k < 3; ++k) sum += static_cast<Wide>(a[i][k]) * b[k][j] % m;
+      c[i][j] = static_cast<std::uint64_t>(sum % m);
+    }
+  return c;
+}
+
+M3 raised(M3 a, Wide e, std::uint64_t m) {
+  M3 r{};
+  for (int i = 0; i < 3; ++i) r[i][i] = 1;
+  for (; e > 0; e >>= 1) {
+    if (e & 1) r = times(r, a, m);
+    a = times(a, a, m);
+  }
+  return r;
+}
+
+bool isIdentity(const M3& a) {
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      if (a[i][j] != (i == j ? 1u : 0u)) return false;
+  return true;
+}
+
+// No run can draw a number twice: each component of the generator, as the library
+// steps it (its matrix read off by moving unit states one draw on), has order
+// exactly m^3 - 1, so every started state comes back only after m^3 - 1 > 7.9e28
+// draws (the prime factors of m^3 - 1 are from reference/mrg32k3a_reference.py).
+// And the deviates at the old generator's periods and the null-matrix repeats seen
+// with it (3,888,000; 4,320 matrices of 18 x 50 cells) differ from the first ones.
+TEST(Urand, NoPeriodBelowABillionDraws) {
+  struct Component {
+    std::uint64_t m;
+    std::vector<std::uint64_t> primes;
+    bool first;
+  };
+  const std::vector<Component> components = {
+      {4294967087u, {2u, 2147483543u, 18446742282708232657u}, true},
+      {4294944443u, {2u, 2147472221u, 18446547772751524693u}, false}};
+  for (const Component& c : components) {
+    M3 a{};
+    for (int j = 0; j < 3; ++j) {
+      RandomState unit = publishedStart();
+      auto& v = c.first ? unit.x1 : unit.x2;
+      v = {0, 0, 0};
+      v[static_cast<std::size_t>(j)] = 1;
+      const RandomState moved = advanced(unit, 1);
+      const auto& w = c.first ? moved.x1 : moved.x2;
+      for (int i = 0; i < 3; ++i) a[i][j] = w[static_cast<std::size_t>(i)];
+    }
+    const Wide order = static_cast<Wide>(c.m) * c.m * c.m - 1;
+    EXPECT_TRUE(isIdentity(raised(a, order, c.m))) << c.m;
+    for (const std::uint64_t q : c.primes) {
+      ASSERT_EQ(order % q, 0u);
+      EXPECT_FALSE(isIdentity(raised(a, order / q, c.m))) << c.m << " / " << q;
+    }
+  }
+
+  RandomState start;
+  std::int32_t seed = -4711;
+  urand(seed, start);
+  std::vector<float> head(1000);
+  RandomState s0 = start;
+  urandFill(s0, head);
+  for (const std::uint64_t shift : {3888000ull, 4320ull * 900, 6480ull * 600, 1000000000ull}) {
+    RandomState later = advanced(start, shift);
+    std::vector<float> window(1000);
+    urandFill(later, window);
+    int same = 0;
+    for (std::size_t t = 0; t < window.size(); ++t) same += window[t] == head[t];
+    EXPECT_LE(same, 2) << "deviates equal to the first ones " << shift << " draws later";
   }
 }
 
@@ -95,33 +223,25 @@ TEST(Urand, FilledDeviatesAreTheDrawnOnes) {
     std::vector<float> out(count);
     urandFill(filled, out);
     for (std::size_t t = 0; t < count; ++t) ASSERT_EQ(out[t], urand(seed, drawn)) << t;
-    EXPECT_EQ(filled.ix1, drawn.ix1);
-    EXPECT_EQ(filled.ix2, drawn.ix2);
-    EXPECT_EQ(filled.ix3, drawn.ix3);
-    EXPECT_EQ(filled.table, drawn.table);
+    EXPECT_EQ(filled.x1, drawn.x1);
+    EXPECT_EQ(filled.x2, drawn.x2);
   }
 }
 
-// A state moved on without drawing is the state the draws leave, stored deviates
-// included, and the numbers after it are the same; from the seed's first draw on and
-// from further along, across a whole period of the slot-picking generator.
+// A state moved on without drawing is the state the draws leave, and the numbers
+// after it are the same; from the seed's first draw on and from further along.
 TEST(Urand, AdvancedStateIsTheStateAfterTheDraws) {
   for (const std::int32_t first : {-1, -4711}) {
     RandomState start;
     std::int32_t seed = first;
     urand(seed, start);
-    for (const std::uint64_t skip : {0ull, 1ull, 2ull, 96ull, 97ull, 98ull, 1000ull, 243001ull}) {
+    for (const std::uint64_t skip : {0ull, 1ull, 2ull, 3ull, 96ull, 1000ull, 243001ull}) {
       SCOPED_TRACE(skip);
       RandomState drawn = start;
       for (std::uint64_t t = 0; t < skip; ++t) urand(seed, drawn);
       RandomState jumped = advanced(start, skip);
-      EXPECT_EQ(jumped.ix1, drawn.ix1);
-      EXPECT_EQ(jumped.ix2, drawn.ix2);
-      EXPECT_EQ(jumped.ix3, drawn.ix3);
-      for (std::size_t j = 0; j < drawn.table.size(); ++j)
-        EXPECT_EQ(std::bit_cast<std::uint32_t>(jumped.table[j]),
-                  std::bit_cast<std::uint32_t>(drawn.table[j]))
-            << j;
+      EXPECT_EQ(jumped.x1, drawn.x1);
+      EXPECT_EQ(jumped.x2, drawn.x2);
       for (int t = 0; t < 300; ++t) ASSERT_EQ(urand(seed, jumped), urand(seed, drawn)) << t;
     }
   }
@@ -155,7 +275,8 @@ TEST(Permute, OneElementIsLeftAloneAndDrawsNothing) {
   std::vector<std::int32_t> work(1);
   permute(v, work, state);
   EXPECT_EQ(v[0], 5);
-  EXPECT_EQ(state.ix1, before.ix1);
+  EXPECT_EQ(state.x1, before.x1);
+  EXPECT_EQ(state.x2, before.x2);
 }
 
 class CountingProgress : public ProgressSink {
@@ -175,62 +296,23 @@ class CountingProgress : public ProgressSink {
   std::vector<int> positions;
 };
 
-TEST(ShuffleColumns, SwapsWithAnotherRowInDrawOrderAndKeepsColumns) {
-  const int n = 6, p = 3;
-  std::vector<float> x(n * p);
-  for (int i = 0; i < n * p; ++i) x[i] = static_cast<float>(i % 4) + 0.25f * (i / 4);
-  RandomState state;
-  std::int32_t seed = -99;
-  urand(seed, state);
-
-  // Expected by the rule: for each column, row by row, swap with k != i drawn as 1 + trunc(u n).
-  std::vector<float> expected = x;
-  RandomState replay = state;
-  for (int j = 0; j < p; ++j) {
-    for (int i = 1; i <= n; ++i) {
-      int k;
-      do {
-        std::int32_t one = 1;
-        k = 1 + static_cast<int>(urand(one, replay) * static_cast<float>(n));
-      } while (k == i);
-      std::swap(expected[j * n + i - 1], expected[j * n + k - 1]);
-    }
-  }
-  CountingProgress progress;
-  const EngineError err = shuffleColumns(x, n, p, state, &progress);
-  EXPECT_EQ(err.code, 0);
-  EXPECT_EQ(x, expected);
-  EXPECT_EQ(progress.last, "Shuffling within columns...");
-  EXPECT_EQ(progress.positions, (std::vector<int>{500, 1000})) << "column 1 is position 0";
-  for (int j = 0; j < p; ++j) {
-    std::vector<float> before(n), after(n);
-    for (int i = 0; i < n; ++i) {
-      before[i] = static_cast<float>((j * n + i) % 4) + 0.25f * ((j * n + i) / 4);
-      after[i] = x[j * n + i];
-    }
-    std::sort(before.begin(), before.end());
-    std::sort(after.begin(), after.end());
-    EXPECT_EQ(before, after) << "column " << j;
-  }
-}
-
-TEST(ShuffleColumns, CancelAtTheCaptionMovesNothing) {
+TEST(PermuteColumns, CancelAtTheCaptionMovesNothing) {
   std::vector<float> x = {1, 2, 3, 4};
   RandomState state;
   CountingProgress progress;
   progress.cancelAtUpdate = 1;
-  EXPECT_EQ(shuffleColumns(x, 2, 2, state, &progress).code, 50);
+  EXPECT_EQ(permuteColumns(x, 2, 2, state, &progress).code, 50);
   EXPECT_EQ(x, (std::vector<float>{1, 2, 3, 4}));
   // A cancel from the gauge before column 2 leaves that column untouched.
   CountingProgress quietCaption;
   quietCaption.cancelAtPosition = 1000;
-  const EngineError err = shuffleColumns(x, 2, 2, state, &quietCaption);
+  const EngineError err = permuteColumns(x, 2, 2, state, &quietCaption);
   EXPECT_EQ(err.code, 50);
   EXPECT_EQ(x[2], 3.0f);
   EXPECT_EQ(x[3], 4.0f);
   // The caller's own loop tick, when given, takes the place of the gauge position.
   std::vector<int> ticks;
-  EXPECT_EQ(shuffleColumns(x, 2, 2, state, &quietCaption,
+  EXPECT_EQ(permuteColumns(x, 2, 2, state, &quietCaption,
                            [&](int first, int last, int current) {
                              ticks.insert(ticks.end(), {first, last, current});
                              return false;
@@ -275,6 +357,71 @@ TEST(PermuteColumns, EveryOrderOfAColumnIsEquallyLikely) {
   }
   for (int k = 0; k < 6; ++k) EXPECT_NEAR(bySeed[k], 500, 100) << "order " << k;
   EXPECT_NEAR(stayed, 600, 110);
+}
+
+// The index (0..n!-1) of the order of a column holding 1..n (its Lehmer code).
+int orderIndex(const std::vector<int>& v) {
+  int index = 0;
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    int smaller = 0;
+    for (std::size_t j = i + 1; j < v.size(); ++j) smaller += v[j] < v[i];
+    index = index * static_cast<int>(v.size() - i) + smaller;
+  }
+  return index;
+}
+
+// Pearson's chi-square of counts against equal expectations.
+double chiSquare(const std::vector<int>& count) {
+  double total = 0;
+  for (int c : count) total += c;
+  const double expected = total / static_cast<double>(count.size());
+  double x2 = 0;
+  for (int c : count) x2 += (c - expected) * (c - expected) / expected;
+  return x2;
+}
+
+// Every order of a 3- and a 4-row column turns up (all 6 and 24 of them), and the
+// counts over 600 draws per order stay within chance of equal: chi-square below its
+// upper 1e-6 point (37.5 on 5 degrees of freedom, 71.2 on 23). A shuffle that gives
+// the orders of one parity only leaves half of them at zero (chi-square 600 n!).
+TEST(Shuffles, EveryOrderOfAThreeAndFourRowColumnEquallyLikely) {
+  struct Case {
+    const char* name;
+    std::function<void(std::vector<int>&, RandomState&)> shuffle;
+  };
+  const std::vector<Case> cases = {
+      {"permuteColumns",
+       [](std::vector<int>& v, RandomState& st) {
+         std::vector<float> col(v.begin(), v.end());
+         ASSERT_EQ(permuteColumns(col, static_cast<int>(v.size()), 1, st).code, 0);
+         for (std::size_t i = 0; i < v.size(); ++i) v[i] = static_cast<int>(col[i]);
+       }},
+      {"permute",
+       [](std::vector<int>& v, RandomState& st) {
+         std::vector<std::int32_t> w(v.begin(), v.end()), work(v.size());
+         permute(w, work, st);
+         for (std::size_t i = 0; i < v.size(); ++i) v[i] = w[i];
+       }},
+  };
+  for (const Case& c : cases) {
+    for (const auto& [n, bound] : {std::pair{3, 37.5}, std::pair{4, 71.2}}) {
+      SCOPED_TRACE(std::string(c.name) + " n=" + std::to_string(n));
+      int orders = 1;
+      for (int k = 2; k <= n; ++k) orders *= k;
+      RandomState state;
+      std::int32_t seed = -2026;
+      urand(seed, state);
+      std::vector<int> count(static_cast<std::size_t>(orders), 0);
+      for (int t = 0; t < 600 * orders; ++t) {
+        std::vector<int> v(static_cast<std::size_t>(n));
+        std::iota(v.begin(), v.end(), 1);
+        c.shuffle(v, state);
+        ++count[static_cast<std::size_t>(orderIndex(v))];
+      }
+      EXPECT_EQ(std::count(count.begin(), count.end(), 0), 0);
+      EXPECT_LT(chiSquare(count), bound);
+    }
+  }
 }
 
 TEST(PermuteColumns, DrawsOncePerRowFromTheRowsNotYetPlaced) {

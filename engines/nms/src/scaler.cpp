@@ -394,7 +394,7 @@ void Scaler::distances(bool randomized) {
         caption("Preparing data...");
         reloadData();
       }
-      const eng::EngineError se = eng::shuffleColumns(x_, n_, p_, rng_, &ctx_.progress());
+      const eng::EngineError se = eng::permuteColumns(x_, n_, p_, rng_, &ctx_.progress());
       if (se) failWith(se);
     }
     caption("Calculating distance matrix...");

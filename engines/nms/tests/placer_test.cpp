@@ -58,13 +58,14 @@ class PlacerRun : public ScalerRun {
     calib_ = twoGradients(kSide, kSpecies);
   }
 
-  // SCALER on the calibration data: one run in two dimensions; its GRAPHROW.GPH
-  // becomes the calibration scores.
-  void ordinateCalibration(const char* axes = "2") {
+  // SCALER on the calibration data: one run in two dimensions (or the best of
+  // `realRuns` random starts, rerun as the final run); its GRAPHROW.GPH becomes the
+  // calibration scores.
+  void ordinateCalibration(const char* axes = "2", const char* realRuns = "1") {
     fw::model::AnalysisOptions o = nmsOptions();
     o.NmsOptions.Axes = axes;
     o.NmsOptions.NMSStepDown = 0;
-    o.NmsOptions.NMSRealRuns = "1";
+    o.NmsOptions.NMSRealRuns = realRuns;
     o.NmsOptions.NmsRandomizationTest = 0;
     o.NmsOptions.MaxIterations = "500";
     o.NmsOptions.NMSStable = "0.0000001";
@@ -241,9 +242,11 @@ TEST_F(PlacerRun, OneAxisAtATimeWritesTheScoreFilesAndSkipsTheAlien) {
 // Fitting one axis alone places a unit on the one-dimensional configuration of that
 // axis, so a unit comes back near its own position when the ordination has one axis
 // (within a step of the first level: a one-dimensional NMS of two-dimensional data
-// leaves each point less exactly at its own optimum).
+// leaves each point less exactly at its own optimum). The ordination is the best of
+// ten random starts: one start can end in a local minimum where a unit is far from
+// the position that fits it best.
 TEST_F(PlacerRun, OneAxisAtATimePlacesKnownUnitsBackOnAOneDimensionalOrdination) {
-  ordinateCalibration("1");
+  ordinateCalibration("1", "10");
   fw::model::AnalysisOptions o = placerOptions(2);
   o.NmsScoresOptions.Intermediate = 0;
   runPlacer(o, testData());

@@ -715,9 +715,11 @@ int rowShuffle(std::span<float> z, std::size_t n, std::size_t q, fw::eng::Random
   if (n < 2) return 0;
   for (std::size_t i = 1; i <= n; ++i) {
     if (tick && tick(i)) return kErrCancelled;
-    std::size_t k = 0;
-    do k = draw(n, rs);
-    while (k == i || k < 1 || k > n);
+    // Rows i..n are not yet placed; row i takes one of them, itself included.
+    const auto k = static_cast<std::size_t>(
+                       fw::eng::drawFromRest(static_cast<int>(i - 1), static_cast<int>(n), rs)) +
+                   1;
+    if (k == i) continue;
     for (std::size_t l = 0; l < q; ++l) std::swap(z[l * n + i - 1], z[l * n + k - 1]);
   }
   return 0;

@@ -3,6 +3,7 @@
 #include "fenwix/ordination/pca_random.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "fenwix/engine/ties.h"
 #include "fenwix/ordination/eigsym.h"
@@ -40,10 +41,12 @@ std::vector<RandomizationTally::Axis> RandomizationTally::summary() const {
   std::vector<Axis> out(axes_);
   const std::size_t r = runsAdded();
   const float denominator = static_cast<float>(r + 1);
+  const double zero = axes_ == 0 ? 0.0 : kZeroEigenvalueShare * eigenvalue(0, 0);
   for (std::size_t k = 0; k < axes_; ++k) {
     Axis& a = out[k];
     a.observed = eigenvalue(0, k);
     a.observedF = observedF_[k];
+    a.tested = std::fabs(static_cast<double>(a.observed)) > zero;
     if (r == 0) continue;
     a.minimum = a.maximum = eigenvalue(1, k);
     double sum = 0.0;
@@ -58,6 +61,7 @@ std::vector<RandomizationTally::Axis> RandomizationTally::summary() const {
     a.pValue = static_cast<float>(a.atLeastObserved + 1) / denominator;
     a.fAtLeastObserved = fCount_[k];
     a.fPValue = static_cast<float>(fCount_[k] + 1) / denominator;
+    if (!a.tested) a.pValue = a.fPValue = 1.0f;
   }
   return out;
 }
@@ -80,8 +84,10 @@ StoppingRules applyStoppingRules(std::span<const RandomizationTally::Axis> axes,
   StoppingRules rules;
   rules.rndLambda = scan(q, [&](std::size_t k) { return axes[k].pValue > kSignificanceLevel; });
   rules.rndF = scan(q, [&](std::size_t k) { return axes[k].fPValue > kSignificanceLevel; });
-  rules.avgRnd = scan(q, [&](std::size_t k) { return axes[k].observed <= axes[k].average; });
-  rules.brokenStick = scan(q, [&](std::size_t k) { return axes[k].observed <= brokenStick[k]; });
+  rules.avgRnd = scan(
+      q, [&](std::size_t k) { return !axes[k].tested || axes[k].observed <= axes[k].average; });
+  rules.brokenStick =
+      scan(q, [&](std::size_t k) { return !axes[k].tested || axes[k].observed <= brokenStick[k]; });
   return rules;
 }
 

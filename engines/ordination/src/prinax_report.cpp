@@ -260,14 +260,23 @@ void writeRandomizationResults(TextOut& out, std::span<const RandomizationTally:
   out.line("        from      ----------------------------------------");
   out.line("Axis  real data      Minimum       Average       Maximum        p *  ");
   const fw::eng::Format row("(I4,4G14.5,F10.6)");
+  const fw::eng::Format untestedRow("(I4,4G14.5,A10)");
+  bool anyUntested = false;
   for (std::size_t k = 0; k < axes.size(); ++k) {
     const auto& a = axes[k];
-    out.write(row, {k + 1, a.observed, a.minimum, a.average, a.maximum, a.pValue});
+    if (a.tested) {
+      out.write(row, {k + 1, a.observed, a.minimum, a.average, a.maximum, a.pValue});
+    } else {
+      out.write(untestedRow, {k + 1, a.observed, a.minimum, a.average, a.maximum, "  untested"});
+      anyUntested = true;
+    }
   }
   out.line(dashes(kRandomRule));
   out.line("* p-value for an axis is (n+1)/(N+1), where n is the number of randomizations");
   out.line("with an eigenvalue for that axis that is equal to or larger than the observed");
   out.line("eigenvalue for that axis.  N is the total number of randomizations.");
+  if (anyUntested)
+    out.line("Untested axes have an eigenvalue of zero within rounding error: no p-value.");
 }
 
 void writeStoppingRules(TextOut& out, const StoppingRules& rules) {

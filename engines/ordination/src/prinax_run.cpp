@@ -276,7 +276,7 @@ std::optional<EngineError> Analysis::randomization() {
   writeBeginRandomizations(out_);
   RandomizationHooks hooks;
   hooks.shuffle = [&](std::span<float> x, std::size_t n, std::size_t p) {
-    return fw::eng::shuffleColumns(x, static_cast<int>(n), static_cast<int>(p), random_).code;
+    return fw::eng::permuteColumns(x, static_cast<int>(n), static_cast<int>(p), random_).code;
   };
   hooks.beforeRun = [&](std::size_t r) {
     return cancelled(kCaptionRandom) ||

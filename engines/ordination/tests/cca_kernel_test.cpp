@@ -5,7 +5,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <functional>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fenwix/ordination/cca.h"
@@ -429,6 +433,48 @@ TEST(CcaShuffles, RowsMoveWholeAndColumnsKeepTheirValues) {
     EXPECT_EQ(a, b) << j;
   }
   EXPECT_EQ(columnShuffle(y, n, p, rs, [](std::size_t) { return true; }), kErrCancelled);
+}
+
+// Both shuffles reach every order of a 3- and a 4-row matrix (all 6 and 24) within
+// chance of equally often: over 600 draws per order on one seeded stream, Pearson's
+// chi-square stays below its upper 1e-6 point (37.5 on 5 degrees of freedom, 71.2 on
+// 23). A swap of each row with another row reaches the orders of one parity only.
+TEST(CcaShuffles, EveryOrderOfThreeAndFourRowsEquallyLikely) {
+  using Shuffle = int (*)(std::span<float>, std::size_t, std::size_t, fw::eng::RandomState&,
+                          const std::function<bool(std::size_t)>&);
+  const std::vector<std::pair<const char*, Shuffle>> shuffles = {{"rowShuffle", &rowShuffle},
+                                                                 {"columnShuffle", &columnShuffle}};
+  for (const auto& [name, shuffle] : shuffles) {
+    for (const auto& [n, bound] :
+         {std::pair{std::size_t{3}, 37.5}, std::pair{std::size_t{4}, 71.2}}) {
+      SCOPED_TRACE(std::string(name) + " n=" + std::to_string(n));
+      std::size_t orders = 1;
+      for (std::size_t k = 2; k <= n; ++k) orders *= k;
+      fw::eng::RandomState rs;
+      std::int32_t seed = -90;
+      fw::eng::urand(seed, rs);
+      std::vector<int> count(orders, 0);
+      for (std::size_t t = 0; t < 600 * orders; ++t) {
+        std::vector<float> v(n);
+        for (std::size_t i = 0; i < n; ++i) v[i] = static_cast<float>(i);
+        ASSERT_EQ(shuffle(v, n, 1, rs, {}), 0);
+        std::size_t index = 0;  // the order's Lehmer code
+        for (std::size_t i = 0; i < n; ++i) {
+          std::size_t smaller = 0;
+          for (std::size_t j = i + 1; j < n; ++j) smaller += v[j] < v[i];
+          index = index * (n - i) + smaller;
+        }
+        ++count[index];
+      }
+      const double expected = 600.0;
+      double x2 = 0;
+      for (int c : count) {
+        EXPECT_GT(c, 0);
+        x2 += (c - expected) * (c - expected) / expected;
+      }
+      EXPECT_LT(x2, bound);
+    }
+  }
 }
 
 }  // namespace

@@ -654,6 +654,47 @@ TEST(Dirgrad, MonteCarloFilesAreTheSameOnOneAndFourThreads) {
   }
 }
 
+// vegan's dune, rows 1-6 with the 18 species present there, against dune.env's A1 and
+// Moisture: under the null of no relationship every order of the second matrix's rows
+// is equally likely, and 102 of the 720 orders give a first canonical eigenvalue at
+// least the observed 0.339402 (reference/randomization_enumeration.py). Over R runs p
+// then has the expectation (1 + R q) / (1 + R), q = 102 / 720; allowed: 4 standard
+// deviations of the count's binomial share.
+TEST(Dirgrad, MonteCarloPOfSixRowsAsEveryOrderEquallyLikely) {
+  const std::vector<double> x = {1, 0, 0, 0, 0, 0, 0, 4, 7, 0, 4, 2, 0, 0, 0, 0, 0, 0,  //
+                                 3, 0, 2, 0, 3, 4, 0, 4, 5, 0, 4, 7, 0, 0, 5, 0, 5, 0,  //
+                                 0, 4, 7, 0, 2, 0, 0, 4, 6, 0, 5, 6, 0, 0, 2, 0, 2, 2,  //
+                                 0, 8, 2, 0, 2, 3, 2, 4, 5, 0, 4, 5, 0, 5, 2, 0, 1, 2,  //
+                                 2, 0, 0, 4, 2, 2, 0, 4, 2, 5, 2, 6, 5, 0, 3, 2, 2, 2,  //
+                                 2, 0, 0, 3, 0, 0, 0, 0, 6, 5, 3, 4, 6, 0, 3, 5, 5, 6};
+  const std::vector<double> z = {2.8, 1, 3.5, 1, 4.3, 2, 4.2, 2, 6.3, 1, 4.3, 1};
+  const std::vector<std::string> rows = {"S1", "S2", "S3", "S4", "S5", "S6"};
+  fw::eng::Matrix main = fwtest::matrixByRows(
+      6, 18, x, rows,
+      {"Achimill", "Agrostol", "Alopgeni", "Anthodor", "Bellpere", "Bromhord", "Cirsarve",
+       "Elymrepe", "Lolipere", "Planlanc", "Poaprat", "Poatriv", "Rumeacet", "Sagiproc", "Scorautu",
+       "Trifprat", "Trifrepe", "Bracruta"});
+  fw::eng::Matrix env = fwtest::matrixByRows(6, 2, z, rows, {"A1", "Moisture"});
+  const int total = 10000;  // the real data and 9999 orders
+  CcaRun run;
+  run.test(1, total, 90).go(main, env);
+  ASSERT_EQ(run.outcome().stage, fw::model::RunStage::Succeeded) << run.error();
+  const auto ls = lines(run.result());
+  const std::string row = ls[find(ls, "  Axis     Eigenvalue") + 2];
+  fw::eng::FieldCursor f(row);
+  int axis = 0;
+  double real = 0, mean = 0, lo = 0, hi = 0, p = 0;
+  ASSERT_TRUE(f.integer(6, axis));
+  ASSERT_TRUE(f.real(14, 3, real) && f.real(10, 3, mean) && f.real(10, 3, lo) &&
+              f.real(10, 3, hi) && f.real(10, 4, p))
+      << row;
+  EXPECT_NEAR(real, 0.339, 5e-4);
+  const double q = 102.0 / 720.0, r = total - 1;
+  const double expected = (1 + r * q) / (1 + r);
+  const double sd = std::sqrt(r * q * (1 - q)) / (1 + r);
+  EXPECT_NEAR(p, expected, 4 * sd + 5e-5);  // plus the printed 4 decimals
+}
+
 TEST(Dirgrad, AShuffleThatEmptiesARowStopsAfterTheRealDataResults) {
   // Two species per sample unit: shuffling within columns soon leaves a row empty.
   std::vector<double> v(kRefRows * kRefCols, 0.0);

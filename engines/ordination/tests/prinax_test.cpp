@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <limits>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine_run.h"
@@ -299,6 +301,100 @@ TEST(Prinax, OneRandomizationGivesPValuesOfAHalfOrOne) {
     }
   }
   EXPECT_EQ(axes, 5);
+}
+
+// A number in a fixed field, read with "." whatever the locale.
+double fieldValue(const std::string& field) {
+  const auto first = field.find_first_not_of(' ');
+  double v = std::numeric_limits<double>::quiet_NaN();
+  if (first != std::string::npos)
+    std::from_chars(field.data() + first, field.data() + field.size(), v);
+  return v;
+}
+
+// The table rows of the randomization results: axis number and the 10-column p field.
+std::vector<std::pair<int, std::string>> randomizationRows(const std::string& result) {
+  const auto ls = lines(result);
+  std::vector<std::pair<int, std::string>> rows;
+  for (std::size_t i = 0; i < ls.size(); ++i) {
+    if (ls[i].rfind("Axis  real data", 0) != 0) continue;
+    for (std::size_t k = i + 1; k < ls.size() && ls[k][0] != '-'; ++k)
+      rows.emplace_back(std::atoi(ls[k].substr(0, 4).c_str()), ls[k].substr(60, 10));
+  }
+  return rows;
+}
+
+// Three rows, two variables (vegan's varechem, sites 18, 15 and 24, N and P): every
+// arrangement of the shuffled columns is equally likely, so over R runs the p of an
+// axis has the expectation (1 + R q) / (1 + R), q the share of the 36 arrangements
+// whose eigenvalue is at least the observed one: 18 of 36 for axis 1, 24 of 36 for
+// axis 2 (reference/randomization_enumeration.py). Allowed: 4 standard deviations
+// of the count's binomial share. A shuffle that reaches half of the orders only gives
+// 0.668 on axis 1.
+TEST(Prinax, RandomizationPOfThreeRowsAsEveryArrangementEquallyLikely) {
+  Data d;
+  d.n = 3;
+  d.p = 2;
+  d.byColumns = {19.8, 13.4, 20.2, 42.1, 39.1, 67.7};
+  d.rows = {"Site18", "Site15", "Site24"};
+  d.cols = {"N", "P"};
+  const int runs = 9999;
+  PrinaxRun run(d, [&](AnalysisOptions& o) {
+    choose(o, 1);
+    randomTest(o, runs, 90);
+  });
+  ASSERT_EQ(run.outcome().stage, fw::model::RunStage::Succeeded) << run.error();
+  const auto rows = randomizationRows(run.result());
+  ASSERT_EQ(rows.size(), 2u);
+  const double share[] = {18.0 / 36.0, 24.0 / 36.0};
+  for (std::size_t k = 0; k < 2; ++k) {
+    const double q = share[k], r = runs;
+    const double expected = (1 + r * q) / (1 + r);
+    const double sd = std::sqrt(r * q * (1 - q)) / (1 + r);
+    EXPECT_NEAR(fieldValue(rows[k].second), expected, 4 * sd) << "axis " << k + 1;
+  }
+}
+
+// Axes whose eigenvalue is zero within rounding (4 rows centred span 3 axes) get no
+// p: the table says "untested" there with a note, and every stopping rule stops by
+// axis 3.
+TEST(Prinax, AxesWithAZeroEigenvalueAreNotTested) {
+  Data d;
+  d.n = 4;
+  d.p = 6;
+  const double byColumns[] = {5, 19, 4,  0, 7,  18, 8,  5, 4,  9, 3, 16,
+                              8, 15, 17, 3, 16, 13, 13, 1, 10, 7, 9, 17};
+  for (double v : byColumns) d.byColumns.push_back(v / 3.0);
+  for (int i = 1; i <= 4; ++i) d.rows.push_back("Plot" + std::to_string(i));
+  for (int j = 1; j <= 6; ++j) d.cols.push_back("Sp" + std::to_string(j));
+  for (int option : {1, 2}) {
+    SCOPED_TRACE(option);
+    PrinaxRun run(d, [&](AnalysisOptions& o) {
+      choose(o, option);
+      randomTest(o, 19, 31);
+    });
+    ASSERT_EQ(run.outcome().stage, fw::model::RunStage::Succeeded) << run.error();
+    const std::string text = run.result();
+    const auto rows = randomizationRows(text);
+    ASSERT_EQ(rows.size(), 6u);
+    for (const auto& [axis, p] : rows) {
+      if (axis <= 3)
+        EXPECT_GT(fieldValue(p), 0.0) << axis << ": " << p;
+      else
+        EXPECT_EQ(p, "  untested") << axis;
+    }
+    EXPECT_NE(text.find("Untested axes have an eigenvalue of zero within rounding error: no "
+                        "p-value.\r\n"),
+              std::string::npos);
+    const auto ls = lines(text);
+    std::size_t rules = 0;
+    for (std::size_t i = 0; i < ls.size(); ++i) {
+      if (ls[i].rfind("Last useful", 0) != 0) continue;
+      for (std::size_t k = i + 3; k < i + 7 && k < ls.size(); ++k, ++rules)
+        EXPECT_LE(std::atoi(ls[k].substr(0, 7).c_str()), 3) << ls[k];
+    }
+    EXPECT_EQ(rules, 4u);
+  }
 }
 
 TEST(Prinax, TooManyRunsForTheWorksheet) {

@@ -15,6 +15,8 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "engine_run.h"
@@ -134,6 +136,30 @@ TEST(NullMatrix, FullAndEmptyColumnsStaySo) {
   // Probability 1/2 over 200 cells: far from all or none.
   EXPECT_GT(ones, 60);
   EXPECT_LT(ones, 140);
+}
+
+// The 9,999 null matrices of a run on 18 islands by 50 species (the shape of the
+// bird data of the Sipoo archipelago; totals of 1 to 17 islands) are all different:
+// one stream gives them, and it does not come back to an earlier point within the
+// 8,999,100 numbers they take (a period of 3,888,000 numbers made such a run 4,320
+// matrices repeated).
+TEST(NullMatrix, NoMatrixRepeatsInARun) {
+  constexpr int n = 18, p = 50, runs = 9999;
+  std::vector<std::int32_t> totals(p);
+  for (int j = 0; j < p; ++j) totals[static_cast<std::size_t>(j)] = 1 + (7 * j) % 17;
+  fw::eng::RandomState rs;
+  std::int32_t seed = -(100 * 37 + 42);  // a clock seed: 37.42 s
+  fw::eng::urand(seed, rs);
+  std::vector<float> m(static_cast<std::size_t>(n) * p);
+  std::vector<char> rowSeen;
+  std::unordered_set<std::string> seen;
+  for (int run = 0; run < runs; ++run) {
+    nullMatrix(m, n, p, totals, rs, rowSeen);
+    std::string cells(m.size(), '0');
+    for (std::size_t c = 0; c < m.size(); ++c) cells[c] = m[c] > 0 ? '1' : '0';
+    seen.insert(std::move(cells));
+  }
+  EXPECT_EQ(seen.size(), static_cast<std::size_t>(runs));
 }
 
 // A number in a fixed field, read with "." whatever the locale.

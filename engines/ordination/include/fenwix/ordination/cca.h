@@ -213,8 +213,9 @@ AxisScaling axisScaling(float lambda, float alpha, bool hill);
 
 // ---- Monte Carlo shuffles ---------------------------------------------------------
 
-// Swaps each row i of z (q columns of n values) with a random other row, in order.
-// `tick`(i) is called before row i; true cancels (returns 50).
+// Puts the rows of z (q columns of n values) in a uniform random order, every order
+// equally likely: row i, in order, is exchanged with a row drawn from i..n (itself
+// included). `tick`(i) is called before row i; true cancels (returns 50).
 int rowShuffle(std::span<float> z, std::size_t n, std::size_t q, fw::eng::RandomState& rs,
                const std::function<bool(std::size_t)>& tick = {});
 // Replaces every column j of x (n by p, row by row) by a uniform random permutation of

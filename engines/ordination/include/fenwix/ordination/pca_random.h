@@ -18,6 +18,12 @@ namespace fw::ord {
 // An axis is significant when its p-value does not exceed this level.
 inline constexpr float kSignificanceLevel = 0.05f;
 
+// An observed eigenvalue within this share of the largest one is zero within
+// rounding (the eigenanalysis in double precision is exact to some p * 2^-52 of the
+// largest eigenvalue, and data in single precision carry no axis this small), so
+// its axis is not tested: its p would measure only rounding noise.
+inline constexpr double kZeroEigenvalueShare = 1e-10;
+
 // Eigenvalues of axes 1..q of the real data (row 0) and of every randomized run.
 class RandomizationTally {
  public:
@@ -44,6 +50,9 @@ class RandomizationTally {
     float observedF = 0.0f;
     std::size_t fAtLeastObserved = 0;  // randomized pseudo-F ratios >= the observed one
     float fPValue = 0.0f;              // (fAtLeastObserved + 1) / (runs + 1)
+    // False when the observed eigenvalue is zero within rounding (kZeroEigenvalueShare):
+    // both p-values are then 1 and every stopping rule fails at the axis.
+    bool tested = true;
   };
   // Summary over the randomized runs added so far (needs at least one).
   std::vector<Axis> summary() const;
