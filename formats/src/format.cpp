@@ -199,6 +199,60 @@ void putFHeldOrE(std::string& out, double v, int w, int d) {
   putE(out, v, w, w - 6);
 }
 
+namespace {
+
+// Whether the fixed text `s` of `a` (> 0, finite) with d decimals shows it to `sig`
+// significant digits: it carries decimals down to the sig-th digit, or (`exactCounts`)
+// shows the value that the rounding to sig digits shows.
+bool showsDigits(std::string_view s, double a, int d, int sig, bool exactCounts) {
+  std::string digits;
+  int x = 0;
+  sigDigits(a, sig, digits, x);  // a rounded: 0.d1d2... * 10^(x+1), first digit 10^x
+  if (d >= sig - 1 - x) return true;
+  if (!exactCounts || a < 0.1) return false;  // below 0.1, d decimals are fewer digits
+  char buf[64];
+  auto r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific, sig - 1);
+  double rounded = 0, shown = 0;
+  std::from_chars(buf, r.ptr, rounded);
+  const std::size_t first = s.find_first_not_of(" -");
+  if (first == std::string_view::npos) return false;
+  std::from_chars(s.data() + first, s.data() + s.size(), shown);
+  return shown == rounded;
+}
+
+}  // namespace
+
+void putReportValue(std::string& out, double v, int w, int d) {
+  if (v == 0 || !std::isfinite(v)) return putF(out, v, w, d);
+  // Whether what stands before the field already ends with a blank (or nothing does).
+  const bool spaced = out.empty() || out.back() == ' ';
+  // Fixed forms that leave a blank before the text: d decimals, then more (a small
+  // value) while the text fits, then fewer (a large one).
+  const auto fixedHeld = [&](int dd, bool& fits) {
+    std::string s;
+    putF(s, v, w, dd);
+    fits = (spaced || s[0] == ' ') && s.find('*') == std::string::npos;
+    // The layout's own decimals may show a value exactly with fewer digits ("0.500");
+    // decimals added to them show all four.
+    if (!fits || !showsDigits(s, std::fabs(v), dd, kReportDigits, dd == d)) return false;
+    out += s;
+    return true;
+  };
+  bool fits = true;
+  for (int dd = std::max(d, 0); dd <= std::min(kMaxDecimals, w - 2) && fits; ++dd)
+    if (fixedHeld(dd, fits)) return;
+  for (int dd = std::min(d, kMaxDecimals) - 1; dd >= 0; --dd)
+    if (fixedHeld(dd, fits)) return;
+  // 1PE: sign, "d.", the decimals and an exponent of two or three digits, after a blank.
+  const int expWidth = std::fabs(v) < 1e-99 || std::fabs(v) >= 1e100 ? 5 : 4;
+  const int decimals = std::max(kReportDigits - 1, w - 4 - expWidth);
+  std::string s;
+  putE(s, v, 0, decimals, 1);
+  const int pad = std::max(spaced ? 0 : 1, w - static_cast<int>(s.size()));
+  out.append(static_cast<std::size_t>(pad), ' ');
+  out += s;
+}
+
 void putE(std::string& out, double v, int w, int d, int scale, int expDigits, char letter) {
   if (!std::isfinite(v)) return putSpecial(out, v, w);
   const int sig = scale <= 0 ? d + scale : d + 1;

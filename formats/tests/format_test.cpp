@@ -326,6 +326,46 @@ TEST(Format, SmallValuesTheDecimalsCannotHoldTakeTheExponentForm) {
   EXPECT_FALSE(fw::eng::fixedHolds(0.0995, 3));
   EXPECT_TRUE(fw::eng::fixedHolds(0.0999, 2));  // 0.10 is 0.1 % off, within 2 digits' 5 %
 }
+// A report field of a value that scales with the data shows at least four significant
+// digits with a blank before it: the layout's fixed form where that holds them, more
+// decimals where the width allows, else the exponent form (widened only when needed).
+TEST(Format, ReportValuesKeepFourDigitsAndABlankAtAnyScale) {
+  struct Case {
+    double v;
+    int w, d;
+    const char* want;  // after a text that ends in a digit
+  } cases[] = {
+      {0.0, 8, 3, "   0.000"},               // the layout's zero
+      {12.5, 8, 3, "  12.500"},              // the layout where it holds
+      {0.5, 9, 3, "    0.500"},              // shown exactly by its 3 decimals
+      {0.12345, 9, 3, "   0.1235"},          // 0.123 would be 0.4 % off: one more decimal
+      {-0.00123456, 12, 5, "   -0.001235"},  // -0.00123 would keep three digits
+      {1.5e-6, 9, 3, " 1.500E-06"},          // would be 0.000: exponent form, one wider
+      {6.45e-5, 16, 4, "      0.00006450"},  // decimals added show four digits
+      {1.45e-8, 12, 5, "  1.4500E-08"},      // 12 columns hold five digits
+      {293.5634, 8, 3, " 293.563"},
+      {-293.5634, 8, 3, " -293.56"},         // fewer decimals keep it apart
+      {-282277.3, 8, 3, " -2.823E+05"},      // would run into the text before it
+      {123456789.0, 12, 5, " 123456789.0"},  // one decimal is all the width holds
+      {1234567890123.0, 12, 5, "  1.2346E+12"},
+      {-3.25e37, 12, 5, " -3.2500E+37"},
+      {2.5e-120, 12, 5, "  2.500E-120"},  // three-digit exponent: one digit fewer
+      {std::numeric_limits<double>::infinity(), 8, 3, "Infinity"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.v);
+    std::string s = "7";
+    fw::eng::putReportValue(s, c.v, c.w, c.d);
+    EXPECT_EQ(s.substr(1), c.want);
+  }
+  // After a blank (or at the start of a line) the value may fill its field.
+  for (const char* before : {"", "7 "}) {
+    std::string s = before;
+    fw::eng::putReportValue(s, -293.5634, 8, 3);
+    EXPECT_EQ(s.substr(std::string(before).size()), "-293.563");
+  }
+}
+
 TEST(Format, MalformedFormatsAndMismatchedValuesThrow) {
   for (const char* bad : {"(F8)", "(I)", "(Q5)", "((I3)", "(I3))", "('open)", "(0I3)", "(E12.4E0)"})
     EXPECT_THROW(Format{bad}, std::invalid_argument) << bad;

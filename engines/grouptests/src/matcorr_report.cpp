@@ -60,17 +60,8 @@ void writeValue(TextOut& out, const char* fmt, double v, const char* text) {
   out.line(line + text);
 }
 
-// F18.8, or for a distance of a billion or more and one so small that the decimals
-// would show it as zero the exponent form after a blank, so that it never runs into
-// the column before it.
-void putPairDistance(std::string& line, float d) {
-  const std::size_t start = line.size();
-  putFOrE(line, d, 18, 8, true);
-  if (line.find('E', start) == std::string::npos) return;
-  line.resize(start);
-  putX(line, 1);
-  putE(line, d, 17, 11);
-}
+// F18.8 while it shows the distance to four digits, else the exponent form after a blank.
+void putPairDistance(std::string& line, float d) { fw::eng::putReportValue(line, d, 18, 8); }
 
 }  // namespace
 

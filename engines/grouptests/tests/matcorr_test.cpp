@@ -128,8 +128,9 @@ TEST(Matcorr, ObservedZBeyondSinglePrecisionIsPrinted) {
   }
 }
 
-// The pair list's F18.8 fields: a distance of a billion or more and one that eight
-// decimals would show as zero take the exponent form after a blank.
+// The pair list's F18.8 fields keep four digits and a blank: a distance of a billion
+// gives up decimals for the blank, one that eight decimals would show as zero takes the
+// exponent form with all the digits the field holds.
 TEST(Matcorr, PairListShowsLargeAndTinyDistances) {
   const double tiny = std::ldexp(1.0, -40);  // 9.094947017729282e-13, exact in a float
   std::vector<double> d1, d2;
@@ -145,9 +146,9 @@ TEST(Matcorr, PairListShowsLargeAndTinyDistances) {
   run.second(fwtest::matrixByRows(4, 4, d2));
   ASSERT_TRUE(run.run()) << run.error();
   const std::string text = run.result();
-  for (const char* line : {"      2      1 0.10000000000E+10 0.90949470177E-12\r\n",
-                           "      3      1 0.20000000000E+10        1.00000000\r\n",
-                           "      4      3 0.10000000000E+10        0.50000000\r\n"})
+  for (const char* line : {"      2      1 1000000000.000000  9.0949470177E-13\r\n",
+                           "      3      1 2000000000.000000        1.00000000\r\n",
+                           "      4      3 1000000000.000000        0.50000000\r\n"})
     EXPECT_NE(text.find(line), std::string::npos) << line << text;
 }
 

@@ -290,23 +290,21 @@ void writeCoefficients(TextOut& out, std::span<const std::string> names, std::sp
     if (sd[j] == 0.0f) continue;
     std::array<float, 3> s{};
     for (std::size_t k = 0; k < 3; ++k) s[k] = at(std, q, j, k);
-    // Nearly collinear variables get standardized coefficients too wide for F8.3:
-    // those take the exponent form of the same width.
+    // Nearly collinear variables get standardized coefficients too wide for F8.3; those,
+    // and coefficients in original units of variables of any size, keep four digits.
     std::string line;
     fw::eng::putI(line, static_cast<long long>(j + 1), 4);
     fw::eng::putX(line, 1);
     fw::eng::putA(line, names[j], 8);
-    for (float v : s) fw::eng::putFOrE(line, v, 8, 3);
+    for (float v : s) fw::eng::putReportValue(line, v, 8, 3);
     fw::eng::putX(line, 1);
     // In original units, a coefficient is divided by its variable's standard deviation
-    // in double precision: variables of the order of 1e-6 give coefficients too wide for
-    // F11.3 and those near 1e-40 coefficients beyond single precision, both printed in
-    // the exponent form of the same width after a blank.
+    // in double precision (variables near 1e-40 give coefficients beyond single precision).
     for (std::size_t k = 0; k < 3; ++k) {
       fw::eng::putX(line, 1);
-      fw::eng::putFOrE(line, static_cast<double>(s[k]) / sd[j], 10, 3, true);
+      fw::eng::putReportValue(line, static_cast<double>(s[k]) / sd[j], 10, 3);
     }
-    fw::eng::putE(line, sd[j], 11, 3);
+    fw::eng::putE(line, sd[j], 11, 4);
     out.line(line);
   }
   out.line(dashes(80));
@@ -330,11 +328,11 @@ void writeScores(TextOut& out, std::span<const float> scores, std::span<const fl
   for (std::size_t i = 0; i < count; ++i) {
     std::array<float, 3> v{};
     for (std::size_t k = 0; k < 3; ++k) v[k] = at(scores, count, i, k);
-    // Totals of large abundances take the exponent form of the same width.
+    // Totals of abundances of any size keep four digits.
     std::string line = fw::eng::formatted(
         "(I4,1X,A8,3F13.6)", {static_cast<int>(i + 1), names[i], std::span<const float>(v)});
     line.resize(line.size() - 2);  // the record's CR LF
-    fw::eng::putFOrE(line, totals[i], 16, 4);
+    fw::eng::putReportValue(line, totals[i], 16, 4);
     out.line(line);
   }
   out.line(dashes(68));

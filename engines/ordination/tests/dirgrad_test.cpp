@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -342,8 +343,8 @@ TEST(Dirgrad, CoefficientsOfTinyVariablesInOriginalUnits) {
 
 // A third variable that is elev shifted by 1/256 here and there (as near to elev as
 // the engine still solves): the standardized coefficients of elev and of it reach
-// the thousands, of opposite signs; the negative ones are too wide for F8.3 and print
-// in the exponent form of the same width (two digits), against vegan's.
+// the thousands, of opposite signs; each keeps a blank before it and four digits (the
+// negative ones give up decimals for the blank), against vegan's.
 TEST(Dirgrad, StandardizedCoefficientsOfNearlyCollinearVariables) {
   fw::eng::Matrix z = secondMatrix();
   z.colname[2] = "elev2   ";
@@ -355,21 +356,26 @@ TEST(Dirgrad, StandardizedCoefficientsOfNearlyCollinearVariables) {
   const auto ls = lines(run.result());
   const std::size_t head = find(ls, "    Variable    Axis 1");
   ASSERT_LT(head, ls.size());
-  int wide = 0;
   for (int j : {0, 2}) {  // elev and elev2
     const std::string& line = ls.at(head + 2 + static_cast<std::size_t>(j));
+    std::vector<std::string> fields;
+    std::istringstream words(line);
+    for (std::string w; words >> w;) fields.push_back(w);
+    // number, name, three standardized, three in original units, the standard deviation
+    ASSERT_EQ(fields.size(), 9u) << line;
     for (int k = 0; k < 3; ++k) {
-      const std::string text = line.substr(13 + 8 * static_cast<std::size_t>(k), 8);
+      const std::string& text = fields[2 + static_cast<std::size_t>(k)];
       const double want = kCollinearStd[k * kRefEnv + j];
       double v = 0;
-      ASSERT_TRUE(fw::eng::FieldCursor(text).real(8, 3, v)) << line;
+      ASSERT_TRUE(fw::eng::FieldCursor(text).real(static_cast<int>(text.size()), 0, v)) << line;
       // The engine's single-precision passes move coefficients this ill-conditioned by
-      // some percent (the original units as well); the exponent form shows two digits.
-      wide += text.find('E') != std::string::npos;
+      // some percent (the original units as well).
       EXPECT_NEAR(std::fabs(v), std::fabs(want), 0.1 * std::fabs(want)) << line;
+      if (std::fabs(v) >= 1000) {
+        EXPECT_GE(text.find_first_of("123456789") + 4, text.find('.')) << text;  // 4 digits
+      }
     }
   }
-  EXPECT_EQ(wide, 2) << "elev or elev2 on axes 2 and 3";
 }
 
 // The three printed eigenvalues.

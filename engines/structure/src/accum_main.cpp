@@ -345,8 +345,8 @@ void accumRun(RunContext& ctx) {
 
   writeTableHead(out);
   spa.raw(spaHead(s.description, n));
-  // Distances of large abundances overflow the fixed fields: those take the exponent
-  // form of the same width (the curve file holds the values).
+  // Distances are of the data's size: they keep four digits and a blank at any size (the
+  // curve file holds the values).
   std::string line;
   for (int m = 1; m < n; ++m) {
     const auto& st = curve[m - 1];
@@ -355,8 +355,8 @@ void accumRun(RunContext& ctx) {
     fw::eng::putI(line, m, 9);
     fw::eng::putFOrE(line, st.avgSpecies, 9, 2);
     fw::eng::putFOrE(line, st.sdSpecies, 9, 4);
-    fw::eng::putFOrE(line, st.avgDistance, 9, 4);
-    fw::eng::putFOrE(line, st.sdDistance, 9, 5);
+    fw::eng::putReportValue(line, st.avgDistance, 9, 4);
+    fw::eng::putReportValue(line, st.sdDistance, 9, 5);
     out.line(line);
   }
   spa.raw(spaLastLine(curve.back().avgSpecies, curve.back().avgDistance));
@@ -364,7 +364,7 @@ void accumRun(RunContext& ctx) {
   fw::eng::putI(line, n, 9);
   fw::eng::putFOrE(line, curve.back().avgSpecies, 9, 2);
   fw::eng::putX(line, 9);
-  fw::eng::putFOrE(line, curve.back().avgDistance, 9, 4);
+  fw::eng::putReportValue(line, curve.back().avgDistance, 9, 4);
   out.line(line);
   writeTableFoot(out);
   if (!spa.close()) {

@@ -47,7 +47,7 @@ void writeRank(eng::TextOut& out, const Ranking& rk, std::span<const std::string
   putX(l, 2);
   putA(l, names[rk.item[r]], kNameWidth);
   putX(l, 2);
-  eng::putFOrE(l, rk.average[r], 12, 5);
+  eng::putReportValue(l, rk.average[r], 12, 5);
   eng::putFOrE(l, rk.z(r), 12, 5);
   out.line(l);
 }
@@ -158,7 +158,7 @@ void writeFrequencyGraph(eng::TextOut& out, const Ranking& rk, std::span<const s
       }
     }
     l.clear();
-    eng::putFOrE(l, lower, 12, 5);
+    eng::putReportValue(l, lower, 12, 5);
     l += " |";
     l += row;
     out.line(l);

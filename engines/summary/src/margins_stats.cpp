@@ -2,6 +2,7 @@
 #include "margins_stats.h"
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -18,9 +19,10 @@ using eng::putG;
 using eng::putI;
 using eng::putX;
 
-// The starting values of the running minimum and maximum.
-constexpr float kMinStart = 1.0E10f;
-constexpr float kMaxStart = -1.0E10f;
+// The starting values of the running minimum and maximum: beyond every value, so that
+// values all above 1e10 (or all below -1e10) have their own extremes.
+constexpr float kMinStart = std::numeric_limits<float>::infinity();
+constexpr float kMaxStart = -std::numeric_limits<float>::infinity();
 // A coefficient of variation outside [kCvLow, kCvHigh) is out of bounds and is
 // printed clamped to the values below.
 constexpr double kCvLow = -1.0E6;

@@ -2,6 +2,7 @@
 #include "pairwise_sheets.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 #include "fenwix/engine/errmsg.h"
@@ -176,9 +177,15 @@ bool numberText(float value, std::string& out) {
   if (!std::isfinite(value)) return false;
   std::string field;
   eng::putF(field, value, kNumberWidth, kNumberDecimals);
-  // Too wide for the fixed form, or too small to show in it: the exponent form of the same
-  // width, with 9 significant digits (every single-precision value reads back the same).
-  const bool lost = value != 0.0f && field.find_first_of("123456789") == std::string::npos;
+  // Too wide for the fixed form, or too small for its decimals to hold every digit the
+  // single-precision value has (the field does not read back as the same value): the
+  // exponent form of the same width, with 9 significant digits, which always does.
+  float back = 0;
+  const auto first = field.find_first_not_of(' ');
+  const bool lost =
+      first != std::string::npos &&
+      (std::from_chars(field.data() + first, field.data() + field.size(), back).ec != std::errc() ||
+       back != value);
   if (field.find('*') != std::string::npos || lost) {
     field.clear();
     eng::putE(field, value, kNumberWidth, kNumberDecimals, 1);

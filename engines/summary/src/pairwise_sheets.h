@@ -24,8 +24,9 @@ std::string_view nameText(std::string_view name);
 // The bare digits (with a minus sign when negative).
 std::string integerText(long long value);
 // Fixed form 16.8 with the zeros after the point stripped ("0.5", "1.", "0."); a value
-// too wide for it, or non-zero but too small to show in it, in the exponent form 1PE16.8
-// ("1.23456780E+07"); false only for a value that is no finite number.
+// too wide for it, or one its 8 decimals do not give back exactly as the single-precision
+// value (1.45e-8, 0.0123456789), in the exponent form 1PE16.8 ("1.23456780E+07"), so that
+// the file reads back as the matrix itself; false only for a value that is no finite number.
 bool numberText(float value, std::string& out);
 
 // The matrix and the names of its items, as every writer takes them.

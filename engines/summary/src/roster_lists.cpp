@@ -9,7 +9,6 @@ namespace {
 
 using eng::putA;
 using eng::putF;
-using eng::putFOrE;
 using eng::putI;
 using eng::putX;
 
@@ -87,7 +86,7 @@ std::string listLine(const ListFlags& f, bool showValue, std::string_view code, 
     putX(s, 1);
   }
   if (showValue) {
-    putFOrE(s, value, 8, 3);
+    eng::putReportValue(s, value, 8, 3);
     putX(s, 1);
   }
   if (f.count) {

@@ -69,6 +69,16 @@ TEST(MarginsItemStats, HandCalculatedItems) {
   EXPECT_FALSE(itemStats(std::vector<float>{0, -1, 1}).empty);  // total 0, minimum -1
 }
 
+// The extremes of values all beyond 1e10 (or all below -1e10) are their own.
+TEST(MarginsItemStats, ExtremesOfValuesBeyondTenBillion) {
+  const ItemStats big = itemStats(std::vector<float>{3e11f, 2e11f, 5e11f});
+  EXPECT_EQ(big.minimum, 2e11f);
+  EXPECT_EQ(big.maximum, 5e11f);
+  const ItemStats negative = itemStats(std::vector<float>{-3e11f, -2e11f, -5e11f});
+  EXPECT_EQ(negative.minimum, -5e11f);
+  EXPECT_EQ(negative.maximum, -2e11f);
+}
+
 TEST(MarginsItemStats, RowsAndColumnsAgreeWithVegan) {
   const int n = 5, p = 6;
   for (int i = 0; i < n; ++i) {

@@ -24,8 +24,9 @@ TEST(PairwiseTexts, NumberTextStripsTrailingZerosAndKeepsThePoint) {
       {0.1f, "0.1"},                 // 0.100000001490116 rounds to 8 decimals first
       {10.0f, "10."},
       {100.5f, "100.5"},
-      {9999999.0f, "9999999."},  // the widest whole value that fits
-      {-999999.0f, "-999999."},  // the widest negative one
+      {9999999.0f, "9999999."},     // the widest whole value that fits
+      {-999999.0f, "-999999."},     // the widest negative one
+      {0.00390625f, "0.00390625"},  // 2^-8: its 8 decimals are the value itself
   };
   for (const Case& c : cases) {
     std::string text;
@@ -34,7 +35,8 @@ TEST(PairwiseTexts, NumberTextStripsTrailingZerosAndKeepsThePoint) {
   }
 }
 
-// Values the fixed form cannot hold or show go in the exponent form of the same width;
+// Values the fixed form cannot hold, or cannot give back as the same single-precision
+// value, go in the exponent form of the same width;
 // only a value that is no number is refused.
 TEST(PairwiseTexts, NumberTextWritesTheExponentFormWhereTheFixedOneFails) {
   struct Case {
@@ -48,6 +50,8 @@ TEST(PairwiseTexts, NumberTextWritesTheExponentFormWhereTheFixedOneFails) {
       {3.0e38f, "3.00000001E+38"},  // the single value nearest 3e38
       {1.0e-9f, "9.99999972E-10"},  // would be 0. in the fixed form
       {-4.0e-9f, "-3.99999989E-09"},
+      {1.45e-8f, "1.45000003E-08"},       // 0.00000001 would be 31 % off
+      {0.0123456789f, "1.23456791E-02"},  // 0.01234568 reads back as another value
   };
   for (const Case& c : cases) {
     std::string text;

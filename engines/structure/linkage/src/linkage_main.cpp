@@ -198,8 +198,9 @@ bool Linkage::distances(const Matrix& m, UpperTriangle& d) {
         const float v = m.x(i, j);
         const float sq = s_.mainSquared ? v : v * v;
         if (!std::isfinite(sq)) return fail(kErrDistance);
-        // A negative given square is refused with them, as it always was.
-        if (sq < 0.0f || belowSingle(s_.mainSquared ? v : static_cast<double>(v) * v))
+        // A negative distance (or square) is no distance: named by its row and column.
+        if (v < 0.0f) return fail(kErrNegativeDistance, 0, i + 1, m.colname[j]);
+        if (belowSingle(s_.mainSquared ? v : static_cast<double>(v) * v))
           return fail(kErrUnderflow);
         d.at(i, j) = sq;
       }

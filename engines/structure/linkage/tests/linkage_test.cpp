@@ -234,6 +234,24 @@ TEST(Linkage, SymmetryTestLooksAtTheFirstRowAndColumnOnly) {
   EXPECT_NE(bad.result().find("   is not."), std::string::npos);
 }
 
+// A negative entry of a given matrix, squared or not, is refused naming its row (the
+// first item) and column (the second item's name), before anything is clustered.
+TEST(Linkage, GivenMatrixWithANegativeDistanceIsRefusedNamingItsCell) {
+  for (bool squared : {false, true}) {
+    SCOPED_TRACE(squared);
+    // Symmetric, with the row and column totals equal: only the sign is wrong.
+    LinkageRun run(fwtest::matrixByRows(3, 3, {0, 4, 6, 4, 0, -3, 6, -3, 0}, {"A", "B", "C"},
+                                        {"A", "B", "C"}));
+    run.set(
+        {"MainDistanceMatrix=1", squared ? "MainDistancesSquared=1" : "MainDistancesSquared=0"});
+    EXPECT_FALSE(run.run());
+    EXPECT_EQ(run.error(),
+              "A distance of the given matrix is negative; a distance cannot be below zero.\r\n"
+              "Row number     2   Column: C       \r\n");
+    EXPECT_FALSE(run.has(fw::files::kDendrogram));
+  }
+}
+
 TEST(Linkage, RunsStoppedByTheirData) {
   struct Case {
     const char* what;

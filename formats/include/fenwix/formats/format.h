@@ -60,6 +60,16 @@ void putF(std::string& out, double v, int w, int d);          // Fw.d
 // `tinyInE`, a value other than zero that Fw.d would print as zero takes the exponent
 // form as well, so that a field of tiny values never reads as zeros.
 void putFOrE(std::string& out, double v, int w, int d, bool tinyInE = false);
+// A report field of a value whose size is the data's: one rule for every engine, so that
+// a report reads the same at any unit. Fw.d when it shows the value to at least
+// kReportDigits significant digits and stays apart from the text before it (a blank
+// within the field, or `out` already ending with one); a value the decimals show exactly,
+// such as 0.5 in "0.500", counts as shown. Else the fixed form with more decimals (a small
+// value) or fewer (a large one) that does so within w; else the exponent form 1PE with as
+// many digits as w holds, never fewer than kReportDigits, the field widened only when w
+// cannot hold that. Zero (and a value that is not finite) is written as Fw.d writes it.
+inline constexpr int kReportDigits = 4;
+void putReportValue(std::string& out, double v, int w, int d);
 void putE(std::string& out, double v, int w, int d, int scale = 0,  // Ew.d, 1PEw.d,
           int expDigits = 0, char letter = 'E');                    // Ew.dEe, Dw.d
 void putG(std::string& out, double v, int w, int d, int scale = 0, int expDigits = 0);  // Gw.d
