@@ -44,14 +44,6 @@ bool ChooseAgain(CommandHost& host, const std::string& question) {
                                      model::kReservedNameHelpContext) == gui::mrYes;
 }
 
-std::string OverwriteRefusal(CommandHost& host, const std::string& file) {
-  if (model::IsReservedName(file)) return model::ReservedNameMessage(file);
-  std::vector<std::string> open;
-  for (gui::ChildKind k : gui::kAllChildKinds)
-    if (host.IsOpen(k)) open.push_back(host.Child(k).FileName);
-  return model::FileInUse(file, open) ? model::FileInUseMessage(file) : std::string();
-}
-
 bool GuardWindows(CommandHost& host, bool graphFiles) {
   if (!host.ModifiedOK(gui::ChildKind::Result)) return false;
   return !graphFiles ||

@@ -175,7 +175,7 @@ bool ExportFile(FileCommandHost& host, gui::ChildKind kind, const FileFormatInfo
     const std::string refusal =
         code == static_cast<int>(FileFormat::Excel) && dialogs::IsOldWorkbookName(file)
             ? dialogs::msg::OldWorkbookNotWritten(file)
-            : OverwriteRefusal(host, file);
+            : host.SaveGuard().Refusal(file);
     if (!refusal.empty()) {
       if (ChooseAgain(host, refusal)) continue;
       return false;

@@ -83,6 +83,7 @@ void DistributionsClick(CommandHost& host, gui::ChildKind matrix) {
           host, QString::fromStdString(p.Name + " Matrix Distributions"), quantitative))
     return;
   if (!host.GetDescription(QStringLiteral("Distributions"))) return;
+  if (!host.ModifiedOK(gui::ChildKind::Result)) return;
   model::RunRequest request;
   request.name = "DENSITY";
   host.DoFunction(request);

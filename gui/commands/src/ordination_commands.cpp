@@ -240,12 +240,10 @@ void NMSScoresClick(CommandHost& host) {
   context.dialog = host.Dialogs();
   for (int k = 0; k < dialogs::kScoresKinds; ++k)
     context.histories[static_cast<std::size_t>(k)] = &host.ScoresHistory(k);
-  auto fileOf = [&host](gui::ChildKind k) {
-    return host.IsOpen(k) ? host.Child(k).FileName : std::string();
-  };
-  context.inUse = {{{fileOf(gui::ChildKind::Row), fileOf(gui::ChildKind::Col)},
-                    {fileOf(gui::ChildKind::Result)},
-                    {fileOf(gui::ChildKind::Main), fileOf(gui::ChildKind::Second)}}};
+  // No output may land on a file the program holds, whichever kind of output it is.
+  const model::SaveNameGuard guard = host.SaveGuard();
+  const std::vector<std::string> held(guard.Held().begin(), guard.Held().end());
+  context.inUse = {{held, held, held}};
   context.chooseFile = [&host](int kind) -> std::optional<std::string> {
     static const char* const words[] = {"Graph", "Text", "Spreadsheet"};
     static const char* const filters[] = {"Graph file (*.gph)|*.gph|All files (*.*)|*.*",
@@ -254,12 +252,20 @@ void NMSScoresClick(CommandHost& host) {
     static const char* const exts[] = {"gph", "txt", "wk1"};
     model::HistoryList& history = host.ScoresHistory(kind);
     const std::string title = std::string("Scores ") + words[kind] + " File";
-    const auto chosen = host.Seams().files->Save(
-        Spec(title.c_str(), filters[kind], exts[kind],
-             history.empty() ? std::string() : history.front(), dialogs::kScoresFileHelpContext));
-    if (!chosen) return std::nullopt;
-    model::AddToHistory(history, chosen->toStdString(), 10);
-    return chosen->toStdString();
+    for (;;) {
+      const auto chosen = host.Seams().files->Save(
+          Spec(title.c_str(), filters[kind], exts[kind],
+               history.empty() ? std::string() : history.front(), dialogs::kScoresFileHelpContext));
+      if (!chosen) return std::nullopt;
+      const std::string file = chosen->toStdString();
+      const std::string refusal = host.SaveGuard().Refusal(file);
+      if (!refusal.empty()) {
+        if (ChooseAgain(host, refusal)) continue;
+        return std::nullopt;
+      }
+      model::AddToHistory(history, file, 10);
+      return file;
+    }
   };
   {
     dialogs::TNMSScoreForm setup(context, host.DialogParent());

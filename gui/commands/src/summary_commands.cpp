@@ -83,7 +83,7 @@ bool WriteSpreadsheetFileName(FileCommandHost& host) {
     if (!chosen) return false;
     const std::string file = chosen->toStdString();
     // The engine writes the file whole: a working file or an open matrix would be lost.
-    const std::string refusal = OverwriteRefusal(host, file);
+    const std::string refusal = host.SaveGuard().Refusal(file);
     if (!refusal.empty()) {
       if (ChooseAgain(host, refusal)) continue;
       return false;

@@ -78,6 +78,14 @@ struct ScriptedHost final : AdvisorCommandHost {
     return !refuseGuard;
   }
   bool EditedOK(gui::ChildKind) override { return true; }
+  // The program's guard over the open windows' files and the working folder.
+  model::SaveNameGuard SaveGuard() const override {
+    model::HeldFiles held;
+    for (gui::ChildKind k : gui::kAllChildKinds)
+      if (open[k]) held.windows.push_back(children[k].FileName);
+    held.workingFolder = folder.empty() ? std::string() : folder.string() + "/";
+    return model::SaveNameGuard(held);
+  }
   std::function<void(const model::RunRequest&)> onRun;  // what the scripted run leaves behind
   void DoFunction(const model::RunRequest& r) override {
     runs.push_back(r);

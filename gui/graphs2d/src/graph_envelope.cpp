@@ -8,6 +8,7 @@
 
 #include "fenwix/graph/graph_dialogs.h"
 #include "fenwix/graph/graph_main_form.h"
+#include "fenwix/graph/save_names.h"
 #include "fenwix/graph/score_export.h"
 #include "fenwix/model/paths.h"
 #include "fenwix/platform/files.h"
@@ -64,7 +65,7 @@ void TGraphMainForm::SaveEnvelopeCurvesClick() {
   r.FileName = model::FileNamePart(remembered);
   r.Folder = std::filesystem::path(remembered).parent_path().string();
   r.HelpContext = kEnvelopeSaveHelp;
-  const std::optional<std::string> chosen = AskSaveFile(r);
+  const std::optional<std::string> chosen = AskSaveFile(host_, r);
   if (!chosen) return;
   const std::string file = *chosen;
   remembered = file;

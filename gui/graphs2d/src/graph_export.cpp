@@ -5,6 +5,7 @@
 
 #include "fenwix/graph/graph_dialogs.h"
 #include "fenwix/graph/graph_main_form.h"
+#include "fenwix/graph/save_names.h"
 #include "fenwix/graph/score_export.h"
 #include "fenwix/model/paths.h"
 #include "fenwix/platform/files.h"
@@ -25,7 +26,7 @@ bool TGraphMainForm::SaveScoresFileName(int tag, const char* filter, const char*
   r.Filter = filter;
   r.DefaultExt = ext;
   r.HelpContext = kScoresHelp;
-  const std::optional<std::string> chosen = AskSaveFile(r);
+  const std::optional<std::string> chosen = AskSaveFile(host_, r);
   if (!chosen) return false;
   host_.SetDefaultPath(*chosen);
   file = *chosen;

@@ -18,6 +18,7 @@
 #include <QToolTip>
 
 #include "fenwix/graph/graph_state.h"
+#include "fenwix/graph/save_names.h"
 #include "fenwix/graph/scatter_draw.h"
 #include "fenwix/kit/qt_canvas.h"
 #include "fenwix/model/paths.h"
@@ -793,23 +794,13 @@ void TGraphMainForm::SavePreferencesAs1Click() {
   r.DefaultExt = kOptionFileExt;
   r.FileName = std::string("Graph5.") + kOptionFileExt;
   r.HelpContext = kSavePreferencesHelp;
-  const std::optional<std::string> file = AskSaveFile(r);
+  const std::optional<std::string> file = AskSaveFile(host_, r);
   if (!file) return;
   host_.SetDefaultPath(*file);
   try {
     model::WriteGraphOptionsFile(*file, host_.GraphOptions());
   } catch (const model::IniWriteError&) {
     host_.ShowError(model::FileAccessErrorMsg(*file));
-  }
-}
-
-std::optional<std::string> TGraphMainForm::AskSaveFile(OptionFileRequest r) {
-  r.Save = true;
-  for (;;) {
-    const std::optional<std::string> file = host_.ChooseFile(r);
-    if (!file || file->empty()) return std::nullopt;
-    if (!model::IsReservedName(*file)) return file;
-    if (!host_.Ask(Question::ReservedName, model::ReservedNameMessage(*file))) return std::nullopt;
   }
 }
 

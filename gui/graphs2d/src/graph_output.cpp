@@ -16,6 +16,7 @@
 #include "fenwix/graph/graph_main_form.h"
 #include "fenwix/graph/graph_state.h"
 #include "fenwix/graph/picture_output.h"
+#include "fenwix/graph/save_names.h"
 #include "fenwix/kit/text_device.h"
 #include "fenwix/model/paths.h"
 
@@ -88,7 +89,8 @@ std::vector<std::uint8_t> TGraphMainForm::RenderGraphMetafile(bool enhanced, int
 
 void TGraphMainForm::SaveGraphClick() {
   if (Kit().RunBusy || !PlotShown()) return;
-  if (Out.SaveFileName.empty()) {
+  // The remembered name is asked for again once the program holds that file.
+  if (Out.SaveFileName.empty() || !SaveNameFree(host_, Out.SaveFileName)) {
     SaveGraphAsClick();
     return;
   }

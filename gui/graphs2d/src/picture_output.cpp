@@ -13,6 +13,7 @@
 
 #include "fenwix/graph/isotropic.h"
 #include "fenwix/graph/output_dialogs.h"
+#include "fenwix/graph/save_names.h"
 #include "fenwix/graphout/image_files.h"
 #include "fenwix/graphout/metafile.h"
 #include "fenwix/kit/qt_canvas.h"
@@ -68,18 +69,26 @@ std::optional<PictureFile> ChooseGraphPictureFile(ResultWindowHost& host, int of
     const std::optional<TypedFileChoice> choice = host.ChooseTypedFile(r);
     if (!choice || choice->File.empty()) return std::nullopt;
     PictureFile out{choice->File, PictureKindOfFile(choice->File)};
-    if (model::IsReservedName(out.file)) {
-      if (host.Ask(Question::ReservedName, model::ReservedNameMessage(out.file))) continue;
-      return std::nullopt;
-    }
+    const SaveNameAnswer typed = CheckSaveName(host, out.file);
+    if (typed == SaveNameAnswer::ChooseAgain) continue;
+    if (typed == SaveNameAnswer::Cancel) return std::nullopt;
     if (out.kind != 0 && out.kind < firstKind) {
       if (host.Ask(Question::WarningYesNo, out.file + kBitmapsOnlyMessage)) continue;
       return std::nullopt;
     }
     if (out.kind == 0) {
+      // The dialog asked about the name as typed; the name written gets the type's
+      // extension, and an existing file of that name is asked about and guarded too.
       const int chosen = choice->FilterIndex + firstKind;
       out.kind = chosen >= firstKind && chosen <= 4 ? chosen : offered;
       out.file += std::string(".") + kSaveGraphExtensions[out.kind - 1];
+      std::error_code ec;
+      if (std::filesystem::exists(out.file, ec) &&
+          !host.Ask(Question::WarningYesNo, ReplaceQuestion(out.file)))
+        continue;
+      const SaveNameAnswer written = CheckSaveName(host, out.file);
+      if (written == SaveNameAnswer::ChooseAgain) continue;
+      if (written == SaveNameAnswer::Cancel) return std::nullopt;
     }
     return out;
   }

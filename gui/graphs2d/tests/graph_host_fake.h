@@ -93,7 +93,7 @@ class FakeHost final : public GraphWindowHost {
   bool second = false;
   int mainRows = 4, secondRows = 7;
   std::optional<std::vector<std::string>> mainRowNames;
-  std::string secondFile;
+  std::string mainFile, secondFile;
   std::optional<std::vector<std::string>> secondRowNames;   // the second matrix's row names
   std::string rowEntity = "Stands", colEntity = "Species";  // of the main matrix
   model::GraphOptionsSection section;
@@ -102,7 +102,7 @@ class FakeHost final : public GraphWindowHost {
   std::string description = "Dune transects";
   GraphFileNames GraphFiles() const override { return {rowFile, colFile, rowOpen}; }
   MatrixFacts Matrix(int which) const override {
-    if (which == 0) return {true, "Main", {}, mainRows, rowEntity, colEntity, mainRowNames};
+    if (which == 0) return {true, "Main", mainFile, mainRows, rowEntity, colEntity, mainRowNames};
     return {second, "Second", secondFile, secondRows, {}, {}, secondRowNames};
   }
   model::GraphOptionsSection& GraphOptions() override { return section; }
@@ -152,6 +152,16 @@ class FakeHost final : public GraphWindowHost {
     return TypedFileChoice{*file, type};
   }
   void SetDefaultPath(const std::string& file) override { remembered.push_back(file); }
+  // The files the program holds besides the matrices and graph files above.
+  std::vector<std::string> held;
+  model::SaveNameGuard SaveGuard() const override {
+    model::HeldFiles h;
+    h.windows = {Matrix(0).FileName, second ? secondFile : std::string(),
+                 rowOpen ? rowFile : std::string(), colFile.value_or("")};
+    h.read = held;
+    h.workingFolder = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+    return model::SaveNameGuard(h);
+  }
   std::function<int(QDialog&)> dialogScript;  // sets the controls and returns the modal result
   int RunDialog(QDialog& d) override { return dialogScript ? dialogScript(d) : QDialog::Rejected; }
   std::vector<int> helpAsked;  // the help contexts asked for

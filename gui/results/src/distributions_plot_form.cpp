@@ -14,6 +14,7 @@
 #include "fenwix/graph/distrib_save.h"
 #include "fenwix/graph/graph_dialogs.h"
 #include "fenwix/graph/graph_state.h"
+#include "fenwix/graph/save_names.h"
 #include "fenwix/graph/scatter_draw.h"
 #include "fenwix/kit/help_key.h"
 #include "fenwix/kit/qt_canvas.h"
@@ -494,7 +495,7 @@ void TDistributionsPlotForm::SaveFileAsClick() {
   r.HelpContext = kSaveDataHelp;
   r.FileName = current.filename().string();
   r.Folder = current.parent_path().string();
-  const std::optional<std::string> file = AskSaveFile(r);
+  const std::optional<std::string> file = graph::AskSaveFile(services_, r);
   if (!file) return;
   if (!host_.CopyFile(current.string(), *file)) return;
   if (!graph::SetDistribDisplay(*file, static_cast<std::int16_t>(data_.Current()))) {

@@ -24,6 +24,7 @@
 #include "fenwix/graph/graph_dialogs.h"
 #include "fenwix/graph/graph_state.h"
 #include "fenwix/graph/picture_output.h"
+#include "fenwix/graph/save_names.h"
 #include "fenwix/kit/qt_canvas.h"
 #include "fenwix/model/paths.h"
 #include "fenwix/results_gui/paint_box_hint.h"
@@ -363,24 +364,13 @@ void TResultWindow::OpenGraphClick() {
   if (host_.AskDataFile(spec_.historyKind)) ReadAndShow();
 }
 
-std::optional<std::string> TResultWindow::AskSaveFile(graph::OptionFileRequest r) {
-  r.Save = true;
-  for (;;) {
-    const std::optional<std::string> file = services_.ChooseFile(r);
-    if (!file || file->empty()) return std::nullopt;
-    if (!model::IsReservedName(*file)) return file;
-    if (!services_.Ask(graph::Question::ReservedName, model::ReservedNameMessage(*file)))
-      return std::nullopt;
-  }
-}
-
 void TResultWindow::SaveFileAsClick() {
   graph::OptionFileRequest r;
   r.Title = spec_.saveTitle;
   r.Filter = std::string(spec_.saveFilter) + "|All files (*.*)|*.*";
   r.DefaultExt = spec_.saveExt;
   r.HelpContext = kSaveDataHelp;
-  const std::optional<std::string> file = AskSaveFile(r);
+  const std::optional<std::string> file = graph::AskSaveFile(services_, r);
   if (!file) return;
   // The history receives the name even when the copy fails; the window keeps its file then.
   if (SaveDataFile(*file)) {
@@ -428,7 +418,8 @@ void TResultWindow::SaveGraphTo(const std::string& file, int kind) {
 
 void TResultWindow::SaveGraphClick() {
   if (!loaded_) return;
-  if (graphFileName_.empty()) {
+  // The remembered name is asked for again once the program holds that file.
+  if (graphFileName_.empty() || !graph::SaveNameFree(services_, graphFileName_)) {
     SaveGraphAsClick();
     return;
   }

@@ -19,7 +19,9 @@
 #include "fenwix/graph/graph_dialogs.h"
 #include "fenwix/graph/graph_state.h"
 #include "fenwix/graph/recording_canvas.h"
+#include "fenwix/graph/save_names.h"
 #include "fenwix/graph/symbol_order_form.h"
+#include "fenwix/model/paths.h"
 #include "fenwix/results/dendfile.h"
 #include "fenwix/results_gui/dendrogram_graph_form.h"
 #include "fenwix/results_gui/dendrogram_options_form.h"
@@ -390,6 +392,72 @@ TEST(DendrogramWindow, ThreePagesPrintAsOneJobWithTheirBands) {
   w.host.services.dialogScript = [](QDialog&) { return int(QDialog::Rejected); };
   w.form->PrintClick();
   EXPECT_FALSE(std::filesystem::exists(w.host.services.pdf));
+}
+
+}  // namespace
+}  // namespace fw::results_gui
+
+namespace fw::results_gui {
+namespace {
+
+// The frame's saves under the program's save-name guard: a picture or a copy of the data
+// file chosen over a file the program holds is refused and leaves it byte for byte; a
+// picture name completed after the dialog is asked about when it exists.
+TEST(ResultWindowSaves, EverySaveOverAHeldFileIsRefusedAndLeavesItWhole) {
+  struct Case {
+    const char* command;
+    void (TResultWindow::*run)();
+    const char* target;  // in the window's folder
+  };
+  const Case cases[] = {
+      {"picture over the main matrix", &TResultWindow::SaveGraphAsClick, "main.wk1"},
+      {"picture over the project", &TResultWindow::SaveGraphAsClick, "study.prj"},
+      {"data over the second matrix", &TResultWindow::SaveFileAsClick, "env.wk1"},
+      {"data over its own file", &TResultWindow::SaveFileAsClick, "DENDPREP.DEN"},
+      {"data over the two-way file read next", &TResultWindow::SaveFileAsClick, "tree.twd"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    Window w;
+    graph::FakeHost& s = w.host.services;
+    for (const char* f : {"main.wk1", "env.wk1", "study.prj", "tree.twd"})
+      fwtest::writeFile(w.dir / f, std::string("the bytes of ") + f);
+    s.mainFile = (w.dir / "main.wk1").string();
+    s.second = true;
+    s.secondFile = (w.dir / "env.wk1").string();
+    s.held = {(w.dir / "study.prj").string(), (w.dir / "tree.twd").string(),
+              w.host.files[kDendrogramKind]};
+    w.Show();
+    const std::string target = (w.dir / c.target).string();
+    const std::string before = fwtest::readFile(target);
+    s.answers = {target, std::nullopt};
+    (w.form.get()->*c.run)();
+    ASSERT_EQ(s.reservedAsked.size(), 1u);
+    EXPECT_TRUE(s.reservedAsked[0] == model::FileInUseMessage(target) ||
+                s.reservedAsked[0] == model::ReservedNameMessage(target))
+        << s.reservedAsked[0];
+    EXPECT_EQ(s.requests.size(), 2u);
+    EXPECT_EQ(fwtest::readFile(target), before);
+  }
+  // "fig.png" typed under the bitmap type: fig.png.bmp exists, No keeps it and asks again;
+  // Yes writes the picture there.
+  for (const bool replace : {false, true}) {
+    Window w;
+    w.Show();
+    graph::FakeHost& s = w.host.services;
+    const auto completed = w.dir / "fig.png.bmp";
+    fwtest::writeFile(completed, "an older picture");
+    s.answers = {(w.dir / "fig.png").string(), std::nullopt};
+    s.chosenTypes = {2, 2};
+    s.yesNo = {replace};
+    w.form->SaveGraphAsClick();
+    EXPECT_EQ(s.questions, std::vector<std::string>{graph::ReplaceQuestion(completed.string())});
+    if (replace)
+      EXPECT_EQ(QImage(QString::fromStdString(completed.string())).size(),
+                w.form->PaintBox()->size());
+    else
+      EXPECT_EQ(fwtest::readFile(completed), "an older picture");
+  }
 }
 
 }  // namespace

@@ -52,6 +52,7 @@ class MainCommandHost final : public commands::AdvisorCommandHost {
   QWidget* DialogParent() override { return &f_; }
   bool ModifiedOK(ChildKind k) override { return f_.ModifiedOK(k); }
   bool EditedOK(ChildKind k) override { return f_.EditedOK(k); }
+  model::SaveNameGuard SaveGuard() const override { return f_.SaveGuard(); }
   bool RunBusy() const override {
     return f_.RunBusy || (f_.graphWindows_ && f_.graphWindows_->Kit().RunBusy) ||
            (f_.services.engines && f_.services.engines->Busy());

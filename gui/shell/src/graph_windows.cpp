@@ -139,6 +139,7 @@ class MainFormGraphHost final : public graph::GraphWindowHost,
   void SetDefaultPath(const std::string& file) override {
     model::SetDefaultPath(main_.Paths, file);
   }
+  model::SaveNameGuard SaveGuard() const override { return main_.SaveGuard(); }
   int RunDialog(QDialog& dialog) override { return main_.services.dialogs->Run(dialog); }
   void ShowHelp(int helpContext) override { main_.services.help->ShowContext(helpContext); }
   std::optional<model::TGraphFont> ChooseFont(const model::TGraphFont& font,

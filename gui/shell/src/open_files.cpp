@@ -70,12 +70,24 @@ bool TMainForm::OfferCopyOfRunFile(const std::string& file) {
   spec.title = Q("Copy " + model::FileNamePart(file));
   spec.filter = QStringLiteral("All files (*.*)|*.*");
   spec.folder = Q(model::GetDefaultPath(Paths));
-  const std::optional<QString> target = services.files->Save(spec);
-  if (!target) return true;
-  const std::string to = target->toStdString();
-  if (model::IsReservedName(to) || model::SameFile(to, file) || !model::copyFileKeepDate(file, to))
-    services.messages->Show(Q(model::FileAccessErrorMsg(to)), MsgIcon::Error, MsgButtons::Ok);
-  return true;
+  // The copy may not land on the run file itself nor on anything else the program holds.
+  const model::SaveNameGuard guard = SaveGuard();
+  for (;;) {
+    const std::optional<QString> target = services.files->Save(spec);
+    if (!target) return true;
+    const std::string to = target->toStdString();
+    bool again = false;
+    if (model::SameFile(to, file)) {
+      again = services.messages->Show(Q(model::FileInUseMessage(to)), MsgIcon::Warning,
+                                      MsgButtons::YesNoCancel,
+                                      model::kReservedNameHelpContext) == mrYes;
+    } else if (!SaveNameRefused(guard, to, again)) {
+      if (!model::copyFileKeepDate(file, to))
+        services.messages->Show(Q(model::FileAccessErrorMsg(to)), MsgIcon::Error, MsgButtons::Ok);
+      return true;
+    }
+    if (!again) return true;
+  }
 }
 
 // ---- Matrices --------------------------------------------------------------------------

@@ -202,8 +202,16 @@ void TMainForm::SaveProjectAsClick() {
   spec.defaultExt = QString::fromLatin1(model::msg::kProjectExt);
   spec.folder = Q(model::HistoryFolder(Paths, Settings.ProjectHistory));
   spec.helpContext = kSaveProjectAsHelpContext;
-  const std::optional<QString> chosen = services.files->Save(spec);
-  if (!chosen) return;
+  // The open project may be saved as itself; no other file the program holds.
+  const model::SaveNameGuard guard = SaveGuard().Allow(ProjectFileName);
+  std::optional<QString> chosen;
+  for (;;) {
+    chosen = services.files->Save(spec);
+    if (!chosen) return;
+    bool again = false;
+    if (!SaveNameRefused(guard, chosen->toStdString(), again)) break;
+    if (!again) return;
+  }
   const std::string previous = ProjectFileName;
   ProjectFileName = chosen->toStdString();
   // A project that could not be written is not the open project.

@@ -18,6 +18,7 @@
 #include "fenwix/dialogs/shell_forms.h"
 #include "fenwix/model/history.h"
 #include "fenwix/model/runner_core.h"
+#include "fenwix/model/save_guard.h"
 #include "fenwix/model/shell_messages.h"
 #include "fenwix/platform/files.h"
 #include "fenwix/shell/main_form.h"
@@ -59,6 +60,37 @@ bool WritePane(QPlainTextEdit* pane, const std::string& path) {
 }
 
 }  // namespace
+
+// ---- The save-name guard -------------------------------------------------------------------
+
+model::SaveNameGuard TMainForm::SaveGuard() const {
+  model::HeldFiles held;
+  for (const TChildParams& p : ChildParams) {
+    if (!windows_[p.Kind]) continue;
+    held.windows.push_back(p.FileName);
+    if (const TMatrixForm* m = MatrixFormOf(p.Kind))
+      held.windows.push_back(m->Sheet.WkFileName.string());
+    if (const TTextForm* t = TextFormOf(p.Kind))
+      held.windows.push_back(t->PaneFiles[p.Kind == ChildKind::Col ? 1 : 0]);
+  }
+  const model::AnalysisOptions& o = AnalysisOptions;
+  held.read = {DendrogramFile,    TwoWayFile,      SpeciesAreaFile,       StressFile,
+               DistributionsFile, o.NMSRandomFile, o.CalibrationDataFile, o.CalibrationScoresFile,
+               o.SpeciesFile};
+  held.workingFolder = StartInFolder;
+  held.project = ProjectFileName;
+  return model::SaveNameGuard(held);
+}
+
+bool TMainForm::SaveNameRefused(const model::SaveNameGuard& guard, const std::string& target,
+                                bool& again) {
+  again = false;
+  const std::string refusal = guard.Refusal(target);
+  if (refusal.empty()) return false;
+  again = services.messages->Show(Q(refusal), MsgIcon::Warning, MsgButtons::YesNoCancel,
+                                  model::kReservedNameHelpContext) == mrYes;
+  return true;
+}
 
 // ---- Guards ------------------------------------------------------------------------------
 
@@ -192,33 +224,17 @@ bool TMainForm::SaveAs(ChildKind kind) {
   }
   spec.folder = Q(model::HistoryFolder(Paths, r.History));
   spec.helpContext = kSaveAsHelpContext;
+  // An edited matrix may be saved over its own file; nothing else the program holds.
+  model::SaveNameGuard guard = SaveGuard();
+  if (matrix && r.Editing) guard.Allow(r.FileName);
   std::string target;
   for (;;) {
     const std::optional<QString> chosen = services.files->Save(spec);
     if (!chosen) return false;
     target = chosen->toStdString();
-    if (model::IsReservedName(target)) {
-      if (services.messages->Show(Q(model::ReservedNameMessage(target)), MsgIcon::Warning,
-                                  MsgButtons::YesNoCancel,
-                                  model::kReservedNameHelpContext) == mrYes)
-        continue;
-      return false;
-    }
-    const bool ownFile = r.Editing && model::SameFile(target, r.FileName);
-    if (model::FileNamePart(source) != files::kResult && !ownFile) {
-      std::vector<std::string> open;
-      for (const TChildParams& p : ChildParams)
-        if (windows_[p.Kind]) open.push_back(p.FileName);
-      if (matrix) open.push_back(source);
-      if (model::FileInUse(target, open)) {
-        if (services.messages->Show(Q(model::FileInUseMessage(target)), MsgIcon::Warning,
-                                    MsgButtons::YesNoCancel,
-                                    model::kReservedNameHelpContext) == mrYes)
-          continue;
-        return false;
-      }
-    }
-    break;
+    bool again = false;
+    if (!SaveNameRefused(guard, target, again)) break;
+    if (!again) return false;
   }
 
   if (matrix && r.Editing) {
@@ -320,18 +336,10 @@ bool TMainForm::AppendName() {
     const std::optional<QString> chosen = services.files->Save(spec);
     if (!chosen) return false;
     const std::string target = chosen->toStdString();
-    std::string refusal;
-    std::vector<std::string> open;
-    for (const TChildParams& p : ChildParams)
-      if (windows_[p.Kind] && p.Kind != ChildKind::Result) open.push_back(p.FileName);
-    if (model::IsReservedName(target))
-      refusal = model::ReservedNameMessage(target);
-    else if (model::FileInUse(target, open))
-      refusal = model::FileInUseMessage(target);
-    if (!refusal.empty()) {
-      if (services.messages->Show(Q(refusal), MsgIcon::Warning, MsgButtons::YesNoCancel,
-                                  model::kReservedNameHelpContext) == mrYes)
-        continue;
+    // The run is added to the results file: the file the Result window names may be it.
+    bool again = false;
+    if (SaveNameRefused(SaveGuard().Allow(r.FileName), target, again)) {
+      if (again) continue;
       return false;
     }
     AddToHistory(ToInt(ChildKind::Result), r.History, target);

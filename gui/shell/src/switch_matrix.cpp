@@ -136,18 +136,10 @@ void TMainForm::Delete1Click() {
     const std::optional<QString> chosen = services.files->Open(spec);
     if (!chosen) return;
     const std::string file = chosen->toStdString();
-    std::vector<std::string> open;
-    for (const TChildParams& p : ChildParams)
-      if (windows_[p.Kind]) open.push_back(p.FileName);
-    std::string refusal;
-    if (model::IsReservedName(file))
-      refusal = model::ReservedNameMessage(file);
-    else if (model::FileInUse(file, open))
-      refusal = model::FileInUseMessage(file);
-    if (!refusal.empty()) {
-      if (services.messages->Show(Q(refusal), MsgIcon::Warning, MsgButtons::YesNoCancel,
-                                  model::kReservedNameHelpContext) == mrYes)
-        continue;
+    // Nothing the program holds is deleted under it: the guard of its saves decides.
+    bool again = false;
+    if (SaveNameRefused(SaveGuard(), file, again)) {
+      if (again) continue;
       return;
     }
     if (services.messages->Show(Q("Delete file\r\r" + file), MsgIcon::Confirmation,

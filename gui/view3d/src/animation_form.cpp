@@ -19,6 +19,7 @@
 
 #include "fenwix/animation/animation_viewer.h"
 #include "fenwix/animation/qt_picture.h"
+#include "fenwix/graph/save_names.h"
 #include "fenwix/imaging/animlist.h"
 #include "fenwix/imaging/errors.h"
 #include "fenwix/imaging/palette.h"
@@ -338,7 +339,7 @@ void TOrdination3DForm::SaveAnimatedGifAsClick() {
     r.Folder = model::FolderPart(gif_->GIFFileName);
   }
   r.HelpContext = kSaveGifHelp;
-  const std::optional<std::string> file = AskSaveFile(r);
+  const std::optional<std::string> file = graph::AskSaveFile(host_, r);
   if (!file) return;
   host_.SetDefaultPath(*file);
   gif_->GIFFileName = *file;

@@ -14,6 +14,7 @@
 #include "fenwix/graph/graph_state.h"
 #include "fenwix/graph/output_dialogs.h"
 #include "fenwix/graph/picture_output.h"
+#include "fenwix/graph/save_names.h"
 #include "fenwix/graph/score_export.h"
 #include "fenwix/kit/qt_canvas.h"
 #include "fenwix/model/ini_file.h"
@@ -29,15 +30,6 @@ namespace {
 constexpr int kSaveGraphHelp = 4506, kScoresHelp = 4507, kOpenPreferencesHelp = 4508,
               kSavePreferencesHelp = 4509, kPrintHelp = 4510;
 constexpr const char* kOptionFileFilter = "Graph 3D option file (*.op3)|*.op3";
-
-bool SameFile(const std::string& a, const std::string& b) {
-  std::error_code ec;
-  if (a.empty() || b.empty()) return false;
-  if (std::filesystem::exists(a, ec) && std::filesystem::exists(b, ec))
-    return std::filesystem::equivalent(a, b, ec);
-  return std::filesystem::absolute(a, ec).lexically_normal() ==
-         std::filesystem::absolute(b, ec).lexically_normal();
-}
 
 }  // namespace
 
@@ -66,29 +58,6 @@ const std::vector<graph::GraphPoint>* TOrdination3DForm::PointsOf(int tag) const
   if (plot_ == PlotKind::None) return nullptr;
   if (tag == 0) return graph_.RowPoints.empty() ? nullptr : &graph_.RowPoints;
   return graph_.ColPoints && !graph_.ColPoints->empty() ? &*graph_.ColPoints : nullptr;
-}
-
-// A save dialog that asks again after a reserved working-file name or a file that one of
-// the program's windows holds open (Yes: another file; No or Cancel: none).
-std::optional<std::string> TOrdination3DForm::AskSaveFile(graph::OptionFileRequest r) {
-  r.Save = true;
-  for (;;) {
-    const std::optional<std::string> file = host_.ChooseFile(r);
-    if (!file || file->empty()) return std::nullopt;
-    if (model::IsReservedName(*file)) {
-      if (!host_.Ask(graph::Question::ReservedName, model::ReservedNameMessage(*file)))
-        return std::nullopt;
-      continue;
-    }
-    const graph::GraphFileNames g = host_.GraphFiles();
-    const bool inUse = SameFile(*file, host_.Matrix(0).FileName) ||
-                       SameFile(*file, host_.Matrix(1).FileName) || SameFile(*file, g.Row) ||
-                       SameFile(*file, g.Col.value_or(""));
-    if (!inUse) return file;
-    if (!host_.Ask(graph::Question::InformationYesNo,
-                   *file + "\ris currently in use by FENWIX.\rDo you wish to select another file?"))
-      return std::nullopt;
-  }
 }
 
 bool TOrdination3DForm::SecondMatchesRows() const {
@@ -130,12 +99,6 @@ QImage TOrdination3DForm::CapturePicture(OutputUse use) {
 bool TOrdination3DForm::BlackAndWhiteFor(OutputUse use) const {
   const model::TGraph3DOptions& o = settings_->Graph3DOptions;
   return use == OutputUse::Save ? o.SaveBW : use == OutputUse::Copy ? o.CopyBW : o.PrintBW;
-}
-
-QImage TOrdination3DForm::OutputPicture(OutputUse use) {
-  const QImage img = CapturePicture(use);
-  if (img.isNull()) return img;
-  return BlackAndWhiteFor(use) ? BlackAndWhitePicture(img, scene_.clearColour) : img;
 }
 
 bool TOrdination3DForm::Check3DScale(const std::string& what) {
@@ -207,7 +170,8 @@ bool TOrdination3DForm::WithPicture(OutputUse use,
 
 void TOrdination3DForm::SaveGraphClick() {
   if (busy_ || plot_ == PlotKind::None) return;
-  if (graph3DFileName_.empty()) {
+  // The remembered name is asked for again once the program holds that file.
+  if (graph3DFileName_.empty() || !graph::SaveNameFree(host_, graph3DFileName_)) {
     SaveGraphAsClick();
     return;
   }
@@ -272,7 +236,7 @@ void TOrdination3DForm::SaveScoresAsTextFileClick(int tag) {
   r.Filter = "Graph file (*.gph)|*.gph|All files (*.*)|*.*";
   r.DefaultExt = "gph";
   r.HelpContext = kScoresHelp;
-  const std::optional<std::string> file = AskSaveFile(r);
+  const std::optional<std::string> file = graph::AskSaveFile(host_, r);
   if (!file) return;
   host_.SetDefaultPath(*file);
   const std::vector<graph::JointPlotItem>* joint =
@@ -294,7 +258,7 @@ void TOrdination3DForm::SaveAsSpreadsheetClick(int tag) {
   r.Filter = "Lotus 1-2-3 (*.wk1)|*.wk1";
   r.DefaultExt = "wk1";
   r.HelpContext = kScoresHelp;
-  const std::optional<std::string> file = AskSaveFile(r);
+  const std::optional<std::string> file = graph::AskSaveFile(host_, r);
   if (!file) return;
   host_.SetDefaultPath(*file);
   graph::TSpreadParamsForm form(
@@ -389,9 +353,8 @@ void TOrdination3DForm::SavePreferencesAs1Click() {
   r.DefaultExt = "op3";
   r.FileName = "Graph5.op3";
   r.HelpContext = kSavePreferencesHelp;
-  std::optional<std::string> file = AskSaveFile(r);
+  const std::optional<std::string> file = graph::AskSaveFile(host_, r, true);
   if (!file) return;
-  if (std::filesystem::path(*file).extension().empty()) *file += ".op3";
   host_.SetDefaultPath(*file);
   try {
     model::WriteGraphOptionsFile(*file, host_.GraphOptions());

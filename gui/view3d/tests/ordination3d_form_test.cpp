@@ -25,6 +25,7 @@
 #include <QWindow>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 
 #include "../../graphs2d/tests/graph_host_fake.h"
@@ -34,10 +35,12 @@
 #include "fenwix/graph/graph_dialogs.h"
 #include "fenwix/graph/output_dialogs.h"
 #include "fenwix/graph/picture_output.h"
+#include "fenwix/graph/save_names.h"
 #include "fenwix/graph/symbol_order_form.h"
 #include "fenwix/graph/view_dialogs.h"
 #include "fenwix/imaging/animlist.h"
 #include "fenwix/imaging/iterator.h"
+#include "fenwix/model/paths.h"
 #include "fenwix/model/wksheet.h"
 #include "fenwix/view3d/animation_form.h"
 #include "fenwix/view3d/knob.h"
@@ -49,6 +52,10 @@ namespace {
 using graph::FakeHost;
 using graph::FakeMatrices;
 using graph::MatrixWhich;
+
+bool HaveTool(const char* tool) {
+  return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
 
 struct Window3D {
   fwtest::TempDir dir;
@@ -569,6 +576,71 @@ TEST(Gl, SaveGraphAsWritesTheTypeItsNameSays) {
   EXPECT_TRUE(w.host.errors.empty());
 }
 
+// Every save of the window chosen over a file the program holds is refused and leaves it
+// byte for byte; a picture name completed after the dialog is asked about when it exists.
+TEST(Gl, EverySaveOverAHeldFileIsRefusedAndLeavesItWhole) {
+  struct Case {
+    const char* command;
+    void (TOrdination3DForm::*run)();
+    const char* target;
+  };
+  const Case cases[] = {
+      {"picture over the main matrix", &TOrdination3DForm::SaveGraphAsClick, "main.wk1"},
+      {"preferences over the second matrix", &TOrdination3DForm::SavePreferencesAs1Click,
+       "env.wk1"},
+      {"animated GIF over the project", &TOrdination3DForm::SaveAnimatedGifAsClick, "study.prj"},
+  };
+  const auto prepare = [](Shown3D& w) {
+    for (const char* f : {"main.wk1", "env.wk1", "study.prj"})
+      fwtest::writeFile(w.dir / f, std::string("the bytes of ") + f);
+    w.host.mainFile = (w.dir / "main.wk1").string();
+    w.host.second = true;
+    w.host.secondFile = (w.dir / "env.wk1").string();
+    w.host.held = {(w.dir / "study.prj").string()};
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    Shown3D w;
+    prepare(w);
+    const std::string target = (w.dir / c.target).string();
+    w.host.answers = {target, std::nullopt};
+    (w.form.get()->*c.run)();
+    EXPECT_EQ(w.host.reservedAsked, std::vector<std::string>{model::FileInUseMessage(target)});
+    EXPECT_EQ(w.host.requests.size(), 2u);
+    EXPECT_EQ(fwtest::readFile(target), std::string("the bytes of ") + c.target);
+  }
+  for (const int tag : {0, 1}) {
+    SCOPED_TRACE(tag == 0 ? "scores as text" : "scores as a spreadsheet");
+    Shown3D w;
+    prepare(w);
+    const std::string target = (w.dir / "main.wk1").string();
+    w.host.answers = {target, std::nullopt};
+    if (tag == 0)
+      w.form->SaveScoresAsTextFileClick(0);
+    else
+      w.form->SaveAsSpreadsheetClick(0);
+    EXPECT_EQ(w.host.reservedAsked, std::vector<std::string>{model::FileInUseMessage(target)});
+    EXPECT_EQ(fwtest::readFile(target), "the bytes of main.wk1");
+  }
+  // "fig.png" typed under the bitmap type: fig.png.bmp exists; No keeps it, Yes writes it.
+  for (const bool replace : {false, true}) {
+    Shown3D w;
+    const std::string completed = (w.dir / "fig.png.bmp").string();
+    fwtest::writeFile(completed, "an older picture");
+    w.host.answers = {(w.dir / "fig.png").string(), std::nullopt};
+    w.host.chosenTypes = {0, 0};
+    w.host.yesNo = {replace};
+    w.form->SaveGraphAsClick();
+    EXPECT_EQ(w.host.questions, std::vector<std::string>{graph::ReplaceQuestion(completed)});
+    if (replace) {
+      EXPECT_EQ(w.form->GraphFileName(), completed);
+      EXPECT_EQ(fwtest::readFile(completed).substr(0, 2), "BM");
+    } else {
+      EXPECT_EQ(fwtest::readFile(completed), "an older picture");
+    }
+  }
+}
+
 // The score text of the rows as worked out by hand from the file's raw scores, written the
 // same with a comma-decimal locale in force.
 TEST(Gl, RowScoresTextIsTheSameInAGermanLocale) {
@@ -1026,17 +1098,50 @@ TEST(Gl, PrintAndCopyFollowTheirBlackAndWhitePreferences) {
       }
     return true;
   };
-  EXPECT_FALSE(twoColours(w.form->OutputPicture(OutputUse::Print)));
-  w.settings.Graph3DOptions.PrintBW = true;
-  EXPECT_TRUE(twoColours(w.form->OutputPicture(OutputUse::Print)));
-  EXPECT_FALSE(twoColours(w.form->OutputPicture(OutputUse::Copy)));
-  // Printed on a PDF printer: the print dialog without "Selection", help 4510.
+  // A grey-only page: no pixel of the printed picture has a colour.
+  auto greysOnly = [](const QImage& img) {
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x) {
+        const QRgb c = img.pixel(x, y);
+        if (std::abs(qRed(c) - qGreen(c)) > 8 || std::abs(qGreen(c) - qBlue(c)) > 8) return false;
+      }
+    return true;
+  };
+  // Printed on a PDF printer, the page read back: the print dialog without "Selection",
+  // help 4510; in colour, then in two colours with "Print BW" alone set.
   w.host.printer = true;
-  w.host.pdf = w.dir / "print.pdf";
-  w.form->PrintClick();
-  ASSERT_EQ(w.host.printDialogs.size(), 1u);
+  for (const bool bw : {false, true}) {
+    SCOPED_TRACE(bw ? "print BW" : "print in colour");
+    w.settings.Graph3DOptions.PrintBW = bw;
+    w.host.pdf = w.dir / (bw ? "bw.pdf" : "colour.pdf");
+    w.form->PrintClick();
+    ASSERT_GT(std::filesystem::file_size(w.host.pdf), 1000u);
+    if (!HaveTool("pdftoppm")) continue;
+    const std::string png = (w.dir / (bw ? "bw" : "colour")).string();
+    ASSERT_EQ(
+        std::system(("pdftoppm -r 40 -png -singlefile " + w.host.pdf.string() + " " + png).c_str()),
+        0);
+    EXPECT_EQ(greysOnly(QImage(QString::fromStdString(png + ".png"))), bw);
+  }
+  ASSERT_EQ(w.host.printDialogs.size(), 2u);
   EXPECT_EQ(w.host.printDialogs[0], std::make_pair(false, 4510));
-  EXPECT_GT(std::filesystem::file_size(w.host.pdf), 1000u);
+  // Saved as a bitmap: "Save BW" alone decides.
+  const std::string saved = (w.dir / "saved.bmp").string();
+  for (const bool bw : {false, true}) {
+    SCOPED_TRACE(bw ? "save BW" : "save in colour");
+    w.settings.Graph3DOptions.SaveBW = bw;
+    w.host.answers = {saved};
+    w.form->SaveGraphAsClick();
+    EXPECT_EQ(
+        twoColours(QImage(QString::fromStdString(saved)).convertToFormat(QImage::Format_RGB32)),
+        bw);
+  }
+  w.settings.Graph3DOptions.SaveBW = false;
+  // Copied in colour while "Print BW" and "Save BW" are set.
+  w.settings.Graph3DOptions.PrintBW = true;
+  w.form->CopyAsGraphicClick();
+  EXPECT_FALSE(
+      twoColours(QApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32)));
   // Copied at 200 %: twice the size on the clipboard, in black and white when asked.
   w.host.output.ResolutionScale = 200;
   w.settings.Graph3DOptions.CopyBW = true;

@@ -31,10 +31,6 @@ dialogs::MatrixShape ShapeOf(const gui::TChildParams& r);
 // A refusal of a chosen file with the choice to pick again (Yes); true to choose again.
 bool ChooseAgain(CommandHost& host, const std::string& question);
 
-// A file the program is about to write whole: a working file or a file open in a matrix
-// window would be lost. Empty when it may be written, else the refusal to show.
-std::string OverwriteRefusal(CommandHost& host, const std::string& file);
-
 // The window guards of a run: the Result window, and the graph Row and Col windows when
 // the run writes graph score files. False when the user cancelled.
 bool GuardWindows(CommandHost& host, bool graphFiles);

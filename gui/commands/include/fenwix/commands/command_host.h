@@ -14,6 +14,7 @@
 #include "fenwix/kit/seams.h"
 #include "fenwix/model/paths.h"
 #include "fenwix/model/runner_core.h"
+#include "fenwix/model/save_guard.h"
 #include "fenwix/model/window_sections.h"
 
 class QWidget;
@@ -49,6 +50,9 @@ class CommandHost {
   // Unsaved-work guards of the main window.
   virtual bool ModifiedOK(gui::ChildKind kind) = 0;
   virtual bool EditedOK(gui::ChildKind kind) = 0;
+  // The save-name guard over every file the program holds: each file a command asks to
+  // save to passes it.
+  virtual model::SaveNameGuard SaveGuard() const = 0;
   // The engine runner: the host adds the open matrices to the request and runs it.
   virtual void DoFunction(const model::RunRequest& request) = 0;
   virtual bool RunBusy() const = 0;

@@ -26,8 +26,8 @@ inline constexpr int kScoresKinds = 3;
 struct NmsScoreContext {
   DialogContext dialog;
   std::array<model::HistoryList*, kScoresKinds> histories{};
-  // The files shown in windows that a kind must not write: graph Row and Col windows for
-  // the graph file, the Result window for the text file, the matrices for the spreadsheet.
+  // The files that a kind must not write (the program passes every file it holds to
+  // each kind: an output over any of them would lose it).
   std::array<std::vector<std::string>, kScoresKinds> inUse;
   // The save dialog of a kind (title, filter and folder from its history); the chosen file
   // is put at the top of the history by the dialog. nullopt when cancelled.

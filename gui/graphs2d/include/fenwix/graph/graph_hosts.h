@@ -10,6 +10,7 @@
 
 #include "fenwix/graph/graph_state.h"
 #include "fenwix/model/graph_options.h"
+#include "fenwix/model/save_guard.h"
 #include "fenwix/model/window_sections.h"
 
 class QDialog;
@@ -88,7 +89,10 @@ class ResultWindowHost {
   // A save dialog whose file type matters ("Files of type"): the file and the type chosen.
   virtual std::optional<TypedFileChoice> ChooseTypedFile(const OptionFileRequest& r) = 0;
   virtual void SetDefaultPath(const std::string& file) = 0;  // remember the file's folder
-  virtual int RunDialog(QDialog& dialog) = 0;                // modally; its modal result
+  // The program's save-name guard over every file it holds: each name a window saves to
+  // passes it (save_names.h).
+  virtual model::SaveNameGuard SaveGuard() const = 0;
+  virtual int RunDialog(QDialog& dialog) = 0;  // modally; its modal result
   virtual void ShowHelp(int helpContext) = 0;
   // The font dialog (TrueType fonts only when asked); none when cancelled.
   virtual std::optional<model::TGraphFont> ChooseFont(const model::TGraphFont& font,

@@ -270,7 +270,6 @@ class TGraphMainForm : public QMainWindow, private PictureSource {
   void ShowStatisticsPanel(const QString& caption, bool gauge);
   bool SaveScoresFileName(int tag, const char* filter, const char* ext, std::string& file);
   // The save dialog until a name that is not reserved is chosen; none when cancelled.
-  std::optional<std::string> AskSaveFile(OptionFileRequest r);
   // The kit's abort poll, which no output drawing answers: an output is never interrupted.
   AbortPoll Poll();
   bool SecondMatrixOpen() const { return host_.Matrix(1).Open; }

@@ -44,10 +44,12 @@ inline constexpr const char* kBitmapsOnlyMessage =
     "to select another file?";
 
 // Save Graph As of every graph window: the dialog offers the picture kind `offered` (1..4)
-// and starts at `last`; a reserved name is asked about again. The file's own extension
-// names its kind; a name without one gets the kind chosen under "Files of type" and that
-// kind's extension. With `kinds` Bitmaps the dialog offers BMP and JPEG, and a metafile
-// name is refused with the offer to choose again. None when cancelled.
+// and starts at `last`; a name the save-name guard refuses is asked about again. The
+// file's own extension names its kind; a name without one gets the kind chosen under
+// "Files of type" and that kind's extension, and when that names an existing file the
+// replace question is asked about it (No: the dialog again). With `kinds` Bitmaps the
+// dialog offers BMP and JPEG, and a metafile name is refused with the offer to choose
+// again. None when cancelled.
 struct PictureFile {
   std::string file;
   int kind = 1;

@@ -198,7 +198,6 @@ class TResultWindow : public QWidget, private graph::PictureSource {
   const ResultWindowSpec spec_;
 
   // The save dialog until a name that is not a working file is chosen; none when cancelled.
-  std::optional<std::string> AskSaveFile(graph::OptionFileRequest r);
 
  private:
   void MenuUpdate();

@@ -21,6 +21,7 @@
 #include "fenwix/model/menu_state.h"
 #include "fenwix/model/paths.h"
 #include "fenwix/model/runner_core.h"
+#include "fenwix/model/save_guard.h"
 #include "fenwix/model/settings.h"
 #include "fenwix/model/settings_file.h"
 #include "fenwix/shell/child_window_host.h"
@@ -98,6 +99,9 @@ class TMainForm : public QMainWindow, private ChildWindowHost {
   bool HasGraphCol() const { return GraphColPresent; }
   int FontsPage() const { return FontsTabIndex; }  // the fonts dialog's page last shown
   void WorkingMsg(bool on);                        // the busy cursor, for the graph windows too
+  // The save-name guard over every file the program holds now: each "save as" of the
+  // program, its windows and its commands checks the chosen name with it.
+  model::SaveNameGuard SaveGuard() const;
 
   // ---- Commands of the menus and buttons that are also given from outside the window,
   // and the unsaved-work guards the child windows ask.
@@ -271,6 +275,9 @@ class TMainForm : public QMainWindow, private ChildWindowHost {
   // The edited matrix to its own file (Save As for a new one); false when nothing was written.
   bool SaveMatrix(ChildKind kind);
   bool AppendName();
+  // True when `guard` refuses `target`, after asking; `again` tells whether the user
+  // chose to pick another file.
+  bool SaveNameRefused(const model::SaveNameGuard& guard, const std::string& target, bool& again);
 
   // ---- Matrix editing (edit_matrix.cpp).
   void EndEditing();                       // for CurrentChild, dropping the grid's edits

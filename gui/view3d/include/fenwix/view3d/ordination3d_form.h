@@ -133,9 +133,6 @@ class TOrdination3DForm : public QMainWindow {
   void PreferencesSpeedButtonClick();
   void SaveAnimatedGifAsClick();
   void SpeciesAsClick(int tag);
-  // The picture as saved, copied or printed: the window's picture with its texts at
-  // 100 %, at n times the size (the scene alone) above; black and white as preferred.
-  QImage OutputPicture(OutputUse use);
 
   // The view, which the rotation commands drive.
   Camera& View() { return camera_; }
@@ -200,7 +197,6 @@ class TOrdination3DForm : public QMainWindow {
   QFont LegendFont() const;
   bool LegendShown() const;
   const std::vector<graph::GraphPoint>* PointsOf(int tag) const;
-  std::optional<std::string> AskSaveFile(graph::OptionFileRequest r);
   bool Check3DScale(const std::string& what);
   // The picture for `use` in colour (scaled for saving and copying above 100 %), the
   // black-and-white preference of that use, and the shared output over the picture.
