@@ -2,8 +2,11 @@
 // locale never changes a number.
 #include "fenwix/model/celltext.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+
+#include "fenwix/model/shell_messages.h"
 
 namespace fw::model {
 
@@ -88,6 +91,23 @@ std::string FitNumberText(double value, int precision,
   std::string mark = "#";
   while (fits(mark + '#')) mark += '#';
   return mark;
+}
+
+}  // namespace fw::model
+
+namespace fw::model {
+
+CheckResult CheckMatrixCell(int col, int row, std::string_view text, NumberLocale locale) {
+  if (col >= 1 && row >= 4)
+    return CheckRealEdit(text, true, kLowestCellValue, kHighestCellValue, locale);
+  if (row == 2 && col >= 1) {
+    static constexpr std::string_view kTypes[] = {"Q", "q", "C", "c", "M", "m"};
+    if (text.empty() || std::find(std::begin(kTypes), std::end(kTypes), text) != std::end(kTypes))
+      return {};
+    return {false, msg::kVariableTypeRequired};
+  }
+  if ((row == 3 || col == 0) && text.size() > kNameWidth) return {false, msg::kNameTooLong};
+  return {};
 }
 
 }  // namespace fw::model

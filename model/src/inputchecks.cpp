@@ -98,10 +98,12 @@ bool convertInteger(std::string_view s, std::int32_t& out) {
   return true;
 }
 
-// A single-precision bound as the number it was written as: a fraction by its shortest
-// decimals (54.774, not the 54.773998 of its binary value), a whole number exactly.
+// A single-precision bound as the number it was written as: a fraction, or a whole number
+// of more than 18 digits, by its shortest decimals (54.774, not the 54.773998 of its binary
+// value; 3.4e38, not 339999995...), any other whole number exactly.
 double BoundValue(float v) {
-  if (!std::isfinite(v) || std::trunc(v) == v) return v;
+  constexpr float kExactWholeLimit = 9.2233720e18f;  // 2^63: whole bounds written in full
+  if (!std::isfinite(v) || (std::trunc(v) == v && std::fabs(v) <= kExactWholeLimit)) return v;
   char buf[64];
   const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
   double d = v;
@@ -118,11 +120,30 @@ bool IsRealKey(char key, char decimal) {
 
 bool IsIntegerKey(char key) { return key == kBackspaceKey || isDigit(key); }
 
+// A whole number of more than 18 digits written out from its shortest decimals: the digits
+// that tell the value, zeros after them (3.4e38 as 34 and 37 zeros, not its binary value).
+static std::string LargeWholeText(double value) {
+  char buf[64];
+  const auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+  const std::string sci(buf, ec == std::errc() ? ptr : buf);
+  const std::size_t e = sci.find('e');
+  if (e == std::string::npos) return "0";
+  int exponent = 0;
+  std::from_chars(sci.data() + e + (sci[e + 1] == '+' ? 2 : 1), sci.data() + sci.size(), exponent);
+  std::string digits;
+  for (std::size_t i = 0; i < e; ++i)
+    if (sci[i] >= '0' && sci[i] <= '9') digits.push_back(sci[i]);
+  digits.resize(static_cast<std::size_t>(exponent) + 1, '0');
+  return (value < 0 ? "-" : "") + digits;
+}
+
 std::string FormatBound(double value, NumberLocale locale) {
+  constexpr double kLargeWhole = 1e18;
   char buf[400];
   auto [ptr, ec] =
       std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, kBoundDecimals);
   std::string s = ec == std::errc() ? std::string(buf, ptr) : std::string("0");
+  if (std::isfinite(value) && std::fabs(value) >= kLargeWhole) s = LargeWholeText(value);
   std::size_t point = s.find('.');
   if (point != std::string::npos) {
     while (s.back() == '0') s.pop_back();

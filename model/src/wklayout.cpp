@@ -1,7 +1,10 @@
 // Layout checks of an opened matrix, worded as the program shows them.
 #include "fenwix/model/wklayout.h"
 
+#include <unordered_map>
+
 #include "fenwix/model/cellref.h"
+#include "fenwix/model/celltext.h"
 
 namespace fw::model {
 
@@ -57,6 +60,38 @@ std::string RowNamesMismatch(const std::vector<std::string>& mainNames,
            secondNames[i] + " in Second matrix";
   }
   return {};
+}
+
+}  // namespace fw::model
+
+namespace fw::model {
+
+std::optional<NameClash> FirstNameClash(const std::vector<std::string>& names) {
+  std::unordered_map<std::string, const std::string*> byPrefix;
+  byPrefix.reserve(names.size());
+  for (const std::string& name : names) {
+    const auto [at, added] = byPrefix.try_emplace(name.substr(0, kNameWidth), &name);
+    if (!added && *at->second != name) return NameClash{*at->second, name};
+  }
+  return std::nullopt;
+}
+
+std::string NameClashMessage(const std::string& matrixName,
+                             const std::vector<std::string>& rowNames, const std::string& rowEntity,
+                             const std::vector<std::string>& colNames,
+                             const std::string& colEntity) {
+  std::optional<NameClash> clash = FirstNameClash(rowNames);
+  const bool rows = clash.has_value();
+  if (!rows) clash = FirstNameClash(colNames);
+  if (!clash) return {};
+  const std::string entity = rows ? rowEntity : colEntity;
+  return "The " + matrixName + " matrix has two " + (rows ? "rows" : "columns") +
+         (entity.empty() ? "" : " (" + entity + ")") + " whose names are the same in their first " +
+         std::to_string(kNameWidth) + " characters:\r\r   " + clash->first + "\r   " +
+         clash->second + "\r\rThe analyses keep " + std::to_string(kNameWidth) +
+         " characters of a name, so their results would show both as \"" +
+         clash->first.substr(0, kNameWidth) +
+         "\". Rename one of them (Edit > Edit Matrix) and save the matrix before the run.";
 }
 
 }  // namespace fw::model

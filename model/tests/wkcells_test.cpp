@@ -62,6 +62,57 @@ TEST(CellText, LabelCellsByPosition) {
   EXPECT_FALSE(IsLabelCell(1, 4));  // data
 }
 
+TEST(CellText, CheckOfACellLeftInEditMode) {
+  const NumberLocale point{'.', ','};
+  const std::string range =
+      "Value not in the range\n\n-334,000,000,000,000,000,000,000,000,000,000,000,000 to "
+      "340,000,000,000,000,000,000,000,000,000,000,000,000";
+  const std::string type = "Must be either a 'Q, C, or M' variable type";
+  const std::string name = "Maximum variable length is 8 characters";
+  const struct {
+    int col, row;
+    const char* text;
+    std::string message;  // empty: accepted
+  } cases[] = {
+      // Data cells: a real from -3.34e38 to 3.4e38, or nothing.
+      {1, 4, "", ""},
+      {3, 9, "-12.5e3", ""},
+      {1, 4, "3.4e38", ""},
+      {1, 4, "-3.34e38", ""},
+      {1, 4, "3.5e38", range},
+      {1, 4, "-3.4e38", range},  // within single precision, but below the matrix's floor
+      {1, 4, "1e39", range},
+      {2, 5, "12a", range},
+      {2, 5, ".", range},
+      // The type row: Q, C or M in either case, or nothing.
+      {1, 2, "Q", ""},
+      {2, 2, "c", ""},
+      {3, 2, "m", ""},
+      {1, 2, "", ""},
+      {1, 2, "quant", type},
+      {1, 2, "X", type},
+      {1, 2, "MM", type},
+      // Names: the name row and column A hold at most 8 characters.
+      {1, 3, "Agrostis", ""},
+      {1, 3, "Agrostis1", name},
+      {0, 4, "Plot0001", ""},
+      {0, 4, "Plot00012", name},
+      {0, 2, "TypesRow1", name},
+      // The definition cells and the labels beside them are not checked here.
+      {1, 0, "Sample units", ""},
+      {1, 1, "Species of the plots", ""},
+      {0, 0, "12", ""},
+  };
+  for (const auto& c : cases) {
+    const CheckResult r = CheckMatrixCell(c.col, c.row, c.text, point);
+    EXPECT_EQ(r.ok, c.message.empty()) << c.col << "," << c.row << " " << c.text;
+    EXPECT_EQ(r.message, c.message) << c.col << "," << c.row << " " << c.text;
+  }
+  // A comma locale reads its own separator and "." alike.
+  EXPECT_TRUE(CheckMatrixCell(1, 4, "1,5", NumberLocale{',', '.'}).ok);
+  EXPECT_TRUE(CheckMatrixCell(1, 4, "1.5", NumberLocale{',', '.'}).ok);
+}
+
 TEST(CellText, GeneralFormat) {
   const struct {
     double v;

@@ -395,3 +395,56 @@ TEST_F(WkSheetTest, WriteWkRowCopiesTheRowsRecords) {
 }
 
 }  // namespace
+
+namespace fw::model {
+namespace {
+
+TEST(NameClash, NamesTheFirstPairEqualInEightCharacters) {
+  using Names = std::vector<std::string>;
+  const struct {
+    const char* what;
+    Names names;
+    std::optional<NameClash> clash;
+  } cases[] = {
+      {"differ within 8", {"Agrostis", "Agrostia", "Carex"}, std::nullopt},
+      {"differ after 8",
+       {"Carex", "Agrostis1", "Poa", "Agrostis2"},
+       NameClash{"Agrostis1", "Agrostis2"}},
+      {"one name is the other's first 8",
+       {"Agrostis", "Agrostis1"},
+       NameClash{"Agrostis", "Agrostis1"}},
+      {"wholly equal names are one name", {"Poa", "Poa", "Carex"}, std::nullopt},
+      {"an equal name before the pair",
+       {"Festuca1", "Festuca1", "Festuca12"},
+       NameClash{"Festuca1", "Festuca12"}},
+      {"case counts", {"Agrostis1", "agrostis2"}, std::nullopt},
+      {"none", {}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const std::optional<NameClash> got = FirstNameClash(c.names);
+    ASSERT_EQ(got.has_value(), c.clash.has_value()) << c.what;
+    if (got) {
+      EXPECT_EQ(got->first, c.clash->first) << c.what;
+      EXPECT_EQ(got->second, c.clash->second) << c.what;
+    }
+  }
+}
+
+TEST(NameClash, MessageNamesBothAndWhetherRowsOrColumns) {
+  const std::vector<std::string> rows{"plot1", "plot2"};
+  const std::vector<std::string> cols{"Agrostis1", "Agrostis2"};
+  EXPECT_EQ(NameClashMessage("Main", rows, "Stands", cols, "Species"),
+            "The Main matrix has two columns (Species) whose names are the same in their first "
+            "8 characters:\r\r   Agrostis1\r   Agrostis2\r\rThe analyses keep 8 characters of a "
+            "name, so their results would show both as \"Agrostis\". Rename one of them "
+            "(Edit > Edit Matrix) and save the matrix before the run.");
+  // Rows come first; the message says rows.
+  const std::string both =
+      NameClashMessage("Second", {"Quadrat01a", "Quadrat01b"}, "Plots", cols, "Species");
+  EXPECT_NE(both.find("The Second matrix has two rows (Plots)"), std::string::npos) << both;
+  EXPECT_NE(both.find("   Quadrat01a\r   Quadrat01b"), std::string::npos) << both;
+  EXPECT_EQ(NameClashMessage("Main", rows, "Stands", {"Agrostis", "Carex"}, "Species"), "");
+}
+
+}  // namespace
+}  // namespace fw::model

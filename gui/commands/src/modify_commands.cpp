@@ -204,14 +204,18 @@ void RelOptionsClick(ModifyCommandHost& host, ChildKind matrix, int tag) {
 }
 
 void BealsSmoothingClick(ModifyCommandHost& host) {
-  const ChildKind matrix = host.Options().ModifyOption == 1 ? ChildKind::Second : ChildKind::Main;
-  if (!host.IsOpen(matrix)) return;
-  RelOptions(host, matrix, dialogs::kBealsTag);
+  // The one menu item smooths the main matrix, whose row entity presets the dialog: never the
+  // matrix that some earlier command happened to choose.
+  if (!MatrixOpen(host, ChildKind::Main)) return;
+  RelOptions(host, ChildKind::Main, dialogs::kBealsTag);
 }
 
 // ---- Multiplication, appending, transposing ---------------------------------------------
 
 void MultiplyMatrixClick(ModifyCommandHost& host) {
+  // Both matrices are read, the main one first: the option names it, never a matrix that
+  // an earlier command chose.
+  SetModifyOption(host, gui::ToInt(ChildKind::Main));
   if (!host.IsOpen(ChildKind::Main) || !OpenSecondMatrix(host, dialogs::kMultiplyHelpContext))
     return;
   const MatrixShape a = ShapeOf(Record(host, ChildKind::Main));
@@ -240,7 +244,7 @@ void MultiplyMatrixClick(ModifyCommandHost& host) {
 }
 
 void AppendMatrixClick(ModifyCommandHost& host) {
-  if (!host.IsOpen(ChildKind::Main)) return;
+  if (!MatrixOpen(host, ChildKind::Main)) return;
   model::AnalysisOptions& o = host.Options();
   gui::FileDialogSpec spec;
   spec.title = QStringLiteral("Append Matrix to Main Matrix");

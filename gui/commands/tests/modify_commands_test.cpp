@@ -384,6 +384,89 @@ TEST_F(ModifyCommands, DeleteYouSpecifyAndAppend) {
   EXPECT_EQ(ValueOf(file, "AppendMatrixFile"), "/data/new/more.wk1");
 }
 
+// Each command works on the matrix it names, whatever matrix the command before it chose
+// (Random Sample of the second matrix, or of both): "ModifyOption" is 1 main, 2 second.
+TEST_F(ModifyCommands, EveryCommandWorksOnTheMatrixItNamesAfterASecondMatrixCommand) {
+  host.children[ChildKind::Second].NumRows = 4;  // multiplication possible (E rows = A columns)
+  const auto markAll = [](ModifyCommands& t) {
+    t.Then<TSelectionListForm>([](auto& f) { Select(f.SpeciesListBox, {0}); });
+  };
+  struct Case {
+    const char* name;
+    std::function<void(ModifyCommands&)> script;
+    std::function<void(ScriptedHost&)> command;
+    const char* engine;
+    const char* modifyOption;
+  };
+  const std::vector<Case> cases{
+      {"append",
+       [](ModifyCommands& t) { t.host.files.answers.push_back(QString("/data/more.wk1")); },
+       [](ScriptedHost& h) { AppendMatrixClick(h); }, "MODIFY", "1"},
+      {"Beals smoothing", [](ModifyCommands& t) { t.Then<TRelOptionsForm>(); },
+       [](ScriptedHost& h) { BealsSmoothingClick(h); }, "MODIFY", "1"},
+      {"multiply", [](ModifyCommands& t) { t.Then<TMultiplyTypeForm>(); },
+       [](ScriptedHost& h) { MultiplyMatrixClick(h); }, "PRODUCT", "1"},
+      {"log, main", markAll, [](ScriptedHost& h) { LogTransformationClick(h, ChildKind::Main); },
+       "MODIFY", "1"},
+      {"power, main",
+       [markAll](ModifyCommands& t) {
+         t.Then<TTransPowerForm>([](auto& f) { f.PowerPValueEdit->setText("2"); });
+         markAll(t);
+       },
+       [](ScriptedHost& h) { PowerTransformationClick(h, ChildKind::Main); }, "MODIFY", "1"},
+      {"presence-absence, main", markAll,
+       [](ScriptedHost& h) { PresenceAbsenceClick(h, ChildKind::Main); }, "MODIFY", "1"},
+      {"arcsine, main",
+       [markAll](ModifyCommands& t) {
+         t.Then<TTransArcForm>();
+         markAll(t);
+       },
+       [](ScriptedHost& h) { TransArcClick(h, ChildKind::Main, trans::kArcsine); }, "MODIFY", "1"},
+      {"general relativization, main",
+       [](ModifyCommands& t) {
+         t.Then<TRelGeneralForm>([](auto& f) { f.RelPValueEdit->setText("2"); });
+       },
+       [](ScriptedHost& h) { GeneralRelativeClick(h, ChildKind::Main); }, "MODIFY", "1"},
+      {"relativization by maximum, main", [](ModifyCommands& t) { t.Then<TRelOptionsForm>(); },
+       [](ScriptedHost& h) { RelOptionsClick(h, ChildKind::Main, 8); }, "MODIFY", "1"},
+      {"transpose, main", [](ModifyCommands& t) { t.Then<TTransposeForm>(); },
+       [](ScriptedHost& h) { TransposeMatrixClick(h, ChildKind::Main); }, "MODIFY", "1"},
+      {"fewer than N, main columns",
+       [](ModifyCommands& t) { t.Then<TDeleteNForm>([](auto& f) { f.NValueEdit->setText("1"); }); },
+       [](ScriptedHost& h) { DeleteNClick(h, ModifyTarget::Main, true); }, "MODIFY", "1"},
+      {"you specify, main rows", markAll,
+       [](ScriptedHost& h) { DeleteSClick(h, ModifyTarget::Main, false); }, "MODIFY", "1"},
+      {"constant, main",
+       [markAll](ModifyCommands& t) {
+         t.Then<TMulAddConstantForm>([](auto& f) { f.ConstantEdit->setText("2"); });
+         markAll(t);
+       },
+       [](ScriptedHost& h) { MultiplyOrAddAConstantClick(h, ChildKind::Main); }, "MODIFY", "1"},
+      {"random sample, main",
+       [](ModifyCommands& t) {
+         t.Then<TRandomSampleForm>([](auto& f) { f.RowsSimpleEdit->setText("3"); });
+       },
+       [](ScriptedHost& h) { RandomSampleClick(h, ModifyTarget::Main); }, "MODIFY", "1"},
+      {"shuffle, main", [](ModifyCommands& t) { t.Then<TShuffleForm>(); },
+       [](ScriptedHost& h) { ShuffleDataClick(h, ChildKind::Main); }, "JUMBLE", "1"},
+      {"transpose, second", [](ModifyCommands& t) { t.Then<TTransposeForm>(); },
+       [](ScriptedHost& h) { TransposeMatrixClick(h, ChildKind::Second); }, "MODIFY", "2"},
+  };
+  for (const int before : {1, 2}) {  // after a command on the second matrix, or on both
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + " after ModifyOption " + std::to_string(before));
+      host.runs.clear();
+      host.dialogs.script.clear();
+      host.options.ModifyOption = static_cast<std::uint16_t>(before);
+      c.script(*this);
+      c.command(host);
+      ASSERT_EQ(host.runs.size(), 1u);
+      EXPECT_EQ(host.runs[0].name, c.engine);
+      EXPECT_EQ(ValueOf(Options(), "ModifyOption"), c.modifyOption);
+    }
+  }
+}
+
 // Enter confirms the transpose question and closes the incompatibility warning.
 TEST_F(ModifyCommands, EnterConfirmsTheTransposeAndTheIncompatibilityWarning) {
   std::vector<int> results;

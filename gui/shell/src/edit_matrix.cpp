@@ -4,8 +4,10 @@
 // (the grid's typed cells merged with the file's cell records).
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QPointer>
 #include <QRegularExpressionValidator>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -13,6 +15,7 @@
 #include <filesystem>
 
 #include "fenwix/dialogs/shell_forms.h"
+#include "fenwix/model/celltext.h"
 #include "fenwix/model/paths.h"
 #include "fenwix/model/wksave.h"
 #include "fenwix/shell/frozen_panes.h"
@@ -79,10 +82,11 @@ bool IsDefinitionCell(const QModelIndex& at) {
 
 // The grid's editor: a data cell takes only the keys of a real number (digits, sign,
 // exponent and the decimal separator of the locale or "."), and what is typed there is
-// stored with "." so that it saves as a number in any locale.
+// stored with "." so that it saves as a number in any locale. Opening the editor begins
+// the window's in-place edit of the cell; Esc puts back what the cell held when it began.
 class CellEditDelegate final : public NumberCellDelegate {
  public:
-  using NumberCellDelegate::NumberCellDelegate;
+  CellEditDelegate(TMatrixForm& form, QObject* parent) : NumberCellDelegate(parent), m_(form) {}
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                         const QModelIndex& at) const override {
     QWidget* w = NumberCellDelegate::createEditor(parent, option, at);
@@ -91,6 +95,14 @@ class CellEditDelegate final : public NumberCellDelegate {
           QStringLiteral("[0-9+\\-eE.%1]*").arg(QRegularExpression::escape(Separator()));
       edit->setValidator(new QRegularExpressionValidator(QRegularExpression(keys), edit));
     }
+    const QPoint cell(at.column(), at.row());
+    if (!m_.EditTextFetched || m_.EditCell != cell) {
+      m_.EditCell = cell;
+      m_.EditStartText = m_.Model->Typed(cell.x(), cell.y());
+    }
+    m_.EditTextFetched = true;
+    editor_ = w;
+    editorAt_ = at;
     return w;
   }
   void setModelData(QWidget* editor, QAbstractItemModel* model,
@@ -101,9 +113,28 @@ class CellEditDelegate final : public NumberCellDelegate {
     text.replace(Separator(), QStringLiteral("."));
     model->setData(at, text, Qt::EditRole);
   }
+  // An editor still open on `at` gives the cell its text (a key that moves the cell reaches
+  // the grid before the editor is closed).
+  void Commit(const QModelIndex& at) {
+    if (editor_ && editorAt_ == at) emit commitData(editor_);
+  }
+
+ protected:
+  bool eventFilter(QObject* object, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && m_.EditTextFetched &&
+        editorAt_.isValid() && QPoint(editorAt_.column(), editorAt_.row()) == m_.EditCell) {
+      m_.Model->SetTyped(m_.EditCell.x(), m_.EditCell.y(), m_.EditStartText);
+      m_.EditTextFetched = false;
+    }
+    return NumberCellDelegate::eventFilter(object, event);
+  }
 
  private:
   static QString Separator() { return QString(QLatin1Char(model::LocaleDecimalSeparator())); }
+  TMatrixForm& m_;
+  mutable QPointer<QWidget> editor_;
+  mutable QPersistentModelIndex editorAt_;
 };
 
 }  // namespace
@@ -117,18 +148,12 @@ void TMainForm::EditMatrixClick(ChildKind kind) {
   m->Fixed->SetShown(false);
   QTableView* grid = m->StringGrid1;
   if (!dynamic_cast<CellEditDelegate*>(grid->itemDelegate())) {
-    grid->setItemDelegate(new CellEditDelegate(grid));
-    // The definition cells are changed through the matrix parameters, never typed.
-    connect(grid->selectionModel(), &QItemSelectionModel::currentChanged, m,
-            [this, m, kind](const QModelIndex& now, const QModelIndex& before) {
-              // Only the user's move onto one: a grid given new content has no cell before.
-              if (!m->Model->Editing() || !IsDefinitionCell(now) || !before.isValid()) return;
-              QTimer::singleShot(0, m, [this, m, kind, before] {
-                if (before.isValid()) m->StringGrid1->setCurrentIndex(before);
-                MatrixParametersClick(m->Params ? m->Params->Kind : kind);
-              });
-            });
+    grid->setItemDelegate(new CellEditDelegate(*m, grid));
+    m->Moves->MayMove = [this, m](const QModelIndex& from, const QModelIndex& to) {
+      return MayLeaveCell(*m, from, to);
+    };
   }
+  m->EditTextFetched = false;
   grid->setEditTriggers(QAbstractItemView::AllEditTriggers);
   grid->setTabKeyNavigation(true);
   const int minHeight = QFontMetrics(grid->font()).height() + 2;
@@ -144,6 +169,35 @@ void TMainForm::EditMatrixClick(ChildKind kind) {
   MdiArea->setActiveSubWindow(m);
   grid->setFocus();
   UpdateMenus();
+}
+
+// The checks of the cell the user leaves in edit mode; then a move onto a definition cell
+// shows the matrix parameters instead (they are changed there, never typed). A refused move
+// keeps the cell, with its editor open again on a text to correct.
+bool TMainForm::MayLeaveCell(TMatrixForm& m, const QModelIndex& from, const QModelIndex& to) {
+  if (!m.Model->Editing()) return true;
+  const int col = from.column(), row = from.row();
+  if (auto* delegate = dynamic_cast<CellEditDelegate*>(m.StringGrid1->itemDelegate()))
+    delegate->Commit(from);
+  if (m.EditTextFetched || !m.Model->Typed(col, row).isEmpty()) {
+    const std::string text = m.CellText(col, row).trimmed().toLatin1().toStdString();
+    const model::CheckResult checked = model::CheckMatrixCell(col, row, text);
+    if (!checked) {
+      services.messages->Show(Q(checked.message), MsgIcon::Error, MsgButtons::Ok);
+      QTimer::singleShot(0, m.StringGrid1,
+                         [grid = m.StringGrid1, at = QPersistentModelIndex(from)] {
+                           if (at.isValid() && grid->currentIndex() == at) grid->edit(at);
+                         });
+      return false;
+    }
+  }
+  if (IsDefinitionCell(to)) {
+    const ChildKind kind = m.Params ? m.Params->Kind : ChildKind::Main;
+    QTimer::singleShot(0, &m, [this, kind] { MatrixParametersClick(kind); });
+    return false;
+  }
+  m.EditTextFetched = false;
+  return true;
 }
 
 void TMainForm::EndEditing() {

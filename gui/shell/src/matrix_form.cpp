@@ -52,6 +52,32 @@ QString TMatrixForm::ShownCellText(const QString& text, int col, int row,
   }));
 }
 
+void CellMoveGuard::setCurrentIndex(const QModelIndex& index,
+                                    QItemSelectionModel::SelectionFlags command) {
+  const QModelIndex from = currentIndex();
+  if (MayMove && from.isValid() && index.isValid() && index != from) {
+    if (checking_) return;
+    checking_ = true;
+    const bool allowed = MayMove(from, index);
+    checking_ = false;
+    if (!allowed) {
+      // The selection the refused move brings with it (a click's) follows within this event.
+      refused_ = true;
+      QTimer::singleShot(0, this, [this] { refused_ = false; });
+      return;
+    }
+  }
+  refused_ = false;
+  QItemSelectionModel::setCurrentIndex(index, command);
+}
+
+void CellMoveGuard::select(const QItemSelection& selection,
+                           QItemSelectionModel::SelectionFlags command) {
+  // The click whose move was refused selects nothing away from the current cell either.
+  if (checking_ || (refused_ && !selection.contains(currentIndex()))) return;
+  QItemSelectionModel::select(selection, command);
+}
+
 TMatrixForm::TMatrixForm(ChildWindowHost& main) : QMdiSubWindow(nullptr), main_(main) {
   setObjectName(QStringLiteral("MatrixForm"));
   setWindowTitle(QStringLiteral("Matrix"));
@@ -62,6 +88,10 @@ TMatrixForm::TMatrixForm(ChildWindowHost& main) : QMdiSubWindow(nullptr), main_(
   Model = new MatrixModel(Sheet, this);
   Model->SetOnFailure([this] { CouldNotAccess(); });
   StringGrid1->setModel(Model);
+  QItemSelectionModel* plain = StringGrid1->selectionModel();
+  Moves = new CellMoveGuard(Model, this);
+  StringGrid1->setSelectionModel(Moves);
+  delete plain;
   StringGrid1->setItemDelegate(new NumberCellDelegate(StringGrid1));
   // A grid left without a current cell takes the first cell, a definition cell, when it
   // next gets the focus: every new grid content keeps the cell the user was on.

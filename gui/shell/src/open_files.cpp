@@ -102,6 +102,10 @@ bool TMainForm::CreateMatrixForm() {
     form->PositionWindow();
     form->SetFont();
     form->show();
+  } else if (r.Editing || form->Model->Editing()) {
+    // Edit mode ends with the file it belongs to: the next file shows in view mode, with
+    // no editor open on it for a stray key (the callers have settled the edit already).
+    EndEditing();
   }
   r.RowNames.clear();
   r.ColNames.clear();

@@ -22,6 +22,7 @@
 #include "fenwix/dialogs/shell_forms.h"
 #include "fenwix/formats/engines.h"
 #include "fenwix/model/shell_messages.h"
+#include "fenwix/model/wklayout.h"
 #include "fenwix/results/strfile.h"
 #include "fenwix/shell/gauge_session.h"
 #include "fenwix/shell/graph_windows.h"
@@ -72,9 +73,27 @@ void WithMaximised(QMdiSubWindow* window, Hint&& hint) {
 
 }  // namespace
 
+// Every open matrix that the run reads has names that its results can tell apart; the user
+// is told of the first pair that they could not. An import reads no open matrix.
+bool TMainForm::NamesTellApart(const model::RunRequest& request) {
+  constexpr int kImportOption = 1;  // "ImportExportOption": import
+  if (request.name == "PORTER" && AnalysisOptions.ImportExportOption == kImportOption) return true;
+  for (ChildKind k : {ChildKind::Main, ChildKind::Second}) {
+    if (!Window(k)) continue;
+    const TChildParams& r = ChildParams[k];
+    const std::string clash =
+        model::NameClashMessage(r.Name, r.RowNames, r.RowEntity, r.ColNames, r.ColEntity);
+    if (clash.empty()) continue;
+    services.messages->Show(QString::fromStdString(clash), MsgIcon::Error, MsgButtons::Ok);
+    return false;
+  }
+  return true;
+}
+
 void TMainForm::DoFunction(const model::RunRequest& request) {
   if (RunBusy || (services.engines && services.engines->Busy())) return;
   if (!EditedOK(ChildKind::Main) || !EditedOK(ChildKind::Second)) return;
+  if (!NamesTellApart(request)) return;
   if (!services.engines) {
     services.messages->Show(QString::fromStdString(model::msg::NoEngines(request.name)),
                             MsgIcon::Error, MsgButtons::Ok);

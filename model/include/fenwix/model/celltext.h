@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "fenwix/model/inputchecks.h"
+
 namespace fw::model {
 
 enum class CellType : int { Integer = 13, Number = 14, Label = 15, Invalid = -1 };
@@ -27,6 +29,16 @@ TypedCell TypeNumberText(std::string_view text);
 inline bool IsLabelCell(int col, int row) {
   return (row <= 3 || col == 0) && !(row <= 1 && col == 0);
 }
+
+// The check of a cell's text when the user leaves it in edit mode: a data cell (column 1
+// on, row 4 on) holds a real from -3.34e38 to 3.4e38 or nothing (the range message); a
+// type cell (row 2, column 1 on) is empty or one of Q, C, M in either case; a name (row 3,
+// or column A) has at most kNameWidth characters. Other cells pass.
+CheckResult CheckMatrixCell(int col, int row, std::string_view text,
+                            NumberLocale locale = SystemNumberLocale());
+inline constexpr float kLowestCellValue = -3.34e38f;
+inline constexpr float kHighestCellValue = 3.4e38f;
+inline constexpr std::size_t kNameWidth = 8;  // characters of a name that the engines keep
 
 // General number format with `precision` significant digits: fixed notation when
 // the value has at most `precision` digits before the point and is at least 1e-5

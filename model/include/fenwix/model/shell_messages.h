@@ -31,6 +31,9 @@ std::string StartInNotValid(std::string_view folder);
 inline constexpr const char* kMatrixNotSavedShape =
     "\r\rThe matrix was not saved: fill every name, type and value of the size set in "
     "Matrix Parameters, or change the size there.";
+// The checks of a matrix cell the user leaves in edit mode (besides the range message).
+inline constexpr const char* kVariableTypeRequired = "Must be either a 'Q, C, or M' variable type";
+inline constexpr const char* kNameTooLong = "Maximum variable length is 8 characters";
 inline std::string CouldNotAccess(std::string_view path) {
   return "Could not access " + std::string(path);
 }

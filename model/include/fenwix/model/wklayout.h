@@ -4,6 +4,7 @@
 // these are only the messages, in the order they are shown.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,5 +26,20 @@ std::vector<std::string> CheckLayout(SheetParams& p);
 // but their names differ at some position; empty when they agree.
 std::string RowNamesMismatch(const std::vector<std::string>& mainNames,
                              const std::vector<std::string>& secondNames);
+
+// Two different names that are the same in their first 8 characters: the engines keep 8
+// characters of a name, so their results would show the two as one. Names that are
+// wholly equal are not such a pair (they are one name already in the matrix).
+struct NameClash {
+  std::string first, second;  // in the order of the list
+};
+std::optional<NameClash> FirstNameClash(const std::vector<std::string>& names);
+
+// The refusal of a run over a matrix (`matrixName`, "Main" or "Second") whose row names
+// or column names hold such a pair, naming both and the entity; empty when none does.
+std::string NameClashMessage(const std::string& matrixName,
+                             const std::vector<std::string>& rowNames, const std::string& rowEntity,
+                             const std::vector<std::string>& colNames,
+                             const std::string& colEntity);
 
 }  // namespace fw::model

@@ -78,7 +78,7 @@ void TransArcClick(ModifyCommandHost& host, gui::ChildKind matrix, int tag);
 // Relativizations: the general one, and the named ones by their tag (8, 10 to 16).
 void GeneralRelativeClick(ModifyCommandHost& host, gui::ChildKind matrix);
 void RelOptionsClick(ModifyCommandHost& host, gui::ChildKind matrix, int tag);
-// Beals smoothing of the matrix last chosen in "ModifyOption".
+// Beals smoothing of the main matrix.
 void BealsSmoothingClick(ModifyCommandHost& host);
 void MultiplyMatrixClick(ModifyCommandHost& host);
 void AppendMatrixClick(ModifyCommandHost& host);

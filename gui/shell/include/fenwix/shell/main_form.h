@@ -32,6 +32,7 @@ class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
 class QMenuBar;
+class QModelIndex;
 class QPrinter;
 class QPushButton;
 
@@ -161,6 +162,7 @@ class TMainForm : public QMainWindow, private ChildWindowHost {
   // Engine runs and what they leave (run_results.cpp): the guards, the run through
   // services.engines, then the result, error, graph-file and new-matrix handling.
   void DoFunction(const model::RunRequest& request);
+  bool NamesTellApart(const model::RunRequest& request);
   // Printing, copying and searching text (text_print.cpp, edit_text.cpp).
   void PrintAFile(FileItem item);
   void PrintSetupClick();
@@ -280,7 +282,8 @@ class TMainForm : public QMainWindow, private ChildWindowHost {
   bool SaveNameRefused(const model::SaveNameGuard& guard, const std::string& target, bool& again);
 
   // ---- Matrix editing (edit_matrix.cpp).
-  void EndEditing();                       // for CurrentChild, dropping the grid's edits
+  void EndEditing();  // for CurrentChild, dropping the grid's edits
+  bool MayLeaveCell(TMatrixForm& m, const QModelIndex& from, const QModelIndex& to);
   bool SaveEdit(const std::string& path);  // the edited matrix of CurrentChild
 
   // ---- Window arrangement and hint dialogs.

@@ -4,10 +4,12 @@
 // coordinates. Editing and saving come with the editing commands.
 #pragma once
 
+#include <QItemSelectionModel>
 #include <QMdiSubWindow>
 #include <QPoint>
 #include <QRect>
 #include <QStyledItemDelegate>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,6 +39,27 @@ class NumberCellDelegate : public QStyledItemDelegate {
   void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 };
 
+// The grid's current cell moves only when the window's check of the move agrees (in edit
+// mode: the cell being left holds an acceptable text, the cell reached is no definition
+// cell). A refused move leaves the current cell and the selection where they were.
+class CellMoveGuard final : public QItemSelectionModel {
+  Q_OBJECT
+
+ public:
+  using QItemSelectionModel::QItemSelectionModel;
+  // From the current cell to another; null lets every move pass.
+  std::function<bool(const QModelIndex& from, const QModelIndex& to)> MayMove;
+  void setCurrentIndex(const QModelIndex& index,
+                       QItemSelectionModel::SelectionFlags command) override;
+  void select(const QItemSelection& selection,
+              QItemSelectionModel::SelectionFlags command) override;
+  using QItemSelectionModel::select;
+
+ private:
+  bool checking_ = false;  // a check (and its message) is under way: nothing moves meanwhile
+  bool refused_ = false;   // the last move was refused: the selection that follows it too
+};
+
 class TMatrixForm final : public QMdiSubWindow {
   Q_OBJECT
 
@@ -52,6 +75,12 @@ class TMatrixForm final : public QMdiSubWindow {
   MatrixModel* Model = nullptr;
   QMenu* CellSizePopupMenu = nullptr;
   FrozenPanes* Fixed = nullptr;
+  CellMoveGuard* Moves = nullptr;  // the grid's selection model
+  // The in-place edit under way: begun on EditCell (when EditTextFetched), whose typed text
+  // was EditStartText then (empty: the file's cell showed).
+  bool EditTextFetched = false;
+  QPoint EditCell;
+  QString EditStartText;
 
   void SetupIndex();
   void SetupWindow();

@@ -1,0 +1,271 @@
+// The matrix window's guards on what reaches a file or a run: a cell the user leaves in
+// edit mode is checked (value range, type letter, name length) and the move refused with
+// the check's message; a file put into a window that was in edit mode shows in view mode;
+// names that the engines would merge (equal in their first 8 characters) stop a run.
+#include <QAbstractItemDelegate>
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTableView>
+#include <filesystem>
+
+#include "fenwix/dialogs/shell_forms.h"
+#include "fenwix/model/wksheet.h"
+#include "fenwix/shell/frozen_panes.h"
+#include "fenwix/shell/main_form.h"
+#include "fenwix/shell/matrix_form.h"
+#include "fenwix/shell/matrix_model.h"
+#include "fenwix/wk1/codec.h"
+#include "fenwix/workfiles.h"
+#include "fw_test.h"
+#include "main_window.h"
+
+namespace {
+
+using namespace fw::gui;
+namespace fs = std::filesystem;
+
+// Plots x Species, 2 units of 2 species named `a` and `b`, units named `u1` and `u2`.
+std::string TwoByTwo(const std::string& a, const std::string& b, const std::string& u1 = "p1",
+                     const std::string& u2 = "p2") {
+  namespace wk1 = fw::wk1;
+  std::string s;
+  wk1::appendBof(s, wk1::kVersionWks);
+  wk1::appendInteger(s, 0, 0, 2);
+  wk1::appendLabel(s, 1, 0, "Plots");
+  wk1::appendInteger(s, 0, 1, 2);
+  wk1::appendLabel(s, 1, 1, "Species");
+  wk1::appendLabel(s, 1, 2, "Q");
+  wk1::appendLabel(s, 2, 2, "Q");
+  wk1::appendLabel(s, 1, 3, a);
+  wk1::appendLabel(s, 2, 3, b);
+  wk1::appendLabel(s, 0, 4, u1);
+  wk1::appendInteger(s, 1, 4, 1);
+  wk1::appendInteger(s, 2, 4, 2);
+  wk1::appendLabel(s, 0, 5, u2);
+  wk1::appendInteger(s, 1, 5, 3);
+  wk1::appendInteger(s, 2, 5, 4);
+  wk1::appendEof(s);
+  return s;
+}
+
+struct Window : fwgui::MainWindow {
+  Window()
+      : MainWindow({.programDir = fwgui::TestEngineDir(), .engines = true, .size = {1000, 700}}) {
+    EXPECT_TRUE(Start());
+    fwgui::TMainFormTestAccess::Settings(*form).MainOptions.SuppressOpeningMsg = true;
+    Open(ChildKind::Main, "gradients.wk1");
+  }
+  ~Window() {
+    for (ChildKind k : kAllChildKinds)
+      fwgui::TMainFormTestAccess::Record(*form, k).Temporary = false;
+    for (ChildKind k : {ChildKind::Main, ChildKind::Second})
+      if (TMatrixForm* m = form->MatrixFormOf(k)) m->Modified = false;
+  }
+  TMatrixForm& Matrix(ChildKind k = ChildKind::Main) { return *form->MatrixFormOf(k); }
+  QTableView* Grid() { return Matrix().StringGrid1; }
+  // The user types `text` into the cell's editor, without leaving the cell yet.
+  QLineEdit* TypeInto(int col, int row, const QString& text) {
+    Matrix().SelectCell(col, row, false);
+    QApplication::processEvents();
+    const QModelIndex at = Matrix().Model->index(row, col);
+    if (!Grid()->indexWidget(at)) Grid()->edit(at);
+    auto* edit = qobject_cast<QLineEdit*>(Grid()->indexWidget(at));
+    EXPECT_NE(edit, nullptr);
+    if (edit) edit->setText(text);
+    return edit;
+  }
+  QPoint Current() { return {Grid()->currentIndex().column(), Grid()->currentIndex().row()}; }
+  fw::model::RunRequest Run(const char* name) {
+    fw::model::RunRequest r;
+    r.name = name;
+    return r;
+  }
+};
+
+TEST(MatrixChecks, ACellLeftInEditModeIsCheckedAndTheMoveRefusedWithTheMessage) {
+  const QString range = QStringLiteral(
+      "Value not in the range\n\n-334,000,000,000,000,000,000,000,000,000,000,000,000 to "
+      "340,000,000,000,000,000,000,000,000,000,000,000,000");
+  const struct {
+    const char* what;
+    int col, row;
+    const char* text;
+    QString message;  // empty: the move is taken
+  } cases[] = {
+      {"data cell above the range", 2, 6, "4e38", range},
+      {"data cell below the floor", 2, 6, "-3.4e38", range},
+      {"data cell, a sign alone", 2, 6, "-", range},
+      {"data cell in the range", 2, 6, "-3.3e38", {}},
+      {"data cell emptied", 2, 7, "", {}},
+      {"type row", 1, 2, "X", QStringLiteral("Must be either a 'Q, C, or M' variable type")},
+      {"type row, lower case", 1, 2, "c", {}},
+      {"name row", 3, 3, "Agrostis1", QStringLiteral("Maximum variable length is 8 characters")},
+      {"name row, 8 characters", 3, 3, "Agrostis", {}},
+      {"row name", 0, 8, "Plot00012", QStringLiteral("Maximum variable length is 8 characters")},
+  };
+  if (QLocale::system().groupSeparator() != QLatin1Char(',') ||
+      QLocale::system().decimalPoint() != QLatin1Char('.'))
+    GTEST_SKIP() << "the range message's bounds are written for a '.' and ',' locale";
+  Window t;
+  t.form->EditMatrixClick(ChildKind::Main);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    t.f.messages.shown.clear();
+    ASSERT_NE(t.TypeInto(c.col, c.row, QString::fromLatin1(c.text)), nullptr);
+    t.Matrix().SelectCell(c.col + 1, c.row + 1, false);  // the user moves on
+    QApplication::processEvents();
+    if (c.message.isEmpty()) {
+      EXPECT_TRUE(t.f.messages.shown.empty()) << t.f.messages.shown.front().toStdString();
+      EXPECT_EQ(t.Current(), QPoint(c.col + 1, c.row + 1));
+      continue;
+    }
+    ASSERT_EQ(t.f.messages.shown.size(), 1u);
+    EXPECT_EQ(t.f.messages.shown[0], c.message);
+    EXPECT_EQ(t.f.messages.icons[0], MsgIcon::Error);
+    // The cell stays current with the text for correcting; Esc puts back what it held.
+    EXPECT_EQ(t.Current(), QPoint(c.col, c.row));
+    EXPECT_EQ(t.Matrix().Model->Typed(c.col, c.row), QString::fromLatin1(c.text));
+    QWidget* editor = t.Grid()->indexWidget(t.Matrix().Model->index(c.row, c.col));
+    ASSERT_NE(editor, nullptr);
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(editor, &esc);
+    QApplication::processEvents();
+    EXPECT_EQ(t.Matrix().Model->Typed(c.col, c.row), QString());
+    t.Matrix().SelectCell(c.col + 1, c.row + 1, false);
+    EXPECT_EQ(t.Current(), QPoint(c.col + 1, c.row + 1));
+    EXPECT_EQ(t.f.messages.shown.size(), 1u);
+  }
+  // A key that moves the cell while its editor is open checks what the editor holds.
+  t.f.messages.shown.clear();
+  ASSERT_NE(t.TypeInto(2, 9, QStringLiteral("5e40")), nullptr);
+  QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+  QApplication::sendEvent(t.Grid(), &down);
+  QApplication::processEvents();
+  EXPECT_EQ(t.f.messages.shown, (std::vector<QString>{range}));
+  EXPECT_EQ(t.Current(), QPoint(2, 9));
+}
+
+TEST(MatrixChecks, AFileOpenedIntoAWindowInEditModeOpensInViewMode) {
+  // Each way a file reaches the window, after Matrix Parameters and Save As left it in
+  // edit mode with nothing unsaved.
+  const struct {
+    const char* what;
+    std::function<void(Window&)> put;
+  } ways[] = {
+      {"File > Open",
+       [](Window& t) {
+         t.f.files.answers.push_back(QString::fromStdString((t.work / "dune.wk1").string()));
+         t.form->MenuItem(QStringLiteral("OpenMainMatrix"))->trigger();
+       }},
+      {"a Reopen entry", [](Window& t) { t.form->ReOpenClick(0, (t.work / "dune.wk1").string()); }},
+      {"a new matrix from a run",
+       [](Window& t) {
+         fs::copy_file(t.work / "dune.wk1", t.work / fw::files::kTemp);
+         t.f.dialogs.script.push_back([](QDialog&) { return mrOk; });
+         fwgui::TMainFormTestAccess::OfferNewMatrix(*t.form, ChildKind::Main);
+       }},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.what);
+    Window t;
+    fwtest::writeFile(t.work / "dune.wk1", TwoByTwo("Achmil", "Agrsto"));
+    t.f.dialogs.script.push_back([](QDialog& d) {
+      static_cast<fw::dialogs::TMatrixParamsForm&>(d).StandsNameEdit->setText("Sites");
+      return mrOk;
+    });
+    t.form->MatrixParametersClick(ChildKind::Main);
+    ASSERT_TRUE(t.form->Child(ChildKind::Main).Editing);
+    t.f.files.answers.push_back(QString::fromStdString((t.work / "copy.wk1").string()));
+    t.form->MenuItem(QStringLiteral("SaveAsMain"))->trigger();
+    ASSERT_TRUE(t.form->Child(ChildKind::Main).Editing);
+    ASSERT_FALSE(t.Matrix().Modified);
+
+    way.put(t);
+    QApplication::processEvents();
+    ASSERT_NE(t.form->MatrixFormOf(ChildKind::Main), nullptr);
+    EXPECT_EQ(t.Matrix().CellText(1, 3), QStringLiteral("Achmil"));
+    EXPECT_FALSE(t.form->Child(ChildKind::Main).Editing);
+    EXPECT_FALSE(t.Matrix().Model->Editing());
+    EXPECT_TRUE(t.Matrix().Fixed->Shown());
+    EXPECT_EQ(t.Grid()->editTriggers(), QAbstractItemView::NoEditTriggers);
+    EXPECT_EQ(t.Grid()->indexWidget(t.Grid()->currentIndex()), nullptr);  // no editor open
+    // A stray key changes nothing, and the next run asks nothing.
+    t.Grid()->setFocus();
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_7, Qt::NoModifier, QStringLiteral("7"));
+    QApplication::sendEvent(t.Grid(), &key);
+    QApplication::processEvents();
+    EXPECT_FALSE(t.Matrix().Modified);
+    EXPECT_EQ(t.Matrix().CellText(1, 4), QStringLiteral("1"));
+    const std::size_t dialogs = t.f.dialogs.shown.size();
+    EXPECT_TRUE(t.form->EditedOK(ChildKind::Main));
+    EXPECT_EQ(t.f.dialogs.shown.size(), dialogs);
+  }
+}
+
+TEST(MatrixChecks, NamesEqualInTheirFirst8CharactersStopARunNamingBoth) {
+  const struct {
+    const char* what;
+    ChildKind kind;
+    std::string sheet;
+    const char* says;  // empty: the run goes ahead
+  } cases[] = {
+      {"columns of a worksheet made elsewhere", ChildKind::Main, TwoByTwo("Agrostis1", "Agrostis2"),
+       "The Main matrix has two columns (Species) whose names are the same in their first 8 "
+       "characters:\r\r   Agrostis1\r   Agrostis2\r\r"},
+      {"rows of the second matrix", ChildKind::Second,
+       TwoByTwo("elev", "moist", "Quadrat01a", "Quadrat01b"),
+       "The Second matrix has two rows (Plots) whose names are the same in their first 8 "
+       "characters:\r\r   Quadrat01a\r   Quadrat01b\r\r"},
+      {"names that differ within 8", ChildKind::Main, TwoByTwo("Agrostis", "Agrostia"), ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Window t;
+    fwtest::writeFile(t.work / "m.wk1", c.sheet);
+    t.Open(c.kind, "m.wk1");
+    t.f.dialogs.script.push_back([](QDialog&) { return mrCancel; });  // a new matrix: Discard
+    t.form->DoFunction(t.Run("RUNOK"));
+    if (!*c.says) {
+      EXPECT_TRUE(fs::exists(t.work / "SEEN.TXT"));
+      continue;
+    }
+    EXPECT_FALSE(fs::exists(t.work / "SEEN.TXT"));  // no run
+    ASSERT_EQ(t.f.messages.shown.size(), 1u);
+    EXPECT_TRUE(t.f.messages.shown[0].startsWith(QString::fromLatin1(c.says)))
+        << t.f.messages.shown[0].toStdString();
+    EXPECT_FALSE(t.form->IsRunBusy());
+  }
+
+  // Names typed into the grid: the check takes what the saved matrix holds.
+  Window t;
+  fwtest::writeFile(t.work / "m.wk1", TwoByTwo("Agrostis", "Carex"));
+  t.Open(ChildKind::Main, "m.wk1");
+  t.form->EditMatrixClick(ChildKind::Main);
+  ASSERT_NE(t.TypeInto(2, 3, QStringLiteral("Agrosti")), nullptr);
+  t.Matrix().SelectCell(2, 4, false);
+  t.form->SaveClick(ChildKind::Main);
+  t.f.dialogs.script.push_back([](QDialog&) { return mrCancel; });
+  t.form->DoFunction(t.Run("RUNOK"));
+  EXPECT_TRUE(fs::exists(t.work / "SEEN.TXT"));  // Agrostis and Agrosti differ within 8
+  fs::remove(t.work / "SEEN.TXT");
+  ASSERT_NE(t.TypeInto(2, 3, QStringLiteral("Agrostis")), nullptr);
+  t.Matrix().SelectCell(2, 4, false);
+  t.f.dialogs.script.push_back([](QDialog&) { return mrOk; });      // the edit: Save
+  t.f.dialogs.script.push_back([](QDialog&) { return mrCancel; });  // a new matrix: Discard
+  t.form->DoFunction(t.Run("RUNOK"));
+  EXPECT_TRUE(fs::exists(t.work / "SEEN.TXT"));  // wholly equal names are one name already
+
+  // An import reads no open matrix: it is not stopped by the open matrix's names.
+  fs::remove(t.work / "SEEN.TXT");
+  fwtest::writeFile(t.work / "m2.wk1", TwoByTwo("Agrostis1", "Agrostis2"));
+  t.Open(ChildKind::Main, "m2.wk1");
+  t.f.messages.shown.clear();
+  fwgui::TMainFormTestAccess::Options(*t.form).ImportExportOption = 1;
+  t.form->DoFunction(t.Run("PORTER"));
+  for (const QString& m : t.f.messages.shown)
+    EXPECT_FALSE(m.contains(QStringLiteral("first 8 characters"))) << m.toStdString();
+}
+
+}  // namespace
