@@ -256,8 +256,7 @@ TEST(Fidelity, ExclusionsDropRowsAndSingleItemGroupsAreRefused) {
     fwtest::writeFile(run / fw::files::kGroups, "Excluded\r\n\r\n9\r\n");
     ASSERT_TRUE(run.run()) << run.error();
     const std::string text = run.result();
-    EXPECT_NE(text.find("        Code numbers for excluded groups:       9\r\n"),
-              std::string::npos)
+    EXPECT_NE(text.find("        Code numbers for excluded groups:       9\r\n"), std::string::npos)
         << text;
     // Codes 1 (1.7, 1.2), 0 (-0.5), 2; the row of group 9 is gone.
     EXPECT_NE(text.find("Input data has:     6 Stands   by     2 Species"), std::string::npos);
