@@ -100,10 +100,17 @@ const Job kJobs[] = {
      "t <- system.time(a <- adonis2(x ~ g, permutations = 999, method = 'bray'))\n"
      "key <- a$F[1]\n",
      "one/RESULT.TXT", R"(\n\s*Sp1\s+\S+\s+\S+\s+\S+\s+(\S+))"},
-    {"GRPDIFF", "MRPP, Sorensen, against mrpp(distance = \"bray\", permutations = 999); A",
+    // GRPDIFF's p-value comes from the statistic's exact moments, with no permutations:
+    // its counterpart draws none either. Without permutations mrpp leaves A undefined (its
+    // expected delta is the permutations' mean), so A is taken against the exact expected
+    // delta, the mean of all distances, inside the timing.
+    {"GRPDIFF",
+     "MRPP, Sorensen, p from exact moments, against mrpp(vegdist(\"bray\"), permutations = 0) "
+     "with A against the mean distance; A",
      "--set MRPPGroupingMatrix=1 --set MRPPVarName=Sp1 --set MRPPDistance=0", Second::Groups,
      "vegan",
-     "t <- system.time(m <- mrpp(x, g, permutations = 999, distance = 'bray'))\nkey <- m$A\n",
+     "t <- system.time({d <- vegdist(x, 'bray')\n"
+     "m <- mrpp(d, g, permutations = 0)\nA <- 1 - m$delta / mean(d)})\nkey <- A\n",
      "one/RESULT.TXT", R"(agreement, A =\s*(\S+))"},
     {"MATCORR", "Mantel, Sorensen against Euclidean, 999 randomizations, against mantel(); r",
      "--set MainMantelDistance=0 --set SecondMantelDistance=3 --set "

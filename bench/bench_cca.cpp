@@ -1,8 +1,10 @@
 // DIRGRAD's whole job side by side with vegan: CCA of synthetic community matrices
 // (200, 1,000 and 3,000 units by 100 species) on three environmental variables with a
-// Monte Carlo test of 99 randomized runs, through fenwix-run on one thread and on all,
-// against cca(x ~ ., env) + anova.cca(permutations = 99) timed inside R where
-// /usr/bin/Rscript and vegan are installed. Both first eigenvalues are printed beside
+// Monte Carlo test of 99 and of 999 randomized runs (the run count of the options counts
+// the real data as one run: 100 and 1000 there), through fenwix-run on one thread and on
+// all, against cca(x ~ ., env) + anova.cca with as many permutations, timed inside R where
+// /usr/bin/Rscript and vegan are installed. FW_BENCH_CCA_RUNS chooses the randomized
+// runs, e.g. "999". Both first eigenvalues are printed beside
 // the times. Two kinds of environmental data: three variables of pure noise, and three
 // that structure the community (its two gradients with a little noise, and one of
 // noise): the randomization test's runs cost more where the real axes are strong, since
@@ -69,45 +71,58 @@ int main() {
     std::istringstream in(only);
     for (std::string item; std::getline(in, item, ',');) sizes.push_back(std::stoi(item));
   }
+  std::vector<int> randomized = {99, 999};
+  if (const char* only = std::getenv("FW_BENCH_CCA_RUNS")) {
+    randomized.clear();
+    std::istringstream in(only);
+    for (std::string item; std::getline(in, item, ',');) randomized.push_back(std::stoi(item));
+  }
   constexpr int kSpecies = 100;
   const bool withR = haveR("vegan");
   const int threads = fw::eng::workerCount();
   const fs::path dir = fs::temp_directory_path() / ("fenwix_bench_cca_" + std::to_string(getpid()));
-  const std::string settings = "--second " + (dir / "second.wk1").string() +
-                               " --set CcaRandomizationTest=1 --set CcaRandomizationRuns=100"
-                               " --set CcaRandomOption=1 --set CcaRandomSeeds=1234";
-  const std::string script =
-      "suppressPackageStartupMessages(library(vegan))\n"
-      "x <- as.matrix(read.csv('main.csv', header = FALSE))\n"
-      "e <- as.data.frame(read.csv('second.csv', header = FALSE))\n"
-      "set.seed(1)\n"
-      "t <- system.time({ m <- cca(x ~ ., e); a <- anova(m, permutations = 99) })\n"
-      "cat(sprintf('%.3f %.4f\\n', t[['elapsed']], m$CCA$eig[1]))\n";
-  std::printf(
-      "DIRGRAD (CCA, 99 randomized runs) against vegan::cca + anova.cca(permutations = 99)\n");
-  for (const int n : sizes) {
-    for (const bool structured : {false, true}) {
-      fs::create_directories(dir);
-      std::vector<double> gradients;
-      writeInputs(dir, "main", makeMatrix(n, kSpecies, 42, &gradients), n, kSpecies);
-      writeInputs(dir, "second", environment(n, 7, structured ? &gradients : nullptr), n, 3);
-      std::string ours = "?", theirs = "?";
-      const Rounds t = runRounds(
-          roundsChosen(),
-          [&] {
-            const double s =
-                timeEngine(driver, dir / "one", dir / "main.wk1", settings, "DIRGRAD", 1);
-            ours = firstAfter(dir / "one" / "RESULT.TXT", "Eigenvalue");
-            return s;
-          },
-          [&] {
-            return timeEngine(driver, dir / "all", dir / "main.wk1", settings, "DIRGRAD", threads);
-          },
-          rRound(withR, dir, script, theirs));
-      std::printf("  %4d x %3d, %s environment: eigenvalue 1 ours %s, R %s\n", n, kSpecies,
-                  structured ? "structuring" : "noise", ours.c_str(), theirs.c_str());
-      printRounds(t, threads, "cca + anova");
-      fs::remove_all(dir);
+  for (const int runs : randomized) {
+    const std::string settings =
+        "--second " + (dir / "second.wk1").string() +
+        " --set CcaRandomizationTest=1 --set CcaRandomizationRuns=" + std::to_string(runs + 1) +
+        " --set CcaRandomOption=1 --set CcaRandomSeeds=1234";
+    const std::string script =
+        "suppressPackageStartupMessages(library(vegan))\n"
+        "x <- as.matrix(read.csv('main.csv', header = FALSE))\n"
+        "e <- as.data.frame(read.csv('second.csv', header = FALSE))\n"
+        "set.seed(1)\n"
+        "t <- system.time({ m <- cca(x ~ ., e); a <- anova(m, permutations = " +
+        std::to_string(runs) +
+        ") })\n"
+        "cat(sprintf('%.3f %.4f\\n', t[['elapsed']], m$CCA$eig[1]))\n";
+    std::printf(
+        "DIRGRAD (CCA, %d randomized runs) against vegan::cca + anova.cca(permutations = %d)\n",
+        runs, runs);
+    for (const int n : sizes) {
+      for (const bool structured : {false, true}) {
+        fs::create_directories(dir);
+        std::vector<double> gradients;
+        writeInputs(dir, "main", makeMatrix(n, kSpecies, 42, &gradients), n, kSpecies);
+        writeInputs(dir, "second", environment(n, 7, structured ? &gradients : nullptr), n, 3);
+        std::string ours = "?", theirs = "?";
+        const Rounds t = runRounds(
+            roundsChosen(),
+            [&] {
+              const double s =
+                  timeEngine(driver, dir / "one", dir / "main.wk1", settings, "DIRGRAD", 1);
+              ours = firstAfter(dir / "one" / "RESULT.TXT", "Eigenvalue");
+              return s;
+            },
+            [&] {
+              return timeEngine(driver, dir / "all", dir / "main.wk1", settings, "DIRGRAD",
+                                threads);
+            },
+            rRound(withR, dir, script, theirs));
+        std::printf("  %4d x %3d, %s environment: eigenvalue 1 ours %s, R %s\n", n, kSpecies,
+                    structured ? "structuring" : "noise", ours.c_str(), theirs.c_str());
+        printRounds(t, threads, "cca + anova");
+        fs::remove_all(dir);
+      }
     }
   }
   if (!withR) std::printf("  Rscript or vegan not installed: no side-by-side run.\n");

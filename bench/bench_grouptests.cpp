@@ -2,7 +2,8 @@
 // Rscript and the packages are installed (the R runs are timed inside R with
 // system.time and reported as the counter "R_seconds"; they are skipped
 // otherwise). MRPP: 4 groups, 20 variables, Euclidean distances, the exact
-// moments here against vegan::mrpp with 999 permutations. Mantel test: Euclidean
+// moments here against vegan::mrpp without permutations (the like of the exact moments:
+// the statistic and A alone) and, beside it, with 999. Mantel test: Euclidean
 // distances of the first and the last 10 variables, 999 relabellings, against
 // vegan::mantel. Indicator species: the 20 variables as species in the 4 groups,
 // 999 permutations, against labdsv::indval.
@@ -109,6 +110,18 @@ void mrppVegan999(benchmark::State& state) {
   state.counters["R_seconds"] = seconds;
 }
 BENCHMARK(mrppVegan999)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void mrppVeganNoPermutations(benchmark::State& state) {
+  double seconds = -1;
+  for (auto _ : state) {
+    seconds = rSeconds(
+        "suppressMessages(library(vegan))\n"
+        "cat(system.time(mrpp(x, grp, permutations = 0, distance = 'euclidean'))[['elapsed']])");
+  }
+  if (seconds < 0) return state.SkipWithError("Rscript with vegan not installed");
+  state.counters["R_seconds"] = seconds;
+}
+BENCHMARK(mrppVeganNoPermutations)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 constexpr int kRuns = 999;
 

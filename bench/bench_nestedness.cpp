@@ -3,11 +3,15 @@
 // 3,000 units by 300 species) with its 9,999 null matrices of the observed species
 // frequencies, on one thread and on all, through fenwix-run, against
 // oecosimu(x > 0, nesteddisc, method = "c0") timed inside R where /usr/bin/Rscript and
-// vegan are installed. nesteddisc takes 0.15-0.4 s a matrix at 200 x 100, so 9,999 null
-// matrices would keep R busy for hours: R draws 99 (200 units) or 9 (1,000 units) and its
-// time is scaled to 9,999, printed as such; there is no R run at 3,000 units. Both print
-// the observed discrepancy (nesteddisc orders tied columns its own way, so the two may
-// differ a little). FW_BENCH_NESTED_SIZES limits the sizes, e.g. "200,1000".
+// vegan are installed. nesteddisc takes tenths of a second a matrix, so 9,999 null
+// matrices would keep R busy for hours: R's time for 9,999 is estimated from two runs of
+// oecosimu, with a few and with more null matrices (19 and 99 at 200 units, 9 and 49 at
+// 1,000). Their difference over the difference of the counts is the time of one null
+// matrix; the first run's time less its matrices is R's fixed cost (the observed
+// statistic, the set-up), counted once: fixed + 9,999 x per matrix, printed with both
+// parts. There is no R run at 3,000 units. Both print the observed discrepancy
+// (nesteddisc orders tied columns its own way, so the two may differ a little).
+// FW_BENCH_NESTED_SIZES limits the sizes, e.g. "200,1000".
 #include <unistd.h>
 
 #include <cstdio>
@@ -27,7 +31,7 @@ using namespace fw::bench;
 
 struct Size {
   int n, p;
-  int rRuns;  // null matrices R draws; 0: no R run
+  int rFew, rMore;  // null matrices of R's two runs; 0: no R run
 };
 
 // The observed discrepancy from the result file's line "... = Discrepancy observed = d(A)".
@@ -48,15 +52,15 @@ std::string observed(const fs::path& work) {
 int main() {
   const fs::path driver = engineDriver();
   if (driver.empty()) return 0;
-  const std::vector<Size> sizes =
-      sizesChosen<Size>({{200, 100, 99}, {1000, 100, 9}, {3000, 300, 0}}, "FW_BENCH_NESTED_SIZES");
+  const std::vector<Size> sizes = sizesChosen<Size>(
+      {{200, 100, 19, 99}, {1000, 100, 9, 49}, {3000, 300, 0, 0}}, "FW_BENCH_NESTED_SIZES");
   const bool withR = haveR("vegan");
   const int threads = fw::eng::workerCount();
   const fs::path dir =
       fs::temp_directory_path() / ("fenwix_bench_nested_" + std::to_string(getpid()));
   std::printf(
       "NESTEDNESS (9,999 null matrices) against vegan::oecosimu(nesteddisc, \"c0\"), R's time "
-      "scaled to 9,999 null matrices\n");
+      "for 9,999 null matrices estimated as its fixed cost + 9,999 x the time of one\n");
   for (const Size& s : sizes) {
     fs::create_directories(dir);
     writeInputs(dir, "main", makeMatrix(s.n, s.p, 42), s.n, s.p);
@@ -64,11 +68,23 @@ int main() {
         "suppressPackageStartupMessages(library(vegan))\n"
         "x <- as.matrix(read.csv('main.csv', header = FALSE)) > 0\n"
         "set.seed(1)\n"
-        "t <- system.time(o <- oecosimu(x, nesteddisc, method = 'c0', nsimul = " +
-        std::to_string(s.rRuns) +
-        "))\n"
-        "cat(sprintf('%.3f %g\\n', t[['elapsed']], o$statistic$statistic))\n";
+        "few <- system.time(o <- oecosimu(x, nesteddisc, method = 'c0', nsimul = " +
+        std::to_string(s.rFew) +
+        "))[['elapsed']]\n"
+        "set.seed(1)\n"
+        "more <- system.time(oecosimu(x, nesteddisc, method = 'c0', nsimul = " +
+        std::to_string(s.rMore) +
+        "))[['elapsed']]\n"
+        "per <- (more - few) / " +
+        std::to_string(s.rMore - s.rFew) +
+        "\n"
+        "fixed <- few - " +
+        std::to_string(s.rFew) +
+        " * per\n"
+        "cat(sprintf('%.3f %g %.5f %.3f\\n', fixed + 9999 * per, o$statistic$statistic, per, "
+        "fixed))\n";
     std::string d = "?", rd = "?";
+    std::vector<std::string> rParts;  // each round's "per matrix, fixed"
     const Rounds t = runRounds(
         roundsChosen(),
         [&] {
@@ -80,19 +96,22 @@ int main() {
         [&] {
           return timeEngine(driver, dir / "all", dir / "main.wk1", "", "NESTEDNESS", threads);
         },
-        withR && s.rRuns > 0 ? std::function<double()>([&] {
+        withR && s.rFew > 0 ? std::function<double()>([&] {
           const std::string reply = runR(dir, script);
           std::istringstream in(reply);
           double seconds = -1;
-          if (!(in >> seconds >> rd)) {
+          std::string per, fixed;
+          if (!(in >> seconds >> rd >> per >> fixed)) {
             std::printf("      R did not run: %s\n", reply.c_str());
             return -1.0;
           }
-          return seconds * 9999.0 / s.rRuns;
+          rParts.push_back(per + " s a matrix, fixed " + fixed + " s");
+          return seconds;
         })
-                             : std::function<double()>());
+                            : std::function<double()>());
     std::printf("  %4d x %3d  discrepancy: ours %s, R %s\n", s.n, s.p, d.c_str(), rd.c_str());
-    printRounds(t, threads, "oecosimu scaled to 9,999");
+    for (const std::string& part : rParts) std::printf("      R: %s\n", part.c_str());
+    printRounds(t, threads, "oecosimu, fixed + 9,999 x one");
     fs::remove_all(dir);
   }
   if (!withR) std::printf("  Rscript or vegan not installed: no side-by-side run.\n");

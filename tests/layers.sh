@@ -6,7 +6,8 @@
 # window, command or other program source under gui/ (its tests aside) includes a header
 # of an engine library. A header is named by its path below the library's include
 # folder, and belongs to the highest layer that offers that name. Only gui/graphs2d (the
-# 2-D window's sources and tests) and gui/shell include the 2-D window's header.
+# 2-D window's sources and tests) and gui/shell include the 2-D window's header. Include
+# lines are read in both forms, "name" and <name>.
 # Usage: layers.sh SOURCE_DIR
 set -u
 root=${1:?source folder}
@@ -22,8 +23,8 @@ mapfile -t tops < <(awk '{ sub(/\/.*/, "", $2); print $2 }' "$tmp/layers" | sort
 # "file:line:name".
 find "${tops[@]}" -path '*/include/*' -name '*.h' 2>/dev/null >"$tmp/headers"
 find "${tops[@]}" \( -name '*.cpp' -o -name '*.h' \) 2>/dev/null |
-  xargs grep -HnoE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"]+"' |
-  sed -E 's#^([^:]+:[0-9]+):.*"([^"]+)"$#\1:\2#' >"$tmp/includes"
+  xargs grep -HnoE '^[[:space:]]*#[[:space:]]*include[[:space:]]*("[^"]+"|<[^>]+>)' |
+  sed -E 's#^([^:]+:[0-9]+):[^"<]*["<]([^">]+)[">]$#\1:\2#' >"$tmp/includes"
 
 awk -v layers="$tmp/layers" -v headers="$tmp/headers" '
   # The layer of a path: the longest folder of the list that holds it.

@@ -130,10 +130,10 @@ void GifCompressor::writeHeader(int width, int height, int colourResolution, int
 }
 
 // The transparent index of a frame. For a transparent frame it is the index its pixels
-// of the transparent colour get: the first entry of exactly that colour, else the nearest
-// entry as the row writer maps it (by a copy of the palette, without the quantizer's
-// preset cells, which may send the colour's cell to another entry than its pixels take).
-// A frame that is not transparent gets the palette's own mapping.
+// of the transparent colour get: the first entry of exactly that colour, else the entry
+// the row writer maps the colour to. The row writer maps through a copy of the palette
+// (the quantizer's pinned cells kept, the cache made afresh), and so is the colour
+// looked up here. A frame that is not transparent gets the palette's own mapping.
 static int transparentIndex(bool transparent, ColourRef colour, const LogicalPalette& palette) {
   if (!transparent) return palette.mapTColor(colour);
   const Rgb want{static_cast<std::uint8_t>(colour & 0xFF), static_cast<std::uint8_t>(colour >> 8),

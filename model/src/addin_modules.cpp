@@ -62,7 +62,8 @@ std::string TypedModulePath(const std::string& typed, const std::string& folder)
 }
 
 std::string ModuleProblem(const std::string& path) {
-  if (path.empty()) return "No module chosen.  Choose a program or library with Browse.";
+  if (path.empty())
+    return "No module chosen.  Type the path of a program or library, or choose one with Browse.";
   std::error_code ec;
   const fs::file_status st = fs::status(path, ec);
   if (!fs::exists(st)) return "Could not find " + path;

@@ -263,4 +263,13 @@ const char* WillItRun(double availableMb, double requiredMb) {
   return "Maybe";
 }
 
+bool OperationLibraryPresent(const LibrarySizes& d, int op) {
+  if (op < 0 || op >= kMemoryOperationCount) return false;
+  return d[static_cast<std::size_t>(kLibraryOf[static_cast<std::size_t>(op)])] > 0;
+}
+
+const char* OperationVerdict(double availableMb, double requiredMb, const LibrarySizes& d, int op) {
+  return OperationLibraryPresent(d, op) ? WillItRun(availableMb, requiredMb) : "Not installed";
+}
+
 }  // namespace fw::model

@@ -151,6 +151,28 @@ TEST(MemoryEstimate, RandomizationRunsCountOnlyWithTheTestOnAndRunsGiven) {
   EXPECT_DOUBLE_EQ(RequiredMegabytes({}, d, RunsFromOptions(o))[Op("Distributions")] * kMb, 7400);
 }
 
+// A row whose library was not found is "Not installed", however much memory is free.
+TEST(MemoryEstimate, AnOperationWithoutItsLibraryIsNotInstalled) {
+  LibrarySizes d{};
+  d[Lib("MODIFY")] = 51300;
+  d[Lib("WIZARD")] = 0;
+  const struct {
+    const char* row;
+    const char* verdict;
+  } cases[] = {{"Data Transformations", "Yes"},
+               {"Wizard", "Not installed"},
+               {"Profiler *", "Not installed"},
+               {"PCA", "Not installed"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(std::string(OperationVerdict(1000, 0.1, d, static_cast<int>(Op(c.row)))), c.verdict)
+        << c.row;
+  }
+  d[Lib("WIZARD")] = 51207;
+  EXPECT_TRUE(OperationLibraryPresent(d, static_cast<int>(Op("Wizard"))));
+  EXPECT_EQ(std::string(OperationVerdict(1000, 2000, d, static_cast<int>(Op("Wizard")))), "No");
+  EXPECT_FALSE(OperationLibraryPresent(d, kMemoryOperationCount));
+}
+
 TEST(MemoryEstimate, MegabyteTextAndVerdict) {
   EXPECT_EQ(FormatMegabytes(0.0499), "< 0.05 mb");
   EXPECT_EQ(FormatMegabytes(0.5), "0.5 mb");

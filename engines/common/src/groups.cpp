@@ -25,13 +25,10 @@ EngineError reported(int code, int context = 0, int number = 0, std::string name
   return e;
 }
 
-// A failed read of the exclusion file: the context line alone, code 1 returned.
-EngineError unreadableExclusions() {
-  ERRMSG(0, CTX_RDTEMP, 0, "");
-  EngineError e;
-  e.set(1, CTX_RDTEMP);
-  e.reported = true;
-  return e;
+// A line of the exclusion file that cannot be read, or a file that ends before its
+// two header lines: the message names the file and the line.
+EngineError unreadableLine(int which, int lineNumber) {
+  return reported(which == 1 ? kErrGroupsLine : kErrGroups2Line, 0, lineNumber);
 }
 
 std::string asName(std::string_view s) {
@@ -108,19 +105,41 @@ EngineError readExcludedGroups(int which, int capacity, std::vector<int>& codes)
   if (!in.open(which == 1 ? files::kGroups : files::kGroups2, /*stopAtCtrlZ=*/true))
     return reported(which == 1 ? kErrGroupsOpen : kErrGroups2Open);
   std::string line;
-  for (int header = 0; header < 2; ++header)
-    if (!in.next(line)) return unreadableExclusions();
-  int lineNumber = 2;
+  int lineNumber = 0;
+  for (; lineNumber < 2; ++lineNumber)
+    if (!in.next(line)) return unreadableLine(which, lineNumber + 1);
   while (static_cast<int>(codes.size()) < capacity && in.next(line)) {
     ++lineNumber;
     int code = 0;
-    // A line that is no group code: the message names the file and the line.
     if (!parseIntField(fieldAt(line, 0, kCodeFieldWidth), code))
-      return reported(which == 1 ? kErrGroupsLine : kErrGroups2Line, 0, lineNumber);
+      return unreadableLine(which, lineNumber);
     codes.push_back(code);
   }
-  if (in.failed()) return unreadableExclusions();
+  if (in.failed()) return unreadableLine(which, lineNumber + 1);
   return {};
+}
+
+EngineError checkExcludedGroups(int which, std::span<const int> excluded,
+                                const GroupAllocation& groups) {
+  std::string unknown;
+  for (int code : excluded)
+    if (std::find(groups.id.begin(), groups.id.end(), code) == groups.id.end()) {
+      unknown += unknown.empty() ? "Group code:" : "";
+      putI(unknown, code, 12);
+    }
+  if (unknown.empty()) return {};
+  EngineError e;
+  e.set(which == 1 ? kErrGroupsUnknownCode : kErrGroups2UnknownCode);
+  e.detail = unknown;
+  ERRMSG(e);
+  e.reported = true;
+  return e;
+}
+
+int groupsLeft(const GroupAllocation& groups, std::span<const int> excluded) {
+  return static_cast<int>(std::count_if(groups.id.begin(), groups.id.end(), [&](int id) {
+    return std::find(excluded.begin(), excluded.end(), id) == excluded.end();
+  }));
 }
 
 EngineError allocateGroups(std::span<const float> values, const GroupRequest& request,
@@ -137,8 +156,10 @@ EngineError allocateGroups(std::span<const float> values, const GroupRequest& re
   if (request.exclusionOption > 1) {
     err = readExcludedGroups(request.which, request.capacity, excluded);
     if (err) return err;
+    err = checkExcludedGroups(request.which, excluded, out);
+    if (err) return err;
   }
-  const int remaining = out.count() - static_cast<int>(excluded.size());
+  const int remaining = groupsLeft(out, excluded);
   if (remaining == 1) return reported(kErrOneGroup);
   if (remaining <= 0) return reported(kErrNoGroups);
   if (!request.oneItemCheck) return {};

@@ -116,9 +116,66 @@ TEST_F(GroupFiles, ReadExcludedGroupsLinesAndFailures) {
   EXPECT_EQ(readExcludedGroups(2, 500, codes).code, 259);
   EXPECT_EQ(errorFile(),
             "Error reading GROUPS2.TMP, the list of excluded groups.\r\nLine number     4\r\n");
+}
 
-  fwtest::writeFile(dir / "GROUPS.TMP", "only one line\r\n");
-  EXPECT_EQ(readExcludedGroups(1, 500, codes).code, 1);
+// A file that ends before its two header lines names itself and the missing line.
+TEST_F(GroupFiles, ExclusionFileShorterThanItsHeader) {
+  struct Case {
+    const char* file;
+    const char* content;
+    int code;
+    const char* error;
+  } cases[] = {
+      {"GROUPS.TMP", "", 258,
+       "Error reading GROUPS.TMP, the list of excluded groups.\r\nLine number     1\r\n"},
+      {"GROUPS.TMP", "/data/site.wk1\r\n", 258,
+       "Error reading GROUPS.TMP, the list of excluded groups.\r\nLine number     2\r\n"},
+      {"GROUPS2.TMP", "\x1a", 259,
+       "Error reading GROUPS2.TMP, the list of excluded groups.\r\nLine number     1\r\n"},
+      {"GROUPS2.TMP", "/data/site.wk1\r\n\x1a", 259,
+       "Error reading GROUPS2.TMP, the list of excluded groups.\r\nLine number     2\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.content));
+    fwtest::writeFile(dir / c.file, c.content);
+    std::vector<int> codes;
+    const EngineError err = readExcludedGroups(c.file[6] == '2' ? 2 : 1, 500, codes);
+    EXPECT_EQ(err.code, c.code);
+    EXPECT_TRUE(err.reported);
+    EXPECT_EQ(errorFile(), c.error);
+  }
+}
+
+// An excluded code that is no group of the variable is an error naming the file and
+// the codes; a code listed twice excludes its one group once.
+TEST_F(GroupFiles, ExcludedCodesMustBeGroups) {
+  const std::vector<float> values = {1, 1, 2, 2, 3, 3};
+  GroupAllocation g;
+  std::vector<int> excluded;
+  GroupRequest request;
+  request.exclusionOption = 2;
+  exclusions("3\r\n-7\r\n40\r\n");
+  EngineError err = allocateGroups(values, request, nullptr, result, g, excluded);
+  EXPECT_EQ(err.code, 294);
+  EXPECT_TRUE(err.reported);
+  EXPECT_EQ(errorFile(),
+            "A group code in GROUPS.TMP, the list of excluded groups,\r\n"
+            "is no group of the grouping variable.\r\n"
+            "Group code:          -7          40\r\n");
+  request.which = 2;
+  exclusions("9\r\n", "GROUPS2.TMP");
+  EXPECT_EQ(allocateGroups(values, request, nullptr, result, g, excluded).code, 295);
+  EXPECT_EQ(errorFile(),
+            "A group code in GROUPS2.TMP, the list of excluded groups,\r\n"
+            "is no group of the grouping variable.\r\n"
+            "Group code:           9\r\n");
+
+  // Groups 1, 2, 3 with 3 listed twice: two groups are left, not one.
+  exclusions("3\r\n3\r\n", "GROUPS2.TMP");
+  ASSERT_EQ(allocateGroups(values, request, nullptr, result, g, excluded).code, 0);
+  EXPECT_EQ(groupsLeft(g, excluded), 2);
+  exclusions("2\r\n3\r\n2\r\n", "GROUPS2.TMP");
+  EXPECT_EQ(allocateGroups(values, request, nullptr, result, g, excluded).code, 66);
 }
 
 TEST_F(GroupFiles, ExclusionLeavesTheAllocationAndCountsAgainstTheGroups) {
@@ -134,6 +191,7 @@ TEST_F(GroupFiles, ExclusionLeavesTheAllocationAndCountsAgainstTheGroups) {
   EXPECT_EQ(excluded, (std::vector<int>{3}));
 
   const std::vector<float> two = {1, 1, 2, 2};
+  exclusions("2\r\n");
   EngineError err = allocateGroups(two, request, nullptr, result, g, excluded);
   EXPECT_EQ(err.code, 66);
   EXPECT_EQ(errorFile(), "Only one group resulted from the given definition\r\n");

@@ -192,9 +192,10 @@ bool formGroups(Run& r, const std::vector<float>& values) {
   if (e) return ctx.fail(e.code, e.context, e.row), false;
   if (r.s.exclude > 1) {
     e = readExcludedGroups(r.s.groupingMatrix, kMaxGroups, r.excluded);
+    if (!e) e = checkExcludedGroups(r.s.groupingMatrix, r.excluded, r.groups);
     if (e) return ctx.err = e, false;
   }
-  const int remaining = r.groups.count() - static_cast<int>(r.excluded.size());
+  const int remaining = groupsLeft(r.groups, r.excluded);
   if (remaining == 1) return ctx.fail(kErrOneGroup), false;
   if (remaining <= 0) return ctx.fail(kErrNoGroups), false;
   const Format singleLine("('Group with identifier =',I5,'  contains only one item.')");

@@ -96,15 +96,15 @@ bool allocate(RunContext& ctx, const Settings& s, const std::vector<float>& grou
     return ctx.fail(e.code, e.context, e.row), false;
   std::vector<int> excluded;
   if (s.exclude >= 2) {
-    if (const EngineError e = readExcludedGroups(s.groupingMatrix, kMaxGroups, excluded)) {
+    EngineError e = readExcludedGroups(s.groupingMatrix, kMaxGroups, excluded);
+    if (!e) e = checkExcludedGroups(s.groupingMatrix, excluded, groups);
+    if (e) {
       ctx.err = e;
       return false;
     }
     out.line();
   }
-  int left = 0;
-  for (int g = 0; g < groups.count(); ++g)
-    if (!isExcluded(groups.id[g], excluded)) ++left;
+  const int left = groupsLeft(groups, excluded);
   if (left == 1) return ctx.fail(kErrOneGroup), false;
   if (left <= 0) return ctx.fail(kErrNoGroups), false;
   if (listSingleItemGroups(groups, excluded, out)) return ctx.fail(kErrSingleItemGroup), false;

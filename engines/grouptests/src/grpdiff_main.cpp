@@ -238,12 +238,13 @@ void grpdiff(RunContext& ctx) {
   if (e) return ctx.fail(e.code, e.context, e.row);
   if (r.s.exclude > 1) {
     e = readExcludedGroups(r.s.groupingMatrix, kMaxGroups, r.excluded);
+    if (!e) e = checkExcludedGroups(r.s.groupingMatrix, r.excluded, r.groups);
     if (e) {
       ctx.err = e;
       return;
     }
   }
-  const int remaining = r.groups.count() - static_cast<int>(r.excluded.size());
+  const int remaining = groupsLeft(r.groups, r.excluded);
   if (remaining == 1) return ctx.fail(kErrOneGroup);
   if (remaining <= 0) return ctx.fail(kErrNoGroups);
   if (listSingleItemGroups(r.groups, r.excluded, ctx.result)) return ctx.fail(kErrSingleItemGroup);

@@ -103,8 +103,7 @@ bool balanced(RunContext& ctx, const Factor& f) {
   const int first = f.groups.size[0];
   if (std::all_of(f.groups.size.begin(), f.groups.size.end(), [&](int s) { return s == first; }))
     return true;
-  ctx.result.line();
-  ctx.result.line(f.name + " has unbalanced group sizes.");
+  // The report ends with this failure's message, which names the factor: said once.
   ctx.fail(kErrUnbalanced, 0, 0, f.name);
   return false;
 }

@@ -246,11 +246,17 @@ TEST(Fidelity, ExclusionsDropRowsAndSingleItemGroupsAreRefused) {
     setIndicator(run, 0, 1);
     run.set("MRPPExclude=1");
     run.main(m);
+    // 44 is no group of the variable: named, and nothing is computed.
     fwtest::writeFile(run / fw::files::kGroups, "Excluded\r\n\r\n9\r\n44\r\n");
+    EXPECT_FALSE(run.run());
+    EXPECT_NE(run.error().find("is no group of the grouping variable.\r\n"
+                               "Group code:          44\r\n"),
+              std::string::npos)
+        << run.error();
+    fwtest::writeFile(run / fw::files::kGroups, "Excluded\r\n\r\n9\r\n");
     ASSERT_TRUE(run.run()) << run.error();
     const std::string text = run.result();
-    EXPECT_NE(text.find("        Code numbers for excluded groups:       9      44\r\n"),
-              std::string::npos)
+    EXPECT_NE(text.find("        Code numbers for excluded groups:       9\r\n"), std::string::npos)
         << text;
     // Codes 1 (1.7, 1.2), 0 (-0.5), 2; the row of group 9 is gone.
     EXPECT_NE(text.find("Input data has:     6 Stands   by     2 Species"), std::string::npos);

@@ -235,8 +235,9 @@ TEST(Grpdiff, RefusedGroupDefinitions) {
       {"unknown exclusion",
        {1, 1, 1, 2, 2, 2, 3, 3, 3},
        {8},
-       "Error in group definitions or exclusions",
-       " 3 = number of groups"},
+       "A group code in GROUPS.TMP, the list of excluded groups,\r\n"
+       "is no group of the grouping variable.\r\nGroup code:           8",
+       nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -553,7 +553,16 @@ TEST(Permanova, DesignChecksStopWithTheirErrors) {
     PermanovaRun r(c.settings, &c.mainM, &c.secondM);
     EXPECT_FALSE(r.ok);
     EXPECT_NE(r.error().find(c.error), std::string::npos) << r.error();
-    for (const std::string& l : c.resultHas) EXPECT_TRUE(r.holds(l)) << l;
+    for (const std::string& l : c.resultHas) {
+      EXPECT_TRUE(r.holds(l)) << l;
+      // A line of the refusal is said once, not again by the error that closes the report.
+      EXPECT_EQ(std::count_if(r.out.begin(), r.out.end(),
+                              [&](const std::string& s) {
+                                return s.substr(0, s.find_last_not_of(' ') + 1) == l;
+                              }),
+                1)
+          << l;
+    }
     EXPECT_FALSE(r.holds("PerMANOVA finished"));
   }
 }

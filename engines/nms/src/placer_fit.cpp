@@ -58,11 +58,8 @@ class Fitter {
           skip(pass, item);
           continue;
         }
-        if (r_.s.measure == kChiSquared) {
-          // The result file says why, and the error file makes the run a failure.
-          out_.write("(/,/,A)", {"Chi-square distance not available."});
-          fail(kErrChiSquared);
-        }
+        // The report ends with the failure's message, which says why.
+        if (r_.s.measure == kChiSquared) fail(kErrChiSquared);
         if (r_.oneAxis())
           searchOneAxis(pass, item);
         else

@@ -605,8 +605,8 @@ TEST_F(PlacerErrors, NoColumnInCommonFitsNothingAndEndsAfterTheCounts) {
 
 namespace {
 
-// Chi-squared has no form for one new item: the result file says so and the run
-// fails, so that the program shows the error instead of a result.
+// Chi-squared has no form for one new item: the run fails, so that the program shows
+// the error instead of a result, and the report ends with that error, said once.
 TEST_F(PlacerErrors, ChiSquaredIsNotAvailableAndEndsWithAnError) {
   writeCalibration();
   fw::model::AnalysisOptions o = placerOptions(2);
@@ -615,15 +615,11 @@ TEST_F(PlacerErrors, ChiSquaredIsNotAvailableAndEndsWithAnError) {
   EXPECT_EQ(file(fw::files::kError),
             "Chi-square distance not available.\r\n"
             "Choose another distance measure for the calibration ordination.\r\n");
-  // The report's own note, then what went wrong as the error file says it.
+  // What went wrong as the error file says it, and nowhere else in the report.
   const std::string r = file(fw::files::kResult), closing = "\r\n" + file(fw::files::kError);
   ASSERT_GE(r.size(), closing.size());
   EXPECT_EQ(r.substr(r.size() - closing.size()), closing);
-  const auto ls = lines(r.substr(0, r.size() - closing.size()));
-  ASSERT_GE(ls.size(), 3u);
-  EXPECT_EQ(ls[ls.size() - 3], "");
-  EXPECT_EQ(ls[ls.size() - 2], "");
-  EXPECT_EQ(ls.back(), "Chi-square distance not available.");
+  EXPECT_EQ(r.find("Chi-square distance not available."), r.size() - closing.size() + 2);
   EXPECT_FALSE(exists("scores.txt"));
   EXPECT_FALSE(exists(fw::files::kScoreTemp));
 }

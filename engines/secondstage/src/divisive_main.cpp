@@ -282,7 +282,7 @@ void divisive(RunContext& ctx) {
   TwinResult r;
   int lastPos = 0;
   const fw::sst::TwinStatus status = fw::sst::twinspan(
-      table, s.twin, r, [&](long done, long total) { return !ctx.gauge(1, total, done, lastPos); });
+      table, s.twin, r, [&](long done, long total) { return !ctx.gauge(0, total, done, lastPos); });
   if (status.fault == fw::sst::TwinFault::EmptySample)
     return ctx.fail(kErrEmptyRow, CTX_NONE, status.sample);
   if (!status.ok()) return;

@@ -186,7 +186,7 @@ TwinStatus twinspan(const Community& table, const TwinSettings& settings, TwinRe
   const int n = table.rows, m = table.cols;
 
   long done = 0;
-  const long total = 2L * (n + m);
+  const long total = static_cast<long>(n + m) * std::max(settings.maxLevel, 0);
   if (!twin::classify(st, settings.minGroup, settings.maxLevel, out.samples, tick, done, total)) {
     status.cancelled = true;
     return status;

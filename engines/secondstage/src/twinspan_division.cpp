@@ -615,10 +615,18 @@ bool classify(const ItemTable& t, int minGroup, int maxLevel, Classification& ou
   out = Classification{};
   out.group.assign(static_cast<std::size_t>(t.items), 0);
   std::vector<bool> settled(static_cast<std::size_t>(t.items), true);
+  // Progress in item-levels, t.items x maxLevel in all: an item counts one at each level
+  // whose division it takes part in, and all its levels left once it is settled, so that
+  // the count rises with the work and ends at the classification's share however deep
+  // the tree goes.
+  const long levels = std::max(maxLevel, 0);
+  const long end = done + static_cast<long>(t.items) * levels;
   for (int i = 0; i < t.items; ++i)
     if (t.active[static_cast<std::size_t>(i)]) {
       out.group[static_cast<std::size_t>(i)] = 1;
       settled[static_cast<std::size_t>(i)] = false;
+    } else {
+      done += levels;
     }
   int level = 1;
   for (;;) {
@@ -634,25 +642,28 @@ bool classify(const ItemTable& t, int minGroup, int maxLevel, Classification& ou
     for (int i = 0; i < t.items; ++i)
       if (!settled[static_cast<std::size_t>(i)] && out.group[static_cast<std::size_t>(i)] == k)
         members.push_back(i);
-    const auto settle = [&] {
+    const auto settle = [&](long levelsLeft) {
       for (int i : members) settled[static_cast<std::size_t>(i)] = true;
+      done += static_cast<long>(members.size()) * levelsLeft;
     };
     if (static_cast<int>(members.size()) < std::max(minGroup, 2)) {
-      settle();
+      settle(levels - level + 1);
       continue;
     }
-    if (tick && tick(++done, total)) return false;
+    if (tick && tick(done, total)) return false;
+    done += static_cast<long>(members.size());
     Division d;
     if (!divide(t, k, members, out.group, d)) {
       out.flat.push_back(k);
-      settle();
+      settle(levels - level);
       continue;
     }
     for (int i : d.negative) out.group[static_cast<std::size_t>(i)] = 2 * k;
     for (int i : d.positive) out.group[static_cast<std::size_t>(i)] = 2 * k + 1;
     out.divisions.push_back(std::move(d));
   }
-  return true;
+  done = end;
+  return !tick || !tick(done, total);
 }
 
 std::vector<int> tableOrder(const std::vector<int>& group, int maxLevel) {

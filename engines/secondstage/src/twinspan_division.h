@@ -49,7 +49,9 @@ bool divide(const ItemTable& t, int group, const std::vector<int>& members,
 TwinStatus samplesTable(const Community& table, const TwinSettings& settings, TwinResult& out,
                         ItemTable& t);
 
-// Divides level by level from group 1; false when the tick asked to stop.
+// Divides level by level from group 1; false when the tick asked to stop. The tick is
+// given the item-levels done (see classify), which rise by t.items x maxLevel from
+// `done` on entry to the return.
 bool classify(const ItemTable& t, int minGroup, int maxLevel, Classification& out,
               const TwinTick& tick, long& done, long total);
 

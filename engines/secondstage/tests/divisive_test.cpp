@@ -5,6 +5,7 @@
 // program runs it: PORTER writes DECO.FIL, the runner then calls DIVISIVE.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -642,6 +643,41 @@ TEST(Divisive, OptionsOutOfBoundsAreRefused) {
     EXPECT_FALSE(run.go());
     EXPECT_NE(run.error().find(c.message), std::string::npos) << run.error();
     EXPECT_EQ(run.result().find("TWO-WAY TABLE"), std::string::npos);
+  }
+}
+
+// The gauge advances through the classification of samples and species, in steps, to
+// its end before the results are written; for dune (20 samples, 30 species) and for the
+// deepest and the shallowest trees the options allow.
+TEST(Divisive, GaugeAdvancesThroughTheClassification) {
+  for (const char* divisions : {"Divisions=6", "Divisions=1", "Divisions=14"}) {
+    SCOPED_TRACE(divisions);
+    TwinspanRun run({divisions});
+    ASSERT_TRUE(run.go()) << run.error();
+    run.request.name = "DIVISIVE";
+    const std::vector<std::string> calls = fwtest::gaugeCalls([&] { run.call(); });
+    const auto classifying =
+        std::find(calls.begin(), calls.end(), "UPDATE Classifying samples and species...");
+    const auto writing = std::find(calls.begin(), calls.end(), "UPDATE Writing results...");
+    ASSERT_NE(classifying, calls.end());
+    ASSERT_NE(writing, calls.end());
+    std::vector<int> positions;
+    for (auto c = classifying + 1; c != writing; ++c) {
+      ASSERT_EQ(c->rfind("GAUGE ", 0), 0u) << *c;
+      positions.push_back(std::stoi(c->substr(6)));
+    }
+    ASSERT_FALSE(positions.empty());
+    EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
+    EXPECT_EQ(positions.back(), 1000);
+    // No jump over more than half the gauge; a tree of one level holds no more steps.
+    if (std::string(divisions) != "Divisions=1") {
+      EXPECT_GT(positions.size(), 4u);
+      int before = 0;
+      for (int p : positions) {
+        EXPECT_LE(p - before, 500) << p;
+        before = p;
+      }
+    }
   }
 }
 

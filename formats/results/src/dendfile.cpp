@@ -96,11 +96,12 @@ class SectionReader {
   // The chain as one path through all items: entries 1..n, none repeated or naming
   // its own item, exactly one negative entry (the last leaf). Returns -1 when it is one,
   // else the 0-based position of the entry to blame, so that the message names the line
-  // that is wrong: an entry out of range, naming its own item, repeating an earlier one
-  // or a second last leaf; the entry that leads back to item 1 in a one-way file; else
-  // the first entry the path does not reach.
-  static long long order(const std::vector<long long>& chain, bool fromFirst,
-                         std::vector<int>& out) {
+  // that is wrong: an entry out of range, naming its own item, or a second last leaf;
+  // of two entries naming one item, the one whose repair makes the chain whole (the
+  // later one when neither or both do); the entry that leads back to item 1 in a one-way
+  // file; else the first entry the path does not reach.
+  static long long order(const std::vector<long long>& chain, bool fromFirst, std::vector<int>& out,
+                         bool weighRepeats = true) {
     const auto n = static_cast<long long>(chain.size());
     std::vector<long long> namedBy(chain.size(), -1);
     long long last = -1;
@@ -111,7 +112,12 @@ class SectionReader {
         last = i;
         continue;
       }
-      if (e < 1 || e > n || e - 1 == i || namedBy[e - 1] >= 0) return i;
+      if (e < 1 || e > n || e - 1 == i) return i;
+      if (namedBy[e - 1] >= 0)
+        return weighRepeats && repairs(chain, fromFirst, namedBy[e - 1]) &&
+                       !repairs(chain, fromFirst, i)
+                   ? namedBy[e - 1]
+                   : i;
       namedBy[e - 1] = i;
     }
     if (last < 0) return fromFirst && namedBy[0] >= 0 ? namedBy[0] : 0;
@@ -135,6 +141,35 @@ class SectionReader {
     for (long long i = 0; i < n; ++i)
       if (!reached[i]) return i;
     return 0;
+  }
+
+  // Whether giving entry `at` another value makes the chain one path: the value of an
+  // item that no other entry names (or the last leaf's mark when no other entry is it).
+  // A line damaged into a copy of its neighbour is told from the intact neighbour so.
+  static bool repairs(const std::vector<long long>& chain, bool fromFirst, long long at) {
+    const auto n = static_cast<long long>(chain.size());
+    std::vector<char> named(chain.size(), 0);
+    bool lastLeaf = false;
+    for (long long i = 0; i < n; ++i) {
+      if (i == at) continue;
+      if (chain[i] < 0) lastLeaf = true;
+      if (chain[i] >= 1 && chain[i] <= n) named[chain[i] - 1] = 1;
+    }
+    std::vector<long long> candidates;
+    for (long long item = 0; item < n; ++item)
+      if (!named[item] && item != at && !(fromFirst && item == 0)) candidates.push_back(item + 1);
+    if (!lastLeaf) candidates.push_back(-1);
+    // One changed line leaves one item unnamed; more choices than a few say the damage
+    // is wider than one line, where no repair points at one.
+    constexpr std::size_t kMostCandidates = 3;
+    if (candidates.size() > kMostCandidates) return false;
+    std::vector<long long> repaired = chain;
+    std::vector<int> order;
+    for (long long value : candidates) {
+      repaired[at] = value;
+      if (SectionReader::order(repaired, fromFirst, order, false) < 0) return true;
+    }
+    return false;
   }
 
   const std::vector<std::string_view>& lines_;

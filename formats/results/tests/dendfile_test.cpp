@@ -162,6 +162,10 @@ TEST(DendrogramFile, RefusesDamagedFiles) {
       {"chain entry beyond the count", denWith(13, chainRecord(9)), 13},
       {"last chain entry beyond the count", denWith(17, chainRecord(999)), 17},
       {"chain entry repeated", denWith(15, chainRecord(5)), 15},
+      // Line 13 damaged into a copy of line 14: line 13 is the one blamed, as only
+      // its repair (item 3, which nothing else names) makes the chain whole again.
+      {"chain entry repeating the next line's", denWith(13, chainRecord(5)), 13},
+      {"chain entry repeating a later line's", denWith(13, chainRecord(4)), 13},
       {"chain naming its own item", denWith(15, chainRecord(3)), 15},
       {"two last leaves", denWith(17, chainRecord(-5)), 17},
       {"no last leaf", denWith(16, chainRecord(1)), 16},

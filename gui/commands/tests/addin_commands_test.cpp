@@ -193,7 +193,7 @@ TEST_F(ModuleList, OkSaysWhyAModuleCannotBeAdded) {
     std::string says;
   };
   const Case cases[] = {
-      {"", "No module chosen.  Choose a program or library with Browse."},
+      {"", "No module chosen.  Type the path of a program or library, or choose one with Browse."},
       {"copyaddin", "Could not find " + start + "copyaddin"},
       {dir.path().string(), dir.path().string() + " is not a program or library."},
       {(dir / "plain").string(),

@@ -3,7 +3,9 @@
 // selection list, and the group exclusion file written by "Exclude Groups".
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -490,6 +492,41 @@ TEST_F(AnalysisCommands, MantelAndPerMANOVANeedTheSecondMatrixAndAskTheirRandomN
   EXPECT_EQ(host.options.PerMANOVAOptions.PerMANOVAFactor1, "Block");
   EXPECT_EQ(host.options.PerMANOVAOptions.PerMANOVAFactor2, "Zone");
   EXPECT_EQ(host.options.PerMANOVAOptions.PerMANOVADesign, 1);
+}
+
+// The lists of one variable show only the real choice: when a list takes the keyboard with
+// nothing chosen, its first item becomes the current one and is selected with it, so
+// that OK (Enter) takes the item the list shows instead of saying nothing is selected.
+TEST_F(AnalysisCommands, VariableListsSelectTheItemTheyShow) {
+  host.options.MRPPGroupingMatrix = 0;
+  const GroupingMatrixInfo matrix{"Second", "Variables", {"Zone", "Block"}, {"C", "C"}};
+  GroupingChoice choice;
+  TMRPPGroupVariableForm grouping(host.Dialogs(), matrix, choice);
+  TBMRPPGroupVariableForm blocking(host.Dialogs(), matrix, choice);
+  TPerMANOVAForm permanova(host.Dialogs(), matrix.colNames);
+  struct Case {
+    const char* name;
+    QDialog* form;
+    QListWidget* list;
+  } cases[] = {{"grouping", &grouping, grouping.MrppListBox},
+               {"blocking", &blocking, blocking.MrppListBox},
+               {"factor one", &permanova, permanova.Factor1VariableListBox}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(c.list->selectedItems().isEmpty());
+    QFocusEvent focus(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(c.list, &focus);
+    ASSERT_EQ(c.list->currentRow(), 0);
+    EXPECT_EQ(c.list->selectedItems(), QList<QListWidgetItem*>{c.list->item(0)});
+    // The arrow keys move the choice, and the current item is still the selected one.
+    c.list->setCurrentRow(1, QItemSelectionModel::NoUpdate);
+    EXPECT_EQ(c.list->selectedItems(), QList<QListWidgetItem*>{c.list->item(1)});
+    host.messages.shown.clear();
+    EXPECT_EQ(Ok(*c.form), gui::mrOk);
+    EXPECT_TRUE(host.messages.shown.empty());
+  }
+  EXPECT_EQ(host.options.MRPPVarName, "Block");
+  EXPECT_EQ(host.options.PerMANOVAOptions.PerMANOVAFactor1, "Block");
 }
 
 // ---- Exclude Groups

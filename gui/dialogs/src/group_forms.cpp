@@ -16,6 +16,7 @@
 #include "fenwix/dialogs/analysis_fields.h"
 #include "fenwix/dialogs/dialog_messages.h"
 #include "fenwix/dialogs/nms_setup_form.h"
+#include "fenwix/kit/list_selection.h"
 #include "fenwix/model/paths.h"
 #include "fenwix/model/wksheet.h"
 #include "fenwix/platform/files.h"
@@ -31,6 +32,7 @@ QListWidget* AddList(TSetupDialog* form, QVBoxLayout* column, const char* name,
   auto* list = new QListWidget(form);
   list->setObjectName(QString::fromLatin1(name));
   list->setSelectionMode(QAbstractItemView::SingleSelection);
+  gui::SelectCurrentItem(list);
   for (const std::string& s : items) list->addItem(Q(s));
   column->addWidget(list);
   return list;

@@ -20,6 +20,7 @@ namespace fw::dialogs {
 namespace {
 
 constexpr int kIconSize = 48;
+constexpr int kSupportWidth = 440;  // about 70 characters a line in the usual dialog font
 
 QLabel* NamedLabel(QWidget* parent, const char* name, const QString& text) {
   auto* l = new QLabel(text, parent);
@@ -84,8 +85,9 @@ TAboutForm::TAboutForm(const ProgramFacts& facts, gui::HelpService* help, QWidge
   NoticeLabel2 =
       NamedLabel(this, "NoticeLabel2",
                  QStringLiteral("Copyright the %1 developers.  The program is distributed with its "
-                                "source code;\nits README says how to build, run and test it.")
+                                "source code; its README says how to build, run and test it.")
                      .arg(facts.title));
+  NoticeLabel2->setWordWrap(true);
   layout->addWidget(NoticeLabel1);
   layout->addWidget(NoticeLabel2);
   auto* box = new QGroupBox(QStringLiteral("Suggested Citation"), this);
@@ -115,9 +117,14 @@ TSupportForm::TSupportForm(const ProgramFacts& facts, const gui::Services& servi
   setWindowTitle(QString::fromLatin1(caption));
 }
 
+// The text is one paragraph that the label wraps at the window's width, never a line
+// break of ours in the middle of a sentence.
 QVBoxLayout* TSupportForm::Begin(const char* textName, const QString& text) {
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(NamedLabel(this, textName, text));
+  QLabel* label = NamedLabel(this, textName, text);
+  label->setWordWrap(true);
+  layout->addWidget(label);
+  setMinimumWidth(kSupportWidth);
   VersionLabel = NamedLabel(this, "VersionLabel", VersionText(facts_));
   layout->addWidget(VersionLabel);
   return layout;
@@ -161,13 +168,13 @@ TTechnicalHelpForm::TTechnicalHelpForm(const ProgramFacts& facts, const gui::Ser
   const QString where =
       mail ? QStringLiteral("Questions and reports of faults are answered by e-mail.")
            : QStringLiteral(
-                 "This copy names no place to send questions or reports of faults:\n"
+                 "This copy names no place to send questions or reports of faults: "
                  "take them to whoever gave you the program.");
   QVBoxLayout* layout =
-      Begin("SupportLabel", where + QStringLiteral("  Please say which version you use,\n"
-                                                   "what you did, and what the program showed (the "
-                                                   "text of any\nmessage, and FENWIX.ERR from the "
-                                                   "working folder after a\nfailed analysis)."));
+      Begin("SupportLabel", where + QStringLiteral("  Please say which version you use, what you "
+                                                   "did, and what the program showed (the text of "
+                                                   "any message, and FENWIX.ERR from the working "
+                                                   "folder after a failed analysis)."));
   SupportLabel = findChild<QLabel*>(QStringLiteral("SupportLabel"));
   AddressLabel = NamedLabel(this, "AddressLabel",
                             QStringLiteral("None: this copy has no postal address for support."));
@@ -197,8 +204,8 @@ TInternetForm::TInternetForm(const ProgramFacts& facts, const gui::Services& ser
     : TSupportForm(facts, services, "TInternetForm", "Internet Support", parent) {
   QVBoxLayout* layout =
       Begin("InfoLabel", QStringLiteral("Corrections to %1 are free and are published with its "
-                                        "source\ncode.  Quote the version below when you ask "
-                                        "whether yours is\nthe current one.")
+                                        "source code.  Quote the version below when you ask "
+                                        "whether yours is the current one.")
                              .arg(facts.title));
   InfoLabel = findChild<QLabel*>(QStringLiteral("InfoLabel"));
   if (!facts.readme.isEmpty()) {

@@ -152,7 +152,8 @@ bool TMemoryRequirementsForm::Compute(bool fillEmpty) {
       model::RequiredMegabytes({v[0], v[1], v[2], v[3]}, figures_.libraries, figures_.runs);
   for (std::size_t k = 0; k < mb.size(); ++k) {
     MemLabels[k]->setText(QString::fromStdString(model::FormatMegabytes(mb[k])));
-    RunLabels[k]->setText(QString::fromLatin1(model::WillItRun(availableMb_, mb[k])));
+    RunLabels[k]->setText(QString::fromLatin1(
+        model::OperationVerdict(availableMb_, mb[k], figures_.libraries, static_cast<int>(k))));
   }
   return true;
 }

@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
+#include <string_view>
 
 #include "gui_fakes.h"
 
@@ -28,7 +30,9 @@ class MemoryForm : public ::testing::Test {
  protected:
   void SetUp() override {
     fwgui::App();
-    // MODIFY's library, slack included.
+    // Every library present, of one byte (below every figure's rounding), but MODIFY's
+    // of 1 MB, slack included.
+    figures.libraries.fill(1);
     figures.libraries[static_cast<std::size_t>(model::MemoryLibrary("MODIFY"))] = 1048576;
     figures.availableBytes = 6 * 1048576ull + 524288;  // 6.5 MB: 6 whole megabytes
     figures.runs.nms = true;
@@ -74,6 +78,25 @@ TEST_F(MemoryForm, ShowsTheFiguresOfTheSizesAndReevaluatesWhenASizeChanges) {
   EXPECT_EQ(Mem(kTransformations), "1.0 mb");
   EXPECT_EQ(Mem(kCluster), "< 0.05 mb");
   EXPECT_TRUE(messages.shown.empty());
+}
+
+// An operation whose library was not found cannot run, whatever the memory says: the
+// Wizard and the Profiler, which no copy installs, and any engine missing from the folder.
+TEST_F(MemoryForm, AnOperationWithoutItsLibraryIsNotInstalled) {
+  for (const char* missing : {"WIZARD", "PROFILER", "LINKAGE"})
+    figures.libraries[static_cast<std::size_t>(model::MemoryLibrary(missing))] = 0;
+  figures.sizes = {10, 5, 0, 0};
+  Make();
+  for (const char* row : {"Wizard", "Profiler *", "Cluster Analysis", "Two-way Clustering"}) {
+    const auto op =
+        static_cast<std::size_t>(std::find(model::kMemoryOperations.begin(),
+                                           model::kMemoryOperations.end(), std::string_view(row)) -
+                                 model::kMemoryOperations.begin());
+    ASSERT_LT(op, model::kMemoryOperations.size()) << row;
+    EXPECT_EQ(Run(op), "Not installed") << row;
+  }
+  EXPECT_EQ(Run(kTransformations), "Yes");
+  EXPECT_EQ(Run(kNms), "Yes");  // 10 rows: 0.03 MB beside 6 available
 }
 
 TEST_F(MemoryForm, ASizeOutOfRangeIsRefusedOnceAndAnEmptySizeCountsAsZero) {

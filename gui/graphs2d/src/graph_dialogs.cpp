@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 #include <optional>
 
+#include "fenwix/kit/list_selection.h"
 #include "fenwix/kit/qt_canvas.h"
 #include "fenwix/model/inputchecks.h"
 
@@ -29,6 +30,7 @@ QListWidget* list(QWidget* parent, const char* name, bool multi) {
   l->setObjectName(QString::fromLatin1(name));
   l->setSelectionMode(multi ? QAbstractItemView::MultiSelection
                             : QAbstractItemView::SingleSelection);
+  if (!multi) gui::SelectCurrentItem(l);
   return l;
 }
 

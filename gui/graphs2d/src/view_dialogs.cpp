@@ -15,6 +15,7 @@
 
 #include "fenwix/graph/graph_reports.h"
 #include "fenwix/graph/number_format.h"
+#include "fenwix/kit/list_selection.h"
 #include "fenwix/model/inputchecks.h"
 
 namespace fw::graph {
@@ -155,6 +156,7 @@ TRotateByVarForm::TRotateByVarForm(const std::string& matrixName, const std::str
   VarListBox = new QListWidget(this);
   VarListBox->setObjectName(QStringLiteral("VarListBox"));
   VarListBox->setSelectionMode(QAbstractItemView::SingleSelection);
+  gui::SelectCurrentItem(VarListBox);
   for (const std::string& n : names) VarListBox->addItem(QString::fromStdString(n));
   v->addWidget(VarListBox);
   addButtons(this, v, kRotateHelp);

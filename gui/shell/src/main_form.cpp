@@ -34,6 +34,7 @@
 #include "fenwix/shell/text_form.h"
 #include "fenwix/shell/window_places.h"
 #include "fenwix/workfiles.h"
+#include "shown_name.h"
 
 namespace fw::gui {
 
@@ -351,8 +352,11 @@ void TMainForm::UpdatePanels() {
   for (ChildKind k : kAllChildKinds) {
     const TChildParams& p = ChildParams[k];
     if (QLabel* panel = panels_[k]) {
-      panel->setText(QString::fromStdString(" " + p.Name + ":" + p.ShortName));
-      panel->setToolTip(QString::fromStdString(p.FileName));
+      // F4's tip names the results file that the record keeps for Append.
+      const std::string shown = ShownName(p, k, windows_[k] != nullptr);
+      panel->setText(QString::fromStdString(" " + p.Name + ":" + shown));
+      panel->setToolTip(QString::fromStdString(
+          shown == p.ShortName ? p.FileName : StartInFolder + files::kResult));
     }
     if (QAction* a = MenuItem(QString::fromLatin1(kSaveAs[ToIndex(k)])))
       a->setText(QString::fromLatin1(kSaveAsCaptions[ToIndex(k)]) +

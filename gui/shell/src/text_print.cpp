@@ -18,6 +18,7 @@
 #include "fenwix/shell/matrix_form.h"
 #include "fenwix/shell/matrix_model.h"
 #include "fenwix/shell/text_form.h"
+#include "shown_name.h"
 
 namespace fw::gui {
 
@@ -64,7 +65,6 @@ void TMainForm::PrintAFile(FileItem item) {
   RunBusy = true;
   const bool resultTxt = item == FileItem::ResultTxt;
   const ChildKind kind = resultTxt ? ChildKind::Result : ChildKindOf(static_cast<int>(item));
-  const TChildParams& r = ChildParams[kind];
   TMatrixForm* matrix = MatrixFormOf(kind);
   TTextForm* text = TextFormOf(kind);
   if (!matrix && !text) {
@@ -106,7 +106,8 @@ void TMainForm::PrintAFile(FileItem item) {
     lines = pane->document()->blockCount();
   }
 
-  const std::string caption = resultTxt ? "Printing RESULT.FIL" : "Printing " + r.ShortName;
+  const std::string shown = ShownName(ChildParams[kind], kind, windows_[kind] != nullptr);
+  const std::string caption = "Printing " + shown;
   if (!gauge->Update(caption)) {
     const auto& font = Settings.ChildFonts[matrix ? kMatrixPrinterFont : kTextPrinterFont];
     TextDevice device;
@@ -125,7 +126,7 @@ void TMainForm::PrintAFile(FileItem item) {
         device.Abort();
         return false;
       };
-      const QString name = QString::fromStdString(r.ShortName);
+      const QString name = QString::fromStdString(shown);
       if (matrix) {
         for (const QRect& band : bands) {
           device.NewPage();

@@ -142,6 +142,30 @@ TEST(InformationDialogs, NoReadmeNoLink) {
   w.Close();
 }
 
+// The windows' texts are paragraphs that their labels wrap at the window's width: no
+// line of ours breaks a sentence in the middle.
+TEST(InformationDialogs, TextsWrapAtTheWindowNotInTheMiddleOfASentence) {
+  fwgui::App();
+  fwgui::FakeHelp help;
+  fwgui::FakeMessages messages;
+  fw::gui::Services services;
+  services.help = &help;
+  services.messages = &messages;
+  for (const QString& mail : {QString(), QStringLiteral("faults@fenwix.test")}) {
+    const fw::dialogs::ProgramFacts facts{
+        QStringLiteral("Fenwix5"), QStringLiteral("5.0"), {}, mail};
+    TAboutForm about(facts, &help);
+    TTechnicalHelpForm tech(facts, services);
+    TInternetForm web(facts, services);
+    for (QLabel* l : {about.NoticeLabel2, tech.SupportLabel, web.InfoLabel}) {
+      SCOPED_TRACE(l->objectName().toStdString() + " " + mail.toStdString());
+      EXPECT_FALSE(l->text().contains(QLatin1Char('\n'))) << l->text().toStdString();
+      EXPECT_TRUE(l->wordWrap());
+      EXPECT_TRUE(l->text().endsWith(QLatin1Char('.')));
+    }
+  }
+}
+
 // F1 in each window asks for the window's own help page, About's included.
 TEST(InformationDialogs, F1AsksForEachWindowsHelpPage) {
   fwgui::App();

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QFontMetrics>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPlainTextEdit>
@@ -19,6 +20,7 @@
 #include "fenwix/shell/main_form.h"
 #include "fenwix/shell/matrix_form.h"
 #include "fenwix/shell/text_form.h"
+#include "fenwix/workfiles.h"
 #include "fw_test.h"
 #include "main_window.h"
 
@@ -139,6 +141,37 @@ TEST_F(PrintTest, SelectedTextOnly) {
   const std::vector<QStringList> pages = PdfPages(pdf);
   ASSERT_EQ(pages.size(), 1u);
   EXPECT_EQ(pages[0], (QStringList{"results.txt", "line", "second", "Page 1"}));
+}
+
+// A run's RESULT.TXT in the Result window, whose record keeps the results file appended
+// to last: the panel, the print's first line and its caption name RESULT.TXT.
+TEST_F(PrintTest, RunResultPrintsUnderItsOwnName) {
+  fwtest::writeFile(work / "appended.txt", "an earlier run\r\n");
+  w.Open(ChildKind::Result, "appended.txt");
+  fwtest::writeFile(work / fw::files::kResult, "this run\r\n");
+  w.Open(ChildKind::Result, fw::files::kResult);
+  // As a finished run leaves it: the window shows RESULT.TXT, the record keeps the
+  // results file for Append and marks the window's text as the run's.
+  TChildParams& r = fwgui::TMainFormTestAccess::Record(*form, ChildKind::Result);
+  r.FileName = (work / "appended.txt").string();
+  r.Temporary = true;
+  form->UpdateMenus();
+  EXPECT_EQ(form->Child(ChildKind::Result).ShortName, "appended.txt");  // Append's target
+  EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("ResultPanel"))->text(),
+            QStringLiteral(" Result:RESULT.TXT"));
+  ASSERT_TRUE(form->MenuItem(QStringLiteral("PrintResultTxt"))->isEnabled());
+  const fs::path pdf = work / "run.pdf";
+  PrintTo(pdf, false);
+  const fs::path log = work / "gauge.log";
+  qputenv("FW_METER_LOG", QByteArray::fromStdString(log.string()));
+  form->MenuItem(QStringLiteral("PrintResultTxt"))->trigger();
+  qunsetenv("FW_METER_LOG");
+  const std::vector<QStringList> pages = PdfPages(pdf);
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_EQ(pages[0], (QStringList{"RESULT.TXT", "this run", "Page 1"}));
+  const std::string calls = fwtest::readFile(log);
+  EXPECT_NE(calls.find("UPDATE Printing RESULT.TXT\r\n"), std::string::npos) << calls;
+  EXPECT_EQ(calls.find("appended.txt"), std::string::npos) << calls;
 }
 
 // A matrix wider than the page prints in bands of columns, each band on a page of its

@@ -97,6 +97,9 @@ TEST_F(TextWindowTest, RunResultKeepsThePanelName) {
   Open(ChildKind::Result, "results.txt");
   Open(ChildKind::Result, fw::files::kResult);
   EXPECT_EQ(form->Child(ChildKind::Result).ShortName, "results.txt");
+  // The record keeps the results file for Append; the panel names the file shown.
+  EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("ResultPanel"))->text(),
+            QStringLiteral(" Result:RESULT.TXT"));
   EXPECT_TRUE(form->TextFormOf(ChildKind::Result)
                   ->RichEdit1->toPlainText()
                   .startsWith(QStringLiteral("Fenwix, a run")));

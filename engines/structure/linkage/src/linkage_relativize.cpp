@@ -39,19 +39,19 @@ fw::eng::EngineError relativizeItems(fw::eng::TextOut& out, int option, fw::eng:
     float* v = m.xmat.data() + static_cast<std::size_t>(i) * values;
     switch (static_cast<ColumnRel>(option)) {
       case ColumnRel::Maximum: {
+        // Negative values are refused before the maximum is looked at: a column of
+        // negatives and zeros has the maximum 0, and what is wrong is the negatives.
+        if (std::any_of(v, v + values, [](float x) { return x < 0.0f; })) {
+          e.set(kErrNegativeData);
+          return e;
+        }
         float most = v[0];
         for (int j = 1; j < values; ++j) most = std::max(most, v[j]);
         if (most == 0.0f) {
           e.set(kErrZeroMax, 0, i + 1);
           return e;
         }
-        for (int j = 0; j < values; ++j) {
-          if (v[j] < 0.0f) {
-            e.set(kErrNegativeData);
-            return e;
-          }
-          v[j] /= most;
-        }
+        for (int j = 0; j < values; ++j) v[j] /= most;
         break;
       }
       case ColumnRel::Total: {

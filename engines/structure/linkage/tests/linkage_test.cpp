@@ -476,11 +476,23 @@ TEST(Linkage, ColumnRelativizationFailures) {
     EXPECT_FALSE(run.run()) << c.rel;
     EXPECT_NE(run.error().find(c.message), std::string::npos) << c.rel << ": " << run.error();
   }
-  // A negative value under relativization by maximum.
-  LinkageRun neg(fwtest::matrixByRows(3, 2, {1, 2, -1, 3, 2, 1}));
-  neg.set({"ClusterTwoWay=1", "ColumnRel=0", "ClustrDistance=3"});
-  EXPECT_FALSE(neg.run());
-  EXPECT_NE(neg.error().find("Negative numbers not allowed for this transform"), std::string::npos);
+  // Negative values under relativization by maximum are named as what is wrong, also
+  // where the column's maximum is 0 (negatives and zeros) or below it (all negative).
+  const struct {
+    const char* name;
+    std::vector<double> byRows;  // 3 rows x 2 columns
+  } negatives[] = {{"one negative", {1, 2, -1, 3, 2, 1}},
+                   {"negatives and a zero", {1, 0, 2, -1, 3, -2}},
+                   {"all negative", {-1, -2, -3, -1, -2, -5}}};
+  for (const auto& c : negatives) {
+    LinkageRun neg(fwtest::matrixByRows(3, 2, c.byRows));
+    neg.set({"ClusterTwoWay=1", "ColumnRel=0", "ClustrDistance=3"});
+    EXPECT_FALSE(neg.run()) << c.name;
+    EXPECT_NE(neg.error().find("Negative numbers not allowed for this transform"),
+              std::string::npos)
+        << c.name << ": " << neg.error();
+    EXPECT_EQ(neg.error().find("max=0"), std::string::npos) << c.name;
+  }
 }
 
 TEST(Linkage, StandardDeviatesDivideByMMinusOne) {

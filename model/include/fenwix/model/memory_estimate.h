@@ -64,4 +64,10 @@ std::string FormatMegabytes(double mb, char thousands = ',', char decimal = '.')
 // "Yes", "Maybe" or "No" for available and required megabytes (a margin of 50 KB).
 const char* WillItRun(double availableMb, double requiredMb);
 
+// Whether the library that operation `op` (kMemoryOperations order) runs was found.
+bool OperationLibraryPresent(const LibrarySizes& d, int op);
+// The verdict shown for operation `op`: "Not installed" when its library was not found
+// (whatever the memory, it cannot run), otherwise WillItRun's.
+const char* OperationVerdict(double availableMb, double requiredMb, const LibrarySizes& d, int op);
+
 }  // namespace fw::model

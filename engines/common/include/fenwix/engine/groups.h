@@ -47,9 +47,18 @@ EngineError findName(std::string_view name, std::span<const std::string> names, 
 // Reads the excluded group codes, one integer within columns 1-10 a line after two
 // header lines (a blank line is the code 0), up to `capacity` codes or the end of
 // the file (a line starting with Ctrl-Z ends it). Returns 60 for another `which`,
-// 290 (GROUPS.TMP) or 291 (GROUPS2.TMP) when the file cannot be opened, and 1 for a line that
-// cannot be read (then the error file holds only "Error reading temporary file.").
+// 290 (GROUPS.TMP) or 291 (GROUPS2.TMP) when the file cannot be opened, and 258 or 259
+// with the line's number for a line that is no group code or cannot be read, a missing
+// header line included.
 EngineError readExcludedGroups(int which, int capacity, std::vector<int>& codes);
+
+// Every excluded code must be a group of the grouping variable: otherwise 294
+// (GROUPS.TMP) or 295 (GROUPS2.TMP), reported with each unknown code listed.
+EngineError checkExcludedGroups(int which, std::span<const int> excluded,
+                                const GroupAllocation& groups);
+
+// The groups whose code is not excluded (a code listed twice excludes its group once).
+int groupsLeft(const GroupAllocation& groups, std::span<const int> excluded);
 
 struct GroupRequest {
   int capacity = 500;         // the most groups (and excluded codes) the caller takes
@@ -59,8 +68,8 @@ struct GroupRequest {
 };
 
 // ALLOCGRP: shows "Allocating data to groups..." (cancel: 50), assigns the groups
-// (65 too many, 68 a value without identifier), reads the exclusions when asked,
-// refuses fewer than two remaining groups (66 one, 69 none) and, with the one-item
+// (65 too many, 68 a value without identifier), reads and checks the exclusions when
+// asked, refuses fewer than two remaining groups (66 one, 69 none) and, with the one-item
 // check, lists each non-excluded group of one item in `result` and returns 1 (error
 // 67 reported). With the check passed and codes excluded, writes a blank line and
 // "        Code numbers for excluded groups:" with each code in 8 columns, leaving
