@@ -733,6 +733,7 @@ bool TextOut::open(const std::filesystem::path& path, bool append) {
   close();
   ok_ = true;
   written_ = heading_ = 0;
+  headed_ = false;
   file_.reset(platform::OpenWorkingFile(path, append));
   return file_ != nullptr;
 }
@@ -740,6 +741,7 @@ bool TextOut::open(const std::filesystem::path& path, bool append) {
 bool TextOut::openReplacing(const std::filesystem::path& path) {
   close();
   written_ = heading_ = 0;
+  headed_ = false;
   ok_ = replace_.open(path, files::IsWorkingFileName(path.filename().string())
                                 ? platform::Links::Replace
                                 : platform::Links::WriteThrough);
