@@ -125,6 +125,11 @@ bool KeptOutputs::hold(const std::vector<std::string>& replaced) {
   for (const std::string& name : names) {
     const fs::path file = folder_ / name;
     const bool there = present(file);
+    // Only files (or links) are the report's: anything else at the name (a folder) stays
+    // where it is, untouched, for the engine to report.
+    std::error_code st;
+    const fs::file_status status = fs::symlink_status(file, st);
+    if (there && !fs::is_regular_file(status) && !fs::is_symlink(status)) continue;
     if (there) {
       if (std::find(replaced.begin(), replaced.end(), name) == replaced.end()) {
         if (!keep(file, building / name)) return giveUp();

@@ -131,6 +131,8 @@ bool RunContext::bindGauge() {
 void RunContext::notePreviousKept() {
   // Only while RESULT.TXT is the very file that was there when this run began.
   if (!reportBefore_.present || platform::StampOf(files::kResult) != reportBefore_) return;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(files::kResult, ec)) return;  // a folder is no report
   reportKept_ = true;
   if (err.reported) return;  // the note goes under what the routine wrote (finish())
   err.detail += (err.detail.empty() ? "" : "\n");
@@ -193,7 +195,8 @@ void RunContext::settleReport() {
 void RunContext::finish() {
   if (result.isOpen())
     settleReport();
-  else if (failed())
+  else if (failed() && err.context != CTX_WRRESULT &&
+           err.detail.find(files::kResult) == std::string::npos)
     notePreviousKept();  // failed before its report was begun: the one before stands
   if (failed() && !err.reported) {
     ERRMSG(err, table_);

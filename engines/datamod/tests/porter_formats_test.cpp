@@ -529,7 +529,7 @@ TEST(PorterList, FaultyRecordsLeaveNoMatrix) {
 // full) leaves no scratch file of values, as one refused while reading does.
 TEST(PorterList, AnImportRefusedAfterReadingLeavesNoScratchFile) {
   Porter p;
-  fwtest::writeFile(p / "in.txt", "a,b,1\r\na,c,2\r\n");
+  fwtest::writeFile(p / "in.txt", "a,x,1\r\na,y,2\r\nb,x,3\r\nb,y,4\r\n");
   {
     fwtest::WriteLimit full(16, fw::files::kTemp);
     p.run(with(kListImport, {"ImpDbsMethod=0", "ImpDbsComma=1"}));
