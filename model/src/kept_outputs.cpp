@@ -21,7 +21,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kListName = ".list";
-constexpr const char* kBuilding = ".new";  // suffix of the folder while it is filled
+constexpr const char* kReportName = ".report";  // the kept report's device and inode
+constexpr const char* kBuilding = ".new";       // suffix of the folder while it is filled
 
 fs::path keptFolder(const fs::path& folder) { return folder / files::kKeptOutputs; }
 
@@ -36,12 +37,11 @@ bool keep(const fs::path& file, const fs::path& kept) {
   return !platform::CopyFileReplacing(file, kept, platform::Links::Replace);
 }
 
-// The same file, or (for copies) the same bytes.
-bool sameReport(const fs::path& a, const fs::path& b) {
-  std::error_code ec;
-  if (fs::equivalent(a, b, ec)) return true;
-  const auto x = platform::ReadWholeFile(a), y = platform::ReadWholeFile(b);
-  return x && y && *x == *y;
+// RESULT.TXT is still the file whose identity was kept.
+bool sameReport(const fs::path& report, const fs::path& id) {
+  const platform::FileStamp now = platform::StampOf(report);
+  return now.present && platform::ReadWholeFile(id).value_or("") ==
+                            std::to_string(now.device) + " " + std::to_string(now.inode) + "\n";
 }
 
 struct Entry {
@@ -130,7 +130,14 @@ bool KeptOutputs::hold(const std::vector<std::string>& replaced) {
     std::error_code st;
     const fs::file_status status = fs::symlink_status(file, st);
     if (there && !fs::is_regular_file(status) && !fs::is_symlink(status)) continue;
-    if (there) {
+    if (there && name == files::kResult) {
+      // The report itself is only named by its file's identity: a second name would change
+      // its status, which tells whether a run replaced it.
+      const platform::FileStamp id = platform::StampOf(file);
+      if (!writeList(building / kReportName,
+                     std::to_string(id.device) + " " + std::to_string(id.inode) + "\n"))
+        return giveUp();
+    } else if (there) {
       if (std::find(replaced.begin(), replaced.end(), name) == replaced.end()) {
         if (!keep(file, building / name)) return giveUp();
       } else {
@@ -174,9 +181,8 @@ void KeptOutputs::settleAbandoned(const fs::path& folder) {
     reportHeld = e.held;
   }
   const fs::path report = folder / files::kResult;
-  const bool kept =
-      listed &&
-      (reportHeld ? present(report) && sameReport(report, dir / files::kResult) : !present(report));
+  const bool kept = listed && (reportHeld ? present(report) && sameReport(report, dir / kReportName)
+                                          : !present(report));
   if (kept) putBack(folder, dir);
   removeFolder(dir);
 }
