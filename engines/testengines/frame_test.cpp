@@ -203,7 +203,7 @@ TEST_F(Frame, FailuresAreReportedOnceThroughTheErrorFile) {
 }
 
 // An engine that writes its banner before it reads its options, and fails there, has no
-// report of its own: whatever it wrote before its header goes, the previous report stays.
+// report of its own: its banner goes, the previous report stays.
 TEST_F(Frame, AFailureBeforeTheHeaderKeepsThePreviousReport) {
   const struct {
     const char* name;
@@ -211,8 +211,6 @@ TEST_F(Frame, AFailureBeforeTheHeaderKeepsThePreviousReport) {
     std::string error;
   } cases[] = {
       {"after the banner", "banner\r\nfail 15 6 3\r\n", "Error reading Fenwix options file.\r\n"},
-      {"a line before the header", "banner\r\nline Match not found\r\nfail 164 0 0\r\n",
-       "Blocking variable does not match names\r\n"},
       {"a routine's own report", "banner\r\nsize 23171 1 2\r\n",
        "Out of memory OR error allocating memory.\r\n"},
   };

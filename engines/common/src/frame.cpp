@@ -99,6 +99,7 @@ void RunContext::banner(int blankLines, int stars, std::string_view heading) {
   for (int i = 0; i < blankLines; ++i) result.line();
   std::string s(static_cast<std::size_t>(std::max(stars, 0)), '*');
   result.line(s + std::string(heading) + s);
+  if (!result.headed()) result.markBanner();
 }
 
 bool RunContext::chksize(std::int64_t n, std::int64_t p, int mode) {
@@ -173,7 +174,7 @@ void RunContext::settleReport() {
   // success: it is reported, with its file and why, unless an earlier failure explains the
   // run.
   const bool diskFilled = platform::SpaceRefusals() != spaceRefusalsBefore_;
-  const bool ownReport = result.headed() && result.beyondHeading();
+  const bool ownReport = result.ownContent();
   const bool drop = failed() ? err.code == kErrCancelled || diskFilled || !ownReport : firstStage_;
   if (drop) {
     if (failed()) noteWriteFailure(result.failure());

@@ -173,6 +173,10 @@ class TextOut {
   // The heading has been marked: before that, whatever was written (a banner) is no part
   // of a report of its own.
   bool headed() const { return headed_; }
+  // What has been written so far is a banner (no part of a report of its own).
+  void markBanner() { banner_ = written_; }
+  // Something beyond the heading, or before a heading beyond the banner, was written.
+  bool ownContent() const { return headed_ ? written_ > heading_ : written_ > banner_; }
 
  private:
   struct Closer {
@@ -184,6 +188,7 @@ class TextOut {
   std::uint64_t written_ = 0;
   std::uint64_t heading_ = 0;
   bool headed_ = false;
+  std::uint64_t banner_ = 0;
   std::string buf_;
 };
 
