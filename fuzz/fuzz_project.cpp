@@ -4,6 +4,7 @@
 // be put right once, never drift). A file without that line is all options block, and
 // its sections would join the block when written: the program never writes one so.
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "fenwix/model/project_file.h"
@@ -28,7 +29,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!endsWithCtrlZLine(read.OptionsBlock)) return 0;
   const fw::model::ProjectContents once =
       fw::model::ParseProject(fw::model::FormatProject(read, sep), sep);
-  if (!(fw::model::ParseProject(fw::model::FormatProject(once, sep), sep) == once))
+  const std::string written = fw::model::FormatProject(once, sep);
+  if (!(fw::model::ParseProject(written, sep) == once)) __builtin_trap();
+  // Written twice, the file is the same bytes: it never grows from save to save.
+  if (fw::model::FormatProject(fw::model::ParseProject(written, sep), sep) != written)
     __builtin_trap();
   return 0;
 }

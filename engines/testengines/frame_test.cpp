@@ -189,10 +189,9 @@ TEST_F(Frame, FailuresAreReportedOnceThroughTheErrorFile) {
     writeFile(work_ / fw::files::kResult, "the previous report");
     writeFile(work_ / fw::files::kTestEngineCommand, std::string(c.command) + "\r\n");
     run();
-    // The reporting routines (the size check) write the error file before the frame
-    // learns of the report; the frame's own report carries the note.
-    const bool byFrame = std::string_view(c.command).substr(0, 4) != "size";
-    EXPECT_EQ(error(), std::string(c.error) + (byFrame ? kKept : ""));
+    // A routine that writes the error file itself (the size check) gets the note below
+    // its lines as the frame's own report does.
+    EXPECT_EQ(error(), std::string(c.error) + kKept);
     EXPECT_EQ(result(), "the previous report");
   }
   // A run right after a failed one starts clean (the program removed the error file).
@@ -201,6 +200,31 @@ TEST_F(Frame, FailuresAreReportedOnceThroughTheErrorFile) {
   run();
   EXPECT_FALSE(exists(fw::files::kError));
   EXPECT_EQ(result(), std::string(kHeader) + kCompleted);
+}
+
+// An engine that writes its banner before it reads its options, and fails there, has no
+// report of its own: its banner goes, the previous report stays.
+TEST_F(Frame, AFailureBeforeTheHeaderKeepsThePreviousReport) {
+  const struct {
+    const char* name;
+    const char* commands;
+    std::string error;
+  } cases[] = {
+      {"after the banner", "banner\r\nfail 15 6 3\r\n", "Error reading Fenwix options file.\r\n"},
+      {"a routine's own report", "banner\r\nsize 23171 1 2\r\n",
+       "Out of memory OR error allocating memory.\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(work_ / fw::files::kError);
+    writeFile(work_ / fw::files::kResult, "the previous report");
+    writeFile(work_ / fw::files::kTestEngineCommand, c.commands);
+    run();
+    EXPECT_EQ(result(), "the previous report");
+    const std::string e = error();
+    EXPECT_TRUE(e.ends_with(kKept)) << e;
+    EXPECT_NE(e.find(c.error), std::string::npos) << e;
+  }
 }
 
 // A failed run that has reported something of its own puts its report in place as far as

@@ -10,6 +10,8 @@
 //                              write ends the run (-6) naming the file and why
 //   "replace text"             RESULT.TXT replaced with the text behind the run's back
 //   "first"                    the run is the first of two stages
+// A first line "banner" runs the lines after it between the banner and the header, as an
+// engine that reads its options after writing its banner.
 // Without a command it counts through 2000 steps with the gauge and writes a
 // closing line with the completion stamp.
 #include <algorithm>
@@ -86,11 +88,20 @@ bool command(RunContext& ctx, const std::string& line) {
   return true;
 }
 
-bool commands(RunContext& ctx) {
+// True when the command file's first line is "banner".
+bool beforeHeaderFirst() {
   LineReader in(fw::files::kTestEngineCommand);
   std::string line;
+  return in.isOpen() && in.next(line) && line == "banner";
+}
+
+bool commands(RunContext& ctx, bool beforeHeader) {
+  LineReader in(fw::files::kTestEngineCommand);
+  std::string line;
+  if (beforeHeader) in.next(line);
   while (in.isOpen() && in.next(line))
     if (!command(ctx, line)) return false;
+  if (beforeHeader) ctx.header();
   return true;
 }
 
@@ -98,9 +109,10 @@ void run(RunContext& ctx) {
   if (!ctx.readOptions(readTitle)) return;
   if (!ctx.openResult()) return;
   ctx.banner(2, 10, " Test engine ");
-  ctx.header();
+  const bool beforeHeader = beforeHeaderFirst();
+  if (!beforeHeader) ctx.header();
   if (!ctx.update("Reading main matrix...")) return;
-  if (!commands(ctx)) return;
+  if (!commands(ctx, beforeHeader)) return;
   if (!ctx.update("Counting")) return;
   int last = 0;
   long long sum = 0;

@@ -787,6 +787,8 @@ bool TextOut::open(const std::filesystem::path& path, bool append) {
   close();
   ok_ = true;
   written_ = heading_ = 0;
+  headed_ = false;
+  banner_ = 0;
   file_.reset(platform::OpenWorkingFile(path, append));
   return file_ != nullptr;
 }
@@ -794,6 +796,8 @@ bool TextOut::open(const std::filesystem::path& path, bool append) {
 bool TextOut::openReplacing(const std::filesystem::path& path) {
   close();
   written_ = heading_ = 0;
+  headed_ = false;
+  banner_ = 0;
   ok_ = replace_.open(path, files::IsWorkingFileName(path.filename().string())
                                 ? platform::Links::Replace
                                 : platform::Links::WriteThrough);

@@ -118,10 +118,17 @@ IniFile IniFile::parseAfterCtrlZ(std::string_view text) {
     const auto nl = text.find('\n', lineStart);
     const std::size_t lineEnd = nl == std::string_view::npos ? text.size() : nl;
     std::string_view line = text.substr(lineStart, lineEnd - lineStart);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    // A file cut off after its Ctrl-Z (no line end, or a CR alone) still ends its block
+    // there, and so does one that an older save left with CRs doubled.
+    while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     const std::size_t next = nl == std::string_view::npos ? text.size() : nl + 1;
     if (line.size() == 1 && line[0] == kCtrlZ) {
       ini.preamble_ = std::string(text.substr(0, next));
+      // The block ends with a whole line, so that the file is written back as it was read.
+      if (nl == std::string_view::npos) {
+        ini.preamble_.resize(lineStart + 1);
+        ini.preamble_ += "\r\n";
+      }
       ini.parseSections(text.substr(next));
       return ini;
     }

@@ -18,6 +18,7 @@
 #include "fenwix/formats/engines.h"
 #include "fenwix/formats/text.h"
 #include "fenwix/meter_binding.h"
+#include "fenwix/model/kept_outputs.h"
 #include "fenwix/model/paths.h"
 #include "fenwix/model/shell_messages.h"
 #include "fenwix/platform/files.h"
@@ -49,6 +50,28 @@ void removeLeftovers(const fs::path& folder) {
   std::error_code ec;
   fs::remove(folder / files::kErrorReserve, ec);
   platform::RemoveAbandonedReplacements(folder);
+  KeptOutputs::settleAbandoned(folder);
+}
+
+// The files of the report before that this run replaces: moved aside for the run (removed
+// when they cannot be), and back in place when the run leaves the report before.
+std::vector<std::string> replacedCompanions(const RunRequest& req) {
+  std::vector<std::string> names;
+  switch (engineOutput(req.name)) {
+    case EngineOutput::Stress:
+      names.emplace_back(files::kTempStress);
+      break;
+    case EngineOutput::Dominance:
+      names.emplace_back(files::kDominance);
+      break;
+    case EngineOutput::Distributions:
+      names.emplace_back(files::kDistrib);
+      break;
+    default:
+      break;  // the dendrogram and species-area files are read only when written
+  }
+  if (req.expectGraphFiles) names.insert(names.end(), {files::kGraphRow, files::kGraphCol});
+  return names;
 }
 
 }  // namespace
@@ -235,11 +258,26 @@ RunOutcome EngineRunner::run(const RunRequest& req) {
   } reset{busy_};
 
   host_.processEvents();
-  if (!holdFolder(out) || !prepareFolder(req)) return out;
+  if (!holdFolder(out)) return out;
+  KeptOutputs kept(startIn_);
+  if (!prepareFolder(req, kept)) {
+    kept.restore();
+    return out;
+  }
 
   out.stage = RunStage::EngineMissing;
   const platform::FileStamp reportBefore = platform::StampOf(file(files::kResult));
-  if (!runEngines(req, out)) return out;
+  newMatricesBefore_[0] = platform::StampOf(file(files::kTemp));
+  newMatricesBefore_[1] = platform::StampOf(file(files::kTemp2));
+  const bool ran = runEngines(req, out);
+  // The report and its graph and curve files go together: a run that did not put its own
+  // report in place leaves the report before with the files it had.
+  const bool reportKept = platform::StampOf(file(files::kResult)) == reportBefore;
+  if (reportKept && (!ran || fileExists(file(files::kError))))
+    kept.restore();
+  else
+    kept.release();
+  if (!ran) return out;
 
   if (host_.endBeep()) host_.beep(false);
   out.resultPresent = fileExists(file(files::kResult));
@@ -278,13 +316,26 @@ bool EngineRunner::holdFolder(RunOutcome& out) {
   return true;
 }
 
-bool EngineRunner::prepareFolder(const RunRequest& req) {
+bool EngineRunner::prepareFolder(const RunRequest& req, KeptOutputs& kept) {
   if (req.selection && !writeChoicesFile(file(files::kChoices), *req.selection)) {
     host_.showError("Could not write " + file(files::kChoices).string() +
                     ". The analysis was not run.");
     return false;
   }
-  if (!clearOutputs(req)) return false;
+  const std::vector<std::string> companions = replacedCompanions(req);
+  std::vector<std::string> names = {files::kError, files::kTemp, files::kTemp2};
+  const bool secondOpen = !req.secondMatrix.empty();
+  if (!secondOpen) names.emplace_back(files::kWork2);
+  if (req.addInRun) {
+    if (!secondOpen) names.emplace_back(files::kWork2Csv);
+    names.insert(names.end(), {files::kTempCsv, files::kTemp2Csv});
+  }
+  // The stress file is copied for the window after the run: a read-only one refuses the run
+  // before it starts, not after it has replaced the report.
+  std::vector<std::string> checked = names;
+  checked.insert(checked.end(), companions.begin(), companions.end());
+  if (engineOutput(req.name) == EngineOutput::Stress) checked.emplace_back(files::kStress);
+  if (!clearOutputs(checked)) return false;
 
   std::string why;
   if (!host_.writeOptions(file(files::kOptions), why)) {
@@ -293,43 +344,36 @@ bool EngineRunner::prepareFolder(const RunRequest& req) {
     return false;
   }
 
+  // The matrices are copied before the outputs of the run before are removed: a matrix
+  // opened from the working folder (TEMP.WK1 of the last run) is read before it goes.
   if (!req.mainMatrix.empty() && !copyFile(req.mainMatrix, file(files::kWork))) return false;
   if (!req.secondMatrix.empty() && !copyFile(req.secondMatrix, file(files::kWork2))) return false;
-  return !fileBlocked(file(files::kResult));
+  if (fileBlocked(file(files::kResult))) return false;
+
+  // The report before and its companions are kept aside; where they cannot be, the
+  // companions go now, so that none of them passes for this run's.
+  if (!kept.hold(companions)) names.insert(names.end(), companions.begin(), companions.end());
+  for (const std::string& name : names) {
+    // Never the matrix this run reads: it stays the user's file.
+    const fs::path f = file(name.c_str());
+    if ((!req.mainMatrix.empty() && sameFile(f, req.mainMatrix)) ||
+        (!req.secondMatrix.empty() && sameFile(f, req.secondMatrix)))
+      continue;
+    deleteIfPresent(name.c_str());
+  }
+  return true;
 }
 
-bool EngineRunner::clearOutputs(const RunRequest& req) {
-  std::vector<const char*> names;
-  switch (engineOutput(req.name)) {
-    case EngineOutput::Stress:
-      names.push_back(files::kTempStress);
-      break;
-    case EngineOutput::Dominance:
-      names.push_back(files::kDominance);
-      break;
-    case EngineOutput::Distributions:
-      names.push_back(files::kDistrib);
-      break;
-    default:
-      break;  // the dendrogram and species-area files are read only when written
-  }
-  names.insert(names.end(), {files::kError, files::kTemp, files::kTemp2});
-  const bool secondOpen = !req.secondMatrix.empty();
-  if (!secondOpen) names.push_back(files::kWork2);
-  if (req.expectGraphFiles) names.insert(names.end(), {files::kGraphRow, files::kGraphCol});
-  if (req.addInRun) {
-    if (!secondOpen) names.push_back(files::kWork2Csv);
-    names.insert(names.end(), {files::kTempCsv, files::kTemp2Csv});
-  }
+bool EngineRunner::clearOutputs(const std::vector<std::string>& names) {
   // A file the user made read-only (or another program holds) is theirs to release: the
   // run is refused, naming it, before anything is removed. Anything else in the way (a
   // folder at the name) is left for the engine to report when it writes there.
-  for (const char* name : names) {
-    const BlockState state = fileBlockState(file(name));
-    if ((state == BlockState::ReadOnly || state == BlockState::Locked) && fileBlocked(file(name)))
+  for (const std::string& name : names) {
+    const fs::path f = file(name.c_str());
+    const BlockState state = fileBlockState(f);
+    if ((state == BlockState::ReadOnly || state == BlockState::Locked) && fileBlocked(f))
       return false;
   }
-  for (const char* name : names) deleteIfPresent(name);
   return true;
 }
 
@@ -391,7 +435,11 @@ void EngineRunner::collectResults(const RunRequest& req, RunOutcome& out) {
       break;
     case EngineOutput::Stress:
       if (fileExists(file(files::kTempStress))) {
-        if (!copyFile(file(files::kTempStress), file(files::kStress))) return;
+        // A stress file that cannot be written fails the run (the user has been told).
+        if (!copyFile(file(files::kTempStress), file(files::kStress))) {
+          out.stage = RunStage::EngineFailed;
+          return;
+        }
         out.stressFile = file(files::kStress);
       }
       break;
@@ -408,8 +456,11 @@ void EngineRunner::collectResults(const RunRequest& req, RunOutcome& out) {
     out.graphRowPresent = fileExists(file(files::kGraphRow));
     out.graphColPresent = out.graphRowPresent && fileExists(file(files::kGraphCol));
   }
-  out.newMatrix[0] = fileExists(file(files::kTemp));
-  out.newMatrix[1] = fileExists(file(files::kTemp2));
+  // A new matrix is one this run wrote (not the matrix it read from the working folder).
+  out.newMatrix[0] = fileExists(file(files::kTemp)) &&
+                     platform::StampOf(file(files::kTemp)) != newMatricesBefore_[0];
+  out.newMatrix[1] = fileExists(file(files::kTemp2)) &&
+                     platform::StampOf(file(files::kTemp2)) != newMatricesBefore_[1];
 }
 
 }  // namespace fw::model

@@ -1,6 +1,8 @@
 // The program's buffered worksheet writer over the shared record codec.
 #include "fenwix/model/wkwriter.h"
 
+#include <cerrno>
+
 #include "fenwix/wk1/codec.h"
 
 namespace fw::model {
@@ -17,6 +19,7 @@ bool WkOut::FlushAll() {
       failed_ = !target_->write(WkOutBuffer) || !target_->flush();
     } else if (!WkOutFile || std::fwrite(WkOutBuffer.data(), 1, WkOutBuffer.size(), WkOutFile) !=
                                  WkOutBuffer.size()) {
+      if (WkOutFile) platform::NoteWriteError(errno);
       failed_ = true;
     }
   }

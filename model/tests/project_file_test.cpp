@@ -72,6 +72,33 @@ TEST(ProjectFile, WithoutSectionsEverythingTakesItsDefault) {
   EXPECT_EQ(ReadProjectFile(dir / "none.prj").OptionsBlock, "");
 }
 
+// A file whose Ctrl-Z line has no proper end (cut off after it, or left with doubled CRs by
+// an older save) is read with its sections, and written once and twice it stays the same.
+TEST(ProjectFile, ACtrlZLineWithoutItsEndReadsAndWritesBackUnchanged) {
+  const std::string block = "5.0\r\nOPT\r\n\x1a";
+  const std::string sections = "[Row Window]\r\nFile=/r.gph\r\n";
+  const struct {
+    const char* name;
+    std::string text;
+    std::string rowFile;
+  } cases[] = {
+      {"cut after the Ctrl-Z", block, ""},
+      {"cut after its CR", block + "\r", ""},
+      {"a LF alone", block + "\n" + sections, "/r.gph"},
+      {"CRs doubled", block + "\r\r\n" + sections, "/r.gph"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ProjectContents read = ParseProject(c.text, '.');
+    EXPECT_EQ(read.WindowFiles[2], c.rowFile);
+    const std::string once = FormatProject(read, '.');
+    const ProjectContents back = ParseProject(once, '.');
+    EXPECT_EQ(back, read);
+    EXPECT_EQ(FormatProject(back, '.'), once);
+    EXPECT_EQ(once.find("[Row Window]"), once.rfind("[Row Window]"));  // no section twice
+  }
+}
+
 TEST(ProjectFile, FailedSaveLeavesTheOldProject) {
   fwtest::TempDir dir;
   const auto path = dir / "sub" / "survey.prj";

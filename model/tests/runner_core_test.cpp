@@ -399,6 +399,31 @@ TEST_F(RunnerTest, HiddenFilesOfAKilledWriterGoWithTheNextRun) {
   EXPECT_EQ(read("y.csv"), "being written");
 }
 
+// The same for a file written to another folder (an export elsewhere) while the working
+// folder was current: the next run there removes what a killed writer left in that folder,
+// and nothing of the user's.
+TEST_F(RunnerTest, HiddenFilesOfAKilledWriterElsewhereGoWithTheNextRun) {
+  fwtest::TempDir elsewhere;
+  {
+    fwtest::ChangeDir cd(work.path());
+    fw::platform::ReplaceFile exported(elsewhere / "scores.csv");  // noted, then dropped
+    ASSERT_TRUE(exported.write("x"));
+  }
+  const std::string killed = std::string(fw::platform::kReplacementPrefix) + "scores.csv.Zz9Yy8";
+  fwtest::writeFile(elsewhere / killed, "left by a killed export");
+  fw::platform::ReplaceFile live(elsewhere / "live.csv");
+  ASSERT_TRUE(live.write("being written") && live.flush());
+  const char* mine[] = {".fenwix5~notes", "scores.csv.Zz9Yy8", ".hidden"};
+  for (const char* name : mine) fwtest::writeFile(elsewhere / name, "the user's");
+  RunRequest req;
+  req.name = "RUNOK";
+  EXPECT_EQ(runner().run(req).stage, RunStage::Succeeded);
+  EXPECT_FALSE(fs::exists(elsewhere / killed));
+  for (const char* name : mine) EXPECT_EQ(fwtest::readFile(elsewhere / name), "the user's") << name;
+  EXPECT_FALSE(live.commit());
+  EXPECT_EQ(fwtest::readFile(elsewhere / "live.csv"), "being written");
+}
+
 // A working file that cannot be written for a reason other than a lock (here a folder
 // in its place) says so and why; it is never "locked by another program", which would
 // ask the user to close a program that does not exist. A link at a working file is no

@@ -14,8 +14,11 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "fenwix/platform/scratch.h"
 
@@ -44,11 +47,55 @@ fs::path resolveLinks(fs::path path) {
   return path;
 }
 
+// The process's umask as the kernel's account of the process states it ("Umask:" in
+// /proc/self/status), which asks without changing it: umask() can only be asked by setting
+// it, and for that moment a file another thread makes would get the mode 0666.
+std::optional<mode_t> statedUmask() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (!line.starts_with("Umask:")) continue;
+    std::string_view digits = std::string_view(line).substr(6);
+    while (!digits.empty() && (digits.front() == ' ' || digits.front() == '\t'))
+      digits.remove_prefix(1);
+    unsigned value = 0;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value, 8);
+    if (ec == std::errc() && end == digits.data() + digits.size()) return mode_t(value & 0777);
+  }
+  return std::nullopt;
+}
+
+mode_t processUmask() {
+  if (const auto stated = statedUmask()) return *stated;
+  // A kernel that does not state it: set and set back once, the first time a file is made.
+  static const mode_t once = [] {
+    const mode_t m = ::umask(0);
+    ::umask(m);
+    return m;
+  }();
+  return once;
+}
+
 // The mode a new file gets from open(): 0666 less the process's umask.
-mode_t newFileMode() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
+mode_t newFileMode() { return 0666 & ~processUmask(); }
+
+// A replacement made in another folder than the current one (an export elsewhere) is
+// noted in the current folder's list (kReplacementFolders), so that what a killed writer
+// leaves there is found by the next run in this folder (RemoveAbandonedReplacements). One
+// short line appended at a time, which concurrent writers cannot interleave.
+void noteFolderElsewhere(const fs::path& dir) {
+  std::error_code ec;
+  const fs::path here = fs::current_path(ec);
+  if (ec) return;
+  const fs::path there = fs::absolute(dir, ec).lexically_normal();
+  if (ec || fs::equivalent(there, here, ec)) return;
+  const std::string line = there.string() + "\n";
+  if (line.find('\n') != line.size() - 1) return;  // a name with a line break is not listed
+  const int fd =
+      ::open(kReplacementFolders, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+  if (fd < 0) return;
+  static_cast<void>(::write(fd, line.data(), line.size()));
+  ::close(fd);
 }
 
 // The injected full disk for `file`: "<bytes>" for every file, "<bytes>:<name>" for files
@@ -434,6 +481,7 @@ bool ReplaceFile::open(const std::filesystem::path& target, Links links) {
   static_cast<void>(::fcntl(fd_, F_OFD_SETLK, &lk));
   // What a killed writer of this same file left beside it goes now, wherever the file is.
   removeAbandoned(dir, stem + ".", temp_);
+  noteFolderElsewhere(dir);
   return true;
 }
 
@@ -538,7 +586,36 @@ bool IsAbandonedReplacement(const std::filesystem::path& file) {
 }
 
 int RemoveAbandonedReplacements(const std::filesystem::path& folder) {
-  return removeAbandoned(folder, kReplacementPrefix, {});
+  int removed = removeAbandoned(folder, kReplacementPrefix, {});
+  // The folders elsewhere that replacements were made in while this one was current: what
+  // a killed writer left there goes as well; a folder that still holds one being written
+  // stays on the list.
+  const fs::path list = (folder.empty() ? fs::path(".") : folder) / kReplacementFolders;
+  const auto text = ReadWholeFile(list);
+  if (!text) return removed;
+  std::string keep;
+  std::vector<std::string> seen;
+  std::string_view rest = *text;
+  while (!rest.empty()) {
+    const std::size_t nl = rest.find('\n');
+    const std::string line(rest.substr(0, nl));
+    rest.remove_prefix(nl == std::string_view::npos ? rest.size() : nl + 1);
+    if (line.empty() || std::find(seen.begin(), seen.end(), line) != seen.end()) continue;
+    seen.push_back(line);
+    removed += removeAbandoned(line, kReplacementPrefix, {});
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(line, ec)) {
+      if (!IsReplacementName(entry.path().filename().string())) continue;
+      keep += line + "\n";
+      break;
+    }
+  }
+  std::error_code ec;
+  if (keep.empty())
+    fs::remove(list, ec);
+  else
+    static_cast<void>(ReplaceFileContents(list, keep, Links::Replace));
+  return removed;
 }
 
 // ---- whole files

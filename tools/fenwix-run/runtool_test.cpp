@@ -14,7 +14,9 @@
 #include <cstdlib>
 #include <sstream>
 #include <string_view>
+#include <tuple>
 
+#include "fenwix/model/kept_outputs.h"
 #include "fenwix/model/shell_messages.h"
 #include "fenwix/platform/file_lock.h"
 #include "fenwix/workfiles.h"
@@ -49,6 +51,23 @@ TEST(FenwixRun, SuccessfulRunListsTheFilesWritten) {
   EXPECT_EQ(r.out, "FENWIX5.TMP\nRESULT.TXT\n");
   // The options file was written by the program's own writer from the defaults.
   EXPECT_EQ(fwtest::readFile(work / fw::files::kOptions).substr(0, 5), "5.0\r\n");
+}
+
+// A matrix opened from the working folder itself (a new matrix of the last run) is read
+// before the outputs of the last run are cleared, and stays the user's file.
+TEST(FenwixRun, AMatrixFromTheWorkingFolderIsReadNotRemoved) {
+  for (const auto& [option, file, work1] :
+       {std::tuple{"--main", fw::files::kTemp, fw::files::kWork},
+        std::tuple{"--second", fw::files::kTemp2, fw::files::kWork2}}) {
+    SCOPED_TRACE(file);
+    fwtest::TempDir work;
+    fwtest::writeFile(work / file, "the matrix");
+    const ToolRun r =
+        tool({"--start-in", work.path().string(), option, (work / file).string(), "TESTENG"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(fwtest::readFile(work / work1), "the matrix");
+    EXPECT_EQ(fwtest::readFile(work / file), "the matrix");
+  }
 }
 
 TEST(FenwixRun, SettingsReachTheOptionsFile) {
@@ -193,6 +212,7 @@ TEST(FenwixRun, ACancelledRunKeepsThePreviousReportAndSaysSo) {
 TEST(FenwixRun, AKilledRunLeavesThePreviousReportAndTheNextRunClearsUp) {
   fwtest::TempDir work, logs;
   fwtest::writeFile(work / fw::files::kResult, "the previous report");
+  fwtest::writeFile(work / fw::files::kGraphRow, "the previous rows");
   const fs::path pipe = logs / "gauge.log";
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
   const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
@@ -224,6 +244,8 @@ TEST(FenwixRun, AKilledRunLeavesThePreviousReportAndTheNextRunClearsUp) {
 
   EXPECT_EQ(fwtest::readFile(work / fw::files::kResult), "the previous report");
   EXPECT_TRUE(fs::exists(work / fw::files::kErrorReserve));
+  // The report's graph file was kept aside for the run; the next run puts it back first.
+  EXPECT_TRUE(fs::exists(work / fw::files::kKeptOutputs / fw::files::kGraphRow));
   const auto leftovers = [&] {
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(work.path())) {
@@ -234,10 +256,22 @@ TEST(FenwixRun, AKilledRunLeavesThePreviousReportAndTheNextRunClearsUp) {
   };
   EXPECT_GE(leftovers().size(), 2u);
 
+  // A run that fails leaves the report before and the graph file that went with it.
+  fwtest::writeFile(work / fw::files::kTestEngineCommand, "banner\r\nfail 15 6 3\r\n");
+  const ToolRun failed = tool({"--start-in", work.path().string(), "TESTENG"});
+  EXPECT_EQ(failed.code, 1);
+  EXPECT_EQ(fwtest::readFile(work / fw::files::kResult), "the previous report");
+  EXPECT_EQ(fwtest::readFile(work / fw::files::kGraphRow), "the previous rows");
+  EXPECT_NE(failed.err.find("still holds the report of the run before"), std::string::npos)
+      << failed.err;
+  fs::remove(work / fw::files::kTestEngineCommand);
+
   const ToolRun next = tool({"--start-in", work.path().string(), "TESTENG"});
   ASSERT_EQ(next.code, 0) << next.err;
   EXPECT_NE(fwtest::readFile(work / fw::files::kResult).find("Sum of 1 to 2000"),
             std::string::npos);
+  // The new report has no graph: the old graph went with the old report.
+  EXPECT_FALSE(fs::exists(work / fw::files::kGraphRow));
   EXPECT_EQ(leftovers(), std::vector<std::string>{});
 }
 
@@ -270,6 +304,8 @@ TEST(FenwixRun, ARunKilledInItsSecondStageLeavesThePreviousReport) {
   ASSERT_GT(firstCalls, 0u);
 
   fwtest::writeFile(work / fw::files::kResult, "the previous report");
+  for (const char* graph : {fw::files::kGraphRow, fw::files::kGraphCol})
+    fwtest::writeFile(work / graph, std::string("the previous ") + graph);
   const fs::path pipe = logs / "gauge.log";
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
   const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
@@ -323,6 +359,13 @@ TEST(FenwixRun, ARunKilledInItsSecondStageLeavesThePreviousReport) {
   EXPECT_EQ(fwtest::readFile(work / fw::files::kResult), "the previous report");
   EXPECT_FALSE(fs::exists(work / fw::files::kError));
   EXPECT_TRUE(fs::exists(work / fw::files::kDecoFil));
+  // The next run puts the graph files of the report back before anything else.
+  {
+    fwtest::ChangeDir keep(fs::current_path());
+    fw::model::KeptOutputs::settleAbandoned(work.path());
+  }
+  for (const char* graph : {fw::files::kGraphRow, fw::files::kGraphCol})
+    EXPECT_EQ(fwtest::readFile(work / graph), std::string("the previous ") + graph);
 
   const ToolRun next = tool(dca(fwtest::programDir()));
   ASSERT_EQ(next.code, 0) << next.err;

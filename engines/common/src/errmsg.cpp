@@ -3,6 +3,7 @@
 // half report behind the program's back.
 #include "fenwix/engine/errmsg.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -95,6 +96,9 @@ ErrorTable errorTableFor(std::string_view engineName) {
 std::string errorFileText(int code, int context, int number, std::string_view name,
                           ErrorTable table) {
   std::string out;
+  // A cancel is the user's, whatever was being read or written: no context line says that
+  // reading or writing failed.
+  if (code == kErrCancelled) context = CTX_NONE;
   for (const ContextEntry& c : kContexts) {
     if (c.code != context) continue;
     appendLines(out, c.text);
@@ -146,10 +150,18 @@ bool writeText(const std::filesystem::path& file, const std::string& text) {
     void operator()(std::FILE* f) const { std::fclose(f); }
   };
   std::unique_ptr<std::FILE, Closer> f(platform::OpenWorkingFile(file));
-  if (!f) return false;
+  if (!f) {
+    platform::NoteWriteError(errno);
+    return false;
+  }
   const bool wrote =
       text.empty() || std::fwrite(text.data(), 1, text.size(), f.get()) == text.size();
-  return std::fclose(f.release()) == 0 && wrote;
+  if (!wrote) platform::NoteWriteError(errno);
+  if (std::fclose(f.release()) != 0) {
+    platform::NoteWriteError(errno);
+    return false;
+  }
+  return wrote;
 }
 
 }  // namespace

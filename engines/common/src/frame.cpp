@@ -8,6 +8,7 @@
 #include <new>
 
 #include "fenwix/engine/outfile.h"
+#include "fenwix/formats/text.h"
 #include "fenwix/meter_binding.h"
 #include "fenwix/workfiles.h"
 
@@ -98,6 +99,7 @@ void RunContext::banner(int blankLines, int stars, std::string_view heading) {
   for (int i = 0; i < blankLines; ++i) result.line();
   std::string s(static_cast<std::size_t>(std::max(stars, 0)), '*');
   result.line(s + std::string(heading) + s);
+  if (!result.headed()) result.markBanner();
 }
 
 bool RunContext::chksize(std::int64_t n, std::int64_t p, int mode) {
@@ -130,8 +132,26 @@ bool RunContext::bindGauge() {
 void RunContext::notePreviousKept() {
   // Only while RESULT.TXT is the very file that was there when this run began.
   if (!reportBefore_.present || platform::StampOf(files::kResult) != reportBefore_) return;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(files::kResult, ec)) return;  // a folder is no report
+  reportKept_ = true;
+  if (err.reported) return;  // the note goes under what the routine wrote (finish())
   err.detail += (err.detail.empty() ? "" : "\n");
   err.detail += kPreviousReportKept;
+}
+
+void RunContext::notePreviousKeptInErrorFile() {
+  // A routine that wrote the error file itself could not know that the report would be
+  // kept: the note goes below its lines, as the frame writes it under its own.
+  const std::string text = platform::ReadWholeFile(files::kError).value_or("");
+  if (text.empty() || text.find(kPreviousReportKept) != std::string::npos) return;
+  EngineError note;
+  for (const std::string_view line : text::splitLines(text)) {
+    note.detail += line;
+    note.detail += '\n';
+  }
+  note.detail += kPreviousReportKept;
+  writeErrorFile(files::kError, note, table_);
 }
 
 void RunContext::noteWriteFailure(const platform::WriteFailure& why) {
@@ -154,8 +174,8 @@ void RunContext::settleReport() {
   // success: it is reported, with its file and why, unless an earlier failure explains the
   // run.
   const bool diskFilled = platform::SpaceRefusals() != spaceRefusalsBefore_;
-  const bool drop =
-      failed() ? err.code == kErrCancelled || diskFilled || !result.beyondHeading() : firstStage_;
+  const bool ownReport = result.ownContent();
+  const bool drop = failed() ? err.code == kErrCancelled || diskFilled || !ownReport : firstStage_;
   if (drop) {
     if (failed()) noteWriteFailure(result.failure());
     result.discard();
@@ -174,10 +194,16 @@ void RunContext::settleReport() {
 }
 
 void RunContext::finish() {
-  if (result.isOpen()) settleReport();
+  if (result.isOpen())
+    settleReport();
+  else if (failed() && err.context != CTX_WRRESULT &&
+           err.detail.find(files::kResult) == std::string::npos)
+    notePreviousKept();  // failed before its report was begun: the one before stands
   if (failed() && !err.reported) {
     ERRMSG(err, table_);
     err.reported = true;
+  } else if (failed() && reportKept_) {
+    notePreviousKeptInErrorFile();
   }
   progress_ = std::make_unique<NullProgress>();
   if (gaugeLib_) {

@@ -1,5 +1,5 @@
 // The engines' graph score file writer: the format's text (fenwix/results/gphfile.h)
-// written to the file, with its failures reported the engines' way.
+// written to the file, its failures returned for the run frame to report.
 #include "fenwix/engine/graphfile.h"
 
 #include "fenwix/engine/errmsg.h"
@@ -25,20 +25,14 @@ EngineError writeGraphFile(const std::filesystem::path& file, std::string_view t
     // file and why.
     err.set(kErrWriteTemp, CTX_WRGRAPH);
     err.detail = why();
-    ERRMSG(err);
-    err.reported = true;
     return err;
   }
   out.raw(text);
   if (!out.close()) {
-    // The context line and the file with why (code 13's own message is another's).
-    EngineError report;
-    report.set(0, CTX_WRGRAPH);
-    report.detail = why();
-    ERRMSG(report);
-    err.set(kErrReadMain, CTX_WRGRAPH);
-    err.detail = report.detail;
-    err.reported = true;
+    // The context line and the file with why: no code's message fits.
+    err.set(kErrWriteTemp, CTX_WRGRAPH);
+    err.contextOnly = true;
+    err.detail = why();
   }
   return err;
 }

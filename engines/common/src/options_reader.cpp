@@ -3,6 +3,7 @@
 // options record. Early ends are quiet only where older files ended; any other end,
 // or a value that does not fit its field, writes the note TMPERR.TMP and returns 15.
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -138,10 +139,14 @@ void writeErrorNote(const std::filesystem::path& folder, int item) {
   std::string text = "\r\n\r\n Error reading FENWIX4.TMP, item:";
   putI(text, item, kNoteItemWidth);
   text += "\r\n";
-  if (std::FILE* out = platform::OpenWorkingFile(folder / files::kOptionsError)) {
-    std::fwrite(text.data(), 1, text.size(), out);
-    std::fclose(out);
+  // Nothing reads the note, but a disk that refuses it is counted as any refused write.
+  std::FILE* out = platform::OpenWorkingFile(folder / files::kOptionsError);
+  if (!out) {
+    platform::NoteWriteError(errno);
+    return;
   }
+  if (std::fwrite(text.data(), 1, text.size(), out) != text.size()) platform::NoteWriteError(errno);
+  if (std::fclose(out) != 0) platform::NoteWriteError(errno);
 }
 
 int fail(EngineError& err, const std::filesystem::path& folder, int item) {

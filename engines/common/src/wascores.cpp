@@ -71,8 +71,6 @@ EngineError writeColumnScores(const DataView& x, std::span<const float> rowScore
                                    ? columnNames[c.emptyColumn]
                                    : std::string();
       err.set(kErrEmptyVariable, 0, c.emptyColumn + 1, name);
-      ERRMSG(err);
-      err.reported = true;
       return err;
     }
     result.line();

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "fenwix/engine/errmsg.h"
 #include "fw_test.h"
 
 namespace fw::eng {
@@ -43,9 +44,10 @@ TEST(GraphFile, OpenFailureIsReportedAsMinusSixInTheGraphContext) {
   const EngineError err =
       writeGraphFile(dir / "no-such-folder" / "X.GPH", "t", 1, 1, s, names, GraphKind::Points);
   EXPECT_EQ(err.code, -6);
-  EXPECT_TRUE(err.reported);
-  // The last line names the file and why.
-  EXPECT_EQ(fwtest::readFile(dir / "FENWIX.ERR"),
+  // The run frame alone writes the error file; the last line names the file and why.
+  EXPECT_FALSE(err.reported);
+  EXPECT_FALSE(std::filesystem::exists(dir / "FENWIX.ERR"));
+  EXPECT_EQ(errorReportText(err),
             "Error writing graph file.\r\nError writing temporary file.\r\nCould not create a new "
             "file beside " +
                 (dir / "no-such-folder" / "X.GPH").string() + ": " +
@@ -61,9 +63,10 @@ TEST(GraphFile, WriteFailureIsReportedAsTheGraphContextAndTheFile) {
   const std::vector<std::string> names = {"A"};
   const std::vector<float> s = {1.0f};
   const EngineError err = writeGraphFile("/dev/full", "t", 1, 1, s, names, GraphKind::Points);
-  EXPECT_EQ(err.code, 13);
-  EXPECT_TRUE(err.reported);
-  EXPECT_EQ(fwtest::readFile(dir / "FENWIX.ERR"),
+  EXPECT_TRUE(err);
+  EXPECT_FALSE(err.reported);
+  EXPECT_FALSE(std::filesystem::exists(dir / "FENWIX.ERR"));
+  EXPECT_EQ(errorReportText(err),
             "Error writing graph file.\r\nCould not write /dev/full: not enough space on the "
             "disk\r\n");
   struct stat st {};

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <vector>
 
+#include "fenwix/engine/errmsg.h"
 #include "fenwix/engine/graphfile.h"
 #include "fenwix/formats/format.h"
 #include "fw_test.h"
@@ -122,8 +123,9 @@ TEST(ColumnScoreFile, EmptyColumnStopsWithError63InTheOrdinationForm) {
   const EngineError err = writeColumnScores(DataView::rowMajor(empty, 3, 2), s, 1, names, "t",
                                             result, EmptyColumns::Error63);
   EXPECT_EQ(err.code, 63);
-  EXPECT_TRUE(err.reported);
-  EXPECT_EQ(fwtest::readFile(dir / "FENWIX.ERR"),
+  EXPECT_FALSE(err.reported);  // the run frame writes the error file
+  EXPECT_FALSE(std::filesystem::exists(dir / "FENWIX.ERR"));
+  EXPECT_EQ(errorReportText(err),
             "Empty variables; attempt to divide by zero.\r\n"
             "Variable number     2   Name: TWO     \r\n");
   result.close();

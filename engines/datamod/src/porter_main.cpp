@@ -268,17 +268,22 @@ bool Run::importList(LineReader& in, WkOutput& out) {
       fw::datamod::readList(in, list, ctx.result, scratchFile.isOpen() ? &scratchFile : nullptr, m,
                             ctx.progress(), lastPos, ctx.err);
   const bool scratchOk = scratchFile.close();
-  if (code != 0 || !scratchOk) {
+  // The scratch file stays only with the matrix it was read for: a refused import
+  // (whatever refused it) leaves none.
+  const auto dropScratch = [] {
     std::error_code ignored;
     fs::remove(fw::files::kTempDat, ignored);
+    return false;
+  };
+  if (code != 0 || !scratchOk) {
     if (code != 0)
       ctx.fail(ctx.err.code, ctx.err.context, ctx.err.row);
     else
       ctx.fail(kErrWriteTemp, CTX_WRTEMP);
-    return false;
+    return dropScratch();
   }
-  if (!ctx.chksize(m.nrows, m.ncols, SIZE_DATA)) return false;
-  return writeSheet(out, m);
+  if (!ctx.chksize(m.nrows, m.ncols, SIZE_DATA) || !writeSheet(out, m)) return dropScratch();
+  return true;
 }
 
 void Run::importFile() {

@@ -525,6 +525,24 @@ TEST(PorterList, FaultyRecordsLeaveNoMatrix) {
   EXPECT_EQ(p.result().find("        52=line"), std::string::npos);
 }
 
+// An import refused after its values were read (the new matrix cannot be written, the disk
+// full) leaves no scratch file of values, as one refused while reading does.
+TEST(PorterList, AnImportRefusedAfterReadingLeavesNoScratchFile) {
+  Porter p;
+  fwtest::writeFile(p / "in.txt", "a,x,1\r\na,y,2\r\nb,x,3\r\nb,y,4\r\n");
+  {
+    fwtest::WriteLimit full(16, fw::files::kTemp);
+    p.run(with(kListImport, {"ImpDbsMethod=0", "ImpDbsComma=1"}));
+  }
+  EXPECT_EQ(p.code, 1);
+  EXPECT_FALSE(p.has(fw::files::kTempDat));
+  EXPECT_FALSE(p.has(fw::files::kTemp));
+  // The same import with room for it keeps the values beside the matrix.
+  p.run(with(kListImport, {"ImpDbsMethod=0", "ImpDbsComma=1"}));
+  EXPECT_EQ(p.code, 0) << p.error();
+  EXPECT_TRUE(p.has(fw::files::kTempDat));
+}
+
 TEST(PorterList, ExportsWrittenByHand) {
   Matrix m = fwtest::matrixByRows(2, 2, {2.75, 0, -1.5, 1234.5}, {"North1  ", "South   "},
                                   {"Acer    ", "Betula  "});

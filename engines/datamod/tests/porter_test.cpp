@@ -480,11 +480,9 @@ TEST(PorterOptions, ACancelAtAnyGaugeCallEndsTheRun) {
         }
         break;
       }
-      // Inside the worksheet reader the cancel carries the matrix's context line.
+      // A cancel says no more, not even inside the worksheet reader: nothing failed to read.
       const std::string e = p.error();
-      ASSERT_TRUE(e == "Program interrupted by user.\r\n" ||
-                  e == "Error reading main matrix.\r\nProgram interrupted by user.\r\n")
-          << e;
+      ASSERT_EQ(e, "Program interrupted by user.\r\n");
       EXPECT_EQ(p.read("out.csv"), previous);
       EXPECT_EQ(p.read("out.txt"), previous);
       // A cancelled import leaves no part of a matrix: none, or the first of two whole.

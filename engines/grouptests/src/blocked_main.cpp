@@ -235,10 +235,12 @@ void blocked(RunContext& ctx) {
   }
   const int blockCol = findColumn(r.s.blockName, second.colname);
   if (blockCol < 0) {
-    ctx.result.line();
-    ctx.result.write("('Match not found for blocking variable: ',A8)", {r.s.blockName});
-    ctx.result.line();
-    return ctx.fail(kErrBlockNotFound);
+    // Before the report's header: the error file says it, naming the variable.
+    ctx.fail(kErrBlockNotFound);
+    std::string line = formatted("('Match not found for blocking variable: ',A8)", {r.s.blockName});
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    ctx.err.detail = line;
+    return;
   }
   blocking = columnOf(second, blockCol);
   const int secondRows = second.nrows;

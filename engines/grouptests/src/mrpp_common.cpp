@@ -38,6 +38,7 @@ fw::eng::EngineError failure(int code, int context = 0) {
 
 // A failed write of the scratch file, with the file and the reason (a full disk) below.
 fw::eng::EngineError scratchWriteFailure(int error) {
+  platform::NoteWriteError(error);  // a full disk counts whichever file met it
   fw::eng::EngineError e = failure(kErrWriteTemp);
   std::error_code ec;
   e.detail = platform::WriteFailure{platform::WriteFailure::Step::Write,
@@ -178,8 +179,12 @@ fw::eng::EngineError groupFile(const fw::eng::Matrix& m, fw::eng::GroupAllocatio
       items.values[static_cast<std::size_t>(r) * ncols + k] = v;
     }
   }
-  if (std::fclose(file.release()) != 0 || std::remove(files::kTempFil) != 0)
+  if (std::fclose(file.release()) != 0) {
+    platform::NoteWriteError(errno);
+    std::remove(files::kTempFil);
     return failure(kErrClose);
+  }
+  if (std::remove(files::kTempFil) != 0) return failure(kErrClose);
   return {};
 }
 

@@ -205,14 +205,20 @@ TEST(Blocked, RefusedDesigns) {
   }
 }
 
-TEST(Blocked, MissingBlockingVariableIsNamedInTheResult) {
+// Found before the report has its header: the error file names the variable, and the
+// report of the run before stays.
+TEST(Blocked, MissingBlockingVariableIsNamedInTheErrorFile) {
   fwtest::EngineRun run("BLOCKED");
   setBlocked(run, 3);
   run.set("BMRPPVarName=Plot");
   design(run, 1, {1, 2, 3, 4}, {1, 2, 1, 2}, {1, 1, 2, 2});
+  fwtest::writeFile(run / fw::files::kResult, "the report before");
   EXPECT_FALSE(run.run());
-  EXPECT_NE(run.error().find("Blocking variable does not match names"), std::string::npos);
-  EXPECT_NE(run.result().find("Match not found for blocking variable: Plot"), std::string::npos);
+  EXPECT_NE(run.error().find("Blocking variable does not match names\r\n"
+                             "Match not found for blocking variable: Plot    \r\n"),
+            std::string::npos)
+      << run.error();
+  EXPECT_EQ(run.result(), "the report before");
 }
 
 }  // namespace

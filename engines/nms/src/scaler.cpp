@@ -140,6 +140,7 @@ void Scaler::start() {
   eng::WkInput in;
   if (!in.open(files::kWork)) fail(eng::kErrOpenInput, eng::CTX_RDMAIN);
   report::banner(out_);
+  out_.markBanner();
 
   eng::Options opt;
   if (eng::readOptionsAndReport(opt, ctx_.err, eng::readerProfileFor(ctx_.engine()),

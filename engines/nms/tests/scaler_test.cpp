@@ -437,7 +437,10 @@ TEST_F(ScalerRun, ErrorFiles) {
          o.NmsOptions.NMSAutopilot = 1;
          o.NmsOptions.NMSSpeed = 3;
        },
-       false, "Error reading Fenwix options file.\r\nItem:   156\r\n"},
+       // Found before the report's header: the report of the case before stays.
+       false,
+       "Error reading Fenwix options file.\r\nItem:   156\r\nThe report of this run was not kept: "
+       "RESULT.TXT still holds the report of the run before.\r\n"},
       {"missing start file",
        [](auto& o) {
          o.NmsOptions.Coordinates = 1;

@@ -140,7 +140,6 @@ bool graphFiles(RunContext& ctx, const Settings& s, const Matrix& a, const Matri
                          byColumns(e.xmat, e.nrows, axes), e.rowname, GraphKind::Points);
   if (!err) return true;
   ctx.err = err;
-  ctx.err.reported = true;
   return false;
 }
 

@@ -127,8 +127,11 @@ TEST(Jumble, RefusalsLeaveNoMatrix) {
   EXPECT_EQ(res[res.size() - 3], "");
   EXPECT_FALSE(r.has(fw::files::kTemp));
 
+  // Options that cannot be read: the report of the refusal before stays, and it is said.
   EXPECT_FALSE(r.go(4));
-  EXPECT_EQ(r.error(), "Error reading Fenwix options file\r\n");
+  EXPECT_EQ(r.error(),
+            "Error reading Fenwix options file\r\nThe report of this run was not kept: RESULT.TXT "
+            "still holds the report of the run before.\r\n");
 
   // One row cannot be shuffled.
   r.main(matrixByRows(1, 3, {1, 2, 3}));

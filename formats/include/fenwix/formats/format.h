@@ -175,8 +175,18 @@ class TextOut {
   // Bytes written since the file was opened, and how many of them were its heading (a
   // report's banner and header), marked by the writer of the heading.
   std::uint64_t written() const { return written_; }
-  void markHeading() { heading_ = written_; }
+  void markHeading() {
+    heading_ = written_;
+    headed_ = true;
+  }
   bool beyondHeading() const { return written_ > heading_; }
+  // The heading has been marked: before that, whatever was written (a banner) is no part
+  // of a report of its own.
+  bool headed() const { return headed_; }
+  // What has been written so far is a banner (no part of a report of its own).
+  void markBanner() { banner_ = written_; }
+  // Something beyond the heading, or before a heading beyond the banner, was written.
+  bool ownContent() const { return headed_ ? written_ > heading_ : written_ > banner_; }
 
  private:
   struct Closer {
@@ -187,6 +197,8 @@ class TextOut {
   bool ok_ = true;
   std::uint64_t written_ = 0;
   std::uint64_t heading_ = 0;
+  bool headed_ = false;
+  std::uint64_t banner_ = 0;
   std::string buf_;
 };
 

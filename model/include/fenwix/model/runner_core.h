@@ -25,6 +25,7 @@ class GaugeLibrary;
 namespace fw::model {
 
 namespace fs = std::filesystem;
+class KeptOutputs;
 
 // What a command asks of one run; lives for that run only.
 struct RunRequest {
@@ -149,12 +150,12 @@ class EngineRunner {
   // The steps of a run, in order; each false stops the run (the user has been told).
   // Enters the start-in folder and holds its lock; removes what a killed run left.
   bool holdFolder(RunOutcome& out);
-  // The choices file, the options file and the input worksheets written, the files of
-  // the previous run that this one replaces removed.
-  bool prepareFolder(const RunRequest& request);
-  // Removes those files; false, with nothing removed, when one of them is read-only or
-  // locked and the user did not clear it.
-  bool clearOutputs(const RunRequest& request);
+  // The choices file, the options file and the input worksheets written, the report before
+  // and its companions kept aside (`kept`), the files of the previous run that this one
+  // replaces removed.
+  bool prepareFolder(const RunRequest& request, KeptOutputs& kept);
+  // False when one of `names` is read-only or locked and the user did not clear it.
+  bool clearOutputs(const std::vector<std::string>& names);
   // The engine, then an add-in's imports and the second stage when no error file stops
   // them.
   bool runEngines(const RunRequest& request, RunOutcome& out);
@@ -168,6 +169,7 @@ class EngineRunner {
   fs::path startIn_;
   RunnerHost& host_;
   bool busy_ = false;
+  platform::FileStamp newMatricesBefore_[2];  // TEMP.WK1 and TEMP2.WK1 as the engine found them
 };
 
 }  // namespace fw::model

@@ -71,12 +71,17 @@ inline constexpr const char* kReplacementPrefix = ".fenwix5~";
 
 // True for a name of that form.
 bool IsReplacementName(std::string_view name);
+// The list, in the folder that was current, of the other folders replacements were made in
+// (an export to another folder): one absolute folder a line.
+inline constexpr const char* kReplacementFolders = ".fenwix5-elsewhere";
 // True when `file` is such a new file that no one is writing any more (the process that
 // wrote it was killed): named so, a plain file, and its lock free. False whenever that
 // cannot be proved.
 bool IsAbandonedReplacement(const std::filesystem::path& file);
-// Removes the abandoned replacements in `folder` (never anything else); how many went. A
-// replacement that starts removes those of its own target by itself.
+// Removes the abandoned replacements in `folder` (never anything else), and those in the
+// folders listed in its kReplacementFolders, which a replacement made while `folder` was
+// current puts there; how many went. A replacement that starts removes those of its own
+// target by itself.
 int RemoveAbandonedReplacements(const std::filesystem::path& folder);
 
 // What a write does with a symbolic link at its target (see above).

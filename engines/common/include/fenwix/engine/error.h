@@ -34,6 +34,9 @@ struct EngineError {
   // path of a file that could not be written and why ("the disk is full").
   std::string detail;
   bool reported = false;  // the error file has already been written for this failure
+  // The error file holds the context line and the detail lines, not the code's message
+  // (the code only marks the failure, as a graph file that could not be written).
+  bool contextOnly = false;
 
   explicit operator bool() const { return code != 0; }
   void set(int c, int ctx = 0, int r = 0, std::string n = {}) {
@@ -42,6 +45,7 @@ struct EngineError {
     row = r;
     name = std::move(n);
     detail.clear();
+    contextOnly = false;
   }
   void clear() { *this = EngineError{}; }
 };

@@ -93,6 +93,7 @@ class RunContext {
   void fail(const EngineError& e, int context) {
     fail(e.code, context, e.row, e.name);
     err.detail = e.detail;
+    err.contextOnly = e.contextOnly;
   }
   // The same as an exception, for leaving nested loops: `throw ctx.failure(...)`.
   static EngineFailure failure(int code, int context = 0, int row = 0, std::string name = {});
@@ -147,6 +148,8 @@ class RunContext {
   void settleReport();
   // A dropped report: the error file says so when the previous one is still there.
   void notePreviousKept();
+  // The same note added to an error file that a routine wrote itself.
+  void notePreviousKeptInErrorFile();
   void noteWriteFailure(const platform::WriteFailure& why);
 
   // Held from the start of the run to its end, so that a report still fits on a full disk.
@@ -155,6 +158,7 @@ class RunContext {
   platform::FileStamp reportBefore_;
   std::uint64_t spaceRefusalsBefore_ = 0;
   bool firstStage_ = false;
+  bool reportKept_ = false;  // the run ended with the report before still in place
   std::string engine_;
   ErrorTable table_;
   std::filesystem::path folder_;

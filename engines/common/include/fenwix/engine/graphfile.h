@@ -1,5 +1,5 @@
 // The engines' side of the graph score files (.gph, fenwix/results/gphfile.h): the
-// writer every engine uses, which reports its own failure to the error file, and
+// writer every engine uses, which returns its failure for the run frame to report, and
 // the format's reader under the engines' field rule.
 #pragma once
 
@@ -20,11 +20,12 @@ using gph::GraphReadResult;
 using gph::GraphReadStatus;
 using gph::kGraphMaxAxes;
 
-// Writes (replaces) `file` with graphFileText. Reports its own failure to the error
-// file and returns it marked reported: -6 with the graph-file context when the file
-// cannot be opened ("Error writing graph file." / "Error writing temporary file."),
-// 13 when it cannot be written (the context line alone); each with a last line naming the
-// file and why (a full disk). The file is written beside and put in place whole, so a
+// Writes (replaces) `file` with graphFileText. Returns its failure for the run frame to
+// report (the frame alone writes the error file, so that it can say whether the report
+// before was kept): -6 with the graph-file context when the file cannot be opened ("Error
+// writing graph file." / "Error writing temporary file."), the context line alone
+// (contextOnly) when it cannot be written; each with a last line naming the file and why
+// (a full disk). The file is written beside and put in place whole, so a
 // failure leaves the old one as it was.
 EngineError writeGraphFile(const std::filesystem::path& file, std::string_view title, int axes,
                            int items, std::span<const float> scores,

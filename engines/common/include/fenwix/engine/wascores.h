@@ -44,8 +44,8 @@ enum class EmptyColumns : int { Note = 0, Error63 = 1 };
 // Computes the column scores and writes them as the column graph score file (kind
 // "points", the given title, the column names). Negative data, and an empty column
 // under EmptyColumns::Note, write their note to `result` and no file, and return 0.
-// Failures are reported to the error file and returned marked reported: 63 (an
-// empty column under Error63), -6 and 13 (the graph score file).
+// Failures are returned for the run frame to report: 63 (an empty column under
+// Error63) and the graph score file's (writeGraphFile).
 EngineError writeColumnScores(const DataView& x, std::span<const float> rowScores, int axes,
                               std::span<const std::string> columnNames, std::string_view title,
                               TextOut& result, EmptyColumns emptyColumns = EmptyColumns::Note,

@@ -1,0 +1,149 @@
+// Every engine of the program folder, run after a report with its graph and curve files:
+// a run that cannot read an option, one cancelled half way and one that meets a full disk
+// leave that report and each of its files byte for byte, and the message says that the
+// report before was kept.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine_run.h"
+#include "fenwix/model/kept_outputs.h"
+#include "fenwix/workfiles.h"
+#include "fw_test.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kKeptNote = "RESULT.TXT still holds the report of the run before.";
+
+std::vector<std::string> engines() {
+  std::vector<std::string> out;
+  for (const auto& entry : fs::directory_iterator(fwtest::programDir())) {
+    const fs::path p = entry.path();
+    if (p.extension() != fw::files::kLibrarySuffix) continue;
+    if (p.stem() == fs::path(fw::files::kGaugeLibrary).stem()) continue;
+    out.push_back(p.stem().string());
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// An option each engine reads, as a number, given a value that is none. Every engine reads
+// the options file from its start, so the modification's count stands for the rest.
+std::string damagedOption(const std::string& engine) {
+  static const std::map<std::string, std::string> own = {
+      {"SCALER", "MaxIterations"},
+      {"PLACER", "60"},
+      {"POLAR", "91"},
+      {"DIRGRAD", "CcaRandomizationRuns"},
+      {"FIDELITY", "IndicatorRandomizationRuns"},
+      {"MATCORR", "MantelRandomizationRuns"},
+      {"PRINAX", "PcaRandomizationRuns"},
+      {"DENSITY", "CurveSteps"},
+      {"PERMANOVA", "PerMANOVARandomizationRuns"},
+      {"LINKAGE", "GroupLevel"}};
+  const auto it = own.find(engine);
+  // Two letters: the shortest of these fields holds two characters.
+  return (it == own.end() ? std::string("NValue") : it->second) + "=ab";
+}
+
+// Eight sample units by five species with a grouping column, and two environmental
+// variables for the engines that take a second matrix.
+fw::eng::Matrix mainMatrix() {
+  std::vector<double> v;
+  for (int i = 0; i < 8; ++i) {
+    v.push_back(1 + i % 2);
+    for (int j = 0; j < 5; ++j) v.push_back((i * 7 + j * 3) % 5 + (i + j) % 2);
+  }
+  return fwtest::matrixByRows(8, 6, v, {}, {"Group", "Sp1", "Sp2", "Sp3", "Sp4", "Sp5"});
+}
+
+fw::eng::Matrix secondMatrix() {
+  std::vector<double> v;
+  for (int i = 0; i < 8; ++i) {
+    v.push_back(i + 1);
+    v.push_back((i * 5) % 7 + 0.5);
+  }
+  return fwtest::matrixByRows(8, 2, v, {}, {"Env1", "Env2"});
+}
+
+using Files = std::map<std::string, std::string>;
+
+// The report and every file that goes with it, as they are now.
+Files reportFiles(const fwtest::EngineRun& run) {
+  Files f;
+  std::vector<std::string> names = fw::model::reportCompanions();
+  names.emplace_back(fw::files::kResult);
+  for (const std::string& n : names)
+    if (run.has(n)) f[n] = run.read(n);
+  return f;
+}
+
+// A failed run: the report before and its files as they were, and the note in the message.
+void expectKept(const fwtest::EngineRun& run, bool succeeded, const Files& before,
+                const std::string& what) {
+  SCOPED_TRACE(what);
+  EXPECT_FALSE(succeeded);
+  const Files after = reportFiles(run);
+  for (const auto& [name, bytes] : before) {
+    const auto it = after.find(name);
+    if (it == after.end())
+      ADD_FAILURE() << name << " is gone";
+    else
+      EXPECT_TRUE(it->second == bytes) << name << " changed";
+  }
+  for (const auto& [name, bytes] : after)
+    EXPECT_TRUE(before.count(name)) << name << " is new beside the report before";
+  EXPECT_NE(run.outcome().message.find(kKeptNote), std::string::npos) << run.outcome().message;
+}
+
+TEST(Engines, AFailedRunKeepsTheReportBeforeWithItsGraphAndCurveFiles) {
+  const std::vector<std::string> names = engines();
+  ASSERT_GE(names.size(), 20u) << "engines missing from " << fwtest::programDir();
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    fwtest::EngineRun run(name);
+    run.main(mainMatrix());
+    run.second(secondMatrix());
+    // The last good run, where the defaults give one; its gauge calls are counted.
+    bool good = false;
+    std::size_t calls = 0;
+    try {
+      calls = fwtest::gaugeCalls([&] { good = run.run(); }).size();
+    } catch (const std::exception&) {
+      calls = 0;  // no gauge call at all, so no log
+    }
+    good = good && run.has(fw::files::kResult);
+    const bool ownGraph = good && run.has(fw::files::kGraphRow);
+    // Every file of the report stands, the engine's own or one made here.
+    if (!good) fwtest::writeFile(run / fw::files::kResult, "the report before\r\n");
+    for (const std::string& n : fw::model::reportCompanions())
+      if (!run.has(n)) fwtest::writeFile(run / n, n + " of the run before\r\n");
+    const Files before = reportFiles(run);
+
+    run.set(damagedOption(name));
+    expectKept(run, run.run(), before, "an option that cannot be read");
+    run.clearSettings();
+    if (!good) continue;
+
+    if (calls >= 2) {
+      run.cancelAfter = static_cast<int>(calls / 2);
+      expectKept(run, run.run(), before, "cancelled");
+      run.cancelAfter = -1;
+    }
+    for (const char* file : {fw::files::kResult, fw::files::kGraphRow}) {
+      if (before.at(file).size() < 2 || (file == fw::files::kGraphRow && !ownGraph)) continue;
+      fwtest::WriteLimit full(before.at(file).size() / 2, file);
+      expectKept(run, run.run(), before, std::string("a full disk at ") + file);
+    }
+  }
+}
+
+}  // namespace
