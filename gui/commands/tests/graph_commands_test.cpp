@@ -99,7 +99,7 @@ TEST_F(GraphCommands, DistributionsOfAMatrixWithoutQuantitativeColumnsShowsNoDia
   EXPECT_TRUE(host.runs.empty());
 }
 
-TEST_F(GraphCommands, DistributionsRunDensityOnTheChosenMatrixWithoutAResultGuard) {
+TEST_F(GraphCommands, DistributionsRunDensityOnTheChosenMatrixAfterTheResultGuard) {
   QStringList offered;
   host.dialogs.script = {[&offered](QDialog& d) {
                            auto& f = static_cast<dialogs::TDistributionsForm&>(d);
@@ -113,7 +113,7 @@ TEST_F(GraphCommands, DistributionsRunDensityOnTheChosenMatrixWithoutAResultGuar
   EXPECT_EQ(offered, (QStringList{"elev", "slope"}));
   EXPECT_EQ(host.dialogs.titles,
             (std::vector<QString>{"Second Matrix Distributions", "Distributions"}));
-  EXPECT_TRUE(host.guarded.empty());
+  EXPECT_EQ(host.guarded, std::vector<ChildKind>{ChildKind::Result});
   EXPECT_EQ(Engines(), (std::vector<std::string>{"DENSITY"}));
   const std::string file = fwtest::readFile(dir / "FENWIX5.TMP");
   EXPECT_EQ(ValueOf(file, "DistributionVariable"), "slope");

@@ -131,11 +131,14 @@ TEST(GraphSaveGuard, ThePictureWrittenIsTheNameAskedAbout) {
       EXPECT_GT(fs::file_size(written), 100u);  // a metafile, not the older bytes
     } else {
       EXPECT_EQ(w.host.requests.size(), 2u);  // the dialog came again, then was cancelled
-      if (c.exists && !c.linkToMain) EXPECT_EQ(fwtest::readFile(completed), "an older picture");
+      if (c.exists && !c.linkToMain) {
+        EXPECT_EQ(fwtest::readFile(completed), "an older picture");
+      }
     }
-    if (c.linkToMain)
+    if (c.linkToMain) {
       EXPECT_EQ(w.host.reservedAsked,
                 std::vector<std::string>{model::FileInUseMessage(completed.string())});
+    }
   }
 }
 

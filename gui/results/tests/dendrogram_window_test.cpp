@@ -452,11 +452,12 @@ TEST(ResultWindowSaves, EverySaveOverAHeldFileIsRefusedAndLeavesItWhole) {
     s.yesNo = {replace};
     w.form->SaveGraphAsClick();
     EXPECT_EQ(s.questions, std::vector<std::string>{graph::ReplaceQuestion(completed.string())});
-    if (replace)
+    if (replace) {
       EXPECT_EQ(QImage(QString::fromStdString(completed.string())).size(),
                 w.form->PaintBox()->size());
-    else
+    } else {
       EXPECT_EQ(fwtest::readFile(completed), "an older picture");
+    }
   }
 }
 
