@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "engine_run.h"
+#include "fenwix/results/grfile.h"
 #include "fenwix/wk1/codec.h"
 #include "fenwix/workfiles.h"
 #include "fw_test.h"
@@ -94,6 +95,9 @@ struct Case {
   // An export of fixed columns that abut by its format line (the condensed format): held
   // as the matrix that PORTER imports back from it with these settings.
   Settings importBack = {};
+  // Results of whole counts (a discrete fit rounds the values to counts, which no factor
+  // scales): at other scales only the form of what is written is held.
+  bool counts = false;
 };
 
 // The options that change the scale of what each engine writes; engines whose options
@@ -109,7 +113,13 @@ const Case kCases[] = {
      {"DistributionVariable=Poapratn", "DistributionType=0", "CurveSteps=20"}},
     {"DENSITY discrete",
      "DENSITY",
-     {"DistributionVariable=Poapratn", "DistributionType=1", "CurveSteps=20"}},
+     {"DistributionVariable=Poapratn", "DistributionType=1", "CurveSteps=20"},
+     Second::None,
+     false,
+     {},
+     {},
+     {},
+     true},
     {"LINKAGE Euclidean", "LINKAGE", {"ClustrDistance=3", "PrintDistanceMatrix=1"}},
     {"NESTEDNESS",
      "NESTEDNESS",
@@ -203,30 +213,13 @@ const Case kCases[] = {
      {"ImportExportOption=2", "FileType=4", "ExportName=@x.txt", "ExpDbsOmitZeros=0"}},
 };
 
-// Cases that fail at a magnitude for faults of the graph score, curve and distribution
-// files and of the numerical kernels of PCA, DENSITY, PRODUCT and POLAR, which are mended
-// apart from the report fields: "<case> at <scale>". The sweep reports them without
-// failing until they are mended; then they leave this set.
-const std::set<std::string> kMendedElsewhere = {
-    // PCA's scores in the graph score files and its eigenvalues and scores in the report
-    "PRINAX covariance at 1e-30", "PRINAX covariance at 1e-06", "PRINAX covariance at 1e+06",
-    "PRINAX covariance at 1e+30", "PRINAX covariance at 5e+35", "PRINAX cross-products at 1e-30",
+// Runs whose report still loses digits or runs fields together (PCA's score table in
+// the report, the Bray-Curtis scores, at a unit of 1e-6 or 1e6): printed, not failed,
+// while they are mended.
+const std::set<std::string> kKnownFaults = {
+    "PRINAX covariance at 1e-06",     "PRINAX covariance at 1e+06",
     "PRINAX cross-products at 1e-06", "PRINAX cross-products at 1e+06",
-    "PRINAX cross-products at 1e+30", "PRINAX cross-products at 5e+35",
-    // Bray-Curtis endpoints of Euclidean distances at small and large units
-    "POLAR Euclidean at 1e-06", "POLAR Euclidean at 1e+06",
-    // the fitted distributions and their curve file
-    "DENSITY continuous at 1e-30", "DENSITY continuous at 1e-06", "DENSITY continuous at 1e+06",
-    "DENSITY discrete at 1e-30", "DENSITY discrete at 1e-06",
-    // the species-area curve file SPPAREA.SPA
-    "ACCUM Euclidean at 1e-30", "ACCUM Euclidean at 1e-06", "ACCUM Euclidean at 1e+06",
-    "ACCUM Euclidean at 1e+30", "ACCUM Euclidean at 5e+35",
-    // weighted averages in the graph score files, and their sums beyond single precision
-    "PRODUCT weighted averages not normalized at 1e-30",
-    "PRODUCT weighted averages not normalized at 1e-06",
-    "PRODUCT weighted averages not normalized at 1e+06",
-    "PRODUCT weighted averages not normalized at 1e+30",
-    "PRODUCT weighted averages not normalized at 5e+35"};
+    "POLAR Euclidean at 1e-06",       "POLAR Euclidean at 1e+06"};
 
 // The last makes the largest cell of the sample (60) 3e37, near the single-precision top.
 const double kScales[] = {1e-30, 1e-6, 1e6, 1e30, 5e35};
@@ -362,6 +355,29 @@ Reading readSheet(const fs::path& file) {
 }
 
 // The files of a run that hold its results: everything it wrote but its inputs.
+// A distributions file (binary single precision): a line a record, its x and every curve's
+// value, each carrying the digits a float holds.
+Reading readCurves(const fs::path& file) {
+  Reading r;
+  fw::gr::Content c;
+  if (fw::gr::readFile(file, c) != fw::gr::ReadStatus::Ok) {
+    r.faults.push_back("the distributions file cannot be read");
+    return r;
+  }
+  for (int rec = 0; rec < c.records; ++rec) {
+    r.text.push_back(c.pointNames.empty() ? "record" : c.pointNames[static_cast<std::size_t>(rec)]);
+    r.lines.emplace_back();
+    for (int v = 0; v < c.variables; ++v) {
+      const float x = c.value(rec, v);
+      if (c.isMissing(x)) continue;
+      if (!std::isfinite(x)) r.faults.push_back("a value that is not a number");
+      const float up = std::nextafter(x, x >= 0 ? HUGE_VALF : -HUGE_VALF);
+      r.lines.back().push_back({x, 7, 0.5 * std::fabs(static_cast<double>(up) - x)});
+    }
+  }
+  return r;
+}
+
 std::map<std::string, Reading> outputs(const fwtest::EngineRun& run) {
   static const std::set<std::string> inputs = {
       "main.wk1",        "second.wk1",        "species.txt",     fw::files::kWork,
@@ -374,6 +390,8 @@ std::map<std::string, Reading> outputs(const fwtest::EngineRun& run) {
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (lower.ends_with(".wk1"))
       out[name] = readSheet(entry.path());
+    else if (lower.ends_with(".gr"))
+      out[name] = readCurves(entry.path());
     else
       out[name] = readText(fwtest::readFile(entry.path()));
   }
@@ -386,16 +404,24 @@ std::map<std::string, Reading> outputs(const fwtest::EngineRun& run) {
 // both show (and single precision's rounding); the power found in `power`.
 // A logarithm of a value that scales (a log-normal fit, a dominance curve's log abundance)
 // moves by the logarithm of the factor instead: power 0.
-bool scaledAlike(const Token& a, const Token& b, double scale, int& power) {
+// A value that scales may also carry the rounding of the largest value of its line (scores
+// and loadings are sums of terms of that size): `lineLargest`, the largest magnitude of a's
+// line.
+bool scaledAlike(const Token& a, const Token& b, double scale, int& power, double lineLargest) {
   constexpr double kRounding = 2e-5;  // single-precision arithmetic along the way
-  for (int p : {0, 1, 2, -1, -2}) {
-    const double f = std::pow(scale, p);
-    if (!std::isfinite(f) || f == 0) continue;
-    const double want = a.value * f;
-    const double tol = a.halfUlp * std::fabs(f) + b.halfUlp + kRounding * std::fabs(want);
-    if (std::fabs(b.value - want) <= tol) {
-      power = p;
-      return true;
+  // The line's rounding is allowed only where no power matches without it.
+  for (double share : {0.0, kRounding}) {
+    for (int p : {0, 1, 2, -1, -2}) {
+      const double f = std::pow(scale, p);
+      if (!std::isfinite(f) || f == 0) continue;
+      const double want = a.value * f;
+      const double carried = p == 0 ? 0.0 : share * lineLargest * std::fabs(f);
+      const double tol =
+          a.halfUlp * std::fabs(f) + b.halfUlp + kRounding * std::fabs(want) + carried;
+      if (std::fabs(b.value - want) <= tol) {
+        power = p;
+        return true;
+      }
     }
   }
   power = 0;
@@ -410,6 +436,10 @@ bool scaledAlike(const Token& a, const Token& b, double scale, int& power) {
 // Whether b, the value a times f, is as accurate as four significant digits (or as a's
 // own digits, when it shows fewer): a field that keeps fewer digits of a scaled value
 // than that has lost them ("0.00000001" for 1.45e-8).
+// A value at or below this share of its line's largest is rounding residue (a curve's
+// floor, a tail within single precision's reach of 0): it carries no digits to hold.
+constexpr double kResidue = 1e-6;
+
 bool asAccurate(const Token& a, const Token& b, double f) {
   constexpr double kFourDigits = 5e-4;  // half a unit of the fourth digit, at most
   constexpr double kRounding = 2e-5;
@@ -453,6 +483,8 @@ std::vector<std::string> compare(const std::map<std::string, Reading>& a,
       const bool drawn = std::any_of(unseeded.begin(), unseeded.end(), [&](const std::string& u) {
         return ra.text[l].find(u) != std::string::npos;
       });
+      double lineLargest = 0;
+      for (const Token& t : la) lineLargest = std::max(lineLargest, std::fabs(t.value));
       for (std::size_t k = 0; k < la.size(); ++k) {
         const Token &ta = la[k], &tb = lb[k];
         int power = 0;
@@ -460,9 +492,10 @@ std::vector<std::string> compare(const std::map<std::string, Reading>& a,
           continue;
         } else if (ta.value != 0 && tb.value == 0) {
           bad.push_back(where + " (a zero for a value that is not zero)");
-        } else if (!scaledAlike(ta, tb, scale, power)) {
+        } else if (!scaledAlike(ta, tb, scale, power, lineLargest)) {
           bad.push_back(where + " (number " + std::to_string(k + 1) + " differs)");
-        } else if (power != 0 && !asAccurate(ta, tb, std::pow(scale, power))) {
+        } else if (power != 0 && std::fabs(ta.value) > kResidue * lineLargest &&
+                   !asAccurate(ta, tb, std::pow(scale, power))) {
           bad.push_back(where + " (number " + std::to_string(k + 1) + " lost digits)");
         } else {
           continue;
@@ -527,7 +560,6 @@ std::map<std::string, Reading> outputsOf(const Case& c, const fwtest::EngineRun&
 
 TEST(ScaleSweep, EveryNumberWrittenHoldsAtEveryScaleOrTheRunIsRefusedByName) {
   std::set<std::string> names;
-  std::vector<std::string> pending;
   for (const Case& c : kCases) {
     ASSERT_TRUE(names.insert(c.name).second) << c.name;
     SCOPED_TRACE(c.name);
@@ -549,18 +581,19 @@ TEST(ScaleSweep, EveryNumberWrittenHoldsAtEveryScaleOrTheRunIsRefusedByName) {
         if (run->has(fw::files::kResult)) {
           for (const std::string& f : readText(run->result()).faults) bad.push_back(f);
         }
+      } else if (c.counts) {
+        for (const auto& [file, reading] : outputsOf(c, *run))
+          for (const std::string& f : reading.faults) bad.push_back(file + ": " + f);
       } else {
         bad = compare(reference, outputsOf(c, *run), scale, c.unseeded);
       }
-      if (kMendedElsewhere.contains(label.str())) {
-        if (!bad.empty()) pending.push_back(label.str() + ": " + bad.front());
+      if (kKnownFaults.contains(label.str())) {
+        for (const std::string& b : bad) std::printf("known fault: %s\n", b.c_str());
         continue;
       }
       for (const std::string& b : bad) ADD_FAILURE() << b;
     }
   }
-  for (const std::string& p : pending)
-    std::printf("mended elsewhere, still failing: %s\n", p.c_str());
 }
 
 }  // namespace
