@@ -213,13 +213,9 @@ const Case kCases[] = {
      {"ImportExportOption=2", "FileType=4", "ExportName=@x.txt", "ExpDbsOmitZeros=0"}},
 };
 
-// Runs whose report still loses digits or runs fields together (PCA's score table in
-// the report, the Bray-Curtis scores, at a unit of 1e-6 or 1e6): printed, not failed,
-// while they are mended.
-const std::set<std::string> kKnownFaults = {
-    "PRINAX covariance at 1e-06",     "PRINAX covariance at 1e+06",
-    "PRINAX cross-products at 1e-06", "PRINAX cross-products at 1e+06",
-    "POLAR Euclidean at 1e-06",       "POLAR Euclidean at 1e+06"};
+// Runs whose report still loses digits (the Bray-Curtis scores' F8.3, which the report's
+// readers take by column, at a unit of 1e-6 or 1e6): printed, not failed, while mended.
+const std::set<std::string> kKnownFaults = {"POLAR Euclidean at 1e-06", "POLAR Euclidean at 1e+06"};
 
 // The last makes the largest cell of the sample (60) 3e37, near the single-precision top.
 const double kScales[] = {1e-30, 1e-6, 1e6, 1e30, 5e35};

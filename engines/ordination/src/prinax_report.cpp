@@ -49,7 +49,20 @@ float largestMagnitude(std::span<const float> v) {
 // where it is too wide, or where it would show as 0 while it stands above the
 // section's rounding residue (values of a small unit).
 void putSectionValue(std::string& line, float v, int w, int d, float largest) {
-  fw::eng::putFOrE(line, v, w, d, std::fabs(v) > kSectionResidue * largest);
+  if (std::fabs(v) <= kSectionResidue * largest) {
+    fw::eng::putFOrE(line, v, w, d, false);
+    return;
+  }
+  // Fw.d where it shows four digits after a blank; else the exponent form after a blank,
+  // with as many digits as the rest of the field holds.
+  std::string fixed;
+  fw::eng::putF(fixed, v, w, d);
+  if (fixed.front() == ' ' && std::fabs(v) >= std::pow(10.0, fw::eng::kReportDigits - 1 - d)) {
+    line += fixed;
+  } else {
+    line += ' ';
+    fw::eng::putE(line, v, w - 1, w - 7);
+  }
 }
 
 // Whether F14.3 would show a value of the variance table with fewer digits than its
@@ -236,7 +249,14 @@ void writeScores(TextOut& out, std::span<const float> scores, std::size_t n, std
 void writeInflation(TextOut& out, float factor) {
   out.line();
   out.line();
-  out.write("(F10.2,A)", {factor, " = inflation factor for biplot scores"});
+  // The factor has the data's unit: F10.2 where it shows four digits, else the report rule.
+  std::string line;
+  fw::eng::putF(line, factor, 10, 2);
+  if (line.front() != ' ' || std::fabs(factor) < 1.0f) {
+    line.clear();
+    fw::eng::putReportValue(line, factor, 10, 2);
+  }
+  out.line(line + " = inflation factor for biplot scores");
 }
 
 void writeWeightedAverageNote(TextOut& out, std::size_t q, std::size_t p, std::string_view acols) {

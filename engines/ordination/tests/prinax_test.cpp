@@ -618,7 +618,9 @@ TEST(Prinax, SmallUnitsScaleTheEigenvaluesAndScores) {
           // F13.4 within 0.00005; below it the exponent form's seven digits, of a
           // single-precision score (a millionth of the axis's largest).
           const double largest = std::fabs(o.scores[k * kRefRows + big] * f);
-          const double tol = std::fabs(want) >= 5e-5 ? 5e-5 + 1e-6 * largest : 1e-6 * largest;
+          // Fixed decimals where they show four digits, else an exponent form of five.
+          const double tol = std::fabs(want) >= 5e-5 ? 5e-5 + 1e-6 * largest
+                                                     : 5e-5 * std::fabs(want) + 1e-6 * largest;
           EXPECT_NEAR(sign * scores[i][k], want, tol) << "axis " << k + 1 << " row " << i + 1;
         }
       }
