@@ -86,36 +86,8 @@ Matrix scaled(double scale) {
     for (int j = 0; j < 4; ++j) v.push_back(scale * (1 + ((i * 5 + j * 3) % 7) + 0.25 * j));
   return fwtest::matrixByRows(6, 4, v);
 }
-// R's vegan `dune` (20 sample units by 30 species, cover classes 0-9), from the CSV
-// beside the second-stage tests, times `scale`.
-Matrix dune(double scale) {
-  const std::vector<std::string> rows = fwtest::lines(
-      fwtest::readFile(fwtest::sourceDir() / "engines/secondstage/tests/reference/dune.csv"));
-  const auto fields = [](const std::string& line) {
-    std::vector<std::string> f(1);
-    for (char c : line) {
-      if (c == ',')
-        f.emplace_back();
-      else
-        f.back().push_back(c);
-    }
-    return f;
-  };
-  const std::vector<std::string> species = fields(rows.at(3));
-  std::vector<std::string> names;
-  std::vector<double> v;
-  for (std::size_t i = 4; i < rows.size() && !rows[i].empty(); ++i) {
-    const std::vector<std::string> f = fields(rows[i]);
-    names.push_back(f.at(0));
-    for (std::size_t j = 1; j < f.size(); ++j) {
-      double x = 0;
-      std::from_chars(f[j].data(), f[j].data() + f[j].size(), x);
-      v.push_back(scale * x);
-    }
-  }
-  return fwtest::matrixByRows(static_cast<int>(names.size()), static_cast<int>(species.size()) - 1,
-                              v, names, {species.begin() + 1, species.end()});
-}
+// R's vegan `dune` (20 sample units by 30 species, cover classes 0-9), times `scale`.
+Matrix dune(double scale) { return fwtest::duneMatrix(scale); }
 Matrix groupsMatrix() {
   return fwtest::matrixByRows(6, 3, {1, 0.5, 1, 1, 1.5, 2, 1, 2, 3, 2, 3.5, 1, 2, 4, 2, 2, 5.5, 3},
                               {}, {"G", "E", "B"});
