@@ -23,18 +23,6 @@ namespace fs = std::filesystem;
 
 constexpr const char* kKeptNote = "RESULT.TXT still holds the report of the run before.";
 
-std::vector<std::string> engines() {
-  std::vector<std::string> out;
-  for (const auto& entry : fs::directory_iterator(fwtest::programDir())) {
-    const fs::path p = entry.path();
-    if (p.extension() != fw::files::kLibrarySuffix) continue;
-    if (p.stem() == fs::path(fw::files::kGaugeLibrary).stem()) continue;
-    out.push_back(p.stem().string());
-  }
-  std::sort(out.begin(), out.end());
-  return out;
-}
-
 // An option each engine reads, as a number, given a value that is none. Every engine reads
 // the options file from its start, so the modification's count stands for the rest.
 std::string damagedOption(const std::string& engine) {
@@ -52,26 +40,6 @@ std::string damagedOption(const std::string& engine) {
   const auto it = own.find(engine);
   // Two letters: the shortest of these fields holds two characters.
   return (it == own.end() ? std::string("NValue") : it->second) + "=ab";
-}
-
-// Eight sample units by five species with a grouping column, and two environmental
-// variables for the engines that take a second matrix.
-fw::eng::Matrix mainMatrix() {
-  std::vector<double> v;
-  for (int i = 0; i < 8; ++i) {
-    v.push_back(1 + i % 2);
-    for (int j = 0; j < 5; ++j) v.push_back((i * 7 + j * 3) % 5 + (i + j) % 2);
-  }
-  return fwtest::matrixByRows(8, 6, v, {}, {"Group", "Sp1", "Sp2", "Sp3", "Sp4", "Sp5"});
-}
-
-fw::eng::Matrix secondMatrix() {
-  std::vector<double> v;
-  for (int i = 0; i < 8; ++i) {
-    v.push_back(i + 1);
-    v.push_back((i * 5) % 7 + 0.5);
-  }
-  return fwtest::matrixByRows(8, 2, v, {}, {"Env1", "Env2"});
 }
 
 using Files = std::map<std::string, std::string>;
@@ -105,13 +73,13 @@ void expectKept(const fwtest::EngineRun& run, bool succeeded, const Files& befor
 }
 
 TEST(Engines, AFailedRunKeepsTheReportBeforeWithItsGraphAndCurveFiles) {
-  const std::vector<std::string> names = engines();
+  const std::vector<std::string> names = fwtest::programEngines();
   ASSERT_GE(names.size(), 20u) << "engines missing from " << fwtest::programDir();
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
     fwtest::EngineRun run(name);
-    run.main(mainMatrix());
-    run.second(secondMatrix());
+    run.main(fwtest::smallGroupedMatrix());
+    run.second(fwtest::smallEnvironment());
     // The last good run, where the defaults give one; its gauge calls are counted.
     bool good = false;
     std::size_t calls = 0;

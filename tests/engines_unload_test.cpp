@@ -19,38 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> engines() {
-  std::vector<std::string> out;
-  for (const auto& entry : fs::directory_iterator(fwtest::programDir())) {
-    const fs::path p = entry.path();
-    if (p.extension() != fw::files::kLibrarySuffix) continue;
-    if (p.stem() == fs::path(fw::files::kGaugeLibrary).stem()) continue;
-    out.push_back(p.stem().string());
-  }
-  std::sort(out.begin(), out.end());
-  return out;
-}
-
-// Eight sample units by five species with a grouping column, and two environmental
-// variables for the engines that take a second matrix.
-fw::eng::Matrix mainMatrix() {
-  std::vector<double> v;
-  for (int i = 0; i < 8; ++i) {
-    v.push_back(1 + i % 2);
-    for (int j = 0; j < 5; ++j) v.push_back((i * 7 + j * 3) % 5 + (i + j) % 2);
-  }
-  return fwtest::matrixByRows(8, 6, v, {}, {"Group", "Sp1", "Sp2", "Sp3", "Sp4", "Sp5"});
-}
-
-fw::eng::Matrix secondMatrix() {
-  std::vector<double> v;
-  for (int i = 0; i < 8; ++i) {
-    v.push_back(i + 1);
-    v.push_back((i * 5) % 7 + 0.5);
-  }
-  return fwtest::matrixByRows(8, 2, v, {}, {"Env1", "Env2"});
-}
-
 // The text without the lines that give the run's elapsed time, which no clock
 // setting fixes.
 std::string withoutElapsedTime(const std::string& text) {
@@ -77,8 +45,8 @@ struct Outcome {
 
 Outcome runOnce(const std::string& engine) {
   fwtest::EngineRun run(engine);
-  run.main(mainMatrix());
-  run.second(secondMatrix());
+  run.main(fwtest::smallGroupedMatrix());
+  run.second(fwtest::smallEnvironment());
   Outcome o;
   o.succeeded = run.run();
   const std::string folder = run.path().string();
@@ -92,7 +60,7 @@ Outcome runOnce(const std::string& engine) {
 }
 
 TEST(Engines, EachLoadsRunsAndUnloadsTwiceInOneProcess) {
-  const std::vector<std::string> names = engines();
+  const std::vector<std::string> names = fwtest::programEngines();
   ASSERT_GE(names.size(), 20u) << "engines missing from " << fwtest::programDir();
   setenv("FW_TEST_CLOCK", "2026-03-09 14:05:07", 1);
   for (const std::string& name : names) {

@@ -18,6 +18,36 @@ namespace fs = std::filesystem;
 
 namespace fwtest {
 
+fw::eng::Matrix smallGroupedMatrix() {
+  std::vector<double> v;
+  for (int i = 0; i < 8; ++i) {
+    v.push_back(1 + i % 2);
+    for (int j = 0; j < 5; ++j) v.push_back((i * 7 + j * 3) % 5 + (i + j) % 2);
+  }
+  return matrixByRows(8, 6, v, {}, {"Group", "Sp1", "Sp2", "Sp3", "Sp4", "Sp5"});
+}
+
+fw::eng::Matrix smallEnvironment() {
+  std::vector<double> v;
+  for (int i = 0; i < 8; ++i) {
+    v.push_back(i + 1);
+    v.push_back((i * 5) % 7 + 0.5);
+  }
+  return matrixByRows(8, 2, v, {}, {"Env1", "Env2"});
+}
+
+std::vector<std::string> programEngines() {
+  std::vector<std::string> out;
+  for (const auto& entry : fs::directory_iterator(programDir())) {
+    const fs::path p = entry.path();
+    if (p.extension() != fw::files::kLibrarySuffix) continue;
+    if (p.stem() == fs::path(fw::files::kGaugeLibrary).stem()) continue;
+    out.push_back(p.stem().string());
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
 fw::eng::Matrix duneMatrix(double scale) {
   const std::vector<std::string> rows =
       lines(readFile(sourceDir() / "engines/secondstage/tests/reference/dune.csv"));

@@ -35,6 +35,14 @@ fw::eng::Matrix matrixByRows(int rows, int cols, const std::vector<double>& valu
 // beside the second-stage tests) times `scale`, with its names.
 fw::eng::Matrix duneMatrix(double scale = 1);
 
+// Eight sample units by five species with a grouping column ("Group", "Sp1".."Sp5"), and
+// two environmental variables for the same units, for runs of every engine.
+fw::eng::Matrix smallGroupedMatrix();
+fw::eng::Matrix smallEnvironment();
+
+// The engines in the program folder (every library but the gauge), sorted.
+std::vector<std::string> programEngines();
+
 // The fields of a result file's text stand apart: no asterisks, and on every line from
 // line `fromLine` (0-based) a blank in the first column of each field of `width` columns
 // from column `firstColumn` (0-based) that the line reaches.
