@@ -213,9 +213,6 @@ const Case kCases[] = {
      {"ImportExportOption=2", "FileType=4", "ExportName=@x.txt", "ExpDbsOmitZeros=0"}},
 };
 
-// Runs whose report still loses digits (the Bray-Curtis scores' F8.3, which the report's
-// readers take by column, at a unit of 1e-6 or 1e6): printed, not failed, while mended.
-const std::set<std::string> kKnownFaults = {"POLAR Euclidean at 1e-06", "POLAR Euclidean at 1e+06"};
 
 // The last makes the largest cell of the sample (60) 3e37, near the single-precision top.
 const double kScales[] = {1e-30, 1e-6, 1e6, 1e30, 5e35};
@@ -582,10 +579,6 @@ TEST(ScaleSweep, EveryNumberWrittenHoldsAtEveryScaleOrTheRunIsRefusedByName) {
           for (const std::string& f : reading.faults) bad.push_back(file + ": " + f);
       } else {
         bad = compare(reference, outputsOf(c, *run), scale, c.unseeded);
-      }
-      if (kKnownFaults.contains(label.str())) {
-        for (const std::string& b : bad) std::printf("known fault: %s\n", b.c_str());
-        continue;
       }
       for (const std::string& b : bad) ADD_FAILURE() << b;
     }

@@ -160,8 +160,9 @@ void writeAxisReport(TextOut& out, std::string_view description, const AxisRepor
   out.line(head);
   out.line(rule);
   const std::size_t n = r.x.size();
-  // A score of a small unit takes the exponent form rather than read 0.000; one within
-  // rounding of 0 (a millionth of the largest) stays 0.
+  // Every score keeps four digits and a blank before it at any unit (more decimals for a
+  // small one, the exponent form where the field cannot hold it); one within rounding of 0
+  // (a millionth of the largest) stays 0.000.
   float largest = 0.0f;
   for (float v : r.x) largest = std::max(largest, std::fabs(v));
   for (std::size_t i0 = 0; i0 < n; i0 += kScoresPerLine) {
@@ -170,7 +171,11 @@ void writeAxisReport(TextOut& out, std::string_view description, const AxisRepor
       fw::eng::putI(line, static_cast<long long>(i + 1), 6);
       fw::eng::putX(line, 1);
       fw::eng::putA(line, names[i], 8);
-      fw::eng::putFOrE(line, r.x[i], 8, 3, std::fabs(r.x[i]) > 1e-6f * largest);
+      if (std::fabs(r.x[i]) > 1e-6f * largest) {
+        fw::eng::putReportValue(line, r.x[i], 8, 3);
+      } else {
+        fw::eng::putF(line, r.x[i], 8, 3);
+      }
     }
     out.line(line);
   }

@@ -154,19 +154,30 @@ std::vector<AxisBlock> axisBlocks(const std::string& result) {
     if (startsWith(l, "  ----- -------- -------")) {
       for (std::size_t k = i + 1; k < ls.size() && startsWith(ls[k], " ") && ls[k].size() > 1;
            ++k) {
-        fw::eng::FieldCursor f(ls[k]);
-        f.skip(1);
-        while (f.column() + 23 <= ls[k].size()) {
+        // Each entry: the number (6 columns), a blank, the name (8 columns), then the
+        // score, apart from the name, in 8 columns unless its digits need more.
+        const std::string& row = ls[k];
+        std::size_t at = 1;
+        while (at + 23 <= row.size()) {
+          fw::eng::FieldCursor f(row.substr(at, 15));
           int seq = 0;
           std::string name;
-          double x = 0;
           EXPECT_TRUE(f.integer(6, seq));
           EXPECT_EQ(seq, static_cast<int>(b.scores.size()) + 1);
           f.skip(1);
           f.text(8, name);
-          EXPECT_TRUE(f.real(8, 3, x));
+          at += 15;
+          const std::size_t first = row.find_first_not_of(' ', at);
+          if (first == std::string::npos) break;
+          EXPECT_EQ(row[first - 1], ' ') << "a score runs into its name: " << row;
+          const std::size_t end = std::min(row.find(' ', first), row.size());
+          EXPECT_GE(end - at, 8u) << row;
+          double x = 0;
+          EXPECT_TRUE(fw::eng::parseListReal(std::string_view(row).substr(first, end - first), x))
+              << row;
           b.names.push_back(name);
           b.scores.push_back(x);
+          at = end;
         }
       }
     }
@@ -456,10 +467,10 @@ TEST(Polar, ResultLayout) {
       "Score",
       "  ----- -------- ------- ----- -------- ------- ----- -------- ------- ----- -------- "
       "-------",
-      "      1 Plot1      0.072     2 Plot2      0.197     3 Plot3      0.818     4 Plot4      "
-      "0.644",
-      "      5 Plot5      0.000     6 Plot6      0.657     7 Plot7      0.287     8 Plot8      "
-      "0.716",
+      "      1 Plot1    0.07220     2 Plot2     0.1969     3 Plot3     0.8182     4 Plot4     "
+      "0.6439",
+      "      5 Plot5      0.000     6 Plot6     0.6568     7 Plot7     0.2873     8 Plot8     "
+      "0.7155",
   };
   EXPECT_EQ(std::vector<std::string>(ls.begin() + 6, ls.begin() + 6 + expected.size()), expected);
 }
@@ -649,9 +660,9 @@ TEST(Polar, EndpointsThatAreNotApartGiveNoAxisAndFail) {
 
 // Variance-regression endpoints pass over the distances within a thousandth of the
 // largest, a share, so that the unit of the data does not change the ordination: dune
-// in Euclidean distance at x 1e-3, 1e-4 and 1e-6 gives the endpoints, shares and
+// in Euclidean distance at x 1e-3, 1e-4, 1e-6 and 1e6 gives the endpoints, shares and
 // regression coefficients of the unscaled run, its variances times the square of the
-// factor and its scores times the factor.
+// factor and its scores times the factor, each score to four digits.
 TEST(Polar, VarianceRegressionDoesNotDependOnTheUnit) {
   std::vector<std::string> names;
   for (int i = 1; i <= kDuneRows; ++i) names.push_back("S" + std::to_string(i));
@@ -665,7 +676,7 @@ TEST(Polar, VarianceRegressionDoesNotDependOnTheUnit) {
   ASSERT_EQ(unit.outcome().stage, RunStage::Succeeded) << unit.error();
   const auto want = axisBlocks(unit.result());
   ASSERT_EQ(want.size(), 3u);
-  for (double scale : {1e-3, 1e-4, 1e-6}) {
+  for (double scale : {1e-3, 1e-4, 1e-6, 1e6}) {
     SCOPED_TRACE(scale);
     PolarRun run(c, dune(scale));
     ASSERT_EQ(run.outcome().stage, RunStage::Succeeded) << run.error();
@@ -681,13 +692,11 @@ TEST(Polar, VarianceRegressionDoesNotDependOnTheUnit) {
       EXPECT_TRUE(fwtest::nearRel(*got[k].variance, *want[k].variance * scale * scale, 1e-3));
       EXPECT_TRUE(fwtest::nearRel(*got[k].coefficient, *want[k].coefficient, 1e-3));
       ASSERT_EQ(got[k].scores.size(), want[k].scores.size());
-      // A score in F8.3 is within 0.0005; one below it takes the exponent form of 8
-      // columns, two digits.
+      // Every score shows four significant digits or more at any unit; the unscaled
+      // one is within 0.0005.
       for (std::size_t i = 0; i < want[k].scores.size(); ++i) {
         const double w = want[k].scores[i] * scale;
-        const double tol =
-            std::fabs(w) >= 0.0005 ? 0.0005 + 0.0005 * scale : 0.05 * std::fabs(w) + 1e-12;
-        EXPECT_NEAR(got[k].scores[i], w, tol) << i;
+        EXPECT_NEAR(got[k].scores[i], w, 5e-4 * std::fabs(w) + 0.0005 * scale) << i;
       }
     }
   }
