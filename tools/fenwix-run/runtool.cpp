@@ -13,6 +13,8 @@
 #include "fenwix/model/optionsfile.h"
 #include "fenwix/model/runner_core.h"
 #include "fenwix/model/settings.h"
+#include "fenwix/model/wklayout.h"
+#include "fenwix/model/wksheet.h"
 #include "fenwix/workfiles.h"
 
 namespace fs = std::filesystem;
@@ -86,6 +88,19 @@ Stamp snapshot(const fs::path& dir) {
   return s;
 }
 
+// The message naming the first two rows or columns of a matrix file whose names its
+// results could not tell apart (equal in the characters the analyses keep), as the
+// program gives it before a run, its lines for a terminal; empty when there are none.
+std::string nameClash(const fs::path& file, const std::string& which) {
+  model::WkSheet sheet(file);
+  sheet.SetupIndex(true);
+  const model::SheetParams& p = sheet.Params;
+  std::string text =
+      model::NameClashMessage(which, p.RowNames, p.RowEntity, p.ColNames, p.ColEntity);
+  std::replace(text.begin(), text.end(), '\r', '\n');
+  return text;
+}
+
 }  // namespace
 
 int runTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -143,6 +158,18 @@ int runTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     if (!model::ApplySetting(options, kv, why)) {
       err << why << "\n";
       return 2;
+    }
+  }
+  // An import reads no matrix; every other run is refused, as in the program, while a
+  // matrix it reads has two names that its results would show as one.
+  constexpr int kImportOption = 1;
+  if (!(name == "PORTER" && options.ImportExportOption == kImportOption)) {
+    for (const auto& [file, which] : {std::pair{&mainFile, "Main"}, {&secondFile, "Second"}}) {
+      if (file->empty()) continue;
+      const std::string clash = nameClash(*file, which);
+      if (clash.empty()) continue;
+      err << clash << "\n";
+      return 1;
     }
   }
   options.ExecutablePath = fs::absolute(programDir).string() + "/";

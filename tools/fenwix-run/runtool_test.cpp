@@ -16,6 +16,7 @@
 #include <string_view>
 #include <tuple>
 
+#include "engine_run.h"
 #include "fenwix/model/kept_outputs.h"
 #include "fenwix/model/shell_messages.h"
 #include "fenwix/platform/file_lock.h"
@@ -68,6 +69,33 @@ TEST(FenwixRun, AMatrixFromTheWorkingFolderIsReadNotRemoved) {
     EXPECT_EQ(fwtest::readFile(work / work1), "the matrix");
     EXPECT_EQ(fwtest::readFile(work / file), "the matrix");
   }
+}
+
+// Names equal in the characters the analyses keep stop the run before anything is
+// written, both named, in the main matrix or the second; an import reads neither.
+TEST(FenwixRun, NamesTheResultsCouldNotTellApartStopTheRun) {
+  const std::string clashing = fwtest::twoByTwoSheet("Agrostis1", "Agrostis2");
+  for (const char* option : {"--main", "--second"}) {
+    SCOPED_TRACE(option);
+    fwtest::TempDir work, data;
+    fwtest::writeFile(data / "m.wk1", clashing);
+    const ToolRun r =
+        tool({"--start-in", work.path().string(), option, (data / "m.wk1").string(), "TESTENG"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find(std::string(option) == "--main" ? "The Main matrix" : "The Second matrix"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("\n   Agrostis1\n   Agrostis2\n"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find('\r'), std::string::npos);
+    EXPECT_FALSE(fs::exists(work / fw::files::kOptions));
+    EXPECT_FALSE(fs::exists(work / fw::files::kResult));
+  }
+  fwtest::TempDir work, data;
+  fwtest::writeFile(data / "m.wk1", fwtest::twoByTwoSheet("Agrostis", "Agrostis_"));
+  EXPECT_EQ(tool({"--start-in", work.path().string(), "--main", (data / "m.wk1").string(), "--set",
+                  "ImportExportOption=1", "PORTER"})
+                .err.find("whose names are the same"),
+            std::string::npos);
 }
 
 TEST(FenwixRun, SettingsReachTheOptionsFile) {

@@ -10,13 +10,13 @@
 #include <QTableView>
 #include <filesystem>
 
+#include "engine_run.h"
 #include "fenwix/dialogs/shell_forms.h"
 #include "fenwix/model/wksheet.h"
 #include "fenwix/shell/frozen_panes.h"
 #include "fenwix/shell/main_form.h"
 #include "fenwix/shell/matrix_form.h"
 #include "fenwix/shell/matrix_model.h"
-#include "fenwix/wk1/codec.h"
 #include "fenwix/workfiles.h"
 #include "fw_test.h"
 #include "main_window.h"
@@ -29,25 +29,7 @@ namespace fs = std::filesystem;
 // Plots x Species, 2 units of 2 species named `a` and `b`, units named `u1` and `u2`.
 std::string TwoByTwo(const std::string& a, const std::string& b, const std::string& u1 = "p1",
                      const std::string& u2 = "p2") {
-  namespace wk1 = fw::wk1;
-  std::string s;
-  wk1::appendBof(s, wk1::kVersionWks);
-  wk1::appendInteger(s, 0, 0, 2);
-  wk1::appendLabel(s, 1, 0, "Plots");
-  wk1::appendInteger(s, 0, 1, 2);
-  wk1::appendLabel(s, 1, 1, "Species");
-  wk1::appendLabel(s, 1, 2, "Q");
-  wk1::appendLabel(s, 2, 2, "Q");
-  wk1::appendLabel(s, 1, 3, a);
-  wk1::appendLabel(s, 2, 3, b);
-  wk1::appendLabel(s, 0, 4, u1);
-  wk1::appendInteger(s, 1, 4, 1);
-  wk1::appendInteger(s, 2, 4, 2);
-  wk1::appendLabel(s, 0, 5, u2);
-  wk1::appendInteger(s, 1, 5, 3);
-  wk1::appendInteger(s, 2, 5, 4);
-  wk1::appendEof(s);
-  return s;
+  return fwtest::twoByTwoSheet(a, b, u1, u2);
 }
 
 struct Window : fwgui::MainWindow {
