@@ -608,6 +608,48 @@ TEST_F(ModifyCommands, RowFilterOnAPartlyReadMatrixMarksNothing) {
   EXPECT_TRUE(host.runs.empty());
 }
 
+// A list of one column shows only the real choice: when it takes the keyboard with
+// nothing remembered, its first item is current and selected, so that OK (Enter) takes the
+// column the list shows instead of saying nothing is selected.
+TEST_F(ModifyCommands, OneColumnListsSelectTheItemTheyShow) {
+  const auto focus = [](QListWidget* list) {
+    EXPECT_TRUE(list->selectedItems().isEmpty());
+    QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(list, &in);
+    EXPECT_EQ(list->currentRow(), 0);
+    EXPECT_EQ(list->selectedItems(), QList<QListWidgetItem*>{list->item(0)});
+    list->setCurrentRow(1, QItemSelectionModel::NoUpdate);  // the arrow keys
+    EXPECT_EQ(list->selectedItems(), QList<QListWidgetItem*>{list->item(1)});
+    list->setCurrentRow(0, QItemSelectionModel::NoUpdate);
+    EXPECT_EQ(list->selectedItems(), QList<QListWidgetItem*>{list->item(0)});
+  };
+  fwtest::writeFile(dir / "env.wk1", FilterSheet());
+  gui::TChildParams& second = host.children[ChildKind::Second];
+  second.FileName = (dir / "env.wk1").string();
+  second.ColNames = {"depth", "pH"};
+  second.NumCols = 2;
+  host.filterColumn.clear();
+  Then<TDeleteFForm>([&focus](TDeleteFForm& f) {
+    focus(f.SpeciesListBox);
+    f.LogicComboBox->setCurrentIndex(5);
+  });
+  DeleteFClick(host, ModifyTarget::Main, ChildKind::Second);
+  EXPECT_FALSE(host.messages.saw("Nothing selected"));
+  EXPECT_EQ(host.filterColumn, "depth");
+  ASSERT_EQ(host.runs.size(), 1u);
+
+  host.dialogs.script.push_back([&focus](QDialog& d) {
+    auto& f = static_cast<TRandomSampleForm&>(d);
+    f.SimpleOrStratifiedRadioGroup->SetItemIndex(1);
+    if (f.StratificationVariableListBox->count() >= 2)
+      focus(f.StratificationVariableListBox);
+    else
+      ADD_FAILURE() << "no columns to stratify by";
+    return gui::mrCancel;
+  });
+  RandomSampleClick(host, ModifyTarget::Main);
+}
+
 TEST_F(ModifyCommands, BothMatricesNeedCorrespondingRows) {
   host.children[ChildKind::Second].RowNames = {"s1", "s2", "s3", "s4"};
   RandomSampleClick(host, ModifyTarget::Both);

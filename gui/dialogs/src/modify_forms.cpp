@@ -14,6 +14,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "fenwix/kit/list_selection.h"
 #include "fenwix/model/inputchecks.h"
 
 namespace fw::dialogs {
@@ -45,6 +46,7 @@ QListWidget* MakeList(const char* name, QAbstractItemView::SelectionMode mode, Q
   auto* list = new QListWidget(parent);
   list->setObjectName(QString::fromLatin1(name));
   list->setSelectionMode(mode);
+  if (mode == QAbstractItemView::SingleSelection) gui::SelectCurrentItem(list);
   list->setMinimumHeight(160);
   return list;
 }
