@@ -62,6 +62,9 @@ enum class Note {
   TooManyBins,
   ValuesTooLarge,
   VarianceIsMean,
+  DensitiesBelowSingle,
+  DensitiesWrittenAsZero,
+  CountsWrittenAsZero,
 };
 
 void writeDescription(eng::TextOut& out, const std::string& description);
@@ -69,6 +72,9 @@ void writeOptions(eng::TextOut& out, const Settings& s);
 void writeDataSet(eng::TextOut& out, const eng::Matrix& mx);
 void writeVariableNotFound(eng::TextOut& out, const std::string& variable);
 void writeNote(eng::TextOut& out, Note note);
+// Values that are not counts: their variance and that of the whole numbers they are
+// counted as.
+void writeNotCounts(eng::TextOut& out, double variance, double counted);
 void writeStatistics(eng::TextOut& out, const density::Describe& d);
 void writeLognormal(eng::TextOut& out, LognormalFit fit, float c, const density::Describe& logd);
 void writeSampleSize(eng::TextOut& out, std::size_t size);
