@@ -331,21 +331,29 @@ TEST(Density, ContinuousCurvesAreDirectSums) {
 // normal optimal bandwidth (the score without its 1/n and cross terms gave 170.2).
 // A density is in the reciprocal of the data's unit, its floor in the tails too: the
 // curves of the continuous fixture at x 1e17 (about 1e-18 at their peaks) are those
-// at x 1 times 1e-17 at every point, with the bandwidths times 1e17.
+// at x 1 times 1e-17 at every point, with the bandwidths times 1e17; so at x 5e18, near
+// the top of what single precision's statistics hold (a variance of 1.1e38), where the
+// floor is 2.7e-38, each value a normal single-precision number with all its digits.
 TEST(Density, ContinuousCurvesScaleWithTheUnit) {
-  constexpr double kFactor = 1e17;
-  std::vector<double> big = vec(kCData);
-  for (double& v : big) v *= kFactor;
-  DensityRun unit(vec(kCData), false, kCSteps), scaled(big, false, kCSteps);
+  DensityRun unit(vec(kCData), false, kCSteps);
   ASSERT_TRUE(unit.run()) << unit.error();
-  ASSERT_TRUE(scaled.run()) << scaled.error();
-  const gr::Content a = unit.curves(), b = scaled.curves();
-  ASSERT_EQ(a.records, b.records);
-  for (int r = 0; r < a.records; ++r) {
-    EXPECT_TRUE(fwtest::nearRel(b.value(r, 0), a.value(r, 0) * kFactor, 1e-5)) << r;
-    for (int k = 1; k <= 5; ++k)
-      EXPECT_TRUE(fwtest::nearRel(b.value(r, k), a.value(r, k) / kFactor, 1e-3))
-          << "point " << r << " curve " << k;
+  const gr::Content a = unit.curves();
+  for (double factor : {1e17, 5e18}) {
+    SCOPED_TRACE(factor);
+    std::vector<double> big = vec(kCData);
+    for (double& v : big) v *= factor;
+    DensityRun scaled(big, false, kCSteps);
+    ASSERT_TRUE(scaled.run()) << scaled.error();
+    const gr::Content b = scaled.curves();
+    ASSERT_EQ(a.records, b.records);
+    for (int r = 0; r < a.records; ++r) {
+      EXPECT_TRUE(fwtest::nearRel(b.value(r, 0), a.value(r, 0) * factor, 1e-5)) << r;
+      for (int k = 1; k <= 5; ++k) {
+        EXPECT_TRUE(fwtest::nearRel(b.value(r, k), a.value(r, k) / factor, 1e-3))
+            << "point " << r << " curve " << k;
+        EXPECT_GE(b.value(r, k), std::numeric_limits<float>::min());
+      }
+    }
   }
 }
 
