@@ -55,6 +55,24 @@ DescStatus describe(std::span<float> v, Describe& out) {
   return DescStatus::Ok;
 }
 
+bool logsHoldValues(std::span<const float> x, float c, std::span<const float> y) {
+  constexpr double kHeld = 5e-4;  // half a unit of the fourth digit of the spread
+  const std::size_t n = x.size();
+  if (n < 2 || !(c > 0)) return true;
+  // ln(1 + x / c): the exact logarithms less ln c, which shifts every value alike.
+  std::vector<double> u(n);
+  double sum = 0;
+  for (std::size_t i = 0; i < n; ++i) sum += u[i] = std::log1p(static_cast<double>(x[i]) / c);
+  const double mean = sum / static_cast<double>(n);
+  double sq = 0;
+  for (double v : u) sq += (v - mean) * (v - mean);
+  const double spread = std::sqrt(sq / static_cast<double>(n - 1));
+  const double lnc = std::log(static_cast<double>(c));
+  for (std::size_t i = 0; i < n; ++i)
+    if (!(std::fabs(static_cast<double>(y[i]) - lnc - u[i]) <= kHeld * spread)) return false;
+  return true;
+}
+
 float kernelW(float a, float b, float h) {
   const float den = h * kRootTwoPi;
   if (den == 0) return 0;

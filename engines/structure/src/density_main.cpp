@@ -86,7 +86,13 @@ LognormalFit lognormal(const Settings& s, std::span<const float> x, const Descri
   }
   std::vector<float> y(x.size());
   for (std::size_t i = 0; i < x.size(); ++i) y[i] = std::log(x[i] + c);
-  describe(y, logd);
+  // A constant far above the data's unit (1 for values of 1e-30) leaves x + c equal to c,
+  // or nearly: the logarithms lose their spread in single precision.
+  if (!logsHoldValues(x, c, y) || describe(y, logd) != DescStatus::Ok) {
+    logd = Describe{};
+    c = 0;
+    return LognormalFit::Swamped;
+  }
   return LognormalFit::Ok;
 }
 

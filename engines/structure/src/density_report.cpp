@@ -143,6 +143,12 @@ void writeLognormal(TextOut& out, LognormalFit fit, float c, const density::Desc
       out.line("Could not calculate parameters for lognormal distribution because ");
       out.line("addition of constant did not make all values positive.");
       return;
+    case LognormalFit::Swamped:
+      out.line();
+      out.line("Could not calculate parameters for lognormal distribution because ");
+      out.line("the constant is too large for the values: single precision cannot hold");
+      out.line("their logarithms apart. Consider a smaller constant.");
+      return;
     case LognormalFit::Ok:
       break;
   }

@@ -37,7 +37,9 @@ struct Table {
 };
 
 // How the lognormal model of x + c came out.
-enum class LognormalFit { Ok, NegativeValues, NotPositive };
+// How the lognormal model of x + c came out; Swamped: x + c in single precision keeps
+// too few digits of the values (a constant far larger than the data's unit).
+enum class LognormalFit { Ok, NegativeValues, NotPositive, Swamped };
 
 // The discrete models' parameters: the binomial's k, variance, p and q, the negative
 // binomial's starting and maximum-likelihood k, the k used, p and q.

@@ -474,6 +474,38 @@ TEST(Density, NegativeValuesLeaveTheLognormalMissing) {
   EXPECT_NE(result.find("    Normal      Lognorm \r\n"), std::string::npos);
 }
 
+// ln(x + c) with a manual constant of 1: single precision holds the logarithms of the
+// continuous fixture at x 1 and x 1e-3, where the curve is the lognormal density of x + 1
+// with the mean and deviation of the logarithms (worked out here in double precision);
+// at x 1e-6 and 1e-30, 1 + x keeps no or few digits of x: the model is left out, by name.
+TEST(Density, ManualLognormalConstantFarAboveTheValuesIsLeftOut) {
+  for (double scale : {1.0, 1e-3, 1e-6, 1e-30}) {
+    SCOPED_TRACE(scale);
+    std::vector<double> v = vec(kCData);
+    for (double& x : v) x *= scale;
+    DensityRun run(v, false, 4);
+    run.set({"LognormalMethod=2", "LognormalConstant=1.0"});
+    ASSERT_TRUE(run.run()) << run.error();
+    const gr::Content c = run.curves();
+    const bool held = scale >= 1e-3;
+    EXPECT_EQ(c.names[6], held ? "Lognorm" : "MISSING");
+    EXPECT_EQ(run.result().find("the constant is too large for the values") == std::string::npos,
+              held);
+    if (!held) continue;
+    double sum = 0, sq = 0;
+    for (double x : v) sum += std::log1p(x);
+    const double lm = sum / static_cast<double>(v.size());
+    for (double x : v) sq += (std::log1p(x) - lm) * (std::log1p(x) - lm);
+    const double ls = std::sqrt(sq / static_cast<double>(v.size() - 1));
+    for (int r = 0; r < c.records; ++r) {
+      const double x = c.value(r, 0), z = (std::log1p(x) - lm) / ls;
+      EXPECT_TRUE(fwtest::nearRel(
+          c.value(r, 6), std::exp(-0.5 * z * z) / (std::sqrt(2 * M_PI) * ls * (1 + x)), 2e-3))
+          << r;
+    }
+  }
+}
+
 TEST(Density, RunsThatStopWithAReason) {
   struct Case {
     const char* name;

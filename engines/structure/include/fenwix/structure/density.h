@@ -46,6 +46,12 @@ DescStatus describe(std::span<float> v, Describe& out);
 // The median of sorted values (the mean of the two middle ones for an even count).
 float medianOfSorted(std::span<const float> sorted);
 
+// Whether y[i] = ln(x[i] + c), taken in single precision, hold the values apart: each
+// within 5e-4 of the standard deviation of the exact logarithms (ln c + ln(1 + x / c)
+// in double precision), so that the statistics of y keep four digits. A constant far
+// above the data's unit leaves x + c equal to c, or nearly, and they do not.
+bool logsHoldValues(std::span<const float> x, float c, std::span<const float> y);
+
 // ---- kernel density --------------------------------------------------------------
 // exp(-0.5 ((a - b)/h)^2) / (h * sqrt(2 pi)) in single precision; 0 when h * sqrt(2 pi) is 0.
 float kernelW(float a, float b, float h);
