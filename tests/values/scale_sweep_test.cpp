@@ -111,15 +111,12 @@ const Case kCases[] = {
     {"DENSITY continuous",
      "DENSITY",
      {"DistributionVariable=Poapratn", "DistributionType=0", "CurveSteps=20"}},
+    // Cover values counted at whole numbers: refused by name where rounding loses them
+    // (x 1e-30, 1e-6), where the whole numbers are too many to bin (x 1e6) and where the
+    // variance passes single precision (x 1e30 and up).
     {"DENSITY discrete",
      "DENSITY",
-     {"DistributionVariable=Poapratn", "DistributionType=1", "CurveSteps=20"},
-     Second::None,
-     false,
-     {},
-     {},
-     {},
-     true},
+     {"DistributionVariable=Poapratn", "DistributionType=1", "CurveSteps=20"}},
     {"LINKAGE Euclidean", "LINKAGE", {"ClustrDistance=3", "PrintDistanceMatrix=1"}},
     {"NESTEDNESS",
      "NESTEDNESS",

@@ -55,6 +55,24 @@ DescStatus describe(std::span<float> v, Describe& out) {
   return DescStatus::Ok;
 }
 
+bool logsHoldValues(std::span<const float> x, float c, std::span<const float> y) {
+  constexpr double kHeld = 5e-4;  // half a unit of the fourth digit of the spread
+  const std::size_t n = x.size();
+  if (n < 2 || !(c > 0)) return true;
+  // ln(1 + x / c): the exact logarithms less ln c, which shifts every value alike.
+  std::vector<double> u(n);
+  double sum = 0;
+  for (std::size_t i = 0; i < n; ++i) sum += u[i] = std::log1p(static_cast<double>(x[i]) / c);
+  const double mean = sum / static_cast<double>(n);
+  double sq = 0;
+  for (double v : u) sq += (v - mean) * (v - mean);
+  const double spread = std::sqrt(sq / static_cast<double>(n - 1));
+  const double lnc = std::log(static_cast<double>(c));
+  for (std::size_t i = 0; i < n; ++i)
+    if (!(std::fabs(static_cast<double>(y[i]) - lnc - u[i]) <= kHeld * spread)) return false;
+  return true;
+}
+
 float kernelW(float a, float b, float h) {
   const float den = h * kRootTwoPi;
   if (den == 0) return 0;
@@ -67,11 +85,28 @@ double getWeight(float a, float b, float h) {
   return std::exp(-0.5 * z * z) / (h * kRootTwoPiDouble);
 }
 
-float kernDens(std::span<const float> data, float point, float h, float missing, double floor) {
-  if (!(h > 0)) return missing;
+float kernDens(std::span<const float> data, float point, float h, float missing, double floor,
+               double* exact) {
+  if (!(h > 0)) {
+    if (exact) *exact = missing;
+    return missing;
+  }
   float sum = 0;
-  for (float v : data) sum += static_cast<float>(std::max(getWeight(point, v, h), floor));
+  double wide = 0;
+  for (float v : data) {
+    const double w = std::max(getWeight(point, v, h), floor);
+    sum += static_cast<float>(w);
+    wide += w;
+  }
+  if (exact) *exact = wide / static_cast<double>(data.size());
   return sum / static_cast<float>(data.size());
+}
+
+SingleFit fitSingle(float value, double exact, double floor) {
+  if (exact == 0 || std::fabs(value) >= std::numeric_limits<float>::min()) return SingleFit::Holds;
+  constexpr double kMeanRounding = 1e-12;  // a mean of floors may round to just below the floor
+  return std::fabs(exact) >= floor * (1 - kMeanRounding) ? SingleFit::BelowRange
+                                                         : SingleFit::Negligible;
 }
 
 float crossValidationScore(std::span<const float> x, float h) {
@@ -146,6 +181,29 @@ Bins makeBins(std::span<const float> sorted) {
     b.value[j] = static_cast<float>(nint(static_cast<double>(lo) + static_cast<double>(j)));
   }
   return b;
+}
+
+double countedVariance(const Bins& b) {
+  double n = 0, sum = 0;
+  for (int j = 0; j < b.size(); ++j) {
+    n += b.count[j];
+    sum += static_cast<double>(b.count[j]) * b.value[j];
+  }
+  if (n < 2) return 0;
+  const double mean = sum / n;
+  double sq = 0;
+  for (int j = 0; j < b.size(); ++j) {
+    const double d = static_cast<double>(b.value[j]) - mean;
+    sq += b.count[j] * d * d;
+  }
+  return sq / (n - 1);
+}
+
+bool countsKeepSpread(double dataVariance, double countedVariance) {
+  // Rounding values spread over bins adds about 1/12 to their variance: within half of it
+  // for a variance above 1/6 (a standard deviation above 0.41 of a unit).
+  constexpr double kSpreadShare = 0.5;
+  return std::fabs(countedVariance - dataVariance) <= kSpreadShare * dataVariance;
 }
 
 double digamma(double x) {

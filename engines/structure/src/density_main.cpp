@@ -4,10 +4,12 @@
 // (discrete type) the counts in bins of width 1 beside the expected counts of a
 // Poisson, a binomial and a negative binomial model; the same table goes into
 // the distributions file Distrib.gr for the distributions plot. A variable that
-// cannot be described (fewer than two values, all zero, all equal) or a
-// discrete one whose variance equals its mean ends the run with a line in the
-// result file. The run frame reports the one failure.
+// cannot be described (fewer than two values, all zero, all equal), a discrete one
+// whose variance equals its mean or that rounding to whole numbers does not keep
+// (values that are not counts), and curves below single precision's range end the
+// run with a line in the result file. The run frame reports the one failure.
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -84,8 +86,45 @@ LognormalFit lognormal(const Settings& s, std::span<const float> x, const Descri
   }
   std::vector<float> y(x.size());
   for (std::size_t i = 0; i < x.size(); ++i) y[i] = std::log(x[i] + c);
-  describe(y, logd);
+  // A constant far above the data's unit (1 for values of 1e-30) leaves x + c equal to c,
+  // or nearly: the logarithms lose their spread in single precision.
+  if (!logsHoldValues(x, c, y) || describe(y, logd) != DescStatus::Ok) {
+    logd = Describe{};
+    c = 0;
+    return LognormalFit::Swamped;
+  }
   return LognormalFit::Ok;
+}
+
+// A curve value as single precision holds it: false (reported) when it is below the
+// normal range and not negligible; a negligible one becomes 0, and `zeroed` says so.
+bool settleDensity(RunContext& ctx, float& value, double exact, double floor, bool& zeroed) {
+  if (value == kMissing) return true;
+  switch (fitSingle(value, exact, floor)) {
+    case SingleFit::Holds:
+      return true;
+    case SingleFit::Negligible:
+      value = 0;
+      zeroed = true;
+      return true;
+    case SingleFit::BelowRange:
+      break;
+  }
+  writeNote(ctx.result, Note::DensitiesBelowSingle);
+  ctx.fail(kErrDensityUnderflow);
+  return false;
+}
+
+// An expected count in single precision: one below the normal range (a tail far below
+// one sample unit, which single precision would keep with fewer digits or as 0) is
+// written as 0, and `zeroed` says so.
+float countValue(double count, bool& zeroed) {
+  const auto f = static_cast<float>(count);
+  if (count != 0 && std::fabs(f) < std::numeric_limits<float>::min()) {
+    zeroed = true;
+    return 0;
+  }
+  return f;
 }
 
 // Continuous type: bandwidths, then the six curves at CurveSteps + 1 points.
@@ -133,27 +172,43 @@ void continuous(RunContext& ctx, const Settings& s, std::span<const float> x, co
   const float step = range / static_cast<float>(s.steps);
   const std::array<float, 4> h = {h1, h2, h3, h4};
   std::array<float, 6> curve{};
+  std::array<double, 6> exact{};  // the same values in double precision
   float xp = d.minimum;
   lastPos = 0;
   const double floor = kWeightFloor / static_cast<double>(range);
+  bool zeroed = false;
   for (int r = 1; r <= points; ++r) {
     if (!ctx.gauge(1, points, r, lastPos)) return;
-    for (int k = 0; k < 4; ++k) curve[k] = kernDens(x, xp, h[k], kMissing, floor);
+    for (int k = 0; k < 4; ++k) curve[k] = kernDens(x, xp, h[k], kMissing, floor, &exact[k]);
     const float zn = (xp - d.mean) / d.sd;
-    curve[4] = kRootTwoPi * d.sd == 0 ? 0 : std::exp(-0.5f * zn * zn) / (kRootTwoPi * d.sd);
+    const double znd = (static_cast<double>(xp) - d.mean) / d.sd;
+    if (kRootTwoPi * d.sd == 0) {
+      curve[4] = 0;
+      exact[4] = 0;
+    } else {
+      curve[4] = std::exp(-0.5f * zn * zn) / (kRootTwoPi * d.sd);
+      exact[4] = std::exp(-0.5 * znd * znd) / (kRootTwoPiDouble * d.sd);
+    }
     if (!logUsable) {
       curve[5] = kMissing;
     } else if (kRootTwoPi * logd.sd == 0) {
       curve[5] = 0;
+      exact[5] = 0;
     } else {
       // The density of x: that of ln(x + c) divided by x + c.
       const float zl = (std::log(xp + c) - logd.mean) / logd.sd;
       curve[5] = std::exp(-0.5f * zl * zl) / (kRootTwoPi * logd.sd * (xp + c));
+      const double xc = static_cast<double>(xp) + c;
+      const double zld = (std::log(xc) - logd.mean) / logd.sd;
+      exact[5] = std::exp(-0.5 * zld * zld) / (kRootTwoPiDouble * logd.sd * xc);
     }
+    for (int k = 0; k < 6; ++k)
+      if (!settleDensity(ctx, curve[k], exact[k], floor, zeroed)) return;
     writeRow(out, r - 1, xp, curve);
     t.add(xp, curve);
     xp += step;
   }
+  if (zeroed) writeNote(out, Note::DensitiesWrittenAsZero);
 }
 
 // Discrete type: counts in bins of width 1 and the three fitted models.
@@ -170,6 +225,13 @@ void discrete(RunContext& ctx, const Settings& s, std::span<const float> x, cons
     return ctx.fail(kErrFactorialLarge);
   }
   const Bins b = makeBins(x);
+  // Values that are not counts (cover, proportions, values of a tiny unit) are counted
+  // at the nearest whole numbers: refused where those lose the values' spread.
+  const double counted = countedVariance(b);
+  if (!countsKeepSpread(d.variance(), counted)) {
+    writeNotCounts(out, d.variance(), counted);
+    return ctx.fail(kErrNotCounts);
+  }
   const bool negative = d.minimum < 0;
   const float m = d.mean, v = static_cast<float>(d.variance());
   bool binomUsable = false, nbUsable = false;
@@ -233,21 +295,22 @@ void discrete(RunContext& ctx, const Settings& s, std::span<const float> x, cons
 
   std::array<float, 4> curve{};
   const auto kf = static_cast<float>(k);
+  bool zeroed = false;
   for (int j = 0; j < b.size(); ++j) {
     const double xv = b.value[j];
     curve[0] = static_cast<float>(b.count[j]);
     if (negative) {
       curve[1] = curve[2] = curve[3] = kMissing;
     } else {
-      curve[1] = static_cast<float>(poissonCount(n, m, xv));
+      curve[1] = countValue(poissonCount(n, m, xv), zeroed);
       curve[2] = binomUsable && xv >= 0 && xv <= kint
-                     ? static_cast<float>(binomialCount(n, kint, pb, xv))
+                     ? countValue(binomialCount(n, kint, pb, xv), zeroed)
                      : kMissing;
       if (nbUsable && xv >= 0 && k >= 1) {
         // ln((x + k - 1)!) beyond 170 ends the run as the model's factorials always did.
         double lnf = 0;
         if (const int e = lnFactorial(xv + kf - 1, lnf); e != 0) return ctx.fail(e);
-        curve[3] = static_cast<float>(negBinomialCount(n, kf, p, xv));
+        curve[3] = countValue(negBinomialCount(n, kf, p, xv), zeroed);
       } else {
         curve[3] = kMissing;
       }
@@ -255,6 +318,7 @@ void discrete(RunContext& ctx, const Settings& s, std::span<const float> x, cons
     writeRow(out, j, static_cast<float>(xv), curve);
     t.add(static_cast<float>(xv), curve);
   }
+  if (zeroed) writeNote(out, Note::CountsWrittenAsZero);
 }
 
 // The chosen variable of the chosen matrix into x, its column into col.

@@ -91,7 +91,30 @@ void writeNote(TextOut& out, Note note) {
       out.line("Variance equals the mean, so neither the binomial nor the negative binomial");
       out.line("parameters can be estimated (division by zero).");
       break;
+    case Note::DensitiesBelowSingle:
+      out.line();
+      out.line("Densities are below single precision (too small to hold): the data's unit");
+      out.line("is too large for the curves. Consider dividing the data by a constant.");
+      break;
+    case Note::DensitiesWrittenAsZero:
+      out.line();
+      out.line("Densities below 1.175E-38, too small for single precision and below 1E-18");
+      out.line("per unit of range, are written as 0.");
+      break;
+    case Note::CountsWrittenAsZero:
+      out.line();
+      out.line("Expected counts below 1.175E-38, too small for single precision, are written");
+      out.line("as 0.");
+      break;
   }
+}
+
+void writeNotCounts(TextOut& out, double variance, double counted) {
+  out.line();
+  out.line("The values are not counts: rounded to whole numbers for a discrete distribution,");
+  out.line("they lose their spread. Select a continuous distribution.");
+  statLine(out, variance, " = variance of the values");
+  statLine(out, counted, " = variance of the whole numbers they are counted as");
 }
 
 void writeStatistics(TextOut& out, const density::Describe& d) {
@@ -119,6 +142,12 @@ void writeLognormal(TextOut& out, LognormalFit fit, float c, const density::Desc
       out.line();
       out.line("Could not calculate parameters for lognormal distribution because ");
       out.line("addition of constant did not make all values positive.");
+      return;
+    case LognormalFit::Swamped:
+      out.line();
+      out.line("Could not calculate parameters for lognormal distribution because ");
+      out.line("the constant is too large for the values: single precision cannot hold");
+      out.line("their logarithms apart. Consider a smaller constant.");
       return;
     case LognormalFit::Ok:
       break;

@@ -37,7 +37,9 @@ struct Table {
 };
 
 // How the lognormal model of x + c came out.
-enum class LognormalFit { Ok, NegativeValues, NotPositive };
+// How the lognormal model of x + c came out; Swamped: x + c in single precision keeps
+// too few digits of the values (a constant far larger than the data's unit).
+enum class LognormalFit { Ok, NegativeValues, NotPositive, Swamped };
 
 // The discrete models' parameters: the binomial's k, variance, p and q, the negative
 // binomial's starting and maximum-likelihood k, the k used, p and q.
@@ -62,6 +64,9 @@ enum class Note {
   TooManyBins,
   ValuesTooLarge,
   VarianceIsMean,
+  DensitiesBelowSingle,
+  DensitiesWrittenAsZero,
+  CountsWrittenAsZero,
 };
 
 void writeDescription(eng::TextOut& out, const std::string& description);
@@ -69,6 +74,9 @@ void writeOptions(eng::TextOut& out, const Settings& s);
 void writeDataSet(eng::TextOut& out, const eng::Matrix& mx);
 void writeVariableNotFound(eng::TextOut& out, const std::string& variable);
 void writeNote(eng::TextOut& out, Note note);
+// Values that are not counts: their variance and that of the whole numbers they are
+// counted as.
+void writeNotCounts(eng::TextOut& out, double variance, double counted);
 void writeStatistics(eng::TextOut& out, const density::Describe& d);
 void writeLognormal(eng::TextOut& out, LognormalFit fit, float c, const density::Describe& logd);
 void writeSampleSize(eng::TextOut& out, std::size_t size);

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 
 namespace {
 
+#include "reference/density_cover.inc"
 #include "reference/density_nbinom.inc"
 #include "reference/density_reference.inc"
 #include "reference/density_tails.inc"
@@ -244,6 +246,61 @@ TEST(Density, DiscreteFitsFarBeyondSinglePrecision) {
       << nb.result();
 }
 
+// Cover values (one decimal) are counted at whole numbers from the minimum, and the
+// models take the values' own mean and variance: N times R's dpois and dbinom
+// (tests/reference/density_cover.R).
+TEST(Density, CoverValuesAreCountedAtWholeNumbers) {
+  DensityRun run(vec(kCoverData), true);
+  ASSERT_TRUE(run.run()) << run.error();
+  const gr::Content c = run.curves();
+  expectColumn(c, 0, vec(kCoverX), 0, "x");
+  expectColumn(c, 1, vec(kCoverObserved), 0, "observed");
+  expectColumn(c, 2, vec(kCoverDpois), 1e-5, "Poisson");
+  expectColumn(c, 3, vec(kCoverDbinom), 1e-5, "binomial");
+  EXPECT_EQ(c.names[4], "MISSING");
+  EXPECT_NE(run.result().find("   5.000     = k = estimate"), std::string::npos) << run.result();
+}
+
+// A discrete fit counts the values at whole numbers: values that rounding gathers in a
+// bin or two, or spreads over more than they span (cover or proportions of a small unit,
+// the sample at x 1e-30), are refused by name, with the two variances in the result file.
+// Counts, presence-absence, cover of an ordinary unit and halves from a minimum of 0.5
+// (counted at 1, 2, 3, ...) run.
+TEST(Density, ValuesThatAreNotCountsAreRefused) {
+  std::vector<double> tiny = vec(kCoverData), small = vec(kCoverData);
+  for (double& v : tiny) v *= 1e-30;
+  for (double& v : small) v *= 1e-6;
+  const struct {
+    const char* name;
+    std::vector<double> values;
+    bool refused;
+    std::vector<double> x;  // the whole numbers counted at, when it runs
+  } cases[] = {
+      {"cover x 1e-30", tiny, true, {}},
+      {"cover x 1e-6", small, true, {}},
+      {"proportions", {0.05, 0.12, 0.3, 0.08, 0.21, 0.15, 0.6}, true, {}},
+      {"values a few tenths apart", {10.3, 10.4, 10.45, 10.6, 10.7, 10.35, 10.65}, true, {}},
+      {"counts", {0, 1, 1, 2, 3, 5, 2}, false, {0, 1, 2, 3, 4, 5}},
+      {"presence-absence", {0, 1, 0, 0, 1, 1, 0, 1, 0, 0}, false, {0, 1}},
+      {"cover", vec(kCoverData), false, vec(kCoverX)},
+      {"halves from 0.5", {0.5, 1.5, 1.5, 2.5, 2.5, 3.5, 4.5, 0.5}, false, {1, 2, 3, 4, 5}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DensityRun run(c.values, true);
+    if (c.refused) {
+      EXPECT_FALSE(run.run());
+      EXPECT_NE(run.error().find("The values are not counts"), std::string::npos) << run.error();
+      EXPECT_NE(run.result().find(" = variance of the whole numbers they are counted as"),
+                std::string::npos);
+      EXPECT_EQ(run.result().find("Operation completed"), std::string::npos);
+    } else {
+      ASSERT_TRUE(run.run()) << run.error();
+      expectColumn(run.curves(), 0, c.x, 0, "x");
+    }
+  }
+}
+
 TEST(Density, ContinuousCurvesAreDirectSums) {
   DensityRun run(vec(kCData), false, kCSteps);
   ASSERT_TRUE(run.run()) << run.error();
@@ -274,22 +331,105 @@ TEST(Density, ContinuousCurvesAreDirectSums) {
 // normal optimal bandwidth (the score without its 1/n and cross terms gave 170.2).
 // A density is in the reciprocal of the data's unit, its floor in the tails too: the
 // curves of the continuous fixture at x 1e17 (about 1e-18 at their peaks) are those
-// at x 1 times 1e-17 at every point, with the bandwidths times 1e17.
+// at x 1 times 1e-17 at every point, with the bandwidths times 1e17; so at x 5e18, near
+// the top of what single precision's statistics hold (a variance of 1.1e38), where the
+// floor is 2.7e-38, each value a normal single-precision number with all its digits.
 TEST(Density, ContinuousCurvesScaleWithTheUnit) {
-  constexpr double kFactor = 1e17;
-  std::vector<double> big = vec(kCData);
-  for (double& v : big) v *= kFactor;
-  DensityRun unit(vec(kCData), false, kCSteps), scaled(big, false, kCSteps);
+  DensityRun unit(vec(kCData), false, kCSteps);
   ASSERT_TRUE(unit.run()) << unit.error();
-  ASSERT_TRUE(scaled.run()) << scaled.error();
-  const gr::Content a = unit.curves(), b = scaled.curves();
-  ASSERT_EQ(a.records, b.records);
-  for (int r = 0; r < a.records; ++r) {
-    EXPECT_TRUE(fwtest::nearRel(b.value(r, 0), a.value(r, 0) * kFactor, 1e-5)) << r;
-    for (int k = 1; k <= 5; ++k)
-      EXPECT_TRUE(fwtest::nearRel(b.value(r, k), a.value(r, k) / kFactor, 1e-3))
-          << "point " << r << " curve " << k;
+  const gr::Content a = unit.curves();
+  for (double factor : {1e17, 5e18}) {
+    SCOPED_TRACE(factor);
+    std::vector<double> big = vec(kCData);
+    for (double& v : big) v *= factor;
+    DensityRun scaled(big, false, kCSteps);
+    ASSERT_TRUE(scaled.run()) << scaled.error();
+    const gr::Content b = scaled.curves();
+    ASSERT_EQ(a.records, b.records);
+    for (int r = 0; r < a.records; ++r) {
+      EXPECT_TRUE(fwtest::nearRel(b.value(r, 0), a.value(r, 0) * factor, 1e-5)) << r;
+      for (int k = 1; k <= 5; ++k) {
+        EXPECT_TRUE(fwtest::nearRel(b.value(r, k), a.value(r, k) / factor, 1e-3))
+            << "point " << r << " curve " << k;
+        EXPECT_GE(b.value(r, k), std::numeric_limits<float>::min());
+      }
+    }
   }
+}
+
+// Single precision holds densities down to 1.175e-38. Forty-nine values within 5e17 and
+// one at 1e20: kernel 3's narrow bandwidth leaves the points between at the floor,
+// 1e-18 per unit of range, here 1e-38, which single precision would keep with fewer
+// digits: the run is refused by name. The same data x 1e-10 write the floor, 1e-28.
+TEST(Density, DensitiesBelowSinglePrecisionAreRefused) {
+  std::vector<double> values;
+  for (int i = 0; i < 49; ++i) values.push_back(i * 1e16);
+  values.push_back(1e20);
+  DensityRun wide(values, false, 10);
+  EXPECT_FALSE(wide.run());
+  EXPECT_NE(wide.error().find("Densities are below single precision (too small to hold)."),
+            std::string::npos)
+      << wide.error();
+  EXPECT_NE(wide.result().find("Consider dividing the data by a constant."), std::string::npos);
+  EXPECT_EQ(wide.result().find("Operation completed"), std::string::npos);
+
+  for (double& v : values) v *= 1e-10;
+  DensityRun unit(values, false, 10);
+  ASSERT_TRUE(unit.run()) << unit.error();
+  const gr::Content c = unit.curves();
+  EXPECT_EQ(c.names[3], "Kernel 3");
+  for (int r = 2; r <= 8; ++r) EXPECT_TRUE(fwtest::nearRel(c.value(r, 3), 1e-28, 1e-6)) << r;
+}
+
+// Far in a tail a density, or an expected count, lies below single precision: written
+// as 0, which the result file says, and never as a number with fewer digits. The normal
+// curve of 199 zeros and a 1000 at the 1000 is e^-99 / (sqrt(2 pi) 70.7), about 4e-46;
+// the Poisson count of 51 counts of mean 1.96 at 60 about 3e-64.
+TEST(Density, ValuesBelowSinglePrecisionInTheTailsAreWrittenAsZero) {
+  const auto holds = [](const gr::Content& c) {
+    for (int r = 0; r < c.records; ++r)
+      for (int v = 1; v < c.variables; ++v) {
+        const float x = c.value(r, v);
+        if (x != 0 && !c.isMissing(x) && std::fabs(x) < std::numeric_limits<float>::min())
+          return false;
+      }
+    return true;
+  };
+  std::vector<double> outlier(199, 0.0);
+  outlier.push_back(1000);
+  DensityRun cont(outlier, false, 20);
+  ASSERT_TRUE(cont.run()) << cont.error();
+  const gr::Content c = cont.curves();
+  EXPECT_TRUE(holds(c));
+  EXPECT_EQ(c.value(20, 5), 0.0f);
+  // Where single precision holds it, the normal curve is the formula's value.
+  const double m = 5, s = std::sqrt((199 * 25.0 + 995.0 * 995.0) / 199);
+  for (int r : {0, 5}) {
+    const double z = (c.value(r, 0) - m) / s;
+    EXPECT_TRUE(
+        fwtest::nearRel(c.value(r, 5), std::exp(-0.5 * z * z) / (std::sqrt(2 * M_PI) * s), 1e-5))
+        << r;
+  }
+  EXPECT_NE(cont.result().find("Densities below 1.175E-38, too small for single precision"),
+            std::string::npos);
+
+  std::vector<double> counts;
+  for (const auto& [value, times] : {std::pair{0, 20}, {1, 20}, {2, 10}, {60, 1}})
+    counts.insert(counts.end(), times, value);
+  DensityRun disc(counts, true);
+  ASSERT_TRUE(disc.run()) << disc.error();
+  const gr::Content d = disc.curves();
+  EXPECT_TRUE(holds(d));
+  const double mean = 100.0 / 51;
+  for (int r = 0; r < d.records; ++r) {
+    const double x = d.value(r, 0);
+    const double expected = 51 * std::exp(x * std::log(mean) - mean - std::lgamma(x + 1));
+    if (expected < std::numeric_limits<float>::min())
+      EXPECT_EQ(d.value(r, 2), 0.0f) << x;
+    else
+      EXPECT_TRUE(fwtest::nearRel(d.value(r, 2), expected, 1e-5)) << x;
+  }
+  EXPECT_NE(disc.result().find("Expected counts below 1.175E-38"), std::string::npos);
 }
 
 TEST(Density, CrossValidatedBandwidthOfRealData) {
@@ -332,6 +472,38 @@ TEST(Density, NegativeValuesLeaveTheLognormalMissing) {
   const std::string result = run.result();
   EXPECT_NE(result.find("because of negative values."), std::string::npos);
   EXPECT_NE(result.find("    Normal      Lognorm \r\n"), std::string::npos);
+}
+
+// ln(x + c) with a manual constant of 1: single precision holds the logarithms of the
+// continuous fixture at x 1 and x 1e-3, where the curve is the lognormal density of x + 1
+// with the mean and deviation of the logarithms (worked out here in double precision);
+// at x 1e-6 and 1e-30, 1 + x keeps no or few digits of x: the model is left out, by name.
+TEST(Density, ManualLognormalConstantFarAboveTheValuesIsLeftOut) {
+  for (double scale : {1.0, 1e-3, 1e-6, 1e-30}) {
+    SCOPED_TRACE(scale);
+    std::vector<double> v = vec(kCData);
+    for (double& x : v) x *= scale;
+    DensityRun run(v, false, 4);
+    run.set({"LognormalMethod=2", "LognormalConstant=1.0"});
+    ASSERT_TRUE(run.run()) << run.error();
+    const gr::Content c = run.curves();
+    const bool held = scale >= 1e-3;
+    EXPECT_EQ(c.names[6], held ? "Lognorm" : "MISSING");
+    EXPECT_EQ(run.result().find("the constant is too large for the values") == std::string::npos,
+              held);
+    if (!held) continue;
+    double sum = 0, sq = 0;
+    for (double x : v) sum += std::log1p(x);
+    const double lm = sum / static_cast<double>(v.size());
+    for (double x : v) sq += (std::log1p(x) - lm) * (std::log1p(x) - lm);
+    const double ls = std::sqrt(sq / static_cast<double>(v.size() - 1));
+    for (int r = 0; r < c.records; ++r) {
+      const double x = c.value(r, 0), z = (std::log1p(x) - lm) / ls;
+      EXPECT_TRUE(fwtest::nearRel(
+          c.value(r, 6), std::exp(-0.5 * z * z) / (std::sqrt(2 * M_PI) * ls * (1 + x)), 2e-3))
+          << r;
+    }
+  }
 }
 
 TEST(Density, RunsThatStopWithAReason) {

@@ -46,6 +46,12 @@ DescStatus describe(std::span<float> v, Describe& out);
 // The median of sorted values (the mean of the two middle ones for an even count).
 float medianOfSorted(std::span<const float> sorted);
 
+// Whether y[i] = ln(x[i] + c), taken in single precision, hold the values apart: each
+// within 5e-4 of the standard deviation of the exact logarithms (ln c + ln(1 + x / c)
+// in double precision), so that the statistics of y keep four digits. A constant far
+// above the data's unit leaves x + c equal to c, or nearly, and they do not.
+bool logsHoldValues(std::span<const float> x, float c, std::span<const float> y);
+
 // ---- kernel density --------------------------------------------------------------
 // exp(-0.5 ((a - b)/h)^2) / (h * sqrt(2 pi)) in single precision; 0 when h * sqrt(2 pi) is 0.
 float kernelW(float a, float b, float h);
@@ -53,9 +59,18 @@ float kernelW(float a, float b, float h);
 double getWeight(float a, float b, float h);
 // The kernel density estimate at `point`: the mean over the data of the weights,
 // each at least `floor` and rounded to single before it is added; `missing`
-// when h is not positive.
+// when h is not positive. `exact`, when given, receives the same mean taken in double
+// precision throughout (no term rounded), which tells whether single precision holds it.
 float kernDens(std::span<const float> data, float point, float h, float missing = kMissing,
-               double floor = kWeightFloor);
+               double floor = kWeightFloor, double* exact = nullptr);
+
+// How a curve value `value`, computed in single precision, holds the value `exact` that
+// it stands for. Below the smallest normal single-precision number a value keeps fewer
+// digits, or none: there, a value at or above `floor` (the least density the curves
+// show, 1e-18 per unit of range) cannot be written, and one below it is negligible and
+// written as 0.
+enum class SingleFit { Holds, Negligible, BelowRange };
+SingleFit fitSingle(float value, double exact, double floor);
 
 // The least-squares cross-validation score of bandwidth h over the n values taking
 // part: (1/n^2) sum over all pairs (a, b) of kernelW(x_a - x_b, 0, h sqrt 2) less
@@ -119,6 +134,15 @@ struct Bins {
 };
 // The caller has made sure that nint(maximum - minimum) + 1 bins are few.
 Bins makeBins(std::span<const float> sorted);
+
+// The variance (divisor n - 1) of the whole numbers that the bins count the values as.
+double countedVariance(const Bins& b);
+// Whether the whole numbers that the values are counted as keep the values' spread:
+// their variance within half of the values' own. Counts keep it exactly; values with
+// a spread of a unit or more move it by about 1/12 (Sheppard's correction for
+// rounding to whole numbers); values that rounding gathers in one or two bins, or
+// spreads over more than they span, do not keep it.
+bool countsKeepSpread(double dataVariance, double countedVariance);
 
 // The maximum-likelihood equation of the negative binomial shape k, as the values
 // 0, 1, 2, ... from zero: S(k) = sum over v >= 0 of (number of values above v) /
