@@ -107,14 +107,13 @@ bool transform(Pass& ps) {
       float& v = w.x(i, j);
       switch (op) {
         case kPower: {
-          // A power of a value other than zero that single precision cannot hold (beyond
-          // its top, or below its normal numbers, where 0 or a few digits would be written).
+          // A power of a value other than zero below single precision's normal numbers,
+          // where 0 or a few digits would be written, is refused (one beyond its top is
+          // refused by the worksheet writer, naming its row and column).
           const float was = v;
           v = powerOf(v, p);
-          const std::string& name = w.colname[static_cast<std::size_t>(j)];
-          if (!std::isfinite(v)) return ps.fail(kErrTooLargeForSingle, 0, 0, name);
           if (was != 0.0f && std::fabs(v) < std::numeric_limits<float>::min())
-            return ps.fail(kErrDataUnderflow, 0, j + 1, name);
+            return ps.fail(kErrDataUnderflow, 0, j + 1, w.colname[static_cast<std::size_t>(j)]);
           break;
         }
         case kLog:

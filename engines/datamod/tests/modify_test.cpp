@@ -107,7 +107,8 @@ TEST(ModifyFrame, ResultFileHasTheBannersAroundTheReport) {
 }
 
 // A power that single precision cannot hold is refused, naming the column, rather than
-// written as 0 (4e-38 is a normal single-precision number; 1e-38 is not, 4e38 overflows).
+// written as 0 (4e-38 is a normal single-precision number; 1e-38 is not; 4e38 overflows,
+// which the worksheet writer refuses).
 TEST(ModifyPower, SquaresBeyondSinglePrecisionAreRefusedByColumn) {
   const struct {
     float value;
@@ -115,7 +116,7 @@ TEST(ModifyPower, SquaresBeyondSinglePrecisionAreRefusedByColumn) {
   } cases[] = {{2e-19f, ""},
                {1e-19f, "below single precision"},
                {-1e-25f, "below single precision"},
-               {2e19f, "too large for single precision"}};
+               {2e19f, "not a finite single-precision number"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value);
     Modify r;
