@@ -267,9 +267,14 @@ const Case kCases[] = {
       "ExpDbsNumbers=1"},
      Second::None,
      true},
-    {.name = "PRINAX covariance with the cross-products listed",
+    {.name = "PRINAX covariance with the cross-products listed and the randomization test",
      .engine = "PRINAX",
-     .settings = {"PCAOption=1", "PCAPrint=1", "PCAGraphCol=2"}},
+     .settings = {"PCAOption=1", "PCAPrint=1", "PCAGraphCol=2", "PCARandomizationTest=1",
+                  "PcaRandomOption=1", "PcaRandomSeeds=7", "PcaRandomizationRuns=9"}},
+    {.name = "POLAR squared Euclidean with distances, residuals and column scores",
+     .engine = "POLAR",
+     .settings = {"BcordDistance=7", "ListDistance=1", "ListResidual=1", "BcordGraphCol=1"}},
+    {.name = "ACCUM squared Euclidean", .engine = "ACCUM", .settings = {"SpeciesAreaDistance=7"}},
     {.name = "DIRGRAD environment in its units, Hill's scaling, scores from the main matrix",
      .engine = "DIRGRAD",
      .settings = {"CcaScaledBy=1", "CcaScalingScores=2", "CcaScoreGraph=1"},
@@ -295,10 +300,11 @@ const Case kCases[] = {
                   "PerMANOVARandomizationRuns=9", "PerMANOVARandomOption=1",
                   "PerMANOVARandomSeeds=7"},
      .second = Second::Groups},
-    {.name = "MATCORR squared Euclidean against relative Euclidean, both listed",
+    {.name = "MATCORR squared Euclidean against relative Euclidean, both listed, randomized",
      .engine = "MATCORR",
      .settings = {"MainMantelDistance=7", "SecondMantelDistance=4", "MantelListFirst=1",
-                  "MantelListSecond=1", "MantelRandomizationTest=0"},
+                  "MantelListSecond=1", "MantelRandomizationTest=1", "MantelRandomizationRuns=9",
+                  "MantelRandomOption=1", "MantelRandomSeeds=7"},
      .second = Second::Environment},
     {.name = "MARGINS summary by groups",
      .engine = "MARGINS",
@@ -333,10 +339,12 @@ const Case kCases[] = {
                   "ScoresGraphFile=1", "ScoresSpreadsheet=1", "SpreadsheetHeaderRows=1",
                   "ScoresTextFileName=@scores.txt", "ScoresGraphFileName=@scores.gph",
                   "ScoresSpreadsheetFileName=@scores.wk1"},
+     .unseeded = {"minutes elapsed time"},
      .prepare = calibration},
     {.name = "PLACER Euclidean simultaneous axes",
      .engine = "PLACER",
      .settings = {"NmsDistance=3", "Method=0", "Flag=1", "UserFlag=20."},
+     .unseeded = {"minutes elapsed time"},
      .prepare = calibration},
     {.name = "DIGEST summary",
      .engine = "DIGEST",
@@ -371,7 +379,10 @@ const Case kCases[] = {
 
 // Runs whose report still loses digits (the Bray-Curtis scores' F8.3, which the report's
 // readers take by column, at a unit of 1e-6 or 1e6): printed, not failed, while mended.
-const std::set<std::string> kKnownFaults = {"POLAR Euclidean at 1e-06", "POLAR Euclidean at 1e+06"};
+const std::set<std::string> kKnownFaults = {
+    "POLAR Euclidean at 1e-06", "POLAR Euclidean at 1e+06",
+    "POLAR squared Euclidean with distances, residuals and column scores at 1e-06",
+    "POLAR squared Euclidean with distances, residuals and column scores at 1e+06"};
 
 // The last makes the largest cell of the sample (60) 3e37, near the single-precision top.
 const double kScales[] = {1e-30, 1e-6, 1e6, 1e30, 5e35};
