@@ -339,12 +339,10 @@ const Case kCases[] = {
                   "ScoresGraphFile=1", "ScoresSpreadsheet=1", "SpreadsheetHeaderRows=1",
                   "ScoresTextFileName=@scores.txt", "ScoresGraphFileName=@scores.gph",
                   "ScoresSpreadsheetFileName=@scores.wk1"},
-     .unseeded = {"minutes elapsed time"},
      .prepare = calibration},
     {.name = "PLACER Euclidean simultaneous axes",
      .engine = "PLACER",
      .settings = {"NmsDistance=3", "Method=0", "Flag=1", "UserFlag=20."},
-     .unseeded = {"minutes elapsed time"},
      .prepare = calibration},
     {.name = "DIGEST summary",
      .engine = "DIGEST",
@@ -543,8 +541,9 @@ Reading readCurves(const fs::path& file) {
 
 std::map<std::string, Reading> outputs(const fwtest::EngineRun& run) {
   static const std::set<std::string> inputs = {
-      "main.wk1",        "second.wk1",        "species.txt",     fw::files::kWork,
-      fw::files::kWork2, fw::files::kOptions, fw::files::kError, ".fenwix5-run.lock"};
+      "main.wk1",          "second.wk1",      "species.txt",      "calib.wk1",
+      "calib.gph",         "data.txt",        fw::files::kWork,   fw::files::kWork2,
+      fw::files::kOptions, fw::files::kError, ".fenwix5-run.lock"};
   std::map<std::string, Reading> out;
   for (const auto& entry : fs::directory_iterator(run.path())) {
     const std::string name = entry.path().filename().string();
@@ -644,6 +643,8 @@ std::vector<std::string> compare(const std::map<std::string, Reading>& a,
         bad.push_back(where + " (another count of numbers)");
         continue;
       }
+      // The time a run took is no number of its results.
+      if (ra.text[l].find("minutes elapsed time") != std::string::npos) continue;
       const bool drawn = std::any_of(unseeded.begin(), unseeded.end(), [&](const std::string& u) {
         return ra.text[l].find(u) != std::string::npos;
       });
