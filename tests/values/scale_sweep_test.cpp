@@ -113,9 +113,10 @@ void compactData(fwtest::EngineRun& run, const Matrix& m, double) {
     text += m.rowname[static_cast<std::size_t>(i)] + "\r\n";
     for (int j = 0; j < m.ncols; ++j) {
       if (m.x(i, j) == 0) continue;
-      char item[40];
-      std::snprintf(item, sizeof item, " %d %.9g", j + 1, static_cast<double>(m.x(i, j)));
-      text += item;
+      // The shortest digits that read back to the value, with a point whatever the locale.
+      char value[32];
+      const auto end = std::to_chars(value, value + sizeof value, m.x(i, j)).ptr;
+      text += " " + std::to_string(j + 1) + " " + std::string(value, end);
     }
     text += "/\r\n";
   }
