@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "engine_run.h"
+#include "fenwix/results/gphfile.h"
 #include "fenwix/results/grfile.h"
 #include "fenwix/wk1/codec.h"
 #include "fenwix/workfiles.h"
@@ -80,7 +81,52 @@ Matrix traits(double scale) {
   return fwtest::matrixByRows(12, 2, v, {}, {"Moisture", "Elev"});
 }
 
-enum class Second : std::uint8_t { None, Environment, ScaledTraits, Groups };
+// The environmental matrix (moisture 0..100, elevation 300..1500) times `scale`.
+Matrix environment(double scale) { return sample("gradients_env.wk1", scale); }
+
+enum class Second : std::uint8_t { None, Environment, ScaledEnvironment, ScaledTraits, Groups };
+
+// ---- inputs of engines that read more than the matrices ------------------------------
+
+// An ordination of the plots to place new ones into: the calibration data (the sample at
+// the run's scale) and scores on two axes, the plots' steps along the two gradients (an
+// ordination's scores, in the units of its configuration whatever the data's unit).
+void calibration(fwtest::EngineRun& run, const Matrix& m, double) {
+  fwtest::writeMatrix(run / "calib.wk1", m);
+  std::vector<float> scores(static_cast<std::size_t>(2 * m.nrows));
+  for (int i = 0; i < m.nrows; ++i) {
+    const int band = i / 6 + 1, step = i % 6 + 1;  // P<band>-<step>
+    scores[static_cast<std::size_t>(i)] = static_cast<float>(step - 3.25);
+    scores[static_cast<std::size_t>(m.nrows + i)] = static_cast<float>(2.0 * band - 5.5);
+  }
+  fwtest::writeFile(run / "calib.gph",
+                    fw::gph::graphFileText("Calibration", 2, m.nrows, scores, m.rowname,
+                                           fw::gph::GraphKind::Points));
+  run.set({"CalibrationDataFile=@calib.wk1", "CalibrationScoresFile=@calib.gph"});
+}
+
+// The sample as a compact data file (two-line form: the plot's name, then its species
+// numbers and values), with the species file.
+void compactData(fwtest::EngineRun& run, const Matrix& m, double) {
+  std::string text;
+  for (int i = 0; i < m.nrows; ++i) {
+    text += m.rowname[static_cast<std::size_t>(i)] + "\r\n";
+    for (int j = 0; j < m.ncols; ++j) {
+      if (m.x(i, j) == 0) continue;
+      // The shortest digits that read back to the value, with a point whatever the locale.
+      char value[32];
+      const auto end = std::to_chars(value, value + sizeof value, m.x(i, j)).ptr;
+      text += " " + std::to_string(j + 1) + " " + std::string(value, end);
+    }
+    text += "/\r\n";
+  }
+  fwtest::writeFile(run / "data.txt", text);
+  writeSpecies(run, m);
+  run.set({"ImportName=@data.txt", "SpeciesFile=@species.txt"});
+}
+
+// The second stage of TWINSPAN after the conversion of the data.
+void twinspan(fwtest::EngineRun& run, const Matrix&, double) { run.request.runDivisive = true; }
 
 struct Case {
   const char* name;  // unique: the engine and what the options choose
@@ -90,14 +136,15 @@ struct Case {
   bool species = false;                     // writes the species file
   std::vector<std::string> selection = {};  // MODIFY's columns
   // Files of random draws seeded by the clock, which no two runs share, and texts of the
-  // report lines that show such draws or rounding residues (compared for their form only).
+  // report lines that show such draws or rounding residues (compared for their form only);
+  // and the second stage's input DECO.FIL, the condensed export that PORTER's case holds.
   std::vector<std::string> unseeded = {};
   // An export of fixed columns that abut by its format line (the condensed format): held
   // as the matrix that PORTER imports back from it with these settings.
   Settings importBack = {};
-  // Results of whole counts (a discrete fit rounds the values to counts, which no factor
-  // scales): at other scales only the form of what is written is held.
-  bool counts = false;
+  // Writes the further inputs of the run (with `scale`, the data's factor) and sets
+  // what names them.
+  void (*prepare)(fwtest::EngineRun&, const Matrix&, double) = nullptr;
 };
 
 // The options that change the scale of what each engine writes; engines whose options
@@ -184,8 +231,9 @@ const Case kCases[] = {
       "Artemfri", "Boutegra", "Pinuspon", "Vacciniu", "Dryasoct"}},
     {"SCALER Euclidean",
      "SCALER",
-     {"NmsDistance=3", "NMSRealRuns=1", "NMSStepDown=0", "NMSRandomOption=1",
-      "NMSRandomSeeds=1200"}},
+     {"NmsDistance=3", "NMSRealRuns=1", "NMSStepDown=0", "NMSRandomOption=1", "NMSRandomSeeds=1200",
+      "WriteDistance=1", "WriteCoordinates=1", "ListStress=1", "WriteConfiguration=1",
+      "PlotDistance=1", "VarimaxRotation=1", "NMSGraphCol=1"}},
     {"PORTER export old",
      "PORTER",
      {"ImportExportOption=2", "FileType=0", "ExportName=@x.txt", "ExpDbsOmitZeros=0"}},
@@ -208,8 +256,119 @@ const Case kCases[] = {
     {"PORTER export comma-delimited",
      "PORTER",
      {"ImportExportOption=2", "FileType=4", "ExportName=@x.txt", "ExpDbsOmitZeros=0"}},
+    {"PORTER export compact",
+     "PORTER",
+     {"ImportExportOption=2", "FileType=1", "ExportName=@x.txt", "SpeciesFile=@species.txt",
+      "ExpDbsNumbers=1"},
+     Second::None,
+     true},
+    {.name = "PRINAX covariance with the cross-products listed and the randomization test",
+     .engine = "PRINAX",
+     .settings = {"PCAOption=1", "PCAPrint=1", "PCAGraphCol=2", "PCARandomizationTest=1",
+                  "PcaRandomOption=1", "PcaRandomSeeds=7", "PcaRandomizationRuns=9"}},
+    {.name = "POLAR squared Euclidean with distances, residuals and column scores",
+     .engine = "POLAR",
+     .settings = {"BcordDistance=7", "ListDistance=1", "ListResidual=1", "BcordGraphCol=1"}},
+    {.name = "ACCUM squared Euclidean", .engine = "ACCUM", .settings = {"SpeciesAreaDistance=7"}},
+    {.name = "DIRGRAD environment in its units, Hill's scaling, scores from the main matrix",
+     .engine = "DIRGRAD",
+     .settings = {"CcaScaledBy=1", "CcaScalingScores=2", "CcaScoreGraph=1"},
+     .second = Second::ScaledEnvironment,
+     .unseeded = {"Residual ="}},
+    {.name = "LINKAGE squared Euclidean Ward two-way",
+     .engine = "LINKAGE",
+     .settings = {"ClustrDistance=7", "ClustrMethod=5", "ClusterTwoWay=1",
+                  "PrintDistanceMatrix=1"}},
+    {.name = "GRPDIFF squared Euclidean pairwise",
+     .engine = "GRPDIFF",
+     .settings = {"MRPPGroupingMatrix=1", "MRPPVarName=G", "MRPPDistance=7", "MRPPPairwise=1"},
+     .second = Second::Groups},
+    {.name = "BLOCKED squared Euclidean median-aligned pairwise",
+     .engine = "BLOCKED",
+     .settings = {"MRPPGroupingMatrix=1", "MRPPVarName=G", "BMRPPVarName=B", "BMRPPDistance=7",
+                  "BMRPPMedian=1", "MRPPPairwise=1"},
+     .second = Second::Groups},
+    {.name = "PERMANOVA in blocks squared Euclidean pairwise",
+     .engine = "PERMANOVA",
+     .settings = {"PerMANOVADesign=4", "PerMANOVAFactor1=G", "PerMANOVAFactor2=B",
+                  "PerMANOVADistance=7", "PerMANOVAPairwise=1", "PerMANOVARandomizationTest=1",
+                  "PerMANOVARandomizationRuns=9", "PerMANOVARandomOption=1",
+                  "PerMANOVARandomSeeds=7"},
+     .second = Second::Groups},
+    {.name = "MATCORR squared Euclidean against relative Euclidean, both listed, randomized",
+     .engine = "MATCORR",
+     .settings = {"MainMantelDistance=7", "SecondMantelDistance=4", "MantelListFirst=1",
+                  "MantelListSecond=1", "MantelRandomizationTest=1", "MantelRandomizationRuns=9",
+                  "MantelRandomOption=1", "MantelRandomSeeds=7"},
+     .second = Second::Environment},
+    {.name = "MARGINS summary by groups",
+     .engine = "MARGINS",
+     .settings = {"RowColOutliersOption=1", "RowColOption=0", "SummaryBreakDown=1",
+                  "MRPPVarName=G"},
+     .second = Second::Groups},
+    {.name = "MARGINS outliers of columns squared Euclidean",
+     .engine = "MARGINS",
+     .settings = {"RowColOutliersOption=2", "OutliersOption=1", "Outlier=3", "OutlierDistance=7",
+                  "Cutoff=1.0"}},
+    {.name = "PAIRWISE Euclidean to the result as a list",
+     .engine = "PAIRWISE",
+     .settings = {"WriteTo=0", "DistanceMatrixFormat=2", "Distance=3"}},
+    {.name = "PAIRWISE Euclidean to the result as a matrix",
+     .engine = "PAIRWISE",
+     .settings = {"WriteTo=0", "DistanceMatrixFormat=0", "Distance=3"}},
+    {.name = "PRODUCT (A'E)' divided by the count",
+     .engine = "PRODUCT",
+     .settings = {"MultiplyType=2", "Normalize=0", "Divide=1"},
+     .second = Second::ScaledEnvironment},
+    {.name = "MODIFY squared",
+     .engine = "MODIFY",
+     .settings = {"ModifyOption=0", "TransOption=1", "PowerPValue=2"},
+     .selection = {"Carexaqu", "Typhalat", "Juncueff", "Salixbeb", "Poapratn", "Festrubr",
+                   "Achilmil", "Artemfri", "Boutegra", "Pinuspon", "Vacciniu", "Dryasoct"}},
+    {.name = "MODIFY adjusted to column means",
+     .engine = "MODIFY",
+     .settings = {"ModifyOption=0", "RowCol=1", "TransOption=10"}},
+    {.name = "PLACER Euclidean one axis at a time, every score file",
+     .engine = "PLACER",
+     .settings = {"NmsDistance=3", "Method=1", "Intermediate=1", "ScoresTextFile=1",
+                  "ScoresGraphFile=1", "ScoresSpreadsheet=1", "SpreadsheetHeaderRows=1",
+                  "ScoresTextFileName=@scores.txt", "ScoresGraphFileName=@scores.gph",
+                  "ScoresSpreadsheetFileName=@scores.wk1"},
+     .prepare = calibration},
+    {.name = "PLACER Euclidean simultaneous axes",
+     .engine = "PLACER",
+     .settings = {"NmsDistance=3", "Method=0", "Flag=1", "UserFlag=20."},
+     .prepare = calibration},
+    {.name = "DIGEST summary",
+     .engine = "DIGEST",
+     .settings = {"SummaryType=2", "CompactDataType=1", "CompactRowName=Plots",
+                  "CompactColName=Species", "Statistical=1", "Verification=1", "TreeList=1"},
+     .prepare = compactData},
+    {.name = "DIGEST import",
+     .engine = "DIGEST",
+     .settings = {"SummaryType=1", "ImportDataType=1", "ImportRowName=Plots",
+                  "ImportColName=Species", "ModifyOption=0"},
+     .prepare = compactData},
+    {.name = "DIGEST trees by diameter",
+     .engine = "DIGEST",
+     .settings = {"SummaryType=2", "CompactDataType=0", "CompactRowName=Plots",
+                  "CompactColName=Species", "Statistical=1", "TreeDataUnits=0", "QuadratSize=0.1"},
+     .prepare = compactData},
+    {.name = "DETREND DCA",
+     .engine = "PORTER",
+     .settings = {"ImportExportOption=2", "FileType=2", "ExportName=DECO.FIL", "DCARA=1"},
+     .unseeded = {"DECO.FIL"}},
+    {.name = "DETREND RA",
+     .engine = "PORTER",
+     .settings = {"ImportExportOption=2", "FileType=2", "ExportName=DECO.FIL", "DCARA=2"},
+     .unseeded = {"DECO.FIL"}},
+    {.name = "DIVISIVE presence-absence",
+     .engine = "PORTER",
+     .settings = {"ImportExportOption=2", "FileType=2", "ExportName=DECO.FIL", "DCARA=3",
+                  "TwinSpanCutLevel=2"},
+     .unseeded = {"DECO.FIL"},
+     .prepare = twinspan},
 };
-
 
 // The last makes the largest cell of the sample (60) 3e37, near the single-precision top.
 const double kScales[] = {1e-30, 1e-6, 1e6, 1e30, 5e35};
@@ -370,8 +529,9 @@ Reading readCurves(const fs::path& file) {
 
 std::map<std::string, Reading> outputs(const fwtest::EngineRun& run) {
   static const std::set<std::string> inputs = {
-      "main.wk1",        "second.wk1",        "species.txt",     fw::files::kWork,
-      fw::files::kWork2, fw::files::kOptions, fw::files::kError, ".fenwix5-run.lock"};
+      "main.wk1",          "second.wk1",      "species.txt",      "calib.wk1",
+      "calib.gph",         "data.txt",        fw::files::kWork,   fw::files::kWork2,
+      fw::files::kOptions, fw::files::kError, ".fenwix5-run.lock"};
   std::map<std::string, Reading> out;
   for (const auto& entry : fs::directory_iterator(run.path())) {
     const std::string name = entry.path().filename().string();
@@ -390,8 +550,9 @@ std::map<std::string, Reading> outputs(const fwtest::EngineRun& run) {
 
 // ---- holding one run against the other ----------------------------------------------
 
-// Whether b (at `scale`) is a, times scale to a power from -2 to 2, within the digits
-// both show (and single precision's rounding); the power found in `power`.
+// Whether b (at `scale`) is a, times scale to a power from -4 to 4 (a variance of a
+// statistic of squared distances goes with the fourth power), within the digits both show
+// (and single precision's rounding); the power found in `power`.
 // A logarithm of a value that scales (a log-normal fit, a dominance curve's log abundance)
 // moves by the logarithm of the factor instead: power 0.
 // A value that scales may also carry the rounding of the largest value of its line (scores
@@ -401,7 +562,7 @@ bool scaledAlike(const Token& a, const Token& b, double scale, int& power, doubl
   constexpr double kRounding = 2e-5;  // single-precision arithmetic along the way
   // The line's rounding is allowed only where no power matches without it.
   for (double share : {0.0, kRounding}) {
-    for (int p : {0, 1, 2, -1, -2}) {
+    for (int p : {0, 1, 2, -1, -2, 3, 4, -3, -4}) {
       const double f = std::pow(scale, p);
       if (!std::isfinite(f) || f == 0) continue;
       const double want = a.value * f;
@@ -470,6 +631,8 @@ std::vector<std::string> compare(const std::map<std::string, Reading>& a,
         bad.push_back(where + " (another count of numbers)");
         continue;
       }
+      // The time a run took is no number of its results.
+      if (ra.text[l].find("minutes elapsed time") != std::string::npos) continue;
       const bool drawn = std::any_of(unseeded.begin(), unseeded.end(), [&](const std::string& u) {
         return ra.text[l].find(u) != std::string::npos;
       });
@@ -515,7 +678,10 @@ std::unique_ptr<fwtest::EngineRun> runAt(const Case& c, double scale) {
     case Second::None:
       break;
     case Second::Environment:
-      run->second(sample("gradients_env.wk1", 1));
+      run->second(environment(1));
+      break;
+    case Second::ScaledEnvironment:  // in hundreds, so that 5e35 still fits
+      run->second(environment(scale / 100));
       break;
     case Second::ScaledTraits:
       run->second(traits(scale));
@@ -526,24 +692,29 @@ std::unique_ptr<fwtest::EngineRun> runAt(const Case& c, double scale) {
   }
   if (c.species) writeSpecies(*run, m);
   run->set(c.settings);
+  if (c.prepare) c.prepare(*run, m, scale);
   if (!c.selection.empty()) run->request.selection = c.selection;
   run->run();
   return run;
 }
 
 // The files of a run read back, an export of abutting columns through its import.
+// The file imported is the one that the import settings name ("ImportName=@x.txt").
 std::map<std::string, Reading> outputsOf(const Case& c, const fwtest::EngineRun& run) {
   std::map<std::string, Reading> out = outputs(run);
-  if (c.importBack.empty() || !run.has("x.txt")) return out;
-  out.erase("x.txt");
+  std::string file;
+  for (const std::string& s : c.importBack)
+    if (s.starts_with("ImportName=@")) file = s.substr(12);
+  if (file.empty() || !run.has(file)) return out;
+  out.erase(file);
   fwtest::EngineRun in("PORTER");
   in.request.expectGraphFiles = false;
-  fwtest::writeFile(in / "x.txt", run.read("x.txt"));
+  fwtest::writeFile(in / file, run.read(file));
   in.set(c.importBack);
   if (!in.run()) {
-    out["x.txt"].faults.push_back("import failed: " + in.told());
+    out[file].faults.push_back("import failed: " + in.told());
   } else {
-    out["x.txt"] = readSheet(in / fw::files::kTemp);
+    out[file] = readSheet(in / fw::files::kTemp);
   }
   return out;
 }
@@ -554,7 +725,10 @@ TEST(ScaleSweep, EveryNumberWrittenHoldsAtEveryScaleOrTheRunIsRefusedByName) {
     ASSERT_TRUE(names.insert(c.name).second) << c.name;
     SCOPED_TRACE(c.name);
     const auto one = runAt(c, 1);
-    ASSERT_FALSE(one->has(fw::files::kError)) << one->told();
+    if (one->has(fw::files::kError)) {
+      ADD_FAILURE() << "the unscaled run fails: " << one->told();
+      continue;
+    }
     const auto reference = outputsOf(c, *one);
     for (const auto& [file, reading] : reference) {
       for (const std::string& f : reading.faults) ADD_FAILURE() << file << ": " << f;
@@ -571,9 +745,6 @@ TEST(ScaleSweep, EveryNumberWrittenHoldsAtEveryScaleOrTheRunIsRefusedByName) {
         if (run->has(fw::files::kResult)) {
           for (const std::string& f : readText(run->result()).faults) bad.push_back(f);
         }
-      } else if (c.counts) {
-        for (const auto& [file, reading] : outputsOf(c, *run))
-          for (const std::string& f : reading.faults) bad.push_back(file + ": " + f);
       } else {
         bad = compare(reference, outputsOf(c, *run), scale, c.unseeded);
       }

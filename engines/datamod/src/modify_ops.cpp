@@ -3,7 +3,9 @@
 // deletion of rows or columns and the constants. Each shows its caption, makes its
 // checks, changes the matrix and writes its lines to the result file.
 #include <cctype>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <new>
 
 #include "fenwix/formats/format.h"
@@ -104,9 +106,16 @@ bool transform(Pass& ps) {
     for (int i = 0; i < w.nrows; ++i) {
       float& v = w.x(i, j);
       switch (op) {
-        case kPower:
+        case kPower: {
+          // A power of a value other than zero below single precision's normal numbers,
+          // where 0 or a few digits would be written, is refused (one beyond its top is
+          // refused by the worksheet writer, naming its row and column).
+          const float was = v;
           v = powerOf(v, p);
+          if (was != 0.0f && std::fabs(v) < std::numeric_limits<float>::min())
+            return ps.fail(kErrDataUnderflow, 0, j + 1, w.colname[static_cast<std::size_t>(j)]);
           break;
+        }
         case kLog:
           v = log10Of(v);
           break;

@@ -106,6 +106,35 @@ TEST(ModifyFrame, ResultFileHasTheBannersAroundTheReport) {
   EXPECT_EQ(col(r.temp(), 3), (std::vector<float>{25, 9, 25, 1, 0.25f}));
 }
 
+// A power that single precision cannot hold is refused, naming the column, rather than
+// written as 0 (4e-38 is a normal single-precision number; 1e-38 is not; 4e38 overflows,
+// which the worksheet writer refuses).
+TEST(ModifyPower, SquaresBeyondSinglePrecisionAreRefusedByColumn) {
+  const struct {
+    float value;
+    const char* error;  // a part of the error, "" when the square is kept
+  } cases[] = {{2e-19f, ""},
+               {1e-19f, "below single precision"},
+               {-1e-25f, "below single precision"},
+               {2e19f, "not a finite single-precision number"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    Modify r;
+    r.main(matrixByRows(2, 2, {1, 0, 3, c.value}));
+    const bool ok =
+        r.go({"TransOption=1", "PowerPValue=2"}, std::vector<std::string>{"Sp1", "Sp2"});
+    if (*c.error == 0) {
+      ASSERT_TRUE(ok) << r.told();
+      EXPECT_FLOAT_EQ(r.temp().x(1, 1), c.value * c.value);
+      continue;
+    }
+    EXPECT_FALSE(ok);
+    EXPECT_NE(r.error().find(c.error), std::string::npos) << r.error();
+    EXPECT_NE(r.error().find("Sp2"), std::string::npos) << r.error();
+    EXPECT_FALSE(r.has(fw::files::kTemp));
+  }
+}
+
 struct Refusal {
   const char* name;
   std::vector<std::string> settings;

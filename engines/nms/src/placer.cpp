@@ -31,6 +31,9 @@ constexpr int kScoreColumns = 3;  // score fields read from each line of the cal
 // of the axis beyond either end, then fit the fields of the score files and of the
 // report, and the configuration distances and stress stay within single precision.
 constexpr float kLargestScore = 10000.0f;
+// The mean square of the calibration scores about their means, over the axes, lies at or
+// above this: a spread of 1e-15, whose square single precision holds with room to spare.
+constexpr float kSmallestMeanSquare = 1e-30f;
 constexpr int kFirstScoreLine = 3;  // the title and the count come first
 constexpr double kSecondsPerMinute = 60.0;
 
@@ -247,6 +250,25 @@ class Placer {
     if (absSum_[0] == 0.0) fail(kErrFirstAxisEmpty, eng::CTX_RDCALIB);
     r_.k = absSum_[1] == 0.0 ? 1 : absSum_[2] == 0.0 ? 2 : 3;
     r_.passes = r_.s.method == 1 ? 1 : r_.k;
+    // Every trial scales the configuration by the root of its mean square in single
+    // precision: scores whose spread is too close to 0 for that would give every trial an
+    // undefined stress. Refused, naming the cause (far below any ordination's scores).
+    const int n = r_.n;
+    double ss = 0.0;
+    for (int a = 0; a < r_.k; ++a) {
+      const float* col = &r_.scores[static_cast<std::size_t>(a) * n];
+      double sum = 0.0;
+      for (int i = 0; i < n; ++i) sum += col[i];
+      const double mean = sum / n;
+      for (int i = 0; i < n; ++i) ss += (col[i] - mean) * (col[i] - mean);
+    }
+    if (static_cast<float>(ss / n) < kSmallestMeanSquare) {
+      ctx_.fail(kErrEmptyAxis, eng::CTX_RDCALSCORE);
+      ctx_.err.detail =
+          "The calibration scores spread less than 1e-15 about their means: too close to 0\n"
+          "to fit in single precision. Consider multiplying the scores by a constant.";
+      throw Stop{};
+    }
   }
 
   // ---- totals, distances, pairs and columns

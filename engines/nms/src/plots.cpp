@@ -49,10 +49,15 @@ int shepardPlot(eng::TextOut& out, std::string_view title, std::span<const float
   const auto [ymin, ymax] = std::minmax_element(dist.begin(), dist.end());
   const float xr = *xmax - *xmin;
   const float yr = *ymax - *ymin;
-  if (xr * yr == 0.0f) return kEmptyVariables;
+  if (xr == 0.0f || yr == 0.0f) return kEmptyVariables;
+  // Per cent of the range, the product taken in double: dissimilarities near the top of
+  // single precision would overflow times 100, and a product of two tiny ranges underflow.
+  const auto percent = [](float a, float range) {
+    return static_cast<float>(static_cast<double>(a) * 100.0 / range);
+  };
   for (std::size_t q = 0; q < diss.size(); ++q) {
-    const float u = (diss[q] - *xmin) * 100.0f / xr;
-    const float v = (dist[q] - *ymin) * 100.0f / yr;
+    const float u = percent(diss[q] - *xmin, xr);
+    const float v = percent(dist[q] - *ymin, yr);
     const int c = nearest(0.7f * v) + 3;
     const int r = kRows - nearest(0.4f * u);
     const std::string digits = std::to_string(q + 1);  // right-aligned on (r, c)

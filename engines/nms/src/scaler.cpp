@@ -41,6 +41,7 @@
 #include "fenwix/nms/rank.h"
 #include "fenwix/nms/solve.h"
 #include "fenwix/nms/varimax.h"
+#include "fenwix/results/numfield.h"
 #include "fenwix/workfiles.h"
 #include "scaler_report.h"
 
@@ -524,9 +525,16 @@ void Scaler::writeShepard(std::span<const float> diss, std::span<const float> di
   eng::TextOut f;
   if (!f.openReplacing(files::kShepard)) failWrite(f);
   f.write("(12X,'Pair',8X,'Original',6X,'Ordination')", {});
-  const eng::Format line("(I16,2F16.8)");
-  for (std::size_t q = 0; q < diss.size(); ++q)
-    f.write(line, {static_cast<long long>(q + 1), diss[q], dist[q]});
+  // F16.8 where that keeps the value; a dissimilarity of any unit in the exponent form of
+  // the same width where it does not, so that no field reads as 0 or runs into its neighbour.
+  std::string line;
+  for (std::size_t q = 0; q < diss.size(); ++q) {
+    line.clear();
+    eng::putI(line, static_cast<long long>(q + 1), 16);
+    fw::results::putNumberField(line, diss[q], 16, 8);
+    fw::results::putNumberField(line, dist[q], 16, 8);
+    f.line(line);
+  }
   if (!f.close()) failWrite(f);
 }
 

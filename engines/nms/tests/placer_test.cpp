@@ -421,6 +421,18 @@ class PlacerErrors : public PlacerRun {
                                float(scores_[static_cast<std::size_t>(i)][2])});
     fwtest::writeFile(work_ / fw::files::kCalibGph, g);
   }
+  // The calibration with its scores written in the exponent form (1PE12.4), as the score
+  // writer writes the values that its fixed form cannot keep.
+  void writeCalibrationInExponentForm() {
+    writeCalibration();
+    std::string g = fw::eng::formatted("(A80,/,I6,' points')", {"Calibration", 6});
+    for (int i = 0; i < 6; ++i) {
+      const auto& s = scores_[static_cast<std::size_t>(i)];
+      g += fw::eng::formatted("(A8,1P3E12.4)", {calib_.rowname[static_cast<std::size_t>(i)],
+                                                float(s[0]), float(s[1]), float(s[2])});
+    }
+    fwtest::writeFile(work_ / fw::files::kCalibGph, g);
+  }
   // Puts `text` (12 columns) in place of the first score of the calibration scores.
   void firstScore(const std::string& text) {
     std::string g = fwtest::readFile(work_ / fw::files::kCalibGph);
@@ -511,6 +523,18 @@ TEST_F(PlacerErrors, BadCalibrationsAndOptionsGiveTheirErrorFiles) {
          t.writeCalibration();
        },
        "Error reading file with calibration data.\r\nFirst axis is empty.\r\n", nullptr},
+      // Scores whose spread is too close to 0 for the fit's single precision (the usual
+      // scores times 1e-20): refused, not fitted with an undefined stress.
+      {"calibration scores of 1e-20",
+       [](PlacerErrors& t, fw::model::AnalysisOptions&) {
+         for (auto& s : t.scores_)
+           for (double& v : s) v *= 1e-20;
+         t.writeCalibrationInExponentForm();
+       },
+       "Error reading graph file with scores from calibration data.\r\nAn axis is empty.\r\n"
+       "The calibration scores spread less than 1e-15 about their means: too close to 0\r\n"
+       "to fit in single precision. Consider multiplying the scores by a constant.\r\n",
+       nullptr},
       {"method 3",
        [](PlacerErrors& t, fw::model::AnalysisOptions& o) {
          o.NmsScoresOptions.Method = 2;

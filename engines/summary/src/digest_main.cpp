@@ -122,6 +122,22 @@ bool Run::firstPass() {
       return false;
     }
     if (!rec.next()) break;
+    if (rec.basalAreaBeyond() != 0) {
+      // A basal area that single precision cannot hold would be summed as infinite or as
+      // none at all: refused, naming the species and the sample unit.
+      const long long sp = rec.beyondSpecies();
+      const int k = species.find(sp);
+      const std::string code = k >= 0 ? species.codes[static_cast<std::size_t>(k)] : "";
+      if (rec.basalAreaBeyond() > 0)
+        ctx.fail(kErrTooLargeForSingle, 0, 0, code);
+      else
+        ctx.fail(kErrDataUnderflow, 0, static_cast<int>(sp), code);
+      ctx.err.detail = "The basal area of a tree of species " + std::to_string(sp) +
+                       " in sample unit " + rec.sample() + " is " +
+                       (rec.basalAreaBeyond() > 0 ? "too large" : "too small") +
+                       " for single precision; consider other units of tree size.";
+      return false;
+    }
     if (s.aggregate && rec.breaks() > last) {
       ++r;
       last = rec.breaks();

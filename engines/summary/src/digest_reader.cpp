@@ -232,6 +232,7 @@ void RecordReader::readList(bool nameFirst) {
 
 bool RecordReader::next() {
   count_ = 0;
+  beyond_ = 0;
   if (!more_) return false;
   std::string line;
   for (;;) {
@@ -323,6 +324,7 @@ bool RecordReader::next() {
     const float pi = std::acos(-1.0f);
     for (int k = 0; k < count_; ++k) {
       float& v = values_[static_cast<std::size_t>(k)];
+      const float size = v;
       switch (trees_.units) {
         case 1:
           v = pi * (v / 2.0f) * (v / 2.0f) / 100.0f;
@@ -338,6 +340,13 @@ bool RecordReader::next() {
           break;
         default:
           break;
+      }
+      const int beyond = !std::isfinite(v)                                                  ? 1
+                         : size != 0.0f && std::fabs(v) < std::numeric_limits<float>::min() ? -1
+                                                                                            : 0;
+      if (beyond != 0 && beyond_ == 0) {
+        beyond_ = beyond;
+        beyondSpecies_ = species_[static_cast<std::size_t>(k)];
       }
     }
   }

@@ -72,6 +72,11 @@ class RecordReader {
   int count() const { return count_; }  // entries used (up to 1001)
   long long species(int k) const { return species_[static_cast<std::size_t>(k)]; }
   float value(int k) const { return values_[static_cast<std::size_t>(k)]; }
+  // A tree size of the current record whose basal area single precision cannot hold:
+  // 1 beyond its top, -1 below its normal numbers (a size other than 0 that would count
+  // as no basal area), 0 none; with the species number of the first such tree.
+  int basalAreaBeyond() const { return beyond_; }
+  long long beyondSpecies() const { return beyondSpecies_; }
 
  private:
   struct Token;
@@ -89,6 +94,8 @@ class RecordReader {
   std::string group_ = std::string(8, ' ');
   int breaks_ = 0;
   int count_ = 0;
+  int beyond_ = 0;
+  long long beyondSpecies_ = 0;
   bool more_ = true;
   std::vector<long long> species_;
   std::vector<float> values_;

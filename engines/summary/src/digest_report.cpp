@@ -14,6 +14,9 @@ namespace {
 using fw::eng::RunContext;
 
 constexpr float kPi = 3.14159265358979f;
+// The start of a search for the smallest value (and, negated, the largest): above every
+// value, of whatever unit.
+constexpr double kNoMinimum = std::numeric_limits<double>::infinity();
 
 bool finite(double v) { return std::isfinite(v); }
 
@@ -35,7 +38,7 @@ std::string FE(double v, int w, int d) {
   if (!finite(v)) return std::string(static_cast<std::size_t>(w), '*');
   std::string s;
   fw::eng::putF(s, v, w, d);
-  if (s[0] != '*' && fw::eng::fixedHolds(v, d)) return s;
+  if (s[0] == ' ' && fw::eng::fixedHolds(v, d)) return s;
   s.clear();
   fw::eng::putE(s, v, w, w - 7);
   return s;
@@ -51,6 +54,25 @@ std::string G(double v, int w, int d) {
   std::string s;
   fw::eng::putG(s, v, w, d);
   return s;
+}
+// A basal area, whose size is the data's: the report rule (Fw.d where it shows four
+// significant digits, else more or fewer decimals or the exponent form, with a blank
+// before it).
+std::string R(double v, int w, int d) {
+  if (!finite(v)) return std::string(static_cast<std::size_t>(w), '*');
+  std::string s = "x";  // taken as text before the field, so that a blank parts them
+  fw::eng::putReportValue(s, v, w, d);
+  return s.substr(1);
+}
+// A summary statistic to four significant digits (Gw.4, Ew.4), with a blank before it: a
+// negative value that would fill the field gives up the optional zero of its exponent form.
+std::string G4(double v, int w) {
+  std::string s = G(v, w, 4);
+  return s[0] == ' ' || s[0] == '*' ? s : " " + E(v, w - 1, 4);
+}
+std::string E4(double v, int w) {
+  std::string s = E(v, w, 4);
+  return s[0] == ' ' || s[0] == '*' ? s : " " + E(v, w - 1, 4);
 }
 std::string A(const std::string& text, int w) {
   std::string s;
@@ -146,7 +168,7 @@ bool sumStats(RunContext& ctx, const Settings& s, const std::vector<double>& y, 
   std::vector<double> totals(static_cast<std::size_t>(rows), 0.0);
   for (int i = 0; i < rows; ++i) {
     if (!ctx.gauge(1, rows + cols, i + 1, lastPos)) return false;
-    double sum = 0, mn = 1.0e10, mx = -1.0e10;
+    double sum = 0, mn = kNoMinimum, mx = -kNoMinimum;
     int richness = 0;
     for (int j = 0; j < cols; ++j) {
       const double v = at(i, j);
@@ -172,7 +194,7 @@ bool sumStats(RunContext& ctx, const Settings& s, const std::vector<double>& y, 
       if (p > 0) h -= p * std::log(p);
     }
     const double e = richness > 1 ? h / std::log(static_cast<double>(richness)) : 0.0;
-    out.line(head + G(mean, 11, 4) + G(sd, 11, 4) + G(sum, 14, 4) + G(mn, 11, 3) + G(mx, 11, 3) +
+    out.line(head + G(mean, 11, 4) + G(sd, 11, 4) + G(sum, 14, 4) + G4(mn, 11) + G4(mx, 11) +
              I(richness, 6) + F(e, 7, 3) + F(h, 7, 3));
     totals[static_cast<std::size_t>(i)] = sum;
     sumSd += sd;
@@ -190,8 +212,8 @@ bool sumStats(RunContext& ctx, const Settings& s, const std::vector<double>& y, 
   varTotals /= rows - 1;
   const double empty = (1.0 - sumS / (static_cast<double>(cp) * rows)) * 100.0;
   out.line(rep('-', 92));
-  out.line("AVERAGES:     " + G(grand, 11, 3) + G(sumSd / rows, 11, 3) + G(m, 14, 4) +
-           G(sumMin / rows, 11, 3) + G(sumMax / rows, 11, 3) + F(sumS / rows, 6, 1) +
+  out.line("AVERAGES:     " + G4(grand, 11) + G4(sumSd / rows, 11) + G(m, 14, 4) +
+           G4(sumMin / rows, 11) + G4(sumMax / rows, 11) + F(sumS / rows, 6, 1) +
            F(sumE / rows, 7, 3) + F(sumH / rows, 7, 3));
   out.line(rep('-', 92));
   out.line("Number of cells in main matrix =" + I(static_cast<long long>(cp) * rows, 10));
@@ -217,7 +239,7 @@ bool sumStats(RunContext& ctx, const Settings& s, const std::vector<double>& y, 
   for (std::size_t a = 0; a < b.order.size(); ++a) {
     const int k = b.order[a];
     if (!ctx.gauge(1, rows + cols, rows + static_cast<long>(a) + 1, lastPos)) return false;
-    double sum = 0, mn = 1.0e10, mx = -1.0e10;
+    double sum = 0, mn = kNoMinimum, mx = -kNoMinimum;
     int present = 0;
     for (int i = 0; i < rows; ++i) {
       const double v = at(i, k);
@@ -232,8 +254,7 @@ bool sumStats(RunContext& ctx, const Settings& s, const std::vector<double>& y, 
     for (int i = 0; i < rows; ++i) ss += (at(i, k) - mean) * (at(i, k) - mean);
     const double sd = std::sqrt(ss / (rows - 1));
     out.line(I(static_cast<long long>(a) + 1, 5) + " " + b.colNames[static_cast<std::size_t>(k)] +
-             E(mean, 11, 3) + E(sd, 11, 3) + E(sum, 14, 4) + E(mn, 11, 3) + E(mx, 11, 3) +
-             I(present, 6));
+             E4(mean, 11) + E4(sd, 11) + E(sum, 14, 4) + E4(mn, 11) + E4(mx, 11) + I(present, 6));
     cSd += sd;
     cMin += mn;
     cMax += mx;
@@ -242,8 +263,8 @@ bool sumStats(RunContext& ctx, const Settings& s, const std::vector<double>& y, 
   }
   const double mc = cSum / cp;
   out.line(rep('-', 90));
-  out.line("AVERAGES:     " + E(mc / rows, 11, 3) + E(cSd / cp, 11, 3) + E(mc, 14, 4) +
-           E(cMin / cp, 11, 3) + E(cMax / cp, 11, 3) + F(cS / cp, 6, 1));
+  out.line("AVERAGES:     " + E4(mc / rows, 11) + E4(cSd / cp, 11) + E(mc, 14, 4) +
+           E4(cMin / cp, 11) + E4(cMax / cp, 11) + F(cS / cp, 6, 1));
   return true;
 }
 
@@ -342,14 +363,14 @@ bool standTab(RunContext& ctx, const Settings& s, const SpeciesTable& species, c
     if (sp.n > 0) {
       const std::string& name =
           species.names[static_cast<std::size_t>(b.colEntry[static_cast<std::size_t>(k)])];
-      out.line(" " + A(name, 30) + I(sp.f, 3) + I(sp.n, 6) + F(sp.a, 9, 2) +
-               F(100.0 * sp.f / nq, 8, 2) + F(sp.n / area, 10, 2) + F(sp.a / area, 11, 2));
+      out.line(" " + A(name, 30) + I(sp.f, 3) + I(sp.n, 6) + R(sp.a, 9, 2) +
+               F(100.0 * sp.f / nq, 8, 2) + F(sp.n / area, 10, 2) + R(sp.a / area, 11, 2));
     }
   }
   out.line(rep('_', 79));
   out.line();
   out.line(" " + std::string("  Totals") + rep(' ', 14) + I(fTotal, 10) + I(nTotal, 7) +
-           F(aTotal, 9, 2) + rep(' ', 6) + F(nTotal / area, 12, 2) + F(aTotal / area, 11, 2));
+           R(aTotal, 9, 2) + rep(' ', 6) + F(nTotal / area, 12, 2) + R(aTotal / area, 11, 2));
   out.line(rep('_', 79));
 
   for (int k = 0; k < 4; ++k) out.line();
@@ -387,8 +408,8 @@ bool standTab(RunContext& ctx, const Settings& s, const SpeciesTable& species, c
   out.line(pad + "Empty quadrats     =" + I(emptyQuadrats, 7));
   out.line(pad + "Quadrat size       =" + F(qs, 11, 3) + " hectares");
   out.line(pad + "Area sampled       =" + F(area, 11, 3) + " hectares");
-  out.line(pad + "BA/tree            =" + F(aTotal / nTotal, 11, 3) + " sq. dm");
-  out.line(pad + "BA/hectare         =" + F(aTotal / area / 100.0, 11, 3) + " sq. m/hectare");
+  out.line(pad + "BA/tree            =" + R(aTotal / nTotal, 11, 3) + " sq. dm");
+  out.line(pad + "BA/hectare         =" + R(aTotal / area / 100.0, 11, 3) + " sq. m/hectare");
   out.line(pad + "Trees/hectare      =" + F(nTotal / area, 11, 3));
   out.line(pad + "Trees/quadrat      =" + F(static_cast<double>(nTotal) / nq, 11, 3));
   return true;

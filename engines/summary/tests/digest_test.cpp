@@ -245,9 +245,10 @@ TEST(DigestSummary, TheRowStatisticsOfAWorkedRow) {
   Digest d("P1\r\n1 2 3 2/\r\nP2\r\n1 1 12 3 20 4/\r\n", species);
   ASSERT_TRUE(d.go(with(kSummary, {"Statistical=1"}))) << d.error();
   const std::string r = d.result();
-  // sum 4, mean 1, SD sqrt(4/3) = 1.155, S 2, H = ln 2 = 0.693, E = 1.
+  // sum 4, mean 1, SD sqrt(4/3) = 1.155, min 0, max 2 (four digits, as every statistic),
+  // S 2, H = ln 2 = 0.693, E = 1.
   const std::string row1 = "    1 P1      " + std::string("  1.000    ") + "  1.155    " +
-                           "     4.000    " + "   0.00    " + "   2.00    " + "     2" + "  1.000" +
+                           "     4.000    " + "  0.000    " + "  2.000    " + "     2" + "  1.000" +
                            "  0.693";
   EXPECT_TRUE(has(r, row1 + "\r\n")) << r;
   EXPECT_TRUE(has(r, std::string(20, ' ') + "Summary of    2 Plots        N=    4 Species "));
@@ -257,6 +258,46 @@ TEST(DigestSummary, TheRowStatisticsOfAWorkedRow) {
   // Matrix total 12, mean 1.5 (scaled exponent form).
   EXPECT_TRUE(has(r, "Matrix total =   1.2000E+01"));
   EXPECT_TRUE(has(r, "Matrix mean  =   1.5000E+00"));
+}
+
+// Columns of values above 1e10: the smallest is the column's own (not a starting value of
+// 1e10), and every statistic keeps four digits. Acer 3e10 and 4e10: mean 3.5e10, SD
+// sqrt(0.5e20) = 7.071e9, sum 7e10.
+TEST(DigestSummary, ColumnStatisticsOfLargeValues) {
+  Digest d("P1\r\n1 3e10 3 1/\r\nP2\r\n1 4e10 3 2/\r\n");
+  ASSERT_TRUE(d.go(with(kSummary, {"Statistical=1"}))) << d.error();
+  EXPECT_TRUE(has(d.result(),
+                  "    1 Acer     0.3500E+11 0.7071E+10    0.7000E+11 0.3000E+11 "
+                  "0.4000E+11     2\r\n"))
+      << d.result();
+}
+
+// Tree sizes whose basal areas single precision cannot hold are refused, naming the species;
+// a size whose basal area it holds is reported to four digits: a DBH of 2e6 cm gives
+// pi * (1e6)^2 / 100 = 3.1416e10 square decimetres, and with the tree of 2 cm (0.0314) the
+// basal area per tree is 1.571e10.
+TEST(DigestSummary, BasalAreasBeyondSinglePrecision) {
+  const std::vector<std::string> trees = {"CompactDataType=0", "TreeDataUnits=0",
+                                          "QuadratSize=0.04", "ExcludeTrees=0"};
+  const struct {
+    const char* dbh;
+    const char* error;  // a part of the error, "" when the run succeeds
+  } cases[] = {
+      {"1e21", "too large for single precision"}, {"1e-20", "below single precision"}, {"2e6", ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dbh);
+    Digest d(std::string("Q1\r\n3 2 1 ") + c.dbh + "/\r\n");
+    const bool ok = d.go(with(kSummary, trees));
+    if (*c.error == 0) {
+      ASSERT_TRUE(ok) << d.error();
+      EXPECT_TRUE(has(d.result(), "          BA/tree            =  1.571E+10 sq. dm\r\n"))
+          << d.result();
+      continue;
+    }
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(has(d.error(), c.error)) << d.error();
+    EXPECT_TRUE(has(d.error(), "Acer")) << d.error();
+  }
 }
 
 TEST(DigestSummary, StandTablesOfTheWorkedExample) {
