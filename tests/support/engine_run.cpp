@@ -112,8 +112,12 @@ fw::eng::Matrix matrixByRows(int rows, int cols, const std::vector<double>& valu
 
 void writeMatrix(const fs::path& file, const fw::eng::Matrix& m) {
   fw::eng::Matrix copy = m;  // the writer may touch the names it pads
+  // The writer reports a refusal in the error file of the current folder: the file's own
+  // folder, not wherever the test runs.
+  const fs::path target = fs::absolute(file);
+  const ChangeDir beside(target.parent_path());
   fw::eng::WkOutput out;
-  if (!out.open(file)) throw std::runtime_error("cannot write " + file.string());
+  if (!out.open(target)) throw std::runtime_error("cannot write " + file.string());
   fw::eng::NullProgress quiet;
   fw::eng::EngineError err;
   int last = 0;
