@@ -76,6 +76,50 @@ std::vector<std::string> replacedCompanions(const RunRequest& req) {
 
 }  // namespace
 
+std::vector<std::string> runOutputs(const RunRequest& req) {
+  std::vector<std::string> names = {files::kError, files::kOptions, files::kOptionsError,
+                                    files::kChoices, files::kReadLog};
+  const auto add = [&names](std::initializer_list<const char*> more) {
+    names.insert(names.end(), more.begin(), more.end());
+  };
+  const std::string& e = req.name;
+  if (req.addInRun) {
+    add({files::kTemp, files::kTemp2, files::kTempCsv, files::kTemp2Csv, files::kWorkCsv,
+         files::kWork2Csv});
+  } else if (e == "SCALER") {
+    add({files::kTempStress, files::kStress, files::kNmsLog, files::kShepard, files::kMonteNms,
+         files::kDissim, files::kStartConfig});
+    for (char k = '1'; k <= '9'; ++k) {
+      std::string config = files::kConfigTemplate;
+      config[config.find('X')] = k;
+      names.push_back(config);
+    }
+  } else if (e == "PLACER") {
+    add({files::kScoreTemp});
+  } else if (e == "PRINAX") {
+    add({files::kRandEigs});
+  } else if (e == "DIRGRAD") {
+    add({files::kCcaLog});
+  } else if (e == "LINKAGE") {
+    add({files::kDendrogram, files::kTwoWay, files::kPictTmp, files::kTemp2});
+  } else if (e == "ACCUM") {
+    add({files::kSpeciesArea});
+  } else if (e == "DENSITY") {
+    add({files::kDistrib});
+  } else if (e == "NESTEDNESS") {
+    add({files::kSortedMatrix, files::kNestRows, files::kNestCols, files::kDiscrepancies});
+  } else if (e == "RANKABUN") {
+    add({files::kDominance});
+  } else if (e == "GRPDIFF" || e == "BLOCKED") {
+    add({files::kTempFil});
+  } else if (e == "PORTER") {
+    add({files::kTemp, files::kTemp2, files::kTempDat, files::kDecoFil});
+  } else if (e == "MODIFY" || e == "JUMBLE" || e == "PRODUCT" || e == "DIGEST") {
+    add({files::kTemp, files::kTemp2});
+  }
+  return names;
+}
+
 bool sameFile(const fs::path& a, const fs::path& b) {
   std::error_code ec;
   if (fileExists(a) && fileExists(b)) {
@@ -259,6 +303,7 @@ RunOutcome EngineRunner::run(const RunRequest& req) {
 
   host_.processEvents();
   if (!holdFolder(out)) return out;
+  if (outputsShown(req)) return out;
   KeptOutputs kept(startIn_);
   if (!prepareFolder(req, kept)) {
     kept.restore();
@@ -314,6 +359,20 @@ bool EngineRunner::holdFolder(RunOutcome& out) {
   out.stage = RunStage::Prepared;
   removeLeftovers(startIn_);
   return true;
+}
+
+bool EngineRunner::outputsShown(const RunRequest& req) {
+  if (req.shownFiles.empty()) return false;
+  for (const std::string& name : runOutputs(req)) {
+    const fs::path f = file(name.c_str());
+    if (!fileExists(f)) continue;
+    for (const fs::path& shown : req.shownFiles)
+      if (!shown.empty() && fileExists(shown) && sameFile(f, shown)) {
+        host_.showError(msg::OutputShown(f.string()));
+        return true;
+      }
+  }
+  return false;
 }
 
 bool EngineRunner::prepareFolder(const RunRequest& req, KeptOutputs& kept) {

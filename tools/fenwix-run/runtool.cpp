@@ -153,6 +153,10 @@ int runTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   req.name = name;
   req.mainMatrix = mainFile;
   req.secondMatrix = secondFile;
+  // The matrices given are the user's while the run reads them: a run that would write one
+  // of them (a new matrix over TEMP.WK1 given as the main matrix) is refused.
+  for (const fs::path& p : {mainFile, secondFile})
+    if (!p.empty()) req.shownFiles.push_back(p);
   req.expectGraphFiles = true;
   req.dcara = options.DCARA;
   // The TWINSPAN command's second stage, as the command asks for it (DCARA 3).

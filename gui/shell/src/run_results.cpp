@@ -106,6 +106,8 @@ void TMainForm::DoFunction(const model::RunRequest& request) {
       Window(ChildKind::Main) ? fs::path(ChildParams[ChildKind::Main].FileName) : fs::path();
   r.secondMatrix =
       Window(ChildKind::Second) ? fs::path(ChildParams[ChildKind::Second].FileName) : fs::path();
+  for (const std::string& f : ShownFiles())
+    if (!f.empty()) r.shownFiles.emplace_back(f);
   resultStampBeforeRun_ = FileStamp(StartInFolder + files::kResult);
   const model::RunOutcome out = services.engines->Run(r);
 
