@@ -113,7 +113,10 @@ std::vector<std::string> runOutputs(const RunRequest& req) {
   } else if (e == "GRPDIFF" || e == "BLOCKED") {
     add({files::kTempFil});
   } else if (e == "PORTER") {
-    add({files::kTemp, files::kTemp2, files::kTempDat, files::kDecoFil});
+    if (req.exportOnly)
+      add({files::kDecoFil});
+    else
+      add({files::kTemp, files::kTemp2, files::kTempDat});
   } else if (e == "MODIFY" || e == "JUMBLE" || e == "PRODUCT" || e == "DIGEST") {
     add({files::kTemp, files::kTemp2});
   }
@@ -413,10 +416,13 @@ bool EngineRunner::prepareFolder(const RunRequest& req, KeptOutputs& kept) {
   // companions go now, so that none of them passes for this run's.
   if (!kept.hold(companions)) names.insert(names.end(), companions.begin(), companions.end());
   for (const std::string& name : names) {
-    // Never the matrix this run reads: it stays the user's file.
+    // Never the matrix this run reads, nor a file a window shows: it stays the user's file.
     const fs::path f = file(name.c_str());
     if ((!req.mainMatrix.empty() && sameFile(f, req.mainMatrix)) ||
-        (!req.secondMatrix.empty() && sameFile(f, req.secondMatrix)))
+        (!req.secondMatrix.empty() && sameFile(f, req.secondMatrix)) ||
+        std::any_of(req.shownFiles.begin(), req.shownFiles.end(), [&f](const fs::path& shown) {
+          return !shown.empty() && fileExists(f) && sameFile(f, shown);
+        }))
       continue;
     deleteIfPresent(name.c_str());
   }

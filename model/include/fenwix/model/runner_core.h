@@ -41,6 +41,7 @@ struct RunRequest {
   // The files the program's windows show: a run that would write one of them in the
   // working folder is refused before it touches anything (compared by identity).
   std::vector<fs::path> shownFiles;
+  bool exportOnly = false;  // PORTER exporting a matrix: it makes no new matrix
 };
 
 // The files of the working folder that the run of `request` writes or replaces besides its
