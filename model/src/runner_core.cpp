@@ -76,6 +76,53 @@ std::vector<std::string> replacedCompanions(const RunRequest& req) {
 
 }  // namespace
 
+std::vector<std::string> runOutputs(const RunRequest& req) {
+  std::vector<std::string> names = {files::kError, files::kOptions, files::kOptionsError,
+                                    files::kChoices, files::kReadLog};
+  const auto add = [&names](std::initializer_list<const char*> more) {
+    names.insert(names.end(), more.begin(), more.end());
+  };
+  const std::string& e = req.name;
+  if (req.addInRun) {
+    add({files::kTemp, files::kTemp2, files::kTempCsv, files::kTemp2Csv, files::kWorkCsv,
+         files::kWork2Csv});
+  } else if (e == "SCALER") {
+    add({files::kTempStress, files::kStress, files::kNmsLog, files::kShepard, files::kMonteNms,
+         files::kDissim, files::kStartConfig});
+    for (char k = '1'; k <= '9'; ++k) {
+      std::string config = files::kConfigTemplate;
+      config[config.find('X')] = k;
+      names.push_back(config);
+    }
+  } else if (e == "PLACER") {
+    add({files::kScoreTemp});
+  } else if (e == "PRINAX") {
+    add({files::kRandEigs});
+  } else if (e == "DIRGRAD") {
+    add({files::kCcaLog});
+  } else if (e == "LINKAGE") {
+    add({files::kDendrogram, files::kTwoWay, files::kPictTmp, files::kTemp2});
+  } else if (e == "ACCUM") {
+    add({files::kSpeciesArea});
+  } else if (e == "DENSITY") {
+    add({files::kDistrib});
+  } else if (e == "NESTEDNESS") {
+    add({files::kSortedMatrix, files::kNestRows, files::kNestCols, files::kDiscrepancies});
+  } else if (e == "RANKABUN") {
+    add({files::kDominance});
+  } else if (e == "GRPDIFF" || e == "BLOCKED") {
+    add({files::kTempFil});
+  } else if (e == "PORTER") {
+    if (req.exportOnly)
+      add({files::kDecoFil});
+    else
+      add({files::kTemp, files::kTemp2, files::kTempDat});
+  } else if (e == "MODIFY" || e == "JUMBLE" || e == "PRODUCT" || e == "DIGEST") {
+    add({files::kTemp, files::kTemp2});
+  }
+  return names;
+}
+
 bool sameFile(const fs::path& a, const fs::path& b) {
   std::error_code ec;
   if (fileExists(a) && fileExists(b)) {
@@ -259,6 +306,7 @@ RunOutcome EngineRunner::run(const RunRequest& req) {
 
   host_.processEvents();
   if (!holdFolder(out)) return out;
+  if (outputsShown(req)) return out;
   KeptOutputs kept(startIn_);
   if (!prepareFolder(req, kept)) {
     kept.restore();
@@ -316,6 +364,20 @@ bool EngineRunner::holdFolder(RunOutcome& out) {
   return true;
 }
 
+bool EngineRunner::outputsShown(const RunRequest& req) {
+  if (req.shownFiles.empty()) return false;
+  for (const std::string& name : runOutputs(req)) {
+    const fs::path f = file(name.c_str());
+    if (!fileExists(f)) continue;
+    for (const fs::path& shown : req.shownFiles)
+      if (!shown.empty() && fileExists(shown) && sameFile(f, shown)) {
+        host_.showError(msg::OutputShown(f.string()));
+        return true;
+      }
+  }
+  return false;
+}
+
 bool EngineRunner::prepareFolder(const RunRequest& req, KeptOutputs& kept) {
   if (req.selection && !writeChoicesFile(file(files::kChoices), *req.selection)) {
     host_.showError("Could not write " + file(files::kChoices).string() +
@@ -354,10 +416,13 @@ bool EngineRunner::prepareFolder(const RunRequest& req, KeptOutputs& kept) {
   // companions go now, so that none of them passes for this run's.
   if (!kept.hold(companions)) names.insert(names.end(), companions.begin(), companions.end());
   for (const std::string& name : names) {
-    // Never the matrix this run reads: it stays the user's file.
+    // Never the matrix this run reads, nor a file a window shows: it stays the user's file.
     const fs::path f = file(name.c_str());
     if ((!req.mainMatrix.empty() && sameFile(f, req.mainMatrix)) ||
-        (!req.secondMatrix.empty() && sameFile(f, req.secondMatrix)))
+        (!req.secondMatrix.empty() && sameFile(f, req.secondMatrix)) ||
+        std::any_of(req.shownFiles.begin(), req.shownFiles.end(), [&f](const fs::path& shown) {
+          return !shown.empty() && fileExists(f) && sameFile(f, shown);
+        }))
       continue;
     deleteIfPresent(name.c_str());
   }

@@ -45,6 +45,12 @@ std::string EmptyErrorFile(std::string_view errorFile, bool diskFull) {
          file + " is empty or cannot be read.\rIts results may be missing or incomplete.";
 }
 
+std::string OutputShown(std::string_view file, std::string_view what, std::string_view notDone) {
+  return std::string(file) + "\ris open in FENWIX, and " + std::string(what) +
+         " would replace it.\rClose it, or save it under another name, first.\r" +
+         std::string(notDone);
+}
+
 std::string CannotLockFolder(std::string_view folder, std::string_view why, int errorNumber,
                              std::string_view notDone) {
   // Every run writes its files there: a folder the user may not write takes none of them.

@@ -512,3 +512,57 @@ TEST_F(RunnerTest, ScalerStressFileIsCopiedForTheScreePlot) {
 }
 
 }  // namespace
+
+// A file the run would write that a window shows (a matrix opened from the working folder, a
+// log read as text) refuses the run before anything is touched, the file left whole; a shown
+// file the run does not write lets it run.
+TEST_F(RunnerTest, ARunThatWouldReplaceAFileAWindowShowsIsRefused) {
+  struct Case {
+    const char* engine;
+    const char* file;
+    bool addIn;
+    bool refused;
+    bool exportOnly = false;
+  };
+  const fs::path shownLink = data / "shown-through-a-link.wk1";
+  for (const Case& c :
+       {Case{"NESTEDNESS", fw::files::kSortedMatrix, false, true},
+        Case{"MODIFY", fw::files::kTemp, false, true},
+        Case{"RANKABUN", fw::files::kDominance, false, true},
+        Case{"SCALER", "CONFIG2.GPH", false, true},
+        Case{"PRINAX", fw::files::kRandEigs, false, true}, Case{"", fw::files::kTemp2, true, true},
+        Case{"PORTER", fw::files::kTemp, false, true},
+        Case{"PORTER", fw::files::kTemp, false, false, true},
+        Case{"RUNOK", fw::files::kSortedMatrix, false, false}}) {
+    SCOPED_TRACE(std::string(c.engine) + " " + c.file);
+    host.errors.clear();
+    fs::remove(work / "SEEN.TXT");
+    fs::remove(shownLink);
+    fwtest::writeFile(work / fw::files::kResult, "the report before");
+    fwtest::writeFile(work / c.file, "the user's matrix");
+    fs::create_symlink(work / c.file, shownLink);
+    RunRequest req;
+    req.name = c.addIn ? (prog / "RUNOK.so").string() : c.engine;
+    req.addInRun = c.addIn;
+    req.exportOnly = c.exportOnly;
+    req.mainMatrix = data / "main.wk1";
+    req.shownFiles = {data / "main.wk1", shownLink};
+    RunOutcome out = runner().run(req);
+    EXPECT_EQ(read(c.file), "the user's matrix");
+    if (!c.refused) {
+      // The run goes on (an export to DECO.FIL makes no new matrix; PORTER is not in this
+      // test's program folder, so that run ends as a missing engine).
+      EXPECT_NE(out.stage, RunStage::Prepared);
+      for (const std::string& e : host.errors)
+        EXPECT_NE(e, msg::OutputShown((work / c.file).string()));
+      continue;
+    }
+    EXPECT_EQ(out.stage, RunStage::Prepared);
+    ASSERT_EQ(host.errors.size(), 1u);
+    EXPECT_EQ(host.errors[0], msg::OutputShown((work / c.file).string()));
+    EXPECT_EQ(read(fw::files::kResult), "the report before");
+    EXPECT_FALSE(fs::exists(work / "SEEN.TXT"));
+    EXPECT_FALSE(fs::exists(work / fw::files::kWork));
+    fs::remove(work / c.file);
+  }
+}

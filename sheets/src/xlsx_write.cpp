@@ -2,12 +2,12 @@
 // printf, which follows LC_NUMERIC; the workbook is therefore written under the "C"
 // numeric locale on this thread, so that a comma-decimal user locale never reaches it.
 #include <locale.h>
-#include <unistd.h>
 #include <xlsxwriter.h>
 
 #include <cstdlib>
 
 #include "fenwix/platform/files.h"
+#include "fenwix/platform/scratch.h"
 #include "fenwix/sheets/workbook.h"
 
 namespace fw::sheets {
@@ -62,15 +62,17 @@ std::string CleanSheetName(const std::string& name) {
 
 bool WriteXlsx(const std::filesystem::path& file, const std::string& sheetName, const Sheet& sheet,
                std::string& error) {
-  const std::filesystem::path folder = file.parent_path().empty() ? "." : file.parent_path();
-  std::string temp = (folder / ("." + file.filename().string() + ".XXXXXX")).string();
-  const int fd = mkstemp(temp.data());
-  if (fd < 0) {
-    error = "Could not write " + file.string() + ": no temporary file can be made in " +
-            folder.string();
+  // The library writes the workbook to a private scratch file of the temporary folder,
+  // never into the user's folder (where a killed program would leave it); the bytes then
+  // replace the target whole.
+  std::filesystem::path scratch;
+  std::FILE* made = platform::OpenPrivateTemporary("fenwix-xlsx-", ".xlsx", scratch);
+  if (!made) {
+    error = "Could not write " + file.string() + ": no temporary file can be made";
     return false;
   }
-  ::close(fd);
+  std::fclose(made);
+  const std::string temp = scratch.string();
   struct Remove {
     const std::string& path;
     ~Remove() { std::remove(path.c_str()); }

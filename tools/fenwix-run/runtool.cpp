@@ -28,6 +28,7 @@ constexpr const char* kUsage =
     "[--set Key=Value]... [--cancel-after N] [--program-dir DIR] NAME";
 
 constexpr int kTwinspanStage = 3;  // DCARA of the TWINSPAN command: DIVISIVE follows
+constexpr int kImportOption = 1;   // "ImportExportOption": import
 
 // The folder this executable lives in: the program folder of the build.
 fs::path ownFolder() {
@@ -180,6 +181,11 @@ int runTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   req.name = name;
   req.mainMatrix = mainFile;
   req.secondMatrix = secondFile;
+  // The matrices given are the user's while the run reads them: a run that would write one
+  // of them (a new matrix over TEMP.WK1 given as the main matrix) is refused.
+  for (const fs::path& p : {mainFile, secondFile})
+    if (!p.empty()) req.shownFiles.push_back(p);
+  req.exportOnly = name == "PORTER" && options.ImportExportOption != kImportOption;
   req.expectGraphFiles = true;
   req.dcara = options.DCARA;
   // The TWINSPAN command's second stage, as the command asks for it (DCARA 3).

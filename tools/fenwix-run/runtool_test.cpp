@@ -98,6 +98,19 @@ TEST(FenwixRun, NamesTheResultsCouldNotTellApartStopTheRun) {
             std::string::npos);
 }
 
+// A run whose engine writes its new matrix over the matrix given from the working folder is
+// refused before it starts, and the matrix stays the user's.
+TEST(FenwixRun, ARunThatWouldWriteOverTheMatrixItReadsIsRefused) {
+  fwtest::TempDir work;
+  fwtest::writeFile(work / fw::files::kTemp, "the matrix");
+  const ToolRun r = tool(
+      {"--start-in", work.path().string(), "--main", (work / fw::files::kTemp).string(), "JUMBLE"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("would replace it"), std::string::npos) << r.err;
+  EXPECT_EQ(fwtest::readFile(work / fw::files::kTemp), "the matrix");
+  EXPECT_FALSE(std::filesystem::exists(work / fw::files::kWork));
+}
+
 TEST(FenwixRun, SettingsReachTheOptionsFile) {
   fwtest::TempDir work;
   const ToolRun r =

@@ -134,6 +134,40 @@ void urandFill(RandomState& s, std::span<float> out) {
   s.x2 = {b[0], b[1], b[2]};
 }
 
+int numberBelow(std::uint32_t m, int n) {
+  constexpr std::uint64_t kLevels = std::uint64_t{1} << 24;  // of one deviate
+  // m n = k 2^24 + low: k = floor(m n / 2^24), the product exact. Each k takes floor(2^24 / n)
+  // or one more of the 2^24 values of m; the values whose low part falls below 2^24 mod n
+  // are the extra ones, at most one for each k.
+  const auto count = static_cast<std::uint64_t>(n);
+  const std::uint64_t product = std::uint64_t{m} * count;
+  return (product & (kLevels - 1)) >= kLevels % count ? static_cast<int>(product >> 24) : -1;
+}
+
+int drawBelow(int n, RandomState& state) {
+  if (n < 1) return 0;  // nothing to draw from; one number still takes its deviate
+  constexpr std::uint64_t kLevels = std::uint64_t{1} << 24;  // of one deviate
+  const auto count = static_cast<std::uint64_t>(n);
+  const auto next = [&state] {
+    std::int32_t seed = 1;
+    return static_cast<std::uint64_t>(urand(seed, state) * static_cast<float>(kLevels));  // exact
+  };
+  if (count <= kLevels) {
+    for (;;)
+      if (const int k = numberBelow(static_cast<std::uint32_t>(next()), n); k >= 0) return k;
+  }
+  // More than 2^24 to choose from: two deviates make a 48-bit value, taken the same way.
+  constexpr unsigned __int128 kWide = static_cast<unsigned __int128>(1) << 48;
+  const auto extra = static_cast<std::uint64_t>(kWide % count);
+  for (;;) {
+    const std::uint64_t high = next();  // drawn first
+    const std::uint64_t m = high << 24 | next();
+    const unsigned __int128 product = static_cast<unsigned __int128>(m) * count;
+    if (static_cast<std::uint64_t>(product & (kWide - 1)) >= extra)
+      return static_cast<int>(product >> 48);
+  }
+}
+
 void permute(std::span<std::int32_t> v, std::span<std::int32_t> work, RandomState& state) {
   const int n = static_cast<int>(v.size());
   if (n <= 1) return;
@@ -141,11 +175,7 @@ void permute(std::span<std::int32_t> v, std::span<std::int32_t> work, RandomStat
   std::fill(work.begin(), work.begin() + n, 0);
   for (int g = 1; g <= n; ++g) {
     const int i = n + 1 - g;  // elements still undrawn, in v(1..i)
-    int k = 0;
-    do {
-      std::int32_t seed = 1;
-      k = 1 + static_cast<int>(static_cast<float>(i) * urand(seed, state));
-    } while (k > i || k < 1);
+    const int k = 1 + drawBelow(i, state);
     work[g - 1] = v[k - 1];
     if (k != i) v[k - 1] = v[i - 1];
   }
@@ -153,13 +183,7 @@ void permute(std::span<std::int32_t> v, std::span<std::int32_t> work, RandomStat
 }
 
 int drawFromRest(int first, int n, RandomState& state) {
-  const float left = static_cast<float>(n - first);
-  int k = 0;
-  do {
-    std::int32_t seed = 1;
-    k = first + static_cast<int>(urand(seed, state) * left);
-  } while (k < first || k >= n);  // u * left can round up to left in single precision
-  return k;
+  return first + drawBelow(n - first, state);
 }
 
 EngineError permuteColumns(std::span<float> x, int n, int p, RandomState& state,

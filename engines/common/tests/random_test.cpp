@@ -266,6 +266,51 @@ TEST(Permute, KeepsTheMultisetAndFollowsTheDrawOrder) {
   }
 }
 
+// Over all 2^24 values a deviate can take, every number below n is taken by exactly as many
+// of them (the rest are drawn again): no number is favoured. trunc(u n) alone gives some
+// numbers one value more than the others (2^24 mod n of them: 1 of 3, 16 of 100, 8,388,607 of
+// 8,388,609, which then come twice as often as the other 2), and in single precision a
+// product rounded up moves values from one number to the next as well.
+TEST(DrawBelow, EveryNumberBelowNIsTakenByEquallyManyDeviates) {
+  constexpr std::uint32_t kLevels = 1u << 24;
+  for (const int n : {2, 3, 7, 100, 1000, 65537, 8388609, 16777215}) {
+    SCOPED_TRACE(n);
+    std::vector<std::uint32_t> count(static_cast<std::size_t>(n), 0);
+    std::uint32_t redrawn = 0;
+    for (std::uint32_t m = 0; m < kLevels; ++m) {
+      const int k = numberBelow(m, n);
+      if (k < 0) {
+        ++redrawn;
+        continue;
+      }
+      ASSERT_LT(k, n);
+      // An accepted value gives trunc(u n), u n computed exactly.
+      ASSERT_EQ(k, static_cast<int>(static_cast<double>(m) / kLevels * n));
+      ++count[static_cast<std::size_t>(k)];
+    }
+    EXPECT_EQ(redrawn, kLevels % static_cast<std::uint32_t>(n));
+    const std::uint32_t each = kLevels / static_cast<std::uint32_t>(n);
+    EXPECT_EQ(std::count(count.begin(), count.end(), each), n);
+  }
+  // The draw itself follows the deviates: numberBelow of each until one is taken.
+  RandomState a, b;
+  std::int32_t seed = -3;
+  urand(seed, a);
+  b = a;
+  for (const int n : {5, 1000, 16777215, 20000000}) {
+    const int k = drawBelow(n, a);
+    EXPECT_GE(k, 0);
+    EXPECT_LT(k, n);
+    if (n > static_cast<int>(kLevels)) continue;
+    int expected = -1;
+    while (expected < 0) {
+      seed = 1;
+      expected = numberBelow(static_cast<std::uint32_t>(urand(seed, b) * 16777216.0f), n);
+    }
+    EXPECT_EQ(k, expected) << n;
+  }
+}
+
 TEST(Permute, OneElementIsLeftAloneAndDrawsNothing) {
   RandomState state;
   std::int32_t seed = -7;

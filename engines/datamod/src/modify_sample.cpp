@@ -84,7 +84,7 @@ bool strataValues(Pass& ps, int n, std::vector<float>& values) {
 }
 
 // Simple drawing: D distinct rows, each by repeated draws until one is free.
-bool drawSimple(Pass& ps, int n, int keep, std::int32_t& seed, fw::eng::RandomState& rs) {
+bool drawSimple(Pass& ps, int n, int keep, fw::eng::RandomState& rs) {
   ps.retention = keep <= n - keep;
   const int d = std::min(keep, n - keep);
   int lastPos = 0;
@@ -92,10 +92,9 @@ bool drawSimple(Pass& ps, int n, int keep, std::int32_t& seed, fw::eng::RandomSt
     if (!ps.ctx.gauge(0, d, k, lastPos)) return false;
     int r = 0;
     for (;;) {
-      const float u = fw::eng::urand(seed, rs);
+      r = fw::eng::drawBelow(n, rs) + 1;  // every row equally likely
       if (!ps.ctx.update("Selecting rows...")) return false;
-      r = static_cast<int>(static_cast<float>(n) * u) + 1;
-      if (r >= 1 && r <= n && !ps.marks[static_cast<std::size_t>(r - 1)]) break;
+      if (!ps.marks[static_cast<std::size_t>(r - 1)]) break;
     }
     ps.marks[static_cast<std::size_t>(r - 1)] = 1;
   }
@@ -232,7 +231,7 @@ bool chooseRows(Pass& ps, int n) {
 
   if (!ps.ctx.update("Selecting rows...")) return false;
   ps.marks.assign(static_cast<std::size_t>(n), 0);
-  const bool drawn = s.stratified == 0 ? drawSimple(ps, n, keep, seed, rs)
+  const bool drawn = s.stratified == 0 ? drawSimple(ps, n, keep, rs)
                                        : drawStrata(ps, n, keep, strata, groups.groupOf, seed, rs);
   if (!drawn) return false;
 

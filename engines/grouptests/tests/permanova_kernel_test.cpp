@@ -160,6 +160,49 @@ TEST(PermanovaKernel, ShuffleWithinPermutesEachLevelAsPermuteDoes) {
   EXPECT_NE(x, x0);
 }
 
+// Pearson's chi-square of counts against equal expectations.
+double ChiSquareOfEqualCounts(const std::map<Labels, int>& counts, double expected) {
+  double x2 = 0;
+  for (const auto& [arrangement, c] : counts) x2 += (c - expected) * (c - expected) / expected;
+  return x2;
+}
+
+// The restricted shuffles draw every arrangement they allow equally often and no other: within
+// blocks of 2 and 3 rows, the 2! 3! = 12 arrangements that keep each label in its block; whole
+// cells, the 6! / (2! 2! 2!) = 90 ways of giving three levels of A two one-row cells each. Over
+// 600 draws an arrangement on one seeded stream, Pearson's chi-square stays below its upper
+// 1e-6 point (48.87 on 11 degrees of freedom, 167.3 on 89, computed with mpmath).
+TEST(PermanovaKernel, RestrictedShufflesDrawEveryAllowedArrangementEquallyOften) {
+  RandomState r;
+  std::int32_t seed = -2027;
+  fw::eng::urand(seed, r);
+  {
+    const Labels y = {1, 2, 1, 2, 2}, x0 = {1, 2, 3, 4, 5};
+    ShuffleWork w(5, 5);
+    std::map<Labels, int> counts;
+    for (int t = 0; t < 12 * 600; ++t) {
+      Labels x = x0;
+      shuffleWithin(x, y, 2, w, r);
+      for (std::size_t i = 0; i < x.size(); ++i)
+        ASSERT_EQ(y[static_cast<std::size_t>(x[i] - 1)], y[i]) << "a label left its block";
+      ++counts[x];
+    }
+    EXPECT_EQ(counts.size(), 12u);
+    EXPECT_LT(ChiSquareOfEqualCounts(counts, 600.0), 48.87);
+  }
+  {
+    ShuffleWork w(6, 6);
+    std::map<Labels, int> counts;
+    for (int t = 0; t < 90 * 600; ++t) {
+      Labels a = {1, 1, 2, 2, 3, 3}, b = {1, 2, 1, 2, 1, 2};
+      shuffleCells(a, b, 3, 2, w, r);
+      ++counts[a];
+    }
+    EXPECT_EQ(counts.size(), 90u);
+    EXPECT_LT(ChiSquareOfEqualCounts(counts, 600.0), 167.3);
+  }
+}
+
 TEST(PermanovaKernel, ShufflePairsMovesRowsWithBothLabels) {
   Labels a = {1, 1, 1, 2, 2, 2, 3, 3, 3}, b = {1, 2, 3, 1, 2, 3, 1, 2, 3};
   const Labels a0 = a, b0 = b;

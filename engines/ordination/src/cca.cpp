@@ -700,12 +700,9 @@ AxisScaling axisScaling(float lambda, float alpha, bool hill) {
 
 namespace {
 
-// k = floor(n u) + 1 in single precision, as a 1-based row; may be n + 1 when the
-// product rounds up, which the callers refuse.
+// A 1-based row of n, each equally likely (drawBelow).
 std::size_t draw(std::size_t n, fw::eng::RandomState& rs) {
-  std::int32_t next = 1;
-  const float u = fw::eng::urand(next, rs);
-  return static_cast<std::size_t>(static_cast<float>(n) * u) + 1;
+  return static_cast<std::size_t>(fw::eng::drawBelow(static_cast<int>(n), rs)) + 1;
 }
 
 }  // namespace

@@ -135,7 +135,9 @@ bool nullMatrix(std::span<float> m, int n, int p, std::span<const std::int32_t> 
       float* const cell = m.data() + i * P + static_cast<std::size_t>(c0);
       char seen = 0;
       for (int c = 0; c < width; ++c) {
-        const char present = u[static_cast<std::size_t>(c) * N + i] <= prob[c];  // no branch
+        // Present with probability T / n exactly in steps of 2^-24: never in a column
+        // without presences (u = 0 would pass u <= 0), always in a full one.
+        const char present = u[static_cast<std::size_t>(c) * N + i] < prob[c];  // no branch
         cell[c] = present;
         seen |= present;
         any[c] |= present;

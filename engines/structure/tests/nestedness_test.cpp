@@ -136,6 +136,20 @@ TEST(NullMatrix, FullAndEmptyColumnsStaySo) {
   // Probability 1/2 over 200 cells: far from all or none.
   EXPECT_GT(ones, 60);
   EXPECT_LT(ones, 140);
+
+  // A deviate of exactly 0 (one in 2^24; the 1,098,493rd after a restart with seed 1 is one)
+  // falling on a column without presences leaves it empty: a species never seen is never
+  // put into a null matrix.
+  fw::eng::RandomState zeroNext;
+  seed = -1;
+  fw::eng::urand(seed, zeroNext);
+  zeroNext = fw::eng::advanced(zeroNext, 1098492);
+  fw::eng::RandomState probe = zeroNext;
+  std::int32_t one = 1;
+  ASSERT_EQ(fw::eng::urand(one, probe), 0.0f);
+  const std::vector<std::int32_t> emptyFirst = {0, 4, 2};
+  nullMatrix(m, 4, 3, emptyFirst, zeroNext, rowSeen);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(m[i * 3 + 0], 0.0f) << "row " << i;
 }
 
 // The 9,999 null matrices of a run on 18 islands by 50 species (the shape of the

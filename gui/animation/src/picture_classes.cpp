@@ -1,10 +1,14 @@
 #include "fenwix/animation/picture_classes.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QFileInfo>
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
 #include "fenwix/animation/qt_picture.h"
+#include "fenwix/platform/files.h"
 
 namespace fw::gui {
 
@@ -60,7 +64,14 @@ void SavePictureFile(const QImage& image, const QString& file, const PictureProg
     c->save(image, file, progress);
     return;
   }
-  if (!image.save(file))
+  // Encoded whole first, then put in place: a failure leaves a file at that name as it was.
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  const QByteArray format = QFileInfo(file).suffix().toLower().toLatin1();
+  const bool encoded = buffer.open(QIODevice::WriteOnly) && image.save(&buffer, format.constData());
+  if (!encoded || platform::ReplaceFileContents(
+                      file.toStdString(),
+                      std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))))
     throw std::runtime_error("The picture could not be saved to " + file.toStdString() + ".");
 }
 

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <cstdlib>
 #include <fstream>
 
 #include "fenwix/imaging/animlist.h"
+#include "fenwix/platform/files.h"
 #include "fw_test.h"
 #include "gui_fakes.h"
 
@@ -93,6 +95,14 @@ TEST(GifPicture, TheRegisteredClassSavesAndLoadsByExtensionWithItsProgress) {
     // Other kinds go to Qt.
     SavePictureFile(picture, QString::fromStdString((dir / "p.png").string()));
     EXPECT_EQ(head(dir / "p.png", 4), QByteArray("\x89PNG"));
+    // A write that fails half way (the disk fills) leaves the picture before whole.
+    const std::string before = fwtest::readFile(dir / "p.png");
+    ASSERT_EQ(::setenv(fw::platform::kWriteLimitVariable, "10", 1), 0);
+    EXPECT_THROW(SavePictureFile(picture.scaled(picture.size() * 2),
+                                 QString::fromStdString((dir / "p.png").string())),
+                 std::runtime_error);
+    ::unsetenv(fw::platform::kWriteLimitVariable);
+    EXPECT_EQ(fwtest::readFile(dir / "p.png"), before);
   }
   EXPECT_EQ(PictureClassOf(gif), nullptr);
 }

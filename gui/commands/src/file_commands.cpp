@@ -87,6 +87,17 @@ void ExcelImport(FileCommandHost& host) {
              gui::MsgIcon::Error);
       return;
     }
+    // The file is the program's own, but a matrix window may show it (opened from the
+    // working folder): it is never taken from under the window.
+    for (const gui::ChildKind k : {gui::ChildKind::Main, gui::ChildKind::Second})
+      if (host.IsOpen(k) && model::sameFile(host.Child(k).FileName, folder / name) &&
+          std::filesystem::exists(folder / name)) {
+        Inform(host,
+               model::msg::OutputShown((folder / name).string(), "the import",
+                                       "The workbook was not imported."),
+               gui::MsgIcon::Error);
+        return;
+      }
     std::error_code ec;
     std::filesystem::remove(folder / name, ec);
     // Off the program's thread, with the progress window and its Cancel: a workbook that

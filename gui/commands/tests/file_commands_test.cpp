@@ -14,6 +14,7 @@
 
 #include "fenwix/dialogs/format_forms.h"
 #include "fenwix/model/optionsfile.h"
+#include "fenwix/model/shell_messages.h"
 #include "fw_test.h"
 #include "scripted_host.h"
 
@@ -185,6 +186,24 @@ TEST_F(ImportExport, WorkbookImportAndExportWithoutAnEngine) {
   host.files.answers = {QString::fromStdString((dir / "out.xlsx").string())};
   ImportMatrixClick(host, gui::ChildKind::Main);
   EXPECT_EQ(fwtest::readFile(dir / "TEMP.WK1"), imported);
+}
+
+// A workbook import never takes its new matrix's file from under a matrix window that shows
+// it (a matrix opened from the working folder): the import is refused and the file stays.
+TEST_F(ImportExport, AWorkbookImportOverTheFileAMatrixWindowShowsIsRefused) {
+  fwtest::writeFile(dir / "TEMP.WK1", "the user's matrix");
+  Open(gui::ChildKind::Second, (dir / "TEMP.WK1").string());
+  host.options.ModifyOption = 0;
+  host.dialogs.script.push_back(ChooseFormat(5));
+  const fs::path book = fwtest::sourceDir() / "sheets/tests/data/made_elsewhere.xlsx";
+  host.files.answers = {QString::fromStdString(book.string())};
+  ImportMatrixClick(host, gui::ChildKind::Main);
+  ASSERT_EQ(host.messages.shown.size(), 1u);
+  EXPECT_EQ(host.messages.shown[0].toStdString(),
+            model::msg::OutputShown((dir / "TEMP.WK1").string(), "the import",
+                                    "The workbook was not imported."));
+  EXPECT_TRUE(host.offered.empty());
+  EXPECT_EQ(fwtest::readFile(dir / "TEMP.WK1"), "the user's matrix");
 }
 
 TEST_F(ImportExport, WorkbookFailuresAreShownAndOfferNothing) {

@@ -119,7 +119,8 @@ void TGraphMainForm::AddToSecondClick() {
     return;
   }
   if (const std::optional<std::string> failed =
-          WriteAddedToSecond(host_.WorkingFolder(), second, bytes)) {
+          WriteAddedToSecond(host_.WorkingFolder(), second, bytes,
+                             host_.Matrix(0).Open ? host_.Matrix(0).FileName : std::string())) {
     host_.WorkingMsg(false);
     host_.ShowError(*failed);
     return;

@@ -14,6 +14,7 @@
 #include <QToolButton>
 #include <clocale>
 #include <cstdio>
+#include <exception>
 
 #include "fenwix/animation/picture_classes.h"
 #include "fenwix/graph/graph_main_form.h"
@@ -23,6 +24,20 @@
 #include "fenwix/shell/engine_service.h"
 #include "fenwix/shell/graph_windows.h"
 #include "fenwix/shell/main_form.h"
+
+namespace {
+
+// The picture put in place whole (a failed write leaves a file at that name as it was).
+bool SaveScreenshot(const QImage& image, const QString& file) {
+  try {
+    fw::gui::SavePictureFile(image, file);
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -64,7 +79,7 @@ int main(int argc, char** argv) {
   if (args.isSet(QStringLiteral("screenshot"))) {
     const QString file = args.value(QStringLiteral("screenshot"));
     QTimer::singleShot(1500, &mainForm, [&mainForm, &screenshotFailed, file] {
-      screenshotFailed = !mainForm.grab().save(file);
+      screenshotFailed = !SaveScreenshot(mainForm.grab().toImage(), file);
       std::fprintf(stderr, screenshotFailed ? "could not save %s\n" : "saved %s\n",
                    file.toLocal8Bit().constData());
       mainForm.close();  // the ordinary close: the settings are written on the way out
@@ -86,7 +101,7 @@ int main(int argc, char** argv) {
       } else {
         std::fprintf(stderr, "the 2-D graph window is not shown\n");
       }
-      screenshotFailed = !graph->isVisible() || !graph->grab().save(file);
+      screenshotFailed = !graph->isVisible() || !SaveScreenshot(graph->grab().toImage(), file);
       std::fprintf(stderr, screenshotFailed ? "could not save %s\n" : "saved %s\n",
                    file.toLocal8Bit().constData());
       graph->close();

@@ -39,6 +39,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kDistributionsPlotKind = 9;  // the graph result file kind of the distributions plot
+constexpr int kImportOption = 1;           // "ImportExportOption": import
 // How often the program looks whether work on another thread has ended.
 constexpr int kBesidePollMs = 20;
 
@@ -76,7 +77,6 @@ void WithMaximised(QMdiSubWindow* window, Hint&& hint) {
 // Every open matrix that the run reads has names that its results can tell apart; the user
 // is told of the first pair that they could not. An import reads no open matrix.
 bool TMainForm::NamesTellApart(const model::RunRequest& request) {
-  constexpr int kImportOption = 1;  // "ImportExportOption": import
   if (request.name == "PORTER" && AnalysisOptions.ImportExportOption == kImportOption) return true;
   for (ChildKind k : {ChildKind::Main, ChildKind::Second}) {
     if (!Window(k)) continue;
@@ -106,6 +106,9 @@ void TMainForm::DoFunction(const model::RunRequest& request) {
       Window(ChildKind::Main) ? fs::path(ChildParams[ChildKind::Main].FileName) : fs::path();
   r.secondMatrix =
       Window(ChildKind::Second) ? fs::path(ChildParams[ChildKind::Second].FileName) : fs::path();
+  r.exportOnly = r.name == "PORTER" && AnalysisOptions.ImportExportOption != kImportOption;
+  for (const std::string& f : ShownFiles())
+    if (!f.empty()) r.shownFiles.emplace_back(f);
   resultStampBeforeRun_ = FileStamp(StartInFolder + files::kResult);
   const model::RunOutcome out = services.engines->Run(r);
 

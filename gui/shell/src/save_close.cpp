@@ -63,16 +63,21 @@ bool WritePane(QPlainTextEdit* pane, const std::string& path) {
 
 // ---- The save-name guard -------------------------------------------------------------------
 
-model::SaveNameGuard TMainForm::SaveGuard() const {
-  model::HeldFiles held;
+std::vector<std::string> TMainForm::ShownFiles() const {
+  std::vector<std::string> shown;
   for (const TChildParams& p : ChildParams) {
     if (!windows_[p.Kind]) continue;
-    held.windows.push_back(p.FileName);
-    if (const TMatrixForm* m = MatrixFormOf(p.Kind))
-      held.windows.push_back(m->Sheet.WkFileName.string());
+    shown.push_back(p.FileName);
+    if (const TMatrixForm* m = MatrixFormOf(p.Kind)) shown.push_back(m->Sheet.WkFileName.string());
     if (const TTextForm* t = TextFormOf(p.Kind))
-      held.windows.push_back(t->PaneFiles[p.Kind == ChildKind::Col ? 1 : 0]);
+      shown.push_back(t->PaneFiles[p.Kind == ChildKind::Col ? 1 : 0]);
   }
+  return shown;
+}
+
+model::SaveNameGuard TMainForm::SaveGuard() const {
+  model::HeldFiles held;
+  held.windows = ShownFiles();
   const model::AnalysisOptions& o = AnalysisOptions;
   held.read = {DendrogramFile,    TwoWayFile,      SpeciesAreaFile,       StressFile,
                DistributionsFile, o.NMSRandomFile, o.CalibrationDataFile, o.CalibrationScoresFile,
@@ -239,9 +244,8 @@ bool TMainForm::SaveAs(ChildKind kind) {
 
   if (matrix && r.Editing) {
     // The edited matrix is written beside the run files first, then copied to the target.
-    const std::string work =
-        StartInFolder + (kind == ChildKind::Main ? files::kTemp : files::kTemp2);
-    if (!SaveEdit(work) || !CopyFile(work, target)) return false;
+    const std::string work = EditScratch(kind, target);
+    if (!SaveEdit(work) || (work != target && !CopyFile(work, target))) return false;
     AddToHistory(ToInt(kind), r.History, target);
     r.FileName = target;
     r.ShortName = model::FileNamePart(target);
@@ -305,14 +309,23 @@ void TMainForm::SaveClick(ChildKind kind) {
   if (MatrixFormOf(kind) && ChildParams[kind].Editing) SaveMatrix(kind);
 }
 
+std::string TMainForm::EditScratch(ChildKind kind, const std::string& target) const {
+  const std::string work = StartInFolder + (kind == ChildKind::Main ? files::kTemp : files::kTemp2);
+  // A matrix window may show that file (opened from the working folder): it is never written
+  // under the window; the edit then goes straight to the target, replaced whole as well.
+  for (const ChildKind k : {ChildKind::Main, ChildKind::Second})
+    if (windows_[k] && model::SameFile(ChildParams[k].FileName, work)) return target;
+  return work;
+}
+
 bool TMainForm::SaveMatrix(ChildKind kind) {
   TChildParams& r = ChildParams[kind];
   CurrentChild = &r;
   TMatrixForm* matrix = MatrixFormOf(kind);
   if (!matrix || !r.Editing) return false;
   if (r.FileName == kUntitled) return SaveAsClick(FileItemOf(kind));
-  const std::string work = StartInFolder + (kind == ChildKind::Main ? files::kTemp : files::kTemp2);
-  if (!SaveEdit(work) || !CopyFile(work, r.FileName)) return false;
+  const std::string work = EditScratch(kind, r.FileName);
+  if (!SaveEdit(work) || (work != r.FileName && !CopyFile(work, r.FileName))) return false;
   matrix->Sheet = model::WkSheet(fs::absolute(r.FileName));
   matrix->FullScan = true;
   matrix->SetupIndex();

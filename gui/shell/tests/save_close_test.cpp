@@ -16,6 +16,7 @@
 
 #include "fenwix/dialogs/shell_forms.h"
 #include "fenwix/model/paths.h"
+#include "fenwix/model/shell_messages.h"
 #include "fenwix/model/wksheet.h"
 #include "fenwix/shell/engine_service.h"
 #include "fenwix/shell/main_form.h"
@@ -194,6 +195,46 @@ TEST(UnsavedWork, SaveAndSaveAsEndTheEditedStateAndAskForNothingMore) {
   t.form->close();
   EXPECT_EQ(t.f.dialogs.shown.size(), 1u);
   EXPECT_EQ(t.f.files.asked.size(), 1u);
+}
+
+// An edited matrix goes through TEMP.WK1 of the working folder on its way to its file; when
+// a matrix window shows that file (opened from the working folder), Save and Save As write the
+// edit straight to their file and the shown one stays byte for byte.
+TEST(UnsavedWork, SavingAnEditNeverWritesOverTheFileTheOtherWindowShows) {
+  EditFixture t;
+  fs::copy_file(fwtest::sourceDir() / "samples" / "gradients_env.wk1", t.work / fw::files::kTemp);
+  const std::string shown = fwtest::readFile(t.work / fw::files::kTemp);
+  t.Open(ChildKind::Second, fw::files::kTemp);
+  ASSERT_NE(t.form->MatrixFormOf(ChildKind::Second), nullptr);
+
+  t.TypeCell(1, 4, QStringLiteral("5"));
+  t.form->SaveClick(ChildKind::Main);
+  EXPECT_EQ(CellOf(t.work / "gradients.wk1", 1, 4), "5");
+  EXPECT_FALSE(t.Matrix().Modified);
+
+  const fs::path copy = t.work / "copy.wk1";
+  t.TypeCell(2, 5, QStringLiteral("7"));
+  t.f.files.answers.push_back(QString::fromStdString(copy.string()));
+  t.form->MenuItem(QStringLiteral("SaveAsMain"))->trigger();
+  EXPECT_EQ(CellOf(copy, 2, 5), "7");
+  EXPECT_EQ(CellOf(copy, 1, 4), "5");
+  EXPECT_EQ(fs::path(t.form->Child(ChildKind::Main).FileName), copy);
+  EXPECT_EQ(fwtest::readFile(t.work / fw::files::kTemp), shown);
+}
+
+// A run whose engine writes a file that a window shows (the sorted matrix of the last
+// nestedness run, opened as the second matrix) is refused before it starts, naming the file.
+TEST(UnsavedWork, ARunNeverReplacesAFileAWindowShows) {
+  EditFixture t;
+  const fs::path sorted = t.work / fw::files::kSortedMatrix;
+  fs::copy_file(fwtest::sourceDir() / "samples" / "gradients_env.wk1", sorted);
+  const std::string shown = fwtest::readFile(sorted);
+  t.Open(ChildKind::Second, fw::files::kSortedMatrix);
+  t.form->DoFunction(t.Run("NESTEDNESS"));
+  EXPECT_TRUE(
+      t.f.messages.saw(QString::fromStdString(fw::model::msg::OutputShown(sorted.string()))));
+  EXPECT_EQ(fwtest::readFile(sorted), shown);
+  EXPECT_FALSE(fs::exists(t.work / fw::files::kWork));
 }
 
 TEST(UnsavedWork, TheQuestionsSaveWritesAnEditedMatrixToItsOwnFile) {

@@ -312,8 +312,9 @@ void TOrdination3DForm::AddToSecondClick() {
     host_.ShowError(error);
     return;
   }
-  if (const std::optional<std::string> failed =
-          graph::WriteAddedToSecond(host_.WorkingFolder(), second, bytes)) {
+  if (const std::optional<std::string> failed = graph::WriteAddedToSecond(
+          host_.WorkingFolder(), second, bytes,
+          host_.Matrix(0).Open ? host_.Matrix(0).FileName : std::string())) {
     host_.WorkingMsg(false);
     host_.ShowError(*failed);
     return;

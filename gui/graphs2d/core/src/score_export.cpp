@@ -11,6 +11,7 @@
 #include "fenwix/platform/files.h"
 #include "fenwix/results/numfield.h"
 #include "fenwix/wk1/codec.h"
+#include "fenwix/workfiles.h"
 
 namespace fw::graph {
 
@@ -138,9 +139,13 @@ bool AppendScoresToSheet(const std::string& sheet, std::span<const GraphPoint> p
 }
 
 std::optional<std::string> WriteAddedToSecond(const std::string& workingFolder,
-                                              const std::string& second, const std::string& bytes) {
-  if (platform::ReplaceFileContents(workingFolder + "TEMP2.WK1", bytes, platform::Links::Replace))
-    return model::FileAccessErrorMsg("TEMP2.WK1");
+                                              const std::string& second, const std::string& bytes,
+                                              const std::string& mainShown) {
+  const std::string scratch = workingFolder + files::kTemp2;
+  const bool shown = !mainShown.empty() && model::SameFile(mainShown, scratch) &&
+                     !model::SameFile(second, scratch);
+  if (!shown && platform::ReplaceFileContents(scratch, bytes, platform::Links::Replace))
+    return model::FileAccessErrorMsg(files::kTemp2);
   if (platform::ReplaceFileContents(second, bytes)) return model::FileAccessErrorMsg(second);
   return std::nullopt;
 }

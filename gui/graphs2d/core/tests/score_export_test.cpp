@@ -182,6 +182,25 @@ TEST(AppendScores, RefusesASheetWhoseRowsAreNotThePoints) {
   EXPECT_TRUE(bytes.empty());
 }
 
+// The added scores go to the second matrix's file and to TEMP2.WK1 of the working folder,
+// unless the main matrix's window shows TEMP2.WK1 (opened from there): that file stays.
+TEST(AppendScores, TheWorkingCopyIsNotWrittenOverTheFileTheMainWindowShows) {
+  fwtest::TempDir dir;
+  const std::string folder = dir.path().string() + "/";
+  const std::string second = (dir / "env.wk1").string();
+  const std::string scratch = folder + "TEMP2.WK1";
+  fwtest::writeFile(second, "second before");
+  fwtest::writeFile(scratch, "the main matrix");
+  EXPECT_FALSE(WriteAddedToSecond(folder, second, "with scores", scratch));
+  EXPECT_EQ(fwtest::readFile(second), "with scores");
+  EXPECT_EQ(fwtest::readFile(scratch), "the main matrix");
+  // Shown by no window (or the second matrix's own file): written as before.
+  EXPECT_FALSE(WriteAddedToSecond(folder, second, "again", (dir / "other.wk1").string()));
+  EXPECT_EQ(fwtest::readFile(scratch), "again");
+  EXPECT_FALSE(WriteAddedToSecond(folder, scratch, "own", scratch));
+  EXPECT_EQ(fwtest::readFile(scratch), "own");
+}
+
 TEST(Envelope, AgainstR) {
   const std::vector<float> z = {0.1f,  0.4f, 0.45f, 0.9f, 1.3f, 1.35f, 1.8f, 2.2f,
                                 2.25f, 2.6f, 3.1f,  3.3f, 3.7f, 4.0f,  4.4f, 4.9f};

@@ -38,7 +38,16 @@ struct RunRequest {
   std::optional<std::vector<std::string>> selection;  // marked items for the selection list
   fs::path mainMatrix;                                // empty when no main matrix is open
   fs::path secondMatrix;                              // empty when no second matrix is open
+  // The files the program's windows show: a run that would write one of them in the
+  // working folder is refused before it touches anything (compared by identity).
+  std::vector<fs::path> shownFiles;
+  bool exportOnly = false;  // PORTER exporting a matrix: it makes no new matrix
 };
+
+// The files of the working folder that the run of `request` writes or replaces besides its
+// report, its graph score files and the work copies of the open matrices: its engine's own
+// outputs and scratch files, and the error, options and selection files of every run.
+std::vector<std::string> runOutputs(const RunRequest& request);
 
 // Where a run ended.
 enum class RunStage {
@@ -154,6 +163,8 @@ class EngineRunner {
   // and its companions kept aside (`kept`), the files of the previous run that this one
   // replaces removed.
   bool prepareFolder(const RunRequest& request, KeptOutputs& kept);
+  // False, the user told, when a file the run would write is shown in a window.
+  bool outputsShown(const RunRequest& request);
   // False when one of `names` is read-only or locked and the user did not clear it.
   bool clearOutputs(const std::vector<std::string>& names);
   // The engine, then an add-in's imports and the second stage when no error file stops

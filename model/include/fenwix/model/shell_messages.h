@@ -87,6 +87,9 @@ inline std::string SaveAsTitle(std::string_view file) {
 // A run refused because another run (another window of the program, or fenwix-run)
 // holds the working folder; or one whose folder could not be locked.
 std::string RunInProgress(std::string_view folder);
+// A file that `what` (a run, an import) would write is shown in one of the program's windows.
+std::string OutputShown(std::string_view file, std::string_view what = "this analysis",
+                        std::string_view notDone = "The analysis was not run.");
 // `errorNumber` is the lock file's errno: a folder that refuses it is said to need writing.
 std::string CannotLockFolder(std::string_view folder, std::string_view why, int errorNumber,
                              std::string_view notDone = "The analysis was not run.");

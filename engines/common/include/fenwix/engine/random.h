@@ -42,12 +42,23 @@ void urandFill(RandomState& state, std::span<float> out);
 // of one stream can be drawn side by side.
 RandomState advanced(const RandomState& state, std::uint64_t draws);
 
-// Permutes v in place, drawing one element after another from those not yet drawn;
-// `work` holds at least v.size() integers. Nothing happens for fewer than 2 elements.
+// A whole number in 0..n-1, every one exactly equally likely: trunc(u n) computed exactly
+// from the deviate u (an integer m over 2^24), with the few values of m that would make some
+// numbers likelier than others (2^24 mod n of them) drawn again, so that no number is
+// favoured as a remainder or a rounding would favour it (Lemire 2019, ACM TOMACS 29:3).
+// Beyond 2^24 two deviates make one 48-bit value. n = 1 gives 0 after one deviate, as a
+// shuffle's last row takes one; n < 1 gives 0, drawing nothing.
+int drawBelow(int n, RandomState& state);
+// The number drawBelow takes among n (1 <= n <= 2^24) for a deviate u = m / 2^24, or -1 for
+// a value of m that is drawn again.
+int numberBelow(std::uint32_t m, int n);
+
+// Permutes v in place, drawing one element after another from those not yet drawn (the
+// k-th of the i left, k from drawBelow); `work` holds at least v.size() integers. Nothing
+// happens for fewer than 2 elements.
 void permute(std::span<std::int32_t> v, std::span<std::int32_t> work, RandomState& state);
 
-// Row k (0-based) of n drawn uniformly from rows first..n-1: first + trunc(u (n -
-// first)), drawn again in the rare case that the product rounds up to n - first.
+// Row k (0-based) of n drawn uniformly from rows first..n-1: first + drawBelow(n - first).
 // One step of a uniform shuffle: called for first = 0, 1, ..., n - 1 in turn, each
 // row drawn exchanged with row `first`, every order of the n rows is equally likely.
 int drawFromRest(int first, int n, RandomState& state);

@@ -39,7 +39,8 @@ struct Sorted {
 int nestSort(std::span<const float> m, int n, int p, Sorted& out);
 
 // One null matrix into `m` (n x p, row by row): for each column c = 0..p-1 in turn,
-// n draws u, cell (i, c) = 1 when u <= colTotals[c] / n, else 0. Returns true when at
+// n draws u, cell (i, c) = 1 when u < colTotals[c] / n, else 0 (so a column without
+// presences stays empty even for u = 0). Returns true when at
 // least two rows and at least two columns hold a presence: the matrices nestSort
 // sorts rather than refusing. `rowSeen` is work space of n entries.
 bool nullMatrix(std::span<float> m, int n, int p, std::span<const std::int32_t> colTotals,

@@ -103,6 +103,11 @@ class TMainForm : public QMainWindow, private ChildWindowHost {
   // The save-name guard over every file the program holds now: each "save as" of the
   // program, its windows and its commands checks the chosen name with it.
   model::SaveNameGuard SaveGuard() const;
+  // The files the open child windows show (a matrix's sheet, a text window's panes).
+  std::vector<std::string> ShownFiles() const;
+  // Where an edited matrix of `kind` is written before it is copied to `target`: the working
+  // folder's TEMP.WK1 or TEMP2.WK1, or `target` itself while a matrix window shows that file.
+  std::string EditScratch(ChildKind kind, const std::string& target) const;
 
   // ---- Commands of the menus and buttons that are also given from outside the window,
   // and the unsaved-work guards the child windows ask.

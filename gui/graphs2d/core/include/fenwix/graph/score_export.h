@@ -45,10 +45,12 @@ bool AppendScoresToSheet(const std::string& sheet, std::span<const GraphPoint> p
 
 // The second matrix's sheet with the added scores written: as TEMP2.WK1 in the working
 // folder (ending in "/"), then over the matrix's own file, each replaced whole so that a
-// failure leaves the old file. The message of the first failure ("File access error ..."),
-// none when both were written.
+// failure leaves the old file. TEMP2.WK1 is left alone while the main matrix's window shows
+// it (`mainShown`, empty when that window is closed). The message of the first failure
+// ("File access error ..."), none when both were written.
 std::optional<std::string> WriteAddedToSecond(const std::string& workingFolder,
-                                              const std::string& second, const std::string& bytes);
+                                              const std::string& second, const std::string& bytes,
+                                              const std::string& mainShown = {});
 
 // ---- Envelope curves ----------------------------------------------------------------------
 
