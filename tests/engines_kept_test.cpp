@@ -42,6 +42,14 @@ std::string damagedOption(const std::string& engine) {
   return (it == own.end() ? std::string("NValue") : it->second) + "=ab";
 }
 
+// Seeds for the engines whose defaults draw from the clock, so that every run of one
+// engine takes the same course and a cancel half way through the first run's gauge calls
+// falls half way through each.
+std::vector<std::string> seeded(const std::string& engine) {
+  if (engine == "SCALER") return {"NMSRandomOption=1", "NMSRandomSeeds=1200"};
+  return {};
+}
+
 using Files = std::map<std::string, std::string>;
 
 // The report and every file that goes with it, as they are now.
@@ -80,6 +88,7 @@ TEST(Engines, AFailedRunKeepsTheReportBeforeWithItsGraphAndCurveFiles) {
     fwtest::EngineRun run(name);
     run.main(fwtest::smallGroupedMatrix());
     run.second(fwtest::smallEnvironment());
+    run.set(seeded(name));
     // The last good run, where the defaults give one; its gauge calls are counted.
     bool good = false;
     std::size_t calls = 0;
@@ -99,6 +108,7 @@ TEST(Engines, AFailedRunKeepsTheReportBeforeWithItsGraphAndCurveFiles) {
     run.set(damagedOption(name));
     expectKept(run, run.run(), before, "an option that cannot be read");
     run.clearSettings();
+    run.set(seeded(name));
     if (!good) continue;
 
     if (calls >= 2) {

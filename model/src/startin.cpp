@@ -2,6 +2,7 @@
 #include "fenwix/model/startin.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -30,12 +31,25 @@ StartInStatus TestStartInFolder(std::string_view folder) {
   auto create = [&] {
     return ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   };
+  std::string made = probe;
   int fd = create();
-  // A probe left behind by a run that ended abruptly is replaced once.
-  if (fd < 0 && errno == EEXIST && ::unlink(probe.c_str()) == 0) fd = create();
+  if (fd < 0 && errno == EEXIST) {
+    // A probe left behind by a run that ended abruptly (an empty file) is replaced once;
+    // a file of that name with something in it is the user's and stays: the probe then
+    // takes a name of its own beside it.
+    struct stat st0 {};
+    if (::lstat(probe.c_str(), &st0) == 0 && S_ISREG(st0.st_mode) && st0.st_size == 0 &&
+        ::unlink(probe.c_str()) == 0) {
+      fd = create();
+    } else {
+      std::string pattern = probe + "XXXXXX";
+      fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+      made = pattern;
+    }
+  }
   if (fd < 0) return st;
   ::close(fd);
-  st.StartInWritable = ::unlink(probe.c_str()) == 0;
+  st.StartInWritable = ::unlink(made.c_str()) == 0;
   return st;
 }
 

@@ -1,6 +1,8 @@
 // Layout arithmetic, captions and the working-folder probe.
 #include "fenwix/model/window_layout.h"
 
+#include <iterator>
+
 #include "fenwix/model/startin.h"
 #include "fenwix/workfiles.h"
 #include "fw_test.h"
@@ -78,11 +80,18 @@ TEST(StartIn, MissingFolderOrFileIsNoFolder) {
   EXPECT_EQ(fwtest::readFile(dir / "plain"), "data");
 }
 
-TEST(StartIn, LeftoverProbeIsReplacedAndRemoved) {
+// An empty probe left by a run that ended abruptly goes; a file of the probe's name that
+// holds something is the user's: it stays as it was, and the folder still tests writable.
+TEST(StartIn, LeftoverProbeIsRemovedAndAUsersFileOfItsNameKept) {
   fwtest::TempDir dir;
-  fwtest::writeFile(dir / fw::files::kWriteProbe, "old");
+  fwtest::writeFile(dir / fw::files::kWriteProbe, "");
   EXPECT_TRUE(TestStartInFolder(dir.path().string()).StartInWritable);
-  EXPECT_FALSE(fs::exists(dir / fw::files::kWriteProbe));
+  EXPECT_TRUE(fs::is_empty(dir.path()));
+
+  fwtest::writeFile(dir / fw::files::kWriteProbe, "field notes");
+  EXPECT_TRUE(TestStartInFolder(dir.path().string()).StartInWritable);
+  EXPECT_EQ(fwtest::readFile(dir / fw::files::kWriteProbe), "field notes");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 
 }  // namespace

@@ -159,7 +159,8 @@ std::vector<AxisBlock> axisBlocks(const std::string& result) {
         const std::string& row = ls[k];
         std::size_t at = 1;
         while (at + 23 <= row.size()) {
-          fw::eng::FieldCursor f(row.substr(at, 15));
+          const std::string entry = row.substr(at, 15);
+          fw::eng::FieldCursor f(entry);
           int seq = 0;
           std::string name;
           EXPECT_TRUE(f.integer(6, seq));

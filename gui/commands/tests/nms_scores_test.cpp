@@ -112,5 +112,39 @@ TEST_F(NmsScores, MatchingFilesRunPlacerAfterTheSetupAndTheUserFlag) {
   EXPECT_EQ(host.historyAdds[1].first, ChildKind::Row);
 }
 
+// No output lands on a file the run reads or writes already: the calibration scores, or
+// the file chosen for another kind of output.
+TEST_F(NmsScores, OutputsThatWouldWriteOverEachOtherOrTheCalibrationAreRefused) {
+  Scores(30);
+  const std::string twice = (dir / "scores.txt").string();
+  host.scoresHistories[0] = {(dir / "calib.gph").string()};
+  host.scoresHistories[1] = {twice};
+  host.scoresHistories[2] = {twice};
+  host.dialogs.script.push_back([](QDialog& d) {
+    auto& f = static_cast<TNMSScoreForm&>(d);
+    f.KindCheckBoxes[0]->setChecked(true);
+    f.FileComboBoxes[0]->setCurrentIndex(0);
+    EXPECT_EQ(fwgui::PressOk(d), gui::mrNone);  // the calibration scores
+    f.KindCheckBoxes[0]->setChecked(false);
+    for (int k : {1, 2}) {
+      f.KindCheckBoxes[k]->setChecked(true);
+      f.FileComboBoxes[k]->setCurrentIndex(0);
+    }
+    EXPECT_EQ(fwgui::PressOk(d), gui::mrNone);  // one file for two outputs
+    f.KindCheckBoxes[2]->setChecked(false);
+    return fwgui::PressOk(d);
+  });
+  host.dialogs.script.push_back([](QDialog& d) { return fwgui::PressOk(d); });
+  NMSScoresClick(host);
+  const QString said = QStringLiteral(
+      " is already a file of this run (the calibration scores or another output): choose "
+      "another file.");
+  EXPECT_EQ(host.messages.shown,
+            (std::vector<QString>{QString::fromStdString((dir / "calib.gph").string()) + said,
+                                  QString::fromStdString(twice) + said}));
+  ASSERT_EQ(host.runs.size(), 1u);
+  EXPECT_EQ(fwtest::readFile(dir / "calib.gph").substr(0, 3), "NMS");
+}
+
 }  // namespace
 }  // namespace fw::commands

@@ -134,6 +134,11 @@ void TNMSScoreForm::GraphChooseButtonClick(int kind) {
 }
 
 bool TNMSScoreForm::ExtraChecks() {
+  // Files this run reads or writes already: the calibration scores, and the outputs
+  // chosen above this one. A second output there would write over the first.
+  std::vector<std::string> taken;
+  if (context_.options && !context_.options->CalibrationScoresFile.empty())
+    taken.push_back(context_.options->CalibrationScoresFile);
   for (int k = 0; k < kScoresKinds; ++k) {
     if (!KindCheckBoxes[k]->isChecked()) continue;
     QComboBox* combo = FileComboBoxes[k];
@@ -149,6 +154,14 @@ bool TNMSScoreForm::ExtraChecks() {
         Refuse(combo);
         return false;
       }
+    for (const std::string& other : taken)
+      if (model::sameFile(path, other)) {
+        ShowError(Q(path) + QStringLiteral(" is already a file of this run (the calibration "
+                                           "scores or another output): choose another file."));
+        Refuse(combo);
+        return false;
+      }
+    taken.push_back(path);
   }
   return true;
 }
