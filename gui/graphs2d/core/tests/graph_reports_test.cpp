@@ -88,6 +88,12 @@ TEST(PercentOfVariance, EveryMeasureAtAnyUnit) {
     auto pts = Points();
     for (auto& p : pts)
       for (int a = 1; a <= 3; ++a) p.Coord[a] *= scale;
+    // Pearson r, r squared and Kendall tau of each variable with each axis: the lines of
+    // the unscaled report.
+    MatrixHeader h{6, 4, {"sp1", "sp2", "sp3", "species4"}, "QQQQ"};
+    EXPECT_EQ(CorrelationLines(pts, h, data, 3, "run", "Main").lines,
+              CorrelationLines(Points(), h, kMatrix, 3, "run", "Main").lines)
+        << unit;
     for (int m = 0; m < 8; ++m) {
       SCOPED_TRACE(std::string(keys[m]) + " at x " + unit);
       const VarianceResult r = PercentOfVariance(pts, data, m, 3);

@@ -87,7 +87,7 @@ Place placeOf(const ScatterLayout& L, float x, float y) {
 }
 
 Drawn drawGraph(const fwtest::TempDir& dir, AxisScalingMode mode, std::array<int, 2> axes,
-                bool reflect) {
+                bool reflect, int degrees) {
   OrdinationGraph g;
   GraphFilesState s;
   std::vector<std::string> errors;
@@ -97,6 +97,7 @@ Drawn drawGraph(const fwtest::TempDir& dir, AxisScalingMode mode, std::array<int
   g.AxisScaling = mode;
   g.ShownAxes = axes;
   g.Reflect[1] = reflect;
+  g.TotalRotation[g.AxisPair] = degrees;
   RecalcCoordinates(g);
 
   model::TGraphOptions options;
@@ -129,11 +130,13 @@ TEST(GraphAtAnyUnit, ScoresReadBackAndPointsLandWhereTheUnscaledGraphPutsThem) {
     AxisScalingMode mode;
     std::array<int, 2> axes;
     bool reflect;
+    int degrees;  // rotation of axes 1 and 2
   };
-  const Case cases[] = {{AxisScalingMode::ProportionOfMax, {1, 2}, false},
-                        {AxisScalingMode::Raw, {1, 2}, false},
-                        {AxisScalingMode::MinToMax, {1, 3}, false},
-                        {AxisScalingMode::ProportionOfMax, {2, 3}, true}};
+  const Case cases[] = {{AxisScalingMode::ProportionOfMax, {1, 2}, false, 0},
+                        {AxisScalingMode::Raw, {1, 2}, false, 0},
+                        {AxisScalingMode::MinToMax, {1, 3}, false, 0},
+                        {AxisScalingMode::ProportionOfMax, {2, 3}, true, 0},
+                        {AxisScalingMode::ProportionOfMax, {1, 2}, true, 35}};
   fwtest::TempDir base;
   writeScores(base / "GRAPHROW.GPH", kRows, 1.0f, "su");
   writeScores(base / "GRAPHCOL.GPH", kCols, 1.0f, "sp");
@@ -156,9 +159,10 @@ TEST(GraphAtAnyUnit, ScoresReadBackAndPointsLandWhereTheUnscaledGraphPutsThem) {
 
     for (const Case& c : cases) {
       SCOPED_TRACE("scaling " + std::to_string(static_cast<int>(c.mode)) + " axes " +
-                   std::to_string(c.axes[0]) + std::to_string(c.axes[1]));
-      const Drawn want = drawGraph(base, c.mode, c.axes, c.reflect);
-      const Drawn got = drawGraph(dir, c.mode, c.axes, c.reflect);
+                   std::to_string(c.axes[0]) + std::to_string(c.axes[1]) + " rotated " +
+                   std::to_string(c.degrees));
+      const Drawn want = drawGraph(base, c.mode, c.axes, c.reflect, c.degrees);
+      const Drawn got = drawGraph(dir, c.mode, c.axes, c.reflect, c.degrees);
       ASSERT_FALSE(got.layout.NothingToPlot);
       ASSERT_EQ(got.rows.size(), want.rows.size());
       // Raw scores far from 1 have no tick step of the table, so the plot's range is

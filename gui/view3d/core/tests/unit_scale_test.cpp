@@ -3,8 +3,10 @@
 // it under raw scores, every vertex is finite and every tick text shows a value.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 
+#include "fenwix/view3d/rotation.h"
 #include "fenwix/view3d/scene.h"
 
 namespace fw::view3d {
@@ -53,6 +55,14 @@ TEST(SceneAtAnyUnit, ItemsTicksAndFrameStayInPlace) {
         ASSERT_EQ(got.size(), list.size());
         for (std::size_t i = 0; i < got.size(); ++i) {
           SCOPED_TRACE(list[i].name);
+          // The hint of a row reads its scores to five digits.
+          const std::string hint = PointHint("b", in.rows[1].axes, {"Axis 1", "Axis 2", "Axis 3"});
+          const std::size_t at = hint.find("Axis 1: ") + 8;
+          double x = 0;
+          const auto [end, ec] = std::from_chars(hint.data() + at, hint.data() + hint.size(), x);
+          ASSERT_EQ(ec, std::errc()) << hint;
+          EXPECT_NEAR(x / u.scale, 0.99, 1e-4) << hint;
+          expectShowsValue(hint);
           if (percent) {
             const Vec3& want = base.itemPositions[static_cast<std::size_t>(f)][i];
             EXPECT_NEAR(got[i].x, want.x, 1e-4);
