@@ -13,13 +13,19 @@ namespace fw::graph {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-// An axis whose centroid lies this close to 0 is centred: reflection negates it
-// instead of mirroring it inside the file's range.
-constexpr float kCentredAxis = 0.01f;
+// An axis whose centroid lies this close to 0, as a fraction of the largest size of
+// the rows' scores on it, is centred: reflection negates it instead of mirroring it
+// inside the file's range. Relative, so that a reflected graph does not depend on
+// the unit of its scores; scores of size 1 keep the bound of 0.01.
+constexpr double kCentredAxis = 0.01;
 // Start values of the minimum-to-maximum search (the largest single value).
 constexpr double kFloatMax = 3.4e38;
 
-bool centred(float c) { return c > -kCentredAxis && c < kCentredAxis; }
+bool centred(const OrdinationGraph& g, int a, float c) {
+  const double size =
+      std::max(std::fabs(double(g.AxisMax[0][a])), std::fabs(double(g.AxisMin[0][a])));
+  return std::fabs(double(c)) < kCentredAxis * size;
+}
 
 template <class F>
 void forEachList(OrdinationGraph& g, F f) {
@@ -109,7 +115,7 @@ void RecalcCoordinates(OrdinationGraph& g) {
     for (int k = 1; k <= 2; ++k) {
       if (!g.Reflect[k]) continue;
       const int a = g.ShownAxes[k - 1];
-      const bool c = centred(g.Centroid[a]);
+      const bool c = centred(g, a, g.Centroid[a]);
       for (GraphPoint& p : list)
         p.Coord[a] = reflected(p.Coord[a], c, g.AxisMax[f][a], g.AxisMin[f][a]);
     }
@@ -118,7 +124,7 @@ void RecalcCoordinates(OrdinationGraph& g) {
     if (!g.Reflect[k]) continue;
     const int a = g.ShownAxes[k - 1];
     g.Centroid[a] =
-        centred(g.Centroid[a])
+        centred(g, a, g.Centroid[a])
             ? -g.Centroid[a]
             : static_cast<float>(double(g.AxisMax[0][a]) - g.RawCentroid[a] + g.AxisMin[0][a]);
   }
@@ -126,7 +132,7 @@ void RecalcCoordinates(OrdinationGraph& g) {
     for (int k = 1; k <= 2; ++k) {
       if (!g.Reflect[k]) continue;
       const int a = g.ShownAxes[k - 1];
-      const bool c = centred(g.Centroid[a]);
+      const bool c = centred(g, a, g.Centroid[a]);
       for (JointPlotItem& t : *g.JointPlotList)
         t.Coord[a] = reflected(t.Coord[a], c, g.AxisMax[0][a], g.AxisMin[0][a]);
     }

@@ -229,18 +229,20 @@ VarianceResult PercentOfVariance(std::span<const GraphPoint> points,
         default:
           return fail(kVarianceEmptyVariable, 0);
       }
-      // Ordination distances in single precision, one to three dimensions.
+      // Ordination distances in one to three dimensions, each held in single precision
+      // but taken in double: the squares of scores near the ends of single precision's
+      // range neither overflow nor vanish.
       const AxisValues& ci = points[i].Coord;
       const AxisValues& cj = points[j].Coord;
       std::array<float, 3> d{};
-      d[0] = std::fabs(ci[1] - cj[1]);
+      d[0] = static_cast<float>(std::fabs(double(ci[1]) - double(cj[1])));
       if (res.axes >= 2) {
-        const float e = ci[2] - cj[2];
-        d[1] = std::sqrt(d[0] * d[0] + e * e);
+        const double e = double(ci[2]) - double(cj[2]);
+        d[1] = static_cast<float>(std::sqrt(double(d[0]) * d[0] + e * e));
       }
       if (res.axes >= 3) {
-        const float e = ci[3] - cj[3];
-        d[2] = std::sqrt(d[1] * d[1] + e * e);
+        const double e = double(ci[3]) - double(cj[3]);
+        d[2] = static_cast<float>(std::sqrt(double(d[1]) * d[1] + e * e));
       }
       s.d += D;
       s.d2 += D * D;

@@ -117,7 +117,7 @@ ScatterMatrixLayout LayoutScatterMatrix(TScatterMatrixRecord& record, int width,
     item.Scale = range > 0 ? static_cast<float>(usable) / range : 0.0f;
     item.Offset = RoundEven(double(item.MinValue) * item.Scale) - s - w - kMargin;
     if (!jitter) continue;
-    const float amount = range * static_cast<float>(kScatterMatrixJitterPercent) * 0.01f;
+    const auto amount = static_cast<float>(double(range) * kScatterMatrixJitterPercent * 0.01);
     item.JitterScale = range > 0 ? static_cast<float>(usable) / (range + amount) : 0.0f;
     item.JitterOffset = RoundEven(double(item.MinValue) * item.JitterScale) - s - w - kMargin;
     for (std::size_t k = 0; k < item.Values.size(); ++k)

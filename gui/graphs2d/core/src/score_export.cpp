@@ -18,6 +18,10 @@ namespace fw::graph {
 namespace {
 
 constexpr int kScoreWidth = 12;
+// The magnitudes an envelope line's fixed form "###0.0000" shows with at least two
+// significant digits and a blank after it in 12 columns.
+constexpr float kEnvelopeFixedLeast = 0.001f;
+constexpr float kEnvelopeFixedBound = 1e6f;
 
 // "#.00000" in 12 columns where that keeps the score; a score too large for the field
 // or too small for its decimals in the exponent form of the graph score files, so
@@ -212,7 +216,18 @@ std::vector<std::string> EnvelopeLines(int axis, const std::vector<std::string>&
     const auto k = static_cast<std::size_t>(i);
     float t = curves.front().x[k];
     for (const EnvelopeSeries& c : curves) t = std::max(t, c.y[k]);
-    const char* pattern = t < 0.01f || t > 1000.0f ? "0.0000E+00" : "###0.0000";
+    // The fixed form also needs every value of the line to show in it: one that
+    // would print as 0.0000 or with a single digit, or reach past its 12 columns,
+    // takes the line to the exponent form (scores or values far from 1).
+    bool fixed = !(t < 0.01f || t > 1000.0f);
+    const auto shows = [](float v) {
+      const float m = std::fabs(v);
+      return v == 0.0f || (m >= kEnvelopeFixedLeast && m < kEnvelopeFixedBound);
+    };
+    fixed = fixed && shows(curves.front().x[k]);
+    for (const EnvelopeSeries& c : curves)
+      if (!(c.y[k] < -3.3e38f)) fixed = fixed && shows(c.y[k]);
+    const char* pattern = fixed ? "###0.0000" : "0.0000E+00";
     std::string line = FormatFloat(pattern, curves.front().x[k]);
     if (!csv) line = PadRight(line, 12);
     for (const EnvelopeSeries& c : curves) {

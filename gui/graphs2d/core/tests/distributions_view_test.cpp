@@ -172,5 +172,69 @@ TEST_F(ViewFixture, AConstantAxisPutsEveryPointAtItsMinimum) {
   EXPECT_EQ(y0 - p.L.Box.top, p.L.Pixel(0, 7).y);
 }
 
+// Curves whose values are far from 1: values of x 1e-30 .. 3e37 against densities of
+// their inverse size (and against counts). Every point lies where the axes' end values
+// put it, the polylines are whole and every tick text shows a value.
+TEST(DistributionsAtAnyUnit, PointsAndTicks) {
+  const std::pair<float, float> units[] = {{1e-30f, 1e30f}, {1e-6f, 1e6f}, {1e6f, 1e-6f},
+                                           {1e30f, 1e-30f}, {3e37f, 1.0f}, {1e-30f, 1.0f},
+                                           {3e37f, 3e-37f}};
+  const float rows[4][3] = {{1, 4, 3}, {2, 6, 5}, {3, 2, 2.5f}, {4, 1, 1.5f}};
+  for (const auto& [sx, sy] : units) {
+    SCOPED_TRACE(::testing::Message() << sx << " against " << sy);
+    fwtest::TempDir dir;
+    std::string text = gr::headStart() + gr::headRest("Widths", 4, 3, gr::kMissing, "Freq.   ") +
+                       gr::nameBlock(std::vector<std::string>{"Width", "Observed", "Normal"});
+    for (int r = 0; r < 4; ++r) {
+      const float v[3] = {rows[r][0] * sx, rows[r][1] * sy, rows[r][2] * sy};
+      text += gr::record(r + 1, v);
+    }
+    fwtest::writeFile(dir / "Distrib.gr", text);
+    DistributionsData data;
+    ASSERT_EQ(data.Load(dir / "Distrib.gr"), DistributionsLoad::Ok);
+    model::TDistributionsPlotOptions options;
+    options.TickMarks = options.TickLabels = true;
+    DistributionsFonts fonts = model::DefaultScatterplotFonts;
+    model::TGraphOptions graphOptions;
+    FixedPitchMeasurer measurer;
+    DistributionsStyle style{
+        &options,  &fonts, &graphOptions.LegendSymbolOrder, &graphOptions.LegendColorOrder,
+        &measurer, 96};
+    PlotRange range;
+    const DistributionsPicture p = LayoutDistributions(data, range, false, false, 640, 480, style);
+    ASSERT_TRUE(p.Valid) << p.Message;
+    const XYLayout& L = p.L;
+    const Point lo = L.Pixel(L.X.Min, L.Y.Min), hi = L.Pixel(L.X.Max, L.Y.Max);
+    ASSERT_GT(hi.x - lo.x, 100);
+    ASSERT_GT(lo.y - hi.y, 100);
+    ASSERT_EQ(data.Points().size(), 8u);
+    for (const DistributionPoint& pt : data.Points()) {
+      ASSERT_FALSE(pt.Missing);
+      const Point at = L.Pixel(pt.X, pt.Y);
+      EXPECT_NEAR(double(at.x - lo.x) / (hi.x - lo.x),
+                  (double(pt.X) - L.X.Min) / (double(L.X.Max) - L.X.Min), 0.01);
+      EXPECT_NEAR(double(lo.y - at.y) / (lo.y - hi.y),
+                  (double(pt.Y) - L.Y.Min) / (double(L.Y.Max) - L.Y.Min), 0.01);
+    }
+    for (const XYAxis* a : {&L.X, &L.Y}) {
+      EXPECT_NE(a->MaxText, "0");
+      EXPECT_FALSE(a->MinText.empty());
+      EXPECT_FALSE(a->MaxText.empty());
+      std::vector<std::string> texts = a->TickTexts;  // every other one may be left blank
+      texts.push_back(a->MinText);
+      texts.push_back(a->MaxText);
+      for (const std::string& t : texts) {
+        for (const char* bad : {"nan", "inf", "*"}) EXPECT_EQ(t.find(bad), std::string::npos) << t;
+      }
+    }
+    RecordingCanvas canvas(measurer);
+    DrawDistributions(canvas, data, p, style, false, false);
+    int lines = 0;
+    for (const RecordedOp& op : canvas.ops())
+      lines += op.op == CanvasOp::LineTo && op.pen.width == options.WeightLines;
+    EXPECT_EQ(lines, 6);
+  }
+}
+
 }  // namespace
 }  // namespace fw::graph

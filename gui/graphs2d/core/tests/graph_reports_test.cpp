@@ -71,6 +71,43 @@ TEST(PercentOfVariance, EveryMeasureAgainstR) {
   }
 }
 
+// The data's unit far from 1: the matrix and the scores both scaled leave every
+// coefficient as it is, from near the bottom of single precision's normal range to
+// near its top (where the squares of the scores are far beyond it).
+TEST(PercentOfVariance, EveryMeasureAtAnyUnit) {
+  const auto ref = Reference();
+  const char* keys[] = {"sorensen",     "relsorensen", "jaccard", "euclidean",
+                        "releuclidean", "correlation", "chisq",   "sqeuclidean"};
+  const std::pair<float, const char*> units[] = {
+      {1e-30f, "1e-30"}, {1e-20f, "1e-20"}, {1e-6f, "1e-6"}, {1e6f, "1e6"},
+      {1e20f, "1e20"},   {1e30f, "1e30"},   {3e37f, "3e37"}};
+  for (const auto& [scale, unit] : units) {
+    std::vector<MatrixRow> data = kMatrix;
+    for (auto& row : data)
+      for (float& v : row) v *= scale;
+    auto pts = Points();
+    for (auto& p : pts)
+      for (int a = 1; a <= 3; ++a) p.Coord[a] *= scale;
+    // Pearson r, r squared and Kendall tau of each variable with each axis: the lines of
+    // the unscaled report.
+    MatrixHeader h{6, 4, {"sp1", "sp2", "sp3", "species4"}, "QQQQ"};
+    EXPECT_EQ(CorrelationLines(pts, h, data, 3, "run", "Main").lines,
+              CorrelationLines(Points(), h, kMatrix, 3, "run", "Main").lines)
+        << unit;
+    for (int m = 0; m < 8; ++m) {
+      SCOPED_TRACE(std::string(keys[m]) + " at x " + unit);
+      const VarianceResult r = PercentOfVariance(pts, data, m, 3);
+      ASSERT_TRUE(r.ok()) << r.error << " " << r.statMessage;
+      const auto& want = ref.at(keys[m]);
+      for (int a = 0; a < 3; ++a)
+        EXPECT_NEAR(r.r2[static_cast<std::size_t>(a)], want[static_cast<std::size_t>(a)], 1e-6);
+      const auto& pairs = ref.at("pairs");
+      for (int k = 0; k < 3; ++k)
+        EXPECT_NEAR(r.pairR[static_cast<std::size_t>(k)], pairs[static_cast<std::size_t>(k)], 1e-6);
+    }
+  }
+}
+
 TEST(PercentOfVariance, ReportLines) {
   const auto pts = Points();
   VarianceResult r = PercentOfVariance(pts, kMatrix, 5, 3);

@@ -165,6 +165,32 @@ TEST_F(MatrixFixture, PointsSitAtTheScaledPixelsAndAConstantAtItsCellsLowerLeft)
   EXPECT_EQ(ScatterMatrixPoint(record, lj, 1, 0, 1, true, false).x, 3 + 6 + 42 + 9);
 }
 
+// Values whose unit is far from 1, jittered or not, sit at the pixels of the unscaled
+// matrix: A, B and C times 1e-30 .. 1e37 (B reaching 3e38, its range 2e38).
+TEST_F(MatrixFixture, PointsKeepTheirPixelsAtAnyUnit) {
+  std::vector<Point> want;
+  for (bool jitter : {false, true}) {
+    const ScatterMatrixLayout l = Lay(jitter, jitter);
+    for (int k = 0; k < 3; ++k)
+      want.push_back(ScatterMatrixPoint(record, l, 1, 0, k, jitter, jitter));
+  }
+  for (const float scale : {1e-30f, 1e-6f, 1e6f, 1e30f, 1e37f}) {
+    SCOPED_TRACE(scale);
+    matrix.rows = {{0, 10 * scale, 5 * scale},
+                   {scale, 20 * scale, 5 * scale},
+                   {2 * scale, 30 * scale, 5 * scale}};
+    kit.FreeMatrixData();
+    ASSERT_TRUE(ReadScatterMatrix(record, kit));
+    std::vector<Point> got;
+    for (bool jitter : {false, true}) {
+      const ScatterMatrixLayout l = Lay(jitter, jitter);
+      for (int k = 0; k < 3; ++k)
+        got.push_back(ScatterMatrixPoint(record, l, 1, 0, k, jitter, jitter));
+    }
+    EXPECT_EQ(got, want);
+  }
+}
+
 TEST_F(MatrixFixture, CellsTheMatrixDoesNotHoldAreMissingAndNotDrawn) {
   matrix.rows = {{0, 10, 5}, {}, {2}};  // row 2 empty, row 3 without B and C
   kit.FreeMatrixData();

@@ -248,6 +248,18 @@ TEST(Envelope, FileLines) {
   EXPECT_EQ(fixed[1], "0.0000      2.0000      0.2500      ");  // largest 2: "###0.0000"
   EXPECT_EQ(fixed[2], "0.5000      2.0000                  ");  // a missing value: blanks
   EXPECT_EQ(fixed[3], "1.0000E+00  2.0000E+00  1.5000E+03  ");  // largest above 1000
+  // Values far from 1 beside ordinary ones: a line's fixed form would print them as
+  // 0.0000 or run them into the next field, so the line takes the exponent form.
+  EnvelopeSeries tiny = a, huge = a;
+  tiny.y[0] = 3.25e-6f;
+  huge.y[0] = -2.5e30f;
+  EXPECT_EQ(EnvelopeLines(2, {"sp1", "sp2"}, {a, tiny}, false)[1],
+            "0.0000E+00  2.0000E+00  3.2500E-06  ");
+  EXPECT_EQ(EnvelopeLines(2, {"sp1", "sp2"}, {a, huge}, false)[1],
+            "0.0000E+00  2.0000E+00  -2.5000E+30 ");
+  EnvelopeSeries small = a;
+  for (float& x : small.x) x *= 1e-30f;
+  EXPECT_EQ(EnvelopeLines(1, {"sp1"}, {small}, true)[3], "1.0000E-30,2.0000E+00");
   const auto csv = EnvelopeLines(1, {"sp1", "sp2"}, {a, b}, true);
   EXPECT_EQ(csv[0], "Axis 1,sp1,sp2");
   EXPECT_EQ(csv[2], "0.5000,2.0000,");

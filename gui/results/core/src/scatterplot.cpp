@@ -14,11 +14,12 @@ namespace {
 constexpr float kHuge = 3.4e38f;
 constexpr std::size_t kNameLength = 8;
 
+// Summed in double: values near the largest single-precision value still average.
 float meanOf(const std::vector<float>& v) {
   if (v.empty()) return 0;
-  float sum = 0;
+  double sum = 0;
   for (float x : v) sum += x;
-  return sum / float(v.size());
+  return static_cast<float>(sum / double(v.size()));
 }
 
 bool within(float v, const graph::PlotRange& r, int slot) {
@@ -160,8 +161,9 @@ std::string ScatterplotView::Layout(int clientWidth, int clientHeight,
       for (ScatterPoint& p : points_) p.Plotted[std::size_t(slot)] = p.Value[std::size_t(slot)];
       return;
     }
-    float a = float(percent) * own * 0.01f;
-    if (a == 0) a = float(percent) * other * 0.01f;
+    // In double: a percentage of a range near the top of single precision overflows.
+    float a = static_cast<float>(percent * 0.01 * double(own));
+    if (a == 0) a = static_cast<float>(percent * 0.01 * double(other));
     hi += a / 2;
     lo -= a / 2;
     own = hi - lo;

@@ -3,6 +3,8 @@
 // page band, and the group coding with its legend.
 #include <gtest/gtest.h>
 
+#include <charconv>
+
 #include "fenwix/graph/primitives.h"
 #include "fenwix/graph/recording_canvas.h"
 #include "fenwix/resultcore/dendrogram_view.h"
@@ -127,6 +129,46 @@ TEST(DendrogramView, MarginsScalesAndTreeAsWorkedOutByHand) {
                                       "C",
                                       "D"};
   EXPECT_EQ(texts, head);
+}
+
+// Fusion levels whose unit is far from 1 (x 1e-30 .. 2e37, the root at 2.4e38): the
+// same strokes as the unscaled tree, and scale labels that read the scaled levels.
+TEST(DendrogramView, LevelsAtAnyUnit) {
+  Picture base;
+  base.view.SetDendrogram(FourItems());
+  base.view.Layout(400, base.Style());
+  const std::vector<FusionStrokes> want = base.view.Strokes();
+  const std::pair<float, int> units[] = {
+      {1e-30f, -30}, {1e-6f, -6}, {1e6f, 6}, {1e30f, 30}, {2e37f, 37}};
+  for (const auto& [scale, decade] : units) {
+    SCOPED_TRACE(decade);
+    Picture p;
+    dendro::Dendrogram d = FourItems();
+    for (auto& f : d.tree.fusions) f.level *= scale;
+    d.tree.minLevel *= scale;
+    d.tree.maxLevel *= scale;
+    p.view.SetDendrogram(d);
+    p.view.Layout(400, p.Style());
+    ASSERT_TRUE(p.view.GetLayout().Valid);
+    const std::vector<FusionStrokes> got = p.view.Strokes();
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t f = 0; f < got.size(); ++f) {
+      EXPECT_EQ(got[f].node.x, want[f].node.x) << f;
+      EXPECT_EQ(got[f].node.y, want[f].node.y) << f;
+    }
+    // The distance scale's first and last labels: 0.5 and 12 in the scaled unit.
+    std::vector<std::string> levels;
+    for (const auto& op : Texts(p.Draw()))
+      if (op.text.find('E') != std::string::npos) levels.push_back(op.text);
+    ASSERT_EQ(levels.size(), 5u);
+    for (const auto& [text, value] :
+         {std::pair{levels.front(), 0.5}, std::pair{levels.back(), 12.0}}) {
+      double v = 0;
+      const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+      ASSERT_EQ(ec, std::errc()) << text;
+      EXPECT_NEAR(v / scale, value, 0.1 * value) << text;
+    }
+  }
 }
 
 TEST(DendrogramView, EqualLevelsDrawEveryFusionAtTheLeaves) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -98,6 +99,54 @@ TEST(Scatterplot, EqualHorizontalValuesJitterByTheVerticalRange) {
   f.view.SetJitter(true, false);
   ASSERT_EQ(f.layout(), "");
   EXPECT_NEAR(f.view.GetLayout().X.Range, 0.1f, 1e-6);  // 5 % of the vertical range 2
+}
+
+// Variables whose unit is far from 1 (x 1e-30 .. 3e37, jittered or not): every point
+// sits where the axes' end values put it, the means hold, and every tick text shows a
+// value.
+TEST(Scatterplot, PointsMeansAndTicksAtAnyUnit) {
+  const std::pair<float, const char*> units[] = {
+      {1e-30f, "1e-30"}, {1e-6f, "1e-6"}, {1e6f, "1e6"}, {1e30f, "1e30"}, {3e37f, "3e37"}};
+  const std::vector<float> x = {0, 10, 5, 2}, y = {0, 5, 2, 4};
+  for (const auto& [scale, unit] : units) {
+    for (const bool jitter : {false, true}) {
+      SCOPED_TRACE(std::string("x ") + unit + (jitter ? " jittered" : ""));
+      Fixture f;
+      f.options.XJitteringPercent = 10;
+      std::vector<float> xs = x, ys = y;
+      for (float& v : xs) v *= scale;
+      for (float& v : ys) v *= scale;
+      f.view.SetPoints({"A", "B", "C", "D"}, xs, ys, "Xv", "Yv");
+      f.view.SetJitter(jitter, false);
+      ASSERT_EQ(f.layout(), "");
+      EXPECT_NEAR(f.view.Means()[0] / scale, 4.25, 1e-5);
+      EXPECT_NEAR(f.view.Means()[1] / scale, 2.75, 1e-5);
+      const graph::XYLayout& L = f.view.GetLayout();
+      const graph::Point lo = L.Pixel(L.X.Min, L.Y.Min), hi = L.Pixel(L.X.Max, L.Y.Max);
+      ASSERT_GT(hi.x - lo.x, 100);
+      ASSERT_GT(lo.y - hi.y, 100);
+      for (int i = 0; i < 4; ++i) {
+        const ScatterPoint& p = f.view.Points()[static_cast<std::size_t>(i)];
+        ASSERT_TRUE(std::isfinite(p.Plotted[0]));
+        const graph::Point at = f.view.PointPixel(i);
+        EXPECT_NEAR(double(at.x - lo.x) / (hi.x - lo.x),
+                    (double(p.Plotted[0]) - L.X.Min) / (double(L.X.Max) - L.X.Min), 0.01);
+        EXPECT_NEAR(
+            double(lo.y - at.y) / (lo.y - hi.y),
+            (double(ys[static_cast<std::size_t>(i)]) - L.Y.Min) / (double(L.Y.Max) - L.Y.Min),
+            0.01);
+      }
+      for (const graph::XYAxis* a : {&L.X, &L.Y}) {
+        EXPECT_NE(a->MaxText, "0");
+        for (const std::string& t : a->TickTexts)
+          for (const char* bad : {"nan", "inf", "*"}) EXPECT_EQ(t.find(bad), std::string::npos);
+        for (const char* bad : {"nan", "inf", "*"}) {
+          EXPECT_EQ(a->MinText.find(bad), std::string::npos) << a->MinText;
+          EXPECT_EQ(a->MaxText.find(bad), std::string::npos) << a->MaxText;
+        }
+      }
+    }
+  }
 }
 
 TEST(Scatterplot, SwappedAxesPutTheYVariableInRowOneOfTheRangeGrid) {

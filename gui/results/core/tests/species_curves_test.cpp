@@ -8,6 +8,7 @@
 #include <map>
 
 #include "fenwix/graph/recording_canvas.h"
+#include "fw_test.h"
 
 namespace fw::resultcore {
 namespace {
@@ -95,6 +96,55 @@ TEST(SpeciesCurves, VerticesSitWhereTheScalesPutThem) {
   }
   // The first record stands on the first tick after the axis minimum (1 subplot).
   EXPECT_EQ(moved[0].x, L.FirstSubplotX + Round((1 - x.Min) * ppuX));
+}
+
+// Distances whose unit is far from 1 (x 1e-30 .. 3e37), written by the engines' writer
+// and read back by the window's reader: every vertex of the distance curve and its
+// bands sits where the axis's end values put it, and the tick texts show values.
+TEST(SpeciesCurves, DistancesAtAnyUnit) {
+  const std::pair<float, const char*> units[] = {
+      {1e-30f, "1e-30"}, {1e-6f, "1e-6"}, {1e6f, "1e6"}, {1e30f, "1e30"}, {3e37f, "3e37"}};
+  const float avgS[] = {3, 6, 8, 9, 10}, sdS[] = {2, 1.5f, 1, 0.5f};
+  const float avgD[] = {0.9f, 0.6f, 0.4f, 0.2f, 0.05f}, sdD[] = {0.1f, 0.1f, 0.05f, 0.05f};
+  for (const auto& [scale, unit] : units) {
+    SCOPED_TRACE(std::string("distances x ") + unit);
+    fwtest::TempDir dir;
+    std::string text = spa::spaHead("Scaled", 5);
+    for (int i = 0; i < 4; ++i)
+      text += spa::spaCurveLine(avgS[i], sdS[i], avgD[i] * scale, sdD[i] * scale);
+    text += spa::spaLastLine(avgS[4], avgD[4] * scale);
+    fwtest::writeFile(dir / "SPPAREA.SPA", text);
+    spa::SpeciesCurves curves;
+    ASSERT_EQ(spa::readSpaFile(dir / "SPPAREA.SPA", curves).status, spa::SpaReadStatus::Ok);
+    ASSERT_EQ(curves.points.size(), 5u);
+    Fixture f;
+    f.view.SetCurves(curves);
+    f.options.TickMarks = f.options.TickLabels = true;
+    f.options.DistancePlot = f.options.DistanceConfidencePlot = true;
+    f.Layout();
+    const SpeciesCurvesLayout& L = f.view.GetLayout();
+    ASSERT_TRUE(L.Valid);
+    const CurveAxis& d = L.Distance;
+    const int bottom = f.view.CurvePoint(0, d.Min, true).y,
+              top = f.view.CurvePoint(0, d.Max, true).y;
+    ASSERT_GT(bottom - top, 100);
+    for (int i = 0; i < 5; ++i) {
+      const spa::SpeciesCurvePoint& p = curves.points[std::size_t(i)];
+      EXPECT_NEAR(p.AvgDistance / scale, avgD[i], 1e-5 * avgD[i]);
+      for (const float v : {p.AvgDistance, p.UpperDistance, p.LowerDistance}) {
+        if (i == 4 && v != p.AvgDistance) continue;  // the last line has no band
+        const int y = f.view.CurvePoint(i, v, true).y;
+        EXPECT_NEAR(double(bottom - y) / (bottom - top),
+                    (double(v) - d.Min) / (double(d.Max) - d.Min), 0.01)
+            << i;
+      }
+    }
+    for (const std::string& t : {d.MinText, d.MaxText}) {
+      EXPECT_FALSE(t.empty());
+      for (const char* bad : {"nan", "inf", "*"}) EXPECT_EQ(t.find(bad), std::string::npos) << t;
+    }
+    EXPECT_NE(d.MaxText, "0");
+  }
 }
 
 TEST(SpeciesCurves, EachPolylineStartsTheDashPatternAfresh) {

@@ -202,12 +202,17 @@ void AxisTickMarks(const SceneInput& in, const View3DOptions& o, float largest, 
   int decimals = 0, count = t.count;
   float step = 0, percentTop = 0;
   if (in.proportionOfMax) {
-    const float p = largest > 0 ? (range == largest ? 100.0f : range * 100 / largest) : 0;
+    // Percentages and the stretched top in double: a range or a top near the largest
+    // single-precision value times 100 is beyond it.
+    const float p =
+        largest > 0 ? (range == largest ? 100.0f
+                                        : static_cast<float>(double(range) * 100 / double(largest)))
+                    : 0;
     float lo = 0, hi = p, r = p;
     t.ok = graph::CalcAxisTicks(lo, hi, r, decimals, count, step);
     percentTop = t.ok ? hi : p;
     if (t.ok && p != 0) {
-      mx = mx * hi / p;
+      mx = static_cast<float>(double(mx) * hi / p);
       range = mx - mn;
     }
   } else {
