@@ -126,29 +126,6 @@ void writeMatrix(const fs::path& file, const fw::eng::Matrix& m) {
                              std::to_string(err.code));
 }
 
-std::string twoByTwoSheet(const std::string& a, const std::string& b, const std::string& u1,
-                          const std::string& u2) {
-  namespace wk1 = fw::wk1;
-  std::string s;
-  wk1::appendBof(s, wk1::kVersionWks);
-  wk1::appendInteger(s, 0, 0, 2);
-  wk1::appendLabel(s, 1, 0, "Plots");
-  wk1::appendInteger(s, 0, 1, 2);
-  wk1::appendLabel(s, 1, 1, "Species");
-  wk1::appendLabel(s, 1, 2, "Q");
-  wk1::appendLabel(s, 2, 2, "Q");
-  wk1::appendLabel(s, 1, 3, a);
-  wk1::appendLabel(s, 2, 3, b);
-  wk1::appendLabel(s, 0, 4, u1);
-  wk1::appendInteger(s, 1, 4, 1);
-  wk1::appendInteger(s, 2, 4, 2);
-  wk1::appendLabel(s, 0, 5, u2);
-  wk1::appendInteger(s, 1, 5, 3);
-  wk1::appendInteger(s, 2, 5, 4);
-  wk1::appendEof(s);
-  return s;
-}
-
 fw::eng::Matrix readMatrix(const fs::path& file) {
   fw::eng::WkInput in;
   if (!in.open(file)) throw std::runtime_error("cannot open " + file.string());

@@ -53,12 +53,6 @@ std::vector<std::string> programEngines();
 // throws when the file cannot be written.
 void writeMatrix(const std::filesystem::path& file, const fw::eng::Matrix& m);
 
-// The bytes of a worksheet of two sample units ("Plots", named `u1` and `u2`) by two
-// quantitative species ("Species", named `a` and `b`) holding 1 2 / 3 4, with the names
-// whole as given (the engines' writer keeps eight characters of a name).
-std::string twoByTwoSheet(const std::string& a, const std::string& b, const std::string& u1 = "p1",
-                          const std::string& u2 = "p2");
-
 // Reads a worksheet file (straight, with names) through the engines' reader; throws
 // when the file cannot be opened or read, naming the reader's code.
 fw::eng::Matrix readMatrix(const std::filesystem::path& file);

@@ -36,6 +36,31 @@ struct Sheet {
   }
 };
 
+// A worksheet of two sample units ("Plots", named `u1` and `u2`) by two quantitative
+// species ("Species", named `a` and `b`) holding 1 2 / 3 4, with the names whole as given
+// (the engines' writer keeps eight characters of a name).
+inline std::string twoByTwoSheet(const std::string& a, const std::string& b,
+                                 const std::string& u1 = "p1", const std::string& u2 = "p2") {
+  return Sheet{}
+      .bof(fw::wk1::kVersionWks)
+      .integer(0, 0, 2)
+      .label(1, 0, "Plots")
+      .integer(0, 1, 2)
+      .label(1, 1, "Species")
+      .label(1, 2, "Q")
+      .label(2, 2, "Q")
+      .label(1, 3, a)
+      .label(2, 3, b)
+      .label(0, 4, u1)
+      .integer(1, 4, 1)
+      .integer(2, 4, 2)
+      .label(0, 5, u2)
+      .integer(1, 5, 3)
+      .integer(2, 5, 4)
+      .eof()
+      .b;
+}
+
 // A point line of a graph score file: the name in 8 characters, then F12.5 scores, CR LF.
 inline std::string pointLine(const std::string& name, std::initializer_list<double> scores) {
   std::string s = name;

@@ -16,11 +16,11 @@
 #include <string_view>
 #include <tuple>
 
-#include "engine_run.h"
 #include "fenwix/model/kept_outputs.h"
 #include "fenwix/model/shell_messages.h"
 #include "fenwix/platform/file_lock.h"
 #include "fenwix/workfiles.h"
+#include "fw_sheets.h"
 #include "fw_test.h"
 
 namespace fs = std::filesystem;

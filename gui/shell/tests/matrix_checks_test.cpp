@@ -10,7 +10,6 @@
 #include <QTableView>
 #include <filesystem>
 
-#include "engine_run.h"
 #include "fenwix/dialogs/shell_forms.h"
 #include "fenwix/model/wksheet.h"
 #include "fenwix/shell/frozen_panes.h"
@@ -18,6 +17,7 @@
 #include "fenwix/shell/matrix_form.h"
 #include "fenwix/shell/matrix_model.h"
 #include "fenwix/workfiles.h"
+#include "fw_sheets.h"
 #include "fw_test.h"
 #include "main_window.h"
 
