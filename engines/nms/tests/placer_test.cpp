@@ -482,34 +482,25 @@ TEST_F(PlacerErrors, BadCalibrationsAndOptionsGiveTheirErrorFiles) {
          t.firstScore(" 1.00000E+39");
        },
        "Error reading graph file with scores from calibration data.\r\n", nullptr},
-      // Scores that the fit cannot use in single precision, or its fields cannot hold, are
-      // named as the file writes them: "1e39" without a point reads as 1e34.
-      {"a calibration score of 1e39 without a decimal point",
+      // Scores whose cutoffs and placements single precision cannot hold are named as the
+      // file writes them: "1e43" without a point reads as 1e38.
+      {"a calibration score of 1e43 without a decimal point",
        [](PlacerErrors& t, fw::model::AnalysisOptions&) {
          t.writeCalibration();
-         t.firstScore("        1e39");
+         t.firstScore("        1e43");
        },
        "Error reading graph file with scores from calibration data.\r\nA calibration score cannot "
-       "be used: it is not a number\r\nbetween -10000 and 10000.\r\nItem Plot1 (line 3), axis 1: "
-       "1e39\r\n",
+       "be used: it is not a number\r\nbetween -1e37 and 1e37.\r\nItem Plot1 (line 3), axis 1: "
+       "1e43\r\n",
        nullptr},
-      {"a calibration score of 1e15",
+      {"a calibration score of -1e37",
        [](PlacerErrors& t, fw::model::AnalysisOptions&) {
          t.writeCalibration();
-         t.firstScore(" 1.00000E+15");
+         t.firstScore(" -1.0000E+37");
        },
        "Error reading graph file with scores from calibration data.\r\nA calibration score cannot "
-       "be used: it is not a number\r\nbetween -10000 and 10000.\r\nItem Plot1 (line 3), axis 1: "
-       "1.00000E+15\r\n",
-       nullptr},
-      {"a calibration score of -10000",
-       [](PlacerErrors& t, fw::model::AnalysisOptions&) {
-         t.writeCalibration();
-         t.firstScore("-10000.00000");
-       },
-       "Error reading graph file with scores from calibration data.\r\nA calibration score cannot "
-       "be used: it is not a number\r\nbetween -10000 and 10000.\r\nItem Plot1 (line 3), axis 1: "
-       "-10000.00000\r\n",
+       "be used: it is not a number\r\nbetween -1e37 and 1e37.\r\nItem Plot1 (line 3), axis 1: "
+       "-1.0000E+37\r\n",
        nullptr},
       {"a calibration score that is infinite",
        [](PlacerErrors& t, fw::model::AnalysisOptions&) {
@@ -523,17 +514,17 @@ TEST_F(PlacerErrors, BadCalibrationsAndOptionsGiveTheirErrorFiles) {
          t.writeCalibration();
        },
        "Error reading file with calibration data.\r\nFirst axis is empty.\r\n", nullptr},
-      // Scores whose spread is too close to 0 for the fit's single precision (the usual
-      // scores times 1e-20): refused, not fitted with an undefined stress.
-      {"calibration scores of 1e-20",
+      // Scores whose spread is too close to 0 for single precision to hold them with their
+      // digits (the usual scores times 1e-37): refused, not fitted.
+      {"calibration scores of 1e-37",
        [](PlacerErrors& t, fw::model::AnalysisOptions&) {
          for (auto& s : t.scores_)
-           for (double& v : s) v *= 1e-20;
+           for (double& v : s) v *= 1e-37;
          t.writeCalibrationInExponentForm();
        },
        "Error reading graph file with scores from calibration data.\r\nAn axis is empty.\r\n"
-       "The calibration scores spread less than 1e-15 about their means: too close to 0\r\n"
-       "to fit in single precision. Consider multiplying the scores by a constant.\r\n",
+       "The calibration scores spread less than 1e-35 about their means: too close to 0\r\n"
+       "to hold in single precision. Consider multiplying the scores by a constant.\r\n",
        nullptr},
       {"method 3",
        [](PlacerErrors& t, fw::model::AnalysisOptions& o) {
