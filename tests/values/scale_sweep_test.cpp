@@ -89,20 +89,31 @@ enum class Second : std::uint8_t { None, Environment, ScaledEnvironment, ScaledT
 // ---- inputs of engines that read more than the matrices ------------------------------
 
 // An ordination of the plots to place new ones into: the calibration data (the sample at
-// the run's scale) and scores on two axes, the plots' steps along the two gradients (an
-// ordination's scores, in the units of its configuration whatever the data's unit).
-void calibration(fwtest::EngineRun& run, const Matrix& m, double) {
+// the run's scale) and scores on two axes, the plots' steps along the two gradients times
+// `scoreScale`.
+void calibrationScaled(fwtest::EngineRun& run, const Matrix& m, double scoreScale) {
   fwtest::writeMatrix(run / "calib.wk1", m);
   std::vector<float> scores(static_cast<std::size_t>(2 * m.nrows));
   for (int i = 0; i < m.nrows; ++i) {
     const int band = i / 6 + 1, step = i % 6 + 1;  // P<band>-<step>
-    scores[static_cast<std::size_t>(i)] = static_cast<float>(step - 3.25);
-    scores[static_cast<std::size_t>(m.nrows + i)] = static_cast<float>(2.0 * band - 5.5);
+    scores[static_cast<std::size_t>(i)] = static_cast<float>((step - 3.25) * scoreScale);
+    scores[static_cast<std::size_t>(m.nrows + i)] =
+        static_cast<float>((2.0 * band - 5.5) * scoreScale);
   }
   fwtest::writeFile(run / "calib.gph",
                     fw::gph::graphFileText("Calibration", 2, m.nrows, scores, m.rowname,
                                            fw::gph::GraphKind::Points));
   run.set({"CalibrationDataFile=@calib.wk1", "CalibrationScoresFile=@calib.gph"});
+}
+
+// The scores as an ordination has them, in the units of its configuration whatever the
+// data's unit.
+void calibration(fwtest::EngineRun& run, const Matrix& m, double) { calibrationScaled(run, m, 1); }
+
+// The scores in the data's unit (an ordination placed into scores times a factor gives
+// its placements times that factor).
+void scaledCalibration(fwtest::EngineRun& run, const Matrix& m, double scale) {
+  calibrationScaled(run, m, scale);
 }
 
 // The sample as a compact data file (two-line form: the plot's name, then its species
@@ -145,6 +156,8 @@ struct Case {
   // Writes the further inputs of the run (with `scale`, the data's factor) and sets
   // what names them.
   void (*prepare)(fwtest::EngineRun&, const Matrix&, double) = nullptr;
+  // Runs at every scale: a refusal, even by name, fails the case.
+  bool neverRefused = false;
 };
 
 // The options that change the scale of what each engine writes; engines whose options
@@ -339,6 +352,20 @@ const Case kCases[] = {
      .engine = "PLACER",
      .settings = {"NmsDistance=3", "Method=0", "Flag=1", "UserFlag=20."},
      .prepare = calibration},
+    {.name = "PLACER Euclidean one axis at a time into scaled scores, with the search",
+     .engine = "PLACER",
+     .settings = {"NmsDistance=3", "Method=1", "Intermediate=1", "ScoresTextFile=1",
+                  "ScoresGraphFile=1", "ScoresSpreadsheet=1", "SpreadsheetHeaderRows=1",
+                  "ScoresTextFileName=@scores.txt", "ScoresGraphFileName=@scores.gph",
+                  "ScoresSpreadsheetFileName=@scores.wk1"},
+     .prepare = scaledCalibration,
+     .neverRefused = true},
+    {.name = "PLACER Euclidean simultaneous axes into scaled scores, with the search",
+     .engine = "PLACER",
+     .settings = {"NmsDistance=3", "Method=0", "Intermediate=1", "ScoresTextFile=1",
+                  "ScoresTextFileName=@scores.txt"},
+     .prepare = scaledCalibration,
+     .neverRefused = true},
     {.name = "DIGEST summary",
      .engine = "DIGEST",
      .settings = {"SummaryType=2", "CompactDataType=1", "CompactRowName=Plots",
@@ -740,6 +767,7 @@ TEST(ScaleSweep, EveryNumberWrittenHoldsAtEveryScaleOrTheRunIsRefusedByName) {
       const auto run = runAt(c, scale);
       std::vector<std::string> bad;
       if (run->has(fw::files::kError)) {
+        if (c.neverRefused) bad.push_back("refused: " + run->error());
         if (!namesWhatFailed(run->error()))
           bad.push_back("refused without a cause: " + run->error());
         if (run->has(fw::files::kResult)) {

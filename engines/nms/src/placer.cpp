@@ -5,6 +5,8 @@
 // test item (placer_fit.cpp) and writes the report and score files.
 #include "placer.h"
 
+#include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <string>
@@ -27,17 +29,31 @@ namespace {
 using eng::RunContext;
 
 constexpr int kScoreColumns = 3;  // score fields read from each line of the calibration scores
-// Calibration scores lie below this in magnitude: the fitted scores, which may reach 20 %
-// of the axis beyond either end, then fit the fields of the score files and of the
-// report, and the configuration distances and stress stay within single precision.
-constexpr float kLargestScore = 10000.0f;
-// The mean square of the calibration scores about their means, over the axes, lies at or
-// above this: a spread of 1e-15, whose square single precision holds with room to spare.
-constexpr float kSmallestMeanSquare = 1e-30f;
+// Calibration scores lie below this in magnitude: the axis ranges, the cutoffs and the
+// placements, which may reach a quarter of the range beyond either end, then stay within
+// single precision (the search itself works on the scores in a unit of their own).
+constexpr float kLargestScore = 1e37f;
+// The root mean square of the calibration scores about their means, over the axes, lies
+// at or above this: the cutoffs and placements a fraction of the range away from the
+// scores then stay clear of the smallest numbers, which single precision holds with
+// fewer digits.
+constexpr double kSmallestSpread = 1e-35;
 constexpr int kFirstScoreLine = 3;  // the title and the count come first
 constexpr double kSecondsPerMinute = 60.0;
 
 std::string trimmed(std::string_view s) { return std::string(fw::text::trimRight(s)); }
+
+// The decimal a score's text gave, as closely as a double holds it: the shortest digits
+// that read back to the same single-precision value, which are the file's own digits
+// wherever it wrote no more than single precision keeps. Scores written times a factor
+// then give values times that factor, not two different roundings of it.
+double asWritten(float v) {
+  char buf[32];
+  const auto end = std::to_chars(buf, buf + sizeof buf, v).ptr;
+  double d = 0.0;
+  std::from_chars(buf, end, d);
+  return d;
+}
 
 class Placer {
  public:
@@ -250,9 +266,9 @@ class Placer {
     if (absSum_[0] == 0.0) fail(kErrFirstAxisEmpty, eng::CTX_RDCALIB);
     r_.k = absSum_[1] == 0.0 ? 1 : absSum_[2] == 0.0 ? 2 : 3;
     r_.passes = r_.s.method == 1 ? 1 : r_.k;
-    // Every trial scales the configuration by the root of its mean square in single
-    // precision: scores whose spread is too close to 0 for that would give every trial an
-    // undefined stress. Refused, naming the cause (far below any ordination's scores).
+    // Scores whose spread is too close to 0 would give cutoffs and placements that single
+    // precision holds with fewer digits, or not at all. Refused, naming the cause (far
+    // below any ordination's scores).
     const int n = r_.n;
     double ss = 0.0;
     for (int a = 0; a < r_.k; ++a) {
@@ -262,11 +278,11 @@ class Placer {
       const double mean = sum / n;
       for (int i = 0; i < n; ++i) ss += (col[i] - mean) * (col[i] - mean);
     }
-    if (static_cast<float>(ss / n) < kSmallestMeanSquare) {
+    if (!(std::sqrt(ss / n) >= kSmallestSpread)) {
       ctx_.fail(kErrEmptyAxis, eng::CTX_RDCALSCORE);
       ctx_.err.detail =
-          "The calibration scores spread less than 1e-15 about their means: too close to 0\n"
-          "to fit in single precision. Consider multiplying the scores by a constant.";
+          "The calibration scores spread less than 1e-35 about their means: too close to 0\n"
+          "to hold in single precision. Consider multiplying the scores by a constant.";
       throw Stop{};
     }
   }
@@ -358,6 +374,26 @@ class Placer {
       }
       r_.range[a] = std::fabs(r_.max[a] - r_.min[a]);
     }
+    fitUnit();
+  }
+
+  // The scores in the search's own unit (see Run): from each axis minimum, in units of
+  // the largest axis range, worked out in double from the scores as written.
+  void fitUnit() {
+    const int n = r_.n, k = r_.k;
+    double largest = 0.0;
+    for (int a = 0; a < k; ++a) {
+      r_.origin[a] = asWritten(r_.min[a]);
+      largest = std::max(largest, asWritten(r_.max[a]) - r_.origin[a]);
+    }
+    r_.unit = largest;  // above 0: the spread of the scores was checked
+    r_.fitScores.assign(static_cast<std::size_t>(n) * k, 0.0f);
+    for (int a = 0; a < k; ++a) {
+      for (int i = 0; i < n; ++i)
+        r_.fitScores[static_cast<std::size_t>(a) * n + i] =
+            static_cast<float>((asWritten(r_.score(i, a)) - r_.origin[a]) / r_.unit);
+      r_.fitRange[a] = static_cast<float>((asWritten(r_.max[a]) - r_.origin[a]) / r_.unit);
+    }
   }
 
   void allocateResults() {
@@ -371,6 +407,7 @@ class Placer {
     r_.skipped = r_.skippedCases / r_.passes;
     r_.fitted = r_.m - r_.skipped;
     flagsAndStatistics(r_);
+    toScoreUnits(r_);
     report::counts(out_, r_);
     if (r_.fitted == 0) return;
     report::summary(out_, r_);

@@ -54,24 +54,38 @@ struct Run {
   int n = 0, p = 0;
   eng::Matrix calib;
   std::vector<double> total, sumsq;  // n + 1 entries
-  // Calibration scores: n points by 3 columns, column by column; k axes in use.
+  // Calibration scores: n points by 3 columns, column by column; k axes in use. The
+  // ranges and cutoffs in the scores' own unit are what the report shows.
   std::string scoresTitle;
   std::vector<float> scores;
   int k = 0;
   std::array<float, kMaxAxes> min{}, max{}, range{}, low{}, high{};
+  // The search works on the scores in a unit of their own: score s on axis a is held as
+  // (s - origin[a]) / unit, origin the axis minimum and unit the largest axis range, both
+  // taken from the scores as their text gives them. Scores times any factor then give the
+  // same values here, so the same trials and stresses bit for bit and the same
+  // placements times that factor; and the fit's single precision never meets the
+  // scores' magnitude. Each axis runs from 0 to fitRange[a]; fitLow and fitHigh are the
+  // cutoffs on that scale, against which the flags are set.
+  std::vector<float> fitScores;  // n points by k axes, column by column
+  std::array<double, kMaxAxes> origin{};
+  double unit = 1.0;
+  std::array<float, kMaxAxes> fitRange{}, fitLow{}, fitHigh{};
   // Column match: for each test column the calibration column (0-based) or -1.
   std::vector<int> match;
   std::vector<int> unmatched;
   // Results: per pass and item the best stress and flag, per axis and item the best score.
   int passes = 1;
-  std::vector<std::vector<float>> bestStress;             // [pass][item]
-  std::vector<std::vector<short>> flag;                   // [pass][item]
-  std::vector<std::vector<float>> bestScore;              // [axis][item]
+  std::vector<std::vector<float>> bestStress;  // [pass][item]
+  std::vector<std::vector<short>> flag;        // [pass][item]
+  std::vector<std::vector<float>> bestScore;   // [axis][item], the fit's unit until toScoreUnits
   std::array<float, kMaxAxes> mean{}, sd{}, criterion{};  // per pass
   int skippedCases = 0;
   int fitted = 0, skipped = 0;
 
   float score(int i, int a) const { return scores[static_cast<std::size_t>(a) * n + i]; }
+  // A position on axis a of the fit, in the scores' unit.
+  double inScoreUnits(int a, double t) const { return origin[a] + unit * t; }
   bool oneAxis() const { return s.method == static_cast<int>(Method::OneAxis); }
 };
 
@@ -83,11 +97,17 @@ struct Stop {};
 // error file (the Chi-squared measure).
 bool fitAll(Run& run, eng::RunContext& ctx, const std::vector<float>& distances);
 
-// The end-of-axis cutoffs of axis a from the calibration range and the Limit.
+// The end-of-axis cutoffs of axis a from the calibration range and the Limit, in the
+// scores' unit and in the fit's.
 void setCutoffs(Run& run, int a);
 
-// Flags and statistics after all passes (needs run.fitted).
+// Flags and statistics after all passes (needs run.fitted and the best scores in the
+// fit's unit).
 void flagsAndStatistics(Run& run);
+
+// The best scores of the fitted items from the fit's unit to the scores' (skipped items
+// keep their 0).
+void toScoreUnits(Run& run);
 
 // The report: option listing, calibration block and ranges, counts, summary, score
 // table, and the score files.

@@ -254,7 +254,7 @@ class Fitter {
     const int n = r_.n;
     for (int a = 0; a < dims; ++a) {
       float* col = &w.y[static_cast<std::size_t>(a) * n1_];
-      const float* src = &r_.scores[static_cast<std::size_t>(axis0 + a) * n];
+      const float* src = &r_.fitScores[static_cast<std::size_t>(axis0 + a) * n];
       std::copy(src, src + n, col);
       col[n] = point[a];
     }
@@ -284,7 +284,14 @@ class Fitter {
     });
   }
 
+  // A position on axis a of the fit as the trace shows it: in the scores' unit, with four
+  // significant digits whatever that unit.
+  void putScore(std::string& line, int a, float t, int w, int d) const {
+    eng::putReportValue(line, r_.inScoreUnits(a, t), w, d);
+  }
+
   // ---- one axis at a time ----------------------------------------------------------------------
+  // The search runs in the fit's unit (Run): axis a from 0 to fitRange[a].
   void searchOneAxis(int pass, int item) {
     const int a = pass;
     float& best = r_.bestStress[static_cast<std::size_t>(pass)][static_cast<std::size_t>(item)];
@@ -297,8 +304,8 @@ class Fitter {
       float start = 0.0f;
       int count = 0;
       if (level == 1) {
-        step = (1.0f + 2.0f * kMargin) * r_.range[a] / static_cast<float>(kLevel1Intervals);
-        start = r_.min[a] - kMargin * r_.range[a];
+        step = (1.0f + 2.0f * kMargin) * r_.fitRange[a] / static_cast<float>(kLevel1Intervals);
+        start = 0.0f - kMargin * r_.fitRange[a];
         count = kLevel1Intervals + 1;
         setCutoffs(a);
       } else {
@@ -321,11 +328,25 @@ class Fitter {
           best = stress;
           bestScore = t;
         }
-        if (r_.s.intermediate) out_.write(trialLine_, {level, s, t, stress});
+        if (r_.s.intermediate) {  // (I5,I6,F10.3,F12.5), the score by the report's rule
+          std::string line;
+          eng::putI(line, level, 5);
+          eng::putI(line, s, 6);
+          putScore(line, a, t, 10, 3);
+          eng::putF(line, stress, 12, 5);
+          out_.line(line);
+        }
       }
-      if (r_.s.intermediate)
-        out_.write("(/,'Best score at level =',I2,':',F10.3,/,'Minimum stress =',F10.5,/,/)",
-                   {level, bestScore, best});
+      if (r_.s.intermediate) {
+        // (/,'Best score at level =',I2,':',F10.3,/,'Minimum stress =',F10.5,/,/)
+        std::string line = "Best score at level =";
+        eng::putI(line, level, 2);
+        line += ':';
+        putScore(line, a, bestScore, 10, 3);
+        out_.line();
+        out_.line(line);
+        out_.write("('Minimum stress =',F10.5,/,/)", {best});
+      }
     }
   }
 
@@ -341,8 +362,8 @@ class Fitter {
       int positions = 0;
       if (level == 1) {
         for (int a = 0; a < k; ++a) {
-          step[a] = (1.0f + 2.0f * kMargin) * r_.range[a] / static_cast<float>(kLevel1Intervals);
-          start[a] = r_.min[a] - kMargin * r_.range[a];
+          step[a] = (1.0f + 2.0f * kMargin) * r_.fitRange[a] / static_cast<float>(kLevel1Intervals);
+          start[a] = 0.0f - kMargin * r_.fitRange[a];
           setCutoffs(a);
         }
         positions = kLevel1Intervals + 1;
@@ -384,23 +405,36 @@ class Fitter {
           best = stress;
           for (int a = 0; a < k; ++a) bestPoint[a] = point[a];
         }
-        if (r_.s.intermediate)
-          out_.write(gridLine_,
-                     {level, static_cast<long long>(g), stress, std::span<const float>(point, k)});
+        if (r_.s.intermediate) {  // (I5,I6,F12.5,3F10.3), the scores by the report's rule
+          std::string line;
+          eng::putI(line, level, 5);
+          eng::putI(line, g, 6);
+          eng::putF(line, stress, 12, 5);
+          for (int a = 0; a < k; ++a) putScore(line, a, point[a], 10, 3);
+          out_.line(line);
+        }
         for (int a = k - 1; a >= 0; --a) {
           if (++c[a] < positions) break;
           c[a] = 0;
         }
       }
       if (r_.s.intermediate) {
-        out_.write("(/,'Best scores at level',I2,':',3F10.3)",
-                   {level, std::span<const float>(bestPoint, k)});
+        // (/,'Best scores at level',I2,':',3F10.3), then the minimum stress, the steps
+        // and ('Step lengths for each axis:',3F10.4), the step lengths in the scores' unit.
+        std::string line = "Best scores at level";
+        eng::putI(line, level, 2);
+        line += ':';
+        for (int a = 0; a < k; ++a) putScore(line, a, bestPoint[a], 10, 3);
+        out_.line();
+        out_.line(line);
         out_.write("('Minimum stress =',F10.5)", {best});
         out_.write(
             "('Step lengths divided by',I2,' at each level',/,"
-            "'Number of steps on each axis at this level =',I3,/,'Step lengths for each "
-            "axis:',3F10.4)",
-            {kStepDivisor, positions - 1, std::span<const float>(step, k)});
+            "'Number of steps on each axis at this level =',I3)",
+            {kStepDivisor, positions - 1});
+        line = "Step lengths for each axis:";
+        for (int a = 0; a < k; ++a) eng::putReportValue(line, r_.unit * step[a], 10, 4);
+        out_.line(line);
         out_.line();
       }
     }
@@ -452,8 +486,6 @@ class Fitter {
   std::string caption_;
   std::int64_t gaugeTotal_ = 0, gaugeCount_ = 0;
   int lastPos_ = 0;
-  eng::Format trialLine_{"(I5,I6,F10.3,F12.5)"};
-  eng::Format gridLine_{"(I5,I6,F12.5,3F10.3)"};
 };
 
 }  // namespace
@@ -463,8 +495,11 @@ bool fitAll(Run& run, eng::RunContext& ctx, const std::vector<float>& distances)
 }
 
 void setCutoffs(Run& run, int a) {
-  run.high[a] = run.max[a] + (kMargin - run.s.limit) * run.range[a];
-  run.low[a] = run.min[a] - (kMargin - run.s.limit) * run.range[a];
+  const float beyond = kMargin - run.s.limit;
+  run.high[a] = run.max[a] + beyond * run.range[a];
+  run.low[a] = run.min[a] - beyond * run.range[a];
+  run.fitHigh[a] = run.fitRange[a] + beyond * run.fitRange[a];
+  run.fitLow[a] = 0.0f - beyond * run.fitRange[a];
 }
 
 void flagsAndStatistics(Run& run) {
@@ -472,13 +507,13 @@ void flagsAndStatistics(Run& run) {
   for (int pass = 0; pass < run.passes; ++pass) {
     auto& stress = run.bestStress[static_cast<std::size_t>(pass)];
     auto& flag = run.flag[static_cast<std::size_t>(pass)];
-    const auto& score =
-        run.bestScore[static_cast<std::size_t>(pass)];  // axis 1 in the simultaneous method
+    // In the fit's unit; axis 1 in the simultaneous method.
+    const auto& score = run.bestScore[static_cast<std::size_t>(pass)];
     double sum = 0.0, sumSq = 0.0;
     for (int i = 0; i < run.m; ++i) {
       if (stress[static_cast<std::size_t>(i)] < 0.0f) continue;
       const float s = score[static_cast<std::size_t>(i)];
-      flag[static_cast<std::size_t>(i)] = s > run.high[pass] ? 3 : s < run.low[pass] ? 2 : 0;
+      flag[static_cast<std::size_t>(i)] = s > run.fitHigh[pass] ? 3 : s < run.fitLow[pass] ? 2 : 0;
       sum += stress[static_cast<std::size_t>(i)];
       sumSq += static_cast<double>(stress[static_cast<std::size_t>(i)]) *
                stress[static_cast<std::size_t>(i)];
@@ -499,6 +534,17 @@ void flagsAndStatistics(Run& run) {
       short& fl = run.flag[static_cast<std::size_t>(pass)][static_cast<std::size_t>(i)];
       if (s >= 0.0f && fl == 0 && s > run.criterion[pass]) fl = 1;
     }
+}
+
+void toScoreUnits(Run& run) {
+  for (int a = 0; a < run.k; ++a) {
+    const auto& stress = run.bestStress[static_cast<std::size_t>(run.oneAxis() ? a : 0)];
+    auto& score = run.bestScore[static_cast<std::size_t>(a)];
+    for (int i = 0; i < run.m; ++i)
+      if (stress[static_cast<std::size_t>(i)] >= 0.0f)
+        score[static_cast<std::size_t>(i)] =
+            static_cast<float>(run.inScoreUnits(a, score[static_cast<std::size_t>(i)]));
+  }
 }
 
 }  // namespace fw::nms::placer

@@ -2,6 +2,7 @@
 // calibration block, ranges, counts, summary statistics, score table, closing
 // lines) and its three score files: a text file, a graph score file whose count
 // line carries no kind word, and a worksheet of the best scores.
+#include <span>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,14 @@ std::vector<int> axisNumbers(int k) {
 
 std::vector<float> perAxis(const std::array<float, kMaxAxes>& v, int k) {
   return {v.begin(), v.begin() + k};
+}
+
+// A text, then values in the scores' unit, each in a field of w columns (Fw.d in the
+// layout) by the report's rule for values of the data's size: four significant digits
+// and a blank before them at any unit.
+void scoreLine(eng::TextOut& out, std::string line, std::span<const float> values, int w, int d) {
+  for (float v : values) eng::putReportValue(line, v, w, d);
+  out.line(line);
 }
 
 // One line per test item as a graph score file holds it (the name, then a score field
@@ -114,8 +123,12 @@ void calibration(eng::TextOut& out, const Run& run, const std::string& calibRows
        run.testCols});
   out.write("(/,/,'Range of Scores in Calibration Data',/,'Axis   Minimum   Maximum     Range')",
             {});
-  for (int a = 0; a < run.k; ++a)
-    out.write("(I4,3F10.4)", {a + 1, run.min[a], run.max[a], run.range[a]});
+  for (int a = 0; a < run.k; ++a) {  // (I4,3F10.4)
+    std::string line;
+    eng::putI(line, a + 1, 4);
+    const float values[] = {run.min[a], run.max[a], run.range[a]};
+    scoreLine(out, line, values, 10, 4);
+  }
 }
 
 void counts(eng::TextOut& out, const Run& run) {
@@ -139,12 +152,12 @@ void summary(eng::TextOut& out, const Run& run) {
     out.write("('Standard deviation of stress                   ',3F10.3)", {sds});
     out.write("('Stress used to screen poor fit (flag = 1)      ',3F10.3)", {crits});
   };
-  auto axisLines = [&] {
-    out.write("('Cutoff score, low end-of-axis warning flag (2) ',3F10.3)", {lows});
-    out.write("('Cutoff score, high end-of-axis warning flag (3)',3F10.3)", {highs});
-    out.write("('Minimum score from calibration data            ',3F10.3)", {mins});
-    out.write("('Maximum score from calibration data            ',3F10.3)", {maxs});
-    out.write("('Range in scores from calibration data          ',3F10.3)", {ranges});
+  auto axisLines = [&] {  // (text, 3F10.3)
+    scoreLine(out, "Cutoff score, low end-of-axis warning flag (2) ", lows, 10, 3);
+    scoreLine(out, "Cutoff score, high end-of-axis warning flag (3)", highs, 10, 3);
+    scoreLine(out, "Minimum score from calibration data            ", mins, 10, 3);
+    scoreLine(out, "Maximum score from calibration data            ", maxs, 10, 3);
+    scoreLine(out, "Range in scores from calibration data          ", ranges, 10, 3);
   };
   if (run.oneAxis()) {
     out.write("(/,/,'AXIS SUMMARY STATISTICS',/,80('-'))", {});
@@ -168,14 +181,14 @@ void scoreTable(eng::TextOut& out, const Run& run) {
     out.write("(/,/,'BEST-FIT SCORES ON EACH AXIS',/,81('-'),/,5X,'Axis:',3(I12,9X))",
               {axisNumbers(k)});
     out.write("('Item    ',3('   Score    Fit  Flag'),/,81('-'))", {});
-    // (A8,3(2F8.3,I5)); a score too wide for F8.3 takes the exponent form of its width.
+    // (A8,3(2F8.3,I5)), the scores by the report's rule.
     for (int i = 0; i < run.m; ++i) {
       if (run.bestStress[0][static_cast<std::size_t>(i)] < 0.0f) continue;
       std::string s;
       eng::putA(s, run.testNames[static_cast<std::size_t>(i)], 8);
       for (int a = 0; a < k; ++a) {
         const auto ua = static_cast<std::size_t>(a), ui = static_cast<std::size_t>(i);
-        eng::putFOrE(s, run.bestScore[ua][ui], 8, 3);
+        eng::putReportValue(s, run.bestScore[ua][ui], 8, 3);
         eng::putF(s, run.bestStress[ua][ui], 8, 3);
         eng::putI(s, static_cast<int>(run.flag[ua][ui]), 5);
       }
@@ -194,8 +207,7 @@ void scoreTable(eng::TextOut& out, const Run& run) {
         "Flag',3(I9))",
         {axisNumbers(k)});
     out.write("(49('-'))", {});
-    // (A8,F8.4,I5,3F9.4); a score too wide for F9.4 (from -1000 or 10000 on) takes the
-    // exponent form of its width.
+    // (A8,F8.4,I5,3F9.4), the scores by the report's rule.
     const eng::Format head("(A8,F8.4,I5)");
     for (int i = 0; i < run.m; ++i) {
       const float stress = run.bestStress[0][static_cast<std::size_t>(i)];
@@ -204,8 +216,8 @@ void scoreTable(eng::TextOut& out, const Run& run) {
                             static_cast<int>(run.flag[0][static_cast<std::size_t>(i)])});
       s.resize(s.size() - 2);  // the record's CR LF
       for (int a = 0; a < k; ++a)
-        eng::putFOrE(s, run.bestScore[static_cast<std::size_t>(a)][static_cast<std::size_t>(i)], 9,
-                     4);
+        eng::putReportValue(
+            s, run.bestScore[static_cast<std::size_t>(a)][static_cast<std::size_t>(i)], 9, 4);
       out.line(s);
     }
     out.write("(49('-'))", {});

@@ -27,6 +27,7 @@ State oneAxis(std::vector<float> stress, std::vector<float> score, float limitPe
   r.min[0] = 0.0f;
   r.max[0] = 1.0f;
   r.range[0] = 1.0f;
+  r.fitRange[0] = 1.0f;  // the fit's unit is the axis range, its origin the minimum
   fw::nms::placer::setCutoffs(r, 0);
   r.bestStress = {stress};
   r.bestScore = {score};

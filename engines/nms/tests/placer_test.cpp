@@ -6,6 +6,7 @@
 // scored back near its own position, printed trial stresses against a plain
 // double-precision recomputation, flags, and the error files of bad inputs.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <map>
 #include <numeric>
@@ -16,6 +17,7 @@
 #include "fenwix/engine/wkread.h"
 #include "fenwix/formats/fields.h"
 #include "fenwix/formats/format.h"
+#include "fenwix/results/gphfile.h"
 #include "nms_reference.h"
 #include "scaler_fixture.h"
 
@@ -482,34 +484,25 @@ TEST_F(PlacerErrors, BadCalibrationsAndOptionsGiveTheirErrorFiles) {
          t.firstScore(" 1.00000E+39");
        },
        "Error reading graph file with scores from calibration data.\r\n", nullptr},
-      // Scores that the fit cannot use in single precision, or its fields cannot hold, are
-      // named as the file writes them: "1e39" without a point reads as 1e34.
-      {"a calibration score of 1e39 without a decimal point",
+      // Scores whose cutoffs and placements single precision cannot hold are named as the
+      // file writes them: "1e43" without a point reads as 1e38.
+      {"a calibration score of 1e43 without a decimal point",
        [](PlacerErrors& t, fw::model::AnalysisOptions&) {
          t.writeCalibration();
-         t.firstScore("        1e39");
+         t.firstScore("        1e43");
        },
        "Error reading graph file with scores from calibration data.\r\nA calibration score cannot "
-       "be used: it is not a number\r\nbetween -10000 and 10000.\r\nItem Plot1 (line 3), axis 1: "
-       "1e39\r\n",
+       "be used: it is not a number\r\nbetween -1e37 and 1e37.\r\nItem Plot1 (line 3), axis 1: "
+       "1e43\r\n",
        nullptr},
-      {"a calibration score of 1e15",
+      {"a calibration score of -1e37",
        [](PlacerErrors& t, fw::model::AnalysisOptions&) {
          t.writeCalibration();
-         t.firstScore(" 1.00000E+15");
+         t.firstScore(" -1.0000E+37");
        },
        "Error reading graph file with scores from calibration data.\r\nA calibration score cannot "
-       "be used: it is not a number\r\nbetween -10000 and 10000.\r\nItem Plot1 (line 3), axis 1: "
-       "1.00000E+15\r\n",
-       nullptr},
-      {"a calibration score of -10000",
-       [](PlacerErrors& t, fw::model::AnalysisOptions&) {
-         t.writeCalibration();
-         t.firstScore("-10000.00000");
-       },
-       "Error reading graph file with scores from calibration data.\r\nA calibration score cannot "
-       "be used: it is not a number\r\nbetween -10000 and 10000.\r\nItem Plot1 (line 3), axis 1: "
-       "-10000.00000\r\n",
+       "be used: it is not a number\r\nbetween -1e37 and 1e37.\r\nItem Plot1 (line 3), axis 1: "
+       "-1.0000E+37\r\n",
        nullptr},
       {"a calibration score that is infinite",
        [](PlacerErrors& t, fw::model::AnalysisOptions&) {
@@ -523,17 +516,17 @@ TEST_F(PlacerErrors, BadCalibrationsAndOptionsGiveTheirErrorFiles) {
          t.writeCalibration();
        },
        "Error reading file with calibration data.\r\nFirst axis is empty.\r\n", nullptr},
-      // Scores whose spread is too close to 0 for the fit's single precision (the usual
-      // scores times 1e-20): refused, not fitted with an undefined stress.
-      {"calibration scores of 1e-20",
+      // Scores whose spread is too close to 0 for single precision to hold them with their
+      // digits (the usual scores times 1e-37): refused, not fitted.
+      {"calibration scores of 1e-37",
        [](PlacerErrors& t, fw::model::AnalysisOptions&) {
          for (auto& s : t.scores_)
-           for (double& v : s) v *= 1e-20;
+           for (double& v : s) v *= 1e-37;
          t.writeCalibrationInExponentForm();
        },
        "Error reading graph file with scores from calibration data.\r\nAn axis is empty.\r\n"
-       "The calibration scores spread less than 1e-15 about their means: too close to 0\r\n"
-       "to fit in single precision. Consider multiplying the scores by a constant.\r\n",
+       "The calibration scores spread less than 1e-35 about their means: too close to 0\r\n"
+       "to hold in single precision. Consider multiplying the scores by a constant.\r\n",
        nullptr},
       {"method 3",
        [](PlacerErrors& t, fw::model::AnalysisOptions& o) {
@@ -676,6 +669,184 @@ TEST_F(PlacerErrors, OneFittedItemIsScreenedAgainstOneHundred) {
       std::string::npos);  // the last item names no next one
   EXPECT_NE(result.find("New2     has nothing in common with calibration data set."),
             std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- the unit of the calibration scores ----------------------------------------------------
+
+// The scores of a score file as numbers, item by item.
+std::vector<std::vector<double>> scoreValues(const std::string& text, int axes) {
+  return parseScores(lines(text), 0, axes).scores;
+}
+
+// Placing into the calibration scores times a factor places every item at its placement
+// times that factor (the fit is defined on distances, which scale with the scores), in
+// both methods and at units far from 1. The items lie between the calibration units, so
+// that their best positions fall between the positions of the search's grid.
+TEST_F(PlacerErrors, ScoresTimesAFactorGiveThePlacementsTimesTheFactor) {
+  fw::eng::Matrix t = calib_;
+  t.rowname = {"Mix1", "Mix2", "Mix3", "Mix4", "Mix5", "Mix6"};
+  for (int i = 0; i < 6; ++i)
+    for (int j = 0; j < 6; ++j)
+      t.x(i, j) = calib_.x(i, j) + 0.4f * calib_.x((i + 1) % 6, j) + 0.15f * calib_.x(5 - i, j);
+  const std::vector<std::vector<double>> unscaled = scores_;
+  for (const int method : {1, 2}) {
+    std::vector<std::vector<double>> at1;
+    for (const double f : {1.0, 1e-6, 3.0, 1e6, 1e-30, 1e30}) {
+      SCOPED_TRACE(testing::Message() << "method " << method << " at " << f);
+      for (std::size_t i = 0; i < scores_.size(); ++i)
+        for (std::size_t a = 0; a < 3; ++a) scores_[i][a] = unscaled[i][a] * f;
+      writeCalibrationInExponentForm();
+      fw::model::AnalysisOptions o = placerOptions(method);
+      o.NmsScoresOptions.Intermediate = 0;
+      runPlacer(o, t);
+      ASSERT_FALSE(exists(fw::files::kError)) << file(fw::files::kError);
+      const auto placed = scoreValues(file("scores.txt"), 2);
+      ASSERT_EQ(placed.size(), 6u);
+      if (f == 1.0) {
+        at1 = placed;
+        continue;
+      }
+      // The five digits the score file keeps; one step of the finest grid is 0.2 % of
+      // the axis.
+      for (std::size_t i = 0; i < 6; ++i)
+        for (std::size_t a = 0; a < 2; ++a)
+          EXPECT_NEAR(placed[i][a] / f, at1[i][a], 1e-5 * std::fabs(at1[i][a]) + 1e-12)
+              << t.rowname[i] << " axis " << a + 1;
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The numbers of `line` after its first `skip` characters, split at blanks; a text that is
+// no number (fields run together, asterisks) fails the test.
+std::vector<double> numbersOf(const std::string& line, std::size_t skip) {
+  std::vector<double> v;
+  std::size_t at = skip;
+  while ((at = line.find_first_not_of(' ', at)) != std::string::npos) {
+    const std::size_t end = std::min(line.find(' ', at), line.size());
+    double x = 0;
+    const auto r = std::from_chars(line.data() + at, line.data() + end, x);
+    EXPECT_TRUE(r.ec == std::errc() && r.ptr == line.data() + end)
+        << "not a number: " << line.substr(at, end - at) << " in " << line;
+    v.push_back(x);
+    at = end;
+  }
+  return v;
+}
+
+// `v` to five significant digits, as a score file keeps it whatever its unit.
+double fiveDigits(double v) {
+  char buf[32];
+  const auto end = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 4).ptr;
+  double r = 0;
+  std::from_chars(buf, end, r);
+  return r;
+}
+
+// Within the four significant digits the report shows.
+void expectShown(double shown, double want, const std::string& what) {
+  EXPECT_NEAR(shown, want, 5e-4 * std::fabs(want)) << what;
+}
+
+// The report of a placing into the calibration scores times 1e-6 or 1e6, both methods:
+// the ranges of the scores and the cutoffs are the values worked out from the scores,
+// and the best-fit scores the unscaled placements, times the factor, to four significant
+// digits, each a number of its own; the stresses and flags are the unscaled run's.
+TEST_F(PlacerRun, TheReportOfScoresTimesAFactorShowsTheUnscaledValuesTimesTheFactor) {
+  ordinateCalibration();
+  const Gph cal = calibScores();
+  const std::size_t n = cal.names.size();
+  // The scores to five digits, so that the file of every unit holds the same digits.
+  std::vector<double> score(2 * n);
+  double lo[2] = {1e30, 1e30}, hi[2] = {-1e30, -1e30};
+  for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t a = 0; a < 2; ++a) {
+      score[a * n + i] = fiveDigits(cal.scores[i][a]);
+      lo[a] = std::min(lo[a], score[a * n + i]);
+      hi[a] = std::max(hi[a], score[a * n + i]);
+    }
+  for (const int method : {2, 1}) {
+    std::vector<std::vector<double>> placed1;    // the unscaled placements
+    std::vector<std::vector<double>> stresses1;  // the unscaled fits and flags
+    for (const double f : {1.0, 1e-6, 1e6}) {
+      SCOPED_TRACE(testing::Message() << "method " << method << " at " << f);
+      std::vector<float> scaled(2 * n);
+      for (std::size_t q = 0; q < 2 * n; ++q) scaled[q] = static_cast<float>(score[q] * f);
+      fwtest::writeFile(work_ / fw::files::kCalibGph,
+                        fw::gph::graphFileText("Calibration", 2, static_cast<int>(n), scaled,
+                                               cal.names, fw::gph::GraphKind::Points));
+      fw::model::AnalysisOptions o = placerOptions(method);
+      o.NmsScoresOptions.Intermediate = 0;
+      runPlacer(o, testData());
+      ASSERT_FALSE(exists(fw::files::kError)) << file(fw::files::kError);
+      const auto ls = lines(file(fw::files::kResult));
+      const auto after = [&](const std::string& text) {
+        const auto at = std::find_if(ls.begin(), ls.end(),
+                                     [&](const std::string& l) { return l.starts_with(text); });
+        EXPECT_NE(at, ls.end()) << text;
+        return at;
+      };
+      for (const std::string& l : ls) {  // asterisks only in the banners
+        if (!l.starts_with('*')) {
+          EXPECT_EQ(l.find('*'), std::string::npos) << l;
+        }
+      }
+
+      // The ranges: (I4,3F10.4) in the layout.
+      const auto range = after("Axis   Minimum   Maximum     Range") + 1;
+      for (int a = 0; a < 2; ++a) {
+        const std::vector<double> v = numbersOf(range[a], 0);
+        ASSERT_EQ(v.size(), 4u) << range[a];
+        expectShown(v[1], lo[a] * f, range[a]);
+        expectShown(v[2], hi[a] * f, range[a]);
+        expectShown(v[3], (hi[a] - lo[a]) * f, range[a]);
+      }
+      // The summary's cutoffs (a limit of 5 %: 15 % of the range beyond each end) and
+      // calibration ranges, after their 47 columns of text.
+      const auto values = [&](const char* text) { return numbersOf(*after(text), 47); };
+      const std::vector<double> low = values("Cutoff score, low"),
+                                high = values("Cutoff score, high"),
+                                mins = values("Minimum score from"),
+                                maxs = values("Maximum score from"),
+                                ranges = values("Range in scores from");
+      for (const auto* v : {&low, &high, &mins, &maxs, &ranges}) ASSERT_EQ(v->size(), 2u);
+      for (int a = 0; a < 2; ++a) {
+        const double r = hi[a] - lo[a];
+        expectShown(low[a], (lo[a] - 0.15 * r) * f, "low cutoff");
+        expectShown(high[a], (hi[a] + 0.15 * r) * f, "high cutoff");
+        expectShown(mins[a], lo[a] * f, "minimum");
+        expectShown(maxs[a], hi[a] * f, "maximum");
+        expectShown(ranges[a], r * f, "range");
+      }
+
+      // The best-fit scores: the score file's placements, which at the unscaled run the
+      // other tests hold against the calibration.
+      const auto placed = parseScores(lines(file("scores.txt")), 0, 2).scores;
+      if (f == 1.0) placed1 = placed;
+      const auto row = after("BEST-FIT SCORES ON EACH AXIS") + 5;
+      for (std::size_t r = 0; r < kSubset.size(); ++r) {
+        std::vector<double> v = numbersOf(row[r], 8);
+        ASSERT_EQ(v.size(), method == 2 ? 6u : 4u) << row[r];
+        // One axis at a time: score, fit and flag per axis; all at once: fit, flag, scores.
+        const std::size_t s1 = method == 2 ? 0 : 2, s2 = 3;
+        for (std::size_t a = 0; a < 2; ++a) {
+          expectShown(placed[r][a], placed1[r][a] * f, "score file");
+          expectShown(v[a == 0 ? s1 : s2], placed1[r][a] * f, row[r]);
+        }
+        v.erase(v.begin() + static_cast<std::ptrdiff_t>(s2));
+        v.erase(v.begin() + static_cast<std::ptrdiff_t>(s1));
+        if (f == 1.0) stresses1.push_back(v);
+        EXPECT_EQ(v, stresses1[r]) << row[r];
+      }
+    }
+  }
 }
 
 }  // namespace
