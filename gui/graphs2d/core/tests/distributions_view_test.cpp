@@ -175,14 +175,13 @@ TEST_F(ViewFixture, AConstantAxisPutsEveryPointAtItsMinimum) {
 // Curves whose values are far from 1: values of x 1e-30 .. 3e37 against densities of
 // their inverse size (and against counts). Every point lies where the axes' end values
 // put it, the polylines are whole and every tick text shows a value.
-TEST(DistributionsAtAnyUnit, PointsAndTicks) {
+TEST_F(ViewFixture, PointsAndTicksAtAnyUnit) {
   const std::pair<float, float> units[] = {{1e-30f, 1e30f}, {1e-6f, 1e6f}, {1e6f, 1e-6f},
                                            {1e30f, 1e-30f}, {3e37f, 1.0f}, {1e-30f, 1.0f},
                                            {3e37f, 3e-37f}};
   const float rows[4][3] = {{1, 4, 3}, {2, 6, 5}, {3, 2, 2.5f}, {4, 1, 1.5f}};
   for (const auto& [sx, sy] : units) {
     SCOPED_TRACE(::testing::Message() << sx << " against " << sy);
-    fwtest::TempDir dir;
     std::string text = gr::headStart() + gr::headRest("Widths", 4, 3, gr::kMissing, "Freq.   ") +
                        gr::nameBlock(std::vector<std::string>{"Width", "Observed", "Normal"});
     for (int r = 0; r < 4; ++r) {
@@ -190,18 +189,10 @@ TEST(DistributionsAtAnyUnit, PointsAndTicks) {
       text += gr::record(r + 1, v);
     }
     fwtest::writeFile(dir / "Distrib.gr", text);
-    DistributionsData data;
     ASSERT_EQ(data.Load(dir / "Distrib.gr"), DistributionsLoad::Ok);
-    model::TDistributionsPlotOptions options;
     options.TickMarks = options.TickLabels = true;
-    DistributionsFonts fonts = model::DefaultScatterplotFonts;
-    model::TGraphOptions graphOptions;
-    FixedPitchMeasurer measurer;
-    DistributionsStyle style{
-        &options,  &fonts, &graphOptions.LegendSymbolOrder, &graphOptions.LegendColorOrder,
-        &measurer, 96};
-    PlotRange range;
-    const DistributionsPicture p = LayoutDistributions(data, range, false, false, 640, 480, style);
+    PlotRange whole;
+    const DistributionsPicture p = LayoutDistributions(data, whole, false, false, 640, 480, style);
     ASSERT_TRUE(p.Valid) << p.Message;
     const XYLayout& L = p.L;
     const Point lo = L.Pixel(L.X.Min, L.Y.Min), hi = L.Pixel(L.X.Max, L.Y.Max);

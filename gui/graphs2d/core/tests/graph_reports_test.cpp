@@ -52,6 +52,18 @@ std::map<std::string, std::vector<double>> Reference() {
   };
 }
 
+// The r-squared of each axis for the measure `key`, and the correlations between the
+// axes' distances, as R gives them.
+void ExpectAsR(const VarianceResult& r, const std::map<std::string, std::vector<double>>& ref,
+               const char* key) {
+  const auto& want = ref.at(key);
+  for (int a = 0; a < 3; ++a)
+    EXPECT_NEAR(r.r2[static_cast<std::size_t>(a)], want[static_cast<std::size_t>(a)], 1e-6);
+  const auto& pairs = ref.at("pairs");
+  for (int k = 0; k < 3; ++k)
+    EXPECT_NEAR(r.pairR[static_cast<std::size_t>(k)], pairs[static_cast<std::size_t>(k)], 1e-6);
+}
+
 TEST(PercentOfVariance, EveryMeasureAgainstR) {
   const auto ref = Reference();
   const char* keys[] = {"sorensen",     "relsorensen", "jaccard", "euclidean",
@@ -62,12 +74,7 @@ TEST(PercentOfVariance, EveryMeasureAgainstR) {
     const VarianceResult r = PercentOfVariance(pts, kMatrix, m, 3);
     ASSERT_TRUE(r.ok()) << r.error << " " << r.statMessage;
     EXPECT_EQ(r.pairs, 15);
-    const auto& want = ref.at(keys[m]);
-    for (int a = 0; a < 3; ++a)
-      EXPECT_NEAR(r.r2[static_cast<std::size_t>(a)], want[static_cast<std::size_t>(a)], 1e-6);
-    const auto& pairs = ref.at("pairs");
-    for (int k = 0; k < 3; ++k)
-      EXPECT_NEAR(r.pairR[static_cast<std::size_t>(k)], pairs[static_cast<std::size_t>(k)], 1e-6);
+    ExpectAsR(r, ref, keys[m]);
   }
 }
 
@@ -98,12 +105,7 @@ TEST(PercentOfVariance, EveryMeasureAtAnyUnit) {
       SCOPED_TRACE(std::string(keys[m]) + " at x " + unit);
       const VarianceResult r = PercentOfVariance(pts, data, m, 3);
       ASSERT_TRUE(r.ok()) << r.error << " " << r.statMessage;
-      const auto& want = ref.at(keys[m]);
-      for (int a = 0; a < 3; ++a)
-        EXPECT_NEAR(r.r2[static_cast<std::size_t>(a)], want[static_cast<std::size_t>(a)], 1e-6);
-      const auto& pairs = ref.at("pairs");
-      for (int k = 0; k < 3; ++k)
-        EXPECT_NEAR(r.pairR[static_cast<std::size_t>(k)], pairs[static_cast<std::size_t>(k)], 1e-6);
+      ExpectAsR(r, ref, keys[m]);
     }
   }
 }
