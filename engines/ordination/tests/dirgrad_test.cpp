@@ -105,6 +105,20 @@ std::size_t find(const std::vector<std::string>& ls, const std::string& start,
   return ls.size();
 }
 
+// The first axis's line of the Monte Carlo table of eigenvalues: the axis, the real
+// eigenvalue, the mean, minimum and maximum of the randomized runs, and p.
+void FirstEigenvalueTest(const std::vector<std::string>& ls, int& axis, double& real, double& mean,
+                         double& lo, double& hi, double& p) {
+  const std::size_t head = find(ls, "  Axis     Eigenvalue");
+  ASSERT_LT(head + 2, ls.size());
+  const std::string& row = ls[head + 2];
+  fw::eng::FieldCursor f(row);
+  ASSERT_TRUE(f.integer(6, axis));
+  ASSERT_TRUE(f.real(14, 3, real) && f.real(10, 3, mean) && f.real(10, 3, lo) &&
+              f.real(10, 3, hi) && f.real(10, 4, p))
+      << row;
+}
+
 bool contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
@@ -642,14 +656,9 @@ TEST(Dirgrad, MonteCarloFilesAreTheSameOnOneAndFourThreads) {
     EXPECT_NE(find(ls, "            MONTE CARLO TEST RESULTS -- EIGENVALUES"), ls.size());
     EXPECT_NE(find(ls, "            Real data    Monte Carlo test,   24 runs"), ls.size());
     // The first axis: real eigenvalue as vegan has it, a p value of (1 + c) / 25.
-    const std::string row = ls[find(ls, "  Axis     Eigenvalue") + 2];
-    fw::eng::FieldCursor f(row);
     int axis = 0;
     double real = 0, mean = 0, lo = 0, hi = 0, p = 0;
-    ASSERT_TRUE(f.integer(6, axis));
-    ASSERT_TRUE(f.real(14, 3, real) && f.real(10, 3, mean) && f.real(10, 3, lo) &&
-                f.real(10, 3, hi) && f.real(10, 4, p))
-        << row;
+    ASSERT_NO_FATAL_FAILURE(FirstEigenvalueTest(ls, axis, real, mean, lo, hi, p));
     EXPECT_EQ(axis, 1);
     EXPECT_NEAR(real, kRefEig[0], 5e-4);
     EXPECT_LE(lo, mean);
@@ -686,14 +695,9 @@ TEST(Dirgrad, MonteCarloPOfSixRowsAsEveryOrderEquallyLikely) {
   run.test(1, total, 90).go(main, env);
   ASSERT_EQ(run.outcome().stage, fw::model::RunStage::Succeeded) << run.error();
   const auto ls = lines(run.result());
-  const std::string row = ls[find(ls, "  Axis     Eigenvalue") + 2];
-  fw::eng::FieldCursor f(row);
   int axis = 0;
   double real = 0, mean = 0, lo = 0, hi = 0, p = 0;
-  ASSERT_TRUE(f.integer(6, axis));
-  ASSERT_TRUE(f.real(14, 3, real) && f.real(10, 3, mean) && f.real(10, 3, lo) &&
-              f.real(10, 3, hi) && f.real(10, 4, p))
-      << row;
+  ASSERT_NO_FATAL_FAILURE(FirstEigenvalueTest(ls, axis, real, mean, lo, hi, p));
   EXPECT_NEAR(real, 0.339, 5e-4);
   const double q = 102.0 / 720.0, r = total - 1;
   const double expected = (1 + r * q) / (1 + r);

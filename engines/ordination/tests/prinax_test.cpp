@@ -355,10 +355,8 @@ TEST(Prinax, RandomizationPOfThreeRowsAsEveryArrangementEquallyLikely) {
   }
 }
 
-// Axes whose eigenvalue is zero within rounding (4 rows centred span 3 axes) get no
-// p: the table says "untested" there with a note, and every stopping rule stops by
-// axis 3.
-TEST(Prinax, AxesWithAZeroEigenvalueAreNotTested) {
+// 4 rows by 6 columns of thirds: centred, the rows span at most 3 axes.
+Data FourRowsInThirds() {
   Data d;
   d.n = 4;
   d.p = 6;
@@ -367,6 +365,14 @@ TEST(Prinax, AxesWithAZeroEigenvalueAreNotTested) {
   for (double v : byColumns) d.byColumns.push_back(v / 3.0);
   for (int i = 1; i <= 4; ++i) d.rows.push_back("Plot" + std::to_string(i));
   for (int j = 1; j <= 6; ++j) d.cols.push_back("Sp" + std::to_string(j));
+  return d;
+}
+
+// Axes whose eigenvalue is zero within rounding (4 rows centred span 3 axes) get no
+// p: the table says "untested" there with a note, and every stopping rule stops by
+// axis 3.
+TEST(Prinax, AxesWithAZeroEigenvalueAreNotTested) {
+  const Data d = FourRowsInThirds();
   for (int option : {1, 2}) {
     SCOPED_TRACE(option);
     PrinaxRun run(d, [&](AnalysisOptions& o) {
@@ -901,14 +907,7 @@ std::vector<std::vector<double>> scaledVectors(const std::string& result, int p)
 TEST(Prinax, ZeroEigenvaluesOfFewRowsScaleToZero) {
   // 4 rows by 6 columns (thirds): centred, the rows span at most 3 axes, so axes 4
   // to 6 have eigenvalue 0, which rounding leaves a hair below it with these values.
-  Data d;
-  d.n = 4;
-  d.p = 6;
-  const double byColumns[] = {5, 19, 4,  0, 7,  18, 8,  5, 4,  9, 3, 16,
-                              8, 15, 17, 3, 16, 13, 13, 1, 10, 7, 9, 17};
-  for (double v : byColumns) d.byColumns.push_back(v / 3.0);
-  for (int i = 1; i <= 4; ++i) d.rows.push_back("Plot" + std::to_string(i));
-  for (int j = 1; j <= 6; ++j) d.cols.push_back("Sp" + std::to_string(j));
+  const Data d = FourRowsInThirds();
   for (int option : {1, 2, 3}) {
     SCOPED_TRACE(option);
     PrinaxRun run(d, [&](AnalysisOptions& o) { choose(o, option); });

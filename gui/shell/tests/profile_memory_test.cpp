@@ -21,17 +21,8 @@ namespace {
 using namespace fw::gui;
 namespace fs = std::filesystem;
 
-struct RecordingEngines final : EngineService {
-  std::vector<std::string> runs;
-  fw::model::RunOutcome Run(const fw::model::RunRequest& r) override {
-    runs.push_back(r.name);
-    return {};
-  }
-  bool Busy() const override { return false; }
-};
-
 TEST(ShowCurrentProfile, StoresTheTickedFactsThenWritesTheAdvisorFileAndRunsProfiler) {
-  RecordingEngines engines;
+  fwgui::FakeEngines engines;
   fwtest::TempDir program;
   fwgui::MainWindow w({.programDir = program.path(), .engineService = &engines});
   fw::model::AdvisorState before;
@@ -80,7 +71,7 @@ TEST(ShowCurrentProfile, StoresTheTickedFactsThenWritesTheAdvisorFileAndRunsProf
 TEST(MemoryRequirements, StartsFromTheOpenMatrixAndTheProgramFoldersLibraries) {
   fwtest::TempDir program;
   fwtest::writeFile(program / "MODIFY.so", std::string(1000, 'x'));
-  RecordingEngines engines;
+  fwgui::FakeEngines engines;
   fwgui::MainWindow w({.programDir = program.path(), .engineService = &engines});
   ASSERT_TRUE(w.Start());
   w.Open(ChildKind::Main, "gradients.wk1");  // 30 plots by 12 species

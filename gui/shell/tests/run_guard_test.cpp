@@ -22,15 +22,6 @@ namespace {
 using namespace fw::gui;
 namespace fs = std::filesystem;
 
-struct RecordingEngines final : EngineService {
-  std::vector<std::string> runs;
-  fw::model::RunOutcome Run(const fw::model::RunRequest& r) override {
-    runs.push_back(r.name);
-    return {};
-  }
-  bool Busy() const override { return false; }
-};
-
 // The items (actions without a submenu) under `menu`, depth first.
 void Items(QMenu* menu, std::vector<QAction*>& out) {
   emit menu->aboutToShow();
@@ -44,7 +35,7 @@ void Items(QMenu* menu, std::vector<QAction*>& out) {
 }
 
 TEST(RunGuard, EveryEngineCommandAsksBeforeItReplacesAnUnsavedReport) {
-  RecordingEngines engines;
+  fwgui::FakeEngines engines;
   fwgui::MainWindow w({.engineService = &engines});
   ASSERT_TRUE(w.Start());
   TMainForm& form = *w.form;

@@ -77,6 +77,16 @@ struct FakeDesktop final : fw::gui::DesktopService {
   QString AssociatedProgram(const QString&) override { return association; }
 };
 
+// Records the name of every engine a run asks for, and runs none.
+struct FakeEngines final : fw::gui::EngineService {
+  std::vector<std::string> runs;
+  fw::model::RunOutcome Run(const fw::model::RunRequest& r) override {
+    runs.push_back(r.name);
+    return {};
+  }
+  bool Busy() const override { return false; }
+};
+
 // Every seam but the engines: the fakes, with the program's own help service over the
 // fake message boxes (with no help folder, so that each request says it has no page).
 struct Fakes {

@@ -33,6 +33,21 @@ std::vector<GraphPoint> Points(int axes) {
   return pts;
 }
 
+// The lines written as a graph score file and read by the graph window's reader.
+void ReadBack(const std::vector<std::string>& lines, OrdinationGraph& g) {
+  fwtest::TempDir dir;
+  const fs::path file = dir.path() / "scores.gph";
+  {
+    std::ofstream out(file);
+    for (const auto& l : lines) out << l << "\r\n";
+  }
+  GraphFilesState s;
+  std::string error;
+  ASSERT_TRUE(ReadGraphFiles(g, s, file.string(), std::nullopt, [&](const std::string& m) {
+    error = m;
+  })) << error;
+}
+
 TEST(ScoresText, LayoutAndReadBack) {
   const auto pts = Points(2);
   const auto lines = ScoresTextLines("My scores", pts, 2);
@@ -52,18 +67,8 @@ TEST(ScoresText, LayoutAndReadBack) {
             "   123.45679"
             "     -.00001");
 
-  fwtest::TempDir dir;
-  const fs::path file = dir.path() / "out.gph";
-  {
-    std::ofstream out(file);
-    for (const auto& l : lines) out << l << "\r\n";
-  }
   OrdinationGraph g;
-  GraphFilesState s;
-  std::string error;
-  ASSERT_TRUE(ReadGraphFiles(g, s, file.string(), std::nullopt, [&](const std::string& m) {
-    error = m;
-  })) << error;
+  ASSERT_NO_FATAL_FAILURE(ReadBack(lines, g));
   ASSERT_EQ(g.RowPoints.size(), 4u);
   EXPECT_EQ(g.AxisCount, 2);
   for (std::size_t i = 0; i < 4; ++i) {
@@ -108,18 +113,8 @@ TEST(ScoresText, ScoresOfAnySizeReadBackToFiveDigits) {
     pts.push_back(p);
   }
   const auto lines = ScoresTextLines("scales", pts, 2);
-  fwtest::TempDir dir;
-  const fs::path file = dir.path() / "scales.gph";
-  {
-    std::ofstream out(file);
-    for (const auto& l : lines) out << l << "\r\n";
-  }
   OrdinationGraph g;
-  GraphFilesState s;
-  std::string error;
-  ASSERT_TRUE(ReadGraphFiles(g, s, file.string(), std::nullopt, [&](const std::string& m) {
-    error = m;
-  })) << error;
+  ASSERT_NO_FATAL_FAILURE(ReadBack(lines, g));
   ASSERT_EQ(g.RowPoints.size(), pts.size());
   for (std::size_t i = 0; i < pts.size(); ++i) {
     SCOPED_TRACE(cases[i].v);
