@@ -81,6 +81,9 @@ void expectKept(const fwtest::EngineRun& run, bool succeeded, const Files& befor
 }
 
 TEST(Engines, AFailedRunKeepsTheReportBeforeWithItsGraphAndCurveFiles) {
+  // On one thread: with more, the solutions found on other threads move no gauge, so the
+  // number of gauge calls of a run, and where half of them falls, depend on the schedule.
+  ::setenv("FW_THREADS", "1", 1);
   const std::vector<std::string> names = fwtest::programEngines();
   ASSERT_GE(names.size(), 20u) << "engines missing from " << fwtest::programDir();
   for (const std::string& name : names) {
