@@ -1,6 +1,7 @@
 // Matrix multiplication and weighted averaging (see product.h).
 #include "product.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <limits>
@@ -44,7 +45,8 @@ char combinedType(std::string_view types) {
   return first;
 }
 
-int zeroTotal(const eng::Matrix& a, Product type) {
+std::vector<int> zeroTotals(const eng::Matrix& a, Product type) {
+  std::vector<int> found;
   const bool columns = isColumnProduct(type);
   const int rows = columns ? a.ncols : a.nrows;
   const int terms = columns ? a.nrows : a.ncols;
@@ -57,13 +59,14 @@ int zeroTotal(const eng::Matrix& a, Product type) {
       total += av(i, k);
       magnitude += std::fabs(av(i, k));
     }
-    if (std::fabs(total) <= rounding * magnitude) return i;
+    if (std::fabs(total) <= rounding * magnitude) found.push_back(i);
   }
-  return -1;
+  return found;
 }
 
 bool multiply(const eng::Matrix& a, const eng::Matrix& e, Product type, Divisor divisor,
-              const eng::StepTick& tick, std::vector<float>& p, int* belowSingle) {
+              const eng::StepTick& tick, std::vector<float>& p, int* belowSingle,
+              std::span<const int> noWeight) {
   const bool columns = isColumnProduct(type);
   const int rows = columns ? a.ncols : a.nrows;  // product rows
   const int terms = columns ? a.nrows : a.ncols;
@@ -77,6 +80,12 @@ bool multiply(const eng::Matrix& a, const eng::Matrix& e, Product type, Divisor 
   const long long cells = static_cast<long long>(rows) * cols;
   long long begun = 0;
   for (int i = 0; i < rows; ++i) {
+    if (std::binary_search(noWeight.begin(), noWeight.end(), i)) {
+      // Its cells stay 0; the gauge still counts them.
+      begun += cols;
+      if (tick && tick(1, static_cast<int>(cells), static_cast<int>(begun))) return false;
+      continue;
+    }
     double total = 1.0;
     if (divisor == Divisor::Totals) {
       total = 0.0;
