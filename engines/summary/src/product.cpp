@@ -12,9 +12,11 @@ bool normalizeColumn(std::span<const float> x, float& mean, float& sd) {
   mean = 0.0f;
   sd = 0.0f;
   if (x.empty()) return false;
-  float sum = 0.0f;
+  // The total in double: values near the top of single precision have a mean that fits
+  // where their single-precision total would not.
+  double sum = 0.0;
   for (const float v : x) sum += v;
-  const float m = sum / static_cast<float>(x.size());
+  const auto m = static_cast<float>(sum / static_cast<double>(x.size()));
   double ss = 0.0;
   for (const float v : x) {
     const double d = static_cast<double>(v) - m;

@@ -434,6 +434,21 @@ TEST(ProductKernel, TotalsThatAreZeroWithinRoundingAreFound) {
   EXPECT_EQ(zeroTotals(a, Product::ReplaceSecond), std::vector<int>{1});
 }
 
+// A column near the top of single precision: its total (30 x 3e37) is beyond it, its mean
+// and length are not.
+TEST(ProductKernel, NormalizesAColumnWhoseTotalLeavesSinglePrecision) {
+  std::vector<float> x(30, 3e37f);
+  x[0] = 1e37f;
+  float mean = 0.0f, sd = 0.0f;
+  ASSERT_TRUE(fw::summary::product::normalizeColumn(x, mean, sd));
+  const double wantMean = (29 * 3e37 + 1e37) / 30;
+  EXPECT_NEAR(mean, wantMean, wantMean * 1e-6);
+  // Deviations: 1e37 - mean once, 3e37 - mean 29 times.
+  const double d0 = 1e37 - wantMean, d1 = 3e37 - wantMean;
+  const double wantSd = std::sqrt(d0 * d0 + 29 * d1 * d1);
+  EXPECT_NEAR(sd, wantSd, wantSd * 1e-5);
+}
+
 TEST(ProductKernel, ZeroTotalGivesZeroAndOneByOne) {
   // A row of A without weight: its weighted averages are 0, the others divide as usual.
   auto a = fwtest::matrixByRows(2, 2, {0, 0, 1, 3});
