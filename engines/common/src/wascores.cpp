@@ -1,5 +1,7 @@
-// Weighted averaging of row scores into column scores, summed in single precision
-// in row order as the ordination engines have always done it.
+// Weighted averaging of row scores into column scores, summed in row order. The
+// totals and the sums of products are taken in double precision: a weighted average
+// lies between the row scores whatever the data's unit, while a single-precision sum
+// of data values (or of their products with scores) leaves the range at either end.
 #include "fenwix/engine/wascores.h"
 
 #include <stdexcept>
@@ -10,8 +12,6 @@
 
 namespace fw::eng {
 
-namespace {}  // namespace
-
 ColumnScores weightedAverageScores(const DataView& x, std::span<const float> rowScores, int axes) {
   const int n = x.items;
   const int p = x.variables;
@@ -21,7 +21,7 @@ ColumnScores weightedAverageScores(const DataView& x, std::span<const float> row
   ColumnScores out;
   out.columns = p;
   out.axes = axes;
-  std::vector<float> total(static_cast<std::size_t>(p), 0.0f);
+  std::vector<double> total(static_cast<std::size_t>(p), 0.0);
   for (int j = 0; j < p; ++j) {
     for (int i = 0; i < n; ++i) {
       const float value = x.at(i, j);
@@ -34,7 +34,7 @@ ColumnScores weightedAverageScores(const DataView& x, std::span<const float> row
   }
   if (axes > 0) {
     for (int j = 0; j < p; ++j) {
-      if (total[j] == 0.0f) {
+      if (total[j] == 0.0) {
         out.outcome = WaOutcome::EmptyColumn;
         out.emptyColumn = j;
         return out;
@@ -45,9 +45,9 @@ ColumnScores weightedAverageScores(const DataView& x, std::span<const float> row
   for (int k = 0; k < axes; ++k) {
     const float* s = rowScores.data() + static_cast<std::size_t>(k) * n;
     for (int j = 0; j < p; ++j) {
-      float sum = 0.0f;
-      for (int i = 0; i < n; ++i) sum += x.at(i, j) * s[i];
-      out.scores[static_cast<std::size_t>(k) * p + j] = sum / total[j];
+      double sum = 0.0;
+      for (int i = 0; i < n; ++i) sum += static_cast<double>(x.at(i, j)) * s[i];
+      out.scores[static_cast<std::size_t>(k) * p + j] = static_cast<float>(sum / total[j]);
     }
   }
   return out;

@@ -132,5 +132,22 @@ TEST(ColumnScoreFile, EmptyColumnStopsWithError63InTheOrdinationForm) {
   EXPECT_EQ(fwtest::readFile(dir / "RESULT.TXT"), "");
 }
 
+// A weighted average lies between the row scores whatever the unit of the data: the
+// products of tiny weights and scores (2e-50, below single precision) and the total of
+// weights near the single-precision top (30 x 3e37 = 9e38) are taken in double.
+TEST(WeightedAverages, HoldAtAnyUnitOfTheData) {
+  const std::vector<float> tiny = {1e-30f, 3e-30f};  // 2 rows by 1 column
+  const std::vector<float> s = {2e-20f, 4e-20f};
+  const ColumnScores c = weightedAverageScores(DataView::rowMajor(tiny, 2, 1), s, 1);
+  ASSERT_EQ(c.outcome, WaOutcome::Scores);
+  EXPECT_NEAR(c(0, 0), 3.5e-20, 3.5e-20 * 1e-6);  // (1 * 2 + 3 * 4) / 4 * 1e-20
+  const std::vector<float> huge(30, 3e37f);
+  std::vector<float> rows(30);
+  for (int i = 0; i < 30; ++i) rows[static_cast<std::size_t>(i)] = static_cast<float>(i + 1);
+  const ColumnScores h = weightedAverageScores(DataView::rowMajor(huge, 30, 1), rows, 1);
+  ASSERT_EQ(h.outcome, WaOutcome::Scores);
+  EXPECT_NEAR(h(0, 0), 15.5, 15.5 * 1e-6);  // the mean of 1..30
+}
+
 }  // namespace
 }  // namespace fw::eng

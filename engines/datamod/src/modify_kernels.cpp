@@ -196,12 +196,13 @@ BealsSmoother::BealsSmoother(std::span<const float> x, int rows, int cols, bool 
       if (v != 0.0f) present.push_back(k);
     }
     // M_jk counts the units where the product of the two values is above zero; the
-    // upper triangle here, mirrored below.
+    // upper triangle here, mirrored below. The product of two singles is exact in
+    // double, so two tiny values never multiply to zero.
     for (std::size_t a = 0; a < present.size(); ++a) {
-      const float va = value(h, present[a]);
+      const double va = value(h, present[a]);
       float* row = &m_[static_cast<std::size_t>(present[a]) * s];
       for (std::size_t b = a; b < present.size(); ++b)
-        if (va * value(h, present[b]) > 0.0f) row[present[b]] += 1.0f;
+        if (va * value(h, present[b]) > 0.0) row[present[b]] += 1.0f;
     }
   }
   for (std::size_t j = 0; j < s; ++j)

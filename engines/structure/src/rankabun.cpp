@@ -1,6 +1,6 @@
-// Dominance-curve statistics (see rankabun.h). Single precision throughout
-// except the sum of squared deviations, which is added in double, and the spread of
-// abundances so small that their variance underflows single precision.
+// Dominance-curve statistics (see rankabun.h). Single precision throughout except the
+// totals and the sum of squared deviations, which are added in double, and the spread
+// of abundances whose variance leaves the range of single precision.
 #include "fenwix/structure/rankabun.h"
 
 #include <cmath>
@@ -12,13 +12,16 @@ namespace fw::structure::rankabun {
 
 int columnStats(const fw::eng::DataView& x, int k, std::span<float> table) {
   const int n = x.items;
-  float sum = 0.0f;
+  // The total in double: a sum of values near the single-precision top, or of values
+  // whose partial sums round away, is held to the value stored.
+  double wideSum = 0.0;
   for (int i = 0; i < n; ++i) {
-    sum += x.at(i, k);
+    wideSum += x.at(i, k);
     if (x.at(i, k) < 0.0f) return kErrNegativeNotAllowed;
   }
-  if (sum == 0.0f) return kErrEmptyColumns;
-  const float mean = sum / static_cast<float>(n);
+  if (wideSum == 0.0) return kErrEmptyColumns;
+  const float sum = static_cast<float>(wideSum);
+  const float mean = static_cast<float>(wideSum / n);
   int freq = 0;
   double ss = 0.0;
   for (int i = 0; i < n; ++i) {
@@ -35,14 +38,15 @@ int columnStats(const fw::eng::DataView& x, int k, std::span<float> table) {
   row[Freq] = static_cast<float>(freq);
   row[Mean] = mean;
   row[LogSum] = std::log10(sum);
-  if (var >= std::numeric_limits<float>::min() || wideVar == 0.0) {
+  if ((var >= std::numeric_limits<float>::min() && std::isfinite(var)) || wideVar == 0.0) {
     const float sd = std::sqrt(var);
     row[SDev] = sd;
     row[CV] = 100.0f * sd / mean;
     row[VM] = var / mean;
   } else {
-    // Abundances below about 1e-19 have a variance below the normal range of single
-    // precision: the spread and the ratios, which fit, come from the double variance.
+    // Abundances below about 1e-19 (or above about 1e19) have a variance beyond the
+    // normal range of single precision: the spread and the ratios, which fit, come from
+    // the double variance.
     const double sd = std::sqrt(wideVar);
     row[SDev] = static_cast<float>(sd);
     row[CV] = static_cast<float>(100.0 * sd / mean);

@@ -1,6 +1,7 @@
 // Matrix multiplication and weighted averaging (see product.h).
 #include "product.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <limits>
@@ -11,9 +12,11 @@ bool normalizeColumn(std::span<const float> x, float& mean, float& sd) {
   mean = 0.0f;
   sd = 0.0f;
   if (x.empty()) return false;
-  float sum = 0.0f;
+  // The total in double: values near the top of single precision have a mean that fits
+  // where their single-precision total would not.
+  double sum = 0.0;
   for (const float v : x) sum += v;
-  const float m = sum / static_cast<float>(x.size());
+  const auto m = static_cast<float>(sum / static_cast<double>(x.size()));
   double ss = 0.0;
   for (const float v : x) {
     const double d = static_cast<double>(v) - m;
@@ -44,7 +47,8 @@ char combinedType(std::string_view types) {
   return first;
 }
 
-int zeroTotal(const eng::Matrix& a, Product type) {
+std::vector<int> zeroTotals(const eng::Matrix& a, Product type) {
+  std::vector<int> found;
   const bool columns = isColumnProduct(type);
   const int rows = columns ? a.ncols : a.nrows;
   const int terms = columns ? a.nrows : a.ncols;
@@ -57,13 +61,14 @@ int zeroTotal(const eng::Matrix& a, Product type) {
       total += av(i, k);
       magnitude += std::fabs(av(i, k));
     }
-    if (std::fabs(total) <= rounding * magnitude) return i;
+    if (std::fabs(total) <= rounding * magnitude) found.push_back(i);
   }
-  return -1;
+  return found;
 }
 
 bool multiply(const eng::Matrix& a, const eng::Matrix& e, Product type, Divisor divisor,
-              const eng::StepTick& tick, std::vector<float>& p, int* belowSingle) {
+              const eng::StepTick& tick, std::vector<float>& p, int* belowSingle,
+              std::span<const int> noWeight) {
   const bool columns = isColumnProduct(type);
   const int rows = columns ? a.ncols : a.nrows;  // product rows
   const int terms = columns ? a.nrows : a.ncols;
@@ -77,6 +82,12 @@ bool multiply(const eng::Matrix& a, const eng::Matrix& e, Product type, Divisor 
   const long long cells = static_cast<long long>(rows) * cols;
   long long begun = 0;
   for (int i = 0; i < rows; ++i) {
+    if (std::binary_search(noWeight.begin(), noWeight.end(), i)) {
+      // Its cells stay 0; the gauge still counts them.
+      begun += cols;
+      if (tick && tick(1, static_cast<int>(cells), static_cast<int>(begun))) return false;
+      continue;
+    }
     double total = 1.0;
     if (divisor == Divisor::Totals) {
       total = 0.0;

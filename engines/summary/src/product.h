@@ -41,20 +41,22 @@ bool normalizeColumns(eng::Matrix& m);
 // COMBTYPE: the upper-cased first type letter, or "M" once a later letter differs.
 char combinedType(std::string_view types);
 
-// With `Divisor::Totals`: the first product row (0-based) whose total of A's values
-// is zero or within rounding of zero, or -1: a row of zeros, which has no weight at
+// With `Divisor::Totals`: the product rows (0-based, in order) whose total of A's
+// values is zero or within rounding of zero: a row of zeros, which has no weight at
 // all, or values that cancel. "Within rounding" is the bound of a single-precision
 // sum of the values (which are single), n * epsilon * the sum of their magnitudes.
-int zeroTotal(const eng::Matrix& a, Product type);
+std::vector<int> zeroTotals(const eng::Matrix& a, Product type);
 
 // The product as an nrows-by-ncols matrix, row-major: A'E (A.ncols by E.ncols) for
 // the column products, AE (A.nrows by E.ncols) otherwise. A cell whose divisor
-// total is 0 is 0; a cell beyond single precision is infinite. `tick` is called once
+// total is 0, and every cell of a row of `noWeight` (sorted), is 0; a cell beyond
+// single precision is infinite. `tick` is called once
 // per cell (1, cells, k); true back stops with false (the run is cancelled).
 // Preconditions: the matrices fit the type. `belowSingle`, when given, receives the
 // first product row (0-based) with a cell that is not zero but below the normal range
 // of single precision, where it would lose its digits or become 0, or -1.
 bool multiply(const eng::Matrix& a, const eng::Matrix& e, Product type, Divisor divisor,
-              const eng::StepTick& tick, std::vector<float>& p, int* belowSingle = nullptr);
+              const eng::StepTick& tick, std::vector<float>& p, int* belowSingle = nullptr,
+              std::span<const int> noWeight = {});
 
 }  // namespace fw::summary::product

@@ -3,6 +3,8 @@
 // columns first and dividing the product afterwards, and leaves the product as new
 // matrices (TEMP.WK1, TEMP2.WK1) or, for weighted averaging, as the two graph
 // score files. The run frame reports the one failure.
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -130,11 +132,22 @@ std::vector<float> byColumns(const std::vector<float>& rowMajor, int rows, int c
   return v;
 }
 
+// The rows of P as points of GRAPHROW.GPH, but for those of `noWeight` (sorted), which
+// have no weighted average; E's rows as the points of GRAPHCOL.GPH.
 bool graphFiles(RunContext& ctx, const Settings& s, const Matrix& a, const Matrix& e,
-                const std::vector<float>& p) {
+                const std::vector<float>& p, const std::vector<int>& noWeight) {
   const int axes = e.ncols;
-  EngineError err = writeGraphFile(fw::files::kGraphRow, s.description, axes, a.nrows,
-                                   byColumns(p, a.nrows, axes), a.rowname, GraphKind::Points);
+  std::vector<float> kept;
+  std::vector<std::string> names;
+  for (int i = 0; i < a.nrows; ++i) {
+    if (std::binary_search(noWeight.begin(), noWeight.end(), i)) continue;
+    kept.insert(kept.end(), p.begin() + static_cast<std::ptrdiff_t>(i) * axes,
+                p.begin() + static_cast<std::ptrdiff_t>(i + 1) * axes);
+    names.push_back(a.rowname[static_cast<std::size_t>(i)]);
+  }
+  const int points = static_cast<int>(names.size());
+  EngineError err = writeGraphFile(fw::files::kGraphRow, s.description, axes, points,
+                                   byColumns(kept, points, axes), names, GraphKind::Points);
   if (!err)
     err = writeGraphFile(fw::files::kGraphCol, s.description, axes, e.nrows,
                          byColumns(e.xmat, e.nrows, axes), e.rowname, GraphKind::Points);
@@ -221,30 +234,46 @@ void product(RunContext& ctx) {
     out.line(l + " after multiplication.");
   }
 
-  if (s.divisor == Divisor::Totals) {
-    // After normalizing, every column of A sums to zero: the totals are rounding residue.
-    // A row without any weight has no weighted average either.
-    if (const int i = zeroTotal(a, s.type); i >= 0)
-      return ctx.fail(kErrZeroTotal, 0, i + 1,
-                      columns ? a.colname[static_cast<std::size_t>(i)]
-                              : a.rowname[static_cast<std::size_t>(i)]);
+  const auto rowName = [&](int i) {
+    return columns ? a.colname[static_cast<std::size_t>(i)]
+                   : a.rowname[static_cast<std::size_t>(i)];
+  };
+  // A row without any weight (a total of zero, or of values that cancel; after
+  // normalizing, every column of A sums to zero) has nothing to divide by: the run goes
+  // on without it, and the result file names it.
+  std::vector<int> noWeight;
+  if (s.divisor == Divisor::Totals) noWeight = zeroTotals(a, s.type);
+  if (!noWeight.empty()) {
+    out.line();
+    out.line(s.type == Product::RowsAsGraph
+                 ? "Without weight (total zero), left out of the graph file:"
+                 : "Without weight (total zero), their products set to 0:");
+    for (const int i : noWeight) {
+      std::string l;
+      putI(l, i + 1, 10);
+      putX(l, 1);
+      out.line(l + rowName(i));
+    }
   }
   std::vector<float> p;
   int tiny = -1;
-  if (!multiply(a, e, s.type, s.divisor, gaugeTick(ctx.progress()), p, &tiny))
+  if (!multiply(a, e, s.type, s.divisor, gaugeTick(ctx.progress()), p, &tiny, noWeight))
     return ctx.fail(kErrCancelled);
-  if (tiny >= 0)
-    return ctx.fail(kErrProductUnderflow, 0, tiny + 1,
-                    columns ? a.colname[static_cast<std::size_t>(tiny)]
-                            : a.rowname[static_cast<std::size_t>(tiny)]);
+  if (tiny >= 0) return ctx.fail(kErrProductUnderflow, 0, tiny + 1, rowName(tiny));
   if (!ctx.update("Writing product of matrices...")) return;
 
   int lastPos = 0;
   if (s.type == Product::RowsAsGraph) {
-    if (!graphFiles(ctx, s, a, e, p)) return;
+    // The graph file has no mark for a value it cannot hold: refused by name, as the
+    // worksheets refuse it.
+    for (std::size_t c = 0; c < p.size(); ++c)
+      if (!std::isfinite(p[c]))
+        return ctx.fail(kErrNotFinite, 0, static_cast<int>(c) / e.ncols + 1,
+                        e.colname[c % static_cast<std::size_t>(e.ncols)]);
+    if (!graphFiles(ctx, s, a, e, p, noWeight)) return;
     out.line();
     out.line(std::string(5, ' ') + "Resulting scores: ");
-    out.line(countLine(0, a.nrows, 15, a.arows, " (rows)"));
+    out.line(countLine(0, a.nrows - static_cast<int>(noWeight.size()), 15, a.arows, " (rows)"));
     out.line(countLine(0, e.ncols, 15, e.acols, " (columns)"));
     out.line(std::string(5, ' ') + "written into graph file.");
     std::string l = std::string(5, ' ') + "Weights for ";

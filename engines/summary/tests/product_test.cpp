@@ -263,13 +263,6 @@ TEST(ProductErrors, EachEndsTheRunWithoutACompletionLine) {
        {"MultiplyType=5"},
        "Options from Fenwix options file not recognized",
        false},
-      // Normalized columns sum to zero: their totals are rounding residue.
-      {"normalized columns divided by their totals",
-       secondE(),
-       {"MultiplyType=0", "Normalize=1", "Divide=2"},
-       "A total to divide by is zero, or zero within rounding;\r\ncannot divide by zero.\r\n"
-       "Number     1   Name: Sp1     ",
-       true},
   };
   for (const Case& c : cases) {
     ProductRun r(mainA(), c.second, c.settings);
@@ -353,42 +346,107 @@ TEST(ProductScales, ProductsOfAnyUnitOrRefusedByName) {
   }
 }
 
-// A sample unit without any weight has no weighted average: the run names it rather
-// than place it at the origin of the graph.
-TEST(ProductWeightedAveraging, AUnitWithoutWeightIsRefusedByName) {
+// A sample unit without any weight has no weighted average: the run goes on, the graph
+// file holds the other units (with R's weighted averages) and the result file names it.
+// A worksheet keeps the row, its products 0. Normalized columns sum to zero: every
+// total is rounding residue, and every row is named.
+TEST(ProductWeightedAveraging, AUnitWithoutWeightIsLeftOutAndNamed) {
   auto a = mainA();
   for (int j = 0; j < a.ncols; ++j) a.x(2, j) = 0.0f;
-  ProductRun r(a, secondW(), {"MultiplyType=4", "Normalize=0", "Divide=2"});
+  {
+    ProductRun r(a, secondW(), {"MultiplyType=4", "Normalize=0", "Divide=2"});
+    ASSERT_TRUE(r.ok) << r.error();
+    fw::eng::GraphFileContent row;
+    ASSERT_EQ(fw::eng::readGraphFile(r / fw::files::kGraphRow, 3, 100, row).status,
+              fw::eng::GraphReadStatus::Ok);
+    const int kept[] = {0, 1, 3, 4};
+    ASSERT_EQ(row.names.size(), 4u);
+    for (int p = 0; p < 4; ++p) {
+      EXPECT_EQ(row.names[static_cast<std::size_t>(p)], name8("P" + std::to_string(kept[p] + 1)));
+      for (int k = 0; k < 3; ++k)
+        EXPECT_NEAR(row.score(p, k), kWascores[kept[p] * 3 + k], 5.1e-6) << p << "," << k;
+    }
+    const std::string told = r.result();
+    EXPECT_NE(told.find("Without weight (total zero), left out of the graph file:\r\n"
+                        "         3 P3      \r\n"),
+              std::string::npos)
+        << told;
+    EXPECT_NE(told.find("              4 Plots    (rows)"), std::string::npos) << told;
+    EXPECT_NE(told.find("Operation completed"), std::string::npos);
+  }
+  {
+    ProductRun r(a, secondW(), {"MultiplyType=3", "Normalize=0", "Divide=2"});
+    ASSERT_TRUE(r.ok) << r.error();
+    const auto p = readMatrix(r / fw::files::kTemp2);
+    ASSERT_EQ(p.nrows, 5);
+    for (int i = 0; i < 5; ++i)
+      for (int k = 0; k < 3; ++k)
+        EXPECT_NEAR(p.x(i, k), i == 2 ? 0.0 : kWascores[i * 3 + k], 5.1e-6) << i << "," << k;
+    EXPECT_NE(r.result().find("Without weight (total zero), their products set to 0:\r\n"
+                              "         3 P3      \r\n"),
+              std::string::npos);
+  }
+  {
+    ProductRun r(mainA(), secondE(), {"MultiplyType=0", "Normalize=1", "Divide=2"});
+    ASSERT_TRUE(r.ok) << r.error();
+    const auto p = readMatrix(r / fw::files::kTemp2);
+    for (const float v : p.xmat) EXPECT_EQ(v, 0.0f);
+    EXPECT_NE(r.result().find("         1 Sp1     \r\n         2 Sp2     \r\n"
+                              "         3 Sp3     \r\n         4 Sp4     \r\n"),
+              std::string::npos);
+  }
+}
+
+// The graph file has no mark for a value beyond single precision: an AE of 1e20 by 1e20
+// is refused by name, as the worksheets refuse it, and no graph file is written.
+TEST(ProductWeightedAveraging, AGraphValueBeyondSinglePrecisionIsRefusedByName) {
+  ProductRun r(scaled(mainA(), 1e20), scaled(secondW(), 1e20),
+               {"MultiplyType=4", "Normalize=0", "Divide=0"});
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.error(),
-            "A total to divide by is zero, or zero within rounding;\r\ncannot divide by zero.\r\n"
-            "Number     3   Name: P3      \r\n");
+            "A value is not a finite single-precision number\r\n(too large, or undefined).  "
+            "Column: Ax1     \r\n");
   EXPECT_FALSE(r.has(fw::files::kGraphRow));
-  EXPECT_EQ(r.result().find("Operation completed"), std::string::npos);
+  EXPECT_FALSE(r.has(fw::files::kGraphCol));
 }
 
 TEST(ProductKernel, TotalsThatAreZeroWithinRoundingAreFound) {
   using fw::summary::product::Product;
-  using fw::summary::product::zeroTotal;
+  using fw::summary::product::zeroTotals;
   const struct {
     const char* name;
     std::vector<double> row;  // the second row of A; the first is (1, 2, 3)
-    int found;                // for AE
+    std::vector<int> found;   // for AE
   } cases[] = {
-      {"values that cancel exactly", {1, -1, 0}, 1},
-      {"a float residue: 0.3 + 0.6 - 0.9 = 6e-8", {0.3, 0.6, -0.9}, 1},
-      {"a small but real total", {1, -0.999, 0}, -1},
-      {"a row of zeros has no weight to divide by", {0, 0, 0}, 1},
+      {"values that cancel exactly", {1, -1, 0}, {1}},
+      {"a float residue: 0.3 + 0.6 - 0.9 = 6e-8", {0.3, 0.6, -0.9}, {1}},
+      {"a small but real total", {1, -0.999, 0}, {}},
+      {"a row of zeros has no weight to divide by", {0, 0, 0}, {1}},
   };
   for (const auto& c : cases) {
     std::vector<double> v = {1, 2, 3};
     v.insert(v.end(), c.row.begin(), c.row.end());
     const auto a = fwtest::matrixByRows(2, 3, v);
-    EXPECT_EQ(zeroTotal(a, Product::RowsAsGraph), c.found) << c.name;
+    EXPECT_EQ(zeroTotals(a, Product::RowsAsGraph), c.found) << c.name;
   }
   // A'E sums A's columns: (1, 1), (2, -2), (3, 0).
   const auto a = fwtest::matrixByRows(2, 3, {1, 2, 3, 1, -2, 0});
-  EXPECT_EQ(zeroTotal(a, Product::ReplaceSecond), 1);
+  EXPECT_EQ(zeroTotals(a, Product::ReplaceSecond), std::vector<int>{1});
+}
+
+// A column near the top of single precision: its total (30 x 3e37) is beyond it, its mean
+// and length are not.
+TEST(ProductKernel, NormalizesAColumnWhoseTotalLeavesSinglePrecision) {
+  std::vector<float> x(30, 3e37f);
+  x[0] = 1e37f;
+  float mean = 0.0f, sd = 0.0f;
+  ASSERT_TRUE(fw::summary::product::normalizeColumn(x, mean, sd));
+  const double wantMean = (29 * 3e37 + 1e37) / 30;
+  EXPECT_NEAR(mean, wantMean, wantMean * 1e-6);
+  // Deviations: 1e37 - mean once, 3e37 - mean 29 times.
+  const double d0 = 1e37 - wantMean, d1 = 3e37 - wantMean;
+  const double wantSd = std::sqrt(d0 * d0 + 29 * d1 * d1);
+  EXPECT_NEAR(sd, wantSd, wantSd * 1e-5);
 }
 
 TEST(ProductKernel, ZeroTotalGivesZeroAndOneByOne) {

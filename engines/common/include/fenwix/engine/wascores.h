@@ -1,7 +1,7 @@
 // Weighted-average column scores: each column's score on an axis is the average of
-// the row scores weighted by the column's values, all in single precision. Data
-// with a negative value or an empty column give no scores (a note in the result
-// file, no column score file, and the run goes on).
+// the row scores weighted by the column's values, summed in double precision and
+// stored in single. Data with a negative value or an empty column give no scores (a
+// note in the result file, no column score file, and the run goes on).
 #pragma once
 
 #include <filesystem>
