@@ -401,7 +401,9 @@ TEST_F(AnalysisCommands, ClusterGroupNamesOfEveryLevelMustBeNew) {
   all->setChecked(false);
   EXPECT_EQ(Ok(group), gui::mrOk);  // one column, named Grp
   all->setChecked(true);
-  EXPECT_EQ(Ok(group), gui::mrNone);  // Grp3, then Grp2: grp2 is there
+  const std::size_t before = host.messages.shown.size();
+  ASSERT_EQ(Ok(group), gui::mrNone);  // Grp3, then Grp2: grp2 is there
+  ASSERT_EQ(host.messages.shown.size(), before + 1);
   EXPECT_EQ(host.messages.shown.back(),
             "Grp2 column name already exists in Secondary Matrix.  Column name must be "
             "unique.\r\rIt is the name the grouping of level 2 would get with \"Write all "
