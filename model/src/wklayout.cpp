@@ -1,6 +1,8 @@
 // Layout checks of an opened matrix, worded as the program shows them.
 #include "fenwix/model/wklayout.h"
 
+#include <algorithm>
+#include <string_view>
 #include <unordered_map>
 
 #include "fenwix/model/cellref.h"
@@ -67,11 +69,16 @@ std::string RowNamesMismatch(const std::vector<std::string>& mainNames,
 namespace fw::model {
 
 std::optional<NameClash> FirstNameClash(const std::vector<std::string>& names) {
-  std::unordered_map<std::string, const std::string*> byPrefix;
+  std::unordered_map<std::string, std::size_t> byPrefix;
   byPrefix.reserve(names.size());
-  for (const std::string& name : names) {
-    const auto [at, added] = byPrefix.try_emplace(name.substr(0, kNameWidth), &name);
-    if (!added && *at->second != name) return NameClash{*at->second, name};
+  for (std::size_t k = 0; k < names.size(); ++k) {
+    // Trailing blanks are no part of a name: the engines pad names to 8 with them.
+    const std::string_view name(names[k]);
+    const std::size_t end = name.find_last_not_of(' ');
+    const std::string key(name.substr(0, std::min(end == std::string_view::npos ? 0 : end + 1,
+                                                  static_cast<std::size_t>(kNameWidth))));
+    const auto [at, added] = byPrefix.try_emplace(key, k);
+    if (!added) return NameClash{names[at->second], names[k], at->second + 1, k + 1};
   }
   return std::nullopt;
 }
@@ -85,10 +92,23 @@ std::string NameClashMessage(const std::string& matrixName,
   if (!rows) clash = FirstNameClash(colNames);
   if (!clash) return {};
   const std::string entity = rows ? rowEntity : colEntity;
-  return "The " + matrixName + " matrix has two " + (rows ? "rows" : "columns") +
-         (entity.empty() ? "" : " (" + entity + ")") + " whose names are the same in their first " +
-         std::to_string(kNameWidth) + " characters:\r\r   " + clash->first + "\r   " +
-         clash->second + "\r\rThe analyses keep " + std::to_string(kNameWidth) +
+  const std::string which =
+      std::string(rows ? "rows" : "columns") + (entity.empty() ? "" : " (" + entity + ")");
+  const auto trimmed = [](const std::string& s) {
+    const std::size_t end = s.find_last_not_of(' ');
+    return end == std::string::npos ? std::string() : s.substr(0, end + 1);
+  };
+  if (trimmed(clash->first) == trimmed(clash->second))
+    return "The " + matrixName + " matrix has two " + which + " with the same name, \"" +
+           trimmed(clash->first) + "\": " + (rows ? "rows " : "columns ") +
+           std::to_string(clash->firstAt) + " and " + std::to_string(clash->secondAt) +
+           ".\r\rTheir results could not be told apart, and an analysis that names one of them "
+           "would take either. Rename one of them (Edit > Edit Matrix) and save the matrix "
+           "before the run.";
+  return "The " + matrixName + " matrix has two " + which +
+         " whose names are the same in their first " + std::to_string(kNameWidth) +
+         " characters:\r\r   " + clash->first + "\r   " + clash->second + "\r\rThe analyses keep " +
+         std::to_string(kNameWidth) +
          " characters of a name, so their results would show both as \"" +
          clash->first.substr(0, kNameWidth) +
          "\". Rename one of them (Edit > Edit Matrix) and save the matrix before the run.";

@@ -413,9 +413,10 @@ TEST(NameClash, NamesTheFirstPairEqualInEightCharacters) {
       {"one name is the other's first 8",
        {"Agrostis", "Agrostis1"},
        NameClash{"Agrostis", "Agrostis1"}},
-      {"wholly equal names are one name", {"Poa", "Poa", "Carex"}, std::nullopt},
+      {"wholly equal names are a pair too", {"Carex", "Poa", "Poa"}, NameClash{"Poa", "Poa"}},
+      {"trailing blanks aside", {"Poa     ", "Poa"}, NameClash{"Poa     ", "Poa"}},
       {"an equal name before the pair",
-       {"Festuca1", "Festuca1", "Festuca12"},
+       {"Festuca1", "Festuca12", "Festuca1"},
        NameClash{"Festuca1", "Festuca12"}},
       {"case counts", {"Agrostis1", "agrostis2"}, std::nullopt},
       {"none", {}, std::nullopt},
@@ -444,6 +445,13 @@ TEST(NameClash, MessageNamesBothAndWhetherRowsOrColumns) {
   EXPECT_NE(both.find("The Second matrix has two rows (Plots)"), std::string::npos) << both;
   EXPECT_NE(both.find("   Quadrat01a\r   Quadrat01b"), std::string::npos) << both;
   EXPECT_EQ(NameClashMessage("Main", rows, "Stands", {"Agrostis", "Carex"}, "Species"), "");
+  // Two columns of one name, as two imported columns "Agrostis" were: named with their places.
+  EXPECT_EQ(
+      NameClashMessage("Main", rows, "Stands", {"Carex", "Agrostis", "Poa", "Agrostis"}, "Species"),
+      "The Main matrix has two columns (Species) with the same name, \"Agrostis\": columns "
+      "2 and 4.\r\rTheir results could not be told apart, and an analysis that names one of "
+      "them would take either. Rename one of them (Edit > Edit Matrix) and save the matrix "
+      "before the run.");
 }
 
 }  // namespace

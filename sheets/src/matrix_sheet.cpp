@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <optional>
 
 #include "fenwix/formats/text.h"
@@ -61,9 +62,45 @@ std::string MatrixLayoutError(const Sheet& sheet) {
   return why;
 }
 
-bool SheetToWorksheet(const Sheet& sheet, const std::filesystem::path& target, std::string& error) {
+namespace {
+
+// The names of the declared rows (column A) and columns (row 4) with their short names:
+// a name longer than 8 characters gets one of its own (fw::text::uniqueShortNames), so
+// that two names that agree in their first 8 characters never become one.
+std::map<std::pair<int, int>, std::string> ShortNames(const Sheet& sheet, long long rows,
+                                                      long long cols,
+                                                      fw::text::ShortenedNames* shortened) {
+  std::vector<std::string> rowNames, colNames;
+  std::vector<std::pair<int, int>> rowAt, colAt;
+  for (const SheetCell& c : sheet.cells) {
+    if (!LabelPlace(c.row, c.col, rows, cols) || c.row < 3) continue;
+    const std::string_view text = fw::text::trimControls(c.text);
+    if (text.empty()) continue;
+    auto& names = c.row == 3 ? colNames : rowNames;
+    auto& at = c.row == 3 ? colAt : rowAt;
+    names.emplace_back(text);
+    at.emplace_back(c.row, c.col);
+  }
+  std::map<std::pair<int, int>, std::string> out;
+  const auto give = [&](const std::vector<std::string>& names,
+                        const std::vector<std::pair<int, int>>& at,
+                        std::vector<fw::text::ShortenedName>* list) {
+    const std::vector<std::string> given = fw::text::uniqueShortNames(names, list);
+    for (std::size_t k = 0; k < given.size(); ++k)
+      if (given[k] != names[k]) out[at[k]] = given[k];
+  };
+  give(rowNames, rowAt, shortened ? &shortened->rows : nullptr);
+  give(colNames, colAt, shortened ? &shortened->cols : nullptr);
+  return out;
+}
+
+}  // namespace
+
+bool SheetToWorksheet(const Sheet& sheet, const std::filesystem::path& target, std::string& error,
+                      fw::text::ShortenedNames* shortened) {
   const long long rows = CountAt(sheet, 0).value_or(0);
   const long long cols = CountAt(sheet, 1).value_or(0);
+  const auto shortNames = ShortNames(sheet, rows, cols, shortened);
   platform::ReplaceFile file(target);
   const auto failed = [&] {
     error = file.failure() ? file.failure().message() : "Could not write " + target.string();
@@ -73,8 +110,10 @@ bool SheetToWorksheet(const Sheet& sheet, const std::filesystem::path& target, s
   model::WkOut out(file);
   if (!out.WriteWkBof()) return failed();
   for (const SheetCell& c : sheet.cells) {
-    const std::string_view text = fw::text::trimControls(c.text);
+    std::string_view text = fw::text::trimControls(c.text);
     if (text.empty()) continue;
+    if (const auto given = shortNames.find({c.row, c.col}); given != shortNames.end())
+      text = given->second;
     // A name is a name even when it reads as a number (plots named 1..20): where the
     // layout holds a label, the cell's text is the label.
     const model::TypedCell typed =
@@ -143,14 +182,14 @@ bool WorksheetToSheet(const std::filesystem::path& source, Sheet& sheet, std::st
 }
 
 bool ImportWorkbook(const std::filesystem::path& workbook, const std::filesystem::path& target,
-                    std::string& error, const Limits& limits) {
+                    std::string& error, const Limits& limits, fw::text::ShortenedNames* shortened) {
   Sheet sheet;
   if (!ReadFirstSheet(workbook, sheet, error, limits)) return false;
   if (const std::string why = MatrixLayoutError(sheet); !why.empty()) {
     error = workbook.filename().string() + ": " + why;
     return false;
   }
-  return SheetToWorksheet(sheet, target, error);
+  return SheetToWorksheet(sheet, target, error, shortened);
 }
 
 bool ExportWorkbook(const std::filesystem::path& source, const std::filesystem::path& workbook,

@@ -197,7 +197,60 @@ TEST(ExportWorkbook, ReadsBackCellForCell) {
   ASSERT_TRUE(ReadFirstSheet(dir / "out.xlsx", sheet, error)) << error;
   EXPECT_EQ(sheet.name, "out.xlsx");
   ASSERT_TRUE(ImportWorkbook(dir / "out.xlsx", dir / "back.wk1", error)) << error;
-  EXPECT_EQ(ReadWk(dir / "back.wk1"), ReadWk(dir / "m.wk1"));
+  // Every cell comes back but the column name longer than 8 characters, which gets its
+  // short name (the entity label B1 is no name and stays whole).
+  WkCells expected = ReadWk(dir / "m.wk1");
+  expected[{3, 1}] = {'L', 0.0, "Acer rub"};
+  EXPECT_EQ(ReadWk(dir / "back.wk1"), expected);
+}
+
+// Names of a sheet that agree in their first 8 characters, in the rows and in the
+// columns, stay apart: each gets a short name of its own, listed beside its full name;
+// every value stays in its cell.
+TEST(ImportWorkbook, NamesThatAgreeInEightCharactersStayApart) {
+  fwtest::TempDir dir;
+  Sheet sheet;
+  const auto cell = [&](int row, int col, const std::string& text) {
+    SheetCell c;
+    c.row = row;
+    c.col = col;
+    c.text = text;
+    sheet.cells.push_back(c);
+  };
+  cell(0, 0, "3");
+  cell(0, 1, "Plots");
+  cell(1, 0, "3");
+  cell(1, 1, "Species");
+  for (int j = 1; j <= 3; ++j) cell(2, j, "Q");
+  cell(3, 1, "Agrostis_capillaris");
+  cell(3, 2, "Agrostis_stolonifera");
+  cell(3, 3, "Poa_annua");
+  const char* rows[] = {"T1_Plot01", "T1_Plot02", "T2_Plot01"};
+  for (int i = 0; i < 3; ++i) {
+    cell(4 + i, 0, rows[i]);
+    for (int j = 1; j <= 3; ++j) cell(4 + i, j, std::to_string(10 * (i + 1) + j));
+  }
+  std::string error;
+  fw::text::ShortenedNames shortened;
+  ASSERT_TRUE(SheetToWorksheet(sheet, dir / "TEMP.WK1", error, &shortened)) << error;
+  const WkCells got = ReadWk(dir / "TEMP.WK1");
+  const auto label = [&](int r, int c) { return got.at({r, c}).text; };
+  EXPECT_EQ(label(3, 1), "Agrost~1");
+  EXPECT_EQ(label(3, 2), "Agrost~2");
+  EXPECT_EQ(label(3, 3), "Poa_annu");
+  EXPECT_EQ(label(4, 0), "T1_Plo~1");
+  EXPECT_EQ(label(5, 0), "T1_Plo~2");
+  EXPECT_EQ(label(6, 0), "T2_Plot0");
+  EXPECT_EQ(label(0, 1), "Plots");
+  for (int i = 0; i < 3; ++i)
+    for (int j = 1; j <= 3; ++j)
+      EXPECT_EQ(got.at({4 + i, j}).value, 10 * (i + 1) + j) << i << "," << j;
+  ASSERT_EQ(shortened.cols.size(), 3u);
+  EXPECT_EQ(shortened.cols[1].full, "Agrostis_stolonifera");
+  EXPECT_EQ(shortened.cols[1].shortName, "Agrost~2");
+  ASSERT_EQ(shortened.rows.size(), 3u);
+  EXPECT_EQ(shortened.rows[2].full, "T2_Plot01");
+  EXPECT_EQ(shortened.rows[2].shortName, "T2_Plot0");
 }
 
 // Names that the worksheet pads to eight characters reach the workbook without the blanks.

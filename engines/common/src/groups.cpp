@@ -79,11 +79,23 @@ EngineError findName(std::string_view name, std::span<const std::string> names, 
                      int notFoundCode, TextOut& result, int& index) {
   if (names.empty()) return reported(kErrUnexpected);
   const std::string wanted = asName(name);
+  std::size_t found = names.size();
   for (std::size_t k = 0; k < names.size(); ++k) {
-    if (asName(names[k]) == wanted) {
-      index = static_cast<int>(k);
-      return {};
+    if (asName(names[k]) != wanted) continue;
+    if (found == names.size()) {
+      found = k;
+      continue;
     }
+    // Two entries carry the name: taking the first would choose for the user.
+    result.list({rowName ? "Row name used more than once: " : "Variable name used more than once: ",
+                 wanted});
+    result.list({"at positions", static_cast<int>(found) + 1, static_cast<int>(k) + 1});
+    EngineError e = reported(kErrNameTwice, 0, 0, wanted);
+    return e;
+  }
+  if (found < names.size()) {
+    index = static_cast<int>(found);
+    return {};
   }
   if (rowName) {
     result.list({"Row not found: ", wanted});

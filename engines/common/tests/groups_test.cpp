@@ -86,6 +86,28 @@ TEST_F(GroupFiles, FindNameComparesAllEightCharactersWithCase) {
   EXPECT_EQ(findName("X", {}, false, 64, result, index).code, -10);
 }
 
+// A second run of a cluster analysis used to leave two columns Grp3: the name picks
+// neither, and the result file says where both are.
+TEST_F(GroupFiles, FindNameRefusesANameTwoEntriesCarry) {
+  const std::vector<std::string> names = {"Grp4    ", "Grp3    ", "Grp2    ", "Grp4", "Grp3    "};
+  int index = -1;
+  const EngineError err = findName("Grp3", names, false, 64, result, index);
+  EXPECT_EQ(err.code, 110);
+  EXPECT_TRUE(err.reported);
+  EXPECT_EQ(index, -1);
+  EXPECT_EQ(errorFile(),
+            "Variable name used more than once.\r\nEdit spreadsheet to make names unique then "
+            "rerun.\r\n");
+  EXPECT_EQ(findName("Grp2", names, false, 64, result, index).code, 0);
+  EXPECT_EQ(index, 2);
+  EXPECT_EQ(findName("Grp4    ", names, true, 64, result, index).code, 110);
+  EXPECT_EQ(resultText(),
+            " Variable name used more than once: Grp3    \r\n"
+            " at positions 2 5\r\n"
+            " Row name used more than once: Grp4    \r\n"
+            " at positions 1 4\r\n");
+}
+
 TEST_F(GroupFiles, ReadExcludedGroupsLinesAndFailures) {
   std::vector<int> codes;
   EXPECT_EQ(readExcludedGroups(3, 500, codes).code, 60);

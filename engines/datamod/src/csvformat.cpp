@@ -199,7 +199,8 @@ class Reader {
 }  // namespace
 
 int readCsv(fw::eng::LineReader& in, fw::eng::Matrix& m, fw::eng::ProgressSink& progress,
-            int& lastPos, EngineError& err, std::uint64_t fileBytes) {
+            int& lastPos, EngineError& err, std::uint64_t fileBytes,
+            fw::text::ShortenedNames* shortened) {
   using fw::eng::CTX_RDMAIN;
   err.clear();
   Reader r(in, err);
@@ -238,7 +239,9 @@ int readCsv(fw::eng::LineReader& in, fw::eng::Matrix& m, fw::eng::ProgressSink& 
   if (!r.columnLine(cols, kErrColumnNames)) return err.code;
   std::vector<std::string> colnames;
   colnames.reserve(cols);
-  for (std::size_t j = 1; j <= cols; ++j) colnames.push_back(name8(r.fields()[j]));
+  // Names are kept whole until every name is read: two that agree in their first 8
+  // characters get short names of their own (fw::text::uniqueShortNames).
+  for (std::size_t j = 1; j <= cols; ++j) colnames.emplace_back(trim(r.fields()[j]));
 
   // Rows: the values grow with the lines actually present.
   std::vector<float> values;
@@ -250,7 +253,7 @@ int readCsv(fw::eng::LineReader& in, fw::eng::Matrix& m, fw::eng::ProgressSink& 
                 std::to_string(cols) + (cols == 1 ? " number" : " numbers"));
     if (!r.columnLine(cols, kErrDataRead, i)) return err.code;
     const auto& f = r.fields();
-    rownames.push_back(name8(f[0]));
+    rownames.emplace_back(trim(f[0]));
     for (std::size_t j = 1; j <= cols; ++j) {
       const std::string_view t = trim(f[j]);
       float v = 0;
@@ -279,8 +282,10 @@ int readCsv(fw::eng::LineReader& in, fw::eng::Matrix& m, fw::eng::ProgressSink& 
   m.arows = std::move(arows);
   m.acols = std::move(acols);
   m.xmat = std::move(values);
-  m.rowname = std::move(rownames);
-  m.colname = std::move(colnames);
+  m.rowname = fw::text::uniqueShortNames(rownames, shortened ? &shortened->rows : nullptr);
+  m.colname = fw::text::uniqueShortNames(colnames, shortened ? &shortened->cols : nullptr);
+  for (std::string& name : m.rowname) name = name8(name);
+  for (std::string& name : m.colname) name = name8(name);
   types.resize(static_cast<std::size_t>(std::max(n, p)), ' ');
   m.vartype = std::move(types);
   return 0;

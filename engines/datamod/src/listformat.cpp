@@ -2,6 +2,7 @@
 #include "fenwix/datamod/listformat.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <optional>
 #include <string_view>
@@ -11,6 +12,7 @@
 #include "fenwix/engine/errmsg.h"
 #include "fenwix/engine/gaugepos.h"
 #include "fenwix/formats/fixedheld.h"
+#include "fenwix/formats/shortnames.h"
 #include "fenwix/formats/text.h"
 
 namespace fw::datamod {
@@ -32,6 +34,10 @@ std::string padded(std::string_view s) {
   std::string out(s.substr(0, kNameLength));
   out.resize(kNameLength, ' ');
   return out;
+}
+
+std::string fullName(std::string_view field) {
+  return std::string(fw::text::trim(field, fw::text::kSpaceTab));
 }
 
 // Every engine refuses a worksheet whose row or column label is blank, so a label
@@ -58,26 +64,42 @@ std::string rightI(long long v, int w) {
 // two of them in a row enclose an empty field, which keeps its place; blanks and
 // quotes (when chosen) only pad and part: a run of them between two values is one
 // separator, and next to a tab, comma or semicolon they belong to it. A line that
-// ends with a tab, comma or semicolon has an empty last field.
+// ends with a tab, comma or semicolon has an empty last field. A field that begins
+// with a chosen quote runs to the same quote again, blanks, commas and every other
+// delimiter inside it included ("Acer rubrum", "Carex, sect. Ovales").
 class Fields {
  public:
   Fields(std::string_view line, const std::string& delimiters) {
     const auto chosen = [&](char c) { return delimiters.find(c) != std::string::npos; };
     const auto ends = [&](char c) { return (c == '\t' || c == ',' || c == ';') && chosen(c); };
     const auto pads = [&](char c) { return chosen(c) && !ends(c); };
+    const auto quote = [&](char c) { return (c == '"' || c == '\'') && chosen(c); };
     const std::size_t n = line.size();
     std::size_t i = 0;
     // Blanks around a field pad it even when they are no delimiter ("a, b"); inside a
     // field they belong to it then ("Acer rubrum").
     const auto skipPads = [&] {
-      while (i < n && (pads(line[i]) || line[i] == ' ')) ++i;
+      while (i < n && ((pads(line[i]) && !quote(line[i])) || line[i] == ' ')) ++i;
     };
     skipPads();
     if (i == n) return;
     for (;;) {
-      const std::size_t start = i;
-      while (i < n && !ends(line[i]) && !pads(line[i])) ++i;
-      fields_.push_back(line.substr(start, i - start));
+      if (quote(line[i])) {
+        const std::size_t close = line.find(line[i], i + 1);
+        if (close == std::string_view::npos) {
+          openQuote_ = fields_.size() + 1;
+          fields_.push_back(line.substr(i + 1));
+          return;
+        }
+        fields_.push_back(line.substr(i + 1, close - i - 1));
+        quoted_.resize(fields_.size(), false);
+        quoted_.back() = true;
+        i = close + 1;
+      } else {
+        const std::size_t start = i;
+        while (i < n && !ends(line[i]) && !pads(line[i])) ++i;
+        fields_.push_back(line.substr(start, i - start));
+      }
       skipPads();
       if (i == n) break;
       if (ends(line[i])) {
@@ -90,6 +112,10 @@ class Fields {
       }
     }
   }
+
+  // The field (from 1) whose quote the line leaves open; 0 when none.
+  std::size_t openQuote() const { return openQuote_; }
+  bool quoted(std::size_t k) const { return k < quoted_.size() && quoted_[k]; }
 
   std::size_t size() const { return fields_.size(); }
   std::string_view operator[](std::size_t k) const { return k < size() ? fields_[k] : ""; }
@@ -116,6 +142,8 @@ class Fields {
 
  private:
   std::vector<std::string_view> fields_;
+  std::vector<bool> quoted_;
+  std::size_t openQuote_ = 0;
 };
 
 // The names of one side, each with its index from 1.
@@ -138,6 +166,24 @@ class NameList {
   std::unordered_map<std::string, int> index_;
 };
 
+// Whether a field is digits alone (the two halves of "7,5").
+bool digitsOnly(std::string_view f) {
+  f = fw::text::trim(f, " \t");
+  return !f.empty() && std::all_of(f.begin(), f.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Whether two fields of digits alone stand next to each other with a comma between
+// them, as a decimal comma parts "7,5".
+// Returns the first of the two (from 1), or 0.
+std::size_t decimalComma(std::string_view line, const Fields& fields) {
+  for (std::size_t k = 0; k + 1 < fields.size(); ++k)
+    if (digitsOnly(fields[k]) && digitsOnly(fields[k + 1]) &&
+        line.find(std::string(fields[k]) + "," + std::string(fields[k + 1])) !=
+            std::string_view::npos)
+      return k + 1;
+  return 0;
+}
+
 struct Reader {
   const ListImport& opt;
   fw::eng::TextOut& report;
@@ -146,9 +192,25 @@ struct Reader {
   std::vector<ListValue> values{};
   int faults = 0;
 
-  void accept(int row, int col, float v) {
-    values.push_back({row, col, v});
+  // A record for a cell that an earlier record gave keeps the later value (the file's
+  // own correction); the report counts such records and names the first.
+  std::unordered_map<long long, std::size_t> cellAt{};
+  long repeats = 0, repeatLine = 0;
+  int repeatRow = 0, repeatCol = 0;
+  float repeatWas = 0.0f, repeatNow = 0.0f;
+
+  void accept(long k, int row, int col, float v) {
     if (scratch) scratch->list({row, col, v});
+    const long long key = (static_cast<long long>(row) << 32) | static_cast<unsigned>(col);
+    const auto [at, added] = cellAt.try_emplace(key, values.size());
+    if (added) {
+      values.push_back({row, col, v});
+      return;
+    }
+    if (repeats++ == 0)
+      repeatLine = k, repeatRow = row, repeatCol = col, repeatWas = values[at->second].value,
+      repeatNow = v;
+    values[at->second].value = v;
   }
 
   // Counts a fault; true when that was the last one allowed.
@@ -165,22 +227,50 @@ struct Reader {
     if (shorts++ == 0) shortFirst = k;
   }
 
-  void fieldsFault(long k, const std::string& line, std::size_t got, std::size_t read) {
+  // A record with more fields than are read: says which field is one too many and why
+  // it may be there (a decimal comma, a name holding a delimiter, a quote not chosen).
+  void fieldsFault(long k, const std::string& line, const Fields& fields, std::size_t read) {
+    const std::size_t got = fields.used();
     report.line();
     report.line("Error reading record, database format." + rightI(k, 10) + "=line: " + line);
     report.line("          It holds" + rightI(static_cast<long long>(got), 5) + " fields; " +
                 std::to_string(read) +
                 (opt.method == 1 ? " are read (row name, column name, value)."
                                  : " are read (the fields of the first line)."));
-    if (opt.delimiters.find(',') != std::string::npos)
-      report.line("          Numbers are read with a decimal point; a decimal comma parts them.");
+    const auto chosen = [&](char c) { return opt.delimiters.find(c) != std::string::npos; };
+    const std::string extra = std::string(fields[read]);
+    const std::string where = "          Field" + rightI(static_cast<long long>(read) + 1, 4) +
+                              " (\"" + extra + "\") is one too many";
+    const bool dq = line.find('"') != std::string::npos && !chosen('"');
+    const bool sq = line.find('\'') != std::string::npos && !chosen('\'');
+    if (dq || sq) {
+      report.line(where + "; the line holds " + (dq ? "double" : "single") +
+                  " quotes, which are no delimiter here:");
+      report.line("          choose them as delimiters to read a quoted name as one field.");
+    } else if (const std::size_t f = chosen(',') ? decimalComma(line, fields) : 0; f != 0) {
+      report.line("          Fields" + rightI(static_cast<long long>(f), 4) + " and" +
+                  rightI(static_cast<long long>(f) + 1, 4) + " (\"" + std::string(fields[f - 1]) +
+                  "," + std::string(fields[f]) + "\") look like one number:");
+      report.line("          numbers are read with a decimal point; a decimal comma parts them.");
+    } else {
+      report.line(where + ": a name that holds a delimiter (a blank, a comma, ...)");
+      report.line("          must be enclosed in quotes, and the quote chosen as a delimiter.");
+    }
   }
 
-  void numberFault(long k, const std::string& line) {
+  void quoteFault(long k, const std::string& line, std::size_t field) {
+    report.line();
+    report.line("Error reading record, database format." + rightI(k, 10) + "=line: " + line);
+    report.line("          Field" + rightI(static_cast<long long>(field), 4) +
+                " opens a quote that the line does not close.");
+  }
+
+  void numberFault(long k, const std::string& line, std::size_t field) {
     report.line();
     report.line("Error reading number, database format.");
     report.line(rightI(k, 10) + "=line: " + line);
     report.line("          Number missing or not recognized.");
+    report.line("          It is field " + std::to_string(field) + " of the line.");
   }
 };
 
@@ -220,6 +310,12 @@ int readList(fw::eng::LineReader& in, const ListImport& opt, fw::eng::TextOut& r
     const std::string& line = lines[index];
     if (fw::eng::GAUGEPOS(1, total, k, lastPos, progress)) return fail(err, kErrCancelled);
     const Fields fields(line, opt.delimiters);
+    if (fields.openQuote() != 0) {
+      r.quoteFault(k, line, fields.openQuote());
+      if (k == 1 && labels) return fail(err, kErrRecords);
+      stopped = r.fault();
+      continue;
+    }
     // The first field of method 2's line of labels may be empty (a spreadsheet's corner).
     const bool corner = opt.method == 2 && k == 1 && fields.used() > 1;
     if (fields.used() == 0 || (Fields::empty(fields[0]) && !corner)) {
@@ -230,12 +326,14 @@ int readList(fw::eng::LineReader& in, const ListImport& opt, fw::eng::TextOut& r
       stopped = r.fault();
       continue;
     }
-    const std::string first = padded(fields[0]);
+    // Names are kept whole while the file is read, so that two names that agree in
+    // their first 8 characters stay two; their short names are given at the end.
+    const std::string first = fullName(fields[0]);
 
     if (opt.method == 1) {
       int row = 0;
       if (k == 1 && labels)
-        rowsLabel = first;
+        rowsLabel = padded(first);
       else
         row = r.rows.lookAdd(first);
       if (fields.size() < 2 || Fields::empty(fields[1])) {
@@ -245,26 +343,26 @@ int readList(fw::eng::LineReader& in, const ListImport& opt, fw::eng::TextOut& r
         stopped = r.fault();
         continue;
       }
-      const std::string second = padded(fields[1]);
+      const std::string second = fullName(fields[1]);
       if (k == 1 && labels) {
-        colsLabel = second;
+        colsLabel = padded(second);
         continue;
       }
       // A record is a row name, a column name and a value; a further field would be
       // dropped (a decimal comma splits "7,5" in two), so the record is refused.
       if (fields.used() > 3) {
-        r.fieldsFault(k, line, fields.used(), 3);
+        r.fieldsFault(k, line, fields, 3);
         stopped = r.fault();
         continue;
       }
       const int col = r.cols.lookAdd(second);
       float v = 0.0f;
       if (fields.number(2, v) != Fields::Num::Ok) {
-        r.numberFault(k, line);
+        r.numberFault(k, line, 3);
         stopped = r.fault();
         continue;
       }
-      r.accept(row, col, v);
+      r.accept(k, row, col, v);
       continue;
     }
 
@@ -281,7 +379,7 @@ int readList(fw::eng::LineReader& in, const ListImport& opt, fw::eng::TextOut& r
                       " is empty: every column needs a name.");
           return fail(err, kErrRecords);
         }
-        r.cols.add(padded(fields[f]));
+        r.cols.add(fullName(fields[f]));
       }
       if (r.cols.names().empty()) {
         report.line("Error reading labels in first line, database format:");
@@ -299,7 +397,7 @@ int readList(fw::eng::LineReader& in, const ListImport& opt, fw::eng::TextOut& r
     const std::size_t p = r.cols.names().size();
     // A value beyond the last column would be dropped: the record is refused.
     if (fields.used() > p + 1) {
-      r.fieldsFault(k, line, fields.used(), p + 1);
+      r.fieldsFault(k, line, fields, p + 1);
       stopped = r.fault();
       continue;
     }
@@ -316,11 +414,11 @@ int readList(fw::eng::LineReader& in, const ListImport& opt, fw::eng::TextOut& r
       if (got == Fields::Num::Bad) {
         if (faulty) break;  // a second faulty value ends the line
         faulty = true;
-        r.numberFault(k, line);
+        r.numberFault(k, line, j + 1);
         if ((stopped = r.fault())) break;
         continue;  // the cell stays 0
       }
-      r.accept(row, static_cast<int>(j), v);
+      r.accept(k, row, static_cast<int>(j), v);
     }
   }
 
@@ -335,8 +433,11 @@ int readList(fw::eng::LineReader& in, const ListImport& opt, fw::eng::TextOut& r
   const int p = static_cast<int>(r.cols.names().size());
   if (!fw::eng::sizeFits(n, p, fw::eng::SIZE_DATA) || !m.allocate(n, p))
     return fail(err, kErrMemory);
-  m.rowname = r.rows.names();
-  m.colname = r.cols.names();
+  std::vector<fw::text::ShortenedName> shortRows, shortCols;
+  m.rowname = fw::text::uniqueShortNames(r.rows.names(), &shortRows);
+  m.colname = fw::text::uniqueShortNames(r.cols.names(), &shortCols);
+  for (std::string& name : m.rowname) name = padded(name);
+  for (std::string& name : m.colname) name = padded(name);
   for (const ListValue& v : r.values) m.x(v.row - 1, v.col - 1) = v.value;
   m.vartype.assign(m.vartype.size(), 'Q');
   defaultLabel(rowsLabel, "Rows are", kNewMatrixRows, report);
@@ -360,6 +461,29 @@ int readList(fw::eng::LineReader& in, const ListImport& opt, fw::eng::TextOut& r
     report.line(rightI(r.shorts, 15) + " records end before the last column; their remaining");
     report.line(std::string(16, ' ') + "cells were set to 0 (the first on line " +
                 std::to_string(r.shortFirst) + ").");
+  }
+  if (r.repeats > 0) {
+    const auto name = [](const std::vector<std::string>& names, int k) {
+      return std::string(fw::text::trimRight(names[static_cast<std::size_t>(k - 1)]));
+    };
+    const auto shortest = [](float v) {
+      char buf[32];
+      const auto res = std::to_chars(buf, buf + sizeof buf, v);
+      return std::string(buf, res.ptr);
+    };
+    const std::string was = shortest(r.repeatWas), now = shortest(r.repeatNow);
+    report.line();
+    report.line(rightI(r.repeats, 15) + " records give a cell that an earlier record gave; the");
+    report.line(std::string(16, ' ') + "later value is kept (the first on line " +
+                std::to_string(r.repeatLine) + ": row " + name(r.rows.names(), r.repeatRow) +
+                ", column " + name(r.cols.names(), r.repeatCol) + ",");
+    report.line(std::string(16, ' ') + was + " replaced by " + now + ").");
+  }
+  for (const auto& [side, list] :
+       {std::pair{"Row names", &shortRows}, {"Column names", &shortCols}}) {
+    if (list->empty()) continue;
+    report.line();
+    for (const std::string& l : fw::text::shortenedReport(side, *list)) report.line(l);
   }
   return 0;
 }
@@ -402,10 +526,18 @@ bool writeList(const Matrix& m, const ListExport& opt, fw::eng::TextOut& out,
   if (progress.update("Writing data in database format...")) return false;
   const char q = opt.quoted ? '"' : ' ';
   const char d = opt.delimiter;
+  // Without quoted strings a name is padded with blanks; one that holds a blank or the
+  // delimiter inside it is quoted all the same, so that the list import reads it back as
+  // one name rather than as two fields.
   const auto name = [&](std::string& line, const std::string& s) {
-    line += q;
+    const std::string_view inner =
+        fw::text::trimRight(std::string_view(s).substr(0, std::min(s.size(), kNameLength)));
+    const char mark =
+        inner.find_first_of(std::string{' ', '\t', ',', ';', d}) != std::string_view::npos ? '"'
+                                                                                           : q;
+    line += mark;
     fw::eng::putA(line, s, static_cast<int>(kNameLength));
-    line += q;
+    line += mark;
     line += d;
   };
   std::string line;

@@ -47,6 +47,7 @@ constexpr const char* kCapExportCsv = "Writing data in *.csv format...";
 constexpr const char* kExportTitle = " Exporting Data ";
 constexpr const char* kImportTitle = " Importing Data ";
 constexpr const char* kListTitle = " Importing Database Format File ";
+constexpr const char* kCsvTitle = " Importing Comma-delimited File ";
 constexpr const char* kImportFile = "     Import file: ";
 constexpr const char* kExportDone = " Export completed ";
 constexpr const char* kImportDone = " Import completed ";
@@ -96,6 +97,7 @@ struct Run {
   void noteTruncated(const Matrix& m, const fw::datamod::Truncated& t, const char* what);
   bool exportCsv(const Matrix& m, TextOut& out);
   bool writeSheet(WkOutput& out, Matrix& m);
+  void reportShortened(const fw::text::ShortenedNames& shortened);
   // A reader's failure, its message followed by the import file and the reader's own
   // lines (the line of the file where it failed). A cancel names no file.
   void failOfFile() {
@@ -210,8 +212,10 @@ bool Run::importCsv(LineReader& in, WkOutput& out) {
   Matrix m;
   std::error_code ec;
   const std::uintmax_t bytes = fs::file_size(opt.ImportName, ec);
+  fw::text::ShortenedNames shortened;
   if (fw::datamod::readCsv(in, m, ctx.progress(), lastPos, ctx.err,
-                           ec ? std::numeric_limits<std::uint64_t>::max() : bytes) != 0) {
+                           ec ? std::numeric_limits<std::uint64_t>::max() : bytes,
+                           &shortened) != 0) {
     // The message names the file and the line, and says what the layout expects there.
     const std::string where = ctx.err.detail;
     const bool ofFile = ctx.err.context == fw::eng::CTX_RDMAIN || !where.empty();
@@ -219,7 +223,29 @@ bool Run::importCsv(LineReader& in, WkOutput& out) {
     if (ofFile) ctx.err.detail = opt.ImportName + (where.empty() ? "" : "\n" + where);
     return false;
   }
-  return writeSheet(out, m);
+  if (!writeSheet(out, m)) return false;
+  // Names cut short are listed in a report of their own; otherwise this import writes
+  // none (and the add-in exchange never does).
+  if (opt.FileType != kCsv || shortened.empty()) return true;
+  if (!ctx.openResult()) return false;
+  ctx.banner(2, 23, kCsvTitle);
+  ctx.header();
+  ctx.result.line();
+  std::string line = kImportFile;
+  putA(line, opt.ImportName, kPathColumns);
+  ctx.result.line(line);
+  reportShortened(shortened);
+  completion(kImportDone);
+  return true;
+}
+
+void Run::reportShortened(const fw::text::ShortenedNames& shortened) {
+  for (const auto& [side, list] :
+       {std::pair{"Row names", &shortened.rows}, {"Column names", &shortened.cols}}) {
+    if (list->empty()) continue;
+    ctx.result.line();
+    for (const std::string& l : fw::text::shortenedReport(side, *list)) ctx.result.line(l);
+  }
 }
 
 bool Run::importCondensed(LineReader& in, WkOutput& out) {

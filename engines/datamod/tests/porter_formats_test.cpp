@@ -299,14 +299,14 @@ TEST(PorterList, ImportsOfBothMethods) {
        {0.0015f, 1.23456f, -2, 4, 100, 0.5f, 2, -0.25f},
        {"P1      ", "P2      "},
        {"a       ", "b       ", "c       ", "d       "}},
-      {"names cut to 8",
+      {"names that agree in 8 characters stay two names",
        with(comma, {"ImpDbsMethod=0"}),
        "Quadrat001,Acer saccharum,1\r\nQuadrat002,Acer sacc,2\r\nPlot,Acer,3\r\n",
-       2,
-       2,
-       {2, 0, 0, 3},
-       {"Quadrat0", "Plot    "},
-       {"Acer sac", "Acer    "}},
+       3,
+       3,
+       {1, 0, 0, 0, 2, 0, 0, 0, 3},
+       {"Quadra~1", "Quadra~2", "Plot    "},
+       {"Acer s~1", "Acer s~2", "Acer    "}},
       {"quotes and semicolons",
        {"ImpDbsMethod=0", "ImpDbsSemicolon=1", "ImpDbsDoubleQuotes=1", "ImpDbsRows=Rows",
         "ImpDbsCols=Cols"},
@@ -482,7 +482,8 @@ TEST(PorterList, FaultyRecordsLeaveNoMatrix) {
        e184,
        {"Error reading record, database format.         3=line: P2;7,5;1",
         "          It holds    4 fields; 3 are read (the fields of the first line).",
-        "          Numbers are read with a decimal point; a decimal comma parts them."}},
+        "          Fields   2 and   3 (\"7,5\") look like one number:\r\n"
+        "          numbers are read with a decimal point; a decimal comma parts them."}},
       {"a decimal comma, method 1",
        {"ImpDbsMethod=0", "ImpDbsComma=1", "ImpDbsSemicolon=1"},
        "a;b;1\r\na;c;7,5\r\n",
@@ -500,6 +501,32 @@ TEST(PorterList, FaultyRecordsLeaveNoMatrix) {
        e184,
        {"Error reading labels in first line, database format:",
         "          Field   3 is empty: every column needs a name."}},
+      {"a quoted name holding a comma, quotes not chosen",
+       {"ImpDbsMethod=0", "ImpDbsComma=1"},
+       "\"Carex, sect. Ovales\",P1,2\r\n",
+       e184,
+       {"Error reading record, database format.         1=line: ",
+        "          Field   4 (\"2\") is one too many; the line holds double quotes, which are "
+        "no delimiter here:\r\n          choose them as delimiters to read a quoted name as one "
+        "field."}},
+      {"a name holding a blank, the blank chosen",
+       {"ImpDbsMethod=0", "ImpDbsTab=1", "ImpDbsSpace=1"},
+       "P1\tAcer rubrum\t2\r\n",
+       e184,
+       {"          Field   4 (\"2\") is one too many: a name that holds a delimiter (a blank, a "
+        "comma, ...)\r\n          must be enclosed in quotes, and the quote chosen as a "
+        "delimiter."}},
+      {"a quote left open",
+       {"ImpDbsMethod=0", "ImpDbsComma=1", "ImpDbsDoubleQuotes=1"},
+       "P1,Acer,1\r\nP2,\"Acer rubrum,2\r\n",
+       e184,
+       {"Error reading record, database format.         2=line: P2,\"Acer rubrum,2\r\n"
+        "          Field   2 opens a quote that the line does not close."}},
+      {"a value that is no number names its field",
+       {"ImpDbsMethod=1", "ImpDbsComma=1"},
+       "Plot,A,B\r\nP1,1,x\r\n",
+       e184,
+       {"          Number missing or not recognized.\r\n          It is field 3 of the line."}},
       {"an unknown method",
        {"ImpDbsMethod=2", "ImpDbsComma=1"},
        "a,b,1\r\n",
@@ -590,6 +617,156 @@ TEST(PorterList, ExportAndImportGiveTheSameMatrix) {
              {"ImpDbsMethod=0", "ImpDbsFirstLine=1", "ImpDbsComma=1", "ImpDbsDoubleQuotes=1"}));
   ASSERT_EQ(p.code, 0) << p.err;
   expectSameMatrix(readMatrix(p / fw::files::kTemp), m);
+}
+
+// A list import with the delimiters a new installation has (tab, comma, semicolon,
+// blank and double quote); the cases add the method and the first line.
+const std::vector<std::string> kListDefaults = {"ImportExportOption=1", "ImportName=@in.txt",
+                                                "ModifyOption=0", "FileType=3"};
+
+// Names that agree in their first 8 characters, in the rows and in the columns, in each
+// text import that takes names longer than 8: never one name, every value in its own
+// cell as the file gives it, the count of data points true, and every shortened name
+// beside its full name in the report. The values are worked out from the files by hand.
+TEST(PorterImports, NamesThatAgreeInEightCharactersStayApart) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> settings;
+    std::string file;
+    int rows, cols;
+    std::vector<float> values;  // by rows
+    std::vector<std::string> rowNames, colNames;
+    std::vector<std::string> inReport;
+  };
+  const std::string shortRows =
+      "Row names longer than 8 characters, and the short names they get:\r\n"
+      "     T1_Plo~1  T1_Plot01\r\n"
+      "     T1_Plo~2  T1_Plot02\r\n"
+      "     T2_Plot0  T2_Plot01\r\n";
+  const std::string shortCols =
+      "Column names longer than 8 characters, and the short names they get:\r\n"
+      "     Agrost~1  Agrostis_capillaris\r\n"
+      "     Agrost~2  Agrostis_stolonifera\r\n"
+      "     Poa_annu  Poa_annua\r\n";
+  const Case cases[] = {
+      {"list, one record a cell (the five records of the report)",
+       with(kListDefaults, {"ImpDbsMethod=0", "ImpDbsFirstLine=1"}),
+       crlf({"Plot,Species,Cover", "T1_Plot01,Agrostis_capillaris,5",
+             "T1_Plot01,Agrostis_stolonifera,2", "T1_Plot02,Agrostis_stolonifera,3",
+             "T1_Plot02,Poa_annua,1", "T2_Plot01,Poa_annua,4"}),
+       3,
+       3,
+       {5, 2, 0, 0, 3, 1, 0, 0, 4},
+       {"T1_Plo~1", "T1_Plo~2", "T2_Plot0"},
+       {"Agrost~1", "Agrost~2", "Poa_annu"},
+       {"              5 data points inserted into main matrix.\r\n", shortRows, shortCols}},
+      {"wide list, a row a line",
+       with(kListDefaults, {"ImpDbsMethod=1"}),
+       crlf({"Plot;Agrostis_capillaris;Agrostis_stolonifera;Poa_annua", "T1_Plot01;5;2;0",
+             "T1_Plot02;0;3;1", "T2_Plot01;0;0;4"}),
+       3,
+       3,
+       {5, 2, 0, 0, 3, 1, 0, 0, 4},
+       {"T1_Plo~1", "T1_Plo~2", "T2_Plot0"},
+       {"Agrost~1", "Agrost~2", "Poa_annu"},
+       {"              9 data points inserted into main matrix.\r\n", shortRows, shortCols}},
+      {"comma-delimited matrix",
+       {"ImportExportOption=1", "ImportName=@in.txt", "ModifyOption=0", "FileType=4"},
+       crlf({"3,Plot", "3,Species", ",Q,Q,Q", ",Agrostis_capillaris,Agrostis_stolonifera,Poa_annua",
+             "T1_Plot01,5,2,0", "T1_Plot02,0,3,1", "T2_Plot01,0,0,4"}),
+       3,
+       3,
+       {5, 2, 0, 0, 3, 1, 0, 0, 4},
+       {"T1_Plo~1", "T1_Plo~2", "T2_Plot0"},
+       {"Agrost~1", "Agrost~2", "Poa_annu"},
+       {"     Import file: ", shortRows, shortCols, " Import completed "}},
+      {"a short name of the file is never given twice",
+       with(kListDefaults, {"ImpDbsMethod=0", "ImpDbsFirstLine=0"}),
+       crlf({"Agrost~1,Agrostis_capillaris,1", "Agrost~1,Agrostis_stolonifera,2",
+             "Agrost~1,Agrost~1,3", "P2,Poa,4"}),
+       2,
+       4,
+       {1, 2, 3, 0, 0, 0, 0, 4},
+       {"Agrost~1", "P2"},
+       {"Agrost~2", "Agrost~3", "Agrost~1", "Poa"},
+       {"     Agrost~2  Agrostis_capillaris\r\n     Agrost~3  Agrostis_stolonifera\r\n"}},
+      {"a record repeating a cell keeps the later value and says so",
+       with(kListDefaults, {"ImpDbsMethod=0", "ImpDbsFirstLine=0"}),
+       crlf({"P1,Agrostis_capillaris,5", "P1,Agrostis_capillaris,7", "P2,Poa,1"}),
+       2,
+       2,
+       {7, 0, 0, 1},
+       {"P1", "P2"},
+       {"Agrostis", "Poa"},
+       {"              2 data points inserted into main matrix.\r\n",
+        "              1 records give a cell that an earlier record gave; the\r\n"
+        "                later value is kept (the first on line 2: row P1, column "
+        "Agrostis_capillaris,\r\n                5 replaced by 7).\r\n"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Porter p;
+    fwtest::writeFile(p / "in.txt", c.file);
+    p.run(c.settings);
+    ASSERT_EQ(p.code, 0) << p.err << p.error();
+    const Matrix got = readMatrix(p / fw::files::kTemp);
+    ASSERT_EQ(got.nrows, c.rows);
+    ASSERT_EQ(got.ncols, c.cols);
+    for (int i = 0; i < c.rows; ++i)
+      for (int j = 0; j < c.cols; ++j)
+        EXPECT_EQ(got.x(i, j), c.values[static_cast<std::size_t>(i * c.cols + j)])
+            << got.rowname[i] << " " << got.colname[j];
+    std::vector<std::string> rowNames, colNames;
+    for (const auto& n : c.rowNames) rowNames.push_back(padded(n, 8));
+    for (const auto& n : c.colNames) colNames.push_back(padded(n, 8));
+    EXPECT_EQ(got.rowname, rowNames);
+    EXPECT_EQ(got.colname, colNames);
+    const std::string report = p.result();
+    for (const auto& text : c.inReport) EXPECT_NE(report.find(text), std::string::npos) << text;
+  }
+}
+
+// Quoted names hold blanks, commas and semicolons with the delimiters a new installation
+// has; the values stay in their columns.
+TEST(PorterList, QuotedNamesHoldDelimiters) {
+  Porter p;
+  fwtest::writeFile(
+      p / "in.txt",
+      crlf({"\"Plot\",\"Species\",\"Cover\"", "\"Plot 1\",\"Carex, sect. Ovales\",2.5",
+            "\"Plot 1\",\"Acer rubrum\",1", "\"Plot 2\" ; \"Carex; other\" ; 3"}));
+  p.run(with(kListDefaults, {"ImpDbsMethod=0", "ImpDbsFirstLine=1"}));
+  ASSERT_EQ(p.code, 0) << p.error();
+  const Matrix got = readMatrix(p / fw::files::kTemp);
+  EXPECT_EQ(got.rowname, (std::vector<std::string>{"Plot 1  ", "Plot 2  "}));
+  EXPECT_EQ(got.colname, (std::vector<std::string>{"Carex, s", "Acer rub", "Carex; o"}));
+  EXPECT_EQ(got.xmat, (std::vector<float>{2.5f, 1, 0, 0, 0, 3}));
+  EXPECT_EQ(got.arows, "Plot    ");
+  EXPECT_EQ(got.acols, "Species ");
+}
+
+// A list export read back by the list import with the delimiters a new installation
+// has: names with blanks inside come back whole, quoted or not on export.
+TEST(PorterList, ExportReadBackWithTheDefaultDelimiters) {
+  Matrix m = fwtest::matrixByRows(2, 3, {1, 0, 2.5, 0, 3, 4}, {"North 1 ", "S 2     "},
+                                  {"Acer rub", "Betula  ", "Poa ann "});
+  m.arows = "Stands  ";
+  m.acols = "Species ";
+  for (const auto& settings : std::vector<std::vector<std::string>>{
+           {"ExpDbsNumbers=1"},  // the export's own defaults: tab, quoted strings
+           {"ExpDbsNumbers=1", "ExpDbsQuotedStrings=0", "ExpDbsDelimiter=0"},
+           {"ExpDbsNumbers=1", "ExpDbsQuotedStrings=0", "ExpDbsDelimiter=2"},
+           {"ExpDbsNumbers=1", "ExpDbsQuotedStrings=0", "ExpDbsDelimiter=1"}}) {
+    SCOPED_TRACE(settings.size() > 2 ? settings[2] : "defaults");
+    Porter p;
+    fwtest::writeMatrix(p / "m.wk1", m);
+    p.run(with({"ImportExportOption=2", "ExportName=@in.txt", "ImportExportWorkFile=@m.wk1",
+                "FileType=3", "ExpDbsOmitZeros=0"},
+               settings));
+    ASSERT_EQ(p.code, 0) << p.error();
+    p.run(with(kListDefaults, {"ImpDbsMethod=0", "ImpDbsFirstLine=1"}));
+    ASSERT_EQ(p.code, 0) << p.error() << p.read("in.txt") << p.result();
+    expectSameMatrix(readMatrix(p / fw::files::kTemp), m);
+  }
 }
 
 // ---- compact -------------------------------------------------------------------------

@@ -230,10 +230,11 @@ void blocked(RunContext& ctx) {
     return;
   if (r.s.groupingMatrix == 2) {
     const int col = findColumn(r.s.varName, second.colname);
-    if (col < 0) return ctx.fail(kErrGroupNotFound);
+    if (col < 0) return ctx.fail(columnFault(col, kErrGroupNotFound));
     grouping = columnOf(second, col);
   }
   const int blockCol = findColumn(r.s.blockName, second.colname);
+  if (blockCol == kColumnTwice) return ctx.fail(kErrNameTwice);
   if (blockCol < 0) {
     // Before the report's header: the error file says it, naming the variable.
     ctx.fail(kErrBlockNotFound);
@@ -253,7 +254,7 @@ void blocked(RunContext& ctx) {
   int groupCol = -1;
   if (r.s.groupingMatrix == 1) {
     groupCol = findColumn(r.s.varName, r.x.colname);
-    if (groupCol < 0) return ctx.fail(kErrGroupNotFound);
+    if (groupCol < 0) return ctx.fail(columnFault(groupCol, kErrGroupNotFound));
     grouping = columnOf(r.x, groupCol);
   }
 

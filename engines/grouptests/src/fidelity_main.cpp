@@ -68,7 +68,7 @@ bool readData(RunContext& ctx, const Settings& s, Matrix& x, std::vector<float>&
                     Orientation::Straight, {SIZE_DATA}, second))
       return false;
     const int col = findColumn(s.varName, second.colname);
-    if (col < 0) return ctx.fail(kErrGroupNotFound), false;
+    if (col < 0) return ctx.fail(columnFault(col, kErrGroupNotFound)), false;
     grouping = columnOf(second, col);
     secondRows = second.nrows;
   }
@@ -80,7 +80,7 @@ bool readData(RunContext& ctx, const Settings& s, Matrix& x, std::vector<float>&
     if (x.nrows != secondRows) return ctx.fail(52), false;  // "Second matrix is not compatible ..."
   } else {
     groupCol = findColumn(s.varName, x.colname);
-    if (groupCol < 0) return ctx.fail(kErrGroupNotFound), false;
+    if (groupCol < 0) return ctx.fail(columnFault(groupCol, kErrGroupNotFound)), false;
     grouping = columnOf(x, groupCol);
   }
   return true;

@@ -211,7 +211,7 @@ void grpdiff(RunContext& ctx) {
                     Orientation::Straight, {SIZE_DATA}, second))
       return;
     const int col = findColumn(r.s.varName, second.colname);
-    if (col < 0) return ctx.fail(kErrGroupNotFound);
+    if (col < 0) return ctx.fail(columnFault(col, kErrGroupNotFound));
     grouping = columnOf(second, col);
     secondRows = second.nrows;
   }
@@ -223,7 +223,7 @@ void grpdiff(RunContext& ctx) {
     if (r.x.nrows != secondRows) return ctx.fail(kErrNotCompatible);
   } else {
     groupCol = findColumn(r.s.varName, r.x.colname);
-    if (groupCol < 0) return ctx.fail(kErrGroupNotFound);
+    if (groupCol < 0) return ctx.fail(columnFault(groupCol, kErrGroupNotFound));
     grouping = columnOf(r.x, groupCol);
   }
 

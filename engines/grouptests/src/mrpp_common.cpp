@@ -52,9 +52,17 @@ fw::eng::EngineError scratchWriteFailure(int error) {
 
 int findColumn(std::string_view name, std::span<const std::string> names) {
   const std::string wanted = asName(name);
-  for (std::size_t k = 0; k < names.size(); ++k)
-    if (asName(names[k]) == wanted) return static_cast<int>(k);
-  return -1;
+  int found = kNoColumn;
+  for (std::size_t k = 0; k < names.size(); ++k) {
+    if (asName(names[k]) != wanted) continue;
+    if (found != kNoColumn) return kColumnTwice;
+    found = static_cast<int>(k);
+  }
+  return found;
+}
+
+int columnFault(int col, int notFound) {
+  return col == kColumnTwice ? fw::eng::kErrNameTwice : notFound;
 }
 
 std::vector<float> columnOf(const fw::eng::Matrix& m, int col) {

@@ -20,8 +20,14 @@ namespace fw::grouptests {
 
 inline constexpr int kMaxGroups = 100;  // groups and excluded codes
 
-// The column whose name equals `name` (all 8 characters, first match), or -1.
+// The column whose name equals `name` (all 8 characters); kNoColumn when none has it,
+// kColumnTwice when two have it (taking either would choose for the user).
+inline constexpr int kNoColumn = -1;
+inline constexpr int kColumnTwice = -2;
 int findColumn(std::string_view name, std::span<const std::string> names);
+// The error of a column not found: 110 ("Variable name used more than once") for
+// kColumnTwice, else `notFound`.
+int columnFault(int col, int notFound);
 
 // Column `col` of `m`, and `m` without it (later columns move left).
 std::vector<float> columnOf(const fw::eng::Matrix& m, int col);

@@ -255,6 +255,28 @@ TEST(Grpdiff, RefusedGroupDefinitions) {
   }
 }
 
+// A grouping variable whose name two columns carry (a cluster analysis run twice used to
+// leave two Grp3) is no choice to make: the run is refused, in either matrix.
+TEST(Grpdiff, AGroupingNameTwoColumnsCarryIsRefused) {
+  fwtest::EngineRun run("GRPDIFF");
+  setMrpp(run, 3, 0);
+  fw::eng::Matrix m = veganMain();
+  m.colname[2] = "Group   ";
+  run.main(m);
+  EXPECT_FALSE(run.run());
+  EXPECT_NE(run.error().find("Variable name used more than once."), std::string::npos)
+      << run.error();
+
+  fwtest::EngineRun second("GRPDIFF");
+  setMrpp(second, 3, 0);
+  second.set("MRPPGroupingMatrix=1");
+  second.main(veganMain());
+  second.second(fwtest::matrixByRows(12, 2, std::vector<double>(24, 1.0), {}, {"Group", "Group"}));
+  EXPECT_FALSE(second.run());
+  EXPECT_NE(second.error().find("Variable name used more than once."), std::string::npos)
+      << second.error();
+}
+
 TEST(Grpdiff, MissingVariableAndMismatchedSecondMatrixAreRefused) {
   fwtest::EngineRun run("GRPDIFF");
   setMrpp(run, 3, 0);

@@ -345,8 +345,12 @@ bool readVariable(RunContext& ctx, const Settings& s, std::vector<float>& x, int
   if (!in.close()) return ctx.fail(kErrClose, context), false;
 
   col = -1;
-  for (int j = 0; j < mx.ncols && col < 0; ++j)
-    if (mx.colname[j] == s.variable) col = j;
+  for (int j = 0; j < mx.ncols; ++j) {
+    if (mx.colname[j] != s.variable) continue;
+    // Two columns of the name: taking either would choose for the user.
+    if (col >= 0) return ctx.fail(kErrNameTwice, 0, 0, s.variable), false;
+    col = j;
+  }
   if (col < 0) {
     writeVariableNotFound(out, s.variable);
     return ctx.fail(kErrResponseNotFound, 0, 0, s.variable), false;

@@ -554,6 +554,15 @@ TEST(Density, VariableOfTheSecondMatrix) {
   expectColumn(run.curves(), 2, vec(kPbPoisson), 2e-6, "Poisson");
 }
 
+// Two columns Sp1: the run takes neither.
+TEST(Density, AVariableNameTwoColumnsCarryIsRefused) {
+  DensityRun run({1, 2, 3}, false);
+  run.main(fwtest::matrixByRows(3, 2, {1, 5, 2, 6, 3, 7}, {}, {"Sp1", "Sp1"}));
+  EXPECT_FALSE(run.run());
+  EXPECT_NE(run.error().find("Variable name used more than once."), std::string::npos)
+      << run.error();
+}
+
 TEST(Density, VariableNamesCompareExactly) {
   DensityRun run({1, 2, 3}, false);
   run.set("DistributionVariable=sp1");

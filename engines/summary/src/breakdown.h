@@ -20,8 +20,8 @@ inline std::string name8(std::string s) {
 
 // Reads the second matrix, takes its column `name` (8 characters) and groups its
 // values (at most `maxGroups`). False with the code set: 64 when no column has the
-// name, 52 when the second matrix's rows are not the main matrix's, the grouping's
-// own code when it fails, and the readers' codes.
+// name, 110 when two have it, 52 when the second matrix's rows are not the main matrix's, the
+// grouping's own code when it fails, and the readers' codes.
 inline bool breakDownGroups(eng::RunContext& ctx, const std::string& name, int maxGroups,
                             eng::GroupAllocation& groups) {
   eng::Matrix g;
@@ -29,8 +29,15 @@ inline bool breakDownGroups(eng::RunContext& ctx, const std::string& name, int m
                        eng::Orientation::Straight, {eng::SIZE_DATA}, g))
     return false;
   int column = -1;
-  for (int j = 0; j < g.ncols && column < 0; ++j)
-    if (name8(g.colname[static_cast<std::size_t>(j)]) == name) column = j;
+  for (int j = 0; j < g.ncols; ++j) {
+    if (name8(g.colname[static_cast<std::size_t>(j)]) != name) continue;
+    // Two columns of the name: taking either would choose for the user.
+    if (column >= 0) {
+      ctx.fail(kErrNameTwice);
+      return false;
+    }
+    column = j;
+  }
   if (column < 0) {
     ctx.fail(kErrGroupNotFound);
     return false;

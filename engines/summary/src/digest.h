@@ -36,6 +36,7 @@ struct Built {
   long entries = 0;          // entries of the second pass
   std::vector<double> x, t;  // values (basal areas) and tree counts, R x C
   std::vector<std::string> rowNames;
+  std::vector<std::string> rowFull;     // the sample units' names as the file gives them
   std::vector<long long> colSpecies;    // species number of each column
   std::vector<int> colEntry;            // its species-file entry (from 0)
   std::vector<int> order;               // columns (from 0) in species-file order

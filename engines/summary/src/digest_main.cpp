@@ -15,6 +15,7 @@
 #include "fenwix/engine/options.h"
 #include "fenwix/engine/species.h"
 #include "fenwix/engine/wkmatrix.h"
+#include "fenwix/formats/shortnames.h"
 #include "fenwix/workfiles.h"
 
 namespace fw::digest {
@@ -181,6 +182,7 @@ bool Run::secondPass() {
   b.x.assign(cells, 0.0);
   if (s.type == DataType::Trees) b.t.assign(cells, 0.0);
   b.rowNames.assign(static_cast<std::size_t>(b.rows), std::string(8, ' '));
+  b.rowFull.assign(static_cast<std::size_t>(b.rows), std::string());
   b.firstRecord.assign(static_cast<std::size_t>(b.groups) + 1, 0);
   b.firstRecord[1] = 1;
   std::vector<int> perRow(static_cast<std::size_t>(b.rows), 0);
@@ -199,7 +201,10 @@ bool Run::secondPass() {
     const bool aggregating = s.aggregate;
     b.entries += rec.count();
     ++n;
-    if (!aggregating && r <= b.rows) b.rowNames[static_cast<std::size_t>(r - 1)] = rec.sample();
+    if (!aggregating && r <= b.rows) {
+      b.rowNames[static_cast<std::size_t>(r - 1)] = rec.sample();
+      b.rowFull[static_cast<std::size_t>(r - 1)] = rec.sampleFull();
+    }
     if (aggregating && n == 1) b.rowNames[0] = rec.group();
     if (rec.breaks() > last) {
       last = rec.breaks();
@@ -289,6 +294,12 @@ bool Run::import() {
     return false;
   }
   m.rowname = b.rowNames;
+  // Sample units whose names agree in their first 8 characters keep names of their own.
+  std::vector<fw::text::ShortenedName> shortened;
+  if (!s.aggregate) {
+    m.rowname = fw::text::uniqueShortNames(b.rowFull, &shortened);
+    for (std::string& name : m.rowname) name = label8(name);
+  }
   for (std::size_t a = 0; a < b.order.size(); ++a) {
     const int k = b.order[a];
     m.colname[a] = b.colNames[static_cast<std::size_t>(k)];
@@ -303,6 +314,11 @@ bool Run::import() {
     return false;
   }
   const fs::path sheet = opt.ModifyOption == 1 ? fw::files::kTemp : fw::files::kTemp2;
+  if (!shortened.empty()) {
+    ctx.result.line();
+    for (const std::string& l : fw::text::shortenedReport("Sample unit names", shortened))
+      ctx.result.line(l);
+  }
   ctx.result.line();
   if (!writeMatrix(ctx, sheet, m, Orientation::Straight, true, lastPos, CTX_WRMAIN)) {
     ctx.result.line("Importing to spreadsheet... ");

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "fenwix/formats/text.h"
+
 namespace fw::digest {
 
 namespace {
@@ -176,7 +178,10 @@ void RecordReader::readList(bool nameFirst) {
       eof_ = true;
       return;
     }
-    if (t.kind == Token::Value) sample_ = padded(t.text);
+    if (t.kind == Token::Value) {
+      sample_ = padded(t.text);
+      sampleFull_ = std::string(fw::text::trim(t.text, fw::text::kSpaceTab));
+    }
     if (t.kind == Token::Slash) {
       lineLoaded_ = false;
       return;
@@ -243,6 +248,7 @@ bool RecordReader::next() {
         return false;
       }
       sample_ = padded(line);
+      sampleFull_ = std::string(fw::text::trimRight(sample_));  // columns 1 to 8 alone
     } while (blank(sample_));
     if (!isBreak(sample_)) break;
     ++breaks_;

@@ -67,6 +67,8 @@ class RecordReader {
 
   // The current record.
   const std::string& sample() const { return sample_; }
+  // The sample unit's name as the file gives it, not cut to 8 characters.
+  const std::string& sampleFull() const { return sampleFull_; }
   const std::string& group() const { return group_; }
   int breaks() const { return breaks_; }
   int count() const { return count_; }  // entries used (up to 1001)
@@ -91,6 +93,7 @@ class RecordReader {
   int& errors_;
   fw::eng::LineReader in_;
   std::string sample_ = std::string(8, ' ');
+  std::string sampleFull_;
   std::string group_ = std::string(8, ' ');
   int breaks_ = 0;
   int count_ = 0;

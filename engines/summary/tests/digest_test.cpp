@@ -87,6 +87,30 @@ TEST(DigestImport, TwoLineAndOneLineFilesGiveTheSameWorksheet) {
   }
 }
 
+// One-line records whose names agree in their first 8 characters stay apart (a short name
+// of their own each, listed beside the full name); a two-line record's name is its
+// columns 1 to 8 and nothing more.
+TEST(DigestImport, SampleUnitNamesThatAgreeInEightCharactersStayApart) {
+  Digest d("T1_Plot01,3,2.5,1,1.0/\r\nT1_Plot02,12,4/\r\nT2_Plot01,1,7/\r\n");
+  ASSERT_TRUE(d.go(kImport)) << d.error();
+  const Matrix m = readMatrix(d / fw::files::kTemp);
+  EXPECT_EQ(m.rowname, (std::vector<std::string>{"T1_Plo~1", "T1_Plo~2", "T2_Plot0"}));
+  EXPECT_EQ(m.xmat, (std::vector<float>{1, 2.5f, 0, 0, 0, 4, 7, 0, 0}));
+  const std::string r = d.result();
+  EXPECT_TRUE(has(r,
+                  "Sample unit names longer than 8 characters, and the short names they get:\r\n"
+                  "     T1_Plo~1  T1_Plot01\r\n"
+                  "     T1_Plo~2  T1_Plot02\r\n"
+                  "     T2_Plot0  T2_Plot01\r\n"))
+      << r;
+
+  Digest two("T1_Plot01 north\r\n3 2.5/\r\nT1_Plot01 south\r\n12 4/\r\n");
+  ASSERT_TRUE(two.go(kImport)) << two.error();
+  EXPECT_EQ(readMatrix(two / fw::files::kTemp).rowname,
+            (std::vector<std::string>{"T1_Plot0", "T1_Plot0"}));
+  EXPECT_FALSE(has(two.result(), "short names they get"));
+}
+
 TEST(DigestImport, WhatPortersCompactExportWroteComesBack) {
   Matrix m = fwtest::matrixByRows(3, 3, {2.75, 0, 0.625, 0, 1, 0, 1, 2, 3},
                                   {"North1  ", "North2  ", "S       "},

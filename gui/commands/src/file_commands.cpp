@@ -67,6 +67,19 @@ void RunEngine(FileCommandHost& host, const char* engine, bool writesReport = tr
   host.DoFunction(request);
 }
 
+// The names of rows and columns an import gave short names, each beside its full name.
+std::string ShortenedNamesMessage(const fw::text::ShortenedNames& shortened) {
+  std::string text =
+      "The analyses keep 8 characters of a name: names that are longer got short names.";
+  for (const auto& [side, list] :
+       {std::pair{"Row names", &shortened.rows}, {"Column names", &shortened.cols}}) {
+    const std::vector<std::string> lines = fw::text::shortenedReport(side, *list);
+    if (!lines.empty()) text += "\r";
+    for (const std::string& l : lines) text += "\r" + l;
+  }
+  return text;
+}
+
 // The workbook in "ImportName" into TEMP.WK1 (main) or TEMP2.WK1 (second) of the start-in
 // folder, offered as the new matrix. The folder's run lock is held while the file is
 // written, so that a run in the same folder never sees half of it.
@@ -104,12 +117,13 @@ void ExcelImport(FileCommandHost& host) {
     // takes long to read never freezes the window.
     std::string error;
     bool imported = false;
+    fw::text::ShortenedNames shortened;
     const std::string stopped = host.RunBeside(
         "Reading " + model::FileNamePart(o.ImportName) + "...",
         [&](const std::function<bool()>& cancelled) {
           sheets::Limits limits;
           limits.cancelled = cancelled;
-          imported = sheets::ImportWorkbook(o.ImportName, folder / name, error, limits);
+          imported = sheets::ImportWorkbook(o.ImportName, folder / name, error, limits, &shortened);
         });
     if (!stopped.empty()) {
       imported = false;
@@ -120,6 +134,8 @@ void ExcelImport(FileCommandHost& host) {
              gui::MsgIcon::Error);
       return;
     }
+    if (!shortened.empty())
+      Inform(host, ShortenedNamesMessage(shortened), gui::MsgIcon::Information);
   }
   host.OfferNewMatrix(kind);
 }

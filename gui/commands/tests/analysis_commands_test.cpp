@@ -391,6 +391,30 @@ TEST_F(AnalysisCommands, ClusterBetaAndGroupLevelRanges) {
   EXPECT_EQ(Ok(group), gui::mrOk);
 }
 
+// The second run of all higher-level groupings with the same base name would append Grp4,
+// Grp3 and Grp2 again: every name the run would write is checked, not only the base name.
+TEST_F(AnalysisCommands, ClusterGroupNamesOfEveryLevelMustBeNew) {
+  TClustrGroupForm group(host.Dialogs(), 12, std::vector<std::string>{"Elev", "Grp4", "grp2"});
+  group.findChild<QLineEdit*>("GroupLevelEdit")->setText("3");
+  group.findChild<QLineEdit*>("GroupNameEdit")->setText("Grp");
+  auto* all = group.findChild<QCheckBox*>("HigherLevelCheckBox");
+  all->setChecked(false);
+  EXPECT_EQ(Ok(group), gui::mrOk);  // one column, named Grp
+  all->setChecked(true);
+  const std::size_t before = host.messages.shown.size();
+  ASSERT_EQ(Ok(group), gui::mrNone);  // Grp3, then Grp2: grp2 is there
+  ASSERT_EQ(host.messages.shown.size(), before + 1);
+  EXPECT_EQ(host.messages.shown.back(),
+            "Grp2 column name already exists in Secondary Matrix.  Column name must be "
+            "unique.\r\rIt is the name the grouping of level 2 would get with \"Write all "
+            "higher-level groupings\".");
+  group.findChild<QLineEdit*>("GroupLevelEdit")->setText("4");
+  EXPECT_EQ(Ok(group), gui::mrNone);
+  EXPECT_TRUE(host.messages.shown.back().startsWith("Grp4 column name already exists"));
+  group.findChild<QLineEdit*>("GroupNameEdit")->setText("Set");
+  EXPECT_EQ(Ok(group), gui::mrOk);
+}
+
 // ---- Group tests -------------------------------------------------------------------------------
 
 TEST_F(AnalysisCommands, MrppFromTheMainMatrixAloneAsksNoGroupingMatrix) {

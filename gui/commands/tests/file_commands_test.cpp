@@ -15,6 +15,7 @@
 #include "fenwix/dialogs/format_forms.h"
 #include "fenwix/model/optionsfile.h"
 #include "fenwix/model/shell_messages.h"
+#include "fenwix/sheets/matrix_sheet.h"
 #include "fw_test.h"
 #include "scripted_host.h"
 
@@ -186,6 +187,49 @@ TEST_F(ImportExport, WorkbookImportAndExportWithoutAnEngine) {
   host.files.answers = {QString::fromStdString((dir / "out.xlsx").string())};
   ImportMatrixClick(host, gui::ChildKind::Main);
   EXPECT_EQ(fwtest::readFile(dir / "TEMP.WK1"), imported);
+}
+
+// A workbook whose names agree in their first 8 characters imports with a short name for
+// each, and the user is shown every shortened name beside its full name.
+TEST_F(ImportExport, AWorkbookImportListsTheNamesItShortened) {
+  sheets::Sheet sheet;
+  const auto cell = [&](int row, int col, const std::string& text) {
+    sheets::SheetCell c;
+    c.row = row;
+    c.col = col;
+    c.text = text;
+    sheet.cells.push_back(c);
+  };
+  cell(0, 0, "2");
+  cell(0, 1, "Plots");
+  cell(1, 0, "2");
+  cell(1, 1, "Species");
+  cell(2, 1, "Q");
+  cell(2, 2, "Q");
+  cell(3, 1, "Agrostis_capillaris");
+  cell(3, 2, "Agrostis_stolonifera");
+  cell(4, 0, "P1");
+  cell(4, 1, "5");
+  cell(4, 2, "2");
+  cell(5, 0, "P2");
+  cell(5, 1, "0");
+  cell(5, 2, "3");
+  std::string error;
+  ASSERT_TRUE(sheets::WriteXlsx(dir / "long.xlsx", "long", sheet, error)) << error;
+  host.options.ModifyOption = 0;
+  host.dialogs.script.push_back(ChooseFormat(5));
+  host.files.answers = {QString::fromStdString((dir / "long.xlsx").string())};
+  ImportMatrixClick(host, gui::ChildKind::Main);
+  ASSERT_EQ(host.messages.shown.size(), 1u);
+  EXPECT_EQ(host.messages.shown[0].toStdString(),
+            "The analyses keep 8 characters of a name: names that are longer got short names.\r\r"
+            "Column names longer than 8 characters, and the short names they get:\r"
+            "     Agrost~1  Agrostis_capillaris\r"
+            "     Agrost~2  Agrostis_stolonifera");
+  EXPECT_EQ(host.offered, std::vector<gui::ChildKind>{gui::ChildKind::Main});
+  const std::string imported = fwtest::readFile(dir / "TEMP.WK1");
+  EXPECT_NE(imported.find("Agrost~2"), std::string::npos);
+  EXPECT_EQ(imported.find("Agrostis_"), std::string::npos);
 }
 
 // A workbook import never takes its new matrix's file from under a matrix window that shows

@@ -5,9 +5,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "fenwix/dialogs/analysis_fields.h"
 #include "fenwix/dialogs/nms_setup_form.h"
+#include "fenwix/formats/shortnames.h"
+#include "fenwix/formats/text.h"
 
 namespace fw::dialogs {
 namespace {
@@ -116,12 +119,33 @@ bool TClustrGroupForm::ExtraChecks() {
   std::string name = edit->text().trimmed().toStdString();
   edit->setText(Q(name));
   if (!secondColumns_) return true;
-  for (const std::string& c : *secondColumns_)
-    if (SameLetters(c, name))
-      return RefuseOrCancel(
-          Q(name) + QStringLiteral(" column name already exists in Secondary Matrix.  Column name "
-                                   "must be unique."),
-          edit);
+  const auto taken = [&](const std::string& wanted) {
+    return std::any_of(secondColumns_->begin(), secondColumns_->end(),
+                       [&](const std::string& c) { return SameLetters(c, wanted); });
+  };
+  const auto refuse = [&](const std::string& used, const QString& more) {
+    return RefuseOrCancel(
+        Q(used) +
+            QStringLiteral(" column name already exists in Secondary Matrix.  Column name "
+                           "must be unique.") +
+            more,
+        edit);
+  };
+  if (taken(name)) return refuse(name, {});
+  // With every higher-level grouping the run writes one column a level, named by the
+  // name and the level (Grp4, Grp3, Grp2): each of those names must be new as well.
+  if (!findChild<QCheckBox*>(QStringLiteral("HigherLevelCheckBox"))->isChecked()) return true;
+  bool ok = false;
+  const int level =
+      findChild<QLineEdit*>(QStringLiteral("GroupLevelEdit"))->text().trimmed().toInt(&ok);
+  if (!ok) return true;
+  for (int k = level; k >= 2; --k) {
+    const std::string column(fw::text::trimRight(fw::text::levelColumnName(name, k)));
+    if (taken(column))
+      return refuse(column, QStringLiteral("\r\rIt is the name the grouping of level %1 would "
+                                           "get with \"Write all higher-level groupings\".")
+                                .arg(k));
+  }
   return true;
 }
 

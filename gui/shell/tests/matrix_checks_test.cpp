@@ -230,8 +230,13 @@ TEST(MatrixChecks, NamesEqualInTheirFirst8CharactersStopARunNamingBoth) {
   t.Matrix().SelectCell(2, 4, false);
   t.f.dialogs.script.push_back([](QDialog&) { return mrOk; });      // the edit: Save
   t.f.dialogs.script.push_back([](QDialog&) { return mrCancel; });  // a new matrix: Discard
+  t.f.messages.shown.clear();
   t.form->DoFunction(t.Run("RUNOK"));
-  EXPECT_TRUE(fs::exists(t.work / "SEEN.TXT"));  // wholly equal names are one name already
+  // Two columns of one name: their results could not be told apart, so no run.
+  EXPECT_FALSE(fs::exists(t.work / "SEEN.TXT"));
+  ASSERT_EQ(t.f.messages.shown.size(), 1u);
+  EXPECT_TRUE(t.f.messages.shown[0].contains(QStringLiteral("with the same name, \"Agrostis\"")))
+      << t.f.messages.shown[0].toStdString();
 
   // An import reads no open matrix: it is not stopped by the open matrix's names.
   fs::remove(t.work / "SEEN.TXT");

@@ -2,9 +2,12 @@
 #include "linkage_groups.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 
 #include "fenwix/engine/wkmatrix.h"
+#include "fenwix/formats/shortnames.h"
+#include "fenwix/formats/text.h"
 #include "fenwix/workfiles.h"
 
 namespace fw::linkage {
@@ -14,18 +17,25 @@ constexpr const char* kCaptionSecond = "Reading second matrix...";
 }  // namespace
 
 std::string groupColumnName(const std::string& name, bool allLevels, int k) {
+  if (allLevels) return fw::text::levelColumnName(name, k);
   std::string s = name;
-  s.resize(8, ' ');
-  if (!allLevels) return s;
-  const std::string digits = std::to_string(k);
-  const auto d = static_cast<int>(digits.size());
-  const auto end = s.find_last_not_of(' ');
-  const int t = end == std::string::npos ? 0 : static_cast<int>(end) + 1;
-  const int at = std::max(0, std::min(t + 1, 9 - d) - 1);
-  s.replace(static_cast<std::size_t>(at), digits.size(), digits);
   s.resize(8, ' ');
   return s;
 }
+
+namespace {
+// Names equal in 8 characters, letter case ignored (as the setup dialog compares them).
+bool sameLetters(const std::string& a, const std::string& b) {
+  std::string x = a, y = b;
+  x.resize(8, ' ');
+  y.resize(8, ' ');
+  for (std::size_t i = 0; i < 8; ++i)
+    if (std::tolower(static_cast<unsigned char>(x[i])) !=
+        std::tolower(static_cast<unsigned char>(y[i])))
+      return false;
+  return true;
+}
+}  // namespace
 
 bool GroupMembership::setUp(fw::eng::RunContext& ctx, int n) {
   using namespace fw::eng;
@@ -75,6 +85,21 @@ bool GroupMembership::setUp(fw::eng::RunContext& ctx, int n) {
       out_.vartype[j] = second.vartype[j];
     }
     out_.rowname = second.rowname;
+    // A column the run would add under a name the second matrix has already would leave
+    // two columns of one name, and a later analysis naming it could take either: the run
+    // writes none.
+    const int lowest = req_.allLevels ? 2 : req_.level;
+    for (int level = req_.level; level >= lowest; --level) {
+      const std::string name = groupColumnName(req_.name, req_.allLevels, level);
+      for (const std::string& have : second.colname)
+        if (sameLetters(have, name)) {
+          ctx.fail(kErrNameTwice, 0, 0, name);
+          ctx.err.detail = "The second matrix has a column " +
+                           std::string(fw::text::trimRight(have)) +
+                           " already; choose another group variable name.";
+          return false;
+        }
+    }
   } else {
     out_.rowname = mainNames_;
   }

@@ -381,6 +381,41 @@ TEST(Linkage, GroupMembershipAppendsToTheSecondMatrix) {
   for (int i : {2, 12, 9, 4, 6}) EXPECT_EQ(m.x(i - 1, 1), 2.0f) << i;
 }
 
+// The second run with the same base name over the second matrix the first run made: its
+// Grp4, Grp3 and Grp2 exist already, so the run writes no column (no second Grp3 that a
+// later analysis could take for the first).
+TEST(Linkage, GroupMembershipNeverWritesANameTwice) {
+  LinkageRun first(fixture());
+  first.set({"ClustrMethod=3", "AddGroup=1", "GroupLevel=4", "GroupName=Grp", "LevelCheck=1"});
+  ASSERT_TRUE(first.run()) << first.told();
+  const auto made = fwtest::readMatrix(first / fw::files::kTemp2);
+  ASSERT_EQ(made.colname, (std::vector<std::string>{"Grp4    ", "Grp3    ", "Grp2    "}));
+
+  LinkageRun second(fixture());
+  second.second(made);
+  second.set({"ClustrMethod=3", "AddGroup=1", "GroupLevel=4", "GroupName=Grp", "LevelCheck=1"});
+  EXPECT_FALSE(second.run());
+  EXPECT_FALSE(second.has(fw::files::kTemp2));
+  EXPECT_NE(second.error().find("Variable name used more than once."), std::string::npos)
+      << second.error();
+  EXPECT_NE(second.error().find("The second matrix has a column Grp4 already"), std::string::npos)
+      << second.error();
+  // Only a lower level's name taken (grp2, letter case aside) refuses the run as well.
+  auto env = fwtest::matrixByRows(kRefItems, 1, std::vector<double>(kRefItems, 1.0), {}, {"grp2"});
+  LinkageRun third(fixture());
+  third.second(env);
+  third.set({"ClustrMethod=3", "AddGroup=1", "GroupLevel=4", "GroupName=Grp", "LevelCheck=1"});
+  EXPECT_FALSE(third.run());
+  EXPECT_FALSE(third.has(fw::files::kTemp2));
+  // Another base name goes through and keeps the columns there.
+  LinkageRun fourth(fixture());
+  fourth.second(made);
+  fourth.set({"ClustrMethod=3", "AddGroup=1", "GroupLevel=3", "GroupName=Set", "LevelCheck=1"});
+  ASSERT_TRUE(fourth.run()) << fourth.told();
+  EXPECT_EQ(fwtest::readMatrix(fourth / fw::files::kTemp2).colname,
+            (std::vector<std::string>{"Grp4    ", "Grp3    ", "Grp2    ", "Set3    ", "Set2    "}));
+}
+
 TEST(Linkage, GroupMembershipEdges) {
   {
     LinkageRun run(fixture());

@@ -27,11 +27,12 @@ std::vector<std::string> CheckLayout(SheetParams& p);
 std::string RowNamesMismatch(const std::vector<std::string>& mainNames,
                              const std::vector<std::string>& secondNames);
 
-// Two different names that are the same in their first 8 characters: the engines keep 8
-// characters of a name, so their results would show the two as one. Names that are
-// wholly equal are not such a pair (they are one name already in the matrix).
+// Two names that are the same in their first 8 characters (trailing blanks aside), wholly
+// equal names included: the engines keep 8 characters of a name, so their results would
+// show the two as one, and an analysis that names one of them could take the other.
 struct NameClash {
-  std::string first, second;  // in the order of the list
+  std::string first, second;              // in the order of the list
+  std::size_t firstAt = 0, secondAt = 0;  // their places in the list, from 1
 };
 std::optional<NameClash> FirstNameClash(const std::vector<std::string>& names);
 

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 
+#include "fenwix/formats/shortnames.h"
 #include "fenwix/sheets/workbook.h"
 
 namespace fw::sheets {
@@ -22,14 +23,18 @@ std::string MatrixLayoutError(const Sheet& sheet);
 
 // Writes `sheet` as the worksheet `target` (replaced only when complete); false with
 // `error` set when it cannot be written.
-bool SheetToWorksheet(const Sheet& sheet, const std::filesystem::path& target, std::string& error);
+// Names of rows and columns longer than 8 characters get their short names
+// (fw::text::uniqueShortNames), listed in `shortened` when given.
+bool SheetToWorksheet(const Sheet& sheet, const std::filesystem::path& target, std::string& error,
+                      fw::text::ShortenedNames* shortened = nullptr);
 
 // Reads every cell of the worksheet `source`; false with `error` set when it cannot be read.
 bool WorksheetToSheet(const std::filesystem::path& source, Sheet& sheet, std::string& error);
 
 // Reads the workbook's first sheet into the worksheet `target`.
 bool ImportWorkbook(const std::filesystem::path& workbook, const std::filesystem::path& target,
-                    std::string& error, const Limits& limits = {});
+                    std::string& error, const Limits& limits = {},
+                    fw::text::ShortenedNames* shortened = nullptr);
 // Writes the worksheet `source` as the workbook `workbook`, its sheet named after the
 // workbook's file name.
 bool ExportWorkbook(const std::filesystem::path& source, const std::filesystem::path& workbook,

@@ -39,7 +39,9 @@ class TextOut;
 // blanks count) and sets the 0-based `index`. Not found: writes free-form lines to
 // `result` ("Variable not found: " with the name, the length and all names; or, for
 // a row name, "Row not found: ") and returns `notFoundCode`, reported with context
-// 0. An empty list returns -10.
+// 0. An empty list returns -10. A name that two entries carry is no choice to make:
+// writes "Variable name used more than once: " (or "Row name ...") with the name and
+// the two positions, and returns 110, reported.
 EngineError findName(std::string_view name, std::span<const std::string> names, bool rowName,
                      int notFoundCode, TextOut& result, int& index);
 

@@ -21,6 +21,7 @@
 #include "fenwix/engine/progress.h"
 #include "fenwix/formats/fields.h"
 #include "fenwix/formats/format.h"
+#include "fenwix/formats/shortnames.h"
 
 namespace fw::datamod {
 
@@ -38,11 +39,14 @@ namespace fw::datamod {
 //     not a number in plain form (a lone sign or "1-5" is none), broken quotes,
 //     or a row beyond the count (empty lines after the rows are passed over);
 //   50 the user cancelled through the gauge.
+// Names longer than 8 characters get their short names (fw::text::uniqueShortNames),
+// listed in `shortened` when given.
 //   264 (context 19) counts that the file's `fileBytes` cannot hold (every row needs a
 //     byte a column and a line end), before anything is allocated.
 int readCsv(fw::eng::LineReader& in, fw::eng::Matrix& m, fw::eng::ProgressSink& progress,
             int& lastPos, fw::eng::EngineError& err,
-            std::uint64_t fileBytes = std::numeric_limits<std::uint64_t>::max());
+            std::uint64_t fileBytes = std::numeric_limits<std::uint64_t>::max(),
+            fw::text::ShortenedNames* shortened = nullptr);
 
 // One value as the writer puts it: 8 decimals in 16 columns, the zeros at the end
 // of the fraction and the leading blanks removed ("1.", "0.25", "-3.125"); a value

@@ -2,10 +2,19 @@
 // Import, method 1: each record is a row name, a column name and a value (with an
 // optional first line of field names giving the two labels). Method 2: the first
 // line holds labels (one for the row names, then one a column), each further record
-// a row name followed by one value a column. Names are significant to 8 characters.
+// a row name followed by one value a column. Names are read whole, so that two names
+// that agree in their first 8 characters stay two; at the end each name longer than 8
+// characters gets its short name (fw::text::uniqueShortNames), and the report lists
+// every shortened name beside its full name. A field that begins with a quote chosen as
+// a delimiter runs to the same quote again, delimiters inside included.
 // Lines and numbers are read whole ("1.5E-3", "-2", "0.123456E+01"); the import is
-// all or nothing: any faulty record is written to the report and no matrix results.
-// Export: a head line, then one line a cell: row name, column name and value.
+// all or nothing: any faulty record is written to the report, with its line and the
+// field at fault, and no matrix results. A record for a cell that an earlier record
+// gave keeps the later value; the report counts such records, and its count of data
+// points counts cells.
+// Export: a head line, then one line a cell: row name, column name and value; a name
+// holding a blank or a delimiter is written in double quotes even without quoted
+// strings, so that the import reads it back as one name.
 #pragma once
 
 #include <string>

@@ -1,0 +1,52 @@
+// Names of rows and columns as the analyses keep them: 8 characters. A file brought in
+// may hold longer names, and two of them may agree in their first 8 characters
+// (Agrostis_capillaris, Agrostis_stolonifera); cut to 8 they would become one name. Every
+// import gives such names short names of their own in one way, so that a user can follow
+// them from the report back to the file: a name that fits stays as it is; a longer name
+// is cut to 8 characters when no other name of the file cuts to the same and no name of
+// the file is that cut already; otherwise its first characters are followed by a tilde
+// and a number (Agrost~1, Agrost~2), the numbers counted in the order in which the names
+// first appear and passing over any name the file holds already. Names wholly equal are
+// one name and get one short name. The same list in the same order gives the same names.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fw::text {
+
+inline constexpr std::size_t kShortNameWidth = 8;
+
+struct ShortenedName {
+  std::string full;       // the name as the file holds it (without trailing blanks)
+  std::string shortName;  // its short name (without trailing blanks)
+};
+
+// The names an import shortened, of its rows and of its columns.
+struct ShortenedNames {
+  std::vector<ShortenedName> rows, cols;
+  bool empty() const { return rows.empty() && cols.empty(); }
+};
+
+// The short names of `names`, one for each, without trailing blanks (trailing blanks of
+// the names themselves are not part of them). `shortened`, when given, receives every
+// name that changed beside its short name, each once, in the order of first appearance.
+std::vector<std::string> uniqueShortNames(const std::vector<std::string>& names,
+                                          std::vector<ShortenedName>* shortened = nullptr);
+
+// The report lines of the shortened names of one side ("Row names" or "Column names"):
+// a head line and one line each, the short name in 10 columns then the full name.
+std::vector<std::string> shortenedReport(std::string_view side,
+                                         const std::vector<ShortenedName>& shortened);
+
+// The name of the column of group level k that the cluster analysis writes when it writes
+// every level: `name` cut short where needed and followed by the digits of k, in 8
+// characters (Clust, 4: Clust4; Clusters, 12: Cluste12), padded with blanks to 8.
+std::string levelColumnName(std::string_view name, int k);
+
+// Whether two names are one name to the analyses: equal in their first 8 characters,
+// trailing blanks aside (letter case counts).
+bool sameShortName(std::string_view a, std::string_view b);
+
+}  // namespace fw::text

@@ -1,0 +1,112 @@
+// Short names of rows and columns (see shortnames.h).
+#include "fenwix/formats/shortnames.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <unordered_map>
+
+#include "fenwix/formats/text.h"
+
+namespace fw::text {
+
+namespace {
+
+std::string_view cut(std::string_view s) { return trimRight(s.substr(0, kShortNameWidth)); }
+
+}  // namespace
+
+std::vector<std::string> uniqueShortNames(const std::vector<std::string>& names,
+                                          std::vector<ShortenedName>* shortened) {
+  // The distinct names in order of first appearance.
+  std::vector<std::string> distinct;
+  std::unordered_map<std::string, std::size_t> where;
+  std::vector<std::size_t> of;
+  of.reserve(names.size());
+  for (const std::string& n : names) {
+    std::string key(trimRight(n));
+    const auto [at, added] = where.try_emplace(key, distinct.size());
+    if (added) distinct.push_back(std::move(key));
+    of.push_back(at->second);
+  }
+
+  std::vector<std::string> given(distinct.size());
+  std::vector<bool> done(distinct.size(), false);
+  std::set<std::string, std::less<>> taken;
+  // Names that fit keep themselves.
+  for (std::size_t k = 0; k < distinct.size(); ++k)
+    if (distinct[k].size() <= kShortNameWidth) {
+      given[k] = distinct[k];
+      done[k] = true;
+      taken.insert(given[k]);
+    }
+  // A longer name whose cut is its own and no name of the file is cut to 8.
+  std::map<std::string, int, std::less<>> cuts;
+  for (std::size_t k = 0; k < distinct.size(); ++k)
+    if (!done[k]) ++cuts[std::string(cut(distinct[k]))];
+  for (std::size_t k = 0; k < distinct.size(); ++k) {
+    if (done[k]) continue;
+    const std::string c(cut(distinct[k]));
+    if (cuts[c] == 1 && !taken.contains(c)) {
+      given[k] = c;
+      done[k] = true;
+      taken.insert(c);
+    }
+  }
+  // The others: their first characters, a tilde and the first number not taken (the
+  // numbers of names with one cut go on from the last one given).
+  std::map<std::string, long, std::less<>> next;
+  for (std::size_t k = 0; k < distinct.size(); ++k) {
+    if (done[k]) continue;
+    long& from = next[std::string(cut(distinct[k]))];
+    for (long n = from + 1;; ++n) {
+      const std::string suffix = "~" + std::to_string(n);
+      const std::size_t room = kShortNameWidth - std::min(suffix.size(), kShortNameWidth);
+      std::string candidate(trimRight(std::string_view(distinct[k]).substr(0, room)));
+      candidate += suffix;
+      if (taken.insert(candidate).second) {
+        given[k] = std::move(candidate);
+        from = n;
+        break;
+      }
+    }
+  }
+
+  if (shortened)
+    for (std::size_t k = 0; k < distinct.size(); ++k)
+      if (given[k] != distinct[k]) shortened->push_back({distinct[k], given[k]});
+  std::vector<std::string> out;
+  out.reserve(names.size());
+  for (const std::size_t k : of) out.push_back(given[k]);
+  return out;
+}
+
+std::vector<std::string> shortenedReport(std::string_view side,
+                                         const std::vector<ShortenedName>& shortened) {
+  std::vector<std::string> lines;
+  if (shortened.empty()) return lines;
+  lines.push_back(std::string(side) + " longer than 8 characters, and the short names they get:");
+  for (const ShortenedName& s : shortened) {
+    std::string line = "     " + s.shortName;
+    line.resize(std::max<std::size_t>(line.size() + 2, 15), ' ');
+    lines.push_back(line + s.full);
+  }
+  return lines;
+}
+
+std::string levelColumnName(std::string_view name, int k) {
+  std::string s(name.substr(0, std::min(name.size(), kShortNameWidth)));
+  s.resize(kShortNameWidth, ' ');
+  const std::string digits = std::to_string(k);
+  const auto d = static_cast<int>(digits.size());
+  const auto end = s.find_last_not_of(' ');
+  const int t = end == std::string::npos ? 0 : static_cast<int>(end) + 1;
+  const int at = std::max(0, std::min(t + 1, 9 - d) - 1);
+  s.replace(static_cast<std::size_t>(at), digits.size(), digits);
+  s.resize(kShortNameWidth, ' ');
+  return s;
+}
+
+bool sameShortName(std::string_view a, std::string_view b) { return cut(a) == cut(b); }
+
+}  // namespace fw::text
