@@ -7,8 +7,11 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
+#include <fstream>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -196,6 +199,88 @@ TEST(DetrendKernel, AxesDoNotDependOnTheOrderOfRowsAndColumns) {
         EXPECT_NEAR(a.row(i, k), b.row(m.nrows - 1 - i, k), 1e-7) << "axis " << k + 1;
       for (int j = 0; j < m.ncols; ++j)
         EXPECT_NEAR(a.col(j, k), b.col(m.ncols - 1 - j, k), 1e-7) << "axis " << k + 1;
+    }
+  }
+}
+
+// Where a sample unit lies within a thousandth of a segment width of a detrending
+// boundary of an earlier axis, decorana's own later axes depend on the order of the
+// rows and columns: its iteration stops a little short of each eigenvector, so the
+// unit falls into one segment or the next (reference/dca_boundaries.R; mite
+// downweighted at 26 segments gives axis 3 a length of 1.5865 in the given order and
+// 1.7618 in 13 of 40 others). Ours are the exact eigenvectors: each configuration must
+// reach detrending segments that decorana reached in some order, and then equal that
+// run of decorana on every axis.
+struct BoundaryRun {
+  const char* set;
+  int segments;
+  bool downweight;
+  int orders;           // of the 40 orders tried, those that reached these segments
+  const int* segment;   // axes 1-3, axis after axis, each sample's segment (0-based)
+  const double* score;  // axes 1-4, axis after axis
+  double eigenvalue[4];
+  double length[4];
+};
+
+#include "reference/dca_boundaries.inc"
+
+fw::sst::Community readCommunity(const fs::path& csv) {
+  std::ifstream in(csv);
+  fw::sst::Community t;
+  t.start.push_back(0);
+  std::string line;
+  while (std::getline(in, line)) {
+    int j = 0;
+    for (const char* p = line.data(); p < line.data() + line.size(); ++j) {
+      double v = 0.0;
+      const auto [end, ec] = std::from_chars(p, line.data() + line.size(), v);
+      EXPECT_EQ(ec, std::errc{}) << csv;
+      if (v > 0.0) t.cells.push_back({j, v});
+      p = end + 1;
+    }
+    t.cols = j;
+    t.start.push_back(static_cast<int>(t.cells.size()));
+    ++t.rows;
+  }
+  fw::sst::retotal(t);
+  return t;
+}
+
+TEST(DetrendKernel, SamplesOnASegmentBoundaryFollowTheDecoranaRunThatSharesTheirSegments) {
+  std::string done;
+  for (const BoundaryRun& first : boundaryRuns) {
+    const std::string id = std::string(first.set) + " " + std::to_string(first.segments) +
+                           (first.downweight ? " downweighted" : "");
+    if (done == id) continue;
+    done = id;
+    SCOPED_TRACE(id);
+    const fw::sst::Community t = readCommunity(kReference / (std::string(first.set) + ".csv"));
+    CaSettings s = dca(first.downweight, true);
+    s.segments = first.segments;
+    CaResult r;
+    ASSERT_TRUE(fw::sst::ordinate(t, s, r, {}));
+    ASSERT_EQ(r.axes, 4);
+    const auto n = static_cast<std::size_t>(t.rows);
+    std::vector<int> ours;
+    for (int k = 0; k < 3; ++k) {
+      const auto [lo, hi] =
+          std::minmax_element(r.rowScores.begin() + k * n, r.rowScores.begin() + (k + 1) * n);
+      for (std::size_t i = 0; i < n; ++i)
+        ours.push_back(std::min(
+            static_cast<int>((r.row(static_cast<int>(i), k) - *lo) / (*hi - *lo) * first.segments),
+            first.segments - 1));
+    }
+    const BoundaryRun* same = nullptr;
+    for (const BoundaryRun& b : boundaryRuns)
+      if (std::string_view(b.set) == first.set && b.segments == first.segments &&
+          b.downweight == first.downweight && std::equal(ours.begin(), ours.end(), b.segment))
+        same = &b;
+    ASSERT_NE(same, nullptr) << "no order of decorana's reached our detrending segments";
+    for (int k = 0; k < 4; ++k) {
+      SCOPED_TRACE(k + 1);
+      EXPECT_NEAR(r.axis[k].eigenvalue, same->eigenvalue[k], 1e-6);
+      EXPECT_NEAR(r.axis[k].length, same->length[k], 5e-4);
+      expectSameScores(r, k, same->score, 1e-3);
     }
   }
 }
