@@ -203,7 +203,7 @@ TEST(DetrendKernel, AxesDoNotDependOnTheOrderOfRowsAndColumns) {
   }
 }
 
-// Where a sample unit lies within a thousandth of a segment width of a detrending
+// Where a sample unit lies within a few thousandths of a segment width of a detrending
 // boundary of an earlier axis, decorana's own later axes depend on the order of the
 // rows and columns: its iteration stops a little short of each eigenvector, so the
 // unit falls into one segment or the next (reference/dca_boundaries.R; mite

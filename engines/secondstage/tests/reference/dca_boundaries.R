@@ -1,8 +1,9 @@
 # Reference values for the DETREND tests on the configurations where decorana's own
-# answer depends on the order of the rows and columns: a sample unit lies within a
-# thousandth of a segment width of a boundary between two detrending segments of an
-# earlier axis (mite downweighted at 26 segments: unit 69 on axis 2 at 11.9996 or
-# 12.0008 segment widths from the low end). decorana stops its iteration once the
+# answer depends on the order of the rows and columns: a sample unit lies within a few
+# thousandths of a segment width of a boundary between two detrending segments of an
+# earlier axis (mite downweighted at 26 segments: unit 69 lies 12.000 segment widths
+# from the low end of axis 2, give or take a thousandth, on either side of the boundary
+# from one order to the next). decorana stops its iteration once the
 # residual is small, a little short of the eigenvector, and where it stops depends on
 # its start, so on the order of the species: the unit then falls into one segment or
 # the next, and the later axes are detrended by different blocks. Both answers are
