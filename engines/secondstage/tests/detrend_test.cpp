@@ -285,6 +285,100 @@ TEST(DetrendKernel, SamplesOnASegmentBoundaryFollowTheDecoranaRunThatSharesTheir
   }
 }
 
+// decorana on six of vegan's tables at 10 to 46 segments, downweighted and not, each in
+// 40 orders of the rows and columns (reference/dca_sweep.R), grouped by the detrending
+// segments the orders reached: ours must reach the segments of one group, and each
+// eigenvalue and axis length must equal one of that group's answers (eigenvalues to
+// 1e-6, lengths to 1.5e-3) or lie within the range they span. In most configurations
+// every order reached the same segments and gave the same answer to 2e-4; where a unit
+// sits on a boundary the orders split (see above), and where an axis has a close
+// neighbour the point at which decorana's iteration stops moves that axis (dune at 33
+// segments, axis 4: from 1.288 to 1.402). Its stopped iteration leaves such axes up to
+// about 1.3e-3 from the exact ones even where every order agrees (BCI at 26 segments,
+// axis 4: 1.2231 in the given order, ours 1.2218).
+struct SweepRun {
+  const char* file;
+  int segments;
+  bool downweight;
+  int orders;    // of the 40, those that gave this answer
+  double check;  // of the detrending segments, axes 1-3 (dca_sweep.R)
+  double eigenvalue[4];
+  double length[4];
+};
+
+#include "reference/dca_sweep.inc"
+
+TEST(DetrendKernel, EveryAxisAsDecoranaGivesItInAnOrderThatReachesTheSameSegments) {
+  std::string file;
+  fw::sst::Community t;
+  int configurations = 0;
+  for (std::size_t c = 0; c < std::size(sweepRuns); ++c) {
+    const SweepRun& first = sweepRuns[c];
+    const auto sameConfiguration = [&](const SweepRun& b) {
+      return std::string_view(b.file) == first.file && b.segments == first.segments &&
+             b.downweight == first.downweight;
+    };
+    if (c > 0 && sameConfiguration(sweepRuns[c - 1])) continue;
+    ++configurations;
+    const std::string id = std::string(first.file) + " " + std::to_string(first.segments) +
+                           (first.downweight ? " downweighted" : "");
+    if (file != first.file) {
+      file = first.file;
+      t = readCommunity(kReference / file);
+    }
+    CaSettings s = dca(first.downweight, true);
+    s.segments = first.segments;
+    CaResult r;
+    ASSERT_TRUE(fw::sst::ordinate(t, s, r, {})) << id;
+    ASSERT_EQ(r.axes, 4) << id;
+    const auto n = static_cast<std::size_t>(t.rows);
+    long long check = 0;
+    for (int k = 0; k < 3; ++k) {
+      const auto [lo, hi] =
+          std::minmax_element(r.rowScores.begin() + k * n, r.rowScores.begin() + (k + 1) * n);
+      for (std::size_t i = 0; i < n; ++i) {
+        const int seg = std::min(
+            static_cast<int>((r.row(static_cast<int>(i), k) - *lo) / (*hi - *lo) * first.segments),
+            first.segments - 1);
+        check = (31 * check + seg + 1) % 1000003;
+      }
+    }
+    // Axis by axis, within the group: how far ours lies from the nearest of its answers,
+    // or 0 inside the range they span.
+    std::array<double, 4> lengthOff, eigenvalueOff;
+    lengthOff.fill(HUGE_VAL);
+    eigenvalueOff.fill(HUGE_VAL);
+    std::array<double, 8> lo, hi;
+    lo.fill(HUGE_VAL);
+    hi.fill(-HUGE_VAL);
+    bool reached = false;
+    for (std::size_t g = c; g < std::size(sweepRuns) && sameConfiguration(sweepRuns[g]); ++g) {
+      const SweepRun& b = sweepRuns[g];
+      if (b.check != static_cast<double>(check)) continue;
+      reached = true;
+      for (int k = 0; k < 4; ++k) {
+        lengthOff[k] = std::min(lengthOff[k], std::fabs(r.axis[k].length - b.length[k]));
+        eigenvalueOff[k] =
+            std::min(eigenvalueOff[k], std::fabs(r.axis[k].eigenvalue - b.eigenvalue[k]));
+        lo[k] = std::min(lo[k], b.length[k]);
+        hi[k] = std::max(hi[k], b.length[k]);
+        lo[4 + k] = std::min(lo[4 + k], b.eigenvalue[k]);
+        hi[4 + k] = std::max(hi[4 + k], b.eigenvalue[k]);
+      }
+    }
+    EXPECT_TRUE(reached) << id << ": no order of decorana's reached our detrending segments";
+    if (!reached) continue;
+    for (int k = 0; k < 4; ++k) {
+      const double length = r.axis[k].length, eigenvalue = r.axis[k].eigenvalue;
+      if (length >= lo[k] && length <= hi[k]) lengthOff[k] = 0.0;
+      if (eigenvalue >= lo[4 + k] && eigenvalue <= hi[4 + k]) eigenvalueOff[k] = 0.0;
+      EXPECT_LT(lengthOff[k], 1.5e-3) << id << " axis " << k + 1 << " length " << length;
+      EXPECT_LT(eigenvalueOff[k], 1e-6) << id << " axis " << k + 1 << " eigenvalue " << eigenvalue;
+    }
+  }
+  EXPECT_EQ(configurations, 84);
+}
+
 // Rescaling on awkward tables: samples of one species (no within-sample variance and
 // no weight), identical samples, a gap in the middle of the axis, a tiny table. Every
 // score stays finite, each rescaled axis starts at 0, and a second run is the same.
