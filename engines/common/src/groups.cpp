@@ -187,7 +187,8 @@ EngineError allocateGroups(std::span<const float> values, const GroupRequest& re
   if (any) {
     result.line("Suggestions: You can redefine your groups or choose to exclude this group.");
     ERRMSG(kErrSingleItemGroup, 0, 0, "");
-    err.set(1);
+    // The failure is this one: a report that ends with what went wrong names it.
+    err.set(kErrSingleItemGroup);
     err.reported = true;
     return err;
   }

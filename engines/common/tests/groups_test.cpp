@@ -236,7 +236,7 @@ TEST_F(GroupFiles, OneItemCheck) {
   request.oneItemCheck = true;
   const std::vector<float> values = {1, 1, 2, 7, 7, 30};
   const EngineError err = allocateGroups(values, request, nullptr, result, g, excluded);
-  EXPECT_EQ(err.code, 1);
+  EXPECT_EQ(err.code, 67);
   EXPECT_TRUE(err.reported);
   EXPECT_EQ(
       errorFile(),

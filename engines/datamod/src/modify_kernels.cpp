@@ -152,8 +152,12 @@ LineResult relativizeLine(int op, std::span<float> x, float p, std::int64_t posi
       std::vector<float> ranks(n);
       rankLine(x, ranks);
       const float half = static_cast<float>(n) * 0.5f;
+      // Every value of a constant line (an empty plot, a species found nowhere) is its
+      // median, and none lies above it: the line becomes 0s, though its shared rank
+      // (n + 1) / 2 is above n / 2.
+      const bool constant = std::all_of(x.begin(), x.end(), [&](float v) { return v == x[0]; });
       for (std::size_t j = 0; j < n; ++j)
-        x[j] = op == kRankRel ? ranks[j] : (ranks[j] > half ? 1.0f : 0.0f);
+        x[j] = op == kRankRel ? ranks[j] : (!constant && ranks[j] > half ? 1.0f : 0.0f);
       break;
     }
     case kUbiquityRel: {

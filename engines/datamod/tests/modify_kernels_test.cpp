@@ -173,6 +173,12 @@ INSTANTIATE_TEST_SUITE_P(
                  0,
                  {0, 0, 1, 1, 1},
                  0},
+        // A constant line has no value above its median: an empty plot stays empty.
+        LineCase{"MedianOfAnEmptyLine", kBinaryMedianRel, {0, 0, 0, 0}, 0, 0, {0, 0, 0, 0}, 0},
+        LineCase{"MedianOfAConstantLine", kBinaryMedianRel, {3, 3, 3}, 0, 0, {0, 0, 0}, 0},
+        // Ties elsewhere keep the rank rule: the three 5s share rank 3, above 2.
+        LineCase{"MedianTiedAtTheTop", kBinaryMedianRel, {1, 5, 5, 5}, 0, 0, {0, 1, 1, 1}, 0},
+        LineCase{"MedianOneSpeciesInAPlot", kBinaryMedianRel, {0, 0, 0, 2}, 0, 0, {0, 0, 0, 1}, 0},
         LineCase{"MeanValueItselfIsZero", kBinaryMeanRel, {1, 2, 3}, 0, 0, {0, 0, 1}, 0},
         LineCase{"GeneralSkipsZeros", kGeneralRel, {0, 3, 4}, 2, 0, {0, 0.6f, 0.8f}, 0},
         LineCase{"GeneralNegativeWithTwo", kGeneralRel, {-3, 4}, 2, 0, {-0.6f, 0.8f}, 0},

@@ -116,7 +116,7 @@ void writeOverallBlock(Run& r, const GroupItems& items, const MrbpResult& res, b
   writeAgreementNotes(out);
   out.line();
   std::string p = pad + " Probability of a smaller or equal delta, p =";
-  putFOrUndefined(p, res.hasP, res.p, 14, 8);
+  putPOrUndefined(p, res.hasP, res.p, 14, 8);
   out.line(p);
 }
 

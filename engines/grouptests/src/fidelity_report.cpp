@@ -163,7 +163,7 @@ void writeMonteCarlo(TextOut& out, int runs, std::int32_t seed, const Matrix& x,
     putF(line, o.maximum[j], 7, 1);
     putF(line, mc.mean[j], 7, 1);
     putF(line, mc.sd[j], 7, 2);
-    putF(line, mc.p[j], 8, 4);
+    putFOrE(line, mc.p[j], 8, 4, true);  // 1/(R + 1) = 1E-5 is not 0.0000
     out.line(line);
   }
   out.line(rule);

@@ -164,7 +164,9 @@ void writeRandomization(TextOut& out, int runs, int n, float r, double zObs, con
   out.write("(I15,' = Number of runs with Z > observed Z')", {rz.greater});
   out.write("(I15,' = Number of runs with Z = observed Z')", {rz.equal});
   out.write("(I15,' = Number of runs with Z < observed Z')", {rz.less});
-  out.write("(F15.6,' = p (type I error)')", {sum.p});
+  std::string pLine;
+  putFOrE(pLine, sum.p, 15, 6, true);  // beyond 1,999,999 runs 1/(R + 1) is below 5E-7
+  out.line(pLine + " = p (type I error)");
   out.line(std::string(60, '-'));
   if (n <= kSmallSample) {
     out.line();
@@ -199,7 +201,7 @@ void writeAsymptotic(TextOut& out, float r, double zObs, const MantelMoments& m)
   if (m.defined) {
     putE(se, m.se, 12, 4);
     putF(t, m.t, 12, 4);
-    putF(p, m.p, 12, 8);
+    putFOrE(p, m.p, 12, 8, true);  // a tiny p is not 0.00000000
   } else {
     se += "   undefined";
     t += "   undefined";

@@ -262,6 +262,11 @@ void putFOrUndefined(std::string& out, bool defined, double v, int w, int d) {
   out += std::string(static_cast<std::size_t>(w) - word.size(), ' ') + word;
 }
 
+void putPOrUndefined(std::string& out, bool defined, double p, int w, int d) {
+  if (defined && std::isfinite(p)) return fw::eng::putFOrE(out, p, w, d, true);
+  putFOrUndefined(out, false, p, w, d);
+}
+
 std::string pairwiseLine(int code1, int code2, double t, double a, double p, bool hasT, bool hasP) {
   std::string line;
   fw::eng::putI(line, code1, 8);
@@ -270,7 +275,7 @@ std::string pairwiseLine(int code1, int code2, double t, double a, double p, boo
   line += "  ";
   putFOrUndefined(line, hasT, t, 14, 8);
   putFOrUndefined(line, true, a, 14, 8);
-  putFOrUndefined(line, hasP, p, 14, 8);
+  putPOrUndefined(line, hasP, p, 14, 8);
   if (line.find('*') == std::string::npos) return line;
   line.clear();
   fw::eng::putI(line, code1, 10);

@@ -106,6 +106,9 @@ void overallAndPairwise(Run& r, const Test& test, fw::eng::TextOut& result,
 // Gw.d / Fw.d of a value, or "undefined" right-aligned in the field's width.
 void putGOrUndefined(std::string& out, bool defined, double v, int w, int d);
 void putFOrUndefined(std::string& out, bool defined, double v, int w, int d);
+// A probability: Fw.d, or the exponent form of the same width when Fw.d would show a p
+// above 0 as 0 (3.0E-9 in F14.8), so that no p that is not zero reads as zero.
+void putPOrUndefined(std::string& out, bool defined, double p, int w, int d);
 
 // The pairwise line: I8,"  vs. ",I6,2X,3F14.8; when a value does not fit its
 // field, I10," vs.",I10,1X,3G15.8 instead.

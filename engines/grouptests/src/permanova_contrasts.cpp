@@ -191,7 +191,7 @@ EngineError Contrasts::block(const Block& b) {
       fw::eng::putI(line, j, 4);
       line += ' ';
       fw::eng::putG(line, f < 0 ? 0.0 : std::sqrt(f), 18, 5);
-      if (in_.runs > 0) fw::eng::putF(line, o.p(b.term, in_.runs), 12, 6);
+      if (in_.runs > 0) fw::eng::putFOrE(line, o.p(b.term, in_.runs), 12, 6, true);
       out_.line(line);
     }
   }

@@ -73,6 +73,29 @@ TEST(Matcorr, AsymptoticPValueFromTheExactMoments) {
   }
 }
 
+// Ten items on a line against the same line with a small bend: t is far in the tail and
+// the asymptotic p (F12.8) is below 5E-9, which the fixed form shows as 0.00000000; it
+// takes the field's exponent form.
+TEST(Matcorr, AnAsymptoticPBelowTheFieldsLastDecimalIsNotPrintedAsZero) {
+  std::vector<double> x, y;
+  for (int i = 0; i < 10; ++i) {
+    x.push_back(i);
+    y.push_back(i + 0.3 * (i % 3));
+  }
+  fwtest::EngineRun run("MATCORR");
+  setMantel(run, 0, 0, 0, 0);
+  run.main(fwtest::matrixByRows(10, 1, x));
+  run.second(fwtest::matrixByRows(10, 1, y));
+  ASSERT_TRUE(run.run()) << run.error();
+  const std::string text = run.result();
+  const std::size_t at = text.find("                   p =");
+  ASSERT_NE(at, std::string::npos) << text;
+  const std::string field = text.substr(at + 22, 12);
+  EXPECT_NE(field.find("E-"), std::string::npos) << field;
+  EXPECT_GT(valueAfter(text, "                   p ="), 0.0) << field;
+  EXPECT_LT(valueAfter(text, "                   p ="), 5e-9) << field;
+}
+
 // 4 x 4 matrices whose smallest (329) and largest (418) cross-product over the 24
 // relabellings are reached only by odd permutations (found by enumeration).
 const std::vector<double> kOddA{0, 4, 9, 3, 6, 0, 8, 2, 1, 8, 0, 5, 9, 4, 4, 0};

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fw_test.h"
+#include "mrpp_common.h"
 
 namespace {
 
@@ -155,6 +156,30 @@ TEST(RankDistances, TieStepReportsItsCaptionAndOneTickPerRunAndStops) {
     EXPECT_EQ(calls.size(), static_cast<std::size_t>(stopAt));
     EXPECT_EQ(d, start);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// GRPDIFF's and BLOCKED's p (F14.8) of 3.0E-9 would read 0.00000000: it takes the field's
+// exponent form; a p the decimals show, and zero itself, keep F14.8.
+TEST(MrppReport, APBelowTheFieldsLastDecimalIsNotPrintedAsZero) {
+  const auto p = [](double v) {
+    std::string s;
+    fw::grouptests::putPOrUndefined(s, true, v, 14, 8);
+    return s;
+  };
+  EXPECT_EQ(p(3.0e-9), "0.30000000E-08");
+  EXPECT_EQ(p(4.9e-9), "0.49000000E-08");
+  EXPECT_EQ(p(6.0e-9), "    0.00000001");
+  EXPECT_EQ(p(0.0), "    0.00000000");
+  EXPECT_EQ(p(0.25), "    0.25000000");
+  std::string undefined;
+  fw::grouptests::putPOrUndefined(undefined, false, 0.0, 14, 8);
+  EXPECT_EQ(undefined, "     undefined");
+  const std::string line = fw::grouptests::pairwiseLine(1, 2, -9.5, 0.25, 3.0e-9, true, true);
+  EXPECT_EQ(line.substr(line.size() - 14), "0.30000000E-08") << line;
 }
 
 }  // namespace

@@ -476,6 +476,7 @@ TEST(Permanova, DesignChecksStopWithTheirErrors) {
   const fw::eng::Matrix single = factorColumns({{1, 1, 2, 2}, {1, 2, 1, 2}}, {"A", "B"});
   const fw::eng::Matrix threeByFour = factorColumns({{1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3}}, {"G"});
   const fw::eng::Matrix oneGroup = factorColumns({{4, 4, 4, 4}}, {"G"});
+  const fw::eng::Matrix oneItemGroup = factorColumns({{1, 1, 1, 2}}, {"G"});
   // Three groups of 4 identical rows.
   const fw::eng::Matrix noWithin =
       fwtest::matrixByRows(12, 1, {1, 1, 1, 1, 5, 5, 5, 5, 9, 9, 9, 9});
@@ -505,6 +506,13 @@ TEST(Permanova, DesignChecksStopWithTheirErrors) {
        oneGroup,
        "Only one group resulted from the given definition",
        {}},
+      {"OneItemGroup",
+       design(1, "G"),
+       data4,
+       oneItemGroup,
+       "One or more groups contains only one item.",
+       {"Group with identifier =         2  contains only one item.",
+        "One or more groups contains only one item."}},
       {"NoReplication", design(2, "A", "B"), data4, single, "No replication within groups.", {}},
       {"TwoPerBlock",
        design(5, "Blk", "G"),
@@ -564,6 +572,7 @@ TEST(Permanova, DesignChecksStopWithTheirErrors) {
           << l;
     }
     EXPECT_FALSE(r.holds("PerMANOVA finished"));
+    EXPECT_FALSE(r.holds("Could not find or open input file."));  // the refusal says what is wrong
   }
 }
 

@@ -249,8 +249,12 @@ void stressTableHeader(eng::TextOut& out, int realRuns, int randRuns) {
 
 void stressTableRow(eng::TextOut& out, eng::TextOut& str, int k, const StressSummary& s) {
   if (s.randomized) {
-    out.write("(I4,6F9.3,F10.4)",
-              {k, s.realMin, s.realMean, s.realMax, s.randMin, s.randMean, s.randMax, s.p});
+    static const eng::Format row("(I4,6F9.3)");
+    std::string line = row({k, s.realMin, s.realMean, s.realMax, s.randMin, s.randMean, s.randMax});
+    line.resize(line.find_last_not_of("\r\n") + 1);
+    // p = 1/(R + 1) below 0.00005 (R of 20,000 or more) is not shown as 0.0000.
+    eng::putFOrE(line, s.p, 10, 4, true);
+    out.line(line);
     str.raw(stress::bothLine(s.realMin, s.realMean, s.realMax, s.randMin, s.randMean, s.randMax));
   } else {
     out.write("(I4,3F9.3)", {k, s.realMin, s.realMean, s.realMax});

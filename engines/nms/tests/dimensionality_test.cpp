@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fw_test.h"
+#include "scaler_report.h"
 
 using namespace fw::nms;
 
@@ -87,4 +88,24 @@ TEST(StressSummary, RandomizedStressTyingTheBestUpToRoundingCounts) {
   const StressSummary sum = summarize(s, 1, 1, 2, std::min(a, b));
   EXPECT_EQ(sum.below, 1);
   EXPECT_FLOAT_EQ(sum.p, 2.0f / 3.0f);
+}
+
+// The stress table's p = (c + 1)/(R + 1) in F10.4: from 20,000 randomized runs on, a p of
+// 1/(R + 1) would read 0.0000; it takes the field's exponent form instead.
+TEST(StressSummary, APBelowTheFieldsLastDecimalIsNotPrintedAsZero) {
+  fwtest::TempDir dir;
+  {
+    fw::eng::TextOut out(dir / "R.TXT"), str(dir / "S.TXT");
+    StressSummary s;
+    s.randomized = true;
+    s.p = 1.0f / 20001.0f;
+    fw::nms::report::stressTableRow(out, str, 1, s);
+    s.p = 0.0196f;
+    fw::nms::report::stressTableRow(out, str, 2, s);
+    out.close();
+    str.close();
+  }
+  const std::string text = fwtest::readFile(dir / "R.TXT");
+  const std::string zeros = "    0.000    0.000    0.000    0.000    0.000    0.000";
+  EXPECT_EQ(text, "   1" + zeros + "0.5000E-04\r\n   2" + zeros + "    0.0196\r\n");
 }

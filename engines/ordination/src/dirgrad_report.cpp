@@ -15,6 +15,7 @@ namespace {
 using fw::eng::atLeastObserved;
 using fw::eng::putA;
 using fw::eng::putF;
+using fw::eng::putFOrE;
 using fw::eng::putI;
 using fw::eng::putX;
 
@@ -410,7 +411,9 @@ void monteCarloRows(TextOut& out, std::span<const std::array<float, 6>> table, s
     putF(line, mean, 10, 3);
     putF(line, lo, 10, 3);
     putF(line, hi, 10, 3);
-    if (k == 0) putF(line, static_cast<float>((1.0 + atLeast) / static_cast<double>(runs)), 10, 4);
+    // p = 1/(R + 1) below 0.00005 (R of 20,000 or more) is not shown as 0.0000.
+    if (k == 0)
+      putFOrE(line, static_cast<float>((1.0 + atLeast) / static_cast<double>(runs)), 10, 4, true);
     out.line(line);
   }
 }

@@ -7,8 +7,11 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
+#include <fstream>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -198,6 +201,182 @@ TEST(DetrendKernel, AxesDoNotDependOnTheOrderOfRowsAndColumns) {
         EXPECT_NEAR(a.col(j, k), b.col(m.ncols - 1 - j, k), 1e-7) << "axis " << k + 1;
     }
   }
+}
+
+// Where a sample unit lies within a few thousandths of a segment width of a detrending
+// boundary of an earlier axis, decorana's own later axes depend on the order of the
+// rows and columns: its iteration stops a little short of each eigenvector, so the
+// unit falls into one segment or the next (reference/dca_boundaries.R; mite
+// downweighted at 26 segments gives axis 3 a length of 1.5865 in the given order and
+// 1.7618 in 13 of 40 others). Ours are the exact eigenvectors: each configuration must
+// reach detrending segments that decorana reached in some order, and then equal that
+// run of decorana on every axis.
+struct BoundaryRun {
+  const char* set;
+  int segments;
+  bool downweight;
+  int orders;           // of the 40 orders tried, those that reached these segments
+  const int* segment;   // axes 1-3, axis after axis, each sample's segment (0-based)
+  const double* score;  // axes 1-4, axis after axis
+  double eigenvalue[4];
+  double length[4];
+};
+
+#include "reference/dca_boundaries.inc"
+
+fw::sst::Community readCommunity(const fs::path& csv) {
+  std::ifstream in(csv);
+  fw::sst::Community t;
+  t.start.push_back(0);
+  std::string line;
+  while (std::getline(in, line)) {
+    int j = 0;
+    for (const char* p = line.data(); p < line.data() + line.size(); ++j) {
+      double v = 0.0;
+      const auto [end, ec] = std::from_chars(p, line.data() + line.size(), v);
+      EXPECT_EQ(ec, std::errc{}) << csv;
+      if (v > 0.0) t.cells.push_back({j, v});
+      p = end + 1;
+    }
+    t.cols = j;
+    t.start.push_back(static_cast<int>(t.cells.size()));
+    ++t.rows;
+  }
+  fw::sst::retotal(t);
+  return t;
+}
+
+TEST(DetrendKernel, SamplesOnASegmentBoundaryFollowTheDecoranaRunThatSharesTheirSegments) {
+  std::string done;
+  for (const BoundaryRun& first : boundaryRuns) {
+    const std::string id = std::string(first.set) + " " + std::to_string(first.segments) +
+                           (first.downweight ? " downweighted" : "");
+    if (done == id) continue;
+    done = id;
+    SCOPED_TRACE(id);
+    const fw::sst::Community t = readCommunity(kReference / (std::string(first.set) + ".csv"));
+    CaSettings s = dca(first.downweight, true);
+    s.segments = first.segments;
+    CaResult r;
+    ASSERT_TRUE(fw::sst::ordinate(t, s, r, {}));
+    ASSERT_EQ(r.axes, 4);
+    const auto n = static_cast<std::size_t>(t.rows);
+    std::vector<int> ours;
+    for (int k = 0; k < 3; ++k) {
+      const auto [lo, hi] =
+          std::minmax_element(r.rowScores.begin() + k * n, r.rowScores.begin() + (k + 1) * n);
+      for (std::size_t i = 0; i < n; ++i)
+        ours.push_back(std::min(
+            static_cast<int>((r.row(static_cast<int>(i), k) - *lo) / (*hi - *lo) * first.segments),
+            first.segments - 1));
+    }
+    const BoundaryRun* same = nullptr;
+    for (const BoundaryRun& b : boundaryRuns)
+      if (std::string_view(b.set) == first.set && b.segments == first.segments &&
+          b.downweight == first.downweight && std::equal(ours.begin(), ours.end(), b.segment))
+        same = &b;
+    ASSERT_NE(same, nullptr) << "no order of decorana's reached our detrending segments";
+    for (int k = 0; k < 4; ++k) {
+      SCOPED_TRACE(k + 1);
+      EXPECT_NEAR(r.axis[k].eigenvalue, same->eigenvalue[k], 1e-6);
+      EXPECT_NEAR(r.axis[k].length, same->length[k], 5e-4);
+      expectSameScores(r, k, same->score, 1e-3);
+    }
+  }
+}
+
+// decorana on six of vegan's tables at 10 to 46 segments, downweighted and not, each in
+// 40 orders of the rows and columns (reference/dca_sweep.R), grouped by the detrending
+// segments the orders reached: ours must reach the segments of one group, and each
+// eigenvalue and axis length must equal one of that group's answers (eigenvalues to
+// 1e-6, lengths to 1.5e-3) or lie within the range they span. In most configurations
+// every order reached the same segments and gave the same answer to 2e-4; where a unit
+// sits on a boundary the orders split (see above), and where an axis has a close
+// neighbour the point at which decorana's iteration stops moves that axis (dune at 33
+// segments, axis 4: from 1.288 to 1.402). Its stopped iteration leaves such axes up to
+// about 1.3e-3 from the exact ones even where every order agrees (BCI at 26 segments,
+// axis 4: 1.2231 in the given order, ours 1.2218).
+struct SweepRun {
+  const char* file;
+  int segments;
+  bool downweight;
+  int orders;    // of the 40, those that gave this answer
+  double check;  // of the detrending segments, axes 1-3 (dca_sweep.R)
+  double eigenvalue[4];
+  double length[4];
+};
+
+#include "reference/dca_sweep.inc"
+
+TEST(DetrendKernel, EveryAxisAsDecoranaGivesItInAnOrderThatReachesTheSameSegments) {
+  std::string file;
+  fw::sst::Community t;
+  int configurations = 0;
+  for (std::size_t c = 0; c < std::size(sweepRuns); ++c) {
+    const SweepRun& first = sweepRuns[c];
+    const auto sameConfiguration = [&](const SweepRun& b) {
+      return std::string_view(b.file) == first.file && b.segments == first.segments &&
+             b.downweight == first.downweight;
+    };
+    if (c > 0 && sameConfiguration(sweepRuns[c - 1])) continue;
+    ++configurations;
+    const std::string id = std::string(first.file) + " " + std::to_string(first.segments) +
+                           (first.downweight ? " downweighted" : "");
+    if (file != first.file) {
+      file = first.file;
+      t = readCommunity(kReference / file);
+    }
+    CaSettings s = dca(first.downweight, true);
+    s.segments = first.segments;
+    CaResult r;
+    ASSERT_TRUE(fw::sst::ordinate(t, s, r, {})) << id;
+    ASSERT_EQ(r.axes, 4) << id;
+    const auto n = static_cast<std::size_t>(t.rows);
+    long long check = 0;
+    for (int k = 0; k < 3; ++k) {
+      const auto [lo, hi] =
+          std::minmax_element(r.rowScores.begin() + k * n, r.rowScores.begin() + (k + 1) * n);
+      for (std::size_t i = 0; i < n; ++i) {
+        const int seg = std::min(
+            static_cast<int>((r.row(static_cast<int>(i), k) - *lo) / (*hi - *lo) * first.segments),
+            first.segments - 1);
+        check = (31 * check + seg + 1) % 1000003;
+      }
+    }
+    // Axis by axis, within the group: how far ours lies from the nearest of its answers,
+    // or 0 inside the range they span.
+    std::array<double, 4> lengthOff, eigenvalueOff;
+    lengthOff.fill(HUGE_VAL);
+    eigenvalueOff.fill(HUGE_VAL);
+    std::array<double, 8> lo, hi;
+    lo.fill(HUGE_VAL);
+    hi.fill(-HUGE_VAL);
+    bool reached = false;
+    for (std::size_t g = c; g < std::size(sweepRuns) && sameConfiguration(sweepRuns[g]); ++g) {
+      const SweepRun& b = sweepRuns[g];
+      if (b.check != static_cast<double>(check)) continue;
+      reached = true;
+      for (int k = 0; k < 4; ++k) {
+        lengthOff[k] = std::min(lengthOff[k], std::fabs(r.axis[k].length - b.length[k]));
+        eigenvalueOff[k] =
+            std::min(eigenvalueOff[k], std::fabs(r.axis[k].eigenvalue - b.eigenvalue[k]));
+        lo[k] = std::min(lo[k], b.length[k]);
+        hi[k] = std::max(hi[k], b.length[k]);
+        lo[4 + k] = std::min(lo[4 + k], b.eigenvalue[k]);
+        hi[4 + k] = std::max(hi[4 + k], b.eigenvalue[k]);
+      }
+    }
+    EXPECT_TRUE(reached) << id << ": no order of decorana's reached our detrending segments";
+    if (!reached) continue;
+    for (int k = 0; k < 4; ++k) {
+      const double length = r.axis[k].length, eigenvalue = r.axis[k].eigenvalue;
+      if (length >= lo[k] && length <= hi[k]) lengthOff[k] = 0.0;
+      if (eigenvalue >= lo[4 + k] && eigenvalue <= hi[4 + k]) eigenvalueOff[k] = 0.0;
+      EXPECT_LT(lengthOff[k], 1.5e-3) << id << " axis " << k + 1 << " length " << length;
+      EXPECT_LT(eigenvalueOff[k], 1e-6) << id << " axis " << k + 1 << " eigenvalue " << eigenvalue;
+    }
+  }
+  EXPECT_EQ(configurations, 84);
 }
 
 // Rescaling on awkward tables: samples of one species (no within-sample variance and

@@ -240,11 +240,12 @@ void discrete(RunContext& ctx, const Settings& s, std::span<const float> x, cons
   double k = 0;
   float p = 0, q = 0;
   DiscreteFit fit;  // what the report shows of the models
-  if (!negative) {
-    if (v == m) {
-      writeNote(out, Note::VarianceIsMean);
-      return ctx.fail(kErrSeeResult);
-    }
+  // A variance equal to the mean is the Poisson model's own case: both moment estimates
+  // divide by zero, so the binomial and the negative binomial are left out by name and
+  // the Poisson is fitted.
+  const bool poissonOnly = !negative && v == m;
+  if (poissonOnly) writeNote(out, Note::VarianceIsMean);
+  if (!negative && !poissonOnly) {
     // Binomial: k from the moments, at least the largest value.
     kb = static_cast<double>(m) * m / (static_cast<double>(m) - v);
     kint = nint(std::min(std::fabs(kb), 9.0e15)) * (kb < 0 ? -1 : 1);

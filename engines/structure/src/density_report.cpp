@@ -89,7 +89,8 @@ void writeNote(TextOut& out, Note note) {
     case Note::VarianceIsMean:
       out.line();
       out.line("Variance equals the mean, so neither the binomial nor the negative binomial");
-      out.line("parameters can be estimated (division by zero).");
+      out.line("parameters can be estimated (division by zero); both are left out (MISSING)");
+      out.line("and the Poisson distribution, whose variance is its mean, is fitted.");
       break;
     case Note::DensitiesBelowSingle:
       out.line();

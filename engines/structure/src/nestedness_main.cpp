@@ -233,8 +233,11 @@ void writeTests(RunContext& ctx, float dA, const NullDistribution& null) {
   out.line(std::string("null matrices created by method of ") + kNullSource + ".  The p-values");
   out.line("are calculated by two methods, as indicated below.");
   out.line();
-  out.write("(F12.8,A,I6,A)", {tLowerTail(na), " = p, from t-distribution with",
-                               kTestDegreesOfFreedom, " degrees of freedom,"});
+  // A p the eight decimals would show as 0 takes the field's exponent form.
+  std::string tp;
+  fw::eng::putFOrE(tp, tLowerTail(na), 12, 8, true);
+  out.write("(A,A,I6,A)",
+            {tp, " = p, from t-distribution with", kTestDegreesOfFreedom, " degrees of freedom,"});
   out.write("(12X,A)", {"   one-tailed test of Ho: no difference between d(A) and E(d)"});
   out.write("(12X,A)", {"                      Ha: d(A) < E(d)"});
   out.line();

@@ -506,6 +506,30 @@ TEST(Density, ManualLognormalConstantFarAboveTheValuesIsLeftOut) {
   }
 }
 
+// Values 0, 1, 2: mean 1 and variance 1. Both moment estimates divide by zero, so the
+// binomial and the negative binomial are left out with a line saying why, and the
+// Poisson, the model whose variance is its mean, is fitted: 3 e^-1 / x!.
+TEST(Density, VarianceEqualToTheMeanFitsThePoissonAlone) {
+  DensityRun run({0, 1, 2}, true);
+  ASSERT_TRUE(run.run()) << run.error();
+  const gr::Content c = run.curves();
+  EXPECT_EQ(c.names,
+            (std::vector<std::string>{"Sp1", "Observed", "Poisson", "MISSING", "MISSING"}));
+  const double e = 3 * std::exp(-1.0);
+  expectColumn(c, 2, {e, e, e / 2}, 2e-6, "Poisson");
+  for (int r = 0; r < c.records; ++r) {
+    EXPECT_EQ(c.value(r, 3), gr::kMissing);
+    EXPECT_EQ(c.value(r, 4), gr::kMissing);
+  }
+  const std::string result = run.result();
+  EXPECT_NE(result.find("Variance equals the mean, so neither the binomial nor the negative"),
+            std::string::npos);
+  EXPECT_NE(result.find("and the Poisson distribution, whose variance is its mean, is fitted."),
+            std::string::npos);
+  EXPECT_EQ(result.find("parameters:"), std::string::npos) << result;
+  EXPECT_NE(result.find("Operation completed"), std::string::npos) << result;
+}
+
 TEST(Density, RunsThatStopWithAReason) {
   struct Case {
     const char* name;
@@ -519,12 +543,6 @@ TEST(Density, RunsThatStopWithAReason) {
       {"one value (refused by the worksheet reader)", {3}, false, 100, "Matrix too small.", ""},
       {"all zero", {0, 0, 0}, false, 100, "Empty variables", "Variable is empty"},
       {"all equal", {2, 2, 2}, true, 100, "Zero variance", "All values are equal"},
-      {"variance equals mean",
-       {0, 1, 2},
-       true,
-       100,
-       "See list of errors in result file",
-       "Variance equals the mean"},
       {"too many bins",
        {0, 999},
        true,
