@@ -28,6 +28,7 @@ namespace {
 #include "reference/cca_collinear.inc"
 #include "reference/cca_degenerate.inc"
 #include "reference/cca_reference.inc"
+#include "reference/cca_unconverged.inc"
 namespace orders {
 #include "reference/cca_orders.inc"
 }  // namespace orders
@@ -752,6 +753,50 @@ TEST(Dirgrad, MonteCarloPOfSixRowsAsEveryOrderEquallyLikely) {
       EXPECT_NEAR(row[3], most, 5e-4);
     }
   EXPECT_EQ(e1.size(), 5u);
+}
+
+// An axis that does not reach the tolerance within 999 iterations keeps its last
+// scores: the report says so with the difference left, and the run goes on through
+// the scores, the correlations and the Monte Carlo tables. Two random 8 x 10 matrices
+// (reference/cca_unconverged.R): one whose first two canonical eigenvalues lie within
+// 1% of each other (axis 1 is slow), one whose unconstrained third axis is slow.
+TEST(Dirgrad, AnAxisThatDoesNotReachTheToleranceIsReportedAndTheRunGoesOn) {
+  struct Case {
+    const char* name;
+    const double *x, *z;
+    int env;
+    const double *eig, *cor;
+  };
+  for (const Case& c :
+       {Case{"close axes", kCloseAxesX, kCloseAxesZ, kCloseAxesEnv, kCloseAxesEig, kCloseAxesCor},
+        Case{"slow third axis", kSlowThirdAxisX, kSlowThirdAxisZ, kSlowThirdAxisEnv,
+             kSlowThirdAxisEig, kSlowThirdAxisCor}}) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::string> names = {"a", "b", "c"};
+    const fw::eng::Matrix x = fwtest::matrixByRows(8, 10, std::vector<double>(c.x, c.x + 80));
+    const fw::eng::Matrix z =
+        fwtest::matrixByRows(8, c.env, std::vector<double>(c.z, c.z + 8 * c.env), {},
+                             std::vector<std::string>(names.begin(), names.begin() + c.env));
+    CcaRun run;
+    run.test(1, 20, 5).go(x, z);
+    ASSERT_EQ(run.outcome().stage, fw::model::RunStage::Succeeded) << run.error();
+    const std::string r = run.result();
+    const std::size_t at = r.find("Solution did not reach tolerance after 999 iterations.\r\n");
+    ASSERT_NE(at, std::string::npos) << r;
+    EXPECT_TRUE(contains(r.substr(at), " = difference from previous iteration\r\n"));
+    EXPECT_TRUE(contains(r, "Operation completed"));
+    const std::vector<double> eig = eigenvalues(r);
+    ASSERT_EQ(eig.size(), 3u);
+    const auto ls = lines(r);
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_NEAR(eig[static_cast<std::size_t>(k)], c.eig[k], 5e-4) << k;
+      const std::vector<double> e = monteCarloRow(ls, "  Axis     Eigenvalue", k + 1),
+                                cr = monteCarloRow(ls, "  Axis   Spp-Envt Corr.", k + 1);
+      ASSERT_FALSE(e.empty() || cr.empty());
+      EXPECT_NEAR(e[0], c.eig[k], 5e-4) << k;
+      EXPECT_NEAR(cr[0], c.cor[k], 5e-4) << k;
+    }
+  }
 }
 
 TEST(Dirgrad, AShuffleThatEmptiesARowStopsAfterTheRealDataResults) {
