@@ -570,3 +570,23 @@ TEST(CcaMonteCarlo, ConstantAndAliasedVariablesAreRefused) {
   for (std::size_t i = 0; i < kSix; ++i) twice.push_back(2 * kA1Moisture[i] - 1);
   EXPECT_EQ(d.solve(twice, 2, e, r), kErrSingular);
 }
+
+// The statistics do not depend on the unit of either matrix, down to 1e-30 and up to
+// 1e30 (the main matrix's totals stay within single precision there).
+TEST(CcaMonteCarlo, TheUnitOfEitherMatrixLeavesTheStatisticsUnchanged) {
+  const std::vector<double> ref(orders::kOrdersTwoVariables[0], orders::kOrdersTwoVariables[0] + 6);
+  for (const float xs : {1e-30f, 1.0f, 1e30f})
+    for (const float zs : {1e-30f, 1e30f}) {
+      std::vector<float> x = kDuneSix, z = kA1Moisture;
+      for (float& v : x) v *= xs;
+      for (float& v : z) v *= zs;
+      DirectAxes d;
+      d.prepare(x, kSix, kDuneSpecies, totals(x, kSix, kDuneSpecies));
+      std::array<double, kAxes> e{}, r{};
+      ASSERT_EQ(d.solve(z, 2, e, r), 0);
+      for (std::size_t k = 0; k < kAxes; ++k) {
+        EXPECT_NEAR(e[k], ref[k], 1e-6 * ref[0]) << xs << " " << zs << " axis " << k + 1;
+        EXPECT_NEAR(r[k], ref[3 + k], 1e-6) << xs << " " << zs << " axis " << k + 1;
+      }
+    }
+}
