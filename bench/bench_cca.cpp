@@ -7,8 +7,8 @@
 // runs, e.g. "999". Both first eigenvalues are printed beside
 // the times. Two kinds of environmental data: three variables of pure noise, and three
 // that structure the community (its two gradients with a little noise, and one of
-// noise): the randomization test's runs cost more where the real axes are strong, since
-// the scores of a structured solution take more iterations to settle. FW_BENCH_CCA_SIZES
+// noise): the real data's reciprocal averaging takes more iterations where its axes are
+// strong; the randomized runs do not iterate. FW_BENCH_CCA_SIZES
 // limits the sizes, e.g. "200,1000"; FW_BENCH_ROUNDS the rounds (5).
 //
 // Measured on the shared 8-core build machine while seven other builds ran (load
@@ -31,6 +31,12 @@
 //   200 units: 1 thread 0.05 s, 8 threads 0.03 s, vegan 0.04 s
 //   1,000 units: 1 thread 0.27 s, 8 threads 0.10 s, vegan 0.15 s, ratio 0.68
 //   3,000 units: 1 thread 1.37 s, 8 threads 0.31 s, vegan 0.46 s, ratio 0.68
+//
+// Then every randomized run's statistics found directly, the shuffled variables centred
+// and scaled with the run's weights: the squared singular values of Q'F (Q an
+// orthonormal basis of the weighted variables, F the fixed chi-square contributions), a
+// 3 by 100 product a run here, in place of three axes of reciprocal averaging. The README
+// gives the paired figures against vegan (two pinned cores, seven other builds beside).
 #include <unistd.h>
 
 #include <cstdio>

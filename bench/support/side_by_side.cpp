@@ -182,14 +182,18 @@ void printRounds(const Rounds& t, int threads, const char* rName) {
   if (one > 0 && all > 0) std::printf(", parallel efficiency %.2f", one / (threads * all));
   std::printf("\n");
   if (!t.r.empty()) {
-    std::vector<double> ratios;
-    for (std::size_t k = 0; k < t.r.size(); ++k)
+    // Each round's own ratios: the engine and R of one round ran under the same load.
+    std::vector<double> ratios, oneRatios;
+    for (std::size_t k = 0; k < t.r.size(); ++k) {
       if (t.r[k] > 0 && t.all[k] >= 0) ratios.push_back(t.all[k] / t.r[k]);
+      if (t.r[k] > 0 && k < t.one.size() && t.one[k] >= 0) oneRatios.push_back(t.one[k] / t.r[k]);
+    }
     const double theirs = median(t.r);
     std::printf(
-        "      %s %.3f s (%s); ours on %d threads / R: median %.3f (%s), on 1 thread / R %.3f",
+        "      %s %.3f s (%s); ours on %d threads / R: median %.3f (%s), on 1 thread / R: "
+        "median %.3f (%s)",
         rName, theirs, range(t.r, "%.3f").c_str(), threads, median(ratios),
-        range(ratios, "%.3f").c_str(), theirs > 0 ? one / theirs : 0.0);
+        range(ratios, "%.3f").c_str(), median(oneRatios), range(oneRatios, "%.3f").c_str());
     std::printf("\n");
   }
   std::printf("      load average %s\n", range(t.load, "%.1f").c_str());

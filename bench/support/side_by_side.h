@@ -70,8 +70,9 @@ double median(std::vector<double> v);
 Rounds runRounds(int rounds, const std::function<double()>& one, const std::function<double()>& all,
                  const std::function<double()>& r);
 
-// Two lines: the medians with their ranges, the median of the rounds' ratios (engine on
-// all threads over R: lower is faster), the parallel efficiency (one-thread time over
+// Two lines: the medians with their ranges, the medians of the rounds' ratios (engine on
+// all threads over R and on one thread over R, each round's pair under the same load:
+// lower is faster), the parallel efficiency (one-thread time over
 // `threads` times the all-thread time, from the medians) and the load seen.
 void printRounds(const Rounds& t, int threads, const char* rName);
 

@@ -8,8 +8,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <numeric>
 #include <optional>
+
+#include "fenwix/engine/eigen.h"
 
 namespace fw::ord::cca {
 
@@ -671,6 +674,203 @@ int solve(const Problem& pb, const AxisHooks& hooks, Solution& s, Notes& notes) 
     }
   }
   return 0;
+}
+
+// ---- the axes of a randomized run, found directly ------------------------------------
+
+namespace {
+
+// Eigenvalues (descending) and unit eigenvectors (column c of `vectors`, k values,
+// belonging to values[c]) of the symmetric k by k matrix a (row by row).
+bool eigenDescending(std::vector<double> a, std::size_t k, std::vector<double>& values,
+                     std::vector<double>& vectors) {
+  std::vector<double> ascending(k);
+  fw::eng::EigControl<double> control{std::numeric_limits<double>::epsilon()};
+  if (!fw::eng::symmetricEigen<fw::eng::EigForm::Scaled, double>(static_cast<std::ptrdiff_t>(k), a,
+                                                                 ascending, control)
+           .ok())
+    return false;
+  values.resize(k);
+  vectors.resize(k * k);
+  for (std::size_t c = 0; c < k; ++c) {
+    values[c] = ascending[k - 1 - c];
+    for (std::size_t i = 0; i < k; ++i) vectors[i * k + c] = a[(k - 1 - c) * k + i];
+  }
+  return true;
+}
+
+double dot(std::span<const double> a, std::span<const double> b) {
+  double s = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) s += a[i] * b[i];
+  return s;
+}
+
+// Takes out of v its part in the span of the k orthonormal columns of q (n values
+// each), twice, so that what is left is orthogonal to working precision.
+void projectOut(std::span<const double> q, std::size_t k, std::span<double> v) {
+  const std::size_t n = v.size();
+  for (int pass = 0; pass < 2; ++pass)
+    for (std::size_t l = 0; l < k; ++l) {
+      const std::span<const double> ql = q.subspan(l * n, n);
+      const double c = dot(ql, v);
+      for (std::size_t i = 0; i < n; ++i) v[i] -= c * ql[i];
+    }
+}
+
+// Lanczos steps stop when the bound of every eigenvalue wanted is below this share of
+// the largest: the eigenvalues are then right far beyond single precision.
+constexpr double kLanczosTolerance = 1.0e-10;
+
+}  // namespace
+
+void DirectAxes::prepare(std::span<const float> x, std::size_t n, std::size_t p, const Totals& t) {
+  n_ = n;
+  p_ = p;
+  const double g = t.grand;
+  rootRow_.resize(n);
+  rootCol_.resize(p);
+  for (std::size_t i = 0; i < n; ++i) rootRow_[i] = std::sqrt(t.row[i] / g);
+  for (std::size_t j = 0; j < p; ++j) rootCol_[j] = std::sqrt(t.col[j] / g);
+  f_.resize(n * p);
+  for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t j = 0; j < p; ++j) {
+      const double e = rootRow_[i] * rootCol_[j];
+      f_[i * p + j] = (x[i * p + j] / g - e * e) / e;
+    }
+}
+
+int DirectAxes::solve(std::span<const float> z, std::size_t q, std::array<double, kAxes>& eigen,
+                      std::array<double, kAxes>& pearson) const {
+  const std::size_t n = n_, p = p_;
+  eigen.fill(0.0);
+  pearson.fill(0.0);
+  // The basis: each column centred with the weights, times sqrt(r_i), scaled to
+  // length 1, then orthogonalized against those before it.
+  std::vector<double> basis(q * n);
+  for (std::size_t l = 0; l < q; ++l) {
+    const std::span<const float> zl = z.subspan(l * n, n);
+    if (constant(zl)) return kErrZeroVariance;
+    double mean = 0;
+    for (std::size_t i = 0; i < n; ++i) mean += rootRow_[i] * rootRow_[i] * zl[i];
+    const std::span<double> b(basis.data() + l * n, n);
+    for (std::size_t i = 0; i < n; ++i) b[i] = rootRow_[i] * (zl[i] - mean);
+    const double length = std::sqrt(dot(b, b));
+    if (!(length > 0)) return kErrZeroVariance;
+    for (double& v : b) v /= length;
+    projectOut(basis, l, b);
+    const double left = dot(b, b);
+    if (!(left > kAliasTolerance)) return kErrSingular;
+    for (double& v : b) v /= std::sqrt(left);
+  }
+  // B = Q'F (q by p) and its cross products BB'.
+  std::vector<double> cross(q * p, 0.0);
+  for (std::size_t i = 0; i < n; ++i) {
+    const double* fi = f_.data() + i * p;
+    for (std::size_t l = 0; l < q; ++l) {
+      const double c = basis[l * n + i];
+      double* bl = cross.data() + l * p;
+      for (std::size_t j = 0; j < p; ++j) bl[j] += c * fi[j];
+    }
+  }
+  std::vector<double> m(q * q);
+  for (std::size_t a = 0; a < q; ++a)
+    for (std::size_t b = 0; b <= a; ++b)
+      m[a * q + b] = m[b * q + a] = dot({cross.data() + a * p, p}, {cross.data() + b * p, p});
+  std::vector<double> values, vectors;
+  if (!eigenDescending(m, q, values, vectors)) return kErrNoConvergence;
+  const std::size_t canonical = std::min<std::size_t>(q, kAxes);
+  std::vector<double> t(p), g(n);
+  for (std::size_t k = 0; k < canonical; ++k) {
+    const double lambda = std::max(values[k], 0.0);
+    eigen[k] = lambda;
+    if (!(lambda > 0)) continue;
+    // The LC scores are the weighted-centred Q u_k, the WA scores F t with t = B'u_k;
+    // their weighted covariance is lambda and Q u_k has unit length.
+    std::fill(t.begin(), t.end(), 0.0);
+    for (std::size_t a = 0; a < q; ++a) {
+      const double u = vectors[a * q + k];
+      for (std::size_t j = 0; j < p; ++j) t[j] += u * cross[a * p + j];
+    }
+    for (std::size_t i = 0; i < n; ++i) g[i] = dot({f_.data() + i * p, p}, t);
+    const double length = std::sqrt(dot(g, g));
+    if (length > 0) pearson[k] = std::min(lambda / length, 1.0);
+  }
+  if (canonical < kAxes)
+    residualEigen(basis, q, kAxes - canonical, std::span<double>(eigen).subspan(canonical));
+  return 0;
+}
+
+void DirectAxes::residualEigen(std::span<const double> q, std::size_t k, std::size_t count,
+                               std::span<double> out) const {
+  const std::size_t n = n_, p = p_;
+  std::fill(out.begin(), out.end(), 0.0);
+  // The operator on species vectors: v -> F'(I - QQ')F v.
+  std::vector<double> site(n);
+  auto apply = [&](std::span<const double> v, std::span<double> y) {
+    for (std::size_t i = 0; i < n; ++i) site[i] = dot({f_.data() + i * p, p}, v);
+    projectOut(q, k, site);
+    std::fill(y.begin(), y.end(), 0.0);
+    for (std::size_t i = 0; i < n; ++i) {
+      const double* fi = f_.data() + i * p;
+      for (std::size_t j = 0; j < p; ++j) y[j] += site[i] * fi[j];
+    }
+  };
+  // A fixed start spread over every species, without the trivial direction sqrt(c_j)
+  // (which F takes to 0).
+  const std::span<const double> trivial(rootCol_);
+  std::vector<double> v(p);
+  for (std::size_t j = 0; j < p; ++j) {
+    const double golden = static_cast<double>(j + 1) * 0.6180339887498949;
+    v[j] = 0.5 + (golden - std::floor(golden));
+  }
+  std::vector<double> basis;  // the Lanczos vectors, p values each
+  std::vector<double> alpha, beta;
+  auto orthonormal = [&](std::vector<double>& y) {
+    for (int pass = 0; pass < 2; ++pass) {
+      const double c = dot(trivial, y);
+      for (std::size_t j = 0; j < p; ++j) y[j] -= c * trivial[j];
+      for (std::size_t l = 0; l < basis.size() / p; ++l) {
+        const std::span<const double> bl(basis.data() + l * p, p);
+        const double d = dot(bl, y);
+        for (std::size_t j = 0; j < p; ++j) y[j] -= d * bl[j];
+      }
+    }
+    return std::sqrt(dot(y, y));
+  };
+  const double start = orthonormal(v);
+  if (!(start > 0)) return;
+  for (double& e : v) e /= start;
+  const std::size_t limit = std::min(n, p);
+  std::vector<double> y(p), values, vectors;
+  double scale = 0;
+  for (std::size_t step = 0; step < limit; ++step) {
+    basis.insert(basis.end(), v.begin(), v.end());
+    apply(v, y);
+    alpha.push_back(dot(v, y));
+    const double b = orthonormal(y);
+    scale = std::max({scale, std::fabs(alpha.back()), b});
+    const std::size_t size = alpha.size();
+    // Ritz values of the tridiagonal matrix so far, every fourth step and at the end.
+    const bool exhausted = !(b > 1.0e-14 * scale);
+    if (exhausted || size == limit || (size >= count && size % 4 == 0)) {
+      std::vector<double> tri(size * size, 0.0);
+      for (std::size_t i = 0; i < size; ++i) {
+        tri[i * size + i] = alpha[i];
+        if (i + 1 < size) tri[i * size + i + 1] = tri[(i + 1) * size + i] = beta[i];
+      }
+      if (!eigenDescending(tri, size, values, vectors)) return;
+      bool settled = true;
+      for (std::size_t c = 0; c < std::min(count, size); ++c)
+        settled = settled && std::fabs(b * vectors[(size - 1) * size + c]) <=
+                                 kLanczosTolerance * std::max(values[0], 0.0);
+      if (exhausted || (settled && size >= count) || size == limit) {
+        for (std::size_t c = 0; c < std::min(count, size); ++c) out[c] = std::max(values[c], 0.0);
+        return;
+      }
+    }
+    beta.push_back(b);
+    for (std::size_t j = 0; j < p; ++j) v[j] = y[j] / b;
+  }
 }
 
 float scalingExponent(int scalingScores) {

@@ -144,6 +144,20 @@ int checkTotals(std::span<const float> x, const fw::eng::Matrix& names, cca::Tot
   return 0;
 }
 
+// The eigenvalues and species-environment correlations of one run of the Monte Carlo
+// test, found directly (the real data's too, so that every run is compared on the
+// same footing).
+int statistics(const cca::DirectAxes& direct, std::span<const float> z, std::size_t q,
+               cca::Solution& s) {
+  std::array<double, kAxes> eigen{}, pearson{};
+  const int code = direct.solve(z, q, eigen, pearson);
+  for (std::size_t k = 0; k < kAxes; ++k) {
+    s.eigen[k] = static_cast<float>(eigen[k]);
+    s.pearson[k] = static_cast<float>(pearson[k]);
+  }
+  return code;
+}
+
 // The randomized runs of the Monte Carlo test. With more than one thread they are
 // found while the calling thread solves the real data and writes its report: one
 // thread draws the shuffles in run order, every random number in the order of a
@@ -159,7 +173,7 @@ class RandomizedRuns {
     std::span<const float> z;       // the standardized environmental variables
     const fw::eng::Matrix* main{};  // the main matrix, with its names
     const cca::Totals* totals{};
-    const cca::Averages* averages{};  // over the main matrix
+    const cca::DirectAxes* direct{};  // over the main matrix
   };
 
   RandomizedRuns(const Inputs& in, fw::eng::RandomState& random, int runs)
@@ -244,23 +258,28 @@ class RandomizedRuns {
     drawn_[b] = std::vector<float>();
   }
 
+  // The run's axes as the data it stands for have them: the shuffled environmental
+  // variables, or the real ones under the shuffled matrix's weights, are centred and
+  // scaled with the weights of the run before the regression.
   void solveShuffle(std::span<const float> shuffled, RunResult& r) const {
-    cca::Totals local;
-    const cca::Totals* totals = in_.totals;
-    std::span<const float> x = in_.main->xmat, z = in_.z;
+    if (cancel_.load(std::memory_order_relaxed)) {
+      r.code = kErrCancelled;
+      return;
+    }
+    cca::DirectAxes local;
+    const cca::DirectAxes* direct = in_.direct;
+    std::span<const float> z = in_.z;
     if (in_.rowsOfSecond) {
       z = shuffled;
     } else {
-      x = shuffled;
+      cca::Totals totals;
       float inertia = 0;
-      r.code = checkTotals(x, *in_.main, local, inertia, r.text, r.row);
+      r.code = checkTotals(shuffled, *in_.main, totals, inertia, r.text, r.row);
       if (r.code != 0) return;
-      totals = &local;
+      local.prepare(shuffled, in_.n, in_.p, totals);
+      direct = &local;
     }
-    cca::AxisHooks hooks;
-    hooks.iteration = [this](int) { return cancel_.load(std::memory_order_relaxed); };
-    cca::Problem pb{x, in_.n, in_.p, z, in_.q, totals, in_.rowsOfSecond ? in_.averages : nullptr};
-    r.code = cca::solve(pb, hooks, r.solution, r.notes);
+    r.code = statistics(*direct, z, in_.q, r.solution);
   }
 
   void drawing() {
@@ -364,7 +383,8 @@ class Analysis {
   int lastPos_ = 0;
   fw::eng::RandomState random_;
   std::vector<std::array<float, 6>> table_;
-  std::optional<cca::Averages> averages_;  // over the main matrix, for every run on it
+  std::optional<cca::Averages> averages_;  // over the main matrix, for the real data's run
+  cca::DirectAxes direct_;                 // over the main matrix, for the Monte Carlo test
   std::unique_ptr<RandomizedRuns> randomized_;
 };
 
@@ -504,8 +524,9 @@ bool Analysis::realRun() {
   if (!prepareEnvironment()) return false;
   averages_.emplace(main_.xmat, n_, p_);
   if (runs_ > 1) {
+    direct_.prepare(main_.xmat, n_, p_, totals_);
     const RandomizedRuns::Inputs in{
-        s_.hypothesis == kNoRelationship, n_, p_, q_, z_, &main_, &totals_, &*averages_};
+        s_.hypothesis == kNoRelationship, n_, p_, q_, z_, &main_, &totals_, &direct_};
     randomized_ = std::make_unique<RandomizedRuns>(in, random_, runs_);
   }
   writeIterationHeading(out_);
@@ -544,15 +565,18 @@ bool Analysis::realRun() {
   if (cancelled) return false;
   if (code == kErrNoConvergence) return failNoConvergence();
   if (code != 0) return fail(code);
-  // An axis that did not reach the tolerance, or axes that together explain more
-  // than all the variance, are no result to print.
+  // An axis that did not reach the tolerance keeps its last scores: its report says so
+  // with the difference left. Axes that together explain more than all the variance
+  // are no result to print.
   double explained = 0;
-  for (std::size_t k = 0; k < kAxes; ++k) {
-    if (!s.converged[k]) return failNoConvergence();
-    explained += s.eigen[k];
-  }
+  for (std::size_t k = 0; k < kAxes; ++k) explained += s.eigen[k];
   if (explained > inertia_ * (1.0 + kInertiaTolerance)) return failNoConvergence();
-  table_[0] = {s.eigen[0], s.eigen[1], s.eigen[2], s.pearson[0], s.pearson[1], s.pearson[2]};
+  if (runs_ > 1) {
+    cca::Solution exact;
+    if (int e = statistics(direct_, z_, q_, exact)) return fail(e);
+    table_[0] = {exact.eigen[0],   exact.eigen[1],   exact.eigen[2],
+                 exact.pearson[0], exact.pearson[1], exact.pearson[2]};
+  }
   writeIterationEnd(out_);
   return report(s);
 }

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <numeric>
 #include <span>
 #include <string>
 #include <utility>
@@ -478,3 +480,113 @@ TEST(CcaShuffles, EveryOrderOfThreeAndFourRowsEquallyLikely) {
 }
 
 }  // namespace
+
+// ---- the Monte Carlo test's statistic of every order -----------------------------------
+
+namespace orders {
+#include "reference/cca_orders.inc"
+}  // namespace orders
+
+// vegan's dune rows 1-6 (the 18 species present there) and dune.env's A1 and Moisture
+// of the same rows (tests/reference/cca_orders.R).
+constexpr std::size_t kSix = 6, kDuneSpecies = 18;
+const std::vector<float> kDuneSix = {1, 0, 0, 0, 0, 0, 0, 4, 7, 0, 4, 2, 0, 0, 0, 0, 0, 0,  //
+                                     3, 0, 2, 0, 3, 4, 0, 4, 5, 0, 4, 7, 0, 0, 5, 0, 5, 0,  //
+                                     0, 4, 7, 0, 2, 0, 0, 4, 6, 0, 5, 6, 0, 0, 2, 0, 2, 2,  //
+                                     0, 8, 2, 0, 2, 3, 2, 4, 5, 0, 4, 5, 0, 5, 2, 0, 1, 2,  //
+                                     2, 0, 0, 4, 2, 2, 0, 4, 2, 5, 2, 6, 5, 0, 3, 2, 2, 2,  //
+                                     2, 0, 0, 3, 0, 0, 0, 0, 6, 5, 3, 4, 6, 0, 3, 5, 5, 6};
+const std::vector<float> kA1Moisture = {2.8f, 3.5f, 4.3f, 4.2f, 6.3f, 4.3f, 1, 1, 2, 2, 1, 1};
+
+// Every order of the second matrix's rows (lexicographic, as the R script takes them)
+// through the statistic of the Monte Carlo test, in the two ways the engine meets a
+// shuffle: the variables' rows reordered (no relationship), and the main matrix's rows
+// reordered under the variables standardized with the real weights (no structure, in
+// which every column happens to take the same order). Each order's three eigenvalues
+// and correlations are vegan's; the exact p of the first axis is the share of orders at
+// or above the real data's eigenvalue (102 of 720 for the two variables, as the
+// independent enumeration in randomization_enumeration.py also finds).
+TEST(CcaMonteCarlo, EveryOrderOfSixRowsGivesVegansStatistics) {
+  struct Case {
+    std::size_t q;
+    const double (*ref)[6];
+    int atLeast;
+  };
+  for (const Case& c :
+       {Case{2, orders::kOrdersTwoVariables, 102}, Case{1, orders::kOrdersOneVariable, -1}}) {
+    SCOPED_TRACE(c.q);
+    const Totals t = totals(kDuneSix, kSix, kDuneSpecies);
+    std::vector<float> z(kA1Moisture.begin(), kA1Moisture.begin() + static_cast<long>(c.q * kSix));
+    float sd = 0;
+    for (std::size_t l = 0; l < c.q; ++l)
+      ASSERT_EQ(wstand(std::span<float>(z.data() + l * kSix, kSix), t.w, sd), 0);
+    DirectAxes real;
+    real.prepare(kDuneSix, kSix, kDuneSpecies, t);
+    std::vector<std::size_t> perm(kSix);
+    std::iota(perm.begin(), perm.end(), std::size_t{0});
+    std::array<double, kAxes> observed{}, e{}, r{};
+    int atLeast = 0, atLeastInR = 0;
+    for (std::size_t o = 0; o < 720; ++o, std::next_permutation(perm.begin(), perm.end())) {
+      const double* ref = c.ref[o];
+      auto expectVegan = [&](const char* how) {
+        for (std::size_t k = 0; k < kAxes; ++k) {
+          EXPECT_NEAR(e[k], ref[k], 1e-6 * ref[0]) << how << " order " << o << " axis " << k + 1;
+          EXPECT_NEAR(r[k], ref[3 + k], 1e-6) << how << " order " << o << " axis " << k + 1;
+        }
+      };
+      std::vector<float> shuffled(z.size());
+      for (std::size_t l = 0; l < c.q; ++l)
+        for (std::size_t i = 0; i < kSix; ++i) shuffled[l * kSix + i] = z[l * kSix + perm[i]];
+      ASSERT_EQ(real.solve(shuffled, c.q, e, r), 0);
+      expectVegan("variables reordered");
+      if (o == 0) observed = e;
+      atLeast += e[0] >= observed[0];
+      atLeastInR += ref[0] >= c.ref[0][0];
+      // Main matrix row j is the row that the order puts beside the variables' row j.
+      std::vector<float> x(kSix * kDuneSpecies);
+      for (std::size_t i = 0; i < kSix; ++i)
+        std::copy_n(kDuneSix.begin() + static_cast<long>(i * kDuneSpecies), kDuneSpecies,
+                    x.begin() + static_cast<long>(perm[i] * kDuneSpecies));
+      DirectAxes reweighted;
+      reweighted.prepare(x, kSix, kDuneSpecies, totals(x, kSix, kDuneSpecies));
+      ASSERT_EQ(reweighted.solve(z, c.q, e, r), 0);
+      expectVegan("main matrix reordered");
+    }
+    EXPECT_EQ(atLeast, atLeastInR);
+    if (c.atLeast >= 0) {
+      EXPECT_EQ(atLeast, c.atLeast);
+    }
+  }
+}
+
+TEST(CcaMonteCarlo, ConstantAndAliasedVariablesAreRefused) {
+  const Totals t = totals(kDuneSix, kSix, kDuneSpecies);
+  DirectAxes d;
+  d.prepare(kDuneSix, kSix, kDuneSpecies, t);
+  std::array<double, kAxes> e{}, r{};
+  const std::vector<float> flat = {2, 2, 2, 2, 2, 2};
+  EXPECT_EQ(d.solve(flat, 1, e, r), kErrZeroVariance);
+  std::vector<float> twice(kA1Moisture.begin(), kA1Moisture.begin() + 6);
+  for (std::size_t i = 0; i < kSix; ++i) twice.push_back(2 * kA1Moisture[i] - 1);
+  EXPECT_EQ(d.solve(twice, 2, e, r), kErrSingular);
+}
+
+// The statistics do not depend on the unit of either matrix, down to 1e-30 and up to
+// 1e30 (the main matrix's totals stay within single precision there).
+TEST(CcaMonteCarlo, TheUnitOfEitherMatrixLeavesTheStatisticsUnchanged) {
+  const std::vector<double> ref(orders::kOrdersTwoVariables[0], orders::kOrdersTwoVariables[0] + 6);
+  for (const float xs : {1e-30f, 1.0f, 1e30f})
+    for (const float zs : {1e-30f, 1e30f}) {
+      std::vector<float> x = kDuneSix, z = kA1Moisture;
+      for (float& v : x) v *= xs;
+      for (float& v : z) v *= zs;
+      DirectAxes d;
+      d.prepare(x, kSix, kDuneSpecies, totals(x, kSix, kDuneSpecies));
+      std::array<double, kAxes> e{}, r{};
+      ASSERT_EQ(d.solve(z, 2, e, r), 0);
+      for (std::size_t k = 0; k < kAxes; ++k) {
+        EXPECT_NEAR(e[k], ref[k], 1e-6 * ref[0]) << xs << " " << zs << " axis " << k + 1;
+        EXPECT_NEAR(r[k], ref[3 + k], 1e-6) << xs << " " << zs << " axis " << k + 1;
+      }
+    }
+}

@@ -6,6 +6,7 @@
 // and on four threads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -27,6 +28,10 @@ namespace {
 #include "reference/cca_collinear.inc"
 #include "reference/cca_degenerate.inc"
 #include "reference/cca_reference.inc"
+#include "reference/cca_unconverged.inc"
+namespace orders {
+#include "reference/cca_orders.inc"
+}  // namespace orders
 
 namespace fs = std::filesystem;
 using fw::model::AnalysisOptions;
@@ -669,12 +674,32 @@ TEST(Dirgrad, MonteCarloFilesAreTheSameOnOneAndFourThreads) {
   }
 }
 
+// The line of axis `axis` in the table that follows the line starting with `head`:
+// the real value, the mean, minimum and maximum of the randomized runs (and p for axis 1).
+std::vector<double> monteCarloRow(const std::vector<std::string>& ls, const std::string& head,
+                                  int axis) {
+  const std::size_t at = find(ls, head);
+  EXPECT_LT(at + 1 + static_cast<std::size_t>(axis), ls.size());
+  if (at + 1 + static_cast<std::size_t>(axis) >= ls.size()) return {};
+  std::istringstream row(ls[at + 1 + static_cast<std::size_t>(axis)]);
+  int index = 0;
+  row >> index;
+  EXPECT_EQ(index, axis);
+  std::vector<double> v;
+  for (double d = 0; row >> d;) v.push_back(d);
+  return v;
+}
+
 // vegan's dune, rows 1-6 with the 18 species present there, against dune.env's A1 and
 // Moisture: under the null of no relationship every order of the second matrix's rows
 // is equally likely, and 102 of the 720 orders give a first canonical eigenvalue at
-// least the observed 0.339402 (reference/randomization_enumeration.py). Over R runs p
-// then has the expectation (1 + R q) / (1 + R), q = 102 / 720; allowed: 4 standard
-// deviations of the count's binomial share.
+// least the observed 0.339402 (reference/randomization_enumeration.py; vegan's
+// statistics of every order are in reference/cca_orders.inc). Over R runs p then has
+// the expectation (1 + R q) / (1 + R), q = 102 / 720; with 99,998 runs 4 standard
+// deviations of the count's binomial share are 0.0044, so that a statistic off by a
+// few orders in 720 (a shift of 0.008 when the shuffled variables are not centred
+// again) is seen. The smallest and largest statistics of so many runs are those of
+// all orders.
 TEST(Dirgrad, MonteCarloPOfSixRowsAsEveryOrderEquallyLikely) {
   const std::vector<double> x = {1, 0, 0, 0, 0, 0, 0, 4, 7, 0, 4, 2, 0, 0, 0, 0, 0, 0,  //
                                  3, 0, 2, 0, 3, 4, 0, 4, 5, 0, 4, 7, 0, 0, 5, 0, 5, 0,  //
@@ -690,7 +715,7 @@ TEST(Dirgrad, MonteCarloPOfSixRowsAsEveryOrderEquallyLikely) {
        "Elymrepe", "Lolipere", "Planlanc", "Poaprat", "Poatriv", "Rumeacet", "Sagiproc", "Scorautu",
        "Trifprat", "Trifrepe", "Bracruta"});
   fw::eng::Matrix env = fwtest::matrixByRows(6, 2, z, rows, {"A1", "Moisture"});
-  const int total = 10000;  // the real data and 9999 orders
+  const int total = 99999;  // the real data and 99,998 orders
   CcaRun run;
   run.test(1, total, 90).go(main, env);
   ASSERT_EQ(run.outcome().stage, fw::model::RunStage::Succeeded) << run.error();
@@ -703,6 +728,75 @@ TEST(Dirgrad, MonteCarloPOfSixRowsAsEveryOrderEquallyLikely) {
   const double expected = (1 + r * q) / (1 + r);
   const double sd = std::sqrt(r * q * (1 - q)) / (1 + r);
   EXPECT_NEAR(p, expected, 4 * sd + 5e-5);  // plus the printed 4 decimals
+  // Every axis's eigenvalue and every canonical axis's correlation: the smallest and
+  // largest of all orders, and a mean within 4 standard errors of theirs.
+  const std::vector<double> e1 = monteCarloRow(ls, "  Axis     Eigenvalue", 1);
+  for (int a = 1; a <= 3; ++a)
+    for (const bool correlation : {false, true}) {
+      if (correlation && a == 3) continue;
+      SCOPED_TRACE(std::to_string(a) + (correlation ? " correlation" : " eigenvalue"));
+      const std::vector<double> row =
+          monteCarloRow(ls, correlation ? "  Axis   Spp-Envt Corr." : "  Axis     Eigenvalue", a);
+      ASSERT_GE(row.size(), 4u);
+      const std::size_t column = static_cast<std::size_t>(a - 1) + (correlation ? 3 : 0);
+      double least = 1e9, most = -1e9, sum = 0, squares = 0;
+      for (const auto& order : orders::kOrdersTwoVariables) {
+        least = std::min(least, order[column]);
+        most = std::max(most, order[column]);
+        sum += order[column];
+        squares += order[column] * order[column];
+      }
+      const double m = sum / 720, spread = std::sqrt(squares / 720 - m * m);
+      EXPECT_NEAR(row[0], orders::kOrdersTwoVariables[0][column], 5e-4);
+      EXPECT_NEAR(row[1], m, 4 * spread / std::sqrt(r) + 5e-4);
+      EXPECT_NEAR(row[2], least, 5e-4);
+      EXPECT_NEAR(row[3], most, 5e-4);
+    }
+  EXPECT_EQ(e1.size(), 5u);
+}
+
+// An axis that does not reach the tolerance within 999 iterations keeps its last
+// scores: the report says so with the difference left, and the run goes on through
+// the scores, the correlations and the Monte Carlo tables. Two random 8 x 10 matrices
+// (reference/cca_unconverged.R): one whose first two canonical eigenvalues lie within
+// 1% of each other (axis 1 is slow), one whose unconstrained third axis is slow.
+TEST(Dirgrad, AnAxisThatDoesNotReachTheToleranceIsReportedAndTheRunGoesOn) {
+  struct Case {
+    const char* name;
+    const double *x, *z;
+    int env;
+    const double *eig, *cor;
+  };
+  for (const Case& c :
+       {Case{"close axes", kCloseAxesX, kCloseAxesZ, kCloseAxesEnv, kCloseAxesEig, kCloseAxesCor},
+        Case{"slow third axis", kSlowThirdAxisX, kSlowThirdAxisZ, kSlowThirdAxisEnv,
+             kSlowThirdAxisEig, kSlowThirdAxisCor}}) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::string> names = {"a", "b", "c"};
+    const fw::eng::Matrix x = fwtest::matrixByRows(8, 10, std::vector<double>(c.x, c.x + 80));
+    const fw::eng::Matrix z =
+        fwtest::matrixByRows(8, c.env, std::vector<double>(c.z, c.z + 8 * c.env), {},
+                             std::vector<std::string>(names.begin(), names.begin() + c.env));
+    CcaRun run;
+    run.test(1, 20, 5).go(x, z);
+    ASSERT_EQ(run.outcome().stage, fw::model::RunStage::Succeeded) << run.error();
+    const std::string r = run.result();
+    const std::size_t at = r.find("Solution did not reach tolerance after 999 iterations.\r\n");
+    ASSERT_NE(at, std::string::npos) << r;
+    EXPECT_TRUE(contains(r.substr(at), " = difference from previous iteration\r\n"));
+    EXPECT_TRUE(contains(r, "Operation completed"));
+    const std::vector<double> eig = eigenvalues(r);
+    ASSERT_EQ(eig.size(), 3u);
+    const auto ls = lines(r);
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_NEAR(eig[static_cast<std::size_t>(k)], c.eig[k], 5e-4) << k;
+      const std::vector<double> e = monteCarloRow(ls, "  Axis     Eigenvalue", k + 1),
+                                cr = monteCarloRow(ls, "  Axis   Spp-Envt Corr.", k + 1);
+      ASSERT_FALSE(e.empty() || cr.empty());
+      EXPECT_NEAR(e[0], c.eig[k], 5e-4) << k;
+      EXPECT_NEAR(cr[0], c.cor[k], 5e-4) << k;
+    }
+  }
 }
 
 TEST(Dirgrad, AShuffleThatEmptiesARowStopsAfterTheRealDataResults) {

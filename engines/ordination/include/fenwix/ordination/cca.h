@@ -196,6 +196,38 @@ struct Solution {
 // or 50 (cancelled through a hook). Kendall's notes are appended to `notes`.
 int solve(const Problem& pb, const AxisHooks& hooks, Solution& s, Notes& notes);
 
+// ---- the axes of a randomized run, found directly ------------------------------------
+
+// The eigenvalues and species-environment correlations that the iteration converges
+// to, found without iterating: the canonical eigenvalues are the squared singular
+// values of Q'F, where F (n by p) holds the contributions to chi-square,
+// (p_ij - r_i c_j) / sqrt(r_i c_j), and Q is an orthonormal basis of the environmental
+// variables centred with the row weights r_i and multiplied by sqrt(r_i); an axis that
+// is not canonical (fewer than three variables) takes the next eigenvalue of what Q
+// leaves of F. Everything in double precision; nothing random is drawn.
+class DirectAxes {
+ public:
+  // F of x (n by p, row by row) with its totals (no empty row or column).
+  void prepare(std::span<const float> x, std::size_t n, std::size_t p, const Totals& t);
+  // The three axes for z (q columns of n values), each column centred and scaled with
+  // the row weights first, so that a shuffled or reweighted z is treated as the real
+  // data's is. 0; 26 for a constant column; 102 for a column that is a linear
+  // combination of the others.
+  int solve(std::span<const float> z, std::size_t q, std::array<double, kAxes>& eigen,
+            std::array<double, kAxes>& pearson) const;
+
+ private:
+  // The largest `count` eigenvalues of F'(I - QQ')F (Q: k columns of n), by Lanczos
+  // steps with full reorthogonalization, largest first.
+  void residualEigen(std::span<const double> q, std::size_t k, std::size_t count,
+                     std::span<double> out) const;
+
+  std::size_t n_ = 0, p_ = 0;
+  std::vector<double> f_;        // n by p, row by row
+  std::vector<double> rootRow_;  // sqrt(r_i)
+  std::vector<double> rootCol_;  // sqrt(c_j)
+};
+
 // ---- scaling ------------------------------------------------------------------------
 
 // Scaling exponent alpha from the scores option (1 columns, 2 rows, 3 compromise).
