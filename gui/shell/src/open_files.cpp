@@ -356,16 +356,16 @@ void TMainForm::ReOpenClick(int kind, const std::string& path) {
 }
 
 // Closes the kind's window (a graph file leaves the other pane of its window open).
-void TMainForm::CloseAClick(ChildKind kind) {
+bool TMainForm::CloseAClick(ChildKind kind) {
   if (!windows_[kind]) {
     UpdatePanels();
     UpdateMenus();
-    return;
+    return true;
   }
   if (TTextForm* text = TextFormOf(kind); text && IsGraph(kind)) {
     const ChildKind other = kind == ChildKind::Row ? ChildKind::Col : ChildKind::Row;
     if (windows_[other] == text) {
-      if (!ModifiedOK(kind)) return;
+      if (!ModifiedOK(kind)) return false;
       const std::size_t pane = kind == ChildKind::Col ? 1 : 0;
       text->Panes[pane] = nullptr;
       text->PaneFiles[pane].clear();
@@ -374,10 +374,12 @@ void TMainForm::CloseAClick(ChildKind kind) {
       text->FormResize();
       UpdatePanels();
       UpdateMenus();
-      return;
+      return true;
     }
   }
+  // The window's own close query asks the guards; a refusal keeps it open.
   windows_[kind]->close();
+  return !windows_[kind];
 }
 
 }  // namespace fw::gui
