@@ -213,10 +213,11 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool TMainForm::FormShow() {
+  // The folder counts as the program's (the first paint's Getting Started, the settings
+  // written at the end) only once it is held.
+  StartInExists = StartInWritable = false;
   model::StartInStatus status = services.probe->Test(StartInFolder);
   for (;;) {
-    StartInExists = status.StartInExists;
-    StartInWritable = status.StartInWritable;
     if (status.ok() && HoldWorkingFolder(status)) break;
     // Held by another program: said before the dialog offers another folder.
     if (status.StartInWritable) {
@@ -229,13 +230,13 @@ bool TMainForm::FormShow() {
     services.dialogs->Run(dialog);
     if (dialog.ChosenFolder().empty()) {
       // No usable working folder: close without reading or writing any setting.
-      StartInWritable = false;
       QTimer::singleShot(0, this, &QWidget::close);
       return false;
     }
     StartInFolder = dialog.ChosenFolder();
     status = services.probe->Test(StartInFolder);
   }
+  StartInExists = StartInWritable = true;
   Paths.StartInFolder = StartInFolder;
   ReadSettings();
   LoadIniFiles();

@@ -196,6 +196,9 @@ TEST_F(MainWindowTest, ASecondProgramOnAHeldFolderIsToldAndOfferedAnother) {
   fwtest::TempDir other;
   fwgui::Fakes f;
   f.messages.answers = {mrOk, mrOk /* refused in the dialog: choose again */, mrOk};
+  // The message boxes run the program's events meanwhile, as a modal box does: the window's
+  // first paint brings no Getting Started while no folder is the program's.
+  f.messages.onShow = [](const QString&) { QApplication::processEvents(); };
   f.dialogs.script.push_back([&](QDialog& d) {
     auto& s = static_cast<fw::dialogs::TStartInForm&>(d);
     s.SelectFolder(QString::fromStdString(work.path().string()));
@@ -207,6 +210,7 @@ TEST_F(MainWindowTest, ASecondProgramOnAHeldFolderIsToldAndOfferedAnother) {
   });
   auto second = Start(f, work.path());
   ASSERT_TRUE(second->FormShow());
+  EXPECT_EQ(f.dialogs.shown, std::vector<QString>{QStringLiteral("StartInForm")});
   ASSERT_GE(f.messages.shown.size(), 3u);
   EXPECT_EQ(f.messages.shown[0], heldText);  // told before the dialog
   EXPECT_EQ(f.messages.shown[1], heldText);  // the held folder chosen in the dialog
