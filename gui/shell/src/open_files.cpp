@@ -72,16 +72,25 @@ bool TMainForm::OfferCopyOfRunFile(const std::string& file) {
   spec.folder = Q(model::GetDefaultPath(Paths));
   // The copy may not land on the run file itself nor on anything else the program holds.
   const model::SaveNameGuard guard = SaveGuard();
+  // Asked in the dialog, before its question about replacing an existing file.
+  const auto refused = [this, &guard, &file](const std::string& to, bool& again) {
+    if (!model::SameFile(to, file)) return SaveNameRefused(guard, to, again);
+    again =
+        services.messages->Show(Q(model::FileInUseMessage(to)), MsgIcon::Warning,
+                                MsgButtons::YesCancel, model::kReservedNameHelpContext) == mrYes;
+    return true;
+  };
+  spec.check = [&refused](const QString& path) {
+    bool again = false;
+    if (!refused(path.toStdString(), again)) return static_cast<int>(mrOk);
+    return static_cast<int>(again ? mrYes : mrCancel);
+  };
   for (;;) {
     const std::optional<QString> target = services.files->Save(spec);
     if (!target) return true;
     const std::string to = target->toStdString();
     bool again = false;
-    if (model::SameFile(to, file)) {
-      again = services.messages->Show(Q(model::FileInUseMessage(to)), MsgIcon::Warning,
-                                      MsgButtons::YesNoCancel,
-                                      model::kReservedNameHelpContext) == mrYes;
-    } else if (!SaveNameRefused(guard, to, again)) {
+    if (!refused(to, again)) {
       if (!model::copyFileKeepDate(file, to))
         services.messages->Show(Q(model::FileAccessErrorMsg(to)), MsgIcon::Error, MsgButtons::Ok);
       return true;
