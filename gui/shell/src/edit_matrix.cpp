@@ -116,11 +116,11 @@ class CellEditDelegate final : public NumberCellDelegate {
   // An editor still open on `at` gives the cell its text (a key that moves the cell reaches
   // the grid before the editor is closed).
   void Commit(const QModelIndex& at) {
-    if (editor_ && editorAt_ == at) emit commitData(editor_);
+    if (OpenOn(at)) emit commitData(editor_);
   }
   // Closes an editor still open on `at` (its text has been taken).
   void Close(const QModelIndex& at) {
-    if (editor_ && editorAt_ == at) emit closeEditor(editor_, QAbstractItemDelegate::NoHint);
+    if (OpenOn(at)) emit closeEditor(editor_, QAbstractItemDelegate::NoHint);
   }
 
  protected:
@@ -136,6 +136,12 @@ class CellEditDelegate final : public NumberCellDelegate {
 
  private:
   static QString Separator() { return QString(QLatin1Char(model::LocaleDecimalSeparator())); }
+  // The editor made last is still the grid's editor of `at` (one the grid has closed already,
+  // on a focus change, is waiting to be deleted and takes nothing more).
+  bool OpenOn(const QModelIndex& at) const {
+    const auto* grid = qobject_cast<const QAbstractItemView*>(parent());
+    return editor_ && editorAt_ == at && grid && grid->indexWidget(at) == editor_;
+  }
   TMatrixForm& m_;
   mutable QPointer<QWidget> editor_;
   mutable QPersistentModelIndex editorAt_;
