@@ -35,6 +35,7 @@ bool IsWorkingFileName(std::string_view name) {
       kDecoFil,       kTempFil,      kMigrate,
       kPictTmp,       kTempDat,      kTestEngineCommand,
       kWriteProbe,    kRunLock,      kErrorReserve,
+      kProgramLock,
   };
   auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
   for (const char* known : kAll) {

@@ -24,6 +24,29 @@ std::string StartInNotValid(std::string_view folder) {
   return std::string(folder) + "\nis not a valid folder.  Please select another folder";
 }
 
+std::string StartInHeld(std::string_view folder) {
+  return std::string(folder) + "\nis in use by another Fenwix program (it holds the lock file " +
+         files::kProgramLock + " there).\nOne program at a time works in a folder.  " +
+         "Please select another folder";
+}
+
+std::string StartInCannotLock(std::string_view folder, std::string_view why) {
+  return "Could not lock the working folder\n" + std::string(folder) + "\n(its lock file " +
+         files::kProgramLock + ": " + std::string(why) + ").\nPlease select another folder";
+}
+
+std::string FolderHeldByProgram(std::string_view folder) {
+  return "The working folder\r" + std::string(folder) +
+         "\ris in use by a Fenwix program (it holds the lock file " + files::kProgramLock +
+         " there).\rClose that program, or run in another folder.";
+}
+
+std::string InputIsRunFile(std::string_view file) {
+  return std::string(file) +
+         "\ris a working file of FENWIX: the analysis replaces or removes it before it "
+         "reads it.\rSave it under another name first.\rDo you wish to select another file?";
+}
+
 std::string NotAWorksheet(std::string_view path) {
   return std::string(path) +
          " file\nnot recognized as a WKS or WK1 file format.\n\nDo you wish to convert?";

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "fenwix/platform/file_lock.h"
 #include "fenwix/workfiles.h"
 
 namespace fw::model {
@@ -50,6 +51,14 @@ StartInStatus TestStartInFolder(std::string_view folder) {
   if (fd < 0) return st;
   ::close(fd);
   st.StartInWritable = ::unlink(made.c_str()) == 0;
+  if (!st.StartInWritable) return st;
+  // Taken and let go at once: the program takes it for its life once the folder is chosen.
+  // A folder without the lock file is held by nobody, and the probe leaves nothing behind.
+  const fs::path lockFile = fs::path(dir) / files::kProgramLock;
+  if (!fs::exists(fs::symlink_status(lockFile, ec))) return st;
+  const platform::FileLock lock(lockFile);
+  st.HeldByProgram = lock.state() == platform::FileLock::State::Busy;
+  if (lock.state() == platform::FileLock::State::Failed) st.LockError = lock.error();
   return st;
 }
 

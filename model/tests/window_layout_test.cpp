@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "fenwix/model/startin.h"
+#include "fenwix/platform/file_lock.h"
 #include "fenwix/workfiles.h"
 #include "fw_test.h"
 
@@ -67,6 +68,29 @@ TEST(StartIn, ProbeLeavesNothingBehind) {
   EXPECT_TRUE(fs::is_empty(dir.path()));
   EXPECT_EQ(WithTrailingSlash(dir.path().string()).back(), '/');
   EXPECT_EQ(WithTrailingSlash("/"), "/");
+}
+
+// A folder that a program holds (its lock file locked) is reported held, and free again once
+// the lock goes; a folder at the lock file's name is reported as a lock that cannot be made.
+TEST(StartIn, AFolderAProgramHoldsIsReportedHeld) {
+  fwtest::TempDir dir;
+  {
+    fw::platform::FileLock program(dir / fw::files::kProgramLock);
+    ASSERT_TRUE(program);
+    const StartInStatus st = TestStartInFolder(dir.path().string());
+    EXPECT_TRUE(st.StartInWritable);
+    EXPECT_TRUE(st.HeldByProgram);
+    EXPECT_FALSE(st.ok());
+  }
+  const StartInStatus st = TestStartInFolder(dir.path().string());
+  EXPECT_FALSE(st.HeldByProgram);
+  EXPECT_TRUE(st.ok());
+
+  fwtest::TempDir odd;
+  fs::create_directory(odd / fw::files::kProgramLock);
+  const StartInStatus blocked = TestStartInFolder(odd.path().string());
+  EXPECT_FALSE(blocked.LockError.empty());
+  EXPECT_FALSE(blocked.ok());
 }
 
 TEST(StartIn, MissingFolderOrFileIsNoFolder) {

@@ -13,8 +13,10 @@
 #include "fenwix/model/optionsfile.h"
 #include "fenwix/model/runner_core.h"
 #include "fenwix/model/settings.h"
+#include "fenwix/model/shell_messages.h"
 #include "fenwix/model/wklayout.h"
 #include "fenwix/model/wksheet.h"
+#include "fenwix/platform/file_lock.h"
 #include "fenwix/workfiles.h"
 
 namespace fs = std::filesystem;
@@ -144,6 +146,20 @@ int runTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     return 2;
   }
   startIn = fs::absolute(startIn);
+  // One program per working folder: a folder that the program (or another fenwix-run) works
+  // in is refused before anything in it is read or written; this run holds it meanwhile.
+  const platform::FileLock program(startIn / files::kProgramLock);
+  if (program.state() == platform::FileLock::State::Busy) {
+    std::string says = model::msg::FolderHeldByProgram(startIn.string());
+    std::replace(says.begin(), says.end(), '\r', '\n');
+    err << says << "\n";
+    return 1;
+  }
+  if (!program) {
+    err << "could not lock the working folder " << startIn.string() << " (its lock file "
+        << files::kProgramLock << ": " << program.error() << ")\n";
+    return 1;
+  }
   for (fs::path* p : {&mainFile, &secondFile}) {
     if (p->empty()) continue;
     if (!fs::is_regular_file(*p, ec)) {
@@ -197,7 +213,7 @@ int runTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   if (outcome.stage != model::RunStage::Succeeded) return 1;
 
   for (const auto& [file, when] : snapshot(startIn)) {
-    if (file == files::kRunLock) continue;  // the run's lock, never written
+    if (file == files::kRunLock || file == files::kProgramLock) continue;  // locks, never written
     const auto old = before.find(file);
     if (old == before.end() || old->second != when) out << file << "\n";
   }

@@ -209,6 +209,33 @@ TEST(FenwixRun, ARunInAFolderThatAnotherRunHoldsIsRefused) {
   EXPECT_EQ(elsewhere.out, "FENWIX5.TMP\nRESULT.TXT\n");
 }
 
+// A folder that a program works in (it holds its folder lock for its whole life, between runs
+// too) is refused before anything in it is touched, in another process and in this one.
+TEST(FenwixRun, AFolderThatAProgramHoldsIsRefused) {
+  fwtest::TempDir work, logs;
+  fwtest::writeFile(work / fw::files::kResult, "the program's result");
+  fwtest::writeFile(work / fw::files::kWork, "the program's working copy");
+  std::string says = fw::model::msg::FolderHeldByProgram(work.path().string());
+  std::replace(says.begin(), says.end(), '\r', '\n');
+  says += '\n';
+  {
+    fw::platform::FileLock program(work / fw::files::kProgramLock);
+    ASSERT_TRUE(program);
+    const ToolRun separate = executable(work.path(), logs / "refused.txt");
+    EXPECT_EQ(separate.code, 1);
+    EXPECT_EQ(separate.out, says);
+    const ToolRun inProcess = tool({"--start-in", work.path().string(), "TESTENG"});
+    EXPECT_EQ(inProcess.code, 1);
+    EXPECT_EQ(inProcess.err, says);
+    EXPECT_EQ(fwtest::readFile(work / fw::files::kResult), "the program's result");
+    EXPECT_EQ(fwtest::readFile(work / fw::files::kWork), "the program's working copy");
+    EXPECT_FALSE(fs::exists(work / fw::files::kOptions));
+  }
+  // The program gone, the folder runs; the tool lets it go again at its end.
+  EXPECT_EQ(tool({"--start-in", work.path().string(), "TESTENG"}).code, 0);
+  EXPECT_TRUE(fw::platform::FileLock(work / fw::files::kProgramLock));
+}
+
 TEST(FenwixRun, TheFolderIsFreeAfterSuccessCancelAndAMissingEngine) {
   fwtest::TempDir work;
   const std::vector<std::string> runs[] = {
@@ -291,7 +318,8 @@ TEST(FenwixRun, AKilledRunLeavesThePreviousReportAndTheNextRunClearsUp) {
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(work.path())) {
       const std::string n = e.path().filename().string();
-      if (n[0] == '.' && n != fw::files::kRunLock) names.push_back(n);
+      if (n[0] == '.' && n != fw::files::kRunLock && n != fw::files::kProgramLock)
+        names.push_back(n);
     }
     return names;
   };
@@ -414,7 +442,7 @@ TEST(FenwixRun, ARunKilledInItsSecondStageLeavesThePreviousReport) {
             std::string::npos);
   for (const auto& e : fs::directory_iterator(work.path())) {
     const std::string n = e.path().filename().string();
-    EXPECT_TRUE(n[0] != '.' || n == fw::files::kRunLock) << n;
+    EXPECT_TRUE(n[0] != '.' || n == fw::files::kRunLock || n == fw::files::kProgramLock) << n;
   }
 }
 

@@ -87,6 +87,11 @@ inline constexpr const char* kWriteProbe = "xzvcnbmn";
 // and one left behind is harmless.
 inline constexpr const char* kRunLock = ".fenwix5-run.lock";
 
+// Locked by a program (or fenwix-run) for as long as it works in the folder, so that a
+// second one is told the folder is in use before it touches anything there. Like the run
+// lock it stays empty, and one left behind is harmless.
+inline constexpr const char* kProgramLock = ".fenwix5-program.lock";
+
 // The hidden folder where a run keeps the report before it and that report's graph and
 // curve files (hard links, or copies) until the run has put its own report in place; a run
 // that fails or is cancelled puts them back from there (model/kept_outputs.h).

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "fenwix/commands/command_frame.h"
 #include "fenwix/dialogs/module_forms.h"
 #include "fenwix/model/addin_modules.h"
 #include "fenwix/model/paths.h"
@@ -24,10 +25,12 @@ void AddInClick(CommandHost& host, const std::string& module) {
   if (host.RunBusy()) return;
   if (!host.GetDescription(QString::fromStdString("Run Add-In " + model::FileNamePart(module))))
     return;
-  for (gui::ChildKind k : {gui::ChildKind::Result, gui::ChildKind::Row, gui::ChildKind::Col})
-    if (!host.ModifiedOK(k)) return;
-  for (gui::ChildKind k : {gui::ChildKind::Main, gui::ChildKind::Second})
-    if (!host.EditedOK(k)) return;
+  model::RunRequest run;
+  run.name = module;
+  run.addInRun = true;
+  run.expectGraphFiles = true;
+  // The checks that can refuse the run come before the questions that discard for it.
+  if (!GuardRun(host, run)) return;
 
   // Exchange files of an earlier run must never reach the module as if they were this
   // run's: they go before the export, and a failed export stops the run.
@@ -51,10 +54,6 @@ void AddInClick(CommandHost& host, const std::string& module) {
     if (fs::exists(folder / files::kError) || !fs::exists(folder / csv)) return;
   }
 
-  model::RunRequest run;
-  run.name = module;
-  run.addInRun = true;
-  run.expectGraphFiles = true;
   host.DoFunction(run);
 }
 

@@ -25,15 +25,15 @@ bool LinkageDialogs(CommandHost& host, bool distanceMatrix) {
 
 void RunLinkage(CommandHost& host, const char* caption, int twoWay) {
   if (!host.GetDescription(QString::fromLatin1(caption))) return;
-  if (!GuardWindows(host, false)) return;
+  model::RunRequest request;
+  request.name = "LINKAGE";
+  request.clusterTwoWay = twoWay;
+  if (!GuardRun(host, request)) return;
   model::AnalysisOptions& o = host.Options();
   o.ClusterTwoWay = static_cast<std::uint16_t>(twoWay);
   // The two-way dendrogram window compares the stamp with the file it shows later.
   if (twoWay == 1)
     o.TwoWayMainFileAge = model::FileDateStamp(host.Child(gui::ChildKind::Main).FileName);
-  model::RunRequest request;
-  request.name = "LINKAGE";
-  request.clusterTwoWay = twoWay;
   host.DoFunction(request);
 }
 

@@ -40,13 +40,23 @@ dialogs::MatrixShape ShapeOf(const gui::TChildParams& r) {
 
 bool ChooseAgain(CommandHost& host, const std::string& question) {
   return host.Seams().messages->Show(QString::fromStdString(question), gui::MsgIcon::Warning,
-                                     gui::MsgButtons::YesNoCancel,
+                                     gui::MsgButtons::YesCancel,
                                      model::kReservedNameHelpContext) == gui::mrYes;
 }
 
-bool GuardWindows(CommandHost& host, bool graphFiles) {
-  if (!host.ModifiedOK(gui::ChildKind::Result)) return false;
-  return !graphFiles ||
+void RefuseInDialog(CommandHost& host, gui::FileDialogSpec& spec,
+                    std::function<std::string(const std::string&)> refusal) {
+  spec.check = [&host, refusal = std::move(refusal)](const QString& path) {
+    const std::string why = refusal(path.toStdString());
+    if (why.empty()) return static_cast<int>(gui::mrOk);
+    return static_cast<int>(ChooseAgain(host, why) ? gui::mrYes : gui::mrCancel);
+  };
+}
+
+bool GuardRun(CommandHost& host, const model::RunRequest& request, bool result) {
+  if (!host.RunChecks(request)) return false;
+  if (result && !host.ModifiedOK(gui::ChildKind::Result)) return false;
+  return !request.expectGraphFiles ||
          (host.ModifiedOK(gui::ChildKind::Row) && host.ModifiedOK(gui::ChildKind::Col));
 }
 

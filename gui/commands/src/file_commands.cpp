@@ -61,9 +61,9 @@ bool RunForm(FileCommandHost& host, Args&&... args) {
 
 // `writesReport`: the run replaces RESULT.TXT, so unsaved result text is guarded first.
 void RunEngine(FileCommandHost& host, const char* engine, bool writesReport = true) {
-  if (writesReport && !host.ModifiedOK(gui::ChildKind::Result)) return;
   model::RunRequest request;
   request.name = engine;
+  if (!GuardRun(host, request, writesReport)) return;
   host.DoFunction(request);
 }
 
@@ -193,16 +193,20 @@ bool ExportFile(FileCommandHost& host, gui::ChildKind kind, const FileFormatInfo
   for (;;) {
     const std::string title =
         host.Child(kind).Name + " Matrix Export " + format.titleName + " File Format As";
-    const auto chosen = host.Seams().files->Save(FileSpec(
-        host, title, o.ExportName, code, format.exportHelpContext, dialogs::FileDirection::Export));
-    if (!chosen) return false;
-    const std::string file = chosen->toStdString();
     // The workbook writer makes .xlsx files only: one under an .xls name would not be
     // what its name says.
-    const std::string refusal =
-        code == static_cast<int>(FileFormat::Excel) && dialogs::IsOldWorkbookName(file)
-            ? dialogs::msg::OldWorkbookNotWritten(file)
-            : host.SaveGuard().Refusal(file);
+    const auto refusalOf = [&host, code](const std::string& file) {
+      return code == static_cast<int>(FileFormat::Excel) && dialogs::IsOldWorkbookName(file)
+                 ? dialogs::msg::OldWorkbookNotWritten(file)
+                 : host.SaveGuard().Refusal(file);
+    };
+    gui::FileDialogSpec spec = FileSpec(host, title, o.ExportName, code, format.exportHelpContext,
+                                        dialogs::FileDirection::Export);
+    RefuseInDialog(host, spec, refusalOf);
+    const auto chosen = host.Seams().files->Save(spec);
+    if (!chosen) return false;
+    const std::string file = chosen->toStdString();
+    const std::string refusal = refusalOf(file);
     if (!refusal.empty()) {
       if (ChooseAgain(host, refusal)) continue;
       return false;

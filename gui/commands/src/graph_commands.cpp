@@ -47,9 +47,9 @@ void ShowResultWindowClick(CommandHost& host, GraphWindowKind kind) {
 
 void DominanceCurvesClick(CommandHost& host) {
   if (!host.GetDescription(QStringLiteral("Dominance Curves"))) return;
-  if (!host.ModifiedOK(gui::ChildKind::Result)) return;
   model::RunRequest request;
   request.name = "RANKABUN";
+  if (!GuardRun(host, request)) return;
   host.DoFunction(request);
 }
 
@@ -83,9 +83,9 @@ void DistributionsClick(CommandHost& host, gui::ChildKind matrix) {
           host, QString::fromStdString(p.Name + " Matrix Distributions"), quantitative))
     return;
   if (!host.GetDescription(QStringLiteral("Distributions"))) return;
-  if (!host.ModifiedOK(gui::ChildKind::Result)) return;
   model::RunRequest request;
   request.name = "DENSITY";
+  if (!GuardRun(host, request)) return;
   host.DoFunction(request);
 }
 

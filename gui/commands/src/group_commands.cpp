@@ -65,10 +65,10 @@ bool RandomStep(CommandHost& host, dialogs::RandomAnalysis analysis, bool testOn
 void RunGroupTest(CommandHost& host, const QString& caption, const char* engine,
                   bool withPickList) {
   if (!host.GetDescription(caption)) return;
-  if (!GuardWindows(host, false)) return;
   model::RunRequest request;
   request.name = engine;
   if (withPickList) request.selection = host.PickList();
+  if (!GuardRun(host, request)) return;
   host.DoFunction(request);
 }
 
@@ -146,7 +146,6 @@ void TWINSPANClick(CommandHost& host) {
   constexpr std::uint16_t kExport = 2, kCondensedFormat = 2, kTwinspan = 3;
   if (!ShowForm<dialogs::TTwinSpanForm>(host, {})) return;
   if (!host.GetDescription(QStringLiteral("TWINSPAN"))) return;
-  if (!GuardWindows(host, false)) return;
   model::AnalysisOptions& o = host.Options();
   o.ImportExportOption = kExport;
   o.FileType = kCondensedFormat;
@@ -156,6 +155,7 @@ void TWINSPANClick(CommandHost& host) {
   request.name = "PORTER";
   request.runDivisive = true;
   request.dcara = kTwinspan;
+  if (!GuardRun(host, request)) return;
   host.DoFunction(request);
 }
 

@@ -8,7 +8,9 @@
 #include <cctype>
 
 #include "fenwix/commands/command_frame.h"
+#include "fenwix/model/shell_messages.h"
 #include "fenwix/model/wksheet.h"
+#include "fenwix/workfiles.h"
 
 namespace fw::commands {
 
@@ -50,6 +52,8 @@ bool Run(ModifyCommandHost& host, Form& form) {
   return host.Seams().dialogs->Run(form) == gui::mrOk;
 }
 
+// The run of `engine` after its guards (the run rewrites RESULT.TXT like every other: an
+// unsaved result is not lost unasked).
 void RunEngine(ModifyCommandHost& host, const char* engine,
                std::optional<std::vector<std::string>> selection = std::nullopt,
                bool graphFiles = false) {
@@ -57,14 +61,14 @@ void RunEngine(ModifyCommandHost& host, const char* engine,
   request.name = engine;
   request.selection = std::move(selection);
   request.expectGraphFiles = graphFiles;
+  if (!GuardRun(host, request)) return;
   host.DoFunction(request);
 }
 
-// The common end of the MODIFY commands: the operation, the Result window's guard, the run.
+// The common end of the MODIFY commands: the operation, the guards, the run.
 void RunModify(ModifyCommandHost& host, std::uint16_t code,
                std::optional<std::vector<std::string>> selection = std::nullopt) {
   host.Options().TransOption = code;
-  if (!host.ModifiedOK(ChildKind::Result)) return;
   RunEngine(host, "MODIFY", std::move(selection));
 }
 
@@ -234,12 +238,7 @@ void MultiplyMatrixClick(ModifyCommandHost& host) {
   }
   const bool graphFile =
       host.Options().MultiplyOptions.MultiplyType == dialogs::kMultiplyToGraphFile;
-  if (graphFile) {
-    if (!host.GetDescription(QStringLiteral("Matrix Multiplication"))) return;
-    if (!host.ModifiedOK(ChildKind::Result) || !host.ModifiedOK(ChildKind::Row)) return;
-  } else if (!host.ModifiedOK(ChildKind::Result)) {
-    return;
-  }
+  if (graphFile && !host.GetDescription(QStringLiteral("Matrix Multiplication"))) return;
   RunEngine(host, "PRODUCT", std::nullopt, graphFile);
 }
 
@@ -253,8 +252,27 @@ void AppendMatrixClick(ModifyCommandHost& host) {
   spec.fileName = Q(model::NameWithoutExt(o.AppendMatrixFile));
   spec.folder = Q(model::FolderOfFile(host.Paths(), o.AppendMatrixFile));
   spec.helpContext = dialogs::kAppendMatrixHelpContext;
-  const auto chosen = host.Seams().files->Open(spec);
-  if (!chosen) return;
+  // The run reads the chosen file after it has removed or rewritten its own working files:
+  // one of them is never taken as the matrix to append (the run would remove it first).
+  model::RunRequest run;
+  run.name = "MODIFY";
+  const std::filesystem::path folder = host.StartInFolder();
+  const auto refusal = [run, folder](const std::string& file) {
+    std::vector<std::string> replaced = model::runOutputs(run);
+    replaced.insert(replaced.end(), {files::kWork, files::kWork2});
+    for (const std::string& name : replaced)
+      if (model::sameFile(file, folder / name)) return model::msg::InputIsRunFile(file);
+    return std::string();
+  };
+  RefuseInDialog(host, spec, refusal);
+  std::optional<QString> chosen;
+  for (;;) {
+    chosen = host.Seams().files->Open(spec);
+    if (!chosen) return;
+    const std::string why = refusal(chosen->toStdString());
+    if (why.empty()) break;
+    if (!ChooseAgain(host, why)) return;
+  }
   o.AppendMatrixFile = chosen->toStdString();
   model::SetDefaultPath(host.Paths(), o.AppendMatrixFile);
   RunModify(host, trans::kAppend);
@@ -395,8 +413,6 @@ void ShuffleDataClick(ModifyCommandHost& host, ChildKind matrix) {
   dialogs::TShuffleForm form(host.Dialogs(), host.DialogParent());
   form.setWindowTitle(Q(Record(host, matrix).Name + " Matrix ") + form.windowTitle());
   if (!Run(host, form)) return;
-  // The run rewrites RESULT.TXT like every other: an unsaved result is not lost unasked.
-  if (!host.ModifiedOK(ChildKind::Result)) return;
   RunEngine(host, "JUMBLE");
 }
 

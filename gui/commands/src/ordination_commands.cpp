@@ -33,9 +33,9 @@ constexpr std::uint16_t kRa = 2;
 void RunOrdination(CommandHost& host, const char* caption, model::RunRequest request,
                    int varianceDistance) {
   if (!host.GetDescription(QString::fromLatin1(caption))) return;
-  if (!GuardWindows(host, true)) return;
-  host.SetVarianceDistance(varianceDistance);
   request.expectGraphFiles = true;
+  if (!GuardRun(host, request)) return;
+  host.SetVarianceDistance(varianceDistance);
   host.DoFunction(request);
 }
 
@@ -48,9 +48,7 @@ model::RunRequest Engine(const char* name) {
 // DCA and RA: the main matrix exported in the condensed format for the second stage.
 void RunCondensedExport(CommandHost& host, const char* caption, std::uint16_t dcara) {
   if (!host.GetDescription(QString::fromLatin1(caption))) return;
-  if (!GuardWindows(host, true)) return;
   model::AnalysisOptions& o = host.Options();
-  host.SetVarianceDistance(kChiSquared);
   o.ImportExportOption = kExport;
   o.FileType = kCondensedFormat;
   o.DCARA = dcara;
@@ -58,6 +56,8 @@ void RunCondensedExport(CommandHost& host, const char* caption, std::uint16_t dc
   model::RunRequest request = Engine("PORTER");
   request.expectGraphFiles = true;
   request.dcara = dcara;
+  if (!GuardRun(host, request)) return;
+  host.SetVarianceDistance(kChiSquared);
   host.DoFunction(request);
 }
 
@@ -253,9 +253,12 @@ void NMSScoresClick(CommandHost& host) {
     model::HistoryList& history = host.ScoresHistory(kind);
     const std::string title = std::string("Scores ") + words[kind] + " File";
     for (;;) {
-      const auto chosen = host.Seams().files->Save(
+      gui::FileDialogSpec spec =
           Spec(title.c_str(), filters[kind], exts[kind],
-               history.empty() ? std::string() : history.front(), dialogs::kScoresFileHelpContext));
+               history.empty() ? std::string() : history.front(), dialogs::kScoresFileHelpContext);
+      RefuseInDialog(host, spec,
+                     [&host](const std::string& f) { return host.SaveGuard().Refusal(f); });
+      const auto chosen = host.Seams().files->Save(spec);
       if (!chosen) return std::nullopt;
       const std::string file = chosen->toStdString();
       const std::string refusal = host.SaveGuard().Refusal(file);
@@ -274,7 +277,7 @@ void NMSScoresClick(CommandHost& host) {
   if (host.Options().NmsScoresOptions.Flag == 1 && !ShowForm<dialogs::TNMSUserFlagForm>(host, {}))
     return;
   if (!host.GetDescription(QStringLiteral("NMS Scores"))) return;
-  if (!GuardWindows(host, false)) return;
+  if (!GuardRun(host, Engine("PLACER"))) return;
   host.DoFunction(Engine("PLACER"));
 }
 
@@ -293,13 +296,13 @@ void WeightedAveragingClick(CommandHost& host) {
     return;
   }
   if (!host.GetDescription(QStringLiteral("Weighted Averaging"))) return;
-  if (!GuardWindows(host, true)) return;
+  model::RunRequest request = Engine("PRODUCT");
+  request.expectGraphFiles = true;
+  if (!GuardRun(host, request)) return;
   model::TMultiplyOptions& m = host.Options().MultiplyOptions;
   m.MultiplyType = 4;
   m.Normalize = 0;
   m.Divide = 2;
-  model::RunRequest request = Engine("PRODUCT");
-  request.expectGraphFiles = true;
   host.DoFunction(request);
 }
 

@@ -25,7 +25,9 @@ void ShowCurrentProfileClick(AdvisorCommandHost& host) {
                                          host.IsOpen(ChildKind::Second)))
     return;
   if (!host.GetDescription(QStringLiteral("Profiler"))) return;
-  if (!host.ModifiedOK(ChildKind::Result)) return;
+  model::RunRequest request;
+  request.name = "PROFILER";
+  if (!GuardRun(host, request)) return;
   const std::string file = host.StartInFolder() + files::kAdvisor;
   const auto shortName = [&host](ChildKind k) {
     return host.IsOpen(k) ? host.Child(k).ShortName : std::string();
@@ -35,8 +37,6 @@ void ShowCurrentProfileClick(AdvisorCommandHost& host) {
     Inform(host, model::FileAccessErrorMsg(file), gui::MsgIcon::Error);
     return;
   }
-  model::RunRequest request;
-  request.name = "PROFILER";
   host.DoFunction(request);
 }
 

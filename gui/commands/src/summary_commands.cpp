@@ -37,9 +37,9 @@ dialogs::MatrixContext Matrices(CommandHost& host) {
 // The description, the Result window's guard, then the engine.
 void DescribeAndRun(CommandHost& host, const char* description, const char* engine) {
   if (!host.GetDescription(QString::fromLatin1(description))) return;
-  if (!host.ModifiedOK(gui::ChildKind::Result)) return;
   model::RunRequest request;
   request.name = engine;
+  if (!GuardRun(host, request)) return;
   host.DoFunction(request);
 }
 
@@ -79,6 +79,8 @@ bool WriteSpreadsheetFileName(FileCommandHost& host) {
     spec.fileName = Q(model::NameWithoutExt(o.WriteSpreadsheetFile));
     spec.folder = Q(model::FolderOfFile(host.Paths(), o.WriteSpreadsheetFile));
     spec.helpContext = kWriteSpreadsheetHelpContext;
+    RefuseInDialog(host, spec,
+                   [&host](const std::string& f) { return host.SaveGuard().Refusal(f); });
     const auto chosen = host.Seams().files->Save(spec);
     if (!chosen) return false;
     const std::string file = chosen->toStdString();
@@ -118,20 +120,20 @@ void RowColumnSummaryClick(CommandHost& host) {
       !BreakDownStep(host, QStringLiteral("Row/Column Summary ")))
     return;
   if (!host.GetDescription(QStringLiteral("Row/Column Summary"))) return;
-  if (!host.ModifiedOK(gui::ChildKind::Result)) return;
-  o.RowColOutliersOption = kRowColumnSummary;
   model::RunRequest request;
   request.name = "MARGINS";
+  if (!GuardRun(host, request)) return;
+  o.RowColOutliersOption = kRowColumnSummary;
   host.DoFunction(request);
 }
 
 void OutlierAnalysisClick(CommandHost& host) {
   if (!RunForm<dialogs::TOutliersForm>(host, Matrices(host))) return;
   if (!host.GetDescription(QStringLiteral("Outlier Analysis"))) return;
-  if (!host.ModifiedOK(gui::ChildKind::Result)) return;
-  host.Options().RowColOutliersOption = kOutlierAnalysis;
   model::RunRequest request;
   request.name = "MARGINS";
+  if (!GuardRun(host, request)) return;
+  host.Options().RowColOutliersOption = kOutlierAnalysis;
   host.DoFunction(request);
 }
 

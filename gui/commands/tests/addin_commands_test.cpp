@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -164,6 +166,31 @@ TEST_F(ModuleList, AddShowsTheDescriptionBesideTheModuleAndListsItOnce) {
 }
 
 // A program is taken as chosen, under any name; a path typed over the name is taken too.
+// Add Module opens with the keyboard in the path field: what the user types lands there, and
+// Enter takes it as the module.
+TEST_F(ModuleList, AddOpensWithTheKeyboardInThePathAndEnterTakesIt) {
+  const fs::path folder = dir / "prog" / "Add-In Modules";
+  fwtest::writeFile(folder / "Sort.so", "library");
+  host.dialogs.script.push_back([](QDialog& d) {
+    auto& f = static_cast<dialogs::TAddModuleForm&>(d);
+    f.show();
+    QApplication::processEvents();
+    QWidget* focus = f.focusWidget();
+    EXPECT_EQ(focus, f.ModuleNameEdit);
+    if (!focus) return int(gui::mrCancel);
+    for (const QChar c : QStringLiteral("Sort.so")) {
+      QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+      QApplication::sendEvent(focus, &key);
+    }
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(focus, &enter);
+    return f.result();
+  });
+  ModuleListContext c = Context();
+  AddModuleClick(c);
+  EXPECT_EQ(modules, model::HistoryList{(folder / "Sort.so").string()});
+}
+
 TEST_F(ModuleList, AddTakesAProgramWithoutExtensionOrATypedPath) {
   fwtest::writeFile(dir / "copyaddin", "#!/bin/sh\n");
   fs::permissions(dir / "copyaddin", fs::perms::owner_exec, fs::perm_options::add);

@@ -166,14 +166,14 @@ TEST_F(ImportExport, WorkbookImportAndExportWithoutAnEngine) {
   EXPECT_NE(imported.find("ACRU"), std::string::npos);
 
   // The export offers the format it writes; a name of the older format is refused and
-  // another asked for, so that no .xlsx file is written under an .xls name.
+  // another asked for in the same dialog, so that no .xlsx file is written under an .xls name.
   Open(gui::ChildKind::Main, (dir / "TEMP2.WK1").string());
   host.dialogs.script.push_back(ChooseFormat(5));
   host.files.answers = {QString::fromStdString((dir / "out.XLS").string()),
                         QString::fromStdString((dir / "out.xlsx").string())};
   host.messages.answers = {gui::mrYes};
   DoExportClick(host, gui::ChildKind::Main);
-  ASSERT_EQ(host.files.asked.size(), 3u);
+  ASSERT_EQ(host.files.asked.size(), 2u);
   EXPECT_EQ(host.files.asked[1].filter, "Excel workbook (*.xlsx)|*.xlsx");
   EXPECT_EQ(host.files.asked[1].defaultExt, "xlsx");
   ASSERT_EQ(host.messages.shown.size(), 1u);

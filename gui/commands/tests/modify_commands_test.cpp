@@ -15,7 +15,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "fenwix/model/shell_messages.h"
 #include "fenwix/wk1/codec.h"
+#include "fenwix/workfiles.h"
 #include "fw_test.h"
 #include "scripted_host.h"
 
@@ -384,6 +386,35 @@ TEST_F(ModifyCommands, DeleteYouSpecifyAndAppend) {
   EXPECT_EQ(ValueOf(file, "AppendMatrixFile"), "/data/new/more.wk1");
 }
 
+// Append Matrix never takes a working file of the run as the matrix to append: the run would
+// remove or rewrite it before reading it (a new matrix discarded at its offer, TEMP2.WK1, is
+// still in the folder). Yes chooses another file in the same dialog; Cancel ends the command.
+TEST_F(ModifyCommands, AppendRefusesAWorkingFileTheRunRemovesBeforeReadingIt) {
+  const std::string folder = host.StartInFolder();
+  for (const char* name : {fw::files::kTemp2, fw::files::kTemp, fw::files::kWork}) {
+    SCOPED_TRACE(name);
+    host.runs.clear();
+    host.messages.shown.clear();
+    const std::string working = folder + name;
+    fwtest::writeFile(working, "the discarded sample");
+    host.files.answers = {QString::fromStdString(working),
+                          QString::fromStdString(folder + "extra.wk1")};
+    host.messages.answers = {gui::mrYes};
+    AppendMatrixClick(host);
+    ASSERT_EQ(host.messages.shown.size(), 1u);
+    EXPECT_EQ(host.messages.shown[0], QString::fromStdString(model::msg::InputIsRunFile(working)));
+    EXPECT_EQ(host.messages.buttonSets[0], gui::MsgButtons::YesCancel);
+    ASSERT_EQ(host.runs.size(), 1u);
+    EXPECT_EQ(host.options.AppendMatrixFile, folder + "extra.wk1");
+    EXPECT_EQ(fwtest::readFile(working), "the discarded sample");
+  }
+  host.runs.clear();
+  host.files.answers = {QString::fromStdString(folder + fw::files::kTemp2)};
+  host.messages.answers = {gui::mrCancel};
+  AppendMatrixClick(host);
+  EXPECT_TRUE(host.runs.empty());
+}
+
 // Each command works on the matrix it names, whatever matrix the command before it chose
 // (Random Sample of the second matrix, or of both): "ModifyOption" is 1 main, 2 second.
 TEST_F(ModifyCommands, EveryCommandWorksOnTheMatrixItNamesAfterASecondMatrixCommand) {
@@ -505,7 +536,9 @@ TEST_F(ModifyCommands, MultiplicationByShape) {
   });
   MultiplyMatrixClick(host);
   EXPECT_EQ(host.dialogs.titles[1], "Matrix Multiplication");
-  EXPECT_EQ(host.guarded, (std::vector<ChildKind>{ChildKind::Result, ChildKind::Row}));
+  // The run writes the graph score files: the Row and the Col window are both asked about.
+  EXPECT_EQ(host.guarded,
+            (std::vector<ChildKind>{ChildKind::Result, ChildKind::Row, ChildKind::Col}));
   ASSERT_EQ(host.runs.size(), 1u);
   EXPECT_EQ(host.runs[0].name, "PRODUCT");
   EXPECT_TRUE(host.runs[0].expectGraphFiles);

@@ -249,7 +249,9 @@ TEST_F(Summary, DistanceSpreadsheetRefusesAWorkingFileOrAnOpenMatrix) {
   host.messages.answers = {gui::mrYes, gui::mrYes};  // choose again, twice
   host.dialogs.script = {Ok(), Ok()};
   WriteDistanceMatrixClick(host);
-  ASSERT_EQ(host.files.asked.size(), 3u);
+  // The refusals come inside the one dialog, which stays open for another choice.
+  ASSERT_EQ(host.files.asked.size(), 1u);
+  EXPECT_TRUE(host.files.answers.empty());
   EXPECT_TRUE(host.files.saved[0]);
   EXPECT_EQ(host.files.asked[0].title, "Save Distance Matrix Spreadsheet As");
   EXPECT_EQ(host.files.asked[0].filter, "Comma-delimited (*.csv)|*.csv");

@@ -48,6 +48,11 @@ TAddModuleForm::TAddModuleForm(const DialogContext& context, gui::FileChooser* f
   AddInMemo->hide();
   Body()->addWidget(AddInMemo);
   connect(BrowseBtn, &QPushButton::clicked, this, [this] { BrowseBtnClick(); });
+  // The path is typed first: the dialog opens with the keyboard in its field, and the
+  // field comes first in the tab order, before Browse and the buttons.
+  setTabOrder(ModuleNameEdit, BrowseBtn);
+  setTabOrder(BrowseBtn, Button1);
+  ModuleNameEdit->setFocus(Qt::OtherFocusReason);
 }
 
 void TAddModuleForm::BrowseBtnClick() {

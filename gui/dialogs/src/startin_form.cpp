@@ -103,8 +103,10 @@ void TStartInForm::OkClick() {
     done(gui::mrOk);
     return;
   }
-  const std::string text = st.StartInExists ? model::msg::StartInNoWriteAccess(folder)
-                                            : model::msg::StartInNotValid(folder);
+  const std::string text = !st.StartInExists     ? model::msg::StartInNotValid(folder)
+                           : !st.StartInWritable ? model::msg::StartInNoWriteAccess(folder)
+                           : st.HeldByProgram    ? model::msg::StartInHeld(folder)
+                                              : model::msg::StartInCannotLock(folder, st.LockError);
   if (m.Show(QString::fromStdString(text), gui::MsgIcon::Error, gui::MsgButtons::OkCancel) ==
       gui::mrOk) {
     StartInDirectoryListBox->setFocus();

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QIcon>
 #include <QMessageBox>
 #include <QMimeDatabase>
@@ -82,6 +83,9 @@ int QtMessageService::Show(const QString& text, MsgIcon icon, MsgButtons buttons
     case MsgButtons::YesNoCancel:
       box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
       break;
+    case MsgButtons::YesCancel:
+      box.setStandardButtons(QMessageBox::Yes | QMessageBox::Cancel);
+      break;
   }
   switch (box.exec()) {
     case QMessageBox::Ok:
@@ -118,11 +122,38 @@ QString PatternExtension(const QString& filter, int pair) {
   return pattern.mid(2);
 }
 
+// A file dialog that puts the program's check of the chosen file before its own question
+// about replacing an existing file.
+class CheckedFileDialog final : public QFileDialog {
+ public:
+  CheckedFileDialog(const FileDialogSpec& spec, const QString& filters)
+      : QFileDialog(QApplication::activeWindow(), spec.title, spec.folder, filters),
+        check_(spec.check) {}
+
+  void accept() override {
+    const QStringList chosen = selectedFiles();
+    if (check_ && !chosen.isEmpty() && !QFileInfo(chosen.front()).isDir()) {
+      const int answer = check_(chosen.front());
+      if (answer == mrYes) return;  // the dialog stays for another choice
+      if (answer != mrOk) {
+        reject();
+        return;
+      }
+    }
+    QFileDialog::accept();
+  }
+
+ private:
+  std::function<int(const QString&)> check_;
+};
+
 std::optional<FileChoice> RunFileDialog(const FileDialogSpec& spec, QFileDialog::AcceptMode mode) {
   const QString filters = QtFilter(spec.filter);
   const QStringList names = filters.split(QLatin1String(";;"));
-  QFileDialog dlg(QApplication::activeWindow(), spec.title, spec.folder, filters);
+  CheckedFileDialog dlg(spec, filters);
   dlg.setAcceptMode(mode);
+  // The check comes before the replace question only in the dialog that asks it itself.
+  if (spec.check) dlg.setOption(QFileDialog::DontUseNativeDialog);
   if (!spec.confirmOverwrite) dlg.setOption(QFileDialog::DontConfirmOverwrite);
   dlg.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
                                                   : QFileDialog::AnyFile);

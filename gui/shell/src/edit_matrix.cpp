@@ -116,7 +116,11 @@ class CellEditDelegate final : public NumberCellDelegate {
   // An editor still open on `at` gives the cell its text (a key that moves the cell reaches
   // the grid before the editor is closed).
   void Commit(const QModelIndex& at) {
-    if (editor_ && editorAt_ == at) emit commitData(editor_);
+    if (OpenOn(at)) emit commitData(editor_);
+  }
+  // Closes an editor still open on `at` (its text has been taken).
+  void Close(const QModelIndex& at) {
+    if (OpenOn(at)) emit closeEditor(editor_, QAbstractItemDelegate::NoHint);
   }
 
  protected:
@@ -132,6 +136,12 @@ class CellEditDelegate final : public NumberCellDelegate {
 
  private:
   static QString Separator() { return QString(QLatin1Char(model::LocaleDecimalSeparator())); }
+  // The editor made last is still the grid's editor of `at` (one the grid has closed already,
+  // on a focus change, is waiting to be deleted and takes nothing more).
+  bool OpenOn(const QModelIndex& at) const {
+    const auto* grid = qobject_cast<const QAbstractItemView*>(parent());
+    return editor_ && editorAt_ == at && grid && grid->indexWidget(at) == editor_;
+  }
   TMatrixForm& m_;
   mutable QPointer<QWidget> editor_;
   mutable QPersistentModelIndex editorAt_;
@@ -176,21 +186,7 @@ void TMainForm::EditMatrixClick(ChildKind kind) {
 // keeps the cell, with its editor open again on a text to correct.
 bool TMainForm::MayLeaveCell(TMatrixForm& m, const QModelIndex& from, const QModelIndex& to) {
   if (!m.Model->Editing()) return true;
-  const int col = from.column(), row = from.row();
-  if (auto* delegate = dynamic_cast<CellEditDelegate*>(m.StringGrid1->itemDelegate()))
-    delegate->Commit(from);
-  if (m.EditTextFetched || !m.Model->Typed(col, row).isEmpty()) {
-    const std::string text = m.CellText(col, row).trimmed().toLatin1().toStdString();
-    const model::CheckResult checked = model::CheckMatrixCell(col, row, text);
-    if (!checked) {
-      services.messages->Show(Q(checked.message), MsgIcon::Error, MsgButtons::Ok);
-      QTimer::singleShot(0, m.StringGrid1,
-                         [grid = m.StringGrid1, at = QPersistentModelIndex(from)] {
-                           if (at.isValid() && grid->currentIndex() == at) grid->edit(at);
-                         });
-      return false;
-    }
-  }
+  if (!CellTextAccepted(m, from)) return false;
   if (IsDefinitionCell(to)) {
     const ChildKind kind = m.Params ? m.Params->Kind : ChildKind::Main;
     QTimer::singleShot(0, &m, [this, kind] { MatrixParametersClick(kind); });
@@ -198,6 +194,42 @@ bool TMainForm::MayLeaveCell(TMatrixForm& m, const QModelIndex& from, const QMod
   }
   m.EditTextFetched = false;
   return true;
+}
+
+// The text of cell `at` taken from an editor still open on it and checked as a cell being
+// left is; false (the user told, the editor open again on the text) when a check refuses.
+bool TMainForm::CellTextAccepted(TMatrixForm& m, const QModelIndex& at) {
+  const int col = at.column(), row = at.row();
+  if (auto* delegate = dynamic_cast<CellEditDelegate*>(m.StringGrid1->itemDelegate()))
+    delegate->Commit(at);
+  if (!m.EditTextFetched && m.Model->Typed(col, row).isEmpty()) return true;
+  const std::string text = m.CellText(col, row).trimmed().toLatin1().toStdString();
+  const model::CheckResult checked = model::CheckMatrixCell(col, row, text);
+  if (checked) return true;
+  services.messages->Show(Q(checked.message), MsgIcon::Error, MsgButtons::Ok);
+  QTimer::singleShot(0, m.StringGrid1, [grid = m.StringGrid1, at = QPersistentModelIndex(at)] {
+    if (at.isValid() && grid->currentIndex() == at) grid->edit(at);
+  });
+  return false;
+}
+
+bool TMainForm::EndCellEdit(ChildKind kind) {
+  TMatrixForm* m = MatrixFormOf(kind);
+  if (!m || !ChildParams[kind].Editing || !m->Model->Editing() || !m->EditTextFetched) return true;
+  const QModelIndex at = m->Model->index(m->EditCell.y(), m->EditCell.x());
+  if (!at.isValid()) return true;
+  if (!CellTextAccepted(*m, at)) {
+    MdiArea->setActiveSubWindow(m);
+    return false;
+  }
+  if (auto* delegate = dynamic_cast<CellEditDelegate*>(m->StringGrid1->itemDelegate()))
+    delegate->Close(at);
+  m->EditTextFetched = false;
+  return true;
+}
+
+bool TMainForm::EndCellEdits() {
+  return EndCellEdit(ChildKind::Main) && EndCellEdit(ChildKind::Second);
 }
 
 void TMainForm::EndEditing() {

@@ -172,7 +172,9 @@ void TMainForm::CreateBottomBar() {
   AppendResultsBtn->setObjectName(QStringLiteral("AppendResultsBtn"));
   AppendResultsBtn->setProperty("Tag", 4);
   AppendResultsBtn->setFixedWidth(kAppendButtonWidth);
-  connect(AppendResultsBtn, &QPushButton::clicked, this, [this] { AppendResult(); });
+  connect(AppendResultsBtn, &QPushButton::clicked, this, [this] {
+    if (EndCellEdits()) AppendResult();
+  });
 }
 
 // Lays out the bottom bar: five panels of one width, the last taking the remainder.
@@ -203,7 +205,7 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
   } else if (event->type() == QEvent::MouseButtonPress) {
     auto* panel = qobject_cast<QLabel*>(watched);
     if (panel && panel->parent() == BottomPanel) {
-      APanelClick(panel->property("Tag").toInt());
+      if (EndCellEdits()) APanelClick(panel->property("Tag").toInt());
       return true;
     }
   }
@@ -211,22 +213,30 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool TMainForm::FormShow() {
-  const model::StartInStatus first = services.probe->Test(StartInFolder);
-  StartInExists = first.StartInExists;
-  StartInWritable = first.StartInWritable;
-  if (!StartInWritable) {
+  // The folder counts as the program's (the first paint's Getting Started, the settings
+  // written at the end) only once it is held.
+  StartInExists = StartInWritable = false;
+  model::StartInStatus status = services.probe->Test(StartInFolder);
+  for (;;) {
+    if (status.ok() && HoldWorkingFolder(status)) break;
+    // Held by another program: said before the dialog offers another folder.
+    if (status.StartInWritable) {
+      const std::string why = status.HeldByProgram
+                                  ? model::msg::StartInHeld(StartInFolder)
+                                  : model::msg::StartInCannotLock(StartInFolder, status.LockError);
+      services.messages->Show(QString::fromStdString(why), MsgIcon::Error, MsgButtons::Ok);
+    }
     dialogs::TStartInForm dialog(StartInFolder, services, this);
     services.dialogs->Run(dialog);
-    if (!dialog.ChosenFolder().empty()) {
-      StartInFolder = dialog.ChosenFolder();
-      StartInExists = StartInWritable = true;
+    if (dialog.ChosenFolder().empty()) {
+      // No usable working folder: close without reading or writing any setting.
+      QTimer::singleShot(0, this, &QWidget::close);
+      return false;
     }
+    StartInFolder = dialog.ChosenFolder();
+    status = services.probe->Test(StartInFolder);
   }
-  if (!StartInWritable) {
-    // No usable working folder: close without reading or writing any setting.
-    QTimer::singleShot(0, this, &QWidget::close);
-    return false;
-  }
+  StartInExists = StartInWritable = true;
   Paths.StartInFolder = StartInFolder;
   ReadSettings();
   LoadIniFiles();
@@ -234,6 +244,20 @@ bool TMainForm::FormShow() {
   SetCaption();
   CheckPrinters();
   return true;
+}
+
+// The working folder is this program's for its whole life: a second program (or fenwix-run)
+// in it is refused while the lock is held. False, with `status` saying why, when another
+// took it since the folder was tested.
+bool TMainForm::HoldWorkingFolder(model::StartInStatus& status) {
+  auto lock = std::make_unique<platform::FileLock>(StartInFolder + files::kProgramLock);
+  if (*lock) {
+    folderLock_ = std::move(lock);
+    return true;
+  }
+  status.HeldByProgram = lock->state() == platform::FileLock::State::Busy;
+  if (!status.HeldByProgram) status.LockError = lock->error();
+  return false;
 }
 
 void TMainForm::ReadSettings() {
@@ -353,10 +377,19 @@ void TMainForm::UpdatePanels() {
     const TChildParams& p = ChildParams[k];
     if (QLabel* panel = panels_[k]) {
       // F4's tip names the results file that the record keeps for Append.
-      const std::string shown = ShownName(p, k, windows_[k] != nullptr);
+      std::string shown = ShownName(p, k, windows_[k] != nullptr);
+      std::string tip = shown == p.ShortName ? p.FileName : StartInFolder + files::kResult;
+      // A text window names the file it shows, also when its record let go of it (a
+      // temporary file discarded at the save question, then kept by a run that failed).
+      if (const TTextForm* t = TextFormOf(k)) {
+        const std::string& pane = t->PaneFiles[k == ChildKind::Col ? 1 : 0];
+        if (!pane.empty()) {
+          shown = model::FileNamePart(pane);
+          tip = pane;
+        }
+      }
       panel->setText(QString::fromStdString(" " + p.Name + ":" + shown));
-      panel->setToolTip(QString::fromStdString(
-          shown == p.ShortName ? p.FileName : StartInFolder + files::kResult));
+      panel->setToolTip(QString::fromStdString(tip));
     }
     if (QAction* a = MenuItem(QString::fromLatin1(kSaveAs[ToIndex(k)])))
       a->setText(QString::fromLatin1(kSaveAsCaptions[ToIndex(k)]) +

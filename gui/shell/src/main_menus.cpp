@@ -56,7 +56,10 @@ QAction* TMainForm::AddItem(QMenu* menu, const char* name, const char* caption,
   QAction* a = menu->addAction(QString::fromLatin1(caption));
   a->setObjectName(QString::fromLatin1(name));
   if (!key.isEmpty()) a->setShortcut(key);
-  connect(a, &QAction::triggered, this, [f = std::move(onClick)] { f(); });
+  // A cell still in edit is ended (and checked) before any command of the menus takes it.
+  connect(a, &QAction::triggered, this, [this, f = std::move(onClick)] {
+    if (EndCellEdits()) f();
+  });
   return a;
 }
 
@@ -365,7 +368,9 @@ void TMainForm::BuildReopenSubmenu(int kind, model::HistoryList& history) {
     a->setToolTip(QString::fromStdString(model::FolderPart(e.hint)));
     a->setProperty("Tag", kind);
     const std::string path = e.hint;
-    connect(a, &QAction::triggered, this, [this, kind, path] { ReOpenClick(kind, path); });
+    connect(a, &QAction::triggered, this, [this, kind, path] {
+      if (EndCellEdits()) ReOpenClick(kind, path);
+    });
   }
 }
 
@@ -401,7 +406,9 @@ void TMainForm::BuildToolsMenu() {
     a->setProperty("Module", static_cast<int>(i));
     a->setProperty("HelpContext", model::kModuleEntryHelpContext);
     a->setStatusTip(QString::fromStdString(path));
-    connect(a, &QAction::triggered, this, [this, i] { AddInClick(static_cast<int>(i)); });
+    connect(a, &QAction::triggered, this, [this, i] {
+      if (EndCellEdits()) AddInClick(static_cast<int>(i));
+    });
   }
   UpdateMenus();
 }

@@ -72,16 +72,25 @@ bool TMainForm::OfferCopyOfRunFile(const std::string& file) {
   spec.folder = Q(model::GetDefaultPath(Paths));
   // The copy may not land on the run file itself nor on anything else the program holds.
   const model::SaveNameGuard guard = SaveGuard();
+  // Asked in the dialog, before its question about replacing an existing file.
+  const auto refused = [this, &guard, &file](const std::string& to, bool& again) {
+    if (!model::SameFile(to, file)) return SaveNameRefused(guard, to, again);
+    again =
+        services.messages->Show(Q(model::FileInUseMessage(to)), MsgIcon::Warning,
+                                MsgButtons::YesCancel, model::kReservedNameHelpContext) == mrYes;
+    return true;
+  };
+  spec.check = [&refused](const QString& path) {
+    bool again = false;
+    if (!refused(path.toStdString(), again)) return static_cast<int>(mrOk);
+    return static_cast<int>(again ? mrYes : mrCancel);
+  };
   for (;;) {
     const std::optional<QString> target = services.files->Save(spec);
     if (!target) return true;
     const std::string to = target->toStdString();
     bool again = false;
-    if (model::SameFile(to, file)) {
-      again = services.messages->Show(Q(model::FileInUseMessage(to)), MsgIcon::Warning,
-                                      MsgButtons::YesNoCancel,
-                                      model::kReservedNameHelpContext) == mrYes;
-    } else if (!SaveNameRefused(guard, to, again)) {
+    if (!refused(to, again)) {
       if (!model::copyFileKeepDate(file, to))
         services.messages->Show(Q(model::FileAccessErrorMsg(to)), MsgIcon::Error, MsgButtons::Ok);
       return true;
@@ -356,16 +365,16 @@ void TMainForm::ReOpenClick(int kind, const std::string& path) {
 }
 
 // Closes the kind's window (a graph file leaves the other pane of its window open).
-void TMainForm::CloseAClick(ChildKind kind) {
+bool TMainForm::CloseAClick(ChildKind kind) {
   if (!windows_[kind]) {
     UpdatePanels();
     UpdateMenus();
-    return;
+    return true;
   }
   if (TTextForm* text = TextFormOf(kind); text && IsGraph(kind)) {
     const ChildKind other = kind == ChildKind::Row ? ChildKind::Col : ChildKind::Row;
     if (windows_[other] == text) {
-      if (!ModifiedOK(kind)) return;
+      if (!ModifiedOK(kind)) return false;
       const std::size_t pane = kind == ChildKind::Col ? 1 : 0;
       text->Panes[pane] = nullptr;
       text->PaneFiles[pane].clear();
@@ -374,10 +383,12 @@ void TMainForm::CloseAClick(ChildKind kind) {
       text->FormResize();
       UpdatePanels();
       UpdateMenus();
-      return;
+      return true;
     }
   }
+  // The window's own close query asks the guards; a refusal keeps it open.
   windows_[kind]->close();
+  return !windows_[kind];
 }
 
 }  // namespace fw::gui

@@ -204,6 +204,7 @@ void TMainForm::SaveProjectAsClick() {
   spec.helpContext = kSaveProjectAsHelpContext;
   // The open project may be saved as itself; no other file the program holds.
   const model::SaveNameGuard guard = SaveGuard().Allow(ProjectFileName);
+  RefuseInDialog(spec, guard);
   std::optional<QString> chosen;
   for (;;) {
     chosen = services.files->Save(spec);

@@ -90,10 +90,44 @@ bool TMainForm::NamesTellApart(const model::RunRequest& request) {
   return true;
 }
 
+// A file the run writes or removes in the working folder that a window shows: the user is
+// told and the run refused.
+bool TMainForm::RunOutputShown(const model::RunRequest& request) {
+  model::RunRequest r = request;
+  r.exportOnly = r.name == "PORTER" && AnalysisOptions.ImportExportOption != kImportOption;
+  const std::vector<std::string> shown = ShownFiles();
+  for (const std::string& name : model::runOutputs(r)) {
+    const std::string f = StartInFolder + name;
+    if (!Present(f)) continue;
+    for (const std::string& s : shown)
+      if (!s.empty() && Present(s) && model::sameFile(f, s)) {
+        services.messages->Show(QString::fromStdString(model::msg::OutputShown(f)), MsgIcon::Error,
+                                MsgButtons::Ok);
+        return true;
+      }
+  }
+  return false;
+}
+
+bool TMainForm::RunChecks(const model::RunRequest& request) {
+  if (RunBusy || (services.engines && services.engines->Busy())) return false;
+  PerChild<bool> wasOpen;
+  for (ChildKind k : {ChildKind::Main, ChildKind::Second}) wasOpen[k] = Window(k) != nullptr;
+  if (!EditedOK(ChildKind::Main) || !EditedOK(ChildKind::Second)) return false;
+  // A new matrix never saved goes with its window when its edit is discarded: the run would
+  // read no matrix, or a working copy of another one, where the window showed this one.
+  for (ChildKind k : {ChildKind::Main, ChildKind::Second})
+    if (wasOpen[k] && !Window(k)) {
+      services.messages->Show(
+          QString::fromStdString(model::msg::MatrixDiscardedBeforeRun(ChildParams[k].Name)),
+          MsgIcon::Information, MsgButtons::Ok);
+      return false;
+    }
+  return NamesTellApart(request) && !RunOutputShown(request);
+}
+
 void TMainForm::DoFunction(const model::RunRequest& request) {
-  if (RunBusy || (services.engines && services.engines->Busy())) return;
-  if (!EditedOK(ChildKind::Main) || !EditedOK(ChildKind::Second)) return;
-  if (!NamesTellApart(request)) return;
+  if (!RunChecks(request)) return;
   if (!services.engines) {
     services.messages->Show(QString::fromStdString(model::msg::NoEngines(request.name)),
                             MsgIcon::Error, MsgButtons::Ok);

@@ -92,9 +92,17 @@ bool TMainForm::SaveNameRefused(const model::SaveNameGuard& guard, const std::st
   again = false;
   const std::string refusal = guard.Refusal(target);
   if (refusal.empty()) return false;
-  again = services.messages->Show(Q(refusal), MsgIcon::Warning, MsgButtons::YesNoCancel,
+  again = services.messages->Show(Q(refusal), MsgIcon::Warning, MsgButtons::YesCancel,
                                   model::kReservedNameHelpContext) == mrYes;
   return true;
+}
+
+void TMainForm::RefuseInDialog(FileDialogSpec& spec, const model::SaveNameGuard& guard) {
+  spec.check = [this, guard](const QString& path) {
+    bool again = false;
+    if (!SaveNameRefused(guard, path.toStdString(), again)) return static_cast<int>(mrOk);
+    return static_cast<int>(again ? mrYes : mrCancel);
+  };
 }
 
 // ---- Guards ------------------------------------------------------------------------------
@@ -196,6 +204,7 @@ bool TMainForm::ModifiedOK(ChildKind kind) {
 }
 
 bool TMainForm::EditedOK(ChildKind kind) {
+  if (!EndCellEdit(kind)) return false;
   const TMatrixForm* m = MatrixFormOf(kind);
   const bool unsaved = m && ChildParams[kind].Editing && m->Modified;
   const bool ok = !unsaved || AnswerSaveQuestion(kind, true);
@@ -232,6 +241,7 @@ bool TMainForm::SaveAs(ChildKind kind) {
   // An edited matrix may be saved over its own file; nothing else the program holds.
   model::SaveNameGuard guard = SaveGuard();
   if (matrix && r.Editing) guard.Allow(r.FileName);
+  RefuseInDialog(spec, guard);
   std::string target;
   for (;;) {
     const std::optional<QString> chosen = services.files->Save(spec);
@@ -346,6 +356,7 @@ bool TMainForm::AppendName() {
     spec.folder = Q(model::HistoryFolder(Paths, r.History));
     spec.helpContext = kSaveAsHelpContext;
     spec.confirmOverwrite = false;  // the run is added to the file, which is not replaced
+    RefuseInDialog(spec, SaveGuard().Allow(r.FileName));
     const std::optional<QString> chosen = services.files->Save(spec);
     if (!chosen) return false;
     const std::string target = chosen->toStdString();
@@ -406,11 +417,14 @@ bool TMainForm::AppendResult() {
   return true;
 }
 
+// Cancel at any window's save question ends the whole command: the windows not yet reached
+// stay open with the one the user kept.
 void TMainForm::CloseAllClick() {
   for (ChildKind k :
        {ChildKind::Main, ChildKind::Second, ChildKind::Row, ChildKind::Col, ChildKind::Result}) {
-    CloseAClick(k);
+    const bool closed = CloseAClick(k);
     QApplication::processEvents();
+    if (!closed) break;
   }
   UpdatePanels();
   UpdateMenus();

@@ -24,6 +24,8 @@
 #include "fenwix/dialogs/startin_form.h"
 #include "fenwix/kit/qt_services.h"
 #include "fenwix/model/menu_state.h"
+#include "fenwix/model/shell_messages.h"
+#include "fenwix/model/startin.h"
 #include "fenwix/results/gphfile.h"
 #include "fenwix/shell/graph_windows.h"
 #include "fenwix/shell/main_form.h"
@@ -179,6 +181,62 @@ TEST_F(MainWindowTest, ReadOnlyFolderAsksAgainUntilAWritableOneIsChosen) {
   Close(form);
   EXPECT_TRUE(fs::exists(other / fw::files::kIni));
   EXPECT_EQ(FolderContents(work.path()), (std::vector<std::string>{"gradients.wk1", "scores.gph"}));
+}
+
+// One program per working folder: a second program on a folder that a program holds is told,
+// and the start-in dialog offers another folder (refusing the held one again); with none
+// chosen it ends without writing anything there. The folder is free once the holder ends.
+TEST_F(MainWindowTest, ASecondProgramOnAHeldFolderIsToldAndOfferedAnother) {
+  fwgui::Fakes first;
+  auto holder = Start(first, work.path());
+  ASSERT_TRUE(holder->FormShow());
+  const std::string held = fw::model::WithTrailingSlash(work.path().string());
+  const QString heldText = QString::fromStdString(fw::model::msg::StartInHeld(held));
+
+  fwtest::TempDir other;
+  fwgui::Fakes f;
+  f.messages.answers = {mrOk, mrOk /* refused in the dialog: choose again */, mrOk};
+  // The message boxes run the program's events meanwhile, as a modal box does: the window's
+  // first paint brings no Getting Started while no folder is the program's.
+  f.messages.onShow = [](const QString&) { QApplication::processEvents(); };
+  f.dialogs.script.push_back([&](QDialog& d) {
+    auto& s = static_cast<fw::dialogs::TStartInForm&>(d);
+    s.SelectFolder(QString::fromStdString(work.path().string()));
+    s.Button1->click();  // the held folder again: refused, the dialog stays
+    EXPECT_EQ(s.result(), 0);
+    s.SelectFolder(QString::fromStdString(other.path().string()));
+    s.Button1->click();
+    return s.result();
+  });
+  auto second = Start(f, work.path());
+  ASSERT_TRUE(second->FormShow());
+  EXPECT_EQ(f.dialogs.shown, std::vector<QString>{QStringLiteral("StartInForm")});
+  ASSERT_GE(f.messages.shown.size(), 3u);
+  EXPECT_EQ(f.messages.shown[0], heldText);  // told before the dialog
+  EXPECT_EQ(f.messages.shown[1], heldText);  // the held folder chosen in the dialog
+  EXPECT_TRUE(f.messages.shown[2].contains(QStringLiteral("is a valid folder.")));
+  EXPECT_EQ(second->StartIn(), fw::model::WithTrailingSlash(other.path().string()));
+  Close(second);
+  EXPECT_TRUE(fs::exists(other / fw::files::kIni));
+
+  // A third one given up in the dialog ends without reading or writing a setting.
+  fwgui::Fakes g;
+  g.dialogs.script.push_back([](QDialog& d) {
+    static_cast<fw::dialogs::TStartInForm&>(d).Button2->click();  // Cancel
+    return d.result();
+  });
+  auto third = Start(g, work.path());
+  EXPECT_FALSE(third->FormShow());
+  Close(third);
+  EXPECT_EQ(FolderContents(work.path()),
+            (std::vector<std::string>{fw::files::kProgramLock, "gradients.wk1", "scores.gph"}));
+
+  Close(holder);
+  fwgui::Fakes h;
+  auto next = Start(h, work.path());
+  EXPECT_TRUE(next->FormShow());
+  EXPECT_TRUE(h.dialogs.shown.empty());
+  Close(next);
 }
 
 // The program and its windows show the program's own icon, not the toolkit's.

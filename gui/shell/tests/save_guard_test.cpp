@@ -127,7 +127,10 @@ TEST(SaveGuard, EverySaveAsOverAHeldFileIsRefusedAndLeavesItWhole) {
     c.run(p);
     EXPECT_TRUE(p.f.messages.saw(refusal))
         << (p.f.messages.shown.empty() ? "no message" : p.f.messages.shown[0].toStdString());
-    EXPECT_EQ(p.f.files.asked.size(), 2u);  // the dialog came again, then was cancelled
+    // Another file was asked for (in the dialog kept open, or in the dialog shown again),
+    // and the dialog then cancelled.
+    EXPECT_TRUE(p.f.files.answers.empty());
+    EXPECT_LE(p.f.files.asked.size(), 2u);
     EXPECT_EQ(fwtest::readFile(target), before);
   }
 }

@@ -1,6 +1,7 @@
 // Scripted seams for the window, dialog and command tests.
 #include "gui_fakes.h"
 
+#include <QFileInfo>
 #include <QPushButton>
 
 #include "fenwix/model/startin.h"
@@ -21,6 +22,7 @@ int FakeMessages::Show(const QString& text, fw::gui::MsgIcon icon, fw::gui::MsgB
                        int) {
   shown.push_back(text);
   icons.push_back(icon);
+  buttonSets.push_back(buttons);
   if (onShow) onShow(text);
   if (!answers.empty()) {
     const int a = answers.front();
@@ -41,12 +43,29 @@ bool FakeMessages::saw(const QString& part) const {
 std::optional<QString> FakeFiles::Next(const fw::gui::FileDialogSpec& spec, bool save) {
   asked.push_back(spec);
   saved.push_back(save);
-  std::optional<QString> a;
-  if (!answers.empty()) {
-    a = std::move(answers.front());
-    answers.pop_front();
+  for (;;) {
+    std::optional<QString> a;
+    if (!answers.empty()) {
+      a = std::move(answers.front());
+      answers.pop_front();
+    }
+    if (!a) return a;
+    if (spec.check) {
+      const int checked = spec.check(*a);
+      if (checked == fw::gui::mrYes) continue;
+      if (checked != fw::gui::mrOk) return std::nullopt;
+    }
+    if (save && spec.confirmOverwrite && QFileInfo::exists(*a)) {
+      replaceAsked.push_back(*a);
+      bool yes = true;
+      if (!replace.empty()) {
+        yes = replace.front();
+        replace.pop_front();
+      }
+      if (!yes) continue;
+    }
+    return a;
   }
-  return a;
 }
 
 std::optional<QString> FakeFiles::Open(const fw::gui::FileDialogSpec& spec) {

@@ -21,15 +21,21 @@ QApplication& App();
 struct FakeMessages final : fw::gui::MessageService {
   std::vector<QString> shown;
   std::vector<fw::gui::MsgIcon> icons;
+  std::vector<fw::gui::MsgButtons> buttonSets;  // the buttons of each message
   std::deque<int> answers;
   std::function<void(const QString&)> onShow;  // called as each message shows
   int Show(const QString& text, fw::gui::MsgIcon icon, fw::gui::MsgButtons buttons, int) override;
   bool saw(const QString& part) const;
 };
 
-// Records every file dialog (and whether it was a save dialog); answers from the script.
+// Records every file dialog (and whether it was a save dialog); answers from the script. As
+// the program's dialog does, a chosen file goes through the spec's check first, and a save
+// dialog then asks whether an existing file is replaced (recorded in `replaceAsked`, answered
+// from `replace`, else Yes); a file refused or not replaced takes the next answer.
 struct FakeFiles final : fw::gui::FileChooser {
   std::deque<std::optional<QString>> answers;  // nullopt: cancelled
+  std::vector<QString> replaceAsked;
+  std::deque<bool> replace;
   std::vector<fw::gui::FileDialogSpec> asked;
   std::vector<bool> saved;
   std::optional<QString> Open(const fw::gui::FileDialogSpec& spec) override;

@@ -24,6 +24,12 @@ inline constexpr const char* kMatchingNamesExample =
 std::string StartInValid(std::string_view folder);
 std::string StartInNoWriteAccess(std::string_view folder);
 std::string StartInNotValid(std::string_view folder);
+// The working folder is held by another program (its lock file files::kProgramLock), or its
+// lock file cannot be made; the start-in dialog then asks for another folder.
+std::string StartInHeld(std::string_view folder);
+std::string StartInCannotLock(std::string_view folder, std::string_view why);
+// fenwix-run in a folder that a program holds.
+std::string FolderHeldByProgram(std::string_view folder);
 
 // Matrix and text windows
 // Follows the cell or layout message when an edited matrix is not saved because its cells
@@ -93,6 +99,18 @@ std::string OutputShown(std::string_view file, std::string_view what = "this ana
 // `errorNumber` is the lock file's errno: a folder that refuses it is said to need writing.
 std::string CannotLockFolder(std::string_view folder, std::string_view why, int errorNumber,
                              std::string_view notDone = "The analysis was not run.");
+// A new matrix never saved, discarded at the save question before a run: the run has no
+// matrix to read in that window.
+inline std::string MatrixDiscardedBeforeRun(std::string_view slotName) {
+  std::string out("The new ");
+  out += slotName;
+  out += " Matrix was discarded: there is no ";
+  out += slotName;
+  out += " Matrix to analyse.\rThe analysis was not run.";
+  return out;
+}
+// An analysis read from a working file that the run itself replaces or removes.
+std::string InputIsRunFile(std::string_view file);
 // An engine stopped with an error but its error file holds nothing: what failed is the
 // report itself, and with a full disk most likely the results before it.
 std::string EmptyErrorFile(std::string_view errorFile, bool diskFull);

@@ -1,6 +1,7 @@
 // The working-folder check made when the main window is first shown: the folder must
-// exist and a probe file ("xzvcnbmn") must be creatable in it; the probe is deleted at
-// once. Nothing else is written. Folders are kept with a trailing "/".
+// exist, a probe file ("xzvcnbmn") must be creatable in it (deleted at once), and no other
+// program may hold it (its lock file files::kProgramLock, made empty when missing and never
+// written). Folders are kept with a trailing "/".
 #pragma once
 
 #include <string>
@@ -11,7 +12,9 @@ namespace fw::model {
 struct StartInStatus {
   bool StartInExists = false;
   bool StartInWritable = false;
-  bool ok() const { return StartInWritable; }
+  bool HeldByProgram = false;  // another program works in the folder
+  std::string LockError;       // why the folder's lock file could not be made; empty if it could
+  bool ok() const { return StartInWritable && !HeldByProgram && LockError.empty(); }
 };
 
 // Tests `folder` (with or without its trailing "/"). A path that names a file, or

@@ -30,10 +30,17 @@ dialogs::MatrixShape ShapeOf(const gui::TChildParams& r);
 
 // A refusal of a chosen file with the choice to pick again (Yes); true to choose again.
 bool ChooseAgain(CommandHost& host, const std::string& question);
+// Has the file dialog of `spec` ask `refusal` of the chosen file (empty: taken) before its own
+// question about replacing an existing file; Yes to the refusal keeps the dialog open.
+void RefuseInDialog(CommandHost& host, gui::FileDialogSpec& spec,
+                    std::function<std::string(const std::string&)> refusal);
 
-// The window guards of a run: the Result window, and the graph Row and Col windows when
-// the run writes graph score files. False when the user cancelled.
-bool GuardWindows(CommandHost& host, bool graphFiles);
+// The guards of the run of `request`, in the order that loses nothing: first the checks
+// that can refuse it (CommandHost::RunChecks), then the save questions of the Result window
+// (unless `result` is false: the run writes no report) and, when the run writes graph score
+// files, of the graph Row and Col windows. False when the run is refused or the user
+// cancelled.
+bool GuardRun(CommandHost& host, const model::RunRequest& request, bool result = true);
 
 // True when the second matrix is open; otherwise "Second matrix required for this
 // analysis." (information, OK and Help with the command's help context).

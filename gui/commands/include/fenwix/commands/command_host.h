@@ -55,6 +55,10 @@ class CommandHost {
   virtual model::SaveNameGuard SaveGuard() const = 0;
   // The engine runner: the host adds the open matrices to the request and runs it.
   virtual void DoFunction(const model::RunRequest& request) = 0;
+  // The checks that can refuse the run of `request` (the matrices' edits settled, the name
+  // check, a file of the run shown in a window), made before any question that discards a
+  // window's content for it; false when the run is refused. DoFunction makes them again.
+  virtual bool RunChecks(const model::RunRequest& /*request*/) { return true; }
   virtual bool RunBusy() const = 0;
   // The run description; the host may replace the description dialog.
   virtual bool GetDescription(const QString& caption);

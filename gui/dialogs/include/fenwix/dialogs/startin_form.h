@@ -1,7 +1,7 @@
-// The "Start In Folder" dialog: shown when the working folder does not exist or cannot be
-// written. OK takes the chosen folder only when it passes the probe (the main window's
-// ChosenFolder() then names it); any other end says "Exiting Fenwix" and leaves the modal
-// result Cancel, on which the program ends.
+// The "Start In Folder" dialog: shown when the working folder does not exist, cannot be
+// written or is held by another program. OK takes the chosen folder only when it passes the probe
+// (the main window's ChosenFolder() then names it); any other end says "Exiting Fenwix" and leaves
+// the modal result Cancel, on which the program ends.
 #pragma once
 
 #include <QDialog>

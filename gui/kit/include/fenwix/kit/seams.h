@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -27,7 +28,7 @@ enum ModalResult : int {
 };
 
 enum class MsgIcon { Information, Warning, Error, Confirmation };
-enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel, YesNoHelp };
+enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel, YesNoHelp, YesCancel };
 
 // Message boxes. Returns the modal result of the button pressed.
 class MessageService {
@@ -45,6 +46,10 @@ struct FileDialogSpec {
   int helpContext = 0;
   int filterIndex = 0;           // the file type offered first: the zero-based pair of `filter`
   bool confirmOverwrite = true;  // a save dialog asks before choosing an existing file
+  // The program's check of a chosen file, made before the dialog takes it and before its own
+  // "already exists. Replace?": mrOk takes the file; mrYes keeps the dialog open for another
+  // choice, mrCancel gives up (the check has shown why). Empty: every file is taken.
+  std::function<int(const QString& path)> check;
 };
 
 // A file chosen in a save dialog, with the file type chosen under "Files of type".

@@ -116,7 +116,7 @@ class TMainForm : public QMainWindow, private ChildWindowHost {
   void OpenAText(ChildKind kind);
   void OpenATextClick(ChildKind kind);
   void ReOpenClick(int kind, const std::string& path);
-  void CloseAClick(ChildKind kind);
+  bool CloseAClick(ChildKind kind);  // false when the user kept the window open
   void SwitchAMatrix(MatrixSwitch how);
   void Delete1Click();
   bool ModifiedOK(ChildKind kind) override;
@@ -167,7 +167,13 @@ class TMainForm : public QMainWindow, private ChildWindowHost {
   // Engine runs and what they leave (run_results.cpp): the guards, the run through
   // services.engines, then the result, error, graph-file and new-matrix handling.
   void DoFunction(const model::RunRequest& request);
+  // The checks that can refuse the run of `request`, made before any question that would
+  // discard a window's content for it: the matrices' unsaved edits settled (a new matrix
+  // discarded there refuses the run), the name check, a file of the run shown in a window.
+  // False when the run is refused (the user has been told, or cancelled).
+  bool RunChecks(const model::RunRequest& request);
   bool NamesTellApart(const model::RunRequest& request);
+  bool RunOutputShown(const model::RunRequest& request);
   // Printing, copying and searching text (text_print.cpp, edit_text.cpp).
   void PrintAFile(FileItem item);
   void PrintSetupClick();
@@ -202,6 +208,7 @@ class TMainForm : public QMainWindow, private ChildWindowHost {
   void FormResize();
   bool FormCloseQuery();
   void FormClose();
+  bool HoldWorkingFolder(model::StartInStatus& status);
   void ReadSettings();
   void WriteSettings();
   void LoadIniFiles();
@@ -285,10 +292,19 @@ class TMainForm : public QMainWindow, private ChildWindowHost {
   // True when `guard` refuses `target`, after asking; `again` tells whether the user
   // chose to pick another file.
   bool SaveNameRefused(const model::SaveNameGuard& guard, const std::string& target, bool& again);
+  // Has the save dialog of `spec` ask `guard` of the chosen file before its own question about
+  // replacing an existing file.
+  void RefuseInDialog(FileDialogSpec& spec, const model::SaveNameGuard& guard);
 
   // ---- Matrix editing (edit_matrix.cpp).
   void EndEditing();  // for CurrentChild, dropping the grid's edits
   bool MayLeaveCell(TMatrixForm& m, const QModelIndex& from, const QModelIndex& to);
+  bool CellTextAccepted(TMatrixForm& m, const QModelIndex& at);
+  // A cell edit still under way in the kind's matrix window (or in both) ends as leaving the
+  // cell does, through the cell's checks; false, the user told, when they refuse it. Every
+  // command runs this first.
+  bool EndCellEdit(ChildKind kind);
+  bool EndCellEdits();
   bool SaveEdit(const std::string& path);  // the edited matrix of CurrentChild
 
   // ---- Window arrangement and hint dialogs.
@@ -365,6 +381,8 @@ class TMainForm : public QMainWindow, private ChildWindowHost {
   QPushButton* AppendResultsBtn = nullptr;
 
   MainFormOptions options_;
+  std::unique_ptr<platform::FileLock>
+      folderLock_;                    // the working folder, held for the program's life
   PerChild<QMdiSubWindow*> windows_;  // the window showing each kind; null while closed
   PerChild<QLabel*> panels_;          // the status panel of each kind
   QMenu* reopenMenu_ = nullptr;
