@@ -5,9 +5,12 @@
 // Poisson, a binomial and a negative binomial model; the same table goes into
 // the distributions file Distrib.gr for the distributions plot. A variable that
 // cannot be described (fewer than two values, all zero, all equal), a discrete one
-// whose variance equals its mean or that rounding to whole numbers does not keep
-// (values that are not counts), and curves below single precision's range end the
-// run with a line in the result file. The run frame reports the one failure.
+// that rounding to whole numbers does not keep (values that are not counts), and
+// curves below single precision's range end the run with a line in the result file;
+// a model that cannot be fitted to the variable (a lognormal of negative values, a
+// binomial or a negative binomial whose moment estimate is not positive) is left out
+// under the name MISSING and the others are fitted. The run frame reports the one
+// failure.
 #include <cmath>
 #include <limits>
 #include <string>
@@ -307,14 +310,10 @@ void discrete(RunContext& ctx, const Settings& s, std::span<const float> x, cons
       curve[2] = binomUsable && xv >= 0 && xv <= kint
                      ? countValue(binomialCount(n, kint, pb, xv), zeroed)
                      : kMissing;
-      if (nbUsable && xv >= 0 && k >= 1) {
-        // ln((x + k - 1)!) beyond 170 ends the run as the model's factorials always did.
-        double lnf = 0;
-        if (const int e = lnFactorial(xv + kf - 1, lnf); e != 0) return ctx.fail(e);
-        curve[3] = countValue(negBinomialCount(n, kf, p, xv), zeroed);
-      } else {
-        curve[3] = kMissing;
-      }
+      // Taken in logarithms: a large k (a variance just above the mean, where the model
+      // nears the Poisson) or a large value x needs no factorial beyond any range.
+      curve[3] = nbUsable && xv >= 0 && k >= 1 ? countValue(negBinomialCount(n, kf, p, xv), zeroed)
+                                               : kMissing;
     }
     writeRow(out, j, static_cast<float>(xv), curve);
     t.add(static_cast<float>(xv), curve);
