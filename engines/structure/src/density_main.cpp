@@ -37,8 +37,8 @@ constexpr int kMaxBins = 1000;
 constexpr int kMinSteps = 2, kMaxSteps = 1000000;
 constexpr int kSampleFrom = 1000;  // N from which the bandwidth search uses a sample
 constexpr int kSampleMax = 1000;
-// Beyond this magnitude whole-number bins make no sense (and the Poisson terms of
-// the first bin would take as many products as the value).
+// Beyond this magnitude whole-number bins make no sense: single precision holds the
+// whole numbers only up to 2^24, about 1.7e7.
 constexpr double kMaxDiscreteValue = 1.0e7;
 
 void readSettings(RunContext& ctx, Settings& s) {

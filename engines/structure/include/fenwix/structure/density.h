@@ -167,7 +167,10 @@ double digamma(double x);
 // Expected counts of the discrete models at the whole number x >= 0: n times the
 // probability mass, taken in logarithms (ln Gamma in double precision) so that no
 // factorial, coefficient or power on the way overflows or underflows; a count
-// below the range of double precision is 0.
+// below the range of double precision is 0. A shape k or a number of trials of 100
+// and more enters by the ratio Gamma(k + x) / (Gamma(k) k^x) from Stirling's series,
+// which keeps its digits however large k grows (the negative binomial nears the
+// Poisson, the binomial of many trials too).
 // Poisson with mean m > 0: n e^-m m^x / x!.
 double poissonCount(int n, double m, double x);
 // Binomial of kint trials (x <= kint) with p = pb, q = 1 - pb: n C(kint, x) p^x q^(kint - x),
