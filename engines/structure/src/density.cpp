@@ -16,6 +16,18 @@ float medianOfSorted(std::span<const float> v) {
   return (v[n / 2 - 1] + v[n / 2]) / 2.0f;
 }
 
+Moments moments(std::span<const float> x) {
+  Moments r;
+  const auto n = static_cast<double>(x.size());
+  double sum = 0;
+  for (float v : x) sum += v;
+  r.mean = sum / n;
+  double sq = 0;
+  for (float v : x) sq += (v - r.mean) * (v - r.mean);
+  r.variance = sq / (n - 1);
+  return r;
+}
+
 DescStatus describe(std::span<float> v, Describe& out) {
   out = Describe{};
   const std::size_t n = v.size();
@@ -269,9 +281,9 @@ double nbLikelihoodS(const Bins& b, int n, double k) {
   return s;
 }
 
-double nbLikelihoodT(int n, float mean, double k) { return n * std::log(1 + mean / k); }
+double nbLikelihoodT(int n, double mean, double k) { return n * std::log(1 + mean / k); }
 
-NbSearch nbMaxLikelihood(const Bins& b, int n, float mean, double k0) {
+NbSearch nbMaxLikelihood(const Bins& b, int n, double mean, double k0) {
   double k = k0, up = 1.1, down = 0.5;
   int last = 0;  // +1 up, -1 down
   bool converged = false;

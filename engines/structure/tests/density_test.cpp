@@ -266,7 +266,9 @@ TEST(Density, DiscreteFitsFarBeyondSinglePrecision) {
 // 200 with k = 1: x + k - 1 passes 170 in each negative binomial, whose factorials once
 // ended the run and lost the Poisson and the binomial. Every model the moments allow is
 // fitted: N times R's dpois, dbinom and dnbinom (size = k, mu = mean), the model the
-// moments leave out headed MISSING (tests/reference/density_nearpoisson.R).
+// moments leave out headed MISSING (tests/reference/density_nearpoisson.R). The moment
+// estimates divide by m - v: from a single-precision mean and variance the binomial of
+// 1e4 to 1e5 trials was off by up to 1e-3 of each count.
 TEST(Density, CountsNearThePoissonFitEveryModelTheMomentsAllow) {
   const struct {
     const char* name;
@@ -288,6 +290,10 @@ TEST(Density, CountsNearThePoissonFitEveryModelTheMomentsAllow) {
        vec(kNpBelow3Dpois), 3, vec(kNpBelow3Dbinom), "   126.6     = k = estimate"},
       {"mean 39.42, variance 38.17", vec(kNpBelow40Data), vec(kNpBelow40X), vec(kNpBelow40Observed),
        vec(kNpBelow40Dpois), 3, vec(kNpBelow40Dbinom), "   1248.     = k = estimate"},
+      {"mean 2.86, variance 2.8595", vec(kNpHair3Data), vec(kNpHair3X), vec(kNpHair3Observed),
+       vec(kNpHair3Dpois), 3, vec(kNpHair3Dbinom), "  0.1523E+05 = k = estimate"},
+      {"mean 151.5, variance 151.3", vec(kNpHair150Data), vec(kNpHair150X), vec(kNpHair150Observed),
+       vec(kNpHair150Dpois), 3, vec(kNpHair150Dbinom), "  0.1203E+06 = k = estimate"},
       {"values up to 200, k raised to 1", vec(kNpTo200Data), vec(kNpTo200X), vec(kNpTo200Observed),
        vec(kNpTo200Dpois), 4, vec(kNpTo200Dnbinom), "   1.000     = k = shape parameter"},
   };
@@ -304,9 +310,7 @@ TEST(Density, CountsNearThePoissonFitEveryModelTheMomentsAllow) {
     expectColumn(g, 0, c.x, 0, "x");
     expectColumn(g, 1, c.observed, 0, "observed");
     expectColumn(g, 2, c.poisson, 1e-5, "Poisson");
-    // The binomial's p = m / k, taken from the single-precision mean and variance, holds
-    // about 1e-7 of m / (m - v) relative; each count moves by k times that change of p.
-    expectColumn(g, c.column, c.expected, c.column == 3 ? 1e-4 : 1e-5, "fitted model");
+    expectColumn(g, c.column, c.expected, 1e-5, "fitted model");
     for (int r = 0; r < g.records; ++r) EXPECT_EQ(g.value(r, other), gr::kMissing);
     const std::string result = run.result();
     EXPECT_NE(result.find(c.parameter), std::string::npos) << result;
