@@ -3,7 +3,9 @@
 // independently by numpy and scipy (tests/reference/density_reference.py): the
 // Poisson and binomial fits as N times the probability mass, the negative
 // binomial with its maximum-likelihood shape as N times R's dnbinom
-// (tests/reference/density_nbinom.R), the kernel curves as a direct sum,
+// (tests/reference/density_nbinom.R), counts near the Poisson, where the shape or the
+// number of trials is large, as N times R's mass functions
+// (tests/reference/density_nearpoisson.R), the kernel curves as a direct sum,
 // the normal and lognormal densities; the file's lengths and layout; the
 // variables that cannot be described and the refusals.
 #include "fenwix/structure/density.h"
