@@ -16,6 +16,18 @@ float medianOfSorted(std::span<const float> v) {
   return (v[n / 2 - 1] + v[n / 2]) / 2.0f;
 }
 
+Moments moments(std::span<const float> x) {
+  Moments r;
+  const auto n = static_cast<double>(x.size());
+  double sum = 0;
+  for (float v : x) sum += v;
+  r.mean = sum / n;
+  double sq = 0;
+  for (float v : x) sq += (v - r.mean) * (v - r.mean);
+  r.variance = sq / (n - 1);
+  return r;
+}
+
 DescStatus describe(std::span<float> v, Describe& out) {
   out = Describe{};
   const std::size_t n = v.size();
@@ -222,6 +234,23 @@ namespace {
 double xlogy(double a, double b) { return a == 0 ? 0 : a * std::log(b); }
 // e^36 is below 2^53: coefficients up to it are whole numbers in double precision.
 constexpr double kWholeCoefficientLog = 36;
+// From this k on, ln Gamma(k) (about k ln k) would leave the difference below with an
+// error of k ln k units of the last place; the series is exact to double precision there.
+constexpr double kLargeShape = 100;
+
+// ln Gamma(z) - ((z - 0.5) ln z - z + ln sqrt(2 pi)): Stirling's series, z >= kLargeShape.
+double stirlingRest(double z) {
+  const double f = 1 / (z * z);
+  return (1.0 / 12 - f * (1.0 / 360 - f / 1260)) / z;
+}
+
+// ln Gamma(k + x) - ln Gamma(k) - x ln k for k > 0, x >= 0: the log of the rising
+// product k (k + 1) ... (k + x - 1) over k^x, near 0 for a large k. Taken as the
+// difference of two ln Gamma it would lose every digit once k ln k passes 1e16.
+double lnRisingOverPower(double x, double k) {
+  if (k < kLargeShape) return std::lgamma(k + x) - std::lgamma(k) - xlogy(x, k);
+  return (k + x - 0.5) * std::log1p(x / k) - x + (stirlingRest(k + x) - stirlingRest(k));
+}
 }  // namespace
 
 double poissonCount(int n, double m, double x) {
@@ -229,14 +258,18 @@ double poissonCount(int n, double m, double x) {
 }
 
 double binomialCount(int n, double kint, double pb, double x) {
-  double lc = std::lgamma(kint + 1) - std::lgamma(x + 1) - std::lgamma(kint - x + 1);
+  // ln C(kint, x) = ln(kint! / (kint - x)!) - ln x!, the first term a rising product
+  // from kint - x + 1.
+  const double low = kint - x + 1;
+  double lc = lnRisingOverPower(x, low) + xlogy(x, low) - std::lgamma(x + 1);
   if (lc < kWholeCoefficientLog) lc = std::log(nint(std::exp(lc)));
   return n * std::exp(lc + xlogy(x, pb) + (kint - x == 0 ? 0 : (kint - x) * std::log1p(-pb)));
 }
 
 double negBinomialCount(int n, double k, double p, double x) {
-  const double lc = std::lgamma(x + k) - std::lgamma(x + 1) - std::lgamma(k);
-  return n * std::exp(lc + xlogy(x, p) - (x + k) * std::log1p(p));
+  // Gamma(x + k) / (x! Gamma(k)) p^x = (rising product over k^x) (k p)^x / x!.
+  const double lc = lnRisingOverPower(x, k) - std::lgamma(x + 1);
+  return n * std::exp(lc + xlogy(x, k) + xlogy(x, p) - (x + k) * std::log1p(p));
 }
 
 double nbLikelihoodS(const Bins& b, int n, double k) {
@@ -248,9 +281,9 @@ double nbLikelihoodS(const Bins& b, int n, double k) {
   return s;
 }
 
-double nbLikelihoodT(int n, float mean, double k) { return n * std::log(1 + mean / k); }
+double nbLikelihoodT(int n, double mean, double k) { return n * std::log(1 + mean / k); }
 
-NbSearch nbMaxLikelihood(const Bins& b, int n, float mean, double k0) {
+NbSearch nbMaxLikelihood(const Bins& b, int n, double mean, double k0) {
   double k = k0, up = 1.1, down = 0.5;
   int last = 0;  // +1 up, -1 down
   bool converged = false;

@@ -5,9 +5,12 @@
 // Poisson, a binomial and a negative binomial model; the same table goes into
 // the distributions file Distrib.gr for the distributions plot. A variable that
 // cannot be described (fewer than two values, all zero, all equal), a discrete one
-// whose variance equals its mean or that rounding to whole numbers does not keep
-// (values that are not counts), and curves below single precision's range end the
-// run with a line in the result file. The run frame reports the one failure.
+// that rounding to whole numbers does not keep (values that are not counts), and
+// curves below single precision's range end the run with a line in the result file;
+// a model that cannot be fitted to the variable (a lognormal of negative values, a
+// binomial or a negative binomial whose moment estimate is not positive) is left out
+// under the name MISSING and the others are fitted. The run frame reports the one
+// failure.
 #include <cmath>
 #include <limits>
 #include <string>
@@ -34,8 +37,8 @@ constexpr int kMaxBins = 1000;
 constexpr int kMinSteps = 2, kMaxSteps = 1000000;
 constexpr int kSampleFrom = 1000;  // N from which the bandwidth search uses a sample
 constexpr int kSampleMax = 1000;
-// Beyond this magnitude whole-number bins make no sense (and the Poisson terms of
-// the first bin would take as many products as the value).
+// Beyond this magnitude whole-number bins make no sense: single precision holds the
+// whole numbers only up to 2^24, about 1.7e7.
 constexpr double kMaxDiscreteValue = 1.0e7;
 
 void readSettings(RunContext& ctx, Settings& s) {
@@ -233,13 +236,15 @@ void discrete(RunContext& ctx, const Settings& s, std::span<const float> x, cons
     return ctx.fail(kErrNotCounts);
   }
   const bool negative = d.minimum < 0;
-  const float m = d.mean, v = static_cast<float>(d.variance());
+  // The models take the mean and the variance in double precision: near the Poisson both
+  // moment estimates divide by m - v, which the single-precision statistics hold only to
+  // about 1e-7 of m, moving k, and with it every expected count, by k times that share.
+  const Moments mv = moments(x);
+  const double m = mv.mean, v = mv.variance;
   bool binomUsable = false, nbUsable = false;
-  double kb = 0, kint = 0;
-  float pb = 0, qb = 0;
-  double k = 0;
-  float p = 0, q = 0;
-  DiscreteFit fit;  // what the report shows of the models
+  double kb = 0, kint = 0, pb = 0;  // binomial
+  double k = 0, p = 0;              // negative binomial
+  DiscreteFit fit;                  // what the report shows of the models
   // A variance equal to the mean is the Poisson model's own case: both moment estimates
   // divide by zero, so the binomial and the negative binomial are left out by name and
   // the Poisson is fitted.
@@ -247,47 +252,40 @@ void discrete(RunContext& ctx, const Settings& s, std::span<const float> x, cons
   if (poissonOnly) writeNote(out, Note::VarianceIsMean);
   if (!negative && !poissonOnly) {
     // Binomial: k from the moments, at least the largest value.
-    kb = static_cast<double>(m) * m / (static_cast<double>(m) - v);
+    kb = m * m / (m - v);
     kint = nint(std::min(std::fabs(kb), 9.0e15)) * (kb < 0 ? -1 : 1);
     const double top = nint(x.back());
     if (kb > 0 && kb < top) kb = kint = top;
     if (kb > 0 && kb <= 9.0e15) {
       binomUsable = true;
-      const auto kbf = static_cast<float>(kb);
-      fit.kb = kbf;
-      fit.varb = m - m * m / kbf;
-      pb = m / kbf;
-      qb = 1 - pb;
+      pb = m / kb;
+      fit.kb = static_cast<float>(kb);
+      fit.varb = static_cast<float>(m - m * m / kb);
+      fit.pb = static_cast<float>(pb);
+      fit.qb = static_cast<float>(1 - pb);
     }
     // Negative binomial: moment estimate, then maximum likelihood.
-    const double k0 = static_cast<double>(m) * m / (static_cast<double>(v) - m);
+    const double k0 = m * m / (v - m);
     if (k0 > 0) {
       nbUsable = true;
       const NbSearch ml = nbMaxLikelihood(b, n, m, k0);
       fit.maxLikelihood = ml.succeeded;
       fit.k0 = static_cast<float>(k0);
-      if (ml.succeeded) {
-        fit.kMaxLikelihood = static_cast<float>(ml.k);
-        k = static_cast<float>(ml.k);
-      } else {
-        k = static_cast<float>(k0);
-      }
+      if (ml.succeeded) fit.kMaxLikelihood = static_cast<float>(ml.k);
+      k = ml.succeeded ? ml.k : k0;
       if (k < 1) {
         k = 1;
         fit.roundedUp = true;
       }
-      p = static_cast<float>(m / k);
-      q = 1 + p;
+      p = m / k;
+      fit.p = static_cast<float>(p);
+      fit.q = static_cast<float>(1 + p);
     }
   }
   fit.negative = negative;
   fit.binomial = binomUsable;
   fit.negativeBinomial = nbUsable;
-  fit.pb = pb;
-  fit.qb = qb;
   fit.k = k;
-  fit.p = p;
-  fit.q = q;
   writeDiscreteFit(out, fit);
   if (!binomUsable) t.names[2] = std::string(gr::kMissingName);
   if (!nbUsable) t.names[3] = std::string(gr::kMissingName);
@@ -295,7 +293,6 @@ void discrete(RunContext& ctx, const Settings& s, std::span<const float> x, cons
   writeTableHead(out, s, t);
 
   std::array<float, 4> curve{};
-  const auto kf = static_cast<float>(k);
   bool zeroed = false;
   for (int j = 0; j < b.size(); ++j) {
     const double xv = b.value[j];
@@ -307,14 +304,10 @@ void discrete(RunContext& ctx, const Settings& s, std::span<const float> x, cons
       curve[2] = binomUsable && xv >= 0 && xv <= kint
                      ? countValue(binomialCount(n, kint, pb, xv), zeroed)
                      : kMissing;
-      if (nbUsable && xv >= 0 && k >= 1) {
-        // ln((x + k - 1)!) beyond 170 ends the run as the model's factorials always did.
-        double lnf = 0;
-        if (const int e = lnFactorial(xv + kf - 1, lnf); e != 0) return ctx.fail(e);
-        curve[3] = countValue(negBinomialCount(n, kf, p, xv), zeroed);
-      } else {
-        curve[3] = kMissing;
-      }
+      // Taken in logarithms: a large k (a variance just above the mean, where the model
+      // nears the Poisson) or a large value x needs no factorial beyond any range.
+      curve[3] = nbUsable && xv >= 0 && k >= 1 ? countValue(negBinomialCount(n, k, p, xv), zeroed)
+                                               : kMissing;
     }
     writeRow(out, j, static_cast<float>(xv), curve);
     t.add(static_cast<float>(xv), curve);

@@ -3,7 +3,9 @@
 // independently by numpy and scipy (tests/reference/density_reference.py): the
 // Poisson and binomial fits as N times the probability mass, the negative
 // binomial with its maximum-likelihood shape as N times R's dnbinom
-// (tests/reference/density_nbinom.R), the kernel curves as a direct sum,
+// (tests/reference/density_nbinom.R), counts near the Poisson, where the shape or the
+// number of trials is large, as N times R's mass functions
+// (tests/reference/density_nearpoisson.R), the kernel curves as a direct sum,
 // the normal and lognormal densities; the file's lengths and layout; the
 // variables that cannot be described and the refusals.
 #include "fenwix/structure/density.h"
@@ -27,6 +29,7 @@ namespace {
 
 #include "reference/density_cover.inc"
 #include "reference/density_nbinom.inc"
+#include "reference/density_nearpoisson.inc"
 #include "reference/density_reference.inc"
 #include "reference/density_tails.inc"
 
@@ -122,6 +125,20 @@ TEST(NegativeBinomial, MaximumLikelihoodCountsTheBinsBelowTheMinimum) {
   EXPECT_TRUE(fwtest::nearRel(s.k, kNbMaxLikelihoodK, 1e-3));
   // The sum over the empty bins 0 and 1 by the digamma difference.
   EXPECT_NEAR(digamma(3.5 + 2) - digamma(3.5), 1 / 3.5 + 1 / 4.5, 1e-12);
+}
+
+// The mass functions at m = 20 with a shape k, or a number of trials, from 1e3 to 1e15
+// (a variance a hair's breadth from the mean), against R's dnbinom and dbinom
+// (tests/reference/density_nearpoisson.R; R agrees with 50-digit sums to 2e-10 there).
+// As differences of two ln Gamma of about k ln k these would keep no digit at 1e12.
+TEST(DiscreteModels, MassAtShapesAndTrialsUpTo1e15) {
+  const std::vector<double> xs = vec(kMassX), ks = vec(kMassK);
+  const std::vector<double> nb = vec(kMassDnbinom), bi = vec(kMassDbinom);
+  for (std::size_t i = 0; i < xs.size(); ++i) {
+    SCOPED_TRACE(testing::Message() << "x " << xs[i] << ", k " << ks[i]);
+    EXPECT_TRUE(fwtest::nearRel(negBinomialCount(1, ks[i], 20 / ks[i], xs[i]), nb[i], 1e-8));
+    EXPECT_TRUE(fwtest::nearRel(binomialCount(1, ks[i], 20 / ks[i], xs[i]), bi[i], 1e-8));
+  }
 }
 
 // ---- the engine ---------------------------------------------------------------------
@@ -244,6 +261,63 @@ TEST(Density, DiscreteFitsFarBeyondSinglePrecision) {
   EXPECT_NE(nb.result().find("Maximum likelihood estimate of k succeeded."), std::string::npos);
   EXPECT_NE(nb.result().find("   3.037     = k = shape parameter"), std::string::npos)
       << nb.result();
+}
+
+// Counts near the Poisson, where the negative binomial's shape (a variance just above
+// the mean) or the binomial's number of trials (just below) is large, and values up to
+// 200 with k = 1: x + k - 1 passes 170 in each negative binomial, whose factorials once
+// ended the run and lost the Poisson and the binomial. Every model the moments allow is
+// fitted: N times R's dpois, dbinom and dnbinom (size = k, mu = mean), the model the
+// moments leave out headed MISSING (tests/reference/density_nearpoisson.R). The moment
+// estimates divide by m - v: from a single-precision mean and variance the binomial of
+// 1e4 to 1e5 trials was off by up to 1e-3 of each count.
+TEST(Density, CountsNearThePoissonFitEveryModelTheMomentsAllow) {
+  const struct {
+    const char* name;
+    std::vector<double> data, x, observed, poisson;
+    int column;  // 3 binomial, 4 negative binomial; the other one is MISSING
+    std::vector<double> expected;
+    const char* parameter;  // the k line in the result file
+  } cases[] = {
+      {"97 counts, mean 2.113, variance 2.122", vec(kNp97Data), vec(kNp97X), vec(kNp97Observed),
+       vec(kNp97Dpois), 4, vec(kNp97Dnbinom), "   495.1     = k = shape parameter"},
+      {"300 counts, mean 0.727, variance 0.728", vec(kNpSmallData), vec(kNpSmallX),
+       vec(kNpSmallObserved), vec(kNpSmallDpois), 4, vec(kNpSmallDnbinom),
+       "   503.9     = k = shape parameter"},
+      {"mean 40.65, variance 40.77", vec(kNp40Data), vec(kNp40X), vec(kNp40Observed),
+       vec(kNp40Dpois), 4, vec(kNp40Dnbinom), "  0.1362E+05 = k = shape parameter"},
+      {"mean 150.7, variance 151.2", vec(kNp150Data), vec(kNp150X), vec(kNp150Observed),
+       vec(kNp150Dpois), 4, vec(kNp150Dnbinom), "  0.4499E+05 = k = shape parameter"},
+      {"mean 2.747, variance 2.687", vec(kNpBelow3Data), vec(kNpBelow3X), vec(kNpBelow3Observed),
+       vec(kNpBelow3Dpois), 3, vec(kNpBelow3Dbinom), "   126.6     = k = estimate"},
+      {"mean 39.42, variance 38.17", vec(kNpBelow40Data), vec(kNpBelow40X), vec(kNpBelow40Observed),
+       vec(kNpBelow40Dpois), 3, vec(kNpBelow40Dbinom), "   1248.     = k = estimate"},
+      {"mean 2.86, variance 2.8595", vec(kNpHair3Data), vec(kNpHair3X), vec(kNpHair3Observed),
+       vec(kNpHair3Dpois), 3, vec(kNpHair3Dbinom), "  0.1523E+05 = k = estimate"},
+      {"mean 151.5, variance 151.3", vec(kNpHair150Data), vec(kNpHair150X), vec(kNpHair150Observed),
+       vec(kNpHair150Dpois), 3, vec(kNpHair150Dbinom), "  0.1203E+06 = k = estimate"},
+      {"values up to 200, k raised to 1", vec(kNpTo200Data), vec(kNpTo200X), vec(kNpTo200Observed),
+       vec(kNpTo200Dpois), 4, vec(kNpTo200Dnbinom), "   1.000     = k = shape parameter"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DensityRun run(c.data, true);
+    if (!run.run()) {
+      ADD_FAILURE() << run.error();
+      continue;
+    }
+    const gr::Content g = run.curves();
+    const int other = c.column == 3 ? 4 : 3;
+    EXPECT_EQ(g.names[static_cast<std::size_t>(other)], "MISSING");
+    expectColumn(g, 0, c.x, 0, "x");
+    expectColumn(g, 1, c.observed, 0, "observed");
+    expectColumn(g, 2, c.poisson, 1e-5, "Poisson");
+    expectColumn(g, c.column, c.expected, 1e-5, "fitted model");
+    for (int r = 0; r < g.records; ++r) EXPECT_EQ(g.value(r, other), gr::kMissing);
+    const std::string result = run.result();
+    EXPECT_NE(result.find(c.parameter), std::string::npos) << result;
+    EXPECT_NE(result.find("Operation completed"), std::string::npos) << result;
+  }
 }
 
 // Cover values (one decimal) are counted at whole numbers from the minimum, and the
@@ -549,7 +623,6 @@ TEST(Density, RunsThatStopWithAReason) {
        100,
        "Too many bins",
        " Too many bins for a discrete distribution."},
-      {"factorial beyond 170", {0, 1, 200, 3, 150}, true, 100, "Cannot calculate factorial", ""},
       {"one curve step", {1, 2, 3}, false, 1, "Data read error.", ""},
   };
   for (const auto& c : cases) {

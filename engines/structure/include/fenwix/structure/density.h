@@ -37,6 +37,12 @@ enum class DescStatus : int {
   Empty = 2,   // every value is 0: only the minimum and the maximum are set
 };
 
+// The mean and the variance (divisor n - 1) of x in double precision, n >= 2.
+struct Moments {
+  double mean = 0, variance = 0;
+};
+Moments moments(std::span<const float> x);
+
 // Statistics of v, which is sorted ascending in place (unless it is empty or all 0).
 // Mean from a double sum; sums of squares and cubes of the deviations in double;
 // variance with divisor n - 1; skewness n / ((n - 2)(n - 1)) * sum of cubes / s^3,
@@ -149,7 +155,7 @@ bool countsKeepSpread(double dataVariance, double countedVariance);
 // (k + v), T(k) = N ln(1 + m / k). The bins below the minimum hold no value, so
 // every value lies above them.
 double nbLikelihoodS(const Bins& b, int n, double k);
-double nbLikelihoodT(int n, float mean, double k);
+double nbLikelihoodT(int n, double mean, double k);
 
 struct NbSearch {
   double k = 0;
@@ -159,7 +165,7 @@ struct NbSearch {
 // factor down (first 0.5) otherwise; each change of direction brings the factor
 // of the direction left ten times closer to 1; at most 10000 passes, until
 // |T - S| < 1e-5.
-NbSearch nbMaxLikelihood(const Bins& b, int n, float mean, double k0);
+NbSearch nbMaxLikelihood(const Bins& b, int n, double mean, double k0);
 
 // Digamma function, for the sums over the bins below the minimum.
 double digamma(double x);
@@ -167,7 +173,10 @@ double digamma(double x);
 // Expected counts of the discrete models at the whole number x >= 0: n times the
 // probability mass, taken in logarithms (ln Gamma in double precision) so that no
 // factorial, coefficient or power on the way overflows or underflows; a count
-// below the range of double precision is 0.
+// below the range of double precision is 0. A shape k or a number of trials of 100
+// and more enters by the ratio Gamma(k + x) / (Gamma(k) k^x) from Stirling's series,
+// which keeps its digits however large k grows (the negative binomial nears the
+// Poisson, the binomial of many trials too).
 // Poisson with mean m > 0: n e^-m m^x / x!.
 double poissonCount(int n, double m, double x);
 // Binomial of kint trials (x <= kint) with p = pb, q = 1 - pb: n C(kint, x) p^x q^(kint - x),
