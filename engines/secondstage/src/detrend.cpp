@@ -3,6 +3,7 @@
 #include "fenwix/secondstage/detrend.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace fw::sst {
@@ -16,6 +17,19 @@ constexpr int kKrylov = 12;  // cycles between two restarts
 constexpr int kMaxRestarts = 2000;
 constexpr double kBreakdown = 1e-13;  // a new direction this short is none
 constexpr int kSmallIterations = 200000;
+// DCA's axes follow Hill's published eigenvector procedure, with its figures as it
+// states them (in single precision): the start vector 1.1, 2, 3, ..., a residual of
+// 5e-6 as its stop, at most 1000 restarts, and for the small tridiagonal problem a
+// start of 1, 0.1, 0.01, 0.001, at most 100 steps, stopped at a twentieth of the
+// residual. Where a sample unit lies on a detrending boundary, the later axes depend on
+// where the iteration stops, so it stops where that procedure stops.
+constexpr double kHillFirstStart = 1.1f;
+constexpr double kHillTolerance = 5e-6f;
+constexpr int kHillRestarts = 1000;
+constexpr double kHillSmallStart[] = {1.0, 0.1f, 0.01f, 0.001f};
+constexpr int kHillSmallSteps = 100;
+constexpr int kHillSmallCheck = 5;  // steps between two checks of the small problem
+constexpr double kHillSmallTolerance = kHillTolerance * 0.05f;
 constexpr double kSmallTolerance = 1e-15;
 constexpr long kTickPerAxis = 1000;    // ticks reserved for one axis
 constexpr double kRareFraction = 5.0;  // Hill's rare species: below a fifth of the most frequent
@@ -45,12 +59,14 @@ class Ordination {
   // Weighted averages: sample scores from species scores and back.
   void samplesFrom(const Vec& y, Vec& x) const;
   void speciesFrom(const Vec& x, Vec& y) const;
+  void speciesSums(const Vec& x, Vec& y) const;
   void centreSpecies(Vec& y) const;
   double speciesNorm(const Vec& y) const;
   void detrend(Vec& x, const std::vector<int>& segment) const;
   void removeEarlierAxes(Vec& x, int axis) const;
   std::vector<int> segmentsOf(const Vec& x) const;
   bool iterate(int axis, Vec& y, CaAxis& a, const CaTick& tick, long& done, long total);
+  bool iterateDetrended(int axis, Vec& y, CaAxis& a, const CaTick& tick, long& done, long total);
   void toSdUnits(Vec& y) const;
   void orient(Vec& y) const;
   void findShareWeights();
@@ -76,11 +92,16 @@ void Ordination::samplesFrom(const Vec& y, Vec& x) const {
   }
 }
 
-void Ordination::speciesFrom(const Vec& x, Vec& y) const {
+// The sums of the sample scores over each species' occurrences, weighted by its values.
+void Ordination::speciesSums(const Vec& x, Vec& y) const {
   y.assign(static_cast<std::size_t>(t_.cols), 0.0);
   for (int i = 0; i < t_.rows; ++i)
     for (const Cell* e = t_.begin(i); e != t_.end(i); ++e)
       y[static_cast<std::size_t>(e->species)] += e->value * x[static_cast<std::size_t>(i)];
+}
+
+void Ordination::speciesFrom(const Vec& x, Vec& y) const {
+  speciesSums(x, y);
   for (int j = 0; j < t_.cols; ++j) y[static_cast<std::size_t>(j)] /= t_.colTotal[j];
 }
 
@@ -201,8 +222,8 @@ double dominantPair(const Vec& h, int k, int ld, Vec& z) {
   return theta;
 }
 
-// Step 2: the dominant eigenvector of the cycle species scores -> sample scores
-// (detrended or made uncorrelated) -> species scores, by Arnoldi steps in the
+// Step 2, RA: the dominant eigenvector of the cycle species scores -> sample scores
+// (made uncorrelated with the earlier axes) -> species scores, by Arnoldi steps in the
 // weighted inner product of the species, restarted from the best vector found, until
 // the cycle moves it by less than the tolerance. It is the vector plain reciprocal
 // averaging converges to, found in far fewer cycles.
@@ -278,6 +299,155 @@ bool Ordination::iterate(int axis, Vec& y, CaAxis& a, const CaTick& tick, long& 
     }
     if (tick && tick(done + std::min<long>(restart, kTickPerAxis - 1), total)) return false;
   }
+  done += kTickPerAxis;
+  return !(tick && tick(done, total));
+}
+
+// Step 2, DCA: Hill's published procedure. The start is the cycle's image of the
+// vector 1.1, 2, 3, ... (the species sums, not yet divided by the species totals). Each
+// restart centres and normalises y (weighted by the species totals) and builds up to
+// three more vectors by cycles, each made free of the mean and of the vectors before it
+// (classical Gram-Schmidt, one pass); a vector shorter than the tolerance ends the
+// space. The iteration stops as soon as the part of y's image that is free of y and of
+// the mean is shorter than the tolerance (y then stays as it is), or after the last
+// restart. Otherwise y becomes the dominant eigenvector of the small tridiagonal
+// matrix, found by steps of its square from a fixed start, expressed in the vectors.
+// The eigenvalue is the shrink of the final y in one cycle.
+bool Ordination::iterateDetrended(int axis, Vec& y, CaAxis& a, const CaTick& tick, long& done,
+                                  long total) {
+  const std::size_t p = static_cast<std::size_t>(t_.cols);
+  const std::vector<double>& w = t_.colTotal;
+  const auto dot = [&](const Vec& u, const Vec& v) {
+    double s = 0.0;
+    for (std::size_t j = 0; j < p; ++j) s += w[j] * u[j] * v[j];
+    return s;
+  };
+  Vec x;
+  const auto cycleSums = [&](const Vec& in, Vec& out) {
+    samplesFrom(in, x);
+    removeEarlierAxes(x, axis);
+    speciesSums(x, out);
+    ++a.iterations;
+  };
+  // The next vector from the image of v[k]: free of the mean and of v[0..k], whose
+  // coefficients are taken from the image before any is removed. Returns its length
+  // (the vector is not yet divided by it); `diagonal` gets the coefficient of v[k].
+  std::array<Vec, 4> v;
+  Vec u;
+  const auto extend = [&](int k, double& diagonal) {
+    cycleSums(v[static_cast<std::size_t>(k)], u);
+    double mean = 0.0;
+    for (std::size_t j = 0; j < p; ++j) {
+      mean += u[j];
+      u[j] /= w[j];
+    }
+    mean /= t_.total;
+    std::array<double, 4> c{};
+    for (int i = 0; i <= k; ++i)
+      c[static_cast<std::size_t>(i)] = dot(u, v[static_cast<std::size_t>(i)]);
+    diagonal = c[static_cast<std::size_t>(k)];
+    for (std::size_t j = 0; j < p; ++j) {
+      double remove = mean;
+      for (int i = 0; i <= k; ++i)
+        remove += c[static_cast<std::size_t>(i)] * v[static_cast<std::size_t>(i)][j];
+      u[j] -= remove;
+    }
+    return std::sqrt(dot(u, u));
+  };
+  const auto empty = [&] {
+    a.eigenvalue = 0.0;
+    a.converged = true;
+    y.assign(p, 0.0);
+    done += kTickPerAxis;
+    return !(tick && tick(done, total));
+  };
+
+  a.converged = false;
+  a.iterations = 0;
+  Vec start(p);
+  for (std::size_t j = 0; j < p; ++j) start[j] = static_cast<double>(j) + 1.0;
+  if (p > 0) start[0] = kHillFirstStart;
+  cycleSums(start, y);
+  // Over the grand total, which changes nothing but the scale: the sums of squares below
+  // then stay within range for data of any unit.
+  for (double& e : y) e /= t_.total;
+  for (int restart = 0;; ++restart) {
+    double mean = 0.0;
+    for (std::size_t j = 0; j < p; ++j) mean += w[j] * y[j];
+    mean /= t_.total;
+    for (double& e : y) e -= mean;
+    const double norm = std::sqrt(dot(y, y));
+    if (!(norm > 0.0)) return empty();  // the cycle leaves nothing
+    for (double& e : y) e /= norm;
+    v[0] = y;
+    // The tridiagonal matrix: diagonal d, off-diagonal e.
+    std::array<double, 4> d{}, e{};
+    e[0] = extend(0, d[0]);
+    a.eigenvalue = d[0];
+    if (e[0] < kHillTolerance) {
+      a.converged = true;
+      break;
+    }
+    if (restart >= kHillRestarts) break;
+    if (tick && tick(done + std::min<long>(restart + 1, kTickPerAxis - 1), total)) return false;
+    int used = 2;
+    for (double& c : u) c /= e[0];
+    v[1] = u;
+    e[1] = extend(1, d[1]);
+    if (e[1] > kHillTolerance) {
+      for (double& c : u) c /= e[1];
+      v[2] = u;
+      e[2] = extend(2, d[2]);
+      used = 3;
+      if (e[2] > kHillTolerance) {
+        for (double& c : u) c /= e[2];
+        v[3] = u;
+        cycleSums(v[3], u);
+        d[3] = 0.0;
+        for (std::size_t j = 0; j < p; ++j) d[3] += u[j] * v[3][j];
+        used = 4;
+      } else {
+        e[2] = 0.0;
+      }
+    } else {
+      e[1] = 0.0;
+    }
+    // The dominant eigenvector of the tridiagonal matrix by steps of its square, checked
+    // every few steps against one step of the matrix itself scaled by the root of the
+    // square's shrink.
+    std::array<double, 4> z{}, once{}, twice{};
+    std::copy(std::begin(kHillSmallStart), std::end(kHillSmallStart), z.begin());
+    const auto apply = [&](const std::array<double, 4>& in, std::array<double, 4>& out) {
+      for (int r = 0; r < 4; ++r) {
+        double s = d[static_cast<std::size_t>(r)] * in[static_cast<std::size_t>(r)];
+        if (r > 0) s += e[static_cast<std::size_t>(r - 1)] * in[static_cast<std::size_t>(r - 1)];
+        if (r < 3) s += e[static_cast<std::size_t>(r)] * in[static_cast<std::size_t>(r + 1)];
+        out[static_cast<std::size_t>(r)] = s;
+      }
+    };
+    for (int step = 1; step <= kHillSmallSteps; ++step) {
+      apply(z, once);
+      apply(once, twice);
+      double s = 0.0;
+      for (const double c : twice) s += c * c;
+      s = std::sqrt(s);
+      if (!(s > 0.0)) break;
+      for (std::size_t r = 0; r < 4; ++r) z[r] = twice[r] / s;
+      if (step % kHillSmallCheck != 0) continue;
+      const double root = std::sqrt(s);
+      double moved = 0.0;
+      for (std::size_t r = 0; r < 4; ++r)
+        moved += (z[r] - once[r] / root) * (z[r] - once[r] / root);
+      if (std::sqrt(moved) < kHillSmallTolerance) break;
+    }
+    for (std::size_t j = 0; j < p; ++j) {
+      double s = 0.0;
+      for (int i = 0; i < used; ++i)
+        s += z[static_cast<std::size_t>(i)] * v[static_cast<std::size_t>(i)][j];
+      y[j] = s;
+    }
+  }
+  if (!(a.eigenvalue > kEmptyEigenvalue)) return empty();
   done += kTickPerAxis;
   return !(tick && tick(done, total));
 }
@@ -440,7 +610,9 @@ bool Ordination::run(CaResult& out, const CaTick& tick) {
   for (int k = 0; k < axes; ++k) {
     CaAxis& a = out.axis[static_cast<std::size_t>(k)];
     Vec y, x;
-    if (!iterate(k, y, a, tick, done, total)) return false;
+    const bool going = s_.method == CaMethod::Dca ? iterateDetrended(k, y, a, tick, done, total)
+                                                  : iterate(k, y, a, tick, done, total);
+    if (!going) return false;
     orient(y);
     {
       samplesFrom(y, x);

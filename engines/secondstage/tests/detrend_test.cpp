@@ -95,9 +95,8 @@ TEST(DetrendKernel, ReciprocalAveragingWithRareSpeciesDownweighted) {
 }
 
 // One decorana run as printed: the "Decorana values" (our iteration eigenvalue), its
-// "Eigenvalues" (our score ratio), the axis lengths and the sample scores; which axes
-// are rescaled, and how close the lengths, score ratios and sample scores of axes 3
-// and 4 come.
+// "Eigenvalues" (our score ratio), the axis lengths and the sample scores, and which
+// axes are rescaled.
 struct Printed {
   const char* name;
   CaSettings settings;
@@ -109,8 +108,6 @@ struct Printed {
   const int* lengthDecimals;
   const double* scores;
   std::array<bool, 4> rescaled;
-  double laterLength;
-  double laterScores;
 };
 
 CaSettings dca(bool downweight, bool rescale, double threshold = 0.0) {
@@ -125,35 +122,28 @@ constexpr std::array<bool, 4> kAll{true, true, true, true}, kNone{};
 
 const Printed kDecorana[] = {
     {"decorana(dune)", dca(false, true), dcaDecoranaValues, dcaDecoranaDecimals, dcaEigenvalues,
-     dcaEigenvalueDecimals, dcaAxisLengths, dcaAxisLengthDecimals, dcaSampleScores, kAll, 5e-5,
-     1e-4},
-    // decorana's own axis 3 moves by up to 3e-4 with the order of the rows and columns
-    // here (its iteration stops short of the eigenvector, and two eigenvalues lie
-    // close): ours lies inside that spread (reference/dca_method.R, section 14).
+     dcaEigenvalueDecimals, dcaAxisLengths, dcaAxisLengthDecimals, dcaSampleScores, kAll},
     {"decorana(dune, iweigh = 1)", dca(true, true), dcaDownDecoranaValues, dcaDownDecoranaDecimals,
      dcaDownEigenvalues, dcaDownEigenvalueDecimals, dcaDownAxisLengths, dcaDownAxisLengthDecimals,
-     dcaDownSampleScores, kAll, 3e-4, 1e-3},
+     dcaDownSampleScores, kAll},
     {"decorana(dune, iresc = 0)", dca(false, false), dcaFlatDecoranaValues, dcaFlatDecoranaDecimals,
      dcaFlatEigenvalues, dcaFlatEigenvalueDecimals, dcaFlatAxisLengths, dcaFlatAxisLengthDecimals,
-     dcaFlatSampleScores, kNone, 2e-5, 1e-4},
+     dcaFlatSampleScores, kNone},
     // No axis is longer than the threshold: each stays in the units of its mean segment
     // variance, started at 0.
     {"decorana(dune, short = 3.15)", dca(false, true, 3.15), dcaShortDecoranaValues,
      dcaShortDecoranaDecimals, dcaShortEigenvalues, dcaShortEigenvalueDecimals, dcaShortAxisLengths,
-     dcaShortAxisLengthDecimals, dcaShortSampleScores, kNone, 2e-5, 1e-4},
+     dcaShortAxisLengthDecimals, dcaShortSampleScores, kNone},
     // Axis 3 starts at 1.3835 and stops rescaling once below the threshold: after two
     // cycles of four (axis 4 after one or more).
     {"decorana(dune, short = 1.36)", dca(false, true, 1.36), dcaShortStopDecoranaValues,
      dcaShortStopDecoranaDecimals, dcaShortStopEigenvalues, dcaShortStopEigenvalueDecimals,
-     dcaShortStopAxisLengths, dcaShortStopAxisLengthDecimals, dcaShortStopSampleScores, kAll, 5e-5,
-     1e-4},
+     dcaShortStopAxisLengths, dcaShortStopAxisLengthDecimals, dcaShortStopSampleScores, kAll},
 };
 
-// Every "Decorana value" is decorana's to its printed digits, and so are the first two
-// axes whole. Its lengths of axes 3 and 4 move in the fifth decimal when the rows and
-// columns come in another order (reference/dca_method.R, section 7: axis 4 of dune
-// from 1.47883 to 1.47887), so they are checked to within half a unit of the fourth
-// decimal (ours: 1.30054 and 1.47885), or within the spread of decorana's own figures.
+// Every axis is decorana's to its printed digits. (Its lengths of axes 3 and 4 move in
+// the fifth decimal when the rows and columns come in another order, reference/
+// dca_method.R, section 7: ours stop where its iteration stops in the given order.)
 TEST(DetrendKernel, DetrendedCorrespondenceAnalysisAsDecoranaPrintsIt) {
   for (const Printed& p : kDecorana) {
     SCOPED_TRACE(p.name);
@@ -164,28 +154,24 @@ TEST(DetrendKernel, DetrendedCorrespondenceAnalysisAsDecoranaPrintsIt) {
       EXPECT_TRUE(r.axis[k].converged);
       EXPECT_EQ(r.axis[k].rescaled, p.rescaled[k]);
       expectPrinted(r.axis[k].eigenvalue, p.decorana[k], p.decoranaDecimals[k], "eigenvalue");
-      if (k < 2) {
-        expectPrinted(r.axis[k].scoreRatio, p.eigenvalues[k], p.eigenvalueDecimals[k],
-                      "score ratio");
-        expectPrinted(r.axis[k].length, p.lengths[k], p.lengthDecimals[k], "axis length");
-        expectSameScores(r, k, p.scores, 1e-4);
-        continue;
-      }
-      EXPECT_NEAR(r.axis[k].length, p.lengths[k], p.laterLength);
-      EXPECT_NEAR(r.axis[k].scoreRatio, p.eigenvalues[k], p.laterLength);
-      expectSameScores(r, k, p.scores, p.laterScores);
+      expectPrinted(r.axis[k].scoreRatio, p.eigenvalues[k], p.eigenvalueDecimals[k], "score ratio");
+      expectPrinted(r.axis[k].length, p.lengths[k], p.lengthDecimals[k], "axis length");
+      expectSameScores(r, k, p.scores, 1e-4);
     }
   }
 }
 
-// The result depends on the data alone: with rows and columns in reverse order every
-// score, sign included, and every length is the same.
-TEST(DetrendKernel, AxesDoNotDependOnTheOrderOfRowsAndColumns) {
+// Reciprocal averaging depends on the data alone: with rows and columns in reverse
+// order every score, sign included, and every length is the same. (DCA stops its
+// iteration where the published procedure stops, a little short of the eigenvector, and
+// so moves with the order as that procedure does: see the tests against decorana in
+// other orders below.)
+TEST(DetrendKernel, ReciprocalAveragingDoesNotDependOnTheOrderOfRowsAndColumns) {
   const fw::eng::Matrix m = dune();
   fw::eng::Matrix reversed = m;
   for (int i = 0; i < m.nrows; ++i)
     for (int j = 0; j < m.ncols; ++j) reversed.x(m.nrows - 1 - i, m.ncols - 1 - j) = m.x(i, j);
-  for (const CaSettings& s : {dca(false, true), dca(true, true), ra(false)}) {
+  for (const CaSettings& s : {ra(false), ra(true)}) {
     fw::sst::Community t, u;
     ASSERT_EQ(fw::sst::buildCommunity(m, t).fault, fw::sst::TableFault::None);
     ASSERT_EQ(fw::sst::buildCommunity(reversed, u).fault, fw::sst::TableFault::None);
@@ -208,9 +194,10 @@ TEST(DetrendKernel, AxesDoNotDependOnTheOrderOfRowsAndColumns) {
 // rows and columns: its iteration stops a little short of each eigenvector, so the
 // unit falls into one segment or the next (reference/dca_boundaries.R; mite
 // downweighted at 26 segments gives axis 3 a length of 1.5865 in the given order and
-// 1.7618 in 13 of 40 others). Ours are the exact eigenvectors: each configuration must
-// reach detrending segments that decorana reached in some order, and then equal that
-// run of decorana on every axis.
+// 1.7618 in 13 of 40 others). Ours stops where the same published procedure stops: in
+// the given order each configuration reaches the detrending segments that decorana
+// reached in that order (the first run of each configuration in the reference), and
+// equals that run on every axis.
 struct BoundaryRun {
   const char* set;
   int segments;
@@ -246,17 +233,17 @@ fw::sst::Community readCommunity(const fs::path& csv) {
   return t;
 }
 
-TEST(DetrendKernel, SamplesOnASegmentBoundaryFollowTheDecoranaRunThatSharesTheirSegments) {
+TEST(DetrendKernel, SamplesOnASegmentBoundaryReachTheSegmentsOfDecoranaInTheGivenOrder) {
   std::string done;
-  for (const BoundaryRun& first : boundaryRuns) {
-    const std::string id = std::string(first.set) + " " + std::to_string(first.segments) +
-                           (first.downweight ? " downweighted" : "");
-    if (done == id) continue;
+  for (const BoundaryRun& given : boundaryRuns) {
+    const std::string id = std::string(given.set) + " " + std::to_string(given.segments) +
+                           (given.downweight ? " downweighted" : "");
+    if (done == id) continue;  // the first run of a configuration is the given order's
     done = id;
     SCOPED_TRACE(id);
-    const fw::sst::Community t = readCommunity(kReference / (std::string(first.set) + ".csv"));
-    CaSettings s = dca(first.downweight, true);
-    s.segments = first.segments;
+    const fw::sst::Community t = readCommunity(kReference / (std::string(given.set) + ".csv"));
+    CaSettings s = dca(given.downweight, true);
+    s.segments = given.segments;
     CaResult r;
     ASSERT_TRUE(fw::sst::ordinate(t, s, r, {}));
     ASSERT_EQ(r.axes, 4);
@@ -267,116 +254,140 @@ TEST(DetrendKernel, SamplesOnASegmentBoundaryFollowTheDecoranaRunThatSharesTheir
           std::minmax_element(r.rowScores.begin() + k * n, r.rowScores.begin() + (k + 1) * n);
       for (std::size_t i = 0; i < n; ++i)
         ours.push_back(std::min(
-            static_cast<int>((r.row(static_cast<int>(i), k) - *lo) / (*hi - *lo) * first.segments),
-            first.segments - 1));
+            static_cast<int>((r.row(static_cast<int>(i), k) - *lo) / (*hi - *lo) * given.segments),
+            given.segments - 1));
     }
-    const BoundaryRun* same = nullptr;
-    for (const BoundaryRun& b : boundaryRuns)
-      if (std::string_view(b.set) == first.set && b.segments == first.segments &&
-          b.downweight == first.downweight && std::equal(ours.begin(), ours.end(), b.segment))
-        same = &b;
-    ASSERT_NE(same, nullptr) << "no order of decorana's reached our detrending segments";
+    EXPECT_TRUE(std::equal(ours.begin(), ours.end(), given.segment))
+        << "our detrending segments are not those of decorana in the given order";
     for (int k = 0; k < 4; ++k) {
       SCOPED_TRACE(k + 1);
-      EXPECT_NEAR(r.axis[k].eigenvalue, same->eigenvalue[k], 1e-6);
-      EXPECT_NEAR(r.axis[k].length, same->length[k], 5e-4);
-      expectSameScores(r, k, same->score, 1e-3);
+      EXPECT_NEAR(r.axis[k].eigenvalue, given.eigenvalue[k], 1e-9);
+      EXPECT_NEAR(r.axis[k].length, given.length[k], 1e-7);
+      expectSameScores(r, k, given.score, 1e-7);
     }
   }
 }
 
-// decorana on six of vegan's tables at 10 to 46 segments, downweighted and not, each in
-// 40 orders of the rows and columns (reference/dca_sweep.R), grouped by the detrending
-// segments the orders reached: ours must reach the segments of one group, and each
-// eigenvalue and axis length must equal one of that group's answers (eigenvalues to
-// 1e-6, lengths to 1.5e-3) or lie within the range they span. In most configurations
-// every order reached the same segments and gave the same answer to 2e-4; where a unit
-// sits on a boundary the orders split (see above), and where an axis has a close
-// neighbour the point at which decorana's iteration stops moves that axis (dune at 33
-// segments, axis 4: from 1.288 to 1.402). Its stopped iteration leaves such axes up to
-// about 1.3e-3 from the exact ones even where every order agrees (BCI at 26 segments,
-// axis 4: 1.2231 in the given order, ours 1.2218).
-struct SweepRun {
+// decorana on six of vegan's tables at 10 to 46 segments, downweighted and not, 84
+// configurations, each in the order of its file (reference/dca_given_order.R). Our iteration
+// follows the same published procedure (start, cycle, tolerance, limits), so it stops where
+// decorana stops, and every axis equals decorana's in that order, the boundary cases included (mite
+// downweighted at 26 segments: axis 3 of length 1.5865, not the 1.7618 of the exact eigenvectors).
+struct GivenRun {
   const char* file;
   int segments;
   bool downweight;
-  int orders;    // of the 40, those that gave this answer
-  double check;  // of the detrending segments, axes 1-3 (dca_sweep.R)
   double eigenvalue[4];
   double length[4];
+  const double* score;  // axes 1-4, axis after axis
 };
 
-#include "reference/dca_sweep.inc"
+// The same in another order of the rows or columns: reversed, or the first moved to the
+// end; the sample scores back in the order of the file.
+enum class Order { given, reversed, rotated };
+struct OtherOrderRun {
+  const char* file;
+  int segments;
+  bool downweight;
+  Order rows, cols;
+  double eigenvalue[4];
+  double length[4];
+  const double* score;
+};
 
-TEST(DetrendKernel, EveryAxisAsDecoranaGivesItInAnOrderThatReachesTheSameSegments) {
+constexpr double kGivenEigenvalue = 1e-10, kGivenLength = 1e-7, kGivenScore = 1e-7;
+
+#include "reference/dca_given_order.inc"
+
+TEST(DetrendKernel, EveryAxisEqualsDecoranaInTheGivenOrder) {
   std::string file;
   fw::sst::Community t;
-  int configurations = 0;
-  for (std::size_t c = 0; c < std::size(sweepRuns); ++c) {
-    const SweepRun& first = sweepRuns[c];
-    const auto sameConfiguration = [&](const SweepRun& b) {
-      return std::string_view(b.file) == first.file && b.segments == first.segments &&
-             b.downweight == first.downweight;
-    };
-    if (c > 0 && sameConfiguration(sweepRuns[c - 1])) continue;
-    ++configurations;
-    const std::string id = std::string(first.file) + " " + std::to_string(first.segments) +
-                           (first.downweight ? " downweighted" : "");
-    if (file != first.file) {
-      file = first.file;
+  for (const GivenRun& g : givenRuns) {
+    const std::string id = std::string(g.file) + " " + std::to_string(g.segments) +
+                           (g.downweight ? " downweighted" : "");
+    SCOPED_TRACE(id);
+    if (file != g.file) {
+      file = g.file;
       t = readCommunity(kReference / file);
     }
-    CaSettings s = dca(first.downweight, true);
-    s.segments = first.segments;
+    CaSettings s = dca(g.downweight, true);
+    s.segments = g.segments;
     CaResult r;
-    ASSERT_TRUE(fw::sst::ordinate(t, s, r, {})) << id;
-    ASSERT_EQ(r.axes, 4) << id;
-    const auto n = static_cast<std::size_t>(t.rows);
-    long long check = 0;
-    for (int k = 0; k < 3; ++k) {
-      const auto [lo, hi] =
-          std::minmax_element(r.rowScores.begin() + k * n, r.rowScores.begin() + (k + 1) * n);
-      for (std::size_t i = 0; i < n; ++i) {
-        const int seg = std::min(
-            static_cast<int>((r.row(static_cast<int>(i), k) - *lo) / (*hi - *lo) * first.segments),
-            first.segments - 1);
-        check = (31 * check + seg + 1) % 1000003;
-      }
-    }
-    // Axis by axis, within the group: how far ours lies from the nearest of its answers,
-    // or 0 inside the range they span.
-    std::array<double, 4> lengthOff, eigenvalueOff;
-    lengthOff.fill(HUGE_VAL);
-    eigenvalueOff.fill(HUGE_VAL);
-    std::array<double, 8> lo, hi;
-    lo.fill(HUGE_VAL);
-    hi.fill(-HUGE_VAL);
-    bool reached = false;
-    for (std::size_t g = c; g < std::size(sweepRuns) && sameConfiguration(sweepRuns[g]); ++g) {
-      const SweepRun& b = sweepRuns[g];
-      if (b.check != static_cast<double>(check)) continue;
-      reached = true;
-      for (int k = 0; k < 4; ++k) {
-        lengthOff[k] = std::min(lengthOff[k], std::fabs(r.axis[k].length - b.length[k]));
-        eigenvalueOff[k] =
-            std::min(eigenvalueOff[k], std::fabs(r.axis[k].eigenvalue - b.eigenvalue[k]));
-        lo[k] = std::min(lo[k], b.length[k]);
-        hi[k] = std::max(hi[k], b.length[k]);
-        lo[4 + k] = std::min(lo[4 + k], b.eigenvalue[k]);
-        hi[4 + k] = std::max(hi[4 + k], b.eigenvalue[k]);
-      }
-    }
-    EXPECT_TRUE(reached) << id << ": no order of decorana's reached our detrending segments";
-    if (!reached) continue;
+    ASSERT_TRUE(fw::sst::ordinate(t, s, r, {}));
+    ASSERT_EQ(r.axes, 4);
     for (int k = 0; k < 4; ++k) {
-      const double length = r.axis[k].length, eigenvalue = r.axis[k].eigenvalue;
-      if (length >= lo[k] && length <= hi[k]) lengthOff[k] = 0.0;
-      if (eigenvalue >= lo[4 + k] && eigenvalue <= hi[4 + k]) eigenvalueOff[k] = 0.0;
-      EXPECT_LT(lengthOff[k], 1.5e-3) << id << " axis " << k + 1 << " length " << length;
-      EXPECT_LT(eigenvalueOff[k], 1e-6) << id << " axis " << k + 1 << " eigenvalue " << eigenvalue;
+      SCOPED_TRACE(k + 1);
+      EXPECT_TRUE(r.axis[k].converged);
+      EXPECT_NEAR(r.axis[k].eigenvalue, g.eigenvalue[k], kGivenEigenvalue);
+      EXPECT_NEAR(r.axis[k].length, g.length[k], kGivenLength);
+      expectSameScores(r, k, g.score, kGivenScore);
     }
   }
-  EXPECT_EQ(configurations, 84);
+}
+
+// Position k of an arrangement of n lines.
+int arranged(Order o, int n, int k) {
+  switch (o) {
+    case Order::reversed:
+      return n - 1 - k;
+    case Order::rotated:
+      return (k + 1) % n;
+    case Order::given:
+      break;
+  }
+  return k;
+}
+
+// The table of `t` with its rows and columns arranged: row i of the result is row
+// arranged(rows, i) of `t`.
+fw::sst::Community rearranged(const fw::sst::Community& t, Order rows, Order cols) {
+  std::vector<int> column(static_cast<std::size_t>(t.cols));
+  for (int j = 0; j < t.cols; ++j) column[static_cast<std::size_t>(arranged(cols, t.cols, j))] = j;
+  fw::sst::Community u;
+  u.rows = t.rows;
+  u.cols = t.cols;
+  u.start.push_back(0);
+  for (int i = 0; i < t.rows; ++i) {
+    std::vector<fw::sst::Cell> line;
+    for (const fw::sst::Cell* e = t.begin(arranged(rows, t.rows, i));
+         e != t.end(arranged(rows, t.rows, i)); ++e)
+      line.push_back({column[static_cast<std::size_t>(e->species)], e->value});
+    std::sort(line.begin(), line.end(),
+              [](const auto& a, const auto& b) { return a.species < b.species; });
+    u.cells.insert(u.cells.end(), line.begin(), line.end());
+    u.start.push_back(static_cast<int>(u.cells.size()));
+  }
+  fw::sst::retotal(u);
+  return u;
+}
+
+// decorana's answer moves with the order where a sample unit lies on a detrending
+// boundary, and ours moves with it: mite downweighted at 26 segments with its first
+// species moved to the end gives axis 3 the length 1.7619 (1.5865 in the given order).
+TEST(DetrendKernel, InAnotherOrderEveryAxisEqualsDecoranaInThatOrder) {
+  for (const OtherOrderRun& o : otherOrderRuns) {
+    const std::string id = std::string(o.file) + " " + std::to_string(o.segments) +
+                           (o.downweight ? " downweighted" : "") + " order " +
+                           std::to_string(static_cast<int>(o.rows)) + "/" +
+                           std::to_string(static_cast<int>(o.cols));
+    SCOPED_TRACE(id);
+    const fw::sst::Community t = rearranged(readCommunity(kReference / o.file), o.rows, o.cols);
+    CaSettings s = dca(o.downweight, true);
+    s.segments = o.segments;
+    CaResult r;
+    ASSERT_TRUE(fw::sst::ordinate(t, s, r, {}));
+    ASSERT_EQ(r.axes, 4);
+    for (int k = 0; k < 4; ++k) {
+      SCOPED_TRACE(k + 1);
+      EXPECT_NEAR(r.axis[k].eigenvalue, o.eigenvalue[k], kGivenEigenvalue);
+      EXPECT_NEAR(r.axis[k].length, o.length[k], kGivenLength);
+      double worst = 0.0;
+      for (int i = 0; i < t.rows; ++i)
+        worst = std::max(
+            worst, std::fabs(r.row(i, k) - o.score[k * t.rows + arranged(o.rows, t.rows, i)]));
+      EXPECT_LT(worst, kGivenScore);
+    }
+  }
 }
 
 // Rescaling on awkward tables: samples of one species (no within-sample variance and

@@ -16,8 +16,9 @@
 # every distinct set of detrending segments (axes 1-3) that decorana reached over 40
 # orders of the rows and columns (the first the given order, the others random): how
 # many orders reached it, those segments, and the eigenvalues, axis lengths and sample
-# scores (back in the given order) of the first order that reached it. The tests find
-# the set their own earlier axes give and compare with decorana's run that had it.
+# scores (back in the given order) of the first order that reached it; the first set of
+# each configuration is the given order's. DETREND stops its iteration where decorana
+# stops, and the tests hold it to that first set and run in the given order.
 # The sipoo configuration is asked for with 50 segments: decorana takes at most 46.
 suppressMessages(library(vegan))
 data(mite); data(pyrifos); data(sipoo)

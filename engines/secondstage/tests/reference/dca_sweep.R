@@ -9,18 +9,21 @@
 # dca_boundaries.R): the orders then fall into groups by the segments they reached,
 # with different later axes. Within a group, where two eigenvalues of an axis lie close,
 # the point where the iteration stops moves that axis too (dune at 33 segments: axis 4
-# from 1.288 to 1.402). For each configuration the script gives every group by a check
+# from 1.288 to 1.402). For each configuration the script prints every group by a check
 # number of its detrending segments (axes 1-3, each sample's segment s, 0-based, taken
 # in sample order, axis after axis, as h = (31 h + s + 1) mod 1000003 from h = 0), and
 # the distinct eigenvalues and axis lengths its orders gave, each with the number of
-# orders that gave it. The tests compute the same check number from their own axes and
-# look for decorana's answer among that group's.
+# orders that gave it. The first line of a configuration is the given order's.
+#
+# DETREND follows the published procedure that decorana follows and so stops where it
+# stops: its tests hold it to decorana in the given order (dca_given_order.R) and in a
+# few other orders, so this spread is a record for the reader, not read by the tests.
 #
 # Run once offline, in this folder:
-#   Rscript dca_sweep.R > dca_sweep.inc
+#   Rscript dca_sweep.R > dca_sweep.txt
 # It writes dune_values.csv, varespec.csv and BCI.csv (the tables as decorana received
-# them, one sample unit a line, no names); mite.csv, pyrifos.csv and sipoo.csv are
-# dca_boundaries.R's.
+# them, one sample unit a line, no names), which the tests read; mite.csv, pyrifos.csv
+# and sipoo.csv are dca_boundaries.R's.
 suppressMessages(library(vegan))
 data(dune); data(varespec); data(BCI); data(mite); data(pyrifos); data(sipoo)
 sets <- list(dune = as.matrix(dune), varespec = as.matrix(varespec), mite = as.matrix(mite),

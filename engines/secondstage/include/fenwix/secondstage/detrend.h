@@ -12,8 +12,14 @@
 //      parts, the weighted mean of each block of three neighbouring segments is found
 //      (two at the ends), and each sample score loses the plain mean of the three
 //      blocks around its segment (at an end segment: its own mean and two blocks).
-//      The eigenvalue is the shrink of the species scores in one cycle. The axis is
-//      turned so that its centred species scores reach further on the positive side.
+//      The eigenvalue is the shrink of the species scores in one cycle. RA iterates to
+//      the eigenvector itself. DCA follows Hill's published procedure (start 1.1, 2, 3,
+//      ...; up to four cycles at a time combined by a small tridiagonal problem; stopped
+//      once the residual is below 5e-6), which stops a little short of the
+//      eigenvector: where a sample lies on a detrending boundary, the point where it
+//      stops decides the segment, and the later axes are those of the standard figures
+//      only when it stops there too. The axis is turned so that its centred species
+//      scores reach further on the positive side.
 //   3. Without rescaling, scores in standard-deviation units: the mean within-sample
 //      variance of the species scores about their sample's score is made 1.
 //   4. DCA with rescaling. The within-sample variance of a sample is the mean square
