@@ -8,6 +8,7 @@
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <algorithm>
 #include <cstdlib>
@@ -222,18 +223,24 @@ TEST(EngineRuns, MissingEngineEndsTheRunWithItsMessage) {
 }
 
 // The real gauge library drives the progress window; its Cancel stops the engine, and
-// while the engine runs neither a second run nor closing the main window is possible.
+// while the engine runs neither a second run, closing the main window nor a key or click
+// in it is possible.
 TEST(EngineRuns, CancelFromTheProgressWindowStopsTheEngine) {
   const fwtest::TestProgramDir program;  // the test engine beside the real gauge library
   RunFixture t(program.path());
-  bool sawWindow = false, secondRefused = false, stayedOpen = false;
+  bool sawWindow = false, secondRefused = false, stayedOpen = false, inputTaken = false;
   QTimer poll;
   QObject::connect(&poll, &QTimer::timeout, [&] {
     TProgressForm& p = t.engines->Progress();
     if (!p.isVisible()) return;  // the engine has not shown its first caption yet
     poll.stop();
     sawWindow = p.windowTitle() == QStringLiteral("Progress") &&
-                p.objectName() == QStringLiteral("ProgressDialog") && p.isModal();
+                p.objectName() == QStringLiteral("ProgressDialog");
+    // F7 (File > Open > Main Matrix) and a click into the main window do nothing.
+    const std::size_t asked = t.f.files.asked.size();
+    QTest::keyClick(t.form.get(), Qt::Key_F7);
+    QTest::mouseClick(t.form->Window(ChildKind::Main)->widget(), Qt::LeftButton);
+    inputTaken = t.f.files.asked.size() != asked;
     const std::size_t before = t.f.messages.shown.size();
     t.form->DoFunction(Request("NOSUCHENGINE", false));
     secondRefused = t.f.messages.shown.size() == before;
@@ -252,6 +259,7 @@ TEST(EngineRuns, CancelFromTheProgressWindowStopsTheEngine) {
 
   EXPECT_FALSE(progressBehindError);
   EXPECT_TRUE(sawWindow);
+  EXPECT_FALSE(inputTaken);
   EXPECT_TRUE(secondRefused);
   EXPECT_TRUE(stayedOpen);
   EXPECT_TRUE(t.f.messages.saw(QStringLiteral("Program interrupted by user.")));
