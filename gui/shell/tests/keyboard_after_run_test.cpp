@@ -109,6 +109,54 @@ QString Xdotool(const QStringList& args) {
   return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
 
+// The other program of the tests below (FocusHolder), in front with the keyboard once the
+// user has clicked into it.
+struct OtherProgram {
+  fwtest::TempDir dir;
+  QString typedFile = QString::fromStdString((dir / "typed.txt").string());
+  QProcess process;
+
+  // Starts it and clicks into it; false, with the reason, when it did not get the keyboard.
+  bool StartAndClickInto(std::string& why) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("FW_FOCUS_HOLDER"), typedFile);
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(QString::fromStdString(dir.path().string()));
+    process.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("--gtest_filter=KeyboardAfterRun.FocusHolder")});
+    if (!process.waitForStarted()) return why = "it did not start", false;
+    QString window;
+    QElapsedTimer clock;
+    clock.start();
+    while (window.isEmpty() && clock.elapsed() < 4 * kSettleMs) {
+      QTest::qWait(100);
+      window = Xdotool({QStringLiteral("search"), QStringLiteral("--name"),
+                        QStringLiteral("^Focus holder$")})
+                   .section(QLatin1Char('\n'), 0, 0);
+    }
+    if (window.isEmpty())
+      return why = "it did not show: " + process.readAllStandardError().toStdString(), false;
+    Xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QStringLiteral("40"),
+             QStringLiteral("20"), QStringLiteral("click"), QStringLiteral("1")});
+    if (!WaitFor([&] {
+          return QGuiApplication::applicationState() != Qt::ApplicationActive && InFront();
+        }))
+      return why = "it did not get the keyboard", false;
+    return true;
+  }
+  static bool InFront() {
+    return Xdotool({QStringLiteral("getactivewindow"), QStringLiteral("getwindowname")}) ==
+           QStringLiteral("Focus holder");
+  }
+  // Ends it with "END" typed and returns everything it got.
+  QString Typed() {
+    Xdotool({QStringLiteral("type"), QStringLiteral("END")});
+    if (!process.waitForFinished(15000)) return QStringLiteral("(it did not end)");
+    QFile file(typedFile);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+  }
+};
+
 // A run whose progress window keeps coming (the engine's captions and gauge, every 20 ms)
 // while the user works in another program and types spaces and Enters there: the program
 // does not come to the front, no key reaches it, the run is not stopped, and the other
@@ -142,38 +190,9 @@ TEST(KeyboardAfterRun, KeysTypedElsewhereNeverStopARun) {
   ASSERT_TRUE(WaitFor([&] { return progress.isVisible(); }));
 
   // The user turns to another program.
-  const fwtest::TempDir dir;
-  const QString got = QString::fromStdString((dir / "typed.txt").string());
-  QProcess other;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("FW_FOCUS_HOLDER"), got);
-  other.setProcessEnvironment(env);
-  other.setWorkingDirectory(QString::fromStdString(dir.path().string()));
-  other.start(QCoreApplication::applicationFilePath(),
-              {QStringLiteral("--gtest_filter=KeyboardAfterRun.FocusHolder")});
-  ASSERT_TRUE(other.waitForStarted());
-  const auto otherInFront = [] {
-    return Xdotool({QStringLiteral("getactivewindow"), QStringLiteral("getwindowname")}) ==
-           QStringLiteral("Focus holder");
-  };
-  // It comes up; the user clicks into it.
-  QString window;
-  QElapsedTimer clock;
-  clock.start();
-  while (window.isEmpty() && clock.elapsed() < 4 * kSettleMs) {
-    QTest::qWait(100);
-    window = Xdotool({QStringLiteral("search"), QStringLiteral("--name"),
-                      QStringLiteral("^Focus holder$")})
-                 .section(QLatin1Char('\n'), 0, 0);
-  }
-  ASSERT_FALSE(window.isEmpty()) << "the other program did not show: " << other.state() << " "
-                                 << other.readAllStandardOutput().toStdString()
-                                 << other.readAllStandardError().toStdString();
-  Xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QStringLiteral("40"),
-           QStringLiteral("20"), QStringLiteral("click"), QStringLiteral("1")});
-  ASSERT_TRUE(WaitFor([&] {
-    return QGuiApplication::applicationState() != Qt::ApplicationActive && otherInFront();
-  })) << "the other program did not get the keyboard";
+  OtherProgram other;
+  std::string why;
+  ASSERT_TRUE(other.StartAndClickInto(why)) << why;
 
   // Typing there for a while, the run going on.
   const QString typed = QStringLiteral("ab cd ");
@@ -182,7 +201,7 @@ TEST(KeyboardAfterRun, KeysTypedElsewhereNeverStopARun) {
     Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), typed});
     Xdotool({QStringLiteral("key"), QStringLiteral("space"), QStringLiteral("Return")});
     EXPECT_FALSE(stopped) << "burst " << burst;
-    EXPECT_TRUE(otherInFront()) << "burst " << burst;
+    EXPECT_TRUE(OtherProgram::InFront()) << "burst " << burst;
   }
   QTest::qWait(kQuietMs);
   EXPECT_FALSE(stopped);
@@ -192,12 +211,33 @@ TEST(KeyboardAfterRun, KeysTypedElsewhereNeverStopARun) {
   progress.Finish();
   fwgui::TMainFormTestAccess::SetRunBusy(*t.form, false);
 
-  Xdotool({QStringLiteral("type"), QStringLiteral("END")});
-  ASSERT_TRUE(other.waitForFinished(15000));
-  QFile file(got);
-  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   // QLineEdit keeps one line: Return types nothing, the spaces and letters all arrived.
-  EXPECT_EQ(QString::fromUtf8(file.readAll()), QStringLiteral("ab cd  ab cd  ab cd  ab cd  END"));
+  EXPECT_EQ(other.Typed().toStdString(), "ab cd  ab cd  ab cd  ab cd  END");
+}
+
+// A run that ends while the user works in another program leaves the keyboard there.
+TEST(KeyboardAfterRun, ARunEndingWhileAnotherProgramIsInFrontLeavesItTheKeyboard) {
+  fwgui::App();
+  if (QGuiApplication::platformName() != QStringLiteral("xcb"))
+    GTEST_SKIP() << "needs an X display with a window manager (keyboard_x11.sh)";
+  const fwtest::TestProgramDir program;
+  fwgui::MainWindow t({.programDir = program.path(), .engines = true, .size = {900, 600}});
+  ASSERT_TRUE(t.Start());
+  fwgui::TMainFormTestAccess::Settings(*t.form).MainOptions.SuppressOpeningMsg = true;
+  t.Open(ChildKind::Main, "gradients.wk1");
+  t.form->activateWindow();
+  ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == t.form.get(); }));
+  OtherProgram other;
+  std::string why;
+  ASSERT_TRUE(other.StartAndClickInto(why)) << why;
+  fw::model::RunRequest request;
+  request.name = "TESTENG";
+  t.form->DoFunction(request);
+  EXPECT_NE(t.form->Window(ChildKind::Result), nullptr);  // the run went through
+  QTest::qWait(kQuietMs);
+  EXPECT_TRUE(OtherProgram::InFront());
+  Xdotool({QStringLiteral("type"), QStringLiteral("xy")});
+  EXPECT_EQ(other.Typed().toStdString(), "xyEND");
 }
 
 }  // namespace
