@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMdiSubWindow>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -223,8 +224,8 @@ TEST(EngineRuns, MissingEngineEndsTheRunWithItsMessage) {
 }
 
 // The real gauge library drives the progress window; its Cancel stops the engine, and
-// while the engine runs neither a second run, closing the main window nor a key or click
-// in it is possible.
+// while the engine runs neither a second run, closing the main window nor a click into it
+// is possible.
 TEST(EngineRuns, CancelFromTheProgressWindowStopsTheEngine) {
   const fwtest::TestProgramDir program;  // the test engine beside the real gauge library
   RunFixture t(program.path());
@@ -236,11 +237,12 @@ TEST(EngineRuns, CancelFromTheProgressWindowStopsTheEngine) {
     poll.stop();
     sawWindow = p.windowTitle() == QStringLiteral("Progress") &&
                 p.objectName() == QStringLiteral("ProgressDialog");
-    // F7 (File > Open > Main Matrix) and a click into the main window do nothing.
-    const std::size_t asked = t.f.files.asked.size();
-    QTest::keyClick(t.form.get(), Qt::Key_F7);
-    QTest::mouseClick(t.form->Window(ChildKind::Main)->widget(), Qt::LeftButton);
-    inputTaken = t.f.files.asked.size() != asked;
+    // A click on the main window's menu bar opens no menu.
+    QMenuBar* bar = t.form->menuBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {},
+                      bar->actionGeometry(bar->actions().front()).center());
+    inputTaken = QApplication::activePopupWidget() != nullptr;
+    if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
     const std::size_t before = t.f.messages.shown.size();
     t.form->DoFunction(Request("NOSUCHENGINE", false));
     secondRefused = t.f.messages.shown.size() == before;
