@@ -157,5 +157,25 @@ TEST(GraphSaveGuard, SaveGraphAsksAgainWhenItsFileBecameHeld) {
   EXPECT_EQ(fwtest::readFile(picture), "now a file the program holds");
 }
 
+// Before a plot has been chosen the scores are the files' already: File > Save Scores As >
+// Rows > Text File asks for its name and writes them.
+TEST(GraphSaveGuard, RowScoresAreSavedBeforeAPlotIsChosen) {
+  Window w(kRows, kCols);
+  w.form->resize(820, 700);
+  w.show();
+  ASSERT_EQ(w.form->GraphKind(), kNoGraph);
+  const std::string file = (w.dir / "rows.gph").string();
+  w.host.answers = {file};
+  w.form->SaveScoresAsTextFileClick(0);
+  ASSERT_EQ(w.host.requests.size(), 1u);
+  EXPECT_EQ(fwtest::readFile(file),
+            "NMS of gradients\r\n"
+            "     4\r\n"
+            "S1           1.00000     2.00000    -1.00000\r\n"
+            "S2          -1.00000      .50000      .00000\r\n"
+            "S3            .50000    -1.50000     2.00000\r\n"
+            "S4           -.50000    -1.00000     3.00000\r\n");
+}
+
 }  // namespace
 }  // namespace fw::graph

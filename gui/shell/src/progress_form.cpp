@@ -3,6 +3,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QEvent>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -33,8 +35,10 @@ int GaugeCallback(void* context, int permille) {
 TProgressForm::TProgressForm(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("ProgressDialog"));
   setWindowTitle(QStringLiteral("Progress"));
-  setWindowModality(Qt::ApplicationModal);
   setAttribute(Qt::WA_QuitOnClose, false);  // never keeps the program running
+  // The window comes up by itself, while the user may be typing elsewhere: it never takes
+  // the keyboard when it shows.
+  setAttribute(Qt::WA_ShowWithoutActivating);
   auto* layout = new QVBoxLayout(this);
   MessageLabel = new QLabel(this);
   MessageLabel->setObjectName(QStringLiteral("MessageLabel"));
@@ -53,6 +57,12 @@ TProgressForm::TProgressForm(QWidget* parent) : QDialog(parent) {
   buttons->addStretch();
   CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
   CancelButton->setObjectName(QStringLiteral("CancelButton"));
+  // Only a click (or Escape, asked of the window) stops a run: the button is never the
+  // window's default nor holds the keyboard, so no Enter or space typed for another
+  // program presses it.
+  CancelButton->setAutoDefault(false);
+  CancelButton->setDefault(false);
+  CancelButton->setFocusPolicy(Qt::NoFocus);
   buttons->addWidget(CancelButton);
   buttons->addStretch();
   layout->addLayout(buttons);
@@ -66,6 +76,7 @@ void TProgressForm::Bind(const meter::GaugeLibrary& gauge) {
 
 void TProgressForm::Start() {
   cancelled_ = false;
+  if (!running_) qApp->installEventFilter(this);
   running_ = true;
   ProgressBar->setValue(0);
   MessageLabel->clear();
@@ -73,6 +84,7 @@ void TProgressForm::Start() {
 }
 
 void TProgressForm::Finish() {
+  if (running_) qApp->removeEventFilter(this);
   running_ = false;
   hide();
   // The window system's word that this window got the keyboard can come after a short run
@@ -86,10 +98,7 @@ bool TProgressForm::Update(const char* text) {
   if (!running_) return false;
   MessageLabel->setText(QString::fromLatin1(text ? text : ""));
   if (MessageLabel->heightForWidth(MessageLabel->width()) != MessageLabel->height()) adjustSize();
-  if (!isVisible()) {
-    show();
-    raise();
-  }
+  ShowWhileActive();
   ProcessPending(true);
   return cancelled_;
 }
@@ -97,8 +106,23 @@ bool TProgressForm::Update(const char* text) {
 bool TProgressForm::Gauge(int permille) {
   if (!running_) return false;
   ProgressBar->setValue(std::clamp(permille, 0, kPermille));
+  ShowWhileActive();
   ProcessPending(false);
   return cancelled_;
+}
+
+bool TProgressForm::ProgramActive() const {
+  return ProgramActiveProbe ? ProgramActiveProbe()
+                            : QGuiApplication::applicationState() == Qt::ApplicationActive;
+}
+
+// The window shows only while the program is the active application: the main window
+// hides it when another application becomes active and shows it again on the way back,
+// and nothing here brings it up over the other application meanwhile.
+void TProgressForm::ShowWhileActive() {
+  if (isVisible() || !ProgramActive()) return;
+  show();
+  raise();
 }
 
 // The engine computes on the program's thread: its gauge calls are the only moments the
@@ -107,6 +131,38 @@ void TProgressForm::ProcessPending(bool now) {
   if (!now && sincePump_.isValid() && sincePump_.elapsed() < kPumpIntervalMs) return;
   QApplication::processEvents();
   sincePump_.start();
+}
+
+// The program takes no input during a run but this window's and that of a dialog the run
+// shows itself (an error box). A modal window would do the same, but the window system
+// gives a modal window the keyboard whenever it shows, and hands it back to the program's
+// main window when it hides, even while the user is typing in another application.
+bool TProgressForm::eventFilter(QObject* watched, QEvent* event) {
+  if (!running_ || !watched->isWidgetType()) return false;
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TabletPress:
+    case QEvent::DragEnter:
+    case QEvent::Drop:
+      break;
+    default:
+      return false;
+  }
+  const QWidget* window = static_cast<QWidget*>(watched)->window();
+  if (window == this || window->isModal() || window->windowType() == Qt::Popup ||
+      window->windowType() == Qt::ToolTip)
+    return false;
+  // A key for the program's menus or shortcuts is taken here, before they see it.
+  if (event->type() == QEvent::ShortcutOverride) event->accept();
+  return true;
 }
 
 void TProgressForm::reject() {

@@ -375,9 +375,11 @@ void TMainForm::EndRun() {
 // The progress window had the keyboard while the engine ran; when it hides, nothing of the
 // program may have it again until a click. The main window becomes active again, and the
 // focus goes to the active child window (the run's result when it opened one, else the
-// window the user was in), or to the main window itself when no child is open.
+// window the user was in), or to the main window itself when no child is open. A run that
+// ends while another application is active leaves the keyboard where the user is typing.
 void TMainForm::GiveBackFocus() {
   if (!isVisible() || QApplication::activeModalWidget()) return;
+  if (QGuiApplication::applicationState() != Qt::ApplicationActive) return;
   QWidget* target = this;
   if (QMdiSubWindow* active = MdiArea->activeSubWindow(); active && active->widget()) {
     QWidget* inside = active->widget()->focusWidget();

@@ -6,8 +6,10 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMdiSubWindow>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <algorithm>
 #include <cstdlib>
@@ -222,18 +224,25 @@ TEST(EngineRuns, MissingEngineEndsTheRunWithItsMessage) {
 }
 
 // The real gauge library drives the progress window; its Cancel stops the engine, and
-// while the engine runs neither a second run nor closing the main window is possible.
+// while the engine runs neither a second run, closing the main window nor a click into it
+// is possible.
 TEST(EngineRuns, CancelFromTheProgressWindowStopsTheEngine) {
   const fwtest::TestProgramDir program;  // the test engine beside the real gauge library
   RunFixture t(program.path());
-  bool sawWindow = false, secondRefused = false, stayedOpen = false;
+  bool sawWindow = false, secondRefused = false, stayedOpen = false, inputTaken = false;
   QTimer poll;
   QObject::connect(&poll, &QTimer::timeout, [&] {
     TProgressForm& p = t.engines->Progress();
     if (!p.isVisible()) return;  // the engine has not shown its first caption yet
     poll.stop();
     sawWindow = p.windowTitle() == QStringLiteral("Progress") &&
-                p.objectName() == QStringLiteral("ProgressDialog") && p.isModal();
+                p.objectName() == QStringLiteral("ProgressDialog");
+    // A click on the main window's menu bar opens no menu.
+    QMenuBar* bar = t.form->menuBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {},
+                      bar->actionGeometry(bar->actions().front()).center());
+    inputTaken = QApplication::activePopupWidget() != nullptr;
+    if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
     const std::size_t before = t.f.messages.shown.size();
     t.form->DoFunction(Request("NOSUCHENGINE", false));
     secondRefused = t.f.messages.shown.size() == before;
@@ -252,6 +261,7 @@ TEST(EngineRuns, CancelFromTheProgressWindowStopsTheEngine) {
 
   EXPECT_FALSE(progressBehindError);
   EXPECT_TRUE(sawWindow);
+  EXPECT_FALSE(inputTaken);
   EXPECT_TRUE(secondRefused);
   EXPECT_TRUE(stayedOpen);
   EXPECT_TRUE(t.f.messages.saw(QStringLiteral("Program interrupted by user.")));

@@ -1,14 +1,18 @@
-// The keyboard after a run, on a real display with its window manager: the progress window
-// has held the keyboard while the engine ran and is gone; the main window's keys work again
-// without a click. Only the X11 run of this test means anything (keyboard_x11.sh starts it
-// under a virtual display with a window manager); elsewhere it skips.
+// The keyboard around a run, on a real display with its window manager: after a run the
+// main window's keys work again without a click, and while a run goes on with another
+// program in front, the keys typed there stay there and never stop the run. Only the X11
+// run of these tests means anything (keyboard_x11.sh starts them under a virtual display
+// with a window manager); elsewhere they skip.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 
 #include "fenwix/shell/engine_service.h"
@@ -74,6 +78,166 @@ TEST(KeyboardAfterRun, F7OpensTheMatrixDialogAfterARunWithoutAMessage) {
     EXPECT_TRUE(WaitFor([&] { return t.f.files.asked.size() > asked; }))
         << "F7 did not open the matrix dialog";
   }
+}
+
+// Another program: a window with a line to type into, started as a second process of this
+// test binary with FW_FOCUS_HOLDER naming the file it leaves what it got in. It ends when
+// "END" is typed, or after a while.
+TEST(KeyboardAfterRun, FocusHolder) {
+  const QByteArray out = qgetenv("FW_FOCUS_HOLDER");
+  if (out.isEmpty()) GTEST_SKIP() << "the other program of KeysTypedElsewhereNeverStopARun";
+  fwgui::App();
+  QLineEdit line;
+  line.setWindowTitle(QStringLiteral("Focus holder"));
+  line.resize(400, 60);
+  line.move(700, 500);
+  line.show();
+  line.activateWindow();
+  QElapsedTimer clock;
+  clock.start();
+  while (!line.text().contains(QStringLiteral("END")) && clock.elapsed() < 40000) QTest::qWait(20);
+  QFile file(QString::fromLocal8Bit(out));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(line.text().toUtf8());
+}
+
+// Runs xdotool with these arguments and waits for it; its output.
+QString Xdotool(const QStringList& args) {
+  QProcess p;
+  p.start(QStringLiteral("xdotool"), args);
+  p.waitForFinished(10000);
+  return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+// The other program of the tests below (FocusHolder), in front with the keyboard once the
+// user has clicked into it.
+struct OtherProgram {
+  fwtest::TempDir dir;
+  QString typedFile = QString::fromStdString((dir / "typed.txt").string());
+  QProcess process;
+
+  // Starts it and clicks into it; false, with the reason, when it did not get the keyboard.
+  bool StartAndClickInto(std::string& why) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("FW_FOCUS_HOLDER"), typedFile);
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(QString::fromStdString(dir.path().string()));
+    process.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("--gtest_filter=KeyboardAfterRun.FocusHolder")});
+    if (!process.waitForStarted()) return why = "it did not start", false;
+    QString window;
+    QElapsedTimer clock;
+    clock.start();
+    while (window.isEmpty() && clock.elapsed() < 4 * kSettleMs) {
+      QTest::qWait(100);
+      window = Xdotool({QStringLiteral("search"), QStringLiteral("--name"),
+                        QStringLiteral("^Focus holder$")})
+                   .section(QLatin1Char('\n'), 0, 0);
+    }
+    if (window.isEmpty())
+      return why = "it did not show: " + process.readAllStandardError().toStdString(), false;
+    Xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QStringLiteral("40"),
+             QStringLiteral("20"), QStringLiteral("click"), QStringLiteral("1")});
+    if (!WaitFor([&] {
+          return QGuiApplication::applicationState() != Qt::ApplicationActive && InFront();
+        }))
+      return why = "it did not get the keyboard", false;
+    return true;
+  }
+  static bool InFront() {
+    return Xdotool({QStringLiteral("getactivewindow"), QStringLiteral("getwindowname")}) ==
+           QStringLiteral("Focus holder");
+  }
+  // Ends it with "END" typed and returns everything it got.
+  QString Typed() {
+    Xdotool({QStringLiteral("type"), QStringLiteral("END")});
+    if (!process.waitForFinished(15000)) return QStringLiteral("(it did not end)");
+    QFile file(typedFile);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+  }
+};
+
+// A run whose progress window keeps coming (the engine's captions and gauge, every 20 ms)
+// while the user works in another program and types spaces and Enters there: the program
+// does not come to the front, no key reaches it, the run is not stopped, and the other
+// program got every key.
+TEST(KeyboardAfterRun, KeysTypedElsewhereNeverStopARun) {
+  fwgui::App();
+  if (QGuiApplication::platformName() != QStringLiteral("xcb"))
+    GTEST_SKIP() << "needs an X display with a window manager (keyboard_x11.sh)";
+  ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+      << "xdotool is missing (scripts/install-deps.sh installs it)";
+  fwgui::MainWindow t({.size = {900, 600}});
+  ASSERT_TRUE(t.Start());
+  fwgui::TMainFormTestAccess::Settings(*t.form).MainOptions.SuppressOpeningMsg = true;
+  t.Open(ChildKind::Main, "gradients.wk1");
+  t.form->activateWindow();
+  ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == t.form.get(); }));
+
+  TProgressForm progress;
+  fwgui::TMainFormTestAccess::SetRunBusy(*t.form, true);
+  progress.Start();
+  bool stopped = false;
+  int step = 0;
+  const auto engine = [&] {  // one stretch of the engine's work
+    stopped = progress.Update(step % 10 == 0 ? "Counting" : "Counting on") || stopped;
+    stopped = progress.Gauge(step % 1000) || stopped;
+    ++step;
+  };
+  QTimer work;
+  QObject::connect(&work, &QTimer::timeout, engine);
+  work.start(20);
+  ASSERT_TRUE(WaitFor([&] { return progress.isVisible(); }));
+
+  // The user turns to another program.
+  OtherProgram other;
+  std::string why;
+  ASSERT_TRUE(other.StartAndClickInto(why)) << why;
+
+  // Typing there for a while, the run going on.
+  const QString typed = QStringLiteral("ab cd ");
+  for (int burst = 0; burst < 4; ++burst) {
+    QTest::qWait(300);
+    Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), typed});
+    Xdotool({QStringLiteral("key"), QStringLiteral("space"), QStringLiteral("Return")});
+    EXPECT_FALSE(stopped) << "burst " << burst;
+    EXPECT_TRUE(OtherProgram::InFront()) << "burst " << burst;
+  }
+  QTest::qWait(kQuietMs);
+  EXPECT_FALSE(stopped);
+  EXPECT_FALSE(progress.Cancelled());
+  EXPECT_NE(QGuiApplication::applicationState(), Qt::ApplicationActive);
+  work.stop();
+  progress.Finish();
+  fwgui::TMainFormTestAccess::SetRunBusy(*t.form, false);
+
+  // QLineEdit keeps one line: Return types nothing, the spaces and letters all arrived.
+  EXPECT_EQ(other.Typed().toStdString(), "ab cd  ab cd  ab cd  ab cd  END");
+}
+
+// A run that ends while the user works in another program leaves the keyboard there.
+TEST(KeyboardAfterRun, ARunEndingWhileAnotherProgramIsInFrontLeavesItTheKeyboard) {
+  fwgui::App();
+  if (QGuiApplication::platformName() != QStringLiteral("xcb"))
+    GTEST_SKIP() << "needs an X display with a window manager (keyboard_x11.sh)";
+  const fwtest::TestProgramDir program;
+  fwgui::MainWindow t({.programDir = program.path(), .engines = true, .size = {900, 600}});
+  ASSERT_TRUE(t.Start());
+  fwgui::TMainFormTestAccess::Settings(*t.form).MainOptions.SuppressOpeningMsg = true;
+  t.Open(ChildKind::Main, "gradients.wk1");
+  t.form->activateWindow();
+  ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == t.form.get(); }));
+  OtherProgram other;
+  std::string why;
+  ASSERT_TRUE(other.StartAndClickInto(why)) << why;
+  fw::model::RunRequest request;
+  request.name = "TESTENG";
+  t.form->DoFunction(request);
+  EXPECT_NE(t.form->Window(ChildKind::Result), nullptr);  // the run went through
+  QTest::qWait(kQuietMs);
+  EXPECT_TRUE(OtherProgram::InFront());
+  Xdotool({QStringLiteral("type"), QStringLiteral("xy")});
+  EXPECT_EQ(other.Typed().toStdString(), "xyEND");
 }
 
 }  // namespace

@@ -54,8 +54,10 @@ std::string TOrdination3DForm::ColEntity() const {
   return e.empty() ? std::string("Graphcol") : e;
 }
 
+// The scores are the files' from the window's activation on, whether a plot has been
+// drawn yet or not.
 const std::vector<graph::GraphPoint>* TOrdination3DForm::PointsOf(int tag) const {
-  if (plot_ == PlotKind::None) return nullptr;
+  if (!activated_) return nullptr;
   if (tag == 0) return graph_.RowPoints.empty() ? nullptr : &graph_.RowPoints;
   return graph_.ColPoints && !graph_.ColPoints->empty() ? &*graph_.ColPoints : nullptr;
 }
@@ -72,10 +74,10 @@ void TOrdination3DForm::FileClick() {
       QStringLiteral("&Resolution: %1%").arg(host_.OutputSettings().ResolutionScale));
   rowsItem_->setText(QString::fromStdString("&Rows: " + RowEntity()));
   colsItem_->setText(QString::fromStdString("&Cols: " + ColEntity()));
-  colsItem_->setEnabled(shown && graph_.ColPoints.has_value());
+  colsItem_->setEnabled(activated_ && graph_.ColPoints.has_value());
   addToSecondItem_->setText(
       QString::fromStdString("&Add To Second: " + model::FileNamePart(host_.Matrix(1).FileName)));
-  addToSecondItem_->setEnabled(shown && !addedToSecond_ && SecondMatchesRows());
+  addToSecondItem_->setEnabled(activated_ && !addedToSecond_ && SecondMatchesRows());
 }
 
 // ---- Pictures ---------------------------------------------------------------------------------
@@ -290,7 +292,7 @@ void TOrdination3DForm::SaveAsSpreadsheetClick(int tag) {
 // first, its worksheet rewritten whole (through TEMP2.WK1, then over the matrix's file),
 // marked as added only once both are written, and its window reading it again.
 void TOrdination3DForm::AddToSecondClick() {
-  if (busy_ || plot_ == PlotKind::None || addedToSecond_ || !SecondMatchesRows()) return;
+  if (busy_ || !activated_ || addedToSecond_ || !SecondMatchesRows()) return;
   if (!host_.SecondMatrixSettled()) return;
   const std::string second = host_.Matrix(1).FileName;
   graph::TSpreadParamsForm form(

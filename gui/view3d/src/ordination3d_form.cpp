@@ -202,6 +202,11 @@ void TOrdination3DForm::MakeRowColours() {
   graph::GraphKit& kit = host_.Kit();
   kit.PointCount = {static_cast<int>(graph_.RowPoints.size()),
                     graph_.ColPoints ? static_cast<int>(graph_.ColPoints->size()) : 0};
+  // The groups are the second matrix's rows: none when it has not one row per point (the
+  // 2-D window disables its Groups menu in that state). The list is made afresh, not
+  // added to the one another window made.
+  if (!SecondMatchesRows()) return;
+  kit.GroupingVariables.reset();
   kit.MakeGroupingVariableList();
   if (!options_.colorCode || !kit.GroupingVariables || kit.GroupingVariables->empty()) return;
   const int chosen =

@@ -235,8 +235,8 @@ void TOrdination3DForm::MakeMenus() {
       item(groups, "SelectGroup1", "&Select Grouping Variable", [this] { SelectGroupClick(); });
   connect(groups, &QMenu::aboutToShow, this, [this] {
     const graph::GraphKit& kit = host_.Kit();
-    selectGroupItem_->setEnabled(options_.colorCode && kit.GroupingVariables &&
-                                 !kit.GroupingVariables->empty());
+    selectGroupItem_->setEnabled(options_.colorCode && SecondMatchesRows() &&
+                                 kit.GroupingVariables && !kit.GroupingVariables->empty());
   });
   QMenu* options = bar->addMenu(QStringLiteral("&Options"));
   item(options, "Preferences1", "&Preferences...", [this] { PreferencesSpeedButtonClick(); });
@@ -547,7 +547,8 @@ void TOrdination3DForm::PaintBoxMouseUp(Qt::MouseButton button, int x, int y) {
 
 void TOrdination3DForm::SelectGroupClick() {
   graph::GraphKit& kit = host_.Kit();
-  if (busy_ || !kit.GroupingVariables || kit.GroupingVariables->empty()) return;
+  if (busy_ || !SecondMatchesRows() || !kit.GroupingVariables || kit.GroupingVariables->empty())
+    return;
   std::vector<std::string> names;
   for (const graph::GroupingVariable& v : *kit.GroupingVariables) names.push_back(v.Name);
   graph::TColorGroupForm form(names, kit.GroupVariable, this);

@@ -669,6 +669,38 @@ TEST(Gl, RowScoresTextIsTheSameInAGermanLocale) {
   EXPECT_EQ(fwtest::readFile(de), expected);
 }
 
+// The scores are the file's from the moment the window shows: File > Save Scores As >
+// Rows writes them as text and as a worksheet before any plot has been drawn.
+TEST(Gl, RowScoresAreSavedBeforeAnyPlotIsDrawn) {
+  Window3D w(kRows);
+  w.show();
+  ASSERT_TRUE(w.form->GLReady());
+  ASSERT_EQ(w.form->Plot(), PlotKind::None);
+  const std::string text = (w.dir / "rows.gph").string(), sheet = (w.dir / "rows.wk1").string();
+  w.host.answers = {text};
+  w.form->SaveScoresAsTextFileClick(0);
+  EXPECT_EQ(fwtest::readFile(text),
+            "NMS of gradients\r\n"
+            "     4\r\n"
+            "S1           1.00000     2.00000    -1.00000\r\n"
+            "S2          -1.00000      .50000      .00000\r\n"
+            "S3            .50000    -1.50000     2.00000\r\n"
+            "S4           -.50000    -1.00000     3.00000\r\n");
+  w.host.answers = {sheet};
+  w.host.dialogScript = [](QDialog&) { return static_cast<int>(QDialog::Accepted); };
+  w.form->SaveAsSpreadsheetClick(0);
+  model::WkSheet back(sheet);
+  back.SetupIndex(true);
+  ASSERT_FALSE(back.Unreadable);
+  EXPECT_EQ(back.Params.NumRows, 4);
+  EXPECT_EQ(back.Params.NumCols, 3);
+  std::string cell;
+  back.GetCell(2, 6, cell, true);  // S3 on axis 2 (the rows start at row 4)
+  EXPECT_EQ(QString::fromStdString(cell).toDouble(), -1.5);
+  EXPECT_TRUE(w.host.errors.empty());
+  ASSERT_EQ(w.form->Plot(), PlotKind::None);
+}
+
 TEST(Gl, AddToSecondKeepsEveryOldCellAndMarksOnlyAWrittenFile) {
   Shown3D w;
   w.host.second = true;
@@ -1012,6 +1044,29 @@ TEST(Gl, TheLegendListsTheGroupsWithTheirColoursAtTheUpperRight) {
   w.settings.Graph3DOptions.ShowLegend = false;
   w.form->UpdatePreferences();
   EXPECT_TRUE(w.form->LegendRect().isEmpty());
+}
+
+// A score file with more points than the second matrix has rows: the rows are not the
+// matrix's, so there are no groups to colour by (the 2-D window disables its Groups menu
+// then): no legend, every row in the row colour, and Select Grouping Variable disabled.
+TEST(Gl, NoGroupsWhenTheSecondMatrixHasFewerRowsThanThePoints) {
+  Window3D w(kRows);
+  w.host.second = true;
+  w.host.secondRows = 3;
+  w.matrices.set(MatrixWhich::Second, {"depth", "group"}, "QC", {{1.0f, 1}, {-1.0f, 2}, {0.5f, 2}});
+  w.settings.Graph3DOptions.ColorCode = true;
+  // The list of grouping variables another graph window made while its rows were the
+  // matrix's (the graph kit is shared).
+  w.kit.GroupingVariables.emplace();
+  w.kit.GroupingVariables->push_back({"group", 1});
+  w.form->resize(420, 380);
+  w.show();
+  ASSERT_TRUE(w.form->GLReady());
+  w.form->ScatterPlotClick();
+  EXPECT_TRUE(w.form->Legend().empty());
+  EXPECT_TRUE(w.form->LegendRect().isEmpty());
+  emit w.form->findChild<QMenu*>("Groups1")->aboutToShow();
+  EXPECT_FALSE(MenuItem(*w.form, "SelectGroup1")->isEnabled());
 }
 
 TEST(Gl, TitlesAndTheLegendAreDraggedAndStayWhereTheyWereDropped) {

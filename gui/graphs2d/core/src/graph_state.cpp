@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "fenwix/graph/ticks.h"
 #include "fenwix/model/graph_options.h"
 
 namespace fw::graph {
@@ -82,7 +83,7 @@ std::optional<ValueSpan> GraphKit::ColumnRange(int column) const {
     lo = std::min(lo, row[static_cast<std::size_t>(column)]);
     hi = std::max(hi, row[static_cast<std::size_t>(column)]);
   }
-  return ValueSpan{lo, hi, hi - lo};
+  return ValueSpan{lo, hi, KeepSingle(double(hi) - lo)};
 }
 
 void GraphKit::MakeGroupingVariableList() {

@@ -85,19 +85,19 @@ std::array<std::pair<float, float>, 2> ClipRegressionLine(float a, float b, floa
   return e;
 }
 
-Envelope EnvelopeCurve(std::span<const float> coords, std::span<const float> values, float lo,
-                       float range, int flexibility, float stdDevs, float overlayMin) {
+Envelope EnvelopeCurve(std::span<const float> coords, std::span<const float> values, double lo,
+                       double range, int flexibility, float stdDevs, float overlayMin) {
   Envelope e{};
-  const float width = flexibility > 0 ? range / static_cast<float>(flexibility) : range;
-  const float sigma = width / 2;
-  const float step = range / (kEnvelopePoints - 1);
+  const double width = flexibility > 0 ? range / flexibility : range;
+  const double sigma = width / 2;
+  const double step = range / (kEnvelopePoints - 1);
   const std::size_t n = std::min(coords.size(), values.size());
-  std::vector<float> weights(n);
+  std::vector<double> weights(n);
   for (int i = 0; i < kEnvelopePoints; ++i) {
-    const float c = lo + static_cast<float>(i) * step;
+    const double c = lo + i * step;
     double s1 = 0, s0 = 0;
     for (std::size_t j = 0; j < n; ++j) {
-      const float z = sigma == 0 ? 0.0f : (coords[j] - c) / sigma;
+      const double z = sigma == 0 ? 0.0 : (coords[j] - c) / sigma;
       weights[j] = std::exp(-(z * z) / 2);
       s1 += double(values[j]) * weights[j];
       s0 += weights[j];
@@ -110,7 +110,7 @@ Envelope EnvelopeCurve(std::span<const float> coords, std::span<const float> val
         s2 += (values[j] - mean) * (values[j] - mean) * weights[j];
       value = static_cast<float>(std::sqrt(s2 / s0) * stdDevs + mean);
     }
-    e[static_cast<std::size_t>(i)] = {c, value};
+    e[static_cast<std::size_t>(i)] = {static_cast<float>(c), value};
   }
   return e;
 }
@@ -148,8 +148,7 @@ void DrawOverlaySide(Canvas& c, const ScatterLayout& L, const OverlaySide& s,
       ov.Range == 0
           ? 0.0f
           : static_cast<float>(double(ov.SideHeight - ov.ExtraH - OT - IT - fw - 12) / ov.Range);
-  const float spacing =
-      ov.Intervals > 0 ? static_cast<float>(double(ov.Range) * k / ov.Intervals) : 0.0f;
+  const float spacing = ov.Intervals > 0 ? static_cast<float>(ov.Range * k / ov.Intervals) : 0.0f;
   const int h = g.ShownAxes[0], v = g.ShownAxes[1];
   const Font tickFont = ToCanvasFont((*in.Fonts)[kFontTickLabels], fg);
 

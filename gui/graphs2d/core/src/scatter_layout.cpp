@@ -3,7 +3,9 @@
 // symbols, ticks, tick-label texts, axis titles, graph title, legend, plot area,
 // scales, offsets and size, legend placement, pixel values, joint-plot extents and
 // the placement of the title labels. Reals are single precision as the plot keeps
-// them; products are formed in double and rounded to the nearest, ties to even.
+// them, but the bounds and ranges are double (two valid scores can lie further apart than
+// single precision reaches); products are formed in double and rounded to the nearest,
+// ties to even.
 #include "fenwix/graph/scatter_layout.h"
 
 #include <algorithm>
@@ -210,7 +212,7 @@ void LayoutBuilder::ScanPoints(int f, std::vector<GraphPoint>& list, bool labels
     const Size lab = sizes.empty() ? Size{} : sizes[i];
     scanned = true;
     if (labelsOn) L.HL = std::max(L.HL, lab.cy);
-    if (x >= L.MaxX) {
+    if (double(x) >= L.MaxX) {
       L.MaxX = x;
       if (labelsOn) L.WR = std::max(L.WR, lab.cx);
     }
@@ -218,7 +220,7 @@ void LayoutBuilder::ScanPoints(int f, std::vector<GraphPoint>& list, bool labels
     p.LabelDY = 0;
     if ((labelsOn && o.QuadrantLabeling) || lineMode) {
       if (x < g.Centroid[h]) {
-        if (x <= L.MinX) L.WL = std::max(L.WL, lab.cx);
+        if (double(x) <= L.MinX) L.WL = std::max(L.WL, lab.cx);
         p.LabelDX = lab.cx;  // label left of the point
       }
       if (lineMode && y < g.Centroid[v]) {
@@ -226,16 +228,16 @@ void LayoutBuilder::ScanPoints(int f, std::vector<GraphPoint>& list, bool labels
         L.HB = L.HL;
       }
     }
-    L.MinX = std::min(L.MinX, x);
-    L.MaxY = std::max(L.MaxY, y);
-    L.MinY = std::min(L.MinY, y);
+    L.MinX = std::min(L.MinX, double(x));
+    L.MaxY = std::max(L.MaxY, double(y));
+    L.MinY = std::min(L.MinY, double(y));
   }
 }
 
 // 2. Ranges. 3. Tick steps.
 void LayoutBuilder::TickSteps() {
-  L.RX = L.MaxX - L.MinX;
-  L.RY = L.MaxY - L.MinY;
+  L.RX = KeepSingle(L.MaxX - L.MinX);
+  L.RY = KeepSingle(L.MaxY - L.MinY);
   L.XIntervals = L.YIntervals = 8;
   L.XDecimals = L.YDecimals = 0;
   if (!ticksAndLabels) return;
@@ -252,10 +254,10 @@ void LayoutBuilder::TickSteps() {
     L.XNiceTicks = CalcAxisTicks(x0, px, rx, L.XDecimals, L.XIntervals, L.XStep);
     L.YNiceTicks = CalcAxisTicks(y0, py, ry, L.YDecimals, L.YIntervals, L.YStep);
     // Each range is stretched by the ratio by which its percentage axis grew.
-    if (PX != 0) L.MaxX = static_cast<float>(L.MinX + double(L.RX) * px / PX);
-    if (PY != 0) L.MaxY = static_cast<float>(L.MinY + double(L.RY) * py / PY);
-    L.RX = L.MaxX - L.MinX;
-    L.RY = L.MaxY - L.MinY;
+    if (PX != 0) L.MaxX = KeepSingle(L.MinX + L.RX * px / PX);
+    if (PY != 0) L.MaxY = KeepSingle(L.MinY + L.RY * py / PY);
+    L.RX = KeepSingle(L.MaxX - L.MinX);
+    L.RY = KeepSingle(L.MaxY - L.MinY);
   } else {
     L.XNiceTicks = CalcAxisTicks(L.MinX, L.MaxX, L.RX, L.XDecimals, L.XIntervals, L.XStep);
     L.YNiceTicks = CalcAxisTicks(L.MinY, L.MaxY, L.RY, L.YDecimals, L.YIntervals, L.YStep);
@@ -329,14 +331,14 @@ void LayoutBuilder::TickLabels() {
   // Intermediate labels count from the value the minimum label shows.
   const bool raw = scaling == AxisScalingMode::Raw;
   if (L.XNiceTicks) {
-    L.XTickTexts =
-        IntermediateTickLabels(raw ? L.MinX : 0.0f, L.XStep, L.XIntervals, L.XDecimals, false);
+    L.XTickTexts = IntermediateTickLabels(raw ? static_cast<float>(L.MinX) : 0.0f, L.XStep,
+                                          L.XIntervals, L.XDecimals, false);
     for (const std::string& t : L.XTickTexts)
       L.XTickWidths.push_back(measure(kFontTickLabels, t).cx);
   }
   if (L.YNiceTicks) {
-    L.YTickTexts =
-        IntermediateTickLabels(raw ? L.MinY : 0.0f, L.YStep, L.YIntervals, L.YDecimals, false);
+    L.YTickTexts = IntermediateTickLabels(raw ? static_cast<float>(L.MinY) : 0.0f, L.YStep,
+                                          L.YIntervals, L.YDecimals, false);
     for (const std::string& t : L.YTickTexts) {
       const Size e = measure(kFontTickLabels, t);
       L.YTickWidths.push_back(e.cx);
@@ -359,7 +361,7 @@ void LayoutBuilder::OverlayTicks() {
   if (ov.Active) {
     ov.Min = in.OverlayMin;
     ov.Max = in.OverlayMax;
-    ov.Range = ov.Max - ov.Min;
+    ov.Range = KeepSingle(ov.Max - ov.Min);
   }
   if (!ov.Active || !o.OverlayTickMarks) return;
   if (o.TickMarks) {
@@ -379,7 +381,8 @@ void LayoutBuilder::OverlayTicks() {
   L.TL = std::max(L.TL, std::max(lo.cx, hi.cx) + 12);
   L.TU = std::max(L.TU, ov.TextHeight);
   if (ov.NiceTicks) {
-    ov.TickTexts = IntermediateTickLabels(ov.Min, ov.Step, ov.Intervals, ov.Decimals, false);
+    ov.TickTexts = IntermediateTickLabels(static_cast<float>(ov.Min), ov.Step, ov.Intervals,
+                                          ov.Decimals, false);
     for (const std::string& t : ov.TickTexts) {
       ov.LabelWidths.push_back(measure(kFontTickLabels, t).cx);
       L.TL = std::max(L.TL, ov.LabelWidths.back());

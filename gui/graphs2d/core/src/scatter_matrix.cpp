@@ -9,6 +9,7 @@
 #include "fenwix/graph/primitives.h"
 #include "fenwix/graph/scatter_layout.h"
 #include "fenwix/graph/statistics.h"
+#include "fenwix/graph/ticks.h"
 
 namespace fw::graph {
 
@@ -113,12 +114,13 @@ ScatterMatrixLayout LayoutScatterMatrix(TScatterMatrixRecord& record, int width,
   const bool jitter = xJitter || yJitter;
   for (int n = 0; n < record.Count; ++n) {
     ScatterMatrixItem& item = record.Items[static_cast<std::size_t>(n)];
-    const float range = item.MaxValue - item.MinValue;
-    item.Scale = range > 0 ? static_cast<float>(usable) / range : 0.0f;
+    // In double: two valid values can lie further apart than single precision reaches.
+    const double range = KeepSingle(double(item.MaxValue) - item.MinValue);
+    item.Scale = range > 0 ? static_cast<float>(usable / range) : 0.0f;
     item.Offset = RoundEven(double(item.MinValue) * item.Scale) - s - w - kMargin;
     if (!jitter) continue;
-    const auto amount = static_cast<float>(double(range) * kScatterMatrixJitterPercent * 0.01);
-    item.JitterScale = range > 0 ? static_cast<float>(usable) / (range + amount) : 0.0f;
+    const auto amount = static_cast<float>(range * kScatterMatrixJitterPercent * 0.01);
+    item.JitterScale = range > 0 ? static_cast<float>(usable / KeepSingle(range + amount)) : 0.0f;
     item.JitterOffset = RoundEven(double(item.MinValue) * item.JitterScale) - s - w - kMargin;
     for (std::size_t k = 0; k < item.Values.size(); ++k)
       item.Jittered[k] = item.Values[k] + uniform() * amount;

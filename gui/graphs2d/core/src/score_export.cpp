@@ -171,17 +171,17 @@ double ParseEnvelopeMultiplier(const std::string& text) {
 EnvelopeSeries ComputeEnvelope(std::span<const float> coords, std::span<const float> values,
                                float lo, float hi, int flexibility, double multiplier) {
   EnvelopeSeries c;
-  const float L = hi - lo;
-  const float step = L / 99.0f;
+  // In double: two valid scores can lie further apart than single precision reaches.
+  const double L = double(hi) - lo;
+  const double step = L / 99.0;
   const std::size_t n = std::min(coords.size(), values.size());
   // A range of 0 (or no window count) leaves no window to weigh the points in.
-  const bool usable = L > 0.0f && flexibility > 0;
-  const double sigma =
-      usable ? static_cast<double>(L / static_cast<float>(flexibility)) / 2.0 : 0.0;
+  const bool usable = L > 0.0 && flexibility > 0;
+  const double sigma = usable ? L / flexibility / 2.0 : 0.0;
   std::vector<double> weight(n);
   for (int i = 0; i < kEnvelopePoints; ++i) {
     const auto k = static_cast<std::size_t>(i);
-    c.x[k] = lo + static_cast<float>(i) * step;
+    c.x[k] = static_cast<float>(lo + i * step);
     c.y[k] = kEnvelopeMissing;
     if (!usable) continue;
     double W = 0.0, S = 0.0;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <limits>
 
 #include "fenwix/graph/number_format.h"
 
@@ -65,6 +66,10 @@ float CeilF(float x) {
   return (x > 0 && x > t) ? t + 1 : t;
 }
 
+double KeepSingle(double x) {
+  return std::fabs(x) <= std::numeric_limits<float>::max() ? double(static_cast<float>(x)) : x;
+}
+
 int SafeCeil(float x) {
   if (!std::isfinite(x)) return 0;
   const double c = std::ceil(double(x));
@@ -90,6 +95,18 @@ bool CalcAxisTicks(float& min, float& max, float& range, int& decimals, int& int
       v *= 10;
     } while (!(v * step > 1));
   }
+  return true;
+}
+
+bool CalcAxisTicks(double& min, double& max, double& range, int& decimals, int& intervals,
+                   float& step) {
+  const double b = std::fabs(range);
+  if (!(b >= kTickSteps.front().limit && b <= kTickSteps.back().limit)) return false;
+  auto lo = static_cast<float>(min), hi = static_cast<float>(max), r = static_cast<float>(range);
+  if (!CalcAxisTicks(lo, hi, r, decimals, intervals, step)) return false;
+  min = lo;
+  max = hi;
+  range = r;
   return true;
 }
 

@@ -27,13 +27,14 @@ Size measure(const XYStyle& s, const Font& f, const std::string& text) {
 
 // Step 7: the tick step of one axis, when tick marks and their labels are on.
 void axisTicks(XYAxis& a, float min, float max, bool ticksAndLabels) {
-  a.Min = min;
-  a.Max = max;
-  a.Range = max - min;
+  double lo = min, hi = max;
+  a.Range = KeepSingle(hi - lo);
   a.Intervals = 8;
   a.Decimals = 0;
   a.Step = 0;
-  a.Nice = ticksAndLabels && CalcAxisTicks(a.Min, a.Max, a.Range, a.Decimals, a.Intervals, a.Step);
+  a.Nice = ticksAndLabels && CalcAxisTicks(lo, hi, a.Range, a.Decimals, a.Intervals, a.Step);
+  a.Min = static_cast<float>(lo);
+  a.Max = static_cast<float>(hi);
 }
 
 // The end texts and, with nice ticks, the text of every tick, with their sizes.
@@ -176,8 +177,8 @@ XYLayout LayoutXYPlot(const XYInputs& in, const XYStyle& s) {
   L.Box = {left, top, left + boxW, top + boxH};
 
   // Ticks and the crossing of centred axes.
-  L.X.TickSpacing = L.X.Range * L.X.Scale / float(L.X.Intervals);
-  L.Y.TickSpacing = L.Y.Range * L.Y.Scale / float(L.Y.Intervals);
+  L.X.TickSpacing = static_cast<float>(L.X.Range * L.X.Scale) / float(L.X.Intervals);
+  L.Y.TickSpacing = static_cast<float>(L.Y.Range * L.Y.Scale) / float(L.Y.Intervals);
   const Point first = L.Pixel(L.X.Min, L.Y.Min);
   L.X.FirstTick = first.x;
   L.Y.FirstTick = first.y;

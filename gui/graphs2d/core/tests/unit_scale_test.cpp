@@ -10,6 +10,7 @@
 
 #include "fenwix/graph/coordinates.h"
 #include "fenwix/graph/graph_files.h"
+#include "fenwix/graph/overlay.h"
 #include "fenwix/graph/scatter_draw.h"
 #include "fenwix/graph/scatter_layout.h"
 #include "fenwix/graph/score_export.h"
@@ -229,6 +230,82 @@ TEST(GraphAtAnyUnit, HintsAndExportedScoresKeepTheValues) {
             nearRelative(back.RowPoints[i].Score[a], double(kRows[i][a - 1]) * u.scale, 1e-5))
             << text;
   }
+}
+
+// Scores that are valid floats but lie further apart than single precision reaches
+// (-3e38 .. 3e38, a spread of 6e38): the graph draws every point where its share of
+// the spread puts it, and the envelope curves along that axis are numbers.
+const float kWide[5][3] = {{-3e38f, -3e38f, 1.0f},
+                           {-1.5e38f, 3e38f, 2.0f},
+                           {0.0f, 0.0f, 3.0f},
+                           {1.5e38f, 1.5e38f, 4.0f},
+                           {3e38f, -1.5e38f, 5.0f}};
+
+TEST(GraphBeyondSinglePrecision, PointsLandOnTheirShareOfASpreadOf6e38) {
+  fwtest::TempDir dir;
+  writeScores(dir / "GRAPHROW.GPH", kWide, 1.0f, "su");
+  // By hand: (score + 3e38) / 6e38 along both axes.
+  const Place want[5] = {{0, 0}, {0.25, 1}, {0.5, 0.5}, {0.75, 0.75}, {1, 0.25}};
+  for (const AxisScalingMode mode :
+       {AxisScalingMode::Raw, AxisScalingMode::ProportionOfMax, AxisScalingMode::MinToMax}) {
+    SCOPED_TRACE("scaling " + std::to_string(static_cast<int>(mode)));
+    OrdinationGraph g;
+    GraphFilesState s;
+    ASSERT_TRUE(ReadGraphFiles(g, s, (dir / "GRAPHROW.GPH").string(), std::nullopt, {}));
+    g.AxisScaling = mode;
+    RecalcCoordinates(g);
+    model::TGraphOptions options;
+    options.TickMarks = options.TickLabels = true;
+    GraphFonts fonts = model::DefaultGraphFonts;
+    FixedPitchMeasurer measurer;
+    ScatterInputs in;
+    in.Options = &options;
+    in.Fonts = &fonts;
+    in.Measurer = &measurer;
+    in.ClientWidth = 800;
+    in.ClientHeight = 600;
+    const ScatterLayout L = LayoutScatterPlot(g, s, in);
+    ASSERT_FALSE(L.NothingToPlot);
+    if (mode == AxisScalingMode::Raw) {  // the others plot percentages of the spread
+      EXPECT_NEAR(L.RX, 6e38, 1e32);
+      EXPECT_NEAR(L.RY, 6e38, 1e32);
+    }
+    ASSERT_GT(L.ScaleX, 0.0f);
+    ASSERT_GT(L.ScaleY, 0.0f);
+    const double width = L.RX * L.ScaleX, height = L.RY * L.ScaleY;
+    EXPECT_GT(width, 300);  // the plot fills the window, not a point
+    EXPECT_GT(height, 300);
+    for (std::size_t i = 0; i < 5; ++i) {
+      const Point p = PlotPixel(L, g.RowPoints[i].Coord[1], g.RowPoints[i].Coord[2]);
+      EXPECT_NEAR(p.x - L.XMinPixel, want[i].x * width, 1.0) << "row " << i;
+      EXPECT_NEAR(L.YMinPixel - p.y, want[i].y * height, 1.0) << "row " << i;
+    }
+    expectShowsValue(L.XMinText);
+    expectShowsValue(L.XMaxText);
+    expectShowsValue(L.YMaxText);
+  }
+}
+
+TEST(GraphBeyondSinglePrecision, EnvelopeCurvesAlongASpreadOf6e38AreNumbers) {
+  // 41 rows evenly from -3e38 to 3e38, every value 2: the weighted mean is 2 and the
+  // deviation 0 at every centre, and the centres step by 6e38 / 99 from -3e38.
+  std::vector<float> coords, values(41, 2.0f);
+  for (int i = 0; i <= 40; ++i) coords.push_back(static_cast<float>(-3e38 + i * 1.5e37));
+  const EnvelopeSeries c = ComputeEnvelope(coords, values, -3e38f, 3e38f, 3, 1.5);
+  const Envelope side = EnvelopeCurve(coords, values, -3e38, 6e38, 3, 2.0f, 0.0f);
+  for (int k = 0; k < kEnvelopePoints; ++k) {
+    const auto i = static_cast<std::size_t>(k);
+    const double centre = -3e38 + k * (6e38 / 99);
+    EXPECT_TRUE(nearRelative(c.x[i], centre, 1e-6) || std::fabs(c.x[i] - centre) < 1e32)
+        << k << ": " << c.x[i];
+    EXPECT_FLOAT_EQ(c.y[i], 2.0f) << k;
+    EXPECT_TRUE(nearRelative(side[i].first, centre, 1e-6) ||
+                std::fabs(side[i].first - centre) < 1e32)
+        << k << ": " << side[i].first;
+    EXPECT_FLOAT_EQ(side[i].second, 2.0f) << k;
+  }
+  for (const bool csv : {false, true})
+    for (const std::string& line : EnvelopeLines(1, {"sp1"}, {c}, csv)) expectShowsValue(line);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "fenwix/graph/legend.h"
 #include "fenwix/graph/primitives.h"
+#include "fenwix/graph/ticks.h"
 
 namespace fw::resultcore {
 
@@ -151,22 +152,24 @@ std::string ScatterplotView::Layout(int clientWidth, int clientHeight,
     maxY = std::max(maxY, range.Max[std::size_t(ys)]);
     minY = std::min(minY, range.Min[std::size_t(ys)]);
   }
-  float rangeX = maxX - minX, rangeY = maxY - minY;
+  // In double: two valid values can lie further apart than single precision reaches.
+  double rangeX = graph::KeepSingle(double(maxX) - minX),
+         rangeY = graph::KeepSingle(double(maxY) - minY);
 
   // 6. Jitter: an amplitude of a percentage of the axis's range (of the other axis's when
   // that is empty), new offsets for every point at every layout.
-  const auto jitter = [&](bool on, int slot, int percent, float& lo, float& hi, float& own,
-                          float other) {
+  const auto jitter = [&](bool on, int slot, int percent, float& lo, float& hi, double& own,
+                          double other) {
     if (!on) {
       for (ScatterPoint& p : points_) p.Plotted[std::size_t(slot)] = p.Value[std::size_t(slot)];
       return;
     }
     // In double: a percentage of a range near the top of single precision overflows.
-    float a = static_cast<float>(percent * 0.01 * double(own));
-    if (a == 0) a = static_cast<float>(percent * 0.01 * double(other));
+    float a = static_cast<float>(percent * 0.01 * own);
+    if (a == 0) a = static_cast<float>(percent * 0.01 * other);
     hi += a / 2;
     lo -= a / 2;
-    own = hi - lo;
+    own = graph::KeepSingle(double(hi) - lo);
     for (ScatterPoint& p : points_) {
       const float u = Uniform();
       p.Plotted[std::size_t(slot)] = (u - 0.5f) * a + p.Value[std::size_t(slot)];

@@ -8,6 +8,40 @@ namespace {
 
 int Round(float v) { return static_cast<int>(std::lround(v)); }
 
+constexpr int kLabelGap = 6;  // between end labels of two sides that would touch
+
+// The tick labels of the four sides from `first` on: two sides meet at every corner of
+// the base, and their end labels there (the least or greatest value of each axis, widest
+// where the scores are far from 1) can cover each other. A label that covers one placed
+// before it moves sideways away from it until the two stand apart.
+void SeparateCornerLabels(std::vector<PlacedText>& out, std::size_t first,
+                          const MeasureText& measure) {
+  std::vector<TextSize> size;
+  for (std::size_t i = first; i < out.size(); ++i)
+    size.push_back(measure(TextRole::TickLabel, out[i].text));
+  const auto sz = [&](std::size_t i) { return size[i - first]; };
+  for (std::size_t j = first + 1; j < out.size(); ++j) {
+    // Each move clears one label; a few rounds clear every one the move runs into.
+    for (std::size_t round = 0; round <= out.size(); ++round) {
+      bool moved = false;
+      for (std::size_t i = first; i < j; ++i) {
+        PlacedText& a = out[i];
+        PlacedText& b = out[j];
+        if (a.anchorRow == b.anchorRow) continue;
+        const bool overlap = a.left < b.left + sz(j).width && b.left < a.left + sz(i).width &&
+                             a.top < b.top + sz(j).height && b.top < a.top + sz(i).height;
+        if (!overlap) continue;
+        if (2 * b.left + sz(j).width >= 2 * a.left + sz(i).width)
+          b.left = a.left + sz(i).width + kLabelGap;
+        else
+          b.left = a.left - sz(j).width - kLabelGap;
+        moved = true;
+      }
+      if (!moved) break;
+    }
+  }
+}
+
 }  // namespace
 
 std::vector<ScreenItem> ProjectItems(const std::vector<Vec3>& positions, const Mat4& modelView,
@@ -37,6 +71,7 @@ std::vector<PlacedText> PlaceLabels(const LabelInput& in, const MeasureText& mea
   auto at = [&](const Vec3& p) { return Project(p, mv, pr, in.viewport); };
 
   if (s.ticksReady && o.tickLabels && zoomedOut) {
+    const std::size_t sidesFirst = out.size();
     for (int side = 0; side < 4; ++side) {
       const AxisTicks& t = s.ticks[static_cast<std::size_t>(sideAxis[side])];
       const auto& anchors = s.tickAnchors[static_cast<std::size_t>(side)];
@@ -63,6 +98,7 @@ std::vector<PlacedText> PlaceLabels(const LabelInput& in, const MeasureText& mea
         place(t.maxText, anchors.back());
       }
     }
+    SeparateCornerLabels(out, sidesFirst, measure);
     if (o.zAxis || o.cubeFrame) {
       const AxisTicks& t = s.ticks[2];
       const auto& anchors = s.tickAnchors[4];

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -21,22 +22,26 @@ struct FrameMap {
   std::array<float, 3> scale{};
   std::array<float, 3> offset{};
 
-  // An axis of zero range maps every value to the middle of the axis.
-  FrameMap(const std::array<float, 3>& min, const std::array<float, 3>& range) {
+  // An axis of zero or no finite range maps every value to the middle of the axis. The
+  // range comes in double: two valid scores can lie further apart than single precision
+  // reaches, and 1000 over that range is still a single-precision scale.
+  FrameMap(const std::array<double, 3>& min, const std::array<double, 3>& range) {
     for (int k = 0; k < 3; ++k) {
       const auto i = static_cast<std::size_t>(k);
-      if (range[i] == 0 || !std::isfinite(1000 / range[i])) {
+      const double unit = 1000 / range[i];
+      if (range[i] == 0 || !std::isfinite(range[i]) || !std::isfinite(unit) ||
+          !(std::fabs(unit) <= std::numeric_limits<float>::max())) {
         scale[i] = 0;
         offset[i] = -500;
         continue;
       }
-      scale[i] = k == 1 ? -(1000 / range[i]) : 1000 / range[i];
-      offset[i] = min[i] * scale[i] - (k == 1 ? 1000.0f : 0.0f);
+      scale[i] = static_cast<float>(k == 1 ? -unit : unit);
+      offset[i] = static_cast<float>(min[i] * scale[i]) - (k == 1 ? 1000.0f : 0.0f);
     }
   }
-  float frame(int k, float v) const {
+  float frame(int k, double v) const {
     const auto i = static_cast<std::size_t>(k);
-    return v * scale[i] - offset[i];
+    return static_cast<float>(v * scale[i]) - offset[i];
   }
   static Vec3 scene(float f1, float f2, float f3) {
     return {(f1 - 500) / 500, (f3 - 500) / 500, (f2 - 500) / 500};
@@ -153,17 +158,19 @@ class Builder {
 
 // The least and greatest plotted score per axis, and the range between them.
 struct ScoreExtent {
-  std::array<float, 3> min{kBig, kBig, kBig};
-  std::array<float, 3> max{-kBig, -kBig, -kBig};
-  std::array<float, 3> range{};
+  // In double: the range of two valid scores, and a stretched top, can lie beyond
+  // single precision.
+  std::array<double, 3> min{kBig, kBig, kBig};
+  std::array<double, 3> max{-kBig, -kBig, -kBig};
+  std::array<double, 3> range{};
 
   void take(const std::vector<ScenePoint>& list) {
     for (const auto& p : list)
       for (int k = 0; k < 3; ++k) {
         const float c = Coord(p.axes, k);
         if (!std::isfinite(c)) continue;
-        min[k] = std::min(min[k], c);
-        max[k] = std::max(max[k], c);
+        min[k] = std::min(min[k], double(c));
+        max[k] = std::max(max[k], double(c));
       }
   }
 };
@@ -174,7 +181,7 @@ std::optional<ScoreExtent> PlottedExtent(const SceneInput& in, const View3DOptio
   if (o.plotRows) e.take(in.rows);
   if (o.plotCols && in.hasCols) e.take(in.cols);
   if ((!o.plotRows && !o.plotCols) || e.min[0] > 3.3e38f) return std::nullopt;
-  for (int k = 0; k < 3; ++k) e.range[k] = e.max[k] - e.min[k];
+  for (int k = 0; k < 3; ++k) e.range[k] = graph::KeepSingle(e.max[k] - e.min[k]);
   return e;
 }
 
@@ -194,29 +201,27 @@ void TickTexts(AxisTicks& t, float low, float high) {
 // Step 2, one axis: nice ticks. Proportion of max ticks a percentage of the largest range
 // from 0 and stretches the axis's top to the last tick; the other scalings round the
 // axis's own ends outward to the step.
-void AxisTickMarks(const SceneInput& in, const View3DOptions& o, float largest, int k,
+void AxisTickMarks(const SceneInput& in, const View3DOptions& o, double largest, int k,
                    ScoreExtent& e, AxisTicks& t) {
-  float& mn = e.min[k];
-  float& mx = e.max[k];
-  float& range = e.range[k];
+  double& mn = e.min[k];
+  double& mx = e.max[k];
+  double& range = e.range[k];
   int decimals = 0, count = t.count;
   float step = 0, percentTop = 0;
   if (in.proportionOfMax) {
     // Percentages and the stretched top in double: a range or a top near the largest
     // single-precision value times 100 is beyond it.
     const float p =
-        largest > 0 ? (range == largest ? 100.0f
-                                        : static_cast<float>(double(range) * 100 / double(largest)))
-                    : 0;
+        largest > 0 ? (range == largest ? 100.0f : static_cast<float>(range * 100 / largest)) : 0;
     float lo = 0, hi = p, r = p;
     t.ok = graph::CalcAxisTicks(lo, hi, r, decimals, count, step);
     percentTop = t.ok ? hi : p;
     if (t.ok && p != 0) {
-      mx = static_cast<float>(double(mx) * hi / p);
-      range = mx - mn;
+      mx = graph::KeepSingle(mx * hi / p);
+      range = graph::KeepSingle(mx - mn);
     }
   } else {
-    float lo = mn, hi = mx, r = range;
+    double lo = mn, hi = mx, r = range;
     t.ok = graph::CalcAxisTicks(lo, hi, r, decimals, count, step);
     if (t.ok) {
       mn = lo;
@@ -232,7 +237,8 @@ void AxisTickMarks(const SceneInput& in, const View3DOptions& o, float largest, 
   // Proportion of max reads its percentage scale from 0, as the 2-D graph does; the
   // other scalings read the axis's own values.
   if (o.tickLabels)
-    TickTexts(t, in.proportionOfMax ? 0.0f : mn, in.proportionOfMax ? percentTop : mx);
+    TickTexts(t, in.proportionOfMax ? 0.0f : static_cast<float>(mn),
+              in.proportionOfMax ? percentTop : static_cast<float>(mx));
 }
 
 // Step 2: the ticks of the three axes, made when tick labels or the backdrop need them;
@@ -240,7 +246,7 @@ void AxisTickMarks(const SceneInput& in, const View3DOptions& o, float largest, 
 void MakeTicks(const SceneInput& in, const View3DOptions& o, ScoreExtent& e, Scene& s) {
   for (int k = 0; k < 3; ++k) s.ticks[k].count = std::max(1, in.previousTickCounts[k]);
   if (!((o.tickMarks && o.tickLabels) || o.backdrop)) return;
-  const float largest = std::max({e.range[0], e.range[1], e.range[2]});
+  const double largest = std::max({e.range[0], e.range[1], e.range[2]});
   for (int k = 0; k < 3; ++k) AxisTickMarks(in, o, largest, k, e, s.ticks[k]);
 }
 
@@ -315,7 +321,7 @@ struct FrameBox {
   int n1, n2, n3;  // tick intervals per axis
 
   FrameBox(const FrameMap& map, const ScoreExtent& e, Quadrants q, const Scene& s) {
-    auto corner = [&](int k, float v, float whenFlat) {
+    auto corner = [&](int k, double v, float whenFlat) {
       return map.scale[static_cast<std::size_t>(k)] == 0 ? whenFlat : std::round(map.frame(k, v));
     };
     X0 = corner(0, e.min[0], 0), X1 = corner(0, e.max[0], 1000);

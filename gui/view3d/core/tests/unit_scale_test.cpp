@@ -92,5 +92,32 @@ TEST(SceneAtAnyUnit, ItemsTicksAndFrameStayInPlace) {
   }
 }
 
+// Scores that are valid floats but lie further apart than single precision reaches: a
+// spread of 6e38 on axis 1 places every item on its share of the spread (by hand:
+// scene x = 2 (score + 3e38) / 6e38 - 1), under both scalings.
+TEST(SceneBeyondSinglePrecision, ItemsSitOnTheirShareOfASpreadOf6e38) {
+  for (const bool percent : {true, false}) {
+    SCOPED_TRACE(percent ? "proportion of max" : "raw");
+    SceneInput in;
+    in.rows = {{"a", {-3e38f, -0.5f, 0.25f}},
+               {"b", {3e38f, 0.5f, -0.25f}},
+               {"c", {0.0f, 0.0f, 0.0f}},
+               {"d", {1.5e38f, 0.25f, 0.5f}}};
+    in.proportionOfMax = percent;
+    const Scene s = BuildScene(in, {});
+    ASSERT_FALSE(s.empty);
+    const double want[] = {-1, 1, 0, 0.5};
+    ASSERT_EQ(s.itemPositions[0].size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i)
+      EXPECT_NEAR(s.itemPositions[0][i].x, want[i], 1e-3) << in.rows[i].name;
+    for (const Primitive& p : s.primitives)
+      for (const Vec3& v : p.vertices) ASSERT_TRUE(std::isfinite(v.x + v.y + v.z));
+    for (const AxisTicks& t : s.ticks) {
+      expectShowsValue(t.minText);
+      expectShowsValue(t.maxText);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace fw::view3d

@@ -269,6 +269,51 @@ TEST(View3DLabels, TickLabelsSitAtTheProjectedAnchors) {
   EXPECT_TRUE(PlaceLabels(in, measure).empty());
 }
 
+// Raw scores far from 1 have no tick step: each side shows its axis's two end values, and
+// those of axes 1 and 2 meet at the front corner. There they stand apart, at every turn
+// of the graph: no two tick labels share a pixel.
+TEST(View3DLabels, EndLabelsAtTheFrontCornerStandApart) {
+  for (const float unit : {1e-30f, 3e37f}) {
+    SceneInput rows;
+    rows.rows = {{"a", {9.8f * unit, -6.4f * unit, 1.5f * unit}},
+                 {"b", {-9.8f * unit, 6.4f * unit, -1.5f * unit}},
+                 {"c", {1.2f * unit, 2.5f * unit, 0.5f * unit}}};
+    rows.proportionOfMax = false;
+    const Scene s = BuildScene(rows, {});
+    ASSERT_FALSE(s.ticks[0].ok);
+    View3DOptions o;
+    o.labelOneAxisSide = false;  // all four sides: the most labels
+    auto measure = [](TextRole, const std::string& t) {
+      return TextSize{static_cast<int>(t.size()) * 7, 12};
+    };
+    for (const int yAngle : {0, 30, 45, 90, 135, 200, 225, 315}) {
+      SCOPED_TRACE("unit " + std::to_string(unit) + " turned " + std::to_string(yAngle));
+      LabelInput in;
+      in.scene = &s;
+      in.options = &o;
+      in.camera.yAngle = yAngle;
+      in.quadrants = GetQuadrants(in.camera, {});
+      in.viewport = ViewportFor(600, 500, 0, 0);
+      in.surfaceHeight = 500;
+      std::vector<PlacedText> ticks;
+      for (const PlacedText& p : PlaceLabels(in, measure))
+        if (p.role == TextRole::TickLabel && p.anchorRow >= 0 && p.anchorRow < 4)
+          ticks.push_back(p);
+      EXPECT_GE(ticks.size(), 4u);
+      for (std::size_t i = 0; i < ticks.size(); ++i)
+        for (std::size_t j = i + 1; j < ticks.size(); ++j) {
+          const PlacedText &a = ticks[i], &b = ticks[j];
+          const int aw = static_cast<int>(a.text.size()) * 7,
+                    bw = static_cast<int>(b.text.size()) * 7;
+          const bool apart = a.left + aw <= b.left || b.left + bw <= a.left ||
+                             a.top + 12 <= b.top || b.top + 12 <= a.top;
+          EXPECT_TRUE(apart) << a.text << " at " << a.left << "," << a.top << " and " << b.text
+                             << " at " << b.left << "," << b.top;
+        }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace fw::view3d
 

@@ -3,12 +3,15 @@
 // to METER.so (through "METER_REGISTER") right after the runner loaded the library; the
 // engine's UPDATE and GAUGE calls then show it, move the bar and process the program's
 // pending events, so the window repaints and its Cancel reaches the engine as the
-// gauge's cancel state. While it shows, it is application-modal: the program takes no
-// other input during a run.
+// gauge's cancel state. From Start to Finish the program takes no other input than this
+// window's (and a dialog's the run shows). It shows only while the program is the active
+// application, without taking the keyboard, and its Cancel answers a click (and the
+// window Escape), never a key typed for something else.
 #pragma once
 
 #include <QDialog>
 #include <QElapsedTimer>
+#include <functional>
 
 class QLabel;
 class QProgressBar;
@@ -38,17 +41,23 @@ class TProgressForm final : public QDialog {
   // The run is over: the window goes away.
   void Finish();
   bool Cancelled() const { return cancelled_; }
+  // Whether the program is the active application; the window system's word unless a
+  // test puts its own here.
+  std::function<bool()> ProgramActiveProbe;
 
   // The gauge's calls; each returns true when the user asked to stop.
   bool Update(const char* text);
   bool Gauge(int permille);
 
  protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void reject() override;  // Escape and the close box ask to stop, like Cancel
   void closeEvent(QCloseEvent* event) override;
 
  private:
   void ProcessPending(bool now);
+  bool ProgramActive() const;
+  void ShowWhileActive();
   bool cancelled_ = false;
   bool running_ = false;
   QElapsedTimer sincePump_;

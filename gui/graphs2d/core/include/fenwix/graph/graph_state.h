@@ -71,11 +71,12 @@ struct PointStyleOptions {
 // The point-style fields of the 2-D graph preferences.
 PointStyleOptions PointStylesOf(const model::TGraphOptions& options);
 
-// The range of a column's values: Range is Max - Min.
+// The range of a column's values: Range is Max - Min, in double (two valid values can
+// lie further apart than single precision reaches).
 struct ValueSpan {
   float Min = 0;
   float Max = 0;
-  float Range = 0;
+  double Range = 0;
 };
 
 struct GroupingVariable {

@@ -60,9 +60,10 @@ using Envelope = std::array<std::pair<float, float>, kEnvelopePoints>;
 // The envelope along one axis: at 100 centres from `lo` over `range`, the Gaussian-
 // weighted mean of the values plus `stdDevs` weighted standard deviations, with the
 // window width range / flexibility; `overlayMin` - 1 where the weights sum to 3 or
-// less. Pairs (centre, envelope).
-Envelope EnvelopeCurve(std::span<const float> coords, std::span<const float> values, float lo,
-                       float range, int flexibility, float stdDevs, float overlayMin);
+// less. Pairs (centre, envelope). Worked in double: the range of valid scores, and the
+// distance of a score from a centre, can lie beyond single precision.
+Envelope EnvelopeCurve(std::span<const float> coords, std::span<const float> values, double lo,
+                       double range, int flexibility, float stdDevs, float overlayMin);
 
 // The number of standard deviations of the option "EnvelopeStdDev" ("," taken as the
 // decimal point); 2 when the text is no number.
@@ -82,7 +83,9 @@ struct OverlaySide {
 // What the scatter plot layout adds for the side plots.
 struct OverlayLayout {
   bool Active = false;
-  float Min = 0, Max = 0, Range = 0;  // the variable's bounds, moved outward to the tick step
+  // The variable's bounds, moved outward to the tick step, and its range; in double, as
+  // two valid values can lie further apart than single precision reaches.
+  double Min = 0, Max = 0, Range = 0;
   bool NiceTicks = false;
   int Intervals = 6, Decimals = 0;
   float Step = 0;

@@ -34,7 +34,8 @@ struct ScatterDrawInputs {
   // point) within its range, and leaves the columns out.
   bool QuantitativeOverlay = false;
   std::vector<float> OverlayValues;
-  float OverlayMin = 0, OverlayRange = 0;
+  float OverlayMin = 0;
+  double OverlayRange = 0;  // in double: it can lie beyond single precision
   // Captions of the row labels when they are not the points' names ("Labels From").
   const std::vector<std::string>* RowCaptions = nullptr;
   // Captions typed over single labels, in place of the others.

@@ -91,7 +91,9 @@ struct ScatterLayout {
   int XMinTextWidth = 0, XMaxTextWidth = 0, YMinTextWidth = 0, YMaxTextWidth = 0;
   int YMinTextHeight = 0, YMaxTextHeight = 0;
   int OuterTick = 0, InnerTick = 0;
-  float MinX = 0, MinY = 0, MaxX = 0, MaxY = 0;
+  // The bounds and ranges in double: the range of two valid scores of opposite signs can
+  // lie beyond single precision, and the widened top of a proportion-of-max axis too.
+  double MinX = 0, MinY = 0, MaxX = 0, MaxY = 0;
   int XOffset = 0, YOffset = 0;
   float XTickSpacing = 0, YTickSpacing = 0;
   int XMinPixel = 0, YMinPixel = 0;
@@ -125,7 +127,7 @@ struct ScatterLayout {
   // Intermediate values of the layout, kept for the drawing and for checks.
   int HL = 0, HB = 0, WL = 0, WR = 0, HR = 0, VR = 0, SymbolReserve = 0;
   int TL = 0, TU = 0, AW = 0, AH = 0, PW = 0, PH = 0, LS = 0;
-  float RX = 0, RY = 0;
+  double RX = 0, RY = 0;
 
   int Width() const { return Bounds.width(); }
   int Height() const { return Bounds.height(); }

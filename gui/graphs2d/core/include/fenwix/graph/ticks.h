@@ -21,6 +21,11 @@ extern const std::array<TickStep, 36> kTickSteps;
 // step needs. False, nothing changed, when |range| lies outside the table.
 bool CalcAxisTicks(float& min, float& max, float& range, int& decimals, int& intervals,
                    float& step);
+// The same for bounds kept in double, whose range may lie beyond single precision: the
+// step, bounds and range are those of the single-precision form (a range the table
+// serves is small enough for it); false, nothing changed, for any other range.
+bool CalcAxisTicks(double& min, double& max, double& range, int& decimals, int& intervals,
+                   float& step);
 
 // nice: fixed-point with precision 7 and `decimals` decimals; otherwise a short form by
 // magnitude ("0", "###", "#.##" or "#.#E+00") for end labels of axes without a step.
@@ -35,6 +40,10 @@ std::vector<std::string> IntermediateTickLabels(float minValue, float step, int 
 // Tick k (1..intervals) carries its label: always below 5 intervals, else only the even
 // ones when "Label every other tick" is on.
 bool TickLabelShown(int k, int intervals, bool everyOther);
+
+// A bound or range rounded to single precision where it fits there, the plots' own
+// precision; one beyond it (two valid values of opposite signs near the top) stays as is.
+double KeepSingle(double x);
 
 // The smallest integer not below x; 0 when x is not a number or out of range.
 int SafeCeil(float x);

@@ -76,7 +76,8 @@ struct XYInputs {
 };
 
 struct XYAxis {
-  float Min = 0, Max = 0, Range = 0;  // widened to multiples of the step with nice ticks
+  float Min = 0, Max = 0;  // widened to multiples of the step with nice ticks
+  double Range = 0;        // Max - Min, in double: it can lie beyond single precision
   int Intervals = 8;
   float Step = 0;
   int Decimals = 0;

@@ -86,7 +86,7 @@ struct Scene {
   std::vector<int> vectorOrder;
   Vec3 origin;  // where vectors start
   Color clearColour;
-  std::array<float, 3> scoreMin{}, scoreMax{};
+  std::array<double, 3> scoreMin{}, scoreMax{};  // double: a stretched top can pass 3.4e38
 };
 
 Scene BuildScene(const SceneInput& in, const View3DOptions& options);
