@@ -556,9 +556,13 @@ TEST(Workbooks, NamesBeyondAsciiKeepTheirLetters) {
   ASSERT_TRUE(ImportWorkbook(dir / "out.xlsx", dir / "back.wk1", error)) << error;
   EXPECT_EQ(ReadWk(dir / "back.wk1"), ReadWk(dir / "m.wk1"));
 
-  // The same matrix written by openpyxl (make_fixtures.py), its names as inline strings.
-  ASSERT_TRUE(ImportWorkbook(Data("names_elsewhere.xlsx"), dir / "elsewhere.wk1", error)) << error;
-  EXPECT_EQ(ReadWk(dir / "elsewhere.wk1"), ReadWk(dir / "m.wk1"));
+  // The same matrix written by openpyxl (its names as inline strings) and by xlwt (its
+  // names in the shared strings of an .xls workbook), both by make_fixtures.py.
+  for (const char* name : {"names_elsewhere.xlsx", "names_elsewhere.xls"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(ImportWorkbook(Data(name), dir / "elsewhere.wk1", error)) << error;
+    EXPECT_EQ(ReadWk(dir / "elsewhere.wk1"), ReadWk(dir / "m.wk1"));
+  }
 
   fwtest::writeFile(
       dir / "polish.xlsx",

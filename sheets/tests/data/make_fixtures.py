@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 # Writes the workbooks that the spreadsheet reader tests import: made_elsewhere.xlsx and
-# names_elsewhere.xlsx by openpyxl (Debian's python3-openpyxl) and made_elsewhere.xls by
-# xlwt (python3-xlwt). Run once from this folder (with a file name, only that one); the
+# names_elsewhere.xlsx by openpyxl (Debian's python3-openpyxl), made_elsewhere.xls and
+# names_elsewhere.xls by xlwt (python3-xlwt). Run once from this folder (with a file name, only that one); the
 # workbooks are committed beside this script.
 #
 # The first sheet holds a 3 x 2 matrix in the worksheet layout (A1 rows, B1 row label,
@@ -69,6 +69,18 @@ def names_xlsx(path):
     book.save(path)
 
 
+def names_xls(path):
+    import xlwt
+
+    book = xlwt.Workbook(encoding="utf-8")
+    ws = book.add_sheet("Sümpfe")
+    for r, row in enumerate(NAMES):
+        for c, v in enumerate(row):
+            if v is not None:
+                ws.write(r, c, v)
+    book.save(path)
+
+
 def xls(path):
     import xlwt
 
@@ -89,6 +101,7 @@ if __name__ == "__main__":
         "made_elsewhere.xlsx": xlsx,
         "names_elsewhere.xlsx": names_xlsx,
         "made_elsewhere.xls": xls,
+        "names_elsewhere.xls": names_xls,
     }
     for name in sys.argv[1:] or makers:
         makers[name](name)
