@@ -122,7 +122,8 @@ class CompoundFile {
     return true;
   }
 
-  // Follows the chain from `first` for at most `bytes` bytes; false on a broken chain.
+  // Follows the chain from `first` for `bytes` bytes; false on a broken chain, or one that
+  // does not end where the bytes do.
   bool chain(std::uint32_t first, std::uint32_t bytes, std::vector<unsigned char>& out,
              std::uint32_t& sectors) const {
     out.clear();
@@ -135,7 +136,9 @@ class CompoundFile {
       out.insert(out.end(), p, p + take);
       if (k >= fat_.size()) return false;
       if (fat_[k] == kEndOfChain) return true;
-      if (out.size() >= bytes) return true;  // more sectors than the length needs
+      // A chain that goes on past the stated length: the library would follow it, with
+      // its count of the bytes left wrapping round.
+      if (out.size() >= bytes) return false;
       k = fat_[k];
     }
   }

@@ -148,6 +148,9 @@ TEST(ReadXls, StatedLengthsAreCheckedBeforeTheLibraryReads) {
        "its table of shared strings (record 3) states a longer text than it holds"},
       {"a stream larger than its sectors", Compound(Biff8(""), 4096),
        "its workbook stream does not have the length it states"},
+      {"a stream whose sectors go on past its size",
+       Compound(Biff8(Record(0x00E1, std::string(600, '\0'))), 100),
+       "its workbook stream does not have the length it states"},
   };
   fwtest::TempDir dir;
   for (const auto& c : cases) {
