@@ -29,6 +29,8 @@ constexpr std::uint32_t kFormat = 0x041E;
 constexpr std::uint32_t kLabel = 0x0204;
 constexpr std::uint32_t kSst = 0x00FC;
 constexpr std::uint32_t kContinue = 0x003C;
+// The size of a sheet, from which the library allocates its cells.
+constexpr std::uint32_t kDimension = 0x0200;
 
 class CompoundFile {
  public:
@@ -256,6 +258,7 @@ std::string XlsLengthError(const unsigned char* data, std::size_t size) {
   std::uint32_t previous = 0;
   SharedStrings strings;
   std::size_t number = 0;
+  bool sized = false;  // the current sheet's size was given
   for (std::size_t pos = 0; pos + 4 <= len;) {
     const std::uint32_t type = U16(s + pos);
     const std::uint32_t n = U16(s + pos + 2);
@@ -269,6 +272,18 @@ std::string XlsLengthError(const unsigned char* data, std::size_t size) {
       biff8 = version == 0x0600;
     }
     switch (type) {
+      case kBof:
+        sized = false;
+        break;
+      case kDimension:
+        // The library takes a sheet's size from where the record says, and a second size
+        // for the same sheet changes it over the cells it allocated for the first.
+        if (n < (biff8 ? 14u : 10u))
+          return "its record " + std::to_string(number) + " (a sheet's size) is cut short";
+        if (sized)
+          return "its record " + std::to_string(number) + " gives a sheet's size a second time";
+        sized = true;
+        break;
       case kSheet:
         // The name's characters follow its flags byte (wide when it is not 0) in Excel 97
         // and later, its length byte in Excel 5.

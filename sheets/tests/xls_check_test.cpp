@@ -148,6 +148,17 @@ TEST(ReadXls, StatedLengthsAreCheckedBeforeTheLibraryReads) {
        "its table of shared strings (record 3) states a longer text than it holds"},
       {"a stream larger than its sectors", Compound(Biff8(""), 4096),
        "its workbook stream does not have the length it states"},
+      {"a sheet's size cut short", Compound(Biff8(Record(0x0200, std::string(4, '\0')))),
+       "its record 2 (a sheet's size) is cut short"},
+      {"a sheet's size given twice",
+       Compound(
+           Biff8(Record(0x0200, std::string(14, '\0')) + Record(0x0200, std::string(14, '\0')))),
+       "its record 3 gives a sheet's size a second time"},
+      {"a sheet's size in each sheet",
+       Compound(Biff8(Record(0x0200, std::string(14, '\0')) + Record(0x000A, "") +
+                      Record(0x0809, Bytes({0, 6, 0x10, 0}) + std::string(12, '\0')) +
+                      Record(0x0200, std::string(14, '\0')))),
+       ""},
       {"a stream whose sectors go on past its size",
        Compound(Biff8(Record(0x00E1, std::string(600, '\0'))), 100),
        "its workbook stream does not have the length it states"},
