@@ -194,6 +194,7 @@ class SharedStrings {
       p = 1 + static_cast<std::uint64_t>(length_ - done_) * (wide ? 2 : 1);
       if (p > n) return Step::Refuse;
       p += skip_;
+      if (p > n + kRecordBuffer) return Step::Refuse;  // skips past the next record
       const std::uint32_t after = p >= n ? static_cast<std::uint32_t>(p - n) : 0;
       ++index_;
       length_ = done_ = 0;
@@ -220,6 +221,9 @@ class SharedStrings {
       }
       if (length == 0) return Step::Stop;  // the library refuses the file
       p += required + skip_;
+      // Formatting runs and further data may reach into the next record, never past it:
+      // the library counts its place in 32 bits, and a skip of gigabytes wraps round.
+      if (p > n + kRecordBuffer) return Step::Refuse;
       nextSkip_ = p >= n ? static_cast<std::uint32_t>(p - n) : 0;
       length_ = 0;
       skip_ = 0;
