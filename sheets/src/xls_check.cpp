@@ -24,6 +24,7 @@ constexpr std::uint32_t kMostStrings = 1024 * 1024;  // the library gives up bey
 
 // Record types that hold texts.
 constexpr std::uint32_t kBof = 0x0809;
+constexpr std::uint32_t kEof = 0x000A;
 constexpr std::uint32_t kSheet = 0x0085;
 constexpr std::uint32_t kFormat = 0x041E;
 constexpr std::uint32_t kLabel = 0x0204;
@@ -262,7 +263,8 @@ std::string XlsLengthError(const unsigned char* data, std::size_t size) {
   std::uint32_t previous = 0;
   SharedStrings strings;
   std::size_t number = 0;
-  bool sized = false;  // the current sheet's size was given
+  bool sized = false;     // the current sheet's size was given
+  bool afterEnd = false;  // the record before was the end of a sheet's records
   for (std::size_t pos = 0; pos + 4 <= len;) {
     const std::uint32_t type = U16(s + pos);
     const std::uint32_t n = U16(s + pos + 2);
@@ -277,7 +279,9 @@ std::string XlsLengthError(const unsigned char* data, std::size_t size) {
     }
     switch (type) {
       case kBof:
-        sized = false;
+        // Only a header right after the end of the records before starts another sheet's
+        // records for the library; one anywhere else it passes over.
+        if (afterEnd) sized = false;
         break;
       case kDimension:
         // The library takes a sheet's size from where the record says, and a second size
@@ -316,6 +320,7 @@ std::string XlsLengthError(const unsigned char* data, std::size_t size) {
         break;
     }
     if (type != kContinue) previous = type;
+    afterEnd = type == kEof;
     pos += 4 + n;
   }
   return {};

@@ -157,6 +157,11 @@ TEST(ReadXls, StatedLengthsAreCheckedBeforeTheLibraryReads) {
        Compound(
            Biff8(Record(0x0200, std::string(14, '\0')) + Record(0x0200, std::string(14, '\0')))),
        "its record 3 gives a sheet's size a second time"},
+      {"a sheet's size again after a header inside the sheet's records",
+       Compound(Biff8(Record(0x0200, std::string(14, '\0')) +
+                      Record(0x0809, Bytes({0, 6, 0x10, 0}) + std::string(12, '\0')) +
+                      Record(0x0200, std::string(14, '\0')))),
+       "its record 4 gives a sheet's size a second time"},
       {"a sheet's size in each sheet",
        Compound(Biff8(Record(0x0200, std::string(14, '\0')) + Record(0x000A, "") +
                       Record(0x0809, Bytes({0, 6, 0x10, 0}) + std::string(12, '\0')) +
