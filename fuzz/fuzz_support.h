@@ -39,4 +39,12 @@ inline std::filesystem::path inputFile(const char* name, const std::uint8_t* dat
   return file;
 }
 
+// A reader's child process that ended on a fault (a sanitizer's report, a crash) fails
+// the target: the report went to the child's standard error, and the input is saved by
+// the abort here.
+inline void childFault(const std::string& what) {
+  std::fprintf(stderr, "fuzz: %s\n", what.c_str());
+  std::abort();
+}
+
 }  // namespace fwfuzz

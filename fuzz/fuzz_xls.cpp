@@ -17,6 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (fw::sheets::SniffWorkbook(data, size) != fw::sheets::WorkbookKind::Xls) return 0;
   fw::sheets::Limits limits;
   limits.maxCells = 1u << 14;
+  limits.childStderr = true;
+  limits.childFault = fwfuzz::childFault;
   fw::sheets::Sheet sheet;
   std::string error;
   if (!fw::sheets::ReadFirstSheet(fwfuzz::inputFile("input.xls", data, size), sheet, error, limits))

@@ -6,6 +6,8 @@
 #include <charconv>
 #include <limits>
 
+#include "fenwix/formats/charset.h"
+
 namespace fw::eng {
 
 namespace {
@@ -203,6 +205,7 @@ bool LineReader::open(const std::filesystem::path& path, bool stopAtCtrlZ) {
   stopAtCtrlZ_ = stopAtCtrlZ;
   ended_ = file_ == nullptr;
   failed_ = false;
+  refusal_.clear();
   lineNo_ = 0;
   return file_ != nullptr;
 }
@@ -232,6 +235,19 @@ bool LineReader::next(std::string& line) {
     if (!any) return false;
   }
   if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (lineNo_ == 0 && line.starts_with(fw::text::kByteOrderMark))
+    line.erase(0, fw::text::kByteOrderMark.size());
+  if (convert_) {
+    fw::text::Converted text = fw::text::importText(line);
+    if (!text.ok) {
+      refusal_ = "line " + std::to_string(lineNo_ + 1) + ": " +
+                 fw::text::unencodableName(fw::text::wordAt(line, text.badAt), text.badChar);
+      ended_ = failed_ = true;
+      line.clear();
+      return false;
+    }
+    line = std::move(text.text);
+  }
   if (stopAtCtrlZ_ && !line.empty() && line.front() == '\x1a') {
     ended_ = true;
     line.clear();

@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 
+#include "fenwix/formats/charset.h"
 #include "fenwix/formats/text.h"
 #include "fenwix/model/celltext.h"
 #include "fenwix/model/wkwriter.h"
@@ -126,9 +127,17 @@ bool SheetToWorksheet(const Sheet& sheet, const std::filesystem::path& target, s
       case model::CellType::Number:
         ok = out.WriteWkNumber(c.row, c.col, typed.number);
         break;
-      default:
-        ok = out.WriteWkLabel(c.row, c.col, text);
+      default: {
+        // The workbook's text is UTF-8, the worksheet's labels are in its own set.
+        const fw::text::Converted label = fw::text::fromUtf8(text);
+        if (!label.ok) {
+          error = "The workbook's cell " + CellName(c.row, c.col) + ": " +
+                  fw::text::unencodableName(text, label.badChar);
+          return false;
+        }
+        ok = out.WriteWkLabel(c.row, c.col, label.text);
         break;
+      }
     }
     if (!ok) return failed();
   }
@@ -162,7 +171,7 @@ bool WorksheetToSheet(const std::filesystem::path& source, Sheet& sheet, std::st
       // the worksheet are not part of the name.
       std::string_view text = cell.text.substr(0, cell.text.find('\0'));
       while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-      out.text = std::string(text);
+      out.text = fw::text::toUtf8(text);  // a workbook's texts are UTF-8
       if (out.text.empty()) continue;
     } else {
       out.number = true;

@@ -2,7 +2,9 @@
 // pipe: the child opens the file (only a regular file is read: a pipe or a device could
 // block it for good), sniffs its first bytes, and sends either the whole file of an .xlsx
 // workbook, which the parent unpacks, or the cells of an .xls workbook read by libfreexl.
-// An open or read that never returns (a hung network mount) or whatever the library does
+// The library trusts the lengths a file states, so the child first checks them all against
+// what holds them (xls_check.h) and gives the library a private copy of the bytes it
+// checked. An open or read that never returns (a hung network mount) or whatever the library does
 // with a hostile file (reads past its buffers, leaks) stays in that child, within reach of
 // the parent's time limit and of the user's Cancel. The parent trusts nothing it
 // receives: every record is checked against the limits, and anything but a complete,
@@ -13,6 +15,7 @@
 #include <freexl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -24,6 +27,9 @@
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
+
+#include "xls_check.h"
 
 namespace fw::sheets {
 namespace {
@@ -89,10 +95,59 @@ void sendError(PipeWriter& out, std::string_view message) {
   out.text(message);
 }
 
-// The first worksheet into records; returns with kDone or kError written.
-void readWithLibrary(const char* file, PipeWriter& out, const Limits& limits) {
+// The whole file from `in`; false with a message sent when it cannot be read or is larger
+// than the limit.
+bool readWhole(int in, std::vector<unsigned char>& bytes, PipeWriter& out, const Limits& limits) {
+  unsigned char chunk[kWriteChunk];
+  for (;;) {
+    const ssize_t n = ::pread(in, chunk, sizeof chunk, static_cast<off_t>(bytes.size()));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      sendError(out, std::string("Cannot read the file: ") + std::strerror(errno));
+      return false;
+    }
+    if (n == 0) return true;
+    if (bytes.size() + static_cast<std::size_t>(n) > limits.maxUnpackedBytes) {
+      sendError(out, kTooLarge);
+      return false;
+    }
+    bytes.insert(bytes.end(), chunk, chunk + n);
+  }
+}
+
+// The checked bytes as a private in-memory file of the child, for the library to open by
+// name: what it reads is exactly what was checked, whatever happens to the user's file
+// meanwhile. Its name, or empty with a message sent.
+std::string privateCopy(const std::vector<unsigned char>& bytes, PipeWriter& out) {
+  const int fd = ::memfd_create("workbook.xls", MFD_CLOEXEC);
+  std::size_t done = 0;
+  while (fd >= 0 && done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  if (fd < 0 || done < bytes.size()) {
+    sendError(out, std::string("Cannot read the file: ") + std::strerror(errno));
+    return {};
+  }
+  return "/proc/self/fd/" + std::to_string(fd);  // closed when the child ends
+}
+
+// The first worksheet into records; returns with kDone or kError written. The library
+// sees only a file whose stated lengths have been checked against what holds them.
+void readWithLibrary(int in, PipeWriter& out, const Limits& limits) {
+  std::string file;
+  {
+    std::vector<unsigned char> bytes;
+    if (!readWhole(in, bytes, out, limits)) return;
+    const std::string why = XlsLengthError(bytes.data(), bytes.size());
+    if (!why.empty()) return sendError(out, std::string(kUnreadable) + ": " + why);
+    file = privateCopy(bytes, out);
+    if (file.empty()) return;
+  }
   const void* handle = nullptr;
-  if (freexl_open(file, &handle) != FREEXL_OK) return sendError(out, kUnreadable);
+  if (freexl_open(file.c_str(), &handle) != FREEXL_OK) return sendError(out, kUnreadable);
   unsigned int sheets = 0;
   if (freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &sheets) != FREEXL_OK || sheets == 0 ||
       freexl_select_active_worksheet(handle, 0) != FREEXL_OK)
@@ -202,7 +257,7 @@ void readFile(const char* file, PipeWriter& out, const Limits& limits, OpenFile 
     case WorkbookKind::Xlsx:
       return sendFile(in, out, limits);
     case WorkbookKind::Xls:
-      return readWithLibrary(file, out, limits);
+      return readWithLibrary(in, out, limits);
     case WorkbookKind::Unknown:
       break;
   }
@@ -210,12 +265,13 @@ void readFile(const char* file, PipeWriter& out, const Limits& limits, OpenFile 
 }
 
 [[noreturn]] void runChild(const char* file, int fd, const Limits& limits, OpenFile openFile) {
-  // The library needs no terminal: what it or a checker might print goes nowhere.
+  // The library needs no terminal: what it or a checker might print goes nowhere, unless
+  // the caller keeps the child's standard error.
   const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
   if (null >= 0) {
     ::dup2(null, STDIN_FILENO);
     ::dup2(null, STDOUT_FILENO);
-    ::dup2(null, STDERR_FILENO);
+    if (!limits.childStderr) ::dup2(null, STDERR_FILENO);
   }
   const rlimit cpu{kChildCpuSeconds, kChildCpuSeconds + 1};
   ::setrlimit(RLIMIT_CPU, &cpu);
@@ -408,6 +464,16 @@ bool ReadInChild(const std::filesystem::path& file, Sheet& sheet, std::string& e
     ok = false;
     error = kUnreadable;
   }
+  // A child that ended by itself, other than by its exit 0, met a fault (the parent stops
+  // a child only with SIGKILL; SIGXCPU is the CPU limit).
+  const bool faulted =
+      (WIFEXITED(status) && WEXITSTATUS(status) != 0) ||
+      (WIFSIGNALED(status) && WTERMSIG(status) != SIGKILL && WTERMSIG(status) != SIGXCPU);
+  if (faulted && limits.childFault)
+    limits.childFault("the child reading " + path +
+                      (WIFEXITED(status)
+                           ? " exited with status " + std::to_string(WEXITSTATUS(status))
+                           : " ended on signal " + std::to_string(WTERMSIG(status))));
   // A child given up on says why: it took too long (silent, or out of CPU time), or the
   // user cancelled.
   const bool outOfTime = WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU;

@@ -557,3 +557,77 @@ TEST(ReadFirstSheet, NothingButAFileIsReadAndAStuckOpenIsGivenUp) {
   int status = 0;
   EXPECT_EQ(::waitpid(-1, &status, WNOHANG), -1);
 }
+
+// Names beyond ASCII cross the workbook boundary whole. The worksheet holds them in its own
+// character set (Windows-1252); the workbook's XML holds them as UTF-8, and they come back
+// as the same bytes. A workbook written by a spreadsheet program reads with its names, and
+// a name the worksheet cannot hold is refused, naming its cell, with nothing written.
+TEST(Workbooks, NamesBeyondAsciiKeepTheirLetters) {
+  fwtest::TempDir dir;
+  WriteWk(dir / "m.wk1", [](fw::model::WkOut& out) {
+    out.WriteWkInteger(0, 0, 2);
+    out.WriteWkLabel(0, 1,
+                     "Fl\xE4"
+                     "che");
+    out.WriteWkInteger(1, 0, 3);
+    out.WriteWkLabel(1, 1, "Arten");
+    for (int c = 1; c <= 3; ++c) out.WriteWkLabel(2, c, "Q");
+    out.WriteWkLabel(3, 1, "B\xF6hm");
+    out.WriteWkLabel(3, 2, "\x8Cnanthe");
+    out.WriteWkLabel(3, 3, "\x80/m\xB2");
+    out.WriteWkLabel(4, 0, "Z\xFCrich");
+    out.WriteWkInteger(4, 1, 1);
+    out.WriteWkInteger(4, 2, 0);
+    out.WriteWkNumber(4, 3, 2.5);
+    out.WriteWkLabel(5, 0, "Gen\xE8ve");
+    out.WriteWkInteger(5, 1, 0);
+    out.WriteWkInteger(5, 2, 3);
+    out.WriteWkInteger(5, 3, 0);
+  });
+  std::string error;
+  ASSERT_TRUE(ExportWorkbook(dir / "m.wk1", dir / "out.xlsx", error)) << error;
+  // The shared strings part is UTF-8, as its XML declares.
+  int zerr = 0;
+  zip_t* z = zip_open((dir / "out.xlsx").c_str(), ZIP_RDONLY, &zerr);
+  ASSERT_NE(z, nullptr);
+  zip_stat_t st;
+  ASSERT_EQ(zip_stat(z, "xl/sharedStrings.xml", 0, &st), 0);
+  std::string xml(st.size, '\0');
+  zip_file_t* part = zip_fopen(z, "xl/sharedStrings.xml", 0);
+  zip_fread(part, xml.data(), st.size);
+  zip_fclose(part);
+  zip_close(z);
+  EXPECT_NE(xml.find("B\xC3\xB6hm"), std::string::npos);
+  EXPECT_NE(xml.find("\xE2\x82\xAC/m\xC2\xB2"), std::string::npos);
+  EXPECT_EQ(xml.find("B\xF6hm"), std::string::npos);
+
+  Sheet sheet;
+  ASSERT_TRUE(ReadFirstSheet(dir / "out.xlsx", sheet, error)) << error;
+  EXPECT_EQ(Texts(sheet)["B4"], "B\xC3\xB6hm");
+  EXPECT_EQ(Texts(sheet)["C4"], "\xC5\x92nanthe");
+  EXPECT_EQ(Texts(sheet)["A5"], "Z\xC3\xBCrich");
+  ASSERT_TRUE(ImportWorkbook(dir / "out.xlsx", dir / "back.wk1", error)) << error;
+  EXPECT_EQ(ReadWk(dir / "back.wk1"), ReadWk(dir / "m.wk1"));
+
+  // The same matrix written by openpyxl (its names as inline strings) and by xlwt (its
+  // names in the shared strings of an .xls workbook), both by make_fixtures.py.
+  for (const char* name : {"names_elsewhere.xlsx", "names_elsewhere.xls"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(ImportWorkbook(Data(name), dir / "elsewhere.wk1", error)) << error;
+    EXPECT_EQ(ReadWk(dir / "elsewhere.wk1"), ReadWk(dir / "m.wk1"));
+  }
+
+  fwtest::writeFile(
+      dir / "polish.xlsx",
+      Book(R"(<row r="1"><c r="A1"><v>2</v></c></row><row r="2"><c r="A2"><v>1</v></c></row>)"
+           R"(<row r="4"><c r="B4" t="inlineStr"><is><t>)"
+           "\xC5\x81\xC3\xB3"
+           "d\xC5\xBA"
+           R"(</t></is></c></row>)"));
+  EXPECT_FALSE(ImportWorkbook(dir / "polish.xlsx", dir / "polish.wk1", error));
+  EXPECT_EQ(error,
+            "The workbook's cell B4: the name \"\xC5\x81\xC3\xB3"
+            "d\xC5\xBA\" holds \"\xC5\x81\", "
+            "which a worksheet cannot hold");
+  EXPECT_FALSE(fs::exists(dir / "polish.wk1"));
+}

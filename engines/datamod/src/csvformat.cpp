@@ -124,12 +124,10 @@ class Reader {
  public:
   Reader(fw::eng::LineReader& in, EngineError& err) : in_(in), err_(err) {}
 
-  // The next line; false (code 2 or 3, context 0) at its end. A UTF-8 byte-order
-  // mark before the first line is passed over.
+  // The next line; false (code 2 or 3, context 0) at its end. (The line reader passes
+  // over a UTF-8 byte-order mark before the first line.)
   bool text() {
     if (in_.next(text_)) {
-      if (first_ && text_.starts_with(kByteOrderMark)) text_.erase(0, kByteOrderMark.size());
-      first_ = false;
       ++lineNo_;
       return true;
     }
@@ -186,12 +184,10 @@ class Reader {
   }
 
  private:
-  static constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
   fw::eng::LineReader& in_;
   EngineError& err_;
   std::string text_;
   std::vector<std::string> fields_;
-  bool first_ = true;
   int lineNo_ = 0;
   std::string expected_;
 };

@@ -298,6 +298,8 @@ int readList(fw::eng::LineReader& in, const ListImport& opt, fw::eng::TextOut& r
 
   std::vector<std::string> lines;
   for (std::string line; in.next(line);) lines.push_back(line);
+  // A line that cannot be read (or holds a name the worksheet cannot) refuses the file.
+  if (in.failed()) return fail(err, kErrDataRead);
   report.line();
   report.line(rightI(static_cast<long long>(lines.size()), 15) + " records found in input file.");
 

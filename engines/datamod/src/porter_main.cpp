@@ -329,6 +329,7 @@ void Run::importFile() {
   if (!in.open(opt.ImportName))
     return unreadable(opt.ImportName + ": " + std::generic_category().message(errno));
   in.endLinesAtLoneCr(true);
+  in.convertToWorksheetText(true);
   fs::path sheet = type == kCsvQuiet ? fs::path(opt.ImportExportWorkFile)
                                      : byTarget(fw::files::kTemp, fw::files::kTemp2);
   if (sheet.empty()) return;
@@ -336,20 +337,25 @@ void Run::importFile() {
   // or cancelled import leaves no part of one behind.
   WkOutput out;
   if (!out.openReplacing(sheet)) return ctx.fail(kErrOpenTempWk1, CTX_WRMAIN);
+  // A name with a character the worksheet cannot hold stopped the reading: the message
+  // names the file, the line and the name.
+  const auto named = [&] {
+    if (!in.refusal().empty()) ctx.err.detail = opt.ImportName + "\n" + in.refusal();
+  };
   switch (type) {
     case kOld:
       importOld(in, out);
-      return;
+      return named();
     case kCsv:
     case kCsvQuiet:
       importCsv(in, out);
-      return;
+      return named();
     case kCondensed:
       importCondensed(in, out);
-      return;
+      return named();
     case kList:
       importList(in, out);
-      return;
+      return named();
     case kCompact:
       return ctx.fail(kErrNoFlow);
     default:

@@ -126,6 +126,24 @@ TEST_F(ModifyCommands, PresenceAbsenceOfTheSecondMatrixRunsAPowerOfZeroOnTheMark
   EXPECT_EQ(ValueOf(file, "ModifyOption"), "2");  // choices are one-based in the file
 }
 
+// Names beyond ASCII show with their letters (the worksheets hold them in Windows-1252),
+// and the marked ones reach the run as the worksheet's own bytes.
+TEST_F(ModifyCommands, TheListShowsNamesBeyondAsciiWithTheirLetters) {
+  host.children[ChildKind::Main].ColNames = {"B\xF6hm", "\x8Cnanthe", "Carex", "\x80/m\xB2"};
+  QStringList shown;
+  Then<TTransPowerForm>([](TTransPowerForm& f) { f.PowerPValueEdit->setText(Typed("0.5")); });
+  Then<TSelectionListForm>([&shown](TSelectionListForm& f) {
+    for (int i = 0; i < f.SpeciesListBox->count(); ++i) shown << f.SpeciesListBox->item(i)->text();
+    Select(f.SpeciesListBox, {0, 3});
+  });
+  PowerTransformationClick(host, ChildKind::Main);
+  EXPECT_EQ(shown,
+            (QStringList{QString::fromUtf8("B\xC3\xB6hm"), QString::fromUtf8("\xC5\x92nanthe"),
+                         QStringLiteral("Carex"), QString::fromUtf8("\xE2\x82\xAC/m\xC2\xB2")}));
+  ASSERT_EQ(host.runs.size(), 1u);
+  EXPECT_EQ(host.runs[0].selection, (Names{"B\xF6hm", "\x80/m\xB2"}));
+}
+
 TEST_F(ModifyCommands, EachTransformationKeepsItsOwnMarksAndACancelKeepsThem) {
   Then<TTransPowerForm>([](TTransPowerForm& f) { f.PowerPValueEdit->setText(Typed("0.5")); });
   Then<TSelectionListForm>([](TSelectionListForm& f) { Select(f.SpeciesListBox, {0, 2}); });

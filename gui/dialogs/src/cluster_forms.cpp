@@ -11,6 +11,7 @@
 #include "fenwix/dialogs/nms_setup_form.h"
 #include "fenwix/formats/shortnames.h"
 #include "fenwix/formats/text.h"
+#include "fenwix/kit/worksheet_text.h"
 
 namespace fw::dialogs {
 namespace {
@@ -81,9 +82,10 @@ TClustrSetupTwoWayForm::TClustrSetupTwoWayForm(const DialogContext& context,
   AddCheck("ClusterCheckBox", QStringLiteral("Include cluster information with the dendrograms"));
   AddCheck("PrintCheckBox", QStringLiteral("Write distance matrices"));
   QStringList items;
-  for (const std::string& s : ColumnRelItems(colEntity)) items << Q(s);
-  ClusteringColumnsRadioGroup = AddRadio("ClusteringColumnsRadioGroup",
-                                         QStringLiteral("Clustering of ") + Q(colEntity), items);
+  for (const std::string& s : ColumnRelItems(colEntity)) items << gui::FromWorksheet(s);
+  ClusteringColumnsRadioGroup =
+      AddRadio("ClusteringColumnsRadioGroup",
+               QStringLiteral("Clustering of ") + gui::FromWorksheet(colEntity), items);
   AddLabel("OtherRelativizationsLabel",
            QStringLiteral("(For other relativizations use Modify Data | Relativizations )"));
   Column()->addStretch();

@@ -14,6 +14,7 @@
 #include <tuple>
 
 #include "fenwix/dialogs/graph_setup_fields.h"
+#include "fenwix/kit/worksheet_text.h"
 
 namespace fw::dialogs {
 namespace {
@@ -26,7 +27,7 @@ QListWidget* MakeMultiList(const char* name, const std::vector<std::string>& ent
   list->setObjectName(QString::fromLatin1(name));
   list->setSelectionMode(QAbstractItemView::ExtendedSelection);
   list->setMinimumHeight(180);
-  for (const std::string& e : entries) list->addItem(Q(e));
+  for (const std::string& e : entries) list->addItem(gui::FromWorksheet(e));
   return list;
 }
 
@@ -178,7 +179,7 @@ void TScatterMatrixSetupForm::InvertSelectionBtnClick(int tag) {
 graph::ScatterMatrixChoice TScatterMatrixSetupForm::Choice(int tag) const {
   graph::ScatterMatrixChoice c;
   const QListWidget* list = ListOf(tag);
-  for (int i : Selected(list)) c.Selected.emplace_back(i, list->item(i)->text().toStdString());
+  for (int i : Selected(list)) c.Selected.emplace_back(i, gui::NameFromList(list->item(i)->text()));
   c.Rows = tag == 0 ? mainRows_ : secondRows_;
   return c;
 }
@@ -203,7 +204,7 @@ TDistributionsForm::TDistributionsForm(const DialogContext& context,
   grid->addWidget(MakeLabel("VariableLabel", QStringLiteral("Variable"), this), 0, 0);
   VariableComboBox = new QComboBox(this);
   VariableComboBox->setObjectName(QStringLiteral("VariableComboBox"));
-  for (const std::string& name : quantitative) VariableComboBox->addItem(Q(name));
+  for (const std::string& name : quantitative) VariableComboBox->addItem(gui::FromWorksheet(name));
   grid->addWidget(VariableComboBox, 1, 0);
   curveStepsLabel_ = MakeLabel("CurveStepsLabel", QStringLiteral("Curve steps"), this);
   grid->addWidget(curveStepsLabel_, 0, 1);
@@ -260,8 +261,8 @@ TDistributionsForm::TDistributionsForm(const DialogContext& context,
   } else {
     const std::string last =
         context.options ? context.options->DistributionsOptions.DistributionVariable : "";
-    VariableComboBox->setCurrentIndex(
-        VariableComboBox->findText(Q(last), Qt::MatchExactly | Qt::MatchCaseSensitive));
+    VariableComboBox->setCurrentIndex(VariableComboBox->findText(
+        gui::FromWorksheet(last), Qt::MatchExactly | Qt::MatchCaseSensitive));
   }
   connect(DistributionTypeRadioGroup, &TRadioGroup::Click, this,
           &TDistributionsForm::RadioGroupClick);
@@ -302,7 +303,7 @@ bool TDistributionsForm::EarlyChecks() {
 void TDistributionsForm::StoreExtra() {
   if (!context_.options) return;
   model::TDistributionsOptions& o = context_.options->DistributionsOptions;
-  o.DistributionVariable = VariableComboBox->currentText().toStdString();
+  o.DistributionVariable = gui::NameFromList(VariableComboBox->currentText());
   // A greyed edit leaves its setting as it was, whatever it shows.
   if (!CurveStepsEdit->isEnabled()) o.CurveSteps = before_.CurveSteps;
   if (!ConstantEdit->isEnabled()) o.LognormalConstant = before_.LognormalConstant;

@@ -17,6 +17,7 @@
 #include "fenwix/dialogs/dialog_messages.h"
 #include "fenwix/dialogs/nms_setup_form.h"
 #include "fenwix/kit/list_selection.h"
+#include "fenwix/kit/worksheet_text.h"
 #include "fenwix/model/paths.h"
 #include "fenwix/model/wksheet.h"
 #include "fenwix/platform/files.h"
@@ -33,14 +34,14 @@ QListWidget* AddList(TSetupDialog* form, QVBoxLayout* column, const char* name,
   list->setObjectName(QString::fromLatin1(name));
   list->setSelectionMode(QAbstractItemView::SingleSelection);
   gui::SelectCurrentItem(list);
-  for (const std::string& s : items) list->addItem(Q(s));
+  for (const std::string& s : items) list->addItem(gui::FromWorksheet(s));
   column->addWidget(list);
   return list;
 }
 
 void SelectName(QListWidget* list, const std::string& name) {
   for (int i = 0; i < list->count(); ++i)
-    if (list->item(i)->text().toStdString() == name) {
+    if (gui::NameFromList(list->item(i)->text()) == name) {
       list->setCurrentRow(i);
       return;
     }
@@ -86,7 +87,7 @@ TMRPPGroupVariableForm::TMRPPGroupVariableForm(const DialogContext& context,
       matrix_(matrix),
       choice_(choice),
       blocking_(blocking) {
-  ColLabel = AddLabel("ColLabel", Q(matrix.colEntity));
+  ColLabel = AddLabel("ColLabel", gui::FromWorksheet(matrix.colEntity));
   // "Select ONE GROUPING variable from Second Matrix" reads as one line above the list.
   auto* line = new QHBoxLayout;
   const auto part = [&](const char* name, const QString& text) {
@@ -112,7 +113,7 @@ TMRPPGroupVariableForm::TMRPPGroupVariableForm(const DialogContext& context,
 
 void TMRPPGroupVariableForm::WriteChoice() {
   const int row = SelectedRow(MrppListBox);
-  const std::string name = MrppListBox->item(row)->text().toStdString();
+  const std::string name = gui::NameFromList(MrppListBox->item(row)->text());
   const bool typed = row >= 0 && static_cast<std::size_t>(row) < matrix_.colTypes.size();
   choice_.type = typed ? matrix_.colTypes[static_cast<std::size_t>(row)] : std::string();
   if (!blocking_) choice_.column = typed ? row : -1;
@@ -322,10 +323,10 @@ void TPerMANOVAForm::StoreExtra() {
   if (!context_.options) return;
   auto& o = context_.options->PerMANOVAOptions;
   o.PerMANOVAFactor1 =
-      Factor1VariableListBox->item(SelectedRow(Factor1VariableListBox))->text().toStdString();
+      gui::NameFromList(Factor1VariableListBox->item(SelectedRow(Factor1VariableListBox))->text());
   if (Factor2VariableListBox->isEnabled())
-    o.PerMANOVAFactor2 =
-        Factor2VariableListBox->item(SelectedRow(Factor2VariableListBox))->text().toStdString();
+    o.PerMANOVAFactor2 = gui::NameFromList(
+        Factor2VariableListBox->item(SelectedRow(Factor2VariableListBox))->text());
 }
 
 // ---- Exclude Groups -------------------------------------------------------------------------
@@ -339,7 +340,7 @@ TMRPPGroupNumbersForm::TMRPPGroupNumbersForm(const DialogContext& context,
     : TSetupDialog(context, QStringLiteral("TMRPPGroupNumbersForm"),
                    QStringLiteral("Exclude Groups"), kExcludeGroupsHelpContext, parent),
       setup_(setup) {
-  GroupVarName = AddLabel("GroupVarName", Q(setup.variable));
+  GroupVarName = AddLabel("GroupVarName", gui::FromWorksheet(setup.variable));
   AddLabel("CheckGroupsLabel", QStringLiteral("Check groups"));
   AddLabel("ToExcludeLabel", QStringLiteral("to exclude"));
   GroupsStringGrid = new QTableWidget(this);
@@ -480,7 +481,7 @@ bool TMRPPGroupNumbersForm::ExtraChecks() {
   for (int i = 0; i < GroupCount(); ++i)
     if (Marked(i)) excluded.push_back(values_[static_cast<std::size_t>(i)]);
   const std::string text =
-      GroupsFileText(setup_.matrixFile, GroupVarName->text().toStdString(), excluded);
+      GroupsFileText(setup_.matrixFile, gui::NameFromList(GroupVarName->text()), excluded);
   if (platform::ReplaceFileContents(setup_.groupsFile, text, model::LinksFor(setup_.groupsFile))) {
     ShowError(Q(msg::FileAccessError(setup_.groupsFile)));
     Refuse(GroupsStringGrid);

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "fenwix/kit/list_selection.h"
+#include "fenwix/kit/worksheet_text.h"
 #include "fenwix/model/inputchecks.h"
 
 namespace fw::dialogs {
@@ -24,7 +25,7 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 QStringList ToList(const std::vector<std::string>& items) {
   QStringList out;
-  for (const std::string& s : items) out << Q(s);
+  for (const std::string& s : items) out << gui::FromWorksheet(s);
   return out;
 }
 
@@ -57,7 +58,8 @@ int SelectedRow(const QListWidget* list) {
 }
 
 void SelectByText(QListWidget* list, const std::string& text) {
-  const auto found = list->findItems(Q(text), Qt::MatchExactly | Qt::MatchCaseSensitive);
+  const auto found =
+      list->findItems(gui::FromWorksheet(text), Qt::MatchExactly | Qt::MatchCaseSensitive);
   if (found.isEmpty()) return;
   found.front()->setSelected(true);
   list->setCurrentItem(found.front());
@@ -225,7 +227,7 @@ TSelectionListForm::TSelectionListForm(const DialogContext& context, SelectionLi
   left->addWidget(RowColLabel);
   SpeciesListBox = MakeList("SpeciesListBox", QAbstractItemView::ExtendedSelection, this);
   for (std::size_t i = 0; i < names.size(); ++i) {
-    auto* item = new QListWidgetItem(Q(names[i]), SpeciesListBox);
+    auto* item = new QListWidgetItem(gui::FromWorksheet(names[i]), SpeciesListBox);
     item->setSelected(marks_[i]);
   }
   left->addWidget(SpeciesListBox);
@@ -342,7 +344,7 @@ bool TDeleteFForm::ExtraChecks() {
 }
 
 void TDeleteFForm::StoreExtra() {
-  memory_.columnName = SpeciesListBox->item(SelectedRow(SpeciesListBox))->text().toStdString();
+  memory_.columnName = gui::NameFromList(SpeciesListBox->item(SelectedRow(SpeciesListBox))->text());
   memory_.compareValue = CompareValueEdit->text().left(8).toStdString();
   memory_.logic = LogicComboBox->currentIndex();
 }
@@ -445,7 +447,7 @@ void TRandomSampleForm::StoreExtra() {
   const int row = SelectedRow(StratificationVariableListBox);
   if (SimpleOrStratifiedRadioGroup->ItemIndex() == 1 && row >= 0)
     context_.options->RandomSampleOptions.StratificationVariable =
-        StratificationVariableListBox->item(row)->text().toStdString();
+        gui::NameFromList(StratificationVariableListBox->item(row)->text());
 }
 
 // ---- Multiplication ----------------------------------------------------------------

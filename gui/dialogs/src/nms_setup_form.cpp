@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "fenwix/dialogs/dialog_messages.h"
+#include "fenwix/kit/worksheet_text.h"
 
 namespace fw::dialogs {
 namespace {
@@ -140,7 +141,7 @@ TNMSSetupForm::TNMSSetupForm(const NmsSetupContext& context, QWidget* parent)
     Check(OutputOptionsTabSheet, out, name, QString::fromLatin1(caption));
   GraphColCheckBox =
       Check(OutputOptionsTabSheet, out, "GraphColCheckBox",
-            QStringLiteral("Calculate scores for ") + QString::fromStdString(nms_.colEntity) +
+            QStringLiteral("Calculate scores for ") + gui::FromWorksheet(nms_.colEntity) +
                 QStringLiteral(" by weighted averaging"));
 
   connect(AutopilotCheckBox, &QCheckBox::toggled, this, [this] { AutopilotCheckBoxClick(); });

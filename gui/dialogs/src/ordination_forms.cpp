@@ -11,6 +11,7 @@
 
 #include "fenwix/dialogs/analysis_fields.h"
 #include "fenwix/dialogs/nms_setup_form.h"
+#include "fenwix/kit/worksheet_text.h"
 
 namespace fw::dialogs {
 namespace {
@@ -30,10 +31,11 @@ TPRINAXSetupForm::TPRINAXSetupForm(const DialogContext& context, const std::stri
   AddRadio("CrossProductsRadioGroup", QStringLiteral("Cross-products Matrix"),
            {QStringLiteral("Correlation"), QStringLiteral("Variance/Covariance (centered)"),
             QStringLiteral("Non-centered")});
-  CalculateScoresForRadioGroup = AddRadio(
-      "CalculateScoresForRadioGroup", QStringLiteral("Calculate Scores For ") + Q(colEntity),
-      {QStringLiteral("none"), QStringLiteral("distance-based biplot"),
-       QStringLiteral("by weighted averaging")});
+  CalculateScoresForRadioGroup =
+      AddRadio("CalculateScoresForRadioGroup",
+               QStringLiteral("Calculate Scores For ") + gui::FromWorksheet(colEntity),
+               {QStringLiteral("none"), QStringLiteral("distance-based biplot"),
+                QStringLiteral("by weighted averaging")});
   AddCheck("ListCrossProductsCheckBox", QStringLiteral("List the Cross-products Matrix"));
   AddCheck("RandomizationTestCheckBox", QStringLiteral("Randomization test"));
   BindFields(Table(PcaSetupFields()));
@@ -47,11 +49,14 @@ TCcaSetupForm::TCcaSetupForm(const DialogContext& context, const CcaEntities& e,
   AddRadio("StandardizedByRadioGroup", QStringLiteral("Row and columns scores standardized by"),
            {QStringLiteral("Centering and normalizing"), QStringLiteral("Hill's scaling")});
   AddRadio("ScalingScoresRadioGroup", QStringLiteral("Scaling of ordination scores"),
-           {QStringLiteral("Optimize columns: ") + Q(e.mainCol),
-            QStringLiteral("Optimize rows:      ") + Q(e.mainRow), QStringLiteral("Compromise")});
+           {QStringLiteral("Optimize columns: ") + gui::FromWorksheet(e.mainCol),
+            QStringLiteral("Optimize rows:      ") + gui::FromWorksheet(e.mainRow),
+            QStringLiteral("Compromise")});
   AddRadio("ScoreGraphRadioGroup", QStringLiteral("Scores for graphing"),
-           {Q(e.mainRow) + QStringLiteral(" scores are linear combinations of ") + Q(e.secondCol),
-            Q(e.mainRow) + QStringLiteral(" scores are derived from ") + Q(e.mainCol)});
+           {gui::FromWorksheet(e.mainRow) + QStringLiteral(" scores are linear combinations of ") +
+                gui::FromWorksheet(e.secondCol),
+            gui::FromWorksheet(e.mainRow) + QStringLiteral(" scores are derived from ") +
+                gui::FromWorksheet(e.mainCol)});
   AddCheck("CorrelationCheckBox",
            QStringLiteral("List correlation coefficients for second matrix"));
   RandomizationTestCheckBox =
@@ -168,7 +173,8 @@ TBcordSetupForm::TBcordSetupForm(const DialogContext& context, const std::string
   AddEdit(FieldOf(t, "AxesEdit"), QStringLiteral("Number of axes"));
   AddEdit(FieldOf(t, "ListAxesEdit"), QStringLiteral("List residual Matrix for axis"));
   AddCheck("ListDistanceCheckBox", QStringLiteral("List distance Matrix"));
-  AddCheck("GraphColCheckBox", QStringLiteral("Calculate scores for ") + Q(colEntity) +
+  AddCheck("GraphColCheckBox", QStringLiteral("Calculate scores for ") +
+                                   gui::FromWorksheet(colEntity) +
                                    QStringLiteral(" by weighted averaging"));
   Column()->addStretch();
   BindFields(Table(t));
@@ -226,13 +232,13 @@ TBcordPickListForm::TBcordPickListForm(const DialogContext& context, const std::
                    parent),
       pickList_(pickList) {
   AddLabel("SelectLabel", QStringLiteral("Select TWO"));
-  RowLabel = AddLabel("RowLabel", Q(rowEntity));
+  RowLabel = AddLabel("RowLabel", gui::FromWorksheet(rowEntity));
   AddLabel("EndpointsForLabel", QStringLiteral("endpoints for"));
   AxisLabel = AddLabel("AxisLabel", QStringLiteral("Axis 1"));
   BcordListBox = new QListWidget(this);
   BcordListBox->setObjectName(QStringLiteral("BcordListBox"));
   BcordListBox->setSelectionMode(QAbstractItemView::MultiSelection);
-  for (const std::string& n : rowNames) BcordListBox->addItem(Q(n));
+  for (const std::string& n : rowNames) BcordListBox->addItem(gui::FromWorksheet(n));
   Column()->addWidget(BcordListBox);
 }
 
@@ -247,7 +253,7 @@ bool TBcordPickListForm::ExtraChecks() {
 void TBcordPickListForm::StoreExtra() {
   for (int i = 0; i < BcordListBox->count(); ++i)
     if (BcordListBox->item(i)->isSelected())
-      pickList_.push_back(BcordListBox->item(i)->text().toStdString());
+      pickList_.push_back(gui::NameFromList(BcordListBox->item(i)->text()));
 }
 
 }  // namespace fw::dialogs

@@ -14,6 +14,7 @@
 #include "fenwix/kit/child_params.h"
 #include "fenwix/kit/help_key.h"
 #include "fenwix/kit/seams.h"
+#include "fenwix/kit/worksheet_text.h"
 #include "fenwix/model/inputchecks.h"
 
 namespace fw::dialogs {
@@ -105,7 +106,7 @@ TMatrixParamsForm::TMatrixParamsForm(gui::TChildParams& record, gui::MessageServ
     countEdit->setMaxLength(8);
     countEdit->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), countEdit));
-    nameEdit = new QLineEdit(QString::fromStdString(name), group);
+    nameEdit = new QLineEdit(gui::FromWorksheet(name), group);
     nameEdit->setObjectName(QString::fromLatin1(nameName));
     nameEdit->setMaxLength(8);
     form->addRow(QString::fromLatin1(countCaption), countEdit);
@@ -140,10 +141,16 @@ bool TMatrixParamsForm::FormCloseQuery() {
     value = edit->text().trimmed().toInt();
     return true;
   };
+  // A name in the worksheets' character set: one it cannot hold is refused by name.
   auto name = [&](QLineEdit* edit, std::string& value) {
-    value = edit->text().toStdString();
+    const fw::text::Converted typed = gui::ToWorksheet(edit->text());
+    if (!typed.ok)
+      return refuse(edit, "The name cannot be used: " +
+                              fw::text::unencodableName(edit->text().toStdString(), typed.badChar) +
+                              ".");
+    value = typed.text;
     const model::CheckResult c = model::CheckNameEdit(value);
-    edit->setText(QString::fromStdString(value));
+    edit->setText(gui::FromWorksheet(value));
     return c ? true : refuse(edit, c.message);
   };
   std::int32_t rows = 0, cols = 0;

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "fenwix/dialogs/format_forms.h"
+#include "fenwix/kit/worksheet_text.h"
 
 namespace fw::dialogs {
 namespace {
@@ -24,8 +25,6 @@ TRadioGroup* DistanceGroup(QWidget* parent,
                            const QString& caption = QStringLiteral("Distance Measure")) {
   return new TRadioGroup(QStringLiteral("DistanceRadioGroup"), caption, DistanceItems(), parent);
 }
-
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 }  // namespace
 
@@ -61,7 +60,8 @@ TRowColsForm::TRowColsForm(const DialogContext& context, const MatrixContext& ma
     : TSetupDialog(context, QStringLiteral("TRowColsForm"), QStringLiteral("Row/Column Summary"),
                    kRowColsHelpContext, parent) {
   QStringList items;
-  for (int i = 0; i < 3; ++i) items << Q(RowColItem(i, matrices.rowEntity, matrices.colEntity));
+  for (int i = 0; i < 3; ++i)
+    items << gui::FromWorksheet(RowColItem(i, matrices.rowEntity, matrices.colEntity));
   RowColOptionRadioGroup =
       new TRadioGroup(QStringLiteral("RowColOptionRadioGroup"), QString(), items, this);
   Body()->addWidget(RowColOptionRadioGroup);
@@ -81,8 +81,8 @@ TOutliersForm::TOutliersForm(const DialogContext& context, const MatrixContext& 
   const auto table = OutliersFields();
   OptionRadioGroup =
       new TRadioGroup(QStringLiteral("OptionRadioGroup"), QStringLiteral("Outlier Analysis"),
-                      {Q(OutlierItem(0, matrices.rowEntity, matrices.colEntity)),
-                       Q(OutlierItem(1, matrices.rowEntity, matrices.colEntity))},
+                      {gui::FromWorksheet(OutlierItem(0, matrices.rowEntity, matrices.colEntity)),
+                       gui::FromWorksheet(OutlierItem(1, matrices.rowEntity, matrices.colEntity))},
                       this);
   Body()->addWidget(OptionRadioGroup);
   DistanceRadioGroup = DistanceGroup(this);

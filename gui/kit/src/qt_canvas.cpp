@@ -7,11 +7,12 @@
 #include <QPen>
 #include <QPolygon>
 #include <QString>
-#include <QStringDecoder>
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
 #include <vector>
+
+#include "fenwix/kit/worksheet_text.h"
 
 namespace fw::graph {
 
@@ -52,21 +53,9 @@ Qt::PenStyle qtPenStyle(PenStyle s) {
 
 }  // namespace
 
-QString fromDataText(std::string_view text) {
-  const auto size = static_cast<qsizetype>(text.size());
-  if (std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; }))
-    return QString::fromLatin1(text.data(), size);
-  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  QString decoded = utf8.decode(QByteArrayView(text.data(), size));
-  if (!utf8.hasError()) return decoded;
-  return QString::fromLatin1(text.data(), size);
-}
+QString fromDataText(std::string_view text) { return gui::FromTextLine(text); }
 
-std::string toDataText(const QString& text) {
-  const bool latin1 =
-      std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() <= 0xFF; });
-  return latin1 ? text.toLatin1().toStdString() : text.toStdString();
-}
+std::string toDataText(const QString& text) { return gui::ToTextLine(text); }
 
 QFont toQFont(const Font& font, int pixelsPerInch) {
   QFont f(QString::fromStdString(font.name));

@@ -10,6 +10,7 @@
 #include <QPainter>
 
 #include "fenwix/graph/primitives.h"
+#include "fenwix/kit/worksheet_text.h"
 
 namespace fw::graph {
 namespace {
@@ -249,9 +250,10 @@ TEST(QtTextMeasurer, AgreesWithTheCanvas) {
   EXPECT_EQ(m.textExtent(f, 96, "Stands"), s.canvas->textExtent("Stands"));
 }
 
-// Names from the worksheets are Latin-1; texts the program wrote from what was typed are
-// UTF-8. Both read as the letters meant, and a typed name goes back as Latin-1 where it can.
-TEST(DataText, LatinOneAndUtf8ReadAsTheLettersMeant) {
+// Names from the worksheets are Windows-1252; texts the program wrote from what was typed
+// are UTF-8. Both read as the letters meant, and a typed name goes back in the worksheets'
+// set where it can.
+TEST(DataText, WorksheetSetAndUtf8ReadAsTheLettersMeant) {
   const QString zurich = QStringLiteral("Z\u00FCrich");
   const struct {
     std::string bytes;
@@ -265,11 +267,16 @@ TEST(DataText, LatinOneAndUtf8ReadAsTheLettersMeant) {
        QStringLiteral("\u0141\u00F3d\u017A")},  // UTF-8 only
       {"caf\xE9 \xB0"
        "C",
-       QStringLiteral("caf\u00E9 \u00B0C")},  // Latin-1, not UTF-8
+       QStringLiteral("caf\u00E9 \u00B0C")},             // Latin-1, not UTF-8
+      {"\x80/m\xB2", QStringLiteral("\u20AC/m\u00B2")},  // Windows-1252 beyond Latin-1
+      {"\x8C"
+       "nanthe",
+       QStringLiteral("\u0152nanthe")},
       {"", QString()},
   };
   for (const auto& c : cases) EXPECT_EQ(fromDataText(c.bytes), c.text) << c.bytes;
   EXPECT_EQ(toDataText(zurich), "Z\xFCrich");
+  EXPECT_EQ(toDataText(QStringLiteral("\u20AC/m\u00B2")), "\x80/m\xB2");
   EXPECT_EQ(toDataText(QStringLiteral("\u0141\u00F3d\u017A")),
             "\xC5\x81\xC3\xB3"
             "d\xC5\xBA");
@@ -278,6 +285,29 @@ TEST(DataText, LatinOneAndUtf8ReadAsTheLettersMeant) {
   QtTextMeasurer m;
   const Font f{};
   EXPECT_EQ(m.textExtent(f, 96, "Z\xFCrich").cx, m.textExtent(f, 96, "Z\xC3\xBCrich").cx);
+}
+
+// A report shown in the program: each line in the encoding it was written in (the names an
+// engine wrote in the worksheets' set, a path in UTF-8), and a pane saved line for line
+// gives the same bytes back.
+TEST(DataText, AReportIsReadLineByLine) {
+  const std::string report =
+      "Import file: /home/j\xC3\xBCrg/Fl\xC3\xA4"
+      "chen.txt\r\n"
+      "  B\xF6hm     1.000\r\n"
+      "  \x80/m\xB2    2.000\r\n";
+  const QString shown = gui::FromTextFile(report);
+  EXPECT_EQ(shown, QStringLiteral("Import file: /home/j\u00FCrg/Fl\u00E4"
+                                  "chen.txt\r\n"
+                                  "  B\u00F6hm     1.000\r\n"
+                                  "  \u20AC/m\u00B2    2.000\r\n"));
+  // Saved line by line (each in the worksheets' set where it can be) and shown again: the
+  // same letters.
+  std::string back;
+  for (const QString& line : shown.split(QLatin1Char('\n')))
+    back += (back.empty() ? "" : "\n") + gui::ToTextLine(line);
+  EXPECT_EQ(gui::FromTextFile(back), shown);
+  EXPECT_EQ(gui::ToTextLine(QStringLiteral("  B\u00F6hm")), "  B\xF6hm");
 }
 
 }  // namespace

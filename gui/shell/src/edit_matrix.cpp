@@ -15,6 +15,7 @@
 #include <filesystem>
 
 #include "fenwix/dialogs/shell_forms.h"
+#include "fenwix/kit/worksheet_text.h"
 #include "fenwix/model/celltext.h"
 #include "fenwix/model/paths.h"
 #include "fenwix/model/wksave.h"
@@ -41,7 +42,9 @@ class ModelGrid final : public model::GridText {
   int RowCount() const override { return m_.rowCount(); }
   int ColCount() const override { return m_.columnCount(); }
   std::string Text(int col, int row) const override {
-    return m_.Typed(col, row).toLatin1().toStdString();
+    // A typed text the worksheet cannot hold was refused when its cell was left.
+    const fw::text::Converted typed = ToWorksheet(m_.Typed(col, row));
+    return typed.ok ? typed.text : m_.Typed(col, row).toLatin1().toStdString();
   }
 
  private:
@@ -61,8 +64,8 @@ bool SetParameters(TMatrixForm& m, const TChildParams& r) {
   model.Resize(rows, cols);
   bool changed = false;
   auto put = [&](int col, int row, const std::string& value) {
-    if (m.CellText(col, row).toStdString() == value) return;
-    model.SetTyped(col, row, Q(value));
+    if (m.CellText(col, row) == FromWorksheet(value)) return;
+    model.SetTyped(col, row, FromWorksheet(value));
     changed = true;
   };
   put(0, 0, std::to_string(r.NumRows));
@@ -203,8 +206,14 @@ bool TMainForm::CellTextAccepted(TMatrixForm& m, const QModelIndex& at) {
   if (auto* delegate = dynamic_cast<CellEditDelegate*>(m.StringGrid1->itemDelegate()))
     delegate->Commit(at);
   if (!m.EditTextFetched && m.Model->Typed(col, row).isEmpty()) return true;
-  const std::string text = m.CellText(col, row).trimmed().toLatin1().toStdString();
-  const model::CheckResult checked = model::CheckMatrixCell(col, row, text);
+  // The cell's text in the worksheets' character set; one it cannot hold is refused.
+  const QString shown = m.CellText(col, row).trimmed();
+  const fw::text::Converted text = ToWorksheet(shown);
+  const model::CheckResult checked =
+      text.ok ? model::CheckMatrixCell(col, row, text.text)
+              : model::CheckResult{
+                    false, "The cell cannot hold its text: " +
+                               fw::text::unencodableName(shown.toStdString(), text.badChar) + "."};
   if (checked) return true;
   services.messages->Show(Q(checked.message), MsgIcon::Error, MsgButtons::Ok);
   QTimer::singleShot(0, m.StringGrid1, [grid = m.StringGrid1, at = QPersistentModelIndex(at)] {

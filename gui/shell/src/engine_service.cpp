@@ -3,6 +3,7 @@
 
 #include <QApplication>
 
+#include "fenwix/kit/worksheet_text.h"
 #include "fenwix/model/optionsfile.h"
 #include "fenwix/shell/main_form.h"
 #include "fenwix/shell/progress_form.h"
@@ -16,7 +17,8 @@ class RunnerEngineService::Host final : public model::RunnerHost {
     // The box is not hidden behind the progress window (it shows again with the next
     // caption when the run goes on).
     progress.hide();
-    main_.services.messages->Show(QString::fromStdString(text), MsgIcon::Error, MsgButtons::Ok);
+    // An engine's error lines hold names in the worksheets' set, paths in UTF-8.
+    main_.services.messages->Show(FromTextFile(text), MsgIcon::Error, MsgButtons::Ok);
   }
   bool askYesNo(const std::string& text) override {
     return main_.services.messages->Show(QString::fromStdString(text), MsgIcon::Warning,

@@ -5,6 +5,7 @@
 #include <QPalette>
 #include <QTimer>
 
+#include "fenwix/kit/worksheet_text.h"
 #include "fenwix/model/cellref.h"
 
 namespace fw::gui {
@@ -100,7 +101,7 @@ QVariant MatrixModel::data(const QModelIndex& index, int role) const {
           QTimer::singleShot(0, const_cast<MatrixModel*>(this), [f = onFailure_] { f(); });
         return {};
       }
-      return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+      return FromWorksheet(text);
     }
     case Qt::BackgroundRole:
       if (fixed) return QApplication::palette().brush(QPalette::Button);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "fenwix/dialogs/shell_forms.h"
+#include "fenwix/kit/worksheet_text.h"
 #include "fenwix/model/history.h"
 #include "fenwix/model/runner_core.h"
 #include "fenwix/model/save_guard.h"
@@ -46,13 +47,13 @@ QPlainTextEdit* PaneOf(TTextForm* t, ChildKind kind) {
   return kind == ChildKind::Col ? t->RichEdit2 : t->RichEdit1;
 }
 
-// The pane's text as lines ending in CR LF, replacing the file whole (a failure leaves
-// it as it was); false when the file cannot be written.
+// The pane's text as lines ending in CR LF, each in the encoding it is shown from, replacing the
+// file whole (a failure leaves it as it was); false when the file cannot be written.
 bool WritePane(QPlainTextEdit* pane, const std::string& path) {
   QByteArray bytes;
   for (QTextBlock b = pane->document()->begin(); b.isValid(); b = b.next()) {
     if (!b.next().isValid() && b.text().isEmpty()) break;  // the last line's own end
-    bytes += b.text().toLatin1();
+    bytes += ToTextLine(b.text());  // as the file was shown: no character lost
     bytes += "\r\n";
   }
   return !platform::ReplaceFileContents(

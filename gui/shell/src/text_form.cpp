@@ -5,11 +5,11 @@
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QScrollBar>
-#include <QStringDecoder>
 #include <QStyle>
 #include <QTimer>
 
 #include "fenwix/dialogs/font_form.h"
+#include "fenwix/kit/worksheet_text.h"
 #include "fenwix/model/paths.h"
 #include "fenwix/model/window_layout.h"
 #include "fenwix/shell/child_window_host.h"
@@ -40,12 +40,10 @@ QPlainTextEdit* MakePane(QWidget* parent, const char* name) {
   return pane;
 }
 
-// Text files are 8-bit: UTF-8 when they are valid UTF-8, else each byte one character.
+// Text files are 8-bit: each line UTF-8 when it is valid UTF-8, else in the worksheets'
+// character set (a report's names).
 QString DecodeText(const QByteArray& bytes) {
-  QStringDecoder utf8(QStringDecoder::Utf8);
-  QString text = utf8(bytes);
-  if (utf8.hasError()) text = QString::fromLatin1(bytes);
-  return text;
+  return FromTextFile(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
 }  // namespace

@@ -84,6 +84,14 @@ TEST(MatrixChecks, ACellLeftInEditModeIsCheckedAndTheMoveRefusedWithTheMessage) 
       {"name row", 3, 3, "Agrostis1", QStringLiteral("Maximum variable length is 8 characters")},
       {"name row, 8 characters", 3, 3, "Agrostis", {}},
       {"row name", 0, 8, "Plot00012", QStringLiteral("Maximum variable length is 8 characters")},
+      // Names are held in Windows-1252: eight letters beyond ASCII are eight characters, and
+      // a letter the set lacks is refused by name.
+      {"name row, letters beyond ASCII", 4, 3, "M\xC3\xBCller\xC3\xB6s", {}},
+      {"name row, a letter the worksheet cannot hold", 5, 3,
+       "\xC5\x81\xC3\xB3"
+       "d\xC5\xBA",
+       QString::fromUtf8("The cell cannot hold its text: the name \"\xC5\x81\xC3\xB3"
+                         "d\xC5\xBA\" holds \"\xC5\x81\", which a worksheet cannot hold.")},
   };
 
   Window t;
@@ -91,7 +99,7 @@ TEST(MatrixChecks, ACellLeftInEditModeIsCheckedAndTheMoveRefusedWithTheMessage) 
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     t.f.messages.shown.clear();
-    ASSERT_NE(t.TypeInto(c.col, c.row, QString::fromLatin1(c.text)), nullptr);
+    ASSERT_NE(t.TypeInto(c.col, c.row, QString::fromUtf8(c.text)), nullptr);
     t.Matrix().SelectCell(c.col + 1, c.row + 1, false);  // the user moves on
     QApplication::processEvents();
     if (c.message.isEmpty()) {
@@ -104,7 +112,7 @@ TEST(MatrixChecks, ACellLeftInEditModeIsCheckedAndTheMoveRefusedWithTheMessage) 
     EXPECT_EQ(t.f.messages.icons[0], MsgIcon::Error);
     // The cell stays current with the text for correcting; Esc puts back what it held.
     EXPECT_EQ(t.Current(), QPoint(c.col, c.row));
-    EXPECT_EQ(t.Matrix().Model->Typed(c.col, c.row), QString::fromLatin1(c.text));
+    EXPECT_EQ(t.Matrix().Model->Typed(c.col, c.row), QString::fromUtf8(c.text));
     QWidget* editor = t.Grid()->indexWidget(t.Matrix().Model->index(c.row, c.col));
     ASSERT_NE(editor, nullptr);
     QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
@@ -124,6 +132,21 @@ TEST(MatrixChecks, ACellLeftInEditModeIsCheckedAndTheMoveRefusedWithTheMessage) 
   ASSERT_EQ(t.f.messages.shown.size(), 1u);
   EXPECT_TRUE(t.f.messages.shown[0].startsWith(range));
   EXPECT_EQ(t.Current(), QPoint(2, 9));
+}
+
+// A name typed with letters beyond ASCII is saved in the worksheets' set, one byte a letter.
+TEST(MatrixChecks, ATypedNameIsSavedInTheWorksheetSet) {
+  Window t;
+  fwtest::writeFile(t.work / "m.wk1", TwoByTwo("Agrostis", "Carex"));
+  t.Open(ChildKind::Main, "m.wk1");
+  t.form->EditMatrixClick(ChildKind::Main);
+  ASSERT_NE(t.TypeInto(2, 3, QString::fromUtf8("B\xC3\xB6hm")), nullptr);
+  t.Matrix().SelectCell(2, 4, false);
+  QApplication::processEvents();
+  t.form->SaveClick(ChildKind::Main);
+  const std::string saved = fwtest::readFile(t.work / "m.wk1");
+  EXPECT_NE(saved.find("'B\xF6hm"), std::string::npos);
+  EXPECT_EQ(saved.find("B\xC3\xB6hm"), std::string::npos);
 }
 
 TEST(MatrixChecks, AFileOpenedIntoAWindowInEditModeOpensInViewMode) {

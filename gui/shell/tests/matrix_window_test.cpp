@@ -264,6 +264,41 @@ TEST_F(MatrixWindowTest, LayoutErrorsAreReportedAndTheMatrixStillOpens) {
   EXPECT_EQ(m->CellText(1, 4), QStringLiteral("1.5"));
 }
 
+// The worksheet's names are Windows-1252: the grid shows them with their letters, and a
+// name typed in the grid is saved in the same set.
+TEST_F(MatrixWindowTest, NamesBeyondAsciiShowWithTheirLetters) {
+  std::string b;
+  wk1::appendBof(b, wk1::kVersionWks);
+  wk1::appendInteger(b, 0, 0, 2);
+  wk1::appendLabel(b, 1, 0,
+                   "Fl\xE4"
+                   "che");
+  wk1::appendInteger(b, 0, 1, 2);
+  wk1::appendLabel(b, 1, 1, "Arten");
+  wk1::appendLabel(b, 1, 2, "Q");
+  wk1::appendLabel(b, 2, 2, "Q");
+  wk1::appendLabel(b, 1, 3, "B\xF6hm");
+  wk1::appendLabel(b, 2, 3, "\x80/m\xB2");
+  wk1::appendLabel(b, 0, 4, "Z\xFCrich");
+  wk1::appendNumber(b, 1, 4, 1.5);
+  wk1::appendNumber(b, 2, 4, 2.5);
+  wk1::appendLabel(b, 0, 5, "\x8Cnanthe");
+  wk1::appendNumber(b, 1, 5, 3.0);
+  wk1::appendNumber(b, 2, 5, 4.0);
+  wk1::appendEof(b);
+  fwtest::writeFile(work / "names.wk1", b);
+  TMatrixForm* m = Open(work / "names.wk1");
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->CellText(1, 0), QString::fromUtf8("Fl\xC3\xA4"
+                                                 "che"));
+  EXPECT_EQ(m->CellText(1, 3), QString::fromUtf8("B\xC3\xB6hm"));
+  EXPECT_EQ(m->CellText(2, 3), QString::fromUtf8("\xE2\x82\xAC/m\xC2\xB2"));
+  EXPECT_EQ(m->CellText(0, 4), QString::fromUtf8("Z\xC3\xBCrich"));
+  EXPECT_EQ(m->CellText(0, 5), QString::fromUtf8("\xC5\x92nanthe"));
+  EXPECT_EQ(form->Child(ChildKind::Main).ColNames,
+            (std::vector<std::string>{"B\xF6hm", "\x80/m\xB2"}));
+}
+
 TEST_F(MatrixWindowTest, VanishedFileClosesTheWindow) {
   fs::copy_file(work / "gradients.wk1", work / "copy.wk1");
   TMatrixForm* m = Open(work / "copy.wk1", ChildKind::Second);

@@ -1,13 +1,15 @@
 #!/usr/bin/python3
-# Writes the workbooks that the spreadsheet reader tests import: made_elsewhere.xlsx by
-# openpyxl (Debian's python3-openpyxl) and made_elsewhere.xls by xlwt (python3-xlwt).
-# Run once from this folder; the workbooks are committed beside this script.
+# Writes the workbooks that the spreadsheet reader tests import: made_elsewhere.xlsx and
+# names_elsewhere.xlsx by openpyxl (Debian's python3-openpyxl), made_elsewhere.xls and
+# names_elsewhere.xls by xlwt (python3-xlwt). Run once from this folder (with a file name, only that one); the
+# workbooks are committed beside this script.
 #
 # The first sheet holds a 3 x 2 matrix in the worksheet layout (A1 rows, B1 row label,
 # A2 columns, B2 column label, row 3 types, row 4 names, then one row per sample unit),
 # and, right of it, cells that show the typing rules. A second sheet must be ignored.
+import sys
+
 import openpyxl
-import xlwt
 
 ROWS = [
     [3, "plots"],
@@ -44,7 +46,44 @@ def xlsx(path):
     book.save(path)
 
 
+# Names beyond ASCII, all of them in the worksheets' character set (Windows-1252): letters
+# of Latin-1, and the euro sign and the ligature oe, which only Windows-1252 adds to it.
+NAMES = [
+    [2, "Fläche"],
+    [3, "Arten"],
+    [None, "Q", "Q", "Q"],
+    [None, "Böhm", "Œnanthe", "€/m²"],
+    ["Zürich", 1, 0, 2.5],
+    ["Genève", 0, 3, 0],
+]
+
+
+def names_xlsx(path):
+    book = openpyxl.Workbook()
+    ws = book.active
+    ws.title = "Sümpfe"
+    for r, row in enumerate(NAMES):
+        for c, v in enumerate(row):
+            if v is not None:
+                ws.cell(row=r + 1, column=c + 1, value=v)
+    book.save(path)
+
+
+def names_xls(path):
+    import xlwt
+
+    book = xlwt.Workbook(encoding="utf-8")
+    ws = book.add_sheet("Sümpfe")
+    for r, row in enumerate(NAMES):
+        for c, v in enumerate(row):
+            if v is not None:
+                ws.write(r, c, v)
+    book.save(path)
+
+
 def xls(path):
+    import xlwt
+
     book = xlwt.Workbook()
     ws = book.add_sheet("matrix")
     for r, row in enumerate(ROWS):
@@ -58,5 +97,11 @@ def xls(path):
 
 
 if __name__ == "__main__":
-    xlsx("made_elsewhere.xlsx")
-    xls("made_elsewhere.xls")
+    makers = {
+        "made_elsewhere.xlsx": xlsx,
+        "names_elsewhere.xlsx": names_xlsx,
+        "made_elsewhere.xls": xls,
+        "names_elsewhere.xls": names_xls,
+    }
+    for name in sys.argv[1:] or makers:
+        makers[name](name)

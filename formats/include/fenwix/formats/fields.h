@@ -73,7 +73,8 @@ bool parseListReal(std::string_view item, float& out);
 
 // ---- lines of a text file --------------------------------------------------------------
 // Reads lines ended by CR LF or LF (the last line may lack its end). With
-// `stopAtCtrlZ`, a line that begins with Ctrl-Z (0x1A) ends the file.
+// `stopAtCtrlZ`, a line that begins with Ctrl-Z (0x1A) ends the file. A UTF-8 byte-order
+// mark before the first line is passed over, in every file read.
 class LineReader {
  public:
   LineReader() = default;
@@ -84,6 +85,11 @@ class LineReader {
   bool isOpen() const { return file_ != nullptr; }
   // A lone CR also ends a line (text files of systems that end lines with CR alone).
   void endLinesAtLoneCr(bool on) { loneCr_ = on; }
+  // Lines of a file brought from elsewhere: each is converted into the worksheets'
+  // character set (fw::text::importText). A line with a character the set cannot hold
+  // ends the reading as a failure, and `refusal` says which name holds it.
+  void convertToWorksheetText(bool on) { convert_ = on; }
+  const std::string& refusal() const { return refusal_; }
   // The next line without its end; false at the end of the file or on a read error.
   bool next(std::string& line);
   long lineNumber() const { return lineNo_; }  // of the line last returned, from 1
@@ -96,6 +102,8 @@ class LineReader {
   std::unique_ptr<std::FILE, Closer> file_;
   bool stopAtCtrlZ_ = false;
   bool loneCr_ = false;
+  bool convert_ = false;
+  std::string refusal_;
   bool ended_ = false;
   bool failed_ = false;
   long lineNo_ = 0;

@@ -6,7 +6,10 @@
 // elsewhere an INTEGER when it is a whole number in 16 bits, a NUMBER when it is any other
 // number, else a LABEL; labels hold at most 255 characters. An import refuses a sheet
 // without the counts in A1 and A2. On
-// export every cell is written whole, numbers as numbers and labels as strings.
+// export every cell is written whole, numbers as numbers and labels as strings. A sheet's
+// texts are UTF-8 and a worksheet's labels are in the worksheets' own set
+// (fenwix/formats/charset.h): an import converts each text and refuses, naming the cell, one
+// with a character the worksheet cannot hold; an export converts each label.
 #pragma once
 
 #include <filesystem>

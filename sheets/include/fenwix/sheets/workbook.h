@@ -47,6 +47,14 @@ struct Limits {
   // that never opens, a child stuck without using the CPU, a lock it inherited held); its
   // CPU time is capped at 60 seconds as well.
   int xlsSilenceMs = 60'000;
+  // Told, with a description, when the reading child ended on its own other than by its
+  // normal exit (a signal, or the exit status of a checker that reported a fault): a
+  // fault in the library, which the read reports only as an unreadable file. The fuzz
+  // targets fail on it.
+  std::function<void(const std::string&)> childFault;
+  // The child writes its standard error where the program does (a checker's report
+  // then shows), instead of nowhere.
+  bool childStderr = false;
 };
 
 enum class WorkbookKind { Xlsx, Xls, Unknown };

@@ -71,13 +71,12 @@ class QtTextMeasurer final : public TextMeasurer {
   Size textExtent(const Font& font, int pixelsPerInch, std::string_view text) const override;
 };
 
-// Names and titles as the data files hold them: the worksheets' 8-bit Latin-1, or UTF-8
-// where the program itself wrote a text the user typed. A text that is valid UTF-8 is
-// read as UTF-8 (a Latin-1 name with accented letters almost never is), any other as
-// Latin-1: the bytes "Z\xFCrich" and "Z\xC3\xBCrich" both show as "Zürich".
+// Names and titles as the data files hold them: the worksheets' own 8-bit set, or UTF-8
+// where the program itself wrote a text the user typed (fenwix/kit/worksheet_text.h,
+// FromTextLine): the bytes "Z\xFCrich" and "Z\xC3\xBCrich" both show as "Zürich".
 QString fromDataText(std::string_view text);
-// A typed text for a data file: Latin-1 when every character has a Latin-1 code (as the
-// worksheets hold names), else UTF-8, so that no character is lost.
+// A typed text for a data file: in the worksheets' set when it holds every character (as
+// the worksheets hold names), else UTF-8, so that no character is lost.
 std::string toDataText(const QString& text);
 
 QFont toQFont(const Font& font, int pixelsPerInch);

@@ -1,0 +1,57 @@
+// The worksheets' texts on the screen. A worksheet's names and labels, and the engines'
+// reports made from them, are in the worksheets' own character set (fenwix/formats/
+// charset.h); Qt's strings are Unicode. A name shown in the grid, a list or a caption goes
+// through FromWorksheet, and a name taken back or typed for a worksheet through
+// ToWorksheet, which refuses a character the worksheet cannot hold. A name shown and
+// taken back comes back as the same bytes.
+#pragma once
+
+#include <QString>
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+#include "fenwix/formats/charset.h"
+
+namespace fw::gui {
+
+inline QString FromWorksheet(std::string_view text) {
+  return QString::fromStdString(fw::text::toUtf8(text));
+}
+
+// The worksheet bytes of `text`; not ok, naming the character, when one has no byte there.
+inline fw::text::Converted ToWorksheet(const QString& text) {
+  return fw::text::fromUtf8(text.toStdString());
+}
+
+// A name taken back from a list that showed it through FromWorksheet.
+inline std::string NameFromList(const QString& shown) { return ToWorksheet(shown).text; }
+
+// A line of a text file the program shows (a report, a graph file's label): UTF-8 when it
+// reads as UTF-8 (a path, a title typed in the program), otherwise in the worksheets' set
+// (the names an engine wrote), which an accented name in that set almost never reads as.
+inline QString FromTextLine(std::string_view line) {
+  return fw::text::isUtf8(line)
+             ? QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()))
+             : FromWorksheet(line);
+}
+// A whole text file, line by line.
+inline QString FromTextFile(std::string_view text) {
+  QString out;
+  for (std::size_t start = 0; start <= text.size();) {
+    const std::size_t nl = std::min(text.find('\n', start), text.size());
+    out += FromTextLine(text.substr(start, nl - start));
+    if (nl == text.size()) break;
+    out += QLatin1Char('\n');
+    start = nl + 1;
+  }
+  return out;
+}
+// A line for a text file: in the worksheets' set when it can hold every character (as the
+// engines write names), else UTF-8, so that no character is lost.
+inline std::string ToTextLine(const QString& line) {
+  fw::text::Converted c = ToWorksheet(line);
+  return c.ok ? std::move(c.text) : line.toStdString();
+}
+
+}  // namespace fw::gui
