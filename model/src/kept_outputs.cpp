@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <system_error>
 
+#include "fenwix/formats/engine_files.h"
 #include "fenwix/formats/text.h"
 #include "fenwix/platform/files.h"
 #include "fenwix/workfiles.h"
@@ -88,22 +89,7 @@ void removeFolder(const fs::path& dir) {
 
 }  // namespace
 
-const std::vector<std::string>& reportCompanions() {
-  static const std::vector<std::string> names = [] {
-    std::vector<std::string> n = {files::kGraphRow,      files::kGraphCol,     files::kTempStress,
-                                  files::kNmsLog,        files::kShepard,      files::kDendrogram,
-                                  files::kTwoWay,        files::kSpeciesArea,  files::kDistrib,
-                                  files::kDominance,     files::kNestRows,     files::kNestCols,
-                                  files::kDiscrepancies, files::kSortedMatrix, files::kRandEigs};
-    for (char k = '1'; k <= '6'; ++k) {
-      std::string config = files::kConfigTemplate;
-      config[config.find('X')] = k;
-      n.push_back(config);
-    }
-    return n;
-  }();
-  return names;
-}
+const std::vector<std::string>& reportCompanions() { return allReportCompanions(); }
 
 bool KeptOutputs::hold(const std::vector<std::string>& replaced) {
   held_ = false;

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <thread>
 
+#include "fenwix/formats/engine_files.h"
 #include "fenwix/formats/engines.h"
 #include "fenwix/formats/text.h"
 #include "fenwix/meter_binding.h"
@@ -53,72 +54,54 @@ void removeLeftovers(const fs::path& folder) {
   KeptOutputs::settleAbandoned(folder);
 }
 
-// The files of the report before that this run replaces: moved aside for the run (removed
-// when they cannot be), and back in place when the run leaves the report before.
-std::vector<std::string> replacedCompanions(const RunRequest& req) {
-  std::vector<std::string> names;
-  switch (engineOutput(req.name)) {
-    case EngineOutput::Stress:
-      names.emplace_back(files::kTempStress);
-      break;
-    case EngineOutput::Dominance:
-      names.emplace_back(files::kDominance);
-      break;
-    case EngineOutput::Distributions:
-      names.emplace_back(files::kDistrib);
-      break;
-    default:
-      break;  // the dendrogram and species-area files are read only when written
-  }
-  if (req.expectGraphFiles) names.insert(names.end(), {files::kGraphRow, files::kGraphCol});
-  return names;
+// The table lines of the engines a run calls: the engine (or the add-in module) and its
+// second stage.
+std::vector<const EngineFiles*> engineLines(const RunRequest& req) {
+  std::vector<const EngineFiles*> lines;
+  if (const EngineFiles* e = engineFiles(req.addInRun ? std::string_view() : req.name))
+    lines.push_back(e);
+  if (const char* second = secondStage(req))
+    if (const EngineFiles* e = engineFiles(second)) lines.push_back(e);
+  return lines;
+}
+
+void addOnce(std::vector<std::string>& to, const std::vector<std::string>& more) {
+  for (const std::string& n : more)
+    if (std::find(to.begin(), to.end(), n) == to.end()) to.push_back(n);
 }
 
 }  // namespace
 
+const char* secondStage(const RunRequest& req) {
+  return req.runDivisive ? "DIVISIVE" : (req.dcara > 0 ? "DETREND" : nullptr);
+}
+
+unsigned matricesRead(const RunRequest& req) {
+  const std::vector<const EngineFiles*> lines = engineLines(req);
+  if (lines.empty()) return kReadsMain | kReadsSecond;  // a name the table does not know
+  unsigned read = kReadsNoMatrix;
+  for (const EngineFiles* e : lines) read |= e->matrices;
+  return read;
+}
+
+std::vector<std::string> replacedCompanions(const RunRequest& req) {
+  std::vector<std::string> names;
+  for (const EngineFiles* e : engineLines(req)) addOnce(names, e->companions);
+  if (req.expectGraphFiles) addOnce(names, {files::kGraphRow, files::kGraphCol});
+  return names;
+}
+
 std::vector<std::string> runOutputs(const RunRequest& req) {
-  std::vector<std::string> names = {files::kError, files::kOptions, files::kOptionsError,
-                                    files::kChoices, files::kReadLog};
-  const auto add = [&names](std::initializer_list<const char*> more) {
-    names.insert(names.end(), more.begin(), more.end());
-  };
-  const std::string& e = req.name;
-  if (req.addInRun) {
-    add({files::kTemp, files::kTemp2, files::kTempCsv, files::kTemp2Csv, files::kWorkCsv,
-         files::kWork2Csv});
-  } else if (e == "SCALER") {
-    add({files::kTempStress, files::kStress, files::kNmsLog, files::kShepard, files::kMonteNms,
-         files::kDissim, files::kStartConfig});
-    for (char k = '1'; k <= '9'; ++k) {
-      std::string config = files::kConfigTemplate;
-      config[config.find('X')] = k;
-      names.push_back(config);
-    }
-  } else if (e == "PLACER") {
-    add({files::kScoreTemp});
-  } else if (e == "PRINAX") {
-    add({files::kRandEigs});
-  } else if (e == "DIRGRAD") {
-    add({files::kCcaLog});
-  } else if (e == "LINKAGE") {
-    add({files::kDendrogram, files::kTwoWay, files::kPictTmp, files::kTemp2});
-  } else if (e == "ACCUM") {
-    add({files::kSpeciesArea});
-  } else if (e == "DENSITY") {
-    add({files::kDistrib});
-  } else if (e == "NESTEDNESS") {
-    add({files::kSortedMatrix, files::kNestRows, files::kNestCols, files::kDiscrepancies});
-  } else if (e == "RANKABUN") {
-    add({files::kDominance});
-  } else if (e == "GRPDIFF" || e == "BLOCKED") {
-    add({files::kTempFil});
-  } else if (e == "PORTER") {
-    if (req.exportOnly)
-      add({files::kDecoFil});
-    else
-      add({files::kTemp, files::kTemp2, files::kTempDat});
-  } else if (e == "MODIFY" || e == "JUMBLE" || e == "PRODUCT" || e == "DIGEST") {
-    add({files::kTemp, files::kTemp2});
+  std::vector<std::string> names = runFiles();
+  std::erase(names, std::string(files::kResult));
+  for (const EngineFiles* e : engineLines(req)) {
+    std::vector<std::string> writes = e->writes;
+    // An export makes no new matrix: only its own file, elsewhere.
+    if (req.exportOnly && e->name == "PORTER")
+      std::erase_if(writes, [](const std::string& n) {
+        return n == files::kTemp || n == files::kTemp2 || n == files::kTempDat;
+      });
+    addOnce(names, writes);
   }
   return names;
 }
@@ -392,11 +375,12 @@ bool EngineRunner::prepareFolder(const RunRequest& req, KeptOutputs& kept) {
     if (!secondOpen) names.emplace_back(files::kWork2Csv);
     names.insert(names.end(), {files::kTempCsv, files::kTemp2Csv});
   }
-  // The stress file is copied for the window after the run: a read-only one refuses the run
-  // before it starts, not after it has replaced the report.
+  // Every file the run writes (the table's, and the stress file the runner copies for the
+  // window after it): a read-only one refuses the run before it starts, not after it has
+  // replaced the report.
   std::vector<std::string> checked = names;
-  checked.insert(checked.end(), companions.begin(), companions.end());
-  if (engineOutput(req.name) == EngineOutput::Stress) checked.emplace_back(files::kStress);
+  addOnce(checked, companions);
+  addOnce(checked, runOutputs(req));
   if (!clearOutputs(checked)) return false;
 
   std::string why;
@@ -464,7 +448,7 @@ bool EngineRunner::runEngines(const RunRequest& req, RunOutcome& out) {
   }
 
   if (!errorPresent()) {
-    const char* second = req.runDivisive ? "DIVISIVE" : (req.dcara > 0 ? "DETREND" : nullptr);
+    const char* second = secondStage(req);
     if (second && !runDll(second, false, out)) {
       out.stage = RunStage::SecondStage;
       if (host_.errorBeep()) host_.beep(true);

@@ -96,6 +96,17 @@ TEST(FenwixRun, NamesTheResultsCouldNotTellApartStopTheRun) {
                   "ImportExportOption=1", "PORTER"})
                 .err.find("whose names are the same"),
             std::string::npos);
+  // Only the matrices the engine reads: the PCA reads the main matrix alone, the CCA both.
+  fwtest::writeFile(data / "env.wk1", fwtest::twoByTwoSheet("Moisture1", "Moisture2"));
+  fwtest::writeFile(data / "main.wk1", fwtest::twoByTwoSheet("Agrostis", "Poa"));
+  for (const char* engine : {"PRINAX", "DIRGRAD"}) {
+    const ToolRun r =
+        tool({"--start-in", work.path().string(), "--main", (data / "main.wk1").string(),
+              "--second", (data / "env.wk1").string(), engine});
+    EXPECT_EQ(r.err.find("whose names are the same") == std::string::npos,
+              std::string(engine) == "PRINAX")
+        << engine << ": " << r.err;
+  }
 }
 
 // A run whose engine writes its new matrix over the matrix given from the working folder is

@@ -49,6 +49,18 @@ struct RunRequest {
 // outputs and scratch files, and the error, options and selection files of every run.
 std::vector<std::string> runOutputs(const RunRequest& request);
 
+// The files of the report before that the run of `request` writes anew (its engines'
+// report companions, and the graph score files when it expects them): moved aside while it
+// runs, so that none of them passes for this run's.
+std::vector<std::string> replacedCompanions(const RunRequest& request);
+
+// The open matrices the run of `request` may read, as fw::MatrixRead bits (an engine the
+// table of engines' files does not know reads both).
+unsigned matricesRead(const RunRequest& request);
+
+// The second-stage engine the run of `request` calls after its engine, or nullptr.
+const char* secondStage(const RunRequest& request);
+
 // Where a run ended.
 enum class RunStage {
   NotStarted,     // busy, or the folder could not be made current
