@@ -357,8 +357,11 @@ TEST_F(RunnerTest, AReadOnlyOutputOfThePreviousRunIsKeptAndStopsTheRun) {
     bool graphFiles;
     const char* file;
   };
-  for (const Case& c : {Case{"RUNOK", true, fw::files::kGraphRow},
-                        Case{"RANKABUN", false, fw::files::kDominance}}) {
+  for (const Case& c :
+       {Case{"RUNOK", true, fw::files::kGraphRow}, Case{"RANKABUN", false, fw::files::kDominance},
+        Case{"SCALER", false, "CONFIG3.GPH"}, Case{"SCALER", false, "LOGLIST.TXT"},
+        Case{"NESTEDNESS", false, fw::files::kNestCols},
+        Case{"NESTEDNESS", false, fw::files::kSortedMatrix}}) {
     SCOPED_TRACE(c.file);
     host.errors.clear();
     fwtest::writeFile(work / fw::files::kError, "old error");
