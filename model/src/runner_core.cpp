@@ -300,21 +300,33 @@ RunOutcome EngineRunner::run(const RunRequest& req) {
   const platform::FileStamp reportBefore = platform::StampOf(file(files::kResult));
   newMatricesBefore_[0] = platform::StampOf(file(files::kTemp));
   newMatricesBefore_[1] = platform::StampOf(file(files::kTemp2));
+  const std::uint64_t refusalsBefore = platform::SpaceRefusals();
   const bool ran = runEngines(req, out);
+  const bool errorFile = fileExists(file(files::kError));
+  // A success only on the run's own evidence: a report of this run in place (an add-in's may
+  // bring back new matrices instead), never the mere absence of an error report.
+  const bool evidence = ran && !errorFile && newResult(req, reportBefore);
   // The report and its graph and curve files go together: a run that did not put its own
   // report in place leaves the report before with the files it had.
-  const bool reportKept = platform::StampOf(file(files::kResult)) == reportBefore;
-  if (reportKept && (!ran || fileExists(file(files::kError))))
-    kept.restore();
-  else
+  if (evidence)
     kept.release();
+  else
+    kept.restore();
   if (!ran) return out;
 
   if (host_.endBeep()) host_.beep(false);
   out.resultPresent = fileExists(file(files::kResult));
-  if (fileExists(file(files::kError))) {
+  if (errorFile) {
     reportFailure(out,
                   reportBefore.present && platform::StampOf(file(files::kResult)) == reportBefore);
+    return out;
+  }
+  if (!evidence) {
+    out.stage = RunStage::EngineFailed;
+    out.message =
+        msg::NoReport(platform::SpaceRefusals() != refusalsBefore || platform::DiskFull(startIn_));
+    if (reportBefore.present) out.message += std::string("\r") + msg::kReportKept;
+    host_.showError(out.message);
     return out;
   }
   out.stage = RunStage::Succeeded;
@@ -396,9 +408,14 @@ bool EngineRunner::prepareFolder(const RunRequest& req, KeptOutputs& kept) {
   if (!req.secondMatrix.empty() && !copyFile(req.secondMatrix, file(files::kWork2))) return false;
   if (fileBlocked(file(files::kResult))) return false;
 
-  // The report before and its companions are kept aside; where they cannot be, the
-  // companions go now, so that none of them passes for this run's.
-  if (!kept.hold(companions)) names.insert(names.end(), companions.begin(), companions.end());
+  // The report before and its companions are kept aside; a run that cannot first make sure
+  // of that does not start.
+  if (!kept.hold(companions)) {
+    host_.showError(msg::CannotKeepLastRun(platform::DiskFull(startIn_)
+                                               ? "not enough space on the disk"
+                                               : "they could not be linked or moved"));
+    return false;
+  }
   for (const std::string& name : names) {
     // Never the matrix this run reads, nor a file a window shows: it stays the user's file.
     const fs::path f = file(name.c_str());
@@ -458,9 +475,21 @@ bool EngineRunner::runEngines(const RunRequest& req, RunOutcome& out) {
   return true;
 }
 
+bool EngineRunner::newResult(const RunRequest& req, const platform::FileStamp& before) const {
+  const platform::FileStamp now = platform::StampOf(file(files::kResult));
+  std::error_code ec;
+  if (now.present && now != before && fs::is_regular_file(file(files::kResult), ec)) return true;
+  if (!req.addInRun) return false;
+  return platform::StampOf(file(files::kTemp)) != newMatricesBefore_[0] ||
+         platform::StampOf(file(files::kTemp2)) != newMatricesBefore_[1];
+}
+
 void EngineRunner::reportFailure(RunOutcome& out, bool reportKept) {
   out.stage = RunStage::EngineFailed;
   out.message = errorBoxText(file(files::kError), &out.errorLines);
+  // The report before back in place (whatever the engine could say): the note says so.
+  if (reportKept && out.message.find(msg::kReportKept) == std::string::npos)
+    out.message += msg::kReportKept + std::string("\r");
   // A cancelled run, or one the disk stopped, leaves the previous report in place (the
   // error file says so): it is not shown as this run's.
   if (!reportKept) host_.engineFailed();

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <set>
 #include <system_error>
 
@@ -382,6 +383,24 @@ TEST_F(RunnerTest, AReadOnlyOutputOfThePreviousRunIsKeptAndStopsTheRun) {
     EXPECT_FALSE(fs::exists(work / "SEEN.TXT"));
     fs::permissions(work / c.file, fs::perms::owner_write, fs::perm_options::add);
   }
+}
+
+// A run is a success only on a report of its own: an engine that returns having written
+// nothing (no report, no error report) fails, and the report before stands with its files.
+TEST_F(RunnerTest, ARunThatWroteNoReportIsNoSuccess) {
+  fs::create_symlink(testBin() / "RUNOK.so", prog / "RUNNONE.so");
+  const std::map<std::string, std::string> before = {{fw::files::kResult, "the report before\r\n"},
+                                                     {fw::files::kGraphRow, "its rows\r\n"},
+                                                     {fw::files::kGraphCol, "its columns\r\n"}};
+  for (const auto& [name, bytes] : before) fwtest::writeFile(work / name, bytes);
+  RunRequest req;
+  req.name = "RUNNONE";
+  req.expectGraphFiles = true;
+  const RunOutcome out = runner().run(req);
+  EXPECT_EQ(out.stage, RunStage::EngineFailed);
+  for (const auto& [name, bytes] : before) EXPECT_EQ(read(name.c_str()), bytes) << name;
+  ASSERT_EQ(host.errors.size(), 1u);
+  EXPECT_EQ(host.errors[0], msg::NoReport(false) + "\r" + msg::kReportKept);
 }
 
 // A run removes the hidden new files that a killed writer left in its folder (no lock held

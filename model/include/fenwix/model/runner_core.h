@@ -182,6 +182,8 @@ class EngineRunner {
   // The engine, then an add-in's imports and the second stage when no error file stops
   // them.
   bool runEngines(const RunRequest& request, RunOutcome& out);
+  // True when this run put a report of its own in place (an add-in: or new matrices).
+  bool newResult(const RunRequest& request, const platform::FileStamp& reportBefore) const;
   // The error file read into the outcome and shown; `reportKept` when the run left the
   // previous report in place.
   void reportFailure(RunOutcome& out, bool reportKept);
