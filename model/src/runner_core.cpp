@@ -47,11 +47,11 @@ bool fileExists(const fs::path& p) {
 
 // What a run that was killed left in its working folder: the room its error report held
 // and the new files it was writing beside its outputs, which nothing writes any more.
-void removeLeftovers(const fs::path& folder) {
+KeptOutputs::Settled removeLeftovers(const fs::path& folder) {
   std::error_code ec;
   fs::remove(folder / files::kErrorReserve, ec);
   platform::RemoveAbandonedReplacements(folder);
-  KeptOutputs::settleAbandoned(folder);
+  return KeptOutputs::settleAbandoned(folder);
 }
 
 // The table lines of the engines a run calls: the engine (or the add-in module) and its
@@ -170,7 +170,9 @@ std::string errorBoxText(const fs::path& errorFile, std::vector<std::string>* li
 }
 
 EngineRunner::EngineRunner(fs::path programDir, fs::path startIn, RunnerHost& host)
-    : programDir_(std::move(programDir)), startIn_(std::move(startIn)), host_(host) {}
+    : programDir_(std::move(programDir)), startIn_(std::move(startIn)), host_(host) {
+  platform::SetWorkingFolder(startIn_);
+}
 
 void EngineRunner::deleteIfPresent(const char* name) const {
   std::error_code ec;
@@ -306,26 +308,29 @@ RunOutcome EngineRunner::run(const RunRequest& req) {
   // A success only on the run's own evidence: a report of this run in place (an add-in's may
   // bring back new matrices instead), never the mere absence of an error report.
   const bool evidence = ran && !errorFile && newResult(req, reportBefore);
-  // The report and its graph and curve files go together: a run that did not put its own
-  // report in place leaves the report before with the files it had.
-  if (evidence)
-    kept.release();
-  else
-    kept.restore();
+  // The report and its graph and curve files go together: the run's whole set stands once
+  // its end is recorded; otherwise the report before comes back with the files it had.
+  std::string why, aside;
+  const bool committed = evidence && kept.commit(why);
+  const bool restored = committed || kept.restore(&aside);
+  const bool keptBefore = !committed && restored && reportBefore.present;
   if (!ran) return out;
 
   if (host_.endBeep()) host_.beep(false);
   out.resultPresent = fileExists(file(files::kResult));
   if (errorFile) {
-    reportFailure(out,
-                  reportBefore.present && platform::StampOf(file(files::kResult)) == reportBefore);
+    reportFailure(out, keptBefore, aside);
     return out;
   }
-  if (!evidence) {
+  if (!committed) {
     out.stage = RunStage::EngineFailed;
-    out.message =
-        msg::NoReport(platform::SpaceRefusals() != refusalsBefore || platform::DiskFull(startIn_));
-    if (reportBefore.present) out.message += std::string("\r") + msg::kReportKept;
+    if (evidence)
+      out.message = "The results of this run could not be put in place (" + why + ").";
+    else
+      out.message = msg::NoReport(platform::SpaceRefusals() != refusalsBefore ||
+                                  platform::DiskFull(startIn_));
+    if (keptBefore) out.message += std::string("\r") + msg::kReportKept;
+    if (!aside.empty()) out.message += "\r" + msg::UnfinishedReportAside(aside);
     host_.showError(out.message);
     return out;
   }
@@ -355,7 +360,18 @@ bool EngineRunner::holdFolder(RunOutcome& out) {
   }
   out.folderLock = std::move(lock);
   out.stage = RunStage::Prepared;
-  removeLeftovers(startIn_);
+  // A run that was killed is finished first, as its journal says; one that cannot be
+  // finished stops this run, so that no second set is ever kept beside it.
+  const KeptOutputs::Settled settled = removeLeftovers(startIn_);
+  if (settled.unfinished) {
+    out.message = msg::InterruptedRunStays(startIn_.string());
+    host_.showError(out.message);
+    return false;
+  }
+  if (settled.restored) {
+    out.recovery = msg::InterruptedRunUndone(settled.aside);
+    host_.showError(out.recovery);
+  }
   return true;
 }
 
@@ -410,10 +426,9 @@ bool EngineRunner::prepareFolder(const RunRequest& req, KeptOutputs& kept) {
 
   // The report before and its companions are kept aside; a run that cannot first make sure
   // of that does not start.
-  if (!kept.hold(companions)) {
-    host_.showError(msg::CannotKeepLastRun(platform::DiskFull(startIn_)
-                                               ? "not enough space on the disk"
-                                               : "they could not be linked or moved"));
+  why.clear();
+  if (!kept.hold(companions, why)) {
+    host_.showError(msg::CannotKeepLastRun(why));
     return false;
   }
   for (const std::string& name : names) {
@@ -484,12 +499,13 @@ bool EngineRunner::newResult(const RunRequest& req, const platform::FileStamp& b
          platform::StampOf(file(files::kTemp2)) != newMatricesBefore_[1];
 }
 
-void EngineRunner::reportFailure(RunOutcome& out, bool reportKept) {
+void EngineRunner::reportFailure(RunOutcome& out, bool reportKept, const std::string& aside) {
   out.stage = RunStage::EngineFailed;
   out.message = errorBoxText(file(files::kError), &out.errorLines);
   // The report before back in place (whatever the engine could say): the note says so.
   if (reportKept && out.message.find(msg::kReportKept) == std::string::npos)
     out.message += msg::kReportKept + std::string("\r");
+  if (!aside.empty()) out.message += msg::UnfinishedReportAside(aside) + "\r";
   // A cancelled run, or one the disk stopped, leaves the previous report in place (the
   // error file says so): it is not shown as this run's.
   if (!reportKept) host_.engineFailed();

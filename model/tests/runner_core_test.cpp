@@ -408,15 +408,27 @@ TEST_F(RunnerTest, ARunThatWroteNoReportIsNoSuccess) {
 TEST_F(RunnerTest, HiddenFilesOfAKilledWriterGoWithTheNextRun) {
   const std::string killed = std::string(fw::platform::kReplacementPrefix) + "x.csv.a1B2c3";
   fwtest::writeFile(work / killed, std::string(4096, 'x'));
+  ASSERT_TRUE(fw::platform::MarkOwn(work / killed));  // as the writer marked it
   fw::platform::ReplaceFile live(work / "y.csv");
   ASSERT_TRUE(live.write("being written") && live.flush());
-  const char* mine[] = {".x.csv.~a1B2c3", ".fenwix5~notes", "x.csv.a1B2c3", ".hidden"};
+  // The user's files and folders named like the program's hidden ones stay, whole.
+  const char* mine[] = {".x.csv.~a1B2c3", ".fenwix5~notes", "x.csv.a1B2c3", ".hidden",
+                        ".fenwix5~RESULT.TXT.abc123"};
   for (const char* name : mine) fwtest::writeFile(work / name, "the user's");
+  const char* folders[] = {".fenwix5-kept", ".fenwix5-kept.new", ".fenwix5-kept.abc123"};
+  for (const char* name : folders) {
+    fs::create_directory(work / name);
+    fwtest::writeFile(work / name / fw::files::kGraphRow, "the user's");
+  }
+  fs::create_directory(work / ".fenwix5-kept.xyz789");  // empty, and not the program's
   RunRequest req;
   req.name = "RUNOK";
   EXPECT_EQ(runner().run(req).stage, RunStage::Succeeded);
   EXPECT_FALSE(fs::exists(work / killed));
   for (const char* name : mine) EXPECT_EQ(read(name), "the user's") << name;
+  for (const char* name : folders)
+    EXPECT_EQ(fwtest::readFile(work / name / fw::files::kGraphRow), "the user's") << name;
+  EXPECT_TRUE(fs::is_directory(work / ".fenwix5-kept.xyz789"));
   EXPECT_FALSE(live.commit());
   EXPECT_EQ(read("y.csv"), "being written");
 }
@@ -427,12 +439,17 @@ TEST_F(RunnerTest, HiddenFilesOfAKilledWriterGoWithTheNextRun) {
 TEST_F(RunnerTest, HiddenFilesOfAKilledWriterElsewhereGoWithTheNextRun) {
   fwtest::TempDir elsewhere;
   {
-    fwtest::ChangeDir cd(work.path());
+    // Noted in the working folder, whatever folder is current.
+    runner();
+    fwtest::ChangeDir cd(data.path());
     fw::platform::ReplaceFile exported(elsewhere / "scores.csv");  // noted, then dropped
     ASSERT_TRUE(exported.write("x"));
   }
+  EXPECT_TRUE(fs::exists(work / fw::platform::kReplacementFolders));
+  EXPECT_FALSE(fs::exists(data / fw::platform::kReplacementFolders));
   const std::string killed = std::string(fw::platform::kReplacementPrefix) + "scores.csv.Zz9Yy8";
   fwtest::writeFile(elsewhere / killed, "left by a killed export");
+  ASSERT_TRUE(fw::platform::MarkOwn(elsewhere / killed));
   fw::platform::ReplaceFile live(elsewhere / "live.csv");
   ASSERT_TRUE(live.write("being written") && live.flush());
   const char* mine[] = {".fenwix5~notes", "scores.csv.Zz9Yy8", ".hidden"};

@@ -296,8 +296,14 @@ TEST(FenwixRun, AKilledRunLeavesThePreviousReportAndTheNextRunClearsUp) {
 
   EXPECT_EQ(fwtest::readFile(work / fw::files::kResult), "the previous report");
   EXPECT_TRUE(fs::exists(work / fw::files::kErrorReserve));
-  // The report's graph file was kept aside for the run; the next run puts it back first.
-  EXPECT_TRUE(fs::exists(work / fw::files::kKeptOutputs / fw::files::kGraphRow));
+  // The report's graph file was kept aside for the run, in the hidden folder its journal
+  // names; the next run puts it back first.
+  bool keptAside = false;
+  for (const auto& e : fs::directory_iterator(work.path()))
+    keptAside = keptAside ||
+                (fw::model::KeptOutputs::isKeptFolderName(e.path().filename().string()) &&
+                 fs::exists(e.path() / "JOURNAL") && fs::exists(e.path() / fw::files::kGraphRow));
+  EXPECT_TRUE(keptAside);
   const auto leftovers = [&] {
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(work.path())) {

@@ -87,6 +87,9 @@ struct RunOutcome {
   std::optional<fs::path> distribFile;      // DENSITY
   bool newMatrix[2] = {false, false};       // TEMP.WK1, TEMP2.WK1 offered
   bool engineRan = false;                   // an engine returned (`EngineRan`)
+  // What the run found of a run before it that was killed, and did with it (shown before
+  // the run went on); empty when there was none.
+  std::string recovery;
   // The working folder's run lock, taken before the run's first file. It is held
   // as long as the outcome (or a copy) lives: the program's after-run handling
   // reads the run's files and copies the new matrices, and drops it at its end.
@@ -186,7 +189,8 @@ class EngineRunner {
   bool newResult(const RunRequest& request, const platform::FileStamp& reportBefore) const;
   // The error file read into the outcome and shown; `reportKept` when the run left the
   // previous report in place.
-  void reportFailure(RunOutcome& out, bool reportKept);
+  // `aside`: where the run's own unfinished report was set aside, empty for none.
+  void reportFailure(RunOutcome& out, bool reportKept, const std::string& aside);
   // The result files of a run that succeeded.
   void collectResults(const RunRequest& request, RunOutcome& out);
 
