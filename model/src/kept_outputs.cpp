@@ -175,6 +175,11 @@ std::string setAside(const fs::path& folder) {
   for (int k = 1; k <= kMaxAside; ++k) {
     const std::string name =
         std::string(kAsideStem) + (k == 1 ? "" : std::to_string(k)) + kAsideExtension;
+    // A name an interrupted restore gave it already is used again, not a second one.
+    const platform::FileStamp report = platform::StampOf(folder / files::kResult);
+    const platform::FileStamp there = platform::StampOf(folder / name);
+    if (there.present && there.device == report.device && there.inode == report.inode) return name;
+    if (there.present) continue;
     const int e = platform::LinkFile(folder / files::kResult, folder / name);
     if (e == 0) return name;
     if (e != EEXIST) return {};

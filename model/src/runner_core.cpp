@@ -209,7 +209,8 @@ bool EngineRunner::fileBlocked(const fs::path& path) {
   }
 }
 
-bool EngineRunner::copyFile(const fs::path& source, const fs::path& target) {
+bool EngineRunner::copyFile(const fs::path& source, const fs::path& target,
+                            std::string_view notDone) {
   if (sameFile(source, target)) return true;
   if (fileBlocked(target)) return false;
   // A failed copy leaves the target as it was (the copy is a replacement), so nothing
@@ -217,7 +218,7 @@ bool EngineRunner::copyFile(const fs::path& source, const fs::path& target) {
   platform::WriteFailure why;
   if (copyFileKeepDate(source, target, &why)) return true;
   host_.showError("Could not save " + source.string() + " to " + target.string() + "\r" +
-                  why.message());
+                  why.message() + (notDone.empty() ? "" : "\r" + std::string(notDone)));
   return false;
 }
 
@@ -314,12 +315,13 @@ RunOutcome EngineRunner::run(const RunRequest& req) {
   const bool committed = evidence && kept.commit(why);
   const bool restored = committed || kept.restore(&aside);
   const bool keptBefore = !committed && restored && reportBefore.present;
+  const std::string notBack = restored ? std::string() : msg::KeptNotYetBack(startIn_.string());
   if (!ran) return out;
 
   if (host_.endBeep()) host_.beep(false);
   out.resultPresent = fileExists(file(files::kResult));
   if (errorFile) {
-    reportFailure(out, keptBefore, aside);
+    reportFailure(out, keptBefore, aside, notBack);
     return out;
   }
   if (!committed) {
@@ -331,6 +333,7 @@ RunOutcome EngineRunner::run(const RunRequest& req) {
                                   platform::DiskFull(startIn_));
     if (keptBefore) out.message += std::string("\r") + msg::kReportKept;
     if (!aside.empty()) out.message += "\r" + msg::UnfinishedReportAside(aside);
+    if (!notBack.empty()) out.message += "\r" + notBack;
     host_.showError(out.message);
     return out;
   }
@@ -420,8 +423,11 @@ bool EngineRunner::prepareFolder(const RunRequest& req, KeptOutputs& kept) {
 
   // The matrices are copied before the outputs of the run before are removed: a matrix
   // opened from the working folder (TEMP.WK1 of the last run) is read before it goes.
-  if (!req.mainMatrix.empty() && !copyFile(req.mainMatrix, file(files::kWork))) return false;
-  if (!req.secondMatrix.empty() && !copyFile(req.secondMatrix, file(files::kWork2))) return false;
+  constexpr std::string_view notRun = "The analysis was not run.";
+  if (!req.mainMatrix.empty() && !copyFile(req.mainMatrix, file(files::kWork), notRun))
+    return false;
+  if (!req.secondMatrix.empty() && !copyFile(req.secondMatrix, file(files::kWork2), notRun))
+    return false;
   if (fileBlocked(file(files::kResult))) return false;
 
   // The report before and its companions are kept aside; a run that cannot first make sure
@@ -499,13 +505,15 @@ bool EngineRunner::newResult(const RunRequest& req, const platform::FileStamp& b
          platform::StampOf(file(files::kTemp2)) != newMatricesBefore_[1];
 }
 
-void EngineRunner::reportFailure(RunOutcome& out, bool reportKept, const std::string& aside) {
+void EngineRunner::reportFailure(RunOutcome& out, bool reportKept, const std::string& aside,
+                                 const std::string& notBack) {
   out.stage = RunStage::EngineFailed;
   out.message = errorBoxText(file(files::kError), &out.errorLines);
   // The report before back in place (whatever the engine could say): the note says so.
   if (reportKept && out.message.find(msg::kReportKept) == std::string::npos)
     out.message += msg::kReportKept + std::string("\r");
   if (!aside.empty()) out.message += msg::UnfinishedReportAside(aside) + "\r";
+  if (!notBack.empty()) out.message += notBack + "\r";
   // A cancelled run, or one the disk stopped, leaves the previous report in place (the
   // error file says so): it is not shown as this run's.
   if (!reportKept) host_.engineFailed();

@@ -73,6 +73,12 @@ std::string InterruptedRunStays(std::string_view folder) {
          "The analysis was not run.";
 }
 
+std::string KeptNotYetBack(std::string_view folder) {
+  return "The report of the run before and its files could not all be put back now; they are "
+         "kept in the hidden folder .fenwix5-kept.* of " +
+         std::string(folder) + ", and the next analysis there puts them back first.";
+}
+
 std::string UnfinishedReportAside(std::string_view aside) {
   return "The unfinished report of this run is kept as " + std::string(aside) + ".";
 }

@@ -512,7 +512,8 @@ TEST_F(RunnerTest, AFullDiskFailsTheWorkCopyAndKeepsTheOldOne) {
   ASSERT_EQ(host.errors.size(), 1u);
   const std::string target = (work / fw::files::kWork).string();
   EXPECT_EQ(host.errors[0], "Could not save " + (data / "main.wk1").string() + " to " + target +
-                                "\rCould not write " + target + ": not enough space on the disk");
+                                "\rCould not write " + target +
+                                ": not enough space on the disk\rThe analysis was not run.");
   EXPECT_EQ(read(fw::files::kWork), "previous work copy");
   EXPECT_FALSE(fs::exists(work / "SEEN.TXT"));
 }

@@ -108,6 +108,9 @@ class EngineRun {
   void writeOptions() const;
 
   const fw::model::RunOutcome& outcome() const { return outcome_; }
+  // Lets the last outcome go, and with it the folder's run lock (before a child process
+  // runs in the folder).
+  void dropOutcome() { outcome_ = {}; }
   // What the runner told the user (error boxes and questions), one text each, and
   // all of it as fenwix-run prints it: "\r" line ends as "\n", each text ending in one.
   const std::vector<std::string>& shown() const { return shown_; }

@@ -159,7 +159,8 @@ class EngineRunner {
   bool runDll(const std::string& name, bool addIn, RunOutcome& out);
 
   // Copy with the user told of a failure; false when blocked or failed.
-  bool copyFile(const fs::path& source, const fs::path& target);
+  // `notDone` ends the message of a failed copy ("The analysis was not run.").
+  bool copyFile(const fs::path& source, const fs::path& target, std::string_view notDone = {});
   // True when an existing file is read-only or locked and the user did not clear it.
   bool fileBlocked(const fs::path& path);
 
@@ -190,7 +191,9 @@ class EngineRunner {
   // The error file read into the outcome and shown; `reportKept` when the run left the
   // previous report in place.
   // `aside`: where the run's own unfinished report was set aside, empty for none.
-  void reportFailure(RunOutcome& out, bool reportKept, const std::string& aside);
+  // `notBack`: the note that the last run's files could not all be put back yet.
+  void reportFailure(RunOutcome& out, bool reportKept, const std::string& aside,
+                     const std::string& notBack);
   // The result files of a run that succeeded.
   void collectResults(const RunRequest& request, RunOutcome& out);
 

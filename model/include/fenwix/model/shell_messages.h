@@ -109,6 +109,9 @@ std::string NoReport(bool diskFull);
 std::string InterruptedRunUndone(std::string_view aside);
 // The same when its files could not all be put back.
 std::string InterruptedRunStays(std::string_view folder);
+// A failed run whose last run's files could not all be put back now (the disk refused it):
+// the next run in the folder puts them back first.
+std::string KeptNotYetBack(std::string_view folder);
 // Where a failed run's own unfinished report was set aside.
 std::string UnfinishedReportAside(std::string_view aside);
 inline constexpr const char* kAppendTitle = "Append RESULT.TXT To";
