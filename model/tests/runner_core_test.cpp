@@ -403,6 +403,26 @@ TEST_F(RunnerTest, ARunThatWroteNoReportIsNoSuccess) {
   EXPECT_EQ(host.errors[0], msg::NoReport(false) + "\r" + msg::kReportKept);
 }
 
+// An engine that writes its report in place and then fails (it says nothing of the report
+// before): the report before comes back with its files, the message says so, and the
+// unfinished report is kept under a name of its own, never lost.
+TEST_F(RunnerTest, AFailedRunThatWroteItsReportPutsTheLastOneBack) {
+  const std::map<std::string, std::string> before = {{fw::files::kResult, "the report before\r\n"},
+                                                     {fw::files::kGraphRow, "its rows\r\n"}};
+  for (const auto& [name, bytes] : before) fwtest::writeFile(work / name, bytes);
+  RunRequest req;
+  req.name = "RUNERR";
+  req.expectGraphFiles = true;
+  const RunOutcome out = runner().run(req);
+  EXPECT_EQ(out.stage, RunStage::EngineFailed);
+  for (const auto& [name, bytes] : before) EXPECT_EQ(read(name.c_str()), bytes) << name;
+  EXPECT_FALSE(fs::exists(work / fw::files::kGraphCol));
+  EXPECT_EQ(read("RESULT-unfinished.TXT"), "partial\r\n");
+  EXPECT_EQ(out.message, std::string("Error reading main matrix.\rMatrix too small.\r") +
+                             msg::kReportKept + "\r" +
+                             msg::UnfinishedReportAside("RESULT-unfinished.TXT") + "\r");
+}
+
 // A run removes the hidden new files that a killed writer left in its folder (no lock held
 // on them any more), and nothing else: not one being written now, not a user's file.
 TEST_F(RunnerTest, HiddenFilesOfAKilledWriterGoWithTheNextRun) {
