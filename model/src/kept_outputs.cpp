@@ -273,13 +273,15 @@ bool KeptOutputs::hold(const std::vector<std::string>& replaced, std::string& wh
   dir_ = dir;
   platform::WriteFailure failure;
 
+  std::error_code ec;
   for (const Entry& e : entries) {
     if (!e.present) continue;
     const fs::path file = folder_ / e.name;
     // The report is copied: it stays in place for the engine (which notes that it kept it),
     // and no writer that writes it in place can reach the kept bytes.
-    error = e.name == files::kResult ? copyBytes(file, dir / e.name)
-                                     : platform::LinkFile(file, dir / e.name);
+    error = e.name == files::kResult && !fs::is_symlink(fs::symlink_status(file, ec))
+                ? copyBytes(file, dir / e.name)
+                : platform::LinkFile(file, dir / e.name);
     if (error == EXDEV || error == EPERM || error == EMLINK || error == EOPNOTSUPP) {
       // A disk without second names: a copy, checked against the journal.
       failure = platform::CopyFileReplacing(file, dir / e.name, platform::Links::Replace);

@@ -500,9 +500,15 @@ bool EngineRunner::newResult(const RunRequest& req, const platform::FileStamp& b
   const platform::FileStamp now = platform::StampOf(file(files::kResult));
   std::error_code ec;
   if (now.present && now != before && fs::is_regular_file(file(files::kResult), ec)) return true;
-  if (!req.addInRun) return false;
-  return platform::StampOf(file(files::kTemp)) != newMatricesBefore_[0] ||
-         platform::StampOf(file(files::kTemp2)) != newMatricesBefore_[1];
+  // A quiet import, or an add-in, brings back a new matrix of its own instead.
+  const platform::FileStamp temp = platform::StampOf(file(files::kTemp));
+  const platform::FileStamp temp2 = platform::StampOf(file(files::kTemp2));
+  if ((temp.present && temp != newMatricesBefore_[0]) ||
+      (temp2.present && temp2 != newMatricesBefore_[1]))
+    return true;
+  // An import or export's own file is the one its options name (an export elsewhere, an
+  // exchange file): PORTER without a second stage is judged by its error report alone.
+  return req.exportOnly || (!req.addInRun && req.name == "PORTER" && !secondStage(req));
 }
 
 void EngineRunner::reportFailure(RunOutcome& out, bool reportKept, const std::string& aside,

@@ -186,7 +186,8 @@ class EngineRunner {
   // The engine, then an add-in's imports and the second stage when no error file stops
   // them.
   bool runEngines(const RunRequest& request, RunOutcome& out);
-  // True when this run put a report of its own in place (an add-in: or new matrices).
+  // True when this run put a report of its own in place, or a new matrix (an import, an
+  // add-in), or is an export (whose file lies elsewhere).
   bool newResult(const RunRequest& request, const platform::FileStamp& reportBefore) const;
   // The error file read into the outcome and shown; `reportKept` when the run left the
   // previous report in place.
