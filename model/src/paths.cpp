@@ -1,10 +1,12 @@
 // File and path helpers (see paths.h).
 #include "fenwix/model/paths.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <clocale>
 
+#include "fenwix/formats/engine_files.h"
 #include "fenwix/platform/files.h"
 #include "fenwix/workfiles.h"
 
@@ -27,17 +29,23 @@ std::string replaced(std::string_view text, char from, char to) {
   return out;
 }
 
-// The working files of a run that the user may not pick for files of his own.
-constexpr std::array<std::string_view, kReservedNameCount> kReserved = {
-    files::kWork,         files::kWork2,      files::kTemp,        files::kTemp2,
-    files::kWorkCsv,      files::kWork2Csv,   files::kTempCsv,     files::kTemp2Csv,
-    files::kGraphRow,     files::kGraphCol,   files::kResult,      files::kDecoFil,
-    files::kError,        files::kChoices,    files::kPictTmp,     files::kTempFil,
-    files::kIni,          files::kOptions,    files::kAdvisor,     files::kUntitled,
-    files::kDendrogram,   files::kTwoWay,     files::kSpeciesArea, files::kDominance,
-    files::kStress,       files::kTempStress, files::kGroups,      files::kGroups2,
-    files::kPrescription, files::kDistrib,
+// The program's own files in the working folder, besides those the runs write (the table
+// of each engine's files).
+constexpr std::array<std::string_view, 8> kProgramFiles = {
+    files::kWork,     files::kWork2,  files::kIni,     files::kAdvisor,
+    files::kUntitled, files::kGroups, files::kGroups2, files::kPrescription,
 };
+
+// The working files that the user may not pick for files of his own.
+const std::vector<std::string_view>& reserved() {
+  static const std::vector<std::string_view> names = [] {
+    std::vector<std::string_view> n(kProgramFiles.begin(), kProgramFiles.end());
+    for (const std::string& w : allRunWrites())
+      if (std::find(n.begin(), n.end(), w) == n.end()) n.emplace_back(w);
+    return n;
+  }();
+  return names;
+}
 
 constexpr std::array<std::string_view, 5> kRunFiles = {files::kWork, files::kWork2, files::kResult,
                                                        files::kGraphRow, files::kGraphCol};
@@ -101,11 +109,11 @@ std::string NameWithoutExt(std::string_view path) {
   return name;
 }
 
-std::span<const std::string_view> ReservedNames() { return kReserved; }
+std::span<const std::string_view> ReservedNames() { return reserved(); }
 
 bool IsReservedName(std::string_view path) {
   const std::string name = upperCased(FileNamePart(path));
-  for (std::string_view r : kReserved)
+  for (std::string_view r : reserved())
     if (upperCased(r) == name) return true;
   return false;
 }

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <thread>
 
+#include "fenwix/formats/engine_files.h"
 #include "fenwix/formats/engines.h"
 #include "fenwix/formats/text.h"
 #include "fenwix/meter_binding.h"
@@ -46,79 +47,61 @@ bool fileExists(const fs::path& p) {
 
 // What a run that was killed left in its working folder: the room its error report held
 // and the new files it was writing beside its outputs, which nothing writes any more.
-void removeLeftovers(const fs::path& folder) {
+KeptOutputs::Settled removeLeftovers(const fs::path& folder) {
   std::error_code ec;
   fs::remove(folder / files::kErrorReserve, ec);
   platform::RemoveAbandonedReplacements(folder);
-  KeptOutputs::settleAbandoned(folder);
+  return KeptOutputs::settleAbandoned(folder);
 }
 
-// The files of the report before that this run replaces: moved aside for the run (removed
-// when they cannot be), and back in place when the run leaves the report before.
-std::vector<std::string> replacedCompanions(const RunRequest& req) {
-  std::vector<std::string> names;
-  switch (engineOutput(req.name)) {
-    case EngineOutput::Stress:
-      names.emplace_back(files::kTempStress);
-      break;
-    case EngineOutput::Dominance:
-      names.emplace_back(files::kDominance);
-      break;
-    case EngineOutput::Distributions:
-      names.emplace_back(files::kDistrib);
-      break;
-    default:
-      break;  // the dendrogram and species-area files are read only when written
-  }
-  if (req.expectGraphFiles) names.insert(names.end(), {files::kGraphRow, files::kGraphCol});
-  return names;
+// The table lines of the engines a run calls: the engine (or the add-in module) and its
+// second stage.
+std::vector<const EngineFiles*> engineLines(const RunRequest& req) {
+  std::vector<const EngineFiles*> lines;
+  if (const EngineFiles* e = engineFiles(req.addInRun ? std::string_view() : req.name))
+    lines.push_back(e);
+  if (const char* second = secondStage(req))
+    if (const EngineFiles* e = engineFiles(second)) lines.push_back(e);
+  return lines;
+}
+
+void addOnce(std::vector<std::string>& to, const std::vector<std::string>& more) {
+  for (const std::string& n : more)
+    if (std::find(to.begin(), to.end(), n) == to.end()) to.push_back(n);
 }
 
 }  // namespace
 
+const char* secondStage(const RunRequest& req) {
+  return req.runDivisive ? "DIVISIVE" : (req.dcara > 0 ? "DETREND" : nullptr);
+}
+
+unsigned matricesRead(const RunRequest& req) {
+  const std::vector<const EngineFiles*> lines = engineLines(req);
+  if (lines.empty()) return kReadsMain | kReadsSecond;  // a name the table does not know
+  unsigned read = kReadsNoMatrix;
+  for (const EngineFiles* e : lines) read |= e->matrices;
+  return read;
+}
+
+std::vector<std::string> replacedCompanions(const RunRequest& req) {
+  std::vector<std::string> names;
+  for (const EngineFiles* e : engineLines(req)) addOnce(names, e->companions);
+  if (req.expectGraphFiles) addOnce(names, {files::kGraphRow, files::kGraphCol});
+  return names;
+}
+
 std::vector<std::string> runOutputs(const RunRequest& req) {
-  std::vector<std::string> names = {files::kError, files::kOptions, files::kOptionsError,
-                                    files::kChoices, files::kReadLog};
-  const auto add = [&names](std::initializer_list<const char*> more) {
-    names.insert(names.end(), more.begin(), more.end());
-  };
-  const std::string& e = req.name;
-  if (req.addInRun) {
-    add({files::kTemp, files::kTemp2, files::kTempCsv, files::kTemp2Csv, files::kWorkCsv,
-         files::kWork2Csv});
-  } else if (e == "SCALER") {
-    add({files::kTempStress, files::kStress, files::kNmsLog, files::kShepard, files::kMonteNms,
-         files::kDissim, files::kStartConfig});
-    for (char k = '1'; k <= '9'; ++k) {
-      std::string config = files::kConfigTemplate;
-      config[config.find('X')] = k;
-      names.push_back(config);
-    }
-  } else if (e == "PLACER") {
-    add({files::kScoreTemp});
-  } else if (e == "PRINAX") {
-    add({files::kRandEigs});
-  } else if (e == "DIRGRAD") {
-    add({files::kCcaLog});
-  } else if (e == "LINKAGE") {
-    add({files::kDendrogram, files::kTwoWay, files::kPictTmp, files::kTemp2});
-  } else if (e == "ACCUM") {
-    add({files::kSpeciesArea});
-  } else if (e == "DENSITY") {
-    add({files::kDistrib});
-  } else if (e == "NESTEDNESS") {
-    add({files::kSortedMatrix, files::kNestRows, files::kNestCols, files::kDiscrepancies});
-  } else if (e == "RANKABUN") {
-    add({files::kDominance});
-  } else if (e == "GRPDIFF" || e == "BLOCKED") {
-    add({files::kTempFil});
-  } else if (e == "PORTER") {
-    if (req.exportOnly)
-      add({files::kDecoFil});
-    else
-      add({files::kTemp, files::kTemp2, files::kTempDat});
-  } else if (e == "MODIFY" || e == "JUMBLE" || e == "PRODUCT" || e == "DIGEST") {
-    add({files::kTemp, files::kTemp2});
+  std::vector<std::string> names = runFiles();
+  std::erase(names, std::string(files::kResult));
+  for (const EngineFiles* e : engineLines(req)) {
+    std::vector<std::string> writes = e->writes;
+    // An export makes no new matrix: only its own file, elsewhere.
+    if (req.exportOnly && e->name == "PORTER")
+      std::erase_if(writes, [](const std::string& n) {
+        return n == files::kTemp || n == files::kTemp2 || n == files::kTempDat;
+      });
+    addOnce(names, writes);
   }
   return names;
 }
@@ -187,7 +170,9 @@ std::string errorBoxText(const fs::path& errorFile, std::vector<std::string>* li
 }
 
 EngineRunner::EngineRunner(fs::path programDir, fs::path startIn, RunnerHost& host)
-    : programDir_(std::move(programDir)), startIn_(std::move(startIn)), host_(host) {}
+    : programDir_(std::move(programDir)), startIn_(std::move(startIn)), host_(host) {
+  platform::SetWorkingFolder(startIn_);
+}
 
 void EngineRunner::deleteIfPresent(const char* name) const {
   std::error_code ec;
@@ -224,7 +209,8 @@ bool EngineRunner::fileBlocked(const fs::path& path) {
   }
 }
 
-bool EngineRunner::copyFile(const fs::path& source, const fs::path& target) {
+bool EngineRunner::copyFile(const fs::path& source, const fs::path& target,
+                            std::string_view notDone) {
   if (sameFile(source, target)) return true;
   if (fileBlocked(target)) return false;
   // A failed copy leaves the target as it was (the copy is a replacement), so nothing
@@ -232,7 +218,7 @@ bool EngineRunner::copyFile(const fs::path& source, const fs::path& target) {
   platform::WriteFailure why;
   if (copyFileKeepDate(source, target, &why)) return true;
   host_.showError("Could not save " + source.string() + " to " + target.string() + "\r" +
-                  why.message());
+                  why.message() + (notDone.empty() ? "" : "\r" + std::string(notDone)));
   return false;
 }
 
@@ -317,21 +303,38 @@ RunOutcome EngineRunner::run(const RunRequest& req) {
   const platform::FileStamp reportBefore = platform::StampOf(file(files::kResult));
   newMatricesBefore_[0] = platform::StampOf(file(files::kTemp));
   newMatricesBefore_[1] = platform::StampOf(file(files::kTemp2));
+  const std::uint64_t refusalsBefore = platform::SpaceRefusals();
   const bool ran = runEngines(req, out);
-  // The report and its graph and curve files go together: a run that did not put its own
-  // report in place leaves the report before with the files it had.
-  const bool reportKept = platform::StampOf(file(files::kResult)) == reportBefore;
-  if (reportKept && (!ran || fileExists(file(files::kError))))
-    kept.restore();
-  else
-    kept.release();
+  const bool errorFile = fileExists(file(files::kError));
+  // A success only on the run's own evidence: a report of this run in place (an add-in's may
+  // bring back new matrices instead), never the mere absence of an error report.
+  const bool evidence = ran && !errorFile && newResult(req, reportBefore);
+  // The report and its graph and curve files go together: the run's whole set stands once
+  // its end is recorded; otherwise the report before comes back with the files it had.
+  std::string why, aside;
+  const bool committed = evidence && kept.commit(why);
+  const bool restored = committed || kept.restore(&aside);
+  const bool keptBefore = !committed && restored && reportBefore.present;
+  const std::string notBack = restored ? std::string() : msg::KeptNotYetBack(startIn_.string());
   if (!ran) return out;
 
   if (host_.endBeep()) host_.beep(false);
   out.resultPresent = fileExists(file(files::kResult));
-  if (fileExists(file(files::kError))) {
-    reportFailure(out,
-                  reportBefore.present && platform::StampOf(file(files::kResult)) == reportBefore);
+  if (errorFile) {
+    reportFailure(out, keptBefore, aside, notBack);
+    return out;
+  }
+  if (!committed) {
+    out.stage = RunStage::EngineFailed;
+    if (evidence)
+      out.message = "The results of this run could not be put in place (" + why + ").";
+    else
+      out.message = msg::NoReport(platform::SpaceRefusals() != refusalsBefore ||
+                                  platform::DiskFull(startIn_));
+    if (keptBefore) out.message += std::string("\r") + msg::kReportKept;
+    if (!aside.empty()) out.message += "\r" + msg::UnfinishedReportAside(aside);
+    if (!notBack.empty()) out.message += "\r" + notBack;
+    host_.showError(out.message);
     return out;
   }
   out.stage = RunStage::Succeeded;
@@ -360,7 +363,18 @@ bool EngineRunner::holdFolder(RunOutcome& out) {
   }
   out.folderLock = std::move(lock);
   out.stage = RunStage::Prepared;
-  removeLeftovers(startIn_);
+  // A run that was killed is finished first, as its journal says; one that cannot be
+  // finished stops this run, so that no second set is ever kept beside it.
+  const KeptOutputs::Settled settled = removeLeftovers(startIn_);
+  if (settled.unfinished) {
+    out.message = msg::InterruptedRunStays(startIn_.string());
+    host_.showError(out.message);
+    return false;
+  }
+  if (settled.restored) {
+    out.recovery = msg::InterruptedRunUndone(settled.aside);
+    host_.showError(out.recovery);
+  }
   return true;
 }
 
@@ -392,11 +406,12 @@ bool EngineRunner::prepareFolder(const RunRequest& req, KeptOutputs& kept) {
     if (!secondOpen) names.emplace_back(files::kWork2Csv);
     names.insert(names.end(), {files::kTempCsv, files::kTemp2Csv});
   }
-  // The stress file is copied for the window after the run: a read-only one refuses the run
-  // before it starts, not after it has replaced the report.
+  // Every file the run writes (the table's, and the stress file the runner copies for the
+  // window after it): a read-only one refuses the run before it starts, not after it has
+  // replaced the report.
   std::vector<std::string> checked = names;
-  checked.insert(checked.end(), companions.begin(), companions.end());
-  if (engineOutput(req.name) == EngineOutput::Stress) checked.emplace_back(files::kStress);
+  addOnce(checked, companions);
+  addOnce(checked, runOutputs(req));
   if (!clearOutputs(checked)) return false;
 
   std::string why;
@@ -408,13 +423,20 @@ bool EngineRunner::prepareFolder(const RunRequest& req, KeptOutputs& kept) {
 
   // The matrices are copied before the outputs of the run before are removed: a matrix
   // opened from the working folder (TEMP.WK1 of the last run) is read before it goes.
-  if (!req.mainMatrix.empty() && !copyFile(req.mainMatrix, file(files::kWork))) return false;
-  if (!req.secondMatrix.empty() && !copyFile(req.secondMatrix, file(files::kWork2))) return false;
+  constexpr std::string_view notRun = "The analysis was not run.";
+  if (!req.mainMatrix.empty() && !copyFile(req.mainMatrix, file(files::kWork), notRun))
+    return false;
+  if (!req.secondMatrix.empty() && !copyFile(req.secondMatrix, file(files::kWork2), notRun))
+    return false;
   if (fileBlocked(file(files::kResult))) return false;
 
-  // The report before and its companions are kept aside; where they cannot be, the
-  // companions go now, so that none of them passes for this run's.
-  if (!kept.hold(companions)) names.insert(names.end(), companions.begin(), companions.end());
+  // The report before and its companions are kept aside; a run that cannot first make sure
+  // of that does not start.
+  why.clear();
+  if (!kept.hold(companions, why)) {
+    host_.showError(msg::CannotKeepLastRun(why));
+    return false;
+  }
   for (const std::string& name : names) {
     // Never the matrix this run reads, nor a file a window shows: it stays the user's file.
     const fs::path f = file(name.c_str());
@@ -464,7 +486,7 @@ bool EngineRunner::runEngines(const RunRequest& req, RunOutcome& out) {
   }
 
   if (!errorPresent()) {
-    const char* second = req.runDivisive ? "DIVISIVE" : (req.dcara > 0 ? "DETREND" : nullptr);
+    const char* second = secondStage(req);
     if (second && !runDll(second, false, out)) {
       out.stage = RunStage::SecondStage;
       if (host_.errorBeep()) host_.beep(true);
@@ -474,9 +496,30 @@ bool EngineRunner::runEngines(const RunRequest& req, RunOutcome& out) {
   return true;
 }
 
-void EngineRunner::reportFailure(RunOutcome& out, bool reportKept) {
+bool EngineRunner::newResult(const RunRequest& req, const platform::FileStamp& before) const {
+  const platform::FileStamp now = platform::StampOf(file(files::kResult));
+  std::error_code ec;
+  if (now.present && now != before && fs::is_regular_file(file(files::kResult), ec)) return true;
+  // A quiet import, or an add-in, brings back a new matrix of its own instead.
+  const platform::FileStamp temp = platform::StampOf(file(files::kTemp));
+  const platform::FileStamp temp2 = platform::StampOf(file(files::kTemp2));
+  if ((temp.present && temp != newMatricesBefore_[0]) ||
+      (temp2.present && temp2 != newMatricesBefore_[1]))
+    return true;
+  // An import or export's own file is the one its options name (an export elsewhere, an
+  // exchange file): PORTER without a second stage is judged by its error report alone.
+  return req.exportOnly || (!req.addInRun && req.name == "PORTER" && !secondStage(req));
+}
+
+void EngineRunner::reportFailure(RunOutcome& out, bool reportKept, const std::string& aside,
+                                 const std::string& notBack) {
   out.stage = RunStage::EngineFailed;
   out.message = errorBoxText(file(files::kError), &out.errorLines);
+  // The report before back in place (whatever the engine could say): the note says so.
+  if (reportKept && out.message.find(msg::kReportKept) == std::string::npos)
+    out.message += msg::kReportKept + std::string("\r");
+  if (!aside.empty()) out.message += msg::UnfinishedReportAside(aside) + "\r";
+  if (!notBack.empty()) out.message += notBack + "\r";
   // A cancelled run, or one the disk stopped, leaves the previous report in place (the
   // error file says so): it is not shown as this run's.
   if (!reportKept) host_.engineFailed();

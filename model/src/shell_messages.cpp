@@ -68,6 +68,44 @@ std::string EmptyErrorFile(std::string_view errorFile, bool diskFull) {
          file + " is empty or cannot be read.\rIts results may be missing or incomplete.";
 }
 
+std::string CannotKeepLastRun(std::string_view why) {
+  return "The analysis was not run: the report of the run before and its files could not be "
+         "kept aside while it runs (" +
+         std::string(why) + ").\rRESULT.TXT and its files are as they were.";
+}
+
+std::string NoReport(bool diskFull) {
+  if (diskFull)
+    return "The analysis did not write its report: the disk is full (no room, or no more files "
+           "can be made).\rFree some space and run the analysis again.";
+  return "The analysis ended without writing its report or an error message.";
+}
+
+std::string InterruptedRunUndone(std::string_view aside) {
+  std::string text =
+      "The last analysis in this folder was interrupted before its results were all in place: "
+      "RESULT.TXT and its files are again those of the run before it.";
+  if (!aside.empty())
+    text += "\rThe RESULT.TXT found in their place is kept as " + std::string(aside) + ".";
+  return text;
+}
+
+std::string InterruptedRunStays(std::string_view folder) {
+  return "The files of an interrupted analysis in " + std::string(folder) +
+         " could not all be put back (the hidden folder .fenwix5-kept.* holds them).\r"
+         "The analysis was not run.";
+}
+
+std::string KeptNotYetBack(std::string_view folder) {
+  return "The report of the run before and its files could not all be put back now; they are "
+         "kept in the hidden folder .fenwix5-kept.* of " +
+         std::string(folder) + ", and the next analysis there puts them back first.";
+}
+
+std::string UnfinishedReportAside(std::string_view aside) {
+  return "The unfinished report of this run is kept as " + std::string(aside) + ".";
+}
+
 std::string OutputShown(std::string_view file, std::string_view what, std::string_view notDone) {
   return std::string(file) + "\ris open in FENWIX, and " + std::string(what) +
          " would replace it.\rClose it, or save it under another name, first.\r" +

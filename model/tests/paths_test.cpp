@@ -16,7 +16,11 @@ namespace {
 using namespace fw::model;
 
 TEST(Paths, ReservedNamesInAnyLetterCase) {
-  EXPECT_EQ(ReservedNames().size(), 30u);
+  // Every file a run writes, from the table of the engines' files, besides the program's own.
+  for (const char* p : {"/w/CONFIG6.GPH", "NestRows.GPH", "nestcols.gph", "SortedMatrix.WK1",
+                        "LOGLIST.TXT", "shepard.txt", "DISCREPANCIES.TXT", "RANDEIGS.WK1",
+                        "STRESS.STR", "TEMP.STR", "READTMP.LOG", "TMPERR.TMP"})
+    EXPECT_TRUE(IsReservedName(p)) << p;
   for (const char* p :
        {"work.wk1", "/data/WORK.WK1", "/x/Distrib.gr", "DISTRIB.GR", "distrib.gr", "fenwix5.tmp",
         "/w/DendPrep.twd", "DENDPREP.TWD", "advisor.TMP", "prescrib.fil"})

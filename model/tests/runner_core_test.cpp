@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <set>
 #include <system_error>
 
@@ -357,8 +358,11 @@ TEST_F(RunnerTest, AReadOnlyOutputOfThePreviousRunIsKeptAndStopsTheRun) {
     bool graphFiles;
     const char* file;
   };
-  for (const Case& c : {Case{"RUNOK", true, fw::files::kGraphRow},
-                        Case{"RANKABUN", false, fw::files::kDominance}}) {
+  for (const Case& c :
+       {Case{"RUNOK", true, fw::files::kGraphRow}, Case{"RANKABUN", false, fw::files::kDominance},
+        Case{"SCALER", false, "CONFIG3.GPH"}, Case{"SCALER", false, "LOGLIST.TXT"},
+        Case{"NESTEDNESS", false, fw::files::kNestCols},
+        Case{"NESTEDNESS", false, fw::files::kSortedMatrix}}) {
     SCOPED_TRACE(c.file);
     host.errors.clear();
     fwtest::writeFile(work / fw::files::kError, "old error");
@@ -381,20 +385,70 @@ TEST_F(RunnerTest, AReadOnlyOutputOfThePreviousRunIsKeptAndStopsTheRun) {
   }
 }
 
+// A run is a success only on a report of its own: an engine that returns having written
+// nothing (no report, no error report) fails, and the report before stands with its files.
+TEST_F(RunnerTest, ARunThatWroteNoReportIsNoSuccess) {
+  fs::create_symlink(testBin() / "RUNOK.so", prog / "RUNNONE.so");
+  const std::map<std::string, std::string> before = {{fw::files::kResult, "the report before\r\n"},
+                                                     {fw::files::kGraphRow, "its rows\r\n"},
+                                                     {fw::files::kGraphCol, "its columns\r\n"}};
+  for (const auto& [name, bytes] : before) fwtest::writeFile(work / name, bytes);
+  RunRequest req;
+  req.name = "RUNNONE";
+  req.expectGraphFiles = true;
+  const RunOutcome out = runner().run(req);
+  EXPECT_EQ(out.stage, RunStage::EngineFailed);
+  for (const auto& [name, bytes] : before) EXPECT_EQ(read(name.c_str()), bytes) << name;
+  ASSERT_EQ(host.errors.size(), 1u);
+  EXPECT_EQ(host.errors[0], msg::NoReport(false) + "\r" + msg::kReportKept);
+}
+
+// An engine that writes its report in place and then fails (it says nothing of the report
+// before): the report before comes back with its files, the message says so, and the
+// unfinished report is kept under a name of its own, never lost.
+TEST_F(RunnerTest, AFailedRunThatWroteItsReportPutsTheLastOneBack) {
+  const std::map<std::string, std::string> before = {{fw::files::kResult, "the report before\r\n"},
+                                                     {fw::files::kGraphRow, "its rows\r\n"}};
+  for (const auto& [name, bytes] : before) fwtest::writeFile(work / name, bytes);
+  RunRequest req;
+  req.name = "RUNERR";
+  req.expectGraphFiles = true;
+  const RunOutcome out = runner().run(req);
+  EXPECT_EQ(out.stage, RunStage::EngineFailed);
+  for (const auto& [name, bytes] : before) EXPECT_EQ(read(name.c_str()), bytes) << name;
+  EXPECT_FALSE(fs::exists(work / fw::files::kGraphCol));
+  EXPECT_EQ(read("RESULT-unfinished.TXT"), "partial\r\n");
+  EXPECT_EQ(out.message, std::string("Error reading main matrix.\rMatrix too small.\r") +
+                             msg::kReportKept + "\r" +
+                             msg::UnfinishedReportAside("RESULT-unfinished.TXT") + "\r");
+}
+
 // A run removes the hidden new files that a killed writer left in its folder (no lock held
 // on them any more), and nothing else: not one being written now, not a user's file.
 TEST_F(RunnerTest, HiddenFilesOfAKilledWriterGoWithTheNextRun) {
   const std::string killed = std::string(fw::platform::kReplacementPrefix) + "x.csv.a1B2c3";
   fwtest::writeFile(work / killed, std::string(4096, 'x'));
+  ASSERT_TRUE(fw::platform::MarkOwn(work / killed));  // as the writer marked it
   fw::platform::ReplaceFile live(work / "y.csv");
   ASSERT_TRUE(live.write("being written") && live.flush());
-  const char* mine[] = {".x.csv.~a1B2c3", ".fenwix5~notes", "x.csv.a1B2c3", ".hidden"};
+  // The user's files and folders named like the program's hidden ones stay, whole.
+  const char* mine[] = {".x.csv.~a1B2c3", ".fenwix5~notes", "x.csv.a1B2c3", ".hidden",
+                        ".fenwix5~RESULT.TXT.abc123"};
   for (const char* name : mine) fwtest::writeFile(work / name, "the user's");
+  const char* folders[] = {".fenwix5-kept", ".fenwix5-kept.new", ".fenwix5-kept.abc123"};
+  for (const char* name : folders) {
+    fs::create_directory(work / name);
+    fwtest::writeFile(work / name / fw::files::kGraphRow, "the user's");
+  }
+  fs::create_directory(work / ".fenwix5-kept.xyz789");  // empty, and not the program's
   RunRequest req;
   req.name = "RUNOK";
   EXPECT_EQ(runner().run(req).stage, RunStage::Succeeded);
   EXPECT_FALSE(fs::exists(work / killed));
   for (const char* name : mine) EXPECT_EQ(read(name), "the user's") << name;
+  for (const char* name : folders)
+    EXPECT_EQ(fwtest::readFile(work / name / fw::files::kGraphRow), "the user's") << name;
+  EXPECT_TRUE(fs::is_directory(work / ".fenwix5-kept.xyz789"));
   EXPECT_FALSE(live.commit());
   EXPECT_EQ(read("y.csv"), "being written");
 }
@@ -405,12 +459,17 @@ TEST_F(RunnerTest, HiddenFilesOfAKilledWriterGoWithTheNextRun) {
 TEST_F(RunnerTest, HiddenFilesOfAKilledWriterElsewhereGoWithTheNextRun) {
   fwtest::TempDir elsewhere;
   {
-    fwtest::ChangeDir cd(work.path());
+    // Noted in the working folder, whatever folder is current.
+    runner();
+    fwtest::ChangeDir cd(data.path());
     fw::platform::ReplaceFile exported(elsewhere / "scores.csv");  // noted, then dropped
     ASSERT_TRUE(exported.write("x"));
   }
+  EXPECT_TRUE(fs::exists(work / fw::platform::kReplacementFolders));
+  EXPECT_FALSE(fs::exists(data / fw::platform::kReplacementFolders));
   const std::string killed = std::string(fw::platform::kReplacementPrefix) + "scores.csv.Zz9Yy8";
   fwtest::writeFile(elsewhere / killed, "left by a killed export");
+  ASSERT_TRUE(fw::platform::MarkOwn(elsewhere / killed));
   fw::platform::ReplaceFile live(elsewhere / "live.csv");
   ASSERT_TRUE(live.write("being written") && live.flush());
   const char* mine[] = {".fenwix5~notes", "scores.csv.Zz9Yy8", ".hidden"};
@@ -473,7 +532,8 @@ TEST_F(RunnerTest, AFullDiskFailsTheWorkCopyAndKeepsTheOldOne) {
   ASSERT_EQ(host.errors.size(), 1u);
   const std::string target = (work / fw::files::kWork).string();
   EXPECT_EQ(host.errors[0], "Could not save " + (data / "main.wk1").string() + " to " + target +
-                                "\rCould not write " + target + ": not enough space on the disk");
+                                "\rCould not write " + target +
+                                ": not enough space on the disk\rThe analysis was not run.");
   EXPECT_EQ(read(fw::files::kWork), "previous work copy");
   EXPECT_FALSE(fs::exists(work / "SEEN.TXT"));
 }

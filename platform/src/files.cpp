@@ -3,8 +3,10 @@
 #include "fenwix/platform/files.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +18,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,6 +36,23 @@ constexpr std::uint64_t kNanosecondsPerTick = 100;
 constexpr std::size_t kBufferSize = 1u << 16;   // bytes gathered before a write
 constexpr int kMaxLinks = 40;                   // as the kernel's own limit on link chains
 constexpr std::size_t kMaxTemporaryStem = 200;  // leaves room for the suffix under NAME_MAX
+
+// The mark the program puts on the hidden files it makes for itself (a replacement being
+// written, the list of folders elsewhere): only a file that carries it is ever removed as
+// ours, never a user's file that merely has such a name. A file system without extended
+// attributes takes no mark, and its leftovers then stay.
+constexpr const char* kOwnMark = "user.fenwix5";
+constexpr char kOwnMarkValue = '1';
+
+void markOwn(int fd) { static_cast<void>(::fsetxattr(fd, kOwnMark, &kOwnMarkValue, 1, 0)); }
+
+bool markedOwn(int fd) {
+  char value = 0;
+  return ::fgetxattr(fd, kOwnMark, &value, 1) == 1 && value == kOwnMarkValue;
+}
+
+std::filesystem::path g_workingFolder;
+std::mutex g_workingFolderGuard;
 
 // The file a path finally names: symbolic links followed, also when the last one dangles
 // (the file it names is then made).
@@ -85,14 +105,24 @@ mode_t newFileMode() { return 0666 & ~processUmask(); }
 // short line appended at a time, which concurrent writers cannot interleave.
 void noteFolderElsewhere(const fs::path& dir) {
   std::error_code ec;
-  const fs::path here = fs::current_path(ec);
+  fs::path here;
+  {
+    const std::lock_guard<std::mutex> lock(g_workingFolderGuard);
+    here = g_workingFolder;
+  }
+  if (here.empty()) here = fs::current_path(ec);
   if (ec) return;
   const fs::path there = fs::absolute(dir, ec).lexically_normal();
   if (ec || fs::equivalent(there, here, ec)) return;
   const std::string line = there.string() + "\n";
   if (line.find('\n') != line.size() - 1) return;  // a name with a line break is not listed
-  const int fd =
-      ::open(kReplacementFolders, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+  const fs::path list = here / kReplacementFolders;
+  int fd =
+      ::open(list.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+  if (fd >= 0)
+    markOwn(fd);
+  else if (errno == EEXIST)
+    fd = ::open(list.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return;
   static_cast<void>(::write(fd, line.data(), line.size()));
   ::close(fd);
@@ -272,6 +302,10 @@ namespace {
 std::FILE* openWorking(const std::filesystem::path& file, int flags, const char* mode) {
   const bool truncate = (flags & O_TRUNC) != 0;
   flags = (flags & ~O_TRUNC) | O_CREAT | O_CLOEXEC | O_NOFOLLOW;
+  if (const int e = FileStep()) {
+    errno = e;
+    return nullptr;
+  }
   int fd = ::open(file.c_str(), flags, 0666);
   // A file with a second name (a hard link) is shared with that name: writing it here would
   // write there too. It is checked before anything is cut, and treated as a symbolic link is.
@@ -467,6 +501,10 @@ bool ReplaceFile::open(const std::filesystem::path& target, Links links) {
   // ".fenwix5~RESULT.TXT.a1B2c3": our prefix, and a lock held while it is written, so that
   // one left by a killed process can be told from one being written and removed.
   temp_ = (dir / (stem + ".XXXXXX")).string();
+  if (const int e = FileStep()) {
+    temp_.clear();
+    return fail(Step::Create, e);
+  }
   fd_ = ::mkostemp(temp_.data(), O_CLOEXEC);
   if (fd_ < 0) {
     const int error = errno;
@@ -479,6 +517,7 @@ bool ReplaceFile::open(const std::filesystem::path& target, Links links) {
   lk.l_type = F_WRLCK;
   lk.l_whence = SEEK_SET;
   static_cast<void>(::fcntl(fd_, F_OFD_SETLK, &lk));
+  markOwn(fd_);
   // What a killed writer of this same file left beside it goes now, wherever the file is.
   removeAbandoned(dir, stem + ".", temp_);
   noteFolderElsewhere(dir);
@@ -495,7 +534,8 @@ bool ReplaceFile::flush() {
     error = writeAll(fd_, bytes);
     if (error == 0) error = ENOSPC;
   } else {
-    error = writeAll(fd_, bytes);
+    error = FileStep();
+    if (error == 0) error = writeAll(fd_, bytes);
   }
   written_ += bytes.size();
   buffer_.clear();
@@ -535,8 +575,14 @@ WriteFailure ReplaceFile::commit() {
       }
     }
     if (!failure_ && ::fchmod(fd_, static_cast<mode_t>(mode_)) != 0) fail(Step::Write, errno);
+    if (!failure_)
+      if (const int e = FileStep()) fail(Step::Write, e);
     if (!failure_ && ::fsync(fd_) != 0) fail(Step::Write, errno);
   }
+  if (!failure_)
+    if (const int e = FileStep()) fail(Step::Rename, e);
+  // The mark is the hidden file's, not the target's.
+  if (!failure_) static_cast<void>(::fremovexattr(fd_, kOwnMark));
   // Renamed while still open, so that its lock marks it as being written up to the rename;
   // the bytes are on the disk already (synced), so a close that fails after it loses none.
   if (!failure_ && ::rename(temp_.c_str(), target_.c_str()) != 0) fail(Step::Rename, errno);
@@ -580,7 +626,8 @@ bool IsAbandonedReplacement(const std::filesystem::path& file) {
   lk.l_whence = SEEK_SET;
   // A lock that cannot be asked about proves nothing: the file stays.
   const bool abandoned = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 &&
-                         ::fcntl(fd, F_OFD_GETLK, &lk) == 0 && lk.l_type == F_UNLCK;
+                         markedOwn(fd) && ::fcntl(fd, F_OFD_GETLK, &lk) == 0 &&
+                         lk.l_type == F_UNLCK;
   ::close(fd);
   return abandoned;
 }
@@ -610,11 +657,23 @@ int RemoveAbandonedReplacements(const std::filesystem::path& folder) {
       break;
     }
   }
-  std::error_code ec;
-  if (keep.empty())
-    fs::remove(list, ec);
-  else
-    static_cast<void>(ReplaceFileContents(list, keep, Links::Replace));
+  // The list is rewritten or removed only when it is the program's own.
+  const int fd = ::open(list.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  const bool own = fd >= 0 && markedOwn(fd);
+  if (fd >= 0) ::close(fd);
+  if (!own) return removed;
+  if (keep.empty()) {
+    ::unlink(list.c_str());
+  } else {
+    ReplaceFile out(list, Links::Replace);
+    out.write(keep);
+    static_cast<void>(out.commit());
+    const int again = ::open(list.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (again >= 0) {
+      markOwn(again);
+      ::close(again);
+    }
+  }
   return removed;
 }
 
@@ -651,6 +710,107 @@ WriteFailure AppendReplacing(const std::filesystem::path& target, std::string_vi
   if (error != 0) return readFailure(target, error);
   out.write(tail);
   return out.commit();
+}
+
+}  // namespace fw::platform
+
+// ---- single file steps and the fault hook
+
+namespace fw::platform {
+
+namespace {
+
+FaultRecord* faultRecord() {
+  const char* path = std::getenv(kFaultVariable);
+  if (!path || !*path) return nullptr;
+  static std::mutex guard;
+  static std::string mappedPath;
+  static FaultRecord* record = nullptr;
+  const std::lock_guard<std::mutex> lock(guard);
+  if (mappedPath == path) return record;
+  const int fd = ::open(path, O_RDWR | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st {};
+  void* at = MAP_FAILED;
+  if (::fstat(fd, &st) == 0 && static_cast<std::size_t>(st.st_size) >= sizeof(FaultRecord))
+    at = ::mmap(nullptr, sizeof(FaultRecord), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  ::close(fd);
+  if (at == MAP_FAILED) return nullptr;
+  mappedPath = path;
+  record = static_cast<FaultRecord*>(at);
+  return record;
+}
+
+}  // namespace
+
+int FileStep() {
+  FaultRecord* r = faultRecord();
+  if (!r) return 0;
+  const std::uint64_t failAt = __atomic_load_n(&r->failAt, __ATOMIC_SEQ_CST);
+  const std::uint64_t n = __atomic_add_fetch(&r->steps, 1, __ATOMIC_SEQ_CST);
+  if (failAt == 0 || n < failAt || (n > failAt && !r->sticky)) return 0;
+  if (r->error == 0) ::_exit(kKilledExitCode);
+  return r->error;
+}
+
+int LinkFile(const std::filesystem::path& from, const std::filesystem::path& to) {
+  if (const int e = FileStep()) return e;
+  return ::link(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+int RenameFile(const std::filesystem::path& from, const std::filesystem::path& to) {
+  if (const int e = FileStep()) return e;
+  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+int RemoveFile(const std::filesystem::path& file) {
+  if (const int e = FileStep()) return e;
+  return ::unlink(file.c_str()) == 0 || errno == ENOENT ? 0 : errno;
+}
+
+int RemoveEmptyFolder(const std::filesystem::path& dir) {
+  if (const int e = FileStep()) return e;
+  return ::rmdir(dir.c_str()) == 0 || errno == ENOENT ? 0 : errno;
+}
+
+int SyncFolder(const std::filesystem::path& dir) {
+  if (const int e = FileStep()) return e;
+  const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  const int error = ::fsync(fd) == 0 ? 0 : errno;
+  ::close(fd);
+  return error;
+}
+
+std::filesystem::path MakePrivateFolder(const std::filesystem::path& parent,
+                                        const std::string& stem) {
+  if (const int e = FileStep()) {
+    errno = e;
+    return {};
+  }
+  std::string name = ((parent.empty() ? fs::path(".") : parent) / (stem + "XXXXXX")).string();
+  if (!::mkdtemp(name.data())) return {};
+  return name;
+}
+
+}  // namespace fw::platform
+
+namespace fw::platform {
+
+bool MarkOwn(const std::filesystem::path& path) {
+  return ::lsetxattr(path.c_str(), kOwnMark, &kOwnMarkValue, 1, 0) == 0;
+}
+
+bool IsMarkedOwn(const std::filesystem::path& path) {
+  char value = 0;
+  return ::lgetxattr(path.c_str(), kOwnMark, &value, 1) == 1 && value == kOwnMarkValue;
+}
+
+void SetWorkingFolder(const std::filesystem::path& folder) {
+  std::error_code ec;
+  const fs::path absolute = fs::absolute(folder, ec);
+  const std::lock_guard<std::mutex> lock(g_workingFolderGuard);
+  g_workingFolder = ec ? fs::path() : absolute.lexically_normal();
 }
 
 }  // namespace fw::platform

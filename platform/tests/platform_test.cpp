@@ -303,12 +303,19 @@ TEST(Platform, OnlyAKilledWritersNewFileIsAbandoned) {
   EXPECT_FALSE(live.commit());
   EXPECT_EQ(fwtest::readFile(dir / "y.csv"), "now");
 
-  // The next write of the same file, in whatever folder, clears what a killed one left.
-  fwtest::writeFile(dir / ".fenwix5~x.csv.Zz9Zz9", "cut short");
-  fwtest::writeFile(dir / ".fenwix5~z.csv.Zz9Zz9", "cut short");
+  // The next write of the same file, in whatever folder, clears what a killed one left (a
+  // file that carries the program's mark), and never a user's file of such a name.
+  for (const char* name : {".fenwix5~x.csv.Zz9Zz9", ".fenwix5~z.csv.Zz9Zz9"}) {
+    fwtest::writeFile(dir / name, "cut short");
+    ASSERT_TRUE(fw::platform::MarkOwn(dir / name));
+  }
+  fwtest::writeFile(dir / ".fenwix5~x.csv.abc123", "the user's");
   ASSERT_FALSE(fw::platform::ReplaceFileContents(dir / "x.csv", "new export"));
   EXPECT_FALSE(fs::exists(dir / ".fenwix5~x.csv.Zz9Zz9"));
   EXPECT_TRUE(fs::exists(dir / ".fenwix5~z.csv.Zz9Zz9"));
+  EXPECT_EQ(fwtest::readFile(dir / ".fenwix5~x.csv.abc123"), "the user's");
+  EXPECT_EQ(fw::platform::RemoveAbandonedReplacements(dir.path()), 1);
+  EXPECT_EQ(fwtest::readFile(dir / ".fenwix5~x.csv.abc123"), "the user's");
 }
 
 TEST(Platform, CopiesAndAppends) {

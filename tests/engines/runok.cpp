@@ -27,3 +27,7 @@ extern "C" __attribute__((visibility("default"))) void RUNOK() {
 
 // The same engine under the name whose stress file the runner copies.
 extern "C" __attribute__((visibility("default"))) void SCALER() { RUNOK(); }
+
+// An engine that returns having written nothing at all: no report and no error report, as
+// one that found no room for a single file.
+extern "C" __attribute__((visibility("default"))) void RUNNONE() {}

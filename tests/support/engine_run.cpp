@@ -254,6 +254,11 @@ bool EngineRun::run() {
   shown_.clear();
   request.dcara = options.DCARA;
   request.clusterTwoWay = options.ClusterTwoWay;
+  // As the program asks it: an export of PORTER makes no new matrix.
+  request.exportOnly = engine_ == "PORTER" && options.ImportExportOption != 1;
+  // The unfinished report a failed run before set aside is that run's, not this one's.
+  std::error_code gone;
+  fs::remove(dir_ / kUnfinishedReport, gone);
   fw::model::EngineRunner runner(programDir(), dir_.path(), host);
   outcome_ = {};  // the previous outcome holds the folder's run lock: let it go first
   outcome_ = runner.run(request);
@@ -289,6 +294,7 @@ std::string EngineRun::told() const {
 bool EngineRun::has(const std::string& name) const { return fs::exists(dir_ / name); }
 std::string EngineRun::read(const std::string& name) const { return readFile(dir_ / name); }
 std::string EngineRun::result() const {
+  if (has(kUnfinishedReport)) return read(kUnfinishedReport);
   return has(fw::files::kResult) ? read(fw::files::kResult) : "";
 }
 std::string EngineRun::error() const {

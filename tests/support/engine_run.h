@@ -108,6 +108,9 @@ class EngineRun {
   void writeOptions() const;
 
   const fw::model::RunOutcome& outcome() const { return outcome_; }
+  // Lets the last outcome go, and with it the folder's run lock (before a child process
+  // runs in the folder).
+  void dropOutcome() { outcome_ = {}; }
   // What the runner told the user (error boxes and questions), one text each, and
   // all of it as fenwix-run prints it: "\r" line ends as "\n", each text ending in one.
   const std::vector<std::string>& shown() const { return shown_; }
@@ -117,8 +120,11 @@ class EngineRun {
   std::filesystem::path operator/(const std::string& name) const { return dir_ / name; }
   bool has(const std::string& name) const;
   std::string read(const std::string& name) const;
-  std::string result() const;  // RESULT.TXT, or "" when there is none
-  std::string error() const;   // the error file, or "" when there is none
+  // The report of this run: RESULT.TXT, or the unfinished report of a failed run that the
+  // runner set aside while it put the report before back; "" when there is none.
+  std::string result() const;
+  static constexpr const char* kUnfinishedReport = "RESULT-unfinished.TXT";
+  std::string error() const;  // the error file, or "" when there is none
 
  private:
   class Host;

@@ -351,8 +351,8 @@ TEST(ValueRefusals, ResultsBeyondSinglePrecisionStopTheRunNamingWhatFailed) {
        std::nullopt,
        {"DistributionVariable=Sp1", "DistributionType=0", "CurveSteps=20"},
        {},
-       "A statistic is beyond single precision (infinite or undefined).\r\nConsider dividing or "
-       "multiplying the data by a constant.\r\n"},
+       "The values are too small for single precision: their densities cannot be held.\r\n"
+       "Consider multiplying the data by a constant.\r\n"},
       {"MARGINS sums near 3.3e38",
        "MARGINS",
        fwtest::matrixByRows(2, 3, {3.3e38, 3.3e38, 1, 1, 2, 3}),

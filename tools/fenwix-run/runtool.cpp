@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <map>
 #include <ostream>
+#include <tuple>
 
+#include "fenwix/formats/engine_files.h"
 #include "fenwix/meter_binding.h"
 #include "fenwix/model/optionsfile.h"
 #include "fenwix/model/runner_core.h"
@@ -181,8 +183,13 @@ int runTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   // matrix it reads has two names that its results would show as one.
   constexpr int kImportOption = 1;
   if (!(name == "PORTER" && options.ImportExportOption == kImportOption)) {
-    for (const auto& [file, which] : {std::pair{&mainFile, "Main"}, {&secondFile, "Second"}}) {
-      if (file->empty()) continue;
+    model::RunRequest asked;
+    asked.name = name;
+    asked.dcara = options.DCARA;
+    const unsigned read = model::matricesRead(asked);
+    for (const auto& [file, which, bit] :
+         {std::tuple{&mainFile, "Main", kReadsMain}, {&secondFile, "Second", kReadsSecond}}) {
+      if (file->empty() || !(read & bit)) continue;
       const std::string clash = nameClash(*file, which);
       if (clash.empty()) continue;
       err << clash << "\n";

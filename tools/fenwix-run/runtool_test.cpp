@@ -96,6 +96,17 @@ TEST(FenwixRun, NamesTheResultsCouldNotTellApartStopTheRun) {
                   "ImportExportOption=1", "PORTER"})
                 .err.find("whose names are the same"),
             std::string::npos);
+  // Only the matrices the engine reads: the PCA reads the main matrix alone, the CCA both.
+  fwtest::writeFile(data / "env.wk1", fwtest::twoByTwoSheet("Moisture1", "Moisture2"));
+  fwtest::writeFile(data / "main.wk1", fwtest::twoByTwoSheet("Agrostis", "Poa"));
+  for (const char* engine : {"PRINAX", "DIRGRAD"}) {
+    const ToolRun r =
+        tool({"--start-in", work.path().string(), "--main", (data / "main.wk1").string(),
+              "--second", (data / "env.wk1").string(), engine});
+    EXPECT_EQ(r.err.find("whose names are the same") == std::string::npos,
+              std::string(engine) == "PRINAX")
+        << engine << ": " << r.err;
+  }
 }
 
 // A run whose engine writes its new matrix over the matrix given from the working folder is
@@ -312,8 +323,14 @@ TEST(FenwixRun, AKilledRunLeavesThePreviousReportAndTheNextRunClearsUp) {
 
   EXPECT_EQ(fwtest::readFile(work / fw::files::kResult), "the previous report");
   EXPECT_TRUE(fs::exists(work / fw::files::kErrorReserve));
-  // The report's graph file was kept aside for the run; the next run puts it back first.
-  EXPECT_TRUE(fs::exists(work / fw::files::kKeptOutputs / fw::files::kGraphRow));
+  // The report's graph file was kept aside for the run, in the hidden folder its journal
+  // names; the next run puts it back first.
+  bool keptAside = false;
+  for (const auto& e : fs::directory_iterator(work.path()))
+    keptAside = keptAside ||
+                (fw::model::KeptOutputs::isKeptFolderName(e.path().filename().string()) &&
+                 fs::exists(e.path() / "JOURNAL") && fs::exists(e.path() / fw::files::kGraphRow));
+  EXPECT_TRUE(keptAside);
   const auto leftovers = [&] {
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(work.path())) {

@@ -120,7 +120,7 @@ struct PermanovaRun : fwtest::EngineRun {
   }
   void go() {
     ok = run();
-    out = lines(has(fw::files::kResult) ? result() : "");
+    out = lines(result());
   }
   std::size_t find(const std::string& what, std::size_t from = 0) const {
     for (std::size_t i = from; i < out.size(); ++i)

@@ -67,11 +67,15 @@ void readSettings(RunContext& ctx, Settings& s) {
 // Whether the statistics and the densities of the data stay finite in single precision:
 // values from about 1e19 up have an infinite variance, and a range below about 3e-33
 // (values near 1e-40) infinite densities, which would be printed as results.
-bool withinSinglePrecision(const Describe& d) {
+// The error that says which: values too large for the statistics, or too small (too close
+// together) for the densities; 0 when they stay finite.
+int beyondSinglePrecision(const Describe& d) {
   constexpr float kDensityMargin = 1e-6f;  // the narrowest bandwidth as a share of the range
   for (float v : {d.mean, static_cast<float>(d.variance()), d.sd, d.skewness, d.range()})
-    if (!std::isfinite(v)) return false;
-  return !(d.range() > 0) || std::isfinite(1.0f / (d.range() * kDensityMargin));
+    if (!std::isfinite(v)) return kErrStatisticRange;
+  if (d.range() > 0 && !std::isfinite(1.0f / (d.range() * kDensityMargin)))
+    return kErrValuesTooSmall;
+  return 0;
 }
 
 // Lognormal parameters of x + c (continuous type); c is 0 when the model cannot be used.
@@ -369,9 +373,9 @@ bool describeVariable(RunContext& ctx, const Settings& s, int col, std::vector<f
     case DescStatus::Ok:
       break;
   }
-  if (!withinSinglePrecision(d)) {
+  if (const int beyond = beyondSinglePrecision(d)) {
     writeNote(out, Note::BeyondSinglePrecision);
-    return ctx.fail(kErrStatisticRange), false;
+    return ctx.fail(beyond), false;
   }
   writeStatistics(out, d);
   if (!(d.range() > 0)) {

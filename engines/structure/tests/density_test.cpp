@@ -455,6 +455,22 @@ TEST(Density, DensitiesBelowSinglePrecisionAreRefused) {
   for (int r = 2; r <= 8; ++r) EXPECT_TRUE(fwtest::nearRel(c.value(r, 3), 1e-28, 1e-6)) << r;
 }
 
+// Values too small for their densities (the continuous fixture x 1e-40, whose range of
+// about 1e-39 gives densities beyond 1e38) are refused as too small, and values too large
+// for their variance (x 1e25) as beyond single precision: each message says which.
+TEST(Density, ValuesTooSmallOrTooLargeSaySo) {
+  for (const auto& [factor, says] :
+       {std::pair{1e-40, "The values are too small for single precision"},
+        std::pair{1e25, "A statistic is beyond single precision (infinite or undefined)."}}) {
+    SCOPED_TRACE(factor);
+    std::vector<double> values = vec(kCData);
+    for (double& v : values) v *= factor;
+    DensityRun run(values, false, kCSteps);
+    EXPECT_FALSE(run.run());
+    EXPECT_NE(run.error().find(says), std::string::npos) << run.error();
+  }
+}
+
 // Far in a tail a density, or an expected count, lies below single precision: written
 // as 0, which the result file says, and never as a number with fewer digits. The normal
 // curve of 199 zeros and a 1000 at the 1000 is e^-99 / (sqrt(2 pi) 70.7), about 4e-46;

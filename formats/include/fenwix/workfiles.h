@@ -92,10 +92,11 @@ inline constexpr const char* kRunLock = ".fenwix5-run.lock";
 // lock it stays empty, and one left behind is harmless.
 inline constexpr const char* kProgramLock = ".fenwix5-program.lock";
 
-// The hidden folder where a run keeps the report before it and that report's graph and
-// curve files (hard links, or copies) until the run has put its own report in place; a run
-// that fails or is cancelled puts them back from there (model/kept_outputs.h).
-inline constexpr const char* kKeptOutputs = ".fenwix5-kept";
+// The stem of the hidden folder, made anew for each run (the stem and six random letters
+// or digits), where a run keeps the report before it and that report's graph and curve
+// files, with the journal that names them, until the run's own set stands
+// (model/kept_outputs.h).
+inline constexpr const char* kKeptOutputs = ".fenwix5-kept.";
 
 // Room an engine holds on the disk while it runs, given up so that its error report can
 // still be written when the disk fills up; removed at the end of every run.

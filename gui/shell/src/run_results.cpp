@@ -20,6 +20,7 @@
 
 #include "fenwix/commands/command_host.h"
 #include "fenwix/dialogs/shell_forms.h"
+#include "fenwix/formats/engine_files.h"
 #include "fenwix/formats/engines.h"
 #include "fenwix/model/shell_messages.h"
 #include "fenwix/model/wklayout.h"
@@ -78,8 +79,10 @@ void WithMaximised(QMdiSubWindow* window, Hint&& hint) {
 // is told of the first pair that they could not. An import reads no open matrix.
 bool TMainForm::NamesTellApart(const model::RunRequest& request) {
   if (request.name == "PORTER" && AnalysisOptions.ImportExportOption == kImportOption) return true;
+  // Only the matrices the engine reads, each with its own entity names.
+  const unsigned read = model::matricesRead(request);
   for (ChildKind k : {ChildKind::Main, ChildKind::Second}) {
-    if (!Window(k)) continue;
+    if (!Window(k) || !(read & (k == ChildKind::Main ? kReadsMain : kReadsSecond))) continue;
     const TChildParams& r = ChildParams[k];
     const std::string clash =
         model::NameClashMessage(r.Name, r.RowNames, r.RowEntity, r.ColNames, r.ColEntity);

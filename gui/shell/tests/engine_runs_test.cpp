@@ -141,9 +141,12 @@ TEST(EngineRuns, AGraphWindowWhoseFileIsGoneClosesAfterTheRun) {
   t.f.dialogs.script.push_back([](QDialog&) { return mrCancel; });  // the new matrix: "&Discard"
   t.form->DoFunction(Request("RUNOK", true));
   ASSERT_NE(t.form->Window(ChildKind::Col), nullptr);
-  // The next ordination fails after writing only the row file: the Col window, whose
-  // file was deleted before the run, goes; the Row window stays.
+  // The column file goes (the user removed it), then the next ordination fails: the last
+  // run's files come back as they were, without a column file, so the Col window goes and
+  // the Row window stays.
+  fs::remove(t.work / fw::files::kGraphCol);
   t.form->DoFunction(Request("RUNERR", true));
+  EXPECT_EQ(fwtest::readFile(t.work / fw::files::kGraphRow), "rows\r\n");
   EXPECT_EQ(t.form->Window(ChildKind::Col), nullptr);
   EXPECT_NE(t.form->Window(ChildKind::Row), nullptr);
   EXPECT_FALSE(t.form->Child(ChildKind::Row).Temporary);

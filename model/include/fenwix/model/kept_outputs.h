@@ -1,14 +1,33 @@
-// The last report's companions kept with it. A run takes RESULT.TXT and the files its
-// report goes with (graph score files, curves, the stress file and the NMS log) aside before
-// the engine runs, into a hidden folder of the working folder: the files the run replaces
-// are moved there (the engine finds none of them, as if they had been removed), the others
-// linked (copied where the disk has no links). A run that ends without putting its own
-// report in place (it failed, was cancelled or the disk filled) puts them back byte for
-// byte; a run that put its report in place drops them. A run that was killed leaves the
-// folder behind: the next run settles it first, putting the files back while RESULT.TXT is
-// still the report that was kept.
+// The last run's files kept while a run writes its own. Before the engine runs, RESULT.TXT
+// and every file that goes with a report (the table of the engines' files) are written
+// down in a journal, with each file's size and checksum, in a hidden folder of the working
+// folder made for this run alone (".fenwix5-kept.XXXXXX"); the journal is made durable
+// before any file moves. Then each file is given a second name in that folder, and the
+// report with those the run writes anew are taken out of the working folder (the engine
+// finds none of them, and no writer can change a kept file in place).
+//
+// The run then ends in one of two ways:
+// - its own report stands (commit): the journal is marked done with one rename, and the
+//   kept names are dropped; the working folder holds the whole new set;
+// - it does not (restore): every kept file goes back, each file the run wrote where none
+//   was is removed, and RESULT.TXT is the kept report again; the working folder holds the
+//   whole last set.
+// A run that is killed leaves the folder with its journal: the next run (or the program at
+// its start) finishes it, dropping a set whose journal is marked done, restoring any other.
+// Each step can be done again after a kill half way through it, so a kill at any moment
+// leaves either set whole, never a mix.
+//
+// Files are recognised by their content (size and checksum), never by their inode: a
+// RESULT.TXT saved by replacing it (an editor, the program's own save) is still seen as the
+// same report when its bytes are. A RESULT.TXT that differs from the kept report when the
+// last set is restored (the unfinished report of the interrupted run, or a report the user
+// saved since) is never lost: it is renamed to RESULT-unfinished.TXT (numbered when that
+// exists) before the kept report goes back, and the message names it. Only files the
+// journal lists, and the folder it sits in, are ever removed: a user's file or folder
+// named like the hidden ones stays.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -25,24 +44,37 @@ class KeptOutputs {
   KeptOutputs(const KeptOutputs&) = delete;
   KeptOutputs& operator=(const KeptOutputs&) = delete;
 
-  // Takes RESULT.TXT and reportCompanions() aside as they are now, moving those of
-  // `replaced` out of the folder. False (nothing held, nothing moved) when that cannot be
-  // done; the run then goes on as it did without.
-  bool hold(const std::vector<std::string>& replaced);
-  bool held() const { return held_; }
-  // The run left the report before in place: the companions go back as they were held
-  // (a file that was not there goes again).
-  void restore();
-  // The run's own report stands: the held files are dropped (the replaced ones with them).
-  void release();
+  // Keeps RESULT.TXT and reportCompanions() as they are now, taking RESULT.TXT and those of
+  // `replaced` out
+  // of the working folder. False, with `why` set and everything as it was, when that cannot
+  // be done: the run must then not start.
+  bool hold(const std::vector<std::string>& replaced, std::string& why);
+  bool held() const { return !dir_.empty(); }
+  // The run did not put its whole result in place: the last set goes back whole. The name
+  // RESULT.TXT of the run was set aside under, empty when none. False when a step failed
+  // (the journal stays, and the next run finishes it).
+  bool restore(std::string* aside = nullptr);
+  // The run's own report stands: the journal is marked done and the kept names dropped.
+  // False, with `why` set, when it could not be marked: the caller then restores.
+  bool commit(std::string& why);
 
-  // What a killed run left: put back while RESULT.TXT is still the held report, dropped
-  // otherwise. Nothing happens when no run left the folder.
-  static void settleAbandoned(const std::filesystem::path& folder);
+  // What runs that were killed left: finished as their journals say.
+  struct Settled {
+    bool restored = false;    // a set of an interrupted run was put back
+    bool committed = false;   // a set whose run had ended was dropped
+    bool unfinished = false;  // a journal stays: a step failed
+    std::string aside;        // where a differing RESULT.TXT was set aside
+  };
+  static Settled settleAbandoned(const std::filesystem::path& folder);
+
+  // The hidden folders' names: ".fenwix5-kept." and six random letters or digits.
+  static bool isKeptFolderName(const std::string& name);
+  // The checksum the journal records of a file's bytes (64-bit FNV-1a).
+  static std::uint64_t checksum(std::string_view bytes);
 
  private:
   std::filesystem::path folder_;
-  bool held_ = false;
+  std::filesystem::path dir_;  // the hidden folder while held
 };
 
 }  // namespace fw::model

@@ -46,7 +46,7 @@ std::string FolderOfFile(const PathDefaults& d, std::string_view path);
 std::string NameWithoutExt(std::string_view path);
 
 // ---- Guards -----------------------------------------------------------------------
-inline constexpr std::size_t kReservedNameCount = 30;
+// The program's own files of the working folder and every file a run writes there.
 std::span<const std::string_view> ReservedNames();
 // True when the file-name part is a working file of a run, in any letter case.
 bool IsReservedName(std::string_view path);

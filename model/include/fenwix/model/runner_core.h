@@ -49,6 +49,18 @@ struct RunRequest {
 // outputs and scratch files, and the error, options and selection files of every run.
 std::vector<std::string> runOutputs(const RunRequest& request);
 
+// The files of the report before that the run of `request` writes anew (its engines'
+// report companions, and the graph score files when it expects them): moved aside while it
+// runs, so that none of them passes for this run's.
+std::vector<std::string> replacedCompanions(const RunRequest& request);
+
+// The open matrices the run of `request` may read, as fw::MatrixRead bits (an engine the
+// table of engines' files does not know reads both).
+unsigned matricesRead(const RunRequest& request);
+
+// The second-stage engine the run of `request` calls after its engine, or nullptr.
+const char* secondStage(const RunRequest& request);
+
 // Where a run ended.
 enum class RunStage {
   NotStarted,     // busy, or the folder could not be made current
@@ -75,6 +87,9 @@ struct RunOutcome {
   std::optional<fs::path> distribFile;      // DENSITY
   bool newMatrix[2] = {false, false};       // TEMP.WK1, TEMP2.WK1 offered
   bool engineRan = false;                   // an engine returned (`EngineRan`)
+  // What the run found of a run before it that was killed, and did with it (shown before
+  // the run went on); empty when there was none.
+  std::string recovery;
   // The working folder's run lock, taken before the run's first file. It is held
   // as long as the outcome (or a copy) lives: the program's after-run handling
   // reads the run's files and copies the new matrices, and drops it at its end.
@@ -144,7 +159,8 @@ class EngineRunner {
   bool runDll(const std::string& name, bool addIn, RunOutcome& out);
 
   // Copy with the user told of a failure; false when blocked or failed.
-  bool copyFile(const fs::path& source, const fs::path& target);
+  // `notDone` ends the message of a failed copy ("The analysis was not run.").
+  bool copyFile(const fs::path& source, const fs::path& target, std::string_view notDone = {});
   // True when an existing file is read-only or locked and the user did not clear it.
   bool fileBlocked(const fs::path& path);
 
@@ -170,9 +186,15 @@ class EngineRunner {
   // The engine, then an add-in's imports and the second stage when no error file stops
   // them.
   bool runEngines(const RunRequest& request, RunOutcome& out);
+  // True when this run put a report of its own in place, or a new matrix (an import, an
+  // add-in), or is an export (whose file lies elsewhere).
+  bool newResult(const RunRequest& request, const platform::FileStamp& reportBefore) const;
   // The error file read into the outcome and shown; `reportKept` when the run left the
   // previous report in place.
-  void reportFailure(RunOutcome& out, bool reportKept);
+  // `aside`: where the run's own unfinished report was set aside, empty for none.
+  // `notBack`: the note that the last run's files could not all be put back yet.
+  void reportFailure(RunOutcome& out, bool reportKept, const std::string& aside,
+                     const std::string& notBack);
   // The result files of a run that succeeded.
   void collectResults(const RunRequest& request, RunOutcome& out);
 

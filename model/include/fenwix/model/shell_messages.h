@@ -114,6 +114,24 @@ std::string InputIsRunFile(std::string_view file);
 // An engine stopped with an error but its error file holds nothing: what failed is the
 // report itself, and with a full disk most likely the results before it.
 std::string EmptyErrorFile(std::string_view errorFile, bool diskFull);
+// The note the engines add when a failed run left the report before in place; the runner
+// adds it where it put that report back itself.
+inline constexpr const char* kReportKept =
+    "The report of this run was not kept: RESULT.TXT still holds the report of the run before.";
+// A run that could not first keep the last run's files aside does not start.
+std::string CannotKeepLastRun(std::string_view why);
+// An engine that returned without an error report and without a report of its own.
+std::string NoReport(bool diskFull);
+// What the run found of a run before it that was interrupted (killed), and did with it;
+// `aside` is where a RESULT.TXT that differed from the kept report was set aside.
+std::string InterruptedRunUndone(std::string_view aside);
+// The same when its files could not all be put back.
+std::string InterruptedRunStays(std::string_view folder);
+// A failed run whose last run's files could not all be put back now (the disk refused it):
+// the next run in the folder puts them back first.
+std::string KeptNotYetBack(std::string_view folder);
+// Where a failed run's own unfinished report was set aside.
+std::string UnfinishedReportAside(std::string_view aside);
 inline constexpr const char* kAppendTitle = "Append RESULT.TXT To";
 inline std::string AppendQuestion(std::string_view resultsFile) {
   std::string out("Do you wish to append RESULT.TXT to\r");

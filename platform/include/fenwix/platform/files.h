@@ -71,18 +71,22 @@ inline constexpr const char* kReplacementPrefix = ".fenwix5~";
 
 // True for a name of that form.
 bool IsReplacementName(std::string_view name);
-// The list, in the folder that was current, of the other folders replacements were made in
+// The list, in the working folder (SetWorkingFolder; the current folder until one is set), of
+// the other folders replacements were made in
 // (an export to another folder): one absolute folder a line.
 inline constexpr const char* kReplacementFolders = ".fenwix5-elsewhere";
 // True when `file` is such a new file that no one is writing any more (the process that
-// wrote it was killed): named so, a plain file, and its lock free. False whenever that
-// cannot be proved.
+// wrote it was killed): named so, a plain file carrying the program's own mark (an extended
+// attribute the replacement puts on it while it is written), and its lock free. False
+// whenever that cannot be proved: a user's file of such a name is never taken for one.
 bool IsAbandonedReplacement(const std::filesystem::path& file);
 // Removes the abandoned replacements in `folder` (never anything else), and those in the
 // folders listed in its kReplacementFolders, which a replacement made while `folder` was
 // current puts there; how many went. A replacement that starts removes those of its own
 // target by itself.
 int RemoveAbandonedReplacements(const std::filesystem::path& folder);
+// The working folder of the program's runs, where the list of folders elsewhere is kept.
+void SetWorkingFolder(const std::filesystem::path& folder);
 
 // What a write does with a symbolic link at its target (see above).
 enum class Links : std::uint8_t { WriteThrough, Replace };
@@ -194,5 +198,44 @@ WriteFailure CopyFileReplacing(const std::filesystem::path& source,
 // The existing `target` with `tail` added at its end, written as a replacement: a failure
 // leaves no part of `tail` behind.
 WriteFailure AppendReplacing(const std::filesystem::path& target, std::string_view tail);
+
+}  // namespace fw::platform
+
+namespace fw::platform {
+
+// ---- single file steps, for the program's own bookkeeping in a folder (keeping the last
+// run's files): each is one system call, counted by the fault hook below; 0 or the errno.
+int LinkFile(const std::filesystem::path& from, const std::filesystem::path& to);
+int RenameFile(const std::filesystem::path& from, const std::filesystem::path& to);
+int RemoveFile(const std::filesystem::path& file);        // a file or a link, never a folder
+int RemoveEmptyFolder(const std::filesystem::path& dir);  // only when it is empty
+int SyncFolder(const std::filesystem::path& dir);         // its entries made durable
+// A new folder of its own in `parent`, named `stem` and six random letters or digits; empty
+// (errno set) when none could be made.
+std::filesystem::path MakePrivateFolder(const std::filesystem::path& parent,
+                                        const std::string& stem);
+
+// The program's own mark on a file or folder it made for itself (see IsAbandonedReplacement);
+// false when the file system keeps no such marks.
+bool MarkOwn(const std::filesystem::path& path);
+bool IsMarkedOwn(const std::filesystem::path& path);
+
+// ---- the tests' fault hook
+// With FW_TEST_FILE_FAULTS=<file> set, <file> holds a FaultRecord shared by every copy of
+// this layer in the process (each engine library has its own copy) and by its forked
+// children. Every file step of the layer (making, writing, syncing, renaming, linking or
+// removing a file) counts itself there first; the step numbered `failAt` fails with
+// `error` (and with `sticky`, every step after it as well, as a disk that stays full), or
+// with `error` 0 ends the process there as a kill would (_exit(kKilledExitCode)).
+inline constexpr const char* kFaultVariable = "FW_TEST_FILE_FAULTS";
+inline constexpr int kKilledExitCode = 86;
+struct FaultRecord {
+  std::uint64_t steps;   // counted so far
+  std::uint64_t failAt;  // 0: none
+  int error;
+  int sticky;
+};
+// 0 to go on with the step, or the errno it fails with.
+int FileStep();
 
 }  // namespace fw::platform

@@ -1,0 +1,121 @@
+// The table of each engine's files (see engine_files.h).
+#include "fenwix/formats/engine_files.h"
+
+#include <algorithm>
+
+#include "fenwix/workfiles.h"
+
+namespace fw {
+
+namespace {
+
+using namespace files;
+using Names = std::vector<std::string>;
+
+constexpr unsigned kBoth = kReadsMain | kReadsSecond;
+
+Names configFiles() {
+  Names n;
+  for (int k = 1; k <= kMaxConfigAxes; ++k) n.push_back(configFileName(k));
+  return n;
+}
+
+Names joined(Names a, const Names& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+void addOnce(Names& to, const Names& more) {
+  for (const std::string& n : more)
+    if (std::find(to.begin(), to.end(), n) == to.end()) to.push_back(n);
+}
+
+std::vector<EngineFiles> makeTable() {
+  const Names graphs = {kGraphRow, kGraphCol};
+  const Names matrices = {kTemp, kTemp2};
+  const Names nmsReport =
+      joined({kGraphRow, kGraphCol, kTempStress, kNmsLog, kShepard}, configFiles());
+  const Names nestReport = {kSortedMatrix, kNestRows, kNestCols, kDiscrepancies};
+  std::vector<EngineFiles> t = {
+      {"SCALER",
+       kReadsMain,
+       {},
+       joined(nmsReport, {kStress, kMonteNms, kDissim, kStartConfig}),
+       nmsReport},
+      {"PLACER", kReadsMain, {kCalibWk1, kCalibGph}, {kScoreTemp}, {}},
+      {"PRINAX", kReadsMain, {}, joined(graphs, {kRandEigs}), joined(graphs, {kRandEigs})},
+      {"DIRGRAD", kBoth, {}, joined(graphs, {kCcaLog}), graphs},
+      {"POLAR", kReadsMain, {kChoices}, graphs, graphs},
+      {"PORTER", kBoth, {}, {kTemp, kTemp2, kTempDat, kDecoFil}, {}},
+      {"MODIFY", kBoth, {kChoices}, matrices, {}},
+      {"DETREND", kReadsNoMatrix, {kDecoFil}, graphs, graphs},
+      {"DIVISIVE", kReadsNoMatrix, {kDecoFil}, {}, {}},
+      {"LINKAGE", kBoth, {}, {kDendrogram, kTwoWay, kPictTmp, kTemp2}, {kDendrogram, kTwoWay}},
+      {"ACCUM", kReadsMain, {}, {kSpeciesArea}, {kSpeciesArea}},
+      {"DENSITY", kBoth, {}, {kDistrib}, {kDistrib}},
+      {"NESTEDNESS", kReadsMain, {}, nestReport, nestReport},
+      {"RANKABUN", kReadsMain, {}, {kDominance}, {kDominance}},
+      {"GRPDIFF", kBoth, {}, {kTempFil}, {}},
+      {"BLOCKED", kBoth, {}, {kTempFil}, {}},
+      {"PERMANOVA", kBoth, {}, {}, {}},
+      {"MATCORR", kBoth, {}, {}, {}},
+      {"FIDELITY", kBoth, {}, {}, {}},
+      {"MARGINS", kReadsMain, {}, {}, {}},
+      {"DIGEST", kReadsMain, {}, matrices, {}},
+      {"JUMBLE", kBoth, {}, matrices, {}},
+      {"PAIRWISE", kReadsMain, {}, {}, {}},
+      {"PRODUCT", kBoth, {}, joined(matrices, graphs), graphs},
+      {"ROSTER", kReadsMain, {}, {}, {}},
+      // An add-in module: its matrices go out and come back as comma-delimited files.
+      {"",
+       kBoth,
+       {kWorkCsv, kWork2Csv},
+       {kTemp, kTemp2, kTempCsv, kTemp2Csv, kWorkCsv, kWork2Csv},
+       {}},
+  };
+  return t;
+}
+
+}  // namespace
+
+std::string configFileName(int axes) {
+  std::string name = kConfigTemplate;
+  name[name.find('X')] = static_cast<char>('0' + axes);
+  return name;
+}
+
+const std::vector<EngineFiles>& allEngineFiles() {
+  static const std::vector<EngineFiles> table = makeTable();
+  return table;
+}
+
+const EngineFiles* engineFiles(std::string_view name) {
+  for (const EngineFiles& e : allEngineFiles())
+    if (e.name == name) return &e;
+  return nullptr;
+}
+
+const std::vector<std::string>& runFiles() {
+  static const Names names = {kResult, kError, kOptions, kOptionsError, kChoices, kReadLog};
+  return names;
+}
+
+const std::vector<std::string>& allReportCompanions() {
+  static const Names names = [] {
+    Names n;
+    for (const EngineFiles& e : allEngineFiles()) addOnce(n, e.companions);
+    return n;
+  }();
+  return names;
+}
+
+const std::vector<std::string>& allRunWrites() {
+  static const Names names = [] {
+    Names n = runFiles();
+    for (const EngineFiles& e : allEngineFiles()) addOnce(n, e.writes);
+    return n;
+  }();
+  return names;
+}
+
+}  // namespace fw

@@ -1,0 +1,56 @@
+// The table of each engine's files: a line for every engine of the list, each report
+// companion among the files its engine writes, and the NMS configuration files counted
+// for the axes an NMS run writes.
+#include "fenwix/formats/engine_files.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "fenwix/workfiles.h"
+
+namespace {
+
+bool has(const std::vector<std::string>& v, const std::string& n) {
+  return std::find(v.begin(), v.end(), n) != v.end();
+}
+
+TEST(EngineFiles, EveryEngineHasItsLineAndWritesItsCompanions) {
+  std::vector<std::string> listed;
+#define FW_ENGINE(engine, family, table, reader, output, memory, analysis) \
+  listed.push_back(#engine);
+#include "fenwix/formats/engines.def"
+#undef FW_ENGINE
+  for (const std::string& name : listed) EXPECT_NE(fw::engineFiles(name), nullptr) << name;
+  ASSERT_NE(fw::engineFiles(""), nullptr) << "the add-in's line";
+  EXPECT_EQ(fw::allEngineFiles().size(), listed.size() + 1);
+  EXPECT_EQ(fw::engineFiles("NOSUCH"), nullptr);
+  for (const fw::EngineFiles& e : fw::allEngineFiles())
+    for (const std::string& c : e.companions) EXPECT_TRUE(has(e.writes, c)) << e.name << " " << c;
+}
+
+TEST(EngineFiles, TheFilesOfNmsAndNestednessAreAllCounted) {
+  const fw::EngineFiles* nms = fw::engineFiles("SCALER");
+  ASSERT_NE(nms, nullptr);
+  for (const char* n : {"CONFIG1.GPH", "CONFIG6.GPH", fw::files::kNmsLog, fw::files::kShepard,
+                        fw::files::kTempStress, fw::files::kGraphRow})
+    EXPECT_TRUE(has(nms->companions, n)) << n;
+  EXPECT_FALSE(has(nms->writes, "CONFIG7.GPH"));
+  EXPECT_TRUE(has(nms->writes, fw::files::kStress));
+  const fw::EngineFiles* nest = fw::engineFiles("NESTEDNESS");
+  ASSERT_NE(nest, nullptr);
+  for (const char* n : {fw::files::kNestRows, fw::files::kNestCols, fw::files::kSortedMatrix})
+    EXPECT_TRUE(has(nest->companions, n)) << n;
+  // Each file once in the lists made from the table.
+  for (const auto* list : {&fw::allReportCompanions(), &fw::allRunWrites()})
+    for (const std::string& n : *list) EXPECT_EQ(std::count(list->begin(), list->end(), n), 1) << n;
+  EXPECT_TRUE(has(fw::allRunWrites(), fw::files::kResult));
+  EXPECT_FALSE(has(fw::allReportCompanions(), fw::files::kStress));
+  // The PCA reads the main matrix only, the CCA both.
+  EXPECT_EQ(fw::engineFiles("PRINAX")->matrices, unsigned(fw::kReadsMain));
+  EXPECT_EQ(fw::engineFiles("DIRGRAD")->matrices, unsigned(fw::kReadsMain | fw::kReadsSecond));
+}
+
+}  // namespace

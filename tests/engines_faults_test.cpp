@@ -1,0 +1,253 @@
+// Runs that fail at every file step: the platform's fault hook fails the Nth file operation
+// of the process (no space, no more files, a read-only disk, permission refused) or ends
+// the process there as a kill does, for every N of a run of an ordination with graph files,
+// of NMS with its companions, of a DCA with its second stage and of a transformation that
+// writes a new matrix, and of the recovery after a kill. After each, the working folder
+// holds the last good run's report and every file that goes with it byte for byte, or the
+// new run's whole set, never a mix; nothing else of the user's is gone; and the message
+// says which.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine_run.h"
+#include "fenwix/formats/engine_files.h"
+#include "fenwix/model/kept_outputs.h"
+#include "fenwix/model/shell_messages.h"
+#include "fenwix/platform/files.h"
+#include "fenwix/workfiles.h"
+#include "fw_test.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Files = std::map<std::string, std::string>;
+using fw::platform::FaultRecord;
+
+// The fault hook's record, shared with the engines' copies of the file layer and with
+// forked children through a file mapped by all of them.
+class FaultHook {
+ public:
+  FaultHook() {
+    path_ = dir_ / "faults";
+    fwtest::writeFile(path_, std::string(sizeof(FaultRecord), '\0'));
+    const int fd = ::open(path_.c_str(), O_RDWR | O_CLOEXEC);
+    void* at = ::mmap(nullptr, sizeof(FaultRecord), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    ::close(fd);
+    if (at == MAP_FAILED) throw std::runtime_error("cannot map the fault record");
+    record_ = static_cast<FaultRecord*>(at);
+    ::setenv(fw::platform::kFaultVariable, path_.c_str(), 1);
+  }
+  ~FaultHook() {
+    ::unsetenv(fw::platform::kFaultVariable);
+    ::munmap(record_, sizeof(FaultRecord));
+  }
+  // Step `at` fails with `error` (0: the process ends there); 0 counts only.
+  void arm(std::uint64_t at, int error, bool sticky = false) {
+    record_->failAt = 0;
+    record_->steps = 0;
+    record_->error = error;
+    record_->sticky = sticky ? 1 : 0;
+    __atomic_store_n(&record_->failAt, at, __ATOMIC_SEQ_CST);
+  }
+  std::uint64_t steps() const { return __atomic_load_n(&record_->steps, __ATOMIC_SEQ_CST); }
+
+ private:
+  fwtest::TempDir dir_;
+  fs::path path_;
+  FaultRecord* record_ = nullptr;
+};
+
+// The report and every file that goes with a report, and the new matrices, as they are.
+Files reportSet(const fs::path& dir) {
+  Files f;
+  std::vector<std::string> names = fw::allReportCompanions();
+  names.insert(names.end(), {fw::files::kResult, fw::files::kTemp, fw::files::kTemp2});
+  for (const std::string& n : names)
+    if (fs::is_regular_file(fs::symlink_status(dir / n))) f[n] = fwtest::readFile(dir / n);
+  return f;
+}
+
+// The last good set as it stands after a run that failed: its report and companions (the
+// new matrices of the last run are removed before every run, and are no report's).
+Files withoutMatrices(Files f) {
+  f.erase(fw::files::kTemp);
+  f.erase(fw::files::kTemp2);
+  return f;
+}
+
+const Files kUserFiles = {{"notes.txt", "the user's notes"},
+                          {".fenwix5~RESULT.TXT.abc123", "the user's"},
+                          {".fenwix5-kept.abc123/JOURNAL", "the user's"}};
+
+void putFiles(const fs::path& dir, const Files& files) {
+  for (const auto& [name, bytes] : files) {
+    fs::create_directories((dir / name).parent_path());
+    fwtest::writeFile(dir / name, bytes);
+  }
+}
+
+// The folder as the last good run left it: its set, the user's files, nothing of a run since.
+void resetTo(const fs::path& dir, const Files& good) {
+  for (const auto& e : fs::directory_iterator(dir)) {
+    const std::string n = e.path().filename().string();
+    if (fw::model::KeptOutputs::isKeptFolderName(n) && n != ".fenwix5-kept.abc123")
+      fs::remove_all(e.path());
+    if (n.starts_with("RESULT-unfinished")) fs::remove(e.path());  // set aside by a run before
+  }
+  for (const auto& [name, bytes] : reportSet(dir))
+    if (!good.count(name)) fs::remove(dir / name);
+  fs::remove(dir / fw::files::kError);
+  putFiles(dir, good);
+  putFiles(dir, kUserFiles);
+}
+
+struct Case {
+  const char* engine;
+  std::vector<std::string> settings;
+  bool second;  // the environmental matrix opened as the second matrix
+};
+
+// A run that ends in the process (an error from the hook), or a forked child that the hook
+// may end as a kill; true when the process ended as a kill.
+bool faultedRun(fwtest::EngineRun& run, FaultHook& hook, std::uint64_t at, int error) {
+  if (error != 0) {
+    hook.arm(at, error, error == ENOSPC);
+    run.run();
+    hook.arm(0, 0);
+    return false;
+  }
+  run.dropOutcome();
+  const pid_t child = ::fork();
+  if (child == 0) {
+    hook.arm(at, 0);
+    run.run();
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == fw::platform::kKilledExitCode;
+}
+
+// The recovery after a kill, itself killed at each of its steps in turn, then done whole.
+void recoverKilledAtEachStep(const fs::path& dir, FaultHook& hook) {
+  constexpr std::uint64_t kMostSteps = 500;  // a recovery that never ends is a failure
+  for (std::uint64_t at = 1;; ++at) {
+    ASSERT_LE(at, kMostSteps) << "the recovery does not end";
+    const pid_t child = ::fork();
+    if (child == 0) {
+      hook.arm(at, 0);
+      fw::model::KeptOutputs::settleAbandoned(dir);
+      ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!(WIFEXITED(status) && WEXITSTATUS(status) == fw::platform::kKilledExitCode)) break;
+  }
+  fw::model::KeptOutputs::settleAbandoned(dir);
+}
+
+void checkFolder(const fs::path& dir, const Files& good, const Files& fresh,
+                 const std::string& what) {
+  SCOPED_TRACE(what);
+  const Files now = reportSet(dir);
+  // A new matrix that a failed or killed run wrote is no report's file: it is never offered,
+  // and the next run removes it first.
+  const bool isGood = withoutMatrices(now) == good;
+  EXPECT_TRUE(isGood || now == fresh) << "a mix of the last set and the new one";
+  for (const auto& [name, bytes] : kUserFiles)
+    EXPECT_TRUE(fs::exists(dir / name) && fwtest::readFile(dir / name) == bytes) << name;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    const std::string n = e.path().filename().string();
+    EXPECT_TRUE(!fw::model::KeptOutputs::isKeptFolderName(n) || n == ".fenwix5-kept.abc123")
+        << n << " left behind";
+  }
+}
+
+TEST(EngineFaults, EveryFileStepOfARunAndItsRecoveryLeavesOneWholeSet) {
+  ::setenv("FW_TEST_CLOCK", "2026-01-02 03:04:05", 1);
+  ::setenv("FW_THREADS", "1", 1);
+  const std::vector<Case> cases = {
+      {"PRINAX", {}, false},
+      {"SCALER",
+       {"NMSRandomOption=1", "NMSRandomSeeds=1200", "NMSRealRuns=2", "MaxIterations=40"},
+       false},
+      {"PORTER", {"ImportExportOption=2", "FileType=2", "ExportName=DECO.FIL", "DCARA=1"}, false},
+      {"MODIFY", {"ModifyOption=0", "TransOption=1", "PowerPValue=2"}, false},
+  };
+  FaultHook hook;
+  const int errors[] = {ENOSPC, EDQUOT, EROFS, EACCES};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.engine);
+    fwtest::EngineRun run(c.engine);
+    run.set(c.settings);
+    if (std::string(c.engine) == "MODIFY")
+      run.request.selection = std::vector<std::string>{"Sp1", "Sp2", "Sp3", "Sp4", "Sp5"};
+    run.main(fwtest::smallGroupedMatrix());
+    if (c.second) run.second(fwtest::smallEnvironment());
+    ASSERT_TRUE(run.run()) << run.told();
+    const Files good = withoutMatrices(reportSet(run.path()));
+    ASSERT_TRUE(good.count(fw::files::kResult));
+
+    // The new run reads other data, so that its set differs from the last one.
+    fw::eng::Matrix other = fwtest::smallGroupedMatrix();
+    for (std::size_t k = 0; k < other.xmat.size(); ++k) other.xmat[k] += float((k * k) % 7);
+    run.main(other);
+    resetTo(run.path(), good);
+    hook.arm(0, 0);
+    ASSERT_TRUE(run.run()) << run.told();
+    const std::uint64_t steps = hook.steps();
+    const Files fresh = reportSet(run.path());
+    ASSERT_NE(fresh, good);
+    ASSERT_GT(steps, 5u);
+
+    std::uint64_t kills = 0;
+    for (std::uint64_t at = 1; at <= steps; ++at) {
+      const std::string step =
+          " at file step " + std::to_string(at) + " of " + std::to_string(steps);
+      // A kill, then the recovery killed at each of its steps, then the next run's start.
+      resetTo(run.path(), good);
+      if (faultedRun(run, hook, at, 0)) {
+        ++kills;
+        recoverKilledAtEachStep(run.path(), hook);
+      }
+      checkFolder(run.path(), good, fresh, "killed" + step);
+
+      // A failure of that step: the run says which set stands. The next run's start finishes
+      // what the full disk did not let this one put back.
+      const int error = errors[at % std::size(errors)];
+      resetTo(run.path(), good);
+      faultedRun(run, hook, at, error);
+      const std::string told = run.told();
+      const Files after = reportSet(run.path());
+      fw::model::KeptOutputs::settleAbandoned(run.path());
+      checkFolder(run.path(), good, fresh, std::strerror(error) + step);
+      const bool keptSaid =
+          told.find("still holds the report of the run before") != std::string::npos ||
+          told.find("The analysis was not run") != std::string::npos ||
+          told.find("the next analysis there puts them back") != std::string::npos;
+      if (run.outcome().stage == fw::model::RunStage::Succeeded) {
+        EXPECT_EQ(after, fresh) << "a success without its whole set" << step;
+      } else if (withoutMatrices(reportSet(run.path())) == good) {
+        EXPECT_TRUE(keptSaid) << std::strerror(error) << step << ": " << told;
+      } else {
+        // The new set stood, and a later step failed (the stress file copied for the plot).
+        EXPECT_EQ(told.find("still holds the report of the run before"), std::string::npos)
+            << std::strerror(error) << step << ": " << told;
+      }
+    }
+    EXPECT_EQ(kills, steps) << "every step of the run ended it as a kill";
+  }
+}
+
+}  // namespace
