@@ -54,6 +54,19 @@ KeptOutputs::Settled removeLeftovers(const fs::path& folder) {
   return KeptOutputs::settleAbandoned(folder);
 }
 
+}  // namespace
+
+std::string settleInterruptedRun(const fs::path& folder) {
+  const platform::FileLock lock(folder / files::kRunLock);
+  if (!lock) return {};  // a run works there: it finishes what was left itself
+  const KeptOutputs::Settled settled = removeLeftovers(folder);
+  if (settled.unfinished) return msg::InterruptedRunNotYetBack(folder.string());
+  if (settled.restored) return msg::InterruptedRunUndone(settled.aside);
+  return {};
+}
+
+namespace {
+
 // The table lines of the engines a run calls: the engine (or the add-in module) and its
 // second stage.
 std::vector<const EngineFiles*> engineLines(const RunRequest& req) {

@@ -96,6 +96,12 @@ std::string InterruptedRunStays(std::string_view folder) {
          "The analysis was not run.";
 }
 
+std::string InterruptedRunNotYetBack(std::string_view folder) {
+  return "The files of an interrupted analysis in " + std::string(folder) +
+         " could not all be put back now (the hidden folder .fenwix5-kept.* holds them); the "
+         "next analysis in this folder puts them back first.";
+}
+
 std::string KeptNotYetBack(std::string_view folder) {
   return "The report of the run before and its files could not all be put back now; they are "
          "kept in the hidden folder .fenwix5-kept.* of " +

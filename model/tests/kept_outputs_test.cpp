@@ -8,6 +8,8 @@
 #include <map>
 #include <string>
 
+#include "fenwix/model/runner_core.h"
+#include "fenwix/platform/file_lock.h"
 #include "fenwix/platform/files.h"
 #include "fenwix/workfiles.h"
 #include "fw_test.h"
@@ -83,6 +85,25 @@ TEST(KeptOutputs, ACommittedRunStandsAfterAKill) {
   EXPECT_EQ(fwtest::readFile(dir / fw::files::kResult), "the new report\r\n");
   EXPECT_EQ(fwtest::readFile(dir / fw::files::kGraphRow), "new rows\r\n");
   EXPECT_EQ(fwtest::readFile(dir / fw::files::kGraphCol), "its columns\r\n");  // not this run's
+}
+
+// A program starting in the folder finishes what a killed run left before any window reads
+// the folder's files, says so, and leaves the folder alone while a run there holds it.
+TEST(KeptOutputs, AProgramStartingInTheFolderPutsTheLastRunBack) {
+  fwtest::TempDir dir;
+  put(dir.path(), kLastRun);
+  killedRun(dir.path());
+  {
+    const fw::platform::FileLock running(dir / fw::files::kRunLock);
+    ASSERT_TRUE(running);
+    EXPECT_EQ(fw::model::settleInterruptedRun(dir.path()), "");
+    EXPECT_EQ(fwtest::readFile(dir / fw::files::kGraphRow), "the killed run's rows\r\n");
+  }
+  const std::string said = fw::model::settleInterruptedRun(dir.path());
+  EXPECT_NE(said.find("interrupted"), std::string::npos) << said;
+  for (const auto& [name, bytes] : kLastRun) EXPECT_EQ(fwtest::readFile(dir / name), bytes);
+  EXPECT_FALSE(fs::exists(dir / fw::files::kShepard));
+  EXPECT_EQ(fw::model::settleInterruptedRun(dir.path()), "");  // nothing left the second time
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "fenwix/kit/keyboard_return.h"
 #include "fenwix/kit/qt_services.h"
 #include "fenwix/model/optionsfile.h"
+#include "fenwix/model/runner_core.h"
 #include "fenwix/model/shell_messages.h"
 #include "fenwix/model/window_layout.h"
 #include "fenwix/results/strfile.h"
@@ -238,6 +239,10 @@ bool TMainForm::FormShow() {
   }
   StartInExists = StartInWritable = true;
   Paths.StartInFolder = StartInFolder;
+  // A run killed in this folder left the files of the run before aside: they go back before
+  // the windows reopen the folder's files, so no window shows a killed run's scores.
+  if (const std::string settled = model::settleInterruptedRun(StartInFolder); !settled.empty())
+    services.messages->Show(QString::fromStdString(settled), MsgIcon::Warning, MsgButtons::Ok);
   ReadSettings();
   LoadIniFiles();
   ProjectModified = false;

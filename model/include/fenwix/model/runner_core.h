@@ -148,6 +148,11 @@ bool writeChoicesFile(const fs::path& file, const std::vector<std::string>& item
 // file), and that the disk is full when it is.
 std::string errorBoxText(const fs::path& errorFile, std::vector<std::string>* lines = nullptr);
 
+// What a run killed in `folder` left, finished under the run lock as its journal says, as a
+// program does when it starts there, before it shows any of the folder's files. The message
+// for the user: empty when nothing was left, or when another run holds the folder now.
+std::string settleInterruptedRun(const fs::path& folder);
+
 class EngineRunner {
  public:
   EngineRunner(fs::path programDir, fs::path startIn, RunnerHost& host);

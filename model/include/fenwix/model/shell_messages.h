@@ -127,6 +127,8 @@ std::string NoReport(bool diskFull);
 std::string InterruptedRunUndone(std::string_view aside);
 // The same when its files could not all be put back.
 std::string InterruptedRunStays(std::string_view folder);
+// The same found when the program starts in the folder.
+std::string InterruptedRunNotYetBack(std::string_view folder);
 // A failed run whose last run's files could not all be put back now (the disk refused it):
 // the next run in the folder puts them back first.
 std::string KeptNotYetBack(std::string_view folder);
