@@ -62,8 +62,9 @@ int writeCompact(const Matrix& m, const CompactExport& opt, fw::eng::TextOut& ou
   fw::eng::LineReader in;
   if (!in.open(opt.speciesFile)) return fail(err, fw::eng::kErrOpenInput);
   fw::eng::SpeciesList species;
-  const EngineError read = fw::eng::readSpeciesFile(
-      in, lines, false, fw::eng::SpeciesReaderForm::Porter, result, species);
+  const EngineError read =
+      fw::eng::readSpeciesFile(in, lines, false, fw::eng::SpeciesReaderForm::Porter, result,
+                               species, opt.speciesFile.string());
   if (read.code != 0) {
     err = read;
     return err.code;

@@ -108,8 +108,9 @@ bool readSpecies(RunContext& ctx, const Settings& s, SpeciesList& list) {
     return false;
   }
   if (!ctx.update("Reading species file...")) return false;
-  const EngineError e = readSpeciesFile(in, std::numeric_limits<int>::max(), false,
-                                        SpeciesReaderForm::Summary, out, list);
+  const EngineError e =
+      readSpeciesFile(in, std::numeric_limits<int>::max(), false, SpeciesReaderForm::Summary, out,
+                      list, trimmed(s.speciesFile));
   if (!e) return true;
   ctx.err = e;  // already in the error file
   return false;
