@@ -6,6 +6,7 @@
 #include <charconv>
 #include <clocale>
 
+#include "fenwix/formats/charset.h"
 #include "fenwix/formats/engine_files.h"
 #include "fenwix/platform/files.h"
 #include "fenwix/workfiles.h"
@@ -193,8 +194,9 @@ std::string CouldNotAppendMsg(std::string_view file) {
 }
 
 std::string CategoryLimitMsg(std::string_view columnName) {
+  // The name in the worksheets' set, the message in UTF-8 as the screen shows it.
   return "Maximum displayable categories is " + decimal(kMaxCategories) + ".\nThe '" +
-         std::string(columnName) + "' category exceeds that.";
+         fw::text::toUtf8(columnName) + "' category exceeds that.";
 }
 
 }  // namespace fw::model

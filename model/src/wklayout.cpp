@@ -5,6 +5,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "fenwix/formats/charset.h"
 #include "fenwix/model/cellref.h"
 #include "fenwix/model/celltext.h"
 
@@ -37,15 +38,16 @@ std::vector<std::string> CheckLayout(SheetParams& p) {
   if (p.Bad.present()) messages.push_back(BadEntryMessage(p.Bad));
   const int rows = static_cast<int>(p.RowNames.size());
   if (rows != p.NumRows) {
-    messages.push_back("\"" + std::to_string(p.NumRows) + "\" rows of \"" + p.RowEntity +
+    messages.push_back("\"" + std::to_string(p.NumRows) + "\" rows of \"" +
+                       fw::text::toUtf8(p.RowEntity) +
                        "\" doesn't match\ractual number of rows = " + std::to_string(rows) + ".");
     p.NumRows = rows;
   }
   const int cols = static_cast<int>(p.ColNames.size());
   if (cols != p.NumCols) {
-    messages.push_back("\"" + std::to_string(p.NumCols) + "\" columns of \"" + p.ColEntity +
-                       "\" doesn't match\ractual number of columns = " + std::to_string(cols) +
-                       ".");
+    messages.push_back(
+        "\"" + std::to_string(p.NumCols) + "\" columns of \"" + fw::text::toUtf8(p.ColEntity) +
+        "\" doesn't match\ractual number of columns = " + std::to_string(cols) + ".");
     p.NumCols = cols;
   }
   if (p.ColTypes.size() != p.ColNames.size())
@@ -57,9 +59,10 @@ std::string RowNamesMismatch(const std::vector<std::string>& mainNames,
                              const std::vector<std::string>& secondNames) {
   for (std::size_t i = 0; i < mainNames.size() && i < secondNames.size(); ++i) {
     if (mainNames[i] == secondNames[i]) continue;
+    // The names in the worksheets' set, the message in UTF-8 as the screen shows it.
     return "Warning: row names do not match in order or spelling.\r\nRow " +
-           std::to_string(i + 1 + 4) + ":\r\n   " + mainNames[i] + " in Main matrix\r\n   " +
-           secondNames[i] + " in Second matrix";
+           std::to_string(i + 1 + 4) + ":\r\n   " + fw::text::toUtf8(mainNames[i]) +
+           " in Main matrix\r\n   " + fw::text::toUtf8(secondNames[i]) + " in Second matrix";
   }
   return {};
 }
@@ -91,7 +94,10 @@ std::string NameClashMessage(const std::string& matrixName,
   const bool rows = clash.has_value();
   if (!rows) clash = FirstNameClash(colNames);
   if (!clash) return {};
-  const std::string entity = rows ? rowEntity : colEntity;
+  // The names and the entity are in the worksheets' set; the message is UTF-8, as the
+  // screen shows it.
+  using fw::text::toUtf8;
+  const std::string entity = toUtf8(rows ? rowEntity : colEntity);
   const std::string which =
       std::string(rows ? "rows" : "columns") + (entity.empty() ? "" : " (" + entity + ")");
   const auto trimmed = [](const std::string& s) {
@@ -100,17 +106,17 @@ std::string NameClashMessage(const std::string& matrixName,
   };
   if (trimmed(clash->first) == trimmed(clash->second))
     return "The " + matrixName + " matrix has two " + which + " with the same name, \"" +
-           trimmed(clash->first) + "\": " + (rows ? "rows " : "columns ") +
+           toUtf8(trimmed(clash->first)) + "\": " + (rows ? "rows " : "columns ") +
            std::to_string(clash->firstAt) + " and " + std::to_string(clash->secondAt) +
            ".\r\rTheir results could not be told apart, and an analysis that names one of them "
            "would take either. Rename one of them (Edit > Edit Matrix) and save the matrix "
            "before the run.";
   return "The " + matrixName + " matrix has two " + which +
          " whose names are the same in their first " + std::to_string(kNameWidth) +
-         " characters:\r\r   " + clash->first + "\r   " + clash->second + "\r\rThe analyses keep " +
-         std::to_string(kNameWidth) +
+         " characters:\r\r   " + toUtf8(clash->first) + "\r   " + toUtf8(clash->second) +
+         "\r\rThe analyses keep " + std::to_string(kNameWidth) +
          " characters of a name, so their results would show both as \"" +
-         clash->first.substr(0, kNameWidth) +
+         toUtf8(clash->first.substr(0, kNameWidth)) +
          "\". Rename one of them (Edit > Edit Matrix) and save the matrix before the run.";
 }
 

@@ -9,6 +9,7 @@
 
 #include "fenwix/engine/wkwrite.h"
 #include "fenwix/model/cellref.h"
+#include "fenwix/model/paths.h"
 #include "fenwix/model/wklayout.h"
 #include "fenwix/model/wksave.h"
 #include "fenwix/wk1/codec.h"
@@ -452,6 +453,34 @@ TEST(NameClash, MessageNamesBothAndWhetherRowsOrColumns) {
       "2 and 4.\r\rTheir results could not be told apart, and an analysis that names one of "
       "them would take either. Rename one of them (Edit > Edit Matrix) and save the matrix "
       "before the run.");
+}
+
+// The names are the worksheet's bytes (Windows-1252); a message box takes its text as
+// UTF-8, so the names are converted where they go into the text: "Böhm", not "B\uFFFDhm".
+TEST(NameClash, MessagesShowNamesBeyondAsciiWithTheirLetters) {
+  const std::string boehm = "B\xF6hm", boehmUtf8 = "B\xC3\xB6hm";
+  const std::string fl = "Fl\xE4"
+                         "che",
+                    flUtf8 =
+                        "Fl\xC3\xA4"
+                        "che";
+  const std::vector<std::string> rows{"plot1", "plot2"};
+  EXPECT_EQ(NameClashMessage("Main", rows, "Stands", {"Carex", boehm, boehm}, fl),
+            "The Main matrix has two columns (" + flUtf8 + ") with the same name, \"" + boehmUtf8 +
+                "\": columns 2 and 3.\r\rTheir results could not be told apart, and an analysis "
+                "that names one of them would take either. Rename one of them (Edit > Edit "
+                "Matrix) and save the matrix before the run.");
+  // Eight characters are eight bytes of the worksheet, and more of UTF-8.
+  const std::string eight =
+      NameClashMessage("Second", {"\x8Cnanthes1", "\x8Cnanthes2"}, fl, {"a"}, "Species");
+  EXPECT_NE(eight.find("two rows (" + flUtf8 + ")"), std::string::npos) << eight;
+  EXPECT_NE(eight.find("   \xC5\x92nanthes1\r   \xC5\x92nanthes2"), std::string::npos) << eight;
+  EXPECT_NE(eight.find("show both as \"\xC5\x92nanthes\""), std::string::npos) << eight;
+  EXPECT_EQ(RowNamesMismatch({"P1", boehm}, {"P1", "Z\xFCrich"}),
+            "Warning: row names do not match in order or spelling.\r\nRow 6:\r\n   " + boehmUtf8 +
+                " in Main matrix\r\n   Z\xC3\xBCrich in Second matrix");
+  EXPECT_EQ(CategoryLimitMsg(boehm), "Maximum displayable categories is 32.\nThe '" + boehmUtf8 +
+                                         "' category exceeds that.");
 }
 
 }  // namespace

@@ -68,8 +68,10 @@ SpeciesLine parseSpeciesLine(std::string_view raw) {
 }
 
 EngineError readSpeciesFile(LineReader& in, int capacity, bool listing, SpeciesReaderForm form,
-                            TextOut& result, SpeciesList& out) {
+                            TextOut& result, SpeciesList& out, std::string_view file) {
   out = SpeciesList{};
+  // Codes and names of a file made elsewhere are UTF-8; the columns count characters.
+  in.convertToWorksheetText(true);
   const bool checks = form == SpeciesReaderForm::Summary;
   const Format badLine("(' Error in species file, line',I4,2X,A/1X,A80)");
   const Format duplicateNumber("(/'Error: found duplicate species code number ',I4)");
@@ -129,6 +131,7 @@ EngineError readSpeciesFile(LineReader& in, int capacity, bool listing, SpeciesR
                  {out.faults});
     EngineError err;
     err.set(kErrSpeciesCoding, CTX_RDSPECIES);
+    if (!in.refusal().empty()) err.detail = std::string(file) + "\n" + in.refusal();
     ERRMSG(err);
     err.reported = true;
     return err;

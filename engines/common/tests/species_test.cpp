@@ -74,7 +74,8 @@ class SpeciesFiles : public ::testing::Test {
     fwtest::writeFile(dir / "species.txt", content);
     LineReader in(dir / "species.txt");
     TextOut result(dir / "RESULT.TXT");
-    err = readSpeciesFile(in, capacity, listing, form, result, list);
+    err =
+        readSpeciesFile(in, capacity, listing, form, result, list, (dir / "species.txt").string());
     result.close();
     return fwtest::readFile(dir / "RESULT.TXT");
   }

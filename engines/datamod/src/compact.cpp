@@ -62,22 +62,42 @@ int writeCompact(const Matrix& m, const CompactExport& opt, fw::eng::TextOut& ou
   fw::eng::LineReader in;
   if (!in.open(opt.speciesFile)) return fail(err, fw::eng::kErrOpenInput);
   fw::eng::SpeciesList species;
-  const EngineError read = fw::eng::readSpeciesFile(
-      in, lines, false, fw::eng::SpeciesReaderForm::Porter, result, species);
+  const EngineError read =
+      fw::eng::readSpeciesFile(in, lines, false, fw::eng::SpeciesReaderForm::Porter, result,
+                               species, opt.speciesFile.string());
   if (read.code != 0) {
     err = read;
     return err.code;
   }
 
-  // Each column's species number: the first code equal in all 8 characters.
+  // Each column's species number: the code equal in all 8 characters. A code that two
+  // species carry names neither; two columns of one code would list that species twice
+  // in a sample unit.
   std::vector<int> number(static_cast<std::size_t>(m.ncols), 0);
+  std::vector<int> columnOf(species.codes.size(), -1);
   int unmatched = 0;
   for (int j = 0; j < m.ncols; ++j) {
     const std::string& name = m.colname[static_cast<std::size_t>(j)];
-    std::size_t s = 0;
-    while (s < species.codes.size() && species.codes[s] != name) ++s;
-    if (s < species.codes.size()) {
-      number[static_cast<std::size_t>(j)] = species.numbers[s];
+    std::size_t found = species.codes.size();
+    for (std::size_t s = 0; s < species.codes.size(); ++s) {
+      if (species.codes[s] != name) continue;
+      if (found < species.codes.size()) {
+        result.line("Species code " + name + " is given to species" +
+                    rightI(species.numbers[found], 5) + " and" + rightI(species.numbers[s], 5) +
+                    " in the species file.");
+        return failExport(err, kErrSpeciesCoding);
+      }
+      found = s;
+    }
+    if (found < species.codes.size()) {
+      int& other = columnOf[found];
+      if (other >= 0) {
+        result.list({"Variable name used more than once: ", name});
+        result.list({"at positions", other + 1, j + 1});
+        return failExport(err, kErrNameTwice);
+      }
+      other = j;
+      number[static_cast<std::size_t>(j)] = species.numbers[found];
       continue;
     }
     if (++unmatched > kMaxUnmatched) {

@@ -288,15 +288,31 @@ bool appendMatrix(Pass& ps) {
   if (!readSheet(ps.ctx, path, fw::eng::CTX_RDAPPEND, false, a)) return false;
 
   const int rowsA = w.nrows, colsB = w.ncols, r2 = a.nrows, c2 = a.ncols;
-  std::vector<int> into(static_cast<std::size_t>(c2), -1);  // target column of each appended one
+  std::vector<int> into(static_cast<std::size_t>(c2), -1);     // target column of each appended one
+  std::vector<int> from(static_cast<std::size_t>(colsB), -1);  // appended column of each target
+  // A name that two columns carry where a column is matched by it: either could be meant, or
+  // one value would take the place of another. The name and both columns, then error 110.
+  const auto twice = [&](const std::string& name, int first, int second, const char* where) {
+    ps.out().list({"Variable name used more than once: ", name});
+    ps.out().list({"at positions", first + 1, second + 1, where});
+    return ps.fail(kErrNameTwice, 0, 0, name);
+  };
   int cNew = 0;
   for (int k = 0; k < c2; ++k) {
-    for (int j = 0; j < colsB; ++j)
-      if (a.colname[static_cast<std::size_t>(k)] == w.colname[static_cast<std::size_t>(j)]) {
-        into[static_cast<std::size_t>(k)] = j;
-        break;
-      }
-    if (into[static_cast<std::size_t>(k)] < 0) into[static_cast<std::size_t>(k)] = colsB + cNew++;
+    const std::string& name = a.colname[static_cast<std::size_t>(k)];
+    int& target = into[static_cast<std::size_t>(k)];
+    for (int j = 0; j < colsB; ++j) {
+      if (name != w.colname[static_cast<std::size_t>(j)]) continue;
+      if (target >= 0) return twice(name, target, j, "of the main matrix");
+      target = j;
+    }
+    if (target < 0) {
+      target = colsB + cNew++;
+      continue;
+    }
+    int& other = from[static_cast<std::size_t>(target)];
+    if (other >= 0) return twice(name, other, k, "of the matrix to append");
+    other = k;
   }
   const int rows = rowsA + r2, cols = colsB + cNew;
   if (!ps.ctx.chksize(rows, cols, 1)) return false;

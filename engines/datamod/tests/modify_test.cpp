@@ -556,6 +556,39 @@ TEST(ModifyAppend, ColumnsMatchByNameAndNewOnesGoRight) {
   EXPECT_FALSE(r.has(fw::files::kTemp));
 }
 
+// A column matched by a name that two columns carry would take either place, or put one
+// value where another stood: refused, naming both columns, and nothing written.
+TEST(ModifyAppend, ANameTwoColumnsCarryIsRefused) {
+  const struct {
+    const char* name;
+    std::vector<std::string> mainCols, addCols;
+    const char* where;
+  } cases[] = {
+      {"two main columns of the name",
+       {"Acer", "Carex", "Acer"},
+       {"Carex", "Acer"},
+       " at positions 1 3 of the main matrix"},
+      {"two appended columns of one main column",
+       {"Acer", "Betula", "Carex"},
+       {"Carex", "Carex"},
+       " at positions 1 2 of the matrix to append"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Modify r;
+    r.main(matrixByRows(2, 3, {1, 2, 3, 4, 5, 6}, {"P1", "P2"}, c.mainCols));
+    fwtest::writeMatrix(r / "more.wk1",
+                        matrixByRows(2, 2, {10, 20, 30, 40}, {"P3", "P4"}, c.addCols));
+    EXPECT_FALSE(r.go({"TransOption=24", "AppendMatrixFile=@more.wk1"}));
+    EXPECT_EQ(r.error(),
+              "Variable name used more than once.\r\nEdit spreadsheet to make names unique then "
+              "rerun.\r\n");
+    const auto rep = r.report();
+    EXPECT_NE(std::find(rep.begin(), rep.end(), c.where), rep.end());
+    EXPECT_FALSE(r.has(fw::files::kTemp));
+  }
+}
+
 // ---- random sampling ----------------------------------------------------------------
 
 Matrix tenRows() {

@@ -773,7 +773,7 @@ TEST(PorterList, ExportReadBackWithTheDefaultDelimiters) {
 
 const std::string kSpecies =
     crlf({"   1 Acer     Acer saccharum", "   2 Betula   Betula papyrifera",
-          "  12 Carex    Carex species", "  13 Acer     Acer again"});
+          "  12 Carex    Carex species"});
 
 // The compact-data reader as the format defines it, for the test: a name (columns
 // 1-8 of its own line, or the first item of a one-line record), then species
@@ -877,6 +877,43 @@ TEST(PorterCompact, BothLayoutsWrittenByHandAndReadBack) {
     EXPECT_EQ(recs[0].pairs, (std::vector<std::pair<int, float>>{{1, 2.75f}, {12, 0.6f}}));
     EXPECT_TRUE(recs[1].pairs.empty());
     EXPECT_EQ(recs[2].pairs, (std::vector<std::pair<int, float>>{{1, 1}, {2, 2}, {12, 3}}));
+  }
+}
+
+// A code that two species carry, or two columns of one code, would choose a species number
+// for the user or list one species twice in a sample unit: the export stops, saying which.
+TEST(PorterCompact, EqualNamesStopTheExport) {
+  const std::string previous = "previous\r\n";
+  const struct {
+    const char* name;
+    std::string species;
+    std::vector<std::string> cols;
+    std::string error, line;
+  } cases[] = {
+      {"a code given to two species",
+       kSpecies + crlf({"  13 Betula   Betula again"}),
+       {"Acer    ", "Betula  ", "Carex   "},
+       "Error with export file.\r\nSpecies coding errors.  See result file.\r\n",
+       "Species code Betula   is given to species    2 and   13 in the species file.\r\n"},
+      {"two columns of one code",
+       kSpecies,
+       {"Acer    ", "Carex   ", "Acer    "},
+       "Error with export file.\r\nVariable name used more than once.\r\nEdit spreadsheet to "
+       "make names unique then rerun.\r\n",
+       " Variable name used more than once: Acer    \r\n at positions 1 3\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Porter p;
+    fwtest::writeMatrix(p / "m.wk1", fwtest::matrixByRows(3, 3, {1, 0, 2, 0, 3, 0, 4, 5, 6},
+                                                          {"A", "B", "C"}, c.cols));
+    fwtest::writeFile(p / "species.txt", c.species);
+    fwtest::writeFile(p / "out.txt", previous);
+    p.run(with(kExport, {"FileType=1", "SpeciesFile=@species.txt"}));
+    EXPECT_EQ(p.code, 1);
+    EXPECT_EQ(p.error(), c.error);
+    EXPECT_NE(p.result().find(c.line), std::string::npos) << p.result();
+    EXPECT_EQ(p.read("out.txt"), previous);
   }
 }
 

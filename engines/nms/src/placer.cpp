@@ -91,6 +91,14 @@ class Placer {
     ctx_.fail(code, context, row, std::move(name));
     throw Stop{};
   }
+  // A column name that two columns of one matrix carry where the run looks it up: the
+  // name and both positions in the result file, then error 110 for that matrix.
+  [[noreturn]] void nameTwice(const std::string& name, int first, int second, int context) {
+    out_.list({"Variable name used more than once: ", name});
+    out_.list({"at positions", first + 1, second + 1,
+               context == eng::CTX_RDCALIB ? "of the calibration data" : "of the main matrix"});
+    fail(kErrNameTwice, context, 0, name);
+  }
   void caption(std::string_view text) {
     if (!ctx_.update(text)) throw Stop{};
   }
@@ -354,16 +362,27 @@ class Placer {
     std::int64_t done = 0;
     int lastPos = 0;
     r_.match.assign(static_cast<std::size_t>(r_.q), -1);
+    // The test column that took each calibration column.
+    std::vector<int> takenBy(static_cast<std::size_t>(r_.p), -1);
     for (int j = 0; j < r_.q; ++j) {
       const std::string& name = r_.testColNames[static_cast<std::size_t>(j)];
+      int& match = r_.match[static_cast<std::size_t>(j)];
       for (int c = 0; c < r_.p; ++c) {
         if (!ctx_.gauge(0, total, ++done, lastPos)) throw Stop{};
-        if (r_.calib.colname[static_cast<std::size_t>(c)] == name) {
-          r_.match[static_cast<std::size_t>(j)] = c;
-          break;
-        }
+        if (r_.calib.colname[static_cast<std::size_t>(c)] != name) continue;
+        // Two calibration columns of the name: taking the first would choose for the user.
+        if (match >= 0) nameTwice(name, match, c, eng::CTX_RDCALIB);
+        match = c;
       }
-      if (r_.match[static_cast<std::size_t>(j)] < 0) r_.unmatched.push_back(j);
+      if (match < 0) {
+        r_.unmatched.push_back(j);
+        continue;
+      }
+      // Two test columns of one name would both go to its calibration column, the later
+      // value in place of the earlier.
+      int& other = takenBy[static_cast<std::size_t>(match)];
+      if (other >= 0) nameTwice(name, other, j, eng::CTX_RDMAIN);
+      other = j;
     }
     // The score ranges of the calibration units, taken in order from the first.
     for (int a = 0; a < r_.k; ++a) {

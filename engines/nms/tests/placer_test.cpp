@@ -568,6 +568,24 @@ TEST_F(PlacerErrors, BadCalibrationsAndOptionsGiveTheirErrorFiles) {
        },
        "Delete empty rows from matrix, then rerun\r\nRow number     2\r\n",
        " Error in row total, test data set."},
+      // A name that two columns carry where the test columns are matched by name: the
+      // run takes neither.
+      {"two calibration columns of one name",
+       [](PlacerErrors& t, fw::model::AnalysisOptions&) {
+         t.calib_.colname[4] = "Sp2";
+         t.writeCalibration();
+       },
+       "Error reading file with calibration data.\r\nVariable name used more than once.\r\n"
+       "Edit spreadsheet to make names unique then rerun.\r\n",
+       " at positions 2 5 of the calibration data"},
+      {"two test columns of one name",
+       [](PlacerErrors& t, fw::model::AnalysisOptions&) {
+         t.test_.colname[5] = "Sp1";
+         t.writeCalibration();
+       },
+       "Error reading main matrix.\r\nVariable name used more than once.\r\n"
+       "Edit spreadsheet to make names unique then rerun.\r\n",
+       " at positions 1 6 of the main matrix"},
       {"a cancel in the search",
        [](PlacerErrors& t, fw::model::AnalysisOptions&) {
          t.cancelAfter(40);

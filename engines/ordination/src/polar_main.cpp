@@ -93,11 +93,20 @@ bool readSubjectiveEnds(RunContext& ctx, int pairs, std::vector<std::string>& en
   return true;
 }
 
-// FINDROW: the first row whose name equals `name` in all 8 characters.
-int findRow(std::span<const std::string> names, const std::string& name) {
-  for (std::size_t i = 0; i < names.size(); ++i)
-    if (names[i] == name) return static_cast<int>(i);
-  return -1;
+// FINDROW: the row whose name equals `name` in all 8 characters, or -1. A name that two
+// rows carry chooses neither: -2, with the two rows in `twice`.
+int findRow(std::span<const std::string> names, const std::string& name,
+            std::pair<int, int>& twice) {
+  int found = -1;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (names[i] != name) continue;
+    if (found >= 0) {
+      twice = {found, static_cast<int>(i)};
+      return -2;
+    }
+    found = static_cast<int>(i);
+  }
+  return found;
 }
 
 // The main matrix of the open worksheet, rows as the items.
@@ -162,8 +171,16 @@ bool endpointsOf(RunContext& ctx, const PolarSettings& s, int method, int k,
       return true;
     case EndpointMethod::Subjective: {
       const std::size_t first = 2 * static_cast<std::size_t>(k - 1);
-      const int a = findRow(names, ends[first]);
-      const int b = a < 0 ? -1 : findRow(names, ends[first + 1]);
+      std::pair<int, int> twice;
+      const int a = findRow(names, ends[first], twice);
+      const int b = a < 0 ? a : findRow(names, ends[first + 1], twice);
+      if (a == -2 || b == -2) {
+        // An endpoint named by a name that two sample units carry: either could be meant.
+        const std::string& name = ends[a == -2 ? first : first + 1];
+        ctx.result.list({"Row name used more than once: ", name});
+        ctx.result.list({"at positions", twice.first + 1, twice.second + 1});
+        return ctx.fail(kErrNameTwice, 0, 0, name), false;
+      }
       if (a < 0 || b < 0) return ctx.fail(kErrChoicesName), false;
       axisEnds.a = a;
       axisEnds.b = b;

@@ -793,6 +793,20 @@ TEST(Polar, ShortChoicesStopBeforeAnyOutput) {
   EXPECT_EQ(run.result(), "");
 }
 
+// An endpoint named by a name that two sample units carry could be either: the run
+// takes neither and says where both are.
+TEST(Polar, AnEndpointNamedByTwoRowsIsRefused) {
+  fw::eng::Matrix m = fixture();
+  m.rowname[4] = "Plot2   ";
+  PolarRun run(subjective(1, 1, 1), m, std::vector<std::string>{"Plot3", "Plot2"});
+  EXPECT_EQ(run.outcome().stage, RunStage::EngineFailed);
+  EXPECT_EQ(lines(run.error()).back(), "Edit spreadsheet to make names unique then rerun.");
+  EXPECT_NE(run.result().find(" Row name used more than once: Plot2   \r\n at positions 2 5\r\n"),
+            std::string::npos)
+      << run.result();
+  EXPECT_TRUE(axisBlocks(run.result()).empty());
+}
+
 TEST(Polar, SubjectiveListingNamesTheMethodOfTheLaterAxes) {
   PolarRun run(subjectiveThenVarianceRegression(), fixture(),
                std::vector<std::string>{"Plot3", "Plot5", "Plot2", "Plot8"});

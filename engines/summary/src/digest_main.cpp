@@ -68,6 +68,13 @@ struct Run {
       dataFailure(std::to_string(errors) +
                   " errors occurred while reading data; nothing was imported.");
   }
+  // A name with a character the worksheets cannot hold: the file, the line and the name.
+  bool refused(const RecordReader& rec) {
+    if (rec.refusal().empty()) return false;
+    ctx.fail(kErrDataRead, CTX_RDCOMPACT);
+    ctx.err.detail = opt.ImportName + "\n" + rec.refusal();
+    return true;
+  }
   void dataFailure(const std::string& what) {
     ctx.fail(kErrDataRead, CTX_RDCOMPACT);
     ctx.err.detail = opt.ImportName + "\n" + what + "\nThe result file lists the errors.";
@@ -91,8 +98,8 @@ bool Run::readSpecies() {
   LineReader in(opt.SpeciesFile);
   SpeciesList list;
   const bool listing = (s.summary ? opt.CompactSpeciesList : opt.ImportSpeciesList) == 2;
-  const EngineError e =
-      readSpeciesFile(in, lines, listing, SpeciesReaderForm::Summary, ctx.result, list);
+  const EngineError e = readSpeciesFile(in, lines, listing, SpeciesReaderForm::Summary, ctx.result,
+                                        list, opt.SpeciesFile);
   if (e.code != 0) {
     ctx.fail(e.code, e.context, e.row);
     ctx.err.reported = e.reported;
@@ -122,7 +129,9 @@ bool Run::firstPass() {
       dataFailure("Over 100 errors were detected; data processing stopped.");
       return false;
     }
-    if (!rec.next()) break;
+    const bool got = rec.next();
+    if (refused(rec)) return false;
+    if (!got) break;
     if (rec.basalAreaBeyond() != 0) {
       // A basal area that single precision cannot hold would be summed as infinite or as
       // none at all: refused, naming the species and the sample unit.
@@ -194,6 +203,7 @@ bool Run::secondPass() {
   long n = 0;
   for (;;) {
     const bool got = rec.next();
+    if (refused(rec)) return false;
     if (!ctx.gauge(1, std::max(b.rows, 1), std::min(r, std::max(b.rows, 1)), lastPos)) return false;
     if (!got) break;
     // The file is read again: a file that changed since the first pass cannot make

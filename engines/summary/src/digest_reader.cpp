@@ -94,7 +94,9 @@ bool RecordReader::open(const std::filesystem::path& file) {
   more_ = true;
   lineLoaded_ = false;
   count_ = 0;
-  return in_.open(file);
+  if (!in_.open(file)) return false;
+  in_.convertToWorksheetText(true);
+  return true;
 }
 
 bool RecordReader::nextLine(std::string& line) { return in_.next(line); }
@@ -269,6 +271,12 @@ bool RecordReader::next() {
     lineLoaded_ = false;
   }
   readList(oneLine_);
+  if (!in_.refusal().empty()) {
+    // A name the worksheets cannot hold ended the data: no record of it.
+    count_ = 0;
+    more_ = false;
+    return false;
+  }
 
   if (type_ == DataType::Presence) {
     if (eof_) {

@@ -54,8 +54,12 @@ class RecordReader {
   RecordReader(DataType type, TreeUnits trees, bool oneLine, fw::eng::TextOut& result,
                int& errorCount);
 
-  // Opens (or reopens, for a new pass) the data file: break count 0, group blank.
+  // Opens (or reopens, for a new pass) the data file: break count 0, group blank. Its
+  // lines are read into the worksheets' character set (UTF-8 converted).
   bool open(const std::filesystem::path& file);
+  // Why the data ended early: a line with a character the worksheets cannot hold, named
+  // with its line ("line 4: the name ..."); empty when none stopped it.
+  const std::string& refusal() const { return in_.refusal(); }
 
   // READREC: the next record. False at the end of the data (more-data flag 0).
   bool next();

@@ -108,8 +108,9 @@ bool readSpecies(RunContext& ctx, const Settings& s, SpeciesList& list) {
     return false;
   }
   if (!ctx.update("Reading species file...")) return false;
-  const EngineError e = readSpeciesFile(in, std::numeric_limits<int>::max(), false,
-                                        SpeciesReaderForm::Summary, out, list);
+  const EngineError e =
+      readSpeciesFile(in, std::numeric_limits<int>::max(), false, SpeciesReaderForm::Summary, out,
+                      list, trimmed(s.speciesFile));
   if (!e) return true;
   ctx.err = e;  // already in the error file
   return false;
@@ -127,8 +128,21 @@ bool match(RunContext& ctx, const SpeciesList& file, Lists& l) {
   int missing = 0;
   for (int s = 0; s < ns; ++s) {
     const std::string name = upper(fw::summary::name8(l.speciesName(s)));
-    for (std::size_t e = 0; e < codes.size() && l.entry[s] < 0; ++e)
-      if (codes[e] == name) l.entry[s] = static_cast<int>(e);
+    for (std::size_t e = 0; e < codes.size(); ++e) {
+      if (codes[e] != name) continue;
+      if (l.entry[s] >= 0) {
+        // Two codes that differ in letter case alone: either could be the species'.
+        out.line(" Species code name used more than once: " + fw::summary::name8(l.speciesName(s)));
+        std::string d = "    by species";
+        putI(d, file.numbers[static_cast<std::size_t>(l.entry[s])], 5);
+        d += " and";
+        putI(d, file.numbers[e], 5);
+        out.line(d + " of the species file.");
+        ctx.fail(kErrSpeciesCoding);
+        return false;
+      }
+      l.entry[s] = static_cast<int>(e);
+    }
     if (l.entry[s] < 0) {
       out.line(" Species code name not found: " + fw::summary::name8(l.speciesName(s)));
       ++missing;

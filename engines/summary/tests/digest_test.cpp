@@ -111,6 +111,69 @@ TEST(DigestImport, SampleUnitNamesThatAgreeInEightCharactersStayApart) {
   EXPECT_FALSE(has(two.result(), "short names they get"));
 }
 
+// Files made elsewhere are UTF-8, often with a byte-order mark: their names come into the
+// worksheet in its own set (Windows-1252), 8 characters counted as characters, not bytes.
+TEST(DigestImport, Utf8NamesComeInTheWorksheetSet) {
+  const std::string bom = "\xEF\xBB\xBF";
+  // Böhmia, Zürichia (8 characters in 9 bytes of UTF-8) and Œnanthe.
+  const std::string species = bom +
+                              "   1 B\xC3\xB6hmia   B\xC3\xB6hmia alba\r\n"
+                              "   3 Z\xC3\xBCrichia Z\xC3\xBCrichia species\r\n"
+                              "  12 \xC5\x92nanthe  \xC5\x92nanthe crocata\r\n";
+  const struct {
+    const char* name;
+    std::string data;
+    std::vector<std::string> rows;
+  } cases[] = {
+      {"two-line records",
+       bom + "B\xC3\xB6hm S\xC3\xBC"
+             "d\r\n1 2.5 3 1/\r\nZ\xC3\xBCrich\r\n12 4/\r\n",
+       {"B\xF6hm S\xFC"
+        "d",
+        "Z\xFCrich  "}},
+      {"one-line records",
+       bom + "B\xC3\xB6hm,1,2.5,3,1/\r\nGen\xC3\xA8ve,12,4/\r\n",
+       {"B\xF6hm    ", "Gen\xE8ve  "}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Digest d(c.data, species);
+    ASSERT_TRUE(d.go(kImport)) << d.error() << d.result();
+    const Matrix m = readMatrix(d / fw::files::kTemp);
+    ASSERT_EQ(m.colname.size(), 3u);
+    EXPECT_EQ(m.colname[0], "B\xF6hmia  ");
+    EXPECT_EQ(m.colname[1], "Z\xFCrichia");
+    EXPECT_EQ(m.colname[2], "\x8Cnanthe ");
+    ASSERT_EQ(m.rowname.size(), 2u);
+    EXPECT_EQ(m.rowname[0], c.rows[0]);
+    EXPECT_EQ(m.rowname[1], c.rows[1]);
+    EXPECT_EQ(m.xmat, (std::vector<float>{2.5f, 1, 0, 0, 0, 4}));
+  }
+  // A name with a character the worksheet cannot hold (Łódź) is refused, naming the file,
+  // the line and the name, and nothing is imported.
+  const std::string lodz =
+      "\xC5\x81\xC3\xB3"
+      "d\xC5\xBA";
+  const std::string refusal =
+      "the name \"" + lodz + "\" holds \"\xC5\x81\", which a worksheet cannot hold";
+  {
+    Digest d(bom + "P1\r\n1 2/\r\n" + lodz + "\r\n3 1/\r\n", species);
+    EXPECT_FALSE(d.go(kImport));
+    EXPECT_EQ(d.error(), "Error reading compact format data file.\r\nData read error.\r\n" +
+                             (d / "data.txt").string() + "\r\nline 3: " + refusal + "\r\n");
+    EXPECT_FALSE(d.has(fw::files::kTemp));
+  }
+  {
+    Digest d("P1\r\n1 2/\r\n", species + "  14 " + lodz + "     a town\r\n");
+    EXPECT_FALSE(d.go(kImport));
+    EXPECT_EQ(d.error(),
+              "Error reading species file for compact format.\r\nSpecies coding errors.  See "
+              "result file.\r\n" +
+                  (d / "species.txt").string() + "\r\nline 4: " + refusal + "\r\n");
+    EXPECT_FALSE(d.has(fw::files::kTemp));
+  }
+}
+
 TEST(DigestImport, WhatPortersCompactExportWroteComesBack) {
   Matrix m = fwtest::matrixByRows(3, 3, {2.75, 0, 0.625, 0, 1, 0, 1, 2, 3},
                                   {"North1  ", "North2  ", "S       "},

@@ -327,6 +327,15 @@ TEST(RosterErrors, EachEndsTheRunWithItsMessage) {
                     {"SpeciesNames=1"});
   EXPECT_LT(missing.find(" Species code name not found: QUER    "), missing.out.size());
 
+  // Two codes that differ in letter case alone: the column's species could be either.
+  RosterRun twice(fwtest::matrixByRows(2, 2, {1, 2, 3, 4}, {}, {"ABIE", "ACRU"}),
+                  {"SpeciesNames=1"}, nullptr, "1 ABIE Abies\r\n2 ACRU Acer\r\n3 Acru Acer\r\n");
+  EXPECT_FALSE(twice.ok);
+  EXPECT_EQ(twice.error(), "Species coding errors.  See result file.\r\n");
+  const auto at = twice.find(" Species code name used more than once: ACRU    ");
+  ASSERT_LT(at + 1, twice.out.size());
+  EXPECT_EQ(twice.out[at + 1], "    by species    2 and    3 of the species file.");
+
   // Species-file faults are listed by the reader and reported in its context.
   RosterRun badFile(stands(), {"SpeciesNames=1"}, nullptr, "1 ABIE Abies\r\nx ACRU Acer\r\n");
   EXPECT_FALSE(badFile.ok);

@@ -65,6 +65,7 @@ std::optional<PictureFile> ChooseGraphPictureFile(ResultWindowHost& host, int of
   r.FileName = lastPath.stem().string();
   r.Folder = lastPath.parent_path().string();
   r.HelpContext = helpContext;
+  GuardInDialog(host, r);
   for (;;) {
     const std::optional<TypedFileChoice> choice = host.ChooseTypedFile(r);
     if (!choice || choice->File.empty()) return std::nullopt;
@@ -82,13 +83,13 @@ std::optional<PictureFile> ChooseGraphPictureFile(ResultWindowHost& host, int of
       const int chosen = choice->FilterIndex + firstKind;
       out.kind = chosen >= firstKind && chosen <= 4 ? chosen : offered;
       out.file += std::string(".") + kSaveGraphExtensions[out.kind - 1];
+      const SaveNameAnswer written = CheckSaveName(host, out.file);
+      if (written == SaveNameAnswer::ChooseAgain) continue;
+      if (written == SaveNameAnswer::Cancel) return std::nullopt;
       std::error_code ec;
       if (std::filesystem::exists(out.file, ec) &&
           !host.Ask(Question::WarningYesNo, ReplaceQuestion(out.file)))
         continue;
-      const SaveNameAnswer written = CheckSaveName(host, out.file);
-      if (written == SaveNameAnswer::ChooseAgain) continue;
-      if (written == SaveNameAnswer::Cancel) return std::nullopt;
     }
     return out;
   }

@@ -128,16 +128,45 @@ class FakeHost final : public GraphWindowHost {
     yesNo.erase(yesNo.begin());
     return a;
   }
-  // Scripted file dialogs: each call takes the next answer (none = cancelled).
+  // Scripted file dialogs: each call takes the next answer (none = cancelled). As the
+  // program's dialog does, a save dialog puts a chosen file to the request's check first,
+  // then asks whether an existing file is replaced (recorded in `replaceAsked`, answered
+  // from `replace`, else Yes); a file refused or not replaced takes the next answer, the
+  // dialog staying for another choice (recorded in `requests` as the dialog again).
   std::vector<std::optional<std::string>> answers;
   std::vector<OptionFileRequest> requests;
   std::vector<std::string> remembered;
+  std::vector<std::string> replaceAsked;
+  std::vector<bool> replace;
   std::optional<std::string> ChooseFile(const OptionFileRequest& r) override {
     requests.push_back(r);
-    if (answers.empty()) return std::nullopt;
-    auto a = answers.front();
-    answers.erase(answers.begin());
-    return a;
+    for (;;) {
+      if (answers.empty()) return std::nullopt;
+      auto a = answers.front();
+      answers.erase(answers.begin());
+      if (!a || !r.Save) return a;
+      if (r.Check) {
+        const SaveNameAnswer checked = r.Check(*a);
+        if (checked == SaveNameAnswer::ChooseAgain) {
+          requests.push_back(r);
+          continue;
+        }
+        if (checked == SaveNameAnswer::Cancel) return std::nullopt;
+      }
+      if (std::filesystem::exists(*a)) {
+        replaceAsked.push_back(*a);
+        bool yes = true;
+        if (!replace.empty()) {
+          yes = replace.front();
+          replace.erase(replace.begin());
+        }
+        if (!yes) {
+          requests.push_back(r);
+          continue;
+        }
+      }
+      return a;
+    }
   }
   // The file type chosen in each typed save dialog (none left: the one offered).
   std::vector<int> chosenTypes;

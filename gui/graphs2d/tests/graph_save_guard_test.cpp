@@ -1,5 +1,6 @@
 // The 2-D graph window's saves under the program's save-name guard: every export chosen
-// over a file the program holds is refused and leaves that file byte for byte; a picture
+// over a file the program holds is refused before the dialog asks to replace it and leaves
+// that file byte for byte; a picture
 // name completed after the dialog is the name asked about and the name written.
 #include <QDialog>
 #include <filesystem>
@@ -73,7 +74,8 @@ TEST(GraphSaveGuard, EveryExportOverAHeldFileIsRefusedAndLeavesItWhole) {
     w.host.answers = {target, std::nullopt};  // the held file, then Cancel
     c.run(*w.form);
     EXPECT_EQ(w.host.reservedAsked, std::vector<std::string>{model::FileInUseMessage(target)});
-    EXPECT_EQ(w.host.requests.size(), 2u);  // the dialog came again
+    EXPECT_TRUE(w.host.replaceAsked.empty());  // refused before the dialog asks to replace it
+    EXPECT_EQ(w.host.requests.size(), 2u);     // the dialog came again
     EXPECT_EQ(fwtest::readFile(target), before);
   }
   // The graph files of the Row and Col windows and a working file through a link.
@@ -84,12 +86,13 @@ TEST(GraphSaveGuard, EveryExportOverAHeldFileIsRefusedAndLeavesItWhole) {
   w.host.answers = {link, std::nullopt};
   w.form->SaveScoresAsTextFileClick(1);
   EXPECT_EQ(w.host.reservedAsked, std::vector<std::string>{model::FileInUseMessage(link)});
+  EXPECT_TRUE(w.host.replaceAsked.empty());
   EXPECT_EQ(fwtest::readFile(link), before);
 }
 
 // A name typed with an extension of no picture type gets the chosen type's after the
-// dialog: an existing file of that name is asked about (No: the dialog again), then
-// guarded; the name written is the name asked about.
+// dialog: it is guarded, then an existing file of that name is asked about (No: the dialog
+// again); the name written is the name asked about.
 TEST(GraphSaveGuard, ThePictureWrittenIsTheNameAskedAbout) {
   struct Case {
     const char* name;
@@ -105,7 +108,8 @@ TEST(GraphSaveGuard, ThePictureWrittenIsTheNameAskedAbout) {
       {"existing completed name replaced", "fig2.png", true, false, {true}, "fig2.png.emf", 1},
       {"new completed name", "fig3.png", false, false, {}, "fig3.png.emf", 0},
       {"name with its type's extension", "fig4.emf", false, false, {}, "fig4.emf", 0},
-      {"completed name held by the program", "fig5.png", true, true, {true}, "", 1},
+      // Refused before the question about replacing it.
+      {"completed name held by the program", "fig5.png", true, true, {true}, "", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -436,6 +436,7 @@ TEST(ResultWindowSaves, EverySaveOverAHeldFileIsRefusedAndLeavesItWhole) {
     EXPECT_TRUE(s.reservedAsked[0] == model::FileInUseMessage(target) ||
                 s.reservedAsked[0] == model::ReservedNameMessage(target))
         << s.reservedAsked[0];
+    EXPECT_TRUE(s.replaceAsked.empty());  // refused before the dialog asks to replace it
     EXPECT_EQ(s.requests.size(), 2u);
     EXPECT_EQ(fwtest::readFile(target), before);
   }

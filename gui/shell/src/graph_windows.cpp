@@ -120,7 +120,7 @@ class MainFormGraphHost final : public graph::GraphWindowHost,
       case graph::Question::WarningYesNo:
         return m.Show(Text(message), MsgIcon::Warning, MsgButtons::YesNo) == mrYes;
       case graph::Question::ReservedName:
-        return m.Show(Text(message), MsgIcon::Warning, MsgButtons::YesNoCancel,
+        return m.Show(Text(message), MsgIcon::Warning, MsgButtons::YesCancel,
                       model::kReservedNameHelpContext) == mrYes;
     }
     return false;
@@ -220,6 +220,20 @@ class MainFormGraphHost final : public graph::GraphWindowHost,
         QString::fromStdString(r.Folder.empty() ? model::GetDefaultPath(main_.Paths) : r.Folder);
     s.helpContext = r.HelpContext;
     s.filterIndex = r.FilterIndex;
+    if (r.Check) {
+      // The window's check of the chosen file, before the dialog asks to replace it.
+      s.check = [check = r.Check](const QString& path) {
+        switch (check(path.toStdString())) {
+          case graph::SaveNameAnswer::Use:
+            return static_cast<int>(mrOk);
+          case graph::SaveNameAnswer::ChooseAgain:
+            return static_cast<int>(mrYes);
+          case graph::SaveNameAnswer::Cancel:
+            break;
+        }
+        return static_cast<int>(mrCancel);
+      };
+    }
     return s;
   }
 

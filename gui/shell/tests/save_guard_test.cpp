@@ -1,7 +1,8 @@
 // The program's one save-name guard, met through its windows: every "save as" of the main
 // window, of the 2-D graph window and of a result window, chosen over a file the program
 // holds (the open matrices, a graph file, the result file, the project), is refused with
-// the in-use question and leaves that file byte for byte.
+// the in-use question, before the dialog asks to replace the file, and leaves that file
+// byte for byte.
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
@@ -127,6 +128,13 @@ TEST(SaveGuard, EverySaveAsOverAHeldFileIsRefusedAndLeavesItWhole) {
     c.run(p);
     EXPECT_TRUE(p.f.messages.saw(refusal))
         << (p.f.messages.shown.empty() ? "no message" : p.f.messages.shown[0].toStdString());
+    // The refusal comes first, inside the dialog, before any question about replacing the
+    // file, and offers Yes and Cancel alone.
+    EXPECT_TRUE(p.f.files.replaceAsked.empty());
+    for (std::size_t k = 0; k < p.f.messages.shown.size(); ++k)
+      if (p.f.messages.shown[k] == refusal) {
+        EXPECT_EQ(p.f.messages.buttonSets[k], MsgButtons::YesCancel);
+      }
     // Another file was asked for (in the dialog kept open, or in the dialog shown again),
     // and the dialog then cancelled.
     EXPECT_TRUE(p.f.files.answers.empty());

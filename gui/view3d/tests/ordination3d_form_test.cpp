@@ -606,6 +606,7 @@ TEST(Gl, EverySaveOverAHeldFileIsRefusedAndLeavesItWhole) {
     w.host.answers = {target, std::nullopt};
     (w.form.get()->*c.run)();
     EXPECT_EQ(w.host.reservedAsked, std::vector<std::string>{model::FileInUseMessage(target)});
+    EXPECT_TRUE(w.host.replaceAsked.empty());  // refused before the dialog asks to replace it
     EXPECT_EQ(w.host.requests.size(), 2u);
     EXPECT_EQ(fwtest::readFile(target), std::string("the bytes of ") + c.target);
   }
@@ -620,6 +621,7 @@ TEST(Gl, EverySaveOverAHeldFileIsRefusedAndLeavesItWhole) {
     else
       w.form->SaveAsSpreadsheetClick(0);
     EXPECT_EQ(w.host.reservedAsked, std::vector<std::string>{model::FileInUseMessage(target)});
+    EXPECT_TRUE(w.host.replaceAsked.empty());
     EXPECT_EQ(fwtest::readFile(target), "the bytes of main.wk1");
   }
   // "fig.png" typed under the bitmap type: fig.png.bmp exists; No keeps it, Yes writes it.

@@ -48,12 +48,14 @@ struct SpeciesList {
   int faults = 0;
 };
 
-// READSPEC: reads the species file from `in` (opened by the caller), writes each
+// READSPEC: reads the species file `file` from `in` (opened by the caller), writes each
 // fault to `result`, and stores at most `capacity` species while `count` goes on
 // counting, so that the caller's size check sees the real number. With `listing`
 // (Summary form only) and no fault, lists the species read. Any fault: error 25
-// with context 4 reported to the error file and returned marked reported.
+// with context 4 reported to the error file and returned marked reported. The lines are
+// read into the worksheets' character set (UTF-8 converted): a name with a character the
+// set cannot hold ends the reading, and the error file names the file, the line and it.
 EngineError readSpeciesFile(LineReader& in, int capacity, bool listing, SpeciesReaderForm form,
-                            TextOut& result, SpeciesList& out);
+                            TextOut& result, SpeciesList& out, std::string_view file);
 
 }  // namespace fw::eng

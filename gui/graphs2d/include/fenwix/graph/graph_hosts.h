@@ -4,6 +4,7 @@
 // they pass. The main window implements them; tests implement them with fakes.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,6 +24,10 @@ namespace fw::graph {
 inline constexpr int kContentsHelpContext = 1;
 inline constexpr int kHowToUseHelpContext = 11003;
 
+// What a save dialog's check makes of a chosen file: taken, the dialog again, or given up
+// (the check has said why).
+enum class SaveNameAnswer { Use, ChooseAgain, Cancel };
+
 // An open or save dialog of the main window for a graph option file.
 struct OptionFileRequest {
   bool Save = false;       // a save dialog, else an open dialog
@@ -33,6 +38,9 @@ struct OptionFileRequest {
   std::string Folder;      // starting folder; empty: the default folder
   int HelpContext = 0;
   int FilterIndex = 0;  // the file type offered first (zero-based pair of Filter)
+  // A save dialog's check of the chosen file, asked inside the dialog before its own
+  // question about replacing an existing file. Empty: every file is taken.
+  std::function<SaveNameAnswer(const std::string&)> Check;
 };
 
 // A file chosen in a typed save dialog and the file type chosen with it.

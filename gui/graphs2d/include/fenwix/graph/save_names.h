@@ -16,10 +16,12 @@ namespace fw::graph {
 // an existing file; Yes replaces it.
 std::string ReplaceQuestion(const std::string& file);
 
-enum class SaveNameAnswer { Use, ChooseAgain, Cancel };
-
 // `file` checked by the host's save-name guard, asking when it is refused.
 SaveNameAnswer CheckSaveName(ResultWindowHost& host, const std::string& file);
+
+// Has the save dialog of `r` make that check of the chosen file before it asks whether an
+// existing file is replaced: a file the program holds is refused first.
+void GuardInDialog(ResultWindowHost& host, OptionFileRequest& r);
 
 // True when `file` may still be written (a remembered name checked again before a save
 // without a dialog).
