@@ -57,6 +57,13 @@ KeptOutputs::Settled removeLeftovers(const fs::path& folder) {
 }  // namespace
 
 std::string settleInterruptedRun(const fs::path& folder) {
+  // The run lock is taken only where a killed run left a kept set: a folder without one is
+  // left as it is.
+  std::error_code ec;
+  bool left = false;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    left = left || KeptOutputs::isKeptFolderName(it->path().filename().string());
+  if (!left) return {};
   const platform::FileLock lock(folder / files::kRunLock);
   if (!lock) return {};  // a run works there: it finishes what was left itself
   const KeptOutputs::Settled settled = removeLeftovers(folder);
