@@ -14,6 +14,7 @@
 #include <cctype>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -463,6 +464,58 @@ bool ReplaceFile::fail(Step step, int error) {
   return false;
 }
 
+namespace {
+
+// Locks the new file `fd` for as long as it is written and marks it as the program's own.
+// Without a lock (a file system that keeps none) the file is never taken for abandoned: the
+// test for one asks the same file system.
+void lockAndMark(int fd) {
+  struct flock lk {};
+  lk.l_type = F_WRLCK;
+  lk.l_whence = SEEK_SET;
+  static_cast<void>(::fcntl(fd, F_OFD_SETLK, &lk));
+  markOwn(fd);
+}
+
+// A new file at `pattern` (its last six X's made random letters and digits), open for
+// writing, locked and marked before it has a name: a process killed at any moment leaves
+// either no file or one that the next run can prove its own. Where the file system makes
+// no unnamed files, the file is named first and marked just after.
+int createMarked(const fs::path& dir, std::string& pattern) {
+  const int fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    const int made = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (made >= 0) lockAndMark(made);
+    return made;
+  }
+  lockAndMark(fd);
+  static constexpr char kLetters[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  static std::atomic<std::uint64_t> counter{0};
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    // Letters from the process, the clock and a counter: unique enough, and O_EXCL-like
+    // linkat refuses a name that exists.
+    std::uint64_t x =
+        (static_cast<std::uint64_t>(::getpid()) << 32) ^
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+        (counter.fetch_add(1) * 0x9E3779B97F4A7C15ull);
+    for (std::size_t i = pattern.size() - 6; i < pattern.size(); ++i) {
+      x = x * 6364136223846793005ull + 1442695040888963407ull;
+      pattern[i] = kLetters[(x >> 33) % (sizeof kLetters - 1)];
+    }
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, pattern.c_str(), AT_SYMLINK_FOLLOW) == 0)
+      return fd;
+    if (errno != EEXIST) break;
+  }
+  const int error = errno;
+  ::close(fd);
+  errno = error;
+  return -1;
+}
+
+}  // namespace
+
 bool ReplaceFile::open(const std::filesystem::path& target, Links links) {
   discard();
   failure_ = {};
@@ -505,19 +558,12 @@ bool ReplaceFile::open(const std::filesystem::path& target, Links links) {
     temp_.clear();
     return fail(Step::Create, e);
   }
-  fd_ = ::mkostemp(temp_.data(), O_CLOEXEC);
+  fd_ = createMarked(dir, temp_);
   if (fd_ < 0) {
     const int error = errno;
     temp_.clear();
     return fail(Step::Create, error);
   }
-  // Without a lock (a file system that keeps none) the file is never taken for abandoned:
-  // the test for one asks the same file system.
-  struct flock lk {};
-  lk.l_type = F_WRLCK;
-  lk.l_whence = SEEK_SET;
-  static_cast<void>(::fcntl(fd_, F_OFD_SETLK, &lk));
-  markOwn(fd_);
   // What a killed writer of this same file left beside it goes now, wherever the file is.
   removeAbandoned(dir, stem + ".", temp_);
   noteFolderElsewhere(dir);
