@@ -123,25 +123,30 @@ std::optional<std::vector<Entry>> readJournal(const fs::path& file) {
   return entries;
 }
 
-// The journal written beside its name, synced, and renamed to it; 0 or the errno.
-int writeJournal(const fs::path& dir, const std::string& text) {
-  const fs::path part = dir / kJournalNew;
+// A new file `to` holding `bytes`, synced; 0 or the errno.
+int writeNewFile(const fs::path& to, std::string_view bytes) {
   if (const int e = platform::FileStep()) return e;
-  const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+  const int fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return errno;
   int error = platform::FileStep();
-  std::string_view rest = text;
-  while (error == 0 && !rest.empty()) {
-    const ssize_t n = ::write(fd, rest.data(), rest.size());
+  while (error == 0 && !bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
     if (n < 0)
       error = errno;
     else
-      rest.remove_prefix(static_cast<std::size_t>(n));
+      bytes.remove_prefix(static_cast<std::size_t>(n));
   }
   if (error == 0) error = platform::FileStep();
   if (error == 0 && ::fsync(fd) != 0) error = errno;
   if (::close(fd) != 0 && error == 0) error = errno;
+  return error;
+}
+
+// The journal written beside its name, synced, and renamed to it; 0 or the errno.
+int writeJournal(const fs::path& dir, const std::string& text) {
+  const fs::path part = dir / kJournalNew;
+  int error = writeNewFile(part, text);
   if (error == 0) error = platform::RenameFile(part, dir / kJournal);
   if (error == 0) error = platform::SyncFolder(dir);
   return error;
@@ -151,23 +156,7 @@ int writeJournal(const fs::path& dir, const std::string& text) {
 int copyBytes(const fs::path& from, const fs::path& to) {
   const std::optional<std::string> bytes = platform::ReadWholeFile(from);
   if (!bytes) return errno ? errno : EIO;
-  if (const int e = platform::FileStep()) return e;
-  const int fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return errno;
-  int error = platform::FileStep();
-  std::string_view rest = *bytes;
-  while (error == 0 && !rest.empty()) {
-    const ssize_t n = ::write(fd, rest.data(), rest.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0)
-      error = errno;
-    else
-      rest.remove_prefix(static_cast<std::size_t>(n));
-  }
-  if (error == 0) error = platform::FileStep();
-  if (error == 0 && ::fsync(fd) != 0) error = errno;
-  if (::close(fd) != 0 && error == 0) error = errno;
-  return error;
+  return writeNewFile(to, *bytes);
 }
 
 // RESULT.TXT under a name of its own that nothing has yet; the name, or empty.

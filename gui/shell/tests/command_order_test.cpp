@@ -44,17 +44,6 @@ struct Window : fwgui::MainWindow {
   }
   TMatrixForm& Matrix() { return *form->MatrixFormOf(ChildKind::Main); }
   QTableView* Grid() { return Matrix().StringGrid1; }
-  // The user types `text` into the cell's editor and leaves it open.
-  QLineEdit* TypeInto(int col, int row, const QString& text) {
-    Matrix().SelectCell(col, row, false);
-    QApplication::processEvents();
-    const QModelIndex at = Matrix().Model->index(row, col);
-    if (!Grid()->indexWidget(at)) Grid()->edit(at);
-    auto* edit = qobject_cast<QLineEdit*>(Grid()->indexWidget(at));
-    EXPECT_NE(edit, nullptr);
-    if (edit) edit->setText(text);
-    return edit;
-  }
   void Choose(const char* item) {
     QAction* a = form->MenuItem(QString::fromLatin1(item));
     ASSERT_NE(a, nullptr) << item;

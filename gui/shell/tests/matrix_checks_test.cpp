@@ -47,17 +47,6 @@ struct Window : fwgui::MainWindow {
   }
   TMatrixForm& Matrix(ChildKind k = ChildKind::Main) { return *form->MatrixFormOf(k); }
   QTableView* Grid() { return Matrix().StringGrid1; }
-  // The user types `text` into the cell's editor, without leaving the cell yet.
-  QLineEdit* TypeInto(int col, int row, const QString& text) {
-    Matrix().SelectCell(col, row, false);
-    QApplication::processEvents();
-    const QModelIndex at = Matrix().Model->index(row, col);
-    if (!Grid()->indexWidget(at)) Grid()->edit(at);
-    auto* edit = qobject_cast<QLineEdit*>(Grid()->indexWidget(at));
-    EXPECT_NE(edit, nullptr);
-    if (edit) edit->setText(text);
-    return edit;
-  }
   QPoint Current() { return {Grid()->currentIndex().column(), Grid()->currentIndex().row()}; }
   fw::model::RunRequest Run(const char* name) {
     fw::model::RunRequest r;

@@ -1,9 +1,14 @@
 // The main window of the window tests.
 #include "main_window.h"
 
+#include <QApplication>
+#include <QLineEdit>
+#include <QTableView>
 #include <cstdlib>
 
 #include "fenwix/shell/engine_service.h"
+#include "fenwix/shell/matrix_form.h"
+#include "fenwix/shell/matrix_model.h"
 
 namespace fwgui {
 
@@ -43,6 +48,19 @@ void MainWindow::Open(ChildKind kind, const fs::path& file) {
     form->OpenAMatrix(kind);
   else
     form->OpenAText(kind);
+}
+
+QLineEdit* MainWindow::TypeInto(int col, int row, const QString& text, ChildKind kind) {
+  fw::gui::TMatrixForm& matrix = *form->MatrixFormOf(kind);
+  QTableView* grid = matrix.StringGrid1;
+  matrix.SelectCell(col, row, false);
+  QApplication::processEvents();
+  const QModelIndex at = matrix.Model->index(row, col);
+  if (!grid->indexWidget(at)) grid->edit(at);
+  auto* edit = qobject_cast<QLineEdit*>(grid->indexWidget(at));
+  EXPECT_NE(edit, nullptr);
+  if (edit) edit->setText(text);
+  return edit;
 }
 
 void MainWindow::Close() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QSize>
+#include <QString>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -15,6 +16,8 @@
 namespace fw::gui {
 class RunnerEngineService;
 }
+
+class QLineEdit;
 
 namespace fwgui {
 
@@ -36,6 +39,9 @@ class MainWindow {
   void Open(fw::gui::ChildKind kind, const std::filesystem::path& file);
   // Closes the window (its close queries run) and lets the closing events through.
   void Close();
+  // The user types `text` into a cell of the kind's matrix window and leaves its editor open.
+  QLineEdit* TypeInto(int col, int row, const QString& text,
+                      fw::gui::ChildKind kind = fw::gui::ChildKind::Main);
 
   fwtest::TempDir work;
   Fakes f;
